@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds the report records fuzz target with clang and runs it for a
+# bounded time (default 60 seconds): run_fuzz.sh [seconds] [build folder].
+# Exits non-zero when the fuzzer finds a crash, leak, overread or time-out;
+# the failing input is left as crash-*/leak-*/timeout-* in the build folder.
+set -eu
+seconds=${1:-60}
+root=$(cd "$(dirname "$0")/../../../.." && pwd)
+build=${2:-$root/build-fuzz-report}
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
+  -DPRAVENOR_SANITIZE=ON -DPRAVENOR_FUZZ=ON \
+  -DPRAVENOR_ONLY="platform/base;platform/system;platform/window;platform/gdi;platform/ado;platform/shell;platform/framework;platform/controls;resources;toolkit/common;toolkit/markup;toolkit/report" >/dev/null
+cmake --build "$build" --target tk_report_fuzz tk_report_fuzz_seeds
+
+corpus=$build/fuzz-corpus/tk_report
+mkdir -p "$corpus"
+"$build"/tests/toolkit/report/fuzz/tk_report_fuzz_seeds "$corpus"
+
+cd "$build"
+./tests/toolkit/report/fuzz/tk_report_fuzz "$corpus" -max_total_time="$seconds" -max_len=16384 \
+  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
