@@ -1,14 +1,16 @@
-// Registry writes and reads of 10^4 values, against two baselines: one
-// atomic write of a text of the same size (the least any durable store must
-// do) and lookups in a std::unordered_map (the least any in-memory store
-// must do). Report ratios: batched writes / BaselineAtomicWrite, reads /
-// BaselineMapRead. Write-through (one durable rewrite per value) is shown
-// per value count to make its cost per call visible.
+// Registry writes and reads of 10^4 values, each against its baseline in
+// the same iteration: one atomic write of the same bytes (the least any
+// durable store must do) and lookups in a std::unordered_map (the least any
+// in-memory store must do).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,72 +43,108 @@ std::vector<std::u16string> Names(int n) {
   return names;
 }
 
+std::string ReadRegistryText() {
+  std::ifstream in(pv::RegistryFilePath(), std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
 HKEY OpenBenchKey() {
   HKEY k = nullptr;
   RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Bench", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
   return k;
 }
 
-void BaselineAtomicWrite(benchmark::State& state) {
-  Scratch s;
-  std::string text;
-  for (int i = 0; i < kValues; ++i) text += "\"value" + std::to_string(i) + "\"=dword:0000002a\n";
-  for (auto _ : state) pv::sys::WriteFileAtomically(s.dir + "/baseline.txt", text);
-}
-BENCHMARK(BaselineAtomicWrite)->Unit(benchmark::kMillisecond);
+using Clock = std::chrono::steady_clock;
 
-void RegistryBatchWrite(benchmark::State& state) {
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One pair per iteration, both sides in a row: "x_atomic" is the median of
+// (10^4 values set in a batch and flushed) / (one atomic write of the very
+// bytes that flush wrote).
+void BM_BatchWriteVsAtomicWrite(benchmark::State& state) {
   Scratch s;
   auto names = Names(kValues);
   HKEY k = OpenBenchKey();
   DWORD v = 42;
+  std::vector<double> ratios, ours, base;
   for (auto _ : state) {
-    pv::RegistryWriteBatch batch;
-    for (const auto& n : names) RegSetValueExW(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
+    auto t0 = Clock::now();
+    {
+      pv::RegistryWriteBatch batch;
+      for (const auto& n : names) RegSetValueExW(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
+    }
+    auto t1 = Clock::now();
+    std::string text = ReadRegistryText();
+    auto t2 = Clock::now();
+    pv::sys::WriteFileAtomically(s.dir + "/baseline.txt", text);
+    auto t3 = Clock::now();
+    ours.push_back(Seconds(t0, t1));
+    base.push_back(Seconds(t2, t3));
+    ratios.push_back(ours.back() / base.back());
+    state.SetIterationTime(ours.back());
+    ++v;  // every round changes every value
   }
+  state.counters["x_atomic"] = Median(ratios);
+  state.counters["ours_ms"] = Median(ours) * 1e3;
+  state.counters["atomic_ms"] = Median(base) * 1e3;
   RegCloseKey(k);
 }
-BENCHMARK(RegistryBatchWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchWriteVsAtomicWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(21));
 
-void RegistryWriteThrough(benchmark::State& state) {
+// "x_map" is the median of (10^4 RegQueryValueEx through an open key) /
+// (10^4 lookups of the same names in a std::unordered_map).
+void BM_ReadVsMapLookup(benchmark::State& state) {
   Scratch s;
-  auto names = Names(static_cast<int>(state.range(0)));
-  HKEY k = OpenBenchKey();
-  DWORD v = 42;
-  for (auto _ : state)
-    for (const auto& n : names) RegSetValueExW(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-  RegCloseKey(k);
-}
-BENCHMARK(RegistryWriteThrough)->Arg(BenchSize(100))->Arg(BenchSize(1000))->Unit(benchmark::kMillisecond);
-
-void BaselineMapRead(benchmark::State& state) {
   auto names = Names(kValues);
   std::unordered_map<std::u16string, DWORD> map;
   for (const auto& n : names) map[n] = 42;
-  for (auto _ : state)
-    for (const auto& n : names) benchmark::DoNotOptimize(map.find(n));
-}
-BENCHMARK(BaselineMapRead)->Unit(benchmark::kMillisecond);
-
-void RegistryRead(benchmark::State& state) {
-  Scratch s;
-  auto names = Names(kValues);
   HKEY k = OpenBenchKey();
   DWORD v = 42;
   {
     pv::RegistryWriteBatch batch;
     for (const auto& n : names) RegSetValueExW(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
   }
+  std::vector<double> ratios, ours, base;
   for (auto _ : state) {
+    auto t0 = Clock::now();
     for (const auto& n : names) {
       DWORD out = 0, size = 4, type = 0;
       RegQueryValueExW(k, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&out), &size);
       benchmark::DoNotOptimize(out);
     }
+    auto t1 = Clock::now();
+    for (const auto& n : names) benchmark::DoNotOptimize(map.find(n));
+    auto t2 = Clock::now();
+    ours.push_back(Seconds(t0, t1));
+    base.push_back(Seconds(t1, t2));
+    ratios.push_back(ours.back() / base.back());
+    state.SetIterationTime(ours.back());
   }
+  state.counters["x_map"] = Median(ratios);
+  state.counters["ours_ms"] = Median(ours) * 1e3;
+  state.counters["map_ms"] = Median(base) * 1e3;
   RegCloseKey(k);
 }
-BENCHMARK(RegistryRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadVsMapLookup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(51));
+
+// One value set and its key closed per save (each close writes the file):
+// the cost of a save of one value.
+void BM_SetAndClose(benchmark::State& state) {
+  Scratch s;
+  DWORD v = 42;
+  for (auto _ : state) {
+    HKEY k = OpenBenchKey();
+    RegSetValueExW(k, u"one", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
+    RegCloseKey(k);
+  }
+}
+BENCHMARK(BM_SetAndClose)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(200));
 
 }  // namespace
