@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/system/paths_internal.h"
@@ -119,74 +121,331 @@ LineInfo Classify(const std::string& raw) {
   return info;
 }
 
-std::u16string Unquote(const std::u16string& v) {
-  if (v.size() >= 2 && (v[0] == u'"' || v[0] == u'\'') && v.back() == v[0]) return v.substr(1, v.size() - 2);
-  return v;
-}
 
-// While a pv::ProfileWriteBatch is alive, files are read once and changes
-// stay in memory; the last batch to end writes each changed file once.
-struct ProfileBatch {
-  std::recursive_mutex mutex;
-  int depth = 0;
-  std::map<std::string, IniText> files;
-  std::map<std::string, bool> dirty;
-  std::map<std::string, bool> exists;  // on disk or written in the batch
-};
-ProfileBatch& Batch() {
-  static ProfileBatch* batch = new ProfileBatch;  // outlives every static user
-  return *batch;
-}
 
-bool ReadFromDisk(const std::string& path, IniText* t) {
-  std::string bytes;
-  if (!pv::sys::ReadWholeFile(path, &bytes)) return false;
-  ParseText(bytes, t);
+// ---- a file in memory, indexed ----------------------------------------------------------
+// Lines are classified once, when read or changed; sections and the keys
+// of each section are found through hash maps that fold case as the
+// lookups do, so reading or changing one value does not walk the file.
+
+bool IsBlankLine(const std::string& raw) {
+  for (char c : raw)
+    if (c != ' ' && c != '\t' && c != '\r') return false;
   return true;
 }
 
-bool Load(const std::string& path, IniText* t) {
-  ProfileBatch& batch = Batch();
-  std::lock_guard<std::recursive_mutex> guard(batch.mutex);
-  if (batch.depth == 0) return ReadFromDisk(path, t);
-  auto found = batch.files.find(path);
-  if (found == batch.files.end()) {
-    IniText loaded;
-    batch.exists[path] = ReadFromDisk(path, &loaded);
-    found = batch.files.emplace(path, std::move(loaded)).first;
-    batch.dirty[path] = false;
+struct NoCaseHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view s) const {
+    std::size_t h = 1469598103934665603ull;
+    for (char16_t c : s) h = (h ^ pv::sys::UpperUnit(c)) * 1099511628211ull;
+    return h;
   }
-  *t = found->second;
-  return batch.exists[path];
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return EqualNoCase(a, b); }
+};
+template <class T>
+using NoCaseMap = std::unordered_map<std::u16string, T, NoCaseHash, NoCaseEqual>;
+
+struct Line {
+  std::string raw;  // as stored
+  LineInfo info;
+};
+Line MakeLine(std::string raw) {
+  Line l;
+  l.info = Classify(raw);
+  l.raw = std::move(raw);
+  return l;
 }
 
-// Loads a file about to be changed. FALSE (ERROR_ACCESS_DENIED) when it
-// exists but could not be read: writing would replace it with only the
-// change.
-BOOL LoadForChange(const std::string& path, IniText* t) {
-  if (Load(path, t)) return TRUE;
+// A section: its header line (none for the lines before the first header)
+// and the lines up to the next header.
+struct Section {
+  bool hasHeader = false;
+  Line header;
+  std::vector<Line> lines;
+  NoCaseMap<std::size_t> keys;  // the first line of each key name
+  bool duplicateKeys = false;
+
+  void Reindex() {
+    keys.clear();
+    duplicateKeys = false;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].info.kind == LineInfo::kKey && !keys.emplace(lines[i].info.name, i).second) duplicateKeys = true;
+  }
+  // Where a new key goes: after the last line that is not blank.
+  std::size_t InsertionPoint() const {
+    std::size_t i = lines.size();
+    while (i > 0 && IsBlankLine(lines[i - 1].raw)) --i;
+    return i;
+  }
+};
+
+class IniFile {
+ public:
+  IniText::Encoding encoding = IniText::kUtf8;
+  std::string eol = "\n";
+  bool finalEol = true;
+
+  IniFile() { Clear(); }
+  void Clear() {
+    sections_.clear();
+    first_.clear();
+    sections_.push_back(std::make_unique<Section>());
+    encoding = IniText::kUtf8;
+    eol = "\n";
+    finalEol = true;
+  }
+  void Parse(const std::string& bytes) {
+    IniText t;
+    ParseText(bytes, &t);
+    Clear();
+    encoding = t.encoding;
+    eol = t.eol;
+    finalEol = t.finalEol;
+    for (std::string& raw : t.lines) {
+      Line l = MakeLine(std::move(raw));
+      if (l.info.kind == LineInfo::kSection) {
+        AddSection(std::move(l));
+      } else {
+        sections_.back()->lines.push_back(std::move(l));
+      }
+    }
+    for (auto& s : sections_) s->Reindex();
+  }
+  std::string Serialize() const {
+    IniText t;
+    t.encoding = encoding;
+    t.eol = eol;
+    t.finalEol = finalEol;
+    for (const auto& s : sections_) {
+      if (s->hasHeader) t.lines.push_back(s->header.raw);
+      for (const Line& l : s->lines) t.lines.push_back(l.raw);
+    }
+    return SerializeText(t);
+  }
+
+  // The first section of the name, or null.
+  Section* Find(std::u16string_view name) const {
+    auto it = first_.find(name);
+    return it == first_.end() ? nullptr : it->second;
+  }
+  const Line* FindKey(std::u16string_view section, std::u16string_view key) const {
+    const Section* s = Find(section);
+    if (!s) return nullptr;
+    auto it = s->keys.find(key);
+    return it == s->keys.end() ? nullptr : &s->lines[it->second];
+  }
+  const std::vector<std::unique_ptr<Section>>& sections() const { return sections_; }
+
+  // The edits, as the file format asks: a changed key keeps its spelling
+  // and indentation, a new key goes after the last non-blank line of its
+  // section, a new section at the end.
+  void SetValue(std::u16string_view section, std::u16string_view key, const char16_t* value) {
+    Section* s = Find(section);
+    if (!s) {
+      if (!value) return;
+      Section& added = AddSection(MakeLine("[" + ToUtf8(section) + "]"));
+      added.lines.push_back(MakeLine(ToUtf8(key) + "=" + ToUtf8(View(value))));
+      added.Reindex();
+      finalEol = true;
+      return;
+    }
+    auto it = s->keys.find(key);
+    if (it == s->keys.end()) {
+      if (!value) return;
+      std::size_t at = s->InsertionPoint();
+      s->lines.insert(s->lines.begin() + static_cast<long>(at), MakeLine(ToUtf8(key) + "=" + ToUtf8(View(value))));
+      // Only blank lines follow it: no key line moved.
+      if (!s->keys.emplace(s->lines[at].info.name, at).second) s->duplicateKeys = true;
+      if (s == sections_.back().get() && at + 1 == s->lines.size()) finalEol = true;
+      return;
+    }
+    std::size_t found = it->second;
+    if (!value || s->duplicateKeys) {
+      // Later lines of the same key would shadow nothing: they go, and so
+      // does the first when the key is deleted.
+      for (std::size_t i = s->lines.size(); i-- > found + (value ? 1 : 0);)
+        if (s->lines[i].info.kind == LineInfo::kKey && EqualNoCase(s->lines[i].info.name, key))
+          s->lines.erase(s->lines.begin() + static_cast<long>(i));
+    }
+    if (value) {
+      std::string& raw = s->lines[found].raw;
+      s->lines[found] = MakeLine(raw.substr(0, raw.find('=')) + "=" + ToUtf8(View(value)));
+    }
+    if (!value || s->duplicateKeys) s->Reindex();
+  }
+  void DeleteSection(std::u16string_view section) {
+    Section* s = Find(section);
+    if (!s) return;
+    std::u16string name = s->header.info.name;
+    for (auto it = sections_.begin(); it != sections_.end(); ++it)
+      if (it->get() == s) {
+        sections_.erase(it);
+        break;
+      }
+    first_.erase(first_.find(name));
+    for (const auto& other : sections_)  // a later section of the name now comes first
+      if (other->hasHeader && EqualNoCase(other->header.info.name, name)) {
+        first_.emplace(other->header.info.name, other.get());
+        break;
+      }
+  }
+  // Replaces the section's lines (trailing blank lines that separate it
+  // from the next section stay), or adds the section at the end.
+  void ReplaceSection(std::u16string_view section, const std::vector<std::string>& body) {
+    Section* s = Find(section);
+    if (!s) {
+      s = &AddSection(MakeLine("[" + ToUtf8(section) + "]"));
+    } else {
+      std::size_t keepFrom = s->InsertionPoint();
+      s->lines.erase(s->lines.begin(), s->lines.begin() + static_cast<long>(keepFrom));
+    }
+    std::vector<Line> lines;
+    for (const std::string& b : body) lines.push_back(MakeLine(b));
+    s->lines.insert(s->lines.begin(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    s->Reindex();
+    if (s == sections_.back().get()) finalEol = true;
+  }
+
+ private:
+  Section& AddSection(Line header) {
+    auto s = std::make_unique<Section>();
+    s->hasHeader = true;
+    s->header = std::move(header);
+    first_.emplace(s->header.info.name, s.get());  // the first of a name wins
+    sections_.push_back(std::move(s));
+    return *sections_.back();
+  }
+
+  std::vector<std::unique_ptr<Section>> sections_;  // [0]: the lines before the first header
+  NoCaseMap<Section*> first_;
+};
+
+// A change, kept until the flush so that it can be laid over the file again
+// when another process changed the file meanwhile.
+struct Change {
+  enum Kind { kValue, kSection } kind = kValue;
+  std::u16string section;
+  bool hasKey = false, hasValue = false, hasBody = false;
+  std::u16string key, value;
+  std::vector<std::string> body;  // kSection: the new lines
+  void ApplyTo(IniFile& f) const {
+    if (kind == kSection) {
+      if (hasBody)
+        f.ReplaceSection(section, body);
+      else
+        f.DeleteSection(section);
+    } else if (!hasKey) {
+      f.DeleteSection(section);
+    } else {
+      f.SetValue(section, key, hasValue ? value.c_str() : nullptr);
+    }
+  }
+};
+
+// What identifies the bytes of a file on disk without reading them: a
+// rename over it, an edit or a deletion changes it.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long mtimeSec = 0, mtimeNsec = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity Identify(const std::string& path) {
+  FileIdentity id;
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  return TRUE;
+  if (::stat(path.c_str(), &st) != 0) return id;
+  id.exists = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = st.st_size;
+  id.mtimeSec = st.st_mtim.tv_sec;
+  id.mtimeNsec = st.st_mtim.tv_nsec;
+  return id;
 }
 
-// Index of the first section header of the name, or -1.
-long FindSection(const IniText& t, std::u16string_view section) {
-  for (std::size_t i = 0; i < t.lines.size(); ++i) {
-    LineInfo info = Classify(t.lines[i]);
-    if (info.kind == LineInfo::kSection && EqualNoCase(info.name, section)) return static_cast<long>(i);
-  }
-  return -1;
+// One INI file as this process knows it.
+struct CachedFile {
+  std::string path;
+  IniFile text;             // the disk's text with the waiting changes applied
+  bool loaded = false;      // `text` came from the disk (or the file is missing)
+  bool unreadable = false;  // the file exists and could not be read
+  FileIdentity base;        // what `text` was read from or last written as
+  unsigned checkedIn = 0;   // the flush generation in which the disk was last looked at
+  std::vector<Change> pending;
+};
+
+// Every INI file of the process. Changes wait in memory until a flush
+// writes each changed file once: the end of the outermost batch, idle time
+// and exit (pv::FlushProfiles), an explicit flush. Reads answer from
+// memory; a file without waiting changes is looked at again (one stat) the
+// first time it is used after each flush.
+struct ProfileStore {
+  std::recursive_mutex mutex;
+  int depth = 0;  // open batches
+  unsigned generation = 1;
+  bool flushAtExit = false;
+  std::unordered_map<std::string, std::unique_ptr<CachedFile>> files;
+  // The last name given with a folder, and its file: a caller reads many
+  // values of one file in a row.
+  std::u16string lastName;
+  CachedFile* lastFile = nullptr;
+};
+ProfileStore& Store() {
+  static ProfileStore* store = new ProfileStore;  // outlives every static user and the exit handler
+  return *store;
 }
 
-// One past the last line of the section that starts at `header`.
-std::size_t SectionEnd(const IniText& t, std::size_t header) {
-  std::size_t i = header + 1;
-  while (i < t.lines.size() && Classify(t.lines[i]).kind != LineInfo::kSection) ++i;
-  return i;
+bool HasFolder(std::u16string_view name) {
+  return name.find(u'/') != std::u16string_view::npos || name.find(u'\\') != std::u16string_view::npos;
+}
+
+// The file a name stands for (a bare name's folder follows the environment,
+// so only names with a folder are remembered).
+CachedFile& Resolve(ProfileStore& store, LPCWSTR file) {
+  std::u16string_view name = View(file);
+  if (store.lastFile && name == store.lastName) return *store.lastFile;
+  std::string path = pv::ProfileFilePath(file);
+  auto& slot = store.files[path];
+  if (!slot) {
+    slot = std::make_unique<CachedFile>();
+    slot->path = path;
+  }
+  if (HasFolder(name)) {
+    store.lastName.assign(name);
+    store.lastFile = slot.get();
+  }
+  return *slot;
+}
+
+// Reads the file again when it changed on disk since it was read (only
+// when no changes of ours wait for it: those are laid over the disk's text
+// at the flush).
+void Refresh(ProfileStore& store, CachedFile& f) {
+  if (!f.pending.empty() || (f.loaded && f.checkedIn == store.generation)) return;
+  FileIdentity id = Identify(f.path);
+  f.checkedIn = store.generation;
+  if (f.loaded && id == f.base) return;
+  f.base = id;
+  f.unreadable = false;
+  std::string bytes;
+  if (!id.exists) {
+    f.text.Clear();
+    f.loaded = true;
+  } else if (pv::sys::ReadWholeFile(f.path, &bytes)) {
+    f.text.Parse(bytes);
+    f.loaded = true;
+  } else {
+    // Read again at the next use; nothing may be written over it.
+    f.text.Clear();
+    f.loaded = false;
+    f.unreadable = true;
+  }
 }
 
 // Copies a list of entries into the buffer with the list truncation rule.
@@ -257,10 +516,10 @@ class ProfileLock {
   int fd_ = -1;
 };
 
-BOOL WriteToDisk(const std::string& path, const IniText& t, std::string* why = nullptr) {
+BOOL WriteToDisk(const std::string& path, const IniFile& t, std::string* why = nullptr) {
   std::string error;
   if (path.rfind(pv::sys::ConfigFolder() + "/", 0) == 0) pv::sys::MakeDirectories(pv::sys::ConfigFolder());
-  if (!pv::sys::WriteFileAtomically(path, SerializeText(t), &error)) {
+  if (!pv::sys::WriteFileAtomically(path, t.Serialize(), &error)) {
     if (why) *why = error;
     struct stat st {};
     std::size_t slash = path.rfind('/');
@@ -291,14 +550,81 @@ BOOL CanWrite(const std::string& path) {
   return TRUE;
 }
 
-BOOL Save(const std::string& path, const IniText& t) {
-  ProfileBatch& batch = Batch();
-  std::lock_guard<std::recursive_mutex> guard(batch.mutex);
-  if (batch.depth == 0) return WriteToDisk(path, t);
-  if (!CanWrite(path)) return FALSE;
-  batch.files[path] = t;
-  batch.dirty[path] = true;
-  batch.exists[path] = true;
+
+// Writes the waiting changes of one file: under the writers' lock, a file
+// another process changed meanwhile is read again and the changes laid
+// over it, so neither loses the other's values.
+BOOL FlushFile(ProfileStore& store, CachedFile& f) {
+  if (f.pending.empty()) return TRUE;
+  ProfileLock lock;
+  FileIdentity now = Identify(f.path);
+  if (now != f.base) {
+    std::string bytes;
+    IniFile merged;
+    if (now.exists && !pv::sys::ReadWholeFile(f.path, &bytes)) {
+      pv::sys::ReportProblem("could not save the settings file " + f.path +
+                             ": it changed on disk and can no longer be read; it was left as it is");
+      f.pending.clear();
+      f.loaded = false;
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (now.exists) merged.Parse(bytes);
+    for (const Change& c : f.pending) c.ApplyTo(merged);
+    f.text = std::move(merged);
+  }
+  f.pending.clear();
+  std::string why;
+  BOOL ok = WriteToDisk(f.path, f.text, &why);
+  if (!ok) pv::sys::ReportProblem("could not save the settings file " + f.path + ": " + why);
+  f.base = Identify(f.path);
+  f.checkedIn = store.generation;
+  if (!ok) f.loaded = false;  // read the disk's text again at the next use
+  return ok;
+}
+
+BOOL FlushAll(ProfileStore& store) {
+  BOOL ok = TRUE;
+  DWORD error = ERROR_SUCCESS;
+  for (auto& [path, f] : store.files)
+    if (!FlushFile(store, *f)) {
+      ok = FALSE;
+      error = GetLastError();
+    }
+  ++store.generation;  // files are looked at again at their next use
+  if (!ok) SetLastError(error);
+  return ok;
+}
+
+void FlushAtExit() {
+  ProfileStore& store = Store();
+  std::lock_guard<std::recursive_mutex> guard(store.mutex);
+  FlushAll(store);
+}
+
+// Applies a change in memory and keeps it for the next flush. The first
+// change of a file after a flush checks that the file could take it: a
+// file that exists but cannot be read is never replaced by one that holds
+// only the changes (ERROR_ACCESS_DENIED), and a file that could not be
+// written now is refused at once instead of answered as stored.
+BOOL Keep(LPCWSTR file, Change change) {
+  ProfileStore& store = Store();
+  std::lock_guard<std::recursive_mutex> guard(store.mutex);
+  CachedFile& f = Resolve(store, file);
+  if (f.pending.empty()) {
+    Refresh(store, f);
+    if (f.unreadable) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (!CanWrite(f.path)) return FALSE;
+  }
+  change.ApplyTo(f.text);
+  f.pending.push_back(std::move(change));
+  if (!store.flushAtExit) {
+    store.flushAtExit = true;
+    std::atexit(&FlushAtExit);
+  }
   return TRUE;
 }
 
@@ -306,22 +632,21 @@ BOOL Save(const std::string& path, const IniText& t) {
 
 namespace pv {
 ProfileWriteBatch::ProfileWriteBatch() {
-  ProfileBatch& batch = Batch();
-  std::lock_guard<std::recursive_mutex> guard(batch.mutex);
-  ++batch.depth;
+  ProfileStore& store = Store();
+  std::lock_guard<std::recursive_mutex> guard(store.mutex);
+  ++store.depth;
 }
 
 ProfileWriteBatch::~ProfileWriteBatch() {
-  ProfileBatch& batch = Batch();
-  std::lock_guard<std::recursive_mutex> guard(batch.mutex);
-  if (--batch.depth > 0) return;
-  ProfileLock lock;
-  for (const auto& [path, changed] : batch.dirty)
-    if (std::string why; changed && !WriteToDisk(path, batch.files[path], &why))
-      sys::ReportProblem("could not save the settings file " + path + ": " + why);
-  batch.files.clear();
-  batch.dirty.clear();
-  batch.exists.clear();
+  ProfileStore& store = Store();
+  std::lock_guard<std::recursive_mutex> guard(store.mutex);
+  if (--store.depth == 0) FlushAll(store);
+}
+
+BOOL FlushProfiles() {
+  ProfileStore& store = Store();
+  std::lock_guard<std::recursive_mutex> guard(store.mutex);
+  return store.depth == 0 ? FlushAll(store) : TRUE;
 }
 
 BOOL DeleteProfileFile(LPCWSTR file) {
@@ -330,11 +655,12 @@ BOOL DeleteProfileFile(LPCWSTR file) {
     return FALSE;
   }
   std::string path = ProfileFilePath(file);
-  ProfileBatch& batch = Batch();
-  std::lock_guard<std::recursive_mutex> guard(batch.mutex);
-  batch.files.erase(path);
-  batch.dirty.erase(path);
-  batch.exists.erase(path);
+  ProfileStore& store = Store();
+  std::lock_guard<std::recursive_mutex> guard(store.mutex);
+  if (auto it = store.files.find(path); it != store.files.end()) {
+    if (store.lastFile == it->second.get()) store.lastFile = nullptr;
+    store.files.erase(it);
+  }
   if (::unlink(path.c_str()) == 0) return TRUE;
   SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
   return FALSE;
@@ -345,7 +671,26 @@ std::string ProfileFilePath(LPCWSTR file) {
   if (p.find('/') == std::string::npos) return sys::ConfigFolder() + "/" + p;
   return p;
 }
+
+void ResetProfilesForTests() {
+  ProfileStore& store = Store();
+  std::lock_guard<std::recursive_mutex> guard(store.mutex);
+  store.files.clear();
+  store.lastFile = nullptr;
+  store.depth = 0;
+  ++store.generation;
+}
 }  // namespace pv
+
+namespace {
+// The file's text for reading, or null when there is no file name.
+const IniFile* ForReading(ProfileStore& store, LPCWSTR file) {
+  if (!file) return nullptr;
+  CachedFile& f = Resolve(store, file);
+  Refresh(store, f);
+  return &f.text;
+}
+}  // namespace
 
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
                                LPCWSTR file) {
@@ -353,41 +698,33 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  IniText t;
-  bool loaded = file && Load(pv::ProfileFilePath(file), &t);
+  ProfileStore& store = Store();
+  std::lock_guard<std::recursive_mutex> guard(store.mutex);
+  const IniFile* t = ForReading(store, file);
   if (!section) {
     std::vector<std::u16string> names;
-    if (loaded)
-      for (const auto& l : t.lines) {
-        LineInfo info = Classify(l);
-        if (info.kind == LineInfo::kSection) names.push_back(info.name);
-      }
+    if (t)
+      for (const auto& s : t->sections())
+        if (s->hasHeader) names.push_back(s->header.info.name);
     return CopyList(names, buffer, size);
   }
-  long header = loaded ? FindSection(t, View(section)) : -1;
   if (!key) {
     std::vector<std::u16string> keys;
-    if (header >= 0) {
-      std::size_t end = SectionEnd(t, static_cast<std::size_t>(header));
-      for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
-        LineInfo info = Classify(t.lines[i]);
-        if (info.kind == LineInfo::kKey) keys.push_back(info.name);
-      }
-    }
+    if (const Section* s = t ? t->Find(View(section)) : nullptr)
+      for (const Line& l : s->lines)
+        if (l.info.kind == LineInfo::kKey) keys.push_back(l.info.name);
     return CopyList(keys, buffer, size);
   }
-  if (header >= 0) {
-    std::size_t end = SectionEnd(t, static_cast<std::size_t>(header));
-    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
-      LineInfo info = Classify(t.lines[i]);
-      if (info.kind == LineInfo::kKey && EqualNoCase(info.name, View(key))) {
-        SetLastError(ERROR_SUCCESS);
-        return CopyValue(Unquote(info.value), buffer, size);
-      }
-    }
+  if (const Line* l = t ? t->FindKey(View(section), View(key)) : nullptr) {
+    SetLastError(ERROR_SUCCESS);
+    const std::u16string& v = l->info.value;
+    // One pair of surrounding quotes is removed.
+    if (v.size() >= 2 && (v[0] == u'"' || v[0] == u'\'') && v.back() == v[0])
+      return CopyValue(std::u16string_view(v).substr(1, v.size() - 2), buffer, size);
+    return CopyValue(v, buffer, size);
   }
-  std::u16string def(View(defaultValue));
-  while (!def.empty() && IsBlank(def.back())) def.pop_back();
+  std::u16string_view def = View(defaultValue);
+  while (!def.empty() && IsBlank(def.back())) def.remove_suffix(1);
   SetLastError(ERROR_FILE_NOT_FOUND);
   return CopyValue(def, buffer, size);
 }
@@ -421,19 +758,18 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
 DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR file) {
   if (!buffer || size == 0 || !section) return 0;
   std::vector<std::u16string> lines;
-  IniText t;
-  if (file && Load(pv::ProfileFilePath(file), &t)) {
-    long header = FindSection(t, View(section));
-    if (header >= 0) {
-      std::size_t end = SectionEnd(t, static_cast<std::size_t>(header));
-      for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
-        std::u16string line = Trim(FromUtf8(t.lines[i]));
-        if (line.empty() || line[0] == u';') continue;
-        LineInfo info = Classify(t.lines[i]);
-        lines.push_back(info.kind == LineInfo::kKey ? info.name + u"=" + info.value : line);
+  ProfileStore& store = Store();
+  std::lock_guard<std::recursive_mutex> guard(store.mutex);
+  const IniFile* t = ForReading(store, file);
+  if (const Section* s = t ? t->Find(View(section)) : nullptr)
+    for (const Line& l : s->lines) {
+      if (l.info.kind == LineInfo::kKey) {
+        lines.push_back(l.info.name + u"=" + l.info.value);
+        continue;
       }
+      std::u16string line = Trim(FromUtf8(l.raw));
+      if (!line.empty() && line[0] != u';') lines.push_back(std::move(line));
     }
-  }
   return CopyList(lines, buffer, size);
 }
 
@@ -442,65 +778,25 @@ DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR file) {
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
-  if (!section && !key && !value) return TRUE;  // "flush the cache": nothing is cached
+  if (!section && !key && !value) {
+    // Flushes the waiting changes of every file, as Windows does, even
+    // inside a batch.
+    ProfileStore& store = Store();
+    std::lock_guard<std::recursive_mutex> guard(store.mutex);
+    return FlushAll(store);
+  }
   if (!section || !file || !ValidSection(View(section)) || (key && !ValidKey(View(key))) ||
       (value && HasLineBreak(View(value)))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string path = pv::ProfileFilePath(file);
-  ProfileLock lock;
-  IniText t;
-  if (!LoadForChange(path, &t)) return FALSE;
-  long header = FindSection(t, View(section));
-  if (!key) {
-    if (header < 0) return TRUE;
-    std::size_t end = SectionEnd(t, static_cast<std::size_t>(header));
-    t.lines.erase(t.lines.begin() + header, t.lines.begin() + static_cast<long>(end));
-    return Save(path, t);
-  }
-  if (header < 0) {
-    if (!value) return TRUE;
-    if (!t.lines.empty() && !t.finalEol) t.finalEol = true;
-    t.lines.push_back("[" + ToUtf8(View(section)) + "]");
-    t.lines.push_back(ToUtf8(View(key)) + "=" + ToUtf8(View(value)));
-    t.finalEol = true;
-    return Save(path, t);
-  }
-  std::size_t end = SectionEnd(t, static_cast<std::size_t>(header));
-  std::size_t lastContent = static_cast<std::size_t>(header);
-  bool found = false;
-  for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end;) {
-    LineInfo info = Classify(t.lines[i]);
-    if (info.kind == LineInfo::kKey && EqualNoCase(info.name, View(key))) {
-      if (!value) {
-        t.lines.erase(t.lines.begin() + static_cast<long>(i));
-        --end;
-        found = true;
-        continue;
-      }
-      if (!found) {
-        // Keep the stored spelling and indentation of the key.
-        std::string raw = t.lines[i];
-        t.lines[i] = raw.substr(0, raw.find('=')) + "=" + ToUtf8(View(value));
-        // Trailing blanks before '=' are part of the stored spelling too.
-        found = true;
-        ++i;
-        continue;
-      }
-      t.lines.erase(t.lines.begin() + static_cast<long>(i));  // later duplicates would shadow nothing; drop them
-      --end;
-      continue;
-    }
-    if (!Trim(FromUtf8(t.lines[i])).empty()) lastContent = i;
-    ++i;
-  }
-  if (!found) {
-    if (!value) return TRUE;
-    t.lines.insert(t.lines.begin() + static_cast<long>(lastContent) + 1, ToUtf8(View(key)) + "=" + ToUtf8(View(value)));
-    if (lastContent + 1 == t.lines.size() - 1) t.finalEol = true;
-  }
-  return Save(path, t);
+  Change c;
+  c.section = View(section);
+  c.hasKey = key != nullptr;
+  c.key = View(key);
+  c.hasValue = value != nullptr;
+  c.value = View(value);
+  return Keep(file, std::move(c));
 }
 
 BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR file) {
@@ -508,33 +804,17 @@ BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR file) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (!lines) return WritePrivateProfileStringW(section, nullptr, nullptr, file);
-  std::vector<std::string> body;
-  for (const char16_t* p = lines; *p; p += pv::sys::Len(p) + 1) {
+  Change c;
+  c.kind = Change::kSection;
+  c.section = View(section);
+  c.hasBody = lines != nullptr;
+  for (const char16_t* p = lines; p && *p; p += pv::sys::Len(p) + 1) {
     std::u16string_view line = View(p);
     if (HasLineBreak(line) || Trim(line).starts_with(u"[")) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    body.push_back(ToUtf8(line));
+    c.body.push_back(ToUtf8(line));
   }
-  std::string path = pv::ProfileFilePath(file);
-  ProfileLock lock;
-  IniText t;
-  if (!LoadForChange(path, &t)) return FALSE;
-  long header = FindSection(t, View(section));
-  if (header < 0) {
-    t.lines.push_back("[" + ToUtf8(View(section)) + "]");
-    t.lines.insert(t.lines.end(), body.begin(), body.end());
-    t.finalEol = true;
-    return Save(path, t);
-  }
-  std::size_t end = SectionEnd(t, static_cast<std::size_t>(header));
-  // Keep trailing blank lines that separate this section from the next one.
-  std::size_t keepFrom = end;
-  while (keepFrom > static_cast<std::size_t>(header) + 1 && Trim(FromUtf8(t.lines[keepFrom - 1])).empty()) --keepFrom;
-  t.lines.erase(t.lines.begin() + header + 1, t.lines.begin() + static_cast<long>(keepFrom));
-  t.lines.insert(t.lines.begin() + header + 1, body.begin(), body.end());
-  if (end == t.lines.size()) t.finalEol = true;
-  return Save(path, t);
+  return Keep(file, std::move(c));
 }
