@@ -7,11 +7,13 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/shortcutmanager.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/menusoundplayer.h"
 #include "toolkit/common/mousemanager.h"
 
 CTKCommandBars::CTKCommandBars() : m_pOptions(new CTKCommandBarsOptions()), m_pActions(new CTKControlActions(this)) {
+  m_pShortcutManager = new CTKShortcutManager(this);
   GetMenuSoundPlayer();
 }
 
@@ -19,6 +21,7 @@ CTKCommandBars::~CTKCommandBars() {
   SetDragControl(nullptr);
   if (m_pPaintManager) m_pPaintManager->InternalRelease();
   if (m_pImageManager) m_pImageManager->InternalRelease();
+  m_pShortcutManager->InternalRelease();
   m_pOptions->InternalRelease();
   m_pActions->InternalRelease();
   GetMenuSoundPlayer()->StopThread();

@@ -10,7 +10,11 @@
 #include "platform/base/geometry.h"
 
 class CWnd;
+struct MSG;
 class CTKBarPaintManager;
+class CTKPropExchange;
+class CTKShortcutManager;
+class CTKToolBar;
 class CTKCommandBar;
 class CTKControl;
 class CTKControlAction;
@@ -51,6 +55,10 @@ class CTKCommandBarsOptions : public CCmdTarget {
   BOOL bWrapLargePopups = FALSE;    // a popup taller than its monitor wraps into columns instead of scrolling
   BOOL bPopupSaveBits = TRUE;       // popup windows keep the screen under them
   BOOL bPopupsRightToLeft = FALSE;  // popups lay out right to left
+
+  // The stored options (commandbarsoptions.cpp); with bUserOptionsOnly the
+  // exchange stops after "Animation".
+  void DoPropExchange(CTKPropExchange* pPX, BOOL bUserOptionsOnly = FALSE);
 };
 
 class CTKCommandBars : public CCmdTarget {
@@ -104,6 +112,40 @@ class CTKCommandBars : public CCmdTarget {
   // Closes every popup tracked on the calling thread.
   static void ClosePopups();
 
+  // ---- The bar list and the frame (commandbars_frame.cpp) ----
+  int GetCount() const;
+  CTKToolBar* GetAt(int nIndex) const;
+  // The tool bar with id 1 when it is the menu bar; none otherwise.
+  virtual CTKToolBar* GetMenuBar() const;
+  // The next bar visible on screen from nIndex in nStep's direction (+1 or
+  // -1), wrapping once; -1 when there is none.
+  int GetNextVisibleBar(int nIndex, int nStep = 1) const;
+  void CreateDockBars();
+  // The frame's messages, before its own handling; TRUE = handled.
+  BOOL PreTranslateFrameMessage(MSG* pMsg);
+  BOOL OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  virtual void RecalcFrameLayout(BOOL bDelay = FALSE);
+  void RedrawCommandBars();
+  void OnSetPreviewMode(BOOL bPreview);
+
+  // ---- Keyboard access, cues and tips (commandbars_access.cpp) ----
+  // Alt+letter: TRUE when a control was reached.
+  BOOL OnFrameAccel(UINT nChar);
+  BOOL ActivateBarByKeyboard(CTKCommandBar* pBar, int nStep);
+  virtual void OnTrackingModeChanged(CTKCommandBar* pBar, int bMode);
+  void ShowKeyboardCues(BOOL bShow);
+  void SetKeyboardCuesShow(int nShow);
+  void ShowKeyboardTips(CTKCommandBar* pBar, int nLevel = 1);
+  void HideKeyboardTips();
+  virtual void CreateKeyboardTips(CTKCommandBar* pBar);
+
+  // ---- Stored options (commandbarsoptions.cpp) ----
+  void SaveOptions(LPCTSTR lpszProfileName);
+  void LoadOptions(LPCTSTR lpszProfileName);
+
+  // ---- Accelerators (shortcutmanager.cpp) ----
+  CTKShortcutManager* GetShortcutManager() const { return m_pShortcutManager; }
+
  private:
   CTKBarPaintManager* m_pPaintManager = nullptr;
   CTKImageManager* m_pImageManager = nullptr;
@@ -116,4 +158,5 @@ class CTKCommandBars : public CCmdTarget {
   int m_nHelpId = 0;
   CTKControlActions* m_pActions = nullptr;
   BOOL m_bEnableActions = FALSE;
+  CTKShortcutManager* m_pShortcutManager = nullptr;
 };

@@ -1,0 +1,4 @@
+#include "toolkit/commandbars/toolbar.h"
+
+CTKToolBar::CTKToolBar() = default;
+CTKToolBar::~CTKToolBar() = default;
