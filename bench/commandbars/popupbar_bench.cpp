@@ -72,7 +72,7 @@ class Bench {
     dc.CreateCompatibleDC(nullptr);
     CBitmap bitmap;
     bitmap.CreateBitmap(m_rcClient.Width(), m_rcClient.Height(), 1, 32, nullptr);
-    CGdiObject* pOld = dc.SelectObject(&bitmap);
+    CBitmap* pOld = dc.SelectObject(&bitmap);
     CTKBarPaintManager* pLook = m_commandBars.GetPaintManager();
     CFont* pOldFont = dc.SelectObject(pLook->GetCommandBarFont(m_pMenu));
     dc.FillSolidRect(m_rcClient, pLook->GetColor(COLOR_MENU));
