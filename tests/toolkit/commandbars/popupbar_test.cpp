@@ -340,6 +340,39 @@ TEST_F(PopupBarTest, ShadowsTable) {
   pShadows->m_nOptions &= ~1u;
 }
 
+// Drawing a menu into a caller's DC (a drag image, an animation's frame)
+// leaves the DC with the font the caller had selected.
+class MenuFontLook : public TestPaintManager {
+ public:
+  MenuFontLook() { m_font.CreatePointFont(90, u"Sans"); }
+  CFont* GetCommandBarFont(CTKCommandBar*) override { return &m_font; }
+  CFont m_font;
+};
+
+TEST_F(PopupBarTest, DrawingIntoACallersDCPutsItsFontBack) {
+  auto* pLook = new MenuFontLook();
+  m_commandBars.SetPaintManager(pLook);
+  PopupPtr menu = NewMenu(3);
+  ASSERT_TRUE(menu->PopupAt(300, 300));
+  pv::test::PumpUntilIdle();
+  CRect rcClient;
+  menu->GetClientRect(&rcClient);
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateBitmap(rcClient.Width(), rcClient.Height(), 1, 32, nullptr));
+  CBitmap* pOldBitmap = dc.SelectObject(&bitmap);
+  CFont callersFont;
+  ASSERT_TRUE(callersFont.CreatePointFont(140, u"Sans"));
+  CFont* pOldFont = dc.SelectObject(&callersFont);
+  ASSERT_NE(pLook->m_font.GetSafeHandle(), callersFont.GetSafeHandle());
+  menu->DrawCommandBar(&dc, rcClient);
+  EXPECT_EQ(::GetCurrentObject(dc.m_hDC, OBJ_FONT), callersFont.GetSafeHandle());
+  dc.SelectObject(pOldFont);
+  dc.SelectObject(pOldBitmap);
+  menu->SetTrackingMode(TKTrackingMode::Off);
+}
+
 // A popup tool bar: rows of buttons, a new row (after a separator) at each
 // group, inside its own borders (2, 4, 2, 4).
 TEST_F(PopupBarTest, PopupToolBarLaysOutRowsOfButtons) {
