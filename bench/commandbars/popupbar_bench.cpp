@@ -6,8 +6,9 @@
 //    window manager; "x_paint" = its time / painting the same 60 commands
 //    into a memory DC of the popup's size with the same look (the goal is
 //    at most 2).
-// Most of an opening goes to the new window's backing bitmap: its pages
-// are fresh on every opening (about 170 page faults for 60 commands).
+// Both sides leave nothing behind: a bitmap the baseline kept would take the
+// storage the closed popup gave back, and every opening would then pay for
+// fresh pages (about 170 page faults for 60 commands).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_once.h"
@@ -79,14 +80,18 @@ class Bench {
     for (int i = 0; i < m_pMenu->GetControlCount(); ++i) m_pMenu->GetControl(i)->Draw(&dc);
     dc.SelectObject(pOldFont);
     dc.SelectObject(pOld);
-    return Seconds(a, Clock::now());
+    const double seconds = Seconds(a, Clock::now());
+    m_bLeftBehind = m_bLeftBehind || !bitmap.DeleteObject();
+    return seconds;
   }
+  bool LeftBehind() const { return m_bLeftBehind; }
 
  private:
   CWnd m_site;
   CTKCommandBars m_commandBars;
   CTKPopupBar* m_pMenu = nullptr;
   CRect m_rcClient;
+  bool m_bLeftBehind = false;
 };
 
 void PopupOpen60(benchmark::State& state) {
@@ -100,6 +105,7 @@ void PopupOpen60(benchmark::State& state) {
     ratios.push_back(paint > 0 ? open / paint : 0);
     state.SetIterationTime(open);
   }
+  if (bench.LeftBehind()) state.SkipWithError("the baseline's bitmap could not be deleted");
   state.counters["x_paint"] = Median(ratios);
 }
 BENCHMARK(PopupOpen60)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(BenchIterations(300));
