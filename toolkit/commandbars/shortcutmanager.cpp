@@ -208,7 +208,8 @@ void CTKShortcutManager::CKeyHelper::FormatStroke(int nStroke, CString& str) con
     }
   }
   if (stroke.fVirt & FVIRTKEY) {
-    AddKey(stroke.key, str);
+    // Key 0 is no key: it has neither a name nor a code to show.
+    if (stroke.key != 0) AddKey(stroke.key, str);
   } else if ((stroke.fVirt & ~kTKShortcutWinKey) == FNOINVERT && stroke.key >= 1 && stroke.key <= 26) {
     str += m_pManager->FindKeyName(VK_CONTROL);
     str += u'+';
