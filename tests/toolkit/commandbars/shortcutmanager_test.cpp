@@ -744,10 +744,15 @@ TEST_F(ShortcutManagerTest, TheArchiveExchangeRoundTripsAndRefusesDamagedCounts)
       {"older ACCEL records", Join({{2, 0}, Record6(FVIRTKEY | FSHIFT, VK_F6, 40), Record6(0, u'z', 41)}), 32,
        "Shift+F6=40; z=41"},
       {"empty", {0, 0}, 38, ""},
-      // 0x15555556 x 12 and 0x2AAAAAAB x 6 are 8 and 2 in 32 bits.
-      {"count x 12 past 32 bits", Join({{0xFF, 0xFF, 0x56, 0x55, 0x55, 0x15}, Record6(FVIRTKEY, 'A', 1), {0, 0}}), 38,
+      // Counts whose bytes wrap in 32 bits: 0x15555556 x 12 is 8 and
+      // 0x2AAAAAAB x 6 is 2, 0x40000001 x 12 is 12 and 0x80000001 x 6 is 6.
+      {"count x 12 wrapping to 8", Join({{0xFF, 0xFF, 0x56, 0x55, 0x55, 0x15}, Record6(FVIRTKEY, 'A', 1), {0, 0}}), 38,
        nullptr},
-      {"count x 6 past 32 bits", Join({{0xFF, 0xFF, 0xAB, 0xAA, 0xAA, 0x2A}, {FVIRTKEY, 0}}), 32, nullptr},
+      {"count x 6 wrapping to 2", Join({{0xFF, 0xFF, 0xAB, 0xAA, 0xAA, 0x2A}, {FVIRTKEY, 0}}), 32, nullptr},
+      {"count x 12 wrapping to one record", Join({{0xFF, 0xFF, 0x01, 0x00, 0x00, 0x40}, Record12(1, FVIRTKEY, 'A')}),
+       38, nullptr},
+      {"count x 6 wrapping to one record", Join({{0xFF, 0xFF, 0x01, 0x00, 0x00, 0x80}, Record6(FVIRTKEY, 'A', 1)}), 32,
+       nullptr},
       {"fewer records than counted", Join({{3, 0}, Record12(1, FVIRTKEY, 'A'), Record12(2, FVIRTKEY, 'B')}), 38,
        nullptr},
       {"no count", {}, 38, nullptr},
