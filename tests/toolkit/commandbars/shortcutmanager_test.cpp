@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/archive.h"
+#include "platform/base/clock.h"
 #include "platform/base/file.h"
 #include "platform/framework/afxapp.h"
 #include "platform/framework/afxframe.h"
@@ -148,6 +149,7 @@ class ShortcutManagerTest : public cbtest::CommandBarsFixture {
     return c;
   }
 
+  pv::FakeClockScope m_clock;
   CTKCommandBars m_bars;
   std::unique_ptr<ShortcutFrame> m_frame;
   int m_nQuits = 0;
@@ -475,6 +477,8 @@ TEST_F(ShortcutManagerTest, ChordsWaitForTheSecondKey) {
       {"second stroke with the wrong modifiers", [] { pv::test::Chord(FSHIFT, 'X'); }, {}, {MB_ICONEXCLAMATION}},
       {"a click ends the wait",
        [hFrame] {
+         // Long after any earlier click: a press, not a double click.
+         pv::Clock::AdvanceBy(5000);
          pv::test::ClickClient(hFrame, 50, 50);
          pv::test::Chord(FCONTROL, 'C');
        },
