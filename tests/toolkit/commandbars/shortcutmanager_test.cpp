@@ -80,7 +80,7 @@ class ShortcutFrame : public CFrameWnd {
     if (GetSafeHwnd()) DestroyWindow();
   }
   BOOL PreTranslateMessage(MSG* pMsg) override {
-    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST &&
+    if (m_pBars && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST &&
         m_pBars->GetShortcutManager()->TranslateAccelerator(pMsg))
       return TRUE;
     return CFrameWnd::PreTranslateMessage(pMsg);
@@ -522,6 +522,36 @@ TEST_F(ShortcutManagerTest, AQuitDuringTheChordWaitReachesTheApplicationLoopOnce
   EXPECT_EQ(Commands(), std::vector<int>{});
   EXPECT_EQ(::GetCapture(), nullptr);
   EXPECT_FALSE(Manager()->IsSuspended());
+}
+
+// The frame owns its command bars and closes while the chord waits: the
+// bars and their manager go with it, and the wait ends without touching
+// either or running anything.
+TEST_F(ShortcutManagerTest, AFrameClosedDuringTheChordWaitTakesItsBarsWithIt) {
+  class OwningFrame : public ShortcutFrame {
+   public:
+    OwningFrame() : ShortcutFrame(new CTKCommandBars()) { m_pBars->SetSite(this); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_NCDESTROY) {
+        m_pBars->InternalRelease();
+        m_pBars = nullptr;
+      }
+      return ShortcutFrame::WindowProc(message, wParam, lParam);
+    }
+  };
+  auto frame = std::make_unique<OwningFrame>();
+  const Accel chord = MakeAccel(500, FVIRTKEY | FCONTROL, 'K', FVIRTKEY | FCONTROL, 'C');
+  frame->m_pBars->GetShortcutManager()->SetAccelerators(&chord, 1);
+  const HWND hFrame = frame->m_hWnd;
+  frame->m_onStatus = [hFrame] { ::PostMessage(hFrame, WM_CLOSE, 0, 0); };
+  ::SetForegroundWindow(hFrame);
+  ::SetFocus(hFrame);
+  pv::test::Chord(FCONTROL, 'K');
+  pv::test::Chord(FCONTROL, 'C');
+  Pump();
+  EXPECT_FALSE(::IsWindow(hFrame));
+  EXPECT_EQ(frame->m_commands, std::vector<int>{});
+  EXPECT_EQ(::GetCapture(), nullptr);
 }
 
 // ---- the shortcut text of a command -------------------------------------------------------------
