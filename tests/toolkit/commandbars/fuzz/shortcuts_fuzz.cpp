@@ -12,6 +12,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/framework/afxapp.h"
+#include "tests/support/archive_seed.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/shortcutmanager.h"
 #include "toolkit/common/propexchange_backends.h"
@@ -50,17 +51,10 @@ void LoadArchive(CTKShortcutManager* pManager, std::vector<BYTE> bytes, int nSch
 }
 
 std::vector<BYTE> StoreArchive(CTKShortcutManager* pManager) {
-  CMemFile out;
-  {
-    CArchive ar(&out, CArchive::store);
+  return pvtest::StoredArchiveBytes([&](CArchive& ar) {
     CTKPropExchangeArchive px(ar);
     pManager->DoPropExchange(&px);
-    ar.Close();
-  }
-  std::vector<BYTE> bytes(static_cast<size_t>(out.GetLength()));
-  out.SeekToBegin();
-  out.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  return bytes;
+  });
 }
 
 }  // namespace
