@@ -34,6 +34,8 @@ bool IsHelpMode() {
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CTKCommandBar, CWnd)
+
 BEGIN_MESSAGE_MAP(CTKCommandBar, CWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()

@@ -40,6 +40,8 @@ constexpr DWORD kTKBarRedrawPending = 0x2;
 constexpr int kTKNoMRUWidth = 32767;
 
 class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrackedBar {
+  DECLARE_DYNAMIC(CTKCommandBar)
+
  public:
   // The command-UI object of a bar's idle update: handlers reach the
   // control at the index through it.
