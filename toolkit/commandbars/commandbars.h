@@ -22,6 +22,7 @@ class CTKControlAction;
 class CTKControlActions;
 class CTKImageManager;
 class CTKDockBar;
+class CTKPopupBar;
 struct CRuntimeClass;
 
 // The options of the command bars with the values a new set starts with
@@ -114,6 +115,14 @@ class CTKCommandBars : public CCmdTarget {
   virtual UINT GetActiveDocTemplate() { return 0; }
   // Closes every popup tracked on the calling thread.
   static void ClosePopups();
+  // Opens the popup at the screen point (keeping clear of the rectangle)
+  // and runs the tracking loop until it closes. The owner (default: the
+  // popup's site) receives its commands; the notify window, when given,
+  // its notifications. With TPM_RETURNCMD the chosen command's id is
+  // returned instead of sent (0 when none was chosen); otherwise TRUE.
+  // FALSE when the popup cannot open.
+  static int TrackPopupMenu(CTKPopupBar* pPopup, UINT nFlags, int x, int y, CWnd* pOwner = nullptr,
+                            const CRect* prcExclude = nullptr, CWnd* pNotifyWnd = nullptr);
 
   // ---- The bar list and the frame (commandbars_frame.cpp) ----
   // A new tool bar of the class (null: the configured tool-bar class) with

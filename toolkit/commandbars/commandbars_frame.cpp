@@ -1,10 +1,13 @@
 #include "platform/base/exceptions.h"
 #include "platform/framework/afxframe.h"
+#include "platform/framework/afxwnd.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/dockbar.h"
+#include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/toolbar.h"
+#include "toolkit/common/mousemanager.h"
 
 namespace {
 
@@ -270,3 +273,54 @@ BOOL CTKCommandBars::PreTranslateFrameMessage(MSG*) { return FALSE; }
 BOOL CTKCommandBars::OnFrameWndMsg(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 void CTKCommandBars::RedrawCommandBars() {}
 void CTKCommandBars::OnSetPreviewMode(BOOL) {}
+
+// ---- popup tracking ----
+
+int CTKCommandBars::TrackPopupMenu(CTKPopupBar* pPopup, UINT nFlags, int x, int y, CWnd* pOwner,
+                                   const CRect* prcExclude, CWnd* pNotifyWnd) {
+  if (!pPopup) return FALSE;
+  // The loop runs the owner's handlers, which may release the popup.
+  pPopup->InternalAddRef();
+  CTKCommandBars* pCommandBars = pPopup->GetCommandBars();
+  // A menu opened from the keyboard shows its access keys.
+  const MSG& lastSent = AfxGetThreadState()->m_lastSentMsg;
+  if (pCommandBars && lastSent.message == WM_CONTEXTMENU && lastSent.lParam == -1) pCommandBars->ShowKeyboardCues(TRUE);
+
+  if (!pOwner) pOwner = pPopup->GetSite();
+  if (pOwner && pOwner->GetSafeHwnd() && (pOwner->GetExStyle() & (WS_EX_LAYOUTRTL | WS_EX_RIGHT)))
+    nFlags |= TPM_RIGHTALIGN;
+  pPopup->SetOwner(pOwner);
+  if (pNotifyWnd) pPopup->SetNotifyWindow(pNotifyWnd);
+
+  const BOOL bRecurse = (nFlags & TPM_RECURSE) != 0;
+  int nResult = TRUE;
+  if (nFlags & TPM_RETURNCMD) nResult = 0;
+  pPopup->SetReturnCommand((nFlags & TPM_RETURNCMD) ? &nResult : nullptr, bRecurse);
+  pPopup->SetRightButtonTracking((nFlags & TPM_RIGHTBUTTON) != 0);
+  pPopup->SetNoNotify((nFlags & TPM_NONOTIFY) != 0);
+  DWORD dwDirection = (nFlags & TPM_RIGHTALIGN) ? kTKPopupLeft : 0;
+  dwDirection |= (nFlags & TPM_BOTTOMALIGN) ? kTKPopupBottomAligned : kTKPopupBelow;
+  pPopup->SetDirection(dwDirection);
+
+  // A menu opened from a menu command keeps the menus it came from open.
+  CTKMouseManager* pMouseManager = GetMouseManager();
+  CTKMouseManager::CTrackArray locked;
+  if (bRecurse) {
+    pMouseManager->CloseUnlockedTracked();
+    for (INT_PTR i = 0; i < pMouseManager->GetTrackedCount(); ++i) locked.Add(pMouseManager->GetTrackedBar(i));
+    for (INT_PTR i = 0; i < locked.GetSize(); ++i) ++locked[i]->m_nLockCount;
+  } else {
+    pMouseManager->CloseAllTracked();
+    ::ReleaseCapture();
+  }
+
+  if (pPopup->PopupAt(x, y, prcExclude)) pPopup->PumpMessage();
+  else nResult = FALSE;
+  // Nothing may write the result once this call returns.
+  pPopup->SetReturnCommand(nullptr);
+
+  for (INT_PTR i = 0; i < locked.GetSize(); ++i)
+    if (pMouseManager->IsTracked(locked[i]) && locked[i]->m_nLockCount > 0) --locked[i]->m_nLockCount;
+  pPopup->InternalRelease();
+  return nResult;
+}

@@ -15,23 +15,10 @@
 
 namespace cbtest {
 
-// A frame that records the messages the bars send it and answers them as
-// told; it deletes itself when its window goes.
-class FrameSite : public CFrameWnd {
+// A frame as the site; it deletes itself when its window goes.
+class FrameSite : public RecordingSite<CFrameWnd> {
  public:
   FrameSite() { Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 700, 500)); }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    m_messages.push_back({message, wParam, lParam});
-    if (auto it = m_handlers.find(message); it != m_handlers.end()) return it->second(wParam, lParam);
-    return CFrameWnd::WindowProc(message, wParam, lParam);
-  }
-  int Count(UINT message) const {
-    int n = 0;
-    for (const auto& m : m_messages) n += m.message == message;
-    return n;
-  }
-  std::vector<SiteWnd::Message> m_messages;
-  std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> m_handlers;
 };
 
 class OwnerTest : public CommandBarsFixture {
