@@ -15,10 +15,20 @@
 
 namespace cbtest {
 
-// A frame as the site; it deletes itself when its window goes.
+// A frame as the site: it shows its messages to its command bars first, as
+// a site does, and deletes itself when its window goes.
 class FrameSite : public RecordingSite<CFrameWnd> {
  public:
   FrameSite() { Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 700, 500)); }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT lResult = 0;
+    if (m_pCommandBars && m_pCommandBars->OnFrameWndMsg(message, wParam, lParam, &lResult)) {
+      m_messages.push_back({message, wParam, lParam});
+      return lResult;
+    }
+    return RecordingSite<CFrameWnd>::WindowProc(message, wParam, lParam);
+  }
+  CTKCommandBars* m_pCommandBars = nullptr;
 };
 
 class OwnerTest : public CommandBarsFixture {
@@ -30,10 +40,12 @@ class OwnerTest : public CommandBarsFixture {
     m_pFrame = new FrameSite();
     m_pCommandBars = std::make_unique<CTKCommandBars>();
     m_pCommandBars->SetSite(m_pFrame);
+    m_pFrame->m_pCommandBars = m_pCommandBars.get();
     m_pCommandBars->CreateDockBars();
   }
   ~OwnerTest() override {
     CTKCommandBars::ClosePopups();
+    if (::IsWindow(FrameHwnd())) m_pFrame->m_pCommandBars = nullptr;
     m_pCommandBars.reset();
     if (::IsWindow(FrameHwnd())) m_pFrame->DestroyWindow();
   }
