@@ -141,6 +141,36 @@ TEST_F(FrameMessagesTest, SettingAndColourChangesRefreshTheLookAndRedraw) {
   }
 }
 
+// Messages on their way to the frame: while a popup is open, context-menu
+// requests, Alt releases and wheel turns belong to the popup.
+TEST_F(FrameMessagesTest, PretranslationKeepsMessagesFromTheFrameWhileAPopupIsOpen) {
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    bool bPopup;
+    bool bFrameGetsIt;
+  };
+  const Case cases[] = {
+      {"context menu, popup open", WM_CONTEXTMENU, 0, true, false},
+      {"context menu", WM_CONTEXTMENU, 0, false, true},
+      {"Alt released, popup open", WM_SYSKEYUP, VK_MENU, true, false},
+      {"Alt released", WM_SYSKEYUP, VK_MENU, false, true},
+      {"wheel, popup open", WM_MOUSEWHEEL, MAKEWPARAM(0, 120), true, false},
+      {"wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, 120), false, true},
+      {"a key", WM_KEYDOWN, 'A', false, true},
+  };
+  for (const Case& c : cases) {
+    CTKPopupBar* pPopup = c.bPopup ? OpenPopup() : nullptr;
+    m_pFrame->m_messages.clear();
+    ::PostMessage(FrameHwnd(), c.message, c.wParam, 0);
+    RunProgramLoop();
+    EXPECT_EQ(m_pFrame->Count(c.message) > 0, c.bFrameGetsIt) << c.what;
+    if (pPopup) EXPECT_TRUE(pPopup->IsTrackingMode()) << c.what;
+    CTKCommandBars::ClosePopups();
+  }
+}
+
 using PreviewTest = OwnerTest;
 
 TEST_F(PreviewTest, PreviewHidesTheBarsAndBringsBackTheShownOnes) {

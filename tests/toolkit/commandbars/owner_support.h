@@ -28,6 +28,10 @@ class FrameSite : public RecordingSite<CFrameWnd> {
     }
     return RecordingSite<CFrameWnd>::WindowProc(message, wParam, lParam);
   }
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (m_pCommandBars && m_pCommandBars->PreTranslateFrameMessage(pMsg)) return TRUE;
+    return CFrameWnd::PreTranslateMessage(pMsg);
+  }
   CTKCommandBars* m_pCommandBars = nullptr;
 };
 
@@ -64,6 +68,17 @@ class OwnerTest : public CommandBarsFixture {
   void Layout() {
     m_pCommandBars->FlushDelayedLayout();
     pv::test::PumpUntilIdle();
+  }
+  // The program's loop: the frame sees each message before it is
+  // dispatched.
+  void RunProgramLoop() {
+    MSG msg{};
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) break;
+      if (m_pFrame->PreTranslateMessage(&msg)) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
   }
   static CRect ScreenRect(const CWnd* pWnd) {
     CRect rc;
