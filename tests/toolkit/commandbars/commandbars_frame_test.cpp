@@ -171,6 +171,28 @@ TEST_F(FrameMessagesTest, PretranslationKeepsMessagesFromTheFrameWhileAPopupIsOp
   }
 }
 
+// Without a document the active child's own id stands for its template.
+TEST_F(FrameMessagesTest, ActiveDocTemplateOfTheMDIFrame) {
+  EXPECT_EQ(m_pCommandBars->GetActiveDocTemplate(), 0u) << "the site is no MDI frame";
+
+  auto* pMDIFrame = new CMDIFrameWnd();
+  ASSERT_TRUE(pMDIFrame->Create(nullptr, u"mdi", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 650, 450)));
+  CTKCommandBars commandBars;
+  commandBars.SetSite(pMDIFrame);
+  commandBars.SetDefaultDocTemplate(130);
+  EXPECT_EQ(commandBars.GetActiveDocTemplate(), 130u) << "no child is active";
+
+  auto* pChild = new CMDIChildWnd();
+  pChild->m_nIDHelp = 321;
+  ASSERT_TRUE(pChild->Create(nullptr, u"child", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                             pMDIFrame));
+  pMDIFrame->MDIActivate(pChild);
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(pMDIFrame->MDIGetActive(), pChild);
+  EXPECT_EQ(commandBars.GetActiveDocTemplate(), 321u);
+  pMDIFrame->DestroyWindow();
+}
+
 using PreviewTest = OwnerTest;
 
 TEST_F(PreviewTest, PreviewHidesTheBarsAndBringsBackTheShownOnes) {
