@@ -166,7 +166,9 @@ TEST_F(FrameMessagesTest, PretranslationKeepsMessagesFromTheFrameWhileAPopupIsOp
     ::PostMessage(FrameHwnd(), c.message, c.wParam, 0);
     RunProgramLoop();
     EXPECT_EQ(m_pFrame->Count(c.message) > 0, c.bFrameGetsIt) << c.what;
-    if (pPopup) EXPECT_TRUE(pPopup->IsTrackingMode()) << c.what;
+    if (pPopup) {
+      EXPECT_TRUE(pPopup->IsTrackingMode()) << c.what;
+    }
     CTKCommandBars::ClosePopups();
   }
 }
@@ -347,7 +349,9 @@ TEST_F(BarMenusTest, ToolBarsMenuIsOfferedToTheSiteAndOpensWhenFilled) {
     };
     m_pCommandBars->ShowToolBarsContextMenu(33, CPoint(300, 200));
     EXPECT_EQ(m_pFrame->Count(TK_CBM_TOOLBARSCONTEXTMENU), c.nOffered);
-    if (c.nOffered) EXPECT_EQ(wOffered, 33u);
+    if (c.nOffered) {
+      EXPECT_EQ(wOffered, 33u);
+    }
     EXPECT_EQ(bOpened, c.bOpens);
     EXPECT_EQ(GetMouseManager()->GetTrackedCount(), 0);
   }
