@@ -21,13 +21,9 @@ constexpr UINT kUserActs = WM_APP + 17;
 // their captions; disabled items are grey.
 COLORREF InkOf(int nId) { return RGB(nId % 256, 90, 170); }
 
-class InkLook : public TestPaintManager {
+class InkLook : public SolidBackgroundLook {
  public:
-  void FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) override {
-    CRect rc;
-    pBar->GetClientRect(&rc);
-    pDC->FillSolidRect(&rc, kMenuBackground);
-  }
+  InkLook() : SolidBackgroundLook(kMenuBackground) {}
   CSize DrawControl(CDC* pDC, CTKControl* pControl, BOOL bDraw) override {
     if (!bDraw) return TestPaintManager::DrawControl(pDC, pControl, FALSE);
     CRect rc = pControl->GetRect();
