@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/toolkit/commandbars/owner_support.h"
+#include "toolkit/commandbars/popupbar.h"
 
 namespace cbtest {
 namespace {
@@ -329,6 +330,24 @@ TEST_F(BarListTest, FindControlSearchesFromTheLastBar) {
   EXPECT_EQ(m_pCommandBars->FindControl(TKControlType::Plain, 700, TRUE, FALSE), pInFirst);
   EXPECT_EQ(m_pCommandBars->FindControl(TKControlType::Plain, 700, FALSE, FALSE), pInSecond);
   EXPECT_EQ(m_pCommandBars->FindControl(TKControlType::Plain, 701, FALSE, FALSE), nullptr);
+}
+
+TEST_F(BarListTest, TheOwnerGoingTakesItsBarsAndDockBarsWithIt) {
+  std::vector<HWND> windows;
+  windows.push_back(AddBar(u"Standard", TKBarPosition::Top, 2)->GetSafeHwnd());
+  windows.push_back(AddBar(u"Tools", TKBarPosition::Floating, 3)->GetSafeHwnd());
+  windows.push_back(m_pCommandBars->AddCustomToolBar(u"Torn", 4, TRUE)->GetSafeHwnd());
+  for (int i = 0; i < 4; ++i)
+    windows.push_back(m_pCommandBars->GetDockBar(static_cast<TKBarPosition>(i))->GetSafeHwnd());
+  m_pCommandBars->GetContextMenus()->AddPopup(CTKPopupBar::CreatePopupBar(m_pCommandBars.get()));
+  Layout();
+  m_pFrame->m_pCommandBars = nullptr;
+  m_pCommandBars.reset();
+  for (HWND hwnd : windows) EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_TRUE(::IsWindow(FrameHwnd()));
+  // The frame lays out without them.
+  m_pFrame->RecalcLayout();
+  pv::test::PumpUntilIdle();
 }
 
 TEST_F(BarListTest, VerticalPositionsAreLeftRightAndPopup) {
