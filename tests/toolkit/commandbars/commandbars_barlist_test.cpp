@@ -332,6 +332,22 @@ TEST_F(BarListTest, FindControlSearchesFromTheLastBar) {
   EXPECT_EQ(m_pCommandBars->FindControl(TKControlType::Plain, 701, FALSE, FALSE), nullptr);
 }
 
+// A row too long for the frame: the first bar hides what does not fit and
+// the bars after it still lie inside the dock bar, in their order.
+TEST_F(BarListTest, BarsOfARowStayInsideTheDockBar) {
+  CTKToolBar* pLong = AddBar(u"Long", TKBarPosition::Top, 2);
+  for (int i = 0; i < 30; ++i) pLong->GetControls()->AddByType(TKControlType::Button, 700 + i)->SetCaption(u"Button");
+  CTKToolBar* pShort = AddBar(u"Short", TKBarPosition::Top, 3);
+  Layout();
+  const CRect rcDock = ScreenRect(m_pCommandBars->GetDockBar(TKBarPosition::Top));
+  const CRect rcLong = ScreenRect(pLong);
+  const CRect rcShort = ScreenRect(pShort);
+  EXPECT_GE(rcLong.left, rcDock.left);
+  EXPECT_LE(rcLong.right, rcShort.left) << "in their order";
+  EXPECT_LE(rcShort.right, rcDock.right);
+  EXPECT_EQ(pLong->GetControl(pLong->GetControlCount() - 1)->GetHideFlags(), kTKHideWrap);
+}
+
 TEST_F(BarListTest, TheOwnerGoingTakesItsBarsAndDockBarsWithIt) {
   std::vector<HWND> windows;
   windows.push_back(AddBar(u"Standard", TKBarPosition::Top, 2)->GetSafeHwnd());
