@@ -136,6 +136,21 @@ TEST_F(TrackPopupTest, ReturnCommandGivesTheChosenIdOrZero) {
   }
 }
 
+// The click that dismisses the menu is not lost: the window under it gets
+// it from the program's loop.
+TEST_F(TrackPopupTest, TheDismissingClickReachesTheWindowUnderIt) {
+  CPoint ptFrame(20, 200);
+  m_pFrame->ClientToScreen(&ptFrame);
+  m_userActs = [&]() {
+    ShownPopup();
+    pv::test::Click(ptFrame.x, ptFrame.y);
+  };
+  EXPECT_EQ(CTKCommandBars::TrackPopupMenu(Menu(), TPM_RETURNCMD, 300, 200, m_pFrame), 0);
+  m_pFrame->m_messages.clear();
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(m_pFrame->Count(WM_LBUTTONDOWN), 1);
+}
+
 TEST_F(TrackPopupTest, WithoutReturnCommandTheOwnerGetsTheCommand) {
   m_userActs = [&]() {
     const CPoint pt = FindInk(ShownPopup(), InkOf(201));
