@@ -128,15 +128,27 @@ TEST_F(FrameMessagesTest, IdleUpdateReachesFloatingBars) {
   EXPECT_GE(nUpdates, 1);
 }
 
+// A control that counts the looks it was told of.
+class ThemeCountingControl : public CTKControl {
+ public:
+  void OnThemeChanged() override { ++m_nThemeChanges; }
+  int m_nThemeChanges = 0;
+};
+
 TEST_F(FrameMessagesTest, SettingAndColourChangesRefreshTheLookAndRedraw) {
   struct Case {
     UINT message;
   };
+  CTKToolBar* pBar = AddBar(u"Standard", TKBarPosition::Top, 2);
+  auto* pControl = new ThemeCountingControl();
+  pBar->GetControls()->Add(pControl, 900);
+  int nThemeChanges = 0;
   for (const Case& c : {Case{WM_SETTINGCHANGE}, Case{WM_SYSCOLORCHANGE}}) {
     const int nBefore = m_look->m_nRefreshed;
     m_pFrame->m_messages.clear();
     ::SendMessage(FrameHwnd(), c.message, 0, 0);
     EXPECT_EQ(m_look->m_nRefreshed, nBefore + 1) << c.message;
+    EXPECT_EQ(pControl->m_nThemeChanges, ++nThemeChanges) << c.message;
     EXPECT_GE(m_pFrame->Count(WM_NCPAINT), 1) << c.message;
   }
 }
