@@ -366,6 +366,21 @@ TEST_F(BarListTest, TheOwnerGoingTakesItsBarsAndDockBarsWithIt) {
   pv::test::PumpUntilIdle();
 }
 
+// The frame may go first: its windows take the bars' windows with them and
+// the command bars let go of the rest.
+TEST_F(BarListTest, TheFrameGoingFirstLeavesNothingBehind) {
+  AddBar(u"Standard", TKBarPosition::Top, 2);
+  AddBar(u"Tools", TKBarPosition::Floating, 3);
+  Layout();
+  m_pFrame->m_pCommandBars = nullptr;
+  m_pFrame->DestroyWindow();
+  pv::test::PumpUntilIdle();
+  for (int i = 0; i < m_pCommandBars->GetCount(); ++i) {
+    EXPECT_FALSE(m_pCommandBars->GetAt(i)->GetSafeHwnd());
+  }
+  m_pCommandBars.reset();
+}
+
 TEST_F(BarListTest, VerticalPositionsAreLeftRightAndPopup) {
   for (int n = 0; n <= 7; ++n) {
     const auto position = static_cast<TKBarPosition>(n);
