@@ -207,6 +207,56 @@ TEST_F(FrameMessagesTest, ActiveDocTemplateOfTheMDIFrame) {
   pMDIFrame->DestroyWindow();
 }
 
+class PlainView : public CView {
+ public:
+  void OnDraw(CDC*) override {}
+};
+
+// With a document, the template is the document's own while the child shows
+// that template's menu or none; a menu of no template answers 0.
+TEST_F(FrameMessagesTest, ActiveDocTemplateFollowsTheChildsMenu) {
+  struct Case {
+    const char* what;
+    int nChildMenu;  // 0 none, 1 the template's, 2 a menu of no template
+    UINT nExpected;
+  };
+  const Case cases[] = {
+      {"child without a menu", 0, 140}, {"child with its template's menu", 1, 140}, {"child with another menu", 2, 0}};
+  for (const Case& c : cases) {
+    auto* pMDIFrame = new CMDIFrameWnd();
+    ASSERT_TRUE(pMDIFrame->Create(nullptr, u"mdi", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 650, 450)));
+    CTKCommandBars commandBars;
+    commandBars.SetSite(pMDIFrame);
+    auto* pTemplate =
+        new CMultiDocTemplate(140, RUNTIME_CLASS(CDocument), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView));
+    pTemplate->m_hMenuShared = ::CreateMenu();
+    const HMENU hOtherMenu = ::CreateMenu();
+    auto* pDocument = new CDocument();
+    pTemplate->AddDocument(pDocument);
+
+    auto* pChild = new CMDIChildWnd();
+    ASSERT_TRUE(pChild->Create(nullptr, u"child", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                               pMDIFrame));
+    auto* pView = new PlainView();
+    CCreateContext context;
+    context.m_pCurrentDoc = pDocument;
+    ASSERT_TRUE(pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), pChild,
+                              AFX_IDW_PANE_FIRST, &context));
+    pChild->SetActiveView(pView);
+    pChild->m_hMenuShared = c.nChildMenu == 0 ? nullptr : c.nChildMenu == 1 ? pTemplate->m_hMenuShared : hOtherMenu;
+    pMDIFrame->MDIActivate(pChild);
+    pv::test::PumpUntilIdle();
+    ASSERT_EQ(pChild->GetActiveDocument(), pDocument) << c.what;
+    EXPECT_EQ(commandBars.GetActiveDocTemplate(), c.nExpected) << c.what;
+
+    pChild->m_hMenuShared = nullptr;
+    pMDIFrame->DestroyWindow();  // the view goes, and the document with it
+    pv::test::PumpUntilIdle();
+    delete pTemplate;
+    ::DestroyMenu(hOtherMenu);
+  }
+}
+
 using PreviewTest = OwnerTest;
 
 TEST_F(PreviewTest, PreviewHidesTheBarsAndBringsBackTheShownOnes) {
