@@ -116,6 +116,10 @@ BOOL CTKCommandBar::SetTrackingMode(TKTrackingMode mode, BOOL bSelectFirst, BOOL
       if (hwndNext && hwndNext != m_hWnd) ::SetFocus(hwndNext);
     }
   }
+  // Cues and keyboard tips follow the bars in and out of tracking; a bar
+  // being torn down has no command bars to tell.
+  if (GetSafeHwnd())
+    if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->OnTrackingModeChanged(this, entering);
   return TRUE;
 }
 
@@ -324,6 +328,11 @@ void CTKCommandBar::SetImageManager(CTKImageManager* pImageManager) {
 BOOL CTKCommandBar::IsKeyboardCuesVisible() const {
   CTKCommandBars* pCommandBars = GetCommandBars();
   return pCommandBars ? pCommandBars->IsKeyboardCuesVisible() : TRUE;
+}
+
+int CTKCommandBar::GetKeyboardTipsLevel() const {
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  return pCommandBars && pCommandBars->GetKeyboardTipsBar() == this ? pCommandBars->GetKeyboardTipsLevel() : 0;
 }
 
 // ---- sizes and settings ----
@@ -581,6 +590,9 @@ int CTKCommandBar::OnCreate(LPCREATESTRUCT) {
 
 void CTKCommandBar::OnDestroy() {
   SetTrackingMode(TKTrackingMode::Off);
+  // The tips point at this bar's controls.
+  if (CTKCommandBars* pCommandBars = GetCommandBars(); pCommandBars && pCommandBars->GetKeyboardTipsBar() == this)
+    pCommandBars->HideKeyboardTips();
   if (GetSafeHwnd()) {
     ::KillTimer(m_hWnd, kHoverTimerId);
     ::KillTimer(m_hWnd, kExpandTimerId);
@@ -666,6 +678,17 @@ void CTKCommandBar::OnTimer(UINT_PTR nIDEvent) {
       ScreenToClient(&ptCursor);
       if (!pOpen->GetRect().PtInRect(ptCursor)) return;
       if (auto* pPopupBar = dynamic_cast<CTKPopupBar*>(pOpen->GetCommandBar())) pPopupBar->ExpandBar();
+      return;
+    }
+    case kKeyboardTipsTimerId: {
+      // Posted when the tips went away while this bar still tracks: the
+      // innermost bar shows its own again.
+      CTKCommandBars* pCommandBars = GetCommandBars();
+      CTKMouseManager* pMouseManager = GetMouseManager();
+      const INT_PTR nTracked = pMouseManager->GetTrackedCount();
+      if (pCommandBars && nTracked > 0 && pMouseManager->GetTrackedBar(nTracked - 1) == this &&
+          pCommandBars->GetKeyboardTipCount() == 0)
+        pCommandBars->ShowKeyboardTips(this, 1);
       return;
     }
     default:

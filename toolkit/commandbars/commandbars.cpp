@@ -15,9 +15,11 @@
 CTKCommandBars::CTKCommandBars() : m_pOptions(new CTKCommandBarsOptions()), m_pActions(new CTKControlActions(this)) {
   m_pShortcutManager = new CTKShortcutManager(this);
   GetMenuSoundPlayer();
+  SetKeyboardCuesShow(2);
 }
 
 CTKCommandBars::~CTKCommandBars() {
+  HideKeyboardTips();
   SetDragControl(nullptr);
   if (m_pPaintManager) m_pPaintManager->InternalRelease();
   if (m_pImageManager) m_pImageManager->InternalRelease();

@@ -16,7 +16,9 @@ class CTKPropExchange;
 class CTKShortcutManager;
 class CTKToolBar;
 class CTKCommandBar;
+class CTKCommandBarKeyboardTip;
 class CTKControl;
+class CTKControls;
 class CTKControlAction;
 class CTKControlActions;
 class CTKImageManager;
@@ -48,6 +50,7 @@ class CTKCommandBarsOptions : public CCmdTarget {
   // Not stored.
   BOOL bDirty = FALSE;  // set when a hidden command is used
   BOOL bShowKeyboardTips = FALSE;
+  BOOL bKeyboardUseNumPad = FALSE;  // numeric-pad digits reach Alt+key access
   BOOL bShowPopupBarToolTips = FALSE;
   BOOL bShowStatusBarDescriptions = TRUE;  // the selected control's description on the status bar
   BOOL bDisableCommandIfNoHandler = TRUE;  // the idle update disables commands nobody handles
@@ -138,6 +141,20 @@ class CTKCommandBars : public CCmdTarget {
   void ShowKeyboardTips(CTKCommandBar* pBar, int nLevel = 1);
   void HideKeyboardTips();
   virtual void CreateKeyboardTips(CTKCommandBar* pBar);
+  // The tips now shown, the bar they label and the level they were asked
+  // at (above 0 while keyboard access is active), and how many of their
+  // letters have been typed.
+  int GetKeyboardTipCount() const { return static_cast<int>(m_arrKeyboardTips.GetSize()); }
+  CTKCommandBarKeyboardTip* GetKeyboardTip(int nIndex) const;
+  CTKCommandBar* GetKeyboardTipsBar() const { return m_pKeyboardTipsBar; }
+  int GetKeyboardTipsLevel() const { return m_nKeyboardTipsLevel; }
+  int GetKeyboardTipsTyped() const { return m_nKeyboardTipsCounter; }
+  // Takes over the tip; bars add theirs while the command bars make tips.
+  void AddKeyboardTip(CTKCommandBarKeyboardTip* pTip);
+  // The letters typed so far: the tips that do not begin with them go.
+  void NarrowKeyboardTips(const CString& strTyped);
+  // Whether the underlines show only while Alt is down.
+  BOOL IsKeyboardCuesHiddenUntilAlt() const { return m_bKeyboardCuesHiddenUntilAlt; }
 
   // ---- Stored options (commandbarsoptions.cpp) ----
   void SaveOptions(LPCTSTR lpszProfileName);
@@ -159,4 +176,21 @@ class CTKCommandBars : public CCmdTarget {
   CTKControlActions* m_pActions = nullptr;
   BOOL m_bEnableActions = FALSE;
   CTKShortcutManager* m_pShortcutManager = nullptr;
+
+  // ---- Keyboard access, cues and tips (commandbars_access.cpp) ----
+  // The control Alt+key reaches on the bar (or, with KeyboardCuesUse bit 1,
+  // on the bars after it); ambiguous when another matches the same way.
+  CTKControl* FindAccelControl(CTKCommandBar* pBar, UINT nChar, BOOL& bAmbiguous) const;
+  // The next navigable control after the index in the collection, moving
+  // on to the next visible bar at the end with KeyboardCuesUse bit 1;
+  // answers the collection and index it stands at.
+  CTKControl* GetNextControl(CTKControls*& pControls, int& nIndex) const;
+  // Letters for every tip, then the tips placed and shown.
+  void AssignKeyboardTipLetters();
+  void PlaceKeyboardTips(CTKCommandBar* pBar);
+  BOOL m_bKeyboardCuesHiddenUntilAlt = FALSE;
+  CArray<CTKCommandBarKeyboardTip*, CTKCommandBarKeyboardTip*> m_arrKeyboardTips;
+  CTKCommandBar* m_pKeyboardTipsBar = nullptr;
+  int m_nKeyboardTipsLevel = 0;
+  int m_nKeyboardTipsCounter = 0;
 };
