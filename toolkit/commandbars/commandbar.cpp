@@ -681,6 +681,7 @@ void CTKCommandBar::OnTimer(UINT_PTR nIDEvent) {
       return;
     }
     case kKeyboardTipsTimerId: {
+      ::KillTimer(m_hWnd, kKeyboardTipsTimerId);
       // Posted when the tips went away while this bar still tracks: the
       // innermost bar shows its own again.
       CTKCommandBars* pCommandBars = GetCommandBars();

@@ -247,9 +247,15 @@ void CTKCommandBars::OnTrackingModeChanged(CTKCommandBar* pBar, int bMode) {
   CTKCommandBar* pPopup = InnermostTrackedPopup();
   if (!bMode && m_bKeyboardCuesHiddenUntilAlt && !pPopup) ShowKeyboardCues(FALSE);
   if (m_nKeyboardTipsLevel > 0 && m_pOptions->bShowKeyboardTips) {
+    // The tips go, but keyboard access goes on while any bar still tracks:
+    // the innermost popup shows its own tips once its timer comes round.
+    const int nLevel = m_nKeyboardTipsLevel;
     HideKeyboardTips();
+    if (GetMouseManager()->GetTrackedCount() > 0) m_nKeyboardTipsLevel = nLevel;
+    // A one-shot timer rather than a posted WM_TIMER: the window manager
+    // delivers WM_TIMER only for timers that exist.
     if (pPopup && pPopup->GetSafeHwnd())
-      ::PostMessage(pPopup->GetSafeHwnd(), WM_TIMER, CTKCommandBar::kKeyboardTipsTimerId, 0);
+      ::SetTimer(pPopup->GetSafeHwnd(), CTKCommandBar::kKeyboardTipsTimerId, USER_TIMER_MINIMUM, nullptr);
   }
   DeactivateToolTip(pBar);
 }
