@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/shortcutmanager.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/menusoundplayer.h"
@@ -21,6 +22,14 @@ CTKCommandBars::CTKCommandBars() : m_pOptions(new CTKCommandBarsOptions()), m_pA
 CTKCommandBars::~CTKCommandBars() {
   HideKeyboardTips();
   SetDragControl(nullptr);
+  // The bars before the dock bars that hold their windows.
+  m_bLockLayout = TRUE;
+  RemoveAll();
+  for (CTKDockBar*& pDockBar : m_pDocks) {
+    if (pDockBar && pDockBar->GetSafeHwnd()) pDockBar->DestroyWindow();
+    delete pDockBar;
+    pDockBar = nullptr;
+  }
   if (m_pPaintManager) m_pPaintManager->InternalRelease();
   if (m_pImageManager) m_pImageManager->InternalRelease();
   m_pShortcutManager->InternalRelease();
@@ -33,6 +42,8 @@ void CTKCommandBars::SetSite(CWnd* pSite) {
   m_pSite = pSite;
   AFX_CMDHANDLERINFO info{};
   m_bCustomizable = pSite && pSite->OnCmdMsg(TK_ID_CUSTOMIZE, CN_COMMAND, nullptr, &info);
+  m_bRightToLeft = pSite && pSite->GetSafeHwnd() && (pSite->GetExStyle() & WS_EX_LAYOUTRTL) != 0;
+  m_pOptions->bPopupsRightToLeft = m_bRightToLeft;
 }
 
 CTKControlAction* CTKCommandBars::FindAction(int nId) const { return m_pActions->FindAction(nId); }

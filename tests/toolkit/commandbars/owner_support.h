@@ -1,0 +1,67 @@
+// What the tests of the command bars' owner share: a frame window as the
+// site, recording what it is sent, with its four dock bars made by the
+// command bars, and tool bars of one-button rows.
+#pragma once
+
+#include <memory>
+
+#include "platform/base/clock.h"
+#include "platform/framework/afxframe.h"
+#include "platform/window/test_input.h"
+#include "tests/toolkit/commandbars/cbtest_support.h"
+#include "toolkit/commandbars/dockbar.h"
+#include "toolkit/commandbars/toolbar.h"
+#include "toolkit/common/mousemanager.h"
+
+namespace cbtest {
+
+// A frame as the site; it deletes itself when its window goes.
+class FrameSite : public RecordingSite<CFrameWnd> {
+ public:
+  FrameSite() { Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 700, 500)); }
+};
+
+class OwnerTest : public CommandBarsFixture {
+ protected:
+  OwnerTest() {
+    pv::test::SetScreen(1280, 800, 40);
+    GetMouseManager()->SetHook(FALSE);
+    GetMouseManager()->SetHook(TRUE);
+    m_pFrame = new FrameSite();
+    m_pCommandBars = std::make_unique<CTKCommandBars>();
+    m_pCommandBars->SetSite(m_pFrame);
+    m_pCommandBars->CreateDockBars();
+  }
+  ~OwnerTest() override {
+    CTKCommandBars::ClosePopups();
+    m_pCommandBars.reset();
+    if (::IsWindow(FrameHwnd())) m_pFrame->DestroyWindow();
+  }
+  HWND FrameHwnd() const { return m_pFrame->GetSafeHwnd(); }
+
+  // A bar with one button of the caption, docked on the side (or floating).
+  CTKToolBar* AddBar(const char16_t* title, TKBarPosition position, int nBarID = 0) {
+    CTKToolBar* pBar = m_pCommandBars->Add(title, position);
+    if (!pBar) return nullptr;
+    pBar->SetBarID(nBarID);
+    pBar->GetControls()->AddByType(TKControlType::Button, 100 + m_pCommandBars->GetCount())->SetCaption(title);
+    pBar->OnRecalcLayout();
+    return pBar;
+  }
+  // The frame lays its bars out, as at its next idle time.
+  void Layout() {
+    m_pCommandBars->FlushDelayedLayout();
+    pv::test::PumpUntilIdle();
+  }
+  static CRect ScreenRect(const CWnd* pWnd) {
+    CRect rc;
+    ::GetWindowRect(pWnd->GetSafeHwnd(), &rc);
+    return rc;
+  }
+
+  pv::FakeClockScope m_clock;
+  FrameSite* m_pFrame = nullptr;
+  std::unique_ptr<CTKCommandBars> m_pCommandBars;
+};
+
+}  // namespace cbtest
