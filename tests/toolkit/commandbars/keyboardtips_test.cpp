@@ -260,4 +260,22 @@ TEST_F(KeyboardTipsMenuTest, MovingTheSelectionOrClosingTheMenuTakesTheTipsAway)
   EXPECT_EQ(m_commandBars.GetKeyboardTipCount(), 0);
 }
 
+TEST_F(KeyboardTipsMenuTest, EscapeFromDeeperTipsGoesUpOneLevelBeforeTheMenuCloses) {
+  OpenFileFromKeyboard();
+  // A deeper level of tips, as a part of the bar that has tips of its own
+  // asks for.
+  m_commandBars.ShowKeyboardTips(m_pMenu, 2);
+  ASSERT_EQ(m_pMenu->GetKeyboardTipsLevel(), 2);
+  pv::test::KeyPress(VK_ESCAPE);
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(m_pMenu->IsOpen());
+  EXPECT_EQ(m_pMenu->GetKeyboardTipsLevel(), 1);
+  EXPECT_EQ(Tips(), (std::vector<std::string>{"I", "SA", "SE", "P"}));
+
+  pv::test::KeyPress(VK_ESCAPE);
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(m_pMenu->IsOpen());
+  EXPECT_EQ(m_commandBars.GetKeyboardTipCount(), 0);
+}
+
 }  // namespace
