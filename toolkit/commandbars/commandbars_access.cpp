@@ -137,10 +137,15 @@ CTKControl* CTKCommandBars::GetNextControl(CTKControls*& pControls, int& nIndex)
   int nBar = -1;
   for (int i = 0; i < GetCount(); ++i)
     if (GetAt(i) && GetAt(i)->GetControls() == pControls) nBar = i;
-  // A bar outside the list (a popup) keeps to itself.
-  const int nNextBar = nBar == -1 ? -1 : GetNextVisibleBar(nBar, +1);
-  if (nNextBar != -1 && GetAt(nNextBar)) pControls = GetAt(nNextBar)->GetControls();
-  nIndex = pControls ? pControls->GetNext(-1, +1) : -1;
+  // A bar outside the list (a popup) keeps to itself; bars without a
+  // control to reach are passed over.
+  nIndex = -1;
+  for (int nSteps = 0; nSteps < std::max(GetCount(), 1) && nIndex == -1; ++nSteps) {
+    if (nBar != -1) nBar = GetNextVisibleBar(nBar, +1);
+    if (nBar != -1 && GetAt(nBar)) pControls = GetAt(nBar)->GetControls();
+    nIndex = pControls ? pControls->GetNext(-1, +1) : -1;
+    if (nBar == -1) break;
+  }
   return nIndex == -1 ? nullptr : pControls->GetAt(nIndex);
 }
 

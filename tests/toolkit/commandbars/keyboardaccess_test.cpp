@@ -205,6 +205,14 @@ TEST_F(KeyboardAccessTest, TheCuesOptionsDecideWhatAltLetterReaches) {
   }
 }
 
+TEST_F(KeyboardAccessTest, AltLetterSearchPassesOverABarWithNothingToReach) {
+  UseCues(TRUE, 0);
+  for (int i = 0; i < m_pStandard->GetControlCount(); ++i)
+    m_pStandard->GetControl(i)->SetFlags(kTKControlFlagSkipFocus);
+  AltChord('B');
+  EXPECT_EQ(m_commands, std::vector<int>{31});
+}
+
 TEST_F(KeyboardAccessTest, CtrlTabMovesToTheNextVisibleToolBar) {
   struct Case {
     const char* name;
