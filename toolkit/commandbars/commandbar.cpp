@@ -684,7 +684,7 @@ void CTKCommandBar::OnTimer(UINT_PTR nIDEvent) {
     }
     case kKeyboardTipsTimerId: {
       ::KillTimer(m_hWnd, kKeyboardTipsTimerId);
-      // Posted when the tips went away while this bar still tracks: the
+      // Set when the tips went away while this bar still tracks: the
       // innermost bar shows its own again.
       CTKCommandBars* pCommandBars = GetCommandBars();
       CTKMouseManager* pMouseManager = GetMouseManager();

@@ -213,6 +213,20 @@ TEST_F(KeyboardAccessTest, AltLetterSearchPassesOverABarWithNothingToReach) {
   EXPECT_EQ(m_commands, std::vector<int>{31});
 }
 
+TEST_F(KeyboardAccessTest, ALetterTypedInATrackingToolBarReachesTheBarsAfterIt) {
+  UseCues(TRUE, 0);
+  AltChord('F');
+  // Standard tracks; B is Bold's letter on the next bar.
+  pv::test::Chord(FCONTROL, VK_TAB);
+  Pump();
+  ASSERT_EQ(TrackingBar(), m_pStandard);
+  pv::test::TakeBeeps();
+  pv::test::KeyPress('B');
+  Pump();
+  EXPECT_EQ(m_commands, std::vector<int>{31});
+  EXPECT_TRUE(pv::test::TakeBeeps().empty());
+}
+
 TEST_F(KeyboardAccessTest, CtrlTabMovesToTheNextVisibleToolBar) {
   struct Case {
     const char* name;
