@@ -9,12 +9,14 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/shortcutmanager.h"
+#include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/menusoundplayer.h"
 #include "toolkit/common/mousemanager.h"
 
 CTKCommandBars::CTKCommandBars() : m_pOptions(new CTKCommandBarsOptions()), m_pActions(new CTKControlActions(this)) {
   m_pShortcutManager = new CTKShortcutManager(this);
+  m_pContextMenus = new CTKCommandBarsContextMenus(this);
   GetMenuSoundPlayer();
   SetKeyboardCuesShow(2);
 }
@@ -22,6 +24,8 @@ CTKCommandBars::CTKCommandBars() : m_pOptions(new CTKCommandBarsOptions()), m_pA
 CTKCommandBars::~CTKCommandBars() {
   HideKeyboardTips();
   SetDragControl(nullptr);
+  m_pContextMenus->RemoveAll();
+  m_pContextMenus->InternalRelease();
   // The bars before the dock bars that hold their windows.
   m_bLockLayout = TRUE;
   RemoveAll();
@@ -61,6 +65,10 @@ void CTKCommandBars::SetPaintManager(CTKBarPaintManager* pPaintManager) {
   if (m_pPaintManager) m_pPaintManager->InternalRelease();
   m_pPaintManager = pPaintManager;
   if (m_pPaintManager) m_pPaintManager->RefreshMetrics();
+  // Every bar measures again in the new look.
+  for (int i = 0; i < GetCount(); ++i) GetAt(i)->DelayLayout();
+  GetImageManager()->ResetGeneratedImages();
+  RedrawCommandBars();
 }
 
 CTKImageManager* CTKCommandBars::GetImageManager() const {
@@ -83,6 +91,15 @@ void CTKCommandBars::SetDragControl(CTKControl* pControl) {
     pOld->InternalRelease();
   }
   if (pControl) pControl->RedrawParent(FALSE);
+  // No customise window yet: the site hears of the new selection.
+  if (m_pSite && m_pSite->GetSafeHwnd()) ::SendMessage(m_pSite->GetSafeHwnd(), TK_CBM_CUSTOMIZESELCHANGED, 0, 0);
+}
+
+void CTKCommandBars::SetCustomizeMode(BOOL bMode) {
+  m_pOptions->bDirty = TRUE;
+  m_bCustomizeMode = bMode;
+  SetDragControl(nullptr);
+  ShowKeyboardCues(bMode);
 }
 
 BOOL CTKCommandBars::IsCommandHidden(int nId) const {

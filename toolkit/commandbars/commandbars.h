@@ -8,6 +8,7 @@
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
+#include "toolkit/commandbars/commandbarlist.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 
 class CWnd;
@@ -68,6 +69,24 @@ class CTKCommandBarsOptions : public CCmdTarget {
   void DoPropExchange(CTKPropExchange* pPX, BOOL bUserOptionsOnly = FALSE);
 };
 
+class CTKCommandBars;
+class CMenu;
+
+// The context menus of the command bars: popup bars the application adds
+// by id, each held with one reference.
+class CTKCommandBarsContextMenus : public CTKCommandBarList {
+ public:
+  explicit CTKCommandBarsContextMenus(CTKCommandBars* pCommandBars) : m_pCommandBars(pCommandBars) {}
+  // A popup bar of the menu with the id and title, its controls kept as
+  // the original ones; null when the menu cannot be loaded.
+  CTKPopupBar* Add(int nID, const CString& strTitle, CMenu* pMenu);
+  // Takes over the caller's reference to a ready popup bar.
+  virtual CTKPopupBar* AddPopup(CTKPopupBar* pPopup);
+
+ private:
+  CTKCommandBars* m_pCommandBars;
+};
+
 class CTKCommandBars : public CCmdTarget {
  public:
   CTKCommandBars();
@@ -99,7 +118,9 @@ class CTKCommandBars : public CCmdTarget {
   void SetImageManager(CTKImageManager* pImageManager);
 
   BOOL IsCustomizeMode() const { return m_bCustomizeMode; }
-  void SetCustomizeMode(BOOL bMode) { m_bCustomizeMode = bMode; }
+  // Marks the options changed, drops the drag control and shows the access
+  // keys while customising.
+  void SetCustomizeMode(BOOL bMode);
   // The control selected in customise mode; a reference is held.
   CTKControl* GetDragControl() const { return m_pDragControl; }
   void SetDragControl(CTKControl* pControl);
@@ -114,8 +135,11 @@ class CTKCommandBars : public CCmdTarget {
   void SetHelpId(int nHelpId) { m_nHelpId = nHelpId; }
   BOOL IsKeyboardCuesVisible() const { return m_bKeyboardCuesVisible; }
 
-  // The resource id of the active document template; 0 for none.
-  virtual UINT GetActiveDocTemplate() { return 0; }
+  // The resource id of the active MDI child's document template: the
+  // default template id when no child is active, the child's own id when it
+  // has no document; 0 for none and for a site that is no MDI frame.
+  virtual UINT GetActiveDocTemplate();
+  void SetDefaultDocTemplate(UINT nIDResource) { m_nDefaultTemplateId = nIDResource; }
   // Closes every popup tracked on the calling thread.
   static void ClosePopups();
   // Opens the popup at the screen point (keeping clear of the rectangle)
@@ -195,6 +219,27 @@ class CTKCommandBars : public CCmdTarget {
   // The site lays out right to left, or the bars were told to.
   BOOL IsLayoutRTL() const;
   BOOL IsLayoutLocked() const { return m_bLockLayout; }
+  // Every bar, its dock bar, floating window and the status bar switch
+  // between left-to-right and right-to-left layout.
+  void SetLayoutRTL(BOOL bRightToLeft);
+  // The look of the factory's number, from the looks' layer.
+  void SetTheme(int nTheme);
+  // When set, Alt+letter with Shift down is no access key.
+  void SetIgnoreShiftMenuKey(BOOL bIgnore) { m_bIgnoreShiftMenuKey = bIgnore; }
+  // Access keys are drawn only while Alt is down; the keyboard-cue
+  // settings switch it.
+  BOOL IsKeyboardCuesHiddenUntilAlt() const { return m_bCuesHiddenUntilAlt; }
+  void SetKeyboardCuesHiddenUntilAlt(BOOL bHidden) { m_bCuesHiddenUntilAlt = bHidden; }
+  // The context menus the application registers.
+  CTKCommandBarsContextMenus* GetContextMenus() const { return m_pContextMenus; }
+  // The menu of the tool bars at the screen point, offered to the site
+  // first (message 10332, wParam passed on); nothing in customise mode.
+  void ShowToolBarsContextMenu(WPARAM wParam, CPoint ptScreen, const CRect* prcExclude = nullptr);
+  // A new popup listing the tool bars; the caller holds its reference.
+  virtual CTKPopupBar* CreateToolBarsContextMenu();
+  // The controls the bars of the bar's dock row hid for want of room, as
+  // copies in the popup.
+  virtual void FillExpandPopup(CTKToolBar* pBar, CTKPopupBar* pPopup);
 
   // ---- Keyboard access, cues and tips (commandbars_access.cpp) ----
   // Alt+letter: TRUE when a control was reached.
@@ -218,8 +263,6 @@ class CTKCommandBars : public CCmdTarget {
   void AddKeyboardTip(CTKCommandBarKeyboardTip* pTip);
   // The letters typed so far: the tips that do not begin with them go.
   void NarrowKeyboardTips(const CString& strTyped);
-  // Whether the underlines show only while Alt is down.
-  BOOL IsKeyboardCuesHiddenUntilAlt() const { return m_bKeyboardCuesHiddenUntilAlt; }
 
   // ---- Stored options (commandbarsoptions.cpp) ----
   void SaveOptions(LPCTSTR lpszProfileName);
@@ -251,6 +294,13 @@ class CTKCommandBars : public CCmdTarget {
   BOOL m_bLockLayout = FALSE;
   BOOL m_bRightToLeft = FALSE;
   BOOL m_bPreviewMode = FALSE;
+  CTKCommandBarsContextMenus* m_pContextMenus = nullptr;
+  UINT m_nDefaultTemplateId = 0;
+  BOOL m_bIgnoreShiftMenuKey = FALSE;
+  BOOL m_bCuesHiddenUntilAlt = FALSE;
+
+  // WM_COMMAND: a focused bar edit field first, then help on a control.
+  BOOL OnFrameCommand(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
   // ---- Keyboard access, cues and tips (commandbars_access.cpp) ----
   // The control Alt+key reaches on the bar (or, with KeyboardCuesUse bit 1,
@@ -263,7 +313,6 @@ class CTKCommandBars : public CCmdTarget {
   // Letters for every tip, then the tips placed and shown.
   void AssignKeyboardTipLetters();
   void PlaceKeyboardTips(CTKCommandBar* pBar);
-  BOOL m_bKeyboardCuesHiddenUntilAlt = FALSE;
   CArray<CTKCommandBarKeyboardTip*, CTKCommandBarKeyboardTip*> m_arrKeyboardTips;
   CTKCommandBar* m_pKeyboardTipsBar = nullptr;
   int m_nKeyboardTipsLevel = 0;

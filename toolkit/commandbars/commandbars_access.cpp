@@ -102,19 +102,19 @@ WCHAR NextFreeCounterLetter(int& nCounter, const std::set<WCHAR>& used) {
 
 void CTKCommandBars::SetKeyboardCuesShow(int nShow) {
   m_pOptions->nKeyboardCuesShow = nShow;
-  m_bKeyboardCuesHiddenUntilAlt = FALSE;
+  m_bCuesHiddenUntilAlt = FALSE;
   m_bKeyboardCuesVisible = nShow != kCuesShowNever;
   if (nShow != kCuesShowFollowSystem) return;
   BOOL bSystemCues = TRUE;
   if (::SystemParametersInfo(SPI_GETKEYBOARDCUES, 0, &bSystemCues, 0) && !bSystemCues) {
-    m_bKeyboardCuesHiddenUntilAlt = TRUE;
+    m_bCuesHiddenUntilAlt = TRUE;
     m_bKeyboardCuesVisible = FALSE;
   }
 }
 
 void CTKCommandBars::ShowKeyboardCues(BOOL bShow) {
   if (m_bCustomizeMode) bShow = TRUE;
-  if (!m_bKeyboardCuesHiddenUntilAlt || !bShow == !m_bKeyboardCuesVisible) return;
+  if (!m_bCuesHiddenUntilAlt || !bShow == !m_bKeyboardCuesVisible) return;
   m_bKeyboardCuesVisible = bShow;
   for (int i = 0; i < GetCount(); ++i) {
     CTKToolBar* pBar = GetAt(i);
@@ -250,7 +250,7 @@ BOOL CTKCommandBars::ActivateBarByKeyboard(CTKCommandBar* pBar, int nStep) {
 
 void CTKCommandBars::OnTrackingModeChanged(CTKCommandBar* pBar, int bMode) {
   CTKCommandBar* pPopup = InnermostTrackedPopup();
-  if (!bMode && m_bKeyboardCuesHiddenUntilAlt && !pPopup) ShowKeyboardCues(FALSE);
+  if (!bMode && m_bCuesHiddenUntilAlt && !pPopup) ShowKeyboardCues(FALSE);
   if (m_nKeyboardTipsLevel > 0 && m_pOptions->bShowKeyboardTips) {
     // The tips go, but keyboard access goes on while any bar still tracks:
     // the innermost popup shows its own tips once its timer comes round.

@@ -1,12 +1,21 @@
 #include "platform/base/exceptions.h"
+#include "platform/framework/afxapp.h"
+#include "platform/framework/afxdoc.h"
 #include "platform/framework/afxframe.h"
 #include "platform/framework/afxwnd.h"
+#include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbar.h"
+#include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/shortcutmanager.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/toolbar.h"
+#include "toolkit/common/colormanager.h"
+#include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/imagemanager.h"
+#include "toolkit/common/keyboardmanager.h"
 #include "toolkit/common/mousemanager.h"
 
 namespace {
@@ -27,6 +36,17 @@ constexpr DWORD kDockBarWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | 
 constexpr int kDockDistance = 20;
 // The menu bar's id among the tool bars.
 constexpr int kMenuBarId = 1;
+
+// The Alt key was down with the key (bit 29 of a key message's lParam).
+constexpr LPARAM kAltDownBit = 0x20000000;
+// A command-bar edit field answers 1 to this message.
+constexpr UINT kIsCommandBarEdit = 0x2A48;
+// What WM_COMMANDHELP carries for a help id.
+constexpr LPARAM kHelpIdBase = 0x10000;
+// The frame's status bar.
+constexpr int kStatusBarId = 0xE801;
+// Icons drawn mirrored when the device context lays out right to left.
+constexpr int kDrawMirroredByDC = 2;
 
 int DockIndex(TKBarPosition position) {
   const int n = static_cast<int>(position);
@@ -269,10 +289,232 @@ void CTKCommandBars::FlushDelayedLayout() {
   pFrame->m_nIdleFlags &= ~CFrameWnd::idleLayout;
 }
 
-BOOL CTKCommandBars::PreTranslateFrameMessage(MSG*) { return FALSE; }
-BOOL CTKCommandBars::OnFrameWndMsg(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
-void CTKCommandBars::RedrawCommandBars() {}
-void CTKCommandBars::OnSetPreviewMode(BOOL) {}
+BOOL CTKCommandBars::PreTranslateFrameMessage(MSG* pMsg) {
+  if (!pMsg) return FALSE;
+  const BOOL bTracking = GetMouseManager()->GetTrackedCount() > 0;
+  const UINT message = pMsg->message;
+  if (message == WM_SYSKEYDOWN && (pMsg->lParam & kAltDownBit) && !bTracking &&
+      CTKDrawHelpers::IsTopParentActive(m_pSite)) {
+    const UINT nKey = static_cast<UINT>(pMsg->wParam);
+    if (nKey == VK_MENU) {
+      ShowKeyboardCues(TRUE);
+      return FALSE;
+    }
+    if (nKey != 0 && !(m_bIgnoreShiftMenuKey && ::GetKeyState(VK_SHIFT) < 0)) return OnFrameAccel(nKey);
+  }
+  if ((message == WM_SYSKEYUP || message == WM_KEYUP) && m_bCuesHiddenUntilAlt && m_bKeyboardCuesVisible && !bTracking)
+    ShowKeyboardCues(FALSE);
+  if ((message == WM_CONTEXTMENU || message == WM_SYSKEYUP) && bTracking) {
+    GetKeyboardManager()->OfferKeyToClients(message, pMsg->wParam, pMsg->lParam);
+    return TRUE;
+  }
+  if (message == WM_MOUSEWHEEL && GetKeyboardManager()->GetClientCount() > 0)
+    return GetKeyboardManager()->OfferKeyToClients(message, pMsg->wParam, pMsg->lParam);
+  if (message >= WM_KEYFIRST && message <= WM_KEYLAST) return m_pShortcutManager->TranslateAccelerator(pMsg);
+  return FALSE;
+}
+
+BOOL CTKCommandBars::OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  switch (message) {
+    case WM_SYSCOLORCHANGE:
+      RefreshColorManager();
+      GetPaintManager()->RefreshMetrics();
+      GetImageManager()->ResetGeneratedImages();
+      RedrawCommandBars();
+      break;
+    case WM_SETTINGCHANGE:
+      GetPaintManager()->RefreshMetrics();
+      RedrawCommandBars();
+      break;
+    case WM_ACTIVATEAPP:
+      if (!wParam) ClosePopups();
+      break;
+    case WM_CANCELMODE:
+      ClosePopups();
+      break;
+    case WM_COMMAND:
+      return OnFrameCommand(wParam, lParam, pResult);
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) != SC_KEYMENU && !(wParam != 0 && LOWORD(wParam) == 0) && !m_bCustomizeMode) ClosePopups();
+      break;
+    case WM_IDLEUPDATECMDUI:
+      // Docked bars get the update from the frame.
+      for (int i = 0; i < GetCount(); ++i)
+        if (CTKToolBar* pBar = GetAt(i); pBar->GetPosition() == TKBarPosition::Floating) pBar->OnIdleUpdate();
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+BOOL CTKCommandBars::OnFrameCommand(WPARAM wParam, LPARAM, LRESULT* pResult) {
+  // An edit field of a bar that has the focus takes its commands first.
+  const HWND hwndFocus = ::GetFocus();
+  if (hwndFocus && ::SendMessage(hwndFocus, kIsCommandBarEdit, 0, 0) == 1) {
+    CWnd* pEdit = CWnd::FromHandlePermanent(hwndFocus);
+    if (pEdit && pEdit->OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr, nullptr)) {
+      if (pResult) *pResult = 1;
+      return TRUE;
+    }
+  }
+  if (LOWORD(wParam) == ID_HELP && m_nHelpId > 0 && m_pSite && m_pSite->GetSafeHwnd()) {
+    AFX_CMDHANDLERINFO info{};
+    if (m_pSite->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, &info)) {
+      ::SendMessage(m_pSite->GetSafeHwnd(), WM_COMMANDHELP, 0, static_cast<LPARAM>(m_nHelpId) + kHelpIdBase);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void CTKCommandBars::RedrawCommandBars() {
+  const BOOL bLocked = m_bLockLayout;
+  m_bLockLayout = TRUE;
+  for (int i = 0; i < GetCount(); ++i) {
+    CTKToolBar* pBar = GetAt(i);
+    for (int j = 0; j < pBar->GetControlCount(); ++j) pBar->GetControl(j)->OnThemeChanged();
+    if (pBar->IsVisible()) pBar->OnRecalcLayout();
+  }
+  const HWND hwndSite = m_pSite ? m_pSite->GetSafeHwnd() : nullptr;
+  if (hwndSite)
+    for (HWND hChild = ::GetWindow(hwndSite, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+      if (CWnd::FromHandlePermanent(hChild)) ::InvalidateRect(hChild, nullptr, TRUE);
+  m_bLockLayout = bLocked;
+  if (!hwndSite) return;
+  RecalcFrameLayout();
+  ::SetWindowPos(hwndSite, nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  ::SendMessage(hwndSite, WM_NCPAINT, 0, 0);
+}
+
+void CTKCommandBars::OnSetPreviewMode(BOOL bPreview) {
+  bPreview = bPreview ? TRUE : FALSE;
+  if (bPreview == m_bPreviewMode) return;
+  m_bPreviewMode = bPreview;
+  m_pShortcutManager->SuspendAccelerators(bPreview);
+  for (int i = 0; i < GetCount(); ++i) GetAt(i)->OnSetPreviewMode(bPreview);
+  // The dock bars give up or take back the room of their bars.
+  RecalcFrameLayout(TRUE);
+}
+
+namespace {
+
+// Sets or clears right-to-left layout on the window and its children; a
+// bar's edit field always lays out right to left and its children stay.
+void SetLayoutRTLTree(HWND hWnd, BOOL bRightToLeft) {
+  if (!hWnd) return;
+  const LONG dwExStyle = ::GetWindowLong(hWnd, GWL_EXSTYLE);
+  if (::SendMessage(hWnd, kIsCommandBarEdit, 0, 0) == 1) {
+    ::SetWindowLong(hWnd, GWL_EXSTYLE, dwExStyle | WS_EX_LAYOUTRTL);
+    return;
+  }
+  ::SetWindowLong(hWnd, GWL_EXSTYLE, bRightToLeft ? (dwExStyle | WS_EX_LAYOUTRTL) : (dwExStyle & ~WS_EX_LAYOUTRTL));
+  for (HWND hChild = ::GetWindow(hWnd, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+    SetLayoutRTLTree(hChild, bRightToLeft);
+}
+
+}  // namespace
+
+void CTKCommandBars::SetLayoutRTL(BOOL bRightToLeft) {
+  bRightToLeft = bRightToLeft ? TRUE : FALSE;
+  if (bRightToLeft == m_bRightToLeft) return;
+  m_bRightToLeft = bRightToLeft;
+  m_pOptions->bPopupsRightToLeft = bRightToLeft;
+  for (CTKDockBar* pDockBar : m_pDocks)
+    if (pDockBar) SetLayoutRTLTree(pDockBar->GetSafeHwnd(), bRightToLeft);
+  for (int i = 0; i < GetCount(); ++i)
+    if (CTKToolBar* pBar = GetAt(i); pBar->GetPosition() == TKBarPosition::Floating)
+      SetLayoutRTLTree(pBar->GetSafeHwnd(), bRightToLeft);
+  if (m_pSite && m_pSite->GetSafeHwnd())
+    SetLayoutRTLTree(::GetDlgItem(m_pSite->GetSafeHwnd(), kStatusBarId), bRightToLeft);
+  // Icons mirror where the device context lays out right to left.
+  GetImageManager()->m_nDrawMirrored = kDrawMirroredByDC;
+  RedrawCommandBars();
+}
+
+void CTKCommandBars::SetTheme(int nTheme) {
+  if (CTKBarPaintManager::Factory factory = CTKBarPaintManager::GetFactory())
+    if (CTKBarPaintManager* pPaintManager = factory(nTheme)) SetPaintManager(pPaintManager);
+}
+
+UINT CTKCommandBars::GetActiveDocTemplate() {
+  auto* pFrame = dynamic_cast<CMDIFrameWnd*>(m_pSite);
+  if (!pFrame || !pFrame->GetSafeHwnd()) return 0;
+  CMDIChildWnd* pChild = pFrame->MDIGetActive();
+  if (!pChild) return m_nDefaultTemplateId;
+  CDocument* pDocument = pChild->GetActiveDocument();
+  if (!pDocument) return pChild->m_nIDHelp;
+  const HMENU hMenu = pChild->m_hMenuShared;
+  CDocTemplate* pTemplate = pDocument->GetDocTemplate();
+  if (pTemplate && (!hMenu || pTemplate->m_hMenuShared == hMenu)) return pTemplate->m_nIDResource;
+  // The child shows another template's menu: that template it is.
+  CWinApp* pApp = AfxGetApp();
+  if (!pApp) return 0;
+  for (POSITION pos = pApp->GetFirstDocTemplatePosition(); pos;) {
+    CDocTemplate* pOther = pApp->GetNextDocTemplate(pos);
+    if (pOther && pOther->m_hMenuShared == hMenu) return pOther->m_nIDResource;
+  }
+  return 0;
+}
+
+// ---- menus of the bars ----
+
+CTKPopupBar* CTKCommandBarsContextMenus::Add(int nID, const CString& strTitle, CMenu* pMenu) {
+  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(m_pCommandBars);
+  if (!pMenu || !pPopup->GetControls()->LoadMenu(pMenu)) {
+    pPopup->InternalRelease();
+    return nullptr;
+  }
+  pPopup->SetBarID(nID);
+  pPopup->SetTitle(strTitle);
+  pPopup->GetControls()->CreateOriginalControls();
+  pPopup->m_bContextMenu = TRUE;
+  CTKCommandBarList::Add(pPopup);
+  return pPopup;
+}
+
+CTKPopupBar* CTKCommandBarsContextMenus::AddPopup(CTKPopupBar* pPopup) {
+  if (!pPopup) return nullptr;
+  pPopup->m_bContextMenu = TRUE;
+  CTKCommandBarList::Add(pPopup);
+  return pPopup;
+}
+
+// The list of tool bars joins with the special list controls; until then
+// the menu has nothing in it and does not open.
+CTKPopupBar* CTKCommandBars::CreateToolBarsContextMenu() { return CTKPopupBar::CreatePopupBar(this); }
+
+void CTKCommandBars::ShowToolBarsContextMenu(WPARAM wParam, CPoint ptScreen, const CRect* prcExclude) {
+  if (m_bCustomizeMode) return;
+  CTKPopupBar* pPopup = CreateToolBarsContextMenu();
+  if (!pPopup) return;
+  if (m_pSite && m_pSite->GetSafeHwnd())
+    ::SendMessage(m_pSite->GetSafeHwnd(), TK_CBM_TOOLBARSCONTEXTMENU, wParam, reinterpret_cast<LPARAM>(pPopup));
+  if (pPopup->GetControlCount() > 0) {
+    ClosePopups();
+    pPopup->SetDirection(IsLayoutRTL() ? (kTKPopupLeft | kTKPopupBelow) : kTKPopupBelow);
+    if (pPopup->PopupAt(ptScreen.x, ptScreen.y, prcExclude)) pPopup->PumpMessage();
+  }
+  pPopup->InternalRelease();
+}
+
+void CTKCommandBars::FillExpandPopup(CTKToolBar* pBar, CTKPopupBar* pPopup) {
+  CTKDockBar* pDockBar = pBar ? pBar->GetDockBar() : nullptr;
+  if (!pDockBar || !pPopup) return;
+  // The dock bar holds one row: every bar of it hands over what did not fit.
+  for (int i = 0; i < pDockBar->GetDockedCount(); ++i) {
+    CTKToolBar* pRowBar = pDockBar->GetDockedCommandBar(i);
+    if (!pRowBar->IsVisible()) continue;
+    for (int j = 0; j < pRowBar->GetControlCount(); ++j) {
+      CTKControl* pControl = pRowBar->GetControl(j);
+      if (pControl->GetHideFlags() != kTKHideWrap) continue;
+      CTKControl* pCopy = pPopup->GetControls()->AddClone(pControl);
+      pCopy->SetHideFlags(0);
+      pCopy->SetBeginGroup(FALSE);
+    }
+  }
+}
 
 // ---- popup tracking ----
 

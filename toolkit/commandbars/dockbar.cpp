@@ -6,6 +6,7 @@
 #include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/toolbar.h"
 
 namespace {
@@ -102,7 +103,11 @@ int CTKDockBar::LayoutBars(int nLength, HDWP hDWP) {
   for (INT_PTR i = 0; i < m_arrBars.GetSize(); ++i) {
     CTKToolBar* pBar = m_arrBars[i];
     if (!pBar->IsVisible() || !pBar->GetSafeHwnd()) continue;
-    const CSize sz = pBar->CalcDockingLayout(nLength, dwMode | (hDWP ? LM_COMMIT : 0));
+    // A bar that may hide what does not fit does so behind its chevron.
+    DWORD dwBarMode = dwMode | (hDWP ? LM_COMMIT : 0);
+    if ((pBar->GetFlags() & kTKBarFlagHideWrap) && !(m_pCommandBars && m_pCommandBars->IsCustomizeMode()))
+      dwBarMode |= kTKLayoutHideWrap;
+    const CSize sz = pBar->CalcDockingLayout(nLength, dwBarMode);
     if (hDWP) {
       const CRect rc = bHorizontal ? CRect(CPoint(nOffset, 0), sz) : CRect(CPoint(0, nOffset), sz);
       ::SetWindowPos(pBar->GetSafeHwnd(), nullptr, rc.left, rc.top, rc.Width(), rc.Height(),

@@ -7,6 +7,7 @@
 
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "tests/toolkit/commandbars/popupbar_support.h"
+#include "toolkit/commandbars/controlpopup.h"
 
 namespace cbtest {
 namespace {
@@ -221,6 +222,52 @@ TEST_F(TrackPopupTest, QuitWhileTrackingEndsTheLoopAndReachesTheProgramOnce) {
   pv::test::Click(pt.x, pt.y);
   pv::test::PumpUntilIdle();
   EXPECT_EQ(m_commands, (std::vector<UINT>{202}));
+}
+
+// Short menus: hidden commands stay out until used, and with
+// "AutoHideUnusedPopups" a sub-menu whose every item is hidden stays out too.
+TEST_F(TrackPopupTest, HiddenCommandsAndUnusedPopupsTable) {
+  struct Case {
+    std::vector<UINT> hidden;
+    std::vector<UINT> used;
+    bool bAutoHide;
+    std::vector<int> shown;  // of Open 201, Save 202 and the sub-menu More 204
+  };
+  const Case cases[] = {
+      {{202}, {}, true, {201, 204}},      {{202}, {202}, true, {201, 202, 204}},
+      {{301, 302}, {}, true, {201, 202}}, {{301, 302}, {}, false, {201, 202, 204}},
+      {{301}, {}, true, {201, 202, 204}}, {{301, 302}, {301}, true, {201, 202, 204}},
+  };
+  CTKCommandBarsOptions* pOptions = m_pCommandBars->GetCommandBarsOptions();
+  pOptions->bAlwaysShowFullMenus = FALSE;
+  m_pFrame->m_commands.insert({204, 301, 302});
+  for (const Case& c : cases) {
+    pOptions->m_mapHiddenCommands.RemoveAll();
+    pOptions->m_mapUsedCommands.RemoveAll();
+    for (UINT nId : c.hidden) pOptions->m_mapHiddenCommands.SetAt(nId, TRUE);
+    for (UINT nId : c.used) pOptions->m_mapUsedCommands.SetAt(nId, TRUE);
+    pOptions->bAutoHideUnusedPopups = c.bAutoHide;
+
+    CTKPopupBar* pMenu = Menu();
+    pMenu->GetControls()->Remove(pMenu->GetControl(2));  // Close
+    CTKControl* pMore = pMenu->GetControls()->AddByType(TKControlType::Popup, 204);
+    pMore->SetCaption(u"More");
+    CTKPopupBar* pSubMenu = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+    pSubMenu->GetControls()->AddByType(TKControlType::Button, 301)->SetCaption(u"Print");
+    pSubMenu->GetControls()->AddByType(TKControlType::Button, 302)->SetCaption(u"Export");
+    static_cast<CTKControlPopup*>(pMore)->SetCommandBar(pSubMenu);
+    pSubMenu->InternalRelease();
+
+    std::vector<int> shown;
+    m_userActs = [&]() {
+      const HWND hwnd = ShownPopup();
+      for (int nId : {201, 202, 204})
+        if (FindInk(hwnd, InkOf(nId)) != CPoint(-1, -1)) shown.push_back(nId);
+      pv::test::KeyPress(VK_ESCAPE);
+    };
+    CTKCommandBars::TrackPopupMenu(pMenu, TPM_RETURNCMD, 300, 200, m_pFrame);
+    EXPECT_EQ(shown, c.shown) << "hidden " << c.hidden.size() << " used " << c.used.size() << " auto " << c.bAutoHide;
+  }
 }
 
 }  // namespace

@@ -4,9 +4,6 @@
 // options turn access off, let it reach the tool bars and keep it to "&"
 // letters, Ctrl+Tab walks the visible tool bars, and a tool bar's tip
 // activates that bar.
-//
-// The frame here hands its keys to the command bars the way a command-bars
-// site does before its own handling (Alt and Alt+key down, key up).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,33 +23,6 @@ class AccessMenuBar : public CTKToolBar {
   AccessMenuBar() { m_barType = TKBarType::MenuBar; }
 };
 IMPLEMENT_DYNCREATE(AccessMenuBar, CTKToolBar)
-
-constexpr LPARAM kAltBit = 1 << 29;
-
-bool IsPopupTracked() {
-  CTKMouseManager* pMouseManager = GetMouseManager();
-  for (INT_PTR i = 0; i < pMouseManager->GetTrackedCount(); ++i) {
-    auto* pBar = dynamic_cast<CTKCommandBar*>(pMouseManager->GetTrackedBar(i));
-    if (pBar && pBar->GetPosition() == TKBarPosition::Popup) return true;
-  }
-  return false;
-}
-
-// The frame's pre-translation of keys for the command bars.
-BOOL FramePreTranslateKeys(CTKCommandBars* pCommandBars, const MSG& msg) {
-  const bool bPopupTracked = IsPopupTracked();
-  if (msg.message == WM_SYSKEYDOWN && (msg.lParam & kAltBit) && !bPopupTracked) {
-    if (msg.wParam == VK_MENU) {
-      pCommandBars->ShowKeyboardCues(TRUE);
-      return FALSE;
-    }
-    return msg.wParam != 0 && pCommandBars->OnFrameAccel(static_cast<UINT>(msg.wParam));
-  }
-  if ((msg.message == WM_SYSKEYUP || msg.message == WM_KEYUP) && pCommandBars->IsKeyboardCuesHiddenUntilAlt() &&
-      pCommandBars->IsKeyboardCuesVisible() && !bPopupTracked)
-    pCommandBars->ShowKeyboardCues(FALSE);
-  return FALSE;
-}
 
 class KeyboardAccessTest : public OwnerTest {
  protected:
@@ -88,12 +58,12 @@ class KeyboardAccessTest : public OwnerTest {
     return pControl;
   }
 
-  // Takes the queue through the frame's pre-translation, as the program's
-  // message loop does.
+  // Takes the queue through the command bars' pre-translation of the
+  // frame's messages, as the site's message loop does.
   void Pump() {
     MSG msg{};
     for (int guard = 0; guard < 10000 && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
-      if (FramePreTranslateKeys(m_pCommandBars.get(), msg)) continue;
+      if (m_pCommandBars->PreTranslateFrameMessage(&msg)) continue;
       ::TranslateMessage(&msg);
       ::DispatchMessage(&msg);
     }

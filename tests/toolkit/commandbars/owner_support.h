@@ -15,10 +15,24 @@
 
 namespace cbtest {
 
-// A frame as the site; it deletes itself when its window goes.
+// A frame as the site: it shows its messages to its command bars first, as
+// a site does, and deletes itself when its window goes.
 class FrameSite : public RecordingSite<CFrameWnd> {
  public:
   FrameSite() { Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 700, 500)); }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT lResult = 0;
+    if (m_pCommandBars && m_pCommandBars->OnFrameWndMsg(message, wParam, lParam, &lResult)) {
+      m_messages.push_back({message, wParam, lParam});
+      return lResult;
+    }
+    return RecordingSite<CFrameWnd>::WindowProc(message, wParam, lParam);
+  }
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (m_pCommandBars && m_pCommandBars->PreTranslateFrameMessage(pMsg)) return TRUE;
+    return CFrameWnd::PreTranslateMessage(pMsg);
+  }
+  CTKCommandBars* m_pCommandBars = nullptr;
 };
 
 class OwnerTest : public CommandBarsFixture {
@@ -30,10 +44,12 @@ class OwnerTest : public CommandBarsFixture {
     m_pFrame = new FrameSite();
     m_pCommandBars = std::make_unique<CTKCommandBars>();
     m_pCommandBars->SetSite(m_pFrame);
+    m_pFrame->m_pCommandBars = m_pCommandBars.get();
     m_pCommandBars->CreateDockBars();
   }
   ~OwnerTest() override {
     CTKCommandBars::ClosePopups();
+    if (::IsWindow(FrameHwnd())) m_pFrame->m_pCommandBars = nullptr;
     m_pCommandBars.reset();
     if (::IsWindow(FrameHwnd())) m_pFrame->DestroyWindow();
   }
@@ -52,6 +68,17 @@ class OwnerTest : public CommandBarsFixture {
   void Layout() {
     m_pCommandBars->FlushDelayedLayout();
     pv::test::PumpUntilIdle();
+  }
+  // The program's loop: the frame sees each message before it is
+  // dispatched.
+  void RunProgramLoop() {
+    MSG msg{};
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) break;
+      if (m_pFrame->PreTranslateMessage(&msg)) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
   }
   static CRect ScreenRect(const CWnd* pWnd) {
     CRect rc;
