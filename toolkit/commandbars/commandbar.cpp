@@ -226,6 +226,7 @@ BOOL CTKCommandBar::SetPopupedControl(int nPopuped, BOOL bKeyboard) {
 }
 
 int CTKCommandBar::OnControlsChanged() {
+  if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->HideKeyboardTipsOf(this);
   DelayLayout();
   m_nSelected = -1;
   m_nPopuped = -1;
@@ -592,9 +593,8 @@ int CTKCommandBar::OnCreate(LPCREATESTRUCT) {
 
 void CTKCommandBar::OnDestroy() {
   SetTrackingMode(TKTrackingMode::Off);
-  // The tips point at this bar's controls.
-  if (CTKCommandBars* pCommandBars = GetCommandBars(); pCommandBars && pCommandBars->GetKeyboardTipsBar() == this)
-    pCommandBars->HideKeyboardTips();
+  // No tip may go on pointing at this bar or its controls.
+  if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->HideKeyboardTipsOf(this);
   if (GetSafeHwnd()) {
     ::KillTimer(m_hWnd, kHoverTimerId);
     ::KillTimer(m_hWnd, kExpandTimerId);

@@ -261,6 +261,9 @@ class CTKCommandBars : public CCmdTarget {
   int GetKeyboardTipsTyped() const { return m_nKeyboardTipsCounter; }
   // Takes over the tip; bars add theirs while the command bars make tips.
   void AddKeyboardTip(CTKCommandBarKeyboardTip* pTip);
+  // Hides the tips when one of them reaches the bar or one of its controls
+  // (the bar or its controls are going).
+  void HideKeyboardTipsOf(const CTKCommandBar* pBar);
   // The letters typed so far: the tips that do not begin with them go.
   void NarrowKeyboardTips(const CString& strTyped);
 

@@ -296,6 +296,16 @@ void CTKCommandBars::HideKeyboardTips() {
   m_nKeyboardTipsCounter = 0;
 }
 
+void CTKCommandBars::HideKeyboardTipsOf(const CTKCommandBar* pBar) {
+  for (INT_PTR i = 0; i < m_arrKeyboardTips.GetSize(); ++i) {
+    const CTKCommandBarKeyboardTip* pTip = m_arrKeyboardTips[i];
+    if (pTip->GetTargetBar() == pBar || pTip->GetAnchorBar() == pBar) {
+      HideKeyboardTips();
+      return;
+    }
+  }
+}
+
 void CTKCommandBars::CreateKeyboardTips(CTKCommandBar* pBar) {
   if (pBar) pBar->CreateKeyboardTips();
 }

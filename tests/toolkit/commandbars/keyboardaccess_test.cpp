@@ -6,6 +6,7 @@
 // activates that bar.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,34 @@ TEST_F(KeyboardAccessTest, TheMenuBarsTipsLeadToTheOtherToolBars) {
   EXPECT_EQ(TrackingBar(), m_pFormat);
   EXPECT_EQ(m_pFormat->GetSelected(), 0);
   EXPECT_TRUE(m_commands.empty());
+}
+
+TEST_F(KeyboardAccessTest, TipsGoWithTheBarOrControlsTheyReach) {
+  UseCues(TRUE, 0);
+  m_pCommandBars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a tool bar the tips lead to goes", [this] { m_pCommandBars->Remove(m_pFormat); }},
+      {"a control with a tip goes", [this] { m_pMenuBar->GetControls()->Remove(m_pFind); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AltChord('F');
+    m_pCommandBars->ShowKeyboardTips(m_pMenuBar);
+    ASSERT_GT(m_pCommandBars->GetKeyboardTipCount(), 0);
+    c.change();
+    EXPECT_EQ(m_pCommandBars->GetKeyboardTipCount(), 0);
+    // The letters that reached it reach nothing now.
+    pv::test::KeyPress('F');
+    pv::test::KeyPress('O');
+    pv::test::KeyPress('N');
+    Pump();
+    EXPECT_TRUE(m_commands.empty());
+    EndTracking();
+  }
 }
 
 }  // namespace
