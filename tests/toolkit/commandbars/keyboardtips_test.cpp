@@ -133,6 +133,24 @@ TEST_F(KeyboardTipsTest, OwnLettersAndSkippedControlsAreKept) {
   EXPECT_EQ(m_commandBars.GetKeyboardTipCount(), 0);
 }
 
+TEST_F(KeyboardTipsTest, ATipStandsRightOfItsAnchorOrLeftOfItRightToLeft) {
+  for (const bool bRightToLeft : {false, true}) {
+    SCOPED_TRACE(bRightToLeft ? "right to left" : "left to right");
+    auto bar = MakeBar(TKBarType::Normal);
+    if (bRightToLeft) bar->ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+    CTKControl* pControl = bar->Add(TKControlType::Button, 100, u"&Open");
+    m_commandBars.ShowKeyboardTips(bar.get());
+    ASSERT_EQ(m_commandBars.GetKeyboardTipCount(), 1);
+    CPoint ptAnchor(pControl->GetRect().left + 12, pControl->GetRect().bottom - 11);
+    bar->ClientToScreen(&ptAnchor);
+    CRect rcTip;
+    ::GetWindowRect(m_commandBars.GetKeyboardTip(0)->GetSafeHwnd(), &rcTip);
+    EXPECT_EQ(rcTip.top, ptAnchor.y);
+    EXPECT_EQ(bRightToLeft ? rcTip.right : rcTip.left, ptAnchor.x);
+    m_commandBars.HideKeyboardTips();
+  }
+}
+
 // ---- a menu opened from the keyboard ------------------------------------------------------------
 
 class KeyboardTipsMenuTest : public KeyboardTipsTest {
