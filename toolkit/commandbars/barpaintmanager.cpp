@@ -4,6 +4,7 @@
 #include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/shadowmanager.h"
 
@@ -127,4 +128,23 @@ void CTKBarPaintManager::AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, C
     pWindowDC->BitBlt(0, y, rc.Width(), h, pBufferDC, 0, y, SRCCOPY);
     if (dwStep > 0 && i < nSteps) ::Sleep(dwStep);
   }
+}
+
+void CTKBarPaintManager::DrawKeyboardTip(CDC* pDC, CTKCommandBarKeyboardTip* pTip, BOOL bShapeOnly) {
+  if (bShapeOnly || !pDC || !pTip || !pTip->GetSafeHwnd()) return;
+  CRect rc;
+  pTip->GetClientRect(&rc);
+  pDC->FillSolidRect(&rc, GetColor(COLOR_INFOBK));
+  pDC->Draw3dRect(&rc, GetColor(COLOR_3DSHADOW), GetColor(COLOR_3DSHADOW));
+  const HGDIOBJ hOldFont = SelectKeyboardTipFont(pDC);
+  pDC->SetBkMode(TRANSPARENT);
+  pDC->SetTextColor(GetColor(pTip->m_bEnabled ? COLOR_INFOTEXT : COLOR_GRAYTEXT));
+  pDC->DrawText(pTip->m_strTip, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  pDC->SelectObject(hOldFont);
+}
+
+HGDIOBJ CTKBarPaintManager::SelectKeyboardTipFont(CDC* pDC) {
+  CFont* pFont = GetKeyboardTipFont();
+  const HGDIOBJ hFont = pFont && pFont->GetSafeHandle() ? pFont->GetSafeHandle() : ::GetStockObject(DEFAULT_GUI_FONT);
+  return pDC->SelectObject(hFont);
 }

@@ -17,6 +17,7 @@ class CFont;
 class CTKShadowManager;
 class CTKControl;
 class CTKCommandBar;
+class CTKCommandBarKeyboardTip;
 
 class CTKBarPaintManager : public CCmdTarget {
  public:
@@ -102,6 +103,17 @@ class CTKBarPaintManager : public CCmdTarget {
   virtual void AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards);
   // The shadows of the look's popups, made on first use.
   CTKShadowManager* GetShadowManager();
+
+  // ---- keyboard tips ----
+  // The font tips are measured and drawn with; none stands for the stock
+  // GUI font.
+  virtual CFont* GetKeyboardTipFont() { return GetRegularFont(); }
+  // Selects the tip font into the DC; answers the object it replaced.
+  HGDIOBJ SelectKeyboardTipFont(CDC* pDC);
+  // Draws a tip over its client area; with bShapeOnly (and no DC) shapes
+  // the tip's window instead. The plain look is a framed info-coloured box
+  // with the letters centred, greyed for a disabled target, and square.
+  virtual void DrawKeyboardTip(CDC* pDC, CTKCommandBarKeyboardTip* pTip, BOOL bShapeOnly);
 
   // The text without its "&" mnemonic markers ("&&" leaves one "&").
   static CString StripMnemonics(const CString& strText);

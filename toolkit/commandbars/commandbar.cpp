@@ -118,6 +118,10 @@ BOOL CTKCommandBar::SetTrackingMode(TKTrackingMode mode, BOOL bSelectFirst, BOOL
       if (hwndNext && hwndNext != m_hWnd) ::SetFocus(hwndNext);
     }
   }
+  // Cues and keyboard tips follow the bars in and out of tracking; a bar
+  // being torn down has no command bars to tell.
+  if (GetSafeHwnd())
+    if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->OnTrackingModeChanged(this, entering);
   return TRUE;
 }
 
@@ -222,6 +226,7 @@ BOOL CTKCommandBar::SetPopupedControl(int nPopuped, BOOL bKeyboard) {
 }
 
 int CTKCommandBar::OnControlsChanged() {
+  if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->HideKeyboardTipsOf(this);
   DelayLayout();
   m_nSelected = -1;
   m_nPopuped = -1;
@@ -326,6 +331,11 @@ void CTKCommandBar::SetImageManager(CTKImageManager* pImageManager) {
 BOOL CTKCommandBar::IsKeyboardCuesVisible() const {
   CTKCommandBars* pCommandBars = GetCommandBars();
   return pCommandBars ? pCommandBars->IsKeyboardCuesVisible() : TRUE;
+}
+
+int CTKCommandBar::GetKeyboardTipsLevel() const {
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  return pCommandBars && pCommandBars->GetKeyboardTipsBar() == this ? pCommandBars->GetKeyboardTipsLevel() : 0;
 }
 
 // ---- sizes and settings ----
@@ -583,6 +593,8 @@ int CTKCommandBar::OnCreate(LPCREATESTRUCT) {
 
 void CTKCommandBar::OnDestroy() {
   SetTrackingMode(TKTrackingMode::Off);
+  // No tip may go on pointing at this bar or its controls.
+  if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->HideKeyboardTipsOf(this);
   if (GetSafeHwnd()) {
     ::KillTimer(m_hWnd, kHoverTimerId);
     ::KillTimer(m_hWnd, kExpandTimerId);
@@ -668,6 +680,18 @@ void CTKCommandBar::OnTimer(UINT_PTR nIDEvent) {
       ScreenToClient(&ptCursor);
       if (!pOpen->GetRect().PtInRect(ptCursor)) return;
       if (auto* pPopupBar = dynamic_cast<CTKPopupBar*>(pOpen->GetCommandBar())) pPopupBar->ExpandBar();
+      return;
+    }
+    case kKeyboardTipsTimerId: {
+      ::KillTimer(m_hWnd, kKeyboardTipsTimerId);
+      // Set when the tips went away while this bar still tracks: the
+      // innermost bar shows its own again.
+      CTKCommandBars* pCommandBars = GetCommandBars();
+      CTKMouseManager* pMouseManager = GetMouseManager();
+      const INT_PTR nTracked = pMouseManager->GetTrackedCount();
+      if (pCommandBars && nTracked > 0 && pMouseManager->GetTrackedBar(nTracked - 1) == this &&
+          pCommandBars->GetKeyboardTipCount() == 0)
+        pCommandBars->ShowKeyboardTips(this, 1);
       return;
     }
     default:

@@ -16,6 +16,7 @@
 
 class CTKBarPaintManager;
 class CTKCommandBars;
+class CTKCommandBarKeyboardTip;
 class CTKControl;
 class CTKControls;
 class CTKImageManager;
@@ -173,6 +174,15 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   CTKImageManager* GetImageManager() const;
   void SetImageManager(CTKImageManager* pImageManager);
   virtual BOOL IsKeyboardCuesVisible() const;
+  // The command bars' tips level while they show this bar's tips; else 0.
+  int GetKeyboardTipsLevel() const;
+  // Adds a tip to the command bars for each visible, captioned control
+  // that keyboard navigation reaches; a top bar also one for every other
+  // visible tool bar.
+  virtual void CreateKeyboardTips();
+  // Asked before the command bars act on an Alt+key access key; TRUE when
+  // the bar handled the key itself.
+  virtual BOOL PreviewAccelKey(UINT /*nChar*/) { return FALSE; }
 
   // ---- sizes and settings ----
   virtual CSize GetIconSize() const;
@@ -298,6 +308,11 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   // caption), searching from the one after the selection and wrapping; -1
   // for none. Ambiguous when another control matches the same way.
   int FindMnemonic(UINT nChar, BOOL& bAmbiguous) const;
+  // A letter typed while keyboard tips show: a tip completed by it reaches
+  // its target, one it continues narrows the tips; else a beep.
+  void OnKeyboardTipChar(UINT nChar);
+  // A control target is executed; a bar target tracks from the keyboard.
+  virtual void OnKeyboardTip(CTKCommandBarKeyboardTip* pTip);
 
   static constexpr UINT_PTR kHoverTimerId = 112223;
   static constexpr UINT_PTR kExpandTimerId = 112224;

@@ -10,8 +10,11 @@
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/keyboardtip.h"
+#include "toolkit/commandbars/toolbar.h"
 
 namespace {
 
@@ -82,30 +85,6 @@ std::optional<Navigation> ArrowNavigation(const CTKCommandBar& bar, UINT nChar) 
     default:
       return std::nullopt;
   }
-}
-
-// The character after the first single '&' of a caption ("&&" shows an
-// ampersand); none when the caption has none or ends in the '&'.
-WCHAR MnemonicOf(const CString& strCaption) {
-  const int nLength = strCaption.GetLength();
-  for (int i = 0; i < nLength; ++i) {
-    if (strCaption[i] != u'&') continue;
-    if (i + 1 >= nLength) return 0;
-    if (strCaption[i + 1] != u'&') return strCaption[i + 1];
-    ++i;
-  }
-  return 0;
-}
-
-// The character a key types for a mnemonic: its letter or digit, a digit
-// of the numeric pad included; 0 for a key that types none.
-WCHAR KeyCharacter(UINT nChar) {
-  if (nChar >= VK_NUMPAD0 && nChar <= VK_NUMPAD9) return static_cast<WCHAR>(u'0' + (nChar - VK_NUMPAD0));
-  return static_cast<WCHAR>(::MapVirtualKey(nChar, MAPVK_VK_TO_CHAR) & 0xFFFF);
-}
-
-bool SameLetter(WCHAR a, WCHAR b) {
-  return a && b && std::towupper(static_cast<wint_t>(a)) == std::towupper(static_cast<wint_t>(b));
 }
 
 // Grid bars: the vertical arrows move to the row above or below, to the
@@ -184,8 +163,13 @@ int CTKCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
 
   switch (nChar) {
     case VK_TAB: {
-      // Ctrl+Tab moves between the frame's tool bars once the command bars
-      // offer it; until then it moves like Tab.
+      // Ctrl+Tab moves between the frame's tool bars.
+      if (IsKeyDown(VK_CONTROL))
+        if (CTKCommandBars* pCommandBars = GetCommandBars();
+            pCommandBars && dynamic_cast<CTKToolBar*>(GetTopParentBar())) {
+          pCommandBars->ActivateBarByKeyboard(GetTopParentBar(), IsKeyDown(VK_SHIFT) ? -1 : +1);
+          return kKeyTaken;
+        }
       const int nBefore = m_nSelected;
       ProcessNavigationKey(IsKeyDown(VK_SHIFT) ? Navigation::Previous : Navigation::Next);
       CTKControl* pSelected = GetControl(m_nSelected);
@@ -210,6 +194,12 @@ int CTKCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
     return ProcessNavigationKey(*code) ? kKeyTaken : kKeyRefused;
 
   if (!KeyCharacter(nChar)) return kKeyTaken;
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  if (pCommandBars && pCommandBars->GetKeyboardTipCount() > 0 && !IsKeyDown(VK_CONTROL)) {
+    OnKeyboardTipChar(nChar);
+    return kKeyTaken;
+  }
+  if (pCommandBars && dynamic_cast<CTKToolBar*>(this) && pCommandBars->OnFrameAccel(nChar)) return kKeyTaken;
   BOOL bAmbiguous = FALSE;
   const int nFound = IsKeyDown(VK_CONTROL) ? -1 : FindMnemonic(nChar, bAmbiguous);
   if (nFound == -1) {
@@ -271,6 +261,11 @@ BOOL CTKCommandBar::ProcessNavigationKey(Navigation code) {
   }
   if (code == Navigation::Left) code = Navigation::Previous;
   else if (code == Navigation::Right) code = Navigation::Next;
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  // Moving the selection leaves the tips behind.
+  if ((code == Navigation::Next || code == Navigation::Previous) && pCommandBars &&
+      pCommandBars->GetKeyboardTipCount() > 0)
+    pCommandBars->HideKeyboardTips();
   if (!GetSafeHwnd() || !m_pControls) return FALSE;
 
   CTKControl* pSelected = GetControl(m_nSelected);
@@ -335,6 +330,11 @@ BOOL CTKCommandBar::ProcessNavigationKey(Navigation code) {
       return TRUE;
     }
     case Navigation::Escape: {
+      // Deeper tips go back one level before the bar lets go.
+      if (pCommandBars && pCommandBars->GetKeyboardTipCount() > 0 && pCommandBars->GetKeyboardTipsLevel() >= 2) {
+        pCommandBars->ShowKeyboardTips(pCommandBars->GetKeyboardTipsBar(), pCommandBars->GetKeyboardTipsLevel() - 1);
+        return TRUE;
+      }
       CTKCommandBar* pParent = GetParentCommandBar();
       InternalAddRef();
       if (pParent) pParent->SetTrackingMode(TKTrackingMode::Tracking, FALSE, TRUE);
@@ -344,5 +344,42 @@ BOOL CTKCommandBar::ProcessNavigationKey(Navigation code) {
     }
     default:
       return FALSE;
+  }
+}
+
+void CTKCommandBar::OnKeyboardTipChar(UINT nChar) {
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  const WCHAR chKey = KeyCharacter(nChar);
+  const int nTyped = pCommandBars ? pCommandBars->GetKeyboardTipsTyped() : 0;
+  CTKCommandBarKeyboardTip* pMatch = nullptr;
+  for (int i = 0; pCommandBars && chKey && i < pCommandBars->GetKeyboardTipCount() && !pMatch; ++i) {
+    CTKCommandBarKeyboardTip* pTip = pCommandBars->GetKeyboardTip(i);
+    if (pTip->m_strTip.GetLength() > nTyped && SameLetter(pTip->m_strTip[nTyped], chKey)) pMatch = pTip;
+  }
+  if (!pMatch) {
+    if (nChar != VK_SHIFT && nChar != VK_CONTROL) ::MessageBeep(0);
+    return;
+  }
+  if (pMatch->m_strTip.GetLength() > nTyped + 1) {
+    pCommandBars->NarrowKeyboardTips(pMatch->m_strTip.Left(nTyped + 1));
+    return;
+  }
+  if (!pMatch->m_bEnabled) {
+    ::MessageBeep(0);
+    return;
+  }
+  OnKeyboardTip(pMatch);
+}
+
+void CTKCommandBar::OnKeyboardTip(CTKCommandBarKeyboardTip* pTip) {
+  if (CTKControl* pControl = pTip->GetTargetControl()) {
+    // Executing runs application code that may release the bar.
+    InternalAddRef();
+    pControl->InternalAddRef();
+    pControl->Execute();
+    pControl->InternalRelease();
+    InternalRelease();
+  } else if (CTKCommandBar* pBar = pTip->GetTargetBar()) {
+    if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->ActivateBarByKeyboard(pBar, 0);
   }
 }

@@ -18,9 +18,11 @@ CTKCommandBars::CTKCommandBars() : m_pOptions(new CTKCommandBarsOptions()), m_pA
   m_pShortcutManager = new CTKShortcutManager(this);
   m_pContextMenus = new CTKCommandBarsContextMenus(this);
   GetMenuSoundPlayer();
+  SetKeyboardCuesShow(2);
 }
 
 CTKCommandBars::~CTKCommandBars() {
+  HideKeyboardTips();
   SetDragControl(nullptr);
   m_pContextMenus->RemoveAll();
   m_pContextMenus->InternalRelease();

@@ -18,7 +18,9 @@ class CTKPropExchange;
 class CTKShortcutManager;
 class CTKToolBar;
 class CTKCommandBar;
+class CTKCommandBarKeyboardTip;
 class CTKControl;
+class CTKControls;
 class CTKControlAction;
 class CTKControlActions;
 class CTKImageManager;
@@ -53,6 +55,7 @@ class CTKCommandBarsOptions : public CCmdTarget {
   // Not stored.
   BOOL bDirty = FALSE;  // set when a hidden command is used
   BOOL bShowKeyboardTips = FALSE;
+  BOOL bKeyboardUseNumPad = FALSE;  // numeric-pad digits reach Alt+key access
   BOOL bShowPopupBarToolTips = FALSE;
   BOOL bShowStatusBarDescriptions = TRUE;  // the selected control's description on the status bar
   BOOL bDisableCommandIfNoHandler = TRUE;  // the idle update disables commands nobody handles
@@ -248,6 +251,21 @@ class CTKCommandBars : public CCmdTarget {
   void ShowKeyboardTips(CTKCommandBar* pBar, int nLevel = 1);
   void HideKeyboardTips();
   virtual void CreateKeyboardTips(CTKCommandBar* pBar);
+  // The tips now shown, the bar they label and the level they were asked
+  // at (above 0 while keyboard access is active), and how many of their
+  // letters have been typed.
+  int GetKeyboardTipCount() const { return static_cast<int>(m_arrKeyboardTips.GetSize()); }
+  CTKCommandBarKeyboardTip* GetKeyboardTip(int nIndex) const;
+  CTKCommandBar* GetKeyboardTipsBar() const { return m_pKeyboardTipsBar; }
+  int GetKeyboardTipsLevel() const { return m_nKeyboardTipsLevel; }
+  int GetKeyboardTipsTyped() const { return m_nKeyboardTipsCounter; }
+  // Takes over the tip; bars add theirs while the command bars make tips.
+  void AddKeyboardTip(CTKCommandBarKeyboardTip* pTip);
+  // Hides the tips when one of them reaches the bar or one of its controls
+  // (the bar or its controls are going).
+  void HideKeyboardTipsOf(const CTKCommandBar* pBar);
+  // The letters typed so far: the tips that do not begin with them go.
+  void NarrowKeyboardTips(const CString& strTyped);
 
   // ---- Stored options (commandbarsoptions.cpp) ----
   void SaveOptions(LPCTSTR lpszProfileName);
@@ -289,4 +307,20 @@ class CTKCommandBars : public CCmdTarget {
   CTKToolBar* NewToolBar(CRuntimeClass* pToolBarClass);
   // WM_COMMAND: a focused bar edit field first, then help on a control.
   BOOL OnFrameCommand(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+
+  // ---- Keyboard access, cues and tips (commandbars_access.cpp) ----
+  // The control Alt+key reaches on the bar (or, with KeyboardCuesUse bit 1,
+  // on the bars after it); ambiguous when another matches the same way.
+  CTKControl* FindAccelControl(CTKCommandBar* pBar, UINT nChar, BOOL& bAmbiguous) const;
+  // The next navigable control after the index in the collection, moving
+  // on to the next visible bar at the end with KeyboardCuesUse bit 1;
+  // answers the collection and index it stands at.
+  CTKControl* GetNextControl(CTKControls*& pControls, int& nIndex) const;
+  // Letters for every tip, then the tips placed and shown.
+  void AssignKeyboardTipLetters();
+  void PlaceKeyboardTips(CTKCommandBar* pBar);
+  CArray<CTKCommandBarKeyboardTip*, CTKCommandBarKeyboardTip*> m_arrKeyboardTips;
+  CTKCommandBar* m_pKeyboardTipsBar = nullptr;
+  int m_nKeyboardTipsLevel = 0;
+  int m_nKeyboardTipsCounter = 0;
 };
