@@ -141,7 +141,9 @@ TEST(ProgramRun, OnADisplayWithoutItsLibraryTheProgramSaysWhyAndStops) {
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find(c.said), std::string::npos) << text;
-    if (c.exitCode != 0) EXPECT_NE(text.find("the main window cannot be shown"), std::string::npos) << text;
+    if (c.exitCode != 0) {
+      EXPECT_NE(text.find("the main window cannot be shown"), std::string::npos) << text;
+    }
   }
 }
 

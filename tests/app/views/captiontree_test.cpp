@@ -35,7 +35,7 @@ TEST_F(WorkTreeTest, FillsListWorksByKindWithTheirTasksInEachVariant) {
   AddWork(u"Unknown kind", 4);
   const int sow = AddTask(garden, u"Sow", 1);
   const int water = AddTask(garden, u"Water", 2);
-  const int odd = AddTask(garden, u"Odd type", 3);
+  AddTask(garden, u"Odd type", 3);
   AddTask(garden, u"Enter task title", 1);
   const int draft = AddTask(plan, u"Draft", 2);
   const int pack = AddTask(bob, u"Pack", 1);

@@ -109,7 +109,9 @@ TEST_F(FileGridTest, RefusedNamesCopyNothingAndStoreNothing) {
     boxes_.Clear();
     Drop({Source(c.file, "new")});
     EXPECT_EQ(boxes_.Shown().size(), 1u) << c.file;
-    if (c.file != "taken.doc") EXPECT_FALSE(fs::exists(Attachments() / c.file)) << c.file;
+    if (c.file != "taken.doc") {
+      EXPECT_FALSE(fs::exists(Attachments() / c.file)) << c.file;
+    }
   }
   EXPECT_EQ(Read(Attachments() / "taken.doc"), "another task's copy");
   EXPECT_EQ(Files(), others);

@@ -271,7 +271,9 @@ TEST_F(CompletedFormTest, RenamingMovesTheCopyAndTheRowTogetherOrNeither) {
   for (const auto& c : cases) {
     rename(c.name);
     ASSERT_EQ(boxes_.Shown().size(), 1u) << pv::Utf16ToUtf8(c.name);
-    if (c.message) EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text), c.message);
+    if (c.message) {
+      EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text), c.message);
+    }
     EXPECT_EQ(CellName(grid), "plan");
     EXPECT_EQ(Rows("select filename from files"), (Table{{"plan"}}));
     EXPECT_TRUE(fs::exists(folder / "plan.doc"));

@@ -142,8 +142,9 @@ TEST_F(SearchFormTest, TheEnquiryCommandRefusesADateThatIsNoDayWithoutOpeningARe
     pv::test::PumpUntilIdle();
     EXPECT_EQ(pv::test::DryCancelCount(), dryBefore);  // ended by the user's keys
     ASSERT_EQ(static_cast<int>(boxes_.Shown().size()), c.boxes);
-    if (c.boxes)
+    if (c.boxes) {
       EXPECT_NE(boxes_.Last().text.find(u"is no date"), std::u16string::npos) << pv::Utf16ToUtf8(boxes_.Last().text);
+    }
     EXPECT_EQ(EnquiryForms() - before, c.forms);
   }
 }

@@ -835,7 +835,9 @@ TEST_F(TreeTest, LabelsReadBackExactlyAsTheyChange) {
     setText(items[at], c.text ? const_cast<LPWSTR>(c.text) : LPSTR_TEXTCALLBACKW);
     EXPECT_EQ(ItemText(t, items[at]), c.expected);
     for (size_t i = 0; i < items.size(); ++i)
-      if (i != at) ASSERT_EQ(ItemText(t, items[i]), texts[i]) << i;
+      if (i != at) {
+        ASSERT_EQ(ItemText(t, items[i]), texts[i]) << i;
+      }
   }
   // The row's label ends where its current text does.
   HDC dc = ::GetDC(t);
@@ -1159,7 +1161,9 @@ TEST_F(TreeTest, ShownRowsMatchAModelThroughExpandsInsertsAndDeletes) {
       const auto at = std::find(want.begin(), want.end(), it.h);
       const bool shown = ::SendMessage(t, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&r)) != 0;
       ASSERT_EQ(shown, at != want.end()) << "step " << step;
-      if (shown) ASSERT_EQ(r.top, (static_cast<int>(at - want.begin()) - si.nPos) * ih) << "step " << step;
+      if (shown) {
+        ASSERT_EQ(r.top, (static_cast<int>(at - want.begin()) - si.nPos) * ih) << "step " << step;
+      }
     }
   };
   std::mt19937 rng(1211);

@@ -834,8 +834,12 @@ TEST_F(MdiSampleTest, CascadeTileAndIconArrangementPlaceTheDocumentWindows) {
       CRect r = place(f);
       EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= view.right && r.bottom <= view.bottom) << how;
       area += r.Width() * r.Height();
-      if (how == MDITILE_VERTICAL) EXPECT_EQ(r.Height(), view.bottom) << "a column";
-      if (how == MDITILE_HORIZONTAL) EXPECT_EQ(r.Width(), view.right) << "a row";
+      if (how == MDITILE_VERTICAL) {
+        EXPECT_EQ(r.Height(), view.bottom) << "a column";
+      }
+      if (how == MDITILE_HORIZONTAL) {
+        EXPECT_EQ(r.Width(), view.right) << "a row";
+      }
     }
     EXPECT_EQ(area, view.right * view.bottom) << how;
   }

@@ -565,7 +565,9 @@ TEST_F(MessageMapTest, LookupsGiveTheSameAnswersEveryTimeOnEveryThread) {
       EXPECT_EQ(e != nullptr, id == 7) << id;  // the notification is only for child 7
     } else {
       ASSERT_EQ(e != nullptr, inRange) << id << " " << q;
-      if (e) EXPECT_EQ(e->nCode == static_cast<UINT>(CN_UPDATE_COMMAND_UI), q == 1) << id;
+      if (e) {
+        EXPECT_EQ(e->nCode == static_cast<UINT>(CN_UPDATE_COMMAND_UI), q == 1) << id;
+      }
     }
     EXPECT_EQ(here[i + perPass], e);
     EXPECT_EQ(here[i + 2 * perPass], e);

@@ -313,7 +313,9 @@ TEST_F(CommandBarKeysTest, EscapeAndLeftCloseOneMenuLevel) {
     EXPECT_EQ(recentMenu->IsTrackingMode(), s.recentOpen) << s.key;
     EXPECT_EQ(recent->GetPopuped(), s.recentOpen) << s.key;
     EXPECT_EQ(menuBar->IsTrackingMode(), s.menuBarTracking) << s.key;
-    if (s.fileOpen) EXPECT_EQ(fileMenu->GetSelected(), s.fileSelected) << s.key;
+    if (s.fileOpen) {
+      EXPECT_EQ(fileMenu->GetSelected(), s.fileSelected) << s.key;
+    }
   }
   EXPECT_TRUE(::IsWindowVisible(menuBar->GetSafeHwnd()));
   EXPECT_FALSE(::IsWindowVisible(fileMenu->GetSafeHwnd()));

@@ -154,7 +154,9 @@ TEST_F(ControlActionTest, OnlyIdsFrom1To0xFFFFFFEHaveActions) {
     pInserted->AddControl(&probe);
     probe.SetAction(nullptr);
     pActions->Insert(pInserted);
-    if (!c.bAction) EXPECT_EQ(pActions->FindAction(c.nId), nullptr) << c.nId;
+    if (!c.bAction) {
+      EXPECT_EQ(pActions->FindAction(c.nId), nullptr) << c.nId;
+    }
   }
   ExpectSane(pActions);
   // Without actions the command bars make none.

@@ -212,7 +212,7 @@ TEST(ImageHandle, AnAlphaImageAboveTheOriginDrawsOnlyItsLowerRows) {
   image.SetBitmap(bitmap);
   Surface surface(2, 8, 0xFFFFFFFFu);
   image.Draw(CDC::FromHandle(surface.dc), CPoint(0, -4), CSize(2, 8));
-  for (int y = 0; y < 4; ++y) EXPECT_EQ(surface.At(0, y), 0xFF000000u | (y + 4) * 10 + 10) << y;
+  for (int y = 0; y < 4; ++y) EXPECT_EQ(surface.At(0, y), (0xFF000000u | ((y + 4) * 10 + 10))) << y;
   EXPECT_EQ(surface.At(0, 4), 0xFFFFFFFFu);
 }
 
@@ -710,7 +710,9 @@ TEST(ImageManagerStoredForm, AHeaderClaimingMorePixelsThanItsRecordCarriesLoadsN
   CTKImageManager manager;
   Load(manager, data);
   CTKImageManagerIcon* icon = manager.LookupIcon(55, 1);
-  if (icon) EXPECT_TRUE(icon->GetNormalImage().IsEmpty());
+  if (icon) {
+    EXPECT_TRUE(icon->GetNormalImage().IsEmpty());
+  }
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ TEST_F(InplaceButtonPaintTest, ClassicFacesShowPressingAndTheirPictures) {
     EXPECT_EQ(canvas.At(kW - 1, 5), c.bottomRight);
     EXPECT_EQ(canvas.At(5, kH - 1), c.bottomRight);
     EXPECT_EQ(canvas.At(1, 5), c.inner);
-    if (!c.pressed) EXPECT_EQ(canvas.At(kW - 2, 5), Sys(COLOR_BTNSHADOW));
+    if (!c.pressed) {
+      EXPECT_EQ(canvas.At(kW - 2, 5), Sys(COLOR_BTNSHADOW));
+    }
     const COLORREF ink = Sys(COLOR_BTNTEXT);
     if (c.id == kTKReportExpandButton) {
       // Three dots along the bottom.

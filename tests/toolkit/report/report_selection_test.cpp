@@ -28,7 +28,9 @@ void ExpectWellFormed(const CTKReportSelectedRows& sel) {
   const Blocks& blocks = sel.GetBlocks();
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     EXPECT_LT(blocks[i].nIndexBegin, blocks[i].nIndexEnd);
-    if (i > 0) EXPECT_LT(blocks[i - 1].nIndexEnd, blocks[i].nIndexBegin) << "blocks touch or overlap";
+    if (i > 0) {
+      EXPECT_LT(blocks[i - 1].nIndexEnd, blocks[i].nIndexBegin) << "blocks touch or overlap";
+    }
   }
 }
 

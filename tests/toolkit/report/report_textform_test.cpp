@@ -41,7 +41,9 @@ TEST(ReportTextFormTest, SplitKeepsEveryPieceAndJoinPutsThemBack) {
     CStringArray pieces;
     TKSplitText(CString(c.text.c_str()), c.separator.c_str(), pieces);
     EXPECT_EQ(Pieces(pieces), c.pieces) << pv::Utf16ToUtf8(c.text);
-    if (!c.separator.empty()) EXPECT_EQ(std::u16string(TKJoinText(pieces, c.separator.c_str()).GetString()), c.text);
+    if (!c.separator.empty()) {
+      EXPECT_EQ(std::u16string(TKJoinText(pieces, c.separator.c_str()).GetString()), c.text);
+    }
   }
 }
 
