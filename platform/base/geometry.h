@@ -205,6 +205,9 @@ class CRect : public RECT {
   }
   bool operator==(const RECT& rc) const noexcept { return ::EqualRect(this, &rc) != FALSE; }
   bool operator!=(const RECT& rc) const noexcept { return !(*this == rc); }
+  // Two CRects compare through this one, so C++20's reversed candidate is
+  // never an equal match.
+  bool operator==(const CRect& rc) const noexcept { return *this == static_cast<const RECT&>(rc); }
   void operator+=(POINT pt) noexcept { OffsetRect(pt); }
   void operator+=(SIZE size) noexcept { OffsetRect(size); }
   void operator+=(const RECT* rc) noexcept { InflateRect(rc); }
