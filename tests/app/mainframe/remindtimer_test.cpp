@@ -342,8 +342,9 @@ TEST_F(ReminderTimerTest, TextMessagesOnlyWhenTheUserAskedForThem) {
     messages_.sent.clear();
     Tick({2026, 3, 10, 8, minute++, 0});
     EXPECT_EQ(messages_.sent.size(), c.sent ? 1u : 0u) << minute;
-    if (c.sent && !messages_.sent.empty())
+    if (c.sent && !messages_.sent.empty()) {
       EXPECT_EQ(messages_.sent[0], "abcdef/123456/5550103/water\xE3\x80\x90Garden\xE3\x80\x91");
+    }
   }
   EXPECT_EQ(PopupTexts().size(), 5u);  // every one shows
 }

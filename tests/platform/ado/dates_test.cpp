@@ -76,7 +76,9 @@ TEST_F(AdoDatesTest, BoundAndLiteralDatesReadBackInTheBaseCalendar) {
     EXPECT_EQ(Parts(taid), c.parts);
     _variant_t v = Stored(taid);
     EXPECT_EQ(v.vt, VT_DATE);
-    if (!c.literal) EXPECT_EQ(v.date, c.bound) << "stored as given";
+    if (!c.literal) {
+      EXPECT_EQ(v.date, c.bound) << "stored as given";
+    }
   }
 }
 

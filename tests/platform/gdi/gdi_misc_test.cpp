@@ -408,7 +408,9 @@ TEST(GdiModules, RegisteredModulesAnswerLookUpsByName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(pv::Utf16ToUtf8(c.module));
-    if (c.alwaysLoaded) EXPECT_NE(GetModuleHandleW(c.module), nullptr);
+    if (c.alwaysLoaded) {
+      EXPECT_NE(GetModuleHandleW(c.module), nullptr);
+    }
     HMODULE m = LoadLibraryW(c.module);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(m, c.entry)), c.function);

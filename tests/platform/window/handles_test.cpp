@@ -126,7 +126,9 @@ TEST_F(WmTest, ASlotPastItsLastGenerationIsRetiredForGood) {
     const HWND h = Top(0, 0, 10, 10, WS_POPUP);
     ASSERT_TRUE(h);
     const bool inSlot = SlotOf(h) == slot;
-    if (i == 0) EXPECT_FALSE(inSlot) << "a new window took the retired slot";
+    if (i == 0) {
+      EXPECT_FALSE(inSlot) << "a new window took the retired slot";
+    }
     EXPECT_NE(h, first);
     EXPECT_FALSE(IsWindow(first));
     EXPECT_FALSE(IsWindow(last));

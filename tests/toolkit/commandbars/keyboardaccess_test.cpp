@@ -171,7 +171,9 @@ TEST_F(KeyboardAccessTest, TheCuesOptionsDecideWhatAltLetterReaches) {
     Layout();
     AltChord(c.vk);
     EXPECT_EQ(m_commands, c.nRun ? std::vector<int>{c.nRun} : std::vector<int>{});
-    if (!c.nRun) EXPECT_EQ(TrackingBar(), nullptr);
+    if (!c.nRun) {
+      EXPECT_EQ(TrackingBar(), nullptr);
+    }
     EndTracking();
   }
 }
@@ -228,7 +230,9 @@ TEST_F(KeyboardAccessTest, CtrlTabMovesToTheNextVisibleToolBar) {
     // The bar tracks from the keyboard with its first control selected.
     EXPECT_EQ(pExpected->GetSelected(), pExpected->GetControls()->GetNext(-1, +1));
     for (int i = 0; i < m_pCommandBars->GetCount(); ++i)
-      if (m_pCommandBars->GetAt(i) != pExpected) EXPECT_FALSE(m_pCommandBars->GetAt(i)->IsTrackingMode());
+      if (m_pCommandBars->GetAt(i) != pExpected) {
+        EXPECT_FALSE(m_pCommandBars->GetAt(i)->IsTrackingMode());
+      }
     EndTracking();
   }
 }

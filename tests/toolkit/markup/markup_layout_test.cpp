@@ -422,7 +422,9 @@ TEST_F(MarkupLayout, HostileSizesSaturateInsteadOfWrapping) {
       element->Arrange(RECT{0, 0, d.cx, d.cy});
       MarkupRenderElement(root, bitmap.dc, &rc);
       element->InputHitTest(30, 20);
-      if (c.desired) EXPECT_EQ(Str(d), c.desired) << where;
+      if (c.desired) {
+        EXPECT_EQ(Str(d), c.desired) << where;
+      }
     }
     ctx->EnableGdiPlus(TRUE);
   }

@@ -64,7 +64,9 @@ TEST_F(MarkupShapes, PointText) {
     text->Release();
     auto* points = MarkupDynamicCast<CTKMarkupPointCollection>(result);
     EXPECT_EQ(points != nullptr, c.ok) << Narrow(CString(c.text));
-    if (points) EXPECT_EQ(static_cast<int>(points->GetPoints().size()), c.count) << Narrow(CString(c.text));
+    if (points) {
+      EXPECT_EQ(static_cast<int>(points->GetPoints().size()), c.count) << Narrow(CString(c.text));
+    }
     if (result) result->Release();
   }
   EXPECT_NE(BuildError(u"<Polyline StrokeLineJoin='Roundish'/>"), "");
