@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the command bars' fuzz targets (the stored form of a bar's controls,
-# the stored options) with clang and runs each for a bounded time (default 60 seconds):
+# the stored options, the stored accelerators) with clang and runs each for a
+# bounded time (default 60 seconds):
 # run_fuzz.sh [seconds] [build folder]. Exits non-zero when the fuzzer finds
 # a crash, leak, overread or time-out; the failing input is left as
 # crash-*/leak-*/timeout-* in the build folder.
@@ -15,7 +16,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DPRAVENOR_SANITIZE=ON -DPRAVENOR_FUZZ=ON \
   -DPRAVENOR_ONLY="platform/base;platform/system;platform/window;platform/gdi;platform/ado;platform/shell;platform/framework;platform/controls;resources;toolkit/common;toolkit/commandbars" >/dev/null
 cmake --build "$build" --target toolkit_commandbars_fuzz toolkit_commandbars_fuzz_seeds toolkit_commandbars_options_fuzz \
-  toolkit_commandbars_options_fuzz_seeds
+  toolkit_commandbars_options_fuzz_seeds toolkit_commandbars_shortcuts_fuzz
 
 corpus=$build/fuzz-corpus/toolkit_commandbars
 mkdir -p "$corpus"
@@ -24,8 +25,30 @@ options=$build/fuzz-corpus/toolkit_commandbars_options
 mkdir -p "$options"
 PRAVENOR_HEADLESS=1 "$build"/tests/toolkit/commandbars/fuzz/toolkit_commandbars_options_fuzz_seeds "$options"
 
+# Accelerator seeds: mode byte (0 profile, 1 archive), version or schema
+# byte, then the stored bytes.
+shortcuts=$build/fuzz-corpus/toolkit_commandbars_shortcuts
+mkdir -p "$shortcuts"
+python3 - "$shortcuts" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+rec12 = struct.pack('<iBBHBBH', 500, 9, 0, 0x4B, 9, 0, 0x43) + struct.pack('<iBBHBBH', 7, 1, 0, 0x70, 0, 0, 0)
+rec6 = struct.pack('<BBHH', 9, 0, 0x44, 301) + struct.pack('<BBHH', 2, 0, 3, 302)
+seeds = {
+    'profile1': bytes([0, 1]) + rec12,
+    'profile0': bytes([0, 0]) + rec6,
+    'archive38': bytes([1, 1]) + struct.pack('<H', 2) + rec12,
+    'archive32': bytes([1, 0]) + struct.pack('<H', 2) + rec6,
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+
 cd "$build"
 PRAVENOR_HEADLESS=1 ./tests/toolkit/commandbars/fuzz/toolkit_commandbars_fuzz "$corpus" -max_total_time="$seconds" \
   -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
 PRAVENOR_HEADLESS=1 ./tests/toolkit/commandbars/fuzz/toolkit_commandbars_options_fuzz "$options" \
   -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+PRAVENOR_HEADLESS=1 ./tests/toolkit/commandbars/fuzz/toolkit_commandbars_shortcuts_fuzz "$shortcuts" \
+  -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1

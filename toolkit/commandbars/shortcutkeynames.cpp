@@ -1,0 +1,66 @@
+#include "toolkit/commandbars/shortcutkeynames.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<TK_SHORTCUTKEYNAME, kTKShortcutKeyNameCount> kKeyNames = {{
+    {0x30, u"0"},           {0x31, u"1"},
+    {0x32, u"2"},           {0x33, u"3"},
+    {0x34, u"4"},           {0x35, u"5"},
+    {0x36, u"6"},           {0x37, u"7"},
+    {0x38, u"8"},           {0x39, u"9"},
+    {0x41, u"A"},           {0x42, u"B"},
+    {0x43, u"C"},           {0x44, u"D"},
+    {0x45, u"E"},           {0x46, u"F"},
+    {0x47, u"G"},           {0x48, u"H"},
+    {0x49, u"I"},           {0x4A, u"J"},
+    {0x4B, u"K"},           {0x4C, u"L"},
+    {0x4D, u"M"},           {0x4E, u"N"},
+    {0x4F, u"O"},           {0x50, u"P"},
+    {0x51, u"Q"},           {0x52, u"R"},
+    {0x53, u"S"},           {0x54, u"T"},
+    {0x55, u"U"},           {0x56, u"V"},
+    {0x57, u"W"},           {0x58, u"X"},
+    {0x59, u"Y"},           {0x5A, u"Z"},
+    {0x01, u"Left Button"}, {0x02, u"Right Button"},
+    {0x03, u"Ctrl+Break"},  {0x04, u"Middle Button"},
+    {0x08, u"Backspace"},   {0x09, u"Tab"},
+    {0x0C, u"Clear"},       {0x0D, u"Enter"},
+    {0x10, u"Shift"},       {0x11, u"Ctrl"},
+    {0x12, u"Alt"},         {0x13, u"Pause"},
+    {0x14, u"Caps Lock"},   {0x1B, u"Esc"},
+    {0x20, u"Space"},       {0x21, u"Page Up"},
+    {0x22, u"Page Down"},   {0x23, u"End"},
+    {0x24, u"Home"},        {0x25, u"Left Arrow"},
+    {0x26, u"Up Arrow"},    {0x27, u"Right Arrow"},
+    {0x28, u"Down Arrow"},  {0x29, u"Select"},
+    {0x2A, u"Print"},       {0x2B, u"Execute"},
+    {0x2C, u"Snapshot"},    {0x2D, u"Ins"},
+    {0x2E, u"Del"},         {0x2F, u"Help"},
+    {0x5B, u"Win"},         {0x5C, u"Win"},
+    {0x5D, u"Application"}, {0x6A, u"Num *"},
+    {0x6B, u"Num +"},       {0x6C, u"Separator"},
+    {0x6D, u"Num -"},       {0x6E, u"Num ."},
+    {0x6F, u"Num /"},       {0x70, u"F1"},
+    {0x71, u"F2"},          {0x72, u"F3"},
+    {0x73, u"F4"},          {0x74, u"F5"},
+    {0x75, u"F6"},          {0x76, u"F7"},
+    {0x77, u"F8"},          {0x78, u"F9"},
+    {0x79, u"F10"},         {0x7A, u"F11"},
+    {0x7B, u"F12"},         {0x60, u"Num 0"},
+    {0x61, u"Num 1"},       {0x62, u"Num 2"},
+    {0x63, u"Num 3"},       {0x64, u"Num 4"},
+    {0x65, u"Num 5"},       {0x66, u"Num 6"},
+    {0x67, u"Num 7"},       {0x68, u"Num 8"},
+    {0x69, u"Num 9"},       {0x90, u"Num Lock"},
+    {0x91, u"Scrl Lock"},   {0xF6, u"Attn"},
+    {0xF7, u"Crsel"},       {0xF8, u"Exsel"},
+    {0xF9, u"Ereof"},       {0xFA, u"Play"},
+    {0xFB, u"Zoom"},        {0xFC, u"No Name"},
+    {0xFD, u"Pa1"},         {0xFE, u"Oem Clear"},
+}};
+
+}  // namespace
+
+std::span<const TK_SHORTCUTKEYNAME> TKShortcutKeyNames() { return kKeyNames; }
