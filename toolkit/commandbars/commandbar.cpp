@@ -34,6 +34,8 @@ bool IsHelpMode() {
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CTKCommandBar, CWnd)
+
 BEGIN_MESSAGE_MAP(CTKCommandBar, CWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
@@ -825,4 +827,40 @@ CTKCommandBar* CTKCommandBar::Clone(BOOL bRecursive) {
   auto* pBar = new CTKCommandBar();
   pBar->Copy(this, bRecursive);
   return pBar;
+}
+
+// ---- the tracking loop ----
+
+void CTKCommandBar::PumpMessage() {
+  // The messages dispatched here may release the bar.
+  InternalAddRef();
+  CWinThread* pThread = AfxGetThread();
+  MSG msg{};
+  while (IsTrackingMode()) {
+    if (!::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      ::WaitMessage();
+    } else if (GetMouseManager()->IsClickOutsideTracked(this, &msg)) {
+      SetTrackingMode(TKTrackingMode::Off);
+      break;
+    }
+    if (!::GetMessage(&msg, nullptr, 0, 0)) {
+      // The quit belongs to the program's loop: tracking ends, no command is
+      // returned to a caller that is gone, and the quit goes on.
+      SetTrackingMode(TKTrackingMode::Off);
+      m_pReturnCmd = nullptr;
+      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (!IsTrackingMode()) {
+      // Ended meanwhile: the message is for whoever reads the queue next.
+      ::PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+      break;
+    }
+    if (msg.message == WM_KICKIDLE) continue;
+    if (!pThread || !pThread->PreTranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+  }
+  InternalRelease();
 }

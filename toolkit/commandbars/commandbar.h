@@ -40,6 +40,8 @@ constexpr DWORD kTKBarRedrawPending = 0x2;
 constexpr int kTKNoMRUWidth = 32767;
 
 class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrackedBar {
+  DECLARE_DYNAMIC(CTKCommandBar)
+
  public:
   // The command-UI object of a bar's idle update: handlers reach the
   // control at the index through it.
@@ -195,6 +197,11 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   int* GetReturnCommand() const { return m_pReturnCmd; }
   BOOL IsRecursivePopup() const { return m_bRecursePopup; }
   BOOL IsNoNotify() const { return m_bNoNotify; }
+  void SetNoNotify(BOOL bNoNotify) { m_bNoNotify = bNoNotify; }
+  // The tracking loop: takes and dispatches the thread's messages while the
+  // bar tracks. A click outside the tracked bars ends tracking; a quit
+  // message ends it too and is posted again for the program's own loop.
+  void PumpMessage();
   virtual BOOL IsPopupBar() const { return FALSE; }
   virtual BOOL IsRibbonBar() const { return FALSE; }
   virtual BOOL IsDialogBar() const { return FALSE; }

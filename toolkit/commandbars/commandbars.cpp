@@ -7,18 +7,31 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/shortcutmanager.h"
+#include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/menusoundplayer.h"
 #include "toolkit/common/mousemanager.h"
 
 CTKCommandBars::CTKCommandBars() : m_pOptions(new CTKCommandBarsOptions(this)), m_pActions(new CTKControlActions(this)) {
   m_pShortcutManager = new CTKShortcutManager(this);
+  m_pContextMenus = new CTKCommandBarsContextMenus(this);
   GetMenuSoundPlayer();
 }
 
 CTKCommandBars::~CTKCommandBars() {
   SetDragControl(nullptr);
+  m_pContextMenus->RemoveAll();
+  m_pContextMenus->InternalRelease();
+  // The bars before the dock bars that hold their windows.
+  m_bLockLayout = TRUE;
+  RemoveAll();
+  for (CTKDockBar*& pDockBar : m_pDocks) {
+    if (pDockBar && pDockBar->GetSafeHwnd()) pDockBar->DestroyWindow();
+    delete pDockBar;
+    pDockBar = nullptr;
+  }
   if (m_pPaintManager) m_pPaintManager->InternalRelease();
   if (m_pImageManager) m_pImageManager->InternalRelease();
   m_pShortcutManager->InternalRelease();
@@ -31,6 +44,8 @@ void CTKCommandBars::SetSite(CWnd* pSite) {
   m_pSite = pSite;
   AFX_CMDHANDLERINFO info{};
   m_bCustomizable = pSite && pSite->OnCmdMsg(TK_ID_CUSTOMIZE, CN_COMMAND, nullptr, &info);
+  m_bRightToLeft = pSite && pSite->GetSafeHwnd() && (pSite->GetExStyle() & WS_EX_LAYOUTRTL) != 0;
+  m_pOptions->bPopupsRightToLeft = m_bRightToLeft;
 }
 
 CTKControlAction* CTKCommandBars::FindAction(int nId) const { return m_pActions->FindAction(nId); }
@@ -48,6 +63,10 @@ void CTKCommandBars::SetPaintManager(CTKBarPaintManager* pPaintManager) {
   if (m_pPaintManager) m_pPaintManager->InternalRelease();
   m_pPaintManager = pPaintManager;
   if (m_pPaintManager) m_pPaintManager->RefreshMetrics();
+  // Every bar measures again in the new look.
+  for (int i = 0; i < GetCount(); ++i) GetAt(i)->DelayLayout();
+  GetImageManager()->ResetGeneratedImages();
+  RedrawCommandBars();
 }
 
 CTKImageManager* CTKCommandBars::GetImageManager() const {
@@ -70,6 +89,15 @@ void CTKCommandBars::SetDragControl(CTKControl* pControl) {
     pOld->InternalRelease();
   }
   if (pControl) pControl->RedrawParent(FALSE);
+  // No customise window yet: the site hears of the new selection.
+  if (m_pSite && m_pSite->GetSafeHwnd()) ::SendMessage(m_pSite->GetSafeHwnd(), TK_CBM_CUSTOMIZESELCHANGED, 0, 0);
+}
+
+void CTKCommandBars::SetCustomizeMode(BOOL bMode) {
+  m_pOptions->bDirty = TRUE;
+  m_bCustomizeMode = bMode;
+  SetDragControl(nullptr);
+  ShowKeyboardCues(bMode);
 }
 
 BOOL CTKCommandBars::IsCommandHidden(int nId) const {

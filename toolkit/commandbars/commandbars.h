@@ -8,6 +8,8 @@
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
+#include "toolkit/commandbars/commandbarlist.h"
+#include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/commandbars/commandbarsoptions.h"
 
 class CWnd;
@@ -21,6 +23,27 @@ class CTKControl;
 class CTKControlAction;
 class CTKControlActions;
 class CTKImageManager;
+class CTKDockBar;
+class CTKPopupBar;
+struct CRuntimeClass;
+
+class CTKCommandBars;
+class CMenu;
+
+// The context menus of the command bars: popup bars the application adds
+// by id, each held with one reference.
+class CTKCommandBarsContextMenus : public CTKCommandBarList {
+ public:
+  explicit CTKCommandBarsContextMenus(CTKCommandBars* pCommandBars) : m_pCommandBars(pCommandBars) {}
+  // A popup bar of the menu with the id and title, its controls kept as
+  // the original ones; null when the menu cannot be loaded.
+  CTKPopupBar* Add(int nID, const CString& strTitle, CMenu* pMenu);
+  // Takes over the caller's reference to a ready popup bar.
+  virtual CTKPopupBar* AddPopup(CTKPopupBar* pPopup);
+
+ private:
+  CTKCommandBars* m_pCommandBars;
+};
 
 class CTKCommandBars : public CCmdTarget {
  public:
@@ -53,7 +76,9 @@ class CTKCommandBars : public CCmdTarget {
   void SetImageManager(CTKImageManager* pImageManager);
 
   BOOL IsCustomizeMode() const { return m_bCustomizeMode; }
-  void SetCustomizeMode(BOOL bMode) { m_bCustomizeMode = bMode; }
+  // Marks the options changed, drops the drag control and shows the access
+  // keys while customising.
+  void SetCustomizeMode(BOOL bMode);
   // The control selected in customise mode; a reference is held.
   CTKControl* GetDragControl() const { return m_pDragControl; }
   void SetDragControl(CTKControl* pControl);
@@ -68,26 +93,111 @@ class CTKCommandBars : public CCmdTarget {
   void SetHelpId(int nHelpId) { m_nHelpId = nHelpId; }
   BOOL IsKeyboardCuesVisible() const { return m_bKeyboardCuesVisible; }
 
-  // The resource id of the active document template; 0 for none.
-  virtual UINT GetActiveDocTemplate() { return 0; }
+  // The resource id of the active MDI child's document template: the
+  // default template id when no child is active, the child's own id when it
+  // has no document; 0 for none and for a site that is no MDI frame.
+  virtual UINT GetActiveDocTemplate();
+  void SetDefaultDocTemplate(UINT nIDResource) { m_nDefaultTemplateId = nIDResource; }
   // Closes every popup tracked on the calling thread.
   static void ClosePopups();
+  // Opens the popup at the screen point (keeping clear of the rectangle)
+  // and runs the tracking loop until it closes. The owner (default: the
+  // popup's site) receives its commands; the notify window, when given,
+  // its notifications. With TPM_RETURNCMD the chosen command's id is
+  // returned instead of sent (0 when none was chosen); otherwise TRUE.
+  // FALSE when the popup cannot open.
+  static int TrackPopupMenu(CTKPopupBar* pPopup, UINT nFlags, int x, int y, CWnd* pOwner = nullptr,
+                            const CRect* prcExclude = nullptr, CWnd* pNotifyWnd = nullptr);
 
   // ---- The bar list and the frame (commandbars_frame.cpp) ----
+  // A new tool bar of the class (null: the configured tool-bar class) with
+  // the title, placed at the position and appended; null when its window
+  // cannot be made.
+  CTKToolBar* Add(const CString& strTitle, TKBarPosition position, CRuntimeClass* pToolBarClass = nullptr);
+  // A tool bar the user makes (floating when torn off a popup, else at the
+  // top); the site may adjust it first (message 10337). Null when its
+  // window cannot be made.
+  virtual CTKToolBar* AddCustomToolBar(const CString& strTitle, int nBarID, BOOL bTearOff = FALSE);
+  // The class of the tool bars Add and AddCustomToolBar make.
+  void SetToolBarClass(CRuntimeClass* pClass) { m_pToolBarClass = pClass; }
   int GetCount() const;
+  // Null out of range.
   CTKToolBar* GetAt(int nIndex) const;
+  // -1 when the bar is not in the list.
+  int IndexOf(const CTKCommandBar* pBar) const;
+  // The first bar with the id; id 0 finds nothing.
+  CTKToolBar* FindToolBar(int nBarID) const;
   // The tool bar with id 1 when it is the menu bar; none otherwise.
   virtual CTKToolBar* GetMenuBar() const;
+  // The bar leaves its dock bar and the list, its window goes and the
+  // list's reference is released.
+  void Remove(CTKToolBar* pBar);
+  void RemoveAll();
+  // Shows a hidden bar or hides a shown one.
+  void ToggleVisible(int nIndex);
+  // The bar's window becomes a child of the dock bar, which takes it; FALSE
+  // without a dock bar or when the window cannot be made.
+  BOOL DockCommandBar(CTKToolBar* pBar, const CRect* prcScreen, CTKDockBar* pDockBar);
+  // By side (0-3); any other position has no dock bar.
+  BOOL DockCommandBar(CTKToolBar* pBar, TKBarPosition position);
+  // The bar's window floats, owned by the site, out of any dock bar.
+  BOOL FloatCommandBar(CTKToolBar* pBar);
+  // The dock bar of a side; null for any other position.
+  CTKDockBar* GetDockBar(TKBarPosition position) const;
+  // The first of the preferred dock bar and the four by side whose window
+  // lies less than 20 pixels from the screen point; null when none.
+  CTKDockBar* CanDock(CPoint ptScreen, CTKDockBar* pPreferred = nullptr) const;
   // The next bar visible on screen from nIndex in nStep's direction (+1 or
-  // -1), wrapping once; -1 when there is none.
+  // -1), wrapping once; nIndex itself when the walk comes back to it; -1
+  // for an empty list, a second wrap, or any wrap from -1 (-1 with -1
+  // starts at the last bar).
   int GetNextVisibleBar(int nIndex, int nStep = 1) const;
+  // A bar came or went; the frame's bar host (a rebar) would hear of it.
+  virtual void OnToolBarAdded(CTKToolBar* pBar);
+  virtual void OnToolBarRemoved(CTKToolBar* pBar);
+  // Searches the bars from the last to the first (Plain: any type, -1 any id).
+  CTKControl* FindControl(TKControlType type, int nId, BOOL bVisibleBarsOnly, BOOL bRecursive) const;
+  // Left, right and popup bars lay their controls out top to bottom.
+  static BOOL IsVerticalBarPositionEx(TKBarPosition position);
+  // The four dock bars around the site's client area, of the configured
+  // dock-bar class; a window that cannot be made throws.
   void CreateDockBars();
+  void SetDockBarClass(CRuntimeClass* pClass) { m_pDockBarClass = pClass; }
   // The frame's messages, before its own handling; TRUE = handled.
   BOOL PreTranslateFrameMessage(MSG* pMsg);
   BOOL OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // Unless the layout lock is on: a frame lays out now or at its next idle
+  // time; another site gets WM_SIZE with its client size.
   virtual void RecalcFrameLayout(BOOL bDelay = FALSE);
+  // A frame waiting for its idle layout lays out now.
+  void FlushDelayedLayout();
   void RedrawCommandBars();
   void OnSetPreviewMode(BOOL bPreview);
+  BOOL IsPreviewMode() const { return m_bPreviewMode; }
+  // The site lays out right to left, or the bars were told to.
+  BOOL IsLayoutRTL() const;
+  BOOL IsLayoutLocked() const { return m_bLockLayout; }
+  // Every bar, its dock bar, floating window and the status bar switch
+  // between left-to-right and right-to-left layout.
+  void SetLayoutRTL(BOOL bRightToLeft);
+  // The look of the factory's number, from the looks' layer.
+  void SetTheme(int nTheme);
+  // When set, Alt+letter with Shift down is no access key.
+  void SetIgnoreShiftMenuKey(BOOL bIgnore) { m_bIgnoreShiftMenuKey = bIgnore; }
+  // Access keys are drawn only while Alt is down; the keyboard-cue
+  // settings switch it.
+  BOOL IsKeyboardCuesHiddenUntilAlt() const { return m_bCuesHiddenUntilAlt; }
+  void SetKeyboardCuesHiddenUntilAlt(BOOL bHidden) { m_bCuesHiddenUntilAlt = bHidden; }
+  // The context menus the application registers.
+  CTKCommandBarsContextMenus* GetContextMenus() const { return m_pContextMenus; }
+  // The menu of the tool bars at the screen point, offered to the site
+  // first (message 10332, wParam passed on); nothing in customise mode.
+  void ShowToolBarsContextMenu(WPARAM wParam, CPoint ptScreen, const CRect* prcExclude = nullptr);
+  // A new popup listing the tool bars; the caller holds its reference.
+  virtual CTKPopupBar* CreateToolBarsContextMenu();
+  // The controls the bars of the bar's dock row hid for want of room, as
+  // copies in the popup.
+  virtual void FillExpandPopup(CTKToolBar* pBar, CTKPopupBar* pPopup);
 
   // ---- Keyboard access, cues and tips (commandbars_access.cpp) ----
   // Alt+letter: TRUE when a control was reached.
@@ -120,4 +230,21 @@ class CTKCommandBars : public CCmdTarget {
   CTKControlActions* m_pActions = nullptr;
   BOOL m_bEnableActions = FALSE;
   CTKShortcutManager* m_pShortcutManager = nullptr;
+
+  // The bar list, one reference each, and the dock bars by side.
+  CArray<CTKToolBar*, CTKToolBar*> m_arrToolBars;
+  CTKDockBar* m_pDocks[4] = {};
+  CRuntimeClass* m_pToolBarClass = nullptr;
+  CRuntimeClass* m_pDockBarClass = nullptr;
+  // While set, RecalcFrameLayout does nothing.
+  BOOL m_bLockLayout = FALSE;
+  BOOL m_bRightToLeft = FALSE;
+  BOOL m_bPreviewMode = FALSE;
+  CTKCommandBarsContextMenus* m_pContextMenus = nullptr;
+  UINT m_nDefaultTemplateId = 0;
+  BOOL m_bIgnoreShiftMenuKey = FALSE;
+  BOOL m_bCuesHiddenUntilAlt = FALSE;
+
+  // WM_COMMAND: a focused bar edit field first, then help on a control.
+  BOOL OnFrameCommand(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 };

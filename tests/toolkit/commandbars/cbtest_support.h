@@ -56,18 +56,15 @@ class TestBar : public CTKCommandBar {
   int m_nLayouts = 0;
 };
 
-// A top-level window that records the messages the bars send it and
-// answers them as told.
-class SiteWnd : public CWnd {
+// A window that records the messages the bars send it and answers them as
+// told: the site of the bars under test (a plain window or a frame).
+template <class Base>
+class RecordingSite : public Base {
  public:
-  SiteWnd() { CreateEx(0, AfxRegisterWndClass(0), u"site", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr); }
-  ~SiteWnd() override {
-    if (GetSafeHwnd()) DestroyWindow();
-  }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     m_messages.push_back({message, wParam, lParam});
     if (auto it = m_handlers.find(message); it != m_handlers.end()) return it->second(wParam, lParam);
-    return CWnd::WindowProc(message, wParam, lParam);
+    return Base::WindowProc(message, wParam, lParam);
   }
   // Update handlers by command id; commands listed have a handler.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override {
@@ -79,7 +76,7 @@ class SiteWnd : public CWnd {
       }
     }
     if (nCode == CN_COMMAND && pHandlerInfo && m_commands.count(nID)) return TRUE;
-    return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    return Base::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
   }
   int Count(UINT message) const {
     int n = 0;
@@ -96,6 +93,15 @@ class SiteWnd : public CWnd {
   std::map<UINT, std::function<void(CCmdUI*)>> m_updates;
   std::map<UINT, int> m_nUpdates;
   std::set<UINT> m_commands;
+};
+
+// A top-level window as the site.
+class SiteWnd : public RecordingSite<CWnd> {
+ public:
+  SiteWnd() { CreateEx(0, AfxRegisterWndClass(0), u"site", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr); }
+  ~SiteWnd() override {
+    if (GetSafeHwnd()) DestroyWindow();
+  }
 };
 
 class CommandBarsFixture : public ::testing::Test {
