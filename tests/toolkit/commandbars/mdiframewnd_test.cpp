@@ -132,6 +132,53 @@ TEST_F(SiteFixture, TheEditAnswersItsIdentityMessage) {
   EXPECT_EQ(plainEdit.SendMessage(TK_WM_ISCOMMANDBAREDIT), 0);
 }
 
+// The accelerator resource of the shortcut tests: Ctrl+D runs 7301.
+constexpr UINT kSiteAcceleratorResource = 7220;
+constexpr UINT kSiteCtrlDCommand = 7301;
+
+// A frame loaded from the resource, as an application's main frame is:
+// its creation makes the command bars and, when told, hands the
+// accelerators to their shortcut manager.
+class LoadedSiteFrame : public CTKMDIFrameWnd {
+ public:
+  explicit LoadedSiteFrame(bool bShortcuts) : m_bShortcuts(bShortcuts) {}
+  ~LoadedSiteFrame() override {
+    if (GetSafeHwnd()) DestroyWindow();
+  }
+  void PostNcDestroy() override {}
+  int OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CTKMDIFrameWnd::OnCreate(lpCreateStruct) == -1 || !InitCommandBars()) return -1;
+    if (m_bShortcuts) GetShortcutManager()->LoadAcceleratorTable(kSiteAcceleratorResource);
+    return 0;
+  }
+  void OnDone() { ++m_nDone; }
+  bool m_bShortcuts;
+  int m_nDone = 0;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(LoadedSiteFrame, CTKMDIFrameWnd)
+ON_WM_CREATE()
+ON_COMMAND(kSiteCtrlDCommand, OnDone)
+END_MESSAGE_MAP()
+
+TEST_F(SiteFixture, AfterLoadFrameOnlyTheShortcutManagerTranslatesAndEachKeyRunsOnce) {
+  for (bool bShortcuts : {true, false}) {
+    SCOPED_TRACE(bShortcuts ? "accelerators in the shortcut manager" : "accelerators in the frame");
+    LoadedSiteFrame frame(bShortcuts);
+    ASSERT_TRUE(frame.LoadFrame(kSiteAcceleratorResource, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    EXPECT_EQ(frame.m_hAccelTable == nullptr, bShortcuts);
+    frame.SetForegroundWindow();
+    frame.SetFocus();
+    PumpWithPreTranslation();
+    pv::test::Chord(FCONTROL, 'D');
+    PumpWithPreTranslation();
+    EXPECT_EQ(frame.m_nDone, 1);
+  }
+}
+
 // The MDI client's object: it takes the commands it is told to.
 class TabClient : public CWnd {
  public:
