@@ -58,6 +58,15 @@ class SiteRun {
     CMDIChildWnd* child = Frame().MDIGetActive();
     return child ? child->GetActiveView() : nullptr;
   }
+  // Ctrl+D with no current work: the keys that follow answer the work
+  // chooser with a new work of the name.
+  void CtrlDForNewWork(std::u16string_view work) {
+    pv::test::Chord(FCONTROL, 'D');
+    pv::test::KeyPress(VK_TAB);
+    pv::test::TypeText(work);
+    pv::test::KeyPress(VK_RETURN);
+    Loop();
+  }
   void ClickCenterOf(CWnd& field) {
     CRect r;
     field.GetClientRect(&r);
@@ -90,11 +99,7 @@ TEST_F(CommandBarsSite, ShortcutsOpenTheFormsOnceAndTypingAndMenusStayAsTheyWere
 
   // Ctrl+D with no current work asks for one (answered by the keys that
   // follow), then opens one completed-task form.
-  pv::test::Chord(FCONTROL, 'D');
-  pv::test::KeyPress(VK_TAB);
-  pv::test::TypeText(u"Garden");
-  pv::test::KeyPress(VK_RETURN);
-  run.Loop();
+  run.CtrlDForNewWork(u"Garden");
   ASSERT_EQ(run.Children().size(), 1u);
   auto* completed = dynamic_cast<CPravenorView*>(run.ActiveView());
   ASSERT_NE(completed, nullptr);
@@ -147,11 +152,7 @@ TEST_F(CommandBarsSite, OptionsAndAcceleratorsSavedAtCloseComeBackAtTheNextStart
   EXPECT_TRUE(options->bLargeIcons);
   EXPECT_EQ(options->nAnimationType, 2);
   // Give the forms a current work, then try both keys.
-  pv::test::Chord(FCONTROL, 'D');
-  pv::test::KeyPress(VK_TAB);
-  pv::test::TypeText(u"Garden");
-  pv::test::KeyPress(VK_RETURN);
-  run.Loop();
+  run.CtrlDForNewWork(u"Garden");
   ASSERT_EQ(run.Children().size(), 1u);
   pv::test::Chord(FCONTROL, 'P');
   run.Loop();
