@@ -1,5 +1,5 @@
 // Seed writers of the fuzz targets: what a store call puts into an archive,
-// written to a file as the fuzz target will read it.
+// as bytes or written to a file as the fuzz target will read it.
 #pragma once
 
 #include <cstdio>
@@ -11,9 +11,9 @@
 
 namespace pvtest {
 
-// Calls store with an archive open for storing and writes the bytes to path.
+// The bytes store puts into an archive open for storing.
 template <class Store>
-void WriteArchiveSeed(const std::string& path, Store store) {
+std::vector<BYTE> StoredArchiveBytes(Store store) {
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);
@@ -23,6 +23,13 @@ void WriteArchiveSeed(const std::string& path, Store store) {
   std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
   file.SeekToBegin();
   file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  return bytes;
+}
+
+// Calls store with an archive open for storing and writes the bytes to path.
+template <class Store>
+void WriteArchiveSeed(const std::string& path, Store store) {
+  const std::vector<BYTE> bytes = StoredArchiveBytes(store);
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);

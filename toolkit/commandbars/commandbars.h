@@ -245,6 +245,9 @@ class CTKCommandBars : public CCmdTarget {
   BOOL m_bIgnoreShiftMenuKey = FALSE;
   BOOL m_bCuesHiddenUntilAlt = FALSE;
 
+  // A tool bar of the class (null: the configured one) belonging to these
+  // command bars; null when the class makes no tool bar.
+  CTKToolBar* NewToolBar(CRuntimeClass* pToolBarClass);
   // WM_COMMAND: a focused bar edit field first, then help on a control.
   BOOL OnFrameCommand(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 };

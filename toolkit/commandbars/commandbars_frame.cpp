@@ -57,7 +57,7 @@ int DockIndex(TKBarPosition position) {
 
 // ---- the bar list ----
 
-CTKToolBar* CTKCommandBars::Add(const CString& strTitle, TKBarPosition position, CRuntimeClass* pToolBarClass) {
+CTKToolBar* CTKCommandBars::NewToolBar(CRuntimeClass* pToolBarClass) {
   if (!pToolBarClass) pToolBarClass = m_pToolBarClass ? m_pToolBarClass : RUNTIME_CLASS(CTKToolBar);
   CObject* pObject = pToolBarClass->CreateObject();
   auto* pBar = dynamic_cast<CTKToolBar*>(pObject);
@@ -66,6 +66,12 @@ CTKToolBar* CTKCommandBars::Add(const CString& strTitle, TKBarPosition position,
     return nullptr;
   }
   pBar->SetCommandBars(this);
+  return pBar;
+}
+
+CTKToolBar* CTKCommandBars::Add(const CString& strTitle, TKBarPosition position, CRuntimeClass* pToolBarClass) {
+  CTKToolBar* pBar = NewToolBar(pToolBarClass);
+  if (!pBar) return nullptr;
   pBar->SetTitle(strTitle);
   if (!pBar->SetPosition(position)) {
     pBar->InternalRelease();
@@ -76,14 +82,8 @@ CTKToolBar* CTKCommandBars::Add(const CString& strTitle, TKBarPosition position,
 }
 
 CTKToolBar* CTKCommandBars::AddCustomToolBar(const CString& strTitle, int nBarID, BOOL bTearOff) {
-  CRuntimeClass* pClass = m_pToolBarClass ? m_pToolBarClass : RUNTIME_CLASS(CTKToolBar);
-  CObject* pObject = pClass->CreateObject();
-  auto* pBar = dynamic_cast<CTKToolBar*>(pObject);
-  if (!pBar) {
-    delete pObject;
-    return nullptr;
-  }
-  pBar->SetCommandBars(this);
+  CTKToolBar* pBar = NewToolBar(nullptr);
+  if (!pBar) return nullptr;
   if (m_pSite && m_pSite->GetSafeHwnd()) {
     TK_CREATEBAR_REQUEST request;
     request.pCommandBar = pBar;

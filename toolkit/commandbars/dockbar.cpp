@@ -1,6 +1,7 @@
 #include "toolkit/commandbars/dockbar.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/framework/afxframe.h"
 #include "platform/framework/afxgdi.h"
@@ -98,23 +99,41 @@ CTKToolBar* CTKDockBar::GetDockedCommandBar(int nIndex) const {
 int CTKDockBar::LayoutBars(int nLength, HDWP hDWP) {
   const BOOL bHorizontal = IsHorizontal();
   const DWORD dwMode = bHorizontal ? (LM_HORZ | LM_HORZDOCK) : LM_VERTDOCK;
-  int nOffset = 0;
-  int nThickness = 0;
+  auto along = [bHorizontal](CSize sz) { return static_cast<int>(bHorizontal ? sz.cx : sz.cy); };
+  struct Entry {
+    CTKToolBar* pBar;
+    DWORD dwMode;
+    int nMinLength;
+  };
+  std::vector<Entry> row;
   for (INT_PTR i = 0; i < m_arrBars.GetSize(); ++i) {
     CTKToolBar* pBar = m_arrBars[i];
     if (!pBar->IsVisible() || !pBar->GetSafeHwnd()) continue;
     // A bar that may hide what does not fit does so behind its chevron.
-    DWORD dwBarMode = dwMode | (hDWP ? LM_COMMIT : 0);
+    DWORD dwBarMode = dwMode;
     if ((pBar->GetFlags() & kTKBarFlagHideWrap) && !(m_pCommandBars && m_pCommandBars->IsCustomizeMode()))
       dwBarMode |= kTKLayoutHideWrap;
-    const CSize sz = pBar->CalcDockingLayout(nLength, dwBarMode);
+    // The shortest it can be: all it shows when it cannot hide anything.
+    const int nMinLength = along(pBar->CalcDockingLayout((dwBarMode & kTKLayoutHideWrap) ? 1 : nLength, dwBarMode));
+    row.push_back({pBar, dwBarMode, nMinLength});
+  }
+  // Each bar gets what the bars before it left, less what the bars after
+  // it need at the least.
+  std::vector<int> needAfter(row.size() + 1, 0);
+  for (size_t i = row.size(); i-- > 0;) needAfter[i] = needAfter[i + 1] + row[i].nMinLength;
+  int nOffset = 0;
+  int nThickness = 0;
+  for (size_t i = 0; i < row.size(); ++i) {
+    CTKToolBar* pBar = row[i].pBar;
+    const int nAvailable = std::max(nLength - nOffset - needAfter[i + 1], row[i].nMinLength);
+    const CSize sz = pBar->CalcDockingLayout(nAvailable, row[i].dwMode | (hDWP ? LM_COMMIT : 0));
     if (hDWP) {
       const CRect rc = bHorizontal ? CRect(CPoint(nOffset, 0), sz) : CRect(CPoint(0, nOffset), sz);
       ::SetWindowPos(pBar->GetSafeHwnd(), nullptr, rc.left, rc.top, rc.Width(), rc.Height(),
                      SWP_NOZORDER | SWP_NOACTIVATE);
       pBar->Redraw();
     }
-    nOffset += bHorizontal ? sz.cx : sz.cy;
+    nOffset += along(sz);
     nThickness = std::max(nThickness, static_cast<int>(bHorizontal ? sz.cy : sz.cx));
   }
   return nThickness;

@@ -4,8 +4,9 @@
 // What it does now: its window (class "TKDockBar", its id and alignment
 // style), the command bars it belongs to, the bars it holds in order, and a
 // simple placement: one row (a column on the left and right) in that order,
-// as thick as its thickest bar. Rows, remembered positions, pushing and
-// shrinking are still to come.
+// as thick as its thickest bar, where a bar that may hide controls behind
+// its chevron leaves room for the bars after it. Rows, remembered
+// positions and pushing bars apart are still to come.
 #pragma once
 
 #include "platform/base/collections.h"

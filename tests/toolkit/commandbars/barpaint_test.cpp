@@ -14,13 +14,9 @@ constexpr COLORREF kHotColour = RGB(255, 200, 60);
 
 // The fixed sizes of the test look, drawing as a look does: the bar's
 // background, a hot control's highlight and its caption.
-class DrawingLook : public cbtest::TestPaintManager {
+class DrawingLook : public cbtest::SolidBackgroundLook {
  public:
-  void FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) override {
-    CRect rc;
-    pBar->GetClientRect(&rc);
-    pDC->FillSolidRect(&rc, kBarColour);
-  }
+  DrawingLook() : SolidBackgroundLook(kBarColour) {}
   CSize DrawControl(CDC* pDC, CTKControl* pControl, BOOL bDraw) override {
     if (!bDraw) return TestPaintManager::DrawControl(pDC, pControl, FALSE);
     CRect rc = pControl->GetRect();

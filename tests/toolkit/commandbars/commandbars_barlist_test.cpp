@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/toolkit/commandbars/owner_support.h"
+#include "toolkit/commandbars/popupbar.h"
 
 namespace cbtest {
 namespace {
@@ -329,6 +330,55 @@ TEST_F(BarListTest, FindControlSearchesFromTheLastBar) {
   EXPECT_EQ(m_pCommandBars->FindControl(TKControlType::Plain, 700, TRUE, FALSE), pInFirst);
   EXPECT_EQ(m_pCommandBars->FindControl(TKControlType::Plain, 700, FALSE, FALSE), pInSecond);
   EXPECT_EQ(m_pCommandBars->FindControl(TKControlType::Plain, 701, FALSE, FALSE), nullptr);
+}
+
+// A row too long for the frame: the first bar hides what does not fit and
+// the bars after it still lie inside the dock bar, in their order.
+TEST_F(BarListTest, BarsOfARowStayInsideTheDockBar) {
+  CTKToolBar* pLong = AddBar(u"Long", TKBarPosition::Top, 2);
+  for (int i = 0; i < 30; ++i) pLong->GetControls()->AddByType(TKControlType::Button, 700 + i)->SetCaption(u"Button");
+  CTKToolBar* pShort = AddBar(u"Short", TKBarPosition::Top, 3);
+  Layout();
+  const CRect rcDock = ScreenRect(m_pCommandBars->GetDockBar(TKBarPosition::Top));
+  const CRect rcLong = ScreenRect(pLong);
+  const CRect rcShort = ScreenRect(pShort);
+  EXPECT_GE(rcLong.left, rcDock.left);
+  EXPECT_LE(rcLong.right, rcShort.left) << "in their order";
+  EXPECT_LE(rcShort.right, rcDock.right);
+  EXPECT_EQ(pLong->GetControl(pLong->GetControlCount() - 1)->GetHideFlags(), kTKHideWrap);
+}
+
+TEST_F(BarListTest, TheOwnerGoingTakesItsBarsAndDockBarsWithIt) {
+  std::vector<HWND> windows;
+  windows.push_back(AddBar(u"Standard", TKBarPosition::Top, 2)->GetSafeHwnd());
+  windows.push_back(AddBar(u"Tools", TKBarPosition::Floating, 3)->GetSafeHwnd());
+  windows.push_back(m_pCommandBars->AddCustomToolBar(u"Torn", 4, TRUE)->GetSafeHwnd());
+  for (int i = 0; i < 4; ++i)
+    windows.push_back(m_pCommandBars->GetDockBar(static_cast<TKBarPosition>(i))->GetSafeHwnd());
+  m_pCommandBars->GetContextMenus()->AddPopup(CTKPopupBar::CreatePopupBar(m_pCommandBars.get()));
+  Layout();
+  m_pFrame->m_pCommandBars = nullptr;
+  m_pCommandBars.reset();
+  for (HWND hwnd : windows) EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_TRUE(::IsWindow(FrameHwnd()));
+  // The frame lays out without them.
+  m_pFrame->RecalcLayout();
+  pv::test::PumpUntilIdle();
+}
+
+// The frame may go first: its windows take the bars' windows with them and
+// the command bars let go of the rest.
+TEST_F(BarListTest, TheFrameGoingFirstLeavesNothingBehind) {
+  AddBar(u"Standard", TKBarPosition::Top, 2);
+  AddBar(u"Tools", TKBarPosition::Floating, 3);
+  Layout();
+  m_pFrame->m_pCommandBars = nullptr;
+  m_pFrame->DestroyWindow();
+  pv::test::PumpUntilIdle();
+  for (int i = 0; i < m_pCommandBars->GetCount(); ++i) {
+    EXPECT_FALSE(m_pCommandBars->GetAt(i)->GetSafeHwnd());
+  }
+  m_pCommandBars.reset();
 }
 
 TEST_F(BarListTest, VerticalPositionsAreLeftRightAndPopup) {

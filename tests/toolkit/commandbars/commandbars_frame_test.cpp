@@ -128,15 +128,27 @@ TEST_F(FrameMessagesTest, IdleUpdateReachesFloatingBars) {
   EXPECT_GE(nUpdates, 1);
 }
 
+// A control that counts the looks it was told of.
+class ThemeCountingControl : public CTKControl {
+ public:
+  void OnThemeChanged() override { ++m_nThemeChanges; }
+  int m_nThemeChanges = 0;
+};
+
 TEST_F(FrameMessagesTest, SettingAndColourChangesRefreshTheLookAndRedraw) {
   struct Case {
     UINT message;
   };
+  CTKToolBar* pBar = AddBar(u"Standard", TKBarPosition::Top, 2);
+  auto* pControl = new ThemeCountingControl();
+  pBar->GetControls()->Add(pControl, 900);
+  int nThemeChanges = 0;
   for (const Case& c : {Case{WM_SETTINGCHANGE}, Case{WM_SYSCOLORCHANGE}}) {
     const int nBefore = m_look->m_nRefreshed;
     m_pFrame->m_messages.clear();
     ::SendMessage(FrameHwnd(), c.message, 0, 0);
     EXPECT_EQ(m_look->m_nRefreshed, nBefore + 1) << c.message;
+    EXPECT_EQ(pControl->m_nThemeChanges, ++nThemeChanges) << c.message;
     EXPECT_GE(m_pFrame->Count(WM_NCPAINT), 1) << c.message;
   }
 }
@@ -166,7 +178,9 @@ TEST_F(FrameMessagesTest, PretranslationKeepsMessagesFromTheFrameWhileAPopupIsOp
     ::PostMessage(FrameHwnd(), c.message, c.wParam, 0);
     RunProgramLoop();
     EXPECT_EQ(m_pFrame->Count(c.message) > 0, c.bFrameGetsIt) << c.what;
-    if (pPopup) EXPECT_TRUE(pPopup->IsTrackingMode()) << c.what;
+    if (pPopup) {
+      EXPECT_TRUE(pPopup->IsTrackingMode()) << c.what;
+    }
     CTKCommandBars::ClosePopups();
   }
 }
@@ -191,6 +205,56 @@ TEST_F(FrameMessagesTest, ActiveDocTemplateOfTheMDIFrame) {
   ASSERT_EQ(pMDIFrame->MDIGetActive(), pChild);
   EXPECT_EQ(commandBars.GetActiveDocTemplate(), 321u);
   pMDIFrame->DestroyWindow();
+}
+
+class PlainView : public CView {
+ public:
+  void OnDraw(CDC*) override {}
+};
+
+// With a document, the template is the document's own while the child shows
+// that template's menu or none; a menu of no template answers 0.
+TEST_F(FrameMessagesTest, ActiveDocTemplateFollowsTheChildsMenu) {
+  struct Case {
+    const char* what;
+    int nChildMenu;  // 0 none, 1 the template's, 2 a menu of no template
+    UINT nExpected;
+  };
+  const Case cases[] = {
+      {"child without a menu", 0, 140}, {"child with its template's menu", 1, 140}, {"child with another menu", 2, 0}};
+  for (const Case& c : cases) {
+    auto* pMDIFrame = new CMDIFrameWnd();
+    ASSERT_TRUE(pMDIFrame->Create(nullptr, u"mdi", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 650, 450)));
+    CTKCommandBars commandBars;
+    commandBars.SetSite(pMDIFrame);
+    auto* pTemplate =
+        new CMultiDocTemplate(140, RUNTIME_CLASS(CDocument), RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView));
+    pTemplate->m_hMenuShared = ::CreateMenu();
+    const HMENU hOtherMenu = ::CreateMenu();
+    auto* pDocument = new CDocument();
+    pTemplate->AddDocument(pDocument);
+
+    auto* pChild = new CMDIChildWnd();
+    ASSERT_TRUE(pChild->Create(nullptr, u"child", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                               pMDIFrame));
+    auto* pView = new PlainView();
+    CCreateContext context;
+    context.m_pCurrentDoc = pDocument;
+    ASSERT_TRUE(pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), pChild,
+                              AFX_IDW_PANE_FIRST, &context));
+    pChild->SetActiveView(pView);
+    pChild->m_hMenuShared = c.nChildMenu == 0 ? nullptr : c.nChildMenu == 1 ? pTemplate->m_hMenuShared : hOtherMenu;
+    pMDIFrame->MDIActivate(pChild);
+    pv::test::PumpUntilIdle();
+    ASSERT_EQ(pChild->GetActiveDocument(), pDocument) << c.what;
+    EXPECT_EQ(commandBars.GetActiveDocTemplate(), c.nExpected) << c.what;
+
+    pChild->m_hMenuShared = nullptr;
+    pMDIFrame->DestroyWindow();  // the view goes, and the document with it
+    pv::test::PumpUntilIdle();
+    delete pTemplate;
+    ::DestroyMenu(hOtherMenu);
+  }
 }
 
 using PreviewTest = OwnerTest;
@@ -347,7 +411,9 @@ TEST_F(BarMenusTest, ToolBarsMenuIsOfferedToTheSiteAndOpensWhenFilled) {
     };
     m_pCommandBars->ShowToolBarsContextMenu(33, CPoint(300, 200));
     EXPECT_EQ(m_pFrame->Count(TK_CBM_TOOLBARSCONTEXTMENU), c.nOffered);
-    if (c.nOffered) EXPECT_EQ(wOffered, 33u);
+    if (c.nOffered) {
+      EXPECT_EQ(wOffered, 33u);
+    }
     EXPECT_EQ(bOpened, c.bOpens);
     EXPECT_EQ(GetMouseManager()->GetTrackedCount(), 0);
   }

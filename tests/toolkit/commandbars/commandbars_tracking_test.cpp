@@ -21,13 +21,9 @@ constexpr UINT kUserActs = WM_APP + 17;
 // their captions; disabled items are grey.
 COLORREF InkOf(int nId) { return RGB(nId % 256, 90, 170); }
 
-class InkLook : public TestPaintManager {
+class InkLook : public SolidBackgroundLook {
  public:
-  void FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) override {
-    CRect rc;
-    pBar->GetClientRect(&rc);
-    pDC->FillSolidRect(&rc, kMenuBackground);
-  }
+  InkLook() : SolidBackgroundLook(kMenuBackground) {}
   CSize DrawControl(CDC* pDC, CTKControl* pControl, BOOL bDraw) override {
     if (!bDraw) return TestPaintManager::DrawControl(pDC, pControl, FALSE);
     CRect rc = pControl->GetRect();
@@ -140,6 +136,21 @@ TEST_F(TrackPopupTest, ReturnCommandGivesTheChosenIdOrZero) {
   }
 }
 
+// The click that dismisses the menu is not lost: the window under it gets
+// it from the program's loop.
+TEST_F(TrackPopupTest, TheDismissingClickReachesTheWindowUnderIt) {
+  CPoint ptFrame(20, 200);
+  m_pFrame->ClientToScreen(&ptFrame);
+  m_userActs = [&]() {
+    ShownPopup();
+    pv::test::Click(ptFrame.x, ptFrame.y);
+  };
+  EXPECT_EQ(CTKCommandBars::TrackPopupMenu(Menu(), TPM_RETURNCMD, 300, 200, m_pFrame), 0);
+  m_pFrame->m_messages.clear();
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(m_pFrame->Count(WM_LBUTTONDOWN), 1);
+}
+
 TEST_F(TrackPopupTest, WithoutReturnCommandTheOwnerGetsTheCommand) {
   m_userActs = [&]() {
     const CPoint pt = FindInk(ShownPopup(), InkOf(201));
@@ -222,6 +233,71 @@ TEST_F(TrackPopupTest, QuitWhileTrackingEndsTheLoopAndReachesTheProgramOnce) {
   pv::test::Click(pt.x, pt.y);
   pv::test::PumpUntilIdle();
   EXPECT_EQ(m_commands, (std::vector<UINT>{202}));
+}
+
+// Where the popup lies against its point: right-aligned for TPM_RIGHTALIGN
+// and for an owner laid out right to left or right-aligned; bottom-aligned
+// for TPM_BOTTOMALIGN.
+TEST_F(TrackPopupTest, AlignmentFromTheFlagsAndTheOwner) {
+  struct Case {
+    const char* what;
+    UINT nFlags;
+    DWORD dwOwnerExStyle;
+    bool bRightAligned;
+    bool bBottomAligned;
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, false, false},
+      {"right align", TPM_RIGHTALIGN, 0, true, false},
+      {"bottom align", TPM_BOTTOMALIGN, 0, false, true},
+      {"both", TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 0, true, true},
+      {"owner right to left", 0, WS_EX_LAYOUTRTL, true, false},
+      {"owner right-aligned", 0, WS_EX_RIGHT, true, false},
+  };
+  const CPoint pt(640, 400);
+  for (const Case& c : cases) {
+    m_pFrame->ModifyStyleEx(WS_EX_LAYOUTRTL | WS_EX_RIGHT, c.dwOwnerExStyle);
+    CRect rcShown;
+    m_userActs = [&]() {
+      ::GetWindowRect(ShownPopup(), &rcShown);
+      pv::test::KeyPress(VK_ESCAPE);
+    };
+    CTKCommandBars::TrackPopupMenu(Menu(), TPM_RETURNCMD | c.nFlags, pt.x, pt.y, m_pFrame);
+    ASSERT_FALSE(rcShown.IsRectEmpty()) << c.what;
+    EXPECT_EQ(c.bRightAligned ? rcShown.right : rcShown.left, pt.x) << c.what;
+    EXPECT_EQ(c.bBottomAligned ? rcShown.bottom : rcShown.top, pt.y) << c.what;
+  }
+  m_pFrame->ModifyStyleEx(WS_EX_LAYOUTRTL | WS_EX_RIGHT, 0);
+}
+
+// A menu opened from a menu's command with TPM_RECURSE keeps that menu open
+// (locked while it runs); without it every open menu closes first.
+TEST_F(TrackPopupTest, RecurseKeepsTheOpenMenu) {
+  struct Case {
+    UINT nFlags;
+    bool bOuterStays;
+  };
+  const Case cases[] = {{TPM_RETURNCMD | TPM_RECURSE, true}, {TPM_RETURNCMD, false}};
+  for (const Case& c : cases) {
+    PopupPtr pOuter(CTKPopupBar::CreatePopupBar(m_pCommandBars.get()));
+    pOuter->GetControls()->AddByType(TKControlType::Button, 210)->SetCaption(u"Outer");
+    ASSERT_TRUE(pOuter->PopupAt(100, 100));
+    int nLockWhileInner = -1;
+    bool bOuterOpenWhileInner = false;
+    m_userActs = [&]() {
+      nLockWhileInner = pOuter->m_nLockCount;
+      bOuterOpenWhileInner = pOuter->IsTrackingMode() && ::IsWindowVisible(pOuter->GetSafeHwnd());
+      pv::test::KeyPress(VK_ESCAPE);
+    };
+    CTKCommandBars::TrackPopupMenu(Menu(), c.nFlags, 600, 400, m_pFrame);
+    EXPECT_EQ(bOuterOpenWhileInner, c.bOuterStays) << c.nFlags;
+    if (c.bOuterStays) {
+      EXPECT_EQ(nLockWhileInner, 1) << "locked while the inner menu runs";
+      EXPECT_TRUE(pOuter->IsTrackingMode());
+      EXPECT_EQ(pOuter->m_nLockCount, 0) << "unlocked after";
+    }
+    CTKCommandBars::ClosePopups();
+  }
 }
 
 // Short menus: hidden commands stay out until used, and with

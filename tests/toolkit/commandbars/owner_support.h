@@ -42,6 +42,7 @@ class OwnerTest : public CommandBarsFixture {
     GetMouseManager()->SetHook(FALSE);
     GetMouseManager()->SetHook(TRUE);
     m_pFrame = new FrameSite();
+    m_hwndFrame = m_pFrame->GetSafeHwnd();
     m_pCommandBars = std::make_unique<CTKCommandBars>();
     m_pCommandBars->SetSite(m_pFrame);
     m_pFrame->m_pCommandBars = m_pCommandBars.get();
@@ -53,7 +54,8 @@ class OwnerTest : public CommandBarsFixture {
     m_pCommandBars.reset();
     if (::IsWindow(FrameHwnd())) m_pFrame->DestroyWindow();
   }
-  HWND FrameHwnd() const { return m_pFrame->GetSafeHwnd(); }
+  // The frame's window; the frame object goes with it.
+  HWND FrameHwnd() const { return m_hwndFrame; }
 
   // A bar with one button of the caption, docked on the side (or floating).
   CTKToolBar* AddBar(const char16_t* title, TKBarPosition position, int nBarID = 0) {
@@ -88,6 +90,7 @@ class OwnerTest : public CommandBarsFixture {
 
   pv::FakeClockScope m_clock;
   FrameSite* m_pFrame = nullptr;
+  HWND m_hwndFrame = nullptr;
   std::unique_ptr<CTKCommandBars> m_pCommandBars;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/framework/afxwnd.h"
 #include "platform/system/profile.h"
 #include "platform/window/test_input.h"
+#include "tests/support/archive_seed.h"
 #include "tests/support/fixture_reset.h"
 #include "tests/toolkit/commandbars/cbtest_support.h"
 #include "toolkit/commandbars/commandbars.h"
@@ -723,19 +724,6 @@ INSTANTIATE_TEST_SUITE_P(Stores, ShortcutProfileTest, ::testing::Values(true, fa
 
 // ---- the property exchange ----------------------------------------------------------------------
 
-std::vector<BYTE> ArchiveBytes(const std::function<void(CArchive&)>& write) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    write(ar);
-    ar.Close();
-  }
-  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  return bytes;
-}
-
 // Loads the manager from archive bytes with the schema; false when the
 // archive raised an exception.
 bool LoadFromArchive(CTKShortcutManager* pManager, std::vector<BYTE> bytes, int nSchema) {
@@ -756,7 +744,7 @@ TEST_F(ShortcutManagerTest, TheArchiveExchangeRoundTripsAndRefusesDamagedCounts)
   const Accel accels[] = {MakeAccel(500, FVIRTKEY | FCONTROL, 'K', FVIRTKEY | FCONTROL, 'C'),
                           MakeAccel(7, FVIRTKEY, 0xE5)};
   Manager()->SetAccelerators(accels, 2);
-  const std::vector<BYTE> stored = ArchiveBytes([&](CArchive& ar) {
+  const std::vector<BYTE> stored = pvtest::StoredArchiveBytes([&](CArchive& ar) {
     CTKPropExchangeArchive px(ar);
     Manager()->DoPropExchange(&px);
   });
@@ -835,6 +823,13 @@ TEST_F(ShortcutManagerTest, TheRegistryExchangeRefusesACountThatDoesNotMatchItsB
   }
 }
 
+// A value in an INI file, as another (or an older) program left it.
+struct IniValue {
+  LPCTSTR section;
+  LPCTSTR key;
+  LPCTSTR value;
+};
+
 // The INI store keeps each accelerator as its text ("0xe5" for a key the
 // table does not name) and skips texts that do not parse; a count larger
 // than the entries there is walked only as far as they go.
@@ -869,27 +864,39 @@ TEST_F(ShortcutManagerTest, TheIniExchangeKeepsTextsAndStopsAtTheFirstMissingEnt
   EXPECT_TRUE(SameAccel(*other.GetShortcutManager()->GetAccelTable()->GetAt(0), accels[0]));
   EXPECT_TRUE(SameAccel(*other.GetShortcutManager()->GetAccelTable()->GetAt(1), accels[1]));
 
-  // A text that does not parse is skipped; a count of two billion ends at
-  // the first entry not there.
-  ::WritePrivateProfileStringW(u"Keys\\Shortcut1", u"Key", u"Ctrl+Nothing", ini);
-  ::WritePrivateProfileStringW(u"Keys\\Shortcut2", u"Id", u"8", ini);
-  ::WritePrivateProfileStringW(u"Keys\\Shortcut2", u"Key", u"Shift+F8", ini);
-  ::WritePrivateProfileStringW(u"Keys\\Shortcut4", u"Id", u"9", ini);
-  ::WritePrivateProfileStringW(u"Keys\\Shortcut4", u"Key", u"F9", ini);
-  ::WritePrivateProfileStringW(u"Keys", u"Count", u"2147483647", ini);
-  CTKCommandBars third;
-  load(third.GetShortcutManager(), 38);
-  EXPECT_EQ(TableText(third.GetShortcutManager()), "Ctrl+K, Ctrl+C=500; Shift+F8=8");
-
-  // Older stores: "Accel" entries of ACCEL fields, as long as they go.
-  ::WritePrivateProfileStringW(u"Keys\\Accel0", u"Id", u"40", ini);
-  ::WritePrivateProfileStringW(u"Keys\\Accel0", u"virt", u"5", ini);
-  ::WritePrivateProfileStringW(u"Keys\\Accel0", u"key", u"117", ini);
-  ::WritePrivateProfileStringW(u"Keys\\Accel1", u"Id", u"41", ini);
-  ::WritePrivateProfileStringW(u"Keys\\Accel1", u"key", u"122", ini);
-  CTKCommandBars fourth;
-  load(fourth.GetShortcutManager(), 32);
-  EXPECT_EQ(TableText(fourth.GetShortcutManager()), "Shift+F6=40; z=41");
+  struct Case {
+    const char* name;
+    std::vector<IniValue> values;
+    int schema;
+    const char* table;
+  } cases[] = {
+      // A text that does not parse is skipped; a count of two billion ends
+      // at the first entry not there.
+      {"texts",
+       {{u"Keys\\Shortcut1", u"Key", u"Ctrl+Nothing"},
+        {u"Keys\\Shortcut2", u"Id", u"8"},
+        {u"Keys\\Shortcut2", u"Key", u"Shift+F8"},
+        {u"Keys\\Shortcut4", u"Id", u"9"},
+        {u"Keys\\Shortcut4", u"Key", u"F9"},
+        {u"Keys", u"Count", u"2147483647"}},
+       38,
+       "Ctrl+K, Ctrl+C=500; Shift+F8=8"},
+      // Older stores: "Accel" entries of ACCEL fields, as long as they go.
+      {"ACCEL fields",
+       {{u"Keys\\Accel0", u"Id", u"40"},
+        {u"Keys\\Accel0", u"virt", u"5"},
+        {u"Keys\\Accel0", u"key", u"117"},
+        {u"Keys\\Accel1", u"Id", u"41"},
+        {u"Keys\\Accel1", u"key", u"122"}},
+       32,
+       "Shift+F6=40; z=41"},
+  };
+  for (const Case& c : cases) {
+    for (const IniValue& v : c.values) ::WritePrivateProfileStringW(v.section, v.key, v.value, ini);
+    CTKCommandBars bars;
+    load(bars.GetShortcutManager(), c.schema);
+    EXPECT_EQ(TableText(bars.GetShortcutManager()), c.table) << c.name;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
@@ -109,6 +110,21 @@ class TestPaintManager : public CTKBarPaintManager {
   int m_nRectangles = 0;
   int m_nSeparators = 0;
   int m_nFilled = 0;
+};
+
+// The fixed sizes, with the bars' background painted in one colour, for
+// tests that look at pixels.
+class SolidBackgroundLook : public TestPaintManager {
+ public:
+  explicit SolidBackgroundLook(COLORREF clrBackground) : m_clrBackground(clrBackground) {}
+  void FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) override {
+    CRect rc;
+    pBar->GetClientRect(&rc);
+    pDC->FillSolidRect(&rc, m_clrBackground);
+  }
+
+ private:
+  COLORREF m_clrBackground;
 };
 
 // Installs a fixed-size look as the process-wide one for its lifetime.

@@ -12,6 +12,8 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/framework/afxapp.h"
+#include "platform/system/registry.h"
+#include "tests/support/archive_seed.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/shortcutmanager.h"
 #include "toolkit/common/propexchange_backends.h"
@@ -37,6 +39,18 @@ CWinApp& App() {
   return *pApp;
 }
 
+// One manager for the run: the profile path acts only with a default table
+// (the test resource's), which a load never changes.
+CTKShortcutManager* Manager() {
+  static CTKCommandBars* pBars = [] {
+    auto* bars = new CTKCommandBars();
+    bars->GetShortcutManager()->LoadAcceleratorTable(kShortcutsResource);
+    if (!bars->GetShortcutManager()->HasDefaultAccelerators()) __builtin_trap();
+    return bars;
+  }();
+  return pBars->GetShortcutManager();
+}
+
 void LoadArchive(CTKShortcutManager* pManager, std::vector<BYTE> bytes, int nSchema) {
   try {
     CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
@@ -50,17 +64,10 @@ void LoadArchive(CTKShortcutManager* pManager, std::vector<BYTE> bytes, int nSch
 }
 
 std::vector<BYTE> StoreArchive(CTKShortcutManager* pManager) {
-  CMemFile out;
-  {
-    CArchive ar(&out, CArchive::store);
+  return pvtest::StoredArchiveBytes([&](CArchive& ar) {
     CTKPropExchangeArchive px(ar);
     pManager->DoPropExchange(&px);
-    ar.Close();
-  }
-  std::vector<BYTE> bytes(static_cast<size_t>(out.GetLength()));
-  out.SeekToBegin();
-  out.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  return bytes;
+  });
 }
 
 }  // namespace
@@ -71,12 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int nSetting = data[1];
   std::vector<BYTE> bytes(data + 2, data + size);
 
-  CTKCommandBars bars;
-  CTKShortcutManager* pManager = bars.GetShortcutManager();
-  // The profile path acts only with a default table (the test resource's);
-  // the current table is what a refused load must leave in place.
-  pManager->LoadAcceleratorTable(kShortcutsResource);
-  if (!pManager->HasDefaultAccelerators()) __builtin_trap();
+  CTKShortcutManager* pManager = Manager();
+  // What a refused load must leave in place.
   const Accel before[] = {{77, {{{FVIRTKEY | FCONTROL, 'B'}, {FVIRTKEY, 'C'}}}}};
   pManager->SetAccelerators(before, 1);
   const std::vector<BYTE> recordsBefore = Records(pManager);
@@ -88,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            static_cast<UINT>(bytes.size()));
     app.WriteProfileInt(u"Fuzz", u"AcceleratorsVersion", nVersion);
     pManager->LoadShortcuts(u"Fuzz");
+    // As the program's loop does when it goes idle: the changes reach the
+    // file and nothing waits in memory for the next input.
+    pv::FlushRegistry();
     const size_t nRecord = nVersion == 1 ? 12 : 6;
     const bool bValid = nVersion < 2 && !bytes.empty() && bytes.size() % nRecord == 0;
     std::vector<BYTE> expected = recordsBefore;
@@ -114,5 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (Records(other.GetShortcutManager()) != after) __builtin_trap();
     }
   }
+  // Nothing of this input stays behind for the next.
+  pManager->SetAccelerators(static_cast<const Accel*>(nullptr), 0);
   return 0;
 }
