@@ -179,6 +179,25 @@ TEST_F(SiteFixture, AfterLoadFrameOnlyTheShortcutManagerTranslatesAndEachKeyRuns
   }
 }
 
+TEST_F(SiteFixture, PrintPreviewRestsTheAcceleratorsUntilItEnds) {
+  LoadedSiteFrame frame(true);
+  ASSERT_TRUE(frame.LoadFrame(kSiteAcceleratorResource, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+  frame.SetForegroundWindow();
+  frame.SetFocus();
+  const struct {
+    BOOL bPreview;
+    int nDone;  // Ctrl+D has run this often afterwards
+  } steps[] = {{TRUE, 0}, {FALSE, 1}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.bPreview ? "previewing" : "back from the preview");
+    frame.OnSetPreviewMode(step.bPreview, nullptr);
+    PumpWithPreTranslation();
+    pv::test::Chord(FCONTROL, 'D');
+    PumpWithPreTranslation();
+    EXPECT_EQ(frame.m_nDone, step.nDone);
+  }
+}
+
 // The MDI client's object: it takes the commands it is told to.
 class TabClient : public CWnd {
  public:
