@@ -112,4 +112,34 @@ TEST_F(OfficeBorderFixture, AStaticShowsOnlyTheFlatBorderInTheColoursOfEachLook)
   ExpectFlatBorder<CStatic>(m_parent, WC_STATIC);
 }
 
+// A control whose non-client area above the client is taller than the
+// border (here a caption) gets a second ring in the window colour.
+TEST_F(OfficeBorderFixture, ATallerTopGetsASecondRingInTheWindowColour) {
+  pv::controls::RegisterStandardControls();
+  DistinctBorderColors colors;
+  GetColorManager()->SetColor(COLOR_WINDOW, RGB(250, 240, 1));
+  CTKBarPaintManager::SetCurrent(new NumberedLook(2));
+  struct Case {
+    DWORD dwStyle;
+    bool ring;
+  };
+  const Case cases[] = {{WS_CAPTION, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ring ? "with a caption" : "without");
+    CTKOfficeBorder<CStatic, 1> control;
+    ASSERT_TRUE(control.CreateEx(0, WC_STATIC, u"", WS_CHILD | WS_VISIBLE | c.dwStyle, CRect(20, 30, 140, 90),
+                                 &m_parent, 1001));
+    control.RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    pv::test::PumpUntilIdle();
+    CRect rcWindow;
+    control.GetWindowRect(&rcWindow);
+    const int w = rcWindow.Width(), h = rcWindow.Height();
+    EXPECT_EQ(pv::test::WindowPixelNc(control.m_hWnd, 0, h / 2), GetColorManager()->GetColor(kTKBorderColorOffice2003));
+    for (POINT pt : {POINT{1, h / 2}, POINT{w - 2, h / 2}, POINT{w / 2, h - 2}})
+      EXPECT_EQ(pv::test::WindowPixelNc(control.m_hWnd, pt.x, pt.y) == RGB(250, 240, 1), c.ring) << pt.x << "," << pt.y;
+    control.DestroyWindow();
+  }
+  GetColorManager()->SetColor(COLOR_WINDOW, static_cast<COLORREF>(-1));
+}
+
 }  // namespace
