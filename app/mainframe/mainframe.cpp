@@ -15,10 +15,11 @@
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
 
-IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
+IMPLEMENT_DYNAMIC(CMainFrame, CTKMDIFrameWnd)
 
-BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+BEGIN_MESSAGE_MAP(CMainFrame, CTKMDIFrameWnd)
 ON_WM_CREATE()
+ON_WM_CLOSE()
 ON_MESSAGE(TREEPANE_NOTIFY, OnDockingPaneNotify)
 ON_NOTIFY(NM_CLICK, IDC_WORKTREE, OnTreeClick)
 ON_NOTIFY(NM_CLICK, IDC_DATETREE, OnTreeClick)
@@ -79,7 +80,11 @@ CMainFrame::~CMainFrame() {
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  if (CTKMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  // The command bars translate the frame's accelerators from here on; the
+  // native menus stay the frame's own.
+  if (!InitCommandBars()) return -1;
+  GetShortcutManager()->LoadAcceleratorTable(IDR_PRAVENORFRAME);
   if (!m_wndTreePanes.Create(this, IDW_TREEPANES)) return -1;
   // Made as the frame's children, then given to their panes.
   if (!m_wndWorkTree.Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_WORKTREE) ||
@@ -92,7 +97,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_wndTreePanes.AttachPane(IDP_DATEVIEW_PANE, dateTitle, &m_wndDateTree);
   m_wndTreePanes.SelectPane(IDP_WORKVIEW_PANE);
   RecalcLayout();
+  LoadCommandBars(kCommandBarsProfile);
   return 0;
+}
+
+void CMainFrame::OnClose() {
+  SaveCommandBars(kCommandBarsProfile);
+  CTKMDIFrameWnd::OnClose();
 }
 
 LRESULT CMainFrame::OnDockingPaneNotify(WPARAM wParam, LPARAM lParam) {

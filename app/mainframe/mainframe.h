@@ -19,6 +19,7 @@
 #include "app/mainframe/remindmessenger.h"
 #include "app/views/framestate.h"
 #include "platform/framework/afxframe.h"
+#include "toolkit/commandbars/mdiframewnd.h"
 
 #include "app/resource.h"
 
@@ -26,11 +27,15 @@
 #define TREE_STYLE \
   (WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS)
 
-class CMainFrame : public CMDIFrameWnd, public CFrameState {
+class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   DECLARE_DYNAMIC(CMainFrame)
  public:
   CMainFrame();
   ~CMainFrame() override;
+
+  // The profile of the command bars' options and accelerators: read at
+  // creation, written when the frame closes.
+  static constexpr const char16_t* kCommandBarsProfile = u"CommandBars";
 
   // The main work of a pane becoming the shown one: pane 4000 makes the
   // work tree active, 4004 the date tree, and the filter commands are
@@ -129,6 +134,7 @@ class CMainFrame : public CMDIFrameWnd, public CFrameState {
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  void OnClose();
   LRESULT OnDockingPaneNotify(WPARAM wParam, LPARAM lParam);
   void OnTreeFilter(UINT nID);
   // Command 12: Save of every open task form.

@@ -35,7 +35,7 @@ bool SameHour(const COleDateTime& a, const COleDateTime& b) { return SameDate(a,
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kReminderTimerId) OnReminderTick(COleDateTime::GetCurrentTime());
-  CMDIFrameWnd::OnTimer(nIDEvent);
+  CTKMDIFrameWnd::OnTimer(nIDEvent);
 }
 
 void CMainFrame::OnReminderTick(const COleDateTime& now) {

@@ -14,7 +14,7 @@
 #include "toolkit/common/menusoundplayer.h"
 #include "toolkit/common/mousemanager.h"
 
-CTKCommandBars::CTKCommandBars() : m_pOptions(new CTKCommandBarsOptions()), m_pActions(new CTKControlActions(this)) {
+CTKCommandBars::CTKCommandBars() : m_pOptions(new CTKCommandBarsOptions(this)), m_pActions(new CTKControlActions(this)) {
   m_pShortcutManager = new CTKShortcutManager(this);
   m_pContextMenus = new CTKCommandBarsContextMenus(this);
   GetMenuSoundPlayer();

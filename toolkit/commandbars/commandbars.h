@@ -10,6 +10,7 @@
 #include "platform/base/geometry.h"
 #include "toolkit/commandbars/commandbarlist.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
+#include "toolkit/commandbars/commandbarsoptions.h"
 
 class CWnd;
 struct MSG;
@@ -27,47 +28,6 @@ class CTKImageManager;
 class CTKDockBar;
 class CTKPopupBar;
 struct CRuntimeClass;
-
-// The options of the command bars with the values a new set starts with
-// (the stored keys in brackets).
-class CTKCommandBarsOptions : public CCmdTarget {
- public:
-  BOOL bAlwaysShowFullMenus = TRUE;                  // "AlwaysShowFullMenus"
-  BOOL bShowFullAfterDelay = TRUE;                   // "ShowFullAfterDelay"
-  BOOL bToolBarScreenTips = TRUE;                    // "ToolBarScreenTips"
-  BOOL bToolBarAccelTips = FALSE;                    // "ToolBarAccelTips"
-  BOOL bLargeIcons = FALSE;                          // "LargeIcons"
-  CMap<UINT, UINT, BOOL, BOOL> m_mapUsedCommands;    // "UsedCommands"
-  int nAnimationType = 0;                            // "Animation"
-  BOOL bSyncFloatingBars = TRUE;                     // "SyncFloatingBars"
-  BOOL bShowExpandButtonAlways = TRUE;               // "ShowExpandButtonAlways"
-  CSize szIcons;                                     // "IconsSize"; (0, 0) the default
-  CSize szLargeIcons;                                // "LargeIconsSize"
-  CMap<UINT, UINT, BOOL, BOOL> m_mapHiddenCommands;  // "HiddenCommands"
-  BOOL bDblClickFloat = FALSE;                       // "DblClickFloat"
-  BOOL bShowTextBelowIcons = FALSE;                  // "ShowTextBelowIcons"
-  BOOL bAltDragCustomization = TRUE;                 // "AltDragCustomization"
-  BOOL bAutoHideUnusedPopups = TRUE;                 // "AutoHideUnusedPopups"
-  CSize szPopupIcons;                                // "PopupIconsSize"
-  int nKeyboardCuesUse = 1;                          // "KeyboardCuesUse"
-  int nKeyboardCuesShow = 2;                         // "KeyboardCuesShow"
-
-  // Not stored.
-  BOOL bDirty = FALSE;  // set when a hidden command is used
-  BOOL bShowKeyboardTips = FALSE;
-  BOOL bKeyboardUseNumPad = FALSE;  // numeric-pad digits reach Alt+key access
-  BOOL bShowPopupBarToolTips = FALSE;
-  BOOL bShowStatusBarDescriptions = TRUE;  // the selected control's description on the status bar
-  BOOL bDisableCommandIfNoHandler = TRUE;  // the idle update disables commands nobody handles
-  // Read by the popups.
-  BOOL bWrapLargePopups = FALSE;    // a popup taller than its monitor wraps into columns instead of scrolling
-  BOOL bPopupSaveBits = TRUE;       // popup windows keep the screen under them
-  BOOL bPopupsRightToLeft = FALSE;  // popups lay out right to left
-
-  // The stored options (commandbarsoptions.cpp); with bUserOptionsOnly the
-  // exchange stops after "Animation".
-  void DoPropExchange(CTKPropExchange* pPX, BOOL bUserOptionsOnly = FALSE);
-};
 
 class CTKCommandBars;
 class CMenu;

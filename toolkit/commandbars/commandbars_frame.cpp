@@ -1,3 +1,5 @@
+#include "toolkit/commandbars/commandbars.h"
+
 #include "platform/base/exceptions.h"
 #include "platform/framework/afxapp.h"
 #include "platform/framework/afxdoc.h"
@@ -7,7 +9,7 @@
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/shortcutmanager.h"
-#include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/commandbareditctrl.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/popupbar.h"
@@ -39,8 +41,6 @@ constexpr int kMenuBarId = 1;
 
 // The Alt key was down with the key (bit 29 of a key message's lParam).
 constexpr LPARAM kAltDownBit = 0x20000000;
-// A command-bar edit field answers 1 to this message.
-constexpr UINT kIsCommandBarEdit = 0x2A48;
 // What WM_COMMANDHELP carries for a help id.
 constexpr LPARAM kHelpIdBase = 0x10000;
 // The frame's status bar.
@@ -351,7 +351,7 @@ BOOL CTKCommandBars::OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, L
 BOOL CTKCommandBars::OnFrameCommand(WPARAM wParam, LPARAM, LRESULT* pResult) {
   // An edit field of a bar that has the focus takes its commands first.
   const HWND hwndFocus = ::GetFocus();
-  if (hwndFocus && ::SendMessage(hwndFocus, kIsCommandBarEdit, 0, 0) == 1) {
+  if (hwndFocus && ::SendMessage(hwndFocus, TK_WM_ISCOMMANDBAREDIT, 0, 0) == 1) {
     CWnd* pEdit = CWnd::FromHandlePermanent(hwndFocus);
     if (pEdit && pEdit->OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr, nullptr)) {
       if (pResult) *pResult = 1;
@@ -405,7 +405,7 @@ namespace {
 void SetLayoutRTLTree(HWND hWnd, BOOL bRightToLeft) {
   if (!hWnd) return;
   const LONG dwExStyle = ::GetWindowLong(hWnd, GWL_EXSTYLE);
-  if (::SendMessage(hWnd, kIsCommandBarEdit, 0, 0) == 1) {
+  if (::SendMessage(hWnd, TK_WM_ISCOMMANDBAREDIT, 0, 0) == 1) {
     ::SetWindowLong(hWnd, GWL_EXSTYLE, dwExStyle | WS_EX_LAYOUTRTL);
     return;
   }

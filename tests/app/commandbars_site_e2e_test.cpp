@@ -1,0 +1,166 @@
+// The main window as a command-bars site, in the running program: Ctrl+D
+// and Ctrl+P open the task forms once each through the command bars'
+// shortcut manager, typing into a form stays typing, the native menus
+// still open the forms, and the options and accelerators saved at close
+// come back at the next start.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/mainframe/mainframe.h"
+#include "app/pravenorapp.h"
+#include "app/views/planthings.h"
+#include "app/views/pravenorview.h"
+#include "platform/base/clock.h"
+#include "platform/window/test_input.h"
+#include "store_fixture.h"
+#include "tests/support/fixture_reset.h"
+#include "toolkit/commandbars/shortcutmanager.h"
+
+using storetest::Narrow;
+using storetest::ProgramFolder;
+
+namespace {
+
+// One start of the program in process, closed at the end of scope; keys
+// go through its own message loop, pre-translation included.
+class SiteRun {
+ public:
+  SiteRun() {
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    m_ok = m_app.InitApplication() && m_app.InitInstance();
+    pv::test::PumpUntilIdle();
+  }
+  ~SiteRun() {
+    if (Running()) m_app.m_pMainWnd->DestroyWindow();
+    pv::test::PumpUntilIdle();
+    pv::test::TakeQuit();
+    AfxDeleteTempMaps();
+  }
+  bool ok() const { return m_ok; }
+  bool Running() const { return m_app.m_pMainWnd && m_app.m_pMainWnd->m_hWnd; }
+  CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app.m_pMainWnd); }
+  void Loop() {
+    MSG peek{};
+    for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
+      if (!m_app.PumpMessage()) break;
+    pv::test::PumpUntilIdle();
+  }
+  // The MDI children, first to last.
+  std::vector<CWnd*> Children() {
+    std::vector<CWnd*> children;
+    for (HWND h = ::GetWindow(Frame().m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+      children.push_back(CWnd::FromHandle(h));
+    return children;
+  }
+  CView* ActiveView() {
+    CMDIChildWnd* child = Frame().MDIGetActive();
+    return child ? child->GetActiveView() : nullptr;
+  }
+  // Ctrl+D with no current work: the keys that follow answer the work
+  // chooser with a new work of the name.
+  void CtrlDForNewWork(std::u16string_view work) {
+    pv::test::Chord(FCONTROL, 'D');
+    pv::test::KeyPress(VK_TAB);
+    pv::test::TypeText(work);
+    pv::test::KeyPress(VK_RETURN);
+    Loop();
+  }
+  void ClickCenterOf(CWnd& field) {
+    CRect r;
+    field.GetClientRect(&r);
+    pv::test::ClickClient(field.m_hWnd, r.Width() / 2, r.Height() / 2);
+    Loop();
+  }
+
+ private:
+  CPravenorApp m_app;
+  bool m_ok = false;
+};
+
+class CommandBarsSite : public ::testing::Test {
+ protected:
+  CommandBarsSite() : m_config(m_folder.Path()) {}
+  ProgramFolder m_folder;
+  pvtest::SettingsFolder m_config;
+  pv::MessageBoxRecorder m_boxes;
+  pv::FakeClockScope m_clock{2026, 12, 10, 10, 0, 0};
+};
+
+TEST_F(CommandBarsSite, ShortcutsOpenTheFormsOnceAndTypingAndMenusStayAsTheyWere) {
+  SiteRun run;
+  ASSERT_TRUE(run.ok());
+  CMainFrame& frame = run.Frame();
+  ASSERT_NE(frame.GetCommandBars(), nullptr);
+  // Only the shortcut manager translates the frame's keys.
+  EXPECT_EQ(frame.m_hAccelTable, nullptr);
+  EXPECT_TRUE(frame.GetShortcutManager()->HasDefaultAccelerators());
+
+  // Ctrl+D with no current work asks for one (answered by the keys that
+  // follow), then opens one completed-task form.
+  run.CtrlDForNewWork(u"Garden");
+  ASSERT_EQ(run.Children().size(), 1u);
+  auto* completed = dynamic_cast<CPravenorView*>(run.ActiveView());
+  ASSERT_NE(completed, nullptr);
+  EXPECT_EQ(Narrow(completed->m_strWorkName), "Garden");
+
+  // The work is current now: Ctrl+P opens one scheduled-task form at once.
+  pv::test::Chord(FCONTROL, 'P');
+  run.Loop();
+  ASSERT_EQ(run.Children().size(), 2u);
+  auto* scheduled = dynamic_cast<CPlanThingsView*>(run.ActiveView());
+  ASSERT_NE(scheduled, nullptr);
+
+  // Letters typed into a form's field are text, whatever they name elsewhere.
+  CWnd* title = scheduled->GetDlgItem(IDC_PLAN_TITLE);
+  ASSERT_NE(title, nullptr);
+  run.ClickCenterOf(*title);
+  pv::test::TypeText(u"dDpP");
+  run.Loop();
+  CString text;
+  title->GetWindowText(text);
+  EXPECT_EQ(Narrow(text), "dDpP");
+  EXPECT_EQ(run.Children().size(), 2u);
+
+  // The native menu bar: Alt+T opens "Task", C chooses "Completed".
+  pv::test::Chord(FALT, 'T');
+  pv::test::KeyPress('C');
+  run.Loop();
+  EXPECT_EQ(run.Children().size(), 3u);
+  EXPECT_NE(dynamic_cast<CPravenorView*>(run.ActiveView()), nullptr);
+}
+
+TEST_F(CommandBarsSite, OptionsAndAcceleratorsSavedAtCloseComeBackAtTheNextStart) {
+  {
+    SiteRun run;
+    ASSERT_TRUE(run.ok());
+    CTKCommandBars* bars = run.Frame().GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    bars->GetCommandBarsOptions()->bLargeIcons = TRUE;
+    bars->GetCommandBarsOptions()->nAnimationType = 2;
+    // The scheduled form moves from Ctrl+P to Ctrl+K.
+    ACCEL accels[] = {{FVIRTKEY | FCONTROL, 'D', ID_NEW_COMPLETED}, {FVIRTKEY | FCONTROL, 'K', ID_NEW_SCHEDULED}};
+    run.Frame().GetShortcutManager()->SetAccelerators(accels, 2);
+    run.Frame().SendMessage(WM_CLOSE);
+    run.Loop();
+    EXPECT_FALSE(run.Running());
+  }
+  SiteRun run;
+  ASSERT_TRUE(run.ok());
+  const CTKCommandBarsOptions* options = run.Frame().GetCommandBars()->GetCommandBarsOptions();
+  EXPECT_TRUE(options->bLargeIcons);
+  EXPECT_EQ(options->nAnimationType, 2);
+  // Give the forms a current work, then try both keys.
+  run.CtrlDForNewWork(u"Garden");
+  ASSERT_EQ(run.Children().size(), 1u);
+  pv::test::Chord(FCONTROL, 'P');
+  run.Loop();
+  EXPECT_EQ(run.Children().size(), 1u);
+  pv::test::Chord(FCONTROL, 'K');
+  run.Loop();
+  EXPECT_EQ(run.Children().size(), 2u);
+  EXPECT_NE(dynamic_cast<CPlanThingsView*>(run.ActiveView()), nullptr);
+}
+
+}  // namespace
