@@ -235,7 +235,9 @@ TEST_F(SiteFixture, TabGroupCommandsReachTheMdiClientObjectFirst) {
     TabClient client;
     client.m_log = &frame.m_log;
     client.m_bTakes = c.takes;
-    if (c.clientObject) ASSERT_TRUE(client.SubclassWindow(frame.m_hWndMDIClient));
+    if (c.clientObject) {
+      ASSERT_TRUE(client.SubclassWindow(frame.m_hWndMDIClient));
+    }
     frame.SendMessage(WM_COMMAND, c.id, 0);
     EXPECT_EQ(frame.m_log, c.expected);
     if (c.clientObject) client.UnsubclassWindow();
