@@ -104,3 +104,21 @@ function(pravenor_add_desktop_test name program filter)
     pravenor_missing_tool_test(${name} xvfb-run "install the Debian packages xvfb and xauth (scripts/setup does)")
   endif()
 endfunction()
+
+# pravenor_add_fuzz(<name> <source> LIBS <targets...>): a libFuzzer target.
+# pravenor_add_fuzz_seeds(<name> <source> LIBS <targets...>): the program that
+# writes a fuzz target's seed inputs into a folder (instrumented, no fuzzer
+# main). Both only in a clang build with -DPRAVENOR_FUZZ=ON.
+function(pravenor_add_fuzz name source)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${source})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()
+function(pravenor_add_fuzz_seeds name source)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${source})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()
