@@ -713,6 +713,16 @@ class SdlBackend : public Backend {
         dropped_.clear();
         break;
       }
+      case SDL_QUIT: {
+        // SIGTERM or SIGINT (SDL turns them into this event) or the session
+        // ending: the program's own windows close as if the user closed
+        // them, so what they save on closing is saved.
+        std::vector<HWND> closing;
+        for (const auto& [h, window] : windows_)
+          if (IsWindow(h) && IsWindowVisible(h) && !GetWindow(h, GW_OWNER)) closing.push_back(h);
+        for (HWND h : closing) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      }
       case SDL_WINDOWEVENT: {
         HWND h = FromId(e.window.windowID);
         if (!h || !IsWindow(h)) break;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -420,5 +421,38 @@ TEST(SdlSmoke, TheScreenDcReadsWhatTheWindowsShow) {
   ReleaseDC(nullptr, screen);
   DestroyWindow(above);
   DestroyWindow(below);
+  pv::test::UseHeadlessBackend();
+}
+
+namespace {
+int g_closeRequests = 0;
+LRESULT KeepOpenProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_CLOSE) {
+    ++g_closeRequests;
+    return 0;  // stays open, so the test can count and clean up
+  }
+  return DefWindowProc(h, m, w, l);
+}
+}  // namespace
+
+TEST(SdlSmoke, ATerminationSignalAsksTheTopLevelWindowsToClose) {
+  REQUIRE_DISPLAY();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = KeepOpenProc;
+  wc.lpszClassName = u"PvSmokeKeepOpen";
+  RegisterClass(&wc);
+  HWND frame = CreateWindowEx(0, u"PvSmokeKeepOpen", u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 200, 150,
+                              nullptr, nullptr, nullptr, nullptr);
+  // An owned window goes with its owner; it is not asked on its own.
+  HWND owned = CreateWindowEx(0, u"PvSmokeKeepOpen", u"Owned", WS_POPUP | WS_VISIBLE, 60, 60, 80, 40, frame, nullptr,
+                              nullptr, nullptr);
+  ASSERT_TRUE(IsWindow(owned));
+  pv::test::PumpUntilIdle();
+  g_closeRequests = 0;
+  std::raise(SIGTERM);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(g_closeRequests, 1);
+  EXPECT_TRUE(IsWindow(frame));
+  DestroyWindow(frame);
   pv::test::UseHeadlessBackend();
 }
