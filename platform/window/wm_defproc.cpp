@@ -650,6 +650,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_SYSKEYUP:
+      if (wParam == VK_MENU && Ui().input.altAlone) {
+        Ui().input.altAlone = false;
+        if (Wnd* top = TopLevelOf(w)) SendMessage(top->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
       return 0;
     case WM_SYSCHAR:
       if (wParam == VK_SPACE) {

@@ -389,6 +389,9 @@ struct InputState {
   // keyboard
   BYTE keys[256] = {};       // as seen by messages retrieved (GetKeyState)
   BYTE asyncKeys[256] = {};  // as injected (GetAsyncKeyState)
+  // Alt went down and nothing else has been pressed since: its release
+  // enters the menu bar (WM_SYSCOMMAND SC_KEYMENU, 0).
+  bool altAlone = false;
   // pointer
   POINT cursorPos{};
   HCURSOR cursor = nullptr;

@@ -289,6 +289,60 @@ TEST_F(MenuTrackTest, MenuBarByKeyboardPostsTheCommand) {
   menu = CreateMenu();  // the window owns the bar now
 }
 
+TEST_F(WmTest, AltPressedAndReleasedAloneEntersTheMenuBar) {
+  HWND w = Top(0, 0, 200, 200);  // no menu: the request is only logged
+  SetFocus(w);
+  pv::test::PumpUntilIdle();
+  struct Case {
+    const char* what;
+    std::function<void()> keys;
+    size_t requests;  // WM_SYSCOMMAND SC_KEYMENU with lParam 0
+  };
+  const Case cases[] = {
+      {"Alt alone", [] { pv::test::KeyPress(VK_MENU); }, 1},
+      {"Alt held until it repeats",
+       [] {
+         pv::test::KeyDown(VK_MENU);
+         pv::test::KeyDown(VK_MENU);
+         pv::test::KeyUp(VK_MENU);
+       },
+       1},
+      {"Alt+E", [] { pv::test::Chord(FALT, 'E'); }, 0},
+      {"a click while Alt is down",
+       [] {
+         pv::test::KeyDown(VK_MENU);
+         pv::test::Click(50, 50);
+         pv::test::KeyUp(VK_MENU);
+       },
+       0},
+      {"Ctrl+Alt",
+       [] {
+         pv::test::KeyDown(VK_CONTROL);
+         pv::test::KeyPress(VK_MENU);
+         pv::test::KeyUp(VK_CONTROL);
+       },
+       0},
+      {"Shift pressed after Alt",
+       [] {
+         pv::test::KeyDown(VK_MENU);
+         pv::test::KeyPress(VK_SHIFT);
+         pv::test::KeyUp(VK_MENU);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SetFocus(w);
+    pv::test::PumpUntilIdle();
+    Log().clear();
+    c.keys();
+    pv::test::PumpUntilIdle();
+    size_t requests = 0;
+    for (const Entry& e : Log())
+      if (e.hwnd == w && e.msg == WM_SYSCOMMAND && (e.wParam & 0xFFF0) == SC_KEYMENU && e.lParam == 0) ++requests;
+    EXPECT_EQ(requests, c.requests) << c.what;
+  }
+}
+
 TEST_F(WmTest, AcceleratorsTranslateKeysIntoCommands) {
   HWND w = Top(0, 0, 200, 200);
   HMENU bar = FileMenu();
