@@ -30,6 +30,21 @@ constexpr UINT TK_ID_CUSTOMIZE = 35001;           // the bars are customisable w
 constexpr UINT TK_ID_WORKSPACE_ACTIONS = 35002;   // placeholder for the tab-group commands
 constexpr UINT TK_ID_RECENTFILELIST = 35003;      // placeholder for the pinnable recent files
 
+// Descriptions of the system commands, each under ((command - 0xF000) >> 4)
+// + 0xEF00 (the system-menu items of the menu bar), and of an MDI child's
+// item in the window list.
+constexpr UINT TK_IDS_SC_SIZE = 0xEF00;
+constexpr UINT TK_IDS_SC_MOVE = 0xEF01;
+constexpr UINT TK_IDS_SC_MINIMIZE = 0xEF02;
+constexpr UINT TK_IDS_SC_MAXIMIZE = 0xEF03;
+constexpr UINT TK_IDS_SC_NEXTWINDOW = 0xEF04;
+constexpr UINT TK_IDS_SC_PREVWINDOW = 0xEF05;
+constexpr UINT TK_IDS_SC_CLOSE = 0xEF06;
+constexpr UINT TK_IDS_SC_RESTORE = 0xEF12;
+constexpr UINT TK_IDS_SC_TASKLIST = 0xEF13;
+constexpr UINT TK_IDS_MDICHILD = 0xEF1F;
+constexpr UINT TKSystemCommandStringId(UINT nCommand) { return ((nCommand - 0xF000) >> 4) + TK_IDS_SC_SIZE; }
+
 // The command ids the bars keep to themselves: controls with them never get
 // a shared action.
 constexpr UINT kTKFirstReservedId = 9100;

@@ -2,6 +2,7 @@
 // toolkit's resource manager under the ids the bars use.
 #include <gtest/gtest.h>
 
+#include "platform/window/winuser.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/common/resourcemanager.h"
 
@@ -42,6 +43,15 @@ TEST(CommandBarsResourcesTest, TheBarsTextsLoadUnderTheirIds) {
     EXPECT_TRUE(GetResourceManager()->LoadString(&text, id)) << id;
     EXPECT_EQ(text.Find(u'\n'), 0) << id;
   }
+  // Every system command of a system menu finds its description.
+  for (UINT command :
+       {SC_SIZE, SC_MOVE, SC_MINIMIZE, SC_MAXIMIZE, SC_NEXTWINDOW, SC_PREVWINDOW, SC_CLOSE, SC_RESTORE, SC_TASKLIST}) {
+    CString text;
+    EXPECT_TRUE(GetResourceManager()->LoadString(&text, TKSystemCommandStringId(command))) << command;
+    EXPECT_FALSE(text.IsEmpty()) << command;
+  }
+  CString child;
+  EXPECT_TRUE(GetResourceManager()->LoadString(&child, TK_IDS_MDICHILD));
   for (UINT id : {TK_ID_DIALOGBAR_CAPTION, TK_ID_MENUBAR_SYSMENU, TK_ID_WINDOWLIST, TK_ID_WORKSPACE_ACTIONS}) {
     CString text;
     EXPECT_FALSE(GetResourceManager()->LoadString(&text, id)) << id;
