@@ -28,7 +28,7 @@ std::string Text(const COleDateTime& t) {
 
 std::string Text(const year_month_day& d, seconds timeOfDay) {
   hh_mm_ss<seconds> hms(timeOfDay);
-  char buf[32];
+  char buf[48];  // room for any value the fields can hold
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02ld:%02ld:%02ld", static_cast<int>(d.year()),
                 static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()),
                 static_cast<long>(hms.hours().count()), static_cast<long>(hms.minutes().count()),
