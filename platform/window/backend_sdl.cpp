@@ -667,7 +667,8 @@ class SdlBackend : public Backend {
           }
         }
         bool alt = (ak[VK_MENU] & 0x80) != 0, ctrl = (ak[VK_CONTROL] & 0x80) != 0;
-        bool sys = (alt && !ctrl) || generic == VK_F10;
+        // Alt's own release is a system key too, as is F10.
+        bool sys = (alt && !ctrl) || (generic == VK_MENU && !ctrl) || generic == VK_F10;
         UINT scan = MapVirtualKey(vk, MAPVK_VK_TO_VSC);
         bool ext = MapVirtualKey(vk, MAPVK_VK_TO_VSC_EX) > 0xFF;
         LPARAM lp = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | (ext ? (1 << 24) : 0) | (alt ? (1 << 29) : 0) |
@@ -974,6 +975,22 @@ bool SdlClick(HWND hwnd, int x, int y) {
     b.button.x = x;
     b.button.y = y;
     Sdl()->PushEvent(&b);
+  }
+  return true;
+}
+
+bool SdlAltPress(HWND hwnd) {
+  pv::wm::Wnd* w = pv::wm::FromHandleQuiet(hwnd);
+  if (!w || !w->backendData) return false;
+  Uint32 id = Sdl()->GetWindowID(static_cast<SDL_Window*>(w->backendData));
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = id;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_LALT;
+    e.key.keysym.sym = SDLK_LALT;
+    Sdl()->PushEvent(&e);
   }
   return true;
 }

@@ -118,6 +118,8 @@ void UseHeadlessBackend();
 COLORREF PresentedPixel(HWND hwnd, int x, int y);
 // Puts a left click at a point of a top-level window into SDL's event queue.
 bool SdlClick(HWND hwnd, int x, int y);
+// Presses and releases the left Alt key through SDL's queue.
+bool SdlAltPress(HWND hwnd);
 // The same for the pointer leaving a top-level window (onto the desktop) and
 // for the desktop's focus going to another program.
 bool SdlPointerLeave(HWND hwnd);

@@ -456,3 +456,29 @@ TEST(SdlSmoke, ATerminationSignalAsksTheTopLevelWindowsToClose) {
   DestroyWindow(frame);
   pv::test::UseHeadlessBackend();
 }
+
+namespace {
+int g_keyMenuRequests = 0;
+LRESULT KeyMenuProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_SYSCOMMAND && (w & 0xFFF0) == SC_KEYMENU && l == 0) ++g_keyMenuRequests;
+  return DefWindowProc(h, m, w, l);
+}
+}  // namespace
+
+TEST(SdlSmoke, AltPressedAloneOnTheDesktopEntersTheMenuBar) {
+  REQUIRE_DISPLAY();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = KeyMenuProc;
+  wc.lpszClassName = u"PvSmokeKeyMenu";
+  RegisterClass(&wc);
+  HWND frame = CreateWindowEx(0, u"PvSmokeKeyMenu", u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 200, 150,
+                              nullptr, nullptr, nullptr, nullptr);
+  SetFocus(frame);
+  pv::test::PumpUntilIdle();
+  g_keyMenuRequests = 0;
+  ASSERT_TRUE(pv::test::SdlAltPress(frame));
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(g_keyMenuRequests, 1);
+  DestroyWindow(frame);
+  pv::test::UseHeadlessBackend();
+}
