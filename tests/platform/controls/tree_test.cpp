@@ -1,6 +1,7 @@
 // The tree view: insertion order, expansion, selection, hit testing, label
 // editing, custom draw and large trees.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -88,7 +89,7 @@ class TreeTest : public ControlTest {
   }
   static RECT LabelRect(HWND t, HTREEITEM item) {
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    std::memcpy(&r, &item, sizeof item);  // the item goes in the rectangle\'s first bytes
     EXPECT_TRUE(::SendMessage(t, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
     return r;
   }
@@ -683,7 +684,7 @@ TEST_F(TreeTest, LargeExpandedTreePaintsOnlyTheRowsThatFit) {
   HTREEITEM last = Next(t, TVGN_LASTVISIBLE);
   ::SendMessage(t, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(last));
   RECT r{};
-  *reinterpret_cast<HTREEITEM*>(&r) = last;
+  std::memcpy(&r, &last, sizeof last);  // the item goes in the rectangle\'s first bytes
   ASSERT_TRUE(::SendMessage(t, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&r)));
   RECT client;
   ::GetClientRect(t, &client);
@@ -1157,7 +1158,7 @@ TEST_F(TreeTest, ShownRowsMatchAModelThroughExpandsInsertsAndDeletes) {
     for (const Item& it : items) {
       if (!it.alive) continue;
       RECT r{};
-      *reinterpret_cast<HTREEITEM*>(&r) = it.h;
+      std::memcpy(&r, &it.h, sizeof it.h);
       const auto at = std::find(want.begin(), want.end(), it.h);
       const bool shown = ::SendMessage(t, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&r)) != 0;
       ASSERT_EQ(shown, at != want.end()) << "step " << step;
@@ -1239,7 +1240,7 @@ TEST_F(TreeTest, RowsAndRangeAfterExpandingEveryGroup) {
     const int ih = static_cast<int>(::SendMessage(t, TVM_GETITEMHEIGHT, 0, 0));
     for (size_t row = 0; row < rows.size(); ++row) {
       RECT r{};
-      *reinterpret_cast<HTREEITEM*>(&r) = rows[row];
+      std::memcpy(&r, &rows[row], sizeof rows[row]);
       ASSERT_TRUE(::SendMessage(t, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&r))) << row;
       ASSERT_EQ(r.top, static_cast<int>(row) * ih) << row;
     }
@@ -1408,7 +1409,7 @@ TEST_F(TreeTest, AHiddenItemHasNoRowHoweverManyLayoutsFollow) {
   ::SendMessage(t, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(a));
   auto hasRow = [&](HTREEITEM item) {
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    std::memcpy(&r, &item, sizeof item);  // the item goes in the rectangle\'s first bytes
     return ::SendMessage(t, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&r)) != 0;
   };
   ASSERT_TRUE(hasRow(hidden));
