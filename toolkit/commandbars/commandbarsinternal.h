@@ -6,6 +6,7 @@
 #include "platform/base/cstring.h"
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/shortcutmanager.h"
 
 // The parts of a command's prompt, "description\ntooltip\ncaption\nkeyboard
 // tip"; a text without line feeds is both description and tooltip.
@@ -20,14 +21,8 @@ void CopyTemplateMap(CTKControl::CDocTemplateMap& to, const CTKControl::CDocTemp
 // The character after the first single '&' of a caption ("&&" shows an
 // ampersand); none when the caption has none or ends in the '&'.
 inline WCHAR MnemonicOf(const CString& strCaption) {
-  const int nLength = strCaption.GetLength();
-  for (int i = 0; i < nLength; ++i) {
-    if (strCaption[i] != u'&') continue;
-    if (i + 1 >= nLength) return 0;
-    if (strCaption[i + 1] != u'&') return strCaption[i + 1];
-    ++i;
-  }
-  return 0;
+  const int nAmpersand = CTKShortcutManager::FindMnemonicIndex(strCaption);
+  return nAmpersand < 0 || nAmpersand + 1 >= strCaption.GetLength() ? 0 : strCaption[nAmpersand + 1];
 }
 
 // The character a key types for a mnemonic: its letter or digit, a digit

@@ -425,6 +425,17 @@ TEST(SdlSmoke, TheScreenDcReadsWhatTheWindowsShow) {
 }
 
 namespace {
+// A visible top-level window of its own class, for the desktop tests that
+// only watch what reaches one window.
+HWND SmokeTopLevel(const char16_t* className, WNDPROC proc) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
+  RegisterClass(&wc);
+  return CreateWindowEx(0, className, u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 200, 150, nullptr, nullptr,
+                        nullptr, nullptr);
+}
+
 int g_closeRequests = 0;
 LRESULT KeepOpenProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_CLOSE) {
@@ -437,12 +448,7 @@ LRESULT KeepOpenProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 TEST(SdlSmoke, ATerminationSignalAsksTheTopLevelWindowsToClose) {
   REQUIRE_DISPLAY();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = KeepOpenProc;
-  wc.lpszClassName = u"PvSmokeKeepOpen";
-  RegisterClass(&wc);
-  HWND frame = CreateWindowEx(0, u"PvSmokeKeepOpen", u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 200, 150,
-                              nullptr, nullptr, nullptr, nullptr);
+  HWND frame = SmokeTopLevel(u"PvSmokeKeepOpen", KeepOpenProc);
   // An owned window goes with its owner; it is not asked on its own.
   HWND owned = CreateWindowEx(0, u"PvSmokeKeepOpen", u"Owned", WS_POPUP | WS_VISIBLE, 60, 60, 80, 40, frame, nullptr,
                               nullptr, nullptr);
@@ -467,12 +473,7 @@ LRESULT KeyMenuProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 TEST(SdlSmoke, AltPressedAloneOnTheDesktopEntersTheMenuBar) {
   REQUIRE_DISPLAY();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = KeyMenuProc;
-  wc.lpszClassName = u"PvSmokeKeyMenu";
-  RegisterClass(&wc);
-  HWND frame = CreateWindowEx(0, u"PvSmokeKeyMenu", u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 200, 150,
-                              nullptr, nullptr, nullptr, nullptr);
+  HWND frame = SmokeTopLevel(u"PvSmokeKeyMenu", KeyMenuProc);
   SetFocus(frame);
   pv::test::PumpUntilIdle();
   g_keyMenuRequests = 0;
