@@ -4,6 +4,7 @@
 #include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/shadowmanager.h"
@@ -75,6 +76,24 @@ CSize CTKBarPaintManager::DrawSpecialButton(CDC* pDC, int /*nKind*/, CTKControl*
     }
   }
   return CSize(0, kExpandHeight);
+}
+
+void CTKBarPaintManager::FillDockBar(CDC* pDC, CTKDockBar* pBar) {
+  if (!pDC || !pBar) return;
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
+}
+
+CSize CTKBarPaintManager::DrawMDIButton(CDC* pDC, CTKControl* pControl, BOOL bDraw) {
+  if (!bDraw || !pDC || !pControl) return CSize(16, 16);
+  TKControlStates states;
+  states.nSelected = pControl->GetSelected();
+  states.nPressed = pControl->GetPressed();
+  CTKCommandBar* pBar = pControl->GetParent();
+  DrawRectangle(pDC, pControl->GetRect(), states, pBar ? pBar->GetType() : TKBarType::MenuBar,
+                pBar ? pBar->GetPosition() : TKBarPosition::Top);
+  return CSize(16, 16);
 }
 
 void CTKBarPaintManager::DrawResizeGripper(CDC* pDC, CRect rc, int nResizeMode) {

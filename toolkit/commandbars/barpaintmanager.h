@@ -17,6 +17,7 @@ class CFont;
 class CTKShadowManager;
 class CTKControl;
 class CTKCommandBar;
+class CTKDockBar;
 class CTKCommandBarKeyboardTip;
 
 class CTKBarPaintManager : public CCmdTarget {
@@ -90,6 +91,11 @@ class CTKBarPaintManager : public CCmdTarget {
   // Measures (bDraw FALSE) or draws one of the bars' own buttons; kind 1 is
   // the expand button at the bottom of a short menu.
   virtual CSize DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw);
+  // The background of a dock bar.
+  virtual void FillDockBar(CDC* pDC, CTKDockBar* pBar);
+  // Measures or draws a maximised MDI child's button on the menu bar
+  // (minimise, restore or close, by the control's id).
+  virtual CSize DrawMDIButton(CDC* pDC, CTKControl* pControl, BOOL bDraw);
   // The grip along the bottom of a resizable popup (mode 2: height only).
   virtual void DrawResizeGripper(CDC* pDC, CRect rc, int nResizeMode);
   // Shapes the window of a bar just placed; plain looks keep it square.

@@ -217,6 +217,34 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   virtual BOOL IsDialogBar() const { return FALSE; }
   virtual BOOL IsVisible() const;
   virtual void SetVisible(BOOL) {}
+  // The bar's size for a length and a layout mode when it is not docked;
+  // a plain bar has none.
+  virtual CSize CalcDynamicLayout(int /*nLength*/, DWORD /*dwMode*/) { return CSize(0, 0); }
+  // A floating bar has a close button and the user may hide it.
+  BOOL IsCloseable() const { return m_bCloseable; }
+  void SetCloseable(BOOL bCloseable) { m_bCloseable = bCloseable; }
+  // The bar is offered in the customise dialog's list.
+  BOOL IsCustomizeDialogPresent() const { return m_bCustomizeDialogPresent; }
+  void SetCustomizeDialogPresent(BOOL bPresent) { m_bCustomizeDialogPresent = bPresent; }
+
+  // ---- buttons from a tool-bar resource or a list of ids (commandbar_buttons.cpp) ----
+  // Replaces the controls with the resource's buttons (a separator starts
+  // a group on the next one); with bLoadIcons the bitmap of the same id
+  // gives their icons, and a width other than 16 becomes the bar's icon
+  // size. FALSE, with no controls, for an id with a zero low word or a
+  // missing or damaged resource; FALSE, keeping the buttons, when the
+  // icons cannot be loaded.
+  virtual BOOL LoadToolBar(UINT nIDResource, BOOL bLoadIcons = TRUE);
+  // Replaces the controls with one per id (0: the next begins a group); the
+  // site may supply or adjust each (messages 10334 and 10335). TRUE.
+  BOOL SetButtons(const UINT* pButtons, int nCount);
+  // The look's automatic small or large icon size.
+  CSize GetAutoIconSize(BOOL bLarge) const;
+  // 0 or 1: the bar's own setting, else (2) the command bars' option.
+  int GetShowTextBelowIcons() const;
+  void SetShowTextBelowIcons(int nShow) { m_nShowTextBelowIcons = nShow; }
+  // The tooltip of the control under the point; -1 for none.
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
 
   // ---- the idle cycle ----
   // Changes only mark the bar; its next idle update applies them.
@@ -379,6 +407,8 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   BOOL m_bRecursePopup = FALSE;
   BOOL m_bKeyboardSelect = FALSE;
   BOOL m_bCustomizable = TRUE;
+  BOOL m_bCloseable = TRUE;
+  BOOL m_bCustomizeDialogPresent = TRUE;
   int* m_pReturnCmd = nullptr;
   BOOL m_bMouseTracking = FALSE;
   int m_nLockRedraw = 0;

@@ -26,6 +26,7 @@ class CTKControlAction;
 class CTKControlActions;
 class CTKImageManager;
 class CTKDockBar;
+class CTKMenuBar;
 class CTKPopupBar;
 struct CRuntimeClass;
 
@@ -131,6 +132,9 @@ class CTKCommandBars : public CCmdTarget {
   CTKToolBar* FindToolBar(int nBarID) const;
   // The tool bar with id 1 when it is the menu bar; none otherwise.
   virtual CTKToolBar* GetMenuBar() const;
+  // The menu bar, docked at the top and loaded from the menu resource
+  // (menubar.cpp); null when it cannot be made or the menu not loaded.
+  CTKMenuBar* SetMenu(const CString& strName, UINT nIDMenu);
   // The bar leaves its dock bar and the list, its window goes and the
   // list's reference is released.
   void Remove(CTKToolBar* pBar);
@@ -200,6 +204,10 @@ class CTKCommandBars : public CCmdTarget {
   // The controls the bars of the bar's dock row hid for want of room, as
   // copies in the popup.
   virtual void FillExpandPopup(CTKToolBar* pBar, CTKPopupBar* pPopup);
+  // One "Add or Remove Buttons" entry per bar of the bar's dock row (the
+  // bar alone when it floats), then Customize when the bars may be
+  // customised (toolbar.cpp).
+  virtual void FillCustomizePopup(CTKToolBar* pBar, CTKPopupBar* pPopup);
 
   // ---- Keyboard access, cues and tips (commandbars_access.cpp) ----
   // Alt+letter: TRUE when a control was reached.

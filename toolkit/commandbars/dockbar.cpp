@@ -77,7 +77,7 @@ void CTKDockBar::DockCommandBar(CTKToolBar* pBar, const CRect* /*prcScreen*/) {
   if (m_pCommandBars) m_pCommandBars->RecalcFrameLayout(TRUE);
 }
 
-BOOL CTKDockBar::RemoveCommandBar(CTKToolBar* pBar) {
+BOOL CTKDockBar::RemoveCommandBar(CTKToolBar* pBar, int) {
   const int nIndex = FindBar(pBar);
   if (nIndex == -1) return FALSE;
   m_arrBars.RemoveAt(nIndex);
@@ -86,7 +86,7 @@ BOOL CTKDockBar::RemoveCommandBar(CTKToolBar* pBar) {
   return TRUE;
 }
 
-int CTKDockBar::FindBar(const CTKToolBar* pBar) const {
+int CTKDockBar::FindBar(const CTKToolBar* pBar, int) const {
   for (INT_PTR i = 0; i < m_arrBars.GetSize(); ++i)
     if (m_arrBars[i] == pBar) return static_cast<int>(i);
   return -1;
@@ -190,3 +190,21 @@ void CTKDockBar::OnPaint() {
 }
 
 BOOL CTKDockBar::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CTKDockBar::GetRowBars(int, CArray<CTKToolBar*, CTKToolBar*>&) const {}
+DWORD CTKDockBar::GetDockLayoutMode(const CTKToolBar*) const { return 0; }
+CSize CTKDockBar::CalcFixedLayout(DWORD, int, AFX_SIZEPARENTPARAMS*) { return CSize(0, 0); }
+int CTKDockBar::InsertCommandBar(CTKToolBar*, const CRect&, CPoint) { return -1; }
+void CTKDockBar::IsolateStretchedBars(CTKToolBar*) {}
+int CTKDockBar::LayoutRowWrapped(CArray<CTKToolBar*, CTKToolBar*>&, int&, int, BOOL, AFX_SIZEPARENTPARAMS*) {
+  return 0;
+}
+int CTKDockBar::AdjustRow(CArray<CTKToolBar*, CTKToolBar*>&, int, int, BOOL, AFX_SIZEPARENTPARAMS*, int&) {
+  return 0;
+}
+LRESULT CTKDockBar::OnPrintClient(WPARAM, LPARAM) { return 0; }
+void CTKDockBar::OnRButtonDown(UINT, CPoint) {}
+LRESULT CTKDockBar::OnNcHitTest(CPoint point) { return CWnd::OnNcHitTest(point); }
+#ifndef NDEBUG
+std::string CTKDockBar::CheckInvariants() const { return {}; }
+#endif

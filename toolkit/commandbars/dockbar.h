@@ -1,13 +1,13 @@
 // The thin child window along one edge of the frame that holds the docked
 // tool bars of that edge. The command bars make four of them.
 //
-// What it does now: its window (class "TKDockBar", its id and alignment
-// style), the command bars it belongs to, the bars it holds in order, and a
-// simple placement: one row (a column on the left and right) in that order,
-// as thick as its thickest bar, where a bar that may hide controls behind
-// its chevron leaves room for the bars after it. Rows, remembered
-// positions and pushing bars apart are still to come.
+// The bars stand in rows, stored as runs in one list separated by null
+// entries. Each bar keeps the place it was last put at; overlapping bars
+// are pushed apart, bars that do not fit shrink, and a row that still does
+// not fit wraps its last bar into an extra line.
 #pragma once
+
+#include <string>
 
 #include "platform/base/collections.h"
 #include "platform/framework/afxmsg.h"
@@ -33,6 +33,18 @@ class CTKDockBar : public CWnd {
   DECLARE_DYNCREATE(CTKDockBar)
 
  public:
+  // One bar's working record while a line is laid out. For a vertical dock
+  // bar the rectangles are transposed, so one algorithm runs along x.
+  struct DOCK_INFO {
+    CTKToolBar* pBar = nullptr;
+    CRect rcBar;
+    CRect rcStart;
+    int nIndex = 0;
+    int nMinWidth = 0;
+    int nTotalMinWidth = 0;
+  };
+  using CDockInfoArray = CArray<DOCK_INFO, const DOCK_INFO&>;
+
   CTKDockBar();
   ~CTKDockBar() override;
 
@@ -47,26 +59,57 @@ class CTKDockBar : public CWnd {
   TKBarPosition GetPosition() const;
   BOOL IsHorizontal() const { return (m_dwStyle & (kTKDockAlignTop | kTKDockAlignBottom)) != 0; }
 
-  // Takes the bar (its window becomes a child of this one); a bar in another
-  // dock bar leaves it. The rectangle is not used yet: the bar goes last.
+  // Takes the bar, placed by the screen rectangle (its centre picks the
+  // row) or, without one, in a new last row; its window becomes a child of
+  // this one and a bar in another dock bar leaves it.
   void DockCommandBar(CTKToolBar* pBar, const CRect* prcScreen = nullptr);
-  // FALSE when the bar is not here.
-  BOOL RemoveCommandBar(CTKToolBar* pBar);
-  int FindBar(const CTKToolBar* pBar) const;
+  // Removes the bar's entry (not the one at nSkip) and a row it leaves
+  // empty; FALSE when the bar is not here.
+  BOOL RemoveCommandBar(CTKToolBar* pBar, int nSkip = -1);
+  // The bar's index in the list (not nSkip); -1 when it is not here.
+  int FindBar(const CTKToolBar* pBar, int nSkip = -1) const;
+  // The entries, rows separated by null ones; the list starts with one.
   int GetDockedCount() const { return static_cast<int>(m_arrBars.GetSize()); }
   CTKToolBar* GetDockedCommandBar(int nIndex) const;
+  // The visible bars of the row holding the index, in window order.
+  void GetRowBars(int nIndex, CArray<CTKToolBar*, CTKToolBar*>& arrBars) const;
+  // The layout mode of a bar in this dock bar.
+  DWORD GetDockLayoutMode(const CTKToolBar* pBar) const;
+  // The dock bar's size for a length along it; with the layout's deferred
+  // positions, the bars are placed too.
+  CSize CalcFixedLayout(DWORD dwMode, int nLength, AFX_SIZEPARENTPARAMS* pLayout);
 
-  // The bars' places for the length along the dock bar; the thickness.
-  int LayoutBars(int nLength, HDWP hDWP);
-
-  // The window texts of the four sides.
   static constexpr const char16_t* kWindowClass = u"TKDockBar";
 
+#ifndef NDEBUG
+  // The list starts with a null, has no two nulls in a row but at its end,
+  // holds each bar once, and every bar names this dock bar.
+  std::string CheckInvariants() const;
+#endif
+
  protected:
+  // Where a dropped bar goes by its client rectangle's centre; the new index.
+  int InsertCommandBar(CTKToolBar* pBar, const CRect& rcClient, CPoint ptCenter);
+  // A stretched bar stands alone in its row.
+  void IsolateStretchedBars(CTKToolBar* pBar);
+  // One stored row over as many lines as it needs; the thickness added.
+  int LayoutRowWrapped(CArray<CTKToolBar*, CTKToolBar*>& arrRow, int& nOffset, int nLength, BOOL bHorizontal,
+                       AFX_SIZEPARENTPARAMS* pLayout);
+  // One line: its thickness, or -1 with the index of the bar to move on.
+  int AdjustRow(CArray<CTKToolBar*, CTKToolBar*>& arrRow, int nOffset, int nLength, BOOL bHorizontal,
+                AFX_SIZEPARENTPARAMS* pLayout, int& nRemove);
+
   LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
   void OnPaint();
+  LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
   BOOL OnEraseBkgnd(CDC* pDC);
+  void OnRButtonDown(UINT nFlags, CPoint point);
+  LRESULT OnNcHitTest(CPoint point);
   DECLARE_MESSAGE_MAP()
+
+ protected:
+  // The stand-in placement the rows replace.
+  int LayoutBars(int nLength, HDWP hDWP);
 
   DWORD m_dwStyle = 0;
   CTKCommandBars* m_pCommandBars = nullptr;

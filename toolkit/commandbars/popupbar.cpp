@@ -757,10 +757,12 @@ void CTKPopupBar::OnMouseMove(UINT nFlags, CPoint point) {
       pParentBar->SetSelected(m_pControlPopup->GetIndex(), FALSE);
   }
   if (m_bScrolling) OnScrollButtonsHover(point);
+  if (m_bTearOffPopup) OnTearOffHover(point);
   CTKCommandBar::OnMouseMove(nFlags, point);
 }
 
 void CTKPopupBar::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (m_bTearOffPopup && OnTearOffButtonDown(point)) return;
   if (m_nResizeMode != kTKResizeNone && !m_rcResizeGrip.IsRectEmpty()) {
     CRect rcActive = m_rcResizeGrip;
     if (m_nResizeMode != kTKResizeHeight) rcActive.left = rcActive.right - rcActive.Height();
@@ -798,6 +800,7 @@ void CTKPopupBar::OnTimer(UINT_PTR nIDEvent) {
     StepScroll(nIDEvent);
     return;
   }
+  if (OnTearOffTimer(nIDEvent)) return;
   if (nIDEvent == kExpandDelayTimerId) {
     ::KillTimer(m_hWnd, kExpandDelayTimerId);
     CTKControl* pSelected = GetControl(m_nSelected);

@@ -15,6 +15,7 @@
 #include "toolkit/commandbars/control.h"
 
 class CDC;
+class CTKToolBar;
 
 // Which way a popup opens from its control or point.
 constexpr DWORD kTKPopupLeft = 0x1;           // towards smaller x, or right-aligned at the point
@@ -98,7 +99,7 @@ class CTKPopupBar : public CTKCommandBar {
   int HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
 
   // ---- size and place ----
-  virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode);
+  CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
   virtual CRect CalcPopupRect(CPoint pt, CSize sz);
   virtual void UpdateLocation();
   // The parent control's say on the rectangle the popup must not cover.
@@ -137,6 +138,20 @@ class CTKPopupBar : public CTKCommandBar {
   // The grip's drag loop on the first visible gallery.
   void TrackResize();
   void ApplyResize();
+
+  // ---- tear-off (popupbar_tearoff.cpp) ----
+  static constexpr UINT_PTR kTearOffHoverTimerId = 5003;
+  CRect GetTearOffGripperRect() const { return m_rcGripper; }
+  BOOL IsTearOffGripperHot() const { return m_bGripperHot; }
+  BOOL IsTearOffDragging() const { return m_bTearOffDragging; }
+  // The tool bar the running drag tore off; null before the cursor left
+  // the gripper's zone and after it came back.
+  CTKToolBar* GetTornOffBar() const { return m_pTornOffBar; }
+  // The drag loop from a press on the gripper.
+  void TrackTearOff();
+  // Inside the gripper's zone the popup shows and the torn-off bar goes;
+  // outside the popup hides and a floating bar follows the screen point.
+  void ShowTearOffBar(BOOL bInside, int x, int y);
 
   // The bar's picture: background, controls, scroll arrows and the grip.
   void DrawCommandBar(CDC* pDC, CRect rcClipBox) override;
@@ -186,6 +201,11 @@ class CTKPopupBar : public CTKCommandBar {
   void StepScroll(UINT_PTR nEvent);
   void KillScrollTimers();
   void DrawScrollArrows(CDC* pDC);
+  // Tear-off gripper hover, its timer and a press on it; TRUE when the
+  // press or the timer was the gripper's.
+  void OnTearOffHover(CPoint point);
+  BOOL OnTearOffTimer(UINT_PTR nIDEvent);
+  BOOL OnTearOffButtonDown(CPoint point);
 
   int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   BOOL OnNcActivate(BOOL bActive);
@@ -210,6 +230,9 @@ class CTKPopupBar : public CTKCommandBar {
   CRect m_rcResizeGrip;
   int m_nResizeMode = kTKResizeNone;
   BOOL m_bGripperHot = FALSE;
+  BOOL m_bTearOffDragging = FALSE;
+  CTKToolBar* m_pTornOffBar = nullptr;
+  CSize m_szTornOffBar;
   int m_nMaxHeight = 0;
   BOOL m_bScrolling = FALSE;
   int m_nFirstVisible = 0;

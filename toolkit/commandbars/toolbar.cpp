@@ -6,6 +6,7 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/dockbar.h"
+#include "toolkit/commandbars/dockcontext.h"
 
 namespace {
 
@@ -29,12 +30,16 @@ BOOL RegisterToolBarClass() {
 
 IMPLEMENT_DYNCREATE(CTKToolBar, CTKCommandBar)
 
+BEGIN_MESSAGE_MAP(CTKToolBar, CTKCommandBar)
+END_MESSAGE_MAP()
+
 CTKToolBar::CTKToolBar() {
   m_dwFlags = kDefaultFlags;
+  m_pDockContext = new CTKDockContext(this);
   RegisterToolBarClass();
 }
 
-CTKToolBar::~CTKToolBar() = default;
+CTKToolBar::~CTKToolBar() { delete m_pDockContext; }
 
 BOOL CTKToolBar::CreateBarWindow(CWnd* pParent, BOOL bFloating) {
   const HWND hwndParent = pParent ? pParent->GetSafeHwnd() : nullptr;
@@ -49,7 +54,8 @@ BOOL CTKToolBar::CreateBarWindow(CWnd* pParent, BOOL bFloating) {
     CTKCommandBars* pCommandBars = GetCommandBars();
     const DWORD dwExStyle = pCommandBars && pCommandBars->IsLayoutRTL() ? WS_EX_LAYOUTRTL : 0;
     const DWORD dwStyle = (bFloating ? WS_POPUP : WS_CHILD) | kBarWindowStyle;
-    if (!CreateEx(dwExStyle, kWindowClass, m_strTitle, dwStyle, m_ptFloat.x, m_ptFloat.y, 0, 0, hwndParent, nullptr))
+    if (!CreateEx(dwExStyle, kWindowClass, m_strTitle, dwStyle, m_pDockContext->m_ptMRUFloatPos.x,
+                  m_pDockContext->m_ptMRUFloatPos.y, 0, 0, hwndParent, nullptr))
       return FALSE;
     if (m_bVisible) ::ShowWindow(m_hWnd, SW_SHOWNA);
   }
@@ -125,7 +131,7 @@ void CTKToolBar::OnSetPreviewMode(BOOL bPreview) {
   }
 }
 
-CSize CTKToolBar::CalcDockingLayout(int nLength, DWORD dwMode) {
+CSize CTKToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int /*nMinThickness*/) {
   CClientDC dc(GetSafeHwnd() ? this : nullptr);
   CTKBarPaintManager* pPaintManager = GetPaintManager();
   const CRect rcBorders = pPaintManager ? pPaintManager->GetCommandBarBorders(this) : CRect();
@@ -144,3 +150,39 @@ void CTKToolBar::OnRecalcLayout() {
   m_bInRecalcLayout = FALSE;
   Redraw();
 }
+
+CRect CTKToolBar::GetBorders() { return CTKCommandBar::GetBorders(); }
+CSize CTKToolBar::CalcDynamicLayout(int nLength, DWORD dwMode) { return CalcDockingLayout(nLength, dwMode); }
+BOOL CTKToolBar::LoadToolBar(UINT nIDResource, BOOL bLoadIcons) {
+  return CTKCommandBar::LoadToolBar(nIDResource, bLoadIcons);
+}
+void CTKToolBar::Reset(BOOL) {}
+BOOL CTKToolBar::IsChanged() { return FALSE; }
+void CTKToolBar::BuildCustomizePopup(CTKPopupBar*) {}
+void CTKToolBar::Copy(CTKCommandBar* pSource, BOOL bRecursive) { CTKCommandBar::Copy(pSource, bRecursive); }
+CTKCommandBar* CTKToolBar::Clone(BOOL bRecursive) {
+  auto* pBar = static_cast<CTKToolBar*>(GetRuntimeClass()->CreateObject());
+  pBar->Copy(this, bRecursive);
+  return pBar;
+}
+int CTKToolBar::OnHookKeyDown(UINT nChar, LPARAM lParam) { return CTKCommandBar::OnHookKeyDown(nChar, lParam); }
+CTKControl* CTKToolBar::FindOrCreateExpandButton() { return nullptr; }
+CTKControl* CTKToolBar::FindOrCreateHideButton() { return nullptr; }
+BOOL CTKToolBar::OnSetCursor(CWnd*, UINT, UINT) { return FALSE; }
+void CTKToolBar::OnRButtonDown(UINT nFlags, CPoint point) { CTKCommandBar::OnRButtonDown(nFlags, point); }
+BOOL CTKToolBar::OnNcCreate(LPCREATESTRUCT) { return TRUE; }
+BOOL CTKToolBar::OnNcActivate(BOOL bActive) { return CTKCommandBar::OnNcActivate(bActive); }
+LRESULT CTKToolBar::OnFloatStatus(WPARAM, LPARAM) { return 0; }
+int CTKToolBar::OnMouseActivate(CWnd*, UINT, UINT) { return MA_NOACTIVATE; }
+void CTKToolBar::OnLButtonDown(UINT nFlags, CPoint point) { CTKCommandBar::OnLButtonDown(nFlags, point); }
+LRESULT CTKToolBar::OnNcHitTest(CPoint point) { return CTKCommandBar::OnNcHitTest(point); }
+void CTKToolBar::OnNcLButtonDown(UINT nHitTest, CPoint point) { CTKCommandBar::OnNcLButtonDown(nHitTest, point); }
+void CTKToolBar::OnSetFocus(CWnd*) {}
+void CTKToolBar::OnClose() {}
+LRESULT CTKToolBar::OnSizeParent(WPARAM, LPARAM) { return 0; }
+void CTKToolBar::OnLButtonDblClk(UINT nFlags, CPoint point) { CTKCommandBar::OnLButtonDblClk(nFlags, point); }
+#ifndef NDEBUG
+std::string CTKToolBar::CheckToolBarInvariants() const { return {}; }
+#endif
+
+void CTKCommandBars::FillCustomizePopup(CTKToolBar*, CTKPopupBar*) {}

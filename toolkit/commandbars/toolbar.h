@@ -1,26 +1,36 @@
 // A tool bar: the bars the command bars keep in their list (the menu bar
-// among them), docked in one of the four dock bars or floating.
-//
-// What it does now: it holds its id (the bar id), whether the application
-// defined it or it was torn off a popup, its own visibility and where it
-// is; it makes its window (class "TKToolBar") as a child for a dock bar or
-// as an owned floating window, shows and hides it, and steps aside while
-// the frame shows print preview. It lays its controls out in one row with
-// the layout engine. Its chevron, caption buttons, dragging, docked and
-// floating layouts and reset are still to come.
+// among them), docked in one of the four dock bars, floating in a small
+// window of its own with a caption, or placed directly by the frame's bar
+// layout. It lays its controls out within a length and hides what does not
+// fit behind a chevron that also offers "Add or Remove Buttons"; a floating
+// bar has a close button. Dragging, docking and floating go through its
+// dock context.
 #pragma once
 
 #include "toolkit/commandbars/commandbar.h"
 
 class CTKDockBar;
+class CTKDockContext;
+class CTKPopupBar;
 
 class CTKToolBar : public CTKCommandBar {
   DECLARE_DYNCREATE(CTKToolBar)
 
  public:
+  class CControlButtonExpand;
+  class CControlButtonHide;
+  class CControlButtonCustomize;
+
   // A new tool bar may dock on every side, float and hide what does not fit.
   static constexpr DWORD kDefaultFlags = kTKBarFlagAlignTop | kTKBarFlagAlignBottom | kTKBarFlagAlignLeft |
                                          kTKBarFlagAlignRight | kTKBarFlagFloating | kTKBarFlagHideWrap;
+  // Any of these lets the user drag the bar.
+  static constexpr DWORD kDragFlags = kTKBarFlagAlignTop | kTKBarFlagAlignBottom | kTKBarFlagAlignLeft |
+                                      kTKBarFlagAlignRight | kTKBarFlagFloating;
+  // The room along a docked bar kept for its chevron.
+  static constexpr int kExpandButtonReserve = 11;
+  // A floating bar's border on every side.
+  static constexpr int kFloatingBorder = 3;
 
   CTKToolBar();
   ~CTKToolBar() override;
@@ -46,32 +56,92 @@ class CTKToolBar : public CTKCommandBar {
 
   CTKDockBar* GetDockBar() const { return m_pDockBar; }
   void SetDockBar(CTKDockBar* pDockBar) { m_pDockBar = pDockBar; }
+  // Made with the bar, deleted with it.
+  CTKDockContext* GetDockContext() const { return m_pDockContext; }
   BOOL IsBuiltIn() const { return m_bBuiltIn; }
   void SetBuiltIn(BOOL bBuiltIn) { m_bBuiltIn = bBuiltIn; }
   BOOL IsTearOff() const { return m_bTearOff; }
   void SetTearOff(BOOL bTearOff) { m_bTearOff = bTearOff; }
   BOOL IsContextMenuPresent() const { return m_bContextMenuPresent; }
   void SetContextMenuPresent(BOOL bPresent) { m_bContextMenuPresent = bPresent; }
+  // Keeps the bar out of the list of bars a save writes.
+  BOOL IsNotSaved() const { return m_bNotSaved; }
+  void SetNotSaved(BOOL bNotSaved) { m_bNotSaved = bNotSaved; }
+  // The bar may show its chevron.
+  BOOL IsShowExpandButton() const { return m_bShowExpandButton; }
+  void SetShowExpandButton(BOOL bShow) { m_bShowExpandButton = bShow; }
 
   // Entering hides a visible bar and remembers it was; leaving shows it again.
   void OnSetPreviewMode(BOOL bPreview);
 
-  // The bar's size for a length along its dock bar (one row of controls).
-  virtual CSize CalcDockingLayout(int nLength, DWORD dwMode);
+  // ---- layout ----
+  CRect GetBorders() override;
+  // The bar's size in its dock bar for a length along it, a layout mode
+  // (LM_* and the toolkit's bits) and the thickness it must at least have.
+  virtual CSize CalcDockingLayout(int nLength, DWORD dwMode, int nMinThickness = 0);
+  // The floating bar's size: caption, close button and chevron included.
+  CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
   // A floating bar takes its size; a docked one asks for the frame's layout.
   void OnRecalcLayout() override;
 
+  // ---- loading and customising ----
+  // The resource's buttons become the bar's, and its original controls.
+  BOOL LoadToolBar(UINT nIDResource, BOOL bLoadIcons = TRUE) override;
+  // Back to the original controls (or the resource), after asking when
+  // bAsk; only for a built-in, customisable bar with an id.
+  virtual void Reset(BOOL bAsk);
+  // Customisable and different from its original controls.
+  virtual BOOL IsChanged();
+  // The "Add or Remove Buttons" list of the bar's controls into the popup.
+  void BuildCustomizePopup(CTKPopupBar* pPopup);
+  // Called for each control while that list is built.
+  virtual void OnCustomizeBuildControl(CTKControl* /*pControl*/) {}
+
+  // ---- copies ----
+  void Copy(CTKCommandBar* pSource, BOOL bRecursive = FALSE) override;
+  CTKCommandBar* Clone(BOOL bRecursive = FALSE) override;
+
+  // Keys while the bar tracks go to the bar base.
+  int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
+
   static constexpr const char16_t* kWindowClass = u"TKToolBar";
+
+#ifndef NDEBUG
+  // The bar and its dock bar agree; the chevron and close button are
+  // temporary controls of the bar.
+  std::string CheckToolBarInvariants() const;
+#endif
+
+ protected:
+  // The chevron or close button, made when first needed.
+  CTKControl* FindOrCreateExpandButton();
+  CTKControl* FindOrCreateHideButton();
+
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  void OnRButtonDown(UINT nFlags, CPoint point);
+  BOOL OnNcCreate(LPCREATESTRUCT lpCreateStruct);
+  BOOL OnNcActivate(BOOL bActive);
+  LRESULT OnFloatStatus(WPARAM wParam, LPARAM lParam);
+  int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+  void OnLButtonDown(UINT nFlags, CPoint point);
+  LRESULT OnNcHitTest(CPoint point);
+  void OnNcLButtonDown(UINT nHitTest, CPoint point);
+  void OnSetFocus(CWnd* pOldWnd);
+  void OnClose();
+  LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+  void OnLButtonDblClk(UINT nFlags, CPoint point);
+  DECLARE_MESSAGE_MAP()
 
  protected:
   CTKDockBar* m_pDockBar = nullptr;
+  CTKDockContext* m_pDockContext = nullptr;
   BOOL m_bBuiltIn = TRUE;
   BOOL m_bTearOff = FALSE;
   BOOL m_bPreviewVisible = FALSE;
   BOOL m_bPreviewHidden = FALSE;
+  BOOL m_bNotSaved = FALSE;
+  BOOL m_bShowExpandButton = TRUE;
   BOOL m_bContextMenuPresent = TRUE;
   BOOL m_bInRecalcLayout = FALSE;
   BOOL m_bVisible = TRUE;
-  // Where a floating window first appears.
-  CPoint m_ptFloat;
 };
