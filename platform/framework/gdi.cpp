@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/framework/afxstate.h"
+#include "platform/window/screenoutline.h"
 #include "platform/system/resources.h"
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
@@ -210,6 +211,16 @@ void InvertRegion(HDC hdc, HRGN region, HBRUSH brush) {
 void CDC::DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast, CBrush* pBrush,
                        CBrush* pBrushLast) {
   if (!m_hDC || !lpRect) return;
+  if (::WindowFromDC(m_hDC) == ::GetDesktopWindow()) {
+    // Nobody sees the desktop's surface: the frame shows on the screen
+    // outline. Drawing the frame that shows once more erases it, as
+    // inverting twice does.
+    RECT rcShown{};
+    const bool bSame = !lpRectLast && pv::GetScreenOutline(&rcShown) && ::EqualRect(&rcShown, lpRect);
+    if (bSame) pv::HideScreenOutline();
+    else pv::ShowScreenOutline(*lpRect, size);
+    return;
+  }
   HBRUSH brush = pBrush ? static_cast<HBRUSH>(pBrush->m_hObject) : ::GdiGetHalftoneBrush();
   HBRUSH brushLast = pBrushLast ? static_cast<HBRUSH>(pBrushLast->m_hObject) : brush;
   HRGN frame = FrameRegion(m_hDC, *lpRect, size);

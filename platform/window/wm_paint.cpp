@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdi_private.h"
+#include "platform/window/screenoutline.h"
 #include "platform/window/wm_internal.h"
 
 using namespace pv::wm;
@@ -555,6 +556,8 @@ BOOL LockWindowUpdate(HWND hwnd) {
   }
   HWND old = s.input.lockUpdate;
   s.input.lockUpdate = nullptr;
+  // A drag that drew on the desktop is over: its outline goes with it.
+  pv::HideScreenOutline();
   if (FromHandleQuiet(old))
     RedrawWindow(old, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   return TRUE;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "fw_fixture.h"
+#include "platform/window/screenoutline.h"
 
 namespace fwtest {
 namespace {
@@ -292,6 +293,66 @@ TEST_F(CWndExtrasTest, DragOutlinesInvertTheFrameAndMoveWithoutLeavingTraces) {
     EXPECT_EQ(::GetCurrentObject(drawn.dc.m_hDC, OBJ_BRUSH), red.m_hObject);
     drawn.dc.SelectObject(callerBrush);
   }
+}
+
+// The desktop's surface is not what the display shows: outlines drawn on
+// its DC show on the screen outline window, above every window.
+TEST_F(CWndExtrasTest, DragOutlinesOnTheDesktopShowAboveEveryWindow) {
+  CWnd below;
+  ASSERT_TRUE(
+      below.CreateEx(0, AfxRegisterWndClass(0), u"Below", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+  const RECT first{40, 50, 140, 120}, moved{60, 70, 180, 160};
+  const SIZE frame{4, 4}, none{0, 0};
+  struct Step {
+    const char* what;
+    const RECT* rect;
+    SIZE size;
+    const RECT* last;
+    SIZE sizeLast;
+    BOOL bShown;
+    const RECT* shownAt;
+  };
+  const Step steps[] = {
+      {"first outline", &first, frame, nullptr, none, TRUE, &first},
+      {"moved", &moved, frame, &first, frame, TRUE, &moved},
+      {"the same frame again erases it", &moved, frame, nullptr, none, FALSE, nullptr},
+      {"drawn again", &first, frame, nullptr, none, TRUE, &first},
+      {"an empty frame only erases", &first, none, &first, frame, FALSE, nullptr},
+  };
+  CWindowDC desktop(nullptr);
+  for (const Step& step : steps) {
+    desktop.DrawDragRect(step.rect, step.size, step.last, step.sizeLast);
+    RECT shown{};
+    ASSERT_EQ(pv::GetScreenOutline(&shown), step.bShown != FALSE) << step.what;
+    if (!step.bShown) continue;
+    EXPECT_TRUE(::EqualRect(&shown, step.shownAt)) << step.what;
+    const HWND outline = pv::ScreenOutlineWindow();
+    EXPECT_TRUE(::IsWindowVisible(outline)) << step.what;
+    EXPECT_TRUE(::GetWindowLong(outline, GWL_EXSTYLE) & WS_EX_TOPMOST) << step.what;
+    // The frame's pixels are the black-and-white halftone; clicks on it
+    // reach the window below, and its inside is not part of it.
+    RECT rc;
+    ::GetWindowRect(outline, &rc);
+    EXPECT_TRUE(::EqualRect(&rc, step.shownAt)) << step.what;
+    const COLORREF a = pv::test::WindowPixel(outline, 0, 0), b = pv::test::WindowPixel(outline, 1, 0);
+    EXPECT_TRUE((a == RGB(0, 0, 0) && b == RGB(255, 255, 255)) || (a == RGB(255, 255, 255) && b == RGB(0, 0, 0)))
+        << step.what;
+    EXPECT_EQ(::WindowFromPoint(POINT{rc.left + 1, rc.top + 1}), below.m_hWnd) << step.what;
+    HRGN shape = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(outline, shape), ERROR);
+    EXPECT_TRUE(::PtInRegion(shape, 1, 1)) << step.what;
+    EXPECT_FALSE(::PtInRegion(shape, 20, 20)) << step.what;
+    ::DeleteObject(shape);
+  }
+  // A drag loop that locked the window updates and left its outline behind
+  // takes it away when it unlocks them.
+  ASSERT_TRUE(::LockWindowUpdate(below.m_hWnd));
+  desktop.DrawDragRect(&moved, frame, nullptr, none);
+  EXPECT_TRUE(pv::GetScreenOutline(nullptr));
+  ::LockWindowUpdate(nullptr);
+  EXPECT_FALSE(pv::GetScreenOutline(nullptr));
+  EXPECT_EQ(pv::ScreenOutlineWindow(), nullptr);
+  below.DestroyWindow();
 }
 
 }  // namespace

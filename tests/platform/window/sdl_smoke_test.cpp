@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/window/screenoutline.h"
 #include "platform/window/test_input.h"
 #include "platform/window/winuser.h"
 
@@ -420,6 +421,33 @@ TEST(SdlSmoke, TheScreenDcReadsWhatTheWindowsShow) {
   EXPECT_EQ(GetPixel(screen, 350, 280), RGB(0, 0, 200));
   ReleaseDC(nullptr, screen);
   DestroyWindow(above);
+  DestroyWindow(below);
+  pv::test::UseHeadlessBackend();
+}
+
+// A drag outline shows on the display as a frame above the windows, with a
+// hole the pointer and the pixels below show through.
+TEST(SdlSmoke, TheScreenOutlineIsAFrameAboveTheWindows) {
+  REQUIRE_DISPLAY();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = u"PvSmokeUnderOutline";
+  wc.hbrBackground = CreateSolidBrush(RGB(0, 120, 0));
+  RegisterClass(&wc);
+  HWND below = CreateWindowEx(0, u"PvSmokeUnderOutline", u"", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                              nullptr, nullptr, nullptr);
+  pv::ShowScreenOutline(RECT{150, 130, 300, 230}, SIZE{4, 4});
+  pv::test::PumpUntilIdle();
+  const HWND outline = pv::ScreenOutlineWindow();
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(pv::test::PresentedShape(outline, 1, 1), 1);
+  EXPECT_EQ(pv::test::PresentedShape(outline, 75, 50), 0);
+  const COLORREF ink = pv::test::PresentedPixel(outline, 1, 1);
+  EXPECT_TRUE(ink == RGB(0, 0, 0) || ink == RGB(255, 255, 255));
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, 225, 180), RGB(0, 120, 0)) << "the hole shows the window below";
+  ReleaseDC(nullptr, screen);
+  pv::HideScreenOutline();
   DestroyWindow(below);
   pv::test::UseHeadlessBackend();
 }
