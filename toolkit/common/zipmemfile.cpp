@@ -84,8 +84,11 @@ BOOL CTKZipMemFile::AttachCompressedBuffer(BYTE* bytes, DWORD length, BOOL takeO
 BOOL CTKZipMemFile::OpenCompressedFile(LPCTSTR path) {
   CFile file;
   if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return FALSE;
+  // Nothing this file writes is larger than its largest contents (an
+  // envelope is only used when smaller): a larger file is not ours, and is
+  // not read into memory.
   ULONGLONG size = file.GetLength();
-  if (size > 0xFFFFFFFFu) return FALSE;
+  if (size > kMaxContents) return FALSE;
   auto length = static_cast<DWORD>(size);
   BYTE* block = static_cast<BYTE*>(std::malloc(length ? length : 1));
   if (!block) return FALSE;

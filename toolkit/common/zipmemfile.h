@@ -25,8 +25,9 @@ class CTKZipMemFile : public CMemFile {
   // the file frees the caller's bytes (malloc'ed) when done with them,
   // also on failure. FALSE (and an empty file) for a corrupt envelope.
   BOOL AttachCompressedBuffer(BYTE* bytes, DWORD length, BOOL takeOwnership = FALSE);
-  // Reads a whole file and attaches it; FALSE when it does not open or
-  // cannot be read whole, or when its envelope is corrupt.
+  // Reads a whole file and attaches it; FALSE when it does not open, is
+  // larger than any contents this file holds (kMaxContents), cannot be
+  // read whole, or when its envelope is corrupt.
   BOOL OpenCompressedFile(LPCTSTR path);
   // Hands out what was written (up to the current position), in the
   // envelope when that is smaller. The caller frees `bytes` with free().

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -195,6 +197,17 @@ TEST(ZipMemFile, AnArchiveTravelsThroughTheEnvelopeAndAFile) {
   EXPECT_TRUE(readAll(fromFile));
   CTKZipMemFile missing;
   EXPECT_FALSE(missing.OpenCompressedFile(home.File("absent.bin")));
+
+  // A file larger than any contents is refused before it is read (sparse,
+  // so the test writes nothing).
+  const std::string huge = home.path() + "/huge.bin";
+  for (const std::uintmax_t size : {std::uintmax_t{CTKZipMemFile::kMaxContents} + 1, std::uintmax_t{1} << 33}) {
+    { std::ofstream(huge, std::ios::binary); }
+    std::filesystem::resize_file(huge, size);
+    CTKZipMemFile tooLarge;
+    EXPECT_FALSE(tooLarge.OpenCompressedFile(CString(huge.c_str()))) << size;
+    EXPECT_EQ(tooLarge.GetLength(), 0u);
+  }
 }
 
 }  // namespace
