@@ -497,6 +497,10 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   if (wp.flags & SWP_SHOWWINDOW) FireWinEvent(EVENT_OBJECT_SHOW, hwnd, OBJID_WINDOW, CHILDID_SELF);
   if (wp.flags & SWP_HIDEWINDOW) FireWinEvent(EVENT_OBJECT_HIDE, hwnd, OBJID_WINDOW, CHILDID_SELF);
   if (geometryChanged) FireWinEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
+  // The parent's children changed order (the desktop's, for a top-level
+  // window): frames that draw over their children redraw on it.
+  if (!(wp.flags & SWP_NOZORDER) && w->parent)
+    FireWinEvent(EVENT_OBJECT_REORDER, w->parent->hwnd, OBJID_WINDOW, CHILDID_SELF);
 
   // Activation.
   if (top && !(wp.flags & SWP_NOACTIVATE) && nowVisible && !(w->exStyle & WS_EX_NOACTIVATE) &&

@@ -32,6 +32,8 @@ void TKEnsureUser32Module() {
     ExportIfMissing(user32, "MonitorFromPoint", &::MonitorFromPoint);
     ExportIfMissing(user32, "GetMonitorInfoW", &::GetMonitorInfoW);
     ExportIfMissing(user32, "NotifyWinEvent", &::NotifyWinEvent);
+    ExportIfMissing(user32, "SetWinEventHook", &::SetWinEventHook);
+    ExportIfMissing(user32, "UnhookWinEvent", &::UnhookWinEvent);
     ExportIfMissing(user32, "UpdateLayeredWindow", &::UpdateLayeredWindow);
     ExportIfMissing(user32, "SetLayeredWindowAttributes", &::SetLayeredWindowAttributes);
   });

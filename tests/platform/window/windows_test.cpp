@@ -111,6 +111,34 @@ TEST_F(WmTest, DestructionOrderParentsFirstForDestroyChildrenFirstForNcDestroy) 
   EXPECT_NE(std::find(before.begin(), before.end(), static_cast<UINT>(WM_KILLFOCUS)), before.end());
 }
 
+// A change of order among children is announced for their parent, once
+// per change; a move that keeps the order announces nothing.
+TEST_F(WmTest, ChangesOfZOrderAreAnnouncedForTheParent) {
+  HWND top = Top(0, 0, 400, 300);
+  HWND a = Child(top, 1, 0, 0, 10, 10);
+  HWND b = Child(top, 2, 0, 0, 10, 10);
+  pv::test::TakeWinEvents();
+  auto reorders = [] {
+    std::vector<HWND> out;
+    for (const auto& e : pv::test::TakeWinEvents())
+      if (e.event == EVENT_OBJECT_REORDER) {
+        EXPECT_EQ(e.idObject, OBJID_WINDOW);
+        out.push_back(e.hwnd);
+      }
+    return out;
+  };
+  SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(reorders(), std::vector<HWND>{top});
+  SetWindowPos(b, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);  // already there
+  EXPECT_TRUE(reorders().empty());
+  HWND other = Top(10, 10, 100, 100);
+  pv::test::TakeWinEvents();
+  SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(reorders(), std::vector<HWND>{GetDesktopWindow()});
+  DestroyWindow(other);
+}
+
 TEST_F(WmTest, StaleHandlesAreDetectedAndCallsFailSafely) {
   std::vector<HWND> dead;
   for (int i = 0; i < 300; ++i) {

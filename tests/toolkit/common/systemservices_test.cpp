@@ -228,6 +228,44 @@ TEST_F(MultiMonitorTest, AMissingEntryPointFallsBackToThePrimaryScreen) {
   pv::AddModuleExport(user32, "MonitorFromRect", real);
 }
 
+// Hooks of window events are looked up by name in the system module; one
+// installed that way hears a window's children change order.
+std::vector<HWND> g_reordered;
+void CALLBACK RecordReorder(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject, LONG, DWORD, DWORD) {
+  if (event == EVENT_OBJECT_REORDER && idObject == OBJID_WINDOW) g_reordered.push_back(hwnd);
+}
+
+TEST(User32Module, WindowEventHooksAreFoundByName) {
+  pvtest::ResetDesktop();
+  TKEnsureUser32Module();
+  HMODULE user32 = GetModuleHandleW(u"USER32");
+  ASSERT_NE(user32, nullptr);
+  auto* setHook = pv::ProcAs<HWINEVENTHOOK(DWORD, DWORD, HMODULE, WINEVENTPROC, DWORD, DWORD, DWORD)>(
+      GetProcAddress(user32, "SetWinEventHook"));
+  auto* unhook = pv::ProcAs<BOOL(HWINEVENTHOOK)>(GetProcAddress(user32, "UnhookWinEvent"));
+  ASSERT_NE(setHook, nullptr);
+  ASSERT_NE(unhook, nullptr);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = u"TestReorder";
+  RegisterClass(&wc);
+  HWND frame =
+      CreateWindowEx(0, u"TestReorder", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  HWND first =
+      CreateWindowEx(0, u"TestReorder", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
+  CreateWindowEx(0, u"TestReorder", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
+  g_reordered.clear();
+  HWINEVENTHOOK hook = setHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_REORDER, nullptr, RecordReorder, 0, 0, 0);
+  ASSERT_NE(hook, nullptr);
+  SetWindowPos(first, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(g_reordered, std::vector<HWND>{frame});
+  EXPECT_TRUE(unhook(hook));
+  SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(g_reordered.size(), 1u);
+  DestroyWindow(frame);
+}
+
 TEST(LockGuard, SerialisesUsersOfOneCriticalSection) {
   CCriticalSection section;
   long counter = 0;
