@@ -198,6 +198,20 @@ TEST_F(FrameTest, KeyIndicatorsAreEnabledWhileTheirKeysToggleIsOn) {
   frame->DestroyWindow();
 }
 
+// A status bar sizes and fills its key panes from these texts.
+TEST_F(FrameTest, KeyIndicatorsHaveTheirTexts) {
+  const struct {
+    UINT id;
+    const char16_t* text;
+  } cases[] = {{ID_INDICATOR_EXT, u"EXT"},   {ID_INDICATOR_CAPS, u"CAP"}, {ID_INDICATOR_NUM, u"NUM"},
+               {ID_INDICATOR_SCRL, u"SCRL"}, {ID_INDICATOR_OVR, u"OVR"},  {ID_INDICATOR_REC, u"REC"}};
+  for (const auto& c : cases) {
+    CString text;
+    EXPECT_TRUE(text.LoadString(c.id)) << c.id;
+    EXPECT_EQ(text, CString(c.text)) << c.id;
+  }
+}
+
 // ---- modal state ----
 class CRefusingMini : public CMiniFrameWnd {
  protected:
