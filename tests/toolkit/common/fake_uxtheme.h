@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/system/modules.h"
@@ -12,16 +14,36 @@
 
 namespace tk_test {
 
+// One DrawThemeBackground call, by the class its theme was opened for.
+struct FakeThemeDraw {
+  std::u16string cls;
+  int part = 0;
+  int state = 0;
+  RECT rect{};
+};
+
+// A property of a class's part in a state.
+using FakeThemeKey = std::tuple<std::u16string, int, int, int>;
+
 struct FakeUxThemeState {
   bool active = true;
   bool appThemed = true;
   std::u16string fileName;
   std::u16string colorName;
   std::vector<std::u16string> classes{u"TREEVIEW", u"SCROLLBAR", u"BUTTON"};
+  // Answers of GetThemeColor and GetThemeInt by (class, part, state,
+  // property); a property not listed answers the defaults below (a colour
+  // only for TMT_BORDERCOLOR), GetThemeSysBool by its id (else TRUE).
+  std::map<FakeThemeKey, COLORREF> colors;
+  std::map<FakeThemeKey, int> ints;
+  std::map<int, BOOL> sysBools;
   COLORREF borderColor = RGB(1, 2, 3);
+  int defaultInt = 7;
   std::vector<std::u16string> opened;
   int closed = 0;
-  std::vector<HTHEME> handles;  // handles given out, in order
+  std::vector<HTHEME> handles;                // handles given out, in order
+  std::vector<std::u16string> handleClasses;  // the class of each handle
+  std::vector<FakeThemeDraw> drawn;           // every background drawn, in order
 };
 
 inline FakeUxThemeState& FakeState() {
@@ -37,33 +59,56 @@ inline HTHEME FakeOpenThemeData(HWND, LPCWSTR classList) {
     if (c == name) {
       auto handle = reinterpret_cast<HTHEME>(static_cast<INT_PTR>(0x1000 + s.opened.size()));
       s.handles.push_back(handle);
+      s.handleClasses.push_back(name);
       return handle;
     }
   }
   return nullptr;
 }
+// The class a handle was opened for; empty for one this module never gave.
+inline std::u16string FakeThemeClass(HTHEME theme) {
+  const auto& s = FakeState();
+  for (size_t i = 0; i < s.handles.size(); ++i)
+    if (s.handles[i] == theme) return s.handleClasses[i];
+  return {};
+}
+
 inline HRESULT FakeCloseThemeData(HTHEME) {
   ++FakeState().closed;
   return S_OK;
 }
-inline HRESULT FakeDrawThemeBackground(HTHEME theme, HDC, int, int, const RECT*, const RECT*) {
-  return theme ? S_OK : E_INVALIDARG;
-}
-inline HRESULT FakeDrawThemeTextEx(HTHEME, HDC, int, int, LPCWSTR, int, DWORD, RECT*, const DTTOPTS*) { return S_OK; }
-inline HRESULT FakeGetThemeColor(HTHEME theme, int, int, int property, COLORREF* color) {
-  if (!theme || property != TMT_BORDERCOLOR) return E_FAIL;
-  *color = FakeState().borderColor;
+inline HRESULT FakeDrawThemeBackground(HTHEME theme, HDC, int part, int state, const RECT* rect, const RECT*) {
+  if (!theme) return E_INVALIDARG;
+  FakeState().drawn.push_back(FakeThemeDraw{FakeThemeClass(theme), part, state, rect ? *rect : RECT{}});
   return S_OK;
 }
-inline HRESULT FakeGetThemeInt(HTHEME, int, int, int, int* value) {
-  *value = 7;
+inline HRESULT FakeDrawThemeTextEx(HTHEME, HDC, int, int, LPCWSTR, int, DWORD, RECT*, const DTTOPTS*) { return S_OK; }
+inline HRESULT FakeGetThemeColor(HTHEME theme, int part, int state, int property, COLORREF* color) {
+  if (!theme) return E_FAIL;
+  const auto& s = FakeState();
+  if (auto it = s.colors.find(FakeThemeKey{FakeThemeClass(theme), part, state, property}); it != s.colors.end()) {
+    *color = it->second;
+    return S_OK;
+  }
+  if (property != TMT_BORDERCOLOR) return E_FAIL;
+  *color = s.borderColor;
+  return S_OK;
+}
+inline HRESULT FakeGetThemeInt(HTHEME theme, int part, int state, int property, int* value) {
+  const auto& s = FakeState();
+  auto it = s.ints.find(FakeThemeKey{FakeThemeClass(theme), part, state, property});
+  *value = it != s.ints.end() ? it->second : s.defaultInt;
   return S_OK;
 }
 inline HRESULT FakeGetThemePartSize(HTHEME, HDC, int, int, const RECT*, THEMESIZE, SIZE* size) {
   *size = SIZE{13, 17};
   return S_OK;
 }
-inline BOOL FakeGetThemeSysBool(HTHEME, int) { return TRUE; }
+inline BOOL FakeGetThemeSysBool(HTHEME, int boolId) {
+  const auto& s = FakeState();
+  auto it = s.sysBools.find(boolId);
+  return it != s.sysBools.end() ? it->second : TRUE;
+}
 inline HRESULT FakeGetCurrentThemeName(LPWSTR file, int fileSize, LPWSTR color, int colorSize, LPWSTR, int) {
   auto& s = FakeState();
   if (s.fileName.empty()) return E_FAIL;

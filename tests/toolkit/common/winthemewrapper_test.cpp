@@ -89,6 +89,50 @@ TEST(WinThemeWrapper, ThemedCallsGoThroughAndHandlesAreReplacedAndClosed) {
   FakeUxTheme::Remove();
 }
 
+// The looks' tests read what was drawn and answer the properties a look
+// asks for, class by class.
+TEST(WinThemeWrapper, TheFakeStyleRecordsDrawingAndAnswersPerProperty) {
+  // Property ids as the visual styles number them.
+  constexpr int TMT_TEXTCOLOR = 3803, TMT_BORDERSIZE = 2403, TMT_FLATMENUS = 1001;
+  FakeUxThemeState state;
+  state.classes.push_back(u"STATUS");
+  state.colors[{u"STATUS", 1, 0, TMT_TEXTCOLOR}] = RGB(10, 20, 30);
+  state.ints[{u"STATUS", 2, 1, TMT_BORDERSIZE}] = 3;
+  state.sysBools[TMT_FLATMENUS] = FALSE;
+  FakeUxTheme::Install(state);
+  {
+    CTKWinThemeWrapper status;
+    ASSERT_NE(status.OpenThemeData(nullptr, u"STATUS"), nullptr);
+    CTKWinThemeWrapper button;
+    ASSERT_NE(button.OpenThemeData(nullptr, u"BUTTON"), nullptr);
+    const RECT gripper{5, 6, 20, 22}, face{0, 0, 4, 4};
+    EXPECT_EQ(status.DrawThemeBackground(nullptr, 3, 0, &gripper, nullptr), S_OK);
+    EXPECT_EQ(button.DrawThemeBackground(nullptr, 1, 2, &face, nullptr), S_OK);
+    const auto& drawn = FakeState().drawn;
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].cls, u"STATUS");
+    EXPECT_EQ(drawn[0].part, 3);
+    EXPECT_EQ(drawn[0].state, 0);
+    EXPECT_TRUE(::EqualRect(&drawn[0].rect, &gripper));
+    EXPECT_EQ(drawn[1].cls, u"BUTTON");
+    EXPECT_EQ(drawn[1].state, 2);
+
+    COLORREF color = 0;
+    EXPECT_EQ(status.GetThemeColor(1, 0, TMT_TEXTCOLOR, &color), S_OK);
+    EXPECT_EQ(color, RGB(10, 20, 30));
+    EXPECT_EQ(button.GetThemeColor(1, 0, TMT_TEXTCOLOR, &color), E_FAIL) << "another class has no such colour";
+    EXPECT_EQ(button.GetThemeColor(1, 0, TMT_BORDERCOLOR, &color), S_OK);
+    EXPECT_EQ(color, RGB(1, 2, 3));
+    int value = 0;
+    EXPECT_EQ(status.GetThemeInt(2, 1, TMT_BORDERSIZE, &value), S_OK);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(status.GetThemeInt(2, 2, TMT_BORDERSIZE, &value), S_OK);
+    EXPECT_EQ(value, 7) << "another state answers the default";
+    EXPECT_FALSE(status.GetThemeSysBool(TMT_FLATMENUS));
+  }
+  FakeUxTheme::Remove();
+}
+
 TEST(DwmApiWrapper, WithoutTheLibraryCompositionIsOffAndCallsFail) {
   CTKDwmApiWrapper dwm;
   EXPECT_FALSE(dwm.DwmIsCompositionEnabled());
