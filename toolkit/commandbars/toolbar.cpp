@@ -797,7 +797,6 @@ CTKToolBar::CControlButtonCustomize::CControlButtonCustomize() { m_bCloseSubMenu
 
 CTKToolBar::CControlButtonCustomize::~CControlButtonCustomize() {
   SetLinkedControl(nullptr);
-  SetLinkedBar(nullptr);
 }
 
 void CTKToolBar::CControlButtonCustomize::SetLinkedControl(CTKControl* pControl) {
@@ -806,11 +805,7 @@ void CTKToolBar::CControlButtonCustomize::SetLinkedControl(CTKControl* pControl)
   m_pLinkedControl = pControl;
 }
 
-void CTKToolBar::CControlButtonCustomize::SetLinkedBar(CTKToolBar* pBar) {
-  if (pBar) pBar->InternalAddRef();
-  if (m_pLinkedBar) m_pLinkedBar->InternalRelease();
-  m_pLinkedBar = pBar;
-}
+void CTKToolBar::CControlButtonCustomize::SetLinkedBar(CTKToolBar* pBar) { m_pLinkedBar = pBar; }
 
 void CTKToolBar::CControlButtonCustomize::OnExecute() {
   if (GetEnabled() == 0) return;
@@ -829,7 +824,8 @@ void CTKToolBar::CControlButtonCustomize::OnExecute() {
       else pBar->OnRecalcLayout();
     }
     for (CTKCommandBar* pPopup = m_pParent; pPopup; pPopup = pPopup->GetParentCommandBar()) pPopup->Redraw();
-  } else if (m_pLinkedBar) {
+  } else if (CTKCommandBars* pCommandBars = GetCommandBars();
+             m_pLinkedBar && pCommandBars && pCommandBars->IndexOf(m_pLinkedBar) != -1) {
     CTKToolBar* pBar = m_pLinkedBar;
     pBar->InternalAddRef();
     CTKCommandBars::ClosePopups();

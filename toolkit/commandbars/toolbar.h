@@ -199,7 +199,9 @@ class CTKToolBar::CControlButtonCustomize : public CTKControlButton {
   CControlButtonCustomize();
   ~CControlButtonCustomize() override;
   void OnExecute() override;
-  // The line holds a reference on what it is linked to.
+  // The line holds a reference on its control. The bar is only named: its
+  // chevron owns the list, and a line acts on a bar the command bars still
+  // list.
   void SetLinkedControl(CTKControl* pControl);
   void SetLinkedBar(CTKToolBar* pBar);
   CTKControl* GetLinkedControl() const { return m_pLinkedControl; }

@@ -6,6 +6,7 @@
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlaction.h"
+#include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/scopeddc.h"
@@ -17,6 +18,11 @@ namespace {
 constexpr int kColorWindow = 5;
 constexpr int kColorBtnFace = 15;
 constexpr int kColorBtnHighlight = 20;
+constexpr int kColorBtnShadow = 16;
+constexpr int kColorCaption = 16;
+// The dots of a docked bar's gripper.
+constexpr int kGripperDot = 2;
+constexpr int kGripperStep = 4;
 // The smallest row a control gets.
 constexpr int kMinControlHeight = 22;
 // A menu font smaller than this is raised to it.
@@ -64,6 +70,14 @@ TKControlStates StatesOf(CTKControl* pControl) {
 
 bool IsVerticalPosition(TKBarPosition position) {
   return position == TKBarPosition::Left || position == TKBarPosition::Right;
+}
+
+// A tool bar (or menu bar) in one of the four dock bars or placed by the
+// frame: it shows a gripper.
+bool IsDockedToolBar(const CTKCommandBar* pBar) {
+  const int nPosition = static_cast<int>(pBar->GetPosition());
+  return nPosition >= 0 && nPosition <= 3 && !pBar->IsPopupBar() &&
+         (pBar->GetType() == TKBarType::Normal || pBar->GetType() == TKBarType::MenuBar);
 }
 
 }  // namespace
@@ -457,7 +471,12 @@ CRect CTKPaintManager::GetSplitButtonCommandRect(CTKControl* pControl) {
 // ---- bars ----
 
 CSize CTKPaintManager::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) {
-  if (!pBar || pBar->GetPosition() != TKBarPosition::Floating) return CSize(0, 0);
+  if (!pBar) return CSize(0, 0);
+  if (pBar->GetPosition() != TKBarPosition::Floating) {
+    if (!IsDockedToolBar(pBar)) return CSize(0, 0);
+    if (bDraw && pDC) DrawDockedGripper(pDC, pBar);
+    return IsVerticalPosition(pBar->GetPosition()) ? CSize(0, kDockedGripperSize) : CSize(kDockedGripperSize, 0);
+  }
   // A floating bar's caption strip in the small-caption font.
   MeasureDC dc(pDC);
   CTKFontDC font(dc.Get(), &m_fontSmCaption);
@@ -466,12 +485,97 @@ CSize CTKPaintManager::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL
     CRect rc;
     pBar->GetClientRect(&rc);
     rc.bottom = rc.top + sz.cy;
-    pDC->FillSolidRect(rc, GetColor(16));
+    pDC->FillSolidRect(rc, GetColor(kColorCaption));
     pDC->SetTextColor(GetColor(kColorBtnHighlight));
     rc.left += 3;
     pDC->DrawText(pBar->GetTitle(), &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
   return sz;
+}
+
+void CTKPaintManager::DrawDockedGripper(CDC* pDC, CTKCommandBar* pBar) {
+  if (!pBar->GetSafeHwnd()) return;
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  const CRect rcBorders = GetCommandBarBorders(pBar);
+  const COLORREF clrDot = GetColor(kColorBtnShadow);
+  // Two-pixel dots every four pixels, centred in the gripper's width.
+  constexpr int kInset = (kDockedGripperSize - kGripperDot) / 2;
+  if (IsVerticalPosition(pBar->GetPosition())) {
+    const int y = rc.top + rcBorders.top + kInset;
+    for (int x = rc.left + rcBorders.left + kGripperDot; x + kGripperDot <= rc.right - rcBorders.right - kGripperDot;
+         x += kGripperStep)
+      pDC->FillSolidRect(x, y, kGripperDot, kGripperDot, clrDot);
+  } else {
+    const int x = rc.left + rcBorders.left + kInset;
+    for (int y = rc.top + rcBorders.top + kGripperDot; y + kGripperDot <= rc.bottom - rcBorders.bottom - kGripperDot;
+         y += kGripperStep)
+      pDC->FillSolidRect(x, y, kGripperDot, kGripperDot, clrDot);
+  }
+}
+
+CSize CTKPaintManager::DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar,
+                                         BOOL bDraw) {
+  if (nKind != kTKSpecialDockedChevron && nKind != kTKSpecialFloatingChevron && nKind != kTKSpecialCloseButton)
+    return CTKBarPaintManager::DrawSpecialButton(pDC, nKind, pControl, pBar, bDraw);
+  if (!pControl) return CSize(0, 0);
+  const CRect rc = pControl->GetRect();
+  // The bar placed the button in the room it keeps; the look keeps it there.
+  if (!bDraw || !pDC) return rc.Size();
+  TKControlStates states;
+  states.nSelected = pControl->GetSelected();
+  states.nPressed = pControl->GetPressed();
+  states.nPopuped = pControl->GetPopuped();
+  const TKBarType barType = pBar ? pBar->GetType() : TKBarType::Normal;
+  const TKBarPosition barPosition = pBar ? pBar->GetPosition() : TKBarPosition::Top;
+  DrawRectangle(pDC, rc, states, barType, barPosition);
+  const bool bHot = states.nSelected || states.nPressed || states.nPopuped;
+  // On the caption the glyphs take the caption's text colour until hot.
+  const COLORREF clrGlyph = nKind == kTKSpecialDockedChevron || bHot
+                                ? GetRectangleTextColor(states, barType, barPosition)
+                                : GetColor(kColorBtnHighlight);
+  const CPoint c = rc.CenterPoint();
+  if (nKind == kTKSpecialCloseButton) {
+    // A cross of two diagonals.
+    for (int i = -3; i <= 3; ++i) {
+      pDC->FillSolidRect(c.x + i, c.y + i, 2, 1, clrGlyph);
+      pDC->FillSolidRect(c.x + i, c.y - i, 2, 1, clrGlyph);
+    }
+    return CSize(0, 0);
+  }
+  auto* pExpand = dynamic_cast<CTKToolBar::CControlButtonExpand*>(pControl);
+  const bool bHidden = pExpand && pExpand->HasHiddenControls();
+  const bool bVertical = nKind == kTKSpecialDockedChevron && IsVerticalPosition(barPosition);
+  if (!bVertical) {
+    // ">>" near the top when controls are hidden, a down arrow below.
+    if (bHidden) {
+      for (int nMark = 0; nMark < 2; ++nMark) {
+        const int x = c.x - 3 + nMark * 4;
+        const int y = rc.top + 3;
+        for (int i = 0; i < 3; ++i) {
+          pDC->FillSolidRect(x + i, y + i, 1, 1, clrGlyph);
+          pDC->FillSolidRect(x + i, y + 4 - i, 1, 1, clrGlyph);
+        }
+      }
+    }
+    const int y = rc.bottom - 6;
+    for (int i = 0; i < 3; ++i) pDC->FillSolidRect(c.x - 2 + i, y + i, 5 - 2 * i, 1, clrGlyph);
+  } else {
+    // Turned for a bar along a side: the marks point down, the arrow right.
+    if (bHidden) {
+      for (int nMark = 0; nMark < 2; ++nMark) {
+        const int y = c.y - 3 + nMark * 4;
+        const int x = rc.left + 3;
+        for (int i = 0; i < 3; ++i) {
+          pDC->FillSolidRect(x + i, y + i, 1, 1, clrGlyph);
+          pDC->FillSolidRect(x + 4 - i, y + i, 1, 1, clrGlyph);
+        }
+      }
+    }
+    const int x = rc.right - 6;
+    for (int i = 0; i < 3; ++i) pDC->FillSolidRect(x + i, c.y - 2 + i, 1, 5 - 2 * i, clrGlyph);
+  }
+  return CSize(0, 0);
 }
 
 CRect CTKPaintManager::GetCommandBarBorders(CTKCommandBar*) { return CRect(2, 2, 2, 2); }

@@ -1,0 +1,327 @@
+// The tool bar in a frame: its chevron when controls do not fit, the close
+// button and chevron in a floating bar's caption, the chevron's popup with
+// "Add or Remove Buttons", and the reset to the original buttons. Bars are
+// docked or floated by the command bars, painted by the window manager and
+// driven by scripted mouse clicks.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/system/msgbox.h"
+#include "tests/toolkit/commandbars/owner_support.h"
+#include "toolkit/commandbars/commandbarsres.h"
+#include "toolkit/commandbars/controlpopup.h"
+#include "toolkit/commandbars/popupbar.h"
+
+namespace {
+
+using cbtest::OwnerTest;
+using cbtest::SolidBackgroundLook;
+using cbtest::TestPaintManager;
+
+// The test look's background, and the ink the chevron's marks are drawn in
+// (the look's button-text colour).
+constexpr COLORREF kBarBackground = RGB(200, 210, 220);
+constexpr COLORREF kGlyphInk = RGB(COLOR_BTNTEXT, COLOR_BTNTEXT, COLOR_BTNTEXT);
+// A button captioned "Button": seven pixels a character and eight more.
+constexpr int kButtonWidth = 6 * TestPaintManager::kCharWidth + 8;
+constexpr int kFirstButtonId = 700;
+
+class ToolBarTest : public OwnerTest {
+ protected:
+  ToolBarTest() {
+    // The bars paint a solid background and the chevron's marks.
+    m_pCommandBars->SetPaintManager(new SolidBackgroundLook(kBarBackground));
+  }
+
+  CTKCommandBarsOptions* Options() const { return m_pCommandBars->GetCommandBarsOptions(); }
+
+  // A bar of buttons captioned "Button" with ids from 700, its buttons kept
+  // as its original ones, as a loaded tool bar has them.
+  CTKToolBar* BarOfButtons(TKBarPosition position, int nButtons, const char16_t* title = u"Standard") {
+    CTKToolBar* pBar = m_pCommandBars->Add(title, position);
+    pBar->SetBarID(2);
+    for (int i = 0; i < nButtons; ++i)
+      pBar->GetControls()->AddByType(TKControlType::Button, kFirstButtonId + i)->SetCaption(u"Button");
+    pBar->GetControls()->CreateOriginalControls();
+    pBar->OnRecalcLayout();
+    Layout();
+    return pBar;
+  }
+  static CTKControl* Find(const CTKCommandBar* pBar, UINT nId) {
+    return pBar->GetControls()->FindControl(static_cast<int>(nId));
+  }
+  static CRect ClientRect(const CWnd* pWnd) {
+    CRect rc;
+    ::GetClientRect(pWnd->GetSafeHwnd(), &rc);
+    return rc;
+  }
+  // The pixels of the colour inside the client rectangle of the window.
+  static int InkIn(const CWnd* pWnd, const CRect& rc, COLORREF clr) {
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) n += pv::test::WindowPixel(pWnd->GetSafeHwnd(), x, y) == clr;
+    return n;
+  }
+  // A user clicks the middle of the control where its bar shows it.
+  static void ClickOn(const CTKControl* pControl) {
+    CPoint pt = pControl->GetRect().CenterPoint();
+    ::ClientToScreen(pControl->GetParent()->GetSafeHwnd(), &pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    pv::test::Click(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  }
+  static std::vector<int> WrappedIds(const CTKToolBar* pBar) {
+    std::vector<int> ids;
+    for (int i = 0; i < pBar->GetControlCount(); ++i)
+      if (pBar->GetControl(i)->GetHideFlags() == kTKHideWrap) ids.push_back(pBar->GetControl(i)->GetID());
+    return ids;
+  }
+  static CTKPopupBar* OpenPopupOf(CTKControl* pControl) {
+    auto* pPopup = dynamic_cast<CTKPopupBar*>(pControl->GetCommandBar());
+    return pPopup && pPopup->IsTrackingMode() && ::IsWindowVisible(pPopup->GetSafeHwnd()) ? pPopup : nullptr;
+  }
+};
+
+TEST_F(ToolBarTest, TheChevronShowsWhenSomethingWrapsAwayOrAlways) {
+  struct Case {
+    BOOL bAlways;
+    int nButtons;
+    bool bWraps;
+  };
+  // The frame's client area is about 600 pixels wide: 20 buttons of 50 do
+  // not fit, 3 do.
+  const Case cases[] = {{FALSE, 3, false}, {FALSE, 20, true}, {TRUE, 3, false}, {TRUE, 20, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "always " << c.bAlways << ", " << c.nButtons << " buttons");
+    Options()->bShowExpandButtonAlways = c.bAlways;
+    CTKToolBar* pBar = BarOfButtons(TKBarPosition::Top, c.nButtons);
+    const CRect rcClient = ClientRect(pBar);
+    EXPECT_EQ(!WrappedIds(pBar).empty(), c.bWraps);
+
+    int nRightmost = 0;
+    for (int i = 0; i < pBar->GetControlCount(); ++i)
+      if (pBar->GetControl(i)->IsVisible() && pBar->GetControl(i)->GetID() != static_cast<int>(TK_ID_TOOLBAR_EXPAND))
+        nRightmost = std::max(nRightmost, static_cast<int>(pBar->GetControl(i)->GetRect().right));
+
+    CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+    const bool bShown = pChevron && pChevron->IsVisible();
+    ASSERT_EQ(bShown, c.bAlways || c.bWraps);
+    if (bShown) {
+      // 11 pixels kept at the end of the bar, inside its border, after the
+      // last button that shows.
+      const CRect rc = pChevron->GetRect();
+      EXPECT_EQ(rc.Width(), CTKToolBar::kExpandButtonReserve);
+      EXPECT_EQ(rc.right, rcClient.right - TestPaintManager::kBorder);
+      EXPECT_LE(nRightmost, rc.left);
+      EXPECT_GT(InkIn(pBar, rc, kGlyphInk), 0) << "the chevron is painted";
+    } else {
+      EXPECT_EQ(rcClient.right, nRightmost + TestPaintManager::kBorder) << "no room is kept";
+      EXPECT_EQ(InkIn(pBar, rcClient, kGlyphInk), 0) << "no chevron is painted";
+    }
+    ExpectSane(*pBar);
+#ifndef NDEBUG
+    EXPECT_EQ(pBar->CheckToolBarInvariants(), "");
+#endif
+    m_pCommandBars->Remove(pBar);
+  }
+}
+
+TEST_F(ToolBarTest, ASizeQueryKeepsRoomForTheChevronOfTheNarrowestArrangement) {
+  Options()->bShowExpandButtonAlways = FALSE;
+  struct Case {
+    int nButtons;
+    int nExpected;
+  };
+  // The narrowest arrangement is one button wide; more than one button
+  // needs the chevron's 11 pixels beside it.
+  const Case cases[] = {{1, kButtonWidth + 2 * TestPaintManager::kBorder},
+                        {3, kButtonWidth + 2 * TestPaintManager::kBorder + CTKToolBar::kExpandButtonReserve}};
+  for (const Case& c : cases) {
+    CTKToolBar* pBar = BarOfButtons(TKBarPosition::Top, c.nButtons);
+    const DWORD dwQuery = LM_HORZ | LM_HORZDOCK | kTKLayoutHideWrap;
+    EXPECT_EQ(pBar->CalcDockingLayout(1, dwQuery).cx, c.nExpected) << c.nButtons;
+    CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+    EXPECT_TRUE(!pChevron || !pChevron->IsVisible()) << "a query places nothing";
+    m_pCommandBars->Remove(pBar);
+  }
+}
+
+TEST_F(ToolBarTest, AFloatingBarsCaptionHoldsTheCloseButtonAndTheChevron) {
+  constexpr int kCaption = TestPaintManager::kTextHeight + 4;
+  for (const BOOL bAlways : {TRUE, FALSE}) {
+    SCOPED_TRACE(testing::Message() << "always " << bAlways);
+    Options()->bShowExpandButtonAlways = bAlways;
+    CTKToolBar* pBar = BarOfButtons(TKBarPosition::Floating, 3, u"Tools");
+    const int nRight = ClientRect(pBar).right - CTKToolBar::kFloatingBorder;
+    CTKControl* pClose = Find(pBar, TK_ID_TOOLBAR_HIDE);
+    ASSERT_NE(pClose, nullptr);
+    EXPECT_TRUE(pClose->IsVisible());
+    // A square of the caption's height, 3 pixels in from the top and right.
+    EXPECT_EQ(pClose->GetRect(), CRect(nRight - kCaption, 3, nRight, 3 + kCaption));
+    CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+    ASSERT_NE(pChevron, nullptr);
+    EXPECT_EQ(pChevron->IsVisible() != FALSE, bAlways != FALSE);
+    if (bAlways) EXPECT_EQ(pChevron->GetRect(), CRect(nRight - 2 * kCaption, 3, nRight - kCaption, 3 + kCaption));
+    // The bar's buttons lie below the caption.
+    EXPECT_GE(Find(pBar, kFirstButtonId)->GetRect().top, 3 + kCaption + 1);
+
+    m_pFrame->m_messages.clear();
+    const HWND hwndBar = pBar->GetSafeHwnd();
+    ClickOn(pClose);
+    EXPECT_FALSE(pBar->IsVisible());
+    EXPECT_FALSE(::IsWindowVisible(hwndBar));
+    ASSERT_EQ(m_pFrame->Count(TK_CBM_TOOLBARVISIBLECHANGED), 1);
+    for (const auto& m : m_pFrame->m_messages)
+      if (m.message == TK_CBM_TOOLBARVISIBLECHANGED) {
+        EXPECT_EQ(m.wParam, reinterpret_cast<WPARAM>(pBar));
+        EXPECT_EQ(m.lParam, 0);
+      }
+    EXPECT_NE(m_pCommandBars->IndexOf(pBar), -1) << "a bar of the application stays listed";
+    m_pCommandBars->Remove(pBar);
+  }
+}
+
+// The close button of a bar torn off a popup hides it, and a hidden torn-off
+// bar is removed and destroyed: all of that inside the bar's own handler of
+// the click.
+TEST_F(ToolBarTest, ATornOffBarClosedByItsOwnButtonGoesAway) {
+  CTKToolBar* pBar = m_pCommandBars->AddCustomToolBar(u"Torn", 0, TRUE);
+  ASSERT_NE(pBar, nullptr);
+  pBar->GetControls()->AddByType(TKControlType::Button, kFirstButtonId)->SetCaption(u"Button");
+  pBar->OnRecalcLayout();
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(pBar->IsTearOff());
+  const HWND hwndBar = pBar->GetSafeHwnd();
+  CTKControl* pClose = Find(pBar, TK_ID_TOOLBAR_HIDE);
+  ASSERT_NE(pClose, nullptr);
+  ASSERT_TRUE(pClose->IsVisible());
+  m_pFrame->m_messages.clear();
+  ClickOn(pClose);
+  EXPECT_EQ(m_pCommandBars->GetCount(), 0);
+  EXPECT_FALSE(::IsWindow(hwndBar));
+  EXPECT_EQ(m_pFrame->Count(TK_CBM_TOOLBARVISIBLECHANGED), 1);
+}
+
+TEST_F(ToolBarTest, TheChevronsPopupListsWhatWrappedAndAddOrRemoveButtons) {
+  CTKToolBar* pBar = BarOfButtons(TKBarPosition::Top, 20);
+  const std::vector<int> wrapped = WrappedIds(pBar);
+  ASSERT_FALSE(wrapped.empty());
+  CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+  ASSERT_TRUE(pChevron && pChevron->IsVisible());
+  ClickOn(pChevron);
+  CTKPopupBar* pPopup = OpenPopupOf(pChevron);
+  ASSERT_NE(pPopup, nullptr);
+  ASSERT_EQ(pPopup->GetControlCount(), static_cast<int>(wrapped.size()) + 1);
+  for (size_t i = 0; i < wrapped.size(); ++i) {
+    CTKControl* pCopy = pPopup->GetControl(static_cast<int>(i));
+    EXPECT_EQ(pCopy->GetID(), wrapped[i]);
+    EXPECT_TRUE(pCopy->IsVisible()) << "the copy shows in the popup";
+  }
+  CTKControl* pAdd = pPopup->GetControl(pPopup->GetControlCount() - 1);
+  EXPECT_EQ(pAdd->GetID(), static_cast<int>(TK_ID_TOOLBAR_ADDORREMOVE));
+  EXPECT_EQ(pAdd->GetType(), TKControlType::Popup);
+  EXPECT_EQ(pAdd->GetCaption(), CString(u"&Add or Remove Buttons"));
+  EXPECT_TRUE(pAdd->GetBeginGroup());
+  ExpectSane(*pBar);
+}
+
+TEST_F(ToolBarTest, UncheckingALineHidesTheButtonAtOnceAndTheListStaysOpen) {
+  CTKToolBar* pBar = BarOfButtons(TKBarPosition::Top, 5);
+  CTKControl* pSecond = Find(pBar, kFirstButtonId + 1);
+  CTKControl* pThird = Find(pBar, kFirstButtonId + 2);
+  const int nSecondLeft = pSecond->GetRect().left;
+
+  ClickOn(Find(pBar, TK_ID_TOOLBAR_EXPAND));
+  CTKPopupBar* pPopup = OpenPopupOf(Find(pBar, TK_ID_TOOLBAR_EXPAND));
+  ASSERT_NE(pPopup, nullptr);
+  CTKControl* pAdd = Find(pPopup, TK_ID_TOOLBAR_ADDORREMOVE);
+  ASSERT_NE(pAdd, nullptr);
+  ClickOn(pAdd);
+  CTKPopupBar* pBars = OpenPopupOf(pAdd);
+  ASSERT_NE(pBars, nullptr);
+  ASSERT_GE(pBars->GetControlCount(), 1);
+  CTKControl* pEntry = pBars->GetControl(0);
+  EXPECT_EQ(pEntry->GetCaption(), CString(u"Standard"));
+  ClickOn(pEntry);
+  CTKPopupBar* pList = OpenPopupOf(pEntry);
+  ASSERT_NE(pList, nullptr);
+
+  // A line per button, in the bar's order, checked; then the reset line.
+  ASSERT_EQ(pList->GetControlCount(), 6);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(pList->GetControl(i)->GetCaption(), CString(u"Button"));
+    EXPECT_EQ(pList->GetControl(i)->GetChecked(), 1) << i;
+  }
+  CTKControl* pReset = pList->GetControl(5);
+  EXPECT_EQ(pReset->GetID(), static_cast<int>(TK_ID_TOOLBAR_RESET));
+  EXPECT_TRUE(pReset->GetBeginGroup());
+
+  ClickOn(pList->GetControl(1));
+  EXPECT_FALSE(pSecond->IsVisible());
+  EXPECT_EQ(pSecond->GetHideFlags() & kTKHideCustomize, kTKHideCustomize);
+  EXPECT_EQ(pThird->GetRect().left, nSecondLeft) << "the bar closed up at once";
+  EXPECT_EQ(pList->GetControl(1)->GetChecked(), 0);
+  EXPECT_EQ(OpenPopupOf(pEntry), pList) << "the list stays open";
+  EXPECT_TRUE(Options()->bDirty);
+
+  // Checked again, the button comes back in its place.
+  ClickOn(pList->GetControl(1));
+  EXPECT_TRUE(pSecond->IsVisible());
+  EXPECT_EQ(pSecond->GetRect().left, nSecondLeft);
+  EXPECT_EQ(OpenPopupOf(pEntry), pList);
+  ExpectSane(*pBar);
+}
+
+TEST_F(ToolBarTest, AButtonTheUserRemovedIsListedInItsOriginalPlaceUnchecked) {
+  CTKToolBar* pBar = BarOfButtons(TKBarPosition::Top, 4);
+  pBar->GetControls()->Remove(Find(pBar, kFirstButtonId + 1));
+  pBar->OnRecalcLayout();
+  Layout();
+  auto* pList = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+  pBar->BuildCustomizePopup(pList);
+  std::vector<int> checked;
+  for (int i = 0; i < pList->GetControlCount(); ++i) checked.push_back(pList->GetControl(i)->GetChecked());
+  EXPECT_EQ(checked, (std::vector<int>{1, 0, 1, 1, 0}));  // the reset line last, unchecked
+  // The bar holds it again, hidden by the user, in its place.
+  CTKControl* pBack = pBar->GetControl(1);
+  EXPECT_EQ(pBack->GetID(), kFirstButtonId + 1);
+  EXPECT_EQ(pBack->GetHideFlags(), kTKHideCustomize);
+  EXPECT_TRUE(pBar->IsChanged());
+  pList->InternalRelease();
+  ExpectSane(*pBar);
+}
+
+TEST_F(ToolBarTest, ResetAsksWithTheTitleAndCancelChangesNothing) {
+  struct Case {
+    int nAnswer;
+    bool bReset;
+  };
+  for (const Case& c : {Case{IDCANCEL, false}, Case{IDOK, true}}) {
+    SCOPED_TRACE(c.nAnswer);
+    CTKToolBar* pBar = BarOfButtons(TKBarPosition::Top, 3);
+    Find(pBar, kFirstButtonId + 1)->SetHideFlag(kTKHideCustomize, TRUE);
+    pBar->GetControls()->Remove(Find(pBar, kFirstButtonId + 2));
+    ASSERT_TRUE(pBar->IsChanged());
+    m_pFrame->m_messages.clear();
+
+    pv::MessageBoxRecorder boxes;
+    boxes.Answer(c.nAnswer);
+    pBar->Reset(TRUE);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().text, u"Are you sure you want to reset the changes made to the 'Standard' toolbar?");
+    EXPECT_EQ(boxes.Last().Buttons(), MB_OKCANCEL);
+    EXPECT_EQ(boxes.Last().Icon(), MB_ICONEXCLAMATION);
+    EXPECT_EQ(boxes.Last().owner, FrameHwnd());
+
+    EXPECT_EQ(pBar->IsChanged() == FALSE, c.bReset);
+    EXPECT_EQ(Find(pBar, kFirstButtonId + 2) != nullptr, c.bReset);
+    EXPECT_EQ(Find(pBar, kFirstButtonId + 1)->IsVisible() != FALSE, c.bReset);
+    EXPECT_EQ(m_pFrame->Count(TK_CBM_BARRESET), c.bReset ? 1 : 0);
+    ExpectSane(*pBar);
+    m_pCommandBars->Remove(pBar);
+  }
+}
+
+}  // namespace
