@@ -795,9 +795,7 @@ void CTKToolBar::CControlButtonHide::OnExecute() {
 
 CTKToolBar::CControlButtonCustomize::CControlButtonCustomize() { m_bCloseSubMenuOnClick = FALSE; }
 
-CTKToolBar::CControlButtonCustomize::~CControlButtonCustomize() {
-  SetLinkedControl(nullptr);
-}
+CTKToolBar::CControlButtonCustomize::~CControlButtonCustomize() { SetLinkedControl(nullptr); }
 
 void CTKToolBar::CControlButtonCustomize::SetLinkedControl(CTKControl* pControl) {
   if (pControl) pControl->InternalAddRef();

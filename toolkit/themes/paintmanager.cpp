@@ -514,8 +514,7 @@ void CTKPaintManager::DrawDockedGripper(CDC* pDC, CTKCommandBar* pBar) {
   }
 }
 
-CSize CTKPaintManager::DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar,
-                                         BOOL bDraw) {
+CSize CTKPaintManager::DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw) {
   if (nKind != kTKSpecialDockedChevron && nKind != kTKSpecialFloatingChevron && nKind != kTKSpecialCloseButton)
     return CTKBarPaintManager::DrawSpecialButton(pDC, nKind, pControl, pBar, bDraw);
   if (!pControl) return CSize(0, 0);

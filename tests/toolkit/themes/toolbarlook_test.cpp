@@ -1,0 +1,133 @@
+// The plain look's parts of a tool bar, as the window manager paints them: a
+// docked bar's gripper (and the cursor over it), the chevron of a docked
+// bar, and the chevron and close button in a floating bar's caption.
+#include <gtest/gtest.h>
+
+#include "tests/toolkit/commandbars/owner_support.h"
+#include "toolkit/commandbars/commandbarsres.h"
+#include "toolkit/themes/paintthemeplain.h"
+
+namespace {
+
+class ToolBarLookTest : public cbtest::OwnerTest {
+ protected:
+  ToolBarLookTest() {
+    auto* pLook = CTKPaintManager::CreateTheme(0);
+    pLook->RefreshMetrics();
+    m_pLook = pLook;
+    m_pCommandBars->SetPaintManager(pLook);
+  }
+
+  CTKToolBar* Bar(TKBarPosition position, int nButtons, const char16_t* title = u"T") {
+    CTKToolBar* pBar = m_pCommandBars->Add(title, position);
+    for (int i = 0; i < nButtons; ++i)
+      pBar->GetControls()->AddByType(TKControlType::Button, 700 + i)->SetCaption(u"Button");
+    pBar->OnRecalcLayout();
+    Layout();
+    return pBar;
+  }
+  static int InkIn(const CWnd* pWnd, const CRect& rc, COLORREF clr) {
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) n += pv::test::WindowPixel(pWnd->GetSafeHwnd(), x, y) == clr;
+    return n;
+  }
+  static CRect ClientRect(const CWnd* pWnd) {
+    CRect rc;
+    ::GetClientRect(pWnd->GetSafeHwnd(), &rc);
+    return rc;
+  }
+  static CTKControl* Find(const CTKCommandBar* pBar, UINT nId) {
+    return pBar->GetControls()->FindControl(static_cast<int>(nId));
+  }
+  COLORREF Color(int nIndex) const { return m_pLook->GetColor(nIndex); }
+
+  CTKPaintManager* m_pLook = nullptr;
+};
+
+TEST_F(ToolBarLookTest, ADockedBarShowsItsGripperAlongItsStart) {
+  constexpr int kBorder = 2;
+  constexpr int kGripper = CTKPaintManager::kDockedGripperSize;
+  for (const TKBarPosition position : {TKBarPosition::Top, TKBarPosition::Left}) {
+    const bool bVertical = position == TKBarPosition::Left;
+    SCOPED_TRACE(bVertical ? "left" : "top");
+    CTKToolBar* pBar = Bar(position, 3);
+    const CRect rcClient = ClientRect(pBar);
+    const CRect rcGrip = bVertical ? CRect(0, kBorder, rcClient.right, kBorder + kGripper)
+                                   : CRect(kBorder, 0, kBorder + kGripper, rcClient.bottom);
+    EXPECT_GT(InkIn(pBar, rcGrip, Color(COLOR_BTNSHADOW)), 4) << "a strip of dots";
+    // The buttons start after it.
+    CTKControl* pFirst = Find(pBar, 700);
+    EXPECT_GE(bVertical ? pFirst->GetRect().top : pFirst->GetRect().left, kBorder + kGripper);
+    // The borders keep its room.
+    EXPECT_EQ(pBar->GetBorders(), bVertical ? CRect(kBorder, kBorder + kGripper, kBorder, kBorder)
+                                            : CRect(kBorder + kGripper, kBorder, kBorder, kBorder));
+    m_pCommandBars->Remove(pBar);
+  }
+}
+
+TEST_F(ToolBarLookTest, TheCursorOverTheGripperMovesTheBar) {
+  CTKToolBar* pBar = Bar(TKBarPosition::Top, 3);
+  const HCURSOR hSizeAll = ::LoadCursor(nullptr, IDC_SIZEALL);
+  struct Case {
+    const char* where;
+    CPoint ptClient;
+    bool bSizeAll;
+  };
+  const CRect rcButton = Find(pBar, 700)->GetRect();
+  const Case cases[] = {
+      {"on the gripper", CPoint(4, ClientRect(pBar).CenterPoint().y), true},
+      {"on a button", rcButton.CenterPoint(), false},
+  };
+  for (const Case& c : cases) {
+    CPoint pt(c.ptClient);
+    pBar->ClientToScreen(&pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(::GetCursor() == hSizeAll, c.bSizeAll) << c.where;
+  }
+}
+
+TEST_F(ToolBarLookTest, ADockedChevronShowsItsMarksAndLightsUpUnderThePointer) {
+  m_pCommandBars->GetCommandBarsOptions()->bShowExpandButtonAlways = FALSE;
+  CTKToolBar* pBar = Bar(TKBarPosition::Top, 30);
+  CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+  ASSERT_TRUE(pChevron && pChevron->IsVisible());
+  const CRect rc = pChevron->GetRect();
+  const int nMiddle = rc.CenterPoint().y;
+  // ">>" above the middle (controls are hidden), the arrow below it.
+  EXPECT_GT(InkIn(pBar, CRect(rc.left, rc.top, rc.right, nMiddle), Color(COLOR_BTNTEXT)), 0);
+  EXPECT_GT(InkIn(pBar, CRect(rc.left, nMiddle, rc.right, rc.bottom), Color(COLOR_BTNTEXT)), 0);
+  EXPECT_EQ(pv::test::WindowPixel(pBar->GetSafeHwnd(), rc.left, rc.top), Color(COLOR_BTNFACE));
+
+  CPoint pt = rc.CenterPoint();
+  pBar->ClientToScreen(&pt);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(pv::test::WindowPixel(pBar->GetSafeHwnd(), rc.left, rc.top), Color(COLOR_HIGHLIGHT)) << "hot";
+}
+
+TEST_F(ToolBarLookTest, AFloatingCaptionShowsTheChevronAndTheCloseButton) {
+  CTKToolBar* pBar = Bar(TKBarPosition::Floating, 3);
+  CTKControl* pClose = Find(pBar, TK_ID_TOOLBAR_HIDE);
+  CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+  ASSERT_TRUE(pClose && pClose->IsVisible());
+  ASSERT_TRUE(pChevron && pChevron->IsVisible());
+  // Both glyphs in the caption's text colour on the caption: the cross
+  // reaches into each corner of its button, the arrow lies below the middle.
+  const COLORREF clrGlyph = Color(COLOR_BTNHIGHLIGHT);
+  const CRect rcClose = pClose->GetRect();
+  const CPoint c = rcClose.CenterPoint();
+  for (const CRect& rcQuarter :
+       {CRect(rcClose.left, rcClose.top, c.x, c.y), CRect(c.x, rcClose.top, rcClose.right, c.y),
+        CRect(rcClose.left, c.y + 1, c.x, rcClose.bottom), CRect(c.x + 1, c.y + 1, rcClose.right, rcClose.bottom)})
+    EXPECT_GT(InkIn(pBar, rcQuarter, clrGlyph), 0);
+  const CRect rcChevron = pChevron->GetRect();
+  EXPECT_GT(InkIn(pBar, CRect(rcChevron.left, rcChevron.CenterPoint().y, rcChevron.right, rcChevron.bottom), clrGlyph),
+            0);
+  for (const CTKControl* pControl : {pClose, pChevron})
+    EXPECT_GT(InkIn(pBar, pControl->GetRect(), Color(COLOR_BTNSHADOW)), pControl->GetRect().Width())
+        << "on the caption";
+}
+
+}  // namespace
