@@ -324,4 +324,121 @@ TEST_F(ToolBarTest, ResetAsksWithTheTitleAndCancelChangesNothing) {
   }
 }
 
+// A bar in no dock bar takes its room at the top of the frame when the
+// frame lays out its bars.
+TEST_F(ToolBarTest, ABarOutsideTheDockBarsIsPlacedByTheFramesLayout) {
+  struct Case {
+    DWORD dwFlags;
+    bool bFullWidth;
+  };
+  for (const Case& c : {Case{0, false}, Case{kTKBarFlagStretched, true}}) {
+    SCOPED_TRACE(c.dwFlags);
+    auto* pBar = new CTKToolBar();
+    pBar->SetCommandBars(m_pCommandBars.get());
+    pBar->ModifyFlags(c.dwFlags, 0);
+    for (int i = 0; i < 3; ++i)
+      pBar->GetControls()->AddByType(TKControlType::Button, kFirstButtonId + i)->SetCaption(u"Button");
+    ASSERT_TRUE(pBar->CreateBarWindow(m_pFrame, FALSE));
+    m_pFrame->RecalcLayout();
+    pv::test::PumpUntilIdle();
+    CRect rc;
+    ::GetWindowRect(pBar->GetSafeHwnd(), &rc);
+    m_pFrame->ScreenToClient(&rc);
+    const CRect rcClient = ClientRect(m_pFrame);
+    EXPECT_EQ(rc.left, 0);
+    EXPECT_GE(rc.top, 0);
+    EXPECT_EQ(rc.Height(), TestPaintManager::kControlHeight + 2 * TestPaintManager::kBorder);
+    // Three buttons, the borders and the chevron's room, or all the width.
+    const int nWidth = c.bFullWidth
+                           ? rcClient.Width()
+                           : 3 * kButtonWidth + 2 * TestPaintManager::kBorder + CTKToolBar::kExpandButtonReserve;
+    EXPECT_EQ(rc.Width(), nWidth);
+    EXPECT_GT(InkIn(pBar, ClientRect(pBar), kBarBackground), 0) << "painted where it stands";
+    pBar->InternalRelease();
+  }
+}
+
+TEST_F(ToolBarTest, TheRightButtonOffersTheToolBarsMenuExceptWhileCustomising) {
+  CTKToolBar* pBar = BarOfButtons(TKBarPosition::Top, 3);
+  struct Case {
+    const char* where;
+    CPoint ptClient;
+    BOOL bCustomize;
+    int nMenus;
+  };
+  const Case cases[] = {
+      {"on a button", Find(pBar, kFirstButtonId)->GetRect().CenterPoint(), FALSE, 1},
+      {"on the border", CPoint(1, 1), FALSE, 1},
+      {"on the border while customising", CPoint(1, 1), TRUE, 0},
+  };
+  for (const Case& c : cases) {
+    m_pCommandBars->SetCustomizeMode(c.bCustomize);
+    m_pFrame->m_messages.clear();
+    CPoint pt(c.ptClient);
+    pBar->ClientToScreen(&pt);
+    pv::test::Click(pt.x, pt.y, pv::test::Button::Right);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(m_pFrame->Count(TK_CBM_TOOLBARSCONTEXTMENU), c.nMenus) << c.where;
+    EXPECT_FALSE(pBar->IsTrackingMode()) << c.where;
+  }
+  m_pCommandBars->SetCustomizeMode(FALSE);
+}
+
+TEST_F(ToolBarTest, AFloatingBarsEdgesAreItsSizingBorders) {
+  CTKToolBar* pBar = BarOfButtons(TKBarPosition::Floating, 3);
+  CRect rc;
+  ::GetWindowRect(pBar->GetSafeHwnd(), &rc);
+  const CPoint c = rc.CenterPoint();
+  struct Case {
+    CPoint pt;
+    LRESULT nHit;
+  };
+  const Case cases[] = {
+      {CPoint(c.x, rc.top), HTTOP},           {CPoint(c.x, rc.top + 2), HTTOP},    {CPoint(rc.left, rc.top), HTTOP},
+      {CPoint(c.x, rc.bottom - 1), HTBOTTOM}, {CPoint(rc.left + 2, c.y), HTLEFT},  {CPoint(rc.right - 3, c.y), HTRIGHT},
+      {CPoint(rc.left + 3, c.y), HTCLIENT},   {CPoint(c.x, rc.top + 3), HTCLIENT},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(::SendMessage(pBar->GetSafeHwnd(), WM_NCHITTEST, 0, MAKELPARAM(k.pt.x, k.pt.y)), k.nHit)
+        << k.pt.x - rc.left << "," << k.pt.y - rc.top;
+}
+
+// Floating bars go while the frame is inactive and come back with it, when
+// the bars follow the frame.
+TEST_F(ToolBarTest, FloatingBarsFollowTheFramesActivation) {
+  cbtest::SiteWnd other;
+  for (const BOOL bSync : {TRUE, FALSE}) {
+    SCOPED_TRACE(bSync);
+    Options()->bSyncFloatingBars = bSync;
+    CTKToolBar* pBar = BarOfButtons(TKBarPosition::Floating, 2);
+    ::SetActiveWindow(FrameHwnd());
+    pv::test::PumpUntilIdle();
+    ASSERT_TRUE(::IsWindowVisible(pBar->GetSafeHwnd()));
+    ::SetActiveWindow(other.GetSafeHwnd());
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(::IsWindowVisible(pBar->GetSafeHwnd()) != FALSE, !bSync);
+    EXPECT_TRUE(pBar->IsVisible()) << "the bar's own flag stays";
+    ::SetActiveWindow(FrameHwnd());
+    pv::test::PumpUntilIdle();
+    EXPECT_TRUE(::IsWindowVisible(pBar->GetSafeHwnd()));
+    m_pCommandBars->Remove(pBar);
+  }
+}
+
+TEST_F(ToolBarTest, CopiesTakeTheToolBarsOwnSettings) {
+  CTKToolBar* pBar = BarOfButtons(TKBarPosition::Top, 2);
+  pBar->SetBuiltIn(FALSE);
+  pBar->SetTearOff(TRUE);
+  pBar->SetCloseable(FALSE);
+  auto* pClone = static_cast<CTKToolBar*>(pBar->Clone());
+  EXPECT_FALSE(pClone->IsBuiltIn());
+  EXPECT_TRUE(pClone->IsTearOff());
+  EXPECT_FALSE(pClone->IsCloseable());
+  EXPECT_EQ(pClone->GetTitle(), CString(u"Standard"));
+  EXPECT_NE(pClone->GetControls()->FindControl(kFirstButtonId + 1), nullptr);
+  EXPECT_EQ(pClone->GetControls()->FindControl(static_cast<int>(TK_ID_TOOLBAR_EXPAND)), nullptr)
+      << "the bar's own buttons are not copied";
+  pClone->InternalRelease();
+}
+
 }  // namespace
