@@ -487,8 +487,11 @@ CSize CTKPaintManager::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL
     rc.bottom = rc.top + sz.cy;
     pDC->FillSolidRect(rc, GetColor(kColorCaption));
     pDC->SetTextColor(GetColor(kColorBtnHighlight));
+    // The title lies on the caption's colour.
+    const int nOldMode = pDC->SetBkMode(TRANSPARENT);
     rc.left += 3;
     pDC->DrawText(pBar->GetTitle(), &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    pDC->SetBkMode(nOldMode);
   }
   return sz;
 }
@@ -557,7 +560,8 @@ CSize CTKPaintManager::DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pContr
         }
       }
     }
-    const int y = rc.bottom - 6;
+    // Under the marks on a docked bar; in the middle of a caption.
+    const int y = nKind == kTKSpecialDockedChevron ? rc.bottom - 6 : c.y - 1;
     for (int i = 0; i < 3; ++i) pDC->FillSolidRect(c.x - 2 + i, y + i, 5 - 2 * i, 1, clrGlyph);
   } else {
     // Turned for a bar along a side: the marks point down, the arrow right.

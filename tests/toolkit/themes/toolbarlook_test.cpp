@@ -108,7 +108,7 @@ TEST_F(ToolBarLookTest, ADockedChevronShowsItsMarksAndLightsUpUnderThePointer) {
 }
 
 TEST_F(ToolBarLookTest, AFloatingCaptionShowsTheChevronAndTheCloseButton) {
-  CTKToolBar* pBar = Bar(TKBarPosition::Floating, 3);
+  CTKToolBar* pBar = Bar(TKBarPosition::Floating, 3, u"Tools");
   CTKControl* pClose = Find(pBar, TK_ID_TOOLBAR_HIDE);
   CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
   ASSERT_TRUE(pClose && pClose->IsVisible());
@@ -128,6 +128,19 @@ TEST_F(ToolBarLookTest, AFloatingCaptionShowsTheChevronAndTheCloseButton) {
   for (const CTKControl* pControl : {pClose, pChevron})
     EXPECT_GT(InkIn(pBar, pControl->GetRect(), Color(COLOR_BTNSHADOW)), pControl->GetRect().Width())
         << "on the caption";
+  // The title is written on the caption: its letters, and the caption's
+  // colour between them.
+  const CRect rcTitle(0, 0, rcChevron.left, rcClose.bottom);
+  CRect rcLetters;
+  for (int y = rcTitle.top; y < rcTitle.bottom; ++y)
+    for (int x = rcTitle.left; x < rcTitle.right; ++x)
+      if (pv::test::WindowPixel(pBar->GetSafeHwnd(), x, y) == clrGlyph) {
+        const CRect rcPixel(x, y, x + 1, y + 1);
+        rcLetters.UnionRect(&rcLetters, &rcPixel);
+      }
+  ASSERT_FALSE(rcLetters.IsRectEmpty()) << "the title shows";
+  EXPECT_LT(InkIn(pBar, rcLetters, clrGlyph), rcLetters.Width() * rcLetters.Height() * 2 / 3);
+  EXPECT_GT(InkIn(pBar, rcLetters, Color(COLOR_BTNSHADOW)), 0);
 }
 
 }  // namespace
