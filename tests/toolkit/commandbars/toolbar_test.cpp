@@ -11,9 +11,43 @@
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/controlpopup.h"
+#include "toolkit/commandbars/dockcontext.h"
 #include "toolkit/commandbars/popupbar.h"
 
 namespace {
+
+// A dock context that only notes what the bar asked of it.
+class NotingDockContext : public CTKDockContext {
+ public:
+  using CTKDockContext::CTKDockContext;
+  void StartDrag(CPoint ptScreen) override { m_drags.push_back(ptScreen); }
+  void StartResize(int nHitTest, CPoint) override { m_resizes.push_back(nHitTest); }
+  BOOL ToggleDocking() override {
+    ++m_nToggles;
+    return TRUE;
+  }
+  void Forget() {
+    m_drags.clear();
+    m_resizes.clear();
+    m_nToggles = 0;
+  }
+  std::vector<CPoint> m_drags;
+  std::vector<int> m_resizes;
+  int m_nToggles = 0;
+};
+
+// A tool bar whose dock context notes the requests.
+class DockNotingBar : public CTKToolBar {
+  DECLARE_DYNCREATE(DockNotingBar)
+
+ public:
+  DockNotingBar() {
+    delete m_pDockContext;
+    m_pDockContext = new NotingDockContext(this);
+  }
+  NotingDockContext* Noted() const { return static_cast<NotingDockContext*>(m_pDockContext); }
+};
+IMPLEMENT_DYNCREATE(DockNotingBar, CTKToolBar)
 
 using cbtest::OwnerTest;
 using cbtest::SolidBackgroundLook;
@@ -439,6 +473,88 @@ TEST_F(ToolBarTest, CopiesTakeTheToolBarsOwnSettings) {
   EXPECT_EQ(pClone->GetControls()->FindControl(static_cast<int>(TK_ID_TOOLBAR_EXPAND)), nullptr)
       << "the bar's own buttons are not copied";
   pClone->InternalRelease();
+}
+
+// Presses off the controls move the bar, double clicks there dock or float
+// it, and a floating bar's edges resize it: the bar hands each to its dock
+// context.
+TEST_F(ToolBarTest, TheMouseOffTheControlsGoesToTheDockContext) {
+  m_pCommandBars->SetToolBarClass(RUNTIME_CLASS(DockNotingBar));
+  auto* pDocked = static_cast<DockNotingBar*>(BarOfButtons(TKBarPosition::Top, 3));
+  auto* pFloating = static_cast<DockNotingBar*>(BarOfButtons(TKBarPosition::Floating, 3, u"Tools"));
+  const CRect rcFloating = [&] {
+    CRect rc;
+    ::GetWindowRect(pFloating->GetSafeHwnd(), &rc);
+    return rc;
+  }();
+  auto screen = [](const CWnd* pWnd, CPoint pt) {
+    ::ClientToScreen(pWnd->GetSafeHwnd(), &pt);
+    return pt;
+  };
+  const CPoint ptBorder = screen(pDocked, CPoint(1, 10));
+  const CPoint ptButton = screen(pDocked, Find(pDocked, kFirstButtonId)->GetRect().CenterPoint());
+  enum class Act { Press, DoubleClick };
+  struct Case {
+    const char* what;
+    DockNotingBar* pBar;
+    Act act;
+    CPoint pt;
+    size_t nDrags;
+    int nToggles;
+    std::vector<int> resizes;
+  };
+  const Case cases[] = {
+      {"press off the buttons", pDocked, Act::Press, ptBorder, 1, 0, {}},
+      {"press on a button", pDocked, Act::Press, ptButton, 0, 0, {}},
+      {"double click off the buttons", pDocked, Act::DoubleClick, ptBorder, 1, 1, {}},
+      {"double click on a button", pDocked, Act::DoubleClick, ptButton, 0, 0, {}},
+      {"press on a floating bar's left edge",
+       pFloating,
+       Act::Press,
+       CPoint(rcFloating.left + 1, rcFloating.CenterPoint().y),
+       0,
+       0,
+       {HTLEFT}},
+      {"press on a floating bar's bottom edge",
+       pFloating,
+       Act::Press,
+       CPoint(rcFloating.CenterPoint().x, rcFloating.bottom - 1),
+       0,
+       0,
+       {HTBOTTOM}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NotingDockContext* pNoted = c.pBar->Noted();
+    pNoted->Forget();
+    pv::test::MouseMove(c.pt.x, c.pt.y);
+    if (c.act == Act::Press) {
+      pv::test::MouseDown(pv::test::Button::Left, c.pt.x, c.pt.y);
+      pv::test::PumpUntilIdle();
+      pv::test::MouseUp(pv::test::Button::Left, c.pt.x, c.pt.y);
+    } else {
+      pv::test::DoubleClick(c.pt.x, c.pt.y);
+    }
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(pNoted->m_drags.size(), c.nDrags);
+    if (!pNoted->m_drags.empty()) EXPECT_EQ(pNoted->m_drags[0], c.pt) << "from the screen point pressed";
+    EXPECT_EQ(pNoted->m_nToggles, c.nToggles);
+    EXPECT_EQ(pNoted->m_resizes, c.resizes);
+  }
+
+  // A bar that may neither dock nor float does not move; a press off its
+  // buttons still closes the open popups.
+  ClickOn(Find(pDocked, TK_ID_TOOLBAR_EXPAND));
+  ASSERT_NE(OpenPopupOf(Find(pDocked, TK_ID_TOOLBAR_EXPAND)), nullptr);
+  pDocked->ModifyFlags(0, CTKToolBar::kDragFlags);
+  pDocked->Noted()->Forget();
+  pv::test::MouseDown(pv::test::Button::Left, ptBorder.x, ptBorder.y);
+  pv::test::PumpUntilIdle();
+  pv::test::MouseUp(pv::test::Button::Left, ptBorder.x, ptBorder.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(pDocked->Noted()->m_drags.empty());
+  EXPECT_EQ(OpenPopupOf(Find(pDocked, TK_ID_TOOLBAR_EXPAND)), nullptr);
+  m_pCommandBars->SetToolBarClass(nullptr);
 }
 
 }  // namespace
