@@ -421,6 +421,16 @@ void CTKToolBar::Reset(BOOL bAsk) {
   InternalRelease();
 }
 
+void CTKToolBar::AddWrappedControlsTo(CTKPopupBar* pPopup) const {
+  for (int i = 0; i < GetControlCount(); ++i) {
+    CTKControl* pControl = GetControl(i);
+    if (pControl->GetHideFlags() != kTKHideWrap) continue;
+    CTKControl* pCopy = pPopup->GetControls()->AddClone(pControl);
+    pCopy->SetHideFlags(0);
+    pCopy->SetBeginGroup(FALSE);
+  }
+}
+
 BOOL CTKToolBar::IsChanged() {
   if (!IsCustomizable()) return FALSE;
   CTKControls* pOriginal = m_pControls->GetOriginalControls();
@@ -737,13 +747,7 @@ CTKPopupBar* CTKToolBar::CControlButtonExpand::CreateExpandPopup(CTKToolBar* pBa
   if (!pBar->IsDialogBar()) pPopup->SetCustomizable(FALSE);
 
   if (!pCommandBars) {
-    for (int i = 0; i < pBar->GetControlCount(); ++i) {
-      CTKControl* pControl = pBar->GetControl(i);
-      if (pControl->GetHideFlags() != kTKHideWrap) continue;
-      CTKControl* pCopy = pPopup->GetControls()->AddClone(pControl);
-      pCopy->SetHideFlags(0);
-      pCopy->SetBeginGroup(FALSE);
-    }
+    pBar->AddWrappedControlsTo(pPopup);
     return pPopup;
   }
   pCommandBars->FillExpandPopup(pBar, pPopup);

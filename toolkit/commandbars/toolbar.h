@@ -96,6 +96,9 @@ class CTKToolBar : public CTKCommandBar {
   virtual BOOL IsChanged();
   // The "Add or Remove Buttons" list of the bar's controls into the popup.
   void BuildCustomizePopup(CTKPopupBar* pPopup);
+  // Copies of the controls that went into the overflow, shown and without
+  // group starts, at the end of the popup.
+  void AddWrappedControlsTo(CTKPopupBar* pPopup) const;
   // Called for each control while that list is built.
   virtual void OnCustomizeBuildControl(CTKControl* /*pControl*/) {}
 

@@ -547,37 +547,30 @@ CSize CTKPaintManager::DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pContr
   }
   auto* pExpand = dynamic_cast<CTKToolBar::CControlButtonExpand*>(pControl);
   const bool bHidden = pExpand && pExpand->HasHiddenControls();
+  // Drawn as on a horizontal bar: "a" runs across the glyph, "b" down it.
+  // A bar along a side sees it turned: the marks point down, the arrow right.
   const bool bVertical = nKind == kTKSpecialDockedChevron && IsVerticalPosition(barPosition);
-  if (!bVertical) {
-    // ">>" near the top when controls are hidden, a down arrow below.
-    if (bHidden) {
-      for (int nMark = 0; nMark < 2; ++nMark) {
-        const int x = c.x - 3 + nMark * 4;
-        const int y = rc.top + 3;
-        for (int i = 0; i < 3; ++i) {
-          pDC->FillSolidRect(x + i, y + i, 1, 1, clrGlyph);
-          pDC->FillSolidRect(x + i, y + 4 - i, 1, 1, clrGlyph);
-        }
+  auto fill = [&](int a, int b, int cxA, int cyB) {
+    if (bVertical) pDC->FillSolidRect(b, a, cyB, cxA, clrGlyph);
+    else pDC->FillSolidRect(a, b, cxA, cyB, clrGlyph);
+  };
+  const int nMiddleA = bVertical ? c.y : c.x;
+  const int nMiddleB = bVertical ? c.x : c.y;
+  const int nStartB = bVertical ? rc.left : rc.top;
+  const int nEndB = bVertical ? rc.right : rc.bottom;
+  if (bHidden) {
+    // ">>" near the start while controls are hidden.
+    for (int nMark = 0; nMark < 2; ++nMark) {
+      const int a = nMiddleA - 3 + nMark * 4;
+      for (int i = 0; i < 3; ++i) {
+        fill(a + i, nStartB + 3 + i, 1, 1);
+        fill(a + i, nStartB + 7 - i, 1, 1);
       }
     }
-    // Under the marks on a docked bar; in the middle of a caption.
-    const int y = nKind == kTKSpecialDockedChevron ? rc.bottom - 6 : c.y - 1;
-    for (int i = 0; i < 3; ++i) pDC->FillSolidRect(c.x - 2 + i, y + i, 5 - 2 * i, 1, clrGlyph);
-  } else {
-    // Turned for a bar along a side: the marks point down, the arrow right.
-    if (bHidden) {
-      for (int nMark = 0; nMark < 2; ++nMark) {
-        const int y = c.y - 3 + nMark * 4;
-        const int x = rc.left + 3;
-        for (int i = 0; i < 3; ++i) {
-          pDC->FillSolidRect(x + i, y + i, 1, 1, clrGlyph);
-          pDC->FillSolidRect(x + 4 - i, y + i, 1, 1, clrGlyph);
-        }
-      }
-    }
-    const int x = rc.right - 6;
-    for (int i = 0; i < 3; ++i) pDC->FillSolidRect(x + i, c.y - 2 + i, 1, 5 - 2 * i, clrGlyph);
   }
+  // The arrow under the marks on a docked bar; in the middle of a caption.
+  const int b = nKind == kTKSpecialDockedChevron ? nEndB - 6 : nMiddleB - 1;
+  for (int i = 0; i < 3; ++i) fill(nMiddleA - 2 + i, b + i, 5 - 2 * i, 1);
   return CSize(0, 0);
 }
 

@@ -9,6 +9,8 @@
 
 #include "platform/system/msgbox.h"
 #include "tests/toolkit/commandbars/owner_support.h"
+#include "tests/toolkit/commandbars/toolbar_support.h"
+#include "toolkit/common/drawhelpers.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/dockcontext.h"
@@ -50,6 +52,7 @@ class DockNotingBar : public CTKToolBar {
 IMPLEMENT_DYNCREATE(DockNotingBar, CTKToolBar)
 
 using cbtest::OwnerTest;
+using cbtest::PixelsOfColour;
 using cbtest::SolidBackgroundLook;
 using cbtest::TestPaintManager;
 
@@ -85,18 +88,6 @@ class ToolBarTest : public OwnerTest {
   static CTKControl* Find(const CTKCommandBar* pBar, UINT nId) {
     return pBar->GetControls()->FindControl(static_cast<int>(nId));
   }
-  static CRect ClientRect(const CWnd* pWnd) {
-    CRect rc;
-    ::GetClientRect(pWnd->GetSafeHwnd(), &rc);
-    return rc;
-  }
-  // The pixels of the colour inside the client rectangle of the window.
-  static int InkIn(const CWnd* pWnd, const CRect& rc, COLORREF clr) {
-    int n = 0;
-    for (int y = rc.top; y < rc.bottom; ++y)
-      for (int x = rc.left; x < rc.right; ++x) n += pv::test::WindowPixel(pWnd->GetSafeHwnd(), x, y) == clr;
-    return n;
-  }
   // A user clicks the middle of the control where its bar shows it.
   static void ClickOn(const CTKControl* pControl) {
     CPoint pt = pControl->GetRect().CenterPoint();
@@ -131,7 +122,7 @@ TEST_F(ToolBarTest, TheChevronShowsWhenSomethingWrapsAwayOrAlways) {
     SCOPED_TRACE(testing::Message() << "always " << c.bAlways << ", " << c.nButtons << " buttons");
     Options()->bShowExpandButtonAlways = c.bAlways;
     CTKToolBar* pBar = BarOfButtons(TKBarPosition::Top, c.nButtons);
-    const CRect rcClient = ClientRect(pBar);
+    const CRect rcClient = ClientRectOf(pBar);
     EXPECT_EQ(!WrappedIds(pBar).empty(), c.bWraps);
 
     int nRightmost = 0;
@@ -149,10 +140,10 @@ TEST_F(ToolBarTest, TheChevronShowsWhenSomethingWrapsAwayOrAlways) {
       EXPECT_EQ(rc.Width(), CTKToolBar::kExpandButtonReserve);
       EXPECT_EQ(rc.right, rcClient.right - TestPaintManager::kBorder);
       EXPECT_LE(nRightmost, rc.left);
-      EXPECT_GT(InkIn(pBar, rc, kGlyphInk), 0) << "the chevron is painted";
+      EXPECT_GT(PixelsOfColour(pBar, rc, kGlyphInk), 0) << "the chevron is painted";
     } else {
       EXPECT_EQ(rcClient.right, nRightmost + TestPaintManager::kBorder) << "no room is kept";
-      EXPECT_EQ(InkIn(pBar, rcClient, kGlyphInk), 0) << "no chevron is painted";
+      EXPECT_EQ(PixelsOfColour(pBar, rcClient, kGlyphInk), 0) << "no chevron is painted";
     }
     ExpectSane(*pBar);
 #ifndef NDEBUG
@@ -188,7 +179,7 @@ TEST_F(ToolBarTest, AFloatingBarsCaptionHoldsTheCloseButtonAndTheChevron) {
     SCOPED_TRACE(testing::Message() << "always " << bAlways);
     Options()->bShowExpandButtonAlways = bAlways;
     CTKToolBar* pBar = BarOfButtons(TKBarPosition::Floating, 3, u"Tools");
-    const int nRight = ClientRect(pBar).right - CTKToolBar::kFloatingBorder;
+    const int nRight = ClientRectOf(pBar).right - CTKToolBar::kFloatingBorder;
     CTKControl* pClose = Find(pBar, TK_ID_TOOLBAR_HIDE);
     ASSERT_NE(pClose, nullptr);
     EXPECT_TRUE(pClose->IsVisible());
@@ -378,7 +369,7 @@ TEST_F(ToolBarTest, ABarOutsideTheDockBarsIsPlacedByTheFramesLayout) {
     CRect rc;
     ::GetWindowRect(pBar->GetSafeHwnd(), &rc);
     m_pFrame->ScreenToClient(&rc);
-    const CRect rcClient = ClientRect(m_pFrame);
+    const CRect rcClient = ClientRectOf(m_pFrame);
     EXPECT_EQ(rc.left, 0);
     EXPECT_GE(rc.top, 0);
     EXPECT_EQ(rc.Height(), TestPaintManager::kControlHeight + 2 * TestPaintManager::kBorder);
@@ -387,7 +378,7 @@ TEST_F(ToolBarTest, ABarOutsideTheDockBarsIsPlacedByTheFramesLayout) {
                            ? rcClient.Width()
                            : 3 * kButtonWidth + 2 * TestPaintManager::kBorder + CTKToolBar::kExpandButtonReserve;
     EXPECT_EQ(rc.Width(), nWidth);
-    EXPECT_GT(InkIn(pBar, ClientRect(pBar), kBarBackground), 0) << "painted where it stands";
+    EXPECT_GT(PixelsOfColour(pBar, ClientRectOf(pBar), kBarBackground), 0) << "painted where it stands";
     pBar->InternalRelease();
   }
 }

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/commandbars/owner_support.h"
+#include "tests/toolkit/commandbars/toolbar_support.h"
+#include "toolkit/common/drawhelpers.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/themes/paintthemeplain.h"
 
 namespace {
+
+using cbtest::PixelsOfColour;
 
 class ToolBarLookTest : public cbtest::OwnerTest {
  protected:
@@ -26,17 +30,6 @@ class ToolBarLookTest : public cbtest::OwnerTest {
     Layout();
     return pBar;
   }
-  static int InkIn(const CWnd* pWnd, const CRect& rc, COLORREF clr) {
-    int n = 0;
-    for (int y = rc.top; y < rc.bottom; ++y)
-      for (int x = rc.left; x < rc.right; ++x) n += pv::test::WindowPixel(pWnd->GetSafeHwnd(), x, y) == clr;
-    return n;
-  }
-  static CRect ClientRect(const CWnd* pWnd) {
-    CRect rc;
-    ::GetClientRect(pWnd->GetSafeHwnd(), &rc);
-    return rc;
-  }
   static CTKControl* Find(const CTKCommandBar* pBar, UINT nId) {
     return pBar->GetControls()->FindControl(static_cast<int>(nId));
   }
@@ -52,10 +45,10 @@ TEST_F(ToolBarLookTest, ADockedBarShowsItsGripperAlongItsStart) {
     const bool bVertical = position == TKBarPosition::Left;
     SCOPED_TRACE(bVertical ? "left" : "top");
     CTKToolBar* pBar = Bar(position, 3);
-    const CRect rcClient = ClientRect(pBar);
+    const CRect rcClient = ClientRectOf(pBar);
     const CRect rcGrip = bVertical ? CRect(0, kBorder, rcClient.right, kBorder + kGripper)
                                    : CRect(kBorder, 0, kBorder + kGripper, rcClient.bottom);
-    EXPECT_GT(InkIn(pBar, rcGrip, Color(COLOR_BTNSHADOW)), 4) << "a strip of dots";
+    EXPECT_GT(PixelsOfColour(pBar, rcGrip, Color(COLOR_BTNSHADOW)), 4) << "a strip of dots";
     // The buttons start after it.
     CTKControl* pFirst = Find(pBar, 700);
     EXPECT_GE(bVertical ? pFirst->GetRect().top : pFirst->GetRect().left, kBorder + kGripper);
@@ -76,7 +69,7 @@ TEST_F(ToolBarLookTest, TheCursorOverTheGripperMovesTheBar) {
   };
   const CRect rcButton = Find(pBar, 700)->GetRect();
   const Case cases[] = {
-      {"on the gripper", CPoint(4, ClientRect(pBar).CenterPoint().y), true},
+      {"on the gripper", CPoint(4, ClientRectOf(pBar).CenterPoint().y), true},
       {"on a button", rcButton.CenterPoint(), false},
   };
   for (const Case& c : cases) {
@@ -90,21 +83,32 @@ TEST_F(ToolBarLookTest, TheCursorOverTheGripperMovesTheBar) {
 
 TEST_F(ToolBarLookTest, ADockedChevronShowsItsMarksAndLightsUpUnderThePointer) {
   m_pCommandBars->GetCommandBarsOptions()->bShowExpandButtonAlways = FALSE;
-  CTKToolBar* pBar = Bar(TKBarPosition::Top, 30);
-  CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
-  ASSERT_TRUE(pChevron && pChevron->IsVisible());
-  const CRect rc = pChevron->GetRect();
-  const int nMiddle = rc.CenterPoint().y;
-  // ">>" above the middle (controls are hidden), the arrow below it.
-  EXPECT_GT(InkIn(pBar, CRect(rc.left, rc.top, rc.right, nMiddle), Color(COLOR_BTNTEXT)), 0);
-  EXPECT_GT(InkIn(pBar, CRect(rc.left, nMiddle, rc.right, rc.bottom), Color(COLOR_BTNTEXT)), 0);
-  EXPECT_EQ(pv::test::WindowPixel(pBar->GetSafeHwnd(), rc.left, rc.top), Color(COLOR_BTNFACE));
+  for (const TKBarPosition position : {TKBarPosition::Top, TKBarPosition::Left}) {
+    const bool bVertical = position == TKBarPosition::Left;
+    SCOPED_TRACE(bVertical ? "left" : "top");
+    CTKToolBar* pBar = Bar(position, 30);
+    CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+    ASSERT_TRUE(pChevron && pChevron->IsVisible());
+    const CRect rc = pChevron->GetRect();
+    const CPoint c = rc.CenterPoint();
+    // ">>" in the first half (controls are hidden), the arrow in the second:
+    // top and bottom on a bar along the top, left and right on a side.
+    const CRect rcFirst = bVertical ? CRect(rc.left, rc.top, c.x, rc.bottom) : CRect(rc.left, rc.top, rc.right, c.y);
+    const CRect rcSecond =
+        bVertical ? CRect(c.x, rc.top, rc.right, rc.bottom) : CRect(rc.left, c.y, rc.right, rc.bottom);
+    EXPECT_GT(PixelsOfColour(pBar, rcFirst, Color(COLOR_BTNTEXT)), 5);
+    EXPECT_GT(PixelsOfColour(pBar, rcSecond, Color(COLOR_BTNTEXT)), 5);
+    EXPECT_EQ(pv::test::WindowPixel(pBar->GetSafeHwnd(), rc.left, rc.top), Color(COLOR_BTNFACE));
 
-  CPoint pt = rc.CenterPoint();
-  pBar->ClientToScreen(&pt);
-  pv::test::MouseMove(pt.x, pt.y);
-  pv::test::PumpUntilIdle();
-  EXPECT_EQ(pv::test::WindowPixel(pBar->GetSafeHwnd(), rc.left, rc.top), Color(COLOR_HIGHLIGHT)) << "hot";
+    CPoint pt = c;
+    pBar->ClientToScreen(&pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(pv::test::WindowPixel(pBar->GetSafeHwnd(), rc.left, rc.top), Color(COLOR_HIGHLIGHT)) << "hot";
+    pv::test::MouseMove(0, 0);
+    pv::test::PumpUntilIdle();
+    m_pCommandBars->Remove(pBar);
+  }
 }
 
 TEST_F(ToolBarLookTest, AFloatingCaptionShowsTheChevronAndTheCloseButton) {
@@ -121,12 +125,13 @@ TEST_F(ToolBarLookTest, AFloatingCaptionShowsTheChevronAndTheCloseButton) {
   for (const CRect& rcQuarter :
        {CRect(rcClose.left, rcClose.top, c.x, c.y), CRect(c.x, rcClose.top, rcClose.right, c.y),
         CRect(rcClose.left, c.y + 1, c.x, rcClose.bottom), CRect(c.x + 1, c.y + 1, rcClose.right, rcClose.bottom)})
-    EXPECT_GT(InkIn(pBar, rcQuarter, clrGlyph), 0);
+    EXPECT_GT(PixelsOfColour(pBar, rcQuarter, clrGlyph), 0);
   const CRect rcChevron = pChevron->GetRect();
-  EXPECT_GT(InkIn(pBar, CRect(rcChevron.left, rcChevron.CenterPoint().y, rcChevron.right, rcChevron.bottom), clrGlyph),
+  EXPECT_GT(PixelsOfColour(pBar, CRect(rcChevron.left, rcChevron.CenterPoint().y, rcChevron.right, rcChevron.bottom),
+                           clrGlyph),
             0);
   for (const CTKControl* pControl : {pClose, pChevron})
-    EXPECT_GT(InkIn(pBar, pControl->GetRect(), Color(COLOR_BTNSHADOW)), pControl->GetRect().Width())
+    EXPECT_GT(PixelsOfColour(pBar, pControl->GetRect(), Color(COLOR_BTNSHADOW)), pControl->GetRect().Width())
         << "on the caption";
   // The title is written on the caption: its letters, and the caption's
   // colour between them.
@@ -139,8 +144,8 @@ TEST_F(ToolBarLookTest, AFloatingCaptionShowsTheChevronAndTheCloseButton) {
         rcLetters.UnionRect(&rcLetters, &rcPixel);
       }
   ASSERT_FALSE(rcLetters.IsRectEmpty()) << "the title shows";
-  EXPECT_LT(InkIn(pBar, rcLetters, clrGlyph), rcLetters.Width() * rcLetters.Height() * 2 / 3);
-  EXPECT_GT(InkIn(pBar, rcLetters, Color(COLOR_BTNSHADOW)), 0);
+  EXPECT_LT(PixelsOfColour(pBar, rcLetters, clrGlyph), rcLetters.Width() * rcLetters.Height() * 2 / 3);
+  EXPECT_GT(PixelsOfColour(pBar, rcLetters, Color(COLOR_BTNSHADOW)), 0);
 }
 
 }  // namespace
