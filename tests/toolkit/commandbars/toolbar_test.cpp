@@ -499,6 +499,13 @@ TEST_F(ToolBarTest, TheMouseOffTheControlsGoesToTheDockContext) {
       {"press on a button", pDocked, Act::Press, ptButton, 0, 0, {}},
       {"double click off the buttons", pDocked, Act::DoubleClick, ptBorder, 1, 1, {}},
       {"double click on a button", pDocked, Act::DoubleClick, ptButton, 0, 0, {}},
+      {"press on a floating bar's caption",
+       pFloating,
+       Act::Press,
+       CPoint(rcFloating.left + 6, rcFloating.top + 6),
+       1,
+       0,
+       {}},
       {"press on a floating bar's left edge",
        pFloating,
        Act::Press,
@@ -531,6 +538,10 @@ TEST_F(ToolBarTest, TheMouseOffTheControlsGoesToTheDockContext) {
     if (!pNoted->m_drags.empty()) EXPECT_EQ(pNoted->m_drags[0], c.pt) << "from the screen point pressed";
     EXPECT_EQ(pNoted->m_nToggles, c.nToggles);
     EXPECT_EQ(pNoted->m_resizes, c.resizes);
+    // The bar never takes the activation; a press on its edge activates
+    // the frame.
+    EXPECT_NE(::GetActiveWindow(), c.pBar->GetSafeHwnd());
+    if (!c.resizes.empty()) EXPECT_EQ(::GetActiveWindow(), FrameHwnd());
   }
 
   // A bar that may neither dock nor float does not move; a press off its
@@ -546,6 +557,57 @@ TEST_F(ToolBarTest, TheMouseOffTheControlsGoesToTheDockContext) {
   EXPECT_TRUE(pDocked->Noted()->m_drags.empty());
   EXPECT_EQ(OpenPopupOf(Find(pDocked, TK_ID_TOOLBAR_EXPAND)), nullptr);
   m_pCommandBars->SetToolBarClass(nullptr);
+}
+
+// A floating bar of the popup type lays its controls out as a menu, under a
+// caption with its close button, and has no sizing borders.
+TEST_F(ToolBarTest, AFloatingPopupBarStacksItsControlsUnderItsCaption) {
+  CTKToolBar* pBar = m_pCommandBars->Add(u"Menu", TKBarPosition::Floating, RUNTIME_CLASS(CTKFloatingPopupBar));
+  ASSERT_NE(pBar, nullptr);
+  const char16_t* captions[] = {u"A", u"Longer item", u"Mid"};
+  for (int i = 0; i < 3; ++i)
+    pBar->GetControls()->AddByType(TKControlType::Button, kFirstButtonId + i)->SetCaption(captions[i]);
+  pBar->OnRecalcLayout();
+  Layout();
+  constexpr int kCaption = TestPaintManager::kTextHeight + 4;
+  CTKControl* pClose = Find(pBar, TK_ID_TOOLBAR_HIDE);
+  ASSERT_TRUE(pClose && pClose->IsVisible());
+  EXPECT_EQ(pClose->GetRect().Height(), kCaption);
+  int nTop = 3 + kCaption;
+  for (int i = 0; i < 3; ++i) {
+    const CRect rc = Find(pBar, kFirstButtonId + i)->GetRect();
+    EXPECT_GE(rc.top, nTop) << i;
+    EXPECT_EQ(rc.Height(), TestPaintManager::kControlHeight) << i;
+    // One column as wide as its longest item.
+    EXPECT_EQ(rc.Width(), Find(pBar, kFirstButtonId + 1)->GetRect().Width()) << i;
+    nTop = rc.bottom;
+  }
+  CRect rcWindow;
+  ::GetWindowRect(pBar->GetSafeHwnd(), &rcWindow);
+  const CPoint ptEdge(rcWindow.left + 1, rcWindow.CenterPoint().y);
+  EXPECT_NE(::SendMessage(pBar->GetSafeHwnd(), WM_NCHITTEST, 0, MAKELPARAM(ptEdge.x, ptEdge.y)), HTLEFT);
+}
+
+TEST_F(ToolBarTest, TheAddOrRemoveListNamesTheBarAndOffersCustomizeWhenTheSiteHandlesIt) {
+  CTKToolBar* pBar = BarOfButtons(TKBarPosition::Top, 2);
+  for (const bool bHandled : {false, true}) {
+    SCOPED_TRACE(bHandled);
+    if (bHandled) m_pFrame->m_commands.insert(TK_ID_CUSTOMIZE);
+    m_pCommandBars->SetSite(m_pFrame);
+    auto* pPopup = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+    m_pCommandBars->FillCustomizePopup(pBar, pPopup);
+    ASSERT_EQ(pPopup->GetControlCount(), bHandled ? 2 : 1);
+    CTKControl* pEntry = pPopup->GetControl(0);
+    EXPECT_EQ(pEntry->GetCaption(), CString(u"Standard"));
+    ASSERT_NE(pEntry->GetCommandBar(), nullptr);
+    EXPECT_EQ(pEntry->GetCommandBar()->GetControlCount(), 3) << "two buttons and the reset line";
+    if (bHandled) {
+      CTKControl* pCustomize = pPopup->GetControl(1);
+      EXPECT_EQ(pCustomize->GetID(), static_cast<int>(TK_ID_CUSTOMIZE));
+      EXPECT_TRUE(pCustomize->GetBeginGroup());
+    }
+    pPopup->InternalRelease();
+  }
 }
 
 }  // namespace
