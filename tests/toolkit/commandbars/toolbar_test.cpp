@@ -610,4 +610,31 @@ TEST_F(ToolBarTest, TheAddOrRemoveListNamesTheBarAndOffersCustomizeWhenTheSiteHa
   }
 }
 
+TEST_F(ToolBarTest, TheResetLineClosesTheMenusAndAsksFirst) {
+  for (const int nAnswer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(nAnswer);
+    CTKToolBar* pBar = BarOfButtons(TKBarPosition::Top, 3);
+    Find(pBar, kFirstButtonId)->SetHideFlag(kTKHideCustomize, TRUE);
+    pBar->OnRecalcLayout();
+    Layout();
+    CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+    ClickOn(pChevron);
+    CTKControl* pAdd = Find(OpenPopupOf(pChevron), TK_ID_TOOLBAR_ADDORREMOVE);
+    ClickOn(pAdd);
+    CTKControl* pEntry = OpenPopupOf(pAdd)->GetControl(0);
+    ClickOn(pEntry);
+    CTKPopupBar* pList = OpenPopupOf(pEntry);
+    ASSERT_NE(pList, nullptr);
+
+    pv::MessageBoxRecorder boxes;
+    boxes.Answer(nAnswer);
+    ClickOn(Find(pList, TK_ID_TOOLBAR_RESET));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(GetMouseManager()->GetTrackedCount(), 0) << "every menu closed";
+    EXPECT_EQ(Find(pBar, kFirstButtonId)->IsVisible() != FALSE, nAnswer == IDOK);
+    ExpectSane(*pBar);
+    m_pCommandBars->Remove(pBar);
+  }
+}
+
 }  // namespace
