@@ -265,6 +265,9 @@ CSize CTKToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nMinThickness
 
   CSize sz;
   if (!m_bShowExpandButton) {
+    // A chevron made before the bar stopped showing it stays hidden.
+    if (CTKControl* pExpand = FindSpecialButton(TK_ID_TOOLBAR_EXPAND); pExpand && bCommit)
+      pExpand->SetHideFlag(kTKHideGeneric, TRUE);
     sz = m_pControls->CalcDynamicSize(dc.Get(), nLength, dwMode, rcBorders, nMinThickness);
   } else {
     CTKControl* pExpand = FindOrCreateExpandButton();

@@ -153,6 +153,17 @@ TEST_F(ToolBarTest, TheChevronShowsWhenSomethingWrapsAwayOrAlways) {
   }
 }
 
+TEST_F(ToolBarTest, ABarThatStopsShowingItsChevronDropsIt) {
+  CTKToolBar* pBar = BarOfButtons(TKBarPosition::Top, 3);
+  CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+  ASSERT_TRUE(pChevron && pChevron->IsVisible());
+  pBar->SetShowExpandButton(FALSE);
+  pBar->OnRecalcLayout();
+  Layout();
+  EXPECT_FALSE(pChevron->IsVisible());
+  EXPECT_EQ(PixelsOfColour(pBar, ClientRectOf(pBar), kGlyphInk), 0);
+}
+
 TEST_F(ToolBarTest, ASizeQueryKeepsRoomForTheChevronOfTheNarrowestArrangement) {
   Options()->bShowExpandButtonAlways = FALSE;
   struct Case {
