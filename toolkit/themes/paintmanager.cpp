@@ -20,6 +20,8 @@ constexpr int kColorBtnFace = 15;
 constexpr int kColorBtnHighlight = 20;
 constexpr int kColorBtnShadow = 16;
 constexpr int kColorCaption = 16;
+// A floating bar's border around its caption.
+constexpr int kFloatingInset = 3;
 // The dots of a docked bar's gripper.
 constexpr int kGripperDot = 2;
 constexpr int kGripperStep = 4;
@@ -482,15 +484,23 @@ CSize CTKPaintManager::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL
   CTKFontDC font(dc.Get(), &m_fontSmCaption);
   const CSize sz(0, dc->GetTextExtent(CString(u" ")).cy + 4);
   if (bDraw && pDC && pBar->GetSafeHwnd()) {
+    // Inside the floating bar's border, level with its caption buttons.
     CRect rc;
     pBar->GetClientRect(&rc);
+    rc.DeflateRect(kFloatingInset, kFloatingInset);
     rc.bottom = rc.top + sz.cy;
     pDC->FillSolidRect(rc, GetColor(kColorCaption));
+    // The title ends where the caption's buttons begin.
+    CRect rcTitle(rc.left + 3, rc.top, rc.right, rc.bottom);
+    for (int i = 0; i < pBar->GetControlCount(); ++i) {
+      CTKControl* pControl = pBar->GetControl(i);
+      if (pControl->IsVisible() && pControl->GetRect().top < rc.bottom)
+        rcTitle.right = std::min(rcTitle.right, pControl->GetRect().left);
+    }
     pDC->SetTextColor(GetColor(kColorBtnHighlight));
     // The title lies on the caption's colour.
     const int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    rc.left += 3;
-    pDC->DrawText(pBar->GetTitle(), &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    pDC->DrawText(pBar->GetTitle(), &rcTitle, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     pDC->SetBkMode(nOldMode);
   }
   return sz;

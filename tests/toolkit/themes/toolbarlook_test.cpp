@@ -148,4 +148,17 @@ TEST_F(ToolBarLookTest, AFloatingCaptionShowsTheChevronAndTheCloseButton) {
   EXPECT_GT(PixelsOfColour(pBar, rcLetters, Color(COLOR_BTNSHADOW)), 0);
 }
 
+// A title longer than its caption ends before the caption's buttons.
+TEST_F(ToolBarLookTest, ALongTitleStopsBeforeTheCaptionsButtons) {
+  CTKToolBar* pBar = Bar(TKBarPosition::Floating, 1, u"A title far longer than the bar it names");
+  CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+  ASSERT_TRUE(pChevron && pChevron->IsVisible());
+  const CRect rc = pChevron->GetRect();
+  // Above the chevron's arrow lies the caption's colour alone.
+  const CRect rcAbove(rc.left, rc.top, rc.right, rc.CenterPoint().y - 2);
+  EXPECT_EQ(PixelsOfColour(pBar, rcAbove, Color(COLOR_BTNSHADOW)), rcAbove.Width() * rcAbove.Height());
+  // The title still shows, cut short.
+  EXPECT_GT(PixelsOfColour(pBar, CRect(0, 0, rc.left, rc.bottom), Color(COLOR_BTNHIGHLIGHT)), 0);
+}
+
 }  // namespace
