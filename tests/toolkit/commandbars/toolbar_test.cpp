@@ -648,4 +648,16 @@ TEST_F(ToolBarTest, TheResetLineClosesTheMenusAndAsksFirst) {
   }
 }
 
+// Only the close button hides a floating bar; the window manager's close
+// request leaves it as it is.
+TEST_F(ToolBarTest, AFloatingBarOutlivesTheWindowManagersClose) {
+  CTKToolBar* pBar = BarOfButtons(TKBarPosition::Floating, 2);
+  const HWND hwndBar = pBar->GetSafeHwnd();
+  ::SendMessage(hwndBar, WM_CLOSE, 0, 0);
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(::IsWindow(hwndBar));
+  EXPECT_TRUE(::IsWindowVisible(hwndBar));
+  EXPECT_TRUE(pBar->IsVisible());
+}
+
 }  // namespace
