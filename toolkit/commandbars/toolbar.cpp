@@ -776,8 +776,11 @@ BOOL CTKToolBar::CControlButtonExpand::SetPopuped(BOOL bPopuped) {
     SetCommandBar(pPopup);
     pPopup->InternalRelease();
   }
+  // Showing the popup runs the site's handlers, which may empty the bar.
+  InternalAddRef();
   const BOOL bResult = CTKControlPopup::SetPopuped(bPopuped);
   RedrawParent(FALSE);
+  InternalRelease();
   return bResult;
 }
 
