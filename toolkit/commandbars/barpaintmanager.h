@@ -20,6 +20,12 @@ class CTKCommandBar;
 class CTKDockBar;
 class CTKCommandBarKeyboardTip;
 
+// The bars' own buttons DrawSpecialButton measures and draws.
+constexpr int kTKSpecialDockedChevron = 0;    // a docked tool bar's chevron, in the room kept for it
+constexpr int kTKSpecialPopupExpand = 1;      // the expand button at the bottom of a short menu
+constexpr int kTKSpecialCloseButton = 2;      // a floating tool bar's close button
+constexpr int kTKSpecialFloatingChevron = 3;  // a floating tool bar's chevron, in its caption
+
 class CTKBarPaintManager : public CCmdTarget {
  public:
   CTKBarPaintManager() = default;

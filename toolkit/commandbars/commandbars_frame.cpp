@@ -505,14 +505,7 @@ void CTKCommandBars::FillExpandPopup(CTKToolBar* pBar, CTKPopupBar* pPopup) {
   // The dock bar holds one row: every bar of it hands over what did not fit.
   for (int i = 0; i < pDockBar->GetDockedCount(); ++i) {
     CTKToolBar* pRowBar = pDockBar->GetDockedCommandBar(i);
-    if (!pRowBar->IsVisible()) continue;
-    for (int j = 0; j < pRowBar->GetControlCount(); ++j) {
-      CTKControl* pControl = pRowBar->GetControl(j);
-      if (pControl->GetHideFlags() != kTKHideWrap) continue;
-      CTKControl* pCopy = pPopup->GetControls()->AddClone(pControl);
-      pCopy->SetHideFlags(0);
-      pCopy->SetBeginGroup(FALSE);
-    }
+    if (pRowBar && pRowBar->IsVisible()) pRowBar->AddWrappedControlsTo(pPopup);
   }
 }
 

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "toolkit/commandbars/commandbar.h"
+#include "toolkit/commandbars/controlbutton.h"
+#include "toolkit/commandbars/controlpopup.h"
 
 class CTKDockBar;
 class CTKDockContext;
@@ -25,8 +27,8 @@ class CTKToolBar : public CTKCommandBar {
   static constexpr DWORD kDefaultFlags = kTKBarFlagAlignTop | kTKBarFlagAlignBottom | kTKBarFlagAlignLeft |
                                          kTKBarFlagAlignRight | kTKBarFlagFloating | kTKBarFlagHideWrap;
   // Any of these lets the user drag the bar.
-  static constexpr DWORD kDragFlags = kTKBarFlagAlignTop | kTKBarFlagAlignBottom | kTKBarFlagAlignLeft |
-                                      kTKBarFlagAlignRight | kTKBarFlagFloating;
+  static constexpr DWORD kDragFlags =
+      kTKBarFlagAlignTop | kTKBarFlagAlignBottom | kTKBarFlagAlignLeft | kTKBarFlagAlignRight | kTKBarFlagFloating;
   // The room along a docked bar kept for its chevron.
   static constexpr int kExpandButtonReserve = 11;
   // A floating bar's border on every side.
@@ -94,6 +96,9 @@ class CTKToolBar : public CTKCommandBar {
   virtual BOOL IsChanged();
   // The "Add or Remove Buttons" list of the bar's controls into the popup.
   void BuildCustomizePopup(CTKPopupBar* pPopup);
+  // Copies of the controls that went into the overflow, shown and without
+  // group starts, at the end of the popup.
+  void AddWrappedControlsTo(CTKPopupBar* pPopup) const;
   // Called for each control while that list is built.
   virtual void OnCustomizeBuildControl(CTKControl* /*pControl*/) {}
 
@@ -116,6 +121,15 @@ class CTKToolBar : public CTKCommandBar {
   // The chevron or close button, made when first needed.
   CTKControl* FindOrCreateExpandButton();
   CTKControl* FindOrCreateHideButton();
+  // The chevron or close button when the bar has one; null otherwise.
+  CTKControl* FindSpecialButton(int nId) const;
+  // Where the chevron goes in the room kept for it along a docked bar of
+  // the size and borders (the borders with that room).
+  void PlaceExpandButton(CTKControl* pExpand, CSize sz, const CRect& rcBorders, BOOL bHorizontal);
+  // The site's client size as WM_SIZE, for a bar without command bars.
+  void SendSizeToSite();
+  // Handlers that may run a control's command keep the bar alive.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   void OnRButtonDown(UINT nFlags, CPoint point);
@@ -144,4 +158,59 @@ class CTKToolBar : public CTKCommandBar {
   BOOL m_bContextMenuPresent = TRUE;
   BOOL m_bInRecalcLayout = FALSE;
   BOOL m_bVisible = TRUE;
+};
+
+// The chevron: opens a popup with what the bars of the row hid for want of
+// room and the "Add or Remove Buttons" lists.
+class CTKToolBar::CControlButtonExpand : public CTKControlPopup {
+ public:
+  CControlButtonExpand();
+  // Also notes whether any control of the bar went into the overflow.
+  void SetRect(CRect rcControl) override;
+  void Draw(CDC* pDC) override;
+  BOOL SetPopuped(BOOL bPopuped) override;
+  // Its text is the tooltip alone.
+  CString GetCaption() const override { return CString(); }
+  void SetBeginGroup(BOOL) override {}
+  BOOL IsCaptionVisible() override { return FALSE; }
+  BOOL IsCustomizable() const override { return FALSE; }
+  // Some control of the bar is hidden for want of room.
+  BOOL HasHiddenControls() const { return m_bHiddenExists; }
+
+ protected:
+  // The popup the chevron opens, filled with its lines.
+  CTKPopupBar* CreateExpandPopup(CTKToolBar* pBar);
+
+  BOOL m_bHiddenExists = FALSE;
+};
+
+// The close button in a floating bar's caption: it hides the bar.
+class CTKToolBar::CControlButtonHide : public CTKControlButton {
+ public:
+  CControlButtonHide();
+  void Draw(CDC* pDC) override;
+  void OnExecute() override;
+  void SetBeginGroup(BOOL) override {}
+  BOOL IsCaptionVisible() override { return FALSE; }
+  BOOL IsCustomizable() const override { return FALSE; }
+};
+
+// A line of the "Add or Remove Buttons" list: linked to a control of a bar
+// it shows or hides it; linked to a bar (id 9123) it resets the bar.
+class CTKToolBar::CControlButtonCustomize : public CTKControlButton {
+ public:
+  CControlButtonCustomize();
+  ~CControlButtonCustomize() override;
+  void OnExecute() override;
+  // The line holds a reference on its control. The bar is only named: its
+  // chevron owns the list, and a line acts on a bar the command bars still
+  // list.
+  void SetLinkedControl(CTKControl* pControl);
+  void SetLinkedBar(CTKToolBar* pBar);
+  CTKControl* GetLinkedControl() const { return m_pLinkedControl; }
+  CTKToolBar* GetLinkedBar() const { return m_pLinkedBar; }
+
+ protected:
+  CTKControl* m_pLinkedControl = nullptr;
+  CTKToolBar* m_pLinkedBar = nullptr;
 };

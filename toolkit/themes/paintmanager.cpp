@@ -6,6 +6,7 @@
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlaction.h"
+#include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/scopeddc.h"
@@ -17,6 +18,13 @@ namespace {
 constexpr int kColorWindow = 5;
 constexpr int kColorBtnFace = 15;
 constexpr int kColorBtnHighlight = 20;
+constexpr int kColorBtnShadow = 16;
+constexpr int kColorCaption = 16;
+// A floating bar's border around its caption.
+constexpr int kFloatingInset = 3;
+// The dots of a docked bar's gripper.
+constexpr int kGripperDot = 2;
+constexpr int kGripperStep = 4;
 // The smallest row a control gets.
 constexpr int kMinControlHeight = 22;
 // A menu font smaller than this is raised to it.
@@ -64,6 +72,14 @@ TKControlStates StatesOf(CTKControl* pControl) {
 
 bool IsVerticalPosition(TKBarPosition position) {
   return position == TKBarPosition::Left || position == TKBarPosition::Right;
+}
+
+// A tool bar (or menu bar) in one of the four dock bars or placed by the
+// frame: it shows a gripper.
+bool IsDockedToolBar(const CTKCommandBar* pBar) {
+  const int nPosition = static_cast<int>(pBar->GetPosition());
+  return nPosition >= 0 && nPosition <= 3 && !pBar->IsPopupBar() &&
+         (pBar->GetType() == TKBarType::Normal || pBar->GetType() == TKBarType::MenuBar);
 }
 
 }  // namespace
@@ -457,21 +473,115 @@ CRect CTKPaintManager::GetSplitButtonCommandRect(CTKControl* pControl) {
 // ---- bars ----
 
 CSize CTKPaintManager::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) {
-  if (!pBar || pBar->GetPosition() != TKBarPosition::Floating) return CSize(0, 0);
+  if (!pBar) return CSize(0, 0);
+  if (pBar->GetPosition() != TKBarPosition::Floating) {
+    if (!IsDockedToolBar(pBar)) return CSize(0, 0);
+    if (bDraw && pDC) DrawDockedGripper(pDC, pBar);
+    return IsVerticalPosition(pBar->GetPosition()) ? CSize(0, kDockedGripperSize) : CSize(kDockedGripperSize, 0);
+  }
   // A floating bar's caption strip in the small-caption font.
   MeasureDC dc(pDC);
   CTKFontDC font(dc.Get(), &m_fontSmCaption);
   const CSize sz(0, dc->GetTextExtent(CString(u" ")).cy + 4);
   if (bDraw && pDC && pBar->GetSafeHwnd()) {
+    // Inside the floating bar's border, level with its caption buttons.
     CRect rc;
     pBar->GetClientRect(&rc);
+    rc.DeflateRect(kFloatingInset, kFloatingInset);
     rc.bottom = rc.top + sz.cy;
-    pDC->FillSolidRect(rc, GetColor(16));
+    pDC->FillSolidRect(rc, GetColor(kColorCaption));
+    // The title ends where the caption's buttons begin.
+    CRect rcTitle(rc.left + 3, rc.top, rc.right, rc.bottom);
+    for (int i = 0; i < pBar->GetControlCount(); ++i) {
+      CTKControl* pControl = pBar->GetControl(i);
+      if (pControl->IsVisible() && pControl->GetRect().top < rc.bottom)
+        rcTitle.right = std::min(rcTitle.right, pControl->GetRect().left);
+    }
     pDC->SetTextColor(GetColor(kColorBtnHighlight));
-    rc.left += 3;
-    pDC->DrawText(pBar->GetTitle(), &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    // The title lies on the caption's colour.
+    const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    pDC->DrawText(pBar->GetTitle(), &rcTitle, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    pDC->SetBkMode(nOldMode);
   }
   return sz;
+}
+
+void CTKPaintManager::DrawDockedGripper(CDC* pDC, CTKCommandBar* pBar) {
+  if (!pBar->GetSafeHwnd()) return;
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  const CRect rcBorders = GetCommandBarBorders(pBar);
+  const COLORREF clrDot = GetColor(kColorBtnShadow);
+  // Two-pixel dots every four pixels, centred in the gripper's width.
+  constexpr int kInset = (kDockedGripperSize - kGripperDot) / 2;
+  if (IsVerticalPosition(pBar->GetPosition())) {
+    const int y = rc.top + rcBorders.top + kInset;
+    for (int x = rc.left + rcBorders.left + kGripperDot; x + kGripperDot <= rc.right - rcBorders.right - kGripperDot;
+         x += kGripperStep)
+      pDC->FillSolidRect(x, y, kGripperDot, kGripperDot, clrDot);
+  } else {
+    const int x = rc.left + rcBorders.left + kInset;
+    for (int y = rc.top + rcBorders.top + kGripperDot; y + kGripperDot <= rc.bottom - rcBorders.bottom - kGripperDot;
+         y += kGripperStep)
+      pDC->FillSolidRect(x, y, kGripperDot, kGripperDot, clrDot);
+  }
+}
+
+CSize CTKPaintManager::DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw) {
+  if (nKind != kTKSpecialDockedChevron && nKind != kTKSpecialFloatingChevron && nKind != kTKSpecialCloseButton)
+    return CTKBarPaintManager::DrawSpecialButton(pDC, nKind, pControl, pBar, bDraw);
+  if (!pControl) return CSize(0, 0);
+  const CRect rc = pControl->GetRect();
+  // The bar placed the button in the room it keeps; the look keeps it there.
+  if (!bDraw || !pDC) return rc.Size();
+  TKControlStates states;
+  states.nSelected = pControl->GetSelected();
+  states.nPressed = pControl->GetPressed();
+  states.nPopuped = pControl->GetPopuped();
+  const TKBarType barType = pBar ? pBar->GetType() : TKBarType::Normal;
+  const TKBarPosition barPosition = pBar ? pBar->GetPosition() : TKBarPosition::Top;
+  DrawRectangle(pDC, rc, states, barType, barPosition);
+  const bool bHot = states.nSelected || states.nPressed || states.nPopuped;
+  // On the caption the glyphs take the caption's text colour until hot.
+  const COLORREF clrGlyph = nKind == kTKSpecialDockedChevron || bHot
+                                ? GetRectangleTextColor(states, barType, barPosition)
+                                : GetColor(kColorBtnHighlight);
+  const CPoint c = rc.CenterPoint();
+  if (nKind == kTKSpecialCloseButton) {
+    // A cross of two diagonals.
+    for (int i = -3; i <= 3; ++i) {
+      pDC->FillSolidRect(c.x + i, c.y + i, 2, 1, clrGlyph);
+      pDC->FillSolidRect(c.x + i, c.y - i, 2, 1, clrGlyph);
+    }
+    return CSize(0, 0);
+  }
+  auto* pExpand = dynamic_cast<CTKToolBar::CControlButtonExpand*>(pControl);
+  const bool bHidden = pExpand && pExpand->HasHiddenControls();
+  // Drawn as on a horizontal bar: "a" runs across the glyph, "b" down it.
+  // A bar along a side sees it turned: the marks point down, the arrow right.
+  const bool bVertical = nKind == kTKSpecialDockedChevron && IsVerticalPosition(barPosition);
+  auto fill = [&](int a, int b, int cxA, int cyB) {
+    if (bVertical) pDC->FillSolidRect(b, a, cyB, cxA, clrGlyph);
+    else pDC->FillSolidRect(a, b, cxA, cyB, clrGlyph);
+  };
+  const int nMiddleA = bVertical ? c.y : c.x;
+  const int nMiddleB = bVertical ? c.x : c.y;
+  const int nStartB = bVertical ? rc.left : rc.top;
+  const int nEndB = bVertical ? rc.right : rc.bottom;
+  if (bHidden) {
+    // ">>" near the start while controls are hidden.
+    for (int nMark = 0; nMark < 2; ++nMark) {
+      const int a = nMiddleA - 3 + nMark * 4;
+      for (int i = 0; i < 3; ++i) {
+        fill(a + i, nStartB + 3 + i, 1, 1);
+        fill(a + i, nStartB + 7 - i, 1, 1);
+      }
+    }
+  }
+  // The arrow under the marks on a docked bar; in the middle of a caption.
+  const int b = nKind == kTKSpecialDockedChevron ? nEndB - 6 : nMiddleB - 1;
+  for (int i = 0; i < 3; ++i) fill(nMiddleA - 2 + i, b + i, 5 - 2 * i, 1);
+  return CSize(0, 0);
 }
 
 CRect CTKPaintManager::GetCommandBarBorders(CTKCommandBar*) { return CRect(2, 2, 2, 2); }

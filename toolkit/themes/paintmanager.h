@@ -83,6 +83,13 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   CSize DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) override;
   CRect GetCommandBarBorders(CTKCommandBar* pBar) override;
   int GetPopupBarGripperWidth(CTKCommandBar* pBar) override;
+  // The tool bars' chevrons (docked and in a floating caption) and the
+  // floating caption's close button; the menus' expand button is the
+  // base's.
+  CSize DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw) override;
+
+  // A docked tool bar's gripper: this wide across the bar, a strip of dots.
+  static constexpr int kDockedGripperSize = 7;
 
   // The gap between a popup's icon column and its captions.
   int m_nPopupBarTextPadding = 4;
@@ -97,6 +104,8 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   // The caption beside an icon area of w x h (the bar's button size).
   CSize DrawCaptionBesideIcon(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw, BOOL bDropDownArrow, int nWidth,
                               int nHeight, BOOL bHasIcon);
+  // A docked tool bar's strip of dots along its start.
+  void DrawDockedGripper(CDC* pDC, CTKCommandBar* pBar);
   // The caption of a control that the look draws: the text colour is set.
   void DrawCaptionText(CDC* pDC, CTKControl* pControl, const CString& strText, CRect rc, BOOL bVertical,
                        BOOL bCentered);

@@ -345,7 +345,7 @@ TEST_F(BarListTest, BarsOfARowStayInsideTheDockBar) {
   EXPECT_GE(rcLong.left, rcDock.left);
   EXPECT_LE(rcLong.right, rcShort.left) << "in their order";
   EXPECT_LE(rcShort.right, rcDock.right);
-  EXPECT_EQ(pLong->GetControl(pLong->GetControlCount() - 1)->GetHideFlags(), kTKHideWrap);
+  EXPECT_EQ(pLong->GetControls()->FindControl(729)->GetHideFlags(), kTKHideWrap);
 }
 
 TEST_F(BarListTest, TheOwnerGoingTakesItsBarsAndDockBarsWithIt) {

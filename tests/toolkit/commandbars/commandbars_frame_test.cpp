@@ -121,7 +121,8 @@ TEST_F(FrameMessagesTest, AFocusedBarEditTakesItsCommandsFirst) {
 
 TEST_F(FrameMessagesTest, IdleUpdateReachesFloatingBars) {
   CTKToolBar* pFloating = AddBar(u"Tools", TKBarPosition::Floating, 4);
-  const int nId = pFloating->GetControl(0)->GetID();
+  // The button AddBar gave the bar, after the caption's own buttons.
+  const int nId = pFloating->GetControl(pFloating->GetControlCount() - 1)->GetID();
   int nUpdates = 0;
   m_pFrame->m_updates[nId] = [&nUpdates](CCmdUI*) { ++nUpdates; };
   ::SendMessage(FrameHwnd(), WM_IDLEUPDATECMDUI, TRUE, 0);
