@@ -502,10 +502,11 @@ void CTKCommandBars::ShowToolBarsContextMenu(WPARAM wParam, CPoint ptScreen, con
 void CTKCommandBars::FillExpandPopup(CTKToolBar* pBar, CTKPopupBar* pPopup) {
   CTKDockBar* pDockBar = pBar ? pBar->GetDockBar() : nullptr;
   if (!pDockBar || !pPopup) return;
-  // The dock bar holds one row: every bar of it hands over what did not fit.
-  for (int i = 0; i < pDockBar->GetDockedCount(); ++i) {
-    CTKToolBar* pRowBar = pDockBar->GetDockedCommandBar(i);
-    if (!pRowBar->IsVisible()) continue;
+  // Every bar of the row hands over what did not fit.
+  CArray<CTKToolBar*, CTKToolBar*> arrRow;
+  pDockBar->GetRowBars(pDockBar->FindBar(pBar), arrRow);
+  for (INT_PTR i = 0; i < arrRow.GetSize(); ++i) {
+    CTKToolBar* pRowBar = arrRow[i];
     for (int j = 0; j < pRowBar->GetControlCount(); ++j) {
       CTKControl* pControl = pRowBar->GetControl(j);
       if (pControl->GetHideFlags() != kTKHideWrap) continue;
