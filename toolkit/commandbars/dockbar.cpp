@@ -349,8 +349,10 @@ int CTKDockBar::LayoutRowWrapped(CArray<CTKToolBar*, CTKToolBar*>& arrRow, int& 
 }
 
 void CTKDockBar::MeasureLine(CArray<CTKToolBar*, CTKToolBar*>& arrRow, int nOffset, int nLength,
-                             CDockInfoArray& arrInfo, CDWordArray& arrModes) {
+                             CDockInfoArray& arrInfo, CLineLayoutArray& arrLayout) {
   const BOOL bHorizontal = IsHorizontal();
+  std::vector<std::pair<DOCK_INFO, LINE_LAYOUT>> line;
+  line.reserve(static_cast<size_t>(arrRow.GetSize()));
   for (INT_PTR i = 0; i < arrRow.GetSize(); ++i) {
     CTKToolBar* pBar = arrRow[i];
     const DWORD dwMode = GetDockLayoutMode(pBar);
@@ -365,20 +367,26 @@ void CTKDockBar::MeasureLine(CArray<CTKToolBar*, CTKToolBar*>& arrRow, int nOffs
                        CSize(AlongOf(sz, bHorizontal), AcrossOf(sz, bHorizontal)));
     info.rcStart = info.rcBar;
     info.nIndex = static_cast<int>(i);
-    arrInfo.Add(info);
+    LINE_LAYOUT layout;
+    layout.dwMode = dwMode;
+    layout.szFull = sz;
+    line.emplace_back(info, layout);
   }
   // Equal left edges keep their row order.
-  std::stable_sort(arrInfo.GetData(), arrInfo.GetData() + arrInfo.GetSize(),
-                   [](const DOCK_INFO& a, const DOCK_INFO& b) { return a.rcBar.left < b.rcBar.left; });
-  for (INT_PTR i = 0; i < arrInfo.GetSize(); ++i) arrModes.Add(GetDockLayoutMode(arrInfo[i].pBar));
+  std::stable_sort(line.begin(), line.end(),
+                   [](const auto& a, const auto& b) { return a.first.rcBar.left < b.first.rcBar.left; });
+  for (const auto& entry : line) {
+    arrInfo.Add(entry.first);
+    arrLayout.Add(entry.second);
+  }
 }
 
 int CTKDockBar::AdjustRow(CArray<CTKToolBar*, CTKToolBar*>& arrRow, int nOffset, int nLength, BOOL bHorizontal,
                           AFX_SIZEPARENTPARAMS* pLayout, int& nRemove) {
   nRemove = -1;
   CDockInfoArray arrInfo;
-  CDWordArray arrModes;
-  MeasureLine(arrRow, nOffset, nLength, arrInfo, arrModes);
+  CLineLayoutArray arrLayout;
+  MeasureLine(arrRow, nOffset, nLength, arrInfo, arrLayout);
   const int nCount = static_cast<int>(arrInfo.GetSize());
   if (nCount == 0) return 0;
 
@@ -417,28 +425,32 @@ int CTKDockBar::AdjustRow(CArray<CTKToolBar*, CTKToolBar*>& arrRow, int nOffset,
     nPrevRight = rc.right;
   }
 
-  if (arrInfo[nCount - 1].rcBar.right > nLength && !ShrinkLine(arrInfo, arrModes, nLength, nRemove)) return -1;
+  if (arrInfo[nCount - 1].rcBar.right > nLength && !ShrinkLine(arrInfo, arrLayout, nLength, nRemove)) return -1;
 
-  // Every bar of the line gets the line's thickness.
+  // Every bar of the line gets the line's thickness. A bar that kept its
+  // length has been measured already.
   int nThickness = 0;
   for (int i = 0; i < nCount; ++i) {
-    const CSize sz = arrInfo[i].pBar->CalcDockingLayout(arrInfo[i].rcBar.Width(), arrModes[i]);
+    const int nGiven = arrInfo[i].rcBar.Width();
+    const CSize sz = nGiven == AlongOf(arrLayout[i].szFull, bHorizontal)
+                         ? arrLayout[i].szFull
+                         : arrInfo[i].pBar->CalcDockingLayout(nGiven, arrLayout[i].dwMode);
     nThickness = std::max(nThickness, AcrossOf(sz, bHorizontal));
   }
-  if (pLayout && pLayout->hDWP) CommitLine(arrInfo, arrModes, nLength, nThickness, pLayout);
+  if (pLayout && pLayout->hDWP) CommitLine(arrInfo, arrLayout, nLength, nThickness, pLayout);
   return nThickness;
 }
 
-BOOL CTKDockBar::ShrinkLine(CDockInfoArray& arrInfo, const CDWordArray& arrModes, int nLength, int& nRemove) {
+BOOL CTKDockBar::ShrinkLine(CDockInfoArray& arrInfo, const CLineLayoutArray& arrLayout, int nLength, int& nRemove) {
   const BOOL bHorizontal = IsHorizontal();
   const int nCount = static_cast<int>(arrInfo.GetSize());
   // Only a bar that hides what does not fit can be shorter than it is.
   int nTotalMin = 0;
   for (int i = 0; i < nCount; ++i) {
     DOCK_INFO& info = arrInfo[i];
-    info.nMinWidth = (arrModes[i] & kTKLayoutHideWrap)
-                         ? AlongOf(info.pBar->CalcDockingLayout(1, arrModes[i]), bHorizontal)
-                         : info.rcBar.Width();
+    const DWORD dwMode = arrLayout[i].dwMode;
+    info.nMinWidth = (dwMode & kTKLayoutHideWrap) ? AlongOf(info.pBar->CalcDockingLayout(1, dwMode), bHorizontal)
+                                                  : info.rcBar.Width();
     info.nTotalMinWidth = nTotalMin;
     nTotalMin += info.nMinWidth;
   }
@@ -462,14 +474,14 @@ BOOL CTKDockBar::ShrinkLine(CDockInfoArray& arrInfo, const CDWordArray& arrModes
   return TRUE;
 }
 
-void CTKDockBar::CommitLine(CDockInfoArray& arrInfo, const CDWordArray& arrModes, int nLength, int nThickness,
+void CTKDockBar::CommitLine(CDockInfoArray& arrInfo, const CLineLayoutArray& arrLayout, int nLength, int nThickness,
                             AFX_SIZEPARENTPARAMS* pLayout) {
   const BOOL bHorizontal = IsHorizontal();
   const int nCount = static_cast<int>(arrInfo.GetSize());
   for (int i = 0; i < nCount; ++i) {
     DOCK_INFO& info = arrInfo[i];
     CTKToolBar* pBar = info.pBar;
-    DWORD dwMode = arrModes[i] | LM_COMMIT;
+    DWORD dwMode = arrLayout[i].dwMode | LM_COMMIT;
     int nStart = info.rcBar.left;
     int nEnd = info.rcBar.right;
     // A bar that shares out the free room fills the gaps on both sides.

@@ -110,15 +110,22 @@ class CTKDockBar : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  protected:
+  // Beside each working record: the bar's layout mode and its size for the
+  // whole length.
+  struct LINE_LAYOUT {
+    DWORD dwMode = 0;
+    CSize szFull;
+  };
+  using CLineLayoutArray = CArray<LINE_LAYOUT, const LINE_LAYOUT&>;
   // The working records of one line, along x (transposed for a vertical
-  // dock bar), with each bar's layout mode beside it.
+  // dock bar), sorted by their left edges.
   void MeasureLine(CArray<CTKToolBar*, CTKToolBar*>& arrRow, int nOffset, int nLength, CDockInfoArray& arrInfo,
-                   CDWordArray& arrModes);
+                   CLineLayoutArray& arrLayout);
   // The shrink step: FALSE with the bar to move on when the line is too
   // long even with every bar at its least.
-  BOOL ShrinkLine(CDockInfoArray& arrInfo, const CDWordArray& arrModes, int nLength, int& nRemove);
+  BOOL ShrinkLine(CDockInfoArray& arrInfo, const CLineLayoutArray& arrLayout, int nLength, int& nRemove);
   // Places the line's bars at their final rectangles.
-  void CommitLine(CDockInfoArray& arrInfo, const CDWordArray& arrModes, int nLength, int nThickness,
+  void CommitLine(CDockInfoArray& arrInfo, const CLineLayoutArray& arrLayout, int nLength, int nThickness,
                   AFX_SIZEPARENTPARAMS* pLayout);
   // The menu bar, when it is a ribbon lying in this dock bar.
   CTKToolBar* GetRibbonMenuBar() const;
