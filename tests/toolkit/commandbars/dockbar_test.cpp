@@ -475,6 +475,16 @@ TEST_F(DockBarTest, TheBackgroundIsTheLooksAndARightClickOffersTheBarList) {
   // The look fills the dock bar with its face colour where no bar lies.
   EXPECT_EQ(pv::test::WindowPixel(hwndTop, 300, 20), m_look->GetColor(COLOR_3DFACE));
   EXPECT_EQ(pv::test::WindowPixel(hwndTop, 599, 39), m_look->GetColor(COLOR_3DFACE));
+  // Printed into another device context, the same.
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateBitmap(kLength, 40, 1, 32, nullptr));
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  dc.FillSolidRect(0, 0, kLength, 40, RGB(200, 100, 50));
+  ::SendMessage(hwndTop, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), PRF_CLIENT);
+  EXPECT_EQ(dc.GetPixel(300, 20), m_look->GetColor(COLOR_3DFACE));
+  dc.SelectObject(pOld);
 
   int nOffered = 0;
   m_pFrame->m_handlers[TK_CBM_TOOLBARSCONTEXTMENU] = [&](WPARAM wParam, LPARAM lParam) -> LRESULT {
@@ -539,6 +549,33 @@ TEST_F(DockBarTest, RealToolBarsFollowTheFramesWidth) {
   expectRows("narrow");
   EXPECT_EQ(pFirst->GetControl(pFirst->GetControlCount() - 1)->GetHideFlags(), kTKHideWrap)
       << "the first bar hides what does not fit";
+}
+
+// The chevron's popup of a bar gathers what the bars of its row hid, not
+// what bars of other rows hid.
+TEST_F(DockBarTest, TheExpandPopupTakesTheHiddenControlsOfTheBarsRowOnly) {
+  CTKToolBar* pFirst = AddBar(u"First", TKBarPosition::Top, 2);
+  CTKToolBar* pSecond = AddBar(u"Second", TKBarPosition::Top, 3);
+  for (int i = 0; i < 40; ++i) {
+    pFirst->GetControls()->AddByType(TKControlType::Button, 700 + i)->SetCaption(u"Button");
+    pSecond->GetControls()->AddByType(TKControlType::Button, 800 + i)->SetCaption(u"Button");
+  }
+  m_pCommandBars->RecalcFrameLayout();
+  Layout();
+  ASSERT_EQ(Rows(Dock(TKBarPosition::Top)), "|First|Second|");
+  ASSERT_EQ(pSecond->GetControl(pSecond->GetControlCount() - 1)->GetHideFlags(), kTKHideWrap);
+  int nHidden = 0;
+  for (int i = 0; i < pFirst->GetControlCount(); ++i) nHidden += pFirst->GetControl(i)->GetHideFlags() == kTKHideWrap;
+  ASSERT_GT(nHidden, 0);
+
+  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+  m_pCommandBars->FillExpandPopup(pFirst, pPopup);
+  EXPECT_EQ(pPopup->GetControlCount(), nHidden);
+  for (int i = 0; i < pPopup->GetControlCount(); ++i) {
+    EXPECT_GE(pPopup->GetControl(i)->GetID(), 700);
+    EXPECT_LT(pPopup->GetControl(i)->GetID(), 800) << "only the first row's bar";
+  }
+  pPopup->InternalRelease();
 }
 
 }  // namespace
