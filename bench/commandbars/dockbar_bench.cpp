@@ -123,30 +123,23 @@ class Bench {
   int m_nWidth = kFrameWidth;
 };
 
-void DockFrameResize20x20(benchmark::State& state) {
+// The layout timed by the step given, beside the bars' own layouts.
+void TimeAgainstBarLayouts(benchmark::State& state, double (Bench::*pStep)()) {
   Bench bench;
   std::vector<double> ratios;
   for (auto _ : state) {
-    const double resize = bench.Reposition();
+    const double resize = (bench.*pStep)();
     const double layouts = bench.BarLayoutsOnly();
     ratios.push_back(layouts > 0 ? resize / layouts : 0);
     state.SetIterationTime(resize);
   }
   state.counters["x_layout"] = Median(ratios);
 }
+
+void DockFrameResize20x20(benchmark::State& state) { TimeAgainstBarLayouts(state, &Bench::Reposition); }
 BENCHMARK(DockFrameResize20x20)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(BenchIterations(500));
 
-void DockWindowResize20x20(benchmark::State& state) {
-  Bench bench;
-  std::vector<double> ratios;
-  for (auto _ : state) {
-    const double resize = bench.Resize();
-    const double layouts = bench.BarLayoutsOnly();
-    ratios.push_back(layouts > 0 ? resize / layouts : 0);
-    state.SetIterationTime(resize);
-  }
-  state.counters["x_layout"] = Median(ratios);
-}
+void DockWindowResize20x20(benchmark::State& state) { TimeAgainstBarLayouts(state, &Bench::Resize); }
 BENCHMARK(DockWindowResize20x20)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(BenchIterations(500));
 
 }  // namespace

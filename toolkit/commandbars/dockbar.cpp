@@ -292,11 +292,10 @@ LRESULT CTKDockBar::OnSizeParent(WPARAM, LPARAM lParam) {
     pLayout->sizeTotal.cx += sz.cx;
     pLayout->sizeTotal.cy = std::max(pLayout->sizeTotal.cy, sz.cy);
   }
-  if (pLayout->hDWP) {
+  if (pLayout->hDWP)
     pLayout->hDWP = ::DeferWindowPos(pLayout->hDWP, m_hWnd, nullptr, rc.left, rc.top, rc.Width(), rc.Height(),
                                      SWP_NOZORDER | SWP_NOACTIVATE);
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
-  }
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
   return 0;
 }
 
