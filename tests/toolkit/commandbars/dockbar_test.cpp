@@ -234,6 +234,31 @@ TEST_F(DockBarTest, ATooWideRowShrinksRightmostFirstThenWrapsItsLastBar) {
   }
 }
 
+// While the user customises, a bar shows every control so that each can be
+// moved: it does not shrink, and the row wraps instead.
+TEST_F(DockBarTest, InCustomizeModeBarsDoNotShrink) {
+  struct Case {
+    BOOL bCustomize;
+    CRect rcSecond;
+    bool bHides;
+  };
+  const Case cases[] = {{FALSE, {400, 0, 600, 22}, true}, {TRUE, {300, 22, 600, 44}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bCustomize ? "customising" : "not customising");
+    m_pCommandBars->RemoveAll();
+    m_pCommandBars->SetCustomizeMode(c.bCustomize);
+    FixedSizeBar* pFirst = AddFixed(u"A", TKBarPosition::Floating, 400, 50);
+    FixedSizeBar* pSecond = AddFixed(u"B", TKBarPosition::Floating, 300, 50);
+    DropAt(pFirst, TKBarPosition::Top, 0, 11);
+    DropAt(pSecond, TKBarPosition::Top, 400, 11);
+    EXPECT_EQ(Rows(Dock(TKBarPosition::Top)), "|B A|");
+    EXPECT_EQ(RectText(InDock(pFirst)), RectText(CRect(0, 0, 400, 22)));
+    EXPECT_EQ(RectText(InDock(pSecond)), RectText(c.rcSecond));
+    EXPECT_EQ((pSecond->m_dwCommitted & kTKLayoutHideWrap) != 0, c.bHides);
+  }
+  m_pCommandBars->SetCustomizeMode(FALSE);
+}
+
 // The bars of a line share its thickness, and are committed with it.
 TEST_F(DockBarTest, BarsOfALineShareItsThickness) {
   FixedSizeBar* pThin = AddFixed(u"Thin", TKBarPosition::Floating, 100, 30, CTKToolBar::kDefaultFlags, 22);
