@@ -301,6 +301,8 @@ LRESULT CTKDockBar::OnSizeParent(WPARAM, LPARAM lParam) {
 
 CSize CTKDockBar::CalcFixedLayout(DWORD dwMode, int nLength, AFX_SIZEPARENTPARAMS* pLayout) {
   const BOOL bHorizontal = IsHorizontal();
+  // A frame squeezed below its borders still gives its bars no negative room.
+  nLength = std::max(nLength, 0);
   // The bars move inside this window: their positions are deferred apart
   // from the frame's.
   AFX_SIZEPARENTPARAMS own{};

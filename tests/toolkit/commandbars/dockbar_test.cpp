@@ -574,6 +574,14 @@ TEST_F(DockBarTest, RealToolBarsFollowTheFramesWidth) {
   expectRows("narrow");
   EXPECT_EQ(pFirst->GetControl(pFirst->GetControlCount() - 1)->GetHideFlags(), kTKHideWrap)
       << "the first bar hides what does not fit";
+
+  // Squeezed to nothing, the frame still lays its bars out inside.
+  ::SetWindowPos(FrameHwnd(), nullptr, 0, 0, 1, rcWindow.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Layout();
+  for (CTKToolBar* pBar : {pFirst, pSecond, pThird}) {
+    EXPECT_GE(InDock(pBar).left, 0);
+    EXPECT_GE(InDock(pBar).Width(), 0);
+  }
 }
 
 // The chevron's popup of a bar gathers what the bars of its row hid, not
