@@ -575,9 +575,14 @@ TEST_F(DockBarTest, RealToolBarsFollowTheFramesWidth) {
   EXPECT_EQ(pFirst->GetControl(pFirst->GetControlCount() - 1)->GetHideFlags(), kTKHideWrap)
       << "the first bar hides what does not fit";
 
-  // Squeezed to nothing, the frame still lays its bars out inside.
+  // Squeezed to nothing (the desktop lets it), the frame still lays its
+  // bars out inside.
+  pv::test::SetMetric(SM_CXMINTRACK, 1);
   ::SetWindowPos(FrameHwnd(), nullptr, 0, 0, 1, rcWindow.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Layout();
+  CRect rcSqueezed;
+  ::GetClientRect(FrameHwnd(), &rcSqueezed);
+  EXPECT_EQ(rcSqueezed.Width(), 0);
   for (CTKToolBar* pBar : {pFirst, pSecond, pThird}) {
     EXPECT_GE(InDock(pBar).left, 0);
     EXPECT_GE(InDock(pBar).Width(), 0);
