@@ -338,6 +338,23 @@ TEST_F(DockBarTest, RemovingTakesOneEntryAndAnEmptiedRow) {
   DropAt(pB, TKBarPosition::Top, 200, 11);
   CTKDockBar* pTop = Dock(TKBarPosition::Top);
   ASSERT_EQ(Rows(pTop), "|B A|C|");
+  // A row's visible bars in window order, from any of its entries.
+  struct RowCase {
+    CTKToolBar* pFrom;
+    bool bHideA;
+    std::vector<CTKToolBar*> expected;
+  };
+  const RowCase rowCases[] = {{pB, false, {pA, pB}}, {pA, false, {pA, pB}}, {pC, false, {pC}}, {pB, true, {pB}}};
+  for (const RowCase& c : rowCases) {
+    pA->SetVisible(!c.bHideA);
+    Layout();
+    CArray<CTKToolBar*, CTKToolBar*> arrRow;
+    pTop->GetRowBars(pTop->FindBar(c.pFrom), arrRow);
+    EXPECT_EQ(std::vector<CTKToolBar*>(arrRow.GetData(), arrRow.GetData() + arrRow.GetSize()), c.expected)
+        << Narrow(c.pFrom->GetTitle()) << (c.bHideA ? " A hidden" : "");
+  }
+  pA->SetVisible(TRUE);
+  Layout();
   EXPECT_FALSE(pTop->RemoveCommandBar(pA, pTop->FindBar(pA))) << "its only entry is skipped";
   EXPECT_EQ(pTop->FindBar(pA, 2), -1);
   EXPECT_EQ(pTop->FindBar(pA, 1), 2);
