@@ -132,9 +132,7 @@ void CTKDockBar::DockCommandBar(CTKToolBar* pBar, const CRect* prcScreen) {
     nIndex = InsertCommandBar(pBar, rc, rc.CenterPoint());
     if (pContext) pContext->m_rectMRUDockPos = rc;
   } else {
-    if (m_arrBars.GetSize() == 0 || m_arrBars[m_arrBars.GetSize() - 1]) m_arrBars.Add(nullptr);
-    nIndex = static_cast<int>(m_arrBars.Add(pBar));
-    m_arrBars.Add(nullptr);
+    nIndex = AppendRow(pBar);
     if (pContext) pContext->m_rectMRUDockPos.SetRectEmpty();
   }
 
@@ -182,9 +180,13 @@ int CTKDockBar::InsertCommandBar(CTKToolBar* pBar, const CRect& /*rcClient*/, CP
     }
     nNull = nEnd;
   }
-  if (m_arrBars.GetSize() == 0 || m_arrBars[m_arrBars.GetSize() - 1]) m_arrBars.Add(nullptr);
+  return AppendRow(pBar);
+}
+
+int CTKDockBar::AppendRow(CTKToolBar* pBar) {
+  if (m_arrBars.GetSize() == 0 || m_arrBars[m_arrBars.GetSize() - 1]) m_arrBars.Add(kNoBar);
   const int nIndex = static_cast<int>(m_arrBars.Add(pBar));
-  m_arrBars.Add(nullptr);
+  m_arrBars.Add(kNoBar);
   return nIndex;
 }
 

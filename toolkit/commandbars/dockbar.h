@@ -92,6 +92,8 @@ class CTKDockBar : public CWnd {
  protected:
   // Where a dropped bar goes by its client rectangle's centre; the new index.
   int InsertCommandBar(CTKToolBar* pBar, const CRect& rcClient, CPoint ptCenter);
+  // The bar in a new last row; its index.
+  int AppendRow(CTKToolBar* pBar);
   // A stretched bar stands alone in its row.
   void IsolateStretchedBars(CTKToolBar* pBar);
   // One stored row over as many lines as it needs; the thickness added.
