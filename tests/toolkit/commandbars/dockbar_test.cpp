@@ -134,6 +134,36 @@ TEST_F(DockBarTest, TheFrameGivesTheTopDockBarItsWholeWidth) {
   EXPECT_EQ(rc.Height(), 22);
 }
 
+// Each side's dock bar takes its bars' rows from its own edge of the frame's
+// client area, and the dock bars do not overlap.
+TEST_F(DockBarTest, EachDockBarLiesAlongItsEdge) {
+  for (int i = 0; i < 4; ++i) AddFixed(u"A", static_cast<TKBarPosition>(i), 100, 30, CTKToolBar::kDefaultFlags, 24);
+  Layout();
+  CRect rcClient;
+  ::GetClientRect(FrameHwnd(), &rcClient);
+  CRect rcDock[4];
+  for (int i = 0; i < 4; ++i) {
+    ::GetWindowRect(Dock(static_cast<TKBarPosition>(i))->GetSafeHwnd(), &rcDock[i]);
+    ::MapWindowPoints(nullptr, FrameHwnd(), reinterpret_cast<POINT*>(&rcDock[i]), 2);
+  }
+  const CRect& rcTop = rcDock[0];
+  const CRect& rcBottom = rcDock[1];
+  const CRect& rcLeft = rcDock[2];
+  const CRect& rcRight = rcDock[3];
+  EXPECT_EQ(rcTop.top, 0);
+  EXPECT_EQ(rcTop.Height(), 24);
+  EXPECT_EQ(rcBottom.bottom, rcClient.bottom);
+  EXPECT_EQ(rcBottom.Height(), 24);
+  EXPECT_EQ(rcLeft.left, 0);
+  EXPECT_EQ(rcLeft.Width(), 24);
+  EXPECT_EQ(rcRight.right, rcClient.right);
+  EXPECT_EQ(rcRight.Width(), 24);
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) EXPECT_FALSE(CRect().IntersectRect(rcDock[i], rcDock[j])) << i << " " << j;
+  // A vertical dock bar's bars stand in columns.
+  EXPECT_EQ(RectText(InDock(Dock(TKBarPosition::Right)->GetDockedCommandBar(1))), RectText(CRect(0, 0, 24, 100)));
+}
+
 // Bars dropped one after the other at the places given; where each ends up.
 TEST_F(DockBarTest, OverlappingBarsArePushedApartInTheirRow) {
   struct Drop {
