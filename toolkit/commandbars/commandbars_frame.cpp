@@ -502,11 +502,10 @@ void CTKCommandBars::ShowToolBarsContextMenu(WPARAM wParam, CPoint ptScreen, con
 void CTKCommandBars::FillExpandPopup(CTKToolBar* pBar, CTKPopupBar* pPopup) {
   CTKDockBar* pDockBar = pBar ? pBar->GetDockBar() : nullptr;
   if (!pDockBar || !pPopup) return;
-  // The dock bar holds one row: every bar of it hands over what did not fit.
-  for (int i = 0; i < pDockBar->GetDockedCount(); ++i) {
-    CTKToolBar* pRowBar = pDockBar->GetDockedCommandBar(i);
-    if (pRowBar && pRowBar->IsVisible()) pRowBar->AddWrappedControlsTo(pPopup);
-  }
+  // Every bar of the row hands over what did not fit.
+  CArray<CTKToolBar*, CTKToolBar*> arrRow;
+  pDockBar->GetRowBars(pDockBar->FindBar(pBar), arrRow);
+  for (INT_PTR i = 0; i < arrRow.GetSize(); ++i) arrRow[i]->AddWrappedControlsTo(pPopup);
 }
 
 // ---- popup tracking ----

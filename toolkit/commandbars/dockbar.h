@@ -14,6 +14,7 @@
 #include "platform/framework/afxwnd.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 
+class CTKBarPaintManager;
 class CTKCommandBars;
 class CTKToolBar;
 
@@ -82,14 +83,17 @@ class CTKDockBar : public CWnd {
   static constexpr const char16_t* kWindowClass = u"TKDockBar";
 
 #ifndef NDEBUG
-  // The list starts with a null, has no two nulls in a row but at its end,
-  // holds each bar once, and every bar names this dock bar.
+  // The list starts and ends with a null, has no two nulls in a row (but
+  // for the lone null of an empty dock bar), holds each bar once, and every
+  // bar names this dock bar.
   std::string CheckInvariants() const;
 #endif
 
  protected:
   // Where a dropped bar goes by its client rectangle's centre; the new index.
   int InsertCommandBar(CTKToolBar* pBar, const CRect& rcClient, CPoint ptCenter);
+  // The bar in a new last row; its index.
+  int AppendRow(CTKToolBar* pBar);
   // A stretched bar stands alone in its row.
   void IsolateStretchedBars(CTKToolBar* pBar);
   // One stored row over as many lines as it needs; the thickness added.
@@ -108,8 +112,26 @@ class CTKDockBar : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  protected:
-  // The stand-in placement the rows replace.
-  int LayoutBars(int nLength, HDWP hDWP);
+  // Beside each working record: the bar's layout mode and its size for the
+  // whole length.
+  struct LINE_LAYOUT {
+    DWORD dwMode = 0;
+    CSize szFull;
+  };
+  using CLineLayoutArray = CArray<LINE_LAYOUT, const LINE_LAYOUT&>;
+  // The working records of one line, along x (transposed for a vertical
+  // dock bar), sorted by their left edges.
+  void MeasureLine(CArray<CTKToolBar*, CTKToolBar*>& arrRow, int nOffset, int nLength, CDockInfoArray& arrInfo,
+                   CLineLayoutArray& arrLayout);
+  // The shrink step: FALSE with the bar to move on when the line is too
+  // long even with every bar at its least.
+  BOOL ShrinkLine(CDockInfoArray& arrInfo, const CLineLayoutArray& arrLayout, int nLength, int& nRemove);
+  // Places the line's bars at their final rectangles.
+  void CommitLine(CDockInfoArray& arrInfo, const CLineLayoutArray& arrLayout, int nLength, int nThickness,
+                  AFX_SIZEPARENTPARAMS* pLayout);
+  // The menu bar, when it is a ribbon lying in this dock bar.
+  CTKToolBar* GetRibbonMenuBar() const;
+  CTKBarPaintManager* GetLook() const;
 
   DWORD m_dwStyle = 0;
   CTKCommandBars* m_pCommandBars = nullptr;

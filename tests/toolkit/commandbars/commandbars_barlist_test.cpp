@@ -172,12 +172,16 @@ TEST_F(BarListTest, RemoveTakesTheBarOutOfItsDockBarAndTheList) {
   Layout();
   const HWND hwndFirst = pFirst->GetSafeHwnd();
   CTKDockBar* pTop = m_pCommandBars->GetDockBar(TKBarPosition::Top);
-  ASSERT_EQ(pTop->GetDockedCount(), 2);
+  // Each bar docked without a place opens a row of its own: null, First,
+  // null, Second, null.
+  ASSERT_EQ(pTop->GetDockedCount(), 5);
+  ASSERT_EQ(pTop->FindBar(pFirst), 1);
 
   m_pCommandBars->Remove(pFirst);
   EXPECT_FALSE(::IsWindow(hwndFirst));
-  EXPECT_EQ(pTop->GetDockedCount(), 1);
-  EXPECT_EQ(pTop->GetDockedCommandBar(0), pSecond);
+  EXPECT_EQ(pTop->FindBar(pFirst), -1);
+  EXPECT_EQ(pTop->GetDockedCount(), 3) << "the emptied row went with its separator";
+  EXPECT_EQ(pTop->GetDockedCommandBar(1), pSecond);
   EXPECT_EQ(m_pCommandBars->GetCount(), 1);
   EXPECT_EQ(m_pCommandBars->IndexOf(pSecond), 0);
 
@@ -185,7 +189,8 @@ TEST_F(BarListTest, RemoveTakesTheBarOutOfItsDockBarAndTheList) {
   AddBar(u"Third", TKBarPosition::Floating, 4);
   m_pCommandBars->RemoveAll();
   EXPECT_EQ(m_pCommandBars->GetCount(), 0);
-  EXPECT_EQ(pTop->GetDockedCount(), 0);
+  EXPECT_EQ(pTop->GetDockedCount(), 1) << "only the leading separator stays";
+  EXPECT_EQ(pTop->GetDockedCommandBar(0), nullptr);
   EXPECT_FALSE(::IsWindow(hwndSecond));
   Layout();
   EXPECT_EQ(ScreenRect(pTop).Height(), 0) << "an empty dock bar takes no room";
@@ -235,13 +240,15 @@ TEST_F(BarListTest, DockingMovesBarsBetweenSidesAndFloating) {
   CTKDockBar* pTop = m_pCommandBars->GetDockBar(TKBarPosition::Top);
   CTKDockBar* pRight = m_pCommandBars->GetDockBar(TKBarPosition::Right);
   ASSERT_TRUE(m_pCommandBars->DockCommandBar(pBar, TKBarPosition::Right));
-  EXPECT_EQ(pTop->GetDockedCount(), 0);
-  EXPECT_EQ(pRight->FindBar(pBar), 0);
+  EXPECT_EQ(pTop->GetDockedCount(), 1) << "only the leading separator stays";
+  EXPECT_EQ(pTop->FindBar(pBar), -1);
+  EXPECT_EQ(pRight->FindBar(pBar), 1);
   EXPECT_EQ(pBar->GetPosition(), TKBarPosition::Right);
   EXPECT_EQ(::GetParent(pBar->GetSafeHwnd()), pRight->GetSafeHwnd());
 
   ASSERT_TRUE(m_pCommandBars->FloatCommandBar(pBar));
-  EXPECT_EQ(pRight->GetDockedCount(), 0);
+  EXPECT_EQ(pRight->GetDockedCount(), 1);
+  EXPECT_EQ(pRight->FindBar(pBar), -1);
   EXPECT_EQ(pBar->GetDockBar(), nullptr);
   EXPECT_EQ(pBar->GetPosition(), TKBarPosition::Floating);
   EXPECT_TRUE(pBar->GetStyle() & WS_POPUP);
@@ -337,14 +344,21 @@ TEST_F(BarListTest, FindControlSearchesFromTheLastBar) {
 TEST_F(BarListTest, BarsOfARowStayInsideTheDockBar) {
   CTKToolBar* pLong = AddBar(u"Long", TKBarPosition::Top, 2);
   for (int i = 0; i < 30; ++i) pLong->GetControls()->AddByType(TKControlType::Button, 700 + i)->SetCaption(u"Button");
-  CTKToolBar* pShort = AddBar(u"Short", TKBarPosition::Top, 3);
   Layout();
-  const CRect rcDock = ScreenRect(m_pCommandBars->GetDockBar(TKBarPosition::Top));
+  // The second bar is dropped at the right end of the first one's row.
+  CTKDockBar* pTop = m_pCommandBars->GetDockBar(TKBarPosition::Top);
+  const CRect rcRow = ScreenRect(pTop);
+  CTKToolBar* pShort = AddBar(u"Short", TKBarPosition::Floating, 3);
+  const CRect rcDrop(rcRow.right - 60, rcRow.top, rcRow.right - 10, rcRow.bottom);
+  ASSERT_TRUE(m_pCommandBars->DockCommandBar(pShort, &rcDrop, pTop));
+  Layout();
+  const CRect rcDock = ScreenRect(pTop);
   const CRect rcLong = ScreenRect(pLong);
   const CRect rcShort = ScreenRect(pShort);
   EXPECT_GE(rcLong.left, rcDock.left);
   EXPECT_LE(rcLong.right, rcShort.left) << "in their order";
   EXPECT_LE(rcShort.right, rcDock.right);
+  EXPECT_EQ(rcShort.top, rcLong.top) << "in one row";
   EXPECT_EQ(pLong->GetControls()->FindControl(729)->GetHideFlags(), kTKHideWrap);
 }
 
