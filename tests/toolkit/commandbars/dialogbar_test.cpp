@@ -199,6 +199,8 @@ TEST_F(DialogBarTest, ResizingByTheEdgesTable) {
     CSize move;
     // The edges that land on the cursor; none when the resize is refused.
     int edges;
+    // The hosted window's requested size.
+    CSize szClient = CSize(200, 200);
   };
   const Case cases[] = {
       {"floating, bottom-right corner", TKBarPosition::Floating, -1, -1, CSize(40, 30), kRight | kBottom},
@@ -208,11 +210,17 @@ TEST_F(DialogBarTest, ResizingByTheEdgesTable) {
       {"floating, below 50 high: ignored", TKBarPosition::Floating, 60, 0, CSize(0, 190), 0},
       {"docked left, right edge: width only", TKBarPosition::Left, -1, 80, CSize(40, 25), kRight},
       {"docked top, bottom edge: height only", TKBarPosition::Top, 80, -1, CSize(35, 30), kBottom},
+      // Taller than the frame: the dock bar cuts it, its own height stays.
+      {"docked left and cut, right edge: width only", TKBarPosition::Left, -1, 80, CSize(40, 25), kRight,
+       CSize(200, 900)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DialogProbeBar* pBar = AddDialogBar(c.position);
     ASSERT_NE(pBar, nullptr);
+    pBar->SetSize(c.szClient);
+    pBar->OnRecalcLayout();
+    Layout();
     if (c.position == TKBarPosition::Floating) {
       ::SetWindowPos(pBar->GetSafeHwnd(), nullptr, 400, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       pv::test::PumpUntilIdle();
@@ -238,7 +246,7 @@ TEST_F(DialogBarTest, ResizingByTheEdgesTable) {
       EXPECT_EQ(pBar->GetFloatingSize(), szFloating + growth);
       EXPECT_EQ(pBar->GetDockedSize(), szDocked);
     } else {
-      EXPECT_EQ(pBar->GetDockedSize(), szDocked + growth);
+      EXPECT_EQ(pBar->GetDockedSize(), szDocked + CSize(growth.cx, c.edges & kBottom ? growth.cy : 0));
       EXPECT_EQ(pBar->GetFloatingSize(), szFloating);
     }
     // The hosted window fills the bar below the caption row.
@@ -375,18 +383,24 @@ TEST_F(DialogBarTest, TheCaptionOpensItsPopupOnlyWhenThePopupHasItems) {
   pBar->OnRecalcLayout();
   Layout();
   EXPECT_GT(CountPixels(pBar, triangle(), kInk), 6);
-  pv::test::Click(pt.x, pt.y);
-  pv::test::PumpUntilIdle();
-  ASSERT_NE(pPopup->GetSafeHwnd(), nullptr);
-  EXPECT_TRUE(::IsWindowVisible(pPopup->GetSafeHwnd()));
-  // Below the caption, right-aligned with it.
-  const CRect rcCaption = ScreenRectOf(pBar, pCaption);
-  const CRect rcPopup = ScreenRect(pPopup);
-  EXPECT_GE(rcPopup.top, rcCaption.bottom);
-  EXPECT_LE(rcPopup.top, rcCaption.bottom + 2);
-  EXPECT_EQ(rcPopup.right, rcCaption.right);
-  CTKCommandBars::ClosePopups();
-  pv::test::PumpUntilIdle();
+  // It opens below the caption, right-aligned with it, on any side.
+  for (TKBarPosition position : {TKBarPosition::Top, TKBarPosition::Left}) {
+    SCOPED_TRACE(static_cast<int>(position));
+    ASSERT_TRUE(pBar->SetPosition(position));
+    Layout();
+    const CPoint ptCaption = ScreenRectOf(pBar, pCaption).CenterPoint();
+    pv::test::Click(ptCaption.x, ptCaption.y);
+    pv::test::PumpUntilIdle();
+    ASSERT_NE(pPopup->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(pPopup->GetSafeHwnd()));
+    const CRect rcCaption = ScreenRectOf(pBar, pCaption);
+    const CRect rcPopup = ScreenRect(pPopup);
+    EXPECT_GE(rcPopup.top, rcCaption.bottom);
+    EXPECT_LE(rcPopup.top, rcCaption.bottom + 2);
+    EXPECT_EQ(rcPopup.right, rcCaption.right);
+    CTKCommandBars::ClosePopups();
+    pv::test::PumpUntilIdle();
+  }
 
   // The bar's own caption text wins over its title.
   pBar->SetCaption(u"Details");
