@@ -168,6 +168,9 @@ void CTKDockContext::MoveStep(CPoint ptScreen) {
     m_ptLast = ptScreen;
     return;
   }
+  // A bar that may not go there stays; the rectangles still follow the
+  // cursor, or the next step would count this movement twice.
+  m_ptLast = ptScreen;
   if (!(dwFlags & kTKBarFlagFloating)) return;
   if (m_pBar->GetPosition() != TKBarPosition::Floating && !pCommandBars->FloatCommandBar(m_pBar)) return;
 
@@ -183,7 +186,6 @@ void CTKDockContext::MoveStep(CPoint ptScreen) {
   m_rectDragFloat = rc;
   ::SetWindowPos(m_pBar->GetSafeHwnd(), nullptr, rc.left, rc.top, rc.Width(), rc.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
-  m_ptLast = ptScreen;
 }
 
 void CTKDockContext::ResizeToolBarStep(CPoint ptScreen) {
