@@ -71,9 +71,23 @@ class SuspendPopupHandling {
   SuspendPopupHandling& operator=(const SuspendPopupHandling&) = delete;
 };
 
+// The bar (and with it its dock context) lives until the holder goes, even
+// when a handler run by the loop releases it.
+class HoldBar {
+ public:
+  explicit HoldBar(CTKToolBar* pBar) : m_pBar(pBar) { m_pBar->InternalAddRef(); }
+  ~HoldBar() { m_pBar->InternalRelease(); }
+  HoldBar(const HoldBar&) = delete;
+  HoldBar& operator=(const HoldBar&) = delete;
+
+ private:
+  CTKToolBar* m_pBar;
+};
+
 }  // namespace
 
 void CTKDockContext::StartDrag(CPoint ptScreen) {
+  HoldBar hold(m_pBar);
   // A drag that ends floating leaves the docked memory as it was.
   const CRect rectSavedDock = m_rectMRUDockPos;
   const TKBarPosition savedDockPosition = m_uMRUDockPosition;
@@ -97,6 +111,7 @@ void CTKDockContext::StartDrag(CPoint ptScreen) {
 
 void CTKDockContext::StartResize(int nHitTest, CPoint ptScreen) {
   if (!IsResizeHit(nHitTest)) return;
+  HoldBar hold(m_pBar);
   m_nMode = nHitTest;
   m_ptLast = ptScreen;
   m_rectDragFloat = WindowRectOf(m_pBar->GetSafeHwnd());
@@ -112,7 +127,7 @@ void CTKDockContext::Track() {
   HWND hwnd = m_pBar->GetSafeHwnd();
   if (::GetCapture() || !pCommandBars || !hwnd) return;
   // The steps and the messages dispatched here may take the bar away.
-  m_pBar->InternalAddRef();
+  HoldBar hold(m_pBar);
   SuspendPopupHandling suspend;
   ::SetCapture(hwnd);
   MSG msg{};
@@ -145,7 +160,6 @@ void CTKDockContext::Track() {
   }
   if (hwnd && ::GetCapture() == hwnd) ::ReleaseCapture();
   pCommandBars->GetCommandBarsOptions()->bDirty = TRUE;
-  m_pBar->InternalRelease();
 }
 
 void CTKDockContext::MoveStep(CPoint ptScreen) {

@@ -23,7 +23,10 @@ class DockProbeBar : public CTKToolBar {
       case WM_LBUTTONDOWN: {
         CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         ClientToScreen(&pt);
+        // Held around the drag, as the tool bar's own handlers hold it.
+        InternalAddRef();
         GetDockContext()->StartDrag(pt);
+        InternalRelease();
         return 0;
       }
       case WM_LBUTTONDBLCLK:
@@ -339,6 +342,29 @@ TEST_F(DockContextTest, AQuitDuringTheDragEndsItAndReachesTheProgramOnce) {
   EXPECT_TRUE(ScreenRect(pBar).PtInRect(ptFloat));
   EXPECT_FALSE(ScreenRect(pBar).PtInRect(ptAfter));
   EXPECT_EQ(pBar->GetDockContext()->GetMode(), 0);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+}
+
+TEST_F(DockContextTest, ABarRemovedDuringItsDragEndsTheDrag) {
+  DockProbeBar* pBar = AddProbeBar(u"Standard", TKBarPosition::Top);
+  AddProbeBar(u"Other", TKBarPosition::Top);
+  const int nCount = m_pCommandBars->GetCount();
+  m_pFrame->m_handlers[WM_KEYDOWN] = [this, pBar](WPARAM wParam, LPARAM) -> LRESULT {
+    if (wParam == VK_F5) m_pCommandBars->Remove(pBar);
+    return 0;
+  };
+  const CPoint ptStart = GripPoint(pBar);
+  const CPoint ptFloat = ClientArea().CenterPoint();
+  pv::test::MouseDown(pv::test::Button::Left, ptStart.x, ptStart.y);
+  pv::test::MouseMove(ptFloat.x, ptFloat.y);
+  PressF5();
+  pv::test::MouseMove(ptFloat.x + 40, ptFloat.y + 40);
+  pv::test::MouseUp(pv::test::Button::Left, ptFloat.x + 40, ptFloat.y + 40);
+  pv::test::PumpUntilIdle();
+  m_pFrame->m_handlers.erase(WM_KEYDOWN);
+
+  EXPECT_EQ(m_pCommandBars->GetCount(), nCount - 1);
   EXPECT_EQ(::GetCapture(), nullptr);
   EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
 }
