@@ -34,22 +34,12 @@ constexpr char16_t kCloseGlyph[] = u"r";
 constexpr int kGlyphTenthsOfPoint = 80;
 constexpr int kReferenceDpi = 96;
 
-TKControlStates StatesOf(const CTKControl* pControl) {
-  TKControlStates states;
-  states.nSelected = pControl->GetSelected();
-  states.nPressed = pControl->GetPressed();
-  states.nEnabled = pControl->GetEnabled();
-  states.nChecked = pControl->GetChecked();
-  states.nPopuped = pControl->GetPopuped();
-  return states;
-}
-
 // The control's background as its bar draws it, and the text colour on it.
 COLORREF DrawControlBackground(CDC* pDC, CTKControl* pControl) {
   CTKBarPaintManager* pPaintManager = pControl->GetPaintManager();
   CTKCommandBar* pBar = pControl->GetParent();
   if (!pPaintManager || !pBar) return ::GetSysColor(COLOR_BTNTEXT);
-  const TKControlStates states = StatesOf(pControl);
+  const TKControlStates states = CTKBarPaintManager::GetControlStates(pControl);
   pPaintManager->DrawRectangle(pDC, pControl->GetRect(), states, pBar->GetType(), pBar->GetPosition());
   return pPaintManager->GetRectangleTextColor(states, pBar->GetType(), pBar->GetPosition());
 }
