@@ -100,7 +100,7 @@ void CTKDockContext::StartDrag(CPoint ptScreen) {
   Track();
   m_nMode = 0;
 
-  if (m_pBar->GetPosition() == TKBarPosition::Floating) {
+  if (m_pBar->GetSafeHwnd() && m_pBar->GetPosition() == TKBarPosition::Floating) {
     m_ptMRUFloatPos = m_rectDragFloat.TopLeft();
     if (!bWasFloating) {
       m_rectMRUDockPos = rectSavedDock;
@@ -117,6 +117,8 @@ void CTKDockContext::StartResize(int nHitTest, CPoint ptScreen) {
   m_rectDragFloat = WindowRectOf(m_pBar->GetSafeHwnd());
   Track();
   m_nMode = 0;
+  // A bar taken away meanwhile has no size to remember.
+  if (!m_pBar->GetSafeHwnd()) return;
   const CRect rcWindow = WindowRectOf(m_pBar->GetSafeHwnd());
   if (m_pBar->GetPosition() == TKBarPosition::Floating) m_ptMRUFloatPos = rcWindow.TopLeft();
   m_pBar->SetMRUWidth(rcWindow.Width());
