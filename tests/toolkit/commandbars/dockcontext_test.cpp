@@ -11,8 +11,8 @@
 namespace cbtest {
 
 // A tool bar whose mouse handlers hand the bar to its dock context: a press
-// drags it, a double click toggles it, a press on a floating bar's left or
-// right edge resizes it.
+// drags it, a double click toggles it, a press on a floating bar's edge
+// resizes it.
 class DockProbeBar : public CTKToolBar {
   DECLARE_DYNCREATE(DockProbeBar)
 
@@ -37,12 +37,14 @@ class DockProbeBar : public CTKToolBar {
         const CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         CRect rc;
         GetWindowRect(&rc);
+        if (pt.y < rc.top + kEdge) return HTTOP;
+        if (pt.y >= rc.bottom - kEdge) return HTBOTTOM;
         if (pt.x < rc.left + kEdge) return HTLEFT;
         if (pt.x >= rc.right - kEdge) return HTRIGHT;
         break;
       }
       case WM_NCLBUTTONDOWN:
-        if (wParam == HTLEFT || wParam == HTRIGHT) {
+        if (wParam >= HTLEFT && wParam <= HTBOTTOM) {
           GetDockContext()->StartResize(static_cast<int>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
           return 0;
         }
@@ -86,9 +88,9 @@ class DockContextTest : public OwnerTest {
     ::ClientToScreen(FrameHwnd(), reinterpret_cast<POINT*>(&rc.right));
     return rc;
   }
-  // A point on the bar's top border, off its controls and its sizing edges.
+  // A point near the bar's top left corner, off its sizing edges.
   static CPoint GripPoint(const CTKToolBar* pBar) {
-    return pv::test::ClientPoint(pBar->GetSafeHwnd(), DockProbeBar::kEdge + 2, 1);
+    return pv::test::ClientPoint(pBar->GetSafeHwnd(), DockProbeBar::kEdge + 1, DockProbeBar::kEdge + 1);
   }
 
   // What the user sees at the moment a key is pressed during a drag.
@@ -422,34 +424,61 @@ TEST_F(DockContextTest, ADoubleClickTogglesBetweenDockedAndFloating) {
 }
 
 TEST_F(DockContextTest, ResizingAFloatingBarByAnEdgeKeepsTheOppositeEdge) {
+  enum class Edge { Left, Right, Top, Bottom };
   struct Case {
     const char* what;
-    bool bLeft;
+    Edge edge;
   };
-  const Case cases[] = {{"left edge", true}, {"right edge", false}};
+  // Each drag asks for a narrower or a taller bar.
+  const Case cases[] = {
+      {"left edge in", Edge::Left},
+      {"right edge in", Edge::Right},
+      {"top edge up", Edge::Top},
+      {"bottom edge down", Edge::Bottom},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DockProbeBar* pBar = AddProbeBar(u"Tools", TKBarPosition::Floating, 6);
     ::SetWindowPos(pBar->GetSafeHwnd(), nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     const CRect rcBefore = ScreenRect(pBar);
     ASSERT_GT(rcBefore.Width(), 150);
-    // Pressed on the edge, dragged a third of the way in.
-    const int x = c.bLeft ? rcBefore.left + 1 : rcBefore.right - 2;
-    const int y = rcBefore.CenterPoint().y;
-    const int dx = c.bLeft ? rcBefore.Width() / 3 : -rcBefore.Width() / 3;
-    pv::test::MouseDown(pv::test::Button::Left, x, y);
-    pv::test::MouseMove(x + dx / 2, y);
-    pv::test::MouseMove(x + dx, y);
-    pv::test::MouseUp(pv::test::Button::Left, x + dx, y);
+    const CPoint ptCentre = rcBefore.CenterPoint();
+    CPoint pt;
+    CSize move;
+    switch (c.edge) {
+      case Edge::Left:
+        pt = CPoint(rcBefore.left + 1, ptCentre.y);
+        move = CSize(rcBefore.Width() / 3, 0);
+        break;
+      case Edge::Right:
+        pt = CPoint(rcBefore.right - 2, ptCentre.y);
+        move = CSize(-rcBefore.Width() / 3, 0);
+        break;
+      case Edge::Top:
+        pt = CPoint(ptCentre.x, rcBefore.top + 1);
+        move = CSize(0, -3 * rcBefore.Height());
+        break;
+      case Edge::Bottom:
+        pt = CPoint(ptCentre.x, rcBefore.bottom - 2);
+        move = CSize(0, 3 * rcBefore.Height());
+        break;
+    }
+    pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
+    pv::test::MouseMove(pt.x + move.cx / 2, pt.y + move.cy / 2);
+    pv::test::MouseMove(pt.x + move.cx, pt.y + move.cy);
+    pv::test::MouseUp(pv::test::Button::Left, pt.x + move.cx, pt.y + move.cy);
     pv::test::PumpUntilIdle();
 
+    // The buttons went to more rows, the bar narrower and taller.
     const CRect rcAfter = ScreenRect(pBar);
     EXPECT_LT(rcAfter.Width(), rcBefore.Width());
-    // The buttons went to more rows.
     EXPECT_GT(rcAfter.Height(), rcBefore.Height());
-    if (c.bLeft) EXPECT_EQ(rcAfter.right, rcBefore.right);
+    // The edge opposite the dragged one stays; the top left corner stays
+    // unless the left or top edge was dragged.
+    if (c.edge == Edge::Left) EXPECT_EQ(rcAfter.right, rcBefore.right);
     else EXPECT_EQ(rcAfter.left, rcBefore.left);
-    EXPECT_EQ(rcAfter.top, rcBefore.top);
+    if (c.edge == Edge::Top) EXPECT_EQ(rcAfter.bottom, rcBefore.bottom);
+    else EXPECT_EQ(rcAfter.top, rcBefore.top);
     EXPECT_EQ(pBar->GetMRUWidth(), rcAfter.Width());
     EXPECT_EQ(pBar->GetDockContext()->m_ptMRUFloatPos, rcAfter.TopLeft());
     EXPECT_EQ(::GetCapture(), nullptr);
