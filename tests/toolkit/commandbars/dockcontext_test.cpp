@@ -423,6 +423,38 @@ TEST_F(DockContextTest, ADoubleClickTogglesBetweenDockedAndFloating) {
   }
 }
 
+TEST_F(DockContextTest, DoubleClicksTakeABarBetweenItsLastDockedAndFloatingPlaces) {
+  m_pCommandBars->GetCommandBarsOptions()->bDblClickFloat = TRUE;
+  DockProbeBar* pBar = AddProbeBar(u"Standard", TKBarPosition::Top);
+  const CRect rcDocked = ScreenRect(pBar);
+  // Floated by a drag to a place of the user's choosing.
+  const CPoint ptStart = GripPoint(pBar);
+  const CPoint ptFloat(ClientArea().CenterPoint() + CSize(70, 40));
+  pv::test::MouseDown(pv::test::Button::Left, ptStart.x, ptStart.y);
+  pv::test::MouseMove(ptFloat.x, ptFloat.y);
+  pv::test::MouseUp(pv::test::Button::Left, ptFloat.x, ptFloat.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(pBar->GetPosition(), TKBarPosition::Floating);
+  const CRect rcFloating = ScreenRect(pBar);
+
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    CPoint pt = GripPoint(pBar);
+    pv::test::DoubleClick(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    Layout();
+    EXPECT_EQ(pBar->GetPosition(), TKBarPosition::Top);
+    EXPECT_EQ(ScreenRect(pBar), rcDocked);
+    pt = GripPoint(pBar);
+    pv::test::DoubleClick(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    Layout();
+    EXPECT_EQ(pBar->GetPosition(), TKBarPosition::Floating);
+    EXPECT_EQ(ScreenRect(pBar).TopLeft(), rcFloating.TopLeft());
+  }
+  EXPECT_EQ(pBar->m_nToggled, 4);
+}
+
 TEST_F(DockContextTest, ResizingAFloatingBarByAnEdgeKeepsTheOppositeEdge) {
   enum class Edge { Left, Right, Top, Bottom };
   struct Case {
