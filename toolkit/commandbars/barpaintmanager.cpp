@@ -24,6 +24,16 @@ BarLookState& State() {
 
 }  // namespace
 
+TKControlStates CTKBarPaintManager::GetControlStates(const CTKControl* pControl) {
+  TKControlStates states;
+  states.nSelected = pControl->GetSelected();
+  states.nPressed = pControl->GetPressed();
+  states.nEnabled = pControl->GetEnabled();
+  states.nChecked = pControl->GetChecked();
+  states.nPopuped = pControl->GetPopuped();
+  return states;
+}
+
 CString CTKBarPaintManager::StripMnemonics(const CString& strText) {
   CString strResult(strText);
   CTKDrawHelpers::StripMnemonics(strResult);

@@ -129,6 +129,9 @@ class CTKBarPaintManager : public CCmdTarget {
 
   // The text without its "&" mnemonic markers ("&&" leaves one "&").
   static CString StripMnemonics(const CString& strText);
+  // A control's selected, pressed, enabled, checked and popped-up values,
+  // as the background drawing takes them.
+  static TKControlStates GetControlStates(const CTKControl* pControl);
 
   // Read by the bars: the split part of split buttons on tool bars and in
   // popups, popup shadows, the popup animation, the icon flags the options

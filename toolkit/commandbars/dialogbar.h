@@ -49,8 +49,12 @@ class CTKDialogBar : public CTKToolBar {
   int IsPointInBar(POINT ptScreen) const override;
   void OnIdleUpdate() override;
   CTKCommandBar* Clone(BOOL bRecursive = FALSE) override;
+  // Keeps the hosted window when docking or floating makes the bar a new
+  // window.
+  BOOL CreateBarWindow(CWnd* pParent, BOOL bFloating) override;
 
-  // The hosted window (not owned) and where it goes.
+  // The hosted window (not owned; it becomes a child of the bar's window)
+  // and where it goes.
   void SetChild(CWnd* pChild);
   CWnd* GetChild() const { return m_pChild; }
   CRect GetClientMargins();
@@ -76,6 +80,8 @@ class CTKDialogBar : public CTKToolBar {
   int GetCaptionHeight() const { return m_nCaptionHeight; }
 
  protected:
+  // The caption row as the look measures the bar's gripper.
+  CSize MeasureCaption();
   LRESULT OnNcHitTest(CPoint point);
   void OnSize(UINT nType, int cx, int cy);
   LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);

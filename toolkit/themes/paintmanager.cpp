@@ -60,15 +60,7 @@ class MeasureDC {
   CDC m_dc;
 };
 
-TKControlStates StatesOf(CTKControl* pControl) {
-  TKControlStates states;
-  states.nSelected = pControl->GetSelected();
-  states.nPressed = pControl->GetPressed();
-  states.nEnabled = pControl->GetEnabled();
-  states.nChecked = pControl->GetChecked();
-  states.nPopuped = pControl->GetPopuped();
-  return states;
-}
+TKControlStates StatesOf(CTKControl* pControl) { return CTKBarPaintManager::GetControlStates(pControl); }
 
 bool IsVerticalPosition(TKBarPosition position) {
   return position == TKBarPosition::Left || position == TKBarPosition::Right;
