@@ -141,7 +141,8 @@ int CTKDockBar::LayoutBars(int nLength, HDWP hDWP) {
 
 LRESULT CTKDockBar::OnSizeParent(WPARAM, LPARAM lParam) {
   auto* pLayout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
-  if (!pLayout || !::IsWindowVisible(m_hWnd)) return 0;
+  // Its own style, not the frame's: the frame lays out before it is shown.
+  if (!pLayout || !(GetStyle() & WS_VISIBLE)) return 0;
   CRect rcLayout(pLayout->rect);
   const BOOL bHorizontal = IsHorizontal();
   const int nLength = bHorizontal ? rcLayout.Width() : rcLayout.Height();
@@ -199,9 +200,7 @@ void CTKDockBar::IsolateStretchedBars(CTKToolBar*) {}
 int CTKDockBar::LayoutRowWrapped(CArray<CTKToolBar*, CTKToolBar*>&, int&, int, BOOL, AFX_SIZEPARENTPARAMS*) {
   return 0;
 }
-int CTKDockBar::AdjustRow(CArray<CTKToolBar*, CTKToolBar*>&, int, int, BOOL, AFX_SIZEPARENTPARAMS*, int&) {
-  return 0;
-}
+int CTKDockBar::AdjustRow(CArray<CTKToolBar*, CTKToolBar*>&, int, int, BOOL, AFX_SIZEPARENTPARAMS*, int&) { return 0; }
 LRESULT CTKDockBar::OnPrintClient(WPARAM, LPARAM) { return 0; }
 void CTKDockBar::OnRButtonDown(UINT, CPoint) {}
 LRESULT CTKDockBar::OnNcHitTest(CPoint point) { return CWnd::OnNcHitTest(point); }

@@ -48,6 +48,20 @@ class CSysCommandButton : public CTKControlButton {
   HWND m_hwndChild;
 };
 
+// The system menu's items enabled as the window's state allows, as the
+// system does before it shows the menu itself.
+void UpdateSystemMenuStates(HWND hwnd, HMENU hMenu) {
+  const DWORD dwStyle = static_cast<DWORD>(::GetWindowLong(hwnd, GWL_STYLE));
+  const bool bMinimized = (dwStyle & WS_MINIMIZE) != 0;
+  const bool bMaximized = (dwStyle & WS_MAXIMIZE) != 0;
+  auto state = [](bool bOn) { return static_cast<UINT>(MF_BYCOMMAND | (bOn ? MF_ENABLED : MF_GRAYED)); };
+  ::EnableMenuItem(hMenu, SC_RESTORE, state(bMinimized || bMaximized));
+  ::EnableMenuItem(hMenu, SC_MOVE, state(!bMaximized));
+  ::EnableMenuItem(hMenu, SC_SIZE, state(!bMinimized && !bMaximized && (dwStyle & WS_THICKFRAME)));
+  ::EnableMenuItem(hMenu, SC_MINIMIZE, state(!bMinimized && (dwStyle & WS_MINIMIZEBOX)));
+  ::EnableMenuItem(hMenu, SC_MAXIMIZE, state(!bMaximized && (dwStyle & WS_MAXIMIZEBOX)));
+}
+
 // Controls built from the menu, as the snapshot customisation compares with.
 CTKControls* OriginalControlsFromMenu(CTKCommandBars* pCommandBars, CMenu* pMenu) {
   auto* pLoaded = new CTKControls();
@@ -203,6 +217,14 @@ void CTKMenuBar::CControlMDISysMenuPopup::SetSystemMenu(CWnd* pChild, HMENU hSys
   }
 }
 
+BOOL CTKMenuBar::CControlMDISysMenuPopup::SetPopuped(BOOL bPopuped) {
+  if (bPopuped && !m_bPopuped && ::IsWindow(m_hwndChild) && ::IsMenu(m_hSysMenu)) {
+    UpdateSystemMenuStates(m_hwndChild, m_hSysMenu);
+    SetSystemMenu(CWnd::FromHandle(m_hwndChild), m_hSysMenu);
+  }
+  return CTKControlPopup::SetPopuped(bPopuped);
+}
+
 CSize CTKMenuBar::CControlMDISysMenuPopup::GetSize(CDC*) { return CSize(kSysIconSize, kSysIconSize); }
 
 void CTKMenuBar::CControlMDISysMenuPopup::Draw(CDC* pDC) {
@@ -292,7 +314,14 @@ CWnd* CTKMenuBar::GetActiveMDIChild(BOOL* pbMaximized) const {
 
 void CTKMenuBar::SyncActiveMDIChild() {
   HookActiveMDIChild();
-  if (IsVisible() && GetSafeHwnd()) RefreshSysButtons();
+  if (!IsVisible() || !GetSafeHwnd()) return;
+  // The frame took its default menu before the framework could note it, so
+  // no WM_MDISETMENU brings that menu back when the last document window
+  // goes: with none left, the bar shows it again itself.
+  if (m_bMDIApp && m_hMenu && m_nIDResourceCurrent != m_nIDResource && !(m_dwFlags & kFlagIgnoreSetMenuMessage) &&
+      !IsCustomizeMode() && !GetActiveMDIChild())
+    SwitchMDIMenuByHandle(m_hMenu);
+  RefreshSysButtons();
 }
 
 void CTKMenuBar::HookActiveMDIChild() {
@@ -377,6 +406,7 @@ void CTKMenuBar::RefreshSysButtons() {
   } else {
     const HMENU hSysMenu = ::GetSystemMenu(pChild->GetSafeHwnd(), FALSE);
     if (hSysMenu && ::IsMenu(hSysMenu)) {
+      UpdateSystemMenuStates(pChild->GetSafeHwnd(), hSysMenu);
       if (pSysPopup && pSysPopup->GetSystemMenu() != hSysMenu) {
         pSysPopup->SetSystemMenu(pChild, hSysMenu);
         DelayRedraw();

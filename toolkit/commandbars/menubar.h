@@ -77,6 +77,8 @@ class CTKMenuBar : public CTKToolBar {
     // The child's icon and its system menu's items as buttons.
     void SetSystemMenu(CWnd* pChild, HMENU hSysMenu);
     HMENU GetSystemMenu() const { return m_hSysMenu; }
+    // Opening offers what the child's state allows now.
+    BOOL SetPopuped(BOOL bPopuped) override;
     CSize GetSize(CDC* pDC) override;
     void Draw(CDC* pDC) override;
 
