@@ -461,10 +461,7 @@ void CTKMenuBar::Reset(BOOL bAsk) {
       GetResourceManager()->LoadString(&strFormat, TK_IDS_CONFIRMRESET);
       CString strMessage;
       strMessage.Format(strFormat, m_strTitle.GetString());
-      CWnd* pSite = GetSite();
-      if (::MessageBox(pSite ? pSite->GetSafeHwnd() : nullptr, strMessage, AfxGetAppName(),
-                       MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
-        return;
+      if (GetResourceManager()->ShowMessageBox(strMessage, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) return;
     }
     CMenu menu;
     if (menu.LoadMenu(m_nIDResourceCurrent)) {
@@ -499,9 +496,15 @@ BOOL CTKMenuBar::IsChanged() {
 }
 
 void CTKMenuBar::RestoreAfterSave() {
+  if (!m_bSwitchedForSave) return;
   m_bSwitchedForSave = FALSE;
-  // The hooks bring the active document's menu back with the layout.
-  if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->RecalcFrameLayout();
+  // Nothing in the frame's layout asks for the menu again: the active
+  // document's menu comes back from its stored entry here.
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  const UINT nActive = pCommandBars && GetActiveMDIChild() ? pCommandBars->GetActiveDocTemplate() : 0;
+  if (nActive && m_pMDIMenus->Lookup(nActive)) SwitchMDIMenu(nActive, nullptr);
+  SyncActiveMDIChild();
+  if (pCommandBars) pCommandBars->RecalcFrameLayout();
 }
 
 void CTKMenuBar::Copy(CTKCommandBar* pSource, BOOL bRecursive) {

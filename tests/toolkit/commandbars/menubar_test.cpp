@@ -12,6 +12,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/framework/afxframe.h"
+#include "platform/system/msgbox.h"
 #include "platform/window/test_input.h"
 #include "tests/toolkit/commandbars/cbtest_support.h"
 #include "toolkit/commandbars/commandbarsres.h"
@@ -400,6 +401,64 @@ TEST_F(MenuBarTest, EachDocumentTypeShowsItsOwnMenuCustomisedApart) {
     EXPECT_EQ(Captions(), frameMenu);
     EXPECT_EQ(Bar()->GetCurrentMenuId(), kFrameMenu);
     EXPECT_EQ(::GetMenu(frame.GetSafeHwnd()), nullptr);
+  }
+}
+
+// Before a save the bar shows its default menu and tells which menus the
+// user changed; afterwards the active form's menu comes back as it was.
+TEST_F(MenuBarTest, ASaveCheckLooksAtEveryTypesMenuAndPutsTheActiveOneBack) {
+  OpenFrame({true, true});
+  OpenChild(kTypeBMenu);
+  OpenChild(kTypeAMenu);
+  ASSERT_EQ(Captions()[2], "View");
+  Bar()->GetControls()->Remove(Bar()->GetControl(2));
+  const std::vector<std::string> customisedA{"File", "Edit", "Window"};
+  ASSERT_EQ(Captions(), customisedA);
+
+  EXPECT_TRUE(Bar()->IsChanged());
+  EXPECT_EQ(Bar()->GetCurrentMenuId(), kFrameMenu);
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"File", "Window", "Help"}));
+  CTKMenuBarMDIMenuInfo* pInfoA = Bar()->GetMDIMenus()->Lookup(kTypeAMenu);
+  CTKMenuBarMDIMenuInfo* pInfoB = Bar()->GetMDIMenus()->Lookup(kTypeBMenu);
+  ASSERT_TRUE(pInfoA && pInfoB);
+  EXPECT_TRUE(pInfoA->m_bChanged);
+  EXPECT_FALSE(pInfoB->m_bChanged);
+
+  Bar()->RestoreAfterSave();
+  Settle();
+  EXPECT_EQ(Bar()->GetCurrentMenuId(), kTypeAMenu);
+  EXPECT_EQ(Captions(), customisedA);
+}
+
+// Reset loads the shown menu again; asked first, Cancel keeps the bar.
+TEST_F(MenuBarTest, ResetLoadsTheMenuAgainUnlessTheUserCancels) {
+  struct Case {
+    const char* what;
+    BOOL bAsk;
+    int nAnswer;  // the question's answer
+    bool bReset;
+  };
+  const Case cases[] = {
+      {"without asking", FALSE, 0, true}, {"asked, OK", TRUE, IDOK, true}, {"asked, Cancel", TRUE, IDCANCEL, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenFrame();
+    Bar()->SetTitle(u"Menu Bar");
+    Bar()->GetControls()->Remove(Bar()->GetControl(1));
+    ASSERT_EQ(Captions(), (std::vector<std::string>{"File", "Help"}));
+    pv::MessageBoxRecorder boxes;
+    if (c.bAsk) boxes.Answer(c.nAnswer);
+    Bar()->Reset(c.bAsk);
+    Settle();
+    ASSERT_EQ(boxes.Shown().size(), c.bAsk ? 1u : 0u);
+    if (c.bAsk) {
+      EXPECT_EQ(Narrow(CString(boxes.Last().text.c_str())),
+                "Are you sure you want to reset the changes made to the 'Menu Bar' toolbar?");
+      EXPECT_EQ(boxes.Last().Buttons(), static_cast<UINT>(MB_OKCANCEL));
+      EXPECT_EQ(boxes.Last().Icon(), static_cast<UINT>(MB_ICONEXCLAMATION));
+    }
+    EXPECT_EQ(Captions(), c.bReset ? (std::vector<std::string>{"File", "Window", "Help"})
+                                   : (std::vector<std::string>{"File", "Help"}));
   }
 }
 
