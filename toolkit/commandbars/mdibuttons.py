@@ -3,7 +3,11 @@
 MDI child's buttons, in the order restore, minimise, maximise, close (24
 bits, magenta transparent). Run it again after changing a picture."""
 import os
-import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "images"))
+from bmpstrip import write_strip  # noqa: E402
 
 W, H = 16, 16
 MAGENTA, BLACK = (255, 0, 255), (0, 0, 0)
@@ -66,16 +70,4 @@ def close():
 
 glyphs = [restore(), minimise(), maximise(), close()]
 
-stride = (W * len(glyphs) * 3 + 3) & ~3
-pixels = bytearray()
-for y in reversed(range(H)):
-    row = bytearray()
-    for g in glyphs:
-        for r, gr, b in g[y]:
-            row += bytes((b, gr, r))
-    row += b"\0" * (stride - len(row))
-    pixels += row
-header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-info = struct.pack("<IiiHHIIiiII", 40, W * len(glyphs), H, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "mdibuttons.bmp"), "wb") as f:
-    f.write(header + info + pixels)
+write_strip(os.path.join(HERE, "mdibuttons.bmp"), glyphs)

@@ -15,6 +15,7 @@
 #include "platform/system/msgbox.h"
 #include "platform/window/test_input.h"
 #include "tests/toolkit/commandbars/cbtest_support.h"
+#include "tests/toolkit/commandbars/frameloop_support.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/mdiframewnd.h"
@@ -117,29 +118,6 @@ BEGIN_MESSAGE_MAP(MenuBarFrame, CTKMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
-
-// Pumps as the program's loop does, pre-translation included.
-void PumpProgramLoop() {
-  MSG peek{};
-  for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard) {
-    MSG msg{};
-    if (!::GetMessage(&msg, nullptr, 0, 0)) break;
-    if (!CWnd::WalkPreTranslateTree(nullptr, &msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
-  }
-}
-
-// Whether a pixel of the rectangle is dark, as caption and glyph ink are.
-bool HasInk(HWND hwnd, const CRect& rc) {
-  for (int y = rc.top; y < rc.bottom; ++y)
-    for (int x = rc.left; x < rc.right; ++x) {
-      const COLORREF c = pv::test::WindowPixel(hwnd, x, y);
-      if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) return true;
-    }
-  return false;
-}
 
 class MenuBarTest : public CommandBarsFixture {
  protected:
@@ -507,13 +485,13 @@ TEST_F(MenuBarTest, AltAloneActivatesTheBarUnlessShiftIsDownOrALoopRuns) {
     MenuBarFrame& frame = OpenFrame();
     OpenChild(kTypeAMenu);
     frame.SetFocus();
-    PumpProgramLoop();
+    PumpWithPreTranslation();
     frame.m_messages.clear();
     GetMouseManager()->m_nSuspendCount += c.nLock;
     if (c.bShift) pv::test::KeyDown(VK_SHIFT);
     pv::test::KeyPress(VK_MENU);
     if (c.bShift) pv::test::KeyUp(VK_SHIFT);
-    PumpProgramLoop();
+    PumpWithPreTranslation();
     GetMouseManager()->m_nSuspendCount -= c.nLock;
     EXPECT_EQ(Bar()->IsTrackingMode() != FALSE, c.bActivates);
     if (c.bActivates) EXPECT_EQ(Bar()->GetSelected(), 0);
