@@ -620,6 +620,13 @@ void CTKMenuBar::OnDestroy() {
 }
 
 CTKMenuBar* CTKCommandBars::SetMenu(const CString& strName, UINT nIDMenu) {
+  // A menu that does not load leaves the bars as they are.
+  if (nIDMenu != 0) {
+    CMenu probe;
+    if (!probe.LoadMenu(nIDMenu)) return nullptr;
+    probe.DestroyMenu();
+  }
+  // One menu bar: the one there gives the frame its menu back first.
   if (CTKToolBar* pOld = GetMenuBar()) Remove(pOld);
   auto* pMenuBar = static_cast<CTKMenuBar*>(Add(strName, TKBarPosition::Top, RUNTIME_CLASS(CTKMenuBar)));
   if (!pMenuBar) return nullptr;

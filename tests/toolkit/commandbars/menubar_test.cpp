@@ -215,6 +215,29 @@ TEST_F(MenuBarTest, TheBarTakesTheFramesMenuAndPaintsEachItem) {
   EXPECT_EQ(pv::test::WindowPixel(hwndBar, 0, 0), kMenuBarColour);
 }
 
+// A second SetMenu replaces the menu bar; one whose menu does not load
+// changes nothing.
+TEST_F(MenuBarTest, SetMenuKeepsOneMenuBarAndAMissingMenuChangesNothing) {
+  MenuBarFrame& frame = OpenFrame();
+  CTKCommandBars* pCommandBars = frame.GetCommandBars();
+  const int nBars = pCommandBars->GetCount();
+  EXPECT_EQ(pCommandBars->SetMenu(u"Other", 7499), nullptr);
+  EXPECT_EQ(pCommandBars->GetMenuBar(), Bar());
+  EXPECT_EQ(pCommandBars->GetCount(), nBars);
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"File", "Window", "Help"}));
+
+  const HMENU hFrameMenu = Bar()->GetFrameMenu();
+  CTKMenuBar* pNew = pCommandBars->SetMenu(u"Menu Bar", kTypeBMenu);
+  ASSERT_NE(pNew, nullptr);
+  frame.m_pMenuBar = pNew;
+  Settle();
+  EXPECT_EQ(pCommandBars->GetMenuBar(), pNew);
+  EXPECT_EQ(pCommandBars->GetCount(), nBars);
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"File", "Chart", "Window"}));
+  EXPECT_EQ(pNew->GetFrameMenu(), hFrameMenu) << "the first bar gave the frame's menu back to the new one";
+  EXPECT_EQ(::GetMenu(frame.GetSafeHwnd()), nullptr);
+}
+
 TEST_F(MenuBarTest, AMaximisedChildPutsTheButtonsItsStylesAndTheBarAllowOnTheBar) {
   constexpr int kMin = TK_ID_MENUBAR_MINIMIZE, kRestore = TK_ID_MENUBAR_RESTORE, kClose = TK_ID_MENUBAR_CLOSE,
                 kSys = TK_ID_MENUBAR_SYSMENU;
