@@ -343,6 +343,12 @@ TEST_F(MenuBarTest, TheButtonsAndTheSystemMenuHandTheirCommandToTheChild) {
       ASSERT_NE(pItem, nullptr);
       EXPECT_TRUE(pItem->GetEnabled());
       EXPECT_EQ(Narrow(pItem->GetDescription()), "Bring the window back to its normal size");
+      CTKControl* pClose = pPopup->GetControls()->FindControl(SC_CLOSE);
+      ASSERT_NE(pClose, nullptr);
+      EXPECT_EQ(Narrow(pClose->GetCaption()), "&Close");
+      EXPECT_EQ(Narrow(pClose->GetShortcutText()), "Ctrl+F4");
+      EXPECT_TRUE(pClose->GetDefaultItem());
+      EXPECT_TRUE(pClose->GetBeginGroup()) << "after the separator";
       const POINT ptItem = ScreenCentre(pPopup, pItem);
       pv::test::Click(ptItem.x, ptItem.y);
       pv::test::PumpUntilIdle();
