@@ -204,11 +204,6 @@ void CTKMenuBar::CControlMDISysMenuPopup::SetSystemMenu(CWnd* pChild, HMENU hSys
       CString strText;
       CTKResourceManager::GetMenuString(pMenu, static_cast<UINT>(i), &strText, MF_BYPOSITION);
       if (strText.GetLength() > kMaxMenuText) strText = strText.Left(kMaxMenuText);
-      // "&Close\tCtrl+F4": the caption, then the key that does the same.
-      if (const int nTab = strText.Find(u'\t'); nTab >= 0) {
-        pButton->SetShortcutText(strText.Mid(nTab + 1));
-        strText = strText.Left(nTab);
-      }
       pButton->SetCaption(strText);
       CString strDescription;
       if (GetResourceManager()->LoadString(&strDescription, TKSystemCommandStringId(nId)))
