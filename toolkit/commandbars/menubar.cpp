@@ -1,5 +1,7 @@
 #include "toolkit/commandbars/menubar.h"
 
+#include <iterator>
+
 #include "platform/framework/afxapp.h"
 #include "platform/framework/afxdoc.h"
 #include "platform/framework/afxframe.h"
@@ -23,6 +25,8 @@ constexpr int kMaxMenuText = 1024;
 // The message an MDI child may answer with the icon its menu-bar popup shows.
 constexpr UINT kGetChildIconMessage = 10336;
 constexpr int kSysIconSize = 16;
+// The glyphs of the maximised child's buttons in bitmap 9102.
+constexpr int kMDIGlyphSize = 16;
 constexpr DWORD kMDIButtonFlags =
     kTKControlFlagRightAlign | kTKControlFlagSkipFocus | kTKControlFlagManualUpdate | kTKControlFlagNoMovable;
 // Answers of a hook client (CTKHookManagerHookAble).
@@ -130,7 +134,7 @@ CTKMenuBar::CControlMDIButton::CControlMDIButton() { m_dwFlags |= kMDIButtonFlag
 
 CSize CTKMenuBar::CControlMDIButton::GetSize(CDC* pDC) {
   CTKBarPaintManager* pPaintManager = GetPaintManager();
-  return pPaintManager ? pPaintManager->DrawMDIButton(pDC, this, FALSE) : CSize(16, 16);
+  return pPaintManager ? pPaintManager->DrawMDIButton(pDC, this, FALSE) : CSize(kMDIGlyphSize, kMDIGlyphSize);
 }
 
 void CTKMenuBar::CControlMDIButton::Draw(CDC* pDC) {
@@ -274,7 +278,8 @@ void CTKMenuBar::AttachFrameMenu() {
   HookFrameWindows();
   if (CTKImageManager* pImageManager = GetImageManager()) {
     const UINT ids[] = {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE};
-    pImageManager->SetIconsFromBitmapResource(TK_IDB_MENUBAR_MDIBUTTONS, ids, 4, 16, 16);
+    pImageManager->SetIconsFromBitmapResource(TK_IDB_MENUBAR_MDIBUTTONS, ids, static_cast<int>(std::size(ids)),
+                                              kMDIGlyphSize, kMDIGlyphSize);
   }
   CWnd* pSite = GetSite();
   if (!m_hMenu && pSite && pSite->GetSafeHwnd()) {
