@@ -14,6 +14,7 @@
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
+#include "toolkit/themes/paintmanager.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CTKMDIFrameWnd)
 
@@ -81,9 +82,13 @@ CMainFrame::~CMainFrame() {
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CTKMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  // The command bars translate the frame's accelerators from here on; the
-  // native menus stay the frame's own.
+  // The command bars translate the frame's accelerators from here on, and
+  // the frame's menus become their menu bar: each form type's menu shows
+  // there while one of its forms is active.
   if (!InitCommandBars()) return -1;
+  // The bars draw in the program's look.
+  CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+  if (!GetCommandBars()->SetMenu(u"Menu Bar", IDR_PRAVENORFRAME)) return -1;
   GetShortcutManager()->LoadAcceleratorTable(IDR_PRAVENORFRAME);
   if (!m_wndTreePanes.Create(this, IDW_TREEPANES)) return -1;
   // Made as the frame's children, then given to their panes.

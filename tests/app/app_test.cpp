@@ -18,6 +18,9 @@
 #include "store_fixture.h"
 #include "tests/support/fixture_reset.h"
 #include "tests/support/temp_home.h"
+#include "toolkit/commandbars/commandbarsres.h"
+#include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/toolbar.h"
 
 using storetest::Narrow;
 using storetest::ProgramFolder;
@@ -160,13 +163,16 @@ TEST_F(AppTest, FirstStartInAnEmptyFolder) {
   app_.m_pMainWnd->GetWindowText(title);
   EXPECT_EQ(Narrow(title), "Pravenor");
   EXPECT_TRUE(app_.m_dataStore.IsOpen());
-  // The window carries the program's own icon, and its Window menu offers
-  // every arrangement of the task windows.
+  // The window carries the program's own icon, and the Window menu of its
+  // menu bar offers every arrangement of the task windows and the list of
+  // open ones.
   EXPECT_NE(app_.m_pMainWnd->GetIcon(TRUE), nullptr);
-  CMenu* menu = app_.m_pMainWnd->GetMenu();
-  ASSERT_NE(menu, nullptr);
-  for (UINT id : {ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE})
-    EXPECT_NE(menu->GetMenuState(id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
+  EXPECT_EQ(app_.m_pMainWnd->GetMenu(), nullptr);
+  CTKToolBar* menuBar = Frame().GetCommandBars()->GetMenuBar();
+  ASSERT_NE(menuBar, nullptr);
+  for (UINT id : {UINT{ID_WINDOW_CASCADE}, UINT{ID_WINDOW_TILE_HORZ}, UINT{ID_WINDOW_ARRANGE}, TK_ID_WINDOWLIST})
+    EXPECT_NE(menuBar->GetControls()->FindControl(TKControlType::Plain, static_cast<int>(id), FALSE, TRUE), nullptr)
+        << id;
 
   // The four document types, in order, with their document strings.
   const char* expected[] = {

@@ -1,10 +1,14 @@
 // The main window as a command-bars site, in the running program: Ctrl+D
 // and Ctrl+P open the task forms once each through the command bars'
-// shortcut manager, typing into a form stays typing, the native menus
-// still open the forms, and the options and accelerators saved at close
-// come back at the next start.
+// shortcut manager, typing into a form stays typing, the menus (a menu bar
+// now) still open the forms, each form type shows its own menu there, a
+// maximised form puts its buttons on the bar, the tree filter items take
+// the active tree's labels, and the options and accelerators saved at
+// close come back at the next start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,10 @@
 #include "platform/window/test_input.h"
 #include "store_fixture.h"
 #include "tests/support/fixture_reset.h"
+#include "toolkit/commandbars/commandbarsres.h"
+#include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/toolbar.h"
 #include "toolkit/commandbars/shortcutmanager.h"
 
 using storetest::Narrow;
@@ -46,6 +54,14 @@ class SiteRun {
     for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
       if (!m_app.PumpMessage()) break;
     pv::test::PumpUntilIdle();
+  }
+  // The loop runs dry and the program idles: the frame and its bars
+  // update, a bar's change laying the frame out at the next round.
+  void Idle() {
+    for (int round = 0; round < 2; ++round) {
+      AfxIdleOnce();
+      pv::test::PumpUntilIdle();
+    }
   }
   // The MDI children, first to last.
   std::vector<CWnd*> Children() {
@@ -123,12 +139,133 @@ TEST_F(CommandBarsSite, ShortcutsOpenTheFormsOnceAndTypingAndMenusStayAsTheyWere
   EXPECT_EQ(Narrow(text), "dDpP");
   EXPECT_EQ(run.Children().size(), 2u);
 
-  // The native menu bar: Alt+T opens "Task", C chooses "Completed".
+  // The menu bar: Alt+T opens "Task", C chooses "Completed".
   pv::test::Chord(FALT, 'T');
   pv::test::KeyPress('C');
   run.Loop();
   EXPECT_EQ(run.Children().size(), 3u);
   EXPECT_NE(dynamic_cast<CPravenorView*>(run.ActiveView()), nullptr);
+}
+
+// A control's caption as the user reads it (access-key marks left out).
+std::string ShownCaption(CTKControl* control) {
+  std::string text = Narrow(control->GetCaption());
+  text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+  return text;
+}
+
+// The captions of a bar's controls, "|" between them.
+std::string BarCaptions(CTKCommandBar* bar) {
+  std::string out;
+  for (int i = 0; i < bar->GetControlCount(); ++i) out += (i ? "|" : "") + ShownCaption(bar->GetControl(i));
+  return out;
+}
+
+// The bar's control with the caption.
+CTKControl* BarControl(CTKCommandBar* bar, const char* caption) {
+  for (int i = 0; i < bar->GetControlCount(); ++i)
+    if (ShownCaption(bar->GetControl(i)) == caption) return bar->GetControl(i);
+  return nullptr;
+}
+
+void ClickControl(CTKCommandBar* bar, CTKControl* control) {
+  POINT pt = control->GetRect().CenterPoint();
+  ::ClientToScreen(bar->GetSafeHwnd(), &pt);
+  pv::test::Click(pt.x, pt.y);
+}
+
+TEST_F(CommandBarsSite, EachFormTypeShowsItsOwnMenuOnTheMenuBar) {
+  SiteRun run;
+  ASSERT_TRUE(run.ok());
+  CMainFrame& frame = run.Frame();
+  EXPECT_EQ(::GetMenu(frame.m_hWnd), nullptr) << "the frame's menu is the menu bar now";
+  CTKToolBar* bar = frame.GetCommandBars()->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetPosition(), TKBarPosition::Top);
+  EXPECT_TRUE(bar->IsVisibleOnScreen());
+  EXPECT_EQ(BarCaptions(bar), "Task|Tree|Window|Help");
+
+  struct Step {
+    const char* what;
+    std::function<void()> open;
+    const char* captions;
+  };
+  const Step steps[] = {
+      {"completed", [&] { run.CtrlDForNewWork(u"Garden"); }, "Task|Tree|Attachment|Income and Expenditure|Window|Help"},
+      {"scheduled", [] { pv::test::Chord(FCONTROL, 'P'); }, "Task|Tree|Attachment|Reminder|Window|Help"},
+      {"count",
+       [] {
+         pv::test::Chord(FALT, 'T');
+         pv::test::KeyPress('O');
+       },
+       "Task|Tree|Window|Help"},
+  };
+  std::vector<CMDIChildWnd*> children;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.open();
+    run.Loop();
+    ASSERT_EQ(run.Children().size(), children.size() + 1);
+    children.push_back(frame.MDIGetActive());
+    EXPECT_EQ(BarCaptions(bar), step.captions);
+    // Every Window menu keeps the list of open forms.
+    CTKControl* window = BarControl(bar, "Window");
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetCommandBar(), nullptr);
+    EXPECT_NE(window->GetCommandBar()->GetControls()->FindControl(TK_ID_WINDOWLIST), nullptr);
+  }
+  // Back to the first form: its menu comes back.
+  frame.MDIActivate(children[0]);
+  run.Loop();
+  EXPECT_EQ(BarCaptions(bar), steps[0].captions);
+  EXPECT_EQ(::GetMenu(frame.m_hWnd), nullptr);
+
+  // Maximised, the form's buttons stand on the bar; its restore button
+  // gives the form its size back and the buttons go.
+  frame.MDIMaximize(children[0]);
+  run.Loop();
+  run.Idle();
+  for (UINT id : {TK_ID_MENUBAR_MINIMIZE, TK_ID_MENUBAR_RESTORE, TK_ID_MENUBAR_CLOSE})
+    EXPECT_NE(bar->GetControls()->FindControl(static_cast<int>(id)), nullptr) << id;
+  CTKControl* restore = bar->GetControls()->FindControl(TK_ID_MENUBAR_RESTORE);
+  ASSERT_NE(restore, nullptr);
+  ClickControl(bar, restore);
+  run.Loop();
+  EXPECT_FALSE(children[0]->IsZoomed());
+  EXPECT_EQ(bar->GetControls()->FindControl(TK_ID_MENUBAR_RESTORE), nullptr);
+}
+
+TEST_F(CommandBarsSite, TheTreeMenuOnTheBarTakesTheActiveTreesLabels) {
+  SiteRun run;
+  ASSERT_TRUE(run.ok());
+  CMainFrame& frame = run.Frame();
+  CTKToolBar* bar = frame.GetCommandBars()->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  struct Case {
+    UINT pane;
+    const char* labels;
+  };
+  const Case cases[] = {{IDP_WORKVIEW_PANE, "All|Completed|Scheduled"},
+                        {IDP_DATEVIEW_PANE, "Everyday|Workday|Task Day"},
+                        {IDP_WORKVIEW_PANE, "All|Completed|Scheduled"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.labels);
+    // The user shows the tree's pane, then opens Tree on the menu bar.
+    for (const CTreePane& pane : frame.m_wndTreePanes.GetPanes())
+      if (pane.m_nID == c.pane)
+        pv::test::ClickClient(frame.m_wndTreePanes.m_hWnd, pane.m_rcCaption.left + 5, pane.m_rcCaption.top + 5);
+    run.Loop();
+    CTKControl* tree = BarControl(bar, "Tree");
+    ASSERT_NE(tree, nullptr);
+    ClickControl(bar, tree);
+    run.Loop();
+    ASSERT_TRUE(tree->GetPopuped());
+    EXPECT_EQ(BarCaptions(tree->GetCommandBar()), c.labels);
+    pv::test::KeyPress(VK_ESCAPE);
+    pv::test::KeyPress(VK_ESCAPE);
+    run.Loop();
+    EXPECT_FALSE(tree->GetPopuped());
+  }
 }
 
 TEST_F(CommandBarsSite, OptionsAndAcceleratorsSavedAtCloseComeBackAtTheNextStart) {

@@ -3,10 +3,12 @@
 #include "platform/base/threads.h"
 #include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/commandbar.h"
+#include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/common/shadowmanager.h"
 
 namespace {
@@ -96,14 +98,26 @@ void CTKBarPaintManager::FillDockBar(CDC* pDC, CTKDockBar* pBar) {
 }
 
 CSize CTKBarPaintManager::DrawMDIButton(CDC* pDC, CTKControl* pControl, BOOL bDraw) {
-  if (!bDraw || !pDC || !pControl) return CSize(16, 16);
+  constexpr int kGlyphSize = 16;
+  if (!bDraw || !pDC || !pControl) return CSize(kGlyphSize, kGlyphSize);
   TKControlStates states;
   states.nSelected = pControl->GetSelected();
   states.nPressed = pControl->GetPressed();
   CTKCommandBar* pBar = pControl->GetParent();
-  DrawRectangle(pDC, pControl->GetRect(), states, pBar ? pBar->GetType() : TKBarType::MenuBar,
+  const CRect rc = pControl->GetRect();
+  DrawRectangle(pDC, rc, states, pBar ? pBar->GetType() : TKBarType::MenuBar,
                 pBar ? pBar->GetPosition() : TKBarPosition::Top);
-  return CSize(16, 16);
+  // The glyph the menu bar gave the image manager under the system command
+  // the button stands for.
+  const UINT nCommand = pControl->GetID() == static_cast<int>(TK_ID_MENUBAR_CLOSE)     ? SC_CLOSE
+                        : pControl->GetID() == static_cast<int>(TK_ID_MENUBAR_RESTORE) ? SC_RESTORE
+                                                                                       : SC_MINIMIZE;
+  CTKImageManager* pImageManager = pControl->GetImageManager();
+  if (CTKImageManagerIcon* pIcon = pImageManager ? pImageManager->LookupIcon(nCommand, kGlyphSize) : nullptr) {
+    const CPoint pt(rc.left + (rc.Width() - kGlyphSize) / 2, rc.top + (rc.Height() - kGlyphSize) / 2);
+    pIcon->DrawNormal(pDC, pt, CSize(kGlyphSize, kGlyphSize));
+  }
+  return CSize(kGlyphSize, kGlyphSize);
 }
 
 void CTKBarPaintManager::DrawResizeGripper(CDC* pDC, CRect rc, int nResizeMode) {

@@ -12,6 +12,7 @@
 #include "toolkit/commandbars/commandbareditctrl.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/dockbar.h"
+#include "toolkit/commandbars/menubar.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/colormanager.h"
@@ -126,10 +127,7 @@ CTKToolBar* CTKCommandBars::FindToolBar(int nBarID) const {
   return nullptr;
 }
 
-CTKToolBar* CTKCommandBars::GetMenuBar() const {
-  CTKToolBar* pBar = FindToolBar(kMenuBarId);
-  return pBar && pBar->GetType() == TKBarType::MenuBar ? pBar : nullptr;
-}
+CTKToolBar* CTKCommandBars::GetMenuBar() const { return dynamic_cast<CTKMenuBar*>(FindToolBar(kMenuBarId)); }
 
 void CTKCommandBars::Remove(CTKToolBar* pBar) {
   const int nIndex = IndexOf(pBar);

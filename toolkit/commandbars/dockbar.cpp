@@ -252,7 +252,8 @@ DWORD CTKDockBar::GetDockLayoutMode(const CTKToolBar* pBar) const {
 
 LRESULT CTKDockBar::OnSizeParent(WPARAM, LPARAM lParam) {
   auto* pLayout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
-  if (!pLayout || !::IsWindowVisible(m_hWnd)) return 0;
+  // Its own style, not the frame's: the frame lays out before it is shown.
+  if (!pLayout || !(GetStyle() & WS_VISIBLE)) return 0;
   const BOOL bHorizontal = IsHorizontal();
   DWORD dwMode;
   if ((m_dwStyle & kTKDockSizeMRUWidth) == kTKDockSizeMRUWidth) dwMode = LM_HORZ | LM_MRUWIDTH;

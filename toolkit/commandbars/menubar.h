@@ -63,6 +63,8 @@ class CTKMenuBar : public CTKToolBar {
   class CControlMDIButton : public CTKControlButton {
    public:
     CControlMDIButton();
+    // Never starts a group: no separator between the buttons.
+    void SetBeginGroup(BOOL /*bBeginGroup*/) override {}
     CSize GetSize(CDC* pDC) override;
     void Draw(CDC* pDC) override;
     void OnExecute() override;
@@ -75,12 +77,15 @@ class CTKMenuBar : public CTKToolBar {
     // The child's icon and its system menu's items as buttons.
     void SetSystemMenu(CWnd* pChild, HMENU hSysMenu);
     HMENU GetSystemMenu() const { return m_hSysMenu; }
+    // Opening offers what the child's state allows now.
+    BOOL SetPopuped(BOOL bPopuped) override;
     CSize GetSize(CDC* pDC) override;
     void Draw(CDC* pDC) override;
 
    private:
     HMENU m_hSysMenu = nullptr;
     HICON m_hIcon = nullptr;
+    HWND m_hwndChild = nullptr;
   };
 
   // Bar id the command bars find their menu bar by.
@@ -134,6 +139,11 @@ class CTKMenuBar : public CTKToolBar {
 
  protected:
   void HookActiveMDIChild();
+  // The refresh after an MDI change runs once the message that caused it
+  // has been handled.
+  void PostRefresh();
+  // The temporary controls of a maximised child leave the collection.
+  static void RemoveMaximisedChildControls(CTKControls* pControls);
   void OnTimer(UINT_PTR nIDEvent);
   void OnDestroy();
   DECLARE_MESSAGE_MAP()

@@ -2,7 +2,11 @@
 """Writes reportglyphs.bmp: the report grid's strip of eleven 12 x 12 glyphs
 (24 bits, magenta transparent). Run it again after changing a picture."""
 import os
-import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "images"))
+from bmpstrip import write_strip  # noqa: E402
 
 W, H, N = 12, 12, 11
 MAGENTA, BLACK, WHITE = (255, 0, 255), (0, 0, 0), (255, 255, 255)
@@ -77,16 +81,4 @@ glyphs = [plus_minus(False), plus_minus(True), check(False), check(True), check(
           check(True, True), triangle_button(True), triangle_button(False), check(False, square=True),
           padlock(True), padlock(False)]
 
-stride = (W * N * 3 + 3) & ~3
-pixels = bytearray()
-for y in reversed(range(H)):
-    row = bytearray()
-    for g in glyphs:
-        for r, gr, b in g[y]:
-            row += bytes((b, gr, r))
-    row += b"\0" * (stride - len(row))
-    pixels += row
-header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-info = struct.pack("<IiiHHIIiiII", 40, W * N, H, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "reportglyphs.bmp"), "wb") as f:
-    f.write(header + info + pixels)
+write_strip(os.path.join(HERE, "reportglyphs.bmp"), glyphs)

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/commandbars/barwindow_support.h"
+#include "tests/toolkit/commandbars/frameloop_support.h"
 
 namespace {
 
+using cbtest::HasInk;
 using cbtest::RowBar;
 
 constexpr COLORREF kBarColour = RGB(230, 230, 240);
@@ -28,16 +30,6 @@ class DrawingLook : public cbtest::SolidBackgroundLook {
 };
 
 class BarPaintTest : public cbtest::BarWindowFixture {};
-
-// Whether any pixel of the rectangle is dark, as caption ink is.
-bool HasInk(HWND hwnd, const CRect& rc) {
-  for (int y = rc.top; y < rc.bottom; ++y)
-    for (int x = rc.left; x < rc.right; ++x) {
-      const COLORREF c = pv::test::WindowPixel(hwnd, x, y);
-      if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) return true;
-    }
-  return false;
-}
 
 TEST_F(BarPaintTest, WMPaintShowsEachCaptionAndTheHotControl) {
   RowBar bar(TKBarType::Normal, TKBarPosition::Top, &m_site);

@@ -5,19 +5,17 @@
 #include <string>
 
 #include "tests/toolkit/commandbars/owner_support.h"
+#include "toolkit/commandbars/menubar.h"
 #include "toolkit/commandbars/popupbar.h"
 
 namespace cbtest {
 namespace {
 
-// A stand-in for the menu bar: a tool bar of the menu-bar type.
-class MenuBarLike : public CTKToolBar {
+// The menu bar, with no menu loaded.
+class MenuBarLike : public CTKMenuBar {
   DECLARE_DYNCREATE(MenuBarLike)
-
- public:
-  MenuBarLike() { m_barType = TKBarType::MenuBar; }
 };
-IMPLEMENT_DYNCREATE(MenuBarLike, CTKToolBar)
+IMPLEMENT_DYNCREATE(MenuBarLike, CTKMenuBar)
 
 using BarListTest = OwnerTest;
 

@@ -12,18 +12,16 @@
 
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/owner_support.h"
+#include "toolkit/commandbars/menubar.h"
 #include "toolkit/commandbars/keyboardtip.h"
 
 namespace cbtest {
 namespace {
 
-class AccessMenuBar : public CTKToolBar {
+class AccessMenuBar : public CTKMenuBar {
   DECLARE_DYNCREATE(AccessMenuBar)
-
- public:
-  AccessMenuBar() { m_barType = TKBarType::MenuBar; }
 };
-IMPLEMENT_DYNCREATE(AccessMenuBar, CTKToolBar)
+IMPLEMENT_DYNCREATE(AccessMenuBar, CTKMenuBar)
 
 class KeyboardAccessTest : public OwnerTest {
  protected:

@@ -11,6 +11,7 @@
 #include "platform/framework/afxwnd.h"
 #include "platform/window/test_input.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/toolkit/commandbars/frameloop_support.h"
 #include "tests/toolkit/common/settings_test_support.h"
 #include "toolkit/commandbars/commandbareditctrl.h"
 #include "toolkit/commandbars/commandbarsres.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+using cbtest::PumpWithPreTranslation;
 using tk_settings_test::ReadFileText;
 using tk_settings_test::TempHome;
 
@@ -53,19 +55,6 @@ class RecordingEdit : public TEdit {
     return TEdit::WindowProc(message, wParam, lParam);
   }
 };
-
-// Pumps as the application's loop does, pre-translation included.
-void PumpWithPreTranslation() {
-  MSG peek{};
-  for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard) {
-    MSG msg{};
-    if (!::GetMessage(&msg, nullptr, 0, 0)) break;
-    if (!CWnd::WalkPreTranslateTree(nullptr, &msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
-  }
-}
 
 class SiteFixture : public ::testing::Test {
  protected:
