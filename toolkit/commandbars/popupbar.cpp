@@ -10,6 +10,7 @@
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/common/menusoundplayer.h"
 #include "toolkit/common/mousemanager.h"
@@ -24,23 +25,6 @@ constexpr LPCTSTR kPopupBarClass = u"TKPopupBar";
 constexpr DWORD kSyncActiveStyle = 0x100;
 // The expand button: a button kept out of customisation and moving.
 constexpr DWORD kExpandButtonFlags = 0x5A;
-
-// Holds a reference on a bar or control while application code runs.
-template <class T>
-class HoldRef {
- public:
-  explicit HoldRef(T* p) : m_p(p) {
-    if (m_p) m_p->InternalAddRef();
-  }
-  ~HoldRef() {
-    if (m_p) m_p->InternalRelease();
-  }
-  HoldRef(const HoldRef&) = delete;
-  HoldRef& operator=(const HoldRef&) = delete;
-
- private:
-  T* m_p;
-};
 
 // A DC for measuring when the bar has no window yet.
 class MeasureDC : public CDC {
