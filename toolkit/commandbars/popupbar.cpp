@@ -475,6 +475,11 @@ CSize CTKPopupBar::CalcDynamicLayout(int nLength, DWORD /*dwMode*/) {
   if (m_nResizeMode != kTKResizeNone)
     nGripHeight = m_nResizeMode == kTKResizeHeight ? kResizeGripHeightOnly : kResizeGripBoth;
   rcBorders.bottom += nGripHeight;
+  // The tear-off strip sits inside the top border.
+  int nTearOffHeight = 0;
+  if (m_bTearOffPopup && pPaintManager)
+    nTearOffHeight = pPaintManager->DrawTearOffGripper(nullptr, CRect(), FALSE, FALSE).cy;
+  rcBorders.top += nTearOffHeight;
 
   if (nLength == 0) {
     for (int i = 0; i < GetControlCount(); ++i) GetControl(i)->OnCalcDynamicSize(0);
@@ -501,7 +506,7 @@ CSize CTKPopupBar::CalcDynamicLayout(int nLength, DWORD /*dwMode*/) {
     const int nTop = sz.cy - rcBorders.bottom;
     pExpand->SetRect(CRect(rcBorders.left, nTop, sz.cx - rcBorders.right, nTop + nExpandHeight));
   }
-  m_rcGripper.SetRect(rcBorders.left, rcBorders.top, sz.cx - rcBorders.right, rcBorders.top);
+  m_rcGripper.SetRect(rcBorders.left, rcBorders.top - nTearOffHeight, sz.cx - rcBorders.right, rcBorders.top);
   const int nGripTop = sz.cy - rcBorders.bottom + nExpandHeight;
   m_rcResizeGrip.SetRect(rcBorders.left, nGripTop, sz.cx - rcBorders.right, nGripTop + nGripHeight);
   if (pOldFont) dc.SelectObject(pOldFont);
@@ -839,6 +844,8 @@ void CTKPopupBar::DrawCommandBar(CDC* pDC, CRect /*rcClipBox*/) {
     bFirst = FALSE;
   }
   if (m_bScrolling) DrawScrollArrows(pDC);
+  if (m_bTearOffPopup && GetControlCount() > 0 && !m_rcGripper.IsRectEmpty())
+    pPaintManager->DrawTearOffGripper(pDC, m_rcGripper, m_bGripperHot, TRUE);
   if (!m_rcResizeGrip.IsRectEmpty() && m_nResizeMode != kTKResizeNone)
     pPaintManager->DrawResizeGripper(pDC, m_rcResizeGrip, m_nResizeMode);
   if (pOldFont) pDC->SelectObject(pOldFont);
