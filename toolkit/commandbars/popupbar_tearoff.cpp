@@ -74,8 +74,10 @@ void CTKPopupBar::TrackTearOff() {
   ClientToScreen(&rcZone);
   rcZone.InflateRect(kTearOffZone, kTearOffZone);
   BOOL bInside = TRUE;
-  CPoint ptLast;
-  ::GetCursorPos(&ptLast);
+  // Each move is taken where it happened: the cursor may be further on by
+  // the time the loop reads it.
+  const DWORD dwPressPos = ::GetMessagePos();
+  CPoint ptLast(static_cast<short>(LOWORD(dwPressPos)), static_cast<short>(HIWORD(dwPressPos)));
   ::SetCapture(hWnd);
 
   MSG msg{};
@@ -96,8 +98,7 @@ void CTKPopupBar::TrackTearOff() {
       ::DispatchMessageW(&msg);
       continue;
     }
-    CPoint pt;
-    ::GetCursorPos(&pt);
+    const CPoint pt(msg.pt);
     if (pt == ptLast) {
       ::DispatchMessageW(&msg);
       continue;
