@@ -169,7 +169,9 @@ TEST_F(BarButtonsTest, BitmapSizeGivesTheBarItsIconAndButtonSizes) {
     m_commandBars.GetCommandBarsOptions()->szIcons = CSize(20, 20);
     EXPECT_EQ(bar.GetIconSize(), c.szOwnIcons == CSize(0, 0) ? CSize(20, 20) : c.szOwnIcons);
     m_commandBars.GetCommandBarsOptions()->szIcons = CSize(0, 0);
-    if (c.bResult) EXPECT_TRUE(m_commandBars.GetImageManager()->HasIcon(c.nFirstButton, szIcon.cx));
+    if (c.bResult) {
+      EXPECT_TRUE(m_commandBars.GetImageManager()->HasIcon(c.nFirstButton, szIcon.cx));
+    }
   }
 }
 

@@ -187,7 +187,9 @@ TEST_F(TearOffTest, BarOfTheIdIsBorrowedAndPutBack) {
     EXPECT_EQ(pOwn->GetDockBar(), pDockBar);
     EXPECT_EQ(pOwn->IsVisible(), c.bVisible);
     EXPECT_EQ(pOwn->IsVisibleOnScreen(), c.bVisible);
-    if (c.bVisible) EXPECT_EQ(ScreenRect(pOwn), rcBefore);
+    if (c.bVisible) {
+      EXPECT_EQ(ScreenRect(pOwn), rcBefore);
+    }
     EXPECT_EQ(pOwn->GetControlCount(), nControls);
     EXPECT_TRUE(m_pMenu->IsTrackingMode());
     m_pMenu->SetTrackingMode(TKTrackingMode::Off);
