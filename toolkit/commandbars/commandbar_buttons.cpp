@@ -140,9 +140,10 @@ INT_PTR CTKCommandBar::OnToolHitTest(CPoint point, TOOLINFOW* pTI) const {
   const INT_PTR nOwnTool = pControl->OnToolHitTest(point, pTI);
   if (nOwnTool != -1) return nOwnTool;
 
-  const INT_PTR nHit = pControl->GetIconId() == 0 ? -1 : pControl->GetIconId();
+  // The tool is named by the icon id; a control without one has no tool.
+  const INT_PTR nHit = pControl->GetIconId();
   CString strTip = pControl->GetTooltip();
-  if (strTip.IsEmpty()) return -1;
+  if (nHit == 0 || strTip.IsEmpty()) return -1;
   // Markup tips are whole documents: nothing may follow them.
   if (pOptions && pOptions->bToolBarAccelTips && strTip[0] != u'<') {
     CString strShortcut = pControl->GetShortcutText();
@@ -153,5 +154,5 @@ INT_PTR CTKCommandBar::OnToolHitTest(CPoint point, TOOLINFOW* pTI) const {
   const CString strDescription = pControl->GetDescription();
   const CRect rcControl = pControl->GetRect();
   CTKToolTipContext::InitToolInfoEx(pTI, m_hWnd, rcControl, nHit, strTip, strTip, strDescription, GetImageManager());
-  return nHit == 0 ? -1 : nHit;
+  return nHit;
 }

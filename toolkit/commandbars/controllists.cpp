@@ -66,8 +66,10 @@ void CTKControlWindowList::OnCalcDynamicSize(DWORD) {
   CTKCommandBar* pBar = GetParent();
   if (!pControls || !pBar) return;
   const int nIndex = GetIndex();
+  // Only the items the list made go: once the first id has moved down to
+  // 1, a command of the menu after the list has such an id too.
   while (CTKControl* pNext = pControls->GetAt(nIndex + 1)) {
-    if (static_cast<UINT>(pNext->GetID()) < g_nFirstMDIChildId) break;
+    if (!pNext->IsTemporary() || static_cast<UINT>(pNext->GetID()) < g_nFirstMDIChildId) break;
     pControls->Remove(pNext);
   }
 

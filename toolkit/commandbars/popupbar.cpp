@@ -721,8 +721,8 @@ void CTKPopupBar::Animate() {
 // ---- keys and mouse ----
 
 int CTKPopupBar::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) {
-  // The drag loop reads its keys itself.
-  if (m_bTrackingResize) return 2;
+  // The drag loops read their keys themselves.
+  if (m_bTrackingResize || m_bTearOffDragging) return 2;
   return CTKCommandBar::HandleHookedMessage(hWnd, nMessage, wParam, lParam, lResult);
 }
 

@@ -138,9 +138,15 @@ TEST_F(WindowListTest, ChildrenWithIdsOfTheirOwnMoveTheFirstId) {
   ::SetWindowLongPtr(hwndOne, GWLP_ID, 1);
   ::SetWindowLongPtr(hwndTwo, GWLP_ID, 2);
   CTKPopupBar* pMenu = NewWindowMenu();
+  pMenu->GetControls()->AddByType(TKControlType::Button, 7701)->SetCaption(u"&Arrange");
   ASSERT_TRUE(pMenu->PopupAt(100, 100));
   EXPECT_EQ(CTKControlWindowList::GetFirstMDIChildId(), 1u);
-  EXPECT_EQ(ShownCaptions(pMenu), (std::vector<std::string>{"&Cascade", "&1 One", "&2 Two"}));
+  EXPECT_EQ(ShownCaptions(pMenu), (std::vector<std::string>{"&Cascade", "&1 One", "&2 Two", "&Arrange"}));
+  // Laid out again, the list makes its items afresh and the command after
+  // it stays, though its id lies above the first child id now.
+  pMenu->SetTrackingMode(TKTrackingMode::Off);
+  ASSERT_TRUE(pMenu->PopupAt(100, 100));
+  EXPECT_EQ(ShownCaptions(pMenu), (std::vector<std::string>{"&Cascade", "&1 One", "&2 Two", "&Arrange"}));
   pMenu->SetTrackingMode(TKTrackingMode::Off);
   pMenu->InternalRelease();
 }

@@ -42,8 +42,9 @@ class TearOffTest : public OwnerTest {
   int AboveStrip(int nDistance) const { return ScreenRect(m_pMenu).top + kStripTop - nDistance; }
 
   // A press on the strip, moves through the points, then the release at
-  // the last one (or Escape before it); the loop runs as the queue empties.
-  void Drag(const std::vector<CPoint>& points, bool bEscape = false) {
+  // the last one (a key pressed just before it); the loop runs as the queue
+  // empties.
+  void Drag(const std::vector<CPoint>& points, UINT nKey = 0) {
     const CPoint pt = StripPoint();
     pv::test::MouseMove(pt.x, pt.y);
     pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
@@ -54,7 +55,7 @@ class TearOffTest : public OwnerTest {
       pv::test::MouseMove(p.x, p.y);
       pv::test::KeyUp(VK_F24);
     }
-    if (bEscape) pv::test::KeyPress(VK_ESCAPE);
+    if (nKey) pv::test::KeyPress(nKey);
     const CPoint last = points.empty() ? pt : points.back();
     pv::test::MouseUp(pv::test::Button::Left, last.x, last.y);
     pv::test::PumpUntilIdle();
@@ -99,15 +100,16 @@ TEST_F(TearOffTest, DragTable) {
   struct DragCase {
     const char* name;
     std::vector<CSize> moves;  // from the strip point: dx, and the distance above the strip
-    bool bEscape;
-    bool bTornOff;  // a floating bar stays
-    int nTearOffs;  // bars made on the way
+    UINT nKey;                 // pressed before the release
+    bool bTornOff;             // a floating bar stays
+    int nTearOffs;             // bars made on the way
   } cases[] = {
-      {"under 10 px out keeps the menu", {{0, kZone - 1}}, false, false, 0},
-      {"beyond, a bar follows", {{0, 40}, {60, 80}}, false, true, 1},
-      {"back inside the bar goes", {{0, 40}, {0, kZone - 2}}, false, false, 1},
-      {"out again makes a new bar", {{0, 40}, {0, 0}, {-30, 60}}, false, true, 2},
-      {"Escape keeps what was done", {{20, 50}}, true, true, 1},
+      {"under 10 px out keeps the menu", {{0, kZone - 1}}, 0, false, 0},
+      {"beyond, a bar follows", {{0, 40}, {60, 80}}, 0, true, 1},
+      {"back inside the bar goes", {{0, 40}, {0, kZone - 2}}, 0, false, 1},
+      {"out again makes a new bar", {{0, 40}, {0, 0}, {-30, 60}}, 0, true, 2},
+      {"Escape keeps what was done", {{20, 50}}, VK_ESCAPE, true, 1},
+      {"other keys do nothing", {{0, 2}}, VK_DOWN, false, 0},
   };
   for (const DragCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,7 +119,7 @@ TEST_F(TearOffTest, DragTable) {
     const CPoint pt = StripPoint();
     std::vector<CPoint> points;
     for (const CSize& move : c.moves) points.emplace_back(pt.x + move.cx, AboveStrip(move.cy));
-    Drag(points, c.bEscape);
+    Drag(points, c.nKey);
 
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_EQ(m_pFrame->Count(TK_CBM_TEAROFF) - nSent, c.nTearOffs);
@@ -127,6 +129,7 @@ TEST_F(TearOffTest, DragTable) {
       EXPECT_EQ(m_pCommandBars->GetCount(), nBars);
       EXPECT_TRUE(m_pMenu->IsTrackingMode()) << "the menu stays open";
       EXPECT_TRUE(::IsWindowVisible(m_pMenu->GetSafeHwnd()));
+      EXPECT_EQ(m_pMenu->GetSelected(), -1) << "no command was chosen on the way";
       m_pMenu->SetTrackingMode(TKTrackingMode::Off);
       continue;
     }
