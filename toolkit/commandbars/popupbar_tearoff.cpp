@@ -122,6 +122,9 @@ void CTKPopupBar::TrackTearOff() {
   if (pTornOff) {
     CTKCommandBars::ClosePopups();
     pTornOff->InternalRelease();
+  } else if (!bInside && ::IsWindow(hWnd)) {
+    // No bar could be made: the menu comes back rather than tracking unseen.
+    ::ShowWindow(hWnd, SW_SHOWNA);
   }
 }
 

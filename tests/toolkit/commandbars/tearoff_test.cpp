@@ -228,6 +228,29 @@ TEST_F(TearOffTest, SiteThatRemovesTheNewBarLeavesTheDragSound) {
   EXPECT_EQ(::GetCapture(), nullptr);
 }
 
+// A tool bar whose window cannot be made.
+class WindowlessToolBar : public CTKToolBar {
+  DECLARE_DYNCREATE(WindowlessToolBar)
+
+ public:
+  BOOL CreateBarWindow(CWnd*, BOOL) override { return FALSE; }
+};
+IMPLEMENT_DYNCREATE(WindowlessToolBar, CTKToolBar)
+
+// When no bar can be made the menu comes back at the release and still
+// tracks, rather than tracking unseen.
+TEST_F(TearOffTest, MenuComesBackWhenNoBarCanBeMade) {
+  m_pCommandBars->SetToolBarClass(RUNTIME_CLASS(WindowlessToolBar));
+  const int nBars = m_pCommandBars->GetCount();
+  ASSERT_TRUE(m_pMenu->PopupAt(300, 300));
+  const CPoint pt = StripPoint();
+  Drag({CPoint(pt.x, AboveStrip(40))});
+  EXPECT_EQ(m_pCommandBars->GetCount(), nBars);
+  EXPECT_TRUE(m_pMenu->IsTrackingMode());
+  EXPECT_TRUE(::IsWindowVisible(m_pMenu->GetSafeHwnd()));
+  m_pCommandBars->SetToolBarClass(nullptr);
+}
+
 // A quit asked for during the drag ends it and reaches the program's own
 // loop once; the bar torn off so far stays.
 TEST_F(TearOffTest, QuitDuringTheDragEndsItAndIsKept) {
