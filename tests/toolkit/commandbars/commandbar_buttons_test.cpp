@@ -5,6 +5,7 @@
 
 #include "platform/system/resources.h"
 #include "tests/toolkit/commandbars/barwindow_support.h"
+#include "toolkit/commandbars/shortcutmanager.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/common/tooltipwindow.h"
@@ -303,6 +304,10 @@ TEST_F(BarTipsTest, ShortcutJoinsTheTipOnlyWhenAskedAndNeverAMarkupTip) {
   pMarkup->SetShortcutText(u"Ctrl+P");
   pMarkup->SetTooltip(u"<TextBlock>Print</TextBlock>");
   CTKControl* pSilent = m_bar.Add(TKControlType::Button, 7506, u"Silent");
+  // A button without a shortcut of its own shows the frame's key for it.
+  CTKControl* pOpen = m_bar.Add(TKControlType::Button, 7507, u"Open");
+  const ACCEL accel{FVIRTKEY | FCONTROL, 'O', 7507};
+  m_commandBars.GetShortcutManager()->SetAccelerators(&accel, 1);
   CTKCommandBarsOptions* pOptions = m_commandBars.GetCommandBarsOptions();
   struct TipCase {
     const char* name;
@@ -315,6 +320,7 @@ TEST_F(BarTipsTest, ShortcutJoinsTheTipOnlyWhenAskedAndNeverAMarkupTip) {
       {"with its shortcut", TRUE, TRUE, pSave, "Save", "Save (Ctrl+S)"},
       {"markup keeps its text", TRUE, TRUE, pMarkup, nullptr, "<TextBlock>Print</TextBlock>"},
       {"no tip text", TRUE, TRUE, pSilent, "", ""},
+      {"the frame's key", TRUE, TRUE, pOpen, "Open", "Open (Ctrl+O)"},
       {"tips switched off", FALSE, TRUE, pSave, "Save", ""},
   };
   for (const TipCase& c : cases) {
