@@ -330,6 +330,12 @@ TEST_F(BarTipsTest, ShortcutJoinsTheTipOnlyWhenAskedAndNeverAMarkupTip) {
     if (c.tooltip) c.pControl->SetTooltip(CString(pv::Utf8ToUtf16(c.tooltip).c_str()));
     EXPECT_EQ(TipOver(m_bar, c.pControl), c.expected);
   }
+  // While a drag loop holds the mouse no tip shows.
+  pOptions->bToolBarScreenTips = TRUE;
+  ++GetMouseManager()->m_nSuspendCount;
+  EXPECT_EQ(TipOver(m_bar, pSave), "");
+  --GetMouseManager()->m_nSuspendCount;
+  EXPECT_EQ(TipOver(m_bar, pSave), "Save (Ctrl+S)");
 }
 
 TEST_F(BarTipsTest, MenuItemsShowTipsOnlyWhenAllowed) {
