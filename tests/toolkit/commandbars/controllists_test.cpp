@@ -190,30 +190,36 @@ TEST_F(ToolbarListTest, ContextMenuListsTheBarsTheUserMayCloseThenCustomize) {
 }
 
 TEST_F(ToolbarListTest, ClickingAnItemTogglesItsBarAndABarThatWentIsIgnored) {
-  CTKToolBar* pFirst = AddBar(u"First", TKBarPosition::Top);
-  CTKToolBar* pSecond = AddBar(u"Second", TKBarPosition::Top);
-  CTKToolBar* pThird = AddBar(u"Third", TKBarPosition::Top);
-  CTKPopupBar* pMenu = NewListMenu();
+  // Bars with ids and bars without: each item still names its own bar.
+  for (int nFirstId : {0, 300}) {
+    SCOPED_TRACE(nFirstId);
+    const auto id = [nFirstId](int n) { return nFirstId ? nFirstId + n : 0; };
+    CTKToolBar* pFirst = AddBar(u"First", TKBarPosition::Top, id(1));
+    CTKToolBar* pSecond = AddBar(u"Second", TKBarPosition::Top, id(2));
+    CTKToolBar* pThird = AddBar(u"Third", TKBarPosition::Top, id(3));
+    CTKPopupBar* pMenu = NewListMenu();
 
-  // The menu lists all three; then the first bar goes while it is open.
-  ASSERT_TRUE(pMenu->PopupAt(300, 300));
-  EXPECT_EQ(ShownCaptions(pMenu), (std::vector<std::string>{"First", "Second", "Third"}));
-  m_pCommandBars->Remove(pFirst);
-  ClickControl(pMenu, ControlCaptioned(pMenu, "Third"));
-  EXPECT_FALSE(pThird->IsVisible()) << "the item names its own bar, wherever it moved in the list";
-  EXPECT_TRUE(pSecond->IsVisible());
+    // The menu lists all three; then the first bar goes while it is open.
+    ASSERT_TRUE(pMenu->PopupAt(300, 300));
+    EXPECT_EQ(ShownCaptions(pMenu), (std::vector<std::string>{"First", "Second", "Third"}));
+    m_pCommandBars->Remove(pFirst);
+    ClickControl(pMenu, ControlCaptioned(pMenu, "Third"));
+    EXPECT_FALSE(pThird->IsVisible()) << "the item names its own bar, wherever it moved in the list";
+    EXPECT_TRUE(pSecond->IsVisible());
 
-  // Open again; now the second bar goes, and its item does nothing.
-  ASSERT_TRUE(pMenu->PopupAt(300, 300));
-  EXPECT_EQ(ShownCaptions(pMenu), (std::vector<std::string>{"Second", "Third"}));
-  CTKControl* pThirdItem = ControlCaptioned(pMenu, "Third");
-  EXPECT_EQ(pThirdItem->GetChecked(), 0) << "the check mark follows the bar";
-  m_pCommandBars->Remove(pSecond);
-  ClickControl(pMenu, ControlCaptioned(pMenu, "Second"));
-  EXPECT_FALSE(pThird->IsVisible());
-  EXPECT_EQ(m_pCommandBars->GetCount(), 1);
-  EXPECT_FALSE(pMenu->IsTrackingMode()) << "the click closed the menu";
-  pMenu->InternalRelease();
+    // Open again; now the second bar goes, and its item does nothing.
+    ASSERT_TRUE(pMenu->PopupAt(300, 300));
+    EXPECT_EQ(ShownCaptions(pMenu), (std::vector<std::string>{"Second", "Third"}));
+    CTKControl* pThirdItem = ControlCaptioned(pMenu, "Third");
+    EXPECT_EQ(pThirdItem->GetChecked(), 0) << "the check mark follows the bar";
+    m_pCommandBars->Remove(pSecond);
+    ClickControl(pMenu, ControlCaptioned(pMenu, "Second"));
+    EXPECT_FALSE(pThird->IsVisible());
+    EXPECT_EQ(m_pCommandBars->GetCount(), 1);
+    EXPECT_FALSE(pMenu->IsTrackingMode()) << "the click closed the menu";
+    pMenu->InternalRelease();
+    m_pCommandBars->RemoveAll();
+  }
 }
 
 // ---- the placeholders themselves ----
