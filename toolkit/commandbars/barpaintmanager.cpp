@@ -1,5 +1,7 @@
 #include "toolkit/commandbars/barpaintmanager.h"
 
+#include <algorithm>
+
 #include "platform/base/threads.h"
 #include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/commandbar.h"
@@ -118,6 +120,19 @@ CSize CTKBarPaintManager::DrawMDIButton(CDC* pDC, CTKControl* pControl, BOOL bDr
     pIcon->DrawNormal(pDC, pt, CSize(kGlyphSize, kGlyphSize));
   }
   return CSize(kGlyphSize, kGlyphSize);
+}
+
+CSize CTKBarPaintManager::DrawTearOffGripper(CDC* pDC, CRect rc, BOOL bHot, BOOL bDraw) {
+  constexpr int kHeight = 9;
+  if (!pDC || !bDraw) return CSize(0, kHeight);
+  CRect rcStrip(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1);
+  pDC->FillSolidRect(rcStrip, GetColor(bHot ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+  // Three short lines across the middle say "drag me".
+  const COLORREF clr = GetColor(bHot ? COLOR_HIGHLIGHTTEXT : COLOR_BTNSHADOW);
+  const int nHalf = rcStrip.Width() / 2 > 26 ? 16 : std::max(0, rcStrip.Width() / 2 - 10);
+  const int cx = rcStrip.CenterPoint().x;
+  for (int y = rcStrip.top + 2; y < rcStrip.bottom - 1; y += 2) pDC->FillSolidRect(cx - nHalf, y, 2 * nHalf, 1, clr);
+  return CSize(rc.Width(), kHeight);
 }
 
 void CTKBarPaintManager::DrawResizeGripper(CDC* pDC, CRect rc, int nResizeMode) {

@@ -104,6 +104,9 @@ class CTKBarPaintManager : public CCmdTarget {
   virtual CSize DrawMDIButton(CDC* pDC, CTKControl* pControl, BOOL bDraw);
   // The grip along the bottom of a resizable popup (mode 2: height only).
   virtual void DrawResizeGripper(CDC* pDC, CRect rc, int nResizeMode);
+  // Measures (pDC null or bDraw FALSE) or draws the tear-off strip along
+  // the top of a popup, hot while the cursor is on it; answers its size.
+  virtual CSize DrawTearOffGripper(CDC* pDC, CRect rc, BOOL bHot, BOOL bDraw);
   // Shapes the window of a bar just placed; plain looks keep it square.
   virtual void SetCommandBarRegion(CTKCommandBar* /*pBar*/) {}
   // Plays a popup's appearance from the buffer holding its drawn picture

@@ -342,16 +342,16 @@ int CTKCommandBar::GetKeyboardTipsLevel() const {
 
 CSize CTKCommandBar::GetIconSize() const {
   if (m_szIcons != CSize(0, 0)) return m_szIcons;
-  const BOOL bPopup = m_barType == TKBarType::Popup;
-  BOOL bLarge = FALSE;
-  if (CTKCommandBars* pCommandBars = GetCommandBars()) {
-    const CTKCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
-    bLarge = !bPopup && pOptions->bLargeIcons;
-    const CSize szOption = bPopup ? pOptions->szPopupIcons : bLarge ? pOptions->szLargeIcons : pOptions->szIcons;
-    if (szOption != CSize(0, 0)) return szOption;
-  }
-  CTKBarPaintManager* pPaintManager = GetPaintManager();
-  return pPaintManager ? pPaintManager->GetIconSize(bLarge) : CSize(16, 16);
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  if (!pCommandBars) return CSize(16, 16);
+  const CTKCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+  if (m_barType == TKBarType::Popup)
+    return pOptions->szPopupIcons != CSize(0, 0) ? pOptions->szPopupIcons : GetAutoIconSize(FALSE);
+  // A bar with its own button size keeps small icons: large ones would
+  // not fit its buttons.
+  if (pOptions->bLargeIcons && m_szButtons == CSize(0, 0))
+    return pOptions->szLargeIcons != CSize(0, 0) ? pOptions->szLargeIcons : GetAutoIconSize(TRUE);
+  return pOptions->szIcons != CSize(0, 0) ? pOptions->szIcons : GetAutoIconSize(FALSE);
 }
 
 CSize CTKCommandBar::GetButtonSize() const {

@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/shortcutmanager.h"
 #include "toolkit/commandbars/commandbareditctrl.h"
+#include "toolkit/commandbars/controllists.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/menubar.h"
@@ -37,6 +38,8 @@ constexpr DockBarInfo kDockBars[4] = {
 constexpr DWORD kDockBarWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 // A point this close to a dock bar still docks there.
 constexpr int kDockDistance = 20;
+// The id of the tool bars' context menu and of its items.
+constexpr int kToolBarsContextMenuId = 0xE800;
 // The menu bar's id among the tool bars.
 constexpr int kMenuBarId = 1;
 
@@ -479,9 +482,14 @@ CTKPopupBar* CTKCommandBarsContextMenus::AddPopup(CTKPopupBar* pPopup) {
   return pPopup;
 }
 
-// The list of tool bars joins with the special list controls; until then
-// the menu has nothing in it and does not open.
-CTKPopupBar* CTKCommandBars::CreateToolBarsContextMenu() { return CTKPopupBar::CreatePopupBar(this); }
+// One item per tool bar the user may show or hide, then Customize when the
+// site offers it; with no such bar and no Customize the menu stays empty
+// and does not open.
+CTKPopupBar* CTKCommandBars::CreateToolBarsContextMenu() {
+  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(this);
+  CTKControlToolbars::AddToolbarItems(pPopup, 0, kToolBarsContextMenuId, TRUE, FALSE);
+  return pPopup;
+}
 
 void CTKCommandBars::ShowToolBarsContextMenu(WPARAM wParam, CPoint ptScreen, const CRect* prcExclude) {
   if (m_bCustomizeMode) return;

@@ -35,3 +35,20 @@ inline WCHAR KeyCharacter(UINT nChar) {
 inline WCHAR UpperLetter(WCHAR ch) { return static_cast<WCHAR>(std::towupper(static_cast<wint_t>(ch))); }
 
 inline bool SameLetter(WCHAR a, WCHAR b) { return a && b && UpperLetter(a) == UpperLetter(b); }
+
+// Holds a reference on a bar or control while application code runs.
+template <class T>
+class HoldRef {
+ public:
+  explicit HoldRef(T* p) : m_p(p) {
+    if (m_p) m_p->InternalAddRef();
+  }
+  ~HoldRef() {
+    if (m_p) m_p->InternalRelease();
+  }
+  HoldRef(const HoldRef&) = delete;
+  HoldRef& operator=(const HoldRef&) = delete;
+
+ private:
+  T* m_p;
+};

@@ -17,6 +17,7 @@
 #include "toolkit/common/accessible.h"
 
 class CCmdUI;
+struct TOOLINFOW;
 class CDC;
 class CWnd;
 class CTKBarPaintManager;
@@ -215,6 +216,10 @@ class CTKControl : public CCmdTarget, public CTKAccessible {
   virtual BOOL OnLButtonDblClk(CPoint point);
   virtual void OnMouseMove(CPoint) {}
   virtual void OnMouseHover();
+  // A control that shows tips of its own fills the record for the point
+  // (its bar's client coordinates) and answers the tool; -1 leaves the tip
+  // to the bar.
+  virtual INT_PTR OnToolHitTest(CPoint /*point*/, TOOLINFOW* /*pTI*/) const { return -1; }
 
   // ---- stored form (controlexchange.cpp) ----
   // Stores the control's settings, or loads them: every value is read and

@@ -6,6 +6,7 @@
 #include "toolkit/commandbars/controlbutton.h"
 
 class CTKCommandBar;
+class CTKCommandBars;
 
 // The text of a numbered menu item: "&" doubled, then 1-9 as "&n text",
 // 10 as "1&0 text", above 10 "n text", 0 the text alone.
@@ -28,16 +29,25 @@ class CTKControlToolbars : public CTKControlButton {
   DECLARE_SERIAL(CTKControlToolbars)
 
  public:
-  // One tool bar's item: executing it shows or hides that bar.
+  // One tool bar's item: executing it shows or hides that bar. The item
+  // names its bar by id (its tag), and a bar without an id by the bar
+  // itself, compared but never used until found among the bars again: a
+  // bar that went meanwhile is ignored, and bars that came or went do not
+  // make the item name another one.
   class CTKControlToolbar : public CTKControlButton {
    public:
+    void SetToolBar(const CTKCommandBar* pBar);
+    // The bar among the command bars' tool bars; null when it went.
+    CTKCommandBar* FindToolBar(CTKCommandBars* pCommandBars) const;
     void OnExecute() override;
+
+   private:
+    const CTKCommandBar* m_pBarIdentity = nullptr;
   };
 
   void OnCalcDynamicSize(DWORD dwMode) override;
   CTKControl* Clone(BOOL bRecursive = FALSE) override;
   // The items from nIndex on, with the id; the customise button at the end
   // when asked and the site handles it.
-  static void AddToolbarItems(CTKCommandBar* pBar, int nIndex, int nId, BOOL bAddCustomizeButton,
-                              BOOL bBeginGroup);
+  static void AddToolbarItems(CTKCommandBar* pBar, int nIndex, int nId, BOOL bAddCustomizeButton, BOOL bBeginGroup);
 };

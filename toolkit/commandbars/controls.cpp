@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/controlbutton.h"
+#include "toolkit/commandbars/controllists.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/resourcemanager.h"
@@ -21,6 +22,8 @@ namespace {
 
 // The first MDI child window's command: the window list fills it in.
 constexpr int kFirstMDIChildId = 0xFF00;
+// The tool-bar list's placeholder (the tool bars' context popup's id).
+constexpr int kToolBarsListId = 0xE800;
 // A menu item's text is read up to this length.
 constexpr int kMaxMenuText = 1024;
 
@@ -51,12 +54,17 @@ int ParseCaptionId(const CString& strText) {
 }
 
 // The control a type makes: buttons and the three popup kinds are their
-// own classes; the other types are plain controls of that type until their
+// own classes, and a button with a list's reserved id is that list's
+// placeholder; the other types are plain controls of that type until their
 // classes join the bars. The custom type (7) is made only by the
 // application.
-CTKControl* CreateControlOfType(TKControlType type) {
+CTKControl* CreateControlOfType(TKControlType type, int nId) {
   if (type == TKControlType::Plain || type == TKControlType::Custom) return nullptr;
-  if (type == TKControlType::Button) return new CTKControlButton();
+  if (type == TKControlType::Button) {
+    if (nId == static_cast<int>(TK_ID_WINDOWLIST)) return new CTKControlWindowList();
+    if (nId == kToolBarsListId) return new CTKControlToolbars();
+    return new CTKControlButton();
+  }
   if (TKIsPopupType(type)) return CTKControlPopup::CreateControlPopup(type);
   auto* pControl = new CTKControl();
   pControl->SetType(type);
@@ -149,7 +157,7 @@ CTKControl* CTKControls::Add(CTKControl* pControl, int nId, const CString& strPa
 CTKControl* CTKControls::AddByType(TKControlType type, int nId, const CString& strParameter, int nBefore,
                                    BOOL bTemporary) {
   if (type == TKControlType::Plain) return nullptr;
-  CTKControl* pControl = type == TKControlType::Custom ? new CTKControl() : CreateControlOfType(type);
+  CTKControl* pControl = type == TKControlType::Custom ? new CTKControl() : CreateControlOfType(type, nId);
   if (!pControl) return nullptr;
   pControl->SetType(type);
   return Add(pControl, nId, strParameter, nBefore, bTemporary);
@@ -202,7 +210,7 @@ CTKControl* CTKControls::AddMenuItem(CMenu* pMenu, int nIndex) {
 
   CTKControl* pControl = request.pControl;
   if (!pControl) {
-    pControl = CreateControlOfType(request.controlType);
+    pControl = CreateControlOfType(request.controlType, nId);
     if (!pControl) return nullptr;
     pControl->SetType(request.controlType);
     pControl->SetStyle(request.buttonStyle);

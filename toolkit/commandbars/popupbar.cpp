@@ -10,6 +10,7 @@
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/common/menusoundplayer.h"
 #include "toolkit/common/mousemanager.h"
@@ -24,23 +25,6 @@ constexpr LPCTSTR kPopupBarClass = u"TKPopupBar";
 constexpr DWORD kSyncActiveStyle = 0x100;
 // The expand button: a button kept out of customisation and moving.
 constexpr DWORD kExpandButtonFlags = 0x5A;
-
-// Holds a reference on a bar or control while application code runs.
-template <class T>
-class HoldRef {
- public:
-  explicit HoldRef(T* p) : m_p(p) {
-    if (m_p) m_p->InternalAddRef();
-  }
-  ~HoldRef() {
-    if (m_p) m_p->InternalRelease();
-  }
-  HoldRef(const HoldRef&) = delete;
-  HoldRef& operator=(const HoldRef&) = delete;
-
- private:
-  T* m_p;
-};
 
 // A DC for measuring when the bar has no window yet.
 class MeasureDC : public CDC {
@@ -491,6 +475,11 @@ CSize CTKPopupBar::CalcDynamicLayout(int nLength, DWORD /*dwMode*/) {
   if (m_nResizeMode != kTKResizeNone)
     nGripHeight = m_nResizeMode == kTKResizeHeight ? kResizeGripHeightOnly : kResizeGripBoth;
   rcBorders.bottom += nGripHeight;
+  // The tear-off strip sits inside the top border.
+  int nTearOffHeight = 0;
+  if (m_bTearOffPopup && pPaintManager)
+    nTearOffHeight = pPaintManager->DrawTearOffGripper(nullptr, CRect(), FALSE, FALSE).cy;
+  rcBorders.top += nTearOffHeight;
 
   if (nLength == 0) {
     for (int i = 0; i < GetControlCount(); ++i) GetControl(i)->OnCalcDynamicSize(0);
@@ -517,7 +506,7 @@ CSize CTKPopupBar::CalcDynamicLayout(int nLength, DWORD /*dwMode*/) {
     const int nTop = sz.cy - rcBorders.bottom;
     pExpand->SetRect(CRect(rcBorders.left, nTop, sz.cx - rcBorders.right, nTop + nExpandHeight));
   }
-  m_rcGripper.SetRect(rcBorders.left, rcBorders.top, sz.cx - rcBorders.right, rcBorders.top);
+  m_rcGripper.SetRect(rcBorders.left, rcBorders.top - nTearOffHeight, sz.cx - rcBorders.right, rcBorders.top);
   const int nGripTop = sz.cy - rcBorders.bottom + nExpandHeight;
   m_rcResizeGrip.SetRect(rcBorders.left, nGripTop, sz.cx - rcBorders.right, nGripTop + nGripHeight);
   if (pOldFont) dc.SelectObject(pOldFont);
@@ -732,8 +721,8 @@ void CTKPopupBar::Animate() {
 // ---- keys and mouse ----
 
 int CTKPopupBar::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) {
-  // The drag loop reads its keys itself.
-  if (m_bTrackingResize) return 2;
+  // The drag loops read their keys themselves.
+  if (m_bTrackingResize || m_bTearOffDragging) return 2;
   return CTKCommandBar::HandleHookedMessage(hWnd, nMessage, wParam, lParam, lResult);
 }
 
@@ -855,6 +844,8 @@ void CTKPopupBar::DrawCommandBar(CDC* pDC, CRect /*rcClipBox*/) {
     bFirst = FALSE;
   }
   if (m_bScrolling) DrawScrollArrows(pDC);
+  if (m_bTearOffPopup && GetControlCount() > 0 && !m_rcGripper.IsRectEmpty())
+    pPaintManager->DrawTearOffGripper(pDC, m_rcGripper, m_bGripperHot, TRUE);
   if (!m_rcResizeGrip.IsRectEmpty() && m_nResizeMode != kTKResizeNone)
     pPaintManager->DrawResizeGripper(pDC, m_rcResizeGrip, m_nResizeMode);
   if (pOldFont) pDC->SelectObject(pOldFont);

@@ -206,6 +206,9 @@ class CTKPopupBar : public CTKCommandBar {
   void OnTearOffHover(CPoint point);
   BOOL OnTearOffTimer(UINT_PTR nIDEvent);
   BOOL OnTearOffButtonDown(CPoint point);
+  // The torn-off bar goes: a bar the drag made is hidden (and so
+  // destroyed); a bar it took is put back where and as it was.
+  void DropTornOffBar();
 
   int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   BOOL OnNcActivate(BOOL bActive);
@@ -231,8 +234,17 @@ class CTKPopupBar : public CTKCommandBar {
   int m_nResizeMode = kTKResizeNone;
   BOOL m_bGripperHot = FALSE;
   BOOL m_bTearOffDragging = FALSE;
+  // Held (one reference) while the drag keeps it.
   CTKToolBar* m_pTornOffBar = nullptr;
   CSize m_szTornOffBar;
+  // Where and how the bar a drag took by its id was before.
+  struct TakenBarState {
+    BOOL bTaken = FALSE;
+    TKBarPosition position = TKBarPosition::None;
+    CRect rcWindow;
+    BOOL bVisible = FALSE;
+  };
+  TakenBarState m_takenBar;
   int m_nMaxHeight = 0;
   BOOL m_bScrolling = FALSE;
   int m_nFirstVisible = 0;
