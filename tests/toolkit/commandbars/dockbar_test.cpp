@@ -8,6 +8,7 @@
 
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "toolkit/commandbars/dockcontext.h"
+#include "toolkit/commandbars/menubar.h"
 #include "toolkit/commandbars/popupbar.h"
 
 namespace cbtest {
@@ -17,11 +18,8 @@ namespace {
 // it may hide what does not fit, and its thickness. A stretched layout takes
 // the length it is given; a bar that may not hide anything wraps into more
 // lines when it is given less than its length.
-class FixedSizeBar : public CTKToolBar {
-  DECLARE_DYNCREATE(FixedSizeBar)
-
- public:
-  CSize CalcDockingLayout(int nLength, DWORD dwMode, int nMinThickness) override {
+struct FixedSizes {
+  CSize Calc(int nLength, DWORD dwMode, int nMinThickness) {
     int nAlong = m_nFull;
     int nLines = 1;
     if (dwMode & LM_STRETCH) nAlong = nLength;
@@ -34,8 +32,6 @@ class FixedSizeBar : public CTKToolBar {
     if (dwMode & LM_COMMIT) m_dwCommitted = dwMode;
     return (dwMode & LM_VERTDOCK) ? CSize(nAcross, nAlong) : CSize(nAlong, nAcross);
   }
-  BOOL IsRibbonBar() const override { return m_bRibbon; }
-  void SetType(TKBarType type) { m_barType = type; }
 
   int m_nFull = 100;
   int m_nLeast = 30;
@@ -43,7 +39,30 @@ class FixedSizeBar : public CTKToolBar {
   BOOL m_bRibbon = FALSE;
   DWORD m_dwCommitted = 0;
 };
+
+class FixedSizeBar : public CTKToolBar, public FixedSizes {
+  DECLARE_DYNCREATE(FixedSizeBar)
+
+ public:
+  CSize CalcDockingLayout(int nLength, DWORD dwMode, int nMinThickness) override {
+    return Calc(nLength, dwMode, nMinThickness);
+  }
+  BOOL IsRibbonBar() const override { return m_bRibbon; }
+};
 IMPLEMENT_DYNCREATE(FixedSizeBar, CTKToolBar)
+
+// The same sizes for the frame's menu bar (the command bars know their menu
+// bar by its class).
+class FixedSizeMenuBar : public CTKMenuBar, public FixedSizes {
+  DECLARE_DYNCREATE(FixedSizeMenuBar)
+
+ public:
+  CSize CalcDockingLayout(int nLength, DWORD dwMode, int nMinThickness) override {
+    return Calc(nLength, dwMode, nMinThickness);
+  }
+  BOOL IsRibbonBar() const override { return m_bRibbon; }
+};
+IMPLEMENT_DYNCREATE(FixedSizeMenuBar, CTKMenuBar)
 
 // The frame's client area is 600 by 400, so the top dock bar is 600 long.
 class DockBarTest : public OwnerTest {
@@ -519,11 +538,14 @@ TEST_F(DockBarTest, TheRibbonKeepsTheFirstRowToItself) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_pCommandBars->RemoveAll();
-    FixedSizeBar* pMenu = AddFixed(u"R", TKBarPosition::Top, 300);
+    auto* pMenu =
+        static_cast<FixedSizeMenuBar*>(m_pCommandBars->Add(u"R", TKBarPosition::Top, RUNTIME_CLASS(FixedSizeMenuBar)));
     ASSERT_NE(pMenu, nullptr);
-    pMenu->SetType(TKBarType::MenuBar);
-    pMenu->SetBarID(1);
+    pMenu->m_nFull = 300;
     pMenu->m_bRibbon = c.bRibbon;
+    // Not stretched, so that whether the row is shared shows.
+    pMenu->ModifyFlags(CTKToolBar::kDefaultFlags, ~CTKToolBar::kDefaultFlags);
+    ExpectListSane();
     ASSERT_EQ(m_pCommandBars->GetMenuBar(), pMenu);
     if (c.bSecondRow) AddFixed(u"A", TKBarPosition::Top, 100);
     FixedSizeBar* pDropped = AddFixed(u"C", TKBarPosition::Floating, 100);
@@ -619,7 +641,7 @@ TEST_F(DockBarTest, RealToolBarsFollowTheFramesWidth) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Layout();
   expectRows("narrow");
-  EXPECT_EQ(pFirst->GetControl(pFirst->GetControlCount() - 1)->GetHideFlags(), kTKHideWrap)
+  EXPECT_EQ(pFirst->GetControls()->FindControl(705)->GetHideFlags(), kTKHideWrap)
       << "the first bar hides what does not fit";
 
   // Squeezed to nothing (the desktop lets it), the frame still lays its
@@ -648,7 +670,7 @@ TEST_F(DockBarTest, TheExpandPopupTakesTheHiddenControlsOfTheBarsRowOnly) {
   m_pCommandBars->RecalcFrameLayout();
   Layout();
   ASSERT_EQ(Rows(Dock(TKBarPosition::Top)), "|First|Second|");
-  ASSERT_EQ(pSecond->GetControl(pSecond->GetControlCount() - 1)->GetHideFlags(), kTKHideWrap);
+  ASSERT_EQ(pSecond->GetControls()->FindControl(839)->GetHideFlags(), kTKHideWrap);
   int nHidden = 0;
   for (int i = 0; i < pFirst->GetControlCount(); ++i) nHidden += pFirst->GetControl(i)->GetHideFlags() == kTKHideWrap;
   ASSERT_GT(nHidden, 0);

@@ -142,7 +142,8 @@ TEST_F(TearOffTest, DragTable) {
     EXPECT_EQ(Narrow(pBar->GetTitle()), "Colours");
     std::vector<std::string> captions;
     for (int i = 0; i < pBar->GetControlCount(); ++i)
-      if (pBar->GetControl(i)->IsVisible(kTKHideWrap)) captions.push_back(Narrow(pBar->GetControl(i)->GetCaption()));
+      if (!pBar->GetControl(i)->IsTemporary() && pBar->GetControl(i)->IsVisible(kTKHideWrap))
+        captions.push_back(Narrow(pBar->GetControl(i)->GetCaption()));
     EXPECT_EQ(captions, (std::vector<std::string>{"Red", "Green", "Blue"}));
     // Centred on the cursor, 10 pixels above it.
     const CRect rcBar = ScreenRect(pBar);
@@ -176,7 +177,14 @@ TEST_F(TearOffTest, BarOfTheIdIsBorrowedAndPutBack) {
     CTKDockBar* pDockBar = pOwn->GetDockBar();
     const CRect rcBefore = ScreenRect(pOwn);
     const int nBars = m_pCommandBars->GetCount();
-    const int nControls = pOwn->GetControlCount();
+    // The bar's own controls, not the chevron and close button it makes
+    // when docked or floating.
+    auto ownControls = [](const CTKToolBar* pBar) {
+      int n = 0;
+      for (int i = 0; i < pBar->GetControlCount(); ++i) n += !pBar->GetControl(i)->IsTemporary();
+      return n;
+    };
+    const int nControls = ownControls(pOwn);
 
     // Out and back in: the bar is where and as it was.
     ASSERT_TRUE(m_pMenu->PopupAt(300, 300));
@@ -193,7 +201,7 @@ TEST_F(TearOffTest, BarOfTheIdIsBorrowedAndPutBack) {
     if (c.bVisible) {
       EXPECT_EQ(ScreenRect(pOwn), rcBefore);
     }
-    EXPECT_EQ(pOwn->GetControlCount(), nControls);
+    EXPECT_EQ(ownControls(pOwn), nControls);
     EXPECT_TRUE(m_pMenu->IsTrackingMode());
     m_pMenu->SetTrackingMode(TKTrackingMode::Off);
 
