@@ -301,3 +301,44 @@ TEST_F(CommandBarsSite, OptionsAndAcceleratorsSavedAtCloseComeBackAtTheNextStart
 }
 
 }  // namespace
+
+// The item the mouse last rested on loses its highlight when the bar's
+// items change under it (a form maximised through its own caption button
+// puts its buttons on the bar).
+TEST_F(CommandBarsSite, AnItemLeftHotKeepsNoHighlightWhenTheBarsItemsChange) {
+  SiteRun run;
+  ASSERT_TRUE(run.ok());
+  CMainFrame& frame = run.Frame();
+  CTKToolBar* bar = frame.GetCommandBars()->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  run.CtrlDForNewWork(u"Garden");
+  run.Idle();
+  CMDIChildWnd* child = frame.MDIGetActive();
+  ASSERT_NE(child, nullptr);
+  // Opened and closed by the keyboard, the pointer still on it.
+  ClickControl(bar, BarControl(bar, "Window"));
+  run.Loop();
+  pv::test::KeyPress(VK_ESCAPE);
+  pv::test::KeyPress(VK_ESCAPE);
+  run.Loop();
+  ASSERT_FALSE(bar->IsTrackingMode());
+  // Straight from there to the form's maximise button.
+  CRect rc;
+  child->GetWindowRect(&rc);
+  POINT maximize{-1, -1};
+  for (int x = rc.right - 1; x > rc.left && maximize.x < 0; --x)
+    for (int y = rc.top; y < rc.top + 40 && maximize.x < 0; ++y)
+      if (child->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTMAXBUTTON) maximize = {x - 2, y + 2};
+  ASSERT_GE(maximize.x, 0);
+  pv::test::Click(maximize.x, maximize.y);
+  run.Loop();
+  run.Idle();
+  ASSERT_TRUE(child->IsZoomed());
+  ASSERT_NE(bar->GetControls()->FindControl(TK_ID_MENUBAR_RESTORE), nullptr);
+  CTKControl* window = BarControl(bar, "Window");
+  EXPECT_EQ(window->GetSelected(), kTKSelectedNone);
+  // Drawn as every other item: the corner of its rectangle shows the bar.
+  const CRect rcWindow = window->GetRect(), rcHelp = BarControl(bar, "Help")->GetRect();
+  EXPECT_EQ(pv::test::WindowPixel(bar->GetSafeHwnd(), rcWindow.left + 2, rcWindow.top + 2),
+            pv::test::WindowPixel(bar->GetSafeHwnd(), rcHelp.left + 2, rcHelp.top + 2));
+}

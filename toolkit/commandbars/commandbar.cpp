@@ -228,7 +228,12 @@ BOOL CTKCommandBar::SetPopupedControl(int nPopuped, BOOL bKeyboard) {
 int CTKCommandBar::OnControlsChanged() {
   if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->HideKeyboardTipsOf(this);
   DelayLayout();
+  // The hot control loses its highlight with the selection; its index may
+  // have moved, so every control still marked is cleared.
   m_nSelected = -1;
+  for (int i = 0; m_pControls && i < m_pControls->GetCount(); ++i)
+    if (CTKControl* pControl = m_pControls->GetAt(i); pControl->GetSelected() != kTKSelectedNone)
+      pControl->SetSelected(kTKSelectedNone);
   m_nPopuped = -1;
   return -1;
 }
