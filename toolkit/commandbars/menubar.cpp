@@ -616,7 +616,9 @@ void CTKMenuBar::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CTKMenuBar::OnDestroy() {
-  if (m_hMenu) {
+  // A window made again as the bar docks or floats keeps the frame's menu
+  // with the bar.
+  if (m_hMenu && !IsRecreatingWindow()) {
     if (CWnd* pSite = GetSite(); pSite && ::IsWindow(pSite->GetSafeHwnd())) ::SetMenu(pSite->GetSafeHwnd(), m_hMenu);
     m_hMenu = nullptr;
   }

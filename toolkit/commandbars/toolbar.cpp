@@ -108,7 +108,9 @@ BOOL CTKToolBar::CreateBarWindow(CWnd* pParent, BOOL bFloating) {
   // a bar changing between docked and floating gets a new window.
   if (GetSafeHwnd() && ((GetStyle() & WS_CHILD) != 0) == (bFloating != FALSE)) {
     SetTrackingMode(TKTrackingMode::Off);
+    m_bRecreatingWindow = TRUE;
     DestroyWindow();
+    m_bRecreatingWindow = FALSE;
   }
   if (!GetSafeHwnd()) {
     if (!bFloating && !hwndParent) return FALSE;

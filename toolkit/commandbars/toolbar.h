@@ -73,6 +73,10 @@ class CTKToolBar : public CTKCommandBar {
   BOOL IsShowExpandButton() const { return m_bShowExpandButton; }
   void SetShowExpandButton(BOOL bShow) { m_bShowExpandButton = bShow; }
 
+  // While set, the bar's window is being destroyed only to be made again
+  // of the other kind (docked or floating): the bar itself stays.
+  BOOL IsRecreatingWindow() const { return m_bRecreatingWindow; }
+
   // Entering hides a visible bar and remembers it was; leaving shows it again.
   void OnSetPreviewMode(BOOL bPreview);
 
@@ -158,6 +162,7 @@ class CTKToolBar : public CTKCommandBar {
   BOOL m_bContextMenuPresent = TRUE;
   BOOL m_bInRecalcLayout = FALSE;
   BOOL m_bVisible = TRUE;
+  BOOL m_bRecreatingWindow = FALSE;
 };
 
 // The chevron: opens a popup with what the bars of the row hid for want of

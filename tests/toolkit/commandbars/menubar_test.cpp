@@ -497,6 +497,27 @@ TEST_F(MenuBarTest, SetMenuMessagesAreConsumedAndTheFrameGetsItsMenuBack) {
   }
 }
 
+// Floating and docking make the bar's window again; the frame stays without
+// a menu of its own, and the bar still paints the frame's items.
+TEST_F(MenuBarTest, FloatingAndDockingKeepTheFramesMenuOnTheBar) {
+  MenuBarFrame& frame = OpenFrame();
+  const HMENU hFrameMenu = Bar()->GetFrameMenu();
+  ASSERT_NE(hFrameMenu, nullptr);
+  for (TKBarPosition position :
+       {TKBarPosition::Floating, TKBarPosition::Left, TKBarPosition::Floating, TKBarPosition::Top}) {
+    SCOPED_TRACE(static_cast<int>(position));
+    ASSERT_TRUE(Bar()->SetPosition(position));
+    Settle();
+    EXPECT_EQ(Bar()->GetPosition(), position);
+    EXPECT_EQ(::GetMenu(frame.GetSafeHwnd()), nullptr);
+    EXPECT_EQ(Bar()->GetFrameMenu(), hFrameMenu);
+    EXPECT_TRUE(Bar()->IsVisibleOnScreen());
+  }
+  frame.GetCommandBars()->Remove(Bar());
+  frame.m_pMenuBar = nullptr;
+  EXPECT_EQ(::GetMenu(frame.GetSafeHwnd()), hFrameMenu) << "the bar gone, the frame has its menu again";
+}
+
 TEST_F(MenuBarTest, AltAloneActivatesTheBarUnlessShiftIsDownOrALoopRuns) {
   struct Case {
     const char* what;
