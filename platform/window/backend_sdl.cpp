@@ -296,6 +296,7 @@ class SdlBackend : public Backend {
     if (cx != ncx || cy != ncy) Sdl()->SetWindowSize(sw, ncx, ncy);
     if (Ui().input.active == w->hwnd && (w->style & WS_VISIBLE)) {
       Sdl()->RaiseWindow(sw);
+      RaiseOwnedAbove(w);
       // The active window has the desktop's keyboard focus, as on Windows.
       if (Sdl()->GetKeyboardFocus() != sw) Sdl()->SetWindowInputFocus(sw);
     }
@@ -568,7 +569,41 @@ class SdlBackend : public Backend {
     windows_[w->hwnd] = sw;
     ids_[Sdl()->GetWindowID(sw)] = w->hwnd;
     w->backendData = sw;
+    KeepAboveOwner(w, sw);
     return sw;
+  }
+
+  // A display without a window manager stacks only what it is told: the
+  // visible windows the raised one owns go back above it, lowest first.
+  void RaiseOwnedAbove(Wnd* w) {
+    if (!x11_ || managed_) return;
+    const std::vector<HWND> tops = TopLevelWindows();  // top first
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+      Wnd* t = FromHandleQuiet(*it);
+      if (!t || t == w || !(t->style & WS_VISIBLE)) continue;
+      bool owned = false;
+      for (Wnd* o = t->owner; o && !owned; o = o->owner) owned = o == w;
+      SDL_Window* tsw = owned ? Find(t) : nullptr;
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (tsw && Sdl()->GetWindowWMInfo(tsw, &info) && info.subsystem == SDL_SYSWM_X11)
+        XRaiseWindow(x11_, info.info.x11.window);
+    }
+  }
+
+  // An owned window (a floating tool bar, a dialog) stays above its owner
+  // however the desktop raises the owner: the window manager is told whose
+  // it is. Pop-up menus and tips are not managed and need nothing.
+  void KeepAboveOwner(Wnd* w, SDL_Window* sw) {
+    if (!x11_ || !w->owner) return;
+    SDL_Window* ownerWindow = Find(w->owner);
+    if (!ownerWindow) return;
+    SDL_SysWMinfo info, ownerInfo;
+    SDL_VERSION(&info.version);
+    SDL_VERSION(&ownerInfo.version);
+    if (!Sdl()->GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!Sdl()->GetWindowWMInfo(ownerWindow, &ownerInfo) || ownerInfo.subsystem != SDL_SYSWM_X11) return;
+    XSetTransientForHint(x11_, info.info.x11.window, ownerInfo.info.x11.window);
   }
 
   HWND FromId(Uint32 id) {
@@ -873,6 +908,42 @@ int PresentedAlpha(HWND hwnd, int x, int y) {
 }
 
 void SdlAssumeCompositor(bool on) { pv::wm::g_assumeCompositor = on; }
+
+std::vector<HWND> DisplayStacking() {
+  std::vector<HWND> order;
+  auto* b = dynamic_cast<pv::wm::SdlBackend*>(&pv::wm::ActiveBackend());
+  Display* dpy = pv::wm::SdlX11Display();
+  if (!b || !dpy) return order;
+  // The display's own order of its top windows, bottom first; each of
+  // ours is found by its X window (or the frame a window manager made).
+  std::map<::Window, HWND> ours;
+  for (HWND h : pv::wm::TopLevelWindows()) {
+    pv::wm::Wnd* w = pv::wm::FromHandleQuiet(h);
+    if (!w || !w->backendData) continue;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!Sdl()->GetWindowWMInfo(static_cast<SDL_Window*>(w->backendData), &info) || info.subsystem != SDL_SYSWM_X11)
+      continue;
+    ::Window xw = info.info.x11.window, root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    // Up to the root's child that holds it.
+    for (::Window at = xw; XQueryTree(dpy, at, &root, &parent, &children, &count); at = parent) {
+      if (children) XFree(children);
+      if (parent == root) {
+        ours[at] = h;
+        break;
+      }
+    }
+  }
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  XSync(dpy, False);
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return order;
+  for (unsigned int i = 0; i < count; ++i)
+    if (auto it = ours.find(children[i]); it != ours.end()) order.push_back(it->second);
+  if (children) XFree(children);
+  return order;
+}
 
 int PresentedShape(HWND hwnd, int x, int y) {
   pv::wm::Wnd* w = pv::wm::FromHandleQuiet(hwnd);

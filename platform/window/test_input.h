@@ -137,6 +137,9 @@ bool SdlTextInput(const char* utf8);
 // Puts bytes on the system clipboard behind the window manager's back, as
 // another program copying would.
 bool SdlSetSystemClipboard(const char* bytes);
+// Our top-level windows as the display stacks them, bottom first (those
+// the display knows of).
+std::vector<HWND> DisplayStacking();
 // Whether the desktop window shows a pixel of a top-level window (1) or has
 // it cut out of its shape (0); -1 when the window is not shaped.
 int PresentedShape(HWND hwnd, int x, int y);

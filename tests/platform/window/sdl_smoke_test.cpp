@@ -425,6 +425,36 @@ TEST(SdlSmoke, TheScreenDcReadsWhatTheWindowsShow) {
   pv::test::UseHeadlessBackend();
 }
 
+// A window the frame owns (a floating tool bar) stays above the frame when
+// a click raises the frame.
+TEST(SdlSmoke, OwnedWindowsStayAboveTheirRaisedOwner) {
+  REQUIRE_DISPLAY();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = u"PvSmokeOwner";
+  wc.hbrBackground = CreateSolidBrush(RGB(200, 0, 0));
+  RegisterClass(&wc);
+  wc.lpszClassName = u"PvSmokeOwned";
+  wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 200));
+  RegisterClass(&wc);
+  HWND owner = CreateWindowEx(0, u"PvSmokeOwner", u"Owner", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  HWND owned = CreateWindowEx(0, u"PvSmokeOwned", u"Owned", WS_POPUP | WS_VISIBLE, 150, 150, 80, 40, owner, nullptr,
+                              nullptr, nullptr);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(pv::test::SdlClick(owner, 250, 150));
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(GetActiveWindow(), owner);
+  const std::vector<HWND> stacking = pv::test::DisplayStacking();
+  const auto at = [&](HWND h) { return std::find(stacking.begin(), stacking.end(), h) - stacking.begin(); };
+  ASSERT_LT(at(owner), static_cast<long>(stacking.size()));
+  ASSERT_LT(at(owned), static_cast<long>(stacking.size()));
+  EXPECT_GT(at(owned), at(owner)) << "the display shows the owned window above its owner";
+  DestroyWindow(owned);
+  DestroyWindow(owner);
+  pv::test::UseHeadlessBackend();
+}
+
 // A drag outline shows on the display as a frame above the windows, with a
 // hole the pointer and the pixels below show through.
 TEST(SdlSmoke, TheScreenOutlineIsAFrameAboveTheWindows) {
