@@ -399,16 +399,21 @@ TEST(SdlSmoke, TheInputMethodsCompositionAndTextReachTheFocusWindow) {
 
 // On a real display the screen's DC reads what our windows show there: the
 // one on top where two overlap, each where it alone is.
-TEST(SdlSmoke, TheScreenDcReadsWhatTheWindowsShow) {
-  REQUIRE_DISPLAY();
+namespace {
+// A window class that paints itself in one colour.
+void RegisterSolidClass(const char16_t* name, COLORREF colour) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = u"PvSmokeRed";
-  wc.hbrBackground = CreateSolidBrush(RGB(200, 0, 0));
+  wc.lpszClassName = name;
+  wc.hbrBackground = CreateSolidBrush(colour);
   RegisterClass(&wc);
-  wc.lpszClassName = u"PvSmokeBlue";
-  wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 200));
-  RegisterClass(&wc);
+}
+}  // namespace
+
+TEST(SdlSmoke, TheScreenDcReadsWhatTheWindowsShow) {
+  REQUIRE_DISPLAY();
+  RegisterSolidClass(u"PvSmokeRed", RGB(200, 0, 0));
+  RegisterSolidClass(u"PvSmokeBlue", RGB(0, 0, 200));
   HWND below = CreateWindowEx(0, u"PvSmokeRed", u"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, nullptr,
                               nullptr, nullptr);
   HWND above = CreateWindowEx(WS_EX_TOPMOST, u"PvSmokeBlue", u"", WS_POPUP | WS_VISIBLE, 200, 150, 200, 150, nullptr,
@@ -429,14 +434,8 @@ TEST(SdlSmoke, TheScreenDcReadsWhatTheWindowsShow) {
 // a click raises the frame.
 TEST(SdlSmoke, OwnedWindowsStayAboveTheirRaisedOwner) {
   REQUIRE_DISPLAY();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = u"PvSmokeOwner";
-  wc.hbrBackground = CreateSolidBrush(RGB(200, 0, 0));
-  RegisterClass(&wc);
-  wc.lpszClassName = u"PvSmokeOwned";
-  wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 200));
-  RegisterClass(&wc);
+  RegisterSolidClass(u"PvSmokeOwner", RGB(200, 0, 0));
+  RegisterSolidClass(u"PvSmokeOwned", RGB(0, 0, 200));
   HWND owner = CreateWindowEx(0, u"PvSmokeOwner", u"Owner", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
                               nullptr, nullptr);
   HWND owned = CreateWindowEx(0, u"PvSmokeOwned", u"Owned", WS_POPUP | WS_VISIBLE, 150, 150, 80, 40, owner, nullptr,
@@ -459,11 +458,7 @@ TEST(SdlSmoke, OwnedWindowsStayAboveTheirRaisedOwner) {
 // hole the pointer and the pixels below show through.
 TEST(SdlSmoke, TheScreenOutlineIsAFrameAboveTheWindows) {
   REQUIRE_DISPLAY();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = u"PvSmokeUnderOutline";
-  wc.hbrBackground = CreateSolidBrush(RGB(0, 120, 0));
-  RegisterClass(&wc);
+  RegisterSolidClass(u"PvSmokeUnderOutline", RGB(0, 120, 0));
   HWND below = CreateWindowEx(0, u"PvSmokeUnderOutline", u"", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
                               nullptr, nullptr, nullptr);
   pv::ShowScreenOutline(RECT{150, 130, 300, 230}, SIZE{4, 4});

@@ -40,27 +40,25 @@ struct FixedSizes {
   DWORD m_dwCommitted = 0;
 };
 
-class FixedSizeBar : public CTKToolBar, public FixedSizes {
-  DECLARE_DYNCREATE(FixedSizeBar)
-
+// A bar of the class with those sizes.
+template <class Bar>
+class FixedSize : public Bar, public FixedSizes {
  public:
   CSize CalcDockingLayout(int nLength, DWORD dwMode, int nMinThickness) override {
     return Calc(nLength, dwMode, nMinThickness);
   }
   BOOL IsRibbonBar() const override { return m_bRibbon; }
 };
+
+class FixedSizeBar : public FixedSize<CTKToolBar> {
+  DECLARE_DYNCREATE(FixedSizeBar)
+};
 IMPLEMENT_DYNCREATE(FixedSizeBar, CTKToolBar)
 
-// The same sizes for the frame's menu bar (the command bars know their menu
-// bar by its class).
-class FixedSizeMenuBar : public CTKMenuBar, public FixedSizes {
+// The frame's menu bar with the same sizes (the command bars know their
+// menu bar by its class).
+class FixedSizeMenuBar : public FixedSize<CTKMenuBar> {
   DECLARE_DYNCREATE(FixedSizeMenuBar)
-
- public:
-  CSize CalcDockingLayout(int nLength, DWORD dwMode, int nMinThickness) override {
-    return Calc(nLength, dwMode, nMinThickness);
-  }
-  BOOL IsRibbonBar() const override { return m_bRibbon; }
 };
 IMPLEMENT_DYNCREATE(FixedSizeMenuBar, CTKMenuBar)
 
