@@ -302,6 +302,11 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   // and the 6-pixel insert marker (empty on the dragged control itself).
   virtual void FindInsertPosition(CTKControl* pDragged, CPoint point, CRect& rcMarker, int& nIndex, BOOL& bAfter);
 
+  // The bar's own switch for cross-fading changed parts (stored with its
+  // controls); the look's switch also turns it on.
+  BOOL IsAnimationEnabled() const;
+  void SetAnimationEnabled(BOOL bEnable);
+
   // The tooltip service the bar's messages are shown to; a reference is held.
   void SetToolTipContext(CTKToolTipContext* pContext);
   CTKToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
@@ -420,6 +425,7 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   int m_nVerticalSpacing = 0;
   int m_nStatusControl = -1;
   CTKToolTipContext* m_pToolTipContext = nullptr;
+  BOOL m_bEnableAnimation = FALSE;
   // Explicit caption orientation; Automatic follows the position.
   TKTextOrientation m_textOrientation = TKTextOrientation::Automatic;
 };

@@ -239,6 +239,24 @@ class CTKCommandBars : public CCmdTarget {
   void SaveOptions(LPCTSTR lpszProfileName);
   void LoadOptions(LPCTSTR lpszProfileName);
 
+  // ---- Stored bar state (commandbars_state.cpp) ----
+  // Every tool bar's place and visibility, the dock bars' rows and, for
+  // customisable bars, their controls, under the profile name's sections.
+  void SaveBarState(LPCTSTR lpszProfileName, BOOL bOnlyCustomized = TRUE);
+  void LoadBarState(LPCTSTR lpszProfileName, BOOL bSilent = FALSE);
+
+  // ---- Stored controls (commandbars_blob.cpp) ----
+  // The customised bars as one compressed blob in "%s-Controls" (or, when
+  // large, in the file GetControlsFileName names). FALSE when nothing could
+  // be stored; the previous state is then kept.
+  BOOL SaveControlsBlob(LPCTSTR lpszProfileName, BOOL bOnlyCustomized);
+  // FALSE when a stored blob was refused; the live bars are then unchanged.
+  BOOL LoadControlsBlob(LPCTSTR lpszProfileName, BOOL bSilent);
+  // Where a large blob is kept: the path set here, else a file named after
+  // the profile in the program's folder of the application-data folder.
+  CString GetControlsFileName(LPCTSTR lpszProfileName) const;
+  void SetControlsFileName(const CString& strPath) { m_strControlsFileName = strPath; }
+
   // ---- Accelerators (shortcutmanager.cpp) ----
   CTKShortcutManager* GetShortcutManager() const { return m_pShortcutManager; }
 
@@ -255,6 +273,7 @@ class CTKCommandBars : public CCmdTarget {
   CTKControlActions* m_pActions = nullptr;
   BOOL m_bEnableActions = FALSE;
   CTKShortcutManager* m_pShortcutManager = nullptr;
+  CString m_strControlsFileName;
 
   // The bar list, one reference each, and the dock bars by side.
   CArray<CTKToolBar*, CTKToolBar*> m_arrToolBars;

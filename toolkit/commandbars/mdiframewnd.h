@@ -48,19 +48,18 @@ class CTKCommandBarsSiteBase : public TBase {
     m_pCommandBars->CreateDockBars();
     return TRUE;
   }
-  // The options, then the accelerators, under the profile name; nothing
+  // The options, the bars' state, then the accelerators, under the profile name; nothing
   // before InitCommandBars.
   virtual void SaveCommandBars(LPCTSTR lpszProfileName) {
     if (!m_pCommandBars) return;
     m_pCommandBars->SaveOptions(lpszProfileName);
-    // The bars' own state is stored here, between the options and the accelerators.
+    m_pCommandBars->SaveBarState(lpszProfileName);
     m_pCommandBars->GetShortcutManager()->SaveShortcuts(lpszProfileName);
   }
   virtual void LoadCommandBars(LPCTSTR lpszProfileName, BOOL bSilent = FALSE) {
-    (void)bSilent;  // for the bars' own state
     if (!m_pCommandBars) return;
     m_pCommandBars->LoadOptions(lpszProfileName);
-    // The bars' own state is loaded here, between the options and the accelerators.
+    m_pCommandBars->LoadBarState(lpszProfileName, bSilent);
     m_pCommandBars->GetShortcutManager()->LoadShortcuts(lpszProfileName);
   }
 
