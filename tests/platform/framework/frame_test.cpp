@@ -198,13 +198,21 @@ TEST_F(FrameTest, KeyIndicatorsAreEnabledWhileTheirKeysToggleIsOn) {
   frame->DestroyWindow();
 }
 
-// A status bar sizes and fills its key panes from these texts.
-TEST_F(FrameTest, KeyIndicatorsHaveTheirTexts) {
+// A status bar sizes and fills its key panes from these texts; an edit
+// field's context menu finds its clipboard commands by theirs.
+TEST_F(FrameTest, KeyIndicatorsAndClipboardCommandsHaveTheirTexts) {
   const struct {
     UINT id;
     const char16_t* text;
-  } cases[] = {{ID_INDICATOR_EXT, u"EXT"},   {ID_INDICATOR_CAPS, u"CAP"}, {ID_INDICATOR_NUM, u"NUM"},
-               {ID_INDICATOR_SCRL, u"SCRL"}, {ID_INDICATOR_OVR, u"OVR"},  {ID_INDICATOR_REC, u"REC"}};
+  } cases[] = {{ID_INDICATOR_EXT, u"EXT"},
+               {ID_INDICATOR_CAPS, u"CAP"},
+               {ID_INDICATOR_NUM, u"NUM"},
+               {ID_INDICATOR_SCRL, u"SCRL"},
+               {ID_INDICATOR_OVR, u"OVR"},
+               {ID_INDICATOR_REC, u"REC"},
+               {ID_EDIT_COPY, u"Copy the selection to the clipboard\nCopy"},
+               {ID_EDIT_CUT, u"Move the selection to the clipboard\nCut"},
+               {ID_EDIT_PASTE, u"Insert what the clipboard holds\nPaste"}};
   for (const auto& c : cases) {
     CString text;
     EXPECT_TRUE(text.LoadString(c.id)) << c.id;
