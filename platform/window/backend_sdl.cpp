@@ -260,6 +260,10 @@ class SdlBackend : public Backend {
 
   bool Headless() const override { return false; }
   bool IconifiesWindows() const override { return managed_; }
+  // Off X (a Wayland desktop composes every window) alpha always shows.
+  bool ShowsWindowAlpha() const override {
+    return !x11_ || (argbVisual_ && (g_assumeCompositor || X11HasCompositor(x11_, screen_)));
+  }
 
   void WindowShown(Wnd* w) override {
     SDL_Window* sw = Ensure(w);

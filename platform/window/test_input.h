@@ -60,6 +60,9 @@ RECT TextInputRect();
 // minimised top-level windows, as a desktop with a task bar does; off, it is
 // a bare display where they stay on the screen as their captions.
 void SetDesktopIconifies(bool on);
+// Whether the desktop (headless back end) blends layered windows: by default
+// it does, as a compositor would; off, it is a bare display.
+void SetDesktopShowsAlpha(bool on);
 // Whether the desktop shows a top-level window iconified.
 bool DesktopShowsIconic(HWND hwnd);
 // The user minimises or restores a window through the desktop (its task bar).

@@ -7,6 +7,7 @@
 #include "platform/base/clock.h"
 #include "platform/gdi/gdi_private.h"
 #include "platform/system/msgbox.h"
+#include "platform/window/desktopcaps.h"
 #include "platform/window/test_input.h"
 #include "platform/window/wm_internal.h"
 
@@ -50,6 +51,9 @@ class HeadlessBackend : public Backend {
   // unless told it has no window manager.
   bool IconifiesWindows() const override { return iconifies_; }
   void SetIconifies(bool on) { iconifies_ = on; }
+  // The tests' screen blends layered windows unless told it is a bare one.
+  bool ShowsWindowAlpha() const override { return showsAlpha_; }
+  void SetShowsAlpha(bool on) { showsAlpha_ = on; }
   void WindowMoved(Wnd* w) override { Track(w); }
   void WindowShown(Wnd* w) override { Track(w); }
   void WindowHidden(Wnd* w) override { iconic_.erase(w->hwnd); }
@@ -76,6 +80,7 @@ class HeadlessBackend : public Backend {
   bool foreign_ = false;
   bool changed_ = false;
   bool iconifies_ = true;
+  bool showsAlpha_ = true;
   std::set<HWND> iconic_;  // shown iconified by the desktop
 };
 
@@ -332,6 +337,10 @@ RECT TextInputRect() {
   return h ? h->textInput_ : RECT{};
 }
 
+void SetDesktopShowsAlpha(bool on) {
+  if (auto* h = dynamic_cast<HeadlessBackend*>(&ActiveBackend())) h->SetShowsAlpha(on);
+}
+
 void SetDesktopIconifies(bool on) {
   if (auto* h = dynamic_cast<HeadlessBackend*>(&ActiveBackend())) h->SetIconifies(on);
 }
@@ -497,6 +506,7 @@ void ResetWindowManager() {
   if (auto* h = dynamic_cast<HeadlessBackend*>(&ActiveBackend())) {
     h->ForgetClipboard();
     h->SetIconifies(true);
+    h->SetShowsAlpha(true);
   }
   auto q = CurrentQueue();
   {
@@ -557,3 +567,7 @@ std::u16string pv::WindowText(HWND hwnd) {
   t.resize(static_cast<size_t>(std::max(n, 0)));
   return t;
 }
+
+namespace pv {
+bool DesktopShowsWindowAlpha() { return wm::ActiveBackend().ShowsWindowAlpha(); }
+}  // namespace pv

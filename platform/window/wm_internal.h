@@ -580,6 +580,9 @@ class Backend {
   // manager with a task bar or icons). Without one our minimised windows
   // stay on the screen as their captions, lined up along the bottom.
   virtual bool IconifiesWindows() const { return true; }
+  // Whether a layered window's alpha shows on the screen (a compositor
+  // blends it); where it does not, such a window shows opaque.
+  virtual bool ShowsWindowAlpha() const { return true; }
 };
 
 // The back end in use: the desktop's when a display can be opened, else the

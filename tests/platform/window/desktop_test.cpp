@@ -5,6 +5,7 @@
 // menu.
 #include <algorithm>
 
+#include "platform/window/desktopcaps.h"
 #include "wm_test_util.h"
 
 using namespace wmtest;
@@ -73,6 +74,17 @@ TEST_F(WmTest, MinimisedWindowsAreIconifiedByTheDesktopAndFollowIt) {
   pv::test::DesktopMinimizes(w);
   pv::test::PumpUntilIdle();
   EXPECT_EQ(CountMessages(w, WM_SYSCOMMAND, SC_MINIMIZE), 0);
+}
+
+// Code that fades a window asks whether the desktop blends layered windows;
+// the tests' desktop does until told it is a bare display, and each test
+// starts with it blending again.
+TEST_F(WmTest, TheDesktopSaysWhetherLayeredWindowsBlend) {
+  EXPECT_TRUE(pv::DesktopShowsWindowAlpha());
+  pv::test::SetDesktopShowsAlpha(false);
+  EXPECT_FALSE(pv::DesktopShowsWindowAlpha());
+  pv::test::ResetWindowManager();
+  EXPECT_TRUE(pv::DesktopShowsWindowAlpha());
 }
 
 // Without a window manager a minimised window stays on the screen as its
