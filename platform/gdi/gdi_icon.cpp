@@ -544,16 +544,50 @@ static bool Resource(HINSTANCE inst, LPCWSTR name, LPCWSTR type, const uint8_t**
   return *data != nullptr;
 }
 
-static HICON IconResource(HINSTANCE inst, LPCWSTR name, bool icon, int cx, int cy) {
+// The image of an icon or cursor resource that best fits the size.
+static bool IconImage(HINSTANCE inst, LPCWSTR name, bool icon, int cx, int cy, const uint8_t** bits, DWORD* size) {
   const uint8_t* dir;
   DWORD dirSize;
-  if (!Resource(inst, name, icon ? RT_GROUP_ICON : RT_GROUP_CURSOR, &dir, &dirSize) || dirSize < 6) return nullptr;
+  if (!Resource(inst, name, icon ? RT_GROUP_ICON : RT_GROUP_CURSOR, &dir, &dirSize) || dirSize < 6) return false;
   int id = LookupIconIdFromDirectoryEx(dir, icon, cx, cy, 0);
-  if (!id) return nullptr;
+  if (!id) return false;
+  return Resource(inst, MAKEINTRESOURCE(id), icon ? RT_ICON : RT_CURSOR, bits, size);
+}
+
+static HICON IconResource(HINSTANCE inst, LPCWSTR name, bool icon, int cx, int cy) {
   const uint8_t* bits;
   DWORD size;
-  if (!Resource(inst, MAKEINTRESOURCE(id), icon ? RT_ICON : RT_CURSOR, &bits, &size)) return nullptr;
+  if (!IconImage(inst, name, icon, cx, cy, &bits, &size)) return nullptr;
   return CreateIconFromResourceEx(bits, size, icon, 0x30000, cx, cy, 0);
+}
+
+// Shared icons and cursors (LR_SHARED, and LoadIcon and LoadCursor, which
+// callers never destroy): one handle per image, kept for the process. An
+// entry is found by the image's own bytes, so a resource set registered
+// again under the same module with other pictures never gets another set's
+// handle.
+static HICON SharedIconResource(HINSTANCE inst, LPCWSTR name, bool icon, int cx, int cy) {
+  const uint8_t* bits;
+  DWORD size;
+  if (!IconImage(inst, name, icon, cx, cy, &bits, &size)) return nullptr;
+  struct Entry {
+    HINSTANCE inst;
+    bool icon;
+    int cx, cy;
+    std::vector<uint8_t> image;
+    HICON handle;
+  };
+  PV_GDI_LOCK;
+  static auto& shared = *new std::vector<Entry>;
+  for (const Entry& e : shared)
+    if (e.inst == inst && e.icon == icon && e.cx == cx && e.cy == cy && e.image.size() == size &&
+        std::memcmp(e.image.data(), bits, size) == 0)
+      return e.handle;
+  HICON handle = CreateIconFromResourceEx(bits, size, icon, 0x30000, cx, cy, 0);
+  if (!handle) return nullptr;
+  if (Icon* ic = I(handle)) ic->stock = true;  // DestroyIcon leaves it to the others holding it
+  shared.push_back(Entry{inst, icon, cx, cy, std::vector<uint8_t>(bits, bits + size), handle});
+  return handle;
 }
 
 HANDLE LoadImage(HINSTANCE inst, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
@@ -572,8 +606,9 @@ HANDLE LoadImage(HINSTANCE inst, LPCWSTR name, UINT type, int cx, int cy, UINT f
     if (!Resource(inst, name, RT_BITMAP, &data, &size)) return nullptr;
     return GdiLoadBitmapFromMemory(data, size, flags);
   }
-  return IconResource(inst, name, type == IMAGE_ICON, (flags & LR_DEFAULTSIZE) && !cx ? 32 : cx,
-                      (flags & LR_DEFAULTSIZE) && !cy ? 32 : cy);
+  const int w = (flags & LR_DEFAULTSIZE) && !cx ? 32 : cx, h = (flags & LR_DEFAULTSIZE) && !cy ? 32 : cy;
+  if (flags & LR_SHARED) return SharedIconResource(inst, name, type == IMAGE_ICON, w, h);
+  return IconResource(inst, name, type == IMAGE_ICON, w, h);
 }
 HANDLE LoadImageW(HINSTANCE i, LPCWSTR n, UINT t, int cx, int cy, UINT f) { return LoadImage(i, n, t, cx, cy, f); }
 
@@ -631,7 +666,7 @@ static HICON StandardIcon(int id) {
 
 HICON LoadIcon(HINSTANCE inst, LPCWSTR name) {
   if (!inst && IS_INTRESOURCE(name)) return StandardIcon(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
-  return static_cast<HICON>(LoadImage(inst, name, IMAGE_ICON, 32, 32, LR_DEFAULTSIZE));
+  return static_cast<HICON>(LoadImage(inst, name, IMAGE_ICON, 32, 32, LR_DEFAULTSIZE | LR_SHARED));
 }
 HICON LoadIconW(HINSTANCE inst, LPCWSTR name) { return LoadIcon(inst, name); }
 

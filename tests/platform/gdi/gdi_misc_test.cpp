@@ -609,7 +609,23 @@ TEST(GdiOutput, BitmapAndIconResources) {
   DrawIcon(c.dc, 0, 0, icon);  // at the standard icon size
   EXPECT_EQ(c.At(0, 0), 0x0000FFu);
   EXPECT_EQ(c.At(31, 31), 0x00FF00u);
+  // Loaded icons are shared: the same picture gives the same handle, which
+  // outlives a DestroyIcon; a private copy (no LR_SHARED) is a handle of its own.
+  EXPECT_EQ(LoadIcon(m, MAKEINTRESOURCE(201)), icon);
   DestroyIcon(icon);
+  EXPECT_EQ(LoadIcon(m, MAKEINTRESOURCE(201)), icon);
+  HICON own = static_cast<HICON>(LoadImage(m, MAKEINTRESOURCE(201), IMAGE_ICON, 32, 32, 0));
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, icon);
+  EXPECT_TRUE(DestroyIcon(own));
+  pv::UnregisterResourceSet(&set);
+  // The same module registered again with another picture under the same
+  // id never answers the old picture's handle.
+  image[40] ^= 0xFF;  // a pixel after the image header changes colour
+  ASSERT_EQ(pv::RegisterResourceSet(&set), m);
+  HICON other = LoadIcon(m, MAKEINTRESOURCE(201));
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other, icon);
   pv::UnregisterResourceSet(&set);
   // Standard icons exist without resources and survive DestroyIcon.
   HICON std1 = LoadIcon(nullptr, IDI_WARNING);
