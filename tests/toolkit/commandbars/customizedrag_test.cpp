@@ -269,20 +269,23 @@ TEST_F(CustomizeDragTest, DoDragDropAnswersCopyMoveGoneOrCancelled) {
     BOOL bCopyOnly;
     bool bOverTarget;
     bool bEscape;
+    BOOL bTargetCustomizable;
     TKCustomizeDropEffect result;
     UINT nCursor;
   } cases[] = {
-      {"Ctrl over a bar", true, FALSE, true, false, TKCustomizeDropEffect::Copy, 9105},
-      {"over a bar", false, FALSE, true, false, TKCustomizeDropEffect::Move, 9106},
-      {"copy only shows the copy cursor", false, TRUE, true, false, TKCustomizeDropEffect::Move, 9105},
-      {"outside", false, FALSE, false, false, TKCustomizeDropEffect::None, 9107},
-      {"Escape", false, FALSE, true, true, TKCustomizeDropEffect::Cancel, 9106},
+      {"Ctrl over a bar", true, FALSE, true, false, TRUE, TKCustomizeDropEffect::Copy, 9105},
+      {"over a bar", false, FALSE, true, false, TRUE, TKCustomizeDropEffect::Move, 9106},
+      {"copy only shows the copy cursor", false, TRUE, true, false, TRUE, TKCustomizeDropEffect::Move, 9105},
+      {"outside", false, FALSE, false, false, TRUE, TKCustomizeDropEffect::None, 9107},
+      {"Escape", false, FALSE, true, true, TRUE, TKCustomizeDropEffect::Cancel, 9106},
+      {"over a bar that may not be customised", false, FALSE, true, false, FALSE, TKCustomizeDropEffect::None, 9107},
   };
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.name);
     m_cursors.clear();
     CTKToolBar* pSource = AddButtons(u"Edit", {u"Open", u"Cut"});
     CTKToolBar* pTarget = AddButtons(u"Format", {u"Bold"});
+    pTarget->SetCustomizable(c.bTargetCustomizable);
     CTKControl* pCut = pSource->GetControl(1);
     const CPoint ptOver = c.bOverTarget ? Centre(pTarget->GetControl(0)) : Outside();
     Press(Centre(pCut));
@@ -301,6 +304,27 @@ TEST_F(CustomizeDragTest, DoDragDropAnswersCopyMoveGoneOrCancelled) {
     m_pCommandBars->RemoveAll();
     Layout();
   }
+}
+
+// Without a window to hold the mouse nothing is dragged, so nothing may be
+// taken off its bar either.
+TEST_F(CustomizeDragTest, WithoutAWindowToHoldTheMouseNothingIsDragged) {
+  CTKCommandBars bare;
+  CTKToolBar* pBar = AddButtons(u"Edit", {u"Open", u"Cut"});
+  // The bare command bars have neither a site nor a customise window.
+  bare.SetCustomizeMode(TRUE);
+  pBar->SetCommandBars(&bare);
+  const CPoint pt = Centre(pBar->GetControl(1));
+  Press(pt);
+  pv::test::MouseMove(pt.x + 40, pt.y + 200);
+  pv::test::MouseUp(pv::test::Button::Left, pt.x + 40, pt.y + 200);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(::GetCapture(), nullptr);
+  EXPECT_FALSE(bare.GetDragTracker()->IsDragging());
+  EXPECT_EQ(Captions(pBar).size(), 2u);
+  EXPECT_EQ(bare.GetDragControl(), pBar->GetControl(1)) << "selected all the same";
+  EXPECT_EQ(bare.GetDragTracker()->DoDragDrop(pBar->GetControl(1)), TKCustomizeDropEffect::Cancel);
+  pBar->SetCommandBars(m_pCommandBars.get());
 }
 
 TEST_F(CustomizeDragTest, ABarThatGoesDuringTheDragIsLeftAlone) {
@@ -426,6 +450,8 @@ TEST_F(CustomizeDragTest, ASelfDropBeyondFourPixelsStartsAGroup) {
     SCOPED_TRACE(c.name);
     CTKToolBar* pBar = AddButtons(u"Edit", {u"Open", u"Cut", u"Paste"});
     CTKControl* pControl = pBar->GetControl(c.nIndex);
+    // Held, so that a control wrongly taken away still answers.
+    pControl->InternalAddRef();
     pControl->SetBeginGroup(c.bGroupBefore);
     pBar->OnRecalcLayout();
     Layout();
@@ -437,6 +463,7 @@ TEST_F(CustomizeDragTest, ASelfDropBeyondFourPixelsStartsAGroup) {
     EXPECT_EQ(Captions(pBar), (std::vector<std::u16string>{u"Open", u"Cut", u"Paste"}));
     EXPECT_EQ(pBar->GetControl(c.nIndex), pControl) << "the control itself stayed";
     EXPECT_EQ(pControl->GetBeginGroup(), c.bGroupAfter);
+    pControl->InternalRelease();
     m_pCommandBars->RemoveAll();
     Layout();
   }
