@@ -469,52 +469,87 @@ TEST_F(CustomizeDragTest, ASelfDropBeyondFourPixelsStartsAGroup) {
   }
 }
 
-// Over a bar without controls the marker stands at its start, drawn by
-// inverting the bar's own pixels with the 3-D face colour; the drop
-// appends.
-TEST_F(CustomizeDragTest, OverAnEmptyBarTheMarkerStandsAtItsStart) {
-  CTKToolBar* pSource = AddButtons(u"Edit", {u"Open", u"Cut"});
-  CTKToolBar* pEmpty = AddButtons(u"Empty", {});
-  CRect rcClient;
-  pEmpty->GetClientRect(&rcClient);
-  ASSERT_GT(rcClient.Height(), 8);
-  const int h = rcClient.Height();
-  const CPoint ptOver = pv::test::ClientPoint(pEmpty->GetSafeHwnd(), rcClient.right - 3, h / 2);
-  CRect rcSeen;
-  std::vector<COLORREF> seen;
-  // Across a horizontal bar the marker is a stem two pixels wide between
-  // two lines, two pixels thick, at the top and the bottom.
-  struct Probe {
-    CPoint pt;
-    bool bInverted;
+// The marker is drawn by inverting the bar's own pixels with the 3-D face
+// colour: across a bar that lines its controls up, a stem two pixels wide
+// between two lines at each end; along a bar that stacks them, the same
+// turned. Over a bar without controls it stands at its start and the drop
+// appends; over a control, on the near edge of it.
+TEST_F(CustomizeDragTest, TheMarkerIsPaintedWhereTheDropWouldLand) {
+  struct MarkerCase {
+    const char* name;
+    TKBarPosition position;
+    std::vector<const char16_t*> captions;
+    std::vector<std::u16string> after;
+  } cases[] = {
+      {"an empty bar at the top", TKBarPosition::Top, {}, {u"Open"}},
+      {"a bar at the left, over its first control", TKBarPosition::Left, {u"Ab", u"Cd"}, {u"Open", u"Ab", u"Cd"}},
   };
-  const Probe probes[] = {{{2, h / 2}, false}, {{3, h / 2}, false}, {{4, h / 2}, true},  {{5, h / 2}, true},
-                          {{6, h / 2}, false}, {{7, h / 2}, false}, {{2, 2}, true},      {{7, 2}, true},
-                          {{2, 3}, false},     {{3, 3}, true},      {{6, 3}, true},      {{7, 3}, false},
-                          {{2, h - 3}, true},  {{3, h - 4}, true},  {{2, h - 4}, false}, {{8, 2}, false},
-                          {{9, h / 2}, false}};
-  m_onLook = [&] {
-    rcSeen = pEmpty->GetInsertMarker();
-    ::UpdateWindow(pEmpty->GetSafeHwnd());
-    for (const Probe& p : probes) seen.push_back(pv::test::WindowPixel(pEmpty->GetSafeHwnd(), p.pt.x, p.pt.y));
-  };
-  Press(Centre(pSource->GetControl(0)));
-  pv::test::KeyDown(VK_CONTROL);
-  MoveTo(ptOver);
-  Release(ptOver);
-
-  EXPECT_EQ(rcSeen, CRect(2, 2, 8, h - 2));
   const COLORREF face = GetColorManager()->GetColor(COLOR_3DFACE);
   const COLORREF inverted = RGB(GetRValue(kBarFace) ^ GetRValue(face), GetGValue(kBarFace) ^ GetGValue(face),
                                 GetBValue(kBarFace) ^ GetBValue(face));
   ASSERT_NE(inverted, kBarFace);
-  std::vector<COLORREF> expected;
-  for (const Probe& p : probes) expected.push_back(p.bInverted ? inverted : kBarFace);
-  EXPECT_EQ(seen, expected);
-  EXPECT_EQ(Captions(pEmpty), std::vector<std::u16string>{u"Open"});
-  // Gone with the drag, from the screen too.
-  ::UpdateWindow(pEmpty->GetSafeHwnd());
-  EXPECT_EQ(pv::test::WindowPixel(pEmpty->GetSafeHwnd(), 4, h / 2), kBarFace);
+  for (const MarkerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTKToolBar* pSource = AddButtons(u"Edit", {u"Open", u"Cut"});
+    CTKToolBar* pBar = m_pCommandBars->Add(u"Drop", c.position);
+    ASSERT_NE(pBar, nullptr);
+    for (const char16_t* caption : c.captions)
+      pBar->GetControls()->AddByType(TKControlType::Button, m_nNextId++)->SetCaption(caption);
+    pBar->OnRecalcLayout();
+    Layout();
+    CRect rcClient;
+    pBar->GetClientRect(&rcClient);
+    ASSERT_GT(rcClient.Height(), 8);
+    const bool bEmpty = c.captions.empty();
+    const CRect rcFirst = bEmpty ? CRect() : pBar->GetControl(0)->GetRect();
+    // Where a user would point: the bar's far end, or just inside the
+    // first control's top.
+    const CPoint ptOver = bEmpty ? pv::test::ClientPoint(pBar->GetSafeHwnd(), rcClient.right - 3, rcClient.Height() / 2)
+                                 : pv::test::ClientPoint(pBar->GetSafeHwnd(), rcFirst.CenterPoint().x, rcFirst.top + 3);
+    const CRect rcExpected =
+        bEmpty ? CRect(2, 2, 8, rcClient.Height() - 2) : CRect(rcFirst.left, rcFirst.top, rcFirst.right, rcFirst.top + 6);
+    const bool bAlong = !bEmpty;  // the marker lies along the bar
+    // Points given across the marker (a, 0-5) and along it (b); inverted
+    // or not.
+    const int L = bAlong ? rcExpected.Width() : rcExpected.Height();
+    struct Probe {
+      int a, b;
+      bool bInverted;
+    };
+    const Probe probes[] = {{0, 0, true},      {5, 0, true},      {0, 1, false},     {1, 1, true},
+                            {4, 1, true},      {5, 1, false},     {2, L / 2, true},  {3, L / 2, true},
+                            {0, L / 2, false}, {1, L / 2, false}, {4, L / 2, false}, {5, L / 2, false},
+                            {0, L - 1, true},  {1, L - 2, true},  {0, L - 2, false}, {6, L / 2, false}};
+    CRect rcSeen;
+    std::vector<COLORREF> seen, expected;
+    m_onLook = [&] {
+      rcSeen = pBar->GetInsertMarker();
+      ::UpdateWindow(pBar->GetSafeHwnd());
+      for (const Probe& p : probes) {
+        const CPoint pt = bAlong ? CPoint(rcExpected.left + p.b, rcExpected.top + p.a)
+                                 : CPoint(rcExpected.left + p.a, rcExpected.top + p.b);
+        seen.push_back(pv::test::WindowPixel(pBar->GetSafeHwnd(), pt.x, pt.y));
+      }
+    };
+    for (const Probe& p : probes) expected.push_back(p.bInverted ? inverted : kBarFace);
+    Press(Centre(pSource->GetControl(0)));
+    pv::test::KeyDown(VK_CONTROL);
+    MoveTo(ptOver);
+    Release(ptOver);
+    m_onLook = nullptr;
+
+    EXPECT_EQ(rcSeen, rcExpected);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(Captions(pBar), c.after);
+    // Gone with the drag, from the screen too.
+    EXPECT_TRUE(pBar->GetInsertMarker().IsRectEmpty());
+    ::UpdateWindow(pBar->GetSafeHwnd());
+    const CPoint ptStem = bAlong ? CPoint(rcExpected.left + L / 2, rcExpected.top + 2)
+                                 : CPoint(rcExpected.left + 2, rcExpected.top + L / 2);
+    if (bEmpty) EXPECT_EQ(pv::test::WindowPixel(pBar->GetSafeHwnd(), ptStem.x, ptStem.y), kBarFace);
+    m_pCommandBars->RemoveAll();
+    Layout();
+  }
 }
 
 // A selected control that may be resized follows its edge; Escape keeps
