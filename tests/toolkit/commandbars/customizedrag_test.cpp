@@ -519,7 +519,8 @@ TEST_F(CustomizeDragTest, TheMarkerIsPaintedWhereTheDropWouldLand) {
     const Probe probes[] = {{0, 0, true},      {5, 0, true},      {0, 1, false},     {1, 1, true},
                             {4, 1, true},      {5, 1, false},     {2, L / 2, true},  {3, L / 2, true},
                             {0, L / 2, false}, {1, L / 2, false}, {4, L / 2, false}, {5, L / 2, false},
-                            {0, L - 1, true},  {1, L - 2, true},  {0, L - 2, false}, {6, L / 2, false}};
+                            {0, L - 1, true},  {1, L - 2, true},  {0, L - 2, false}, {6, L / 2, false},
+                            {2, 1, true},      {2, 2, true},      {2, L - 3, true},  {2, L - 2, true}};
     CRect rcSeen;
     std::vector<COLORREF> seen, expected;
     m_onLook = [&] {
