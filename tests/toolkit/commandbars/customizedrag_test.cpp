@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/window/screenoutline.h"
+#include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/controlbutton.h"
@@ -617,6 +618,36 @@ TEST_F(CustomizeDragTest, ResizeTable) {
     m_pCommandBars->RemoveAll();
     Layout();
   }
+}
+
+// In a menu the width a control keeps leaves out the icon column the menu
+// adds to every item.
+TEST_F(CustomizeDragTest, InAMenuAResizedWidthLeavesOutTheIconColumn) {
+  RowBar menu(TKBarType::Popup, TKBarPosition::Popup, m_pFrame, CRect(300, 300, 500, 400));
+  menu.SetCommandBars(m_pCommandBars.get());
+  auto* pWide = new ResizableButton();
+  menu.GetControls()->Add(pWide, 300);
+  pWide->SetCaption(u"Search box");
+  menu.OnRecalcLayout();
+  const CRect rcBefore = pWide->GetRect();
+  // A right click selects it.
+  const CPoint ptCentre = menu.ScreenPoint(pWide);
+  pv::test::MouseMove(ptCentre.x, ptCentre.y);
+  pv::test::MouseDown(pv::test::Button::Right, ptCentre.x, ptCentre.y);
+  pv::test::MouseUp(pv::test::Button::Right, ptCentre.x, ptCentre.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(m_pCommandBars->GetDragControl(), pWide);
+
+  const CPoint ptEdge = menu.ScreenPoint(pWide, 2);
+  Press(ptEdge);
+  MoveTo(CPoint(ptEdge.x + 20, ptEdge.y));
+  Release(CPoint(ptEdge.x + 20, ptEdge.y));
+
+  const int nIconColumn = m_pCommandBars->GetPaintManager()->GetPopupBarGripperWidth(&menu);
+  ASSERT_GT(nIconColumn, 0);
+  EXPECT_EQ(pWide->GetWidth(), rcBefore.Width() + 20 - nIconColumn);
+  EXPECT_EQ(pWide->GetRect().Width(), rcBefore.Width() + 20 - nIconColumn);
+  EXPECT_EQ(::GetCapture(), nullptr);
 }
 
 TEST_F(CustomizeDragTest, TheSelectedControlsEdgesShowTheResizeCursor) {
