@@ -554,20 +554,23 @@ TEST_F(CustomizeDragTest, TheMarkerIsPaintedWhereTheDropWouldLand) {
   }
 }
 
-// A selected control that may be resized follows its edge; Escape keeps
-// it, and the frame on the screen goes with the drag.
+// A selected control that may be resized follows its edge; a drag cut
+// short keeps it, and the frame on the screen goes with the drag.
 TEST_F(CustomizeDragTest, ResizeTable) {
+  enum class Cut { None, Escape, CaptureLoss, Quit };
   struct ResizeCase {
     const char* name;
     bool bLeftEdge;
     int dx;
-    bool bEscape;
+    Cut cut;           // what ends the drag before the release
     int nWidthChange;  // INT_MIN: down to the least width
   } cases[] = {
-      {"the right edge 20 px out", false, 20, false, 20},
-      {"the left edge 10 px out", true, -10, false, 10},
-      {"never below the least width", false, -200, false, INT_MIN},
-      {"Escape keeps it", false, 30, true, 0},
+      {"the right edge 20 px out", false, 20, Cut::None, 20},
+      {"the left edge 10 px out", true, -10, Cut::None, 10},
+      {"never below the least width", false, -200, Cut::None, INT_MIN},
+      {"Escape keeps it", false, 30, Cut::Escape, 0},
+      {"lost capture keeps it", false, 30, Cut::CaptureLoss, 0},
+      {"a quit keeps it", true, -30, Cut::Quit, 0},
   };
   for (const ResizeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -591,12 +594,19 @@ TEST_F(CustomizeDragTest, ResizeTable) {
     m_onLook = [&] {
       bOutline = pv::GetScreenOutline(&rcOutline);
       hSeen = ::GetCursor();
+      if (c.cut == Cut::CaptureLoss) pv::test::CaptureLoss();
+      if (c.cut == Cut::Quit) ::PostQuitMessage(4);
     };
     Press(ptEdge);
     const CPoint ptTo(ptEdge.x + c.dx, ptEdge.y);
     MoveTo(ptTo);
-    if (c.bEscape) pv::test::KeyPress(VK_ESCAPE);
+    if (c.cut == Cut::Escape) pv::test::KeyPress(VK_ESCAPE);
     Release(ptTo);
+    // A quit the drag met reaches the program's loop, once.
+    int nCode = 0;
+    EXPECT_EQ(pv::test::TakeQuit(&nCode), c.cut == Cut::Quit);
+    if (c.cut == Cut::Quit) EXPECT_EQ(nCode, 4);
+    EXPECT_FALSE(pv::test::TakeQuit());
     m_onLook = nullptr;
     Layout();
 
@@ -613,6 +623,7 @@ TEST_F(CustomizeDragTest, ResizeTable) {
     EXPECT_EQ(hSeen, Tracker()->GetResizeCursor());
     EXPECT_FALSE(pv::GetScreenOutline(nullptr)) << "the frame went";
     EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
     EXPECT_EQ(m_pCommandBars->GetDragControl(), pWide) << "still selected";
     EXPECT_EQ(Captions(pBar).size(), 2u);
     m_pCommandBars->RemoveAll();
