@@ -631,6 +631,33 @@ TEST_F(CustomizeDragTest, ResizeTable) {
   }
 }
 
+TEST_F(CustomizeDragTest, ABarThatGoesDuringAResizeEndsIt) {
+  CTKToolBar* pBar = AddButtons(u"Edit", {u"Open"});
+  auto* pWide = new ResizableButton();
+  pBar->GetControls()->Add(pWide, 300);
+  pWide->SetCaption(u"Search box");
+  pBar->OnRecalcLayout();
+  Layout();
+  Press(Centre(pWide));
+  Release(Centre(pWide));
+  ASSERT_EQ(m_pCommandBars->GetDragControl(), pWide);
+  const HWND hwndBar = pBar->GetSafeHwnd();
+  CPoint ptEdge(pWide->GetRect().right - 2, pWide->GetRect().CenterPoint().y);
+  ::ClientToScreen(hwndBar, &ptEdge);
+  m_onLook = [&] { m_pCommandBars->Remove(pBar); };
+  Press(ptEdge);
+  MoveTo(CPoint(ptEdge.x + 25, ptEdge.y));
+  MoveTo(CPoint(ptEdge.x + 35, ptEdge.y));
+  Release(CPoint(ptEdge.x + 35, ptEdge.y));
+  m_onLook = nullptr;
+
+  EXPECT_FALSE(::IsWindow(hwndBar));
+  EXPECT_EQ(m_pCommandBars->GetCount(), 0);
+  EXPECT_FALSE(pv::GetScreenOutline(nullptr));
+  EXPECT_EQ(::GetCapture(), nullptr);
+  EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+}
+
 // In a menu the width a control keeps leaves out the icon column the menu
 // adds to every item.
 TEST_F(CustomizeDragTest, InAMenuAResizedWidthLeavesOutTheIconColumn) {
