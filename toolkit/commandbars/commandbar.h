@@ -329,7 +329,6 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   BOOL m_bVerticalMarker = FALSE;
 
  public:
-
   // The bar's own switch for cross-fading changed parts (stored with its
   // controls); the look's switch also turns it on.
   BOOL IsAnimationEnabled() const;

@@ -59,8 +59,7 @@ void CTKCommandBar::OnCustomizeDragLeave() {
   Redraw();
 }
 
-void CTKCommandBar::OnCustomizeDrop(CTKControl* pDragged, TKCustomizeDropEffect& effect, CPoint point,
-                                    CPoint ptStart) {
+void CTKCommandBar::OnCustomizeDrop(CTKControl* pDragged, TKCustomizeDropEffect& effect, CPoint point, CPoint ptStart) {
   CTKCommandBars* pCommandBars = GetCommandBars();
   if (!pCommandBars || !pDragged || !m_pControls) return;
   CRect rcMarker;

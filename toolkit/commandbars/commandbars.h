@@ -269,7 +269,6 @@ class CTKCommandBars : public CCmdTarget {
   CTKCustomizeDragTracker m_dragTracker{this};
 
  public:
-
  private:
   CTKBarPaintManager* m_pPaintManager = nullptr;
   CTKImageManager* m_pImageManager = nullptr;

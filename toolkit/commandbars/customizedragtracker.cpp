@@ -72,8 +72,7 @@ BOOL CTKCustomizeDragTracker::ShowCustomizeMenu(CPoint ptScreen) {
   HoldRef<CTKPopupBar> hold(pMenu);
   UINT nFlags = TPM_RECURSE;
   if (m_pCommandBars && m_pCommandBars->IsLayoutRTL()) nFlags |= TPM_RIGHTALIGN;
-  return CTKCommandBars::TrackPopupMenu(pMenu, nFlags, ptScreen.x, ptScreen.y, CWnd::FromHandle(m_hwndCustomize)) !=
-         0;
+  return CTKCommandBars::TrackPopupMenu(pMenu, nFlags, ptScreen.x, ptScreen.y, CWnd::FromHandle(m_hwndCustomize)) != 0;
 }
 
 TKCustomizeDropEffect CTKCustomizeDragTracker::DoDragDrop(CTKControl* pControl, BOOL bCopyOnly) {

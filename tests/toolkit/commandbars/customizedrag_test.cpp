@@ -172,31 +172,85 @@ TEST_F(CustomizeDragTest, DragTable) {
   enum class Ending { Release, Escape, RightButton, CaptureLoss, Quit, NoMove };
   struct DragCase {
     const char* name;
-    bool bCtrl;          // held from the start
-    bool bLetGoOfCtrl;   // let go over the target, then a move
+    bool bCtrl;         // held from the start
+    bool bLetGoOfCtrl;  // let go over the target, then a move
     Over over;
     Ending ending;
     std::vector<UINT> cursors;  // seen at each look
     std::vector<std::u16string> source, target;
   } cases[] = {
-      {"Ctrl copies", true, false, Over::Target, Ending::Release, {9105}, {u"Open", u"Cut", u"Paste"},
+      {"Ctrl copies",
+       true,
+       false,
+       Over::Target,
+       Ending::Release,
+       {9105},
+       {u"Open", u"Cut", u"Paste"},
        {u"Bold", u"Cut", u"Italic"}},
-      {"Ctrl let go moves", true, true, Over::Target, Ending::Release, {9105, 9106}, {u"Open", u"Paste"},
+      {"Ctrl let go moves",
+       true,
+       true,
+       Over::Target,
+       Ending::Release,
+       {9105, 9106},
+       {u"Open", u"Paste"},
        {u"Bold", u"Cut", u"Italic"}},
-      {"no Ctrl moves", false, false, Over::Target, Ending::Release, {9106}, {u"Open", u"Paste"},
+      {"no Ctrl moves",
+       false,
+       false,
+       Over::Target,
+       Ending::Release,
+       {9106},
+       {u"Open", u"Paste"},
        {u"Bold", u"Cut", u"Italic"}},
-      {"off every bar it goes", false, false, Over::Outside, Ending::Release, {9107}, {u"Open", u"Paste"},
+      {"off every bar it goes",
+       false,
+       false,
+       Over::Outside,
+       Ending::Release,
+       {9107},
+       {u"Open", u"Paste"},
        {u"Bold", u"Italic"}},
-      {"Escape keeps it", false, false, Over::Target, Ending::Escape, {9106}, {u"Open", u"Cut", u"Paste"},
+      {"Escape keeps it",
+       false,
+       false,
+       Over::Target,
+       Ending::Escape,
+       {9106},
+       {u"Open", u"Cut", u"Paste"},
        {u"Bold", u"Italic"}},
-      {"the right button keeps it", true, false, Over::Target, Ending::RightButton, {9105},
-       {u"Open", u"Cut", u"Paste"}, {u"Bold", u"Italic"}},
-      {"lost capture keeps it", false, false, Over::Target, Ending::CaptureLoss, {9106}, {u"Open", u"Cut", u"Paste"},
+      {"the right button keeps it",
+       true,
+       false,
+       Over::Target,
+       Ending::RightButton,
+       {9105},
+       {u"Open", u"Cut", u"Paste"},
        {u"Bold", u"Italic"}},
-      {"a quit keeps it", false, false, Over::Outside, Ending::Quit, {9107}, {u"Open", u"Cut", u"Paste"},
+      {"lost capture keeps it",
+       false,
+       false,
+       Over::Target,
+       Ending::CaptureLoss,
+       {9106},
+       {u"Open", u"Cut", u"Paste"},
        {u"Bold", u"Italic"}},
-      {"a release before any move keeps it", false, false, Over::Target, Ending::NoMove, {},
-       {u"Open", u"Cut", u"Paste"}, {u"Bold", u"Italic"}},
+      {"a quit keeps it",
+       false,
+       false,
+       Over::Outside,
+       Ending::Quit,
+       {9107},
+       {u"Open", u"Cut", u"Paste"},
+       {u"Bold", u"Italic"}},
+      {"a release before any move keeps it",
+       false,
+       false,
+       Over::Target,
+       Ending::NoMove,
+       {},
+       {u"Open", u"Cut", u"Paste"},
+       {u"Bold", u"Italic"}},
   };
   for (const DragCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -507,8 +561,8 @@ TEST_F(CustomizeDragTest, TheMarkerIsPaintedWhereTheDropWouldLand) {
     // first control's top.
     const CPoint ptOver = bEmpty ? pv::test::ClientPoint(pBar->GetSafeHwnd(), rcClient.right - 3, rcClient.Height() / 2)
                                  : pv::test::ClientPoint(pBar->GetSafeHwnd(), rcFirst.CenterPoint().x, rcFirst.top + 3);
-    const CRect rcExpected =
-        bEmpty ? CRect(2, 2, 8, rcClient.Height() - 2) : CRect(rcFirst.left, rcFirst.top, rcFirst.right, rcFirst.top + 6);
+    const CRect rcExpected = bEmpty ? CRect(2, 2, 8, rcClient.Height() - 2)
+                                    : CRect(rcFirst.left, rcFirst.top, rcFirst.right, rcFirst.top + 6);
     const bool bAlong = !bEmpty;  // the marker lies along the bar
     // Points given across the marker (a, 0-5) and along it (b); inverted
     // or not.
@@ -702,7 +756,7 @@ TEST_F(CustomizeDragTest, TheSelectedControlsEdgesShowTheResizeCursor) {
   struct EdgeCase {
     int x;
     bool bResize;
-  } cases[] = {{rc.left, true}, {rc.left + 2, true}, {rc.left + 3, false}, {rc.CenterPoint().x, false},
+  } cases[] = {{rc.left, true},       {rc.left + 2, true},  {rc.left + 3, false}, {rc.CenterPoint().x, false},
                {rc.right - 4, false}, {rc.right - 3, true}, {rc.right - 1, true}};
   for (const EdgeCase& c : cases) {
     SCOPED_TRACE(c.x - rc.left);
