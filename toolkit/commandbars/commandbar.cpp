@@ -593,13 +593,19 @@ int CTKCommandBar::OnCreate(LPCREATESTRUCT) {
   if (nResult == -1) return -1;
   // Bars of their own show the framework's tips; popups have none.
   if (!GetCommandBars() && m_barType != TKBarType::Popup && m_barPosition != TKBarPosition::List) EnableToolTips(TRUE);
+  // Every bar but a combo's list takes customise drops.
+  if (CTKCommandBars* pCommandBars = GetCommandBars(); pCommandBars && m_barPosition != TKBarPosition::List)
+    pCommandBars->GetDragTracker()->Register(this);
   return nResult;
 }
 
 void CTKCommandBar::OnDestroy() {
   SetTrackingMode(TKTrackingMode::Off);
-  // No tip may go on pointing at this bar or its controls.
-  if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->HideKeyboardTipsOf(this);
+  // No tip may go on pointing at this bar or its controls, nor a drag at it.
+  if (CTKCommandBars* pCommandBars = GetCommandBars()) {
+    pCommandBars->HideKeyboardTipsOf(this);
+    pCommandBars->GetDragTracker()->Unregister(this);
+  }
   if (GetSafeHwnd()) {
     ::KillTimer(m_hWnd, kHoverTimerId);
     ::KillTimer(m_hWnd, kExpandTimerId);
@@ -662,6 +668,7 @@ void CTKCommandBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
       pDC->Draw3dRect(&rc, RGB(0, 0, 0), RGB(0, 0, 0));
     }
   }
+  if (pCommandBars && pCommandBars->IsCustomizeMode() && !m_rcMarker.IsRectEmpty()) DrawInsertMarker(pDC);
 }
 
 void CTKCommandBar::OnTimer(UINT_PTR nIDEvent) {
@@ -711,7 +718,12 @@ void CTKCommandBar::OnMouseMove(UINT, CPoint point) {
   if (pMouseManager->IsMouseLocked(this)) return;
   if (!IsTrackingMode() && m_barPosition != TKBarPosition::Popup && !CTKMouseManager::IsOwnerForeground(this)) return;
   if (IsMouseLocked()) return;
-  if (IsCustomizeMode()) return;
+  if (IsCustomizeMode()) {
+    // Only the customise selection's edges show the resize cursor.
+    CTKControl* pSelection = GetCommandBars()->GetDragControl();
+    if (pSelection && pSelection->GetParent() == this) pSelection->SetCustomizeResizeCursor(point);
+    return;
+  }
   if (m_nPopuped != -1 && !m_bPopupOnHover) return;
   int nTarget = -1;
   if (CTKControl* pControl = m_pControls->HitTest(point)) {
@@ -775,6 +787,9 @@ void CTKCommandBar::OnRButtonDown(UINT, CPoint point) {
     SetPopupedControl(-1);
     SetSelected(-1);
     pCommandBars->SetDragControl(pControl);
+    CPoint ptScreen(point);
+    ClientToScreen(&ptScreen);
+    pCommandBars->GetDragTracker()->ShowCustomizeMenu(ptScreen);
     return;
   }
   Default();

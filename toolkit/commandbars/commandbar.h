@@ -11,6 +11,7 @@
 #include "platform/framework/afxmsg.h"
 #include "platform/framework/afxwnd.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
+#include "toolkit/commandbars/customizedragtracker.h"
 #include "toolkit/common/hookmanager.h"
 #include "toolkit/common/trackedbar.h"
 
@@ -302,6 +303,32 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   // and the 6-pixel insert marker (empty on the dragged control itself).
   virtual void FindInsertPosition(CTKControl* pDragged, CPoint point, CRect& rcMarker, int& nIndex, BOOL& bAfter);
 
+  // ---- customise drop target (commandbar_droptarget.cpp) ----
+  // While the bars are customised, a bar takes controls dragged onto it.
+  // Entering clears the marker, then is a drag over; TRUE when the bar
+  // takes the drag.
+  virtual BOOL OnCustomizeDragEnter(CTKControl* pDragged, CPoint point);
+  // The insert marker follows the client point; None when the bar takes no
+  // drop, Unchosen when it takes one without choosing how.
+  virtual TKCustomizeDropEffect OnCustomizeDragOver(CTKControl* pDragged, CPoint point);
+  virtual void OnCustomizeDragLeave();
+  // A copy of the dragged control goes where the marker stood and becomes
+  // the customise selection. Dropped on itself, the control only starts or
+  // ends a group (a move of more than 4 pixels), and the effect becomes
+  // Cancel so that nothing is taken away.
+  virtual void OnCustomizeDrop(CTKControl* pDragged, TKCustomizeDropEffect& effect, CPoint point, CPoint ptStart);
+  // The marker in client coordinates; empty while none shows.
+  CRect GetInsertMarker() const { return m_rcMarker; }
+  // The marker lies across a bar that stacks its controls top to bottom.
+  BOOL IsVerticalMarker() const { return m_bVerticalMarker; }
+
+ protected:
+  // Inverts the marker's outline with the 3-D face colour.
+  virtual void DrawInsertMarker(CDC* pDC);
+  CRect m_rcMarker;
+  BOOL m_bVerticalMarker = FALSE;
+
+ public:
   // The bar's own switch for cross-fading changed parts (stored with its
   // controls); the look's switch also turns it on.
   BOOL IsAnimationEnabled() const;

@@ -24,6 +24,8 @@ CTKCommandBars::CTKCommandBars() : m_pOptions(new CTKCommandBarsOptions(this)), 
 CTKCommandBars::~CTKCommandBars() {
   HideKeyboardTips();
   SetDragControl(nullptr);
+  // The customise window's menu goes while the bars it reaches still live.
+  m_dragTracker.SetCustomizeWindow(nullptr);
   m_pContextMenus->RemoveAll();
   m_pContextMenus->InternalRelease();
   // The bars before the dock bars that hold their windows.

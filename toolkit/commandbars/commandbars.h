@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/commandbarlist.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/commandbars/commandbarsoptions.h"
+#include "toolkit/commandbars/customizedragtracker.h"
 
 class CWnd;
 struct MSG;
@@ -260,6 +261,14 @@ class CTKCommandBars : public CCmdTarget {
   // ---- Accelerators (shortcutmanager.cpp) ----
   CTKShortcutManager* GetShortcutManager() const { return m_pShortcutManager; }
 
+  // ---- customise drag ----
+  // The drag tracker that moves and copies controls between the bars.
+  CTKCustomizeDragTracker* GetDragTracker() { return &m_dragTracker; }
+
+ private:
+  CTKCustomizeDragTracker m_dragTracker{this};
+
+ public:
  private:
   CTKBarPaintManager* m_pPaintManager = nullptr;
   CTKImageManager* m_pImageManager = nullptr;

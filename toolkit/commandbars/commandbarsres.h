@@ -6,6 +6,10 @@
 #include "platform/base/wintypes.h"
 
 constexpr UINT TK_IDB_MENUBAR_MDIBUTTONS = 9102;  // the maximised MDI child's button glyphs
+// The cursors of a customise drag: copying, moving, over no bar.
+constexpr UINT TK_IDC_CUSTOMIZE_COPY = 9105;
+constexpr UINT TK_IDC_CUSTOMIZE_MOVE = 9106;
+constexpr UINT TK_IDC_CUSTOMIZE_NODROP = 9107;
 constexpr UINT TK_ID_TOOLBAR_ADDORREMOVE = 9122;  // the chevron popup's "Add or Remove Buttons"
 constexpr UINT TK_ID_TOOLBAR_RESET = 9123;        // the chevron popup's "Reset Toolbar"
 constexpr UINT TK_ID_DIALOGBAR_CAPTION = 9147;    // the dialog bar's caption control

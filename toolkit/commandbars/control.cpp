@@ -1,5 +1,8 @@
 #include "toolkit/commandbars/control.h"
 
+#include <algorithm>
+
+#include "platform/framework/afxgdi.h"
 #include "platform/framework/afxwnd.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbar.h"
@@ -9,6 +12,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/menusoundplayer.h"
+#include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchangeschema.h"
 #include "toolkit/common/resourcemanager.h"
 
@@ -396,19 +400,150 @@ BOOL CTKControl::IsCustomizable() const {
 
 void CTKControl::CustomizeStartDrag(CPoint point) {
   if (!m_pParent) return;
+  CTKCommandBar* pBar = m_pParent;
+  // The drag runs handlers that may take the control or its bar away.
+  HoldRef<CTKControl> holdSelf(this);
+  HoldRef<CTKCommandBar> holdBar(pBar);
   CTKCommandBars* pCommandBars = GetCommandBars();
-  const int nPopuped = m_pParent->GetPopupedIndex();
-  if (nPopuped != -1 && m_pParent->GetControl(nPopuped) != this) {
-    m_pParent->SetPopupedControl(-1);
-    m_pParent->SetSelected(-1);
+  const int nPopuped = pBar->GetPopupedIndex();
+  if (nPopuped != -1 && pBar->GetControl(nPopuped) != this) {
+    pBar->SetPopupedControl(-1);
+    pBar->SetSelected(-1);
   }
   if (pCommandBars && pCommandBars->GetDragControl() == this && IsCustomizeResizeAllow() && CustomizeStartResize(point))
     return;
-  // The drag itself comes with the customisation drag tracker.
-  if (pCommandBars) pCommandBars->SetDragControl(this);
+  if (!pCommandBars) return;
+  pCommandBars->SetDragControl(this);
+  if (m_dwFlags & kTKControlFlagNoMovable) return;
+  const TKCustomizeDropEffect effect = pCommandBars->GetDragTracker()->DoDragDrop(this);
+  // Moved, or dropped where no bar took it: the control leaves its bar,
+  // unless something took it off meanwhile.
+  if ((effect == TKCustomizeDropEffect::None || effect == TKCustomizeDropEffect::Move) && m_pParent == pBar &&
+      m_pControls) {
+    pBar->SetPopupedControl(-1);
+    pBar->SetSelected(-1);
+    if (pCommandBars->GetDragControl() == this) pCommandBars->SetDragControl(nullptr);
+    const int nIndex = m_nIndex;
+    if (CTKControl* pNext = m_pControls->GetAt(nIndex + 1)) {
+      // The group goes on with the next control; a new first control
+      // starts none.
+      if (m_bBeginGroup) pNext->SetBeginGroup(TRUE);
+      if (nIndex == 0) pNext->SetBeginGroup(FALSE);
+    }
+    m_pControls->Remove(this);
+    pBar->OnRecalcLayout();
+  }
+  pCommandBars->SetDragControl(pCommandBars->GetDragControl());
 }
 
-BOOL CTKControl::CustomizeStartResize(CPoint) { return FALSE; }
+namespace {
+
+// The edge of a control's rectangle a point lies on for resizing: -1 the
+// left, 1 the right, 0 neither (within 3 pixels, inside the rectangle).
+int ResizeEdgeAt(const CRect& rc, CPoint point) {
+  constexpr int kEdge = 3;
+  if (!rc.PtInRect(point)) return 0;
+  if (point.x < rc.left + kEdge) return -1;
+  if (point.x >= rc.right - kEdge) return 1;
+  return 0;
+}
+
+CPoint ScreenPointOfMessage(const MSG& msg) {
+  CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
+  if (msg.hwnd) ::ClientToScreen(msg.hwnd, &pt);
+  return pt;
+}
+
+}  // namespace
+
+BOOL CTKControl::CustomizeStartResize(CPoint point) {
+  CTKCommandBar* pBar = m_pParent;
+  const int nEdge = pBar ? ResizeEdgeAt(m_rcControl, point) : 0;
+  if (nEdge == 0 || !pBar->GetSafeHwnd()) return FALSE;
+  // The loop dispatches messages whose handlers may take the control or
+  // its bar away.
+  HoldRef<CTKControl> holdSelf(this);
+  HoldRef<CTKCommandBar> holdBar(pBar);
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  if (pCommandBars) pCommandBars->SetDragControl(nullptr);
+  pBar->Redraw();
+  pBar->UpdateWindow();
+
+  const HWND hwnd = pBar->GetSafeHwnd();
+  ::SetCapture(hwnd);
+  if (pCommandBars) ::SetCursor(pCommandBars->GetDragTracker()->GetResizeCursor());
+  ++GetMouseManager()->m_nSuspendCount;
+  ::LockWindowUpdate(::GetDesktopWindow());
+  CWindowDC dc(nullptr);
+  const CSize szFrame(2, 2);
+  CRect rcStart(m_rcControl);
+  pBar->ClientToScreen(&rcStart);
+  CRect rcFrame(rcStart);
+  dc.DrawDragRect(&rcFrame, szFrame, nullptr, CSize(0, 0));
+  CPoint ptScreen(point);
+  pBar->ClientToScreen(&ptScreen);
+  // The edge keeps its distance from the cursor as the user grabbed it.
+  const int nGrab = (nEdge < 0 ? rcStart.left : rcStart.right) - ptScreen.x;
+  const int nMinWidth = std::max(GetCustomizeMinWidth(), 0);
+
+  BOOL bCommit = FALSE;
+  MSG msg{};
+  while (::GetCapture() == hwnd) {
+    if (!::GetMessage(&msg, nullptr, 0, 0)) {
+      // The quit belongs to the program's loop.
+      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
+    if (msg.message == WM_LBUTTONUP) {
+      bCommit = TRUE;
+      break;
+    }
+    if (msg.message == WM_MOUSEMOVE) {
+      const int x = ScreenPointOfMessage(msg).x + nGrab;
+      CRect rcNext(rcFrame);
+      if (nEdge < 0) rcNext.left = std::min(x, rcNext.right - nMinWidth);
+      else rcNext.right = std::max(x, rcNext.left + nMinWidth);
+      if (rcNext != rcFrame) {
+        dc.DrawDragRect(&rcNext, szFrame, &rcFrame, szFrame);
+        rcFrame = rcNext;
+      }
+      continue;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  // Drawing the frame that shows once more erases it.
+  dc.DrawDragRect(&rcFrame, szFrame, nullptr, CSize(0, 0));
+  if (::GetCapture() == hwnd) ::ReleaseCapture();
+  ::LockWindowUpdate(nullptr);
+  --GetMouseManager()->m_nSuspendCount;
+  // A control taken off its bar meanwhile keeps what it had.
+  if (m_pParent != pBar) return TRUE;
+  if (pCommandBars) pCommandBars->SetDragControl(this);
+  if (bCommit && rcFrame.Width() != rcStart.Width()) {
+    int nWidth = rcFrame.Width();
+    if (pBar->GetType() == TKBarType::Popup)
+      if (CTKBarPaintManager* pPaintManager = GetPaintManager()) nWidth -= pPaintManager->GetPopupBarGripperWidth(pBar);
+    SetWidth(nWidth);
+    pBar->OnRecalcLayout();
+  }
+  pBar->Redraw();
+  return TRUE;
+}
+
+BOOL CTKControl::SetCustomizeResizeCursor(CPoint point) {
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  if (!pCommandBars || !IsCustomizeResizeAllow() || ResizeEdgeAt(m_rcControl, point) == 0) return FALSE;
+  ::SetCursor(pCommandBars->GetDragTracker()->GetResizeCursor());
+  return TRUE;
+}
+
+void CTKControl::OnCustomizeDragOver(CTKControl* /*pDragged*/, CPoint /*point*/, TKCustomizeDropEffect& /*effect*/) {
+  if (!m_pParent) return;
+  m_pParent->SetPopupedControl(-1);
+  m_pParent->SetSelected(-1);
+}
 
 void CTKControl::OnLButtonDown(CPoint point) {
   if (IsCustomizeMode() && !IsCustomizable()) return;

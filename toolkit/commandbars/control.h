@@ -14,6 +14,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
+#include "toolkit/commandbars/customizedragtracker.h"
 #include "toolkit/common/accessible.h"
 
 class CCmdUI;
@@ -193,9 +194,24 @@ class CTKControl : public CCmdTarget, public CTKAccessible {
   virtual BOOL IsCustomizeResizeAllow() const { return FALSE; }
   virtual int GetCustomizeMinWidth() const { return 0; }
   virtual int GetCustomizeMinHeight() const { return 0; }
-  // Customise drag and resize are built with customisation.
+  // A click in customise mode: the control becomes the customise selection
+  // and is dragged to another place (moved or copied), or, already selected
+  // and resizable, resized by its edge.
   virtual void CustomizeStartDrag(CPoint point);
+  // FALSE unless the point lies within 3 pixels of the left or right edge;
+  // else the modal resize ran (TRUE).
   virtual BOOL CustomizeStartResize(CPoint point);
+  // ---- customise drag ----
+  // A customise drag passes over the control: its bar closes its popup and
+  // clears its selection; a control may choose the drop effect.
+  virtual void OnCustomizeDragOver(CTKControl* pDragged, CPoint point, TKCustomizeDropEffect& effect);
+  // Asked of the dragged control over each bar; FALSE refuses the drop.
+  virtual BOOL IsCustomizeDragOverAvail(CTKCommandBar* /*pBar*/, CPoint /*point*/, TKCustomizeDropEffect& /*effect*/) {
+    return TRUE;
+  }
+  // The resize cursor over an edge of a resizable control (bar client
+  // point); FALSE elsewhere.
+  BOOL SetCustomizeResizeCursor(CPoint point);
 
   // The modal loop of a pressed button over the rectangle (empty: the
   // control's): the release inside executes; with an execute-on-press

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/wintypes.h"
+#include "toolkit/common/commonres.h"
 
 constexpr UINT TK_IDB_REPORT_GLYPHS = 9550;
 constexpr UINT TK_IDS_REPORT_DRAGTOGROUP = 9552;
@@ -13,4 +14,4 @@ constexpr UINT TK_IDS_REPORT_DECREASING = 9561;
 constexpr UINT TK_IDS_REPORT_EXPAND = 9562;
 constexpr UINT TK_IDS_REPORT_COLLAPSE = 9563;
 constexpr UINT TK_IDC_REPORT_NODROP = 9551;  // a removable column dragged off the header
-constexpr UINT TK_IDC_REPORT_RESIZE = 9972;  // over a resizable column divider
+constexpr UINT TK_IDC_REPORT_RESIZE = TK_IDC_HRESIZE;  // over a resizable column divider

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Writes the cursors of a customise drag (32 x 32, monochrome, hot spot at
+the arrow's tip): customizecopy.cur (the arrow with a button and a plus),
+customizemove.cur (the arrow with a button) and customizenodrop.cur (a
+crossed-out circle). Run it again after changing a picture."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SIZE = 32
+# Pixel values: nothing, black ink, white ink.
+CLEAR, INK, PAPER = 0, 1, 2
+
+# The arrow, rows from its tip: '#' ink, '.' paper.
+ARROW = [
+    "#",
+    "##",
+    "#.#",
+    "#..#",
+    "#...#",
+    "#....#",
+    "#.....#",
+    "#......#",
+    "#.......#",
+    "#........#",
+    "#.....#####",
+    "#..#..#",
+    "#.#.#..#",
+    "##  #..#",
+    "#    #..#",
+    "     #..#",
+    "      ##",
+]
+
+
+def blank():
+    return [[CLEAR] * SIZE for _ in range(SIZE)]
+
+
+def arrow(img):
+    for y, row in enumerate(ARROW):
+        for x, c in enumerate(row):
+            if c == "#":
+                img[y][x] = INK
+            elif c == ".":
+                img[y][x] = PAPER
+
+
+def button(img, left, top, width, height):
+    """The dragged control: a framed white box."""
+    for y in range(top, top + height):
+        for x in range(left, left + width):
+            edge = y in (top, top + height - 1) or x in (left, left + width - 1)
+            img[y][x] = INK if edge else PAPER
+
+
+def plus(img, left, top):
+    """A plus in a small white box, beside the button."""
+    button(img, left, top, 9, 9)
+    for i in range(2, 7):
+        img[top + 4][left + i] = INK
+        img[top + i][left + 4] = INK
+
+
+def no_drop(img):
+    """A circle with a slash, on white, centred on the hot spot's quarter."""
+    cx, cy, r = 10, 10, 9
+    for y in range(SIZE):
+        for x in range(SIZE):
+            d2 = (x - cx) ** 2 + (y - cy) ** 2
+            if d2 <= r * r:
+                img[y][x] = PAPER
+            if (r - 2) ** 2 <= d2 <= r * r:
+                img[y][x] = INK
+    for i in range(-6, 7):
+        for w in (0, 1):
+            x, y = cx + i, cy - i + w
+            if 0 <= x < SIZE and 0 <= y < SIZE:
+                img[y][x] = INK
+
+
+def write_cursor(path, img, hot):
+    rows_xor, rows_and = [], []
+    for y in reversed(range(SIZE)):
+        xor_bits, and_bits = 0, 0
+        for x in range(SIZE):
+            bit = 1 << (SIZE - 1 - x)
+            if img[y][x] == CLEAR:
+                and_bits |= bit
+            elif img[y][x] == PAPER:
+                xor_bits |= bit
+        rows_xor.append(struct.pack(">I", xor_bits))
+        rows_and.append(struct.pack(">I", and_bits))
+    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 1, 0, 0, 0, 0, 2, 0)
+    palette = struct.pack("<4B4B", 0, 0, 0, 0, 255, 255, 255, 0)
+    image = header + palette + b"".join(rows_xor) + b"".join(rows_and)
+    directory = struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 2, 0, hot[0], hot[1],
+                                                              len(image), 22)
+    with open(path, "wb") as f:
+        f.write(directory + image)
+
+
+def main():
+    move = blank()
+    arrow(move)
+    button(move, 10, 18, 13, 9)
+    write_cursor(os.path.join(HERE, "customizemove.cur"), move, (0, 0))
+
+    copy = blank()
+    arrow(copy)
+    button(copy, 10, 18, 13, 9)
+    plus(copy, 21, 22)
+    write_cursor(os.path.join(HERE, "customizecopy.cur"), copy, (0, 0))
+
+    nodrop = blank()
+    no_drop(nodrop)
+    write_cursor(os.path.join(HERE, "customizenodrop.cur"), nodrop, (10, 10))
+
+
+if __name__ == "__main__":
+    main()
