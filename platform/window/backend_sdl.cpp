@@ -574,6 +574,12 @@ class SdlBackend : public Backend {
     ids_[Sdl()->GetWindowID(sw)] = w->hwnd;
     w->backendData = sw;
     KeepAboveOwner(w, sw);
+    // Windows it owns that reached the display first (a bar floated while
+    // its frame was still being made) are told whose they are now.
+    for (const auto& [hwnd, owned] : windows_) {
+      Wnd* t = FromHandleQuiet(hwnd);
+      if (t && t != w && t->owner == w) KeepAboveOwner(t, owned);
+    }
     return sw;
   }
 
@@ -947,6 +953,27 @@ std::vector<HWND> DisplayStacking() {
     if (auto it = ours.find(children[i]); it != ours.end()) order.push_back(it->second);
   if (children) XFree(children);
   return order;
+}
+
+HWND DisplayOwner(HWND hwnd) {
+  Display* dpy = pv::wm::SdlX11Display();
+  pv::wm::Wnd* w = pv::wm::FromHandleQuiet(hwnd);
+  if (!dpy || !w || !w->backendData) return nullptr;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!Sdl()->GetWindowWMInfo(static_cast<SDL_Window*>(w->backendData), &info) || info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  ::Window owner = 0;
+  if (!XGetTransientForHint(dpy, info.info.x11.window, &owner) || !owner) return nullptr;
+  for (HWND h : pv::wm::TopLevelWindows()) {
+    pv::wm::Wnd* t = pv::wm::FromHandleQuiet(h);
+    SDL_SysWMinfo tinfo;
+    SDL_VERSION(&tinfo.version);
+    if (t && t->backendData && Sdl()->GetWindowWMInfo(static_cast<SDL_Window*>(t->backendData), &tinfo) &&
+        tinfo.subsystem == SDL_SYSWM_X11 && tinfo.info.x11.window == owner)
+      return h;
+  }
+  return nullptr;
 }
 
 int PresentedShape(HWND hwnd, int x, int y) {

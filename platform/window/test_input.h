@@ -143,6 +143,9 @@ bool SdlSetSystemClipboard(const char* bytes);
 // Our top-level windows as the display stacks them, bottom first (those
 // the display knows of).
 std::vector<HWND> DisplayStacking();
+// The window the display's window manager is told owns the top-level window
+// (the one it keeps it above); null for none.
+HWND DisplayOwner(HWND hwnd);
 // Whether the desktop window shows a pixel of a top-level window (1) or has
 // it cut out of its shape (0); -1 when the window is not shaped.
 int PresentedShape(HWND hwnd, int x, int y);

@@ -454,6 +454,29 @@ TEST(SdlSmoke, OwnedWindowsStayAboveTheirRaisedOwner) {
   pv::test::UseHeadlessBackend();
 }
 
+// The window manager learns whose an owned window is whichever of the two
+// reaches the display first: a bar floated while its frame is still hidden
+// is told its owner once the frame shows.
+TEST(SdlSmoke, TheDisplayKnowsTheOwnerOfAWindowShownBeforeItsOwner) {
+  REQUIRE_DISPLAY();
+  RegisterSolidClass(u"PvSmokeOwner", RGB(200, 0, 0));
+  RegisterSolidClass(u"PvSmokeOwned", RGB(0, 0, 200));
+  for (const bool ownerFirst : {true, false}) {
+    HWND owner = CreateWindowEx(0, u"PvSmokeOwner", u"Owner", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+    if (ownerFirst) ShowWindow(owner, SW_SHOWNA);
+    HWND owned = CreateWindowEx(0, u"PvSmokeOwned", u"Owned", WS_POPUP | WS_VISIBLE, 150, 150, 80, 40, owner,
+                                nullptr, nullptr, nullptr);
+    pv::test::PumpUntilIdle();
+    if (!ownerFirst) ShowWindow(owner, SW_SHOWNA);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(pv::test::DisplayOwner(owned), owner) << (ownerFirst ? "owner shown first" : "owned shown first");
+    DestroyWindow(owned);
+    DestroyWindow(owner);
+  }
+  pv::test::UseHeadlessBackend();
+}
+
 // A drag outline shows on the display as a frame above the windows, with a
 // hole the pointer and the pixels below show through.
 TEST(SdlSmoke, TheScreenOutlineIsAFrameAboveTheWindows) {
