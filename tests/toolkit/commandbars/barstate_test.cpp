@@ -560,7 +560,7 @@ TEST_F(BarStateTest, ADamagedStoreLeavesTheLiveBarsAsTheyAre) {
       {"a huge slot count", [] { WriteRegistryInt(u"CommandBars-DockBar2", u"Bars", 2000000000); }, true},
       {"a record missing in the middle", [] { DeleteRegistryValue(u"CommandBars-Bar1", u"BarID"); }, true},
       {"a slot missing in the middle", [] { DeleteRegistryValue(u"CommandBars-DockBar2", u"Bar#1"); }, true},
-      {"a bar in slot 0", [] { WriteRegistryInt(u"CommandBars-DockBar2", u"Bar#0", 101); }, true},
+      {"a bar in slot 0", [] { WriteRegistryInt(u"CommandBars-DockBar2", u"Bar#0", 102); }, true},
       {"a bar twice in one dock bar", [] { WriteRegistryInt(u"CommandBars-DockBar2", u"Bar#2", 100); }, true},
       {"a bar in two dock bars",
        [] {
