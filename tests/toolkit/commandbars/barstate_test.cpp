@@ -392,6 +392,36 @@ TEST_F(BarStateTest, DockRowsAreStoredSlotBySlotAndAnEmptyDockBarLosesItsSection
   EXPECT_FALSE(RegistryKeyExists(u"CommandBars-DockBar3"));
 }
 
+// The rows a dock bar takes keep the list's shape whatever they hold: a bar
+// in the first slot gets a row break before it, a bar listed twice stands
+// at its first place only, bars already there and not listed follow.
+TEST_F(BarStateTest, StoredRowsKeepTheDockBarsListSound) {
+  struct Case {
+    const char* what;
+    std::vector<int> entries;  // 0: a row break
+    std::string left;
+    std::string top;
+  };
+  const Case cases[] = {
+      {"a bar first, then listed again", {100, 0, 100, 101}, "|100|101|", "|102|"},
+      {"breaks only", {0, 0, 0}, "|", "|100|101|102|"},
+      {"two bars in a row", {0, 101, 102, 0}, "|101 102|", "|100|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CArray<CTKToolBar*, CTKToolBar*> arrEntries;
+    for (int nId : c.entries) arrEntries.Add(nId ? Bar(nId) : nullptr);
+    Dock(TKBarPosition::Left)->SetStoredRows(arrEntries);
+    Layout();
+    ExpectRowsSane();
+    EXPECT_EQ(Rows(TKBarPosition::Left), c.left);
+    EXPECT_EQ(Rows(TKBarPosition::Top), c.top);
+    for (const ProgramBar& bar : kProgramBars) m_pCommandBars->Remove(Bar(bar.nId));
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(Dock(static_cast<TKBarPosition>(d))->GetDockedCount(), 1) << d;
+    Restart();
+  }
+}
+
 // Without a status bar its entry in the profile's own section goes; the
 // accelerators beside it stay.
 TEST_F(BarStateTest, SavingWithoutAStatusBarDeletesItsEntry) {
