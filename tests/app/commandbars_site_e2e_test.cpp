@@ -300,6 +300,56 @@ TEST_F(CommandBarsSite, OptionsAndAcceleratorsSavedAtCloseComeBackAtTheNextStart
   EXPECT_NE(dynamic_cast<CPlanThingsView*>(run.ActiveView()), nullptr);
 }
 
+// The user drags the menu bar by its gripper to another edge or off the
+// frame, closes the program and starts it again: the bar is where it was.
+TEST_F(CommandBarsSite, TheMenuBarIsWhereTheUserLeftItAtTheNextStart) {
+  enum class Where { LeftEdge, Floating };
+  for (Where where : {Where::LeftEdge, Where::Floating}) {
+    SCOPED_TRACE(where == Where::LeftEdge ? "left edge" : "floating");
+    CRect rcBefore;
+    {
+      SiteRun run;
+      ASSERT_TRUE(run.ok());
+      run.Idle();
+      CTKToolBar* menuBar = run.Frame().GetCommandBars()->GetMenuBar();
+      ASSERT_NE(menuBar, nullptr);
+      CRect rcClient;
+      ::GetClientRect(run.Frame().m_hWndMDIClient, &rcClient);
+      ::MapWindowPoints(run.Frame().m_hWndMDIClient, nullptr, reinterpret_cast<POINT*>(&rcClient), 2);
+      const CPoint to = where == Where::LeftEdge ? CPoint(rcClient.left + 3, rcClient.CenterPoint().y)
+                                                 : rcClient.CenterPoint();
+      // The gripper, at the bar's leading edge.
+      const POINT from = pv::test::ClientPoint(menuBar->GetSafeHwnd(), 2, 2);
+      pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+      pv::test::MouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+      pv::test::MouseMove(to.x, to.y);
+      pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
+      run.Loop();
+      run.Idle();
+      menuBar = run.Frame().GetCommandBars()->GetMenuBar();
+      ASSERT_EQ(menuBar->GetPosition(), where == Where::LeftEdge ? TKBarPosition::Left : TKBarPosition::Floating);
+      ::GetWindowRect(menuBar->GetSafeHwnd(), &rcBefore);
+      run.Frame().SendMessage(WM_CLOSE);
+      run.Loop();
+      EXPECT_FALSE(run.Running());
+    }
+    SiteRun run;
+    ASSERT_TRUE(run.ok());
+    run.Idle();
+    CTKToolBar* menuBar = run.Frame().GetCommandBars()->GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_EQ(menuBar->GetPosition(), where == Where::LeftEdge ? TKBarPosition::Left : TKBarPosition::Floating);
+    CRect rcAfter;
+    ::GetWindowRect(menuBar->GetSafeHwnd(), &rcAfter);
+    EXPECT_EQ(rcAfter, rcBefore);
+    EXPECT_TRUE(::IsWindowVisible(menuBar->GetSafeHwnd()));
+    // Its items still open their menus from there.
+    EXPECT_GT(menuBar->GetControlCount(), 0);
+    run.Frame().SendMessage(WM_CLOSE);
+    run.Loop();
+  }
+}
+
 }  // namespace
 
 // The item the mouse last rested on loses its highlight when the bar's
