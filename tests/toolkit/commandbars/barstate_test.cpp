@@ -16,6 +16,7 @@
 #include "toolkit/commandbars/barlayoutlist.h"
 #include "toolkit/commandbars/commandbarsoptions.h"
 #include "toolkit/commandbars/dockcontext.h"
+#include "toolkit/common/propexchange_backends.h"
 
 namespace cbtest {
 namespace {
@@ -369,6 +370,49 @@ TEST(BarLayoutList, DockSlotsAreCompactedAsStored) {
       {{5, 7}, {5, 7}},
   };
   for (const Case& c : cases) EXPECT_EQ(CTKBarLayoutList::CompactDockSlots(c.slots), c.stored);
+}
+
+// The writer itself, in both stores: a run of row breaks is written once,
+// the first slot always, and a dock bar of one slot loses its section.
+TEST(BarLayoutListStore, SlotRunsAreWrittenOnceAndOneSlotDockBarsLoseTheirSections) {
+  TempHome home;
+  const std::string ini = home.path() + "/rows.ini";
+  for (const bool bIni : {false, true}) {
+    SCOPED_TRACE(bIni ? "INI" : "registry");
+    if (bIni) TempHome::SetAppNames("", ini.c_str());
+    // Stale sections of an earlier save for the dock bars that now have
+    // one slot or none.
+    for (const char16_t* section : {u"CommandBars-DockBar1", u"CommandBars-DockBar2"}) {
+      CTKPropExchangeProfileSection px(FALSE, section);
+      int nStale = 4;
+      px->ExchangeProp(u"Bars", VT_I4, &nStale, nullptr);
+    }
+    CTKBarLayoutList layout;
+    layout.GetDockSlots(0) = {5, 0, 0, 7};
+    layout.GetDockSlots(1) = {0};
+    layout.GetDockSlots(3) = {0, 0, 9, 0, 0};
+    layout.Save(kProfile);
+    if (bIni) {
+      const IniSections sections = ParseIni(ReadFileText(CString(ini.c_str())));
+      EXPECT_EQ(sections.count("CommandBars-DockBar1"), 0u);
+      EXPECT_EQ(sections.count("CommandBars-DockBar2"), 0u);
+      EXPECT_EQ(sections.at("CommandBars-DockBar0"),
+                (std::map<std::string, std::string>{{"Bars", "3"}, {"Bar#0", "5"}, {"Bar#1", "0"}, {"Bar#2", "7"}}));
+      EXPECT_EQ(sections.at("CommandBars-DockBar3"),
+                (std::map<std::string, std::string>{{"Bars", "3"}, {"Bar#0", "0"}, {"Bar#1", "9"}, {"Bar#2", "0"}}));
+      EXPECT_EQ(sections.at("CommandBars-Summary"),
+                (std::map<std::string, std::string>{{"Bars", "0"},
+                                                   {"ScreenCX", Num(::GetSystemMetrics(SM_CXSCREEN))},
+                                                   {"ScreenCY", Num(::GetSystemMetrics(SM_CYSCREEN))}}));
+    } else {
+      EXPECT_FALSE(RegistryKeyExists(u"CommandBars-DockBar1"));
+      EXPECT_FALSE(RegistryKeyExists(u"CommandBars-DockBar2"));
+      EXPECT_EQ(RegistryValues(u"CommandBars-DockBar0"),
+                (std::map<std::string, DWORD>{{"Bars", 3}, {"Bar#0", 5}, {"Bar#1", 0}, {"Bar#2", 7}}));
+      EXPECT_EQ(RegistryValues(u"CommandBars-DockBar3"),
+                (std::map<std::string, DWORD>{{"Bars", 3}, {"Bar#0", 0}, {"Bar#1", 9}, {"Bar#2", 0}}));
+    }
+  }
 }
 
 // The rows of real dock bars: bars side by side in a row, rows after rows;
