@@ -632,6 +632,21 @@ TEST_F(BarStateTest, ADamagedStoreLeavesTheLiveBarsAsTheyAre) {
       {"a huge bar count", [] { WriteRegistryInt(u"CommandBars-Summary", u"Bars", 2000000000); }, true},
       {"a negative bar count", [] { WriteRegistryInt(u"CommandBars-Summary", u"Bars", -3); }, true},
       {"a huge slot count", [] { WriteRegistryInt(u"CommandBars-DockBar2", u"Bars", 2000000000); }, true},
+      // Whole, but more than any frame has.
+      {"600 records",
+       [] {
+         for (int n = 3; n < 600; ++n)
+           WriteRegistryInt(u"CommandBars-Bar" + pv::Utf8ToUtf16(Num(n)), u"BarID", 1000 + n);
+         WriteRegistryInt(u"CommandBars-Summary", u"Bars", 600);
+       },
+       true},
+      {"1100 slots",
+       [] {
+         for (int k = 0; k < 1100; ++k)
+           WriteRegistryInt(u"CommandBars-DockBar3", (u"Bar#" + pv::Utf8ToUtf16(Num(k))).c_str(), 0);
+         WriteRegistryInt(u"CommandBars-DockBar3", u"Bars", 1100);
+       },
+       true},
       {"a record missing in the middle", [] { DeleteRegistryValue(u"CommandBars-Bar1", u"BarID"); }, true},
       {"a slot missing in the middle", [] { DeleteRegistryValue(u"CommandBars-DockBar2", u"Bar#1"); }, true},
       {"a bar in slot 0", [] { WriteRegistryInt(u"CommandBars-DockBar2", u"Bar#0", 102); }, true},
