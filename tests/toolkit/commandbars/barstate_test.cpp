@@ -15,6 +15,7 @@
 #include "tests/toolkit/common/settings_test_support.h"
 #include "toolkit/commandbars/barlayoutlist.h"
 #include "toolkit/commandbars/commandbarsoptions.h"
+#include "toolkit/commandbars/dialogbar.h"
 #include "toolkit/commandbars/dockcontext.h"
 #include "toolkit/common/propexchange_backends.h"
 
@@ -551,6 +552,38 @@ TEST_F(BarStateTest, BarsComeBackWhereTheUserLeftThemOnAFreshFrame) {
     // Every bar can still go: none is left behind in a dock bar.
     Restart();
   }
+}
+
+// A dialog bar's record also holds its docked and floating client sizes;
+// they come back with it, and the floating bar is as large as before.
+TEST_F(BarStateTest, ADialogBarKeepsItsClientSizes) {
+  auto addDialogBar = [this] {
+    auto* pBar = static_cast<CTKDialogBar*>(
+        m_pCommandBars->Add(u"Properties", TKBarPosition::Floating, RUNTIME_CLASS(CTKDialogBar)));
+    pBar->SetBarID(200);
+    Layout();
+    return pBar;
+  };
+  CTKDialogBar* pBar = addDialogBar();
+  pBar->SetDockedSize(CSize(150, 90));
+  pBar->SetFloatingSize(CSize(220, 130));
+  pBar->OnRecalcLayout();
+  Layout();
+  const CRect rcBefore = ScreenRect(pBar);
+  Save();
+  EXPECT_EQ(RegistryValues(u"CommandBars-Bar3").at("DialogBar"), 1u);
+  for (const auto& [key, value] : std::map<std::string, DWORD>{{"DialogBarDockingClientCx", 150},
+                                                              {"DialogBarDockingClientCy", 90},
+                                                              {"DialogBarFloatingClientCx", 220},
+                                                              {"DialogBarFloatingClientCy", 130}})
+    EXPECT_EQ(RegistryValues(u"CommandBars-Bar3").at(key), value) << key;
+  Restart();
+  pBar = addDialogBar();
+  ASSERT_EQ(pBar->GetFloatingSize(), CSize(200, 200));
+  Load();
+  EXPECT_EQ(pBar->GetDockedSize(), CSize(150, 90));
+  EXPECT_EQ(pBar->GetFloatingSize(), CSize(220, 130));
+  EXPECT_EQ(ScreenRect(pBar), rcBefore);
 }
 
 // Stored on one screen, loaded on another: floating bars and remembered
