@@ -329,8 +329,8 @@ TEST_F(CommandBarsSite, TheMenuBarIsWhereTheUserLeftItAtTheNextStart) {
       ::MapWindowPoints(run.Frame().m_hWnd, nullptr, reinterpret_cast<POINT*>(&rcFrame), 2);
       CRect rcDocuments;
       ::GetWindowRect(run.Frame().m_hWndMDIClient, &rcDocuments);
-      const CPoint to = where == Where::LeftEdge ? CPoint(rcFrame.left + 3, rcFrame.CenterPoint().y)
-                                                 : rcDocuments.CenterPoint();
+      const CPoint to =
+          where == Where::LeftEdge ? CPoint(rcFrame.left + 3, rcFrame.CenterPoint().y) : rcDocuments.CenterPoint();
       // The gripper, at the bar's leading edge.
       const POINT from = pv::test::ClientPoint(menuBar->GetSafeHwnd(), 2, 2);
       pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);

@@ -81,8 +81,7 @@ CString Problem(const char16_t* lpszWhat, int n) {
 
 }  // namespace
 
-CTKBarLayoutList::CTKBarLayoutList()
-    : m_szScreen(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)) {}
+CTKBarLayoutList::CTKBarLayoutList() : m_szScreen(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)) {}
 
 CTKBarLayoutList::CToolBarInfo* CTKBarLayoutList::GetAt(int nIndex) const {
   return nIndex >= 0 && nIndex < GetCount() ? m_arrRecords[static_cast<size_t>(nIndex)].get() : nullptr;
@@ -214,10 +213,10 @@ BOOL CTKBarLayoutList::Load(LPCTSTR lpszProfileName, CString& strProblem) {
     info.m_ptMRUFloatPos = CPoint(section.ReadOr(u"MRUFloatXPos", 0), section.ReadOr(u"MRUFloatYPos", 0));
     info.m_bDialogBar = section.ReadOr(u"DialogBar", FALSE) != 0;
     if (info.m_bDialogBar) {
-      info.m_szDialogBarDockingClient = CSize(section.ReadOr(u"DialogBarDockingClientCx", 200),
-                                              section.ReadOr(u"DialogBarDockingClientCy", 200));
-      info.m_szDialogBarFloatingClient = CSize(section.ReadOr(u"DialogBarFloatingClientCx", 200),
-                                               section.ReadOr(u"DialogBarFloatingClientCy", 200));
+      info.m_szDialogBarDockingClient =
+          CSize(section.ReadOr(u"DialogBarDockingClientCx", 200), section.ReadOr(u"DialogBarDockingClientCy", 200));
+      info.m_szDialogBarFloatingClient =
+          CSize(section.ReadOr(u"DialogBarFloatingClientCx", 200), section.ReadOr(u"DialogBarFloatingClientCy", 200));
     }
     const bool bPlaces = IsCoordinate(info.m_ptPos) && IsCoordinate(info.m_ptMRUFloatPos) &&
                          IsCoordinate(info.m_rectMRUDockPos.TopLeft()) &&

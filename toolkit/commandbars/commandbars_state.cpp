@@ -13,7 +13,7 @@ namespace {
 
 // The dock bars in the order their sections are numbered.
 constexpr TKBarPosition kDockSides[CTKBarLayoutList::kDockBarCount] = {TKBarPosition::Top, TKBarPosition::Bottom,
-                                                                        TKBarPosition::Left, TKBarPosition::Right};
+                                                                       TKBarPosition::Left, TKBarPosition::Right};
 // The status bar's entry in the section named by the profile.
 constexpr const char16_t* kStatusBarKey = u"StatusBar";
 const CPoint kNoPosition{-1, -1};

@@ -105,7 +105,8 @@ std::string Num(int n) { return std::to_string(n); }
 class BarStateTest : public OwnerTest {
  protected:
   BarStateTest() {
-    m_oldSink = pv::SetDebugOutputSink([this](std::u16string_view text) { m_debug += pv::Utf16ToUtf8(std::u16string(text)); });
+    m_oldSink =
+        pv::SetDebugOutputSink([this](std::u16string_view text) { m_debug += pv::Utf16ToUtf8(std::u16string(text)); });
     StartProgram();
   }
   ~BarStateTest() override { pv::SetDebugOutputSink(m_oldSink); }
@@ -219,8 +220,8 @@ class BarStateTest : public OwnerTest {
     return s;
   }
   std::string AllRows() const {
-    return Rows(TKBarPosition::Top) + " / " + Rows(TKBarPosition::Bottom) + " / " + Rows(TKBarPosition::Left) +
-           " / " + Rows(TKBarPosition::Right);
+    return Rows(TKBarPosition::Top) + " / " + Rows(TKBarPosition::Bottom) + " / " + Rows(TKBarPosition::Left) + " / " +
+           Rows(TKBarPosition::Right);
   }
 
   // The user drags the bar by its border (off its button) to the screen
@@ -259,9 +260,11 @@ TEST_F(BarStateTest, EachBarSectionHoldsItsKeysInTheRegistry) {
     std::map<std::string, bool> present;  // keys whose presence is the point
   };
   const Case cases[] = {
-      {"docked and shown", [](CTKToolBar*) {},
+      {"docked and shown",
+       [](CTKToolBar*) {},
        {{"Visible", false}, {"Floating", false}, {"XPos", true}, {"YPos", true}, {"MRUWidth", false}}},
-      {"hidden", [](CTKToolBar* pBar) { pBar->SetVisible(FALSE); },
+      {"hidden",
+       [](CTKToolBar* pBar) { pBar->SetVisible(FALSE); },
        {{"Visible", true}, {"Floating", false}, {"MRUWidth", false}}},
       {"floating at x -1",
        [this](CTKToolBar* pBar) {
@@ -269,7 +272,8 @@ TEST_F(BarStateTest, EachBarSectionHoldsItsKeysInTheRegistry) {
          ::SetWindowPos(pBar->GetSafeHwnd(), nullptr, -1, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
        },
        {{"Visible", false}, {"Floating", true}, {"XPos", false}, {"YPos", true}}},
-      {"with a preferred width", [](CTKToolBar* pBar) { pBar->SetMRUWidth(180); },
+      {"with a preferred width",
+       [](CTKToolBar* pBar) { pBar->SetMRUWidth(180); },
        {{"MRUWidth", true}, {"Floating", false}}},
   };
   for (const Case& c : cases) {
@@ -321,18 +325,17 @@ TEST_F(BarStateTest, TheIniFormHoldsTheSameKeysAsText) {
     CRect rc = ScreenRect(Bar(nId));
     ::MapWindowPoints(nullptr, ::GetParent(Bar(nId)->GetSafeHwnd()), reinterpret_cast<POINT*>(&rc), 2);
     const CTKDockContext* p = Bar(nId)->GetDockContext();
-    return std::map<std::string, std::string>{
-        {"BarID", Num(nId)},
-        {"XPos", Num(rc.left)},
-        {"YPos", Num(rc.top)},
-        {"MRUDockID", "0"},
-        {"MRUDockLeftPos", Num(p->m_rectMRUDockPos.left)},
-        {"MRUDockTopPos", Num(p->m_rectMRUDockPos.top)},
-        {"MRUDockRightPos", Num(p->m_rectMRUDockPos.right)},
-        {"MRUDockBottomPos", Num(p->m_rectMRUDockPos.bottom)},
-        {"MRUFloatXPos", Num(p->m_ptMRUFloatPos.x)},
-        {"MRUFloatYPos", Num(p->m_ptMRUFloatPos.y)},
-        {"DialogBar", "0"}};
+    return std::map<std::string, std::string>{{"BarID", Num(nId)},
+                                              {"XPos", Num(rc.left)},
+                                              {"YPos", Num(rc.top)},
+                                              {"MRUDockID", "0"},
+                                              {"MRUDockLeftPos", Num(p->m_rectMRUDockPos.left)},
+                                              {"MRUDockTopPos", Num(p->m_rectMRUDockPos.top)},
+                                              {"MRUDockRightPos", Num(p->m_rectMRUDockPos.right)},
+                                              {"MRUDockBottomPos", Num(p->m_rectMRUDockPos.bottom)},
+                                              {"MRUFloatXPos", Num(p->m_ptMRUFloatPos.x)},
+                                              {"MRUFloatYPos", Num(p->m_ptMRUFloatPos.y)},
+                                              {"DialogBar", "0"}};
   };
   auto hidden = dockedAt(102);
   hidden["Visible"] = "0";
@@ -363,11 +366,7 @@ TEST(BarLayoutList, DockSlotsAreCompactedAsStored) {
     std::vector<int> stored;
   };
   const Case cases[] = {
-      {{5, 0, 0, 7}, {5, 0, 7}},
-      {{0, 5, 0, 0, 7, 0}, {0, 5, 0, 7, 0}},
-      {{0, 0, 0}, {0}},
-      {{0}, {0}},
-      {{}, {}},
+      {{5, 0, 0, 7}, {5, 0, 7}}, {{0, 5, 0, 0, 7, 0}, {0, 5, 0, 7, 0}}, {{0, 0, 0}, {0}}, {{0}, {0}}, {{}, {}},
       {{5, 7}, {5, 7}},
   };
   for (const Case& c : cases) EXPECT_EQ(CTKBarLayoutList::CompactDockSlots(c.slots), c.stored);
@@ -403,8 +402,8 @@ TEST(BarLayoutListStore, SlotRunsAreWrittenOnceAndOneSlotDockBarsLoseTheirSectio
                 (std::map<std::string, std::string>{{"Bars", "3"}, {"Bar#0", "0"}, {"Bar#1", "9"}, {"Bar#2", "0"}}));
       EXPECT_EQ(sections.at("CommandBars-Summary"),
                 (std::map<std::string, std::string>{{"Bars", "0"},
-                                                   {"ScreenCX", Num(::GetSystemMetrics(SM_CXSCREEN))},
-                                                   {"ScreenCY", Num(::GetSystemMetrics(SM_CYSCREEN))}}));
+                                                    {"ScreenCX", Num(::GetSystemMetrics(SM_CXSCREEN))},
+                                                    {"ScreenCY", Num(::GetSystemMetrics(SM_CYSCREEN))}}));
     } else {
       EXPECT_FALSE(RegistryKeyExists(u"CommandBars-DockBar1"));
       EXPECT_FALSE(RegistryKeyExists(u"CommandBars-DockBar2"));
@@ -502,8 +501,7 @@ TEST_F(BarStateTest, BarsComeBackWhereTheUserLeftThemOnAFreshFrame) {
     std::function<void()> arrange;
   };
   const Case cases[] = {
-      {"floated over the client area",
-       [this] { DragBar(101, ClientArea().CenterPoint()); }},
+      {"floated over the client area", [this] { DragBar(101, ClientArea().CenterPoint()); }},
       {"docked at the left and the right",
        [this] {
          DragBar(100, CPoint(ClientArea().left + 5, ClientArea().CenterPoint().y));
@@ -573,9 +571,9 @@ TEST_F(BarStateTest, ADialogBarKeepsItsClientSizes) {
   Save();
   EXPECT_EQ(RegistryValues(u"CommandBars-Bar3").at("DialogBar"), 1u);
   for (const auto& [key, value] : std::map<std::string, DWORD>{{"DialogBarDockingClientCx", 150},
-                                                              {"DialogBarDockingClientCy", 90},
-                                                              {"DialogBarFloatingClientCx", 220},
-                                                              {"DialogBarFloatingClientCy", 130}})
+                                                               {"DialogBarDockingClientCy", 90},
+                                                               {"DialogBarFloatingClientCx", 220},
+                                                               {"DialogBarFloatingClientCy", 130}})
     EXPECT_EQ(RegistryValues(u"CommandBars-Bar3").at(key), value) << key;
   Restart();
   pBar = addDialogBar();
