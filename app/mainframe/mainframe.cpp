@@ -22,6 +22,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTKMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_MESSAGE(TREEPANE_NOTIFY, OnDockingPaneNotify)
+ON_MESSAGE(kLoadCommandBarsMessage, OnLoadCommandBars)
 ON_NOTIFY(NM_CLICK, IDC_WORKTREE, OnTreeClick)
 ON_NOTIFY(NM_CLICK, IDC_DATETREE, OnTreeClick)
 ON_NOTIFY(TVN_SELCHANGED, IDC_WORKTREE, OnWorkTreeSelChanged)
@@ -102,6 +103,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_wndTreePanes.AttachPane(IDP_DATEVIEW_PANE, dateTitle, &m_wndDateTree);
   m_wndTreePanes.SelectPane(IDP_WORKVIEW_PANE);
   RecalcLayout();
+  PostMessage(kLoadCommandBarsMessage);
+  return 0;
+}
+
+LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {
   LoadCommandBars(kCommandBarsProfile);
   return 0;
 }

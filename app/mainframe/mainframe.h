@@ -36,6 +36,9 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // The profile of the command bars' options and accelerators: read at
   // creation, written when the frame closes.
   static constexpr const char16_t* kCommandBarsProfile = u"CommandBars";
+  // Posted by OnCreate: the stored bars are loaded once the frame is on the
+  // screen, so that a bar stored floating appears above its frame.
+  static constexpr UINT kLoadCommandBarsMessage = WM_APP + 0x3312;
 
   // The main work of a pane becoming the shown one: pane 4000 makes the
   // work tree active, 4004 the date tree, and the filter commands are
@@ -136,6 +139,7 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnClose();
   LRESULT OnDockingPaneNotify(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLoadCommandBars(WPARAM wParam, LPARAM lParam);
   void OnTreeFilter(UINT nID);
   // Command 12: Save of every open task form.
   void OnSaveAll();

@@ -23,6 +23,7 @@
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/commandbars/shortcutmanager.h"
 
@@ -298,6 +299,71 @@ TEST_F(CommandBarsSite, OptionsAndAcceleratorsSavedAtCloseComeBackAtTheNextStart
   run.Loop();
   EXPECT_EQ(run.Children().size(), 2u);
   EXPECT_NE(dynamic_cast<CPlanThingsView*>(run.ActiveView()), nullptr);
+}
+
+// Where a bar is: on the screen when it floats, else in its frame's window
+// (a new frame may open elsewhere on the screen).
+CRect Placed(SiteRun& run, const CTKToolBar* bar, bool floating) {
+  CRect rc;
+  ::GetWindowRect(bar->GetSafeHwnd(), &rc);
+  if (!floating) ::MapWindowPoints(nullptr, run.Frame().m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+  return rc;
+}
+
+// The user drags the menu bar by its gripper to another edge or off the
+// frame, closes the program and starts it again: the bar is where it was.
+TEST_F(CommandBarsSite, TheMenuBarIsWhereTheUserLeftItAtTheNextStart) {
+  enum class Where { LeftEdge, Floating };
+  for (Where where : {Where::LeftEdge, Where::Floating}) {
+    SCOPED_TRACE(where == Where::LeftEdge ? "left edge" : "floating");
+    CRect rcBefore;
+    {
+      SiteRun run;
+      ASSERT_TRUE(run.ok());
+      run.Idle();
+      CTKToolBar* menuBar = run.Frame().GetCommandBars()->GetMenuBar();
+      ASSERT_NE(menuBar, nullptr);
+      // The frame's left edge, or the middle of the documents' area.
+      CRect rcFrame;
+      ::GetClientRect(run.Frame().m_hWnd, &rcFrame);
+      ::MapWindowPoints(run.Frame().m_hWnd, nullptr, reinterpret_cast<POINT*>(&rcFrame), 2);
+      CRect rcDocuments;
+      ::GetWindowRect(run.Frame().m_hWndMDIClient, &rcDocuments);
+      const CPoint to =
+          where == Where::LeftEdge ? CPoint(rcFrame.left + 3, rcFrame.CenterPoint().y) : rcDocuments.CenterPoint();
+      // The gripper, at the bar's leading edge.
+      const POINT from = pv::test::ClientPoint(menuBar->GetSafeHwnd(), 2, 2);
+      pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+      pv::test::MouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+      pv::test::MouseMove(to.x, to.y);
+      pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
+      run.Loop();
+      run.Idle();
+      menuBar = run.Frame().GetCommandBars()->GetMenuBar();
+      ASSERT_EQ(menuBar->GetPosition(), where == Where::LeftEdge ? TKBarPosition::Left : TKBarPosition::Floating);
+      rcBefore = Placed(run, menuBar, where == Where::Floating);
+      run.Frame().SendMessage(WM_CLOSE);
+      run.Loop();
+      EXPECT_FALSE(run.Running());
+    }
+    SiteRun run;
+    ASSERT_TRUE(run.ok());
+    run.Idle();
+    CTKToolBar* menuBar = run.Frame().GetCommandBars()->GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_EQ(menuBar->GetPosition(), where == Where::LeftEdge ? TKBarPosition::Left : TKBarPosition::Floating);
+    const CRect rcAfter = Placed(run, menuBar, where == Where::Floating);
+    auto text = [](const CRect& rc) {
+      return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
+             std::to_string(rc.bottom);
+    };
+    EXPECT_EQ(text(rcAfter), text(rcBefore));
+    EXPECT_TRUE(::IsWindowVisible(menuBar->GetSafeHwnd()));
+    // Its items still open their menus from there.
+    EXPECT_GT(menuBar->GetControlCount(), 0);
+    run.Frame().SendMessage(WM_CLOSE);
+    run.Loop();
+  }
 }
 
 }  // namespace

@@ -245,6 +245,10 @@ class CTKCommandBars : public CCmdTarget {
   // customisable bars, their controls, under the profile name's sections.
   void SaveBarState(LPCTSTR lpszProfileName, BOOL bOnlyCustomized = TRUE);
   void LoadBarState(LPCTSTR lpszProfileName, BOOL bSilent = FALSE);
+  // The status bar's own entry in the section named by the profile name:
+  // saving without a status bar deletes "StatusBar"; loading reads nothing.
+  virtual void SaveStatusBarState(LPCTSTR lpszProfileName);
+  virtual void LoadStatusBarState(LPCTSTR lpszProfileName);
 
   // ---- Stored controls (commandbars_blob.cpp) ----
   // The customised bars as one compressed blob in "%s-Controls" (or, when

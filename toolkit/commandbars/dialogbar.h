@@ -74,6 +74,9 @@ class CTKDialogBar : public CTKToolBar {
   void SetSize(CSize sz) { m_szDockingClient = m_szFloatingClient = sz; }
   CSize GetDockedSize() const { return m_szDockingClient; }
   CSize GetFloatingSize() const { return m_szFloatingClient; }
+  // The client sizes apart, as a stored layout gives them.
+  void SetDockedSize(CSize sz) { m_szDockingClient = sz; }
+  void SetFloatingSize(CSize sz) { m_szFloatingClient = sz; }
   void SetMinimumSize(CSize sz) { m_szMinSize = sz; }
   CCaptionPopupBar* GetCaptionPopupBar() const { return m_pPopupBar; }
   BOOL IsActive() const { return m_bActive; }

@@ -211,6 +211,36 @@ BOOL CTKDockBar::RemoveCommandBar(CTKToolBar* pBar, int nSkip) {
   return TRUE;
 }
 
+void CTKDockBar::SetStoredRows(const CArray<CTKToolBar*, CTKToolBar*>& arrEntries) {
+  std::vector<CTKToolBar*> arrList;
+  std::set<const CTKToolBar*> placed;
+  for (INT_PTR i = 0; i < arrEntries.GetSize(); ++i) {
+    CTKToolBar* pBar = arrEntries[i];
+    if (pBar && !placed.insert(pBar).second) pBar = kNoBar;
+    if (pBar) {
+      if (CTKDockBar* pOld = pBar->GetDockBar(); pOld && pOld != this) pOld->RemoveCommandBar(pBar);
+      if (pBar->GetSafeHwnd() && GetSafeHwnd() && ::GetParent(pBar->GetSafeHwnd()) != m_hWnd)
+        ::SetParent(pBar->GetSafeHwnd(), m_hWnd);
+      pBar->SetDockBar(this);
+      pBar->SetBarPosition(GetPosition());
+    }
+    arrList.push_back(pBar);
+  }
+  for (INT_PTR i = 0; i < m_arrBars.GetSize(); ++i) {
+    CTKToolBar* pBar = m_arrBars[i];
+    if (pBar && placed.count(pBar)) continue;
+    arrList.push_back(pBar);
+  }
+  // One null before every row and after the last, never two in a row.
+  m_arrBars.RemoveAll();
+  m_arrBars.Add(kNoBar);
+  for (CTKToolBar* pBar : arrList)
+    if (pBar || m_arrBars[m_arrBars.GetSize() - 1]) m_arrBars.Add(pBar);
+  if (m_arrBars.GetSize() > 1 && m_arrBars[m_arrBars.GetSize() - 1]) m_arrBars.Add(kNoBar);
+  IsolateStretchedBars(nullptr);
+  if (m_pCommandBars) m_pCommandBars->RecalcFrameLayout(TRUE);
+}
+
 int CTKDockBar::FindBar(const CTKToolBar* pBar, int nSkip) const {
   if (!pBar) return -1;
   for (INT_PTR i = 0; i < m_arrBars.GetSize(); ++i)

@@ -67,6 +67,12 @@ class CTKDockBar : public CWnd {
   // Removes the bar's entry (not the one at nSkip) and a row it leaves
   // empty; FALSE when the bar is not here.
   BOOL RemoveCommandBar(CTKToolBar* pBar, int nSkip = -1);
+  // Rows read from a stored layout: the entries given (null for a row
+  // break) begin the list, the bars here that are not among them follow in
+  // their rows, and every bar stands once (its first entry counts). A bar
+  // listed leaves the dock bar it was in, takes this one and this side,
+  // and its window becomes a child of this window.
+  void SetStoredRows(const CArray<CTKToolBar*, CTKToolBar*>& arrEntries);
   // The bar's index in the list (not nSkip); -1 when it is not here.
   int FindBar(const CTKToolBar* pBar, int nSkip = -1) const;
   // The entries, rows separated by null ones; the list starts with one.

@@ -121,6 +121,29 @@ class CTKToolBar : public CTKCommandBar {
   std::string CheckToolBarInvariants() const;
 #endif
 
+  // ---- stored layout (commandbars_state.cpp) ----
+  // One bar's place as the profile keeps it: the position is the window's
+  // top-left corner in its dock bar (docked) or on the screen (floating),
+  // -1, -1 for none; the remembered dock side, rectangle and floating
+  // corner are the dock context's.
+  struct CToolBarInfo {
+    int m_nBarID = 0;
+    BOOL m_bVisible = FALSE;
+    BOOL m_bFloating = FALSE;
+    CPoint m_ptPos{-1, -1};
+    int m_nMRUWidth = kTKNoMRUWidth;
+    int m_uMRUDockID = 0;
+    CRect m_rectMRUDockPos;
+    CPoint m_ptMRUFloatPos;
+    CTKToolBar* m_pBar = nullptr;  // the live bar; never stored
+    BOOL m_bDialogBar = FALSE;
+    CSize m_szDialogBarDockingClient{200, 200};
+    CSize m_szDialogBarFloatingClient{200, 200};
+  };
+  virtual void GetBarLayoutInfo(CToolBarInfo* pInfo) const;
+  // Applies a record to a bar already docked or floating as the record says.
+  virtual void SetBarLayoutInfo(CToolBarInfo* pInfo);
+
  protected:
   // The chevron or close button, made when first needed.
   CTKControl* FindOrCreateExpandButton();
