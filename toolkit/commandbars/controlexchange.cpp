@@ -30,6 +30,9 @@ constexpr int kSchemaControlShortcutTextAuto = 23;
 constexpr int kSchemaControlKeyboardTip = 24;
 constexpr int kSchemaControlIconSize = 26;
 
+// More controls than this in one stored collection are refused.
+constexpr DWORD kMaxStoredControls = 10000;
+
 // A control's stored values, with the defaults of the stored form.
 struct StoredControl {
   int nType = static_cast<int>(TKControlType::Button);
@@ -144,6 +147,8 @@ class LoadedControls {
   void Read(CTKPropExchange* pPX, CTKControls* pTarget) {
     CTKPropExchangeEnumeratorHolder enumerator(pPX->GetEnumerator(u"Control"));
     POSITION pos = enumerator->GetPosition();
+    // A stored count is no promise: more than any bar holds is damage.
+    if (enumerator->GetCount() > kMaxStoredControls) AfxThrowArchiveException(CArchiveException::badIndex);
     while (pos) {
       CTKPropExchangeSection section(enumerator->GetNext(pos));
       CTKControl* pControl = CreateControlFromSection(section);
