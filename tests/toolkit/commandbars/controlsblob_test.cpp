@@ -370,6 +370,36 @@ TEST_F(ControlsBlobTest, SixteenThousandBytesStayInTheProfileAndMoreGoToAHiddenF
   }
 }
 
+TEST_F(ControlsBlobTest, TheBlobsFileIsNamedAfterTheProfileInTheApplicationDataFolder) {
+  const std::string data = m_home.path() + "/data";
+  WCHAR szModule[MAX_PATH] = {};
+  ::GetModuleFileName(nullptr, szModule, MAX_PATH);
+  struct Case {
+    const char* name;
+    const char16_t* profile;
+    const char16_t* own;  // a path set by the program
+    bool bNoDataFolder;
+    CString expected;
+  };
+  const Case cases[] = {
+      {"plain", u"CommandBars", nullptr, false, CString((data + "/CommandBars").c_str())},
+      {"separators", u"Soft\\Ware/Bars", nullptr, false, CString((data + "/Soft_Ware_Bars").c_str())},
+      {"the program's own", u"CommandBars", u"/somewhere/bars", false, CString(u"/somewhere/bars")},
+      {"no data folder", u"CommandBars", nullptr, true, CString(szModule) + u"-CommandBars"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    // A file where the folder should be: no folder can be made there.
+    if (c.bNoDataFolder) WriteFileBytes(CString(data.c_str()), {1});
+    CTKCommandBars commandBars;
+    if (c.own) commandBars.SetControlsFileName(c.own);
+    EXPECT_EQ(commandBars.GetControlsFileName(c.profile), c.expected);
+    std::filesystem::remove_all(data, ec);
+  }
+}
+
 // ---- what a later run makes of it ----
 
 TEST_F(ControlsBlobTest, ALaterRunShowsTheBarsAsTheUserLeftThem) {
