@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/afxgdi.h"
 #include "platform/system/files.h"
 #include "platform/system/msgbox.h"
 #include "tests/toolkit/commandbars/blobreader_support.h"
@@ -460,6 +461,63 @@ TEST_F(ControlsBlobTest, APopupKeepsItsMenuAcrossRuns) {
   EXPECT_TRUE(pMenu->GetSafeHwnd() && ::IsWindowVisible(pMenu->GetSafeHwnd()));
   CTKCommandBars::ClosePopups();
   pv::test::PumpUntilIdle();
+}
+
+// A context menu the user changed: a later run's live menu takes the
+// user's items and keeps the program's own as its original ones; without
+// a live menu the loaded one joins the context menus.
+TEST_F(ControlsBlobTest, AContextMenuTakesTheUsersItems) {
+  auto addMenu = [](Program& program, std::initializer_list<int> ids) {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (int nId : ids) menu.AppendMenu(MF_STRING, static_cast<UINT_PTR>(nId), u"Item");
+    CTKPopupBar* pMenu = program->GetContextMenus()->Add(5, u"Edit", &menu);
+    menu.DestroyMenu();
+    return pMenu;
+  };
+  {
+    Program program;
+    CTKControls* pControls = addMenu(program, {750, 751})->GetControls();
+    pControls->Remove(pControls->FindControl(750));
+    pControls->AddByType(TKControlType::Button, 752)->SetCaption(u"Item");
+    ASSERT_TRUE(program->SaveControlsBlob(kProfile, TRUE));
+  }
+  struct Case {
+    bool bLiveMenu;
+    Ids originals;
+  };
+  for (const Case& c : {Case{true, {750, 751, 753}}, Case{false, {750, 751}}}) {
+    SCOPED_TRACE(c.bLiveMenu);
+    Program program;
+    CTKPopupBar* pLive = c.bLiveMenu ? addMenu(program, {750, 751, 753}) : nullptr;
+    ASSERT_TRUE(program->LoadControlsBlob(kProfile, TRUE));
+    auto* pMenu = dynamic_cast<CTKPopupBar*>(program->GetContextMenus()->FindBar(5));
+    ASSERT_NE(pMenu, nullptr);
+    EXPECT_EQ(program->GetContextMenus()->GetCount(), 1);
+    if (pLive) EXPECT_EQ(pMenu, pLive);
+    EXPECT_TRUE(pMenu->m_bContextMenu);
+    EXPECT_EQ(pMenu->GetCommandBars(), program.operator->());
+    Ids originals;
+    CTKControls* pOriginal = pMenu->GetControls()->GetOriginalControls();
+    ASSERT_NE(pOriginal, nullptr);
+    for (int i = 0; i < pOriginal->GetCount(); ++i) originals.push_back(pOriginal->GetAt(i)->GetID());
+    EXPECT_EQ(originals, c.originals);
+    // Opened, it shows the user's items, top to bottom.
+    ASSERT_TRUE(pMenu->PopupAt(300, 300));
+    pv::test::PumpUntilIdle();
+    CRect rc;
+    pMenu->GetClientRect(&rc);
+    Ids shown;
+    COLORREF last = kBackground;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+      const COLORREF colour = pv::test::WindowPixel(pMenu->GetSafeHwnd(), rc.CenterPoint().x, y);
+      if (colour != last && GetGValue(colour) == 7 && GetBValue(colour) == 77) shown.push_back(GetRValue(colour) + 600);
+      last = colour;
+    }
+    EXPECT_EQ(shown, (Ids{751, 752}));
+    CTKCommandBars::ClosePopups();
+    pv::test::PumpUntilIdle();
+  }
 }
 
 // The program's default buttons changed between the runs (705 is new).
