@@ -230,6 +230,16 @@ void CTKToolBar::DoPropExchange(CTKPropExchange* pPX) {
   if (pPX->m_nSchema < kSchemaCustomizeDialog && m_barType == TKBarType::MenuBar) m_bCloseable = FALSE;
 }
 
+void CTKToolBar::TakeLoadedBar(CTKToolBar* pLoaded) {
+  // The loaded bar's controls are new and nobody else's: the live bar
+  // takes the collection itself rather than copies of every control.
+  CTKControls* pLoadedControls = pLoaded->GetControls();
+  pLoadedControls->InternalAddRef();
+  pLoaded->SetControls(new CTKControls());
+  Copy(pLoaded);
+  SetControls(pLoadedControls);
+}
+
 void CTKToolBar::MergeLoadedToolBar(CTKToolBar* pLoaded, BOOL bSilent) {
   if (!pLoaded || pLoaded == this) return;
   // The question below runs a modal loop whose handlers may remove either bar.
@@ -250,17 +260,15 @@ void CTKToolBar::MergeLoadedToolBar(CTKToolBar* pLoaded, BOOL bSilent) {
       if (::MessageBox(hwndSite, strQuestion, AfxGetAppName(), MB_YESNO | MB_ICONQUESTION) == IDNO) {
         // The user's controls, compared from now on with the new defaults.
         pOwnOriginal->InternalAddRef();
-        Copy(pLoaded);
+        TakeLoadedBar(pLoaded);
         m_pControls->SetOriginalControls(pOwnOriginal);
-        OnRecalcLayout();
       }
     }
   } else {
     if (!pLoadedOriginal && pOwnOriginal) pOwnOriginal->InternalAddRef();
     else pOwnOriginal = nullptr;
-    Copy(pLoaded);
+    TakeLoadedBar(pLoaded);
     if (pOwnOriginal) m_pControls->SetOriginalControls(pOwnOriginal);
-    OnRecalcLayout();
   }
   pLoaded->InternalRelease();
   InternalRelease();

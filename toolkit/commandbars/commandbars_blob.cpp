@@ -150,13 +150,15 @@ BOOL CTKCommandBars::LoadCommandBarList(CTKPropExchange* pPX, CTKCommandBarList*
 
 void CTKCommandBars::RestoreCommandBarList(CTKCommandBarList* pBars, BOOL bSilent) {
   if (!pBars) return;
-  BOOL bAdded = FALSE;
+  // The frame lays the changed bars out once, at its next idle time.
+  BOOL bChanged = FALSE;
   for (int i = 0; i < pBars->GetCount(); ++i) {
     CTKCommandBar* pBar = pBars->GetAt(i);
     if (auto* pToolBar = dynamic_cast<CTKToolBar*>(pBar)) {
       if (!pToolBar->LinkLoadedCommandBars(pBars)) continue;
       if (CTKToolBar* pLive = FindToolBar(pToolBar->GetBarID())) {
         pLive->MergeLoadedToolBar(pToolBar, bSilent);
+        bChanged = TRUE;
         continue;
       }
       // A bar the user made: it joins the bars.
@@ -165,7 +167,7 @@ void CTKCommandBars::RestoreCommandBarList(CTKCommandBarList* pBars, BOOL bSilen
       m_arrToolBars.Add(pToolBar);
       pToolBar->CreateBarWindow(m_pSite, FALSE);
       OnToolBarAdded(pToolBar);
-      bAdded = TRUE;
+      bChanged = TRUE;
       continue;
     }
     auto* pPopup = dynamic_cast<CTKPopupBar*>(pBar);
@@ -186,7 +188,7 @@ void CTKCommandBars::RestoreCommandBarList(CTKCommandBarList* pBars, BOOL bSilen
       if (!pPopup->GetControls()->GetOriginalControls()) pPopup->GetControls()->CreateOriginalControls();
     }
   }
-  if (bAdded) RecalcFrameLayout(TRUE);
+  if (bChanged) RecalcFrameLayout(TRUE);
 }
 
 BOOL CTKCommandBars::LoadCommandBarsFromFile(CFile* pFile, TK_COMMANDBARS_STATE_PARAMS* pParams) {

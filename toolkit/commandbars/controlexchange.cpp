@@ -254,6 +254,13 @@ void CTKControl::DoPropExchange(CTKPropExchange* pPX) {
   OnCaptionChanged();
 }
 
+void CTKControls::AppendAll(CTKControls* pTarget, const std::vector<CTKControl*>& controls) {
+  // One step for the whole list: the indexes are made once, not once per
+  // control.
+  for (CTKControl* pControl : controls) pTarget->m_arrControls.Add(pControl);
+  if (!controls.empty()) pTarget->OnControlAdded(controls.back());
+}
+
 void CTKControls::DoPropExchange(CTKPropExchange* pPX) {
   if (pPX->IsStoring()) {
     StoreControls(pPX, this);
@@ -290,11 +297,11 @@ void CTKControls::DoPropExchange(CTKPropExchange* pPX) {
 
   // Everything read: the loaded controls replace the current ones.
   RemoveAll();
-  for (CTKControl* pControl : controls.Take()) InsertAt(pControl, -1);
+  AppendAll(this, controls.Take());
   if (bOriginal) {
     auto* pOriginal = new CTKOriginalControls();
     pOriginal->m_pCommandBars = GetCommandBars();
-    for (CTKControl* pControl : original.Take()) pOriginal->InsertAt(pControl, -1);
+    AppendAll(pOriginal, original.Take());
     SetOriginalControls(pOriginal);
   } else {
     SetOriginalControls(nullptr);

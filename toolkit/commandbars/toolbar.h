@@ -118,6 +118,9 @@ class CTKToolBar : public CTKCommandBar {
   // the bar, asks (unless bSilent) whether to keep the new defaults; the
   // answer No keeps the user's controls.
   virtual void MergeLoadedToolBar(CTKToolBar* pLoaded, BOOL bSilent);
+  // The loaded bar's values and its very controls (the loaded bar is
+  // left without any).
+  void TakeLoadedBar(CTKToolBar* pLoaded);
 
   // Keys while the bar tracks go to the bar base.
   int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
