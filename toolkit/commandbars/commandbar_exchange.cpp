@@ -232,10 +232,13 @@ void CTKToolBar::DoPropExchange(CTKPropExchange* pPX) {
 
 void CTKToolBar::TakeLoadedBar(CTKToolBar* pLoaded) {
   // The loaded bar's controls are new and nobody else's: the live bar
-  // takes the collection itself rather than copies of every control.
+  // takes the collection itself rather than copies of every control, and
+  // the loaded bar takes the live one's old collection away with it.
   CTKControls* pLoadedControls = pLoaded->GetControls();
   pLoadedControls->InternalAddRef();
-  pLoaded->SetControls(new CTKControls());
+  m_pControls->InternalAddRef();
+  pLoaded->SetControls(m_pControls);
+  // Both bars hold one collection now: the copy leaves it alone.
   Copy(pLoaded);
   SetControls(pLoadedControls);
 }
