@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/controlbutton.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/menubar.h"
@@ -32,6 +33,8 @@ constexpr int kSchemaToolBarContextMenu = 8;
 constexpr int kSchemaPopupDoubleGripper = 9;
 constexpr int kSchemaCustomizeDialog = 17;
 constexpr int kSchemaBarButtonSize = 18;
+// A control's "Style" moved into the base's values.
+constexpr int kSchemaControlStyle = 18;
 constexpr int kSchemaDefaultButtonStyle = 19;
 constexpr int kSchemaPopupContextMenu = 19;
 // Popups stored before this showed their gripper.
@@ -176,18 +179,32 @@ void CTKControl::OnCollectCommandBars(CTKCommandBarList* pBars, int* pnNextId,
   if (CTKCommandBar* pBar = GetCommandBar()) pBar->CollectCommandBars(pnNextId, pBars, pParams);
 }
 
+namespace {
+
+// A button style stored after a control's values.
+void ExchangeOldStyle(CTKPropExchange* pPX, TKButtonStyle& style) {
+  int nStyle = static_cast<int>(style);
+  PropExchangeIntDefault(pPX, u"Style", &nStyle, 0);
+  if (pPX->IsStoring()) return;
+  if (!TKButtonStyleFromNumber(nStyle)) ThrowBadValue();
+  style = *TKButtonStyleFromNumber(nStyle);
+}
+
+}  // namespace
+
+void CTKControlButton::DoPropExchange(CTKPropExchange* pPX) {
+  CTKControl::DoPropExchange(pPX);
+  if (pPX->m_nSchema < kSchemaControlStyle) ExchangeOldStyle(pPX, m_buttonStyle);
+}
+
 void CTKControlPopup::DoPropExchange(CTKPropExchange* pPX) {
+  // The control's values without the button's: a popup keeps its old
+  // style after its bar's id, and only from the version that brought it.
   CTKControl::DoPropExchange(pPX);
   int nBarID = m_pCommandBar ? m_pCommandBar->GetBarID() : 0;
   PropExchangeIntDefault(pPX, u"CommandBarId", &nBarID, 0);
-  if (pPX->m_nSchema >= kSchemaPopupControlStyle && pPX->m_nSchema < kSchemaBarButtonSize) {
-    int nStyle = static_cast<int>(m_buttonStyle);
-    PropExchangeIntDefault(pPX, u"Style", &nStyle, 0);
-    if (pPX->IsLoading()) {
-      if (!TKButtonStyleFromNumber(nStyle)) ThrowBadValue();
-      m_buttonStyle = *TKButtonStyleFromNumber(nStyle);
-    }
-  }
+  if (pPX->m_nSchema >= kSchemaPopupControlStyle && pPX->m_nSchema < kSchemaControlStyle)
+    ExchangeOldStyle(pPX, m_buttonStyle);
   if (pPX->IsLoading()) m_nLoadedBarId = nBarID;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/base/file.h"
 #include "tests/toolkit/commandbars/cbtest_support.h"
 #include "toolkit/commandbars/commandbarlist.h"
+#include "toolkit/commandbars/controlbutton.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/menubar.h"
 #include "toolkit/commandbars/popupbar.h"
@@ -278,6 +279,66 @@ TEST_F(BarExchangeTest, ValuesNoBarCanTakeAreRefused) {
     ToolBarKeys().Write(bytes, 38);
     CTKToolBar bar;
     EXPECT_EQ(Load(bar, bytes.b, 38), -1);
+  }
+}
+
+// Stores older than the control's own "Style" keep a button's style after
+// its values, and a popup's after its bar's id (popups only from version 5).
+TEST_F(BarExchangeTest, ButtonsAndPopupsOfOlderStoresKeepTheirStyleAfterTheirValues) {
+  struct Case {
+    bool bPopup;
+    int nSchema;
+    std::vector<int> tail;  // the last values stored
+    bool bStyleStored;
+  };
+  const Case cases[] = {
+      {false, 17, {2}, true},
+      {true, 17, {0x1000005, 2}, true},
+      {true, 5, {0x1000005, 2}, true},
+      {true, 4, {0x1000005}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nSchema) + (c.bPopup ? " popup" : " button"));
+    CTKCommandBars commandBars;
+    CTKControls controls;
+    controls.SetCommandBars(&commandBars);
+    CTKControl* pControl = controls.AddByType(c.bPopup ? TKControlType::Popup : TKControlType::Button, 400);
+    pControl->SetStyle(TKButtonStyle::Icon);
+    if (c.bPopup) {
+      CTKPopupBar* pBar = CTKPopupBar::CreatePopupBar(&commandBars);
+      pBar->SetBarID(0x1000005);
+      static_cast<CTKControlPopup*>(pControl)->SetCommandBar(pBar);
+      pBar->InternalRelease();
+    }
+    CMemFile file;
+    {
+      CArchive ar(&file, CArchive::store);
+      CTKPropExchangeArchive px(ar);
+      px.m_nSchema = c.nSchema;
+      pControl->DoPropExchange(&px);
+      ar.Close();
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    ASSERT_GE(bytes.size(), c.tail.size() * 4);
+    Bytes tail;
+    for (int v : c.tail) tail.I32(v);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - static_cast<std::ptrdiff_t>(tail.b.size()), bytes.end()), tail.b);
+
+    CTKControl* pLoaded = c.bPopup ? static_cast<CTKControl*>(CTKControlPopup::CreateControlPopup(TKControlType::Popup))
+                                   : static_cast<CTKControl*>(RUNTIME_CLASS(CTKControlButton)->CreateObject());
+    CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
+    {
+      CArchive ar(&in, CArchive::load);
+      CTKPropExchangeArchive px(ar);
+      px.m_nSchema = c.nSchema;
+      pLoaded->DoPropExchange(&px);
+    }
+    EXPECT_EQ(in.GetPosition(), in.GetLength()) << "every stored value read";
+    EXPECT_EQ(pLoaded->GetStyle() == TKButtonStyle::Icon, c.bStyleStored);
+    if (c.bPopup) EXPECT_EQ(static_cast<CTKControlPopup*>(pLoaded)->GetLoadedBarId(), 0x1000005);
+    pLoaded->InternalRelease();
   }
 }
 
