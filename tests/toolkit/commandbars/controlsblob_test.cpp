@@ -8,6 +8,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -709,18 +710,20 @@ class FileSizeLimit {
 };
 
 TEST_F(ControlsBlobTest, AFailedWriteKeepsThePreviousStateAndSaysSo) {
-  enum class Failure { FolderIsAFile, DiskFull, ClassNotStorable };
+  enum class Failure { FolderIsAFile, ReadOnlyFolder, DiskFull, ClassNotStorable };
   struct Case {
     const char* name;
     bool bPreviousInFile;
     Failure failure;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"no folder to write in, previous state in the profile", false, Failure::FolderIsAFile},
       {"full disk, previous state in the file", true, Failure::DiskFull},
       {"full disk, previous state in the profile", false, Failure::DiskFull},
       {"a bar no load could make", true, Failure::ClassNotStorable},
   };
+  // Permissions bind every user but the superuser.
+  if (geteuid() != 0) cases.push_back({"read-only folder, previous state in the file", true, Failure::ReadOnlyFolder});
   // A tooltip that takes a blob past the profile's limit.
   CString strLong;
   uint32_t seed = 7;
@@ -755,6 +758,13 @@ TEST_F(ControlsBlobTest, AFailedWriteKeepsThePreviousStateAndSaysSo) {
           WriteFileBytes(strBlocker, {1});
           program->SetControlsFileName(strBlocker + u"/CommandBars");
           bSaved = program->SaveControlsBlob(kProfile, TRUE);
+          break;
+        }
+        case Failure::ReadOnlyFolder: {
+          const std::string folder = m_home.path() + "/data";
+          chmod(folder.c_str(), 0555);
+          bSaved = program->SaveControlsBlob(kProfile, TRUE);
+          chmod(folder.c_str(), 0755);
           break;
         }
         case Failure::DiskFull: {
