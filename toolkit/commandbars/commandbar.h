@@ -285,6 +285,19 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   // A new bar with Copy applied; the caller holds its one reference.
   virtual CTKCommandBar* Clone(BOOL bRecursive = FALSE);
 
+  // ---- stored form (commandbar_exchange.cpp) ----
+  // Stores the bar's settings and controls, or loads them into a new bar:
+  // a value no bar can take raises an archive exception. With the state
+  // record as the exchange's user data a loaded bar takes its command bars.
+  virtual void DoPropExchange(CTKPropExchange* pPX);
+  // Appends the bar (once) and every bar its controls open; a popup bar
+  // without an id of its own takes the next one from the counter.
+  virtual void CollectCommandBars(int* pnNextId, CTKCommandBarList* pBars, const TK_COMMANDBARS_STATE_PARAMS* pParams);
+  // Gives the loaded popup controls their bars from the loaded list. FALSE
+  // when a link would close a cycle (a bar on pPath, the bars being linked
+  // from the outermost in) or nest too deep; that link is not made.
+  virtual BOOL LinkLoadedCommandBars(CTKCommandBarList* pBars, const TKLinkPath* pPath = nullptr);
+
   // ---- what the layout engine reads and writes ----
   // The last layout made more than one row or column.
   BOOL IsMultiLine() const { return m_bMultiLine; }

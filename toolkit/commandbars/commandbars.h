@@ -261,6 +261,27 @@ class CTKCommandBars : public CCmdTarget {
   // the profile in the program's folder of the application-data folder.
   CString GetControlsFileName(LPCTSTR lpszProfileName) const;
   void SetControlsFileName(const CString& strPath) { m_strControlsFileName = strPath; }
+  // The bars a save stores: the tool bars (unless not saved, or built-in
+  // and unchanged when only customised bars are asked for), the context
+  // menus, and every bar their controls open.
+  virtual void GenerateCommandBarList(CTKCommandBarList* pBars, const TK_COMMANDBARS_STATE_PARAMS* pParams);
+  // The bars with their classes under "CommandBars"; FALSE when the
+  // exchange failed.
+  virtual BOOL SaveCommandBarList(CTKPropExchange* pPX, CTKCommandBarList* pBars);
+  // New bars of their stored classes (bars only) into the list; FALSE for
+  // a damaged store, which leaves the list as it was.
+  virtual BOOL LoadCommandBarList(CTKPropExchange* pPX, CTKCommandBarList* pBars);
+  // The loaded bars take their places: a live tool bar of the same id
+  // merges its loaded bar, a loaded tool bar without one joins the bars,
+  // a loaded context menu replaces the controls of its live one.
+  virtual void RestoreCommandBarList(CTKCommandBarList* pBars, BOOL bSilent);
+  // Reads a blob from any file; FALSE when it is refused, and the live
+  // bars are then unchanged.
+  BOOL LoadCommandBarsFromFile(CFile* pFile, TK_COMMANDBARS_STATE_PARAMS* pParams);
+  // A blob above this many bytes goes to the file, not the profile.
+  static constexpr UINT kMaxProfileBlob = 16000;
+  // More stored bars than this are refused as damage.
+  static constexpr int kMaxStoredBars = 4096;
 
   // ---- Accelerators (shortcutmanager.cpp) ----
   CTKShortcutManager* GetShortcutManager() const { return m_pShortcutManager; }

@@ -172,3 +172,46 @@ struct TK_CREATEBAR_REQUEST {
   CString strCaption;
   int nID = 0;
 };
+
+// ---- stored bar state ----
+class CFile;
+class CTKCommandBars;
+class CTKCommandBarList;
+class CTKPropExchange;
+
+// What every object exchange of one save or load of the command bars'
+// state gets as the exchange's user data (CTKPropExchange::m_pOwner). The
+// reserved flags are carried for other stored forms and not read here.
+struct TK_COMMANDBARS_STATE_PARAMS {
+  BOOL bReserved1 = FALSE;
+  // Save: built-in bars the user did not change and unchanged context
+  // menus are left out.
+  BOOL bOnlyCustomized = FALSE;
+  // Load: a tool bar whose defaults changed is merged without asking.
+  BOOL bSilent = FALSE;
+  // Each collection's original controls are stored and walked with it.
+  BOOL bSaveOriginalControls = TRUE;
+  BOOL bReserved5 = FALSE;
+  BOOL bReserved6 = FALSE;
+  BOOL bReserved7 = TRUE;
+  BOOL bReserved8 = FALSE;
+  BOOL bReserved9 = FALSE;
+  // Loaded bars take them as their owner; loaded controls find their
+  // actions and custom icons in them.
+  CTKCommandBars* pCommandBars = nullptr;
+};
+
+// One step of a walk that links loaded bars: the bar being linked and the
+// step it was reached from.
+struct TKLinkPath {
+  const TKLinkPath* pOuter = nullptr;
+  const CTKCommandBar* pBar = nullptr;
+  int nDepth = 0;
+  BOOL Contains(const CTKCommandBar* pOther) const {
+    for (const TKLinkPath* p = this; p; p = p->pOuter)
+      if (p->pBar == pOther) return TRUE;
+    return FALSE;
+  }
+};
+// Deeper nesting of loaded popups is refused as damage.
+constexpr int kTKMaxLinkDepth = 64;

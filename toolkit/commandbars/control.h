@@ -246,6 +246,13 @@ class CTKControl : public CCmdTarget, public CTKAccessible {
   // command bars.
   virtual void DoPropExchange(CTKPropExchange* pPX);
 
+  // ---- stored bar state (commandbar_exchange.cpp) ----
+  // Hands the collecting walk on to the bar the control opens, if any.
+  virtual void OnCollectCommandBars(CTKCommandBarList* pBars, int* pnNextId, const TK_COMMANDBARS_STATE_PARAMS* pParams);
+  // A loaded control takes the bar it named from the loaded list; FALSE
+  // when that link is refused (see CTKCommandBar::LinkLoadedCommandBars).
+  virtual BOOL LinkLoadedCommandBar(CTKCommandBarList* /*pBars*/, const TKLinkPath* /*pPath*/) { return TRUE; }
+
   // ---- copies ----
   // The same effective style, type, id, flags, group start, icon, texts the
   // user sees, customise hide flag and width.

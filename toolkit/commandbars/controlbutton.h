@@ -20,4 +20,9 @@ class CTKControlButton : public CTKControl {
   // Menus execute on the release, so a user may press, drag to an item and
   // let go there.
   void OnLButtonUp(CPoint point) override;
+
+  // ---- stored form ----
+  // The base's values; stores older than the base's "Style" keep the
+  // button's style after them.
+  void DoPropExchange(CTKPropExchange* pPX) override;
 };

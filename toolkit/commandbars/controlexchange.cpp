@@ -30,6 +30,9 @@ constexpr int kSchemaControlShortcutTextAuto = 23;
 constexpr int kSchemaControlKeyboardTip = 24;
 constexpr int kSchemaControlIconSize = 26;
 
+// More controls than this in one stored collection are refused.
+constexpr DWORD kMaxStoredControls = 10000;
+
 // A control's stored values, with the defaults of the stored form.
 struct StoredControl {
   int nType = static_cast<int>(TKControlType::Button);
@@ -144,6 +147,8 @@ class LoadedControls {
   void Read(CTKPropExchange* pPX, CTKControls* pTarget) {
     CTKPropExchangeEnumeratorHolder enumerator(pPX->GetEnumerator(u"Control"));
     POSITION pos = enumerator->GetPosition();
+    // A stored count is no promise: more than any bar holds is damage.
+    if (enumerator->GetCount() > kMaxStoredControls) AfxThrowArchiveException(CArchiveException::badIndex);
     while (pos) {
       CTKPropExchangeSection section(enumerator->GetNext(pos));
       CTKControl* pControl = CreateControlFromSection(section);
@@ -249,6 +254,13 @@ void CTKControl::DoPropExchange(CTKPropExchange* pPX) {
   OnCaptionChanged();
 }
 
+void CTKControls::AppendAll(CTKControls* pTarget, const std::vector<CTKControl*>& controls) {
+  // One step for the whole list: the indexes are made once, not once per
+  // control.
+  for (CTKControl* pControl : controls) pTarget->m_arrControls.Add(pControl);
+  if (!controls.empty()) pTarget->OnControlAdded(controls.back());
+}
+
 void CTKControls::DoPropExchange(CTKPropExchange* pPX) {
   if (pPX->IsStoring()) {
     StoreControls(pPX, this);
@@ -285,11 +297,11 @@ void CTKControls::DoPropExchange(CTKPropExchange* pPX) {
 
   // Everything read: the loaded controls replace the current ones.
   RemoveAll();
-  for (CTKControl* pControl : controls.Take()) InsertAt(pControl, -1);
+  AppendAll(this, controls.Take());
   if (bOriginal) {
     auto* pOriginal = new CTKOriginalControls();
     pOriginal->m_pCommandBars = GetCommandBars();
-    for (CTKControl* pControl : original.Take()) pOriginal->InsertAt(pControl, -1);
+    AppendAll(pOriginal, original.Take());
     SetOriginalControls(pOriginal);
   } else {
     SetOriginalControls(nullptr);

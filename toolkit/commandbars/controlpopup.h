@@ -50,6 +50,13 @@ class CTKControlPopup : public CTKControlButton {
   // Joins the open popup's shadow to the control that opened it.
   virtual void UpdateShadow();
 
+  // ---- stored form ----
+  // The base's values, then the id of the bar the popup opens (0: none);
+  // a loaded id waits for LinkLoadedCommandBar.
+  void DoPropExchange(CTKPropExchange* pPX) override;
+  BOOL LinkLoadedCommandBar(CTKCommandBarList* pBars, const TKLinkPath* pPath) override;
+  int GetLoadedBarId() const { return m_nLoadedBarId; }
+
  protected:
   BOOL IsSplitButton() const { return m_controlType == TKControlType::SplitButtonPopup; }
   // The paint manager's command part of a split button.
@@ -58,4 +65,6 @@ class CTKControlPopup : public CTKControlButton {
   BOOL m_bPopuped = FALSE;
   CTKCommandBar* m_pCommandBar = nullptr;
   BOOL m_bShadowJoined = TRUE;
+  // The stored id of the bar to link after a load; 0 none.
+  int m_nLoadedBarId = 0;
 };

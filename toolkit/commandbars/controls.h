@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
@@ -134,6 +135,8 @@ class CTKControls : public CCmdTarget {
   virtual void RefreshIndexes();
   // Leaves the array and the collection's reference goes.
   void DetachAt(int nIndex);
+  // Appends loaded controls (the caller's references) to the collection.
+  static void AppendAll(CTKControls* pTarget, const std::vector<CTKControl*>& controls);
   // The window told of menu controls: the site, else the bar's owner.
   CWnd* GetNotifyWindow() const;
 

@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/common/propexchangeschema.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void CTKDialogBar::CCaptionPopupBar::UpdateLocation() {
 
 // ---- the bar ----
 
-IMPLEMENT_DYNCREATE(CTKDialogBar, CTKToolBar)
+IMPLEMENT_SERIAL(CTKDialogBar, CTKToolBar, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
 BEGIN_MESSAGE_MAP(CTKDialogBar, CTKToolBar)
 ON_WM_NCHITTEST()

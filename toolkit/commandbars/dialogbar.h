@@ -10,7 +10,7 @@
 #include "toolkit/commandbars/toolbar.h"
 
 class CTKDialogBar : public CTKToolBar {
-  DECLARE_DYNCREATE(CTKDialogBar)
+  DECLARE_SERIAL(CTKDialogBar)
 
  public:
   // The caption row's hide button (draws the Marlett cross itself).

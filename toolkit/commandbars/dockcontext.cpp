@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/dialogbar.h"
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/propexchangeschema.h"
 
 namespace {
 
@@ -295,7 +296,7 @@ BOOL CTKDockContext::ToggleDocking() {
   return TRUE;
 }
 
-IMPLEMENT_DYNCREATE(CTKFloatingPopupBar, CTKToolBar)
+IMPLEMENT_SERIAL(CTKFloatingPopupBar, CTKToolBar, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
 CTKFloatingPopupBar::CTKFloatingPopupBar() {
   m_barType = TKBarType::Popup;

@@ -53,7 +53,7 @@ class CTKDockContext {
 
 // A floating-only tool bar laid out like a popup.
 class CTKFloatingPopupBar : public CTKToolBar {
-  DECLARE_DYNCREATE(CTKFloatingPopupBar)
+  DECLARE_SERIAL(CTKFloatingPopupBar)
 
  public:
   CTKFloatingPopupBar();

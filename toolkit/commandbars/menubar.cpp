@@ -13,6 +13,7 @@
 #include "toolkit/common/hookmanager.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/propexchangeschema.h"
 #include "toolkit/common/resourcemanager.h"
 
 namespace {
@@ -238,7 +239,7 @@ void CTKMenuBar::CControlMDISysMenuPopup::Draw(CDC* pDC) {
 
 // ---- the bar ----
 
-IMPLEMENT_DYNCREATE(CTKMenuBar, CTKToolBar)
+IMPLEMENT_SERIAL(CTKMenuBar, CTKToolBar, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
 BEGIN_MESSAGE_MAP(CTKMenuBar, CTKToolBar)
 ON_WM_TIMER()

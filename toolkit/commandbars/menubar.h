@@ -56,7 +56,7 @@ class CTKMenuBarMDIMenus : public CCmdTarget {
 };
 
 class CTKMenuBar : public CTKToolBar {
-  DECLARE_DYNCREATE(CTKMenuBar)
+  DECLARE_SERIAL(CTKMenuBar)
 
  public:
   // The maximised child's buttons at the right end of the bar.
@@ -136,6 +136,16 @@ class CTKMenuBar : public CTKToolBar {
   CTKCommandBar* Clone(BOOL bRecursive = FALSE) override;
 
   int HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
+
+  // ---- stored form (commandbar_exchange.cpp) ----
+  // The tool bar's values, the menu id and each document type's controls.
+  // Storing first shows the default menu again (RestoreAfterSave undoes it).
+  void DoPropExchange(CTKPropExchange* pPX) override;
+  // The walks also cover each document type's controls.
+  void CollectCommandBars(int* pnNextId, CTKCommandBarList* pBars, const TK_COMMANDBARS_STATE_PARAMS* pParams) override;
+  BOOL LinkLoadedCommandBars(CTKCommandBarList* pBars, const TKLinkPath* pPath = nullptr) override;
+  // More stored document types than this are refused as damage.
+  static constexpr int kMaxStoredMDIMenus = 1024;
 
  protected:
   void HookActiveMDIChild();

@@ -15,6 +15,7 @@
 #include "toolkit/common/menusoundplayer.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/multimonitor.h"
+#include "toolkit/common/propexchangeschema.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/shadowmanager.h"
 
@@ -59,6 +60,9 @@ void CTKPopupBar::CControlExpandButton::OnExecute() {
 }
 
 // ---- creation ----
+
+IMPLEMENT_SERIAL(CTKPopupBar, CTKCommandBar, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
+IMPLEMENT_SERIAL(CTKPopupToolBar, CTKPopupBar, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
 BEGIN_MESSAGE_MAP(CTKPopupBar, CTKCommandBar)
 ON_WM_MOUSEACTIVATE()

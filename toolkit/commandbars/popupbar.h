@@ -32,6 +32,8 @@ constexpr int kTKResizeHeight = 0x2;
 enum class TKPopupAnimation : int { System = 0, Random = 1, Unfold = 2, Slide = 3, Fade = 4, None = 5 };
 
 class CTKPopupBar : public CTKCommandBar {
+  DECLARE_SERIAL(CTKPopupBar)
+
  public:
   // The button at the bottom of a menu that shows its rarely used commands.
   class CControlExpandButton : public CTKControl {
@@ -167,6 +169,10 @@ class CTKPopupBar : public CTKCommandBar {
 
   BOOL IsShowShadow() const { return m_bShowShadow; }
 
+  // ---- stored form (commandbar_exchange.cpp) ----
+  // The bar's values, then the popup's own.
+  void DoPropExchange(CTKPropExchange* pPX) override;
+
   // Copies the bar's controls and settings, and a popup's own settings.
   void Copy(CTKCommandBar* pSource, BOOL bRecursive = FALSE) override;
   CTKPopupBar* Clone(BOOL bRecursive = FALSE) override;
@@ -260,6 +266,8 @@ class CTKPopupBar : public CTKCommandBar {
 
 // The popup laid out as a tool bar: rows of buttons with its own borders.
 class CTKPopupToolBar : public CTKPopupBar {
+  DECLARE_SERIAL(CTKPopupToolBar)
+
  public:
   CTKPopupToolBar();
   static CTKPopupToolBar* CreatePopupToolBar(CTKCommandBars* pCommandBars);

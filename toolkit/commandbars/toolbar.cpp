@@ -15,6 +15,7 @@
 #include "toolkit/commandbars/dockcontext.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/shortcutmanager.h"
+#include "toolkit/common/propexchangeschema.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/common/scopeddc.h"
 
@@ -76,7 +77,7 @@ BOOL RegisterToolBarClass() {
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CTKToolBar, CTKCommandBar)
+IMPLEMENT_SERIAL(CTKToolBar, CTKCommandBar, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
 BEGIN_MESSAGE_MAP(CTKToolBar, CTKCommandBar)
 ON_WM_SETCURSOR()

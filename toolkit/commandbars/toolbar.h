@@ -16,7 +16,7 @@ class CTKDockContext;
 class CTKPopupBar;
 
 class CTKToolBar : public CTKCommandBar {
-  DECLARE_DYNCREATE(CTKToolBar)
+  DECLARE_SERIAL(CTKToolBar)
 
  public:
   class CControlButtonExpand;
@@ -109,6 +109,18 @@ class CTKToolBar : public CTKCommandBar {
   // ---- copies ----
   void Copy(CTKCommandBar* pSource, BOOL bRecursive = FALSE) override;
   CTKCommandBar* Clone(BOOL bRecursive = FALSE) override;
+
+  // ---- stored form (commandbar_exchange.cpp) ----
+  // The bar's values, then the tool bar's own.
+  void DoPropExchange(CTKPropExchange* pPX) override;
+  // Takes what the loaded bar of the same id holds. When the program's
+  // default controls changed since the save and the user had customised
+  // the bar, asks (unless bSilent) whether to keep the new defaults; the
+  // answer No keeps the user's controls.
+  virtual void MergeLoadedToolBar(CTKToolBar* pLoaded, BOOL bSilent);
+  // The loaded bar's values and its very controls (the loaded bar is
+  // left without any).
+  void TakeLoadedBar(CTKToolBar* pLoaded);
 
   // Keys while the bar tracks go to the bar base.
   int OnHookKeyDown(UINT nChar, LPARAM lParam) override;

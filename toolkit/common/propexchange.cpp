@@ -606,8 +606,10 @@ CTKPropExchange* CTKPropExchangeEnumerator::GetNext(POSITION& pos) {
     pos = nullptr;
     return nullptr;
   }
+  // An archive's sections follow each other unnamed: only keyed stores
+  // need the entry's name.
   CString name;
-  name.Format(u"%s%i", m_strPrefix.GetString(), static_cast<int>(index - 1));
+  if (m_pContainer->StoresByName()) name.Format(u"%s%i", m_strPrefix.GetString(), static_cast<int>(index - 1));
   CTKPropExchange* section = m_pContainer->GetSection(name);
   ++index;
   pos = index > m_nCount ? nullptr : reinterpret_cast<POSITION>(index);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the command bars' fuzz targets (the stored form of a bar's controls,
-# the stored options, the stored accelerators) with clang and runs each for a
+# the stored bars, the stored options, the stored accelerators) with clang and runs each for a
 # bounded time (default 60 seconds):
 # run_fuzz.sh [seconds] [build folder]. Exits non-zero when the fuzzer finds
 # a crash, leak, overread or time-out; the failing input is left as
@@ -16,7 +16,8 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DPRAVENOR_SANITIZE=ON -DPRAVENOR_FUZZ=ON \
   -DPRAVENOR_ONLY="platform/base;platform/system;platform/window;platform/gdi;platform/ado;platform/shell;platform/framework;platform/controls;resources;toolkit/common;toolkit/commandbars" >/dev/null
 cmake --build "$build" --target toolkit_commandbars_fuzz toolkit_commandbars_fuzz_seeds toolkit_commandbars_options_fuzz \
-  toolkit_commandbars_options_fuzz_seeds toolkit_commandbars_shortcuts_fuzz
+  toolkit_commandbars_options_fuzz_seeds toolkit_commandbars_shortcuts_fuzz toolkit_commandbars_blob_fuzz \
+  toolkit_commandbars_blob_fuzz_seeds
 
 corpus=$build/fuzz-corpus/toolkit_commandbars
 mkdir -p "$corpus"
@@ -24,6 +25,9 @@ PRAVENOR_HEADLESS=1 "$build"/tests/toolkit/commandbars/fuzz/toolkit_commandbars_
 options=$build/fuzz-corpus/toolkit_commandbars_options
 mkdir -p "$options"
 PRAVENOR_HEADLESS=1 "$build"/tests/toolkit/commandbars/fuzz/toolkit_commandbars_options_fuzz_seeds "$options"
+blob=$build/fuzz-corpus/toolkit_commandbars_blob
+mkdir -p "$blob"
+PRAVENOR_HEADLESS=1 "$build"/tests/toolkit/commandbars/fuzz/toolkit_commandbars_blob_fuzz_seeds "$blob"
 
 # Accelerator seeds: mode byte (0 profile, 1 archive), version or schema
 # byte, then the stored bytes.
@@ -52,3 +56,5 @@ PRAVENOR_HEADLESS=1 ./tests/toolkit/commandbars/fuzz/toolkit_commandbars_options
   -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
 PRAVENOR_HEADLESS=1 ./tests/toolkit/commandbars/fuzz/toolkit_commandbars_shortcuts_fuzz "$shortcuts" \
   -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+PRAVENOR_HEADLESS=1 ./tests/toolkit/commandbars/fuzz/toolkit_commandbars_blob_fuzz "$blob" \
+  -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
