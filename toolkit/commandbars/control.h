@@ -13,6 +13,7 @@
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
+#include "platform/framework/afxcom.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/common/accessible.h"
 
@@ -259,6 +260,12 @@ class CTKControl : public CCmdTarget, public CTKAccessible {
   HRESULT AccessibleLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override;
   HRESULT AccessibleHitTest(LONG x, LONG y, VARIANT* child) override;
   HRESULT AccessibleDoDefaultAction(VARIANT child) override;
+
+  // ---- animation and accessibility ----
+  // Clients reach the accessible part through QueryInterface (IAccessible).
+  DECLARE_INTERFACE_MAP()
+
+ public:
 
 #ifndef NDEBUG
   std::string CheckInvariants() const;
