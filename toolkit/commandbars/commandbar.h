@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/framework/afxmsg.h"
 #include "platform/framework/afxcom.h"
+#include "platform/framework/afxmsg.h"
 #include "platform/framework/afxwnd.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/common/accessible.h"

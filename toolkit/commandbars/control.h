@@ -266,7 +266,6 @@ class CTKControl : public CCmdTarget, public CTKAccessible {
   DECLARE_INTERFACE_MAP()
 
  public:
-
 #ifndef NDEBUG
   std::string CheckInvariants() const;
 #endif
