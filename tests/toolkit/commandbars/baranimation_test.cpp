@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/toolkit/commandbars/barwindow_support.h"
+#include "tests/toolkit/commandbars/popupbar_support.h"
 #include "toolkit/commandbars/commandbaranimation.h"
 
 namespace baranimation_test {
@@ -261,6 +262,48 @@ TEST_F(BarAnimationTest, DestroyingTheBarMidFadeStopsIt) {
   ASSERT_TRUE(pBar->GetAnimation()->IsTimerRunning());
   pBar->InternalRelease();
   pv::test::AdvanceAndPump(300);
+}
+
+// A menu paints through the same image: the item the pointer leaves fades
+// out like a tool-bar button.
+class MenuFadeTest : public cbtest::PopupBarTest {};
+
+TEST_F(MenuFadeTest, TheItemThePointerLeavesFadesOut) {
+  auto* pLook = new FadeLook();
+  pLook->m_bEnableAnimation = TRUE;
+  m_commandBars.SetPaintManager(pLook);
+  // Items without a handler stay enabled, so that the pointer lights them.
+  Options()->bDisableCommandIfNoHandler = FALSE;
+  cbtest::PopupPtr menu = NewMenu(3);
+  ASSERT_TRUE(menu->PopupAt(300, 300));
+  pv::test::PumpUntilIdle();
+  const HWND hwnd = menu->GetSafeHwnd();
+  CTKControl* pFirst = menu->GetControl(0);
+  CTKControl* pSecond = menu->GetControl(1);
+  auto pointAt = [&](const CTKControl* pItem) {
+    CPoint pt = pItem->GetRect().CenterPoint();
+    menu->ClientToScreen(&pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  };
+  pointAt(pFirst);
+  ASSERT_EQ(menu->GetSelected(), 0);
+  const CRect rc = pFirst->GetRect();
+  const std::vector<COLORREF> hot = Pixels(hwnd, rc);
+  EXPECT_EQ(pv::test::WindowPixel(hwnd, rc.left + 1, rc.top + 1), kFadeHotColour);
+
+  pointAt(pSecond);
+  ASSERT_EQ(menu->GetSelected(), 1);
+  const std::vector<COLORREF> first = Pixels(hwnd, rc);
+  pv::test::AdvanceAndPump(50);
+  const std::vector<COLORREF> second = Pixels(hwnd, rc);
+  pv::test::AdvanceAndPump(200);
+  const std::vector<COLORREF> plain = Pixels(hwnd, rc);
+  EXPECT_EQ(pv::test::WindowPixel(hwnd, rc.left + 1, rc.top + 1), kFadeBarColour);
+  EXPECT_EQ(first, Blend(hot, plain, 42));
+  EXPECT_EQ(second, Blend(hot, plain, 85));
+  EXPECT_FALSE(menu->GetAnimation()->IsTimerRunning());
+  menu->SetTrackingMode(TKTrackingMode::Off);
 }
 
 }  // namespace baranimation_test
