@@ -221,6 +221,28 @@ TEST_F(BarAnimationTest, ASizeChangeDropsTheImage) {
   EXPECT_EQ(Pixels(Hwnd(), rc), PlainPaint(rc));
 }
 
+// A bar told always to paint through its image, with animation off, shows
+// each change at its next paint and fades nothing.
+TEST_F(BarAnimationTest, ABarAlwaysPaintedThroughItsImageShowsChangesWithoutFading) {
+  m_bar.SetAnimationEnabled(FALSE);
+  m_bar.SetAlwaysAnimatedPaint(TRUE);
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(Animation()->HasCache());
+  const CRect rcCut = m_pCut->GetRect();
+  const CRect rcCopy = m_pCopy->GetRect();
+  PointAt(m_pCut);
+  EXPECT_EQ(pv::test::WindowPixel(Hwnd(), rcCut.left + 1, rcCut.top + 1), kFadeHotColour);
+  PointAt(m_pCopy);
+  EXPECT_FALSE(Animation()->IsTimerRunning());
+  EXPECT_EQ(pv::test::WindowPixel(Hwnd(), rcCut.left + 1, rcCut.top + 1), kFadeBarColour);
+  EXPECT_EQ(pv::test::WindowPixel(Hwnd(), rcCopy.left + 1, rcCopy.top + 1), kFadeHotColour);
+  // A window uncovered again shows the image as it now stands.
+  ::InvalidateRect(Hwnd(), nullptr, FALSE);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(pv::test::WindowPixel(Hwnd(), rcCut.left + 1, rcCut.top + 1), kFadeBarColour);
+  EXPECT_EQ(pv::test::WindowPixel(Hwnd(), rcCopy.left + 1, rcCopy.top + 1), kFadeHotColour);
+}
+
 // What changes while the bar is hidden shows when it is shown again: its
 // image of before is not put back.
 TEST_F(BarAnimationTest, AShownBarShowsWhatChangedWhileHidden) {
