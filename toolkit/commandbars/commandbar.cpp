@@ -180,7 +180,12 @@ int CTKCommandBar::HitTestScreenPoint(POINT ptScreen) const {
 }
 
 void CTKCommandBar::OnFinalRelease() {
-  if (GetSafeHwnd()) DestroyWindow();
+  // Leaving tracking on the way out holds and releases the bar again: that
+  // release must not reach zero and delete it a second time.
+  if (GetSafeHwnd()) {
+    InternalAddRef();
+    DestroyWindow();
+  }
   delete this;
 }
 

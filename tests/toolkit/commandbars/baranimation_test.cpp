@@ -297,6 +297,9 @@ TEST_F(MenuFadeTest, TheItemThePointerLeavesFadesOut) {
   // Items without a handler stay enabled, so that the pointer lights them.
   Options()->bDisableCommandIfNoHandler = FALSE;
   cbtest::PopupPtr menu = NewMenu(3);
+  // The pointer comes from outside the menu.
+  pv::test::MouseMove(10, 10);
+  pv::test::PumpUntilIdle();
   ASSERT_TRUE(menu->PopupAt(300, 300));
   pv::test::PumpUntilIdle();
   const HWND hwnd = menu->GetSafeHwnd();
@@ -326,6 +329,33 @@ TEST_F(MenuFadeTest, TheItemThePointerLeavesFadesOut) {
   EXPECT_EQ(second, Blend(hot, plain, 85));
   EXPECT_FALSE(menu->GetAnimation()->IsTimerRunning());
   menu->SetTrackingMode(TKTrackingMode::Off);
+}
+
+// The last reference to an open menu goes in the middle of a fade: the menu
+// leaves tracking, its window and its fade go, and it is deleted once.
+TEST_F(MenuFadeTest, ReleasingAnOpenMenuMidFadeEndsItOnce) {
+  auto* pLook = new FadeLook();
+  pLook->m_bEnableAnimation = TRUE;
+  m_commandBars.SetPaintManager(pLook);
+  Options()->bDisableCommandIfNoHandler = FALSE;
+  cbtest::PopupPtr menu = NewMenu(2);
+  pv::test::MouseMove(10, 10);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(menu->PopupAt(400, 300));
+  pv::test::PumpUntilIdle();
+  for (int i = 0; i < 2; ++i) {
+    CPoint pt = menu->GetControl(i)->GetRect().CenterPoint();
+    menu->ClientToScreen(&pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  }
+  ASSERT_TRUE(menu->IsTrackingMode());
+  ASSERT_TRUE(menu->GetAnimation()->IsTimerRunning());
+  const HWND hwnd = menu->GetSafeHwnd();
+  menu.reset();
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_EQ(GetMouseManager()->GetTrackedCount(), 0);
+  pv::test::AdvanceAndPump(300);
 }
 
 }  // namespace baranimation_test
