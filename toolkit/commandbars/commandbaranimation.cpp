@@ -238,7 +238,8 @@ void CTKCommandBarAnimation::DrawStep(CDC* pDC, CAnimateInfo* pInfo) {
   const CRect& rc = pInfo->m_rc;
   if (pInfo->m_nStep >= kSteps) {
     // The last step is the new image as it now stands in the cache.
-    if (m_hbmCache && Contains(CRect(CPoint(0, 0), m_szCache), rc)) Blit(pDC->GetSafeHdc(), rc, m_hbmCache, rc.TopLeft());
+    if (m_hbmCache && Contains(CRect(CPoint(0, 0), m_szCache), rc))
+      Blit(pDC->GetSafeHdc(), rc, m_hbmCache, rc.TopLeft());
     else Blit(pDC->GetSafeHdc(), rc, pInfo->m_hbmNew, CPoint(0, 0));
   } else {
     BYTE* pBlendBits = nullptr;

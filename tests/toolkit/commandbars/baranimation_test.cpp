@@ -52,8 +52,8 @@ std::vector<COLORREF> Blend(const std::vector<COLORREF>& oldPixels, const std::v
   for (size_t i = 0; i < oldPixels.size(); ++i) {
     const COLORREF o = oldPixels[i];
     const COLORREF n = newPixels[i];
-    blend.push_back(RGB(mix(GetRValue(n), GetRValue(o)), mix(GetGValue(n), GetGValue(o)),
-                        mix(GetBValue(n), GetBValue(o))));
+    blend.push_back(
+        RGB(mix(GetRValue(n), GetRValue(o)), mix(GetGValue(n), GetGValue(o)), mix(GetBValue(n), GetBValue(o))));
   }
   return blend;
 }
