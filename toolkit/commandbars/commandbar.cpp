@@ -7,6 +7,7 @@
 #include "platform/framework/afxmsg.h"
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/barpaintmanager.h"
+#include "toolkit/commandbars/commandbaranimation.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controls.h"
@@ -54,11 +55,13 @@ ON_WM_RBUTTONUP()
 ON_WM_NCHITTEST()
 ON_WM_NCLBUTTONDOWN()
 ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
+ON_MESSAGE(WM_GETOBJECT, OnGetObject)
 END_MESSAGE_MAP()
 
 CTKCommandBar::CTKCommandBar() : m_pControls(new CTKControls()) {
   EnableAutomation();
   m_pControls->SetParent(this);
+  m_pAnimation = new CTKCommandBarAnimation(this);
 }
 
 CTKCommandBar::~CTKCommandBar() {
@@ -73,6 +76,8 @@ CTKCommandBar::~CTKCommandBar() {
   if (m_pPaintManager) m_pPaintManager->InternalRelease();
   if (m_pImageManager) m_pImageManager->InternalRelease();
   if (m_pToolTipContext) m_pToolTipContext->InternalRelease();
+  delete m_pAnimation;
+  m_pAnimation = nullptr;
 }
 
 BOOL CTKCommandBar::SetTrackingMode(TKTrackingMode mode, BOOL bSelectFirst, BOOL bKeyboard) {
@@ -175,7 +180,12 @@ int CTKCommandBar::HitTestScreenPoint(POINT ptScreen) const {
 }
 
 void CTKCommandBar::OnFinalRelease() {
-  if (GetSafeHwnd()) DestroyWindow();
+  // Leaving tracking on the way out holds and releases the bar again: that
+  // release must not reach zero and delete it a second time.
+  if (GetSafeHwnd()) {
+    InternalAddRef();
+    DestroyWindow();
+  }
   delete this;
 }
 
@@ -414,13 +424,16 @@ void CTKCommandBar::UnlockRedraw() {
   if (m_nLockRedraw > 0) --m_nLockRedraw;
 }
 
-void CTKCommandBar::Redraw(const CRect* pRect, BOOL /*bAnimate*/) {
+void CTKCommandBar::Redraw(const CRect* pRect, BOOL bAnimate) {
   if (m_nLockRedraw > 0) {
     DelayRedraw();
     return;
   }
   if (!pRect) m_dwLayoutState &= ~kTKBarRedrawPending;
-  if (GetSafeHwnd() && IsVisible()) ::InvalidateRect(m_hWnd, pRect, FALSE);
+  if (!m_pAnimation) return;
+  if (GetSafeHwnd() && IsVisible()) m_pAnimation->RedrawRect(pRect, bAnimate);
+  // What a hidden bar would have shown is out of date once it shows again.
+  else m_pAnimation->DeleteCache();
 }
 
 void CTKCommandBar::OnIdleUpdate() {
@@ -610,16 +623,16 @@ void CTKCommandBar::OnDestroy() {
     ::KillTimer(m_hWnd, kHoverTimerId);
     ::KillTimer(m_hWnd, kExpandTimerId);
   }
+  if (m_pAnimation) {
+    m_pAnimation->DeleteCache();
+    m_pAnimation->RemoveAll();
+  }
   Default();
 }
 
 void CTKCommandBar::OnPaint() {
   CPaintDC paintDC(this);
-  CRect rcClip;
-  paintDC.GetClipBox(&rcClip);
-  // Buffered: the bar never flickers through its background.
-  CTKBufferDC dc(paintDC);
-  DrawCommandBar(&dc, rcClip);
+  if (m_pAnimation) m_pAnimation->OnPaint(&paintDC);
 }
 
 LRESULT CTKCommandBar::OnPrintClient(WPARAM wParam, LPARAM) {
@@ -706,6 +719,9 @@ void CTKCommandBar::OnTimer(UINT_PTR nIDEvent) {
         pCommandBars->ShowKeyboardTips(this, 1);
       return;
     }
+    case kAnimationTimerId:
+      if (m_pAnimation) m_pAnimation->OnAnimate();
+      return;
     default:
       return;
   }

@@ -8,15 +8,18 @@
 
 #include <string>
 
+#include "platform/framework/afxcom.h"
 #include "platform/framework/afxmsg.h"
 #include "platform/framework/afxwnd.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/commandbars/customizedragtracker.h"
+#include "toolkit/common/accessible.h"
 #include "toolkit/common/hookmanager.h"
 #include "toolkit/common/trackedbar.h"
 
 class CTKBarPaintManager;
 class CTKCommandBars;
+class CTKCommandBarAnimation;
 class CTKCommandBarKeyboardTip;
 class CTKControl;
 class CTKControls;
@@ -41,7 +44,7 @@ constexpr DWORD kTKBarRedrawPending = 0x2;
 // A preferred width that is no width.
 constexpr int kTKNoMRUWidth = 32767;
 
-class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrackedBar {
+class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrackedBar, public CTKAccessible {
   DECLARE_DYNAMIC(CTKCommandBar)
 
  public:
@@ -396,6 +399,32 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   static constexpr UINT kHoverDelay = 300;
   static constexpr UINT kExpandDelay = 5000;
 
+  // ---- animation and accessibility ----
+  // Paints the bar through an image of its client area and cross-fades the
+  // parts that change; owned.
+  CTKCommandBarAnimation* GetAnimation() const { return m_pAnimation; }
+  // Paint through the image even with animation off.
+  void SetAlwaysAnimatedPaint(BOOL bAlways);
+  // The bar answers for itself (child 0) and for its controls (child n is
+  // the control at index n - 1).
+  CCmdTarget* GetCmdTarget() override { return this; }
+  HRESULT GetAccessibleParent(IDispatch** ppParent) override;
+  HRESULT GetAccessibleChildCount(LONG* pCount) override;
+  HRESULT GetAccessibleChild(VARIANT varChild, IDispatch** ppChild) override;
+  HRESULT GetAccessibleName(VARIANT varChild, BSTR* pName) override;
+  HRESULT GetAccessibleRole(VARIANT varChild, VARIANT* pRole) override;
+  HRESULT GetAccessibleState(VARIANT varChild, VARIANT* pState) override;
+  HRESULT AccessibleLocation(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight, VARIANT varChild) override;
+  HRESULT AccessibleHitTest(LONG x, LONG y, VARIANT* pChild) override;
+
+ protected:
+  // WM_GETOBJECT: a control's command id gives that control's interface,
+  // the client and menu ids the bar's.
+  LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+  CTKCommandBarAnimation* m_pAnimation = nullptr;
+  DECLARE_INTERFACE_MAP()
+
+ public:
 #ifndef NDEBUG
   // Every control of the bar knows its index, collection and parent; the
   // selection and the open popup are controls of the bar or -1.

@@ -646,6 +646,10 @@ BOOL CTKControl::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 
 // ---- accessibility ----
 
+BEGIN_INTERFACE_MAP(CTKControl, CCmdTarget)
+INTERFACE_PART(CTKControl, IID_IAccessible, Accessible)
+END_INTERFACE_MAP()
+
 HRESULT CTKControl::GetAccessibleParent(IDispatch** parent) {
   if (!parent) return E_POINTER;
   *parent = m_pParent ? m_pParent->GetIDispatch(TRUE) : nullptr;

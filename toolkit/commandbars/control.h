@@ -13,6 +13,7 @@
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
+#include "platform/framework/afxcom.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/commandbars/customizedragtracker.h"
 #include "toolkit/common/accessible.h"
@@ -283,6 +284,11 @@ class CTKControl : public CCmdTarget, public CTKAccessible {
   HRESULT AccessibleHitTest(LONG x, LONG y, VARIANT* child) override;
   HRESULT AccessibleDoDefaultAction(VARIANT child) override;
 
+  // ---- animation and accessibility ----
+  // Clients reach the accessible part through QueryInterface (IAccessible).
+  DECLARE_INTERFACE_MAP()
+
+ public:
 #ifndef NDEBUG
   std::string CheckInvariants() const;
 #endif

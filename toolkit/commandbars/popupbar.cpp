@@ -823,12 +823,8 @@ LRESULT CTKPopupBar::OnFloatStatus(WPARAM wParam, LPARAM) {
 BOOL CTKPopupBar::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CTKPopupBar::OnPaint() {
-  // The window draws into its backing bitmap, which the screen shows only
-  // once painting is done: no second buffer is needed against flicker.
-  CPaintDC dc(this);
-  CRect rcClient;
-  GetClientRect(&rcClient);
-  DrawCommandBar(&dc, rcClient);
+  // Through the bar's image, so that menus cross-fade like every bar.
+  CTKCommandBar::OnPaint();
 }
 
 void CTKPopupBar::DrawCommandBar(CDC* pDC, CRect /*rcClipBox*/) {
