@@ -11,6 +11,7 @@
 
 #include "platform/window/screenoutline.h"
 #include "tests/toolkit/commandbars/barwindow_support.h"
+#include "tests/toolkit/commandbars/frameloop_support.h"
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/controlbutton.h"
@@ -281,28 +282,15 @@ TEST_F(CustomizeDragTest, DragTable) {
     }
     pv::test::MouseUp(pv::test::Button::Left, ptOver.x, ptOver.y);
     if (c.bCtrl && !c.bLetGoOfCtrl) pv::test::KeyUp(VK_CONTROL);
-    // The program's loop, counting the quits it sees.
-    int nQuits = 0;
-    WPARAM nCode = 0;
-    MSG msg{};
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        ++nQuits;
-        nCode = msg.wParam;
-        continue;
-      }
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
-    pv::test::PumpUntilIdle();
+    const cbtest::QuitsSeen quits = cbtest::DrainCountingQuits();
 
     std::vector<HCURSOR> expected;
     for (UINT nId : c.cursors) expected.push_back(Shown(nId));
     EXPECT_EQ(m_cursors, expected);
     EXPECT_EQ(Captions(pSource), c.source);
     EXPECT_EQ(Captions(pTarget), c.target);
-    EXPECT_EQ(nQuits, c.ending == Ending::Quit ? 1 : 0);
-    if (c.ending == Ending::Quit) EXPECT_EQ(nCode, 9u);
+    EXPECT_EQ(quits.nCount, c.ending == Ending::Quit ? 1 : 0);
+    if (c.ending == Ending::Quit) EXPECT_EQ(quits.nCode, 9u);
     EXPECT_FALSE(pv::test::TakeQuit());
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));

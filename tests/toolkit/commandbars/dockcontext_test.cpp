@@ -4,6 +4,7 @@
 // drags are scripted mouse input read by the bar's own loop.
 #include <gtest/gtest.h>
 
+#include "tests/toolkit/commandbars/frameloop_support.h"
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "toolkit/commandbars/commandbarsoptions.h"
 #include "toolkit/commandbars/dockcontext.h"
@@ -320,24 +321,11 @@ TEST_F(DockContextTest, AQuitDuringTheDragEndsItAndReachesTheProgramOnce) {
   pv::test::MouseMove(ptAfter.x, ptAfter.y);
   pv::test::MouseUp(pv::test::Button::Left, ptAfter.x, ptAfter.y);
 
-  // The program's loop, counting the quits it sees.
-  int nQuits = 0;
-  WPARAM nCode = 0;
-  MSG msg{};
-  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      ++nQuits;
-      nCode = msg.wParam;
-      continue;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-  pv::test::PumpUntilIdle();
+  const cbtest::QuitsSeen quits = cbtest::DrainCountingQuits();
   m_pFrame->m_handlers.erase(WM_KEYDOWN);
 
-  EXPECT_EQ(nQuits, 1);
-  EXPECT_EQ(nCode, 7u);
+  EXPECT_EQ(quits.nCount, 1);
+  EXPECT_EQ(quits.nCode, 7u);
   EXPECT_FALSE(pv::test::TakeQuit());
   // The drag ended at the quit: the later move did not carry the bar.
   ASSERT_EQ(pBar->GetPosition(), TKBarPosition::Floating);

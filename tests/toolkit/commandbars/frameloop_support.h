@@ -20,6 +20,30 @@ inline void PumpWithPreTranslation() {
   }
 }
 
+// What the program's loop sees after a modal loop ended: the quits it
+// finds (a loop that takes a quit must post it again) and the last one's code.
+struct QuitsSeen {
+  int nCount = 0;
+  WPARAM nCode = 0;
+};
+// Runs the program's loop over what is queued, counting the quits it meets
+// instead of stopping at them, then lets the window manager go idle.
+inline QuitsSeen DrainCountingQuits() {
+  QuitsSeen seen;
+  MSG msg{};
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      ++seen.nCount;
+      seen.nCode = msg.wParam;
+      continue;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  pv::test::PumpUntilIdle();
+  return seen;
+}
+
 // Whether any pixel of the rectangle (client coordinates) is dark, as
 // caption and glyph ink are.
 inline bool HasInk(HWND hwnd, const CRect& rc) {
