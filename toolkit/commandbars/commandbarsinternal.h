@@ -7,6 +7,17 @@
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/shortcutmanager.h"
+#include "toolkit/common/mousemanager.h"
+
+// The mouse manager leaves the popups alone while a bar's modal loop (a
+// drag, a resize) runs: its lock count is raised for the holder's life.
+class SuspendPopupHandling {
+ public:
+  SuspendPopupHandling() { ++GetMouseManager()->m_nSuspendCount; }
+  ~SuspendPopupHandling() { --GetMouseManager()->m_nSuspendCount; }
+  SuspendPopupHandling(const SuspendPopupHandling&) = delete;
+  SuspendPopupHandling& operator=(const SuspendPopupHandling&) = delete;
+};
 
 // The parts of a command's prompt, "description\ntooltip\ncaption\nkeyboard
 // tip"; a text without line feeds is both description and tooltip.

@@ -14,15 +14,6 @@
 
 namespace {
 
-// The mouse manager leaves the popups alone while the drag runs.
-class SuspendPopupHandling {
- public:
-  SuspendPopupHandling() { ++GetMouseManager()->m_nSuspendCount; }
-  ~SuspendPopupHandling() { --GetMouseManager()->m_nSuspendCount; }
-  SuspendPopupHandling(const SuspendPopupHandling&) = delete;
-  SuspendPopupHandling& operator=(const SuspendPopupHandling&) = delete;
-};
-
 CPoint ScreenPointOf(const MSG& msg) {
   CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
   if (msg.hwnd) ::ClientToScreen(msg.hwnd, &pt);

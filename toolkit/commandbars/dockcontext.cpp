@@ -5,6 +5,7 @@
 #include "platform/framework/afxframe.h"
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/commandbarsoptions.h"
 #include "toolkit/commandbars/dialogbar.h"
 #include "toolkit/commandbars/dockbar.h"
@@ -62,15 +63,6 @@ CRect ShiftToContain(CRect rc, CPoint pt) {
 }
 
 BOOL IsResizeHit(int nHitTest) { return nHitTest >= HTLEFT && nHitTest <= HTBOTTOMRIGHT; }
-
-// The mouse manager's popup handling stays out while a bar's loop runs.
-class SuspendPopupHandling {
- public:
-  SuspendPopupHandling() { ++GetMouseManager()->m_nSuspendCount; }
-  ~SuspendPopupHandling() { --GetMouseManager()->m_nSuspendCount; }
-  SuspendPopupHandling(const SuspendPopupHandling&) = delete;
-  SuspendPopupHandling& operator=(const SuspendPopupHandling&) = delete;
-};
 
 // The bar (and with it its dock context) lives until the holder goes, even
 // when a handler run by the loop releases it.
