@@ -56,6 +56,23 @@ BOOL CTKControlPopup::IsSharingBarWith(CTKControlPopup* pOther) {
   return BarTreeContains(m_pCommandBar, pOther->m_pCommandBar);
 }
 
+void CTKControlPopup::OnCustomizeDragOver(CTKControl* pDragged, CPoint, TKCustomizeDropEffect&) {
+  if (!m_pCommandBar || !m_pCommandBar->IsCustomizable() || !m_pParent) return;
+  auto* pDraggedPopup = dynamic_cast<CTKControlPopup*>(pDragged);
+  if (pDraggedPopup && pDraggedPopup->IsSharingBarWith(this)) {
+    m_pParent->SetPopupedControl(-1);
+    m_pParent->SetSelected(-1);
+    return;
+  }
+  if (m_pParent->GetPopupedIndex() != m_nIndex) m_pParent->SetPopupedControl(m_nIndex);
+}
+
+BOOL CTKControlPopup::IsCustomizeDragOverAvail(CTKCommandBar* pBar, CPoint, TKCustomizeDropEffect&) {
+  for (CTKCommandBar* pAt = pBar; pAt; pAt = pAt->GetParentCommandBar())
+    if (pAt == m_pCommandBar) return FALSE;
+  return TRUE;
+}
+
 CRect CTKControlPopup::GetCommandPartRect() {
   CTKBarPaintManager* pPaintManager = GetPaintManager();
   return pPaintManager ? pPaintManager->GetSplitButtonCommandRect(this) : m_rcControl;

@@ -47,6 +47,14 @@ class CTKControlPopup : public CTKControlButton {
   // Recursive copies clone the source's bar; others share it.
   void Copy(CTKControl* pSource, BOOL bRecursive = FALSE) override;
 
+  // ---- customise drag ----
+  // A control dragged over this one opens its popup so that it can be
+  // dropped inside; a popup dragged over a control of its own bar tree
+  // closes the open popup instead.
+  void OnCustomizeDragOver(CTKControl* pDragged, CPoint point, TKCustomizeDropEffect& effect) override;
+  // A popup never drops into its own bar or a bar below it.
+  BOOL IsCustomizeDragOverAvail(CTKCommandBar* pBar, CPoint point, TKCustomizeDropEffect& effect) override;
+
   // Joins the open popup's shadow to the control that opened it.
   virtual void UpdateShadow();
 

@@ -756,6 +756,69 @@ TEST_F(CustomizeDragTest, TheSelectedControlsEdgesShowTheResizeCursor) {
   }
 }
 
+// A control dragged over a menu's popup control opens the menu, and a
+// release over an item of it drops the control inside the menu.
+TEST_F(CustomizeDragTest, AControlDraggedOverAMenuOpensItAndDropsInside) {
+  CTKToolBar* pSource = AddButtons(u"Edit", {u"Open", u"Cut"});
+  CTKToolBar* pMenuBar = AddButtons(u"Menus", {});
+  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+  pPopup->GetControls()->AddByType(TKControlType::Button, m_nNextId++)->SetCaption(u"New");
+  auto* pFile = static_cast<CTKControlPopup*>(pMenuBar->GetControls()->AddByType(TKControlType::Popup, m_nNextId++));
+  pFile->SetCaption(u"File");
+  pFile->SetCommandBar(pPopup);
+  pPopup->InternalRelease();
+  pMenuBar->OnRecalcLayout();
+  Layout();
+
+  // Over File the menu shows; the drag goes on to its item and ends there.
+  int nLook = 0;
+  bool bOpened = false;
+  m_onLook = [&] {
+    if (++nLook != 1) return;
+    bOpened = pMenuBar->GetPopupedIndex() == pFile->GetIndex() && ::IsWindowVisible(pPopup->GetSafeHwnd());
+    if (!bOpened) return;
+    const CPoint ptNew = Centre(pPopup->GetControl(0));
+    pv::test::MouseMove(ptNew.x, ptNew.y + 1);
+    pv::test::MouseMove(ptNew.x, ptNew.y + 2);
+    pv::test::MouseUp(pv::test::Button::Left, ptNew.x, ptNew.y + 2);
+  };
+  Press(Centre(pSource->GetControl(1)));
+  MoveTo(Centre(pFile));
+  pv::test::PumpUntilIdle();
+  m_onLook = nullptr;
+
+  EXPECT_TRUE(bOpened);
+  EXPECT_EQ(Captions(pPopup), (std::vector<std::u16string>{u"New", u"Cut"}));
+  EXPECT_EQ(Captions(pSource), (std::vector<std::u16string>{u"Open"}));
+  CTKCommandBars::ClosePopups();
+  m_pCommandBars->RemoveAll();
+}
+
+// A menu's popup control may not be dropped into its own menu or a menu
+// below it; anywhere else it may.
+TEST_F(CustomizeDragTest, APopupIsNeverDroppedIntoItsOwnMenus) {
+  CTKToolBar* pMenuBar = AddButtons(u"Menus", {u"Help"});
+  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+  CTKPopupBar* pSubPopup = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+  auto* pRecent = static_cast<CTKControlPopup*>(pPopup->GetControls()->AddByType(TKControlType::Popup, m_nNextId++));
+  pRecent->SetCommandBar(pSubPopup);
+  pSubPopup->InternalRelease();
+  auto* pFile = static_cast<CTKControlPopup*>(pMenuBar->GetControls()->AddByType(TKControlType::Popup, m_nNextId++));
+  pFile->SetCommandBar(pPopup);
+  pPopup->InternalRelease();
+  // Opening the menus chains each bar to the control that opened it.
+  ASSERT_TRUE(pMenuBar->SetPopupedControl(pFile->GetIndex()));
+  ASSERT_TRUE(pPopup->SetPopupedControl(pRecent->GetIndex()));
+
+  TKCustomizeDropEffect effect = TKCustomizeDropEffect::Unchosen;
+  EXPECT_FALSE(pFile->IsCustomizeDragOverAvail(pPopup, CPoint(2, 2), effect));
+  EXPECT_FALSE(pFile->IsCustomizeDragOverAvail(pSubPopup, CPoint(2, 2), effect));
+  EXPECT_TRUE(pFile->IsCustomizeDragOverAvail(pMenuBar, CPoint(2, 2), effect));
+  EXPECT_TRUE(pRecent->IsCustomizeDragOverAvail(pPopup, CPoint(2, 2), effect));
+  CTKCommandBars::ClosePopups();
+  m_pCommandBars->RemoveAll();
+}
+
 // A right click on a control while customising selects it and opens the
 // customise window's menu there.
 TEST_F(CustomizeDragTest, ARightClickOpensTheCustomiseWindowsMenu) {
