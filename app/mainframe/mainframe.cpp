@@ -109,11 +109,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {
   LoadCommandBars(kCommandBarsProfile);
+  m_bCommandBarsLoaded = TRUE;
   return 0;
 }
 
 void CMainFrame::OnClose() {
-  SaveCommandBars(kCommandBarsProfile);
+  // A frame closed before its stored bars were loaded would store the
+  // program's defaults over the user's layout.
+  if (m_bCommandBarsLoaded) SaveCommandBars(kCommandBarsProfile);
   CTKMDIFrameWnd::OnClose();
 }
 

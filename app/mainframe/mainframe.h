@@ -135,6 +135,10 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   std::map<int, HWND> m_popupTaskForms;
   // ---- end of reminders and pop-ups ----
 
+  // The stored bars have been loaded (once the frame is on the screen);
+  // only then does closing store them again.
+  BOOL m_bCommandBarsLoaded = FALSE;
+
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnClose();

@@ -36,10 +36,12 @@ namespace {
 // go through its own message loop, pre-translation included.
 class SiteRun {
  public:
-  SiteRun() {
+  // With bIdle false the program has not run its loop yet: what it posted
+  // to itself while starting is still queued.
+  explicit SiteRun(bool bIdle = true) {
     AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
     m_ok = m_app.InitApplication() && m_app.InitInstance();
-    pv::test::PumpUntilIdle();
+    if (bIdle) pv::test::PumpUntilIdle();
   }
   ~SiteRun() {
     if (Running()) m_app.m_pMainWnd->DestroyWindow();
@@ -364,6 +366,36 @@ TEST_F(CommandBarsSite, TheMenuBarIsWhereTheUserLeftItAtTheNextStart) {
     run.Frame().SendMessage(WM_CLOSE);
     run.Loop();
   }
+}
+
+// A program closed while it is still starting, before it has loaded the
+// stored bars, leaves them as they were for the next start.
+TEST_F(CommandBarsSite, AProgramClosedBeforeItsBarsLoadedKeepsTheStoredLayout) {
+  {
+    SiteRun run;
+    ASSERT_TRUE(run.ok());
+    run.Idle();
+    CTKToolBar* menuBar = run.Frame().GetCommandBars()->GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    ASSERT_TRUE(run.Frame().GetCommandBars()->FloatCommandBar(menuBar));
+    run.Frame().SendMessage(WM_CLOSE);
+    run.Loop();
+  }
+  {
+    SiteRun run(false);
+    ASSERT_TRUE(run.ok());
+    run.Frame().SendMessage(WM_CLOSE);
+    run.Loop();
+    EXPECT_FALSE(run.Running());
+  }
+  SiteRun run;
+  ASSERT_TRUE(run.ok());
+  run.Idle();
+  CTKToolBar* menuBar = run.Frame().GetCommandBars()->GetMenuBar();
+  ASSERT_NE(menuBar, nullptr);
+  EXPECT_EQ(menuBar->GetPosition(), TKBarPosition::Floating);
+  run.Frame().SendMessage(WM_CLOSE);
+  run.Loop();
 }
 
 }  // namespace
