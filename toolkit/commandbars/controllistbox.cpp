@@ -30,9 +30,9 @@ CTKControlListBoxCtrl::~CTKControlListBoxCtrl() {
   if (GetSafeHwnd()) DestroyWindow();
 }
 
-BOOL CTKControlListBoxCtrl::CreateList(DWORD dwStyle) {
+BOOL CTKControlListBoxCtrl::CreateList(DWORD dwStyle, CWnd* pParentWnd) {
   pv::controls::RegisterStandardControls();
-  return CreateEx(0, WC_LISTBOX, u"", dwStyle, CRect(0, 0, 0, 0), nullptr, 0);
+  return CreateEx(0, WC_LISTBOX, u"", dwStyle, CRect(0, 0, 0, 0), pParentWnd, 0);
 }
 
 LRESULT CTKControlListBoxCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -128,11 +128,9 @@ void CTKControlListBox::SetRect(CRect rcControl) {
   }
   if (m_rcControl == rcControl && hwndBar && ::GetParent(hwndList) == hwndBar) return;
   m_rcControl = rcControl;
+  if (hwndBar) hwndList = AttachToBar(hwndBar);
+  if (!hwndList) return;
   ::EnableWindow(hwndList, GetEnabled() != 0);
-  if (hwndBar) {
-    m_pListBox->ModifyStyle(WS_POPUP, WS_CHILD);
-    ::SetParent(hwndList, hwndBar);
-  }
   ::MoveWindow(hwndList, rcControl.left, rcControl.top, rcControl.Width(), rcControl.Height(), FALSE);
   ::SetWindowPos(hwndList, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
@@ -148,15 +146,45 @@ void CTKControlListBox::SetParent(CTKCommandBar* pParent) {
   HWND hwndList = ListHwnd(m_pListBox);
   if (!bMoved || !hwndList) return;
   if (pParent && pParent->GetSafeHwnd()) {
-    m_pListBox->ModifyStyle(WS_POPUP, WS_CHILD);
-    ::SetParent(hwndList, pParent->GetSafeHwnd());
+    AttachToBar(pParent->GetSafeHwnd());
   } else {
     // No bar to show in: hidden and on its own, so that the window of the
     // bar it left cannot take it along.
     ::ShowWindow(hwndList, SW_HIDE);
     ::SetParent(hwndList, nullptr);
-    m_pListBox->ModifyStyle(WS_CHILD, WS_POPUP);
   }
+}
+
+HWND CTKControlListBox::AttachToBar(HWND hwndBar) {
+  HWND hwndList = ListHwnd(m_pListBox);
+  if (!hwndList || ::GetParent(hwndList) == hwndBar) return hwndList;
+  const DWORD dwStyle = static_cast<DWORD>(::GetWindowLong(hwndList, GWL_STYLE));
+  if (dwStyle & WS_CHILD) {
+    ::SetParent(hwndList, hwndBar);
+    return hwndList;
+  }
+  // The window manager keeps a window a pop-up for life: a child window of
+  // the bar takes the list's place, with its items and selection.
+  CTKControlListBoxCtrl* pOld = m_pListBox;
+  auto* pNew = new CTKControlListBoxCtrl(this);
+  if (!pNew->CreateList((dwStyle & ~(WS_POPUP | WS_VISIBLE)) | WS_CHILD, CWnd::FromHandle(hwndBar))) {
+    delete pNew;
+    return hwndList;
+  }
+  if (HFONT hFont = reinterpret_cast<HFONT>(::SendMessage(hwndList, WM_GETFONT, 0, 0)))
+    ::SendMessage(pNew->GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
+  for (int i = 0; i < pOld->GetCount(); ++i) {
+    CString strItem;
+    pOld->GetText(i, strItem);
+    const int nItem = pNew->AddString(strItem);
+    pNew->SetItemData(nItem, pOld->GetItemData(i));
+    if (m_bMultipleSel && pOld->GetSel(i) > 0) pNew->SetSel(nItem, TRUE);
+  }
+  if (!m_bMultipleSel) pNew->SetCurSel(pOld->GetCurSel());
+  pNew->SetTopIndex(pOld->GetTopIndex());
+  m_pListBox = pNew;
+  delete pOld;
+  return pNew->GetSafeHwnd();
 }
 
 void CTKControlListBox::OnEnabledChanged() {

@@ -20,8 +20,8 @@ class CTKControlListBoxCtrl : public CListBox {
   CTKControlListBoxCtrl(const CTKControlListBoxCtrl&) = delete;
   CTKControlListBoxCtrl& operator=(const CTKControlListBoxCtrl&) = delete;
 
-  // Creates the window as a top-level pop-up without owner.
-  BOOL CreateList(DWORD dwStyle);
+  // Creates the window: a pop-up without owner, or a child of the parent.
+  BOOL CreateList(DWORD dwStyle, CWnd* pParentWnd = nullptr);
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -84,6 +84,8 @@ class CTKControlListBox : public CTKControl {
 
  private:
   void Unlock();
+  // Makes the list window a child of the bar's window; answers the window.
+  HWND AttachToBar(HWND hwndBar);
 
   CTKControlListBoxCtrl* m_pListBox = nullptr;
   int m_nMinLines = kDefaultMinLines;
