@@ -199,7 +199,12 @@ TEST_F(ListBoxTest, ASelectedListLeavingItsBarLetsHoverOpenMenusAgain) {
   struct Case {
     const char* name;
     Leave leave;
-  } cases[] = {{"removed", Leave::Removed}, {"bar rebuilt", Leave::BarRebuilt}, {"bar released", Leave::BarReleased}};
+    bool bHeld;  // something else holds the control, so it outlives its bar
+  } cases[] = {
+      {"removed", Leave::Removed, false},       {"bar rebuilt", Leave::BarRebuilt, false},
+      {"bar released", Leave::BarReleased, false}, {"removed, held", Leave::Removed, true},
+      {"bar rebuilt, held", Leave::BarRebuilt, true}, {"bar released, held", Leave::BarReleased, true},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int nLocks = GetMouseManager()->m_nSuspendCount;
@@ -207,6 +212,7 @@ TEST_F(ListBoxTest, ASelectedListLeavingItsBarLetsHoverOpenMenusAgain) {
     PointAtItem(pList, 1);
     ASSERT_EQ(m_menu->GetSelected(), pList->GetIndex());
     EXPECT_EQ(GetMouseManager()->m_nSuspendCount, nLocks + 1);
+    if (c.bHeld) pList->InternalAddRef();
     switch (c.leave) {
       case Leave::Removed:
         m_menu->GetControls()->Remove(pList);
@@ -220,6 +226,13 @@ TEST_F(ListBoxTest, ASelectedListLeavingItsBarLetsHoverOpenMenusAgain) {
     }
     pv::test::PumpUntilIdle();
     EXPECT_EQ(GetMouseManager()->m_nSuspendCount, nLocks);
+    if (c.bHeld) {
+      // Without a bar the list is hidden and no longer selected.
+      EXPECT_EQ(pList->GetParent(), nullptr);
+      EXPECT_FALSE(pList->IsLocked());
+      EXPECT_FALSE(::IsWindowVisible(pList->GetListCtrl()->GetSafeHwnd()));
+      pList->InternalRelease();
+    }
     if (m_menu) m_menu->SetTrackingMode(TKTrackingMode::Off);
     m_menu.reset();
     CTKCommandBars::ClosePopups();
