@@ -192,6 +192,14 @@ TEST_F(ListBoxTest, AClickExecutesThroughTheListAndTheKeyboard) {
   EXPECT_EQ(m_pFrame->Count(WM_COMMAND), nBefore + 1);
   // The press did not move the selection away from the item under the mouse.
   EXPECT_EQ(pList->GetListCtrl()->GetCurSel(), 2);
+
+  // Enter on the menu with the list box hot executes it too.
+  pList = ShowList(4);
+  PointAtItem(pList, 1);
+  ASSERT_EQ(m_menu->GetSelected(), pList->GetIndex());
+  pv::test::KeyPress(VK_RETURN);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(m_pFrame->Count(WM_COMMAND), nBefore + 2);
 }
 
 TEST_F(ListBoxTest, ASelectedListLeavingItsBarLetsHoverOpenMenusAgain) {
