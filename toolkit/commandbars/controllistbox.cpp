@@ -35,7 +35,28 @@ BOOL CTKControlListBoxCtrl::CreateList(DWORD dwStyle, CWnd* pParentWnd) {
   return CreateEx(0, WC_LISTBOX, u"", dwStyle, CRect(0, 0, 0, 0), pParentWnd, 0);
 }
 
+void CTKControlListBoxCtrl::Discard() {
+  m_pControl = nullptr;
+  if (m_nMessageDepth == 0) {
+    delete this;
+    return;
+  }
+  m_bDiscarded = TRUE;
+  if (GetSafeHwnd()) ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
 LRESULT CTKControlListBoxCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  ++m_nMessageDepth;
+  const LRESULT lResult = HandleMessage(message, wParam, lParam);
+  if (--m_nMessageDepth == 0 && m_bDiscarded) {
+    // Once: the window's last messages come through here again.
+    m_bDiscarded = FALSE;
+    delete this;
+  }
+  return lResult;
+}
+
+LRESULT CTKControlListBoxCtrl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -96,7 +117,7 @@ CTKControlListBox::CTKControlListBox() {
 
 CTKControlListBox::~CTKControlListBox() {
   Unlock();
-  delete m_pListBox;
+  if (m_pListBox) m_pListBox->Discard();
 }
 
 void CTKControlListBox::Unlock() {
@@ -107,7 +128,7 @@ void CTKControlListBox::Unlock() {
 
 void CTKControlListBox::SetMultipleSel(BOOL bMultipleSel) {
   m_bMultipleSel = bMultipleSel ? TRUE : FALSE;
-  delete m_pListBox;
+  if (m_pListBox) m_pListBox->Discard();
   m_pListBox = new CTKControlListBoxCtrl(this);
   m_pListBox->CreateList(kListStyle | (m_bMultipleSel ? LBS_MULTIPLESEL : 0));
 }
@@ -183,7 +204,7 @@ HWND CTKControlListBox::AttachToBar(HWND hwndBar) {
   if (!m_bMultipleSel) pNew->SetCurSel(pOld->GetCurSel());
   pNew->SetTopIndex(pOld->GetTopIndex());
   m_pListBox = pNew;
-  delete pOld;
+  pOld->Discard();
   return pNew->GetSafeHwnd();
 }
 

@@ -22,15 +22,22 @@ class CTKControlListBoxCtrl : public CListBox {
 
   // Creates the window: a pop-up without owner, or a child of the parent.
   BOOL CreateList(DWORD dwStyle, CWnd* pParentWnd = nullptr);
+  // The control lets go of the window: deleted now, or, when the control
+  // let go from within one of the window's own messages (a handler the
+  // control ran), once that message is done.
+  void Discard();
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnMouseMove(UINT nFlags, CPoint point);
   void OnVScroll(WPARAM wParam, LPARAM lParam);
 
   CTKControlListBox* m_pControl;
+  int m_nMessageDepth = 0;
+  BOOL m_bDiscarded = FALSE;
 };
 
 class CTKControlListBox : public CTKControl {

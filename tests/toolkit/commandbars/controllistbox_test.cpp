@@ -82,6 +82,10 @@ class ListBoxTest : public OwnerTest {
       pList->GetListCtrl()->AddString(strItem);
     }
     m_menu->GetControls()->Add(pList, 400);
+    // Onto the frame, away from where the popup comes: the first point at
+    // an item is a move.
+    pv::test::MouseMove(120, 450);
+    pv::test::PumpUntilIdle();
     EXPECT_TRUE(m_menu->PopupAt(300, 200));
     pv::test::PumpUntilIdle();
     return pList;
@@ -258,6 +262,40 @@ TEST_F(ListBoxTest, ASelectedListLeavingItsBarLetsHoverOpenMenusAgain) {
     menu.SetTrackingMode(TKTrackingMode::Off);
     CTKCommandBars::ClosePopups();
     pv::test::PumpUntilIdle();
+  }
+}
+
+// The site, told of a change from within the list window's own mouse
+// message, changes the control under it.
+TEST_F(ListBoxTest, TheSiteMayRemakeOrRemoveTheListWhileItTellsOfAChange) {
+  enum class Action { Remake, Remove };
+  for (Action action : {Action::Remake, Action::Remove}) {
+    SCOPED_TRACE(static_cast<int>(action));
+    CTKControlListBox* pList = ShowList(5);
+    const HWND hwndOld = pList->GetListCtrl()->GetSafeHwnd();
+    int nHandled = 0;
+    m_pFrame->m_handlers[TK_CBM_CONTROLNOTIFY] = [&](WPARAM, LPARAM lParam) -> LRESULT {
+      if (reinterpret_cast<const TK_NMCONTROL*>(lParam)->hdr.code != CTKControlListBox::kNotifySelChanged ||
+          nHandled++)
+        return 0;
+      if (action == Action::Remake) pList->SetMultipleSel(TRUE);
+      else m_menu->GetControls()->Remove(pList);
+      return 0;
+    };
+    const int nLocks = GetMouseManager()->m_nSuspendCount;
+    PointAtItem(pList, 2);
+    EXPECT_EQ(nHandled, 1);
+    // The old window went once its message was done.
+    EXPECT_FALSE(::IsWindow(hwndOld));
+    if (action == Action::Remake) {
+      EXPECT_TRUE(pList->GetListCtrl()->GetStyle() & LBS_MULTIPLESEL);
+      PointAtItem(pList, 3);
+    }
+    m_menu->SetTrackingMode(TKTrackingMode::Off);
+    m_menu.reset();
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, nLocks);
+    m_pFrame->m_handlers.erase(TK_CBM_CONTROLNOTIFY);
   }
 }
 
