@@ -140,6 +140,23 @@ TEST_F(ListBoxTest, RowsFollowTheItemsBetweenOneAndTwelve) {
   }
 }
 
+TEST_F(ListBoxTest, ALongListScrollsByItsScrollBar) {
+  CTKControlListBox* pList = ShowList(20);
+  HWND hwndList = pList->GetListCtrl()->GetSafeHwnd();
+  ASSERT_EQ(pList->GetListCtrl()->GetTopIndex(), 0);
+  // The scroll bar's down arrow, at the list's bottom right corner.
+  CRect rcList;
+  ::GetWindowRect(hwndList, &rcList);
+  pv::test::Click(rcList.right - 4, rcList.bottom - 4);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(pList->GetListCtrl()->GetTopIndex(), 1);
+  // The list shows what it scrolled to: item 1 in the top row.
+  CRect rcTop;
+  pList->GetListCtrl()->GetItemRect(1, &rcTop);
+  EXPECT_EQ(rcTop.top, 0);
+  EXPECT_TRUE(::IsWindow(m_menu->GetSafeHwnd()) && m_menu->IsTrackingMode());
+}
+
 TEST_F(ListBoxTest, TheSelectionFollowsTheMouse) {
   struct Case {
     const char* name;
