@@ -361,6 +361,31 @@ TEST_F(StaticTest, AStaticIsItsCaptionWideAtLeast22HighAndInkedOnThePaintedBar) 
   }
 }
 
+TEST_F(StaticTest, OnABarAlongTheLeftEdgeTheCaptionRunsDown) {
+  struct Case {
+    const char16_t* caption;
+    int nWidth;
+    CSize size;
+  } cases[] = {
+      {u"Total", 0, CSize(22, 5 * 7)},
+      {u"Sum", 90, CSize(22, 90)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(cbtest::Narrow(c.caption));
+    CTKToolBar* pBar = m_pCommandBars->Add(u"Side", TKBarPosition::Left);
+    ASSERT_NE(pBar, nullptr);
+    auto* pStatic = new CTKControlStatic();
+    pBar->GetControls()->Add(pStatic, 401);
+    pStatic->SetCaption(c.caption);
+    pStatic->SetWidth(c.nWidth);
+    Layout();
+    EXPECT_EQ(pStatic->GetRect().Height(), c.size.cy);
+    EXPECT_GE(pStatic->GetRect().Width(), c.size.cx);
+    m_pCommandBars->Remove(pBar);
+    Layout();
+  }
+}
+
 // ---- the stored form ----
 
 class ListBoxExchangeTest : public cbtest::CommandBarsFixture {
