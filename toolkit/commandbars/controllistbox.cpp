@@ -219,13 +219,17 @@ CSize CTKControlListBox::GetSize(CDC*) {
   if (CFont* pFont = pPaintManager ? pPaintManager->GetIconFont() : nullptr)
     ::SendMessage(hwndList, WM_SETFONT, reinterpret_cast<WPARAM>(pFont->GetSafeHandle()), FALSE);
   const int nRows = std::min(std::max(m_pListBox->GetCount(), m_nMinLines), m_nMaxLines);
-  return CSize(m_nWidth, m_pListBox->GetItemHeight(0) * nRows);
+  // A stored line count may be anything: the height stays one a window
+  // can have.
+  const long long nHeight = static_cast<long long>(m_pListBox->GetItemHeight(0)) * nRows;
+  return CSize(m_nWidth, static_cast<int>(std::min<long long>(nHeight, kMaxHeight)));
 }
 
 void CTKControlListBox::OnCalcDynamicSize(DWORD) {
   if (HWND hwndList = ListHwnd(m_pListBox)) {
-    if (m_bMultipleSel) ::SendMessage(hwndList, LB_SELITEMRANGEEX, static_cast<WPARAM>(m_pListBox->GetCount() - 1), 0);
-    else m_pListBox->SetCurSel(-1);
+    const int nCount = m_pListBox->GetCount();
+    if (!m_bMultipleSel) m_pListBox->SetCurSel(-1);
+    else if (nCount > 0) ::SendMessage(hwndList, LB_SELITEMRANGEEX, static_cast<WPARAM>(nCount - 1), 0);
   }
   NotifySite(kNotifySelCleared);
 }
@@ -261,7 +265,7 @@ BOOL CTKControlListBox::SetSelected(int nSelected) {
 
 void CTKControlListBox::UpdateSelection() {
   HWND hwndList = ListHwnd(m_pListBox);
-  if (hwndList && m_bMultipleSel) {
+  if (hwndList && m_bMultipleSel && m_pListBox->GetCount() > 0) {
     const int nCount = m_pListBox->GetCount();
     const int nCurrent = m_pListBox->GetCurSel();
     if (nCurrent == -1) {

@@ -51,6 +51,7 @@ class CTKControlListBox : public CTKControl {
   static constexpr int kDefaultWidth = 100;
   static constexpr int kDefaultMinLines = 1;
   static constexpr int kDefaultMaxLines = 12;
+  static constexpr int kMaxHeight = 32767;
 
   CTKControlListBox();
   ~CTKControlListBox() override;

@@ -140,6 +140,18 @@ TEST_F(ListBoxTest, RowsFollowTheItemsBetweenOneAndTwelve) {
   }
 }
 
+TEST_F(ListBoxTest, LineCountsBeyondAnyScreenKeepAWindowsHeight) {
+  m_menu.reset(CTKPopupBar::CreatePopupBar(m_pCommandBars.get()));
+  auto* pList = new CTKControlListBox();
+  pList->SetLinesRange(1000000000, 2000000000);
+  m_menu->GetControls()->Add(pList, 400);
+  ASSERT_TRUE(m_menu->PopupAt(300, 200));
+  pv::test::PumpUntilIdle();
+  // The popup keeps to the 800-pixel screen.
+  EXPECT_GT(pList->GetRect().Height(), 0);
+  EXPECT_LE(pList->GetRect().Height(), 800);
+}
+
 TEST_F(ListBoxTest, ALongListScrollsByItsScrollBar) {
   CTKControlListBox* pList = ShowList(20);
   HWND hwndList = pList->GetListCtrl()->GetSafeHwnd();
