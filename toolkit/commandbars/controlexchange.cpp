@@ -10,9 +10,19 @@
 #include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlaction.h"
+#include "toolkit/commandbars/controllistbox.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/controlstatic.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange.h"
+
+// Control classes a store may name that nothing in the bars makes by
+// itself: named here (with outside linkage, so the linker keeps the
+// reference) so that every program holding the bars holds them, and a
+// stored list box or static text loads there too.
+extern const CRuntimeClass* const g_tkStoredOnlyControlClasses[];
+const CRuntimeClass* const g_tkStoredOnlyControlClasses[] = {RUNTIME_CLASS(CTKControlListBox),
+                                                             RUNTIME_CLASS(CTKControlStatic)};
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Writes seed stores for the stored-controls fuzz target: a loaded menu with
-// sub-menus, and a control with every setting changed and original controls.
+// sub-menus, a control with every setting changed and original controls,
+// and a list box with its items beside a static text.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "platform/framework/afxgdi.h"
 #include "tests/toolkit/commandbars/fuzz/controlsbar.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/controllistbox.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/controlstatic.h"
 #include "toolkit/common/propexchange_backends.h"
 
 namespace {
@@ -57,6 +60,20 @@ int main(int argc, char** argv) {
     pControl->GetDocTemplatesAssigned().SetAt(128, 0);
     pControls->CreateOriginalControls();
     Write(folder + "/settings", pControls);
+  }
+  {
+    cbfuzz::Owner owner;
+    CTKControls* pControls = owner.bar.GetControls();
+    auto* pList = new CTKControlListBox();
+    pList->SetMultipleSel(TRUE);
+    pList->SetLinesRange(2, 6);
+    for (const char16_t* s : {u"Alpha", u"Beta", u"Gamma"}) pList->GetListCtrl()->AddString(s);
+    pControls->Add(pList, 400);
+    auto* pStatic = new CTKControlStatic();
+    pControls->Add(pStatic, 401);
+    pStatic->SetCaption(u"Total");
+    pStatic->SetWidth(60);
+    Write(folder + "/listbox", pControls);
   }
   return 0;
 }
