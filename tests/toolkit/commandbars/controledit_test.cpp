@@ -168,4 +168,315 @@ TEST_F(ControlEditTest, EditModeTellsTheOwnerAndHoldsTheLockCountOnce) {
   EXPECT_EQ(Codes(), (std::vector<UINT>{EN_SETFOCUS, EN_CHANGE, EN_CHANGE, EN_KILLFOCUS}));
 }
 
+TEST_F(ControlEditTest, KeysInTheFieldGoWhereTheyBelong) {
+  RowBar popup(TKBarType::Popup, TKBarPosition::Popup, &m_site, CRect(100, 250, 300, 350));
+  auto* pPopupEdit = static_cast<CTKControlEdit*>(popup.Add(TKControlType::Edit, kFieldId, u"Find"));
+  pv::test::PumpUntilIdle();
+  constexpr int kAnySelection = -2;  // the pointer resting on the field may keep it hot
+  struct Case {
+    const char* name;
+    bool bPopup;
+    std::function<void()> keys;
+    const char* text;       // the field's text afterwards
+    bool bFocused;          // still in edit mode
+    bool bBarTracks;        // the bar still tracks
+    int nCommands;          // WM_COMMAND of the field sent
+    int nSelected;          // the bar's selection: 0 the field, 1 the button
+  } cases[] = {
+      {"Escape in a tool bar restores and the bar lets go", false,
+       [] { pv::test::KeyPress(VK_ESCAPE); }, "start", false, false, 0, kAnySelection},
+      {"Escape in a popup restores and is consumed", true,
+       [] { pv::test::KeyPress(VK_ESCAPE); }, "start", false, true, 0, 0},
+      {"Enter executes, inserts nothing and ends editing", false,
+       [] { pv::test::KeyPress(VK_RETURN); }, "start typed", false, false, 1, kAnySelection},
+      {"Tab moves the bar on", false, [] { pv::test::KeyPress(VK_TAB); }, "start typed", false, true, 0, 1},
+      {"Backspace and Home reach the field", false,
+       [] {
+         pv::test::KeyPress(VK_BACK);
+         pv::test::KeyPress(VK_HOME);
+         pv::test::KeyPress(VK_DELETE);
+       },
+       "tart type", true, true, 0, 0},
+      {"Ctrl+C then Ctrl+V copies", false,
+       [] {
+         pv::test::Chord(FCONTROL | FSHIFT, VK_HOME);
+         pv::test::Chord(FCONTROL, 'C');
+         pv::test::KeyPress(VK_END);
+         pv::test::Chord(FCONTROL, 'V');
+       },
+       "start typedstart typed", true, true, 0, 0},
+      {"Ctrl+X cuts and Ctrl+Z takes it back", false,
+       [] {
+         pv::test::Chord(FCONTROL | FSHIFT, VK_HOME);
+         pv::test::Chord(FCONTROL, 'X');
+       },
+       "", true, true, 0, 0},
+      {"Ctrl+Z undoes the typing", false, [] { pv::test::Chord(FCONTROL, 'Z'); }, "start", true, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowBar& bar = c.bPopup ? popup : m_toolBar;
+    CTKControlEdit* pEdit = c.bPopup ? pPopupEdit : m_pEdit;
+    pv::test::AdvanceAndPump(1000);  // no click of a case makes a double click
+    pEdit->SetEditText(u"start");
+    m_commands.clear();
+    CRect rc;
+    ::GetWindowRect(pEdit->GetEditCtrl()->GetSafeHwnd(), &rc);
+    pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
+    pv::test::PumpUntilIdle();
+    ASSERT_TRUE(pEdit->IsFocused());
+    pv::test::KeyPress(VK_END);
+    pv::test::TypeText(u" typed");
+    pv::test::PumpUntilIdle();
+    c.keys();
+    cbtest::PumpWithPreTranslation();
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(Narrow(pEdit->GetEditText()), c.text);
+    EXPECT_EQ(pEdit->IsFocused() != FALSE, c.bFocused);
+    EXPECT_EQ(bar.IsTrackingMode() != FALSE, c.bBarTracks);
+    EXPECT_EQ(static_cast<int>(m_commands.size()), c.nCommands);
+    if (c.nSelected != kAnySelection)
+      EXPECT_EQ(bar.GetSelected(), c.nSelected == 0 ? pEdit->GetIndex() : m_pButton->GetIndex());
+    pEdit->SetFocused(FALSE);
+    bar.SetTrackingMode(TKTrackingMode::Off);
+    FocusAway();
+  }
+}
+
+TEST_F(ControlEditTest, ArrowKeysSpinOnlyAWritableEnabledFieldWithSpinButtons) {
+  struct Case {
+    const char* name;
+    BOOL bSpin;
+    BOOL bReadOnly;
+    const char* afterUpUpDown;
+  } cases[] = {
+      {"spin buttons", TRUE, FALSE, "8"},
+      {"no spin buttons", FALSE, FALSE, "7"},
+      {"read-only", TRUE, TRUE, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_pEdit->ShowSpinButtons(c.bSpin);
+    m_pEdit->SetReadOnly(c.bReadOnly);
+    m_toolBar.OnRecalcLayout();
+    m_pEdit->SetEditText(u"7");
+    ClickField();
+    ASSERT_TRUE(m_pEdit->IsFocused());
+    pv::test::KeyPress(VK_UP);
+    pv::test::KeyPress(VK_UP);
+    pv::test::KeyPress(VK_DOWN);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(Narrow(m_pEdit->GetEditText()), c.afterUpUpDown);
+    FocusAway();
+  }
+}
+
+TEST_F(ControlEditTest, ASpinStepMovesToTheNextMultipleOfTheStepWithinTheRangeOfInt) {
+  struct Case {
+    const char* text;
+    int nStep;
+    int nDirection;
+    const char* result;
+  } cases[] = {
+      {"12", 5, +1, "20"},
+      {"13", 5, -1, "5"},
+      {"abc", 1, +1, "1"},
+      {"", 1, -1, "-1"},
+      {"-3", 5, -1, "-10"},
+      {"-3", 5, +1, "5"},
+      {"41 kg", 20, +1, "80"},
+      {"2147483647", 20, +1, "2147483647"},
+      {"2147483640", 20, +1, "2147483647"},
+      {"99999999999", 1, +1, "2147483647"},
+      {"99999999999", 1, -1, "2147483647"},
+      {"-99999999999", 1, -1, "-2147483648"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " by " + std::to_string(c.nStep * c.nDirection));
+    m_pEdit->SetEditText(CString(pv::Utf8ToUtf16(c.text).c_str()));
+    m_notes.clear();
+    m_pEdit->OnSpin(c.nStep, c.nDirection);
+    EXPECT_EQ(Narrow(m_pEdit->GetEditText()), c.result);
+    EXPECT_EQ(Narrow(WindowText()), c.result);
+    ASSERT_EQ(m_notes.size(), 2u);
+    EXPECT_EQ(m_notes[0].code, c.nDirection > 0 ? CTKControlEdit::kNotifySpinUp : CTKControlEdit::kNotifySpinDown);
+    EXPECT_EQ(m_notes[0].nDelta, c.nStep * c.nDirection);
+    EXPECT_EQ(m_notes[1].code, CTKControlEdit::kNotifyExecuted);
+  }
+  // An owner that answers the spin's notice stops the step.
+  for (UINT code : {CTKControlEdit::kNotifySpinUp, CTKControlEdit::kNotifySpinDown}) {
+    m_nRefusedCode = code;
+    m_pEdit->SetEditText(u"12");
+    m_notes.clear();
+    m_pEdit->OnSpin(1, code == CTKControlEdit::kNotifySpinUp ? +1 : -1);
+    EXPECT_EQ(Narrow(m_pEdit->GetEditText()), "12");
+    EXPECT_EQ(Codes(), std::vector<UINT>{code});
+  }
+}
+
+TEST_F(ControlEditTest, AHeldSpinButtonRepeatsFasterAndInLargerStepsAndStartsOverWhenLeftAndRejoined) {
+  m_pEdit->ShowSpinButtons(TRUE);
+  m_toolBar.OnRecalcLayout();
+  const CRect rcSpin = m_pEdit->GetSpinButtonsRect();
+  CPoint up(rcSpin.CenterPoint().x, rcSpin.top + 2);
+  m_toolBar.ClientToScreen(&up);
+  const POINT off{up.x, up.y + 80};
+  struct Case {
+    const char* name;
+    int nOffAt;   // 10 ms steps after the press; -1 stays on
+    int nBackAt;
+    int nSteps;
+    // The spins: time from the press and the step.
+    std::vector<std::pair<DWORD, int>> expectSome;
+    DWORD dwNoneBetweenFrom, dwNoneBetweenTo;
+  } cases[] = {
+      {"held", -1, -1, 530, {{0, 1}, {530, 1}, {630, 1}, {2030, 1}, {2130, 5}, {5030, 5}, {5130, 20}, {5230, 20}}, 1, 529},
+      {"off and back", 250, 300, 400, {{0, 1}, {530, 1}, {2430, 5}, {3030, 1}, {3930, 1}}, 2431, 3029},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::function<void()>> steps(static_cast<size_t>(c.nSteps));
+    if (c.nOffAt >= 0) {
+      steps[static_cast<size_t>(c.nOffAt)] = [=] { pv::test::MouseMove(off.x, off.y); };
+      steps[static_cast<size_t>(c.nBackAt)] = [=] { pv::test::MouseMove(up.x, up.y); };
+    }
+    steps.push_back([=] { pv::test::MouseUp(Button::Left, up.x, up.y); });
+    m_pEdit->SetEditText(u"0");
+    pv::test::MouseMove(up.x, up.y);
+    pv::test::PumpUntilIdle();
+    m_notes.clear();
+    const DWORD dwPress = ::GetTickCount() + 10;
+    {
+      ScriptTicker ticker(steps);
+      pv::test::MouseDown(Button::Left, up.x, up.y);
+      pv::test::PumpUntilIdle();
+      EXPECT_EQ(ticker.StepsRun(), steps.size());
+    }
+    std::map<DWORD, int> spins;
+    int nSum = 0;
+    for (const Note& n : m_notes)
+      if (n.code == CTKControlEdit::kNotifySpinUp) {
+        spins[n.dwTick - dwPress] = n.nDelta;
+        nSum += n.nDelta;
+      }
+    for (const auto& [dwAt, nStep] : c.expectSome) {
+      SCOPED_TRACE(dwAt);
+      ASSERT_TRUE(spins.count(dwAt));
+      EXPECT_EQ(spins[dwAt], nStep);
+    }
+    for (const auto& [dwAt, nStep] : spins) EXPECT_FALSE(dwAt >= c.dwNoneBetweenFrom && dwAt <= c.dwNoneBetweenTo) << dwAt;
+    EXPECT_GT(nSum, 0);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(m_pEdit->GetPressed(), 0);
+    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    pv::test::AdvanceAndPump(500);  // the timer went with the loop
+    EXPECT_EQ(std::count_if(m_notes.begin(), m_notes.end(),
+                            [](const Note& n) { return n.code == CTKControlEdit::kNotifySpinUp; }),
+              static_cast<long>(spins.size()));
+  }
+}
+
+TEST_F(ControlEditTest, AQuitEndsTheSpinAndBuddyLoopsAndReachesTheProgram) {
+  m_pEdit->ShowSpinButtons(TRUE);
+  m_pEdit->SetBuddyButtonId(7);
+  m_toolBar.OnRecalcLayout();
+  struct Case {
+    const char* name;
+    CRect rc;
+  } cases[] = {
+      {"spin", m_pEdit->GetSpinButtonsRect()},
+      {"buddy", m_pEdit->GetBuddyButtonRect()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPoint pt(c.rc.CenterPoint().x, c.rc.top + 2);
+    m_toolBar.ClientToScreen(&pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    m_notes.clear();
+    cbtest::QuitsSeen seen;
+    {
+      ScriptTicker ticker({[] {}, [] { ::PostQuitMessage(7); }});
+      pv::test::MouseDown(Button::Left, pt.x, pt.y);
+      seen = cbtest::DrainCountingQuits();
+    }
+    EXPECT_EQ(seen.nCount, 1);
+    EXPECT_EQ(seen.nCode, 7u);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    const std::vector<UINT> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CTKControlEdit::kNotifyBuddyClick), 0);
+    pv::test::MouseUp(Button::Left, pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  }
+}
+
+TEST_F(ControlEditTest, TheBuddyButtonNotifiesOnAReleaseOverIt) {
+  m_pEdit->SetBuddyButtonId(7);
+  m_toolBar.OnRecalcLayout();
+  const CRect rcBuddy = m_pEdit->GetBuddyButtonRect();
+  CPoint on = rcBuddy.CenterPoint();
+  m_toolBar.ClientToScreen(&on);
+  struct Case {
+    const char* name;
+    POINT release;
+    int nClicks;
+  } cases[] = {{"released on it", on, 1}, {"released off it", {on.x, on.y + 80}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pv::test::MouseMove(on.x, on.y);
+    pv::test::PumpUntilIdle();
+    m_notes.clear();
+    ScriptTicker ticker({[=] { pv::test::MouseMove(c.release.x, c.release.y); },
+                         [=] { pv::test::MouseUp(Button::Left, c.release.x, c.release.y); }});
+    pv::test::MouseDown(Button::Left, on.x, on.y);
+    pv::test::PumpUntilIdle();
+    const std::vector<UINT> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CTKControlEdit::kNotifyBuddyClick), c.nClicks);
+    EXPECT_EQ(m_pEdit->GetPressed(), 0);
+    EXPECT_EQ(::GetCapture(), nullptr);
+  }
+}
+
+TEST_F(ControlEditTest, AFocusedFieldRemovedWithItsBarLeavesHoverOpeningMenus) {
+  RowBar menu(TKBarType::Popup, TKBarPosition::Popup, &m_site, CRect(500, 300, 700, 400));
+  CTKControl* pOpen = menu.Add(TKControlType::Popup, 0, u"&Open");
+  SubMenuBar* pOpenMenu = AttachSubMenu(pOpen, 501);
+  struct Case {
+    const char* name;
+    std::function<void(RowBar&, CTKControl*)> remove;
+  } cases[] = {
+      {"removed", [](RowBar& bar, CTKControl* pEdit) { bar.GetControls()->Remove(pEdit); }},
+      {"all removed", [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTKControlEdit* pEdit = nullptr;
+    {
+      RowBar bar(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 250, 400, 300));
+      pEdit = static_cast<CTKControlEdit*>(bar.Add(TKControlType::Edit, kFieldId, u"Find"));
+      pEdit->InternalAddRef();
+      pv::test::PumpUntilIdle();
+      CRect rc;
+      ::GetWindowRect(pEdit->GetEditCtrl()->GetSafeHwnd(), &rc);
+      pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
+      pv::test::PumpUntilIdle();
+      ASSERT_TRUE(pEdit->IsFocused());
+      ASSERT_EQ(GetMouseManager()->m_nSuspendCount, 1);
+      c.remove(bar, pEdit);
+      EXPECT_EQ(pEdit->GetEditCtrl()->GetSafeHwnd(), nullptr);
+      EXPECT_FALSE(pEdit->IsFocused());
+    }
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+
+    menu.SetTrackingMode(TKTrackingMode::Tracking, FALSE, FALSE);
+    RestOn(menu, pOpen, 300);
+    EXPECT_TRUE(pOpenMenu->IsOpen());
+    pOpenMenu->SetTrackingMode(TKTrackingMode::Off);
+    menu.SetTrackingMode(TKTrackingMode::Off);
+    pEdit->InternalRelease();
+  }
+}
+
 }  // namespace
