@@ -701,8 +701,11 @@ BOOL CTKControlEditCtrl::ShowContextMenu(CPoint point) {
   pOwner->InternalAddRef();
   pBar->InternalAddRef();
   CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(pCommandBars);
+  // The menu runs without command updates: each item is set as the field
+  // allows it now.
   for (UINT nID : {static_cast<UINT>(ID_EDIT_CUT), static_cast<UINT>(ID_EDIT_COPY), static_cast<UINT>(ID_EDIT_PASTE)})
-    pPopup->GetControls()->AddByType(TKControlType::Button, static_cast<int>(nID));
+    if (CTKControl* pItem = pPopup->GetControls()->AddByType(TKControlType::Button, static_cast<int>(nID)))
+      pItem->SetEnabled(IsCommandEnabled(nID));
   UINT nFlags = TPM_RECURSE | TPM_NONOTIFY | TPM_RETURNCMD;
   if (pBar->GetSafeHwnd() && (pBar->GetExStyle() & (WS_EX_LAYOUTRTL | WS_EX_RIGHT)) != 0) nFlags |= TPM_RIGHTALIGN;
   const HWND hwndSelf = m_hWnd;

@@ -479,4 +479,81 @@ TEST_F(ControlEditTest, AFocusedFieldRemovedWithItsBarLeavesHoverOpeningMenus) {
   }
 }
 
+TEST_F(ControlEditTest, TheFieldsContextMenuOffersWhatTheFieldAllows) {
+  CTKCommandBars commandBars;
+  commandBars.SetSite(&m_site);
+  commandBars.EnableActions(FALSE);
+  m_toolBar.SetCommandBars(&commandBars);
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    BOOL bReadOnly;
+    bool bClipboardText;
+    bool bChooseCut;
+    int nCut, nCopy, nPaste;  // enabled states in the menu
+    const char* after;        // the field's text once the menu closed
+  } cases[] = {
+      {"writable with text", u"hello", FALSE, true, false, 1, 1, 1, "hello"},
+      {"read-only", u"hello", TRUE, true, false, 0, 1, 0, "hello"},
+      {"no text on the clipboard", u"hello", FALSE, false, false, 1, 1, 0, "hello"},
+      {"nothing to select", u"", FALSE, true, false, 0, 0, 1, ""},
+      {"Cut chosen", u"hello", FALSE, true, true, 1, 1, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pv::test::AdvanceAndPump(1000);
+    if (c.bClipboardText) {
+      pv::test::OtherProgramCopies("clip");
+    } else if (::OpenClipboard(nullptr)) {
+      ::EmptyClipboard();
+      ::CloseClipboard();
+    }
+    pv::test::PumpUntilIdle();
+    m_pEdit->SetReadOnly(c.bReadOnly);
+    m_pEdit->SetEditText(c.text);
+    CRect rc;
+    ::GetWindowRect(Field(), &rc);
+    const CPoint pt = rc.CenterPoint();
+    int nCut = -1, nCopy = -1, nPaste = -1;
+    bool bSeen = false;
+    auto inspect = [&] {
+      CTKMouseManager* pManager = GetMouseManager();
+      auto* pPopup = pManager->GetTrackedCount() > 0
+                         ? dynamic_cast<CTKPopupBar*>(pManager->GetTrackedBar(pManager->GetTrackedCount() - 1))
+                         : nullptr;
+      if (!pPopup || pPopup->GetControlCount() != 3) return;
+      bSeen = true;
+      nCut = pPopup->GetControl(0)->GetEnabled();
+      nCopy = pPopup->GetControl(1)->GetEnabled();
+      nPaste = pPopup->GetControl(2)->GetEnabled();
+      EXPECT_EQ(pPopup->GetControl(0)->GetID(), ID_EDIT_CUT);
+      EXPECT_EQ(pPopup->GetControl(1)->GetID(), ID_EDIT_COPY);
+      EXPECT_EQ(pPopup->GetControl(2)->GetID(), ID_EDIT_PASTE);
+      if (c.bChooseCut) {
+        CRect rcCut = pPopup->GetControl(0)->GetRect();
+        pPopup->ClientToScreen(&rcCut);
+        pv::test::MouseMove(rcCut.CenterPoint().x, rcCut.CenterPoint().y);
+        pv::test::Click(rcCut.CenterPoint().x, rcCut.CenterPoint().y);
+      } else {
+        pv::test::KeyPress(VK_ESCAPE);
+      }
+    };
+    {
+      ScriptTicker ticker({[] {}, [] {}, inspect, [] {}, [] {}});
+      pv::test::MouseMove(pt.x, pt.y);
+      pv::test::Click(pt.x, pt.y, Button::Right);
+      pv::test::PumpUntilIdle();
+    }
+    ASSERT_TRUE(bSeen);
+    EXPECT_EQ(nCut, c.nCut);
+    EXPECT_EQ(nCopy, c.nCopy);
+    EXPECT_EQ(nPaste, c.nPaste);
+    EXPECT_EQ(Narrow(WindowText()), c.after);
+    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, m_pEdit->IsFocused() ? 1 : 0);
+    FocusAway();
+    m_pEdit->SetReadOnly(FALSE);
+  }
+  m_toolBar.SetCommandBars(nullptr);
+}
+
 }  // namespace
