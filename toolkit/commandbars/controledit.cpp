@@ -12,8 +12,9 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/propexchangeschema.h"
 
-IMPLEMENT_SERIAL(CTKControlEdit, CTKControl, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CTKControlEdit, CTKControl, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
 namespace {
 

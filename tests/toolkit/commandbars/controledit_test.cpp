@@ -8,12 +8,16 @@
 #include <climits>
 #include <vector>
 
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/frameloop_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
 #include "tests/toolkit/common/input_test_support.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/propexchange_backends.h"
 
 namespace {
 
@@ -554,6 +558,80 @@ TEST_F(ControlEditTest, TheFieldsContextMenuOffersWhatTheFieldAllows) {
     m_pEdit->SetReadOnly(FALSE);
   }
   m_toolBar.SetCommandBars(nullptr);
+}
+
+// The controls' stored bytes, and loading them (false when refused).
+std::vector<BYTE> StoreControls(CTKControls* pControls) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    CTKPropExchangeArchive px(ar);
+    pControls->DoPropExchange(&px);
+    ar.Close();
+  }
+  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  return bytes;
+}
+bool LoadControls(CTKControls* pControls, const std::vector<BYTE>& bytes) {
+  CMemFile file;
+  file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+  file.SeekToBegin();
+  try {
+    CArchive ar(&file, CArchive::load);
+    CTKPropExchangeArchive px(ar);
+    pControls->DoPropExchange(&px);
+    return true;
+  } catch (CArchiveException* e) {
+    e->Delete();
+    return false;
+  }
+}
+
+TEST_F(ControlEditTest, AStoredFieldComesBackWithItsSettingsAndADamagedStoreChangesNothing) {
+  m_pEdit->SetShowLabel(TRUE);
+  m_pEdit->SetWidth(140);
+  m_pEdit->SetReadOnly(TRUE);
+  m_pEdit->SetEditHint(u"Search");
+  m_pEdit->SetShellAutoComplete(0x10);
+  m_pEdit->SetEditStyle(ES_NOHIDESEL);
+  m_pEdit->ShowSpinButtons(TRUE);
+  m_pEdit->SetTextLimit(12);
+  m_pEdit->SetEditIconId(77);
+  m_pEdit->SetBuddyButtonId(78);
+  const std::vector<BYTE> bytes = StoreControls(m_toolBar.GetControls());
+
+  RowBar other(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 250, 400, 300));
+  other.Add(TKControlType::Button, 900, u"Kept");
+  // Every cut of the store is refused and leaves the bar as it was.
+  for (size_t n : {size_t{0}, bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(LoadControls(other.GetControls(), std::vector<BYTE>(bytes.begin(), bytes.begin() + n)));
+    ASSERT_EQ(other.GetControlCount(), 1);
+    EXPECT_EQ(other.GetControl(0)->GetID(), 900);
+  }
+  ASSERT_TRUE(LoadControls(other.GetControls(), bytes));
+  ASSERT_EQ(other.GetControlCount(), 2);
+  auto* pLoaded = dynamic_cast<CTKControlEdit*>(other.GetControl(0));
+  ASSERT_NE(pLoaded, nullptr);
+  EXPECT_TRUE(pLoaded->GetShowLabel());
+  EXPECT_EQ(pLoaded->GetWidth(), 140);
+  EXPECT_TRUE(pLoaded->GetReadOnly());
+  EXPECT_EQ(Narrow(pLoaded->GetEditHint()), "Search");
+  EXPECT_EQ(Narrow(pLoaded->GetEditText()), "");
+  EXPECT_EQ(pLoaded->GetShellAutoComplete(), 0x10u);
+  EXPECT_EQ(pLoaded->GetEditStyle(), static_cast<DWORD>(ES_NOHIDESEL));
+  EXPECT_TRUE(pLoaded->IsSpinButtonsVisible());
+  EXPECT_EQ(pLoaded->GetTextLimit(), 12);
+  EXPECT_EQ(pLoaded->GetEditIconId(), 77);
+  EXPECT_EQ(pLoaded->GetBuddyButtonId(), 78);
+  // The loaded field shows its hint once laid out.
+  other.OnRecalcLayout();
+  pv::test::PumpUntilIdle();
+  CString strShown;
+  pLoaded->GetEditCtrl()->GetWindowText(strShown);
+  EXPECT_EQ(Narrow(strShown), "Search");
 }
 
 }  // namespace
