@@ -5,6 +5,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/framework/afxframe.h"
+#include "toolkit/commandbars/autocompletewnd.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbars.h"
@@ -49,12 +50,17 @@ CTKControlEdit::CTKControlEdit() {
 }
 
 CTKControlEdit::~CTKControlEdit() {
+  delete m_pAutoComplete;
+  m_pAutoComplete = nullptr;
   LeaveEditMode();
   DestroyEditWindow();
   delete m_pEdit;
 }
 
 void CTKControlEdit::DestroyEditWindow() {
+  // The attachment belongs to the window.
+  delete m_pAutoComplete;
+  m_pAutoComplete = nullptr;
   if (m_pEdit && m_pEdit->GetSafeHwnd()) m_pEdit->DestroyWindow();
 }
 
@@ -105,6 +111,18 @@ void CTKControlEdit::SetEditHint(const CString& strHint) {
 void CTKControlEdit::SetReadOnly(BOOL bReadOnly) {
   m_bReadOnly = bReadOnly;
   if (m_pEdit && m_pEdit->GetSafeHwnd()) m_pEdit->SendMessage(EM_SETREADONLY, bReadOnly, 0);
+}
+
+void CTKControlEdit::SetShellAutoComplete(DWORD dwFlags) {
+  m_dwShellAutoCompleteFlags = dwFlags;
+  delete m_pAutoComplete;
+  m_pAutoComplete = nullptr;
+  if (dwFlags == 0 || !m_pEdit || !m_pEdit->GetSafeHwnd()) return;
+  m_pAutoComplete = new CTKControlComboBoxAutoCompleteWnd();
+  if (FAILED(m_pAutoComplete->ShellAutoComplete(m_pEdit->GetSafeHwnd(), dwFlags))) {
+    delete m_pAutoComplete;
+    m_pAutoComplete = nullptr;
+  }
 }
 
 void CTKControlEdit::ShowSpinButtons(BOOL bShow) {
@@ -178,6 +196,7 @@ void CTKControlEdit::SetRect(CRect rcControl) {
     // A field that cannot be made leaves the control drawn without one.
     if (!m_pEdit->CreateField(m_dwEditStyle | WS_CHILD | ES_AUTOHSCROLL, m_pParent)) return;
     if (GetEnabled() == 0) m_pEdit->EnableWindow(FALSE);
+    if (m_dwShellAutoCompleteFlags != 0) SetShellAutoComplete(m_dwShellAutoCompleteFlags);
     if (m_nTextLimit != 0) m_pEdit->SendMessage(EM_LIMITTEXT, m_nTextLimit, 0);
   }
   if (CTKBarPaintManager* pPaintManager = GetPaintManager())
@@ -263,12 +282,14 @@ void CTKControlEdit::OnSetFocus(HWND hwndOld) {
   }
   if (m_pParent) m_pParent->SetPopupedControl(-1);
   SetFocused(TRUE);
+  if (m_pAutoComplete) m_pAutoComplete->SetupHook(TRUE);
 }
 
 void CTKControlEdit::OnKillFocus() {
   if (!m_strEditHint.IsEmpty() && m_pEdit && m_pEdit->GetSafeHwnd() && GetRawText().IsEmpty())
     SetRawText(m_strEditHint, TRUE);
   SetFocused(FALSE);
+  if (m_pAutoComplete) m_pAutoComplete->SetupHook(FALSE);
 }
 
 void CTKControlEdit::OnTextChangedInWindow() {

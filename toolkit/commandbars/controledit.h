@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/commandbareditctrl.h"
 #include "toolkit/commandbars/control.h"
 
+class CTKControlComboBoxAutoCompleteWnd;
 class CTKControlEdit;
 
 // The edit window of a CTKControlEdit.
@@ -87,9 +88,10 @@ class CTKControlEdit : public CTKControl {
   int GetEditIconId() const { return m_nEditIconId; }
   void SetEditIconId(int nId) { m_nEditIconId = nId; }
   DWORD GetShellAutoComplete() const { return m_dwShellAutoCompleteFlags; }
-  // Kept and stored; the shell's completion is not available here, so no
-  // window ever attaches to the field.
-  void SetShellAutoComplete(DWORD dwFlags) { m_dwShellAutoCompleteFlags = dwFlags; }
+  // Asks the shell to complete in an existing field; where the shell
+  // refuses, the flags are only kept and stored.
+  void SetShellAutoComplete(DWORD dwFlags);
+  CTKControlComboBoxAutoCompleteWnd* GetAutoCompleteWnd() const { return m_pAutoComplete; }
   int GetLabelWidth() const { return m_nLabelWidth; }
   void SetLabelWidth(int nWidth);
 
@@ -164,6 +166,7 @@ class CTKControlEdit : public CTKControl {
   BOOL m_bHoldsLock = FALSE;
   HWND m_hwndFocusOwner = nullptr;
   DWORD m_dwShellAutoCompleteFlags = 0;
+  CTKControlComboBoxAutoCompleteWnd* m_pAutoComplete = nullptr;
   DWORD m_dwEditStyle = 0;
   BOOL m_bSpinButtons = FALSE;
   int m_nEditIconId = 0;

@@ -15,6 +15,7 @@
 #include "tests/toolkit/commandbars/frameloop_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
 #include "tests/toolkit/common/input_test_support.h"
+#include "toolkit/commandbars/autocompletewnd.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/propexchange_backends.h"
@@ -632,6 +633,78 @@ TEST_F(ControlEditTest, AStoredFieldComesBackWithItsSettingsAndADamagedStoreChan
   CString strShown;
   pLoaded->GetEditCtrl()->GetWindowText(strShown);
   EXPECT_EQ(Narrow(strShown), "Search");
+}
+
+// A top-level window of the class, hidden.
+HWND MakeWindowOfClass(const char16_t* szClass) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.lpszClassName = szClass;
+  ::RegisterClassW(&wc);
+  return ::CreateWindowExW(WS_EX_TOOLWINDOW, szClass, u"", WS_POPUP, 10, 10, 50, 50, nullptr, nullptr, nullptr,
+                           nullptr);
+}
+
+TEST_F(ControlEditTest, TheShellRefusesCompletionSoTheFieldKeepsOnlyTheFlags) {
+  m_pEdit->SetShellAutoComplete(0x10);
+  EXPECT_EQ(m_pEdit->GetAutoCompleteWnd(), nullptr);
+  EXPECT_EQ(m_pEdit->GetShellAutoComplete(), 0x10u);
+  ClickField();
+  EXPECT_TRUE(m_pEdit->IsFocused());
+  FocusAway();
+}
+
+TEST_F(ControlEditTest, TheWatcherKnowsTheShellsDropDownOnlyWhileTheFieldHasTheFocus) {
+  const HWND hwndDropDown = MakeWindowOfClass(u"Auto-Suggest Dropdown");
+  const HWND hwndOther = MakeWindowOfClass(u"Auto-Suggest Dropdown List");
+  ASSERT_NE(hwndDropDown, nullptr);
+  ASSERT_NE(hwndOther, nullptr);
+  CTKControlComboBoxAutoCompleteWnd watcher;
+  EXPECT_TRUE(FAILED(watcher.ShellAutoComplete(Field(), 0x10)));
+  EXPECT_EQ(watcher.GetEditWindow(), Field());
+  // Shows the window; whether the edit was told.
+  auto show = [&](HWND hwnd, bool bShow) {
+    MSG msg{};
+    while (::PeekMessage(&msg, Field(), TK_WM_AUTOCOMPLETEDROPDOWN, TK_WM_AUTOCOMPLETEDROPDOWN, PM_REMOVE)) {
+    }
+    ::ShowWindow(hwnd, bShow ? SW_SHOWNA : SW_HIDE);
+    return ::PeekMessage(&msg, Field(), TK_WM_AUTOCOMPLETEDROPDOWN, TK_WM_AUTOCOMPLETEDROPDOWN, PM_REMOVE) != FALSE;
+  };
+  watcher.SetupHook(TRUE);
+  EXPECT_TRUE(watcher.IsWatching());
+  CTKControlComboBoxAutoCompleteWnd second;
+  second.SetupHook(TRUE);
+  EXPECT_FALSE(second.IsWatching());  // one watcher at a time
+  second.SetupHook(FALSE);
+  EXPECT_TRUE(watcher.IsWatching());
+
+  struct Case {
+    const char* name;
+    HWND hwnd;
+    bool bWatch;
+    bool bKnown;
+  } cases[] = {
+      {"the shell's drop-down", hwndDropDown, true, true},
+      {"a class whose name only begins alike", hwndOther, true, false},
+      {"not watching", hwndDropDown, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    watcher.SetupHook(c.bWatch);
+    EXPECT_EQ(show(c.hwnd, true), c.bKnown);
+    EXPECT_EQ(watcher.GetDropDown(), c.bKnown ? c.hwnd : nullptr);
+    // The wheel goes to a known drop-down.
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT lResult = 0;
+    EXPECT_EQ(watcher.HandleHookedMessage(nullptr, WM_MOUSEWHEEL, wParam, lParam, lResult), c.bKnown ? 2 : 0);
+    show(c.hwnd, false);
+    EXPECT_EQ(watcher.GetDropDown(), nullptr);
+  }
+  watcher.SetupHook(FALSE);
+  EXPECT_FALSE(watcher.IsWatching());
+  ::DestroyWindow(hwndDropDown);
+  ::DestroyWindow(hwndOther);
 }
 
 }  // namespace
