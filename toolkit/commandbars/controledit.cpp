@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchangeschema.h"
@@ -165,11 +166,19 @@ CRect CTKControlEdit::GetBuddyButtonRect() const {
 CRect CTKControlEdit::GetEditWindowRect() const {
   CRect rc(m_rcControl.left + m_nLabelWidth + kLabelGap, m_rcControl.top + kFieldInset,
            m_rcControl.right - kFieldInset, m_rcControl.bottom - kFieldInset);
+  AddEditIconWidth(rc);
   if (m_nBuddyButtonId > 0) rc.right -= kBuddyWidth;
   if (m_bSpinButtons) rc.right -= kSpinWidth;
   if (CTKBarPaintManager* pPaintManager = GetPaintManager(); pPaintManager && pPaintManager->m_nEditHeight > 0)
     rc.OffsetRect(0, 1);
   return rc;
+}
+
+void CTKControlEdit::AddEditIconWidth(CRect& rc) const {
+  if (m_nEditIconId <= 0) return;
+  CTKImageManager* pImageManager = GetImageManager();
+  CTKImageManagerIcon* pIcon = pImageManager ? pImageManager->LookupIcon(static_cast<UINT>(m_nEditIconId)) : nullptr;
+  if (pIcon) rc.left += pIcon->GetWidth() + 2;
 }
 
 void CTKControlEdit::UpdateEditWindowVisibility() {
@@ -769,7 +778,15 @@ LRESULT CTKControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       }
       break;
     case WM_RBUTTONDOWN:
-      if (pOwner && pOwner->IsCustomizeMode()) break;
+      if (pOwner && pOwner->IsCustomizeMode()) {
+        // In customise mode the field is part of its bar.
+        if (CTKCommandBar* pBar = pOwner->GetParent(); pBar && pBar->GetSafeHwnd()) {
+          CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+          ::MapWindowPoints(m_hWnd, pBar->GetSafeHwnd(), &pt, 1);
+          ::SendMessage(pBar->GetSafeHwnd(), WM_RBUTTONDOWN, wParam, MAKELPARAM(pt.x, pt.y));
+        }
+        return 0;
+      }
       if (pOwner) {
         if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
         if (ShowContextMenu(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))) return 0;
@@ -777,6 +794,17 @@ LRESULT CTKControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       break;
     case WM_CONTEXTMENU:
       return 0;
+    case WM_LBUTTONDOWN:
+      if (pOwner && pOwner->IsCustomizeMode()) {
+        if (pOwner->IsCustomizable()) {
+          CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+          if (CTKCommandBar* pBar = pOwner->GetParent(); pBar && pBar->GetSafeHwnd())
+            ::MapWindowPoints(m_hWnd, pBar->GetSafeHwnd(), &pt, 1);
+          pOwner->OnClick(FALSE, pt);
+        }
+        return 0;
+      }
+      break;
     case WM_MOUSEMOVE: {
       const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
       if (pOwner && pOwner->GetParent() && pOwner->GetParent()->GetSafeHwnd()) {

@@ -147,6 +147,8 @@ class CTKControlEdit : public CTKControl {
   void UpdateEditWindowVisibility();
   void LeaveEditMode();
   CRect GetEditWindowRect() const;
+  // Moves the left edge past the field's icon, when the bar's icons hold it.
+  void AddEditIconWidth(CRect& rc) const;
 
   CTKControlEditCtrl* m_pEdit = nullptr;
   BOOL m_bShowLabel = FALSE;

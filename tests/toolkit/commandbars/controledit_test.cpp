@@ -18,6 +18,7 @@
 #include "toolkit/commandbars/autocompletewnd.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange_backends.h"
 
 namespace {
@@ -705,6 +706,32 @@ TEST_F(ControlEditTest, TheWatcherKnowsTheShellsDropDownOnlyWhileTheFieldHasTheF
   EXPECT_FALSE(watcher.IsWatching());
   ::DestroyWindow(hwndDropDown);
   ::DestroyWindow(hwndOther);
+}
+
+TEST_F(ControlEditTest, TheFieldsIconPushesTheWindowRightOnlyWhenTheBarHasIt) {
+  auto* pImages = new CTKImageManager();
+  m_toolBar.SetImageManager(pImages);
+  CWindowDC screen(nullptr);
+  BYTE* pBits = nullptr;
+  HBITMAP hBitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), 20, -20, &pBits);
+  ASSERT_NE(pBits, nullptr);
+  for (int i = 0; i < 20 * 20 * 4; ++i) pBits[i] = 255;
+  const UINT ids[1] = {77};
+  ASSERT_TRUE(pImages->SetIconsFromBitmap(hBitmap, ids, 1, 20, 20, 0, TRUE));
+  ::DeleteObject(hBitmap);
+  const int nPlain = FieldRect().left;
+  struct Case {
+    int nIconId;
+    int nShift;
+  } cases[] = {{77, 22}, {78, 0}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nIconId);
+    m_pEdit->SetEditIconId(c.nIconId);
+    m_pEdit->OnThemeChanged();  // the next layout places the window again
+    m_toolBar.OnRecalcLayout();
+    EXPECT_EQ(FieldRect().left, nPlain + c.nShift);
+  }
+  m_toolBar.SetImageManager(nullptr);
 }
 
 }  // namespace
