@@ -1,5 +1,6 @@
 // Writes seed stores for the stored-controls fuzz target: a loaded menu with
-// sub-menus, and a control with every setting changed and original controls.
+// sub-menus, a control with every setting changed and original controls,
+// and a text field with its own settings.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/framework/afxgdi.h"
 #include "tests/toolkit/commandbars/fuzz/controlsbar.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/common/propexchange_backends.h"
 
@@ -57,6 +59,19 @@ int main(int argc, char** argv) {
     pControl->GetDocTemplatesAssigned().SetAt(128, 0);
     pControls->CreateOriginalControls();
     Write(folder + "/settings", pControls);
+  }
+  {
+    cbfuzz::Owner owner;
+    auto* pEdit = static_cast<CTKControlEdit*>(owner.bar.GetControls()->AddByType(TKControlType::Edit, 310));
+    pEdit->SetEditHint(u"Search");
+    pEdit->SetShowLabel(TRUE);
+    pEdit->SetReadOnly(TRUE);
+    pEdit->ShowSpinButtons(TRUE);
+    pEdit->SetTextLimit(12);
+    pEdit->SetEditIconId(311);
+    pEdit->SetBuddyButtonId(312);
+    pEdit->SetShellAutoComplete(0x10);
+    Write(folder + "/edit", owner.bar.GetControls());
   }
   return 0;
 }
