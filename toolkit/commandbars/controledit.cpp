@@ -5,6 +5,8 @@
 
 #include "platform/base/clock.h"
 #include "platform/framework/afxframe.h"
+#include "platform/shell/richedit.h"
+#include "platform/system/modules.h"
 #include "toolkit/commandbars/autocompletewnd.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbar.h"
@@ -677,8 +679,61 @@ void CTKControlEdit::DoPropExchange(CTKPropExchange* pPX) {
 
 IMPLEMENT_DYNAMIC(CTKControlEditCtrl, CTKCommandBarEditCtrl)
 
+namespace {
+
+constexpr UINT kRichEditSetTextMode = WM_USER + 89;
+constexpr WPARAM kRichEditPlainSingleUndo = 0x1 | 0x4;  // plain text, one level of undo
+constexpr LPARAM kRichEditNotifyChange = 0x1;
+
+// The rich-edit library, loaded once per process and freed at exit.
+class CRichEditLibraryHolder {
+ public:
+  CRichEditLibraryHolder() {
+    struct Candidate {
+      const char16_t* szModule;
+      const char16_t* szClass;
+      BOOL bVersion2;
+    };
+    for (const Candidate& c : {Candidate{u"RICHED20.DLL", u"RichEdit20W", TRUE}, Candidate{u"RICHED32.DLL", u"RICHEDIT", FALSE}}) {
+      const HMODULE hModule = ::LoadLibraryW(c.szModule);
+      if (!hModule) continue;
+      // A module that loads without registering its window class is no
+      // use to a field.
+      WNDCLASSW wc{};
+      if (::GetClassInfoW(nullptr, c.szClass, &wc)) {
+        m_library = {hModule, c.szClass, c.bVersion2};
+        return;
+      }
+      ::FreeLibrary(hModule);
+    }
+  }
+  ~CRichEditLibraryHolder() {
+    if (m_library.hModule) ::FreeLibrary(m_library.hModule);
+  }
+  CRichEditLibraryHolder(const CRichEditLibraryHolder&) = delete;
+  CRichEditLibraryHolder& operator=(const CRichEditLibraryHolder&) = delete;
+  const TKRichEditLibrary& Get() const { return m_library; }
+
+ private:
+  TKRichEditLibrary m_library;
+};
+
+}  // namespace
+
+const TKRichEditLibrary& GetRichEditLibrary() {
+  static const CRichEditLibraryHolder holder;
+  return holder.Get();
+}
+
 BOOL CTKControlEditCtrl::CreateField(DWORD dwStyle, CWnd* pParent) {
   // No rich-edit window class is registered here: a plain EDIT it is.
+  const TKRichEditLibrary& library = GetRichEditLibrary();
+  if (library.hModule) {
+    if (!CreateEx(0, library.szClass, u"", dwStyle, CRect(0, 0, 0, 0), pParent, 0)) return FALSE;
+    SendMessage(EM_SETEVENTMASK, 0, kRichEditNotifyChange);
+    SendMessage(kRichEditSetTextMode, kRichEditPlainSingleUndo, 0);
+    return TRUE;
+  }
   return Create(dwStyle, CRect(0, 0, 0, 0), pParent, 0);
 }
 

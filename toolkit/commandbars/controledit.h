@@ -12,6 +12,15 @@
 #include "toolkit/commandbars/control.h"
 
 class CTKControlComboBoxAutoCompleteWnd;
+
+// The rich-edit library of the bars' fields: no module when none loads
+// with its window class registered, and the fields are plain EDIT windows.
+struct TKRichEditLibrary {
+  HMODULE hModule = nullptr;
+  const char16_t* szClass = nullptr;
+  BOOL bVersion2 = FALSE;
+};
+const TKRichEditLibrary& GetRichEditLibrary();
 class CTKControlEdit;
 
 // The edit window of a CTKControlEdit.
@@ -20,7 +29,8 @@ class CTKControlEditCtrl : public CTKCommandBarEditCtrl {
  public:
   CTKControlEdit* m_pControl = nullptr;
 
-  // A plain EDIT child of the bar with control id 0.
+  // A child of the bar with control id 0: a rich edit when the library
+  // is there, else a plain EDIT.
   BOOL CreateField(DWORD dwStyle, CWnd* pParent);
   // The popup with Cut, Copy and Paste at the client point; FALSE when
   // the texts of those commands are missing.

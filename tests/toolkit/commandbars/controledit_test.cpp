@@ -11,6 +11,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/wstr.h"
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/frameloop_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
@@ -106,6 +107,11 @@ TEST_F(ControlEditTest, TheFieldIsAPlainEditWindowOfTheBarPlacedInsideTheControl
   ASSERT_NE(Field(), nullptr);
   EXPECT_EQ(::GetParent(Field()), m_toolBar.GetSafeHwnd());
   EXPECT_TRUE(CTKCommandBarEditCtrl::IsCommandBarEdit(Field()));
+  // The rich-edit module loads here but registers no window class.
+  EXPECT_EQ(GetRichEditLibrary().hModule, nullptr);
+  char16_t szClass[32] = {};
+  ::GetClassNameW(Field(), szClass, 32);
+  EXPECT_EQ(::lstrcmpiW(szClass, u"Edit"), 0);
   EXPECT_TRUE(::IsWindowVisible(Field()));
   const CRect rcControl = m_pEdit->GetRect();
   EXPECT_EQ(rcControl.Width(), 100);
@@ -241,8 +247,9 @@ TEST_F(ControlEditTest, KeysInTheFieldGoWhereTheyBelong) {
     EXPECT_EQ(pEdit->IsFocused() != FALSE, c.bFocused);
     EXPECT_EQ(bar.IsTrackingMode() != FALSE, c.bBarTracks);
     EXPECT_EQ(static_cast<int>(m_commands.size()), c.nCommands);
-    if (c.nSelected != kAnySelection)
+    if (c.nSelected != kAnySelection) {
       EXPECT_EQ(bar.GetSelected(), c.nSelected == 0 ? pEdit->GetIndex() : m_pButton->GetIndex());
+    }
     pEdit->SetFocused(FALSE);
     bar.SetTrackingMode(TKTrackingMode::Off);
     FocusAway();
