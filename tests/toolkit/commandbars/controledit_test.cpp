@@ -741,4 +741,48 @@ TEST_F(ControlEditTest, TheFieldsIconPushesTheWindowRightOnlyWhenTheBarHasIt) {
   m_toolBar.SetImageManager(nullptr);
 }
 
+TEST_F(ControlEditTest, ThePointerLightsTheSpinHalvesAndTheBuddyAndAReadOnlyFieldIgnoresSpinClicks) {
+  m_pEdit->ShowSpinButtons(TRUE);
+  m_pEdit->SetBuddyButtonId(7);
+  m_toolBar.OnRecalcLayout();
+  const CRect rcSpin = m_pEdit->GetSpinButtonsRect();
+  const CRect rcBuddy = m_pEdit->GetBuddyButtonRect();
+  struct Case {
+    const char* name;
+    CPoint pt;  // bar client point
+    int nSelected;
+  } cases[] = {
+      // The pointer enters the control; its parts light from then on.
+      {"the control's left part", CPoint(m_pEdit->GetRect().left + 1, m_pEdit->GetRect().top + 1), kTKSelectedMouse},
+      {"upper half", CPoint(rcSpin.CenterPoint().x, rcSpin.top + 1), CTKControlEdit::kStateSpinUp},
+      {"lower half", CPoint(rcSpin.CenterPoint().x, rcSpin.bottom - 2), CTKControlEdit::kStateSpinDown},
+      {"buddy", rcBuddy.CenterPoint(), CTKControlEdit::kStateBuddy},
+      {"back on the control's left part", CPoint(m_pEdit->GetRect().left + 1, m_pEdit->GetRect().top + 1),
+       kTKSelectedMouse},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPoint pt = c.pt;
+    m_toolBar.ClientToScreen(&pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(m_pEdit->GetSelected(), c.nSelected);
+  }
+  // A read-only field keeps its buttons but a click on them changes nothing.
+  m_pEdit->SetReadOnly(TRUE);
+  m_pEdit->SetEditText(u"4");
+  CPoint up(rcSpin.CenterPoint().x, rcSpin.top + 1);
+  m_toolBar.ClientToScreen(&up);
+  m_notes.clear();
+  pv::test::AdvanceAndPump(1000);
+  pv::test::MouseMove(up.x, up.y);
+  pv::test::Click(up.x, up.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Narrow(m_pEdit->GetEditText()), "4");
+  EXPECT_EQ(m_pEdit->GetSpinButtonsRect(), rcSpin);
+  const std::vector<UINT> codes = Codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), CTKControlEdit::kNotifySpinUp), 0);
+  m_pEdit->SetFocused(FALSE);
+}
+
 }  // namespace
