@@ -785,4 +785,25 @@ TEST_F(ControlEditTest, ThePointerLightsTheSpinHalvesAndTheBuddyAndAReadOnlyFiel
   m_pEdit->SetFocused(FALSE);
 }
 
+TEST_F(ControlEditTest, AVerticalLayoutHidesTheFieldAndItsWindow) {
+  struct Case {
+    const char* name;
+    DWORD dwMode;
+    bool bShown;
+  } cases[] = {
+      {"docked down a side", LM_VERTDOCK, false},
+      {"docked across", LM_HORZDOCK | LM_HORZ, true},
+      {"hidden by the application", LM_HORZDOCK | LM_HORZ, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_pEdit->SetHideFlag(kTKHideGeneric, !c.bShown && c.dwMode != LM_VERTDOCK);
+    m_pEdit->OnCalcDynamicSize(c.dwMode);
+    EXPECT_EQ(m_pEdit->IsVisible() != FALSE, c.bShown);
+    EXPECT_EQ(::IsWindowVisible(Field()) != FALSE, c.bShown);
+    EXPECT_TRUE(m_toolBar.IsLayoutDirty());
+    m_toolBar.OnIdleUpdate();
+  }
+}
+
 }  // namespace
