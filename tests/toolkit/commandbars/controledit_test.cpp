@@ -806,4 +806,34 @@ TEST_F(ControlEditTest, AVerticalLayoutHidesTheFieldAndItsWindow) {
   }
 }
 
+TEST_F(ControlEditTest, ACopiedFieldTakesTheTextAndSettings) {
+  m_pEdit->SetEditHint(u"Search");
+  m_pEdit->SetEditText(u"abc");
+  m_pEdit->SetReadOnly(TRUE);
+  m_pEdit->ShowSpinButtons(TRUE);
+  m_pEdit->SetBuddyButtonId(5);
+  m_pEdit->SetTextLimit(9);
+  RowBar other(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 250, 400, 300));
+  auto* pCopy = dynamic_cast<CTKControlEdit*>(other.GetControls()->AddClone(m_pEdit));
+  ASSERT_NE(pCopy, nullptr);
+  other.OnRecalcLayout();
+  EXPECT_EQ(Narrow(pCopy->GetEditText()), "abc");
+  EXPECT_EQ(Narrow(pCopy->GetEditHint()), "Search");
+  EXPECT_TRUE(pCopy->GetReadOnly());
+  EXPECT_TRUE(pCopy->IsSpinButtonsVisible());
+  EXPECT_EQ(pCopy->GetBuddyButtonId(), 5);
+  EXPECT_EQ(pCopy->GetTextLimit(), 9);
+  CString strShown;
+  pCopy->GetEditCtrl()->GetWindowText(strShown);
+  EXPECT_EQ(Narrow(strShown), "abc");
+  EXPECT_TRUE(m_pEdit->IsEqual(pCopy));
+  EXPECT_FALSE(m_pEdit->IsEqual(m_pButton));
+  // An emptied source copies as an empty field showing the hint.
+  m_pEdit->SetEditText(u"");
+  auto* pSecond = dynamic_cast<CTKControlEdit*>(other.GetControls()->AddClone(m_pEdit));
+  ASSERT_NE(pSecond, nullptr);
+  EXPECT_EQ(Narrow(pSecond->GetEditText()), "");
+  EXPECT_TRUE(pSecond->IsHintShown());
+}
+
 }  // namespace
