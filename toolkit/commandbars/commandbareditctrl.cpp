@@ -9,5 +9,8 @@ BOOL CTKCommandBarEditCtrl::IsCommandBarEdit(HWND hWnd) {
 
 LRESULT CTKCommandBarEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == TK_WM_ISCOMMANDBAREDIT) return 1;
-  return CEdit::WindowProc(message, wParam, lParam);
+  const LRESULT lResult = CEdit::WindowProc(message, wParam, lParam);
+  if (message == WM_IME_STARTCOMPOSITION) m_bComposing = TRUE;
+  if (message == WM_IME_ENDCOMPOSITION || message == WM_KILLFOCUS) m_bComposing = FALSE;
+  return lResult;
 }

@@ -15,7 +15,11 @@ class CTKCommandBarEditCtrl : public CEdit {
 
   // The permanent object of the window is a command-bar edit.
   static BOOL IsCommandBarEdit(HWND hWnd);
+  // An input-method composition is under way in the window.
+  BOOL IsComposing() const { return m_bComposing; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  BOOL m_bComposing = FALSE;
 };

@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/controlbutton.h"
+#include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controllists.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/popupbar.h"
@@ -66,6 +67,7 @@ CTKControl* CreateControlOfType(TKControlType type, int nId) {
     return new CTKControlButton();
   }
   if (TKIsPopupType(type)) return CTKControlPopup::CreateControlPopup(type);
+  if (type == TKControlType::Edit) return new CTKControlEdit();
   auto* pControl = new CTKControl();
   pControl->SetType(type);
   return pControl;

@@ -1,6 +1,7 @@
 // Writes seed stores for the stored-controls fuzz target: a loaded menu with
 // sub-menus, a control with every setting changed and original controls,
-// and a list box with its items beside a static text.
+// a list box with its items beside a static text, and a text field with its
+// own settings.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/framework/afxgdi.h"
 #include "tests/toolkit/commandbars/fuzz/controlsbar.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controllistbox.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/controlstatic.h"
@@ -74,6 +76,19 @@ int main(int argc, char** argv) {
     pStatic->SetCaption(u"Total");
     pStatic->SetWidth(60);
     Write(folder + "/listbox", pControls);
+  }
+  {
+    cbfuzz::Owner owner;
+    auto* pEdit = static_cast<CTKControlEdit*>(owner.bar.GetControls()->AddByType(TKControlType::Edit, 310));
+    pEdit->SetEditHint(u"Search");
+    pEdit->SetShowLabel(TRUE);
+    pEdit->SetReadOnly(TRUE);
+    pEdit->ShowSpinButtons(TRUE);
+    pEdit->SetTextLimit(12);
+    pEdit->SetEditIconId(311);
+    pEdit->SetBuddyButtonId(312);
+    pEdit->SetShellAutoComplete(0x10);
+    Write(folder + "/edit", owner.bar.GetControls());
   }
   return 0;
 }
