@@ -13,6 +13,7 @@
 #include "platform/base/file.h"
 #include "platform/base/wstr.h"
 #include "tests/toolkit/commandbars/barwindow_support.h"
+#include "tests/toolkit/commandbars/controlstore_support.h"
 #include "tests/toolkit/commandbars/frameloop_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
 #include "tests/toolkit/common/input_test_support.h"
@@ -25,9 +26,11 @@
 namespace {
 
 using cbtest::AttachSubMenu;
+using cbtest::LoadControls;
 using cbtest::Narrow;
 using cbtest::PixelsOfColour;
 using cbtest::RowBar;
+using cbtest::StoreControls;
 using cbtest::SubMenuBar;
 using pv::test::Button;
 using tktest::ScriptTicker;
@@ -189,18 +192,18 @@ TEST_F(ControlEditTest, KeysInTheFieldGoWhereTheyBelong) {
     const char* name;
     bool bPopup;
     std::function<void()> keys;
-    const char* text;       // the field's text afterwards
-    bool bFocused;          // still in edit mode
-    bool bBarTracks;        // the bar still tracks
-    int nCommands;          // WM_COMMAND of the field sent
-    int nSelected;          // the bar's selection: 0 the field, 1 the button
+    const char* text;  // the field's text afterwards
+    bool bFocused;     // still in edit mode
+    bool bBarTracks;   // the bar still tracks
+    int nCommands;     // WM_COMMAND of the field sent
+    int nSelected;     // the bar's selection: 0 the field, 1 the button
   } cases[] = {
-      {"Escape in a tool bar restores and the bar lets go", false,
-       [] { pv::test::KeyPress(VK_ESCAPE); }, "start", false, false, 0, kAnySelection},
-      {"Escape in a popup restores and is consumed", true,
-       [] { pv::test::KeyPress(VK_ESCAPE); }, "start", false, true, 0, 0},
-      {"Enter executes, inserts nothing and ends editing", false,
-       [] { pv::test::KeyPress(VK_RETURN); }, "start typed", false, false, 1, kAnySelection},
+      {"Escape in a tool bar restores and the bar lets go", false, [] { pv::test::KeyPress(VK_ESCAPE); }, "start",
+       false, false, 0, kAnySelection},
+      {"Escape in a popup restores and is consumed", true, [] { pv::test::KeyPress(VK_ESCAPE); }, "start", false, true,
+       0, 0},
+      {"Enter executes, inserts nothing and ends editing", false, [] { pv::test::KeyPress(VK_RETURN); }, "start typed",
+       false, false, 1, kAnySelection},
       {"Tab moves the bar on", false, [] { pv::test::KeyPress(VK_TAB); }, "start typed", false, true, 0, 1},
       {"Backspace and Home reach the field", false,
        [] {
@@ -336,14 +339,20 @@ TEST_F(ControlEditTest, AHeldSpinButtonRepeatsFasterAndInLargerStepsAndStartsOve
   const POINT off{up.x, up.y + 80};
   struct Case {
     const char* name;
-    int nOffAt;   // 10 ms steps after the press; -1 stays on
+    int nOffAt;  // 10 ms steps after the press; -1 stays on
     int nBackAt;
     int nSteps;
     // The spins: time from the press and the step.
     std::vector<std::pair<DWORD, int>> expectSome;
     DWORD dwNoneBetweenFrom, dwNoneBetweenTo;
   } cases[] = {
-      {"held", -1, -1, 530, {{0, 1}, {530, 1}, {630, 1}, {2030, 1}, {2130, 5}, {5030, 5}, {5130, 20}, {5230, 20}}, 1, 529},
+      {"held",
+       -1,
+       -1,
+       530,
+       {{0, 1}, {530, 1}, {630, 1}, {2030, 1}, {2130, 5}, {5030, 5}, {5130, 20}, {5230, 20}},
+       1,
+       529},
       {"off and back", 250, 300, 400, {{0, 1}, {530, 1}, {2430, 5}, {3030, 1}, {3930, 1}}, 2431, 3029},
   };
   for (const Case& c : cases) {
@@ -377,7 +386,8 @@ TEST_F(ControlEditTest, AHeldSpinButtonRepeatsFasterAndInLargerStepsAndStartsOve
       ASSERT_TRUE(spins.count(dwAt));
       EXPECT_EQ(spins[dwAt], nStep);
     }
-    for (const auto& [dwAt, nStep] : spins) EXPECT_FALSE(dwAt >= c.dwNoneBetweenFrom && dwAt <= c.dwNoneBetweenTo) << dwAt;
+    for (const auto& [dwAt, nStep] : spins)
+      EXPECT_FALSE(dwAt >= c.dwNoneBetweenFrom && dwAt <= c.dwNoneBetweenTo) << dwAt;
     EXPECT_GT(nSum, 0);
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_EQ(m_pEdit->GetPressed(), 0);
@@ -569,35 +579,6 @@ TEST_F(ControlEditTest, TheFieldsContextMenuOffersWhatTheFieldAllows) {
   m_toolBar.SetCommandBars(nullptr);
 }
 
-// The controls' stored bytes, and loading them (false when refused).
-std::vector<BYTE> StoreControls(CTKControls* pControls) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    CTKPropExchangeArchive px(ar);
-    pControls->DoPropExchange(&px);
-    ar.Close();
-  }
-  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  return bytes;
-}
-bool LoadControls(CTKControls* pControls, const std::vector<BYTE>& bytes) {
-  CMemFile file;
-  file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-  file.SeekToBegin();
-  try {
-    CArchive ar(&file, CArchive::load);
-    CTKPropExchangeArchive px(ar);
-    pControls->DoPropExchange(&px);
-    return true;
-  } catch (CArchiveException* e) {
-    e->Delete();
-    return false;
-  }
-}
-
 TEST_F(ControlEditTest, AStoredFieldComesBackWithItsSettingsAndADamagedStoreChangesNothing) {
   m_pEdit->SetShowLabel(TRUE);
   m_pEdit->SetWidth(140);
@@ -673,8 +654,7 @@ TEST_F(ControlEditTest, TheWatcherKnowsTheShellsDropDownOnlyWhileTheFieldHasTheF
   // Shows the window; whether the edit was told.
   auto show = [&](HWND hwnd, bool bShow) {
     MSG msg{};
-    while (::PeekMessage(&msg, Field(), TK_WM_AUTOCOMPLETEDROPDOWN, TK_WM_AUTOCOMPLETEDROPDOWN, PM_REMOVE)) {
-    }
+    while (::PeekMessage(&msg, Field(), TK_WM_AUTOCOMPLETEDROPDOWN, TK_WM_AUTOCOMPLETEDROPDOWN, PM_REMOVE)) {}
     ::ShowWindow(hwnd, bShow ? SW_SHOWNA : SW_HIDE);
     return ::PeekMessage(&msg, Field(), TK_WM_AUTOCOMPLETEDROPDOWN, TK_WM_AUTOCOMPLETEDROPDOWN, PM_REMOVE) != FALSE;
   };

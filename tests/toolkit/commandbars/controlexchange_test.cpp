@@ -9,13 +9,16 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "tests/toolkit/commandbars/cbtest_support.h"
+#include "tests/toolkit/commandbars/controlstore_support.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchange_backends.h"
 
 namespace {
 
 using cbtest::CommandBarsFixture;
+using cbtest::LoadControls;
 using cbtest::SiteWnd;
+using cbtest::StoreControls;
 using cbtest::TestBar;
 
 class ControlExchangeTest : public CommandBarsFixture {
@@ -26,34 +29,9 @@ class ControlExchangeTest : public CommandBarsFixture {
     m_bar.SetCommandBars(&m_commandBars);
   }
   // The controls' stored bytes.
-  static std::vector<BYTE> Store(CTKControls* pControls) {
-    CMemFile file;
-    {
-      CArchive ar(&file, CArchive::store);
-      CTKPropExchangeArchive px(ar);
-      pControls->DoPropExchange(&px);
-      ar.Close();
-    }
-    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-    file.SeekToBegin();
-    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    return bytes;
-  }
+  static std::vector<BYTE> Store(CTKControls* pControls) { return StoreControls(pControls); }
   // Loads the bytes into the controls; FALSE when the load was refused.
-  static bool Load(CTKControls* pControls, const std::vector<BYTE>& bytes) {
-    CMemFile file;
-    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-    file.SeekToBegin();
-    try {
-      CArchive ar(&file, CArchive::load);
-      CTKPropExchangeArchive px(ar);
-      pControls->DoPropExchange(&px);
-      return true;
-    } catch (CArchiveException* e) {
-      e->Delete();
-      return false;
-    }
-  }
+  static bool Load(CTKControls* pControls, const std::vector<BYTE>& bytes) { return LoadControls(pControls, bytes); }
 
   SiteWnd m_site;
   CTKCommandBars m_commandBars;

@@ -17,6 +17,7 @@
 #include "platform/base/utf.h"
 #include "tests/support/temp_home.h"
 #include "tests/toolkit/commandbars/barwindow_support.h"
+#include "tests/toolkit/commandbars/controlstore_support.h"
 #include "tests/toolkit/commandbars/frameloop_support.h"
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "toolkit/commandbars/controllistbox.h"
@@ -28,7 +29,9 @@
 namespace {
 
 using cbtest::HasInk;
+using cbtest::LoadControls;
 using cbtest::OwnerTest;
+using cbtest::StoreControls;
 
 struct ReleaseBar {
   void operator()(CTKCommandBar* pBar) const { pBar->InternalRelease(); }
@@ -41,8 +44,8 @@ class CaptionInkLook : public cbtest::TestPaintManager {
  public:
   CSize DrawControlCaption(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw, BOOL bVertical, BOOL bCentered,
                            BOOL bDropDownArrow) override {
-    if (!bDraw) return TestPaintManager::DrawControlCaption(pDC, pControl, rc, FALSE, bVertical, bCentered,
-                                                            bDropDownArrow);
+    if (!bDraw)
+      return TestPaintManager::DrawControlCaption(pDC, pControl, rc, FALSE, bVertical, bCentered, bDropDownArrow);
     CFont* pOld = pDC->SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
     pDC->SetBkMode(TRANSPARENT);
     pDC->DrawText(StripMnemonics(pControl->GetCaption()), rc,
@@ -242,9 +245,12 @@ TEST_F(ListBoxTest, ASelectedListLeavingItsBarLetsHoverOpenMenusAgain) {
     Leave leave;
     bool bHeld;  // something else holds the control, so it outlives its bar
   } cases[] = {
-      {"removed", Leave::Removed, false},       {"bar rebuilt", Leave::BarRebuilt, false},
-      {"bar released", Leave::BarReleased, false}, {"removed, held", Leave::Removed, true},
-      {"bar rebuilt, held", Leave::BarRebuilt, true}, {"bar released, held", Leave::BarReleased, true},
+      {"removed", Leave::Removed, false},
+      {"bar rebuilt", Leave::BarRebuilt, false},
+      {"bar released", Leave::BarReleased, false},
+      {"removed, held", Leave::Removed, true},
+      {"bar rebuilt, held", Leave::BarRebuilt, true},
+      {"bar released, held", Leave::BarReleased, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,8 +310,7 @@ TEST_F(ListBoxTest, TheSiteMayRemakeOrRemoveTheListWhileItTellsOfAChange) {
     const HWND hwndOld = pList->GetListCtrl()->GetSafeHwnd();
     int nHandled = 0;
     m_pFrame->m_handlers[TK_CBM_CONTROLNOTIFY] = [&](WPARAM, LPARAM lParam) -> LRESULT {
-      if (reinterpret_cast<const TK_NMCONTROL*>(lParam)->hdr.code != CTKControlListBox::kNotifySelChanged ||
-          nHandled++)
+      if (reinterpret_cast<const TK_NMCONTROL*>(lParam)->hdr.code != CTKControlListBox::kNotifySelChanged || nHandled++)
         return 0;
       if (action == Action::Remake) pList->SetMultipleSel(TRUE);
       else m_menu->GetControls()->Remove(pList);
@@ -402,33 +407,8 @@ TEST_F(StaticTest, OnABarAlongTheLeftEdgeTheCaptionRunsDown) {
 
 class ListBoxExchangeTest : public cbtest::CommandBarsFixture {
  protected:
-  static std::vector<BYTE> Store(CTKControls* pControls) {
-    CMemFile file;
-    {
-      CArchive ar(&file, CArchive::store);
-      CTKPropExchangeArchive px(ar);
-      pControls->DoPropExchange(&px);
-      ar.Close();
-    }
-    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-    file.SeekToBegin();
-    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    return bytes;
-  }
-  static bool Load(CTKControls* pControls, const std::vector<BYTE>& bytes) {
-    CMemFile file;
-    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-    file.SeekToBegin();
-    try {
-      CArchive ar(&file, CArchive::load);
-      CTKPropExchangeArchive px(ar);
-      pControls->DoPropExchange(&px);
-      return true;
-    } catch (CArchiveException* e) {
-      e->Delete();
-      return false;
-    }
-  }
+  static std::vector<BYTE> Store(CTKControls* pControls) { return StoreControls(pControls); }
+  static bool Load(CTKControls* pControls, const std::vector<BYTE>& bytes) { return LoadControls(pControls, bytes); }
   static std::vector<std::u16string> Items(CTKControlListBox* pList) {
     std::vector<std::u16string> items;
     for (int i = 0; i < pList->GetListCtrl()->GetCount(); ++i) {
@@ -479,8 +459,7 @@ TEST_F(ListBoxExchangeTest, BothClassesComeBackWithTheirValuesAndItems) {
   // And again: what was loaded stores the same bytes.
   EXPECT_EQ(Store(other.GetControls()), bytes);
   // A copy keeps the same.
-  std::unique_ptr<CTKControl, void (*)(CTKControl*)> clone(pList->Clone(),
-                                                           [](CTKControl* p) { p->InternalRelease(); });
+  std::unique_ptr<CTKControl, void (*)(CTKControl*)> clone(pList->Clone(), [](CTKControl* p) { p->InternalRelease(); });
   auto* pCopy = dynamic_cast<CTKControlListBox*>(clone.get());
   ASSERT_NE(pCopy, nullptr);
   EXPECT_EQ(Items(pCopy), Items(pList));
@@ -508,8 +487,8 @@ TEST_F(ListBoxExchangeTest, AnArchiveClaimingMoreItemsThanItHoldsChangesNothing)
 TEST_F(ListBoxExchangeTest, DamagedItemsInAKeyedStoreEndAtTheFirstMissingItem) {
   struct Case {
     const char* name;
-    const char* count;      // the count written over the stored one
-    const char* drop;       // the item line taken out, or none
+    const char* count;  // the count written over the stored one
+    const char* drop;   // the item line taken out, or none
     std::vector<std::u16string> items;
   } cases[] = {
       {"as stored", nullptr, nullptr, {u"Alpha", u"Beta", u"Gamma"}},
