@@ -52,6 +52,11 @@ class SiteRun {
   bool ok() const { return m_ok; }
   bool Running() const { return m_app.m_pMainWnd && m_app.m_pMainWnd->m_hWnd; }
   CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app.m_pMainWnd); }
+  // The user closes the main window; the program's loop runs on.
+  void Close() {
+    Frame().SendMessage(WM_CLOSE);
+    Loop();
+  }
   void Loop() {
     MSG peek{};
     for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
@@ -282,8 +287,7 @@ TEST_F(CommandBarsSite, OptionsAndAcceleratorsSavedAtCloseComeBackAtTheNextStart
     // The scheduled form moves from Ctrl+P to Ctrl+K.
     ACCEL accels[] = {{FVIRTKEY | FCONTROL, 'D', ID_NEW_COMPLETED}, {FVIRTKEY | FCONTROL, 'K', ID_NEW_SCHEDULED}};
     run.Frame().GetShortcutManager()->SetAccelerators(accels, 2);
-    run.Frame().SendMessage(WM_CLOSE);
-    run.Loop();
+    run.Close();
     EXPECT_FALSE(run.Running());
   }
   SiteRun run;
@@ -344,8 +348,7 @@ TEST_F(CommandBarsSite, TheMenuBarIsWhereTheUserLeftItAtTheNextStart) {
       menuBar = run.Frame().GetCommandBars()->GetMenuBar();
       ASSERT_EQ(menuBar->GetPosition(), where == Where::LeftEdge ? TKBarPosition::Left : TKBarPosition::Floating);
       rcBefore = Placed(run, menuBar, where == Where::Floating);
-      run.Frame().SendMessage(WM_CLOSE);
-      run.Loop();
+      run.Close();
       EXPECT_FALSE(run.Running());
     }
     SiteRun run;
@@ -363,8 +366,7 @@ TEST_F(CommandBarsSite, TheMenuBarIsWhereTheUserLeftItAtTheNextStart) {
     EXPECT_TRUE(::IsWindowVisible(menuBar->GetSafeHwnd()));
     // Its items still open their menus from there.
     EXPECT_GT(menuBar->GetControlCount(), 0);
-    run.Frame().SendMessage(WM_CLOSE);
-    run.Loop();
+    run.Close();
   }
 }
 
@@ -378,14 +380,12 @@ TEST_F(CommandBarsSite, AProgramClosedBeforeItsBarsLoadedKeepsTheStoredLayout) {
     CTKToolBar* menuBar = run.Frame().GetCommandBars()->GetMenuBar();
     ASSERT_NE(menuBar, nullptr);
     ASSERT_TRUE(run.Frame().GetCommandBars()->FloatCommandBar(menuBar));
-    run.Frame().SendMessage(WM_CLOSE);
-    run.Loop();
+    run.Close();
   }
   {
     SiteRun run(false);
     ASSERT_TRUE(run.ok());
-    run.Frame().SendMessage(WM_CLOSE);
-    run.Loop();
+    run.Close();
     EXPECT_FALSE(run.Running());
   }
   SiteRun run;
@@ -394,8 +394,7 @@ TEST_F(CommandBarsSite, AProgramClosedBeforeItsBarsLoadedKeepsTheStoredLayout) {
   CTKToolBar* menuBar = run.Frame().GetCommandBars()->GetMenuBar();
   ASSERT_NE(menuBar, nullptr);
   EXPECT_EQ(menuBar->GetPosition(), TKBarPosition::Floating);
-  run.Frame().SendMessage(WM_CLOSE);
-  run.Loop();
+  run.Close();
 }
 
 }  // namespace
