@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/controlprogress.h"
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/common/drawhelpers.h"
@@ -62,11 +63,19 @@ void CTKBarPaintManager::SetFactory(Factory factory) { State().factory = factory
 
 CTKBarPaintManager::Factory CTKBarPaintManager::GetFactory() { return State().factory; }
 
-CTKBarPaintManager::~CTKBarPaintManager() { delete m_pShadowManager; }
+CTKBarPaintManager::~CTKBarPaintManager() {
+  delete m_pShadowManager;
+  delete m_pProgressPaintManager;
+}
 
 CTKShadowManager* CTKBarPaintManager::GetShadowManager() {
   if (!m_pShadowManager) m_pShadowManager = new CTKShadowManager();
   return m_pShadowManager;
+}
+
+CTKProgressPaintManager* CTKBarPaintManager::GetProgressPaintManager() {
+  if (!m_pProgressPaintManager) m_pProgressPaintManager = new CTKProgressPaintManager(this);
+  return m_pProgressPaintManager;
 }
 
 CSize CTKBarPaintManager::DrawSpecialButton(CDC* pDC, int /*nKind*/, CTKControl* pControl, CTKCommandBar* pBar,

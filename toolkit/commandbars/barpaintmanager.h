@@ -19,6 +19,7 @@ class CTKControl;
 class CTKCommandBar;
 class CTKDockBar;
 class CTKCommandBarKeyboardTip;
+class CTKProgressPaintManager;
 
 // The bars' own buttons DrawSpecialButton measures and draws.
 constexpr int kTKSpecialDockedChevron = 0;    // a docked tool bar's chevron, in the room kept for it
@@ -119,6 +120,10 @@ class CTKBarPaintManager : public CCmdTarget {
   // The shadows of the look's popups, made on first use.
   CTKShadowManager* GetShadowManager();
 
+  // ---- progress bars ----
+  // The look's painter of progress bars, made on first use.
+  CTKProgressPaintManager* GetProgressPaintManager();
+
   // ---- keyboard tips ----
   // The font tips are measured and drawn with; none stands for the stock
   // GUI font.
@@ -156,6 +161,7 @@ class CTKBarPaintManager : public CCmdTarget {
 
  private:
   CTKShadowManager* m_pShadowManager = nullptr;
+  CTKProgressPaintManager* m_pProgressPaintManager = nullptr;
 
  public:
   // The process-wide look. Without one, the factory the looks' layer set

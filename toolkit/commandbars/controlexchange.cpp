@@ -11,7 +11,9 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/controllistbox.h"
+#include "toolkit/commandbars/controlprogress.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/controlsimple.h"
 #include "toolkit/commandbars/controlstatic.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange.h"
@@ -22,7 +24,11 @@
 // stored list box or static text loads there too.
 extern const CRuntimeClass* const g_tkStoredOnlyControlClasses[];
 const CRuntimeClass* const g_tkStoredOnlyControlClasses[] = {RUNTIME_CLASS(CTKControlListBox),
-                                                             RUNTIME_CLASS(CTKControlStatic)};
+                                                             RUNTIME_CLASS(CTKControlStatic),
+                                                             RUNTIME_CLASS(CTKControlProgress),
+                                                             RUNTIME_CLASS(CTKControlMarkupLabel),
+                                                             RUNTIME_CLASS(CTKControlBitmap),
+                                                             RUNTIME_CLASS(CTKControlHyperlink)};
 
 namespace {
 

@@ -10,9 +10,11 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/controlbutton.h"
+#include "toolkit/commandbars/controlcustom.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controllists.h"
 #include "toolkit/commandbars/controlpopup.h"
+#include "toolkit/commandbars/controlsimple.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/resourcemanager.h"
 
@@ -58,7 +60,7 @@ int ParseCaptionId(const CString& strText) {
 // own classes, and a button with a list's reserved id is that list's
 // placeholder; the other types are plain controls of that type until their
 // classes join the bars. The custom type (7) is made only by the
-// application.
+// application (AddByType), never from a menu.
 CTKControl* CreateControlOfType(TKControlType type, int nId) {
   if (type == TKControlType::Plain || type == TKControlType::Custom) return nullptr;
   if (type == TKControlType::Button) {
@@ -68,6 +70,9 @@ CTKControl* CreateControlOfType(TKControlType type, int nId) {
   }
   if (TKIsPopupType(type)) return CTKControlPopup::CreateControlPopup(type);
   if (type == TKControlType::Edit) return new CTKControlEdit();
+  if (type == TKControlType::Label) return new CTKControlLabel();
+  if (type == TKControlType::CheckBox) return new CTKControlCheckBox();
+  if (type == TKControlType::RadioButton) return new CTKControlRadioButton();
   auto* pControl = new CTKControl();
   pControl->SetType(type);
   return pControl;
@@ -159,7 +164,7 @@ CTKControl* CTKControls::Add(CTKControl* pControl, int nId, const CString& strPa
 CTKControl* CTKControls::AddByType(TKControlType type, int nId, const CString& strParameter, int nBefore,
                                    BOOL bTemporary) {
   if (type == TKControlType::Plain) return nullptr;
-  CTKControl* pControl = type == TKControlType::Custom ? new CTKControl() : CreateControlOfType(type, nId);
+  CTKControl* pControl = type == TKControlType::Custom ? new CTKControlCustom() : CreateControlOfType(type, nId);
   if (!pControl) return nullptr;
   pControl->SetType(type);
   return Add(pControl, nId, strParameter, nBefore, bTemporary);

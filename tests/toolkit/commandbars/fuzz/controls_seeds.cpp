@@ -1,7 +1,7 @@
 // Writes seed stores for the stored-controls fuzz target: a loaded menu with
 // sub-menus, a control with every setting changed and original controls,
 // a list box with its items beside a static text, and a text field with its
-// own settings.
+// own settings, and the progress, simple and custom controls.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,9 +12,12 @@
 #include "platform/framework/afxgdi.h"
 #include "tests/toolkit/commandbars/fuzz/controlsbar.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/controlcustom.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controllistbox.h"
+#include "toolkit/commandbars/controlprogress.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/controlsimple.h"
 #include "toolkit/commandbars/controlstatic.h"
 #include "toolkit/common/propexchange_backends.h"
 
@@ -89,6 +92,25 @@ int main(int argc, char** argv) {
     pEdit->SetBuddyButtonId(312);
     pEdit->SetShellAutoComplete(0x10);
     Write(folder + "/edit", owner.bar.GetControls());
+  }
+  {
+    cbfuzz::Owner owner;
+    CTKControls* pControls = owner.bar.GetControls();
+    auto* pProgress = new CTKControlProgress();
+    pControls->Add(pProgress, 320);
+    pProgress->SetRange(-5, 40);
+    pProgress->SetPos(12);
+    pControls->Add(new CTKControlMarkupLabel(), 321)->SetCaption(u"<TextBlock><Bold>Hi</Bold></TextBlock>");
+    pControls->Add(new CTKControlBitmap(), 322);
+    pControls->Add(new CTKControlHyperlink(), 323)->SetTooltip(u"https://example.org");
+    pControls->AddByType(TKControlType::Label, 324)->SetCaption(u"Label");
+    pControls->AddByType(TKControlType::RadioButton, 325);
+    auto* pCustom = static_cast<CTKControlCustom*>(pControls->AddByType(TKControlType::Custom, 326));
+    pCustom->SetBorders(CRect(1, 2, 3, 4));
+    pCustom->SetSize(CSize(50, 20));
+    pCustom->SetVerticalPositionOption(TKCustomVerticalOption::HideWindow);
+    pCustom->SetControlId(77);
+    Write(folder + "/simple", pControls);
   }
   return 0;
 }
