@@ -16,7 +16,9 @@
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/controlstore_support.h"
 #include "tests/toolkit/commandbars/frameloop_support.h"
+#include "tests/toolkit/commandbars/owner_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
+#include "toolkit/commandbars/controlprogress.h"
 #include "toolkit/commandbars/controlsimple.h"
 #include "toolkit/common/imagemanager.h"
 
@@ -374,6 +376,68 @@ TEST_F(HyperlinkTest, TheLinkIsItsCaptionInBlueRedUnderThePointerAndGreyWhenDisa
   pv::test::MouseMove(pt.x, pt.y + 1);
   pv::test::PumpUntilIdle();
   EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_HAND));
+}
+
+// ---- customising ----
+
+class CustomizeSimpleTest : public cbtest::OwnerTest {
+ protected:
+  CustomizeSimpleTest() {
+    m_pCommandBars->SetPaintManager(new cbtest::SolidBackgroundLook(kBackground));
+    pv::shell::SetRecording(true);
+    pv::shell::ClearShellExecuteCalls();
+    ::SetFocus(FrameHwnd());
+  }
+  static CPoint Centre(const CTKControl* pControl) {
+    CPoint pt = pControl->GetRect().CenterPoint();
+    ::ClientToScreen(pControl->GetParent()->GetSafeHwnd(), &pt);
+    return pt;
+  }
+  // The controls of the class on the bar.
+  static int CountOf(const CTKCommandBar* pBar, const CRuntimeClass* pClass) {
+    int n = 0;
+    for (int i = 0; i < pBar->GetControlCount(); ++i) n += pBar->GetControl(i)->GetRuntimeClass() == pClass;
+    return n;
+  }
+};
+
+// While the user customises the bars a press on a link or a progress bar
+// drags it to another bar; the link opens nothing. A label may not move.
+TEST_F(CustomizeSimpleTest, APressWhileCustomisingDragsTheControlAndOpensNothing) {
+  struct Case {
+    CTKControl* pControl;
+    bool bMoves;
+  } cases[] = {
+      {new CTKControlHyperlink(), true},
+      {new CTKControlProgress(), true},
+      {new CTKControlLabel(), false},
+  };
+  for (const auto& c : cases) {
+    const CRuntimeClass* pClass = c.pControl->GetRuntimeClass();
+    SCOPED_TRACE(pClass->m_lpszClassName);
+    CTKToolBar* pSource = AddBar(u"Source", TKBarPosition::Top);
+    CTKToolBar* pTarget = AddBar(u"Target", TKBarPosition::Bottom);
+    pSource->GetControls()->Add(c.pControl, 300);
+    c.pControl->SetCaption(u"Link");
+    c.pControl->SetTooltip(u"https://example.org");
+    Layout();
+    m_pCommandBars->SetCustomizeMode(TRUE);
+    const CPoint ptFrom = Centre(c.pControl);
+    const CPoint ptTo = Centre(pTarget->GetControl(0));
+    pv::test::MouseMove(ptFrom.x, ptFrom.y);
+    pv::test::PumpUntilIdle();
+    pv::test::MouseDown(pv::test::Button::Left, ptFrom.x, ptFrom.y);
+    pv::test::MouseMove(ptFrom.x + 5, ptFrom.y + 5);
+    pv::test::MouseMove(ptTo.x + 4, ptTo.y);
+    pv::test::MouseUp(pv::test::Button::Left, ptTo.x + 4, ptTo.y);
+    pv::test::PumpUntilIdle();
+    m_pCommandBars->SetCustomizeMode(FALSE);
+    EXPECT_TRUE(pv::shell::ShellExecuteCalls().empty());
+    EXPECT_EQ(CountOf(pSource, pClass), c.bMoves ? 0 : 1);
+    EXPECT_EQ(CountOf(pTarget, pClass), c.bMoves ? 1 : 0);
+    m_pCommandBars->RemoveAll();
+    Layout();
+  }
 }
 
 // ---- the stored form ----
