@@ -12,6 +12,7 @@
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/controllistbox.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/controlselector.h"
 #include "toolkit/commandbars/controlstatic.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange.h"
@@ -22,7 +23,8 @@
 // stored list box or static text loads there too.
 extern const CRuntimeClass* const g_tkStoredOnlyControlClasses[];
 const CRuntimeClass* const g_tkStoredOnlyControlClasses[] = {RUNTIME_CLASS(CTKControlListBox),
-                                                             RUNTIME_CLASS(CTKControlStatic)};
+                                                             RUNTIME_CLASS(CTKControlStatic),
+                                                             RUNTIME_CLASS(CTKControlSelector)};
 
 namespace {
 

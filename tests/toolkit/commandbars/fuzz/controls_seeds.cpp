@@ -14,7 +14,9 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controllistbox.h"
+#include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/controlselector.h"
 #include "toolkit/commandbars/controlstatic.h"
 #include "toolkit/common/propexchange_backends.h"
 
@@ -89,6 +91,16 @@ int main(int argc, char** argv) {
     pEdit->SetBuddyButtonId(312);
     pEdit->SetShellAutoComplete(0x10);
     Write(folder + "/edit", owner.bar.GetControls());
+  }
+  {
+    cbfuzz::Owner owner;
+    auto* pSelector = new CTKControlSelector();
+    pSelector->SetItemsCount(CSize(6, 3));
+    pSelector->SetItemsMax(CSize(10, 8));
+    pSelector->SetItemSize(CSize(20, 18));
+    owner.bar.GetControls()->Add(pSelector, 320);
+    owner.bar.GetControls()->AddByType(TKControlType::Button, static_cast<int>(TK_ID_RECENTFILELIST));
+    Write(folder + "/selector", owner.bar.GetControls());
   }
   return 0;
 }
