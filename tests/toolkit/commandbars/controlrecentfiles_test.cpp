@@ -160,7 +160,8 @@ TEST_F(RecentFilesTest, AListWithoutFilesShowsThePlaceholderGreyed) {
   } cases[] = {
       {"empty list", 4, false, {{"&Open", 7100}, {"Recent Files", 35003}, {"E&xit", 7101}}, 0},
       {"no entries at all", 0, false, {{"&Open", 7100}, {"Recent Files", 35003}, {"E&xit", 7101}}, 0},
-      {"customising", 4, true, {{"&Open", 7100}, {"Recent Files", 35003}, {"E&xit", 7101}}, 1},
+      {"customising, empty", 4, true, {{"&Open", 7100}, {"Recent Files", 35003}, {"E&xit", 7101}}, 1},
+      {"customising, files", 4, true, {{"&Open", 7100}, {"Recent Files", 35003}, {"E&xit", 7101}}, 1},
       {"files again", 4, false, {{"&Open", 7100}, {"&1 /notes/a.txt", kFirstFile}, {"E&xit", 7101}}, 1},
   };
   CTKPopupBar* pMenu = NewFileMenu(1);
@@ -169,8 +170,8 @@ TEST_F(RecentFilesTest, AListWithoutFilesShowsThePlaceholderGreyed) {
     SetRecentFiles(c.nSize, std::string(c.what) == "files again" ? std::vector<const char16_t*>{u"/notes/a.txt"}
                                                                   : std::vector<const char16_t*>{});
     if (c.bCustomize) {
-      // A file listed meanwhile is not inserted while customising.
-      SetRecentFiles(c.nSize, {u"/notes/a.txt"});
+      // Files listed are not inserted while customising.
+      if (std::string(c.what) == "customising, files") SetRecentFiles(c.nSize, {u"/notes/a.txt"});
       m_pCommandBars->SetCustomizeMode(TRUE);
     }
     Open(pMenu);
@@ -180,6 +181,22 @@ TEST_F(RecentFilesTest, AListWithoutFilesShowsThePlaceholderGreyed) {
     else EXPECT_EQ(ShownWithId(pMenu, kFirstFile)->GetEnabled(), c.nEnabled);
     pMenu->SetTrackingMode(TKTrackingMode::Off);
     m_pCommandBars->SetCustomizeMode(FALSE);
+  }
+}
+
+TEST_F(RecentFilesTest, ACommandAfterTheListKeepsItsPlaceWhateverItsId) {
+  SetRecentFiles(4, {u"/notes/a.txt", u"/notes/b.txt"});
+  CTKPopupBar* pMenu = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+  m_menus.push_back(pMenu);
+  pMenu->GetControls()->AddByType(TKControlType::Button, static_cast<int>(TK_ID_RECENTFILELIST));
+  // The application's own command, with an id among the files'.
+  pMenu->GetControls()->AddByType(TKControlType::Button, kFirstFile + 1)->SetCaption(u"&Pinned");
+  const std::vector<ShownItem> expected = {
+      {"&1 /notes/a.txt", kFirstFile}, {"&2 /notes/b.txt", kFirstFile + 1}, {"&Pinned", kFirstFile + 1}};
+  for (int nOpening = 0; nOpening < 2; ++nOpening) {
+    Open(pMenu);
+    EXPECT_EQ(Shown(pMenu), expected) << nOpening;
+    pMenu->SetTrackingMode(TKTrackingMode::Off);
   }
 }
 

@@ -95,8 +95,8 @@ TEST_F(MiniToolBarTest, TheBarFadesWithTheCursorsDistanceAndClosesFarAway) {
                                         {1, 227, true}, {17, 0, true},  {110, 0, true}, {111, 0, false}};
   // Reached (the cursor starts on it): it fades over 90 pixels and closes
   // beyond 180.
-  const std::vector<Move> reached = {{1, 252, true}, {45, 128, true}, {89, 3, true},
-                                     {90, 0, true},  {180, 0, true},  {181, 0, false}};
+  const std::vector<Move> reached = {{1, 252, true}, {45, 128, true}, {82, 23, true}, {83, 20, true},
+                                     {89, 3, true},  {90, 0, true},    {180, 0, true}, {181, 0, false}};
   struct Case {
     const char* what;
     bool bBlends;
