@@ -178,6 +178,7 @@ TEST_F(MiniToolBarTest, TypingOrClickingElsewhereClosesItAndTheInputStillArrives
       {"a key", [](const CRect&) { pv::test::KeyPress('A'); }, WM_KEYDOWN},
       {"a wheel turn", [](const CRect&) { pv::test::Wheel(120, 700, 500); }, WM_MOUSEWHEEL},
       {"a click elsewhere", [](const CRect&) { pv::test::Click(700, 500); }, WM_LBUTTONDOWN},
+      {"the program losing activation", [](const CRect&) { pv::test::AppDeactivate(); }, WM_ACTIVATEAPP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,7 +186,7 @@ TEST_F(MiniToolBarTest, TypingOrClickingElsewhereClosesItAndTheInputStillArrives
     bool bBarGoneFirst = false;
     m_pFrame->m_handlers[c.nArrives] = [&](WPARAM, LPARAM) -> LRESULT {
       ++nArrived;
-      bBarGoneFirst = !::IsWindow(m_hwndBar);
+      bBarGoneFirst = !::IsWindow(m_hwndBar) || !::IsWindowVisible(m_hwndBar);
       return 0;
     };
     ::SetFocus(FrameHwnd());
@@ -200,7 +201,8 @@ TEST_F(MiniToolBarTest, TypingOrClickingElsewhereClosesItAndTheInputStillArrives
     ASSERT_TRUE(m_pBar->TrackMiniBar(0, 400, 400));
     pv::test::PumpUntilIdle();
     EXPECT_EQ(nArrived, 1) << "the input reaches its window once";
-    EXPECT_TRUE(bBarGoneFirst) << "the bar closed before the input was handled";
+    EXPECT_TRUE(bBarGoneFirst) << "the bar no longer showed when the input was handled";
+    EXPECT_FALSE(::IsWindow(m_hwndBar));
     m_pFrame->m_handlers.erase(c.nArrives);
   }
 }
@@ -224,22 +226,30 @@ TEST_F(MiniToolBarTest, WithAContextMenuBothTakeTheWiderWidthFifteenPixelsApart)
     const char16_t* menuCaption;
     int y;
     bool bAbove;
+    bool bRightToLeft = false;
   } cases[] = {
       {"a wide menu, room above", u"&Save the whole document as something else", 400, true},
       {"a narrow menu, room above", u"&S", 400, true},
       {"a wide menu, no room above", u"&Save the whole document as something else", 30, false},
+      {"a frame laid out from the right", u"&Save the whole document as something else", 400, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // The mini bar's widest control is wider than the narrow menu.
     m_pBar->GetControl(0)->SetCaption(u"A rather wide button");
     CTKPopupBar* pMenu = NewContextMenu(c.menuCaption);
+    const LONG nExStyle = ::GetWindowLong(FrameHwnd(), GWL_EXSTYLE);
+    ::SetWindowLong(FrameHwnd(), GWL_EXSTYLE, c.bRightToLeft ? (nExStyle | WS_EX_RIGHT) : (nExStyle & ~WS_EX_RIGHT));
     m_bActsPosted = false;
     m_userActs = [] { pv::test::KeyPress(VK_ESCAPE); };
-    EXPECT_EQ(m_pBar->TrackMiniBarWithContextMenu(pMenu, TPM_RETURNCMD, 300, c.y), 0);
+    const int x = c.bRightToLeft ? 900 : 300;
+    EXPECT_EQ(m_pBar->TrackMiniBarWithContextMenu(pMenu, TPM_RETURNCMD, x, c.y), 0);
     pv::test::PumpUntilIdle();
     EXPECT_EQ(m_rcBar.Width(), m_rcMenu.Width());
-    EXPECT_EQ(m_rcMenu.TopLeft(), CPoint(300, c.y));
+    // Both open to the right of the point, or end at it from the right.
+    if (c.bRightToLeft) EXPECT_EQ(CPoint(m_rcMenu.right, m_rcMenu.top), CPoint(x, c.y));
+    else EXPECT_EQ(m_rcMenu.TopLeft(), CPoint(x, c.y));
+    EXPECT_EQ(m_rcBar.left, m_rcMenu.left);
     if (c.bAbove) EXPECT_EQ(m_rcMenu.top - m_rcBar.bottom, 15);
     else EXPECT_EQ(m_rcBar.top - m_rcMenu.bottom, 15);
     EXPECT_FALSE(::IsWindow(m_hwndBar));
