@@ -150,6 +150,23 @@ TEST_F(RecentFilesTest, ALineSeparatesTheFilesOnlyBelowAnotherCommand) {
   }
 }
 
+TEST_F(RecentFilesTest, AListThatStartsAColumnStartsItWithItsFirstFile) {
+  SetRecentFiles(4, {u"/notes/a.txt", u"/notes/b.txt"});
+  CTKPopupBar* pMenu = NewFileMenu(1);
+  CTKControl* pPlaceholder = pMenu->GetControl(1);
+  pPlaceholder->SetFlags(pPlaceholder->GetFlags() | kTKControlFlagWrapRow);
+  Open(pMenu);
+  const CTKControl* pOpen = ShownWithId(pMenu, 7100);
+  const CTKControl* pFirst = ShownWithId(pMenu, kFirstFile);
+  const CTKControl* pSecond = ShownWithId(pMenu, kFirstFile + 1);
+  ASSERT_TRUE(pOpen && pFirst && pSecond);
+  // The files stand in a column of their own, right of "Open".
+  EXPECT_GT(pFirst->GetRect().left, pOpen->GetRect().left);
+  EXPECT_EQ(pFirst->GetRect().top, pOpen->GetRect().top);
+  EXPECT_EQ(pSecond->GetRect().left, pFirst->GetRect().left);
+  EXPECT_EQ(pSecond->GetFlags() & kTKControlFlagWrapRow, 0u);
+}
+
 TEST_F(RecentFilesTest, AListWithoutFilesShowsThePlaceholderGreyed) {
   struct Case {
     const char* what;
