@@ -14,6 +14,7 @@
 #include "toolkit/commandbars/controlprogress.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/controlsimple.h"
+#include "toolkit/commandbars/controlselector.h"
 #include "toolkit/commandbars/controlstatic.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange.h"
@@ -28,7 +29,8 @@ const CRuntimeClass* const g_tkStoredOnlyControlClasses[] = {RUNTIME_CLASS(CTKCo
                                                              RUNTIME_CLASS(CTKControlProgress),
                                                              RUNTIME_CLASS(CTKControlMarkupLabel),
                                                              RUNTIME_CLASS(CTKControlBitmap),
-                                                             RUNTIME_CLASS(CTKControlHyperlink)};
+                                                             RUNTIME_CLASS(CTKControlHyperlink),
+                                                             RUNTIME_CLASS(CTKControlSelector)};
 
 namespace {
 

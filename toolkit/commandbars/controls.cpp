@@ -15,6 +15,7 @@
 #include "toolkit/commandbars/controllists.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/controlsimple.h"
+#include "toolkit/commandbars/controlrecentfiles.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/resourcemanager.h"
 
@@ -66,6 +67,7 @@ CTKControl* CreateControlOfType(TKControlType type, int nId) {
   if (type == TKControlType::Button) {
     if (nId == static_cast<int>(TK_ID_WINDOWLIST)) return new CTKControlWindowList();
     if (nId == kToolBarsListId) return new CTKControlToolbars();
+    if (nId == static_cast<int>(TK_ID_WORKSPACE_ACTIONS)) return new CTKControlWorkspaceActions();
     return new CTKControlButton();
   }
   if (TKIsPopupType(type)) return CTKControlPopup::CreateControlPopup(type);
@@ -164,6 +166,10 @@ CTKControl* CTKControls::Add(CTKControl* pControl, int nId, const CString& strPa
 CTKControl* CTKControls::AddByType(TKControlType type, int nId, const CString& strParameter, int nBefore,
                                    BOOL bTemporary) {
   if (type == TKControlType::Plain) return nullptr;
+  // The recent-file placeholder by its own id; a temporary control of that
+  // id is a plain button.
+  if (type == TKControlType::Button && nId == static_cast<int>(TK_ID_RECENTFILELIST) && !bTemporary)
+    return Add(new CTKControlRecentFileList(), nId, strParameter, nBefore, bTemporary);
   CTKControl* pControl = type == TKControlType::Custom ? new CTKControlCustom() : CreateControlOfType(type, nId);
   if (!pControl) return nullptr;
   pControl->SetType(type);
@@ -217,7 +223,8 @@ CTKControl* CTKControls::AddMenuItem(CMenu* pMenu, int nIndex) {
 
   CTKControl* pControl = request.pControl;
   if (!pControl) {
-    pControl = CreateControlOfType(request.controlType, nId);
+    pControl = CreateMenuListPlaceholder(request.controlType, nId, strCaption);
+    if (!pControl) pControl = CreateControlOfType(request.controlType, nId);
     if (!pControl) return nullptr;
     pControl->SetType(request.controlType);
     pControl->SetStyle(request.buttonStyle);

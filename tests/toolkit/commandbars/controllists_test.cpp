@@ -25,6 +25,9 @@ TEST(NumberedMenuText, Table) {
   };
   for (const NumberCase& c : cases)
     EXPECT_EQ(Narrow(FormatNumberedMenuText(c.text, c.nNumber)), c.expected) << c.nNumber;
+  // Each of the first nine takes its own digit as mnemonic.
+  for (int n = 1; n <= 9; ++n)
+    EXPECT_EQ(Narrow(FormatNumberedMenuText(u"A&B", n)), "&" + std::to_string(n) + " A&&B") << n;
 }
 
 // The captions of a bar's controls that show.

@@ -18,6 +18,8 @@
 #include "toolkit/commandbars/controlprogress.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/controlsimple.h"
+#include "toolkit/commandbars/commandbarsres.h"
+#include "toolkit/commandbars/controlselector.h"
 #include "toolkit/commandbars/controlstatic.h"
 #include "toolkit/common/propexchange_backends.h"
 
@@ -111,6 +113,16 @@ int main(int argc, char** argv) {
     pCustom->SetVerticalPositionOption(TKCustomVerticalOption::HideWindow);
     pCustom->SetControlId(77);
     Write(folder + "/simple", pControls);
+  }
+  {
+    cbfuzz::Owner owner;
+    auto* pSelector = new CTKControlSelector();
+    pSelector->SetItemsCount(CSize(6, 3));
+    pSelector->SetItemsMax(CSize(10, 8));
+    pSelector->SetItemSize(CSize(20, 18));
+    owner.bar.GetControls()->Add(pSelector, 320);
+    owner.bar.GetControls()->AddByType(TKControlType::Button, static_cast<int>(TK_ID_RECENTFILELIST));
+    Write(folder + "/selector", owner.bar.GetControls());
   }
   return 0;
 }
