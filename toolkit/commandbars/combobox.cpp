@@ -49,6 +49,8 @@ CTKControlComboBox::CTKControlComboBox(CTKCommandBars* pCommandBars) {
 }
 
 CTKControlComboBox::~CTKControlComboBox() {
+  // An open list must not keep a pointer to this control.
+  if (m_pCommandBar && m_pCommandBar->IsTrackingMode()) m_pCommandBar->SetTrackingMode(TKTrackingMode::Off);
   delete m_pAutoComplete;
   m_pAutoComplete = nullptr;
   LeaveInput();
@@ -372,8 +374,10 @@ BOOL CTKControlComboBox::SetSelected(int nSelected) {
 void CTKControlComboBox::SetParent(CTKCommandBar* pParent) {
   if (pParent != m_pParent) {
     if (!pParent) {
-      // Leaving the bar: the lock count the input holds goes with it, or
-      // every bar would stay deaf to hovering.
+      // Leaving the bar: the open list closes, and the lock count the
+      // input holds goes with it, or every bar would stay deaf to hovering.
+      if (m_pCommandBar && m_pCommandBar->IsTrackingMode()) m_pCommandBar->SetTrackingMode(TKTrackingMode::Off);
+      m_bPopuped = FALSE;
       if (m_bFocused) SetFocused(FALSE);
       LeaveInput();
       DestroyEditWindow();

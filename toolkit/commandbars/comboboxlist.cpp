@@ -470,9 +470,9 @@ void CTKControlComboBoxList::DoPropExchange(CTKPropExchange* pPX) {
   };
   std::vector<StoredItem> items;
   if (section.GetExchange()) {
-    const DWORD nCount = section->ReadCount();
-    if (nCount > kMaxStoredItems) AfxThrowArchiveException(CArchiveException::badIndex);
-    // The count is only a claim: the items end at the first one missing.
+    // The count is only a claim: the items end at the first one missing,
+    // and no list takes more than the cap.
+    const DWORD nCount = std::min(section->ReadCount(), kMaxStoredItems);
     for (DWORD i = 0; i < nCount; ++i) {
       StoredItem item;
       CString strKey;
