@@ -460,12 +460,17 @@ TEST_F(ComboBoxTest, AFocusedComboRemovedWithItsBarLeavesHoverOpeningMenus) {
   SubMenuBar* pOpenMenu = AttachSubMenu(pOpen, 501);
   struct Case {
     const char* name;
+    bool bEdit;
     bool bListOpen;
     std::function<void(RowBar&, CTKControl*)> remove;
   } cases[] = {
-      {"removed", false, [](RowBar& bar, CTKControl* pCombo) { bar.GetControls()->Remove(pCombo); }},
-      {"all removed", false, [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
-      {"all removed, list open", true, [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
+      {"removed", true, false, [](RowBar& bar, CTKControl* pCombo) { bar.GetControls()->Remove(pCombo); }},
+      {"all removed", true, false, [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
+      {"all removed, list open", true, true, [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
+      {"a drop-down list, all removed", false, false,
+       [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
+      {"a drop-down list, all removed, list open", false, true,
+       [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -473,16 +478,20 @@ TEST_F(ComboBoxTest, AFocusedComboRemovedWithItsBarLeavesHoverOpeningMenus) {
     {
       RowBar bar(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 250, 400, 300));
       pCombo = static_cast<CTKControlComboBox*>(bar.Add(TKControlType::ComboBox, kComboId, u"Find"));
-      pCombo->SetDropDownStyle(TRUE);
+      pCombo->SetDropDownStyle(c.bEdit);
       List(pCombo)->AddString(u"One");
       bar.OnRecalcLayout();
       pCombo->InternalAddRef();
       pv::test::PumpUntilIdle();
-      CRect rc;
-      ::GetWindowRect(pCombo->GetEditCtrl()->GetSafeHwnd(), &rc);
-      pv::test::AdvanceAndPump(1000);
-      pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
-      pv::test::PumpUntilIdle();
+      if (c.bEdit) {
+        CRect rc;
+        ::GetWindowRect(pCombo->GetEditCtrl()->GetSafeHwnd(), &rc);
+        pv::test::AdvanceAndPump(1000);
+        pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
+        pv::test::PumpUntilIdle();
+      } else {
+        pCombo->Execute();  // as a keyboard tip does
+      }
       ASSERT_TRUE(pCombo->IsFocused());
       ASSERT_EQ(GetMouseManager()->m_nSuspendCount, 1);
       if (c.bListOpen) {
@@ -490,7 +499,7 @@ TEST_F(ComboBoxTest, AFocusedComboRemovedWithItsBarLeavesHoverOpeningMenus) {
         ASSERT_TRUE(::IsWindowVisible(List(pCombo)->GetListBox()));
       }
       c.remove(bar, pCombo);
-      EXPECT_EQ(pCombo->GetEditCtrl()->GetSafeHwnd(), nullptr);
+      if (c.bEdit) EXPECT_EQ(pCombo->GetEditCtrl()->GetSafeHwnd(), nullptr);
       EXPECT_FALSE(pCombo->IsFocused());
       EXPECT_FALSE(List(pCombo)->IsTrackingMode());
     }
