@@ -93,22 +93,8 @@ BOOL CTKControlComboBoxPopupBar::Popup(CTKControl* pControlPopup, BOOL bSelectFi
 }
 
 BOOL CTKControlComboBoxPopupBar::SetTrackingMode(TKTrackingMode mode, BOOL bSelectFirst, BOOL bKeyboard) {
-  HoldRef<CTKCommandBar> hold(this);
-  if (mode != TKTrackingMode::Off) {
-    if (!CTKPopupBar::SetTrackingMode(mode, bSelectFirst, bKeyboard)) return FALSE;
-    if (CTKControlComboBox* pOwner = m_pOwner) {
-      HoldRef<CTKControl> holdOwner(pOwner);
-      pOwner->SyncListToText();
-      pOwner->NotifySite(CTKControlComboBox::kNotifyDropDown);
-    }
-    return TRUE;
-  }
-  if (!CTKPopupBar::SetTrackingMode(mode, bSelectFirst, bKeyboard)) return FALSE;
-  if (CTKControlComboBox* pOwner = m_pOwner) {
-    m_pOwner = nullptr;
-    pOwner->NotifySite(CTKControlComboBox::kNotifyCloseUp);
-  }
-  return TRUE;
+  // A drop-down of its own kind tells the owner what it needs to.
+  return CTKPopupBar::SetTrackingMode(mode, bSelectFirst, bKeyboard);
 }
 
 int CTKControlComboBoxPopupBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {

@@ -11,6 +11,7 @@
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/controlstore_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
+#include "toolkit/commandbars/autocompletewnd.h"
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/controllistbox.h"
 #include "toolkit/common/mousemanager.h"
@@ -604,6 +605,20 @@ TEST_F(ComboBoxTest, ACopyTakesTheSettingsAndTheTextOrShowsTheHint) {
   ASSERT_NE(pSecond, nullptr);
   EXPECT_EQ(Narrow(pSecond->GetEditText()), "");
   EXPECT_TRUE(pSecond->IsHintShown());
+}
+
+TEST_F(ComboBoxTest, TheShellRefusesCompletionAndItsSuggestionsWouldCloseTheList) {
+  m_pCombo->SetShellAutoComplete(0x10);
+  EXPECT_EQ(m_pCombo->GetAutoCompleteWnd(), nullptr);
+  EXPECT_EQ(m_pCombo->GetShellAutoComplete(), 0x10u);
+  ClickEdit();
+  Key(VK_F4);
+  ASSERT_TRUE(ListShown());
+  // The shell's drop-down showing tells the edit: the combo's own list goes.
+  ::PostMessage(Edit(), TK_WM_AUTOCOMPLETEDROPDOWN, 0, 0);
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(ListShown());
+  EXPECT_TRUE(m_pCombo->IsFocused());
 }
 
 }  // namespace
