@@ -621,4 +621,29 @@ TEST_F(ComboBoxTest, TheShellRefusesCompletionAndItsSuggestionsWouldCloseTheList
   EXPECT_TRUE(m_pCombo->IsFocused());
 }
 
+TEST_F(ComboBoxTest, ADropDownListWithTheInputTakesArrowsAndFirstLettersAndEnterChooses) {
+  RowBar bar(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 250, 400, 300));
+  auto* pList = static_cast<CTKControlComboBox*>(bar.Add(TKControlType::ComboBox, kComboId, u"Kind"));
+  for (const char16_t* item : kItems) List(pList)->AddString(item);
+  bar.OnRecalcLayout();
+  pv::test::PumpUntilIdle();
+  pList->Execute();
+  ASSERT_TRUE(pList->IsFocused());
+  m_codes.clear();
+  struct Case {
+    UINT vk;
+    int nSel;
+  } cases[] = {{VK_DOWN, 0}, {VK_DOWN, 1}, {'C', 3}, {'C', 4}, {VK_UP, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nSel);
+    Key(c.vk);
+    EXPECT_EQ(pList->GetCurSel(), c.nSel);
+    EXPECT_EQ(Narrow(pList->GetText()), Narrow(CString(kItems[c.nSel])));
+  }
+  Key(VK_RETURN);
+  EXPECT_EQ(CodeNames(m_codes), "SELCHANGE SELCHANGE SELCHANGE SELCHANGE SELCHANGE SELENDOK KILLFOCUS COMMAND");
+  EXPECT_FALSE(pList->IsFocused());
+  EXPECT_EQ(pList->GetCurSel(), 3);
+}
+
 }  // namespace
