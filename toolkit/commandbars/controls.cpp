@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/controlbutton.h"
 #include "toolkit/commandbars/controlcustom.h"
+#include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controllists.h"
 #include "toolkit/commandbars/controlpopup.h"
@@ -75,6 +76,7 @@ CTKControl* CreateControlOfType(TKControlType type, int nId) {
   if (type == TKControlType::Label) return new CTKControlLabel();
   if (type == TKControlType::CheckBox) return new CTKControlCheckBox();
   if (type == TKControlType::RadioButton) return new CTKControlRadioButton();
+  if (type == TKControlType::ComboBox) return new CTKControlComboBox();
   auto* pControl = new CTKControl();
   pControl->SetType(type);
   return pControl;
