@@ -13,6 +13,8 @@
 #include "toolkit/commandbars/controllistbox.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/controlstatic.h"
+#include "toolkit/commandbars/fontcombobox.h"
+#include "toolkit/commandbars/sizecombobox.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange.h"
 
@@ -22,7 +24,9 @@
 // stored list box or static text loads there too.
 extern const CRuntimeClass* const g_tkStoredOnlyControlClasses[];
 const CRuntimeClass* const g_tkStoredOnlyControlClasses[] = {RUNTIME_CLASS(CTKControlListBox),
-                                                             RUNTIME_CLASS(CTKControlStatic)};
+                                                             RUNTIME_CLASS(CTKControlStatic),
+                                                             RUNTIME_CLASS(CTKControlFontComboBox),
+                                                             RUNTIME_CLASS(CTKControlSizeComboBox)};
 
 namespace {
 

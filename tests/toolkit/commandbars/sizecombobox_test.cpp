@@ -2,11 +2,20 @@
 // a typed size sends to the owner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/system/locale.h"
+#include "platform/system/msgbox.h"
+#include "tests/toolkit/commandbars/barwindow_support.h"
+#include "tests/toolkit/commandbars/controlstore_support.h"
+#include "tests/toolkit/commandbars/fontfaces_support.h"
+#include "toolkit/commandbars/commandbarsres.h"
+#include "toolkit/commandbars/fontcombobox.h"
+#include "toolkit/commandbars/sizecombobox.h"
 #include "toolkit/commandbars/twips.h"
 
 namespace {
@@ -85,6 +94,202 @@ TEST(Twips, FormatTwipsToTheNearestHalfPoint) {
     for (const Case& c : cases) EXPECT_EQ(pass == 0 ? c.point : c.comma, Narrow(FormatTwips(c.twips))) << c.twips;
     for (int t = 0; t <= 32760; t += 10) ASSERT_EQ(t, ParseTwips(FormatTwips(t))) << pass << " " << t;
   }
+}
+
+constexpr int kSizeId = 320;
+
+class SizeComboTest : public cbtest::BarWindowFixture {
+ protected:
+  SizeComboTest() : m_toolBar(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 100, 600, 200)) {
+    m_pSize = static_cast<CTKControlSizeComboBox*>(m_toolBar.GetControls()->Add(new CTKControlSizeComboBox(), kSizeId));
+    m_toolBar.OnRecalcLayout();
+    m_site.m_commands.insert(kSizeId);
+    m_site.m_handlers[TK_CBM_CONTROLNOTIFY] = [this](WPARAM, LPARAM lParam) {
+      auto* pRecord = reinterpret_cast<TK_NMCHARFORMAT*>(lParam);
+      const UINT code = pRecord->hdr.hdr.code;
+      m_codes.push_back(code);
+      if (code == TK_CBN_GETCHARFORMAT) {
+        m_asked.push_back(pRecord->cf);
+        // The owner's current format, as it answers.
+        pRecord->cf.dwMask = m_dwAnswerMask;
+        std::fill(std::begin(pRecord->cf.szFaceName), std::end(pRecord->cf.szFaceName), u'\0');
+        std::copy(m_answerFace.begin(), m_answerFace.end(), pRecord->cf.szFaceName);
+      }
+      if (code == TK_CBN_APPLYCHARFORMAT) m_applied.push_back(pRecord->cf);
+      return LRESULT{0};
+    };
+    m_site.m_handlers[WM_COMMAND] = [this](WPARAM wParam, LPARAM) {
+      m_codes.push_back(0x10000u | LOWORD(wParam));
+      return LRESULT{0};
+    };
+    pv::test::PumpUntilIdle();
+  }
+  ~SizeComboTest() override {
+    if (m_pSize->GetParent()) m_pSize->SetFocused(FALSE);
+  }
+
+  HWND List() const {
+    auto* pList = dynamic_cast<CTKControlComboBoxList*>(m_pSize->GetDropDown());
+    return pList ? pList->GetSafeHwnd() : nullptr;
+  }
+  // The list's items as "text=data".
+  std::vector<std::string> Items() const {
+    std::vector<std::string> items;
+    const int n = static_cast<int>(::SendMessage(List(), LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char16_t buf[64] = {};
+      ::SendMessage(List(), LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+      items.push_back(pv::sys::ToUtf8(buf) + "=" +
+                      std::to_string(::SendMessage(List(), LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+    }
+    return items;
+  }
+  // A click on the drop-down button, then Escape closes the list again.
+  void OpenAndClose() {
+    const POINT pt = m_toolBar.ScreenPoint(m_pSize, 4);
+    pv::test::Click(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    pv::test::KeyPress(VK_ESCAPE);
+    pv::test::PumpUntilIdle();
+  }
+  void TypeAndEnter(const char16_t* text) {
+    CTKControlComboBoxEditCtrl* pEdit = m_pSize->GetEditCtrl();
+    ASSERT_NE(pEdit, nullptr);
+    ASSERT_NE(pEdit->GetSafeHwnd(), nullptr);
+    CRect rc;
+    ::GetWindowRect(pEdit->GetSafeHwnd(), &rc);
+    pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
+    pv::test::PumpUntilIdle();
+    pv::test::Chord(MOD_CONTROL, 'A');
+    pv::test::KeyPress(VK_DELETE);
+    pv::test::TypeText(text);
+    pv::test::KeyPress(VK_RETURN);
+    pv::test::PumpUntilIdle();
+  }
+
+  cbtest::RowBar m_toolBar;
+  CTKControlSizeComboBox* m_pSize;
+  std::vector<UINT> m_codes;
+  std::vector<CHARFORMATW> m_asked;
+  std::vector<CHARFORMATW> m_applied;
+  DWORD m_dwAnswerMask = 0;
+  std::u16string m_answerFace;
+};
+
+// Each opening asks the owner for its format; a named face with its charset
+// lists that face's sizes: a scalable face the sixteen standard ones, a
+// raster face its own, sorted by size, each once, half points with one
+// decimal; an answer without the charset leaves the list as it was.
+TEST_F(SizeComboTest, OpeningListsTheSizesOfTheOwnersFace) {
+  EXPECT_EQ(m_pSize->GetWidth(), CTKControlSizeComboBox::kDefaultWidth);
+  EXPECT_TRUE(m_pSize->GetDropDownStyle());
+  EXPECT_EQ(m_pSize->GetLogPixelsY(), 0);
+  HDC hdc = ::GetDC(::GetDesktopWindow());
+  ASSERT_EQ(::GetDeviceCaps(hdc, LOGPIXELSY), 96) << "the fake raster sizes are given at 96 pixels an inch";
+  ::ReleaseDC(::GetDesktopWindow(), hdc);
+  const std::vector<std::string> standard = {"8=0",  "9=0",  "10=0", "11=0", "12=0", "14=0", "16=0", "18=0",
+                                             "20=0", "22=0", "24=0", "26=0", "28=0", "36=0", "48=0", "72=0"};
+  const std::vector<std::string> raster = {"8.5=165", "10=195", "10.5=210", "12=240"};
+  struct Case {
+    const char16_t* face;
+    DWORD dwMask;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {u"Tahoma", CFM_FACE | CFM_CHARSET, standard},
+      {cbtest::kRasterFace, CFM_FACE | CFM_CHARSET, raster},
+      {u"Tahoma", CFM_FACE, raster},  // unchanged
+      {u"Tahoma", CFM_CHARSET | CFM_SIZE, raster},
+      {cbtest::kPlainFace, CFM_FACE | CFM_CHARSET | CFM_SIZE, standard},
+      {u"", CFM_FACE | CFM_CHARSET, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(pv::sys::ToUtf8(c.face) + " " + std::to_string(c.dwMask));
+    m_asked.clear();
+    m_dwAnswerMask = c.dwMask;
+    m_answerFace = c.face;
+    OpenAndClose();
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].cbSize, 92u);
+    EXPECT_EQ(m_asked[0].dwMask, 0u);
+    EXPECT_EQ(Items(), c.items);
+  }
+  EXPECT_EQ(m_pSize->GetLogPixelsY(), 96);
+  EXPECT_TRUE(m_applied.empty());
+}
+
+// A size in range goes to the owner in twips; a text that is no number or
+// out of range is explained and nothing is sent; an empty text sends
+// nothing; the box executes in every case.
+TEST_F(SizeComboTest, ExecutingSendsAValidSizeOrExplainsWhyNot) {
+  struct Case {
+    const char16_t* locale;
+    const char16_t* typed;
+    LONG yHeight;    // 0: nothing sent
+    UINT nMessage;   // 0: no message
+  };
+  const Case cases[] = {
+      {u"C", u"10.5", 210, 0},
+      {u"C", u"10,5", 0, TK_IDS_INVALIDNUMBER},
+      {u"C", u"0.9", 0, TK_IDS_INVALIDWIDTH},
+      {u"C", u"1", 20, 0},
+      {u"C", u"1638", 32760, 0},
+      {u"C", u"1638.1", 0, TK_IDS_INVALIDWIDTH},
+      {u"C", u"1e30", 0, TK_IDS_INVALIDWIDTH},
+      {u"C", u"-3", 0, TK_IDS_INVALIDWIDTH},
+      {u"C", u"12pt", 0, TK_IDS_INVALIDNUMBER},
+      {u"C", u"  12\t", 240, 0},
+      {u"C", u"", 0, 0},
+      {u"de-DE", u"10,5", 210, 0},
+      {u"de-DE", u"10.5", 0, TK_IDS_INVALIDNUMBER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(pv::sys::ToUtf8(c.locale) + " '" + pv::sys::ToUtf8(c.typed) + "'");
+    NumericLocale scope(c.locale);
+    ASSERT_TRUE(scope.ok());
+    pv::MessageBoxRecorder boxes;
+    m_codes.clear();
+    m_applied.clear();
+    TypeAndEnter(c.typed);
+    if (c.nMessage) {
+      ASSERT_EQ(boxes.Shown().size(), 1u);
+      EXPECT_EQ(boxes.Last().text, c.nMessage == TK_IDS_INVALIDNUMBER ? u"This is not a valid number."
+                                                                      : u"The number must be between 1 and 1638.");
+      EXPECT_EQ(boxes.Last().Icon(), MB_ICONINFORMATION);
+    } else {
+      EXPECT_TRUE(boxes.Shown().empty());
+    }
+    if (c.yHeight) {
+      ASSERT_EQ(m_applied.size(), 1u);
+      EXPECT_EQ(m_applied[0].cbSize, 92u);
+      EXPECT_EQ(m_applied[0].dwMask, kTKCharFormatSize);
+      EXPECT_EQ(m_applied[0].yHeight, c.yHeight);
+    } else {
+      EXPECT_TRUE(m_applied.empty());
+    }
+    EXPECT_EQ(std::count(m_codes.begin(), m_codes.end(), 0x10000u | kSizeId), 1);
+  }
+}
+
+// Copies are of the box's own class, and a stored bar brings both boxes
+// back as what they were.
+TEST_F(SizeComboTest, ClonesAndStoredBoxesKeepTheirClasses) {
+  for (BOOL bRecursive : {FALSE, TRUE}) {
+    CTKControl* pClone = m_pSize->Clone(bRecursive);
+    EXPECT_NE(dynamic_cast<CTKControlSizeComboBox*>(pClone), nullptr);
+    EXPECT_EQ(pClone->GetWidth(), CTKControlSizeComboBox::kDefaultWidth);
+    EXPECT_TRUE(static_cast<CTKControlComboBox*>(pClone)->GetDropDownStyle());
+    pClone->InternalRelease();
+  }
+  m_toolBar.GetControls()->Add(new CTKControlFontComboBox(), kSizeId + 1);
+  const std::vector<BYTE> bytes = cbtest::StoreControls(m_toolBar.GetControls());
+  CTKControls loaded;
+  ASSERT_TRUE(cbtest::LoadControls(&loaded, bytes));
+  ASSERT_EQ(loaded.GetCount(), 2);
+  EXPECT_NE(dynamic_cast<CTKControlSizeComboBox*>(loaded.GetAt(0)), nullptr);
+  auto* pFont = dynamic_cast<CTKControlFontComboBox*>(loaded.GetAt(1));
+  ASSERT_NE(pFont, nullptr);
+  EXPECT_NE(pFont->GetFontList(), nullptr);
 }
 
 }  // namespace
