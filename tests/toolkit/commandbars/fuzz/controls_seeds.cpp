@@ -1,7 +1,7 @@
 // Writes seed stores for the stored-controls fuzz target: a loaded menu with
 // sub-menus, a control with every setting changed and original controls,
 // a list box with its items beside a static text, and a text field with its
-// own settings.
+// own settings, and a font box beside a size box.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +16,8 @@
 #include "toolkit/commandbars/controllistbox.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/controlstatic.h"
+#include "toolkit/commandbars/fontcombobox.h"
+#include "toolkit/commandbars/sizecombobox.h"
 #include "toolkit/common/propexchange_backends.h"
 
 namespace {
@@ -89,6 +91,16 @@ int main(int argc, char** argv) {
     pEdit->SetBuddyButtonId(312);
     pEdit->SetShellAutoComplete(0x10);
     Write(folder + "/edit", owner.bar.GetControls());
+  }
+  {
+    cbfuzz::Owner owner;
+    auto* pFont = new CTKControlFontComboBox(2);
+    owner.bar.GetControls()->Add(pFont, 320);
+    pFont->SetEditText(u"Tahoma");
+    auto* pSize = new CTKControlSizeComboBox();
+    owner.bar.GetControls()->Add(pSize, 321);
+    pSize->SetEditText(u"10.5");
+    Write(folder + "/fontsize", owner.bar.GetControls());
   }
   return 0;
 }
