@@ -108,6 +108,10 @@ class CTKControlComboBoxList : public CTKControlComboBoxPopupBar {
   BOOL Popup(CTKControl* pControlPopup, BOOL bSelectFirst = FALSE) override;
   BOOL SetTrackingMode(TKTrackingMode mode, BOOL bSelectFirst = TRUE, BOOL bKeyboard = FALSE) override;
   int HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
+  // The row under the mouse becomes the selection.
+  void OnMouseMove(UINT nFlags, CPoint point) override;
+  // The bar's keys, then "ListIconId" and the "Items" section (each
+  // "Item%i" with its "ItemData%i").
   void DoPropExchange(CTKPropExchange* pPX) override;
   void Copy(CTKCommandBar* pSource, BOOL bRecursive = FALSE) override;
   CTKPopupBar* Clone(BOOL bRecursive = FALSE) override;
@@ -116,10 +120,13 @@ class CTKControlComboBoxList : public CTKControlComboBoxPopupBar {
   int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL ApplyKey(CTKControlComboBox* pOwner, UINT nChar, LPARAM lParam) override;
+  // The items through a memory buffer; the frame in the look's colour.
   void PaintList();
   void PaintFrame();
 
   int m_nListIconId = -1;
+  // Tracking raised the mouse manager's lock count once.
+  BOOL m_bHoldsLock = FALSE;
 };
 
 // The edit window of a combo box.
@@ -134,6 +141,9 @@ class CTKControlComboBoxEditCtrl : public CTKCommandBarEditCtrl {
   // A child of the bar with control id 0 (a plain EDIT: no rich-edit class
   // is registered here).
   BOOL CreateField(DWORD dwStyle, CWnd* pParent);
+  // Keys an edit handles itself (Backspace, the caret keys, Delete and the
+  // clipboard chords) go straight to the window; FALSE for others.
+  BOOL ForwardEditKey(UINT nChar);
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -156,7 +166,7 @@ class CTKControlComboBox : public CTKControlPopup {
   static constexpr UINT kNotifySelEndOk = 9;      // CBN_SELENDOK
   static constexpr UINT kNotifySelEndCancel = 10;  // CBN_SELENDCANCEL
   // The selected state while the mouse is over the drop-down button.
-  static constexpr int kStateDropDownHot = 5;
+  static constexpr int kStateDropDownHot = kTKSelectedDropDownPart;
   static constexpr int kDefaultWidth = 100;
   static constexpr int kDefaultDropDownItemCount = 12;
   // The shell completion flag that lets Tab reach the suggestions.

@@ -1,15 +1,117 @@
+// The edit window of a combo box: it tells its owner of focus, typing and
+// the shell's suggestions, and takes part in customisation as its owner.
+#include "platform/controls/commctrl.h"
+#include "toolkit/commandbars/autocompletewnd.h"
 #include "toolkit/commandbars/combobox.h"
+#include "toolkit/commandbars/commandbar.h"
+#include "toolkit/commandbars/commandbarsinternal.h"
 
 IMPLEMENT_DYNAMIC(CTKControlComboBoxEditCtrl, CTKCommandBarEditCtrl)
 
 BOOL CTKControlComboBoxEditCtrl::CreateField(DWORD dwStyle, CWnd* pParent) {
+  pv::controls::RegisterStandardControls();
   return Create(dwStyle, CRect(0, 0, 0, 0), pParent, 0);
 }
 
+BOOL CTKControlComboBoxEditCtrl::ForwardEditKey(UINT nChar) {
+  if (!GetSafeHwnd()) return FALSE;
+  const bool bCtrl = ::GetKeyState(VK_CONTROL) < 0;
+  const bool bEditKey = nChar == VK_BACK || (nChar >= VK_PRIOR && nChar <= VK_DELETE);
+  const bool bClipboardKey = bCtrl && (nChar == 'C' || nChar == 'V' || nChar == 'X' || nChar == 'Z');
+  if (!bEditKey && !bClipboardKey) return FALSE;
+  SendMessage(WM_KEYDOWN, nChar, 0);
+  // The edit acts on the control characters these chords type.
+  if (bClipboardKey) SendMessage(WM_CHAR, nChar - 'A' + 1, 0);
+  else if (nChar == VK_BACK) SendMessage(WM_CHAR, VK_BACK, 0);
+  return TRUE;
+}
+
 LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  CTKControlComboBox* pOwner = m_pComboBox;
+  if (!pOwner) return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+  switch (message) {
+    case WM_SETFOCUS: {
+      if (pOwner->IsCustomizeMode()) return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+      HoldRef<CTKControl> hold(pOwner);
+      pOwner->OnSetFocus(reinterpret_cast<HWND>(wParam));
+      const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+      SetSel(0, 0);
+      SendMessage(EM_SCROLLCARET, 0, 0);
+      // Everything is selected once the click that focused the edit is over.
+      ::PostMessage(m_hWnd, EM_SETSEL, 0, -1);
+      return lResult;
+    }
+    case WM_KILLFOCUS: {
+      const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+      HoldRef<CTKControl> hold(pOwner);
+      pOwner->OnKillFocus();
+      return lResult;
+    }
+    case WM_DESTROY:
+      pOwner->OnEditWindowDestroyed();
+      break;
+    case WM_LBUTTONDOWN:
+      if (pOwner->IsCustomizeMode()) {
+        if (pOwner->IsCustomizable()) pOwner->OnClick(FALSE, CPoint(0, 0));
+        return 0;
+      }
+      break;
+    case WM_RBUTTONDOWN: {
+      CTKCommandBar* pBar = pOwner->GetParent();
+      if (pOwner->IsCustomizeMode()) {
+        // In customise mode the edit is part of its bar.
+        if (pBar && pBar->GetSafeHwnd()) {
+          CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+          ::MapWindowPoints(m_hWnd, pBar->GetSafeHwnd(), &pt, 1);
+          ::SendMessage(pBar->GetSafeHwnd(), WM_RBUTTONDOWN, wParam, MAKELPARAM(pt.x, pt.y));
+        }
+        return 0;
+      }
+      HoldRef<CTKControl> hold(pOwner);
+      if (pOwner->GetPopuped() && pBar) pBar->SetPopupedControl(-1);
+      if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
+      break;
+    }
+    case WM_MOUSEMOVE: {
+      const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+      if (CTKCommandBar* pBar = pOwner->GetParent(); pBar && pBar->GetSafeHwnd()) {
+        CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        ::MapWindowPoints(m_hWnd, pBar->GetSafeHwnd(), &pt, 1);
+        pBar->OnMouseMove(static_cast<UINT>(wParam), pt);
+      }
+      return lResult;
+    }
+    case WM_CONTEXTMENU:
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN && ::GetFocus() == m_hWnd) {
+        HoldRef<CTKControl> hold(pOwner);
+        pOwner->OnExecute();
+        return 0;
+      }
+      break;
+    case TK_WM_AUTOCOMPLETEDROPDOWN:
+      // The shell's suggestions replace the combo's own drop-down.
+      if (CTKCommandBar* pDropDown = pOwner->GetDropDown(); pDropDown && pDropDown->IsTrackingMode())
+        pDropDown->SetTrackingMode(TKTrackingMode::Off);
+      return 0;
+    default:
+      break;
+  }
   return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
 }
 
 BOOL CTKControlComboBoxEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  CTKControlComboBox* pOwner = m_pComboBox;
+  if (pOwner && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
+    HoldRef<CTKControl> hold(pOwner);
+    pOwner->OnTextChangedInWindow();
+    return TRUE;
+  }
+  if (pOwner && (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC)) {
+    const HBRUSH hBrush = pOwner->GetFieldBrush(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
+    if (pResult) *pResult = reinterpret_cast<LRESULT>(hBrush);
+    return TRUE;
+  }
   return CTKCommandBarEditCtrl::OnChildNotify(message, wParam, lParam, pResult);
 }

@@ -79,6 +79,8 @@ class CTKControlListBox : public CTKControl {
   void OnClick(BOOL bKeyboard = FALSE, CPoint pt = CPoint(0, 0)) override;
   int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
   BOOL SetSelected(int nSelected) override;
+  // A selected list takes the bar's keys, as other selectable controls do.
+  BOOL IsFocused() const override { return m_nSelected != kTKSelectedNone; }
   // In multiple-selection mode the items 0 to the current one are selected
   // and the rest not; then the site hears of the change.
   void UpdateSelection();

@@ -1,7 +1,7 @@
 // Writes seed blobs for the stored-bars fuzz target: the customised tool
 // bar with a popup whose popup opens another and a font box, a bar the user
-// made and the context menu, as the archive itself and in its compressed
-// envelope.
+// made (with a combo box and its list) and the context menu, as the archive
+// itself and in its compressed envelope.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "platform/base/archive.h"
 #include "tests/support/archive_seed.h"
 #include "tests/toolkit/commandbars/fuzz/blobprogram.h"
+#include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbarlist.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/fontcombobox.h"
@@ -48,6 +49,12 @@ int main(int argc, char** argv) {
   pControls->Add(new CTKControlFontComboBox(2), 320);
   CTKToolBar* pMine = pCommandBars->AddCustomToolBar(u"Mine", 100);
   pMine->GetControls()->AddByType(TKControlType::Button, 400)->SetCaption(u"Mine");
+  // A combo box, whose list stores its items with the bars.
+  auto* pCombo = static_cast<CTKControlComboBox*>(pMine->GetControls()->AddByType(TKControlType::ComboBox, 410));
+  pCombo->SetDropDownStyle(TRUE);
+  auto* pList = static_cast<CTKControlComboBoxList*>(pCombo->GetCommandBar());
+  pList->SetListIconId(411);
+  for (const char16_t* s : {u"Alpha", u"Beta", u"Gamma"}) pList->AddString(s, 7);
   program.pContextMenu->GetControls()->AddByType(TKControlType::Button, 201)->SetCaption(u"More");
 
   TK_COMMANDBARS_STATE_PARAMS params;

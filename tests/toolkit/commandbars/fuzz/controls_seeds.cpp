@@ -1,7 +1,8 @@
 // Writes seed stores for the stored-controls fuzz target: a loaded menu with
 // sub-menus, a control with every setting changed and original controls,
-// a list box with its items beside a static text, and a text field with its
-// own settings, and a font box beside a size box.
+// a list box with its items beside a static text, a text field with its
+// own settings, combo boxes (an edit one and a drop-down list), and a font
+// box beside a size box.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/base/file.h"
 #include "platform/framework/afxgdi.h"
 #include "tests/toolkit/commandbars/fuzz/controlsbar.h"
+#include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controllistbox.h"
@@ -91,6 +93,20 @@ int main(int argc, char** argv) {
     pEdit->SetBuddyButtonId(312);
     pEdit->SetShellAutoComplete(0x10);
     Write(folder + "/edit", owner.bar.GetControls());
+  }
+  {
+    cbfuzz::Owner owner;
+    auto* pCombo = static_cast<CTKControlComboBox*>(owner.bar.GetControls()->AddByType(TKControlType::ComboBox, 320));
+    pCombo->SetDropDownStyle(TRUE);
+    pCombo->SetEditHint(u"Find");
+    pCombo->SetComboStyle(1);
+    pCombo->EnableAutoComplete(TRUE);
+    pCombo->SetDropDownItemCount(8);
+    pCombo->SetTextLimit(20);
+    pCombo->SetEditIconId(321);
+    pCombo->SetShellAutoComplete(0x10);
+    owner.bar.GetControls()->AddByType(TKControlType::ComboBox, 322);
+    Write(folder + "/combobox", owner.bar.GetControls());
   }
   {
     cbfuzz::Owner owner;

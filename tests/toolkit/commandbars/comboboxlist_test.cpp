@@ -1,0 +1,183 @@
+// The standard drop-down of combo boxes as the user sees it: its rows
+// painted with their text, the hot row following the mouse, its frame; and
+// its "Items" read from a damaged store.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/utf.h"
+#include "platform/window/test_input.h"
+#include "tests/support/temp_home.h"
+#include "tests/toolkit/commandbars/barwindow_support.h"
+#include "tests/toolkit/commandbars/toolbar_support.h"
+#include "toolkit/commandbars/combobox.h"
+#include "toolkit/common/propexchange.h"
+#include "toolkit/common/propexchange_backends.h"
+
+namespace {
+
+using cbtest::Narrow;
+using cbtest::RowBar;
+
+constexpr int kComboId = 330;
+
+class ComboBoxListTest : public cbtest::BarWindowFixture {
+ public:
+  ComboBoxListTest() : m_toolBar(TKBarType::Normal, TKBarPosition::Top, &m_site) {
+    m_pCombo = static_cast<CTKControlComboBox*>(m_toolBar.Add(TKControlType::ComboBox, kComboId, u"Kind"));
+    m_pCombo->SetDropDownStyle(TRUE);
+    for (const char16_t* item : {u"Red", u"Green", u"Blue", u"Cyan"}) List()->AddString(item);
+    m_toolBar.OnRecalcLayout();
+    pv::test::PumpUntilIdle();
+  }
+  ~ComboBoxListTest() override { m_pCombo->SetFocused(FALSE); }
+
+  CTKControlComboBoxList* List() const { return dynamic_cast<CTKControlComboBoxList*>(m_pCombo->GetCommandBar()); }
+  HWND ListWnd() const { return List()->GetListBox(); }
+  CRect RowRect(int nRow) const {
+    RECT rc{};
+    ::SendMessage(ListWnd(), LB_GETITEMRECT, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&rc));
+    return CRect(rc);
+  }
+  int PixelsInList(const CRect& rc, COLORREF clr) const {
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) n += pv::test::WindowPixel(ListWnd(), x, y) == clr;
+    return n;
+  }
+  void Open() {
+    const POINT pt = m_toolBar.ScreenPoint(m_pCombo, 4);
+    pv::test::AdvanceAndPump(1000);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  }
+
+  RowBar m_toolBar;
+  CTKControlComboBox* m_pCombo;
+};
+
+TEST_F(ComboBoxListTest, TheListPaintsEveryRowAndTheHotRowFollowsTheMouse) {
+  Open();
+  ASSERT_TRUE(::IsWindowVisible(ListWnd()));
+  const COLORREF clrInk = ::GetSysColor(COLOR_WINDOWTEXT);
+  const COLORREF clrHighlight = ::GetSysColor(COLOR_HIGHLIGHT);
+  const COLORREF clrWindow = ::GetSysColor(COLOR_WINDOW);
+  // Nothing chosen yet: every row shows its text in ink on the window colour.
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(PixelsInList(RowRect(i), clrInk), 5);
+    EXPECT_EQ(PixelsInList(RowRect(i), clrHighlight), 0);
+    EXPECT_GT(PixelsInList(RowRect(i), clrWindow), RowRect(i).Width() * RowRect(i).Height() / 2);
+  }
+  for (int nHot : {2, 0, 3}) {
+    SCOPED_TRACE(nHot);
+    CPoint pt = RowRect(nHot).CenterPoint();
+    ::ClientToScreen(ListWnd(), &pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(List()->GetCurSel(), nHot);
+    for (int i = 0; i < 4; ++i) {
+      const CRect rc = RowRect(i);
+      EXPECT_EQ(PixelsInList(rc, clrHighlight) > rc.Width() * rc.Height() / 2, i == nHot) << i;
+      if (i != nHot) EXPECT_GT(PixelsInList(rc, clrInk), 5) << i;
+    }
+  }
+  // The edit keeps what it had: only a click chooses.
+  EXPECT_EQ(Narrow(m_pCombo->GetEditText()), "");
+  // The frame: the look's colour outside, the window colour inside it.
+  EXPECT_EQ(pv::test::WindowPixelNc(ListWnd(), 0, 5), m_look->GetColor(43));
+  EXPECT_EQ(pv::test::WindowPixelNc(ListWnd(), 1, 5), clrWindow);
+}
+
+TEST_F(ComboBoxListTest, AnOwnerDrawnListDrawsItsRowsThroughTheCombo) {
+  List()->SetListStyle(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS);
+  List()->DestroyWindow();
+  ASSERT_TRUE(List()->CreateListBox());
+  for (const char16_t* item : {u"Red", u"Green"}) List()->AddString(item);
+  Open();
+  ASSERT_TRUE(::IsWindowVisible(ListWnd()));
+  CPoint pt = RowRect(1).CenterPoint();
+  ::ClientToScreen(ListWnd(), &pt);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  // The unselected row on the look's window colour, the selected one as the
+  // look's selected popup entry (this look draws none: no fill at all).
+  const COLORREF clrLookWindow = m_look->GetColor(COLOR_WINDOW);
+  EXPECT_GT(PixelsInList(RowRect(0), clrLookWindow), RowRect(0).Width() * RowRect(0).Height() / 2);
+  EXPECT_EQ(PixelsInList(RowRect(1), clrLookWindow), 0);
+  EXPECT_GT(m_look->m_nRectangles, 0);
+}
+
+// The list stored in a profile file; the "Items" section is damaged by hand:
+// its count raised, an item taken out.
+TEST_F(ComboBoxListTest, DamagedItemsInAKeyedStoreEndAtTheFirstMissingItem) {
+  struct Case {
+    const char* name;
+    const char* count;  // the count written over the stored one
+    const char* drop;   // the item line taken out, or none
+    std::vector<std::string> items;
+  } cases[] = {
+      {"as stored", nullptr, nullptr, {"Alpha", "Beta", "Gamma"}},
+      {"a gap", nullptr, "Item1=", {"Alpha"}},
+      {"more claimed", "5", nullptr, {"Alpha", "Beta", "Gamma"}},
+      {"more claimed and a gap", "7", "Item1=", {"Alpha"}},
+      {"a huge count", "2000000000", nullptr, {"Alpha", "Beta", "Gamma"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pvtest::TempFolder dir("pv_combolist");
+    const std::string path = dir.File("state.ini");
+    const std::u16string wpath = pv::Utf8ToUtf16(path);
+    CTKControlComboBoxList* pStored = CTKControlComboBoxList::CreateComboBoxList(nullptr);
+    for (const char16_t* s : {u"Alpha", u"Beta", u"Gamma"}) pStored->AddString(s, 7);
+    pStored->SetListIconId(12);
+    {
+      CTKPropExchangeIniFile px(FALSE, nullptr, u"List");
+      px.AssignFile(wpath.c_str());
+      pStored->DoPropExchange(&px);
+    }
+    pStored->InternalRelease();
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string damaged;
+    std::string line;
+    bool bInItems = false;
+    int nCountLines = 0;
+    while (std::getline(text, line)) {
+      if (!line.empty() && line[0] == '[') bInItems = line.find("Items") != std::string::npos;
+      if (bInItems && c.drop && line.rfind(c.drop, 0) == 0) continue;
+      if (bInItems && c.count && line.rfind("Count=", 0) == 0) {
+        line = std::string("Count=") + c.count;
+        ++nCountLines;
+      }
+      damaged += line + "\n";
+    }
+    if (c.count) ASSERT_EQ(nCountLines, 1) << text.str();
+    std::ofstream(path) << damaged;
+
+    CTKControlComboBoxList* pLoaded = CTKControlComboBoxList::CreateComboBoxList(nullptr);
+    {
+      CTKPropExchangeIniFile px(TRUE, nullptr, u"List");
+      px.AssignFile(wpath.c_str());
+      pLoaded->DoPropExchange(&px);
+    }
+    std::vector<std::string> items;
+    for (int i = 0; i < pLoaded->GetCount(); ++i) {
+      CString s;
+      pLoaded->GetText(i, s);
+      items.push_back(Narrow(s));
+      EXPECT_EQ(::SendMessage(pLoaded->GetListBox(), LB_GETITEMDATA, static_cast<WPARAM>(i), 0), 7);
+    }
+    EXPECT_EQ(items, c.items) << damaged;
+    EXPECT_EQ(pLoaded->GetListIconId(), 12);
+    pLoaded->InternalRelease();
+  }
+}
+
+}  // namespace
