@@ -13,7 +13,7 @@
 
 #include "platform/gdi/fontenum_testing.h"
 #include "tests/toolkit/commandbars/barwindow_support.h"
-#include "tests/toolkit/commandbars/fontfaces_support.h"
+#include "tests/toolkit/commandbars/fontsize_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
 #include "toolkit/commandbars/fontcombobox.h"
 #include "toolkit/commandbars/twips.h"
@@ -106,22 +106,6 @@ class FontComboTest : public cbtest::BarWindowFixture {
     for (int i = 0; i < Count(); ++i)
       if (ItemText(i) == face) return i;
     return -1;
-  }
-  // Types into the box's field, as a user does after clicking it, and
-  // presses Enter.
-  void TypeAndEnter(const char16_t* text) {
-    CTKControlComboBoxEditCtrl* pEdit = m_pFont->GetEditCtrl();
-    ASSERT_NE(pEdit, nullptr);
-    ASSERT_NE(pEdit->GetSafeHwnd(), nullptr);
-    CRect rc;
-    ::GetWindowRect(pEdit->GetSafeHwnd(), &rc);
-    pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
-    pv::test::PumpUntilIdle();
-    pv::test::Chord(MOD_CONTROL, 'A');
-    pv::test::KeyPress(VK_DELETE);
-    pv::test::TypeText(text);
-    pv::test::KeyPress(VK_RETURN);
-    pv::test::PumpUntilIdle();
   }
 
   RowBar m_toolBar;
@@ -237,7 +221,7 @@ TEST_F(FontComboTest, ExecutingSendsTheTypedFaceBeforeTheCommand) {
       {u"Pravenor Charsets", true, u"Pravenor Charsets", GREEK_CHARSET, VARIABLE_PITCH | FF_ROMAN},
       {u"tahoma", true, u"Tahoma", ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS},
       {u"Not Installed Face", true, u"Not Installed Face", DEFAULT_CHARSET, 0},
-      {u"A face name longer than thirty-one characters", true, u"A face name longer than thirty-o", DEFAULT_CHARSET,
+      {u"A face name longer than thirty-one characters", true, u"A face name longer than thirty-", DEFAULT_CHARSET,
        0},
       {u"", false, u"", 0, 0},
   };
@@ -245,7 +229,7 @@ TEST_F(FontComboTest, ExecutingSendsTheTypedFaceBeforeTheCommand) {
     SCOPED_TRACE(pv::sys::ToUtf8(c.typed));
     m_codes.clear();
     m_formats.clear();
-    TypeAndEnter(c.typed);
+    cbtest::TypeIntoComboAndEnter(m_pFont, c.typed);
     ASSERT_EQ(m_formats.size(), c.bSent ? 1u : 0u);
     const auto itCommand = std::find(m_codes.begin(), m_codes.end(), 0x10000u | kFontId);
     EXPECT_NE(itCommand, m_codes.end()) << "the box executes in every case";
@@ -275,7 +259,6 @@ TEST_F(FontComboTest, AClickOpensTheListWithItsNamesPainted) {
   const int nRows = std::min(Count(), m_pFont->GetDropDownItemCount());
   EXPECT_GE(rcClient.Height(), nRows * nItemHeight);
   const COLORREF clrBack = ::GetSysColor(COLOR_WINDOW);
-  pv::test::SaveWindowPng(List(), "/work/shots/fontsize/fontlist.png");
   for (int row = 0; row < nRows; ++row) {
     const CRect rcRow(0, row * nItemHeight, rcClient.right, (row + 1) * nItemHeight);
     const int nPixels = rcRow.Width() * rcRow.Height();

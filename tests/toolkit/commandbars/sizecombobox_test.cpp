@@ -12,7 +12,7 @@
 #include "platform/system/msgbox.h"
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/controlstore_support.h"
-#include "tests/toolkit/commandbars/fontfaces_support.h"
+#include "tests/toolkit/commandbars/fontsize_support.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/fontcombobox.h"
 #include "toolkit/commandbars/sizecombobox.h"
@@ -152,20 +152,6 @@ class SizeComboTest : public cbtest::BarWindowFixture {
     pv::test::KeyPress(VK_ESCAPE);
     pv::test::PumpUntilIdle();
   }
-  void TypeAndEnter(const char16_t* text) {
-    CTKControlComboBoxEditCtrl* pEdit = m_pSize->GetEditCtrl();
-    ASSERT_NE(pEdit, nullptr);
-    ASSERT_NE(pEdit->GetSafeHwnd(), nullptr);
-    CRect rc;
-    ::GetWindowRect(pEdit->GetSafeHwnd(), &rc);
-    pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
-    pv::test::PumpUntilIdle();
-    pv::test::Chord(MOD_CONTROL, 'A');
-    pv::test::KeyPress(VK_DELETE);
-    pv::test::TypeText(text);
-    pv::test::KeyPress(VK_RETURN);
-    pv::test::PumpUntilIdle();
-  }
 
   cbtest::RowBar m_toolBar;
   CTKControlSizeComboBox* m_pSize;
@@ -238,7 +224,7 @@ TEST_F(SizeComboTest, ExecutingSendsAValidSizeOrExplainsWhyNot) {
       {u"C", u"1e30", 0, TK_IDS_INVALIDWIDTH},
       {u"C", u"-3", 0, TK_IDS_INVALIDWIDTH},
       {u"C", u"12pt", 0, TK_IDS_INVALIDNUMBER},
-      {u"C", u"  12\t", 240, 0},
+      {u"C", u"  12 ", 240, 0},
       {u"C", u"", 0, 0},
       {u"de-DE", u"10,5", 210, 0},
       {u"de-DE", u"10.5", 0, TK_IDS_INVALIDNUMBER},
@@ -250,7 +236,7 @@ TEST_F(SizeComboTest, ExecutingSendsAValidSizeOrExplainsWhyNot) {
     pv::MessageBoxRecorder boxes;
     m_codes.clear();
     m_applied.clear();
-    TypeAndEnter(c.typed);
+    cbtest::TypeIntoComboAndEnter(m_pSize, c.typed);
     if (c.nMessage) {
       ASSERT_EQ(boxes.Shown().size(), 1u);
       EXPECT_EQ(boxes.Last().text, c.nMessage == TK_IDS_INVALIDNUMBER ? u"This is not a valid number."

@@ -1,15 +1,19 @@
-// Faces the font enumeration reports to this program besides the installed
-// ones, from before its first test (the font boxes list the system's
-// families once per process): a raster face in several sizes, a vertical
-// face, a face enumerated first under the Mac character set and then under
-// two others, and a face that is neither raster nor TrueType.
+// What the tests of the font and size boxes share: faces the font
+// enumeration reports to this program besides the installed ones, from
+// before its first test (the font boxes list the system's families once per
+// process): a raster face in several sizes, a vertical face, a face
+// enumerated first under the Mac character set and then under two others,
+// and a face that is neither raster nor TrueType; and typing into a box.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi/fontenum_testing.h"
+#include "platform/window/test_input.h"
+#include "toolkit/commandbars/combobox.h"
 
 namespace cbtest {
 
@@ -56,5 +60,25 @@ class FakeFacesEnvironment : public ::testing::Environment {
 
 // Registered once for the program, whichever test file includes this first.
 inline ::testing::Environment* const g_pFakeFaces = ::testing::AddGlobalTestEnvironment(new FakeFacesEnvironment);
+
+// Clicks into the box's field, replaces its text by typing, and presses
+// Enter, as a user does.
+inline void TypeIntoComboAndEnter(CTKControlComboBox* pCombo, std::u16string_view text) {
+  CTKControlComboBoxEditCtrl* pEdit = pCombo->GetEditCtrl();
+  ASSERT_NE(pEdit, nullptr);
+  ASSERT_NE(pEdit->GetSafeHwnd(), nullptr);
+  CRect rc;
+  ::GetWindowRect(pEdit->GetSafeHwnd(), &rc);
+  // Apart from the last click, so that it is no double click.
+  pv::test::AdvanceAndPump(1000);
+  pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
+  pv::test::PumpUntilIdle();
+  pv::test::Chord(FCONTROL, 'A');
+  pv::test::KeyPress(VK_DELETE);
+  pv::test::TypeText(text);
+  pv::test::PumpUntilIdle();
+  pv::test::KeyPress(VK_RETURN);
+  pv::test::PumpUntilIdle();
+}
 
 }  // namespace cbtest
