@@ -257,6 +257,7 @@ TEST_F(FontComboTest, AClickOpensTheListWithItsNamesPainted) {
   const int nItemHeight = static_cast<int>(::SendMessage(List(), LB_GETITEMHEIGHT, 0, 0));
   ASSERT_GT(nItemHeight, 0);
   const int nRows = std::min(Count(), m_pFont->GetDropDownItemCount());
+  ASSERT_GT(nRows, 0);
   EXPECT_GE(rcClient.Height(), nRows * nItemHeight);
   const COLORREF clrBack = ::GetSysColor(COLOR_WINDOW);
   for (int row = 0; row < nRows; ++row) {

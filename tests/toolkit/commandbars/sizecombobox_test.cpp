@@ -221,6 +221,7 @@ TEST_F(SizeComboTest, ExecutingSendsAValidSizeOrExplainsWhyNot) {
       {u"C", u"1", 20, 0},
       {u"C", u"1638", 32760, 0},
       {u"C", u"1638.1", 0, TK_IDS_INVALIDWIDTH},
+      {u"C", u"1638.06", 0, TK_IDS_INVALIDWIDTH},  // 32761 twips
       {u"C", u"1e30", 0, TK_IDS_INVALIDWIDTH},
       {u"C", u"-3", 0, TK_IDS_INVALIDWIDTH},
       {u"C", u"12pt", 0, TK_IDS_INVALIDNUMBER},
