@@ -22,39 +22,12 @@
 namespace {
 
 using cbtest::Narrow;
+using cbtest::FormatSeen;
+using cbtest::ReadRecord;
 using cbtest::RowBar;
 using CFontDesc = CTKControlFontComboBoxList::CFontDesc;
 
 constexpr int kFontId = 310;
-
-// What the owner read from a 4096 record, by byte offset from the record's
-// start: the header, then cbSize 0, dwMask 4, yHeight 12, bCharSet 24,
-// bPitchAndFamily 25, szFaceName 26.
-struct FormatSeen {
-  UINT code;
-  UINT cbSize;
-  DWORD dwMask;
-  LONG yHeight;
-  BYTE bCharSet;
-  BYTE bPitchAndFamily;
-  std::u16string face;
-};
-
-FormatSeen ReadRecord(LPARAM lParam) {
-  const auto* pBytes = reinterpret_cast<const BYTE*>(lParam);
-  const BYTE* pFormat = pBytes + sizeof(TK_NMCONTROL);
-  FormatSeen seen{};
-  seen.code = reinterpret_cast<const TK_NMCONTROL*>(lParam)->hdr.code;
-  std::memcpy(&seen.cbSize, pFormat + 0, 4);
-  std::memcpy(&seen.dwMask, pFormat + 4, 4);
-  std::memcpy(&seen.yHeight, pFormat + 12, 4);
-  seen.bCharSet = pFormat[24];
-  seen.bPitchAndFamily = pFormat[25];
-  char16_t face[32] = {};
-  std::memcpy(face, pFormat + 26, 64);
-  seen.face = std::u16string(face, std::find(face, face + 32, u'\0'));
-  return seen;
-}
 
 TEST(FontComboRecord, TheFormatFollowsTheHeaderAtFixedOffsets) {
   EXPECT_EQ(sizeof(CHARFORMATW), 92u);

@@ -3,17 +3,22 @@
 // before its first test (the font boxes list the system's families once per
 // process): a raster face in several sizes, a vertical face, a face
 // enumerated first under the Mac character set and then under two others,
-// and a face that is neither raster nor TrueType; and typing into a box.
+// and a face that is neither raster nor TrueType; reading and answering the
+// boxes' records as an owner does, by byte offset; and typing into a box.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/gdi/fontenum_testing.h"
 #include "platform/window/test_input.h"
 #include "toolkit/commandbars/combobox.h"
+#include "toolkit/commandbars/twips.h"
 
 namespace cbtest {
 
@@ -60,6 +65,47 @@ class FakeFacesEnvironment : public ::testing::Environment {
 
 // Registered once for the program, whichever test file includes this first.
 inline ::testing::Environment* const g_pFakeFaces = ::testing::AddGlobalTestEnvironment(new FakeFacesEnvironment);
+
+// What an owner reads from a 4096 or 4097 record, by byte offset from the record's
+// start: the header, then cbSize 0, dwMask 4, yHeight 12, bCharSet 24,
+// bPitchAndFamily 25, szFaceName 26.
+struct FormatSeen {
+  UINT code;
+  UINT cbSize;
+  DWORD dwMask;
+  LONG yHeight;
+  BYTE bCharSet;
+  BYTE bPitchAndFamily;
+  std::u16string face;
+};
+
+inline FormatSeen ReadRecord(LPARAM lParam) {
+  const auto* pBytes = reinterpret_cast<const BYTE*>(lParam);
+  const BYTE* pFormat = pBytes + sizeof(TK_NMCONTROL);
+  FormatSeen seen{};
+  seen.code = reinterpret_cast<const TK_NMCONTROL*>(lParam)->hdr.code;
+  // Other notifications are the header alone.
+  if (seen.code != TK_CBN_APPLYCHARFORMAT && seen.code != TK_CBN_GETCHARFORMAT) return seen;
+  std::memcpy(&seen.cbSize, pFormat + 0, 4);
+  std::memcpy(&seen.dwMask, pFormat + 4, 4);
+  std::memcpy(&seen.yHeight, pFormat + 12, 4);
+  seen.bCharSet = pFormat[24];
+  seen.bPitchAndFamily = pFormat[25];
+  char16_t face[32] = {};
+  std::memcpy(face, pFormat + 26, 64);
+  seen.face = std::u16string(face, std::find(face, face + 32, u'\0'));
+  return seen;
+}
+
+// What an owner writes into a 4097 record, by byte offset: its format's
+// mask and face.
+inline void AnswerRecord(LPARAM lParam, DWORD dwMask, std::u16string_view face) {
+  BYTE* pFormat = reinterpret_cast<BYTE*>(lParam) + sizeof(TK_NMCONTROL);
+  std::memcpy(pFormat + 4, &dwMask, 4);
+  char16_t name[32] = {};
+  std::copy_n(face.begin(), std::min<size_t>(face.size(), 31), name);
+  std::memcpy(pFormat + 26, name, 64);
+}
 
 // Clicks into the box's field, replaces its text by typing, and presses
 // Enter, as a user does.

@@ -105,17 +105,13 @@ class SizeComboTest : public cbtest::BarWindowFixture {
     m_toolBar.OnRecalcLayout();
     m_site.m_commands.insert(kSizeId);
     m_site.m_handlers[TK_CBM_CONTROLNOTIFY] = [this](WPARAM, LPARAM lParam) {
-      auto* pRecord = reinterpret_cast<TK_NMCHARFORMAT*>(lParam);
-      const UINT code = pRecord->hdr.hdr.code;
-      m_codes.push_back(code);
-      if (code == TK_CBN_GETCHARFORMAT) {
-        m_asked.push_back(pRecord->cf);
-        // The owner's current format, as it answers.
-        pRecord->cf.dwMask = m_dwAnswerMask;
-        std::fill(std::begin(pRecord->cf.szFaceName), std::end(pRecord->cf.szFaceName), u'\0');
-        std::copy(m_answerFace.begin(), m_answerFace.end(), pRecord->cf.szFaceName);
+      const cbtest::FormatSeen seen = cbtest::ReadRecord(lParam);
+      m_codes.push_back(seen.code);
+      if (seen.code == TK_CBN_GETCHARFORMAT) {
+        m_asked.push_back(seen);
+        cbtest::AnswerRecord(lParam, m_dwAnswerMask, m_answerFace);
       }
-      if (code == TK_CBN_APPLYCHARFORMAT) m_applied.push_back(pRecord->cf);
+      if (seen.code == TK_CBN_APPLYCHARFORMAT) m_applied.push_back(seen);
       return LRESULT{0};
     };
     m_site.m_handlers[WM_COMMAND] = [this](WPARAM wParam, LPARAM) {
@@ -156,8 +152,8 @@ class SizeComboTest : public cbtest::BarWindowFixture {
   cbtest::RowBar m_toolBar;
   CTKControlSizeComboBox* m_pSize;
   std::vector<UINT> m_codes;
-  std::vector<CHARFORMATW> m_asked;
-  std::vector<CHARFORMATW> m_applied;
+  std::vector<cbtest::FormatSeen> m_asked;
+  std::vector<cbtest::FormatSeen> m_applied;
   DWORD m_dwAnswerMask = 0;
   std::u16string m_answerFace;
 };
