@@ -18,8 +18,6 @@ namespace {
 using CFontDesc = CTKControlFontComboBoxList::CFontDesc;
 using CFontDescArray = CTKControlFontComboBoxList::CFontDescArray;
 
-constexpr BYTE kMacCharSet = MAC_CHARSET;
-
 std::u16string_view View(const CString& s) {
   return std::u16string_view(s.GetString(), static_cast<std::size_t>(s.GetLength()));
 }
@@ -34,7 +32,7 @@ CString FaceOf(const WCHAR* pszFace, int nSize) {
 // Each family once, by its first enumeration; vertical faces and the Mac
 // character set are left out.
 void AddFont(CFontDescArray& arrFonts, const LOGFONTW& lf, const CString& strScript, int nFontType) {
-  if (lf.lfCharSet == kMacCharSet) return;
+  if (lf.lfCharSet == MAC_CHARSET) return;
   const CString strFace = FaceOf(lf.lfFaceName, LF_FACESIZE);
   if (!strFace.IsEmpty() && strFace[0] == u'@') return;
   // The array is kept sorted by name, ordinal and case-sensitive.

@@ -218,6 +218,45 @@ TEST_F(FontComboTest, ExecutingSendsTheTypedFaceBeforeTheCommand) {
   }
 }
 
+// A family chosen with the mouse in the open list goes to the owner with
+// its first description.
+TEST_F(FontComboTest, AFamilyChosenInTheListIsSentWithItsDescription) {
+  const POINT pt = m_toolBar.ScreenPoint(m_pFont, 4);
+  pv::test::Click(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(::IsWindowVisible(List()));
+  const int nIndex = Find(cbtest::kThreeCharsetFace);
+  ASSERT_GE(nIndex, 0);
+  // The user turns the wheel over the list until the family shows.
+  CRect rcClient;
+  ::GetClientRect(List(), &rcClient);
+  RECT rcItem{};
+  for (int nTurns = 0; nTurns < 50; ++nTurns) {
+    ::SendMessage(List(), LB_GETITEMRECT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&rcItem));
+    if (rcItem.top >= 0 && rcItem.bottom <= rcClient.bottom) break;
+    POINT ptList = rcClient.CenterPoint();
+    ::ClientToScreen(List(), &ptList);
+    pv::test::Wheel(rcItem.top < 0 ? WHEEL_DELTA : -WHEEL_DELTA, ptList.x, ptList.y);
+    pv::test::PumpUntilIdle();
+  }
+  ASSERT_TRUE(rcItem.top >= 0 && rcItem.bottom <= rcClient.bottom);
+  POINT ptItem{(rcItem.left + rcItem.right) / 2, (rcItem.top + rcItem.bottom) / 2};
+  ::ClientToScreen(List(), &ptItem);
+  m_codes.clear();
+  pv::test::MouseMove(ptItem.x, ptItem.y);
+  pv::test::PumpUntilIdle();
+  pv::test::Click(ptItem.x, ptItem.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(m_formats.size(), 1u);
+  EXPECT_EQ(m_formats[0].face, cbtest::kThreeCharsetFace);
+  EXPECT_EQ(m_formats[0].bCharSet, GREEK_CHARSET);
+  EXPECT_EQ(m_formats[0].bPitchAndFamily, VARIABLE_PITCH | FF_ROMAN);
+  EXPECT_EQ(m_pFont->GetEditText(), cbtest::kThreeCharsetFace);
+  const auto itCommand = std::find(m_codes.begin(), m_codes.end(), 0x10000u | kFontId);
+  ASSERT_NE(itCommand, m_codes.end());
+  EXPECT_LT(std::find(m_codes.begin(), m_codes.end(), TK_CBN_APPLYCHARFORMAT), itCommand);
+}
+
 // Clicking the drop-down button opens the list; its rows show their names
 // in ink where a user looks.
 TEST_F(FontComboTest, AClickOpensTheListWithItsNamesPainted) {

@@ -200,6 +200,32 @@ TEST_F(SizeComboTest, OpeningListsTheSizesOfTheOwnersFace) {
   EXPECT_TRUE(m_applied.empty());
 }
 
+// A size chosen with the mouse in the open list goes to the owner.
+TEST_F(SizeComboTest, ASizeChosenInTheListIsSent) {
+  m_dwAnswerMask = CFM_FACE | CFM_CHARSET;
+  m_answerFace = cbtest::kRasterFace;
+  const POINT pt = m_toolBar.ScreenPoint(m_pSize, 4);
+  pv::test::Click(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(::IsWindowVisible(List()));
+  const LRESULT nIndex =
+      ::SendMessage(List(), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"10.5"));
+  ASSERT_NE(nIndex, LB_ERR);
+  RECT rcItem{};
+  ::SendMessage(List(), LB_GETITEMRECT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&rcItem));
+  POINT ptItem{(rcItem.left + rcItem.right) / 2, (rcItem.top + rcItem.bottom) / 2};
+  ::ClientToScreen(List(), &ptItem);
+  pv::test::AdvanceAndPump(1000);
+  pv::test::MouseMove(ptItem.x, ptItem.y);
+  pv::test::PumpUntilIdle();
+  pv::test::Click(ptItem.x, ptItem.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(m_applied.size(), 1u);
+  EXPECT_EQ(m_applied[0].dwMask, kTKCharFormatSize);
+  EXPECT_EQ(m_applied[0].yHeight, 210);
+  EXPECT_EQ(std::count(m_codes.begin(), m_codes.end(), 0x10000u | kSizeId), 1);
+}
+
 // A size in range goes to the owner in twips; a text that is no number or
 // out of range is explained and nothing is sent; an empty text sends
 // nothing; the box executes in every case.
