@@ -200,6 +200,29 @@ TEST_F(SizeComboTest, OpeningListsTheSizesOfTheOwnersFace) {
   EXPECT_TRUE(m_applied.empty());
 }
 
+// An owner may take the box off its bar, and so delete it, while asked for
+// the format: no list opens and nothing more comes from the box.
+TEST_F(SizeComboTest, AnOwnerRemovingTheBoxWhileAskedOpensNothing) {
+  const HWND hwndList = List();
+  m_site.m_handlers[TK_CBM_CONTROLNOTIFY] = [this](WPARAM, LPARAM lParam) {
+    const cbtest::FormatSeen seen = cbtest::ReadRecord(lParam);
+    m_codes.push_back(seen.code);
+    if (seen.code == TK_CBN_GETCHARFORMAT) {
+      cbtest::AnswerRecord(lParam, CFM_FACE | CFM_CHARSET, u"Tahoma");
+      m_toolBar.GetControls()->Remove(m_pSize);
+    }
+    return LRESULT{0};
+  };
+  const POINT pt = m_toolBar.ScreenPoint(m_pSize, 4);
+  pv::test::Click(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(::IsWindow(hwndList) && ::IsWindowVisible(hwndList));
+  EXPECT_EQ(m_codes, std::vector<UINT>{TK_CBN_GETCHARFORMAT});
+  EXPECT_EQ(m_toolBar.GetControlCount(), 0);
+  // The fixture's box for the fixture's end.
+  m_pSize = static_cast<CTKControlSizeComboBox*>(m_toolBar.GetControls()->Add(new CTKControlSizeComboBox(), kSizeId));
+}
+
 // A size chosen with the mouse in the open list goes to the owner.
 TEST_F(SizeComboTest, ASizeChosenInTheListIsSent) {
   m_dwAnswerMask = CFM_FACE | CFM_CHARSET;
