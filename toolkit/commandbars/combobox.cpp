@@ -51,6 +51,7 @@ CTKControlComboBox::CTKControlComboBox(CTKCommandBars* pCommandBars) {
 CTKControlComboBox::~CTKControlComboBox() {
   // An open list must not keep a pointer to this control.
   if (m_pCommandBar && m_pCommandBar->IsTrackingMode()) m_pCommandBar->SetTrackingMode(TKTrackingMode::Off);
+  if (CTKControlComboBoxPopupBar* pDropDown = GetDropDown()) pDropDown->ForgetOwner(this);
   delete m_pAutoComplete;
   m_pAutoComplete = nullptr;
   LeaveInput();
@@ -169,9 +170,8 @@ void CTKControlComboBox::SetEditText(const CString& strText) {
 }
 
 CString CTKControlComboBox::GetEditHint() const {
-  if (!m_strEditHint.IsEmpty()) return m_strEditHint;
-  // The action's description stands in for a hint of the control's own.
-  return CString();
+  // The actions carry no hint of their own here.
+  return m_strEditHint;
 }
 
 void CTKControlComboBox::SetEditHint(const CString& strHint) {

@@ -36,8 +36,12 @@ class CTKControlComboBoxPopupBar : public CTKPopupBar {
   CTKControlComboBoxPopupBar();
   ~CTKControlComboBoxPopupBar() override;
 
-  // The combo box the bar is shown for; null while hidden.
+  // The combo box the bar is shown for.
   CTKControlComboBox* GetOwnerCombo() const { return m_pOwner; }
+  // A combo that goes lets go of its drop-down.
+  void ForgetOwner(const CTKControlComboBox* pOwner) {
+    if (m_pOwner == pOwner) m_pOwner = nullptr;
+  }
 
   // ---- the list operations (defaults: nothing, -1) ----
   virtual int GetCurSel();

@@ -5,6 +5,7 @@
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbarsinternal.h"
+#include "toolkit/common/tooltipcontext.h"
 
 IMPLEMENT_DYNAMIC(CTKControlComboBoxEditCtrl, CTKCommandBarEditCtrl)
 
@@ -29,6 +30,10 @@ BOOL CTKControlComboBoxEditCtrl::ForwardEditKey(UINT nChar) {
 LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   CTKControlComboBox* pOwner = m_pComboBox;
   if (!pOwner) return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+  // The bar's tips show over the edit as over the rest of the control.
+  if (CTKCommandBar* pBar = pOwner->GetParent(); pBar && pBar->GetSafeHwnd())
+    if (CTKToolTipContext* pContext = pBar->GetToolTipContext())
+      pContext->RelayToolTipMessage(pBar, message, wParam, lParam);
   switch (message) {
     case WM_SETFOCUS: {
       if (pOwner->IsCustomizeMode()) return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);

@@ -93,22 +93,8 @@ BOOL CTKControlComboBoxPopupBar::Popup(CTKControl* pControlPopup, BOOL bSelectFi
 }
 
 BOOL CTKControlComboBoxPopupBar::SetTrackingMode(TKTrackingMode mode, BOOL bSelectFirst, BOOL bKeyboard) {
-  HoldRef<CTKCommandBar> hold(this);
-  if (mode != TKTrackingMode::Off) {
-    if (!CTKPopupBar::SetTrackingMode(mode, bSelectFirst, bKeyboard)) return FALSE;
-    if (CTKControlComboBox* pOwner = m_pOwner) {
-      HoldRef<CTKControl> holdOwner(pOwner);
-      pOwner->SyncListToText();
-      pOwner->NotifySite(CTKControlComboBox::kNotifyDropDown);
-    }
-    return TRUE;
-  }
-  if (!CTKPopupBar::SetTrackingMode(mode, bSelectFirst, bKeyboard)) return FALSE;
-  if (CTKControlComboBox* pOwner = m_pOwner) {
-    m_pOwner = nullptr;
-    pOwner->NotifySite(CTKControlComboBox::kNotifyCloseUp);
-  }
-  return TRUE;
+  // A drop-down of its own kind tells the owner what it needs to.
+  return CTKPopupBar::SetTrackingMode(mode, bSelectFirst, bKeyboard);
 }
 
 int CTKControlComboBoxPopupBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
@@ -215,14 +201,14 @@ BOOL CTKControlComboBoxList::ApplyKey(CTKControlComboBox* pOwner, UINT nChar, LP
   if (!GetSafeHwnd()) return FALSE;
   const HWND hwndList = m_hWnd;
   const int nBefore = GetCurSel();
-  if (pOwner && pOwner->GetEditCtrl()) {
-    DefWindowProc(WM_KEYDOWN, nChar, lParam);
-  } else {
+  DefWindowProc(WM_KEYDOWN, nChar, lParam);
+  if (!(pOwner && pOwner->GetEditCtrl()) && ::IsWindow(hwndList)) {
+    // Without an edit typing selects by first letters: the key was taken
+    // before it made its character, so the list makes it and takes it.
     MSG msg{hwndList, WM_KEYDOWN, nChar, lParam, 0, {}};
-    ::IsDialogMessage(hwndList, &msg);
-    // Typing selects by first letters: the character the key made.
+    ::TranslateMessage(&msg);
     MSG msgChar{};
-    if (::IsWindow(hwndList) && ::PeekMessage(&msgChar, hwndList, WM_CHAR, WM_CHAR, PM_REMOVE))
+    if (::PeekMessage(&msgChar, hwndList, WM_CHAR, WM_CHAR, PM_REMOVE))
       DefWindowProc(WM_CHAR, msgChar.wParam, msgChar.lParam);
   }
   return ::IsWindow(hwndList) && GetCurSel() != nBefore;

@@ -11,6 +11,7 @@
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/controlstore_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
+#include "toolkit/commandbars/autocompletewnd.h"
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/controllistbox.h"
 #include "toolkit/common/mousemanager.h"
@@ -460,12 +461,17 @@ TEST_F(ComboBoxTest, AFocusedComboRemovedWithItsBarLeavesHoverOpeningMenus) {
   SubMenuBar* pOpenMenu = AttachSubMenu(pOpen, 501);
   struct Case {
     const char* name;
+    bool bEdit;
     bool bListOpen;
     std::function<void(RowBar&, CTKControl*)> remove;
   } cases[] = {
-      {"removed", false, [](RowBar& bar, CTKControl* pCombo) { bar.GetControls()->Remove(pCombo); }},
-      {"all removed", false, [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
-      {"all removed, list open", true, [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
+      {"removed", true, false, [](RowBar& bar, CTKControl* pCombo) { bar.GetControls()->Remove(pCombo); }},
+      {"all removed", true, false, [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
+      {"all removed, list open", true, true, [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
+      {"a drop-down list, all removed", false, false,
+       [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
+      {"a drop-down list, all removed, list open", false, true,
+       [](RowBar& bar, CTKControl*) { bar.GetControls()->RemoveAll(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -473,16 +479,20 @@ TEST_F(ComboBoxTest, AFocusedComboRemovedWithItsBarLeavesHoverOpeningMenus) {
     {
       RowBar bar(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 250, 400, 300));
       pCombo = static_cast<CTKControlComboBox*>(bar.Add(TKControlType::ComboBox, kComboId, u"Find"));
-      pCombo->SetDropDownStyle(TRUE);
+      pCombo->SetDropDownStyle(c.bEdit);
       List(pCombo)->AddString(u"One");
       bar.OnRecalcLayout();
       pCombo->InternalAddRef();
       pv::test::PumpUntilIdle();
-      CRect rc;
-      ::GetWindowRect(pCombo->GetEditCtrl()->GetSafeHwnd(), &rc);
-      pv::test::AdvanceAndPump(1000);
-      pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
-      pv::test::PumpUntilIdle();
+      if (c.bEdit) {
+        CRect rc;
+        ::GetWindowRect(pCombo->GetEditCtrl()->GetSafeHwnd(), &rc);
+        pv::test::AdvanceAndPump(1000);
+        pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
+        pv::test::PumpUntilIdle();
+      } else {
+        pCombo->Execute();  // as a keyboard tip does
+      }
       ASSERT_TRUE(pCombo->IsFocused());
       ASSERT_EQ(GetMouseManager()->m_nSuspendCount, 1);
       if (c.bListOpen) {
@@ -490,7 +500,7 @@ TEST_F(ComboBoxTest, AFocusedComboRemovedWithItsBarLeavesHoverOpeningMenus) {
         ASSERT_TRUE(::IsWindowVisible(List(pCombo)->GetListBox()));
       }
       c.remove(bar, pCombo);
-      EXPECT_EQ(pCombo->GetEditCtrl()->GetSafeHwnd(), nullptr);
+      if (c.bEdit) EXPECT_EQ(pCombo->GetEditCtrl()->GetSafeHwnd(), nullptr);
       EXPECT_FALSE(pCombo->IsFocused());
       EXPECT_FALSE(List(pCombo)->IsTrackingMode());
     }
@@ -595,6 +605,45 @@ TEST_F(ComboBoxTest, ACopyTakesTheSettingsAndTheTextOrShowsTheHint) {
   ASSERT_NE(pSecond, nullptr);
   EXPECT_EQ(Narrow(pSecond->GetEditText()), "");
   EXPECT_TRUE(pSecond->IsHintShown());
+}
+
+TEST_F(ComboBoxTest, TheShellRefusesCompletionAndItsSuggestionsWouldCloseTheList) {
+  m_pCombo->SetShellAutoComplete(0x10);
+  EXPECT_EQ(m_pCombo->GetAutoCompleteWnd(), nullptr);
+  EXPECT_EQ(m_pCombo->GetShellAutoComplete(), 0x10u);
+  ClickEdit();
+  Key(VK_F4);
+  ASSERT_TRUE(ListShown());
+  // The shell's drop-down showing tells the edit: the combo's own list goes.
+  ::PostMessage(Edit(), TK_WM_AUTOCOMPLETEDROPDOWN, 0, 0);
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(ListShown());
+  EXPECT_TRUE(m_pCombo->IsFocused());
+}
+
+TEST_F(ComboBoxTest, ADropDownListWithTheInputTakesArrowsAndFirstLettersAndEnterChooses) {
+  RowBar bar(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 250, 400, 300));
+  auto* pList = static_cast<CTKControlComboBox*>(bar.Add(TKControlType::ComboBox, kComboId, u"Kind"));
+  for (const char16_t* item : kItems) List(pList)->AddString(item);
+  bar.OnRecalcLayout();
+  pv::test::PumpUntilIdle();
+  pList->Execute();
+  ASSERT_TRUE(pList->IsFocused());
+  m_codes.clear();
+  struct Case {
+    UINT vk;
+    int nSel;
+  } cases[] = {{VK_DOWN, 0}, {VK_DOWN, 1}, {'C', 3}, {'C', 4}, {VK_UP, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nSel);
+    Key(c.vk);
+    EXPECT_EQ(pList->GetCurSel(), c.nSel);
+    EXPECT_EQ(Narrow(pList->GetText()), Narrow(CString(kItems[c.nSel])));
+  }
+  Key(VK_RETURN);
+  EXPECT_EQ(CodeNames(m_codes), "SELCHANGE SELCHANGE SELCHANGE SELCHANGE SELCHANGE SELENDOK KILLFOCUS COMMAND");
+  EXPECT_FALSE(pList->IsFocused());
+  EXPECT_EQ(pList->GetCurSel(), 3);
 }
 
 }  // namespace

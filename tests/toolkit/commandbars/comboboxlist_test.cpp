@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
 #include "platform/base/utf.h"
 #include "platform/window/test_input.h"
 #include "tests/support/temp_home.h"
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
 #include "toolkit/commandbars/combobox.h"
+#include "toolkit/commandbars/commandbarlist.h"
+#include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchange_backends.h"
 
@@ -178,6 +182,75 @@ TEST_F(ComboBoxListTest, DamagedItemsInAKeyedStoreEndAtTheFirstMissingItem) {
     EXPECT_EQ(pLoaded->GetListIconId(), 12);
     pLoaded->InternalRelease();
   }
+}
+
+// A combo's items go with its list among the stored bars, and come back
+// linked to the loaded combo; a store cut short is refused whole.
+TEST_F(ComboBoxListTest, TheListsItemsTravelWithTheStoredBars) {
+  CTKCommandBars commandBars;
+  CTKPopupBar* pMenu = CTKPopupBar::CreatePopupBar(&commandBars);
+  pMenu->SetBarID(5);
+  auto* pCombo = static_cast<CTKControlComboBox*>(pMenu->GetControls()->AddByType(TKControlType::ComboBox, 300));
+  auto* pList = dynamic_cast<CTKControlComboBoxList*>(pCombo->GetCommandBar());
+  ASSERT_NE(pList, nullptr);
+  pList->SetListIconId(40);
+  pList->AddString(u"One", 11);
+  pList->AddString(u"Two", 22);
+
+  TK_COMMANDBARS_STATE_PARAMS params;
+  params.pCommandBars = &commandBars;
+  CTKCommandBarList bars;
+  int nNextId = 0x1000000;
+  pMenu->CollectCommandBars(&nNextId, &bars, &params);
+  ASSERT_EQ(bars.GetCount(), 2);
+  EXPECT_EQ(bars.GetAt(1), pList);
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    CTKPropExchangeArchive px(ar);
+    px.m_pOwner = &params;
+    ASSERT_TRUE(commandBars.SaveCommandBarList(&px, &bars));
+    ar.Close();
+  }
+  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  auto load = [&](size_t nBytes, CTKCommandBarList* pLoaded) {
+    CMemFile in;
+    in.Write(bytes.data(), static_cast<UINT>(nBytes));
+    in.SeekToBegin();
+    try {
+      CArchive ar(&in, CArchive::load);
+      CTKPropExchangeArchive px(ar);
+      px.m_pOwner = &params;
+      return commandBars.LoadCommandBarList(&px, pLoaded) != FALSE;
+    } catch (CException* e) {
+      e->Delete();
+      return false;
+    }
+  };
+  for (size_t nCut : {bytes.size() - 1, bytes.size() - 8}) {
+    SCOPED_TRACE(nCut);
+    CTKCommandBarList cut;
+    EXPECT_FALSE(load(nCut, &cut));
+    EXPECT_EQ(cut.GetCount(), 0);
+  }
+  CTKCommandBarList loaded;
+  ASSERT_TRUE(load(bytes.size(), &loaded));
+  ASSERT_EQ(loaded.GetCount(), 2);
+  ASSERT_TRUE(loaded.GetAt(0)->LinkLoadedCommandBars(&loaded));
+  auto* pLoadedCombo = dynamic_cast<CTKControlComboBox*>(loaded.GetAt(0)->GetControl(0));
+  ASSERT_NE(pLoadedCombo, nullptr);
+  auto* pLoadedList = dynamic_cast<CTKControlComboBoxList*>(pLoadedCombo->GetCommandBar());
+  ASSERT_NE(pLoadedList, nullptr);
+  EXPECT_EQ(pLoadedList, loaded.GetAt(1));
+  EXPECT_EQ(pLoadedCombo->GetListIconId(), 40);
+  ASSERT_EQ(pLoadedList->GetCount(), 2);
+  CString strItem;
+  pLoadedList->GetText(1, strItem);
+  EXPECT_EQ(Narrow(strItem), "Two");
+  EXPECT_EQ(::SendMessage(pLoadedList->GetListBox(), LB_GETITEMDATA, 1, 0), 22);
+  pMenu->InternalRelease();
 }
 
 }  // namespace
