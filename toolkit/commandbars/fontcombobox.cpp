@@ -36,10 +36,9 @@ void AddFont(CFontDescArray& arrFonts, const LOGFONTW& lf, const CString& strScr
   const CString strFace = FaceOf(lf.lfFaceName, LF_FACESIZE);
   if (!strFace.IsEmpty() && strFace[0] == u'@') return;
   // The array is kept sorted by name, ordinal and case-sensitive.
-  auto it = std::lower_bound(arrFonts.begin(), arrFonts.end(), View(strFace),
-                             [](const std::unique_ptr<CFontDesc>& p, std::u16string_view name) {
-                               return View(p->strFaceName) < name;
-                             });
+  auto it = std::lower_bound(
+      arrFonts.begin(), arrFonts.end(), View(strFace),
+      [](const std::unique_ptr<CFontDesc>& p, std::u16string_view name) { return View(p->strFaceName) < name; });
   if (it != arrFonts.end() && View((*it)->strFaceName) == View(strFace)) return;
   auto pDesc = std::make_unique<CFontDesc>();
   pDesc->strFaceName = strFace;

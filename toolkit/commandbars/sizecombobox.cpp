@@ -101,8 +101,8 @@ void CTKControlSizeComboBox::OnExecute() {
   HoldRef<CTKControl> hold(this);
   const int nTwips = GetTwipSize();
   if (nTwips == kTKTwipsInvalid || (nTwips >= 0 && nTwips < kMinTwips) || nTwips > kMaxTwips) {
-    GetResourceManager()->ShowMessageBoxById(
-        nTwips == kTKTwipsInvalid ? TK_IDS_INVALIDNUMBER : TK_IDS_INVALIDWIDTH, MB_ICONINFORMATION);
+    GetResourceManager()->ShowMessageBoxById(nTwips == kTKTwipsInvalid ? TK_IDS_INVALIDNUMBER : TK_IDS_INVALIDWIDTH,
+                                             MB_ICONINFORMATION);
   } else if (nTwips > 0) {
     TK_NMCHARFORMAT format{};
     format.cf.cbSize = sizeof(CHARFORMATW);

@@ -15,10 +15,8 @@ CString FormatTwips(int nTwips) {
   if (nTwips < 0) return strText;
   // In half points, rounded; 64-bit so that the largest int does not overflow.
   const long long nHalfPoints = (static_cast<long long>(nTwips) + 5) / 10;
-  if (nHalfPoints % 2 == 0)
-    strText.Format(u"%i", static_cast<int>((static_cast<long long>(nTwips) + 5) / 20));
-  else
-    strText.Format(u"%.1f", static_cast<double>(nHalfPoints) / 2.0);
+  if (nHalfPoints % 2 == 0) strText.Format(u"%i", static_cast<int>((static_cast<long long>(nTwips) + 5) / 20));
+  else strText.Format(u"%.1f", static_cast<double>(nHalfPoints) / 2.0);
   return strText;
 }
 

@@ -22,8 +22,8 @@ struct TK_NMCHARFORMAT {
 };
 
 // What ParseTwips answers for text that is not a size.
-constexpr int kTKTwipsEmpty = -1;     // nothing but blanks and tabs
-constexpr int kTKTwipsInvalid = -2;   // not a number, or something after it
+constexpr int kTKTwipsEmpty = -1;    // nothing but blanks and tabs
+constexpr int kTKTwipsInvalid = -2;  // not a number, or something after it
 // Sizes above what an int holds in twips are answered as this, so that the
 // caller's range check refuses them.
 constexpr int kTKTwipsTooLarge = 0x7FFFFFFF;

@@ -21,8 +21,8 @@
 
 namespace {
 
-using cbtest::Narrow;
 using cbtest::FormatSeen;
+using cbtest::Narrow;
 using cbtest::ReadRecord;
 using cbtest::RowBar;
 using CFontDesc = CTKControlFontComboBoxList::CFontDesc;
@@ -45,8 +45,7 @@ TEST(FontComboRecord, TheFormatFollowsTheHeaderAtFixedOffsets) {
 class FontComboTest : public cbtest::BarWindowFixture {
  protected:
   FontComboTest() : m_toolBar(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 100, 600, 200)) {
-    m_pFont = static_cast<CTKControlFontComboBox*>(
-        m_toolBar.GetControls()->Add(new CTKControlFontComboBox(), kFontId));
+    m_pFont = static_cast<CTKControlFontComboBox*>(m_toolBar.GetControls()->Add(new CTKControlFontComboBox(), kFontId));
     m_toolBar.OnRecalcLayout();
     m_site.m_commands.insert(kFontId);
     m_site.m_handlers[TK_CBM_CONTROLNOTIFY] = [this](WPARAM, LPARAM lParam) {
@@ -55,6 +54,7 @@ class FontComboTest : public cbtest::BarWindowFixture {
       if (code == TK_CBN_APPLYCHARFORMAT) m_formats.push_back(ReadRecord(lParam));
       return LRESULT{0};
     };
+    // The command, kept apart from the notification codes.
     m_site.m_handlers[WM_COMMAND] = [this](WPARAM wParam, LPARAM) {
       m_codes.push_back(0x10000u | LOWORD(wParam));
       return LRESULT{0};
@@ -68,7 +68,6 @@ class FontComboTest : public cbtest::BarWindowFixture {
   HWND List() const { return m_pFont->GetFontList()->GetSafeHwnd(); }
   int Count() const { return static_cast<int>(::SendMessage(List(), LB_GETCOUNT, 0, 0)); }
   CString ItemText(int i) const {
-    CString s;
     const int n = static_cast<int>(::SendMessage(List(), LB_GETTEXTLEN, static_cast<WPARAM>(i), 0));
     std::vector<char16_t> buf(static_cast<size_t>(std::max(n, 0)) + 1);
     ::SendMessage(List(), LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf.data()));
@@ -194,8 +193,7 @@ TEST_F(FontComboTest, ExecutingSendsTheTypedFaceBeforeTheCommand) {
       {u"Pravenor Charsets", true, u"Pravenor Charsets", GREEK_CHARSET, VARIABLE_PITCH | FF_ROMAN},
       {u"tahoma", true, u"Tahoma", ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS},
       {u"Not Installed Face", true, u"Not Installed Face", DEFAULT_CHARSET, 0},
-      {u"A face name longer than thirty-one characters", true, u"A face name longer than thirty-", DEFAULT_CHARSET,
-       0},
+      {u"A face name longer than thirty-one characters", true, u"A face name longer than thirty-", DEFAULT_CHARSET, 0},
       {u"", false, u"", 0, 0},
   };
   for (const Case& c : cases) {

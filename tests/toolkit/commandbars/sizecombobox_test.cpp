@@ -1,5 +1,6 @@
-// The size box: sizes as text and twips, the size list, and what executing
-// a typed size sends to the owner.
+// The size box: sizes as text and twips, the size list of the owner's face,
+// what typing or choosing a size sends the owner, and its copies and
+// stored form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,16 +48,28 @@ struct TwipsCase {
 // decimal comma: only the separator changes what they mean.
 TEST(Twips, ParseTwipsUnderEitherDecimalSeparator) {
   const TwipsCase common[] = {
-      {u"1638", 32760},   {u" \t12\t ", 240}, {u"-3", 0},         {u"-0", 0},    {u"", kTKTwipsEmpty},
-      {u" \t ", kTKTwipsEmpty}, {u"12pt", kTKTwipsInvalid}, {u"abc", kTKTwipsInvalid}, {u"1 2", kTKTwipsInvalid},
-      {u"\n12", kTKTwipsInvalid}, {u"nan", kTKTwipsInvalid}, {u"1e30", kTKTwipsTooLarge},
-      {u"inf", kTKTwipsTooLarge}, {u"107374182", 2147483640}, {u"107374183", kTKTwipsTooLarge},
-      {u"1e-30", 0}, {u"8", 160},
+      {u"1638", 32760},
+      {u" \t12\t ", 240},
+      {u"-3", 0},
+      {u"-0", 0},
+      {u"", kTKTwipsEmpty},
+      {u" \t ", kTKTwipsEmpty},
+      {u"12pt", kTKTwipsInvalid},
+      {u"abc", kTKTwipsInvalid},
+      {u"1 2", kTKTwipsInvalid},
+      {u"\n12", kTKTwipsInvalid},
+      {u"nan", kTKTwipsInvalid},
+      {u"1e30", kTKTwipsTooLarge},
+      {u"inf", kTKTwipsTooLarge},
+      {u"107374182", 2147483640},
+      {u"107374183", kTKTwipsTooLarge},
+      {u"1e-30", 0},
+      {u"8", 160},
   };
-  const TwipsCase point[] = {{u"10.5", 210}, {u"10,5", kTKTwipsInvalid}, {u"0.9", 18}, {u"1638.1", 32762},
-                             {u" 7.25 ", 145}};
-  const TwipsCase comma[] = {{u"10,5", 210}, {u"10.5", kTKTwipsInvalid}, {u"0,9", 18}, {u"1638,1", 32762},
-                             {u" 7,25 ", 145}};
+  const TwipsCase point[] = {
+      {u"10.5", 210}, {u"10,5", kTKTwipsInvalid}, {u"0.9", 18}, {u"1638.1", 32762}, {u" 7.25 ", 145}};
+  const TwipsCase comma[] = {
+      {u"10,5", 210}, {u"10.5", kTKTwipsInvalid}, {u"0,9", 18}, {u"1638,1", 32762}, {u" 7,25 ", 145}};
   struct Locale {
     const char16_t* name;
     const TwipsCase* own;
@@ -84,9 +97,17 @@ TEST(Twips, FormatTwipsToTheNearestHalfPoint) {
     const char* comma;
   };
   const Case cases[] = {
-      {210, "10.5", "10,5"}, {200, "10", "10"},   {195, "10", "10"},     {194, "9.5", "9,5"},
-      {165, "8.5", "8,5"},   {240, "12", "12"},   {0, "0", "0"},         {4, "0", "0"},
-      {5, "0.5", "0,5"},     {-1, "", ""},        {INT_MAX, "107374182.5", "107374182,5"},
+      {210, "10.5", "10,5"},
+      {200, "10", "10"},
+      {195, "10", "10"},
+      {194, "9.5", "9,5"},
+      {165, "8.5", "8,5"},
+      {240, "12", "12"},
+      {0, "0", "0"},
+      {4, "0", "0"},
+      {5, "0.5", "0,5"},
+      {-1, "", ""},
+      {INT_MAX, "107374182.5", "107374182,5"},
   };
   for (int pass = 0; pass < 2; ++pass) {
     NumericLocale scope(pass == 0 ? u"C" : u"de-DE");
@@ -114,6 +135,7 @@ class SizeComboTest : public cbtest::BarWindowFixture {
       if (seen.code == TK_CBN_APPLYCHARFORMAT) m_applied.push_back(seen);
       return LRESULT{0};
     };
+    // The command, kept apart from the notification codes.
     m_site.m_handlers[WM_COMMAND] = [this](WPARAM wParam, LPARAM) {
       m_codes.push_back(0x10000u | LOWORD(wParam));
       return LRESULT{0};
@@ -256,8 +278,8 @@ TEST_F(SizeComboTest, ExecutingSendsAValidSizeOrExplainsWhyNot) {
   struct Case {
     const char16_t* locale;
     const char16_t* typed;
-    LONG yHeight;    // 0: nothing sent
-    UINT nMessage;   // 0: no message
+    LONG yHeight;   // 0: nothing sent
+    UINT nMessage;  // 0: no message
   };
   const Case cases[] = {
       {u"C", u"10.5", 210, 0},
