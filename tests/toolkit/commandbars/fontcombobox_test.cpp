@@ -15,7 +15,11 @@
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/fontsize_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
+#include "toolkit/commandbars/commandbarlist.h"
 #include "toolkit/commandbars/fontcombobox.h"
+#include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/twips.h"
 #include "toolkit/common/propexchange_backends.h"
 
@@ -280,10 +284,8 @@ TEST_F(FontComboTest, AClickOpensTheListWithItsNamesPainted) {
   pv::test::PumpUntilIdle();
 }
 
-// A clone is a font box with a font list of the same style; the list's
-// stored form keeps the style and fills the loaded list, and a cut store
-// leaves the list as it was.
-TEST_F(FontComboTest, ClonesAndTheStoredListKeepTheStyle) {
+// A clone is a font box with a font list of the same style.
+TEST_F(FontComboTest, ClonesKeepTheListStyle) {
   m_pFont->GetFontList()->SetListStyle(4);
   for (BOOL bRecursive : {FALSE, TRUE}) {
     CTKControl* pClone = m_pFont->Clone(bRecursive);
@@ -301,41 +303,65 @@ TEST_F(FontComboTest, ClonesAndTheStoredListKeepTheStyle) {
   EXPECT_EQ(pFontListClone->GetFontListStyle(), 4);
   EXPECT_EQ(static_cast<int>(::SendMessage(pFontListClone->GetSafeHwnd(), LB_GETCOUNT, 0, 0)), Count());
   pListClone->InternalRelease();
+}
 
+// A font box among the stored bars comes back a font box whose list has
+// the stored style and the system's families; a store cut short is refused
+// whole.
+TEST_F(FontComboTest, TheStoredBarsBringTheListStyleBack) {
+  CTKCommandBars commandBars;
+  CTKPopupBar* pMenu = CTKPopupBar::CreatePopupBar(&commandBars);
+  pMenu->SetBarID(5);
+  auto* pStored = static_cast<CTKControlFontComboBox*>(pMenu->GetControls()->Add(new CTKControlFontComboBox(3), 300));
+  ASSERT_EQ(pStored->GetFontList()->GetFontListStyle(), 3);
+
+  TK_COMMANDBARS_STATE_PARAMS params;
+  params.pCommandBars = &commandBars;
+  CTKCommandBarList bars;
+  int nNextId = 0x1000000;
+  pMenu->CollectCommandBars(&nNextId, &bars, &params);
+  ASSERT_EQ(bars.GetCount(), 2);
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);
     CTKPropExchangeArchive px(ar);
-    m_pFont->GetFontList()->DoPropExchange(&px);
+    px.m_pOwner = &params;
+    ASSERT_TRUE(commandBars.SaveCommandBarList(&px, &bars));
     ar.Close();
   }
-  const ULONGLONG nLength = file.GetLength();
-  auto load = [&file](CTKControlFontComboBoxList* pList, ULONGLONG nBytes) {
-    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-    file.SeekToBegin();
-    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  auto load = [&](size_t nBytes, CTKCommandBarList* pLoaded) {
     CMemFile in;
     in.Write(bytes.data(), static_cast<UINT>(nBytes));
     in.SeekToBegin();
     try {
       CArchive ar(&in, CArchive::load);
       CTKPropExchangeArchive px(ar);
-      pList->DoPropExchange(&px);
-      return true;
-    } catch (CArchiveException* e) {
+      px.m_pOwner = &params;
+      return commandBars.LoadCommandBarList(&px, pLoaded) != FALSE;
+    } catch (CException* e) {
       e->Delete();
       return false;
     }
   };
-  auto* pLoaded = new CTKControlFontComboBoxList();
-  ASSERT_TRUE(load(pLoaded, nLength));
-  EXPECT_EQ(pLoaded->GetFontListStyle(), 4);
-  EXPECT_EQ(static_cast<int>(::SendMessage(pLoaded->GetSafeHwnd(), LB_GETCOUNT, 0, 0)), Count());
-  pLoaded->InternalRelease();
-  auto* pCut = new CTKControlFontComboBoxList();
-  EXPECT_FALSE(load(pCut, nLength - 2));
-  EXPECT_EQ(pCut->GetFontListStyle(), 1);
-  pCut->InternalRelease();
+  CTKCommandBarList cut;
+  EXPECT_FALSE(load(bytes.size() - 2, &cut));
+  EXPECT_EQ(cut.GetCount(), 0);
+  CTKCommandBarList loaded;
+  ASSERT_TRUE(load(bytes.size(), &loaded));
+  ASSERT_EQ(loaded.GetCount(), 2);
+  ASSERT_TRUE(loaded.GetAt(0)->LinkLoadedCommandBars(&loaded));
+  auto* pLoaded = dynamic_cast<CTKControlFontComboBox*>(loaded.GetAt(0)->GetControl(0));
+  ASSERT_NE(pLoaded, nullptr);
+  CTKControlFontComboBoxList* pLoadedList = pLoaded->GetFontList();
+  ASSERT_NE(pLoadedList, nullptr);
+  EXPECT_EQ(pLoadedList, loaded.GetAt(1));
+  EXPECT_EQ(pLoadedList->GetFontListStyle(), 3);
+  EXPECT_NE(::GetWindowLong(pLoadedList->GetSafeHwnd(), GWL_STYLE) & LBS_SORT, 0);
+  EXPECT_EQ(static_cast<int>(::SendMessage(pLoadedList->GetSafeHwnd(), LB_GETCOUNT, 0, 0)), Count());
+  pMenu->InternalRelease();
 }
 
 }  // namespace
