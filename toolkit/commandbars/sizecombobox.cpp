@@ -62,6 +62,8 @@ int CALLBACK CTKControlSizeComboBox::EnumSizeProc(const LOGFONTW*, const TEXTMET
 
 void CTKControlSizeComboBox::AddRasterSize(int nTwips) {
   const HWND hwndList = m_hwndEnumList;
+  // Metrics with more leading than height make no size to show.
+  if (nTwips < 0) return;
   const CString strSize = FormatTwips(nTwips);
   if (::SendMessage(hwndList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                     reinterpret_cast<LPARAM>(strSize.GetString())) != LB_ERR)

@@ -42,13 +42,14 @@ inline std::vector<pv::gdi::EnumeratedFontForTests> FakeFaces() {
     faces.push_back(f);
   };
   // Cell heights less internal leading, at 96 pixels an inch: 16 px is 12
-  // points, 14 px 10.5, 11 px 8.5, 13 px 9.75 (shown as 10).
+  // points, 14 px 10.5, 11 px 8.5, 13 px 9.75 (shown as 10), -2 px none.
   add(kRasterFace, ANSI_CHARSET, RASTER_FONTTYPE, u"Western", 16, 0);
   add(kRasterFace, ANSI_CHARSET, RASTER_FONTTYPE, u"Western", 17, 3);
   add(kRasterFace, ANSI_CHARSET, RASTER_FONTTYPE, u"Western", 11, 0);
   add(kRasterFace, OEM_CHARSET, RASTER_FONTTYPE, u"OEM/DOS", 14, 0);
   add(kRasterFace, ANSI_CHARSET, RASTER_FONTTYPE, u"Western", 20, 4);
   add(kRasterFace, ANSI_CHARSET, RASTER_FONTTYPE, u"Western", 13, 0);
+  add(kRasterFace, ANSI_CHARSET, RASTER_FONTTYPE, u"Western", 3, 5);  // more leading than height
   add(kVerticalFace, SHIFTJIS_CHARSET, TRUETYPE_FONTTYPE, u"Japanese", 16, 3);
   add(kThreeCharsetFace, MAC_CHARSET, TRUETYPE_FONTTYPE, u"Mac", 16, 3);
   add(kThreeCharsetFace, GREEK_CHARSET, TRUETYPE_FONTTYPE, u"Greek", 16, 3);
