@@ -496,12 +496,14 @@ int _ttoi(const char16_t* s) noexcept { return ParseSigned<std::int32_t>(s, null
 long _ttol(const char16_t* s) noexcept { return ParseSigned<std::int32_t>(s, nullptr, 10, false); }
 std::int64_t _ttoi64(const char16_t* s) noexcept { return ParseSigned<std::int64_t>(s, nullptr, 10, false); }
 
-double _tcstod(const char16_t* s, char16_t** end) noexcept {
+namespace {
+
+// The number is ASCII: copy the ASCII prefix and let the C library parse it
+// (in `loc`, or the C run-time locale when null), then map the stop position
+// back (one unit per byte).
+double ReadDouble(const char16_t* s, char16_t** end, locale_t loc) noexcept {
   if (end) *end = const_cast<char16_t*>(s);
   if (s == nullptr) return 0.0;
-  // The number is ASCII: copy the ASCII prefix and let the C library parse
-  // it in the "C" locale, then map the stop position back (one unit per byte).
-  static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   char small[128];
   std::string big;
   std::size_t n = 0;
@@ -514,9 +516,20 @@ double _tcstod(const char16_t* s, char16_t** end) noexcept {
   for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>(s[i]);
   text[n] = 0;
   char* stop = text;
-  double v = strtod_l(text, &stop, cLocale);
+  double v = loc != static_cast<locale_t>(nullptr) ? strtod_l(text, &stop, loc) : std::strtod(text, &stop);
   if (end) *end = const_cast<char16_t*>(s + (stop - text));
   return v;
+}
+
+}  // namespace
+
+double _tcstod(const char16_t* s, char16_t** end) noexcept {
+  static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return ReadDouble(s, end, cLocale);
+}
+
+double pv::LocaleStrtod(const char16_t* s, char16_t** end) noexcept {
+  return ReadDouble(s, end, static_cast<locale_t>(nullptr));
 }
 
 double _tstof(const char16_t* s) noexcept {

@@ -196,3 +196,11 @@ inline LPWSTR CharNextW(LPCWSTR s) noexcept { return CharNext(s); }
 inline LPWSTR CharPrevW(LPCWSTR a, LPCWSTR b) noexcept { return CharPrev(a, b); }
 inline BOOL IsCharAlphaW(WCHAR c) noexcept { return IsCharAlpha(c); }
 inline BOOL IsCharAlphaNumericW(WCHAR c) noexcept { return IsCharAlphaNumeric(c); }
+
+namespace pv {
+// As _tcstod, with the decimal point of the C run-time locale (LC_NUMERIC as
+// _wsetlocale set it), as the run-time library's wcstod reads: "10,5" is
+// 10.5 under a German locale, 10 under "C". Only an ASCII decimal point is
+// understood.
+double LocaleStrtod(const char16_t* s, char16_t** end) noexcept;
+}  // namespace pv

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/base/utf.h"
+#include "platform/gdi/fontenum_testing.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/textmeasure.h"
 
@@ -1337,8 +1338,30 @@ static std::vector<std::string> Families() {
   return out;
 }
 
+static std::vector<EnumeratedFontForTests>& ExtraFonts() {
+  static std::vector<EnumeratedFontForTests> fonts;
+  return fonts;
+}
+static int& AllFamilyEnumerations() {
+  static int n = 0;
+  return n;
+}
+
+void pv::gdi::SetExtraEnumeratedFontsForTests(std::vector<EnumeratedFontForTests> fonts) {
+  PV_GDI_LOCK;
+  ExtraFonts() = std::move(fonts);
+}
+int pv::gdi::AllFamilyEnumerationsForTests() {
+  PV_GDI_LOCK;
+  return AllFamilyEnumerations();
+}
+
 static int Enumerate(HDC hdc, const std::string& only, BYTE charset, FONTENUMPROCW proc, LPARAM lp) {
   if (!proc) return 0;
+  if (only.empty()) {
+    PV_GDI_LOCK;
+    ++AllFamilyEnumerations();
+  }
   int last = 1;
   std::vector<std::string> fams;
   {
@@ -1363,6 +1386,8 @@ static int Enumerate(HDC hdc, const std::string& only, BYTE charset, FONTENUMPRO
     for (size_t i = 0; i < full.size() && i < LF_FULLFACESIZE - 1; ++i) elf.elfFullName[i] = full[i];
     std::u16string style = u"Regular";
     std::memcpy(elf.elfStyle, style.data(), style.size() * 2);
+    std::u16string script = symbol ? u"Symbol" : u"Western";
+    std::memcpy(elf.elfScript, script.data(), script.size() * 2);
     NEWTEXTMETRICEXW ntm{};
     HFONT font = CreateFontIndirect(&elf.elfLogFont);
     HDC mem = CreateCompatibleDC(nullptr);
@@ -1375,7 +1400,35 @@ static int Enumerate(HDC hdc, const std::string& only, BYTE charset, FONTENUMPRO
     std::memcpy(&ntm.ntmTm, &tm, sizeof tm);
     ntm.ntmTm.ntmSizeEM = 2048;
     last = proc(&elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&ntm), TRUETYPE_FONTTYPE, lp);
-    if (!last) break;
+    if (!last) return last;
+  }
+  std::vector<EnumeratedFontForTests> extras;
+  {
+    PV_GDI_LOCK;
+    extras = ExtraFonts();
+  }
+  for (const EnumeratedFontForTests& e : extras) {
+    std::string face = ToUtf8(e.face.data(), static_cast<int>(e.face.size()));
+    if (!only.empty() && Lower(only) != Lower(face)) continue;
+    if (charset != DEFAULT_CHARSET && charset != e.charSet) continue;
+    ENUMLOGFONTEXW elf{};
+    for (size_t i = 0; i < e.face.size() && i < LF_FACESIZE - 1; ++i) elf.elfLogFont.lfFaceName[i] = e.face[i];
+    for (size_t i = 0; i < e.face.size() && i < LF_FULLFACESIZE - 1; ++i) elf.elfFullName[i] = e.face[i];
+    for (size_t i = 0; i < e.script.size() && i < LF_FACESIZE - 1; ++i) elf.elfScript[i] = e.script[i];
+    elf.elfLogFont.lfHeight = e.height;
+    elf.elfLogFont.lfWeight = FW_NORMAL;
+    elf.elfLogFont.lfCharSet = e.charSet;
+    elf.elfLogFont.lfPitchAndFamily = e.pitchAndFamily;
+    NEWTEXTMETRICEXW ntm{};
+    ntm.ntmTm.tmHeight = e.height;
+    ntm.ntmTm.tmInternalLeading = e.internalLeading;
+    ntm.ntmTm.tmAscent = e.height * 4 / 5;
+    ntm.ntmTm.tmDescent = e.height - ntm.ntmTm.tmAscent;
+    ntm.ntmTm.tmWeight = FW_NORMAL;
+    ntm.ntmTm.tmCharSet = e.charSet;
+    ntm.ntmTm.tmPitchAndFamily = e.pitchAndFamily;
+    last = proc(&elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&ntm), e.fontType, lp);
+    if (!last) return last;
   }
   (void)hdc;
   return last;

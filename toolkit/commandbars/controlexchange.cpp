@@ -16,6 +16,8 @@
 #include "toolkit/commandbars/controlsimple.h"
 #include "toolkit/commandbars/controlselector.h"
 #include "toolkit/commandbars/controlstatic.h"
+#include "toolkit/commandbars/fontcombobox.h"
+#include "toolkit/commandbars/sizecombobox.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange.h"
 
@@ -30,7 +32,9 @@ const CRuntimeClass* const g_tkStoredOnlyControlClasses[] = {RUNTIME_CLASS(CTKCo
                                                              RUNTIME_CLASS(CTKControlMarkupLabel),
                                                              RUNTIME_CLASS(CTKControlBitmap),
                                                              RUNTIME_CLASS(CTKControlHyperlink),
-                                                             RUNTIME_CLASS(CTKControlSelector)};
+                                                             RUNTIME_CLASS(CTKControlSelector),
+                                                             RUNTIME_CLASS(CTKControlFontComboBox),
+                                                             RUNTIME_CLASS(CTKControlSizeComboBox)};
 
 namespace {
 

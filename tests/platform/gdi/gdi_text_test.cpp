@@ -2,10 +2,12 @@
 // mnemonics, CJK fallback and the exact-advance test face.
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/fontenum_testing.h"
 #include "tests/platform/gdi/canvas.h"
 
 namespace {
@@ -451,6 +453,78 @@ TEST(GdiText, OnlyTheProgramsFontConfigurationIsLoaded) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_NE(files[0].rfind("fonts.conf"), std::string::npos) << files[0];
   EXPECT_EQ(files[0].find("/etc/fonts"), std::string::npos) << files[0];
+}
+
+
+// Records seen by an enumeration callback.
+struct Enumerated {
+  std::u16string face, script;
+  BYTE charSet;
+  DWORD type;
+  LONG height, leading;
+};
+int CollectEnumerated(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD type, LPARAM p) {
+  const auto* elf = reinterpret_cast<const ENUMLOGFONTEXW*>(lf);
+  reinterpret_cast<std::vector<Enumerated>*>(p)->push_back(
+      {lf->lfFaceName, elf->elfScript, lf->lfCharSet, type, tm->tmHeight, tm->tmInternalLeading});
+  return 1;
+}
+
+// Installed faces name their script; faces a test adds follow the installed
+// ones with their own type, charset and metrics, by name and charset as asked;
+// enumerations of every family are counted.
+TEST(GdiText, EnumerationReportsTheFacesATestAdds) {
+  using pv::gdi::EnumeratedFontForTests;
+  std::vector<EnumeratedFontForTests> extras(3);
+  extras[0].face = u"Fake Raster";
+  extras[0].fontType = RASTER_FONTTYPE;
+  extras[0].height = 14;
+  extras[0].internalLeading = 2;
+  extras[1] = extras[0];
+  extras[1].height = 11;
+  extras[2].face = u"@Fake Vertical";
+  extras[2].charSet = SHIFTJIS_CHARSET;
+  extras[2].script = u"Japanese";
+  pv::gdi::SetExtraEnumeratedFontsForTests(extras);
+
+  std::vector<Enumerated> raster;
+  EnumFontFamilies(GetScreenDC(), u"fake raster", CollectEnumerated, reinterpret_cast<LPARAM>(&raster));
+  ASSERT_EQ(raster.size(), 2u);
+  EXPECT_EQ(raster[0].face, u"Fake Raster");
+  EXPECT_EQ(raster[0].type, static_cast<DWORD>(RASTER_FONTTYPE));
+  EXPECT_EQ(raster[0].height, 14);
+  EXPECT_EQ(raster[0].leading, 2);
+  EXPECT_EQ(raster[1].height, 11);
+
+  const int before = pv::gdi::AllFamilyEnumerationsForTests();
+  std::vector<Enumerated> all;
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesEx(GetScreenDC(), &lf, CollectEnumerated, reinterpret_cast<LPARAM>(&all), 0);
+  EXPECT_EQ(pv::gdi::AllFamilyEnumerationsForTests(), before + 1);
+  ASSERT_GE(all.size(), 4u);
+  EXPECT_EQ(all[all.size() - 1].face, u"@Fake Vertical");
+  EXPECT_EQ(all[all.size() - 1].charSet, SHIFTJIS_CHARSET);
+  EXPECT_EQ(all[all.size() - 1].script, u"Japanese");
+  EXPECT_EQ(all[all.size() - 3].face, u"Fake Raster");
+  for (size_t i = 0; i + 3 < all.size(); ++i) {
+    EXPECT_EQ(all[i].type, static_cast<DWORD>(TRUETYPE_FONTTYPE)) << i;
+    EXPECT_EQ(all[i].script, all[i].charSet == SYMBOL_CHARSET ? u"Symbol" : u"Western") << i;
+  }
+
+  std::vector<Enumerated> japanese;
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  EnumFontFamiliesEx(GetScreenDC(), &lf, CollectEnumerated, reinterpret_cast<LPARAM>(&japanese), 0);
+  ASSERT_FALSE(japanese.empty());
+  EXPECT_EQ(japanese.back().face, u"@Fake Vertical");
+  EXPECT_EQ(std::count_if(japanese.begin(), japanese.end(),
+                          [](const Enumerated& e) { return e.face == u"Fake Raster"; }),
+            0);
+
+  pv::gdi::SetExtraEnumeratedFontsForTests({});
+  std::vector<Enumerated> none;
+  EnumFontFamilies(GetScreenDC(), u"Fake Raster", CollectEnumerated, reinterpret_cast<LPARAM>(&none));
+  EXPECT_TRUE(none.empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/variant.h"
+#include "platform/base/wstr.h"
 #include "platform/system/sysutil.h"
 #include "tests/support/locale_env.h"
 #include "tests/support/temp_home.h"
@@ -577,6 +578,38 @@ TEST(Locale, WSetLocale) {
   ASSERT_EQ(S_OK, VariantChangeTypeEx(&v, &text, 0x0409, 0, VT_R8));
   EXPECT_EQ(1.5, v.dblVal);
   VariantClear(&text);
+  _wsetlocale(LC_NUMERIC, before.c_str());
+  EXPECT_EQ(before, _wsetlocale(LC_NUMERIC, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// LocaleStrtod reads with the C run-time locale's decimal point; _tcstod keeps '.'.
+TEST(Locale, LocaleStrtodFollowsTheRunTimeLocale) {
+  std::u16string before = _wsetlocale(LC_NUMERIC, nullptr);
+  struct Case {
+    const char16_t* locale;
+    const char16_t* text;
+    double value;
+    const char16_t* rest;
+  };
+  const Case cases[] = {
+      {u"C", u"10.5", 10.5, u""},       {u"C", u" 10,5", 10.0, u",5"},   {u"C", u"1e3x", 1000.0, u"x"},
+      {u"de-DE", u"10,5", 10.5, u""},   {u"de-DE", u"10.5", 10.0, u".5"}, {u"de-DE", u"-0,25 ", -0.25, u" "},
+      {u"de-DE", u"x", 0.0, u"x"},      {u"fr_FR.UTF-8", u"2,5", 2.5, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(pv::sys::ToUtf8(c.locale) + " " + pv::sys::ToUtf8(c.text));
+    ASSERT_NE(nullptr, _wsetlocale(LC_NUMERIC, c.locale));
+    char16_t* end = nullptr;
+    EXPECT_DOUBLE_EQ(c.value, pv::LocaleStrtod(c.text, &end));
+    EXPECT_EQ(std::u16string(c.rest), std::u16string(end));
+    char16_t* classicEnd = nullptr;
+    _tcstod(u"7,5", &classicEnd);
+    EXPECT_EQ(u",5", std::u16string(classicEnd));
+  }
   _wsetlocale(LC_NUMERIC, before.c_str());
   EXPECT_EQ(before, _wsetlocale(LC_NUMERIC, nullptr));
 }

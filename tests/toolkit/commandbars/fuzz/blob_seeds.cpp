@@ -1,6 +1,7 @@
 // Writes seed blobs for the stored-bars fuzz target: the customised tool
-// bar with a popup whose popup opens another, a bar the user made (with a
-// combo box and its list) and the context menu, as the archive itself and in its compressed envelope.
+// bar with a popup whose popup opens another and a font box, a bar the user
+// made (with a combo box and its list) and the context menu, as the archive
+// itself and in its compressed envelope.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbarlist.h"
 #include "toolkit/commandbars/controlpopup.h"
+#include "toolkit/commandbars/fontcombobox.h"
 #include "toolkit/common/propexchange_backends.h"
 #include "toolkit/common/zipmemfile.h"
 
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
   pControls->Remove(pControls->FindControl(101));
   CTKPopupBar* pPopup = AddPopup(pControls, 300, pCommandBars);
   AddPopup(pPopup->GetControls(), 310, pCommandBars);
+  pControls->Add(new CTKControlFontComboBox(2), 320);
   CTKToolBar* pMine = pCommandBars->AddCustomToolBar(u"Mine", 100);
   pMine->GetControls()->AddByType(TKControlType::Button, 400)->SetCaption(u"Mine");
   // A combo box, whose list stores its items with the bars.

@@ -1,8 +1,9 @@
 // Writes seed stores for the stored-controls fuzz target: a loaded menu with
 // sub-menus, a control with every setting changed and original controls,
 // a list box with its items beside a static text, a text field with its
-// own settings, the progress, simple and custom controls, the selector, and
-// combo boxes (an edit one and a drop-down list).
+// own settings, the progress, simple and custom controls, the selector,
+// combo boxes (an edit one and a drop-down list), and a font box beside a
+// size box.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/controlselector.h"
 #include "toolkit/commandbars/controlstatic.h"
+#include "toolkit/commandbars/fontcombobox.h"
+#include "toolkit/commandbars/sizecombobox.h"
 #include "toolkit/common/propexchange_backends.h"
 
 namespace {
@@ -139,6 +142,16 @@ int main(int argc, char** argv) {
     pCombo->SetShellAutoComplete(0x10);
     owner.bar.GetControls()->AddByType(TKControlType::ComboBox, 322);
     Write(folder + "/combobox", owner.bar.GetControls());
+  }
+  {
+    cbfuzz::Owner owner;
+    auto* pFont = new CTKControlFontComboBox(2);
+    owner.bar.GetControls()->Add(pFont, 320);
+    pFont->SetEditText(u"Tahoma");
+    auto* pSize = new CTKControlSizeComboBox();
+    owner.bar.GetControls()->Add(pSize, 321);
+    pSize->SetEditText(u"10.5");
+    Write(folder + "/fontsize", owner.bar.GetControls());
   }
   return 0;
 }

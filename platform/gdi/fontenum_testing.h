@@ -1,0 +1,31 @@
+// Test hooks of the font enumeration: faces it reports besides the
+// installed ones (raster, vertical or other-charset faces, which the
+// project's font configuration has none of), and a count of the calls that
+// list every family.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/wingdi.h"
+
+namespace pv::gdi {
+
+// One enumeration record: EnumFontFamilies/EnumFontFamiliesEx hand each
+// matching entry to the callback once, after the installed families, in
+// the order given. A raster face with several sizes is several entries.
+struct EnumeratedFontForTests {
+  std::u16string face;
+  BYTE charSet = ANSI_CHARSET;
+  BYTE pitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  DWORD fontType = TRUETYPE_FONTTYPE;  // RASTER_FONTTYPE, TRUETYPE_FONTTYPE or 0
+  std::u16string script;               // elfScript of the record
+  LONG height = 16;                    // tmHeight
+  LONG internalLeading = 3;            // tmInternalLeading
+};
+// Replaces the extra entries (an empty list removes them).
+void SetExtraEnumeratedFontsForTests(std::vector<EnumeratedFontForTests> fonts);
+// EnumFontFamilies/EnumFontFamiliesEx calls made without a face name.
+int AllFamilyEnumerationsForTests();
+
+}  // namespace pv::gdi
