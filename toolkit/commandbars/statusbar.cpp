@@ -294,17 +294,20 @@ void CTKStatusBar::RecalcLayout() {
   int nAvailable = rect.Width();
   int nStretch = 0;
   BOOL bVisibleBefore = FALSE;
+  // A hidden pane that begins a group passes its gap on to the next shown one.
+  BOOL bGap = FALSE;
   for (int i = 0; i < GetPaneCount(); ++i) {
     CTKStatusBarPane* pPane = m_arrPanes[static_cast<size_t>(i)];
     pPane->m_dwHideFlags &= ~kTKStatusPaneHideNoFit;
     pPane->m_nIndex = i;
-    const BOOL bGap = pPane->m_bBeginGroup && bVisibleBefore;
+    if (pPane->m_bBeginGroup && bVisibleBefore) bGap = TRUE;
     if (!pPane->IsVisible()) continue;
     const int nWidth = pPane->GetWidth();
     pPane->m_nMeasuredWidth = nWidth;
     if (pPane->IsStretched()) ++nStretch;
     nAvailable -= pPane->m_rcMargins.left + pPane->m_rcMargins.right + (pPane->HasBorders() ? 2 : 0) + nWidth +
                   (bGap ? m_nGroupGap : 0);
+    bGap = FALSE;
     bVisibleBefore = TRUE;
   }
 
@@ -313,18 +316,20 @@ void CTKStatusBar::RecalcLayout() {
   int x = rect.left;
   BOOL bNoFit = FALSE;
   bVisibleBefore = FALSE;
+  bGap = FALSE;
   for (CTKStatusBarPane* pPane : m_arrPanes) {
     if (bNoFit) {
       pPane->m_dwHideFlags |= kTKStatusPaneHideNoFit;
       pPane->m_rcPane.SetRectEmpty();
       continue;
     }
-    const BOOL bGap = pPane->m_bBeginGroup && bVisibleBefore;
+    if (pPane->m_bBeginGroup && bVisibleBefore) bGap = TRUE;
     if (!pPane->IsVisible()) {
       pPane->m_rcPane.SetRectEmpty();
       continue;
     }
     if (bGap) x += m_nGroupGap;
+    bGap = FALSE;
     const int nLeft = x + pPane->m_rcMargins.left;
     int nRight = nLeft + (pPane->HasBorders() ? 2 : 0) + pPane->m_nMeasuredWidth;
     if (pPane->IsStretched()) {
@@ -404,13 +409,15 @@ void CTKStatusBar::PaintBar(CDC* pDC) {
   for (CTKStatusBarPane* pPane : m_arrPanes)
     if (pPane->IsVisible()) pLast = pPane;
   BOOL bVisibleBefore = FALSE;
+  BOOL bGroup = FALSE;
   for (CTKStatusBarPane* pPane : m_arrPanes) {
-    const BOOL bGroup = pPane->m_bBeginGroup && bVisibleBefore;
+    if (pPane->m_bBeginGroup && bVisibleBefore) bGroup = TRUE;
     if (!pPane->IsVisible()) continue;
     const CRect rc = pPane->m_rcPane;
     if (pPane->HasBorders()) pPaintManager->DrawStatusBarPaneBorder(pDC, rc, pPane, pPane == pLast);
     else if (bGroup) pPaintManager->DrawStatusBarPaneSeparator(pDC, rc, pPane);
     DrawPane(pDC, pPane, rc);
+    bGroup = FALSE;
     bVisibleBefore = TRUE;
   }
   if (m_bSizeGripper && !IsParentMaximized()) {

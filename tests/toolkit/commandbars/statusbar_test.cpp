@@ -5,6 +5,7 @@
 // size gripper's hit test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,406 @@ TEST_F(StatusBarTest, IndicatorsStretchThePromptAndFitTheirTexts) {
   // The prompt's text shows; the indicators are grey while their keys are off.
   EXPECT_TRUE(PaneHasInk(0));
   for (int i = 1; i <= 3; ++i) EXPECT_FALSE(PaneHasInk(i)) << i;
+}
+
+
+// Each indicator's width as laid out on a wide bar: text, padding 6 and
+// borders 2.
+int IndicatorWidth(const char16_t* text) { return TextExtent(text) + 6 + 2; }
+
+TEST_F(StatusBarTest, ANarrowBarHidesTheFirstPaneThatDoesNotFitAndEveryPaneAfterIt) {
+  // The frame's sides around the bar: the frame is this much wider.
+  CRect rcFrame, rcFrameClient;
+  m_pFrame->GetWindowRect(&rcFrame);
+  m_pFrame->GetClientRect(&rcFrameClient);
+  const int nFrameSides = rcFrame.Width() - rcFrameClient.Width();
+  const int w[] = {IndicatorWidth(u"CAP"), IndicatorWidth(u"NUM"), IndicatorWidth(u"SCRL")};
+  // Room of a prompt of the width and the first k indicators with their
+  // gaps. A frame has a least width: narrow rooms come with a wide prompt.
+  auto Room = [&](int nPrompt, int k) {
+    int n = nPrompt;
+    for (int i = 0; i < k; ++i) n += 2 + w[i];
+    return n;
+  };
+  constexpr int kWide = 120;
+  struct Case {
+    const char* name;
+    int nPrompt;   // the prompt's own width
+    int nRoom;     // the panes' room on the bar
+    int nFitting;  // indicators that show
+  };
+  const Case cases[] = {
+      {"all fit exactly", 1, Room(1, 3), 3},
+      {"one pixel short of SCRL", 1, Room(1, 3) - 1, 2},
+      {"wide prompt, all fit exactly", kWide, Room(kWide, 3), 3},
+      {"NUM fits exactly", kWide, Room(kWide, 2), 2},
+      {"one pixel short of NUM", kWide, Room(kWide, 2) - 1, 1},
+      {"only CAP", kWide, Room(kWide, 1), 1},
+      {"nothing but the prompt", kWide, Room(kWide, 1) - 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_pBar->SetWindowText(u"Ready");
+    m_pBar->GetPane(0)->SetWidth(c.nPrompt);
+    SetFrameWidth(c.nRoom + GripperRoom() + nFrameSides);
+    ASSERT_EQ(BarClient().Width(), c.nRoom + GripperRoom());
+    // The prompt keeps only its own width once nothing is left to share.
+    EXPECT_EQ(PaneRect(0).Width(), c.nPrompt);
+    EXPECT_TRUE(PaneHasInk(0) || c.nPrompt == 1);
+    for (int i = 1; i <= 3; ++i) {
+      const bool bShown = i <= c.nFitting;
+      CTKStatusBarPane* pPane = m_pBar->GetPane(i);
+      EXPECT_EQ(pPane->IsVisible(), bShown ? TRUE : FALSE) << i;
+      EXPECT_EQ((pPane->GetHideFlags() & kTKStatusPaneHideNoFit) != 0, !bShown) << i;
+      EXPECT_EQ(PaneRect(i).IsRectEmpty(), !bShown) << i;
+      if (bShown) EXPECT_EQ(PaneRect(i).Width(), w[i - 1]) << i;
+    }
+  }
+  // A narrower pane after one that does not fit stays hidden with it.
+  m_pBar->GetPane(2)->SetText(u"NUMBERS AND MORE");
+  SetFrameWidth(Room(kWide, 1) + 2 + w[2] + GripperRoom() + nFrameSides);
+  EXPECT_TRUE(m_pBar->GetPane(1)->IsVisible());
+  EXPECT_FALSE(m_pBar->GetPane(2)->IsVisible());
+  EXPECT_FALSE(m_pBar->GetPane(3)->IsVisible());
+  // Wide again, all come back.
+  SetFrameWidth(600);
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(m_pBar->GetPane(i)->IsVisible()) << i;
+}
+
+TEST_F(StatusBarTest, TwoStretchPanesShareTheRoomLeftByIntegerDivision) {
+  const int nNum = IndicatorWidth(u"NUM");
+  for (int nExtra : {0, 1}) {
+    SCOPED_TRACE(nExtra);
+    SetFrameWidth(600 + nExtra);
+    m_pBar->SetPaneStyle(2, 0);
+    pv::test::PumpUntilIdle();
+    // What the prompt takes beyond its own width is the room left.
+    const int nLeft = PaneRect(0).Width() - 1;
+    m_pBar->SetPaneStyle(2, kTKStatusPaneStretch);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(PaneRect(0).Width(), 1 + nLeft / 2);
+    EXPECT_EQ(PaneRect(2).Width(), nNum + (nLeft - nLeft / 2));
+    EXPECT_EQ(PaneRect(3).right, BarClient().right - GripperRoom());
+    EXPECT_TRUE(PaneHasInk(0) || m_pBar->GetPaneText(0).IsEmpty());
+  }
+}
+
+TEST_F(StatusBarTest, AHiddenPaneThatBeginsAGroupPassesItsGapOn) {
+  // NUM does not begin a group of its own: it joins CAP's.
+  m_pBar->GetPane(2)->SetBeginGroup(FALSE);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(PaneRect(2).left, PaneRect(1).right);
+  EXPECT_EQ(PaneRect(1).left, PaneRect(0).right + 2);
+  // CAP hidden: NUM takes the gap CAP had.
+  m_pBar->GetPane(1)->SetVisible(FALSE);
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(PaneRect(1).IsRectEmpty());
+  EXPECT_EQ(PaneRect(2).left, PaneRect(0).right + 2);
+  EXPECT_EQ(PaneRect(3).left, PaneRect(2).right + 2);
+  // The prompt stretched over the room CAP left.
+  EXPECT_EQ(PaneRect(3).right, BarClient().right - GripperRoom());
+}
+
+TEST_F(StatusBarTest, ThePromptIsTheWindowText) {
+  const CString strText = u"Opens a new task";
+  const int nLength = strText.GetLength();
+  ASSERT_TRUE(::SetWindowText(BarHwnd(), strText));
+  pv::test::PumpUntilIdle();
+  struct Case {
+    const char* name;
+    int nBuffer;
+    LRESULT nCopied;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {"room for all and the terminator", nLength + 1, nLength, u"Opens a new task"},
+      {"exactly the length", nLength, nLength - 1, u"Opens a new tas"},
+      {"one character", 2, 1, u"O"},
+      {"only the terminator", 1, 0, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::u16string buffer(static_cast<size_t>(c.nBuffer) + 4, u'#');
+    const LRESULT nResult =
+        ::SendMessage(BarHwnd(), WM_GETTEXT, static_cast<WPARAM>(c.nBuffer), reinterpret_cast<LPARAM>(buffer.data()));
+    EXPECT_EQ(nResult, c.nCopied);
+    EXPECT_EQ(std::u16string(buffer.c_str()), std::u16string(c.expected));
+  }
+  // A buffer of no size is left alone.
+  char16_t untouched = u'#';
+  EXPECT_EQ(::SendMessage(BarHwnd(), WM_GETTEXT, 0, reinterpret_cast<LPARAM>(&untouched)), 0);
+  EXPECT_EQ(untouched, u'#');
+  EXPECT_EQ(::SendMessage(BarHwnd(), WM_GETTEXTLENGTH, 0, 0), nLength);
+  CString strRead;
+  m_pBar->GetWindowText(strRead);
+  EXPECT_EQ(strRead, strText);
+  EXPECT_EQ(strRead.GetLength(), nLength);
+  EXPECT_EQ(m_pBar->GetPaneText(0), strText);
+  EXPECT_TRUE(PaneHasInk(0));
+
+  // The frame's prompts reach it: a menu item's and the idle one.
+  m_pFrame->SetMessageText(u"Closes the window");
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(m_pBar->GetPaneText(0), CString(u"Closes the window"));
+  m_pFrame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(m_pBar->GetPaneText(0), CString(u"Ready"));
+  EXPECT_TRUE(PaneHasInk(0));
+  // An empty prompt leaves the pane blank.
+  EXPECT_TRUE(::SetWindowText(BarHwnd(), u""));
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(PaneHasInk(0));
+
+  // Without a pane of id 0 there is nothing to set or read.
+  const UINT locks[] = {ID_INDICATOR_CAPS, ID_INDICATOR_NUM};
+  ASSERT_TRUE(m_pBar->SetIndicators(locks, 2));
+  EXPECT_FALSE(::SetWindowText(BarHwnd(), u"Lost"));
+  EXPECT_EQ(::SendMessage(BarHwnd(), WM_GETTEXTLENGTH, 0, 0), 0);
+}
+
+TEST_F(StatusBarTest, IndicatorsFollowTheLockKeys) {
+  m_pFrame->SetActiveWindow();
+  struct Case {
+    const char* name;
+    UINT vk;
+    int nPane;
+  };
+  const Case cases[] = {{"Caps Lock", VK_CAPITAL, 1}, {"Num Lock", VK_NUMLOCK, 2}, {"Scroll Lock", VK_SCROLL, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IdleUpdate();
+    const bool bOn = (::GetKeyState(static_cast<int>(c.vk)) & 1) != 0;
+    EXPECT_EQ(PaneHasInk(c.nPane), bOn);
+    pv::test::KeyPress(c.vk);
+    pv::test::PumpUntilIdle();
+    IdleUpdate();
+    EXPECT_EQ(PaneHasInk(c.nPane), !bOn);
+    EXPECT_EQ(m_pBar->GetPane(c.nPane)->IsEnabled(), !bOn ? TRUE : FALSE);
+    pv::test::KeyPress(c.vk);
+    pv::test::PumpUntilIdle();
+    IdleUpdate();
+    EXPECT_EQ(PaneHasInk(c.nPane), bOn);
+  }
+}
+
+// ---- button panes ----
+
+constexpr UINT kZoomId = 0x7101;
+
+class StatusButtonTest : public StatusBarFixture {
+ protected:
+  StatusButtonTest() {
+    CTKStatusBarPane* pPane = m_pBar->AddPane(kZoomId);
+    pPane->SetText(u"100%");
+    pPane->SetButton(TRUE);
+    pv::test::PumpUntilIdle();
+    m_pFrame->SetActiveWindow();
+    m_pFrame->SetFocus();
+  }
+  int Clicks() const {
+    int n = 0;
+    for (const auto& m : m_pFrame->m_messages) n += m.message == WM_COMMAND && LOWORD(m.wParam) == kZoomId;
+    return n;
+  }
+  POINT Outside() const {
+    CPoint pt(PaneRect(4).left - 30, PaneRect(4).CenterPoint().y);
+    m_pBar->ClientToScreen(&pt);
+    return pt;
+  }
+  // The frame runs the function when F5 reaches it, in the middle of a press.
+  void OnF5(std::function<void()> action) {
+    m_pFrame->m_handlers[WM_KEYDOWN] = [action](WPARAM wParam, LPARAM) -> LRESULT {
+      if (wParam == VK_F5) action();
+      return 0;
+    };
+  }
+};
+
+TEST_F(StatusButtonTest, APressClicksOnlyWhenReleasedOnThePane) {
+  enum class End { Release, MoveOutRelease, OutAndBack, Escape, RightPress, CancelMode, CaptureLoss, Quit };
+  struct Case {
+    const char* name;
+    End end;
+    int nClicks;
+    int nQuits;
+  };
+  const Case cases[] = {
+      {"released on it", End::Release, 1, 0},
+      {"moved out and released", End::MoveOutRelease, 0, 0},
+      {"out and back", End::OutAndBack, 1, 0},
+      {"Escape", End::Escape, 0, 0},
+      {"right press", End::RightPress, 0, 0},
+      {"cancel mode", End::CancelMode, 0, 0},
+      {"capture lost", End::CaptureLoss, 0, 0},
+      {"quit", End::Quit, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_pFrame->m_messages.clear();
+    m_pFrame->m_handlers.erase(WM_KEYDOWN);
+    const HWND hwndBar = BarHwnd();
+    if (c.end == End::CancelMode) OnF5([hwndBar] { ::SendMessage(hwndBar, WM_CANCELMODE, 0, 0); });
+    if (c.end == End::CaptureLoss) OnF5([] { pv::test::CaptureLoss(); });
+    if (c.end == End::Quit) OnF5([] { ::PostQuitMessage(7); });
+    const POINT pt = PaneScreenPoint(4);
+    const POINT ptOut = Outside();
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
+    switch (c.end) {
+      case End::MoveOutRelease:
+        pv::test::MouseMove(ptOut.x, ptOut.y);
+        break;
+      case End::OutAndBack:
+        pv::test::MouseMove(ptOut.x, ptOut.y);
+        pv::test::MouseMove(pt.x, pt.y);
+        break;
+      case End::Escape:
+        pv::test::KeyPress(VK_ESCAPE);
+        break;
+      case End::RightPress:
+        pv::test::MouseDown(pv::test::Button::Right, pt.x, pt.y);
+        pv::test::MouseUp(pv::test::Button::Right, pt.x, pt.y);
+        break;
+      case End::CancelMode:
+      case End::CaptureLoss:
+      case End::Quit:
+        pv::test::KeyPress(VK_F5);
+        break;
+      case End::Release:
+        break;
+    }
+    pv::test::MouseUp(pv::test::Button::Left, c.end == End::MoveOutRelease ? ptOut.x : pt.x,
+                      c.end == End::MoveOutRelease ? ptOut.y : pt.y);
+    const QuitsSeen quits = DrainCountingQuits();
+    EXPECT_EQ(Clicks(), c.nClicks);
+    EXPECT_EQ(quits.nCount, c.nQuits);
+    if (c.nQuits) {
+      EXPECT_EQ(quits.nCode, 7u);
+    }
+    EXPECT_FALSE(pv::test::TakeQuit());
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_FALSE(m_pBar->GetPane(4)->IsPressed());
+    EXPECT_TRUE(PaneHasInk(4));
+  }
+}
+
+TEST_F(StatusButtonTest, ADoubleClickTheOwnerLeavesClicksThePaneAgain) {
+  for (LRESULT nAnswer : {0, 1}) {
+    SCOPED_TRACE(nAnswer);
+    m_pFrame->m_messages.clear();
+    std::vector<NMMOUSE> seen;
+    m_pFrame->m_handlers[WM_NOTIFY] = [&seen, nAnswer](WPARAM, LPARAM lParam) -> LRESULT {
+      const auto* pNm = reinterpret_cast<const NMMOUSE*>(lParam);
+      if (pNm->hdr.code == static_cast<UINT>(NM_DBLCLK)) seen.push_back(*pNm);
+      return nAnswer;
+    };
+    const POINT pt = PaneScreenPoint(4);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::DoubleClick(pt.x, pt.y);
+    DrainCountingQuits();
+    m_pFrame->m_handlers.erase(WM_NOTIFY);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].hdr.hwndFrom, BarHwnd());
+    EXPECT_EQ(seen[0].hdr.idFrom, static_cast<UINT_PTR>(AFX_IDW_STATUS_BAR));
+    EXPECT_EQ(seen[0].dwItemSpec, static_cast<DWORD_PTR>(kZoomId));
+    EXPECT_TRUE(PaneRect(4).PtInRect(seen[0].pt));
+    // The first click, and the second when the owner answered 0.
+    EXPECT_EQ(Clicks(), nAnswer == 0 ? 2 : 1);
+    EXPECT_EQ(::GetCapture(), nullptr);
+  }
+}
+
+TEST_F(StatusButtonTest, ADisabledOrPlainPaneIsNoButton) {
+  struct Case {
+    const char* name;
+    BOOL bButton;
+    BOOL bEnabled;
+    int nClicks;
+  };
+  const Case cases[] = {{"button", TRUE, TRUE, 1}, {"disabled", TRUE, FALSE, 0}, {"plain", FALSE, TRUE, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_pFrame->m_messages.clear();
+    m_pBar->GetPane(4)->SetButton(c.bButton);
+    m_pBar->GetPane(4)->SetEnabled(c.bEnabled);
+    pv::test::PumpUntilIdle();
+    const POINT pt = PaneScreenPoint(4);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y);
+    DrainCountingQuits();
+    EXPECT_EQ(Clicks(), c.nClicks);
+    EXPECT_EQ(m_pBar->GetHotPane() != nullptr, c.nClicks == 1);
+  }
+}
+
+// ---- the size gripper ----
+
+TEST_F(StatusBarTest, TheGripperSizesTheFrameFromTheBottomRightCorner) {
+  struct Case {
+    const char* name;
+    bool bRightToLeft;
+    bool bMaximised;
+    int nFromRight;  // the point's distance from the bar's right edge
+    LRESULT nHit;
+  };
+  const int nRoom = GripperRoom();
+  const Case cases[] = {
+      {"at the right edge", false, false, 1, HTBOTTOMRIGHT},
+      {"the gripper's left end", false, false, nRoom, HTBOTTOMRIGHT},
+      {"just left of the gripper", false, false, nRoom + 1, HTCLIENT},
+      {"right to left: the right edge", true, false, 1, HTCLIENT},
+      {"maximised", false, true, 1, HTCLIENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.bRightToLeft) m_pBar->ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+    if (c.bMaximised) m_pFrame->ShowWindow(SW_MAXIMIZE);
+    pv::test::PumpUntilIdle();
+    CRect rcBar;
+    m_pBar->GetWindowRect(&rcBar);
+    const CPoint pt(rcBar.right - c.nFromRight, rcBar.bottom - 3);
+    EXPECT_EQ(::SendMessage(BarHwnd(), WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)), c.nHit);
+    if (c.bRightToLeft) {
+      // Mirrored, the gripper is at the left end.
+      const CPoint ptLeft(rcBar.left + 1, rcBar.bottom - 3);
+      EXPECT_EQ(::SendMessage(BarHwnd(), WM_NCHITTEST, 0, MAKELPARAM(ptLeft.x, ptLeft.y)), HTBOTTOMLEFT);
+      m_pBar->ModifyStyleEx(WS_EX_LAYOUTRTL, 0);
+    }
+    if (c.bMaximised) m_pFrame->ShowWindow(SW_RESTORE);
+    pv::test::PumpUntilIdle();
+  }
+
+  // Dragged, the frame grows by what the mouse moved.
+  CRect rcFrame, rcBar;
+  m_pFrame->GetWindowRect(&rcFrame);
+  m_pBar->GetWindowRect(&rcBar);
+  const CPoint ptGrip(rcBar.right - 3, rcBar.bottom - 3);
+  pv::test::MouseMove(ptGrip.x, ptGrip.y);
+  pv::test::MouseDown(pv::test::Button::Left, ptGrip.x, ptGrip.y);
+  pv::test::MouseMove(ptGrip.x + 40, ptGrip.y + 25);
+  pv::test::MouseUp(pv::test::Button::Left, ptGrip.x + 40, ptGrip.y + 25);
+  DrainCountingQuits();
+  CRect rcAfter;
+  m_pFrame->GetWindowRect(&rcAfter);
+  EXPECT_EQ(rcAfter.TopLeft(), rcFrame.TopLeft());
+  EXPECT_EQ(rcAfter.Width(), rcFrame.Width() + 40);
+  EXPECT_EQ(rcAfter.Height(), rcFrame.Height() + 25);
+  // The bar followed, still at the bottom, its panes laid out anew.
+  CRect rcBarAfter;
+  m_pBar->GetWindowRect(&rcBarAfter);
+  EXPECT_EQ(rcBarAfter.Width(), rcBar.Width() + 40);
+  EXPECT_EQ(PaneRect(3).right, BarClient().right - GripperRoom());
+}
+
+TEST_F(StatusBarTest, AFrameWithoutASizingBorderHasNoGripper) {
+  DestroyFrame();
+  MakeFrame(CRect(100, 100, 700, 500), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+  EXPECT_FALSE(m_pBar->HasSizeGripper());
+  CRect rcBar;
+  m_pBar->GetWindowRect(&rcBar);
+  EXPECT_EQ(::SendMessage(BarHwnd(), WM_NCHITTEST, 0, MAKELPARAM(rcBar.right - 1, rcBar.bottom - 1)), HTCLIENT);
+  // The panes reach the right end.
+  EXPECT_EQ(PaneRect(3).right, BarClient().right);
 }
 
 }  // namespace
