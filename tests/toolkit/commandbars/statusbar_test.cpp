@@ -99,9 +99,10 @@ TEST_F(StatusBarTest, ANarrowBarHidesTheFirstPaneThatDoesNotFitAndEveryPaneAfter
       if (bShown) EXPECT_EQ(PaneRect(i).Width(), w[i - 1]) << i;
     }
   }
-  // A narrower pane after one that does not fit stays hidden with it.
+  // A narrower pane after one that does not fit stays hidden with it,
+  // though SCRL would fit where NUM and its gap would have been.
   m_pBar->GetPane(2)->SetText(u"NUMBERS AND MORE");
-  SetFrameWidth(Room(kWide, 1) + 2 + w[2] + GripperRoom() + nFrameSides);
+  SetFrameWidth(Room(kWide, 1) + 2 + 2 + w[2] + GripperRoom() + nFrameSides);
   EXPECT_TRUE(m_pBar->GetPane(1)->IsVisible());
   EXPECT_FALSE(m_pBar->GetPane(2)->IsVisible());
   EXPECT_FALSE(m_pBar->GetPane(3)->IsVisible());
