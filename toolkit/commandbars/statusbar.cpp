@@ -503,6 +503,9 @@ CTKPopupBar* CTKStatusBar::CreateCustomizationPopup() {
     CTKControl* pControl =
         pControls->Add(new CControlCustomization(pPane), static_cast<int>(pPane->GetID()), CString(), -1, TRUE);
     if (!pControl) continue;
+    // The entry stands for the pane, not for its command: the command's
+    // update handlers (a lock key's) must not disable or check it.
+    pControl->SetFlags(pControl->GetFlags() | kTKControlFlagManualUpdate);
     pControl->SetCaption(pPane->GetCaption().IsEmpty() ? pPane->GetText() : pPane->GetCaption());
     pControl->SetShortcutText(pPane->GetValue());
     pControl->SetBeginGroup(pPane->GetBeginGroup() && i != 0);
