@@ -408,12 +408,21 @@ void CTKStatusBar::PaintBar(CDC* pDC) {
   CTKStatusBarPane* pLast = nullptr;
   for (CTKStatusBarPane* pPane : m_arrPanes)
     if (pPane->IsVisible()) pLast = pPane;
+  CRect rcClip;
+  if (pDC->GetClipBox(&rcClip) == NULLREGION) return;
   BOOL bVisibleBefore = FALSE;
   BOOL bGroup = FALSE;
   for (CTKStatusBarPane* pPane : m_arrPanes) {
     if (pPane->m_bBeginGroup && bVisibleBefore) bGroup = TRUE;
     if (!pPane->IsVisible()) continue;
     const CRect rc = pPane->m_rcPane;
+    // A separator stands just left of its pane.
+    CRect rcReach(rc.left - m_nGroupGap, rc.top, rc.right, rc.bottom);
+    if (!rcReach.IntersectRect(&rcReach, &rcClip)) {
+      bGroup = FALSE;
+      bVisibleBefore = TRUE;
+      continue;
+    }
     if (pPane->HasBorders()) pPaintManager->DrawStatusBarPaneBorder(pDC, rc, pPane, pPane == pLast);
     else if (bGroup) pPaintManager->DrawStatusBarPaneSeparator(pDC, rc, pPane);
     DrawPane(pDC, pPane, rc);
@@ -705,10 +714,10 @@ BOOL CTKStatusBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
   const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (message) {
     case WM_PAINT: {
+      // Only the invalid part is buffered and drawn: a new prompt paints
+      // its pane alone.
       CPaintDC paintDC(this);
-      CRect rcClient;
-      GetClientRect(&rcClient);
-      CTKBufferDC dc(paintDC.GetSafeHdc(), rcClient);
+      CTKBufferDC dc(paintDC);
       PaintBar(&dc);
       *pResult = 0;
       return TRUE;
