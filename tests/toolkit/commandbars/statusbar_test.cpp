@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/archive.h"
+#include "platform/base/clock.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 #include "platform/controls/commctrl.h"
+#include "toolkit/common/propexchange_backends.h"
+#include "toolkit/common/tooltipcontext.h"
+#include "toolkit/common/tooltipwindow.h"
 #include "tests/toolkit/commandbars/statusbar_support.h"
 
 namespace cbtest {
@@ -445,6 +452,198 @@ TEST_F(StatusBarTest, AFrameWithoutASizingBorderHasNoGripper) {
   EXPECT_EQ(::SendMessage(BarHwnd(), WM_NCHITTEST, 0, MAKELPARAM(rcBar.right - 1, rcBar.bottom - 1)), HTCLIENT);
   // The panes reach the right end.
   EXPECT_EQ(PaneRect(3).right, BarClient().right);
+}
+
+// ---- command update, child windows, tips, switches, stored form ----
+
+constexpr UINT kPageId = 0x7102;
+
+TEST_F(StatusBarTest, PanesTakeTheirStateFromTheFramesUpdateHandlers) {
+  m_pBar->AddPane(kPageId)->SetText(u"Page 1");
+  pv::test::PumpUntilIdle();
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    BOOL bEnable;
+    int nCheck;
+  };
+  const Case cases[] = {
+      {"new text", u"Page 12 of 40", TRUE, 0},
+      {"checked: popped out", u"Page 2", TRUE, 1},
+      {"disabled: greyed", u"Page 3", FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_pFrame->m_updates[kPageId] = [&c](CCmdUI* pCmdUI) {
+      pCmdUI->SetText(c.text);
+      pCmdUI->Enable(c.bEnable);
+      pCmdUI->SetCheck(c.nCheck);
+    };
+    IdleUpdate();
+    CTKStatusBarPane* pPane = m_pBar->GetPane(4);
+    EXPECT_EQ(pPane->GetText(), CString(c.text));
+    EXPECT_EQ(pPane->IsEnabled(), c.bEnable);
+    EXPECT_EQ(pPane->HasPopoutBorder(), c.nCheck == 1 ? TRUE : FALSE);
+    // A longer text widens the pane.
+    EXPECT_EQ(PaneRect(4).Width(), TextExtent(c.text) + 6 + 2);
+    EXPECT_EQ(PaneHasInk(4), c.bEnable == TRUE);
+  }
+  EXPECT_GE(m_pFrame->m_nUpdates[kPageId], 3);
+}
+
+TEST_F(StatusBarTest, AChildWindowLiesOverItsPaneAndHidesWithIt) {
+  CTKStatusBarPane* pPane = m_pBar->AddPane(kPageId);
+  pPane->SetWidth(80);
+  auto* pChild = new CWnd();
+  ASSERT_TRUE(pChild->CreateEx(0, AfxRegisterWndClass(0), u"", WS_CHILD, CRect(0, 0, 10, 10), m_pBar.get(), 77));
+  const HWND hwndChild = pChild->GetSafeHwnd();
+  pPane->SetChildWindow(pChild, TRUE);
+  pv::test::PumpUntilIdle();
+  const int cxEdge = ::GetSystemMetrics(SM_CXEDGE);
+  struct Case {
+    const char* name;
+    DWORD dwStyle;
+    int nFrameWidth;
+    bool bShown;
+    int nInset;
+  };
+  const Case cases[] = {
+      {"bordered pane", 0, 700, true, cxEdge},
+      {"borderless pane", kTKStatusPaneNoBorders, 700, true, 0},
+      {"pane that does not fit", 0, 200, false, 0},
+      {"wide again", 0, 650, true, cxEdge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pPane->SetStyle(c.dwStyle);
+    SetFrameWidth(c.nFrameWidth);
+    EXPECT_EQ(::IsWindowVisible(hwndChild) != FALSE, c.bShown);
+    if (!c.bShown) continue;
+    CRect rcChild;
+    ::GetWindowRect(hwndChild, &rcChild);
+    m_pBar->ScreenToClient(&rcChild);
+    CRect rcExpected = PaneRect(4);
+    rcExpected.DeflateRect(c.nInset, c.nInset);
+    EXPECT_EQ(rcChild, rcExpected);
+  }
+  // The panes go with the bar's indicators: the child window with them.
+  ASSERT_TRUE(m_pBar->SetIndicators(kIndicators, 4));
+  EXPECT_FALSE(::IsWindow(hwndChild));
+}
+
+class StatusTipsTest : public StatusBarFixture {
+ protected:
+  pv::FakeClockScope m_clock;
+};
+
+TEST_F(StatusTipsTest, APaneWithATooltipShowsItUnderThePointer) {
+  CTKToolTipContext* pContext = m_pBar->GetToolTipContext();
+  pContext->SetStyle(CTKToolTipContext::tkToolTipOwn);
+  CTKStatusBarPane* pZoom = m_pBar->AddPane(kPageId);
+  pZoom->SetText(u"100%");
+  pZoom->SetTooltip(u"Zoom level");
+  pv::test::PumpUntilIdle();
+  ::SetForegroundWindow(m_hwndFrame);
+  struct Case {
+    int nPane;
+    const char* tip;
+  };
+  const Case cases[] = {{4, "Zoom level"}, {1, ""}, {4, "Zoom level"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nPane);
+    pv::test::MouseMove(0, 0);
+    pv::test::PumpUntilIdle();
+    pv::test::AdvanceAndPump(1000);
+    const POINT pt = PaneScreenPoint(c.nPane);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    pv::test::AdvanceAndPump(600);
+    auto* pTip = dynamic_cast<CTKToolTipContextToolTip*>(pContext->GetToolTip());
+    const bool bShown = pTip && pTip->GetSafeHwnd() && pTip->IsWindowVisible();
+    EXPECT_EQ(bShown ? Narrow(pTip->GetCurrentItem().strText) : std::string(), c.tip);
+  }
+}
+
+TEST_F(StatusBarTest, AClickOnASwitchSendsItsCommand) {
+  auto* pSwitches = static_cast<CTKStatusBarSwitchPane*>(m_pBar->AddPane(new CTKStatusBarSwitchPane(), 0x7200));
+  pSwitches->AddSwitch(0x7201, 20);
+  pSwitches->AddSwitch(0x7202, 20);
+  pSwitches->AddSwitch(0x7203, 20);
+  pSwitches->SetChecked(0x7201);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(PaneRect(4).Width(), 3 * 20 + 6 + 2);
+  bool bThrown = false;
+  try {
+    pSwitches->GetSwitch(3);
+  } catch (CInvalidArgException* e) {
+    e->Delete();
+    bThrown = true;
+  }
+  EXPECT_TRUE(bThrown) << "a switch beyond the last";
+  for (int i : {2, 0, 1}) {
+    SCOPED_TRACE(i);
+    m_pFrame->m_messages.clear();
+    CPoint pt = pSwitches->GetSwitchRect(i).CenterPoint();
+    m_pBar->ClientToScreen(&pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y);
+    DrainCountingQuits();
+    std::vector<UINT> commands;
+    for (const auto& m : m_pFrame->m_messages)
+      if (m.message == WM_COMMAND) commands.push_back(LOWORD(m.wParam));
+    EXPECT_EQ(commands, (std::vector<UINT>{static_cast<UINT>(0x7201 + i)}));
+    EXPECT_TRUE(pSwitches->GetSwitch(i)->bHot);
+  }
+  pSwitches->SetChecked(0x7203);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(pSwitches->GetSwitch(i)->bChecked, i == 2 ? TRUE : FALSE) << i;
+}
+
+TEST_F(StatusBarTest, TheStoredFormKeepsVisibilityAndTheUsersPanes) {
+  m_pBar->EnableCustomization(TRUE);
+  m_pBar->GetPane(3)->SetCustomVisible(FALSE);
+  m_pFrame->ShowControlBar(m_pBar.get(), FALSE, FALSE);
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    CTKPropExchangeArchive px(ar);
+    m_pBar->DoPropExchange(&px);
+    ar.Close();
+  }
+  // Another start: everything shown until the stored form is read.
+  m_pFrame->ShowControlBar(m_pBar.get(), TRUE, FALSE);
+  m_pBar->GetPane(3)->SetCustomVisible(TRUE);
+  file.SeekToBegin();
+  {
+    CArchive ar(&file, CArchive::load);
+    CTKPropExchangeArchive px(ar);
+    m_pBar->DoPropExchange(&px);
+  }
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(m_pBar->IsWindowVisible());
+  EXPECT_FALSE(m_pBar->GetPane(3)->IsCustomVisible());
+  EXPECT_TRUE(m_pBar->GetPane(2)->IsCustomVisible());
+  // Cut short, the stored form changes nothing.
+  m_pFrame->ShowControlBar(m_pBar.get(), TRUE, FALSE);
+  m_pBar->GetPane(3)->SetCustomVisible(TRUE);
+  const ULONGLONG nLength = file.GetLength();
+  CMemFile cut;
+  std::vector<BYTE> bytes(static_cast<size_t>(nLength));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  cut.Write(bytes.data(), static_cast<UINT>(bytes.size() - 3));
+  cut.SeekToBegin();
+  bool bRefused = false;
+  try {
+    CArchive ar(&cut, CArchive::load);
+    CTKPropExchangeArchive px(ar);
+    m_pBar->DoPropExchange(&px);
+  } catch (CArchiveException* e) {
+    e->Delete();
+    bRefused = true;
+  }
+  EXPECT_TRUE(bRefused);
+  EXPECT_TRUE(m_pBar->IsWindowVisible());
+  EXPECT_TRUE(m_pBar->GetPane(3)->IsCustomVisible());
 }
 
 }  // namespace
