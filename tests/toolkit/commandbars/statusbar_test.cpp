@@ -14,6 +14,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/controls/commctrl.h"
+#include "toolkit/common/painttheme.h"
 #include "toolkit/common/propexchange_backends.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/common/tooltipwindow.h"
@@ -441,6 +442,46 @@ TEST_F(StatusBarTest, TheGripperSizesTheFrameFromTheBottomRightCorner) {
   m_pBar->GetWindowRect(&rcBarAfter);
   EXPECT_EQ(rcBarAfter.Width(), rcBar.Width() + 40);
   EXPECT_EQ(PaneRect(3).right, BarClient().right - GripperRoom());
+}
+
+// The ribbon look of a frame with its own skinned border.
+class RibbonStatusLook : public StatusLook, public CTKPaintThemeSource {
+ public:
+  explicit RibbonStatusLook(TKPaintTheme theme) : m_theme(theme) {}
+  int GetBaseTheme() override { return TKPaintThemeNumber(m_theme); }
+
+ private:
+  TKPaintTheme m_theme;
+};
+
+TEST_F(StatusBarTest, TheBottomEdgeSizesOnlyASkinnedFrameInTheRibbonLook) {
+  const UINT kGetFrameHook = ::RegisterWindowMessageW(u"WM_GETFRAMEHOOK");
+  struct Case {
+    const char* name;
+    TKPaintTheme theme;
+    bool bHooked;
+    LRESULT nHit;
+  };
+  const Case cases[] = {
+      {"ribbon look, skinned frame", TKPaintTheme::Ribbon, true, HTBOTTOM},
+      {"ribbon look, plain frame", TKPaintTheme::Ribbon, false, HTCLIENT},
+      {"other look, skinned frame", TKPaintTheme::Office2003, true, HTCLIENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTKBarPaintManager::SetCurrent(new RibbonStatusLook(c.theme));
+    if (c.bHooked) m_pFrame->m_handlers[kGetFrameHook] = [](WPARAM, LPARAM) -> LRESULT { return 1; };
+    else m_pFrame->m_handlers.erase(kGetFrameHook);
+    CRect rcBar;
+    m_pBar->GetWindowRect(&rcBar);
+    EXPECT_EQ(::SendMessage(BarHwnd(), WM_NCHITTEST, 0, MAKELPARAM(rcBar.CenterPoint().x, rcBar.bottom - 2)), c.nHit);
+    EXPECT_EQ(::SendMessage(BarHwnd(), WM_NCHITTEST, 0, MAKELPARAM(rcBar.CenterPoint().x, rcBar.bottom - 4)),
+              HTCLIENT);
+    // The gripper's corner stays the gripper's.
+    EXPECT_EQ(::SendMessage(BarHwnd(), WM_NCHITTEST, 0, MAKELPARAM(rcBar.right - 1, rcBar.bottom - 1)), HTBOTTOMRIGHT);
+  }
+  m_pFrame->m_handlers.erase(kGetFrameHook);
+  CTKBarPaintManager::SetCurrent(new StatusLook());
 }
 
 TEST_F(StatusBarTest, AFrameWithoutASizingBorderHasNoGripper) {
