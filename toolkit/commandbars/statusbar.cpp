@@ -672,7 +672,7 @@ LRESULT CTKStatusBar::OnNcHitTest(CPoint point) {
   if (point.y >= rcWindow.bottom - kRibbonEdge && IsRibbonLook(GetPaintManager())) {
     // Only a skinned frame (one that answers the hook's message) sizes
     // from its ribbon edge here.
-    static const UINT kGetFrameHook = ::RegisterWindowMessageW(u"WM_GETFRAMEHOOK");
+    const UINT kGetFrameHook = ::RegisterWindowMessageW(u"WM_GETFRAMEHOOK");
     const HWND hwndParent = ::GetParent(m_hWnd);
     if (hwndParent && ::SendMessage(hwndParent, kGetFrameHook, 0, 0) != 0) return HTBOTTOM;
   }
