@@ -235,6 +235,42 @@ TEST_F(StatusBarTest, IndicatorsFollowTheLockKeys) {
   }
 }
 
+TEST_F(StatusBarTest, PrintingTheClientDrawsTheBarIntoTheGivenDC) {
+  ::SetWindowText(BarHwnd(), u"Printed prompt");
+  const CRect rcClient = BarClient();
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateBitmap(rcClient.Width(), rcClient.Height(), 1, 32, nullptr));
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  dc.FillSolidRect(&rcClient, RGB(255, 0, 255));
+  EXPECT_EQ(::SendMessage(BarHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), PRF_CLIENT), 1);
+  // The bar's face where nothing else is, the prompt's ink in its pane.
+  EXPECT_EQ(dc.GetPixel(PaneRect(0).right - 2, PaneRect(0).top + 1), ::GetSysColor(COLOR_3DFACE));
+  bool bInk = false;
+  const CRect rcPrompt = PaneRect(0);
+  for (int y = rcPrompt.top; y < rcPrompt.bottom && !bInk; ++y)
+    for (int x = rcPrompt.left; x < rcPrompt.right && !bInk; ++x) {
+      const COLORREF c = dc.GetPixel(x, y);
+      bInk = GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
+    }
+  EXPECT_TRUE(bInk);
+  dc.SelectObject(pOld);
+}
+
+TEST_F(StatusBarTest, SizingByTheBottomEdgeGoesToTheFrame) {
+  int nSizing = 0;
+  m_pFrame->m_handlers[WM_SYSCOMMAND] = [&nSizing](WPARAM wParam, LPARAM) -> LRESULT {
+    nSizing += (wParam & 0xFFF0) == SC_SIZE;
+    return 0;
+  };
+  // Bottom-edge sizing is the frame's; anything else the bar's own.
+  m_pBar->SendMessage(WM_SYSCOMMAND, SC_SIZE | 6, 0);
+  m_pBar->SendMessage(WM_SYSCOMMAND, SC_KEYMENU, 0);
+  m_pFrame->m_handlers.erase(WM_SYSCOMMAND);
+  EXPECT_EQ(nSizing, 1);
+}
+
 // ---- button panes ----
 
 constexpr UINT kZoomId = 0x7101;
