@@ -102,6 +102,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_wndTreePanes.AttachPane(IDP_WORKVIEW_PANE, workTitle, &m_wndWorkTree);
   m_wndTreePanes.AttachPane(IDP_DATEVIEW_PANE, dateTitle, &m_wndDateTree);
   m_wndTreePanes.SelectPane(IDP_WORKVIEW_PANE);
+  static const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+  if (!m_wndStatusBar.Create(this, kStatusBarStyle, AFX_IDW_STATUS_BAR) ||
+      !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
+    return -1;
+  m_wndStatusBar.SetCommandBars(GetCommandBars());
+  // The frame lays out its bars in z-order: the status bar, first, keeps
+  // the very bottom.
+  m_wndStatusBar.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetMessageText(AFX_IDS_IDLEMESSAGE);
   RecalcLayout();
   PostMessage(kLoadCommandBarsMessage);
   return 0;

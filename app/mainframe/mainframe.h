@@ -20,6 +20,7 @@
 #include "app/views/framestate.h"
 #include "platform/framework/afxframe.h"
 #include "toolkit/commandbars/mdiframewnd.h"
+#include "toolkit/commandbars/statusbar.h"
 
 #include "app/resource.h"
 
@@ -134,6 +135,11 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // Forms opened from pop-ups, by task id.
   std::map<int, HWND> m_popupTaskForms;
   // ---- end of reminders and pop-ups ----
+
+  // The status bar: the prompt of the menu item under the mouse (else
+  // "Ready") and the Caps Lock, Num Lock and Scroll Lock indicators.
+  CTKStatusBar m_wndStatusBar;
+  static constexpr DWORD kStatusBarStyle = 0x56008200;  // child, visible, clipping; at the bottom, top border
 
   // The stored bars have been loaded (once the frame is on the screen);
   // only then does closing store them again.

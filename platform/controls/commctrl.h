@@ -78,6 +78,16 @@ struct NMCHAR {
   DWORD dwItemNext;
 };
 
+// What a control's mouse notifications (NM_CLICK, NM_DBLCLK ...) carry.
+struct NMMOUSE {
+  NMHDR hdr;
+  DWORD_PTR dwItemSpec;
+  DWORD_PTR dwItemData;
+  POINT pt;
+  LPARAM dwHitInfo;
+};
+using LPNMMOUSE = NMMOUSE*;
+
 struct NMCUSTOMDRAW {
   NMHDR hdr;
   DWORD dwDrawStage;

@@ -26,6 +26,7 @@
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/commandbars/shortcutmanager.h"
+#include "toolkit/commandbars/statusbar.h"
 
 using storetest::Narrow;
 using storetest::ProgramFolder;
@@ -438,4 +439,108 @@ TEST_F(CommandBarsSite, AnItemLeftHotKeepsNoHighlightWhenTheBarsItemsChange) {
   const CRect rcWindow = window->GetRect(), rcHelp = BarControl(bar, "Help")->GetRect();
   EXPECT_EQ(pv::test::WindowPixel(bar->GetSafeHwnd(), rcWindow.left + 2, rcWindow.top + 2),
             pv::test::WindowPixel(bar->GetSafeHwnd(), rcHelp.left + 2, rcHelp.top + 2));
+}
+
+// ---- the status bar ----
+
+namespace {
+
+// Dark pixels inside the rectangle of the window: a text's ink.
+bool HasTextInk(HWND hwnd, CRect rc) {
+  rc.DeflateRect(1, 1);
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x) {
+      const COLORREF c = pv::test::WindowPixel(hwnd, x, y);
+      if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(CommandBarsSite, TheStatusBarPromptsFollowsTheLockKeysAndSizesTheWindow) {
+  SiteRun run;
+  ASSERT_TRUE(run.ok());
+  CMainFrame& frame = run.Frame();
+  run.Idle();
+  auto* status = dynamic_cast<CTKStatusBar*>(frame.GetDlgItem(AFX_IDW_STATUS_BAR));
+  ASSERT_NE(status, nullptr);
+  const HWND hwndStatus = status->GetSafeHwnd();
+  ASSERT_TRUE(status->IsWindowVisible());
+  ASSERT_EQ(status->GetPaneCount(), 4);
+  EXPECT_EQ(status->GetPane(0)->GetID(), 0u);
+  EXPECT_EQ(Narrow(status->GetPaneText(1)) + Narrow(status->GetPaneText(2)) + Narrow(status->GetPaneText(3)),
+            "CAPNUMSCRL");
+  // At the very bottom of the frame, full width.
+  CRect rcClient, rcStatus;
+  frame.GetClientRect(&rcClient);
+  status->GetWindowRect(&rcStatus);
+  frame.ScreenToClient(&rcStatus);
+  EXPECT_EQ(rcStatus.bottom, rcClient.bottom);
+  EXPECT_EQ(rcStatus.Width(), rcClient.Width());
+  // "Ready" from the start.
+  EXPECT_EQ(Narrow(status->GetPaneText(0)), "Ready");
+  EXPECT_TRUE(HasTextInk(hwndStatus, status->GetPane(0)->GetRect()));
+
+  // A form's menu: the item under the pointer describes itself there.
+  run.CtrlDForNewWork(u"Garden");
+  run.Idle();
+  CTKToolBar* bar = frame.GetCommandBars()->GetMenuBar();
+  CTKControl* attachment = BarControl(bar, "Attachment");
+  ASSERT_NE(attachment, nullptr);
+  ClickControl(bar, attachment);
+  run.Loop();
+  ASSERT_TRUE(attachment->GetPopuped());
+  CTKCommandBar* menu = attachment->GetCommandBar();
+  CTKControl* add = menu->GetControls()->FindControl(ID_ATTACHMENT_ADD);
+  ASSERT_NE(add, nullptr);
+  POINT pt = add->GetRect().CenterPoint();
+  ::ClientToScreen(menu->GetSafeHwnd(), &pt);
+  pv::test::MouseMove(pt.x, pt.y);
+  run.Loop();
+  CString prompt;
+  prompt.LoadString(ID_ATTACHMENT_ADD);
+  prompt = prompt.Left(prompt.Find(u'\n'));
+  EXPECT_EQ(status->GetPaneText(0), prompt);
+  EXPECT_TRUE(HasTextInk(hwndStatus, status->GetPane(0)->GetRect()));
+  // Closed, the prompt is "Ready" again.
+  pv::test::KeyPress(VK_ESCAPE);
+  pv::test::KeyPress(VK_ESCAPE);
+  run.Loop();
+  EXPECT_EQ(Narrow(status->GetPaneText(0)), "Ready");
+
+  // Caps Lock: CAP shows while it is on.
+  const bool bCaps = (::GetKeyState(VK_CAPITAL) & 1) != 0;
+  for (int press = 0; press < 2; ++press) {
+    SCOPED_TRACE(press);
+    pv::test::KeyPress(VK_CAPITAL);
+    run.Loop();
+    run.Idle();
+    const bool bOn = (press == 0) != bCaps;
+    EXPECT_EQ(status->GetPane(1)->IsEnabled(), bOn ? TRUE : FALSE);
+    EXPECT_EQ(HasTextInk(hwndStatus, status->GetPane(1)->GetRect()), bOn);
+  }
+
+  // The gripper at the bottom-right corner sizes the frame.
+  CRect rcFrame;
+  frame.GetWindowRect(&rcFrame);
+  CRect rcBar;
+  status->GetWindowRect(&rcBar);
+  const POINT grip{rcBar.right - 3, rcBar.bottom - 3};
+  EXPECT_EQ(::SendMessage(hwndStatus, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), HTBOTTOMRIGHT);
+  pv::test::MouseMove(grip.x, grip.y);
+  pv::test::MouseDown(pv::test::Button::Left, grip.x, grip.y);
+  pv::test::MouseMove(grip.x + 60, grip.y + 40);
+  pv::test::MouseUp(pv::test::Button::Left, grip.x + 60, grip.y + 40);
+  run.Loop();
+  run.Idle();
+  CRect rcAfter;
+  frame.GetWindowRect(&rcAfter);
+  EXPECT_EQ(rcAfter.Width(), rcFrame.Width() + 60);
+  EXPECT_EQ(rcAfter.Height(), rcFrame.Height() + 40);
+  status->GetWindowRect(&rcStatus);
+  frame.GetClientRect(&rcClient);
+  frame.ScreenToClient(&rcStatus);
+  EXPECT_EQ(rcStatus.bottom, rcClient.bottom);
+  EXPECT_EQ(rcStatus.Width(), rcClient.Width());
 }

@@ -20,6 +20,8 @@ class CTKCommandBar;
 class CTKDockBar;
 class CTKCommandBarKeyboardTip;
 class CTKProgressPaintManager;
+class CTKStatusBar;
+class CTKStatusBarPane;
 
 // The bars' own buttons DrawSpecialButton measures and draws.
 constexpr int kTKSpecialDockedChevron = 0;    // a docked tool bar's chevron, in the room kept for it
@@ -134,6 +136,25 @@ class CTKBarPaintManager : public CCmdTarget {
   // the tip's window instead. The plain look is a framed info-coloured box
   // with the letters centred, greyed for a disabled target, and square.
   virtual void DrawKeyboardTip(CDC* pDC, CTKCommandBarKeyboardTip* pTip, BOOL bShapeOnly);
+
+  // ---- status bar ----
+  // The status bar's font; none stands for the DC's font.
+  virtual CFont* GetStatusBarFont() { return GetRegularFont(); }
+  // The bar's background over its client area.
+  virtual void FillStatusBar(CDC* pDC, CTKStatusBar* pBar);
+  // A pane's border (sunken, raised for a pop-out pane) around its rectangle.
+  virtual void DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CTKStatusBarPane* pPane, BOOL bLastVisible);
+  // The line before a borderless pane that begins a group.
+  virtual void DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CTKStatusBarPane* pPane);
+  // A pane's background colour, icon and text (greyed when disabled, or
+  // left out when the bar does not draw disabled text); a switch pane's
+  // switches.
+  virtual void DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CTKStatusBarPane* pPane);
+  // The size gripper at the bottom-right corner of the client rectangle.
+  virtual void DrawStatusBarGripper(CDC* pDC, CRect rcClient);
+  // Space between the status bar's edges and its panes, and its least height.
+  CRect m_rcStatusBarMargins{0, 0, 0, 0};
+  int m_nStatusBarMinHeight = 0;
 
   // The text without its "&" mnemonic markers ("&&" leaves one "&").
   static CString StripMnemonics(const CString& strText);

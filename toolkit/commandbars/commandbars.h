@@ -246,7 +246,8 @@ class CTKCommandBars : public CCmdTarget {
   void SaveBarState(LPCTSTR lpszProfileName, BOOL bOnlyCustomized = TRUE);
   void LoadBarState(LPCTSTR lpszProfileName, BOOL bSilent = FALSE);
   // The status bar's own entry in the section named by the profile name:
-  // saving without a status bar deletes "StatusBar"; loading reads nothing.
+  // the site's status bar (id 0xE801) saves and loads its own; saving
+  // without one deletes "StatusBar".
   virtual void SaveStatusBarState(LPCTSTR lpszProfileName);
   virtual void LoadStatusBarState(LPCTSTR lpszProfileName);
 

@@ -6,6 +6,7 @@
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/dockcontext.h"
 #include "toolkit/commandbars/menubar.h"
+#include "toolkit/commandbars/statusbar.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/propexchange_backends.h"
 
@@ -163,7 +164,22 @@ void CTKCommandBars::LoadBarState(LPCTSTR lpszProfileName, BOOL bSilent) {
   m_pOptions->bDirty = FALSE;
 }
 
+namespace {
+
+// The frame's status bar: its child of the framework's status-bar id.
+CTKStatusBar* FindStatusBar(CWnd* pSite) {
+  if (!pSite || !pSite->GetSafeHwnd()) return nullptr;
+  const HWND hwnd = ::GetDlgItem(pSite->GetSafeHwnd(), AFX_IDW_STATUS_BAR);
+  return hwnd ? dynamic_cast<CTKStatusBar*>(CWnd::FromHandlePermanent(hwnd)) : nullptr;
+}
+
+}  // namespace
+
 void CTKCommandBars::SaveStatusBarState(LPCTSTR lpszProfileName) {
+  if (CTKStatusBar* pStatusBar = FindStatusBar(GetSite())) {
+    pStatusBar->SaveState(lpszProfileName);
+    return;
+  }
   // Without a status bar its entry goes: a keyed store removes a value
   // stored equal to its default.
   CTKPropExchangeProfileSection px(FALSE, lpszProfileName);
@@ -172,4 +188,6 @@ void CTKCommandBars::SaveStatusBarState(LPCTSTR lpszProfileName) {
   px->ExchangeProp(kStatusBarKey, VT_I4, &nNone, &nNone);
 }
 
-void CTKCommandBars::LoadStatusBarState(LPCTSTR) {}
+void CTKCommandBars::LoadStatusBarState(LPCTSTR lpszProfileName) {
+  if (CTKStatusBar* pStatusBar = FindStatusBar(GetSite())) pStatusBar->LoadState(lpszProfileName);
+}

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the command bars' fuzz targets (the stored form of a bar's controls,
-# the stored bars, the stored options, the stored accelerators) with clang and runs each for a
+# the stored bars, the stored options, the stored accelerators, the status
+# bar's stored panes) with clang and runs each for a
 # bounded time (default 60 seconds):
 # run_fuzz.sh [seconds] [build folder]. Exits non-zero when the fuzzer finds
 # a crash, leak, overread or time-out; the failing input is left as
@@ -17,7 +18,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DPRAVENOR_ONLY="platform/base;platform/system;platform/window;platform/gdi;platform/ado;platform/shell;platform/framework;platform/controls;resources;toolkit/common;toolkit/commandbars" >/dev/null
 cmake --build "$build" --target toolkit_commandbars_fuzz toolkit_commandbars_fuzz_seeds toolkit_commandbars_options_fuzz \
   toolkit_commandbars_options_fuzz_seeds toolkit_commandbars_shortcuts_fuzz toolkit_commandbars_blob_fuzz \
-  toolkit_commandbars_blob_fuzz_seeds
+  toolkit_commandbars_blob_fuzz_seeds toolkit_commandbars_statusbar_fuzz
 
 corpus=$build/fuzz-corpus/toolkit_commandbars
 mkdir -p "$corpus"
@@ -49,6 +50,18 @@ for name, data in seeds.items():
         f.write(data)
 PY
 
+# Status-bar pane lists, as UTF-16 text.
+panes=$build/fuzz-corpus/toolkit_commandbars_statusbar
+mkdir -p "$panes"
+python3 - "$panes" <<'PY'
+import os, sys
+out = sys.argv[1]
+seeds = {'all': '0=1;59137=1;59138=0;59139=1', 'lines': '59137=0\n59138=1\r\n7=0', 'bad': 'x=1;5;5=1=2;=0;;'}
+for name, text in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(text.encode('utf-16-le'))
+PY
+
 cd "$build"
 PRAVENOR_HEADLESS=1 ./tests/toolkit/commandbars/fuzz/toolkit_commandbars_fuzz "$corpus" -max_total_time="$seconds" \
   -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
@@ -58,3 +71,5 @@ PRAVENOR_HEADLESS=1 ./tests/toolkit/commandbars/fuzz/toolkit_commandbars_shortcu
   -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
 PRAVENOR_HEADLESS=1 ./tests/toolkit/commandbars/fuzz/toolkit_commandbars_blob_fuzz "$blob" \
   -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+PRAVENOR_HEADLESS=1 ./tests/toolkit/commandbars/fuzz/toolkit_commandbars_statusbar_fuzz "$panes" \
+  -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
