@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/common/propexchange_backends.h"
