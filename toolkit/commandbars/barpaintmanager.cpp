@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/dockbar.h"
+#include "toolkit/commandbars/gallerypaintmanager.h"
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
@@ -62,7 +63,15 @@ void CTKBarPaintManager::SetFactory(Factory factory) { State().factory = factory
 
 CTKBarPaintManager::Factory CTKBarPaintManager::GetFactory() { return State().factory; }
 
-CTKBarPaintManager::~CTKBarPaintManager() { delete m_pShadowManager; }
+CTKBarPaintManager::~CTKBarPaintManager() {
+  delete m_pShadowManager;
+  delete m_pGalleryPaintManager;
+}
+
+CTKControlGalleryPaintManager* CTKBarPaintManager::GetGalleryPaintManager() {
+  if (!m_pGalleryPaintManager) m_pGalleryPaintManager = new CTKControlGalleryPaintManager(this);
+  return m_pGalleryPaintManager;
+}
 
 CTKShadowManager* CTKBarPaintManager::GetShadowManager() {
   if (!m_pShadowManager) m_pShadowManager = new CTKShadowManager();

@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/controlbutton.h"
 #include "toolkit/commandbars/controledit.h"
+#include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controllists.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/popupbar.h"
@@ -68,6 +69,7 @@ CTKControl* CreateControlOfType(TKControlType type, int nId) {
   }
   if (TKIsPopupType(type)) return CTKControlPopup::CreateControlPopup(type);
   if (type == TKControlType::Edit) return new CTKControlEdit();
+  if (type == TKControlType::Gallery) return new CTKControlGallery();
   auto* pControl = new CTKControl();
   pControl->SetType(type);
   return pControl;
