@@ -807,9 +807,10 @@ int CTKControlGallery::FindItem(int nStartAfter, const CString& strText, BOOL bE
         return i;
       continue;
     }
-    if (strCaption.GetLength() < nLength) continue;
-    if (::CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, strCaption.GetString(), nLength, strText.GetString(),
-                         nLength) == CSTR_EQUAL)
+    const int nCompared = std::min(nLength, strCaption.GetLength());
+    if (::CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, strCaption.GetString(), nCompared,
+                         strText.GetString(), nCompared) == CSTR_EQUAL &&
+        strCaption.GetLength() >= nLength)
       return i;
   }
   return -1;
