@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/controlbutton.h"
+#include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controllists.h"
@@ -69,6 +70,7 @@ CTKControl* CreateControlOfType(TKControlType type, int nId) {
   }
   if (TKIsPopupType(type)) return CTKControlPopup::CreateControlPopup(type);
   if (type == TKControlType::Edit) return new CTKControlEdit();
+  if (type == TKControlType::ComboBox) return new CTKControlComboBox();
   if (type == TKControlType::Gallery) return new CTKControlGallery();
   auto* pControl = new CTKControl();
   pControl->SetType(type);
