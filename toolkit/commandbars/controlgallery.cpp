@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/controlaction.h"
+#include "toolkit/commandbars/controlgallery_popup.h"
 #include "toolkit/commandbars/controlgalleryitems.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/gallerypaintmanager.h"
@@ -502,7 +503,9 @@ BOOL CTKControlGallery::SetSelected(int nSelected) {
 
 BOOL CTKControlGallery::IsFocused() const { return !IsShownAsButton() && GetSelected() != kTKSelectedNone; }
 
-BOOL CTKControlGallery::IsComboGalleryHost() const { return FALSE; }
+BOOL CTKControlGallery::IsComboGalleryHost() const {
+  return dynamic_cast<CTKControlComboBoxGalleryPopupBar*>(m_pParent) != nullptr;
+}
 
 void CTKControlGallery::OnCalcDynamicSize(DWORD) {
   if (IsComboGalleryHost()) return;

@@ -16,15 +16,18 @@
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/controlstore_support.h"
 #include "tests/toolkit/commandbars/frameloop_support.h"
+#include "tests/toolkit/commandbars/popupbar_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
 #include "toolkit/commandbars/controlgallery.h"
+#include "toolkit/commandbars/controlgallery_popup.h"
 #include "toolkit/commandbars/controlgalleryitems.h"
 #include "toolkit/commandbars/gallerypaintmanager.h"
 #include "toolkit/common/keyboardmanager.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchange_backends.h"
 
-namespace {
+// Named: the test sources may be built as one unit.
+namespace gallerytest {
 
 using cbtest::HasInk;
 using cbtest::PixelsOfColour;
@@ -515,6 +518,53 @@ TEST_F(GalleryTest, FindItemMatchesPrefixesOrWholeCaptionsWithoutCaseWrappingOnc
   EXPECT_EQ(pGallery->SetTopIndex(m_pItems->GetItemCount()), -1);
 }
 
+// ---- a combo box's gallery drop-down ----
+
+TEST_F(GalleryTest, AComboDropDownAnswersTheListOperationsFromItsGallery) {
+  std::unique_ptr<CTKControlComboBoxGalleryPopupBar, cbtest::ReleaseBar> dropDown(
+      CTKControlComboBoxGalleryPopupBar::CreateComboBoxGalleryPopupBar(&m_commandBars));
+  dropDown->SetPaintManager(new GalleryLook());
+  m_pItems = CTKControlGalleryItems::CreateItems(&m_commandBars, kGalleryId);
+  m_pItems->RemoveAll();
+  m_pItems->SetItemSize(CSize(0, 20));
+  for (const char16_t* s : {u"Arial", u"Book", u"Courier", u"Abc Sans", u"abc", u"Zed", u"Mono", u"Serif"})
+    m_pItems->AddItemCaption(s);
+  auto* pGallery = new CTKControlGallery();
+  dropDown->GetControls()->Add(pGallery, kGalleryId);
+  pGallery->SetItems(m_pItems);
+  pGallery->SetHeight(60);
+  ASSERT_TRUE(dropDown->PopupAt(300, 200));
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(dropDown->GetGallery(), pGallery);
+  // Opening made the gallery the bar's control, as the keyboard does.
+  EXPECT_EQ(dropDown->GetSelected(), pGallery->GetIndex());
+
+  dropDown->SetCurSel(2);
+  EXPECT_EQ(dropDown->GetCurSel(), 2);
+  EXPECT_EQ(pGallery->GetSelectedItem(), 2);
+  dropDown->Invalidate();
+  pv::test::PumpUntilIdle();
+  EXPECT_GT(PixelsOfColour(dropDown.get(), pGallery->GetItemDrawRect(2), kSelected), 0);
+  // A layout of the drop-down keeps the combo's selection.
+  dropDown->OnRecalcLayout();
+  EXPECT_EQ(dropDown->GetCurSel(), 2);
+
+  EXPECT_EQ(dropDown->FindString(-1, u"abc"), 3);
+  EXPECT_EQ(dropDown->FindString(3, u"abc"), 4);
+  EXPECT_EQ(dropDown->FindStringExact(-1, u"ABC"), 4);
+  EXPECT_EQ(dropDown->FindString(-1, u"q"), -1);
+  CString strText;
+  dropDown->GetText(5, strText);
+  EXPECT_EQ(strText, CString(u"Zed"));
+  dropDown->GetText(8, strText);
+  EXPECT_TRUE(strText.IsEmpty());
+
+  EXPECT_EQ(dropDown->SetTopIndex(5), 0);
+  EXPECT_EQ(pGallery->GetItemDrawRect(5).top, pGallery->GetItemsRect().top);
+  EXPECT_EQ(dropDown->SetTopIndex(8), -1);
+  dropDown->SetTrackingMode(TKTrackingMode::Off);
+}
+
 // ---- the stored form ----
 
 class GalleryExchangeTest : public cbtest::CommandBarsFixture {
@@ -649,4 +699,4 @@ TEST_F(GalleryExchangeTest, KeyedStoreBordersDefaultToShownAndBadValuesAreRefuse
   }
 }
 
-}  // namespace
+}  // namespace gallerytest
