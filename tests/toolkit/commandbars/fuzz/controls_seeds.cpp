@@ -1,7 +1,7 @@
 // Writes seed stores for the stored-controls fuzz target: a loaded menu with
 // sub-menus, a control with every setting changed and original controls,
-// a list box with its items beside a static text, and a text field with its
-// own settings.
+// a list box with its items beside a static text, a text field with its
+// own settings, and a gallery with its own.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "tests/toolkit/commandbars/fuzz/controlsbar.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controledit.h"
+#include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controllistbox.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/controlstatic.h"
@@ -89,6 +90,16 @@ int main(int argc, char** argv) {
     pEdit->SetBuddyButtonId(312);
     pEdit->SetShellAutoComplete(0x10);
     Write(folder + "/edit", owner.bar.GetControls());
+  }
+  {
+    cbfuzz::Owner owner;
+    auto* pGallery = static_cast<CTKControlGallery*>(owner.bar.GetControls()->AddByType(TKControlType::Gallery, 320));
+    pGallery->SetShowLabels(FALSE);
+    pGallery->SetShowBorders(TRUE);
+    pGallery->SetMargins(CRect(1, 2, 3, 4));
+    pGallery->SetResizable(TRUE, TRUE);
+    pGallery->SetWidth(200);
+    Write(folder + "/gallery", owner.bar.GetControls());
   }
   return 0;
 }
