@@ -5,6 +5,7 @@
 // caption, and its stored form.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/utf.h"
+#include "platform/shell/oleacc.h"
 #include "tests/support/temp_home.h"
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/controlstore_support.h"
@@ -493,6 +495,126 @@ TEST_F(GalleryTest, AnItemThatTakesTheClickStopsTheExecution) {
   pv::test::PumpUntilIdle();
   EXPECT_EQ(pItem->m_nClicks, 1);
   EXPECT_EQ(Commands(), 0);
+}
+
+// ---- what a user sees besides the items ----
+
+TEST_F(GalleryTest, TheCheckedItemShowsInTheCheckedColour) {
+  CTKControlGallery* pGallery = MakeGallery(TKBarType::Popup, CSize(120, 100), CSize(40, 20), Plain(6));
+  for (int i = 0; i < 6; ++i) m_pItems->GetItem(i)->SetID(800 + i);
+  pGallery->SetCheckedItem(803);
+  Paint();
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(PixelsOfColour(m_bar.get(), pGallery->GetItemDrawRect(i), kChecked) > 0, i == 3);
+    // Every item keeps its caption's ink.
+    EXPECT_TRUE(HasInk(Hwnd(), pGallery->GetItemDrawRect(i)));
+  }
+}
+
+// The inline scroller: up and down enabled only where the content goes on,
+// the third button opens the full gallery, as Enter does with nothing
+// selected.
+TEST_F(GalleryTest, TheInlineScrollerGreysTheEndsAndItsThirdButtonOpensTheFullGallery) {
+  CTKControlGallery* pGallery = MakeGallery(TKBarType::Normal, CSize(120, 60), CSize(0, 20), Plain(10));
+  cbtest::SubMenuBar* pFull = cbtest::AttachSubMenu(pGallery);
+  m_bar->OnRecalcLayout();
+  Paint();
+  const CRect rcColumn = pGallery->GetScrollBarRect();
+  const CPoint up(rcColumn.CenterPoint().x, rcColumn.top + 9);
+  const CPoint down(rcColumn.CenterPoint().x, rcColumn.top + 19 + 9);
+  const CPoint open(rcColumn.CenterPoint().x, rcColumn.top + 38 + 9);
+  auto glyph = [&](CPoint pt) { return pv::test::WindowPixel(Hwnd(), pt.x, pt.y); };
+  const COLORREF kEnabledGlyph = RGB(0, 0, 0), kDisabledGlyph = RGB(128, 128, 128);
+  EXPECT_EQ(glyph(up), kDisabledGlyph);
+  EXPECT_EQ(glyph(down), kEnabledGlyph);
+  pGallery->SetTopIndex(7);
+  Paint();
+  EXPECT_EQ(glyph(up), kEnabledGlyph);
+  EXPECT_EQ(glyph(down), kDisabledGlyph);
+
+  CPoint ptOpen(open);
+  m_bar->ClientToScreen(&ptOpen);
+  MoveTo(ptOpen);
+  pv::test::Click(ptOpen.x, ptOpen.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(pFull->m_nPopups, 1);
+  m_bar->SetPopupedControl(-1);
+  m_bar->SetTrackingMode(TKTrackingMode::Off);
+
+  Track(pGallery, -1);
+  Press(VK_DOWN);
+  EXPECT_EQ(pGallery->GetSelectedItem(), -1);
+  Press(VK_RETURN);
+  EXPECT_EQ(pFull->m_nPopups, 2);
+}
+
+TEST_F(GalleryTest, TipsAndAccessibleChildrenAnswerForTheItemUnderThePoint) {
+  CTKControlGallery* pGallery = MakeGallery(TKBarType::Popup, CSize(120, 100), CSize(40, 20), Plain(6));
+  m_pItems->GetItem(2)->SetToolTip(u"Third");
+  m_pItems->GetItem(2)->SetID(812);
+  m_pItems->GetItem(4)->SetImageIndex(7);
+  m_pItems->GetItem(4)->SetCaption(u"");
+  m_pItems->GetItem(4)->SetToolTip(u"Picture");
+  pGallery->SetCheckedItem(812);
+  Paint();
+  struct Case {
+    int nItem;
+    INT_PTR nTool;
+    const char16_t* tip;
+  } cases[] = {{2, 812, u"Third"}, {4, 7, u"Picture"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nItem);
+    const CPoint pt = pGallery->GetItemDrawRect(c.nItem).CenterPoint();
+    TOOLINFO ti{};
+    ti.cbSize = sizeof(ti);
+    EXPECT_EQ(m_bar->OnToolHitTest(pt, &ti), c.nTool);
+    EXPECT_EQ(CRect(ti.rect), pGallery->GetItemDrawRect(c.nItem));
+    EXPECT_EQ(ti.hwnd, Hwnd());
+    ASSERT_NE(ti.lpszText, nullptr);
+    EXPECT_EQ(CString(ti.lpszText), CString(c.tip));
+    std::free(ti.lpszText);
+  }
+
+  LONG nChildren = 0;
+  ASSERT_EQ(pGallery->GetAccessibleChildCount(&nChildren), S_OK);
+  EXPECT_EQ(nChildren, 6);
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role{};
+  ASSERT_EQ(pGallery->GetAccessibleRole(self, &role), S_OK);
+  EXPECT_EQ(role.lVal, ROLE_SYSTEM_LIST);
+  pGallery->SetSelectedItem(1);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    VARIANT child{};
+    child.vt = VT_I4;
+    child.lVal = i + 1;
+    BSTR name = nullptr;
+    ASSERT_EQ(pGallery->GetAccessibleName(child, &name), S_OK);
+    EXPECT_EQ(CString(name), i == 4 ? CString(u"Picture") : m_pItems->GetItem(i)->GetCaption());
+    ::SysFreeString(name);
+    ASSERT_EQ(pGallery->GetAccessibleRole(child, &role), S_OK);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_LISTITEM);
+    VARIANT state{};
+    ASSERT_EQ(pGallery->GetAccessibleState(child, &state), S_OK);
+    EXPECT_EQ((state.lVal & STATE_SYSTEM_FOCUSED) != 0, i == 1);
+    EXPECT_EQ((state.lVal & STATE_SYSTEM_SELECTED) != 0, i == 2);
+    LONG x = 0, y = 0, cx = 0, cy = 0;
+    ASSERT_EQ(pGallery->AccessibleLocation(&x, &y, &cx, &cy, child), S_OK);
+    CRect rcScreen = pGallery->GetItemDrawRect(i);
+    m_bar->ClientToScreen(&rcScreen);
+    EXPECT_EQ(CRect(x, y, x + cx, y + cy), rcScreen);
+    VARIANT hit{};
+    ASSERT_EQ(pGallery->AccessibleHitTest(rcScreen.CenterPoint().x, rcScreen.CenterPoint().y, &hit), S_OK);
+    EXPECT_EQ(hit.lVal, i + 1);
+  }
+  VARIANT fourth{};
+  fourth.vt = VT_I4;
+  fourth.lVal = 4;
+  ASSERT_EQ(pGallery->AccessibleDoDefaultAction(fourth), S_OK);
+  EXPECT_EQ(pGallery->GetSelectedItem(), 3);
 }
 
 // ---- finding ----
