@@ -174,8 +174,16 @@ int CTKControlGallery::MaxScrollPos() const {
 
 int CTKControlGallery::ClampScrollPos(int nPos) const { return std::clamp(nPos, 0, MaxScrollPos()); }
 
+int CTKControlGallery::PositionCount() const {
+  // Positions of items the collection no longer has are never read.
+  return std::min(static_cast<int>(m_arrPositions.size()), GetItemCount());
+}
+
 void CTKControlGallery::Reposition() {
-  if (!m_pParent || IsShownAsButton()) return;
+  if (!m_pParent || IsShownAsButton()) {
+    m_arrPositions.clear();
+    return;
+  }
   RepositionItems();
   if (m_nScrollPos > MaxScrollPos()) m_nScrollPos = MaxScrollPos();
   UpdateLayout();
@@ -189,10 +197,11 @@ void CTKControlGallery::SetRect(CRect rcControl) {
 void CTKControlGallery::SetAction(CTKControlAction* pAction) {
   CTKControlPopup::SetAction(pAction);
   if (pAction) Reposition();
+  else m_arrPositions.clear();
 }
 
 CRect CTKControlGallery::GetItemDrawRect(int nIndex) const {
-  if (nIndex < 0 || nIndex >= static_cast<int>(m_arrPositions.size())) return CRect(0, 0, 0, 0);
+  if (nIndex < 0 || nIndex >= PositionCount()) return CRect(0, 0, 0, 0);
   CRect rc = m_arrPositions[static_cast<size_t>(nIndex)].rcItem;
   rc.OffsetRect(0, -m_nScrollPos);
   CRect rcVisible;
@@ -205,16 +214,17 @@ int CTKControlGallery::HitTestItem(CPoint point, CRect* pRect) const {
   const CRect rcArea = GetItemsRect();
   // Items scrolled out of the area are not under the pointer.
   if (!rcArea.PtInRect(point)) return -1;
-  for (size_t i = 0; i < m_arrPositions.size(); ++i) {
-    const GALLERYITEM_POSITION& pos = m_arrPositions[i];
-    if (!pos.pItem->GetEnabled()) continue;
-    CRect rc = pos.rcItem;
+  const int nCount = PositionCount();
+  for (int i = 0; i < nCount; ++i) {
+    CTKControlGalleryItem* pItem = GetItem(i);
+    if (!pItem->GetEnabled()) continue;
+    CRect rc = m_arrPositions[static_cast<size_t>(i)].rcItem;
     rc.OffsetRect(0, -m_nScrollPos);
     if (rc.top >= rcArea.bottom) break;
     if (!rc.PtInRect(point)) continue;
-    if (pos.pItem->IsLabel()) return -1;
+    if (pItem->IsLabel()) return -1;
     if (pRect) *pRect = rc;
-    return static_cast<int>(i);
+    return i;
   }
   return -1;
 }
@@ -376,9 +386,7 @@ BOOL CTKControlGallery::OnHookMouseWheel(UINT, short zDelta, CPoint) {
 }
 
 void CTKControlGallery::EnsureVisible(int nIndex) {
-  if (!m_pParent || !m_pParent->GetSafeHwnd() || nIndex < 0 || nIndex >= GetItemCount() ||
-      nIndex >= static_cast<int>(m_arrPositions.size()))
-    return;
+  if (!m_pParent || !m_pParent->GetSafeHwnd() || nIndex < 0 || nIndex >= PositionCount()) return;
   const CRect rcArea = GetItemsRect();
   const CRect rcItem = m_arrPositions[static_cast<size_t>(nIndex)].rcItem;
   CRect rc = rcItem;
@@ -391,7 +399,7 @@ void CTKControlGallery::EnsureVisible(int nIndex) {
       for (int j = nIndex - 1; j >= 0; --j) {
         const GALLERYITEM_POSITION& pos = m_arrPositions[static_cast<size_t>(j)];
         if (rcItem.top - pos.rcItem.top > rcArea.Height() - rcItem.Height()) break;
-        if (pos.pItem->IsLabel()) {
+        if (GetItem(j)->IsLabel()) {
           nNew = pos.rcItem.top - rcArea.top;
           break;
         }
@@ -406,7 +414,7 @@ void CTKControlGallery::EnsureVisible(int nIndex) {
 }
 
 int CTKControlGallery::SetTopIndex(int nIndex) {
-  if (nIndex < 0 || nIndex >= GetItemCount() || nIndex >= static_cast<int>(m_arrPositions.size())) return -1;
+  if (nIndex < 0 || nIndex >= PositionCount()) return -1;
   SetScrollPos(m_arrPositions[static_cast<size_t>(nIndex)].rcItem.top - GetItemsRect().top);
   return 0;
 }
@@ -734,7 +742,7 @@ int CTKControlGallery::GetNextItem(int nFrom, int nStep) const {
 
 int CTKControlGallery::GetNextItemInRow(int nFrom, int nStep) const {
   CTKControlGalleryItems* pItems = GetGalleryItems();
-  const int nCount = static_cast<int>(m_arrPositions.size());
+  const int nCount = PositionCount();
   if (!pItems || nCount == 0 || nFrom < 0 || nFrom >= nCount) return -1;
   const int nItemWidth = pItems->GetItemSize().cx;
   if (nItemWidth == 0 || GetItemsRect().Width() < 2 * nItemWidth) return GetNextItem(nFrom, nStep);
@@ -765,20 +773,20 @@ int CTKControlGallery::GetNextItemInRow(int nFrom, int nStep) const {
 }
 
 int CTKControlGallery::GetNextItemInColumn(int nFrom, int nStep) const {
-  const int nCount = static_cast<int>(m_arrPositions.size());
+  const int nCount = PositionCount();
   if (nFrom < 0 || nFrom >= nCount) return GetNextItem(-1, nStep);
   nStep = nStep > 0 ? 1 : -1;
   const int nLeft = m_arrPositions[static_cast<size_t>(nFrom)].rcItem.left;
   for (int j = nFrom + nStep; j >= 0 && j < nCount; j += nStep) {
     const GALLERYITEM_POSITION& pos = m_arrPositions[static_cast<size_t>(j)];
-    if (!pos.pItem->IsLabel() && pos.rcItem.left == nLeft) return j;
+    if (!GetItem(j)->IsLabel() && pos.rcItem.left == nLeft) return j;
   }
   return -1;
 }
 
 int CTKControlGallery::GetNextItemByPage(int nFrom, int nStep) const {
-  const int nCount = static_cast<int>(m_arrPositions.size());
-  if (nCount == 0 || GetItemCount() == 0) return -1;
+  const int nCount = PositionCount();
+  if (nCount == 0) return -1;
   if (nFrom < 0 || nFrom >= nCount) nFrom = GetNextItem(-1, nStep);
   if (nFrom < 0 || nFrom >= nCount) return nFrom;
   const int nPage = GetItemsRect().Height();
@@ -787,7 +795,7 @@ int CTKControlGallery::GetNextItemByPage(int nFrom, int nStep) const {
   nStep = nStep > 0 ? 1 : -1;
   for (int j = nFrom + nStep; j >= 0 && j < nCount; j += nStep) {
     const GALLERYITEM_POSITION& pos = m_arrPositions[static_cast<size_t>(j)];
-    if (pos.pItem->IsLabel()) continue;
+    if (GetItem(j)->IsLabel()) continue;
     const int nDistance = nStep < 0 ? rcFrom.top - pos.rcItem.top : pos.rcItem.bottom - rcFrom.bottom;
     if (nDistance > nPage) break;
     if (nDistance < nPage) nBest = j;

@@ -194,6 +194,8 @@ class CTKControlGallery : public CTKControlPopup, public CTKScrollBase {
   void EndPreview(UINT nCode);
   int MaxScrollPos() const;
   int ClampScrollPos(int nPos) const;
+  // The positions that belong to items the collection has.
+  int PositionCount() const;
   // The parent bar is a combo box's gallery drop-down.
   BOOL IsComboGalleryHost() const;
 

@@ -49,17 +49,18 @@ void CTKControlGallery::DrawItems(CDC* pDC) {
   pDC->IntersectClipRect(rcArea);
   const int nSelected = IsSelectionShown() ? m_nSelectedItem : -1;
   const BOOL bEnabled = GetEnabled() != 0;
-  for (size_t i = 0; i < m_arrPositions.size(); ++i) {
-    const GALLERYITEM_POSITION& pos = m_arrPositions[i];
+  const int nCount = PositionCount();
+  for (int i = 0; i < nCount; ++i) {
+    const GALLERYITEM_POSITION& pos = m_arrPositions[static_cast<size_t>(i)];
     CRect rc = pos.rcItem;
     rc.OffsetRect(0, -m_nScrollPos);
     if (rc.bottom < rcArea.top) continue;
     // Positions go down the rows: nothing further shows.
     if (rc.top > rcArea.bottom) break;
     if (rc.IsRectEmpty()) continue;
-    CTKControlGalleryItem* pItem = pos.pItem;
+    CTKControlGalleryItem* pItem = pItems->GetItem(i);
     const BOOL bItemEnabled = bEnabled && pItem->GetEnabled();
-    const BOOL bSelected = static_cast<int>(i) == nSelected;
+    const BOOL bSelected = i == nSelected;
     const BOOL bPressed = bSelected && m_bPressed;
     const BOOL bChecked = IsItemChecked(pItem);
     if (!pItems->PreDrawItem(pDC, this, pItem, rc, bItemEnabled, bSelected, bPressed, bChecked))

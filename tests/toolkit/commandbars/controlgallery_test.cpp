@@ -315,6 +315,68 @@ TEST_F(GalleryTest, TheInlineScrollerAnimatesLinesInStepsEndingOnTheTarget) {
   }
 }
 
+// A keyboard selection under a heading scrolled away brings the heading
+// into view with it; with headings hidden the item itself is the top row.
+TEST_F(GalleryTest, SelectingUpwardsLiftsTheItemsHeadingIntoView) {
+  const ItemSpec I{}, L{true};
+  const std::vector<ItemSpec> rows = {L, I, I, I, I, I, I, I, L, I, I, I, I, I, I, I};
+  for (BOOL bShowLabels : {TRUE, FALSE}) {
+    SCOPED_TRACE(bShowLabels);
+    CTKControlGallery* pGallery = MakeGallery(TKBarType::Popup, CSize(120, 100), CSize(0, 20), rows);
+    pGallery->SetShowScrollBar(FALSE);
+    pGallery->SetShowLabels(bShowLabels);
+    m_bar->OnRecalcLayout();
+    Track(pGallery, -1);
+    Press(VK_END);
+    EXPECT_EQ(pGallery->GetSelectedItem(), 15);
+    for (int i = 0; i < 5; ++i) Press(VK_UP);
+    ASSERT_EQ(pGallery->GetSelectedItem(), 10);
+    Paint();
+    const int nTop = pGallery->GetItemsRect().top;
+    const int x = pGallery->GetItemsRect().right - 3;
+    if (bShowLabels) {
+      EXPECT_EQ(pGallery->GetItemDrawRect(8).top, nTop);
+      EXPECT_EQ(pv::test::WindowPixel(Hwnd(), x, nTop + 1), kLabelFill);
+    } else {
+      EXPECT_EQ(pGallery->GetItemDrawRect(10).top, nTop);
+      EXPECT_EQ(pv::test::WindowPixel(Hwnd(), x, nTop + 1), kSelected);
+    }
+    m_bar->SetTrackingMode(TKTrackingMode::Off);
+  }
+}
+
+// In a menu, a gallery without borders followed by another control keeps
+// two pixels at its bottom with a line across them.
+TEST_F(GalleryTest, AMenuGalleryFollowedByAControlDrawsALineAboveIt) {
+  for (int nAfter : {0, 1}) {
+    SCOPED_TRACE(nAfter);
+    CTKControlGallery* pGallery = MakeGallery(TKBarType::Popup, CSize(120, 60), CSize(0, 20), Plain(10), 0, nAfter);
+    const CRect rc = pGallery->GetRect();
+    EXPECT_EQ(pGallery->GetItemsRect().bottom, rc.bottom - (nAfter ? 2 : 0));
+    const COLORREF clrLine = m_look->GetColor(TKGalleryColors().nSeparator);
+    EXPECT_EQ(pv::test::WindowPixel(Hwnd(), rc.left + 5, rc.bottom - 2) == clrLine, nAfter == 1);
+  }
+}
+
+// The command bars let the actions go while a gallery still shows: the
+// gallery is left without items and never reads the ones that went.
+TEST_F(GalleryTest, AGalleryWhoseItemsWentShowsAndAnswersNothing) {
+  CTKControlGallery* pGallery = MakeGallery(TKBarType::Popup, CSize(120, 100), CSize(40, 20), Plain(9));
+  const POINT pt = ItemPoint(pGallery, 4);
+  m_commandBars.GetActions()->RemoveAll();
+  m_pItems = nullptr;
+  EXPECT_EQ(pGallery->GetItemCount(), 0);
+  MoveTo(pt);
+  pv::test::AdvanceAndPump(CTKControlGallery::kHoverDelay);
+  EXPECT_EQ(pGallery->GetSelectedItem(), -1);
+  Track(pGallery, -2);
+  for (UINT key : {VK_DOWN, VK_RIGHT, VK_NEXT, VK_HOME, VK_RETURN}) Press(key);
+  EXPECT_EQ(pGallery->GetSelectedItem(), -1);
+  Paint();
+  EXPECT_FALSE(HasInk(Hwnd(), pGallery->GetItemsRect()));
+  EXPECT_EQ(Commands(), 0);
+}
+
 // ---- keys ----
 
 // Three 40-pixel items a row under labels: 0 "Group", 1-3, 4-6 (5
