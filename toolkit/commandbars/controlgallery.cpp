@@ -189,6 +189,16 @@ void CTKControlGallery::Reposition() {
   UpdateLayout();
 }
 
+void CTKControlGallery::SetParent(CTKCommandBar* pParent) {
+  if (pParent != m_pParent && m_bAnimation) {
+    m_bAnimation = FALSE;
+    if (m_pParent && m_pParent->GetSafeHwnd() && !IsSiblingAnimating())
+      ::KillTimer(m_pParent->GetSafeHwnd(), kAnimationTimerId);
+    m_nScrollPos = m_nScrollTarget;
+  }
+  CTKControlPopup::SetParent(pParent);
+}
+
 void CTKControlGallery::SetRect(CRect rcControl) {
   m_rcControl = rcControl;
   Reposition();
@@ -301,7 +311,7 @@ void CTKControlGallery::SetScrollPos(int nPos) {
   nPos = ClampScrollPos(nPos);
   BOOL bForce = FALSE;
   if (m_bAnimation) {
-    if (m_pParent->GetSafeHwnd()) ::KillTimer(m_pParent->GetSafeHwnd(), kAnimationTimerId);
+    if (m_pParent->GetSafeHwnd() && !IsSiblingAnimating()) ::KillTimer(m_pParent->GetSafeHwnd(), kAnimationTimerId);
     m_bAnimation = FALSE;
     bForce = TRUE;
   }
@@ -326,6 +336,14 @@ void CTKControlGallery::AnimateScroll(int nTarget) {
   RedrawScrollBar();
 }
 
+BOOL CTKControlGallery::IsSiblingAnimating() const {
+  for (int i = 0; m_pParent && i < m_pParent->GetControlCount(); ++i) {
+    auto* pScroll = dynamic_cast<CTKScrollBase*>(m_pParent->GetControl(i));
+    if (pScroll && pScroll != this && pScroll->m_bAnimation) return TRUE;
+  }
+  return FALSE;
+}
+
 void CTKControlGallery::OnScrollAnimationStep() {
   if (!m_bAnimation) return;
   if (std::fabs(m_dScrollStep) < std::abs(m_nScrollPos - m_nScrollTarget)) {
@@ -333,7 +351,9 @@ void CTKControlGallery::OnScrollAnimationStep() {
   } else {
     m_nScrollPos = m_nScrollTarget;
     m_bAnimation = FALSE;
-    if (m_pParent && m_pParent->GetSafeHwnd()) ::KillTimer(m_pParent->GetSafeHwnd(), kAnimationTimerId);
+    // The timer is the bar's: another control may still animate on it.
+    if (m_pParent && m_pParent->GetSafeHwnd() && !IsSiblingAnimating())
+      ::KillTimer(m_pParent->GetSafeHwnd(), kAnimationTimerId);
   }
   Reposition();
   UpdateScrollBar();

@@ -136,6 +136,8 @@ class CTKControlGallery : public CTKControlPopup, public CTKScrollBase {
   // ---- the control ----
   BOOL IsFocused() const override;
   void SetRect(CRect rcControl) override;
+  // Leaving a bar stops an animation on its window.
+  void SetParent(CTKCommandBar* pParent) override;
   void OnExecute() override;
   CSize GetSize(CDC* pDC) override;
   void Draw(CDC* pDC) override;
@@ -194,6 +196,8 @@ class CTKControlGallery : public CTKControlPopup, public CTKScrollBase {
   void EndPreview(UINT nCode);
   int MaxScrollPos() const;
   int ClampScrollPos(int nPos) const;
+  // Another control of the bar animates on the bar's timer.
+  BOOL IsSiblingAnimating() const;
   // The positions that belong to items the collection has.
   int PositionCount() const;
   // The parent bar is a combo box's gallery drop-down.

@@ -377,6 +377,25 @@ TEST_F(GalleryTest, AGalleryWhoseItemsWentShowsAndAnswersNothing) {
   EXPECT_EQ(Commands(), 0);
 }
 
+// Two inline galleries share their bar's timer: the one that ends first
+// leaves the other running to its own target.
+TEST_F(GalleryTest, TwoInlineGalleriesOnOneBarEachEndOnTheirTarget) {
+  CTKControlGallery* pFirst = MakeGallery(TKBarType::Normal, CSize(120, 60), CSize(0, 20), Plain(40));
+  cbtest::AttachSubMenu(pFirst);
+  auto* pSecond = new CTKControlGallery();
+  m_bar->GetControls()->Add(pSecond, kGalleryId);
+  pSecond->SetItems(m_pItems);
+  cbtest::AttachSubMenu(pSecond);
+  m_bar->OnRecalcLayout();
+  pFirst->DoScroll(SB_LINEDOWN, 0);
+  pv::test::AdvanceAndPump(CTKControlGallery::kAnimationInterval);
+  pSecond->DoScroll(SB_PAGEDOWN, 0);
+  pSecond->DoScroll(SB_LINEDOWN, 0);
+  pv::test::AdvanceAndPump(20 * CTKControlGallery::kAnimationInterval);
+  EXPECT_EQ(pFirst->GetScrollPos(), 20);
+  EXPECT_EQ(pSecond->GetScrollPos(), 80);
+}
+
 // ---- keys ----
 
 // Three 40-pixel items a row under labels: 0 "Group", 1-3, 4-6 (5
