@@ -80,6 +80,9 @@ int CTKControlComboBoxGalleryPopupBar::OnHookKeyDown(UINT nChar, LPARAM lParam) 
   if (!pOwner) return CTKControlComboBoxPopupBar::OnHookKeyDown(nChar, lParam);
   HoldRef<CTKCommandBar> hold(this);
   HoldRef<CTKControl> holdOwner(pOwner);
+  // An input-method composition in the field keeps every key for the list.
+  if (CTKControlComboBoxEditCtrl* pEdit = pOwner->GetEditCtrl(); pEdit && pEdit->IsComposing())
+    return ProcessKey(pOwner, nChar, lParam);
   switch (nChar) {
     case VK_ESCAPE:
       // The focused field closes its own drop-down.
