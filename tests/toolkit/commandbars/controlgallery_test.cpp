@@ -24,6 +24,7 @@
 #include "toolkit/commandbars/controlgallery_popup.h"
 #include "toolkit/commandbars/controlgalleryitems.h"
 #include "toolkit/commandbars/gallerypaintmanager.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/common/keyboardmanager.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchange_backends.h"
@@ -590,6 +591,60 @@ TEST_F(GalleryTest, TheCheckedItemShowsInTheCheckedColour) {
     EXPECT_EQ(PixelsOfColour(m_bar.get(), pGallery->GetItemDrawRect(i), kChecked) > 0, i == 3);
     // Every item keeps its caption's ink.
     EXPECT_TRUE(HasInk(Hwnd(), pGallery->GetItemDrawRect(i)));
+  }
+}
+
+// An item with an icon, by the gallery's style: the icon alone in the
+// middle, above its caption, or in a box at the left with the text beside.
+TEST_F(GalleryTest, AnItemsIconAndCaptionLieAsTheGallerysStyleSays) {
+  constexpr COLORREF kRed = RGB(255, 0, 0);
+  struct Case {
+    TKButtonStyle style;
+    CRect rcIcon;     // where the icon's red shows, relative to the item
+    CRect rcText;     // where the caption's ink shows; empty for none
+    CRect rcNoInk;    // where no ink may be
+  } cases[] = {
+      {TKButtonStyle::Caption, CRect(45, 15, 55, 25), CRect(), CRect(0, 0, 100, 40)},
+      {TKButtonStyle::IconAboveCaption, CRect(45, 3, 55, 17), CRect(0, 22, 100, 40), CRect(0, 0, 100, 18)},
+      {TKButtonStyle::IconAndCaption, CRect(13, 15, 25, 25), CRect(50, 0, 100, 40), CRect(0, 0, 38, 40)},
+      {TKButtonStyle::CaptionAndDescription, CRect(13, 15, 25, 25), CRect(50, 0, 100, 40), CRect(0, 0, 38, 40)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    CTKControlGallery* pGallery = MakeGallery(TKBarType::Popup, CSize(200, 100), CSize(100, 40), Plain(1));
+    CWindowDC screen(nullptr);
+    BYTE* pBits = nullptr;
+    HBITMAP hBitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), 16, -16, &pBits);
+    ASSERT_NE(pBits, nullptr);
+    for (int i = 0; i < 16 * 16; ++i) {
+      pBits[i * 4 + 0] = 0;
+      pBits[i * 4 + 1] = 0;
+      pBits[i * 4 + 2] = 255;
+      pBits[i * 4 + 3] = 255;
+    }
+    const UINT ids[1] = {77};
+    ASSERT_TRUE(m_pItems->GetImageManager()->SetIconsFromBitmap(hBitmap, ids, 1, 16, 16, 0, TRUE));
+    ::DeleteObject(hBitmap);
+    CTKControlGalleryItem* pItem = m_pItems->GetItem(0);
+    pItem->SetImageIndex(77);
+    pItem->SetCaption(u"Red square");
+    pItem->SetDescription(u"All red");
+    pGallery->SetStyle(c.style);
+    ASSERT_FALSE(pGallery->IsShownAsButton());
+    m_bar->OnRecalcLayout();
+    Paint();
+    const CPoint origin = pGallery->GetItemDrawRect(0).TopLeft();
+    CRect rcIcon(c.rcIcon);
+    rcIcon.OffsetRect(origin);
+    EXPECT_EQ(PixelsOfColour(m_bar.get(), rcIcon, kRed), rcIcon.Width() * rcIcon.Height());
+    if (!c.rcText.IsRectEmpty()) {
+      CRect rcText(c.rcText);
+      rcText.OffsetRect(origin);
+      EXPECT_TRUE(HasInk(Hwnd(), rcText));
+    }
+    CRect rcNoInk(c.rcNoInk);
+    rcNoInk.OffsetRect(origin);
+    EXPECT_FALSE(HasInk(Hwnd(), rcNoInk));
   }
 }
 
