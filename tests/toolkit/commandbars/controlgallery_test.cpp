@@ -648,6 +648,24 @@ TEST_F(GalleryTest, AnItemsIconAndCaptionLieAsTheGallerysStyleSays) {
   }
 }
 
+// With markup on, a caption is drawn as the element it parses to, not as
+// its text.
+TEST_F(GalleryTest, AMarkupCaptionDrawsItsElement) {
+  for (BOOL bMarkup : {FALSE, TRUE}) {
+    SCOPED_TRACE(bMarkup);
+    CTKControlGallery* pGallery = MakeGallery(TKBarType::Popup, CSize(300, 100), CSize(0, 24), {});
+    m_pItems->EnableMarkup(bMarkup);
+    CTKControlGalleryItem* pItem = m_pItems->AddItemCaption(u"<TextBlock>Markup</TextBlock>");
+    EXPECT_EQ(pItem->GetMarkup() != nullptr, bMarkup == TRUE);
+    m_bar->OnRecalcLayout();
+    Paint();
+    const CRect rcItem = pGallery->GetItemDrawRect(0);
+    EXPECT_TRUE(HasInk(Hwnd(), CRect(rcItem.left, rcItem.top, rcItem.left + 60, rcItem.bottom)));
+    // The element's six letters end long before the tags' text would.
+    EXPECT_EQ(HasInk(Hwnd(), CRect(rcItem.left + 100, rcItem.top, rcItem.right, rcItem.bottom)), !bMarkup);
+  }
+}
+
 // The inline scroller: up and down enabled only where the content goes on,
 // the third button opens the full gallery, as Enter does with nothing
 // selected.
