@@ -887,7 +887,7 @@ int CTKControlGallery::GetCustomizeMinHeight() const {
   return std::max(static_cast<int>(pItems->GetItemSize().cy) + rcBorders.top + rcBorders.bottom, 32);
 }
 
-void CTKControlGallery::AdjustDropDownRect(CRect& rc) const {
+void CTKControlGallery::AdjustDropDownRect(CRect& rc, BOOL) const {
   if (IsShownAsButton()) return;
   rc.SetRect(m_rcControl.left - 1, m_rcControl.top, m_rcControl.left - 1, m_rcControl.top);
 }

@@ -159,7 +159,7 @@ class CTKControlGallery : public CTKControlPopup, public CTKScrollBase {
   int GetCustomizeMinHeight() const override;
   INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
   // Not shown as a button: the gallery's own popup opens over it.
-  void AdjustDropDownRect(CRect& rc) const;
+  void AdjustDropDownRect(CRect& rc, BOOL bVertical) const override;
 
   // ---- the scroll bar ----
   BOOL IsScrollBarEnabled() const override;

@@ -703,6 +703,31 @@ TEST_F(GalleryTest, TheInlineScrollerGreysTheEndsAndItsThirdButtonOpensTheFullGa
   EXPECT_EQ(pFull->m_nPopups, 2);
 }
 
+// The full gallery opens over the inline one: at one pixel left of its
+// top-left corner, not below it as a menu would.
+TEST_F(GalleryTest, TheFullGalleryOpensOverTheInlineOne) {
+  pv::test::SetScreen(1280, 800, 40);
+  CTKControlGallery* pGallery = MakeGallery(TKBarType::Normal, CSize(120, 60), CSize(0, 20), Plain(10));
+  std::unique_ptr<CTKPopupBar, cbtest::ReleaseBar> full(CTKPopupBar::CreatePopupBar(&m_commandBars));
+  full->GetControls()->AddByType(TKControlType::Button, 600)->SetCaption(u"More");
+  pGallery->SetCommandBar(full.get());
+  m_bar->OnRecalcLayout();
+  Paint();
+  const CRect rcColumn = pGallery->GetScrollBarRect();
+  CPoint ptOpen(rcColumn.CenterPoint().x, rcColumn.top + 38 + 9);
+  m_bar->ClientToScreen(&ptOpen);
+  MoveTo(ptOpen);
+  pv::test::Click(ptOpen.x, ptOpen.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(full->IsVisible());
+  CRect rcGallery = pGallery->GetRect();
+  m_bar->ClientToScreen(&rcGallery);
+  CRect rcFull;
+  ::GetWindowRect(full->GetSafeHwnd(), &rcFull);
+  EXPECT_EQ(rcFull.TopLeft(), CPoint(rcGallery.left - 1, rcGallery.top));
+  full->SetTrackingMode(TKTrackingMode::Off);
+}
+
 TEST_F(GalleryTest, TipsAndAccessibleChildrenAnswerForTheItemUnderThePoint) {
   CTKControlGallery* pGallery = MakeGallery(TKBarType::Popup, CSize(120, 100), CSize(40, 20), Plain(6));
   m_pItems->GetItem(2)->SetToolTip(u"Third");
