@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlprogress.h"
 #include "toolkit/commandbars/dockbar.h"
+#include "toolkit/commandbars/gallerypaintmanager.h"
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
@@ -66,6 +67,12 @@ CTKBarPaintManager::Factory CTKBarPaintManager::GetFactory() { return State().fa
 CTKBarPaintManager::~CTKBarPaintManager() {
   delete m_pShadowManager;
   delete m_pProgressPaintManager;
+  delete m_pGalleryPaintManager;
+}
+
+CTKControlGalleryPaintManager* CTKBarPaintManager::GetGalleryPaintManager() {
+  if (!m_pGalleryPaintManager) m_pGalleryPaintManager = new CTKControlGalleryPaintManager(this);
+  return m_pGalleryPaintManager;
 }
 
 CTKShadowManager* CTKBarPaintManager::GetShadowManager() {

@@ -22,6 +22,7 @@ class CTKCommandBarKeyboardTip;
 class CTKProgressPaintManager;
 class CTKStatusBar;
 class CTKStatusBarPane;
+class CTKControlGalleryPaintManager;
 
 // The bars' own buttons DrawSpecialButton measures and draws.
 constexpr int kTKSpecialDockedChevron = 0;    // a docked tool bar's chevron, in the room kept for it
@@ -194,4 +195,12 @@ class CTKBarPaintManager : public CCmdTarget {
   static void SetCurrent(CTKBarPaintManager* pPaintManager);
   static void SetFactory(Factory factory);
   static Factory GetFactory();
+
+  // ---- gallery ----
+ public:
+  // The painter of the look's galleries, made on first use and owned.
+  CTKControlGalleryPaintManager* GetGalleryPaintManager();
+
+ private:
+  CTKControlGalleryPaintManager* m_pGalleryPaintManager = nullptr;
 };

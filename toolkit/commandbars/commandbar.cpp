@@ -15,6 +15,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/keyboardmanager.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/scrollbase.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/tooltipcontext.h"
 
@@ -722,6 +723,18 @@ void CTKCommandBar::OnTimer(UINT_PTR nIDEvent) {
     case kAnimationTimerId:
       if (m_pAnimation) m_pAnimation->OnAnimate();
       return;
+    case CTKScrollBase::kAnimationTimerId: {
+      // The self-drawn scroll bars of controls animate on the bar's timer;
+      // it stops once none of them animates.
+      bool bAnimating = false;
+      for (int i = 0; i < GetControlCount(); ++i)
+        if (auto* pScroll = dynamic_cast<CTKScrollBase*>(GetControl(i)); pScroll && pScroll->m_bAnimation) {
+          bAnimating = true;
+          pScroll->OnScrollAnimationStep();
+        }
+      if (!bAnimating) ::KillTimer(m_hWnd, CTKScrollBase::kAnimationTimerId);
+      return;
+    }
     default:
       return;
   }

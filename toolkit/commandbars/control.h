@@ -238,6 +238,12 @@ class CTKControl : public CCmdTarget, public CTKAccessible {
   // to the bar.
   virtual INT_PTR OnToolHitTest(CPoint /*point*/, TOOLINFOW* /*pTI*/) const { return -1; }
 
+  // ---- gallery ----
+  // The rectangle (bar client coordinates) the control's popup must not
+  // cover, as the popup asks before it places itself; the whole control
+  // unless a control changes it.
+  virtual void AdjustDropDownRect(CRect& /*rc*/, BOOL /*bVertical*/) const {}
+
   // ---- stored form (controlexchange.cpp) ----
   // Stores the control's settings, or loads them: every value is read and
   // checked first, and only a whole, valid set is applied (a bad one

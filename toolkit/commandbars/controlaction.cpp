@@ -5,6 +5,7 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/controlgalleryitems.h"
 #include "toolkit/common/resourcemanager.h"
 
 PromptParts SplitPrompt(const CString& strPrompt) {
@@ -25,7 +26,17 @@ PromptParts SplitPrompt(const CString& strPrompt) {
 
 CTKControlAction::CTKControlAction(CTKControlActions* pActions) : m_pActions(pActions) {}
 
-CTKControlAction::~CTKControlAction() { RemoveAllControls(); }
+CTKControlAction::~CTKControlAction() {
+  RemoveAllControls();
+  SetGalleryItems(nullptr);
+}
+
+void CTKControlAction::SetGalleryItems(CTKControlGalleryItems* pItems) {
+  if (pItems == m_pGalleryItems) return;
+  CTKControlGalleryItems* pOld = m_pGalleryItems;
+  m_pGalleryItems = pItems;
+  if (pOld) pOld->InternalRelease();
+}
 
 CTKCommandBars* CTKControlAction::GetCommandBars() const { return m_pActions ? m_pActions->GetCommandBars() : nullptr; }
 

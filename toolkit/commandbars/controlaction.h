@@ -14,6 +14,7 @@
 class CTKCommandBars;
 class CTKControl;
 class CTKControlActions;
+class CTKControlGalleryItems;
 
 // The property a linked control is told about when it changes.
 enum class TKActionProperty : int { Enabled = 0, Caption = 3 };
@@ -87,6 +88,16 @@ class CTKControlAction : public CCmdTarget {
   CString m_strKeyboardTip;
   CArray<CTKControl*, CTKControl*> m_arrControls;
   CTKControlActions* m_pActions = nullptr;
+
+  // ---- gallery items ----
+ public:
+  // The gallery items of the command, shared by every gallery bound to it;
+  // the action holds one reference and takes over the caller's.
+  CTKControlGalleryItems* GetGalleryItems() const { return m_pGalleryItems; }
+  void SetGalleryItems(CTKControlGalleryItems* pItems);
+
+ private:
+  CTKControlGalleryItems* m_pGalleryItems = nullptr;
 };
 
 class CTKControlActions : public CCmdTarget {

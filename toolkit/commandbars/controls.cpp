@@ -13,6 +13,7 @@
 #include "toolkit/commandbars/controlcustom.h"
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/controledit.h"
+#include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controllists.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/controlsimple.h"
@@ -77,6 +78,7 @@ CTKControl* CreateControlOfType(TKControlType type, int nId) {
   if (type == TKControlType::CheckBox) return new CTKControlCheckBox();
   if (type == TKControlType::RadioButton) return new CTKControlRadioButton();
   if (type == TKControlType::ComboBox) return new CTKControlComboBox();
+  if (type == TKControlType::Gallery) return new CTKControlGallery();
   auto* pControl = new CTKControl();
   pControl->SetType(type);
   return pControl;

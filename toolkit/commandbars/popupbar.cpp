@@ -284,9 +284,10 @@ int CTKPopupBar::OnControlsChanged() {
 
 // ---- direction and placement ----
 
-void CTKPopupBar::AdjustExcludeRect(CRect& /*rc*/, BOOL /*bVertical*/) {
+void CTKPopupBar::AdjustExcludeRect(CRect& rc, BOOL bVertical) {
   // The parent control's own adjustment comes with the popup controls; a
   // plain control excludes its whole rectangle.
+  if (m_pControlPopup) m_pControlPopup->AdjustDropDownRect(rc, bVertical);
 }
 
 void CTKPopupBar::UpdateLocation() {

@@ -2,8 +2,8 @@
 // sub-menus, a control with every setting changed and original controls,
 // a list box with its items beside a static text, a text field with its
 // own settings, the progress, simple and custom controls, the selector,
-// combo boxes (an edit one and a drop-down list), and a font box beside a
-// size box.
+// combo boxes (an edit one and a drop-down list), a font box beside a size
+// box, and a gallery with its own settings.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlcustom.h"
 #include "toolkit/commandbars/controledit.h"
+#include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controllistbox.h"
 #include "toolkit/commandbars/controlprogress.h"
 #include "toolkit/commandbars/controls.h"
@@ -152,6 +153,16 @@ int main(int argc, char** argv) {
     owner.bar.GetControls()->Add(pSize, 321);
     pSize->SetEditText(u"10.5");
     Write(folder + "/fontsize", owner.bar.GetControls());
+  }
+  {
+    cbfuzz::Owner owner;
+    auto* pGallery = static_cast<CTKControlGallery*>(owner.bar.GetControls()->AddByType(TKControlType::Gallery, 320));
+    pGallery->SetShowLabels(FALSE);
+    pGallery->SetShowBorders(TRUE);
+    pGallery->SetMargins(CRect(1, 2, 3, 4));
+    pGallery->SetResizable(TRUE, TRUE);
+    pGallery->SetWidth(200);
+    Write(folder + "/gallery", owner.bar.GetControls());
   }
   return 0;
 }
