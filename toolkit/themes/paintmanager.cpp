@@ -10,6 +10,7 @@
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/scopeddc.h"
+#include "toolkit/themes/framepaintmanager.h"
 #include "toolkit/themes/paintthemeplain.h"
 
 namespace {
@@ -102,11 +103,22 @@ void CTKPaintManager::FillCircleAntialiased(CDC* pDC, CRect rc, COLORREF clrRim,
   CTKDrawHelpers::FillCircleAntialiased(pDC, rc, clrRim, clrFill);
 }
 
+// ---- skinned frame ----
+
+CTKBarFramePaintManager* CTKPaintManager::GetFramePaintManager() {
+  if (!m_pFramePaintManager) {
+    m_pFramePaintManager = std::make_shared<CTKFramePaintManager>(this);
+    m_pFramePaintManager->RefreshMetrics();
+  }
+  return m_pFramePaintManager.get();
+}
+
 // ---- metrics ----
 
 void CTKPaintManager::RefreshMetrics() {
   UpdateFonts();
   UpdateColors();
+  if (m_pFramePaintManager) m_pFramePaintManager->RefreshMetrics();
 }
 
 void CTKPaintManager::UpdateFonts() {
