@@ -91,7 +91,8 @@ BOOL CTKMessageBar::Create(CFrameWnd* pParent, CTKCommandBars* pCommandBars, UIN
   m_dwStyle = dwStyle & CBRS_ALL;
   m_pDockSite = pParent;
   const DWORD dwWindowStyle = (dwStyle & ~static_cast<DWORD>(CBRS_ALL)) | WS_CLIPSIBLINGS;
-  if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW)), u"", dwWindowStyle,
+  // No double clicks: a quick second click is a second press.
+  if (!CreateEx(0, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW)), u"", dwWindowStyle,
                 CRect(0, 0, 0, 0), pParent, nId))
     return FALSE;
   SetOwner(pParent);
