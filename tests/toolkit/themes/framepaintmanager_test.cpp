@@ -1,0 +1,198 @@
+// The plain skinned frame as the window manager shows it: a frame hooked
+// through the command bars' look draws its caption band, title, caption
+// buttons (hot, disabled) and borders in the look's colours, active and
+// inactive, and takes the look's shape with rounded top corners.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/base/clock.h"
+#include "platform/framework/afxframe.h"
+#include "platform/window/test_input.h"
+#include "tests/support/fixture_reset.h"
+#include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/framehook.h"
+#include "toolkit/themes/paintthemeplain.h"
+
+namespace {
+
+constexpr COLORREF kCaption = RGB(0, 80, 160);
+constexpr COLORREF kCaptionGradient = RGB(100, 150, 200);
+constexpr COLORREF kCaptionText = RGB(255, 255, 255);
+constexpr COLORREF kInactiveCaption = RGB(120, 120, 120);
+constexpr COLORREF kInactiveGradient = RGB(160, 160, 160);
+constexpr COLORREF kInactiveText = RGB(210, 210, 90);
+constexpr COLORREF kButtonHot = RGB(250, 220, 0);
+
+class Frame : public CFrameWnd {
+ public:
+  explicit Frame(const char16_t* title) {
+    Create(nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 600, 400));
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    // System commands stay unheard: a test clicks buttons, nothing closes.
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) != SC_KEYMENU) return 0;
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class FramePaintManagerTest : public ::testing::Test {
+ protected:
+  FramePaintManagerTest() {
+    pvtest::ResetDesktop();
+    pv::test::SetScreen(1280, 800, 40);
+  }
+  ~FramePaintManagerTest() override {
+    m_pHook.reset();
+    m_pCommandBars.reset();
+    if (m_pFrame && ::IsWindow(m_hwndFrame)) m_pFrame->DestroyWindow();
+    pvtest::ResetDesktop();
+  }
+
+  void Open(const char16_t* title) {
+    m_pFrame = new Frame(title);
+    m_hwndFrame = m_pFrame->GetSafeHwnd();
+    auto* pLook = new CTKPlainTheme();
+    pLook->RefreshMetrics();
+    pLook->SetColor(COLOR_ACTIVECAPTION, kCaption);
+    pLook->SetColor(COLOR_GRADIENTACTIVECAPTION, kCaptionGradient);
+    pLook->SetColor(COLOR_CAPTIONTEXT, kCaptionText);
+    pLook->SetColor(COLOR_INACTIVECAPTION, kInactiveCaption);
+    pLook->SetColor(COLOR_GRADIENTINACTIVECAPTION, kInactiveGradient);
+    pLook->SetColor(COLOR_INACTIVECAPTIONTEXT, kInactiveText);
+    pLook->SetColor(COLOR_3DHIGHLIGHT, kButtonHot);
+    m_pCommandBars = std::make_unique<CTKCommandBars>();
+    m_pCommandBars->SetSite(m_pFrame);
+    m_pCommandBars->SetPaintManager(pLook);
+    m_pHook = std::make_unique<CTKCommandBarsFrameHook>();
+    m_pHook->EnableFrameTheme(m_pCommandBars.get());
+    ::SetActiveWindow(m_hwndFrame);
+    pv::test::PumpUntilIdle();
+  }
+  CRect ButtonRect(int nId) const { return m_pHook->GetCaptionButtons()->FindControl(nId)->GetRect(); }
+  // Pixels of the colour in a rectangle of the window (frame coordinates).
+  int Count(const CRect& rc, COLORREF clr) const {
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) n += pv::test::WindowPixelNc(m_hwndFrame, x, y) == clr;
+    return n;
+  }
+  // Pixels the test tells apart by a rule: text is smoothed into the band.
+  template <class Pred>
+  int CountIf(const CRect& rc, Pred pred) const {
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) n += pred(pv::test::WindowPixelNc(m_hwndFrame, x, y));
+    return n;
+  }
+  static bool IsActiveTitleInk(COLORREF c) { return GetRValue(c) > 150; }
+  static bool IsInactiveTitleInk(COLORREF c) { return GetRValue(c) > 150 && GetBValue(c) + 40 < GetRValue(c); }
+  COLORREF Pixel(int x, int y) const { return pv::test::WindowPixelNc(m_hwndFrame, x, y); }
+  // Where the title goes: from the indent to the first button, in the band.
+  CRect TitleRect() const {
+    const int b = m_pHook->GetFrameBorder();
+    return CRect(7, b, ButtonRect(SC_MINIMIZE).left - b, m_pHook->GetCaptionHeight() - 3);
+  }
+  POINT ScreenOf(CPoint pt) const {
+    CRect rc;
+    ::GetWindowRect(m_hwndFrame, &rc);
+    return POINT{rc.left + pt.x, rc.top + pt.y};
+  }
+
+  pv::FakeClockScope m_clock;
+  Frame* m_pFrame = nullptr;
+  HWND m_hwndFrame = nullptr;
+  std::unique_ptr<CTKCommandBars> m_pCommandBars;
+  std::unique_ptr<CTKCommandBarsFrameHook> m_pHook;
+};
+
+TEST_F(FramePaintManagerTest, TheCaptionShowsTheTitleAndTheButtonGlyphsInTheLooksColours) {
+  struct Case {
+    const char16_t* title;
+    bool bTitleInk;
+  };
+  const Case cases[] = {{u"Skinned frame", true}, {u"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bTitleInk);
+    Open(c.title);
+    EXPECT_EQ(CountIf(TitleRect(), IsActiveTitleInk) > 20, c.bTitleInk);
+    // The band is the caption colour around the title.
+    EXPECT_GT(Count(TitleRect(), kCaption), TitleRect().Width() * 4);
+    for (int nId : {SC_CLOSE, SC_MAXIMIZE, SC_MINIMIZE}) {
+      SCOPED_TRACE(nId);
+      EXPECT_GT(Count(ButtonRect(nId), kCaptionText), 4);
+    }
+    // The borders below the caption: the outer column, then the next.
+    const int y = m_pHook->GetCaptionHeight() + 20;
+    EXPECT_EQ(Pixel(0, y), kCaption);
+    EXPECT_EQ(Pixel(1, y), kCaptionGradient);
+    CRect rc;
+    ::GetWindowRect(m_hwndFrame, &rc);
+    EXPECT_EQ(Pixel(rc.Width() - 1, y), kCaption);
+    m_pHook.reset();
+    m_pFrame->DestroyWindow();
+    m_pFrame = nullptr;
+  }
+}
+
+TEST_F(FramePaintManagerTest, ADisabledCloseButtonAndAnInactiveFrameDrawInTheInactiveColours) {
+  Open(u"Skinned frame");
+  ::EnableMenuItem(::GetSystemMenu(m_hwndFrame, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  ::RedrawWindow(m_hwndFrame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Count(ButtonRect(SC_CLOSE), kCaptionText), 0);
+  EXPECT_GT(Count(ButtonRect(SC_CLOSE), kInactiveText), 4);
+  EXPECT_GT(Count(ButtonRect(SC_MINIMIZE), kCaptionText), 4);
+
+  // Another window takes the activation: the whole caption goes inactive.
+  // A frame deletes itself when its window goes.
+  auto* pOther = new CFrameWnd();
+  pOther->Create(nullptr, u"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(700, 100, 900, 300));
+  ::SetActiveWindow(pOther->GetSafeHwnd());
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(m_pHook->IsFrameActive());
+  EXPECT_EQ(Count(TitleRect(), kCaption), 0);
+  EXPECT_GT(Count(TitleRect(), kInactiveCaption), TitleRect().Width() * 4);
+  EXPECT_GT(CountIf(TitleRect(), IsInactiveTitleInk), 20);
+  EXPECT_EQ(Pixel(0, m_pHook->GetCaptionHeight() + 20), kInactiveCaption);
+  pOther->DestroyWindow();
+}
+
+TEST_F(FramePaintManagerTest, AButtonUnderThePointerLightsUpUntilThePointerLeaves) {
+  Open(u"Skinned frame");
+  const CRect rcMin = ButtonRect(SC_MINIMIZE);
+  EXPECT_EQ(Count(rcMin, kButtonHot), 0);
+  const POINT pt = ScreenOf(rcMin.CenterPoint());
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_GT(Count(rcMin, kButtonHot), 20);
+  EXPECT_EQ(Count(ButtonRect(SC_CLOSE), kButtonHot), 0);
+  // Off the frame: the hot look goes at the next check (50 ms).
+  pv::test::MouseMove(1000, 700);
+  pv::test::AdvanceAndPump(60);
+  EXPECT_EQ(Count(rcMin, kButtonHot), 0);
+}
+
+TEST_F(FramePaintManagerTest, TheFramesShapeHasRoundedTopCornersAndASquareBottom) {
+  Open(u"Skinned frame");
+  CRect rc;
+  ::GetWindowRect(m_hwndFrame, &rc);
+  HRGN hRegion = ::CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(::GetWindowRgn(m_hwndFrame, hRegion), ERROR);
+  struct Case {
+    int x;
+    int y;
+    bool bInside;
+  };
+  const int w = rc.Width(), h = rc.Height();
+  const Case cases[] = {{0, 0, false},     {3, 0, false},         {4, 0, true},         {1, 1, false},
+                        {2, 1, true},      {0, 3, false},         {1, 3, true},         {0, 4, true},
+                        {w - 1, 0, false}, {w - 5, 0, true},      {w - 1, 4, true},     {0, h - 1, true},
+                        {w - 1, h - 1, true}, {w / 2, h / 2, true}, {w, h / 2, false}};
+  for (const Case& c : cases) EXPECT_EQ(::PtInRegion(hRegion, c.x, c.y) != FALSE, c.bInside) << c.x << "," << c.y;
+  ::DeleteObject(hRegion);
+  if (getenv("PV_SHOTS")) pv::test::SaveWindowPng(m_hwndFrame, "/work/shots/framehook/frame.png");
+}
+
+}  // namespace
