@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/shell/shellapi.h"
 #include "tests/toolkit/commandbars/frameloop_support.h"
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "tests/toolkit/common/input_test_support.h"
@@ -244,6 +245,39 @@ TEST_F(FrameHookTest, HitTestsRemapTheCaptionToTheHooksButtons) {
   EXPECT_EQ(HitTest(CPoint(10, c / 2)), HTCAPTION);
   EXPECT_EQ(HitTest(rcClose.CenterPoint()), HTCAPTION);
   EXPECT_EQ(HitTest(rcMin.CenterPoint()), HTCAPTION);
+}
+
+TEST_F(FrameHookTest, TheClientAreaLiesInsideTheBorderUnderTheCaptionAndLeavesARowForAnAutoHiddenTaskBar) {
+  struct Case {
+    const char* what;
+    bool bMaximised;
+    UINT nTaskBarState;
+    int nBottomLess;
+  };
+  const Case cases[] = {
+      {"normal", false, ABS_ALWAYSONTOP, 0},
+      {"normal, task bar hidden", false, ABS_AUTOHIDE, 0},
+      {"maximised", true, ABS_ALWAYSONTOP, 0},
+      {"maximised, task bar hidden: the last row stays free", true, ABS_AUTOHIDE, 1},
+  };
+  Enable();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pv::shell::SetTaskbar(ABE_BOTTOM, CRect(0, 760, 1280, 800), c.nTaskBarState);
+    ::ShowWindow(FrameHwnd(), SW_RESTORE);
+    if (c.bMaximised) ::ShowWindow(FrameHwnd(), SW_MAXIMIZE);
+    pv::test::PumpUntilIdle();
+    const CRect rcWindow = WindowRect();
+    CRect rcClient;
+    ::GetClientRect(FrameHwnd(), &rcClient);
+    ::ClientToScreen(FrameHwnd(), reinterpret_cast<POINT*>(&rcClient.left));
+    ::ClientToScreen(FrameHwnd(), reinterpret_cast<POINT*>(&rcClient.right));
+    rcClient.OffsetRect(-rcWindow.left, -rcWindow.top);
+    const int b = SystemBorder();
+    EXPECT_EQ(rcClient, CRect(b, Painter().GetCaptionHeight() + b, rcWindow.Width() - b,
+                              rcWindow.Height() - b - c.nBottomLess));
+  }
+  pv::shell::UseWorkAreaTaskbar();
 }
 
 TEST_F(FrameHookTest, TheRegionIsThePaintersOrClipsTheBorderOfAMaximisedFrame) {
