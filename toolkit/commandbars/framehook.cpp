@@ -21,8 +21,6 @@ namespace {
 
 constexpr DWORD kSystemFrameBits = WS_DLGFRAME | WS_VSCROLL | WS_HSCROLL;
 constexpr DWORD kFrameRefreshFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
-// Sent to a frame to open its window menu at a screen point.
-constexpr UINT kPopupSystemMenuMessage = 0x313;
 constexpr UINT kHotTimerDelay = 50;
 constexpr UINT kResetTimerDelay = 100;
 
@@ -205,9 +203,13 @@ int CTKCommandBarsFrameHook::GetCaptionHeight() const {
 BOOL CTKCommandBarsFrameHook::HasStatusBar(int* pHeight) const {
   CTKBarFramePaintManager* pPainter = GetFramePaintManager();
   if (!pPainter || !pPainter->IsStatusBarInFrame() || !::IsWindow(m_hwndSite)) return FALSE;
-  // The status bar is optional and read only through its window.
+  // The status bar is optional and known only by its window: its id and
+  // its class.
   const HWND hwndStatus = ::GetDlgItem(m_hwndSite, AFX_IDW_STATUS_BAR);
   if (!hwndStatus || !(::GetWindowLongW(hwndStatus, GWL_STYLE) & WS_VISIBLE)) return FALSE;
+  WCHAR szClass[32] = {};
+  ::GetClassNameW(hwndStatus, szClass, 32);
+  if (CString(szClass) != CString(u"TKStatusBar")) return FALSE;
   CTKBarPaintManager* pLook = GetPaintManager();
   if (!pLook || !pLook->m_bThemedStatusBar) return FALSE;
   if (pHeight) {
@@ -593,7 +595,7 @@ int CTKCommandBarsFrameHook::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARA
     case WM_NCRBUTTONUP:
       if (!IsCaptionVisible() || m_bDwmEnabled || wParam != HTCAPTION) return 0;
       SetHotButton(nullptr);
-      ::SendMessageW(m_hwndSite, kPopupSystemMenuMessage, reinterpret_cast<WPARAM>(m_hwndSite), lParam);
+      ::SendMessageW(m_hwndSite, WM_POPUPSYSTEMMENU, reinterpret_cast<WPARAM>(m_hwndSite), lParam);
       lResult = 0;
       return 1;
     case WM_NCLBUTTONDOWN: {

@@ -42,6 +42,7 @@ class TestFramePainter : public CTKBarFramePaintManager {
   void RefreshMetrics() override {}
   void DrawCaptionText(CDC*, CRect, CWnd*, BOOL) override {}
   void SetCaptionHeight(int n) { m_nCaptionHeight = n; }
+  void SetStatusBarInFrame(BOOL bInFrame) { m_bStatusBarInFrame = bInFrame; }
 
   int m_nRegions = 0;
   int m_nFrames = 0;
@@ -247,6 +248,23 @@ TEST_F(FrameHookTest, HitTestsRemapTheCaptionToTheHooksButtons) {
   EXPECT_EQ(HitTest(rcMin.CenterPoint()), HTCAPTION);
 }
 
+TEST_F(FrameHookTest, ARightClickOnTheCaptionOpensTheWindowMenuAtThePoint) {
+  m_pFrame->m_handlers[WM_POPUPSYSTEMMENU] = [](WPARAM, LPARAM) -> LRESULT { return 0; };
+  Enable();
+  const POINT ptButton = ScreenOf(Button(SC_CLOSE)->GetRect().CenterPoint());
+  // On a button nothing opens; on the caption the menu opens at the point.
+  const POINT ptCaption = ScreenOf(CPoint(200, m_pHook->GetCaptionHeight() / 2));
+  m_pFrame->m_messages.clear();
+  pv::test::Click(ptButton.x, ptButton.y, pv::test::Button::Right);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Sent(WM_POPUPSYSTEMMENU, reinterpret_cast<WPARAM>(FrameHwnd())), 0);
+  pv::test::Click(ptCaption.x, ptCaption.y, pv::test::Button::Right);
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(Sent(WM_POPUPSYSTEMMENU, reinterpret_cast<WPARAM>(FrameHwnd())), 1);
+  for (const auto& m : m_pFrame->m_messages)
+    if (m.message == WM_POPUPSYSTEMMENU) EXPECT_EQ(m.lParam, MAKELPARAM(ptCaption.x, ptCaption.y));
+}
+
 TEST_F(FrameHookTest, TheClientAreaLiesInsideTheBorderUnderTheCaptionAndLeavesARowForAnAutoHiddenTaskBar) {
   struct Case {
     const char* what;
@@ -278,6 +296,54 @@ TEST_F(FrameHookTest, TheClientAreaLiesInsideTheBorderUnderTheCaptionAndLeavesAR
                               rcWindow.Height() - b - c.nBottomLess));
   }
   pv::shell::UseWorkAreaTaskbar();
+}
+
+TEST_F(FrameHookTest, AStatusBarTheLookDrawsInTheFrameReachesIntoTheBottomBorder) {
+  struct Case {
+    const char* what;
+    const char16_t* className;
+    bool bVisible;
+    BOOL bPainterDrawsIt;
+    BOOL bThemed;
+    bool bMaximised;
+    bool bIntoBorder;
+  };
+  const Case cases[] = {
+      {"a visible status bar the look draws", u"TKStatusBar", true, TRUE, TRUE, false, true},
+      {"hidden", u"TKStatusBar", false, TRUE, TRUE, false, false},
+      {"the painter does not draw status bars", u"TKStatusBar", true, FALSE, TRUE, false, false},
+      {"the look's status bar is not themed", u"TKStatusBar", true, TRUE, FALSE, false, false},
+      {"maximised", u"TKStatusBar", true, TRUE, TRUE, true, false},
+      {"another window with the status bar's id", u"OtherBar", true, TRUE, TRUE, false, false},
+  };
+  for (const char16_t* name : {u"TKStatusBar", u"OtherBar"}) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.lpszClassName = name;
+    ::RegisterClassW(&wc);
+  }
+  Enable();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND hwndStatus = ::CreateWindowExW(0, c.className, u"", WS_CHILD | (c.bVisible ? WS_VISIBLE : 0), 0, 0, 100, 20,
+                                        FrameHwnd(), reinterpret_cast<HMENU>(AFX_IDW_STATUS_BAR), nullptr, nullptr);
+    Painter().SetStatusBarInFrame(c.bPainterDrawsIt);
+    m_pLook->m_bThemedStatusBar = c.bThemed;
+    ::ShowWindow(FrameHwnd(), SW_RESTORE);
+    if (c.bMaximised) ::ShowWindow(FrameHwnd(), SW_MAXIMIZE);
+    ChangeStyle(0, 0);
+    // A maximised frame still has it, without the border to reach into.
+    int nHeight = 0;
+    EXPECT_EQ(m_pHook->HasStatusBar(&nHeight) != FALSE, c.bIntoBorder || c.bMaximised);
+    if (c.bIntoBorder) EXPECT_EQ(nHeight, 20);
+    const CRect rcWindow = WindowRect();
+    CRect rcClient;
+    ::GetClientRect(FrameHwnd(), &rcClient);
+    ::ClientToScreen(FrameHwnd(), reinterpret_cast<POINT*>(&rcClient.right));
+    const int b = SystemBorder();
+    EXPECT_EQ(rcWindow.bottom - rcClient.bottom, c.bIntoBorder ? std::max(b - 3, 1) : b);
+    ::DestroyWindow(hwndStatus);
+  }
 }
 
 TEST_F(FrameHookTest, TheRegionIsThePaintersOrClipsTheBorderOfAMaximisedFrame) {

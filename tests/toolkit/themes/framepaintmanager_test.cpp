@@ -130,6 +130,9 @@ TEST_F(FramePaintManagerTest, TheCaptionShowsTheTitleAndTheButtonGlyphsInTheLook
     CRect rc;
     ::GetWindowRect(m_hwndFrame, &rc);
     EXPECT_EQ(Pixel(rc.Width() - 1, y), kCaption);
+    // A new title shows at once.
+    ::SetWindowTextW(m_hwndFrame, c.bTitleInk ? u"" : u"Renamed");
+    EXPECT_EQ(CountIf(TitleRect(), IsActiveTitleInk) > 20, !c.bTitleInk);
     m_pHook.reset();
     m_pFrame->DestroyWindow();
     m_pFrame = nullptr;
