@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/scopeddc.h"
+#include "toolkit/markup/markupcontext.h"
 
 IMPLEMENT_DYNAMIC(CTKMessageBar, CControlBar)
 
@@ -83,6 +84,18 @@ CTKMessageBar::CTKMessageBar() = default;
 CTKMessageBar::~CTKMessageBar() {
   RemoveAllButtons();
   if (GetSafeHwnd()) DestroyWindow();
+  MarkupReleaseElement(m_pMarkupElement);
+  MarkupReleaseContext(m_pMarkupContext);
+}
+
+CTKMarkupInputElement* CTKMessageBar::ParseMarkup(const CString& strText) {
+  if (strText.IsEmpty() || strText[0] != u'<') return nullptr;
+  if (!m_pMarkupContext) m_pMarkupContext = MarkupCreateContext(GetSafeHwnd());
+  return MarkupParseText(m_pMarkupContext, strText);
+}
+
+void CTKMessageBar::SetMarkupDefaults(CDC* pDC, COLORREF clrText) {
+  MarkupSetDefaultFont(m_pMarkupContext, static_cast<HFONT>(pDC->GetCurrentFont()->GetSafeHandle()), clrText);
 }
 
 BOOL CTKMessageBar::Create(CFrameWnd* pParent, CTKCommandBars* pCommandBars, UINT nId, DWORD dwStyle) {
@@ -96,11 +109,15 @@ BOOL CTKMessageBar::Create(CFrameWnd* pParent, CTKCommandBars* pCommandBars, UIN
                 CRect(0, 0, 0, 0), pParent, nId))
     return FALSE;
   SetOwner(pParent);
+  // Markup parsed before the window existed learns it now.
+  if (m_pMarkupContext) MarkupSetContextWindow(m_pMarkupContext, m_hWnd);
   return TRUE;
 }
 
 void CTKMessageBar::SetMessage(const CString& strMessage) {
   m_strMessage = strMessage;
+  MarkupReleaseElement(m_pMarkupElement);
+  m_pMarkupElement = ParseMarkup(strMessage);
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
@@ -109,6 +126,7 @@ CTKMessageBarButton* CTKMessageBar::AddButton(int nId, const CString& strCaption
   pButton->nId = nId;
   pButton->strCaption = strCaption;
   pButton->strTooltip = strTooltip;
+  pButton->pMarkupElement = ParseMarkup(strCaption);
   m_arrButtons.Add(pButton);
   if (GetSafeHwnd()) Invalidate(FALSE);
   return pButton;
@@ -119,7 +137,10 @@ CTKMessageBarButton* CTKMessageBar::AddCloseButton(const CString& strTooltip) {
 }
 
 void CTKMessageBar::RemoveAllButtons() {
-  for (INT_PTR i = 0; i < m_arrButtons.GetSize(); ++i) delete m_arrButtons[i];
+  for (INT_PTR i = 0; i < m_arrButtons.GetSize(); ++i) {
+    MarkupReleaseElement(m_arrButtons[i]->pMarkupElement);
+    delete m_arrButtons[i];
+  }
   m_arrButtons.RemoveAll();
   m_pHotButton = nullptr;
   if (GetSafeHwnd()) Invalidate(FALSE);
@@ -154,11 +175,26 @@ void CTKMessageBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
 
 // ---- measuring and layout ----
 
-CSize CTKMessageBar::MeasureMessage(CDC* pDC) { return pDC->GetTextExtent(m_strMessage); }
+// Markup is measured without limits, in the default font and no colour.
+constexpr int kUnlimited = 0x7FFFFFFF;
+
+CSize CTKMessageBar::MeasureMessage(CDC* pDC) {
+  if (m_pMarkupElement) {
+    SetMarkupDefaults(pDC, static_cast<COLORREF>(-1));
+    return CSize(MarkupMeasureElement(m_pMarkupElement, kUnlimited, kUnlimited));
+  }
+  return pDC->GetTextExtent(m_strMessage);
+}
 
 CSize CTKMessageBar::MeasureButton(CDC* pDC, CTKMessageBarButton* pButton) {
   if (pButton->nId == kTKMessageBarCloseId) return CSize(kCloseButtonSize, kCloseButtonSize);
-  const CSize sz = pDC->GetTextExtent(pButton->strCaption);
+  CSize sz;
+  if (pButton->pMarkupElement) {
+    SetMarkupDefaults(pDC, static_cast<COLORREF>(-1));
+    sz = CSize(MarkupMeasureElement(pButton->pMarkupElement, kUnlimited, kUnlimited));
+  } else {
+    sz = pDC->GetTextExtent(pButton->strCaption);
+  }
   return CSize(std::max(sz.cx + 10, static_cast<LONG>(kMinButtonWidth)),
                std::max(sz.cy + 2, static_cast<LONG>(kMinButtonHeight)));
 }
@@ -237,6 +273,11 @@ void CTKMessageBar::FillMessageBar(CDC* pDC) {
 }
 
 void CTKMessageBar::DrawMessageText(CDC* pDC) {
+  if (m_pMarkupElement) {
+    SetMarkupDefaults(pDC, GetTextColor());
+    MarkupRenderElement(m_pMarkupElement, pDC->GetSafeHdc(), &m_rcMessage);
+    return;
+  }
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(GetTextColor());
   CRect rc = m_rcMessage;
@@ -247,6 +288,14 @@ void CTKMessageBar::DrawMessageButton(CDC* pDC, CTKMessageBarButton* pButton) {
   if (pButton->rcButton.IsRectEmpty()) return;
   if (CTKBarPaintManager* pLook = LookOf(m_pCommandBars)) pLook->DrawMessageBarButton(pDC, pButton);
   if (pButton->nId == kTKMessageBarCloseId) return;
+  if (pButton->pMarkupElement) {
+    SetMarkupDefaults(pDC, GetTextColor());
+    const CSize sz(MarkupMeasureElement(pButton->pMarkupElement, kUnlimited, kUnlimited));
+    const CPoint ptCentre = pButton->rcButton.CenterPoint();
+    const CRect rc(CPoint(ptCentre.x - sz.cx / 2, ptCentre.y - sz.cy / 2), sz);
+    MarkupRenderElement(pButton->pMarkupElement, pDC->GetSafeHdc(), &rc);
+    return;
+  }
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(GetTextColor());
   CRect rc = pButton->rcButton;
@@ -300,6 +349,10 @@ void CTKMessageBar::OnButtonClicked(CTKMessageBarButton* pButton) {
 }
 
 LRESULT CTKMessageBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The message's own links and buttons first.
+  LRESULT lMarkupResult = 0;
+  if (m_pMarkupElement && MarkupRelayElementMessage(m_pMarkupElement, message, wParam, lParam, &lMarkupResult))
+    return lMarkupResult;
   switch (message) {
     case WM_ERASEBKGND:
       return 1;

@@ -13,6 +13,8 @@
 class CDC;
 class CTKCommandBars;
 class CTKMessageBar;
+class CTKMarkupContext;
+class CTKMarkupInputElement;
 
 // One button of a message bar, owned by the bar.
 struct CTKMessageBarButton {
@@ -27,6 +29,8 @@ struct CTKMessageBarButton {
   BOOL bPressed = FALSE;
   BOOL bHot = FALSE;
   int nId = 0;
+  // The caption parsed as markup, when it is markup.
+  CTKMarkupInputElement* pMarkupElement = nullptr;
 };
 
 // The command id that marks the close button.
@@ -53,7 +57,9 @@ class CTKMessageBar : public CControlBar {
               DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP);
   CTKCommandBars* GetCommandBars() const { return m_pCommandBars; }
 
-  // The message, drawn as one line cut with an ellipsis.
+  // The message, drawn as one line cut with an ellipsis. A text that
+  // starts with "<" and parses is markup, laid out by the markup engine
+  // (its links answer the mouse); so is such a button caption.
   void SetMessage(const CString& strMessage);
   CString GetMessage() const { return m_strMessage; }
   // Adds a command button (its click sends WM_COMMAND with the id to the
@@ -95,7 +101,15 @@ class CTKMessageBar : public CControlBar {
   COLORREF GetTextColor() const;
   HGDIOBJ SelectRegularFont(CDC* pDC) const;
 
+  // A new element of the text when it is markup; null otherwise.
+  CTKMarkupInputElement* ParseMarkup(const CString& strText);
+  // The default font and colour of the markup context, for measuring and
+  // drawing.
+  void SetMarkupDefaults(CDC* pDC, COLORREF clrText);
+
   CString m_strMessage;
+  CTKMarkupInputElement* m_pMarkupElement = nullptr;
+  CTKMarkupContext* m_pMarkupContext = nullptr;
   CTKCommandBars* m_pCommandBars = nullptr;
   CTKMessageBarButton* m_pHotButton = nullptr;
   CArray<CTKMessageBarButton*, CTKMessageBarButton*> m_arrButtons;

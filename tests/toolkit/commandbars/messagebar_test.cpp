@@ -211,6 +211,41 @@ TEST_F(MessageBarTest, NarrowBarsHideButtonsFromTheRightAndCutTheMessageWithAnEl
   }
 }
 
+TEST_F(MessageBarTest, AMessageOrCaptionOfMarkupIsLaidOutByTheMarkupEngine) {
+  struct Case {
+    const char* what;
+    const char16_t* message;
+    const char16_t* caption;
+  };
+  // The same words as plain text and as markup take the same room.
+  const Case cases[] = {
+      {"plain", u"HHHH HHHH", u"Open"},
+      {"markup", u"<TextBlock>HHHH HHHH</TextBlock>", u"<TextBlock>Open</TextBlock>"},
+  };
+  std::vector<CRect> messages, buttons;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pBar->RemoveAllButtons();
+    m_pBar->SetMessage(c.message);
+    m_pBar->AddButton(kFirst, c.caption);
+    SetBarWidth(600);
+    const CRect rcMessage = m_pBar->GetMessageTextRect();
+    EXPECT_TRUE(HasInk(Bar(), rcMessage));
+    const CRect rcButton = ButtonRect(kFirst);
+    EXPECT_TRUE(HasInk(Bar(), CRect(rcButton.left + 2, rcButton.top + 2, rcButton.right - 2, rcButton.bottom - 2)));
+    // No tag shows as text: the ink ends within the words' width.
+    int nLastInk = -1;
+    for (int x = rcMessage.left; x < rcButton.left; ++x)
+      for (int y = 4; y < 36; ++y)
+        if (IsInk(Pixel(x, y))) nLastInk = x;
+    EXPECT_LT(nLastInk, rcMessage.left + 120);
+    messages.push_back(rcMessage);
+    buttons.push_back(rcButton);
+  }
+  EXPECT_NEAR(messages[1].Width(), messages[0].Width(), 8);
+  EXPECT_EQ(buttons[1].Width(), buttons[0].Width());
+}
+
 TEST_F(MessageBarTest, APressRunsItsCommandOnlyWhenReleasedOverTheButton) {
   enum class Then { Release, MoveOutRelease, OutAndBackRelease, Escape, RightButton, CaptureLost };
   struct Case {
