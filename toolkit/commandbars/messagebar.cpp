@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/scopeddc.h"
+#include "toolkit/common/tooltipcontext.h"
 #include "toolkit/markup/markupcontext.h"
 
 IMPLEMENT_DYNAMIC(CTKMessageBar, CControlBar)
@@ -171,6 +172,14 @@ CSize CTKMessageBar::CalcDynamicLayout(int, DWORD) { return CSize(32767, kBarHei
 
 void CTKMessageBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
   UpdateDialogControls(pTarget, bDisableIfNoHndler);
+}
+
+INT_PTR CTKMessageBar::OnToolHitTest(CPoint point, TOOLINFOW* pTI) const {
+  const INT_PTR nOwn = CControlBar::OnToolHitTest(point, pTI);
+  if (nOwn != -1) return nOwn;
+  if (!m_pHotButton || m_pHotButton->strTooltip.IsEmpty() || !pTI) return -1;
+  CTKToolTipContext::InitToolInfo(pTI, m_hWnd, m_pHotButton->rcButton, m_pHotButton->nId, m_pHotButton->strTooltip);
+  return m_pHotButton->nId;
 }
 
 // ---- measuring and layout ----

@@ -82,6 +82,9 @@ class CTKMessageBar : public CControlBar {
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  // The window's own tools first, then the hot button's tip: its rectangle,
+  // and its command id as the answer.
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
 
   virtual void OnButtonClicked(CTKMessageBarButton* pButton);
   virtual void FillMessageBar(CDC* pDC);

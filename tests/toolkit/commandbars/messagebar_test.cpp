@@ -4,6 +4,7 @@
 // and presses followed with scripted mouse and keys.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -244,6 +245,39 @@ TEST_F(MessageBarTest, AMessageOrCaptionOfMarkupIsLaidOutByTheMarkupEngine) {
   }
   EXPECT_NEAR(messages[1].Width(), messages[0].Width(), 8);
   EXPECT_EQ(buttons[1].Width(), buttons[0].Width());
+}
+
+TEST_F(MessageBarTest, TheButtonUnderThePointerNamesItsTip) {
+  m_pBar->AddButton(kFirst, u"Open", u"Opens the file");
+  m_pBar->AddButton(kLast, u"Later");
+  SetBarWidth(500);
+  struct Case {
+    const char* what;
+    int nId;
+    INT_PTR expected;
+    const char* tip;
+  };
+  const Case cases[] = {
+      {"a button with a tip", kFirst, kFirst, "Opens the file"},
+      {"a button without one", kLast, -1, ""},
+      {"off the buttons", 0, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CRect rc = c.nId ? ButtonRect(c.nId) : CRect(2, 2, 4, 4);
+    CPoint pt = rc.CenterPoint();
+    ::ClientToScreen(Bar(), &pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    const INT_PTR nHit = m_pBar->OnToolHitTest(rc.CenterPoint(), &ti);
+    EXPECT_EQ(nHit, c.expected);
+    if (nHit == -1) continue;
+    EXPECT_EQ(Narrow(CString(ti.lpszText)), c.tip);
+    EXPECT_EQ(CRect(ti.rect), rc);
+    std::free(ti.lpszText);
+  }
 }
 
 TEST_F(MessageBarTest, APressRunsItsCommandOnlyWhenReleasedOverTheButton) {
