@@ -527,6 +527,42 @@ TEST_F(FrameHookTest, AChangeOfZOrderInsideAHookedFrameRecomputesTheSystemFrameA
   second.DestroyWindow();
 }
 
+TEST_F(FrameHookTest, WhileLockedTheFrameHearsNothingOfItsOwnFrameChanges) {
+  Enable();
+  struct Case {
+    const char* what;
+    int nLock;
+    bool bHeard;
+  };
+  const Case cases[] = {{"locked", 1, false}, {"unlocked", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pHook->m_nLockCount = c.nLock;
+    m_pFrame->m_messages.clear();
+    ::SetWindowPos(FrameHwnd(), nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    m_pHook->m_nLockCount = 0;
+    EXPECT_EQ(m_pFrame->Count(WM_WINDOWPOSCHANGED) > 0, c.bHeard);
+  }
+}
+
+TEST_F(FrameHookTest, APostedFrameUpdateLaysTheFrameOutAtItsNextIdleUpdate) {
+  Enable();
+  m_pFrame->m_messages.clear();
+  // An idle update with nothing pending changes nothing.
+  // The frame is refreshed (a frame change reaches it) only for a posted
+  // update.
+  ::SendMessageW(FrameHwnd(), WM_IDLEUPDATECMDUI, 0, 0);
+  EXPECT_EQ(m_pFrame->Count(WM_WINDOWPOSCHANGED), 0);
+  m_pHook->PostFrameUpdate();
+  EXPECT_EQ(m_pFrame->Count(WM_WINDOWPOSCHANGED), 0);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(m_pFrame->Count(WM_WINDOWPOSCHANGED), 1);
+  m_pFrame->m_messages.clear();
+  ::SendMessageW(FrameHwnd(), WM_IDLEUPDATECMDUI, 0, 0);
+  EXPECT_EQ(m_pFrame->Count(WM_WINDOWPOSCHANGED), 0);
+}
+
 TEST_F(FrameHookTest, OtherPartsFindTheHookThroughTheRegisteredMessage) {
   const UINT nMessage = ::RegisterWindowMessageW(u"WM_GETFRAMEHOOK");
   EXPECT_EQ(CTKCommandBarsFrameHook::GetFrameHookMessage(), nMessage);

@@ -281,7 +281,7 @@ TEST_F(MessageBarTest, TheButtonUnderThePointerNamesItsTip) {
 }
 
 TEST_F(MessageBarTest, APressRunsItsCommandOnlyWhenReleasedOverTheButton) {
-  enum class Then { Release, MoveOutRelease, OutAndBackRelease, Escape, RightButton, CaptureLost };
+  enum class Then { Release, MoveOutRelease, OutAndBackRelease, Escape, RightButton, CaptureLost, ButtonsGo };
   struct Case {
     const char* what;
     Then then;
@@ -294,6 +294,7 @@ TEST_F(MessageBarTest, APressRunsItsCommandOnlyWhenReleasedOverTheButton) {
       {"Escape", Then::Escape, 0},
       {"right button", Then::RightButton, 0},
       {"the capture taken away", Then::CaptureLost, 0},
+      {"the buttons removed meanwhile", Then::ButtonsGo, 0},
   };
   m_pBar->SetMessage(u"Saved");
   m_pBar->AddButton(kFirst, u"Open");
@@ -340,6 +341,10 @@ TEST_F(MessageBarTest, APressRunsItsCommandOnlyWhenReleasedOverTheButton) {
         steps.push_back([] { pv::test::CaptureLoss(); });
         release(pt);
         break;
+      case Then::ButtonsGo:
+        steps.push_back([this] { m_pBar->RemoveAllButtons(); });
+        release(pt);
+        break;
     }
     tktest::ScriptTicker ticker(steps);
     pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
@@ -350,6 +355,7 @@ TEST_F(MessageBarTest, APressRunsItsCommandOnlyWhenReleasedOverTheButton) {
     EXPECT_EQ(GetMouseManager()->GetMouseMoveLockCount(), 0);
     pv::test::MouseMove(10, 700);
     pv::test::PumpUntilIdle();
+    if (c.then == Then::ButtonsGo) m_pBar->AddButton(kFirst, u"Open");
   }
 }
 
