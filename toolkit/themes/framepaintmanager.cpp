@@ -31,6 +31,8 @@ constexpr int kMinCaptionHeight = 17;
 // Where the title starts without an icon, and the gap after an icon.
 constexpr int kTitleIndent = 7;
 constexpr int kIconGap = 12;
+// How long a frame may take to name its drag icon.
+constexpr UINT kDragIconTimeout = 100;
 
 void Fill(CDC* pDC, int left, int top, int right, int bottom, COLORREF clr) {
   if (right > left && bottom > top) pDC->FillSolidRect(left, top, right - left, bottom - top, clr);
@@ -210,5 +212,11 @@ HICON CTKFramePaintManager::GetFrameSmallIcon(HWND hwnd) {
   if (!(dwStyle & WS_SYSMENU) || (dwExStyle & WS_EX_TOOLWINDOW)) return nullptr;
   if (auto hIcon = reinterpret_cast<HICON>(::SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0))) return hIcon;
   if (auto hIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(hwnd, GCLP_HICONSM))) return hIcon;
-  return nullptr;
+  // Dialog frames show no icon of their own.
+  if (((dwStyle & WS_DLGFRAME) && !(dwStyle & WS_BORDER)) || (dwExStyle & WS_EX_DLGMODALFRAME)) return nullptr;
+  DWORD_PTR nDragIcon = 0;
+  if (::SendMessageTimeoutW(hwnd, WM_QUERYDRAGICON, 0, 0, SMTO_ABORTIFHUNG, kDragIconTimeout, &nDragIcon) &&
+      nDragIcon)
+    return reinterpret_cast<HICON>(nDragIcon);
+  return ::LoadIconW(nullptr, IDI_APPLICATION);
 }

@@ -13,6 +13,7 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/framehook.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/paintthemeplain.h"
 
 namespace {
@@ -137,6 +138,50 @@ TEST_F(FramePaintManagerTest, TheCaptionShowsTheTitleAndTheButtonGlyphsInTheLook
     m_pFrame->DestroyWindow();
     m_pFrame = nullptr;
   }
+}
+
+// A small icon of one colour.
+HICON MakeSolidIcon(int cx, int cy, DWORD argb) {
+  HDC screen = ::GetDC(nullptr);
+  LPBYTE bits = nullptr;
+  HBITMAP color = CTKImageManager::CreateDIB32(screen, cx, -cy, &bits);
+  for (int i = 0; i < cx * cy; ++i) reinterpret_cast<DWORD*>(bits)[i] = argb;
+  HBITMAP mask = ::CreateBitmap(cx, cy, 1, 1, nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HGDIOBJ old = ::SelectObject(dc, mask);
+  RECT all{0, 0, cx, cy};
+  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmColor = color;
+  info.hbmMask = mask;
+  HICON icon = ::CreateIconIndirect(&info);
+  ::DeleteObject(color);
+  ::DeleteObject(mask);
+  return icon;
+}
+
+TEST_F(FramePaintManagerTest, TheFramesSmallIconStandsBeforeTheTitle) {
+  Open(u"Skinned frame");
+  HICON hIcon = MakeSolidIcon(16, 16, 0xFF00C000u);
+  ::SendMessageW(m_hwndFrame, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hIcon));
+  ::RedrawWindow(m_hwndFrame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  pv::test::PumpUntilIdle();
+  const int cxIcon = ::GetSystemMetrics(SM_CXSMICON);
+  const CRect rcIcon(7, 0, 7 + cxIcon, m_pHook->GetCaptionHeight());
+  EXPECT_GT(Count(rcIcon, RGB(0, 192, 0)), cxIcon * 8);
+  // The title starts after the icon and its gap.
+  CRect rcTitle = TitleRect();
+  int nFirstInk = -1;
+  for (int x = rcTitle.left; x < rcTitle.right && nFirstInk < 0; ++x)
+    if (CountIf(CRect(x, rcTitle.top, x + 1, rcTitle.bottom), IsActiveTitleInk)) nFirstInk = x;
+  EXPECT_GE(nFirstInk, cxIcon + 12);
+  EXPECT_LT(nFirstInk, cxIcon + 12 + 6);
+  ::SendMessageW(m_hwndFrame, WM_SETICON, ICON_SMALL, 0);
+  ::DestroyIcon(hIcon);
 }
 
 TEST_F(FramePaintManagerTest, ADisabledCloseButtonAndAnInactiveFrameDrawInTheInactiveColours) {
