@@ -168,6 +168,20 @@ void CTKCommandBarsFrameHook::DisableFrameTheme() {
   ReleaseWinEventHookRef();
 }
 
+void CTKCommandBarsFrameHook::ForgetFrame() {
+  ::KillTimer(m_hwndSite, kTKFrameHookHotTimer);
+  ::KillTimer(m_hwndSite, kTKFrameHookResetTimer);
+  GetHookManager()->RemoveClient(this);
+  m_pCommandBars = nullptr;
+  m_pHotButton = nullptr;
+  m_bDelayReloadFrame = FALSE;
+  m_bButtonPressed = FALSE;
+  m_bEnabled = FALSE;
+  m_hwndSite = nullptr;
+  m_bDwmEnabled = FALSE;
+  ReleaseWinEventHookRef();
+}
+
 // ---- queries ----
 
 DWORD CTKCommandBarsFrameHook::GetStyle(BOOL bExStyle) const {
@@ -692,6 +706,9 @@ int CTKCommandBarsFrameHook::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARA
       return 1;
     case WM_IDLEUPDATECMDUI:
       if (m_bDelayReloadFrame) RecalcFrameLayout();
+      return 0;
+    case WM_DESTROY:
+      ForgetFrame();
       return 0;
     default:
       return 0;

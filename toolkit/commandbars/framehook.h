@@ -103,6 +103,9 @@ class CTKCommandBarsFrameHook : public CTKHookManagerHookAble {
 
  private:
   void AddCaptionButton(int nId, int nHitCode);
+  // The frame is going: the hook lets go of it without touching it again,
+  // so its handle cannot reach a later window.
+  void ForgetFrame();
   void UpdateFrameRegion(int cx, int cy, BOOL bForce);
   void ResetSystemFrame();
   void UpdateCaptionButtons();

@@ -583,6 +583,30 @@ TEST_F(FrameHookTest, OtherPartsFindTheHookThroughTheRegisteredMessage) {
   EXPECT_NE(pv::test::WindowPixelNc(FrameHwnd(), 300, 10), kFrameInk);
 }
 
+TEST_F(FrameHookTest, AFrameDestroyedUnderItsHookIsForgotten) {
+  Enable();
+  ASSERT_TRUE(m_pHook->IsEnabled());
+  m_pFrame->m_pCommandBars = nullptr;
+  m_pFrame->DestroyWindow();
+  EXPECT_FALSE(m_pHook->IsEnabled());
+  EXPECT_EQ(m_pHook->GetSite(), nullptr);
+  // Another frame hooked later works as the first did, and letting go of
+  // the first hook touches nothing.
+  auto* pOther = new FrameSite();
+  m_pFrame = pOther;
+  m_hwndFrame = pOther->GetSafeHwnd();
+  m_pCommandBars->SetSite(pOther);
+  CTKCommandBarsFrameHook other;
+  other.EnableFrameTheme(m_pCommandBars.get());
+  pv::test::PumpUntilIdle();
+  m_pHook.reset();
+  CRect rcRegion;
+  EXPECT_NE(::GetWindowRgnBox(FrameHwnd(), &rcRegion), ERROR);
+  EXPECT_EQ(::SendMessageW(FrameHwnd(), CTKCommandBarsFrameHook::GetFrameHookMessage(), 0, 0),
+            reinterpret_cast<LRESULT>(&other));
+  other.EnableFrameTheme(nullptr);
+}
+
 TEST_F(FrameHookTest, UnderCompositionTheDesktopDrawsTheFrameUntilCompositionGoes) {
   FakeComposition& composition = m_composition;
   CTKCommandBarsFrameHook::SetCompositionApi(&composition);
