@@ -183,6 +183,8 @@ void CTKPaintManager::UpdateColors() {
   CTKColorManager* pColors = GetColorManager();
   pColors->RefreshColors();
   for (int i = 0; i < kTKPaintManagerColorCount; ++i) m_colors[i].SetStandardValue(pColors->GetColor(i));
+  // The message bar's text sits on the tooltip background.
+  m_clrMessageBarText = GetColor(COLOR_INFOTEXT);
 }
 
 COLORREF CTKPaintManager::GetColor(int nIndex) {
