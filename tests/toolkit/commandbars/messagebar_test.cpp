@@ -247,6 +247,28 @@ TEST_F(MessageBarTest, AMessageOrCaptionOfMarkupIsLaidOutByTheMarkupEngine) {
   EXPECT_EQ(buttons[1].Width(), buttons[0].Width());
 }
 
+TEST_F(MessageBarTest, AButtonLightsUpUnderThePointerUntilThePointerLeavesTheBar) {
+  m_pBar->AddButton(kFirst, u"Open");
+  m_pBar->AddButton(kLast, u"Later");
+  SetBarWidth(500);
+  const CRect rcFirst = ButtonRect(kFirst), rcLast = ButtonRect(kLast);
+  auto hot = [&](const CRect& rc) { return Pixel(rc.left + 3, rc.top + 3) == kHot; };
+  const POINT ptFirst = ScreenPointIn(kFirst), ptLast = ScreenPointIn(kLast);
+  pv::test::MouseMove(ptFirst.x, ptFirst.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(hot(rcFirst));
+  EXPECT_FALSE(hot(rcLast));
+  pv::test::MouseMove(ptLast.x, ptLast.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(hot(rcFirst));
+  EXPECT_TRUE(hot(rcLast));
+  // Off the bar altogether: nothing stays lit.
+  pv::test::MouseMove(ptLast.x, ptLast.y + 200);
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(hot(rcLast));
+  EXPECT_EQ(m_pBar->GetHotButton(), nullptr);
+}
+
 TEST_F(MessageBarTest, TheButtonUnderThePointerNamesItsTip) {
   m_pBar->AddButton(kFirst, u"Open", u"Opens the file");
   m_pBar->AddButton(kLast, u"Later");
