@@ -16,6 +16,8 @@
 #include "tests/toolkit/common/input_test_support.h"
 #include "toolkit/commandbars/barframepaintmanager.h"
 #include "toolkit/commandbars/framehook.h"
+#include "toolkit/common/notifyconnection.h"
+#include "toolkit/common/resourceimages.h"
 
 namespace cbtest {
 namespace {
@@ -581,6 +583,33 @@ TEST_F(FrameHookTest, OtherPartsFindTheHookThroughTheRegisteredMessage) {
   pv::test::PumpUntilIdle();
   EXPECT_EQ(Painter().m_nFrames, nFrames);
   EXPECT_NE(pv::test::WindowPixelNc(FrameHwnd(), 300, 10), kFrameInk);
+}
+
+TEST_F(FrameHookTest, ANewThemeImageSetRefreshesTheLookAndRedrawsTheFrame) {
+  struct Case {
+    const char* what;
+    bool bEnabled;
+    UINT nEvent;
+    int nRefreshes;
+  };
+  const Case cases[] = {
+      {"the images changed", true, CTKResourceImages::kEventImagesChanged, 1},
+      {"another event", true, CTKResourceImages::kEventImagesChanged + 1, 0},
+      {"the hook let go", false, CTKResourceImages::kEventImagesChanged, 0},
+  };
+  CTKNotifyConnection* pConnection = GetResourceImages()->GetConnection();
+  ASSERT_NE(pConnection, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.bEnabled) Enable();
+    else m_pHook->EnableFrameTheme(nullptr);
+    pv::test::PumpUntilIdle();
+    const int nRefreshed = m_pLook->m_nRefreshed;
+    const int nFrames = Painter().m_nFrames;
+    pConnection->BroadcastEvent(c.nEvent, 0, 0);
+    EXPECT_EQ(m_pLook->m_nRefreshed - nRefreshed, c.nRefreshes);
+    EXPECT_EQ(Painter().m_nFrames - nFrames, c.nRefreshes);
+  }
 }
 
 TEST_F(FrameHookTest, AFrameDestroyedUnderItsHookIsForgotten) {
