@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/shell/shellapi.h"
+#include "platform/system/modules.h"
 #include "tests/toolkit/commandbars/frameloop_support.h"
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "tests/toolkit/common/input_test_support.h"
@@ -18,6 +19,7 @@
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/common/notifyconnection.h"
 #include "toolkit/common/resourceimages.h"
+#include "toolkit/common/systemservices.h"
 
 namespace cbtest {
 namespace {
@@ -504,16 +506,24 @@ TEST_F(FrameHookTest, AChangeOfZOrderInsideAHookedFrameRecomputesTheSystemFrameA
   struct Case {
     const char* what;
     bool bHooked;
+    bool bWinEvents;
     int nRecomputed;
   };
-  const Case cases[] = {{"hooked", true, 1}, {"no longer hooked", false, 0}};
+  const Case cases[] = {{"hooked", true, true, 1},
+                        {"no longer hooked", false, true, 0},
+                        {"the system offers no window-event hooks", true, false, 0}};
+  TKEnsureUser32Module();
+  const HMODULE user32 = pv::RegisterBuiltinModule(u"user32", true);
+  const FARPROC realSetHook = ::GetProcAddress(user32, "SetWinEventHook");
+  ASSERT_NE(realSetHook, nullptr);
   CWnd first, second;
   first.CreateEx(0, AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), m_pFrame, 0);
   second.CreateEx(0, AfxRegisterWndClass(0), u"", WS_CHILD | WS_VISIBLE, CRect(20, 20, 80, 80), m_pFrame, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    m_pHook->EnableFrameTheme(nullptr);
+    pv::AddModuleExport(user32, "SetWinEventHook", c.bWinEvents ? realSetHook : nullptr);
     if (c.bHooked) Enable();
-    else m_pHook->EnableFrameTheme(nullptr);
     pv::test::PumpUntilIdle();
     m_pFrame->m_messages.clear();
     ::SetWindowPos(first.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -525,6 +535,8 @@ TEST_F(FrameHookTest, AChangeOfZOrderInsideAHookedFrameRecomputesTheSystemFrameA
     pv::test::AdvanceAndPump(500);
     EXPECT_EQ(Sent(WM_NCCALCSIZE, FALSE), c.nRecomputed);
   }
+  m_pHook->EnableFrameTheme(nullptr);
+  pv::AddModuleExport(user32, "SetWinEventHook", realSetHook);
   first.DestroyWindow();
   second.DestroyWindow();
 }
