@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/framework/afxdoc.h"
+#include "platform/framework/afxframe.h"
 #include "platform/framework/afxwnd.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/framehook.h"
@@ -52,6 +54,7 @@ void CTKFramePaintManager::RefreshMetrics() {
   m_clrCaptionInactive = m_pPaintManager->GetColor(kInactive.caption);
   m_clrCaptionTextActive = m_pPaintManager->GetColor(kActive.captionText);
   m_clrCaptionTextInactive = m_pPaintManager->GetColor(kInactive.captionText);
+  m_clrCaptionTextActiveTitle = m_pPaintManager->GetColor(kActive.captionText);
   m_clrButtonHot = m_pPaintManager->GetColor(kButtonHotColor);
   m_clrButtonPressed = m_pPaintManager->GetColor(kButtonPressedColor);
 
@@ -194,14 +197,37 @@ void CTKFramePaintManager::DrawFrameCaptionButton(CDC* pDC, CRect rc, int nId, B
 
 void CTKFramePaintManager::DrawCaptionText(CDC* pDC, CRect rc, CWnd* pFrame, BOOL bActive) {
   if (!pFrame || !pFrame->GetSafeHwnd() || rc.IsRectEmpty()) return;
+  const HWND hwnd = pFrame->GetSafeHwnd();
   WCHAR szText[512] = {};
-  ::DefWindowProcW(pFrame->GetSafeHwnd(), WM_GETTEXT, static_cast<WPARAM>(std::size(szText)),
-                   reinterpret_cast<LPARAM>(szText));
+  ::DefWindowProcW(hwnd, WM_GETTEXT, static_cast<WPARAM>(std::size(szText)), reinterpret_cast<LPARAM>(szText));
+  const CString strText(szText);
   const HGDIOBJ hOldFont = pDC->SelectObject(m_fntCaption.GetSafeHandle() ? m_fntCaption.GetSafeHandle()
                                                                         : ::GetStockObject(DEFAULT_GUI_FONT));
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(bActive ? m_clrCaptionTextActive : m_clrCaptionTextInactive);
-  pDC->DrawText(CString(szText), &rc, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+  constexpr UINT kFormat = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
+
+  // A frame that puts its document's title last draws that part apart.
+  CString strDocument;
+  auto* pFrameWnd = dynamic_cast<CFrameWnd*>(pFrame);
+  const BOOL bPrefixTitle = (::GetWindowLongW(hwnd, GWL_STYLE) & FWS_PREFIXTITLE) &&
+                            !(::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+  if (bPrefixTitle && pFrameWnd)
+    if (CDocument* pDocument = pFrameWnd->GetActiveDocument()) strDocument = pDocument->GetTitle();
+  if (!strDocument.IsEmpty() && strText.GetLength() > strDocument.GetLength() &&
+      strText.Right(strDocument.GetLength()) == strDocument) {
+    const CString strLead = strText.Left(strText.GetLength() - strDocument.GetLength());
+    CRect rcLead = rc;
+    pDC->DrawText(strLead, &rcLead, kFormat);
+    const int x = rc.left + pDC->GetTextExtent(strLead).cx + 2;
+    if (x < rc.right - 5) {
+      if (bActive) pDC->SetTextColor(m_clrCaptionTextActiveTitle);
+      CRect rcDocument(x, rc.top, rc.right, rc.bottom);
+      pDC->DrawText(strDocument, &rcDocument, kFormat);
+    }
+  } else {
+    pDC->DrawText(strText, &rc, kFormat);
+  }
   pDC->SelectObject(hOldFont);
 }
 

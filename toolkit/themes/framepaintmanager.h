@@ -33,6 +33,9 @@ class CTKFramePaintManager : public CTKBarFramePaintManager {
   COLORREF m_clrCaptionInactive = 0;
   COLORREF m_clrCaptionTextActive = 0;
   COLORREF m_clrCaptionTextInactive = 0;
+  // The document part of an active frame's title (frames with
+  // FWS_PREFIXTITLE).
+  COLORREF m_clrCaptionTextActiveTitle = 0;
   COLORREF m_clrButtonHot = 0;
   COLORREF m_clrButtonPressed = 0;
   // The bottom corners are rounded even without a status bar.

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/base/clock.h"
+#include "platform/framework/afxdoc.h"
 #include "platform/framework/afxframe.h"
 #include "platform/window/test_input.h"
 #include "tests/support/fixture_reset.h"
@@ -14,6 +15,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/themes/framepaintmanager.h"
 #include "toolkit/themes/paintthemeplain.h"
 
 namespace {
@@ -28,9 +30,14 @@ constexpr COLORREF kButtonHot = RGB(250, 220, 0);
 
 class Frame : public CFrameWnd {
  public:
-  explicit Frame(const char16_t* title) {
-    Create(nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 600, 400));
+  explicit Frame(const char16_t* title, DWORD dwExtraStyle = 0, CDocument* pDocument = nullptr)
+      : m_pDocument(pDocument) {
+    Create(nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE | dwExtraStyle, CRect(100, 100, 600, 400));
+    // The framework's title update would rewrite the text from the document.
+    SetWindowText(title);
   }
+  CDocument* GetActiveDocument() override { return m_pDocument ? m_pDocument : CFrameWnd::GetActiveDocument(); }
+  CDocument* m_pDocument;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     // System commands stay unheard: a test clicks buttons, nothing closes.
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) != SC_KEYMENU) return 0;
@@ -51,8 +58,8 @@ class FramePaintManagerTest : public ::testing::Test {
     pvtest::ResetDesktop();
   }
 
-  void Open(const char16_t* title) {
-    m_pFrame = new Frame(title);
+  void Open(const char16_t* title, DWORD dwExtraStyle = 0, CDocument* pDocument = nullptr) {
+    m_pFrame = new Frame(title, dwExtraStyle, pDocument);
     m_hwndFrame = m_pFrame->GetSafeHwnd();
     auto* pLook = new CTKPlainTheme();
     pLook->RefreshMetrics();
@@ -182,6 +189,45 @@ TEST_F(FramePaintManagerTest, TheFramesSmallIconStandsBeforeTheTitle) {
   EXPECT_LT(nFirstInk, cxIcon + 12 + 6);
   ::SendMessageW(m_hwndFrame, WM_SETICON, ICON_SMALL, 0);
   ::DestroyIcon(hIcon);
+}
+
+TEST_F(FramePaintManagerTest, AFrameNamedAfterItsDocumentDrawsTheDocumentsTitleApart) {
+  struct Case {
+    const char* what;
+    DWORD dwStyle;
+    const char16_t* text;
+    bool bApart;
+  };
+  const Case cases[] = {
+      {"the document's title last", FWS_PREFIXTITLE, u"Organiser - Report", true},
+      {"not a frame that names its document last", 0, u"Organiser - Report", false},
+      {"the document's title elsewhere", FWS_PREFIXTITLE, u"Report - Organiser", false},
+  };
+  constexpr COLORREF kDocumentTitle = RGB(255, 255, 0);
+  auto isWhite = [](COLORREF c) { return GetRValue(c) > 180 && GetGValue(c) > 180 && GetBValue(c) > 200; };
+  auto isYellow = [](COLORREF c) { return GetRValue(c) > 180 && GetGValue(c) > 180 && GetBValue(c) < 80; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDocument document;
+    document.SetTitle(u"Report");
+    Open(c.text, c.dwStyle, &document);
+    static_cast<CTKFramePaintManager*>(m_pHook->GetFramePaintManager())->m_clrCaptionTextActiveTitle = kDocumentTitle;
+    ::RedrawWindow(m_hwndFrame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    pv::test::PumpUntilIdle();
+    const CRect rcTitle = TitleRect();
+    int nLastWhite = -1, nFirstYellow = -1;
+    for (int x = rcTitle.left; x < rcTitle.right; ++x) {
+      const CRect rcColumn(x, rcTitle.top, x + 1, rcTitle.bottom);
+      if (CountIf(rcColumn, isWhite)) nLastWhite = x;
+      if (nFirstYellow < 0 && CountIf(rcColumn, isYellow)) nFirstYellow = x;
+    }
+    EXPECT_GT(nLastWhite, rcTitle.left);
+    EXPECT_EQ(nFirstYellow >= 0, c.bApart);
+    if (c.bApart) EXPECT_GT(nFirstYellow, nLastWhite);
+    m_pHook.reset();
+    m_pFrame->DestroyWindow();
+    m_pFrame = nullptr;
+  }
 }
 
 TEST_F(FramePaintManagerTest, ADisabledCloseButtonAndAnInactiveFrameDrawInTheInactiveColours) {
