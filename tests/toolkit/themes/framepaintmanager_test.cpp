@@ -11,6 +11,7 @@
 #include "platform/framework/afxframe.h"
 #include "platform/window/test_input.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/toolkit/common/input_test_support.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/framehook.h"
@@ -27,6 +28,7 @@ constexpr COLORREF kInactiveCaption = RGB(120, 120, 120);
 constexpr COLORREF kInactiveGradient = RGB(160, 160, 160);
 constexpr COLORREF kInactiveText = RGB(210, 210, 90);
 constexpr COLORREF kButtonHot = RGB(250, 220, 0);
+constexpr COLORREF kButtonPressed = RGB(200, 60, 0);
 
 class Frame : public CFrameWnd {
  public:
@@ -70,6 +72,7 @@ class FramePaintManagerTest : public ::testing::Test {
     pLook->SetColor(COLOR_GRADIENTINACTIVECAPTION, kInactiveGradient);
     pLook->SetColor(COLOR_INACTIVECAPTIONTEXT, kInactiveText);
     pLook->SetColor(COLOR_3DHIGHLIGHT, kButtonHot);
+    pLook->SetColor(COLOR_3DSHADOW, kButtonPressed);
     m_pCommandBars = std::make_unique<CTKCommandBars>();
     m_pCommandBars->SetSite(m_pFrame);
     m_pCommandBars->SetPaintManager(pLook);
@@ -266,6 +269,25 @@ TEST_F(FramePaintManagerTest, AButtonUnderThePointerLightsUpUntilThePointerLeave
   pv::test::MouseMove(1000, 700);
   pv::test::AdvanceAndPump(60);
   EXPECT_EQ(Count(rcMin, kButtonHot), 0);
+}
+
+TEST_F(FramePaintManagerTest, APressedButtonLooksPressedWhileThePointerIsOnIt) {
+  Open(u"Skinned frame");
+  const CRect rcMin = ButtonRect(SC_MINIMIZE);
+  const POINT pt = ScreenOf(rcMin.CenterPoint());
+  const POINT ptOut{pt.x - 150, pt.y + 150};
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  int nPressedOn = -1, nPressedOff = -1;
+  tktest::ScriptTicker ticker({[&] { nPressedOn = Count(rcMin, kButtonPressed); },
+                               [&] { pv::test::MouseMove(ptOut.x, ptOut.y); },
+                               [&] { nPressedOff = Count(rcMin, kButtonPressed); },
+                               [&] { pv::test::MouseUp(pv::test::Button::Left, ptOut.x, ptOut.y); }});
+  pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_GT(nPressedOn, 20);
+  EXPECT_EQ(nPressedOff, 0);
+  EXPECT_EQ(Count(rcMin, kButtonPressed), 0);
 }
 
 TEST_F(FramePaintManagerTest, TheFramesShapeHasRoundedTopCornersAndASquareBottom) {
