@@ -308,7 +308,6 @@ TEST_F(FramePaintManagerTest, TheFramesShapeHasRoundedTopCornersAndASquareBottom
                         {w - 1, h - 1, true}, {w / 2, h / 2, true}, {w, h / 2, false}};
   for (const Case& c : cases) EXPECT_EQ(::PtInRegion(hRegion, c.x, c.y) != FALSE, c.bInside) << c.x << "," << c.y;
   ::DeleteObject(hRegion);
-  if (getenv("PV_SHOTS")) pv::test::SaveWindowPng(m_hwndFrame, "/work/shots/framehook/frame.png");
 }
 
 }  // namespace
