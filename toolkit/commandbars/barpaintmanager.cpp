@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/gallerypaintmanager.h"
 #include "toolkit/commandbars/keyboardtip.h"
+#include "toolkit/commandbars/messagebar.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/shadowmanager.h"
@@ -221,4 +222,40 @@ HGDIOBJ CTKBarPaintManager::SelectKeyboardTipFont(CDC* pDC) {
   CFont* pFont = GetKeyboardTipFont();
   const HGDIOBJ hFont = pFont && pFont->GetSafeHandle() ? pFont->GetSafeHandle() : ::GetStockObject(DEFAULT_GUI_FONT);
   return pDC->SelectObject(hFont);
+}
+
+// ---- message bar ----
+
+void CTKBarPaintManager::FillMessageBar(CDC* pDC, CTKMessageBar* pBar) {
+  if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  pDC->FillSolidRect(&rc, GetColor(COLOR_3DFACE));
+  CRect rcMessage = pBar->GetMessageRect();
+  pDC->FillSolidRect(&rcMessage, GetColor(COLOR_INFOBK));
+  pDC->Draw3dRect(&rcMessage, GetColor(COLOR_3DSHADOW), GetColor(COLOR_3DSHADOW));
+}
+
+void CTKBarPaintManager::DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButton) {
+  if (!pDC || !pButton) return;
+  const CRect rc = pButton->rcButton;
+  const BOOL bClose = pButton->nId == kTKMessageBarCloseId;
+  const BOOL bActive = pButton->bHot || pButton->bPressed;
+  if (!bClose || bActive) pDC->FillSolidRect(&rc, GetColor(COLOR_3DFACE));
+  if (bActive) {
+    TKControlStates states;
+    states.nSelected = pButton->bHot;
+    states.nPressed = pButton->bPressed;
+    DrawRectangle(pDC, rc, states, TKBarType::Normal, TKBarPosition::Top);
+  } else if (!bClose) {
+    pDC->Draw3dRect(&rc, GetColor(COLOR_3DSHADOW), GetColor(COLOR_3DSHADOW));
+  }
+  if (!bClose) return;
+  // The cross: two strokes, 8 pixels square in the middle.
+  const CPoint ptCentre = rc.CenterPoint();
+  const COLORREF clr = GetColor(COLOR_BTNTEXT);
+  for (int i = -4; i < 4; ++i) {
+    pDC->FillSolidRect(ptCentre.x + i, ptCentre.y + i, 2, 1, clr);
+    pDC->FillSolidRect(ptCentre.x - i - 1, ptCentre.y + i, 2, 1, clr);
+  }
 }

@@ -23,6 +23,9 @@ class CTKProgressPaintManager;
 class CTKStatusBar;
 class CTKStatusBarPane;
 class CTKControlGalleryPaintManager;
+class CTKMessageBar;
+struct CTKMessageBarButton;
+class CTKBarFramePaintManager;
 
 // The bars' own buttons DrawSpecialButton measures and draws.
 constexpr int kTKSpecialDockedChevron = 0;    // a docked tool bar's chevron, in the room kept for it
@@ -156,6 +159,19 @@ class CTKBarPaintManager : public CCmdTarget {
   // Space between the status bar's edges and its panes, and its least height.
   CRect m_rcStatusBarMargins{0, 0, 0, 0};
   int m_nStatusBarMinHeight = 0;
+  // ---- message bar and skinned frame ----
+  // The message bar's background: the button face, the message rectangle
+  // framed in the button shadow and filled with the tooltip background.
+  virtual void FillMessageBar(CDC* pDC, CTKMessageBar* pBar);
+  // A message-bar button's face: a hot or pressed one as a tool-bar
+  // button, an idle one framed, the close button with its cross.
+  virtual void DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButton);
+  // The painter of skinned frames; none for a look that has none.
+  virtual CTKBarFramePaintManager* GetFramePaintManager() { return nullptr; }
+  // The message bar's text; the status bar drawn in the look (the frame
+  // hook lets the frame's bottom border take it in only then).
+  COLORREF m_clrMessageBarText = 0;
+  BOOL m_bThemedStatusBar = FALSE;
 
   // The text without its "&" mnemonic markers ("&&" leaves one "&").
   static CString StripMnemonics(const CString& strText);

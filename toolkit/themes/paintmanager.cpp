@@ -10,6 +10,7 @@
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/scopeddc.h"
+#include "toolkit/themes/framepaintmanager.h"
 #include "toolkit/themes/paintthemeplain.h"
 
 namespace {
@@ -102,11 +103,22 @@ void CTKPaintManager::FillCircleAntialiased(CDC* pDC, CRect rc, COLORREF clrRim,
   CTKDrawHelpers::FillCircleAntialiased(pDC, rc, clrRim, clrFill);
 }
 
+// ---- skinned frame ----
+
+CTKBarFramePaintManager* CTKPaintManager::GetFramePaintManager() {
+  if (!m_pFramePaintManager) {
+    m_pFramePaintManager = std::make_shared<CTKFramePaintManager>(this);
+    m_pFramePaintManager->RefreshMetrics();
+  }
+  return m_pFramePaintManager.get();
+}
+
 // ---- metrics ----
 
 void CTKPaintManager::RefreshMetrics() {
   UpdateFonts();
   UpdateColors();
+  if (m_pFramePaintManager) m_pFramePaintManager->RefreshMetrics();
 }
 
 void CTKPaintManager::UpdateFonts() {
@@ -171,6 +183,8 @@ void CTKPaintManager::UpdateColors() {
   CTKColorManager* pColors = GetColorManager();
   pColors->RefreshColors();
   for (int i = 0; i < kTKPaintManagerColorCount; ++i) m_colors[i].SetStandardValue(pColors->GetColor(i));
+  // The message bar's text sits on the tooltip background.
+  m_clrMessageBarText = GetColor(COLOR_INFOTEXT);
 }
 
 COLORREF CTKPaintManager::GetColor(int nIndex) {

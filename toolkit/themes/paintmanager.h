@@ -6,6 +6,8 @@
 // painters see its theme number (CTKPaintThemeSource).
 #pragma once
 
+#include <memory>
+
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
 #include "platform/base/wintypes.h"
@@ -15,6 +17,7 @@
 #include "toolkit/common/painttheme.h"
 
 class CDC;
+class CTKFramePaintManager;
 
 // The size of the look's colour table, indexed like the system colours.
 constexpr int kTKPaintManagerColorCount = 63;
@@ -88,6 +91,11 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   // base's.
   CSize DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw) override;
 
+  // ---- skinned frame ----
+  // The look's frame painter, made on first request and refreshed with the
+  // look.
+  CTKBarFramePaintManager* GetFramePaintManager() override;
+
   // A docked tool bar's gripper: this wide across the bar, a strip of dots.
   static constexpr int kDockedGripperSize = 7;
 
@@ -120,4 +128,6 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   CFont m_fontIcon;
   CFont m_fontSmCaption;
   CTKPaintManagerColor m_colors[kTKPaintManagerColorCount];
+  // Shared so that its type stays incomplete here.
+  std::shared_ptr<CTKFramePaintManager> m_pFramePaintManager;
 };
