@@ -145,9 +145,7 @@ class CTKControlComboBoxEditCtrl : public CTKCommandBarEditCtrl {
   // A child of the bar with control id 0 (a plain EDIT: no rich-edit class
   // is registered here).
   BOOL CreateField(DWORD dwStyle, CWnd* pParent);
-  // Keys an edit handles itself (Backspace, the caret keys, Delete and the
-  // clipboard chords) go straight to the window; FALSE for others.
-  BOOL ForwardEditKey(UINT nChar);
+  CTKControl* GetOwnerControl() const override;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -14,18 +14,7 @@ BOOL CTKControlComboBoxEditCtrl::CreateField(DWORD dwStyle, CWnd* pParent) {
   return Create(dwStyle, CRect(0, 0, 0, 0), pParent, 0);
 }
 
-BOOL CTKControlComboBoxEditCtrl::ForwardEditKey(UINT nChar) {
-  if (!GetSafeHwnd()) return FALSE;
-  const bool bCtrl = ::GetKeyState(VK_CONTROL) < 0;
-  const bool bEditKey = nChar == VK_BACK || (nChar >= VK_PRIOR && nChar <= VK_DELETE);
-  const bool bClipboardKey = bCtrl && (nChar == 'C' || nChar == 'V' || nChar == 'X' || nChar == 'Z');
-  if (!bEditKey && !bClipboardKey) return FALSE;
-  SendMessage(WM_KEYDOWN, nChar, 0);
-  // The edit acts on the control characters these chords type.
-  if (bClipboardKey) SendMessage(WM_CHAR, nChar - 'A' + 1, 0);
-  else if (nChar == VK_BACK) SendMessage(WM_CHAR, VK_BACK, 0);
-  return TRUE;
-}
+CTKControl* CTKControlComboBoxEditCtrl::GetOwnerControl() const { return m_pComboBox; }
 
 LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   CTKControlComboBox* pOwner = m_pComboBox;
@@ -75,6 +64,7 @@ LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPAR
       HoldRef<CTKControl> hold(pOwner);
       if (pOwner->GetPopuped() && pBar) pBar->SetPopupedControl(-1);
       if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
+      if (ShowContextMenu(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))) return 0;
       break;
     }
     case WM_MOUSEMOVE: {

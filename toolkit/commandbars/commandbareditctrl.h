@@ -5,6 +5,8 @@
 
 #include "platform/controls/afxcmn.h"
 
+class CTKControl;
+
 // Answered 1 by a command-bar edit window, 0 (unhandled) by any other.
 constexpr UINT TK_WM_ISCOMMANDBAREDIT = 0x2A48;
 
@@ -17,6 +19,18 @@ class CTKCommandBarEditCtrl : public CEdit {
   static BOOL IsCommandBarEdit(HWND hWnd);
   // An input-method composition is under way in the window.
   BOOL IsComposing() const { return m_bComposing; }
+
+  // The control the window belongs to; null once it let go.
+  virtual CTKControl* GetOwnerControl() const { return nullptr; }
+  // Keys an edit handles itself (Backspace, the caret keys, Delete and the
+  // clipboard chords) go straight to the window; FALSE for others.
+  BOOL ForwardEditKey(UINT nChar);
+  // The popup with Cut, Copy and Paste at the client point; FALSE when
+  // the texts of those commands are missing or the owner has no bar.
+  BOOL ShowContextMenu(CPoint point);
+  // Whether Cut, Copy or Paste can run now.
+  BOOL IsCommandEnabled(UINT nID) const;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

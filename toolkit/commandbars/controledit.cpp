@@ -443,19 +443,7 @@ int CTKControlEdit::OnHookKeyDown(UINT nChar, LPARAM) {
   return ForwardEditKey(nChar) ? kConsumed : kToWindow;
 }
 
-BOOL CTKControlEdit::ForwardEditKey(UINT nChar) {
-  const HWND hwndEdit = m_pEdit ? m_pEdit->GetSafeHwnd() : nullptr;
-  if (!hwndEdit) return FALSE;
-  const bool bCtrl = IsKeyDown(VK_CONTROL);
-  const bool bEditKey = nChar == VK_BACK || (nChar >= VK_PRIOR && nChar <= VK_DELETE);
-  const bool bClipboardKey = bCtrl && (nChar == 'C' || nChar == 'V' || nChar == 'X' || nChar == 'Z');
-  if (!bEditKey && !bClipboardKey) return FALSE;
-  ::SendMessage(hwndEdit, WM_KEYDOWN, nChar, 0);
-  // The edit acts on the control characters these chords type.
-  if (bClipboardKey) ::SendMessage(hwndEdit, WM_CHAR, nChar - 'A' + 1, 0);
-  else if (nChar == VK_BACK) ::SendMessage(hwndEdit, WM_CHAR, VK_BACK, 0);
-  return TRUE;
-}
+BOOL CTKControlEdit::ForwardEditKey(UINT nChar) { return m_pEdit && m_pEdit->ForwardEditKey(nChar); }
 
 // ---- stored form ----
 
@@ -552,6 +540,8 @@ const TKRichEditLibrary& GetRichEditLibrary() {
   return holder.Get();
 }
 
+CTKControl* CTKControlEditCtrl::GetOwnerControl() const { return m_pControl; }
+
 BOOL CTKControlEditCtrl::CreateField(DWORD dwStyle, CWnd* pParent) {
   // No rich-edit window class is registered here: a plain EDIT it is.
   const TKRichEditLibrary& library = GetRichEditLibrary();
@@ -562,75 +552,6 @@ BOOL CTKControlEditCtrl::CreateField(DWORD dwStyle, CWnd* pParent) {
     return TRUE;
   }
   return Create(dwStyle, CRect(0, 0, 0, 0), pParent, 0);
-}
-
-BOOL CTKControlEditCtrl::IsCommandEnabled(UINT nID) const {
-  if (!GetSafeHwnd()) return FALSE;
-  int nStart = 0;
-  int nEnd = 0;
-  GetSel(nStart, nEnd);
-  const DWORD dwStyle = GetStyle();
-  const bool bWritable = (dwStyle & ES_READONLY) == 0 && (dwStyle & WS_DISABLED) == 0;
-  switch (nID) {
-    case ID_EDIT_COPY:
-      return nStart != nEnd;
-    case ID_EDIT_CUT:
-      return nStart != nEnd && bWritable;
-    case ID_EDIT_PASTE:
-      return bWritable && ::IsClipboardFormatAvailable(CF_TEXT);
-    default:
-      return FALSE;
-  }
-}
-
-BOOL CTKControlEditCtrl::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  const UINT nMessage = nID == ID_EDIT_COPY ? WM_COPY : nID == ID_EDIT_CUT ? WM_CUT : nID == ID_EDIT_PASTE ? WM_PASTE : 0;
-  if (nMessage != 0 && GetSafeHwnd()) {
-    if (nCode == CN_UPDATE_COMMAND_UI) {
-      if (pExtra) static_cast<CCmdUI*>(pExtra)->Enable(IsCommandEnabled(nID));
-      return TRUE;
-    }
-    if (nCode == CN_COMMAND) {
-      if (!pHandlerInfo) SendMessage(nMessage, 0, 0);
-      return TRUE;
-    }
-  }
-  return CTKCommandBarEditCtrl::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-}
-
-BOOL CTKControlEditCtrl::ShowContextMenu(CPoint point) {
-  CTKControlEdit* pOwner = m_pControl;
-  CString strCut;
-  if (!pOwner || !strCut.LoadString(ID_EDIT_CUT)) return FALSE;
-  CTKCommandBar* pBar = pOwner->GetParent();
-  CTKCommandBars* pCommandBars = pOwner->GetCommandBars();
-  if (!pBar || !pCommandBars) return FALSE;
-  CTKMouseManager* pMouseManager = GetMouseManager();
-  const bool bLowered = pMouseManager->m_nSuspendCount > 0;
-  if (bLowered) --pMouseManager->m_nSuspendCount;
-  ClientToScreen(&point);
-  MSG msg{};
-  if (::PeekMessage(&msg, m_hWnd, EM_SETSEL, EM_SETSEL, PM_REMOVE)) SetSel(0, -1);
-  pOwner->InternalAddRef();
-  pBar->InternalAddRef();
-  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(pCommandBars);
-  // The menu runs without command updates: each item is set as the field
-  // allows it now.
-  for (UINT nID : {static_cast<UINT>(ID_EDIT_CUT), static_cast<UINT>(ID_EDIT_COPY), static_cast<UINT>(ID_EDIT_PASTE)})
-    if (CTKControl* pItem = pPopup->GetControls()->AddByType(TKControlType::Button, static_cast<int>(nID)))
-      pItem->SetEnabled(IsCommandEnabled(nID));
-  UINT nFlags = TPM_RECURSE | TPM_NONOTIFY | TPM_RETURNCMD;
-  if (pBar->GetSafeHwnd() && (pBar->GetExStyle() & (WS_EX_LAYOUTRTL | WS_EX_RIGHT)) != 0) nFlags |= TPM_RIGHTALIGN;
-  const HWND hwndSelf = m_hWnd;
-  const int nCommand = CTKCommandBars::TrackPopupMenu(pPopup, nFlags, point.x, point.y, this);
-  if (nCommand != 0 && ::IsWindow(hwndSelf) && IsCommandEnabled(static_cast<UINT>(nCommand)))
-    OnCmdMsg(static_cast<UINT>(nCommand), CN_COMMAND, nullptr, nullptr);
-  if (bLowered) ++pMouseManager->m_nSuspendCount;
-  pPopup->InternalRelease();
-  if (pBar->GetSafeHwnd()) pBar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  pBar->InternalRelease();
-  pOwner->InternalRelease();
-  return TRUE;
 }
 
 LRESULT CTKControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -32,12 +32,7 @@ class CTKControlEditCtrl : public CTKCommandBarEditCtrl {
   // A child of the bar with control id 0: a rich edit when the library
   // is there, else a plain EDIT.
   BOOL CreateField(DWORD dwStyle, CWnd* pParent);
-  // The popup with Cut, Copy and Paste at the client point; FALSE when
-  // the texts of those commands are missing.
-  BOOL ShowContextMenu(CPoint point);
-  // Whether Cut, Copy or Paste can run now.
-  BOOL IsCommandEnabled(UINT nID) const;
-  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  CTKControl* GetOwnerControl() const override;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

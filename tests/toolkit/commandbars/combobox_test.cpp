@@ -11,9 +11,11 @@
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/controlstore_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
+#include "tests/toolkit/common/input_test_support.h"
 #include "toolkit/commandbars/autocompletewnd.h"
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/controllistbox.h"
+#include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/mousemanager.h"
 
 namespace {
@@ -647,3 +649,51 @@ TEST_F(ComboBoxTest, ADropDownListWithTheInputTakesArrowsAndFirstLettersAndEnter
 }
 
 }  // namespace
+
+namespace {
+
+// The menu a right click on the edit shows, by its items' ids and enabled
+// states; empty when no menu showed. Escape closes it.
+std::vector<std::pair<int, BOOL>> MenuOfRightClickAt(POINT pt) {
+  std::vector<std::pair<int, BOOL>> items;
+  auto inspect = [&] {
+    CTKMouseManager* pManager = GetMouseManager();
+    auto* pPopup = pManager->GetTrackedCount() > 0
+                       ? dynamic_cast<CTKPopupBar*>(pManager->GetTrackedBar(pManager->GetTrackedCount() - 1))
+                       : nullptr;
+    if (!pPopup) return;
+    for (int i = 0; i < pPopup->GetControlCount(); ++i)
+      items.emplace_back(pPopup->GetControl(i)->GetID(), pPopup->GetControl(i)->GetEnabled());
+    pv::test::KeyPress(VK_ESCAPE);
+  };
+  tktest::ScriptTicker ticker({[] {}, [] {}, inspect, [] {}, [] {}});
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::Click(pt.x, pt.y, pv::test::Button::Right);
+  pv::test::PumpUntilIdle();
+  return items;
+}
+
+}  // namespace
+
+TEST_F(ComboBoxTest, ARightClickOnTheEditClosesTheListTakesTheInputAndOffersCutCopyAndPaste) {
+  CTKCommandBars commandBars;
+  commandBars.SetSite(&m_site);
+  commandBars.EnableActions(FALSE);
+  m_toolBar.SetCommandBars(&commandBars);
+  pv::test::OtherProgramCopies("clip");
+  m_pCombo->SetEditText(u"Banana");
+  ClickDropDownButton();
+  ASSERT_TRUE(ListShown());
+  CRect rc;
+  ::GetWindowRect(Edit(), &rc);
+  pv::test::AdvanceAndPump(1000);
+  const auto items = MenuOfRightClickAt(rc.CenterPoint());
+  const std::vector<std::pair<int, BOOL>> expected = {
+      {ID_EDIT_CUT, TRUE}, {ID_EDIT_COPY, TRUE}, {ID_EDIT_PASTE, TRUE}};
+  EXPECT_EQ(items, expected);
+  EXPECT_FALSE(ListShown());
+  EXPECT_TRUE(m_pCombo->IsFocused());
+  EXPECT_EQ(Narrow(EditWindowText()), "Banana");
+  FocusAway();
+  m_toolBar.SetCommandBars(nullptr);
+}

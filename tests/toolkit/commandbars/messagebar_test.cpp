@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/window/toolinfo.h"
 #include "tests/toolkit/commandbars/frameloop_support.h"
 #include "tests/toolkit/common/input_test_support.h"
 #include "tests/toolkit/commandbars/owner_support.h"
