@@ -5,6 +5,7 @@
 // caption, and its stored form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "tests/toolkit/commandbars/frameloop_support.h"
 #include "tests/toolkit/commandbars/popupbar_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
+#include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controlgallery_popup.h"
 #include "toolkit/commandbars/controlgalleryitems.h"
@@ -864,6 +866,80 @@ TEST_F(GalleryTest, AComboDropDownAnswersTheListOperationsFromItsGallery) {
   EXPECT_EQ(pGallery->GetItemDrawRect(5).top, pGallery->GetItemsRect().top);
   EXPECT_EQ(dropDown->SetTopIndex(8), -1);
   dropDown->SetTrackingMode(TKTrackingMode::Off);
+}
+
+TEST_F(GalleryTest, AComboOpensItsGalleryDropDownMovesThroughItByKeysAndChoosesWithEnter) {
+  constexpr int kComboId = 330;
+  m_site.m_commands.insert(kComboId);
+  std::vector<UINT> comboCodes;
+  std::vector<std::string> order;
+  m_site.m_handlers[TK_CBM_CONTROLNOTIFY] = [&](WPARAM, LPARAM lParam) -> LRESULT {
+    const auto* pNotify = reinterpret_cast<const TK_NMCONTROL*>(lParam);
+    if (pNotify->hdr.code <= CTKControlComboBox::kNotifySelEndCancel) {
+      comboCodes.push_back(pNotify->hdr.code);
+      order.push_back("code " + std::to_string(pNotify->hdr.code));
+    }
+    return 0;
+  };
+  m_site.m_handlers[WM_COMMAND] = [&](WPARAM wParam, LPARAM) -> LRESULT {
+    if (LOWORD(wParam) == kComboId) order.push_back("command");
+    return 0;
+  };
+  RowBar bar(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 100, 500, 140));
+  bar.SetCommandBars(&m_commandBars);
+  auto* pCombo = static_cast<CTKControlComboBox*>(bar.Add(TKControlType::ComboBox, kComboId, u"Font"));
+  pCombo->SetDropDownStyle(TRUE);
+  pCombo->SetWidth(160);
+  std::unique_ptr<CTKControlComboBoxGalleryPopupBar, cbtest::ReleaseBar> dropDown(
+      CTKControlComboBoxGalleryPopupBar::CreateComboBoxGalleryPopupBar(&m_commandBars));
+  dropDown->SetPaintManager(new GalleryLook());
+  m_pItems = CTKControlGalleryItems::CreateItems(&m_commandBars, kGalleryId);
+  m_pItems->RemoveAll();
+  m_pItems->SetItemSize(CSize(0, 20));
+  for (const char16_t* s : {u"Arial", u"Book", u"Courier", u"Mono"}) m_pItems->AddItemCaption(s);
+  auto* pGallery = new CTKControlGallery();
+  dropDown->GetControls()->Add(pGallery, kGalleryId);
+  pGallery->SetItems(m_pItems);
+  pGallery->SetWidth(160);
+  pGallery->SetHeight(80);
+  pCombo->SetCommandBar(dropDown.get());
+  bar.OnRecalcLayout();
+  pv::test::PumpUntilIdle();
+
+  const POINT pt = bar.ScreenPoint(pCombo, 4);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::Click(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(pCombo->GetPopuped());
+  ASSERT_TRUE(::IsWindowVisible(dropDown->GetSafeHwnd()));
+  EXPECT_NE(std::find(comboCodes.begin(), comboCodes.end(), CTKControlComboBox::kNotifyDropDown), comboCodes.end());
+  order.clear();
+
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  // The keys moved through the gallery and the edit follows the selection.
+  const int nChosen = pGallery->GetSelectedItem();
+  ASSERT_GE(nChosen, 0);
+  EXPECT_EQ(pCombo->GetCurSel(), nChosen);
+  CString strItem;
+  dropDown->GetText(nChosen, strItem);
+  EXPECT_EQ(pCombo->GetEditText(), strItem);
+  EXPECT_NE(std::find(order.begin(), order.end(), "code 1"), order.end());  // CBN_SELCHANGE
+  order.clear();
+
+  Press(VK_RETURN);
+  EXPECT_FALSE(pCombo->GetPopuped());
+  EXPECT_FALSE(::IsWindowVisible(dropDown->GetSafeHwnd()));
+  // The choice is told before the command runs, and the drop-down closed.
+  const auto ok = std::find(order.begin(), order.end(), "code 9");
+  const auto command = std::find(order.begin(), order.end(), "command");
+  ASSERT_NE(ok, order.end());
+  ASSERT_NE(command, order.end());
+  EXPECT_LT(ok, command);
+  EXPECT_NE(std::find(order.begin(), order.end(), "code 8"), order.end());
+  EXPECT_EQ(pCombo->GetEditText(), strItem);
+  ::SetFocus(m_site.GetSafeHwnd());
+  pv::test::PumpUntilIdle();
 }
 
 // ---- the stored form ----
