@@ -320,12 +320,21 @@ TEST_F(FrameHookTest, AStatusBarTheLookDrawsInTheFrameReachesIntoTheBottomBorder
       {"maximised", u"TKStatusBar", true, TRUE, TRUE, true, false},
       {"another window with the status bar's id", u"OtherBar", true, TRUE, TRUE, false, false},
   };
-  for (const char16_t* name : {u"TKStatusBar", u"OtherBar"}) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = ::DefWindowProcW;
-    wc.lpszClassName = name;
-    ::RegisterClassW(&wc);
-  }
+  // Stand-in classes for this test only: a real status bar made later must
+  // register its own class, with its own styles.
+  struct StandInClasses {
+    StandInClasses() {
+      for (const char16_t* name : {u"TKStatusBar", u"OtherBar"}) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = ::DefWindowProcW;
+        wc.lpszClassName = name;
+        ::RegisterClassW(&wc);
+      }
+    }
+    ~StandInClasses() {
+      for (const char16_t* name : {u"TKStatusBar", u"OtherBar"}) ::UnregisterClassW(name, nullptr);
+    }
+  } standIns;
   Enable();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

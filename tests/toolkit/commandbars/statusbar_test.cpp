@@ -382,6 +382,9 @@ TEST_F(StatusButtonTest, ADoubleClickTheOwnerLeavesClicksThePaneAgain) {
       if (pNm->hdr.code == static_cast<UINT>(NM_DBLCLK)) seen.push_back(*pNm);
       return nAnswer;
     };
+    // Far enough in time from any earlier click that this pair is the
+    // double click.
+    pv::test::AdvanceAndPump(1000);
     const POINT pt = PaneScreenPoint(4);
     pv::test::MouseMove(pt.x, pt.y);
     pv::test::DoubleClick(pt.x, pt.y);
