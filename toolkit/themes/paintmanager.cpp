@@ -10,7 +10,10 @@
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/scopeddc.h"
-#include "toolkit/themes/paintthemeplain.h"
+#include "toolkit/common/scrollbarpaintmanager.h"
+#include "toolkit/common/winthemewrapper.h"
+#include "toolkit/themes/defaulttheme.h"
+#include "toolkit/themes/gallerypaintmanager.h"
 
 namespace {
 
@@ -35,6 +38,8 @@ constexpr const char16_t* kPreferredFace = u"Tahoma";
 constexpr int kDropDownArrowRoom = 10;
 // A check box's or radio button's mark.
 constexpr int kMarkSize = 13;
+// The status bar is never laid out lower than this.
+constexpr int kStatusBarMinHeight = 20;
 
 CTKBarPaintManager* CreateThemeForBars(int nTheme) { return CTKPaintManager::CreateTheme(nTheme); }
 
@@ -78,9 +83,30 @@ bool IsDockedToolBar(const CTKCommandBar* pBar) {
 
 // ---- the looks and the current look ----
 
+CTKPaintManager::CTKPaintManager() {
+  m_nStatusBarMinHeight = kStatusBarMinHeight;
+  m_clrDisabledIcon.SetStandardColors(0, 0, 0.5f);
+  m_themeStatusBar = new CTKWinThemeWrapper();
+  m_themeButton = new CTKWinThemeWrapper();
+  // Images generated for another look's colours are made again.
+  CTKImageManager::GetDefault()->ResetGeneratedImages();
+  m_pGalleryPaintManager = new CTKControlGalleryPaintManager(this);
+  m_pSliderPaintManager = new CTKSliderPaintManager(this);
+  if (HMODULE hUser = ::GetModuleHandle(u"USER32"))
+    m_pfnSetLayeredWindowAttributes =
+        reinterpret_cast<SetLayeredWindowAttributesFunc>(::GetProcAddress(hUser, "SetLayeredWindowAttributes"));
+}
+
+CTKPaintManager::~CTKPaintManager() {
+  delete m_pGalleryPaintManager;
+  delete m_pSliderPaintManager;
+  if (m_pRibbonPaintManager) m_pRibbonPaintManager->InternalRelease();
+  delete m_themeStatusBar;
+  delete m_themeButton;
+}
+
 CTKPaintManager* CTKPaintManager::CreateTheme(int nTheme) {
-  // Every number is the plain look until the factory's looks are built.
-  CTKPaintManager* pTheme = new CTKPlainTheme();
+  CTKPaintManager* pTheme = new CTKDefaultTheme();
   pTheme->m_nThemeNumber = nTheme;
   return pTheme;
 }
@@ -97,6 +123,11 @@ void CTKPaintManager::SetTheme(int nTheme) {
 }
 
 void CTKPaintManager::ReleasePaintManager() { CTKBarPaintManager::SetCurrent(nullptr); }
+
+CTKPaintManager* CTKPaintManager::GetCurrent() {
+  if (!CTKBarPaintManager::GetFactory()) CTKBarPaintManager::SetFactory(&CreateThemeForBars);
+  return dynamic_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent());
+}
 
 void CTKPaintManager::FillCircleAntialiased(CDC* pDC, CRect rc, COLORREF clrRim, COLORREF clrFill) {
   CTKDrawHelpers::FillCircleAntialiased(pDC, rc, clrRim, clrFill);
@@ -243,7 +274,7 @@ void CTKPaintManager::DrawControlEntry(CDC* pDC, CTKControl* pControl) {
                 pBar ? pBar->GetPosition() : TKBarPosition::None);
 }
 
-void CTKPaintManager::DrawDropDownArrow(CDC* pDC, CTKControl*, int x, int y, BOOL bVertical) {
+void CTKPaintManager::DrawDropDownArrow(CDC* pDC, CTKControl*, int x, int y, BOOL, BOOL, BOOL, BOOL bVertical) {
   const COLORREF clr = pDC->GetTextColor();
   POINT pts[3];
   if (bVertical) {
@@ -294,12 +325,12 @@ CSize CTKPaintManager::DrawControlCaption(CDC* pDC, CTKControl* pControl, CRect 
   if (!bVertical) {
     if (bCentered) rc.left = rc.CenterPoint().x - nWidth / 2;
     DrawCaptionText(dc.Get(), pControl, strCaption, rc, FALSE, FALSE);
-    if (bDropDownArrow) DrawDropDownArrow(dc.Get(), pControl, rc.left + nWidth, rc.CenterPoint().y, FALSE);
+    if (bDropDownArrow) DrawDropDownArrow(dc.Get(), pControl, rc.left + nWidth, rc.CenterPoint().y, FALSE, FALSE, TRUE, FALSE);
   } else {
     rc.left = rc.right - (rc.Width() - sz.cy + 1) / 2;
     if (bCentered) rc.top = rc.CenterPoint().y - nWidth / 2;
     DrawCaptionText(dc.Get(), pControl, strCaption, rc, TRUE, FALSE);
-    if (bDropDownArrow) DrawDropDownArrow(dc.Get(), pControl, rc.CenterPoint().x, rc.top - 1 + nWidth, TRUE);
+    if (bDropDownArrow) DrawDropDownArrow(dc.Get(), pControl, rc.CenterPoint().x, rc.top - 1 + nWidth, FALSE, FALSE, TRUE, TRUE);
   }
   return CSize(0, 0);
 }
@@ -388,7 +419,7 @@ CSize CTKPaintManager::DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, 
       } else if (bCaption) {
         sz = DrawCaptionBesideIcon(dc.Get(), pControl, rc, bDraw, bArrow, szButton.cx, szButton.cy, TRUE);
       } else {
-        if (bDraw) DrawDropDownArrow(dc.Get(), pControl, rc.right - 7, rc.CenterPoint().y, FALSE);
+        if (bDraw) DrawDropDownArrow(dc.Get(), pControl, rc.right - 7, rc.CenterPoint().y, FALSE, FALSE, TRUE, FALSE);
         sz = CSize(szButton.cy + 7, szButton.cy);
       }
       break;
