@@ -65,7 +65,21 @@ constexpr int kMarkSize = 13;
 // The status bar is never laid out lower than this.
 constexpr int kStatusBarMinHeight = 20;
 
-CTKBarPaintManager* CreateThemeForBars(int nTheme) { return CTKPaintManager::CreateTheme(nTheme); }
+// The process-wide look goes with the process.
+void ReleaseAtExit() {
+  static const bool bRegistered = std::atexit(&CTKPaintManager::ReleasePaintManager) == 0;
+  (void)bRegistered;
+}
+
+// What the bars make when they need a look and none is installed: the
+// default look, as SetTheme(0) makes it.
+CTKBarPaintManager* CreateThemeForBars(int nTheme) {
+  ReleaseAtExit();
+  return CTKPaintManager::CreateTheme(nTheme);
+}
+
+// Linked in, the looks' layer fills the bars' slot.
+[[maybe_unused]] const bool kFactoryRegistered = (CTKBarPaintManager::SetFactory(&CreateThemeForBars), true);
 
 // Measures on the given DC, or on a screen DC when there is none.
 class MeasureDC {
@@ -136,9 +150,7 @@ CTKPaintManager* CTKPaintManager::CreateTheme(int nTheme) {
 }
 
 void CTKPaintManager::SetPaintManager(CTKPaintManager* pPaintManager) {
-  // The process-wide look goes with the process.
-  static const bool bReleasedAtExit = std::atexit(&CTKPaintManager::ReleasePaintManager) == 0;
-  (void)bReleasedAtExit;
+  ReleaseAtExit();
   if (!CTKBarPaintManager::GetFactory()) CTKBarPaintManager::SetFactory(&CreateThemeForBars);
   if (pPaintManager) pPaintManager->m_nThemeNumber = TKPaintThemeNumber(TKPaintTheme::Custom);
   CTKBarPaintManager::SetCurrent(pPaintManager);
