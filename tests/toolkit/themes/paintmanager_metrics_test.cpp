@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/framework/afx.h"
-#include "tests/toolkit/commandbars/owner_support.h"
+#include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/osversioninfo.h"
 #include "toolkit/themes/defaulttheme.h"
@@ -198,6 +198,26 @@ TEST_F(SystemFontsTest, IconSizesFollowTheControlHeightWhenScaled) {
   }
 }
 
+TEST_F(SystemFontsTest, AButtonIsAsLargeAsTheControlHeightOrTheIconAllows) {
+  SetMenuFont(16);  // a blank 16 high: base 22
+  CTKDefaultTheme look;
+  look.RefreshMetrics();
+  struct Case {
+    CSize szIcon;
+    CSize szButton;
+  } cases[] = {
+      {{16, 16}, {26, 22}},  // max(22, 16) + 4, max(22, 16 + 6)
+      {{32, 32}, {36, 38}},
+      {{24, 16}, {28, 22}},
+  };
+  auto* pBar = new CTKToolBar();
+  for (const Case& c : cases) {
+    pBar->SetIconSize(c.szIcon);
+    EXPECT_EQ(look.GetButtonSize(pBar), c.szButton) << c.szIcon.cx << "x" << c.szIcon.cy;
+  }
+  pBar->InternalRelease();
+}
+
 TEST(PaintManagerColorsTest, TheTablePrefersCustomValuesAndNoColourStaysNone) {
   CTKDefaultTheme look;
   look.RefreshMetrics();
@@ -289,6 +309,41 @@ TEST(PaintManagerPixelsTest, TheOpaqueHelpersSetFullAlpha) {
   ASSERT_EQ(::GetDIBits(canvas.dc.m_hDC, canvas.bitmap, 0, 6, pixels, &bmi, DIB_RGB_COLORS), 6);
   EXPECT_EQ(pixels[0], 0xFFC86432u);  // alpha, red, green, blue
   EXPECT_EQ(pixels[5], 0xFF0A141Eu);  // kept, made opaque
+}
+
+TEST(PaintManagerHelpersTest, CheckMarkStrokesTurnForRightToLeft) {
+  // A 20 x 20 rectangle: the strokes start at its corner (centre - 10).
+  const COLORREF clrBack = RGB(255, 255, 255), clrMark = RGB(0, 0, 0);
+  struct Case {
+    BOOL bRightToLeft;
+    std::vector<CPoint> marked, clear;
+  } cases[] = {
+      // (6, 9) -> (8, 11) -> (13, 6), and a pixel lower.
+      {FALSE, {{6, 9}, {8, 11}, {12, 7}, {6, 10}, {8, 12}, {12, 8}}, {{10, 11}, {13, 6}, {5, 9}}},
+      // (6, 7) -> (10, 11) -> (13, 8), and a pixel lower.
+      {TRUE, {{6, 7}, {10, 11}, {12, 9}, {6, 8}, {10, 12}, {12, 10}}, {{8, 12}, {13, 8}, {5, 7}}},
+  };
+  CTKDefaultTheme look;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bRightToLeft ? "right to left" : "left to right");
+    Canvas canvas(20, 20, clrBack);
+    look.DrawCheckMarkLines(&canvas.dc, CRect(0, 0, 20, 20), clrMark, c.bRightToLeft);
+    for (const CPoint& pt : c.marked) EXPECT_EQ(canvas.dc.GetPixel(pt.x, pt.y), clrMark) << pt.x << "," << pt.y;
+    for (const CPoint& pt : c.clear) EXPECT_EQ(canvas.dc.GetPixel(pt.x, pt.y), clrBack) << pt.x << "," << pt.y;
+  }
+}
+
+TEST(PaintManagerHelpersTest, TheDropDownGlyphIsATriangleBelowTheCentre) {
+  const COLORREF clrBack = RGB(255, 255, 255), clrGlyph = RGB(0, 0, 0);
+  CTKDefaultTheme look;
+  Canvas canvas(20, 12, clrBack);
+  // Width 20: half 10, less 4: e = 6; centre (10, 6): the top row at 3,
+  // from x 4 to 16, the apex at (10, 9).
+  look.DrawDropDownGlyph(&canvas.dc, CRect(0, 0, 20, 12), clrGlyph);
+  for (const CPoint pt : {CPoint(5, 3), CPoint(10, 3), CPoint(15, 3), CPoint(10, 7)})
+    EXPECT_EQ(canvas.dc.GetPixel(pt.x, pt.y), clrGlyph) << pt.x << "," << pt.y;
+  for (const CPoint pt : {CPoint(3, 3), CPoint(10, 2), CPoint(10, 10), CPoint(5, 6)})
+    EXPECT_EQ(canvas.dc.GetPixel(pt.x, pt.y), clrBack) << pt.x << "," << pt.y;
 }
 
 TEST(PaintManagerHelpersTest, SplitCaptionBreaksAtTheBlankNearestTheMiddle) {
