@@ -64,7 +64,8 @@ void CTKBarPaintManager::SetFactory(Factory factory) { State().factory = factory
 CTKBarPaintManager::Factory CTKBarPaintManager::GetFactory() { return State().factory; }
 
 CTKBarPaintManager::~CTKBarPaintManager() {
-  delete m_pShadowManager;
+  // The shadows of a popup still open hold the manager until they go.
+  if (m_pShadowManager) m_pShadowManager->InternalRelease();
   delete m_pProgressPaintManager;
 }
 

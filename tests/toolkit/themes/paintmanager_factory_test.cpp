@@ -7,6 +7,7 @@
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "toolkit/commandbars/controlbutton.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/popupbar.h"
 #include "toolkit/themes/defaulttheme.h"
 
 namespace pm_factory {
@@ -105,6 +106,24 @@ TEST_F(ThemeChangeWhileDrawingTest, ABarDrawingKeepsItsLookAliveUntilItIsDone) {
   pBar->UpdateWindow();
   EXPECT_GT(pChanger->m_nDrawn, nBefore);
   EXPECT_NE(Current(), nullptr);
+}
+
+TEST_F(ThemeChangeWhileDrawingTest, AnOpenMenuDrawingKeepsItsLookAliveUntilItIsDone) {
+  CTKPaintManager::SetTheme(0);
+  CTKPopupBar* pMenu = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+  auto* pChanger = new ThemeChangingButton();
+  pMenu->GetControls()->Add(pChanger, 700)->SetCaption(u"Change");
+  CTKControl* pNext = pMenu->GetControls()->AddByType(TKControlType::Button, 701);
+  pNext->SetCaption(u"Next");
+  pNext->SetBeginGroup(TRUE);
+  ASSERT_TRUE(pMenu->PopupAt(200, 200));
+  pv::test::PumpUntilIdle();
+  const int nBefore = pChanger->m_nDrawn;
+  pMenu->Invalidate();
+  pMenu->UpdateWindow();
+  EXPECT_GT(pChanger->m_nDrawn, nBefore);
+  pMenu->SetTrackingMode(TKTrackingMode::Off);
+  pMenu->InternalRelease();
 }
 
 }  // namespace pm_factory
