@@ -40,6 +40,8 @@ TKControlStates CTKBarPaintManager::GetControlStates(const CTKControl* pControl)
 }
 
 CString CTKBarPaintManager::StripMnemonics(const CString& strText) {
+  // Most captions have no marker: measuring takes them as they are.
+  if (strText.Find(u'&') < 0) return strText;
   CString strResult(strText);
   CTKDrawHelpers::StripMnemonics(strResult);
   return strResult;
