@@ -126,4 +126,26 @@ TEST_F(ThemeChangeWhileDrawingTest, AnOpenMenuDrawingKeepsItsLookAliveUntilItIsD
   pMenu->InternalRelease();
 }
 
+class FixedSizeOnBarTest : public cbtest::OwnerTest {
+ protected:
+  ~FixedSizeOnBarTest() override { CTKPaintManager::ReleasePaintManager(); }
+};
+
+TEST_F(FixedSizeOnBarTest, AFixedWidthRunsAlongTheBarOnEverySide) {
+  CTKPaintManager::SetTheme(0);
+  for (const TKBarPosition position : {TKBarPosition::Top, TKBarPosition::Left}) {
+    const bool bVertical = position == TKBarPosition::Left;
+    SCOPED_TRACE(bVertical ? "left" : "top");
+    CTKToolBar* pBar = m_pCommandBars->Add(u"Fixed", position);
+    CTKControl* pControl = pBar->GetControls()->AddByType(TKControlType::Button, 700);
+    pControl->SetCaption(u"Go");
+    pControl->SetWidth(60);
+    pBar->OnRecalcLayout();
+    Layout();
+    const CRect rc = pControl->GetRect();
+    EXPECT_EQ(bVertical ? rc.Height() : rc.Width(), 60);
+    m_pCommandBars->Remove(pBar);
+  }
+}
+
 }  // namespace pm_factory
