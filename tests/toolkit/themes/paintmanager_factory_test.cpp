@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/commandbars/owner_support.h"
+#include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controlbutton.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
@@ -48,13 +49,15 @@ TEST_F(PaintManagerFactoryTest, ALookInstalledDirectlyIsNumberedAsSuch) {
   EXPECT_EQ(pLook->GetThemeNumber(), TKPaintThemeNumber(TKPaintTheme::Custom));
 }
 
-TEST_F(PaintManagerFactoryTest, WithoutALookTheFirstLookupMakesTheDefaultOne) {
+TEST_F(PaintManagerFactoryTest, WithoutALookTheBarsFirstLookupMakesTheDefaultOne) {
   CTKPaintManager::ReleasePaintManager();
-  CTKPaintManager* pLook = Current();
+  CTKCommandBars commandBars;
+  auto* pLook = dynamic_cast<CTKPaintManager*>(commandBars.GetPaintManager());
   ASSERT_NE(pLook, nullptr);
   EXPECT_NE(dynamic_cast<CTKDefaultTheme*>(pLook), nullptr);
   EXPECT_EQ(pLook->GetThemeNumber(), 0);
-  EXPECT_EQ(Current(), pLook);  // made once
+  EXPECT_EQ(pLook->GetColor(COLOR_BTNFACE), GetColorManager()->GetColor(COLOR_BTNFACE));  // refreshed
+  EXPECT_EQ(Current(), pLook);  // made once, and current
 }
 
 TEST_F(PaintManagerFactoryTest, InstallingTheCurrentLookAgainOnlyRefreshesIt) {
