@@ -3,10 +3,12 @@
 // table, and the pixel helpers against their formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/framework/afx.h"
+#include "tests/toolkit/common/fake_uxtheme.h"
 #include "toolkit/commandbars/statusbarpane.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/drawhelpers.h"
@@ -217,6 +219,45 @@ TEST_F(SystemFontsTest, AButtonIsAsLargeAsTheControlHeightOrTheIconAllows) {
     EXPECT_EQ(look.GetButtonSize(pBar), c.szButton) << c.szIcon.cx << "x" << c.szIcon.cy;
   }
   pBar->InternalRelease();
+}
+
+// The visual-styles module as the system offers it; gone afterwards.
+class ThemedPartsTest : public ::testing::Test {
+ protected:
+  ~ThemedPartsTest() override { tk_test::FakeUxTheme::Remove(); }
+};
+
+TEST_F(ThemedPartsTest, AThemedStatusBarTakesItsTextColourFromTheStyle) {
+  constexpr COLORREF kStyleText = RGB(9, 8, 7);
+  struct Case {
+    bool bModule;
+    BOOL bThemedStatusBar;
+    bool bStyleColour;
+  } cases[] = {{true, TRUE, true}, {true, FALSE, false}, {false, TRUE, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "module " << c.bModule << " themed " << c.bThemedStatusBar);
+    tk_test::FakeUxThemeState state;
+    state.classes.push_back(u"STATUS");
+    state.colors[{u"STATUS", 1, 0, 3803}] = kStyleText;  // the pane part's text colour
+    if (c.bModule) tk_test::FakeUxTheme::Install(state);
+    else tk_test::FakeUxTheme::Remove();
+    CTKDefaultTheme look;
+    look.m_bThemedStatusBar = c.bThemedStatusBar;
+    look.RefreshMetrics();
+    EXPECT_EQ(look.m_clrStatusTextColor, c.bStyleColour ? kStyleText : look.GetColor(COLOR_BTNTEXT));
+    EXPECT_EQ(look.m_clrStatusTextGrayColor, look.GetColor(COLOR_GRAYTEXT));
+  }
+}
+
+TEST_F(ThemedPartsTest, TheButtonStyleOpensOnlyForThemedCheckBoxes) {
+  for (const BOOL bThemed : {FALSE, TRUE}) {
+    tk_test::FakeUxTheme::Install();
+    CTKDefaultTheme look;
+    look.m_bThemedCheckBox = bThemed;
+    look.RefreshMetrics();
+    const auto& opened = tk_test::FakeState().opened;
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), u"BUTTON"), bThemed ? 1 : 0) << bThemed;
+  }
 }
 
 TEST(PaintManagerColorsTest, TheTablePrefersCustomValuesAndNoColourStaysNone) {
