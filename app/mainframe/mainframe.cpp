@@ -14,7 +14,7 @@
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
-#include "toolkit/themes/paintmanager.h"
+#include "toolkit/themes/paintthemeplain.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CTKMDIFrameWnd)
 
@@ -87,8 +87,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // the frame's menus become their menu bar: each form type's menu shows
   // there while one of its forms is active.
   if (!InitCommandBars()) return -1;
-  // The bars draw in the program's look.
-  CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+  // The bars draw in the plain look until the factory's looks draw.
+  CTKPaintManager::SetPaintManager(new CTKPlainTheme());
   if (!GetCommandBars()->SetMenu(u"Menu Bar", IDR_PRAVENORFRAME)) return -1;
   GetShortcutManager()->LoadAcceleratorTable(IDR_PRAVENORFRAME);
   if (!m_wndTreePanes.Create(this, IDW_TREEPANES)) return -1;

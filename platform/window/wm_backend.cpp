@@ -542,6 +542,7 @@ void ResetWindowManager() {
   s.system.monitors.clear();
   s.system.wheelLines = 3;
   s.system.keyboardCues = false;
+  s.system.hasNonClientMetrics = false;
   ClearMetrics();
   SetScreen(1280, 1024);
   WinEvents().clear();

@@ -15,17 +15,29 @@
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/painttheme.h"
+#include "toolkit/themes/paintmanagerfont.h"
 
 class CDC;
+class CTKCommandBars;
+class CTKControlComboBox;
+class CTKControlEdit;
+class CTKControlGalleryPaintManager;
 class CTKFramePaintManager;
+class CTKImageManagerIcon;
+class CTKMessageBar;
+class CTKMessageBarButton;
+class CTKSliderPaintManager;
+class CTKWinThemeWrapper;
 
 // The size of the look's colour table, indexed like the system colours.
 constexpr int kTKPaintManagerColorCount = 63;
+// "No colour": fills and frames given it draw nothing.
+constexpr int kTKColorNone = -1;
 
 class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
  public:
-  CTKPaintManager() = default;
-  ~CTKPaintManager() override = default;
+  CTKPaintManager();
+  ~CTKPaintManager() override;
   CTKPaintManager(const CTKPaintManager&) = delete;
   CTKPaintManager& operator=(const CTKPaintManager&) = delete;
 
@@ -33,63 +45,177 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   // A new look of the number (its number stored in it), not yet refreshed.
   static CTKPaintManager* CreateTheme(int nTheme);
   // Installs the look as the process-wide one (taking the caller's
-  // reference), numbered as installed directly, and refreshes it. The
-  // command bars then make the default look through CreateTheme when they
-  // need one and none is installed.
+  // reference), numbered as installed directly, and refreshes it; the one
+  // it replaces is released after the new one is held, so installing the
+  // current one again only refreshes it.
   static void SetPaintManager(CTKPaintManager* pPaintManager);
+  // Installs a new look of the number, keeping the number.
   static void SetTheme(int nTheme);
+  // Releases the process-wide look; also run at exit.
   static void ReleasePaintManager();
+  // The process-wide look, made (SetTheme(0)) when there is none.
+  static CTKPaintManager* GetCurrent();
   // The factory number this look was made with (Custom when installed
   // directly).
   int GetThemeNumber() const { return m_nThemeNumber; }
 
+  // ---- shared helpers ----
+  // The table's colour of an index 0-62 (custom over standard); a larger
+  // value is a colour itself; a negative one is "no colour" (-1).
+  COLORREF GetColor(int nIndex) override;
+  // Sets the custom value of a table entry; -1 takes the standard one back.
+  void SetColor(int nIndex, COLORREF clrCustom);
+  // Fills with the fill index unless it is -1, then frames in the border
+  // index when it differs and is not -1.
+  void FillRectIndexed(CDC* pDC, CRect rc, int nBorder, int nFill);
+  void Draw3dRectIndexed(CDC* pDC, CRect rc, int nTopLeft, int nBottomRight);
+  void DrawHorizontalLine(CDC* pDC, int x0, int y, int x1, COLORREF clr);
+  void DrawVerticalLine(CDC* pDC, int x, int y0, int y1, COLORREF clr);
+  void DrawLineIndexed(CDC* pDC, int x0, int y0, int x1, int y1, int nIndex);
+  void DrawTriangle(CDC* pDC, CPoint pt0, CPoint pt1, CPoint pt2, COLORREF clr);
+  // A line with the DC's current pen.
+  void DrawLine(CDC* pDC, int x0, int y0, int x1, int y1);
+  void GradientFillClipped(CDC* pDC, CRect rc, COLORREF clrFrom, COLORREF clrTo, BOOL bHorizontal, CRect rcClip);
+  // Sets the standard value of each listed entry.
+  void SetColorTableEntries(int nCount, const int* pIndexes, const COLORREF* pColors);
+  // The two strokes of a check mark, mirrored right to left.
+  void DrawCheckMarkLines(CDC* pDC, CRect rc, COLORREF clr, BOOL bRightToLeft);
   // The drawing helpers' anti-aliased circle (CTKDrawHelpers::FillCircleAntialiased).
   void FillCircleAntialiased(CDC* pDC, CRect rc, COLORREF clrRim, COLORREF clrFill);
-
-  // ---- metrics ----
-  void RefreshMetrics() override;
-  virtual void UpdateFonts();
-  virtual void UpdateColors();
+  // DrawText; glass is not drawn, so the glow flag changes nothing.
+  void DrawTextWithGlow(CDC* pDC, const CString& strText, CRect rc, UINT nFormat, BOOL bGlow);
+  int GetControlHeight() override;
+  int GetLargeControlTextHeight() override;
+  CSize GetIconSize(BOOL bLarge) override;
+  // The large icon size of the bar for an icon-above-caption control
+  // outside popups, else the control's own.
+  CSize GetControlIconSize(CTKControl* pControl);
+  // The icon's size scaled to the width keeping its proportions (the height
+  // kept instead when it would grow past it); the asked size without one.
+  static CSize ScaleIconSize(CTKImageManagerIcon* pIcon, int nWidth, int nHeight);
+  // The control's fixed width and height replace the computed ones;
+  // swapped on a vertical bar.
+  static CSize ApplyFixedControlSize(CTKControl* pControl, int nWidth, int nHeight, BOOL bVertical);
+  CSize DrawControl(CDC* pDC, CTKControl* pControl, BOOL bDraw) override;
+  // Splits a caption at the blank nearest its middle.
+  static void SplitCaption(const CString& strCaption, CString& strFirst, CString& strSecond);
+  CSize DrawControlCaption(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw, BOOL bVertical, BOOL bCentered,
+                           BOOL bDropDownArrow) override;
+  CSize DrawControlCaptionTwoLines(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw, BOOL bVertical,
+                                   BOOL bDropDownArrow);
+  // The caption beside an icon area of w x h (the bar's button size).
+  CSize DrawCaptionBesideIcon(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw, BOOL bDropDownArrow, int nWidth,
+                              int nHeight, BOOL bHasIcon);
+  // Stores the fixed font height and refreshes.
+  void SetFontHeight(int nFontHeight);
   // Builds the regular, bold and vertical fonts from the LOGFONT.
   void SetCommandBarsFontIndirect(const LOGFONT* pLogFont, BOOL bUseStandardFont = FALSE);
+  TKIconsInfo* GetIconsInfo() { return &m_iconsInfo; }
+  static BOOL FontExists(const CString& strFaceName);
+  // Sets every pixel's alpha of the rectangle to 255.
+  static void MakeRectOpaque(CDC* pDC, CRect rc);
+  // Fills with the colour at alpha 255.
+  static void FillRectOpaque(CDC* pDC, CRect rc, COLORREF clr);
+  // Per pixel and channel: (fg * alpha + bg * (255 - alpha)) / 256, 32-bit
+  // pixels, alpha channel included.
+  static void BlendPixels(unsigned char* pDest, const unsigned char* pBack, int nWidth, int nHeight,
+                          const unsigned char* pFore, int nAlpha);
+  // The Office 2003 colour scheme the choice stands for.
+  int GetCurrentColorScheme();
+
+  // ---- virtual operations, in slot order ----
+  virtual CSize DrawControlPopupParent(CDC* pDC, CTKControl* pControl, BOOL bDraw);
+  virtual CSize DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, BOOL bDraw);
+  // The two parts of a split-button popup's background.
+  virtual void DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect rc);
+  virtual CSize DrawControlComboBox(CDC* pDC, CTKControlComboBox* pControl, BOOL bDraw);
+  COLORREF GetControlEditBackColor(CTKControl* pControl) override;
+  virtual CSize DrawControlEdit(CDC* pDC, CTKControlEdit* pControl, BOOL bDraw);
+  // A control drawn as a row of a list (the customisation lists).
+  virtual void DrawListBoxControl(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bSelected, BOOL bDraw,
+                                  CTKCommandBars* pCommandBars);
+  void FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) override;
+  // The background of a control from its states.
+  virtual void DrawControlEntry(CDC* pDC, CTKControl* pControl);
+  COLORREF GetControlTextColor(CTKControl* pControl) override;
+  COLORREF GetRectangleTextColor(const TKControlStates& states, TKBarType barType, TKBarPosition barPosition) override;
+  void DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& states, TKBarType barType,
+                     TKBarPosition barPosition) override;
+  CSize DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) override;
+  CSize DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CTKControl* pControl, BOOL bDraw) override;
+  // The rectangle a popup of the control leaves uncovered.
+  virtual void AdjustExcludeRect(CRect& rc, CTKControl* pControl, BOOL bVertical);
+  void DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) override;
+  virtual int DrawStatusBarButtonFace(CDC* pDC, CRect rc, CTKStatusBarPane* pPane);
+  virtual int DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CTKStatusBarPane* pPane);
+  void DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CTKStatusBarPane* pPane, BOOL bGripperPane) override;
+  void DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) override;
+  void DrawStatusBarGripper(CDC* pDC, CRect rcClient) override;
+  void FillDockBar(CDC* pDC, CTKDockBar* pBar) override;
+  virtual void FillMessageBar(CDC* pDC, CTKMessageBar* pBar);
+  virtual void DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButton);
+  void FillStatusBar(CDC* pDC, CTKStatusBar* pBar) override;
+  void RefreshMetrics() override;
+  // The bars' own buttons; the same as DrawSpecialButton.
+  virtual CSize DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
+                                   void* pParam);
+  CRect GetCommandBarBorders(CTKCommandBar* pBar) override;
+  CSize DrawTearOffGripper(CDC* pDC, CRect rc, BOOL bSelected, BOOL bDraw) override;
+  // The grip of a resizable popup; the bars call it as DrawResizeGripper.
+  virtual void DrawPopupResizeGripper(CDC* pDC, CRect rc, int nResizeMode);
+  // An icon in the control's states at the position.
+  virtual void DrawImage(CDC* pDC, CPoint pt, CSize sz, CTKImageManagerIcon* pIcon, const TKControlStates& states,
+                         BOOL bToolBarImage);
+  // The gripper beside a floating bar's caption.
+  virtual CSize DrawFloatingBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw);
+  CRect GetSplitButtonCommandRect(CTKControl* pControl) override;
+  void SetCommandBarRegion(CTKCommandBar* pBar) override;
+  virtual CSize DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked,
+                                        BOOL bEnabled);
+  virtual CSize DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
+                                           BOOL bChecked, BOOL bEnabled);
+  virtual void FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded);
+  int GetBaseTheme() override;
+  virtual CFont* GetControlFont(CTKControl* pControl);
+  CFont* GetCommandBarFont(CTKCommandBar* pBar) override;
+  TKTextOrientation GetControlTextOrientation(CTKControl* pControl) override;
+  virtual void UpdateFonts();
+  virtual void UpdateColors();
+  virtual void DrawCheckMark(CDC* pDC, CRect rc, COLORREF clrBack, COLORREF clr);
+  virtual void DrawRadioBullet(CDC* pDC, CRect rc, COLORREF clrBack, COLORREF clr);
+  virtual void DrawDropDownGlyph(CDC* pDC, CRect rc, COLORREF clr);
+  // A menu-bar button whose parameter text is a glyph of the symbol font.
+  virtual void DrawMarlettControl(CDC* pDC, CTKControl* pControl);
+  // The small arrow after a caption.
+  virtual void DrawDropDownArrow(CDC* pDC, CTKControl* pControl, int x, int y, BOOL bSelected, BOOL bPopuped,
+                                 BOOL bEnabled, BOOL bVertical);
+  // A popup's opening; the bars call it as AnimatePopupBar.
+  virtual void AnimatePopup(CDC* pDestDC, CDC* pSrcDC, CRect rc, int nKind);
+  void AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards) override;
+  // Kept for looks that want a hook here; nothing calls it with a meaning.
+  virtual void OnReserved(void* pParam);
+  int GetPopupBarGripperWidth(CTKCommandBar* pBar) override;
+  virtual CTKControlGalleryPaintManager* GetGalleryPaintManager();
+  virtual CTKSliderPaintManager* GetSliderPaintManager();
+  // None until the ribbon looks exist.
+  virtual CCmdTarget* GetRibbonPaintManager();
+  virtual void FillWorkspace(CDC* pDC, CRect rc);
+  void DrawKeyboardTip(CDC* pDC, CTKCommandBarKeyboardTip* pTip, BOOL bShapeOnly) override;
+  virtual BOOL IsFlatToolBar(CTKCommandBar* pBar);
+  // The standard button of a bar from its icon size.
+  virtual CSize GetButtonSize(CTKCommandBar* pBar);
+  // A control's caption text; answers the height drawn.
+  virtual int DrawControlText(CDC* pDC, const CString& strText, CRect rc, UINT nFormat, BOOL bDraw, BOOL bSelected,
+                              BOOL bEnabled);
+
+  // The bars' names of operations above.
+  CSize DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw) override;
+  void DrawResizeGripper(CDC* pDC, CRect rc, int nResizeMode) override;
+  void AnimatePopupBar(CDC* pDestDC, CDC* pBufferDC, CRect rc, int nKind) override;
   CFont* GetRegularFont() override { return &m_fontRegular; }
   CFont* GetRegularBoldFont() override { return &m_fontRegularBold; }
   CFont* GetIconFont() override { return &m_fontIcon; }
   CFont* GetSmCaptionFont() override { return &m_fontSmCaption; }
-  CFont* GetCommandBarFont(CTKCommandBar* pBar) override;
-  virtual CFont* GetControlFont(CTKControl* pControl);
-
-  COLORREF GetColor(int nIndex) override;
-  // Sets the custom value of a table entry; -1 takes the standard one back.
-  void SetColor(int nIndex, COLORREF clrCustom);
-  COLORREF GetControlTextColor(CTKControl* pControl) override;
-  COLORREF GetControlEditBackColor(CTKControl* pControl) override;
-  TKTextOrientation GetControlTextOrientation(CTKControl* pControl) override;
-
-  CSize GetIconSize(BOOL bLarge) override;
-  int GetControlHeight() override;
-  int GetLargeControlTextHeight() override;
-
-  // ---- controls ----
-  CSize DrawControl(CDC* pDC, CTKControl* pControl, BOOL bDraw) override;
-  virtual CSize DrawControlPopupParent(CDC* pDC, CTKControl* pControl, BOOL bDraw);
-  virtual CSize DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, BOOL bDraw);
-  CSize DrawControlCaption(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw, BOOL bVertical, BOOL bCentered,
-                           BOOL bDropDownArrow) override;
-  CRect GetSplitButtonCommandRect(CTKControl* pControl) override;
-  // The background of a control from its states.
-  virtual void DrawControlEntry(CDC* pDC, CTKControl* pControl);
-  // The small arrow after a caption.
-  virtual void DrawDropDownArrow(CDC* pDC, CTKControl* pControl, int x, int y, BOOL bVertical);
-
-  // ---- bars ----
-  CSize DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) override;
-  CRect GetCommandBarBorders(CTKCommandBar* pBar) override;
-  int GetPopupBarGripperWidth(CTKCommandBar* pBar) override;
-  // The tool bars' chevrons (docked and in a floating caption) and the
-  // floating caption's close button; the menus' expand button is the
-  // base's.
-  CSize DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw) override;
 
   // ---- skinned frame ----
   // The look's frame painter, made on first request and refreshed with the
@@ -99,35 +225,97 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   // A docked tool bar's gripper: this wide across the bar, a strip of dots.
   static constexpr int kDockedGripperSize = 7;
 
+  // ---- settings, in declaration order ----
+  // (The split widths, popup shadows, control animation, animation steps
+  // and time, icon flags, status-bar margins and least height live in
+  // CTKBarPaintManager, where the bars read them.)
+  COLORREF m_clrStatusTextColor = 0;
+  COLORREF m_clrStatusTextGrayColor = 0;
+  COLORREF m_clrMessageBarText = 0;
+  CTKPaintManagerColorGradient m_clrDisabledIcon;
+  CTKPaintManagerColor m_clrFloatingGripper;
+  CTKPaintManagerColor m_clrFloatingGripperText;
+  // Check marks drawn twice, one pixel apart.
+  BOOL m_bThickCheckMark = FALSE;
+  BOOL m_bThemedStatusBar = FALSE;
+  BOOL m_bThemedCheckBox = FALSE;
+  BOOL m_bClearTypeTextQuality = FALSE;
+  BOOL m_bFlatToolBar = FALSE;
+  BOOL m_bFlatMenuBar = FALSE;
   // The gap between a popup's icon column and its captions.
   int m_nPopupBarTextPadding = 4;
+  // A selected popup item is highlighted from its left edge.
+  BOOL m_bSelectImageInPopupBar = FALSE;
+  // The room kept after a caption for its arrow: 8, else 10.
+  BOOL m_bCompactDropDownArrow = FALSE;
+  // Label rows of popups without an icon keep the icon column's indent.
+  BOOL m_bOffsetPopupLabelText = TRUE;
+  // Captions of large buttons split into two lines.
+  BOOL m_bWrapLargeCaptions = TRUE;
+  CTKPaintManagerFont m_fontSmCaption;
+  CTKPaintManagerFont m_fontIcon;
+  CTKPaintManagerFont m_fontIconBold;
+  CTKPaintManagerFont m_fontStatus;
   // Icon sizes follow the control height.
   BOOL m_bAutoResizeIcons = FALSE;
+
+ protected:
+  CTKControlGalleryPaintManager* m_pGalleryPaintManager = nullptr;
+  CTKSliderPaintManager* m_pSliderPaintManager = nullptr;
+  CCmdTarget* m_pRibbonPaintManager = nullptr;
+  using SetLayeredWindowAttributesFunc = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
+  SetLayeredWindowAttributesFunc m_pfnSetLayeredWindowAttributes = nullptr;
+
+ public:
+  // Set once a font of the configured face is installed.
+  BOOL m_bUseOwnFace = FALSE;
+  CString m_strOwnFace{u"Tahoma"};
+
+ protected:
+  // Height of a blank in the regular font plus 6.
+  int m_nControlHeight = 22;
+  CFont m_fontRegular;
+  CFont m_fontRegularBold;
+  CFont m_fontVert;
+  CFont m_fontVertBold;
+
+ public:
   // A fixed control height; 0 follows the font.
   int m_nFixedControlHeight = 0;
+  // A fixed font height; 0 takes the system menu font's.
+  int m_nFontHeight = 0;
+  BOOL m_bUseStandardFont = TRUE;
   // Disabled captions get a highlight copy one pixel down and right.
   BOOL m_bEmbossedDisabledText = TRUE;
 
  protected:
-  // The caption beside an icon area of w x h (the bar's button size).
-  CSize DrawCaptionBesideIcon(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw, BOOL bDropDownArrow, int nWidth,
-                              int nHeight, BOOL bHasIcon);
+  CTKWinThemeWrapper* m_themeStatusBar = nullptr;
+  CTKWinThemeWrapper* m_themeButton = nullptr;
+  int m_nThemeNumber = TKPaintThemeNumber(TKPaintTheme::Custom);
+
+ public:
+  // Disabled icons tinted between the two colours of the disabled-icon
+  // gradient.
+  BOOL m_bUseTintedDisabledIcons = FALSE;
+  // Mnemonic underlines: -1 as the bar says, 0 off, 1 on.
+  int m_nShowKeyboardCues = -1;
+
+ protected:
+  CTKPaintManagerColor m_colors[kTKPaintManagerColorCount];
+
+ public:
+  // The Office 2003 colour-scheme choice (see GetCurrentColorScheme).
+  int m_nCurrentColorScheme = 7;
+
+ protected:
+  // The ClearType setting, where the system offers ClearType quality.
+  BOOL IsClearTypeOn() const;
   // A docked tool bar's strip of dots along its start.
   void DrawDockedGripper(CDC* pDC, CTKCommandBar* pBar);
   // The caption of a control that the look draws: the text colour is set.
   void DrawCaptionText(CDC* pDC, CTKControl* pControl, const CString& strText, CRect rc, BOOL bVertical,
                        BOOL bCentered);
 
-  // Height of a blank in the regular font plus 6.
-  int m_nControlHeight = 22;
-  int m_nThemeNumber = TKPaintThemeNumber(TKPaintTheme::Custom);
-  CFont m_fontRegular;
-  CFont m_fontRegularBold;
-  CFont m_fontVert;
-  CFont m_fontVertBold;
-  CFont m_fontIcon;
-  CFont m_fontSmCaption;
-  CTKPaintManagerColor m_colors[kTKPaintManagerColorCount];
   // Shared so that its type stays incomplete here.
   std::shared_ptr<CTKFramePaintManager> m_pFramePaintManager;
 };

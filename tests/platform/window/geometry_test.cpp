@@ -386,6 +386,21 @@ TEST_F(WmTest, MonitorsWorkAreaAndMetrics) {
   EXPECT_GT(ncm.lfMenuFont.lfFaceName[0], 0);
   ncm.cbSize = 3;
   EXPECT_FALSE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0));
+  EXPECT_FALSE(SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0));
+  // Set metrics are what later readers get, in either size of the record.
+  ncm.cbSize = sizeof(ncm);
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0));
+  ncm.lfMenuFont.lfHeight = -9;
+  ncm.iMenuHeight = 23;
+  ASSERT_TRUE(SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0));
+  for (const UINT nSize : {static_cast<UINT>(sizeof(ncm)), static_cast<UINT>(sizeof(ncm) - sizeof(int))}) {
+    NONCLIENTMETRICSW got{};
+    got.cbSize = nSize;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, nSize, &got, 0));
+    EXPECT_EQ(got.cbSize, nSize);
+    EXPECT_EQ(got.lfMenuFont.lfHeight, -9);
+    EXPECT_EQ(got.iMenuHeight, 23);
+  }
   // Changing a setting can tell every window.
   HWND w = Top(0, 0, 10, 10, WS_POPUP);
   Log().clear();

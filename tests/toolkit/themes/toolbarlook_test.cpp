@@ -16,7 +16,7 @@ using cbtest::PixelsOfColour;
 class ToolBarLookTest : public cbtest::OwnerTest {
  protected:
   ToolBarLookTest() {
-    auto* pLook = CTKPaintManager::CreateTheme(0);
+    auto* pLook = new CTKPlainTheme();
     pLook->RefreshMetrics();
     m_pLook = pLook;
     m_pCommandBars->SetPaintManager(pLook);
