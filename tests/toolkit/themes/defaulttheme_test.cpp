@@ -224,6 +224,81 @@ TEST_F(DefaultThemeTest, SeparatorsKeepTheirRoomByBar) {
   EXPECT_EQ(m_pLook->DrawCommandBarSeparator(nullptr, &toolBar, nullptr, FALSE), CSize(6, 6));
 }
 
+TEST_F(DefaultThemeTest, ASplitButtonPushesItsArrowPartOnlyWhenActive) {
+  cbtest::TestBar bar(TKBarType::Normal, TKBarPosition::Top);
+  CTKControl* pSplit = bar.GetControls()->AddByType(TKControlType::SplitButtonPopup, 700);
+  const CRect rc(2, 2, 42, 24);
+  pSplit->SetRect(rc);
+  struct Case {
+    const char* name;
+    int nSelected, nPressed;
+    Frame command, arrow;
+  } cases[] = {
+      {"idle", 0, 0, Frame::None, Frame::None},
+      {"hot", 1, 0, Frame::Raised, Frame::Raised},
+      {"pressed", 1, 1, Frame::Sunken, Frame::Raised},
+  };
+  const COLORREF clrBack = RGB(1, 2, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pSplit->SetPressed(c.nPressed);
+    pSplit->SetSelected(c.nSelected);
+    Canvas canvas(50, 30, clrBack);
+    m_pLook->DrawSplitButtonFrame(&canvas.dc, pSplit, rc);
+    auto light = [&](Frame frame) {
+      return frame == Frame::None ? clrBack : Color(frame == Frame::Raised ? kHilight : kShadow);
+    };
+    // The command part ends 12 pixels before the right; the arrow part fills them.
+    EXPECT_EQ(canvas.At(rc.left, 12), light(c.command));
+    EXPECT_EQ(canvas.At(rc.right - 12, 12), light(c.arrow));
+    // The arrow's glyph 7 pixels from the right: its top row and its tip.
+    EXPECT_EQ(canvas.At(rc.right - 9, rc.CenterPoint().y - 1), Color(COLOR_BTNTEXT));
+    EXPECT_EQ(canvas.At(rc.right - 5, rc.CenterPoint().y - 1), Color(COLOR_BTNTEXT));
+    EXPECT_EQ(canvas.At(rc.right - 7, rc.CenterPoint().y + 1), Color(COLOR_BTNTEXT));
+  }
+}
+
+TEST_F(DefaultThemeTest, SmallPiecesOfBarsAndMenus) {
+  cbtest::TestBar popup(TKBarType::Popup, TKBarPosition::Popup);
+  cbtest::TestBar toolBar(TKBarType::Normal, TKBarPosition::Top);
+  EXPECT_EQ(m_pLook->GetCommandBarBorders(&popup), CRect(3, 3, 3, 3));
+  EXPECT_EQ(m_pLook->GetCommandBarBorders(&toolBar), CRect(2, 2, 2, 2));
+  // A floating bar's gripper: 6 wide, at least 22 high.
+  m_pLook->m_nControlHeight = 15;
+  EXPECT_EQ(m_pLook->DrawFloatingBarGripper(nullptr, &toolBar, FALSE), CSize(6, 22));
+  m_pLook->m_nControlHeight = 20;
+  EXPECT_EQ(m_pLook->DrawFloatingBarGripper(nullptr, &toolBar, FALSE), CSize(6, 24));
+  // The rectangle a popup leaves uncovered.
+  CTKControl* pItem = popup.GetControls()->AddByType(TKControlType::Button, 1);
+  CTKControl* pButton = toolBar.GetControls()->AddByType(TKControlType::Button, 2);
+  CTKControl* pCombo = toolBar.GetControls()->AddByType(TKControlType::ComboBox, 3);
+  struct Case {
+    CTKControl* pControl;
+    BOOL bVertical;
+    CRect expected;
+  } cases[] = {{pItem, FALSE, CRect(11, 10, 29, 20)},
+               {pButton, FALSE, CRect(9, 10, 31, 20)},
+               {pButton, TRUE, CRect(10, 9, 30, 21)},
+               {pCombo, FALSE, CRect(10, 10, 30, 20)}};
+  for (const Case& c : cases) {
+    CRect rc(10, 10, 30, 20);
+    m_pLook->AdjustExcludeRect(rc, c.pControl, c.bVertical);
+    EXPECT_EQ(rc, c.expected) << c.pControl->GetID() << c.bVertical;
+  }
+  // The tear-off strip: 8 high, the caption colours by hot state, its last
+  // row left alone.
+  const COLORREF clrBack = RGB(1, 2, 3);
+  for (const BOOL bHot : {FALSE, TRUE}) {
+    Canvas canvas(40, 12, clrBack);
+    EXPECT_EQ(m_pLook->DrawTearOffGripper(&canvas.dc, CRect(0, 0, 40, 8), bHot, TRUE).cy, 8);
+    EXPECT_EQ(canvas.At(20, 3), Color(bHot ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    EXPECT_EQ(canvas.At(20, 7), clrBack);
+  }
+  EXPECT_EQ(m_pLook->GetBaseTheme(), 0);
+  CTKVisualStudio6Theme vs6;
+  EXPECT_EQ(vs6.GetBaseTheme(), 0);
+}
+
 // ---- through bars the window manager paints ----
 
 class DefaultThemeBarTest : public cbtest::OwnerTest {

@@ -291,6 +291,71 @@ TEST_F(NativeXPThemeTest, APopupWhoseBorderFailsIsFilledTheClassicWay) {
   EXPECT_NE(canvas.dc.GetPixel(0, 20), RGB(1, 2, 3));
 }
 
+TEST_F(NativeXPThemeTest, DockedAndFloatingBarsAreRebarAndToolBarParts) {
+  cbtest::TestBar top(TKBarType::Normal, TKBarPosition::Top);
+  cbtest::TestBar left(TKBarType::Normal, TKBarPosition::Left);
+  cbtest::TestBar floating(TKBarType::Normal, TKBarPosition::Floating);
+  for (cbtest::TestBar* pBar : {&top, &left})
+    pBar->SetWindowPos(nullptr, 0, 0, 60, 40, SWP_NOMOVE | SWP_NOZORDER);
+  CTKControl* pTopButton = top.GetControls()->AddByType(TKControlType::Button, 700);
+  pTopButton->SetRect(CRect(30, 2, 52, 24));
+  CTKControl* pLeftButton = left.GetControls()->AddByType(TKControlType::Button, 701);
+  pLeftButton->SetRect(CRect(2, 20, 24, 36));
+  struct Case {
+    const char* name;
+    std::function<void(CDC*)> draw;
+    std::vector<Drawn> expected;
+  } cases[] = {
+      // A bar without a parent window has no background to continue.
+      {"top bar", [&](CDC* pDC) { m_pLook->FillCommandBarEntry(pDC, &top); }, {{u"REBAR", 3, 0}}},
+      {"left bar", [&](CDC* pDC) { m_pLook->FillCommandBarEntry(pDC, &left); }, {{u"REBAR", 3, 0}}},
+      {"floating bar",
+       [&](CDC* pDC) { m_pLook->FillCommandBarEntry(pDC, &floating); },
+       {{u"TOOLBAR", 0, 0}, {u"WINDOW", 10, 1}, {u"WINDOW", 11, 1}, {u"WINDOW", 12, 1}}},
+      {"top gripper", [&](CDC* pDC) { m_pLook->DrawCommandBarGripper(pDC, &top, TRUE); }, {{u"REBAR", 1, 1}}},
+      {"left gripper", [&](CDC* pDC) { m_pLook->DrawCommandBarGripper(pDC, &left, TRUE); }, {{u"REBAR", 2, 1}}},
+      {"floating gripper", [&](CDC* pDC) { m_pLook->DrawFloatingBarGripper(pDC, &floating, TRUE); }, {{u"REBAR", 1, 1}}},
+      {"top separator", [&](CDC* pDC) { m_pLook->DrawCommandBarSeparator(pDC, &top, pTopButton, TRUE); },
+       {{u"TOOLBAR", 5, 0}}},
+      {"left separator", [&](CDC* pDC) { m_pLook->DrawCommandBarSeparator(pDC, &left, pLeftButton, TRUE); },
+       {{u"TOOLBAR", 6, 0}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Draws(c.draw), c.expected) << c.name;
+  EXPECT_EQ(m_pLook->DrawCommandBarGripper(nullptr, &top, FALSE), CSize(8, 0));
+  EXPECT_EQ(m_pLook->DrawCommandBarGripper(nullptr, &left, FALSE), CSize(0, 8));
+  Draws([&](CDC* pDC) { m_pLook->DrawCommandBarGripper(pDC, &top, TRUE); });
+  EXPECT_EQ(CRect(FakeState().drawn[0].rect), CRect(2, 0, 8, 40));
+  Draws([&](CDC* pDC) { m_pLook->DrawCommandBarSeparator(pDC, &top, pTopButton, TRUE); });
+  EXPECT_EQ(CRect(FakeState().drawn[0].rect).left, 24);
+  EXPECT_EQ(CRect(FakeState().drawn[0].rect).Width(), 6);
+}
+
+TEST_F(NativeXPThemeTest, EditAndComboPiecesAreComboAndSpinParts) {
+  struct Case {
+    const char* name;
+    BOOL bEnabled, bSelected, bDropped;
+    int nState;
+  } cases[] = {{"idle", TRUE, FALSE, FALSE, 1},
+               {"hot", TRUE, TRUE, FALSE, 2},
+               {"dropped", TRUE, TRUE, TRUE, 3},
+               {"disabled", FALSE, TRUE, TRUE, 4}};
+  for (const Case& c : cases) {
+    const auto drawn = Draws([&](CDC* pDC) {
+      m_pLook->DrawComboDropButton(pDC, CRect(20, 2, 36, 20), c.bEnabled, c.bSelected, c.bDropped);
+    });
+    EXPECT_EQ(drawn, (std::vector<Drawn>{{u"COMBOBOX", 1, c.nState}})) << c.name;
+    // Two pixels left, one in at the top, right and bottom.
+    EXPECT_EQ(CRect(FakeState().drawn[0].rect), CRect(18, 3, 33, 19));
+  }
+  // The edit's frame in the style's border colour.
+  FakeState().colors[{u"COMBOBOX", 1, 1, TMT_BORDERCOLOR}] = RGB(9, 9, 200);
+  Canvas canvas(40, 30, RGB(1, 2, 3));
+  m_pLook->DrawEditFrame(&canvas.dc, CRect(2, 2, 30, 20), TRUE, FALSE);
+  EXPECT_EQ(canvas.dc.GetPixel(2, 10), RGB(9, 9, 200));
+  EXPECT_EQ(canvas.dc.GetPixel(29, 10), RGB(9, 9, 200));
+  EXPECT_EQ(canvas.dc.GetPixel(10, 10), RGB(1, 2, 3));
+}
+
 // ---- without visual styles ----
 
 // The classic look with the system look's own settings.
