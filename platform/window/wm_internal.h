@@ -439,6 +439,9 @@ struct SystemParameters {
   bool keyboardCues = false;
   bool flatMenu = false;
   bool uiEffects = true;
+  // Non-client metrics set by SPI_SETNONCLIENTMETRICS; unset, the built-in ones.
+  bool hasNonClientMetrics = false;
+  NONCLIENTMETRICSW nonClientMetrics{};
   std::vector<UINT> beeps;  // MessageBeep sounds asked for, in order
   int cascade = 0;          // where the next window placed by default goes
 };

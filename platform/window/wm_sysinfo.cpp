@@ -251,6 +251,11 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, PVOID pv, UINT winIni) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
       }
+      if (s.system.hasNonClientMetrics) {
+        std::memcpy(ncm, &s.system.nonClientMetrics, size);
+        ncm->cbSize = size;
+        return TRUE;
+      }
       std::memset(ncm, 0, size);
       ncm->cbSize = size;
       ncm->iBorderWidth = 1;
@@ -269,9 +274,18 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, PVOID pv, UINT winIni) {
       FillFont(&ncm->lfMessageFont, false);
       return TRUE;
     }
-    case SPI_SETNONCLIENTMETRICS:
+    case SPI_SETNONCLIENTMETRICS: {
+      const auto* ncm = static_cast<const NONCLIENTMETRICSW*>(pv);
+      if (!ncm || (ncm->cbSize != sizeof(NONCLIENTMETRICSW) && ncm->cbSize != sizeof(NONCLIENTMETRICSW) - sizeof(int))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+      }
+      std::memset(&s.system.nonClientMetrics, 0, sizeof(NONCLIENTMETRICSW));
+      std::memcpy(&s.system.nonClientMetrics, ncm, ncm->cbSize);
+      s.system.hasNonClientMetrics = true;
       Broadcast(action, winIni);
       return TRUE;
+    }
     case SPI_GETICONTITLELOGFONT:
       if (!pv) return FALSE;
       FillFont(static_cast<LOGFONTW*>(pv), false);

@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbaranimation.h"
 #include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
@@ -656,6 +657,8 @@ void CTKCommandBar::FillCommandBarEntry(CDC* pDC) {
 void CTKCommandBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
   if (!pDC || !pDC->GetSafeHdc()) return;
   CTKBarPaintManager* pPaintManager = GetPaintManager();
+  // A control's drawing may change the look; this one lives until the end.
+  HoldRef<CTKBarPaintManager> hold(pPaintManager);
   FillCommandBarEntry(pDC);
   if (!pPaintManager) return;
   if (GetShowGripper() || m_barPosition == TKBarPosition::Floating)

@@ -830,6 +830,8 @@ void CTKPopupBar::OnPaint() {
 void CTKPopupBar::DrawCommandBar(CDC* pDC, CRect /*rcClipBox*/) {
   CTKBarPaintManager* pPaintManager = GetPaintManager();
   if (!pPaintManager) return;
+  // A control's drawing may change the look; this one lives until the end.
+  HoldRef<CTKBarPaintManager> hold(pPaintManager);
   CFont* pFont = pPaintManager->GetCommandBarFont(this);
   CGdiObject* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
   pDC->SetBkMode(TRANSPARENT);

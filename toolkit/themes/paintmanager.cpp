@@ -1,6 +1,7 @@
 #include "toolkit/themes/paintmanager.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/framework/afxwnd.h"
 #include "toolkit/commandbars/commandbar.h"
@@ -9,6 +10,10 @@
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/osversioninfo.h"
+#include "toolkit/common/resourcemanager.h"
+#include "toolkit/common/shadowmanager.h"
+#include "toolkit/commandbars/controlprogress.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/scrollbarpaintmanager.h"
 #include "toolkit/common/winthemewrapper.h"
@@ -32,8 +37,27 @@ constexpr int kGripperStep = 4;
 constexpr int kMinControlHeight = 22;
 // A menu font smaller than this is raised to it.
 constexpr LONG kMinMenuFontHeight = -11;
-// The preferred face of the command-bar fonts, when installed.
-constexpr const char16_t* kPreferredFace = u"Tahoma";
+// A fixed font height below 13 counts as 11.
+constexpr int kSmallFixedFontHeight = 13;
+constexpr int kSmallestFixedFontHeight = 11;
+constexpr BYTE kClearTypeQuality = 5;
+// The vertical fonts run downwards.
+constexpr LONG kVerticalEscapement = 2700;
+constexpr LONG kVerticalOrientation = 900;
+// The metrics as the older systems know them: without the padded border.
+constexpr UINT kNonClientMetricsSize = sizeof(NONCLIENTMETRICS) - sizeof(int);
+static_assert(kNonClientMetricsSize == 500);
+// The status bar's visual-style pane part and its text-colour property.
+constexpr int kStatusPanePart = 1;
+constexpr int kThemeTextColor = 3803;
+constexpr int kColorGrayText = 17;
+constexpr int kColorBtnText = 18;
+constexpr int kColorInfoText = 23;
+
+void SetFaceName(LOGFONT* pLogFont, const CString& strFace) {
+  std::fill(std::begin(pLogFont->lfFaceName), std::end(pLogFont->lfFaceName), u'\0');
+  std::copy_n(strFace.GetString(), std::min<int>(strFace.GetLength(), LF_FACESIZE - 1), pLogFont->lfFaceName);
+}
 // Room kept after a caption for its drop-down arrow.
 constexpr int kDropDownArrowRoom = 10;
 // A check box's or radio button's mark.
@@ -41,7 +65,21 @@ constexpr int kMarkSize = 13;
 // The status bar is never laid out lower than this.
 constexpr int kStatusBarMinHeight = 20;
 
-CTKBarPaintManager* CreateThemeForBars(int nTheme) { return CTKPaintManager::CreateTheme(nTheme); }
+// The process-wide look goes with the process.
+void ReleaseAtExit() {
+  static const bool bRegistered = std::atexit(&CTKPaintManager::ReleasePaintManager) == 0;
+  (void)bRegistered;
+}
+
+// What the bars make when they need a look and none is installed: the
+// default look, as SetTheme(0) makes it.
+CTKBarPaintManager* CreateThemeForBars(int nTheme) {
+  ReleaseAtExit();
+  return CTKPaintManager::CreateTheme(nTheme);
+}
+
+// Linked in, the looks' layer fills the bars' slot.
+[[maybe_unused]] const bool kFactoryRegistered = (CTKBarPaintManager::SetFactory(&CreateThemeForBars), true);
 
 // Measures on the given DC, or on a screen DC when there is none.
 class MeasureDC {
@@ -112,6 +150,7 @@ CTKPaintManager* CTKPaintManager::CreateTheme(int nTheme) {
 }
 
 void CTKPaintManager::SetPaintManager(CTKPaintManager* pPaintManager) {
+  ReleaseAtExit();
   if (!CTKBarPaintManager::GetFactory()) CTKBarPaintManager::SetFactory(&CreateThemeForBars);
   if (pPaintManager) pPaintManager->m_nThemeNumber = TKPaintThemeNumber(TKPaintTheme::Custom);
   CTKBarPaintManager::SetCurrent(pPaintManager);
@@ -138,43 +177,97 @@ void CTKPaintManager::FillCircleAntialiased(CDC* pDC, CRect rc, COLORREF clrRim,
 void CTKPaintManager::RefreshMetrics() {
   UpdateFonts();
   UpdateColors();
+  GetShadowManager()->RefreshMetrics();
+
+  m_clrStatusTextColor = GetColor(kColorBtnText);
+  m_clrStatusTextGrayColor = GetColor(kColorGrayText);
+  m_clrMessageBarText = GetColor(kColorInfoText);
+  m_clrFloatingGripper.SetStandardValue(GetColor(kColorBtnShadow));
+  m_clrFloatingGripperText.SetStandardValue(GetColor(kColorBtnHighlight));
+  m_clrDisabledIcon.SetStandardColors(GetColor(kColorBtnFace), GetColor(kColorBtnShadow), 0.5f);
+
+  m_themeStatusBar->CloseThemeData();
+  if (m_bThemedStatusBar) {
+    m_themeStatusBar->OpenThemeData(nullptr, u"STATUS");
+    COLORREF clrText = 0;
+    if (m_themeStatusBar->IsAppThemed() &&
+        SUCCEEDED(m_themeStatusBar->GetThemeColor(kStatusPanePart, 0, kThemeTextColor, &clrText)))
+      m_clrStatusTextColor = clrText;
+  }
+  m_themeButton->CloseThemeData();
+  if (m_bThemedCheckBox) m_themeButton->OpenThemeData(nullptr, u"BUTTON");
+
+  if (m_pGalleryPaintManager) m_pGalleryPaintManager->RefreshMetrics();
+  if (m_pSliderPaintManager) m_pSliderPaintManager->RefreshMetrics();
+  GetProgressPaintManager()->RefreshMetrics();
+}
+
+BOOL CTKPaintManager::IsClearTypeOn() const {
+  return m_bClearTypeTextQuality && GetOSVersionInfo()->IsClearTypeQualityAvailable();
 }
 
 void CTKPaintManager::UpdateFonts() {
   NONCLIENTMETRICS metrics{};
-  metrics.cbSize = sizeof(metrics);
-  ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-  LOGFONT lfMenu = metrics.lfMenuFont;
-  if (lfMenu.lfHeight < 0 && lfMenu.lfHeight > kMinMenuFontHeight) lfMenu.lfHeight = kMinMenuFontHeight;
-  SetCommandBarsFontIndirect(&lfMenu, TRUE);
+  metrics.cbSize = kNonClientMetricsSize;
+  ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, kNonClientMetricsSize, &metrics, 0);
+  const BYTE nCharSet = GetResourceManager()->GetFontCharset();
+
+  if (m_bUseStandardFont) {
+    LOGFONT lf{};
+    const LOGFONT& lfMenu = metrics.lfMenuFont;
+    // A small menu font is raised; a positive (cell) height is kept.
+    lf.lfHeight = lfMenu.lfHeight >= 0 || lfMenu.lfHeight <= kMinMenuFontHeight ? lfMenu.lfHeight : kMinMenuFontHeight;
+    lf.lfWeight = lfMenu.lfWeight;
+    lf.lfItalic = lfMenu.lfItalic;
+    lf.lfQuality = lfMenu.lfQuality;
+    std::copy(std::begin(lfMenu.lfFaceName), std::end(lfMenu.lfFaceName), lf.lfFaceName);
+    lf.lfCharSet = nCharSet;
+    if (m_nFontHeight > 0) lf.lfHeight = (m_nFontHeight < kSmallFixedFontHeight ? kSmallestFixedFontHeight : m_nFontHeight) * 120 / 96;
+    if (IsClearTypeOn()) lf.lfQuality = kClearTypeQuality;
+    SetCommandBarsFontIndirect(&lf, TRUE);
+  }
 
   LOGFONT lfIcon{};
   if (!CTKDrawHelpers::GetIconLogFont(&lfIcon)) lfIcon = metrics.lfMessageFont;
-  m_fontIcon.DeleteObject();
-  m_fontIcon.CreateFontIndirect(&lfIcon);
-  m_fontSmCaption.DeleteObject();
-  m_fontSmCaption.CreateFontIndirect(&metrics.lfSmCaptionFont);
+  for (LOGFONT* pLogFont : {&lfIcon, &metrics.lfSmCaptionFont, &metrics.lfStatusFont}) {
+    pLogFont->lfCharSet = nCharSet;
+    if (IsClearTypeOn()) pLogFont->lfQuality = kClearTypeQuality;
+  }
+  if (m_fontSmCaption.IsStandard() || !m_fontSmCaption.GetSafeHandle())
+    m_fontSmCaption.SetStandardFont(&metrics.lfSmCaptionFont);
+  if (m_fontIcon.IsStandard() || !m_fontIcon.GetSafeHandle()) m_fontIcon.SetStandardFont(&lfIcon);
+  if (m_fontIconBold.IsStandard() || !m_fontIconBold.GetSafeHandle()) {
+    LOGFONT lfBold = lfIcon;
+    lfBold.lfWeight = FW_BOLD;
+    m_fontIconBold.SetStandardFont(&lfBold);
+  }
+  if (m_fontStatus.IsStandard() || !m_fontStatus.GetSafeHandle()) m_fontStatus.SetStandardFont(&metrics.lfStatusFont);
 }
 
 void CTKPaintManager::SetCommandBarsFontIndirect(const LOGFONT* pLogFont, BOOL bUseStandardFont) {
+  m_bUseStandardFont = bUseStandardFont;
   if (!pLogFont) return;
   LOGFONT lf = *pLogFont;
-  if (bUseStandardFont && CTKDrawHelpers::FontExists(kPreferredFace)) {
-    const CString strFace(kPreferredFace);
-    std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
-    std::copy_n(strFace.GetString(), std::min<int>(strFace.GetLength(), LF_FACESIZE - 1), lf.lfFaceName);
-  }
+  if (IsClearTypeOn()) lf.lfQuality = kClearTypeQuality;
+
   m_fontRegular.DeleteObject();
   m_fontRegularBold.DeleteObject();
   m_fontVert.DeleteObject();
   m_fontVertBold.DeleteObject();
+  m_fontIconBold.DeleteObject();
+
+  const CString strFace(lf.lfFaceName);
+  if (!m_strOwnFace.IsEmpty() && strFace.CompareNoCase(m_strOwnFace) == 0) m_bUseOwnFace = TRUE;
+  if (bUseStandardFont && m_bUseOwnFace && FontExists(m_strOwnFace)) SetFaceName(&lf, m_strOwnFace);
+
   m_fontRegular.CreateFontIndirect(&lf);
   LOGFONT lfBold = lf;
   lfBold.lfWeight = FW_BOLD;
   m_fontRegularBold.CreateFontIndirect(&lfBold);
   LOGFONT lfVert = lf;
-  lfVert.lfEscapement = 2700;
-  lfVert.lfOrientation = 900;
+  lfVert.lfEscapement = kVerticalEscapement;
+  lfVert.lfOrientation = kVerticalOrientation;
+  SetFaceName(&lfVert, CTKDrawHelpers::GetDefaultFontFaceName(m_bUseOwnFace));
   m_fontVert.CreateFontIndirect(&lfVert);
   lfVert.lfWeight = FW_BOLD;
   m_fontVertBold.CreateFontIndirect(&lfVert);
@@ -205,7 +298,9 @@ void CTKPaintManager::UpdateColors() {
 }
 
 COLORREF CTKPaintManager::GetColor(int nIndex) {
-  if (nIndex < 0 || nIndex >= kTKPaintManagerColorCount) return static_cast<COLORREF>(nIndex);
+  // "No colour" stays none; it never reads the table.
+  if (nIndex < 0) return static_cast<COLORREF>(kTKColorNone);
+  if (nIndex >= kTKPaintManagerColorCount) return static_cast<COLORREF>(nIndex);
   return m_colors[nIndex].GetColor();
 }
 
@@ -274,8 +369,13 @@ void CTKPaintManager::DrawControlEntry(CDC* pDC, CTKControl* pControl) {
                 pBar ? pBar->GetPosition() : TKBarPosition::None);
 }
 
-void CTKPaintManager::DrawDropDownArrow(CDC* pDC, CTKControl*, int x, int y, BOOL, BOOL, BOOL, BOOL bVertical) {
-  const COLORREF clr = pDC->GetTextColor();
+void CTKPaintManager::DrawDropDownArrow(CDC* pDC, CTKControl*, int x, int y, BOOL bSelected, BOOL bPopuped,
+                                        BOOL bEnabled, BOOL bVertical) {
+  TKControlStates states;
+  states.nSelected = bSelected;
+  states.nEnabled = bEnabled;
+  states.nPopuped = bPopuped;
+  const COLORREF clr = GetRectangleTextColor(states, TKBarType::Normal, TKBarPosition::Top);
   POINT pts[3];
   if (bVertical) {
     pts[0] = {x + 2, y - 2};
@@ -325,12 +425,14 @@ CSize CTKPaintManager::DrawControlCaption(CDC* pDC, CTKControl* pControl, CRect 
   if (!bVertical) {
     if (bCentered) rc.left = rc.CenterPoint().x - nWidth / 2;
     DrawCaptionText(dc.Get(), pControl, strCaption, rc, FALSE, FALSE);
-    if (bDropDownArrow) DrawDropDownArrow(dc.Get(), pControl, rc.left + nWidth, rc.CenterPoint().y, FALSE, FALSE, TRUE, FALSE);
+    if (bDropDownArrow) DrawDropDownArrow(dc.Get(), pControl, rc.left + nWidth, rc.CenterPoint().y, pControl->GetSelected(),
+                        pControl->GetPopuped(), pControl->GetEnabled(), FALSE);
   } else {
     rc.left = rc.right - (rc.Width() - sz.cy + 1) / 2;
     if (bCentered) rc.top = rc.CenterPoint().y - nWidth / 2;
     DrawCaptionText(dc.Get(), pControl, strCaption, rc, TRUE, FALSE);
-    if (bDropDownArrow) DrawDropDownArrow(dc.Get(), pControl, rc.CenterPoint().x, rc.top - 1 + nWidth, FALSE, FALSE, TRUE, TRUE);
+    if (bDropDownArrow) DrawDropDownArrow(dc.Get(), pControl, rc.CenterPoint().x, rc.top - 1 + nWidth, pControl->GetSelected(),
+                        pControl->GetPopuped(), pControl->GetEnabled(), TRUE);
   }
   return CSize(0, 0);
 }
@@ -419,7 +521,9 @@ CSize CTKPaintManager::DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, 
       } else if (bCaption) {
         sz = DrawCaptionBesideIcon(dc.Get(), pControl, rc, bDraw, bArrow, szButton.cx, szButton.cy, TRUE);
       } else {
-        if (bDraw) DrawDropDownArrow(dc.Get(), pControl, rc.right - 7, rc.CenterPoint().y, FALSE, FALSE, TRUE, FALSE);
+        if (bDraw)
+          DrawDropDownArrow(dc.Get(), pControl, rc.right - 7, rc.CenterPoint().y, pControl->GetSelected(),
+                            pControl->GetPopuped(), pControl->GetEnabled(), FALSE);
         sz = CSize(szButton.cy + 7, szButton.cy);
       }
       break;
@@ -439,11 +543,7 @@ CSize CTKPaintManager::DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, 
     default:
       break;
   }
-  // A fixed width or height wins; on a vertical bar they swap.
-  const int nFixedWidth = bVertical ? pControl->GetHeight() : pControl->GetWidth();
-  const int nFixedHeight = bVertical ? pControl->GetWidth() : pControl->GetHeight();
-  if (nFixedWidth > 0) (bVertical ? sz.cy : sz.cx) = nFixedWidth;
-  if (nFixedHeight > 0) (bVertical ? sz.cx : sz.cy) = nFixedHeight;
+  sz = ApplyFixedControlSize(pControl, sz.cx, sz.cy, bVertical);
   return bDraw ? CSize(0, 0) : sz;
 }
 
@@ -460,10 +560,8 @@ CSize CTKPaintManager::DrawControlPopupParent(CDC* pDC, CTKControl* pControl, BO
   const CSize szCaption = dc->GetTextExtent(StripMnemonics(strCaption));
   const CSize szShortcut = strShortcut.IsEmpty() ? CSize(0, 0) : dc->GetTextExtent(strShortcut);
   if (!bDraw) {
-    CSize sz(m_nPopupBarTextPadding + szCaption.cx + szShortcut.cx + 32 + nGripper, szButton.cy);
-    if (pControl->GetWidth() > 0) sz.cx = pControl->GetWidth();
-    if (pControl->GetHeight() > 0) sz.cy = pControl->GetHeight();
-    return sz;
+    return ApplyFixedControlSize(pControl, m_nPopupBarTextPadding + szCaption.cx + szShortcut.cx + 32 + nGripper,
+                                 szButton.cy, FALSE);
   }
   const CRect rc = pControl->GetRect();
   DrawControlEntry(dc.Get(), pControl);

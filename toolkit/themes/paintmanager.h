@@ -304,6 +304,8 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   int m_nCurrentColorScheme = 7;
 
  protected:
+  // The ClearType setting, where the system offers ClearType quality.
+  BOOL IsClearTypeOn() const;
   // A docked tool bar's strip of dots along its start.
   void DrawDockedGripper(CDC* pDC, CTKCommandBar* pBar);
   // The caption of a control that the look draws: the text colour is set.

@@ -24,6 +24,8 @@ constexpr int kColorBtnText = 18;
 constexpr int kColorGrayText = 17;
 // The check box's and radio button's mark.
 constexpr int kMarkSize = 13;
+// The colour-scheme choice that follows the colour manager.
+constexpr int kSchemeAutomatic = 7;
 
 }  // namespace
 
@@ -82,7 +84,17 @@ void CTKPaintManager::SetColorTableEntries(int nCount, const int* pIndexes, cons
 }
 
 void CTKPaintManager::DrawCheckMarkLines(CDC* pDC, CRect rc, COLORREF clr, BOOL bRightToLeft) {
-  (void)pDC, (void)rc, (void)clr, (void)bRightToLeft;
+  const int x0 = rc.CenterPoint().x - 10;
+  const int y0 = rc.CenterPoint().y - 10;
+  // Two strokes a pixel apart; mirrored, the short arm is on the right.
+  const int nElbowX = bRightToLeft ? 10 : 8;
+  const int nStartY = bRightToLeft ? 7 : 9;
+  const int nEndY = bRightToLeft ? 8 : 6;
+  CTKPenDC pen(pDC->GetSafeHdc(), clr);
+  for (int nRow = 0; nRow < 2; ++nRow) {
+    const POINT pts[3] = {{x0 + 6, y0 + nStartY + nRow}, {x0 + nElbowX, y0 + 11 + nRow}, {x0 + 13, y0 + nEndY + nRow}};
+    pDC->Polyline(pts, 3);
+  }
 }
 
 void CTKPaintManager::DrawTextWithGlow(CDC* pDC, const CString& strText, CRect rc, UINT nFormat, BOOL) {
@@ -91,20 +103,35 @@ void CTKPaintManager::DrawTextWithGlow(CDC* pDC, const CString& strText, CRect r
 
 CSize CTKPaintManager::GetControlIconSize(CTKControl* pControl) { return pControl->GetIconSize(); }
 
-CSize CTKPaintManager::ScaleIconSize(CTKImageManagerIcon*, int nWidth, int nHeight) { return CSize(nWidth, nHeight); }
+CSize CTKPaintManager::ScaleIconSize(CTKImageManagerIcon* pIcon, int nWidth, int nHeight) {
+  if (!pIcon || pIcon->GetWidth() <= 0 || pIcon->GetHeight() <= 0) return CSize(nWidth, nHeight);
+  const int nScaledHeight = pIcon->GetHeight() * nWidth / pIcon->GetWidth();
+  if (nScaledHeight > nHeight + 1) return CSize(pIcon->GetWidth() * nHeight / pIcon->GetHeight(), nHeight);
+  return CSize(nWidth, nScaledHeight);
+}
 
 CSize CTKPaintManager::ApplyFixedControlSize(CTKControl* pControl, int nWidth, int nHeight, BOOL bVertical) {
   CSize sz(nWidth, nHeight);
-  const int nFixedWidth = bVertical ? pControl->GetHeight() : pControl->GetWidth();
-  const int nFixedHeight = bVertical ? pControl->GetWidth() : pControl->GetHeight();
-  if (nFixedWidth > 0) (bVertical ? sz.cy : sz.cx) = nFixedWidth;
-  if (nFixedHeight > 0) (bVertical ? sz.cx : sz.cy) = nFixedHeight;
+  // A vertical bar's control runs down it: its width is the bar's height.
+  if (pControl->GetWidth() > 0) (bVertical ? sz.cy : sz.cx) = pControl->GetWidth();
+  if (pControl->GetHeight() > 0) (bVertical ? sz.cx : sz.cy) = pControl->GetHeight();
   return sz;
 }
 
 void CTKPaintManager::SplitCaption(const CString& strCaption, CString& strFirst, CString& strSecond) {
   strFirst = strCaption;
   strSecond.Empty();
+  if (strCaption.Find(u' ', 1) < 1) return;
+  const int n = strCaption.GetLength() / 2;
+  for (int k = 0; k < n - 1; ++k) {
+    for (const int i : {n - k, n + k + 1}) {
+      if (i > 0 && i < strCaption.GetLength() && strCaption[i] == u' ') {
+        strFirst = strCaption.Left(i);
+        strSecond = strCaption.Mid(i + 1);
+        return;
+      }
+    }
+  }
 }
 
 CSize CTKPaintManager::DrawControlCaptionTwoLines(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw,
@@ -119,9 +146,46 @@ void CTKPaintManager::SetFontHeight(int nFontHeight) {
 
 BOOL CTKPaintManager::FontExists(const CString& strFaceName) { return CTKDrawHelpers::FontExists(strFaceName); }
 
-void CTKPaintManager::MakeRectOpaque(CDC*, CRect) {}
+namespace {
 
-void CTKPaintManager::FillRectOpaque(CDC* pDC, CRect rc, COLORREF clr) { pDC->FillSolidRect(rc, clr); }
+// The rectangle through a 32-bit top-down bitmap: copied in, changed by
+// pixel, copied back.
+template <class Change>
+void ThroughBitmap(CDC* pDC, CRect rc, bool bCopyIn, Change change) {
+  if (rc.IsRectEmpty()) return;
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = rc.Width();
+  bmi.bmiHeader.biHeight = -rc.Height();
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  void* pBits = nullptr;
+  HBITMAP hBitmap = ::CreateDIBSection(pDC->GetSafeHdc(), &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+  if (!hBitmap || !pBits) return;
+  HDC hMemDC = ::CreateCompatibleDC(pDC->GetSafeHdc());
+  HGDIOBJ hOld = ::SelectObject(hMemDC, hBitmap);
+  if (bCopyIn) ::BitBlt(hMemDC, 0, 0, rc.Width(), rc.Height(), pDC->GetSafeHdc(), rc.left, rc.top, SRCCOPY);
+  ::GdiFlush();
+  auto* pPixels = static_cast<DWORD*>(pBits);
+  for (int i = 0; i < rc.Width() * rc.Height(); ++i) pPixels[i] = change(pPixels[i]);
+  ::BitBlt(pDC->GetSafeHdc(), rc.left, rc.top, rc.Width(), rc.Height(), hMemDC, 0, 0, SRCCOPY);
+  ::SelectObject(hMemDC, hOld);
+  ::DeleteDC(hMemDC);
+  ::DeleteObject(hBitmap);
+}
+
+}  // namespace
+
+void CTKPaintManager::MakeRectOpaque(CDC* pDC, CRect rc) {
+  ThroughBitmap(pDC, rc, true, [](DWORD px) { return px | 0xFF000000u; });
+}
+
+void CTKPaintManager::FillRectOpaque(CDC* pDC, CRect rc, COLORREF clr) {
+  // COLORREF is red-low; a DIB pixel is blue-low.
+  const DWORD px = 0xFF000000u | (GetRValue(clr) << 16) | (GetGValue(clr) << 8) | GetBValue(clr);
+  ThroughBitmap(pDC, rc, false, [px](DWORD) { return px; });
+}
 
 void CTKPaintManager::BlendPixels(unsigned char* pDest, const unsigned char* pBack, int nWidth, int nHeight,
                                   const unsigned char* pFore, int nAlpha) {
@@ -129,7 +193,13 @@ void CTKPaintManager::BlendPixels(unsigned char* pDest, const unsigned char* pBa
   for (int i = 0; i < nBytes; ++i) pDest[i] = static_cast<unsigned char>((pFore[i] * nAlpha + pBack[i] * (255 - nAlpha)) / 256);
 }
 
-int CTKPaintManager::GetCurrentColorScheme() { return m_nCurrentColorScheme; }
+int CTKPaintManager::GetCurrentColorScheme() {
+  CTKColorManager* pColors = GetColorManager();
+  if (m_nCurrentColorScheme == kSchemeAutomatic)
+    return pColors->IsLunaColorsDisabled() ? CTKColorManager::tkThemeNone : pColors->GetCurrentTheme();
+  if (m_nCurrentColorScheme == CTKColorManager::tkThemeAuto) return pColors->GetDetectedTheme();
+  return m_nCurrentColorScheme;
+}
 
 // ---- what a look may leave to the base ----
 
@@ -162,7 +232,18 @@ void CTKPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CTKStatusBarPan
   CTKBarPaintManager::DrawStatusBarPaneEntry(pDC, rc, pPane);
 }
 
-int CTKPaintManager::DrawStatusBarButtonFace(CDC*, CRect, CTKStatusBarPane*) { return 0; }
+int CTKPaintManager::DrawStatusBarButtonFace(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) {
+  CTKStatusBar* pBar = pPane->GetStatusBar();
+  const BOOL bHot = pBar && pBar->GetHotPane() == pPane;
+  const BOOL bPopout = pPane->HasPopoutBorder();
+  if (!bHot && !pPane->IsPressed() && !bPopout) return 0;
+  TKControlStates states;
+  states.nSelected = bHot;
+  states.nPressed = pPane->IsPressed();
+  states.nChecked = bPopout;
+  DrawRectangle(pDC, rc, states, TKBarType::Normal, TKBarPosition::Bottom);
+  return 0;
+}
 
 int CTKPaintManager::DrawStatusBarSwitchPane(CDC*, CRect, CTKStatusBarPane*) { return 0; }
 
@@ -233,9 +314,24 @@ void CTKPaintManager::DrawRadioBullet(CDC* pDC, CRect rc, COLORREF, COLORREF clr
   FillCircleAntialiased(pDC, CRect(c.x - 3, c.y - 3, c.x + 3, c.y + 3), clr, clr);
 }
 
-void CTKPaintManager::DrawDropDownGlyph(CDC*, CRect, COLORREF) {}
+void CTKPaintManager::DrawDropDownGlyph(CDC* pDC, CRect rc, COLORREF clr) {
+  const CPoint c = rc.CenterPoint();
+  const int nHalf = rc.Width() / 2;
+  const int e = nHalf > 5 ? nHalf - 4 : 2;
+  const int y = c.y - e / 2;
+  DrawTriangle(pDC, CPoint(c.x - e, y), CPoint(c.x + e, y), CPoint(c.x, y + e), clr);
+}
 
-void CTKPaintManager::DrawMarlettControl(CDC*, CTKControl*) {}
+void CTKPaintManager::DrawMarlettControl(CDC* pDC, CTKControl* pControl) {
+  // Eight points at 96 dpi: the same pixel size at any resolution.
+  CFont font;
+  font.CreatePointFont(::MulDiv(80, 96, pDC->GetDeviceCaps(LOGPIXELSX)), u"Marlett", pDC);
+  CTKFontDC fontDC(pDC, &font);
+  DrawControlEntry(pDC, pControl);
+  pDC->SetTextColor(GetControlTextColor(pControl));
+  CRect rc = pControl->GetRect();
+  pDC->DrawText(pControl->GetParameter(), &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+}
 
 void CTKPaintManager::AnimatePopup(CDC* pDestDC, CDC* pSrcDC, CRect rc, int nKind) {
   CTKBarPaintManager::AnimatePopupBar(pDestDC, pSrcDC, rc, nKind);

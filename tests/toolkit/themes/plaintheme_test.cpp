@@ -76,7 +76,8 @@ TEST_F(PlainThemeTest, ControlHeightsNeverGoBelow22) {
 }
 
 TEST_F(PlainThemeTest, SetThemeInstallsTheLookTheCommandBarsFind) {
-  EXPECT_EQ(CTKBarPaintManager::GetCurrent(), nullptr);  // no looks installed: none
+  CTKBarPaintManager::SetFactory(nullptr);
+  EXPECT_EQ(CTKBarPaintManager::GetCurrent(), nullptr);  // no looks' factory: none
   CTKPaintManager::SetTheme(8);
   auto* pLook = static_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent());
   ASSERT_NE(pLook, nullptr);

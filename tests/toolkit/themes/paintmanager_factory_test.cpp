@@ -1,0 +1,110 @@
+// The looks the factory makes and the process-wide look: the class, base
+// theme and stored number of every theme number, a look installed directly,
+// installing the current look again, and a bar whose look changes while it
+// draws.
+#include <gtest/gtest.h>
+
+#include "tests/toolkit/commandbars/owner_support.h"
+#include "toolkit/commandbars/controlbutton.h"
+#include "toolkit/commandbars/controls.h"
+#include "toolkit/themes/defaulttheme.h"
+
+namespace pm_factory {
+
+class PaintManagerFactoryTest : public ::testing::Test {
+ protected:
+  void TearDown() override { CTKPaintManager::ReleasePaintManager(); }
+  static CTKPaintManager* Current() { return CTKPaintManager::GetCurrent(); }
+};
+
+TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
+  // Numbers without a look of their own make the default look (the Office
+  // family's, and 8's, until those looks exist).
+  struct Case {
+    int nTheme;
+    bool bDefault;
+    int nBase;
+  } cases[] = {{0, true, 0}, {1, true, 0}, {2, true, 0},  {3, true, 0},  {4, true, 0},  {5, true, 0}, {6, true, 0},
+               {7, true, 0}, {8, true, 0}, {9, true, 0}, {10, true, 0}, {11, true, 0}, {-1, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nTheme);
+    CTKPaintManager::SetTheme(c.nTheme);
+    CTKPaintManager* pLook = Current();
+    ASSERT_NE(pLook, nullptr);
+    EXPECT_EQ(dynamic_cast<CTKDefaultTheme*>(pLook) != nullptr, c.bDefault);
+    EXPECT_EQ(pLook->GetBaseTheme(), c.nBase);
+    EXPECT_EQ(pLook->GetThemeNumber(), c.nTheme);
+    // Installed means refreshed: the table is filled.
+    EXPECT_EQ(pLook->GetColor(COLOR_BTNFACE), GetColorManager()->GetColor(COLOR_BTNFACE));
+  }
+}
+
+TEST_F(PaintManagerFactoryTest, ALookInstalledDirectlyIsNumberedAsSuch) {
+  CTKPaintManager* pLook = CTKPaintManager::CreateTheme(3);
+  EXPECT_EQ(pLook->GetThemeNumber(), 3);
+  CTKPaintManager::SetPaintManager(pLook);
+  EXPECT_EQ(Current(), pLook);
+  EXPECT_EQ(pLook->GetThemeNumber(), TKPaintThemeNumber(TKPaintTheme::Custom));
+}
+
+TEST_F(PaintManagerFactoryTest, WithoutALookTheFirstLookupMakesTheDefaultOne) {
+  CTKPaintManager::ReleasePaintManager();
+  CTKPaintManager* pLook = Current();
+  ASSERT_NE(pLook, nullptr);
+  EXPECT_NE(dynamic_cast<CTKDefaultTheme*>(pLook), nullptr);
+  EXPECT_EQ(pLook->GetThemeNumber(), 0);
+  EXPECT_EQ(Current(), pLook);  // made once
+}
+
+TEST_F(PaintManagerFactoryTest, InstallingTheCurrentLookAgainOnlyRefreshesIt) {
+  CTKPaintManager::SetTheme(0);
+  CTKPaintManager* pLook = Current();
+  pLook->SetColor(COLOR_BTNFACE, RGB(1, 2, 3));
+  CTKPaintManager::SetPaintManager(pLook);
+  ASSERT_EQ(Current(), pLook);
+  // Still alive (ASan would see a freed object here), and refreshed.
+  EXPECT_EQ(pLook->GetColor(COLOR_BTNFACE), RGB(1, 2, 3));
+  EXPECT_EQ(pLook->GetColor(COLOR_WINDOW), GetColorManager()->GetColor(COLOR_WINDOW));
+  // Replacing it releases it once, with nothing left over.
+  CTKPaintManager::SetTheme(0);
+  EXPECT_NE(Current(), nullptr);
+}
+
+// A button whose drawing changes the look, as a handler run from a paint
+// could.
+class ThemeChangingButton : public CTKControlButton {
+ public:
+  void Draw(CDC* pDC) override {
+    ++m_nDrawn;
+    CTKPaintManager::SetTheme(0);
+    CTKControlButton::Draw(pDC);
+  }
+  int m_nDrawn = 0;
+};
+
+class ThemeChangeWhileDrawingTest : public cbtest::OwnerTest {
+ protected:
+  ~ThemeChangeWhileDrawingTest() override { CTKPaintManager::ReleasePaintManager(); }
+  static CTKPaintManager* Current() { return CTKPaintManager::GetCurrent(); }
+};
+
+TEST_F(ThemeChangeWhileDrawingTest, ABarDrawingKeepsItsLookAliveUntilItIsDone) {
+  CTKPaintManager::SetTheme(0);
+  CTKToolBar* pBar = m_pCommandBars->Add(u"Bar", TKBarPosition::Top);
+  auto* pChanger = new ThemeChangingButton();
+  pBar->GetControls()->Add(pChanger, 700)->SetCaption(u"Change");
+  // After the change the bar still draws a separator and the next control
+  // with the look it started with.
+  CTKControl* pNext = pBar->GetControls()->AddByType(TKControlType::Button, 701);
+  pNext->SetCaption(u"Next");
+  pNext->SetBeginGroup(TRUE);
+  pBar->OnRecalcLayout();
+  Layout();
+  const int nBefore = pChanger->m_nDrawn;
+  pBar->Invalidate();
+  pBar->UpdateWindow();
+  EXPECT_GT(pChanger->m_nDrawn, nBefore);
+  EXPECT_NE(Current(), nullptr);
+}
+
+}  // namespace pm_factory
