@@ -3,6 +3,7 @@
 // separators, embossed disabled icons and menu items.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "tests/toolkit/commandbars/owner_support.h"
@@ -294,6 +295,15 @@ TEST_F(DefaultThemeTest, SmallPiecesOfBarsAndMenus) {
     EXPECT_EQ(canvas.At(20, 3), Color(bHot ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     EXPECT_EQ(canvas.At(20, 7), clrBack);
   }
+  // Buttons: the base control height or the icon with 4 around it.
+  auto* pIconBar = new CTKToolBar();
+  m_pLook->m_nControlHeight = 22;
+  for (const auto& [szIcon, szButton] :
+       {std::pair{CSize(16, 16), CSize(22, 22)}, {CSize(32, 32), CSize(36, 36)}, {CSize(24, 16), CSize(28, 22)}}) {
+    pIconBar->SetIconSize(szIcon);
+    EXPECT_EQ(m_pLook->GetButtonSize(pIconBar), szButton) << szIcon.cx << "x" << szIcon.cy;
+  }
+  pIconBar->InternalRelease();
   EXPECT_EQ(m_pLook->GetBaseTheme(), 0);
   CTKVisualStudio6Theme vs6;
   EXPECT_EQ(vs6.GetBaseTheme(), 0);

@@ -182,10 +182,15 @@ TEST_F(NativeXPThemeTest, MdiButtonsAreTheWindowStylesCaptionButtons) {
     EXPECT_EQ(Draws([&](CDC* pDC) { m_pLook->DrawMarlettControl(pDC, pButton); }),
               (std::vector<Drawn>{{u"WINDOW", c.nPart, 4}}));
   }
-  // A style that cannot draw the button leaves it to the font glyph.
+  // A style that cannot draw the button leaves it to the font glyph on
+  // the control's own background.
   FakeState().failingParts.insert({u"WINDOW", 20});
   CTKControl* pClose = bar.GetControls()->FindControl(static_cast<int>(TK_ID_MENUBAR_CLOSE));
-  EXPECT_TRUE(Draws([&](CDC* pDC) { m_pLook->DrawMarlettControl(pDC, pClose); }).empty());
+  pClose->SetEnabled(TRUE);
+  pClose->SetPressed(0);
+  pClose->SetSelected(0);
+  EXPECT_EQ(Draws([&](CDC* pDC) { m_pLook->DrawMarlettControl(pDC, pClose); }),
+            (std::vector<Drawn>{{u"TOOLBAR", 1, 1}}));
 }
 
 TEST_F(NativeXPThemeTest, MenusAreDrawnByTheMenuStyle) {
