@@ -480,6 +480,13 @@ TEST_F(DefaultThemeMenuTest, ACheckedItemShowsItsMarkInADitheredCell) {
             Color((rc.left + 1 + rc.top + 1) % 2 ? kHilight : kFace));
   EXPECT_EQ(Pixel(menu.get(), rc.left + 2, rc.top + 1),
             Color((rc.left + 2 + rc.top + 1) % 2 ? kHilight : kFace));
+  // The mark's two strokes in the menu text colour, in a 20-pixel square
+  // centred in the cell: down to the elbow, then up to the right.
+  const CPoint c(rc.left + nCell / 2, rc.CenterPoint().y);
+  const int x0 = c.x - 10, y0 = c.y - 10;
+  for (const CPoint& pt : {CPoint(6, 9), CPoint(8, 11), CPoint(8, 12), CPoint(12, 7), CPoint(12, 8)})
+    EXPECT_EQ(Pixel(menu.get(), x0 + pt.x, y0 + pt.y), Color(COLOR_BTNTEXT)) << pt.x << "," << pt.y;
+  EXPECT_NE(Pixel(menu.get(), x0 + 12, y0 + 10), Color(COLOR_BTNTEXT)) << "not the mirrored mark";
 
   // Hot: the highlight starts after the cell, which keeps its bevel.
   Hover(menu.get(), pItem);
