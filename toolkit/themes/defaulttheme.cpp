@@ -186,9 +186,11 @@ void CTKDefaultTheme::DrawGripperLine(CDC* pDC, CTKCommandBar* pBar, int nOffset
   CRect rc;
   pBar->GetClientRect(&rc);
   if (IsVertical(pBar->GetPosition()))
-    DrawRaisedBevel(pDC, CRect(kGripperStart, kGripperStart + nOffset, rc.Width() - kGripperStart, kGripperEnd + nOffset));
+    DrawRaisedBevel(pDC,
+                    CRect(kGripperStart, kGripperStart + nOffset, rc.Width() - kGripperStart, kGripperEnd + nOffset));
   else
-    DrawRaisedBevel(pDC, CRect(kGripperStart + nOffset, kGripperStart, kGripperEnd + nOffset, rc.Height() - kGripperStart));
+    DrawRaisedBevel(pDC,
+                    CRect(kGripperStart + nOffset, kGripperStart, kGripperEnd + nOffset, rc.Height() - kGripperStart));
 }
 
 CSize CTKDefaultTheme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) {
@@ -451,8 +453,8 @@ void CTKDefaultTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect
     DrawRectangle(pDC, rcArrow, arrowStates, barType, position);
   }
   if (!bLarge)
-    DrawDropDownArrow(pDC, pControl, rc.right - kSplitArrowInset, rc.CenterPoint().y, states.nSelected,
-                      states.nPopuped, states.nEnabled, FALSE);
+    DrawDropDownArrow(pDC, pControl, rc.right - kSplitArrowInset, rc.CenterPoint().y, states.nSelected, states.nPopuped,
+                      states.nEnabled, FALSE);
 }
 
 CSize CTKDefaultTheme::DrawControlComboBox(CDC* pDC, CTKControlComboBox* pComboBox, BOOL bDraw) {

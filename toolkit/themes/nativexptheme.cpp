@@ -174,9 +174,9 @@ void CTKNativeXPTheme::RefreshMetrics() {
   m_clrEdgeShadowColor = SUCCEEDED(m_themeRebar->GetThemeColor(rebar::kBand, 0, rebar::kEdgeShadowProperty, &clr))
                              ? clr
                              : GetColor(kShadow);
-  m_clrEdgeHighLightColor =
-      SUCCEEDED(m_themeRebar->GetThemeColor(rebar::kBand, 0, rebar::kEdgeHighlightProperty, &clr)) ? clr
-                                                                                                   : GetColor(kHilight);
+  m_clrEdgeHighLightColor = SUCCEEDED(m_themeRebar->GetThemeColor(rebar::kBand, 0, rebar::kEdgeHighlightProperty, &clr))
+                                ? clr
+                                : GetColor(kHilight);
   if (SUCCEEDED(m_themeToolbar->GetThemeColor(toolbar::kBackground, 0, kTextColorProperty, &clr)))
     m_colors[kButtonText].SetStandardValue(clr);
   m_clrToolbarTextHot = m_clrToolbarTextPressed = GetColor(kButtonText);
@@ -228,9 +228,9 @@ void CTKNativeXPTheme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
   if (position == TKBarPosition::Popup) {
     CRect rcInner(rc);
     rcInner.DeflateRect(kPopupBorder, kPopupBorder);
-    const bool bThemed = IsMenuStyleInUse() &&
-                         SUCCEEDED(m_themePopup->DrawThemeBackground(hdc, menu::kPopupBorders, 0, &rc, nullptr)) &&
-                         SUCCEEDED(m_themePopup->DrawThemeBackground(hdc, menu::kPopupBackground, 0, &rcInner, nullptr));
+    const bool bThemed =
+        IsMenuStyleInUse() && SUCCEEDED(m_themePopup->DrawThemeBackground(hdc, menu::kPopupBorders, 0, &rc, nullptr)) &&
+        SUCCEEDED(m_themePopup->DrawThemeBackground(hdc, menu::kPopupBackground, 0, &rcInner, nullptr));
     if (!bThemed) FillClassicPopup(pDC, rc);
     return;
   }
@@ -293,9 +293,9 @@ void CTKNativeXPTheme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& 
       return;
     }
     if (m_bSelectImageInPopupBar && barPosition == TKBarPosition::Popup && IsMenuStyleInUse()) {
-      m_themePopup->DrawThemeBackground(
-          hdc, menu::kPopupCheckBackground,
-          states.nEnabled ? menu::kCheckBackgroundNormal : menu::kCheckBackgroundDisabled, &rc, nullptr);
+      m_themePopup->DrawThemeBackground(hdc, menu::kPopupCheckBackground,
+                                        states.nEnabled ? menu::kCheckBackgroundNormal : menu::kCheckBackgroundDisabled,
+                                        &rc, nullptr);
       return;
     }
   }
@@ -357,14 +357,12 @@ void CTKNativeXPTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRec
   else if (states.nSelected && states.nPressed) nState = toolbar::kPressed;
   else if (states.nChecked) nState = toolbar::kChecked;
   else if (states.nSelected || states.nPopuped) nState = toolbar::kHot;
-  const int nArrowState =
-      !states.nEnabled ? toolbar::kDisabled : (states.nPopuped ? toolbar::kPressed : nState);
+  const int nArrowState = !states.nEnabled ? toolbar::kDisabled : (states.nPopuped ? toolbar::kPressed : nState);
   const int nArrowWidth = m_nSplitButtonDropDownWidth + 1;
   const CRect rcCommand(rc.left, rc.top, rc.right - nArrowWidth, rc.bottom);
   const CRect rcArrow(rc.right - nArrowWidth, rc.top, rc.right, rc.bottom);
   m_themeToolbar->DrawThemeBackground(pDC->GetSafeHdc(), toolbar::kSplitButton, nState, &rcCommand, nullptr);
-  m_themeToolbar->DrawThemeBackground(pDC->GetSafeHdc(), toolbar::kSplitButtonDropDown, nArrowState, &rcArrow,
-                                      nullptr);
+  m_themeToolbar->DrawThemeBackground(pDC->GetSafeHdc(), toolbar::kSplitButtonDropDown, nArrowState, &rcArrow, nullptr);
 }
 
 // ---- bars ----
@@ -474,8 +472,8 @@ void CTKNativeXPTheme::AdjustExcludeRect(CRect& rc, CTKControl* pControl, BOOL b
   }
 }
 
-CSize CTKNativeXPTheme::DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar,
-                                           BOOL bDraw, void* pParam) {
+CSize CTKNativeXPTheme::DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
+                                           void* pParam) {
   if ((nKind == kTKSpecialCloseButton || nKind == kTKSpecialFloatingChevron) && IsOpen(m_themeToolbar))
     return CTKPaintManager::DrawSpecialControl(pDC, nKind, pControl, pBar, bDraw, pParam);
   return CTKDefaultTheme::DrawSpecialControl(pDC, nKind, pControl, pBar, bDraw, pParam);
@@ -509,8 +507,8 @@ void CTKNativeXPTheme::DrawMarlettControl(CDC* pDC, CTKControl* pControl) {
     const int nPart = nId == static_cast<int>(TK_ID_MENUBAR_RESTORE)    ? window::kRestoreButton
                       : nId == static_cast<int>(TK_ID_MENUBAR_MINIMIZE) ? window::kMinimizeButton
                                                                         : window::kCloseButton;
-    const int nState = !pControl->GetEnabled() ? kStateDisabled
-                       : pControl->GetPressed() ? kStatePressed
+    const int nState = !pControl->GetEnabled()   ? kStateDisabled
+                       : pControl->GetPressed()  ? kStatePressed
                        : pControl->GetSelected() ? kStateHot
                                                  : kStateNormal;
     const CRect rc = pControl->GetRect();
@@ -531,7 +529,8 @@ void CTKNativeXPTheme::DrawEditFrame(CDC* pDC, CRect rc, BOOL bEnabled, BOOL bSe
 }
 
 void CTKNativeXPTheme::DrawComboDropButton(CDC* pDC, CRect rc, BOOL bEnabled, BOOL bSelected, BOOL bDropped) {
-  if (!pDC || !IsOpen(m_themeCombo)) return CTKDefaultTheme::DrawComboDropButton(pDC, rc, bEnabled, bSelected, bDropped);
+  if (!pDC || !IsOpen(m_themeCombo))
+    return CTKDefaultTheme::DrawComboDropButton(pDC, rc, bEnabled, bSelected, bDropped);
   rc.OffsetRect(-2, 0);
   rc.DeflateRect(0, 1, 1, 1);
   const int nState = !bEnabled ? kStateDisabled : bDropped ? kStatePressed : bSelected ? kStateHot : kStateNormal;

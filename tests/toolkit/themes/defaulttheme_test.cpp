@@ -23,7 +23,8 @@ int PixelsLighterThan(const CWnd* pWnd, const CRect& rc, COLORREF clr) {
   auto sum = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
   int n = 0;
   for (int y = rc.top; y < rc.bottom; ++y)
-    for (int x = rc.left; x < rc.right; ++x) n += sum(pv::test::WindowPixel(pWnd->GetSafeHwnd(), x, y)) > sum(clr) + 150;
+    for (int x = rc.left; x < rc.right; ++x)
+      n += sum(pv::test::WindowPixel(pWnd->GetSafeHwnd(), x, y)) > sum(clr) + 150;
   return n;
 }
 
@@ -139,7 +140,8 @@ TEST_F(DefaultThemeTest, EachStateDrawsItsBevelAndFace) {
         // Rows of 0xAA and 0x55: the face where x + y is even, the
         // highlight where it is odd.
         for (int y = 5; y < 9; ++y)
-          for (int x = 5; x < 9; ++x) EXPECT_EQ(canvas.At(x, y), Color((x + y) % 2 ? kHilight : kFace)) << x << "," << y;
+          for (int x = 5; x < 9; ++x)
+            EXPECT_EQ(canvas.At(x, y), Color((x + y) % 2 ? kHilight : kFace)) << x << "," << y;
         break;
       case Inside::Highlight:
         EXPECT_EQ(canvas.At(8, 8), Color(COLOR_HIGHLIGHT));
@@ -476,10 +478,8 @@ TEST_F(DefaultThemeMenuTest, ACheckedItemShowsItsMarkInADitheredCell) {
   // The cell: sunken, dithered in its corner.
   EXPECT_EQ(Pixel(menu.get(), rc.left, rc.top + 5), Color(kShadow));
   EXPECT_EQ(Pixel(menu.get(), rc.left + nCell - 1, rc.top + 5), Color(kHilight));
-  EXPECT_EQ(Pixel(menu.get(), rc.left + 1, rc.top + 1),
-            Color((rc.left + 1 + rc.top + 1) % 2 ? kHilight : kFace));
-  EXPECT_EQ(Pixel(menu.get(), rc.left + 2, rc.top + 1),
-            Color((rc.left + 2 + rc.top + 1) % 2 ? kHilight : kFace));
+  EXPECT_EQ(Pixel(menu.get(), rc.left + 1, rc.top + 1), Color((rc.left + 1 + rc.top + 1) % 2 ? kHilight : kFace));
+  EXPECT_EQ(Pixel(menu.get(), rc.left + 2, rc.top + 1), Color((rc.left + 2 + rc.top + 1) % 2 ? kHilight : kFace));
   // The mark's two strokes in the menu text colour, in a 20-pixel square
   // centred in the cell: down to the elbow, then up to the right.
   const CPoint c(rc.left + nCell / 2, rc.CenterPoint().y);

@@ -65,9 +65,7 @@ struct Drawn {
   std::u16string cls;
   int part;
   int state;
-  bool operator==(const Drawn& other) const {
-    return cls == other.cls && part == other.part && state == other.state;
-  }
+  bool operator==(const Drawn& other) const { return cls == other.cls && part == other.part && state == other.state; }
 };
 std::ostream& operator<<(std::ostream& os, const Drawn& d) {
   return os << std::string(d.cls.begin(), d.cls.end()) << " " << d.part << "/" << d.state;
@@ -108,12 +106,18 @@ TEST_F(NativeXPThemeTest, ToolBarButtonsTakeTheirStateFromTheControl) {
     TKControlStates states;
     int nState;
   } cases[] = {
-      {"idle", States(0, 0, 1, 0, 0), 1},          {"hot", States(1, 0, 1, 0, 0), 2},
-      {"pressed", States(1, 1, 1, 0, 0), 3},       {"held outside", States(0, 1, 1, 0, 0), 1},
-      {"executed", States(0, 2, 1, 0, 0), 3},      {"open", States(0, 0, 1, 0, 1), 3},
-      {"checked", States(0, 0, 1, 1, 0), 5},       {"checked hot", States(1, 0, 1, 1, 0), 6},
-      {"checked pressed", States(1, 1, 1, 1, 0), 3}, {"third checked state", States(1, 0, 1, 2, 0), 2},
-      {"disabled", States(1, 0, 0, 0, 0), 4},      {"disabled checked", States(0, 0, 0, 1, 0), 3},
+      {"idle", States(0, 0, 1, 0, 0), 1},
+      {"hot", States(1, 0, 1, 0, 0), 2},
+      {"pressed", States(1, 1, 1, 0, 0), 3},
+      {"held outside", States(0, 1, 1, 0, 0), 1},
+      {"executed", States(0, 2, 1, 0, 0), 3},
+      {"open", States(0, 0, 1, 0, 1), 3},
+      {"checked", States(0, 0, 1, 1, 0), 5},
+      {"checked hot", States(1, 0, 1, 1, 0), 6},
+      {"checked pressed", States(1, 1, 1, 1, 0), 3},
+      {"third checked state", States(1, 0, 1, 2, 0), 2},
+      {"disabled", States(1, 0, 0, 0, 0), 4},
+      {"disabled checked", States(0, 0, 0, 1, 0), 3},
   };
   for (const Case& c : cases) {
     const auto drawn = Draws([&](CDC* pDC) {
@@ -125,12 +129,9 @@ TEST_F(NativeXPThemeTest, ToolBarButtonsTakeTheirStateFromTheControl) {
   EXPECT_EQ(CRect(FakeState().drawn[0].rect), CRect(2, 2, 24, 24));
 
   // Captions in the style's colours.
-  EXPECT_EQ(m_pLook->GetRectangleTextColor(States(0, 0, 1, 0, 0), TKBarType::Normal, TKBarPosition::Top),
-            RGB(7, 8, 9));
-  EXPECT_EQ(m_pLook->GetRectangleTextColor(States(1, 0, 1, 0, 0), TKBarType::Normal, TKBarPosition::Top),
-            RGB(1, 2, 3));
-  EXPECT_EQ(m_pLook->GetRectangleTextColor(States(1, 1, 1, 0, 0), TKBarType::Normal, TKBarPosition::Top),
-            RGB(4, 5, 6));
+  EXPECT_EQ(m_pLook->GetRectangleTextColor(States(0, 0, 1, 0, 0), TKBarType::Normal, TKBarPosition::Top), RGB(7, 8, 9));
+  EXPECT_EQ(m_pLook->GetRectangleTextColor(States(1, 0, 1, 0, 0), TKBarType::Normal, TKBarPosition::Top), RGB(1, 2, 3));
+  EXPECT_EQ(m_pLook->GetRectangleTextColor(States(1, 1, 1, 0, 0), TKBarType::Normal, TKBarPosition::Top), RGB(4, 5, 6));
   EXPECT_EQ(m_pLook->GetRectangleTextColor(States(1, 0, 0, 0, 0), TKBarType::Normal, TKBarPosition::Top),
             m_pLook->GetColor(COLOR_GRAYTEXT));
 }
@@ -232,7 +233,8 @@ TEST_F(NativeXPThemeTest, MenusAreDrawnByTheMenuStyle) {
       {"disabled check mark",
        [&](CDC* pDC) { m_pLook->DrawCheckMark(pDC, rcItem, 0, m_pLook->GetColor(COLOR_GRAYTEXT)); },
        {{u"MENU", 11, 2}}},
-      {"bullet", [&](CDC* pDC) { m_pLook->DrawRadioBullet(pDC, rcItem, 0, m_pLook->GetColor(COLOR_MENUTEXT)); },
+      {"bullet",
+       [&](CDC* pDC) { m_pLook->DrawRadioBullet(pDC, rcItem, 0, m_pLook->GetColor(COLOR_MENUTEXT)); },
        {{u"MENU", 11, 3}}},
       {"disabled bullet",
        [&](CDC* pDC) { m_pLook->DrawRadioBullet(pDC, rcItem, 0, m_pLook->GetColor(COLOR_GRAYTEXT)); },
@@ -280,8 +282,7 @@ TEST_F(NativeXPWithoutThemedPopupsTest, MenusFallBackToTheClassicColours) {
 
   // Tool bars still draw through their style.
   FakeState().drawn.clear();
-  m_pLook->DrawRectangle(&canvas.dc, CRect(2, 2, 28, 28), States(1, 0, 1, 0, 0), TKBarType::Normal,
-                         TKBarPosition::Top);
+  m_pLook->DrawRectangle(&canvas.dc, CRect(2, 2, 28, 28), States(1, 0, 1, 0, 0), TKBarType::Normal, TKBarPosition::Top);
   EXPECT_EQ(DrawnSoFar(), (std::vector<Drawn>{{u"TOOLBAR", 1, 2}}));
 }
 
@@ -300,8 +301,7 @@ TEST_F(NativeXPThemeTest, DockedAndFloatingBarsAreRebarAndToolBarParts) {
   cbtest::TestBar top(TKBarType::Normal, TKBarPosition::Top);
   cbtest::TestBar left(TKBarType::Normal, TKBarPosition::Left);
   cbtest::TestBar floating(TKBarType::Normal, TKBarPosition::Floating);
-  for (cbtest::TestBar* pBar : {&top, &left})
-    pBar->SetWindowPos(nullptr, 0, 0, 60, 40, SWP_NOMOVE | SWP_NOZORDER);
+  for (cbtest::TestBar* pBar : {&top, &left}) pBar->SetWindowPos(nullptr, 0, 0, 60, 40, SWP_NOMOVE | SWP_NOZORDER);
   CTKControl* pTopButton = top.GetControls()->AddByType(TKControlType::Button, 700);
   pTopButton->SetRect(CRect(30, 2, 52, 24));
   CTKControl* pLeftButton = left.GetControls()->AddByType(TKControlType::Button, 701);
@@ -319,10 +319,14 @@ TEST_F(NativeXPThemeTest, DockedAndFloatingBarsAreRebarAndToolBarParts) {
        {{u"TOOLBAR", 0, 0}, {u"WINDOW", 10, 1}, {u"WINDOW", 11, 1}, {u"WINDOW", 12, 1}}},
       {"top gripper", [&](CDC* pDC) { m_pLook->DrawCommandBarGripper(pDC, &top, TRUE); }, {{u"REBAR", 1, 1}}},
       {"left gripper", [&](CDC* pDC) { m_pLook->DrawCommandBarGripper(pDC, &left, TRUE); }, {{u"REBAR", 2, 1}}},
-      {"floating gripper", [&](CDC* pDC) { m_pLook->DrawFloatingBarGripper(pDC, &floating, TRUE); }, {{u"REBAR", 1, 1}}},
-      {"top separator", [&](CDC* pDC) { m_pLook->DrawCommandBarSeparator(pDC, &top, pTopButton, TRUE); },
+      {"floating gripper",
+       [&](CDC* pDC) { m_pLook->DrawFloatingBarGripper(pDC, &floating, TRUE); },
+       {{u"REBAR", 1, 1}}},
+      {"top separator",
+       [&](CDC* pDC) { m_pLook->DrawCommandBarSeparator(pDC, &top, pTopButton, TRUE); },
        {{u"TOOLBAR", 5, 0}}},
-      {"left separator", [&](CDC* pDC) { m_pLook->DrawCommandBarSeparator(pDC, &left, pLeftButton, TRUE); },
+      {"left separator",
+       [&](CDC* pDC) { m_pLook->DrawCommandBarSeparator(pDC, &left, pLeftButton, TRUE); },
        {{u"TOOLBAR", 6, 0}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Draws(c.draw), c.expected) << c.name;
