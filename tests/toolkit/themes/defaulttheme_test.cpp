@@ -311,6 +311,37 @@ TEST_F(DefaultThemeTest, SmallPiecesOfBarsAndMenus) {
   EXPECT_EQ(vs6.GetBaseTheme(), 0);
 }
 
+// Off until the base's check mark follows the DC's direction (it draws the
+// left-to-right strokes on a mirrored DC for now).
+TEST_F(DefaultThemeTest, DISABLED_AMenuCheckMarkIsMirroredRightToLeft) {
+  cbtest::TestBar popup(TKBarType::Popup, TKBarPosition::Popup);
+  CTKControl* pItem = popup.GetControls()->AddByType(TKControlType::Button, 800);
+  pItem->SetCaption(u"");
+  pItem->SetChecked(TRUE);
+  const CRect rc(0, 0, 120, 22);
+  pItem->SetRect(rc);
+  const int nCell = std::max(m_pLook->m_nControlHeight, 16 + 4);
+  const int x0 = nCell / 2 - 10, y0 = rc.CenterPoint().y - 10;
+  // Points only the left-to-right strokes reach, and points only the
+  // right-to-left ones do, from the mark's square.
+  const CPoint ltrOnly[] = {CPoint(6, 9), CPoint(12, 7)};
+  const CPoint rtlOnly[] = {CPoint(6, 7), CPoint(10, 12)};
+  for (const bool bRightToLeft : {false, true}) {
+    SCOPED_TRACE(bRightToLeft ? "right to left" : "left to right");
+    Canvas canvas(rc.Width(), rc.Height(), RGB(1, 2, 3));
+    if (bRightToLeft) ::SetLayout(canvas.dc.GetSafeHdc(), LAYOUT_RTL);
+    m_pLook->DrawControlPopupParent(&canvas.dc, pItem, TRUE);
+    ::SetLayout(canvas.dc.GetSafeHdc(), 0);
+    // Read back in the bitmap's own columns: mirrored, x is width - 1 - x.
+    auto ink = [&](CPoint pt) {
+      const int x = bRightToLeft ? rc.Width() - 1 - (x0 + pt.x) : x0 + pt.x;
+      return canvas.At(x, y0 + pt.y) == Color(COLOR_BTNTEXT);
+    };
+    for (const CPoint& pt : ltrOnly) EXPECT_EQ(ink(pt), !bRightToLeft) << pt.x << "," << pt.y;
+    for (const CPoint& pt : rtlOnly) EXPECT_EQ(ink(pt), bRightToLeft) << pt.x << "," << pt.y;
+  }
+}
+
 // ---- through bars the window manager paints ----
 
 class DefaultThemeBarTest : public cbtest::OwnerTest {
