@@ -40,6 +40,8 @@ TKControlStates CTKBarPaintManager::GetControlStates(const CTKControl* pControl)
 }
 
 CString CTKBarPaintManager::StripMnemonics(const CString& strText) {
+  // Most captions have no marker: measuring takes them as they are.
+  if (strText.Find(u'&') < 0) return strText;
   CString strResult(strText);
   CTKDrawHelpers::StripMnemonics(strResult);
   return strResult;
@@ -64,7 +66,8 @@ void CTKBarPaintManager::SetFactory(Factory factory) { State().factory = factory
 CTKBarPaintManager::Factory CTKBarPaintManager::GetFactory() { return State().factory; }
 
 CTKBarPaintManager::~CTKBarPaintManager() {
-  delete m_pShadowManager;
+  // The shadows of a popup still open hold the manager until they go.
+  if (m_pShadowManager) m_pShadowManager->InternalRelease();
   delete m_pProgressPaintManager;
 }
 

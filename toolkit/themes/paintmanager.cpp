@@ -555,9 +555,10 @@ CSize CTKPaintManager::DrawControlPopupParent(CDC* pDC, CTKControl* pControl, BO
   const int nGripper = pBar ? std::max(0, GetPopupBarGripperWidth(pBar) - 1) : 0;
   const BOOL bCues = pBar ? pBar->IsKeyboardCuesVisible() : TRUE;
   CString strCaption = pControl->GetCaption();
-  if (!bCues) strCaption = StripMnemonics(strCaption);
+  const CString strPlain = StripMnemonics(strCaption);
+  if (!bCues) strCaption = strPlain;
   const CString strShortcut = pControl->GetType() == TKControlType::Button ? pControl->GetShortcutText() : CString();
-  const CSize szCaption = dc->GetTextExtent(StripMnemonics(strCaption));
+  const CSize szCaption = dc->GetTextExtent(strPlain);
   const CSize szShortcut = strShortcut.IsEmpty() ? CSize(0, 0) : dc->GetTextExtent(strShortcut);
   if (!bDraw) {
     return ApplyFixedControlSize(pControl, m_nPopupBarTextPadding + szCaption.cx + szShortcut.cx + 32 + nGripper,

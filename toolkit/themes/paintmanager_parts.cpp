@@ -24,6 +24,8 @@ constexpr int kColorBtnText = 18;
 constexpr int kColorGrayText = 17;
 // The check box's and radio button's mark.
 constexpr int kMarkSize = 13;
+// A status-bar switch, measured.
+constexpr int kSwitchWidth = 18;
 // The colour-scheme choice that follows the colour manager.
 constexpr int kSchemeAutomatic = 7;
 
@@ -40,7 +42,17 @@ void CTKPaintManager::FillRectIndexed(CDC* pDC, CRect rc, int nBorder, int nFill
 }
 
 void CTKPaintManager::Draw3dRectIndexed(CDC* pDC, CRect rc, int nTopLeft, int nBottomRight) {
-  pDC->Draw3dRect(rc, GetColor(nTopLeft), GetColor(nBottomRight));
+  // As Draw3dRect, each pair of sides left out for "no colour".
+  if (nTopLeft != kTKColorNone) {
+    const COLORREF clr = GetColor(nTopLeft);
+    pDC->FillSolidRect(rc.left, rc.top, rc.Width() - 1, 1, clr);
+    pDC->FillSolidRect(rc.left, rc.top, 1, rc.Height() - 1, clr);
+  }
+  if (nBottomRight != kTKColorNone) {
+    const COLORREF clr = GetColor(nBottomRight);
+    pDC->FillSolidRect(rc.right - 1, rc.top, 1, rc.Height(), clr);
+    pDC->FillSolidRect(rc.left, rc.bottom - 1, rc.Width(), 1, clr);
+  }
 }
 
 void CTKPaintManager::DrawHorizontalLine(CDC* pDC, int x0, int y, int x1, COLORREF clr) {
@@ -245,7 +257,39 @@ int CTKPaintManager::DrawStatusBarButtonFace(CDC* pDC, CRect rc, CTKStatusBarPan
   return 0;
 }
 
-int CTKPaintManager::DrawStatusBarSwitchPane(CDC*, CRect, CTKStatusBarPane*) { return 0; }
+int CTKPaintManager::DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) {
+  auto* pSwitchPane = dynamic_cast<CTKStatusBarSwitchPane*>(pPane);
+  if (!pSwitchPane) return 0;
+  const int nCount = pSwitchPane->GetSwitchCount();
+  if (!pDC) {
+    for (int i = 0; i < nCount; ++i) pSwitchPane->GetSwitch(i)->nWidth = kSwitchWidth;
+    return nCount * kSwitchWidth;
+  }
+  CTKStatusBar* pBar = pPane->GetStatusBar();
+  CTKImageManager* pImages = pBar ? pBar->GetImageManager() : nullptr;
+  int x = rc.left;
+  for (int i = 0; i < nCount; ++i) {
+    const CTKStatusBarSwitchPane::SWITCH* pSwitch = pSwitchPane->GetSwitch(i);
+    const CRect rcSwitch(x, rc.top, x + pSwitch->nWidth, rc.bottom);
+    TKControlStates states;
+    states.nSelected = pSwitch->bHot;
+    states.nPressed = pSwitch->bPressed;
+    states.nEnabled = pPane->IsEnabled() && pSwitch->bEnabled;
+    states.nChecked = pSwitch->bChecked;
+    DrawRectangle(pDC, rcSwitch, states, TKBarType::Normal, TKBarPosition::Top);
+    if (CTKImageManagerIcon* pIcon = pImages ? pImages->LookupIcon(pSwitch->nID, 0) : nullptr) {
+      const CSize sz(pIcon->GetWidth(), pIcon->GetHeight());
+      const CPoint pt(rcSwitch.CenterPoint().x - sz.cx / 2, rcSwitch.CenterPoint().y - sz.cy / 2);
+      pIcon->Draw(pDC, pt,
+                  !states.nEnabled  ? pIcon->GetDisabledImage()
+                  : states.nChecked ? pIcon->GetCheckedImage()
+                                    : pIcon->GetNormalImage(),
+                  sz);
+    }
+    x += pSwitch->nWidth;
+  }
+  return 0;
+}
 
 void CTKPaintManager::DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CTKStatusBarPane* pPane, BOOL bGripperPane) {
   CTKBarPaintManager::DrawStatusBarPaneBorder(pDC, rc, pPane, bGripperPane);

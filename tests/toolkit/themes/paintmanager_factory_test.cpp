@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/commandbars/owner_support.h"
+#include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controlbutton.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/popupbar.h"
 #include "toolkit/themes/defaulttheme.h"
 
 namespace pm_factory {
@@ -47,13 +49,15 @@ TEST_F(PaintManagerFactoryTest, ALookInstalledDirectlyIsNumberedAsSuch) {
   EXPECT_EQ(pLook->GetThemeNumber(), TKPaintThemeNumber(TKPaintTheme::Custom));
 }
 
-TEST_F(PaintManagerFactoryTest, WithoutALookTheFirstLookupMakesTheDefaultOne) {
+TEST_F(PaintManagerFactoryTest, WithoutALookTheBarsFirstLookupMakesTheDefaultOne) {
   CTKPaintManager::ReleasePaintManager();
-  CTKPaintManager* pLook = Current();
+  CTKCommandBars commandBars;
+  auto* pLook = dynamic_cast<CTKPaintManager*>(commandBars.GetPaintManager());
   ASSERT_NE(pLook, nullptr);
   EXPECT_NE(dynamic_cast<CTKDefaultTheme*>(pLook), nullptr);
   EXPECT_EQ(pLook->GetThemeNumber(), 0);
-  EXPECT_EQ(Current(), pLook);  // made once
+  EXPECT_EQ(pLook->GetColor(COLOR_BTNFACE), GetColorManager()->GetColor(COLOR_BTNFACE));  // refreshed
+  EXPECT_EQ(Current(), pLook);  // made once, and current
 }
 
 TEST_F(PaintManagerFactoryTest, InstallingTheCurrentLookAgainOnlyRefreshesIt) {
@@ -105,6 +109,46 @@ TEST_F(ThemeChangeWhileDrawingTest, ABarDrawingKeepsItsLookAliveUntilItIsDone) {
   pBar->UpdateWindow();
   EXPECT_GT(pChanger->m_nDrawn, nBefore);
   EXPECT_NE(Current(), nullptr);
+}
+
+TEST_F(ThemeChangeWhileDrawingTest, AnOpenMenuDrawingKeepsItsLookAliveUntilItIsDone) {
+  CTKPaintManager::SetTheme(0);
+  CTKPopupBar* pMenu = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+  auto* pChanger = new ThemeChangingButton();
+  pMenu->GetControls()->Add(pChanger, 700)->SetCaption(u"Change");
+  CTKControl* pNext = pMenu->GetControls()->AddByType(TKControlType::Button, 701);
+  pNext->SetCaption(u"Next");
+  pNext->SetBeginGroup(TRUE);
+  ASSERT_TRUE(pMenu->PopupAt(200, 200));
+  pv::test::PumpUntilIdle();
+  const int nBefore = pChanger->m_nDrawn;
+  pMenu->Invalidate();
+  pMenu->UpdateWindow();
+  EXPECT_GT(pChanger->m_nDrawn, nBefore);
+  pMenu->SetTrackingMode(TKTrackingMode::Off);
+  pMenu->InternalRelease();
+}
+
+class FixedSizeOnBarTest : public cbtest::OwnerTest {
+ protected:
+  ~FixedSizeOnBarTest() override { CTKPaintManager::ReleasePaintManager(); }
+};
+
+TEST_F(FixedSizeOnBarTest, AFixedWidthRunsAlongTheBarOnEverySide) {
+  CTKPaintManager::SetTheme(0);
+  for (const TKBarPosition position : {TKBarPosition::Top, TKBarPosition::Left}) {
+    const bool bVertical = position == TKBarPosition::Left;
+    SCOPED_TRACE(bVertical ? "left" : "top");
+    CTKToolBar* pBar = m_pCommandBars->Add(u"Fixed", position);
+    CTKControl* pControl = pBar->GetControls()->AddByType(TKControlType::Button, 700);
+    pControl->SetCaption(u"Go");
+    pControl->SetWidth(60);
+    pBar->OnRecalcLayout();
+    Layout();
+    const CRect rc = pControl->GetRect();
+    EXPECT_EQ(bVertical ? rc.Height() : rc.Width(), 60);
+    m_pCommandBars->Remove(pBar);
+  }
 }
 
 }  // namespace pm_factory

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/framework/afx.h"
+#include "toolkit/commandbars/statusbarpane.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/osversioninfo.h"
@@ -285,6 +286,31 @@ TEST(PaintManagerColorsTest, IndexedFillsSkipNoColour) {
   }
 }
 
+TEST(PaintManagerColorsTest, IndexedBevelsSkipNoColour) {
+  CTKDefaultTheme look;
+  look.RefreshMetrics();
+  const COLORREF clrBack = RGB(1, 1, 1);
+  const COLORREF clrLight = look.GetColor(COLOR_BTNHIGHLIGHT), clrDark = look.GetColor(COLOR_BTNSHADOW);
+  struct Case {
+    int nTopLeft, nBottomRight;
+    COLORREF clrTop, clrBottom;
+  } cases[] = {
+      {COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, clrLight, clrDark},
+      {kTKColorNone, COLOR_BTNSHADOW, clrBack, clrDark},
+      {COLOR_BTNHIGHLIGHT, kTKColorNone, clrLight, clrBack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nTopLeft << " " << c.nBottomRight);
+    Canvas canvas(10, 10, clrBack);
+    look.Draw3dRectIndexed(&canvas.dc, CRect(2, 2, 8, 8), c.nTopLeft, c.nBottomRight);
+    EXPECT_EQ(canvas.dc.GetPixel(4, 2), c.clrTop);
+    EXPECT_EQ(canvas.dc.GetPixel(2, 4), c.clrTop);
+    EXPECT_EQ(canvas.dc.GetPixel(4, 7), c.clrBottom);
+    EXPECT_EQ(canvas.dc.GetPixel(7, 4), c.clrBottom);
+    EXPECT_EQ(canvas.dc.GetPixel(4, 4), clrBack);
+  }
+}
+
 TEST(PaintManagerPixelsTest, BlendPixelsWeighsForegroundOverBackgroundPerChannel) {
   const int kWidth = 2, kHeight = 1;
   const unsigned char back[] = {0, 100, 255, 255, 10, 20, 30, 40};
@@ -346,6 +372,17 @@ TEST(PaintManagerHelpersTest, TheDropDownGlyphIsATriangleBelowTheCentre) {
     EXPECT_EQ(canvas.dc.GetPixel(pt.x, pt.y), clrGlyph) << pt.x << "," << pt.y;
   for (const CPoint pt : {CPoint(3, 3), CPoint(10, 2), CPoint(10, 10), CPoint(5, 6)})
     EXPECT_EQ(canvas.dc.GetPixel(pt.x, pt.y), clrBack) << pt.x << "," << pt.y;
+}
+
+TEST(PaintManagerHelpersTest, MeasuringASwitchPaneGivesEverySwitchTheSameWidth) {
+  CTKDefaultTheme look;
+  auto* pPane = new CTKStatusBarSwitchPane();
+  pPane->AddSwitch(1, 30);
+  pPane->AddSwitch(2, 40);
+  pPane->AddSwitch(3, 5);
+  EXPECT_EQ(look.DrawStatusBarSwitchPane(nullptr, CRect(0, 0, 100, 20), pPane), 3 * 18);
+  for (int i = 0; i < pPane->GetSwitchCount(); ++i) EXPECT_EQ(pPane->GetSwitch(i)->nWidth, 18) << i;
+  pPane->InternalRelease();
 }
 
 TEST(PaintManagerHelpersTest, SplitCaptionBreaksAtTheBlankNearestTheMiddle) {

@@ -23,13 +23,14 @@ class Bar : public CTKCommandBar {
 };
 
 // The current look and its factory are process-wide: every test leaves
-// them empty.
+// no look and the factory it found.
 class PlainThemeTest : public ::testing::Test {
  protected:
   void TearDown() override {
     CTKPaintManager::ReleasePaintManager();
-    CTKBarPaintManager::SetFactory(nullptr);
+    CTKBarPaintManager::SetFactory(m_factory);
   }
+  CTKBarPaintManager::Factory m_factory = CTKBarPaintManager::GetFactory();
 };
 
 TEST_F(PlainThemeTest, TheColourTablePrefersCustomValuesAndPassesLargerValuesThrough) {
