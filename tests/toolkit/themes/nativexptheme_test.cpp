@@ -365,6 +365,33 @@ TEST_F(NativeXPThemeTest, EditAndComboPiecesAreComboAndSpinParts) {
   EXPECT_EQ(canvas.dc.GetPixel(10, 10), RGB(1, 2, 3));
 }
 
+TEST_F(NativeXPThemeTest, AFlatMenuBarsMenuIsHighlightedOnlyWhileActive) {
+  cbtest::TestBar menuBar(TKBarType::MenuBar, TKBarPosition::Top);
+  CTKControl* pMenu = menuBar.GetControls()->AddByType(TKControlType::Popup, 900);
+  pMenu->SetRect(CRect(4, 4, 40, 24));
+  const COLORREF clrBack = RGB(1, 2, 3);
+  {
+    Canvas canvas(50, 30, clrBack);
+    FakeState().drawn.clear();
+    m_pLook->DrawControlEntry(&canvas.dc, pMenu);
+    EXPECT_EQ(canvas.dc.GetPixel(20, 14), clrBack) << "idle: no background at all";
+    EXPECT_TRUE(FakeState().drawn.empty());
+  }
+  pMenu->SetSelected(kTKSelectedMouse);
+  Canvas canvas(50, 30, clrBack);
+  m_pLook->DrawControlEntry(&canvas.dc, pMenu);
+  EXPECT_EQ(canvas.dc.GetPixel(4, 4), m_pLook->GetColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(canvas.dc.GetPixel(39, 23), m_pLook->GetColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(canvas.dc.GetPixel(40, 14), clrBack);
+  EXPECT_EQ(m_pLook->GetControlTextColor(pMenu), m_pLook->GetColor(COLOR_HIGHLIGHTTEXT));
+  // Another control of the menu bar is a tool bar button.
+  CTKControl* pButton = menuBar.GetControls()->AddByType(TKControlType::Button, 901);
+  pButton->SetRect(CRect(40, 4, 60, 24));
+  FakeState().drawn.clear();
+  m_pLook->DrawControlEntry(&canvas.dc, pButton);
+  EXPECT_EQ(DrawnSoFar(), (std::vector<Drawn>{{u"TOOLBAR", 1, 1}}));
+}
+
 // ---- without visual styles ----
 
 // The classic look with the system look's own settings.
