@@ -342,6 +342,51 @@ TEST_F(DefaultThemeTest, DISABLED_AMenuCheckMarkIsMirroredRightToLeft) {
   }
 }
 
+TEST_F(DefaultThemeTest, EditFramesAndComboButtonsByState) {
+  const COLORREF clrBack = RGB(1, 2, 3);
+  struct FrameCase {
+    const char* name;
+    BOOL bEnabled, bSelected;
+    COLORREF outer, inner;
+  } frames[] = {
+      {"hot", TRUE, TRUE, Color(kShadow), Color(kFace)},
+      {"idle", TRUE, FALSE, clrBack, Color(kFace)},
+      {"disabled from keys", FALSE, TRUE, clrBack, Color(kShadow)},
+      {"disabled", FALSE, FALSE, clrBack, Color(kHilight)},
+  };
+  for (const FrameCase& c : frames) {
+    Canvas canvas(40, 30, clrBack);
+    m_pLook->DrawEditFrame(&canvas.dc, CRect(2, 2, 38, 26), c.bEnabled, c.bSelected);
+    EXPECT_EQ(canvas.At(2, 10), c.outer) << c.name;
+    EXPECT_EQ(canvas.At(3, 10), c.inner) << c.name;
+    EXPECT_EQ(canvas.At(20, 10), clrBack) << c.name;
+  }
+  // The drop button: shrunk by 1, 2, 2, 2; raised while hot, sunken and
+  // its glyph one pixel lower while dropped, a flat frame while idle.
+  struct ButtonCase {
+    const char* name;
+    BOOL bSelected, bDropped;
+    COLORREF topLeft;
+    int nGlyphShift;
+  } buttons[] = {
+      {"idle", FALSE, FALSE, Color(kHilight), 0},
+      {"hot", TRUE, FALSE, Color(kHilight), 0},
+      {"dropped", TRUE, TRUE, Color(kShadow), 1},
+  };
+  const CRect rc(10, 0, 28, 22);  // the button drawn in (11, 2)-(26, 20)
+  for (const ButtonCase& c : buttons) {
+    Canvas canvas(40, 30, clrBack);
+    m_pLook->DrawComboDropButton(&canvas.dc, rc, TRUE, c.bSelected, c.bDropped);
+    EXPECT_EQ(canvas.At(11, 10), c.topLeft) << c.name;
+    EXPECT_EQ(canvas.At(18, 1), clrBack) << c.name;
+    EXPECT_EQ(canvas.At(18, 4), Color(kFace)) << c.name;
+    // The glyph's top row, centred, in the button text colour.
+    const int x = 18 + c.nGlyphShift, y = 11 - 1 + c.nGlyphShift;
+    EXPECT_EQ(canvas.At(x, y), Color(COLOR_BTNTEXT)) << c.name;
+    EXPECT_EQ(canvas.At(x, y - 1), Color(kFace)) << c.name;
+  }
+}
+
 // ---- through bars the window manager paints ----
 
 class DefaultThemeBarTest : public cbtest::OwnerTest {
