@@ -14,7 +14,7 @@
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
-#include "toolkit/themes/paintthemeplain.h"
+#include "toolkit/themes/paintmanager.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CTKMDIFrameWnd)
 
@@ -87,8 +87,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // the frame's menus become their menu bar: each form type's menu shows
   // there while one of its forms is active.
   if (!InitCommandBars()) return -1;
-  // The bars draw in the plain look until the factory's looks draw.
-  CTKPaintManager::SetPaintManager(new CTKPlainTheme());
+  // The bars draw in the program's look; the factory makes the classic
+  // look for it until that look of its own exists.
+  CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
   if (!GetCommandBars()->SetMenu(u"Menu Bar", IDR_PRAVENORFRAME)) return -1;
   GetShortcutManager()->LoadAcceleratorTable(IDR_PRAVENORFRAME);
   if (!m_wndTreePanes.Create(this, IDW_TREEPANES)) return -1;

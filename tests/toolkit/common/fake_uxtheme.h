@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -44,6 +45,10 @@ struct FakeUxThemeState {
   std::vector<HTHEME> handles;                // handles given out, in order
   std::vector<std::u16string> handleClasses;  // the class of each handle
   std::vector<FakeThemeDraw> drawn;           // every background drawn, in order
+  // Set, GetThemeInt fails for a property not listed in ints.
+  bool onlyListedInts = false;
+  // Backgrounds of these (class, part) fail to draw and are not recorded.
+  std::set<std::pair<std::u16string, int>> failingParts;
 };
 
 inline FakeUxThemeState& FakeState() {
@@ -79,6 +84,7 @@ inline HRESULT FakeCloseThemeData(HTHEME) {
 }
 inline HRESULT FakeDrawThemeBackground(HTHEME theme, HDC, int part, int state, const RECT* rect, const RECT*) {
   if (!theme) return E_INVALIDARG;
+  if (FakeState().failingParts.count({FakeThemeClass(theme), part})) return E_FAIL;
   FakeState().drawn.push_back(FakeThemeDraw{FakeThemeClass(theme), part, state, rect ? *rect : RECT{}});
   return S_OK;
 }
@@ -97,6 +103,7 @@ inline HRESULT FakeGetThemeColor(HTHEME theme, int part, int state, int property
 inline HRESULT FakeGetThemeInt(HTHEME theme, int part, int state, int property, int* value) {
   const auto& s = FakeState();
   auto it = s.ints.find(FakeThemeKey{FakeThemeClass(theme), part, state, property});
+  if (it == s.ints.end() && s.onlyListedInts) return E_FAIL;
   *value = it != s.ints.end() ? it->second : s.defaultInt;
   return S_OK;
 }

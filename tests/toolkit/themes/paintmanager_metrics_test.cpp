@@ -14,6 +14,7 @@
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/osversioninfo.h"
 #include "toolkit/themes/defaulttheme.h"
+#include "toolkit/themes/paintthemeplain.h"
 
 namespace pm_metrics {
 
@@ -203,7 +204,8 @@ TEST_F(SystemFontsTest, IconSizesFollowTheControlHeightWhenScaled) {
 
 TEST_F(SystemFontsTest, AButtonIsAsLargeAsTheControlHeightOrTheIconAllows) {
   SetMenuFont(16);  // a blank 16 high: base 22
-  CTKDefaultTheme look;
+  // The base's size (the classic look has its own).
+  CTKPlainTheme look;
   look.RefreshMetrics();
   struct Case {
     CSize szIcon;
