@@ -18,7 +18,9 @@
 #include "toolkit/common/scrollbarpaintmanager.h"
 #include "toolkit/common/winthemewrapper.h"
 #include "toolkit/themes/defaulttheme.h"
-#include "toolkit/themes/gallerypaintmanager.h"
+#include "toolkit/themes/nativexptheme.h"
+#include "toolkit/themes/vs6theme.h"
+#include "toolkit/commandbars/gallerypaintmanager.h"
 #include "toolkit/themes/framepaintmanager.h"
 
 namespace {
@@ -129,7 +131,6 @@ CTKPaintManager::CTKPaintManager() {
   m_themeButton = new CTKWinThemeWrapper();
   // Images generated for another look's colours are made again.
   CTKImageManager::GetDefault()->ResetGeneratedImages();
-  m_pGalleryPaintManager = new CTKControlGalleryPaintManager(this);
   m_pSliderPaintManager = new CTKSliderPaintManager(this);
   if (HMODULE hUser = ::GetModuleHandle(u"USER32"))
     m_pfnSetLayeredWindowAttributes =
@@ -137,7 +138,6 @@ CTKPaintManager::CTKPaintManager() {
 }
 
 CTKPaintManager::~CTKPaintManager() {
-  delete m_pGalleryPaintManager;
   delete m_pSliderPaintManager;
   if (m_pRibbonPaintManager) m_pRibbonPaintManager->InternalRelease();
   delete m_themeStatusBar;
@@ -145,7 +145,20 @@ CTKPaintManager::~CTKPaintManager() {
 }
 
 CTKPaintManager* CTKPaintManager::CreateTheme(int nTheme) {
-  CTKPaintManager* pTheme = new CTKDefaultTheme();
+  // Numbers whose looks are still to come make the default look, keeping
+  // their number.
+  CTKPaintManager* pTheme = nullptr;
+  switch (static_cast<TKPaintTheme>(nTheme)) {
+    case TKPaintTheme::NativeXP:
+      pTheme = new CTKNativeXPTheme();
+      break;
+    case TKPaintTheme::VisualStudio6:
+      pTheme = new CTKVisualStudio6Theme();
+      break;
+    default:
+      pTheme = new CTKDefaultTheme();
+      break;
+  }
   pTheme->m_nThemeNumber = nTheme;
   return pTheme;
 }
@@ -208,7 +221,7 @@ void CTKPaintManager::RefreshMetrics() {
   m_themeButton->CloseThemeData();
   if (m_bThemedCheckBox) m_themeButton->OpenThemeData(nullptr, u"BUTTON");
 
-  if (m_pGalleryPaintManager) m_pGalleryPaintManager->RefreshMetrics();
+  GetGalleryPaintManager()->RefreshMetrics();
   if (m_pFramePaintManager) m_pFramePaintManager->RefreshMetrics();
   if (m_pSliderPaintManager) m_pSliderPaintManager->RefreshMetrics();
   GetProgressPaintManager()->RefreshMetrics();

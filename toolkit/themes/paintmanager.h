@@ -24,8 +24,6 @@ class CTKControlEdit;
 class CTKControlGalleryPaintManager;
 class CTKFramePaintManager;
 class CTKImageManagerIcon;
-class CTKMessageBar;
-class CTKMessageBarButton;
 class CTKSliderPaintManager;
 class CTKWinThemeWrapper;
 
@@ -152,8 +150,6 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   void DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) override;
   void DrawStatusBarGripper(CDC* pDC, CRect rcClient) override;
   void FillDockBar(CDC* pDC, CTKDockBar* pBar) override;
-  virtual void FillMessageBar(CDC* pDC, CTKMessageBar* pBar);
-  virtual void DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButton);
   void FillStatusBar(CDC* pDC, CTKStatusBar* pBar) override;
   void RefreshMetrics() override;
   // The bars' own buttons; the same as DrawSpecialButton.
@@ -195,7 +191,6 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   // Kept for looks that want a hook here; nothing calls it with a meaning.
   virtual void OnReserved(void* pParam);
   int GetPopupBarGripperWidth(CTKCommandBar* pBar) override;
-  virtual CTKControlGalleryPaintManager* GetGalleryPaintManager();
   virtual CTKSliderPaintManager* GetSliderPaintManager();
   // None until the ribbon looks exist.
   virtual CCmdTarget* GetRibbonPaintManager();
@@ -231,13 +226,11 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   // CTKBarPaintManager, where the bars read them.)
   COLORREF m_clrStatusTextColor = 0;
   COLORREF m_clrStatusTextGrayColor = 0;
-  COLORREF m_clrMessageBarText = 0;
   CTKPaintManagerColorGradient m_clrDisabledIcon;
   CTKPaintManagerColor m_clrFloatingGripper;
   CTKPaintManagerColor m_clrFloatingGripperText;
   // Check marks drawn twice, one pixel apart.
   BOOL m_bThickCheckMark = FALSE;
-  BOOL m_bThemedStatusBar = FALSE;
   BOOL m_bThemedCheckBox = FALSE;
   BOOL m_bClearTypeTextQuality = FALSE;
   BOOL m_bFlatToolBar = FALSE;
@@ -260,7 +253,6 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   BOOL m_bAutoResizeIcons = FALSE;
 
  protected:
-  CTKControlGalleryPaintManager* m_pGalleryPaintManager = nullptr;
   CTKSliderPaintManager* m_pSliderPaintManager = nullptr;
   CCmdTarget* m_pRibbonPaintManager = nullptr;
   using SetLayeredWindowAttributesFunc = BOOL (*)(HWND, COLORREF, BYTE, DWORD);

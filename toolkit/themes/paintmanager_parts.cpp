@@ -13,7 +13,6 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/scrollbarpaintmanager.h"
-#include "toolkit/themes/gallerypaintmanager.h"
 #include "toolkit/themes/paintmanager.h"
 
 namespace {
@@ -305,9 +304,7 @@ void CTKPaintManager::DrawStatusBarGripper(CDC* pDC, CRect rcClient) {
 
 void CTKPaintManager::FillDockBar(CDC* pDC, CTKDockBar* pBar) { CTKBarPaintManager::FillDockBar(pDC, pBar); }
 
-void CTKPaintManager::FillMessageBar(CDC*, CTKMessageBar*) {}
 
-void CTKPaintManager::DrawMessageBarButton(CDC*, CTKMessageBarButton*) {}
 
 void CTKPaintManager::FillStatusBar(CDC* pDC, CTKStatusBar* pBar) { CTKBarPaintManager::FillStatusBar(pDC, pBar); }
 
@@ -350,7 +347,10 @@ void CTKPaintManager::FillPopupIconColumn(CDC*, int, int, int, int, BOOL) {}
 int CTKPaintManager::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Default); }
 
 void CTKPaintManager::DrawCheckMark(CDC* pDC, CRect rc, COLORREF, COLORREF clr) {
-  DrawCheckMarkLines(pDC, rc, clr, FALSE);
+  // The strokes follow the DC's direction; a thick mark is drawn twice.
+  const BOOL bRightToLeft = (::GetLayout(pDC->GetSafeHdc()) & LAYOUT_RTL) != 0;
+  DrawCheckMarkLines(pDC, rc, clr, bRightToLeft);
+  if (m_bThickCheckMark) DrawCheckMarkLines(pDC, rc + CPoint(0, 1), clr, bRightToLeft);
 }
 
 void CTKPaintManager::DrawRadioBullet(CDC* pDC, CRect rc, COLORREF, COLORREF clr) {
@@ -391,7 +391,6 @@ void CTKPaintManager::AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC*
 
 void CTKPaintManager::OnReserved(void*) {}
 
-CTKControlGalleryPaintManager* CTKPaintManager::GetGalleryPaintManager() { return m_pGalleryPaintManager; }
 
 CTKSliderPaintManager* CTKPaintManager::GetSliderPaintManager() { return m_pSliderPaintManager; }
 

@@ -313,7 +313,7 @@ TEST_F(DefaultThemeTest, SmallPiecesOfBarsAndMenus) {
 
 // Off until the base's check mark follows the DC's direction (it draws the
 // left-to-right strokes on a mirrored DC for now).
-TEST_F(DefaultThemeTest, DISABLED_AMenuCheckMarkIsMirroredRightToLeft) {
+TEST_F(DefaultThemeTest, AMenuCheckMarkIsMirroredRightToLeft) {
   cbtest::TestBar popup(TKBarType::Popup, TKBarPosition::Popup);
   CTKControl* pItem = popup.GetControls()->AddByType(TKControlType::Button, 800);
   pItem->SetCaption(u"");

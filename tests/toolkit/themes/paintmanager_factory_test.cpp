@@ -10,6 +10,8 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/themes/defaulttheme.h"
+#include "toolkit/themes/nativexptheme.h"
+#include "toolkit/themes/vs6theme.h"
 
 namespace pm_factory {
 
@@ -21,19 +23,25 @@ class PaintManagerFactoryTest : public ::testing::Test {
 
 TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
   // Numbers without a look of their own make the default look (the Office
-  // family's, and 8's, until those looks exist).
+  // family's until those looks exist).
+  enum class Kind { Default, NativeXP, VisualStudio6 };
   struct Case {
     int nTheme;
-    bool bDefault;
+    Kind kind;
     int nBase;
-  } cases[] = {{0, true, 0}, {1, true, 0}, {2, true, 0},  {3, true, 0},  {4, true, 0},  {5, true, 0}, {6, true, 0},
-               {7, true, 0}, {8, true, 0}, {9, true, 0}, {10, true, 0}, {11, true, 0}, {-1, true, 0}};
+  } cases[] = {{0, Kind::Default, 0},  {1, Kind::Default, 0},       {2, Kind::Default, 0},
+               {3, Kind::NativeXP, 3}, {4, Kind::Default, 0},       {5, Kind::Default, 0},
+               {6, Kind::Default, 0},  {7, Kind::Default, 0},       {8, Kind::VisualStudio6, 0},
+               {9, Kind::Default, 0},  {10, Kind::Default, 0},      {11, Kind::Default, 0},
+               {-1, Kind::Default, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nTheme);
     CTKPaintManager::SetTheme(c.nTheme);
     CTKPaintManager* pLook = Current();
     ASSERT_NE(pLook, nullptr);
-    EXPECT_EQ(dynamic_cast<CTKDefaultTheme*>(pLook) != nullptr, c.bDefault);
+    EXPECT_NE(dynamic_cast<CTKDefaultTheme*>(pLook), nullptr);
+    EXPECT_EQ(dynamic_cast<CTKNativeXPTheme*>(pLook) != nullptr, c.kind == Kind::NativeXP);
+    EXPECT_EQ(dynamic_cast<CTKVisualStudio6Theme*>(pLook) != nullptr, c.kind == Kind::VisualStudio6);
     EXPECT_EQ(pLook->GetBaseTheme(), c.nBase);
     EXPECT_EQ(pLook->GetThemeNumber(), c.nTheme);
     // Installed means refreshed: the table is filled.
