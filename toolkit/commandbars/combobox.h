@@ -148,6 +148,8 @@ class CTKControlComboBoxEditCtrl : public CTKCommandBarEditCtrl {
   CTKControl* GetOwnerControl() const override;
 
  protected:
+  void OnOwnerSetFocus(HWND hwndOld) override;
+  void OnOwnerKillFocus() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 

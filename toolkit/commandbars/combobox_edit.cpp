@@ -16,6 +16,14 @@ BOOL CTKControlComboBoxEditCtrl::CreateField(DWORD dwStyle, CWnd* pParent) {
 
 CTKControl* CTKControlComboBoxEditCtrl::GetOwnerControl() const { return m_pComboBox; }
 
+void CTKControlComboBoxEditCtrl::OnOwnerSetFocus(HWND hwndOld) {
+  if (m_pComboBox) m_pComboBox->OnSetFocus(hwndOld);
+}
+
+void CTKControlComboBoxEditCtrl::OnOwnerKillFocus() {
+  if (m_pComboBox) m_pComboBox->OnKillFocus();
+}
+
 LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   CTKControlComboBox* pOwner = m_pComboBox;
   if (!pOwner) return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
@@ -24,23 +32,9 @@ LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPAR
     if (CTKToolTipContext* pContext = pBar->GetToolTipContext())
       pContext->RelayToolTipMessage(pBar, message, wParam, lParam);
   switch (message) {
-    case WM_SETFOCUS: {
-      if (pOwner->IsCustomizeMode()) return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-      HoldRef<CTKControl> hold(pOwner);
-      pOwner->OnSetFocus(reinterpret_cast<HWND>(wParam));
-      const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-      SetSel(0, 0);
-      SendMessage(EM_SCROLLCARET, 0, 0);
-      // Everything is selected once the click that focused the edit is over.
-      ::PostMessage(m_hWnd, EM_SETSEL, 0, -1);
-      return lResult;
-    }
-    case WM_KILLFOCUS: {
-      const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-      HoldRef<CTKControl> hold(pOwner);
-      pOwner->OnKillFocus();
-      return lResult;
-    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      return HandleFocusMessage(message, wParam, lParam);
     case WM_DESTROY:
       pOwner->OnEditWindowDestroyed();
       break;

@@ -4,6 +4,7 @@
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/mousemanager.h"
@@ -105,3 +106,21 @@ BOOL CTKCommandBarEditCtrl::ShowContextMenu(CPoint point) {
   return TRUE;
 }
 
+
+LRESULT CTKCommandBarEditCtrl::HandleFocusMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  CTKControl* pOwner = GetOwnerControl();
+  if (!pOwner || pOwner->IsCustomizeMode()) return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+  HoldRef<CTKControl> hold(pOwner);
+  if (message == WM_KILLFOCUS) {
+    const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+    OnOwnerKillFocus();
+    return lResult;
+  }
+  OnOwnerSetFocus(reinterpret_cast<HWND>(wParam));
+  const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+  SetSel(0, 0);
+  SendMessage(EM_SCROLLCARET, 0, 0);
+  // Everything is selected once the click that focused the edit is over.
+  ::PostMessage(m_hWnd, EM_SETSEL, 0, -1);
+  return lResult;
+}

@@ -34,6 +34,12 @@ class CTKCommandBarEditCtrl : public CEdit {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // WM_SETFOCUS and WM_KILLFOCUS: the owner hears of the focus around the
+  // default handling, and a focused edit ends up with its whole text
+  // selected; in customise mode only the default handling runs.
+  LRESULT HandleFocusMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual void OnOwnerSetFocus(HWND /*hwndOld*/) {}
+  virtual void OnOwnerKillFocus() {}
 
   BOOL m_bComposing = FALSE;
 };

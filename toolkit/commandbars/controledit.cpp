@@ -542,6 +542,14 @@ const TKRichEditLibrary& GetRichEditLibrary() {
 
 CTKControl* CTKControlEditCtrl::GetOwnerControl() const { return m_pControl; }
 
+void CTKControlEditCtrl::OnOwnerSetFocus(HWND hwndOld) {
+  if (m_pControl) m_pControl->OnSetFocus(hwndOld);
+}
+
+void CTKControlEditCtrl::OnOwnerKillFocus() {
+  if (m_pControl) m_pControl->OnKillFocus();
+}
+
 BOOL CTKControlEditCtrl::CreateField(DWORD dwStyle, CWnd* pParent) {
   // No rich-edit window class is registered here: a plain EDIT it is.
   const TKRichEditLibrary& library = GetRichEditLibrary();
@@ -557,21 +565,9 @@ BOOL CTKControlEditCtrl::CreateField(DWORD dwStyle, CWnd* pParent) {
 LRESULT CTKControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   CTKControlEdit* pOwner = m_pControl;
   switch (message) {
-    case WM_SETFOCUS: {
-      if (!pOwner || pOwner->IsCustomizeMode()) return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-      pOwner->OnSetFocus(reinterpret_cast<HWND>(wParam));
-      const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-      SetSel(0, 0);
-      SendMessage(EM_SCROLLCARET, 0, 0);
-      // Everything is selected once the click that focused the field is over.
-      ::PostMessage(m_hWnd, EM_SETSEL, 0, -1);
-      return lResult;
-    }
-    case WM_KILLFOCUS: {
-      const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-      if (pOwner) pOwner->OnKillFocus();
-      return lResult;
-    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      return HandleFocusMessage(message, wParam, lParam);
     case WM_KEYDOWN:
       if (wParam == VK_RETURN && pOwner && ::GetFocus() == m_hWnd) {
         pOwner->InternalAddRef();

@@ -35,6 +35,8 @@ class CTKControlEditCtrl : public CTKCommandBarEditCtrl {
   CTKControl* GetOwnerControl() const override;
 
  protected:
+  void OnOwnerSetFocus(HWND hwndOld) override;
+  void OnOwnerKillFocus() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The bar reflects the field's change notice and colour request here.
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
