@@ -180,6 +180,16 @@ int CTKColorManager::GetCurrentTheme() const {
   return (m_nChosenTheme == 6 || m_nChosenTheme == 7) ? m_nDetectedTheme : m_nChosenTheme;
 }
 
+void CTKColorManager::SetCurrentTheme(int nTheme) {
+  m_nChosenTheme = nTheme;
+  RefreshColors();
+}
+
+void CTKColorManager::DisableLunaColors(BOOL bDisable) {
+  m_bDisableLunaColors = bDisable;
+  RefreshColors();
+}
+
 int CTKColorManager::DetectTheme() {
   CTKWinThemeWrapper wrapper;
   if (!wrapper.IsThemeActive()) return tkThemeNone;

@@ -89,7 +89,13 @@ class CTKColorManager : public CCmdTarget {
   int DetectTheme();
   int GetDetectedTheme() const { return m_nDetectedTheme; }
   int GetCurrentTheme() const;
+  // Chooses the colour scheme: 0-5, or 6 and 7 to follow the detected one;
+  // the colours are computed again.
+  void SetCurrentTheme(int nTheme);
   BOOL IsLunaColorsDisabled() const { return m_bDisableLunaColors; }
+  // Turns the scheme colour sets off (every scheme then counts as none) or
+  // on again; the colours are computed again.
+  void DisableLunaColors(BOOL bDisable);
 
   static COLORREF MixColors(COLORREF a, COLORREF b, int weight);
   // The DC (the desktop's for null) has 1 to 8 bits per pixel.

@@ -456,6 +456,34 @@ TEST_F(ColorManagerTest, VisualStylesSelectTheirGradientSets) {
   }
 }
 
+TEST_F(ColorManagerTest, AChosenSchemeOrTheSwitchOffDecidesTheGradients) {
+  CTKColorManager* manager = GetColorManager();
+  struct Case {
+    int nChosen;
+    BOOL bDisabled;
+    int nCurrent;
+    COLORREF clrFirstLight;  // the standard light colour of gradient 0
+  } cases[] = {
+      {1, FALSE, 1, RGB(89, 135, 214)},  {2, FALSE, 2, RGB(175, 192, 130)}, {3, FALSE, 3, RGB(168, 167, 191)},
+      {2, TRUE, 2, CLR_INVALID},          {6, FALSE, 0, CLR_INVALID},        {0, FALSE, 0, CLR_INVALID},
+  };
+  const COLORREF clrNone = [&] {
+    manager->SetCurrentTheme(0);
+    return manager->GetGradientColor(0).clrLight.GetStandardColor();
+  }();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nChosen * 10 + c.bDisabled);
+    manager->DisableLunaColors(c.bDisabled);
+    manager->SetCurrentTheme(c.nChosen);
+    EXPECT_EQ(manager->GetCurrentTheme(), c.nCurrent);
+    EXPECT_EQ(manager->IsLunaColorsDisabled(), c.bDisabled);
+    EXPECT_EQ(manager->GetGradientColor(0).clrLight.GetStandardColor(),
+              c.clrFirstLight == CLR_INVALID ? clrNone : c.clrFirstLight);
+  }
+  manager->DisableLunaColors(FALSE);
+  manager->SetCurrentTheme(6);
+}
+
 TEST_F(ColorManagerTest, UnlistedStylesAndInactiveThemesDetectNothing) {
   struct Case {
     bool active;
