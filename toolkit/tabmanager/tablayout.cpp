@@ -333,7 +333,7 @@ void GreedyRows(CTKTabManager* pManager, int nAvailable) {
   int r = 0, c = 0;
   rows[0].nFirstItem = 0;
   for (int i = 0; i < pManager->GetItemCount(); ++i) {
-    const int len = pManager->GetItem(i)->GetLength();
+    const int len = pManager->GetItem(i)->GetNaturalLength();
     if (c + len > nAvailable && c != 0 && r + 1 < nRows) {
       rows[r].nLastItem = i - 1;
       ++r;
@@ -424,7 +424,8 @@ BOOL CTKTabLayout::DistributeRows(CTKTabManager* pManager, int nAvailable, int n
   int e = 0;
   for (int i = nFirst; i < pManager->GetItemCount(); ++i) {
     CTKTabManagerItem* pItem = pManager->GetItem(i);
-    const int len = pItem->m_nLength;
+    // The measured length: justifying a row changes the other.
+    const int len = pItem->m_nNaturalLength;
     const int f = e + len;
     if (f > nTarget && e != 0 && len > 0) {
       if (nDepth == nRows - 1) return fail();
