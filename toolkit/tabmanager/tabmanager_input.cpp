@@ -220,23 +220,30 @@ void CTKTabManagerNavigateButton::PerformClick(HWND hWnd, CPoint pt) {
   const BOOL bRepeats = IsRepeating();
   BOOL bClick = FALSE;
   BOOL bGone = FALSE;
-  while (::GetCapture() == hWnd) {
-    if (bRepeats && m_bEnabled && pv::Clock::TickCount64() >= nextStep) {
-      nextStep += kRepeatMs;
-      OnExecute(TRUE);
-      if (!alive()) {
-        bGone = TRUE;
-        break;
-      }
-      continue;
-    }
+  // A click scrolls one step at once; holding repeats every 20 ms.
+  if (bRepeats) {
+    nextStep += kRepeatMs;
+    OnExecute(TRUE);
+    if (!alive()) bGone = TRUE;
+  }
+  while (!bGone && ::GetCapture() == hWnd) {
+    // Input first, so that a release ends the press before a step falls due.
     MSG msg;
     const BOOL bRepeating = bRepeats && m_bEnabled;
     if (!NextMessage(msg, !bRepeating)) break;
-    if (msg.message == WM_NULL && bRepeating) {
-      // Nothing waiting: sleep until input or the next step.
+    if (msg.message == WM_NULL) {
       const std::uint64_t now = pv::Clock::TickCount64();
-      const DWORD nWait = static_cast<DWORD>(nextStep > now ? nextStep - now : 0);
+      if (now >= nextStep) {
+        nextStep += kRepeatMs;
+        OnExecute(TRUE);
+        if (!alive()) {
+          bGone = TRUE;
+          break;
+        }
+        continue;
+      }
+      // Nothing waiting: sleep until input or the next step.
+      const DWORD nWait = static_cast<DWORD>(nextStep - now);
       if (pv::Clock::IsFake())
         pv::Clock::Sleep(nWait);
       else

@@ -72,6 +72,17 @@ class TabOwner : public CTKTabManager, public CTKTabItemMeasurer {
     CDC* pDC = CDC::FromHandle(hDC);
     CTKTabLayout::RepositionTabControl(this, pDC, rc, metrics, this);
     ::ReleaseDC(m_hWnd, hDC);
+    // As a look does while it draws: an item's own buttons at its far end.
+    for (int i = 0; i < GetItemCount(); ++i) {
+      CTKTabManagerItem* pItem = GetItem(i);
+      CRect rcItem = pItem->GetRect();
+      for (INT_PTR b = pItem->GetNavigateButtons().GetSize() - 1; b >= 0; --b) {
+        CTKTabManagerNavigateButton* pButton = pItem->GetNavigateButtons()[b];
+        if (rcItem.IsRectEmpty() || !IsNavigateButtonVisible(pButton)) continue;
+        pButton->SetRect(CRect(rcItem.right - 16, rcItem.top + 3, rcItem.right - 2, rcItem.bottom - 2));
+        rcItem.right -= 16;
+      }
+    }
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
   }
   int GetItemLength(CDC* pDC, CTKTabManagerItem* pItem) override {
@@ -86,6 +97,7 @@ class TabOwner : public CTKTabManager, public CTKTabItemMeasurer {
   CTKTabPaintManager* GetPaintManager() const override { return nullptr; }
   void RedrawControl(const RECT* lpRect, BOOL) override {
     ++redraws;
+    if (lpRect && onRedrawRect) onRedrawRect();
     if (m_hWnd) ::InvalidateRect(m_hWnd, lpRect, TRUE);
   }
   BOOL DrawIcon(CDC*, CPoint, CTKTabManagerItem*, BOOL, CSize*) override { return FALSE; }
@@ -105,6 +117,8 @@ class TabOwner : public CTKTabManager, public CTKTabItemMeasurer {
     return TRUE;
   }
   std::function<void()> onApp;
+  // Runs when a part is redrawn (a navigate button going down or up).
+  std::function<void()> onRedrawRect;
 
   TKTabMetrics metrics;
   int repositions = 0;
