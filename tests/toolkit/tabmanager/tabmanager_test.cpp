@@ -1,5 +1,9 @@
 // The collection rules, keys and mouse of the tab manager, through a small
 // owner window.
+#include <cstdlib>
+
+#include "platform/window/toolinfo.h"
+#include "toolkit/markup/markupcontext.h"
 #include "tests/toolkit/tabmanager/tabowner_support.h"
 
 namespace tabtest {
@@ -208,6 +212,63 @@ TEST_F(TabTest, TheLoopsEndOnQuitAndPostItAgain) {
   EXPECT_EQ(code, 7);
   EXPECT_EQ(owner.GetCurSel(), 0);
   EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+}  // namespace
+}  // namespace tabtest
+
+namespace tabtest {
+namespace {
+
+TEST_F(TabTest, ItemTipsFollowTheModeAndShowForTruncatedItemsByDefault) {
+  struct Case {
+    TKTabToolTipMode mode;
+    bool truncated;
+    bool expectTip;
+  };
+  const Case cases[] = {
+      {TKTabToolTipMode::Truncated, true, true}, {TKTabToolTipMode::Truncated, false, false},
+      {TKTabToolTipMode::Always, false, true},   {TKTabToolTipMode::Never, true, false},
+  };
+  for (const Case& c : cases) {
+    // Size to fit shrinks the two items below their length in a narrow row.
+    TabOwner owner(c.truncated ? 104 : 404, 100);
+    owner.metrics.layout = TKTabLayout::SizeToFit;
+    owner.metrics.toolTipMode = c.mode;
+    owner.Add(u"One", 100)->SetTooltip(u"First tab");
+    owner.Add(u"Two", 100);
+    const CPoint pt = owner.GetItem(0)->GetRect().CenterPoint();
+    TOOLINFOW ti = {};
+    ti.cbSize = sizeof(ti);
+    const INT_PTR hit = owner.PerformToolHitTest(owner.hwnd(), pt, &ti);
+    EXPECT_EQ(hit, c.expectTip ? 0 : -1) << static_cast<int>(c.mode) << " truncated " << c.truncated;
+    if (hit == 0) EXPECT_EQ(CString(ti.lpszText), CString(u"First tab"));
+    ::free(ti.lpszText);
+    // An item without a tip has no tool.
+    TOOLINFOW t2 = {};
+    t2.cbSize = sizeof(t2);
+    EXPECT_EQ(owner.PerformToolHitTest(owner.hwnd(), owner.GetItem(1)->GetRect().CenterPoint(), &t2), -1);
+    ::free(t2.lpszText);
+  }
+}
+
+TEST_F(TabTest, CaptionChangesLayTheRowOutAgainOnlyWhenTheTextDiffers) {
+  TabOwner owner(400, 100);
+  CTKTabManagerItem* pItem = owner.Add(u"Short");
+  const int before = pItem->GetRect().Width();
+  const int repositions = owner.repositions;
+  pItem->SetCaption(u"Short");
+  EXPECT_EQ(owner.repositions, repositions);
+  pItem->SetCaption(u"A much longer caption");
+  EXPECT_GT(owner.repositions, repositions);
+  EXPECT_GT(pItem->GetRect().Width(), before);
+  EXPECT_EQ(pItem->GetMarkupUIElement(), nullptr);  // no markup context: plain text
+  // With a context, a caption is parsed; a new caption replaces the element.
+  owner.SetMarkupContext(MarkupCreateContext(owner.hwnd()));
+  pItem->SetCaption(u"<TextBlock>Bold <Bold>tab</Bold></TextBlock>");
+  EXPECT_NE(pItem->GetMarkupUIElement(), nullptr);
+  pItem->SetCaption(u"<TextBlock>Other</TextBlock>");
+  EXPECT_NE(pItem->GetMarkupUIElement(), nullptr);
 }
 
 }  // namespace
