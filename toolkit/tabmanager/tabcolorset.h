@@ -1,0 +1,128 @@
+// The colours of a tab paint manager. One set per colour bit; each set is a
+// table of colours filled by RefreshMetrics from the system, the toolkit's
+// colours or a scheme table. TKCreateTabColorSet makes the set of a bit.
+#pragma once
+
+#include <memory>
+
+#include "platform/framework/afx.h"
+#include "toolkit/common/colormanager.h"
+
+class CTKTabPaintManager;
+
+// The colour sets by their bit. Any other value is the default set.
+enum class TKTabColorSet : int {
+  Default = 1,
+  VisualStudio2003 = 2,
+  Office2003 = 4,
+  WinNative = 8,
+  VisualStudio2005 = 16,
+  Office2007 = 32,
+  VisualStudio2008 = 64,
+  Office2007Access = 128,
+  VisualStudio2010 = 256,
+};
+
+inline int TKTabColorSetBit(TKTabColorSet set) { return static_cast<int>(set); }
+// The set of a value: one of the nine bits, else the default set.
+TKTabColorSet TKTabColorSetFromBit(int nBit);
+
+class CTKTabPaintManagerColorSet {
+ public:
+  CTKTabPaintManagerColorSet() = default;
+  virtual ~CTKTabPaintManagerColorSet() = default;
+  CTKTabPaintManagerColorSet(const CTKTabPaintManagerColorSet&) = delete;
+  CTKTabPaintManagerColorSet& operator=(const CTKTabPaintManagerColorSet&) = delete;
+
+  virtual void RefreshMetrics();
+  virtual BOOL IsVisualStyle() { return FALSE; }
+
+  void SetOwner(CTKTabPaintManager* pPaintManager) { m_pPaintManager = pPaintManager; }
+  CTKTabPaintManager* GetOwner() const { return m_pPaintManager; }
+
+  CTKPaintManagerColorGradient m_clrHeaderFace;
+  CTKPaintManagerColorGradient m_clrAutoHideFace;  // the second face
+  CTKPaintManagerColor m_clrFrameBorder;
+  CTKPaintManagerColor m_clrControlFace;
+  CTKPaintManagerColor m_clrClientFace;
+  CTKPaintManagerColor m_clrButtonHighlight;
+  CTKPaintManagerColor m_clrButtonSelected;
+  CTKPaintManagerColor m_clrButtonHighlighted;
+  CTKPaintManagerColor m_clrButtonPressed;
+  CTKPaintManagerColor m_clrButtonNormal;
+  CTKPaintManagerColor m_clrNormalText;
+  CTKPaintManagerColor m_clrInactiveText;
+  CTKPaintManagerColor m_clrSelectedText;
+  CTKPaintManagerColor m_clrHighlightText;
+  CTKPaintManagerColor m_clrDisabledText;
+  CTKPaintManagerColorGradient m_clrStateButtonSelected;
+  CTKPaintManagerColorGradient m_clrStateButtonFrame;
+  CTKPaintManagerColor m_csPropertyPage[3];  // highlight, shadow, dark shadow
+  CTKPaintManagerColor m_clrTabBorder;
+  CTKPaintManagerColor m_clrTabSelectedBorder;
+  CTKPaintManagerColor m_clrTabHighlight;
+  CTKPaintManagerColor m_clrTabInnerHighlight;
+  CTKPaintManagerColor m_csExcelSelected[6];
+  CTKPaintManagerColor m_csExcelNormal[6];
+  CTKPaintManagerColor m_clrHotFrame;
+
+  // A light gradient colour of this value asks for the dither pattern.
+  static constexpr COLORREF kDither = static_cast<COLORREF>(-2);
+
+ protected:
+  // The appearance number of the owner, or -1 without one.
+  int OwnerAppearance() const;
+  BOOL LunaColorsDisabled() const;
+
+  CTKTabPaintManager* m_pPaintManager = nullptr;
+};
+
+class CTKTabColorSetDefault : public CTKTabPaintManagerColorSet {
+ public:
+  void RefreshMetrics() override;
+};
+
+class CTKTabColorSetVisualStudio2003 : public CTKTabColorSetDefault {
+ public:
+  void RefreshMetrics() override;
+};
+
+class CTKTabColorSetOffice2003 : public CTKTabColorSetDefault {
+ public:
+  void RefreshMetrics() override;
+  CTKPaintManagerColor m_clrNavigateButtonBorder;
+  BOOL m_bLunaTheme = FALSE;  // the scheme table is in use
+};
+
+// Without an active "TAB" visual style it is the default set.
+class CTKTabColorSetWinNative : public CTKTabColorSetDefault {};
+
+class CTKTabColorSetVisualStudio2005 : public CTKTabColorSetOffice2003 {
+ public:
+  void RefreshMetrics() override;
+  BOOL m_bGradientItems = FALSE;
+};
+
+class CTKTabColorSetOffice2007 : public CTKTabColorSetOffice2003 {
+ public:
+  void RefreshMetrics() override;
+  CTKPaintManagerColor m_clrNavigateButtonText;
+};
+
+class CTKTabColorSetOffice2007Access : public CTKTabColorSetOffice2007 {};
+
+class CTKTabColorSetVisualStudio2008 : public CTKTabColorSetOffice2003 {
+ public:
+  void RefreshMetrics() override;
+  BOOL m_bGradientItems = FALSE;
+};
+
+class CTKTabColorSetVisualStudio2010 : public CTKTabColorSetVisualStudio2008 {
+ public:
+  explicit CTKTabColorSetVisualStudio2010(BOOL bWhiteSelection) : m_bWhiteSelection(bWhiteSelection) {}
+  void RefreshMetrics() override;
+  BOOL m_bWhiteSelection;
+};
+
+// A new, not yet refreshed colour set of the bit (any other value: default).
+std::unique_ptr<CTKTabPaintManagerColorSet> TKCreateTabColorSet(int nBit);
