@@ -143,9 +143,16 @@ void CTKTabPaintManager::DrawTextPathEllipsis(CDC* pDC, CTKTabManager* /*pTabMan
   const int nLength = strText.GetLength();
   auto parts = [&](int n) { return strText.Left(n - n / 2) + strDots + strText.Right(n / 2); };
   auto partsWidth = [&](int n) { return width(strText.Left(n - n / 2)) + width(strText.Right(n / 2)); };
-  // Stripped and unstripped widths need not agree, so n stays within the text.
-  int n = std::clamp(t > 0 ? static_cast<int>(static_cast<long long>(avail - w) * nLength / t) : 0, 0, nLength);
-  while (n < nLength && partsWidth(n) < avail - w) ++n;
-  while (n > 0 && partsWidth(n) > avail - w) --n;
-  pDC->DrawText(parts(n), rc, nFormat);
+  pDC->DrawText(parts(PathEllipsisKeep(nLength, t, avail - w, partsWidth)), rc, nFormat);
+}
+
+int CTKTabPaintManager::PathEllipsisKeep(int nLength, int nTextWidth, int nRoom,
+                                         const std::function<int(int)>& partsWidth) {
+  // The parts' widths need not add up to the text's (a split can cut a
+  // doubled ampersand), so n stays within the text.
+  const long long nGuess = nTextWidth > 0 ? static_cast<long long>(nRoom) * nLength / nTextWidth : 0;
+  int n = static_cast<int>(std::clamp<long long>(nGuess, 0, nLength));
+  while (n < nLength && partsWidth(n) < nRoom) ++n;
+  while (n > 0 && partsWidth(n) > nRoom) --n;
+  return n;
 }

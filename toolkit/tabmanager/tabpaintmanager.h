@@ -4,6 +4,7 @@
 // resets the colours to the appearance's default set.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/base/cmdtarget.h"
@@ -65,6 +66,10 @@ class CTKTabPaintManager : public CCmdTarget {
 
   // The caption shortened in the middle so that it fits the rectangle.
   void DrawTextPathEllipsis(CDC* pDC, CTKTabManager* pTabManager, const CString& strText, CRect rc, UINT nFormat);
+  // How many of nLength characters stay around the "..." when the text is
+  // nTextWidth wide and nRoom is left beside the dots; partsWidth (n) is the
+  // width of the kept parts. Always within [0, nLength].
+  static int PathEllipsisKeep(int nLength, int nTextWidth, int nRoom, const std::function<int(int)>& partsWidth);
 
   BOOL m_bHotTracking = FALSE;
   BOOL m_bShowIcons = TRUE;

@@ -2,6 +2,8 @@
 // captions shortened in the middle, checked by the pixels they draw.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/gdi/syscolors.h"
 #include "tests/support/fixture_reset.h"
 #include "toolkit/common/drawhelpers.h"
@@ -388,3 +390,32 @@ TEST_F(TabPaintManagerTest, PathEllipsisEndsWhenThePartsNeverFill) {
 }
 
 }  // namespace
+
+// Parts that never fill the room, or always overfill it: the count stops at
+// the text's ends instead of running on.
+TEST(TabPathEllipsisKeep, StaysWithinTheText) {
+  struct Case {
+    int length, textWidth, room;
+    int perChar;  // width of each kept character; 0: the parts measure nothing
+    int overfill;  // added to every measure
+    int keep;
+  };
+  const Case cases[] = {
+      {10, 100, 60, 0, 0, 10},   // never fills: all ten, not more
+      {10, 100, 60, 10, 1000, 0},  // always overfills: none, not fewer
+      {10, 100, 60, 10, 0, 6},   // agreeing widths: exactly the room
+      {10, 100, 65, 10, 0, 6},
+      {0, 0, 5, 10, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " " << c.room << " " << c.perChar);
+    int nCalls = 0;
+    auto parts = [&](int n) {
+      EXPECT_GE(n, 0);
+      EXPECT_LE(n, c.length);
+      if (++nCalls > 1000) throw std::runtime_error("does not end");
+      return n * c.perChar + c.overfill;
+    };
+    EXPECT_EQ(CTKTabPaintManager::PathEllipsisKeep(c.length, c.textWidth, c.room, parts), c.keep);
+  }
+}
