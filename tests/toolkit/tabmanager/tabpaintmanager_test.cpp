@@ -277,6 +277,11 @@ TEST_F(TabPaintManagerTest, VisualStudio2008ClassicColoursFollowTheScheme) {
   const Case cases[] = {
       {CTKColorManager::tkThemeNone, ::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_WINDOW),
        GetColorManager()->GetColor(57)},
+      {CTKColorManager::tkThemeLunaOlive, RGB(141, 198, 182), RGB(175, 175, 142), RGB(147, 160, 112)},
+      {3, RGB(225, 226, 236), RGB(255, 201, 128), RGB(147, 145, 176)},
+      {CTKColorManager::tkThemeAero, RGB(250, 230, 210), RGB(129, 208, 241), RGB(105, 161, 191)},
+      {CTKColorManager::tkThemeLunaBlue, RGB(193, 210, 238), RGB(167, 191, 227), RGB(152, 181, 226)},
+      {4, RGB(193, 210, 238), RGB(167, 191, 227), RGB(152, 181, 226)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.theme);
@@ -285,6 +290,8 @@ TEST_F(TabPaintManagerTest, VisualStudio2008ClassicColoursFollowTheScheme) {
     EXPECT_EQ(pSet->m_clrButtonSelected.GetColor(), c.selected);
     EXPECT_EQ(pSet->m_clrButtonHighlighted.GetColor(), c.hot);
     EXPECT_EQ(pSet->m_clrFrameBorder.GetColor(), c.border);
+    EXPECT_EQ(pSet->m_clrTabSelectedBorder.GetColor(), c.border);
+    EXPECT_FALSE(static_cast<CTKTabColorSetOffice2003*>(pSet)->m_bLunaTheme);
   }
 }
 
