@@ -1,6 +1,10 @@
 #include "toolkit/tabmanager/tabappearance.h"
 
+#include <algorithm>
+
 #include "toolkit/common/scopeddc.h"
+#include "toolkit/tabmanager/tabappearancepropertypage.h"
+#include "toolkit/tabmanager/tabappearanceslanted.h"
 #include "toolkit/tabmanager/tabcolorset.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
@@ -98,6 +102,49 @@ void CTKTabPaintManagerAppearanceSet::RefreshMetrics() {
   }
 }
 
+void CTKTabPaintManagerAppearanceSet::DrawItemShape(CDC* /*pDC*/, CRect /*rcItem*/, const TKTabItemLook& /*look*/) {}
+
+CTKTabPaintManagerColorSet* CTKTabPaintManagerAppearanceSet::ColorSet() const {
+  return m_pPaintManager ? m_pPaintManager->GetColorSet() : nullptr;
+}
+
+void CTKTabPaintManagerAppearanceSet::Line(CDC* pDC, int x0, int y0, int x1, int y1, COLORREF clr) {
+  if (clr == CTKPaintManagerColor::kNone) return;
+  CTKPenDC pen(pDC, clr);
+  pDC->MoveTo(x0, y0);
+  pDC->LineTo(x1, y1);
+}
+
+void CTKTabPaintManagerAppearanceSet::Lines(CDC* pDC, const POINT* pPoints, int nCount, COLORREF clr) {
+  if (clr == CTKPaintManagerColor::kNone) return;
+  CTKPenDC pen(pDC, clr);
+  pDC->Polyline(pPoints, nCount);
+}
+
+COLORREF CTKTabPaintManagerAppearanceSet::FillPolygon(CDC* pDC, const POINT* pPoints, int nCount,
+                                                      const TKTabItemLook& look) {
+  CTKTabPaintManagerColorSet* pColors = ColorSet();
+  if (!pColors) return CTKPaintManagerColor::kNone;
+  CRgn rgn;
+  rgn.CreatePolygonRgn(pPoints, nCount, WINDING);
+  CRect rcBounds;
+  rgn.GetRgnBox(&rcBounds);
+  const int nSaved = pDC->SaveDC();
+  pDC->SelectClipRgn(&rgn, RGN_AND);
+  const COLORREF clr = pColors->FillItem(pDC, rcBounds, look);
+  pDC->RestoreDC(nSaved);
+  return clr;
+}
+
 std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(int nStyle) {
-  return std::make_unique<CTKTabPaintManagerAppearanceSet>(TKTabAppearanceFromNumber(nStyle));
+  const TKTabAppearance appearance = TKTabAppearanceFromNumber(nStyle);
+  switch (appearance) {
+    case TKTabAppearance::PropertyPage:
+    case TKTabAppearance::PropertyPageSelected: return std::make_unique<CTKTabAppearancePropertyPage>(appearance);
+    case TKTabAppearance::PropertyPageFlat: return std::make_unique<CTKTabAppearancePropertyPageFlat>(appearance);
+    case TKTabAppearance::PropertyPage2003: return std::make_unique<CTKTabAppearancePropertyPage2003>();
+    case TKTabAppearance::Excel: return std::make_unique<CTKTabAppearanceExcel>();
+    case TKTabAppearance::VisualStudio2005: return std::make_unique<CTKTabAppearanceVisualStudio2005>();
+    default: return std::make_unique<CTKTabPaintManagerAppearanceSet>(appearance);
+  }
 }

@@ -8,6 +8,8 @@
 #include "platform/framework/afx.h"
 
 class CTKTabPaintManager;
+class CTKTabPaintManagerColorSet;
+struct TKTabItemLook;
 
 // The appearance sets by their style number. Any other number is the
 // property page.
@@ -50,6 +52,10 @@ class CTKTabPaintManagerAppearanceSet {
 
   void SetOwner(CTKTabPaintManager* pPaintManager) { m_pPaintManager = pPaintManager; }
 
+  // One item's shape (fill and frame) in its rectangle, before its content.
+  // The base draws none: the item is its content alone.
+  virtual void DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItemLook& look);
+
   CRect m_rcHeaderMargin;
   int m_nRowMargin = -2;
   int m_nButtonHeight = 0;
@@ -62,6 +68,14 @@ class CTKTabPaintManagerAppearanceSet {
   BOOL m_bFrameEveryItem = FALSE;
 
  protected:
+  CTKTabPaintManagerColorSet* ColorSet() const;
+  // A line from one point to another, the end point excluded; nothing for
+  // a colour of none.
+  static void Line(CDC* pDC, int x0, int y0, int x1, int y1, COLORREF clr);
+  static void Lines(CDC* pDC, const POINT* pPoints, int nCount, COLORREF clr);
+  // The fill of an item through a polygon clip; answers the fill colour.
+  COLORREF FillPolygon(CDC* pDC, const POINT* pPoints, int nCount, const TKTabItemLook& look);
+
   TKTabAppearance m_appearance;
 };
 

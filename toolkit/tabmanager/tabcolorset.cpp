@@ -86,6 +86,30 @@ BOOL CTKTabPaintManagerColorSet::LunaColorsDisabled() const {
   return m_pPaintManager ? m_pPaintManager->IsLunaColorsDisabled() : GetColorManager()->IsLunaColorsDisabled();
 }
 
+COLORREF CTKTabPaintManagerColorSet::GetItemColor(const TKTabItemLook& look) {
+  if (m_pPaintManager && m_pPaintManager->m_bOneNoteColors) return look.clrItem;
+  return look.bSelected ? m_clrButtonSelected.GetColor() : m_clrButtonNormal.GetColor();
+}
+
+COLORREF CTKTabPaintManagerColorSet::FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) {
+  const COLORREF clr = GetItemColor(look);
+  if (clr != kNone) pDC->FillSolidRect(rc, clr);
+  return clr;
+}
+
+void CTKTabPaintManagerColorSet::FillGradient(CDC* pDC, CRect rc, COLORREF clrLight, COLORREF clrDark,
+                                              int nPosition) const {
+  if (clrLight == kNone || clrDark == kNone) return;
+  const auto position = static_cast<TKTabPosition>(nPosition);
+  const BOOL bHorizontal = position == TKTabPosition::Left || position == TKTabPosition::Right;
+  BOOL bReverse = position == TKTabPosition::Bottom || position == TKTabPosition::Right;
+  if (m_pPaintManager && m_pPaintManager->m_bInvertGradient) bReverse = !bReverse;
+  if (bReverse)
+    GetDrawHelpers()->GradientFill(pDC, rc, clrDark, clrLight, bHorizontal);
+  else
+    GetDrawHelpers()->GradientFill(pDC, rc, clrLight, clrDark, bHorizontal);
+}
+
 void CTKTabPaintManagerColorSet::RefreshMetrics() {
   RefreshColorManager();
   m_clrFrameBorder.SetStandardValue(Sys(COLOR_BTNSHADOW));
@@ -187,6 +211,17 @@ void CTKTabColorSetOffice2003::RefreshMetrics() {
     m_clrHeaderFace.SetStandardColor(Sys(COLOR_BTNFACE));
     m_clrAutoHideFace.SetStandardColor(Sys(COLOR_BTNFACE));
   }
+}
+
+COLORREF CTKTabColorSetOffice2003::FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) {
+  COLORREF clr = GetItemColor(look);
+  if (look.bPressed)
+    clr = m_clrButtonPressed.GetColor();
+  else if (look.bHot)
+    clr = m_clrButtonHighlighted.GetColor();
+  if (clr == kNone) return clr;
+  FillGradient(pDC, rc, CTKColorManager::MixColors(clr, RGB(255, 255, 255), 300), clr, look.nPosition);
+  return clr;
 }
 
 void CTKTabColorSetVisualStudio2005::RefreshMetrics() {

@@ -27,6 +27,17 @@ inline int TKTabColorSetBit(TKTabColorSet set) { return static_cast<int>(set); }
 // The set of a value: one of the nine bits, else the default set.
 TKTabColorSet TKTabColorSetFromBit(int nBit);
 
+// What the colours of one tab depend on: its state, its own colour (none
+// without) and where its header lies.
+struct TKTabItemLook {
+  BOOL bSelected = FALSE;
+  BOOL bHot = FALSE;
+  BOOL bPressed = FALSE;
+  BOOL bFirstRow = TRUE;  // the row next to the client
+  COLORREF clrItem = CTKPaintManagerColor::kNone;
+  int nPosition = 0;  // top, left, bottom, right
+};
+
 class CTKTabPaintManagerColorSet {
  public:
   CTKTabPaintManagerColorSet() = default;
@@ -36,6 +47,11 @@ class CTKTabPaintManagerColorSet {
 
   virtual void RefreshMetrics();
   virtual BOOL IsVisualStyle() { return FALSE; }
+  // The item's own colour with the use-item-colours option, else the
+  // selected or normal face.
+  virtual COLORREF GetItemColor(const TKTabItemLook& look);
+  // Fills the item and answers the colour it was filled with.
+  virtual COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look);
 
   void SetOwner(CTKTabPaintManager* pPaintManager) { m_pPaintManager = pPaintManager; }
   CTKTabPaintManager* GetOwner() const { return m_pPaintManager; }
@@ -73,6 +89,10 @@ class CTKTabPaintManagerColorSet {
   // The appearance number of the owner, or -1 without one.
   int OwnerAppearance() const;
   BOOL LunaColorsDisabled() const;
+  // Light to dark across the header: downward for a top header, rightward
+  // for a left one, the other way for bottom and right ones; the owner's
+  // invert-gradient option swaps the ends.
+  void FillGradient(CDC* pDC, CRect rc, COLORREF clrLight, COLORREF clrDark, int nPosition) const;
 
   CTKTabPaintManager* m_pPaintManager = nullptr;
 };
@@ -90,6 +110,9 @@ class CTKTabColorSetVisualStudio2003 : public CTKTabColorSetDefault {
 class CTKTabColorSetOffice2003 : public CTKTabColorSetDefault {
  public:
   void RefreshMetrics() override;
+  // A gradient from a light tint of the item's colour to the colour; the
+  // pressed item takes the pressed face, the hot one the hot face.
+  COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
   CTKPaintManagerColor m_clrNavigateButtonBorder;
   BOOL m_bLunaTheme = FALSE;  // the scheme table is in use
 };
