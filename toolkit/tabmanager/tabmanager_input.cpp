@@ -1,0 +1,284 @@
+// The tab manager's mouse loops: a click on an item, the reorder drag and a
+// held navigate button. Each loop holds a reference on its item, stops when
+// the item leaves the collection or the window loses the capture, and ends
+// on WM_QUIT, which it posts again for the outer loop.
+#include <cstdint>
+
+#include "platform/base/clock.h"
+#include "platform/window/winuser.h"
+#include "toolkit/tabmanager/tabmanager.h"
+
+namespace {
+
+// Holds a reference on an item while messages run that may delete it.
+class ItemRef {
+ public:
+  explicit ItemRef(CTKTabManagerItem* p) : m_p(p) {
+    if (m_p) m_p->InternalAddRef();
+  }
+  ~ItemRef() {
+    if (m_p) m_p->InternalRelease();
+  }
+  ItemRef(const ItemRef&) = delete;
+  ItemRef& operator=(const ItemRef&) = delete;
+
+ private:
+  CTKTabManagerItem* m_p;
+};
+
+// The next message of the thread; FALSE on WM_QUIT, which goes back on the
+// queue (unless it is the test display's dry-queue cancel).
+BOOL NextMessage(MSG& msg, BOOL bWait) {
+  if (bWait) {
+    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
+      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
+      return FALSE;
+    }
+    return TRUE;
+  }
+  if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    msg.message = WM_NULL;
+    return TRUE;
+  }
+  if (msg.message == WM_QUIT) {
+    if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+CPoint MessagePoint(const MSG& msg) { return CPoint(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)); }
+
+CPoint CursorIn(HWND hWnd) {
+  POINT pt = {0, 0};
+  ::GetCursorPos(&pt);
+  if (hWnd) ::ScreenToClient(hWnd, &pt);
+  return CPoint(pt);
+}
+
+// How a tracking loop ended.
+enum class TrackEnd { Release, Cancel, ItemGone };
+
+}  // namespace
+
+BOOL CTKTabManager::PerformClick(HWND hWnd, CPoint pt, BOOL bButtonsOnly) {
+  if (CTKTabManagerNavigateButton* pButton = HitTestNavigateButton(pt, FALSE)) {
+    pButton->PerformClick(hWnd, pt);
+    return TRUE;
+  }
+  if (bButtonsOnly) return FALSE;
+  CTKTabManagerItem* pItem = HitTest(pt);
+  if (!pItem || !OnBeforeItemClick(pItem)) return FALSE;
+  if (IsAllowReorder())
+    TrackReorder(hWnd, pt, pItem);
+  else if (m_metrics.bSelectOnButtonDown)
+    OnItemClick(pItem);
+  else
+    TrackClick(hWnd, pt, pItem);
+  return TRUE;
+}
+
+void CTKTabManager::TrackClick(HWND hWnd, CPoint pt, CTKTabManagerItem* pItem) {
+  ItemRef hold(pItem);
+  const BOOL bHot = m_metrics.bHotTracking;
+  if (bHot) m_pHighlighted = pItem;
+  m_pPressed = pItem;
+  Reposition();
+  ::SetCapture(hWnd);
+  BOOL bInside = pItem->GetRect().PtInRect(pt);
+  TrackEnd end = TrackEnd::Cancel;
+  while (::GetCapture() == hWnd) {
+    MSG msg;
+    if (!NextMessage(msg, TRUE)) break;
+    if (msg.message == WM_CAPTURECHANGED) {
+      ::DispatchMessageW(&msg);
+      break;
+    }
+    if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN ||
+        (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+      break;
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+      const BOOL bNow = pItem->GetRect().PtInRect(MessagePoint(msg));
+      if (bHot && bNow != bInside) {
+        m_pHighlighted = bNow ? pItem : nullptr;
+        RedrawItem(pItem, FALSE);
+      }
+      bInside = bNow;
+      if (msg.message == WM_LBUTTONUP) {
+        end = TrackEnd::Release;
+        break;
+      }
+      continue;
+    }
+    if (msg.message == WM_KEYDOWN) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+    if (!Contains(pItem)) {
+      end = TrackEnd::ItemGone;
+      break;
+    }
+  }
+  if (::GetCapture() == hWnd) ::ReleaseCapture();
+  m_pPressed = nullptr;
+  PerformMouseMove(hWnd, CursorIn(hWnd));
+  RedrawControl(nullptr, FALSE);
+  if (end == TrackEnd::Release && bInside && Contains(pItem)) OnItemClick(pItem);
+}
+
+void CTKTabManager::TrackReorder(HWND hWnd, CPoint, CTKTabManagerItem* pItem) {
+  ItemRef hold(pItem);
+  CTKTabManagerItem* pSelected = m_pSelected;
+  ItemRef holdSelected(pSelected);
+  m_pSelected = pItem;
+  if (m_metrics.bHotTracking) m_pHighlighted = pItem;
+  Reposition();
+
+  const int nCount = GetItemCount();
+  CArray<CRect, const CRect&> rects;
+  for (int i = 0; i < nCount; ++i) rects.Add(m_arrItems[i]->GetRect());
+  const int nOldIndex = pItem->GetIndex();
+
+  ::SetCapture(hWnd);
+  TrackEnd end = TrackEnd::Cancel;
+  while (::GetCapture() == hWnd) {
+    MSG msg;
+    if (!NextMessage(msg, TRUE)) break;
+    if (msg.message == WM_CAPTURECHANGED) {
+      ::DispatchMessageW(&msg);
+      break;
+    }
+    if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN ||
+        (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+      break;
+    if (msg.message == WM_LBUTTONUP) {
+      end = TrackEnd::Release;
+      break;
+    }
+    if (msg.message == WM_KEYDOWN) continue;
+    if (msg.message == WM_MOUSEMOVE) {
+      const CPoint ptMove = MessagePoint(msg);
+      // The snapshot is of the items when the drag began; the collection
+      // may have shrunk since.
+      const int nLimit = static_cast<int>(rects.GetSize()) < GetItemCount() ? static_cast<int>(rects.GetSize())
+                                                                             : GetItemCount();
+      for (int i = 0; i < nLimit; ++i) {
+        if (i == pItem->GetIndex() || !rects[i].PtInRect(ptMove)) continue;
+        while (pItem->GetIndex() != i && Contains(pItem)) {
+          const int nFrom = pItem->GetIndex();
+          const int nTo = nFrom < i ? nFrom + 1 : nFrom - 1;
+          CTKTabManagerItem* pOther = m_arrItems[nTo];
+          m_arrItems[nTo] = pItem;
+          m_arrItems[nFrom] = pOther;
+          OnItemsChanged();
+          OnSwapItems(pItem, pOther);
+        }
+        break;
+      }
+      if (!Contains(pItem)) {
+        end = TrackEnd::ItemGone;
+        break;
+      }
+      continue;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+    if (!Contains(pItem)) {
+      end = TrackEnd::ItemGone;
+      break;
+    }
+  }
+  if (::GetCapture() == hWnd) ::ReleaseCapture();
+  PerformMouseMove(hWnd, CursorIn(hWnd));
+  if (end == TrackEnd::ItemGone) {
+    // The dragged item went: keep a selection that is still ours.
+    if (!Contains(m_pSelected)) m_pSelected = Contains(pSelected) ? pSelected : nullptr;
+    if (!m_pSelected) SetCurSel(0);
+    Reposition();
+    return;
+  }
+  m_pSelected = Contains(pSelected) ? pSelected : nullptr;
+  OnItemClick(pItem);
+  if (Contains(pItem) && pItem->GetIndex() != nOldIndex) OnItemMoved(pItem, nOldIndex, pItem->GetIndex());
+}
+
+void CTKTabManagerNavigateButton::PerformClick(HWND hWnd, CPoint pt) {
+  if (::GetCapture() || !m_bEnabled) return;
+  // A handler may delete an item and with it this button: after every
+  // dispatched message only locals are used until the item is known alive.
+  CTKTabManager* pManager = m_pManager;
+  CTKTabManagerItem* pItem = m_pItem;
+  ItemRef hold(pItem);
+  auto alive = [&] { return !pItem || pManager->Contains(pItem); };
+
+  ::SetCapture(hWnd);
+  // The first step comes with the press, then one every 20 ms while held.
+  constexpr std::uint64_t kRepeatMs = 20;
+  std::uint64_t nextStep = pv::Clock::TickCount64();
+  BOOL bInside = m_rcButton.PtInRect(pt);
+  m_bPressed = bInside;
+  pManager->RedrawControl(&m_rcButton, TRUE);
+  const BOOL bRepeats = IsRepeating();
+  BOOL bClick = FALSE;
+  BOOL bGone = FALSE;
+  while (::GetCapture() == hWnd) {
+    if (bRepeats && m_bEnabled && pv::Clock::TickCount64() >= nextStep) {
+      nextStep += kRepeatMs;
+      OnExecute(TRUE);
+      if (!alive()) {
+        bGone = TRUE;
+        break;
+      }
+      continue;
+    }
+    MSG msg;
+    const BOOL bRepeating = bRepeats && m_bEnabled;
+    if (!NextMessage(msg, !bRepeating)) break;
+    if (msg.message == WM_NULL && bRepeating) {
+      // Nothing waiting: sleep until input or the next step.
+      const std::uint64_t now = pv::Clock::TickCount64();
+      const DWORD nWait = static_cast<DWORD>(nextStep > now ? nextStep - now : 0);
+      if (pv::Clock::IsFake())
+        pv::Clock::Sleep(nWait);
+      else
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, nWait, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == WM_CAPTURECHANGED) {
+      ::DispatchMessageW(&msg);
+      if (!alive()) bGone = TRUE;
+      break;
+    }
+    if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN ||
+        (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+      break;
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+      const BOOL bNow = m_rcButton.PtInRect(MessagePoint(msg));
+      if (bNow != bInside) {
+        bInside = bNow;
+        m_bPressed = bInside;
+        pManager->RedrawControl(&m_rcButton, TRUE);
+      }
+      if (msg.message == WM_LBUTTONUP) {
+        bClick = bInside;
+        break;
+      }
+      continue;
+    }
+    if (msg.message == WM_KEYDOWN) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+    if (!alive()) {
+      bGone = TRUE;
+      break;
+    }
+  }
+  if (::GetCapture() == hWnd) ::ReleaseCapture();
+  if (bGone) {
+    pManager->RedrawControl(nullptr, FALSE);
+    return;
+  }
+  m_bPressed = FALSE;
+  pManager->PerformMouseMove(hWnd, CursorIn(hWnd));
+  pManager->RedrawControl(nullptr, FALSE);
+  if (bClick) OnExecute(FALSE);
+}
