@@ -11,15 +11,10 @@
 #include "platform/framework/afx.h"
 #include "toolkit/tabmanager/tabappearance.h"
 #include "toolkit/tabmanager/tabcolorset.h"
+#include "toolkit/tabmanager/tablayout.h"
 
 class CTKTabManager;
 
-// Where the header lies.
-enum class TKTabPosition : int { Top = 0, Left = 1, Bottom = 2, Right = 3 };
-// The client frame.
-enum class TKTabClientFrame : int { Border = 0, SingleLine = 1, None = 2 };
-// When tooltips show.
-enum class TKTabToolTipMode : int { None = 0, Always = 1, Truncated = 2 };
 
 class CTKTabPaintManager : public CCmdTarget {
  public:
