@@ -102,6 +102,11 @@ void CTKTabPaintManagerAppearanceSet::RefreshMetrics() {
   }
 }
 
+CRect CTKTabPaintManagerAppearanceSet::FillTabControl(CTKTabManager* /*pTabManager*/, CDC* /*pDC*/,
+                                                      CRect /*rcControl*/) {
+  return CRect(0, 0, 0, 0);
+}
+
 void CTKTabPaintManagerAppearanceSet::DrawItemShape(CDC* /*pDC*/, CRect /*rcItem*/, const TKTabItemLook& /*look*/) {}
 
 CTKTabPaintManagerColorSet* CTKTabPaintManagerAppearanceSet::ColorSet() const {

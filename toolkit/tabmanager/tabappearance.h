@@ -8,6 +8,7 @@
 #include "platform/framework/afx.h"
 
 class CTKTabPaintManager;
+class CTKTabManager;
 class CTKTabPaintManagerColorSet;
 struct TKTabItemLook;
 
@@ -51,6 +52,10 @@ class CTKTabPaintManagerAppearanceSet {
   TKTabAppearance GetAppearance() const { return m_appearance; }
 
   void SetOwner(CTKTabPaintManager* pPaintManager) { m_pPaintManager = pPaintManager; }
+
+  // Fills header and client and frames the client; answers the header
+  // rectangle. The base draws nothing and answers an empty rectangle.
+  virtual CRect FillTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl);
 
   // One item's shape (fill and frame) in its rectangle, before its content.
   // The base draws none: the item is its content alone.

@@ -3,6 +3,7 @@
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/tabmanager/tabcolorset.h"
+#include "toolkit/tabmanager/tabmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
 namespace {
@@ -17,6 +18,46 @@ void BlendPixel(CDC* pDC, int x, int y, COLORREF clr, int nWeight) {
 }
 
 }  // namespace
+
+CRect CTKTabAppearancePropertyPage::FillTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect /*rcControl*/) {
+  CTKTabPaintManagerColorSet* pColors = ColorSet();
+  if (!pColors) return CRect(0, 0, 0, 0);
+  const CRect rcHeader = pTabManager->GetHeaderRect();
+  const int nPosition = m_pPaintManager->GetPosition();
+  const auto position = static_cast<TKTabPosition>(nPosition);
+  // The rows keep the content area: the frame lies around it, outside the
+  // client margin.
+  CRect rcClient = pTabManager->GetClientRect();
+  const CRect& rcMargin = m_pPaintManager->m_rcClientMargin;
+  CTKTabLayout::DeflateTurned(rcClient, TKTabMargin{-rcMargin.left, -rcMargin.top, -rcMargin.right, -rcMargin.bottom},
+                              position);
+  if (m_pPaintManager->m_clientFrame == TKTabClientFrame::Border)
+    rcClient.InflateRect(2, 2);
+  else if (m_pPaintManager->m_clientFrame == TKTabClientFrame::SingleLine)
+    CTKTabLayout::DeflateTurned(rcClient, TKTabMargin{0, -2, 0, 0}, position);
+  pColors->FillGradient(pDC, rcHeader, pColors->m_clrHeaderFace.clrLight, pColors->m_clrHeaderFace.clrDark, nPosition);
+  TKTabItemLook selected;
+  selected.bSelected = TRUE;
+  if (CTKTabManagerItem* pItem = pTabManager->GetSelectedItem()) selected.clrItem = pItem->GetColor();
+  const COLORREF clrClient = pColors->GetItemColor(selected);
+  if (clrClient != kNone && !rcClient.IsRectEmpty()) pDC->FillSolidRect(rcClient, clrClient);
+  const COLORREF clrHighlight = pColors->m_csPropertyPage[0].GetColor();
+  const COLORREF clrShadow = pColors->m_csPropertyPage[1].GetColor();
+  const COLORREF clrDarkShadow = pColors->m_csPropertyPage[2].GetColor();
+  const CRect& r = rcClient;
+  switch (m_pPaintManager->m_clientFrame) {
+    case TKTabClientFrame::Border:
+      if (clrHighlight != kNone && clrDarkShadow != kNone) pDC->Draw3dRect(r, clrHighlight, clrDarkShadow);
+      Line(pDC, r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 2, clrShadow);
+      Line(pDC, r.right - 2, r.top + 1, r.right - 2, r.bottom - 1, clrShadow);
+      break;
+    case TKTabClientFrame::SingleLine:
+      Line(pDC, r.left, r.top, r.right, r.top, clrHighlight);
+      break;
+    case TKTabClientFrame::None: break;
+  }
+  return rcHeader;
+}
 
 void CTKTabAppearancePropertyPage::DrawItemShape(CDC* pDC, CRect rc, const TKTabItemLook& look) {
   CTKTabPaintManagerColorSet* pColors = ColorSet();

@@ -11,6 +11,10 @@ class CTKTabAppearancePropertyPage : public CTKTabPaintManagerAppearanceSet {
   // The selected item 2 pixels larger and joined to the client when it is
   // in the first row; style 1 frames only the selected and the hot item.
   void DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItemLook& look) override;
+  // Header and client filled, the client framed in three colours (top
+  // header; the frame's line on the header side only for a single-line
+  // frame).
+  CRect FillTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl) override;
 };
 
 class CTKTabAppearancePropertyPageFlat : public CTKTabPaintManagerAppearanceSet {

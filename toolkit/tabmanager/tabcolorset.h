@@ -50,6 +50,10 @@ class CTKTabPaintManagerColorSet {
   // The item's own colour with the use-item-colours option, else the
   // selected or normal face.
   virtual COLORREF GetItemColor(const TKTabItemLook& look);
+  // Light to dark across the header: downward for a top header, rightward
+  // for a left one, the other way for bottom and right ones; the owner's
+  // invert-gradient option swaps the ends.
+  void FillGradient(CDC* pDC, CRect rc, COLORREF clrLight, COLORREF clrDark, int nPosition) const;
   // Fills the item and answers the colour it was filled with.
   virtual COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look);
 
@@ -89,10 +93,6 @@ class CTKTabPaintManagerColorSet {
   // The appearance number of the owner, or -1 without one.
   int OwnerAppearance() const;
   BOOL LunaColorsDisabled() const;
-  // Light to dark across the header: downward for a top header, rightward
-  // for a left one, the other way for bottom and right ones; the owner's
-  // invert-gradient option swaps the ends.
-  void FillGradient(CDC* pDC, CRect rc, COLORREF clrLight, COLORREF clrDark, int nPosition) const;
 
   CTKTabPaintManager* m_pPaintManager = nullptr;
 };

@@ -14,9 +14,10 @@
 #include "toolkit/tabmanager/tablayout.h"
 
 class CTKTabManager;
+class CTKTabManagerItem;
 
 
-class CTKTabPaintManager : public CCmdTarget {
+class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
  public:
   using CColorSetDefault = CTKTabColorSetDefault;
   using CColorSetVisualStudio2003 = CTKTabColorSetVisualStudio2003;
@@ -58,6 +59,21 @@ class CTKTabPaintManager : public CCmdTarget {
   CFont* GetBoldFont() { return &m_fntBold; }
   CFont* GetVerticalFont() { return &m_fntVerticalNormal; }
   CFont* GetVerticalBoldFont() { return &m_fntVerticalBold; }
+
+  // The numbers the rows are laid out with: the options and the appearance
+  // set's margins and header height.
+  void FillMetrics(TKTabMetrics& metrics) const;
+  // Lays the rows out in the control rectangle with this look's metrics.
+  virtual void RepositionTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl);
+  // Caption, text insets and button margins along the header.
+  int GetItemLength(CDC* pDC, CTKTabManagerItem* pItem) override;
+  // The whole control: background, header and client, then the items of
+  // every row from the last row to the first, the selected item last.
+  virtual void DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl);
+  // One item: its shape, then its caption.
+  void DrawSingleButton(CDC* pDC, CTKTabManagerItem* pItem);
+  // The look of an item as its colours and shape see it.
+  TKTabItemLook GetItemLook(CTKTabManagerItem* pItem) const;
 
   // The caption shortened in the middle so that it fits the rectangle.
   void DrawTextPathEllipsis(CDC* pDC, CTKTabManager* pTabManager, const CString& strText, CRect rc, UINT nFormat);
