@@ -6,6 +6,7 @@
 #include "toolkit/tabmanager/tabappearancepropertypage.h"
 #include "toolkit/tabmanager/tabappearanceslanted.h"
 #include "toolkit/tabmanager/tabcolorset.h"
+#include "toolkit/tabmanager/tabmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
 namespace {
@@ -141,6 +142,14 @@ COLORREF CTKTabPaintManagerAppearanceSet::FillPolygon(CDC* pDC, const POINT* pPo
   return clr;
 }
 
+CRect CTKTabAppearanceStateButtons::FillTabControl(CTKTabManager* pTabManager, CDC* /*pDC*/, CRect /*rcControl*/) {
+  return pTabManager->GetHeaderRect();
+}
+
+void CTKTabAppearanceStateButtons::DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItemLook& look) {
+  if (CTKTabPaintManagerColorSet* pColors = ColorSet()) pColors->FillStateButton(pDC, rcItem, look);
+}
+
 std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(int nStyle) {
   const TKTabAppearance appearance = TKTabAppearanceFromNumber(nStyle);
   switch (appearance) {
@@ -148,6 +157,7 @@ std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(int nS
     case TKTabAppearance::PropertyPageSelected: return std::make_unique<CTKTabAppearancePropertyPage>(appearance);
     case TKTabAppearance::PropertyPageFlat: return std::make_unique<CTKTabAppearancePropertyPageFlat>(appearance);
     case TKTabAppearance::PropertyPage2003: return std::make_unique<CTKTabAppearancePropertyPage2003>();
+    case TKTabAppearance::StateButtons: return std::make_unique<CTKTabAppearanceStateButtons>();
     case TKTabAppearance::Excel: return std::make_unique<CTKTabAppearanceExcel>();
     case TKTabAppearance::VisualStudio2005: return std::make_unique<CTKTabAppearanceVisualStudio2005>();
     default: return std::make_unique<CTKTabPaintManagerAppearanceSet>(appearance);

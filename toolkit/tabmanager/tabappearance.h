@@ -84,5 +84,14 @@ class CTKTabPaintManagerAppearanceSet {
   TKTabAppearance m_appearance;
 };
 
+// Items drawn as buttons by the colour set, the selected one pressed.
+class CTKTabAppearanceStateButtons : public CTKTabPaintManagerAppearanceSet {
+ public:
+  CTKTabAppearanceStateButtons() : CTKTabPaintManagerAppearanceSet(TKTabAppearance::StateButtons) {}
+  // Fills nothing: the header shows the control face.
+  CRect FillTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl) override;
+  void DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItemLook& look) override;
+};
+
 // A new, not yet refreshed appearance set of the number.
 std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(int nStyle);

@@ -97,6 +97,44 @@ COLORREF CTKTabPaintManagerColorSet::FillItem(CDC* pDC, CRect rc, const TKTabIte
   return clr;
 }
 
+void CTKTabPaintManagerColorSet::FillStateButton(CDC* pDC, CRect rc, const TKTabItemLook& look) {
+  const auto position = static_cast<TKTabPosition>(look.nPosition);
+  const BOOL bHorizontal = position == TKTabPosition::Top || position == TKTabPosition::Bottom;
+  if (!look.bSelected) {
+    const COLORREF clrShadow = Sys(COLOR_BTNSHADOW), clrLight = Sys(COLOR_BTNHIGHLIGHT);
+    if (bHorizontal) {
+      pDC->FillSolidRect(rc.right - 2, rc.top + 2, 1, rc.Height() - 4, clrShadow);
+      pDC->FillSolidRect(rc.right - 1, rc.top + 2, 1, rc.Height() - 4, clrLight);
+    } else {
+      pDC->FillSolidRect(rc.left + 2, rc.bottom - 2, rc.Width() - 4, 1, clrShadow);
+      pDC->FillSolidRect(rc.left + 2, rc.bottom - 1, rc.Width() - 4, 1, clrLight);
+    }
+    return;
+  }
+  if (m_pPaintManager && m_pPaintManager->m_bOneNoteColors) {
+    if (look.clrItem != kNone) pDC->FillSolidRect(rc, look.clrItem);
+  } else if (m_clrStateButtonSelected.clrLight.GetColor() == kDither) {
+    // Alternate pixels of face and highlight, as an 8 x 8 pattern brush.
+    static const WORD kChecker[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    CBitmap bitmap;
+    bitmap.CreateBitmap(8, 8, 1, 1, kChecker);
+    CBrush brush;
+    brush.CreatePatternBrush(&bitmap);
+    const COLORREF clrOldText = pDC->SetTextColor(Sys(COLOR_BTNFACE));
+    const COLORREF clrOldBack = pDC->SetBkColor(Sys(COLOR_BTNHIGHLIGHT));
+    CBrush* pOldBrush = pDC->SelectObject(&brush);
+    pDC->PatBlt(rc.left, rc.top, rc.Width(), rc.Height(), PATCOPY);
+    pDC->SelectObject(pOldBrush);
+    pDC->SetTextColor(clrOldText);
+    pDC->SetBkColor(clrOldBack);
+  } else {
+    FillGradient(pDC, rc, m_clrStateButtonSelected.clrLight, m_clrStateButtonSelected.clrDark, look.nPosition);
+  }
+  const COLORREF clrTopLeft = m_clrStateButtonFrame.clrLight.GetColor();
+  const COLORREF clrBottomRight = m_clrStateButtonFrame.clrDark.GetColor();
+  if (clrTopLeft != kNone && clrBottomRight != kNone) pDC->Draw3dRect(rc, clrTopLeft, clrBottomRight);
+}
+
 void CTKTabPaintManagerColorSet::FillGradient(CDC* pDC, CRect rc, COLORREF clrLight, COLORREF clrDark,
                                               int nPosition) const {
   if (clrLight == kNone || clrDark == kNone) return;

@@ -54,6 +54,10 @@ class CTKTabPaintManagerColorSet {
   // for a left one, the other way for bottom and right ones; the owner's
   // invert-gradient option swaps the ends.
   void FillGradient(CDC* pDC, CRect rc, COLORREF clrLight, COLORREF clrDark, int nPosition) const;
+  // The selected item as a pressed button (its own colour with the
+  // use-item-colours option, else the state-button face, framed); another
+  // item gets an etched separator at its end.
+  virtual void FillStateButton(CDC* pDC, CRect rc, const TKTabItemLook& look);
   // Fills the item and answers the colour it was filled with.
   virtual COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look);
 

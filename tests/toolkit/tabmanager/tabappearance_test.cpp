@@ -174,4 +174,36 @@ TEST_F(TabAppearanceTest, ExcelSheetTabsAreTrapezoids) {
   }
 }
 
+TEST_F(TabAppearanceTest, StateButtonsPressTheSelectedTabAndEtchTheOthers) {
+  manager.SetAppearance(4);
+  manager.SetColor(1);
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  {
+    Canvas canvas(manager, 80, 40, kMarker);
+    Draw(canvas, CRect(10, 10, 60, 30), Look(true));
+    canvas.Save("state_selected");
+    // Sunken: shadow at the top and left, highlight at the bottom and right.
+    EXPECT_EQ(canvas.At(30, 10), shadow);
+    EXPECT_EQ(canvas.At(10, 20), shadow);
+    EXPECT_EQ(canvas.At(30, 29), light);
+    EXPECT_EQ(canvas.At(59, 20), light);
+    // Inside, the dither alternates face and highlight pixel by pixel.
+    const COLORREF a = canvas.At(30, 20), b = canvas.At(31, 20);
+    EXPECT_TRUE((a == face && b == light) || (a == light && b == face));
+    EXPECT_EQ(canvas.At(30, 21), b);
+  }
+  {
+    Canvas canvas(manager, 80, 40, kMarker);
+    Draw(canvas, CRect(10, 10, 60, 30), Look(false));
+    EXPECT_EQ(canvas.At(58, 20), shadow);
+    EXPECT_EQ(canvas.At(59, 20), light);
+    EXPECT_EQ(canvas.At(58, 11), kMarker) << "inset 2 pixels from the ends";
+    EXPECT_EQ(canvas.At(58, 12), shadow);
+    EXPECT_EQ(canvas.At(58, 28), kMarker);
+    EXPECT_EQ(canvas.At(30, 20), kMarker) << "no fill";
+  }
+}
+
 }  // namespace
