@@ -342,9 +342,9 @@ TEST_F(TabPaintManagerTest, PathEllipsisLeavesAPathToTheSystemsPathEllipsis) {
   EXPECT_FALSE(drawn.SameAs(plain)) << "a path is shortened by the system, not in the middle";
 }
 
-// Stripped and unstripped widths disagree for a caption of ampersands: the
-// parts never reach the measured width, and n must stop at the length.
-TEST_F(TabPaintManagerTest, PathEllipsisEndsWhenThePartsNeverFill) {
+// A caption of doubled ampersands drawn with prefixes: its parts measure
+// differently from the whole, and what is drawn still fits the item.
+TEST_F(TabPaintManagerTest, PathEllipsisOfAmpersandsFitsTheItem) {
   Canvas drawn(manager, 400, 24);
   const CString text(_T("a&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&&b"));
   CString stripped = text;
