@@ -1,0 +1,165 @@
+#include "toolkit/tabmanager/tabappearance.h"
+
+#include <algorithm>
+
+#include "toolkit/common/scopeddc.h"
+#include "toolkit/tabmanager/tabappearancepropertypage.h"
+#include "toolkit/tabmanager/tabappearanceslanted.h"
+#include "toolkit/tabmanager/tabcolorset.h"
+#include "toolkit/tabmanager/tabmanager.h"
+#include "toolkit/tabmanager/tabpaintmanager.h"
+
+namespace {
+
+constexpr int kBit(TKTabColorSet set) { return static_cast<int>(set); }
+constexpr int kDefault = kBit(TKTabColorSet::Default);
+constexpr int kVs2003 = kBit(TKTabColorSet::VisualStudio2003);
+constexpr int kOffice2003 = kBit(TKTabColorSet::Office2003);
+constexpr int kNative = kBit(TKTabColorSet::WinNative);
+constexpr int kVs2005 = kBit(TKTabColorSet::VisualStudio2005);
+constexpr int kOffice2007 = kBit(TKTabColorSet::Office2007);
+constexpr int kVs2008 = kBit(TKTabColorSet::VisualStudio2008);
+constexpr int kAccess = kBit(TKTabColorSet::Office2007Access);
+constexpr int kVs2010 = kBit(TKTabColorSet::VisualStudio2010);
+
+// How a set's margins grow with the button height.
+enum class MarginGrowth { None, StartByHeight, StartByHalf, StartAndEndByHalf, EndByHalf };
+
+struct AppearanceRow {
+  RECT rcMargin;  // start, top, end, bottom
+  int nDefaultColor;
+  int nSupported;
+  MarginGrowth growth;
+  int nRowMargin;
+};
+
+// Indexed by the style number.
+constexpr AppearanceRow kRows[] = {
+    {{2, 3, 6, 0}, kDefault, kDefault | kOffice2003 | kNative, MarginGrowth::None, -2},
+    {{2, 3, 6, 0}, kDefault, kDefault | kOffice2003 | kNative, MarginGrowth::None, -2},
+    {{2, 2, 4, 0}, kDefault, kDefault | kVs2003 | kOffice2003 | kVs2010, MarginGrowth::None, -2},
+    {{2, 3, 6, 0}, kOffice2003, kDefault | kOffice2003 | kVs2005 | kVs2008, MarginGrowth::StartByHeight, -2},
+    {{2, 2, 4, 2}, kVs2003, kDefault | kVs2003 | kOffice2003 | kNative | kVs2005 | kVs2008, MarginGrowth::None, 0},
+    {{4, 2, 4, 0}, kVs2003, kDefault | kVs2003 | kOffice2003, MarginGrowth::None, -2},
+    {{2, 2, 4, 0}, kVs2003, kDefault | kVs2003 | kOffice2003 | kVs2010, MarginGrowth::None, -2},
+    {{2, 3, 2, 0}, kVs2003, kDefault | kVs2003 | kOffice2003 | kVs2010, MarginGrowth::StartAndEndByHalf, -2},
+    {{0, 0, 0, 0}, kDefault, kDefault | kOffice2003, MarginGrowth::None, -2},
+    {{2, 3, 6, 0}, kOffice2003, kDefault | kOffice2003 | kVs2005 | kVs2008, MarginGrowth::StartByHalf, -2},
+    {{4, 1, 0, 0}, kOffice2007, kOffice2007, MarginGrowth::None, -2},
+    {{4, 1, 0, 0}, kAccess, kAccess, MarginGrowth::EndByHalf, -2},
+    {{2, 2, 4, 0}, kVs2010, kDefault | kVs2003 | kOffice2003 | kVs2010, MarginGrowth::None, -2},
+};
+
+const AppearanceRow& RowOf(TKTabAppearance appearance) { return kRows[static_cast<int>(appearance)]; }
+
+// The text height of a blank below which the button height is fixed.
+constexpr int kMinTextHeight = 15;
+constexpr int kFixedButtonHeight = 18;
+constexpr int kAccessMinButtonHeight = 24;
+
+}  // namespace
+
+TKTabAppearance TKTabAppearanceFromNumber(int nStyle) {
+  if (nStyle < 1 || nStyle > TKTabAppearanceNumber(TKTabAppearance::VisualStudio2010))
+    return TKTabAppearance::PropertyPage;
+  return static_cast<TKTabAppearance>(nStyle);
+}
+
+CTKTabPaintManagerAppearanceSet::CTKTabPaintManagerAppearanceSet(TKTabAppearance appearance)
+    : m_rcHeaderMargin(RowOf(appearance).rcMargin), m_nRowMargin(RowOf(appearance).nRowMargin), m_appearance(appearance) {
+  m_bButtonsReverseZOrder = appearance == TKTabAppearance::VisualStudio2005;
+  const BOOL bFlat = appearance == TKTabAppearance::PropertyPageFlat;
+  const BOOL bVs2010 = appearance == TKTabAppearance::VisualStudio2010;
+  m_bBlendCorners = bFlat || bVs2010;
+  m_bFrameEveryItem = bFlat;
+}
+
+int CTKTabPaintManagerAppearanceSet::GetSupportedColorSets() const { return RowOf(m_appearance).nSupported; }
+
+int CTKTabPaintManagerAppearanceSet::GetDefaultColorSet() const { return RowOf(m_appearance).nDefaultColor; }
+
+void CTKTabPaintManagerAppearanceSet::RefreshMetrics() {
+  int nTextHeight = 0;
+  CDC dc;
+  if (dc.CreateCompatibleDC(nullptr)) {
+    CTKFontDC font(&dc, m_pPaintManager ? m_pPaintManager->GetFont() : nullptr);
+    nTextHeight = dc.GetTextExtent(_T(" "), 1).cy;
+  }
+  m_nButtonHeight = nTextHeight >= kMinTextHeight ? nTextHeight + 3 : kFixedButtonHeight;
+  if (m_appearance == TKTabAppearance::PropertyPageAccess2007)
+    m_nButtonHeight = std::max(m_nButtonHeight, kAccessMinButtonHeight);
+
+  const AppearanceRow& row = RowOf(m_appearance);
+  m_rcHeaderMargin = row.rcMargin;
+  switch (row.growth) {
+    case MarginGrowth::StartByHeight: m_rcHeaderMargin.left += m_nButtonHeight; break;
+    case MarginGrowth::StartByHalf: m_rcHeaderMargin.left += m_nButtonHeight / 2; break;
+    case MarginGrowth::StartAndEndByHalf:
+      m_rcHeaderMargin.left += m_nButtonHeight / 2;
+      m_rcHeaderMargin.right += m_nButtonHeight / 2;
+      break;
+    case MarginGrowth::EndByHalf: m_rcHeaderMargin.right += m_nButtonHeight / 2; break;
+    case MarginGrowth::None: break;
+  }
+}
+
+CRect CTKTabPaintManagerAppearanceSet::FillTabControl(CTKTabManager* /*pTabManager*/, CDC* /*pDC*/,
+                                                      CRect /*rcControl*/) {
+  return CRect(0, 0, 0, 0);
+}
+
+void CTKTabPaintManagerAppearanceSet::DrawItemShape(CDC* /*pDC*/, CRect /*rcItem*/, const TKTabItemLook& /*look*/) {}
+
+CTKTabPaintManagerColorSet* CTKTabPaintManagerAppearanceSet::ColorSet() const {
+  return m_pPaintManager ? m_pPaintManager->GetColorSet() : nullptr;
+}
+
+void CTKTabPaintManagerAppearanceSet::Line(CDC* pDC, int x0, int y0, int x1, int y1, COLORREF clr) {
+  if (clr == CTKPaintManagerColor::kNone) return;
+  CTKPenDC pen(pDC, clr);
+  pDC->MoveTo(x0, y0);
+  pDC->LineTo(x1, y1);
+}
+
+void CTKTabPaintManagerAppearanceSet::Lines(CDC* pDC, const POINT* pPoints, int nCount, COLORREF clr) {
+  if (clr == CTKPaintManagerColor::kNone) return;
+  CTKPenDC pen(pDC, clr);
+  pDC->Polyline(pPoints, nCount);
+}
+
+COLORREF CTKTabPaintManagerAppearanceSet::FillPolygon(CDC* pDC, const POINT* pPoints, int nCount,
+                                                      const TKTabItemLook& look) {
+  CTKTabPaintManagerColorSet* pColors = ColorSet();
+  if (!pColors) return CTKPaintManagerColor::kNone;
+  CRgn rgn;
+  rgn.CreatePolygonRgn(pPoints, nCount, WINDING);
+  CRect rcBounds;
+  rgn.GetRgnBox(&rcBounds);
+  const int nSaved = pDC->SaveDC();
+  pDC->SelectClipRgn(&rgn, RGN_AND);
+  const COLORREF clr = pColors->FillItem(pDC, rcBounds, look);
+  pDC->RestoreDC(nSaved);
+  return clr;
+}
+
+CRect CTKTabAppearanceStateButtons::FillTabControl(CTKTabManager* pTabManager, CDC* /*pDC*/, CRect /*rcControl*/) {
+  return pTabManager->GetHeaderRect();
+}
+
+void CTKTabAppearanceStateButtons::DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItemLook& look) {
+  if (CTKTabPaintManagerColorSet* pColors = ColorSet()) pColors->FillStateButton(pDC, rcItem, look);
+}
+
+std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(int nStyle) {
+  const TKTabAppearance appearance = TKTabAppearanceFromNumber(nStyle);
+  switch (appearance) {
+    case TKTabAppearance::PropertyPage:
+    case TKTabAppearance::PropertyPageSelected: return std::make_unique<CTKTabAppearancePropertyPage>(appearance);
+    case TKTabAppearance::PropertyPageFlat: return std::make_unique<CTKTabAppearancePropertyPageFlat>(appearance);
+    case TKTabAppearance::PropertyPage2003: return std::make_unique<CTKTabAppearancePropertyPage2003>();
+    case TKTabAppearance::StateButtons: return std::make_unique<CTKTabAppearanceStateButtons>();
+    case TKTabAppearance::Excel: return std::make_unique<CTKTabAppearanceExcel>();
+    case TKTabAppearance::VisualStudio2005: return std::make_unique<CTKTabAppearanceVisualStudio2005>();
+    default: return std::make_unique<CTKTabPaintManagerAppearanceSet>(appearance);
+  }
+}

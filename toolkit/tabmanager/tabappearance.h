@@ -1,0 +1,97 @@
+// The shapes of a tab paint manager's tabs: one appearance set per style
+// number, each naming the colour sets it supports and its default one.
+// TKCreateTabAppearanceSet makes the set of a number.
+#pragma once
+
+#include <memory>
+
+#include "platform/framework/afx.h"
+
+class CTKTabPaintManager;
+class CTKTabManager;
+class CTKTabPaintManagerColorSet;
+struct TKTabItemLook;
+
+// The appearance sets by their style number. Any other number is the
+// property page.
+enum class TKTabAppearance : int {
+  PropertyPage = 0,
+  PropertyPageSelected = 1,
+  PropertyPageFlat = 2,
+  PropertyPage2003 = 3,
+  StateButtons = 4,
+  VisualStudio = 5,
+  Flat = 6,
+  Excel = 7,
+  Visio = 8,
+  VisualStudio2005 = 9,
+  PropertyPage2007 = 10,
+  PropertyPageAccess2007 = 11,
+  VisualStudio2010 = 12,
+};
+
+inline int TKTabAppearanceNumber(TKTabAppearance appearance) { return static_cast<int>(appearance); }
+// The set of a number: 1-12 as they are, any other number the property page.
+TKTabAppearance TKTabAppearanceFromNumber(int nStyle);
+
+class CTKTabPaintManagerAppearanceSet {
+ public:
+  explicit CTKTabPaintManagerAppearanceSet(TKTabAppearance appearance);
+  virtual ~CTKTabPaintManagerAppearanceSet() = default;
+  CTKTabPaintManagerAppearanceSet(const CTKTabPaintManagerAppearanceSet&) = delete;
+  CTKTabPaintManagerAppearanceSet& operator=(const CTKTabPaintManagerAppearanceSet&) = delete;
+
+  // The button height from the owner's normal font, then the margins that
+  // grow with it.
+  virtual void RefreshMetrics();
+  // Start, top, end, bottom.
+  virtual CRect GetHeaderMargin() { return m_rcHeaderMargin; }
+  // The OR of the colour bits the set supports.
+  int GetSupportedColorSets() const;
+  int GetDefaultColorSet() const;
+  TKTabAppearance GetAppearance() const { return m_appearance; }
+
+  void SetOwner(CTKTabPaintManager* pPaintManager) { m_pPaintManager = pPaintManager; }
+
+  // Fills header and client and frames the client; answers the header
+  // rectangle. The base draws nothing and answers an empty rectangle.
+  virtual CRect FillTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl);
+
+  // One item's shape (fill and frame) in its rectangle, before its content.
+  // The base draws none: the item is its content alone.
+  virtual void DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItemLook& look);
+
+  CRect m_rcHeaderMargin;
+  int m_nRowMargin = -2;
+  int m_nButtonHeight = 0;
+  CTKTabPaintManager* m_pPaintManager = nullptr;
+  BOOL m_bButtonsReverseZOrder = FALSE;  // drawn from both ends toward the selected item
+
+  // The flat sets' corner flags.
+  BOOL m_bBlendCorners = FALSE;
+  BOOL m_bRoundedSelected = FALSE;
+  BOOL m_bFrameEveryItem = FALSE;
+
+ protected:
+  CTKTabPaintManagerColorSet* ColorSet() const;
+  // A line from one point to another, the end point excluded; nothing for
+  // a colour of none.
+  static void Line(CDC* pDC, int x0, int y0, int x1, int y1, COLORREF clr);
+  static void Lines(CDC* pDC, const POINT* pPoints, int nCount, COLORREF clr);
+  // The fill of an item through a polygon clip; answers the fill colour.
+  COLORREF FillPolygon(CDC* pDC, const POINT* pPoints, int nCount, const TKTabItemLook& look);
+
+  TKTabAppearance m_appearance;
+};
+
+// Items drawn as buttons by the colour set, the selected one pressed.
+class CTKTabAppearanceStateButtons : public CTKTabPaintManagerAppearanceSet {
+ public:
+  CTKTabAppearanceStateButtons() : CTKTabPaintManagerAppearanceSet(TKTabAppearance::StateButtons) {}
+  // Fills nothing: the header shows the control face.
+  CRect FillTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl) override;
+  void DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItemLook& look) override;
+};
+
+// A new, not yet refreshed appearance set of the number.
+std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(int nStyle);

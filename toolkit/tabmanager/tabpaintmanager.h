@@ -1,0 +1,135 @@
+// How tab managers look: the look-independent options, one appearance set
+// (the shape of the tabs) and one colour set. Appearance sets are chosen by
+// a style number, colour sets by a colour bit; changing the appearance
+// resets the colours to the appearance's default set.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/base/cmdtarget.h"
+#include "platform/framework/afx.h"
+#include "toolkit/tabmanager/tabappearance.h"
+#include "toolkit/tabmanager/tabcolorset.h"
+#include "toolkit/tabmanager/tablayout.h"
+
+class CTKTabManager;
+class CTKTabManagerItem;
+
+
+class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
+ public:
+  using CColorSetDefault = CTKTabColorSetDefault;
+  using CColorSetVisualStudio2003 = CTKTabColorSetVisualStudio2003;
+  using CColorSetOffice2003 = CTKTabColorSetOffice2003;
+  using CColorSetWinNative = CTKTabColorSetWinNative;
+  using CColorSetVisualStudio2005 = CTKTabColorSetVisualStudio2005;
+  using CColorSetOffice2007 = CTKTabColorSetOffice2007;
+  using CColorSetVisualStudio2008 = CTKTabColorSetVisualStudio2008;
+  using CColorSetOffice2007Access = CTKTabColorSetOffice2007Access;
+  using CColorSetVisualStudio2010 = CTKTabColorSetVisualStudio2010;
+
+  // The property page with its default colours, fonts from the system.
+  CTKTabPaintManager();
+  ~CTKTabPaintManager() override;
+  CTKTabPaintManager(const CTKTabPaintManager&) = delete;
+  CTKTabPaintManager& operator=(const CTKTabPaintManager&) = delete;
+
+  CTKTabPaintManagerAppearanceSet* SetAppearance(int nStyle);
+  void SetAppearanceSet(std::unique_ptr<CTKTabPaintManagerAppearanceSet> pSet);
+  CTKTabPaintManagerColorSet* SetColor(int nBit);
+  void SetColorSet(std::unique_ptr<CTKTabPaintManagerColorSet> pSet);
+  int GetAppearance() const { return m_nAppearance; }
+  int GetColor() const { return m_nColor; }
+  CTKTabPaintManagerAppearanceSet* GetAppearanceSet() const { return m_pAppearanceSet.get(); }
+  CTKTabPaintManagerColorSet* GetColorSet() const { return m_pColorSet.get(); }
+
+  int GetPosition() const { return m_nPosition; }
+  int GetLayout() const { return m_nLayout; }
+  void SetPosition(int nPosition);
+  void SetLayout(int nLayout);
+
+  // Observers lay themselves out again.
+  virtual void OnPropertyChanged() {}
+  virtual void RefreshMetrics();
+  void SetFontIndirect(const LOGFONT* pLogFont, BOOL bUseSystemFont = FALSE);
+  BOOL IsLunaColorsDisabled() const;
+
+  CFont* GetFont() { return &m_fntNormal; }
+  CFont* GetBoldFont() { return &m_fntBold; }
+  CFont* GetVerticalFont() { return &m_fntVerticalNormal; }
+  CFont* GetVerticalBoldFont() { return &m_fntVerticalBold; }
+
+  // The numbers the rows are laid out with: the options and the appearance
+  // set's margins and header height.
+  void FillMetrics(TKTabMetrics& metrics) const;
+  // Lays the rows out in the control rectangle with this look's metrics.
+  virtual void RepositionTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl);
+  // Caption, text insets and button margins along the header.
+  int GetItemLength(CDC* pDC, CTKTabManagerItem* pItem) override;
+  // The whole control: background, header and client, then the items of
+  // every row from the last row to the first, the selected item last.
+  virtual void DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl);
+  // One item: its shape, then its caption.
+  void DrawSingleButton(CDC* pDC, CTKTabManagerItem* pItem);
+  // The look of an item as its colours and shape see it.
+  TKTabItemLook GetItemLook(CTKTabManagerItem* pItem) const;
+
+  // The caption shortened in the middle so that it fits the rectangle.
+  void DrawTextPathEllipsis(CDC* pDC, CTKTabManager* pTabManager, const CString& strText, CRect rc, UINT nFormat);
+  // How many of nLength characters stay around the "..." when the text is
+  // nTextWidth wide and nRoom is left beside the dots; partsWidth (n) is the
+  // width of the kept parts. Always within [0, nLength].
+  static int PathEllipsisKeep(int nLength, int nTextWidth, int nRoom, const std::function<int(int)>& partsWidth);
+
+  BOOL m_bHotTracking = FALSE;
+  BOOL m_bShowIcons = TRUE;
+  BOOL m_bBoldSelected = FALSE;
+  BOOL m_bBoldNormal = FALSE;
+  BOOL m_bDisableLunaColors = FALSE;
+  BOOL m_bOneNoteColors = FALSE;  // items filled with their own colours
+  TKTabClientFrame m_clientFrame = TKTabClientFrame::Border;
+  BOOL m_bStaticFrame = FALSE;
+  CRect m_rcClientMargin{0, 0, 0, 0};
+  CRect m_rcControlMargin{0, 0, 0, 0};
+  CRect m_rcButtonMargin{0, 0, 0, 0};
+  CRect m_rcButtonTextPadding{6, 0, 6, 0};
+  BOOL m_bInvertGradient = FALSE;
+  BOOL m_bFillBackground = TRUE;
+  CSize m_szIcon{16, 16};
+  BOOL m_bDrawTextPathEllipsis = FALSE;
+  BOOL m_bDrawTextEndEllipsis = TRUE;
+  BOOL m_bDrawTextNoPrefix = TRUE;
+  UINT m_nDrawTextFormat = DT_VCENTER;
+  BOOL m_bStripMnemonics = FALSE;
+  BOOL m_bMultiRowFixedSelection = FALSE;
+  BOOL m_bMultiRowJustified = TRUE;
+  BOOL m_bDrawFocusRect = TRUE;
+  int m_nDrawOverActivation = 2;
+  int m_nItemExtraLength = 0;
+  BOOL m_bSelectOnButtonDown = TRUE;
+  BOOL m_bClearTypeText = FALSE;
+  BOOL m_bRotateImageOnVerticalDraw = FALSE;
+  BOOL m_bClipHeader = TRUE;
+  CSize m_szNavigateButton{14, 15};
+  BOOL m_bShowTabs = TRUE;
+  int m_nMinTabWidth = 0;
+  int m_nMaxTabWidth = 0;
+  int m_nFixedTabWidth = 70;
+  TKTabToolTipMode m_toolTipBehaviour = TKTabToolTipMode::Truncated;
+  BOOL m_bVerticalTextTopToBottom = TRUE;
+  BOOL m_bUseStandardFont = TRUE;
+  int m_nItemColor = 0;  // the automatic colour counter
+
+ protected:
+  std::unique_ptr<CTKTabPaintManagerAppearanceSet> m_pAppearanceSet;
+  std::unique_ptr<CTKTabPaintManagerColorSet> m_pColorSet;
+  int m_nAppearance = 0;
+  int m_nColor = 0;
+  int m_nPosition = static_cast<int>(TKTabPosition::Top);
+  int m_nLayout = 0;
+  CFont m_fntNormal;
+  CFont m_fntBold;
+  CFont m_fntVerticalNormal;
+  CFont m_fntVerticalBold;
+};
