@@ -87,9 +87,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // the frame's menus become their menu bar: each form type's menu shows
   // there while one of its forms is active.
   if (!InitCommandBars()) return -1;
-  // The bars draw in the program's look; the factory makes the classic
-  // look for it until that look of its own exists.
-  CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+  // The bars draw in the gradient look until the program's own look
+  // exists.
+  CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Office2003));
   if (!GetCommandBars()->SetMenu(u"Menu Bar", IDR_PRAVENORFRAME)) return -1;
   GetShortcutManager()->LoadAcceleratorTable(IDR_PRAVENORFRAME);
   if (!m_wndTreePanes.Create(this, IDW_TREEPANES)) return -1;

@@ -435,10 +435,12 @@ TEST_F(CommandBarsSite, AnItemLeftHotKeepsNoHighlightWhenTheBarsItemsChange) {
   ASSERT_NE(bar->GetControls()->FindControl(TK_ID_MENUBAR_RESTORE), nullptr);
   CTKControl* window = BarControl(bar, "Window");
   EXPECT_EQ(window->GetSelected(), kTKSelectedNone);
-  // Drawn as every other item: the corner of its rectangle shows the bar.
-  const CRect rcWindow = window->GetRect(), rcHelp = BarControl(bar, "Help")->GetRect();
+  // Drawn as every other item: the corner of its rectangle shows the bar,
+  // as the bar's edge above it does (the bar's shading runs across it).
+  const CRect rcWindow = window->GetRect();
+  ASSERT_GT(rcWindow.top, 0);
   EXPECT_EQ(pv::test::WindowPixel(bar->GetSafeHwnd(), rcWindow.left + 2, rcWindow.top + 2),
-            pv::test::WindowPixel(bar->GetSafeHwnd(), rcHelp.left + 2, rcHelp.top + 2));
+            pv::test::WindowPixel(bar->GetSafeHwnd(), rcWindow.left + 2, 0));
 }
 
 // ---- the status bar ----

@@ -19,6 +19,8 @@
 #include "toolkit/common/winthemewrapper.h"
 #include "toolkit/themes/defaulttheme.h"
 #include "toolkit/themes/nativexptheme.h"
+#include "toolkit/themes/office2003theme.h"
+#include "toolkit/themes/officetheme.h"
 #include "toolkit/themes/vs6theme.h"
 #include "toolkit/commandbars/gallerypaintmanager.h"
 #include "toolkit/themes/framepaintmanager.h"
@@ -149,6 +151,21 @@ CTKPaintManager* CTKPaintManager::CreateTheme(int nTheme) {
   // their number.
   CTKPaintManager* pTheme = nullptr;
   switch (static_cast<TKPaintTheme>(nTheme)) {
+    case TKPaintTheme::Office:
+      pTheme = new CTKOfficeTheme();
+      break;
+    case TKPaintTheme::Office2003:
+      pTheme = new CTKOffice2003Theme();
+      break;
+    case TKPaintTheme::Whidbey:
+      pTheme = new CTKWhidbeyTheme();
+      break;
+    case TKPaintTheme::VisualStudio2008:
+      pTheme = new CTKVisualStudio2008Theme();
+      break;
+    case TKPaintTheme::VisualStudio2010:
+      pTheme = new CTKVisualStudio2010Theme();
+      break;
     case TKPaintTheme::NativeXP:
       pTheme = new CTKNativeXPTheme();
       break;

@@ -4,6 +4,8 @@
 // draws.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controlbutton.h"
@@ -11,6 +13,8 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/themes/defaulttheme.h"
 #include "toolkit/themes/nativexptheme.h"
+#include "toolkit/themes/office2003theme.h"
+#include "toolkit/themes/officetheme.h"
 #include "toolkit/themes/vs6theme.h"
 
 namespace pm_factory {
@@ -22,26 +26,36 @@ class PaintManagerFactoryTest : public ::testing::Test {
 };
 
 TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
-  // Numbers without a look of their own make the default look (the Office
-  // family's until those looks exist).
-  enum class Kind { Default, NativeXP, VisualStudio6 };
+  // Numbers without a look of their own make the default look.
+  enum class Kind { Default, Office, Office2003, NativeXP, Whidbey, VisualStudio2008, VisualStudio6, VisualStudio2010 };
   struct Case {
     int nTheme;
     Kind kind;
     int nBase;
-  } cases[] = {{0, Kind::Default, 0},  {1, Kind::Default, 0},       {2, Kind::Default, 0},
-               {3, Kind::NativeXP, 3}, {4, Kind::Default, 0},       {5, Kind::Default, 0},
-               {6, Kind::Default, 0},  {7, Kind::Default, 0},       {8, Kind::VisualStudio6, 0},
-               {9, Kind::Default, 0},  {10, Kind::Default, 0},      {11, Kind::Default, 0},
+  } cases[] = {{0, Kind::Default, 0},          {1, Kind::Office, 1},         {2, Kind::Office2003, 2},
+               {3, Kind::NativeXP, 3},         {4, Kind::Whidbey, 4},        {5, Kind::Default, 0},
+               {6, Kind::Default, 0},          {7, Kind::VisualStudio2008, 7}, {8, Kind::VisualStudio6, 0},
+               {9, Kind::VisualStudio2010, 9}, {10, Kind::Default, 0},       {11, Kind::Default, 0},
                {-1, Kind::Default, 0}};
+  auto kindOf = [](CTKPaintManager* pLook) {
+    const std::type_info& type = typeid(*pLook);
+    if (type == typeid(CTKOfficeTheme)) return Kind::Office;
+    if (type == typeid(CTKOffice2003Theme)) return Kind::Office2003;
+    if (type == typeid(CTKNativeXPTheme)) return Kind::NativeXP;
+    if (type == typeid(CTKWhidbeyTheme)) return Kind::Whidbey;
+    if (type == typeid(CTKVisualStudio2008Theme)) return Kind::VisualStudio2008;
+    if (type == typeid(CTKVisualStudio6Theme)) return Kind::VisualStudio6;
+    if (type == typeid(CTKVisualStudio2010Theme)) return Kind::VisualStudio2010;
+    if (type == typeid(CTKDefaultTheme)) return Kind::Default;
+    ADD_FAILURE() << "an unexpected look";
+    return Kind::Default;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nTheme);
     CTKPaintManager::SetTheme(c.nTheme);
     CTKPaintManager* pLook = Current();
     ASSERT_NE(pLook, nullptr);
-    EXPECT_NE(dynamic_cast<CTKDefaultTheme*>(pLook), nullptr);
-    EXPECT_EQ(dynamic_cast<CTKNativeXPTheme*>(pLook) != nullptr, c.kind == Kind::NativeXP);
-    EXPECT_EQ(dynamic_cast<CTKVisualStudio6Theme*>(pLook) != nullptr, c.kind == Kind::VisualStudio6);
+    EXPECT_EQ(kindOf(pLook), c.kind);
     EXPECT_EQ(pLook->GetBaseTheme(), c.nBase);
     EXPECT_EQ(pLook->GetThemeNumber(), c.nTheme);
     // Installed means refreshed: the table is filled.

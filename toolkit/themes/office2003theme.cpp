@@ -1,0 +1,985 @@
+#include "toolkit/themes/office2003theme.h"
+
+#include <algorithm>
+
+#include "toolkit/commandbars/commandbar.h"
+#include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/dockbar.h"
+#include "toolkit/commandbars/messagebar.h"
+#include "toolkit/commandbars/statusbar.h"
+#include "toolkit/common/winthemewrapper.h"
+#include "toolkit/common/colormanager.h"
+#include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/osversioninfo.h"
+#include "toolkit/common/shadowmanager.h"
+
+using namespace tkoffice;
+
+namespace {
+
+constexpr int kSchemeBlue = CTKColorManager::tkThemeLunaBlue;
+constexpr int kSchemeOlive = CTKColorManager::tkThemeLunaOlive;
+constexpr int kSchemeSilver = CTKColorManager::tkThemeLunaSilver;
+constexpr int kSchemeRoyale = CTKColorManager::tkThemeRoyale;
+constexpr int kSchemeAero = CTKColorManager::tkThemeAero;
+constexpr int kSchemeLast = CTKColorManager::tkThemeAero;
+
+// Shadows under popups always.
+constexpr DWORD kShadowUnderPopups = 1;
+constexpr int kStatusGripperPart = 3;
+constexpr int kStatusGripperWidth = 18;
+constexpr int kTearOffHeight = 9;
+constexpr int kGripperSize = 6;
+constexpr int kVerticalGripperSize = 9;
+constexpr int kFloatingGripperWidth = 8;
+constexpr int kFloatingGripperMinHeight = 25;
+constexpr int kExpandButtonSize = 12;
+constexpr int kPopupExpandHeight = 18;
+constexpr int kRightDockStyle = 0x4100;
+constexpr COLORREF kBeadMask = RGB(0, 255, 0);
+constexpr int kBeadTransparent = 255;
+
+struct Gradient {
+  COLORREF light;
+  COLORREF dark;
+  float factor = 0.5f;
+};
+
+// The colours a scheme gives the gradient look, one column of the table.
+struct SchemeColors {
+  Gradient dockBar, toolBarFace;
+  COLORREF toolBarShadow, floatingCaption;
+  Gradient poppedUp, expandButton, expandedColumn, selectedPopupControl;
+  COLORREF statusPaneBorder, shadow;
+  Gradient disabledIcon;
+  COLORREF tearOffGripper;
+  COLORREF colors[18];
+};
+
+// The colour-table entries of SchemeColors::colors, in order (32, 50 and 37
+// share one value).
+constexpr int kSchemeIndexes[] = {53, 51, 52, 12, 56, 38, 39, 40, 41, 43, 31, 32, 50, 37, 33, 36, 30, 47};
+constexpr int kSchemeIndexCount = sizeof(kSchemeIndexes) / sizeof(kSchemeIndexes[0]);
+
+constexpr SchemeColors kBlue = {
+    {RGB(158, 190, 245), RGB(196, 218, 250)},
+    {RGB(221, 236, 254), RGB(129, 169, 226), 0.75f},
+    RGB(59, 97, 156),
+    RGB(42, 102, 201),
+    {RGB(227, 239, 255), RGB(147, 181, 231)},
+    {RGB(117, 166, 241), RGB(0, 53, 145), 0.75f},
+    {RGB(203, 221, 246), RGB(121, 161, 220)},
+    {RGB(227, 239, 254), RGB(129, 169, 226)},
+    RGB(211, 211, 211),
+    RGB(22, 30, 54),
+    {RGB(233, 236, 242), RGB(97, 122, 172)},
+    RGB(169, 199, 240),
+    {RGB(203, 225, 252), RGB(216, 231, 252), RGB(158, 190, 245), RGB(144, 153, 174), RGB(189, 211, 247),
+     RGB(39, 65, 118), RGB(106, 140, 203), RGB(109, 150, 208), RGB(246, 246, 246), RGB(0, 45, 150),
+     RGB(255, 238, 194), RGB(0, 0, 128), RGB(0, 0, 128), RGB(0, 0, 128), RGB(254, 128, 62), RGB(255, 192, 111),
+     RGB(196, 219, 249), RGB(0, 0, 0)},
+};
+
+constexpr SchemeColors kOlive = {
+    {RGB(217, 217, 167), RGB(242, 241, 228)},
+    {RGB(244, 247, 222), RGB(183, 198, 145), 0.3f},
+    RGB(96, 128, 88),
+    RGB(116, 134, 94),
+    {RGB(236, 240, 213), RGB(194, 206, 159)},
+    {RGB(176, 194, 140), RGB(96, 119, 107), 0.3f},
+    {RGB(230, 230, 209), RGB(164, 180, 120), 0.3f},
+    {RGB(236, 240, 213), RGB(184, 198, 147)},
+    RGB(211, 211, 211),
+    RGB(31, 34, 25),
+    {RGB(243, 244, 240), RGB(131, 144, 113)},
+    RGB(197, 212, 159),
+    {RGB(216, 227, 182), RGB(226, 231, 191), RGB(171, 192, 138), RGB(151, 160, 123), RGB(222, 227, 189),
+     RGB(81, 94, 51), RGB(96, 128, 88), RGB(159, 174, 122), RGB(244, 244, 238), RGB(117, 141, 94),
+     RGB(255, 238, 194), RGB(63, 93, 56), RGB(63, 93, 56), RGB(63, 93, 56), RGB(254, 128, 62), RGB(255, 192, 111),
+     RGB(209, 222, 173), RGB(0, 0, 0)},
+};
+
+constexpr SchemeColors kSilver = {
+    {RGB(215, 215, 229), RGB(243, 243, 247)},
+    {RGB(249, 249, 255), RGB(156, 155, 183), 0.75f},
+    RGB(124, 124, 148),
+    RGB(122, 121, 153),
+    {RGB(233, 231, 241), RGB(186, 185, 205)},
+    {RGB(179, 178, 200), RGB(118, 116, 146), 0.75f},
+    {RGB(215, 215, 226), RGB(133, 131, 162)},
+    {RGB(232, 232, 241), RGB(176, 174, 197)},
+    RGB(236, 234, 218),
+    RGB(36, 32, 41),
+    {RGB(247, 245, 249), RGB(122, 121, 153)},
+    RGB(192, 192, 211),
+    {RGB(214, 211, 231), RGB(223, 223, 234), RGB(177, 176, 195), RGB(155, 154, 179), RGB(214, 215, 231),
+     RGB(84, 84, 117), RGB(110, 109, 143), RGB(168, 167, 190), RGB(253, 250, 255), RGB(124, 124, 148),
+     RGB(255, 238, 194), RGB(75, 75, 111), RGB(75, 75, 111), RGB(75, 75, 111), RGB(254, 128, 62), RGB(255, 192, 111),
+     RGB(219, 218, 228), RGB(0, 0, 0)},
+};
+
+// Entries that schemes set to one grey.
+constexpr int kSchemeGreyIndexes[] = {kDisabledChecked, kDisabledText, kDisabledMark};
+constexpr COLORREF kSchemeGrey = RGB(141, 141, 141);
+
+// The expand bead's intensities, column by column (entry x * 16 + y);
+// 255 is transparent.
+constexpr unsigned char kBeadIntensities[CTKOffice2003Theme::kBeadSize * CTKOffice2003Theme::kBeadSize] = {
+    255, 255, 255, 255, 233, 228, 223, 218, 214, 209, 204, 199, 255, 255, 255, 255,  // x = 0
+    255, 242, 238, 233, 228, 223, 218, 214, 209, 204, 199, 194, 190, 185, 180, 255,  // x = 1
+    255, 238, 233, 228, 223, 218, 214, 209, 204, 199, 194, 190, 185, 180, 168, 255,  // x = 2
+    255, 233, 228, 223, 218, 214, 209, 204, 199, 194, 190, 185, 180, 168, 156, 255,  // x = 3
+    233, 228, 223, 218, 214, 209, 204, 199, 194, 190, 185, 180, 168, 156, 144, 132,  // x = 4
+    228, 223, 218, 214, 209, 204, 199, 194, 190, 185, 180, 168, 156, 144, 132, 120,  // x = 5
+    223, 218, 214, 209, 204, 199, 194, 190, 185, 180, 168, 156, 144, 132, 120, 108,  // x = 6
+    218, 214, 209, 204, 199, 194, 190, 185, 180, 168, 156, 144, 132, 120, 108,  96,  // x = 7
+    214, 209, 204, 199, 194, 190, 185, 180, 168, 156, 144, 132, 120, 108,  96,  84,  // x = 8
+    209, 204, 199, 194, 190, 185, 180, 168, 156, 144, 132, 120, 108,  96,  84,  72,  // x = 9
+    204, 199, 194, 190, 185, 180, 168, 156, 144, 132, 120, 108,  96,  84,  72,  60,  // x = 10
+    199, 194, 190, 185, 180, 168, 156, 144, 132, 120, 108,  96,  84,  72,  60,  48,  // x = 11
+    255, 190, 185, 180, 168, 156, 144, 132, 120, 108,  96,  84,  72,  60,  48, 255,  // x = 12
+    255, 185, 180, 168, 156, 144, 132, 120, 108,  96,  84,  72,  60,  48,  36, 255,  // x = 13
+    255, 180, 168, 156, 144, 132, 120, 108,  96,  84,  72,  60,  48,  36,  24, 255,  // x = 14
+    255, 255, 255, 255, 132, 120, 108,  96,  84,  72,  60,  48, 255, 255, 255, 255,  // x = 15
+};
+
+void Set(CTKPaintManagerColorGradient& g, const Gradient& v) { g.SetStandardColors(v.light, v.dark, v.factor); }
+void Set(CTKPaintManagerColorGradient& g, COLORREF light, COLORREF dark, float factor = 0.5f) {
+  g.SetStandardColors(light, dark, factor);
+}
+
+bool IsVertical(TKBarPosition position) { return position == TKBarPosition::Left || position == TKBarPosition::Right; }
+bool IsKeyboardSelection(int nSelected) {
+  return nSelected == kTKSelectedKeyboard || nSelected == kTKSelectedKeyboardBack;
+}
+int PositionNumber(TKBarPosition position) { return static_cast<int>(position); }
+
+// The Whidbey colours of the Luna blue and olive schemes.
+struct WhidbeyColors {
+  Gradient toolBarFace, expandButton, dockBar;
+  COLORREF toolBarShadow, expandedColumn;
+  Gradient disabledIcon;
+};
+constexpr WhidbeyColors kWhidbeyBlue = {{RGB(250, 249, 245), RGB(192, 192, 168), 0.75f},
+                                        {RGB(238, 237, 234), RGB(152, 152, 126), 0.75f},
+                                        {RGB(229, 229, 215), RGB(244, 241, 231)},
+                                        RGB(163, 163, 124),
+                                        RGB(204, 199, 186),
+                                        {RGB(247, 245, 249), RGB(122, 121, 153)}};
+constexpr WhidbeyColors kWhidbeyOlive = {{RGB(250, 249, 245), RGB(192, 192, 168), 0.75f},
+                                         {RGB(238, 237, 234), RGB(176, 172, 158), 0.75f},
+                                         {RGB(229, 229, 215), RGB(244, 241, 231)},
+                                         RGB(163, 163, 124),
+                                         RGB(204, 199, 186),
+                                         {RGB(236, 233, 216), RGB(172, 168, 153)}};
+constexpr int kWhidbeyOliveIndexes[] = {31, 36, 33, 47};
+constexpr COLORREF kWhidbeyOliveColors[] = {RGB(182, 198, 141), RGB(182, 198, 141), RGB(147, 160, 112),
+                                            RGB(255, 255, 255)};
+constexpr int kWhidbeySilverIndexes[] = {60, 35, 39, 38, 30, 61, 31, 32, 37, 50, 33, 36, 47};
+constexpr COLORREF kWhidbeySilverColors[] = {
+    RGB(141, 141, 141), RGB(141, 141, 141), RGB(110, 109, 143), RGB(84, 84, 117), RGB(219, 218, 228),
+    RGB(122, 121, 153), RGB(255, 238, 194), RGB(75, 75, 111),   RGB(75, 75, 111), RGB(75, 75, 111),
+    RGB(254, 128, 62),  RGB(255, 192, 111), RGB(0, 0, 0)};
+
+// Visual Studio 2008 hot popup items by scheme.
+struct PopupHotColors {
+  COLORREF border;
+  Gradient hot;
+  Gradient iconColumn;
+};
+constexpr PopupHotColors kVS2008Blue = {
+    RGB(152, 181, 226), {RGB(239, 243, 250), RGB(193, 210, 238)}, {RGB(241, 241, 241), RGB(241, 241, 241)}};
+constexpr PopupHotColors kVS2008Olive = {
+    RGB(147, 160, 112), {RGB(239, 242, 227), RGB(194, 207, 158)}, {RGB(247, 246, 239), RGB(233, 230, 214)}};
+constexpr PopupHotColors kVS2008Silver = {
+    RGB(255, 192, 111), {RGB(255, 246, 204), RGB(255, 194, 115)}, {RGB(232, 233, 242), RGB(193, 193, 211)}};
+constexpr PopupHotColors kVS2008Aero = {
+    RGB(150, 217, 249), {RGB(241, 248, 251), RGB(186, 228, 246)}, {RGB(244, 247, 252), RGB(212, 216, 230)}};
+constexpr int kVS2008AeroIndexes[] = {53, 38, 39, 40, 41, 43, 31, 32, 50, 37, 33, 36, 30, 47};
+constexpr COLORREF kVS2008AeroColors[] = {
+    RGB(240, 240, 240), RGB(160, 160, 180), RGB(160, 160, 180), RGB(128, 128, 128), RGB(240, 240, 240),
+    RGB(160, 160, 160), RGB(182, 228, 247), RGB(41, 153, 255),  RGB(41, 153, 255),  RGB(48, 127, 177),
+    RGB(206, 237, 250), RGB(206, 237, 250), RGB(233, 236, 250), RGB(0, 0, 0)};
+
+// Visual Studio 2010's fixed colours.
+constexpr int kVS2010Indexes[] = {53, 38, 39, 40, 41, 43, 31, 32, 50, 37, 33, 36, 30, 47, 51, 52, 12, 56, 58, 60, 35, 46};
+constexpr COLORREF kVS2010Colors[] = {
+    RGB(133, 145, 162), RGB(97, 115, 140),  RGB(133, 145, 162), RGB(128, 128, 128), RGB(221, 226, 232),
+    RGB(155, 167, 183), RGB(255, 243, 206), RGB(231, 195, 99),  RGB(229, 195, 101), RGB(229, 195, 101),
+    RGB(255, 235, 165), RGB(255, 239, 189), RGB(188, 199, 216), RGB(0, 0, 0),       RGB(156, 170, 193),
+    RGB(96, 114, 140),  RGB(47, 65, 95),    RGB(233, 236, 238), RGB(128, 128, 128), RGB(128, 128, 128),
+    RGB(128, 128, 128), RGB(28, 42, 63)};
+// Before Vista the bars look plainer.
+constexpr int kVS2010XPIndexes[] = {41, 43, 38, 39, 46};
+constexpr COLORREF kVS2010XPColors[] = {RGB(239, 239, 239), RGB(156, 166, 181), RGB(99, 113, 140), RGB(132, 146, 165),
+                                        RGB(24, 40, 57)};
+constexpr COLORREF kVS2010StatusBack = RGB(41, 57, 85);
+constexpr COLORREF kVS2010StatusDots[4] = {RGB(248, 249, 250), RGB(198, 206, 221), RGB(227, 231, 238),
+                                           RGB(170, 183, 205)};
+
+template <int N>
+void SetEntries(CTKPaintManager* pLook, const int (&indexes)[N], const COLORREF (&colors)[N]) {
+  pLook->SetColorTableEntries(N, indexes, colors);
+}
+
+}  // namespace
+
+// ---- Office 2003 ----
+
+CTKOffice2003Theme::CTKOffice2003Theme() {
+  m_iconsInfo.bUseFadedIcons = FALSE;
+  m_iconsInfo.bIconsWithShadow = FALSE;
+  m_bThemedStatusBar = TRUE;
+  m_nPopupJoinColor = kPopupBack;
+  Set(m_grcChecked, RGB(255, 213, 140), RGB(255, 173, 85));
+  Set(m_grcPressed, RGB(254, 142, 75), RGB(255, 207, 139));
+  Set(m_grcSelected, RGB(255, 242, 200), RGB(255, 212, 151));
+}
+
+int CTKOffice2003Theme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Office2003); }
+
+BOOL CTKOffice2003Theme::HasFloatingBarFace(CTKCommandBar* pBar) {
+  constexpr DWORD kDockSideFlags = 0xF;
+  return pBar && !IsFlatToolBar(pBar) && (pBar->GetFlags() & kDockSideFlags) != 0;
+}
+
+void CTKOffice2003Theme::RefreshMetrics() {
+  CTKPaintManager::RefreshMetrics();
+  CTKColorManager* pColors = GetColorManager();
+  auto mix = [&](int a, int b, int w) { return CTKColorManager::MixColors(GetColor(a), GetColor(b), w); };
+  Set(m_grcExpandedIconColumn, mix(kWindow, kExpandedColumn, 550), GetColor(kExpandedColumn));
+  Set(m_grcToolBarFace, mix(kFace, kWindow, 205), GetColor(kFace));
+  Set(m_grcDockBar, GetColor(kFace), mix(kFace, kWindow, 205));
+  m_clrTearOffGripper.SetStandardValue(GetColor(kBarFace));
+  m_clrToolBarShadow.SetStandardValue(GetColor(kBarFace));
+  m_clrFloatingCaption.SetStandardValue(GetColor(kShadow));
+  Set(m_grcPoppedUp, GetColor(kPopupBack), mix(kWindow, kFace, 550));
+  Set(m_grcSelectedPopupControl, GetColor(kPopupBack), mix(kWindow, kFace, 550));
+  Set(m_grcExpandButton, mix(kThirdStateFill, kShadow, 51), GetColor(kShadow));
+  m_clrStatusPaneBorder.SetStandardValue(mix(kFace, kWindow, 70));
+  const COLORREF dockDark[] = {pColors->GetGradientColor(1).clrDark.GetColor()};
+  const int dockDarkIndex[] = {kDockDark};
+  SetEntries(this, dockDarkIndex, dockDark);
+  m_bSchemeColors = FALSE;
+  if (CTKColorManager::IsLowResolution()) {
+    for (auto* g : {&m_grcToolBarFace, &m_grcDockBar, &m_grcPoppedUp, &m_grcExpandButton})
+      g->SetStandardColor(GetColor(kFace));
+  }
+
+  const int nScheme = GetCurrentColorScheme();
+  if (nScheme >= kSchemeBlue && nScheme <= kSchemeLast) {
+    const SchemeColors& s = nScheme == kSchemeOlive ? kOlive : nScheme == kSchemeSilver ? kSilver : kBlue;
+    Set(m_grcDockBar, s.dockBar);
+    Set(m_grcToolBarFace, s.toolBarFace);
+    m_clrToolBarShadow.SetStandardValue(s.toolBarShadow);
+    m_clrFloatingCaption.SetStandardValue(s.floatingCaption);
+    Set(m_grcPoppedUp, s.poppedUp);
+    Set(m_grcExpandButton, s.expandButton);
+    Set(m_grcExpandedIconColumn, s.expandedColumn);
+    Set(m_grcSelectedPopupControl, s.selectedPopupControl);
+    m_clrStatusPaneBorder.SetStandardValue(s.statusPaneBorder);
+    GetShadowManager()->m_clrShadow = s.shadow;
+    Set(m_clrDisabledIcon, s.disabledIcon);
+    m_clrTearOffGripper.SetStandardValue(s.tearOffGripper);
+    SetColorTableEntries(kSchemeIndexCount, kSchemeIndexes, s.colors);
+    m_bSchemeColors = TRUE;
+    for (int nIndex : kSchemeGreyIndexes) SetColorTableEntries(1, &nIndex, &kSchemeGrey);
+    const COLORREF clrCaption = m_clrFloatingCaption.GetColor();
+    SetColorTableEntries(1, &kFloatingFrame, &clrCaption);
+  }
+  m_grcPopupIconColumn = m_grcToolBarFace;
+  RebuildExpandBead();
+}
+
+void CTKOffice2003Theme::RebuildExpandBead() {
+  const COLORREF light = m_grcSelectedPopupControl.clrLight.GetColor();
+  const COLORREF dark = m_grcSelectedPopupControl.clrDark.GetColor();
+  auto channel = [](int d, int l, int t) { return d - (d - l) * t / 255; };
+  for (int x = 0; x < kBeadSize; ++x)
+    for (int y = 0; y < kBeadSize; ++y) {
+      const int t = kBeadIntensities[x * kBeadSize + y];
+      m_bead[x][y] = t == kBeadTransparent
+                         ? kBeadMask
+                         : RGB(channel(GetRValue(dark), GetRValue(light), t),
+                               channel(GetGValue(dark), GetGValue(light), t), channel(GetBValue(dark), GetBValue(light), t));
+    }
+}
+
+COLORREF CTKOffice2003Theme::GetExpandBeadPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= kBeadSize || y >= kBeadSize) return CTKPaintManagerColor::kNone;
+  // The mask colour alone marks transparency, as in a masked image list.
+  if (kBeadIntensities[x * kBeadSize + y] == kBeadTransparent) return CTKPaintManagerColor::kNone;
+  return m_bead[x][y];
+}
+
+void CTKOffice2003Theme::DrawExpandBead(CDC* pDC, CPoint pt) {
+  if (!pDC) return;
+  for (int x = 0; x < kBeadSize; ++x)
+    for (int y = 0; y < kBeadSize; ++y) {
+      const COLORREF clr = GetExpandBeadPixel(x, y);
+      if (clr != CTKPaintManagerColor::kNone) pDC->SetPixel(pt.x + x, pt.y + y, clr);
+    }
+}
+
+void CTKOffice2003Theme::FillGradient(CDC* pDC, CRect rc, const CTKPaintManagerColorGradient& gradient,
+                                      BOOL bHorizontal, const CRect* pClip) {
+  GetDrawHelpers()->FillGradientColor(pDC, &rc, gradient, bHorizontal, pClip);
+}
+
+void CTKOffice2003Theme::FillGradientFramed(CDC* pDC, CRect rc, const CTKPaintManagerColorGradient& gradient,
+                                            int nFrame, BOOL bHorizontal) {
+  FillGradient(pDC, rc, gradient, bHorizontal);
+  FillRectIndexed(pDC, rc, nFrame, kTKColorNone);
+}
+
+void CTKOffice2003Theme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& states, TKBarType barType,
+                                       TKBarPosition barPosition) {
+  if (!pDC) return;
+  if (states.nPopuped) {
+    FillGradientFramed(pDC, rc, m_grcPoppedUp, kPopupFrame, FALSE);
+    return;
+  }
+  const int nPosition = PositionNumber(barPosition);
+  if (!m_bSchemeColors || barType == TKBarType::Popup || nPosition < 0 || nPosition > 4) {
+    CTKOfficeTheme::DrawRectangle(pDC, rc, states, barType, barPosition);
+    return;
+  }
+  // Across the bar: horizontal on vertical bars.
+  const BOOL bHorizontal = IsVertical(barPosition);
+  const bool bSelected = states.nSelected != 0;
+  const bool bPressed = states.nPressed != 0;
+  const int nChecked = states.nChecked;
+  if (states.nEnabled) {
+    if (nChecked == 2 && !bSelected && !bPressed) FillRectIndexed(pDC, rc, kPressedBorder, kThirdStateFill);
+    else if (nChecked && bSelected && !bPressed) FillGradientFramed(pDC, rc, m_grcPressed, kPressedBorder, bHorizontal);
+    else if (nChecked == 1 && !bSelected && !bPressed)
+      FillGradientFramed(pDC, rc, m_grcChecked, kCheckedBorder, bHorizontal);
+    else if (states.nPressed >= 2 || (bSelected && bPressed))
+      FillGradientFramed(pDC, rc, m_grcPressed, kPressedBorder, bHorizontal);
+    else if (bSelected || bPressed) FillGradientFramed(pDC, rc, m_grcSelected, kHotBorder, bHorizontal);
+    return;
+  }
+  if (IsKeyboardSelection(states.nSelected))
+    FillGradientFramed(pDC, rc, nChecked ? m_grcPressed : m_grcSelected, kPressedBorder, bHorizontal);
+  else if (nChecked)
+    FillGradientFramed(pDC, rc, m_grcChecked, kDisabledChecked, bHorizontal);
+}
+
+void CTKOffice2003Theme::FillDockGradientBehind(CDC* pDC, CTKCommandBar* pBar, CRect rcClip) {
+  CWnd* pDock = pBar->GetParent();
+  CRect rcDock;
+  if (pDock && pDock->GetSafeHwnd()) {
+    pDock->GetWindowRect(&rcDock);
+    pBar->ScreenToClient(&rcDock);
+  } else {
+    pBar->GetClientRect(&rcDock);
+  }
+  if (pDock && pDock->GetSafeHwnd() && (pDock->GetStyle() & kRightDockStyle) == kRightDockStyle) {
+    pDC->FillSolidRect(rcClip, m_grcDockBar.clrDark.GetColor());
+    return;
+  }
+  rcDock.right = rcDock.left + std::max(static_cast<int>(rcDock.Width()), ::GetSystemMetrics(SM_CXFULLSCREEN) / 2);
+  FillGradient(pDC, rcDock, m_grcDockBar, TRUE, &rcClip);
+}
+
+void CTKOffice2003Theme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
+  if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  const TKBarPosition position = pBar->GetPosition();
+  if (position == TKBarPosition::Popup) {
+    FillRectIndexed(pDC, rc, kPopupFrame, kPopupBack);
+    FillPopupJoin(pDC, pBar, kPopupBack);
+    return;
+  }
+  if (position == TKBarPosition::Floating) {
+    if (!HasFloatingBarFace(pBar)) {
+      if (IsFlatToolBar(pBar)) {
+        FillDockGradientBehind(pDC, pBar, rc);
+        FillRectIndexed(pDC, rc, kFloatingFrame, kTKColorNone);
+        rc.DeflateRect(1, 1);
+        FillRectIndexed(pDC, rc, kFloatingFrame, kTKColorNone);
+        return;
+      }
+      CTKOfficeTheme::FillCommandBarEntry(pDC, pBar);
+      return;
+    }
+    FillRectIndexed(pDC, rc, kFloatingFrame, kBarFace);
+    CRect rcInner(rc);
+    rcInner.DeflateRect(1, 1);
+    FillRectIndexed(pDC, rcInner, kFloatingFrame, kTKColorNone);
+    rcInner.DeflateRect(1, 1);
+    rcInner.top += std::max(17, GetControlHeight() - 4);
+    FillGradient(pDC, rcInner, m_grcToolBarFace, FALSE);
+    return;
+  }
+  if (IsFlatToolBar(pBar)) {
+    FillDockGradientBehind(pDC, pBar, rc);
+    return;
+  }
+  const bool bVertical = IsVertical(position);
+  pDC->FillSolidRect(rc, GetColor(kFace));
+  FillDockGradientBehind(pDC, pBar, rc);
+  CRect rcBody(rc);
+  if (bVertical) rcBody.top += 3;
+  else rcBody.left += 3;
+  if (rcBody.IsRectEmpty()) return;
+  FillGradient(pDC, rcBody, m_grcToolBarFace, bVertical);
+  // Corners keep the dock's gradient behind.
+  const CRect rcCorner = rcBody;
+  FillDockGradientBehind(pDC, pBar, CRect(rcCorner.left, rcCorner.top, rcCorner.left + 1, rcCorner.top + 1));
+  FillDockGradientBehind(pDC, pBar, CRect(rcCorner.right - 1, rcCorner.top, rcCorner.right, rcCorner.top + 1));
+  FillDockGradientBehind(pDC, pBar, CRect(rcCorner.left, rcCorner.bottom - 1, rcCorner.left + 1, rcCorner.bottom));
+  FillDockGradientBehind(pDC, pBar, CRect(rcCorner.right - 1, rcCorner.bottom - 1, rcCorner.right, rcCorner.bottom));
+  const COLORREF clrShadow = m_clrToolBarShadow.GetColor();
+  if (bVertical) DrawVerticalLine(pDC, rcBody.right - 1, rcBody.top + 5, rcBody.bottom - 2, clrShadow);
+  else DrawHorizontalLine(pDC, rcBody.left + 5, rcBody.bottom - 1, rcBody.right - 2, clrShadow);
+}
+
+void CTKOffice2003Theme::DrawGripperDot(CDC* pDC, int x, int y, BOOL bLight) {
+  if (bLight) pDC->FillSolidRect(x + 1, y + 1, 2, 2, GetColor(kWindow));
+  pDC->FillSolidRect(x, y, 2, 2, GetColor(kGripper));
+}
+
+CSize CTKOffice2003Theme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) {
+  if (!pBar) return CSize(0, 0);
+  const TKBarPosition position = pBar->GetPosition();
+  if (position == TKBarPosition::Floating || position == TKBarPosition::Popup || pBar->GetType() == TKBarType::Popup)
+    return CTKOfficeTheme::DrawCommandBarGripper(pDC, pBar, bDraw);
+  const bool bHorizontal = position == TKBarPosition::Top || position == TKBarPosition::Bottom;
+  if (!bHorizontal && !IsVertical(position)) return CSize(0, 0);
+  if (!bDraw || !pDC) return bHorizontal ? CSize(kGripperSize, 0) : CSize(0, kVerticalGripperSize);
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  const int nLength = bHorizontal ? rc.Height() : rc.Width();
+  if (nLength - 7 > 5)
+    for (int n = 5; n < nLength - 7; n += 4) {
+      if (bHorizontal) DrawGripperDot(pDC, 6, n, !m_bNoLightDots);
+      else DrawGripperDot(pDC, n, 6, !m_bNoLightDots);
+    }
+  return CSize(0, 0);
+}
+
+CSize CTKOffice2003Theme::DrawFloatingBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) {
+  const CSize sz(kFloatingGripperWidth, std::max(kFloatingGripperMinHeight, GetControlHeight() + 6));
+  if (!bDraw || !pDC || !pBar || !pBar->GetSafeHwnd()) return sz;
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  rc.DeflateRect(3, 3);
+  FillGradient(pDC, rc, m_grcToolBarFace, FALSE);
+  for (int y = rc.top + 4; y < rc.top + sz.cy - 5; y += 4) {
+    pDC->FillSolidRect(6, y + 1, 2, 2, GetColor(kWindow));
+    pDC->FillSolidRect(5, y, 2, 2, GetColor(kGripper));
+  }
+  return sz;
+}
+
+CSize CTKOffice2003Theme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CTKControl* pControl, BOOL bDraw) {
+  if (!pBar || pBar->GetType() == TKBarType::Popup || pBar->GetPosition() == TKBarPosition::Popup)
+    return CTKOfficeTheme::DrawCommandBarSeparator(pDC, pBar, pControl, bDraw);
+  const TKBarPosition position = pBar->GetPosition();
+  const bool bFloating = position == TKBarPosition::Floating;
+  if (!bDraw || !pDC || !pControl) return bFloating ? CSize(6, 0) : CSize(6, 6);
+  const CRect rcControl = pControl->GetRect();
+  const CRect rcRow = pControl->GetRowRect();
+  const bool bNewRow = pControl->GetWrap() != 0;
+  const COLORREF clrDark = GetColor(kSeparator);
+  const COLORREF clrLight = GetColor(kHilight);
+  const int n = m_nSeparatorInset;
+  if (IsVertical(position)) {
+    if (bNewRow) {
+      DrawVerticalLine(pDC, rcRow.right + 2, rcRow.top + n, rcRow.bottom, clrDark);
+      DrawVerticalLine(pDC, rcRow.right + 3, rcRow.top + n + 1, rcRow.bottom + 1, clrLight);
+    } else {
+      DrawHorizontalLine(pDC, rcRow.left + n, rcControl.top - 4, rcRow.right - n, clrDark);
+      if (!m_bSingleLineSeparators)
+        DrawHorizontalLine(pDC, rcRow.left + n + 1, rcControl.top - 3, rcRow.right - n + 1, clrLight);
+    }
+    return CSize(0, 0);
+  }
+  if (bNewRow) {
+    if (bFloating) return CSize(0, 0);
+    DrawHorizontalLine(pDC, rcRow.left + n, rcRow.top - 4, rcRow.right, clrDark);
+    DrawHorizontalLine(pDC, rcRow.left + n + 1, rcRow.top - 3, rcRow.right + 1, clrLight);
+    return CSize(0, 0);
+  }
+  DrawVerticalLine(pDC, rcControl.left - 4, rcRow.top + n, rcRow.bottom - n, clrDark);
+  if (!m_bSingleLineSeparators)
+    DrawVerticalLine(pDC, rcControl.left - 3, rcRow.top + n + 1, rcRow.bottom - n + 1, clrLight);
+  return CSize(0, 0);
+}
+
+void CTKOffice2003Theme::DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CTKStatusBarPane* pPane, BOOL bGripperPane) {
+  if (!pDC) return;
+  if (m_bThemedStatusBar && m_themeStatusBar->IsAppThemed()) {
+    CTKPaintManager::DrawStatusBarPaneBorder(pDC, rc, pPane, bGripperPane);
+    return;
+  }
+  pDC->Draw3dRect(rc, m_clrStatusPaneBorder.GetColor(), m_clrStatusPaneBorder.GetColor());
+}
+
+void CTKOffice2003Theme::DrawStatusBarGripper(CDC* pDC, CRect rcClient) {
+  if (!pDC) return;
+  if (m_bThemedStatusBar && m_themeStatusBar->IsAppThemed()) {
+    CRect rc(rcClient.right - kStatusGripperWidth, rcClient.top, rcClient.right, rcClient.bottom);
+    m_themeStatusBar->DrawThemeBackground(pDC->GetSafeHdc(), kStatusGripperPart, 0, &rc, nullptr);
+    return;
+  }
+  // Three groups of diagonals: three dark lines and a light one each.
+  CPen penDark(PS_SOLID, 1, GetColor(kShadow));
+  CPen penLight(PS_SOLID, 1, GetColor(kHilight));
+  CPen* pOld = pDC->SelectObject(&penDark);
+  for (int nGroup = 0; nGroup < 3; ++nGroup) {
+    const int d = 3 + nGroup * 5;
+    for (int i = 0; i < 4; ++i) {
+      pDC->SelectObject(i == 3 ? &penLight : &penDark);
+      pDC->MoveTo(rcClient.right - d - i, rcClient.bottom - 1);
+      pDC->LineTo(rcClient.right, rcClient.bottom - d - i - 1);
+    }
+  }
+  pDC->SelectObject(pOld);
+}
+
+void CTKOffice2003Theme::FillDockBar(CDC* pDC, CTKDockBar* pBar) {
+  if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  if ((pBar->GetStyle() & kRightDockStyle) == kRightDockStyle) {
+    pDC->FillSolidRect(rc, m_grcDockBar.clrDark.GetColor());
+    return;
+  }
+  CRect rcFill(rc);
+  rcFill.right = rcFill.left + std::max(static_cast<int>(rc.Width()), ::GetSystemMetrics(SM_CXFULLSCREEN) / 2);
+  FillGradient(pDC, rcFill, m_grcDockBar, TRUE, &rc);
+}
+
+void CTKOffice2003Theme::FillMessageBar(CDC* pDC, CTKMessageBar* pBar) {
+  if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  CRect rcFill(rc);
+  rcFill.right = rcFill.left + std::max(static_cast<int>(rc.Width()), ::GetSystemMetrics(SM_CXFULLSCREEN) / 2);
+  FillGradient(pDC, rcFill, m_grcDockBar, TRUE, &rc);
+  CRect rcInner = pBar->GetMessageRect();
+  pDC->FillSolidRect(rcInner, GetColor(kInfoBack));
+  pDC->Draw3dRect(rcInner, m_clrToolBarShadow.GetColor(), m_clrToolBarShadow.GetColor());
+}
+
+CSize CTKOffice2003Theme::DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar,
+                                             BOOL bDraw, void* pParam) {
+  if (nKind != kTKSpecialPopupExpand || !pControl)
+    return CTKOfficeTheme::DrawSpecialControl(pDC, nKind, pControl, pBar, bDraw, pParam);
+  if (bDraw && pDC) {
+    DrawControlEntry(pDC, pControl);
+    const CRect rc = pControl->GetRect();
+    const int cx = rc.CenterPoint().x;
+    DrawExpandBead(pDC, CPoint(cx - 7, rc.top + 1));
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    CPen* pOld = pDC->SelectObject(&pen);
+    for (int dy : {0, 1, 4, 5}) {
+      pDC->MoveTo(cx - 2, rc.top + 5 + dy);
+      pDC->LineTo(cx, rc.top + 7 + dy);
+      pDC->LineTo(cx + 3, rc.top + 4 + dy);
+    }
+    pDC->SelectObject(pOld);
+  }
+  return CSize(0, kPopupExpandHeight);
+}
+
+CRect CTKOffice2003Theme::GetCommandBarBorders(CTKCommandBar* pBar) {
+  if (pBar && pBar->GetType() != TKBarType::Popup &&
+      (pBar->GetPosition() == TKBarPosition::Top || pBar->GetPosition() == TKBarPosition::Bottom))
+    return CRect(4, 2, 2, 2);
+  return CTKPaintManager::GetCommandBarBorders(pBar);
+}
+
+CSize CTKOffice2003Theme::DrawTearOffGripper(CDC* pDC, CRect rc, BOOL bSelected, BOOL bDraw) {
+  if (bDraw && pDC) {
+    CRect rcStrip(rc.left + 1, rc.top + 1, rc.right, rc.bottom);
+    pDC->FillSolidRect(rcStrip, GetColor(kPopupBack));
+    rcStrip.DeflateRect(1, 1);
+    if (bSelected) FillRectIndexed(pDC, rcStrip, kHotBorder, kHotFill);
+    else pDC->FillSolidRect(rcStrip, m_clrTearOffGripper.GetColor());
+    const int w = std::min(32, static_cast<int>(rcStrip.Width()) / 2 - 10);
+    const int cx = rcStrip.CenterPoint().x;
+    for (int x = cx - w; x < cx + w; x += 4) {
+      pDC->FillSolidRect(x + 1, rc.top + 5, 2, 2, GetColor(kHilight));
+      pDC->FillSolidRect(x, rc.top + 4, 2, 2, GetColor(kGripper));
+    }
+  }
+  return CSize(rc.Width(), kTearOffHeight);
+}
+
+void CTKOffice2003Theme::FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded) {
+  if (!pDC) return;
+  FillGradient(pDC, CRect(x, y, x + nWidth, y + nHeight), bExpanded ? m_grcExpandedIconColumn : m_grcPopupIconColumn,
+               TRUE);
+}
+
+// ---- Whidbey ----
+
+CTKWhidbeyTheme::CTKWhidbeyTheme() {
+  // Never the Office 2003 scheme values: this look follows the colour
+  // manager's scheme itself.
+  m_nCurrentColorScheme = CTKColorManager::tkThemeNone;
+  m_bSingleLineSeparators = TRUE;
+}
+
+int CTKWhidbeyTheme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Whidbey); }
+
+void CTKWhidbeyTheme::RefreshMetrics() {
+  CTKOffice2003Theme::RefreshMetrics();
+  Set(m_grcExpandButton, CTKColorManager::MixColors(GetColor(kWindow), GetColor(kFace), 550), GetColor(kShadow));
+  if (CTKColorManager::IsLowResolution()) m_grcExpandButton.SetStandardColor(GetColor(kFace));
+  const int nScheme = GetColorManager()->GetCurrentTheme();
+  if (nScheme == kSchemeBlue || nScheme == kSchemeOlive) {
+    const WhidbeyColors& w = nScheme == kSchemeOlive ? kWhidbeyOlive : kWhidbeyBlue;
+    Set(m_grcToolBarFace, w.toolBarFace);
+    Set(m_grcExpandButton, w.expandButton);
+    Set(m_grcDockBar, w.dockBar);
+    m_clrToolBarShadow.SetStandardValue(w.toolBarShadow);
+    m_grcExpandedIconColumn.SetStandardColor(w.expandedColumn);
+    m_grcSelectedPopupControl = m_grcToolBarFace;
+    Set(m_clrDisabledIcon, w.disabledIcon);
+    if (nScheme == kSchemeOlive) SetEntries(this, kWhidbeyOliveIndexes, kWhidbeyOliveColors);
+  } else if (nScheme == kSchemeSilver) {
+    Set(m_grcToolBarFace, RGB(243, 244, 250), RGB(153, 151, 181), 0.75f);
+    Set(m_grcExpandButton, RGB(179, 178, 200), RGB(118, 116, 146), 0.75f);
+    Set(m_grcDockBar, RGB(215, 215, 229), RGB(243, 243, 247));
+    Set(m_grcExpandedIconColumn, RGB(215, 215, 226), RGB(133, 131, 162));
+    Set(m_grcSelectedPopupControl, RGB(232, 232, 241), RGB(176, 174, 197));
+    m_clrToolBarShadow.SetStandardValue(RGB(124, 124, 148));
+    Set(m_clrDisabledIcon, RGB(247, 245, 249), RGB(122, 121, 153));
+    m_clrTearOffGripper.SetStandardValue(RGB(192, 192, 211));
+    m_clrFloatingCaption.SetStandardValue(RGB(122, 121, 153));
+    SetEntries(this, kWhidbeySilverIndexes, kWhidbeySilverColors);
+  }
+  m_grcPopupIconColumn = m_grcToolBarFace;
+  RebuildExpandBead();
+}
+
+// ---- Visual Studio 2008 ----
+
+CTKVisualStudio2008Theme::CTKVisualStudio2008Theme() {
+  m_nPopupBarTextPadding = 10;
+  GetShadowManager()->m_nOptions = kShadowUnderPopups;
+}
+
+int CTKVisualStudio2008Theme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::VisualStudio2008); }
+
+void CTKVisualStudio2008Theme::RefreshMetrics() {
+  CTKWhidbeyTheme::RefreshMetrics();
+  Set(m_grcPopupIconColumn, CTKColorManager::MixColors(GetColor(kFace), GetColor(kWindow), 40), GetColor(kFace));
+  m_grcPopupItemHot.SetStandardColor(GetColor(kHighlight));
+  m_clrPopupItemHotBorder.SetStandardValue(GetColor(kHighlight));
+  m_clrPopupItemHotText.SetStandardValue(GetColor(kHighlightText));
+  const int nScheme = GetColorManager()->GetCurrentTheme();
+  const PopupHotColors* pHot = nullptr;
+  if (nScheme == kSchemeBlue || nScheme == kSchemeRoyale) pHot = &kVS2008Blue;
+  else if (nScheme == kSchemeOlive) pHot = &kVS2008Olive;
+  else if (nScheme == kSchemeSilver) pHot = &kVS2008Silver;
+  else if (nScheme == kSchemeAero) pHot = &kVS2008Aero;
+  if (!pHot) return;
+  m_clrPopupItemHotBorder.SetStandardValue(pHot->border);
+  Set(m_grcPopupItemHot, pHot->hot);
+  m_clrPopupItemHotText.SetStandardValue(RGB(0, 0, 0));
+  Set(m_grcPopupIconColumn, pHot->iconColumn);
+  if (pHot == &kVS2008Blue) {
+    m_grcExpandedIconColumn.SetStandardColor(RGB(215, 227, 234));
+    const COLORREF clr = RGB(221, 231, 238);
+    SetColorTableEntries(1, &kMenuLabel, &clr);
+  } else if (pHot == &kVS2008Silver) {
+    const COLORREF clr = RGB(110, 109, 143);
+    SetColorTableEntries(1, &kSeparator, &clr);
+    Set(m_grcPoppedUp, RGB(232, 233, 241), RGB(192, 191, 209));
+  } else if (pHot == &kVS2008Aero) {
+    Set(m_grcDockBar, RGB(233, 236, 250), RGB(244, 247, 252));
+    m_clrToolBarShadow.SetStandardValue(RGB(181, 190, 206));
+    Set(m_grcToolBarFace, RGB(250, 250, 253), RGB(196, 203, 219), 0.75f);
+    m_clrFloatingCaption.SetStandardValue(RGB(128, 128, 128));
+    Set(m_grcPoppedUp, RGB(255, 255, 255), RGB(118, 184, 219));
+    Set(m_grcExpandButton, RGB(195, 202, 218), RGB(233, 236, 250), 0.75f);
+    m_clrStatusPaneBorder.SetStandardValue(RGB(160, 160, 180));
+    GetShadowManager()->m_clrShadow = RGB(0, 0, 0);
+    Set(m_clrDisabledIcon, RGB(244, 247, 252), RGB(113, 124, 152));
+    SetEntries(this, kVS2008AeroIndexes, kVS2008AeroColors);
+    Set(m_grcChecked, RGB(237, 248, 253), RGB(129, 192, 224));
+    Set(m_grcPressed, RGB(228, 245, 252), RGB(124, 177, 204));
+    Set(m_grcSelected, RGB(237, 248, 253), RGB(129, 192, 224));
+    m_bSchemeColors = TRUE;
+  }
+}
+
+COLORREF CTKVisualStudio2008Theme::GetRectangleTextColor(const TKControlStates& states, TKBarType barType,
+                                                         TKBarPosition barPosition) {
+  if (barType == TKBarType::Popup && barPosition == TKBarPosition::Popup && states.nSelected && states.nEnabled &&
+      !states.nPressed)
+    return m_clrPopupItemHotText.GetColor();
+  return CTKOffice2003Theme::GetRectangleTextColor(states, barType, barPosition);
+}
+
+void CTKVisualStudio2008Theme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& states, TKBarType barType,
+                                             TKBarPosition barPosition) {
+  if (!pDC) return;
+  const bool bPlainHot = states.nSelected && !states.nChecked && !states.nPressed;
+  if (barType == TKBarType::Popup && barPosition == TKBarPosition::Popup && bPlainHot) {
+    CRect rcInner(rc);
+    rcInner.DeflateRect(1, 1);
+    FillGradient(pDC, rcInner, m_grcPopupItemHot, FALSE);
+    TKDrawRoundedFrame(pDC, rc, m_clrPopupItemHotBorder.GetColor());
+    return;
+  }
+  if (barType == TKBarType::MenuBar && states.nEnabled) {
+    if (states.nPopuped) {
+      FillGradient(pDC, rc, m_grcPoppedUp, FALSE);
+      return;
+    }
+    if (bPlainHot) {
+      FillRectIndexed(pDC, rc, kHotBorder, kTKColorNone);
+      const COLORREF clrCorner = CTKColorManager::MixColors(GetColor(kHotBorder), GetColor(kWindow), 50);
+      pDC->SetPixel(rc.left, rc.top, clrCorner);
+      pDC->SetPixel(rc.right - 1, rc.top, clrCorner);
+      pDC->SetPixel(rc.left, rc.bottom - 1, clrCorner);
+      pDC->SetPixel(rc.right - 1, rc.bottom - 1, clrCorner);
+      CRect rcLight(rc);
+      rcLight.DeflateRect(1, 1);
+      FillRectIndexed(pDC, rcLight, kWindow, kTKColorNone);
+      rcLight.DeflateRect(1, 1);
+      if (m_bSchemeColors) FillGradient(pDC, rcLight, m_grcSelected, FALSE);
+      else pDC->FillSolidRect(rcLight, GetColor(kHotFill));
+      return;
+    }
+  }
+  if (states.nPopuped && states.nEnabled) {
+    FillGradientFramed(pDC, rc, m_grcPoppedUp, kHotBorder, FALSE);
+    return;
+  }
+  CTKOffice2003Theme::DrawRectangle(pDC, rc, states, barType, barPosition);
+}
+
+CSize CTKVisualStudio2008Theme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CTKControl* pControl,
+                                                        BOOL bDraw) {
+  if (!pBar || pBar->GetType() != TKBarType::Popup || pBar->GetPosition() != TKBarPosition::Popup)
+    return CTKWhidbeyTheme::DrawCommandBarSeparator(pDC, pBar, pControl, bDraw);
+  if (bDraw && pDC && pControl) {
+    const CRect rcControl = pControl->GetRect();
+    const int nStart = rcControl.left + GetPopupBarGripperWidth(pBar) + m_nPopupBarTextPadding - 1;
+    DrawHorizontalLine(pDC, nStart, rcControl.top - 2, rcControl.right + 1, GetColor(kSeparator));
+    DrawHorizontalLine(pDC, nStart, rcControl.top - 1, rcControl.right + 1, GetColor(kHilight));
+  }
+  return CSize(0, 0);
+}
+
+void CTKVisualStudio2008Theme::AdjustExcludeRect(CRect& rc, CTKControl* pControl, BOOL) {
+  if (pControl && pControl->GetParent() && pControl->GetParent()->GetType() == TKBarType::Popup) rc.InflateRect(1, 0);
+}
+
+CRect CTKVisualStudio2008Theme::GetCommandBarBorders(CTKCommandBar* pBar) {
+  if (pBar && pBar->GetType() == TKBarType::Popup && pBar->GetPosition() == TKBarPosition::Popup)
+    return CRect(4, 3, 4, 3);
+  return CTKWhidbeyTheme::GetCommandBarBorders(pBar);
+}
+
+void CTKVisualStudio2008Theme::FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded) {
+  if (!pDC) return;
+  CTKWhidbeyTheme::FillPopupIconColumn(pDC, x, y, nWidth, nHeight, bExpanded);
+  DrawVerticalLine(pDC, x + nWidth, y, y + nHeight, GetColor(kSeparator));
+  DrawVerticalLine(pDC, x + nWidth + 1, y, y + nHeight, GetColor(kHilight));
+}
+
+// ---- Visual Studio 2010 ----
+
+CTKVisualStudio2010Theme::CTKVisualStudio2010Theme() {
+  m_nPopupBarTextPadding = 10;
+  GetShadowManager()->m_nOptions = kShadowUnderPopups;
+  m_bNoLightDots = TRUE;
+  m_bSingleLineSeparators = TRUE;
+  m_bThemedStatusBar = TRUE;
+  m_nSeparatorInset = 2;
+}
+
+int CTKVisualStudio2010Theme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::VisualStudio2010); }
+
+void CTKVisualStudio2010Theme::RefreshMetrics() {
+  CTKOffice2003Theme::RefreshMetrics();
+  m_grcToolBarFace.SetStandardColor(RGB(188, 199, 216));
+  m_grcDockBar.SetStandardColor(RGB(156, 170, 193));
+  m_clrToolBarShadow.SetStandardValue(RGB(201, 210, 225));
+  m_clrFloatingCaption.SetStandardValue(RGB(72, 92, 127));
+  m_grcPoppedUp.SetStandardColor(RGB(233, 236, 238));
+  m_grcExpandButton.SetStandardColor(RGB(213, 220, 232));
+  Set(m_grcExpandedIconColumn, RGB(203, 221, 246), RGB(121, 161, 220));
+  Set(m_grcSelectedPopupControl, RGB(227, 239, 254), RGB(129, 169, 226));
+  GetShadowManager()->m_clrShadow = RGB(0, 0, 0);
+  m_clrTearOffGripper.SetStandardValue(RGB(169, 199, 240));
+  Set(m_clrDisabledIcon, RGB(221, 227, 235), RGB(95, 100, 108));
+  SetEntries(this, kVS2010Indexes, kVS2010Colors);
+  const COLORREF clrCaption = m_clrFloatingCaption.GetColor();
+  SetColorTableEntries(1, &kFloatingFrame, &clrCaption);
+  m_grcPopupIconColumn.SetStandardColor(RGB(233, 236, 238));
+  const CTKOSVersionInfo* pVersion = m_pOSVersion ? m_pOSVersion : GetOSVersionInfo();
+  m_bSchemeColors = pVersion->IsWinVistaOrLater();
+  Set(m_grcChecked, RGB(255, 251, 241), RGB(255, 238, 190));
+  m_grcPressed.SetStandardColor(RGB(255, 232, 166));
+  Set(m_grcSelected, RGB(255, 252, 242), RGB(255, 236, 181));
+  m_clrStatusPaneBorder.SetStandardValue(RGB(41, 57, 85));
+  m_clrStatusTextColor = RGB(255, 255, 255);
+  m_clrSeparator.SetStandardValue(RGB(190, 195, 203));
+  if (!m_bSchemeColors) {
+    m_grcDockBar.SetStandardColor(RGB(173, 186, 206));
+    m_grcToolBarFace.SetStandardColor(RGB(189, 199, 222));
+    m_clrToolBarShadow.SetStandardValue(RGB(206, 211, 231));
+    SetEntries(this, kVS2010XPIndexes, kVS2010XPColors);
+    m_clrSeparator.SetStandardValue(RGB(189, 195, 206));
+  }
+  RebuildExpandBead();
+}
+
+COLORREF CTKVisualStudio2010Theme::GetRectangleTextColor(const TKControlStates& states, TKBarType barType,
+                                                         TKBarPosition barPosition) {
+  return CTKOfficeTheme::GetRectangleTextColor(states, barType, barPosition);
+}
+
+void CTKVisualStudio2010Theme::AdjustExcludeRect(CRect& rc, CTKControl* pControl, BOOL bVertical) {
+  CTKOfficeTheme::AdjustExcludeRect(rc, pControl, bVertical);
+}
+
+void CTKVisualStudio2010Theme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& states, TKBarType barType,
+                                             TKBarPosition barPosition) {
+  if (!pDC) return;
+  const bool bPlainHot = states.nSelected && !states.nChecked && !states.nPressed;
+  auto fillHot = [&](CRect rcInner) {
+    if (m_bSchemeColors) FillGradient(pDC, rcInner, m_grcSelected, FALSE);
+    else pDC->FillSolidRect(rcInner, GetColor(kHotFill));
+  };
+  if (barType == TKBarType::Popup && barPosition == TKBarPosition::Popup && bPlainHot) {
+    CRect rcInner(rc);
+    rcInner.DeflateRect(1, 1);
+    fillHot(rcInner);
+    TKDrawRoundedFrame(pDC, rc, GetColor(kHotBorder));
+    return;
+  }
+  if (barType == TKBarType::MenuBar && bPlainHot && states.nEnabled && !states.nPopuped) {
+    TKDrawRoundedFrame(pDC, rc, GetColor(kHotBorder));
+    CRect rcInner(rc);
+    rcInner.DeflateRect(1, 1);
+    const int nSaved = pDC->SaveDC();
+    CTKDrawHelpers::ExcludeCorners(pDC, &rcInner);
+    fillHot(rcInner);
+    pDC->RestoreDC(nSaved);
+    return;
+  }
+  CTKOffice2003Theme::DrawRectangle(pDC, rc, states, barType, barPosition);
+}
+
+void CTKVisualStudio2010Theme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
+  if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;
+  const TKBarPosition position = pBar->GetPosition();
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  if (pBar->GetType() == TKBarType::MenuBar && position != TKBarPosition::Floating) {
+    if (m_bSchemeColors) {
+      CTKPaintManagerColorGradient menu;
+      menu.SetStandardColors(RGB(200, 209, 224), RGB(174, 185, 205));
+      FillGradient(pDC, rc, menu, IsVertical(position) || position == TKBarPosition::Popup);
+    } else {
+      pDC->FillSolidRect(rc, m_grcDockBar.clrDark.GetColor());
+    }
+    return;
+  }
+  const int nPosition = PositionNumber(position);
+  if (nPosition < 0 || nPosition > 3 || pBar->GetType() == TKBarType::Popup) {
+    CTKOffice2003Theme::FillCommandBarEntry(pDC, pBar);
+    return;
+  }
+  pDC->FillSolidRect(rc, GetColor(kFace));
+  FillDockGradientBehind(pDC, pBar, rc);
+  CRect rcBody(rc);
+  if (IsVertical(position)) {
+    rcBody.left += 1;
+    rcBody.top += 2;
+  } else {
+    rcBody.left += 2;
+    rcBody.top += 1;
+  }
+  const int nSaved = pDC->SaveDC();
+  CTKDrawHelpers::ExcludeCorners(pDC, &rcBody);
+  pDC->FillSolidRect(rcBody, m_grcToolBarFace.clrDark.GetColor());
+  pDC->RestoreDC(nSaved);
+  TKDrawRoundedFrame(pDC, rcBody, m_clrToolBarShadow.GetColor());
+}
+
+CSize CTKVisualStudio2010Theme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CTKControl* pControl,
+                                                        BOOL bDraw) {
+  if (!pBar || pBar->GetType() != TKBarType::Popup)
+    return CTKOffice2003Theme::DrawCommandBarSeparator(pDC, pBar, pControl, bDraw);
+  if (bDraw && pDC && pControl) {
+    const CRect rcControl = pControl->GetRect();
+    const int nStart = rcControl.left + GetPopupBarGripperWidth(pBar) + m_nPopupBarTextPadding - 1;
+    DrawHorizontalLine(pDC, nStart, rcControl.top - 2, rcControl.right + 1, m_clrSeparator.GetColor());
+  }
+  return CSize(0, 0);
+}
+
+void CTKVisualStudio2010Theme::FillStatusBar(CDC* pDC, CTKStatusBar* pBar) {
+  if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  pDC->FillSolidRect(rc, kVS2010StatusBack);
+}
+
+void CTKVisualStudio2010Theme::DrawStatusBarGripper(CDC* pDC, CRect rcClient) {
+  if (!pDC) return;
+  if (!(m_bThemedStatusBar && m_themeStatusBar->IsAppThemed())) {
+    CTKOffice2003Theme::DrawStatusBarGripper(pDC, rcClient);
+    return;
+  }
+  // Four, three, two and one dots from the bottom row up.
+  for (int nRow = 0; nRow < 4; ++nRow)
+    for (int nDot = 0; nDot < 4 - nRow; ++nDot) {
+      const int x = rcClient.right - 4 - 3 * nDot - 2;
+      const int y = rcClient.bottom - 4 - 3 * nRow - 2;
+      pDC->SetPixel(x, y, kVS2010StatusDots[0]);
+      pDC->SetPixel(x + 1, y, kVS2010StatusDots[1]);
+      pDC->SetPixel(x, y + 1, kVS2010StatusDots[2]);
+      pDC->SetPixel(x + 1, y + 1, kVS2010StatusDots[3]);
+    }
+}
+
+CRect CTKVisualStudio2010Theme::GetCommandBarBorders(CTKCommandBar* pBar) {
+  if (pBar && pBar->GetType() == TKBarType::Popup && pBar->GetPosition() == TKBarPosition::Popup)
+    return CRect(3, 3, 3, 3);
+  return CTKOffice2003Theme::GetCommandBarBorders(pBar);
+}
+
+void TKDrawRoundedFrame(CDC* pDC, CRect rc, COLORREF clr) {
+  if (!pDC || rc.Width() < 8 || rc.Height() < 8) {
+    if (pDC) pDC->Draw3dRect(rc, clr, clr);
+    return;
+  }
+  constexpr int kCut = 3;
+  const int r = rc.right - 1;
+  const int b = rc.bottom - 1;
+  pDC->FillSolidRect(rc.left + kCut, rc.top, rc.Width() - 2 * kCut, 1, clr);
+  pDC->FillSolidRect(rc.left + kCut, b, rc.Width() - 2 * kCut, 1, clr);
+  pDC->FillSolidRect(rc.left, rc.top + kCut, 1, rc.Height() - 2 * kCut, clr);
+  pDC->FillSolidRect(r, rc.top + kCut, 1, rc.Height() - 2 * kCut, clr);
+  auto blend = [&](int x, int y, int nAlpha) {
+    const COLORREF back = pDC->GetPixel(x, y);
+    auto mix = [&](int f, int k) { return (f * nAlpha + k * (255 - nAlpha)) / 255; };
+    pDC->SetPixel(x, y, RGB(mix(GetRValue(clr), GetRValue(back)), mix(GetGValue(clr), GetGValue(back)),
+                            mix(GetBValue(clr), GetBValue(back))));
+  };
+  // Each corner: the diagonal pixel in full, then two pairs fading out.
+  const int xs[4] = {rc.left, r, rc.left, r};
+  const int ys[4] = {rc.top, rc.top, b, b};
+  const int dx[4] = {1, -1, 1, -1};
+  const int dy[4] = {1, 1, -1, -1};
+  for (int i = 0; i < 4; ++i) {
+    pDC->SetPixel(xs[i] + dx[i], ys[i] + dy[i], clr);
+    blend(xs[i] + dx[i], ys[i], 60);
+    blend(xs[i], ys[i] + dy[i], 60);
+    blend(xs[i] + 2 * dx[i], ys[i], 120);
+    blend(xs[i], ys[i] + 2 * dy[i], 120);
+  }
+}
