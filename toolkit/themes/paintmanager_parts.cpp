@@ -132,11 +132,15 @@ CSize CTKPaintManager::ApplyFixedControlSize(CTKControl* pControl, int nWidth, i
 void CTKPaintManager::SplitCaption(const CString& strCaption, CString& strFirst, CString& strSecond) {
   strFirst = strCaption;
   strSecond.Empty();
-  if (strCaption.Find(u' ', 1) < 1) return;
-  const int n = strCaption.GetLength() / 2;
-  for (int k = 0; k < n - 1; ++k) {
+  // Every blank from the second character to the one before last is a
+  // candidate, nearest to the middle first (the left one of a tie first);
+  // short captions such as "a bc" split too.
+  const int nLength = strCaption.GetLength();
+  const int n = nLength / 2;
+  const auto inRange = [nLength](int i) { return i >= 1 && i <= nLength - 2; };
+  for (int k = 0; inRange(n - k) || inRange(n + k + 1); ++k) {
     for (const int i : {n - k, n + k + 1}) {
-      if (i > 0 && i < strCaption.GetLength() && strCaption[i] == u' ') {
+      if (inRange(i) && strCaption[i] == u' ') {
         strFirst = strCaption.Left(i);
         strSecond = strCaption.Mid(i + 1);
         return;
