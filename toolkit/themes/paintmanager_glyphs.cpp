@@ -2,6 +2,9 @@
 // caption text shared by the control layouts.
 #include "toolkit/commandbars/messagebar.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/popupbar.h"
+#include "platform/base/threads.h"
+#include "platform/base/clock.h"
 #include "toolkit/themes/paintmanager.h"
 
 void CTKPaintManager::DrawControlCaptionText(CDC* pDC, CTKControl* pControl, const CString& strText, const CString&,
@@ -13,4 +16,98 @@ void CTKPaintManager::FillMessageBar(CDC* pDC, CTKMessageBar* pBar) { CTKBarPain
 
 void CTKPaintManager::DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButton) {
   CTKBarPaintManager::DrawMessageBarButton(pDC, pButton);
+}
+
+// ---- popup animations ----
+
+namespace {
+
+// A 32-bit bottom-up DIB section selected into a memory DC of its own.
+class AnimationFrame {
+ public:
+  AnimationFrame(CDC* pDC, int nWidth, int nHeight) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = nWidth;
+    bmi.bmiHeader.biHeight = nHeight;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    m_hBitmap = ::CreateDIBSection(pDC->GetSafeHdc(), &bmi, DIB_RGB_COLORS, &m_pBits, nullptr, 0);
+    m_hDC = ::CreateCompatibleDC(pDC->GetSafeHdc());
+    if (m_hBitmap && m_hDC) m_hOld = ::SelectObject(m_hDC, m_hBitmap);
+  }
+  ~AnimationFrame() {
+    if (m_hOld) ::SelectObject(m_hDC, m_hOld);
+    if (m_hDC) ::DeleteDC(m_hDC);
+    if (m_hBitmap) ::DeleteObject(m_hBitmap);
+  }
+  AnimationFrame(const AnimationFrame&) = delete;
+  AnimationFrame& operator=(const AnimationFrame&) = delete;
+  bool IsValid() const { return m_hOld && m_pBits; }
+  HDC GetDC() const { return m_hDC; }
+  unsigned char* Bits() const { return static_cast<unsigned char*>(m_pBits); }
+
+ private:
+  HBITMAP m_hBitmap = nullptr;
+  HDC m_hDC = nullptr;
+  HGDIOBJ m_hOld = nullptr;
+  void* m_pBits = nullptr;
+};
+
+}  // namespace
+
+void CTKPaintManager::AnimatePopup(CDC* pDestDC, CDC* pSrcDC, CRect rc, int nKind) {
+  const int nSteps = m_nAnimationSteps;
+  if (nSteps <= 0 || !pDestDC || !pSrcDC) return;
+  const DWORD dwDelay = m_nAnimationTime > 0 ? static_cast<DWORD>(m_nAnimationTime / nSteps) : 0;
+  const int cx = rc.Width();
+  const int cy = rc.Height();
+  switch (static_cast<TKPopupAnimation>(nKind)) {
+    case TKPopupAnimation::Unfold:
+      // The image's bottom-right corner grows out of the top-left one.
+      for (int i = 1; i <= nSteps; ++i) {
+        const int w = i * cx / nSteps;
+        const int h = i * cy / nSteps;
+        pDestDC->BitBlt(0, 0, w, h, pSrcDC, cx - w, cy - h, SRCCOPY);
+        ::Sleep(dwDelay);
+      }
+      break;
+    case TKPopupAnimation::Slide:
+      // The image's bottom strip slides down from the top.
+      for (int i = 1; i <= nSteps; ++i) {
+        const int h = i * cy / nSteps;
+        pDestDC->BitBlt(0, 0, cx, h, pSrcDC, 0, cy - h, SRCCOPY);
+        ::Sleep(dwDelay);
+      }
+      break;
+    case TKPopupAnimation::Fade: {
+      if (cx <= 0 || cy <= 0) return;
+      AnimationFrame final(pDestDC, cx, cy), screen(pDestDC, cx, cy), blend(pDestDC, cx, cy);
+      if (!final.IsValid() || !screen.IsValid() || !blend.IsValid()) return;
+      ::BitBlt(final.GetDC(), 0, 0, cx, cy, pSrcDC->GetSafeHdc(), 0, 0, SRCCOPY);
+      ::BitBlt(screen.GetDC(), 0, 0, cx, cy, pDestDC->GetSafeHdc(), 0, 0, SRCCOPY);
+      ::GdiFlush();
+      // The last step would be the final image itself: the caller shows it.
+      for (int i = 1; i < nSteps; ++i) {
+        const DWORD dwStart = ::GetTickCount();
+        BlendPixels(blend.Bits(), screen.Bits(), cx, cy, final.Bits(), 255 * i / nSteps);
+        ::BitBlt(pDestDC->GetSafeHdc(), rc.left, rc.top, cx, cy, blend.GetDC(), 0, 0, SRCCOPY);
+        // A slow blend shortens the wait rather than the animation growing.
+        const DWORD dwSpent = ::GetTickCount() - dwStart;
+        if (dwSpent < dwDelay) ::Sleep(dwDelay - dwSpent);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CTKPaintManager::AnimatePopupBar(CDC* pDestDC, CDC* pBufferDC, CRect rc, int nKind) {
+  AnimatePopup(pDestDC, pBufferDC, rc, nKind);
+  // The bar validates its window after this: it must end showing the
+  // whole picture whatever the kind or the number of steps.
+  if (pDestDC && pBufferDC)
+    pDestDC->BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), pBufferDC, rc.left, rc.top, SRCCOPY);
 }

@@ -381,13 +381,6 @@ void CTKPaintManager::DrawMarlettControl(CDC* pDC, CTKControl* pControl) {
   pDC->DrawText(pControl->GetParameter(), &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
 }
 
-void CTKPaintManager::AnimatePopup(CDC* pDestDC, CDC* pSrcDC, CRect rc, int nKind) {
-  CTKBarPaintManager::AnimatePopupBar(pDestDC, pSrcDC, rc, nKind);
-}
-
-void CTKPaintManager::AnimatePopupBar(CDC* pDestDC, CDC* pBufferDC, CRect rc, int nKind) {
-  AnimatePopup(pDestDC, pBufferDC, rc, nKind);
-}
 
 void CTKPaintManager::AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards) {
   CTKBarPaintManager::AnimateExpanding(pBar, pWindowDC, pBufferDC, bDownwards);
