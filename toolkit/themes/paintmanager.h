@@ -111,6 +111,14 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
                               CRect rc, BOOL bVertical, BOOL bCentered);
   void FillMessageBar(CDC* pDC, CTKMessageBar* pBar) override;
   void DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButton) override;
+
+ protected:
+  // The check-box or radio mark: the button style's part, else the
+  // classic frame control.
+  CSize DrawMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked, BOOL bEnabled,
+                 BOOL bRadio);
+
+ public:
   // Stores the fixed font height and refreshes.
   void SetFontHeight(int nFontHeight);
   // Builds the regular, bold and vertical fonts from the LOGFONT.

@@ -5,6 +5,7 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "platform/base/threads.h"
 #include "platform/base/clock.h"
+#include "toolkit/common/winthemewrapper.h"
 #include "toolkit/themes/paintmanager.h"
 
 void CTKPaintManager::DrawControlCaptionText(CDC* pDC, CTKControl* pControl, const CString& strText, const CString&,
@@ -110,4 +111,51 @@ void CTKPaintManager::AnimatePopupBar(CDC* pDestDC, CDC* pBufferDC, CRect rc, in
   // whole picture whatever the kind or the number of steps.
   if (pDestDC && pBufferDC)
     pDestDC->BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), pBufferDC, rc.left, rc.top, SRCCOPY);
+}
+
+// ---- check-box and radio marks ----
+
+namespace {
+
+constexpr int kMarkSize = 13;
+// The button style's parts.
+constexpr int kPartRadioButton = 2;
+constexpr int kPartCheckBox = 3;
+// The button style's states run in fours (idle, hot, pressed, disabled):
+// unchecked, checked, then the third state.
+constexpr int kStatesPerCheck = 4;
+constexpr int kCheckedThird = 2;
+
+}  // namespace
+
+CSize CTKPaintManager::DrawMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked,
+                                BOOL bEnabled, BOOL bRadio) {
+  if (!bDraw || !pDC) return CSize(kMarkSize, kMarkSize);
+  if (m_bThemedCheckBox && m_themeButton->IsAppThemed()) {
+    const int nBase = !bEnabled               ? 3
+                      : bSelected && bPressed ? 2
+                      : bSelected             ? 1
+                                              : 0;
+    const int nCheck = bChecked == 1 ? 1 : bChecked == kCheckedThird ? 2 : 0;
+    const int nState = nBase + 1 + nCheck * kStatesPerCheck;
+    if (SUCCEEDED(m_themeButton->DrawThemeBackground(pDC->GetSafeHdc(), bRadio ? kPartRadioButton : kPartCheckBox,
+                                                     nState, &rc, nullptr)))
+      return CSize(kMarkSize, kMarkSize);
+  }
+  UINT nState = bRadio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
+  if (bChecked) nState |= DFCS_CHECKED;
+  if (bPressed) nState |= DFCS_PUSHED;
+  if (!bEnabled || bChecked == kCheckedThird) nState |= DFCS_INACTIVE;
+  pDC->DrawFrameControl(rc, DFC_BUTTON, nState);
+  return CSize(kMarkSize, kMarkSize);
+}
+
+CSize CTKPaintManager::DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
+                                               BOOL bChecked, BOOL bEnabled) {
+  return DrawMark(pDC, rc, bDraw, bSelected, bPressed, bChecked, bEnabled, FALSE);
+}
+
+CSize CTKPaintManager::DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
+                                                  BOOL bChecked, BOOL bEnabled) {
+  return DrawMark(pDC, rc, bDraw, bSelected, bPressed, bChecked, bEnabled, TRUE);
 }

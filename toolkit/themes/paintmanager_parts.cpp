@@ -338,13 +338,6 @@ CSize CTKPaintManager::DrawFloatingBarGripper(CDC*, CTKCommandBar*, BOOL) { retu
 
 void CTKPaintManager::SetCommandBarRegion(CTKCommandBar*) {}
 
-CSize CTKPaintManager::DrawControlCheckBoxMark(CDC*, CRect, BOOL, BOOL, BOOL, BOOL, BOOL) {
-  return CSize(kMarkSize, kMarkSize);
-}
-
-CSize CTKPaintManager::DrawControlRadioButtonMark(CDC*, CRect, BOOL, BOOL, BOOL, BOOL, BOOL) {
-  return CSize(kMarkSize, kMarkSize);
-}
 
 void CTKPaintManager::FillPopupIconColumn(CDC*, int, int, int, int, BOOL) {}
 
