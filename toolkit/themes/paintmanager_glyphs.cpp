@@ -3,6 +3,10 @@
 #include "toolkit/commandbars/messagebar.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/commandbars/statusbar.h"
+#include "toolkit/commandbars/statusbarpane.h"
+#include "toolkit/common/imagemanager.h"
+#include "toolkit/common/scopeddc.h"
 #include "platform/base/threads.h"
 #include "platform/base/clock.h"
 #include "toolkit/common/winthemewrapper.h"
@@ -125,6 +129,8 @@ constexpr int kPartCheckBox = 3;
 // unchecked, checked, then the third state.
 constexpr int kStatesPerCheck = 4;
 constexpr int kCheckedThird = 2;
+// A pane's colour left to the look.
+constexpr COLORREF kPaneColorNone = static_cast<COLORREF>(-1);
 
 }  // namespace
 
@@ -158,4 +164,65 @@ CSize CTKPaintManager::DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, B
 CSize CTKPaintManager::DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
                                                   BOOL bChecked, BOOL bEnabled) {
   return DrawMark(pDC, rc, bDraw, bSelected, bPressed, bChecked, bEnabled, TRUE);
+}
+
+// ---- status-bar panes ----
+
+void CTKPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) {
+  if (!pDC || !pPane) return;
+  // Switch panes draw their switches themselves.
+  if (dynamic_cast<CTKStatusBarSwitchPane*>(pPane)) {
+    CTKBarPaintManager::DrawStatusBarPaneEntry(pDC, rc, pPane);
+    return;
+  }
+  CTKStatusBar* pBar = pPane->GetStatusBar();
+  const BOOL bEnabled = pPane->IsEnabled();
+  const BOOL bDrawText = bEnabled || (pBar && pBar->GetDrawDisabledText());
+  if (pPane->GetBackgroundColor() != kPaneColorNone) {
+    CRect rcFill = rc;
+    if (pPane->HasBorders()) rcFill.DeflateRect(1, 1);
+    pDC->FillSolidRect(&rcFill, pPane->GetBackgroundColor());
+  }
+  if (pPane->IsButton()) DrawStatusBarButtonFace(pDC, rc, pPane);
+
+  CTKFontDC font(pDC, pPane->GetFont());
+  const CRect rcPadding = pPane->GetPadding();
+  rc.DeflateRect(rcPadding.left, rcPadding.top, rcPadding.right, rcPadding.bottom);
+
+  const BOOL bHot = pBar && pBar->GetHotPane() == pPane;
+  COLORREF clrText = m_clrStatusTextColor;
+  if (pPane->IsButton() && (bHot || pPane->IsPressed())) {
+    TKControlStates states;
+    states.nSelected = bHot;
+    states.nPressed = pPane->IsPressed();
+    states.nEnabled = bEnabled;
+    clrText = GetRectangleTextColor(states, TKBarType::Normal, TKBarPosition::Bottom);
+  }
+  if (bEnabled && pPane->GetTextColor() != kPaneColorNone) clrText = pPane->GetTextColor();
+  if (!bEnabled)
+    clrText = pPane->GetTextGrayColor() != kPaneColorNone ? pPane->GetTextGrayColor() : m_clrStatusTextGrayColor;
+
+  const CString& strText = pPane->GetText();
+  CTKImageManagerIcon* pIcon = pPane->GetImage();
+  const int nTextWidth = strText.IsEmpty() ? 0 : static_cast<int>(pDC->GetTextExtent(strText).cx);
+  int nWidth = nTextWidth;
+  if (pIcon) nWidth += pIcon->GetWidth() + (nTextWidth >= 1 ? 2 : 0);
+  // Content wider than the pane stays at its left edge.
+  if (nWidth < rc.Width()) {
+    if (pPane->GetTextAlignment() == TKStatusPaneAlign::Right) rc.left = rc.right - nWidth;
+    else if (pPane->GetTextAlignment() == TKStatusPaneAlign::Centre) rc.left += (rc.Width() - nWidth) / 2;
+  }
+  if (pIcon) {
+    const CSize szIcon(pIcon->GetWidth(), pIcon->GetHeight());
+    if (rc.Width() >= szIcon.cx)
+      pIcon->Draw(pDC, CPoint(rc.left, rc.top + (rc.Height() - szIcon.cy) / 2),
+                  bEnabled ? pIcon->GetNormalImage() : pIcon->GetDisabledImage(), szIcon);
+    rc.left += szIcon.cx + 2;
+  }
+  if (bDrawText && !strText.IsEmpty()) {
+    pDC->SetTextColor(clrText);
+    const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    pDC->DrawText(strText, &rc, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX);
+    pDC->SetBkMode(nOldMode);
+  }
 }

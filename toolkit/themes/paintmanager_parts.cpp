@@ -243,9 +243,6 @@ CSize CTKPaintManager::DrawCommandBarSeparator(CDC*, CTKCommandBar*, CTKControl*
 
 void CTKPaintManager::AdjustExcludeRect(CRect&, CTKControl*, BOOL) {}
 
-void CTKPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) {
-  CTKBarPaintManager::DrawStatusBarPaneEntry(pDC, rc, pPane);
-}
 
 int CTKPaintManager::DrawStatusBarButtonFace(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) {
   CTKStatusBar* pBar = pPane->GetStatusBar();
