@@ -12,6 +12,13 @@
 #include "toolkit/common/winthemewrapper.h"
 #include "toolkit/themes/paintmanager.h"
 
+namespace {
+
+constexpr int kColorBtnFace = 15;
+constexpr int kColorBtnShadow = 16;
+
+}  // namespace
+
 void CTKPaintManager::DrawControlCaptionText(CDC* pDC, CTKControl* pControl, const CString& strText, const CString&,
                                              CRect rc, BOOL bVertical, BOOL bCentered) {
   DrawCaptionText(pDC, pControl, strText, rc, bVertical, bCentered);
@@ -20,7 +27,25 @@ void CTKPaintManager::DrawControlCaptionText(CDC* pDC, CTKControl* pControl, con
 void CTKPaintManager::FillMessageBar(CDC* pDC, CTKMessageBar* pBar) { CTKBarPaintManager::FillMessageBar(pDC, pBar); }
 
 void CTKPaintManager::DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButton) {
-  CTKBarPaintManager::DrawMessageBarButton(pDC, pButton);
+  if (!pDC || !pButton) return;
+  const CRect rc = pButton->rcButton;
+  const BOOL bClose = pButton->nId == kTKMessageBarCloseId;
+  if (pButton->bPressed || pButton->bHot) {
+    pDC->FillSolidRect(rc, GetColor(kColorBtnFace));
+    TKControlStates states;
+    states.nSelected = pButton->bHot;
+    states.nPressed = pButton->bPressed;
+    DrawRectangle(pDC, rc, states, TKBarType::Normal, TKBarPosition::Top);
+  } else if (!bClose) {
+    FillRectIndexed(pDC, rc, kColorBtnShadow, kColorBtnFace);
+  }
+  if (!bClose) return;
+  // Two doubled strokes crossing at the centre, in the DC's pen.
+  const CPoint c = rc.CenterPoint();
+  DrawLine(pDC, c.x - 4, c.y - 3, c.x + 3, c.y + 4);
+  DrawLine(pDC, c.x - 3, c.y - 3, c.x + 4, c.y + 4);
+  DrawLine(pDC, c.x - 4, c.y + 3, c.x + 3, c.y - 4);
+  DrawLine(pDC, c.x - 3, c.y + 3, c.x + 4, c.y - 4);
 }
 
 // ---- popup animations ----
