@@ -251,3 +251,34 @@ void CTKPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CTKStatusBarPan
     pDC->SetBkMode(nOldMode);
   }
 }
+
+// ---- the status bar's size gripper ----
+
+namespace {
+
+// The status style's gripper part and the width it covers.
+constexpr int kStatusGripperPart = 3;
+constexpr int kStatusGripperWidth = 18;
+constexpr int kColorBtnHighlight = 20;
+
+}  // namespace
+
+void CTKPaintManager::DrawStatusBarGripper(CDC* pDC, CRect rcClient) {
+  if (!pDC) return;
+  if (m_bThemedStatusBar && m_themeStatusBar->IsAppThemed()) {
+    const CRect rc(rcClient.right - kStatusGripperWidth, rcClient.top, rcClient.right, rcClient.bottom);
+    if (SUCCEEDED(m_themeStatusBar->DrawThemeBackground(pDC->GetSafeHdc(), kStatusGripperPart, 0, &rc, nullptr)))
+      return;
+  }
+  // Three diagonal ridges in the corner: two shadow strokes and a light one.
+  const int w = rcClient.Width(), h = rcClient.Height();
+  {
+    CTKPenDC pen(pDC->GetSafeHdc(), GetColor(kColorBtnShadow));
+    for (const int k : {0, 4, 8}) {
+      DrawLine(pDC, w - k - 3, h - 2, w - 1, h - k - 4);
+      DrawLine(pDC, w - k - 4, h - 2, w - 1, h - k - 5);
+    }
+  }
+  CTKPenDC pen(pDC->GetSafeHdc(), GetColor(kColorBtnHighlight));
+  for (const int k : {0, 4, 8}) DrawLine(pDC, w - k - 5, h - 2, w - 1, h - k - 6);
+}

@@ -299,9 +299,6 @@ void CTKPaintManager::DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CTKStatusBa
   CTKBarPaintManager::DrawStatusBarPaneSeparator(pDC, rc, pPane);
 }
 
-void CTKPaintManager::DrawStatusBarGripper(CDC* pDC, CRect rcClient) {
-  CTKBarPaintManager::DrawStatusBarGripper(pDC, rcClient);
-}
 
 void CTKPaintManager::FillDockBar(CDC* pDC, CTKDockBar* pBar) { CTKBarPaintManager::FillDockBar(pDC, pBar); }
 

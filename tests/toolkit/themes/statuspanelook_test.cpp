@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/toolkit/commandbars/statusbar_support.h"
+#include "tests/toolkit/common/fake_uxtheme.h"
 #include "toolkit/themes/paintthemeplain.h"
 
 namespace statuspanelook_test {
@@ -16,6 +17,8 @@ namespace statuspanelook_test {
 constexpr COLORREF kFace = RGB(210, 210, 210);
 constexpr COLORREF kText = RGB(0, 0, 160);
 constexpr COLORREF kGray = RGB(160, 0, 0);
+constexpr COLORREF kShadow = RGB(60, 60, 120);
+constexpr COLORREF kLight = RGB(250, 250, 180);
 
 class StatusPaneLookTest : public cbtest::StatusBarFixture {
  protected:
@@ -24,6 +27,8 @@ class StatusPaneLookTest : public cbtest::StatusBarFixture {
     pLook->SetColor(COLOR_BTNFACE, kFace);
     pLook->SetColor(COLOR_BTNTEXT, kText);
     pLook->SetColor(COLOR_GRAYTEXT, kGray);
+    pLook->SetColor(COLOR_BTNSHADOW, kShadow);
+    pLook->SetColor(COLOR_BTNHIGHLIGHT, kLight);
     pLook->RefreshMetrics();
     CTKBarPaintManager::SetCurrent(pLook);
     // The caps-lock indicator, given text and width of our own.
@@ -136,6 +141,55 @@ TEST_F(StatusPaneLookTest, ADisabledPaneTakesItsOwnGreyElseTheLooks) {
     Show(u"MMMM", 120, TKStatusPaneAlign::Left);
     EXPECT_GE(InkColumns(c.clrSeen).first, 0);
   }
+}
+
+TEST_F(StatusPaneLookTest, TheSizeGripperIsThreeRidgesInTheCorner) {
+  m_pBar->Invalidate();
+  pv::test::PumpUntilIdle();
+  CRect rc;
+  m_pBar->GetClientRect(&rc);
+  const int w = rc.Width(), h = rc.Height();
+  struct Case {
+    int x, y;
+    COLORREF clr;
+  } cases[] = {
+      // The first ridge: two shadow strokes and the light one beside them.
+      {w - 3, h - 2, kShadow}, {w - 4, h - 2, kShadow}, {w - 2, h - 4, kShadow}, {w - 5, h - 2, kLight},
+      {w - 2, h - 5, kLight},
+      // Between the first and second ridges.
+      {w - 6, h - 2, kFace},
+      // The third ridge.
+      {w - 11, h - 2, kShadow}, {w - 12, h - 2, kShadow}, {w - 13, h - 2, kLight}, {w - 2, h - 12, kShadow},
+      {w - 2, h - 13, kLight},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pv::test::WindowPixel(m_pBar->GetSafeHwnd(), c.x, c.y), c.clr) << w - c.x << "," << h - c.y;
+}
+
+TEST_F(StatusPaneLookTest, AThemedGripperIsTheStatusStylesPartAtTheRightEnd) {
+  tk_test::FakeUxThemeState state;
+  state.classes = {u"STATUS"};
+  tk_test::FakeUxTheme::Install(state);
+  auto* pLook = static_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent());
+  pLook->m_bThemedStatusBar = TRUE;
+  pLook->RefreshMetrics();
+  tk_test::FakeState().drawn.clear();
+  m_pBar->Invalidate();
+  pv::test::PumpUntilIdle();
+  CRect rc;
+  m_pBar->GetClientRect(&rc);
+  int nGrippers = 0;
+  for (const auto& d : tk_test::FakeState().drawn)
+    if (d.cls == u"STATUS" && d.part == 3) {
+      ++nGrippers;
+      EXPECT_EQ(CRect(d.rect), CRect(rc.right - 18, rc.top, rc.right, rc.bottom));
+    }
+  EXPECT_EQ(nGrippers, 1);
+  // No classic ridge under it.
+  EXPECT_NE(pv::test::WindowPixel(m_pBar->GetSafeHwnd(), rc.right - 3, rc.bottom - 2), kShadow);
+  pLook->m_bThemedStatusBar = FALSE;
+  pLook->RefreshMetrics();
+  tk_test::FakeUxTheme::Remove();
 }
 
 }  // namespace statuspanelook_test
