@@ -67,6 +67,9 @@ void SetFaceName(LOGFONT* pLogFont, const CString& strFace) {
 constexpr int kDropDownArrowRoom = 10;
 // A check box's or radio button's mark.
 constexpr int kMarkSize = 13;
+// Selection made from the keyboard (plain and hot).
+constexpr int kSelectedByKeyboard = 2;
+constexpr int kSelectedByKeyboardHot = 3;
 // The status bar is never laid out lower than this.
 constexpr int kStatusBarMinHeight = 20;
 
@@ -521,8 +524,10 @@ CSize CTKPaintManager::DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, 
   const CSize szButton = pBar ? pBar->GetButtonSize() : CSize(szIcon.cx + 6, szIcon.cy + 6);
   const BOOL bCaption = pControl->IsCaptionVisible();
 
+  const bool bMarked = type == TKControlType::CheckBox || type == TKControlType::RadioButton;
   if (bDraw) {
-    DrawControlEntry(dc.Get(), pControl);
+    // A check box or radio button has its mark instead of a state background.
+    if (!bMarked) DrawControlEntry(dc.Get(), pControl);
     dc->SetTextColor(GetControlTextColor(pControl));
     if (pIcon) {
       const CPoint pt = bVertical ? CPoint(rc.CenterPoint().x - szIcon.cx / 2, rc.top + 3)
@@ -540,10 +545,27 @@ CSize CTKPaintManager::DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, 
       else szCaption.cx += 5 + kMarkSize;
       sz = szCaption;
       if (bDraw) {
+        const CRect rcMark = bVertical ? CRect(CPoint(rc.CenterPoint().x - kMarkSize / 2, rc.top + 3),
+                                               CSize(kMarkSize, kMarkSize))
+                                       : CRect(CPoint(rc.left + 3, rc.CenterPoint().y - kMarkSize / 2),
+                                               CSize(kMarkSize, kMarkSize));
+        const int nChecked = pControl->GetChecked();
+        if (type == TKControlType::CheckBox)
+          DrawControlCheckBoxMark(dc.Get(), rcMark, TRUE, pControl->GetSelected(), pControl->GetPressed(), nChecked,
+                                  pControl->GetEnabled());
+        else
+          DrawControlRadioButtonMark(dc.Get(), rcMark, TRUE, pControl->GetSelected(), pControl->GetPressed(),
+                                     nChecked, pControl->GetEnabled());
         CRect rcCaption(rc);
         if (bVertical) rcCaption.top += 5 + kMarkSize;
         else rcCaption.left += 5 + kMarkSize;
         DrawControlCaption(dc.Get(), pControl, rcCaption, TRUE, bVertical, TRUE, FALSE);
+        // Selected from the keyboard: a focus rectangle around the caption.
+        if (pControl->GetSelected() == kSelectedByKeyboard || pControl->GetSelected() == kSelectedByKeyboardHot) {
+          dc->SetTextColor(GetColor(kColorBtnText));
+          dc->SetBkColor(GetColor(kColorBtnFace));
+          dc->DrawFocusRect(&rcCaption);
+        }
       }
       break;
     }

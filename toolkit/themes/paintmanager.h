@@ -104,6 +104,21 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   // The caption beside an icon area of w x h (the bar's button size).
   CSize DrawCaptionBesideIcon(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw, BOOL bDropDownArrow, int nWidth,
                               int nHeight, BOOL bHasIcon);
+  // ---- control layout, captions, status and message bars, glyphs ----
+  // A caption's text, embossed when disabled, with or without mnemonic
+  // underlines as the bar shows keyboard cues.
+  void DrawControlCaptionText(CDC* pDC, CTKControl* pControl, const CString& strText, const CString& strClean,
+                              CRect rc, BOOL bVertical, BOOL bCentered);
+  void FillMessageBar(CDC* pDC, CTKMessageBar* pBar) override;
+  void DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButton) override;
+
+ protected:
+  // The check-box or radio mark: the button style's part, else the
+  // classic frame control.
+  CSize DrawMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked, BOOL bEnabled,
+                 BOOL bRadio);
+
+ public:
   // Stores the fixed font height and refreshes.
   void SetFontHeight(int nFontHeight);
   // Builds the regular, bold and vertical fonts from the LOGFONT.

@@ -132,11 +132,15 @@ CSize CTKPaintManager::ApplyFixedControlSize(CTKControl* pControl, int nWidth, i
 void CTKPaintManager::SplitCaption(const CString& strCaption, CString& strFirst, CString& strSecond) {
   strFirst = strCaption;
   strSecond.Empty();
-  if (strCaption.Find(u' ', 1) < 1) return;
-  const int n = strCaption.GetLength() / 2;
-  for (int k = 0; k < n - 1; ++k) {
+  // Every blank from the second character to the one before last is a
+  // candidate, nearest to the middle first (the left one of a tie first);
+  // short captions such as "a bc" split too.
+  const int nLength = strCaption.GetLength();
+  const int n = nLength / 2;
+  const auto inRange = [nLength](int i) { return i >= 1 && i <= nLength - 2; };
+  for (int k = 0; inRange(n - k) || inRange(n + k + 1); ++k) {
     for (const int i : {n - k, n + k + 1}) {
-      if (i > 0 && i < strCaption.GetLength() && strCaption[i] == u' ') {
+      if (inRange(i) && strCaption[i] == u' ') {
         strFirst = strCaption.Left(i);
         strSecond = strCaption.Mid(i + 1);
         return;
@@ -239,9 +243,6 @@ CSize CTKPaintManager::DrawCommandBarSeparator(CDC*, CTKCommandBar*, CTKControl*
 
 void CTKPaintManager::AdjustExcludeRect(CRect&, CTKControl*, BOOL) {}
 
-void CTKPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) {
-  CTKBarPaintManager::DrawStatusBarPaneEntry(pDC, rc, pPane);
-}
 
 int CTKPaintManager::DrawStatusBarButtonFace(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) {
   CTKStatusBar* pBar = pPane->GetStatusBar();
@@ -298,9 +299,6 @@ void CTKPaintManager::DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CTKStatusBa
   CTKBarPaintManager::DrawStatusBarPaneSeparator(pDC, rc, pPane);
 }
 
-void CTKPaintManager::DrawStatusBarGripper(CDC* pDC, CRect rcClient) {
-  CTKBarPaintManager::DrawStatusBarGripper(pDC, rcClient);
-}
 
 void CTKPaintManager::FillDockBar(CDC* pDC, CTKDockBar* pBar) { CTKBarPaintManager::FillDockBar(pDC, pBar); }
 
@@ -334,13 +332,6 @@ CSize CTKPaintManager::DrawFloatingBarGripper(CDC*, CTKCommandBar*, BOOL) { retu
 
 void CTKPaintManager::SetCommandBarRegion(CTKCommandBar*) {}
 
-CSize CTKPaintManager::DrawControlCheckBoxMark(CDC*, CRect, BOOL, BOOL, BOOL, BOOL, BOOL) {
-  return CSize(kMarkSize, kMarkSize);
-}
-
-CSize CTKPaintManager::DrawControlRadioButtonMark(CDC*, CRect, BOOL, BOOL, BOOL, BOOL, BOOL) {
-  return CSize(kMarkSize, kMarkSize);
-}
 
 void CTKPaintManager::FillPopupIconColumn(CDC*, int, int, int, int, BOOL) {}
 
@@ -377,13 +368,6 @@ void CTKPaintManager::DrawMarlettControl(CDC* pDC, CTKControl* pControl) {
   pDC->DrawText(pControl->GetParameter(), &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
 }
 
-void CTKPaintManager::AnimatePopup(CDC* pDestDC, CDC* pSrcDC, CRect rc, int nKind) {
-  CTKBarPaintManager::AnimatePopupBar(pDestDC, pSrcDC, rc, nKind);
-}
-
-void CTKPaintManager::AnimatePopupBar(CDC* pDestDC, CDC* pBufferDC, CRect rc, int nKind) {
-  AnimatePopup(pDestDC, pBufferDC, rc, nKind);
-}
 
 void CTKPaintManager::AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards) {
   CTKBarPaintManager::AnimateExpanding(pBar, pWindowDC, pBufferDC, bDownwards);

@@ -437,6 +437,17 @@ TEST(PaintManagerHelpersTest, SplitCaptionBreaksAtTheBlankNearestTheMiddle) {
       {u"Options", u"Options", u""},
       {u" Options", u" Options", u""},
       {u"", u"", u""},
+      // Short captions: the blank sits at the second or third character.
+      {u"a bc", u"a", u"bc"},
+      {u"A big", u"A", u"big"},
+      {u"a b", u"a", u"b"},
+      {u"ab c", u"ab", u"c"},
+      // A blank at either end is no place to split.
+      {u" a", u" a", u""},
+      {u"abc ", u"abc ", u""},
+      // Nearest the middle wins; of two equally near, the left one.
+      {u"ab cd ef", u"ab cd", u"ef"},
+      {u"abc de f", u"abc", u"de f"},
   };
   for (const Case& c : cases) {
     CString strFirst, strSecond;

@@ -1,0 +1,284 @@
+// The paint manager's own drawing of the message bar's buttons and the
+// caption text shared by the control layouts.
+#include "toolkit/commandbars/messagebar.h"
+#include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/popupbar.h"
+#include "toolkit/commandbars/statusbar.h"
+#include "toolkit/commandbars/statusbarpane.h"
+#include "toolkit/common/imagemanager.h"
+#include "toolkit/common/scopeddc.h"
+#include "platform/base/threads.h"
+#include "platform/base/clock.h"
+#include "toolkit/common/winthemewrapper.h"
+#include "toolkit/themes/paintmanager.h"
+
+namespace {
+
+constexpr int kColorBtnFace = 15;
+constexpr int kColorBtnShadow = 16;
+
+}  // namespace
+
+void CTKPaintManager::DrawControlCaptionText(CDC* pDC, CTKControl* pControl, const CString& strText, const CString&,
+                                             CRect rc, BOOL bVertical, BOOL bCentered) {
+  DrawCaptionText(pDC, pControl, strText, rc, bVertical, bCentered);
+}
+
+void CTKPaintManager::FillMessageBar(CDC* pDC, CTKMessageBar* pBar) { CTKBarPaintManager::FillMessageBar(pDC, pBar); }
+
+void CTKPaintManager::DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButton) {
+  if (!pDC || !pButton) return;
+  const CRect rc = pButton->rcButton;
+  const BOOL bClose = pButton->nId == kTKMessageBarCloseId;
+  if (pButton->bPressed || pButton->bHot) {
+    pDC->FillSolidRect(rc, GetColor(kColorBtnFace));
+    TKControlStates states;
+    states.nSelected = pButton->bHot;
+    states.nPressed = pButton->bPressed;
+    DrawRectangle(pDC, rc, states, TKBarType::Normal, TKBarPosition::Top);
+  } else if (!bClose) {
+    FillRectIndexed(pDC, rc, kColorBtnShadow, kColorBtnFace);
+  }
+  if (!bClose) return;
+  // Two doubled strokes crossing at the centre, in the DC's pen.
+  const CPoint c = rc.CenterPoint();
+  DrawLine(pDC, c.x - 4, c.y - 3, c.x + 3, c.y + 4);
+  DrawLine(pDC, c.x - 3, c.y - 3, c.x + 4, c.y + 4);
+  DrawLine(pDC, c.x - 4, c.y + 3, c.x + 3, c.y - 4);
+  DrawLine(pDC, c.x - 3, c.y + 3, c.x + 4, c.y - 4);
+}
+
+// ---- popup animations ----
+
+namespace {
+
+// A 32-bit bottom-up DIB section selected into a memory DC of its own.
+class AnimationFrame {
+ public:
+  AnimationFrame(CDC* pDC, int nWidth, int nHeight) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = nWidth;
+    bmi.bmiHeader.biHeight = nHeight;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    m_hBitmap = ::CreateDIBSection(pDC->GetSafeHdc(), &bmi, DIB_RGB_COLORS, &m_pBits, nullptr, 0);
+    m_hDC = ::CreateCompatibleDC(pDC->GetSafeHdc());
+    if (m_hBitmap && m_hDC) m_hOld = ::SelectObject(m_hDC, m_hBitmap);
+  }
+  ~AnimationFrame() {
+    if (m_hOld) ::SelectObject(m_hDC, m_hOld);
+    if (m_hDC) ::DeleteDC(m_hDC);
+    if (m_hBitmap) ::DeleteObject(m_hBitmap);
+  }
+  AnimationFrame(const AnimationFrame&) = delete;
+  AnimationFrame& operator=(const AnimationFrame&) = delete;
+  bool IsValid() const { return m_hOld && m_pBits; }
+  HDC GetDC() const { return m_hDC; }
+  unsigned char* Bits() const { return static_cast<unsigned char*>(m_pBits); }
+
+ private:
+  HBITMAP m_hBitmap = nullptr;
+  HDC m_hDC = nullptr;
+  HGDIOBJ m_hOld = nullptr;
+  void* m_pBits = nullptr;
+};
+
+}  // namespace
+
+void CTKPaintManager::AnimatePopup(CDC* pDestDC, CDC* pSrcDC, CRect rc, int nKind) {
+  const int nSteps = m_nAnimationSteps;
+  if (nSteps <= 0 || !pDestDC || !pSrcDC) return;
+  const DWORD dwDelay = m_nAnimationTime > 0 ? static_cast<DWORD>(m_nAnimationTime / nSteps) : 0;
+  const int cx = rc.Width();
+  const int cy = rc.Height();
+  switch (static_cast<TKPopupAnimation>(nKind)) {
+    case TKPopupAnimation::Unfold:
+      // The image's bottom-right corner grows out of the top-left one.
+      for (int i = 1; i <= nSteps; ++i) {
+        const int w = i * cx / nSteps;
+        const int h = i * cy / nSteps;
+        pDestDC->BitBlt(0, 0, w, h, pSrcDC, cx - w, cy - h, SRCCOPY);
+        ::Sleep(dwDelay);
+      }
+      break;
+    case TKPopupAnimation::Slide:
+      // The image's bottom strip slides down from the top.
+      for (int i = 1; i <= nSteps; ++i) {
+        const int h = i * cy / nSteps;
+        pDestDC->BitBlt(0, 0, cx, h, pSrcDC, 0, cy - h, SRCCOPY);
+        ::Sleep(dwDelay);
+      }
+      break;
+    case TKPopupAnimation::Fade: {
+      if (cx <= 0 || cy <= 0) return;
+      AnimationFrame final(pDestDC, cx, cy), screen(pDestDC, cx, cy), blend(pDestDC, cx, cy);
+      if (!final.IsValid() || !screen.IsValid() || !blend.IsValid()) return;
+      ::BitBlt(final.GetDC(), 0, 0, cx, cy, pSrcDC->GetSafeHdc(), 0, 0, SRCCOPY);
+      ::BitBlt(screen.GetDC(), 0, 0, cx, cy, pDestDC->GetSafeHdc(), 0, 0, SRCCOPY);
+      ::GdiFlush();
+      // The last step would be the final image itself: the caller shows it.
+      for (int i = 1; i < nSteps; ++i) {
+        const DWORD dwStart = ::GetTickCount();
+        BlendPixels(blend.Bits(), screen.Bits(), cx, cy, final.Bits(), 255 * i / nSteps);
+        ::BitBlt(pDestDC->GetSafeHdc(), rc.left, rc.top, cx, cy, blend.GetDC(), 0, 0, SRCCOPY);
+        // A slow blend shortens the wait rather than the animation growing.
+        const DWORD dwSpent = ::GetTickCount() - dwStart;
+        if (dwSpent < dwDelay) ::Sleep(dwDelay - dwSpent);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CTKPaintManager::AnimatePopupBar(CDC* pDestDC, CDC* pBufferDC, CRect rc, int nKind) {
+  AnimatePopup(pDestDC, pBufferDC, rc, nKind);
+  // The bar validates its window after this: it must end showing the
+  // whole picture whatever the kind or the number of steps.
+  if (pDestDC && pBufferDC)
+    pDestDC->BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), pBufferDC, rc.left, rc.top, SRCCOPY);
+}
+
+// ---- check-box and radio marks ----
+
+namespace {
+
+constexpr int kMarkSize = 13;
+// The button style's parts.
+constexpr int kPartRadioButton = 2;
+constexpr int kPartCheckBox = 3;
+// The button style's states run in fours (idle, hot, pressed, disabled):
+// unchecked, checked, then the third state.
+constexpr int kStatesPerCheck = 4;
+constexpr int kCheckedThird = 2;
+// A pane's colour left to the look.
+constexpr COLORREF kPaneColorNone = static_cast<COLORREF>(-1);
+
+}  // namespace
+
+CSize CTKPaintManager::DrawMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked,
+                                BOOL bEnabled, BOOL bRadio) {
+  if (!bDraw || !pDC) return CSize(kMarkSize, kMarkSize);
+  if (m_bThemedCheckBox && m_themeButton->IsAppThemed()) {
+    const int nBase = !bEnabled               ? 3
+                      : bSelected && bPressed ? 2
+                      : bSelected             ? 1
+                                              : 0;
+    const int nCheck = bChecked == 1 ? 1 : bChecked == kCheckedThird ? 2 : 0;
+    const int nState = nBase + 1 + nCheck * kStatesPerCheck;
+    if (SUCCEEDED(m_themeButton->DrawThemeBackground(pDC->GetSafeHdc(), bRadio ? kPartRadioButton : kPartCheckBox,
+                                                     nState, &rc, nullptr)))
+      return CSize(kMarkSize, kMarkSize);
+  }
+  UINT nState = bRadio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
+  if (bChecked) nState |= DFCS_CHECKED;
+  if (bPressed) nState |= DFCS_PUSHED;
+  if (!bEnabled || bChecked == kCheckedThird) nState |= DFCS_INACTIVE;
+  pDC->DrawFrameControl(rc, DFC_BUTTON, nState);
+  return CSize(kMarkSize, kMarkSize);
+}
+
+CSize CTKPaintManager::DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
+                                               BOOL bChecked, BOOL bEnabled) {
+  return DrawMark(pDC, rc, bDraw, bSelected, bPressed, bChecked, bEnabled, FALSE);
+}
+
+CSize CTKPaintManager::DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
+                                                  BOOL bChecked, BOOL bEnabled) {
+  return DrawMark(pDC, rc, bDraw, bSelected, bPressed, bChecked, bEnabled, TRUE);
+}
+
+// ---- status-bar panes ----
+
+void CTKPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) {
+  if (!pDC || !pPane) return;
+  // Switch panes draw their switches themselves.
+  if (dynamic_cast<CTKStatusBarSwitchPane*>(pPane)) {
+    CTKBarPaintManager::DrawStatusBarPaneEntry(pDC, rc, pPane);
+    return;
+  }
+  CTKStatusBar* pBar = pPane->GetStatusBar();
+  const BOOL bEnabled = pPane->IsEnabled();
+  const BOOL bDrawText = bEnabled || (pBar && pBar->GetDrawDisabledText());
+  if (pPane->GetBackgroundColor() != kPaneColorNone) {
+    CRect rcFill = rc;
+    if (pPane->HasBorders()) rcFill.DeflateRect(1, 1);
+    pDC->FillSolidRect(&rcFill, pPane->GetBackgroundColor());
+  }
+  if (pPane->IsButton()) DrawStatusBarButtonFace(pDC, rc, pPane);
+
+  CTKFontDC font(pDC, pPane->GetFont());
+  const CRect rcPadding = pPane->GetPadding();
+  rc.DeflateRect(rcPadding.left, rcPadding.top, rcPadding.right, rcPadding.bottom);
+
+  const BOOL bHot = pBar && pBar->GetHotPane() == pPane;
+  COLORREF clrText = m_clrStatusTextColor;
+  if (pPane->IsButton() && (bHot || pPane->IsPressed())) {
+    TKControlStates states;
+    states.nSelected = bHot;
+    states.nPressed = pPane->IsPressed();
+    states.nEnabled = bEnabled;
+    clrText = GetRectangleTextColor(states, TKBarType::Normal, TKBarPosition::Bottom);
+  }
+  if (bEnabled && pPane->GetTextColor() != kPaneColorNone) clrText = pPane->GetTextColor();
+  if (!bEnabled)
+    clrText = pPane->GetTextGrayColor() != kPaneColorNone ? pPane->GetTextGrayColor() : m_clrStatusTextGrayColor;
+
+  const CString& strText = pPane->GetText();
+  CTKImageManagerIcon* pIcon = pPane->GetImage();
+  const int nTextWidth = strText.IsEmpty() ? 0 : static_cast<int>(pDC->GetTextExtent(strText).cx);
+  int nWidth = nTextWidth;
+  if (pIcon) nWidth += pIcon->GetWidth() + (nTextWidth >= 1 ? 2 : 0);
+  // Content wider than the pane stays at its left edge.
+  if (nWidth < rc.Width()) {
+    if (pPane->GetTextAlignment() == TKStatusPaneAlign::Right) rc.left = rc.right - nWidth;
+    else if (pPane->GetTextAlignment() == TKStatusPaneAlign::Centre) rc.left += (rc.Width() - nWidth) / 2;
+  }
+  if (pIcon) {
+    const CSize szIcon(pIcon->GetWidth(), pIcon->GetHeight());
+    if (rc.Width() >= szIcon.cx)
+      pIcon->Draw(pDC, CPoint(rc.left, rc.top + (rc.Height() - szIcon.cy) / 2),
+                  bEnabled ? pIcon->GetNormalImage() : pIcon->GetDisabledImage(), szIcon);
+    rc.left += szIcon.cx + 2;
+  }
+  if (bDrawText && !strText.IsEmpty()) {
+    pDC->SetTextColor(clrText);
+    const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    pDC->DrawText(strText, &rc, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX);
+    pDC->SetBkMode(nOldMode);
+  }
+}
+
+// ---- the status bar's size gripper ----
+
+namespace {
+
+// The status style's gripper part and the width it covers.
+constexpr int kStatusGripperPart = 3;
+constexpr int kStatusGripperWidth = 18;
+constexpr int kColorBtnHighlight = 20;
+
+}  // namespace
+
+void CTKPaintManager::DrawStatusBarGripper(CDC* pDC, CRect rcClient) {
+  if (!pDC) return;
+  if (m_bThemedStatusBar && m_themeStatusBar->IsAppThemed()) {
+    const CRect rc(rcClient.right - kStatusGripperWidth, rcClient.top, rcClient.right, rcClient.bottom);
+    if (SUCCEEDED(m_themeStatusBar->DrawThemeBackground(pDC->GetSafeHdc(), kStatusGripperPart, 0, &rc, nullptr)))
+      return;
+  }
+  // Three diagonal ridges in the corner: two shadow strokes and a light one.
+  const int w = rcClient.Width(), h = rcClient.Height();
+  {
+    CTKPenDC pen(pDC->GetSafeHdc(), GetColor(kColorBtnShadow));
+    for (const int k : {0, 4, 8}) {
+      DrawLine(pDC, w - k - 3, h - 2, w - 1, h - k - 4);
+      DrawLine(pDC, w - k - 4, h - 2, w - 1, h - k - 5);
+    }
+  }
+  CTKPenDC pen(pDC->GetSafeHdc(), GetColor(kColorBtnHighlight));
+  for (const int k : {0, 4, 8}) DrawLine(pDC, w - k - 5, h - 2, w - 1, h - k - 6);
+}
