@@ -837,6 +837,9 @@ void CTKPopupBar::DrawCommandBar(CDC* pDC, CRect /*rcClipBox*/) {
   CGdiObject* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
   pDC->SetBkMode(TRANSPARENT);
   pPaintManager->FillCommandBarEntry(pDC, this);
+  // A menu's gripper is its icon column in the looks that shade one.
+  if (GetShowGripper() || m_barPosition == TKBarPosition::Floating)
+    pPaintManager->DrawCommandBarGripper(pDC, this, TRUE);
   BOOL bFirst = TRUE;
   for (int i = 0; i < GetControlCount(); ++i) {
     CTKControl* pControl = GetControl(i);
