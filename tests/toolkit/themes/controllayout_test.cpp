@@ -10,6 +10,7 @@
 #include "tests/toolkit/commandbars/toolbar_support.h"
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/controledit.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/paintthemeplain.h"
 
 namespace controllayout_test {
@@ -79,6 +80,37 @@ class ControlLayoutTest : public cbtest::OwnerTest {
   CTKPlainTheme* m_pLook = nullptr;
 };
 
+// Runs of columns that hold ink, left to right, each as the bounds of its
+// ink.
+std::vector<CRect> InkColumnGroups(const std::vector<CPoint>& ink) {
+  std::vector<CPoint> turned;
+  for (const CPoint& pt : ink) turned.emplace_back(pt.y, pt.x);
+  std::vector<CRect> groups = InkRowGroups(turned);
+  for (CRect& rc : groups) rc = CRect(rc.top, rc.left, rc.bottom, rc.right);
+  return groups;
+}
+
+// A 16-pixel icon for the command: a red square inside a transparent
+// border.
+constexpr COLORREF kIconRed = RGB(200, 0, 0);
+void AddIcon(CTKImageManager* pImages, UINT nId) {
+  CWindowDC screen(nullptr);
+  BYTE* pBits = nullptr;
+  HBITMAP hBitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), 16, -16, &pBits);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool bInside = x >= 4 && x < 12 && y >= 4 && y < 12;
+      BYTE* p = pBits + (y * 16 + x) * 4;
+      p[0] = bInside ? 0 : 255;
+      p[1] = 0;
+      p[2] = bInside ? 200 : 255;
+      p[3] = 0;
+    }
+  const UINT ids[1] = {nId};
+  pImages->SetIconsFromBitmap(hBitmap, ids, 1, 16, 16, 0, FALSE);
+  ::DeleteObject(hBitmap);
+}
+
 TEST_F(ControlLayoutTest, ASplitButtonWithoutCaptionOrIconIsTheButtonAndItsArrow) {
   CTKControl* pSplit = OnBar(TKBarPosition::Top, TKControlType::SplitButtonPopup, u"");
   pSplit->SetStyle(TKButtonStyle::Icon);
@@ -141,6 +173,60 @@ TEST_F(ControlLayoutTest, ALargeButtonSplitsItsCaptionOverTwoLines) {
     }
     m_pCommandBars->Remove(pBar);
   }
+}
+
+// On a bar along a side the band runs down the button's start: the word
+// in its right half, the arrow alone in its left half, centred.
+TEST_F(ControlLayoutTest, AVerticalLargeButtonKeepsItsArrowBesideTheWord) {
+  CTKControl* pControl = OnBar(TKBarPosition::Left, TKControlType::ButtonPopup, u"Paste");
+  pControl->SetStyle(TKButtonStyle::IconAboveCaption);
+  auto* pBar = static_cast<CTKToolBar*>(pControl->GetParent());
+  pBar->OnRecalcLayout();
+  Layout();
+  const CRect rc = pControl->GetRect();
+  const int t = m_pLook->GetLargeControlTextHeight();
+  const CRect rcBand(rc.left, rc.top, rc.left + t + 2, rc.bottom);
+  const std::vector<CRect> lines = InkColumnGroups(Ink(pBar, rcBand, m_pLook->GetColor(COLOR_BTNFACE)));
+  ASSERT_EQ(lines.size(), 2u);
+  const int nMiddle = rc.left + 1 + t / 2;
+  EXPECT_LE(lines[0].Width(), 3) << "the arrow, pointing down the bar";
+  EXPECT_LE(lines[0].right, nMiddle + 1) << "in the left half";
+  EXPECT_NEAR(lines[0].CenterPoint().y, rc.CenterPoint().y, 2) << "centred along the button";
+  EXPECT_GE(lines[1].left, nMiddle - 1) << "the word in the right half";
+  EXPECT_GT(lines[1].Height(), 15) << "the word runs down";
+}
+
+// With text below icons the icon sits centred at the top, the caption under
+// it.
+TEST_F(ControlLayoutTest, TextBelowIconsPutsTheCaptionUnderTheIcon) {
+  AddIcon(m_pCommandBars->GetImageManager(), 730);
+  CTKToolBar* pBar = m_pCommandBars->Add(u"Bar", TKBarPosition::Top);
+  CTKControl* pControl = pBar->GetControls()->AddByType(TKControlType::Button, 730);
+  pControl->SetCaption(u"Open");
+  pBar->SetShowTextBelowIcons(1);
+  m_pFrame->m_commands.insert(730);
+  pBar->OnRecalcLayout();
+  Layout();
+  const CRect rc = pControl->GetRect();
+  const CRect rcIcon = Bounds([&] {
+    std::vector<CPoint> red;
+    for (const CPoint& pt : Ink(pBar, rc, m_pLook->GetColor(COLOR_BTNFACE)))
+      if (pv::test::WindowPixel(pBar->GetSafeHwnd(), pt.x, pt.y) == kIconRed) red.push_back(pt);
+    return red;
+  }());
+  ASSERT_FALSE(rcIcon.IsRectEmpty()) << "the icon shows";
+  // The icon's red square lies 4 in from its cell.
+  EXPECT_EQ(rcIcon.top, rc.top + 4 + 4);
+  EXPECT_NEAR(rcIcon.CenterPoint().x, rc.CenterPoint().x, 1);
+  const CRect rcText = Bounds([&] {
+    std::vector<CPoint> text;
+    for (const CPoint& pt : Ink(pBar, rc, m_pLook->GetColor(COLOR_BTNFACE)))
+      if (pv::test::WindowPixel(pBar->GetSafeHwnd(), pt.x, pt.y) != kIconRed) text.push_back(pt);
+    return text;
+  }());
+  ASSERT_FALSE(rcText.IsRectEmpty()) << "the caption shows";
+  EXPECT_GE(rcText.top, rcIcon.bottom + 4) << "under the icon";
+  EXPECT_NEAR(rcText.CenterPoint().x, rc.CenterPoint().x, 2) << "centred";
 }
 
 // The caption band takes two lines: wide enough for the longer one.
@@ -262,6 +348,35 @@ TEST_F(PopupLayoutTest, AShortcutEndsNineteenBeforeTheRightEdge) {
   // Without a shortcut the caption takes the whole row.
   const CRect rcWide = pWide->GetRect();
   EXPECT_GT(Bounds(Ink(menu.get(), rcWide, clrFace)).right, rc.right - 19 - nShortcut);
+}
+
+// Caption and description: the caption in bold on its own line, the
+// description wrapped under it, the item taller than a plain one.
+TEST_F(PopupLayoutTest, ADescribedItemWrapsItsDescriptionUnderABoldCaption) {
+  cbtest::PopupPtr menu = NewMenu(2);
+  CTKControl* pPlain = menu->GetControl(0);
+  pPlain->SetCaption(u"Open");
+  CTKControl* pItem = menu->GetControl(1);
+  pItem->SetCaption(u"Open");
+  pItem->SetStyle(TKButtonStyle::CaptionAndDescription);
+  pItem->SetDescription(u"Opens a work from the disk and shows it in a window of its own beside the others");
+  for (UINT nId : {200u, 201u}) m_site.m_commands.insert(nId);
+  ASSERT_TRUE(menu->PopupAt(100, 100));
+  pv::test::PumpUntilIdle();
+  const COLORREF clrFace = m_pLook->GetColor(COLOR_BTNFACE);
+  const CRect rcPlain = pPlain->GetRect();
+  const CRect rc = pItem->GetRect();
+  EXPECT_GT(rc.Height(), rcPlain.Height());
+  const std::vector<CRect> lines = InkRowGroups(Ink(menu.get(), rc, clrFace));
+  ASSERT_GE(lines.size(), 3u) << "the caption and two lines of description";
+  // The first line is the caption, bolder than the plain item's.
+  const CRect rcFirst(rc.left, lines[0].top, rc.right, lines[0].bottom);
+  const CRect rcPlainInk = Bounds(Ink(menu.get(), rcPlain, clrFace));
+  const int nPlainInk = static_cast<int>(Ink(menu.get(), rcPlainInk, clrFace).size());
+  EXPECT_GT(static_cast<int>(Ink(menu.get(), rcFirst, clrFace).size()), nPlainInk);
+  EXPECT_EQ(lines[0].left, rcPlainInk.left) << "where the plain caption starts";
+  // The description wraps before the right edge, less 10.
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_LE(lines[i].right, rc.right - 10);
 }
 
 }  // namespace controllayout_test
