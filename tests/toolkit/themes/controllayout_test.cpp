@@ -125,6 +125,14 @@ TEST_F(ControlLayoutTest, AnEmptyCaptionIsMeasuredAsABlank) {
   EXPECT_GT(pEmpty->GetRect().Width(), 0);
   EXPECT_GT(pEmpty->GetRect().Height(), 0);
   EXPECT_EQ(pEmpty->GetRect().Height(), pBlank->GetRect().Height());
+  // A drop-down without icon is its caption and arrow: empty, it is as
+  // large as one with a blank, across a bar and down one.
+  for (const TKBarPosition position : {TKBarPosition::Top, TKBarPosition::Left}) {
+    SCOPED_TRACE(static_cast<int>(position));
+    const CSize szEmpty = OnBar(position, TKControlType::Popup, u"")->GetRect().Size();
+    const CSize szBlank = OnBar(position, TKControlType::Popup, u" ")->GetRect().Size();
+    EXPECT_EQ(szEmpty, szBlank);
+  }
 }
 
 TEST_F(ControlLayoutTest, AFixedWidthIsKeptAndRunsDownAVerticalBar) {
