@@ -525,9 +525,11 @@ CSize CTKPaintManager::DrawCaptionBesideIcon(CDC* pDC, CTKControl* pControl, CRe
     return CSize(std::max(nWidth, sz.cy + 6), sz.cx + 8);
   }
   if (bHasIcon) {
-    rc.left += nWidth - 1;
+    // The compact arrow's caption starts a pixel later and keeps it.
+    const int nCompact = m_bCompactDropDownArrow ? 1 : 0;
+    rc.left += nWidth - 1 + nCompact;
     if (bDraw) DrawControlCaption(pDC, pControl, rc, TRUE, FALSE, FALSE, bDropDownArrow);
-    return CSize(sz.cx + nWidth + 3, std::max(nHeight, sz.cy + 6));
+    return CSize(sz.cx + nWidth + 3 + nCompact, std::max(nHeight, sz.cy + 6));
   }
   if (bDraw) DrawControlCaption(pDC, pControl, rc, TRUE, FALSE, TRUE, bDropDownArrow);
   return CSize(sz.cx + 8, std::max(nHeight, sz.cy + 6));
