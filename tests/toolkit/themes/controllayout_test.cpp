@@ -237,6 +237,17 @@ TEST_F(ControlLayoutTest, TextBelowIconsPutsTheCaptionUnderTheIcon) {
   EXPECT_NEAR(rcText.CenterPoint().x, rc.CenterPoint().x, 2) << "centred";
 }
 
+// The room after a drop-down's caption for its arrow: 10, or 8 with the
+// compact arrow.
+TEST_F(ControlLayoutTest, ACompactArrowKeepsTwoPixelsLessAfterTheCaption) {
+  CTKControl* pControl = OnBar(TKBarPosition::Top, TKControlType::Popup, u"Tools");
+  const int nWide = pControl->GetRect().Width();
+  m_pLook->m_bCompactDropDownArrow = TRUE;
+  pControl->GetParent()->OnRecalcLayout();
+  Layout();
+  EXPECT_EQ(pControl->GetRect().Width(), nWide - 2);
+}
+
 // The caption band takes two lines: wide enough for the longer one.
 TEST_F(ControlLayoutTest, ALargeButtonIsAsWideAsItsLongerCaptionLine) {
   CTKControl* pShort = OnBar(TKBarPosition::Top, TKControlType::Button, u"Go");
