@@ -535,8 +535,8 @@ CSize CTKPaintManager::DrawCaptionBesideIcon(CDC* pDC, CTKControl* pControl, CRe
   return CSize(sz.cx + 8, std::max(nHeight, sz.cy + 6));
 }
 
-CSize CTKPaintManager::DrawControlCaptionTwoLines(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw,
-                                                  BOOL bVertical, BOOL bDropDownArrow) {
+CSize CTKPaintManager::DrawControlCaptionTwoLines(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw, BOOL bVertical,
+                                                  BOOL bDropDownArrow) {
   const CString strCaption = pControl->GetCaption();
   CString strFirst = strCaption;
   CString strSecond;
@@ -555,14 +555,16 @@ CSize CTKPaintManager::DrawControlCaptionTwoLines(CDC* pDC, CTKControl* pControl
   const BOOL bEnabled = pControl->GetEnabled();
   if (!bVertical) {
     const int m = rc.CenterPoint().y;
-    if (!strFirst.IsEmpty()) DrawCaptionText(dc.Get(), pControl, strFirst, CRect(rc.left, rc.top, rc.right, m + 1), FALSE, TRUE);
+    if (!strFirst.IsEmpty())
+      DrawCaptionText(dc.Get(), pControl, strFirst, CRect(rc.left, rc.top, rc.right, m + 1), FALSE, TRUE);
     const int w = szSecond.cx + (bDropDownArrow ? 9 : 0);
     const int x = rc.left + (rc.Width() - w) / 2;
-    if (!strSecond.IsEmpty()) DrawCaptionText(dc.Get(), pControl, strSecond, CRect(x, m, rc.right, rc.bottom), FALSE, FALSE);
+    if (!strSecond.IsEmpty())
+      DrawCaptionText(dc.Get(), pControl, strSecond, CRect(x, m, rc.right, rc.bottom), FALSE, FALSE);
     // A single line leaves the lower half to the arrow, centred.
     if (bDropDownArrow)
-      DrawDropDownArrow(dc.Get(), pControl, strSecond.IsEmpty() ? rc.CenterPoint().x - 1 : x + w - 4, (m + rc.bottom) / 2,
-                        bSelected, bPopuped, bEnabled, FALSE);
+      DrawDropDownArrow(dc.Get(), pControl, strSecond.IsEmpty() ? rc.CenterPoint().x - 1 : x + w - 4,
+                        (m + rc.bottom) / 2, bSelected, bPopuped, bEnabled, FALSE);
     return CSize(0, 0);
   }
   // Vertical text runs down from its rectangle's left edge, its body to the
@@ -679,8 +681,9 @@ CSize CTKPaintManager::DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, 
     CRect rcInner(rc);
     if (bSplit) rcInner.right -= m_nSplitButtonDropDownWidth;
     drawIcon(CPoint(rcInner.CenterPoint().x - szIcon.cx / 2, rcInner.top + 4));
-    DrawControlCaption(dc.Get(), pControl, CRect(rcInner.left, rcInner.top + szButton.cy - 4, rcInner.right, rcInner.bottom),
-                       TRUE, FALSE, TRUE, bArrow);
+    DrawControlCaption(dc.Get(), pControl,
+                       CRect(rcInner.left, rcInner.top + szButton.cy - 4, rcInner.right, rcInner.bottom), TRUE, FALSE,
+                       TRUE, bArrow);
     return CSize(0, 0);
   }
 
@@ -865,7 +868,8 @@ CSize FieldLabel(CTKPaintManager* pLook, CDC* pDC, CTKControl* pControl, BOOL bD
     if (bLabel) nHeight = std::max(nHeight, static_cast<int>(dc->GetTextExtent(strBlank).cy) + 7);
     if (pIcon && pBar) nHeight = std::max(nHeight, static_cast<int>(pBar->GetIconSize().cy));
   }
-  const int nCaption = bLabel ? pLook->DrawControlCaption(dc.Get(), pControl, CRect(), FALSE, FALSE, FALSE, FALSE).cx : 0;
+  const int nCaption =
+      bLabel ? pLook->DrawControlCaption(dc.Get(), pControl, CRect(), FALSE, FALSE, FALSE, FALSE).cx : 0;
   int nWidth = pControl->GetWidth();
   if (bPopup) {
     const int nGripper = pLook->GetPopupBarGripperWidth(pBar);

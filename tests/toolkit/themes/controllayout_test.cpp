@@ -355,12 +355,14 @@ TEST_F(PopupLayoutTest, AShortcutEndsNineteenBeforeTheRightEdge) {
   CFont* pOld = dc.SelectObject(m_pLook->GetRegularFont());
   const int nShortcut = dc.GetTextExtent(CString(u"Ctrl+W")).cx;
   dc.SelectObject(pOld);
-  const CRect rcShortcutInk = Bounds(Ink(menu.get(), CRect(rc.right - 19 - nShortcut, rc.top, rc.right, rc.bottom), clrFace));
+  const CRect rcShortcutInk =
+      Bounds(Ink(menu.get(), CRect(rc.right - 19 - nShortcut, rc.top, rc.right, rc.bottom), clrFace));
   ASSERT_FALSE(rcShortcutInk.IsRectEmpty());
   EXPECT_LE(rcShortcutInk.right, rc.right - 19);
   EXPECT_GE(rcShortcutInk.right, rc.right - 19 - 2) << "right-aligned";
   // The caption is cut short before the shortcut's room.
-  const CRect rcCaptionInk = Bounds(Ink(menu.get(), CRect(rc.left, rc.top, rc.right - 19 - nShortcut, rc.bottom), clrFace));
+  const CRect rcCaptionInk =
+      Bounds(Ink(menu.get(), CRect(rc.left, rc.top, rc.right - 19 - nShortcut, rc.bottom), clrFace));
   ASSERT_FALSE(rcCaptionInk.IsRectEmpty());
   EXPECT_LE(rcCaptionInk.right, rc.right - 19 - nShortcut);
   EXPECT_GE(rcCaptionInk.right, rc.right - 19 - nShortcut - 8) << "the caption runs up to it";
