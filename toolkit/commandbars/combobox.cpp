@@ -25,6 +25,8 @@ constexpr int kFieldInset = 3;
 constexpr int kLabelGap = 4;
 // The drop-down button when the look gives no width of its own.
 constexpr int kDropDownButtonWidth = 12;
+// A row's height where no look measures.
+constexpr int kDefaultHeight = 22;
 // The action's property whose change swaps the hint.
 constexpr int kActionPropertyHint = 4;
 constexpr int kActionPropertyVisible = 2;
@@ -484,17 +486,25 @@ void CTKControlComboBox::OnEnabledChanged() {
 
 // ---- size and drawing ----
 
+void CTKControlComboBox::SetLabelWidth(int nWidth) {
+  if (nWidth == m_nLabelWidth) return;
+  m_nLabelWidth = nWidth;
+  m_bThemeChanged = TRUE;
+}
+
+void CTKControlComboBox::SetButtonWidth(int nWidth) {
+  if (nWidth == m_nButtonWidth) return;
+  m_nButtonWidth = nWidth;
+  m_bThemeChanged = TRUE;
+}
+
 CSize CTKControlComboBox::GetSize(CDC* pDC) {
-  CTKBarPaintManager* pPaintManager = GetPaintManager();
-  m_nButtonWidth = kDropDownButtonWidth;
+  // The look measures the field and stores the label and drop button
+  // widths in the control.
+  if (GetPaintManager()) return CTKControl::GetSize(pDC);
   m_nLabelWidth = 0;
-  if (IsCaptionVisible() && pPaintManager) {
-    const CSize szCaption =
-        pPaintManager->DrawControlCaption(pDC, this, CRect(), FALSE, FALSE, FALSE, FALSE);
-    m_nLabelWidth = szCaption.cx + kLabelGap;
-  }
-  const int nHeight = m_nHeight > 0 ? m_nHeight : (pPaintManager ? pPaintManager->GetControlHeight() : 22);
-  return CSize(m_nWidth + m_nLabelWidth, nHeight);
+  m_nButtonWidth = kDropDownButtonWidth;
+  return CSize(m_nWidth, m_nHeight > 0 ? m_nHeight : kDefaultHeight);
 }
 
 void CTKControlComboBox::Draw(CDC* pDC) {

@@ -202,9 +202,10 @@ class CTKControlComboBox : public CTKControlPopup {
   void SetTextLimit(int nLimit);
   int GetLabelWidth() const { return m_nLabelWidth; }
   int GetButtonWidth() const { return m_nButtonWidth; }
-  // The look's measures of the caption part and the drop-down button.
-  void SetLabelWidth(int nWidth) { m_nLabelWidth = nWidth; }
-  void SetButtonWidth(int nWidth) { m_nButtonWidth = nWidth; }
+  // The look's measures of the caption part and the drop-down button; a
+  // change places the edit window again at the next SetRect.
+  void SetLabelWidth(int nWidth);
+  void SetButtonWidth(int nWidth);
 
   // ---- the drop-down ----
   CTKControlComboBoxPopupBar* GetDropDown() const;

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "platform/framework/afxwnd.h"
+#include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbar.h"
+#include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/toolbar.h"
@@ -63,10 +65,22 @@ void SetFaceName(LOGFONT* pLogFont, const CString& strFace) {
   std::fill(std::begin(pLogFont->lfFaceName), std::end(pLogFont->lfFaceName), u'\0');
   std::copy_n(strFace.GetString(), std::min<int>(strFace.GetLength(), LF_FACESIZE - 1), pLogFont->lfFaceName);
 }
-// Room kept after a caption for its drop-down arrow.
+// Room kept after a caption for its drop-down arrow (compact: 8).
 constexpr int kDropDownArrowRoom = 10;
+constexpr int kCompactDropDownArrowRoom = 8;
 // A check box's or radio button's mark.
 constexpr int kMarkSize = 13;
+// The two caption lines of a large button.
+constexpr int kTwoLineCaptionHeight = 24;
+// A large button is never narrower.
+constexpr int kLargeButtonMinWidth = 42;
+// A button or split button without an icon keeps this square.
+constexpr int kIconlessButtonSize = 22;
+// An edit or combo field's least height (combo) and drop button.
+constexpr int kComboMinHeight = 20;
+constexpr int kComboMinButtonWidth = 15;
+// A menu item's shortcut ends this far before its right edge.
+constexpr int kShortcutGap = 19;
 // Selection made from the keyboard (plain and hot).
 constexpr int kSelectedByKeyboard = 2;
 constexpr int kSelectedByKeyboardHot = 3;
@@ -112,6 +126,11 @@ class MeasureDC {
 };
 
 TKControlStates StatesOf(CTKControl* pControl) { return CTKBarPaintManager::GetControlStates(pControl); }
+
+// Controls that open something: a large one shows an arrow under its caption.
+bool IsDropDownType(TKControlType type) {
+  return type == TKControlType::Popup || type == TKControlType::ButtonPopup || type == TKControlType::SplitButtonPopup;
+}
 
 bool IsVerticalPosition(TKBarPosition position) {
   return position == TKBarPosition::Left || position == TKBarPosition::Right;
@@ -405,6 +424,8 @@ int CTKPaintManager::GetLargeControlTextHeight() {
 // ---- controls ----
 
 CSize CTKPaintManager::DrawControl(CDC* pDC, CTKControl* pControl, BOOL bDraw) {
+  if (auto* pEdit = dynamic_cast<CTKControlEdit*>(pControl)) return DrawControlEdit(pDC, pEdit, bDraw);
+  if (auto* pCombo = dynamic_cast<CTKControlComboBox*>(pControl)) return DrawControlComboBox(pDC, pCombo, bDraw);
   CTKCommandBar* pBar = pControl->GetParent();
   if (pBar && pBar->GetType() == TKBarType::Popup) return DrawControlPopupParent(pDC, pControl, bDraw);
   return DrawControlToolBarParent(pDC, pControl, bDraw);
@@ -439,23 +460,28 @@ void CTKPaintManager::DrawDropDownArrow(CDC* pDC, CTKControl*, int x, int y, BOO
 void CTKPaintManager::DrawCaptionText(CDC* pDC, CTKControl* pControl, const CString& strText, CRect rc, BOOL bVertical,
                                       BOOL bCentered) {
   CTKCommandBar* pBar = pControl->GetParent();
-  const BOOL bCues = pBar ? pBar->IsKeyboardCuesVisible() : TRUE;
+  // The program's override wins over the bar's keyboard cues.
+  const BOOL bCues = m_nShowKeyboardCues >= 0 ? m_nShowKeyboardCues != 0 : pBar ? pBar->IsKeyboardCuesVisible() : TRUE;
   const CString strPlain = StripMnemonics(strText);
-  UINT nFormat = DT_SINGLELINE | (bCentered ? DT_CENTER : 0);
-  if (bVertical) {
-    pDC->DrawText(strPlain, &rc, nFormat | DT_NOCLIP | DT_NOPREFIX);
-    return;
-  }
-  nFormat |= DT_VCENTER;
-  if (!pControl->GetEnabled() && m_bEmbossedDisabledText) {
+  const BOOL bEmboss = !pControl->GetEnabled() && m_bEmbossedDisabledText;
+  const UINT nCenter = bCentered ? DT_CENTER : 0;
+  auto emboss = [&](UINT nFormat) {
     const COLORREF clrOld = pDC->SetTextColor(GetColor(kColorBtnHighlight));
     CRect rcShadow(rc);
     rcShadow.OffsetRect(1, 1);
-    pDC->DrawText(strPlain, &rcShadow, nFormat | DT_NOPREFIX);
+    pDC->DrawText(strPlain, &rcShadow, nFormat);
     pDC->SetTextColor(clrOld);
+  };
+  if (bVertical) {
+    const UINT nFormat = DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX | nCenter;
+    if (bEmboss) emboss(nFormat);
+    pDC->DrawText(strPlain, &rc, nFormat);
+    return;
   }
-  if (bCues) pDC->DrawText(strText, &rc, nFormat);
-  else pDC->DrawText(strPlain, &rc, nFormat | DT_NOPREFIX);
+  const UINT nFormat = DT_SINGLELINE | DT_VCENTER | nCenter;
+  if (bEmboss) emboss(nFormat | DT_NOPREFIX);
+  if (bCues) DrawTextWithGlow(pDC, strText, rc, nFormat, pControl->IsDrawnOnGlass());
+  else DrawTextWithGlow(pDC, strPlain, rc, nFormat | DT_NOPREFIX, pControl->IsDrawnOnGlass());
 }
 
 CSize CTKPaintManager::DrawControlCaption(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw, BOOL bVertical,
@@ -465,7 +491,7 @@ CSize CTKPaintManager::DrawControlCaption(CDC* pDC, CTKControl* pControl, CRect 
   MeasureDC dc(pDC);
   CSize sz = dc->GetTextExtent(strPlain.IsEmpty() ? CString(u" ") : strPlain);
   if (!bDraw) {
-    if (bDropDownArrow) sz.cx += kDropDownArrowRoom;
+    if (bDropDownArrow) sz.cx += m_bCompactDropDownArrow ? kCompactDropDownArrowRoom : kDropDownArrowRoom;
     return bVertical ? CSize(sz.cy, sz.cx) : sz;
   }
   const int nWidth = sz.cx + (bDropDownArrow ? 5 : 0);
@@ -499,12 +525,62 @@ CSize CTKPaintManager::DrawCaptionBesideIcon(CDC* pDC, CTKControl* pControl, CRe
     return CSize(std::max(nWidth, sz.cy + 6), sz.cx + 8);
   }
   if (bHasIcon) {
-    rc.left += nWidth - 1;
+    // The compact arrow's caption starts a pixel later and keeps it.
+    const int nCompact = m_bCompactDropDownArrow ? 1 : 0;
+    rc.left += nWidth - 1 + nCompact;
     if (bDraw) DrawControlCaption(pDC, pControl, rc, TRUE, FALSE, FALSE, bDropDownArrow);
-    return CSize(sz.cx + nWidth + 3, std::max(nHeight, sz.cy + 6));
+    return CSize(sz.cx + nWidth + 3 + nCompact, std::max(nHeight, sz.cy + 6));
   }
   if (bDraw) DrawControlCaption(pDC, pControl, rc, TRUE, FALSE, TRUE, bDropDownArrow);
   return CSize(sz.cx + 8, std::max(nHeight, sz.cy + 6));
+}
+
+CSize CTKPaintManager::DrawControlCaptionTwoLines(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw, BOOL bVertical,
+                                                  BOOL bDropDownArrow) {
+  const CString strCaption = pControl->GetCaption();
+  CString strFirst = strCaption;
+  CString strSecond;
+  if (m_bWrapLargeCaptions) SplitCaption(strCaption, strFirst, strSecond);
+  MeasureDC dc(pDC);
+  // An empty caption still keeps a line's room.
+  const CString strBlank(u" ");
+  const CSize szFirst = dc->GetTextExtent(strCaption.IsEmpty() ? strBlank : StripMnemonics(strFirst));
+  const CSize szSecond = dc->GetTextExtent(strCaption.IsEmpty() ? strBlank : StripMnemonics(strSecond));
+  if (!bDraw) {
+    const int nWidth = std::max(szFirst.cx, szSecond.cx + (bDropDownArrow ? 8 : 0));
+    return bVertical ? CSize(kTwoLineCaptionHeight, nWidth) : CSize(nWidth, kTwoLineCaptionHeight);
+  }
+  const BOOL bSelected = pControl->GetSelected();
+  const BOOL bPopuped = pControl->GetPopuped();
+  const BOOL bEnabled = pControl->GetEnabled();
+  if (!bVertical) {
+    const int m = rc.CenterPoint().y;
+    if (!strFirst.IsEmpty())
+      DrawCaptionText(dc.Get(), pControl, strFirst, CRect(rc.left, rc.top, rc.right, m + 1), FALSE, TRUE);
+    const int w = szSecond.cx + (bDropDownArrow ? 9 : 0);
+    const int x = rc.left + (rc.Width() - w) / 2;
+    if (!strSecond.IsEmpty())
+      DrawCaptionText(dc.Get(), pControl, strSecond, CRect(x, m, rc.right, rc.bottom), FALSE, FALSE);
+    // A single line leaves the lower half to the arrow, centred.
+    if (bDropDownArrow)
+      DrawDropDownArrow(dc.Get(), pControl, strSecond.IsEmpty() ? rc.CenterPoint().x - 1 : x + w - 4,
+                        (m + rc.bottom) / 2, bSelected, bPopuped, bEnabled, FALSE);
+    return CSize(0, 0);
+  }
+  // Vertical text runs down from its rectangle's left edge, its body to the
+  // left of it.
+  const int m = rc.CenterPoint().x;
+  const int nFirstTop = rc.top + (rc.Height() - szFirst.cx) / 2;
+  if (!strFirst.IsEmpty())
+    DrawCaptionText(dc.Get(), pControl, strFirst, CRect(rc.right - 1, nFirstTop, rc.right, rc.bottom), TRUE, FALSE);
+  const int w = szSecond.cx + (bDropDownArrow ? 8 : 0);
+  const int nSecondTop = rc.top + (rc.Height() - w) / 2;
+  if (!strSecond.IsEmpty())
+    DrawCaptionText(dc.Get(), pControl, strSecond, CRect(m + 1, nSecondTop, rc.right, rc.bottom), TRUE, FALSE);
+  if (bDropDownArrow)
+    DrawDropDownArrow(dc.Get(), pControl, ((m + 1) + (rc.left + 1)) / 2 - 2, nSecondTop - 4 + w, bSelected, bPopuped,
+                      bEnabled, TRUE);
+  return CSize(0, 0);
 }
 
 CSize CTKPaintManager::DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, BOOL bDraw) {
@@ -519,63 +595,120 @@ CSize CTKPaintManager::DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, 
                          style == TKButtonStyle::IconAboveCaption ||
                          (style == TKButtonStyle::Automatic &&
                           !(type == TKControlType::Popup && pBar && pBar->GetType() != TKBarType::Popup));
-  const CSize szIcon = pControl->GetIconSize();
+  CSize szIcon = GetControlIconSize(pControl);
   CTKImageManagerIcon* pIcon = bWantIcon ? pControl->GetImage(szIcon.cx) : nullptr;
+  if (pIcon) szIcon = ScaleIconSize(pIcon, szIcon.cx, szIcon.cy);
   const CSize szButton = pBar ? pBar->GetButtonSize() : CSize(szIcon.cx + 6, szIcon.cy + 6);
   const BOOL bCaption = pControl->IsCaptionVisible();
+  const TKControlStates states = StatesOf(pControl);
+  auto drawIcon = [&](CPoint pt) {
+    if (pIcon) DrawImage(dc.Get(), pt, szIcon, pIcon, states, TRUE);
+  };
 
-  const bool bMarked = type == TKControlType::CheckBox || type == TKControlType::RadioButton;
-  if (bDraw) {
-    // A check box or radio button has its mark instead of a state background.
-    if (!bMarked) DrawControlEntry(dc.Get(), pControl);
+  // 1. A check box or radio button: its mark beside the caption, no state
+  // background.
+  if (type == TKControlType::CheckBox || type == TKControlType::RadioButton) {
+    CSize sz = DrawCaptionBesideIcon(dc.Get(), pControl, CRect(), FALSE, FALSE, 0, 0, FALSE);
+    if (bVertical) sz.cy += 5 + kMarkSize;
+    else sz.cx += 5 + kMarkSize;
+    if (!bDraw) return ApplyFixedControlSize(pControl, sz.cx, sz.cy, bVertical);
     dc->SetTextColor(GetControlTextColor(pControl));
-    if (pIcon) {
-      const CPoint pt = bVertical ? CPoint(rc.CenterPoint().x - szIcon.cx / 2, rc.top + 3)
-                                  : CPoint(rc.left + 3, rc.CenterPoint().y - szIcon.cy / 2);
-      pIcon->DrawNormal(dc.Get(), pt, szIcon);
+    const CRect rcMark =
+        bVertical ? CRect(CPoint(rc.CenterPoint().x - kMarkSize / 2, rc.top + 3), CSize(kMarkSize, kMarkSize))
+                  : CRect(CPoint(rc.left + 3, rc.CenterPoint().y - kMarkSize / 2), CSize(kMarkSize, kMarkSize));
+    const int nChecked = pControl->GetChecked();
+    if (type == TKControlType::CheckBox)
+      DrawControlCheckBoxMark(dc.Get(), rcMark, TRUE, pControl->GetSelected(), pControl->GetPressed(), nChecked,
+                              pControl->GetEnabled());
+    else
+      DrawControlRadioButtonMark(dc.Get(), rcMark, TRUE, pControl->GetSelected(), pControl->GetPressed(), nChecked,
+                                 pControl->GetEnabled());
+    CRect rcCaption(rc);
+    if (bVertical) rcCaption.top += 5 + kMarkSize;
+    else rcCaption.left += 5 + kMarkSize;
+    DrawControlCaption(dc.Get(), pControl, rcCaption, TRUE, bVertical, TRUE, FALSE);
+    // Selected from the keyboard: a focus rectangle around the caption.
+    if (pControl->GetSelected() == kSelectedByKeyboard || pControl->GetSelected() == kSelectedByKeyboardHot) {
+      dc->SetTextColor(GetColor(kColorBtnText));
+      dc->SetBkColor(GetColor(kColorBtnFace));
+      dc->DrawFocusRect(&rcCaption);
     }
+    return CSize(0, 0);
   }
 
+  // 2. The state background, then the text colour.
+  if (bDraw) {
+    if (type == TKControlType::SplitButtonPopup) DrawSplitButtonFrame(dc.Get(), pControl, rc);
+    else DrawControlEntry(dc.Get(), pControl);
+    dc->SetTextColor(GetControlTextColor(pControl));
+  }
+
+  // 3. A large button: the icon above a band of two caption lines.
+  if (style == TKButtonStyle::IconAboveCaption) {
+    const int t = GetLargeControlTextHeight();
+    CSize sz(std::max(2 * GetControlHeight() - 3, kLargeButtonMinWidth),
+             m_nFixedControlHeight > 0 ? 3 * m_nFixedControlHeight : szIcon.cy + 7 + t);
+    if (bVertical) std::swap(sz.cx, sz.cy);
+    const BOOL bArrow = IsDropDownType(type);
+    if (!bDraw) {
+      const CSize szCaption = DrawControlCaptionTwoLines(dc.Get(), pControl, CRect(), FALSE, bVertical, bArrow);
+      if (bVertical) sz.cy = std::max(sz.cy, szCaption.cy + 6);
+      else sz.cx = std::max(sz.cx, szCaption.cx + 5);
+      return ApplyFixedControlSize(pControl, sz.cx, sz.cy, bVertical);
+    }
+    drawIcon(bVertical ? CPoint(rc.left + t + 4, rc.CenterPoint().y - szIcon.cy / 2)
+                       : CPoint(rc.CenterPoint().x - szIcon.cx / 2, rc.top + 3));
+    const CRect rcBand = bVertical ? CRect(rc.left + 1, rc.top, rc.left + 1 + t, rc.bottom)
+                                   : CRect(rc.left, rc.bottom - 1 - t, rc.right, rc.bottom - 1);
+    DrawControlCaptionTwoLines(dc.Get(), pControl, rcBand, TRUE, bVertical, bArrow);
+    return CSize(0, 0);
+  }
+
+  // 4. Text below icons: the caption under the icon, in the horizontal font.
+  if (pIcon && pBar && pBar->GetShowTextBelowIcons()) {
+    CTKFontDC fontBelow(dc.Get(), pControl->GetDefaultItem() ? &m_fontRegularBold : &m_fontRegular);
+    const BOOL bArrow = type == TKControlType::Popup;
+    const bool bSplit = type == TKControlType::SplitButtonPopup;
+    if (!bDraw) {
+      const CSize szCaption = DrawControlCaption(dc.Get(), pControl, CRect(), FALSE, FALSE, TRUE, bArrow);
+      CSize sz = szButton;
+      sz.cy += szCaption.cy;
+      sz.cx = std::max(static_cast<int>(sz.cx), szCaption.cx + 10);
+      if (bSplit) sz.cx += m_nSplitButtonDropDownWidth;
+      sz.cx = std::max(sz.cx, sz.cy);
+      return ApplyFixedControlSize(pControl, sz.cx, sz.cy, bVertical);
+    }
+    CRect rcInner(rc);
+    if (bSplit) rcInner.right -= m_nSplitButtonDropDownWidth;
+    drawIcon(CPoint(rcInner.CenterPoint().x - szIcon.cx / 2, rcInner.top + 4));
+    DrawControlCaption(dc.Get(), pControl,
+                       CRect(rcInner.left, rcInner.top + szButton.cy - 4, rcInner.right, rcInner.bottom), TRUE, FALSE,
+                       TRUE, bArrow);
+    return CSize(0, 0);
+  }
+
+  // 5. The icon at the start (or centred without a caption), the caption
+  // after it.
+  if (bDraw && pIcon) {
+    CPoint pt = bVertical ? CPoint(rc.CenterPoint().x - szIcon.cx / 2, rc.top + 3)
+                          : CPoint(rc.left + 3, rc.CenterPoint().y - szIcon.cy / 2);
+    if (!bCaption && (type == TKControlType::SplitButtonPopup || type == TKControlType::Popup)) {
+      pt.x = rc.left + 3;
+    } else if (!bCaption && (type == TKControlType::Button || type == TKControlType::ButtonPopup)) {
+      if (bVertical) pt.y = rc.CenterPoint().y - szIcon.cy / 2;
+      else pt.x = rc.CenterPoint().x - szIcon.cx / 2;
+    }
+    drawIcon(pt);
+  }
   CSize sz(0, 0);
   switch (type) {
-    case TKControlType::CheckBox:
-    case TKControlType::RadioButton: {
-      CSize szCaption = DrawCaptionBesideIcon(dc.Get(), pControl, CRect(), FALSE, FALSE, 0, 0, FALSE);
-      if (bVertical) szCaption.cy += 5 + kMarkSize;
-      else szCaption.cx += 5 + kMarkSize;
-      sz = szCaption;
-      if (bDraw) {
-        const CRect rcMark = bVertical ? CRect(CPoint(rc.CenterPoint().x - kMarkSize / 2, rc.top + 3),
-                                               CSize(kMarkSize, kMarkSize))
-                                       : CRect(CPoint(rc.left + 3, rc.CenterPoint().y - kMarkSize / 2),
-                                               CSize(kMarkSize, kMarkSize));
-        const int nChecked = pControl->GetChecked();
-        if (type == TKControlType::CheckBox)
-          DrawControlCheckBoxMark(dc.Get(), rcMark, TRUE, pControl->GetSelected(), pControl->GetPressed(), nChecked,
-                                  pControl->GetEnabled());
-        else
-          DrawControlRadioButtonMark(dc.Get(), rcMark, TRUE, pControl->GetSelected(), pControl->GetPressed(),
-                                     nChecked, pControl->GetEnabled());
-        CRect rcCaption(rc);
-        if (bVertical) rcCaption.top += 5 + kMarkSize;
-        else rcCaption.left += 5 + kMarkSize;
-        DrawControlCaption(dc.Get(), pControl, rcCaption, TRUE, bVertical, TRUE, FALSE);
-        // Selected from the keyboard: a focus rectangle around the caption.
-        if (pControl->GetSelected() == kSelectedByKeyboard || pControl->GetSelected() == kSelectedByKeyboardHot) {
-          dc->SetTextColor(GetColor(kColorBtnText));
-          dc->SetBkColor(GetColor(kColorBtnFace));
-          dc->DrawFocusRect(&rcCaption);
-        }
-      }
-      break;
-    }
     case TKControlType::Button:
     case TKControlType::ButtonPopup:
     case TKControlType::Label:
     case TKControlType::Gallery: {
-      const int nWidth = pIcon ? szButton.cx : 22;
+      const int nWidth = pIcon ? szButton.cx : kIconlessButtonSize;
       sz = bCaption ? DrawCaptionBesideIcon(dc.Get(), pControl, rc, bDraw, FALSE, nWidth, szButton.cy, pIcon != nullptr)
-                    : szButton;
+                    : CSize(nWidth, szButton.cy);
       break;
     }
     case TKControlType::Popup: {
@@ -595,7 +728,7 @@ CSize CTKPaintManager::DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, 
       break;
     }
     case TKControlType::SplitButtonPopup: {
-      const CSize szBase = pIcon ? szButton : CSize(22, 22);
+      const CSize szBase = pIcon ? szButton : CSize(kIconlessButtonSize, kIconlessButtonSize);
       if (!bCaption) {
         sz = CSize(szBase.cx + m_nSplitButtonDropDownWidth, szBase.cy);
       } else {
@@ -609,6 +742,7 @@ CSize CTKPaintManager::DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, 
     default:
       break;
   }
+  // 6. The control's own fixed size wins.
   sz = ApplyFixedControlSize(pControl, sz.cx, sz.cy, bVertical);
   return bDraw ? CSize(0, 0) : sz;
 }
@@ -617,31 +751,155 @@ CSize CTKPaintManager::DrawControlPopupParent(CDC* pDC, CTKControl* pControl, BO
   MeasureDC dc(pDC);
   CTKFontDC font(dc.Get(), GetControlFont(pControl));
   CTKCommandBar* pBar = pControl->GetParent();
-  const CSize szButton = pBar ? pBar->GetButtonSize() : CSize(22, 22);
-  const int nGripper = pBar ? std::max(0, GetPopupBarGripperWidth(pBar) - 1) : 0;
-  const BOOL bCues = pBar ? pBar->IsKeyboardCuesVisible() : TRUE;
+  const TKControlType type = pControl->GetType();
+  const CSize szButton = pBar ? GetButtonSize(pBar) : CSize(22, 22);
+  int nGripper = pBar ? std::max(0, GetPopupBarGripperWidth(pBar) - 1) : 0;
+  int nHeight = szButton.cy;
+  if (type == TKControlType::Label) {
+    const CSize szIcon = GetControlIconSize(pControl);
+    const bool bIcon =
+        pControl->GetStyle() != TKButtonStyle::Caption && pControl->GetImage(static_cast<int>(szIcon.cx)) != nullptr;
+    if (!bIcon && !m_bOffsetPopupLabelText) nGripper = 0;
+    if (!bIcon) nHeight = m_nControlHeight;
+  }
+  BOOL bCues = pBar ? pBar->IsKeyboardCuesVisible() : TRUE;
+  if (m_nShowKeyboardCues >= 0) bCues = m_nShowKeyboardCues != 0;
   CString strCaption = pControl->GetCaption();
   const CString strPlain = StripMnemonics(strCaption);
   if (!bCues) strCaption = strPlain;
-  const CString strShortcut = pControl->GetType() == TKControlType::Button ? pControl->GetShortcutText() : CString();
-  const CSize szCaption = dc->GetTextExtent(strPlain);
+  const CString strShortcut = type == TKControlType::Button ? pControl->GetShortcutText() : CString();
   const CSize szShortcut = strShortcut.IsEmpty() ? CSize(0, 0) : dc->GetTextExtent(strShortcut);
-  if (!bDraw) {
-    return ApplyFixedControlSize(pControl, m_nPopupBarTextPadding + szCaption.cx + szShortcut.cx + 32 + nGripper,
-                                 szButton.cy, FALSE);
-  }
-  const CRect rc = pControl->GetRect();
-  DrawControlEntry(dc.Get(), pControl);
-  dc->SetTextColor(GetControlTextColor(pControl));
+  const UINT nFormat = DT_END_ELLIPSIS | (bCues ? 0 : DT_NOPREFIX);
+  const CString strDescription =
+      pControl->GetStyle() == TKButtonStyle::CaptionAndDescription ? pControl->GetDescription() : CString();
+  const CRect rc = bDraw ? pControl->GetRect() : CRect();
   CRect rcText(rc.left + m_nPopupBarTextPadding + nGripper, rc.top, rc.right, rc.bottom);
-  if (!strShortcut.IsEmpty()) rcText.right -= szShortcut.cx + 19;
-  const UINT nFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | (bCues ? 0 : DT_NOPREFIX);
-  dc->DrawText(strCaption, &rcText, nFormat);
-  if (!strShortcut.IsEmpty()) {
-    CRect rcShortcut(rc.left + 8 + nGripper, rc.top, rc.right - 19, rc.bottom);
-    dc->DrawText(strShortcut, &rcShortcut, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+  CRect rcShortcut(rc.left + 8 + nGripper, rc.top, rc.right - kShortcutGap, rc.bottom);
+  if (!strShortcut.IsEmpty()) rcText.right -= szShortcut.cx + kShortcutGap;
+  if (bDraw) {
+    DrawControlEntry(dc.Get(), pControl);
+    dc->SetTextColor(GetControlTextColor(pControl));
   }
+  const BOOL bSelected = pControl->GetSelected();
+  const BOOL bEnabled = pControl->GetEnabled();
+
+  if (!strDescription.IsEmpty()) {
+    // A bold caption line, the description wrapped under it.
+    CSize szCaption;
+    {
+      CTKFontDC bold(dc.Get(), &m_fontRegularBold);
+      szCaption = dc->GetTextExtent(strPlain);
+      const int nLine = dc->GetTextExtent(CString(u" ")).cy + 10;
+      if (bDraw) {
+        rcText.bottom = rcText.top + nLine;
+        rcShortcut.bottom = rcShortcut.top + nLine;
+        DrawControlText(dc.Get(), strCaption, rcText, nFormat, TRUE, bSelected, bEnabled);
+        if (!strShortcut.IsEmpty())
+          DrawControlText(dc.Get(), strShortcut, rcShortcut, DT_RIGHT | DT_NOPREFIX, TRUE, bSelected, bEnabled);
+      }
+    }
+    if (bDraw) {
+      CRect rcDescription(rcText.left, rcText.bottom - 2, rc.right - 10, rc.bottom);
+      dc->DrawText(strDescription, &rcDescription, DT_WORDBREAK | DT_NOPREFIX);
+      return CSize(0, 0);
+    }
+    const int d = dc->GetTextExtent(strDescription).cx;
+    CRect rcTwoLines(0, 0, (d + 20) / 2, 0);
+    dc->DrawText(CString(u"1\n2"), &rcTwoLines, DT_CALCRECT | DT_WORDBREAK);
+    const int nWidth = std::max(m_nPopupBarTextPadding + szCaption.cx + szShortcut.cx + 32 + nGripper,
+                                d / 2 + m_nPopupBarTextPadding + 32 + nGripper);
+    const int nTall = std::max(nHeight, szCaption.cy + rcTwoLines.Height() + 19);
+    return ApplyFixedControlSize(pControl, nWidth, nTall, FALSE);
+  }
+
+  if (!bDraw) {
+    const CSize szCaption = dc->GetTextExtent(strPlain);
+    return ApplyFixedControlSize(pControl, m_nPopupBarTextPadding + szCaption.cx + szShortcut.cx + 32 + nGripper,
+                                 nHeight, FALSE);
+  }
+  DrawControlText(dc.Get(), strCaption, rcText, nFormat, TRUE, bSelected, bEnabled);
+  if (!strShortcut.IsEmpty())
+    DrawControlText(dc.Get(), strShortcut, rcShortcut, DT_RIGHT | DT_NOPREFIX, TRUE, bSelected, bEnabled);
   return CSize(0, 0);
+}
+
+namespace {
+
+// The label part of an edit or combo field. Measuring answers the field's
+// size and the label's width; drawing paints the icon and the caption (in
+// a menu, the item's caption) and answers 0 x 0.
+CSize FieldLabel(CTKPaintManager* pLook, CDC* pDC, CTKControl* pControl, BOOL bDraw, bool bCombo, int* pnLabelWidth) {
+  MeasureDC dc(pDC);
+  CTKCommandBar* pBar = pControl->GetParent();
+  const bool bPopup = pBar && pBar->GetType() == TKBarType::Popup;
+  const TKButtonStyle style = pControl->GetStyle();
+  const bool bWantIcon = style == TKButtonStyle::Icon || style == TKButtonStyle::IconAndCaption ||
+                         style == TKButtonStyle::IconAboveCaption;
+  const CSize szIcon = pLook->GetControlIconSize(pControl);
+  CTKImageManagerIcon* pIcon = bWantIcon && !bPopup ? pControl->GetImage(static_cast<int>(szIcon.cx)) : nullptr;
+  const BOOL bLabel = pControl->IsCaptionVisible();
+  CTKFontDC font(dc.Get(), pLook->GetRegularFont());
+  if (bDraw) {
+    if (bPopup) return pLook->DrawControlPopupParent(dc.Get(), pControl, TRUE);
+    const CRect rc = pControl->GetRect();
+    if (pIcon) {
+      TKControlStates states;
+      states.nEnabled = pControl->GetEnabled();
+      pLook->DrawImage(dc.Get(), CPoint(rc.left + 3, rc.CenterPoint().y - szIcon.cy / 2), szIcon, pIcon, states, TRUE);
+    }
+    if (bLabel) {
+      TKControlStates states;
+      states.nEnabled = pControl->GetEnabled();
+      dc->SetTextColor(pLook->GetRectangleTextColor(states, pBar ? pBar->GetType() : TKBarType::Normal,
+                                                    pBar ? pBar->GetPosition() : TKBarPosition::None));
+      const CRect rcLabel(pIcon ? rc.left + szIcon.cx + 6 : rc.left + 2, rc.top, rc.right, rc.bottom);
+      pLook->DrawControlCaption(dc.Get(), pControl, rcLabel, TRUE, FALSE, FALSE, FALSE);
+    }
+    return CSize(0, 0);
+  }
+  const CString strBlank(u" ");
+  int nHeight = pLook->m_nFixedControlHeight;
+  if (nHeight <= 0) {
+    CTKFontDC fontIcon(dc.Get(), pLook->GetIconFont());
+    nHeight = dc->GetTextExtent(strBlank).cy + 7;
+  }
+  if (bCombo) nHeight = std::max(nHeight, kComboMinHeight);
+  if (pLook->m_nFixedControlHeight <= 0) {
+    if (bLabel) nHeight = std::max(nHeight, static_cast<int>(dc->GetTextExtent(strBlank).cy) + 7);
+    if (pIcon && pBar) nHeight = std::max(nHeight, static_cast<int>(pBar->GetIconSize().cy));
+  }
+  const int nCaption =
+      bLabel ? pLook->DrawControlCaption(dc.Get(), pControl, CRect(), FALSE, FALSE, FALSE, FALSE).cx : 0;
+  int nWidth = pControl->GetWidth();
+  if (bPopup) {
+    const int nGripper = pLook->GetPopupBarGripperWidth(pBar);
+    *pnLabelWidth = nGripper + pLook->m_nPopupBarTextPadding + nCaption + 5;
+    nWidth += nGripper;
+  } else {
+    *pnLabelWidth = (pIcon ? szIcon.cx + 4 : 0) + (bLabel ? nCaption + 5 : 0);
+  }
+  return CSize(nWidth, nHeight);
+}
+
+}  // namespace
+
+CSize CTKPaintManager::DrawControlEdit(CDC* pDC, CTKControlEdit* pControl, BOOL bDraw) {
+  int nLabelWidth = 0;
+  const CSize sz = FieldLabel(this, pDC, pControl, bDraw, false, &nLabelWidth);
+  // The control marks its layout changed when the width differs.
+  if (!bDraw) pControl->SetLabelWidth(nLabelWidth);
+  return sz;
+}
+
+CSize CTKPaintManager::DrawControlComboBox(CDC* pDC, CTKControlComboBox* pControl, BOOL bDraw) {
+  int nLabelWidth = 0;
+  const CSize sz = FieldLabel(this, pDC, pControl, bDraw, true, &nLabelWidth);
+  if (!bDraw) {
+    pControl->SetLabelWidth(nLabelWidth);
+    // The drop button grows with the field, never below 15.
+    pControl->SetButtonWidth(std::max(kComboMinButtonWidth, ::MulDiv(sz.cy, 9, 14) + 1));
+  }
+  return sz;
 }
 
 CRect CTKPaintManager::GetSplitButtonCommandRect(CTKControl* pControl) {

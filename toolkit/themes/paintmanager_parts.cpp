@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kColorAppWorkspace = 12;
 constexpr int kColorBtnFace = 15;
+constexpr int kColorBtnHighlight = 20;
 constexpr int kColorBtnText = 18;
 constexpr int kColorGrayText = 17;
 // The check box's and radio button's mark.
@@ -112,7 +113,12 @@ void CTKPaintManager::DrawTextWithGlow(CDC* pDC, const CString& strText, CRect r
   pDC->DrawText(strText, &rc, nFormat);
 }
 
-CSize CTKPaintManager::GetControlIconSize(CTKControl* pControl) { return pControl->GetIconSize(); }
+CSize CTKPaintManager::GetControlIconSize(CTKControl* pControl) {
+  CTKCommandBar* pBar = pControl->GetParent();
+  if (pBar && pBar->GetType() != TKBarType::Popup && pControl->GetStyle() == TKButtonStyle::IconAboveCaption)
+    return pBar->GetLargeIconSize(FALSE);
+  return pControl->GetIconSize();
+}
 
 CSize CTKPaintManager::ScaleIconSize(CTKImageManagerIcon* pIcon, int nWidth, int nHeight) {
   if (!pIcon || pIcon->GetWidth() <= 0 || pIcon->GetHeight() <= 0) return CSize(nWidth, nHeight);
@@ -147,11 +153,6 @@ void CTKPaintManager::SplitCaption(const CString& strCaption, CString& strFirst,
       }
     }
   }
-}
-
-CSize CTKPaintManager::DrawControlCaptionTwoLines(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw,
-                                                  BOOL bVertical, BOOL bDropDownArrow) {
-  return DrawControlCaption(pDC, pControl, rc, bDraw, bVertical, TRUE, bDropDownArrow);
 }
 
 void CTKPaintManager::SetFontHeight(int nFontHeight) {
@@ -218,11 +219,12 @@ int CTKPaintManager::GetCurrentColorScheme() {
 
 // ---- what a look may leave to the base ----
 
-void CTKPaintManager::DrawSplitButtonFrame(CDC*, CTKControl*, CRect) {}
-
-CSize CTKPaintManager::DrawControlComboBox(CDC*, CTKControlComboBox*, BOOL) { return CSize(0, 0); }
-
-CSize CTKPaintManager::DrawControlEdit(CDC*, CTKControlEdit*, BOOL) { return CSize(0, 0); }
+void CTKPaintManager::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect rc) {
+  // Without a look's own two parts: one state background over both.
+  CTKCommandBar* pBar = pControl->GetParent();
+  DrawRectangle(pDC, rc, GetControlStates(pControl), pBar ? pBar->GetType() : TKBarType::Normal,
+                pBar ? pBar->GetPosition() : TKBarPosition::None);
+}
 
 void CTKPaintManager::DrawListBoxControl(CDC*, CTKControl*, CRect, BOOL, BOOL, CTKCommandBars*) {}
 
@@ -397,8 +399,17 @@ CSize CTKPaintManager::GetButtonSize(CTKCommandBar* pBar) {
                std::max(m_nControlHeight, static_cast<int>(szIcon.cy) + 6));
 }
 
-int CTKPaintManager::DrawControlText(CDC* pDC, const CString& strText, CRect rc, UINT nFormat, BOOL bDraw, BOOL,
-                                     BOOL) {
-  if (!bDraw) nFormat |= DT_CALCRECT;
+int CTKPaintManager::DrawControlText(CDC* pDC, const CString& strText, CRect rc, UINT nFormat, BOOL bDraw,
+                                     BOOL bSelected, BOOL bEnabled) {
+  if (!bDraw) nFormat = DT_CALCRECT;
+  nFormat |= DT_SINGLELINE | DT_VCENTER;
+  // A disabled caption stands out of the face: a highlight copy first.
+  if (bDraw && !bEnabled && !bSelected && m_bEmbossedDisabledText) {
+    const COLORREF clrOld = pDC->SetTextColor(GetColor(kColorBtnHighlight));
+    CRect rcShadow(rc);
+    rcShadow.OffsetRect(1, 1);
+    pDC->DrawText(strText, &rcShadow, nFormat);
+    pDC->SetTextColor(clrOld);
+  }
   return pDC->DrawText(strText, &rc, nFormat);
 }

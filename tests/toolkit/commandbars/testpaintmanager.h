@@ -8,6 +8,7 @@
 
 #include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/barpaintmanager.h"
+#include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
 
@@ -26,6 +27,8 @@ class TestPaintManager : public CTKBarPaintManager {
   // as a 32-pixel icon, the large caption band and 7.
   static constexpr int kLargeButtonWidth = 38;
   static constexpr int kLargeButtonHeight = 32 + 27 + 7;
+  // A combo box's drop button.
+  static constexpr int kComboButton = 12;
 
   static int TextWidth(const CString& strText) { return StripMnemonics(strText).GetLength() * kCharWidth; }
 
@@ -67,6 +70,14 @@ class TestPaintManager : public CTKBarPaintManager {
     }
     CTKCommandBar* pBar = pControl->GetParent();
     CSize sz;
+    // A combo box: its caption part and a 12-pixel drop button beside its
+    // own width.
+    if (auto* pCombo = dynamic_cast<CTKControlComboBox*>(pControl)) {
+      const int nLabel = pCombo->IsCaptionVisible() ? TextWidth(pCombo->GetCaption()) + 4 : 0;
+      pCombo->SetLabelWidth(nLabel);
+      pCombo->SetButtonWidth(kComboButton);
+      return CSize(pCombo->GetWidth() + nLabel, pCombo->GetHeight() > 0 ? pCombo->GetHeight() : kControlHeight);
+    }
     if (pBar && pBar->GetType() == TKBarType::Popup)
       sz = CSize(TextWidth(pControl->GetCaption()) + TextWidth(pControl->GetShortcutText()) + 32, kControlHeight);
     else if (pControl->GetStyle() == TKButtonStyle::IconAboveCaption)
