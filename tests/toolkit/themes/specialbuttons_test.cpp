@@ -11,6 +11,9 @@
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/themes/defaulttheme.h"
+#include "toolkit/themes/nativexptheme.h"
+#include "toolkit/themes/officetheme.h"
 #include "toolkit/themes/paintthemeplain.h"
 
 namespace specialbuttons_test {
@@ -187,6 +190,44 @@ TEST_F(SpecialButtonsTest, AFloatingCaptionsButtonsTakeTheCaptionTextUntilHot) {
   Hover(pBar, cc);
   EXPECT_EQ(At(pBar, cc.x + 1, cc.y), kHotText);
   EXPECT_EQ(cbtest::PixelsOfColour(pBar, rcChevron, kCaptionText), 0);
+}
+
+// The looks that add to the base's drawing (the classic look fills a hot
+// caption button first; the system look without visual styles is the
+// classic one) or leave it alone (the flat look) still place a docked
+// chevron at the bar's end and draw the base's glyphs.
+TEST_F(SpecialButtonsTest, TheClassicSystemAndFlatLooksDrawTheBasesButtons) {
+  m_pCommandBars->GetCommandBarsOptions()->bShowExpandButtonAlways = FALSE;
+  struct Case {
+    const char* name;
+    CTKPaintManager* (*make)();
+  } cases[] = {
+      {"classic", [] { return static_cast<CTKPaintManager*>(new CTKDefaultTheme()); }},
+      {"system without styles", [] { return static_cast<CTKPaintManager*>(new CTKNativeXPTheme()); }},
+      {"flat", [] { return static_cast<CTKPaintManager*>(new CTKOfficeTheme()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTKPaintManager* pLook = c.make();
+    pLook->RefreshMetrics();
+    m_pCommandBars->SetPaintManager(pLook);
+    CTKToolBar* pBar = Bar(TKBarPosition::Top, 30);
+    CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+    ASSERT_TRUE(pChevron && pChevron->IsVisible());
+    const CRect rcClient = ClientRectOf(pBar);
+    const CRect rc = pChevron->GetRect();
+    EXPECT_EQ(rc, CRect(rcClient.right - 13, 2, rcClient.right - 2, rcClient.bottom - 2));
+    const COLORREF clrText = pLook->GetControlTextColor(pChevron);
+    EXPECT_EQ(At(pBar, rc.CenterPoint().x + 1, rc.bottom - 6), clrText) << "the arrow";
+    EXPECT_EQ(At(pBar, rc.left + 4, rc.top + 6), clrText) << "the marks";
+    m_pCommandBars->Remove(pBar);
+
+    CTKToolBar* pFloating = Bar(TKBarPosition::Floating, 3);
+    CTKControl* pClose = Find(pFloating, TK_ID_TOOLBAR_HIDE);
+    ASSERT_TRUE(pClose && pClose->IsVisible());
+    EXPECT_GT(cbtest::PixelsOfColour(pFloating, pClose->GetRect(), pLook->m_clrFloatingGripperText.GetColor()), 0);
+    m_pCommandBars->Remove(pFloating);
+  }
 }
 
 }  // namespace specialbuttons_test
