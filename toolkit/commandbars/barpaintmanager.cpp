@@ -90,7 +90,7 @@ CTKProgressPaintManager* CTKBarPaintManager::GetProgressPaintManager() {
 }
 
 CSize CTKBarPaintManager::DrawSpecialButton(CDC* pDC, int /*nKind*/, CTKControl* pControl, CTKCommandBar* pBar,
-                                            BOOL bDraw) {
+                                            BOOL bDraw, void* /*pParam*/) {
   // A band as high as a small caption row's half, with a double chevron.
   constexpr int kExpandHeight = 12;
   if (!bDraw || !pDC || !pControl) return CSize(0, kExpandHeight);
@@ -194,8 +194,8 @@ void CTKBarPaintManager::AnimatePopupBar(CDC* pDestDC, CDC* pBufferDC, CRect rc,
   pDestDC->BitBlt(rc.left, rc.top, cx, cy, pBufferDC, rc.left, rc.top, SRCCOPY);
 }
 
-void CTKBarPaintManager::AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards) {
-  if (!pBar || !pWindowDC || !pBufferDC || !pBar->GetSafeHwnd()) return;
+int CTKBarPaintManager::AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards) {
+  if (!pBar || !pWindowDC || !pBufferDC || !pBar->GetSafeHwnd()) return 0;
   CRect rc;
   pBar->GetClientRect(&rc);
   const int nSteps = m_nAnimationSteps > 0 ? m_nAnimationSteps : 1;
@@ -206,6 +206,7 @@ void CTKBarPaintManager::AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, C
     pWindowDC->BitBlt(0, y, rc.Width(), h, pBufferDC, 0, y, SRCCOPY);
     if (dwStep > 0 && i < nSteps) ::Sleep(dwStep);
   }
+  return nSteps;
 }
 
 void CTKBarPaintManager::DrawKeyboardTip(CDC* pDC, CTKCommandBarKeyboardTip* pTip, BOOL bShapeOnly) {

@@ -101,9 +101,12 @@ class CTKBarPaintManager : public CCmdTarget {
   virtual int GetPopupBarGripperWidth(CTKCommandBar* pBar) = 0;
 
   // ---- popups ----
-  // Measures (bDraw FALSE) or draws one of the bars' own buttons; kind 1 is
-  // the expand button at the bottom of a short menu.
-  virtual CSize DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw);
+  // Measures (bDraw FALSE) or draws one of the bars' own buttons (the kinds
+  // above). pParam is what the kind needs: for a docked chevron the bar's
+  // size (a CSize) while measuring and whether controls are hidden (a BOOL)
+  // while drawing; null for the others.
+  virtual CSize DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
+                                  void* pParam);
   // The background of a dock bar.
   virtual void FillDockBar(CDC* pDC, CTKDockBar* pBar);
   // Measures or draws a maximised MDI child's button on the menu bar
@@ -121,8 +124,9 @@ class CTKBarPaintManager : public CCmdTarget {
   // 4 fades; m_nAnimationSteps frames over m_nAnimationTime.
   virtual void AnimatePopupBar(CDC* pDestDC, CDC* pBufferDC, CRect rc, int nKind);
   // Plays a short menu growing to all its commands, downwards or upwards,
-  // from the buffer holding its new picture into the window DC.
-  virtual void AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards);
+  // from the buffer holding its new picture into the window DC; answers the
+  // number of frames drawn (0: the window still shows what it showed).
+  virtual int AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards);
   // The shadows of the look's popups, made on first use.
   CTKShadowManager* GetShadowManager();
 

@@ -47,12 +47,13 @@ CTKPopupBar::CControlExpandButton::CControlExpandButton() {
 
 CSize CTKPopupBar::CControlExpandButton::GetSize(CDC* pDC) {
   CTKBarPaintManager* pPaintManager = GetPaintManager();
-  return pPaintManager ? pPaintManager->DrawSpecialButton(pDC, 1, this, GetParent(), FALSE) : CSize(0, 0);
+  return pPaintManager ? pPaintManager->DrawSpecialButton(pDC, kTKSpecialPopupExpand, this, GetParent(), FALSE, nullptr)
+                       : CSize(0, 0);
 }
 
 void CTKPopupBar::CControlExpandButton::Draw(CDC* pDC) {
   if (CTKBarPaintManager* pPaintManager = GetPaintManager())
-    pPaintManager->DrawSpecialButton(pDC, 1, this, GetParent(), TRUE);
+    pPaintManager->DrawSpecialButton(pDC, kTKSpecialPopupExpand, this, GetParent(), TRUE, nullptr);
 }
 
 void CTKPopupBar::CControlExpandButton::OnExecute() {

@@ -255,9 +255,12 @@ void CTKToolBar::PlaceExpandButton(CTKControl* pExpand, CSize sz, const CRect& r
                                  sz.cy - rcBorders.bottom + kExpandButtonReserve);
   pExpand->SetHideFlag(kTKHideGeneric, FALSE);
   pExpand->SetRect(rc);
-  // The look may fit the chevron into the room it was given.
-  if (CTKBarPaintManager* pPaintManager = GetPaintManager())
-    pPaintManager->DrawSpecialButton(nullptr, kTKSpecialDockedChevron, pExpand, this, FALSE);
+  // The look may fit the chevron into the room it was given: it is told
+  // the bar's size.
+  if (CTKBarPaintManager* pPaintManager = GetPaintManager()) {
+    CSize szBar = sz;
+    pPaintManager->DrawSpecialButton(nullptr, kTKSpecialDockedChevron, pExpand, this, FALSE, &szBar);
+  }
 }
 
 CSize CTKToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nMinThickness) {
@@ -732,7 +735,9 @@ void CTKToolBar::CControlButtonExpand::Draw(CDC* pDC) {
   if (!pPaintManager || !m_pParent) return;
   const int nKind =
       m_pParent->GetPosition() == TKBarPosition::Floating ? kTKSpecialFloatingChevron : kTKSpecialDockedChevron;
-  pPaintManager->DrawSpecialButton(pDC, nKind, this, m_pParent, TRUE);
+  // The docked chevron shows ">>" while controls are hidden.
+  BOOL bHidden = m_bHiddenExists;
+  pPaintManager->DrawSpecialButton(pDC, nKind, this, m_pParent, TRUE, &bHidden);
 }
 
 CTKPopupBar* CTKToolBar::CControlButtonExpand::CreateExpandPopup(CTKToolBar* pBar) {
@@ -793,7 +798,7 @@ CTKToolBar::CControlButtonHide::CControlButtonHide() { m_dwFlags = kHideButtonFl
 
 void CTKToolBar::CControlButtonHide::Draw(CDC* pDC) {
   if (CTKBarPaintManager* pPaintManager = GetPaintManager())
-    pPaintManager->DrawSpecialButton(pDC, kTKSpecialCloseButton, this, m_pParent, TRUE);
+    pPaintManager->DrawSpecialButton(pDC, kTKSpecialCloseButton, this, m_pParent, TRUE, nullptr);
 }
 
 void CTKToolBar::CControlButtonHide::OnExecute() {

@@ -9,8 +9,27 @@
 using HTHEME = HANDLE;
 using HPAINTBUFFER = HANDLE;
 
-struct DTTOPTS;
 struct BP_PAINTPARAMS;
+// DrawThemeTextEx's options; dwFlags says which of the fields count.
+struct DTTOPTS {
+  DWORD dwSize;
+  DWORD dwFlags;
+  COLORREF crText;
+  COLORREF crBorder;
+  COLORREF crShadow;
+  int iTextShadowType;
+  POINT ptShadowOffset;
+  int iBorderSize;
+  int iFontPropId;
+  int iColorPropId;
+  int iStateId;
+  BOOL fApplyOverlay;
+  int iGlowSize;
+  int (*pfnDrawTextCallback)(HDC, LPWSTR, int, RECT*, UINT, LPARAM);
+  LPARAM lParam;
+};
+constexpr DWORD DTT_TEXTCOLOR = 0x0001;
+constexpr DWORD DTT_COMPOSITED = 0x2000;
 struct MARGINS {
   int cxLeftWidth;
   int cxRightWidth;

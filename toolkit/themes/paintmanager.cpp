@@ -973,63 +973,6 @@ void CTKPaintManager::DrawDockedGripper(CDC* pDC, CTKCommandBar* pBar) {
   }
 }
 
-CSize CTKPaintManager::DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw) {
-  if (nKind != kTKSpecialDockedChevron && nKind != kTKSpecialFloatingChevron && nKind != kTKSpecialCloseButton)
-    return CTKBarPaintManager::DrawSpecialButton(pDC, nKind, pControl, pBar, bDraw);
-  if (!pControl) return CSize(0, 0);
-  const CRect rc = pControl->GetRect();
-  // The bar placed the button in the room it keeps; the look keeps it there.
-  if (!bDraw || !pDC) return rc.Size();
-  TKControlStates states;
-  states.nSelected = pControl->GetSelected();
-  states.nPressed = pControl->GetPressed();
-  states.nPopuped = pControl->GetPopuped();
-  const TKBarType barType = pBar ? pBar->GetType() : TKBarType::Normal;
-  const TKBarPosition barPosition = pBar ? pBar->GetPosition() : TKBarPosition::Top;
-  DrawRectangle(pDC, rc, states, barType, barPosition);
-  const bool bHot = states.nSelected || states.nPressed || states.nPopuped;
-  // On the caption the glyphs take the caption's text colour until hot.
-  const COLORREF clrGlyph = nKind == kTKSpecialDockedChevron || bHot
-                                ? GetRectangleTextColor(states, barType, barPosition)
-                                : GetColor(kColorBtnHighlight);
-  const CPoint c = rc.CenterPoint();
-  if (nKind == kTKSpecialCloseButton) {
-    // A cross of two diagonals.
-    for (int i = -3; i <= 3; ++i) {
-      pDC->FillSolidRect(c.x + i, c.y + i, 2, 1, clrGlyph);
-      pDC->FillSolidRect(c.x + i, c.y - i, 2, 1, clrGlyph);
-    }
-    return CSize(0, 0);
-  }
-  auto* pExpand = dynamic_cast<CTKToolBar::CControlButtonExpand*>(pControl);
-  const bool bHidden = pExpand && pExpand->HasHiddenControls();
-  // Drawn as on a horizontal bar: "a" runs across the glyph, "b" down it.
-  // A bar along a side sees it turned: the marks point down, the arrow right.
-  const bool bVertical = nKind == kTKSpecialDockedChevron && IsVerticalPosition(barPosition);
-  auto fill = [&](int a, int b, int cxA, int cyB) {
-    if (bVertical) pDC->FillSolidRect(b, a, cyB, cxA, clrGlyph);
-    else pDC->FillSolidRect(a, b, cxA, cyB, clrGlyph);
-  };
-  const int nMiddleA = bVertical ? c.y : c.x;
-  const int nMiddleB = bVertical ? c.x : c.y;
-  const int nStartB = bVertical ? rc.left : rc.top;
-  const int nEndB = bVertical ? rc.right : rc.bottom;
-  if (bHidden) {
-    // ">>" near the start while controls are hidden.
-    for (int nMark = 0; nMark < 2; ++nMark) {
-      const int a = nMiddleA - 3 + nMark * 4;
-      for (int i = 0; i < 3; ++i) {
-        fill(a + i, nStartB + 3 + i, 1, 1);
-        fill(a + i, nStartB + 7 - i, 1, 1);
-      }
-    }
-  }
-  // The arrow under the marks on a docked bar; in the middle of a caption.
-  const int b = nKind == kTKSpecialDockedChevron ? nEndB - 6 : nMiddleB - 1;
-  for (int i = 0; i < 3; ++i) fill(nMiddleA - 2 + i, b + i, 5 - 2 * i, 1);
-  return CSize(0, 0);
-}
-
 CRect CTKPaintManager::GetCommandBarBorders(CTKCommandBar*) { return CRect(2, 2, 2, 2); }
 
 int CTKPaintManager::GetPopupBarGripperWidth(CTKCommandBar* pBar) {

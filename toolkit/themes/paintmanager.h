@@ -80,7 +80,8 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   void DrawCheckMarkLines(CDC* pDC, CRect rc, COLORREF clr, BOOL bRightToLeft);
   // The drawing helpers' anti-aliased circle (CTKDrawHelpers::FillCircleAntialiased).
   void FillCircleAntialiased(CDC* pDC, CRect rc, COLORREF clrRim, COLORREF clrFill);
-  // DrawText; glass is not drawn, so the glow flag changes nothing.
+  // DrawText; with the glow flag and the "GLOBALS" visual style themed, the
+  // style's composited text through a buffer holding the rectangle's pixels.
   void DrawTextWithGlow(CDC* pDC, const CString& strText, CRect rc, UINT nFormat, BOOL bGlow);
   int GetControlHeight() override;
   int GetLargeControlTextHeight() override;
@@ -167,7 +168,10 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   void FillDockBar(CDC* pDC, CTKDockBar* pBar) override;
   void FillStatusBar(CDC* pDC, CTKStatusBar* pBar) override;
   void RefreshMetrics() override;
-  // The bars' own buttons; the same as DrawSpecialButton.
+  // The bars' own buttons (kTKSpecial...): a docked chevron (pParam: the
+  // bar's size measuring, a BOOL "controls hidden" drawing), a short menu's
+  // expand row (12 high), a floating bar's close button and chevron. The
+  // bars call it as DrawSpecialButton.
   virtual CSize DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
                                    void* pParam);
   CRect GetCommandBarBorders(CTKCommandBar* pBar) override;
@@ -202,7 +206,9 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
                                  BOOL bEnabled, BOOL bVertical);
   // A popup's opening; the bars call it as AnimatePopupBar.
   virtual void AnimatePopup(CDC* pDestDC, CDC* pSrcDC, CRect rc, int nKind);
-  void AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards) override;
+  // A short menu growing: rows that showed before keep their height, the
+  // newly shown ones grow step by step; answers the number of steps drawn.
+  int AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards) override;
   // Kept for looks that want a hook here; nothing calls it with a meaning.
   virtual void OnReserved(void* pParam);
   int GetPopupBarGripperWidth(CTKCommandBar* pBar) override;
@@ -219,7 +225,8 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
                               BOOL bEnabled);
 
   // The bars' names of operations above.
-  CSize DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw) override;
+  CSize DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
+                          void* pParam) override;
   void DrawResizeGripper(CDC* pDC, CRect rc, int nResizeMode) override;
   void AnimatePopupBar(CDC* pDestDC, CDC* pBufferDC, CRect rc, int nKind) override;
   CFont* GetRegularFont() override { return &m_fontRegular; }

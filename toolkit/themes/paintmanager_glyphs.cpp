@@ -1,5 +1,10 @@
-// The paint manager's own drawing of the message bar's buttons and the
-// caption text shared by the control layouts.
+// The paint manager's own drawing of the bars' special buttons, the message
+// bar's buttons, marks, status-bar panes and gripper, and the popup
+// animations; the caption text shared by the control layouts.
+#include <algorithm>
+#include <vector>
+
+#include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/messagebar.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/popupbar.h"
@@ -46,6 +51,121 @@ void CTKPaintManager::DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButto
   DrawLine(pDC, c.x - 3, c.y - 3, c.x + 4, c.y + 4);
   DrawLine(pDC, c.x - 4, c.y + 3, c.x + 3, c.y - 4);
   DrawLine(pDC, c.x - 3, c.y + 3, c.x + 4, c.y - 4);
+}
+
+// ---- the bars' special buttons ----
+
+namespace {
+
+// A docked chevron takes the bar's end less this, the bar's 2-pixel
+// border kept on the other sides.
+constexpr int kChevronReach = 13;
+constexpr int kChevronBorder = 2;
+// The rows of a short menu's expand button.
+constexpr int kPopupExpandHeight = 12;
+// The chevrons' offsets from the first: two marks of two strokes each.
+constexpr int kChevronStrokes[] = {2, 3, 6, 7};
+// The close glyph of the symbol font, 8 points at 96 dpi.
+constexpr char16_t kCloseGlyph[] = u"r";
+constexpr int kGlyphTenthsOfPoint = 80;
+constexpr int kReferenceDpi = 96;
+
+bool IsChevronAlongSide(const CTKCommandBar* pBar) {
+  if (!pBar) return false;
+  const TKBarPosition position = pBar->GetPosition();
+  return position == TKBarPosition::Left || position == TKBarPosition::Right || position == TKBarPosition::Popup;
+}
+
+void Polyline3(CDC* pDC, CPoint pt0, CPoint pt1, CPoint pt2) {
+  const POINT pts[3] = {pt0, pt1, pt2};
+  pDC->Polyline(pts, 3);
+}
+
+}  // namespace
+
+CSize CTKPaintManager::DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
+                                         void* pParam) {
+  return DrawSpecialControl(pDC, nKind, pControl, pBar, bDraw, pParam);
+}
+
+CSize CTKPaintManager::DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
+                                          void* pParam) {
+  // The expand row keeps its height whether drawn or measured.
+  const CSize szResult = nKind == kTKSpecialPopupExpand ? CSize(0, kPopupExpandHeight) : CSize(0, 0);
+  if (!pControl) return szResult;
+  const bool bAlongSide = IsChevronAlongSide(pBar);
+  if (!bDraw) {
+    if (nKind == kTKSpecialDockedChevron && pParam) {
+      const CSize szBar = *static_cast<const CSize*>(pParam);
+      pControl->SetRect(bAlongSide ? CRect(kChevronBorder, szBar.cy - kChevronReach, szBar.cx - kChevronBorder,
+                                           szBar.cy - kChevronBorder)
+                                   : CRect(szBar.cx - kChevronReach, kChevronBorder, szBar.cx - kChevronBorder,
+                                           szBar.cy - kChevronBorder));
+    }
+    return szResult;
+  }
+  if (!pDC) return szResult;
+  const CRect rc = pControl->GetRect();
+  const CPoint c = rc.CenterPoint();
+  switch (nKind) {
+    case kTKSpecialDockedChevron: {
+      DrawControlEntry(pDC, pControl);
+      const COLORREF clr = GetControlTextColor(pControl);
+      const bool bHidden = pParam && *static_cast<const BOOL*>(pParam);
+      CTKPenDC pen(pDC, clr);
+      if (bAlongSide) {
+        // The arrow at the start, the marks pointing down at the end.
+        DrawTriangle(pDC, CPoint(rc.left + 6, rc.top + 3), CPoint(rc.left + 6, rc.top + 7),
+                     CPoint(rc.left + 4, rc.top + 5), clr);
+        if (bHidden)
+          for (const int k : kChevronStrokes)
+            Polyline3(pDC, CPoint(rc.right - 8, rc.top + k), CPoint(rc.right - 6, rc.top + k + 2),
+                      CPoint(rc.right - 3, rc.top + k - 1));
+      } else {
+        DrawTriangle(pDC, CPoint(c.x - 2, rc.bottom - 7), CPoint(c.x + 2, rc.bottom - 7), CPoint(c.x, rc.bottom - 5),
+                     clr);
+        if (bHidden)
+          for (const int k : kChevronStrokes)
+            Polyline3(pDC, CPoint(rc.left + k, rc.top + 4), CPoint(rc.left + k + 2, rc.top + 6),
+                      CPoint(rc.left + k - 1, rc.top + 9));
+      }
+      break;
+    }
+    case kTKSpecialPopupExpand: {
+      DrawControlEntry(pDC, pControl);
+      CTKPenDC pen(pDC, RGB(0, 0, 0));
+      for (const int k : kChevronStrokes)
+        Polyline3(pDC, CPoint(c.x - 2, rc.top + k), CPoint(c.x, rc.top + k + 2), CPoint(c.x + 3, rc.top + k - 1));
+      break;
+    }
+    case kTKSpecialCloseButton: {
+      // The same pixel size at any resolution.
+      CFont font;
+      font.CreatePointFont(::MulDiv(kGlyphTenthsOfPoint, kReferenceDpi, pDC->GetDeviceCaps(LOGPIXELSX)), u"Marlett",
+                           pDC);
+      CTKFontDC fontDC(pDC, &font);
+      DrawControlEntry(pDC, pControl);
+      const BOOL bActive = pControl->GetPressed() || pControl->GetSelected();
+      const COLORREF clrOld =
+          pDC->SetTextColor(bActive ? GetControlTextColor(pControl) : m_clrFloatingGripperText.GetColor());
+      const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+      CRect rcGlyph = rc;
+      pDC->DrawText(kCloseGlyph, &rcGlyph, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+      pDC->SetBkMode(nOldMode);
+      pDC->SetTextColor(clrOld);
+      break;
+    }
+    case kTKSpecialFloatingChevron: {
+      DrawControlEntry(pDC, pControl);
+      const BOOL bActive = pControl->GetSelected() || pControl->GetPopuped();
+      const COLORREF clr = bActive ? GetControlTextColor(pControl) : m_clrFloatingGripperText.GetColor();
+      DrawTriangle(pDC, CPoint(c.x - 3, c.y - 2), CPoint(c.x + 3, c.y - 2), CPoint(c.x, c.y + 1), clr);
+      break;
+    }
+    default:
+      break;
+  }
+  return szResult;
 }
 
 // ---- popup animations ----
@@ -140,6 +260,75 @@ void CTKPaintManager::AnimatePopupBar(CDC* pDestDC, CDC* pBufferDC, CRect rc, in
   // whole picture whatever the kind or the number of steps.
   if (pDestDC && pBufferDC)
     pDestDC->BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), pBufferDC, rc.left, rc.top, SRCCOPY);
+}
+
+// ---- a short menu expanding ----
+
+namespace {
+
+// A band of the finished picture's rows: rows that showed before the menu
+// expanded, or rows of commands it now shows.
+struct ExpandingRun {
+  int nTop;
+  int nBottom;
+  bool bNew;
+};
+
+// The bar's rows from top to bottom, control by control; the rows between
+// controls (borders, gaps) count as shown before.
+std::vector<ExpandingRun> ExpandingRuns(CTKCommandBar* pBar, int nHeight) {
+  std::vector<ExpandingRun> runs;
+  auto add = [&runs](int nTop, int nBottom, bool bNew) {
+    if (nBottom <= nTop) return;
+    if (!runs.empty() && runs.back().bNew == bNew && runs.back().nBottom == nTop) runs.back().nBottom = nBottom;
+    else runs.push_back({nTop, nBottom, bNew});
+  };
+  int y = 0;
+  for (int i = 0; i < pBar->GetControlCount(); ++i) {
+    CTKControl* pControl = pBar->GetControl(i);
+    if (!pControl->IsVisible()) continue;
+    const CRect rc = pControl->GetRect();
+    const int nTop = std::max(y, static_cast<int>(rc.top));
+    const int nBottom = std::min(nHeight, static_cast<int>(rc.bottom));
+    if (nBottom <= nTop) continue;
+    add(y, nTop, false);
+    // Rarely used commands were hidden until the menu expanded.
+    add(nTop, nBottom, pControl->GetRarelyUsed() != FALSE);
+    y = nBottom;
+  }
+  add(y, nHeight, false);
+  return runs;
+}
+
+}  // namespace
+
+int CTKPaintManager::AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards) {
+  const int nSteps = m_nAnimationSteps;
+  if (nSteps <= 0 || !pBar || !pWindowDC || !pBufferDC || !pBar->GetSafeHwnd()) return 0;
+  CRect rcClient;
+  pBar->GetClientRect(&rcClient);
+  const int cx = rcClient.Width();
+  const std::vector<ExpandingRun> runs = ExpandingRuns(pBar, rcClient.Height());
+  const DWORD dwDelay = m_nAnimationTime > 0 ? static_cast<DWORD>(m_nAnimationTime / nSteps) : 0;
+  for (int i = 1; i <= nSteps; ++i) {
+    // Rows shown before keep their height; new ones have grown to i / steps
+    // of theirs. Growing downwards the picture is laid from the top, else
+    // from the bottom up.
+    int y = bDownwards ? 0 : rcClient.Height();
+    for (size_t n = 0; n < runs.size(); ++n) {
+      const ExpandingRun& run = runs[bDownwards ? n : runs.size() - 1 - n];
+      const int nHeight = run.nBottom - run.nTop;
+      const int nShown = run.bNew ? nHeight * i / nSteps : nHeight;
+      if (!bDownwards) y -= nShown;
+      if (nShown > 0) {
+        if (run.bNew) pWindowDC->StretchBlt(0, y, cx, nShown, pBufferDC, 0, run.nTop, cx, nHeight, SRCCOPY);
+        else pWindowDC->BitBlt(0, y, cx, nHeight, pBufferDC, 0, run.nTop, SRCCOPY);
+      }
+      if (bDownwards) y += nShown;
+    }
+    ::Sleep(dwDelay);
+  }
+  return nSteps;
 }
 
 // ---- check-box and radio marks ----

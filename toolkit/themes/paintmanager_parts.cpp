@@ -13,6 +13,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/scrollbarpaintmanager.h"
+#include "toolkit/common/winthemewrapper.h"
 #include "toolkit/themes/paintmanager.h"
 
 namespace {
@@ -109,7 +110,41 @@ void CTKPaintManager::DrawCheckMarkLines(CDC* pDC, CRect rc, COLORREF clr, BOOL 
   }
 }
 
-void CTKPaintManager::DrawTextWithGlow(CDC* pDC, const CString& strText, CRect rc, UINT nFormat, BOOL) {
+namespace {
+
+// Composited text, as glass needs it: the text colour given, the rest of
+// the options left to the style. The glow's size as the style reads it.
+constexpr DWORD kGlassTextFlags = DTT_TEXTCOLOR | DTT_COMPOSITED;
+constexpr int kGlassGlowSize = 64;
+
+}  // namespace
+
+void CTKPaintManager::DrawTextWithGlow(CDC* pDC, const CString& strText, CRect rc, UINT nFormat, BOOL bGlow) {
+  if (bGlow) {
+    CTKWinThemeWrapper theme;
+    theme.OpenThemeData(nullptr, u"GLOBALS");
+    if (theme.IsAppThemed()) {
+      const HDC hDC = pDC->GetSafeHdc();
+      HDC hPaintDC = nullptr;
+      HPAINTBUFFER hBuffer = theme.BeginBufferedPaint(hDC, &rc, BPBF_TOPDOWNDIB, nullptr, &hPaintDC);
+      // Without a buffer the text is still drawn, plainly.
+      if (hBuffer && hPaintDC) {
+        // The buffer starts undefined: it takes the pixels the text goes on.
+        ::BitBlt(hPaintDC, rc.left, rc.top, rc.Width(), rc.Height(), hDC, rc.left, rc.top, SRCCOPY);
+        const HGDIOBJ hOldFont = ::SelectObject(hPaintDC, ::GetCurrentObject(hDC, OBJ_FONT));
+        DTTOPTS options{};
+        options.dwSize = sizeof(DTTOPTS);
+        options.dwFlags = kGlassTextFlags;
+        options.crText = ::GetTextColor(hDC);
+        options.iGlowSize = kGlassGlowSize;
+        theme.DrawThemeTextEx(hPaintDC, 0, 0, strText, strText.GetLength(), nFormat, &rc, &options);
+        ::SelectObject(hPaintDC, hOldFont);
+        theme.EndBufferedPaint(hBuffer, TRUE);
+        return;
+      }
+      if (hBuffer) theme.EndBufferedPaint(hBuffer, FALSE);
+    }
+  }
   pDC->DrawText(strText, &rc, nFormat);
 }
 
@@ -308,11 +343,6 @@ void CTKPaintManager::FillDockBar(CDC* pDC, CTKDockBar* pBar) { CTKBarPaintManag
 
 void CTKPaintManager::FillStatusBar(CDC* pDC, CTKStatusBar* pBar) { CTKBarPaintManager::FillStatusBar(pDC, pBar); }
 
-CSize CTKPaintManager::DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
-                                          void*) {
-  return DrawSpecialButton(pDC, nKind, pControl, pBar, bDraw);
-}
-
 CSize CTKPaintManager::DrawTearOffGripper(CDC* pDC, CRect rc, BOOL bSelected, BOOL bDraw) {
   return CTKBarPaintManager::DrawTearOffGripper(pDC, rc, bSelected, bDraw);
 }
@@ -371,9 +401,6 @@ void CTKPaintManager::DrawMarlettControl(CDC* pDC, CTKControl* pControl) {
 }
 
 
-void CTKPaintManager::AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards) {
-  CTKBarPaintManager::AnimateExpanding(pBar, pWindowDC, pBufferDC, bDownwards);
-}
 
 void CTKPaintManager::OnReserved(void*) {}
 

@@ -321,13 +321,13 @@ class AnimationLook : public InkLook {
     m_startPixels.push_back(pDestDC->GetPixel(rc.left + 5, rc.top + 5) & 0xFFFFFF);
     InkLook::AnimatePopupBar(pDestDC, pBufferDC, rc, nKind);
   }
-  void AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards) override {
+  int AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* pBufferDC, BOOL bDownwards) override {
     CRect rc;
     pBar->GetClientRect(&rc);
     m_expansions.push_back(bDownwards);
     // The new bottom rows still show what was under the popup.
     m_expansionStartPixels.push_back(pWindowDC->GetPixel(5, rc.bottom - 5) & 0xFFFFFF);
-    InkLook::AnimateExpanding(pBar, pWindowDC, pBufferDC, bDownwards);
+    return InkLook::AnimateExpanding(pBar, pWindowDC, pBufferDC, bDownwards);
   }
   std::vector<BOOL> m_expansions;
   std::vector<COLORREF> m_expansionStartPixels;

@@ -186,4 +186,126 @@ struct FakeUxTheme {
   }
 };
 
+// ---- glass text: buffered paint and DrawThemeTextEx that draw ----
+// FakeGlassText::Install() (after FakeUxTheme::Install) replaces the
+// module's buffered paint with one that hands out a real top-down buffer in
+// the target's coordinates, and its DrawThemeTextEx with one that writes
+// the text into the DC it is given (in crText when DTT_TEXTCOLOR is set)
+// and records the call. The classes "GLOBALS" (glass text) and "STATUS"
+// (the status bar's gripper) are listed by the tests that theme them.
+
+struct FakeThemeText {
+  std::u16string cls;
+  std::u16string text;
+  DWORD format = 0;
+  RECT rect{};
+  bool bHasOptions = false;
+  DTTOPTS options{};
+  HDC hdc = nullptr;
+  HGDIOBJ font = nullptr;  // the font selected in that DC
+};
+
+struct FakeBufferedPaint {
+  HDC target = nullptr;
+  RECT rect{};
+  BP_BUFFERFORMAT format = BPBF_COMPATIBLEBITMAP;
+  bool bParams = false;
+  HDC paintDC = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ oldBitmap = nullptr;
+  bool bEnded = false;
+  bool bUpdated = false;
+};
+
+struct FakeGlassTextState {
+  std::vector<FakeThemeText> texts;
+  std::vector<FakeBufferedPaint> buffers;  // every buffer begun, in order
+};
+
+inline FakeGlassTextState& FakeGlassState() {
+  static FakeGlassTextState state;
+  return state;
+}
+
+inline HRESULT FakeDrawThemeTextExDrawing(HTHEME theme, HDC hdc, int, int, LPCWSTR text, int length, DWORD format,
+                                          RECT* rect, const DTTOPTS* options) {
+  if (!theme || !hdc || !text || !rect) return E_INVALIDARG;
+  FakeThemeText call;
+  call.cls = FakeThemeClass(theme);
+  call.text = length < 0 ? std::u16string(text) : std::u16string(text, static_cast<size_t>(length));
+  call.format = format;
+  call.rect = *rect;
+  call.bHasOptions = options != nullptr;
+  if (options) call.options = *options;
+  call.hdc = hdc;
+  call.font = ::GetCurrentObject(hdc, OBJ_FONT);
+  FakeGlassState().texts.push_back(call);
+  const COLORREF clrOld =
+      options && (options->dwFlags & DTT_TEXTCOLOR) ? ::SetTextColor(hdc, options->crText) : ::GetTextColor(hdc);
+  const int nOldMode = ::SetBkMode(hdc, TRANSPARENT);
+  RECT rc = *rect;
+  ::DrawTextW(hdc, text, length, &rc, format);
+  ::SetBkMode(hdc, nOldMode);
+  ::SetTextColor(hdc, clrOld);
+  return S_OK;
+}
+
+inline HPAINTBUFFER FakeBeginBufferedPaintDrawing(HDC target, const RECT* rect, BP_BUFFERFORMAT format,
+                                                  BP_PAINTPARAMS* params, HDC* dc) {
+  if (dc) *dc = nullptr;
+  if (!target || !rect || !dc || rect->right <= rect->left || rect->bottom <= rect->top) return nullptr;
+  FakeBufferedPaint buffer;
+  buffer.target = target;
+  buffer.rect = *rect;
+  buffer.format = format;
+  buffer.bParams = params != nullptr;
+  // As large as the target up to the rectangle's far corner, so that the
+  // buffer takes the target's coordinates; its content starts undefined
+  // (black here).
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = rect->right;
+  bmi.bmiHeader.biHeight = format == BPBF_TOPDOWNDIB ? -rect->bottom : rect->bottom;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  void* pBits = nullptr;
+  buffer.bitmap = ::CreateDIBSection(target, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+  buffer.paintDC = ::CreateCompatibleDC(target);
+  buffer.oldBitmap = ::SelectObject(buffer.paintDC, buffer.bitmap);
+  *dc = buffer.paintDC;
+  auto& buffers = FakeGlassState().buffers;
+  buffers.push_back(buffer);
+  return reinterpret_cast<HPAINTBUFFER>(static_cast<INT_PTR>(buffers.size()));
+}
+
+inline HRESULT FakeEndBufferedPaintDrawing(HPAINTBUFFER handle, BOOL update) {
+  auto& buffers = FakeGlassState().buffers;
+  const auto index = static_cast<size_t>(reinterpret_cast<INT_PTR>(handle));
+  if (index < 1 || index > buffers.size() || buffers[index - 1].bEnded) return E_INVALIDARG;
+  FakeBufferedPaint& buffer = buffers[index - 1];
+  const RECT& rc = buffer.rect;
+  if (update)
+    ::BitBlt(buffer.target, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, buffer.paintDC, rc.left, rc.top,
+             SRCCOPY);
+  ::SelectObject(buffer.paintDC, buffer.oldBitmap);
+  ::DeleteDC(buffer.paintDC);
+  ::DeleteObject(buffer.bitmap);
+  buffer.bEnded = true;
+  buffer.bUpdated = update != FALSE;
+  return S_OK;
+}
+
+struct FakeGlassText {
+  // Call after FakeUxTheme::Install; FakeUxTheme::Install or Remove undoes it.
+  static void Install() {
+    FakeGlassState() = FakeGlassTextState();
+    HMODULE m = pv::RegisterBuiltinModule(u"uxtheme");
+    pv::AddModuleFunction(m, "DrawThemeTextEx", &FakeDrawThemeTextExDrawing);
+    pv::AddModuleFunction(m, "BeginBufferedPaint", &FakeBeginBufferedPaintDrawing);
+    pv::AddModuleFunction(m, "EndBufferedPaint", &FakeEndBufferedPaintDrawing);
+    CTKWinThemeWrapper::ResetSharedTables();
+  }
+};
+
 }  // namespace tk_test
