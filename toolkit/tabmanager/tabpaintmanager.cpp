@@ -197,6 +197,7 @@ void CTKTabPaintManager::FillMetrics(TKTabMetrics& m) const {
   m.bSelectOnButtonDown = m_bSelectOnButtonDown;
   m.toolTipMode = m_toolTipBehaviour;
   m.szNavigateButton = m_szNavigateButton;
+  m.bTurnIcons = m_bRotateImageOnVerticalDraw;
 }
 
 void CTKTabPaintManager::RepositionTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl) {
