@@ -346,6 +346,8 @@ TEST_F(TabItemContentTest, SideAndRotatedHeadersRunTheCaptionAlongTheItem) {
     if (c.vertical) {
       EXPECT_GT(ink.Height(), 3 * ink.Width());
       EXPECT_GT(rc.Height(), rc.Width());
+      // Centred across the item.
+      EXPECT_LE(std::abs((ink.left + ink.right) - (rc.left + rc.right)), 4);
     } else {
       EXPECT_GT(ink.Width(), 3 * ink.Height());
     }
