@@ -10,6 +10,7 @@
 
 #include "platform/gdi/syscolors.h"
 #include "tablook_owner_support.h"
+#include "toolkit/markup/markupcontext.h"
 
 namespace tabtest {
 namespace {
@@ -309,6 +310,31 @@ TEST_F(TabItemContentTest, AnItemsCloseButtonIsPaintedAtItsEndAndAClickNotifiesW
   ClickAt(owner, CPoint(rcItem.left + 8, rcItem.CenterPoint().y));
   EXPECT_EQ(owner.GetCurSel(), 1);
   EXPECT_EQ(owner.buttonClicks.size(), 1u);
+}
+
+TEST_F(TabItemContentTest, MarkupCaptionsAreMeasuredAndPaintedAsTheirText) {
+  LookOwner owner(500, 120);
+  owner.SetMarkupContext(MarkupCreateContext(owner.hwnd()));
+  const CString markup = _T("<TextBlock>Diary <Bold>today</Bold></TextBlock>");
+  // Parsed when the caption is set on an item of the row.
+  owner.AddItem(-1)->SetCaption(markup);
+  owner.Add(u"Tasks");
+  owner.SetCurSel(1);
+  Pump();
+  ASSERT_NE(owner.GetItem(0)->GetMarkupUIElement(), nullptr);
+  const CRect rc = owner.GetItem(0)->GetRect();
+  const int plain = Extent(owner, owner.look.GetFont(), _T("Diary today")).cx;
+  // The element's width, not the tags': about the plain words, the bold
+  // run a little wider.
+  EXPECT_GE(rc.Width() - 12, plain);
+  EXPECT_LE(rc.Width() - 12, plain + 12);
+  CRect inner = rc;
+  inner.DeflateRect(3, 3);
+  const CRect ink = BoxOf(owner, inner, IsInk);
+  ASSERT_FALSE(ink.IsRectEmpty()) << "the element is painted";
+  EXPECT_GE(ink.Width(), plain - 4);
+  EXPECT_LE(ink.right, rc.right - 6 + 1);
+  EXPECT_LE(std::abs((ink.top + ink.bottom) - (rc.top + rc.bottom)), 4) << "centred across the header";
 }
 
 TEST_F(TabItemContentTest, SideAndRotatedHeadersRunTheCaptionAlongTheItem) {
