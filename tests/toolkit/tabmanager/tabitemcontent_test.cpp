@@ -335,6 +335,10 @@ TEST_F(TabItemContentTest, MarkupCaptionsAreMeasuredAndPaintedAsTheirText) {
   EXPECT_GE(ink.Width(), plain - 4);
   EXPECT_LE(ink.right, rc.right - 6 + 1);
   EXPECT_LE(std::abs((ink.top + ink.bottom) - (rc.top + rc.bottom)), 4) << "centred across the header";
+  // The first ink is the stem of the "D", not the tip of a "<".
+  int stem = 0;
+  for (int y = ink.top; y < ink.bottom; ++y) stem += IsInk(Pixel(owner, ink.left, y)) || IsInk(Pixel(owner, ink.left + 1, y));
+  EXPECT_GE(stem, 6);
 }
 
 TEST_F(TabItemContentTest, SideAndRotatedHeadersRunTheCaptionAlongTheItem) {
