@@ -371,7 +371,10 @@ TEST_F(TabItemContentTest, SideAndRotatedHeadersRunTheCaptionAlongTheItem) {
     Pump();
     Save(owner, std::string("item_caption_") + c.name);
     const CRect rc = owner.GetItem(0)->GetRect();
-    const CRect ink = BoxOf(owner, rc, IsInk);
+    // Inside the tab's frame lines.
+    CRect inner = rc;
+    inner.DeflateRect(2, 2);
+    const CRect ink = BoxOf(owner, inner, IsInk);
     ASSERT_FALSE(ink.IsRectEmpty()) << "the caption is painted inside its item";
     if (c.vertical) {
       EXPECT_GT(ink.Height(), 3 * ink.Width());
