@@ -224,6 +224,42 @@ TEST_F(TabItemContentTest, IconIsPaintedAtTheItemsStartAndTheCaptionAfterIt) {
   EXPECT_TRUE(BoxOf(owner, owner.GetItem(1)->GetRect(), IsIcon).IsRectEmpty()) << "no icon on the other item";
 }
 
+TEST_F(TabItemContentTest, ItemsLongerThanTheirContentKeepItCentred) {
+  struct Case {
+    const char* name;
+    TKTabLayout layout;
+    int extra;
+    int width;
+  };
+  const Case cases[] = {
+      {"extra length", TKTabLayout::Automatic, 60, 400},
+      {"justified rows", TKTabLayout::MultiRow, 0, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LookOwner owner(c.width, 160);
+    owner.look.m_nItemExtraLength = c.extra;
+    owner.look.SetLayout(static_cast<int>(c.layout));
+    owner.Add(u"Diary")->SetImageIndex(0);
+    owner.Add(u"Contacts");
+    owner.Add(u"Tasks and notes");
+    owner.SetCurSel(1);
+    owner.Reposition();
+    Pump();
+    CTKTabManagerItem* pItem = owner.GetItem(0);
+    ASSERT_GE(pItem->GetRect().Width(), Extent(owner, owner.look.GetFont(), _T("Diary")).cx + 12 + 16 + 20);
+    CRect inner = pItem->GetRect();
+    inner.DeflateRect(3, 3);
+    const CRect icon = BoxOf(owner, inner, IsIcon);
+    const CRect ink = BoxOf(owner, inner, IsInk);
+    ASSERT_FALSE(icon.IsRectEmpty());
+    ASSERT_FALSE(ink.IsRectEmpty());
+    // Icon and caption together sit in the middle of the item.
+    const int left = icon.left - pItem->GetRect().left, right = pItem->GetRect().right - ink.right;
+    EXPECT_LE(std::abs(left - right), 4) << left << " / " << right;
+  }
+}
+
 TEST_F(TabItemContentTest, IconsDrawTheImageOfTheItemsStateAndTurnInSideHeaders) {
   CTKImageManager images;
   HBITMAP normal = HalvesBitmap(kRed, kBlue);
