@@ -133,20 +133,15 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   int m_nItemColor = 0;  // the automatic colour counter
 
  protected:
-  std::unique_ptr<CTKTabPaintManagerAppearanceSet> m_pAppearanceSet;
-  std::unique_ptr<CTKTabPaintManagerColorSet> m_pColorSet;
-  int m_nAppearance = 0;
-  int m_nColor = 0;
-  int m_nPosition = static_cast<int>(TKTabPosition::Top);
-  int m_nLayout = 0;
   // Whether the item's text runs across the header's length (left and
   // right headers, or a rotated top or bottom one).
   BOOL IsVerticalText() const;
   // The font an item is measured and drawn in.
   CFont* GetItemFont(CTKTabManagerItem* pItem, BOOL bVertical);
-  // The caption as it is drawn, and its width measured as DrawText would.
+  // The caption as it is drawn, and its width as it is drawn (the markup
+  // element's when bMarkup and the caption is markup).
   CString GetDrawnCaption(CTKTabManagerItem* pItem) const;
-  int MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL bVertical);
+  int MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL bMarkup);
   void DrawCaption(CDC* pDC, CTKTabManagerItem* pItem, CRect rc, COLORREF clrText);
   void DrawVerticalCaption(CDC* pDC, CTKTabManagerItem* pItem, CRect rc);
   COLORREF GetItemTextColor(CTKTabManagerItem* pItem) const;
@@ -156,6 +151,12 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   // The header's navigate buttons, from the last to the first.
   void DrawHeaderButtons(CTKTabManager* pTabManager, CDC* pDC);
 
+  std::unique_ptr<CTKTabPaintManagerAppearanceSet> m_pAppearanceSet;
+  std::unique_ptr<CTKTabPaintManagerColorSet> m_pColorSet;
+  int m_nAppearance = 0;
+  int m_nColor = 0;
+  int m_nPosition = static_cast<int>(TKTabPosition::Top);
+  int m_nLayout = 0;
   CFont m_fntNormal;
   CFont m_fntBold;
   CFont m_fntVerticalNormal;
