@@ -60,6 +60,8 @@ struct TKTabMetrics {
   BOOL bSelectOnButtonDown = TRUE;
   TKTabToolTipMode toolTipMode = TKTabToolTipMode::Truncated;
   SIZE szNavigateButton = {14, 15};
+  // Square icons of left and right headers are drawn turned a quarter.
+  BOOL bTurnIcons = FALSE;
 };
 
 // Measures an item's natural length along the header (icon, caption and

@@ -6,6 +6,7 @@
 #include "platform/framework/afxgdi.h"
 #include "platform/window/toolinfo.h"
 #include "platform/window/winuser.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/markup/markupinput.h"
@@ -204,6 +205,77 @@ CTKTabManager::CNavigateButtonTabClose::CNavigateButtonTabClose(CTKTabManager* p
 }
 
 // ---- items ----
+
+namespace {
+
+// A square 32-bit canvas whose pixels can be turned.
+class TurnCanvas {
+ public:
+  TurnCanvas(HDC hReference, int n) : m_n(n) {
+    m_dc.CreateCompatibleDC(CDC::FromHandle(hReference));
+    m_hBitmap = CTKImageManager::CreateDIB32(hReference, n, -n, &m_pBits);
+    if (m_hBitmap) m_hOld = ::SelectObject(m_dc.GetSafeHdc(), m_hBitmap);
+  }
+  ~TurnCanvas() {
+    if (m_hOld) ::SelectObject(m_dc.GetSafeHdc(), m_hOld);
+    if (m_hBitmap) ::DeleteObject(m_hBitmap);
+  }
+  TurnCanvas(const TurnCanvas&) = delete;
+  TurnCanvas& operator=(const TurnCanvas&) = delete;
+  BOOL IsValid() const { return m_hBitmap && m_pBits; }
+  CDC* DC() { return &m_dc; }
+  DWORD* Pixel(int x, int y) { return reinterpret_cast<DWORD*>(m_pBits) + static_cast<size_t>(y) * m_n + x; }
+  // Into other, turned a quarter counter-clockwise, or clockwise.
+  void TurnInto(TurnCanvas& other, BOOL bClockwise) {
+    ::GdiFlush();
+    for (int y = 0; y < m_n; ++y)
+      for (int x = 0; x < m_n; ++x) {
+        if (bClockwise)
+          *other.Pixel(m_n - 1 - y, x) = *Pixel(x, y);
+        else
+          *other.Pixel(y, m_n - 1 - x) = *Pixel(x, y);
+      }
+  }
+
+ private:
+  int m_n;
+  CDC m_dc;
+  HBITMAP m_hBitmap = nullptr;
+  HGDIOBJ m_hOld = nullptr;
+  LPBYTE m_pBits = nullptr;
+};
+
+}  // namespace
+
+void CTKTabManagerItem::DrawImage(CDC* pDC, CRect rc, CTKImageManagerIcon* pIcon) {
+  if (!pDC || !pIcon || rc.IsRectEmpty()) return;
+  CTKImageHandle* pImage = &pIcon->GetNormalImage();
+  if (!m_bEnabled)
+    pImage = &pIcon->GetDisabledImage();
+  else if (m_pTabManager && m_pTabManager->GetHighlighted() == this)
+    pImage = &pIcon->GetHotImage();
+  else if (m_pTabManager && m_pTabManager->GetSelectedItem() == this)
+    pImage = &pIcon->GetCheckedImage();
+  const BOOL bTurn = m_pTabManager && m_pTabManager->GetMetrics().bTurnIcons &&
+                     !m_pTabManager->IsHorizontalPosition() && rc.Width() == rc.Height();
+  if (!bTurn) {
+    pIcon->Draw(pDC, rc.TopLeft(), *pImage, rc.Size());
+    return;
+  }
+  // The background is turned back, the icon drawn upright on it, and the
+  // whole turned forward again, so that only the icon ends up turned.
+  const int n = rc.Width();
+  TurnCanvas area(pDC->GetSafeHdc(), n), upright(pDC->GetSafeHdc(), n);
+  if (!area.IsValid() || !upright.IsValid()) {
+    pIcon->Draw(pDC, rc.TopLeft(), *pImage, rc.Size());
+    return;
+  }
+  area.DC()->BitBlt(0, 0, n, n, pDC, rc.left, rc.top, SRCCOPY);
+  area.TurnInto(upright, FALSE);
+  pIcon->Draw(upright.DC(), CPoint(0, 0), *pImage, CSize(n, n));
+  upright.TurnInto(area, TRUE);
+  pDC->BitBlt(rc.left, rc.top, n, n, area.DC(), 0, 0, SRCCOPY);
+}
 
 CTKTabManagerItem::CTKTabManagerItem() = default;
 

@@ -16,6 +16,7 @@ class CDC;
 class CTKTabManager;
 class CTKTabManagerItem;
 class CTKTabPaintManager;
+class CTKImageManagerIcon;
 class CTKMarkupContext;
 class CTKMarkupInputElement;
 struct TOOLINFOW;
@@ -132,6 +133,10 @@ class CTKTabManagerItem : public CCmdTarget {
   void Select();
   void Remove();
   virtual void OnRemoved();
+  // The icon's image for the item's state (disabled, hot, selected or
+  // normal) in rc; turned a quarter in a left or right header when the look
+  // turns icons and rc is square.
+  void DrawImage(CDC* pDC, CRect rc, CTKImageManagerIcon* pIcon);
   CTKMarkupInputElement* GetMarkupUIElement() const { return m_pMarkupUIElement; }
   CTKTabManagerNavigateButtons& GetNavigateButtons() { return m_arrNavigateButtons; }
 

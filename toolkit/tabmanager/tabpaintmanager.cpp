@@ -1,10 +1,13 @@
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/window/winuser.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/scopeddc.h"
+#include "toolkit/markup/markupcontext.h"
+#include "toolkit/markup/markupinput.h"
 #include "toolkit/tabmanager/tabmanager.h"
 
 namespace {
@@ -18,6 +21,18 @@ constexpr LONG kVerticalOrientation = 900;
 constexpr LONG kMinVerticalHeight = -11;
 // The smoothing type the system answers when it offers ClearType.
 constexpr UINT kSmoothingClearType = 2;
+// Room around an icon in the header height, and between an icon and the
+// caption.
+constexpr int kIconHeaderPad = 4;
+constexpr int kIconGap = 2;
+// An item's own buttons keep this much from its far end.
+constexpr int kItemButtonsPad = 3;
+// A compressed item without its caption: its icon and this much.
+constexpr int kCompressedPad = 8;
+// A vertical caption needs more than this much length to be drawn.
+constexpr int kMinVerticalCaption = 8;
+// The focus rectangle lies this far inside the item.
+constexpr int kFocusInset = 3;
 
 BOOL SystemOffersClearType() {
   UINT nType = 0;
@@ -182,23 +197,272 @@ void CTKTabPaintManager::FillMetrics(TKTabMetrics& m) const {
   m.bSelectOnButtonDown = m_bSelectOnButtonDown;
   m.toolTipMode = m_toolTipBehaviour;
   m.szNavigateButton = m_szNavigateButton;
+  m.bTurnIcons = m_bRotateImageOnVerticalDraw;
 }
 
 void CTKTabPaintManager::RepositionTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl) {
   TKTabMetrics metrics;
   FillMetrics(metrics);
+  metrics.nHeaderHeight = GetHeaderHeight(pTabManager, pDC);
   CTKTabLayout::RepositionTabControl(pTabManager, pDC, rcControl, metrics, this);
 }
 
 int CTKTabPaintManager::GetItemLength(CDC* pDC, CTKTabManagerItem* pItem) {
-  CTKFontDC font(pDC, &m_fntNormal);
+  return DrawItemContent(pDC, pItem, CRect(0, 0, 0, 0), FALSE);
+}
+
+int CTKTabPaintManager::GetHeaderHeight(CTKTabManager* pTabManager, CDC* pDC) {
+  const int nMargins = m_rcButtonMargin.top + m_rcButtonMargin.bottom;
+  int nHeight = nMargins + m_pAppearanceSet->m_nButtonHeight;
+  if (m_bShowIcons) {
+    // The owner may answer a different icon size (no item: only the size).
+    CSize szIcon = m_szIcon;
+    if (pTabManager) pTabManager->DrawIcon(pDC, CPoint(0, 0), nullptr, FALSE, &szIcon);
+    nHeight = std::max(nHeight, nMargins + std::max<int>(szIcon.cx, szIcon.cy) + kIconHeaderPad);
+  }
+  return nHeight;
+}
+
+BOOL CTKTabPaintManager::IsVerticalText() const {
+  const auto position = static_cast<TKTabPosition>(m_nPosition);
+  const BOOL bSide = position == TKTabPosition::Left || position == TKTabPosition::Right;
+  return static_cast<TKTabLayout>(m_nLayout) == TKTabLayout::Rotated ? !bSide : bSide;
+}
+
+CFont* CTKTabPaintManager::GetItemFont(CTKTabManagerItem* pItem, BOOL bVertical) {
+  CTKTabManager* pManager = pItem->GetTabManager();
+  const BOOL bBold = m_bBoldSelected && pManager && pManager->GetSelectedItem() == pItem && pManager->IsActive();
+  if (bVertical) return bBold ? &m_fntVerticalBold : &m_fntVerticalNormal;
+  return bBold ? &m_fntBold : &m_fntNormal;
+}
+
+CString CTKTabPaintManager::GetDrawnCaption(CTKTabManagerItem* pItem) const {
   CString strCaption = pItem->GetCaption();
-  if (m_bStripMnemonics || !m_bDrawTextNoPrefix) CTKDrawHelpers::StripMnemonics(strCaption);
-  const int nText = strCaption.IsEmpty() ? 0 : static_cast<int>(pDC->GetTextExtent(strCaption).cx);
-  const int nLength = nText + m_rcButtonTextPadding.left + m_rcButtonTextPadding.right;
-  TKTabMetrics metrics;
-  FillMetrics(metrics);
-  return CTKTabLayout::ClampItemLength(metrics, nLength, m_nMinTabWidth, m_nMaxTabWidth);
+  if (m_bStripMnemonics) CTKDrawHelpers::StripMnemonics(strCaption);
+  return strCaption;
+}
+
+int CTKTabPaintManager::MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL bMarkup) {
+  if (CTKMarkupInputElement* pElement = bMarkup ? pItem->GetMarkupUIElement() : nullptr) {
+    if (CTKTabManager* pManager = pItem->GetTabManager())
+      MarkupSetDefaultFont(pManager->GetMarkupContext(), static_cast<HFONT>(pDC->GetCurrentFont()->GetSafeHandle()),
+                           pDC->GetTextColor());
+    return static_cast<int>(MarkupMeasureElement(pElement, INT_MAX, INT_MAX).cx);
+  }
+  const CString strCaption = GetDrawnCaption(pItem);
+  if (strCaption.IsEmpty()) return 0;
+  CRect rc(0, 0, 0, 0);
+  UINT nFormat = DT_CALCRECT | DT_SINGLELINE | DT_NOCLIP;
+  if (m_bDrawTextNoPrefix || m_bStripMnemonics) nFormat |= DT_NOPREFIX;
+  pDC->DrawText(strCaption, rc, nFormat);
+  return rc.Width();
+}
+
+COLORREF CTKTabPaintManager::GetItemTextColor(CTKTabManagerItem* pItem) const {
+  CTKTabManager* pManager = pItem->GetTabManager();
+  if (!pItem->IsEnabled()) return m_pColorSet->m_clrDisabledText;
+  if (pManager && !pManager->IsActive()) return m_pColorSet->m_clrInactiveText;
+  if (pManager && pManager->GetSelectedItem() == pItem) return m_pColorSet->m_clrSelectedText;
+  if (pManager && pManager->GetHighlighted() == pItem) return m_pColorSet->m_clrHighlightText;
+  return m_pColorSet->m_clrNormalText;
+}
+
+int CTKTabPaintManager::DrawItemContent(CDC* pDC, CTKTabManagerItem* pItem, CRect rcItem, BOOL bDraw) {
+  CTKTabManager* pManager = pItem->GetTabManager();
+  const BOOL bVertical = IsVerticalText();
+  const auto layout = static_cast<TKTabLayout>(m_nLayout);
+  const BOOL bSelected = pManager && pManager->GetSelectedItem() == pItem;
+  const COLORREF clrText = bDraw ? GetItemTextColor(pItem) : static_cast<COLORREF>(CTKPaintManagerColor::kNone);
+  CTKFontDC font(pDC, GetItemFont(pItem, bVertical), clrText);
+
+  CSize szIcon = m_szIcon;
+  const BOOL bHasIcon = pManager && pManager->DrawIcon(pDC, CPoint(0, 0), pItem, FALSE, &szIcon);
+  const BOOL bShowText = layout != TKTabLayout::Compressed || bSelected;
+  const CRect& inset = m_rcButtonTextPadding;
+  const CRect& margin = m_rcButtonMargin;
+
+  if (!bDraw) {
+    TKTabMetrics metrics;
+    FillMetrics(metrics);
+    auto clamp = [&](int nLength) {
+      return CTKTabLayout::ClampItemLength(metrics, nLength, m_nMinTabWidth, m_nMaxTabWidth);
+    };
+    const int nIcon = bHasIcon ? static_cast<int>(bVertical ? szIcon.cy : szIcon.cx) : 0;
+    int nButtons = 0;
+    if (bShowText && pManager) {
+      CTKTabManagerNavigateButtons& buttons = pItem->GetNavigateButtons();
+      for (INT_PTR i = 0; i < buttons.GetSize(); ++i)
+        if (pManager->IsNavigateButtonVisible(buttons[i]))
+          nButtons += bVertical ? buttons[i]->GetSize().cy : buttons[i]->GetSize().cx;
+      if (nButtons > 0) nButtons += kItemButtonsPad;
+    }
+    switch (layout) {
+      case TKTabLayout::Fixed:
+        return clamp(m_nFixedTabWidth);
+      case TKTabLayout::Compressed: {
+        if (!bSelected) return clamp(static_cast<int>(bVertical ? szIcon.cy : szIcon.cx) + kCompressedPad);
+        // As wide as the widest caption, so that selecting another item
+        // does not move the row.
+        int nWidest = 0;
+        for (int i = 0; i < pManager->GetItemCount(); ++i)
+          nWidest = std::max(nWidest, MeasureCaption(pDC, pManager->GetItem(i), FALSE));
+        return clamp(nWidest + inset.left + inset.right + nIcon + nButtons);
+      }
+      default:
+        return clamp(MeasureCaption(pDC, pItem, TRUE) + inset.left + inset.right + nIcon + nButtons);
+    }
+  }
+
+  CRect rc = rcItem;
+  PlaceItemButtons(pDC, pItem, rc, bVertical);
+  // A justified or fitted item longer than its content keeps it centred.
+  const int nSurplus = pItem->GetLength() - pItem->GetNaturalLength();
+  if (nSurplus > 0 && pItem->GetNaturalLength() > 0) {
+    if (bVertical)
+      rc.DeflateRect(0, nSurplus / 2);
+    else
+      rc.DeflateRect(nSurplus / 2, 0);
+  }
+  const auto position = static_cast<TKTabPosition>(m_nPosition);
+  const int nIconGap = bHasIcon ? kIconGap : 0;
+  if (!bVertical) {
+    const BOOL bBottom = position == TKTabPosition::Bottom;
+    rc.left += inset.left + margin.left;
+    rc.top += bBottom ? margin.bottom : margin.top;
+    rc.bottom -= bBottom ? margin.top : margin.bottom;
+    if (bHasIcon) {
+      const CPoint pt(rc.left - 1, (rc.top + rc.bottom) / 2 - szIcon.cy / 2);
+      if (szIcon.cx < rc.Width()) pManager->DrawIcon(pDC, pt, pItem, TRUE, &szIcon);
+      rc.left += szIcon.cx + kIconGap;
+    }
+    if (bShowText && !rc.IsRectEmpty()) {
+      rc.right += nIconGap - inset.right - margin.right;
+      DrawCaption(pDC, pItem, rc, clrText);
+    }
+  } else {
+    const BOOL bRight = position == TKTabPosition::Right;
+    const BOOL bDown = m_bVerticalTextTopToBottom;
+    rc.left += bRight ? margin.bottom : margin.top;
+    rc.right -= bRight ? margin.top : margin.bottom;
+    // The caption starts where it is read from: the top for text reading
+    // downward, the bottom for text reading upward.
+    if (bDown)
+      rc.top += inset.left + margin.left;
+    else
+      rc.bottom -= inset.left + margin.left;
+    if (bHasIcon) {
+      const int x = (rc.left + rc.right) / 2 - szIcon.cx / 2;
+      const CPoint pt(x, bDown ? rc.top - 1 : rc.bottom - szIcon.cy + 1);
+      if (szIcon.cy < rc.Height()) pManager->DrawIcon(pDC, pt, pItem, TRUE, &szIcon);
+      if (bDown)
+        rc.top += szIcon.cy + kIconGap;
+      else
+        rc.bottom -= szIcon.cy + kIconGap;
+    }
+    if (bShowText && rc.top + kMinVerticalCaption < rc.bottom) {
+      if (bDown)
+        rc.bottom += nIconGap - inset.right - margin.right;
+      else
+        rc.top -= nIconGap - inset.right - margin.right;
+      DrawVerticalCaption(pDC, pItem, rc);
+    }
+  }
+  if (bSelected && pManager->IsFocused()) DrawFocusRect(pDC, pItem, rcItem);
+  return 0;
+}
+
+void CTKTabPaintManager::PlaceItemButtons(CDC* pDC, CTKTabManagerItem* pItem, CRect& rc, BOOL bVertical) {
+  CTKTabManager* pManager = pItem->GetTabManager();
+  CTKTabManagerNavigateButtons& buttons = pItem->GetNavigateButtons();
+  BOOL bAny = FALSE;
+  for (INT_PTR i = 0; i < buttons.GetSize(); ++i) {
+    buttons[i]->SetRect(CRect(0, 0, 0, 0));
+    bAny = bAny || (pManager && pManager->IsNavigateButtonVisible(buttons[i]));
+  }
+  if (!bAny) return;
+  if (bVertical)
+    rc.bottom -= kItemButtonsPad;
+  else
+    rc.right -= kItemButtonsPad;
+  for (INT_PTR i = buttons.GetSize() - 1; i >= 0; --i) {
+    CTKTabManagerNavigateButton* pButton = buttons[i];
+    if (!pManager->IsNavigateButtonVisible(pButton)) continue;
+    const CSize sz = pButton->GetSize();
+    CRect rcButton;
+    if (bVertical) {
+      const int nLeft = (rc.left + rc.right) / 2 - sz.cx / 2;
+      rcButton.SetRect(nLeft, rc.bottom - sz.cy, nLeft + sz.cx, rc.bottom);
+      rc.bottom -= sz.cy;
+    } else {
+      const int nTop = (rc.top + rc.bottom) / 2 - sz.cy / 2;
+      rcButton.SetRect(rc.right - sz.cx, nTop, rc.right, nTop + sz.cy);
+      rc.right -= sz.cx;
+    }
+    pButton->SetRect(rcButton);
+    DrawNavigateButton(pDC, pButton, rcButton);
+  }
+}
+
+void CTKTabPaintManager::DrawCaption(CDC* pDC, CTKTabManagerItem* pItem, CRect rc, COLORREF clrText) {
+  CTKTabManager* pManager = pItem->GetTabManager();
+  if (CTKMarkupInputElement* pElement = pItem->GetMarkupUIElement()) {
+    if (pManager)
+      MarkupSetDefaultFont(pManager->GetMarkupContext(), static_cast<HFONT>(pDC->GetCurrentFont()->GetSafeHandle()),
+                           clrText);
+    const SIZE sz = MarkupMeasureElement(pElement, INT_MAX, INT_MAX);
+    CRect rcMarkup = rc;
+    if (m_nDrawTextFormat & DT_VCENTER) {
+      rcMarkup.top = (rc.top + rc.bottom - sz.cy) / 2;
+      rcMarkup.bottom = rcMarkup.top + sz.cy;
+    }
+    MarkupRenderElement(pElement, pDC->GetSafeHdc(), &rcMarkup);
+    return;
+  }
+  const CString strCaption = GetDrawnCaption(pItem);
+  UINT nFormat = DT_SINGLELINE | m_nDrawTextFormat;
+  if (m_bDrawTextNoPrefix || m_bStripMnemonics) nFormat |= DT_NOPREFIX;
+  if (m_bDrawTextPathEllipsis) {
+    DrawTextPathEllipsis(pDC, pManager, strCaption, rc, nFormat);
+    return;
+  }
+  if (m_bDrawTextEndEllipsis) nFormat |= DT_END_ELLIPSIS;
+  pDC->DrawText(strCaption, rc, nFormat);
+}
+
+void CTKTabPaintManager::DrawVerticalCaption(CDC* pDC, CTKTabManagerItem* pItem, CRect rc) {
+  CString strCaption = pItem->GetCaption();
+  if (!m_bDrawTextNoPrefix || m_bStripMnemonics) CTKDrawHelpers::StripMnemonics(strCaption);
+  if (strCaption.IsEmpty()) return;
+  const int nHeight = static_cast<int>(pDC->GetTextExtent(strCaption).cy);
+  const int nCentre = (rc.left + rc.right) / 2;
+  const int nLength = rc.Height();
+  // A turned font draws from the rectangle's corner: text reading downward
+  // hangs to the left of it, text reading upward rises from the bottom.
+  CRect rcText;
+  if (m_bVerticalTextTopToBottom)
+    rcText.SetRect(nCentre + nHeight / 2, rc.top, nCentre + nHeight / 2 + nLength, rc.top + nHeight);
+  else
+    rcText.SetRect(nCentre - nHeight / 2, rc.bottom, nCentre - nHeight / 2 + nLength, rc.bottom + nHeight);
+  UINT nFormat = DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX;
+  if (m_bDrawTextEndEllipsis) nFormat |= DT_END_ELLIPSIS;
+  pDC->DrawText(strCaption, rcText, nFormat);
+}
+
+void CTKTabPaintManager::DrawFocusRect(CDC* pDC, CTKTabManagerItem* /*pItem*/, CRect rcItem) {
+  if (!m_bDrawFocusRect) return;
+  rcItem.DeflateRect(kFocusInset, kFocusInset);
+  const COLORREF clrOldText = pDC->SetTextColor(RGB(0, 0, 0));
+  const COLORREF clrOldBack = pDC->SetBkColor(RGB(255, 255, 255));
+  pDC->DrawFocusRect(rcItem);
+  pDC->SetTextColor(clrOldText);
+  pDC->SetBkColor(clrOldBack);
+}
+
+void CTKTabPaintManager::DrawNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect rc) {
+  if (rc.IsRectEmpty()) return;
+  const COLORREF clrOld = pDC->SetTextColor(m_pColorSet->m_clrNormalText);
+  pButton->DrawGlyph(pDC, rc, pButton->IsEnabled());
+  pDC->SetTextColor(clrOld);
 }
 
 TKTabItemLook CTKTabPaintManager::GetItemLook(CTKTabManagerItem* pItem) const {
@@ -217,34 +481,7 @@ void CTKTabPaintManager::DrawSingleButton(CDC* pDC, CTKTabManagerItem* pItem) {
   const TKTabItemLook look = GetItemLook(pItem);
   m_pAppearanceSet->DrawItemShape(pDC, pItem->GetRect(), look);
 
-  CTKTabManager* pManager = pItem->GetTabManager();
-  COLORREF clrText = m_pColorSet->m_clrNormalText;
-  if (!pItem->IsEnabled())
-    clrText = m_pColorSet->m_clrDisabledText;
-  else if (pManager && !pManager->IsActive())
-    clrText = m_pColorSet->m_clrInactiveText;
-  else if (look.bSelected)
-    clrText = m_pColorSet->m_clrSelectedText;
-  else if (look.bHot)
-    clrText = m_pColorSet->m_clrHighlightText;
-  CTKFontDC font(pDC, &m_fntNormal, clrText);
-
-  CRect rc = pItem->GetRect();
-  rc.left += m_rcButtonTextPadding.left + m_rcButtonMargin.left;
-  rc.right -= m_rcButtonTextPadding.right + m_rcButtonMargin.right;
-  rc.top += m_rcButtonMargin.top;
-  rc.bottom -= m_rcButtonMargin.bottom;
-  if (rc.IsRectEmpty()) return;
-  CString strCaption = pItem->GetCaption();
-  UINT nFormat = DT_SINGLELINE | m_nDrawTextFormat;
-  if (m_bStripMnemonics) CTKDrawHelpers::StripMnemonics(strCaption);
-  if (m_bDrawTextNoPrefix || m_bStripMnemonics) nFormat |= DT_NOPREFIX;
-  if (m_bDrawTextPathEllipsis) {
-    DrawTextPathEllipsis(pDC, pManager, strCaption, rc, nFormat);
-  } else {
-    if (m_bDrawTextEndEllipsis) nFormat |= DT_END_ELLIPSIS;
-    pDC->DrawText(strCaption, rc, nFormat);
-  }
+  DrawItemContent(pDC, pItem, pItem->GetRect(), TRUE);
 }
 
 void CTKTabPaintManager::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rc) {
@@ -266,7 +503,10 @@ void CTKTabPaintManager::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CR
   CRect rcClip;
   pDC->GetClipBox(rcClip);
   if (m_bClipHeader) rcClip.IntersectRect(rcClip, pTabManager->GetHeaderRect());
-  if (rcClip.IsRectEmpty() || !m_bShowTabs) return;
+  if (rcClip.IsRectEmpty() || !m_bShowTabs) {
+    DrawHeaderButtons(pTabManager, pDC);
+    return;
+  }
 
   const int nSaved = pDC->SaveDC();
   if (m_bClipHeader) pDC->IntersectClipRect(rcClip);
@@ -287,4 +527,10 @@ void CTKTabPaintManager::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CR
     if (pSelected && pSelected->GetRow() == nRow) draw(pSelected);
   }
   pDC->RestoreDC(nSaved);
+  DrawHeaderButtons(pTabManager, pDC);
+}
+
+void CTKTabPaintManager::DrawHeaderButtons(CTKTabManager* pTabManager, CDC* pDC) {
+  CTKTabManagerNavigateButtons& buttons = pTabManager->GetNavigateButtons();
+  for (INT_PTR i = buttons.GetSize() - 1; i >= 0; --i) DrawNavigateButton(pDC, buttons[i], buttons[i]->GetRect());
 }

@@ -15,7 +15,7 @@
 
 class CTKTabManager;
 class CTKTabManagerItem;
-
+class CTKTabManagerNavigateButton;
 
 class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
  public:
@@ -65,8 +65,19 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   void FillMetrics(TKTabMetrics& metrics) const;
   // Lays the rows out in the control rectangle with this look's metrics.
   virtual void RepositionTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl);
-  // Caption, text insets and button margins along the header.
+  // The item's natural length: DrawItemContent measuring.
   int GetItemLength(CDC* pDC, CTKTabManagerItem* pItem) override;
+  // The height of a row: the button height or the icon, with the button
+  // margins across the header.
+  int GetHeaderHeight(CTKTabManager* pTabManager, CDC* pDC);
+  // Measures (bDraw FALSE: answers the length along the header) or draws
+  // one item's icon, caption, own buttons and focus rectangle.
+  virtual int DrawItemContent(CDC* pDC, CTKTabManagerItem* pItem, CRect rcItem, BOOL bDraw);
+  // The selected item of a focused row.
+  virtual void DrawFocusRect(CDC* pDC, CTKTabManagerItem* pItem, CRect rcItem);
+  // A header or item button: its glyph in the text colour, hollow when
+  // disabled.
+  virtual void DrawNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect rc);
   // The whole control: background, header and client, then the items of
   // every row from the last row to the first, the selected item last.
   virtual void DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl);
@@ -122,6 +133,24 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   int m_nItemColor = 0;  // the automatic colour counter
 
  protected:
+  // Whether the item's text runs across the header's length (left and
+  // right headers, or a rotated top or bottom one).
+  BOOL IsVerticalText() const;
+  // The font an item is measured and drawn in.
+  CFont* GetItemFont(CTKTabManagerItem* pItem, BOOL bVertical);
+  // The caption as it is drawn, and its width as it is drawn (the markup
+  // element's when bMarkup and the caption is markup).
+  CString GetDrawnCaption(CTKTabManagerItem* pItem) const;
+  int MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL bMarkup);
+  void DrawCaption(CDC* pDC, CTKTabManagerItem* pItem, CRect rc, COLORREF clrText);
+  void DrawVerticalCaption(CDC* pDC, CTKTabManagerItem* pItem, CRect rc);
+  COLORREF GetItemTextColor(CTKTabManagerItem* pItem) const;
+  // Places the item's visible buttons at the far end of rc (which loses
+  // their room) and draws them.
+  void PlaceItemButtons(CDC* pDC, CTKTabManagerItem* pItem, CRect& rc, BOOL bVertical);
+  // The header's navigate buttons, from the last to the first.
+  void DrawHeaderButtons(CTKTabManager* pTabManager, CDC* pDC);
+
   std::unique_ptr<CTKTabPaintManagerAppearanceSet> m_pAppearanceSet;
   std::unique_ptr<CTKTabPaintManagerColorSet> m_pColorSet;
   int m_nAppearance = 0;

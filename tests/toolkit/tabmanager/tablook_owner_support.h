@@ -1,12 +1,17 @@
 // An owner window whose tab row is laid out and painted by a tab paint
 // manager: Reposition asks the look for the layout, WM_PAINT for the
-// drawing, and clicks go to the row.
+// drawing, and clicks and mouse moves go to the row. Items with an image
+// index have an icon: a square of kIconColour, or `icon` drawn by the item.
+// It records the navigate buttons clicked.
 #pragma once
 
 #include "tabowner_support.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
 namespace tabtest {
+
+constexpr COLORREF kIconColour = RGB(0, 160, 0);
 
 class LookOwner : public CTKTabManager {
  public:
@@ -40,9 +45,30 @@ class LookOwner : public CTKTabManager {
   void RedrawControl(const RECT* lpRect, BOOL) override {
     if (m_hWnd) ::InvalidateRect(m_hWnd, lpRect, TRUE);
   }
-  BOOL DrawIcon(CDC*, CPoint, CTKTabManagerItem*, BOOL, CSize*) override { return FALSE; }
+  BOOL DrawIcon(CDC* pDC, CPoint pt, CTKTabManagerItem* pItem, BOOL bDraw, CSize* pszIcon) override {
+    if (!pItem || pItem->GetImageIndex() < 0) return FALSE;
+    if (bDraw) {
+      if (icon)
+        pItem->DrawImage(pDC, CRect(pt, *pszIcon), icon);
+      else
+        pDC->FillSolidRect(CRect(pt, *pszIcon), kIconColour);
+    }
+    return TRUE;
+  }
+  BOOL IsFocused() const override { return focused; }
+  void OnNavigateButtonClick(CTKTabManagerNavigateButton* pButton) override {
+    buttonClicks.push_back({static_cast<int>(pButton->GetID()), pButton->GetItem()});
+    CTKTabManager::OnNavigateButtonClick(pButton);
+  }
 
+  struct ButtonClick {
+    int id;
+    CTKTabManagerItem* item;
+  };
   CTKTabPaintManager look;
+  CTKImageManagerIcon* icon = nullptr;
+  BOOL focused = FALSE;
+  std::vector<ButtonClick> buttonClicks;
 
  private:
   static LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
