@@ -2,6 +2,7 @@
 
 #include "platform/gdi/syscolors.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/tabmanager/tabmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
 namespace {
@@ -95,6 +96,22 @@ COLORREF CTKTabPaintManagerColorSet::FillItem(CDC* pDC, CRect rc, const TKTabIte
   const COLORREF clr = GetItemColor(look);
   if (clr != kNone) pDC->FillSolidRect(rc, clr);
   return clr;
+}
+
+void CTKTabPaintManagerColorSet::FillHeader(CDC* pDC, CRect rc, CTKTabManager* pTabManager) {
+  const COLORREF clrLight = m_clrHeaderFace.clrLight.GetColor(), clrDark = m_clrHeaderFace.clrDark.GetColor();
+  if (clrLight == clrDark && clrLight == Sys(COLOR_BTNFACE) && pTabManager && pTabManager->DrawParentBackground(pDC, rc))
+    return;
+  FillGradient(pDC, rc, clrLight, clrDark, m_pPaintManager ? m_pPaintManager->GetPosition() : 0);
+}
+
+void CTKTabPaintManagerColorSet::FillClient(CDC* pDC, CRect rc, CTKTabManager* pTabManager) {
+  TKTabItemLook selected;
+  selected.bSelected = TRUE;
+  CTKTabManagerItem* pItem = pTabManager ? pTabManager->GetSelectedItem() : nullptr;
+  if (pItem) selected.clrItem = pItem->GetColor();
+  const COLORREF clr = pItem ? GetItemColor(selected) : m_clrButtonSelected.GetColor();
+  if (clr != kNone && !rc.IsRectEmpty()) pDC->FillSolidRect(rc, clr);
 }
 
 void CTKTabPaintManagerColorSet::FillStateButton(CDC* pDC, CRect rc, const TKTabItemLook& look) {

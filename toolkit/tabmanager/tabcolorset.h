@@ -9,6 +9,7 @@
 #include "toolkit/common/colormanager.h"
 
 class CTKTabPaintManager;
+class CTKTabManager;
 
 // The colour sets by their bit. Any other value is the default set.
 enum class TKTabColorSet : int {
@@ -34,6 +35,8 @@ struct TKTabItemLook {
   BOOL bHot = FALSE;
   BOOL bPressed = FALSE;
   BOOL bFirstRow = TRUE;  // the row next to the client
+  BOOL bFirst = FALSE;    // the first and the last item of the manager
+  BOOL bLast = FALSE;
   COLORREF clrItem = CTKPaintManagerColor::kNone;
   int nPosition = 0;  // top, left, bottom, right
 };
@@ -60,6 +63,11 @@ class CTKTabPaintManagerColorSet {
   virtual void FillStateButton(CDC* pDC, CRect rc, const TKTabItemLook& look);
   // Fills the item and answers the colour it was filled with.
   virtual COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look);
+  // The header: the parent's background when the header face is the plain
+  // button face and the manager paints it, else the header gradient.
+  virtual void FillHeader(CDC* pDC, CRect rc, CTKTabManager* pTabManager);
+  // The client in the selected item's colour (the selected face without one).
+  virtual void FillClient(CDC* pDC, CRect rc, CTKTabManager* pTabManager);
 
   void SetOwner(CTKTabPaintManager* pPaintManager) { m_pPaintManager = pPaintManager; }
   CTKTabPaintManager* GetOwner() const { return m_pPaintManager; }

@@ -208,6 +208,8 @@ TKTabItemLook CTKTabPaintManager::GetItemLook(CTKTabManagerItem* pItem) const {
   look.bHot = pManager && pManager->GetHighlighted() == pItem;
   look.bPressed = pManager && pManager->GetPressed() == pItem;
   look.bFirstRow = pItem->GetRow() == 0;
+  look.bFirst = pManager && pManager->GetItemCount() > 0 && pManager->GetItem(0) == pItem;
+  look.bLast = pManager && pManager->GetItemCount() > 0 && pManager->GetItem(pManager->GetItemCount() - 1) == pItem;
   look.clrItem = pItem->GetColor();
   look.nPosition = m_nPosition;
   return look;
