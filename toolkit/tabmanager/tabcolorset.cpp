@@ -22,7 +22,31 @@ enum : int {
   kToolkitHeaderVs2003 = 48,
   kToolkitTextVs2003 = 49,
   kToolkitBorderVs2005 = 57,
+  kToolkitNavigateHotFrame = 31,
+  kToolkitNavigateHotFace = 32,
+  kToolkitNavigatePressedFrame = 33,
+  kToolkitNavigateHotGlyph = 45,
+  kToolkitNavigatePressedGlyph = 47,
+  kToolkitNavigatePressedFace = 50,
 };
+
+// The Office 2003 navigate-button gradients with the scheme colours.
+constexpr COLORREF kNavigatePressedLight = RGB(254, 142, 75);
+constexpr COLORREF kNavigatePressedDark = RGB(255, 207, 139);
+constexpr COLORREF kNavigateHotLight = RGB(255, 242, 200);
+constexpr COLORREF kNavigateHotDark = RGB(255, 212, 151);
+
+// The Visual Studio 2010 navigate-button colours.
+constexpr COLORREF kVs2010NavigatePressed = RGB(255, 232, 166);
+constexpr COLORREF kVs2010NavigateHot = RGB(255, 252, 244);
+constexpr COLORREF kVs2010GlyphOnFace = RGB(0, 0, 0);
+constexpr COLORREF kVs2010GlyphSelectedItem = RGB(117, 99, 61);
+constexpr COLORREF kVs2010GlyphLight = RGB(206, 212, 221);
+constexpr COLORREF kVs2010GlyphItem = RGB(41, 56, 82);
+
+void Frame(CDC* pDC, const CRect& rc, COLORREF clrTopLeft, COLORREF clrBottomRight) {
+  if (clrTopLeft != kNone && clrBottomRight != kNone) pDC->Draw3dRect(rc, clrTopLeft, clrBottomRight);
+}
 
 // One scheme's colours of the Office 2003 family.
 struct SchemeColors {
@@ -77,6 +101,15 @@ TKTabColorSet TKTabColorSetFromBit(int nBit) {
     case 2: case 4: case 8: case 16: case 32: case 64: case 128: case 256: return static_cast<TKTabColorSet>(nBit);
     default: return TKTabColorSet::Default;
   }
+}
+
+BOOL CTKTabPaintManagerColorSet::IsButtonPressed(CTKTabManagerNavigateButton* pButton) {
+  return pButton->IsEnabled() && pButton->IsPressed();
+}
+
+BOOL CTKTabPaintManagerColorSet::IsButtonHot(CTKTabManagerNavigateButton* pButton) {
+  CTKTabManager* pManager = pButton->GetTabManager();
+  return pButton->IsEnabled() && pManager && pManager->GetHighlightedNavigateButton() == pButton;
 }
 
 int CTKTabPaintManagerColorSet::OwnerAppearance() const {
@@ -368,6 +401,84 @@ void CTKTabColorSetOffice2007::RefreshMetrics() {
   m_clrHighlightText.SetStandardValue(Sys(COLOR_BTNTEXT));
   m_bLunaTheme = TRUE;
   m_clrNavigateButtonText.SetStandardValue(m_clrNormalText.GetColor());
+}
+
+// ---- navigate-button faces ----
+
+void CTKTabColorSetDefault::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {
+  if (IsButtonPressed(pButton)) {
+    Frame(pDC, rc, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNHIGHLIGHT));
+    rc.OffsetRect(1, 1);
+  } else if (IsButtonHot(pButton)) {
+    Frame(pDC, rc, Sys(COLOR_BTNHIGHLIGHT), Sys(COLOR_BTNSHADOW));
+  }
+  pDC->SetTextColor(Sys(COLOR_BTNTEXT));
+}
+
+void CTKTabColorSetVisualStudio2003::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {
+  const int nAppearance = OwnerAppearance();
+  if (nAppearance == kAppearanceStateButtons || nAppearance == kAppearanceExcel) {
+    CTKTabColorSetDefault::FillNavigateButton(pDC, pButton, rc);
+    return;
+  }
+  if (IsButtonPressed(pButton)) {
+    Frame(pDC, rc, Sys(COLOR_BTNTEXT), Sys(COLOR_BTNFACE));
+    rc.OffsetRect(1, 1);
+  } else if (IsButtonHot(pButton)) {
+    Frame(pDC, rc, Sys(COLOR_BTNFACE), Sys(COLOR_BTNTEXT));
+  }
+  pDC->SetTextColor(Sys(kToolkitTextVs2003));
+}
+
+void CTKTabColorSetOffice2003::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {
+  const BOOL bPressed = IsButtonPressed(pButton), bHot = IsButtonHot(pButton);
+  // Pressed but dragged off the button: it shows the hot face.
+  const BOOL bPressedFace = bPressed && bHot;
+  const BOOL bHotFace = !bPressedFace && (bPressed || bHot);
+  if (bPressedFace || bHotFace) {
+    if (m_bLunaTheme) {
+      if (bPressedFace)
+        GetDrawHelpers()->GradientFill(pDC, rc, kNavigatePressedLight, kNavigatePressedDark, FALSE);
+      else
+        GetDrawHelpers()->GradientFill(pDC, rc, kNavigateHotLight, kNavigateHotDark, FALSE);
+      const COLORREF clrFrame = m_clrNavigateButtonBorder.GetColor();
+      Frame(pDC, rc, clrFrame, clrFrame);
+    } else {
+      pDC->FillSolidRect(rc, Sys(bPressedFace ? kToolkitNavigatePressedFace : kToolkitNavigateHotFace));
+      const COLORREF clrFrame = Sys(bPressedFace ? kToolkitNavigatePressedFrame : kToolkitNavigateHotFrame);
+      Frame(pDC, rc, clrFrame, clrFrame);
+    }
+  }
+  COLORREF clrGlyph = Sys(COLOR_BTNTEXT);
+  if (bPressed && bHot)
+    clrGlyph = Sys(kToolkitNavigatePressedGlyph);
+  else if (bHot)
+    clrGlyph = Sys(kToolkitNavigateHotGlyph);
+  pDC->SetTextColor(clrGlyph);
+}
+
+void CTKTabColorSetOffice2007::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {
+  CTKTabColorSetDefault::FillNavigateButton(pDC, pButton, rc);
+}
+
+void CTKTabColorSetVisualStudio2010::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {
+  const BOOL bPressed = IsButtonPressed(pButton), bHot = IsButtonHot(pButton);
+  if (bPressed || bHot) {
+    pDC->FillSolidRect(rc, bPressed ? kVs2010NavigatePressed : kVs2010NavigateHot);
+    const COLORREF clrFrame = m_clrNavigateButtonBorder.GetColor();
+    Frame(pDC, rc, clrFrame, clrFrame);
+    pDC->SetTextColor(kVs2010GlyphOnFace);
+    return;
+  }
+  COLORREF clrGlyph = kVs2010GlyphLight;
+  if (CTKTabManagerItem* pItem = pButton->GetItem()) {
+    CTKTabManager* pManager = pButton->GetTabManager();
+    if (pManager && pManager->GetSelectedItem() == pItem)
+      clrGlyph = kVs2010GlyphSelectedItem;
+    else if (!pManager || pManager->GetHighlighted() != pItem)
+      clrGlyph = kVs2010GlyphItem;
+  }
+  pDC->SetTextColor(clrGlyph);
 }
 
 std::unique_ptr<CTKTabPaintManagerColorSet> TKCreateTabColorSet(int nBit) {

@@ -10,6 +10,7 @@
 
 class CTKTabPaintManager;
 class CTKTabManager;
+class CTKTabManagerNavigateButton;
 
 // The colour sets by their bit. Any other value is the default set.
 enum class TKTabColorSet : int {
@@ -68,6 +69,9 @@ class CTKTabPaintManagerColorSet {
   virtual void FillHeader(CDC* pDC, CRect rc, CTKTabManager* pTabManager);
   // The client in the selected item's colour (the selected face without one).
   virtual void FillClient(CDC* pDC, CRect rc, CTKTabManager* pTabManager);
+  // A header or item button's face in its state, and the glyph colour as
+  // the DC's text colour; a pressed face may move the content (rc).
+  virtual void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) = 0;
 
   void SetOwner(CTKTabPaintManager* pPaintManager) { m_pPaintManager = pPaintManager; }
   CTKTabPaintManager* GetOwner() const { return m_pPaintManager; }
@@ -104,6 +108,10 @@ class CTKTabPaintManagerColorSet {
  protected:
   // The appearance number of the owner, or -1 without one.
   int OwnerAppearance() const;
+  // A button's state as its face shows it: pressed (and enabled), under
+  // the mouse (and enabled).
+  static BOOL IsButtonPressed(CTKTabManagerNavigateButton* pButton);
+  static BOOL IsButtonHot(CTKTabManagerNavigateButton* pButton);
   BOOL LunaColorsDisabled() const;
 
   CTKTabPaintManager* m_pPaintManager = nullptr;
@@ -112,11 +120,17 @@ class CTKTabPaintManagerColorSet {
 class CTKTabColorSetDefault : public CTKTabPaintManagerColorSet {
  public:
   void RefreshMetrics() override;
+  // Sunken when pressed (the content a pixel right and down), raised when
+  // hot; the glyph in the button text colour.
+  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
 };
 
 class CTKTabColorSetVisualStudio2003 : public CTKTabColorSetDefault {
  public:
   void RefreshMetrics() override;
+  // Framed in button text and face; the state buttons and sheet tabs keep
+  // the default faces.
+  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
 };
 
 class CTKTabColorSetOffice2003 : public CTKTabColorSetDefault {
@@ -125,6 +139,9 @@ class CTKTabColorSetOffice2003 : public CTKTabColorSetDefault {
   // A gradient from a light tint of the item's colour to the colour; the
   // pressed item takes the pressed face, the hot one the hot face.
   COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
+  // Orange gradients in the scheme colours, toolkit colours without them;
+  // pressed but not under the mouse shows the hot face.
+  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
   CTKPaintManagerColor m_clrNavigateButtonBorder;
   BOOL m_bLunaTheme = FALSE;  // the scheme table is in use
 };
@@ -141,6 +158,9 @@ class CTKTabColorSetVisualStudio2005 : public CTKTabColorSetOffice2003 {
 class CTKTabColorSetOffice2007 : public CTKTabColorSetOffice2003 {
  public:
   void RefreshMetrics() override;
+  // The faces come from theme images; without them (as here) the default
+  // set's faces.
+  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
   CTKPaintManagerColor m_clrNavigateButtonText;
 };
 
@@ -156,6 +176,9 @@ class CTKTabColorSetVisualStudio2010 : public CTKTabColorSetVisualStudio2008 {
  public:
   explicit CTKTabColorSetVisualStudio2010(BOOL bWhiteSelection) : m_bWhiteSelection(bWhiteSelection) {}
   void RefreshMetrics() override;
+  // Light fills framed in the button frame colour when pressed or hot, a
+  // black glyph on them; else the glyph in the state's colour.
+  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
   BOOL m_bWhiteSelection;
 };
 

@@ -268,8 +268,24 @@ void CTKTabPaintManager::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CR
   CRect rcClip;
   pDC->GetClipBox(rcClip);
   if (m_bClipHeader) rcClip.IntersectRect(rcClip, pTabManager->GetHeaderRect());
-  if (rcClip.IsRectEmpty() || !m_bShowTabs) return;
+  if (!rcClip.IsRectEmpty() && m_bShowTabs) DrawRows(pTabManager, pDC, rcClip);
 
+  // The header's own buttons, from the last to the first.
+  CTKTabManagerNavigateButtons& buttons = pTabManager->GetNavigateButtons();
+  for (INT_PTR i = buttons.GetSize() - 1; i >= 0; --i) {
+    const CRect rcButton = buttons[i]->GetRect();
+    if (!rcButton.IsRectEmpty()) DrawNavigateButton(pDC, buttons[i], rcButton);
+  }
+}
+
+void CTKTabPaintManager::DrawNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect rc) {
+  const COLORREF clrOldText = pDC->GetTextColor();
+  m_pColorSet->FillNavigateButton(pDC, pButton, rc);
+  pButton->DrawGlyph(pDC, rc, pButton->IsEnabled());
+  pDC->SetTextColor(clrOldText);
+}
+
+void CTKTabPaintManager::DrawRows(CTKTabManager* pTabManager, CDC* pDC, const CRect& rcClip) {
   const int nSaved = pDC->SaveDC();
   if (m_bClipHeader) pDC->IntersectClipRect(rcClip);
   CTKTabManagerItem* pSelected = pTabManager->GetSelectedItem();
@@ -282,7 +298,17 @@ void CTKTabPaintManager::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CR
   };
   const int nRows = std::max(1, pTabManager->GetRowIndexer() ? pTabManager->GetRowIndexer()->GetRowCount() : 1);
   for (int nRow = nRows - 1; nRow >= 0; --nRow) {
-    for (int i = pTabManager->GetItemCount() - 1; i >= 0; --i) {
+    const int nCount = pTabManager->GetItemCount();
+    // Tabs slanted at both ends overlap on both sides: each end's tabs lie
+    // under those nearer the selected one.
+    int nFrom = 0;
+    if (m_pAppearanceSet->m_bButtonsReverseZOrder && pSelected && pSelected->GetRow() == nRow) {
+      for (; nFrom < nCount && pTabManager->GetItem(nFrom) != pSelected; ++nFrom) {
+        CTKTabManagerItem* pItem = pTabManager->GetItem(nFrom);
+        if (pItem->GetRow() == nRow) draw(pItem);
+      }
+    }
+    for (int i = nCount - 1; i >= nFrom; --i) {
       CTKTabManagerItem* pItem = pTabManager->GetItem(i);
       if (pItem != pSelected && pItem->GetRow() == nRow) draw(pItem);
     }

@@ -15,6 +15,7 @@
 
 class CTKTabManager;
 class CTKTabManagerItem;
+class CTKTabManagerNavigateButton;
 
 
 class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
@@ -70,6 +71,9 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   // The whole control: background, header and client, then the items of
   // every row from the last row to the first, the selected item last.
   virtual void DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl);
+  // A button's face by the colour set, then its glyph in the glyph colour
+  // (filled when the button is enabled, outlined when not).
+  virtual void DrawNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect rc);
   // One item: its shape, then its caption.
   void DrawSingleButton(CDC* pDC, CTKTabManagerItem* pItem);
   // The look of an item as its colours and shape see it.
@@ -122,6 +126,10 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   int m_nItemColor = 0;  // the automatic colour counter
 
  protected:
+  // The rows from the last to the first, the selected item last in its
+  // row, each item that meets the clip box.
+  void DrawRows(CTKTabManager* pTabManager, CDC* pDC, const CRect& rcClip);
+
   std::unique_ptr<CTKTabPaintManagerAppearanceSet> m_pAppearanceSet;
   std::unique_ptr<CTKTabPaintManagerColorSet> m_pColorSet;
   int m_nAppearance = 0;

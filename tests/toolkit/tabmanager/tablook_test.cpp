@@ -25,6 +25,18 @@ class TabLookTest : public tabtest::TabTest {
     pv::test::Click(pt.x, pt.y);
     Pump();
   }
+  // Three tabs at a header position, the middle one clicked (selected).
+  static void ThreeTabsAt(LookOwner& owner, TKTabPosition position) {
+    owner.look.SetPosition(static_cast<int>(position));
+    owner.Add(u"Diary");
+    owner.Add(u"Contacts");
+    owner.Add(u"Tasks");
+    owner.Reposition();
+    Pump();
+    const CRect rc = owner.GetItem(1)->GetRect();
+    ClickAt(owner, rc.CenterPoint().x, rc.CenterPoint().y);
+    Pump();
+  }
   static void Save(const LookOwner& owner, const char* name) {
     if (const char* folder = std::getenv("PRAVENOR_TAB_SHOTS"))
       pv::test::SaveWindowPng(owner.hwnd(), (std::string(folder) + "/" + name + ".png").c_str());
@@ -59,6 +71,113 @@ TEST_F(TabLookTest, ClickedTabRisesAndJoinsTheClient) {
   EXPECT_EQ(Pixel(owner, midX0, clientTop), light);
   EXPECT_EQ(Pixel(owner, owner.GetClientRect().left - 2, clientTop + 10), light) << "the client's left frame";
   EXPECT_EQ(Pixel(owner, owner.GetClientRect().right + 1, clientTop + 10), ::GetSysColor(COLOR_3DDKSHADOW));
+}
+
+// A tab on a left, bottom or right header is the top tab turned: the
+// selected one rises away from the client and opens into it, and the
+// others stand on the client's frame line.
+TEST_F(TabLookTest, PropertyPageTabsTurnToTheirHeader) {
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  const COLORREF dark = ::GetSysColor(COLOR_3DDKSHADOW);
+  struct Case {
+    TKTabPosition position;
+    const char* name;
+    COLORREF frame;  // the client frame's line on the header side
+    COLORREF outer;  // a tab's edge away from the client
+  };
+  const Case cases[] = {
+      {TKTabPosition::Left, "pp_left", light, light},
+      {TKTabPosition::Bottom, "pp_bottom", dark, dark},
+      {TKTabPosition::Right, "pp_right", dark, dark},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LookOwner owner(220, 220);
+    ThreeTabsAt(owner, c.position);
+    ASSERT_EQ(owner.GetCurSel(), 1);
+    Save(owner, c.name);
+    const CRect client = owner.GetClientRect();
+    const CRect rc0 = owner.GetItem(0)->GetRect(), rc1 = owner.GetItem(1)->GetRect();
+    const CPoint m0 = rc0.CenterPoint(), m1 = rc1.CenterPoint();
+    // (across, along): a point at a distance across the header from the
+    // client frame's line, beside a tab's middle.
+    switch (c.position) {
+      case TKTabPosition::Left: {
+        const int x = client.left - 2;
+        EXPECT_EQ(Pixel(owner, x, m0.y), c.frame) << "the frame under a neighbour";
+        EXPECT_EQ(Pixel(owner, x, m1.y), face) << "the selected tab joins the client";
+        EXPECT_EQ(Pixel(owner, rc0.left, m0.y), c.outer);
+        EXPECT_EQ(Pixel(owner, rc1.left - 2, m1.y), c.outer) << "the selected tab stands 2 pixels out";
+        EXPECT_NE(Pixel(owner, rc0.left - 2, m0.y), c.outer);
+        break;
+      }
+      case TKTabPosition::Bottom: {
+        const int y = client.bottom + 1;
+        EXPECT_EQ(Pixel(owner, m0.x, y), c.frame);
+        EXPECT_EQ(Pixel(owner, m1.x, y), face);
+        EXPECT_EQ(Pixel(owner, m0.x, rc0.bottom - 1), c.outer);
+        EXPECT_EQ(Pixel(owner, m1.x, rc1.bottom + 1), c.outer);
+        EXPECT_NE(Pixel(owner, m0.x, rc0.bottom + 1), c.outer);
+        EXPECT_EQ(Pixel(owner, rc0.left, m0.y), light) << "lit from the left";
+        break;
+      }
+      case TKTabPosition::Right: {
+        const int x = client.right + 1;
+        EXPECT_EQ(Pixel(owner, x, m0.y), c.frame);
+        EXPECT_EQ(Pixel(owner, x, m1.y), face);
+        EXPECT_EQ(Pixel(owner, rc0.right - 1, m0.y), c.outer);
+        EXPECT_EQ(Pixel(owner, rc1.right + 1, m1.y), c.outer);
+        EXPECT_NE(Pixel(owner, rc0.right + 1, m0.y), c.outer);
+        EXPECT_EQ(Pixel(owner, m0.x, rc0.top), light) << "lit from the top";
+        break;
+      }
+      case TKTabPosition::Top: break;
+    }
+  }
+}
+
+// The leaning tab's slant runs toward the client's side on every header:
+// on a bottom header it climbs from the client back over its predecessor,
+// on a left one it turns to run along the column.
+TEST_F(TabLookTest, SlantedEdgesTurnWithTheHeader) {
+  for (TKTabPosition position : {TKTabPosition::Top, TKTabPosition::Bottom, TKTabPosition::Left}) {
+    SCOPED_TRACE(static_cast<int>(position));
+    LookOwner owner(260, 260);
+    owner.look.SetAppearance(3);
+    owner.look.SetPosition(static_cast<int>(position));
+    owner.Add(u"Diary");
+    owner.Add(u"Contacts");
+    owner.Add(u"Tasks");
+    owner.Reposition();
+    Pump();
+    const CRect rc2 = owner.GetItem(2)->GetRect();
+    ClickAt(owner, rc2.CenterPoint().x, rc2.CenterPoint().y);
+    ASSERT_EQ(owner.GetCurSel(), 2);
+    Save(owner, position == TKTabPosition::Top ? "slanted_top" : position == TKTabPosition::Bottom ? "slanted_bottom"
+                                                                                                    : "slanted_left");
+    const COLORREF border = owner.look.GetColorSet()->m_clrTabBorder;
+    const CRect rc = owner.GetItem(0)->GetRect();
+    // The first tab leans out over the start margin, where nothing else
+    // draws; k steps along the 45-degree slant.
+    for (int k = 3; k < 8; ++k) {
+      SCOPED_TRACE(k);
+      switch (position) {
+        case TKTabPosition::Top:
+          EXPECT_EQ(Pixel(owner, rc.left + 2 - k, rc.top + 2 + k), border);
+          break;
+        case TKTabPosition::Bottom:
+          EXPECT_EQ(Pixel(owner, rc.left + 2 - k, rc.bottom - 3 - k), border);
+          EXPECT_NE(Pixel(owner, rc.left + 2 - k, rc.top + 2 + k), border) << "not the top figure";
+          break;
+        case TKTabPosition::Left:
+          EXPECT_EQ(Pixel(owner, rc.left + 2 + k, rc.top + 2 - k), border);
+          EXPECT_NE(Pixel(owner, rc.left + 2 - k, rc.top + 2 + k), border) << "not the top figure";
+          break;
+        case TKTabPosition::Right: break;
+      }
+    }
+  }
 }
 
 }  // namespace
