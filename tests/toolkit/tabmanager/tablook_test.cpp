@@ -180,4 +180,45 @@ TEST_F(TabLookTest, SlantedEdgesTurnWithTheHeader) {
   }
 }
 
+// The arrow under the mouse shows its colour set's hot face; before the
+// mouse comes, the header shows through.
+TEST_F(TabLookTest, HotNavigateButtonShowsItsColourSetsFace) {
+  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  struct Case {
+    int colorSet;
+    COLORREF fill;         // inside the face, off the glyph; 0 when unfilled
+    COLORREF left, right;  // the frame's left and right edges
+  };
+  const Case cases[] = {
+      {1, 0, light, shadow},
+      {4, GetColorManager()->GetColor(32), GetColorManager()->GetColor(31), GetColorManager()->GetColor(31)},
+      {256, RGB(255, 252, 244), RGB(229, 195, 101), RGB(229, 195, 101)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colorSet);
+    LookOwner owner(300, 100);
+    owner.look.SetColor(c.colorSet);
+    for (int i = 0; i < 10; ++i) owner.Add(u"Contacts");
+    owner.Reposition();
+    Pump();
+    CTKTabManagerNavigateButton* pRight = owner.FindNavigateButton(TKNavigateButtonId::Right);
+    ASSERT_NE(pRight, nullptr);
+    const CRect rc = pRight->GetRect();
+    ASSERT_FALSE(rc.IsRectEmpty());
+    ASSERT_TRUE(pRight->IsEnabled());
+    const int midY = rc.CenterPoint().y;
+    const COLORREF before = Pixel(owner, rc.left + 1, rc.top + 1);
+    EXPECT_NE(Pixel(owner, rc.left, midY), c.left) << "no frame before the mouse comes";
+    const POINT pt = pv::test::ClientPoint(owner.hwnd(), rc.CenterPoint().x, midY);
+    pv::test::MouseMove(pt.x, pt.y);
+    Pump();
+    ASSERT_EQ(owner.GetHighlightedNavigateButton(), pRight);
+    Save(owner, c.colorSet == 1 ? "arrow_hot_default" : c.colorSet == 4 ? "arrow_hot_office" : "arrow_hot_vs2010");
+    EXPECT_EQ(Pixel(owner, rc.left, midY), c.left);
+    EXPECT_EQ(Pixel(owner, rc.right - 1, midY), c.right);
+    EXPECT_EQ(Pixel(owner, rc.left + 1, rc.top + 1), c.fill ? c.fill : before);
+  }
+}
+
 }  // namespace
