@@ -221,4 +221,65 @@ TEST_F(TabLookTest, HotNavigateButtonShowsItsColourSetsFace) {
   }
 }
 
+// The flat looks, painted on a top header with the middle tab selected.
+TEST_F(TabLookTest, FlatTabsFrameEveryTab) {
+  LookOwner owner;
+  owner.look.SetAppearance(6);
+  ThreeTabsAt(owner, TKTabPosition::Top);
+  Save(owner, "flat6");
+  const COLORREF border = owner.look.GetColorSet()->m_clrFrameBorder;
+  const CRect rc0 = owner.GetItem(0)->GetRect(), rc1 = owner.GetItem(1)->GetRect();
+  const CPoint m0 = rc0.CenterPoint(), m1 = rc1.CenterPoint();
+  EXPECT_EQ(Pixel(owner, rc0.left, m0.y), border);
+  EXPECT_EQ(Pixel(owner, m0.x, rc0.top), border);
+  EXPECT_EQ(Pixel(owner, m0.x, rc0.bottom - 1), border) << "a tab stands on the client's frame";
+  EXPECT_EQ(Pixel(owner, m1.x, rc1.top), border);
+  EXPECT_NE(Pixel(owner, m1.x, rc1.bottom - 1), border) << "the selected tab opens into the client";
+  EXPECT_EQ(Pixel(owner, owner.GetClientRect().left - 2, owner.GetClientRect().CenterPoint().y), border);
+}
+
+TEST_F(TabLookTest, VisualStudioTabsFrameOnlyTheSelectedOne) {
+  LookOwner owner;
+  owner.look.SetAppearance(5);
+  ThreeTabsAt(owner, TKTabPosition::Top);
+  Save(owner, "vs5");
+  CTKTabPaintManagerColorSet* pColors = owner.look.GetColorSet();
+  const CRect rc0 = owner.GetItem(0)->GetRect(), rc1 = owner.GetItem(1)->GetRect();
+  const CPoint m0 = rc0.CenterPoint(), m1 = rc1.CenterPoint();
+  EXPECT_EQ(Pixel(owner, rc1.left, m1.y), pColors->m_clrButtonHighlight.GetColor());
+  EXPECT_EQ(Pixel(owner, m1.x, rc1.top), pColors->m_clrButtonHighlight.GetColor());
+  EXPECT_EQ(Pixel(owner, rc1.right - 1, m1.y), pColors->m_clrSelectedText.GetColor());
+  // A neighbour is bare, parted from the next by a short line (the
+  // selected tab covers the first one's).
+  const CRect rc2 = owner.GetItem(2)->GetRect();
+  const COLORREF header = Pixel(owner, m0.x, rc0.top + 1);
+  EXPECT_EQ(Pixel(owner, m0.x, rc0.top), header);
+  EXPECT_EQ(Pixel(owner, rc2.right, m0.y), pColors->m_clrFrameBorder.GetColor());
+  EXPECT_EQ(Pixel(owner, rc2.right, rc2.top + 1), header) << "the line keeps 2 pixels from the ends";
+  EXPECT_EQ(Pixel(owner, rc2.right, rc2.top + 2), pColors->m_clrFrameBorder.GetColor());
+}
+
+TEST_F(TabLookTest, VisualStudio2010TabsFrameTheHotOne) {
+  LookOwner owner;
+  owner.look.SetAppearance(12);
+  owner.look.m_bHotTracking = TRUE;
+  ThreeTabsAt(owner, TKTabPosition::Top);
+  const COLORREF header = RGB(45, 63, 92), hotFrame = RGB(155, 167, 183);
+  const CRect rc0 = owner.GetItem(0)->GetRect(), rc1 = owner.GetItem(1)->GetRect();
+  const CRect rc2 = owner.GetItem(2)->GetRect();
+  const POINT pt = pv::test::ClientPoint(owner.hwnd(), rc2.CenterPoint().x, rc2.CenterPoint().y);
+  pv::test::MouseMove(pt.x, pt.y);
+  Pump();
+  ASSERT_EQ(owner.GetHighlighted(), owner.GetItem(2));
+  Save(owner, "vs2010");
+  EXPECT_EQ(Pixel(owner, rc0.left, rc0.CenterPoint().y), header) << "a plain tab is its caption alone";
+  EXPECT_EQ(Pixel(owner, rc0.CenterPoint().x, rc0.top), header);
+  EXPECT_EQ(Pixel(owner, rc2.left, rc2.CenterPoint().y), hotFrame);
+  EXPECT_EQ(Pixel(owner, rc2.CenterPoint().x, rc2.top), hotFrame);
+  EXPECT_EQ(Pixel(owner, rc2.left, rc2.top), header) << "its corners are cut";
+  const COLORREF selectedEdge = Pixel(owner, rc1.left, rc1.CenterPoint().y);
+  EXPECT_NE(selectedEdge, header) << "the selected tab is filled";
+  EXPECT_NE(selectedEdge, hotFrame) << "but not framed";
+}
+
 }  // namespace
