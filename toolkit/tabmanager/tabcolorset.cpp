@@ -2,6 +2,7 @@
 
 #include "platform/gdi/syscolors.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/tabmanager/tabcolorsetnative.h"
 #include "toolkit/tabmanager/tabmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 

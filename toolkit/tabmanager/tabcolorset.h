@@ -146,9 +146,6 @@ class CTKTabColorSetOffice2003 : public CTKTabColorSetDefault {
   BOOL m_bLunaTheme = FALSE;  // the scheme table is in use
 };
 
-// Without an active "TAB" visual style it is the default set.
-class CTKTabColorSetWinNative : public CTKTabColorSetDefault {};
-
 class CTKTabColorSetVisualStudio2005 : public CTKTabColorSetOffice2003 {
  public:
   void RefreshMetrics() override;

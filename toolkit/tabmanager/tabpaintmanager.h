@@ -11,6 +11,7 @@
 #include "platform/framework/afx.h"
 #include "toolkit/tabmanager/tabappearance.h"
 #include "toolkit/tabmanager/tabcolorset.h"
+#include "toolkit/tabmanager/tabcolorsetnative.h"
 #include "toolkit/tabmanager/tablayout.h"
 
 class CTKTabManager;

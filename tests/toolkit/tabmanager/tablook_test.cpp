@@ -7,6 +7,7 @@
 
 #include "platform/gdi/syscolors.h"
 #include "tablook_owner_support.h"
+#include "tests/toolkit/common/fake_uxtheme.h"
 
 namespace {
 
@@ -280,6 +281,96 @@ TEST_F(TabLookTest, VisualStudio2010TabsFrameTheHotOne) {
   const COLORREF selectedEdge = Pixel(owner, rc1.left, rc1.CenterPoint().y);
   EXPECT_NE(selectedEdge, header) << "the selected tab is filled";
   EXPECT_NE(selectedEdge, hotFrame) << "but not framed";
+}
+
+// The native colours draw through the visual styles: the pane, then the
+// tabs from the last to the first (first and last tabs have their own
+// parts), the selected one last.
+class TabNativeLookTest : public TabLookTest {
+ protected:
+  void TearDown() override {
+    tk_test::FakeUxTheme::Remove();
+    TabLookTest::TearDown();
+  }
+  struct Drawn {
+    std::u16string cls;
+    int part, state;
+    bool operator==(const Drawn& o) const { return cls == o.cls && part == o.part && state == o.state; }
+  };
+  static std::vector<Drawn> DrawnSoFar() {
+    std::vector<Drawn> drawn;
+    for (const tk_test::FakeThemeDraw& d : tk_test::FakeState().drawn) drawn.push_back({d.cls, d.part, d.state});
+    return drawn;
+  }
+  static void Repaint(LookOwner& owner) {
+    tk_test::FakeState().drawn.clear();
+    ::InvalidateRect(owner.hwnd(), nullptr, TRUE);
+    Pump();
+  }
+};
+
+TEST_F(TabNativeLookTest, ThemedTabsAreTheStylesParts) {
+  tk_test::FakeUxThemeState state;
+  state.colors[{u"TAB", 5, 1, 3803}] = RGB(10, 20, 30);
+  state.colors[{u"TAB", 5, 3, 3803}] = RGB(40, 50, 60);
+  tk_test::FakeUxTheme::Install(state);
+  LookOwner owner(300, 240);
+  owner.look.SetColor(8);
+  ASSERT_TRUE(owner.look.GetColorSet()->IsVisualStyle());
+  ThreeTabsAt(owner, TKTabPosition::Top);
+  Repaint(owner);
+  EXPECT_EQ(DrawnSoFar(), (std::vector<Drawn>{{u"TAB", 9, 0}, {u"TAB", 7, 1}, {u"TAB", 6, 1}, {u"TAB", 5, 3}}));
+  ASSERT_EQ(tk_test::FakeState().drawn.size(), 4u);
+  const RECT selected = tk_test::FakeState().drawn[3].rect;
+  EXPECT_GT(selected.bottom, owner.GetItem(1)->GetRect().bottom) << "the selected tab reaches into the client";
+  EXPECT_EQ(owner.look.GetColorSet()->m_clrNormalText.GetColor(), RGB(10, 20, 30));
+  EXPECT_EQ(owner.look.GetColorSet()->m_clrSelectedText.GetColor(), RGB(40, 50, 60));
+  EXPECT_EQ(owner.look.GetColorSet()->m_clrHighlightText.GetColor(), RGB(10, 20, 30)) << "as the normal text";
+
+  // A left header draws the top-header part off screen and turns it: the
+  // part is as long as the tab is high.
+  owner.look.SetPosition(static_cast<int>(TKTabPosition::Left));
+  owner.Reposition();
+  Repaint(owner);
+  ASSERT_EQ(DrawnSoFar().size(), 4u);
+  const RECT turned = tk_test::FakeState().drawn[3].rect;
+  const CRect rcItem = owner.GetItem(1)->GetRect();
+  EXPECT_GE(turned.right - turned.left, rcItem.Height());
+  EXPECT_LT(turned.bottom - turned.top, rcItem.Height());
+}
+
+TEST_F(TabNativeLookTest, HotArrowIsAToolBarButton) {
+  tk_test::FakeUxTheme::Install();
+  LookOwner owner(300, 100);
+  owner.look.SetColor(8);
+  for (int i = 0; i < 10; ++i) owner.Add(u"Contacts");
+  owner.Reposition();
+  Pump();
+  CTKTabManagerNavigateButton* pRight = owner.FindNavigateButton(TKNavigateButtonId::Right);
+  ASSERT_NE(pRight, nullptr);
+  const CRect rc = pRight->GetRect();
+  const POINT pt = pv::test::ClientPoint(owner.hwnd(), rc.CenterPoint().x, rc.CenterPoint().y);
+  tk_test::FakeState().drawn.clear();
+  pv::test::MouseMove(pt.x, pt.y);
+  Pump();
+  const std::vector<Drawn> drawn = DrawnSoFar();
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back(), (Drawn{u"TOOLBAR", 1, 2}));
+}
+
+// Without an active style the native colours are the default ones.
+TEST_F(TabNativeLookTest, UnthemedItIsTheDefaultSet) {
+  tk_test::FakeUxThemeState state;
+  state.appThemed = false;
+  tk_test::FakeUxTheme::Install(state);
+  LookOwner owner;
+  owner.look.SetColor(8);
+  EXPECT_FALSE(owner.look.GetColorSet()->IsVisualStyle());
+  ThreeTabsAt(owner, TKTabPosition::Top);
+  Repaint(owner);
+  EXPECT_TRUE(DrawnSoFar().empty());
+  const CRect rc0 = owner.GetItem(0)->GetRect();
+  EXPECT_EQ(Pixel(owner, rc0.left, rc0.CenterPoint().y), ::GetSysColor(COLOR_BTNHIGHLIGHT));
 }
 
 }  // namespace
