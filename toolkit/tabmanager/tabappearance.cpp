@@ -7,6 +7,7 @@
 #include "toolkit/tabmanager/tabappearanceflat.h"
 #include "toolkit/tabmanager/tabappearancepropertypage.h"
 #include "toolkit/tabmanager/tabappearanceslanted.h"
+#include "toolkit/tabmanager/tabappearancevisio.h"
 #include "toolkit/tabmanager/tabcolorset.h"
 #include "toolkit/tabmanager/tabmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
@@ -193,6 +194,7 @@ std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(int nS
     case TKTabAppearance::Flat: return std::make_unique<CTKTabAppearanceFlat>();
     case TKTabAppearance::VisualStudio: return std::make_unique<CTKTabAppearanceVisualStudio>();
     case TKTabAppearance::VisualStudio2010: return std::make_unique<CTKTabAppearanceVisualStudio2010>();
+    case TKTabAppearance::Visio: return std::make_unique<CTKTabAppearanceVisio>();
     case TKTabAppearance::PropertyPage2003: return std::make_unique<CTKTabAppearancePropertyPage2003>();
     case TKTabAppearance::StateButtons: return std::make_unique<CTKTabAppearanceStateButtons>();
     case TKTabAppearance::Excel: return std::make_unique<CTKTabAppearanceExcel>();

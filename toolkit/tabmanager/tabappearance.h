@@ -59,6 +59,11 @@ class CTKTabPaintManagerAppearanceSet {
   // rectangle. The base draws nothing and answers an empty rectangle.
   virtual CRect FillTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl);
 
+  // A set that lays out or draws the whole control itself answers TRUE;
+  // the others leave it to the paint manager's standard layout and drawing.
+  virtual BOOL RepositionTabControl(CTKTabManager* /*pTabManager*/, CDC* /*pDC*/, CRect /*rcControl*/) { return FALSE; }
+  virtual BOOL DrawTabControl(CTKTabManager* /*pTabManager*/, CDC* /*pDC*/, CRect /*rcControl*/) { return FALSE; }
+
   // One item's shape (fill and frame) in its rectangle, before its content.
   // The base draws none: the item is its content alone.
   virtual void DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItemLook& look);

@@ -185,6 +185,7 @@ void CTKTabPaintManager::FillMetrics(TKTabMetrics& m) const {
 }
 
 void CTKTabPaintManager::RepositionTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl) {
+  if (m_pAppearanceSet->RepositionTabControl(pTabManager, pDC, rcControl)) return;
   TKTabMetrics metrics;
   FillMetrics(metrics);
   CTKTabLayout::RepositionTabControl(pTabManager, pDC, rcControl, metrics, this);
@@ -250,6 +251,7 @@ void CTKTabPaintManager::DrawSingleButton(CDC* pDC, CTKTabManagerItem* pItem) {
 }
 
 void CTKTabPaintManager::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rc) {
+  if (m_pAppearanceSet->DrawTabControl(pTabManager, pDC, rc)) return;
   pDC->SetBkMode(TRANSPARENT);
   const auto position = static_cast<TKTabPosition>(m_nPosition);
   if (m_bStaticFrame) {

@@ -373,4 +373,50 @@ TEST_F(TabNativeLookTest, UnthemedItIsTheDefaultSet) {
   EXPECT_EQ(Pixel(owner, rc0.left, rc0.CenterPoint().y), ::GetSysColor(COLOR_BTNHIGHLIGHT));
 }
 
+// The stacked bars: the selected bar's content opens below it and the
+// bars after it wait at the bottom; clicking one of those brings it up.
+TEST_F(TabLookTest, VisioBarsOpenBelowTheSelectedOne) {
+  LookOwner owner(200, 200);
+  owner.look.SetAppearance(8);
+  owner.Add(u"Shapes");
+  owner.Add(u"Stencils");
+  owner.Add(u"Layers");
+  owner.Reposition();
+  Pump();
+  // Nothing selected: every bar stacks from the top.
+  EXPECT_EQ(owner.GetItem(1)->GetRect().top, owner.GetItem(0)->GetRect().bottom);
+  const CRect rcFirst = owner.GetItem(0)->GetRect();
+  ClickAt(owner, rcFirst.CenterPoint().x, rcFirst.CenterPoint().y);
+  ASSERT_EQ(owner.GetCurSel(), 0);
+  Pump();
+  ASSERT_TRUE(owner.GetHeaderRect().IsRectEmpty());
+  Save(owner, "visio_first");
+  const CRect rc0 = owner.GetItem(0)->GetRect(), rc1 = owner.GetItem(1)->GetRect();
+  const CRect rc2 = owner.GetItem(2)->GetRect();
+  EXPECT_EQ(rc0.Width(), rc1.Width()) << "bars run across the control";
+  EXPECT_GT(rc0.Width(), 190);
+  EXPECT_LT(rc0.bottom, owner.GetClientRect().top + 1);
+  EXPECT_GT(rc1.top, owner.GetClientRect().bottom - 1) << "the next bar waits below the content";
+  EXPECT_EQ(rc2.top, rc1.bottom);
+  EXPECT_GT(rc2.bottom, 190);
+  CTKTabPaintManagerColorSet* pColors = owner.look.GetColorSet();
+  EXPECT_EQ(Pixel(owner, rc0.left, rc0.CenterPoint().y), pColors->m_csPropertyPage[0].GetColor());
+  EXPECT_EQ(Pixel(owner, rc0.right - 1, rc0.CenterPoint().y), pColors->m_clrFrameBorder.GetColor());
+  const COLORREF grip = GetColorManager()->GetColor(38);
+  EXPECT_EQ(Pixel(owner, rc0.right - 7, rc0.top + 4), grip);
+  EXPECT_EQ(Pixel(owner, rc0.right - 5, rc0.top + 6), grip);
+  EXPECT_NE(Pixel(owner, rc0.right - 7, rc0.top + 5), grip) << "the grip's lines are 2 pixels apart";
+  EXPECT_EQ(Pixel(owner, 100, owner.GetClientRect().CenterPoint().y), pColors->m_clrControlFace.GetColor());
+
+  ClickAt(owner, rc2.CenterPoint().x, rc2.CenterPoint().y);
+  ASSERT_EQ(owner.GetCurSel(), 2);
+  Pump();
+  Save(owner, "visio_last");
+  const CRect rc2After = owner.GetItem(2)->GetRect();
+  EXPECT_EQ(owner.GetItem(1)->GetRect().top, rc0.bottom);
+  EXPECT_EQ(rc2After.top, owner.GetItem(1)->GetRect().bottom);
+  EXPECT_EQ(owner.GetClientRect().top, rc2After.bottom);
+  EXPECT_EQ(Pixel(owner, rc2After.right - 7, rc2After.top + 4), grip);
+}
+
 }  // namespace
