@@ -149,6 +149,9 @@ class CTKTabColorSetOffice2003 : public CTKTabColorSetDefault {
 class CTKTabColorSetVisualStudio2005 : public CTKTabColorSetOffice2003 {
  public:
   void RefreshMetrics() override;
+  // The Office 2003 gradient with the scheme colours or the gradient-items
+  // flag, else a plain fill.
+  COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
   BOOL m_bGradientItems = FALSE;
 };
 
@@ -166,17 +169,30 @@ class CTKTabColorSetOffice2007Access : public CTKTabColorSetOffice2007 {};
 class CTKTabColorSetVisualStudio2008 : public CTKTabColorSetOffice2003 {
  public:
   void RefreshMetrics() override;
+  // The hot face for a hot, unselected item; a gradient from near white
+  // for the selected item (every item with the gradient-items flag).
+  COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
   BOOL m_bGradientItems = FALSE;
 };
 
 class CTKTabColorSetVisualStudio2010 : public CTKTabColorSetVisualStudio2008 {
  public:
-  explicit CTKTabColorSetVisualStudio2010(BOOL bWhiteSelection) : m_bWhiteSelection(bWhiteSelection) {}
+  explicit CTKTabColorSetVisualStudio2010(BOOL bWhiteSelection);
+  ~CTKTabColorSetVisualStudio2010() override;
   void RefreshMetrics() override;
+  // The selected face with a light gradient on its outer half, a gradient
+  // for the hot item, a plain fill for the others.
+  COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
+  // The header's fine 4 x 4 pattern (the header face without it).
+  void FillHeader(CDC* pDC, CRect rc, CTKTabManager* pTabManager) override;
   // Light fills framed in the button frame colour when pressed or hot, a
   // black glyph on them; else the glyph in the state's colour.
   void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
   BOOL m_bWhiteSelection;
+  BOOL m_bVista = TRUE;
+
+ private:
+  CBrush m_brushHeader;
 };
 
 // A new, not yet refreshed colour set of the bit (any other value: default).

@@ -265,7 +265,15 @@ TEST_F(TabLookTest, VisualStudio2010TabsFrameTheHotOne) {
   owner.look.SetAppearance(12);
   owner.look.m_bHotTracking = TRUE;
   ThreeTabsAt(owner, TKTabPosition::Top);
-  const COLORREF header = RGB(45, 63, 92), hotFrame = RGB(155, 167, 183);
+  // The header's fine pattern: darker specks at (0, 0) and (2, 2), lighter
+  // ones at (0, 1) and (2, 3) of every 4 x 4 block.
+  auto header = [](int x, int y) {
+    const int n = (y % 4) * 4 + x % 4;
+    if (n == 0 || n == 10) return RGB(41, 57, 86);
+    if (n == 4 || n == 14) return RGB(53, 73, 106);
+    return RGB(45, 63, 92);
+  };
+  const COLORREF hotFrame = RGB(155, 167, 183);
   const CRect rc0 = owner.GetItem(0)->GetRect(), rc1 = owner.GetItem(1)->GetRect();
   const CRect rc2 = owner.GetItem(2)->GetRect();
   const POINT pt = pv::test::ClientPoint(owner.hwnd(), rc2.CenterPoint().x, rc2.CenterPoint().y);
@@ -273,14 +281,19 @@ TEST_F(TabLookTest, VisualStudio2010TabsFrameTheHotOne) {
   Pump();
   ASSERT_EQ(owner.GetHighlighted(), owner.GetItem(2));
   Save(owner, "vs2010");
-  EXPECT_EQ(Pixel(owner, rc0.left, rc0.CenterPoint().y), header) << "a plain tab is its caption alone";
-  EXPECT_EQ(Pixel(owner, rc0.CenterPoint().x, rc0.top), header);
+  for (int y = rc2.top; y < rc2.top + 4; ++y)
+    for (int x = rc2.right + 8; x < rc2.right + 12; ++x) EXPECT_EQ(Pixel(owner, x, y), header(x, y)) << x << "," << y;
+  const int y0 = rc0.CenterPoint().y;
+  EXPECT_EQ(Pixel(owner, rc0.left, y0), header(rc0.left, y0)) << "a plain tab is its caption alone";
+  EXPECT_EQ(Pixel(owner, rc0.CenterPoint().x, rc0.top), header(rc0.CenterPoint().x, rc0.top));
   EXPECT_EQ(Pixel(owner, rc2.left, rc2.CenterPoint().y), hotFrame);
   EXPECT_EQ(Pixel(owner, rc2.CenterPoint().x, rc2.top), hotFrame);
-  EXPECT_EQ(Pixel(owner, rc2.left, rc2.top), header) << "its corners are cut";
-  const COLORREF selectedEdge = Pixel(owner, rc1.left, rc1.CenterPoint().y);
-  EXPECT_NE(selectedEdge, header) << "the selected tab is filled";
-  EXPECT_NE(selectedEdge, hotFrame) << "but not framed";
+  EXPECT_EQ(Pixel(owner, rc2.left, rc2.top), header(rc2.left, rc2.top)) << "its corners are cut";
+  // The selected tab is filled, unframed: light toward the header's edge,
+  // the selected face toward the client.
+  EXPECT_NE(Pixel(owner, rc1.left, rc1.CenterPoint().y), hotFrame);
+  EXPECT_EQ(Pixel(owner, rc1.left + 2, rc1.bottom - 2), RGB(255, 232, 166));
+  EXPECT_NE(Pixel(owner, rc1.left + 2, rc1.top + 1), RGB(255, 232, 166));
 }
 
 // The native colours draw through the visual styles: the pane, then the
