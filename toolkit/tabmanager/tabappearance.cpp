@@ -165,7 +165,7 @@ COLORREF CTKTabPaintManagerAppearanceSet::FillPolygon(const CTKTabTurn& turn, co
   if (!pColors || nCount <= 0) return CTKPaintManagerColor::kNone;
   CDC* pDC = turn.DC();
   std::vector<POINT> points(static_cast<size_t>(nCount));
-  for (int i = 0; i < nCount; ++i) points[static_cast<size_t>(i)] = turn.Point(pPoints[i].x, pPoints[i].y);
+  for (int i = 0; i < nCount; ++i) points[static_cast<size_t>(i)] = turn.Vertex(pPoints[i].x, pPoints[i].y);
   CRgn rgn;
   rgn.CreatePolygonRgn(points.data(), nCount, WINDING);
   CRect rcBounds;

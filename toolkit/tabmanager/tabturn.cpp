@@ -28,6 +28,11 @@ CPoint CTKTabTurn::Point(int x, int y) const {
   return m_bExchange ? CPoint(y, x) : CPoint(x, y);
 }
 
+CPoint CTKTabTurn::Vertex(int x, int y) const {
+  if (m_bMirror) y = m_nMirrorSum - y;
+  return m_bExchange ? CPoint(y, x) : CPoint(x, y);
+}
+
 CRect CTKTabTurn::Rect(const CRect& rc) const {
   CRect r = rc;
   if (m_bMirror) {

@@ -23,6 +23,9 @@ class CTKTabTurn {
   const CRect& View() const { return m_rcView; }
   // A top-view pixel, and a top-view rectangle, on the DC.
   CPoint Point(int x, int y) const;
+  // A polygon's vertex (a corner between pixels, not a pixel): mirrored
+  // about the rectangle's edges, so that a region keeps the rows it covers.
+  CPoint Vertex(int x, int y) const;
   CRect Rect(const CRect& rc) const;
 
   CDC* DC() const { return m_pDC; }

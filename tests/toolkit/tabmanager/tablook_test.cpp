@@ -432,4 +432,34 @@ TEST_F(TabLookTest, VisioBarsOpenBelowTheSelectedOne) {
   EXPECT_EQ(Pixel(owner, rc2After.right - 7, rc2After.top + 4), grip);
 }
 
+// Every framed look opens its selected tab into the client on the side
+// where the client lies: the client frame's line shows under a neighbour,
+// not under the selected tab.
+TEST_F(TabLookTest, SelectedTabJoinsTheClientOnEveryHeader) {
+  for (int appearance : {2, 6, 7}) {
+    for (TKTabPosition position : {TKTabPosition::Left, TKTabPosition::Bottom, TKTabPosition::Right}) {
+      SCOPED_TRACE(testing::Message() << "appearance " << appearance << " position " << static_cast<int>(position));
+      LookOwner owner(260, 260);
+      owner.look.SetAppearance(appearance);
+      ThreeTabsAt(owner, position);
+      ASSERT_EQ(owner.GetCurSel(), 1);
+      const COLORREF border = owner.look.GetColorSet()->m_clrFrameBorder;
+      const CRect client = owner.GetClientRect();
+      const CPoint m0 = owner.GetItem(0)->GetRect().CenterPoint(), m1 = owner.GetItem(1)->GetRect().CenterPoint();
+      // The client frame's line on the header side.
+      auto line = [&](const CPoint& m) {
+        switch (position) {
+          case TKTabPosition::Left: return Pixel(owner, client.left - 2, m.y);
+          case TKTabPosition::Bottom: return Pixel(owner, m.x, client.bottom + 1);
+          case TKTabPosition::Right: return Pixel(owner, client.right + 1, m.y);
+          case TKTabPosition::Top: break;
+        }
+        return Pixel(owner, m.x, client.top - 2);
+      };
+      EXPECT_EQ(line(m0), border);
+      EXPECT_NE(line(m1), border);
+    }
+  }
+}
+
 }  // namespace
