@@ -125,6 +125,10 @@ CRect CTKTabPaintManagerAppearanceSet::ClientFrameRect(CTKTabManager* pTabManage
   const CRect& rcMargin = m_pPaintManager->m_rcClientMargin;
   CTKTabLayout::DeflateTurned(rc, TKTabMargin{-rcMargin.left, -rcMargin.top, -rcMargin.right, -rcMargin.bottom},
                               position);
+  if (m_pPaintManager->m_clientFrame == TKTabClientFrame::Border && pTabManager->GetMetrics().bEnlargeClientMargin) {
+    const BOOL bTopOrLeft = position == TKTabPosition::Top || position == TKTabPosition::Left;
+    CTKTabLayout::DeflateTurned(rc, TKTabMargin{0, 0, -2, bTopOrLeft ? -2 : 0}, position);
+  }
   if (m_pPaintManager->m_clientFrame == TKTabClientFrame::Border)
     rc.InflateRect(2, 2);
   else if (m_pPaintManager->m_clientFrame == TKTabClientFrame::SingleLine)

@@ -69,6 +69,9 @@ class CTKTabPaintManagerColorSet {
   virtual void FillHeader(CDC* pDC, CRect rc, CTKTabManager* pTabManager);
   // The client in the selected item's colour (the selected face without one).
   virtual void FillClient(CDC* pDC, CRect rc, CTKTabManager* pTabManager);
+  // Drawn over the header inside its clip region before the items; the
+  // base draws nothing.
+  virtual void FillFramePart(CDC* /*pDC*/, CRect /*rcClip*/, CTKTabManager* /*pTabManager*/) {}
   // A header or item button's face in its state, and the glyph colour as
   // the DC's text colour; a pressed face may move the content (rc).
   virtual void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) = 0;

@@ -134,6 +134,22 @@ void CTKTabColorSetWinNative::FillClient(CDC* pDC, CRect rc, CTKTabManager* pTab
   m_pThemeTab->DrawThemeBackground(pDC->GetSafeHdc(), kTabPane, 0, &rc, nullptr);
 }
 
+void CTKTabColorSetWinNative::FillFramePart(CDC* pDC, CRect /*rcClip*/, CTKTabManager* pTabManager) {
+  if (!IsVisualStyle() || !pTabManager || !m_pPaintManager || pTabManager->GetItemCount() == 0) return;
+  CRect rc = pTabManager->GetClientRect();
+  if (m_pPaintManager->m_clientFrame == TKTabClientFrame::Border) rc.InflateRect(2, 2);
+  // The pane's corner at the start of the header, where the first tab
+  // stands.
+  CPoint pt;
+  switch (static_cast<TKTabPosition>(m_pPaintManager->GetPosition())) {
+    case TKTabPosition::Top: pt = CPoint(rc.left, rc.top); break;
+    case TKTabPosition::Left: pt = CPoint(rc.left, rc.top); break;
+    case TKTabPosition::Bottom: pt = CPoint(rc.left, rc.bottom - 1); break;
+    case TKTabPosition::Right: pt = CPoint(rc.right - 1, rc.top); break;
+  }
+  pDC->ExcludeClipRect(pt.x, pt.y, pt.x + 1, pt.y + 1);
+}
+
 void CTKTabColorSetWinNative::FillStateButton(CDC* pDC, CRect rc, const TKTabItemLook& look) {
   if (!IsVisualStyle() || !look.bSelected) {
     CTKTabColorSetDefault::FillStateButton(pDC, rc, look);

@@ -26,6 +26,9 @@ class CTKTabColorSetWinNative : public CTKTabColorSetDefault {
   void FillClient(CDC* pDC, CRect rc, CTKTabManager* pTabManager) override;
   // The selected item as a checked toolbar button.
   void FillStateButton(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
+  // Keeps the client's corner pixel under the first tab out of the items'
+  // clip, so the pane's corner stays.
+  void FillFramePart(CDC* pDC, CRect rcClip, CTKTabManager* pTabManager) override;
   // Toolbar button faces, the glyph in the button text colour.
   void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
 

@@ -170,6 +170,10 @@ void CTKTabPaintManager::FillMetrics(TKTabMetrics& m) const {
   m.buttonMargin = margin(m_rcButtonMargin);
   m.headerMargin = margin(m_pAppearanceSet->GetHeaderMargin());
   m.clientFrame = m_clientFrame;
+  // The style's pane draws its own frame, wider than the three lines.
+  m.bEnlargeClientMargin =
+      m_pColorSet->IsVisualStyle() && (m_nAppearance == TKTabAppearanceNumber(TKTabAppearance::PropertyPage) ||
+                                       m_nAppearance == TKTabAppearanceNumber(TKTabAppearance::PropertyPageSelected));
   m.nFixedItemLength = m_nFixedTabWidth;
   m.nMinItemLength = m_nMinTabWidth;
   m.nMaxItemLength = m_nMaxTabWidth;
@@ -289,7 +293,10 @@ void CTKTabPaintManager::DrawNavigateButton(CDC* pDC, CTKTabManagerNavigateButto
 
 void CTKTabPaintManager::DrawRows(CTKTabManager* pTabManager, CDC* pDC, const CRect& rcClip) {
   const int nSaved = pDC->SaveDC();
-  if (m_bClipHeader) pDC->IntersectClipRect(rcClip);
+  if (m_bClipHeader) {
+    pDC->IntersectClipRect(rcClip);
+    m_pColorSet->FillFramePart(pDC, rcClip, pTabManager);
+  }
   CTKTabManagerItem* pSelected = pTabManager->GetSelectedItem();
   auto draw = [&](CTKTabManagerItem* pItem) {
     if (!pItem->IsVisible()) return;

@@ -334,6 +334,13 @@ TEST_F(TabNativeLookTest, ThemedTabsAreTheStylesParts) {
   Repaint(owner);
   EXPECT_EQ(DrawnSoFar(), (std::vector<Drawn>{{u"TAB", 9, 0}, {u"TAB", 7, 1}, {u"TAB", 6, 1}, {u"TAB", 5, 3}}));
   ASSERT_EQ(tk_test::FakeState().drawn.size(), 4u);
+  // The pane draws a wider frame: the content keeps 2 more pixels from its
+  // right and bottom edges than from its left one.
+  const RECT pane = tk_test::FakeState().drawn[0].rect;
+  const CRect client = owner.GetClientRect();
+  EXPECT_EQ(client.left - pane.left, 2);
+  EXPECT_EQ(pane.right - client.right, 4);
+  EXPECT_EQ(pane.bottom - client.bottom, 4);
   const RECT selected = tk_test::FakeState().drawn[3].rect;
   EXPECT_GT(selected.bottom, owner.GetItem(1)->GetRect().bottom) << "the selected tab reaches into the client";
   EXPECT_EQ(owner.look.GetColorSet()->m_clrNormalText.GetColor(), RGB(10, 20, 30));
