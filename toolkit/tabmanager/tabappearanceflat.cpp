@@ -43,7 +43,8 @@ CRect CTKTabAppearanceFlat::FillTabControl(CTKTabManager* pTabManager, CDC* pDC,
       pColors->FillClient(pDC, r, pTabManager);
       HeaderSideLine(pDC, r, 0, clrBorder);
       break;
-    case TKTabClientFrame::None: break;
+    case TKTabClientFrame::None:
+      break;
   }
   return rcHeader;
 }
@@ -174,10 +175,10 @@ CRect CTKTabAppearanceVisualStudio::FillTabControl(CTKTabManager* pTabManager, C
       if (clrLight != kNone && clrDark != kNone) pDC->Draw3dRect(r, clrLight, clrDark);
       break;
     case TKTabClientFrame::SingleLine:
-      HeaderSideLine(pDC, r, 0,
-                     position == TKTabPosition::Top || position == TKTabPosition::Left ? clrLight : clrDark);
+      HeaderSideLine(pDC, r, 0, position == TKTabPosition::Top || position == TKTabPosition::Left ? clrLight : clrDark);
       break;
-    case TKTabClientFrame::None: break;
+    case TKTabClientFrame::None:
+      break;
   }
   return rcHeader;
 }

@@ -43,10 +43,8 @@ BOOL CTKTabAppearanceVisio::RepositionTabControl(CTKTabManager* pTabManager, CDC
   std::vector<CTKTabManagerItem*> bars;
   for (int i = 0; i < pTabManager->GetItemCount(); ++i) {
     CTKTabManagerItem* pItem = pTabManager->GetItem(i);
-    if (pItem->IsVisible())
-      bars.push_back(pItem);
-    else
-      pItem->SetRect(CRect());
+    if (pItem->IsVisible()) bars.push_back(pItem);
+    else pItem->SetRect(CRect());
   }
   // Without a selection every bar stacks from the top.
   const auto itSelected = std::find(bars.begin(), bars.end(), pTabManager->GetSelectedItem());
@@ -73,10 +71,8 @@ BOOL CTKTabAppearanceVisio::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC,
   if (clrFace != kNone) pDC->FillSolidRect(rcControl, clrFace);
   const CRect rc = ControlArea(m_pPaintManager, rcControl);
   if (clrBorder != kNone) {
-    if (m_pPaintManager->m_clientFrame != TKTabClientFrame::None)
-      pDC->Draw3dRect(rc, clrBorder, clrBorder);
-    else if (pTabManager->GetItemCount() > 0)
-      pDC->FillSolidRect(rc.left, rc.top, rc.Width(), 1, clrBorder);
+    if (m_pPaintManager->m_clientFrame != TKTabClientFrame::None) pDC->Draw3dRect(rc, clrBorder, clrBorder);
+    else if (pTabManager->GetItemCount() > 0) pDC->FillSolidRect(rc.left, rc.top, rc.Width(), 1, clrBorder);
   }
   CRect rcClip;
   pDC->GetClipBox(rcClip);

@@ -55,10 +55,8 @@ void CTKTabColorSetWinNative::RefreshMetrics() {
 COLORREF CTKTabColorSetWinNative::FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) {
   if (!IsVisualStyle()) return CTKTabColorSetDefault::FillItem(pDC, rc, look);
   int nPart = kTabItem;
-  if (look.bFirst)
-    nPart = kTabItemFirst;
-  else if (look.bLast && !look.bSelected)
-    nPart = kTabItemLast;
+  if (look.bFirst) nPart = kTabItemFirst;
+  else if (look.bLast && !look.bSelected) nPart = kTabItemLast;
   const int nState = look.bSelected ? kTabSelected : look.bHot ? kTabHot : kTabNormal;
   const auto position = static_cast<TKTabPosition>(look.nPosition);
   // In top-header terms: one pixel out at the start, far side and end; the
@@ -72,8 +70,7 @@ COLORREF CTKTabColorSetWinNative::FillItem(CDC* pDC, CRect rc, const TKTabItemLo
   }
   if (position == TKTabPosition::Top)
     m_pThemeTab->DrawThemeBackground(pDC->GetSafeHdc(), nPart, nState, &view, nullptr);
-  else
-    DrawTurnedPart(pDC, turn.Rect(view), nPart, nState, look.nPosition);
+  else DrawTurnedPart(pDC, turn.Rect(view), nPart, nState, look.nPosition);
   return m_clrClientFace.GetColor();
 }
 
@@ -142,10 +139,18 @@ void CTKTabColorSetWinNative::FillFramePart(CDC* pDC, CRect /*rcClip*/, CTKTabMa
   // stands.
   CPoint pt;
   switch (static_cast<TKTabPosition>(m_pPaintManager->GetPosition())) {
-    case TKTabPosition::Top: pt = CPoint(rc.left, rc.top); break;
-    case TKTabPosition::Left: pt = CPoint(rc.left, rc.top); break;
-    case TKTabPosition::Bottom: pt = CPoint(rc.left, rc.bottom - 1); break;
-    case TKTabPosition::Right: pt = CPoint(rc.right - 1, rc.top); break;
+    case TKTabPosition::Top:
+      pt = CPoint(rc.left, rc.top);
+      break;
+    case TKTabPosition::Left:
+      pt = CPoint(rc.left, rc.top);
+      break;
+    case TKTabPosition::Bottom:
+      pt = CPoint(rc.left, rc.bottom - 1);
+      break;
+    case TKTabPosition::Right:
+      pt = CPoint(rc.right - 1, rc.top);
+      break;
   }
   pDC->ExcludeClipRect(pt.x, pt.y, pt.x + 1, pt.y + 1);
 }

@@ -55,10 +55,8 @@ void CTKTabTurn::Lines(const POINT* pPoints, int nCount, COLORREF clr) const {
   CTKPenDC pen(m_pDC, clr);
   for (int i = 0; i < nCount; ++i) {
     const CPoint pt = Point(pPoints[i].x, pPoints[i].y);
-    if (i == 0)
-      m_pDC->MoveTo(pt.x, pt.y);
-    else
-      m_pDC->LineTo(pt.x, pt.y);
+    if (i == 0) m_pDC->MoveTo(pt.x, pt.y);
+    else m_pDC->LineTo(pt.x, pt.y);
   }
 }
 

@@ -133,7 +133,8 @@ TEST_F(TabLookTest, PropertyPageTabsTurnToTheirHeader) {
         EXPECT_EQ(Pixel(owner, m0.x, rc0.top), light) << "lit from the top";
         break;
       }
-      case TKTabPosition::Top: break;
+      case TKTabPosition::Top:
+        break;
     }
   }
 }
@@ -155,8 +156,9 @@ TEST_F(TabLookTest, SlantedEdgesTurnWithTheHeader) {
     const CRect rc2 = owner.GetItem(2)->GetRect();
     ClickAt(owner, rc2.CenterPoint().x, rc2.CenterPoint().y);
     ASSERT_EQ(owner.GetCurSel(), 2);
-    Save(owner, position == TKTabPosition::Top ? "slanted_top" : position == TKTabPosition::Bottom ? "slanted_bottom"
-                                                                                                    : "slanted_left");
+    Save(owner, position == TKTabPosition::Top      ? "slanted_top"
+                : position == TKTabPosition::Bottom ? "slanted_bottom"
+                                                    : "slanted_left");
     const COLORREF border = owner.look.GetColorSet()->m_clrTabBorder;
     const CRect rc = owner.GetItem(0)->GetRect();
     // The first tab leans out over the start margin, where nothing else
@@ -175,7 +177,8 @@ TEST_F(TabLookTest, SlantedEdgesTurnWithTheHeader) {
           EXPECT_EQ(Pixel(owner, rc.left + 2 + k, rc.top + 2 - k), border);
           EXPECT_NE(Pixel(owner, rc.left + 2 - k, rc.top + 2 + k), border) << "not the top figure";
           break;
-        case TKTabPosition::Right: break;
+        case TKTabPosition::Right:
+          break;
       }
     }
   }
@@ -456,10 +459,14 @@ TEST_F(TabLookTest, SelectedTabJoinsTheClientOnEveryHeader) {
       // The client frame's line on the header side.
       auto line = [&](const CPoint& m) {
         switch (position) {
-          case TKTabPosition::Left: return Pixel(owner, client.left - 2, m.y);
-          case TKTabPosition::Bottom: return Pixel(owner, m.x, client.bottom + 1);
-          case TKTabPosition::Right: return Pixel(owner, client.right + 1, m.y);
-          case TKTabPosition::Top: break;
+          case TKTabPosition::Left:
+            return Pixel(owner, client.left - 2, m.y);
+          case TKTabPosition::Bottom:
+            return Pixel(owner, m.x, client.bottom + 1);
+          case TKTabPosition::Right:
+            return Pixel(owner, client.right + 1, m.y);
+          case TKTabPosition::Top:
+            break;
         }
         return Pixel(owner, m.x, client.top - 2);
       };
