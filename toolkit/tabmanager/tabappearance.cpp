@@ -1,13 +1,17 @@
 #include "toolkit/tabmanager/tabappearance.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "toolkit/common/scopeddc.h"
+#include "toolkit/tabmanager/tabappearanceflat.h"
 #include "toolkit/tabmanager/tabappearancepropertypage.h"
 #include "toolkit/tabmanager/tabappearanceslanted.h"
+#include "toolkit/tabmanager/tabappearancevisio.h"
 #include "toolkit/tabmanager/tabcolorset.h"
 #include "toolkit/tabmanager/tabmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
+#include "toolkit/tabmanager/tabturn.h"
 
 namespace {
 
@@ -110,6 +114,38 @@ CRect CTKTabPaintManagerAppearanceSet::FillTabControl(CTKTabManager* /*pTabManag
 
 void CTKTabPaintManagerAppearanceSet::DrawItemShape(CDC* /*pDC*/, CRect /*rcItem*/, const TKTabItemLook& /*look*/) {}
 
+TKTabPosition CTKTabPaintManagerAppearanceSet::Position() const {
+  return m_pPaintManager ? static_cast<TKTabPosition>(m_pPaintManager->GetPosition()) : TKTabPosition::Top;
+}
+
+CRect CTKTabPaintManagerAppearanceSet::ClientFrameRect(CTKTabManager* pTabManager) const {
+  CRect rc = pTabManager->GetClientRect();
+  if (!m_pPaintManager) return rc;
+  const TKTabPosition position = Position();
+  const CRect& rcMargin = m_pPaintManager->m_rcClientMargin;
+  CTKTabLayout::DeflateTurned(rc, TKTabMargin{-rcMargin.left, -rcMargin.top, -rcMargin.right, -rcMargin.bottom},
+                              position);
+  if (m_pPaintManager->m_clientFrame == TKTabClientFrame::Border && pTabManager->GetMetrics().bEnlargeClientMargin) {
+    const BOOL bTopOrLeft = position == TKTabPosition::Top || position == TKTabPosition::Left;
+    CTKTabLayout::DeflateTurned(rc, TKTabMargin{0, 0, -2, bTopOrLeft ? -2 : 0}, position);
+  }
+  if (m_pPaintManager->m_clientFrame == TKTabClientFrame::Border)
+    rc.InflateRect(2, 2);
+  else if (m_pPaintManager->m_clientFrame == TKTabClientFrame::SingleLine)
+    CTKTabLayout::DeflateTurned(rc, TKTabMargin{0, -2, 0, 0}, position);
+  return rc;
+}
+
+void CTKTabPaintManagerAppearanceSet::HeaderSideLine(CDC* pDC, const CRect& rc, int nInset, COLORREF clr) const {
+  if (clr == CTKPaintManagerColor::kNone) return;
+  switch (Position()) {
+    case TKTabPosition::Top: pDC->FillSolidRect(rc.left, rc.top + nInset, rc.Width(), 1, clr); break;
+    case TKTabPosition::Left: pDC->FillSolidRect(rc.left + nInset, rc.top, 1, rc.Height(), clr); break;
+    case TKTabPosition::Bottom: pDC->FillSolidRect(rc.left, rc.bottom - 1 - nInset, rc.Width(), 1, clr); break;
+    case TKTabPosition::Right: pDC->FillSolidRect(rc.right - 1 - nInset, rc.top, 1, rc.Height(), clr); break;
+  }
+}
+
 CTKTabPaintManagerColorSet* CTKTabPaintManagerAppearanceSet::ColorSet() const {
   return m_pPaintManager ? m_pPaintManager->GetColorSet() : nullptr;
 }
@@ -127,12 +163,15 @@ void CTKTabPaintManagerAppearanceSet::Lines(CDC* pDC, const POINT* pPoints, int 
   pDC->Polyline(pPoints, nCount);
 }
 
-COLORREF CTKTabPaintManagerAppearanceSet::FillPolygon(CDC* pDC, const POINT* pPoints, int nCount,
+COLORREF CTKTabPaintManagerAppearanceSet::FillPolygon(const CTKTabTurn& turn, const POINT* pPoints, int nCount,
                                                       const TKTabItemLook& look) {
   CTKTabPaintManagerColorSet* pColors = ColorSet();
-  if (!pColors) return CTKPaintManagerColor::kNone;
+  if (!pColors || nCount <= 0) return CTKPaintManagerColor::kNone;
+  CDC* pDC = turn.DC();
+  std::vector<POINT> points(static_cast<size_t>(nCount));
+  for (int i = 0; i < nCount; ++i) points[static_cast<size_t>(i)] = turn.Vertex(pPoints[i].x, pPoints[i].y);
   CRgn rgn;
-  rgn.CreatePolygonRgn(pPoints, nCount, WINDING);
+  rgn.CreatePolygonRgn(points.data(), nCount, WINDING);
   CRect rcBounds;
   rgn.GetRgnBox(&rcBounds);
   const int nSaved = pDC->SaveDC();
@@ -155,7 +194,11 @@ std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(int nS
   switch (appearance) {
     case TKTabAppearance::PropertyPage:
     case TKTabAppearance::PropertyPageSelected: return std::make_unique<CTKTabAppearancePropertyPage>(appearance);
-    case TKTabAppearance::PropertyPageFlat: return std::make_unique<CTKTabAppearancePropertyPageFlat>(appearance);
+    case TKTabAppearance::PropertyPageFlat: return std::make_unique<CTKTabAppearancePropertyPageFlat>();
+    case TKTabAppearance::Flat: return std::make_unique<CTKTabAppearanceFlat>();
+    case TKTabAppearance::VisualStudio: return std::make_unique<CTKTabAppearanceVisualStudio>();
+    case TKTabAppearance::VisualStudio2010: return std::make_unique<CTKTabAppearanceVisualStudio2010>();
+    case TKTabAppearance::Visio: return std::make_unique<CTKTabAppearanceVisio>();
     case TKTabAppearance::PropertyPage2003: return std::make_unique<CTKTabAppearancePropertyPage2003>();
     case TKTabAppearance::StateButtons: return std::make_unique<CTKTabAppearanceStateButtons>();
     case TKTabAppearance::Excel: return std::make_unique<CTKTabAppearanceExcel>();

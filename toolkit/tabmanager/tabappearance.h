@@ -11,6 +11,8 @@ class CTKTabPaintManager;
 class CTKTabManager;
 class CTKTabPaintManagerColorSet;
 struct TKTabItemLook;
+class CTKTabTurn;
+enum class TKTabPosition;
 
 // The appearance sets by their style number. Any other number is the
 // property page.
@@ -57,6 +59,11 @@ class CTKTabPaintManagerAppearanceSet {
   // rectangle. The base draws nothing and answers an empty rectangle.
   virtual CRect FillTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl);
 
+  // A set that lays out or draws the whole control itself answers TRUE;
+  // the others leave it to the paint manager's standard layout and drawing.
+  virtual BOOL RepositionTabControl(CTKTabManager* /*pTabManager*/, CDC* /*pDC*/, CRect /*rcControl*/) { return FALSE; }
+  virtual BOOL DrawTabControl(CTKTabManager* /*pTabManager*/, CDC* /*pDC*/, CRect /*rcControl*/) { return FALSE; }
+
   // One item's shape (fill and frame) in its rectangle, before its content.
   // The base draws none: the item is its content alone.
   virtual void DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItemLook& look);
@@ -78,8 +85,16 @@ class CTKTabPaintManagerAppearanceSet {
   // a colour of none.
   static void Line(CDC* pDC, int x0, int y0, int x1, int y1, COLORREF clr);
   static void Lines(CDC* pDC, const POINT* pPoints, int nCount, COLORREF clr);
-  // The fill of an item through a polygon clip; answers the fill colour.
-  COLORREF FillPolygon(CDC* pDC, const POINT* pPoints, int nCount, const TKTabItemLook& look);
+  // The fill of an item through a polygon clip (top-view points turned by
+  // the turn); answers the fill colour.
+  COLORREF FillPolygon(const CTKTabTurn& turn, const POINT* pPoints, int nCount, const TKTabItemLook& look);
+  // The header position of the owner.
+  TKTabPosition Position() const;
+  // The rectangle the client frame surrounds: the manager's client area
+  // with its client margin and frame given back.
+  CRect ClientFrameRect(CTKTabManager* pTabManager) const;
+  // A line along the side of rc that faces the header, nInset pixels in.
+  void HeaderSideLine(CDC* pDC, const CRect& rc, int nInset, COLORREF clr) const;
 
   TKTabAppearance m_appearance;
 };

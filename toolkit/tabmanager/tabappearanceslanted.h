@@ -1,9 +1,10 @@
 // Tabs with slanted edges: the leaning tab (style 3), the eight-point tab
 // slanted on both ends (style 9) and the trapezoid sheet tab (style 7).
-// Shapes are drawn for a top header.
+// Drawn as for a top header and turned to the header's position.
 #pragma once
 
 #include "toolkit/tabmanager/tabappearance.h"
+#include "toolkit/tabmanager/tabappearanceflat.h"
 
 class CTKTabAppearancePropertyPage2003 : public CTKTabPaintManagerAppearanceSet {
  public:
@@ -18,8 +19,9 @@ class CTKTabAppearanceVisualStudio2005 : public CTKTabPaintManagerAppearanceSet 
   void DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItemLook& look) override;
 };
 
-class CTKTabAppearanceExcel : public CTKTabPaintManagerAppearanceSet {
+// Fills header and client as the flat tabs do.
+class CTKTabAppearanceExcel : public CTKTabAppearanceFlat {
  public:
-  CTKTabAppearanceExcel() : CTKTabPaintManagerAppearanceSet(TKTabAppearance::Excel) {}
+  CTKTabAppearanceExcel() : CTKTabAppearanceFlat(TKTabAppearance::Excel) {}
   void DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItemLook& look) override;
 };

@@ -1,7 +1,13 @@
 #include "toolkit/tabmanager/tabcolorset.h"
 
+#include <cstring>
+
 #include "platform/gdi/syscolors.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/imagemanager.h"
+#include "toolkit/common/osversioninfo.h"
+#include "toolkit/tabmanager/tabcolorsetnative.h"
+#include "toolkit/tabmanager/tabmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
 namespace {
@@ -21,7 +27,47 @@ enum : int {
   kToolkitHeaderVs2003 = 48,
   kToolkitTextVs2003 = 49,
   kToolkitBorderVs2005 = 57,
+  kToolkitNavigateHotFrame = 31,
+  kToolkitNavigateHotFace = 32,
+  kToolkitNavigatePressedFrame = 33,
+  kToolkitNavigateHotGlyph = 45,
+  kToolkitNavigatePressedGlyph = 47,
+  kToolkitNavigatePressedFace = 50,
 };
+
+// The Office 2003 navigate-button gradients with the scheme colours.
+constexpr COLORREF kNavigatePressedLight = RGB(254, 142, 75);
+constexpr COLORREF kNavigatePressedDark = RGB(255, 207, 139);
+constexpr COLORREF kNavigateHotLight = RGB(255, 242, 200);
+constexpr COLORREF kNavigateHotDark = RGB(255, 212, 151);
+
+// The Visual Studio 2008 and 2010 item gradients and the 2010 header
+// pattern.
+constexpr COLORREF kVs2008GradientLight = RGB(253, 253, 253);
+constexpr COLORREF kVs2010SelectedLight = RGB(255, 254, 242);
+constexpr COLORREF kVs2010SelectedDark = RGB(255, 243, 207);
+constexpr COLORREF kVs2010HotLight = RGB(109, 117, 118);
+constexpr COLORREF kVs2010HeaderBase = RGB(45, 63, 92);
+constexpr COLORREF kVs2010HeaderDark = RGB(41, 57, 86);
+constexpr COLORREF kVs2010HeaderLight = RGB(53, 73, 106);
+
+// A colour as a 32-bit bitmap pixel (blue, green, red, unused).
+DWORD ToPixel(COLORREF clr) {
+  return static_cast<DWORD>(GetBValue(clr)) | (static_cast<DWORD>(GetGValue(clr)) << 8) |
+         (static_cast<DWORD>(GetRValue(clr)) << 16);
+}
+
+// The Visual Studio 2010 navigate-button colours.
+constexpr COLORREF kVs2010NavigatePressed = RGB(255, 232, 166);
+constexpr COLORREF kVs2010NavigateHot = RGB(255, 252, 244);
+constexpr COLORREF kVs2010GlyphOnFace = RGB(0, 0, 0);
+constexpr COLORREF kVs2010GlyphSelectedItem = RGB(117, 99, 61);
+constexpr COLORREF kVs2010GlyphLight = RGB(206, 212, 221);
+constexpr COLORREF kVs2010GlyphItem = RGB(41, 56, 82);
+
+void Frame(CDC* pDC, const CRect& rc, COLORREF clrTopLeft, COLORREF clrBottomRight) {
+  if (clrTopLeft != kNone && clrBottomRight != kNone) pDC->Draw3dRect(rc, clrTopLeft, clrBottomRight);
+}
 
 // One scheme's colours of the Office 2003 family.
 struct SchemeColors {
@@ -78,6 +124,15 @@ TKTabColorSet TKTabColorSetFromBit(int nBit) {
   }
 }
 
+BOOL CTKTabPaintManagerColorSet::IsButtonPressed(CTKTabManagerNavigateButton* pButton) {
+  return pButton->IsEnabled() && pButton->IsPressed();
+}
+
+BOOL CTKTabPaintManagerColorSet::IsButtonHot(CTKTabManagerNavigateButton* pButton) {
+  CTKTabManager* pManager = pButton->GetTabManager();
+  return pButton->IsEnabled() && pManager && pManager->GetHighlightedNavigateButton() == pButton;
+}
+
 int CTKTabPaintManagerColorSet::OwnerAppearance() const {
   return m_pPaintManager ? m_pPaintManager->GetAppearance() : -1;
 }
@@ -95,6 +150,22 @@ COLORREF CTKTabPaintManagerColorSet::FillItem(CDC* pDC, CRect rc, const TKTabIte
   const COLORREF clr = GetItemColor(look);
   if (clr != kNone) pDC->FillSolidRect(rc, clr);
   return clr;
+}
+
+void CTKTabPaintManagerColorSet::FillHeader(CDC* pDC, CRect rc, CTKTabManager* pTabManager) {
+  const COLORREF clrLight = m_clrHeaderFace.clrLight.GetColor(), clrDark = m_clrHeaderFace.clrDark.GetColor();
+  if (clrLight == clrDark && clrLight == Sys(COLOR_BTNFACE) && pTabManager && pTabManager->DrawParentBackground(pDC, rc))
+    return;
+  FillGradient(pDC, rc, clrLight, clrDark, m_pPaintManager ? m_pPaintManager->GetPosition() : 0);
+}
+
+void CTKTabPaintManagerColorSet::FillClient(CDC* pDC, CRect rc, CTKTabManager* pTabManager) {
+  TKTabItemLook selected;
+  selected.bSelected = TRUE;
+  CTKTabManagerItem* pItem = pTabManager ? pTabManager->GetSelectedItem() : nullptr;
+  if (pItem) selected.clrItem = pItem->GetColor();
+  const COLORREF clr = pItem ? GetItemColor(selected) : m_clrButtonSelected.GetColor();
+  if (clr != kNone && !rc.IsRectEmpty()) pDC->FillSolidRect(rc, clr);
 }
 
 void CTKTabPaintManagerColorSet::FillStateButton(CDC* pDC, CRect rc, const TKTabItemLook& look) {
@@ -284,6 +355,22 @@ void CTKTabColorSetVisualStudio2005::RefreshMetrics() {
   m_clrFrameBorder.SetStandardValue(Sys(kToolkitBorderVs2005));
 }
 
+COLORREF CTKTabColorSetVisualStudio2005::FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) {
+  if (m_bLunaTheme || m_bGradientItems) return CTKTabColorSetOffice2003::FillItem(pDC, rc, look);
+  return CTKTabPaintManagerColorSet::FillItem(pDC, rc, look);
+}
+
+COLORREF CTKTabColorSetVisualStudio2008::FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) {
+  COLORREF clr = GetItemColor(look);
+  if (look.bHot && !look.bSelected) clr = m_clrButtonHighlighted.GetColor();
+  if (clr == kNone) return clr;
+  if (m_bGradientItems || look.bSelected)
+    FillGradient(pDC, rc, kVs2008GradientLight, clr, look.nPosition);
+  else
+    pDC->FillSolidRect(rc, clr);
+  return clr;
+}
+
 void CTKTabColorSetVisualStudio2008::RefreshMetrics() {
   CTKTabColorSetOffice2003::RefreshMetrics();
   m_bGradientItems = FALSE;
@@ -320,8 +407,65 @@ void CTKTabColorSetVisualStudio2008::RefreshMetrics() {
   }
 }
 
+CTKTabColorSetVisualStudio2010::CTKTabColorSetVisualStudio2010(BOOL bWhiteSelection)
+    : m_bWhiteSelection(bWhiteSelection) {
+  // A 4 x 4 pattern, top-down, row by row: darker and lighter specks on
+  // the header colour.
+  DWORD pixels[16];
+  for (DWORD& pixel : pixels) pixel = ToPixel(kVs2010HeaderBase);
+  pixels[0] = pixels[10] = ToPixel(kVs2010HeaderDark);
+  pixels[4] = pixels[14] = ToPixel(kVs2010HeaderLight);
+  LPBYTE pBits = nullptr;
+  HBITMAP hBitmap = CTKImageManager::CreateDIB32(nullptr, 4, -4, &pBits);
+  if (hBitmap && pBits) {
+    std::memcpy(pBits, pixels, sizeof(pixels));
+    CBitmap bitmap;
+    bitmap.Attach(hBitmap);
+    m_brushHeader.CreatePatternBrush(&bitmap);
+  } else if (hBitmap) {
+    ::DeleteObject(hBitmap);
+  }
+}
+
+CTKTabColorSetVisualStudio2010::~CTKTabColorSetVisualStudio2010() = default;
+
+void CTKTabColorSetVisualStudio2010::FillHeader(CDC* pDC, CRect rc, CTKTabManager* pTabManager) {
+  if (!m_brushHeader.GetSafeHandle()) {
+    CTKTabColorSetVisualStudio2008::FillHeader(pDC, rc, pTabManager);
+    return;
+  }
+  pDC->FillRect(rc, &m_brushHeader);
+}
+
+COLORREF CTKTabColorSetVisualStudio2010::FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) {
+  if (look.bSelected) {
+    const COLORREF clr = GetItemColor(look);
+    if (clr == kNone) return clr;
+    pDC->FillSolidRect(rc, clr);
+    if (m_bVista && !m_bWhiteSelection) {
+      // The half toward the header's outer edge.
+      CRect rcHalf = rc;
+      switch (static_cast<TKTabPosition>(look.nPosition)) {
+        case TKTabPosition::Top: rcHalf.bottom = rc.top + rc.Height() / 2; break;
+        case TKTabPosition::Bottom: rcHalf.top = rc.bottom - rc.Height() / 2; break;
+        case TKTabPosition::Left: rcHalf.right = rc.left + rc.Width() / 2; break;
+        case TKTabPosition::Right: rcHalf.left = rc.right - rc.Width() / 2; break;
+      }
+      FillGradient(pDC, rcHalf, kVs2010SelectedLight, kVs2010SelectedDark, look.nPosition);
+    }
+    return clr;
+  }
+  if (look.bHot) {
+    const COLORREF clr = m_clrButtonHighlighted.GetColor();
+    if (clr != kNone) FillGradient(pDC, rc, kVs2010HotLight, clr, look.nPosition);
+    return clr;
+  }
+  return CTKTabPaintManagerColorSet::FillItem(pDC, rc, look);
+}
+
 void CTKTabColorSetVisualStudio2010::RefreshMetrics() {
   CTKTabColorSetVisualStudio2008::RefreshMetrics();
+  m_bVista = GetOSVersionInfo()->IsWinVistaOrLater();
   m_clrInactiveText.SetStandardValue(RGB(206, 212, 221));
   m_clrDisabledText.SetStandardValue(RGB(206, 212, 221));
   m_clrSelectedText.SetStandardValue(RGB(0, 0, 0));
@@ -340,6 +484,11 @@ void CTKTabColorSetVisualStudio2010::RefreshMetrics() {
   m_clrTabBorder.SetStandardValue(RGB(155, 167, 183));
   m_clrTabHighlight.SetStandardValue(RGB(41, 58, 86));
   m_clrTabInnerHighlight.SetStandardValue(RGB(41, 58, 86));
+  if (!m_bVista) {
+    m_clrButtonHighlighted.SetStandardValue(RGB(74, 93, 115));
+    m_clrButtonNormal.SetStandardValue(RGB(57, 81, 115));
+    m_clrButtonSelected.SetStandardValue(m_bWhiteSelection ? RGB(255, 255, 255) : RGB(255, 243, 206));
+  }
 }
 
 void CTKTabColorSetOffice2007::RefreshMetrics() {
@@ -351,6 +500,84 @@ void CTKTabColorSetOffice2007::RefreshMetrics() {
   m_clrHighlightText.SetStandardValue(Sys(COLOR_BTNTEXT));
   m_bLunaTheme = TRUE;
   m_clrNavigateButtonText.SetStandardValue(m_clrNormalText.GetColor());
+}
+
+// ---- navigate-button faces ----
+
+void CTKTabColorSetDefault::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {
+  if (IsButtonPressed(pButton)) {
+    Frame(pDC, rc, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNHIGHLIGHT));
+    rc.OffsetRect(1, 1);
+  } else if (IsButtonHot(pButton)) {
+    Frame(pDC, rc, Sys(COLOR_BTNHIGHLIGHT), Sys(COLOR_BTNSHADOW));
+  }
+  pDC->SetTextColor(Sys(COLOR_BTNTEXT));
+}
+
+void CTKTabColorSetVisualStudio2003::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {
+  const int nAppearance = OwnerAppearance();
+  if (nAppearance == kAppearanceStateButtons || nAppearance == kAppearanceExcel) {
+    CTKTabColorSetDefault::FillNavigateButton(pDC, pButton, rc);
+    return;
+  }
+  if (IsButtonPressed(pButton)) {
+    Frame(pDC, rc, Sys(COLOR_BTNTEXT), Sys(COLOR_BTNFACE));
+    rc.OffsetRect(1, 1);
+  } else if (IsButtonHot(pButton)) {
+    Frame(pDC, rc, Sys(COLOR_BTNFACE), Sys(COLOR_BTNTEXT));
+  }
+  pDC->SetTextColor(Sys(kToolkitTextVs2003));
+}
+
+void CTKTabColorSetOffice2003::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {
+  const BOOL bPressed = IsButtonPressed(pButton), bHot = IsButtonHot(pButton);
+  // Pressed but dragged off the button: it shows the hot face.
+  const BOOL bPressedFace = bPressed && bHot;
+  const BOOL bHotFace = !bPressedFace && (bPressed || bHot);
+  if (bPressedFace || bHotFace) {
+    if (m_bLunaTheme) {
+      if (bPressedFace)
+        GetDrawHelpers()->GradientFill(pDC, rc, kNavigatePressedLight, kNavigatePressedDark, FALSE);
+      else
+        GetDrawHelpers()->GradientFill(pDC, rc, kNavigateHotLight, kNavigateHotDark, FALSE);
+      const COLORREF clrFrame = m_clrNavigateButtonBorder.GetColor();
+      Frame(pDC, rc, clrFrame, clrFrame);
+    } else {
+      pDC->FillSolidRect(rc, Sys(bPressedFace ? kToolkitNavigatePressedFace : kToolkitNavigateHotFace));
+      const COLORREF clrFrame = Sys(bPressedFace ? kToolkitNavigatePressedFrame : kToolkitNavigateHotFrame);
+      Frame(pDC, rc, clrFrame, clrFrame);
+    }
+  }
+  COLORREF clrGlyph = Sys(COLOR_BTNTEXT);
+  if (bPressed && bHot)
+    clrGlyph = Sys(kToolkitNavigatePressedGlyph);
+  else if (bHot)
+    clrGlyph = Sys(kToolkitNavigateHotGlyph);
+  pDC->SetTextColor(clrGlyph);
+}
+
+void CTKTabColorSetOffice2007::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {
+  CTKTabColorSetDefault::FillNavigateButton(pDC, pButton, rc);
+}
+
+void CTKTabColorSetVisualStudio2010::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {
+  const BOOL bPressed = IsButtonPressed(pButton), bHot = IsButtonHot(pButton);
+  if (bPressed || bHot) {
+    pDC->FillSolidRect(rc, bPressed ? kVs2010NavigatePressed : kVs2010NavigateHot);
+    const COLORREF clrFrame = m_clrNavigateButtonBorder.GetColor();
+    Frame(pDC, rc, clrFrame, clrFrame);
+    pDC->SetTextColor(kVs2010GlyphOnFace);
+    return;
+  }
+  COLORREF clrGlyph = kVs2010GlyphLight;
+  if (CTKTabManagerItem* pItem = pButton->GetItem()) {
+    CTKTabManager* pManager = pButton->GetTabManager();
+    if (pManager && pManager->GetSelectedItem() == pItem)
+      clrGlyph = kVs2010GlyphSelectedItem;
+    else if (!pManager || pManager->GetHighlighted() != pItem)
+      clrGlyph = kVs2010GlyphItem;
+  }
+  pDC->SetTextColor(clrGlyph);
 }
 
 std::unique_ptr<CTKTabPaintManagerColorSet> TKCreateTabColorSet(int nBit) {

@@ -9,6 +9,8 @@
 #include "toolkit/common/colormanager.h"
 
 class CTKTabPaintManager;
+class CTKTabManager;
+class CTKTabManagerNavigateButton;
 
 // The colour sets by their bit. Any other value is the default set.
 enum class TKTabColorSet : int {
@@ -34,6 +36,8 @@ struct TKTabItemLook {
   BOOL bHot = FALSE;
   BOOL bPressed = FALSE;
   BOOL bFirstRow = TRUE;  // the row next to the client
+  BOOL bFirst = FALSE;    // the first and the last item of the manager
+  BOOL bLast = FALSE;
   COLORREF clrItem = CTKPaintManagerColor::kNone;
   int nPosition = 0;  // top, left, bottom, right
 };
@@ -60,6 +64,17 @@ class CTKTabPaintManagerColorSet {
   virtual void FillStateButton(CDC* pDC, CRect rc, const TKTabItemLook& look);
   // Fills the item and answers the colour it was filled with.
   virtual COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look);
+  // The header: the parent's background when the header face is the plain
+  // button face and the manager paints it, else the header gradient.
+  virtual void FillHeader(CDC* pDC, CRect rc, CTKTabManager* pTabManager);
+  // The client in the selected item's colour (the selected face without one).
+  virtual void FillClient(CDC* pDC, CRect rc, CTKTabManager* pTabManager);
+  // Drawn over the header inside its clip region before the items; the
+  // base draws nothing.
+  virtual void FillFramePart(CDC* /*pDC*/, CRect /*rcClip*/, CTKTabManager* /*pTabManager*/) {}
+  // A header or item button's face in its state, and the glyph colour as
+  // the DC's text colour; a pressed face may move the content (rc).
+  virtual void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) = 0;
 
   void SetOwner(CTKTabPaintManager* pPaintManager) { m_pPaintManager = pPaintManager; }
   CTKTabPaintManager* GetOwner() const { return m_pPaintManager; }
@@ -96,6 +111,10 @@ class CTKTabPaintManagerColorSet {
  protected:
   // The appearance number of the owner, or -1 without one.
   int OwnerAppearance() const;
+  // A button's state as its face shows it: pressed (and enabled), under
+  // the mouse (and enabled).
+  static BOOL IsButtonPressed(CTKTabManagerNavigateButton* pButton);
+  static BOOL IsButtonHot(CTKTabManagerNavigateButton* pButton);
   BOOL LunaColorsDisabled() const;
 
   CTKTabPaintManager* m_pPaintManager = nullptr;
@@ -104,11 +123,17 @@ class CTKTabPaintManagerColorSet {
 class CTKTabColorSetDefault : public CTKTabPaintManagerColorSet {
  public:
   void RefreshMetrics() override;
+  // Sunken when pressed (the content a pixel right and down), raised when
+  // hot; the glyph in the button text colour.
+  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
 };
 
 class CTKTabColorSetVisualStudio2003 : public CTKTabColorSetDefault {
  public:
   void RefreshMetrics() override;
+  // Framed in button text and face; the state buttons and sheet tabs keep
+  // the default faces.
+  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
 };
 
 class CTKTabColorSetOffice2003 : public CTKTabColorSetDefault {
@@ -117,22 +142,28 @@ class CTKTabColorSetOffice2003 : public CTKTabColorSetDefault {
   // A gradient from a light tint of the item's colour to the colour; the
   // pressed item takes the pressed face, the hot one the hot face.
   COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
+  // Orange gradients in the scheme colours, toolkit colours without them;
+  // pressed but not under the mouse shows the hot face.
+  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
   CTKPaintManagerColor m_clrNavigateButtonBorder;
   BOOL m_bLunaTheme = FALSE;  // the scheme table is in use
 };
 
-// Without an active "TAB" visual style it is the default set.
-class CTKTabColorSetWinNative : public CTKTabColorSetDefault {};
-
 class CTKTabColorSetVisualStudio2005 : public CTKTabColorSetOffice2003 {
  public:
   void RefreshMetrics() override;
+  // The Office 2003 gradient with the scheme colours or the gradient-items
+  // flag, else a plain fill.
+  COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
   BOOL m_bGradientItems = FALSE;
 };
 
 class CTKTabColorSetOffice2007 : public CTKTabColorSetOffice2003 {
  public:
   void RefreshMetrics() override;
+  // The faces come from theme images; without them (as here) the default
+  // set's faces.
+  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
   CTKPaintManagerColor m_clrNavigateButtonText;
 };
 
@@ -141,14 +172,30 @@ class CTKTabColorSetOffice2007Access : public CTKTabColorSetOffice2007 {};
 class CTKTabColorSetVisualStudio2008 : public CTKTabColorSetOffice2003 {
  public:
   void RefreshMetrics() override;
+  // The hot face for a hot, unselected item; a gradient from near white
+  // for the selected item (every item with the gradient-items flag).
+  COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
   BOOL m_bGradientItems = FALSE;
 };
 
 class CTKTabColorSetVisualStudio2010 : public CTKTabColorSetVisualStudio2008 {
  public:
-  explicit CTKTabColorSetVisualStudio2010(BOOL bWhiteSelection) : m_bWhiteSelection(bWhiteSelection) {}
+  explicit CTKTabColorSetVisualStudio2010(BOOL bWhiteSelection);
+  ~CTKTabColorSetVisualStudio2010() override;
   void RefreshMetrics() override;
+  // The selected face with a light gradient on its outer half, a gradient
+  // for the hot item, a plain fill for the others.
+  COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
+  // The header's fine 4 x 4 pattern (the header face without it).
+  void FillHeader(CDC* pDC, CRect rc, CTKTabManager* pTabManager) override;
+  // Light fills framed in the button frame colour when pressed or hot, a
+  // black glyph on them; else the glyph in the state's colour.
+  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
   BOOL m_bWhiteSelection;
+  BOOL m_bVista = TRUE;
+
+ private:
+  CBrush m_brushHeader;
 };
 
 // A new, not yet refreshed colour set of the bit (any other value: default).

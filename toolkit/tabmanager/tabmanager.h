@@ -360,4 +360,5 @@ class CTKTabManager : public CTKTabManagerAtom {
   friend class CTKTabManagerItem;
   friend class CTKTabManagerNavigateButton;
   friend class CTKTabLayout;
+  friend class CTKTabAppearanceVisio;  // lays the bars out itself
 };

@@ -185,6 +185,10 @@ void CTKTabPaintManager::FillMetrics(TKTabMetrics& m) const {
   m.buttonMargin = margin(m_rcButtonMargin);
   m.headerMargin = margin(m_pAppearanceSet->GetHeaderMargin());
   m.clientFrame = m_clientFrame;
+  // The style's pane draws its own frame, wider than the three lines.
+  m.bEnlargeClientMargin =
+      m_pColorSet->IsVisualStyle() && (m_nAppearance == TKTabAppearanceNumber(TKTabAppearance::PropertyPage) ||
+                                       m_nAppearance == TKTabAppearanceNumber(TKTabAppearance::PropertyPageSelected));
   m.nFixedItemLength = m_nFixedTabWidth;
   m.nMinItemLength = m_nMinTabWidth;
   m.nMaxItemLength = m_nMaxTabWidth;
@@ -201,6 +205,7 @@ void CTKTabPaintManager::FillMetrics(TKTabMetrics& m) const {
 }
 
 void CTKTabPaintManager::RepositionTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl) {
+  if (m_pAppearanceSet->RepositionTabControl(pTabManager, pDC, rcControl)) return;
   TKTabMetrics metrics;
   FillMetrics(metrics);
   metrics.nHeaderHeight = GetHeaderHeight(pTabManager, pDC);
@@ -458,13 +463,6 @@ void CTKTabPaintManager::DrawFocusRect(CDC* pDC, CTKTabManagerItem* /*pItem*/, C
   pDC->SetBkColor(clrOldBack);
 }
 
-void CTKTabPaintManager::DrawNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect rc) {
-  if (rc.IsRectEmpty()) return;
-  const COLORREF clrOld = pDC->SetTextColor(m_pColorSet->m_clrNormalText);
-  pButton->DrawGlyph(pDC, rc, pButton->IsEnabled());
-  pDC->SetTextColor(clrOld);
-}
-
 TKTabItemLook CTKTabPaintManager::GetItemLook(CTKTabManagerItem* pItem) const {
   CTKTabManager* pManager = pItem->GetTabManager();
   TKTabItemLook look;
@@ -472,6 +470,8 @@ TKTabItemLook CTKTabPaintManager::GetItemLook(CTKTabManagerItem* pItem) const {
   look.bHot = pManager && pManager->GetHighlighted() == pItem;
   look.bPressed = pManager && pManager->GetPressed() == pItem;
   look.bFirstRow = pItem->GetRow() == 0;
+  look.bFirst = pManager && pManager->GetItemCount() > 0 && pManager->GetItem(0) == pItem;
+  look.bLast = pManager && pManager->GetItemCount() > 0 && pManager->GetItem(pManager->GetItemCount() - 1) == pItem;
   look.clrItem = pItem->GetColor();
   look.nPosition = m_nPosition;
   return look;
@@ -485,6 +485,7 @@ void CTKTabPaintManager::DrawSingleButton(CDC* pDC, CTKTabManagerItem* pItem) {
 }
 
 void CTKTabPaintManager::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rc) {
+  if (m_pAppearanceSet->DrawTabControl(pTabManager, pDC, rc)) return;
   pDC->SetBkMode(TRANSPARENT);
   const auto position = static_cast<TKTabPosition>(m_nPosition);
   if (m_bStaticFrame) {
@@ -503,13 +504,30 @@ void CTKTabPaintManager::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CR
   CRect rcClip;
   pDC->GetClipBox(rcClip);
   if (m_bClipHeader) rcClip.IntersectRect(rcClip, pTabManager->GetHeaderRect());
-  if (rcClip.IsRectEmpty() || !m_bShowTabs) {
-    DrawHeaderButtons(pTabManager, pDC);
-    return;
-  }
+  if (!rcClip.IsRectEmpty() && m_bShowTabs) DrawRows(pTabManager, pDC, rcClip);
 
+  // The header's own buttons, from the last to the first.
+  CTKTabManagerNavigateButtons& buttons = pTabManager->GetNavigateButtons();
+  for (INT_PTR i = buttons.GetSize() - 1; i >= 0; --i) {
+    const CRect rcButton = buttons[i]->GetRect();
+    if (!rcButton.IsRectEmpty()) DrawNavigateButton(pDC, buttons[i], rcButton);
+  }
+}
+
+void CTKTabPaintManager::DrawNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect rc) {
+  if (rc.IsRectEmpty()) return;
+  const COLORREF clrOldText = pDC->GetTextColor();
+  m_pColorSet->FillNavigateButton(pDC, pButton, rc);
+  pButton->DrawGlyph(pDC, rc, pButton->IsEnabled());
+  pDC->SetTextColor(clrOldText);
+}
+
+void CTKTabPaintManager::DrawRows(CTKTabManager* pTabManager, CDC* pDC, const CRect& rcClip) {
   const int nSaved = pDC->SaveDC();
-  if (m_bClipHeader) pDC->IntersectClipRect(rcClip);
+  if (m_bClipHeader) {
+    pDC->IntersectClipRect(rcClip);
+    m_pColorSet->FillFramePart(pDC, rcClip, pTabManager);
+  }
   CTKTabManagerItem* pSelected = pTabManager->GetSelectedItem();
   auto draw = [&](CTKTabManagerItem* pItem) {
     if (!pItem->IsVisible()) return;
@@ -520,17 +538,21 @@ void CTKTabPaintManager::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CR
   };
   const int nRows = std::max(1, pTabManager->GetRowIndexer() ? pTabManager->GetRowIndexer()->GetRowCount() : 1);
   for (int nRow = nRows - 1; nRow >= 0; --nRow) {
-    for (int i = pTabManager->GetItemCount() - 1; i >= 0; --i) {
+    const int nCount = pTabManager->GetItemCount();
+    // Tabs slanted at both ends overlap on both sides: each end's tabs lie
+    // under those nearer the selected one.
+    int nFrom = 0;
+    if (m_pAppearanceSet->m_bButtonsReverseZOrder && pSelected && pSelected->GetRow() == nRow) {
+      for (; nFrom < nCount && pTabManager->GetItem(nFrom) != pSelected; ++nFrom) {
+        CTKTabManagerItem* pItem = pTabManager->GetItem(nFrom);
+        if (pItem->GetRow() == nRow) draw(pItem);
+      }
+    }
+    for (int i = nCount - 1; i >= nFrom; --i) {
       CTKTabManagerItem* pItem = pTabManager->GetItem(i);
       if (pItem != pSelected && pItem->GetRow() == nRow) draw(pItem);
     }
     if (pSelected && pSelected->GetRow() == nRow) draw(pSelected);
   }
   pDC->RestoreDC(nSaved);
-  DrawHeaderButtons(pTabManager, pDC);
-}
-
-void CTKTabPaintManager::DrawHeaderButtons(CTKTabManager* pTabManager, CDC* pDC) {
-  CTKTabManagerNavigateButtons& buttons = pTabManager->GetNavigateButtons();
-  for (INT_PTR i = buttons.GetSize() - 1; i >= 0; --i) DrawNavigateButton(pDC, buttons[i], buttons[i]->GetRect());
 }

@@ -11,11 +11,13 @@
 #include "platform/framework/afx.h"
 #include "toolkit/tabmanager/tabappearance.h"
 #include "toolkit/tabmanager/tabcolorset.h"
+#include "toolkit/tabmanager/tabcolorsetnative.h"
 #include "toolkit/tabmanager/tablayout.h"
 
 class CTKTabManager;
 class CTKTabManagerItem;
 class CTKTabManagerNavigateButton;
+
 
 class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
  public:
@@ -75,12 +77,12 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   virtual int DrawItemContent(CDC* pDC, CTKTabManagerItem* pItem, CRect rcItem, BOOL bDraw);
   // The selected item of a focused row.
   virtual void DrawFocusRect(CDC* pDC, CTKTabManagerItem* pItem, CRect rcItem);
-  // A header or item button: its glyph in the text colour, hollow when
-  // disabled.
-  virtual void DrawNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect rc);
   // The whole control: background, header and client, then the items of
   // every row from the last row to the first, the selected item last.
   virtual void DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl);
+  // A button's face by the colour set, then its glyph in the glyph colour
+  // (filled when the button is enabled, outlined when not).
+  virtual void DrawNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect rc);
   // One item: its shape, then its caption.
   void DrawSingleButton(CDC* pDC, CTKTabManagerItem* pItem);
   // The look of an item as its colours and shape see it.
@@ -148,8 +150,9 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   // Places the item's visible buttons at the far end of rc (which loses
   // their room) and draws them.
   void PlaceItemButtons(CDC* pDC, CTKTabManagerItem* pItem, CRect& rc, BOOL bVertical);
-  // The header's navigate buttons, from the last to the first.
-  void DrawHeaderButtons(CTKTabManager* pTabManager, CDC* pDC);
+  // The rows from the last to the first, the selected item last in its
+  // row, each item that meets the clip box.
+  void DrawRows(CTKTabManager* pTabManager, CDC* pDC, const CRect& rcClip);
 
   std::unique_ptr<CTKTabPaintManagerAppearanceSet> m_pAppearanceSet;
   std::unique_ptr<CTKTabPaintManagerColorSet> m_pColorSet;

@@ -31,7 +31,9 @@ struct FakeUxThemeState {
   bool appThemed = true;
   std::u16string fileName;
   std::u16string colorName;
-  std::vector<std::u16string> classes{u"TREEVIEW", u"SCROLLBAR", u"BUTTON"};
+  std::vector<std::u16string> classes{u"TREEVIEW", u"SCROLLBAR", u"BUTTON",
+                                      // the tab rows' native colours
+                                      u"TAB", u"TOOLBAR"};
   // Answers of GetThemeColor and GetThemeInt by (class, part, state,
   // property); a property not listed answers the defaults below (a colour
   // only for TMT_BORDERCOLOR), GetThemeSysBool by its id (else TRUE).

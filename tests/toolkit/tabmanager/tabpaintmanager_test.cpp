@@ -8,6 +8,9 @@
 #include "tests/support/fixture_reset.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/tabmanager/tabappearanceflat.h"
+#include "toolkit/tabmanager/tabappearanceslanted.h"
+#include "toolkit/tabmanager/tabappearancevisio.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 #include "tab_test_support.h"
 
@@ -66,6 +69,26 @@ TEST_F(TabPaintManagerTest, AppearanceNumbersGiveTheirSetAndDefaultColours) {
     EXPECT_EQ(manager.GetColor(), c.color);
     EXPECT_EQ(pSet->GetSupportedColorSets() & c.color, c.color) << "the default set is supported";
   }
+}
+
+// The flat family shares its fills: the property-page flat and sheet tabs
+// are flat tabs, the Visual Studio 2010 tabs property-page flat ones.
+TEST_F(TabPaintManagerTest, AppearanceSetsOfTheFlatFamilyDeriveFromTheFlatTabs) {
+  struct Case {
+    int style;
+    bool flat, propertyPageFlat;
+  };
+  const Case cases[] = {{2, true, true}, {5, false, false}, {6, true, false}, {7, true, false},
+                        {8, false, false}, {12, true, true}, {0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    CTKTabPaintManagerAppearanceSet* pSet = manager.SetAppearance(c.style);
+    EXPECT_EQ(dynamic_cast<CTKTabAppearanceFlat*>(pSet) != nullptr, c.flat);
+    EXPECT_EQ(dynamic_cast<CTKTabAppearancePropertyPageFlat*>(pSet) != nullptr, c.propertyPageFlat);
+  }
+  EXPECT_NE(dynamic_cast<CTKTabAppearanceVisualStudio*>(manager.SetAppearance(5)), nullptr);
+  EXPECT_NE(dynamic_cast<CTKTabAppearanceVisio*>(manager.SetAppearance(8)), nullptr);
+  EXPECT_NE(dynamic_cast<CTKTabAppearanceVisualStudio2010*>(manager.SetAppearance(12)), nullptr);
 }
 
 TEST_F(TabPaintManagerTest, ChangingTheAppearanceResetsTheColourToItsDefault) {
