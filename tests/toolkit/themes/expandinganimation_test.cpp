@@ -33,6 +33,11 @@ class ExpandingAnimationTest : public cbtest::PopupBarTest {
   ExpandingAnimationTest() {
     m_pLook = new ExpandingLook();
     m_pLook->RefreshMetrics();
+    // The commands have no handler, so they are disabled, and a selected
+    // disabled command has no embossed shadow: with the selection free to
+    // move while the menu grows, the rows compare pixel for pixel only
+    // without embossing.
+    m_pLook->m_bEmbossedDisabledText = FALSE;
     m_pLook->InternalAddRef();
     m_commandBars.SetPaintManager(m_pLook);
     Options()->nAnimationType = static_cast<int>(TKPopupAnimation::Slide);
