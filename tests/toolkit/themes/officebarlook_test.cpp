@@ -236,9 +236,9 @@ TEST_F(OfficeBarLookTest, AnEditFieldIsFilledAndFramedOnlyWhileHot) {
   // Idle: the field's colour inside, the bar's colour on its edge.
   EXPECT_TRUE(Is(pBar, rc.left + 1, y, kField));
   EXPECT_TRUE(Is(pBar, rc.right - 2, rc.top + 1, kField));
-  EXPECT_FALSE(Is(pBar, rc.left, y, kField));
-  EXPECT_FALSE(Is(pBar, rc.left, y, 32));
-  EXPECT_FALSE(Is(pBar, rc.CenterPoint().x, rc.top, 32));
+  constexpr int kBarFace = 30;
+  EXPECT_TRUE(Is(pBar, rc.left, y, kBarFace));
+  EXPECT_TRUE(Is(pBar, rc.CenterPoint().x, rc.top, kBarFace));
 
   // Hot: a frame in the hot border colour round the whole field.
   Hover(pBar, CPoint(rc.left + 2, y));
@@ -258,8 +258,7 @@ TEST_F(OfficeBarLookTest, AnEditFieldIsFilledAndFramedOnlyWhileHot) {
   EXPECT_TRUE(Is(pBar, rc.left + 1, y, 40));
   EXPECT_TRUE(Is(pBar, rc.right - 1, y, 40));
   EXPECT_TRUE(Is(pBar, rc.left + 2, rc.top + 1, 15));
-  EXPECT_FALSE(Is(pBar, rc.left, y, 40));
-  EXPECT_FALSE(Is(pBar, rc.left, y, 15));
+  EXPECT_TRUE(Is(pBar, rc.left, y, kBarFace));
 }
 
 TEST_F(OfficeBarLookTest, AComboBoxShowsItsButtonAndArrowInEachState) {
