@@ -4,10 +4,14 @@
 // states, and check-box marks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/toolkit/commandbars/owner_support.h"
+#include "tests/toolkit/commandbars/popupbar_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/controledit.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/office2003theme.h"
 
 namespace officebarlook_test {
@@ -318,11 +322,12 @@ TEST_F(OfficeBarLookTest, ACheckBoxMarkIsAFramedBoxWithAThreeRowCheck) {
   pCheck->SetCaption(u"Check");
   Relayout(pBar);
   const CRect rc = pCheck->GetRect();
-  // The box is wherever the frame colour is: 13 square.
+  // The box is wherever the frame colour is before the caption (whose
+  // smoothed letters may take any colour): 13 square.
   auto box = [&](int nIndex) {
     CRect rcBox;
     for (int y = rc.top; y < rc.bottom; ++y)
-      for (int x = rc.left; x < rc.right; ++x)
+      for (int x = rc.left; x < rc.left + 18; ++x)
         if (Is(pBar, x, y, nIndex)) {
           const CRect rcPixel(x, y, x + 1, y + 1);
           rcBox.UnionRect(&rcBox, &rcPixel);
@@ -366,6 +371,156 @@ TEST_F(OfficeBarLookTest, ACheckBoxMarkIsAFramedBoxWithAThreeRowCheck) {
     }
     EXPECT_FALSE(Is(pBar, m.x - 3, cy + 1, c.nCheck)) << "below the short arm";
   }
+}
+
+TEST_F(OfficeBarLookTest, ARadioMarkIsARoundFieldWithABulletWhenChecked) {
+  Install<CTKOfficeTheme>();
+  CTKToolBar* pBar = Bar(TKBarPosition::Top, 1);
+  CTKControl* pRadio = pBar->GetControls()->AddByType(TKControlType::RadioButton, 723);
+  pRadio->SetCaption(u"Radio");
+  Relayout(pBar);
+  const CRect rc = pRadio->GetRect();
+  // The mark lies before the caption, whose smoothed letters may take any
+  // colour.
+  auto bounds = [&](int nIndex) {
+    CRect rcBounds;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.left + 18; ++x)
+        if (Is(pBar, x, y, nIndex)) {
+          const CRect rcPixel(x, y, x + 1, y + 1);
+          rcBounds.UnionRect(&rcBounds, &rcPixel);
+        }
+    return rcBounds;
+  };
+  struct Case {
+    const char* name;
+    int nChecked;
+    BOOL bEnabled;
+    int nFill, nBullet;
+  } cases[] = {
+      {"unchecked", 0, TRUE, 5, -1},
+      {"checked", 1, TRUE, 5, 18},
+      {"third state", 2, TRUE, 5, 35},
+      {"disabled, checked", 1, FALSE, 51, 35},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pRadio->SetChecked(c.nChecked);
+    pRadio->SetEnabled(c.bEnabled);
+    pBar->RedrawWindow();
+    pv::test::PumpUntilIdle();
+    // The round field, within the 13-pixel mark.
+    const CRect rcField = bounds(c.nFill);
+    ASSERT_FALSE(rcField.IsRectEmpty());
+    EXPECT_LE(rcField.Width(), 13);
+    EXPECT_GE(rcField.Width(), 9);
+    EXPECT_FALSE(Is(pBar, rcField.left, rcField.top, c.nFill)) << "round, not square";
+    if (c.nBullet < 0) {
+      EXPECT_TRUE(Is(pBar, rcField.CenterPoint().x, rcField.CenterPoint().y, c.nFill));
+      continue;
+    }
+    // The bullet: about 5 across, in the middle of the field.
+    const CRect rcBullet = bounds(c.nBullet);
+    EXPECT_GE(rcBullet.Width(), 3);
+    EXPECT_LE(rcBullet.Width(), 6);
+    EXPECT_LE(std::abs(rcBullet.CenterPoint().x - rcField.CenterPoint().x), 1);
+    EXPECT_LE(std::abs(rcBullet.CenterPoint().y - rcField.CenterPoint().y), 1);
+  }
+}
+
+// ---- icons on menus ----
+
+class OfficeMenuLookTest : public cbtest::PopupBarTest {
+ protected:
+  OfficeMenuLookTest() {
+    m_pLook = new CTKOfficeTheme();
+    m_pLook->RefreshMetrics();
+    for (int i = 0; i < kTKPaintManagerColorCount; ++i) m_pLook->SetColor(i, EntryColor(i));
+    m_commandBars.SetPaintManager(m_pLook);
+    m_site.m_commands.insert(kCommand);
+    MakeIcon();
+  }
+  // A 16-pixel icon for the command: a red 8-pixel square inside a
+  // transparent border (the bitmap's corner colour).
+  void MakeIcon() {
+    CWindowDC screen(nullptr);
+    BYTE* pBits = nullptr;
+    HBITMAP hBitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), 16, -16, &pBits);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const bool bInside = x >= 4 && x < 12 && y >= 4 && y < 12;
+        BYTE* p = pBits + (y * 16 + x) * 4;
+        p[0] = bInside ? 0 : 255;
+        p[1] = 0;
+        p[2] = bInside ? 200 : 255;
+        p[3] = 0;
+      }
+    const UINT ids[1] = {kCommand};
+    m_commandBars.GetImageManager()->SetIconsFromBitmap(hBitmap, ids, 1, 16, 16, 0, FALSE);
+    ::DeleteObject(hBitmap);
+  }
+  // Where the pixels of the colour lie in the item's icon column.
+  CRect Find(CTKCommandBar* pMenu, CTKControl* pItem, COLORREF clr) {
+    const CRect rc = pItem->GetRect();
+    CRect rcBounds;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.left + 30; ++x)
+        if (pv::test::WindowPixel(pMenu->GetSafeHwnd(), x, y) == clr) {
+          const CRect rcPixel(x, y, x + 1, y + 1);
+          rcBounds.UnionRect(&rcBounds, &rcPixel);
+        }
+    return rcBounds;
+  }
+  void Show(cbtest::PopupPtr& menu) {
+    ASSERT_TRUE(menu->PopupAt(100, 100));
+    pv::test::PumpUntilIdle();
+  }
+
+  static constexpr UINT kCommand = 200;
+  CTKOfficeTheme* m_pLook;
+};
+
+constexpr COLORREF kRed = RGB(200, 0, 0);
+// The red faded a third of the way to white.
+constexpr COLORREF kFadedRed = RGB(216, 76, 76);
+
+TEST_F(OfficeMenuLookTest, AnIdleIconIsFadedAndAHotOneLiftsOffItsShadow) {
+  cbtest::PopupPtr menu = NewMenu(2);
+  Show(menu);
+  CTKControl* pItem = menu->GetControl(0);
+  const CRect rcIdle = Find(menu.get(), pItem, kFadedRed);
+  EXPECT_EQ(rcIdle.Size(), CSize(8, 8));
+  EXPECT_TRUE(Find(menu.get(), pItem, kRed).IsRectEmpty());
+
+  CPoint pt = pItem->GetRect().CenterPoint();
+  menu->ClientToScreen(&pt);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  pv::test::AdvanceAndPump(1000);
+  ASSERT_TRUE(pItem->GetSelected());
+  // The icon itself, a pixel up and left; its shadow a pixel down and
+  // right, showing below and right of it.
+  const CRect rcHot = Find(menu.get(), pItem, kRed);
+  EXPECT_EQ(rcHot, rcIdle - CPoint(1, 1));
+  const COLORREF clrShadow = pv::test::WindowPixel(menu->GetSafeHwnd(), rcIdle.right, rcIdle.bottom);
+  EXPECT_NE(clrShadow, kRed);
+  EXPECT_NE(clrShadow, EntryColor(31)) << "not the hot item's fill";
+  EXPECT_EQ(pv::test::WindowPixel(menu->GetSafeHwnd(), rcIdle.right, rcIdle.top + 1), clrShadow);
+  EXPECT_TRUE(Find(menu.get(), pItem, kFadedRed).IsRectEmpty());
+}
+
+TEST_F(OfficeMenuLookTest, ADisabledIconIsItsSilhouetteWithoutGeneratedImages) {
+  m_pLook->GetIconsInfo()->bUseDisabledIcons = FALSE;
+  m_site.m_commands.clear();
+  cbtest::PopupPtr menu = NewMenu(1);
+  Show(menu);
+  CTKControl* pItem = menu->GetControl(0);
+  ASSERT_FALSE(pItem->GetEnabled());
+  // The square in the disabled icons' colour, where the icon lies.
+  const CRect rcShape = Find(menu.get(), pItem, EntryColor(40));
+  EXPECT_EQ(rcShape.Size(), CSize(8, 8));
+  EXPECT_TRUE(Find(menu.get(), pItem, kRed).IsRectEmpty());
+  EXPECT_TRUE(Find(menu.get(), pItem, kFadedRed).IsRectEmpty());
 }
 
 }  // namespace officebarlook_test
