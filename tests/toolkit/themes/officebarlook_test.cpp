@@ -425,6 +425,10 @@ TEST_F(OfficeBarLookTest, ARadioMarkIsARoundFieldWithABulletWhenChecked) {
     EXPECT_LE(rcBullet.Width(), 6);
     EXPECT_LE(std::abs(rcBullet.CenterPoint().x - rcField.CenterPoint().x), 1);
     EXPECT_LE(std::abs(rcBullet.CenterPoint().y - rcField.CenterPoint().y), 1);
+    // A ring of the field shows round it.
+    const CPoint m = rcField.CenterPoint();
+    for (const CPoint& pt : {CPoint(m.x - 3, m.y), CPoint(m.x + 3, m.y), CPoint(m.x, m.y - 3), CPoint(m.x, m.y + 3)})
+      EXPECT_TRUE(Is(pBar, pt.x, pt.y, c.nFill)) << pt.x - m.x << "," << pt.y - m.y;
   }
 }
 
