@@ -198,4 +198,34 @@ TEST_F(OfficeThemeTest, ACommandListRowShowsItsValueBoxAndSelection) {
   }
 }
 
+// A large split button is one shape with a line over its caption band; its
+// command part alone shows pressed.
+TEST_F(OfficeThemeTest, ALargeSplitButtonPressesItsCommandPartAlone) {
+  cbtest::TestBar bar(TKBarType::Normal, TKBarPosition::Top);
+  CTKControl* pSplit = bar.GetControls()->AddByType(TKControlType::SplitButtonPopup, 7);
+  pSplit->SetStyle(TKButtonStyle::IconAboveCaption);
+  const int nBand = m_pLook->GetLargeControlTextHeight();
+  const CRect rc(2, 2, 50, 4 + 40 + nBand);
+  const int yLine = rc.bottom - nBand - 1;
+  struct Case {
+    const char* name;
+    int nPressed;
+    int nCommandFill;
+  } cases[] = {{"hot", 0, 31}, {"pressed", 1, 33}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pSplit->SetSelected(TRUE);
+    pSplit->SetPressed(c.nPressed);
+    Canvas canvas(60, rc.bottom + 4, kBackground);
+    m_pLook->DrawSplitButtonFrame(&canvas.dc, pSplit, rc);
+    // The line over the band; pressed, the command part's frame ends on it.
+    EXPECT_EQ(EntryOf(canvas.At(25, yLine)), c.nPressed ? 50 : 32);
+    EXPECT_EQ(EntryOf(canvas.At(25, yLine + 3)), 31) << "the band stays hot";
+    EXPECT_EQ(EntryOf(canvas.At(25, rc.bottom - 1)), 32);
+    EXPECT_EQ(EntryOf(canvas.At(25, rc.top + 10)), c.nCommandFill);
+    EXPECT_EQ(EntryOf(canvas.At(25, rc.top)), c.nPressed ? 50 : 32);
+    EXPECT_EQ(EntryOf(canvas.At(rc.left, yLine + 3)), 32);
+  }
+}
+
 }  // namespace officetheme_test
