@@ -15,6 +15,8 @@
 //    DC (the goal is at most 1.5).
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "bench/bench_once.h"
 #include "bench/bench_pairs.h"
 
@@ -132,7 +134,8 @@ void Office2003Menu30(benchmark::State& state) {
 }
 BENCHMARK(Office2003Menu30)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(BenchIterations(300));
 
-// A frame whose command bars see its messages first, as the program's do.
+// A frame whose command bars see its messages first, as the program's do;
+// it deletes itself when its window goes.
 class BenchFrame : public CFrameWnd {
  public:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -149,15 +152,17 @@ class ToolBarBench {
     pv::test::ResetWindowManager();
     pv::test::SetScreen(1280, 800, 40);
     GetMenuSoundPlayer()->EnableSound(FALSE);
-    m_frame.Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1260, 400));
-    m_commandBars.SetSite(&m_frame);
-    m_frame.m_pCommandBars = &m_commandBars;
-    m_commandBars.CreateDockBars();
+    m_pFrame = new BenchFrame();
+    m_pFrame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1260, 400));
+    m_pCommandBars = std::make_unique<CTKCommandBars>();
+    m_pCommandBars->SetSite(m_pFrame);
+    m_pFrame->m_pCommandBars = m_pCommandBars.get();
+    m_pCommandBars->CreateDockBars();
     m_pLook = static_cast<CTKOffice2003Theme*>(CTKPaintManager::CreateTheme(2));
     m_pLook->RefreshMetrics();
     m_pLook->InternalAddRef();
-    m_commandBars.SetPaintManager(m_pLook);
-    m_pBar = m_commandBars.Add(u"Bench", TKBarPosition::Top);
+    m_pCommandBars->SetPaintManager(m_pLook);
+    m_pBar = m_pCommandBars->Add(u"Bench", TKBarPosition::Top);
     for (int i = 0; i < nCommands; ++i) {
       CTKControl* pControl = m_pBar->GetControls()->AddByType(TKControlType::Button, 1000 + i);
       CString strCaption;
@@ -166,17 +171,17 @@ class ToolBarBench {
       if (i > 0 && i % 6 == 0) pControl->SetBeginGroup(TRUE);
     }
     m_pBar->OnRecalcLayout();
-    m_commandBars.FlushDelayedLayout();
+    m_pCommandBars->FlushDelayedLayout();
     pv::test::PumpUntilIdle();
     ::GetClientRect(m_pBar->GetSafeHwnd(), &m_rcClient);
     m_pBar->GetControl(3)->SetSelected(TRUE);
     m_pBar->GetControl(8)->SetChecked(TRUE);
   }
   ~ToolBarBench() {
-    m_frame.m_pCommandBars = nullptr;
-    m_commandBars.Remove(m_pBar);
+    m_pFrame->m_pCommandBars = nullptr;
+    m_pCommandBars.reset();
     m_pLook->InternalRelease();
-    m_frame.DestroyWindow();
+    m_pFrame->DestroyWindow();
   }
   ToolBarBench(const ToolBarBench&) = delete;
   ToolBarBench& operator=(const ToolBarBench&) = delete;
@@ -236,8 +241,8 @@ class ToolBarBench {
   CRect Client() const { return m_rcClient; }
 
  private:
-  BenchFrame m_frame;
-  CTKCommandBars m_commandBars;
+  BenchFrame* m_pFrame = nullptr;
+  std::unique_ptr<CTKCommandBars> m_pCommandBars;
   CTKOffice2003Theme* m_pLook = nullptr;
   CTKToolBar* m_pBar = nullptr;
   CRect m_rcClient;
