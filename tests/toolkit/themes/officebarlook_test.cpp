@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "tests/toolkit/commandbars/popupbar_support.h"
@@ -263,6 +264,54 @@ TEST_F(OfficeBarLookTest, AnEditFieldIsFilledAndFramedOnlyWhileHot) {
   EXPECT_TRUE(Is(pBar, rc.right - 1, y, 40));
   EXPECT_TRUE(Is(pBar, rc.left + 2, rc.top + 1, 15));
   EXPECT_TRUE(Is(pBar, rc.left, y, kBarFace));
+}
+
+TEST_F(OfficeBarLookTest, AnEditsSpinButtonsLightUpWithTheEdit) {
+  Install<CTKOfficeTheme>();
+  CTKToolBar* pBar = Bar(TKBarPosition::Top, 1);
+  auto* pEdit = static_cast<CTKControlEdit*>(pBar->GetControls()->AddByType(TKControlType::Edit, 724));
+  pEdit->SetWidth(90);
+  pEdit->SetHeight(22);
+  pEdit->ShowSpinButtons(TRUE);
+  Relayout(pBar);
+  const CRect rcSpin = pEdit->GetSpinButtonsRect();
+  ASSERT_FALSE(rcSpin.IsRectEmpty());
+  const int yCut = rcSpin.top + rcSpin.Height() / 2;
+  const CRect rcUp(rcSpin.left + 1, rcSpin.top + 1, rcSpin.right - 1, yCut);
+  const CRect rcDown(rcSpin.left + 1, yCut + 1, rcSpin.right - 1, rcSpin.bottom - 1);
+  auto arrows = [&](int nIndex) {
+    return std::make_pair(PixelsOfColour(pBar, rcUp, EntryColor(nIndex)),
+                          PixelsOfColour(pBar, rcDown, EntryColor(nIndex)));
+  };
+  // Idle: framed in the field's colour, the bar inside; a triangle in each.
+  EXPECT_TRUE(Is(pBar, rcSpin.left, rcSpin.top + 2, 5));
+  EXPECT_TRUE(Is(pBar, rcSpin.right - 1, rcSpin.bottom - 2, 5));
+  EXPECT_TRUE(Is(pBar, rcSpin.left + 2, rcSpin.top + 2, 30));
+  EXPECT_GE(arrows(18).first, 5);
+  EXPECT_GE(arrows(18).second, 5);
+  // The up triangle points up: its widest row is its lowest.
+  const CPoint cUp = CRect(rcSpin.left, rcSpin.top, rcSpin.right, yCut).CenterPoint();
+  EXPECT_TRUE(Is(pBar, cUp.x, cUp.y, 18));
+  EXPECT_TRUE(Is(pBar, cUp.x - 2, cUp.y + 2, 18));
+  EXPECT_FALSE(Is(pBar, cUp.x - 2, cUp.y, 18));
+
+  // With the edit hot: the hot fill, a line down the left and one at the cut.
+  Hover(pBar, CPoint(pEdit->GetRect().left + 4, pEdit->GetRect().CenterPoint().y));
+  ASSERT_TRUE(pEdit->GetSelected());
+  EXPECT_TRUE(Is(pBar, rcSpin.left, rcSpin.top + 2, 32));
+  EXPECT_TRUE(Is(pBar, rcSpin.left + 3, yCut, 32));
+  EXPECT_TRUE(Is(pBar, rcSpin.left + 2, rcSpin.top + 2, 31));
+  EXPECT_TRUE(Is(pBar, rcSpin.right - 2, rcSpin.bottom - 2, 31));
+  EXPECT_GE(arrows(18).first, 5);
+  Away();
+
+  // Disabled: grey triangles.
+  pEdit->SetEnabled(FALSE);
+  pBar->RedrawWindow();
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(arrows(18), std::make_pair(0, 0));
+  EXPECT_GE(arrows(17).first, 5);
+  EXPECT_GE(arrows(17).second, 5);
 }
 
 TEST_F(OfficeBarLookTest, AComboBoxShowsItsButtonAndArrowInEachState) {
