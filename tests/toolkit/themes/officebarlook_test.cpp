@@ -319,6 +319,10 @@ TEST_F(OfficeBarLookTest, AComboBoxShowsItsButtonAndArrowInEachState) {
   CTKToolBar* pBar = Bar(TKBarPosition::Top, 1);
   auto* pCombo = static_cast<CTKControlComboBox*>(pBar->GetControls()->AddByType(TKControlType::ComboBox, 721));
   pCombo->SetWidth(110);
+  auto* pList = dynamic_cast<CTKControlComboBoxList*>(pCombo->GetCommandBar());
+  ASSERT_NE(pList, nullptr);
+  pList->AddString(u"One");
+  pList->AddString(u"Two");
   Relayout(pBar);
   const CRect rc = pCombo->GetRect();
   const int nButton = pCombo->GetButtonWidth();
@@ -350,6 +354,22 @@ TEST_F(OfficeBarLookTest, AComboBoxShowsItsButtonAndArrowInEachState) {
   EXPECT_TRUE(Is(pBar, rcInner.left + 1, rcInner.top + 1, 31));
   EXPECT_GT(arrowPixels(45), 5);
   EXPECT_EQ(arrowPixels(46), 0);
+
+  // Dropped: the arrow in the pressed text colour on a pressed button.
+  CPoint ptButton = rcButton.CenterPoint();
+  pBar->ClientToScreen(&ptButton);
+  pv::test::AdvanceAndPump(1000);
+  pv::test::MouseMove(ptButton.x, ptButton.y);
+  pv::test::Click(ptButton.x, ptButton.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(pCombo->GetPopuped());
+  EXPECT_GT(arrowPixels(47), 5);
+  EXPECT_EQ(arrowPixels(45), 0);
+  if (pCombo->GetSelected()) {
+    EXPECT_TRUE(Is(pBar, rcInner.left + 1, rcInner.top + 1, 33));
+  }
+  pv::test::KeyPress(VK_ESCAPE);
+  pv::test::PumpUntilIdle();
   Away();
 
   // Disabled: framed in the disabled colour, the arrow in it too.
