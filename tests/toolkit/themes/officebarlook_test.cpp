@@ -511,6 +511,8 @@ class OfficeMenuLookTest : public cbtest::PopupBarTest {
     for (int i = 0; i < kTKPaintManagerColorCount; ++i) m_pLook->SetColor(i, EntryColor(i));
     m_commandBars.SetPaintManager(m_pLook);
     m_site.m_commands.insert(kCommand);
+    // An image manager of their own, so that the icon goes with them.
+    m_commandBars.SetImageManager(new CTKImageManager());
     MakeIcon();
   }
   // A 16-pixel icon for the command: a red 8-pixel square inside a
