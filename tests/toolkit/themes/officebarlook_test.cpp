@@ -314,6 +314,56 @@ TEST_F(OfficeBarLookTest, AnEditsSpinButtonsLightUpWithTheEdit) {
   EXPECT_GE(arrows(17).second, 5);
 }
 
+TEST_F(OfficeBarLookTest, AnEditsBuddyButtonShowsItsImageAndLightsUpUnderThePointer) {
+  Install<CTKOfficeTheme>();
+  // The image in an image manager of the bars' own.
+  auto* pImages = new CTKImageManager();
+  m_pCommandBars->SetImageManager(pImages);
+  CWindowDC screen(nullptr);
+  BYTE* pBits = nullptr;
+  HBITMAP hBitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), 16, -16, &pBits);
+  for (int i = 0; i < 16 * 16; ++i) {
+    const bool bInside = i % 16 >= 4 && i % 16 < 12 && i / 16 >= 4 && i / 16 < 12;
+    pBits[i * 4] = bInside ? 0 : 255;
+    pBits[i * 4 + 1] = 0;
+    pBits[i * 4 + 2] = bInside ? 200 : 255;
+    pBits[i * 4 + 3] = 0;
+  }
+  const UINT ids[1] = {330};
+  pImages->SetIconsFromBitmap(hBitmap, ids, 1, 16, 16, 0, FALSE);
+  ::DeleteObject(hBitmap);
+
+  CTKToolBar* pBar = Bar(TKBarPosition::Top, 1);
+  auto* pEdit = static_cast<CTKControlEdit*>(pBar->GetControls()->AddByType(TKControlType::Edit, 725));
+  pEdit->SetWidth(90);
+  pEdit->SetHeight(22);
+  pEdit->SetBuddyButtonId(330);
+  Relayout(pBar);
+  const CRect rcBuddy = pEdit->GetBuddyButtonRect();
+  ASSERT_FALSE(rcBuddy.IsRectEmpty());
+  constexpr COLORREF kRed = RGB(200, 0, 0);
+  // Idle: the image centred, no frame.
+  EXPECT_EQ(PixelsOfColour(pBar, rcBuddy, kRed), 64);
+  const CPoint c = rcBuddy.CenterPoint();
+  EXPECT_EQ(Pixel(pBar, c.x, c.y), kRed);
+  EXPECT_FALSE(Is(pBar, rcBuddy.left, c.y, 32));
+  // Under the pointer (the edit lit up first, then the button within it):
+  // a hot rectangle behind the image.
+  Hover(pBar, c);
+  Hover(pBar, c + CPoint(1, 0));
+  ASSERT_EQ(pEdit->GetSelected(), CTKControlEdit::kStateBuddy);
+  EXPECT_TRUE(Is(pBar, rcBuddy.left, c.y, 32));
+  EXPECT_TRUE(Is(pBar, rcBuddy.left + 1, rcBuddy.top + 1, 31));
+  EXPECT_EQ(PixelsOfColour(pBar, rcBuddy, kRed), 64);
+  Away();
+  // Disabled: its disabled image, not the red one.
+  pEdit->SetEnabled(FALSE);
+  pBar->RedrawWindow();
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(PixelsOfColour(pBar, rcBuddy, kRed), 0);
+  EXPECT_FALSE(Is(pBar, c.x, c.y, 30)) << "an image still shows";
+}
+
 TEST_F(OfficeBarLookTest, AComboBoxShowsItsButtonAndArrowInEachState) {
   Install<CTKOfficeTheme>();
   CTKToolBar* pBar = Bar(TKBarPosition::Top, 1);
