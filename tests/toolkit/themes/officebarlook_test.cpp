@@ -1,7 +1,8 @@
 // The flat and gradient looks on real bars, as the window manager paints
 // them: grippers (strokes, dot columns, none on a short bar), separators
-// with and without their light line, edit and combo-box fields in their
-// states, and check-box marks.
+// with and without their light line, edit and combo-box fields with their
+// spin and buddy buttons in their states, check-box and radio marks, and
+// the icons of menu items (faded, lifted off a shadow, a silhouette).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
