@@ -649,4 +649,28 @@ TEST_F(OfficeMenuLookTest, ADisabledIconIsItsSilhouetteWithoutGeneratedImages) {
   EXPECT_TRUE(Find(menu.get(), pItem, kFadedRed).IsRectEmpty());
 }
 
+// On a menu an idle combo box is framed, its button a small framed box.
+TEST_F(OfficeMenuLookTest, AnIdleComboBoxOnAMenuIsFramed) {
+  m_site.m_commands.insert(201);
+  cbtest::PopupPtr menu = NewMenu(1);
+  auto* pCombo = static_cast<CTKControlComboBox*>(menu->GetControls()->AddByType(TKControlType::ComboBox, 201));
+  pCombo->SetWidth(120);
+  Show(menu);
+  ASSERT_TRUE(pCombo->IsVisible());
+  const CRect rc = pCombo->GetRect();
+  const CRect rcField(rc.left + pCombo->GetLabelWidth(), rc.top, rc.right, rc.bottom);
+  const CRect rcButton(rcField.right - pCombo->GetButtonWidth(), rcField.top, rcField.right, rcField.bottom);
+  auto is = [&](int x, int y, int nIndex) {
+    return pv::test::WindowPixel(menu->GetSafeHwnd(), x, y) == EntryColor(nIndex);
+  };
+  const int y = rc.CenterPoint().y;
+  constexpr int kFieldFrame = 53;
+  EXPECT_TRUE(is(rcField.left, y, kFieldFrame));
+  EXPECT_TRUE(is(rcField.CenterPoint().x, rcField.top, kFieldFrame));
+  EXPECT_TRUE(is(rcField.left + 1, y, 5)) << "the field";
+  // The button one pixel in: framed in the window colour, filled 53.
+  EXPECT_TRUE(is(rcButton.left + 1, rcButton.top + 3, 5));
+  EXPECT_TRUE(is(rcButton.left + 2, rcButton.top + 2, kFieldFrame));
+}
+
 }  // namespace officebarlook_test
