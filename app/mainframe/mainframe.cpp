@@ -1,6 +1,8 @@
 #include "app/mainframe/mainframe.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "app/data/datastore.h"
 #include "app/mainframe/messageids.h"
@@ -36,6 +38,19 @@ ON_COMMAND(ID_TASK_SAVEALL, OnSaveAll)
 END_MESSAGE_MAP()
 
 namespace {
+
+// The look the bars draw in: the gradient look, or the factory number that
+// PRAVENOR_BAR_THEME holds (anything else is ignored).
+int BarThemeNumber() {
+  const int nDefault = TKPaintThemeNumber(TKPaintTheme::Office2003);
+  const char* pValue = std::getenv("PRAVENOR_BAR_THEME");
+  if (!pValue || !*pValue) return nDefault;
+  char* pEnd = nullptr;
+  const long nValue = std::strtol(pValue, &pEnd, 10);
+  if (*pEnd || nValue < 0 || nValue >= TKPaintThemeNumber(TKPaintTheme::Custom)) return nDefault;
+  const std::optional<TKPaintTheme> theme = TKPaintThemeFromNumber(static_cast<int>(nValue));
+  return theme ? TKPaintThemeNumber(*theme) : nDefault;
+}
 
 // The reminder sound built into the program (resources/app/2.wav).
 constexpr const char16_t* kBuiltInSoundName = u"DEFAULTSOUND";
@@ -88,8 +103,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // there while one of its forms is active.
   if (!InitCommandBars()) return -1;
   // The bars draw in the gradient look until the program's own look
-  // exists.
-  CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Office2003));
+  // exists; PRAVENOR_BAR_THEME picks another of the factory's looks to check.
+  CTKPaintManager::SetTheme(BarThemeNumber());
   if (!GetCommandBars()->SetMenu(u"Menu Bar", IDR_PRAVENORFRAME)) return -1;
   GetShortcutManager()->LoadAcceleratorTable(IDR_PRAVENORFRAME);
   if (!m_wndTreePanes.Create(this, IDW_TREEPANES)) return -1;

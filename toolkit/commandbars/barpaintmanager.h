@@ -81,6 +81,10 @@ class CTKBarPaintManager : public CCmdTarget {
 
   // Measures (bDraw FALSE) or draws a control; measuring answers its size.
   virtual CSize DrawControl(CDC* pDC, CTKControl* pControl, BOOL bDraw) = 0;
+  // Whether the look draws combo-box controls through DrawControl (label,
+  // field, drop button, then the combo's text); a combo box draws its own
+  // plain field for a look that does not.
+  virtual BOOL DrawsComboBoxes() { return FALSE; }
   // Measures or draws a control's caption in the rectangle.
   virtual CSize DrawControlCaption(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bDraw, BOOL bVertical, BOOL bCentered,
                                    BOOL bDropDownArrow) = 0;

@@ -510,6 +510,10 @@ CSize CTKControlComboBox::GetSize(CDC* pDC) {
 void CTKControlComboBox::Draw(CDC* pDC) {
   CTKBarPaintManager* pPaintManager = GetPaintManager();
   if (!pPaintManager) return;
+  if (pPaintManager->DrawsComboBoxes()) {
+    pPaintManager->DrawControl(pDC, this, TRUE);
+    return;
+  }
   CTKCommandBar* pBar = m_pParent;
   const TKBarType barType = pBar ? pBar->GetType() : TKBarType::Normal;
   const TKBarPosition barPosition = pBar ? pBar->GetPosition() : TKBarPosition::None;

@@ -224,20 +224,24 @@ void CTKImageManagerIcon::Draw(CDC* pDC, CPoint pt, CTKImageHandle& image, CSize
 void CTKImageManagerIcon::DrawMono(CDC* pDC, CPoint pt, CTKImageHandle& image, CSize size, COLORREF color) {
   if (!pDC || size.cx <= 0 || size.cy <= 0) return;
   HDC hdc = pDC->GetSafeHdc();
-  HBITMAP bitmap = CreateCompatibleBitmap(hdc, size.cx, size.cy);
-  if (!bitmap) return;
-  {
-    CTKScopedBitmapDC mem(bitmap, hdc);
-    CRect rc(0, 0, size.cx, size.cy);
-    FillRect(mem, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    CDC* memDC = CDC::FromHandle(mem);
-    image.Draw(memDC, CPoint(0, 0), size, FALSE);
+  HBITMAP black = CreateCompatibleBitmap(hdc, size.cx, size.cy);
+  HBITMAP white = CreateCompatibleBitmap(hdc, size.cx, size.cy);
+  if (black && white) {
+    // The image's own pixels are those it draws the same on black and on
+    // white; the rest (its transparent part) stays as it is.
+    CTKScopedBitmapDC onBlack(black, hdc);
+    CTKScopedBitmapDC onWhite(white, hdc);
+    const CRect rc(0, 0, size.cx, size.cy);
+    FillRect(onBlack, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    FillRect(onWhite, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    image.Draw(CDC::FromHandle(onBlack), CPoint(0, 0), size, FALSE);
+    image.Draw(CDC::FromHandle(onWhite), CPoint(0, 0), size, FALSE);
+    for (int y = 0; y < size.cy; ++y)
+      for (int x = 0; x < size.cx; ++x)
+        if (GetPixel(onBlack, x, y) == GetPixel(onWhite, x, y)) SetPixelV(hdc, pt.x + x, pt.y + y, color);
   }
-  HBRUSH brush = CreateSolidBrush(color);
-  DrawState(hdc, brush, nullptr, reinterpret_cast<LPARAM>(bitmap), 0, pt.x, pt.y, size.cx, size.cy,
-            DST_BITMAP | DSS_MONO);
-  DeleteObject(brush);
-  DeleteObject(bitmap);
+  if (black) DeleteObject(black);
+  if (white) DeleteObject(white);
 }
 
 void CTKImageManagerIcon::SetImage(int slot, CTKImageHandle& image) {

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/controledit.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/scopeddc.h"
 #include "toolkit/common/shadowmanager.h"
+#include "toolkit/common/winthemewrapper.h"
 
 using namespace tkoffice;
 
@@ -24,6 +28,16 @@ constexpr int kTearOffHeight = 9;
 constexpr int kResizeAlongBottom = 2;
 // Colours closer than this to black need a white mark.
 constexpr float kMarkDistinctThreshold = 50.0f;
+constexpr int kMarkSize = 13;
+constexpr int kCheckedThird = 2;
+// An edit's interior stops short of its spin buttons by this much.
+constexpr int kSpinRoom = 17;
+constexpr int kBuddyImageSize = 16;
+// A command list's row: the caption's gap after the icon cell, the value
+// box's gap after the caption.
+constexpr int kListCaptionGap = 8;
+constexpr int kListValueGap = 13;
+constexpr int kListSplitWidth = 20;
 
 bool IsVertical(TKBarPosition position) { return position == TKBarPosition::Left || position == TKBarPosition::Right; }
 bool IsKeyboardSelection(int nSelected) {
@@ -269,6 +283,27 @@ void CTKOfficeTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect 
   const TKBarPosition position = pBar ? pBar->GetPosition() : TKBarPosition::None;
   const TKControlStates states = GetControlStates(pControl);
   const bool bActive = (states.nSelected || states.nPressed) && states.nEnabled && !states.nPopuped;
+  if (pControl->GetStyle() == TKButtonStyle::IconAboveCaption) {
+    // A large button: one shape, a line above its caption band, and the
+    // command part pressed on its own.
+    const int nBand = GetLargeControlTextHeight();
+    const bool bVerticalText = GetControlTextOrientation(pControl) == TKTextOrientation::Vertical;
+    const bool bCommandPressed = states.nSelected && states.nPressed && states.nEnabled && !states.nPopuped;
+    TKControlStates whole = states;
+    if (bCommandPressed) whole.nPressed = 0;
+    DrawRectangle(pDC, rc, whole, TKBarType::Normal, position);
+    if (bActive) {
+      if (bVerticalText) DrawVerticalLine(pDC, rc.left + nBand, rc.top, rc.bottom, GetColor(kHotBorder));
+      else DrawHorizontalLine(pDC, rc.left, rc.bottom - nBand - 1, rc.right, GetColor(kHotBorder));
+    }
+    if (bCommandPressed) {
+      CRect rcCommand(rc);
+      if (bVerticalText) rcCommand.left += nBand;
+      else rcCommand.bottom -= nBand;
+      DrawRectangle(pDC, rcCommand, states, TKBarType::Normal, position);
+    }
+    return;
+  }
   CRect rcCommand(rc);
   if (!states.nPopuped) rcCommand.right -= m_nSplitButtonDropDownWidth;
   DrawRectangle(pDC, rcCommand, states, TKBarType::Normal, position);
@@ -374,4 +409,272 @@ void CTKOfficeTheme::DrawMenuPopupGlyph(CDC* pDC, CTKControl* pControl) {
   const COLORREF clr = bHotOpenSplit ? GetColor(kPressedText) : GetControlTextColor(pControl);
   const int cy = rc.CenterPoint().y;
   DrawTriangle(pDC, CPoint(rc.right - 11, cy - 3), CPoint(rc.right - 8, cy), CPoint(rc.right - 11, cy + 3), clr);
+}
+
+// ---- edit and combo-box fields ----
+
+CSize CTKOfficeTheme::DrawControlEdit(CDC* pDC, CTKControlEdit* pEdit, BOOL bDraw) {
+  const CSize sz = CTKPaintManager::DrawControlEdit(pDC, pEdit, bDraw);
+  if (!bDraw || !pDC || !pEdit) return sz;
+  CTKCommandBar* pBar = pEdit->GetParent();
+  const bool bPopup = pBar && pBar->GetType() == TKBarType::Popup;
+  CRect rcField = pEdit->GetRect();
+  rcField.left += pEdit->GetLabelWidth();
+  const COLORREF clrField = GetControlEditBackColor(pEdit);
+  const int nSelected = pEdit->GetSelected();
+  if (pEdit->GetEnabled()) {
+    CRect rcInner(rcField);
+    rcInner.DeflateRect(1, 1);
+    if (pEdit->IsSpinButtonsVisible()) rcInner.right = rcField.right - kSpinRoom;
+    pDC->FillSolidRect(rcInner, clrField);
+    const int nFrame = nSelected ? kHotBorder : bPopup ? kPopupFieldFrame : kTKColorNone;
+    FillRectIndexed(pDC, rcField, nFrame, kTKColorNone);
+  } else {
+    // The first column stays the bar's, as a disabled field sits one pixel in.
+    const CRect rcDisabled(rcField.left + 1, rcField.top, rcField.right, rcField.bottom);
+    pDC->FillSolidRect(rcDisabled, clrField);
+    FillRectIndexed(pDC, rcDisabled, IsKeyboardSelection(nSelected) ? kHotBorder : kDisabledIcon, kTKColorNone);
+  }
+  DrawEditSpinButtons(pDC, pEdit, clrField);
+  DrawEditBuddyButton(pDC, pEdit);
+  return sz;
+}
+
+void CTKOfficeTheme::DrawEditSpinButtons(CDC* pDC, CTKControlEdit* pEdit, COLORREF clrField) {
+  const CRect rc = pEdit->GetSpinButtonsRect();
+  if (rc.IsRectEmpty()) return;
+  const BOOL bEnabled = pEdit->GetEnabled() != 0;
+  const int yCut = rc.top + rc.Height() / 2;
+  const CRect rcUp(rc.left, rc.top, rc.right, yCut);
+  const CRect rcDown(rc.left, yCut, rc.right, rc.bottom);
+  if (bEnabled && pEdit->GetSelected()) {
+    pDC->FillSolidRect(rc, GetColor(kHotFill));
+    if (pEdit->GetPressed() == CTKControlEdit::kStateSpinUp) pDC->FillSolidRect(rcUp, GetColor(kPressedFill));
+    if (pEdit->GetPressed() == CTKControlEdit::kStateSpinDown) pDC->FillSolidRect(rcDown, GetColor(kPressedFill));
+    DrawVerticalLine(pDC, rc.left, rc.top, rc.bottom, GetColor(kHotBorder));
+    DrawHorizontalLine(pDC, rc.left, yCut, rc.right, GetColor(kHotBorder));
+  } else if (bEnabled) {
+    pDC->Draw3dRect(rc, clrField, clrField);
+  }
+  const COLORREF clrArrow = GetColor(bEnabled ? kButtonText : kGrayText);
+  const CPoint cUp = rcUp.CenterPoint();
+  const CPoint cDown = rcDown.CenterPoint();
+  DrawTriangle(pDC, CPoint(cUp.x, cUp.y), CPoint(cUp.x - 2, cUp.y + 2), CPoint(cUp.x + 2, cUp.y + 2), clrArrow);
+  DrawTriangle(pDC, CPoint(cDown.x, cDown.y), CPoint(cDown.x - 2, cDown.y - 2), CPoint(cDown.x + 2, cDown.y - 2),
+               clrArrow);
+}
+
+void CTKOfficeTheme::DrawEditBuddyButton(CDC* pDC, CTKControlEdit* pEdit) {
+  if (pEdit->GetBuddyButtonId() <= 0) return;
+  const CRect rc = pEdit->GetBuddyButtonRect();
+  const BOOL bHot = pEdit->GetSelected() == CTKControlEdit::kStateBuddy;
+  TKControlStates states;
+  states.nSelected = bHot;
+  states.nPressed = pEdit->GetPressed() == CTKControlEdit::kStateBuddy;
+  states.nEnabled = pEdit->GetEnabled() != 0;
+  DrawRectangle(pDC, rc, states, TKBarType::Normal, TKBarPosition::Top);
+  CTKImageManager* pImages = pEdit->GetImageManager();
+  CTKImageManagerIcon* pIcon =
+      pImages ? pImages->LookupIcon(static_cast<UINT>(pEdit->GetBuddyButtonId()), kBuddyImageSize) : nullptr;
+  if (!pIcon) return;
+  const CSize sz(pIcon->GetWidth(), pIcon->GetHeight());
+  const CPoint pt(rc.left + (rc.Width() - sz.cx) / 2, rc.top + (rc.Height() - sz.cy) / 2);
+  pIcon->Draw(pDC, pt,
+              !states.nEnabled ? pIcon->GetDisabledImage()
+              : bHot           ? pIcon->GetHotImage()
+                               : pIcon->GetNormalImage(),
+              sz);
+}
+
+CSize CTKOfficeTheme::DrawControlComboBox(CDC* pDC, CTKControlComboBox* pCombo, BOOL bDraw) {
+  const CSize sz = CTKPaintManager::DrawControlComboBox(pDC, pCombo, bDraw);
+  if (!bDraw || !pDC || !pCombo) return sz;
+  CTKCommandBar* pBar = pCombo->GetParent();
+  const bool bPopup = pBar && pBar->GetType() == TKBarType::Popup;
+  const TKBarPosition position = pBar ? pBar->GetPosition() : TKBarPosition::Top;
+  CRect rcField = pCombo->GetRect();
+  rcField.left += pCombo->GetLabelWidth();
+  const CRect rcButton(rcField.right - pCombo->GetButtonWidth(), rcField.top, rcField.right, rcField.bottom);
+  CRect rcButtonInner(rcButton);
+  rcButtonInner.DeflateRect(1, 1);
+  const COLORREF clrField = GetControlEditBackColor(pCombo);
+  const int nSelected = pCombo->GetSelected();
+  const BOOL bDropped = pCombo->GetPopuped();
+  const BOOL bEnabled = pCombo->GetEnabled() != 0;
+  if (bEnabled) {
+    pDC->FillSolidRect(CRect(rcField.left + 1, rcField.top + 1, rcButton.left + 1, rcField.bottom - 1), clrField);
+    if (nSelected) {
+      pDC->FillSolidRect(rcField, clrField);
+      FillRectIndexed(pDC, rcField, kHotBorder, kTKColorNone);
+      TKControlStates states;
+      states.nSelected = TRUE;
+      states.nPressed = bDropped;
+      states.nEnabled = TRUE;
+      DrawRectangle(pDC, rcButton, states, TKBarType::Normal, position);
+    } else if (bPopup) {
+      FillRectIndexed(pDC, rcField, kPopupFieldFrame, kTKColorNone);
+      FillRectIndexed(pDC, rcButtonInner, kWindow, kPopupFieldFrame);
+    } else {
+      pDC->Draw3dRect(rcButtonInner, clrField, clrField);
+    }
+  } else {
+    const CRect rcDisabled(rcField.left + 1, rcField.top, rcField.right, rcField.bottom);
+    pDC->FillSolidRect(rcDisabled, clrField);
+    FillRectIndexed(pDC, rcDisabled, IsKeyboardSelection(nSelected) ? kHotBorder : kDisabledIcon, kTKColorNone);
+  }
+  const int nArrow = !bEnabled ? kDisabledIcon : bDropped ? kPressedText : nSelected ? kHotText : kBarText;
+  DrawDropDownGlyph(pDC, rcButtonInner, GetColor(nArrow));
+  pCombo->DrawEditText(pDC, CRect(rcField.left + 3, rcField.top + 1, rcButton.left, rcField.bottom - 1));
+  return sz;
+}
+
+// ---- a control as a row of a command list ----
+
+void CTKOfficeTheme::DrawListBoxControl(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bSelected, BOOL bDraw,
+                                        CTKCommandBars* /*pCommandBars*/) {
+  if (!pDC || !pControl || !bDraw) return;
+  const CSize szIcon = GetIconSize(FALSE);
+  const int nCell = std::max(static_cast<int>(szIcon.cx), m_nControlHeight) + 4;
+  const CRect rcCell(rc.left, rc.top, rc.left + nCell, rc.bottom);
+  pDC->FillSolidRect(rc, GetColor(kPopupBack));
+  FillPopupIconColumn(pDC, rc.left, rc.top, nCell, rc.Height(), FALSE);
+  TKControlStates states;
+  states.nSelected = bSelected;
+  states.nEnabled = TRUE;
+  if (bSelected) DrawRectangle(pDC, rc, states, TKBarType::Popup, TKBarPosition::Popup);
+  const TKControlType type = pControl->GetType();
+  const TKButtonStyle style = pControl->GetStyle();
+  const bool bPopupType =
+      type == TKControlType::Popup || type == TKControlType::ButtonPopup || type == TKControlType::SplitButtonPopup;
+  const bool bShowIcon = (style == TKButtonStyle::Automatic && !bPopupType) || style == TKButtonStyle::Icon ||
+                         style == TKButtonStyle::IconAndCaption;
+  if (bShowIcon)
+    if (CTKImageManagerIcon* pIcon = pControl->GetImage(static_cast<int>(szIcon.cx))) {
+      const CPoint pt(rcCell.left + (rcCell.Width() - szIcon.cx) / 2, rcCell.top + (rcCell.Height() - szIcon.cy) / 2);
+      TKControlStates iconStates;
+      iconStates.nEnabled = TRUE;
+      DrawImage(pDC, pt, szIcon, pIcon, iconStates, FALSE);
+    }
+  const COLORREF clrText = GetRectangleTextColor(states, TKBarType::Popup, TKBarPosition::Popup);
+  CTKFontDC font(pDC, GetRegularFont(), clrText);
+  const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+  const CString strCaption = StripMnemonics(pControl->GetCaption());
+  CRect rcText(rcCell.right + kListCaptionGap, rc.top, rc.right, rc.bottom);
+  pDC->DrawText(strCaption, &rcText, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  pDC->SetBkMode(nOldMode);
+  const int cy = rc.CenterPoint().y;
+  if (bPopupType)
+    DrawTriangle(pDC, CPoint(rc.right - 12, cy - 5), CPoint(rc.right - 12, cy + 5), CPoint(rc.right - 7, cy), clrText);
+  if (type == TKControlType::SplitButtonPopup)
+    DrawVerticalLine(pDC, rc.right - kListSplitWidth, rc.top, rc.bottom, GetColor(bSelected ? kHotBorder : kShadow));
+  if (type != TKControlType::ComboBox && type != TKControlType::Edit) return;
+  // The value box after the caption, and a combo's button at its end.
+  const CRect rcValue(rcText.left + pDC->GetTextExtent(strCaption).cx + kListValueGap, rc.top + 1, rc.right,
+                      rc.bottom - 1);
+  FillRectIndexed(pDC, rcValue, bSelected ? kHotBorder : kFace, kWindow);
+  if (type != TKControlType::ComboBox) return;
+  const int nButton = pDC->GetTextExtent(CString(u" ")).cy + 2;
+  CRect rcButton(rcValue.right - nButton, rcValue.top, rcValue.right, rcValue.bottom);
+  if (bSelected) {
+    TKControlStates hot;
+    hot.nSelected = TRUE;
+    hot.nEnabled = TRUE;
+    DrawRectangle(pDC, rcButton, hot, TKBarType::Normal, TKBarPosition::Popup);
+  } else {
+    rcButton.DeflateRect(1, 1);
+    pDC->FillSolidRect(rcButton, GetColor(kFace));
+  }
+  DrawDropDownGlyph(pDC, rcButton, clrText);
+}
+
+// ---- images ----
+
+void CTKOfficeTheme::DrawImage(CDC* pDC, CPoint pt, CSize sz, CTKImageManagerIcon* pIcon,
+                               const TKControlStates& states, BOOL /*bToolBarImage*/) {
+  if (!pDC || !pIcon) return;
+  const bool bSelected = states.nSelected != 0;
+  const int nPressed = states.nPressed;
+  if (!states.nEnabled || (states.nChecked == kCheckedThird && !nPressed)) {
+    if (!m_iconsInfo.bUseDisabledIcons && !pIcon->IsAlpha()) {
+      pIcon->DrawMono(pDC, pt, sz, GetColor(kDisabledIcon));
+      return;
+    }
+    if (m_bUseTintedDisabledIcons && !pIcon->HasDisabledImage())
+      pIcon->CreateDisabledImage(m_clrDisabledIcon.clrLight, m_clrDisabledIcon.clrDark);
+    pIcon->Draw(pDC, pt, pIcon->GetDisabledImage(), sz);
+  } else if (states.nPopuped) {
+    pIcon->Draw(pDC, pt, states.nChecked ? pIcon->GetCheckedImage() : pIcon->GetNormalImage(), sz);
+  } else if (states.nChecked) {
+    pIcon->Draw(pDC, pt, pIcon->GetCheckedImage(), sz);
+  } else if ((bSelected && nPressed) || (!bSelected && nPressed >= 2)) {
+    pIcon->Draw(pDC, pt, pIcon->GetPressedImage(), sz);
+  } else if (bSelected || nPressed) {
+    // A hot icon lifts off its shadow.
+    if (m_iconsInfo.bIconsWithShadow && !pIcon->GetShadowImage().IsAlpha()) {
+      pIcon->Draw(pDC, CPoint(pt.x + 1, pt.y + 1), pIcon->GetShadowImage(), sz);
+      pIcon->Draw(pDC, CPoint(pt.x - 1, pt.y - 1), pIcon->GetHotImage(), sz);
+    } else {
+      pIcon->Draw(pDC, pt, pIcon->GetHotImage(), sz);
+    }
+  } else {
+    pIcon->Draw(pDC, pt, m_iconsInfo.bUseFadedIcons ? pIcon->GetFadedImage() : pIcon->GetNormalImage(), sz);
+  }
+}
+
+// ---- check-box and radio marks ----
+
+void CTKOfficeTheme::GetMarkColors(BOOL bSelected, BOOL bPressed, BOOL bEnabled, int& nEdge, int& nFill) const {
+  if (!bEnabled) {
+    nEdge = kDisabledMark;
+    nFill = kThirdStateFill;
+  } else if (bSelected && bPressed) {
+    nEdge = kHotBorder;
+    nFill = kPressedFill;
+  } else if (bSelected || bPressed) {
+    nEdge = kHotBorder;
+    nFill = kHotFill;
+  } else {
+    nEdge = kCheckBoxFrame;
+    nFill = kWindow;
+  }
+}
+
+CSize CTKOfficeTheme::DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
+                                              BOOL bChecked, BOOL bEnabled) {
+  if (m_bThemedCheckBox && m_themeButton && m_themeButton->IsAppThemed())
+    return CTKPaintManager::DrawControlCheckBoxMark(pDC, rc, bDraw, bSelected, bPressed, bChecked, bEnabled);
+  if (!bDraw || !pDC) return CSize(kMarkSize, kMarkSize);
+  int nEdge = 0, nFill = 0;
+  GetMarkColors(bSelected, bPressed, bEnabled, nEdge, nFill);
+  // A disabled box keeps the bar's face inside its frame, so that its grey
+  // check still shows.
+  FillRectIndexed(pDC, rc, nEdge, bEnabled ? nFill : kTKColorNone);
+  if (!bChecked) return CSize(kMarkSize, kMarkSize);
+  const COLORREF clr = GetColor(!bEnabled || bChecked == kCheckedThird ? kDisabledMark : kButtonText);
+  const CPoint c = rc.CenterPoint();
+  const int cy = c.y + 1;
+  const BOOL bRightToLeft = (::GetLayout(pDC->GetSafeHdc()) & LAYOUT_RTL) != 0;
+  // Mirrored about the centre on a right-to-left DC.
+  auto x = [&](int dx) { return bRightToLeft ? c.x - dx : c.x + dx; };
+  CTKPenDC pen(pDC->GetSafeHdc(), clr);
+  for (int nRow = 0; nRow < 3; ++nRow) {
+    const POINT pts[3] = {{x(-3), cy - 2 + nRow}, {x(-1), cy + nRow}, {x(4), cy - 5 + nRow}};
+    pDC->Polyline(pts, 3);
+  }
+  return CSize(kMarkSize, kMarkSize);
+}
+
+CSize CTKOfficeTheme::DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
+                                                 BOOL bChecked, BOOL bEnabled) {
+  if (m_bThemedCheckBox && m_themeButton && m_themeButton->IsAppThemed())
+    return CTKPaintManager::DrawControlRadioButtonMark(pDC, rc, bDraw, bSelected, bPressed, bChecked, bEnabled);
+  if (!bDraw || !pDC) return CSize(kMarkSize, kMarkSize);
+  int nEdge = 0, nFill = 0;
+  GetMarkColors(bSelected, bPressed, bEnabled, nEdge, nFill);
+  FillCircleAntialiased(pDC, rc, GetColor(nEdge), GetColor(nFill));
+  if (bChecked) {
+    const COLORREF clr = GetColor(!bEnabled || bChecked == kCheckedThird ? kDisabledMark : kButtonText);
+    FillCircleAntialiased(pDC, CRect(rc.left + 4, rc.top + 4, rc.left + 9, rc.top + 9), clr, clr);
+  }
+  return CSize(kMarkSize, kMarkSize);
 }

@@ -50,8 +50,13 @@ class CTKOfficeTheme : public CTKPaintManager {
  public:
   CTKOfficeTheme();
 
+  BOOL DrawsComboBoxes() override { return TRUE; }
   CSize DrawControlPopupParent(CDC* pDC, CTKControl* pControl, BOOL bDraw) override;
   void DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect rc) override;
+  CSize DrawControlComboBox(CDC* pDC, CTKControlComboBox* pComboBox, BOOL bDraw) override;
+  CSize DrawControlEdit(CDC* pDC, CTKControlEdit* pEdit, BOOL bDraw) override;
+  void DrawListBoxControl(CDC* pDC, CTKControl* pControl, CRect rc, BOOL bSelected, BOOL bDraw,
+                          CTKCommandBars* pCommandBars) override;
   void FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) override;
   // A menu item's highlight shows only its selection.
   void DrawControlEntry(CDC* pDC, CTKControl* pControl) override;
@@ -65,7 +70,13 @@ class CTKOfficeTheme : public CTKPaintManager {
   void DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) override;
   CSize DrawTearOffGripper(CDC* pDC, CRect rc, BOOL bSelected, BOOL bDraw) override;
   void DrawPopupResizeGripper(CDC* pDC, CRect rc, int nResizeMode) override;
+  void DrawImage(CDC* pDC, CPoint pt, CSize sz, CTKImageManagerIcon* pIcon, const TKControlStates& states,
+                 BOOL bToolBarImage) override;
   CSize DrawFloatingBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) override;
+  CSize DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked,
+                                BOOL bEnabled) override;
+  CSize DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked,
+                                   BOOL bEnabled) override;
   void FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded) override;
   int GetBaseTheme() override;
 
@@ -81,4 +92,10 @@ class CTKOfficeTheme : public CTKPaintManager {
   int m_nPopupJoinColor = tkoffice::kBarFace;
   // Fills the part of a popup that touches the control that opened it.
   void FillPopupJoin(CDC* pDC, CTKCommandBar* pBar, int nColor);
+  // The frame and fill indexes of a check box or radio mark in its states.
+  void GetMarkColors(BOOL bSelected, BOOL bPressed, BOOL bEnabled, int& nEdge, int& nFill) const;
+  // The up and down buttons of an edit with a spin, in the field's colour.
+  void DrawEditSpinButtons(CDC* pDC, CTKControlEdit* pEdit, COLORREF clrField);
+  // The button beside an edit that shows an image of the command bars.
+  void DrawEditBuddyButton(CDC* pDC, CTKControlEdit* pEdit);
 };

@@ -2,6 +2,8 @@
 // fill, the text colour of every state, and the docked gripper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/toolkit/commandbars/cbtest_support.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/officetheme.h"
@@ -156,6 +158,73 @@ TEST_F(OfficeThemeTest, EveryStateHasItsTextColour) {
                                                               c.nPopuped),
                                                        c.barType, c.position)),
               c.nText);
+  }
+}
+
+// A command list's rows (the customisation lists draw them): the icon
+// column, the caption, and the value box of edits and combos, framed in
+// the hot border when selected.
+TEST_F(OfficeThemeTest, ACommandListRowShowsItsValueBoxAndSelection) {
+  cbtest::TestBar bar(TKBarType::Normal, TKBarPosition::Top);
+  CTKControl* pEdit = bar.GetControls()->AddByType(TKControlType::Edit, 5);
+  pEdit->SetCaption(u"Find");
+  CTKControl* pCombo = bar.GetControls()->AddByType(TKControlType::ComboBox, 6);
+  pCombo->SetCaption(u"Size");
+  const CRect rc(0, 0, 200, 24);
+  const int nCell = std::max(16, m_pLook->GetControlHeight()) + 4;
+  struct Case {
+    CTKControl* pControl;
+    BOOL bSelected;
+    int nCell, nValueFrame, nButtonFill;
+  } cases[] = {
+      {pEdit, FALSE, 30, 15, 5},
+      {pEdit, TRUE, 31, 32, 5},
+      {pCombo, FALSE, 30, 15, 15},
+      {pCombo, TRUE, 31, 32, 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pControl->GetID() << (c.bSelected ? " selected" : ""));
+    Canvas canvas(200, 24, kBackground);
+    m_pLook->DrawListBoxControl(&canvas.dc, c.pControl, rc, c.bSelected, TRUE, nullptr);
+    EXPECT_EQ(EntryOf(canvas.At(nCell / 2, 2)), c.nCell);
+    EXPECT_EQ(EntryOf(canvas.At(nCell + 3, 12)), c.bSelected ? 31 : 41) << "before the caption";
+    EXPECT_EQ(EntryOf(canvas.At(0, 0)), c.bSelected ? 32 : 30);
+    // The value box reaches the row's right edge, framed, the window colour
+    // inside; a combo's button at its end.
+    EXPECT_EQ(EntryOf(canvas.At(199, 12)), c.nValueFrame);
+    EXPECT_EQ(EntryOf(canvas.At(150, 1)), c.nValueFrame);
+    EXPECT_EQ(EntryOf(canvas.At(150, 12)), 5);
+    EXPECT_EQ(EntryOf(canvas.At(195, 4)), c.nButtonFill);
+  }
+}
+
+// A large split button is one shape with a line over its caption band; its
+// command part alone shows pressed.
+TEST_F(OfficeThemeTest, ALargeSplitButtonPressesItsCommandPartAlone) {
+  cbtest::TestBar bar(TKBarType::Normal, TKBarPosition::Top);
+  CTKControl* pSplit = bar.GetControls()->AddByType(TKControlType::SplitButtonPopup, 7);
+  pSplit->SetStyle(TKButtonStyle::IconAboveCaption);
+  const int nBand = m_pLook->GetLargeControlTextHeight();
+  const CRect rc(2, 2, 50, 4 + 40 + nBand);
+  const int yLine = rc.bottom - nBand - 1;
+  struct Case {
+    const char* name;
+    int nPressed;
+    int nCommandFill;
+  } cases[] = {{"hot", 0, 31}, {"pressed", 1, 33}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pSplit->SetSelected(TRUE);
+    pSplit->SetPressed(c.nPressed);
+    Canvas canvas(60, rc.bottom + 4, kBackground);
+    m_pLook->DrawSplitButtonFrame(&canvas.dc, pSplit, rc);
+    // The line over the band; pressed, the command part's frame ends on it.
+    EXPECT_EQ(EntryOf(canvas.At(25, yLine)), c.nPressed ? 50 : 32);
+    EXPECT_EQ(EntryOf(canvas.At(25, yLine + 3)), 31) << "the band stays hot";
+    EXPECT_EQ(EntryOf(canvas.At(25, rc.bottom - 1)), 32);
+    EXPECT_EQ(EntryOf(canvas.At(25, rc.top + 10)), c.nCommandFill);
+    EXPECT_EQ(EntryOf(canvas.At(25, rc.top)), c.nPressed ? 50 : 32);
+    EXPECT_EQ(EntryOf(canvas.At(rc.left, yLine + 3)), 32);
   }
 }
 
