@@ -155,6 +155,8 @@ void MoveSizeLoop(HWND hwnd, WPARAM sysCommand, POINT start) {
   Send(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   SetCapture(hwnd);
   bool cancelled = false;
+  MSG leftover{};
+  bool hasLeftover = false;
   for (;;) {
     MSG m;
     if (!GetMessage(&m, nullptr, 0, 0)) {
@@ -165,6 +167,8 @@ void MoveSizeLoop(HWND hwnd, WPARAM sysCommand, POINT start) {
     if (CallMsgFilter(&m, MSGF_MAX)) continue;
     if (GetCapture() != hwnd || !IsWindow(hwnd)) {
       cancelled = true;
+      leftover = m;
+      hasLeftover = true;
       break;
     }
     if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
@@ -201,6 +205,7 @@ void MoveSizeLoop(HWND hwnd, WPARAM sysCommand, POINT start) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
   Ui().input.moveSizeWnd = nullptr;
   if (IsWindow(hwnd)) Send(hwnd, WM_EXITSIZEMOVE, 0, 0);
+  if (hasLeftover) DispatchLeftover(leftover);
 }
 
 void TrackSysButton(HWND hwnd, int hit) {
@@ -208,13 +213,19 @@ void TrackSysButton(HWND hwnd, int hit) {
   // released over the same button.
   SetCapture(hwnd);
   bool fire = false;
+  MSG leftover{};
+  bool hasLeftover = false;
   for (;;) {
     MSG m;
     if (!GetMessage(&m, nullptr, 0, 0)) {
       if (m.lParam != PV_DRY_CANCEL) PostQuitMessage(static_cast<int>(m.wParam));
       break;
     }
-    if (GetCapture() != hwnd) break;
+    if (GetCapture() != hwnd) {
+      leftover = m;
+      hasLeftover = true;
+      break;
+    }
     if (m.message == WM_LBUTTONUP) {
       Wnd* w = FromHandleQuiet(hwnd);
       fire = w && DefHitTest(w, m.pt) == hit;
@@ -226,6 +237,7 @@ void TrackSysButton(HWND hwnd, int hit) {
     DispatchMessage(&m);
   }
   if (GetCapture() == hwnd) ReleaseCapture();
+  if (hasLeftover) DispatchLeftover(leftover);
   if (!fire || !IsWindow(hwnd)) return;
   Wnd* w = FromHandleQuiet(hwnd);
   WPARAM cmd = 0;

@@ -1183,13 +1183,19 @@ BOOL DragDetect(HWND hwnd, POINT pt) {
          pt.y + GetSystemMetrics(SM_CYDRAG)};
   SetCapture(hwnd);
   BOOL result = FALSE;
+  MSG leftover{};
+  bool hasLeftover = false;
   for (;;) {
     MSG m;
     if (!GetMessage(&m, nullptr, 0, 0)) {
       if (m.lParam != PV_DRY_CANCEL) PostQuitMessage(static_cast<int>(m.wParam));
       break;
     }
-    if (GetCapture() != hwnd) break;
+    if (GetCapture() != hwnd) {
+      leftover = m;
+      hasLeftover = true;
+      break;
+    }
     if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP) break;
     if (m.message == WM_MOUSEMOVE) {
       POINT p = m.pt;
@@ -1204,6 +1210,7 @@ BOOL DragDetect(HWND hwnd, POINT pt) {
     DispatchMessage(&m);
   }
   if (GetCapture() == hwnd) ReleaseCapture();
+  if (hasLeftover) pv::wm::DispatchLeftover(leftover);
   return result;
 }
 

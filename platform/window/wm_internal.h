@@ -540,6 +540,14 @@ bool PointerOffWindows(POINT pt);
 // Another program took the desktop's focus: modes end, the capture goes and
 // the application is deactivated, as Windows does.
 void DesktopFocusLost();
+// A modal loop whose mode ended elsewhere (the capture went, the menu was
+// cancelled) while it took a message of no concern to it hands that message
+// on once its own state is undone, as the program's loop would have: a close
+// request that came with the desktop's focus change must still close.
+inline void DispatchLeftover(MSG m) {
+  TranslateMessage(&m);
+  DispatchMessage(&m);
+}
 // The caret: drawn by inverting its rectangle; hidden around painting and scrolling.
 void CaretErase(HWND hwnd);    // takes it off the screen if it is shown in hwnd (or any window when null)
 void CaretRestore(HWND hwnd);  // puts it back if it should show

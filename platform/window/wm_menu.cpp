@@ -869,6 +869,8 @@ struct Tracker {
   bool fromBar = false;
   int barItem = -1;  // opened from the menu bar: the bar item whose pop-up this is
   int barJump = -1;  // the pointer went onto this other pop-up item of the bar
+  MSG leftover{};    // taken as the menu was cancelled from outside
+  bool hasLeftover = false;
 };
 
 LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1131,7 +1133,13 @@ void RunLoop() {
     }
     idleSent = false;
     if (CallMsgFilter(&m, MSGF_MENU)) continue;
-    if (!Ui().input.inMenuMode || GetCapture() != captureWnd) break;  // cancelled (EndMenu, capture taken)
+    if (!Ui().input.inMenuMode || GetCapture() != captureWnd) {
+      // Cancelled (EndMenu, capture taken): the message is handed on once
+      // the menu is gone.
+      t.leftover = m;
+      t.hasLeftover = true;
+      break;
+    }
     if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN ||
         m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP) {
       auto [li, item] = ItemAt(m.pt);
@@ -1240,6 +1248,7 @@ int Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude,
   if (barMove) *barMove = t.barMove;
   if (barJump) *barJump = t.barJump;
   if (ok) FireWinEvent(EVENT_SYSTEM_MENUEND, owner, OBJID_CLIENT, CHILDID_SELF);
+  if (t.hasLeftover) DispatchLeftover(t.leftover);
   if (!t.done || !t.chosen) return 0;
   if (t.chosenSystem) return -static_cast<int>(t.chosen);
   return static_cast<int>(t.chosen);
@@ -1298,7 +1307,7 @@ int TrackMenuBar(HWND hwnd, int startItem, bool keyboard) {
       --guard;  // the user's own moves: not a loop that could run away
       continue;
     }
-    if (!move) break;
+    if (!move || !MenuOf(bar)) break;
     index = (index + move + static_cast<int>(MenuOf(bar)->items.size())) % static_cast<int>(MenuOf(bar)->items.size());
   }
   if (IsWindow(hwnd)) SendMessage(hwnd, WM_EXITMENULOOP, FALSE, 0);

@@ -145,6 +145,8 @@ LRESULT ScrollBarNcMouse(Wnd* w, UINT, WPARAM hit, POINT pt) {
     SendMessage(hwnd, msg, MAKEWPARAM(code, 0), 0);
     SetTimer(hwnd, kRepeat, 400, nullptr);
   }
+  MSG leftover{};
+  bool hasLeftover = false;
   for (;;) {
     MSG m;
     if (!GetMessage(&m, nullptr, 0, 0)) {
@@ -152,7 +154,11 @@ LRESULT ScrollBarNcMouse(Wnd* w, UINT, WPARAM hit, POINT pt) {
       break;
     }
     if (CallMsgFilter(&m, MSGF_SCROLLBAR)) continue;
-    if (!IsWindow(hwnd) || GetCapture() != hwnd) break;
+    if (!IsWindow(hwnd) || GetCapture() != hwnd) {
+      leftover = m;
+      hasLeftover = true;
+      break;
+    }
     if (m.message == WM_LBUTTONUP) break;
     if (m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == kRepeat) {
       Wnd* ww = FromHandleQuiet(hwnd);
@@ -199,6 +205,7 @@ LRESULT ScrollBarNcMouse(Wnd* w, UINT, WPARAM hit, POINT pt) {
     if (thumb) SendMessage(hwnd, msg, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(track)), 0);
     SendMessage(hwnd, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
   }
+  if (hasLeftover) DispatchLeftover(leftover);
   return 0;
 }
 

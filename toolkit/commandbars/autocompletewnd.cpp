@@ -4,6 +4,7 @@
 
 #include "platform/shell/shellapi.h"
 #include "platform/window/winuser.h"
+#include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/common/keyboardmanager.h"
 #include "toolkit/common/mousemanager.h"
 
@@ -78,6 +79,6 @@ void CTKControlComboBoxAutoCompleteWnd::ForgetDropDown() {
 }
 
 int CTKControlComboBoxAutoCompleteWnd::HandleHookedMessage(HWND, UINT nMessage, WPARAM&, LPARAM&, LRESULT&) {
-  constexpr int kLetThrough = 2;
-  return nMessage == WM_MOUSEWHEEL && m_hwndDropDown ? kLetThrough : 0;
+  // The shell drop-down scrolls itself.
+  return nMessage == WM_MOUSEWHEEL && m_hwndDropDown ? kTKKeyToWindow : kTKKeyRefused;
 }

@@ -31,11 +31,6 @@ constexpr int kDefaultHeight = 22;
 constexpr int kActionPropertyHint = 4;
 constexpr int kActionPropertyVisible = 2;
 
-// The key results of OnHookKeyDown.
-constexpr int kKeyRefused = 0;
-constexpr int kKeyTaken = 1;
-constexpr int kKeyToWindow = 2;
-
 bool IsKeyDown(int vk) { return ::GetKeyState(vk) < 0; }
 
 }  // namespace
@@ -691,12 +686,12 @@ void CTKControlComboBox::Execute() {
 // ---- keys ----
 
 int CTKControlComboBox::OnHookKeyDown(UINT nChar, LPARAM lParam) {
-  if (!m_bFocused) return kKeyRefused;
+  if (!m_bFocused) return kTKKeyRefused;
   m_bSuppressCompletion = nChar == VK_DELETE || nChar == VK_BACK;
-  if (m_pEdit && m_pEdit->IsComposing()) return kKeyToWindow;
-  if (nChar == VK_RETURN) return kKeyRefused;
+  if (m_pEdit && m_pEdit->IsComposing()) return kTKKeyToWindow;
+  if (nChar == VK_RETURN) return kTKKeyRefused;
   if (nChar == VK_TAB)
-    return m_pAutoComplete && (m_dwShellAutoCompleteFlags & kShellAutoCompleteUseTab) ? kKeyToWindow : kKeyRefused;
+    return m_pAutoComplete && (m_dwShellAutoCompleteFlags & kShellAutoCompleteUseTab) ? kTKKeyToWindow : kTKKeyRefused;
   HoldRef<CTKControl> hold(this);
   CTKControlComboBoxPopupBar* pList = GetListLikeDropDown();
   const bool bAlt = IsKeyDown(VK_MENU);
@@ -707,14 +702,14 @@ int CTKControlComboBox::OnHookKeyDown(UINT nChar, LPARAM lParam) {
     SetCurSel(m_nSavedSel);
     SetEditText(m_strFocusText);
     SetFocused(FALSE);
-    return bInPopup ? kKeyTaken : kKeyRefused;
+    return bInPopup ? kTKKeyTaken : kTKKeyRefused;
   }
   if (HasEditWindow() && bAlt && !IsKeyDown(VK_CONTROL))
     if (CTKCommandBars* pCommandBars = GetCommandBars(); pCommandBars && pCommandBars->OnFrameAccel(nChar))
-      return kKeyTaken;
+      return kTKKeyTaken;
   if ((bAlt && (nChar == VK_UP || nChar == VK_DOWN)) || (nChar == VK_F4 && !bAlt)) {
     OnClick(FALSE, CPoint(0, 0));
-    return kKeyTaken;
+    return kTKKeyTaken;
   }
   const bool bListKey = nChar == VK_PRIOR || nChar == VK_NEXT || nChar == VK_UP || nChar == VK_DOWN;
   if (HWND hwndShellDropDown = m_pAutoComplete ? m_pAutoComplete->GetDropDown() : nullptr;
@@ -723,19 +718,19 @@ int CTKControlComboBox::OnHookKeyDown(UINT nChar, LPARAM lParam) {
     while (hwndLast && ::GetWindow(hwndLast, GW_HWNDNEXT)) hwndLast = ::GetWindow(hwndLast, GW_HWNDNEXT);
     if (!hwndLast) hwndLast = hwndShellDropDown;
     MSG msg{hwndLast, WM_KEYDOWN, nChar, lParam, 0, {}};
-    return ::IsDialogMessage(hwndShellDropDown, &msg) ? kKeyTaken : kKeyRefused;
+    return ::IsDialogMessage(hwndShellDropDown, &msg) ? kTKKeyTaken : kTKKeyRefused;
   }
   if (m_pEdit) {
     if (bListKey && !bAlt && pList) {
       pList->ProcessKey(this, nChar, lParam);
-      return kKeyTaken;
+      return kTKKeyTaken;
     }
   } else if (pList) {
     pList->ProcessKey(this, nChar, lParam);
-    return kKeyTaken;
+    return kTKKeyTaken;
   }
-  if (HasEditWindow() && m_pEdit->ForwardEditKey(nChar)) return kKeyTaken;
-  return kKeyToWindow;
+  if (HasEditWindow() && m_pEdit->ForwardEditKey(nChar)) return kTKKeyTaken;
+  return kTKKeyToWindow;
 }
 
 BOOL CTKControlComboBox::OnHookMouseWheel(UINT, short zDelta, CPoint) {

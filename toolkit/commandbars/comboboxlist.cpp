@@ -22,9 +22,6 @@ IMPLEMENT_SERIAL(CTKControlComboBoxList, CTKControlComboBoxPopupBar, VERSIONABLE
 
 namespace {
 
-constexpr int kKeyRefused = 0;
-constexpr int kKeyTaken = 1;
-
 // The schemas that added the list's keys.
 constexpr int kSchemaListIconId = 23;
 constexpr int kSchemaItemData = 36;
@@ -59,14 +56,14 @@ void CTKControlComboBoxPopupBar::SetCurSel(int) {}
 void CTKControlComboBoxPopupBar::GetText(int, CString&) {}
 
 int CTKControlComboBoxPopupBar::ProcessKey(CTKControlComboBox* pOwner, UINT nChar, LPARAM lParam) {
-  if (!pOwner) return kKeyRefused;
+  if (!pOwner) return kTKKeyRefused;
   const bool bAlt = IsKeyDown(VK_MENU);
   if (pOwner->GetEditCtrl()) {
     const bool bListKey = nChar == VK_PRIOR || nChar == VK_NEXT || nChar == VK_UP || nChar == VK_DOWN;
-    if (bAlt || !bListKey) return kKeyRefused;
+    if (bAlt || !bListKey) return kTKKeyRefused;
   } else {
-    if ((nChar == VK_UP || nChar == VK_DOWN) && bAlt) return kKeyRefused;
-    if (nChar == VK_F4 && !bAlt) return kKeyRefused;
+    if ((nChar == VK_UP || nChar == VK_DOWN) && bAlt) return kTKKeyRefused;
+    if (nChar == VK_F4 && !bAlt) return kTKKeyRefused;
   }
   HoldRef<CTKControl> hold(pOwner);
   if (ApplyKey(pOwner, nChar, lParam)) {
@@ -76,7 +73,7 @@ int CTKControlComboBoxPopupBar::ProcessKey(CTKControlComboBox* pOwner, UINT nCha
       pEdit->SendMessage(EM_SCROLLCARET, 0, 0);
     }
   }
-  return kKeyTaken;
+  return kTKKeyTaken;
 }
 
 BOOL CTKControlComboBoxPopupBar::ApplyKey(CTKControlComboBox*, UINT nChar, LPARAM lParam) {
@@ -101,9 +98,9 @@ int CTKControlComboBoxPopupBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
   CTKControlComboBox* pOwner = m_pOwner;
   if (!pOwner) return CTKPopupBar::OnHookKeyDown(nChar, lParam);
   // The owner has the input: Escape is its own.
-  if (nChar == VK_ESCAPE && pOwner->IsFocused()) return kKeyRefused;
+  if (nChar == VK_ESCAPE && pOwner->IsFocused()) return kTKKeyRefused;
   if (nChar == VK_ESCAPE) return CTKPopupBar::OnHookKeyDown(nChar, lParam);
-  if (nChar == VK_TAB) return kKeyRefused;
+  if (nChar == VK_TAB) return kTKKeyRefused;
   return ProcessKey(pOwner, nChar, lParam);
 }
 
@@ -287,7 +284,7 @@ int CTKControlComboBoxList::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM
                                                 LRESULT& lResult) {
   if (nMessage == WM_MOUSEWHEEL && IsTrackingMode() && GetSafeHwnd()) {
     lResult = DefWindowProc(WM_MOUSEWHEEL, wParam, lParam);
-    return kKeyTaken;
+    return kTKKeyTaken;
   }
   return CTKControlComboBoxPopupBar::HandleHookedMessage(hWnd, nMessage, wParam, lParam, lResult);
 }
@@ -298,15 +295,15 @@ int CTKControlComboBoxList::OnHookKeyDown(UINT nChar, LPARAM lParam) {
   CTKControlComboBoxEditCtrl* pEdit = pOwner->GetEditCtrl();
   if (!(pEdit && pEdit->IsComposing())) {
     if (nChar == VK_ESCAPE) {
-      if (pOwner->IsFocused()) return kKeyRefused;
+      if (pOwner->IsFocused()) return kTKKeyRefused;
       SetTrackingMode(TKTrackingMode::Off);
-      return kKeyTaken;
+      return kTKKeyTaken;
     }
-    if (nChar == VK_TAB) return kKeyRefused;
+    if (nChar == VK_TAB) return kTKKeyRefused;
     if (nChar == VK_RETURN) {
       HoldRef<CTKControl> hold(pOwner);
       pOwner->OnExecute();
-      return kKeyTaken;
+      return kTKKeyTaken;
     }
   }
   return ProcessKey(pOwner, nChar, lParam);

@@ -375,8 +375,8 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
     // The frame's system menu, from a menu bar.
     SystemMenu = 10,
   };
-  // A key pressed while the bar tracks: 1 taken, 2 let through to the focus
-  // window, 0 refused (the bar beneath may take it).
+  // A key pressed while the bar tracks: kTKKeyTaken, kTKKeyToWindow or
+  // kTKKeyRefused (the bar beneath may take it).
   virtual int OnHookKeyDown(UINT nChar, LPARAM lParam);
   // FALSE when the bar refuses the move.
   virtual BOOL ProcessNavigationKey(Navigation code);

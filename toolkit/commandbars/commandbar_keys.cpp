@@ -20,12 +20,6 @@ namespace {
 
 using Navigation = CTKCommandBar::Navigation;
 
-// The answers of a hooked key: refused (the next bar may take it), taken,
-// let through to the focus window.
-constexpr int kKeyRefused = 0;
-constexpr int kKeyTaken = 1;
-constexpr int kKeyPassed = 2;
-
 bool IsKeyDown(int vk) { return ::GetKeyState(vk) < 0; }
 
 // Tool bars, floating bars and popup tool bars lay their controls out in
@@ -128,24 +122,24 @@ void SelectInAdjacentRow(CTKCommandBar& bar, bool bDown) {
 }  // namespace
 
 int CTKCommandBar::HandleHookedMessage(HWND, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT&) {
-  if (!IsTrackingMode()) return kKeyRefused;
+  if (!IsTrackingMode()) return kTKKeyRefused;
   if (nMessage == WM_KEYDOWN) return OnHookKeyDown(static_cast<UINT>(wParam), lParam);
   if (nMessage == WM_MOUSEWHEEL) {
     CTKControl* pSelected = GetControl(m_nSelected);
     if (pSelected && pSelected->IsFocused()) {
       pSelected->OnHookMouseWheel(GET_KEYSTATE_WPARAM(wParam), GET_WHEEL_DELTA_WPARAM(wParam),
                                   CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-      return kKeyTaken;
+      return kTKKeyTaken;
     }
-    return IsFocusInside(*this) ? kKeyPassed : kKeyTaken;
+    return IsFocusInside(*this) ? kTKKeyToWindow : kTKKeyTaken;
   }
-  return kKeyRefused;
+  return kTKKeyRefused;
 }
 
 int CTKCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
-  if (IsCustomizeMode()) return kKeyPassed;
-  if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_bHelpMode) return kKeyPassed;
-  if (m_nLockCount > 0) return kKeyTaken;
+  if (IsCustomizeMode()) return kTKKeyToWindow;
+  if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_bHelpMode) return kTKKeyToWindow;
+  if (m_nLockCount > 0) return kTKKeyTaken;
 
   // The site may look at the key first; a handler there may release the bar.
   if (CWnd* pSite = GetSite(); pSite && pSite->GetSafeHwnd()) {
@@ -153,13 +147,13 @@ int CTKCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
     InternalAddRef();
     ::SendMessage(pSite->GetSafeHwnd(), TK_CBM_TRACKINGKEY, reinterpret_cast<WPARAM>(&msg),
                   reinterpret_cast<LPARAM>(this));
-    if (InternalRelease() == 0) return kKeyTaken;
+    if (InternalRelease() == 0) return kTKKeyTaken;
   }
   if (CTKControl* pSelected = GetControl(m_nSelected); pSelected && pSelected->IsFocused()) {
     const int nAnswer = pSelected->OnHookKeyDown(nChar, lParam);
-    if (nAnswer == kKeyTaken || nAnswer == kKeyPassed) return nAnswer;
+    if (nAnswer == kTKKeyTaken || nAnswer == kTKKeyToWindow) return nAnswer;
   }
-  if (!GetSafeHwnd()) return kKeyTaken;
+  if (!GetSafeHwnd()) return kTKKeyTaken;
 
   switch (nChar) {
     case VK_TAB: {
@@ -168,43 +162,43 @@ int CTKCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
         if (CTKCommandBars* pCommandBars = GetCommandBars();
             pCommandBars && dynamic_cast<CTKToolBar*>(GetTopParentBar())) {
           pCommandBars->ActivateBarByKeyboard(GetTopParentBar(), IsKeyDown(VK_SHIFT) ? -1 : +1);
-          return kKeyTaken;
+          return kTKKeyTaken;
         }
       const int nBefore = m_nSelected;
       ProcessNavigationKey(IsKeyDown(VK_SHIFT) ? Navigation::Previous : Navigation::Next);
       CTKControl* pSelected = GetControl(m_nSelected);
       if (m_nSelected != nBefore && pSelected && pSelected->IsFocusable()) pSelected->SetFocused(TRUE);
-      return kKeyTaken;
+      return kTKKeyTaken;
     }
     case VK_RETURN:
       ProcessNavigationKey(Navigation::Execute);
-      return kKeyTaken;
+      return kTKKeyTaken;
     case VK_ESCAPE:
       ProcessNavigationKey(Navigation::Escape);
-      return kKeyTaken;
+      return kTKKeyTaken;
     case VK_SPACE:
-      if (ProcessNavigationKey(Navigation::SystemMenu)) return kKeyTaken;
+      if (ProcessNavigationKey(Navigation::SystemMenu)) return kTKKeyTaken;
       break;
     default:
       break;
   }
   // An edit or combo box of the bar that has the focus keeps its keys.
-  if (IsFocusInside(*this)) return kKeyPassed;
+  if (IsFocusInside(*this)) return kTKKeyToWindow;
   if (const std::optional<Navigation> code = ArrowNavigation(*this, nChar))
-    return ProcessNavigationKey(*code) ? kKeyTaken : kKeyRefused;
+    return ProcessNavigationKey(*code) ? kTKKeyTaken : kTKKeyRefused;
 
-  if (!KeyCharacter(nChar)) return kKeyTaken;
+  if (!KeyCharacter(nChar)) return kTKKeyTaken;
   CTKCommandBars* pCommandBars = GetCommandBars();
   if (pCommandBars && pCommandBars->GetKeyboardTipCount() > 0 && !IsKeyDown(VK_CONTROL)) {
     OnKeyboardTipChar(nChar);
-    return kKeyTaken;
+    return kTKKeyTaken;
   }
-  if (pCommandBars && dynamic_cast<CTKToolBar*>(this) && pCommandBars->OnFrameAccel(nChar)) return kKeyTaken;
+  if (pCommandBars && dynamic_cast<CTKToolBar*>(this) && pCommandBars->OnFrameAccel(nChar)) return kTKKeyTaken;
   BOOL bAmbiguous = FALSE;
   const int nFound = IsKeyDown(VK_CONTROL) ? -1 : FindMnemonic(nChar, bAmbiguous);
   if (nFound == -1) {
     if (nChar != VK_SHIFT && nChar != VK_CONTROL) ::MessageBeep(0);
-    return kKeyTaken;
+    return kTKKeyTaken;
   }
   // Executing runs application code that may release the bar.
   InternalAddRef();
@@ -217,7 +211,7 @@ int CTKCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
     }
   }
   InternalRelease();
-  return kKeyTaken;
+  return kTKKeyTaken;
 }
 
 int CTKCommandBar::FindMnemonic(UINT nChar, BOOL& bAmbiguous) const {

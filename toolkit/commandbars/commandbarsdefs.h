@@ -105,6 +105,14 @@ constexpr int kTKPressedNone = 0;
 constexpr int kTKPressedHeld = 1;
 constexpr int kTKPressedExecuted = 2;  // drawn pressed until the bar's next idle update
 
+// The answers of a key offered to a tracking bar and its focused control
+// (OnHookKeyDown), which the bar hands on as its keyboard-hook answer:
+// refused (the bar beneath may take it), taken, or let through to the focus
+// window.
+constexpr int kTKKeyRefused = 0;
+constexpr int kTKKeyTaken = 1;
+constexpr int kTKKeyToWindow = 2;
+
 // The state arguments of a control background: selected (hot), pressed,
 // enabled, checked and popped up, as the control's state values.
 struct TKControlStates {

@@ -224,7 +224,9 @@ class CTKControl : public CCmdTarget, public CTKAccessible {
   virtual void OnThemeChanged() {}
   virtual void OnIdleUpdate() {}
   virtual void OnClick(BOOL /*bKeyboard*/ = FALSE, CPoint /*pt*/ = CPoint(0, 0)) {}
-  virtual int OnHookKeyDown(UINT /*nChar*/, LPARAM /*lParam*/) { return 0; }
+  // A key the tracking bar offers its focused control: kTKKeyTaken,
+  // kTKKeyToWindow or kTKKeyRefused (the bar handles it).
+  virtual int OnHookKeyDown(UINT /*nChar*/, LPARAM /*lParam*/) { return kTKKeyRefused; }
   virtual BOOL OnHookMouseWheel(UINT, short, CPoint) { return FALSE; }
   virtual void OnLButtonUp(CPoint) {}
   virtual void OnLButtonDown(CPoint point);

@@ -23,8 +23,6 @@ constexpr int kBuddyWidth = 18;
 constexpr int kFieldInset = 3;
 constexpr int kLabelGap = 4;
 
-bool IsKeyDown(int vk) { return ::GetKeyState(vk) < 0; }
-
 }  // namespace
 
 // ---- the control ----
@@ -416,13 +414,10 @@ void CTKControlEdit::OnClick(BOOL bKeyboard, CPoint pt) {
 // ---- keys ----
 
 int CTKControlEdit::OnHookKeyDown(UINT nChar, LPARAM) {
-  constexpr int kBarHandles = 0;
-  constexpr int kConsumed = 1;
-  constexpr int kToWindow = 2;
   const HWND hwndEdit = m_pEdit ? m_pEdit->GetSafeHwnd() : nullptr;
-  if (!m_bFocused || !hwndEdit) return kBarHandles;
-  if (m_pEdit->IsComposing()) return kToWindow;
-  if (nChar == VK_TAB || nChar == VK_RETURN) return kBarHandles;
+  if (!m_bFocused || !hwndEdit) return kTKKeyRefused;
+  if (m_pEdit->IsComposing()) return kTKKeyToWindow;
+  if (nChar == VK_TAB || nChar == VK_RETURN) return kTKKeyRefused;
   if (nChar == VK_ESCAPE) {
     const bool bPopup = m_pParent && m_pParent->IsPopupBar();
     const CString strText = m_strTextAtFocus;
@@ -430,7 +425,7 @@ int CTKControlEdit::OnHookKeyDown(UINT nChar, LPARAM) {
     SetFocused(FALSE);
     SetEditText(strText);
     InternalRelease();
-    return bPopup ? kConsumed : kBarHandles;
+    return bPopup ? kTKKeyTaken : kTKKeyRefused;
   }
   if ((nChar == VK_UP || nChar == VK_DOWN) && GetEnabled() != 0 && !m_bReadOnly && m_bSpinButtons) {
     OnSpin(1, nChar == VK_UP ? +1 : -1);
@@ -438,9 +433,9 @@ int CTKControlEdit::OnHookKeyDown(UINT nChar, LPARAM) {
       m_pEdit->SetSel(0, -1);
       m_pEdit->SendMessage(EM_SCROLLCARET, 0, 0);
     }
-    return kConsumed;
+    return kTKKeyTaken;
   }
-  return ForwardEditKey(nChar) ? kConsumed : kToWindow;
+  return ForwardEditKey(nChar) ? kTKKeyTaken : kTKKeyToWindow;
 }
 
 BOOL CTKControlEdit::ForwardEditKey(UINT nChar) { return m_pEdit && m_pEdit->ForwardEditKey(nChar); }

@@ -22,10 +22,6 @@ IMPLEMENT_SERIAL(CTKControlGallery, CTKControlPopup, VERSIONABLE_SCHEMA | kTKSch
 
 namespace {
 
-// What OnHookKeyDown answers the bar.
-constexpr int kKeyRefused = 0;
-constexpr int kKeyTaken = 1;
-
 // "Resizable" came with this stored version.
 constexpr int kSchemaGalleryResizable = 24;
 // Margins beyond this are no gallery's: a damaged store.
@@ -681,12 +677,12 @@ void CTKControlGallery::OnExecute() {
 
 int CTKControlGallery::OnHookKeyDown(UINT nChar, LPARAM lParam) {
   if (IsShownAsButton()) return CTKControlPopup::OnHookKeyDown(nChar, lParam);
-  if (!IsFocused() || !m_pParent) return kKeyRefused;
+  if (!IsFocused() || !m_pParent) return kTKKeyRefused;
   HoldRef<CTKControl> hold(this);
   if (m_nSelectedItem == -1 && IsInline()) {
-    if (nChar != VK_RETURN && nChar != VK_SPACE) return kKeyRefused;
+    if (nChar != VK_RETURN && nChar != VK_SPACE) return kTKKeyRefused;
     m_pParent->SetPopupedControl(m_nIndex, TRUE);
-    return kKeyTaken;
+    return kTKKeyTaken;
   }
   if (m_pParent->GetSafeHwnd() && (m_pParent->GetExStyle() & WS_EX_LAYOUTRTL)) {
     if (nChar == VK_LEFT) nChar = VK_RIGHT;
@@ -697,16 +693,16 @@ int CTKControlGallery::OnHookKeyDown(UINT nChar, LPARAM lParam) {
     case VK_TAB:
       if (!IsKeyDown(VK_SHIFT)) {
         nFound = GetNextItem(m_nSelectedItem, +1);
-        if (nFound <= m_nSelectedItem) return kKeyRefused;
+        if (nFound <= m_nSelectedItem) return kTKKeyRefused;
       } else {
         nFound = GetNextItem(m_nSelectedItem, -1);
-        if (nFound == -1 || nFound >= m_nSelectedItem) return kKeyRefused;
+        if (nFound == -1 || nFound >= m_nSelectedItem) return kTKKeyRefused;
       }
       break;
     case VK_RETURN:
     case VK_SPACE:
       OnExecute();
-      return kKeyRefused;
+      return kTKKeyRefused;
     case VK_PRIOR:
     case VK_NEXT:
       nFound = GetNextItemByPage(m_nSelectedItem, nChar == VK_PRIOR ? -1 : +1);
@@ -728,17 +724,17 @@ int CTKControlGallery::OnHookKeyDown(UINT nChar, LPARAM lParam) {
       if (nFound == -1) {
         // Another control of the bar that way takes the key; else round.
         const int nNext = m_pControls ? m_pControls->GetNext(m_nIndex, nStep) : -1;
-        if (nNext != -1 && (nStep < 0 ? nNext < m_nIndex : nNext > m_nIndex)) return kKeyRefused;
+        if (nNext != -1 && (nStep < 0 ? nNext < m_nIndex : nNext > m_nIndex)) return kTKKeyRefused;
         nFound = GetNextItem(-1, nStep);
       }
       break;
     }
     default:
-      return kKeyRefused;
+      return kTKKeyRefused;
   }
-  if (nFound == -1) return kKeyRefused;
+  if (nFound == -1) return kTKKeyRefused;
   SetSelectedItem(nFound);
-  return kKeyTaken;
+  return kTKKeyTaken;
 }
 
 int CTKControlGallery::GetNextItem(int nFrom, int nStep) const {

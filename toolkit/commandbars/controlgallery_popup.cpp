@@ -6,13 +6,6 @@
 
 IMPLEMENT_SERIAL(CTKControlComboBoxGalleryPopupBar, CTKControlComboBoxPopupBar, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
-namespace {
-
-constexpr int kKeyRefused = 0;
-constexpr int kKeyTaken = 1;
-
-}  // namespace
-
 CTKControlComboBoxGalleryPopupBar::CTKControlComboBoxGalleryPopupBar() = default;
 
 CTKControlComboBoxGalleryPopupBar::~CTKControlComboBoxGalleryPopupBar() = default;
@@ -86,14 +79,14 @@ int CTKControlComboBoxGalleryPopupBar::OnHookKeyDown(UINT nChar, LPARAM lParam) 
   switch (nChar) {
     case VK_ESCAPE:
       // The focused field closes its own drop-down.
-      if (pOwner->IsFocused()) return kKeyRefused;
+      if (pOwner->IsFocused()) return kTKKeyRefused;
       return CTKPopupBar::OnHookKeyDown(nChar, lParam);
     case VK_TAB:
-      return kKeyRefused;
+      return kTKKeyRefused;
     case VK_RETURN: {
       CTKControlGallery* pGallery = GetGallery();
       if (pGallery && m_nSelected == pGallery->GetIndex()) pOwner->OnExecute();
-      return kKeyTaken;
+      return kTKKeyTaken;
     }
     default:
       return ProcessKey(pOwner, nChar, lParam);

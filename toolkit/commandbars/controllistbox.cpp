@@ -240,14 +240,14 @@ void CTKControlListBox::OnClick(BOOL bKeyboard, CPoint) {
 }
 
 int CTKControlListBox::OnHookKeyDown(UINT nChar, LPARAM lParam) {
-  if (nChar == VK_TAB || nChar == VK_RETURN || nChar == VK_ESCAPE) return FALSE;
+  if (nChar == VK_TAB || nChar == VK_RETURN || nChar == VK_ESCAPE) return kTKKeyRefused;
   HWND hwndList = ListHwnd(m_pListBox);
-  if (!hwndList) return TRUE;
+  if (!hwndList) return kTKKeyTaken;
   HoldRef<CTKControl> hold(this);
   const int nBefore = m_pListBox->GetCurSel();
   ::SendMessage(hwndList, WM_KEYDOWN, nChar, lParam);
   if (m_pListBox && m_pListBox->GetCurSel() != nBefore) UpdateSelection();
-  return TRUE;
+  return kTKKeyTaken;
 }
 
 BOOL CTKControlListBox::SetSelected(int nSelected) {

@@ -51,9 +51,9 @@ class MeasuringDC {
 
 // Space clicks a selected check box or radio button as the keyboard does.
 int ClickOnSpace(CTKControl* pControl, UINT nChar) {
-  if (nChar != VK_SPACE) return 0;
+  if (nChar != VK_SPACE) return kTKKeyRefused;
   pControl->OnClick(TRUE);
-  return 1;
+  return kTKKeyTaken;
 }
 
 bool StartsWithNoCase(const CString& strText, const char16_t* pszPrefix) {

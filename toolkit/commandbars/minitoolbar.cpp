@@ -94,7 +94,7 @@ BOOL CTKMiniToolBar::SetTrackingMode(TKTrackingMode mode, BOOL bSelectFirst, BOO
 
 int CTKMiniToolBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
   // The context menu takes the keys while it shows.
-  if (m_pContextMenu) return 0;
+  if (m_pContextMenu) return kTKKeyRefused;
   return CTKPopupBar::OnHookKeyDown(nChar, lParam);
 }
 

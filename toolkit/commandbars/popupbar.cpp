@@ -728,7 +728,7 @@ void CTKPopupBar::Animate() {
 
 int CTKPopupBar::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) {
   // The drag loops read their keys themselves.
-  if (m_bTrackingResize || m_bTearOffDragging) return 2;
+  if (m_bTrackingResize || m_bTearOffDragging) return kTKKeyToWindow;
   return CTKCommandBar::HandleHookedMessage(hWnd, nMessage, wParam, lParam, lResult);
 }
 

@@ -233,13 +233,7 @@ CFont* CTKStatusBar::GetFont() {
 }
 
 void CTKStatusBar::SetFont(CFont* pFont) {
-  delete m_pFont;
-  m_pFont = nullptr;
-  LOGFONT lf{};
-  if (pFont && pFont->GetSafeHandle() && pFont->GetLogFont(&lf)) {
-    m_pFont = new CFont();
-    m_pFont->CreateFontIndirect(&lf);
-  }
+  TKKeepFontCopy(m_pFont, pFont);
   RecalcLayout();
 }
 

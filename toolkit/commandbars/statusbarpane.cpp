@@ -30,14 +30,20 @@ CFont* CTKStatusBarPane::GetFont() {
   return m_pStatusBar ? m_pStatusBar->GetFont() : nullptr;
 }
 
-void CTKStatusBarPane::SetFont(CFont* pFont) {
-  delete m_pFont;
-  m_pFont = nullptr;
+void TKKeepFontCopy(CFont*& pKept, CFont* pFont) {
+  // Copied before the old copy goes: the caller may hand back the kept font.
+  CFont* pCopy = nullptr;
   LOGFONT lf{};
   if (pFont && pFont->GetSafeHandle() && pFont->GetLogFont(&lf)) {
-    m_pFont = new CFont();
-    m_pFont->CreateFontIndirect(&lf);
+    pCopy = new CFont();
+    pCopy->CreateFontIndirect(&lf);
   }
+  delete pKept;
+  pKept = pCopy;
+}
+
+void CTKStatusBarPane::SetFont(CFont* pFont) {
+  TKKeepFontCopy(m_pFont, pFont);
   OnContentChanged();
 }
 

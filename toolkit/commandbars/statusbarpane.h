@@ -31,6 +31,11 @@ constexpr DWORD kTKStatusPaneHideUser = 0x10;   // the customisation menu
 // Where a pane's text stands inside its padding.
 enum class TKStatusPaneAlign : int { Left = 0, Centre = 1, Right = 2 };
 
+// The bar and its panes keep their own copy of a font they are given: the
+// kept copy is replaced by a copy of the font, or by none for null or a font
+// without a handle. The font may be the kept copy itself.
+void TKKeepFontCopy(CFont*& pKept, CFont* pFont);
+
 class CTKStatusBarPane : public CCmdTarget {
  public:
   CTKStatusBarPane();

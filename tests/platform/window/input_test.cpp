@@ -1,5 +1,7 @@
 // Input state: capture, focus and activation sequences, mouse routing and
 // activation by click, double clicks, keys and characters, mouse tracking.
+#include <functional>
+
 #include "platform/base/lasterror.h"
 #include "tests/platform/window/wm_test_util.h"
 #include "tests/support/fixture_reset.h"
@@ -384,6 +386,76 @@ TEST_F(WmTest, LosingTheDesktopFocusEndsCaptureAndModes) {
   EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);  // released elsewhere
   EXPECT_EQ(Messages(a, {WM_CANCELMODE, WM_CAPTURECHANGED, WM_ACTIVATE, WM_ACTIVATEAPP}),
             (std::vector<UINT>{WM_CANCELMODE, WM_CAPTURECHANGED, WM_ACTIVATE, WM_ACTIVATEAPP}));
+}
+
+// The window manager's close key takes the desktop's focus as it asks the
+// window to close: the loop of a mode (a move, a press on a caption button
+// or a scroll bar, a menu, a drag check) takes the close request just after
+// the focus change ended the mode, and must hand it on, not drop it.
+TEST_F(WmTest, ACloseThatComesAsTheDesktopEndsAModeStillCloses) {
+  constexpr UINT kDesktopMoment = WM_APP + 7;
+  // The point of the window where it answers the hit code.
+  auto PointOf = [](HWND w, LRESULT code) {
+    RECT r;
+    GetWindowRect(w, &r);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == code) return POINT{x, y};
+    ADD_FAILURE() << "no point answers " << code;
+    return POINT{r.left, r.top};
+  };
+  auto Press = [](POINT pt) {
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::MouseDown(Button::Left, pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  };
+  struct Case {
+    const char* name;
+    UINT startMessage;  // the mode has begun when the window hears it
+    std::function<void(HWND)> enter;
+  };
+  const Case cases[] = {
+      {"moving by the caption", WM_ENTERSIZEMOVE, [&](HWND w) { Press(PointOf(w, HTCAPTION)); }},
+      {"sizing by the border", WM_ENTERSIZEMOVE, [&](HWND w) { Press(PointOf(w, HTBOTTOMRIGHT)); }},
+      {"pressing a caption button", WM_NCLBUTTONDOWN, [&](HWND w) { Press(PointOf(w, HTMINBUTTON)); }},
+      {"pressing the scroll bar", WM_NCLBUTTONDOWN, [&](HWND w) { Press(PointOf(w, HTVSCROLL)); }},
+      {"a pop-up menu", WM_ENTERMENULOOP,
+       [](HWND w) {
+         HMENU menu = CreatePopupMenu();
+         AppendMenu(menu, MF_STRING, 1, u"&One");
+         TrackPopupMenuEx(menu, TPM_RETURNCMD, 150, 150, w, nullptr);
+         DestroyMenu(menu);
+       }},
+      {"a drag check", 0,
+       [](HWND w) {
+         PostMessage(w, kDesktopMoment, 0, 0);
+         DragDetect(w, POINT{150, 150});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = Top(100, 100, 300, 200, WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE);
+    SetScrollRange(w, SB_VERT, 0, 100, TRUE);
+    pv::test::PumpUntilIdle();
+    ASSERT_EQ(GetActiveWindow(), w);
+    Handlers()[w] = [&c](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+      if (c.startMessage && m == c.startMessage) PostMessage(h, kDesktopMoment, 0, 0);
+      if (m != kDesktopMoment) return false;
+      // What the desktop does in one go: the focus leaves, the close request comes.
+      pv::test::AppDeactivate();
+      PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
+    };
+    Log().clear();
+    c.enter(w);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(Messages(w, {kDesktopMoment}).size(), 1u);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(IsWindow(w));
+    if (IsWindow(w)) DestroyWindow(w);
+    Handlers().erase(w);
+    pv::test::PumpUntilIdle();
+  }
 }
 
 // Synthesised input travels the way real input does: absolute positions

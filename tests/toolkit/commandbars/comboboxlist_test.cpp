@@ -14,6 +14,7 @@
 #include "platform/window/test_input.h"
 #include "tests/support/temp_home.h"
 #include "tests/toolkit/commandbars/barwindow_support.h"
+#include "tests/toolkit/commandbars/combolist_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbarlist.h"
@@ -23,7 +24,9 @@
 
 namespace {
 
+using cbtest::ListRow;
 using cbtest::Narrow;
+using cbtest::PaintedListRow;
 using cbtest::RowBar;
 
 constexpr int kComboId = 330;
@@ -41,17 +44,7 @@ class ComboBoxListTest : public cbtest::BarWindowFixture {
 
   CTKControlComboBoxList* List() const { return dynamic_cast<CTKControlComboBoxList*>(m_pCombo->GetCommandBar()); }
   HWND ListWnd() const { return List()->GetListBox(); }
-  CRect RowRect(int nRow) const {
-    RECT rc{};
-    ::SendMessage(ListWnd(), LB_GETITEMRECT, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&rc));
-    return CRect(rc);
-  }
-  int PixelsInList(const CRect& rc, COLORREF clr) const {
-    int n = 0;
-    for (int y = rc.top; y < rc.bottom; ++y)
-      for (int x = rc.left; x < rc.right; ++x) n += pv::test::WindowPixel(ListWnd(), x, y) == clr;
-    return n;
-  }
+  PaintedListRow Row(int nRow) const { return ListRow(ListWnd(), nRow); }
   void Open() {
     const POINT pt = m_toolBar.ScreenPoint(m_pCombo, 4);
     pv::test::AdvanceAndPump(1000);
@@ -73,21 +66,22 @@ TEST_F(ComboBoxListTest, TheListPaintsEveryRowAndTheHotRowFollowsTheMouse) {
   // Nothing chosen yet: every row shows its text in ink on the window colour.
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_GT(PixelsInList(RowRect(i), clrInk), 5);
-    EXPECT_EQ(PixelsInList(RowRect(i), clrHighlight), 0);
-    EXPECT_GT(PixelsInList(RowRect(i), clrWindow), RowRect(i).Width() * RowRect(i).Height() / 2);
+    const PaintedListRow row = Row(i);
+    EXPECT_GT(row.Pixels(clrInk), 5);
+    EXPECT_EQ(row.Pixels(clrHighlight), 0);
+    EXPECT_GT(row.Pixels(clrWindow), row.Area() / 2);
   }
   for (int nHot : {2, 0, 3}) {
     SCOPED_TRACE(nHot);
-    CPoint pt = RowRect(nHot).CenterPoint();
+    CPoint pt = Row(nHot).rc.CenterPoint();
     ::ClientToScreen(ListWnd(), &pt);
     pv::test::MouseMove(pt.x, pt.y);
     pv::test::PumpUntilIdle();
     EXPECT_EQ(List()->GetCurSel(), nHot);
     for (int i = 0; i < 4; ++i) {
-      const CRect rc = RowRect(i);
-      EXPECT_EQ(PixelsInList(rc, clrHighlight) > rc.Width() * rc.Height() / 2, i == nHot) << i;
-      if (i != nHot) EXPECT_GT(PixelsInList(rc, clrInk), 5) << i;
+      const PaintedListRow row = Row(i);
+      EXPECT_EQ(row.Pixels(clrHighlight) > row.Area() / 2, i == nHot) << i;
+      if (i != nHot) EXPECT_GT(row.Pixels(clrInk), 5) << i;
     }
   }
   // The edit keeps what it had: only a click chooses.
@@ -104,15 +98,15 @@ TEST_F(ComboBoxListTest, AnOwnerDrawnListDrawsItsRowsThroughTheCombo) {
   for (const char16_t* item : {u"Red", u"Green"}) List()->AddString(item);
   Open();
   ASSERT_TRUE(::IsWindowVisible(ListWnd()));
-  CPoint pt = RowRect(1).CenterPoint();
+  CPoint pt = Row(1).rc.CenterPoint();
   ::ClientToScreen(ListWnd(), &pt);
   pv::test::MouseMove(pt.x, pt.y);
   pv::test::PumpUntilIdle();
   // The unselected row on the look's window colour, the selected one as the
   // look's selected popup entry (this look draws none: no fill at all).
   const COLORREF clrLookWindow = m_look->GetColor(COLOR_WINDOW);
-  EXPECT_GT(PixelsInList(RowRect(0), clrLookWindow), RowRect(0).Width() * RowRect(0).Height() / 2);
-  EXPECT_EQ(PixelsInList(RowRect(1), clrLookWindow), 0);
+  EXPECT_GT(Row(0).Pixels(clrLookWindow), Row(0).Area() / 2);
+  EXPECT_EQ(Row(1).Pixels(clrLookWindow), 0);
   EXPECT_GT(m_look->m_nRectangles, 0);
 }
 

@@ -685,7 +685,8 @@ TEST_F(ControlEditTest, TheWatcherKnowsTheShellsDropDownOnlyWhileTheFieldHasTheF
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     LRESULT lResult = 0;
-    EXPECT_EQ(watcher.HandleHookedMessage(nullptr, WM_MOUSEWHEEL, wParam, lParam, lResult), c.bKnown ? 2 : 0);
+    EXPECT_EQ(watcher.HandleHookedMessage(nullptr, WM_MOUSEWHEEL, wParam, lParam, lResult),
+              c.bKnown ? kTKKeyToWindow : kTKKeyRefused);
     show(c.hwnd, false);
     EXPECT_EQ(watcher.GetDropDown(), nullptr);
   }

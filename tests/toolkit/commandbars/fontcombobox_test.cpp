@@ -13,6 +13,7 @@
 
 #include "platform/gdi/fontenum_testing.h"
 #include "tests/toolkit/commandbars/barwindow_support.h"
+#include "tests/toolkit/commandbars/combolist_support.h"
 #include "tests/toolkit/commandbars/fontsize_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
 #include "platform/base/archive.h"
@@ -274,11 +275,10 @@ TEST_F(FontComboTest, AClickOpensTheListWithItsNamesPainted) {
   ASSERT_GT(nRows, 0);
   EXPECT_GE(rcClient.Height(), nRows * nItemHeight);
   const COLORREF clrBack = ::GetSysColor(COLOR_WINDOW);
-  for (int row = 0; row < nRows; ++row) {
-    const CRect rcRow(0, row * nItemHeight, rcClient.right, (row + 1) * nItemHeight);
-    const int nPixels = rcRow.Width() * rcRow.Height();
-    const int nInk = nPixels - cbtest::PixelsOfColour(CWnd::FromHandle(List()), rcRow, clrBack);
-    EXPECT_GT(nInk, 20) << "row " << row << " " << Narrow(ItemText(row));
+  for (int i = 0; i < nRows; ++i) {
+    const cbtest::PaintedListRow row = cbtest::ListRow(List(), i);
+    ASSERT_FALSE(row.rc.IsRectEmpty()) << "row " << i;
+    EXPECT_GT(row.Area() - row.Pixels(clrBack), 20) << "row " << i << " " << Narrow(ItemText(i));
   }
   pv::test::KeyPress(VK_ESCAPE);
   pv::test::PumpUntilIdle();

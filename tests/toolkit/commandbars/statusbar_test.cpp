@@ -571,6 +571,47 @@ TEST_F(StatusBarTest, PanesTakeTheirStateFromTheFramesUpdateHandlers) {
   EXPECT_GE(m_pFrame->m_nUpdates[kPageId], 3);
 }
 
+// Width of a text in the font.
+int TextExtentIn(CFont* pFont, const CString& strText) {
+  CWindowDC dc(nullptr);
+  CFont* pOld = dc.SelectObject(pFont);
+  const int cx = dc.GetTextExtent(strText).cx;
+  dc.SelectObject(pOld);
+  return cx;
+}
+
+// The bar and a pane keep a copy of the font they are given; the copy
+// handed back to its keeper (as its own GetFont gives it) stays, and the
+// pane goes on measuring its text in it. Null returns to the look's font.
+TEST_F(StatusBarTest, AFontHandedBackToItsKeeperStays) {
+  CTKStatusBarPane* pPane = m_pBar->AddPane(kPageId);
+  pPane->SetText(u"Page 1");
+  Layout();
+  const int nPlain = PaneRect(4).Width();
+  ASSERT_EQ(nPlain, TextExtent(u"Page 1") + 6 + 2);
+  CFont big;
+  ASSERT_TRUE(big.CreatePointFont(200, u"Sans"));
+  const int nBig = TextExtentIn(&big, u"Page 1") + 6 + 2;
+  ASSERT_GT(nBig, nPlain);
+  for (const bool bPane : {false, true}) {
+    SCOPED_TRACE(bPane ? "the pane's font" : "the bar's font");
+    auto SetFont = [&](CFont* pFont) {
+      if (bPane) pPane->SetFont(pFont);
+      else m_pBar->SetFont(pFont);
+      Layout();
+    };
+    SetFont(&big);
+    CFont* pKept = bPane ? pPane->GetFont() : m_pBar->GetFont();
+    ASSERT_NE(pKept, &big);
+    EXPECT_EQ(PaneRect(4).Width(), nBig);
+    SetFont(pKept);
+    EXPECT_EQ(PaneRect(4).Width(), nBig);
+    EXPECT_TRUE(PaneHasInk(4));
+    SetFont(nullptr);
+    EXPECT_EQ(PaneRect(4).Width(), nPlain);
+  }
+}
+
 TEST_F(StatusBarTest, AChildWindowLiesOverItsPaneAndHidesWithIt) {
   CTKStatusBarPane* pPane = m_pBar->AddPane(kPageId);
   pPane->SetWidth(80);
