@@ -113,10 +113,13 @@ class Bench {
   CRect m_rcClient;
 };
 
-void Office2003Menu30(benchmark::State& state) {
+// Draws the bench's picture through the look and directly, into one
+// bitmap, and reports the median ratio of the two.
+template <class BenchT>
+void RunThemeAgainstDirect(benchmark::State& state) {
   static const bool registered = (pv::RegisterPlatformModules(), true);
   (void)registered;
-  Bench bench(30);
+  BenchT bench(30);
   CDC dc;
   dc.CreateCompatibleDC(nullptr);
   CBitmap bitmap;
@@ -132,6 +135,8 @@ void Office2003Menu30(benchmark::State& state) {
   dc.SelectObject(pOld);
   state.counters["x_direct"] = Median(ratios);
 }
+
+void Office2003Menu30(benchmark::State& state) { RunThemeAgainstDirect<Bench>(state); }
 BENCHMARK(Office2003Menu30)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(BenchIterations(300));
 
 // A frame whose command bars see its messages first, as the program's do;
@@ -248,25 +253,7 @@ class ToolBarBench {
   CRect m_rcClient;
 };
 
-void Office2003ToolBar30(benchmark::State& state) {
-  static const bool registered = (pv::RegisterPlatformModules(), true);
-  (void)registered;
-  ToolBarBench bench(30);
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  CBitmap bitmap;
-  bitmap.CreateBitmap(bench.Client().Width(), bench.Client().Height(), 1, 32, nullptr);
-  CBitmap* pOld = dc.SelectObject(&bitmap);
-  std::vector<double> ratios;
-  for (auto _ : state) {
-    const double theme = bench.ThemeDraw(dc);
-    const double direct = bench.DirectDraw(dc);
-    ratios.push_back(direct > 0 ? theme / direct : 0);
-    state.SetIterationTime(theme);
-  }
-  dc.SelectObject(pOld);
-  state.counters["x_direct"] = Median(ratios);
-}
+void Office2003ToolBar30(benchmark::State& state) { RunThemeAgainstDirect<ToolBarBench>(state); }
 BENCHMARK(Office2003ToolBar30)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(BenchIterations(300));
 
 }  // namespace

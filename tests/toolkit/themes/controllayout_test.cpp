@@ -12,6 +12,7 @@
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/paintthemeplain.h"
+#include "tests/toolkit/themes/redsquareicon_support.h"
 
 namespace controllayout_test {
 
@@ -90,26 +91,7 @@ std::vector<CRect> InkColumnGroups(const std::vector<CPoint>& ink) {
   return groups;
 }
 
-// A 16-pixel icon for the command: a red square inside a transparent
-// border.
-constexpr COLORREF kIconRed = RGB(200, 0, 0);
-void AddIcon(CTKImageManager* pImages, UINT nId) {
-  CWindowDC screen(nullptr);
-  BYTE* pBits = nullptr;
-  HBITMAP hBitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), 16, -16, &pBits);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const bool bInside = x >= 4 && x < 12 && y >= 4 && y < 12;
-      BYTE* p = pBits + (y * 16 + x) * 4;
-      p[0] = bInside ? 0 : 255;
-      p[1] = 0;
-      p[2] = bInside ? 200 : 255;
-      p[3] = 0;
-    }
-  const UINT ids[1] = {nId};
-  pImages->SetIconsFromBitmap(hBitmap, ids, 1, 16, 16, 0, FALSE);
-  ::DeleteObject(hBitmap);
-}
+using themetest::kIconRed;
 
 TEST_F(ControlLayoutTest, ASplitButtonWithoutCaptionOrIconIsTheButtonAndItsArrow) {
   CTKControl* pSplit = OnBar(TKBarPosition::Top, TKControlType::SplitButtonPopup, u"");
@@ -207,7 +189,7 @@ TEST_F(ControlLayoutTest, AVerticalLargeButtonKeepsItsArrowBesideTheWord) {
 // With text below icons the icon sits centred at the top, the caption under
 // it.
 TEST_F(ControlLayoutTest, TextBelowIconsPutsTheCaptionUnderTheIcon) {
-  AddIcon(m_pCommandBars->GetImageManager(), 730);
+  themetest::AddRedSquareIcon(m_pCommandBars->GetImageManager(), 730);
   CTKToolBar* pBar = m_pCommandBars->Add(u"Bar", TKBarPosition::Top);
   CTKControl* pControl = pBar->GetControls()->AddByType(TKControlType::Button, 730);
   pControl->SetCaption(u"Open");

@@ -12,6 +12,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/defaulttheme.h"
 #include "toolkit/themes/vs6theme.h"
+#include "tests/toolkit/themes/redsquareicon_support.h"
 
 namespace defaulttheme_test {
 
@@ -170,26 +171,8 @@ TEST_F(DefaultThemeTest, TextColoursFollowTheBarAndTheState) {
         << c.states.nSelected << c.states.nEnabled << c.states.nChecked << static_cast<int>(c.barType);
 }
 
-// A 16-pixel icon for command 77: a red square inside a transparent border
-// (the bitmap's corner colour), not an alpha icon.
-CTKImageManagerIcon* MakeIcon(CTKImageManager* pImages) {
-  CWindowDC screen(nullptr);
-  BYTE* pBits = nullptr;
-  HBITMAP hBitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), 16, -16, &pBits);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const bool bInside = x >= 4 && x < 12 && y >= 4 && y < 12;
-      BYTE* p = pBits + (y * 16 + x) * 4;
-      p[0] = bInside ? 0 : 255;  // blue
-      p[1] = 0;
-      p[2] = bInside ? 200 : 255;
-      p[3] = 0;
-    }
-  const UINT ids[1] = {77};
-  pImages->SetIconsFromBitmap(hBitmap, ids, 1, 16, 16, 0, FALSE);
-  ::DeleteObject(hBitmap);
-  return pImages->LookupIcon(77, 16);
-}
+// The icon of command 77.
+CTKImageManagerIcon* MakeIcon(CTKImageManager* pImages) { return themetest::AddRedSquareIcon(pImages, 77); }
 
 TEST_F(DefaultThemeTest, ADisabledIconWithoutItsOwnImageIsEmbossed) {
   CTKImageManager images;

@@ -15,6 +15,7 @@
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/office2003theme.h"
+#include "tests/toolkit/themes/redsquareicon_support.h"
 
 namespace officebarlook_test {
 
@@ -564,26 +565,7 @@ class OfficeMenuLookTest : public cbtest::PopupBarTest {
     m_site.m_commands.insert(kCommand);
     // An image manager of their own, so that the icon goes with them.
     m_commandBars.SetImageManager(new CTKImageManager());
-    MakeIcon();
-  }
-  // A 16-pixel icon for the command: a red 8-pixel square inside a
-  // transparent border (the bitmap's corner colour).
-  void MakeIcon() {
-    CWindowDC screen(nullptr);
-    BYTE* pBits = nullptr;
-    HBITMAP hBitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), 16, -16, &pBits);
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
-        const bool bInside = x >= 4 && x < 12 && y >= 4 && y < 12;
-        BYTE* p = pBits + (y * 16 + x) * 4;
-        p[0] = bInside ? 0 : 255;
-        p[1] = 0;
-        p[2] = bInside ? 200 : 255;
-        p[3] = 0;
-      }
-    const UINT ids[1] = {kCommand};
-    m_commandBars.GetImageManager()->SetIconsFromBitmap(hBitmap, ids, 1, 16, 16, 0, FALSE);
-    ::DeleteObject(hBitmap);
+    themetest::AddRedSquareIcon(m_commandBars.GetImageManager(), kCommand);
   }
   // Where the pixels of the colour lie in the item's icon column.
   CRect Find(CTKCommandBar* pMenu, CTKControl* pItem, COLORREF clr) {
