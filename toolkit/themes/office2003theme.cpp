@@ -567,6 +567,10 @@ void CTKOffice2003Theme::FillMessageBar(CDC* pDC, CTKMessageBar* pBar) {
 
 CSize CTKOffice2003Theme::DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar,
                                              BOOL bDraw, void* pParam) {
+  if (nKind == kTKSpecialDockedChevron && pControl) {
+    DrawExpandButton(pDC, pControl, pBar, bDraw, pParam);
+    return CSize(0, 0);
+  }
   if (nKind != kTKSpecialPopupExpand || !pControl)
     return CTKOfficeTheme::DrawSpecialControl(pDC, nKind, pControl, pBar, bDraw, pParam);
   if (bDraw && pDC) {
@@ -584,6 +588,76 @@ CSize CTKOffice2003Theme::DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pC
     pDC->SelectObject(pOld);
   }
   return CSize(0, kPopupExpandHeight);
+}
+
+void CTKOffice2003Theme::DrawExpandButton(CDC* pDC, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
+                                          void* pParam) {
+  const TKBarPosition position = pBar ? pBar->GetPosition() : TKBarPosition::Top;
+  // Along a side or under a popup the button takes the bar's bottom.
+  const bool bAlongSide = IsVertical(position) || position == TKBarPosition::Popup;
+  if (!bDraw) {
+    if (pParam) {
+      const CSize szBar = *static_cast<const CSize*>(pParam);
+      pControl->SetRect(bAlongSide ? CRect(0, szBar.cy - kExpandButtonSize, szBar.cx, szBar.cy)
+                                   : CRect(szBar.cx - kExpandButtonSize, 0, szBar.cx, szBar.cy));
+    }
+    return;
+  }
+  if (!pDC) return;
+  const CRect rc = pControl->GetRect();
+  const int nSaved = pDC->SaveDC();
+  // The button's outer corners are rounded off and its inner edge leaves
+  // the body's last line, but for its end pixels, to the bar.
+  if (bAlongSide) {
+    pDC->ExcludeClipRect(rc.left, rc.bottom - 1, rc.left + 1, rc.bottom);
+    pDC->ExcludeClipRect(rc.right - 1, rc.bottom - 1, rc.right, rc.bottom);
+    pDC->ExcludeClipRect(rc.left + 1, rc.top, rc.right - 1, rc.top + 1);
+  } else {
+    pDC->ExcludeClipRect(rc.right - 1, rc.top, rc.right, rc.top + 1);
+    pDC->ExcludeClipRect(rc.right - 1, rc.bottom - 1, rc.right, rc.bottom);
+    pDC->ExcludeClipRect(rc.left, rc.top + 1, rc.left + 1, rc.bottom - 1);
+  }
+  // The shading runs across the bar.
+  const BOOL bHorizontal = bAlongSide;
+  const BOOL bPopuped = pControl->GetPopuped();
+  const BOOL bSelected = pControl->GetSelected();
+  if (bPopuped) {
+    if (m_bSchemeColors) FillGradient(pDC, rc, m_grcPressed, bHorizontal);
+    else pDC->FillSolidRect(rc, GetColor(kCheckedFill));
+  } else if (bSelected) {
+    if (m_bSchemeColors) FillGradient(pDC, rc, m_grcSelected, bHorizontal);
+    else pDC->FillSolidRect(rc, GetColor(kHotFill));
+  } else {
+    FillGradient(pDC, rc, m_grcExpandButton, bHorizontal);
+  }
+  const bool bHidden = pParam && *static_cast<const BOOL*>(pParam);
+  const int nText = bPopuped ? kBarText : bSelected ? kHotText : kBarText;
+  // An embossed glyph: the light one a pixel right and below, then the
+  // glyph itself. The small triangles are laid row by row so that none of
+  // their pixels is left to a polygon's fill rule.
+  for (const int nOffset : {1, 0}) {
+    const COLORREF clr = GetColor(nOffset ? kHilight : nText);
+    CRect r(rc);
+    r.OffsetRect(nOffset, nOffset);
+    if (bAlongSide) {
+      const int cy = (r.top + r.bottom) / 2;
+      DrawVerticalLine(pDC, r.right - 10, cy - 2, cy + 3, clr);
+      // Pointing right: apex (right - 5, cy), base at right - 7.
+      for (int i = 0; i < 3; ++i) DrawVerticalLine(pDC, r.right - 7 + i, cy - 2 + i, cy + 3 - i, clr);
+      if (bHidden)
+        for (const int d : {0, 4})
+          for (int i = 0; i < 2; ++i) DrawHorizontalLine(pDC, r.left + 5 + i, r.top + 3 + d + i, r.left + 8 - i, clr);
+    } else {
+      const int cx = r.left + (r.right - r.left) / 2;
+      DrawHorizontalLine(pDC, cx - 2, r.bottom - 10, cx + 3, clr);
+      // Pointing down: base at bottom - 7, apex (cx, bottom - 5).
+      for (int i = 0; i < 3; ++i) DrawHorizontalLine(pDC, cx - 2 + i, r.bottom - 7 + i, cx + 3 - i, clr);
+      if (bHidden)
+        for (const int d : {0, 4})
+          for (int i = 0; i < 2; ++i) DrawVerticalLine(pDC, r.left + 3 + d + i, r.top + 5 + i, r.top + 8 - i, clr);
+    }
+  }
+  pDC->RestoreDC(nSaved);
 }
 
 CRect CTKOffice2003Theme::GetCommandBarBorders(CTKCommandBar* pBar) {
