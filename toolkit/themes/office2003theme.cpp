@@ -424,7 +424,22 @@ void CTKOffice2003Theme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
   if (bVertical) rcBody.top += 3;
   else rcBody.left += 3;
   if (rcBody.IsRectEmpty()) return;
-  FillGradient(pDC, rcBody, m_grcToolBarFace, bVertical);
+  // The face shades only as far as the controls reach (a stretched bar's
+  // empty end is the face's dark colour).
+  int nReach = -1;
+  for (int i = 0; i < pBar->GetControlCount(); ++i) {
+    const CTKControl* pControl = pBar->GetControl(i);
+    if (!pControl->IsVisible()) continue;
+    const CRect rcControl = pControl->GetRect();
+    nReach = std::max(nReach, static_cast<int>(bVertical ? rcControl.bottom : rcControl.right) + 1);
+  }
+  CRect rcShaded(rcBody);
+  if (nReach >= 0) {
+    if (bVertical) rcShaded.bottom = std::min(rcShaded.bottom, std::max(rcShaded.top, nReach));
+    else rcShaded.right = std::min(rcShaded.right, std::max(rcShaded.left, nReach));
+  }
+  if (rcShaded != rcBody) pDC->FillSolidRect(rcBody, m_grcToolBarFace.clrDark.GetColor());
+  FillGradient(pDC, rcShaded, m_grcToolBarFace, bVertical);
   // Corners keep the dock's gradient behind.
   const CRect rcCorner = rcBody;
   FillDockGradientBehind(pDC, pBar, CRect(rcCorner.left, rcCorner.top, rcCorner.left + 1, rcCorner.top + 1));

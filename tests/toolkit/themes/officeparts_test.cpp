@@ -12,10 +12,12 @@
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "tests/toolkit/commandbars/statusbar_support.h"
 #include "tests/toolkit/common/fake_uxtheme.h"
+#include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/messagebar.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/statusbarpane.h"
 #include "toolkit/common/colormanager.h"
+#include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/office2003theme.h"
 
@@ -402,6 +404,46 @@ TEST_F(OfficeGripperTest, TheResizeGripperIsDotsAlongTheBottomOrInTheCorner) {
     }
     EXPECT_EQ(canvas.At(12, 12), face);
     EXPECT_EQ(canvas.At(8, 16), face);
+  }
+}
+
+// ---- a tool bar's face ----
+
+class GradientBarFaceTest : public cbtest::OwnerTest {
+ protected:
+  static constexpr COLORREF kLight = RGB(250, 250, 255);
+  static constexpr COLORREF kDark = RGB(60, 90, 160);
+  GradientBarFaceTest() {
+    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+    auto* pLook = new CTKOffice2003Theme();
+    pLook->RefreshMetrics();
+    pLook->m_grcToolBarFace.clrLight.SetCustomValue(kLight);
+    pLook->m_grcToolBarFace.clrDark.SetCustomValue(kDark);
+    m_pCommandBars->SetPaintManager(pLook);
+  }
+  ~GradientBarFaceTest() override { GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeAuto); }
+};
+
+TEST_F(GradientBarFaceTest, AStretchedBarsEmptyEndIsTheFacesDarkColour) {
+  CTKToolBar* pBar = m_pCommandBars->Add(u"Tools", TKBarPosition::Top);
+  pBar->SetShowExpandButton(FALSE);
+  for (int i = 0; i < 2; ++i) pBar->GetControls()->AddByType(TKControlType::Button, 700 + i)->SetCaption(u"Button");
+  pBar->ModifyFlags(kTKBarFlagStretched, 0);
+  pBar->OnRecalcLayout();
+  Layout();
+  const CRect rcClient = ClientRectOf(pBar);
+  const CRect rcLast = pBar->GetControls()->FindControl(701)->GetRect();
+  ASSERT_GT(rcClient.right, rcLast.right + 40) << "the bar spans the frame";
+  const HWND hwnd = pBar->GetSafeHwnd();
+  // Beyond the controls: the dark colour from top to bottom.
+  for (int y = 1; y < rcClient.bottom - 2; ++y) EXPECT_EQ(pv::test::WindowPixel(hwnd, rcLast.right + 2, y), kDark) << y;
+  EXPECT_EQ(pv::test::WindowPixel(hwnd, rcClient.right - 20, 2), kDark);
+  // Up to the last control's edge and a pixel on: the shading, light at
+  // the top.
+  for (const int x : {rcLast.left + 1, static_cast<int>(rcLast.right)}) {
+    const COLORREF clr = pv::test::WindowPixel(hwnd, x, 2);
+    EXPECT_GT(GetBValue(clr), 200) << x;
+    EXPECT_GT(GetRValue(clr), 150) << x;
   }
 }
 
