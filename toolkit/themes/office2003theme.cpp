@@ -4,7 +4,9 @@
 
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/dockbar.h"
+#include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/messagebar.h"
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/common/winthemewrapper.h"
@@ -555,10 +557,26 @@ void CTKOffice2003Theme::DrawStatusBarGripper(CDC* pDC, CRect rcClient) {
   pDC->SelectObject(pOld);
 }
 
+// The frame the dock bar lies in draws itself through the desktop's
+// composition.
+static bool IsOnCompositionFrame(CTKDockBar* pBar) {
+  CTKCommandBars* pCommandBars = pBar->GetCommandBars();
+  CWnd* pSite = pCommandBars ? pCommandBars->GetSite() : nullptr;
+  if (!pSite || !pSite->GetSafeHwnd()) return false;
+  auto* pHook = reinterpret_cast<CTKCommandBarsFrameHook*>(
+      ::SendMessageW(pSite->GetSafeHwnd(), CTKCommandBarsFrameHook::GetFrameHookMessage(), 0, 0));
+  return pHook && pHook->IsDwmEnabled();
+}
+
 void CTKOffice2003Theme::FillDockBar(CDC* pDC, CTKDockBar* pBar) {
   if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;
   CRect rc;
   pBar->GetClientRect(&rc);
+  // Under composition the top dock bar lets the glass of the frame show.
+  if (pBar->GetPosition() == TKBarPosition::Top && IsOnCompositionFrame(pBar)) {
+    pDC->FillSolidRect(rc, RGB(0, 0, 0));
+    return;
+  }
   if ((pBar->GetStyle() & kRightDockStyle) == kRightDockStyle) {
     pDC->FillSolidRect(rc, m_grcDockBar.clrDark.GetColor());
     return;

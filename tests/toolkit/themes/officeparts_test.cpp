@@ -13,6 +13,7 @@
 #include "tests/toolkit/commandbars/statusbar_support.h"
 #include "tests/toolkit/common/fake_uxtheme.h"
 #include "toolkit/commandbars/commandbar.h"
+#include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/messagebar.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/statusbarpane.h"
@@ -445,6 +446,63 @@ TEST_F(GradientBarFaceTest, AStretchedBarsEmptyEndIsTheFacesDarkColour) {
     EXPECT_GT(GetBValue(clr), 200) << x;
     EXPECT_GT(GetRValue(clr), 150) << x;
   }
+}
+
+// ---- dock bars ----
+
+// A desktop that composes the frame.
+class Composition : public CTKCommandBarsFrameHook::CCompositionApi {
+ public:
+  BOOL IsCompositionEnabled() override { return TRUE; }
+  BOOL DefWindowProc(HWND, UINT, WPARAM, LPARAM, LRESULT*) override { return FALSE; }
+  void ExtendFrameIntoClientArea(HWND, int, int, int, int) override {}
+};
+
+class GradientDockTest : public cbtest::OwnerTest {
+ protected:
+  static constexpr COLORREF kDock = RGB(160, 190, 240);
+  GradientDockTest() {
+    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+    auto* pLook = new CTKOffice2003Theme();
+    pLook->RefreshMetrics();
+    pLook->m_grcDockBar.clrLight.SetCustomValue(kDock);
+    pLook->m_grcDockBar.clrDark.SetCustomValue(kDock);
+    m_pCommandBars->SetPaintManager(pLook);
+  }
+  ~GradientDockTest() override {
+    m_pHook.reset();
+    CTKCommandBarsFrameHook::SetCompositionApi(nullptr);
+    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeAuto);
+  }
+  // A pixel of the dock bar beyond its tool bar's end.
+  COLORREF DockEnd(TKBarPosition position) {
+    CTKDockBar* pDock = m_pCommandBars->GetDockBar(position);
+    const CRect rc = ClientRectOf(pDock);
+    const CPoint pt = position == TKBarPosition::Top ? CPoint(rc.right - 3, rc.CenterPoint().y)
+                                                     : CPoint(rc.CenterPoint().x, rc.bottom - 3);
+    return pv::test::WindowPixel(pDock->GetSafeHwnd(), pt.x, pt.y);
+  }
+  std::unique_ptr<CTKCommandBarsFrameHook> m_pHook;
+  Composition m_composition;
+};
+
+TEST_F(GradientDockTest, TheTopDockBarIsBlackOnlyUnderComposition) {
+  AddBar(u"Top", TKBarPosition::Top);
+  AddBar(u"Left", TKBarPosition::Left);
+  Layout();
+  EXPECT_EQ(DockEnd(TKBarPosition::Top), kDock);
+  EXPECT_EQ(DockEnd(TKBarPosition::Left), kDock);
+
+  CTKCommandBarsFrameHook::SetCompositionApi(&m_composition);
+  m_pHook = std::make_unique<CTKCommandBarsFrameHook>();
+  m_pHook->EnableFrameTheme(m_pCommandBars.get());
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(m_pHook->IsDwmEnabled());
+  m_pCommandBars->GetDockBar(TKBarPosition::Top)->RedrawWindow();
+  m_pCommandBars->GetDockBar(TKBarPosition::Left)->RedrawWindow();
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(DockEnd(TKBarPosition::Top), RGB(0, 0, 0));
+  EXPECT_EQ(DockEnd(TKBarPosition::Left), kDock);
 }
 
 }  // namespace officeparts_test
