@@ -1,6 +1,7 @@
 #include "toolkit/themes/office2003theme.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
@@ -13,6 +14,7 @@
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/osversioninfo.h"
+#include "toolkit/common/scopeddc.h"
 #include "toolkit/common/shadowmanager.h"
 
 using namespace tkoffice;
@@ -36,6 +38,8 @@ constexpr int kVerticalGripperSize = 9;
 constexpr int kFloatingGripperWidth = 8;
 constexpr int kFloatingGripperMinHeight = 25;
 constexpr int kExpandButtonSize = 12;
+// A floating bar's caption strip is at least this high.
+constexpr int kFloatingCaptionMinHeight = 17;
 constexpr int kPopupExpandHeight = 18;
 constexpr int kRightDockStyle = 0x4100;
 constexpr COLORREF kBeadMask = RGB(0, 255, 0);
@@ -411,8 +415,33 @@ void CTKOffice2003Theme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
     rcInner.DeflateRect(1, 1);
     FillRectIndexed(pDC, rcInner, kFloatingFrame, kTKColorNone);
     rcInner.DeflateRect(1, 1);
-    rcInner.top += std::max(17, GetControlHeight() - 4);
-    FillGradient(pDC, rcInner, m_grcToolBarFace, FALSE);
+    int nBlank = 0;
+    {
+      CTKFontDC font(pDC, GetSmCaptionFont());
+      nBlank = pDC->GetTextExtent(CString(u" ")).cy;
+    }
+    // Below the caption strip each row of controls gets a shading of its
+    // own, down to the top of the next row.
+    const int nFaceTop = rcInner.top + std::max(kFloatingCaptionMinHeight, nBlank + 2);
+    std::vector<int> rowTops;
+    for (int i = 0; i < pBar->GetControlCount(); ++i) {
+      const CTKControl* pControl = pBar->GetControl(i);
+      if (pControl->IsVisible() && pControl->GetWrap() && pControl->GetRect().top > nFaceTop)
+        rowTops.push_back(pControl->GetRect().top);
+    }
+    std::sort(rowTops.begin(), rowTops.end());
+    rowTops.erase(std::unique(rowTops.begin(), rowTops.end()), rowTops.end());
+    rowTops.push_back(rcInner.bottom);
+    int nTop = nFaceTop;
+    for (const int nBottom : rowTops) {
+      if (nBottom > nTop) FillGradient(pDC, CRect(rcInner.left, nTop, rcInner.right, nBottom), m_grcToolBarFace, FALSE);
+      nTop = std::max(nTop, nBottom);
+    }
+    const COLORREF clrCorner = GetColor(kFloatingFrame);
+    pDC->SetPixel(rcInner.left, rcInner.top, clrCorner);
+    pDC->SetPixel(rcInner.right - 1, rcInner.top, clrCorner);
+    pDC->SetPixel(rcInner.left, rcInner.bottom - 1, clrCorner);
+    pDC->SetPixel(rcInner.right - 1, rcInner.bottom - 1, clrCorner);
     return;
   }
   if (IsFlatToolBar(pBar)) {

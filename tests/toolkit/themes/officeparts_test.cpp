@@ -448,6 +448,36 @@ TEST_F(GradientBarFaceTest, AStretchedBarsEmptyEndIsTheFacesDarkColour) {
   }
 }
 
+TEST_F(GradientBarFaceTest, AFloatingBarShadesEachRowOnItsOwn) {
+  constexpr COLORREF kFrame = RGB(40, 60, 120);
+  static_cast<CTKPaintManager*>(m_pCommandBars->GetPaintManager())->SetColor(61, kFrame);
+  CTKToolBar* pBar = m_pCommandBars->Add(u"Tools", TKBarPosition::Floating);
+  for (int i = 0; i < 12; ++i) pBar->GetControls()->AddByType(TKControlType::Button, 700 + i)->SetCaption(u"Button");
+  // A preferred width that wraps the buttons into rows.
+  pBar->SetMRUWidth(150);
+  pBar->OnRecalcLayout();
+  Layout();
+  const CTKControl* pSecondRow = nullptr;
+  const CRect rcFirst = pBar->GetControl(0)->GetRect();
+  for (int i = 0; i < pBar->GetControlCount() && !pSecondRow; ++i) {
+    const CTKControl* pControl = pBar->GetControl(i);
+    if (pControl->IsVisible() && pControl->GetWrap() && pControl->GetRect().top > rcFirst.top) pSecondRow = pControl;
+  }
+  ASSERT_NE(pSecondRow, nullptr);
+  const HWND hwnd = pBar->GetSafeHwnd();
+  const CRect rc = pSecondRow->GetRect();
+  // The second row's band starts light where the first row's ended dark.
+  const COLORREF clrTop = pv::test::WindowPixel(hwnd, rc.left + 1, rc.top);
+  const COLORREF clrAbove = pv::test::WindowPixel(hwnd, rc.left + 1, rc.top - 1);
+  EXPECT_GT(GetRValue(clrTop), 200);
+  EXPECT_LT(GetRValue(clrAbove), 110);
+  // The inner frame's corners.
+  const CRect rcClient = ClientRectOf(pBar);
+  EXPECT_EQ(pv::test::WindowPixel(hwnd, 2, 2), kFrame);
+  EXPECT_EQ(pv::test::WindowPixel(hwnd, rcClient.right - 3, rcClient.bottom - 3), kFrame);
+  EXPECT_EQ(pv::test::WindowPixel(hwnd, 1, 1), kFrame);
+}
+
 // ---- dock bars ----
 
 // A desktop that composes the frame.
