@@ -899,6 +899,13 @@ CSize CTKVisualStudio2008Theme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar*
     return CTKWhidbeyTheme::DrawCommandBarSeparator(pDC, pBar, pControl, bDraw);
   if (bDraw && pDC && pControl) {
     const CRect rcControl = pControl->GetRect();
+    if (pControl->GetWrap()) {
+      // A new column: the line down the column's left.
+      const CRect rcRow = pControl->GetRowRect();
+      DrawVerticalLine(pDC, rcControl.left - 2, rcRow.top - 1, rcRow.bottom + 1, GetColor(kSeparator));
+      DrawVerticalLine(pDC, rcControl.left - 1, rcRow.top - 1, rcRow.bottom + 1, GetColor(kHilight));
+      return CSize(0, 0);
+    }
     const int nStart = rcControl.left + GetPopupBarGripperWidth(pBar) + m_nPopupBarTextPadding - 1;
     DrawHorizontalLine(pDC, nStart, rcControl.top - 2, rcControl.right + 1, GetColor(kSeparator));
     DrawHorizontalLine(pDC, nStart, rcControl.top - 1, rcControl.right + 1, GetColor(kHilight));
@@ -1051,6 +1058,11 @@ CSize CTKVisualStudio2010Theme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar*
     return CTKOffice2003Theme::DrawCommandBarSeparator(pDC, pBar, pControl, bDraw);
   if (bDraw && pDC && pControl) {
     const CRect rcControl = pControl->GetRect();
+    if (pControl->GetWrap()) {
+      const CRect rcRow = pControl->GetRowRect();
+      DrawVerticalLine(pDC, rcControl.left - 2, rcRow.top - 1, rcRow.bottom + 1, m_clrSeparator.GetColor());
+      return CSize(0, 0);
+    }
     const int nStart = rcControl.left + GetPopupBarGripperWidth(pBar) + m_nPopupBarTextPadding - 1;
     DrawHorizontalLine(pDC, nStart, rcControl.top - 2, rcControl.right + 1, m_clrSeparator.GetColor());
   }

@@ -478,6 +478,56 @@ TEST_F(GradientBarFaceTest, AFloatingBarShadesEachRowOnItsOwn) {
   EXPECT_EQ(pv::test::WindowPixel(hwnd, 1, 1), kFrame);
 }
 
+// ---- popup separators on a bitmap ----
+
+using PopupSeparatorTest = OfficeGripperTest;
+
+TEST_F(PopupSeparatorTest, TheVisualStudioLooksSeparateAMenusColumnsAndRows) {
+  constexpr COLORREF kDark = RGB(110, 109, 143);
+  constexpr COLORREF kLight = RGB(240, 240, 200);
+  auto* p2008 = Make<CTKVisualStudio2008Theme>();
+  p2008->SetColor(39, kDark);
+  auto* p2010 = Make<CTKVisualStudio2010Theme>();
+  const COLORREF clr2010 = p2010->m_clrSeparator.GetColor();
+  cbtest::TestBar bar(TKBarType::Popup, TKBarPosition::Popup);
+  CTKControl* pControl = bar.GetControls()->AddByType(TKControlType::Button, 700);
+  pControl->SetRect(CRect(100, 20, 180, 40));
+  pControl->SetRowRect(CRect(100, 4, 180, 80));
+  struct Case {
+    const char* name;
+    CTKPaintManager* pLook;
+    COLORREF dark;
+    bool bLight;
+  } cases[] = {{"2008", p2008, kDark, true}, {"2010", p2010, clr2010, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A control starting a new column: a line down the column's left,
+    // from a pixel above the row to a pixel below it.
+    pControl->SetWrap(TRUE);
+    {
+      Canvas canvas(200, 100, kBackground);
+      EXPECT_EQ(c.pLook->DrawCommandBarSeparator(&canvas.dc, &bar, pControl, TRUE), CSize(0, 0));
+      for (int y = 3; y < 81; ++y) {
+        EXPECT_EQ(canvas.At(98, y), c.dark) << y;
+        EXPECT_EQ(canvas.At(99, y), c.bLight ? kLight : kBackground) << y;
+      }
+      EXPECT_EQ(canvas.At(98, 2), kBackground);
+      EXPECT_EQ(canvas.At(98, 81), kBackground);
+      EXPECT_EQ(canvas.At(97, 40), kBackground);
+    }
+    // Within a column: the line above the control, after the icon column
+    // and the text indent.
+    pControl->SetWrap(FALSE);
+    {
+      Canvas canvas(200, 100, kBackground);
+      c.pLook->DrawCommandBarSeparator(&canvas.dc, &bar, pControl, TRUE);
+      EXPECT_EQ(canvas.At(170, 18), c.dark);
+      EXPECT_EQ(canvas.At(170, 19), c.bLight ? kLight : kBackground);
+      EXPECT_EQ(canvas.At(98, 40), kBackground);
+    }
+  }
+}
+
 // ---- dock bars ----
 
 // A desktop that composes the frame.
