@@ -1,7 +1,9 @@
 // The bars' own buttons in the base look, as the window manager paints real
 // bars: a docked tool bar's chevron (its place at the bar's end, the arrow
 // and the ">>" marks while controls are hidden), the expand row of a short
-// menu, and a floating bar's close button and chevron in its caption.
+// menu, and a floating bar's close button and chevron in its caption; and
+// the gradient look's own docked chevron (a shaded tab with embossed
+// glyphs).
 #include <gtest/gtest.h>
 
 #include <vector>
