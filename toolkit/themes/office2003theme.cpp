@@ -1,16 +1,20 @@
 #include "toolkit/themes/office2003theme.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/dockbar.h"
+#include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/messagebar.h"
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/common/winthemewrapper.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/osversioninfo.h"
+#include "toolkit/common/scopeddc.h"
 #include "toolkit/common/shadowmanager.h"
 
 using namespace tkoffice;
@@ -34,6 +38,8 @@ constexpr int kVerticalGripperSize = 9;
 constexpr int kFloatingGripperWidth = 8;
 constexpr int kFloatingGripperMinHeight = 25;
 constexpr int kExpandButtonSize = 12;
+// A floating bar's caption strip is at least this high.
+constexpr int kFloatingCaptionMinHeight = 17;
 constexpr int kPopupExpandHeight = 18;
 constexpr int kRightDockStyle = 0x4100;
 constexpr COLORREF kBeadMask = RGB(0, 255, 0);
@@ -409,8 +415,33 @@ void CTKOffice2003Theme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
     rcInner.DeflateRect(1, 1);
     FillRectIndexed(pDC, rcInner, kFloatingFrame, kTKColorNone);
     rcInner.DeflateRect(1, 1);
-    rcInner.top += std::max(17, GetControlHeight() - 4);
-    FillGradient(pDC, rcInner, m_grcToolBarFace, FALSE);
+    int nBlank = 0;
+    {
+      CTKFontDC font(pDC, GetSmCaptionFont());
+      nBlank = pDC->GetTextExtent(CString(u" ")).cy;
+    }
+    // Below the caption strip each row of controls gets a shading of its
+    // own, down to the top of the next row.
+    const int nFaceTop = rcInner.top + std::max(kFloatingCaptionMinHeight, nBlank + 2);
+    std::vector<int> rowTops;
+    for (int i = 0; i < pBar->GetControlCount(); ++i) {
+      const CTKControl* pControl = pBar->GetControl(i);
+      if (pControl->IsVisible() && pControl->GetWrap() && pControl->GetRect().top > nFaceTop)
+        rowTops.push_back(pControl->GetRect().top);
+    }
+    std::sort(rowTops.begin(), rowTops.end());
+    rowTops.erase(std::unique(rowTops.begin(), rowTops.end()), rowTops.end());
+    rowTops.push_back(rcInner.bottom);
+    int nTop = nFaceTop;
+    for (const int nBottom : rowTops) {
+      if (nBottom > nTop) FillGradient(pDC, CRect(rcInner.left, nTop, rcInner.right, nBottom), m_grcToolBarFace, FALSE);
+      nTop = std::max(nTop, nBottom);
+    }
+    const COLORREF clrCorner = GetColor(kFloatingFrame);
+    pDC->SetPixel(rcInner.left, rcInner.top, clrCorner);
+    pDC->SetPixel(rcInner.right - 1, rcInner.top, clrCorner);
+    pDC->SetPixel(rcInner.left, rcInner.bottom - 1, clrCorner);
+    pDC->SetPixel(rcInner.right - 1, rcInner.bottom - 1, clrCorner);
     return;
   }
   if (IsFlatToolBar(pBar)) {
@@ -424,7 +455,22 @@ void CTKOffice2003Theme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
   if (bVertical) rcBody.top += 3;
   else rcBody.left += 3;
   if (rcBody.IsRectEmpty()) return;
-  FillGradient(pDC, rcBody, m_grcToolBarFace, bVertical);
+  // The face shades only as far as the controls reach (a stretched bar's
+  // empty end is the face's dark colour).
+  int nReach = -1;
+  for (int i = 0; i < pBar->GetControlCount(); ++i) {
+    const CTKControl* pControl = pBar->GetControl(i);
+    if (!pControl->IsVisible()) continue;
+    const CRect rcControl = pControl->GetRect();
+    nReach = std::max(nReach, static_cast<int>(bVertical ? rcControl.bottom : rcControl.right) + 1);
+  }
+  CRect rcShaded(rcBody);
+  if (nReach >= 0) {
+    if (bVertical) rcShaded.bottom = std::min(rcShaded.bottom, std::max(rcShaded.top, nReach));
+    else rcShaded.right = std::min(rcShaded.right, std::max(rcShaded.left, nReach));
+  }
+  if (rcShaded != rcBody) pDC->FillSolidRect(rcBody, m_grcToolBarFace.clrDark.GetColor());
+  FillGradient(pDC, rcShaded, m_grcToolBarFace, bVertical);
   // Corners keep the dock's gradient behind.
   const CRect rcCorner = rcBody;
   FillDockGradientBehind(pDC, pBar, CRect(rcCorner.left, rcCorner.top, rcCorner.left + 1, rcCorner.top + 1));
@@ -540,10 +586,26 @@ void CTKOffice2003Theme::DrawStatusBarGripper(CDC* pDC, CRect rcClient) {
   pDC->SelectObject(pOld);
 }
 
+// The frame the dock bar lies in draws itself through the desktop's
+// composition.
+static bool IsOnCompositionFrame(CTKDockBar* pBar) {
+  CTKCommandBars* pCommandBars = pBar->GetCommandBars();
+  CWnd* pSite = pCommandBars ? pCommandBars->GetSite() : nullptr;
+  if (!pSite || !pSite->GetSafeHwnd()) return false;
+  auto* pHook = reinterpret_cast<CTKCommandBarsFrameHook*>(
+      ::SendMessageW(pSite->GetSafeHwnd(), CTKCommandBarsFrameHook::GetFrameHookMessage(), 0, 0));
+  return pHook && pHook->IsDwmEnabled();
+}
+
 void CTKOffice2003Theme::FillDockBar(CDC* pDC, CTKDockBar* pBar) {
   if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;
   CRect rc;
   pBar->GetClientRect(&rc);
+  // Under composition the top dock bar lets the glass of the frame show.
+  if (pBar->GetPosition() == TKBarPosition::Top && IsOnCompositionFrame(pBar)) {
+    pDC->FillSolidRect(rc, RGB(0, 0, 0));
+    return;
+  }
   if ((pBar->GetStyle() & kRightDockStyle) == kRightDockStyle) {
     pDC->FillSolidRect(rc, m_grcDockBar.clrDark.GetColor());
     return;
@@ -567,6 +629,10 @@ void CTKOffice2003Theme::FillMessageBar(CDC* pDC, CTKMessageBar* pBar) {
 
 CSize CTKOffice2003Theme::DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar,
                                              BOOL bDraw, void* pParam) {
+  if (nKind == kTKSpecialDockedChevron && pControl) {
+    DrawExpandButton(pDC, pControl, pBar, bDraw, pParam);
+    return CSize(0, 0);
+  }
   if (nKind != kTKSpecialPopupExpand || !pControl)
     return CTKOfficeTheme::DrawSpecialControl(pDC, nKind, pControl, pBar, bDraw, pParam);
   if (bDraw && pDC) {
@@ -584,6 +650,76 @@ CSize CTKOffice2003Theme::DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pC
     pDC->SelectObject(pOld);
   }
   return CSize(0, kPopupExpandHeight);
+}
+
+void CTKOffice2003Theme::DrawExpandButton(CDC* pDC, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
+                                          void* pParam) {
+  const TKBarPosition position = pBar ? pBar->GetPosition() : TKBarPosition::Top;
+  // Along a side or under a popup the button takes the bar's bottom.
+  const bool bAlongSide = IsVertical(position) || position == TKBarPosition::Popup;
+  if (!bDraw) {
+    if (pParam) {
+      const CSize szBar = *static_cast<const CSize*>(pParam);
+      pControl->SetRect(bAlongSide ? CRect(0, szBar.cy - kExpandButtonSize, szBar.cx, szBar.cy)
+                                   : CRect(szBar.cx - kExpandButtonSize, 0, szBar.cx, szBar.cy));
+    }
+    return;
+  }
+  if (!pDC) return;
+  const CRect rc = pControl->GetRect();
+  const int nSaved = pDC->SaveDC();
+  // The button's outer corners are rounded off and its inner edge leaves
+  // the body's last line, but for its end pixels, to the bar.
+  if (bAlongSide) {
+    pDC->ExcludeClipRect(rc.left, rc.bottom - 1, rc.left + 1, rc.bottom);
+    pDC->ExcludeClipRect(rc.right - 1, rc.bottom - 1, rc.right, rc.bottom);
+    pDC->ExcludeClipRect(rc.left + 1, rc.top, rc.right - 1, rc.top + 1);
+  } else {
+    pDC->ExcludeClipRect(rc.right - 1, rc.top, rc.right, rc.top + 1);
+    pDC->ExcludeClipRect(rc.right - 1, rc.bottom - 1, rc.right, rc.bottom);
+    pDC->ExcludeClipRect(rc.left, rc.top + 1, rc.left + 1, rc.bottom - 1);
+  }
+  // The shading runs across the bar.
+  const BOOL bHorizontal = bAlongSide;
+  const BOOL bPopuped = pControl->GetPopuped();
+  const BOOL bSelected = pControl->GetSelected();
+  if (bPopuped) {
+    if (m_bSchemeColors) FillGradient(pDC, rc, m_grcPressed, bHorizontal);
+    else pDC->FillSolidRect(rc, GetColor(kCheckedFill));
+  } else if (bSelected) {
+    if (m_bSchemeColors) FillGradient(pDC, rc, m_grcSelected, bHorizontal);
+    else pDC->FillSolidRect(rc, GetColor(kHotFill));
+  } else {
+    FillGradient(pDC, rc, m_grcExpandButton, bHorizontal);
+  }
+  const bool bHidden = pParam && *static_cast<const BOOL*>(pParam);
+  const int nText = bPopuped ? kBarText : bSelected ? kHotText : kBarText;
+  // An embossed glyph: the light one a pixel right and below, then the
+  // glyph itself. The small triangles are laid row by row so that none of
+  // their pixels is left to a polygon's fill rule.
+  for (const int nOffset : {1, 0}) {
+    const COLORREF clr = GetColor(nOffset ? kHilight : nText);
+    CRect r(rc);
+    r.OffsetRect(nOffset, nOffset);
+    if (bAlongSide) {
+      const int cy = (r.top + r.bottom) / 2;
+      DrawVerticalLine(pDC, r.right - 10, cy - 2, cy + 3, clr);
+      // Pointing right: apex (right - 5, cy), base at right - 7.
+      for (int i = 0; i < 3; ++i) DrawVerticalLine(pDC, r.right - 7 + i, cy - 2 + i, cy + 3 - i, clr);
+      if (bHidden)
+        for (const int d : {0, 4})
+          for (int i = 0; i < 2; ++i) DrawHorizontalLine(pDC, r.left + 5 + i, r.top + 3 + d + i, r.left + 8 - i, clr);
+    } else {
+      const int cx = r.left + (r.right - r.left) / 2;
+      DrawHorizontalLine(pDC, cx - 2, r.bottom - 10, cx + 3, clr);
+      // Pointing down: base at bottom - 7, apex (cx, bottom - 5).
+      for (int i = 0; i < 3; ++i) DrawHorizontalLine(pDC, cx - 2 + i, r.bottom - 7 + i, cx + 3 - i, clr);
+      if (bHidden)
+        for (const int d : {0, 4})
+          for (int i = 0; i < 2; ++i) DrawVerticalLine(pDC, r.left + 3 + d + i, r.top + 5 + i, r.top + 8 - i, clr);
+    }
+  }
+  pDC->RestoreDC(nSaved);
 }
 
 CRect CTKOffice2003Theme::GetCommandBarBorders(CTKCommandBar* pBar) {
@@ -763,6 +899,13 @@ CSize CTKVisualStudio2008Theme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar*
     return CTKWhidbeyTheme::DrawCommandBarSeparator(pDC, pBar, pControl, bDraw);
   if (bDraw && pDC && pControl) {
     const CRect rcControl = pControl->GetRect();
+    if (pControl->GetWrap()) {
+      // A new column: the line down the column's left.
+      const CRect rcRow = pControl->GetRowRect();
+      DrawVerticalLine(pDC, rcControl.left - 2, rcRow.top - 1, rcRow.bottom + 1, GetColor(kSeparator));
+      DrawVerticalLine(pDC, rcControl.left - 1, rcRow.top - 1, rcRow.bottom + 1, GetColor(kHilight));
+      return CSize(0, 0);
+    }
     const int nStart = rcControl.left + GetPopupBarGripperWidth(pBar) + m_nPopupBarTextPadding - 1;
     DrawHorizontalLine(pDC, nStart, rcControl.top - 2, rcControl.right + 1, GetColor(kSeparator));
     DrawHorizontalLine(pDC, nStart, rcControl.top - 1, rcControl.right + 1, GetColor(kHilight));
@@ -915,6 +1058,11 @@ CSize CTKVisualStudio2010Theme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar*
     return CTKOffice2003Theme::DrawCommandBarSeparator(pDC, pBar, pControl, bDraw);
   if (bDraw && pDC && pControl) {
     const CRect rcControl = pControl->GetRect();
+    if (pControl->GetWrap()) {
+      const CRect rcRow = pControl->GetRowRect();
+      DrawVerticalLine(pDC, rcControl.left - 2, rcRow.top - 1, rcRow.bottom + 1, m_clrSeparator.GetColor());
+      return CSize(0, 0);
+    }
     const int nStart = rcControl.left + GetPopupBarGripperWidth(pBar) + m_nPopupBarTextPadding - 1;
     DrawHorizontalLine(pDC, nStart, rcControl.top - 2, rcControl.right + 1, m_clrSeparator.GetColor());
   }

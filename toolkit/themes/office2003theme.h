@@ -75,6 +75,10 @@ class CTKOffice2003Theme : public CTKOfficeTheme {
   // the rectangle (bar coordinates).
   void FillDockGradientBehind(CDC* pDC, CTKCommandBar* pBar, CRect rcClip);
   void RebuildExpandBead();
+  // The chevron at the end of a docked tool bar: placed in the bar's last
+  // pixels when measured (pParam: the bar's size), drawn with its ">>"
+  // marks while controls are hidden (pParam: the flag).
+  void DrawExpandButton(CDC* pDC, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw, void* pParam);
   // A dark dot with its light one below right.
   void DrawGripperDot(CDC* pDC, int x, int y, BOOL bLight);
 

@@ -1,7 +1,9 @@
 // The bars' own buttons in the base look, as the window manager paints real
 // bars: a docked tool bar's chevron (its place at the bar's end, the arrow
 // and the ">>" marks while controls are hidden), the expand row of a short
-// menu, and a floating bar's close button and chevron in its caption.
+// menu, and a floating bar's close button and chevron in its caption; and
+// the gradient look's own docked chevron (a shaded tab with embossed
+// glyphs).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,6 +15,8 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/themes/defaulttheme.h"
 #include "toolkit/themes/nativexptheme.h"
+#include "toolkit/themes/office2003theme.h"
+#include "toolkit/common/colormanager.h"
 #include "toolkit/themes/officetheme.h"
 #include "toolkit/themes/paintthemeplain.h"
 
@@ -228,6 +232,148 @@ TEST_F(SpecialButtonsTest, TheClassicSystemAndFlatLooksDrawTheBasesButtons) {
     EXPECT_GT(cbtest::PixelsOfColour(pFloating, pClose->GetRect(), pLook->m_clrFloatingGripperText.GetColor()), 0);
     m_pCommandBars->Remove(pFloating);
   }
+}
+
+// The gradient look's chevron: a shaded button in the bar's last 12 pixels
+// with rounded outer corners, an embossed arrow and embossed ">>" marks.
+class GradientChevronTest : public SpecialButtonsTest {
+ protected:
+  static constexpr COLORREF kExpand = RGB(90, 140, 220);
+  static constexpr COLORREF kLight = RGB(250, 250, 250);
+  static constexpr COLORREF kIdleText = RGB(120, 0, 0);
+  static constexpr COLORREF kSelectedText = RGB(0, 100, 160);
+  static constexpr COLORREF kSelectedFill = RGB(255, 238, 194);
+  static constexpr COLORREF kPopupedFill = RGB(255, 192, 111);
+
+  GradientChevronTest() {
+    // Without a colour scheme hot and open buttons are plain colours.
+    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+    auto* pLook = new CTKOffice2003Theme();
+    pLook->SetColor(20, kLight);
+    pLook->SetColor(46, kIdleText);
+    pLook->SetColor(45, kSelectedText);
+    pLook->SetColor(31, kSelectedFill);
+    pLook->SetColor(36, kPopupedFill);
+    pLook->RefreshMetrics();
+    // One colour at both ends, so that the shading reads as one value.
+    pLook->m_grcExpandButton.clrLight.SetCustomValue(kExpand);
+    pLook->m_grcExpandButton.clrDark.SetCustomValue(kExpand);
+    m_pCommandBars->SetPaintManager(pLook);
+  }
+  ~GradientChevronTest() override { GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeAuto); }
+};
+
+// A pixel relative to a point of the button and the colour it must hold.
+struct ChevronPixel {
+  int dx, dy;
+  COLORREF clr;
+};
+
+TEST_F(GradientChevronTest, TheChevronIsAShadedTabWithEmbossedArrowAndMarks) {
+  m_pCommandBars->GetCommandBarsOptions()->bShowExpandButtonAlways = FALSE;
+  constexpr COLORREF E = kExpand, T = kIdleText, L = kLight;
+  // Along the top: from the centre column and the bottom, the bar and
+  // arrow with their light copies a pixel right and below.
+  const ChevronPixel horizontalArrow[] = {
+      {-2, -10, T}, {2, -10, T}, {0, -9, L},  {3, -9, L},  {-2, -7, T}, {2, -7, T}, {0, -6, T}, {0, -5, T},
+      {3, -6, L},   {1, -4, L},  {0, -4, E},  {0, -8, E},  {-3, -7, E}, {-3, -10, E},
+  };
+  // From the top left: two small triangles pointing right.
+  const ChevronPixel horizontalMarks[] = {
+      {3, 5, T}, {3, 7, T}, {4, 6, T}, {7, 5, T}, {8, 6, T}, {5, 7, L}, {4, 8, L},
+      {9, 7, L}, {8, 8, L}, {5, 5, E}, {6, 6, E}, {2, 6, E}, {3, 4, E},
+  };
+  // Along a side: from the right edge and the middle row, turned.
+  const ChevronPixel verticalArrow[] = {
+      {-10, -2, T}, {-10, 2, T}, {-9, 0, L}, {-7, -2, T}, {-7, 2, T}, {-6, 0, T}, {-5, 0, T},
+      {-6, 3, L},   {-4, 1, L},  {-4, 0, E}, {-8, 0, E},  {-11, 0, E},
+  };
+  // From the top left: two small triangles pointing down.
+  const ChevronPixel verticalMarks[] = {
+      {5, 3, T}, {7, 3, T}, {6, 4, T}, {5, 7, T}, {6, 8, T}, {8, 4, L}, {7, 5, L},
+      {7, 9, L}, {6, 5, E}, {5, 5, E}, {4, 3, E}, {6, 2, E},
+  };
+  for (const TKBarPosition position : {TKBarPosition::Top, TKBarPosition::Left}) {
+    const bool bVertical = position == TKBarPosition::Left;
+    SCOPED_TRACE(bVertical ? "left" : "top");
+    CTKToolBar* pBar = Bar(position, 30);
+    CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+    ASSERT_TRUE(pChevron && pChevron->IsVisible());
+    const CRect rcClient = ClientRectOf(pBar);
+    const CRect rc = pChevron->GetRect();
+    // The bar's last 12 pixels, across its whole thickness.
+    EXPECT_EQ(rc, bVertical ? CRect(0, rcClient.bottom - 12, rcClient.right, rcClient.bottom)
+                            : CRect(rcClient.right - 12, 0, rcClient.right, rcClient.bottom));
+    // The outer corners are cut; the inner edge leaves the bar's own
+    // pixels but for its two ends.
+    if (bVertical) {
+      EXPECT_NE(At(pBar, rc.left, rc.bottom - 1), E);
+      EXPECT_NE(At(pBar, rc.right - 1, rc.bottom - 1), E);
+      EXPECT_EQ(At(pBar, rc.left, rc.top), E);
+      EXPECT_EQ(At(pBar, rc.right - 1, rc.top), E);
+      for (int x = rc.left + 1; x < rc.right - 1; ++x) EXPECT_NE(At(pBar, x, rc.top), E) << x;
+      EXPECT_EQ(At(pBar, rc.left + 1, rc.top + 1), E);
+      EXPECT_EQ(At(pBar, rc.right - 2, rc.bottom - 1), E);
+    } else {
+      EXPECT_NE(At(pBar, rc.right - 1, rc.top), E);
+      EXPECT_NE(At(pBar, rc.right - 1, rc.bottom - 1), E);
+      EXPECT_EQ(At(pBar, rc.left, rc.top), E);
+      EXPECT_EQ(At(pBar, rc.left, rc.bottom - 1), E);
+      for (int y = rc.top + 1; y < rc.bottom - 1; ++y) EXPECT_NE(At(pBar, rc.left, y), E) << y;
+      EXPECT_EQ(At(pBar, rc.left + 1, rc.top + 1), E);
+      EXPECT_EQ(At(pBar, rc.right - 1, rc.bottom - 2), E);
+    }
+    const CPoint ptArrow = bVertical ? CPoint(rc.right, (rc.top + rc.bottom) / 2)
+                                     : CPoint(rc.left + rc.Width() / 2, rc.bottom);
+    for (const ChevronPixel& p : bVertical ? std::vector<ChevronPixel>(std::begin(verticalArrow), std::end(verticalArrow))
+                                           : std::vector<ChevronPixel>(std::begin(horizontalArrow),
+                                                                       std::end(horizontalArrow)))
+      EXPECT_EQ(At(pBar, ptArrow.x + p.dx, ptArrow.y + p.dy), p.clr) << "arrow " << p.dx << "," << p.dy;
+    for (const ChevronPixel& p : bVertical ? std::vector<ChevronPixel>(std::begin(verticalMarks), std::end(verticalMarks))
+                                           : std::vector<ChevronPixel>(std::begin(horizontalMarks),
+                                                                       std::end(horizontalMarks)))
+      EXPECT_EQ(At(pBar, rc.left + p.dx, rc.top + p.dy), p.clr) << "marks " << p.dx << "," << p.dy;
+
+    // Under the pointer: the hot fill, the glyphs in the hot text colour
+    // over their light copies.
+    const CPoint ptInside(rc.left + 2, rc.top + 2);
+    Hover(pBar, rc.CenterPoint());
+    ASSERT_TRUE(pChevron->GetSelected());
+    EXPECT_EQ(At(pBar, ptInside.x, ptInside.y), kSelectedFill);
+    const ChevronPixel& ink = bVertical ? verticalArrow[0] : horizontalArrow[0];
+    const ChevronPixel& light = bVertical ? verticalArrow[2] : horizontalArrow[2];
+    EXPECT_EQ(At(pBar, ptArrow.x + ink.dx, ptArrow.y + ink.dy), kSelectedText);
+    EXPECT_EQ(At(pBar, ptArrow.x + light.dx, ptArrow.y + light.dy), kLight);
+    EXPECT_EQ(cbtest::PixelsOfColour(pBar, rc, kIdleText), 0);
+
+    // Open: the open fill, the glyphs in the idle text colour.
+    CPoint ptScreen = rc.CenterPoint();
+    pBar->ClientToScreen(&ptScreen);
+    pv::test::AdvanceAndPump(1000);
+    pv::test::Click(ptScreen.x, ptScreen.y);
+    pv::test::PumpUntilIdle();
+    ASSERT_TRUE(pChevron->GetPopuped());
+    EXPECT_EQ(At(pBar, ptInside.x, ptInside.y), kPopupedFill);
+    EXPECT_EQ(At(pBar, ptArrow.x + ink.dx, ptArrow.y + ink.dy), kIdleText);
+    EXPECT_EQ(cbtest::PixelsOfColour(pBar, rc, kSelectedText), 0);
+    pv::test::KeyPress(VK_ESCAPE);
+    pv::test::PumpUntilIdle();
+    pv::test::MouseMove(0, 0);
+    pv::test::PumpUntilIdle();
+    m_pCommandBars->Remove(pBar);
+  }
+}
+
+TEST_F(GradientChevronTest, WithNothingHiddenTheChevronShowsTheArrowAlone) {
+  m_pCommandBars->GetCommandBarsOptions()->bShowExpandButtonAlways = TRUE;
+  CTKToolBar* pBar = Bar(TKBarPosition::Top, 2);
+  CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+  ASSERT_TRUE(pChevron && pChevron->IsVisible());
+  const CRect rc = pChevron->GetRect();
+  EXPECT_EQ(At(pBar, rc.left + rc.Width() / 2, rc.bottom - 6), kIdleText);
+  const CRect rcMarks(rc.left, rc.top, rc.right, rc.top + 10);
+  EXPECT_EQ(cbtest::PixelsOfColour(pBar, rcMarks, kIdleText), 0);
+  EXPECT_EQ(cbtest::PixelsOfColour(pBar, rcMarks, kLight), 0);
 }
 
 }  // namespace specialbuttons_test
