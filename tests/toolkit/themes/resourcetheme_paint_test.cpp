@@ -11,6 +11,7 @@
 #include "tests/toolkit/themes/resourcetheme_support.h"
 #include "toolkit/commandbars/messagebar.h"
 #include "toolkit/commandbars/commandbars.h"
+#include "toolkit/common/scrollbase.h"
 
 namespace restheme_test {
 namespace paint {
@@ -294,4 +295,91 @@ TEST_F(ResourceThemeDrawTest, ProgressFillsToThePositionWithAnEndPieceInsideTheR
 }
 
 }  // namespace paint
+}  // namespace restheme_test
+
+namespace restheme_test {
+namespace slider {
+
+constexpr COLORREF kBack = RGB(1, 2, 3);
+constexpr COLORREF kTrack = RGB(90, 90, 200);
+constexpr COLORREF kButton = RGB(200, 90, 90);
+constexpr COLORREF kThumb = RGB(90, 200, 90);
+constexpr COLORREF kTick = RGB(20, 20, 20);
+
+// A horizontal bar of our own range; the scroll base lays it out.
+class Slider : public CTKScrollBase {
+ public:
+  Slider(CTKScrollBarPaintManager* pPainter, int nMin, int nMax, int nPos) : m_pPainter(pPainter) {
+    m_bVertical = FALSE;
+    m_min = nMin;
+    m_max = nMax;
+    m_pos = nPos;
+    UpdateLayout();
+  }
+  BOOL IsScrollBarEnabled() const override { return TRUE; }
+  CWnd* GetParentWindow() const override { return nullptr; }
+  CRect GetScrollBarRect() override { return CRect(0, 0, 120, 20); }
+  void GetScrollInfo(SCROLLINFO* psi) override {
+    psi->nMin = m_min;
+    psi->nMax = m_max;
+    psi->nPage = 0;
+    psi->nPos = m_pos;
+  }
+  void DoScroll(int, int) override {}
+  void RedrawScrollBar() override {}
+  CTKScrollBarPaintManager* GetScrollBarPaintManager() const override { return m_pPainter; }
+
+ private:
+  CTKScrollBarPaintManager* m_pPainter;
+  int m_min = 0, m_max = 0, m_pos = 0;
+};
+
+class ResourceThemeSliderTest : public cbtest::CommandBarsFixture {
+ protected:
+  ResourceThemeSliderTest() {
+    m_package.Ini(u"PAINT_INI", {{"Toolbar", "ToolbarSeparator", RGB(5, 5, 5)}});
+    m_package.Image(u"SLIDERTRACK", Solid(8, 4, kTrack));
+    m_package.Image(u"SLIDERTICK", Solid(1, 8, kTick));
+    m_package.Image(u"SLIDERUP", Solid(10, 30, kButton));
+    m_package.Image(u"SLIDERDOWN", Solid(10, 30, kButton));
+    m_package.Image(u"SLIDERTHUMB", Solid(6, 36, kThumb));
+    m_package.Register();
+    m_pTheme = new CTKResourceTheme();
+    m_pTheme->SetImageHandle(m_package.Handle(), u"PAINT_INI");
+  }
+  ~ResourceThemeSliderTest() override { m_pTheme->InternalRelease(); }
+  int Count(Canvas& canvas, COLORREF clr) {
+    int n = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 120; ++x) n += canvas.At(x, y) == clr;
+    return n;
+  }
+
+  Package m_package;
+  CTKResourceTheme* m_pTheme = nullptr;
+};
+
+TEST_F(ResourceThemeSliderTest, ASliderWithoutARangeDrawsNothing) {
+  CTKSliderPaintManager* pPainter = m_pTheme->GetSliderPaintManager();
+  ASSERT_NE(dynamic_cast<CTKSliderResourceTheme*>(pPainter), nullptr);
+  // The buttons take the size of the first of the up picture's three states.
+  EXPECT_EQ(pPainter->m_cxHScroll, 10);
+  EXPECT_EQ(pPainter->m_cyHScroll, 10);
+  {
+    Canvas canvas(120, 20, kBack);
+    Slider slider(pPainter, 0, 100, 50);
+    pPainter->DrawScrollBar(&canvas.dc, &slider);
+    EXPECT_GT(Count(canvas, kTrack), 0);
+    EXPECT_GT(Count(canvas, kButton), 0);
+    EXPECT_GT(Count(canvas, kThumb), 0);
+  }
+  {
+    Canvas canvas(120, 20, kBack);
+    Slider slider(pPainter, 50, 50, 50);
+    pPainter->DrawScrollBar(&canvas.dc, &slider);
+    EXPECT_EQ(Count(canvas, kBack), 120 * 20);
+  }
+}
+
+}  // namespace slider
 }  // namespace restheme_test
