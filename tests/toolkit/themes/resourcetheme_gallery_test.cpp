@@ -10,6 +10,7 @@
 #include "tests/toolkit/themes/resourcetheme_support.h"
 #include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controlgalleryitems.h"
+#include "toolkit/common/scrollbase.h"
 
 namespace restheme_test {
 namespace gallery {
@@ -122,4 +123,97 @@ TEST_F(ResourceThemeGalleryTest, EachScrollButtonShowsTheStateOfItsPicture) {
 }
 
 }  // namespace gallery
+}  // namespace restheme_test
+
+namespace restheme_test {
+namespace galleryscroll {
+
+constexpr COLORREF kBack = RGB(1, 2, 3);
+constexpr COLORREF kTrack[2] = {RGB(230, 230, 240), RGB(180, 180, 250)};
+constexpr COLORREF kArrow[4] = {RGB(10, 60, 10), RGB(10, 90, 10), RGB(10, 120, 10), RGB(10, 150, 10)};
+constexpr COLORREF kThumb[3] = {RGB(60, 10, 10), RGB(90, 10, 10), RGB(120, 10, 10)};
+constexpr COLORREF kGrip[3] = {RGB(10, 10, 60), RGB(10, 10, 90), RGB(10, 10, 120)};
+// Glyph cell n (1-16) in a colour of its own.
+COLORREF Glyph(int n) { return RGB(200, 100 + n * 8, 0); }
+
+// A vertical bar of our own range, laid out by the scroll base.
+class Bar : public CTKScrollBase {
+ public:
+  Bar(CTKScrollBarPaintManager* pPainter, int nPage) : m_pPainter(pPainter), m_nPage(nPage) { UpdateLayout(); }
+  BOOL IsScrollBarEnabled() const override { return TRUE; }
+  CWnd* GetParentWindow() const override { return nullptr; }
+  CRect GetScrollBarRect() override { return CRect(0, 0, 15, 200); }
+  void GetScrollInfo(SCROLLINFO* psi) override {
+    psi->nMin = 0;
+    psi->nMax = 100;
+    psi->nPage = static_cast<UINT>(m_nPage);
+    psi->nPos = 0;
+  }
+  void DoScroll(int, int) override {}
+  void RedrawScrollBar() override {}
+  CTKScrollBarPaintManager* GetScrollBarPaintManager() const override { return m_pPainter; }
+
+ private:
+  CTKScrollBarPaintManager* m_pPainter;
+  int m_nPage;
+};
+
+class ResourceThemeGalleryScrollBarTest : public cbtest::CommandBarsFixture {
+ protected:
+  ResourceThemeGalleryScrollBarTest() {
+    m_package.Ini(u"PAINT_INI", {{"Toolbar", "ToolbarSeparator", RGB(5, 5, 5)}});
+    m_package.Image(u"CONTROLGALLERYSCROLLVERTICALLIGHT", Dib24(15, 20, [](int, int y) { return kTrack[y / 10]; }));
+    m_package.Image(u"CONTROLGALLERYSCROLLARROWSVERTICALLIGHT",
+                    Dib24(15, 60, [](int, int y) { return kArrow[y / 15]; }));
+    m_package.Image(u"CONTROLGALLERYSCROLLARROWGLYPHS", Dib24(9, 9 * 16, [](int, int y) { return Glyph(y / 9 + 1); }));
+    m_package.Image(u"CONTROLGALLERYSCROLLTHUMBVERTICAL", Dib24(15, 60, [](int, int y) { return kThumb[y / 20]; }));
+    m_package.Image(u"CONTROLGALLERYSCROLLTHUMBGRIPPERVERTICAL", Dib24(8, 24, [](int, int y) { return kGrip[y / 8]; }));
+    m_package.Register();
+    m_pTheme = new CTKResourceTheme();
+    m_pTheme->SetImageHandle(m_package.Handle(), u"PAINT_INI");
+  }
+  ~ResourceThemeGalleryScrollBarTest() override { m_pTheme->InternalRelease(); }
+
+  Package m_package;
+  CTKResourceTheme* m_pTheme = nullptr;
+};
+
+TEST_F(ResourceThemeGalleryScrollBarTest, TheImageStyleDrawsTrackArrowsGlyphsAndThumbInTheirStates) {
+  CTKControlGalleryPaintManager* pPainter = m_pTheme->GetGalleryPaintManager();
+  struct Case {
+    const char* what;
+    int nPage, nHot;
+    int nArrowState, nUpCell, nDownCell, nThumbState;  // -1: no thumb
+  };
+  const Case cases[] = {
+      {"idle", 20, 0, 0, 1, 5, 0},
+      {"thumb hot", 20, CTKScrollBase::kHitThumb, 1, 2, 6, 1},
+      {"no thumb", 200, 0, 0, 4, 8, -1},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(30, 210, kBack);
+    Bar bar(pPainter, c.nPage);
+    ASSERT_EQ(bar.GetScrollBarStyle(), CTKScrollBase::kStyleImages);
+    bar.m_nPressedHt = c.nHot;
+    pPainter->DrawScrollBar(&canvas.dc, &bar);
+    const TK_SCROLLBAR_POSINFO& spi = bar.m_spi;
+    const int yUp = (spi.pxTop + spi.pxUpArrow) / 2, yDown = (spi.pxDownArrow + spi.pxBottom) / 2;
+    EXPECT_EQ(canvas.At(7, yUp), Glyph(c.nUpCell)) << c.what;
+    EXPECT_EQ(canvas.At(7, yDown), Glyph(c.nDownCell)) << c.what;
+    // The arrow button beside its glyph; the bar's long sides keep the track.
+    EXPECT_EQ(canvas.At(1, yUp), kArrow[c.nArrowState]) << c.what;
+    EXPECT_EQ(canvas.At(0, yUp), kTrack[0]) << c.what;
+    if (c.nThumbState < 0) {
+      EXPECT_EQ(canvas.At(7, 100), kTrack[0]) << c.what;
+      continue;
+    }
+    ASSERT_GT(spi.pxThumbBottom - spi.pxThumbTop, 10) << c.what;
+    EXPECT_EQ(canvas.At(1, (spi.pxThumbTop + spi.pxThumbBottom) / 2), kThumb[c.nThumbState]) << c.what;
+    EXPECT_EQ(canvas.At(7, (spi.pxThumbTop + spi.pxThumbBottom) / 2), kGrip[c.nThumbState]) << c.what;
+    EXPECT_EQ(canvas.At(7, (spi.pxThumbBottom + spi.pxDownArrow) / 2), kTrack[0]) << c.what;
+    EXPECT_EQ(canvas.At(20, 100), kBack) << c.what;
+  }
+}
+
+}  // namespace galleryscroll
 }  // namespace restheme_test
