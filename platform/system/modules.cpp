@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/base/handletable.h"
 #include "platform/system/resourcepackage.h"
@@ -102,10 +102,20 @@ FileLoad LoadPackageFile(std::u16string_view path, HMODULE* out) {
     }
   }
   std::string native = pv::sys::ToUtf8(key.substr(1));
-  std::ifstream file(native, std::ios::binary);
-  if (!file) return FileLoad::Missing;
-  std::vector<BYTE> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return FileLoad::Refused;
+  // Only a regular file is a package: a folder or a device is no library.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(native, error)) return FileLoad::Missing;
+  std::vector<BYTE> bytes;
+  {
+    std::ifstream file(native, std::ios::binary);
+    if (!file) return FileLoad::Missing;
+    file.seekg(0, std::ios::end);
+    const std::streamoff length = file.tellg();
+    if (length < 0) return FileLoad::Refused;
+    file.seekg(0, std::ios::beg);
+    bytes.resize(static_cast<std::size_t>(length));
+    if (length > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), length)) return FileLoad::Refused;
+  }
   auto package = std::make_unique<pv::ResourcePackage>();
   if (pv::ReadResourcePackage(bytes.data(), bytes.size(), package.get()) != pv::ResourcePackageError::None)
     return FileLoad::Refused;

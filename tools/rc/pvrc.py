@@ -922,6 +922,8 @@ def write_package(compiler, args):
         if not isinstance(part, str):
             return part
         if part not in name_offsets:
+            if not 0 < len(u16(part)) // 2 <= 256:
+                raise CompileError("a package name must have 1 to 256 characters: %r" % part)
             name_offsets[part] = len(names)
             names.extend(wstr(part))
         return 0x80000000 | name_offsets[part]

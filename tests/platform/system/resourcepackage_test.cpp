@@ -196,6 +196,15 @@ TEST(ResourcePackage, AMissingOrDamagedFileIsNoLibrary) {
   const std::u16string missing = pv::sys::FromUtf8(folder + "/Missing.dll");
   EXPECT_EQ(LoadLibraryW(missing.c_str()), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  // A folder is no file, and no library either.
+  const std::u16string folderPath = pv::sys::FromUtf8(folder + "/");
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(folderPath.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  std::system(("mkdir " + folder + "/Folder.dll").c_str());
+  const std::u16string folderDll = pv::sys::FromUtf8(folder + "/Folder.dll");
+  EXPECT_EQ(LoadLibraryW(folderDll.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
   Good g = MakeGood();
   g.bytes.resize(g.bytes.size() - 1);
   pv::test::WriteFile(folder + "/Cut.dll", std::string(g.bytes.begin(), g.bytes.end()));

@@ -25,7 +25,7 @@ std::u16string StylesFile(const char* name) { return pv::sys::FromUtf8(std::stri
 // A Styles library opened for one test and freed after it.
 class Library {
  public:
-  explicit Library(const char* file) : module_(LoadLibraryW(StylesFile(file).c_str())) {}
+  explicit Library(const char* file) : module_(file ? LoadLibraryW(StylesFile(file).c_str()) : nullptr) {}
   ~Library() {
     if (module_) FreeLibrary(module_);
   }
@@ -64,7 +64,7 @@ class EveryPackage : public ::testing::TestWithParam<PackageCase> {};
 
 TEST_P(EveryPackage, AnswersEveryKeyAndImageTheLooksAskFor) {
   const PackageCase& c = GetParam();
-  Library library(c.library ? c.library : "");
+  Library library(c.library);
   HMODULE module = c.library ? library.get() : AfxGetInstanceHandle();
   ASSERT_NE(module, nullptr) << "no " << c.library << " in " << PRAVENOR_STYLES_DIR;
   CTKResourceImages images;
