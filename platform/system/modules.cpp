@@ -1,12 +1,11 @@
 #include "platform/system/modules.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-#include <filesystem>
-#include <fstream>
 
 #include "platform/base/handletable.h"
 #include "platform/system/resourcepackage.h"
@@ -142,9 +141,10 @@ FileLoad LoadPackageFile(std::u16string_view path, HMODULE* out) {
     m->refs = 1;
     added = m.get();
     slot = std::move(m);
+    // Under the lock, so no other caller gets the handle before its
+    // resources answer (the resource registry never calls back in here).
+    pv::AddResourceSetToModule(Handle(added), &added->set);
   }
-  // Outside the lock: the resource registry keeps its own.
-  pv::AddResourceSetToModule(Handle(added), &added->set);
   *out = Handle(added);
   return FileLoad::Loaded;
 }
