@@ -5,8 +5,8 @@ anywhere: generate_themes.py [output folder] (default: the folder of this
 script). The output is committed.
 
 Packages and where they go:
-- OFFICE2007BLUE, AQUA, BLACK, SILVER: themes.pvrc, compiled into the
-  program; BLACK, AQUA and SILVER also office2007.pvrc, the Styles library
+- OFFICE2007BLUE: themes.pvrc, compiled into the program.
+- OFFICE2007BLACK, AQUA, SILVER: office2007.pvrc, the Styles library
   "Office2007.dll".
 - OFFICE2010BLUE, SILVER, BLACK: office2010.pvrc, "Office2010.dll".
 - WINDOWS7BLUE: windows7.pvrc, "Windows7.dll".
@@ -455,8 +455,7 @@ def draw_image(name, palette):
 # Resource sources written, and the packages each compiles: the program's
 # own, then one per Styles library.
 SOURCES = {
-    'themes.pvrc': ('the four Office2007 packages, compiled into the program',
-                    ['Office2007Blue', 'Office2007Aqua', 'Office2007Black', 'Office2007Silver']),
+    'themes.pvrc': ('OFFICE2007BLUE, compiled into the program', ['Office2007Blue']),
     'office2007.pvrc': ('the Styles library Office2007.dll', ['Office2007Black', 'Office2007Aqua', 'Office2007Silver']),
     'office2010.pvrc': ('the Styles library Office2010.dll', ['Office2010Blue', 'Office2010Silver', 'Office2010Black']),
     'windows7.pvrc': ('the Styles library Windows7.dll', ['Windows7Blue']),
