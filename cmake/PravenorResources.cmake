@@ -59,4 +59,29 @@ if(NOT COMMAND pravenor_add_resources)
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_objects>" pv_system)
   endfunction()
+
+  # pravenor_add_resource_package(<target> OUTPUT <file> SOURCES <files...>):
+  # compiles resource sources into a data-only package file (a Styles
+  # library that LoadLibrary opens by path) and makes <target>, built with
+  # everything, that writes it.
+  function(pravenor_add_resource_package target)
+    cmake_parse_arguments(R "" "OUTPUT" "SOURCES" ${ARGN})
+    if(NOT R_OUTPUT OR NOT R_SOURCES)
+      message(FATAL_ERROR "pravenor_add_resource_package(${target}): give OUTPUT and SOURCES")
+    endif()
+    set(abs_sources)
+    foreach(s ${R_SOURCES})
+      get_filename_component(a ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND abs_sources ${a})
+    endforeach()
+    add_custom_command(
+      OUTPUT ${R_OUTPUT}
+      COMMAND ${PRAVENOR_PYTHON} ${PRAVENOR_RC} --name ${target} --package ${R_OUTPUT} --depfile ${CMAKE_CURRENT_BINARY_DIR}/${target}.d
+              -I ${PRAVENOR_RC_ROOT} ${abs_sources}
+      DEPENDS ${PRAVENOR_RC} ${abs_sources}
+      DEPFILE ${CMAKE_CURRENT_BINARY_DIR}/${target}.d
+      COMMENT "Writing resource package ${R_OUTPUT}"
+      VERBATIM)
+    add_custom_target(${target} ALL DEPENDS ${R_OUTPUT})
+  endfunction()
 endif()

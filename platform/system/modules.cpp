@@ -1,11 +1,14 @@
 #include "platform/system/modules.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/base/handletable.h"
+#include "platform/system/resourcepackage.h"
 #include "platform/system/sysutil.h"
 
 namespace {
@@ -22,6 +25,10 @@ struct Module {
   int refs = 0;
   std::vector<Export> exports;
   uintptr_t handle = 0;  // given once, when registered
+  // A package file opened by path: its resources, kept for the process
+  // like every module's (LoadResource pointers outlive FreeLibrary).
+  std::unique_ptr<pv::ResourcePackage> package;
+  pv::ResourceSet set{};
 };
 
 // Modules are known by generation-tagged handles (never their addresses), so
@@ -65,10 +72,103 @@ HMODULE Handle(const Module* m) { return reinterpret_cast<HMODULE>(m->handle); }
 
 }  // namespace
 
+namespace {
+
+// Package files are keyed by their whole path, with a first unit no name
+// key can have, so "Styles/Office2007.dll" never meets a built-in module.
+std::u16string PathKey(std::u16string_view path) {
+  std::u16string key = u"\x01";
+  for (char16_t c : path) key += c == u'\\' ? u'/' : c;
+  return key;
+}
+
+bool HasFolder(std::u16string_view name) { return name.find_first_of(u"/\\") != std::u16string_view::npos; }
+
+enum class FileLoad { Missing, Refused, Loaded };
+
+// Opens a package file as a resource-only module. The file is read whole
+// and checked before anything of it is used; its bytes are data only.
+FileLoad LoadPackageFile(std::u16string_view path, HMODULE* out) {
+  Registry& r = R();
+  const std::u16string key = PathKey(path);
+  {
+    std::lock_guard<std::mutex> g(r.mutex);
+    auto it = r.byKey.find(key);
+    if (it != r.byKey.end()) {
+      ++it->second->refs;
+      *out = Handle(it->second.get());
+      return FileLoad::Loaded;
+    }
+  }
+  std::string native = pv::sys::ToUtf8(key.substr(1));
+  // Only a regular file is a package: a folder or a device is no library.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(native, error)) return FileLoad::Missing;
+  std::vector<BYTE> bytes;
+  {
+    std::ifstream file(native, std::ios::binary);
+    if (!file) return FileLoad::Missing;
+    file.seekg(0, std::ios::end);
+    const std::streamoff length = file.tellg();
+    if (length < 0) return FileLoad::Refused;
+    file.seekg(0, std::ios::beg);
+    bytes.resize(static_cast<std::size_t>(length));
+    if (length > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), length)) return FileLoad::Refused;
+  }
+  auto package = std::make_unique<pv::ResourcePackage>();
+  if (pv::ReadResourcePackage(bytes.data(), bytes.size(), package.get()) != pv::ResourcePackageError::None)
+    return FileLoad::Refused;
+
+  Module* added = nullptr;
+  {
+    std::lock_guard<std::mutex> g(r.mutex);
+    auto& slot = r.byKey[key];
+    if (slot) {  // another thread opened it meanwhile
+      ++slot->refs;
+      *out = Handle(slot.get());
+      return FileLoad::Loaded;
+    }
+    auto m = std::make_unique<Module>();
+    m->handle = r.handles.Add(m.get());
+    if (!m->handle) {
+      r.byKey.erase(key);
+      return FileLoad::Refused;
+    }
+    std::size_t slash = native.find_last_of('/');
+    m->name = pv::sys::FromUtf8(slash == std::string::npos ? native : native.substr(slash + 1));
+    m->package = std::move(package);
+    m->set = pv::ResourceSet{nullptr, m->package->entries.data(), m->package->entries.size()};
+    m->refs = 1;
+    added = m.get();
+    slot = std::move(m);
+    // Under the lock, so no other caller gets the handle before its
+    // resources answer (the resource registry never calls back in here).
+    pv::AddResourceSetToModule(Handle(added), &added->set);
+  }
+  *out = Handle(added);
+  return FileLoad::Loaded;
+}
+
+}  // namespace
+
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD) {
   if (!name || !name[0]) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
+  }
+  if (HasFolder(pv::sys::View(name))) {
+    // A path names a package file; only when there is no such file does the
+    // name fall back to a built-in module of the same name.
+    HMODULE module = nullptr;
+    switch (LoadPackageFile(pv::sys::View(name), &module)) {
+      case FileLoad::Loaded:
+        return module;
+      case FileLoad::Refused:
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+      case FileLoad::Missing:
+        break;
+    }
   }
   Registry& r = R();
   std::lock_guard<std::mutex> g(r.mutex);

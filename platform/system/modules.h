@@ -6,6 +6,8 @@
 //
 // Names match without regard to case, with or without ".dll", and with any
 // folder in front ignored ("Styles/Office2007.dll" finds "office2007").
+// A name with a folder that names an existing file opens that file as a
+// resource package instead (resourcepackage.h): resources only, no code.
 #pragma once
 
 #include <string>

@@ -378,6 +378,16 @@ HMODULE RegisterResourceSet(const ResourceSet* set) {
   return module;
 }
 
+void AddResourceSetToModule(HMODULE module, const ResourceSet* set) {
+  if (!module || !set) return;
+  {
+    std::lock_guard<std::recursive_mutex> g(St().mutex);
+    auto& list = St().sets[module];
+    if (std::find(list.begin(), list.end(), set) == list.end()) list.push_back(set);
+  }
+  PvSetStringResourceLoader(&CStringLoader);
+}
+
 void UnregisterResourceSet(const ResourceSet* set) {
   std::lock_guard<std::recursive_mutex> g(St().mutex);
   for (auto& [m, list] : St().sets) list.erase(std::remove(list.begin(), list.end(), set), list.end());

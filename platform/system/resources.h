@@ -106,6 +106,9 @@ struct ResourceSet {
 // Adds a set to its module (registering the module when needed). A set
 // registered twice is added once. Returns the module.
 HMODULE RegisterResourceSet(const ResourceSet* set);
+// Adds a set to a module known by handle (a package file LoadLibrary
+// opened); the set's own module name is not used.
+void AddResourceSetToModule(HMODULE module, const ResourceSet* set);
 // Removes a set again (tests).
 void UnregisterResourceSet(const ResourceSet* set);
 

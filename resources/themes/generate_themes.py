@@ -1,8 +1,15 @@
 #!/usr/bin/env python3
-"""Generates the four theme packages (BLUE, AQUA, BLACK, SILVER): their INI
-texts, every image their [Images] sections name, and themes.pvrc that
-compiles them in. Run from anywhere: generate_themes.py [output folder]
-(default: the folder of this script). The output is committed.
+"""Generates the theme packages: their INI texts, every image their [Images]
+sections name, and the resource sources that compile them. Run from
+anywhere: generate_themes.py [output folder] (default: the folder of this
+script). The output is committed.
+
+Packages and where they go:
+- OFFICE2007BLUE: themes.pvrc, compiled into the program.
+- OFFICE2007BLACK, AQUA, SILVER: office2007.pvrc, the Styles library
+  "Office2007.dll".
+- OFFICE2010BLUE, SILVER, BLACK: office2010.pvrc, "Office2010.dll".
+- WINDOWS7BLUE: windows7.pvrc, "Windows7.dll".
 
 Every picture is drawn here from a table: each image holds its states
 stacked vertically, keeps room for the sizing margins its callers use, and
@@ -36,18 +43,40 @@ def png_bytes(width, height, pixels, alpha):
             _chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + _chunk(b'IEND', b''))
 
 
-# ---- the four palettes ------------------------------------------------------------------------
+# ---- the palettes -----------------------------------------------------------------------------
 
+# Package name → palette. The first four are the Office2007 family.
 THEMES = {
-    'Blue': dict(light=(227, 239, 255), mid=(191, 219, 255), dark=(101, 147, 207), deep=(59, 90, 130),
+    'Office2007Blue': dict(light=(227, 239, 255), mid=(191, 219, 255), dark=(101, 147, 207), deep=(59, 90, 130),
                  text=(21, 66, 139), face=(213, 228, 242)),
-    'Aqua': dict(light=(230, 246, 248), mid=(188, 229, 234), dark=(86, 158, 176), deep=(38, 96, 112),
+    'Office2007Aqua': dict(light=(230, 246, 248), mid=(188, 229, 234), dark=(86, 158, 176), deep=(38, 96, 112),
                  text=(24, 78, 96), face=(211, 236, 240)),
-    'Black': dict(light=(235, 235, 235), mid=(83, 83, 83), dark=(47, 47, 47), deep=(20, 20, 20),
+    'Office2007Black': dict(light=(235, 235, 235), mid=(83, 83, 83), dark=(47, 47, 47), deep=(20, 20, 20),
                   text=(255, 255, 255), face=(196, 196, 196)),
-    'Silver': dict(light=(240, 241, 243), mid=(208, 212, 221), dark=(140, 146, 158), deep=(92, 98, 110),
+    'Office2007Silver': dict(light=(240, 241, 243), mid=(208, 212, 221), dark=(140, 146, 158), deep=(92, 98, 110),
                    text=(76, 83, 92), face=(221, 224, 229)),
+    # The flatter family: paler faces, one strong accent.
+    'Office2010Blue': dict(light=(242, 247, 253), mid=(214, 229, 245), dark=(132, 164, 204), deep=(42, 87, 154),
+                           text=(30, 57, 91), face=(223, 234, 247)),
+    'Office2010Silver': dict(light=(250, 250, 251), mid=(226, 229, 234), dark=(160, 166, 176), deep=(88, 94, 104),
+                             text=(59, 59, 59), face=(233, 236, 240)),
+    'Office2010Black': dict(light=(214, 214, 214), mid=(110, 110, 110), dark=(60, 60, 60), deep=(30, 30, 30),
+                            text=(240, 240, 240), face=(146, 146, 146)),
+    'Windows7Blue': dict(light=(255, 255, 255), mid=(220, 231, 245), dark=(145, 168, 199), deep=(53, 81, 121),
+                         text=(30, 57, 91), face=(233, 240, 250)),
 }
+
+
+def family(theme):
+    """'Office2007', 'Office2010' or 'Windows7'."""
+    return theme[:-len(colour_of(theme))]
+
+
+def colour_of(theme):
+    for colour in ('Blue', 'Aqua', 'Black', 'Silver'):
+        if theme.endswith(colour):
+            return colour
+    raise ValueError(theme)
 
 # State tints shared by the packages: normal, hot, pressed, checked, then greys.
 HOT = ((255, 245, 204), (255, 214, 110))
@@ -65,7 +94,7 @@ SECTIONS = [
                'HighlightChecked HighlightCheckedBorder HighlightPressed HighlightPressedBorder '
                'HighlightSelectedLight HighlightSelectedDark HighlightCheckedLight HighlightCheckedDark '
                'HighlightPressedLight HighlightPressedDark TooltipLight TooltipDark TooltipBorder SplitterFace '
-               'SplitterFrame SplitterFaceTab SplitterFrameTab'),
+               'SplitterFrame SplitterFaceTab SplitterFrameTab FlatFrame'),
     ('Workspace', 'AppWorkspace WorkspaceClientTop WorkspaceClientMiddle WorkspaceClientBottom'),
     ('StatusBar', 'StatusBarText StatusBarTextGray StatusBarFaceTopLight StatusBarFaceTopDark '
                   'StatusBarFaceBottomLight StatusBarFaceBottomDark StatusBarShadow'),
@@ -81,10 +110,12 @@ SECTIONS = [
                'ControlEditNormal MenuPopupText ControlHighlightText RecentFileListBackground '
                'RecentFileListEdgeHighLight RecentFileListEdgeShadow MinimizedFrameEdgeHighLight '
                'MinimizedFrameEdgeShadow MenuPopupGripper MenuPopupExpandedGripperLight '
-               'MenuPopupExpandedGripperDark FileButtonText RibbonGrayText BackstageMenuTextColor'),
+               'MenuPopupExpandedGripperDark FileButtonText RibbonGrayText BackstageMenuTextColor '
+               'GroupSpacing ControlEditSelected MenuPopupSeparator MenuPopupGripperShadow RibbonInactiveFace '
+               'FileButtonMargin FileButtonImageCount TabHighlightText'),
     ('DockingPane', 'Splitter SplitterLight SplitterDark NormalCaptionLight NormalCaptionDark NormalCaptionText '
                     'ActiveCaptionLight ActiveCaptionDark ActiveCaptionText WordSplitter WordNormalCaption '
-                    'WordActiveCaption WordPaneBackground WordCaptionText WordPaneBorder'),
+                    'WordActiveCaption WordPaneBackground WordCaptionText WordPaneBorder Office2010Style'),
     ('TabManager', 'FrameBorder DarkShadow LightShadow HeaderFaceLight HeaderFaceDark AutoHideFaceLight '
                    'AutoHideFaceDark AccessHeader AccessBorder'),
     ('ShortcutBar', 'NormalText SelectedText FrameBorder CaptionLight CaptionDark CaptionText GripperLight '
@@ -118,6 +149,22 @@ SECTIONS = [
 ]
 
 
+def key_value(theme, key):
+    """The text of a key that is not a colour (an integer or a rectangle), or None."""
+    flat = family(theme) != 'Office2007'
+    values = {
+        # Flat frames and the flatter docking panes belong to the newer families.
+        'FlatFrame': '1' if flat else '0',
+        'Office2010Style': '1' if flat else '0',
+        # Groups sit apart in the rounded family, edge to edge in the flat ones.
+        'GroupSpacing': '0' if flat else '2',
+        # Every FileButton image holds seven stacked states.
+        'FileButtonImageCount': '7',
+        'FileButtonMargin': '3 0 3 0' if flat else '0 0 0 0',
+    }
+    return values.get(key)
+
+
 def mix(a, b, t):
     return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
 
@@ -126,6 +173,10 @@ def key_colour(theme, key):
     """A colour for a key, chosen by the words of its name."""
     p = THEMES[theme]
     k = key.lower()
+    if key == 'ControlEditSelected':  # an edit being typed in is white in every package
+        return (255, 255, 255)
+    if key == 'RibbonInactiveFace':
+        return mix(p['face'], p['light'], 0.5)
     if 'gray' in k or 'disabled' in k:
         return (141, 141, 141)
     if 'text' in k or 'fore' in k or k.endswith('glyph'):
@@ -148,19 +199,23 @@ def key_colour(theme, key):
 
 
 def ini_text(theme, images):
-    lines = ['; Theme package Office2007%s: colours (red green blue), integers and image names.' % theme,
+    lines = ['; Theme package %s: colours (red green blue), integers and image names.' % theme,
              '[Global]', ';PremultiplyImages=1', '']
     for section, keys in SECTIONS:
         lines.append('[%s]' % section)
         for key in keys.split():
+            value = key_value(theme, key)
+            if value is not None:
+                lines.append('%s=%s' % (key, value))
+                continue
             colour = key_colour(theme, key)
-            if theme == 'Blue' and section == 'Window' and key == 'BorderActive0':
+            if theme == 'Office2007Blue' and section == 'Window' and key == 'BorderActive0':
                 colour = (59, 90, 130)
             lines.append('%s=%d %d %d' % ((key,) + colour))
         lines.append('')
     lines.append('[Images]')
     for name in images:
-        folder = 'Office2007Common' if name in COMMON else 'Office2007' + theme
+        folder = image_folder(theme, name)
         lines.append('%s=%s\\%s.bmp' % (name, folder, name))
     return '\r\n'.join(lines) + '\r\n'
 
@@ -191,11 +246,16 @@ image('ToolbarExpandButtonVertical', 26, 13, 3)
 image('ToolbarButtons50 ToolbarButtonsSplit50 ToolbarButtonsSplitDropDown50', 32, 50, 4)
 image('ToolbarButtons22 ToolbarButtonsSplit22 ToolbarButtonsSplitDropDown22', 32, 22, 4)
 for colour in 'Green Orange Blue Cyan Purple Red Yellow'.split():
+    image('ContextTab%sBackground' % colour, 10, 22, 1, 'face')
+    image('ContextTab%sGroupClient' % colour, 20, 20, 2, 'face')
     image('ContextTab%sGroupButton' % colour, 42, 86, 3, key=True)
     image('ContextTab%s' % colour, 30, 22, 3, 'tab', key=True)
     image('ContextTab%sClient' % colour, 20, 20, 1, 'face')
     image('ContextTab%sHeader' % colour, 20, 18, 1, 'face')
 image('RibbonTab', 30, 24, 6, 'tab', key=True)
+image('RibbonGroupSeparator', 3, 80, 1, 'line')
+image('RibbonGroupPopupBackground', 24, 24, 1, 'face')
+image('TabControlPage', 24, 24, 1, 'frame')
 image('RibbonGroupButton', 42, 86, 3, key=True)
 image('ToolbarButtonCheckBox', 13, 13, 12)
 image('ToolbarButtonRadioButton', 13, 13, 8)
@@ -285,6 +345,13 @@ COMMON = set('ToolbarButtonSpinArrowGlyphs ControlGalleryScrollArrowGlyphs MenuC
              'BackstageMenuPageGlyph BackstageButtonGlyph ShortcutBarGlyphs CalendarPrevNextEventButtonArr '
              'PopupBarResizeGripperWidth PopupBarResizeGripperHeight'.split())
 
+
+def image_folder(theme, name):
+    """The folder an image of a package lives in: the Office2007 family shares its glyphs."""
+    if family(theme) == 'Office2007' and name in COMMON:
+        return 'Office2007Common'
+    return theme
+
 # ---- drawing ----------------------------------------------------------------------------------
 
 
@@ -356,8 +423,24 @@ def draw_state(name, width, height, state, states, kind, key, palette):
     return rows
 
 
+# The contextual tab colours: their backgrounds and group clients take the
+# tab's own colour over the package's face.
+CONTEXT_COLOURS = {'Green': (120, 190, 90), 'Orange': (245, 160, 60), 'Blue': (90, 150, 230),
+                   'Cyan': (70, 190, 210), 'Purple': (160, 110, 200), 'Red': (220, 90, 90),
+                   'Yellow': (240, 210, 70)}
+
+
+def context_palette(name, palette):
+    for colour, tint in CONTEXT_COLOURS.items():
+        if name in ('ContextTab%sBackground' % colour, 'ContextTab%sGroupClient' % colour):
+            return dict(palette, light=mix(palette['light'], tint, 0.25), mid=mix(palette['mid'], tint, 0.5),
+                        dark=mix(palette['dark'], tint, 0.6))
+    return palette
+
+
 def draw_image(name, palette):
     width, height, states, kind, key = IMAGES[name]
+    palette = context_palette(name, palette)
     rows = []
     for s in range(states):
         rows += draw_state(name, width, height, s, states, kind, key, palette)
@@ -369,32 +452,52 @@ def draw_image(name, palette):
 # ---- output -------------------------------------------------------------------------------------
 
 
+# Resource sources written, and the packages each compiles: the program's
+# own, then one per Styles library.
+SOURCES = {
+    'themes.pvrc': ('OFFICE2007BLUE, compiled into the program', ['Office2007Blue']),
+    'office2007.pvrc': ('the Styles library Office2007.dll', ['Office2007Black', 'Office2007Aqua', 'Office2007Silver']),
+    'office2010.pvrc': ('the Styles library Office2010.dll', ['Office2010Blue', 'Office2010Silver', 'Office2010Black']),
+    'windows7.pvrc': ('the Styles library Windows7.dll', ['Windows7Blue']),
+}
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     names = list(IMAGES)
-    pvrc = ['// Generated by generate_themes.py: the four theme packages and their images.', '']
+    files = 0
+    lines_of = {}  # theme -> its pvrc lines (INI and images)
+    common_lines = []
     common = os.path.join(out, 'office2007common')
     os.makedirs(common, exist_ok=True)
     for name in sorted(COMMON):
         with open(os.path.join(common, name + '.png'), 'wb') as f:
-            f.write(draw_image(name, THEMES['Blue']))
-        pvrc.append('png OFFICE2007COMMON_%s_BMP "office2007common/%s.png"' % (name.upper(), name))
+            f.write(draw_image(name, THEMES['Office2007Blue']))
+        files += 1
+        common_lines.append('png OFFICE2007COMMON_%s_BMP "office2007common/%s.png"' % (name.upper(), name))
     for theme, palette in THEMES.items():
-        folder = 'office2007' + theme.lower()
+        folder = theme.lower()
         os.makedirs(os.path.join(out, folder), exist_ok=True)
         with open(os.path.join(out, folder + '.ini'), 'wb') as f:
             f.write(ini_text(theme, names).encode('ascii'))
-        pvrc.append('')
-        pvrc.append('textfile OFFICE2007%s_INI "%s.ini"' % (theme.upper(), folder))
+        lines = ['', 'textfile %s_INI "%s.ini"' % (theme.upper(), folder)]
         for name in names:
-            if name in COMMON:
+            if image_folder(theme, name) != theme:
                 continue
             with open(os.path.join(out, folder, name + '.png'), 'wb') as f:
                 f.write(draw_image(name, palette))
-            pvrc.append('png OFFICE2007%s_%s_BMP "%s/%s.png"' % (theme.upper(), name.upper(), folder, name))
-    with open(os.path.join(out, 'themes.pvrc'), 'w') as f:
-        f.write('\n'.join(pvrc) + '\n')
-    print('%d image names, %d PNG files' % (len(names), len(COMMON) + 4 * (len(names) - len(COMMON))))
+            files += 1
+            lines.append('png %s_%s_BMP "%s/%s.png"' % (theme.upper(), name.upper(), folder, name))
+        lines_of[theme] = lines
+    for source, (what, themes) in SOURCES.items():
+        pvrc = ['// Generated by generate_themes.py: %s.' % what, '']
+        if any(family(t) == 'Office2007' for t in themes):
+            pvrc += common_lines
+        for theme in themes:
+            pvrc += lines_of[theme]
+        with open(os.path.join(out, source), 'w') as f:
+            f.write('\n'.join(pvrc) + '\n')
+    print('%d image names, %d PNG files' % (len(names), files))
 
 
 if __name__ == '__main__':

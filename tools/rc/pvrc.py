@@ -900,10 +900,59 @@ def write_output(compiler, args):
             f.write("%s: %s\n" % (esc(args.output), " ".join(esc(d) for d in sorted(compiler.dependencies))))
 
 
+def resource_bytes(r):
+    if r.file is None:
+        return bytes(r.data)
+    with open(r.file, "rb") as f:
+        f.seek(r.offset)
+        data = f.read(r.size)
+    if len(data) != r.size:
+        raise CompileError("%s: the file is shorter than the resource" % r.file)
+    return data
+
+
+def write_package(compiler, args):
+    """A data-only package file (docs/resources.md, "Resource package files"):
+    header, entry table, names area, then each resource's bytes."""
+    resources = compiler.resources
+    names = bytearray()
+    name_offsets = {}
+
+    def ref(part):
+        if not isinstance(part, str):
+            return part
+        if part not in name_offsets:
+            if not 0 < len(u16(part)) // 2 <= 256:
+                raise CompileError("a package name must have 1 to 256 characters: %r" % part)
+            name_offsets[part] = len(names)
+            names.extend(wstr(part))
+        return 0x80000000 | name_offsets[part]
+
+    refs = [(ref(r.rtype), ref(r.name)) for r in resources]
+    while len(names) % 4:
+        names.append(0)
+    offset = 16 + 20 * len(resources) + len(names)
+    table = bytearray()
+    blobs = bytearray()
+    for r, (type_ref, name_ref) in zip(resources, refs):
+        data = resource_bytes(r)
+        table += struct.pack("<IIHHII", type_ref, name_ref, r.language, 0, offset + len(blobs), len(data))
+        blobs += data
+        while len(blobs) % 4:
+            blobs.append(0)
+    out = b"PVPK" + struct.pack("<III", 1, len(resources), len(names)) + bytes(table) + bytes(names) + bytes(blobs)
+    os.makedirs(os.path.dirname(os.path.abspath(args.package)), exist_ok=True)
+    tmp = args.package + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(out)
+    os.replace(tmp, args.package)
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="Compiles Pravenor resource sources into C++ tables.")
     parser.add_argument("--name", required=True, help="name of the resource set (a C identifier is made from it)")
-    parser.add_argument("--output", required=True)
+    parser.add_argument("--output", help="the C++ table to write")
+    parser.add_argument("--package", help="write a data-only package file (a Styles library) instead")
     parser.add_argument("--module", help="built-in module that holds the set (default: the program)")
     parser.add_argument("--icon-base", type=int, default=None, help="first id of the icon and cursor images")
     parser.add_argument("--depfile")
@@ -919,7 +968,16 @@ def main(argv):
         for source in args.sources:
             compiler.compile_file(source)
         compiler.finish_strings()
-        write_output(compiler, args)
+        if args.package:
+            write_package(compiler, args)
+        elif args.output:
+            write_output(compiler, args)
+        else:
+            raise CompileError("give --output or --package")
+        if args.package and args.depfile:
+            with open(args.depfile, "w", encoding="utf-8") as f:
+                f.write("%s: %s\n" % (args.package.replace(" ", "\\ "),
+                                      " ".join(d.replace(" ", "\\ ") for d in sorted(compiler.dependencies))))
     except CompileError as e:
         sys.stderr.write("pvrc: error: %s\n" % e)
         return 1

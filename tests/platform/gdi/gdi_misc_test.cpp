@@ -234,6 +234,20 @@ std::vector<uint8_t> IcoFile(const uint32_t px[4]) {
   return f;
 }
 
+// The window-logo stock icon exists, is its own icon, is drawn with ink in
+// its middle and clear corners, and survives DestroyIcon like the others.
+TEST(GdiIcons, WindowLogoIsAStockIcon) {
+  HICON logo = LoadIcon(nullptr, IDI_WINLOGO);
+  ASSERT_NE(logo, nullptr);
+  EXPECT_NE(logo, LoadIcon(nullptr, IDI_APPLICATION));
+  Canvas c(32, 32, RGB(255, 255, 255));
+  ASSERT_TRUE(DrawIconEx(c.dc, 0, 0, logo, 32, 32, 0, nullptr, DI_NORMAL));
+  EXPECT_NE(c.At(16, 16), 0xFFFFFFu);
+  EXPECT_EQ(c.At(0, 0), 0xFFFFFFu);
+  EXPECT_TRUE(DestroyIcon(logo));
+  EXPECT_EQ(LoadIcon(nullptr, IDI_WINLOGO), logo);
+}
+
 TEST(GdiIcons, AlphaIconsFromIcoImagesBlend) {
   const uint32_t px[4] = {0xFF0000FFu, 0x80FF0000u, 0x00000000u, 0xFF00FF00u};  // blue, half red, clear, green
   auto ico = IcoFile(px);

@@ -1,11 +1,14 @@
-// The four theme packages compiled into the program: every section and key
-// the themes read, and every image their [Images] sections name, loads.
+// The Office2007 theme packages, BLUE compiled into the program and the
+// others in the Styles library Office2007.dll: every section and key the
+// themes read, and every image their [Images] sections name, loads.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/system/modules.h"
 #include "platform/system/resources.h"
+#include "platform/system/sysutil.h"
 #include "toolkit/common/resourceimages.h"
 
 namespace {
@@ -29,17 +32,31 @@ std::vector<std::u16string> ImageNames(HMODULE module, LPCTSTR ini) {
   return names;
 }
 
+// A package and the module that holds it: the program, or the Styles
+// library Office2007.dll opened for the test.
 class ThemePackages : public ::testing::TestWithParam<const char16_t*> {
  protected:
   void SetUp() override {
     if (!FindResource(AfxGetInstanceHandle(), u"OFFICE2007BLUE_INI", u"TEXTFILE"))
       GTEST_SKIP() << "the theme packages are not linked in";
+    if (FindResource(AfxGetInstanceHandle(), GetParam(), u"TEXTFILE")) {
+      module_ = AfxGetInstanceHandle();
+    } else {
+      library_ = LoadLibraryW(pv::sys::FromUtf8(PRAVENOR_STYLES_DIR "/Office2007.dll").c_str());
+      module_ = library_;
+    }
   }
+  void TearDown() override {
+    if (library_) FreeLibrary(library_);
+  }
+  HMODULE module_ = nullptr;
+  HMODULE library_ = nullptr;
 };
 
 TEST_P(ThemePackages, EveryKeyAndImageIsThere) {
+  ASSERT_NE(module_, nullptr);
   CTKResourceImages images;
-  ASSERT_TRUE(images.SetModule(AfxGetInstanceHandle(), GetParam(), FALSE));
+  ASSERT_TRUE(images.SetModule(module_, GetParam(), FALSE));
   EXPECT_EQ(images.GetIniInt(u"Global", u"PremultiplyImages", -1), -1);  // written commented out
   const std::pair<const char16_t*, const char16_t*> keys[] = {
       {u"Window", u"SplitterFrameTab"},
@@ -64,8 +81,8 @@ TEST_P(ThemePackages, EveryKeyAndImageIsThere) {
   for (const auto& [section, key] : keys)
     EXPECT_NE(images.GetIniColor(section, key, static_cast<COLORREF>(-1)), static_cast<COLORREF>(-1))
         << CString(section) << "/" << CString(key);
-  std::vector<std::u16string> names = ImageNames(AfxGetInstanceHandle(), GetParam());
-  EXPECT_EQ(names.size(), 172u);
+  std::vector<std::u16string> names = ImageNames(module_, GetParam());
+  EXPECT_EQ(names.size(), 189u);
   for (const auto& name : names) {
     CTKResourceImage* image = images.GetImage(name.c_str());
     ASSERT_NE(image, nullptr) << CString(name.c_str());
@@ -76,6 +93,13 @@ TEST_P(ThemePackages, EveryKeyAndImageIsThere) {
 INSTANTIATE_TEST_SUITE_P(Packages, ThemePackages,
                          ::testing::Values(u"OFFICE2007BLUE_INI", u"OFFICE2007AQUA_INI", u"OFFICE2007BLACK_INI",
                                            u"OFFICE2007SILVER_INI"));
+
+// Only OFFICE2007BLUE is the program's own; the others come from Styles.
+TEST(ThemePackagesDefault, OnlyTheBluePackageIsTheProgramsOwn) {
+  for (const char16_t* ini : {u"OFFICE2007AQUA_INI", u"OFFICE2007BLACK_INI", u"OFFICE2007SILVER_INI",
+                              u"OFFICE2010BLUE_INI", u"WINDOWS7BLUE_INI"})
+    EXPECT_EQ(FindResource(AfxGetInstanceHandle(), ini, u"TEXTFILE"), nullptr) << pv::sys::ToUtf8(ini);
+}
 
 TEST(ThemePackagesDefault, TheStoreStartsWithTheBluePackage) {
   if (!FindResource(AfxGetInstanceHandle(), u"OFFICE2007BLUE_INI", u"TEXTFILE"))

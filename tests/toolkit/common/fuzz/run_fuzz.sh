@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the settings-reader and image-reader fuzz targets with clang and
+# Builds the settings-reader, image-reader and package-reader fuzz targets with clang and
 # runs each for a bounded time (default 60 seconds): run_fuzz.sh [seconds]
 # [build folder].
 # Exits non-zero when the fuzzer finds a crash, leak, overread or time-out;
@@ -14,7 +14,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
   -DPRAVENOR_SANITIZE=ON -DPRAVENOR_FUZZ=ON \
   -DPRAVENOR_ONLY="platform/base;platform/system;platform/window;platform/gdi;platform/ado;platform/shell;platform/framework;platform/controls;resources;toolkit/common" >/dev/null
-cmake --build "$build" --target toolkit_common_fuzz toolkit_common_image_fuzz
+cmake --build "$build" --target toolkit_common_fuzz toolkit_common_image_fuzz toolkit_common_package_fuzz
 
 # Seeds: a marked archive, the same archive in the envelope, an unmarked
 # one, and texts of the keyed forms.
@@ -78,8 +78,20 @@ for name, data in {'icon': b'\x01' + icon, 'dib': b'\x02' + dib, 'stored': b'\x0
 PY
 rm -rf "$images/png"
 
+# Package seeds: a sound package written by the resource compiler, and the
+# same cut short.
+packages=$build/fuzz-corpus/toolkit_common_package
+mkdir -p "$packages"
+printf '[Global]\r\nKey=1 2 3\r\n' > "$packages/a.ini"
+printf 'textfile SAMPLE_INI "a.ini"\nrcdata 12 "a.ini"\nresource "MYTYPE" 7 "a.ini"\n' > "$packages/src.pvrc"
+python3 "$root/tools/rc/pvrc.py" --name seed --package "$packages/sound" "$packages/src.pvrc"
+head -c 60 "$packages/sound" > "$packages/cut"
+rm "$packages/a.ini" "$packages/src.pvrc"
+
 cd "$build"
 ./tests/toolkit/common/fuzz/toolkit_common_fuzz "$corpus" -max_total_time="$seconds" -max_len=8192 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
 ./tests/toolkit/common/fuzz/toolkit_common_image_fuzz "$images" -max_total_time="$seconds" -max_len=8192 \
+  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+./tests/toolkit/common/fuzz/toolkit_common_package_fuzz "$packages" -max_total_time="$seconds" -max_len=4096 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1

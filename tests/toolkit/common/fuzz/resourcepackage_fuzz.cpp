@@ -1,0 +1,28 @@
+// libFuzzer target for the reader of resource package files (the Styles
+// libraries LoadLibrary opens by path): any bytes are refused or read into
+// entries whose names and data lie wholly inside the package.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/system/resourcepackage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  pv::ResourcePackage package;
+  if (pv::ReadResourcePackage(data, size, &package) != pv::ResourcePackageError::None) {
+    if (!package.entries.empty()) std::abort();  // a refusal leaves nothing behind
+    return 0;
+  }
+  // Touch every byte each entry claims, so the sanitizers see any overread.
+  unsigned sum = 0;
+  const BYTE* begin = package.bytes.data();
+  const BYTE* end = begin + package.bytes.size();
+  for (const pv::ResourceEntry& e : package.entries) {
+    if (e.data < begin || e.data + e.size > end) std::abort();
+    for (DWORD i = 0; i < e.size; ++i) sum += e.data[i];
+    for (const char16_t* t : {e.typeText, e.nameText})
+      if (t)
+        while (*t) sum += *t++;
+  }
+  return static_cast<int>(sum & 0);
+}

@@ -1,0 +1,173 @@
+// The Styles libraries beside the program: LoadLibrary opens each package
+// file, and the theme-image store reads its INI texts and images back. Every
+// package, the program's own and the libraries', answers every key and
+// image the looks ask for (theme_package_contents.h).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform/system/modules.h"
+#include "platform/system/resources.h"
+#include "platform/system/sysutil.h"
+#include "tests/toolkit/common/theme_package_contents.h"
+#include "toolkit/common/colormanager.h"
+#include "toolkit/common/resourceimages.h"
+
+namespace {
+
+std::u16string StylesFile(const char* name) { return pv::sys::FromUtf8(std::string(PRAVENOR_STYLES_DIR "/") + name); }
+
+// A Styles library opened for one test and freed after it.
+class Library {
+ public:
+  explicit Library(const char* file) : module_(file ? LoadLibraryW(StylesFile(file).c_str()) : nullptr) {}
+  ~Library() {
+    if (module_) FreeLibrary(module_);
+  }
+  HMODULE get() const { return module_; }
+
+ private:
+  HMODULE module_;
+};
+
+struct PackageCase {
+  const char* library;  // null: the program's own resources
+  const char16_t* ini;
+};
+
+void PrintTo(const PackageCase& c, std::ostream* os) {
+  *os << (c.library ? c.library : "program") << " " << pv::sys::ToUtf8(c.ini);
+}
+
+// Whether a value reads in the form its reader expects.
+bool ReadsAs(CTKResourceImages& images, const tktest::PackageKey& k) {
+  int a = 0, b = 0, c = 0, d = 0;
+  const std::string value = pv::sys::ToUtf8(images.GetIniString(k.section, k.key).GetString());
+  switch (k.form) {
+    case tktest::PackageValue::Colour:
+      return std::sscanf(value.c_str(), "%i %i %i", &a, &b, &c) == 3 && a >= 0 && a < 256 && b >= 0 && b < 256 &&
+             c >= 0 && c < 256;
+    case tktest::PackageValue::Integer:
+      return std::sscanf(value.c_str(), "%i", &a) == 1;
+    case tktest::PackageValue::Rectangle:
+      return std::sscanf(value.c_str(), "%i %i %i %i", &a, &b, &c, &d) == 4;
+  }
+  return false;
+}
+
+class EveryPackage : public ::testing::TestWithParam<PackageCase> {};
+
+TEST_P(EveryPackage, AnswersEveryKeyAndImageTheLooksAskFor) {
+  const PackageCase& c = GetParam();
+  Library library(c.library);
+  HMODULE module = c.library ? library.get() : AfxGetInstanceHandle();
+  ASSERT_NE(module, nullptr) << "no " << c.library << " in " << PRAVENOR_STYLES_DIR;
+  CTKResourceImages images;
+  ASSERT_TRUE(images.SetModule(module, c.ini, FALSE));
+  for (const auto& k : tktest::kPackageKeys)
+    EXPECT_TRUE(ReadsAs(images, k)) << pv::sys::ToUtf8(k.section) << "/" << pv::sys::ToUtf8(k.key) << " = \""
+                                    << pv::sys::ToUtf8(images.GetIniString(k.section, k.key).GetString()) << "\"";
+  for (const char16_t* name : tktest::kPackageImages) {
+    CTKResourceImage* image = images.GetImage(name);
+    ASSERT_NE(image, nullptr) << pv::sys::ToUtf8(name);
+    EXPECT_GT(image->GetExtent().cx, 0) << pv::sys::ToUtf8(name);
+    EXPECT_GT(image->GetExtent().cy, 0) << pv::sys::ToUtf8(name);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, EveryPackage,
+    ::testing::Values(PackageCase{nullptr, u"OFFICE2007BLUE_INI"}, PackageCase{"Office2007.dll", u"OFFICE2007BLACK_INI"},
+                      PackageCase{"Office2007.dll", u"OFFICE2007AQUA_INI"},
+                      PackageCase{"Office2007.dll", u"OFFICE2007SILVER_INI"},
+                      PackageCase{"Office2010.dll", u"OFFICE2010BLUE_INI"},
+                      PackageCase{"Office2010.dll", u"OFFICE2010SILVER_INI"},
+                      PackageCase{"Office2010.dll", u"OFFICE2010BLACK_INI"},
+                      PackageCase{"Windows7.dll", u"WINDOWS7BLUE_INI"}));
+
+// The INI text read through the store is the package's source, key by key.
+TEST(StylePackages, TheStoreReadsBackTheSourceText) {
+  Library library("Windows7.dll");
+  ASSERT_NE(library.get(), nullptr);
+  CTKResourceImages images;
+  ASSERT_TRUE(images.SetModule(library.get(), u"Windows7Blue.ini", FALSE));  // '.' names the resource
+  std::ifstream source(PRAVENOR_THEMES_DIR "/windows7blue.ini", std::ios::binary);
+  ASSERT_TRUE(source);
+  std::string line, section;
+  int keys = 0;
+  while (std::getline(source, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      section = line.substr(1, line.size() - 2);
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    ASSERT_NE(eq, std::string::npos) << line;
+    std::string expected = line.substr(eq + 1);
+    for (char& ch : expected) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(pv::sys::ToUtf8(images.GetIniString(pv::sys::FromUtf8(section).c_str(),
+                                                  pv::sys::FromUtf8(line.substr(0, eq)).c_str())
+                                  .GetString()),
+              expected)
+        << section << "/" << line;
+    ++keys;
+  }
+  EXPECT_GT(keys, 400);
+}
+
+// An image of a package file decodes to the package's own colours: the
+// page frame's border, its inner light line and its face.
+TEST(StylePackages, ImagesDecodeFromThePackageFile) {
+  Library library("Windows7.dll");
+  ASSERT_NE(library.get(), nullptr);
+  CTKResourceImages images;
+  ASSERT_TRUE(images.SetModule(library.get(), u"WINDOWS7BLUE_INI", FALSE));
+  CTKResourceImage* page = images.GetImage(u"TabControlPage");
+  ASSERT_NE(page, nullptr);
+  const CSize size = page->GetExtent();
+  ASSERT_EQ(size, CSize(24, 24));
+  auto pixel = [&](int x, int y) {  // rows bottom-up, BGRA
+    const BYTE* p = page->GetBits().data() + ((size.cy - 1 - y) * size.cx + x) * 4;
+    return RGB(p[2], p[1], p[0]);
+  };
+  EXPECT_EQ(pixel(0, 0), images.GetIniColor(u"Window", u"WindowFrame", 0));  // the border is the frame colour
+  EXPECT_EQ(pixel(0, 0), RGB(145, 168, 199));
+  EXPECT_EQ(pixel(1, 5), RGB(255, 255, 255));
+  EXPECT_EQ(pixel(12, 12), RGB(233, 240, 250));
+  // A contextual colour's background takes that colour: green over red.
+  CTKResourceImage* green = images.GetImage(u"ContextTabGreenBackground");
+  ASSERT_NE(green, nullptr);
+  const BYTE* g = green->GetBits().data() + (green->GetExtent().cy / 2 * green->GetExtent().cx) * 4;
+  EXPECT_GT(g[1], g[2]);
+}
+
+// The gradient reader on a Styles package: both ends from the section.
+TEST(StylePackages, GradientsReadFromAPackageFile) {
+  Library library("Office2010.dll");
+  ASSERT_NE(library.get(), nullptr);
+  CTKResourceImages images;
+  ASSERT_TRUE(images.SetModule(library.get(), u"OFFICE2010SILVER_INI", FALSE));
+  CTKPaintManagerColorGradient gradient;
+  gradient.SetStandardColors(RGB(1, 1, 1), RGB(2, 2, 2));
+  EXPECT_TRUE(images.GetIniGradient(gradient, u"StatusBar", u"StatusBarFaceTopLight", u"StatusBarFaceTopDark", 0.3f));
+  EXPECT_EQ(gradient.clrLight.GetStandardColor(), images.GetIniColor(u"StatusBar", u"StatusBarFaceTopLight", 0));
+  EXPECT_EQ(gradient.clrDark.GetStandardColor(), images.GetIniColor(u"StatusBar", u"StatusBarFaceTopDark", 0));
+  EXPECT_EQ(gradient.clrLight.GetStandardColor(), RGB(250, 250, 251));
+  EXPECT_FLOAT_EQ(gradient.fGradientFactor, 0.3f);
+}
+
+// The Styles folder holds exactly the three libraries, and a name in it
+// that is not there is no library.
+TEST(StylePackages, AMissingStylesFileIsNoLibrary) {
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(StylesFile("Office2003.dll").c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+}  // namespace
