@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/clock.h"
@@ -346,6 +347,77 @@ TEST_F(SkinnedFrameTest, CaptionButtonsLightUpUnderThePointerAndDarkenWhilePress
   EXPECT_EQ(nPressedOff, 0);
   EXPECT_GE(nHotOff, 4);
   EXPECT_EQ(CornerMatches(u"FRAMECAPTIONBUTTON", 1, 2, rcMin), 0);
+}
+
+TEST_F(SkinnedFrameTest, APackageWithoutAColourKeepsTheColourHeldSoFarAndNeverDrawsAnUnsetOne) {
+  imagetest::ResourceModule package(u"skinframemissing");
+  const std::string ini = "[Window]\r\nBorderActive0=10 20 30\r\nCaptionTextActive=250 250 250\r\n";
+  package.Add(u"TEXTFILE", u"MISSING_INI", imagetest::Bytes(ini.begin(), ini.end()));
+  const HMODULE hPackage = package.Register();
+  Open();
+  const int y = m_pHook->GetCaptionHeight() + 20;
+  const COLORREF clrBlue1 = GetResourceImages()->GetIniColor(u"Window", u"BorderActive1", CLR_NONE);
+  ASSERT_NE(clrBlue1, CLR_NONE);
+  EXPECT_EQ(Pixel(1, y), clrBlue1);
+
+  // The package changes under the open frame: what it names is new, what it
+  // lacks stays as it was.
+  UsePackage(hPackage, u"MISSING_INI");
+  Redraw();
+  EXPECT_EQ(Pixel(0, y), RGB(10, 20, 30));
+  EXPECT_EQ(Pixel(1, y), clrBlue1);
+
+  // A frame painter that never had those colours draws nothing with them:
+  // the frame printed with the skin shows, in those columns, what the
+  // window's own frame printed there.
+  Close();
+  Open();
+  const CSize size = WindowRect().Size();
+  SkinButtonBitmap skinned(size), system(size);
+  ::SendMessageW(m_hwndFrame, WM_PRINT, reinterpret_cast<WPARAM>(skinned.dc.GetSafeHdc()), PRF_NONCLIENT);
+  ::DefWindowProcW(m_hwndFrame, WM_PRINT, reinterpret_cast<WPARAM>(system.dc.GetSafeHdc()), PRF_NONCLIENT);
+  EXPECT_EQ(skinned.dc.GetPixel(0, y), RGB(10, 20, 30));
+  for (int x : {1, 2, 3, size.cx - 2, size.cx - 3, size.cx - 4})
+    EXPECT_EQ(skinned.dc.GetPixel(x, y), system.dc.GetPixel(x, y)) << x;
+}
+
+TEST_F(SkinnedFrameTest, AFrameNamedAfterItsDocumentDrawsTheDocumentsTitleApart) {
+  struct Case {
+    const char* what;
+    DWORD dwStyle;
+    const char16_t* text;
+    bool bApart;
+  };
+  const Case cases[] = {
+      {"the document's title last", FWS_PREFIXTITLE, u"Organiser - Report", true},
+      {"not a frame that names its document last", 0, u"Organiser - Report", false},
+      {"the document's title elsewhere", FWS_PREFIXTITLE, u"Report - Organiser", false},
+  };
+  // The package's caption text is dark; the document's title is told apart
+  // by a colour of its own.
+  constexpr COLORREF kDocumentTitle = RGB(255, 255, 0);
+  auto isDark = [](COLORREF c) { return GetRValue(c) < 90 && GetGValue(c) < 120; };
+  auto isYellow = [](COLORREF c) { return GetRValue(c) > 180 && GetGValue(c) > 180 && GetBValue(c) < 80; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDocument document;
+    document.SetTitle(u"Report");
+    Open(c.text, WS_OVERLAPPEDWINDOW | c.dwStyle, &document);
+    Painter()->m_clrCaptionTextActiveTitle = kDocumentTitle;
+    Redraw();
+    const int b = m_pHook->GetFrameBorder();
+    const CRect rcTitle(7, b, ButtonRect(SC_MINIMIZE).left - b, m_pHook->GetCaptionHeight() - 3);
+    int nLastDark = -1, nFirstYellow = -1;
+    for (int x = rcTitle.left; x < rcTitle.right; ++x)
+      for (int y = rcTitle.top; y < rcTitle.bottom; ++y) {
+        if (isDark(Pixel(x, y))) nLastDark = x;
+        if (nFirstYellow < 0 && isYellow(Pixel(x, y))) nFirstYellow = x;
+      }
+    EXPECT_GT(nLastDark, rcTitle.left);
+    EXPECT_EQ(nFirstYellow >= 0, c.bApart);
+    if (c.bApart) EXPECT_GT(nFirstYellow, nLastDark);
+    Close();
+  }
 }
 
 }  // namespace
