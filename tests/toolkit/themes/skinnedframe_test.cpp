@@ -362,10 +362,14 @@ TEST_F(SkinnedFrameTest, APackageWithoutAColourKeepsTheColourHeldSoFarAndNeverDr
 
   // The package changes under the open frame: what it names is new, what it
   // lacks stays as it was.
+  // Printed, so that nothing left on the window from before can answer.
   UsePackage(hPackage, u"MISSING_INI");
-  Redraw();
-  EXPECT_EQ(Pixel(0, y), RGB(10, 20, 30));
-  EXPECT_EQ(Pixel(1, y), clrBlue1);
+  {
+    SkinButtonBitmap after(WindowRect().Size());
+    ::SendMessageW(m_hwndFrame, WM_PRINT, reinterpret_cast<WPARAM>(after.dc.GetSafeHdc()), PRF_NONCLIENT);
+    EXPECT_EQ(after.dc.GetPixel(0, y), RGB(10, 20, 30));
+    EXPECT_EQ(after.dc.GetPixel(1, y), clrBlue1);
+  }
 
   // A frame painter that never had those colours draws nothing with them:
   // the frame printed with the skin shows, in those columns, what the
