@@ -309,6 +309,12 @@ TEST_F(SkinnedFrameTest, TheWindowManagerPaintsTheFrameFromThePackage) {
     const int cxRight = pRight->GetExtent().cx;
     for (auto [x, y] : {std::pair{cxRight - 3, 2}, {1, 2}})
       EXPECT_EQ(Pixel(w - cxRight + x, y), SkinImagePixel(pRight, x, nRow + y)) << x << "," << y;
+    // Between them the centre piece, stretched across; its top rows keep
+    // their size.
+    CTKResourceImage* pCenter = pImages->GetImage(u"FRAMETOPCENTER");
+    ASSERT_TRUE(pCenter);
+    for (int y : {0, 2, 4})
+      EXPECT_EQ(Pixel(w / 2, y), SkinImagePixel(pCenter, pCenter->GetExtent().cx / 2, nRow + y)) << y;
     // The caption buttons' glyphs stand in the band.
     for (int nId : s.bActive ? std::vector<int>{SC_CLOSE, SC_MAXIMIZE, SC_MINIMIZE} : std::vector<int>{}) {
       const CRect rc = ButtonRect(nId);
