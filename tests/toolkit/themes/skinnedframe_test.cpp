@@ -5,6 +5,7 @@
 // mouse), and a package that lacks colours.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -428,6 +429,69 @@ TEST_F(SkinnedFrameTest, AFrameNamedAfterItsDocumentDrawsTheDocumentsTitleApart)
     if (c.bApart) EXPECT_GT(nFirstYellow, nLastDark);
     Close();
   }
+}
+
+TEST_F(SkinnedFrameTest, AStatusBarInTheFrameGetsItsSideImagesAndRoundedCorners) {
+  SkinStatusBarStandIn statusBars;
+  Open();
+  CTKResourceImages* pImages = GetResourceImages();
+  const int y = m_pHook->GetCaptionHeight() + 20;
+  // Without a status bar the bottom corners stay square and unpainted by
+  // the corner image; the borders run to the bottom.
+  const int w0 = WindowRect().Width(), h0 = WindowRect().Height();
+  EXPECT_EQ(Pixel(1, h0 - 10), pImages->GetIniColor(u"Window", u"BorderActive1", CLR_NONE));
+
+  constexpr int kStatusHeight = 22;
+  statusBars.Create(m_hwndFrame, kStatusHeight);
+  Painter()->SetStatusBarInFrame(TRUE);
+  m_pLook->m_bThemedStatusBar = TRUE;
+  ::SetWindowPos(m_hwndFrame, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  Redraw();
+  ASSERT_TRUE(m_pHook->HasStatusBar());
+  const int w = WindowRect().Width(), h = WindowRect().Height();
+  ASSERT_EQ(w, w0);
+  const int b = m_pHook->GetFrameBorder();
+  CRect rcClient;
+  ::GetClientRect(m_hwndFrame, &rcClient);
+  ::ClientToScreen(m_hwndFrame, reinterpret_cast<POINT*>(&rcClient.right));
+  const int bb = WindowRect().bottom - rcClient.bottom;
+  EXPECT_EQ(bb, std::max(b - 3, 1));
+  // Beside the status bar: the light image on the left, the dark one on the
+  // right, instead of the border colours above.
+  CTKResourceImage* pLight = pImages->GetImage(u"STATUSBARLIGHT");
+  CTKResourceImage* pDark = pImages->GetImage(u"STATUSBARDARK");
+  ASSERT_TRUE(pLight && pDark);
+  const int nTop = h - bb - kStatusHeight;
+  auto near = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) < 6 && std::abs(GetGValue(a) - GetGValue(b)) < 6 &&
+           std::abs(GetBValue(a) - GetBValue(b)) < 6;
+  };
+  EXPECT_TRUE(near(Pixel(1, nTop), SkinImagePixel(pLight, 0, 0)));
+  EXPECT_TRUE(near(Pixel(w - b, nTop), SkinImagePixel(pDark, 0, 0)));
+  EXPECT_EQ(Pixel(1, nTop - 1), pImages->GetIniColor(u"Window", u"BorderActive1", CLR_NONE));
+  // The bottom corners: the corner images where they are not transparent,
+  // as far as the window's rounded shape shows them.
+  HRGN hShape = ::CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(::GetWindowRgn(m_hwndFrame, hShape), ERROR);
+  EXPECT_FALSE(::PtInRegion(hShape, 1, h - 2));
+  for (auto [pszName, xLeft] : {std::pair{u"FRAMEBOTTOMLEFT", 0}, {u"FRAMEBOTTOMRIGHT", -1}}) {
+    CTKResourceImage* pCorner = pImages->GetImage(pszName);
+    ASSERT_TRUE(pCorner);
+    const CRect rcSrc = pCorner->GetStateRect(0, 2);
+    const int x0 = xLeft == 0 ? 0 : w - rcSrc.Width();
+    const int y0 = h - rcSrc.Height();
+    int nOpaque = 0, nMatch = 0;
+    for (int yy = 0; yy < rcSrc.Height(); ++yy)
+      for (int xx = 0; xx < rcSrc.Width(); ++xx) {
+        const COLORREF clr = SkinImagePixel(pCorner, rcSrc.left + xx, rcSrc.top + yy);
+        if (clr == kSkinKey || !::PtInRegion(hShape, x0 + xx, y0 + yy)) continue;
+        ++nOpaque;
+        nMatch += Pixel(x0 + xx, y0 + yy) == clr;
+      }
+    EXPECT_GT(nOpaque, 4);
+    EXPECT_EQ(nMatch, nOpaque) << static_cast<const void*>(pszName);
+  }
+  ::DeleteObject(hShape);
 }
 
 }  // namespace
