@@ -5,6 +5,7 @@
 // mouse), and a package that lacks colours.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -466,7 +467,7 @@ TEST_F(SkinnedFrameTest, AStatusBarInTheFrameGetsItsSideImagesAndRoundedCorners)
     return std::abs(GetRValue(a) - GetRValue(b)) < 6 && std::abs(GetGValue(a) - GetGValue(b)) < 6 &&
            std::abs(GetBValue(a) - GetBValue(b)) < 6;
   };
-  EXPECT_TRUE(near(Pixel(1, nTop), SkinImagePixel(pLight, 0, 0)));
+  EXPECT_TRUE(near(Pixel(1, nTop), SkinImagePixel(pLight, 0, 0))) << std::hex << Pixel(1, nTop) << " " << SkinImagePixel(pLight, 0, 0) << " " << Pixel(1, nTop - 1) << " " << Pixel(1, nTop + 1);
   EXPECT_TRUE(near(Pixel(w - b, nTop), SkinImagePixel(pDark, 0, 0)));
   EXPECT_EQ(Pixel(1, nTop - 1), pImages->GetIniColor(u"Window", u"BorderActive1", CLR_NONE));
   // The bottom corners: the corner images where they are not transparent,
@@ -492,6 +493,51 @@ TEST_F(SkinnedFrameTest, AStatusBarInTheFrameGetsItsSideImagesAndRoundedCorners)
     EXPECT_EQ(nMatch, nOpaque) << static_cast<const void*>(pszName);
   }
   ::DeleteObject(hShape);
+}
+
+TEST_F(SkinnedFrameTest, AFlatFrameDrawsOneInnerLineInsteadOfTheThreeToneBorder) {
+  struct Case {
+    const char* what;
+    const char* flat;
+    bool bFlat;
+  };
+  const Case cases[] = {{"three-tone", "", false}, {"flat", "FlatFrame=1\r\n", true}};
+  constexpr COLORREF kColumn[4] = {RGB(10, 10, 10), RGB(60, 60, 60), RGB(120, 120, 120), RGB(200, 200, 200)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    imagetest::ResourceModule package(u"skinframeflat");
+    std::string ini = "[Window]\r\n";
+    for (int i = 0; i < 4; ++i) {
+      char line[64];
+      std::snprintf(line, sizeof(line), "BorderActive%d=%d %d %d\r\n", i, GetRValue(kColumn[i]),
+                    GetGValue(kColumn[i]), GetBValue(kColumn[i]));
+      ini += line;
+    }
+    ini += c.flat;
+    package.Add(u"TEXTFILE", u"FLAT_INI", imagetest::Bytes(ini.begin(), ini.end()));
+    UsePackage(package.Register(), u"FLAT_INI");
+    Open();
+    const CSize size = WindowRect().Size();
+    SkinButtonBitmap printed(size);
+    printed.dc.FillSolidRect(0, 0, size.cx, size.cy, RGB(0, 200, 0));
+    ::SendMessageW(m_hwndFrame, WM_PRINT, reinterpret_cast<WPARAM>(printed.dc.GetSafeHdc()), PRF_NONCLIENT);
+    CRect rcClient;
+    ::GetClientRect(m_hwndFrame, &rcClient);
+    ::ClientToScreen(m_hwndFrame, reinterpret_cast<POINT*>(&rcClient.right));
+    const int bb = WindowRect().bottom - rcClient.bottom;
+    ASSERT_GT(bb, 2);
+    const int x = size.cx / 2;
+    // The bottom band: a line at its top, the rest in the third colour when
+    // flat; all in the fourth otherwise. The last row is the outer colour.
+    EXPECT_EQ(printed.dc.GetPixel(x, size.cy - bb), kColumn[3]);
+    EXPECT_EQ(printed.dc.GetPixel(x, size.cy - 2), c.bFlat ? kColumn[2] : kColumn[3]);
+    EXPECT_EQ(printed.dc.GetPixel(x, size.cy - 1), kColumn[0]);
+    // A flat frame closes its caption with a line in the fourth colour.
+    const int nCaption = m_pHook->GetCaptionHeight();
+    EXPECT_EQ(printed.dc.GetPixel(x, nCaption - 1) == kColumn[3], c.bFlat);
+    Close();
+    UsePackage(::GetModuleHandleW(nullptr), nullptr);
+  }
 }
 
 }  // namespace
