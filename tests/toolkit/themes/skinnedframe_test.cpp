@@ -463,12 +463,16 @@ TEST_F(SkinnedFrameTest, AStatusBarInTheFrameGetsItsSideImagesAndRoundedCorners)
   CTKResourceImage* pDark = pImages->GetImage(u"STATUSBARDARK");
   ASSERT_TRUE(pLight && pDark);
   const int nTop = h - bb - kStatusHeight;
+  // The side images carry alpha and are squeezed to the bar's height: near
+  // their own colour, far from the border's.
   auto near = [](COLORREF a, COLORREF b) {
-    return std::abs(GetRValue(a) - GetRValue(b)) < 6 && std::abs(GetGValue(a) - GetGValue(b)) < 6 &&
-           std::abs(GetBValue(a) - GetBValue(b)) < 6;
+    return std::abs(GetRValue(a) - GetRValue(b)) < 24 && std::abs(GetGValue(a) - GetGValue(b)) < 24 &&
+           std::abs(GetBValue(a) - GetBValue(b)) < 24;
   };
-  EXPECT_TRUE(near(Pixel(1, nTop), SkinImagePixel(pLight, 0, 0))) << std::hex << Pixel(1, nTop) << " " << SkinImagePixel(pLight, 0, 0) << " " << Pixel(1, nTop - 1) << " " << Pixel(1, nTop + 1);
-  EXPECT_TRUE(near(Pixel(w - b, nTop), SkinImagePixel(pDark, 0, 0)));
+  EXPECT_TRUE(near(Pixel(1, nTop), SkinImagePixel(pLight, 0, 0))) << std::hex << Pixel(1, nTop) << " " << SkinImagePixel(pLight, 0, 0);
+  EXPECT_TRUE(near(Pixel(w - b, nTop), SkinImagePixel(pDark, 0, 0)))
+      << std::hex << Pixel(w - b, nTop) << " " << SkinImagePixel(pDark, 0, 0);
+  EXPECT_FALSE(near(Pixel(1, nTop), pImages->GetIniColor(u"Window", u"BorderActive1", CLR_NONE)));
   EXPECT_EQ(Pixel(1, nTop - 1), pImages->GetIniColor(u"Window", u"BorderActive1", CLR_NONE));
   // The bottom corners: the corner images where they are not transparent,
   // as far as the window's rounded shape shows them.
