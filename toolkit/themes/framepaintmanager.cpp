@@ -1,69 +1,108 @@
 #include "toolkit/themes/framepaintmanager.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/framework/afxdoc.h"
 #include "platform/framework/afxframe.h"
 #include "platform/framework/afxwnd.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/framehook.h"
+#include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/osversioninfo.h"
+#include "toolkit/common/resourceimages.h"
+#include "toolkit/common/resourcemanager.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/themes/paintmanager.h"
 
 namespace {
 
-// The look's colour indexes the plain frame uses.
-struct FrameColors {
-  int border[4];
-  int caption;
-  int captionText;
-};
-constexpr FrameColors kActive = {
-    {COLOR_ACTIVECAPTION, COLOR_GRADIENTACTIVECAPTION, COLOR_GRADIENTACTIVECAPTION, COLOR_GRADIENTACTIVECAPTION},
-    COLOR_ACTIVECAPTION,
-    COLOR_CAPTIONTEXT};
-constexpr FrameColors kInactive = {
-    {COLOR_INACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION,
-     COLOR_GRADIENTINACTIVECAPTION},
-    COLOR_INACTIVECAPTION,
-    COLOR_INACTIVECAPTIONTEXT};
-constexpr int kButtonHotColor = COLOR_3DHIGHLIGHT;
-constexpr int kButtonPressedColor = COLOR_3DSHADOW;
 constexpr int kMinCaptionHeight = 17;
 // Where the title starts without an icon, and the gap after an icon.
 constexpr int kTitleIndent = 7;
 constexpr int kIconGap = 12;
 // How long a frame may take to name its drag icon.
 constexpr UINT kDragIconTimeout = 100;
+// The images' transparent colour.
+constexpr COLORREF kImageKey = RGB(255, 0, 255);
+// Frame images hold two states stacked: active, then inactive.
+constexpr int kFrameStates = 2;
+constexpr int kGlyphStates = 5;
+// The caption band's images keep their top 5 and bottom 3 rows.
+const CRect kCaptionMargins(0, 5, 0, 3);
+const CRect kButtonMargins(3, 3, 3, 3);
+// The smallest caption height a package's fonts can live with.
+constexpr LONG kMinCaptionFont = -11;
+constexpr BYTE kClearTypeQuality = 5;
 
-void Fill(CDC* pDC, int left, int top, int right, int bottom, COLORREF clr) {
-  if (right > left && bottom > top) pDC->FillSolidRect(left, top, right - left, bottom - top, clr);
+// The image name of a caption button's command.
+const char16_t* ButtonName(int nId) {
+  switch (nId) {
+    case SC_CLOSE: return u"CLOSE";
+    case SC_MINIMIZE: return u"MINIMIZE";
+    case SC_MAXIMIZE: return u"MAXIMIZE";
+    default: return u"RESTORE";
+  }
 }
 
 }  // namespace
 
 CTKFramePaintManager::CTKFramePaintManager(CTKPaintManager* pPaintManager) : m_pPaintManager(pPaintManager) {}
 
+CTKResourceImage* CTKFramePaintManager::Image(const char16_t* pszName) {
+  CTKResourceImages* pImages = GetResourceImages();
+  return pImages && pImages->IsLoaded() ? pImages->GetImage(pszName) : nullptr;
+}
+
+void CTKFramePaintManager::Fill(CDC* pDC, int left, int top, int right, int bottom, COLORREF clr) {
+  if (clr != CLR_NONE && right > left && bottom > top) pDC->FillSolidRect(left, top, right - left, bottom - top, clr);
+}
+
+int CTKFramePaintManager::GetCaptionGlyphSize(int nButtonWidth) {
+  if (nButtonWidth >= 27) return 23;
+  if (nButtonWidth >= 15) return 17;
+  return 13;
+}
+
 void CTKFramePaintManager::RefreshMetrics() {
   m_nCaptionHeight = std::max(::GetSystemMetrics(SM_CYCAPTION), kMinCaptionHeight);
-  for (int i = 0; i < 4; ++i) {
-    m_clrFrameBorderActive[i] = m_pPaintManager->GetColor(kActive.border[i]);
-    m_clrFrameBorderInactive[i] = m_pPaintManager->GetColor(kInactive.border[i]);
+  // A key the package lacks keeps the colour held so far: the previous
+  // package's, or unset (never drawn) on a first refresh.
+  if (CTKResourceImages* pImages = GetResourceImages(); pImages && pImages->IsLoaded()) {
+    static const char16_t* const kActiveKeys[4] = {u"BorderActive0", u"BorderActive1", u"BorderActive2",
+                                                   u"BorderActive3"};
+    static const char16_t* const kInactiveKeys[4] = {u"BorderInactive0", u"BorderInactive1", u"BorderInactive2",
+                                                     u"BorderInactive3"};
+    for (int i = 0; i < 4; ++i) {
+      m_clrFrameBorderActive[i] = pImages->GetIniColor(u"Window", kActiveKeys[i], m_clrFrameBorderActive[i]);
+      m_clrFrameBorderInactive[i] = pImages->GetIniColor(u"Window", kInactiveKeys[i], m_clrFrameBorderInactive[i]);
+    }
+    m_clrCaptionTextActiveTitle =
+        pImages->GetIniColor(u"Window", u"CaptionTextActiveTitle", m_clrCaptionTextActiveTitle);
+    m_clrCaptionTextInactive = pImages->GetIniColor(u"Window", u"CaptionTextInActive", m_clrCaptionTextInactive);
+    m_clrCaptionTextActive = pImages->GetIniColor(u"Window", u"CaptionTextActive", m_clrCaptionTextActive);
+    m_nFlatFrame = pImages->GetIniInt(u"Window", u"FlatFrame", 0);
   }
-  m_clrCaptionActive = m_pPaintManager->GetColor(kActive.caption);
-  m_clrCaptionInactive = m_pPaintManager->GetColor(kInactive.caption);
-  m_clrCaptionTextActive = m_pPaintManager->GetColor(kActive.captionText);
-  m_clrCaptionTextInactive = m_pPaintManager->GetColor(kInactive.captionText);
-  m_clrCaptionTextActiveTitle = m_pPaintManager->GetColor(kActive.captionText);
-  m_clrButtonHot = m_pPaintManager->GetColor(kButtonHotColor);
-  m_clrButtonPressed = m_pPaintManager->GetColor(kButtonPressedColor);
+  RefreshCaptionFont();
+}
 
+void CTKFramePaintManager::RefreshCaptionFont() {
   NONCLIENTMETRICS metrics{};
   metrics.cbSize = sizeof(metrics);
   ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
   LOGFONT lf = metrics.lfCaptionFont;
   lf.lfWeight = FW_NORMAL;
-  if (lf.lfHeight < 0 && lf.lfHeight > -11) lf.lfHeight = -11;
+  if (m_pPaintManager) {
+    if (m_pPaintManager->m_bClearTypeTextQuality && GetOSVersionInfo()->IsClearTypeQualityAvailable()) lf.lfQuality = kClearTypeQuality;
+    if (m_pPaintManager->m_bUseOwnFace && CTKDrawHelpers::FontExists(m_pPaintManager->m_strOwnFace)) {
+      const CString& face = m_pPaintManager->m_strOwnFace;
+      const int n = std::min<int>(face.GetLength(), LF_FACESIZE - 1);
+      std::copy_n(static_cast<LPCTSTR>(face), n, lf.lfFaceName);
+      lf.lfFaceName[n] = 0;
+    }
+  }
+  if (lf.lfHeight < 0 && lf.lfHeight > kMinCaptionFont) lf.lfHeight = kMinCaptionFont;
+  lf.lfCharSet = GetResourceManager()->GetFontCharset();
   m_fntCaption.DeleteObject();
   m_fntCaption.CreateFontIndirect(&lf);
 }
@@ -71,140 +110,206 @@ void CTKFramePaintManager::RefreshMetrics() {
 HRGN CTKFramePaintManager::CalcFrameRegion(CTKCommandBarsFrameHook* pHook, int cx, int cy) {
   if (!pHook || (pHook->GetStyle() & WS_MAXIMIZE)) return nullptr;
   const BOOL bRoundBottom = pHook->GetFrameBorder() >= 4 && (m_bRoundedBottom || pHook->HasStatusBar());
-  const RECT rcTop[] = {{4, 0, cx - 4, 1}, {2, 1, cx - 2, 2}, {1, 2, cx - 1, 3}, {1, 3, cx - 1, 4}, {0, 4, cx, cy - 4}};
-  HRGN hRegion = ::CreateRectRgn(0, 0, 0, 0);
-  auto add = [&](const RECT& rc) {
-    HRGN hPart = ::CreateRectRgn(rc.left, rc.top, rc.right, rc.bottom);
-    ::CombineRgn(hRegion, hRegion, hPart, RGN_OR);
-    ::DeleteObject(hPart);
-  };
-  for (const RECT& rc : rcTop) add(rc);
+  std::vector<RECT> rects = {{4, 0, cx - 4, 1}, {2, 1, cx - 2, 2}, {1, 2, cx - 1, 3}, {1, 3, cx - 1, 4},
+                             {0, 4, cx, cy - 4}};
   if (bRoundBottom) {
-    add({1, cy - 4, cx - 1, cy - 2});
-    add({2, cy - 2, cx - 2, cy - 1});
-    add({4, cy - 1, cx - 4, cy});
+    rects.push_back({1, cy - 4, cx - 1, cy - 2});
+    rects.push_back({2, cy - 2, cx - 2, cy - 1});
+    rects.push_back({4, cy - 1, cx - 4, cy});
   } else {
-    add({0, cy - 4, cx, cy});
+    rects.push_back({0, cy - 4, cx, cy});
   }
-  return hRegion;
+  std::vector<BYTE> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+  auto* pData = reinterpret_cast<RGNDATA*>(data.data());
+  pData->rdh.dwSize = sizeof(RGNDATAHEADER);
+  pData->rdh.iType = RDH_RECTANGLES;
+  pData->rdh.nCount = static_cast<DWORD>(rects.size());
+  pData->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+  pData->rdh.rcBound = {0, 0, cx, cy};
+  std::copy(rects.begin(), rects.end(), reinterpret_cast<RECT*>(pData->Buffer));
+  return ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), pData);
 }
 
-void CTKFramePaintManager::DrawFrame(CDC* pDC, CTKCommandBarsFrameHook* pHook) {
-  const HWND hwnd = pHook ? pHook->GetSite() : nullptr;
-  if (!pDC || !::IsWindow(hwnd)) return;
+CTKFramePaintManager::FrameMetrics CTKFramePaintManager::MeasureFrame(CTKCommandBarsFrameHook* pHook) const {
+  FrameMetrics m;
+  const HWND hwnd = pHook->GetSite();
   CRect rcWindow;
   ::GetWindowRect(hwnd, &rcWindow);
   CRect rcClient;
   ::GetClientRect(hwnd, &rcClient);
   ::ClientToScreen(hwnd, reinterpret_cast<POINT*>(&rcClient.left));
   ::ClientToScreen(hwnd, reinterpret_cast<POINT*>(&rcClient.right));
-  const int w = rcWindow.Width();
-  const int h = rcWindow.Height();
-  const int b = pHook->GetFrameBorder();
-  const int c = pHook->GetCaptionHeight();
-  const int bb = std::max(0, static_cast<int>(rcWindow.bottom - rcClient.bottom));
-  int s = 0;
-  const BOOL bStatusBar = pHook->HasStatusBar(&s);
-  const COLORREF* clr = pHook->IsFrameActive() ? m_clrFrameBorderActive : m_clrFrameBorderInactive;
-
-  // The side borders below the caption, column by column from the edge.
-  const int nInner = bStatusBar ? h - c - s - 1 : h - c;
-  for (int col = 0; col < b; ++col) {
-    const int nBottom = col == 0 ? h : c + nInner;
-    const COLORREF clrColumn = clr[std::min(col, 3)];
-    Fill(pDC, col, c, col + 1, nBottom, clrColumn);
-    Fill(pDC, w - 1 - col, c, w - col, nBottom, clrColumn);
-  }
-  // The bottom band and the last row.
-  if (bb > 1) Fill(pDC, 1, h - bb, w - 1, h - 1, clr[3]);
-  const BOOL bActiveMaximized = pHook->IsFrameActive() && (pHook->GetStyle() & WS_MAXIMIZE);
-  Fill(pDC, 0, h - 1, w, h, bActiveMaximized ? clr[3] : clr[0]);
-
-  if (pHook->IsCaptionVisible()) DrawCaptionBand(pDC, pHook, w, c);
-  else pHook->DrawRibbonFrameBorder(pDC);
+  m.w = rcWindow.Width();
+  m.h = rcWindow.Height();
+  m.b = std::max(0, static_cast<int>(rcClient.left - rcWindow.left));
+  m.t = pHook->GetFrameBorder();
+  m.c = pHook->GetCaptionHeight();
+  m.bb = std::max(0, static_cast<int>(rcWindow.bottom - rcClient.bottom));
+  m.bStatusBar = pHook->HasStatusBar(&m.s);
+  if (!m.bStatusBar) m.s = 0;
+  m.bActive = pHook->IsFrameActive();
+  return m;
 }
 
-void CTKFramePaintManager::DrawCaptionBand(CDC* pDC, CTKCommandBarsFrameHook* pHook, int nWidth, int nCaption) {
-  const BOOL bActive = pHook->IsFrameActive();
-  const COLORREF* clr = bActive ? m_clrFrameBorderActive : m_clrFrameBorderInactive;
-  const int t = pHook->GetFrameBorder();
-  CTKBufferDC dc(pDC->GetSafeHdc(), CRect(0, 0, nWidth, nCaption));
-  Fill(&dc, 0, 0, nWidth, nCaption, bActive ? m_clrCaptionActive : m_clrCaptionInactive);
-  // The outer line along the top and down both sides.
-  Fill(&dc, 0, 0, nWidth, 1, clr[0]);
-  Fill(&dc, 0, 0, 1, nCaption, clr[0]);
-  Fill(&dc, nWidth - 1, 0, nWidth, nCaption, clr[0]);
+void CTKFramePaintManager::DrawBorders(CDC* pDC, CTKCommandBarsFrameHook* pHook, const FrameMetrics& m, BOOL bFlat) {
+  const COLORREF* clr = m.bActive ? m_clrFrameBorderActive : m_clrFrameBorderInactive;
+  const int nInnerBottom = m.bStatusBar ? m.h - m.s - 1 : m.h;
+  for (int col = 0; col < m.b; ++col) {
+    COLORREF clrColumn;
+    if (col < 2) clrColumn = clr[col];
+    else if (bFlat) clrColumn = col == m.b - 1 ? clr[3] : clr[2];
+    else clrColumn = col == 2 ? clr[2] : clr[3];
+    const int nBottom = col == 0 ? m.h : nInnerBottom;
+    Fill(pDC, col, m.c, col + 1, nBottom, clrColumn);
+    Fill(pDC, m.w - 1 - col, m.c, m.w - col, nBottom, clrColumn);
+  }
+  if (m.bb > 1) {
+    if (bFlat) {
+      Fill(pDC, m.b - 1, m.h - m.bb, m.w - m.b + 1, m.h - m.bb + 1, clr[3]);
+      Fill(pDC, 1, m.h - m.bb + 1, m.w - 1, m.h - 1, clr[2]);
+    } else {
+      Fill(pDC, 1, m.h - m.bb, m.w - 1, m.h - 1, clr[3]);
+    }
+  }
+  const BOOL bActiveMaximized = m.bActive && (pHook->GetStyle() & WS_MAXIMIZE);
+  Fill(pDC, 0, m.h - 1, m.w, m.h, bActiveMaximized ? clr[3] : clr[0]);
+}
 
-  CRect rcTitle(kTitleIndent, t, nWidth - t, nCaption - 3);
+void CTKFramePaintManager::DrawFrame(CDC* pDC, CTKCommandBarsFrameHook* pHook) {
+  if (!pDC || !pHook || !::IsWindow(pHook->GetSite())) return;
+  const FrameMetrics m = MeasureFrame(pHook);
+  const BOOL bFlat = m_nFlatFrame != 0;
+  const COLORREF* clr = m.bActive ? m_clrFrameBorderActive : m_clrFrameBorderInactive;
+  const int nState = m.bActive ? 0 : 1;
+  DrawBorders(pDC, pHook, m, bFlat);
+
+  CTKResourceImage* pTopLeft = Image(u"FRAMETOPLEFT");
+  CTKResourceImage* pTopRight = Image(u"FRAMETOPRIGHT");
+  CTKResourceImage* pTopCenter = Image(u"FRAMETOPCENTER");
+  if (!pHook->IsCaptionVisible()) {
+    // The ribbon draws the caption: only the frame's edges around it.
+    if (pTopLeft) {
+      CRect rcSrc = pTopLeft->GetStateRect(nState, kFrameStates);
+      rcSrc.right = std::min<LONG>(rcSrc.right, rcSrc.left + m.b);
+      pTopLeft->DrawImage(pDC, CRect(0, 0, m.b, m.c), rcSrc, kCaptionMargins);
+    }
+    if (pTopRight) {
+      CRect rcSrc = pTopRight->GetStateRect(nState, kFrameStates);
+      rcSrc.left = std::max<LONG>(rcSrc.left, rcSrc.right - m.b);
+      pTopRight->DrawImage(pDC, CRect(m.w - m.b, 0, m.w, m.c), rcSrc, kCaptionMargins);
+    }
+    if (pTopCenter)
+      pTopCenter->DrawImage(pDC, CRect(m.b, 0, m.w - m.b, m.t), pTopCenter->GetStateRect(nState, kFrameStates),
+                            kCaptionMargins);
+    pHook->DrawRibbonFrameBorder(pDC);
+  } else {
+    CTKBufferDC dc(pDC->GetSafeHdc(), CRect(0, 0, m.w, m.c));
+    const int cxLeft = pTopLeft ? pTopLeft->GetExtent().cx : 0;
+    const int cxRight = pTopRight ? pTopRight->GetExtent().cx : 0;
+    if (pTopLeft)
+      pTopLeft->DrawImage(&dc, CRect(0, 0, cxLeft, m.c), pTopLeft->GetStateRect(nState, kFrameStates),
+                          kCaptionMargins);
+    if (pTopRight)
+      pTopRight->DrawImage(&dc, CRect(m.w - cxRight, 0, m.w, m.c), pTopRight->GetStateRect(nState, kFrameStates),
+                           kCaptionMargins);
+    if (pTopCenter)
+      pTopCenter->DrawImage(&dc, CRect(cxLeft, 0, m.w - cxRight, m.c),
+                            pTopCenter->GetStateRect(nState, kFrameStates), kCaptionMargins);
+    DrawCaptionContents(&dc, pHook, m);
+    if (bFlat) Fill(&dc, m.b, m.c - 1, m.w - m.b, m.c, clr[3]);
+  }
+
+  if (m.bStatusBar) {
+    const int nTop = m.h - m.bb - m.s;
+    if (bFlat) {
+      Fill(pDC, 1, nTop, m.b, m.h - m.bb + 1, clr[2]);
+      Fill(pDC, m.w - m.b, nTop, m.w - 1, m.h - m.bb + 1, clr[2]);
+      if (m.bb > 1) {
+        Fill(pDC, m.b - 1, nTop, m.b, nTop + m.s, clr[3]);
+        Fill(pDC, m.w - m.b, nTop, m.w - m.b + 1, nTop + m.s, clr[3]);
+      }
+    } else {
+      if (CTKResourceImage* pLight = Image(u"STATUSBARLIGHT"))
+        pLight->DrawImage(pDC, CRect(1, nTop, m.b, m.h - m.bb), CRect(0, 0, m.b - 1, pLight->GetExtent().cy));
+      if (CTKResourceImage* pDark = Image(u"STATUSBARDARK"))
+        pDark->DrawImage(pDC, CRect(m.w - m.b, nTop, m.w - 1, m.h - m.bb),
+                         CRect(0, 0, m.b - 1, pDark->GetExtent().cy));
+    }
+  }
+
+  if ((m.bStatusBar || m_bRoundedBottom) && m.b > 3) {
+    if (CTKResourceImage* pLeft = Image(u"FRAMEBOTTOMLEFT")) {
+      const CRect rcSrc = pLeft->GetStateRect(nState, kFrameStates);
+      pLeft->DrawImageTransparent(pDC, CRect(CPoint(0, m.h - rcSrc.Height()), rcSrc.Size()), rcSrc, CRect(0, 0, 0, 0),
+                                  kImageKey);
+    }
+    if (CTKResourceImage* pRight = Image(u"FRAMEBOTTOMRIGHT")) {
+      const CRect rcSrc = pRight->GetStateRect(nState, kFrameStates);
+      pRight->DrawImageTransparent(pDC, CRect(CPoint(m.w - rcSrc.Width(), m.h - rcSrc.Height()), rcSrc.Size()),
+                                   rcSrc, CRect(0, 0, 0, 0), kImageKey);
+    }
+  }
+}
+
+void CTKFramePaintManager::DrawCaptionContents(CDC* pDC, CTKCommandBarsFrameHook* pHook, const FrameMetrics& m) {
+  CRect rcTitle(kTitleIndent, m.t, m.w - m.b, m.c - 3);
   if (HICON hIcon = GetFrameSmallIcon(pHook->GetSite())) {
     const int cx = ::GetSystemMetrics(SM_CXSMICON);
     const int cy = ::GetSystemMetrics(SM_CYSMICON);
-    const int y = (t - 1 + nCaption - cy) / 2;
-    ::DrawIconEx(dc.GetSafeHdc(), kTitleIndent, y, hIcon, cx, cy, 0, nullptr, DI_NORMAL);
+    const int y = (m.t - 1 + m.c - cy) / 2;
+    const DWORD dwLayout = ::GetLayout(pDC->GetSafeHdc());
+    if (dwLayout & LAYOUT_RTL) ::SetLayout(pDC->GetSafeHdc(), dwLayout | LAYOUT_BITMAPORIENTATIONPRESERVED);
+    ::DrawIconEx(pDC->GetSafeHdc(), kTitleIndent, y, hIcon, cx, cy, 0, nullptr, DI_NORMAL);
+    if (dwLayout & LAYOUT_RTL) ::SetLayout(pDC->GetSafeHdc(), dwLayout);
     rcTitle.left = cx + kIconGap;
   }
-
   CTKControls* pButtons = pHook->GetCaptionButtons();
   for (int i = 0; pButtons && i < pButtons->GetCount(); ++i) {
     CTKControl* pButton = pButtons->GetAt(i);
     if (!pButton->IsVisible()) continue;
     const CRect rc = pButton->GetRect();
-    DrawFrameCaptionButton(&dc, rc, pButton->GetID(), pButton->GetSelected(), pButton->GetPressed(),
-                           pButton->GetEnabled() && bActive);
-    rcTitle.right = std::min<LONG>(rcTitle.right, rc.left - t);
+    DrawFrameCaptionButton(pDC, rc, pButton->GetID(), pButton->GetSelected(), pButton->GetPressed(),
+                           pButton->GetEnabled() && m.bActive);
+    rcTitle.right = std::min<LONG>(rcTitle.right, rc.left - m.b);
   }
-  DrawCaptionText(&dc, rcTitle, CWnd::FromHandle(pHook->GetSite()), bActive);
+  DrawCaptionText(pDC, rcTitle, CWnd::FromHandle(pHook->GetSite()), m.bActive);
 }
 
 void CTKFramePaintManager::DrawFrameCaptionButton(CDC* pDC, CRect rc, int nId, BOOL bHot, BOOL bPressed,
                                                   BOOL bActive) {
+  int nGlyphState = 1;
+  if (!bActive) nGlyphState = 3;
+  else if (!bHot && !bPressed) nGlyphState = 0;
+  else if (bHot && bPressed) nGlyphState = 2;
+  const char16_t* pszName = ButtonName(nId);
+
   if (bHot || bPressed) {
-    CRect rcFace = rc;
-    rcFace.DeflateRect(1, 1);
-    pDC->FillSolidRect(&rcFace, bHot && bPressed ? m_clrButtonPressed : m_clrButtonHot);
-    pDC->Draw3dRect(&rcFace, m_clrCaptionTextActive, m_clrCaptionTextActive);
+    CTKResourceImage* pBack = Image((CString(u"FRAMECAPTION") + pszName + u"BUTTON"));
+    if (!pBack) pBack = Image(u"FRAMECAPTIONBUTTON");
+    if (pBack)
+      pBack->DrawImageTransparent(pDC, rc, pBack->GetStateRect(bHot && bPressed ? 1 : 0, 2), kButtonMargins,
+                                  kImageKey);
   }
-  const COLORREF clrGlyph = bActive ? m_clrCaptionTextActive : m_clrCaptionTextInactive;
-  const int g = rc.Width() > 20 ? 11 : 9;
-  const int x = rc.left + (rc.Width() - g) / 2;
-  const int y = rc.top + (rc.Height() - g) / 2;
-  switch (nId) {
-    case SC_CLOSE:
-      for (int i = 0; i < g; ++i) {
-        Fill(pDC, x + i, y + i, x + std::min(i + 2, g), y + i + 1, clrGlyph);
-        Fill(pDC, x + g - std::min(i + 2, g), y + i, x + g - i, y + i + 1, clrGlyph);
-      }
-      break;
-    case SC_MINIMIZE:
-      Fill(pDC, x, y + g - 3, x + g - 2, y + g, clrGlyph);
-      break;
-    case SC_MAXIMIZE:
-      pDC->Draw3dRect(x, y, g, g, clrGlyph, clrGlyph);
-      Fill(pDC, x, y, x + g, y + 2, clrGlyph);
-      break;
-    default: {
-      // Restore: a window in front of another.
-      const int d = g / 3;
-      pDC->Draw3dRect(x + d, y, g - d, g - d, clrGlyph, clrGlyph);
-      Fill(pDC, x + d, y, x + g, y + 2, clrGlyph);
-      Fill(pDC, x, y + d, x + g - d, y + g, bActive ? m_clrCaptionActive : m_clrCaptionInactive);
-      pDC->Draw3dRect(x, y + d, g - d, g - d, clrGlyph, clrGlyph);
-      Fill(pDC, x, y + d, x + g - d, y + d + 2, clrGlyph);
-      break;
-    }
+  CString strGlyph;
+  strGlyph.Format(u"FRAMECAPTION%s%i", pszName, GetCaptionGlyphSize(rc.Width()));
+  if (CTKResourceImage* pGlyph = Image(strGlyph)) {
+    const CRect rcSrc = pGlyph->GetStateRect(nGlyphState, kGlyphStates);
+    const CPoint pt(rc.left + (rc.Width() - rcSrc.Width()) / 2, rc.top + (rc.Height() - rcSrc.Height()) / 2);
+    pGlyph->DrawImageTransparent(pDC, CRect(pt, rcSrc.Size()), rcSrc, CRect(0, 0, 0, 0), kImageKey);
   }
 }
 
 void CTKFramePaintManager::DrawCaptionText(CDC* pDC, CRect rc, CWnd* pFrame, BOOL bActive) {
   if (!pFrame || !pFrame->GetSafeHwnd() || rc.IsRectEmpty()) return;
+  const COLORREF clrText = bActive ? m_clrCaptionTextActive : m_clrCaptionTextInactive;
+  if (clrText == CLR_NONE) return;
   const HWND hwnd = pFrame->GetSafeHwnd();
-  WCHAR szText[512] = {};
-  ::DefWindowProcW(hwnd, WM_GETTEXT, static_cast<WPARAM>(std::size(szText)), reinterpret_cast<LPARAM>(szText));
-  const CString strText(szText);
+  CString strText;
+  CTKDrawHelpers::GetWindowTextDefault(hwnd, strText);
   const HGDIOBJ hOldFont = pDC->SelectObject(m_fntCaption.GetSafeHandle() ? m_fntCaption.GetSafeHandle()
                                                                         : ::GetStockObject(DEFAULT_GUI_FONT));
   pDC->SetBkMode(TRANSPARENT);
-  pDC->SetTextColor(bActive ? m_clrCaptionTextActive : m_clrCaptionTextInactive);
+  pDC->SetTextColor(clrText);
   constexpr UINT kFormat = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
 
   // A frame that puts its document's title last draws that part apart.
@@ -221,7 +326,7 @@ void CTKFramePaintManager::DrawCaptionText(CDC* pDC, CRect rc, CWnd* pFrame, BOO
     pDC->DrawText(strLead, &rcLead, kFormat);
     const int x = rc.left + pDC->GetTextExtent(strLead).cx + 2;
     if (x < rc.right - 5) {
-      if (bActive) pDC->SetTextColor(m_clrCaptionTextActiveTitle);
+      if (bActive && m_clrCaptionTextActiveTitle != CLR_NONE) pDC->SetTextColor(m_clrCaptionTextActiveTitle);
       CRect rcDocument(x, rc.top, rc.right, rc.bottom);
       pDC->DrawText(strDocument, &rcDocument, kFormat);
     }
@@ -245,4 +350,10 @@ HICON CTKFramePaintManager::GetFrameSmallIcon(HWND hwnd) {
       nDragIcon)
     return reinterpret_cast<HICON>(nDragIcon);
   return ::LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+HICON CTKFramePaintManager::GetFrameLargeIcon(HWND hwnd) {
+  if (!::IsWindow(hwnd)) return nullptr;
+  if (auto hIcon = reinterpret_cast<HICON>(::SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0))) return hIcon;
+  return reinterpret_cast<HICON>(::GetClassLongPtrW(hwnd, GCLP_HICON));
 }

@@ -1,14 +1,15 @@
-// The plain skinned frame: borders in four columns of the look's caption
-// colours, a caption band with the small icon, the title and the caption
-// buttons drawn as glyphs, and a window shape with rounded top corners.
-// Every colour is an index into the look's colour table (the table at the
-// top of framepaintmanager.cpp), so a look changes them as data.
+// The image-drawn skinned frame: borders in the four colours of the theme
+// package's "Window" section, the caption band, caption buttons and bottom
+// corners from the package's images, the status bar's band inside the
+// frame, and a window shape with rounded corners. Images are looked up per
+// draw, so a package switch never leaves a stale image behind.
 #pragma once
 
 #include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/barframepaintmanager.h"
 
 class CTKPaintManager;
+class CTKResourceImage;
 
 class CTKFramePaintManager : public CTKBarFramePaintManager {
  public:
@@ -23,26 +24,55 @@ class CTKFramePaintManager : public CTKBarFramePaintManager {
 
   // The small icon a frame shows in its caption; null for none.
   static HICON GetFrameSmallIcon(HWND hwnd);
+  // The large icon of a frame; null for none.
+  static HICON GetFrameLargeIcon(HWND hwnd);
+  // The side of the caption-button glyph images for a button that wide.
+  static int GetCaptionGlyphSize(int nButtonWidth);
 
-  // Colours (filled by RefreshMetrics): the four border columns from the
-  // outer edge, active and inactive, the caption band and its text, and a
-  // caption button's hot and pressed faces.
-  COLORREF m_clrFrameBorderActive[4] = {};
-  COLORREF m_clrFrameBorderInactive[4] = {};
-  COLORREF m_clrCaptionActive = 0;
-  COLORREF m_clrCaptionInactive = 0;
-  COLORREF m_clrCaptionTextActive = 0;
-  COLORREF m_clrCaptionTextInactive = 0;
+  // The status bar's band is drawn as part of the frame (the look sets it).
+  void SetStatusBarInFrame(BOOL bInFrame) { m_bStatusBarInFrame = bInFrame; }
+
+  // Colours (filled by RefreshMetrics; CLR_NONE until a package names
+  // them, and then never drawn): the four border columns from the outer
+  // edge, active and inactive, and the caption text.
+  COLORREF m_clrFrameBorderActive[4] = {CLR_NONE, CLR_NONE, CLR_NONE, CLR_NONE};
+  COLORREF m_clrFrameBorderInactive[4] = {CLR_NONE, CLR_NONE, CLR_NONE, CLR_NONE};
+  COLORREF m_clrCaptionTextActive = CLR_NONE;
+  COLORREF m_clrCaptionTextInactive = CLR_NONE;
   // The document part of an active frame's title (frames with
   // FWS_PREFIXTITLE).
-  COLORREF m_clrCaptionTextActiveTitle = 0;
-  COLORREF m_clrButtonHot = 0;
-  COLORREF m_clrButtonPressed = 0;
+  COLORREF m_clrCaptionTextActiveTitle = CLR_NONE;
   // The bottom corners are rounded even without a status bar.
   BOOL m_bRoundedBottom = FALSE;
+  // A flat frame: one inner line instead of the three-tone border.
+  int m_nFlatFrame = 0;
 
  protected:
-  void DrawCaptionBand(CDC* pDC, CTKCommandBarsFrameHook* pHook, int nWidth, int nCaption);
+  // What DrawFrame measures once and its steps share.
+  struct FrameMetrics {
+    int w = 0;
+    int h = 0;
+    int b = 0;   // side border
+    int t = 0;   // top border
+    int c = 0;   // caption height from the window's top
+    int s = 0;   // status bar height (0 without one in the frame)
+    int bb = 0;  // bottom border
+    BOOL bStatusBar = FALSE;
+    BOOL bActive = TRUE;
+  };
+  FrameMetrics MeasureFrame(CTKCommandBarsFrameHook* pHook) const;
+  // The borders below the caption and along the bottom; bFlat picks the
+  // flat variant.
+  void DrawBorders(CDC* pDC, CTKCommandBarsFrameHook* pHook, const FrameMetrics& m, BOOL bFlat);
+  // The small icon, the caption buttons and the title into the band.
+  void DrawCaptionContents(CDC* pDC, CTKCommandBarsFrameHook* pHook, const FrameMetrics& m);
+  // The caption font: the system's caption face at normal weight.
+  void RefreshCaptionFont();
+
+  // The package's image of that name, or null.
+  static CTKResourceImage* Image(const char16_t* pszName);
+  // A colour rectangle; an unset colour draws nothing.
+  static void Fill(CDC* pDC, int left, int top, int right, int bottom, COLORREF clr);
 
   CTKPaintManager* m_pPaintManager;
   CFont m_fntCaption;

@@ -27,6 +27,7 @@
 #include "toolkit/themes/vs6theme.h"
 #include "toolkit/commandbars/gallerypaintmanager.h"
 #include "toolkit/themes/framepaintmanager.h"
+#include "toolkit/themes/ribbonsystemframetheme.h"
 
 namespace {
 
@@ -233,10 +234,14 @@ void CTKPaintManager::FillCircleAntialiased(CDC* pDC, CRect rc, COLORREF clrRim,
 
 CTKBarFramePaintManager* CTKPaintManager::GetFramePaintManager() {
   if (!m_pFramePaintManager) {
-    m_pFramePaintManager = std::make_shared<CTKFramePaintManager>(this);
-    m_pFramePaintManager->RefreshMetrics();
+    m_pFramePaintManager = CreateFramePaintManager();
+    if (m_pFramePaintManager) m_pFramePaintManager->RefreshMetrics();
   }
   return m_pFramePaintManager.get();
+}
+
+std::shared_ptr<CTKFramePaintManager> CTKPaintManager::CreateFramePaintManager() {
+  return std::make_shared<CTKRibbonSystemFrameTheme>(this);
 }
 
 // ---- metrics ----

@@ -238,6 +238,9 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   // The look's frame painter, made on first request and refreshed with the
   // look.
   CTKBarFramePaintManager* GetFramePaintManager() override;
+  // The frame painter this look makes on first request: the system-colour
+  // frame, unless a look draws its frame from a theme package.
+  virtual std::shared_ptr<CTKFramePaintManager> CreateFramePaintManager();
 
   // A docked tool bar's gripper: this wide across the bar, a strip of dots.
   static constexpr int kDockedGripperSize = 7;
