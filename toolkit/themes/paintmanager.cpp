@@ -23,6 +23,7 @@
 #include "toolkit/themes/nativexptheme.h"
 #include "toolkit/themes/office2003theme.h"
 #include "toolkit/themes/officetheme.h"
+#include "toolkit/themes/ribbontheme.h"
 #include "toolkit/themes/vs6theme.h"
 #include "toolkit/commandbars/gallerypaintmanager.h"
 #include "toolkit/themes/framepaintmanager.h"
@@ -193,6 +194,9 @@ CTKPaintManager* CTKPaintManager::CreateTheme(int nTheme) {
       break;
     case TKPaintTheme::VisualStudio6:
       pTheme = new CTKVisualStudio6Theme();
+      break;
+    case TKPaintTheme::Ribbon:
+      pTheme = new CTKRibbonTheme();
       break;
     default:
       pTheme = new CTKDefaultTheme();

@@ -1,0 +1,467 @@
+// The ribbon look (theme 6) drawing from a package of our own: every image
+// is cut into states of one plain colour each, so a pixel tells which state
+// of which image the look chose. Bars, menus and the status bar are painted
+// by the window manager and driven by the mouse.
+#include "toolkit/themes/ribbontheme.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window/test_input.h"
+#include "tests/toolkit/commandbars/owner_support.h"
+#include "tests/toolkit/commandbars/statusbar_support.h"
+#include "tests/toolkit/commandbars/toolbar_support.h"
+#include "tests/toolkit/common/image_test_support.h"
+#include "toolkit/commandbars/popupbar.h"
+#include "toolkit/commandbars/statusbarpane.h"
+#include "toolkit/common/resourceimages.h"
+
+namespace ribbontheme_test {
+
+using cbtest::PixelsOfColour;
+using imagetest::Bytes;
+
+// The package's images: name, states stacked vertically, columns side by
+// side, and the size of one cell.
+struct ImageSpec {
+  const char16_t* name;
+  int nStates;
+  int nColumns;
+  int cx;
+  int cy;
+};
+
+enum Image : int {
+  kButtons22,
+  kButtons50,
+  kFaceHorizontal,
+  kSplit22,
+  kSplitDropDown22,
+  kPopupFrame,
+  kMenuSelected22,
+  kMenuChecked,
+  kStatusLight,
+  kStatusDivider,
+  kStatusDark,
+  kStatusSeparator,
+  kStatusSwitches,
+  kStatusGripper,
+  kDropDownGlyph,
+  kImageCount
+};
+
+constexpr ImageSpec kImages[kImageCount] = {
+    {u"TOOLBARBUTTONS22", 4, 1, 20, 20},
+    {u"TOOLBARBUTTONS50", 4, 1, 20, 20},
+    {u"TOOLBARFACEHORIZONTAL", 1, 1, 12, 12},
+    {u"TOOLBARBUTTONSSPLIT22", 6, 1, 8, 8},
+    {u"TOOLBARBUTTONSSPLITDROPDOWN22", 5, 1, 8, 8},
+    {u"POPUPBARFRAME", 1, 1, 12, 12},
+    {u"MENUSELECTEDITEM22", 1, 1, 10, 10},
+    {u"MENUCHECKEDITEM", 2, 1, 6, 6},
+    {u"STATUSBARLIGHT", 1, 1, 4, 4},
+    {u"STATUSBARDEVIDER", 1, 1, 3, 4},
+    {u"STATUSBARDARK", 1, 1, 4, 4},
+    {u"STATUSBARSEPARATOR", 1, 1, 2, 6},
+    {u"STATUSBARSWITCHES", 6, 4, 6, 6},
+    {u"STATUSBARGRIPPER", 1, 1, 8, 8},
+    {u"TOOLBARBUTTONDROPDOWNGLYPH", 4, 1, 5, 4},
+};
+
+// The one colour of a cell: distinct for every image, state and column.
+constexpr COLORREF CellColour(int nImage, int nState, int nColumn = 0) {
+  return RGB(8 + 9 * nImage, 20 + 30 * nState, 40 + 50 * nColumn);
+}
+
+constexpr COLORREF kSeparatorColour = RGB(200, 30, 30);
+
+// A 32-bit opaque bitmap resource, rows bottom-up.
+Bytes MakeImage(int nImage) {
+  const ImageSpec& spec = kImages[nImage];
+  const int cx = spec.cx * spec.nColumns;
+  const int cy = spec.cy * spec.nStates;
+  imagetest::Writer w;
+  w.raw(imagetest::InfoHeader(cx, cy, 32));
+  for (int row = cy - 1; row >= 0; --row)
+    for (int x = 0; x < cx; ++x) {
+      const COLORREF clr = CellColour(nImage, row / spec.cy, x / spec.cx);
+      w.u8(GetBValue(clr)).u8(GetGValue(clr)).u8(GetRValue(clr)).u8(255);
+    }
+  return w.bytes;
+}
+
+const char kIni[] =
+    "[Ribbon]\r\n"
+    "GroupClientText = 0 0 0\r\n"
+    "MenuPopupText = 0 0 0\r\n"
+    "MenuPopupSeparator = 200 30 30\r\n"
+    "[Toolbar]\r\n"
+    "MenuBarText = 0 0 0\r\n"
+    "[StatusBar]\r\n"
+    "StatusBarText = 0 0 0\r\n";
+
+// The package, installed as the process-wide image set while it lives;
+// the set's earlier package comes back afterwards.
+class RibbonPackage {
+ public:
+  RibbonPackage() {
+    m_module.Add(u"TEXTFILE", u"RIBBONTEST_INI", Bytes(kIni, kIni + sizeof(kIni) - 1));
+    for (int i = 0; i < kImageCount; ++i) m_module.AddNamed(2, kImages[i].name, MakeImage(i));
+    m_module.Register();
+    CTKResourceImages* pImages = GetResourceImages();
+    m_hOldModule = pImages->GetModule();
+    m_strOldIni = pImages->GetIniName();
+    pImages->SetModule(m_module.module, u"RIBBONTEST_INI", FALSE);
+  }
+  ~RibbonPackage() {
+    GetResourceImages()->SetModule(m_hOldModule, m_strOldIni.IsEmpty() ? nullptr : m_strOldIni.GetString(), FALSE);
+  }
+  RibbonPackage(const RibbonPackage&) = delete;
+  RibbonPackage& operator=(const RibbonPackage&) = delete;
+
+ private:
+  imagetest::ResourceModule m_module{u"tkribbonfixture"};
+  HMODULE m_hOldModule = nullptr;
+  CString m_strOldIni;
+};
+
+// ---- split-button rows ----
+
+TEST(RibbonSplitButtonRows, EachPartTakesTheRowOfItsStates) {
+  constexpr int kNone = CTKRibbonTheme::kNoRow;
+  constexpr int kCommandPart = kTKSelectedCommandPart;
+  constexpr int kDropPart = kTKSelectedDropDownPart;
+  struct Case {
+    const char* name;
+    int nSelected, nPressed, nEnabled, nChecked, nPopuped;
+    BOOL bNoGroupSpacing;
+    int nCommand, nDropDown;
+  };
+  const Case cases[] = {
+      {"idle", 0, 0, 1, 0, 0, FALSE, kNone, kNone},
+      {"hot", 1, 0, 1, 0, 0, FALSE, 5, 4},
+      {"hot over the command part", kCommandPart, 0, 1, 0, 0, FALSE, 0, 4},
+      {"hot over the drop-down part", kDropPart, 0, 1, 0, 0, FALSE, 5, 0},
+      {"hot and pressed", 1, 1, 1, 0, 0, FALSE, 1, 0},
+      {"hot and pressed, no spacing", 1, 1, 1, 0, 0, TRUE, 1, 4},
+      {"pressed from the keyboard", 0, 2, 1, 0, 0, FALSE, 1, 0},
+      {"pressed without selection", 0, 1, 1, 0, 0, FALSE, 5, 4},
+      {"popped up", 1, 0, 1, 0, 1, FALSE, 5, 2},
+      {"popped up, no spacing", 1, 0, 1, 0, 1, TRUE, 1, 2},
+      {"checked, idle", 0, 0, 1, 1, 0, FALSE, 2, 2},
+      {"checked, hot", 1, 0, 1, 1, 0, FALSE, 3, 4},
+      {"checked, hot, no spacing", 1, 0, 1, 1, 0, TRUE, 3, 2},
+      {"checked, hot over the drop-down part", kDropPart, 0, 1, 1, 0, FALSE, 3, 0},
+      {"checked, hot and pressed", 1, 1, 1, 1, 0, FALSE, 1, 0},
+      {"checked, pressed without selection", 0, 1, 1, 1, 0, FALSE, 2, 4},
+      {"checked, pressed from the keyboard", 0, 3, 1, 1, 0, FALSE, 1, 0},
+      {"disabled", 1, 0, 0, 0, 0, FALSE, kNone, kNone},
+      {"disabled, keyboard selection", 2, 0, 0, 0, 0, FALSE, 5, 4},
+      {"drop-down disabled, hot", 1, 0, kTKEnabledNoDropDown, 0, 0, FALSE, 5, 3},
+      {"drop-down disabled, idle", 0, 0, kTKEnabledNoDropDown, 0, 0, FALSE, kNone, kNone},
+      {"drop-down disabled, popped up", 0, 0, kTKEnabledNoDropDown, 0, 1, FALSE, 5, 3},
+      {"command disabled, hot", 1, 0, kTKEnabledNoCommand, 0, 0, FALSE, 4, 4},
+      {"command disabled, pressed", 0, 1, kTKEnabledNoCommand, 0, 0, FALSE, 4, 4},
+      {"command disabled, popped up", 0, 0, kTKEnabledNoCommand, 0, 1, TRUE, 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TKControlStates states;
+    states.nSelected = c.nSelected;
+    states.nPressed = c.nPressed;
+    states.nEnabled = c.nEnabled;
+    states.nChecked = c.nChecked;
+    states.nPopuped = c.nPopuped;
+    const CTKRibbonTheme::SplitRows rows = CTKRibbonTheme::GetSplitButtonRows(states, c.bNoGroupSpacing);
+    EXPECT_EQ(rows.nCommand, c.nCommand);
+    EXPECT_EQ(rows.nDropDown, c.nDropDown);
+  }
+}
+
+// ---- fonts and metrics ----
+
+class FontProbe : public CTKRibbonTheme {
+ public:
+  int BaseControlHeight() const { return m_nControlHeight; }
+};
+
+int FontHeight(CFont* pFont) {
+  LOGFONT lf{};
+  pFont->GetLogFont(&lf);
+  return lf.lfHeight;
+}
+
+TEST(RibbonFonts, HeightsFollowTheFixedFontHeight) {
+  struct Case {
+    int nFontHeight;
+    int nFontUsed;  // the height the metrics are derived from
+    int nBase, nFixed, nSplit;
+  };
+  const Case cases[] = {
+      {11, 11, 22, 22, 12},
+      {12, 11, 22, 22, 12},  // 12 reads as 11
+      {13, 13, 25, 26, 12},
+      {16, 16, 30, 32, 15},
+      {20, 20, 36, 40, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nFontHeight);
+    FontProbe look;
+    look.SetFontHeight(c.nFontHeight);
+    EXPECT_EQ(look.BaseControlHeight(), c.nBase);
+    EXPECT_EQ(look.m_nFixedControlHeight, c.nFixed);
+    EXPECT_EQ(look.m_nSplitButtonDropDownWidth, c.nSplit);
+    EXPECT_EQ(FontHeight(look.GetRegularFont()), c.nFontUsed * 120 / 96);
+    EXPECT_EQ(FontHeight(look.GetIconFont()), c.nFontUsed * 120 / 96);
+  }
+}
+
+TEST(RibbonTheme, TheFactoryMakesItForSix) {
+  std::unique_ptr<CTKPaintManager, void (*)(CTKPaintManager*)> pLook(
+      CTKPaintManager::CreateTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon)),
+      [](CTKPaintManager* p) { p->InternalRelease(); });
+  EXPECT_NE(dynamic_cast<CTKRibbonTheme*>(pLook.get()), nullptr);
+  EXPECT_EQ(pLook->GetBaseTheme(), TKPaintThemeNumber(TKPaintTheme::Ribbon));
+  EXPECT_EQ(pLook->m_nSplitButtonPopupWidth, 26);
+  // Its frame painter draws the status bar into the frame.
+  EXPECT_TRUE(pLook->GetFramePaintManager()->IsStatusBarInFrame());
+}
+
+// ---- bars and menus, painted ----
+
+class RibbonBarsTest : public cbtest::OwnerTest {
+ protected:
+  RibbonBarsTest() { CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon)); }
+  ~RibbonBarsTest() override {
+    if (m_pMenu) {
+      m_pMenu->SetTrackingMode(TKTrackingMode::Off);
+      m_pMenu->InternalRelease();
+    }
+    pv::test::MouseMove(0, 0);
+    CTKPaintManager::ReleasePaintManager();
+  }
+  CTKToolBar* Bar() {
+    CTKToolBar* pBar = m_pCommandBars->Add(u"T", TKBarPosition::Top);
+    pBar->GetControls()->AddByType(TKControlType::Button, 700)->SetCaption(u"Open");
+    pBar->GetControls()->AddByType(TKControlType::Button, 701)->SetCaption(u"Save");
+    pBar->GetControls()->AddByType(TKControlType::SplitButtonPopup, 702)->SetCaption(u"Paste");
+    pBar->OnRecalcLayout();
+    Layout();
+    return pBar;
+  }
+  static CTKControl* Find(const CTKCommandBar* pBar, UINT nId) {
+    return pBar->GetControls()->FindControl(static_cast<int>(nId));
+  }
+  static CPoint ScreenPoint(const CWnd* pWnd, CPoint pt) {
+    ::ClientToScreen(pWnd->GetSafeHwnd(), &pt);
+    return pt;
+  }
+  void MoveTo(const CWnd* pWnd, CPoint pt) {
+    const CPoint ptScreen = ScreenPoint(pWnd, pt);
+    pv::test::MouseMove(ptScreen.x, ptScreen.y);
+    pv::test::PumpUntilIdle();
+  }
+  // Most of the rectangle shows the colour.
+  static bool Shows(const CWnd* pWnd, const CRect& rc, COLORREF clr) {
+    return PixelsOfColour(pWnd, rc, clr) * 2 > rc.Width() * rc.Height();
+  }
+
+  RibbonPackage m_package;
+  CTKPopupBar* m_pMenu = nullptr;
+};
+
+TEST_F(RibbonBarsTest, ToolBarButtonsShowTheRowOfTheirState) {
+  CTKToolBar* pBar = Bar();
+  CTKControl* pOpen = Find(pBar, 700);
+  CTKControl* pSave = Find(pBar, 701);
+  const CRect rcOpen = pOpen->GetRect();
+  ASSERT_LT(rcOpen.Height(), 33) << "small buttons take the 22 image";
+  // Idle, the bar's face image shows through.
+  EXPECT_TRUE(Shows(pBar, rcOpen, CellColour(kFaceHorizontal, 0)));
+
+  MoveTo(pBar, rcOpen.CenterPoint());
+  EXPECT_TRUE(Shows(pBar, rcOpen, CellColour(kButtons22, 0))) << "hot";
+  const CPoint pt = ScreenPoint(pBar, rcOpen.CenterPoint());
+  pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(Shows(pBar, rcOpen, CellColour(kButtons22, 1))) << "pressed";
+  pv::test::MouseUp(pv::test::Button::Left, pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+
+  pSave->SetChecked(1);
+  pBar->Invalidate();
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(Shows(pBar, pSave->GetRect(), CellColour(kButtons22, 2))) << "checked";
+  MoveTo(pBar, pSave->GetRect().CenterPoint());
+  EXPECT_TRUE(Shows(pBar, pSave->GetRect(), CellColour(kButtons22, 3))) << "checked and hot";
+}
+
+TEST_F(RibbonBarsTest, ASplitButtonShowsThePartUnderTheMouse) {
+  CTKToolBar* pBar = Bar();
+  CTKControl* pSplit = Find(pBar, 702);
+  const CRect rc = pSplit->GetRect();
+  const int nDropWidth = CTKPaintManager::GetCurrent()->m_nSplitButtonDropDownWidth;
+  const CRect rcCommand(rc.left, rc.top, rc.right - nDropWidth, rc.bottom);
+  const CRect rcDropDown(rc.right - nDropWidth, rc.top, rc.right, rc.bottom);
+  struct Case {
+    const char* where;
+    CPoint pt;
+    int nCommandRow, nDropDownRow;
+  };
+  const Case cases[] = {
+      {"over the command part", CPoint(rcCommand.left + 4, rc.CenterPoint().y), 0, 4},
+      {"over the drop-down part", CPoint(rcDropDown.CenterPoint().x, rc.top + 3), 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    MoveTo(pBar, c.pt);
+    EXPECT_TRUE(Shows(pBar, rcCommand, CellColour(kSplit22, c.nCommandRow)));
+    EXPECT_TRUE(Shows(pBar, rcDropDown, CellColour(kSplitDropDown22, c.nDropDownRow)));
+    // The arrow image sits in the middle of the drop-down part.
+    EXPECT_GT(PixelsOfColour(pBar, rcDropDown, CellColour(kDropDownGlyph, 0)), 0);
+  }
+}
+
+TEST_F(RibbonBarsTest, AMenuDrawsItsFrameSelectionCheckAndSeparator) {
+  m_pMenu = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+  m_pMenu->GetControls()->AddByType(TKControlType::Button, 700)->SetCaption(u"Open");
+  CTKControl* pChecked = m_pMenu->GetControls()->AddByType(TKControlType::Button, 701);
+  pChecked->SetCaption(u"Ruler");
+  pChecked->SetChecked(1);
+  CTKControl* pGrouped = m_pMenu->GetControls()->AddByType(TKControlType::Button, 702);
+  pGrouped->SetCaption(u"Close");
+  pGrouped->SetBeginGroup(TRUE);
+  ASSERT_TRUE(m_pMenu->PopupAt(200, 200));
+  pv::test::PumpUntilIdle();
+
+  CRect rcClient;
+  m_pMenu->GetClientRect(&rcClient);
+  // The frame image's margin runs round the menu.
+  EXPECT_EQ(pv::test::WindowPixel(m_pMenu->GetSafeHwnd(), rcClient.right - 2, rcClient.bottom - 2),
+            CellColour(kPopupFrame, 0));
+  EXPECT_GT(PixelsOfColour(m_pMenu, pChecked->GetRect(), CellColour(kMenuChecked, 0)), 0) << "the checked cell";
+  // The separator: a line in the package's colour just above the group.
+  const CRect rcGrouped = pGrouped->GetRect();
+  const CRect rcLine(rcGrouped.left, rcGrouped.top - 2, rcGrouped.right, rcGrouped.top - 1);
+  EXPECT_GT(PixelsOfColour(m_pMenu, rcLine, kSeparatorColour), rcLine.Width() / 2);
+
+  const CRect rcOpen = m_pMenu->GetControls()->FindControl(700)->GetRect();
+  EXPECT_EQ(PixelsOfColour(m_pMenu, rcOpen, CellColour(kMenuSelected22, 0)), 0);
+  MoveTo(m_pMenu, rcOpen.CenterPoint());
+  EXPECT_GT(PixelsOfColour(m_pMenu, rcOpen, CellColour(kMenuSelected22, 0)), rcOpen.Width()) << "hot item";
+}
+
+// ---- the status bar, painted ----
+
+class RibbonStatusBarTest : public cbtest::StatusBarFixture {
+ protected:
+  RibbonStatusBarTest() {
+    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    Layout();
+    m_pBar->Invalidate();
+    pv::test::PumpUntilIdle();
+  }
+  ~RibbonStatusBarTest() override {
+    pv::test::MouseMove(0, 0);
+    DestroyFrame();
+    CTKPaintManager::ReleasePaintManager();
+  }
+  COLORREF At(int x, int y) const { return pv::test::WindowPixel(BarHwnd(), x, y); }
+  void Repaint() {
+    Layout();
+    m_pBar->Invalidate();
+    pv::test::PumpUntilIdle();
+  }
+  CTKStatusBarSwitchPane* AddSwitches(int nCount) {
+    auto* pPane = static_cast<CTKStatusBarSwitchPane*>(m_pBar->AddPane(new CTKStatusBarSwitchPane(), 900));
+    for (int i = 0; i < nCount; ++i) pPane->AddSwitch(901 + i, 0);
+    // The look measures the switches.
+    m_nMeasured = static_cast<CTKRibbonTheme*>(CTKPaintManager::GetCurrent())
+                      ->DrawStatusBarSwitchPane(nullptr, CRect(), pPane);
+    Repaint();
+    return pPane;
+  }
+
+  RibbonPackage m_package;
+  int m_nMeasured = 0;
+};
+
+TEST_F(RibbonStatusBarTest, TheFaceIsLightUpToThePanesAfterTheDividerAndDarkFromThere) {
+  m_pBar->SetDividerIndex(0);
+  Repaint();
+  const CRect rcClient = BarClient();
+  const int xPane = PaneRect(1).left;  // the first visible pane after the divider
+  const int y = rcClient.top + 1;
+  EXPECT_EQ(At(rcClient.left + 1, y), CellColour(kStatusLight, 0));
+  EXPECT_EQ(At(xPane - 7, y), CellColour(kStatusLight, 0));
+  EXPECT_EQ(At(xPane - 6, y), CellColour(kStatusDivider, 0));
+  EXPECT_EQ(At(xPane - 4, y), CellColour(kStatusDivider, 0));
+  EXPECT_EQ(At(xPane - 3, y), CellColour(kStatusDark, 0));
+  // The dark part reaches the right edge; the gripper sits 4 pixels above
+  // the bottom in the corner.
+  EXPECT_EQ(At(rcClient.right - 1, y), CellColour(kStatusDark, 0));
+  EXPECT_EQ(At(rcClient.right - 4, rcClient.bottom - 5), CellColour(kStatusGripper, 0));
+  EXPECT_NE(At(rcClient.right - 4, rcClient.bottom - 3), CellColour(kStatusGripper, 0));
+}
+
+TEST_F(RibbonStatusBarTest, PanesBeforeTheDividerGetASeparatorAtTheirRightEdge) {
+  m_pBar->SetDividerIndex(2);
+  Repaint();
+  const int y = PaneRect(1).CenterPoint().y;
+  for (int nPane : {0, 1}) {
+    SCOPED_TRACE(nPane);
+    const CRect rc = PaneRect(nPane);
+    EXPECT_EQ(At(rc.right - 1, y), CellColour(kStatusSeparator, 0));
+    EXPECT_EQ(At(rc.right, y), CellColour(kStatusSeparator, 0));
+  }
+  // The pane at the divider and those after it have none.
+  const CRect rcAt = PaneRect(2);
+  EXPECT_NE(At(rcAt.right - 1, y), CellColour(kStatusSeparator, 0));
+  EXPECT_NE(At(rcAt.right, y), CellColour(kStatusSeparator, 0));
+}
+
+TEST_F(RibbonStatusBarTest, SwitchesAreMeasuredAndCutFromTheirColumn) {
+  struct Case {
+    int nCount;
+    std::vector<int> widths;
+    std::vector<int> columns;
+  };
+  const Case cases[] = {
+      {1, {19}, {3}},
+      {2, {19, 19}, {0, 2}},
+      {3, {19, 18, 19}, {0, 1, 2}},
+      {4, {19, 18, 18, 19}, {0, 1, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nCount);
+    CTKStatusBarSwitchPane* pPane = AddSwitches(c.nCount);
+    int nSum = 0;
+    for (int i = 0; i < c.nCount; ++i) {
+      EXPECT_EQ(pPane->GetSwitch(i)->nWidth, c.widths[static_cast<size_t>(i)]);
+      nSum += c.widths[static_cast<size_t>(i)];
+      const CPoint pt = pPane->GetSwitchRect(i).CenterPoint();
+      EXPECT_EQ(At(pt.x, pt.y), CellColour(kStatusSwitches, 0, c.columns[static_cast<size_t>(i)])) << i;
+    }
+    EXPECT_EQ(m_nMeasured, nSum);
+    m_pBar->RemovePane(900);
+    Repaint();
+  }
+}
+
+TEST_F(RibbonStatusBarTest, AHotSwitchTakesTheHotRow) {
+  CTKStatusBarSwitchPane* pPane = AddSwitches(3);
+  const CRect rc = pPane->GetSwitchRect(1);
+  CPoint pt = rc.CenterPoint();
+  m_pBar->ClientToScreen(&pt);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  const CPoint c = rc.CenterPoint();
+  EXPECT_EQ(At(c.x, c.y), CellColour(kStatusSwitches, 1, 1));
+  const CPoint cFirst = pPane->GetSwitchRect(0).CenterPoint();
+  EXPECT_EQ(At(cFirst.x, cFirst.y), CellColour(kStatusSwitches, 0, 0));
+}
+
+}  // namespace ribbontheme_test
