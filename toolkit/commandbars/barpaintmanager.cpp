@@ -79,6 +79,18 @@ CTKControlGalleryPaintManager* CTKBarPaintManager::GetGalleryPaintManager() {
   return m_pGalleryPaintManager;
 }
 
+void CTKBarPaintManager::SetGalleryPaintManager(CTKControlGalleryPaintManager* pPainter) {
+  if (pPainter == m_pGalleryPaintManager) return;
+  delete m_pGalleryPaintManager;
+  m_pGalleryPaintManager = pPainter;
+}
+
+void CTKBarPaintManager::SetProgressPaintManager(CTKProgressPaintManager* pPainter) {
+  if (pPainter == m_pProgressPaintManager) return;
+  delete m_pProgressPaintManager;
+  m_pProgressPaintManager = pPainter;
+}
+
 CTKShadowManager* CTKBarPaintManager::GetShadowManager() {
   if (!m_pShadowManager) m_pShadowManager = new CTKShadowManager();
   return m_pShadowManager;

@@ -137,6 +137,9 @@ class CTKBarPaintManager : public CCmdTarget {
   // ---- progress bars ----
   // The look's painter of progress bars, made on first use.
   CTKProgressPaintManager* GetProgressPaintManager();
+  // A look with painters of its own installs them here; the earlier
+  // painter is deleted.
+  void SetProgressPaintManager(CTKProgressPaintManager* pPainter);
 
   // ---- keyboard tips ----
   // The font tips are measured and drawn with; none stands for the stock
@@ -224,6 +227,8 @@ class CTKBarPaintManager : public CCmdTarget {
  public:
   // The painter of the look's galleries, made on first use and owned.
   CTKControlGalleryPaintManager* GetGalleryPaintManager();
+  // As SetProgressPaintManager, for galleries.
+  void SetGalleryPaintManager(CTKControlGalleryPaintManager* pPainter);
 
  private:
   CTKControlGalleryPaintManager* m_pGalleryPaintManager = nullptr;

@@ -23,6 +23,7 @@
 #include "toolkit/themes/nativexptheme.h"
 #include "toolkit/themes/office2003theme.h"
 #include "toolkit/themes/officetheme.h"
+#include "toolkit/themes/resourcetheme.h"
 #include "toolkit/themes/ribbontheme.h"
 #include "toolkit/themes/vs6theme.h"
 #include "toolkit/commandbars/gallerypaintmanager.h"
@@ -191,6 +192,9 @@ CTKPaintManager* CTKPaintManager::CreateTheme(int nTheme) {
       break;
     case TKPaintTheme::NativeXP:
       pTheme = new CTKNativeXPTheme();
+      break;
+    case TKPaintTheme::Resource:
+      pTheme = new CTKResourceTheme();
       break;
     case TKPaintTheme::VisualStudio6:
       pTheme = new CTKVisualStudio6Theme();
