@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "platform/framework/afxwnd.h"
+#include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbar.h"
+#include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/commandbars/statusbar.h"
@@ -509,4 +511,116 @@ void CTKRibbonTheme::DrawKeyboardTip(CDC* pDC, CTKCommandBarKeyboardTip* pTip, B
   const int nOldMode = pDC->SetBkMode(TRANSPARENT);
   pDC->DrawText(pTip->m_strTip, &rc, kTipFormat);
   pDC->SetBkMode(nOldMode);
+}
+
+// ---- edit and combo-box fields ----
+
+namespace {
+
+constexpr int kComboButtonStates = 5;
+constexpr int kSpinButtonStates = 10;
+constexpr int kSpinGlyphStates = 16;
+// Under this size a spin button takes the small arrow glyphs.
+constexpr int kSmallSpinLimit = 13;
+
+}  // namespace
+
+void CTKRibbonTheme::DrawFieldBack(CDC* pDC, CTKControl* pControl, CRect rcField, BOOL bIdle) {
+  CTKCommandBar* pBar = pControl->GetParent();
+  const bool bPopup = pBar && pBar->GetType() == TKBarType::Popup;
+  if (pControl->GetEnabled()) {
+    if (!(bIdle && bPopup)) pDC->FillSolidRect(rcField, GetControlEditBackColor(pControl));
+    FillRectIndexed(pDC, rcField, kPopupFieldFrame, kTKColorNone);
+    return;
+  }
+  pDC->FillSolidRect(rcField, GetColor(kFace));
+  const COLORREF clrFrame =
+      IsKeyboardSelection(pControl->GetSelected()) ? GetColor(kPopupFieldFrame) : m_clrEditDisabledBorder.GetColor();
+  if (clrFrame != CTKPaintManagerColor::kNone) pDC->Draw3dRect(rcField, clrFrame, clrFrame);
+}
+
+CSize CTKRibbonTheme::DrawControlComboBox(CDC* pDC, CTKControlComboBox* pCombo, BOOL bDraw) {
+  CSize sz;
+  if (pDC) {
+    // The label in the look's regular font.
+    CTKFontDC font(pDC, GetRegularFont());
+    sz = CTKPaintManager::DrawControlComboBox(pDC, pCombo, bDraw);
+  } else {
+    sz = CTKPaintManager::DrawControlComboBox(pDC, pCombo, bDraw);
+  }
+  if (!bDraw || !pDC || !pCombo) return sz;
+  // Without the button image only the label is drawn.
+  if (!GetImage(u"TOOLBARBUTTONSCOMBODROPDOWN")) return sz;
+  CRect rcField = pCombo->GetRect();
+  rcField.left += pCombo->GetLabelWidth();
+  const CRect rcButton(rcField.right - pCombo->GetButtonWidth(), rcField.top, rcField.right, rcField.bottom);
+  const int nSelected = pCombo->GetSelected();
+  const BOOL bDropped = pCombo->GetPopuped();
+  const BOOL bEnabled = pCombo->GetEnabled() != 0;
+  DrawFieldBack(pDC, pCombo, rcField, !nSelected && !bDropped);
+  int nState = 0;
+  if (!bEnabled) nState = 4;
+  else if (bDropped) nState = 3;
+  else if (nSelected) {
+    // The mouse over a combo whose edit part does not hold the focus.
+    CTKControlComboBoxEditCtrl* pEditPart = pCombo->GetEditCtrl();
+    const bool bEditFocused = pEditPart && pEditPart->GetSafeHwnd() && ::GetFocus() == pEditPart->GetSafeHwnd();
+    nState = pEditPart && pEditPart->GetSafeHwnd() && !bEditFocused && nSelected == kTKSelectedMouse ? 1 : 2;
+  }
+  DrawImageState(pDC, u"TOOLBARBUTTONSCOMBODROPDOWN", rcButton, nState, kComboButtonStates, CRect(2, 2, 2, 2));
+  DrawDropDownArrow(pDC, pCombo, rcButton.CenterPoint().x, rcButton.CenterPoint().y, nSelected, bDropped, bEnabled,
+                    FALSE);
+  pCombo->DrawEditText(pDC, CRect(rcField.left + 3, rcField.top + 1, rcButton.left, rcField.bottom - 1));
+  return sz;
+}
+
+void CTKRibbonTheme::DrawEditSpinImages(CDC* pDC, CTKControlEdit* pEdit) {
+  const CRect rc = pEdit->GetSpinButtonsRect();
+  if (rc.IsRectEmpty()) return;
+  const int yCut = rc.top + rc.Height() / 2;
+  const BOOL bEnabled = pEdit->GetEnabled() != 0;
+  const int nSelected = pEdit->GetSelected();
+  const int nPressed = pEdit->GetPressed();
+  struct Part {
+    CRect rc;
+    int nValue;      // the selected and pressed value of this button
+    int nFirst;      // its first state of the button image
+    int nFirstGlyph; // its first glyph
+  };
+  const Part parts[] = {
+      {CRect(rc.left, rc.top, rc.right, yCut), CTKControlEdit::kStateSpinUp, 0, 0},
+      {CRect(rc.left, yCut, rc.right, rc.bottom), CTKControlEdit::kStateSpinDown, 5, 4},
+  };
+  for (const Part& part : parts) {
+    int nState = 0;
+    if (!bEnabled) nState = 4;
+    else if (nSelected && nPressed == part.nValue) nState = 3;
+    else if (nSelected == part.nValue) nState = 2;
+    else if (nSelected) nState = 1;
+    DrawImageState(pDC, u"TOOLBARBUTTONSPINARROWSVERTICAL", part.rc, part.nFirst + nState, kSpinButtonStates,
+                   CRect(0, 0, 0, 0), kMagenta);
+    const int nGlyph = nState == 4 ? 3 : nState >= 2 ? 2 : nState;
+    const bool bSmall = part.rc.Width() < kSmallSpinLimit || part.rc.Height() < kSmallSpinLimit;
+    DrawImageStateCentred(pDC, bSmall ? u"TOOLBARBUTTONSPINARROWGLYPHS" : u"CONTROLGALLERYSCROLLARROWGLYPHS", part.rc,
+                          part.nFirstGlyph + nGlyph, kSpinGlyphStates, kMagenta);
+  }
+}
+
+CSize CTKRibbonTheme::DrawControlEdit(CDC* pDC, CTKControlEdit* pEdit, BOOL bDraw) {
+  const CSize sz = CTKPaintManager::DrawControlEdit(pDC, pEdit, bDraw);
+  if (!bDraw || !pDC || !pEdit) return sz;
+  CRect rcField = pEdit->GetRect();
+  rcField.left += pEdit->GetLabelWidth();
+  // A disabled field leaves its first column to the bar.
+  if (!pEdit->GetEnabled()) rcField.left += 1;
+  DrawFieldBack(pDC, pEdit, rcField, !pEdit->GetSelected());
+  CTKCommandBar* pBar = pEdit->GetParent();
+  const bool bPopup = pBar && pBar->GetType() == TKBarType::Popup;
+  const int nText = pEdit->GetSelected()   ? kHotText
+                    : !pEdit->GetEnabled() ? (bPopup ? kDisabledMark : kDisabledText)
+                                           : (bPopup ? kPopupText : kBarText);
+  pDC->SetTextColor(GetColor(nText));
+  DrawEditSpinImages(pDC, pEdit);
+  DrawEditBuddyButton(pDC, pEdit);
+  return sz;
 }

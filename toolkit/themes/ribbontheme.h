@@ -86,6 +86,10 @@ class CTKRibbonTheme : public CTKResourceTheme {
   // Copies the INI colour into the entry's standard value; a missing key
   // keeps what the entry holds.
   void ReadColor(CTKPaintManagerColor& clr, LPCTSTR pszSection, LPCTSTR pszKey);
+  // An edit or combo field's back and frame.
+  void DrawFieldBack(CDC* pDC, CTKControl* pControl, CRect rcField, BOOL bIdle);
+  // An edit's spin buttons and their arrows from the package.
+  void DrawEditSpinImages(CDC* pDC, CTKControlEdit* pEdit);
   // The window without its four corner pixels.
   static void SetCornerlessRegion(CWnd* pWnd);
   // A check-box or radio mark of the states' row.

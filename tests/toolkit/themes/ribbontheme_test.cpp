@@ -15,6 +15,9 @@
 #include "tests/toolkit/commandbars/statusbar_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
 #include "tests/toolkit/common/image_test_support.h"
+#include "tests/toolkit/common/input_test_support.h"
+#include "toolkit/commandbars/barframepaintmanager.h"
+#include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/statusbarpane.h"
 #include "toolkit/common/resourceimages.h"
@@ -248,6 +251,8 @@ class RibbonBarsTest : public cbtest::OwnerTest {
     pBar->GetControls()->AddByType(TKControlType::Button, 700)->SetCaption(u"Open");
     pBar->GetControls()->AddByType(TKControlType::Button, 701)->SetCaption(u"Save");
     pBar->GetControls()->AddByType(TKControlType::SplitButtonPopup, 702)->SetCaption(u"Paste");
+    // No handler stands behind the commands: the buttons keep their own states.
+    for (UINT nId : {700u, 701u, 702u}) Find(pBar, nId)->SetFlags(kTKControlFlagManualUpdate);
     pBar->OnRecalcLayout();
     Layout();
     return pBar;
@@ -284,12 +289,14 @@ TEST_F(RibbonBarsTest, ToolBarButtonsShowTheRowOfTheirState) {
 
   MoveTo(pBar, rcOpen.CenterPoint());
   EXPECT_TRUE(Shows(pBar, rcOpen, CellColour(kButtons22, 0))) << "hot";
+  // Held down: the press loop runs until the button is released.
   const CPoint pt = ScreenPoint(pBar, rcOpen.CenterPoint());
+  bool bPressedShown = false;
+  tktest::ScriptTicker ticker({[&] { bPressedShown = Shows(pBar, rcOpen, CellColour(kButtons22, 1)); },
+                               [&] { pv::test::MouseUp(pv::test::Button::Left, pt.x, pt.y); }});
   pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
   pv::test::PumpUntilIdle();
-  EXPECT_TRUE(Shows(pBar, rcOpen, CellColour(kButtons22, 1))) << "pressed";
-  pv::test::MouseUp(pv::test::Button::Left, pt.x, pt.y);
-  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(bPressedShown) << "pressed";
 
   pSave->SetChecked(1);
   pBar->Invalidate();
@@ -301,7 +308,12 @@ TEST_F(RibbonBarsTest, ToolBarButtonsShowTheRowOfTheirState) {
 
 TEST_F(RibbonBarsTest, ASplitButtonShowsThePartUnderTheMouse) {
   CTKToolBar* pBar = Bar();
-  CTKControl* pSplit = Find(pBar, 702);
+  auto* pSplit = static_cast<CTKControlPopup*>(Find(pBar, 702));
+  // Its drop-down menu.
+  CTKPopupBar* pDropDown = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+  pDropDown->GetControls()->AddByType(TKControlType::Button, 710)->SetCaption(u"Special");
+  pSplit->SetCommandBar(pDropDown);
+  pDropDown->InternalRelease();
   const CRect rc = pSplit->GetRect();
   const int nDropWidth = CTKPaintManager::GetCurrent()->m_nSplitButtonDropDownWidth;
   const CRect rcCommand(rc.left, rc.top, rc.right - nDropWidth, rc.bottom);
@@ -311,29 +323,37 @@ TEST_F(RibbonBarsTest, ASplitButtonShowsThePartUnderTheMouse) {
     CPoint pt;
     int nCommandRow, nDropDownRow;
   };
+  // Idle: no part drawn, the idle arrow.
+  EXPECT_TRUE(Shows(pBar, rc, CellColour(kFaceHorizontal, 0)));
+  EXPECT_EQ(PixelsOfColour(pBar, rcDropDown, CellColour(kDropDownGlyph, 0)), 5 * 4);
   const Case cases[] = {
       {"over the command part", CPoint(rcCommand.left + 4, rc.CenterPoint().y), 0, 4},
       {"over the drop-down part", CPoint(rcDropDown.CenterPoint().x, rc.top + 3), 5, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
+    // The bar selects the button; moving on inside it picks the part.
     MoveTo(pBar, c.pt);
+    MoveTo(pBar, c.pt + CPoint(1, 0));
     EXPECT_TRUE(Shows(pBar, rcCommand, CellColour(kSplit22, c.nCommandRow)));
     EXPECT_TRUE(Shows(pBar, rcDropDown, CellColour(kSplitDropDown22, c.nDropDownRow)));
-    // The arrow image sits in the middle of the drop-down part.
-    EXPECT_GT(PixelsOfColour(pBar, rcDropDown, CellColour(kDropDownGlyph, 0)), 0);
+    // The arrow image of a hot button sits in the drop-down part.
+    EXPECT_EQ(PixelsOfColour(pBar, rcDropDown, CellColour(kDropDownGlyph, 1)), 5 * 4);
   }
 }
 
 TEST_F(RibbonBarsTest, AMenuDrawsItsFrameSelectionCheckAndSeparator) {
   m_pMenu = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
-  m_pMenu->GetControls()->AddByType(TKControlType::Button, 700)->SetCaption(u"Open");
+  CTKControl* pOpen = m_pMenu->GetControls()->AddByType(TKControlType::Button, 700);
+  pOpen->SetCaption(u"Open");
   CTKControl* pChecked = m_pMenu->GetControls()->AddByType(TKControlType::Button, 701);
   pChecked->SetCaption(u"Ruler");
   pChecked->SetChecked(1);
   CTKControl* pGrouped = m_pMenu->GetControls()->AddByType(TKControlType::Button, 702);
   pGrouped->SetCaption(u"Close");
   pGrouped->SetBeginGroup(TRUE);
+  // No handler stands behind the commands: the items keep their own states.
+  for (CTKControl* pControl : {pOpen, pChecked, pGrouped}) pControl->SetFlags(kTKControlFlagManualUpdate);
   ASSERT_TRUE(m_pMenu->PopupAt(200, 200));
   pv::test::PumpUntilIdle();
 
@@ -348,7 +368,7 @@ TEST_F(RibbonBarsTest, AMenuDrawsItsFrameSelectionCheckAndSeparator) {
   const CRect rcLine(rcGrouped.left, rcGrouped.top - 2, rcGrouped.right, rcGrouped.top - 1);
   EXPECT_GT(PixelsOfColour(m_pMenu, rcLine, kSeparatorColour), rcLine.Width() / 2);
 
-  const CRect rcOpen = m_pMenu->GetControls()->FindControl(700)->GetRect();
+  const CRect rcOpen = pOpen->GetRect();
   EXPECT_EQ(PixelsOfColour(m_pMenu, rcOpen, CellColour(kMenuSelected22, 0)), 0);
   MoveTo(m_pMenu, rcOpen.CenterPoint());
   EXPECT_GT(PixelsOfColour(m_pMenu, rcOpen, CellColour(kMenuSelected22, 0)), rcOpen.Width()) << "hot item";
@@ -381,6 +401,7 @@ class RibbonStatusBarTest : public cbtest::StatusBarFixture {
     // The look measures the switches.
     m_nMeasured = static_cast<CTKRibbonTheme*>(CTKPaintManager::GetCurrent())
                       ->DrawStatusBarSwitchPane(nullptr, CRect(), pPane);
+    m_pBar->RecalcLayout();
     Repaint();
     return pPane;
   }
@@ -408,19 +429,20 @@ TEST_F(RibbonStatusBarTest, TheFaceIsLightUpToThePanesAfterTheDividerAndDarkFrom
 }
 
 TEST_F(RibbonStatusBarTest, PanesBeforeTheDividerGetASeparatorAtTheirRightEdge) {
+  // Panes 1 to 3 have borders; the first is the borderless message pane.
   m_pBar->SetDividerIndex(2);
   Repaint();
   const int y = PaneRect(1).CenterPoint().y;
-  for (int nPane : {0, 1}) {
-    SCOPED_TRACE(nPane);
-    const CRect rc = PaneRect(nPane);
-    EXPECT_EQ(At(rc.right - 1, y), CellColour(kStatusSeparator, 0));
-    EXPECT_EQ(At(rc.right, y), CellColour(kStatusSeparator, 0));
+  struct Case {
+    int nPane;
+    bool bSeparator;
+  };
+  for (const Case& c : {Case{1, true}, Case{2, false}, Case{3, false}}) {
+    SCOPED_TRACE(c.nPane);
+    const CRect rc = PaneRect(c.nPane);
+    EXPECT_EQ(At(rc.right - 1, y) == CellColour(kStatusSeparator, 0), c.bSeparator);
+    EXPECT_EQ(At(rc.right, y) == CellColour(kStatusSeparator, 0), c.bSeparator);
   }
-  // The pane at the divider and those after it have none.
-  const CRect rcAt = PaneRect(2);
-  EXPECT_NE(At(rcAt.right - 1, y), CellColour(kStatusSeparator, 0));
-  EXPECT_NE(At(rcAt.right, y), CellColour(kStatusSeparator, 0));
 }
 
 TEST_F(RibbonStatusBarTest, SwitchesAreMeasuredAndCutFromTheirColumn) {
@@ -437,6 +459,8 @@ TEST_F(RibbonStatusBarTest, SwitchesAreMeasuredAndCutFromTheirColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nCount);
+    DestroyFrame();
+    MakeFrame();
     CTKStatusBarSwitchPane* pPane = AddSwitches(c.nCount);
     int nSum = 0;
     for (int i = 0; i < c.nCount; ++i) {
@@ -446,8 +470,6 @@ TEST_F(RibbonStatusBarTest, SwitchesAreMeasuredAndCutFromTheirColumn) {
       EXPECT_EQ(At(pt.x, pt.y), CellColour(kStatusSwitches, 0, c.columns[static_cast<size_t>(i)])) << i;
     }
     EXPECT_EQ(m_nMeasured, nSum);
-    m_pBar->RemovePane(900);
-    Repaint();
   }
 }
 
