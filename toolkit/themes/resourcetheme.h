@@ -64,6 +64,14 @@ class CTKResourceTheme : public CTKOffice2003Theme {
 
  protected:
   CTKResourceImages* m_pImages = nullptr;
+
+ private:
+  // What the package's values stand in for, so that a key missing from a
+  // later package goes back to the look's own value.
+  void ResetPackageColors();
+  CTKPaintManagerColorGradient m_grcInheritedChecked;
+  CTKPaintManagerColorGradient m_grcInheritedPressed;
+  CTKPaintManagerColorGradient m_grcInheritedSelected;
 };
 
 // A gallery's background, headings and inline scroll buttons from the
