@@ -15,6 +15,8 @@
 #include "toolkit/themes/nativexptheme.h"
 #include "toolkit/themes/office2003theme.h"
 #include "toolkit/themes/officetheme.h"
+#include "toolkit/themes/resourcetheme.h"
+#include "toolkit/themes/ribbontheme.h"
 #include "toolkit/themes/vs6theme.h"
 
 namespace pm_factory {
@@ -27,14 +29,25 @@ class PaintManagerFactoryTest : public ::testing::Test {
 
 TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
   // Numbers without a look of their own make the default look.
-  enum class Kind { Default, Office, Office2003, NativeXP, Whidbey, VisualStudio2008, VisualStudio6, VisualStudio2010 };
+  enum class Kind {
+    Default,
+    Office,
+    Office2003,
+    NativeXP,
+    Whidbey,
+    Resource,
+    Ribbon,
+    VisualStudio2008,
+    VisualStudio6,
+    VisualStudio2010
+  };
   struct Case {
     int nTheme;
     Kind kind;
     int nBase;
   } cases[] = {{0, Kind::Default, 0},          {1, Kind::Office, 1},         {2, Kind::Office2003, 2},
-               {3, Kind::NativeXP, 3},         {4, Kind::Whidbey, 4},        {5, Kind::Default, 0},
-               {6, Kind::Default, 0},          {7, Kind::VisualStudio2008, 7}, {8, Kind::VisualStudio6, 0},
+               {3, Kind::NativeXP, 3},         {4, Kind::Whidbey, 4},        {5, Kind::Resource, 5},
+               {6, Kind::Ribbon, 6},          {7, Kind::VisualStudio2008, 7}, {8, Kind::VisualStudio6, 0},
                {9, Kind::VisualStudio2010, 9}, {10, Kind::Default, 0},       {11, Kind::Default, 0},
                {-1, Kind::Default, 0}};
   auto kindOf = [](CTKPaintManager* pLook) {
@@ -43,6 +56,8 @@ TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
     if (type == typeid(CTKOffice2003Theme)) return Kind::Office2003;
     if (type == typeid(CTKNativeXPTheme)) return Kind::NativeXP;
     if (type == typeid(CTKWhidbeyTheme)) return Kind::Whidbey;
+    if (type == typeid(CTKResourceTheme)) return Kind::Resource;
+    if (type == typeid(CTKRibbonTheme)) return Kind::Ribbon;
     if (type == typeid(CTKVisualStudio2008Theme)) return Kind::VisualStudio2008;
     if (type == typeid(CTKVisualStudio6Theme)) return Kind::VisualStudio6;
     if (type == typeid(CTKVisualStudio2010Theme)) return Kind::VisualStudio2010;
