@@ -21,6 +21,7 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/statusbarpane.h"
 #include "toolkit/common/resourceimages.h"
+#include "toolkit/themes/framepaintmanager.h"
 
 namespace ribbontheme_test {
 
@@ -110,8 +111,8 @@ const char kIni[] =
 // the set's earlier package comes back afterwards.
 class RibbonPackage {
  public:
-  RibbonPackage() {
-    m_module.Add(u"TEXTFILE", u"RIBBONTEST_INI", Bytes(kIni, kIni + sizeof(kIni) - 1));
+  explicit RibbonPackage(const std::string& strIni = kIni) {
+    m_module.Add(u"TEXTFILE", u"RIBBONTEST_INI", Bytes(strIni.begin(), strIni.end()));
     for (int i = 0; i < kImageCount; ++i) m_module.AddNamed(2, kImages[i].name, MakeImage(i));
     m_module.Register();
     CTKResourceImages* pImages = GetResourceImages();
@@ -231,6 +232,44 @@ TEST(RibbonTheme, TheFactoryMakesItForSix) {
   EXPECT_EQ(pLook->m_nSplitButtonPopupWidth, 26);
   // Its frame painter draws the status bar into the frame.
   EXPECT_TRUE(pLook->GetFramePaintManager()->IsStatusBarInFrame());
+}
+
+// ---- colours and the frame from the package ----
+
+TEST(RibbonMetrics, ThePackageGivesTheRibbonColoursAndTheFramesShape) {
+  struct Case {
+    const char* name;
+    std::string strIni;
+    bool bNoGroupSpacing;
+    COLORREF clrBarText, clrRibbonText, clrSeparator;
+  };
+  const Case cases[] = {
+      {"every key",
+       "[Ribbon]\r\nGroupSpacing = 0\r\nGroupClientText = 10 20 30\r\nRibbonText = 1 2 3\r\n"
+       "MenuPopupSeparator = 7 8 9\r\n",
+       true, RGB(10, 20, 30), RGB(1, 2, 3), RGB(7, 8, 9)},
+      // Missing keys: the resource look's bar text, no ribbon text, the
+      // separator's own default.
+      {"no ribbon keys", "[Window]\r\nButtonFace = 1 1 1\r\n", false, RGB(0, 0, 0), CTKPaintManagerColor::kNone,
+       RGB(0xC5, 0xC5, 0xC5)},
+      {"group spacing", "[Ribbon]\r\nGroupSpacing = 3\r\n", false, RGB(0, 0, 0), CTKPaintManagerColor::kNone,
+       RGB(0xC5, 0xC5, 0xC5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RibbonPackage package(c.strIni);
+    CTKRibbonTheme look;
+    look.RefreshMetrics();
+    EXPECT_EQ(look.m_bNoGroupSpacing != FALSE, c.bNoGroupSpacing);
+    EXPECT_EQ(look.GetColor(46), c.clrBarText);
+    EXPECT_EQ(look.m_clrRibbonText.GetColor(), c.clrRibbonText);
+    EXPECT_EQ(look.m_clrPopupSeparator.GetColor(), c.clrSeparator);
+    // Without group spacing the frame keeps the status bar out and rounds
+    // its bottom corners.
+    auto* pFrame = static_cast<CTKFramePaintManager*>(look.GetFramePaintManager());
+    EXPECT_EQ(pFrame->IsStatusBarInFrame() != FALSE, !c.bNoGroupSpacing);
+    EXPECT_EQ(pFrame->m_bRoundedBottom != FALSE, c.bNoGroupSpacing);
+  }
 }
 
 // ---- bars and menus, painted ----
