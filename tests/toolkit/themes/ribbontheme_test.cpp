@@ -54,6 +54,7 @@ enum Image : int {
   kStatusSwitches,
   kStatusGripper,
   kDropDownGlyph,
+  kCheckBox,
   kImageCount
 };
 
@@ -73,6 +74,7 @@ constexpr ImageSpec kImages[kImageCount] = {
     {u"STATUSBARSWITCHES", 6, 4, 6, 6},
     {u"STATUSBARGRIPPER", 1, 1, 8, 8},
     {u"TOOLBARBUTTONDROPDOWNGLYPH", 4, 1, 5, 4},
+    {u"TOOLBARBUTTONCHECKBOX", 12, 1, 13, 13},
 };
 
 // The one colour of a cell: distinct for every image, state and column.
@@ -343,6 +345,36 @@ TEST_F(RibbonBarsTest, ToolBarButtonsShowTheRowOfTheirState) {
   EXPECT_TRUE(Shows(pBar, pSave->GetRect(), CellColour(kButtons22, 2))) << "checked";
   MoveTo(pBar, pSave->GetRect().CenterPoint());
   EXPECT_TRUE(Shows(pBar, pSave->GetRect(), CellColour(kButtons22, 3))) << "checked and hot";
+}
+
+TEST_F(RibbonBarsTest, ACheckBoxOnABarShowsTheMarkOfItsState) {
+  CTKToolBar* pBar = m_pCommandBars->Add(u"T", TKBarPosition::Top);
+  CTKControl* pCheck = pBar->GetControls()->AddByType(TKControlType::CheckBox, 720);
+  pCheck->SetCaption(u"Wrap");
+  pCheck->SetFlags(kTKControlFlagManualUpdate);
+  pBar->OnRecalcLayout();
+  Layout();
+  struct Case {
+    const char* name;
+    int nChecked;
+    int nEnabled;
+    int nState;
+  };
+  const Case cases[] = {
+      {"idle", 0, 1, 0},
+      {"checked", 1, 1, 4},
+      {"third state", 2, 1, 8},
+      {"disabled, checked", 1, 0, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pCheck->SetChecked(c.nChecked);
+    pCheck->SetEnabled(c.nEnabled);
+    pBar->Invalidate();
+    pv::test::PumpUntilIdle();
+    // The whole 13 x 13 mark, in the state's row only.
+    EXPECT_EQ(PixelsOfColour(pBar, pCheck->GetRect(), CellColour(kCheckBox, c.nState)), 13 * 13);
+  }
 }
 
 TEST_F(RibbonBarsTest, ASplitButtonShowsThePartUnderTheMouse) {
