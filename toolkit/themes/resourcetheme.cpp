@@ -291,7 +291,97 @@ CTKControlGalleryResourceTheme::CTKControlGalleryResourceTheme(CTKResourceTheme*
 CTKControlGalleryResourceTheme::~CTKControlGalleryResourceTheme() = default;
 
 void CTKControlGalleryResourceTheme::DrawScrollBar(CDC* pDC, CTKScrollBase* pScrollBar) {
-  CTKControlGalleryPaintManager::DrawScrollBar(pDC, pScrollBar);
+  if (!pDC || !pScrollBar) return;
+  const int nStyle = pScrollBar->GetScrollBarStyle();
+  const bool bDark = nStyle == kStyleImagesDark;
+  const BOOL bVertical = pScrollBar->IsVertical();
+  CTKResourceImage* pBack = nullptr;
+  if (nStyle == CTKScrollBase::kStyleImages || bDark) {
+    pBack = m_pTheme->GetImage(bVertical ? (bDark ? u"CONTROLGALLERYSCROLLVERTICALDARK" : u"CONTROLGALLERYSCROLLVERTICALLIGHT")
+                                         : (bDark ? u"CONTROLGALLERYSCROLLHORIZONTALDARK"
+                                                  : u"CONTROLGALLERYSCROLLHORIZONTALLIGHT"));
+  }
+  if (!pBack) {
+    CTKControlGalleryPaintManager::DrawScrollBar(pDC, pScrollBar);
+    return;
+  }
+  const TK_SCROLLBAR_POSINFO& spi = pScrollBar->m_spi;
+  if (spi.posMax <= spi.posMin || spi.pxRight - spi.pxLeft <= 0) return;
+  // A light picture stands in for a dark one the package lacks.
+  auto image = [&](LPCTSTR pszLight, LPCTSTR pszDark) {
+    CTKResourceImage* pImage = bDark ? m_pTheme->GetImage(pszDark) : nullptr;
+    return pImage ? pImage : m_pTheme->GetImage(pszLight);
+  };
+  CTKResourceImage* pArrows =
+      m_pTheme->GetImage(bVertical ? (bDark ? u"CONTROLGALLERYSCROLLARROWSVERTICALDARK"
+                                            : u"CONTROLGALLERYSCROLLARROWSVERTICALLIGHT")
+                                   : (bDark ? u"CONTROLGALLERYSCROLLARROWSHORIZONTALDARK"
+                                            : u"CONTROLGALLERYSCROLLARROWSHORIZONTALLIGHT"));
+  CTKResourceImage* pGlyphs = image(u"CONTROLGALLERYSCROLLARROWGLYPHS", u"CONTROLGALLERYSCROLLARROWGLYPHSDARK");
+  CTKResourceImage* pThumb =
+      bVertical ? image(u"CONTROLGALLERYSCROLLTHUMBVERTICAL", u"CONTROLGALLERYSCROLLTHUMBVERTICALDARK")
+                : image(u"CONTROLGALLERYSCROLLTHUMBHORIZONTAL", u"CONTROLGALLERYSCROLLTHUMBHORIZONTALDARK");
+  CTKResourceImage* pGripper = m_pTheme->GetImage(bVertical ? u"CONTROLGALLERYSCROLLTHUMBGRIPPERVERTICAL"
+                                                            : u"CONTROLGALLERYSCROLLTHUMBGRIPPERHORIZONTAL");
+
+  const TK_SCROLLBAR_TRACKINFO* track = pScrollBar->GetTrackInfo();
+  int nPressed = 0, nHot = 0;
+  if (track) {
+    if (track->bDragThumb || track->bInside) nPressed = pScrollBar->m_nPressedHt;
+  } else {
+    nHot = pScrollBar->m_nPressedHt;
+  }
+  const BOOL bThumb = spi.posMax - spi.page - spi.posMin + 1 > 0 && pScrollBar->IsScrollBarEnabled() &&
+                      spi.pxThumbBottom <= spi.pxDownArrow;
+  const auto part = [&](int from, int to) {
+    return bVertical ? CRect(spi.pxLeft, from, spi.pxRight, to) : CRect(from, spi.pxLeft, to, spi.pxRight);
+  };
+  constexpr int kBackStates = 2, kArrowStates = 4, kThumbStates = 3, kGlyphCell = 9;
+  pBack->DrawImage(pDC, part(spi.pxTop, spi.pxBottom), pBack->GetStateRect(0, kBackStates),
+                   bVertical ? CRect(1, 0, 1, 0) : CRect(0, 1, 0, 1));
+
+  // Glyph cells: up 1, down 5, left 9, right 13; one on for a lit button,
+  // three on without a thumb.
+  const auto arrow = [&](CRect rc, int nCode, int nFirstCell) {
+    if (bVertical) rc.DeflateRect(1, 0);
+    else rc.DeflateRect(0, 1);
+    if (rc.IsRectEmpty()) return;
+    int nState = 1;
+    if (!bThumb || (!nPressed && !nHot)) nState = 0;
+    else if (nPressed == nCode) nState = 3;
+    else if (nHot == nCode) nState = 2;
+    if (pArrows)
+      pArrows->DrawImageTransparent(pDC, rc, pArrows->GetStateRect(nState, kArrowStates), CRect(3, 3, 3, 3), kMagenta);
+    if (!pGlyphs) return;
+    const int nCell = !bThumb ? nFirstCell + 3 : nState != 0 ? nFirstCell + 1 : nFirstCell;
+    const CRect rcCell(0, kGlyphCell * (nCell - 1), kGlyphCell, kGlyphCell * nCell);
+    const CPoint c = rc.CenterPoint();
+    pGlyphs->DrawImageTransparent(pDC, CRect(CPoint(c.x - kGlyphCell / 2, c.y - kGlyphCell / 2), CSize(kGlyphCell, kGlyphCell)),
+                                  rcCell, CRect(0, 0, 0, 0), kMagenta);
+  };
+  arrow(part(spi.pxTop, spi.pxUpArrow), CTKScrollBase::kHitUpArrow, bVertical ? 1 : 9);
+  arrow(part(spi.pxDownArrow, spi.pxBottom), CTKScrollBase::kHitDownArrow, bVertical ? 5 : 13);
+  if (!bThumb) return;
+
+  const CRect rcPageUp = part(spi.pxUpArrow, spi.pxThumbTop);
+  const CRect rcPageDown = part(spi.pxThumbBottom, spi.pxDownArrow);
+  const CRect rcBackMargins = bVertical ? CRect(1, 0, 1, 0) : CRect(0, 1, 0, 1);
+  if (nPressed == CTKScrollBase::kHitPageUp && !rcPageUp.IsRectEmpty())
+    pBack->DrawImage(pDC, rcPageUp, pBack->GetStateRect(1, kBackStates), rcBackMargins);
+  if (nPressed == CTKScrollBase::kHitPageDown && !rcPageDown.IsRectEmpty())
+    pBack->DrawImage(pDC, rcPageDown, pBack->GetStateRect(1, kBackStates), rcBackMargins);
+
+  const CRect rcThumb = part(spi.pxThumbTop, spi.pxThumbBottom);
+  if (!pThumb || rcThumb.IsRectEmpty()) return;
+  const int nState = nPressed == CTKScrollBase::kHitThumb ? 2 : nHot == CTKScrollBase::kHitThumb ? 1 : 0;
+  pThumb->DrawImageTransparent(pDC, rcThumb, pThumb->GetStateRect(nState, kThumbStates), CRect(5, 5, 5, 5), kMagenta);
+  constexpr int kGripperMinLength = 10;
+  const int nLength = bVertical ? rcThumb.Height() : rcThumb.Width();
+  if (pGripper && nLength > kGripperMinLength) {
+    const CPoint c = rcThumb.CenterPoint();
+    pGripper->DrawImageTransparent(pDC, CRect(c.x - 3, c.y - 4, c.x + 5, c.y + 4),
+                                   pGripper->GetStateRect(nState, kThumbStates), CRect(0, 0, 0, 0), kMagenta);
+  }
 }
 
 void CTKControlGalleryResourceTheme::RefreshMetrics() {

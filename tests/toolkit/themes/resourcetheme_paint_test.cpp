@@ -241,6 +241,30 @@ TEST_F(ResourceThemeDrawTest, TheWorkspaceIsThePictureThenATwoThirdsSplitGradien
   EXPECT_EQ(canvas.At(10, 70), kBack);
 }
 
+// Another look going leaves the store's pictures to those still drawing.
+TEST_F(ResourceThemeDrawTest, ALookGoingKeepsTheStoresPictures) {
+  CTKResourceImage* pTrack = GetResourceImages()->GetImage(u"PROGRESSTRACK");
+  ASSERT_NE(pTrack, nullptr);
+  pTrack->InternalAddRef();  // so that a dropped cache would show as a new picture
+  (new CTKResourceTheme())->InternalRelease();
+  EXPECT_EQ(GetResourceImages()->GetImage(u"PROGRESSTRACK"), pTrack);
+  pTrack->InternalRelease();
+}
+
+// Idle enabled controls on the menu bar take the package's menu-bar text.
+TEST_F(ResourceThemeDrawTest, IdleMenuBarControlsTakeTheMenuBarText) {
+  m_pTheme->m_clrMenuBarText.SetCustomValue(RGB(12, 34, 56));
+  TKControlStates idle;
+  EXPECT_EQ(m_pTheme->GetRectangleTextColor(idle, TKBarType::MenuBar, TKBarPosition::Top), RGB(12, 34, 56));
+  EXPECT_NE(m_pTheme->GetRectangleTextColor(idle, TKBarType::Normal, TKBarPosition::Top), RGB(12, 34, 56));
+  TKControlStates hot;
+  hot.nSelected = 1;
+  EXPECT_NE(m_pTheme->GetRectangleTextColor(hot, TKBarType::MenuBar, TKBarPosition::Top), RGB(12, 34, 56));
+  TKControlStates disabled;
+  disabled.nEnabled = 0;
+  EXPECT_NE(m_pTheme->GetRectangleTextColor(disabled, TKBarType::MenuBar, TKBarPosition::Top), RGB(12, 34, 56));
+}
+
 // A progress bar of our own data: the painter draws what range and
 // position say.
 class Progress : public CTKProgressBase {
