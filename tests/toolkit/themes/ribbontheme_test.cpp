@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,9 +114,11 @@ const char kIni[] =
 // the set's earlier package comes back afterwards.
 class RibbonPackage {
  public:
-  explicit RibbonPackage(const std::string& strIni = kIni) {
+  // The package, less one image when asked.
+  explicit RibbonPackage(const std::string& strIni = kIni, int nLeftOut = -1) {
     m_module.Add(u"TEXTFILE", u"RIBBONTEST_INI", Bytes(strIni.begin(), strIni.end()));
-    for (int i = 0; i < kImageCount; ++i) m_module.AddNamed(2, kImages[i].name, MakeImage(i));
+    for (int i = 0; i < kImageCount; ++i)
+      if (i != nLeftOut) m_module.AddNamed(2, kImages[i].name, MakeImage(i));
     m_module.Register();
     CTKResourceImages* pImages = GetResourceImages();
     m_hOldModule = pImages->GetModule();
@@ -443,6 +446,37 @@ TEST_F(RibbonBarsTest, AMenuDrawsItsFrameSelectionCheckAndSeparator) {
   EXPECT_EQ(PixelsOfColour(m_pMenu, rcOpen, CellColour(kMenuSelected22, 0)), 0);
   MoveTo(m_pMenu, rcOpen.CenterPoint());
   EXPECT_GT(PixelsOfColour(m_pMenu, rcOpen, CellColour(kMenuSelected22, 0)), rcOpen.Width()) << "hot item";
+}
+
+// A package without the docked face: the bar's face is the gradient look's.
+class RibbonWithoutFaceTest : public cbtest::OwnerTest {
+ protected:
+  ~RibbonWithoutFaceTest() override { CTKPaintManager::ReleasePaintManager(); }
+  // The bar's gripper end, as painted in the look.
+  std::vector<COLORREF> FaceColumn(TKPaintTheme theme) {
+    CTKPaintManager::SetTheme(TKPaintThemeNumber(theme));
+    CTKToolBar* pBar = m_pCommandBars->Add(u"T", TKBarPosition::Top);
+    pBar->OnRecalcLayout();
+    Layout();
+    pBar->Invalidate();
+    pv::test::PumpUntilIdle();
+    CRect rc;
+    pBar->GetClientRect(&rc);
+    std::vector<COLORREF> pixels;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.left + 12; ++x) pixels.push_back(pv::test::WindowPixel(pBar->GetSafeHwnd(), x, y));
+    m_pCommandBars->Remove(pBar);
+    return pixels;
+  }
+
+  RibbonPackage m_package{kIni, kFaceHorizontal};
+};
+
+TEST_F(RibbonWithoutFaceTest, ADockedBarIsPaintedAsTheGradientLookPaintsIt) {
+  const std::vector<COLORREF> ribbon = FaceColumn(TKPaintTheme::Ribbon);
+  ASSERT_FALSE(ribbon.empty());
+  EXPECT_EQ(std::count(ribbon.begin(), ribbon.end(), CellColour(kFaceHorizontal, 0)), 0);
+  EXPECT_EQ(ribbon, FaceColumn(TKPaintTheme::Resource));
 }
 
 // ---- the status bar, painted ----
