@@ -19,6 +19,7 @@
 #include "tests/toolkit/common/input_test_support.h"
 #include "toolkit/commandbars/barframepaintmanager.h"
 #include "toolkit/commandbars/controlpopup.h"
+#include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/statusbarpane.h"
 #include "toolkit/common/resourceimages.h"
@@ -108,7 +109,11 @@ const char kIni[] =
     "[Toolbar]\r\n"
     "MenuBarText = 0 0 0\r\n"
     "[StatusBar]\r\n"
-    "StatusBarText = 0 0 0\r\n";
+    "StatusBarText = 0 0 0\r\n"
+    "[Window]\r\n"
+    "TooltipLight = 250 240 200\r\n"
+    "TooltipDark = 250 240 200\r\n"
+    "TooltipBorder = 9 99 199\r\n";
 
 // The package, installed as the process-wide image set while it lives;
 // the set's earlier package comes back afterwards.
@@ -348,6 +353,31 @@ TEST_F(RibbonBarsTest, ToolBarButtonsShowTheRowOfTheirState) {
   EXPECT_TRUE(Shows(pBar, pSave->GetRect(), CellColour(kButtons22, 2))) << "checked";
   MoveTo(pBar, pSave->GetRect().CenterPoint());
   EXPECT_TRUE(Shows(pBar, pSave->GetRect(), CellColour(kButtons22, 3))) << "checked and hot";
+}
+
+TEST_F(RibbonBarsTest, KeyboardTipsAreShadedFramedAndCornerless) {
+  CTKToolBar* pBar = Bar();
+  m_pCommandBars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+  m_pCommandBars->ShowKeyboardTips(pBar);
+  pv::test::PumpUntilIdle();
+  CTKCommandBarKeyboardTip* pTip = m_pCommandBars->GetKeyboardTip(0);
+  ASSERT_NE(pTip, nullptr);
+  const HWND hwndTip = pTip->GetSafeHwnd();
+  CRect rc;
+  ::GetWindowRect(hwndTip, &rc);
+  const int w = rc.Width(), h = rc.Height();
+  // The window without its corner pixels.
+  HRGN hRegion = ::CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(::GetWindowRgn(hwndTip, hRegion), ERROR);
+  for (const CPoint& pt : {CPoint(0, 0), CPoint(w - 1, 0), CPoint(0, h - 1), CPoint(w - 1, h - 1)})
+    EXPECT_FALSE(::PtInRegion(hRegion, pt.x, pt.y)) << pt.x << "," << pt.y;
+  for (const CPoint& pt : {CPoint(1, 0), CPoint(0, 1), CPoint(w - 1, h - 2), CPoint(w / 2, h / 2)})
+    EXPECT_TRUE(::PtInRegion(hRegion, pt.x, pt.y)) << pt.x << "," << pt.y;
+  ::DeleteObject(hRegion);
+  // Without a frame image: the package's border round its shaded face.
+  EXPECT_EQ(pv::test::WindowPixel(hwndTip, 0, h / 2), RGB(9, 99, 199));
+  EXPECT_EQ(pv::test::WindowPixel(hwndTip, 1, 1), RGB(250, 240, 200));
+  m_pCommandBars->HideKeyboardTips();
 }
 
 TEST_F(RibbonBarsTest, ACheckBoxOnABarShowsTheMarkOfItsState) {
