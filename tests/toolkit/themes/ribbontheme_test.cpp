@@ -18,6 +18,7 @@
 #include "tests/toolkit/common/image_test_support.h"
 #include "tests/toolkit/common/input_test_support.h"
 #include "toolkit/commandbars/barframepaintmanager.h"
+#include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/commandbars/popupbar.h"
@@ -57,6 +58,8 @@ enum Image : int {
   kStatusGripper,
   kDropDownGlyph,
   kCheckBox,
+  kSpinButtons,
+  kSpinGlyphs,
   kImageCount
 };
 
@@ -77,6 +80,8 @@ constexpr ImageSpec kImages[kImageCount] = {
     {u"STATUSBARGRIPPER", 1, 1, 8, 8},
     {u"TOOLBARBUTTONDROPDOWNGLYPH", 4, 1, 5, 4},
     {u"TOOLBARBUTTONCHECKBOX", 12, 1, 13, 13},
+    {u"TOOLBARBUTTONSPINARROWSVERTICAL", 10, 1, 8, 8},
+    {u"TOOLBARBUTTONSPINARROWGLYPHS", 16, 1, 4, 3},
 };
 
 // The one colour of a cell: distinct for every image, state and column.
@@ -378,6 +383,39 @@ TEST_F(RibbonBarsTest, KeyboardTipsAreShadedFramedAndCornerless) {
   EXPECT_EQ(pv::test::WindowPixel(hwndTip, 0, h / 2), RGB(9, 99, 199));
   EXPECT_EQ(pv::test::WindowPixel(hwndTip, 1, 1), RGB(250, 240, 200));
   m_pCommandBars->HideKeyboardTips();
+}
+
+TEST_F(RibbonBarsTest, AnEditsSpinButtonsAndArrowsComeFromTheirRows) {
+  CTKToolBar* pBar = m_pCommandBars->Add(u"T", TKBarPosition::Top);
+  auto* pEdit = static_cast<CTKControlEdit*>(pBar->GetControls()->AddByType(TKControlType::Edit, 724));
+  pEdit->SetFlags(kTKControlFlagManualUpdate);
+  pEdit->SetWidth(90);
+  pEdit->SetHeight(22);
+  pEdit->ShowSpinButtons(TRUE);
+  pBar->OnRecalcLayout();
+  Layout();
+  const CRect rcSpin = pEdit->GetSpinButtonsRect();
+  ASSERT_FALSE(rcSpin.IsRectEmpty());
+  const int yCut = rcSpin.top + rcSpin.Height() / 2;
+  const CRect rcUp(rcSpin.left, rcSpin.top, rcSpin.right, yCut);
+  const CRect rcDown(rcSpin.left, yCut, rcSpin.right, rcSpin.bottom);
+  ASSERT_LT(rcUp.Height(), 13) << "small buttons take the small arrows";
+  struct Case {
+    const char* name;
+    BOOL bEnabled;
+    int nUp, nDown, nUpGlyph, nDownGlyph;
+  };
+  const Case cases[] = {{"idle", TRUE, 0, 5, 0, 4}, {"disabled", FALSE, 4, 9, 3, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pEdit->SetEnabled(c.bEnabled);
+    pBar->RedrawWindow();
+    pv::test::PumpUntilIdle();
+    EXPECT_TRUE(Shows(pBar, rcUp, CellColour(kSpinButtons, c.nUp)));
+    EXPECT_TRUE(Shows(pBar, rcDown, CellColour(kSpinButtons, c.nDown)));
+    EXPECT_EQ(PixelsOfColour(pBar, rcUp, CellColour(kSpinGlyphs, c.nUpGlyph)), 4 * 3);
+    EXPECT_EQ(PixelsOfColour(pBar, rcDown, CellColour(kSpinGlyphs, c.nDownGlyph)), 4 * 3);
+  }
 }
 
 TEST_F(RibbonBarsTest, ACheckBoxOnABarShowsTheMarkOfItsState) {
