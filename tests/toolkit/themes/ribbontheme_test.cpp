@@ -60,6 +60,7 @@ enum Image : int {
   kCheckBox,
   kSpinButtons,
   kSpinGlyphs,
+  kPopupGlyph,
   kImageCount
 };
 
@@ -82,6 +83,7 @@ constexpr ImageSpec kImages[kImageCount] = {
     {u"TOOLBARBUTTONCHECKBOX", 12, 1, 13, 13},
     {u"TOOLBARBUTTONSPINARROWSVERTICAL", 10, 1, 8, 8},
     {u"TOOLBARBUTTONSPINARROWGLYPHS", 16, 1, 4, 3},
+    {u"MENUPOPUPGLYPH", 2, 1, 4, 7},
 };
 
 // The one colour of a cell: distinct for every image, state and column.
@@ -111,6 +113,8 @@ const char kIni[] =
     "GroupClientText = 0 0 0\r\n"
     "MenuPopupText = 0 0 0\r\n"
     "MenuPopupSeparator = 200 30 30\r\n"
+    "MenuPopupGripper = 240 240 240\r\n"
+    "MenuPopupGripperShadow = 11 22 33\r\n"
     "[Toolbar]\r\n"
     "MenuBarText = 0 0 0\r\n"
     "[StatusBar]\r\n"
@@ -358,6 +362,29 @@ TEST_F(RibbonBarsTest, ToolBarButtonsShowTheRowOfTheirState) {
   EXPECT_TRUE(Shows(pBar, pSave->GetRect(), CellColour(kButtons22, 2))) << "checked";
   MoveTo(pBar, pSave->GetRect().CenterPoint());
   EXPECT_TRUE(Shows(pBar, pSave->GetRect(), CellColour(kButtons22, 3))) << "checked and hot";
+}
+
+TEST_F(RibbonBarsTest, AMenusIconColumnIsEdgedAndASubmenuShowsItsGlyph) {
+  m_pMenu = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+  CTKControl* pOpen = m_pMenu->GetControls()->AddByType(TKControlType::Button, 700);
+  pOpen->SetCaption(u"Open");
+  CTKControl* pMore = m_pMenu->GetControls()->AddByType(TKControlType::Popup, 701);
+  pMore->SetCaption(u"More");
+  for (CTKControl* pControl : {pOpen, pMore}) pControl->SetFlags(kTKControlFlagManualUpdate);
+  ASSERT_TRUE(m_pMenu->PopupAt(200, 200));
+  pv::test::PumpUntilIdle();
+  const HWND hwndMenu = m_pMenu->GetSafeHwnd();
+  const CRect rcOpen = pOpen->GetRect();
+  const int y = rcOpen.CenterPoint().y;
+  const int xEdge = m_pMenu->GetBorders().left + CTKPaintManager::GetCurrent()->GetPopupBarGripperWidth(m_pMenu);
+  EXPECT_EQ(pv::test::WindowPixel(hwndMenu, xEdge - 3, y), RGB(240, 240, 240)) << "the column";
+  EXPECT_EQ(pv::test::WindowPixel(hwndMenu, xEdge - 1, y), RGB(11, 22, 33)) << "its shadow line";
+  EXPECT_EQ(pv::test::WindowPixel(hwndMenu, xEdge, y), RGB(0xF5, 0xF5, 0xF5)) << "its light line";
+  // The submenu glyph: its left 14 pixels before the item's right edge.
+  const CRect rcMore = pMore->GetRect();
+  EXPECT_EQ(PixelsOfColour(m_pMenu, rcMore, CellColour(kPopupGlyph, 0)), 4 * 7);
+  EXPECT_EQ(pv::test::WindowPixel(hwndMenu, rcMore.right - 14, rcMore.CenterPoint().y), CellColour(kPopupGlyph, 0));
+  EXPECT_EQ(PixelsOfColour(m_pMenu, rcOpen, CellColour(kPopupGlyph, 0)), 0);
 }
 
 TEST_F(RibbonBarsTest, KeyboardTipsAreShadedFramedAndCornerless) {
