@@ -33,6 +33,7 @@ class CTKBarFramePaintManager {
   int GetCaptionHeight() const { return m_nCaptionHeight; }
   // The look draws the status bar as part of the frame's bottom border.
   BOOL IsStatusBarInFrame() const { return m_bStatusBarInFrame; }
+  void SetStatusBarInFrame(BOOL bInFrame) { m_bStatusBarInFrame = bInFrame; }
   // The look draws the ribbon's tab row on glass.
   BOOL IsRibbonTabsOnGlass() const { return m_bRibbonTabsOnGlass; }
 

@@ -29,9 +29,6 @@ class CTKFramePaintManager : public CTKBarFramePaintManager {
   // The side of the caption-button glyph images for a button that wide.
   static int GetCaptionGlyphSize(int nButtonWidth);
 
-  // The status bar's band is drawn as part of the frame (the look sets it).
-  void SetStatusBarInFrame(BOOL bInFrame) { m_bStatusBarInFrame = bInFrame; }
-
   // Colours (filled by RefreshMetrics; CLR_NONE until a package names
   // them, and then never drawn): the four border columns from the outer
   // edge, active and inactive, and the caption text.

@@ -24,6 +24,7 @@
 #include "toolkit/themes/office2003theme.h"
 #include "toolkit/themes/officetheme.h"
 #include "toolkit/themes/resourcetheme.h"
+#include "toolkit/themes/ribbontheme.h"
 #include "toolkit/themes/vs6theme.h"
 #include "toolkit/commandbars/gallerypaintmanager.h"
 #include "toolkit/themes/framepaintmanager.h"
@@ -198,6 +199,9 @@ CTKPaintManager* CTKPaintManager::CreateTheme(int nTheme) {
       break;
     case TKPaintTheme::VisualStudio6:
       pTheme = new CTKVisualStudio6Theme();
+      break;
+    case TKPaintTheme::Ribbon:
+      pTheme = new CTKRibbonTheme();
       break;
     default:
       pTheme = new CTKDefaultTheme();

@@ -16,6 +16,7 @@
 #include "toolkit/themes/office2003theme.h"
 #include "toolkit/themes/officetheme.h"
 #include "toolkit/themes/resourcetheme.h"
+#include "toolkit/themes/ribbontheme.h"
 #include "toolkit/themes/vs6theme.h"
 
 namespace pm_factory {
@@ -35,6 +36,7 @@ TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
     NativeXP,
     Whidbey,
     Resource,
+    Ribbon,
     VisualStudio2008,
     VisualStudio6,
     VisualStudio2010
@@ -45,7 +47,7 @@ TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
     int nBase;
   } cases[] = {{0, Kind::Default, 0},          {1, Kind::Office, 1},         {2, Kind::Office2003, 2},
                {3, Kind::NativeXP, 3},         {4, Kind::Whidbey, 4},        {5, Kind::Resource, 5},
-               {6, Kind::Default, 0},          {7, Kind::VisualStudio2008, 7}, {8, Kind::VisualStudio6, 0},
+               {6, Kind::Ribbon, 6},          {7, Kind::VisualStudio2008, 7}, {8, Kind::VisualStudio6, 0},
                {9, Kind::VisualStudio2010, 9}, {10, Kind::Default, 0},       {11, Kind::Default, 0},
                {-1, Kind::Default, 0}};
   auto kindOf = [](CTKPaintManager* pLook) {
@@ -55,6 +57,7 @@ TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
     if (type == typeid(CTKNativeXPTheme)) return Kind::NativeXP;
     if (type == typeid(CTKWhidbeyTheme)) return Kind::Whidbey;
     if (type == typeid(CTKResourceTheme)) return Kind::Resource;
+    if (type == typeid(CTKRibbonTheme)) return Kind::Ribbon;
     if (type == typeid(CTKVisualStudio2008Theme)) return Kind::VisualStudio2008;
     if (type == typeid(CTKVisualStudio6Theme)) return Kind::VisualStudio6;
     if (type == typeid(CTKVisualStudio2010Theme)) return Kind::VisualStudio2010;
