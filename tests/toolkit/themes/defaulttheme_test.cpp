@@ -13,6 +13,7 @@
 #include "toolkit/themes/defaulttheme.h"
 #include "toolkit/themes/vs6theme.h"
 #include "tests/toolkit/themes/redsquareicon_support.h"
+#include "tests/toolkit/themes/lookcanvas_support.h"
 
 namespace defaulttheme_test {
 
@@ -34,25 +35,7 @@ constexpr int kShadow = COLOR_BTNSHADOW;
 constexpr int kHilight = COLOR_BTNHIGHLIGHT;
 
 // A 32-bit memory DC filled with one colour.
-struct Canvas {
-  CDC dc;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  Canvas(int cx, int cy, COLORREF background) {
-    CWindowDC screen(nullptr);
-    BYTE* pBits = nullptr;
-    bitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), cx, -cy, &pBits);
-    dc.Attach(::CreateCompatibleDC(screen.GetSafeHdc()));
-    old = ::SelectObject(dc.m_hDC, bitmap);
-    dc.FillSolidRect(0, 0, cx, cy, background);
-  }
-  ~Canvas() {
-    ::SelectObject(dc.m_hDC, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc.Detach());
-  }
-  COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
-};
+using themetest::Canvas;
 
 // The look with its protected pieces reachable.
 class Look : public CTKDefaultTheme {

@@ -13,6 +13,7 @@
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/nativexptheme.h"
+#include "tests/toolkit/themes/lookcanvas_support.h"
 
 namespace nativexptheme_test {
 
@@ -20,24 +21,7 @@ using tk_test::FakeState;
 using tk_test::FakeUxTheme;
 
 // A 32-bit memory DC filled with one colour.
-struct Canvas {
-  CDC dc;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  Canvas(int cx, int cy, COLORREF background) {
-    CWindowDC screen(nullptr);
-    BYTE* pBits = nullptr;
-    bitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), cx, -cy, &pBits);
-    dc.Attach(::CreateCompatibleDC(screen.GetSafeHdc()));
-    old = ::SelectObject(dc.m_hDC, bitmap);
-    dc.FillSolidRect(0, 0, cx, cy, background);
-  }
-  ~Canvas() {
-    ::SelectObject(dc.m_hDC, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc.Detach());
-  }
-};
+using themetest::Canvas;
 
 TKControlStates States(int nSelected, int nPressed, int nEnabled, int nChecked, int nPopuped) {
   TKControlStates states;

@@ -21,6 +21,7 @@
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/office2003theme.h"
+#include "tests/toolkit/themes/lookcanvas_support.h"
 
 namespace officeparts_test {
 
@@ -297,25 +298,7 @@ TEST_F(OfficeMenuPartsTest, TheRoomLeftToTheOpeningControlFollowsTheLook) {
 
 // ---- grippers on a bitmap ----
 
-struct Canvas {
-  CDC dc;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  Canvas(int cx, int cy, COLORREF background) {
-    CWindowDC screen(nullptr);
-    BYTE* pBits = nullptr;
-    bitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), cx, -cy, &pBits);
-    dc.Attach(::CreateCompatibleDC(screen.GetSafeHdc()));
-    old = ::SelectObject(dc.m_hDC, bitmap);
-    dc.FillSolidRect(0, 0, cx, cy, background);
-  }
-  ~Canvas() {
-    ::SelectObject(dc.m_hDC, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc.Detach());
-  }
-  COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
-};
+using themetest::Canvas;
 
 constexpr COLORREF kBackground = RGB(1, 2, 3);
 

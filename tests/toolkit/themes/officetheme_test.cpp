@@ -7,29 +7,12 @@
 #include "tests/toolkit/commandbars/cbtest_support.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/officetheme.h"
+#include "tests/toolkit/themes/lookcanvas_support.h"
 
 namespace officetheme_test {
 
 // A 32-bit memory DC filled with one colour.
-struct Canvas {
-  CDC dc;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  Canvas(int cx, int cy, COLORREF background) {
-    CWindowDC screen(nullptr);
-    BYTE* pBits = nullptr;
-    bitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), cx, -cy, &pBits);
-    dc.Attach(::CreateCompatibleDC(screen.GetSafeHdc()));
-    old = ::SelectObject(dc.m_hDC, bitmap);
-    dc.FillSolidRect(0, 0, cx, cy, background);
-  }
-  ~Canvas() {
-    ::SelectObject(dc.m_hDC, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc.Detach());
-  }
-  COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
-};
+using themetest::Canvas;
 
 constexpr COLORREF kBackground = RGB(1, 2, 3);
 constexpr int kNone = -1;

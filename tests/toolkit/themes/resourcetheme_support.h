@@ -18,6 +18,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/themes/resourcetheme.h"
+#include "tests/toolkit/themes/lookcanvas_support.h"
 
 namespace restheme_test {
 
@@ -96,24 +97,6 @@ class Package {
 };
 
 // A 32-bit top-down bitmap selected into a memory DC.
-struct Canvas {
-  CDC dc;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  Canvas(int cx, int cy, COLORREF background) {
-    CWindowDC screen(nullptr);
-    BYTE* pBits = nullptr;
-    bitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), cx, -cy, &pBits);
-    dc.Attach(::CreateCompatibleDC(screen.GetSafeHdc()));
-    old = ::SelectObject(dc.m_hDC, bitmap);
-    dc.FillSolidRect(0, 0, cx, cy, background);
-  }
-  ~Canvas() {
-    ::SelectObject(dc.m_hDC, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc.Detach());
-  }
-  COLORREF At(int x, int y) { return dc.GetPixel(x, y) & 0xFFFFFF; }
-};
+using themetest::Canvas;
 
 }  // namespace restheme_test
