@@ -84,6 +84,7 @@ PRESSED = ((252, 200, 140), (246, 150, 70))
 CHECKED = ((255, 228, 170), (255, 190, 100))
 DISABLED = ((236, 236, 236), (200, 200, 200))
 MAGENTA = (255, 0, 255, 255)
+POPUP_FACE = (250, 250, 250)
 
 # ---- INI texts ------------------------------------------------------------------------------
 
@@ -223,8 +224,9 @@ def ini_text(theme, images):
 # ---- image table ------------------------------------------------------------------------------
 # name: (width, height of one state, states, kind, magenta key)
 # kinds: button (rounded frame, gradient face), face (gradient without
-# corners), frame (border around a keyed middle), line, glyph (a mark),
-# arrows (a strip of arrow cells), tab (rounded top corners).
+# corners), frame (border around a keyed or light middle), line, glyph (a
+# mark), arrows (a strip of arrow cells), tab (rounded top corners), check
+# (a tick, then a bullet), dots (a gripper's triangle of dots).
 
 IMAGES = {}
 
@@ -287,7 +289,7 @@ image('ContextTabGroupClient RibbonGroupClient', 20, 20, 1, 'face')
 image('ContextTabGroupCaption RibbonGroupCaption', 20, 17, 1, 'face')
 image('RibbonOptionButton', 15, 14, 4, key=True)
 image('ToolbarButtonsComboDropDown', 14, 20, 5)
-image('MenuCheckedItemMark', 16, 16, 4, 'glyph')
+image('MenuCheckedItemMark', 16, 16, 4, 'check')
 image('FrameTopLeft FrameTopRight', 6, 30, 2, 'frame', key=True)
 image('FrameTopCenter', 8, 30, 2, 'face')
 image('FrameBottomLeft FrameBottomRight', 4, 4, 2, 'frame', key=True)
@@ -298,9 +300,9 @@ image('RibbonQuickAccessFrame', 20, 26, 1, 'frame')
 image('RibbonQuickAccessArea RibbonQuickAccessAreaDwm', 30, 26, 1, 'face')
 image('StatusBarDevider StatusBarSeparator', 2, 18, 1, 'line')
 image('ToolbarButtonDropDownGlyph', 5, 3, 4, 'glyph')
-image('PopupBarFrame MorePopupBarFrame', 20, 20, 1, 'frame', key=True)
-image('StatusBarGripper', 12, 12, 6, 'glyph')
-image('StatusBarLight StatusBarDark', 6, 22, 2, 'face')
+image('PopupBarFrame MorePopupBarFrame', 20, 20, 1, 'frame')
+image('StatusBarGripper', 12, 12, 1, 'dots')
+image('StatusBarLight StatusBarDark', 6, 22, 1, 'face')
 image('RibbonTabSeparator', 1, 22, 1, 'line')
 image('ContextTabSeparator', 2, 90, 1, 'line')
 image('RibbonGroupsScrollLeft RibbonGroupsScrollRight', 12, 86, 3, key=True)
@@ -355,10 +357,30 @@ def image_folder(theme, name):
 # ---- drawing ----------------------------------------------------------------------------------
 
 
+# Images whose states are not in the usual order (normal, hot, pressed,
+# checked, disabled): their tints state by state; None is the normal face.
+CHECKED_HOT = ((255, 214, 150), (250, 170, 80))
+STATE_TINTS = {
+    'ToolbarButtons22': [HOT, PRESSED, CHECKED, CHECKED_HOT],
+    'ToolbarButtons50': [HOT, PRESSED, CHECKED, CHECKED_HOT],
+    'MenuSelectedItem22': [HOT],
+    'MenuSelectedItem54': [HOT],
+    'MenuCheckedItem': [CHECKED, DISABLED],
+    'StatusBarSwitches': [None, HOT, PRESSED, CHECKED, CHECKED_HOT, DISABLED],
+}
+
+
 def state_colours(palette, state, name):
     """(light, dark, border) of a state: normal, hot, pressed, checked, then greys."""
     if 'Disabled' in name:
         return DISABLED + ((160, 160, 160),)
+    if name == 'StatusBarDark':  # the part after the divider is a shade deeper
+        light, dark = palette['mid'], mix(palette['mid'], palette['dark'], 0.35)
+        return light, dark, mix(dark, (0, 0, 0), 0.35)
+    if name in STATE_TINTS:
+        tints = STATE_TINTS[name]
+        tint = tints[state % len(tints)] or (palette['light'], palette['mid'])
+        return tint[0], tint[1], mix(tint[1], (0, 0, 0), 0.35)
     order = [(palette['light'], palette['mid']), HOT, PRESSED, CHECKED, DISABLED]
     light, dark = order[state % len(order)]
     return light, dark, mix(dark, (0, 0, 0), 0.35)
@@ -396,7 +418,9 @@ def draw_state(name, width, height, state, states, kind, key, palette):
                 elif x in (1, width - 2) or y in (1, height - 2):
                     rows[y][x] = palette['light'] + (255,)
                 elif not key:
-                    rows[y][x] = palette['face'] + (255,)
+                    # A popup's frame holds the menu's near-white face.
+                    middle = POPUP_FACE if 'PopupBarFrame' in name else palette['face']
+                    rows[y][x] = middle + (255,)
     elif kind == 'line':
         for y in range(height):
             for x in range(width):
@@ -405,6 +429,8 @@ def draw_state(name, width, height, state, states, kind, key, palette):
         ink = palette['text'] if state % 4 != 3 else (141, 141, 141)
         if kind == 'arrows':
             direction = state % 4  # up, down, left, right
+        elif name == 'MenuPopupGlyph':
+            direction = 3  # a submenu opens to the right
         else:
             direction = 1
         for y in range(height):
@@ -420,6 +446,28 @@ def draw_state(name, width, height, state, states, kind, key, palette):
                     hit = u < 0.75 and abs(v - 0.5) < (0.75 - u) * 0.75
                 if hit or (width <= 5 and height <= 4 and abs(u - 0.5) < 0.3):
                     rows[y][x] = ink + (255,)
+    elif kind == 'check':
+        # States: tick, grey tick, bullet, grey bullet.
+        ink = palette['text'] if state % 2 == 0 else (141, 141, 141)
+        for y in range(height):
+            for x in range(width):
+                u, v = x - (width - 1) / 2, y - (height - 1) / 2
+                if state < 2:
+                    # Two strokes: down to the right from the left, then up to the top right.
+                    hit = (-4 <= u <= -1 and abs(v - (u + 1) - 1) <= 1) or (-1 <= u <= 4 and abs(v - (1 - u) + 1) <= 1)
+                else:
+                    hit = u * u + v * v <= 6.5
+                if hit:
+                    rows[y][x] = ink + (255,)
+    elif kind == 'dots':
+        # Three rows of 3, 2 and 1 dots from the bottom right, each lit below right.
+        for row in range(3):
+            for dot in range(3 - row):
+                x, y = width - 3 - 4 * dot, height - 3 - 4 * row
+                for dx in (0, 1):
+                    for dy in (0, 1):
+                        rows[y + dy][x + dx] = (255, 255, 255, 255)
+                        rows[y - 1 + dy][x - 1 + dx] = palette['dark'] + (255,)
     return rows
 
 

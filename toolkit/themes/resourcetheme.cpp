@@ -193,6 +193,14 @@ void CTKResourceTheme::FillStatusBar(CDC* pDC, CTKStatusBar* pBar) {
   if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;
   CRect rc;
   pBar->GetClientRect(&rc);
+  // A package without the status-bar colours leaves the face to the
+  // gradient look: an unset colour paints nothing, and the bar would keep
+  // whatever lay under it.
+  const auto isSet = [](const CTKPaintManagerColorGradient& grc) {
+    return grc.clrLight.GetColor() != kNone || grc.clrDark.GetColor() != kNone;
+  };
+  if (m_clrStatusBarShadow.GetColor() == kNone || !isSet(m_grcStatusBarTop) || !isSet(m_grcStatusBarBottom))
+    CTKOffice2003Theme::FillStatusBar(pDC, pBar);
   const int yUpper = std::min(static_cast<int>(rc.bottom), static_cast<int>(rc.top) + kStatusBarUpperHeight);
   FillSolid(pDC, CRect(rc.left, rc.top, rc.right, std::min(rc.top + 1, rc.bottom)), m_clrStatusBarShadow.GetColor());
   FillVertical(pDC, CRect(rc.left, std::min(rc.top + 1, rc.bottom), rc.right, yUpper), m_grcStatusBarTop);

@@ -211,24 +211,27 @@ void CTKRibbonTheme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& st
     } else if (IsKeyboardSelection(states.nSelected)) {
       nState = 0;
     }
-    if (nState >= 0)
-      DrawImageState(pDC, bSmall ? u"TOOLBARBUTTONS22" : u"TOOLBARBUTTONS50", rc, nState, kToolBarButtonStates,
-                     CRect(8, 8, 8, 8));
+    // A package without the button images leaves the highlight to the
+    // gradient look, so hot and checked buttons still show.
+    if (nState >= 0 && !DrawImageState(pDC, bSmall ? u"TOOLBARBUTTONS22" : u"TOOLBARBUTTONS50", rc, nState,
+                                       kToolBarButtonStates, CRect(8, 8, 8, 8)))
+      CTKResourceTheme::DrawRectangle(pDC, rc, states, barType, barPosition);
     return;
   }
   if (barPosition != TKBarPosition::Popup || (!states.nChecked && !bSelected)) {
     CTKResourceTheme::DrawRectangle(pDC, rc, states, barType, barPosition);
     return;
   }
-  if (states.nChecked) {
-    DrawImageState(pDC, u"MENUCHECKEDITEM", rc, states.nEnabled ? 0 : 1, 2, CRect(2, 2, 2, 2));
-    return;
-  }
-  if (states.nEnabled)
-    DrawImageState(pDC, bSmall ? u"MENUSELECTEDITEM22" : u"MENUSELECTEDITEM54", rc, 0, 1, CRect(4, 4, 4, 4));
+  bool bDrawn = true;
+  if (states.nChecked)
+    bDrawn = DrawImageState(pDC, u"MENUCHECKEDITEM", rc, states.nEnabled ? 0 : 1, 2, CRect(2, 2, 2, 2));
+  else if (states.nEnabled)
+    bDrawn = DrawImageState(pDC, bSmall ? u"MENUSELECTEDITEM22" : u"MENUSELECTEDITEM54", rc, 0, 1, CRect(4, 4, 4, 4));
   else if (IsKeyboardSelection(states.nSelected))
-    DrawImageState(pDC, bSmall ? u"MENUSELECTEDDISABLEDITEM22" : u"MENUSELECTEDDISABLEDITEM54", rc, 0, 1,
-                   CRect(4, 4, 4, 4));
+    bDrawn = DrawImageState(pDC, bSmall ? u"MENUSELECTEDDISABLEDITEM22" : u"MENUSELECTEDDISABLEDITEM54", rc, 0, 1,
+                            CRect(4, 4, 4, 4));
+  // Likewise for menu items: the hot and the checked item keep showing.
+  if (!bDrawn) CTKResourceTheme::DrawRectangle(pDC, rc, states, barType, barPosition);
 }
 
 COLORREF CTKRibbonTheme::GetRectangleTextColor(const TKControlStates& states, TKBarType barType,

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -684,6 +686,133 @@ TEST_F(RibbonStatusBarTest, AHotSwitchTakesTheHotRow) {
   EXPECT_EQ(At(c.x, c.y), CellColour(kStatusSwitches, 1, 1));
   const CPoint cFirst = pPane->GetSwitchRect(0).CenterPoint();
   EXPECT_EQ(At(cFirst.x, cFirst.y), CellColour(kStatusSwitches, 0, 0));
+}
+
+// ---- a look with no images and no colours ----
+
+// A package with an empty INI text and no images, installed as the
+// process-wide image set while it lives.
+class EmptyPackage {
+ public:
+  EmptyPackage() {
+    m_module.Add(u"TEXTFILE", u"EMPTYTEST_INI", Bytes());
+    m_module.Register();
+    CTKResourceImages* pImages = GetResourceImages();
+    m_hOldModule = pImages->GetModule();
+    m_strOldIni = pImages->GetIniName();
+    pImages->SetModule(m_module.module, u"EMPTYTEST_INI", FALSE);
+  }
+  ~EmptyPackage() {
+    GetResourceImages()->SetModule(m_hOldModule, m_strOldIni.IsEmpty() ? nullptr : m_strOldIni.GetString(), FALSE);
+  }
+  EmptyPackage(const EmptyPackage&) = delete;
+  EmptyPackage& operator=(const EmptyPackage&) = delete;
+
+ private:
+  imagetest::ResourceModule m_module{u"tkribbonempty"};
+  HMODULE m_hOldModule = nullptr;
+  CString m_strOldIni;
+};
+
+// The status bar as each look paints it: the ribbon look must fall back to
+// the gradient look's face, never leave the bar unpainted.
+class RibbonWithoutPackageStatusBarTest : public cbtest::StatusBarFixture {
+ protected:
+  ~RibbonWithoutPackageStatusBarTest() override {
+    DestroyFrame();
+    CTKPaintManager::ReleasePaintManager();
+  }
+  std::vector<COLORREF> FaceColumn(TKPaintTheme theme) {
+    CTKPaintManager::SetTheme(TKPaintThemeNumber(theme));
+    Layout();
+    m_pBar->Invalidate();
+    pv::test::PumpUntilIdle();
+    const CRect rc = BarClient();
+    std::vector<COLORREF> pixels;
+    for (int y = rc.top; y < rc.bottom; ++y) pixels.push_back(pv::test::WindowPixel(BarHwnd(), rc.left + 2, y));
+    return pixels;
+  }
+
+  EmptyPackage m_package;
+};
+
+TEST_F(RibbonWithoutPackageStatusBarTest, TheFaceIsTheGradientLooksAndNeverBlack) {
+  const std::vector<COLORREF> ribbon = FaceColumn(TKPaintTheme::Ribbon);
+  ASSERT_FALSE(ribbon.empty());
+  EXPECT_EQ(std::count(ribbon.begin(), ribbon.end(), RGB(0, 0, 0)), 0);
+  // The bars differ in height with their fonts: the colours are the same.
+  const std::vector<COLORREF> office = FaceColumn(TKPaintTheme::Office2003);
+  EXPECT_EQ(std::set<COLORREF>(ribbon.begin(), ribbon.end()), std::set<COLORREF>(office.begin(), office.end()));
+}
+
+// A menu's hot item in the ribbon look without images shows the gradient
+// look's highlight.
+class RibbonWithoutPackageMenuTest : public cbtest::OwnerTest {
+ protected:
+  ~RibbonWithoutPackageMenuTest() override {
+    CloseMenu();
+    pv::test::MouseMove(0, 0);
+    CTKPaintManager::ReleasePaintManager();
+  }
+  void CloseMenu() {
+    if (!m_pMenu) return;
+    m_pMenu->SetTrackingMode(TKTrackingMode::Off);
+    m_pMenu->InternalRelease();
+    m_pMenu = nullptr;
+    pv::test::PumpUntilIdle();
+  }
+  struct Painted {
+    std::vector<COLORREF> idle, hot;
+  };
+  // The colour most of the pixels have.
+  static COLORREF MostFrequent(const std::vector<COLORREF>& pixels) {
+    std::map<COLORREF, int> counts;
+    for (COLORREF clr : pixels) ++counts[clr];
+    return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+             return a.second < b.second;
+           })->first;
+  }
+  static std::vector<COLORREF> Pixels(const CWnd* pWnd, const CRect& rc) {
+    std::vector<COLORREF> pixels;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) pixels.push_back(pv::test::WindowPixel(pWnd->GetSafeHwnd(), x, y));
+    return pixels;
+  }
+  // A menu's item before and under the mouse.
+  Painted Paint(TKPaintTheme theme) {
+    CTKPaintManager::SetTheme(TKPaintThemeNumber(theme));
+    pv::test::MouseMove(0, 0);
+    m_pMenu = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
+    CTKControl* pOpen = m_pMenu->GetControls()->AddByType(TKControlType::Button, 700);
+    pOpen->SetCaption(u"Open");
+    pOpen->SetFlags(kTKControlFlagManualUpdate);
+    EXPECT_TRUE(m_pMenu->PopupAt(200, 200));
+    pv::test::PumpUntilIdle();
+    Painted painted;
+    const CRect rcOpen = pOpen->GetRect();
+    painted.idle = Pixels(m_pMenu, rcOpen);
+    CPoint pt = rcOpen.CenterPoint();
+    ::ClientToScreen(m_pMenu->GetSafeHwnd(), &pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    painted.hot = Pixels(m_pMenu, rcOpen);
+    CloseMenu();
+    return painted;
+  }
+
+  EmptyPackage m_package;
+  CTKPopupBar* m_pMenu = nullptr;
+};
+
+TEST_F(RibbonWithoutPackageMenuTest, TheHotItemShowsTheGradientLooksHighlight) {
+  const Painted ribbon = Paint(TKPaintTheme::Ribbon);
+  const Painted office = Paint(TKPaintTheme::Office2003);
+  ASSERT_FALSE(ribbon.hot.empty());
+  const COLORREF clrHighlight = MostFrequent(office.hot);
+  ASSERT_EQ(std::count(office.idle.begin(), office.idle.end(), clrHighlight), 0) << "the highlight is the hot one's";
+  EXPECT_EQ(std::count(ribbon.idle.begin(), ribbon.idle.end(), clrHighlight), 0);
+  EXPECT_GT(std::count(ribbon.hot.begin(), ribbon.hot.end(), clrHighlight) * 2,
+            static_cast<std::ptrdiff_t>(ribbon.hot.size()));
 }
 
 }  // namespace ribbontheme_test
