@@ -123,7 +123,7 @@ class RibbonFrameBench {
     pv::test::PumpUntilIdle();
     m_pBar->GetControl(3)->SetSelected(TRUE);
     m_pBar->GetControl(8)->SetChecked(TRUE);
-    m_pPainter = static_cast<CTKFramePaintManager*>(m_pHook->GetFramePaintManager());
+    m_pPainter = dynamic_cast<CTKFramePaintManager*>(m_pHook->GetFramePaintManager());
     // The title's font as the painter makes it: the caption face, normal
     // weight.
     NONCLIENTMETRICS metrics{};
@@ -145,8 +145,7 @@ class RibbonFrameBench {
   RibbonFrameBench(const RibbonFrameBench&) = delete;
   RibbonFrameBench& operator=(const RibbonFrameBench&) = delete;
 
-  // What a run needs to know before it starts: FALSE with the reason when
-  // the look would not draw what the baseline draws.
+  // Null, or why the look would not draw what the baseline draws.
   const char* Unfit() const {
     if (!GetResourceImages()->IsLoaded()) return "the blue package is not loaded";
     if (!m_pPainter) return "the frame has no image painter";
@@ -209,8 +208,8 @@ class RibbonFrameBench {
     const int cxIcon = ::GetSystemMetrics(SM_CXSMICON);
     const int cyIcon = ::GetSystemMetrics(SM_CYSMICON);
     const int t = m_pHook->GetFrameBorder();
-    ::DrawIconEx(dc.GetSafeHdc(), 7, (t - 1 + c - cyIcon) / 2, CTKFramePaintManager::GetFrameSmallIcon(hwnd),
-                 cxIcon, cyIcon, 0, nullptr, DI_NORMAL);
+    ::DrawIconEx(dc.GetSafeHdc(), 7, (t - 1 + c - cyIcon) / 2, CTKFramePaintManager::GetFrameSmallIcon(hwnd), cxIcon,
+                 cyIcon, 0, nullptr, DI_NORMAL);
     CRect rcTitle(cxIcon + 12, t, w - b, c - 3);
     CTKControls* pButtons = m_pHook->GetCaptionButtons();
     for (int i = 0; i < pButtons->GetCount(); ++i) {
@@ -405,8 +404,7 @@ double SamePixels(RibbonFrameBench& bench, DrawPart theme, DrawPart direct, CDC&
 
 // Draws one part through the look and directly, into one bitmap of the
 // part's size, and reports the median ratio of the two.
-void RunThemeAgainstDirect(benchmark::State& state, PartSize size, DrawPart theme, DrawPart direct,
-                           double leastSame) {
+void RunThemeAgainstDirect(benchmark::State& state, PartSize size, DrawPart theme, DrawPart direct, double leastSame) {
   static const bool registered = (pv::RegisterPlatformModules(), true);
   (void)registered;
   RibbonFrameBench bench(30);
