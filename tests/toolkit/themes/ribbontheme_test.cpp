@@ -557,7 +557,9 @@ TEST_F(RibbonBarsTest, ADockedChevronIsItsPictureUnderAnEmbossedGlyph) {
     EXPECT_GT(PixelsOfColour(pBar, rc, clrText), 10);
     EXPECT_GT(PixelsOfColour(pBar, rc, clrLight), 10);
 
+    // The first move brings the mouse into the bar, the second onto the chevron.
     MoveTo(pBar, rc.CenterPoint());
+    MoveTo(pBar, rc.CenterPoint() + CPoint(1, 1));
     EXPECT_TRUE(Shows(pBar, rc, CellColour(c.nImage, 1))) << "hot";
     EXPECT_GT(PixelsOfColour(pBar, rc, clrHotText), 10);
     EXPECT_EQ(PixelsOfColour(pBar, rc, clrText), 0);
