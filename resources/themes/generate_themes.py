@@ -245,8 +245,14 @@ image('ToolbarFaceHorizontal', 20, 26, 1, 'face')
 image('ToolbarFaceVertical', 26, 20, 1, 'face')
 image('ToolbarExpandButtonHorizontal', 13, 26, 3)
 image('ToolbarExpandButtonVertical', 26, 13, 3)
-image('ToolbarButtons50 ToolbarButtonsSplit50 ToolbarButtonsSplitDropDown50', 32, 50, 4)
-image('ToolbarButtons22 ToolbarButtonsSplit22 ToolbarButtonsSplitDropDown22', 32, 22, 4)
+image('ToolbarButtons50', 32, 50, 4)
+image('ToolbarButtons22', 32, 22, 4)
+# A split button's parts: a row per state of the command part and of the
+# drop-down part (their order is in STATE_TINTS).
+image('ToolbarButtonsSplit50', 32, 50, 6)
+image('ToolbarButtonsSplit22', 32, 22, 6)
+image('ToolbarButtonsSplitDropDown50', 14, 50, 5)
+image('ToolbarButtonsSplitDropDown22', 14, 22, 5)
 for colour in 'Green Orange Blue Cyan Purple Red Yellow'.split():
     image('ContextTab%sBackground' % colour, 10, 22, 1, 'face')
     image('ContextTab%sGroupClient' % colour, 20, 20, 2, 'face')
@@ -269,10 +275,12 @@ image('ControlGalleryPopup ControlGalleryUp ControlGalleryDown', 15, 20, 5, key=
 image('RibbonGroups', 32, 86, 3)
 image('RibbonQuickAccessButton', 22, 22, 5, key=True)
 image('RibbonQuickAccessMore', 13, 22, 4, key=True)
-image('ToolbarButtonsSpecialSplitLeft ToolbarButtonsSpecialSplitDropDownRight ToolbarButtonsSpecialSingle '
-      'ToolbarButtonsSpecialSplitCenter ToolbarButtonsSpecialSplitRight ToolbarButtonsSpecialLeft '
-      'ToolbarButtonsSpecialSplitDropDownCenter ToolbarButtonsSpecialSplitDropDownLeft ToolbarButtonsSpecialRight '
-      'ToolbarButtonsSpecialCenter', 20, 22, 5, key=True)
+image('ToolbarButtonsSpecialSingle ToolbarButtonsSpecialSplitRight ToolbarButtonsSpecialLeft '
+      'ToolbarButtonsSpecialSplitDropDownLeft ToolbarButtonsSpecialRight ToolbarButtonsSpecialCenter',
+      20, 22, 5, key=True)
+# Grouped split buttons: the ordinary parts' rows after a first, idle row.
+image('ToolbarButtonsSpecialSplitLeft ToolbarButtonsSpecialSplitCenter', 20, 22, 7, key=True)
+image('ToolbarButtonsSpecialSplitDropDownRight ToolbarButtonsSpecialSplitDropDownCenter', 20, 22, 6, key=True)
 image('FrameCaptionButton', 21, 21, 2, key=True)
 for n in (23, 17, 13):
     image('FrameCaptionClose%d FrameCaptionRestore%d FrameCaptionMaximize%d FrameCaptionMinimize%d' % (n, n, n, n),
@@ -360,6 +368,14 @@ def image_folder(theme, name):
 # Images whose states are not in the usual order (normal, hot, pressed,
 # checked, disabled): their tints state by state; None is the normal face.
 CHECKED_HOT = ((255, 214, 150), (250, 170, 80))
+# The part of a split button beside the one under the mouse: a paler hot.
+PART_HOT = ((255, 251, 232), (255, 236, 180))
+# Command part: hot, pressed, checked, checked and hot, disabled beside a
+# live drop-down, beside the hot drop-down (or popped up). Drop-down part:
+# hot, pressed, popped up or checked, disabled beside a live command, beside
+# the hot command.
+SPLIT_TINTS = [HOT, PRESSED, CHECKED, CHECKED_HOT, DISABLED, PART_HOT]
+SPLIT_DROPDOWN_TINTS = [HOT, PRESSED, CHECKED, DISABLED, PART_HOT]
 STATE_TINTS = {
     'ToolbarButtons22': [HOT, PRESSED, CHECKED, CHECKED_HOT],
     'ToolbarButtons50': [HOT, PRESSED, CHECKED, CHECKED_HOT],
@@ -367,6 +383,14 @@ STATE_TINTS = {
     'MenuSelectedItem54': [HOT],
     'MenuCheckedItem': [CHECKED, DISABLED],
     'StatusBarSwitches': [None, HOT, PRESSED, CHECKED, CHECKED_HOT, DISABLED],
+    'ToolbarButtonsSplit22': SPLIT_TINTS,
+    'ToolbarButtonsSplit50': SPLIT_TINTS,
+    'ToolbarButtonsSplitDropDown22': SPLIT_DROPDOWN_TINTS,
+    'ToolbarButtonsSplitDropDown50': SPLIT_DROPDOWN_TINTS,
+    'ToolbarButtonsSpecialSplitLeft': [None] + SPLIT_TINTS,
+    'ToolbarButtonsSpecialSplitCenter': [None] + SPLIT_TINTS,
+    'ToolbarButtonsSpecialSplitDropDownRight': [None] + SPLIT_DROPDOWN_TINTS,
+    'ToolbarButtonsSpecialSplitDropDownCenter': [None] + SPLIT_DROPDOWN_TINTS,
 }
 
 

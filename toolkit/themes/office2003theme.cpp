@@ -695,31 +695,34 @@ void CTKOffice2003Theme::DrawExpandButton(CDC* pDC, CTKControl* pControl, CTKCom
   const bool bHidden = pParam && *static_cast<const BOOL*>(pParam);
   const int nText = bPopuped ? kBarText : bSelected ? kHotText : kBarText;
   // An embossed glyph: the light one a pixel right and below, then the
-  // glyph itself. The small triangles are laid row by row so that none of
-  // their pixels is left to a polygon's fill rule.
-  for (const int nOffset : {1, 0}) {
-    const COLORREF clr = GetColor(nOffset ? kHilight : nText);
-    CRect r(rc);
-    r.OffsetRect(nOffset, nOffset);
-    if (bAlongSide) {
-      const int cy = (r.top + r.bottom) / 2;
-      DrawVerticalLine(pDC, r.right - 10, cy - 2, cy + 3, clr);
-      // Pointing right: apex (right - 5, cy), base at right - 7.
-      for (int i = 0; i < 3; ++i) DrawVerticalLine(pDC, r.right - 7 + i, cy - 2 + i, cy + 3 - i, clr);
-      if (bHidden)
-        for (const int d : {0, 4})
-          for (int i = 0; i < 2; ++i) DrawHorizontalLine(pDC, r.left + 5 + i, r.top + 3 + d + i, r.left + 8 - i, clr);
-    } else {
-      const int cx = r.left + (r.right - r.left) / 2;
-      DrawHorizontalLine(pDC, cx - 2, r.bottom - 10, cx + 3, clr);
-      // Pointing down: base at bottom - 7, apex (cx, bottom - 5).
-      for (int i = 0; i < 3; ++i) DrawHorizontalLine(pDC, cx - 2 + i, r.bottom - 7 + i, cx + 3 - i, clr);
-      if (bHidden)
-        for (const int d : {0, 4})
-          for (int i = 0; i < 2; ++i) DrawVerticalLine(pDC, r.left + 3 + d + i, r.top + 5 + i, r.top + 8 - i, clr);
-    }
-  }
+  // glyph itself.
+  CRect rcLight(rc);
+  rcLight.OffsetRect(1, 1);
+  DrawExpandGlyph(pDC, rcLight, bAlongSide, bHidden, GetColor(kHilight));
+  DrawExpandGlyph(pDC, rc, bAlongSide, bHidden, GetColor(nText));
   pDC->RestoreDC(nSaved);
+}
+
+void CTKOffice2003Theme::DrawExpandGlyph(CDC* pDC, CRect r, bool bAlongSide, bool bHidden, COLORREF clr) {
+  // The small triangles are laid row by row so that none of their pixels is
+  // left to a polygon's fill rule.
+  if (bAlongSide) {
+    const int cy = (r.top + r.bottom) / 2;
+    DrawVerticalLine(pDC, r.right - 10, cy - 2, cy + 3, clr);
+    // Pointing right: apex (right - 5, cy), base at right - 7.
+    for (int i = 0; i < 3; ++i) DrawVerticalLine(pDC, r.right - 7 + i, cy - 2 + i, cy + 3 - i, clr);
+    if (bHidden)
+      for (const int d : {0, 4})
+        for (int i = 0; i < 2; ++i) DrawHorizontalLine(pDC, r.left + 5 + i, r.top + 3 + d + i, r.left + 8 - i, clr);
+  } else {
+    const int cx = r.left + (r.right - r.left) / 2;
+    DrawHorizontalLine(pDC, cx - 2, r.bottom - 10, cx + 3, clr);
+    // Pointing down: base at bottom - 7, apex (cx, bottom - 5).
+    for (int i = 0; i < 3; ++i) DrawHorizontalLine(pDC, cx - 2 + i, r.bottom - 7 + i, cx + 3 - i, clr);
+    if (bHidden)
+      for (const int d : {0, 4})
+        for (int i = 0; i < 2; ++i) DrawVerticalLine(pDC, r.left + 3 + d + i, r.top + 5 + i, r.top + 8 - i, clr);
+  }
 }
 
 CRect CTKOffice2003Theme::GetCommandBarBorders(CTKCommandBar* pBar) {

@@ -79,6 +79,9 @@ class CTKOffice2003Theme : public CTKOfficeTheme {
   // pixels when measured (pParam: the bar's size), drawn with its ">>"
   // marks while controls are hidden (pParam: the flag).
   void DrawExpandButton(CDC* pDC, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw, void* pParam);
+  // The chevron's arrow (and its ">>" marks when controls are hidden) in
+  // one colour over the button's rectangle.
+  void DrawExpandGlyph(CDC* pDC, CRect rc, bool bAlongSide, bool bHidden, COLORREF clr);
   // A dark dot with its light one below right.
   void DrawGripperDot(CDC* pDC, int x, int y, BOOL bLight);
 

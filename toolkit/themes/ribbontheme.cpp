@@ -44,6 +44,8 @@ constexpr int kMarkSize = 13;
 // The rows of the split-button images.
 constexpr int kSplitCommandRows = 6;
 constexpr int kSplitDropDownRows = 5;
+// The docked chevron: idle, hot, popped up.
+constexpr int kExpandButtonStates = 3;
 
 constexpr COLORREF kPopupSeparatorLight = RGB(0xF5, 0xF5, 0xF5);
 constexpr COLORREF kMenuLabelLine = RGB(0xC5, 0xC5, 0xC5);
@@ -440,9 +442,17 @@ CTKRibbonTheme::SplitRows CTKRibbonTheme::GetSplitButtonRows(const TKControlStat
 
 void CTKRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect rc) {
   if (!pDC || !pControl) return;
+  const bool bLarge = pControl->GetStyle() == TKButtonStyle::IconAboveCaption;
+  const LPCTSTR pszCommand = bLarge ? u"TOOLBARBUTTONSSPLIT50" : u"TOOLBARBUTTONSSPLIT22";
+  const LPCTSTR pszDropDown = bLarge ? u"TOOLBARBUTTONSSPLITDROPDOWN50" : u"TOOLBARBUTTONSSPLITDROPDOWN22";
+  // A package without the split pictures leaves the button to the gradient
+  // look, so a hot or pressed split button still shows.
+  if (!GetImage(pszCommand) || !GetImage(pszDropDown)) {
+    CTKResourceTheme::DrawSplitButtonFrame(pDC, pControl, rc);
+    return;
+  }
   const TKControlStates states = GetControlStates(pControl);
   const SplitRows rows = GetSplitButtonRows(states, m_bNoGroupSpacing);
-  const bool bLarge = pControl->GetStyle() == TKButtonStyle::IconAboveCaption;
   CRect rcCommand(rc);
   CRect rcDropDown(rc);
   if (bLarge) {
@@ -456,15 +466,44 @@ void CTKRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect 
   pDC->SetTextColor(states.nEnabled ? kSplitText : kSplitTextDisabled);
   const CRect rcMargins(2, 2, 2, 2);
   if (rows.nCommand != kNoRow)
-    DrawImageState(pDC, bLarge ? u"TOOLBARBUTTONSSPLIT50" : u"TOOLBARBUTTONSSPLIT22", rcCommand, rows.nCommand,
-                   kSplitCommandRows, rcMargins);
+    DrawImageState(pDC, pszCommand, rcCommand, rows.nCommand, kSplitCommandRows, rcMargins);
   if (rows.nDropDown != kNoRow)
-    DrawImageState(pDC, bLarge ? u"TOOLBARBUTTONSSPLITDROPDOWN50" : u"TOOLBARBUTTONSSPLITDROPDOWN22", rcDropDown,
-                   rows.nDropDown, kSplitDropDownRows, rcMargins);
+    DrawImageState(pDC, pszDropDown, rcDropDown, rows.nDropDown, kSplitDropDownRows, rcMargins);
   if (!bLarge)
     DrawDropDownArrow(pDC, pControl, rc.right - m_nSplitButtonDropDownWidth / 2 - 1, rc.CenterPoint().y,
                       states.nSelected, states.nPopuped,
                       states.nEnabled == kTKEnabledNoDropDown ? 0 : states.nEnabled, FALSE);
+}
+
+// ---- the docked chevron ----
+
+CSize CTKRibbonTheme::DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
+                                         void* pParam) {
+  // Measuring places the button in the bar's last pixels as the gradient
+  // look does.
+  if (nKind != kTKSpecialDockedChevron || !pControl || !bDraw || !pDC)
+    return CTKResourceTheme::DrawSpecialControl(pDC, nKind, pControl, pBar, bDraw, pParam);
+  const TKBarPosition position = pBar ? pBar->GetPosition() : TKBarPosition::Top;
+  const bool bAlongSide =
+      position == TKBarPosition::Left || position == TKBarPosition::Right || position == TKBarPosition::Popup;
+  const BOOL bPopuped = pControl->GetPopuped();
+  const BOOL bSelected = pControl->GetSelected();
+  const int nState = bPopuped ? 2 : bSelected ? 1 : 0;
+  const CRect rc = pControl->GetRect();
+  if (!DrawImageState(pDC, bAlongSide ? u"TOOLBAREXPANDBUTTONVERTICAL" : u"TOOLBAREXPANDBUTTONHORIZONTAL", rc, nState,
+                      kExpandButtonStates))
+    return CTKResourceTheme::DrawSpecialControl(pDC, nKind, pControl, pBar, bDraw, pParam);
+  const bool bHidden = pParam && *static_cast<const BOOL*>(pParam);
+  // Embossed: the light glyph a pixel down and right, the dark one a pixel
+  // back towards the bar so that the light one shows on both sides.
+  CRect rcLight(rc);
+  rcLight.OffsetRect(1, 1);
+  DrawExpandGlyph(pDC, rcLight, bAlongSide, bHidden, GetColor(kHilight));
+  CRect rcGlyph(rc);
+  if (bAlongSide) rcGlyph.OffsetRect(0, -1);
+  else rcGlyph.OffsetRect(-1, 0);
+  DrawExpandGlyph(pDC, rcGlyph, bAlongSide, bHidden, GetColor(!bPopuped && bSelected ? kHotText : kBarText));
+  return CSize(0, 0);
 }
 
 // ---- check boxes and radio buttons on bars ----

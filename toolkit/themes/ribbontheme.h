@@ -36,6 +36,9 @@ class CTKRibbonTheme : public CTKResourceTheme {
   void DrawStatusBarGripper(CDC* pDC, CRect rcClient) override;
   void FillStatusBar(CDC* pDC, CTKStatusBar* pBar) override;
   void RefreshMetrics() override;
+  // The docked chevron from the package's expand-button picture.
+  CSize DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
+                           void* pParam) override;
   void DrawPopupResizeGripper(CDC* pDC, CRect rc, int nResizeMode) override;
   void SetCommandBarRegion(CTKCommandBar* pBar) override;
   CSize DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked,

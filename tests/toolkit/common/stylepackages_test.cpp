@@ -80,6 +80,22 @@ TEST_P(EveryPackage, AnswersEveryKeyAndImageTheLooksAskFor) {
   }
 }
 
+TEST_P(EveryPackage, StacksTheStatesOfAnImageInTheRowsTheLooksCut) {
+  const PackageCase& c = GetParam();
+  Library library(c.library);
+  HMODULE module = c.library ? library.get() : AfxGetInstanceHandle();
+  ASSERT_NE(module, nullptr) << "no " << c.library << " in " << PRAVENOR_STYLES_DIR;
+  CTKResourceImages images;
+  ASSERT_TRUE(images.SetModule(module, c.ini, FALSE));
+  for (const auto& r : tktest::kPackageImageRows) {
+    CTKResourceImage* image = images.GetImage(r.name);
+    ASSERT_NE(image, nullptr) << pv::sys::ToUtf8(r.name);
+    EXPECT_GT(image->GetExtent().cy, 0) << pv::sys::ToUtf8(r.name);
+    EXPECT_EQ(image->GetExtent().cy % r.nRows, 0) << pv::sys::ToUtf8(r.name) << " is " << image->GetExtent().cy
+                                                 << " high, cut into " << r.nRows;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Packages, EveryPackage,
     ::testing::Values(PackageCase{nullptr, u"OFFICE2007BLUE_INI"}, PackageCase{"Office2007.dll", u"OFFICE2007BLACK_INI"},

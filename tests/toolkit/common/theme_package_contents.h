@@ -312,4 +312,18 @@ inline constexpr const char16_t* kPackageImages[] = {
     u"CalendarHeaderWVDay",
 };
 
+// Images the looks cut into states stacked vertically: the number of rows
+// each is cut into, so every package's picture must be a whole number of
+// them high.
+struct PackageImageRows {
+  const char16_t* name;
+  int nRows;
+};
+
+inline constexpr PackageImageRows kPackageImageRows[] = {
+    {u"ToolbarButtonsSplit22", 6},         {u"ToolbarButtonsSplit50", 6},
+    {u"ToolbarButtonsSplitDropDown22", 5}, {u"ToolbarButtonsSplitDropDown50", 5},
+    {u"ToolbarExpandButtonHorizontal", 3}, {u"ToolbarExpandButtonVertical", 3},
+};
+
 }  // namespace tktest

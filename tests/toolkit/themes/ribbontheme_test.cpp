@@ -20,6 +20,7 @@
 #include "tests/toolkit/common/image_test_support.h"
 #include "tests/toolkit/common/input_test_support.h"
 #include "toolkit/commandbars/barframepaintmanager.h"
+#include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/keyboardtip.h"
@@ -27,6 +28,7 @@
 #include "toolkit/commandbars/statusbarpane.h"
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/themes/framepaintmanager.h"
+#include "toolkit/themes/officetheme.h"
 
 namespace ribbontheme_test {
 
@@ -63,6 +65,8 @@ enum Image : int {
   kSpinButtons,
   kSpinGlyphs,
   kPopupGlyph,
+  kExpandHorizontal,
+  kExpandVertical,
   kImageCount
 };
 
@@ -86,6 +90,8 @@ constexpr ImageSpec kImages[kImageCount] = {
     {u"TOOLBARBUTTONSPINARROWSVERTICAL", 10, 1, 8, 8},
     {u"TOOLBARBUTTONSPINARROWGLYPHS", 16, 1, 4, 3},
     {u"MENUPOPUPGLYPH", 2, 1, 4, 7},
+    {u"TOOLBAREXPANDBUTTONHORIZONTAL", 3, 1, 12, 12},
+    {u"TOOLBAREXPANDBUTTONVERTICAL", 3, 1, 12, 12},
 };
 
 // The one colour of a cell: distinct for every image, state and column.
@@ -117,6 +123,7 @@ const char kIni[] =
     "MenuPopupSeparator = 200 30 30\r\n"
     "MenuPopupGripper = 240 240 240\r\n"
     "MenuPopupGripperShadow = 11 22 33\r\n"
+    "ControlHighlightText = 0 0 128\r\n"
     "[Toolbar]\r\n"
     "MenuBarText = 0 0 0\r\n"
     "[StatusBar]\r\n"
@@ -513,6 +520,54 @@ TEST_F(RibbonBarsTest, ASplitButtonShowsThePartUnderTheMouse) {
   }
 }
 
+TEST_F(RibbonBarsTest, ADockedChevronIsItsPictureUnderAnEmbossedGlyph) {
+  m_pCommandBars->GetCommandBarsOptions()->bShowExpandButtonAlways = FALSE;
+  CTKPaintManager* pLook = CTKPaintManager::GetCurrent();
+  const COLORREF clrText = pLook->GetColor(tkoffice::kBarText);
+  const COLORREF clrHotText = pLook->GetColor(tkoffice::kHotText);
+  const COLORREF clrLight = pLook->GetColor(tkoffice::kHilight);
+  ASSERT_NE(clrText, clrHotText);
+  struct Case {
+    const char* where;
+    TKBarPosition position;
+    int nImage;
+  };
+  const Case cases[] = {
+      {"top", TKBarPosition::Top, kExpandHorizontal},
+      {"left", TKBarPosition::Left, kExpandVertical},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    // More buttons than the owner holds: some are hidden behind the chevron.
+    CTKToolBar* pBar = m_pCommandBars->Add(u"T", c.position);
+    for (int i = 0; i < 30; ++i) {
+      CTKControl* pButton = pBar->GetControls()->AddByType(TKControlType::Button, 800 + i);
+      pButton->SetCaption(u"Button");
+      pButton->SetFlags(kTKControlFlagManualUpdate);
+    }
+    pBar->OnRecalcLayout();
+    Layout();
+    pv::test::PumpUntilIdle();
+    CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
+    ASSERT_TRUE(pChevron && pChevron->IsVisible());
+    const CRect rc = pChevron->GetRect();
+    EXPECT_TRUE(Shows(pBar, rc, CellColour(c.nImage, 0))) << "idle";
+    EXPECT_EQ(PixelsOfColour(pBar, rc, CellColour(c.nImage, 1)), 0);
+    // The glyph and the ">>" marks, dark over light.
+    EXPECT_GT(PixelsOfColour(pBar, rc, clrText), 10);
+    EXPECT_GT(PixelsOfColour(pBar, rc, clrLight), 10);
+
+    // The first move brings the mouse into the bar, the second onto the chevron.
+    MoveTo(pBar, rc.CenterPoint());
+    MoveTo(pBar, rc.CenterPoint() + CPoint(1, 1));
+    EXPECT_TRUE(Shows(pBar, rc, CellColour(c.nImage, 1))) << "hot";
+    EXPECT_GT(PixelsOfColour(pBar, rc, clrHotText), 10);
+    EXPECT_EQ(PixelsOfColour(pBar, rc, clrText), 0);
+    MoveTo(pBar, CPoint(-50, -50));
+    m_pCommandBars->Remove(pBar);
+  }
+}
+
 TEST_F(RibbonBarsTest, AMenuDrawsItsFrameSelectionCheckAndSeparator) {
   m_pMenu = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
   CTKControl* pOpen = m_pMenu->GetControls()->AddByType(TKControlType::Button, 700);
@@ -574,6 +629,45 @@ TEST_F(RibbonWithoutFaceTest, ADockedBarIsPaintedAsTheGradientLookPaintsIt) {
   ASSERT_FALSE(ribbon.empty());
   EXPECT_EQ(std::count(ribbon.begin(), ribbon.end(), CellColour(kFaceHorizontal, 0)), 0);
   EXPECT_EQ(ribbon, FaceColumn(TKPaintTheme::Resource));
+}
+
+// A package without the chevron's picture: the chevron is the gradient
+// look's.
+class RibbonWithoutChevronTest : public cbtest::OwnerTest {
+ protected:
+  ~RibbonWithoutChevronTest() override { CTKPaintManager::ReleasePaintManager(); }
+  // The chevron's inside (its corners show the bar) as painted in the look.
+  std::vector<COLORREF> Chevron(TKPaintTheme theme) {
+    CTKPaintManager::SetTheme(TKPaintThemeNumber(theme));
+    m_pCommandBars->GetCommandBarsOptions()->bShowExpandButtonAlways = FALSE;
+    CTKToolBar* pBar = m_pCommandBars->Add(u"T", TKBarPosition::Top);
+    for (int i = 0; i < 30; ++i) pBar->GetControls()->AddByType(TKControlType::Button, 800 + i)->SetCaption(u"Button");
+    pBar->OnRecalcLayout();
+    Layout();
+    pBar->Invalidate();
+    pv::test::PumpUntilIdle();
+    std::vector<COLORREF> pixels;
+    const CTKControl* pChevron = pBar->GetControls()->FindControl(static_cast<int>(TK_ID_TOOLBAR_EXPAND));
+    EXPECT_TRUE(pChevron && pChevron->IsVisible());
+    if (pChevron) {
+      CRect rc = pChevron->GetRect();
+      rc.DeflateRect(1, 1);
+      for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x) pixels.push_back(pv::test::WindowPixel(pBar->GetSafeHwnd(), x, y));
+    }
+    m_pCommandBars->Remove(pBar);
+    return pixels;
+  }
+
+  RibbonPackage m_package{kIni, kExpandHorizontal};
+};
+
+TEST_F(RibbonWithoutChevronTest, TheChevronIsPaintedAsTheGradientLookPaintsIt) {
+  const std::vector<COLORREF> ribbon = Chevron(TKPaintTheme::Ribbon);
+  ASSERT_FALSE(ribbon.empty());
+  // Not left blank: the glyph's dark ink is there.
+  EXPECT_GT(std::count(ribbon.begin(), ribbon.end(), RGB(0, 0, 0)), 10);
+  EXPECT_EQ(ribbon, Chevron(TKPaintTheme::Resource));
 }
 
 // ---- the status bar, painted ----
@@ -813,6 +907,53 @@ TEST_F(RibbonWithoutPackageMenuTest, TheHotItemShowsTheGradientLooksHighlight) {
   EXPECT_EQ(std::count(ribbon.idle.begin(), ribbon.idle.end(), clrHighlight), 0);
   EXPECT_GT(std::count(ribbon.hot.begin(), ribbon.hot.end(), clrHighlight) * 2,
             static_cast<std::ptrdiff_t>(ribbon.hot.size()));
+}
+
+// A tool bar's split button in the ribbon look without images lights up
+// under the mouse, drawn as the gradient look draws it.
+class RibbonWithoutPackageSplitButtonTest : public cbtest::OwnerTest {
+ protected:
+  RibbonWithoutPackageSplitButtonTest() { CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon)); }
+  ~RibbonWithoutPackageSplitButtonTest() override {
+    pv::test::MouseMove(0, 0);
+    CTKPaintManager::ReleasePaintManager();
+  }
+  static std::vector<COLORREF> Pixels(const CWnd* pWnd, const CRect& rc) {
+    std::vector<COLORREF> pixels;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) pixels.push_back(pv::test::WindowPixel(pWnd->GetSafeHwnd(), x, y));
+    return pixels;
+  }
+
+  EmptyPackage m_package;
+};
+
+TEST_F(RibbonWithoutPackageSplitButtonTest, TheHotCommandPartLightsUp) {
+  CTKToolBar* pBar = m_pCommandBars->Add(u"T", TKBarPosition::Top);
+  CTKControl* pSplit = pBar->GetControls()->AddByType(TKControlType::SplitButtonPopup, 702);
+  pSplit->SetCaption(u"Paste");
+  // No handler stands behind the command: the button keeps its own state.
+  pSplit->SetFlags(kTKControlFlagManualUpdate);
+  pBar->OnRecalcLayout();
+  Layout();
+  pv::test::PumpUntilIdle();
+  const CRect rc = pSplit->GetRect();
+  const CRect rcCommand(rc.left, rc.top, rc.right - CTKPaintManager::GetCurrent()->m_nSplitButtonDropDownWidth,
+                        rc.bottom);
+  const std::vector<COLORREF> idle = Pixels(pBar, rcCommand);
+  const std::set<COLORREF> idleColours(idle.begin(), idle.end());
+
+  // The bar selects the button; moving on inside it picks the part.
+  for (const int dx : {4, 5}) {
+    CPoint pt(rcCommand.left + dx, rc.CenterPoint().y);
+    pBar->ClientToScreen(&pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  }
+  const std::vector<COLORREF> hot = Pixels(pBar, rcCommand);
+  // Most of the part takes colours the idle bar does not have there.
+  const auto nLit = std::count_if(hot.begin(), hot.end(), [&](COLORREF clr) { return !idleColours.count(clr); });
+  EXPECT_GT(nLit * 2, static_cast<std::ptrdiff_t>(hot.size()));
 }
 
 }  // namespace ribbontheme_test
