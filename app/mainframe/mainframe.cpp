@@ -23,6 +23,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, CTKMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CTKMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_DESTROY()
 ON_MESSAGE(TREEPANE_NOTIFY, OnDockingPaneNotify)
 ON_MESSAGE(kLoadCommandBarsMessage, OnLoadCommandBars)
 ON_NOTIFY(NM_CLICK, IDC_WORKTREE, OnTreeClick)
@@ -127,9 +128,22 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // the very bottom.
   m_wndStatusBar.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetMessageText(AFX_IDS_IDLEMESSAGE);
+  // The ribbon look draws the frame too: its picture border, caption and
+  // buttons, with the status bar in the bottom border.
+  if (CTKPaintManager::GetCurrent() &&
+      CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintThemeNumber(TKPaintTheme::Ribbon)) {
+    m_pFrameHook = std::make_unique<CTKCommandBarsFrameHook>();
+    m_pFrameHook->EnableFrameTheme(GetCommandBars());
+  }
   RecalcLayout();
   PostMessage(kLoadCommandBarsMessage);
   return 0;
+}
+
+void CMainFrame::OnDestroy() {
+  // The hook lets go of the frame while its handle is still this window's.
+  m_pFrameHook.reset();
+  CTKMDIFrameWnd::OnDestroy();
 }
 
 LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {
