@@ -280,6 +280,9 @@ void CTKCommandBarsFrameHook::UpdateFrameRegion(int cx, int cy, BOOL bForce) {
     }
     // The window takes the region over.
     ::SetWindowRgn(m_hwndSite, hRegion, TRUE);
+    // The paint skipped for the size change was the one before the new
+    // region; the frame must be painted in its new shape.
+    m_nSkipNCPaint = 0;
   }
   m_szFrameRegion = CSize(cx, cy);
   m_bInUpdateRegion = FALSE;

@@ -135,4 +135,26 @@ TEST_F(SkinnedFrame, TheWindowHasRoundedCorners) {
   ::DeleteObject(hRgn);
 }
 
+TEST_F(SkinnedFrame, TheCaptionFollowsTheFrameToItsMaximisedSize) {
+  ASSERT_NE(m_hwnd, nullptr);
+  ::ShowWindow(m_hwnd, SW_RESTORE);
+  pv::test::PumpUntilIdle();
+  CTKResourceImage* pCaption = GetResourceImages()->GetImage(u"FRAMETOPCENTER");
+  ASSERT_NE(pCaption, nullptr);
+  RECT rcBefore{};
+  ::GetWindowRect(m_hwnd, &rcBefore);
+  // The maximise button sits left of the close button at the caption's right.
+  const int cxBefore = rcBefore.right - rcBefore.left;
+  ::SendMessageW(m_hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  pv::test::PumpUntilIdle();
+  RECT rc{};
+  ::GetWindowRect(m_hwnd, &rc);
+  ASSERT_GT(rc.right - rc.left, cxBefore) << "the frame grew";
+  // Where the old caption ended, the grown caption shows its picture; the
+  // maximised frame hides its border, so look below it.
+  const int nBorder = ::GetSystemMetrics(SM_CXFRAME);
+  const int x = cxBefore + 8;
+  EXPECT_EQ(pv::test::WindowPixelNc(m_hwnd, x, nBorder + 1), ImagePixel(pCaption, pCaption->GetExtent().cx / 2, nBorder + 1));
+}
+
 }  // namespace
