@@ -40,10 +40,10 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The look the bars draw in: the gradient look, or the factory number that
-// PRAVENOR_BAR_THEME holds (anything else is ignored).
+// The look the bars draw in: the program's own skinned look, or the factory
+// number that PRAVENOR_BAR_THEME holds (anything else is ignored).
 int BarThemeNumber() {
-  const int nDefault = TKPaintThemeNumber(TKPaintTheme::Office2003);
+  const int nDefault = TKPaintThemeNumber(TKPaintTheme::Ribbon);
   const char* pValue = std::getenv("PRAVENOR_BAR_THEME");
   if (!pValue || !*pValue) return nDefault;
   char* pEnd = nullptr;
@@ -103,8 +103,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // the frame's menus become their menu bar: each form type's menu shows
   // there while one of its forms is active.
   if (!InitCommandBars()) return -1;
-  // The bars draw in the gradient look until the program's own look
-  // exists; PRAVENOR_BAR_THEME picks another of the factory's looks to check.
+  // The bars draw in the program's own skinned look; PRAVENOR_BAR_THEME
+  // picks another of the factory's looks to check.
   CTKPaintManager::SetTheme(BarThemeNumber());
   if (!GetCommandBars()->SetMenu(u"Menu Bar", IDR_PRAVENORFRAME)) return -1;
   GetShortcutManager()->LoadAcceleratorTable(IDR_PRAVENORFRAME);
