@@ -363,6 +363,7 @@ CHECKED_HOT = ((255, 214, 150), (250, 170, 80))
 STATE_TINTS = {
     'ToolbarButtons22': [HOT, PRESSED, CHECKED, CHECKED_HOT],
     'ToolbarButtons50': [HOT, PRESSED, CHECKED, CHECKED_HOT],
+    'FrameCaptionButton': [HOT, PRESSED],  # drawn only under the pointer
     'MenuSelectedItem22': [HOT],
     'MenuSelectedItem54': [HOT],
     'MenuCheckedItem': [CHECKED, DISABLED],
