@@ -23,6 +23,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, CTKMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CTKMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_DESTROY()
 ON_MESSAGE(TREEPANE_NOTIFY, OnDockingPaneNotify)
 ON_MESSAGE(kLoadCommandBarsMessage, OnLoadCommandBars)
 ON_NOTIFY(NM_CLICK, IDC_WORKTREE, OnTreeClick)
@@ -39,10 +40,10 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The look the bars draw in: the gradient look, or the factory number that
-// PRAVENOR_BAR_THEME holds (anything else is ignored).
+// The look the bars draw in: the program's own skinned look, or the factory
+// number that PRAVENOR_BAR_THEME holds (anything else is ignored).
 int BarThemeNumber() {
-  const int nDefault = TKPaintThemeNumber(TKPaintTheme::Office2003);
+  const int nDefault = TKPaintThemeNumber(TKPaintTheme::Ribbon);
   const char* pValue = std::getenv("PRAVENOR_BAR_THEME");
   if (!pValue || !*pValue) return nDefault;
   char* pEnd = nullptr;
@@ -102,8 +103,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // the frame's menus become their menu bar: each form type's menu shows
   // there while one of its forms is active.
   if (!InitCommandBars()) return -1;
-  // The bars draw in the gradient look until the program's own look
-  // exists; PRAVENOR_BAR_THEME picks another of the factory's looks to check.
+  // The bars draw in the program's own skinned look; PRAVENOR_BAR_THEME
+  // picks another of the factory's looks to check.
   CTKPaintManager::SetTheme(BarThemeNumber());
   if (!GetCommandBars()->SetMenu(u"Menu Bar", IDR_PRAVENORFRAME)) return -1;
   GetShortcutManager()->LoadAcceleratorTable(IDR_PRAVENORFRAME);
@@ -127,9 +128,22 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // the very bottom.
   m_wndStatusBar.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetMessageText(AFX_IDS_IDLEMESSAGE);
+  // The ribbon look draws the frame too: its picture border, caption and
+  // buttons, with the status bar in the bottom border.
+  if (CTKPaintManager::GetCurrent() &&
+      CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintThemeNumber(TKPaintTheme::Ribbon)) {
+    m_pFrameHook = std::make_unique<CTKCommandBarsFrameHook>();
+    m_pFrameHook->EnableFrameTheme(GetCommandBars());
+  }
   RecalcLayout();
   PostMessage(kLoadCommandBarsMessage);
   return 0;
+}
+
+void CMainFrame::OnDestroy() {
+  // The hook lets go of the frame while its handle is still this window's.
+  m_pFrameHook.reset();
+  CTKMDIFrameWnd::OnDestroy();
 }
 
 LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {

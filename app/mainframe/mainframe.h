@@ -20,6 +20,7 @@
 #include "app/views/framestate.h"
 #include "platform/framework/afxframe.h"
 #include "toolkit/commandbars/mdiframewnd.h"
+#include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/statusbar.h"
 
 #include "app/resource.h"
@@ -141,6 +142,10 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   CTKStatusBar m_wndStatusBar;
   static constexpr DWORD kStatusBarStyle = 0x56008200;  // child, visible, clipping; at the bottom, top border
 
+  // With the ribbon look the frame draws its own border, caption, caption
+  // buttons and rounded corners from the look's pictures.
+  std::unique_ptr<CTKCommandBarsFrameHook> m_pFrameHook;
+
   // The stored bars have been loaded (once the frame is on the screen);
   // only then does closing store them again.
   BOOL m_bCommandBarsLoaded = FALSE;
@@ -148,6 +153,7 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnClose();
+  void OnDestroy();
   LRESULT OnDockingPaneNotify(WPARAM wParam, LPARAM lParam);
   LRESULT OnLoadCommandBars(WPARAM wParam, LPARAM lParam);
   void OnTreeFilter(UINT nID);

@@ -284,7 +284,7 @@ image('ToolbarButtonsSpecialSplitDropDownRight ToolbarButtonsSpecialSplitDropDow
 image('FrameCaptionButton', 21, 21, 2, key=True)
 for n in (23, 17, 13):
     image('FrameCaptionClose%d FrameCaptionRestore%d FrameCaptionMaximize%d FrameCaptionMinimize%d' % (n, n, n, n),
-          n, n, 5, 'glyph', key=True)
+          n, n, 5, 'caption', key=True)
 image('ControlGalleryScrollThumbVertical', 15, 20, 3)
 image('ControlGalleryScrollThumbHorizontal', 20, 15, 3)
 image('ControlGalleryScrollThumbGripperVertical ControlGalleryScrollThumbGripperHorizontal', 8, 8, 3, 'glyph')
@@ -298,7 +298,7 @@ image('ContextTabGroupCaption RibbonGroupCaption', 20, 17, 1, 'face')
 image('RibbonOptionButton', 15, 14, 4, key=True)
 image('ToolbarButtonsComboDropDown', 14, 20, 5)
 image('MenuCheckedItemMark', 16, 16, 4, 'check')
-image('FrameTopLeft FrameTopRight', 6, 30, 2, 'frame', key=True)
+image('FrameTopLeft FrameTopRight', 6, 30, 2, 'corner')
 image('FrameTopCenter', 8, 30, 2, 'face')
 image('FrameBottomLeft FrameBottomRight', 4, 4, 2, 'frame', key=True)
 image('RibbonGroupButtonIcon', 32, 32, 1)
@@ -379,6 +379,7 @@ SPLIT_DROPDOWN_TINTS = [HOT, PRESSED, CHECKED, DISABLED, PART_HOT]
 STATE_TINTS = {
     'ToolbarButtons22': [HOT, PRESSED, CHECKED, CHECKED_HOT],
     'ToolbarButtons50': [HOT, PRESSED, CHECKED, CHECKED_HOT],
+    'FrameCaptionButton': [HOT, PRESSED],  # drawn only under the pointer
     'MenuSelectedItem22': [HOT],
     'MenuSelectedItem54': [HOT],
     'MenuCheckedItem': [CHECKED, DISABLED],
@@ -400,6 +401,9 @@ def state_colours(palette, state, name):
         return DISABLED + ((160, 160, 160),)
     if name == 'StatusBarDark':  # the part after the divider is a shade deeper
         light, dark = palette['mid'], mix(palette['mid'], palette['dark'], 0.35)
+        return light, dark, mix(dark, (0, 0, 0), 0.35)
+    if name.startswith('FrameTop'):  # active, then a paler inactive caption
+        light, dark = (palette['light'], palette['mid']) if state == 0 else (palette['light'], palette['face'])
         return light, dark, mix(dark, (0, 0, 0), 0.35)
     if name in STATE_TINTS:
         tints = STATE_TINTS[name]
@@ -445,6 +449,42 @@ def draw_state(name, width, height, state, states, kind, key, palette):
                     # A popup's frame holds the menu's near-white face.
                     middle = POPUP_FACE if 'PopupBarFrame' in name else palette['face']
                     rows[y][x] = middle + (255,)
+    elif kind == 'corner':
+        # A caption end: the caption's own face, with the frame's dark and
+        # light lines down its outer side.
+        light, dark, _ = state_colours(palette, state, 'FrameTopCenter')
+        outer = 0 if name.endswith('Left') else width - 1
+        inner = 1 if outer == 0 else width - 2
+        for y in range(height):
+            fill = mix(light, dark, y / max(1, height - 1))
+            for x in range(width):
+                colour = palette['dark'] if x == outer else palette['light'] if x == inner else fill
+                rows[y][x] = colour + (255,)
+    elif kind == 'caption':
+        # The caption buttons' signs: close (a cross), maximise (a window),
+        # restore (two windows), minimise (a bar).
+        ink = palette['text'] if state % 4 != 3 else (141, 141, 141)
+        m = max(2, width // 4)  # margin round the sign
+        lo, hi = m, width - 1 - m
+        thick = 1 if width < 17 else 2
+
+        def box(x0, y0, x1, y1, x, y):
+            return x0 <= x <= x1 and y0 <= y <= y1 and (x in (x0, x1) or y == y1 or y0 <= y < y0 + thick + 1)
+
+        for y in range(height):
+            for x in range(width):
+                if name.startswith('FrameCaptionClose'):
+                    hit = lo <= x <= hi and lo <= y <= hi and (abs(x - y) < thick or abs(x + y - (width - 1)) < thick)
+                elif name.startswith('FrameCaptionMaximize'):
+                    hit = box(lo, lo, hi, hi, x, y)
+                elif name.startswith('FrameCaptionRestore'):
+                    d = max(2, (hi - lo) // 3)
+                    hit = box(lo + d, lo, hi, hi - d, x, y) and not (lo <= x <= hi - d and lo + d <= y <= hi)
+                    hit = hit or box(lo, lo + d, hi - d, hi, x, y)
+                else:
+                    hit = lo <= x <= hi and hi - thick < y <= hi
+                if hit:
+                    rows[y][x] = ink + (255,)
     elif kind == 'line':
         for y in range(height):
             for x in range(width):

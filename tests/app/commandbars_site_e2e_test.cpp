@@ -453,7 +453,9 @@ bool HasTextInk(HWND hwnd, CRect rc) {
   for (int y = rc.top; y < rc.bottom; ++y)
     for (int x = rc.left; x < rc.right; ++x) {
       const COLORREF c = pv::test::WindowPixel(hwnd, x, y);
-      if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) return true;
+      // Dark by brightness: the looks ink their text black or deep blue,
+      // their greyed text and lines stay above this.
+      if (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11 < 100 * 100) return true;
     }
   return false;
 }

@@ -591,7 +591,18 @@ int CTKCommandBarsFrameHook::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARA
     }
     case WM_WINDOWPOSCHANGED: {
       const auto* pPos = reinterpret_cast<const WINDOWPOS*>(lParam);
-      if (pPos && (pPos->flags & SWP_FRAMECHANGED) && !m_bInUpdateRegion) RefreshFrameRegion();
+      if (pPos && (pPos->flags & SWP_FRAMECHANGED) && !m_bInUpdateRegion) {
+        // A resize with a frame change (maximising, restoring) takes its
+        // new region here, so WM_SIZE finds nothing to do and the paint
+        // after the resize is swallowed: the frame is drawn in its new size
+        // now.
+        const BOOL bResized = WindowSize() != m_szFrameRegion;
+        RefreshFrameRegion();
+        if (bResized) {
+          UpdateCaptionButtons();
+          RedrawFrame();
+        }
+      }
       return 0;
     }
     case WM_SIZE:

@@ -63,4 +63,98 @@ TEST(ProgramSkin, TheRibbonLookPaintsTheStatusBarFromTheProgramsPackage) {
   pvtest::ResetDesktop();
 }
 
+// The main window started in the ribbon look: its frame is hooked and drawn
+// from the package's pictures, with its corners cut off by the window region.
+class SkinnedFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pvtest::ResetDesktop();
+    pv::test::SetScreen(1280, 1024, 40);
+    pv::shell::RegisterModules();
+    pvtest::ResetShell();
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    ASSERT_TRUE(m_app.InitApplication());
+    ASSERT_TRUE(m_app.InitInstance());
+    pv::test::PumpUntilIdle();
+    m_hwnd = m_app.m_pMainWnd->GetSafeHwnd();
+  }
+  void TearDown() override {
+    if (m_app.m_pMainWnd) m_app.m_pMainWnd->DestroyWindow();
+    pv::test::PumpUntilIdle();
+    pv::test::TakeQuit();
+    AfxDeleteTempMaps();
+    pvtest::ResetShell();
+    pvtest::ResetDesktop();
+  }
+
+  Home m_home;
+  BarThemeScope m_theme{"6"};
+  CPravenorApp m_app;
+  HWND m_hwnd = nullptr;
+};
+
+TEST_F(SkinnedFrame, TheCaptionIsDrawnFromThePackagesCaptionPicture) {
+  ASSERT_NE(m_hwnd, nullptr);
+  ::ShowWindow(m_hwnd, SW_RESTORE);
+  pv::test::PumpUntilIdle();
+  CTKResourceImage* pCaption = GetResourceImages()->GetImage(u"FRAMETOPCENTER");
+  ASSERT_NE(pCaption, nullptr) << "the program carries its skin";
+  RECT rc{};
+  ::GetWindowRect(m_hwnd, &rc);
+  const int cx = rc.right - rc.left;
+  // Force the frame through the window manager's non-client paint.
+  ::RedrawWindow(m_hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  pv::test::PumpUntilIdle();
+  // The caption's top row, away from the icon, title and buttons: the
+  // picture's top row of its active half.
+  EXPECT_EQ(pv::test::WindowPixelNc(m_hwnd, cx / 2, 0), ImagePixel(pCaption, pCaption->GetExtent().cx / 2, 0));
+  EXPECT_EQ(pv::test::WindowPixelNc(m_hwnd, cx / 2, 1), ImagePixel(pCaption, pCaption->GetExtent().cx / 2, 1));
+}
+
+TEST_F(SkinnedFrame, TheWindowHasRoundedCorners) {
+  ASSERT_NE(m_hwnd, nullptr);
+  ::ShowWindow(m_hwnd, SW_RESTORE);
+  pv::test::PumpUntilIdle();
+  RECT rc{};
+  ::GetWindowRect(m_hwnd, &rc);
+  const int cx = rc.right - rc.left;
+  const int cy = rc.bottom - rc.top;
+  HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(::GetWindowRgn(m_hwnd, hRgn), ERROR) << "the frame has a shape";
+  struct Case {
+    int x, y;
+    bool bInside;
+  };
+  // The top corners are cut; the status bar in the frame rounds the bottom too.
+  const Case cases[] = {{0, 0, false},          {3, 0, false},          {4, 0, true},
+                        {cx - 1, 0, false},     {cx - 5, 0, true},      {0, 4, true},
+                        {0, cy - 1, false},     {cx - 1, cy - 1, false}, {4, cy - 1, true},
+                        {cx / 2, cy / 2, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(::PtInRegion(hRgn, c.x, c.y) != FALSE, c.bInside) << c.x << "," << c.y;
+  ::DeleteObject(hRgn);
+}
+
+TEST_F(SkinnedFrame, TheCaptionFollowsTheFrameToItsMaximisedSize) {
+  ASSERT_NE(m_hwnd, nullptr);
+  ::ShowWindow(m_hwnd, SW_RESTORE);
+  pv::test::PumpUntilIdle();
+  CTKResourceImage* pCaption = GetResourceImages()->GetImage(u"FRAMETOPCENTER");
+  ASSERT_NE(pCaption, nullptr);
+  RECT rcBefore{};
+  ::GetWindowRect(m_hwnd, &rcBefore);
+  // The maximise button sits left of the close button at the caption's right.
+  const int cxBefore = rcBefore.right - rcBefore.left;
+  ::SendMessageW(m_hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  pv::test::PumpUntilIdle();
+  RECT rc{};
+  ::GetWindowRect(m_hwnd, &rc);
+  ASSERT_GT(rc.right - rc.left, cxBefore) << "the frame grew";
+  // Where the old caption ended, the grown caption shows its picture; the
+  // maximised frame hides its border, so look below it.
+  const int nBorder = ::GetSystemMetrics(SM_CXFRAME);
+  const int x = cxBefore + 8;
+  EXPECT_EQ(pv::test::WindowPixelNc(m_hwnd, x, nBorder + 1), ImagePixel(pCaption, pCaption->GetExtent().cx / 2, nBorder + 1));
+}
+
 }  // namespace
