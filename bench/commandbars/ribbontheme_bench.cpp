@@ -26,6 +26,7 @@
 
 #include "bench/bench_once.h"
 #include "bench/bench_pairs.h"
+#include "bench/commandbars/lookbar_bench.h"
 
 #include "platform/framework/afx.h"
 #include "platform/framework/afxframe.h"
@@ -312,16 +313,7 @@ class RibbonFrameBench {
   }
   double ThemeToolBar(CDC& dc) {
     auto a = Clock::now();
-    CFont* pOldFont = dc.SelectObject(m_pLook->GetCommandBarFont(m_pBar));
-    m_pLook->FillCommandBarEntry(&dc, m_pBar);
-    m_pLook->DrawCommandBarGripper(&dc, m_pBar, TRUE);
-    for (int i = 0; i < m_pBar->GetControlCount(); ++i) {
-      CTKControl* pControl = m_pBar->GetControl(i);
-      if (!pControl->IsVisible()) continue;
-      if (pControl->GetBeginGroup()) m_pLook->DrawCommandBarSeparator(&dc, m_pBar, pControl, TRUE);
-      pControl->Draw(&dc);
-    }
-    dc.SelectObject(pOldFont);
+    DrawBarThroughLook(m_pLook, m_pBar, dc);
     return Seconds(a, Clock::now());
   }
   double DirectToolBar(CDC& dc) {
