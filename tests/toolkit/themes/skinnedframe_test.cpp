@@ -25,6 +25,7 @@
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/themes/framepaintmanager.h"
 #include "toolkit/themes/paintthemeplain.h"
+#include "toolkit/themes/resourcetheme.h"
 
 namespace {
 
@@ -77,10 +78,10 @@ class SkinnedFrameTest : public ::testing::Test {
   }
 
   void Open(const char16_t* title = u"Skinned frame", DWORD dwStyle = WS_OVERLAPPEDWINDOW,
-            CDocument* pDocument = nullptr) {
+            CDocument* pDocument = nullptr, CTKPaintManager* pLook = nullptr) {
     m_pFrame = new SkinFrame(title, dwStyle, pDocument);
     m_hwndFrame = m_pFrame->GetSafeHwnd();
-    m_pLook = new SkinPackageLook();
+    m_pLook = pLook ? pLook : new SkinPackageLook();
     m_pLook->RefreshMetrics();
     m_pCommandBars = std::make_unique<CTKCommandBars>();
     m_pCommandBars->SetSite(m_pFrame);
@@ -128,7 +129,7 @@ class SkinnedFrameTest : public ::testing::Test {
   pv::FakeClockScope m_clock;
   SkinFrame* m_pFrame = nullptr;
   HWND m_hwndFrame = nullptr;
-  SkinPackageLook* m_pLook = nullptr;
+  CTKPaintManager* m_pLook = nullptr;
   std::unique_ptr<CTKCommandBars> m_pCommandBars;
   std::unique_ptr<CTKCommandBarsFrameHook> m_pHook;
 };
@@ -326,6 +327,18 @@ TEST_F(SkinnedFrameTest, TheWindowManagerPaintsTheFrameFromThePackage) {
       EXPECT_GT(nInk, 4) << nId;
     }
   }
+}
+
+// The resource look frames its windows from the package too, not in the
+// system's caption colours.
+TEST_F(SkinnedFrameTest, TheResourceLookFramesTheWindowFromThePackage) {
+  Open(u"Skinned frame", WS_OVERLAPPEDWINDOW, nullptr, new CTKResourceTheme());
+  CTKResourceImage* pCenter = GetResourceImages()->GetImage(u"FRAMETOPCENTER");
+  ASSERT_TRUE(pCenter);
+  const int w = WindowRect().Width();
+  for (int y : {0, 2, 4})
+    EXPECT_EQ(Pixel(w / 2, y), SkinImagePixel(pCenter, pCenter->GetExtent().cx / 2, y)) << y;
+  EXPECT_EQ(Pixel(0, WindowRect().Height() / 2), GetResourceImages()->GetIniColor(u"Window", u"BorderActive0", CLR_NONE));
 }
 
 TEST_F(SkinnedFrameTest, CaptionButtonsLightUpUnderThePointerAndDarkenWhilePressed) {
@@ -545,3 +558,37 @@ TEST_F(SkinnedFrameTest, AFlatFrameDrawsOneInnerLineInsteadOfTheThreeToneBorder)
 }
 
 }  // namespace
+
+// A window with a system menu but no icon of its own shows the system's
+// logo; dialog frames and tool windows show none.
+TEST(FrameSmallIcon, AWindowWithoutAnIconOfItsOwnShowsTheSystemLogo) {
+  pvtest::ResetDesktop();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.lpszClassName = u"IconlessFrame";
+  ASSERT_TRUE(::RegisterClassW(&wc));
+  struct Case {
+    const char* what;
+    DWORD dwStyle;
+    DWORD dwExStyle;
+    HICON hExpected;
+  };
+  const Case cases[] = {
+      {"plain frame", WS_OVERLAPPEDWINDOW, 0, ::LoadIconW(nullptr, IDI_WINLOGO)},
+      {"dialog frame", WS_POPUP | WS_SYSMENU | WS_DLGFRAME, 0, nullptr},
+      {"modal dialog frame", WS_OVERLAPPEDWINDOW, WS_EX_DLGMODALFRAME, nullptr},
+      {"tool window", WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW, nullptr},
+      {"no system menu", WS_OVERLAPPED | WS_CAPTION, 0, nullptr},
+  };
+  ASSERT_NE(cases[0].hExpected, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND hwnd = ::CreateWindowExW(c.dwExStyle, u"IconlessFrame", u"", c.dwStyle, 0, 0, 200, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_TRUE(hwnd);
+    EXPECT_EQ(CTKFramePaintManager::GetFrameSmallIcon(hwnd), c.hExpected);
+    ::DestroyWindow(hwnd);
+  }
+  ::UnregisterClassW(u"IconlessFrame", nullptr);
+  pvtest::ResetDesktop();
+}
