@@ -19,6 +19,7 @@
 #include "tests/support/fixture_reset.h"
 #include "tests/toolkit/common/image_test_support.h"
 #include "tests/toolkit/common/input_test_support.h"
+#include "tests/toolkit/themes/resourcetheme_support.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/framehook.h"
@@ -345,20 +346,20 @@ TEST_F(SkinnedFrameTest, CaptionButtonsLightUpUnderThePointerAndDarkenWhilePress
   Open();
   const CRect rcMin = ButtonRect(SC_MINIMIZE);
   const CRect rcClose = ButtonRect(SC_CLOSE);
-  EXPECT_EQ(CornerMatches(u"FRAMECAPTIONBUTTON", 0, 2, rcMin), 0);
+  EXPECT_EQ(CornerMatches(u"FRAMECAPTIONMINIMIZEBUTTON", 0, 2, rcMin), 0);
   const POINT pt = ScreenOf(rcMin.CenterPoint());
   const POINT ptOut{pt.x - 150, pt.y + 150};
   pv::test::MouseMove(pt.x, pt.y);
   pv::test::PumpUntilIdle();
   // Hot: the background's first state under the glyph.
-  EXPECT_GE(CornerMatches(u"FRAMECAPTIONBUTTON", 0, 2, rcMin), 4);
-  EXPECT_EQ(CornerMatches(u"FRAMECAPTIONBUTTON", 0, 2, rcClose), 0);
+  EXPECT_GE(CornerMatches(u"FRAMECAPTIONMINIMIZEBUTTON", 0, 2, rcMin), 4);
+  EXPECT_EQ(CornerMatches(u"FRAMECAPTIONCLOSEBUTTON", 0, 2, rcClose), 0);
   int nPressedOn = -1, nPressedOff = -1, nHotOff = -1;
-  tktest::ScriptTicker ticker({[&] { nPressedOn = CornerMatches(u"FRAMECAPTIONBUTTON", 1, 2, rcMin); },
+  tktest::ScriptTicker ticker({[&] { nPressedOn = CornerMatches(u"FRAMECAPTIONMINIMIZEBUTTON", 1, 2, rcMin); },
                                [&] { pv::test::MouseMove(ptOut.x, ptOut.y); },
                                [&] {
-                                 nPressedOff = CornerMatches(u"FRAMECAPTIONBUTTON", 1, 2, rcMin);
-                                 nHotOff = CornerMatches(u"FRAMECAPTIONBUTTON", 0, 2, rcMin);
+                                 nPressedOff = CornerMatches(u"FRAMECAPTIONMINIMIZEBUTTON", 1, 2, rcMin);
+                                 nHotOff = CornerMatches(u"FRAMECAPTIONMINIMIZEBUTTON", 0, 2, rcMin);
                                },
                                [&] { pv::test::MouseUp(pv::test::Button::Left, ptOut.x, ptOut.y); }});
   pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
@@ -367,7 +368,42 @@ TEST_F(SkinnedFrameTest, CaptionButtonsLightUpUnderThePointerAndDarkenWhilePress
   // Dragged off, the button is hot but no longer pressed.
   EXPECT_EQ(nPressedOff, 0);
   EXPECT_GE(nHotOff, 4);
-  EXPECT_EQ(CornerMatches(u"FRAMECAPTIONBUTTON", 1, 2, rcMin), 0);
+  EXPECT_EQ(CornerMatches(u"FRAMECAPTIONMINIMIZEBUTTON", 1, 2, rcMin), 0);
+}
+
+// A hot caption button shows its own background picture when the package
+// has one, else the one all caption buttons share.
+TEST_F(SkinnedFrameTest, AHotButtonShowsItsOwnBackgroundElseTheSharedOne) {
+  constexpr COLORREF kShared = RGB(10, 200, 10);
+  constexpr COLORREF kOwn = RGB(200, 10, 10);
+  struct Case {
+    const char* what;
+    const char16_t* module;
+    bool bOwn;
+    COLORREF clr;
+  };
+  const Case cases[] = {{"its own picture", u"skinbuttonown", true, kOwn},
+                        {"the shared picture only", u"skinbuttonshared", false, kShared}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    imagetest::ResourceModule package(c.module);
+    const std::string ini = "[Window]\r\nBorderActive0=10 20 30\r\n";
+    package.Add(u"TEXTFILE", u"BUTTONS_INI", imagetest::Bytes(ini.begin(), ini.end()));
+    package.AddNamed(2, u"FRAMECAPTIONBUTTON", restheme_test::Solid(21, 42, kShared));
+    if (c.bOwn) package.AddNamed(2, u"FRAMECAPTIONMINIMIZEBUTTON", restheme_test::Solid(21, 42, kOwn));
+    UsePackage(package.Register(), u"BUTTONS_INI");
+    Open();
+    const CRect rcMin = ButtonRect(SC_MINIMIZE);
+    const POINT pt = ScreenOf(rcMin.CenterPoint());
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(Pixel(rcMin.left + 1, rcMin.bottom - 2), c.clr);
+    EXPECT_EQ(Pixel(rcMin.CenterPoint().x, rcMin.CenterPoint().y), c.clr);
+    pv::test::MouseMove(pt.x - 200, pt.y + 200);
+    pv::test::PumpUntilIdle();
+    Close();
+    UsePackage(::GetModuleHandleW(nullptr), u"OFFICE2007BLUE_INI");
+  }
 }
 
 TEST_F(SkinnedFrameTest, APackageWithoutAColourKeepsTheColourHeldSoFarAndNeverDrawsAnUnsetOne) {
