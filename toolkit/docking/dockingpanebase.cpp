@@ -100,7 +100,7 @@ CTKDockingPanePaintManager* CTKDockingPaneBase::GetPaintManager() const {
   return pManager ? pManager->GetPaintManager() : nullptr;
 }
 
-void CTKDockingPaneBase::CNodeMap::Set(const void* key, CTKDockingPaneBase* pNode) {
+void CTKDockingPaneBase::CNodeMap::Set(const CTKDockingPaneBase* key, CTKDockingPaneBase* pNode) {
   for (auto& pair : m_pairs) {
     if (pair.first == key) {
       pair.second = pNode;
@@ -110,7 +110,7 @@ void CTKDockingPaneBase::CNodeMap::Set(const void* key, CTKDockingPaneBase* pNod
   m_pairs.emplace_back(key, pNode);
 }
 
-CTKDockingPaneBase* CTKDockingPaneBase::CNodeMap::Lookup(const void* key) const {
+CTKDockingPaneBase* CTKDockingPaneBase::CNodeMap::Lookup(const CTKDockingPaneBase* key) const {
   for (const auto& pair : m_pairs)
     if (pair.first == key) return pair.second;
   return nullptr;

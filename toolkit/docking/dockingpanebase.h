@@ -97,11 +97,11 @@ class CTKDockingPaneBase {
 // Old-to-new (or number-to-node) pairs.
 class CTKDockingPaneBase::CNodeMap {
  public:
-  void Set(const void* key, CTKDockingPaneBase* pNode);
-  CTKDockingPaneBase* Lookup(const void* key) const;
+  void Set(const CTKDockingPaneBase* key, CTKDockingPaneBase* pNode);
+  CTKDockingPaneBase* Lookup(const CTKDockingPaneBase* key) const;
 
  private:
-  std::vector<std::pair<const void*, CTKDockingPaneBase*>> m_pairs;
+  std::vector<std::pair<const CTKDockingPaneBase*, CTKDockingPaneBase*>> m_pairs;
 };
 
 // A node with an ordered list of children.

@@ -63,8 +63,8 @@ void CTKDockingPaneLayout::Copy(const CTKDockingPaneLayout* pSource) {
   const CTKDockingPaneBaseList roots = pSource->m_lstNodes;
   for (CTKDockingPaneBase* pNode : roots)
     if (!pNode->GetContainer()) pNode->Clone(this, &map);
-  m_pClient = static_cast<CTKDockingPaneClientContainer*>(map.Lookup(pSource->m_pClient));
-  m_pTopContainer = static_cast<CTKDockingPaneSplitterContainer*>(map.Lookup(pSource->m_pTopContainer));
+  m_pClient = static_cast<CTKDockingPaneClientContainer*>(map.Lookup(static_cast<const CTKDockingPaneBase*>(pSource->m_pClient)));
+  m_pTopContainer = static_cast<CTKDockingPaneSplitterContainer*>(map.Lookup(static_cast<const CTKDockingPaneBase*>(pSource->m_pTopContainer)));
   for (size_t side = 0; side < m_wndPanels.size(); ++side) m_wndPanels[side] = map.Lookup(pSource->m_wndPanels[side]);
   for (const TK_DOCKINGPANE_INFO& info : pSource->m_lstPanes) {
     TK_DOCKINGPANE_INFO copy;
