@@ -521,6 +521,26 @@ void CTKDockingPaneTabbedContainer::RedrawControl(const RECT* lpRect, BOOL) {
 
 BOOL CTKDockingPaneTabbedContainer::DrawIcon(CDC*, CPoint, CTKTabManagerItem*, BOOL, CSize*) { return FALSE; }
 
+// ---- the panes' windows -------------------------------------------------------------------------
+
+BOOL CTKDockingPaneTabbedContainer::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+  if (pHeader && pHeader->hwndFrom && ReflectLastMsg(pHeader->hwndFrom, pResult)) return TRUE;
+  CWnd* pSite = GetDockingSite();
+  if (!pSite || !pSite->GetSafeHwnd()) return FALSE;
+  *pResult = pSite->SendMessage(WM_NOTIFY, wParam, lParam);
+  return TRUE;
+}
+
+BOOL CTKDockingPaneTabbedContainer::OnCommand(WPARAM wParam, LPARAM lParam) {
+  HWND hwndControl = reinterpret_cast<HWND>(lParam);
+  if (hwndControl && ReflectLastMsg(hwndControl)) return TRUE;
+  CWnd* pSite = GetDockingSite();
+  if (!pSite || !pSite->GetSafeHwnd()) return FALSE;
+  pSite->SendMessage(WM_COMMAND, wParam, lParam);
+  return TRUE;
+}
+
 // ---- persistence ---------------------------------------------------------------------------------
 
 BOOL CTKDockingPaneTabbedContainer::DoPropExchange(CTKPropExchange* pPX) {
