@@ -37,6 +37,18 @@ TEST_F(LayoutLoadTest, TheStoredFormLoadsAsItIs) {
   EXPECT_EQ(DescribeLayout(&loaded), "H(T[4000,4004*],C)");
 }
 
+TEST_F(LayoutLoadTest, ALoadReplacesWhatADetachedLayoutHeld) {
+  CTKDockingPaneLayout target(m_pManager.get());
+  CTKDockingPane* pOther = m_pManager->CreatePane(7, PaneRect(), TKDockingDirection::Top);
+  m_pManager->GetLayout(&target);
+  EXPECT_EQ(DescribeLayout(&target), "V(T[7*],H(T[4000,4004*],C))");
+  m_pManager->ClosePane(pOther);
+  EXPECT_TRUE(m_file.Load(&target));
+  EXPECT_EQ(DescribeLayout(&target), "H(T[4000,4004*],C)");
+  EXPECT_EQ(target.GetPaneList().size(), 2u);
+  EXPECT_EQ(CheckDockingPaneLayout(&target), "");
+}
+
 TEST_F(LayoutLoadTest, RefusalsLeaveTheLayoutAsItWas) {
   const Refusal cases[] = {
       {"no nodes", [](IniSections& s) { s["Summary"]["Panes"] = "0"; }},
