@@ -4,7 +4,6 @@
 // it ends on WM_QUIT, which it posts again for the outer loop.
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 
-#include "platform/framework/afxwin.h"
 #include "platform/window/winuser.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanebase.h"
@@ -32,7 +31,9 @@ void CTKDockingPaneCaptionButton::SetRect(const CRect& rc) {
   if (m_pOwner) Redraw();
 }
 
-BOOL CTKDockingPaneCaptionButton::IsVisible() const { return m_pOwner && m_pOwner->IsCaptionButtonVisible(this); }
+BOOL CTKDockingPaneCaptionButton::IsVisible() const {
+  return m_pOwner && m_pOwner->IsCaptionButtonVisible(const_cast<CTKDockingPaneCaptionButton*>(this));
+}
 
 CTKDockingPane* CTKDockingPaneCaptionButton::PaneOf(CTKDockingPaneBase* pOwner) {
   if (!pOwner) return nullptr;
@@ -49,16 +50,14 @@ CTKDockingPane* CTKDockingPaneCaptionButton::GetPane() const { return PaneOf(m_p
 
 BOOL CTKDockingPaneCaptionButton::IsEnabled() const {
   CTKDockingPane* pPane = GetPane();
-  return !pPane || (pPane->GetEnabledState() & CTKDockingPane::kEnabledActions) != 0;
+  return !pPane || (pPane->GetEnabledState() & TKDockingPaneEnabledActions) != 0;
 }
 
 void CTKDockingPaneCaptionButton::Redraw() {
-  if (!m_pOwner) return;
-  HWND hWnd = m_pOwner->GetPaneHwnd();
-  if (hWnd && ::IsWindow(hWnd)) ::InvalidateRect(hWnd, nullptr, FALSE);
+  if (m_pOwner) m_pOwner->Invalidate();
 }
 
-int CTKDockingPaneCaptionButton::OnMouseMove(CPoint pt) {
+BOOL CTKDockingPaneCaptionButton::OnMouseMove(CPoint pt) {
   const BOOL bInside = m_rcButton.PtInRect(pt);
   if (bInside && m_bHot) return 0;
   if (!bInside && m_bHot) {
@@ -79,12 +78,11 @@ int CTKDockingPaneCaptionButton::OnMouseMove(CPoint pt) {
   return 0;
 }
 
-int CTKDockingPaneCaptionButton::TrackClick(CWnd* pWnd, CPoint pt, BOOL bClient) {
-  HWND hWnd = pWnd ? pWnd->GetSafeHwnd() : nullptr;
-  if (!hWnd || ::GetCapture()) return 0;
+BOOL CTKDockingPaneCaptionButton::TrackClick(HWND hWnd, CPoint pt, BOOL bClient) {
+  if (!hWnd || ::GetCapture()) return FALSE;
   ::SetCapture(hWnd);
   const std::shared_ptr<bool> alive = m_pAlive;
-  int nResult = 0;
+  BOOL bResult = FALSE;
   while (::GetCapture() == hWnd) {
     const BOOL bPressed = m_rcButton.PtInRect(pt);
     if (bPressed != m_bPressed) {
@@ -111,41 +109,19 @@ int CTKDockingPaneCaptionButton::TrackClick(CWnd* pWnd, CPoint pt, BOOL bClient)
       continue;
     }
     if (msg.message == WM_LBUTTONUP) {
-      nResult = m_bPressed;
+      bResult = m_bPressed;
       break;
     }
     if (msg.message == WM_NCMOUSEMOVE) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
-    if (!*alive) return 0;
+    if (!*alive) return FALSE;
   }
-  if (!*alive) return 0;
+  if (!*alive) return FALSE;
   if (::GetCapture() == hWnd) ::ReleaseCapture();
-  if (!*alive) return 0;
+  if (!*alive) return FALSE;
   m_bPressed = FALSE;
   OnMouseMove(pt);
   Redraw();
-  return nResult;
-}
-
-// ---- the list ----
-
-CTKDockingPaneCaptionButton* CTKDockingPaneCaptionButtons::HitTest(CPoint pt) const {
-  for (INT_PTR i = 0; i < GetSize(); ++i) {
-    CTKDockingPaneCaptionButton* pButton = GetAt(i);
-    if (pButton->IsVisible() && pButton->PtInRect(pt)) return pButton;
-  }
-  return nullptr;
-}
-
-BOOL CTKDockingPaneCaptionButtons::OnMouseMove(CPoint pt) {
-  BOOL bHot = FALSE;
-  for (INT_PTR i = 0; i < GetSize(); ++i)
-    if (GetAt(i)->OnMouseMove(pt)) bHot = TRUE;
-  return bHot;
-}
-
-void CTKDockingPaneCaptionButtons::DeleteAll() {
-  for (INT_PTR i = 0; i < GetSize(); ++i) delete GetAt(i);
-  RemoveAll();
+  return bResult;
 }

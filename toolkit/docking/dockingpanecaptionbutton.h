@@ -6,11 +6,9 @@
 
 #include <memory>
 
-#include "platform/base/collections.h"
 #include "platform/base/geometry.h"
 #include "platform/base/wintypes.h"
 
-class CWnd;
 class CTKDockingPaneBase;
 class CTKDockingPane;
 
@@ -41,12 +39,12 @@ class CTKDockingPaneCaptionButton {
   // No pane, or the pane's actions are allowed.
   BOOL IsEnabled() const;
 
-  // Hot tracking; 1 when the button became hot.
-  int OnMouseMove(CPoint pt);
-  // The modal press: 1 when released over the button. pt is in the
+  // Hot tracking; TRUE when the button became hot.
+  BOOL OnMouseMove(CPoint pt);
+  // The modal press: TRUE when released over the button. pt is in the
   // window's client coordinates; bClient FALSE for buttons placed in
   // window coordinates (a non-client caption).
-  int TrackClick(CWnd* pWnd, CPoint pt, BOOL bClient = TRUE);
+  BOOL TrackClick(HWND hWnd, CPoint pt, BOOL bClient = TRUE);
   // Forgets hover (the owner rebuilds its buttons).
   void ResetHot() { m_bHot = FALSE; }
   void Redraw();
@@ -63,14 +61,4 @@ class CTKDockingPaneCaptionButton {
   DWORD m_dwState = 0;
   // Cleared when the button is deleted; the press loop keeps a copy.
   std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
-};
-
-class CTKDockingPaneCaptionButtons : public CArray<CTKDockingPaneCaptionButton*, CTKDockingPaneCaptionButton*> {
- public:
-  // Whether a visible button lies under the point; answers it.
-  CTKDockingPaneCaptionButton* HitTest(CPoint pt) const;
-  // Updates the hover state of every button; TRUE when one became hot.
-  BOOL OnMouseMove(CPoint pt);
-  // Deletes the buttons.
-  void DeleteAll();
 };

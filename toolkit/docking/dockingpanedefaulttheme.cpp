@@ -75,7 +75,7 @@ int CTKDockingPaneDefaultTheme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pO
     rc.bottom -= kButtonsEndInset;
   else
     rc.right -= kButtonsEndInset;
-  DrawCaptionButtons(pDC, pOwner->GetCaptionButtons(), rc, GetColor(COLOR_BTNTEXT), kButtonSize, 0, bVertical);
+  DrawCaptionButtons(pDC, pOwner, rc, GetColor(COLOR_BTNTEXT), kButtonSize, 0, bVertical);
   return DrawCaptionTitle(pDC, pOwner, rc, strTitle, bActive, bVertical);
 }
 
@@ -83,7 +83,7 @@ int CTKDockingPaneDefaultTheme::DrawCaptionTitle(CDC* pDC, CTKDockingPaneBase* p
                                                  const CString& strTitle, BOOL bActive, BOOL bVertical, int* pnEnd) {
   CTKDockingPane* pPane = CTKDockingPaneCaptionButton::PaneOf(pOwner);
   COLORREF clrText = bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText;
-  if (pPane && !(pPane->GetEnabledState() & CTKDockingPane::kEnabledActivate)) clrText = m_clrDisabledCaptionText;
+  if (pPane && !(pPane->GetEnabledState() & TKDockingPaneEnabledClient)) clrText = m_clrDisabledCaptionText;
 
   if (bVertical) {
     rc.left += kTitleInsetAcross;
@@ -98,7 +98,7 @@ int CTKDockingPaneDefaultTheme::DrawCaptionTitle(CDC* pDC, CTKDockingPaneBase* p
     CTKImageManagerIcon* pIcon = pPane->GetIcon(szIcon.cx);
     const int nAcross = bVertical ? rc.Width() : rc.Height();
     if (pIcon && nAcross >= szIcon.cy) {
-      const BOOL bEnabled = (pPane->GetEnabledState() & CTKDockingPane::kEnabledActivate) != 0;
+      const BOOL bEnabled = (pPane->GetEnabledState() & TKDockingPaneEnabledClient) != 0;
       CPoint pt = bVertical ? CPoint(rc.CenterPoint().x - szIcon.cx / 2, rc.top)
                             : CPoint(rc.left, rc.CenterPoint().y - szIcon.cy / 2);
       pIcon->Draw(pDC, pt, bEnabled ? pIcon->GetNormalImage() : pIcon->GetDisabledImage(), szIcon);

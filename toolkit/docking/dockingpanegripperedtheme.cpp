@@ -39,7 +39,7 @@ void CTKDockingPaneGripperedTheme::DrawCaption(CDC* pDC, CTKDockingPaneTabbedCon
 int CTKDockingPaneGripperedTheme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc,
                                                   const CString& strTitle, BOOL bActive, BOOL bVertical) {
   const COLORREF clrText = bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText;
-  DrawCaptionButtons(pDC, pOwner->GetCaptionButtons(), rc, clrText, kButtonSize, kButtonGap, bVertical);
+  DrawCaptionButtons(pDC, pOwner, rc, clrText, kButtonSize, kButtonGap, bVertical);
   int nTitleEnd = 0;
   const int nWidth = DrawCaptionTitle(pDC, pOwner, rc, strTitle, bActive, bVertical, &nTitleEnd);
   DrawGripperBars(pDC, rc, nWidth > 0 ? nTitleEnd + kBarGap : (bVertical ? rc.top : rc.left), bVertical);

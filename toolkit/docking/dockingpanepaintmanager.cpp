@@ -11,6 +11,7 @@
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/common/scopeddc.h"
+#include "toolkit/docking/dockingpanebase.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
@@ -191,15 +192,16 @@ void CTKDockingPanePaintManager::FillGradient(CDC* pDC, CRect rc, const CTKPaint
 
 // ---- caption buttons ----
 
-void CTKDockingPanePaintManager::DrawCaptionButtons(CDC* pDC, CTKDockingPaneCaptionButtons* pButtons, CRect& rc,
+void CTKDockingPanePaintManager::DrawCaptionButtons(CDC* pDC, CTKDockingPaneBase* pOwner, CRect& rc,
                                                     COLORREF clrGlyph, int nButtonSize, int nGap, BOOL bVertical) {
-  if (!pButtons) return;
+  if (!pOwner) return;
+  const CTKDockingPaneCaptionButtons& buttons = pOwner->GetCaptionButtons();
   CRect rcSlot = bVertical ? CRect(CPoint(rc.CenterPoint().x - nButtonSize / 2, rc.bottom - nButtonSize),
                                    CSize(nButtonSize, nButtonSize))
                            : CRect(CPoint(rc.right - nButtonSize, rc.CenterPoint().y - nButtonSize / 2),
                                    CSize(nButtonSize, nButtonSize));
-  for (INT_PTR i = 0; i < pButtons->GetSize(); ++i) {
-    CTKDockingPaneCaptionButton* pButton = pButtons->GetAt(i);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    CTKDockingPaneCaptionButton* pButton = buttons[i];
     if (i == 0 && !pButton->IsEnabled()) clrGlyph = m_clrDisabledCaptionText;
     if (!pButton->IsVisible()) {
       pButton->SetRect(CRect(0, 0, 0, 0));

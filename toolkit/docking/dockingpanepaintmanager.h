@@ -2,12 +2,14 @@
 // window (captions of tabbed containers with their buttons, icon and title,
 // the tab strips, the splitter bars) and the geometry the containers ask
 // for (caption height and place, the client area inside caption and tabs).
-// One paint manager per docking manager; each look is a subclass in
-// TKDockingPanePaintThemes made by CreateDockingPanePaintManager.
+// One paint manager per docking manager (reference counted; the manager
+// holds one reference); each look is a subclass in TKDockingPanePaintThemes
+// made by CreateTheme.
 #pragma once
 
 #include <memory>
 
+#include "platform/base/cstring.h"
 #include "platform/base/cmdtarget.h"
 #include "platform/framework/afx.h"
 #include "platform/framework/afxgdi.h"
@@ -19,7 +21,6 @@ class CTKDockingPaneBase;
 class CTKDockingPaneTabbedContainer;
 class CTKDockingPaneSplitterWnd;
 class CTKDockingPaneCaptionButton;
-class CTKDockingPaneCaptionButtons;
 
 // The looks by their stored number. A number outside the table makes the
 // default look.
@@ -103,13 +104,18 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   CTKDockingPanePaintManager(const CTKDockingPanePaintManager&) = delete;
   CTKDockingPanePaintManager& operator=(const CTKDockingPanePaintManager&) = delete;
 
+  // A new, refreshed look of a stored number (one reference; numbers
+  // outside the table give the default look, numbers of looks not built
+  // yet the default look keeping the number).
+  static CTKDockingPanePaintManager* CreateTheme(int nTheme);
+
   // ---- drawing (the looks override) ----
   // Fills the container, draws its tab strip and its caption.
   virtual void DrawPane(CDC* pDC, CTKDockingPaneTabbedContainer* pPane, CRect rc);
   virtual void DrawCaption(CDC* pDC, CTKDockingPaneTabbedContainer* pPane, CRect rc) = 0;
-  // Lays out the visible buttons from the far end of rc (which ends before
-  // them afterwards) and draws them.
-  virtual void DrawCaptionButtons(CDC* pDC, CTKDockingPaneCaptionButtons* pButtons, CRect& rc, COLORREF clrGlyph,
+  // Lays out the owner's visible buttons from the far end of rc (which ends
+  // before them afterwards) and draws them.
+  virtual void DrawCaptionButtons(CDC* pDC, CTKDockingPaneBase* pOwner, CRect& rc, COLORREF clrGlyph,
                                   int nButtonSize, int nGap, BOOL bVertical);
   virtual void DrawCaptionButton(CDC* pDC, CTKDockingPaneCaptionButton* pButton, COLORREF clrGlyph);
   virtual void RefreshMetrics();
@@ -153,17 +159,19 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   int GetCaptionHeight() const { return m_nCaptionHeight; }
   int GetTabsHeight() const { return m_nTabsHeight; }
   CRect GetCaptionMargin() const { return m_rcCaptionMargin; }
-  int GetSplitterSize() const { return m_nSplitterSize; }
-  int GetCaptionSplitterGap() const { return m_nCaptionSplitterGap; }
-  BOOL IsCaptionShown() const { return m_bShowCaption; }
-  BOOL IsSingleTabShown() const { return m_bDrawSingleTab; }
+  // Thickness of a splitter bar and the space between two children.
+  int GetSplitterGap() const { return m_nSplitterSize + (m_bShowCaption ? m_nCaptionSplitterGap : 0); }
+  // How far a bar reaches into its neighbours on each side.
+  int GetSplitterOverlap() const { return 0; }
+  BOOL IsShowCaption() const { return m_bShowCaption; }
+  BOOL IsDrawSingleTab() const { return m_bDrawSingleTab; }
   CTKTabPaintManager* GetTabPaintManager() const { return m_pTabPaintManager.get(); }
   CTKTabPaintManager* GetPanelPaintManager() const { return m_pPanelPaintManager.get(); }
   TKCaptionButtonStyle GetCaptionButtonStyle() const { return m_captionButtonStyle; }
 
-  // The look this object was made for.
-  TKDockingPaneTheme GetTheme() const { return m_theme; }
-  void SetTheme(TKDockingPaneTheme theme) { m_theme = theme; }
+  // The number the look was made for (SetTheme of the manager).
+  int GetTheme() const { return m_nTheme; }
+  void SetTheme(int nTheme) { m_nTheme = nTheme; }
 
   // ---- settings (read by the containers) ----
   BOOL m_bBoldCaptionFont = TRUE;
@@ -211,7 +219,7 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   std::unique_ptr<CTKTabPaintManager> m_pTabPaintManager;
   std::unique_ptr<CTKTabPaintManager> m_pPanelPaintManager;
   COLORREF m_arrColor[tkdock::kColorCount] = {};
-  TKDockingPaneTheme m_theme = TKDockingPaneTheme::Default;
+  int m_nTheme = 0;
   CString m_strFontFace = _T("Tahoma");
 
   CTKWinThemeWrapper m_themeToolbar;
@@ -221,6 +229,6 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   CTKWinThemeWrapper m_themeRebar;
 };
 
-// A new look of the number, refreshed; the default look for numbers whose
-// look is not built yet.
-std::unique_ptr<CTKDockingPanePaintManager> CreateDockingPanePaintManager(TKDockingPaneTheme theme);
+// A new look (one reference), not refreshed; the default look for a look
+// not built yet.
+CTKDockingPanePaintManager* CreateDockingPanePaintManager(TKDockingPaneTheme theme);

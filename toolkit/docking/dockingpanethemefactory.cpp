@@ -1,7 +1,5 @@
 // The factory of the docking looks: one row per built look. A look not yet
 // built falls back to the default one, which keeps the stored number.
-#include <memory>
-
 #include "toolkit/docking/dockingpanedefaulttheme.h"
 #include "toolkit/docking/dockingpanegripperedtheme.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
@@ -13,13 +11,13 @@ namespace {
 using namespace TKDockingPanePaintThemes;
 
 template <typename Look>
-std::unique_ptr<CTKDockingPanePaintManager> Make() {
-  return std::make_unique<Look>();
+CTKDockingPanePaintManager* Make() {
+  return new Look();
 }
 
 struct LookRow {
   TKDockingPaneTheme theme;
-  std::unique_ptr<CTKDockingPanePaintManager> (*make)();
+  CTKDockingPanePaintManager* (*make)();
 };
 
 constexpr LookRow kLooks[] = {
@@ -31,12 +29,16 @@ constexpr LookRow kLooks[] = {
 
 }  // namespace
 
-std::unique_ptr<CTKDockingPanePaintManager> CreateDockingPanePaintManager(TKDockingPaneTheme theme) {
-  std::unique_ptr<CTKDockingPanePaintManager> pLook;
+CTKDockingPanePaintManager* CreateDockingPanePaintManager(TKDockingPaneTheme theme) {
   for (const LookRow& row : kLooks)
-    if (row.theme == theme) pLook = row.make();
-  if (!pLook) pLook = Make<CTKDockingPaneDefaultTheme>();
-  pLook->SetTheme(theme);
+    if (row.theme == theme) return row.make();
+  return Make<CTKDockingPaneDefaultTheme>();
+}
+
+CTKDockingPanePaintManager* CTKDockingPanePaintManager::CreateTheme(int nTheme) {
+  const TKDockingPaneTheme theme = TKDockingPaneThemeFromNumber(nTheme);
+  CTKDockingPanePaintManager* pLook = CreateDockingPanePaintManager(theme);
+  pLook->SetTheme(static_cast<int>(theme));
   pLook->RefreshMetrics();
   return pLook;
 }

@@ -52,7 +52,7 @@ int CTKDockingPaneVisualStudio2003Theme::DrawCaptionPart(CDC* pDC, CTKDockingPan
     rc.bottom -= kButtonsEndInset;
   else
     rc.right -= kButtonsEndInset;
-  DrawCaptionButtons(pDC, pOwner->GetCaptionButtons(), rc, clrGlyph, m_nCaptionButtonSize, kButtonGap, bVertical);
+  DrawCaptionButtons(pDC, pOwner, rc, clrGlyph, m_nCaptionButtonSize, kButtonGap, bVertical);
   return DrawCaptionTitle(pDC, pOwner, rc, strTitle, bActive, bVertical);
 }
 

@@ -1,0 +1,16 @@
+// Resource ids of the docking panes: the splitter cursors and the caption
+// buttons' tooltips (the buttons use the same ids).
+#pragma once
+
+#include "platform/base/wintypes.h"
+
+// Over a bar between side-by-side children (a vertical bar), and over a
+// bar between stacked children.
+constexpr UINT TK_IDC_DOCKINGPANE_VSPLITBAR = 9970;
+constexpr UINT TK_IDC_DOCKINGPANE_HSPLITBAR = 9971;
+
+constexpr UINT TK_IDS_DOCKINGPANE_AUTOHIDE = 9456;
+constexpr UINT TK_IDS_DOCKINGPANE_CLOSE = 9457;
+constexpr UINT TK_IDS_DOCKINGPANE_MAXIMIZE = 9458;
+constexpr UINT TK_IDS_DOCKINGPANE_RESTORE = 9459;
+constexpr UINT TK_IDS_DOCKINGPANE_MENU = 9460;

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Writes the cursors over the docking panes' splitter bars (32 x 32,
+monochrome, hot spot in the middle): vsplitbar.cur (two bars side by side
+with arrows left and right) and hsplitbar.cur (the same turned a quarter:
+bars above each other, arrows up and down). Run it again after changing a
+picture."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SIZE = 32
+CLEAR, INK, PAPER = 0, 1, 2
+HOT = (15, 15)
+
+# The vertical-bar cursor around its hot spot (15, 15): '#' ink, '.' paper.
+PICTURE = [
+    "      .##.##.      ",
+    "      .##.##.      ",
+    "      .##.##.      ",
+    "    . .##.##. .    ",
+    "   .# .##.##. #.   ",
+    "  .## .##.##. ##.  ",
+    " .###..##.##..###. ",
+    ".################# ",
+    " .###..##.##..###. ",
+    "  .## .##.##. ##.  ",
+    "   .# .##.##. #.   ",
+    "    . .##.##. .    ",
+    "      .##.##.      ",
+    "      .##.##.      ",
+    "      .##.##.      ",
+]
+
+
+def vertical():
+    img = [[CLEAR] * SIZE for _ in range(SIZE)]
+    top = HOT[1] - len(PICTURE) // 2
+    left = HOT[0] - 9
+    for y, row in enumerate(PICTURE):
+        for x, c in enumerate(row):
+            if c == "#":
+                img[top + y][left + x] = INK
+            elif c == ".":
+                img[top + y][left + x] = PAPER
+    # Longer bars: the picture's bars run on above and below.
+    for y in list(range(top - 5, top)) + list(range(top + len(PICTURE), top + len(PICTURE) + 5)):
+        for x, c in enumerate(PICTURE[0]):
+            img[y][left + x] = INK if c == "#" else PAPER if c == "." else CLEAR
+    return img
+
+
+def turned(img):
+    return [[img[x][y] for x in range(SIZE)] for y in range(SIZE)]
+
+
+def write_cursor(path, img, hot):
+    rows_xor, rows_and = [], []
+    for y in reversed(range(SIZE)):
+        xor_bits, and_bits = 0, 0
+        for x in range(SIZE):
+            bit = 1 << (SIZE - 1 - x)
+            if img[y][x] == CLEAR:
+                and_bits |= bit
+            elif img[y][x] == PAPER:
+                xor_bits |= bit
+        rows_xor.append(struct.pack(">I", xor_bits))
+        rows_and.append(struct.pack(">I", and_bits))
+    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 1, 0, 0, 0, 0, 2, 0)
+    palette = struct.pack("<4B4B", 0, 0, 0, 0, 255, 255, 255, 0)
+    image = header + palette + b"".join(rows_xor) + b"".join(rows_and)
+    directory = struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 2, 0, hot[0], hot[1],
+                                                              len(image), 22)
+    with open(path, "wb") as f:
+        f.write(directory + image)
+
+
+def main():
+    img = vertical()
+    write_cursor(os.path.join(HERE, "vsplitbar.cur"), img, HOT)
+    write_cursor(os.path.join(HERE, "hsplitbar.cur"), turned(img), (HOT[1], HOT[0]))
+
+
+if __name__ == "__main__":
+    main()
