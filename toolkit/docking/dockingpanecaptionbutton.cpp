@@ -31,6 +31,12 @@ void CTKDockingPaneCaptionButton::SetRect(const CRect& rc) {
   if (m_pOwner) Redraw();
 }
 
+void CTKDockingPaneCaptionButton::SetPressed(BOOL bPressed) {
+  if (bPressed == m_bPressed) return;
+  m_bPressed = bPressed;
+  Redraw();
+}
+
 BOOL CTKDockingPaneCaptionButton::IsVisible() const {
   return m_pOwner && m_pOwner->IsCaptionButtonVisible(const_cast<CTKDockingPaneCaptionButton*>(this));
 }

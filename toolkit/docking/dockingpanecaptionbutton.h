@@ -24,6 +24,8 @@ class CTKDockingPaneCaptionButton {
   // Stores a changed rectangle and has the owner redraw the button.
   void SetRect(const CRect& rc);
   BOOL IsPressed() const { return m_bPressed; }
+  // Shown pressed while something else tracks it (the menu button's menu).
+  void SetPressed(BOOL bPressed);
   BOOL IsHot() const { return m_bHot; }
   DWORD GetState() const { return m_dwState; }
   void SetState(DWORD dwState) { m_dwState = dwState; }

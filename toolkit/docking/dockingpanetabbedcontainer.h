@@ -87,7 +87,7 @@ class CTKDockingPaneTabbedContainer : public CWnd, public CTKDockingPaneBaseCont
   BOOL IsFocused() const override { return m_bActive; }
 
  protected:
-  // ---- window (dockingpanetabbedcontainer_input.cpp) ----
+  // ---- window (dockingpanetabbedcontainer_draw.cpp, _input.cpp) ----
   void OnPaint();
   LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
   BOOL OnEraseBkgnd(CDC* pDC);
@@ -100,6 +100,16 @@ class CTKDockingPaneTabbedContainer : public CWnd, public CTKDockingPaneBaseCont
   void OnCaptureChanged(CWnd* pWnd);
   void OnSetFocus(CWnd* pOldWnd);
   LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
+  // -- the look's half (dockingpanetabbedcontainer_input.cpp) --
+  void OnMouseLeave();
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  // A visible caption button under the point (client coordinates).
+  CTKDockingPaneCaptionButton* HitTestCaptionButton(CPoint point) const;
+  // The menu button: the owner's context menu, the button pressed meanwhile.
+  void OnMenuButtonDown(CTKDockingPaneCaptionButton* pButton);
+  // A dragged tab entering another tab's recorded place swaps the two.
+  void OnTabDragMove(CPoint point);
+  // -- end of the look's half --
   DECLARE_MESSAGE_MAP()
 
   // The client rectangle (inside caption and tabs) through the look.
