@@ -19,6 +19,9 @@ void CTKDockingPanePaintManager::DrawPane(CDC* pDC, CTKDockingPaneTabbedContaine
   if (pPane->IsTabsVisible()) {
     CRect rcTabs = rc;
     AdjustCaptionRect(pPane, rcTabs);
+    // Laid out as drawn: the tab items are rebuilt whenever the panes
+    // change, and their places must be those the user sees and clicks.
+    m_pTabPaintManager->RepositionTabControl(pPane, pDC, rcTabs);
     m_pTabPaintManager->DrawTabControl(pPane, pDC, rcTabs);
   }
   if (pPane->IsCaptionVisible()) DrawCaption(pDC, pPane, rc);
