@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/gdi_private.h"
 #include "tests/toolkit/docking/docking_test_support.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
