@@ -1,0 +1,211 @@
+// The tabbed container under scripted input, drawn in look 6: switching
+// and swapping tabs, the help hit, actions 14/15 as the focus comes and
+// goes, and the modal press of a caption button.
+#include <algorithm>
+
+#include "tests/toolkit/docking/docking_look_support.h"
+#include "toolkit/docking/dockingpanecaptionbutton.h"
+#include "toolkit/docking/dockingpaneres.h"
+
+namespace docktest {
+namespace {
+
+class TabbedInputTest : public LookTest {
+ protected:
+  void SetUp() override {
+    TabTwoPanes(6);
+    m_pContainer = ContainerOf(4000);
+    ASSERT_TRUE(m_pContainer);
+    m_hContainer = m_pContainer->GetSafeHwnd();
+    m_pFrame->actions.clear();
+  }
+  // The centre of the tab of a pane, as the strip was last painted.
+  CPoint TabCentre(int nID) const {
+    for (int i = 0; i < m_pContainer->GetItemCount(); ++i) {
+      CTKTabManagerItem* pItem = m_pContainer->GetItem(i);
+      if (reinterpret_cast<CTKDockingPane*>(pItem->GetData())->GetID() == nID) return pItem->GetRect().CenterPoint();
+    }
+    ADD_FAILURE() << "no tab for " << nID;
+    return CPoint(-1, -1);
+  }
+  POINT Screen(CPoint pt) const { return pv::test::ClientPoint(m_hContainer, pt.x, pt.y); }
+  void ClickTab(int nID) {
+    const POINT pt = Screen(TabCentre(nID));
+    pv::test::Click(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  }
+  // What the pane area shows, below the caption and above the tabs.
+  COLORREF PaneArea() const {
+    const CRect rc = Client(m_hContainer);
+    return Pixel(m_hContainer, rc.Width() / 2, rc.Height() / 2);
+  }
+  CTKDockingPaneCaptionButton* Button(UINT nID) const {
+    for (CTKDockingPaneCaptionButton* pButton : m_pContainer->GetCaptionButtons())
+      if (pButton->GetID() == static_cast<int>(nID)) return pButton;
+    return nullptr;
+  }
+  bool Saw(TKDockingPaneAction action) const {
+    const std::vector<int>& a = m_pFrame->actions;
+    return std::find(a.begin(), a.end(), static_cast<int>(action)) != a.end();
+  }
+
+  CTKDockingPaneTabbedContainer* m_pContainer = nullptr;
+  HWND m_hContainer = nullptr;
+};
+
+TEST_F(TabbedInputTest, ClickingATabShowsItsPane) {
+  EXPECT_EQ(PaneArea(), kWorkFill);
+  ClickTab(4004);
+  EXPECT_EQ(m_pContainer->GetSelected()->GetID(), 4004);
+  EXPECT_EQ(PaneArea(), kDateFill);
+  EXPECT_FALSE(::IsWindowVisible(m_pManager->FindPane(4000)->GetChild()));
+  ClickTab(4000);
+  EXPECT_EQ(PaneArea(), kWorkFill);
+  EXPECT_EQ(Tree(), "H(T[4000*,4004],C)");
+  EXPECT_EQ(Sanity(), "");
+}
+
+TEST_F(TabbedInputTest, DraggingATabOverAnotherSwapsThem) {
+  const POINT from = Screen(TabCentre(4000)), to = Screen(TabCentre(4004));
+  pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+  pv::test::MouseMove(to.x, to.y);
+  pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Tree(), "H(T[4004,4000*],C)");
+  EXPECT_EQ(Sanity(), "");
+  EXPECT_EQ(PaneArea(), kWorkFill);
+  // The dragged tab now lies where the other one was.
+  EXPECT_LT(TabCentre(4004).x, TabCentre(4000).x);
+  EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST_F(TabbedInputTest, RefusedDragOnlySelects) {
+  m_pFrame->refuse.insert(static_cast<int>(TKDockingPaneAction::DragStarting));
+  const POINT from = Screen(TabCentre(4004)), to = Screen(TabCentre(4000));
+  pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+  pv::test::MouseMove(to.x, to.y);
+  pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Tree(), "H(T[4000,4004*],C)");
+  EXPECT_EQ(PaneArea(), kDateFill);
+}
+
+TEST_F(TabbedInputTest, DraggingOffTheTabsAsksToDetach) {
+  const POINT from = Screen(TabCentre(4000));
+  const POINT away = Screen(CPoint(Client(m_hContainer).Width() / 2, Client(m_hContainer).Height() / 2));
+  pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+  pv::test::MouseMove(away.x, away.y);
+  pv::test::MouseUp(pv::test::Button::Left, away.x, away.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(Saw(TKDockingPaneAction::TabDetaching));
+  EXPECT_EQ(Tree(), "H(T[4000*,4004],C)");
+  EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST_F(TabbedInputTest, HelpHitOverTabs) {
+  m_pManager->FindPane(4004)->SetHelpID(77);
+  struct Case {
+    int tab;
+    LRESULT expected;
+  };
+  for (const Case& c : {Case{4000, 0x20FA0}, Case{4004, 0x20000 + 77}}) {
+    const CPoint pt = TabCentre(c.tab);
+    EXPECT_EQ(::SendMessageW(m_hContainer, WM_HELPHITTEST, 0, MAKELPARAM(pt.x, pt.y)), c.expected) << c.tab;
+  }
+  // Off the tabs: the selected pane.
+  EXPECT_EQ(::SendMessageW(m_hContainer, WM_HELPHITTEST, 0, MAKELPARAM(5, 5)), 0x20FA0);
+}
+
+TEST_F(TabbedInputTest, FocusActivatesAndDeactivates) {
+  const COLORREF active = ::GetSysColor(COLOR_ACTIVECAPTION) & 0xFFFFFF;
+  const COLORREF inactive = ::GetSysColor(COLOR_INACTIVECAPTION) & 0xFFFFFF;
+  EXPECT_EQ(Pixel(m_hContainer, 0, 2), inactive);
+  FocusPane(4000);
+  EXPECT_EQ(m_pFrame->actions, std::vector<int>{static_cast<int>(TKDockingPaneAction::Activated)});
+  EXPECT_EQ(m_pManager->GetActivePane(), m_pManager->FindPane(4000));
+  EXPECT_EQ(Pixel(m_hContainer, 0, 2), active);
+  m_pFrame->actions.clear();
+  FocusPane(0);
+  EXPECT_EQ(m_pFrame->actions, std::vector<int>{static_cast<int>(TKDockingPaneAction::Deactivated)});
+  EXPECT_EQ(m_pManager->GetActivePane(), nullptr);
+  EXPECT_EQ(Pixel(m_hContainer, 0, 2), inactive);
+}
+
+// A press on the close button, what the mouse does before it is released,
+// and whether the pane was closed.
+struct PressCase {
+  const char* what;
+  enum class Then { ReleaseInside, ReleaseOutside, OutAndBack, Escape, RightClick } then;
+  bool closed;
+};
+
+class CaptionPressTest : public TabbedInputTest, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(CaptionPressTest, CloseButton) {
+  CTKDockingPaneCaptionButton* pClose = Button(TK_IDS_DOCKINGPANE_CLOSE);
+  ASSERT_TRUE(pClose);
+  const CRect rc = pClose->GetRect();
+  ASSERT_FALSE(rc.IsRectEmpty());
+  const POINT in = Screen(rc.CenterPoint());
+  const POINT out = Screen(CPoint(rc.left - 30, rc.CenterPoint().y + 40));
+  pv::test::MouseDown(pv::test::Button::Left, in.x, in.y);
+  switch (GetParam().then) {
+    case PressCase::Then::ReleaseInside:
+      pv::test::MouseUp(pv::test::Button::Left, in.x, in.y);
+      break;
+    case PressCase::Then::ReleaseOutside:
+      pv::test::MouseMove(out.x, out.y);
+      pv::test::MouseUp(pv::test::Button::Left, out.x, out.y);
+      break;
+    case PressCase::Then::OutAndBack:
+      pv::test::MouseMove(out.x, out.y);
+      pv::test::MouseMove(in.x, in.y);
+      pv::test::MouseUp(pv::test::Button::Left, in.x, in.y);
+      break;
+    case PressCase::Then::Escape:
+      pv::test::KeyPress(VK_ESCAPE);
+      pv::test::MouseUp(pv::test::Button::Left, in.x, in.y);
+      break;
+    case PressCase::Then::RightClick:
+      pv::test::MouseDown(pv::test::Button::Right, in.x, in.y);
+      pv::test::MouseUp(pv::test::Button::Right, in.x, in.y);
+      pv::test::MouseUp(pv::test::Button::Left, in.x, in.y);
+      break;
+  }
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(m_pManager->IsPaneClosed(m_pManager->FindPane(4000)), GetParam().closed);
+  EXPECT_EQ(Saw(TKDockingPaneAction::Closing), GetParam().closed);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  if (!GetParam().closed) {
+    EXPECT_FALSE(pClose->IsPressed());
+    EXPECT_EQ(PaneArea(), kWorkFill);
+  }
+  EXPECT_EQ(Sanity(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, CaptionPressTest,
+    ::testing::Values(PressCase{"ReleaseInside", PressCase::Then::ReleaseInside, true},
+                      PressCase{"ReleaseOutside", PressCase::Then::ReleaseOutside, false},
+                      PressCase{"OutAndBack", PressCase::Then::OutAndBack, true},
+                      PressCase{"Escape", PressCase::Then::Escape, false},
+                      PressCase{"RightClick", PressCase::Then::RightClick, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A press loop ends on WM_QUIT and leaves it for the outer loop.
+TEST_F(TabbedInputTest, PressLoopPassesQuitOn) {
+  CTKDockingPaneCaptionButton* pClose = Button(TK_IDS_DOCKINGPANE_CLOSE);
+  ASSERT_TRUE(pClose);
+  const POINT in = Screen(pClose->GetRect().CenterPoint());
+  pv::test::MouseDown(pv::test::Button::Left, in.x, in.y);
+  ::PostQuitMessage(5);
+  pv::test::PumpUntilIdle();
+  int code = 0;
+  EXPECT_TRUE(pv::test::TakeQuit(&code));
+  EXPECT_EQ(code, 5);
+  EXPECT_FALSE(m_pManager->IsPaneClosed(m_pManager->FindPane(4000)));
+  EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+}  // namespace
+}  // namespace docktest
