@@ -340,12 +340,12 @@ void CTKDockingPaneTabbedContainer::UpdateTabs() {
   for (CTKDockingPane* pPane : GetPanes()) {
     auto* pItem = new CTKTabManagerItem();
     pItem->SetCaption(pPane->GetTabCaption());
-    pItem->SetColor(pPane->GetItemColor());
     pItem->SetTooltip(pPane->GetTitle());
     pItem->SetEnabled((pPane->GetEnabledState() & TKDockingPaneEnabledClient) != 0);
     pItem->SetClosable(!(pPane->GetOptions() & OptNoClose));
     pItem->SetData(reinterpret_cast<DWORD_PTR>(pPane));
     CTKTabManagerItem* pAdded = AddItem(-1, pItem);
+    pAdded->SetColor(pPane->GetItemColor());  // after AddItem, which deals out its own
     if (pPane == m_pSelectedPane) SetSelectedItem(pAdded);
   }
   for (CTKDockingPaneCaptionButton* pButton : m_arrCaptionButtons) pButton->OnMouseMove(CPoint(-1, -1));
