@@ -197,9 +197,16 @@ TEST_F(TabbedInputTest, PressLoopPassesQuitOn) {
   CTKDockingPaneCaptionButton* pClose = Button(TK_IDS_DOCKINGPANE_CLOSE);
   ASSERT_TRUE(pClose);
   const POINT in = Screen(pClose->GetRect().CenterPoint());
+  const int dryBefore = pv::test::DryCancelCount();
+  // Input comes before timers: the timer fires inside the press loop.
+  static UINT_PTR s_timer = 0;
+  s_timer = ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR, DWORD) {
+    ::KillTimer(nullptr, s_timer);
+    ::PostQuitMessage(5);
+  });
   pv::test::MouseDown(pv::test::Button::Left, in.x, in.y);
-  ::PostQuitMessage(5);
   pv::test::PumpUntilIdle();
+  EXPECT_EQ(pv::test::DryCancelCount(), dryBefore);
   int code = 0;
   EXPECT_TRUE(pv::test::TakeQuit(&code));
   EXPECT_EQ(code, 5);
