@@ -198,12 +198,14 @@ TEST_F(TabbedInputTest, PressLoopPassesQuitOn) {
   ASSERT_TRUE(pClose);
   const POINT in = Screen(pClose->GetRect().CenterPoint());
   const int dryBefore = pv::test::DryCancelCount();
-  // Input comes before timers: the timer fires inside the press loop.
-  static UINT_PTR s_timer = 0;
-  s_timer = ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR, DWORD) {
-    ::KillTimer(nullptr, s_timer);
-    ::PostQuitMessage(5);
-  });
+  // The pressed button is repainted inside the loop: that paint posts the
+  // quit, so the loop meets it.
+  static WNDPROC s_proc = nullptr;
+  s_proc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+      m_hContainer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_PAINT && ::GetCapture() == h) ::PostQuitMessage(5);
+        return ::CallWindowProcW(s_proc, h, m, w, l);
+      })));
   pv::test::MouseDown(pv::test::Button::Left, in.x, in.y);
   pv::test::PumpUntilIdle();
   EXPECT_EQ(pv::test::DryCancelCount(), dryBefore);
