@@ -407,9 +407,12 @@ BOOL CTKDockingPaneManager::SetLayout(const CTKDockingPaneLayout* pLayout) {
   for (CTKDockingPaneBase* pNode : pNew->GetNodeList())
     if (IsPaneNode(pNode)) loaded.push_back(static_cast<CTKDockingPane*>(pNode));
   for (CTKDockingPane* pPane : live) {
-    CTKDockingPane* pMatch = nullptr;
-    for (CTKDockingPane* pLoaded : loaded)
-      if (pLoaded->GetID() == pPane->GetID()) pMatch = pLoaded;
+    // Each loaded pane is taken once (the ids were checked unique) and freed
+    // by the adoption, so it leaves the list first.
+    auto it = std::find_if(loaded.begin(), loaded.end(),
+                           [pPane](const CTKDockingPane* pLoaded) { return pLoaded->GetID() == pPane->GetID(); });
+    CTKDockingPane* pMatch = it == loaded.end() ? nullptr : *it;
+    if (it != loaded.end()) loaded.erase(it);
     pNew->AdoptPane(pPane, pMatch, pOld);
   }
   m_pLayout = pNew;

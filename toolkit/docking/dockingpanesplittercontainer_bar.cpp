@@ -92,7 +92,9 @@ BOOL CTKDockingPaneSplitterWnd::GetTrackingBounds(int* pLow, int* pHigh) const {
   const int secondMin = bHoriz ? second.ptMinTrackSize.x : second.ptMinTrackSize.y;
   const int secondMax = bHoriz ? second.ptMaxTrackSize.x : second.ptMaxTrackSize.y;
   int low = start + std::max(minimum, firstMin);
-  int high = end - std::max(minimum, secondMin + gap);
+  // The bar itself takes the gap out of the second neighbour's side: the
+  // minimum holds for the second neighbour as it does for the first.
+  int high = end - (std::max(minimum, secondMin) + gap);
   if (firstMax < extent) high = std::min(high, start + firstMax);
   if (secondMax < extent) low = std::max(low, end - (secondMax + gap));
   *pLow = low;

@@ -100,7 +100,7 @@ BOOL CTKDockingPaneTabbedContainer::IsHidden() const {
 void CTKDockingPaneTabbedContainer::OnChildContentChanged(BOOL bRelayout) {
   if (!m_hWnd || !m_pParentContainer || m_nLockUpdate) return;
   UpdateTabs();
-  const CRect rcClient = GetClientAreaRect(FALSE);
+  const CRect rcClient = GetClientAreaRect(TRUE);
   if (bRelayout) {
     AFX_SIZEPARENTPARAMS params{};
     params.hDWP = reinterpret_cast<HDWP>(1);  // a real pass: panes move their windows directly
@@ -336,18 +336,31 @@ void CTKDockingPaneTabbedContainer::SelectPane(CTKDockingPane* pPane, BOOL bSetF
 void CTKDockingPaneTabbedContainer::UpdateTabs() {
   if (!m_hWnd) return;
   UpdateLock lock(m_nLockUpdate);
-  DeleteAllItems();
-  for (CTKDockingPane* pPane : GetPanes()) {
-    auto* pItem = new CTKTabManagerItem();
+  const std::vector<CTKDockingPane*> panes = GetPanes();
+  // The items stay while they stand for the same panes in the same order:
+  // their rectangles are the last layout's, which clicks are tested against.
+  BOOL bSame = GetItemCount() == static_cast<int>(panes.size());
+  for (int i = 0; bSame && i < GetItemCount(); ++i)
+    bSame = GetItem(i)->GetData() == reinterpret_cast<DWORD_PTR>(panes[static_cast<size_t>(i)]);
+  if (!bSame) {
+    DeleteAllItems();
+    for (CTKDockingPane* pPane : panes) {
+      auto* pItem = new CTKTabManagerItem();
+      pItem->SetData(reinterpret_cast<DWORD_PTR>(pPane));
+      AddItem(-1, pItem);
+    }
+  }
+  for (int i = 0; i < GetItemCount(); ++i) {
+    CTKTabManagerItem* pItem = GetItem(i);
+    CTKDockingPane* pPane = panes[static_cast<size_t>(i)];
     pItem->SetCaption(pPane->GetTabCaption());
+    pItem->SetColor(pPane->GetItemColor());
     pItem->SetTooltip(pPane->GetTitle());
     pItem->SetEnabled((pPane->GetEnabledState() & TKDockingPaneEnabledClient) != 0);
     pItem->SetClosable(!(pPane->GetOptions() & OptNoClose));
-    pItem->SetData(reinterpret_cast<DWORD_PTR>(pPane));
-    CTKTabManagerItem* pAdded = AddItem(-1, pItem);
-    pAdded->SetColor(pPane->GetItemColor());  // after AddItem, which deals out its own
-    if (pPane == m_pSelectedPane) SetSelectedItem(pAdded);
+    if (pPane == m_pSelectedPane) SetSelectedItem(pItem);
   }
+  if (!m_pSelectedPane) SetSelectedItem(nullptr);
   for (CTKDockingPaneCaptionButton* pButton : m_arrCaptionButtons) pButton->OnMouseMove(CPoint(-1, -1));
 }
 
@@ -507,6 +520,26 @@ void CTKDockingPaneTabbedContainer::RedrawControl(const RECT* lpRect, BOOL) {
 }
 
 BOOL CTKDockingPaneTabbedContainer::DrawIcon(CDC*, CPoint, CTKTabManagerItem*, BOOL, CSize*) { return FALSE; }
+
+// ---- the panes' windows -------------------------------------------------------------------------
+
+BOOL CTKDockingPaneTabbedContainer::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+  if (pHeader && pHeader->hwndFrom && ReflectLastMsg(pHeader->hwndFrom, pResult)) return TRUE;
+  CWnd* pSite = GetDockingSite();
+  if (!pSite || !pSite->GetSafeHwnd()) return FALSE;
+  *pResult = pSite->SendMessage(WM_NOTIFY, wParam, lParam);
+  return TRUE;
+}
+
+BOOL CTKDockingPaneTabbedContainer::OnCommand(WPARAM wParam, LPARAM lParam) {
+  HWND hwndControl = reinterpret_cast<HWND>(lParam);
+  if (hwndControl && ReflectLastMsg(hwndControl)) return TRUE;
+  CWnd* pSite = GetDockingSite();
+  if (!pSite || !pSite->GetSafeHwnd()) return FALSE;
+  pSite->SendMessage(WM_COMMAND, wParam, lParam);
+  return TRUE;
+}
 
 // ---- persistence ---------------------------------------------------------------------------------
 

@@ -86,6 +86,11 @@ class CTKDockingPaneTabbedContainer : public CWnd, public CTKDockingPaneBaseCont
   BOOL DrawIcon(CDC* pDC, CPoint pt, CTKTabManagerItem* pItem, BOOL bDraw, CSize* pszIcon) override;
   BOOL IsFocused() const override { return m_bActive; }
 
+  // A pane's window talks to the frame it was made for: what it notifies
+  // or commands goes on to the docking site once reflected.
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
  protected:
   // ---- window (dockingpanetabbedcontainer_draw.cpp, _input.cpp) ----
   void OnPaint();
