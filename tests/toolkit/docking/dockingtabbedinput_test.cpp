@@ -216,5 +216,55 @@ TEST_F(TabbedInputTest, PressLoopPassesQuitOn) {
   EXPECT_EQ(::GetCapture(), nullptr);
 }
 
+// Hover: the look's thin frame around the button under the mouse (its
+// light top-left edge), gone when the mouse leaves; a pane whose actions
+// are refused never lights its buttons and draws their glyphs greyed.
+TEST_F(TabbedInputTest, HoverFramesTheButtonUnlessActionsAreRefused) {
+  struct Case {
+    int enabledState;
+    bool framed;
+    COLORREF glyph;
+  };
+  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF;
+  for (const Case& c : {Case{TKDockingPaneEnabledDefault, true, ::GetSysColor(COLOR_INACTIVECAPTIONTEXT) & 0xFFFFFF},
+                        Case{TKDockingPaneEnabledClient, false, ::GetSysColor(COLOR_GRAYTEXT) & 0xFFFFFF}}) {
+    SCOPED_TRACE(c.enabledState);
+    m_pManager->FindPane(4000)->SetEnabledState(c.enabledState);
+    m_pContainer->Invalidate();
+    pv::test::PumpUntilIdle();
+    CTKDockingPaneCaptionButton* pClose = Button(TK_IDS_DOCKINGPANE_CLOSE);
+    const CRect rc = pClose->GetRect();
+    EXPECT_EQ(Pixel(m_hContainer, rc.CenterPoint().x, rc.CenterPoint().y), c.glyph);
+    const POINT in = Screen(rc.CenterPoint());
+    pv::test::MouseMove(in.x, in.y);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(pClose->IsHot(), c.framed);
+    EXPECT_EQ(Pixel(m_hContainer, rc.left, rc.top) == light, c.framed);
+    const POINT away = Screen(CPoint(rc.left - 40, rc.bottom + 40));
+    pv::test::MouseMove(away.x, away.y);
+    pv::test::PumpUntilIdle();
+    EXPECT_FALSE(pClose->IsHot());
+    EXPECT_NE(Pixel(m_hContainer, rc.left, rc.top), light);
+  }
+}
+
+// The menu button asks the owner for its menu at the button, drawn pressed
+// meanwhile.
+TEST_F(TabbedInputTest, MenuButtonAsksForTheMenu) {
+  CTKDockingPane* pWork = m_pManager->FindPane(4000);
+  pWork->SetOptions(OptMenuButton);
+  m_pContainer->Invalidate();
+  pv::test::PumpUntilIdle();
+  CTKDockingPaneCaptionButton* pMenu = Button(TK_IDS_DOCKINGPANE_MENU);
+  ASSERT_FALSE(pMenu->GetRect().IsRectEmpty());
+  m_pFrame->codes.clear();
+  const POINT in = Screen(pMenu->GetRect().CenterPoint());
+  pv::test::Click(in.x, in.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(std::count(m_pFrame->codes.begin(), m_pFrame->codes.end(), TKDockingPaneNotifyContextMenu), 1);
+  EXPECT_FALSE(pMenu->IsPressed());
+  EXPECT_FALSE(m_pManager->IsPaneClosed(pWork));
+}
+
 }  // namespace
 }  // namespace docktest
