@@ -221,5 +221,26 @@ TEST_F(LookTest, SplitterContinuesTheGradientAcrossTheFrame) {
   }
 }
 
+// A vertical caption (the manager's mode 1) runs down the left side: the
+// pane begins right of it, the buttons sit at its bottom end.
+TEST_F(LookTest, VerticalCaptionAtTheLeft) {
+  m_pManager->m_nCaptionVerticalMode = 1;
+  StackTwoPanes(6);
+  Shot("vertical6");
+  HWND hWork = ContainerWindow(4000);
+  const CRect rc = Client(hWork);
+  const int depth = ExpectedCaptionHeight(FALSE);
+  int first = -1;
+  for (int x = 0; x < rc.right && first < 0; ++x)
+    if (Pixel(hWork, x, rc.Height() / 2) == kWorkFill) first = x;
+  EXPECT_EQ(first, depth);
+  // The inactive gradient runs down the caption.
+  EXPECT_TRUE(Near(Pixel(hWork, 1, 1), Sys(COLOR_INACTIVECAPTION), 2));
+  EXPECT_TRUE(Near(Pixel(hWork, 1, rc.bottom - 1), Sys(COLOR_GRADIENTINACTIVECAPTION), 4));
+  // The close glyph's centre: the slot at the bottom, 2 pixels up.
+  const CPoint close((depth + 1) / 2, rc.bottom - 2 - 7);
+  EXPECT_EQ(Pixel(hWork, close.x, close.y), Sys(COLOR_INACTIVECAPTIONTEXT));
+}
+
 }  // namespace
 }  // namespace docktest
