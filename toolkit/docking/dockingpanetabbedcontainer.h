@@ -106,6 +106,10 @@ class CTKDockingPaneTabbedContainer : public CWnd, public CTKDockingPaneBaseCont
   void OnSetFocus(CWnd* pOldWnd);
   LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
   // -- the look's half (dockingpanetabbedcontainer_input.cpp) --
+  // Messages go to the manager's tooltip context first.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // A caption button's tip, a tab's, or the caption's (the title tooltip).
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
   void OnMouseLeave();
   BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   // A visible caption button under the point (client coordinates).

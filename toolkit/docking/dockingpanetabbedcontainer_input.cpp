@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/framework/afxmsg.h"
+#include "toolkit/common/tooltipcontext.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpanemanager.h"
@@ -29,6 +30,9 @@ END_MESSAGE_MAP()
 
 namespace {
 
+// The caption's tool (caption buttons use their ids, tabs their indexes).
+constexpr INT_PTR kCaptionToolId = 0x7FFF;
+
 CTKDockingPane* PaneOfItem(CTKTabManagerItem* pItem) {
   return pItem ? reinterpret_cast<CTKDockingPane*>(pItem->GetData()) : nullptr;
 }
@@ -40,6 +44,36 @@ CTKDockingPaneCaptionButton* CTKDockingPaneTabbedContainer::HitTestCaptionButton
   for (CTKDockingPaneCaptionButton* pButton : m_arrCaptionButtons)
     if (pButton->PtInRect(point) && IsCaptionButtonVisible(pButton)) return pButton;
   return nullptr;
+}
+
+LRESULT CTKDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  CTKDockingPaneManager* pManager = GetDockingPaneManager();
+  if (CTKToolTipContext* pContext = pManager ? pManager->GetToolTipContext() : nullptr)
+    if (m_hWnd) pContext->RelayToolTipMessage(this, message, wParam, lParam);
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+INT_PTR CTKDockingPaneTabbedContainer::OnToolHitTest(CPoint point, TOOLINFOW* pTI) const {
+  if (CTKDockingPaneCaptionButton* pButton = HitTestCaptionButton(point)) {
+    CString strTip;
+    strTip.LoadString(static_cast<UINT>(pButton->GetID()));
+    if (strTip.IsEmpty()) return -1;
+    CTKToolTipContext::InitToolInfoEx(pTI, m_hWnd, pButton->GetRect(), pButton->GetID(), strTip, strTip, u"",
+                                      nullptr);
+    return pButton->GetID();
+  }
+  const int hit = HitTest(point);
+  if (hit >= 0) return const_cast<CTKDockingPaneTabbedContainer*>(this)->PerformToolHitTest(m_hWnd, point, pTI);
+  if (hit == kTKDockingPaneHitCaption && m_pSelectedPane) {
+    const CString strTip = m_pSelectedPane->GetTitleToolTip();
+    if (strTip.IsEmpty()) return -1;
+    CTKDockingPanePaintManager* pPaintManager = CTKDockingPaneBase::GetPaintManager();
+    const CRect rcCaption =
+        pPaintManager ? pPaintManager->GetCaptionRect(this) : CRect(0, 0, 0, 0);
+    CTKToolTipContext::InitToolInfoEx(pTI, m_hWnd, rcCaption, kCaptionToolId, strTip, strTip, u"", nullptr);
+    return kCaptionToolId;
+  }
+  return -1;
 }
 
 void CTKDockingPaneTabbedContainer::OnLButtonDown(UINT, CPoint point) {

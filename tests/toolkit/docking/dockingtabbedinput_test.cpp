@@ -3,7 +3,10 @@
 // goes, and the modal press of a caption button.
 #include <algorithm>
 
+#include "platform/base/clock.h"
 #include "tests/toolkit/docking/docking_look_support.h"
+#include "toolkit/common/tooltipcontext.h"
+#include "toolkit/common/tooltipwindow.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpaneres.h"
 
@@ -264,6 +267,43 @@ TEST_F(TabbedInputTest, MenuButtonAsksForTheMenu) {
   EXPECT_EQ(std::count(m_pFrame->codes.begin(), m_pFrame->codes.end(), TKDockingPaneNotifyContextMenu), 1);
   EXPECT_FALSE(pMenu->IsPressed());
   EXPECT_FALSE(m_pManager->IsPaneClosed(pWork));
+}
+
+// Tips under the pointer: a caption button's name, a tab's pane title,
+// nothing over the pane itself.
+class TabbedTipsTest : public TabbedInputTest {
+ protected:
+  pv::FakeClockScope m_clock;
+};
+
+TEST_F(TabbedTipsTest, ButtonsAndTabsShowTheirTips) {
+  CTKToolTipContext* pContext = m_pManager->GetToolTipContext();
+  pContext->SetStyle(CTKToolTipContext::tkToolTipOwn);
+  ::SetForegroundWindow(m_hwndFrame);
+  const CRect rcClient = Client(m_hContainer);
+  struct Case {
+    CPoint pt;
+    const char16_t* tip;
+  };
+  const Case cases[] = {
+      {Button(TK_IDS_DOCKINGPANE_CLOSE)->GetRect().CenterPoint(), u"Close"},
+      {Button(TK_IDS_DOCKINGPANE_AUTOHIDE)->GetRect().CenterPoint(), u"Auto Hide"},
+      {TabCentre(4004), u"Date View"},
+      {rcClient.CenterPoint(), u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(CStringA(c.tip)));
+    pv::test::MouseMove(0, 0);
+    pv::test::PumpUntilIdle();
+    pv::test::AdvanceAndPump(1000);
+    const POINT pt = Screen(c.pt);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    pv::test::AdvanceAndPump(600);
+    auto* pTip = dynamic_cast<CTKToolTipContextToolTip*>(pContext->GetToolTip());
+    const bool bShown = pTip && pTip->GetSafeHwnd() && pTip->IsWindowVisible();
+    EXPECT_EQ(bShown ? std::u16string(pTip->GetCurrentItem().strText) : std::u16string(), std::u16string(c.tip));
+  }
 }
 
 }  // namespace
