@@ -71,13 +71,16 @@ void CTKDockingPane::OnSizeParent(CWnd* pSite, CRect rect, AFX_SIZEPARENTPARAMS*
   if (!pParams || !pParams->hDWP) return;  // measuring only
   m_rcWindow = rect;
   if (!m_hwndChild || !::IsWindow(m_hwndChild)) return;
+  // The window's own visible style: while the frame is hidden (in the
+  // notification area) every window below it reads as invisible.
+  const BOOL bShown = (::GetWindowLong(m_hwndChild, GWL_STYLE) & WS_VISIBLE) != 0;
   if (!rect.IsRectEmpty()) {
-    if (!::IsWindowVisible(m_hwndChild)) {
+    if (!bShown) {
       ::ShowWindow(m_hwndChild, SW_SHOWNA);
       if (CTKDockingPaneManager* pManager = GetDockingPaneManager())
         pManager->NotifyOwner(TKDockingPaneNotifyShowWindow, reinterpret_cast<LPARAM>(this));
     }
-  } else if (::IsWindowVisible(m_hwndChild)) {
+  } else if (bShown) {
     ::ShowWindow(m_hwndChild, SW_HIDE);
   }
   HWND hwndParent = m_pParentContainer ? m_pParentContainer->GetPaneHwnd() : nullptr;

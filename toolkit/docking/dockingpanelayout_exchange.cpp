@@ -2,6 +2,7 @@
 // loading it back. A load reads everything into a layout of its own and
 // checks that it is one tree before anything of this layout changes.
 #include <memory>
+#include <vector>
 
 #include "platform/base/archive.h"
 #include "platform/framework/afxapp.h"
@@ -102,13 +103,21 @@ void CTKDockingPaneLayout::StoreLayout(CTKPropExchange* pPX) {
     }
   }
   CExchangeContext context(this, count);
+  for (CTKDockingPaneBase* pNode : numbered) context.SetNode(pNode->GetSaveIndex(), pNode);
+  // Every "Type" comes before any node's keys: a reader makes all nodes
+  // before it resolves their numbers. Keyed stores find values by name, so
+  // there each section is written in one visit.
+  const BOOL bKeyed = pPX->StoresByName();
   for (CTKDockingPaneBase* pNode : numbered) {
-    context.SetNode(pNode->GetSaveIndex(), pNode);
     CTKPropExchangeSection section(pPX->GetSection(NodeSectionName(pNode->GetSaveIndex())));
     int type = static_cast<int>(pNode->GetType());
     PropExchangeInt(section, u"Type", &type);
+    if (!bKeyed) continue;
+    section->m_pLoadParent = &context;
+    pNode->DoPropExchange(section);
   }
   for (CTKDockingPaneBase* pNode : numbered) {
+    if (bKeyed) break;
     CTKPropExchangeSection section(pPX->GetSection(NodeSectionName(pNode->GetSaveIndex())));
     section->m_pLoadParent = &context;
     pNode->DoPropExchange(section);
@@ -134,22 +143,29 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
   ScratchLayout pLoaded(new CTKDockingPaneLayout(m_pManager));
   pLoaded->Free();
   CExchangeContext context(pLoaded.get(), count);
+  // Keyed stores keep each node's section open from its "Type" to its keys;
+  // an archive reads on in order, so there each visit takes a new section.
+  const BOOL bKeyed = pPX->StoresByName();
+  std::vector<std::unique_ptr<CTKPropExchangeSection>> sections;
   for (int n = 1; n <= count; ++n) {
-    CTKPropExchangeSection section(pPX->GetSection(NodeSectionName(n)));
+    auto section = std::make_unique<CTKPropExchangeSection>(pPX->GetSection(NodeSectionName(n)));
     int type = -1;
-    PropExchangeIntDefault(section, u"Type", &type, -1);
+    PropExchangeIntDefault(*section, u"Type", &type, -1);
     // A missing section reads as type -1: the count cannot outrun the sections.
     if (type < 0 || type >= kTKDockingPaneTypeCount) return FALSE;
     CTKDockingPaneBase* pNode = m_pManager->CreatePaneObject(static_cast<TKDockingPaneType>(type), pLoaded.get());
     if (!pNode) return FALSE;
     pNode->SetSaveIndex(n);
     context.SetNode(n, pNode);
+    if (bKeyed) sections.push_back(std::move(section));
   }
   for (int n = 1; n <= count; ++n) {
-    CTKPropExchangeSection section(pPX->GetSection(NodeSectionName(n)));
-    section->m_pLoadParent = &context;
-    section->m_nSchema = schema;
-    if (!context.GetNode(n)->DoPropExchange(section)) return FALSE;
+    std::unique_ptr<CTKPropExchangeSection> section =
+        bKeyed ? std::move(sections[static_cast<size_t>(n - 1)])
+               : std::make_unique<CTKPropExchangeSection>(pPX->GetSection(NodeSectionName(n)));
+    (*section)->m_pLoadParent = &context;
+    (*section)->m_nSchema = schema;
+    if (!context.GetNode(n)->DoPropExchange(*section)) return FALSE;
   }
   int top = 0, client = 0;
   {

@@ -37,6 +37,18 @@ TEST_F(LayoutLoadTest, TheStoredFormLoadsAsItIs) {
   EXPECT_EQ(DescribeLayout(&loaded), "H(T[4000,4004*],C)");
 }
 
+TEST_F(LayoutLoadTest, ALoadReplacesWhatADetachedLayoutHeld) {
+  CTKDockingPaneLayout target(m_pManager.get());
+  CTKDockingPane* pOther = m_pManager->CreatePane(7, PaneRect(), TKDockingDirection::Top);
+  m_pManager->GetLayout(&target);
+  EXPECT_EQ(DescribeLayout(&target), "V(T[7*],H(T[4000,4004*],C))");
+  m_pManager->ClosePane(pOther);
+  EXPECT_TRUE(m_file.Load(&target));
+  EXPECT_EQ(DescribeLayout(&target), "H(T[4000,4004*],C)");
+  EXPECT_EQ(target.GetPaneList().size(), 2u);
+  EXPECT_EQ(CheckDockingPaneLayout(&target), "");
+}
+
 TEST_F(LayoutLoadTest, RefusalsLeaveTheLayoutAsItWas) {
   const Refusal cases[] = {
       {"no nodes", [](IniSections& s) { s["Summary"]["Panes"] = "0"; }},
@@ -166,6 +178,31 @@ TEST_F(LayoutLoadTest, ALayoutNamingAPaneTheManagerLacksIsNotApplied) {
   m_file.Write(edited);
   EXPECT_FALSE(m_file.Load(m_pManager->GetCurrentLayout()));
   EXPECT_EQ(Tree(), "H(T[4000,4004*],C)");
+  EXPECT_EQ(Sanity(), "");
+}
+
+TEST_F(LayoutLoadTest, AContainerThatGoesIsForgottenAsEveryPanesHolder) {
+  // 4004 closed, last held by an empty container of its own beside the client.
+  IniSections edited = m_stored;
+  edited["Summary"]["Panes"] = "6";
+  edited["Pane-6"] = {{"Type", "1"}, {"Panes", "0"}};
+  edited["Pane-3"]["Panes"] = "3";
+  edited["Pane-3"]["Pane-3"] = "6";
+  edited["Pane-4"]["Panes"] = "1";
+  edited["Pane-4"]["Selected"] = "1";
+  edited["Pane-4"].erase("Pane-2");
+  edited["Pane-2"]["LastHolder"] = "6";
+  m_file.Write(edited);
+  ASSERT_TRUE(m_file.Load(m_pManager->GetCurrentLayout()));
+  EXPECT_EQ(Tree(), "H(T[4000*],C,T[])");
+  // The empty container is nobody's docking holder: it goes.
+  Layout()->RemoveEmptyNodes();
+  EXPECT_EQ(Tree(), "H(T[4000*],C)");
+  EXPECT_EQ(Sanity(), "");
+  CTKDockingPane* pDate = m_pManager->FindPane(4004);
+  EXPECT_EQ(m_pManager->GetPaneHolder(pDate, FALSE), ContainerOf(4000));
+  m_pManager->ShowPane(pDate, FALSE);
+  EXPECT_TRUE(m_pManager->IsPaneClosed(pDate));
   EXPECT_EQ(Sanity(), "");
 }
 
