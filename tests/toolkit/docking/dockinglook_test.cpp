@@ -3,6 +3,7 @@
 // and pin glyphs, and the splitter bars.
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 
 #include "tests/toolkit/docking/docking_look_support.h"
 #include "toolkit/common/drawhelpers.h"
@@ -26,6 +27,8 @@ constexpr CaptionLook kCaptionLooks[] = {
     {1, FALSE, 2, 1, 2, 2, 2},
     {6, FALSE, 0, 0, 0, 2, 2},
 };
+
+void PrintTo(const CaptionLook& look, std::ostream* os) { *os << "look " << look.theme; }
 
 // The caption font's " " height as the system gives the font, plus the
 // looks' spacing; never below 13 + spacing.

@@ -2,6 +2,7 @@
 // and swapping tabs, the help hit, actions 14/15 as the focus comes and
 // goes, and the modal press of a caption button.
 #include <algorithm>
+#include <ostream>
 
 #include "platform/base/clock.h"
 #include "tests/toolkit/docking/docking_look_support.h"
@@ -141,6 +142,8 @@ struct PressCase {
   enum class Then { ReleaseInside, ReleaseOutside, OutAndBack, Escape, RightClick } then;
   bool closed;
 };
+
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.what; }
 
 class CaptionPressTest : public TabbedInputTest, public ::testing::WithParamInterface<PressCase> {};
 
