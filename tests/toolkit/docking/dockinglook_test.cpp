@@ -6,7 +6,9 @@
 #include <ostream>
 
 #include "tests/toolkit/docking/docking_look_support.h"
+#include "tests/toolkit/themes/redsquareicon_support.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/imagemanager.h"
 
 namespace docktest {
 namespace {
@@ -243,6 +245,42 @@ TEST_F(LookTest, VerticalCaptionAtTheLeft) {
   // The close glyph's centre: the slot at the bottom, 2 pixels up.
   const CPoint close((depth + 1) / 2, rc.bottom - 2 - 7);
   EXPECT_EQ(Pixel(hWork, close.x, close.y), Sys(COLOR_INACTIVECAPTIONTEXT));
+}
+
+// The pane's icon at the caption's start when the look shows it, the title
+// after it; a caption too short for the icon shows none and the title
+// keeps its place.
+TEST_F(LookTest, CaptionIconWhenItFits) {
+  m_pManager->SetTheme(6);
+  themetest::AddRedSquareIcon(m_pManager->GetImageManager(), 4000);
+  MakePane(4000, u"Work View", kWorkFill, TKDockingDirection::Left);
+  CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
+  pLook->m_bDrawCaptionIcon = TRUE;
+  const COLORREF text = Sys(COLOR_INACTIVECAPTIONTEXT);
+  struct Case {
+    int spacing;  // added to the caption font's height
+    bool icon;
+  };
+  std::vector<int> starts;
+  for (const Case& c : {Case{5, true}, Case{0, false}}) {
+    SCOPED_TRACE(c.spacing);
+    pLook->m_nCaptionFontSpacing = c.spacing;
+    pLook->RefreshMetrics();
+    m_pManager->RedrawPanes();
+    RunLayout();
+    HWND hWork = ContainerWindow(4000);
+    const int height = pLook->GetCaptionHeight();
+    const int middle = (height + 1) / 2;
+    EXPECT_EQ(Pixel(hWork, 4 + 8, middle) == themetest::kIconRed, c.icon);
+    int firstText = -1;
+    for (int x = 0; x < 120 && firstText < 0; ++x)
+      for (int y = 0; y < height && firstText < 0; ++y)
+        if (Pixel(hWork, x, y) == text) firstText = x;
+    ASSERT_GE(firstText, 4);
+    starts.push_back(firstText);
+  }
+  // The title moves by the icon and 3 pixels when the icon shows.
+  EXPECT_EQ(starts[0] - starts[1], 16 + 3);
 }
 
 }  // namespace
