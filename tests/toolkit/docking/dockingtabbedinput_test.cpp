@@ -309,5 +309,34 @@ TEST_F(TabbedTipsTest, ButtonsAndTabsShowTheirTips) {
   }
 }
 
+// A double-click on the caption toggles the whole container (each pane is
+// asked to float), on a tab only that pane; the panes' options refuse.
+TEST_F(TabbedInputTest, DoubleClicksToggleUnlessRefused) {
+  struct Case {
+    const char* what;
+    bool onCaption;
+    DWORD options;  // of both panes
+    int floatAsks;  // action 0 records sent
+  };
+  const Case cases[] = {
+      {"caption", true, 0, 2},
+      {"caption, no caption double-click", true, OptNoCaptionDblClick, 0},
+      {"tab", false, 0, 1},
+      {"tab, no tab double-click", false, OptNoTabDblClick, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int id : {4000, 4004}) m_pManager->FindPane(id)->SetOptions(c.options);
+    m_pFrame->actions.clear();
+    const POINT pt = Screen(c.onCaption ? CPoint(20, 5) : TabCentre(4004));
+    pv::test::DoubleClick(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(std::count(m_pFrame->actions.begin(), m_pFrame->actions.end(),
+                         static_cast<int>(TKDockingPaneAction::Floating)),
+              c.floatAsks);
+    EXPECT_EQ(Sanity(), "");
+  }
+}
+
 }  // namespace
 }  // namespace docktest
