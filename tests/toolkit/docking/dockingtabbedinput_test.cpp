@@ -338,5 +338,20 @@ TEST_F(TabbedInputTest, DoubleClicksToggleUnlessRefused) {
   }
 }
 
+// A right click on a tab selects its pane, then the owner hears of the
+// click on the container (2) and is asked for its menu (5).
+TEST_F(TabbedInputTest, RightClickSelectsThenAsksForTheMenu) {
+  m_pFrame->codes.clear();
+  const POINT pt = Screen(TabCentre(4004));
+  pv::test::Click(pt.x, pt.y, pv::test::Button::Right);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(m_pContainer->GetSelected()->GetID(), 4004);
+  std::vector<int> asked;
+  for (int code : m_pFrame->codes)
+    if (code == TKDockingPaneNotifyRClick || code == TKDockingPaneNotifyContextMenu) asked.push_back(code);
+  EXPECT_EQ(asked, (std::vector<int>{TKDockingPaneNotifyRClick, TKDockingPaneNotifyContextMenu}));
+  EXPECT_EQ(PaneArea(), kDateFill);
+}
+
 }  // namespace
 }  // namespace docktest
