@@ -342,6 +342,7 @@ void CTKDockingPaneSplitterContainer::RebuildSplitters() {
     delete pSplitter;
   }
   m_lstSpliters.clear();
+  ++m_nSplittersGeneration;
   CTKDockingPaneManager* pManager = GetDockingPaneManager();
   CWnd* pSite = GetDockingSite();
   if (m_lstPanes.size() < 2 || !pManager || !pSite || !pSite->GetSafeHwnd()) return;

@@ -81,6 +81,9 @@ class CTKDockingPaneSplitterContainer : public CCmdTarget, public CTKDockingPane
   BOOL IsHorizontal() const { return m_bHoriz; }
   void SetHorizontal(BOOL bHoriz) { m_bHoriz = bHoriz; }
   const std::vector<CTKDockingPaneSplitterWnd*>& GetSplitters() const { return m_lstSpliters; }
+  // Counts the rebuilds of the bars: a bar that tracks the mouse learns by
+  // it whether it still exists when its loop ends.
+  unsigned GetSplittersGeneration() const { return m_nSplittersGeneration; }
 
   // The size distribution over nodes in a rectangle (the layout pass, the
   // drag preview and the tests share it): each node's rectangle, in order.
@@ -92,4 +95,5 @@ class CTKDockingPaneSplitterContainer : public CCmdTarget, public CTKDockingPane
   std::vector<CTKDockingPaneSplitterWnd*> m_lstSpliters;  // owned
   BOOL m_bHoriz = FALSE;
   BOOL m_bRecalcLayout = FALSE;  // laying out its children
+  unsigned m_nSplittersGeneration = 0;
 };

@@ -135,53 +135,70 @@ void CTKDockingPaneSplitterWnd::OnLButtonDown(UINT, CPoint point) {
   if (!m_pContainer || !m_pManager || m_pManager->m_bLockSplitters) return;
   int low = 0, high = 0;
   if (!GetTrackingBounds(&low, &high)) return;
+  // What a handler run inside the loop may free is held, and the bar checks
+  // that it still exists (its container did not rebuild the bars) before it
+  // touches its own members again.
   CTKDockingPaneManager* pManager = m_pManager;
-  CTKDockingPane* pPane = FirstPaneOf(m_pContainer);
-  if (pManager->NotifyAction(TKDockingPaneAction::SplitterResizing, pPane, m_pContainer)) return;
-  // The sizes the user sees become the docking sizes the drag shares out.
-  const BOOL bHoriz = m_pContainer->IsHorizontal();
-  for (CTKDockingPaneBase* pChild : m_pContainer->GetChildren()) {
-    if (pChild->IsEmpty()) continue;
-    const CRect rc = pChild->GetPaneWindowRect();
-    CSize sz = pChild->GetDockingSize();
-    (bHoriz ? sz.cx : sz.cy) = bHoriz ? rc.Width() : rc.Height();
-    pChild->SetDockingSize(sz);
-  }
-  if (pManager->m_bUseSplitterTracker) {
-    CRect rcBar;
-    GetWindowRect(&rcBar);
-    CRect rcAvail = rcBar;
-    if (bHoriz) {
-      rcAvail.left = low;
-      rcAvail.right = high;
+  CTKDockingPaneSplitterContainer* pContainer = m_pContainer;
+  pContainer->InternalAddRef();
+  CTKDockingPane* pPane = FirstPaneOf(pContainer);
+  if (pPane) pPane->InternalAddRef();
+  const unsigned generation = pContainer->GetSplittersGeneration();
+  if (!pManager->NotifyAction(TKDockingPaneAction::SplitterResizing, pPane, pContainer) &&
+      generation == pContainer->GetSplittersGeneration()) {
+    // The sizes the user sees become the docking sizes the drag shares out.
+    const BOOL bHoriz = pContainer->IsHorizontal();
+    for (CTKDockingPaneBase* pChild : pContainer->GetChildren()) {
+      if (pChild->IsEmpty()) continue;
+      const CRect rc = pChild->GetPaneWindowRect();
+      CSize sz = pChild->GetDockingSize();
+      (bHoriz ? sz.cx : sz.cy) = bHoriz ? rc.Width() : rc.Height();
+      pChild->SetDockingSize(sz);
+    }
+    if (pManager->m_bUseSplitterTracker) {
+      CRect rcBar;
+      GetWindowRect(&rcBar);
+      CRect rcAvail = rcBar;
+      if (bHoriz) {
+        rcAvail.left = low;
+        rcAvail.right = high;
+      } else {
+        rcAvail.top = low;
+        rcAvail.bottom = high;
+      }
+      CPoint ptScreen = point;
+      ClientToScreen(&ptScreen);
+      CTKSplitterTracker tracker;
+      const BOOL bAccepted = tracker.Track(this, rcAvail, rcBar, ptScreen, bHoriz);
+      if (bAccepted && generation == pContainer->GetSplittersGeneration()) {
+        ApplyPosition(bHoriz ? rcBar.left : rcBar.top);
+        pManager->RecalcFrameLayout(pContainer, TRUE);
+      }
     } else {
-      rcAvail.top = low;
-      rcAvail.bottom = high;
+      TrackLive(point, low, high);
     }
-    CPoint ptScreen = point;
-    ClientToScreen(&ptScreen);
-    CTKSplitterTracker tracker;
-    if (tracker.Track(this, rcAvail, rcBar, ptScreen, bHoriz)) {
-      ApplyPosition(bHoriz ? rcBar.left : rcBar.top);
-      pManager->RecalcFrameLayout(m_pContainer, TRUE);
-    }
-  } else {
-    TrackLive(point, low, high);
+    pManager->NotifyAction(TKDockingPaneAction::SplitterResized, pPane, pContainer);
   }
-  pManager->NotifyAction(TKDockingPaneAction::SplitterResized, pPane, m_pContainer);
+  if (pPane) pPane->InternalRelease();
+  pContainer->InternalRelease();
 }
 
 void CTKDockingPaneSplitterWnd::TrackLive(CPoint point, int low, int high) {
-  const BOOL bHoriz = m_pContainer->IsHorizontal();
+  CTKDockingPaneSplitterContainer* pContainer = m_pContainer;
+  CTKDockingPaneManager* pManager = m_pManager;
+  const unsigned generation = pContainer->GetSplittersGeneration();
+  const BOOL bHoriz = pContainer->IsHorizontal();
   CRect rcBar;
   GetWindowRect(&rcBar);
   CPoint ptStart = point;
   ClientToScreen(&ptStart);
   const int offset = bHoriz ? rcBar.left - ptStart.x : rcBar.top - ptStart.y;
-  HWND hWnd = m_hWnd;
+  const HWND hWnd = m_hWnd;
   ::SetCapture(hWnd);
+  // Pending paints first, so that the panes are drawn before they move.
   MSG msg;
-  while (::GetCapture() == hWnd) {
+  while (::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageW(&msg);
+  while (::GetCapture() == hWnd && generation == pContainer->GetSplittersGeneration()) {
     if (!::GetMessageW(&msg, nullptr, 0, 0)) {
       ::PostQuitMessage(static_cast<int>(msg.wParam));
       break;
@@ -189,9 +206,8 @@ void CTKDockingPaneSplitterWnd::TrackLive(CPoint point, int low, int high) {
     if (msg.message == WM_MOUSEMOVE && msg.hwnd == hWnd) {
       CPoint pt(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
       ::ClientToScreen(hWnd, &pt);
-      const int position = std::clamp((bHoriz ? pt.x : pt.y) + offset, low, high);
-      ApplyPosition(position);
-      m_pManager->RecalcFrameLayout(m_pContainer, FALSE);
+      ApplyPosition(std::clamp((bHoriz ? pt.x : pt.y) + offset, low, high));
+      pManager->RecalcFrameLayout(pContainer, FALSE);
     } else if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)) {
       break;
     } else {

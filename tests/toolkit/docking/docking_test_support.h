@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -74,6 +75,7 @@ class DockingFrame : public CFrameWnd {
         auto* pRecord = reinterpret_cast<TK_DOCKINGPANE_ACTION*>(lParam);
         actions.push_back(static_cast<int>(pRecord->action));
         if (refuse.count(static_cast<int>(pRecord->action))) pRecord->bCancel = TRUE;
+        if (onAction) onAction(static_cast<int>(pRecord->action));
       }
       if (wParam == TKDockingPaneNotifyShowWindow)
         shown.push_back(reinterpret_cast<CTKDockingPane*>(lParam)->GetID());
@@ -86,6 +88,7 @@ class DockingFrame : public CFrameWnd {
   std::vector<int> shown;
   std::set<int> refuse;
   bool keepOpen = false;
+  std::function<void(int)> onAction;
 };
 
 class DockingTest : public ::testing::Test {

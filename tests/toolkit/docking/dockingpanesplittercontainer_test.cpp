@@ -144,6 +144,15 @@ TEST_F(SplitterDragTest, DraggingTheBarMovesSpaceBetweenItsNeighbours) {
   EXPECT_EQ(Sanity(), "");
 }
 
+TEST_F(SplitterDragTest, WithoutTheTrackerTheBarMovesLive) {
+  m_pManager->m_bUseSplitterTracker = FALSE;
+  Drag(60);
+  EXPECT_EQ(WorkWidth(), 260);
+  Drag(-500);
+  EXPECT_EQ(WorkWidth(), m_pManager->m_nSplitterMinSize);
+  EXPECT_EQ(m_pFrame->actions, (std::vector<int>{20, 21, 20, 21}));
+}
+
 TEST_F(SplitterDragTest, TheBarStopsWhereANeighbourWouldGoBelowTheMinimum) {
   Drag(-500);
   EXPECT_EQ(WorkWidth(), m_pManager->m_nSplitterMinSize);
@@ -151,6 +160,20 @@ TEST_F(SplitterDragTest, TheBarStopsWhereANeighbourWouldGoBelowTheMinimum) {
   CRect rcDate;
   ::GetWindowRect(ContainerOf(4004)->GetSafeHwnd(), &rcDate);
   EXPECT_EQ(rcDate.Width(), m_pManager->m_nSplitterMinSize);
+}
+
+TEST_F(SplitterDragTest, AnOwnerThatClosesAPaneAsTheDragStartsEndsIt) {
+  // Closing 4004 empties its container: the bars are rebuilt, this one goes.
+  m_pFrame->onAction = [this](int action) {
+    if (action == static_cast<int>(TKDockingPaneAction::SplitterResizing)) {
+      m_pFrame->onAction = nullptr;
+      m_pManager->ClosePane(m_pManager->FindPane(4004));
+    }
+  };
+  Drag(60);
+  EXPECT_TRUE(m_pManager->IsPaneClosed(m_pManager->FindPane(4004)));
+  EXPECT_EQ(m_pFrame->actions, std::vector<int>{20});
+  EXPECT_EQ(Sanity(), "");
 }
 
 TEST_F(SplitterDragTest, ARefusedStartLeavesTheSizes) {
