@@ -92,7 +92,7 @@ class CTKDockingPaneTabbedContainer : public CWnd, public CTKDockingPaneBaseCont
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  // ---- window (dockingpanetabbedcontainer_input.cpp) ----
+  // ---- window (dockingpanetabbedcontainer_draw.cpp, _input.cpp) ----
   void OnPaint();
   LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
   BOOL OnEraseBkgnd(CDC* pDC);
@@ -105,6 +105,20 @@ class CTKDockingPaneTabbedContainer : public CWnd, public CTKDockingPaneBaseCont
   void OnCaptureChanged(CWnd* pWnd);
   void OnSetFocus(CWnd* pOldWnd);
   LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
+  // -- the look's half (dockingpanetabbedcontainer_input.cpp) --
+  // Messages go to the manager's tooltip context first.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // A caption button's tip, a tab's, or the caption's (the title tooltip).
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
+  void OnMouseLeave();
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+  // A visible caption button under the point (client coordinates).
+  CTKDockingPaneCaptionButton* HitTestCaptionButton(CPoint point) const;
+  // The menu button: the owner's context menu, the button pressed meanwhile.
+  void OnMenuButtonDown(CTKDockingPaneCaptionButton* pButton);
+  // A dragged tab entering another tab's recorded place swaps the two.
+  void OnTabDragMove(CPoint point);
+  // -- end of the look's half --
   DECLARE_MESSAGE_MAP()
 
   // The client rectangle (inside caption and tabs) through the look.
