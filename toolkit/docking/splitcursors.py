@@ -5,11 +5,12 @@ with arrows left and right) and hsplitbar.cur (the same turned a quarter:
 bars above each other, arrows up and down). Run it again after changing a
 picture."""
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SIZE = 32
-CLEAR, INK, PAPER = 0, 1, 2
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "images"))
+from curwriter import CLEAR, INK, PAPER, SIZE, write_cursor  # noqa: E402
+
 HOT = (15, 15)
 
 # The vertical-bar cursor around its hot spot (15, 15): '#' ink, '.' paper.
@@ -51,27 +52,6 @@ def vertical():
 
 def turned(img):
     return [[img[x][y] for x in range(SIZE)] for y in range(SIZE)]
-
-
-def write_cursor(path, img, hot):
-    rows_xor, rows_and = [], []
-    for y in reversed(range(SIZE)):
-        xor_bits, and_bits = 0, 0
-        for x in range(SIZE):
-            bit = 1 << (SIZE - 1 - x)
-            if img[y][x] == CLEAR:
-                and_bits |= bit
-            elif img[y][x] == PAPER:
-                xor_bits |= bit
-        rows_xor.append(struct.pack(">I", xor_bits))
-        rows_and.append(struct.pack(">I", and_bits))
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 1, 0, 0, 0, 0, 2, 0)
-    palette = struct.pack("<4B4B", 0, 0, 0, 0, 255, 255, 255, 0)
-    image = header + palette + b"".join(rows_xor) + b"".join(rows_and)
-    directory = struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 2, 0, hot[0], hot[1],
-                                                              len(image), 22)
-    with open(path, "wb") as f:
-        f.write(directory + image)
 
 
 def main():

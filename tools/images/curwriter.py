@@ -1,0 +1,30 @@
+"""Writes a 32 x 32 monochrome cursor file from a picture of CLEAR, INK and
+PAPER pixels. The generators of the toolkit's cursors import it
+(toolkit/commandbars/customizecursors.py, toolkit/docking/splitcursors.py)."""
+import struct
+
+SIZE = 32
+# Pixel values: nothing, black ink, white ink.
+CLEAR, INK, PAPER = 0, 1, 2
+
+
+def write_cursor(path, img, hot):
+    """img is SIZE rows of SIZE pixels, top row first; hot is (x, y)."""
+    rows_xor, rows_and = [], []
+    for y in reversed(range(SIZE)):
+        xor_bits, and_bits = 0, 0
+        for x in range(SIZE):
+            bit = 1 << (SIZE - 1 - x)
+            if img[y][x] == CLEAR:
+                and_bits |= bit
+            elif img[y][x] == PAPER:
+                xor_bits |= bit
+        rows_xor.append(struct.pack(">I", xor_bits))
+        rows_and.append(struct.pack(">I", and_bits))
+    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 1, 0, 0, 0, 0, 2, 0)
+    palette = struct.pack("<4B4B", 0, 0, 0, 0, 255, 255, 255, 0)
+    image = header + palette + b"".join(rows_xor) + b"".join(rows_and)
+    directory = struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 2, 0, hot[0], hot[1],
+                                                              len(image), 22)
+    with open(path, "wb") as f:
+        f.write(directory + image)
