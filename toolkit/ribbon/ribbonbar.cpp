@@ -63,6 +63,12 @@ CTKRibbonBar::CTKRibbonBar() {
 }
 
 CTKRibbonBar::~CTKRibbonBar() {
+  // The pop-ups of the strip and of the groups show copies that point at
+  // this ribbon: they go while it still is one.
+  for (int i = 0; i < GetControlCount(); ++i)
+    if (auto* pPopup = dynamic_cast<CTKControlPopup*>(GetControl(i));
+        pPopup && (pPopup == m_pControlTab || dynamic_cast<CTKRibbonGroupControlPopup*>(pPopup)))
+      pPopup->SetCommandBar(nullptr);
   RemoveContextHeaders();
   // The tabs' groups leave the bar's collection before it goes.
   if (m_pControlTab) m_pControlTab->DeleteAllItems();

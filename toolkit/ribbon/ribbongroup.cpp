@@ -427,7 +427,10 @@ void CTKRibbonGroup::OnGroupAdded() {
 
 void CTKRibbonGroup::OnGroupRemoved() {
   RemoveAll();
-  if (m_pRibbonBar && m_pRibbonBar->GetHighlightedGroup() == this) m_pRibbonBar->SetHighlightedGroup(nullptr);
+  // The bar that shows the group (the ribbon or a pop-up) forgets it.
+  if (auto* pScrollable = dynamic_cast<CTKRibbonScrollableBar*>(m_pParent);
+      pScrollable && pScrollable->GetHighlightedGroup() == this)
+    pScrollable->SetHighlightedGroup(nullptr);
   for (CTKControl* pButton : {static_cast<CTKControl*>(m_pControlGroupPopup), static_cast<CTKControl*>(m_pControlGroupOption)}) {
     // The bar's collection releases its reference; the group keeps its own.
     if (CTKControls* pControls = pButton->GetControls()) pControls->Remove(pButton);

@@ -125,12 +125,12 @@ void CTKRibbonScrollableBar::EnsureVisible(CTKRibbonGroups* pGroups, CTKControl*
 
 void CTKRibbonScrollableBar::SetHighlightedGroup(CTKRibbonGroup* pGroup) {
   if (pGroup == m_pHighlightedGroup) return;
-  if (m_pHighlightedGroup && m_pParent) {
+  if (m_pHighlightedGroup && m_pParent && m_pParent->GetSafeHwnd()) {
     CRect rc = m_pHighlightedGroup->GetRect();
     m_pParent->Redraw(&rc, FALSE);
   }
   m_pHighlightedGroup = pGroup;
-  if (pGroup && m_pParent) {
+  if (pGroup && m_pParent && m_pParent->GetSafeHwnd()) {
     CRect rc = pGroup->GetRect();
     m_pParent->Redraw(&rc, FALSE);
   }
