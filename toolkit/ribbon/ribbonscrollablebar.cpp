@@ -55,7 +55,9 @@ void CTKRibbonScrollableBar::CControlGroupsScroll::OnClick(BOOL bKeyboard, CPoin
   while (::GetCapture() == hWnd && IsVisible() && m_pParent) {
     MSG msg;
     if (!::GetMessage(&msg, nullptr, 0, 0)) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      // A quit ends the loop and stays for the program's own loop (a test's
+      // dry queue only ends the loop).
+      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
     if (msg.message == WM_TIMER && msg.hwnd == hWnd && msg.wParam == kTimerId) {
