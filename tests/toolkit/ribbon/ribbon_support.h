@@ -52,6 +52,8 @@ enum Image : int {
   kButtons22,
   kButtons50,
   kGroupPopupBackground,
+  kSplit50,
+  kSplitDropDown50,
   kImageCount
 };
 
@@ -70,6 +72,8 @@ inline constexpr ImageSpec kImages[kImageCount] = {
     {u"TOOLBARBUTTONS22", 4, 20, 20},
     {u"TOOLBARBUTTONS50", 4, 20, 20},
     {u"RIBBONGROUPPOPUPBACKGROUND", 1, 20, 20},
+    {u"TOOLBARBUTTONSSPLIT50", 6, 20, 20},
+    {u"TOOLBARBUTTONSSPLITDROPDOWN50", 5, 20, 20},
 };
 
 // The one colour of a state of an image; distinct for all of them.
