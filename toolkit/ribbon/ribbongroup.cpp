@@ -268,6 +268,7 @@ void CTKRibbonGroup::RemoveAt(int nIndex) {
   CTKControl* pControl = GetAt(nIndex);
   if (!pControl) return;
   m_arrControls.RemoveAt(nIndex);
+  std::erase_if(m_arrExtended, [pControl](const auto& entry) { return entry.first == pControl; });
   pControl->SetRibbonGroup(nullptr);
   // The bar's collection sees a control of no group and only removes it.
   if (CTKControls* pControls = pControl->GetControls()) pControls->Remove(pControl);
@@ -284,6 +285,16 @@ void CTKRibbonGroup::SetCaption(const CString& strCaption) {
   if (m_strCaption == strCaption) return;
   m_strCaption = strCaption;
   m_pControlGroupPopup->SetCaption(strCaption);
+  if (m_pRibbonBar) m_pRibbonBar->DelayLayout();
+}
+
+void CTKRibbonGroup::SetControlsGrouping(BOOL bGrouping) {
+  m_bControlsGrouping = bGrouping;
+  if (m_pRibbonBar) m_pRibbonBar->DelayLayout();
+}
+
+void CTKRibbonGroup::SetControlsCentering(BOOL bCentering) {
+  m_bControlsCentering = bCentering;
   if (m_pRibbonBar) m_pRibbonBar->DelayLayout();
 }
 

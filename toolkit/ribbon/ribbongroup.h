@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -112,9 +113,9 @@ class CTKRibbonGroup : public CCmdTarget {
   BOOL IsOptionButtonVisible() const { return m_bShowOptionButton && !m_bReduced; }
   void ShowOptionButton(BOOL bShow);
   BOOL IsControlsGrouping() const { return m_bControlsGrouping; }
-  void SetControlsGrouping(BOOL bGrouping) { m_bControlsGrouping = bGrouping; }
+  void SetControlsGrouping(BOOL bGrouping);
   BOOL IsControlsCentering() const { return m_bControlsCentering; }
-  void SetControlsCentering(BOOL bCentering) { m_bControlsCentering = bCentering; }
+  void SetControlsCentering(BOOL bCentering);
   BOOL IsAlignLabels() const { return m_bAlignLabels; }
   void SetAlignLabels(BOOL bAlign) { m_bAlignLabels = bAlign; }
   int GetAllowReduceLevels() const { return m_nAllowReduceLevels; }
@@ -195,6 +196,8 @@ class CTKRibbonGroup : public CCmdTarget {
   int m_nGroupingRows = 2;
   BOOL m_bAlignLabels = TRUE;
   std::unique_ptr<LayoutRecord> m_pLayout;
+  // Galleries widened by the last pass, with their widths before it.
+  std::vector<std::pair<CTKControl*, int>> m_arrExtended;
   // Controls read by a load, waiting for the group to join its bar.
   std::vector<CTKControl*> m_arrLoaded;
   void TakeLoadedControls();

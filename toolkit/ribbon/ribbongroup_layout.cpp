@@ -46,6 +46,10 @@ void SetSize(CTKControl* pControl, TKRibbonSize size) {
 void CTKRibbonGroup::OnBeforeReposition(CDC* pDC) {
   m_pLayout = std::make_unique<LayoutRecord>();
   LayoutRecord& record = *m_pLayout;
+  // A gallery widened by the last pass starts from its own width again.
+  for (const auto& [pControl, nWidth] : m_arrExtended)
+    if (IndexOf(pControl) >= 0) pControl->SetWidth(nWidth);
+  m_arrExtended.clear();
   const CSize szLarge = m_pRibbonBar ? m_pRibbonBar->GetLargeIconSize(TRUE) : CSize(32, 32);
   CTKImageManager* pImages = m_pParent ? m_pParent->GetImageManager() : nullptr;
   for (int i = 0; i < GetCount(); ++i) {
@@ -332,7 +336,7 @@ BOOL CTKRibbonGroup::OnExtendSize(int nSpare) {
   for (auto it = m_pLayout->items.rbegin(); it != m_pLayout->items.rend(); ++it) {
     if (!it->IsGallery()) continue;
     auto* pGallery = static_cast<CTKControlGallery*>(it->pControl);
-    if (pGallery->IsShownAsButton() || !(pGallery->GetResizable() & 1)) continue;
+    if (pGallery->IsShownAsButton() || !(pGallery->GetResizable() & CTKControlGallery::kResizeHorizontal)) continue;
     CTKControlGalleryItems* pItems = pGallery->GetGalleryItems();
     const int w = pItems ? pItems->GetItemSize().cx : 0;
     if (w <= 0 || nSpare < w) return FALSE;
@@ -340,6 +344,7 @@ BOOL CTKRibbonGroup::OnExtendSize(int nSpare) {
     const int nFull = pGallery->GetItemCount() * w + rcBorders.left + rcBorders.right;
     const int nWidth = std::min(nFull, it->cx + w * (nSpare / w));
     if (nWidth <= it->cx) return FALSE;
+    m_arrExtended.emplace_back(pGallery, pGallery->GetWidth());
     pGallery->SetWidth(nWidth);
     it->cx = nWidth;
     return TRUE;
