@@ -53,7 +53,7 @@ CTKRibbonBar::CTKRibbonBar() {
   InitScrollableBar(this);
   m_pQuickAccessControls = new CTKControls();
 
-  m_pControlQuickAccess = new CTKControlPopup();
+  m_pControlQuickAccess = new CTKRibbonBarControlQuickAccessPopup();
   m_pControls->Add(m_pControlQuickAccess, static_cast<int>(TK_ID_RIBBONCUSTOMIZE), CString(), -1, TRUE);
   m_pControlQuickAccessMore = new CTKControlPopup();
   m_pControls->Add(m_pControlQuickAccessMore, static_cast<int>(TK_ID_RIBBONQUICKACCESSMORE), CString(), -1, TRUE);
@@ -79,6 +79,22 @@ int CTKRibbonBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CTKMenuBar::OnCreate(lpCreateStruct) == -1) return -1;
   HookFrameWindows();
   return 0;
+}
+
+// ---- the quick-access customise button ----
+
+CTKRibbonBarControlQuickAccessPopup::CTKRibbonBarControlQuickAccessPopup() { m_bTemporary = TRUE; }
+
+CSize CTKRibbonBarControlQuickAccessPopup::GetSize(CDC*) {
+  auto* pRibbon = dynamic_cast<CTKRibbonBar*>(m_pParent);
+  const int nHeight = pRibbon ? pRibbon->GetQuickAccessHeight() - 2 : 20;
+  return CSize(13, std::max(nHeight, 1));
+}
+
+void CTKRibbonBarControlQuickAccessPopup::Draw(CDC* pDC) {
+  auto* pRibbon = dynamic_cast<CTKRibbonBar*>(m_pParent);
+  if (CTKRibbonPaintManager* pPaintManager = pRibbon ? pRibbon->GetRibbonPaintManager() : nullptr)
+    pPaintManager->DrawRibbonQuickAccessButton(pDC, this);
 }
 
 // ---- tabs ----

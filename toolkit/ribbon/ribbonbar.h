@@ -30,6 +30,18 @@ class CTKRibbonTabContextHeader {
   CRect m_rcRect;
 };
 
+// The quick-access toolbar's customise button: a small glyph button in
+// the quick-access row (its menu comes with the quick-access toolbar).
+class CTKRibbonBarControlQuickAccessPopup : public CTKControlPopup {
+ public:
+  CTKRibbonBarControlQuickAccessPopup();
+  CSize GetSize(CDC* pDC) override;
+  void Draw(CDC* pDC) override;
+  BOOL IsCaptionVisible() override { return FALSE; }
+  BOOL IsCustomizable() const override { return FALSE; }
+  void SetBeginGroup(BOOL) override {}
+};
+
 // The ribbon's messages to its site frame (the command bars' numbers).
 constexpr UINT kTKRibbonMinimizedChanged = 10349;
 constexpr UINT kTKRibbonInitialUpdate = 10340;

@@ -408,3 +408,21 @@ void CTKRibbonPaintManager::DrawRibbonScrollButton(CDC* pDC, CTKControl* pContro
   const CPoint c = rc.CenterPoint();
   DrawImage(pDC, strGlyph, CRect(CPoint(c.x - sz.cx / 2, c.y - sz.cy / 2), sz), nState, 3, CRect());
 }
+
+void CTKRibbonPaintManager::DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pControl) {
+  int nState = 0;
+  if (!pControl->GetEnabled()) nState = 4;
+  else if (pControl->GetPressed() || pControl->GetPopuped()) nState = 2;
+  else if (pControl->GetSelected()) nState = 1;
+  const CRect rc = pControl->GetRect();
+  DrawImage(pDC, u"RIBBONQUICKACCESSBUTTON", rc, nState, 5, CRect(2, 2, 2, 2));
+  // The glyph: a bar above a down-pointing triangle, first in the light
+  // colour one pixel lower, then in the text colour.
+  const CPoint c = rc.CenterPoint();
+  for (int nPass = 0; nPass < 2; ++nPass) {
+    const COLORREF clr = ::GetSysColor(nPass == 0 ? COLOR_BTNHIGHLIGHT : COLOR_BTNTEXT);
+    const int y = c.y - 3 + (nPass == 0 ? 1 : 0);
+    pDC->FillSolidRect(c.x - 2, y, 5, 1, clr);
+    for (int i = 0; i < 3; ++i) pDC->FillSolidRect(c.x - 2 + i, y + 2 + i, 5 - 2 * i, 1, clr);
+  }
+}

@@ -93,6 +93,7 @@ class CTKRibbonPaintManager : public CCmdTarget {
   virtual void DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar);
   virtual void DrawRibbonFrameContextHeaders(CDC* pDC, CTKRibbonBar* pBar);
   virtual void DrawRibbonScrollButton(CDC* pDC, CTKControl* pControl, BOOL bLeft);
+  virtual void DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pControl);
 
   // The image's state drawn over the rectangle; FALSE when the package
   // lacks the image (nothing drawn).
