@@ -1,12 +1,16 @@
 // The ribbon's stored form: what a save holds comes back key by key, and a
 // store that names a class the ribbon does not expect is refused whole,
 // leaving the ribbon as it was built.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/base/archive.h"
 #include "platform/base/cstring.h"
+#include "platform/base/file.h"
 #include "platform/system/files.h"
 #include "tests/toolkit/ribbon/ribbon_support.h"
 #include "toolkit/common/propexchange.h"
@@ -149,6 +153,41 @@ TEST_F(RibbonExchangeTest, AStoreNamingAForeignClassIsRefusedAndTheRibbonStaysAs
   Store(m_pRibbon);
   EXPECT_TRUE(Load(pLoaded));
   EXPECT_EQ(Outline(pLoaded), Outline(m_pRibbon));
+}
+
+TEST_F(RibbonExchangeTest, ATruncatedArchiveIsRefusedWholeAtEveryLength) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    CTKPropExchangeArchive px(ar);
+    m_pRibbon->DoPropExchange(&px);
+    ar.Close();
+  }
+  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  ASSERT_GT(bytes.size(), 100u);
+  CTKRibbonBar* pLoaded = NewRibbon();
+  pLoaded->AddTab(IDT_PLAIN)->AddGroup(IDG_SHOW);
+  const std::string before = Outline(pLoaded);
+  const size_t nStep = std::max<size_t>(1, bytes.size() / 97);
+  for (size_t n = 0; n < bytes.size(); n += nStep) {
+    bool bLoaded = true;
+    try {
+      CMemFile in(bytes.data(), static_cast<UINT>(n));
+      CArchive ar(&in, CArchive::load);
+      CTKPropExchangeArchive px(ar);
+      pLoaded->DoPropExchange(&px);
+    } catch (CException* e) {
+      e->Delete();
+      bLoaded = false;
+    }
+    EXPECT_FALSE(bLoaded) << n;
+    EXPECT_EQ(Outline(pLoaded), before) << n;
+#ifndef NDEBUG
+    EXPECT_EQ(pLoaded->CheckRibbonInvariants(), "") << n;
+#endif
+  }
 }
 
 }  // namespace
