@@ -22,6 +22,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
+#include "toolkit/ribbon/ribbongroups.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/themes/paintmanager.h"
 
