@@ -6,11 +6,13 @@
 #include <algorithm>
 
 #include "platform/framework/afxgdi.h"
+#include "toolkit/commandbars/barframepaintmanager.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsoptions.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/ribbon/ribboncontrols.h"
@@ -32,6 +34,7 @@ ON_WM_LBUTTONDBLCLK()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
 ON_WM_SYSCOLORCHANGE()
+ON_WM_NCHITTEST()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
@@ -70,6 +73,9 @@ CTKRibbonBar::~CTKRibbonBar() {
         pPopup && (pPopup == m_pControlTab || dynamic_cast<CTKRibbonGroupControlPopup*>(pPopup)))
       pPopup->SetCommandBar(nullptr);
   RemoveContextHeaders();
+  CTKCommandBarsFrameHook* pHook = m_pFrameHook;
+  m_pFrameHook = nullptr;
+  delete pHook;
   // The tabs' groups leave the bar's collection before it goes.
   if (m_pControlTab) m_pControlTab->DeleteAllItems();
   m_pQuickAccessControls->InternalRelease();
@@ -275,7 +281,8 @@ void CTKRibbonBar::UpdateVisibilityOnFrame(BOOL bVisible) {
   m_bRibbonBarVisible = bVisible;
   // The frame's non-client area follows the ribbon's: one update per change.
   ++m_nFrameUpdates;
-  if (CWnd* pSite = GetSite(); pSite && pSite->GetSafeHwnd())
+  if (m_pFrameHook) m_pFrameHook->PostFrameUpdate();
+  else if (CWnd* pSite = GetSite(); pSite && pSite->GetSafeHwnd())
     ::SetWindowPos(pSite->GetSafeHwnd(), nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
@@ -307,6 +314,7 @@ CSize CTKRibbonBar::CalcDockingLayout(int nLength, DWORD dwMode, int) {
   }
   m_nQuickAccessHeight = nQuickAccess;
   int nHeight = GetTabsHeight() + GetGroupsHeight() + GetCaptionHeight();
+  if (IsDwmEnabled()) nHeight += m_pFrameHook->GetFrameBorder();
   if (m_bShowQuickAccess && m_bShowQuickAccessBelow) nHeight += nQuickAccess + 1;
   if (!IsGroupsVisible() && !m_bShowQuickAccessBelow) nHeight += 2;
 
@@ -346,15 +354,19 @@ void CTKRibbonBar::RepositionControls(CDC* pDC, int nWidth, int) {
 
   // The caption row.
   const int C = IsCaptionBarVisible() ? GetCaptionHeight() : 0;
+  // The frame border the hook reports, and the offset of a composited
+  // frame (whose border lies over the client area).
+  const int B = m_pFrameHook ? m_pFrameHook->GetFrameBorder() : 0;
+  const int D = IsDwmEnabled() ? B : 0;
   if (IsCaptionBarVisible()) {
-    m_rcCaption = CRect(0, 0, nWidth, C);
-    rcTabs.OffsetRect(0, C);
-    m_rcGroups.OffsetRect(0, C);
-    m_rcHeader = m_rcCaption;
+    m_rcCaption = CRect(-B, D - B, nWidth + B, D + C);
+    rcTabs.OffsetRect(0, D + C);
+    m_rcGroups.OffsetRect(0, D + C);
+    m_rcHeader = CRect(0, 0, nWidth, m_rcCaption.bottom);
+    m_rcCaptionText = m_pFrameHook ? m_rcHeader : CRect();
   } else {
-    m_rcCaption = m_rcHeader = CRect();
+    m_rcCaption = m_rcHeader = m_rcCaptionText = CRect();
   }
-  m_rcCaptionText = CRect();
 
   // Quick-access toolbar: in the caption row, or below the groups.
   const int nSmallIcon = ::GetSystemMetrics(SM_CXSMICON);
@@ -362,7 +374,8 @@ void CTKRibbonBar::RepositionControls(CDC* pDC, int nWidth, int) {
   if (m_bShowQuickAccessBelow)
     m_rcQuickAccess = CRect(0, m_rcGroups.bottom, nWidth, m_rcGroups.bottom + m_nQuickAccessHeight);
   else
-    m_rcQuickAccess = CRect(X0 + 3, m_rcCaption.top - 2, m_rcCaption.right, m_rcCaption.top - 3 + m_nQuickAccessHeight);
+    m_rcQuickAccess = CRect(X0 + 3, m_rcCaption.top + B - 2, m_rcCaption.right,
+                            m_rcCaption.top + B - 3 + m_nQuickAccessHeight);
   const BOOL bQuickAccessInTabRow = m_bShowQuickAccess && !m_bShowQuickAccessBelow && !IsCaptionBarVisible();
   int xLeft = rcTabs.left;
   int xRight = nWidth;
@@ -372,7 +385,7 @@ void CTKRibbonBar::RepositionControls(CDC* pDC, int nWidth, int) {
   for (int i = 0; i < GetControlCount(); ++i) {
     CTKControl* pControl = GetControl(i);
     if (pControl->GetRibbonGroup() || pControl == m_pControlTab || IsQuickAccessControl(pControl) ||
-        dynamic_cast<CControlGroupsScroll*>(pControl))
+        dynamic_cast<CControlGroupsScroll*>(pControl) || CTKRibbonBarControlCaptionButton::IsCaptionButtonId(pControl->GetID()))
       continue;
     pControl->SetHideFlag(kTKHideVertical, !m_bTabsVisible);
     if (!pControl->IsVisible()) continue;
@@ -408,7 +421,9 @@ void CTKRibbonBar::RepositionControls(CDC* pDC, int nWidth, int) {
     }
     if (pControl->GetBeginGroup()) x += 6;
     pControl->SetRect(CRect(CPoint(x, y), sz));
-    x += sz.cx;
+    // The two pop-up buttons take no room of the toolbar, except in the tab
+    // row.
+    if (pControl != m_pControlQuickAccess || bQuickAccessInTabRow) x += sz.cx;
   };
   for (int i = 0; i < m_pQuickAccessControls->GetCount(); ++i) placeQuickAccess(m_pQuickAccessControls->GetAt(i));
   placeQuickAccess(m_pControlQuickAccess);
@@ -441,6 +456,7 @@ void CTKRibbonBar::RepositionControls(CDC* pDC, int nWidth, int) {
     ShowScrollButtons(FALSE, FALSE);
   }
 
+  if (m_pFrameHook) RepositionCaptionButtons(pDC);
   if (IsCaptionBarVisible()) RepositionContextHeaders();
   else RemoveContextHeaders();
 }
@@ -459,10 +475,11 @@ void CTKRibbonBar::RepositionContextHeaders() {
   constexpr int kMinHeaderWidth = 40;
   // The free caption area: after the quick-access toolbar when it is in
   // the caption row.
-  int nFreeLeft = m_rcCaption.left;
-  if (m_bShowQuickAccess && !m_bShowQuickAccessBelow)
-    nFreeLeft = m_rcQuickAccess.right + (m_pControlQuickAccess->IsVisible() ? 2 : 12);
-  const int nFreeRight = m_rcCaption.right;
+  int nFreeLeft = m_rcHeader.left;
+  int nFreeRight = m_rcHeader.right;
+  if (!m_pFrameHook && m_bShowQuickAccess && !m_bShowQuickAccessBelow)
+    nFreeLeft = m_rcQuickAccess.right +
+                (m_pControlQuickAccess->IsVisible() ? m_pControlQuickAccess->GetRect().Width() + 2 : 12);
   CTKRibbonTabContextHeader* pLast = nullptr;
   for (int i = 0; i < GetTabCount(); ++i) {
     CTKRibbonTab* pTab = GetTab(i);
@@ -513,7 +530,12 @@ void CTKRibbonBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
   CFont* pOldFont = pTheme ? pDC->SelectObject(pTheme->GetRegularFont()) : nullptr;
   pPaintManager->FillRibbonBar(pDC, this);
   CRect rcInter;
-  if (IsCaptionBarVisible() && rcInter.IntersectRect(m_rcCaption, rcClipBox)) pPaintManager->DrawRibbonCaptionBar(pDC, this);
+  if (IsCaptionBarVisible() && rcInter.IntersectRect(m_rcCaption, rcClipBox)) {
+    pPaintManager->DrawRibbonCaptionBar(pDC, this);
+    if (m_pFrameHook && !m_rcCaptionText.IsRectEmpty())
+      if (CTKBarFramePaintManager* pFrame = m_pFrameHook->GetFramePaintManager())
+        pFrame->DrawCaptionText(pDC, m_rcCaptionText, GetSite(), m_pFrameHook->IsFrameActive());
+  }
   CTKRibbonTab* pSelected = GetSelectedTab();
   if (IsGroupsVisible() && pSelected) pPaintManager->DrawGroupsBackground(pDC, pSelected, m_rcGroups);
   if (m_bTabsVisible && rcInter.IntersectRect(m_rcTabControl, rcClipBox) && pPaintManager->GetTabPaintManager())

@@ -12,6 +12,7 @@
 #include "toolkit/commandbars/menubar.h"
 #include "toolkit/ribbon/ribbonscrollablebar.h"
 
+class CTKCommandBarsFrameHook;
 class CTKControls;
 class CTKPopupBar;
 class CTKRibbonControlTab;
@@ -40,6 +41,19 @@ class CTKRibbonBarControlQuickAccessPopup : public CTKControlPopup {
   BOOL IsCaptionVisible() override { return FALSE; }
   BOOL IsCustomizable() const override { return FALSE; }
   void SetBeginGroup(BOOL) override {}
+};
+
+// A frame caption button drawn by the ribbon (close, restore, maximise,
+// minimise); its id is the system command it posts to the frame.
+class CTKRibbonBarControlCaptionButton : public CTKControlButton {
+ public:
+  CTKRibbonBarControlCaptionButton();
+  void Draw(CDC* pDC) override;
+  void OnExecute() override;
+  BOOL IsCaptionVisible() override { return FALSE; }
+  BOOL IsCustomizable() const override { return FALSE; }
+  void SetBeginGroup(BOOL) override {}
+  static BOOL IsCaptionButtonId(int nId) { return nId >= 61472 && nId <= 61728; }
 };
 
 // The ribbon's messages to its site frame (the command bars' numbers).
@@ -71,6 +85,20 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   void SetCurSel(int nIndex);
   CTKRibbonGroup* FindGroup(int nId) const;
   CTKRibbonControlTab* GetControlTab() const { return m_pControlTab; }
+
+  // ---- the frame ----
+  // On: the ribbon draws the frame's caption through a frame hook on the
+  // site (made once); off: the caption buttons and the hook go.
+  void EnableFrameTheme(BOOL bEnable = TRUE);
+  BOOL IsFrameThemeEnabled() const { return m_pFrameHook != nullptr; }
+  CTKCommandBarsFrameHook* GetFrameHook() const { return m_pFrameHook; }
+  BOOL IsDwmEnabled() const;
+  BOOL IsFrameCaptionDrawn() const override { return m_pFrameHook && m_bRibbonBarVisible; }
+  // The caption row's answer for a client point: HTTOP, HTSYSMENU,
+  // HTCAPTION, or 0 (not the caption, a control, a context header).
+  int HitTestCaption(CPoint point) const;
+  CRect GetCaptionTextRect() const { return m_rcCaptionText; }
+  CRect GetFreeCaptionRect() const { return m_rcHeader; }
 
   // ---- state ----
   virtual void SetMinimized(BOOL bMinimized);
@@ -164,6 +192,8 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   void OnMouseMove(UINT nFlags, CPoint point) override;
   void OnMouseLeave();
   void OnSysColorChange();
+  LRESULT OnNcHitTest(CPoint point);
+  void RepositionCaptionButtons(CDC* pDC);
   LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
@@ -195,4 +225,6 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   int m_nLayoutCount = 0;
   int m_nFrameUpdates = 0;
   BOOL m_bInLayout = FALSE;
+  CTKCommandBarsFrameHook* m_pFrameHook = nullptr;
+  CString m_strCaptionText;
 };

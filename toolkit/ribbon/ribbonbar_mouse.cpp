@@ -15,10 +15,33 @@ namespace {
 
 constexpr int kHookNotHandled = 0;
 constexpr int kHookHandled = 1;
+// The frame's system menu at a screen point.
+constexpr UINT kTKPopupSystemMenu = 0x313;
 
 }  // namespace
 
 void CTKRibbonBar::OnLButtonDown(UINT nFlags, CPoint point) {
+  for (CTKRibbonTabContextHeader* pHeader : m_arrContextHeaders)
+    if (pHeader->m_rcRect.PtInRect(point) && !HitTestControl(point)) {
+      m_pControlTab->SetSelectedItem(pHeader->m_pFirstTab);
+      return;
+    }
+  if (const int nHit = HitTestCaption(point)) {
+    CTKCommandBars::ClosePopups();
+    UpdateWindow();
+    CWnd* pSite = GetSite();
+    const HWND hwndSite = pSite->GetSafeHwnd();
+    if (nHit == HTSYSMENU) {
+      CPoint pt(m_rcCaption.left, m_rcCaption.bottom);
+      ClientToScreen(&pt);
+      ::SendMessage(hwndSite, kTKPopupSystemMenu, HTSYSMENU, MAKELPARAM(pt.x, pt.y));
+    } else if (nHit == HTCAPTION || (!::IsZoomed(hwndSite) && nHit >= HTLEFT && nHit <= HTBOTTOMRIGHT)) {
+      CPoint pt(point);
+      ClientToScreen(&pt);
+      ::DefWindowProc(hwndSite, WM_NCLBUTTONDOWN, static_cast<WPARAM>(nHit), MAKELPARAM(pt.x, pt.y));
+    }
+    return;
+  }
   if (m_bTabsVisible && m_rcTabControl.PtInRect(point)) {
     CTKTabManagerItem* pItem = m_pControlTab->HitTest(point);
     const BOOL bPopupOpen = m_nPopuped == m_pControlTab->GetIndex() && m_nPopuped != -1;
@@ -55,6 +78,15 @@ void CTKRibbonBar::OnLButtonDown(UINT nFlags, CPoint point) {
 }
 
 void CTKRibbonBar::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  int nHit = HitTestCaption(point);
+  for (CTKRibbonTabContextHeader* pHeader : m_arrContextHeaders)
+    if (m_pFrameHook && pHeader->m_rcRect.PtInRect(point) && !HitTestControl(point)) nHit = HTCAPTION;
+  if (nHit == HTCAPTION || nHit == HTSYSMENU) {
+    CPoint pt(point);
+    ClientToScreen(&pt);
+    ::SendMessage(GetSite()->GetSafeHwnd(), WM_NCLBUTTONDBLCLK, static_cast<WPARAM>(nHit), MAKELPARAM(pt.x, pt.y));
+    return;
+  }
   if (m_bTabsVisible && m_rcTabControl.PtInRect(point)) {
     CTKTabManagerItem* pItem = m_pControlTab->HitTest(point);
     const BOOL bTwice = m_bTabClickedTwice;
