@@ -249,6 +249,10 @@ void CTKRibbonPaintManager::DrawRibbonTab(CDC* pDC, CTKTabManagerItem* pItem) {
         bDrawn = DrawImage(pDC, strContext, rc, nState, 3, CRect(5, 5, 5, 5));
       } else if (!(look.bSelected && (look.bHot || look.bFocused))) {
         bDrawn = DrawImage(pDC, strContext, rc, look.bSelected ? 3 : 1, 5, CRect(5, 5, 5, 5));
+      } else {
+        // A selected contextual tab that is hot or focused takes the plain
+        // tab's selected-and-focused row.
+        bDrawn = DrawImage(pDC, u"RIBBONTAB", rc, 5, 6, CRect(5, 5, 5, 5));
       }
     }
     if (!bDrawn) {

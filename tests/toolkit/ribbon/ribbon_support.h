@@ -54,6 +54,8 @@ enum Image : int {
   kGroupPopupBackground,
   kSplit50,
   kSplitDropDown50,
+  kContextGreen,
+  kContextRed,
   kImageCount
 };
 
@@ -74,6 +76,8 @@ inline constexpr ImageSpec kImages[kImageCount] = {
     {u"RIBBONGROUPPOPUPBACKGROUND", 1, 20, 20},
     {u"TOOLBARBUTTONSSPLIT50", 6, 20, 20},
     {u"TOOLBARBUTTONSSPLITDROPDOWN50", 5, 20, 20},
+    {u"CONTEXTTABGREEN", 3, 20, 23},
+    {u"CONTEXTTABRED", 5, 20, 20},
 };
 
 // The one colour of a state of an image; distinct for all of them.

@@ -87,5 +87,44 @@ TEST_F(RibbonPaintTest, ALargeSplitButtonInAGroupShowsItsTwoPartsWhenHot) {
   EXPECT_TRUE(dropDown.count(Pixel(m_pRibbon, ptLower))) << "the drop-down part below it";
 }
 
+TEST_F(RibbonPaintTest, AContextualTabReadsThreeStatesFromAShortImageAndFiveFromATallOne) {
+  CTKRibbonTab* pGreen = m_pRibbon->AddTab(IDT_PLAIN);
+  pGreen->SetContextColor(static_cast<int>(TKRibbonContextColor::Green));
+  pGreen->SetContextCaption(u"Picture");
+  CTKRibbonTab* pRed = m_pRibbon->AddTab(IDT_PLAIN);
+  pRed->SetContextColor(static_cast<int>(TKRibbonContextColor::Red));
+  pRed->SetContextCaption(u"Table");
+  Idle();
+  struct Case {
+    const char* name;
+    int nSelect;
+    int nHover;
+    int nTab;
+    COLORREF clr;
+  };
+  const Case cases[] = {
+      // A 69-pixel image: 0 normal, 1 selected, 2 selected and focused; a
+      // hot tab that is not selected takes row 0.
+      {"69 px, hot", 0, 2, 2, CellColour(kContextGreen, 0)},
+      {"69 px, selected", 2, -1, 2, CellColour(kContextGreen, 1)},
+      // A 100-pixel image: 1 hot, 3 selected; selected and hot falls back to
+      // the plain tab's selected-and-focused row.
+      {"100 px, hot", 0, 3, 3, CellColour(kContextRed, 1)},
+      {"100 px, selected", 3, -1, 3, CellColour(kContextRed, 3)},
+      {"100 px, selected and hot", 3, 3, 3, CellColour(kTab, 5)},
+  };
+  for (const Case& c : cases) {
+    m_pRibbon->SetCurSel(c.nSelect);
+    Idle();
+    if (c.nHover >= 0) MoveTo(m_pRibbon->GetTab(c.nHover)->GetRect().CenterPoint());
+    else MoveTo(CPoint(5, m_pRibbon->GetGroupsRect().bottom - 2));
+    m_pRibbon->UpdateWindow();
+    // Both ends of the tab come from the one state's rows.
+    const CRect rcTab = m_pRibbon->GetTab(c.nTab)->GetRect();
+    EXPECT_EQ(Pixel(m_pRibbon, TabCorner(c.nTab)), c.clr) << c.name;
+    EXPECT_EQ(Pixel(m_pRibbon, CPoint(rcTab.left + 2, rcTab.bottom - 2)), c.clr) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace ribbontest
