@@ -531,7 +531,8 @@ void CTKRibbonBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
   pPaintManager->FillRibbonBar(pDC, this);
   CRect rcInter;
   if (IsCaptionBarVisible() && rcInter.IntersectRect(m_rcCaption, rcClipBox)) {
-    pPaintManager->DrawRibbonCaptionBar(pDC, this);
+    if (m_pFrameHook) pPaintManager->DrawRibbonFrameCaption(pDC, this, m_pFrameHook->IsFrameActive());
+    else pPaintManager->DrawRibbonCaptionBar(pDC, this);
     if (m_pFrameHook && !m_rcCaptionText.IsRectEmpty())
       if (CTKBarFramePaintManager* pFrame = m_pFrameHook->GetFramePaintManager())
         pFrame->DrawCaptionText(pDC, m_rcCaptionText, GetSite(), m_pFrameHook->IsFrameActive());

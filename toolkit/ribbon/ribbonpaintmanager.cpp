@@ -186,6 +186,24 @@ void CTKRibbonPaintManager::DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) {
   DrawRibbonFrameContextHeaders(pDC, pBar);
 }
 
+void CTKRibbonPaintManager::DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive) {
+  const CRect rc = pBar->GetCaptionRect();
+  if (pBar->IsDwmEnabled()) {
+    pDC->FillSolidRect(rc, RGB(0, 0, 0));
+    if (m_bFlatFrame) DrawImage(pDC, u"RIBBONTABBACKGROUNDDWM", rc, 0, 1, CRect(10, 0, 10, 0), FALSE);
+  } else {
+    const int nState = bActive ? 0 : 1;
+    const CRect rcMargins(0, 5, 0, 3);
+    const int nLeft = GetImageSize(u"FRAMETOPLEFT").cx;
+    const int nRight = GetImageSize(u"FRAMETOPRIGHT").cx;
+    DrawImage(pDC, u"FRAMETOPCENTER", CRect(rc.left + nLeft, rc.top, rc.right - nRight, rc.bottom), nState, 2, rcMargins,
+              FALSE);
+    DrawImage(pDC, u"FRAMETOPLEFT", CRect(rc.left, rc.top, rc.left + nLeft, rc.bottom), nState, 2, rcMargins);
+    DrawImage(pDC, u"FRAMETOPRIGHT", CRect(rc.right - nRight, rc.top, rc.right, rc.bottom), nState, 2, rcMargins);
+  }
+  DrawRibbonFrameContextHeaders(pDC, pBar);
+}
+
 void CTKRibbonPaintManager::DrawContextTabsBackground(CDC* pDC, CTKRibbonBar* pBar) {
   for (CTKRibbonTabContextHeader* pHeader : pBar->GetContextHeaders()) {
     CRect rc(pHeader->m_pFirstTab->GetRect().left, pBar->GetTabControlRect().top, pHeader->m_pLastTab->GetRect().right,

@@ -91,6 +91,10 @@ class CTKRibbonPaintManager : public CCmdTarget {
   virtual void DrawContextTabsBackground(CDC* pDC, CTKRibbonBar* pBar);
   virtual void FillGroupPopupToolBar(CDC* pDC, CTKRibbonGroup* pGroup, CTKCommandBar* pBar);
   virtual void DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar);
+  // The caption row of a ribbon that draws the frame: black under
+  // composition, else the frame's top images in the active or inactive
+  // state; then the context headers.
+  virtual void DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive);
   virtual void DrawRibbonFrameContextHeaders(CDC* pDC, CTKRibbonBar* pBar);
   virtual void DrawRibbonScrollButton(CDC* pDC, CTKControl* pControl, BOOL bLeft);
   virtual void DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pControl);

@@ -56,6 +56,8 @@ enum Image : int {
   kSplitDropDown50,
   kContextGreen,
   kContextRed,
+  kFrameTopLeft,
+  kFrameTopRight,
   kImageCount
 };
 
@@ -78,6 +80,8 @@ inline constexpr ImageSpec kImages[kImageCount] = {
     {u"TOOLBARBUTTONSSPLITDROPDOWN50", 5, 20, 20},
     {u"CONTEXTTABGREEN", 3, 20, 23},
     {u"CONTEXTTABRED", 5, 20, 20},
+    {u"FRAMETOPLEFT", 2, 8, 20},
+    {u"FRAMETOPRIGHT", 2, 8, 20},
 };
 
 // The one colour of a state of an image; distinct for all of them.

@@ -147,6 +147,23 @@ TEST_F(RibbonFrameTest, TheCaptionRowAnswersTopSystemMenuOrCaption) {
   EXPECT_EQ(m_pFrame->Count(WM_NCLBUTTONDBLCLK), 1);
 }
 
+TEST_F(RibbonFrameTest, TheCaptionRowShowsTheFramesTopImagesWithTheFrameTheme) {
+  const CRect rcBefore = m_pRibbon->GetCaptionRect();
+  const int y = rcBefore.top + rcBefore.Height() / 2;
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rcBefore.left + 2, y)), CellColour(kFrameTopCenter, 0)) << "the caption bar alone";
+  EnableFrame();
+  const CRect rc = m_pRibbon->GetCaptionRect();
+  ASSERT_TRUE(m_pRibbon->GetFrameHook()->IsFrameActive());
+  const int yMid = std::max(0, static_cast<int>(rc.top)) + 8;
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left + 8 + 20, yMid)), CellColour(kFrameTopCenter, 0));
+  // The left image's last column lies inside the window.
+  ASSERT_GE(rc.left + 7, 0);
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left + 7, yMid)), CellColour(kFrameTopLeft, 0));
+  CRect rcClient;
+  m_pRibbon->GetClientRect(&rcClient);
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rcClient.right - 1, yMid)), CellColour(kFrameTopRight, 0));
+}
+
 TEST_F(RibbonFrameTest, UnderCompositionTheSystemsButtonsKeepTheirRoomAndTheirMouse) {
   FakeComposition composition;
   CTKCommandBarsFrameHook::SetCompositionApi(&composition);
