@@ -399,10 +399,9 @@ void CTKRibbonGroup::ArrangeInRow() {
   const int nCaption = m_pRibbonBar && m_pRibbonBar->GetRibbonPaintManager()
                            ? m_pRibbonBar->GetRibbonPaintManager()->GetGroupCaptionHeight()
                            : 0;
-  (void)nCaption;
   CClientDC dc(m_pParent);
   int x = m_rcGroup.left + 4;
-  const int y = m_rcGroup.top;
+  const int y = m_rcGroup.top + nCaption;
   for (int i = 0; i < GetCount(); ++i) {
     CTKControl* pControl = m_arrControls[i];
     if (!pControl->IsVisible()) continue;
