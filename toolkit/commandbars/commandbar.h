@@ -218,6 +218,9 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   void PumpMessage();
   virtual BOOL IsPopupBar() const { return FALSE; }
   virtual BOOL IsRibbonBar() const { return FALSE; }
+  // The bar draws the frame's caption (a ribbon with the frame theme that
+  // shows); the frame hook then leaves the caption to it.
+  virtual BOOL IsFrameCaptionDrawn() const { return FALSE; }
   virtual BOOL IsDialogBar() const { return FALSE; }
   virtual BOOL IsVisible() const;
   virtual void SetVisible(BOOL) {}

@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/notifyconnection.h"
@@ -194,9 +195,9 @@ BOOL CTKCommandBarsFrameHook::IsMDIMaximized() const {
 }
 
 BOOL CTKCommandBarsFrameHook::IsCaptionVisible() const {
-  // Only a ribbon docked at the top draws the caption instead; the bars
-  // have none.
-  return TRUE;
+  // Only a ribbon docked at the top draws the caption instead.
+  CTKToolBar* pMenuBar = m_pCommandBars ? m_pCommandBars->GetMenuBar() : nullptr;
+  return !(pMenuBar && pMenuBar->IsFrameCaptionDrawn());
 }
 
 CTKBarPaintManager* CTKCommandBarsFrameHook::GetPaintManager() const {

@@ -277,6 +277,7 @@ void CTKPaintManager::RefreshMetrics() {
   if (m_pFramePaintManager) m_pFramePaintManager->RefreshMetrics();
   if (m_pSliderPaintManager) m_pSliderPaintManager->RefreshMetrics();
   GetProgressPaintManager()->RefreshMetrics();
+  RefreshRibbonPart();
 }
 
 BOOL CTKPaintManager::IsClearTypeOn() const {

@@ -213,8 +213,19 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   virtual void OnReserved(void* pParam);
   int GetPopupBarGripperWidth(CTKCommandBar* pBar) override;
   virtual CTKSliderPaintManager* GetSliderPaintManager();
-  // None until the ribbon looks exist.
+  // The ribbon part of the look, made on first request by the ribbon
+  // layer's factory (the ribbon lies above the looks) and refreshed with
+  // the look; none while no ribbon layer has set its factory.
   virtual CCmdTarget* GetRibbonPaintManager();
+  struct RibbonPartFactory {
+    CCmdTarget* (*pfnCreate)(CTKPaintManager* pTheme) = nullptr;
+    void (*pfnRefresh)(CCmdTarget* pPart) = nullptr;
+  };
+  static void SetRibbonPartFactory(const RibbonPartFactory& factory);
+  // The font height set on the look (0: the system's).
+  int GetFontHeight() const { return m_nFontHeight; }
+  // The ribbon part, if made, refreshes its metrics from the look's.
+  void RefreshRibbonPart();
   virtual void FillWorkspace(CDC* pDC, CRect rc);
   void DrawKeyboardTip(CDC* pDC, CTKCommandBarKeyboardTip* pTip, BOOL bShapeOnly) override;
   virtual BOOL IsFlatToolBar(CTKCommandBar* pBar);

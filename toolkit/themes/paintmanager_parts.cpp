@@ -408,7 +408,25 @@ void CTKPaintManager::OnReserved(void*) {}
 CTKSliderPaintManager* CTKPaintManager::GetSliderPaintManager() { return m_pSliderPaintManager; }
 
 
-CCmdTarget* CTKPaintManager::GetRibbonPaintManager() { return m_pRibbonPaintManager; }
+namespace {
+
+CTKPaintManager::RibbonPartFactory& RibbonFactory() {
+  static CTKPaintManager::RibbonPartFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+void CTKPaintManager::SetRibbonPartFactory(const RibbonPartFactory& factory) { RibbonFactory() = factory; }
+
+CCmdTarget* CTKPaintManager::GetRibbonPaintManager() {
+  if (!m_pRibbonPaintManager && RibbonFactory().pfnCreate) m_pRibbonPaintManager = RibbonFactory().pfnCreate(this);
+  return m_pRibbonPaintManager;
+}
+
+void CTKPaintManager::RefreshRibbonPart() {
+  if (m_pRibbonPaintManager && RibbonFactory().pfnRefresh) RibbonFactory().pfnRefresh(m_pRibbonPaintManager);
+}
 
 void CTKPaintManager::FillWorkspace(CDC* pDC, CRect rc) { pDC->FillSolidRect(rc, GetColor(kColorAppWorkspace)); }
 

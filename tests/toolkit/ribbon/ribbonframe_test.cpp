@@ -1,0 +1,188 @@
+// The ribbon drawing the frame's caption: the caption buttons the frame's
+// styles ask for, the caption row's hit test and clicks, and a composited
+// desktop (a test-only composition module) keeping room for the system's
+// buttons.
+#include <vector>
+
+#include "tests/toolkit/ribbon/ribbon_support.h"
+#include "toolkit/commandbars/framehook.h"
+
+namespace ribbontest {
+namespace {
+
+// A desktop with composition whose caption hit test answers the close
+// button.
+class FakeComposition : public CTKCommandBarsFrameHook::CCompositionApi {
+ public:
+  BOOL IsCompositionEnabled() override { return TRUE; }
+  BOOL DefWindowProc(HWND, UINT, WPARAM, LPARAM, LRESULT* pResult) override {
+    *pResult = HTCLOSE;
+    return TRUE;
+  }
+  void ExtendFrameIntoClientArea(HWND, int, int, int, int) override {}
+};
+
+class RibbonFrameTest : public RibbonTest {
+ protected:
+  RibbonFrameTest() {
+    // The frame's system commands and menu stay recorded, not carried out.
+    m_pFrame->m_handlers[WM_SYSCOMMAND] = [](WPARAM, LPARAM) -> LRESULT { return 0; };
+    m_pFrame->m_handlers[0x313] = [](WPARAM, LPARAM) -> LRESULT { return 0; };
+    m_pFrame->m_handlers[WM_NCLBUTTONDBLCLK] = [](WPARAM, LPARAM) -> LRESULT { return 0; };
+    BuildTestRibbon();
+  }
+  ~RibbonFrameTest() override {
+    if (m_pRibbon) m_pRibbon->EnableFrameTheme(FALSE);
+    CTKCommandBarsFrameHook::SetCompositionApi(nullptr);
+  }
+  void EnableFrame() {
+    m_pRibbon->EnableFrameTheme(TRUE);
+    pv::test::PumpUntilIdle();
+    Idle();
+  }
+  void SetStyles(DWORD dwAdd, DWORD dwRemove, DWORD dwExAdd = 0) {
+    const DWORD dwStyle = static_cast<DWORD>(::GetWindowLong(FrameHwnd(), GWL_STYLE));
+    ::SetWindowLong(FrameHwnd(), GWL_STYLE, static_cast<LONG>((dwStyle & ~dwRemove) | dwAdd));
+    if (dwExAdd)
+      ::SetWindowLong(FrameHwnd(), GWL_EXSTYLE, ::GetWindowLong(FrameHwnd(), GWL_EXSTYLE) | static_cast<LONG>(dwExAdd));
+    m_pRibbon->DelayLayout();
+    Idle();
+  }
+  // The caption buttons from the right, "-" after a disabled one.
+  std::string Buttons() const {
+    std::vector<CTKControl*> buttons;
+    for (int i = 0; i < m_pRibbon->GetControlCount(); ++i)
+      if (CTKRibbonBarControlCaptionButton::IsCaptionButtonId(m_pRibbon->GetControl(i)->GetID()))
+        buttons.push_back(m_pRibbon->GetControl(i));
+    std::sort(buttons.begin(), buttons.end(),
+              [](CTKControl* a, CTKControl* b) { return a->GetRect().left > b->GetRect().left; });
+    std::string text;
+    for (CTKControl* pButton : buttons) {
+      switch (pButton->GetID()) {
+        case SC_CLOSE: text += 'X'; break;
+        case SC_RESTORE: text += 'R'; break;
+        case SC_MAXIMIZE: text += 'M'; break;
+        case SC_MINIMIZE: text += 'N'; break;
+        default: text += '?'; break;
+      }
+      if (!pButton->GetEnabled()) text += '-';
+    }
+    return text;
+  }
+};
+
+TEST_F(RibbonFrameTest, TheCaptionButtonsFollowTheFramesStyles) {
+  EXPECT_EQ(Buttons(), "") << "no frame theme, no caption buttons";
+  EnableFrame();
+  EXPECT_TRUE(m_pRibbon->IsFrameCaptionDrawn());
+  EXPECT_EQ(Buttons(), "XMN");
+  // Square, as high as the free caption area, from its right edge.
+  CTKControl* pClose = m_pRibbon->GetControls()->FindControl(SC_CLOSE);
+  const CRect rcFree = m_pRibbon->GetFreeCaptionRect();
+  EXPECT_EQ(pClose->GetRect().Width(), pClose->GetRect().Height());
+  EXPECT_EQ(pClose->GetRect().top, rcFree.top);
+  EXPECT_LE(m_pRibbon->GetCaptionTextRect().right, rcFree.right);
+  SetStyles(0, WS_MAXIMIZEBOX);
+  EXPECT_EQ(Buttons(), "XM-N");
+  SetStyles(0, WS_MINIMIZEBOX);
+  EXPECT_EQ(Buttons(), "X") << "neither box";
+  SetStyles(WS_MAXIMIZEBOX | WS_MINIMIZEBOX, 0, WS_EX_TOOLWINDOW);
+  EXPECT_EQ(Buttons(), "X") << "a tool window";
+  ::SetWindowLong(FrameHwnd(), GWL_EXSTYLE, ::GetWindowLong(FrameHwnd(), GWL_EXSTYLE) & ~WS_EX_TOOLWINDOW);
+  SetStyles(0, WS_SYSMENU);
+  EXPECT_EQ(Buttons(), "") << "no system menu";
+  SetStyles(WS_SYSMENU | WS_MAXIMIZE, 0);
+  EXPECT_EQ(Buttons(), "XRN") << "maximised";
+  SetStyles(0, WS_MAXIMIZE);
+  // A click on a caption button posts its system command to the frame.
+  Click(m_pRibbon, m_pRibbon->GetControls()->FindControl(SC_MINIMIZE)->GetRect().CenterPoint());
+  bool bMinimize = false;
+  for (const auto& m : m_pFrame->m_messages) bMinimize = bMinimize || (m.message == WM_SYSCOMMAND && m.wParam == SC_MINIMIZE);
+  EXPECT_TRUE(bMinimize);
+  m_pRibbon->EnableFrameTheme(FALSE);
+  Idle();
+  EXPECT_EQ(Buttons(), "");
+  EXPECT_FALSE(m_pRibbon->IsFrameCaptionDrawn());
+  ExpectRibbonSane();
+}
+
+TEST_F(RibbonFrameTest, TheCaptionRowAnswersTopSystemMenuOrCaption) {
+  CTKRibbonTab* pTab = m_pRibbon->AddTab(IDT_PLAIN);
+  pTab->SetContextColor(static_cast<int>(TKRibbonContextColor::Green));
+  pTab->SetContextCaption(u"Tools");
+  EnableFrame();
+  ASSERT_EQ(m_pRibbon->GetContextHeaders().size(), 1u);
+  const CRect rcCaption = m_pRibbon->GetCaptionRect();
+  const CRect rcHeader = m_pRibbon->GetContextHeaders()[0]->m_rcRect;
+  const int yMid = rcCaption.bottom - 4;
+  const int xMid = (m_pRibbon->GetFreeCaptionRect().left + rcHeader.left) / 2;
+  struct Case {
+    const char* name;
+    CPoint pt;
+    int nHit;
+  };
+  const Case cases[] = {
+      {"the top band of a sizable frame", CPoint(xMid, rcCaption.top + 4), HTTOP},
+      {"by the frame's icon", CPoint(3, yMid), HTSYSMENU},
+      {"the free caption", CPoint(xMid, yMid), HTCAPTION},
+      {"a context header", CPoint(rcHeader.CenterPoint().x, yMid), 0},
+      {"a caption button", m_pRibbon->GetControls()->FindControl(SC_CLOSE)->GetRect().CenterPoint(), 0},
+      {"a tab", m_pRibbon->GetTab(0)->GetRect().CenterPoint(), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(m_pRibbon->HitTestCaption(c.pt), c.nHit) << c.name;
+  // Maximised there is no top band.
+  SetStyles(WS_MAXIMIZE, 0);
+  EXPECT_EQ(m_pRibbon->HitTestCaption(CPoint(xMid, rcCaption.top + 4)), HTCAPTION);
+  SetStyles(0, WS_MAXIMIZE);
+
+  // A click by the icon asks the frame for its system menu; a click on a
+  // header selects its tab; a double click on it goes to the frame.
+  Click(m_pRibbon, CPoint(3, yMid));
+  EXPECT_EQ(m_pFrame->Count(0x313), 1);
+  Click(m_pRibbon, CPoint(rcHeader.CenterPoint().x, yMid));
+  EXPECT_EQ(m_pRibbon->GetSelectedTab(), pTab);
+  const CPoint pt = ScreenPoint(m_pRibbon, CPoint(rcHeader.CenterPoint().x, yMid));
+  pv::test::DoubleClick(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(m_pFrame->Count(WM_NCLBUTTONDBLCLK), 1);
+}
+
+TEST_F(RibbonFrameTest, TheCaptionRowShowsTheFramesTopImagesWithTheFrameTheme) {
+  const CRect rcBefore = m_pRibbon->GetCaptionRect();
+  const int y = rcBefore.top + rcBefore.Height() / 2;
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rcBefore.left + 2, y)), CellColour(kFrameTopCenter, 0)) << "the caption bar alone";
+  EnableFrame();
+  const CRect rc = m_pRibbon->GetCaptionRect();
+  ASSERT_TRUE(m_pRibbon->GetFrameHook()->IsFrameActive());
+  const int yMid = std::max(0, static_cast<int>(rc.top)) + 8;
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left + 8 + 20, yMid)), CellColour(kFrameTopCenter, 0));
+  // The left image's last column lies inside the window.
+  ASSERT_GE(rc.left + 7, 0);
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left + 7, yMid)), CellColour(kFrameTopLeft, 0));
+  CRect rcClient;
+  m_pRibbon->GetClientRect(&rcClient);
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rcClient.right - 1, yMid)), CellColour(kFrameTopRight, 0));
+}
+
+TEST_F(RibbonFrameTest, UnderCompositionTheSystemsButtonsKeepTheirRoomAndTheirMouse) {
+  FakeComposition composition;
+  CTKCommandBarsFrameHook::SetCompositionApi(&composition);
+  const int nHeight = RibbonHeight();
+  EnableFrame();
+  ASSERT_TRUE(m_pRibbon->IsDwmEnabled());
+  EXPECT_EQ(Buttons(), "") << "the system draws its own";
+  const CRect rcFree = m_pRibbon->GetFreeCaptionRect();
+  CRect rcClient;
+  m_pRibbon->GetClientRect(&rcClient);
+  EXPECT_EQ(rcFree.right, rcClient.right - 100);
+  EXPECT_LE(m_pRibbon->GetCaptionTextRect().right, rcClient.right - 100);
+  EXPECT_EQ(RibbonHeight(), nHeight + m_pRibbon->GetFrameHook()->GetFrameBorder());
+  // Over the system's close button the ribbon lets the frame have the mouse.
+  const CPoint pt = ScreenPoint(m_pRibbon, CPoint(rcClient.right - 20, rcFree.CenterPoint().y));
+  EXPECT_EQ(::SendMessage(m_pRibbon->GetSafeHwnd(), WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)), HTTRANSPARENT);
+  m_pRibbon->EnableFrameTheme(FALSE);
+  CTKCommandBarsFrameHook::SetCompositionApi(nullptr);
+}
+
+}  // namespace
+}  // namespace ribbontest

@@ -1,0 +1,89 @@
+// The groups of the test ribbon as the frame narrows and widens: the
+// reduction order, the pop-up buttons coming back with one more layout,
+// and the ribbon hiding below its least width.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/toolkit/ribbon/ribbon_support.h"
+
+namespace ribbontest {
+namespace {
+
+class RibbonLayoutTest : public RibbonTest {
+ protected:
+  RibbonLayoutTest() { BuildTestRibbon(); }
+};
+
+TEST_F(RibbonLayoutTest, NarrowingReducesLevelByLevelFromTheLastGroup) {
+  std::vector<std::string> states;
+  for (int nWidth = 1600; nWidth >= 250; nWidth -= 10) {
+    SetClientWidth(nWidth);
+    ASSERT_GT(RibbonHeight(), 0) << nWidth;
+    const std::string state = Describe();
+    if (states.empty() || states.back() != state) states.push_back(state);
+    ExpectRibbonSane();
+  }
+  // Groups: Clipboard, Font, Paragraph, Styles, Editing.
+  const std::vector<std::string> expected = {
+      "LLL|LLLSSS|SSSSSS|LLL|LSS",
+      // Level 0, last group first: a run of three large buttons becomes a
+      // column of small ones (Editing has no such run).
+      "LLL|LLLSSS|SSSSSS|SSS|LSS",
+      "LLL|SSSSSS|SSSSSS|SSS|LSS",
+      "SSS|SSSSSS|SSSSSS|SSS|LSS",
+      // Level 1: three controls with a large one among them.
+      "SSS|SSSSSS|SSSSSS|SSS|SSS",
+      // Level 2: full columns become icons only, but not in a group of
+      // just three controls.
+      "SSS|SSSSSS|SSSIII|SSS|SSS",
+      "SSS|SSSSSS|IIIIII|SSS|SSS",
+      "SSS|SSSIII|IIIIII|SSS|SSS",
+      "SSS|IIIIII|IIIIII|SSS|SSS",
+      // Level 3: groups collapse to their pop-up buttons, last first.
+      "SSS|IIIIII|IIIIII|SSS|P",
+      "SSS|IIIIII|IIIIII|P|P",
+      "SSS|P|P|P|P",
+      "P|P|P|P|P",
+  };
+  EXPECT_EQ(states, expected);
+}
+
+TEST_F(RibbonLayoutTest, WideningRestoresTheStatesInTurnWithOneMoreLayoutForAPopupButton) {
+  SetClientWidth(250);
+  ASSERT_EQ(Describe(), "P|P|P|P|P");
+  std::vector<std::string> states{Describe()};
+  for (int nWidth = 260; nWidth <= 1600; nWidth += 10) {
+    const int nBefore = m_pRibbon->GetLayoutCount();
+    const std::string strBefore = Describe();
+    SetClientWidth(nWidth);
+    const std::string state = Describe();
+    const int nLayouts = m_pRibbon->GetLayoutCount() - nBefore;
+    // A group that came back from its pop-up button lays the bar out once
+    // more; any other step once.
+    const bool bUnreduced = std::count(strBefore.begin(), strBefore.end(), 'P') >
+                            std::count(state.begin(), state.end(), 'P');
+    EXPECT_EQ(nLayouts, bUnreduced ? 2 : 1) << nWidth << " " << strBefore << " -> " << state;
+    if (states.back() != state) states.push_back(state);
+  }
+  EXPECT_EQ(states.back(), "LLL|LLLSSS|SSSSSS|LLL|LSS");
+  EXPECT_EQ(states.size(), 13u);
+}
+
+TEST_F(RibbonLayoutTest, BelowTheLeastWidthTheRibbonHasNoHeightAndTheFrameUpdatesOnce) {
+  SetClientWidth(400);
+  const int nHeight = RibbonHeight();
+  ASSERT_GT(nHeight, 0);
+  const int nUpdates = m_pRibbon->GetFrameUpdateCount();
+  SetClientWidth(249);
+  EXPECT_EQ(RibbonHeight(), 0);
+  EXPECT_EQ(m_pRibbon->GetFrameUpdateCount(), nUpdates + 1);
+  SetClientWidth(240);
+  EXPECT_EQ(m_pRibbon->GetFrameUpdateCount(), nUpdates + 1) << "no change, no update";
+  SetClientWidth(400);
+  EXPECT_EQ(RibbonHeight(), nHeight);
+  EXPECT_EQ(m_pRibbon->GetFrameUpdateCount(), nUpdates + 2);
+}
+
+}  // namespace
+}  // namespace ribbontest

@@ -1,0 +1,130 @@
+// What the ribbon look (theme 6) paints of the ribbon, read from the
+// window's pixels: the tabs in their states, a group plain and highlighted,
+// a large split button in a group, the face around them.
+#include <set>
+
+#include "tests/toolkit/ribbon/ribbon_support.h"
+
+namespace ribbontest {
+namespace {
+
+class RibbonPaintTest : public RibbonTest {
+ protected:
+  RibbonPaintTest() { BuildTestRibbon(); }
+  // A point inside the tab away from its caption.
+  CPoint TabCorner(int nIndex) const {
+    const CRect rc = m_pRibbon->GetTab(nIndex)->GetRect();
+    return CPoint(rc.left + 2, rc.top + 3);
+  }
+  void MoveTo(CPoint ptClient) {
+    const CPoint pt = ScreenPoint(m_pRibbon, ptClient);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  }
+};
+
+TEST_F(RibbonPaintTest, TabsShowTheRowOfTheirState) {
+  EXPECT_EQ(Pixel(m_pRibbon, TabCorner(0)), CellColour(kTab, 3)) << "selected";
+  EXPECT_EQ(Pixel(m_pRibbon, TabCorner(1)), kRibbonFace) << "idle: no background";
+  MoveTo(m_pRibbon->GetTab(1)->GetRect().CenterPoint());
+  EXPECT_EQ(Pixel(m_pRibbon, TabCorner(1)), CellColour(kTab, 1)) << "hot";
+  MoveTo(m_pRibbon->GetTab(0)->GetRect().CenterPoint());
+  EXPECT_EQ(Pixel(m_pRibbon, TabCorner(0)), CellColour(kTab, 4)) << "selected and hot";
+  EXPECT_EQ(Pixel(m_pRibbon, TabCorner(1)), kRibbonFace) << "idle again";
+  MoveTo(CPoint(5, m_pRibbon->GetGroupsRect().bottom - 2));
+  // The strip with the keyboard focus shows the selected tab focused.
+  m_pRibbon->SetTrackingMode(TKTrackingMode::Tracking, FALSE, TRUE);
+  m_pRibbon->SetSelected(m_pRibbon->GetControlTab()->GetIndex(), TRUE);
+  pv::test::PumpUntilIdle();
+  m_pRibbon->UpdateWindow();
+  EXPECT_EQ(Pixel(m_pRibbon, TabCorner(0)), CellColour(kTab, 5)) << "selected and focused";
+  m_pRibbon->SetTrackingMode(TKTrackingMode::Off);
+  pv::test::PumpUntilIdle();
+  // Minimised, the selected tab shows as any other.
+  m_pRibbon->SetMinimized(TRUE);
+  Idle();
+  EXPECT_EQ(Pixel(m_pRibbon, TabCorner(0)), kRibbonFace);
+}
+
+TEST_F(RibbonPaintTest, AGroupShowsItsClientAndCaptionAndLightsUpUnderTheMouse) {
+  CTKRibbonGroup* pGroup = m_pRibbon->FindGroup(IDG_CLIPBOARD);
+  const CRect rc = pGroup->GetRect();
+  const int nCaption = m_pRibbon->GetRibbonPaintManager()->GetGroupCaptionHeight();
+  const CPoint ptClient(rc.left + 2, rc.top + 3);
+  const CPoint ptCaption(rc.left + 2, rc.bottom - nCaption + 2);
+  EXPECT_EQ(Pixel(m_pRibbon, ptClient), CellColour(kGroupClient, 0));
+  EXPECT_EQ(Pixel(m_pRibbon, ptCaption), CellColour(kGroupCaption, 0));
+  // The groups' background around the groups.
+  const CRect rcGroups = m_pRibbon->GetGroupsRect();
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rcGroups.right - 3, rcGroups.bottom - 2)), CellColour(kGroups, 0));
+  // The separator after the group.
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.right, rc.top + 10)), CellColour(kGroupSeparator, 0));
+  MoveTo(CPoint(rc.left + 3, rc.bottom - 3));
+  EXPECT_EQ(Pixel(m_pRibbon, ptClient), CellColour(kGroupClient, 1)) << "highlighted";
+  EXPECT_EQ(Pixel(m_pRibbon, ptCaption), CellColour(kGroupCaption, 1));
+  MoveTo(CPoint(m_pRibbon->GetGroupsRect().right - 2, m_pRibbon->GetGroupsRect().bottom - 1));
+  EXPECT_EQ(Pixel(m_pRibbon, ptClient), CellColour(kGroupClient, 0)) << "the highlight goes with the mouse";
+}
+
+TEST_F(RibbonPaintTest, ALargeSplitButtonInAGroupShowsItsTwoPartsWhenHot) {
+  CTKRibbonTab* pTab = m_pRibbon->AddTab(IDT_PLAIN);
+  CTKRibbonGroup* pGroup = pTab->AddGroup(IDG_PLAIN);
+  CTKControl* pSplit = pGroup->AddByType(TKControlType::SplitButtonPopup, ID_PASTE);
+  pSplit->SetFlags(pSplit->GetFlags() | kTKControlFlagManualUpdate);
+  m_pRibbon->SetCurSel(2);
+  Idle();
+  ASSERT_EQ(pSplit->GetStyle(), TKButtonStyle::IconAboveCaption);
+  const CRect rc = pSplit->GetRect();
+  ASSERT_GT(rc.Height(), 50);
+  const CPoint ptUpper(rc.left + 2, rc.top + 3);
+  const CPoint ptLower(rc.left + 2, rc.bottom - 3);
+  EXPECT_EQ(Pixel(m_pRibbon, ptUpper), CellColour(kGroupClient, 0)) << "idle: the group shows through";
+  MoveTo(CPoint(rc.CenterPoint().x, rc.top + 8));
+  std::set<COLORREF> command, dropDown;
+  for (int i = 0; i < 6; ++i) command.insert(CellColour(kSplit50, i));
+  for (int i = 0; i < 5; ++i) dropDown.insert(CellColour(kSplitDropDown50, i));
+  EXPECT_TRUE(command.count(Pixel(m_pRibbon, ptUpper))) << "the command part";
+  EXPECT_TRUE(dropDown.count(Pixel(m_pRibbon, ptLower))) << "the drop-down part below it";
+}
+
+TEST_F(RibbonPaintTest, AContextualTabReadsThreeStatesFromAShortImageAndFiveFromATallOne) {
+  CTKRibbonTab* pGreen = m_pRibbon->AddTab(IDT_PLAIN);
+  pGreen->SetContextColor(static_cast<int>(TKRibbonContextColor::Green));
+  pGreen->SetContextCaption(u"Picture");
+  CTKRibbonTab* pRed = m_pRibbon->AddTab(IDT_PLAIN);
+  pRed->SetContextColor(static_cast<int>(TKRibbonContextColor::Red));
+  pRed->SetContextCaption(u"Table");
+  Idle();
+  struct Case {
+    const char* name;
+    int nSelect;
+    int nHover;
+    int nTab;
+    COLORREF clr;
+  };
+  const Case cases[] = {
+      // A 69-pixel image: 0 normal, 1 selected, 2 selected and focused; a
+      // hot tab that is not selected takes row 0.
+      {"69 px, hot", 0, 2, 2, CellColour(kContextGreen, 0)},
+      {"69 px, selected", 2, -1, 2, CellColour(kContextGreen, 1)},
+      // A 100-pixel image: 1 hot, 3 selected; selected and hot falls back to
+      // the plain tab's selected-and-focused row.
+      {"100 px, hot", 0, 3, 3, CellColour(kContextRed, 1)},
+      {"100 px, selected", 3, -1, 3, CellColour(kContextRed, 3)},
+      {"100 px, selected and hot", 3, 3, 3, CellColour(kTab, 5)},
+  };
+  for (const Case& c : cases) {
+    m_pRibbon->SetCurSel(c.nSelect);
+    Idle();
+    if (c.nHover >= 0) MoveTo(m_pRibbon->GetTab(c.nHover)->GetRect().CenterPoint());
+    else MoveTo(CPoint(5, m_pRibbon->GetGroupsRect().bottom - 2));
+    m_pRibbon->UpdateWindow();
+    // Both ends of the tab come from the one state's rows.
+    const CRect rcTab = m_pRibbon->GetTab(c.nTab)->GetRect();
+    EXPECT_EQ(Pixel(m_pRibbon, TabCorner(c.nTab)), c.clr) << c.name;
+    EXPECT_EQ(Pixel(m_pRibbon, CPoint(rcTab.left + 2, rcTab.bottom - 2)), c.clr) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace ribbontest

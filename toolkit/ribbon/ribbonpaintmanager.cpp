@@ -1,0 +1,450 @@
+#include "toolkit/ribbon/ribbonpaintmanager.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/framework/afxgdi.h"
+#include "toolkit/commandbars/commandbar.h"
+#include "toolkit/commandbars/control.h"
+#include "toolkit/common/imagemanager.h"
+#include "toolkit/common/resourceimages.h"
+#include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbongroup.h"
+#include "toolkit/ribbon/ribbongroups.h"
+#include "toolkit/ribbon/ribbontab.h"
+#include "toolkit/tabmanager/tabpaintmanager.h"
+#include "toolkit/themes/paintmanager.h"
+
+namespace {
+
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr LPCTSTR kRibbon = u"Ribbon";
+// The text flags of group captions: centred, one line, no prefix, ellipsis.
+constexpr UINT kGroupCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+constexpr int kMinControlHeight = 22;
+
+const char16_t* const kContextColorNames[] = {u"", u"BLUE", u"YELLOW", u"GREEN", u"RED", u"PURPLE", u"CYAN", u"ORANGE"};
+
+CTKResourceImage* Image(const CString& strImage) { return GetResourceImages()->GetImage(strImage); }
+
+void ReadColor(CTKPaintManagerColor& clr, LPCTSTR pszSection, LPCTSTR pszKey) {
+  clr.SetStandardValue(GetResourceImages()->GetIniColor(pszSection, pszKey, CTKPaintManagerColor::kNone));
+}
+
+// The strip of the tab's contextual set, else the plain name.
+CString ContextImage(const CTKRibbonTab* pTab, const char16_t* pszPart) {
+  const int nColor = pTab ? pTab->GetContextColor() : 0;
+  if (nColor <= 0) return CString();
+  CString strName;
+  strName.Format(u"CONTEXTTAB%s%s", CTKRibbonPaintManager::GetContextColorName(nColor).GetString(), pszPart);
+  return strName;
+}
+
+}  // namespace
+
+// ---- hooking into the looks ----
+
+void CTKRibbonPaintManager::RegisterWithLooks() {
+  CTKPaintManager::RibbonPartFactory factory;
+  factory.pfnCreate = [](CTKPaintManager* pTheme) -> CCmdTarget* { return new CTKRibbonPaintManager(pTheme); };
+  factory.pfnRefresh = [](CCmdTarget* pPart) { static_cast<CTKRibbonPaintManager*>(pPart)->RefreshMetrics(); };
+  CTKPaintManager::SetRibbonPartFactory(factory);
+}
+
+CTKRibbonPaintManager::CTKRibbonPaintManager(CTKPaintManager* pTheme) : m_pTheme(pTheme) {
+  CreateTabPaintManager();
+  RefreshMetrics();
+}
+
+CTKRibbonPaintManager::~CTKRibbonPaintManager() {
+  if (m_pTabPaintManager) m_pTabPaintManager->InternalRelease();
+}
+
+void CTKRibbonPaintManager::CreateTabPaintManager() {
+  m_pTabPaintManager = new CTKTabPaintManager();
+  m_pTabPaintManager->SetAppearanceSet(std::make_unique<CRibbonAppearanceSet>(this));
+  m_pTabPaintManager->SetLayout(1);
+  m_pTabPaintManager->SetColorSet(std::make_unique<CRibbonColorSet>());
+  m_pTabPaintManager->m_bFillBackground = FALSE;
+  m_pTabPaintManager->m_bHotTracking = TRUE;
+  m_pTabPaintManager->m_clientFrame = TKTabClientFrame::SingleLine;
+  m_pTabPaintManager->m_bDrawTextNoPrefix = FALSE;
+  m_pTabPaintManager->m_rcButtonMargin = CRect(0, 2, 0, 2);
+  m_pTabPaintManager->m_rcButtonTextPadding = CRect(4, 0, 4, 0);
+  m_pTabPaintManager->m_nItemExtraLength = 21;
+  m_pTabPaintManager->m_bDrawTextEndEllipsis = FALSE;
+  m_pTabPaintManager->m_bDrawFocusRect = FALSE;
+  m_pTabPaintManager->m_toolTipBehaviour = TKTabToolTipMode::Truncated;
+  m_pTabPaintManager->m_bClipHeader = FALSE;
+}
+
+int CTKRibbonPaintManager::GetControlHeight() const {
+  return std::max(kMinControlHeight, m_pTheme ? m_pTheme->GetControlHeight() : kMinControlHeight);
+}
+
+int CTKRibbonPaintManager::GetFontHeight() const { return m_pTheme ? m_pTheme->GetFontHeight() : 0; }
+
+void CTKRibbonPaintManager::SetFontHeight(int nHeight) {
+  if (m_pTheme) m_pTheme->SetFontHeight(nHeight);
+}
+
+CFont* CTKRibbonPaintManager::GetRibbonFont() { return m_pTheme ? m_pTheme->GetRegularFont() : nullptr; }
+
+CString CTKRibbonPaintManager::GetContextColorName(int nColor) {
+  if (nColor < 0 || nColor >= static_cast<int>(std::size(kContextColorNames))) return CString();
+  return CString(kContextColorNames[nColor]);
+}
+
+void CTKRibbonPaintManager::RefreshMetrics() {
+  NONCLIENTMETRICS metrics{};
+  metrics.cbSize = sizeof(NONCLIENTMETRICS) - sizeof(int);
+  ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0);
+  int F = std::abs(metrics.lfMenuFont.lfHeight);
+  if (GetFontHeight() > 11) F = GetFontHeight();
+  const int h = GetControlHeight();
+  m_nTabHeight = h <= kMinControlHeight ? 23 : h + 2;
+  const int G = F > 12 ? F : 11;
+  m_nGroupCaptionHeight = std::max(17, G * 144 / 96);
+  ReadColor(m_clrRibbonFace, kRibbon, u"RibbonFace");
+  ReadColor(m_clrRibbonInactiveFace, kRibbon, u"RibbonInactiveFace");
+  ReadColor(m_clrTabNormalText, kRibbon, u"TabNormalText");
+  ReadColor(m_clrTabHighlightText, kRibbon, u"TabHighlightText");
+  ReadColor(m_clrTabSelectedText, kRibbon, u"TabSelectedText");
+  if (m_pTabPaintManager) {
+    m_pTabPaintManager->RefreshMetrics();
+    LOGFONT lf{};
+    if (CFont* pFont = GetRibbonFont(); pFont && pFont->GetSafeHandle() && pFont->GetLogFont(&lf))
+      m_pTabPaintManager->SetFontIndirect(&lf);
+    if (CTKTabPaintManagerColorSet* pColors = m_pTabPaintManager->GetColorSet()) {
+      pColors->m_clrNormalText.SetStandardValue(m_clrTabNormalText.GetColor());
+      pColors->m_clrHighlightText.SetStandardValue(m_clrTabHighlightText.GetColor());
+      pColors->m_clrSelectedText.SetStandardValue(m_clrTabSelectedText.GetColor());
+    }
+  }
+  ReadColor(m_clrGroupCaptionText, kRibbon, u"GroupCaptionText");
+  ReadColor(m_clrMinimizedFrameEdgeHighLight, kRibbon, u"MinimizedFrameEdgeHighLight");
+  ReadColor(m_clrMinimizedFrameEdgeShadow, kRibbon, u"MinimizedFrameEdgeShadow");
+  m_nCaptionHeight = std::max(18, ::GetSystemMetrics(SM_CYCAPTION) + 1);
+  CTKResourceImages* pImages = GetResourceImages();
+  m_nGroupSpacing = pImages->GetIniInt(kRibbon, u"GroupSpacing", 2);
+  m_bFlatFrame = pImages->GetIniInt(u"Window", u"FlatFrame", 0) != 0;
+  m_rcFileButtonMargin = pImages->GetIniRect(kRibbon, u"FileButtonMargin", CRect(0, 0, 0, 0));
+  m_nFileButtonImageCount = pImages->GetIniInt(kRibbon, u"FileButtonImageCount", 3);
+}
+
+// ---- images ----
+
+BOOL CTKRibbonPaintManager::HasImage(const CString& strImage) { return !strImage.IsEmpty() && Image(strImage); }
+
+CSize CTKRibbonPaintManager::GetImageSize(const CString& strImage) {
+  CTKResourceImage* pImage = strImage.IsEmpty() ? nullptr : Image(strImage);
+  return pImage ? pImage->GetExtent() : CSize(0, 0);
+}
+
+BOOL CTKRibbonPaintManager::DrawImage(CDC* pDC, const CString& strImage, CRect rc, int nState, int nCount,
+                                      CRect rcMargins, BOOL bTransparent) {
+  CTKResourceImage* pImage = strImage.IsEmpty() ? nullptr : Image(strImage);
+  if (!pImage) return FALSE;
+  if (rc.IsRectEmpty()) return TRUE;
+  const CRect rcSource = pImage->GetStateRect(nState, nCount);
+  if (bTransparent) pImage->DrawImageTransparent(pDC, rc, rcSource, rcMargins, kMagenta);
+  else pImage->DrawImage(pDC, rc, rcSource, rcMargins);
+  return TRUE;
+}
+
+// ---- the bar ----
+
+void CTKRibbonPaintManager::FillRibbonBar(CDC* pDC, CTKRibbonBar* pBar) {
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  const COLORREF clrFace = m_clrRibbonFace.GetColor();
+  if (clrFace != CTKPaintManagerColor::kNone) pDC->FillSolidRect(rc, clrFace);
+  if (pBar->IsQuickAccessBelow() && pBar->IsQuickAccessVisible())
+    DrawImage(pDC, u"RIBBONQUICKACCESSFRAME", pBar->GetQuickAccessRect(), 0, 1, CRect(3, 3, 3, 3));
+  if (!pBar->IsGroupsVisible() && !pBar->IsQuickAccessBelow()) {
+    // A minimised ribbon is closed by two lines.
+    const COLORREF clrShadow = m_clrMinimizedFrameEdgeShadow.GetColor();
+    const COLORREF clrHighlight = m_clrMinimizedFrameEdgeHighLight.GetColor();
+    if (clrShadow != CTKPaintManagerColor::kNone) pDC->FillSolidRect(rc.left, rc.bottom - 2, rc.Width(), 1, clrShadow);
+    if (clrHighlight != CTKPaintManagerColor::kNone)
+      pDC->FillSolidRect(rc.left, rc.bottom - 1, rc.Width(), 1, clrHighlight);
+  }
+}
+
+void CTKRibbonPaintManager::DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, CRect rc) {
+  const CString strContext = ContextImage(pTab, u"CLIENT");
+  if (!strContext.IsEmpty()) {
+    const int nSide = GetImageSize(strContext).cx <= 4 ? 1 : 8;
+    DrawImage(pDC, strContext, rc, 0, 1, CRect(nSide, 8, nSide, 8), FALSE);
+    return;
+  }
+  DrawImage(pDC, u"RIBBONGROUPS", rc, 0, 1, CRect(8, 8, 8, 8), FALSE);
+}
+
+void CTKRibbonPaintManager::DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) {
+  DrawImage(pDC, u"FRAMETOPCENTER", pBar->GetCaptionRect(), 0, 2, CRect(0, 5, 0, 3), FALSE);
+  DrawRibbonFrameContextHeaders(pDC, pBar);
+}
+
+void CTKRibbonPaintManager::DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive) {
+  const CRect rc = pBar->GetCaptionRect();
+  if (pBar->IsDwmEnabled()) {
+    pDC->FillSolidRect(rc, RGB(0, 0, 0));
+    if (m_bFlatFrame) DrawImage(pDC, u"RIBBONTABBACKGROUNDDWM", rc, 0, 1, CRect(10, 0, 10, 0), FALSE);
+  } else {
+    const int nState = bActive ? 0 : 1;
+    const CRect rcMargins(0, 5, 0, 3);
+    const int nLeft = GetImageSize(u"FRAMETOPLEFT").cx;
+    const int nRight = GetImageSize(u"FRAMETOPRIGHT").cx;
+    DrawImage(pDC, u"FRAMETOPCENTER", CRect(rc.left + nLeft, rc.top, rc.right - nRight, rc.bottom), nState, 2, rcMargins,
+              FALSE);
+    DrawImage(pDC, u"FRAMETOPLEFT", CRect(rc.left, rc.top, rc.left + nLeft, rc.bottom), nState, 2, rcMargins);
+    DrawImage(pDC, u"FRAMETOPRIGHT", CRect(rc.right - nRight, rc.top, rc.right, rc.bottom), nState, 2, rcMargins);
+  }
+  DrawRibbonFrameContextHeaders(pDC, pBar);
+}
+
+void CTKRibbonPaintManager::DrawContextTabsBackground(CDC* pDC, CTKRibbonBar* pBar) {
+  for (CTKRibbonTabContextHeader* pHeader : pBar->GetContextHeaders()) {
+    CRect rc(pHeader->m_pFirstTab->GetRect().left, pBar->GetTabControlRect().top, pHeader->m_pLastTab->GetRect().right,
+             pBar->GetTabControlRect().bottom);
+    CString strImage;
+    strImage.Format(u"CONTEXTTAB%sBACKGROUND", GetContextColorName(pHeader->m_nColor).GetString());
+    DrawImage(pDC, strImage, rc, 0, 1, CRect(2, 2, 2, 2), FALSE);
+  }
+}
+
+void CTKRibbonPaintManager::DrawRibbonFrameContextHeaders(CDC* pDC, CTKRibbonBar* pBar) {
+  CFont* pFont = m_pTabPaintManager ? m_pTabPaintManager->GetFont() : GetRibbonFont();
+  CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
+  const COLORREF clrText = m_clrTabNormalText.GetColor();
+  pDC->SetTextColor(clrText == CTKPaintManagerColor::kNone ? ::GetSysColor(COLOR_BTNTEXT) : clrText);
+  pDC->SetBkMode(TRANSPARENT);
+  for (CTKRibbonTabContextHeader* pHeader : pBar->GetContextHeaders()) {
+    CString strImage;
+    strImage.Format(u"CONTEXTTAB%sHEADER", GetContextColorName(pHeader->m_nColor).GetString());
+    DrawImage(pDC, strImage, pHeader->m_rcRect, 0, 1, CRect(2, 4, 2, 2), FALSE);
+    CRect rcText = pHeader->m_rcRect;
+    rcText.left += 6;
+    pDC->DrawText(pHeader->m_strCaption, &rcText, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  if (pOld) pDC->SelectObject(pOld);
+}
+
+// ---- tabs ----
+
+CTKRibbonPaintManager::TabLook CTKRibbonPaintManager::GetTabLook(CTKTabManagerItem* pItem) {
+  TabLook look;
+  auto* pStrip = dynamic_cast<CTKRibbonControlTab*>(pItem->GetTabManager());
+  if (!pStrip) return look;
+  look.bSelected = pStrip->GetSelectedItem() == pItem;
+  look.bHot = pStrip->GetHighlighted() == pItem;
+  look.bPressed = static_cast<CTKTabManager*>(pStrip)->GetPressed() == pItem;
+  look.bFocused = look.bSelected && pStrip->IsFocused();
+  CTKRibbonBar* pRibbon = pStrip->GetRibbonBar();
+  if (pRibbon && pRibbon->IsMinimized()) {
+    if (pStrip->GetPopuped()) {
+      look.bHot = look.bFocused = FALSE;
+    } else {
+      look.bHot = (look.bHot || look.bFocused);
+      look.bSelected = look.bFocused = FALSE;
+    }
+  }
+  return look;
+}
+
+void CTKRibbonPaintManager::DrawRibbonTab(CDC* pDC, CTKTabManagerItem* pItem) {
+  const TabLook look = GetTabLook(pItem);
+  const CRect rc = pItem->GetRect();
+  auto* pTab = static_cast<CTKRibbonTab*>(pItem);
+  if (look.bSelected || look.bHot) {
+    const CString strContext = ContextImage(pTab, u"");
+    BOOL bDrawn = FALSE;
+    if (!strContext.IsEmpty() && HasImage(strContext)) {
+      const BOOL bShort = GetImageSize(strContext).cy < 70;
+      if (bShort) {
+        const int nState = !look.bSelected ? 0 : look.bFocused ? 2 : 1;
+        bDrawn = DrawImage(pDC, strContext, rc, nState, 3, CRect(5, 5, 5, 5));
+      } else if (!(look.bSelected && (look.bHot || look.bFocused))) {
+        bDrawn = DrawImage(pDC, strContext, rc, look.bSelected ? 3 : 1, 5, CRect(5, 5, 5, 5));
+      } else {
+        // A selected contextual tab that is hot or focused takes the plain
+        // tab's selected-and-focused row.
+        bDrawn = DrawImage(pDC, u"RIBBONTAB", rc, 5, 6, CRect(5, 5, 5, 5));
+      }
+    }
+    if (!bDrawn) {
+      int nState = 1;
+      if (look.bSelected) nState = look.bFocused ? 5 : look.bHot ? 4 : 3;
+      else if (look.bPressed) nState = 2;
+      DrawImage(pDC, u"RIBBONTAB", rc, nState, 6, CRect(5, 5, 5, 5));
+    }
+  }
+  if (pItem->GetLength() < pItem->GetNaturalLength()) {
+    const CSize sz = GetImageSize(u"RIBBONTABSEPARATOR");
+    DrawImage(pDC, u"RIBBONTABSEPARATOR", CRect(rc.right - sz.cx, rc.top, rc.right, rc.bottom - 1), 0, 1, CRect());
+  }
+  if (CTKRibbonTabContextHeader* pHeader = pTab->GetContextHeader()) {
+    if (pHeader->m_pFirstTab == pTab)
+      DrawImage(pDC, u"CONTEXTTABSEPARATOR", CRect(rc.left, rc.top, rc.left + 1, rc.bottom), 0, 1, CRect(), FALSE);
+    if (pHeader->m_pLastTab == pTab)
+      DrawImage(pDC, u"CONTEXTTABSEPARATOR", CRect(rc.right - 1, rc.top, rc.right, rc.bottom), 0, 1, CRect(), FALSE);
+  }
+}
+
+CTKRibbonPaintManager::CRibbonAppearanceSet::CRibbonAppearanceSet(CTKRibbonPaintManager* pOwner)
+    : CTKTabPaintManagerAppearanceSet(TKTabAppearance::PropertyPageFlat), m_pOwner(pOwner) {
+  m_rcHeaderMargin = CRect(0, 1, 0, 0);
+}
+
+void CTKRibbonPaintManager::CRibbonAppearanceSet::RefreshMetrics() {
+  CTKTabPaintManagerAppearanceSet::RefreshMetrics();
+  m_rcHeaderMargin = CRect(0, 1, 0, 0);
+  // The header is one pixel taller than a tab; the button margins take 4.
+  m_nButtonHeight = m_pOwner->GetTabHeight() + 1 - 4;
+}
+
+BOOL CTKRibbonPaintManager::CRibbonAppearanceSet::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect) {
+  auto* pStrip = dynamic_cast<CTKRibbonControlTab*>(pTabManager);
+  if (pStrip && pStrip->GetRibbonBar()) m_pOwner->DrawContextTabsBackground(pDC, pStrip->GetRibbonBar());
+  pDC->SetBkMode(TRANSPARENT);
+  for (int i = 0; i < pTabManager->GetItemCount(); ++i) {
+    CTKTabManagerItem* pItem = pTabManager->GetItem(i);
+    if (!pItem->IsVisible() || pItem->GetRect().IsRectEmpty()) continue;
+    m_pOwner->DrawRibbonTab(pDC, pItem);
+    m_pPaintManager->DrawItemContent(pDC, pItem, pItem->GetRect(), TRUE);
+  }
+  return TRUE;
+}
+
+void CTKRibbonPaintManager::CRibbonColorSet::RefreshMetrics() { CTKTabColorSetOffice2003::RefreshMetrics(); }
+
+// ---- groups ----
+
+void CTKRibbonPaintManager::DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup) {
+  if (pGroup->IsReduced()) return;
+  const CRect rc = pGroup->GetRect();
+  CRect rcClient = rc;
+  rcClient.bottom -= m_nGroupCaptionHeight;
+  const CRect rcCaption(rc.left, rcClient.bottom, rc.right, rc.bottom);
+  const int nState = pGroup->IsHighlighted() ? 1 : 0;
+  const CRect rcMargins(5, 5, 5, 5);
+  CTKRibbonTab* pTab = pGroup->GetParentTab();
+  if (pTab && pTab->GetContextColor() > 0) {
+    const CString strClient = ContextImage(pTab, u"GROUPCLIENT");
+    if (!DrawImage(pDC, strClient, rc, nState, 2, rcMargins)) {
+      if (!DrawImage(pDC, u"CONTEXTTABGROUPCAPTION", rcCaption, nState, 2, rcMargins))
+        DrawImage(pDC, u"CONTEXTTABGROUPCLIENT", rc, nState, 2, rcMargins);
+      else DrawImage(pDC, u"CONTEXTTABGROUPCLIENT", rcClient, nState, 2, rcMargins);
+    }
+  } else if (HasImage(u"RIBBONGROUPCAPTION")) {
+    DrawImage(pDC, u"RIBBONGROUPCLIENT", rcClient, nState, 2, rcMargins);
+    DrawImage(pDC, u"RIBBONGROUPCAPTION", rcCaption, nState, 2, rcMargins);
+  } else {
+    DrawImage(pDC, u"RIBBONGROUPCLIENT", rc, nState, 2, rcMargins);
+  }
+  DrawImage(pDC, u"RIBBONGROUPSEPARATOR", CRect(rc.right - 1, rc.top + 2, rc.right + 2, rc.bottom - 5), 0, 1, CRect());
+
+  CString strCaption = pGroup->GetCaption();
+  strCaption.Replace(u"&", u"");
+  CRect rcText = rcCaption;
+  rcText.OffsetRect(0, -1);
+  if (pGroup->IsOptionButtonVisible()) rcText.right -= m_nGroupCaptionHeight + 1;
+  rcText.DeflateRect(2, 2);
+  CFont* pOld = GetRibbonFont() ? pDC->SelectObject(GetRibbonFont()) : nullptr;
+  const COLORREF clrText = m_clrGroupCaptionText.GetColor();
+  pDC->SetTextColor(clrText == CTKPaintManagerColor::kNone ? ::GetSysColor(COLOR_BTNTEXT) : clrText);
+  pDC->SetBkMode(TRANSPARENT);
+  pDC->DrawText(strCaption, &rcText, kGroupCaptionFormat);
+  if (pOld) pDC->SelectObject(pOld);
+}
+
+CSize CTKRibbonPaintManager::DrawControlGroupOption(CDC* pDC, CTKControl* pControl, BOOL bDraw) {
+  if (!bDraw) return CSize(15, 14);
+  const int nState = pControl->GetPressed() ? 2 : pControl->GetSelected() ? 1 : 0;
+  DrawImage(pDC, u"RIBBONOPTIONBUTTON", pControl->GetRect(), nState, 4, CRect(3, 2, 2, 2));
+  return CSize(15, 14);
+}
+
+CSize CTKRibbonPaintManager::DrawControlGroupPopup(CDC* pDC, CTKControl* pControl, BOOL bDraw) {
+  auto* pButton = static_cast<CTKRibbonGroupControlPopup*>(pControl);
+  CTKRibbonGroup* pGroup = pButton->GetGroup();
+  CString strCaption = pControl->GetCaption();
+  const int nSmall = m_pTheme ? m_pTheme->GetIconSize(FALSE).cx : 16;
+  int nWidth = std::max(42, 2 * nSmall - 3);
+  if (pDC) {
+    CFont* pOld = GetRibbonFont() ? pDC->SelectObject(GetRibbonFont()) : nullptr;
+    CString strPlain = strCaption;
+    strPlain.Replace(u"&", u"");
+    nWidth = std::max(nWidth, static_cast<int>(pDC->GetTextExtent(strPlain).cx) + 5);
+    if (pOld) pDC->SelectObject(pOld);
+  }
+  const CSize sz(nWidth, 3 * GetControlHeight());
+  if (!bDraw) return sz;
+  const CRect rc = pControl->GetRect();
+  const int nState = pControl->GetPopuped() ? 2 : pControl->GetSelected() ? 1 : 0;
+  CString strImage = u"RIBBONGROUPBUTTON";
+  if (pGroup && pGroup->GetParentTab() && pGroup->GetParentTab()->GetContextColor() > 0)
+    strImage = ContextImage(pGroup->GetParentTab(), u"GROUPBUTTON");
+  DrawImage(pDC, strImage, rc, nState, 3, CRect(5, 5, 5, 5));
+  // The group's icon in the upper part, then the caption below it.
+  const int nIconId = pGroup ? pGroup->GetIconId() : pControl->GetIconId();
+  CTKImageManager* pImages = pControl->GetImageManager();
+  CTKImageManagerIcon* pIcon = pImages && nIconId > 0 ? pImages->LookupIcon(static_cast<UINT>(nIconId), 32) : nullptr;
+  const CPoint ptIcon(rc.CenterPoint().x - 16, rc.top + 4);
+  if (pIcon) pIcon->DrawNormal(pDC, ptIcon, CSize(32, 32));
+  CRect rcText(rc.left + 2, rc.top + 40, rc.right - 2, rc.bottom - 2);
+  CFont* pOld = GetRibbonFont() ? pDC->SelectObject(GetRibbonFont()) : nullptr;
+  pDC->SetBkMode(TRANSPARENT);
+  pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+  pDC->DrawText(strCaption, &rcText, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+  if (pOld) pDC->SelectObject(pOld);
+  return sz;
+}
+
+void CTKRibbonPaintManager::FillGroupPopupToolBar(CDC* pDC, CTKRibbonGroup* pGroup, CTKCommandBar* pBar) {
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  const COLORREF clrFace = m_clrRibbonFace.GetColor();
+  if (clrFace != CTKPaintManagerColor::kNone) pDC->FillSolidRect(rc, clrFace);
+  CTKRibbonTab* pTab = pGroup ? pGroup->GetParentTab() : nullptr;
+  const BOOL bContext = pTab && pTab->GetContextColor() > 0;
+  CString strImage = bContext ? ContextImage(pTab, u"GROUPPOPUPBACKGROUND") : CString(u"RIBBONGROUPPOPUPBACKGROUND");
+  CRect rcImage = rc;
+  if (!HasImage(strImage)) {
+    strImage = bContext ? ContextImage(pTab, u"CLIENT") : CString(u"RIBBONGROUPS");
+    rcImage.InflateRect(3, 3);
+  }
+  const int nSide = GetImageSize(strImage).cx <= 7 ? 2 : 8;
+  DrawImage(pDC, strImage, rcImage, 0, 1, CRect(nSide, 8, nSide, 8), FALSE);
+}
+
+void CTKRibbonPaintManager::DrawRibbonScrollButton(CDC* pDC, CTKControl* pControl, BOOL bLeft) {
+  const int nState = pControl->GetPressed() ? 2 : pControl->GetSelected() ? 1 : 0;
+  const CRect rc = pControl->GetRect();
+  DrawImage(pDC, bLeft ? u"RIBBONGROUPSSCROLLLEFT" : u"RIBBONGROUPSSCROLLRIGHT", rc, nState, 3, CRect(3, 3, 3, 3));
+  const CString strGlyph = bLeft ? u"RIBBONGROUPSSCROLLLEFTGLYPH" : u"RIBBONGROUPSSCROLLRIGHTGLYPH";
+  CTKResourceImage* pGlyph = Image(strGlyph);
+  if (!pGlyph) return;
+  const CSize sz = pGlyph->GetStateRect(nState, 3).Size();
+  const CPoint c = rc.CenterPoint();
+  DrawImage(pDC, strGlyph, CRect(CPoint(c.x - sz.cx / 2, c.y - sz.cy / 2), sz), nState, 3, CRect());
+}
+
+void CTKRibbonPaintManager::DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pControl) {
+  int nState = 0;
+  if (!pControl->GetEnabled()) nState = 4;
+  else if (pControl->GetPressed() || pControl->GetPopuped()) nState = 2;
+  else if (pControl->GetSelected()) nState = 1;
+  const CRect rc = pControl->GetRect();
+  DrawImage(pDC, u"RIBBONQUICKACCESSBUTTON", rc, nState, 5, CRect(2, 2, 2, 2));
+  // The glyph: a bar above a down-pointing triangle, first in the light
+  // colour one pixel lower, then in the text colour.
+  const CPoint c = rc.CenterPoint();
+  for (int nPass = 0; nPass < 2; ++nPass) {
+    const COLORREF clr = ::GetSysColor(nPass == 0 ? COLOR_BTNHIGHLIGHT : COLOR_BTNTEXT);
+    const int y = c.y - 3 + (nPass == 0 ? 1 : 0);
+    pDC->FillSolidRect(c.x - 2, y, 5, 1, clr);
+    for (int i = 0; i < 3; ++i) pDC->FillSolidRect(c.x - 2 + i, y + 2 + i, 5 - 2 * i, 1, clr);
+  }
+}

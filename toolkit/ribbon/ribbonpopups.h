@@ -1,0 +1,64 @@
+// The pop-up bars that show ribbon groups: a tab's groups while the ribbon
+// is minimised, and one reduced group. Each shows copies: executing a
+// copied control runs the command of the control it copies.
+#pragma once
+
+#include "toolkit/commandbars/popupbar.h"
+#include "toolkit/ribbon/ribbonscrollablebar.h"
+
+class CTKRibbonBar;
+class CTKRibbonGroup;
+class CTKRibbonTab;
+
+class CTKRibbonTabPopupToolBar : public CTKPopupToolBar, public CTKRibbonScrollableBar {
+ public:
+  explicit CTKRibbonTabPopupToolBar(CTKRibbonTab* pTab);
+  ~CTKRibbonTabPopupToolBar() override;
+  CTKRibbonTab* GetTabCopy() const { return m_pTab; }
+  CTKRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
+
+  // Below the tab row, or above it when it would pass the work area's
+  // bottom; as wide as the ribbon within the work area.
+  CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
+  CRect CalcPopupRect(CPoint pt, CSize sz) override;
+  void DrawCommandBar(CDC* pDC, CRect rcClipBox) override;
+  CSize GetIconSize() const override;
+  CSize GetButtonSize() const override;
+  BOOL Popup(CTKControl* pControlPopup, BOOL bSelectFirst = FALSE) override;
+  BOOL SetTrackingMode(TKTrackingMode mode, BOOL bSelectFirst = TRUE, BOOL bKeyboard = FALSE) override;
+
+  void OnGroupsScroll(BOOL bLeft) override;
+  CRect GetGroupsRect() const override { return m_rcGroups; }
+  CTKRibbonGroup* HitTestGroup(CPoint point) const override;
+  void OnScrollLayout() override;
+
+ private:
+  void LayoutGroups();
+  CTKRibbonTab* m_pTab;
+  CTKRibbonBar* m_pRibbonBar;
+  CRect m_rcGroups;
+  CRect m_rcPopup;
+};
+
+class CTKRibbonGroupPopupToolBar : public CTKPopupToolBar, public CTKRibbonScrollableBar {
+ public:
+  explicit CTKRibbonGroupPopupToolBar(CTKRibbonGroup* pGroup = nullptr);
+  ~CTKRibbonGroupPopupToolBar() override;
+  CTKRibbonGroup* GetGroupCopy() const { return m_pGroup; }
+  CTKRibbonGroup* GetShownGroup() const { return m_pShownGroup; }
+
+  CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
+  void DrawCommandBar(CDC* pDC, CRect rcClipBox) override;
+  CSize GetIconSize() const override;
+  CSize GetButtonSize() const override;
+
+  void OnGroupsScroll(BOOL) override {}
+  CRect GetGroupsRect() const override;
+  CTKRibbonGroup* HitTestGroup(CPoint point) const override;
+  void OnScrollLayout() override {}
+
+ private:
+  CTKRibbonGroup* m_pGroup = nullptr;
+  CTKRibbonBar* m_pRibbonBar = nullptr;
+  CTKRibbonGroup* m_pShownGroup = nullptr;
+};
