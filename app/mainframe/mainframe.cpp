@@ -16,6 +16,7 @@
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
+#include "toolkit/common/tooltipcontext.h"
 #include "toolkit/themes/paintmanager.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CTKMDIFrameWnd)
@@ -135,9 +136,17 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_pFrameHook = std::make_unique<CTKCommandBarsFrameHook>();
     m_pFrameHook->EnableFrameTheme(GetCommandBars());
   }
+  if (!AttachTabClient()) return -1;
   RecalcLayout();
   PostMessage(kLoadCommandBarsMessage);
   return 0;
+}
+
+BOOL CMainFrame::AttachTabClient() {
+  if (!m_wndClient.Attach(this, TRUE)) return FALSE;
+  // The tabs' tips in the look's own picture.
+  m_wndClient.GetToolTipContext()->SetStyle(CTKToolTipContext::tkToolTipTheme);
+  return TRUE;
 }
 
 void CMainFrame::OnDestroy() {
