@@ -144,6 +144,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 BOOL CMainFrame::AttachTabClient() {
   if (!m_wndClient.Attach(this, TRUE)) return FALSE;
+  // The header offers the list of open forms.
+  m_wndClient.SetNavigateButtonFlags(kTKTabClientShowActiveFiles);
   // The tabs' tips in the look's own picture.
   m_wndClient.GetToolTipContext()->SetStyle(CTKToolTipContext::tkToolTipTheme);
   return TRUE;

@@ -543,7 +543,8 @@ BOOL CTKTabClientWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
       if (auto* pCmdUI = static_cast<CCmdUI*>(pExtra)) pCmdUI->Enable(IsGroupCommandEnabled(nID));
       return TRUE;
     }
-    if (nCode == CN_COMMAND) {
+    // A command arrives as CN_COMMAND with the message in the high word.
+    if (static_cast<WORD>(nCode) == CN_COMMAND) {
       if (!pHandlerInfo) OnGroupCommand(nID);
       return TRUE;
     }

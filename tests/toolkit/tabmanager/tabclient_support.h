@@ -51,7 +51,7 @@ class AnsweringChild : public CMDIChildWnd {
 };
 
 class TabClientFixture : public ::testing::Test {
- protected:
+ public:
   explicit TabClientFixture(BOOL bGroups = FALSE, int nTheme = 2) {
     pvtest::ResetDesktop();
     pv::test::SetScreen(1280, 800, 40);
