@@ -9,6 +9,26 @@ IMPLEMENT_SERIAL(CTKControlTabWorkspace, CTKControlButton, VERSIONABLE_SCHEMA | 
 namespace {
 // The control flags the row needs on its bar (no caption, no wrap).
 constexpr DWORD kTabWorkspaceControlFlags = 18;
+
+// The client's look lays out and draws this row at the bar's side; its
+// own rows keep theirs.
+class LookPositionScope {
+ public:
+  LookPositionScope(CTKTabPaintManager* pLook, TKTabPosition position) : m_pLook(pLook) {
+    if (!m_pLook) return;
+    m_nOld = m_pLook->GetPosition();
+    m_pLook->SetPosition(static_cast<int>(position));
+  }
+  ~LookPositionScope() {
+    if (m_pLook) m_pLook->SetPosition(m_nOld);
+  }
+  LookPositionScope(const LookPositionScope&) = delete;
+  LookPositionScope& operator=(const LookPositionScope&) = delete;
+
+ private:
+  CTKTabPaintManager* m_pLook;
+  int m_nOld = 0;
+};
 }  // namespace
 
 CTKControlTabWorkspace::CTKControlTabWorkspace() { SetFlags(kTabWorkspaceControlFlags); }
@@ -58,6 +78,7 @@ void CTKControlTabWorkspace::SetRect(CRect rcControl) {
   CTKCommandBar* pBar = CTKControl::GetParent();
   if (pLook && pBar && pBar->GetSafeHwnd()) {
     CClientDC dc(pBar);
+    LookPositionScope side(pLook, GetPosition());
     pLook->RepositionTabControl(this, &dc, rcControl);
   }
 }
@@ -80,6 +101,7 @@ void CTKControlTabWorkspace::RedrawControl(const RECT* lpRect, BOOL bAnimate) {
 
 void CTKControlTabWorkspace::Draw(CDC* pDC) {
   if (CTKTabPaintManager* pLook = GetPaintManager()) {
+    LookPositionScope side(pLook, GetPosition());
     pLook->DrawTabControl(this, pDC, CTKControl::GetRect());
     return;
   }

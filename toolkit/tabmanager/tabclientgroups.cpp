@@ -414,6 +414,8 @@ void CTKTabClientWnd::ShowDropMenu(CPoint ptScreen) {
   if (CTKControl* pCancel = pPopup->GetControls()->AddByType(TKControlType::Button, TK_ID_TABGROUP_CANCEL)) {
     pCancel->SetBeginGroup(TRUE);
     pCancel->SetStyle(TKButtonStyle::Caption);
+    // Nothing handles Cancel: choosing it only closes the menu.
+    pCancel->SetFlags(pCancel->GetFlags() | kTKControlFlagManualUpdate);
   }
   CTKCommandBars::TrackPopupMenu(pPopup, 0, ptScreen.x, ptScreen.y, m_pFrame);
   pPopup->InternalRelease();

@@ -3,6 +3,8 @@
 // client window.
 #include "toolkit/tabmanager/tabclientwnd.h"
 
+#include <unordered_map>
+
 #include "platform/framework/afxframe.h"
 #include "platform/framework/afxdoc.h"
 #include "platform/base/clock.h"
@@ -211,15 +213,22 @@ void CTKTabClientWnd::UpdateContents() {
   const BOOL bWasLocked = m_bLockReposition;
   m_bLockReposition = TRUE;
 
+  // The tabs by window, so that the walk stays linear in the children.
+  std::unordered_map<HWND, CTKTabManagerItem*> byWindow;
   for (int i = 0; i < GetWorkspaceCount(); ++i)
-    for (int j = 0; j < m_arrWorkspaces[i]->GetItemCount(); ++j) m_arrWorkspaces[i]->GetItem(j)->SetFound(FALSE);
+    for (int j = 0; j < m_arrWorkspaces[i]->GetItemCount(); ++j) {
+      CTKTabManagerItem* pItem = m_arrWorkspaces[i]->GetItem(j);
+      pItem->SetFound(FALSE);
+      if (pItem->GetHandle()) byWindow.emplace(pItem->GetHandle(), pItem);
+    }
 
   const HWND hActive = reinterpret_cast<HWND>(SendMessage(WM_MDIGETACTIVE, 0, 0));
   CTKTabManagerItem* pActiveItem = nullptr;
   CTKTabManagerItem* pNewItem = nullptr;
   for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
     const BOOL bVisible = ::IsWindowVisible(hChild);
-    CTKTabManagerItem* pItem = FindItem(hChild);
+    const auto found = byWindow.find(hChild);
+    CTKTabManagerItem* pItem = found != byWindow.end() ? found->second : nullptr;
     if (pItem) {
       if (!bVisible) {
         pItem->Remove();

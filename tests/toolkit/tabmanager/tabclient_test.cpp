@@ -247,27 +247,51 @@ TEST_F(TabClientTest, LookFollowsTheCommandBarsTheme) {
   EXPECT_EQ(m_client.FindItem(pNew->GetSafeHwnd())->GetNavigateButtons().GetSize(), 1);
 }
 
-// A drag from another window of the program resting on a tab for 300 ms
-// activates its form.
+// Time passes during an in-process drag: each mouse move or key the drag's
+// loop takes comes 200 ms after the one before.
+struct SlowPointer {
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* pMsg = reinterpret_cast<const MSG*>(lParam);
+    if (code >= 0 && pMsg && wParam == PM_REMOVE && (pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_KEYDOWN))
+      pv::Clock::AdvanceBy(200);
+    return ::CallNextHookEx(s_hook, code, wParam, lParam);
+  }
+  SlowPointer() { s_hook = ::SetWindowsHookExW(WH_GETMESSAGE, Hook, nullptr, ::GetCurrentThreadId()); }
+  ~SlowPointer() { ::UnhookWindowsHookEx(s_hook); }
+  static inline HHOOK s_hook = nullptr;
+};
+
+// Rows dragged from a form (an in-process drag) resting 300 ms on a tab
+// activate its form; passing over a tab does not.
 TEST_F(TabClientTest, DragRestingOnATabActivatesIt) {
   AnsweringChild* pFirst = AddChild(u"First");
-  AddChild(u"Second");
-  ASSERT_NE(ActiveChild(), pFirst->GetSafeHwnd());
+  AnsweringChild* pSecond = AddChild(u"Second");
+  AnsweringChild* pThird = AddChild(u"Third");
   auto* pWorkspace = m_client.GetWorkspace(0);
-  COleDropTarget* pTarget = COleDropTarget::FromWindow(pWorkspace->GetWindow());
-  ASSERT_NE(pTarget, nullptr);
-  const CPoint pt = m_client.FindItem(pFirst->GetSafeHwnd())->GetRect().CenterPoint();
-  CWnd* pRow = CWnd::FromHandle(pWorkspace->GetWindow());
-  COleDataObject data;
-  pTarget->OnDragEnter(pRow, &data, MK_LBUTTON, pt);
-  EXPECT_EQ(pTarget->OnDragOver(pRow, &data, MK_LBUTTON, pt), DROPEFFECT_NONE);
-  pv::test::AdvanceAndPump(100);
-  pTarget->OnDragOver(pRow, &data, MK_LBUTTON, pt);
-  EXPECT_NE(ActiveChild(), pFirst->GetSafeHwnd()) << "not yet rested";
-  pv::test::AdvanceAndPump(250);
-  pTarget->OnDragOver(pRow, &data, MK_LBUTTON, pt);
+  const POINT over = ScreenPoint(pWorkspace, m_client.FindItem(pSecond->GetSafeHwnd())->GetRect().CenterPoint());
+  const POINT rest = ScreenPoint(pWorkspace, m_client.FindItem(pFirst->GetSafeHwnd())->GetRect().CenterPoint());
+  POINT start{400, 400};
+  ::ClientToScreen(m_pFrame->m_hWndMDIClient, &start);
+  ASSERT_EQ(ActiveChild(), pThird->GetSafeHwnd());
+  {
+    // The button goes down on a form's rows, which begin the drag.
+    pv::test::MouseMove(start.x, start.y);
+    pv::test::MouseDown(pv::test::Button::Left, start.x, start.y);
+    pv::test::PumpUntilIdle();
+    SlowPointer slow;
+    pv::test::MouseMove(over.x, over.y);  // passes over Second
+    pv::test::MouseMove(rest.x, rest.y);  // comes to First
+    // The pointer rests while the user presses Shift: 200 ms, then 400 ms
+    // there.
+    pv::test::KeyPress(VK_SHIFT);
+    pv::test::KeyPress(VK_SHIFT);
+    pv::test::MouseUp(pv::test::Button::Left, rest.x, rest.y);
+    COleDataSource source;
+    source.CacheGlobalData(CF_TEXT, nullptr);
+    EXPECT_EQ(source.DoDragDrop(DROPEFFECT_COPY), DROPEFFECT_NONE) << "the tabs take no drop";
+    pv::test::PumpUntilIdle();
+  }
   EXPECT_EQ(ActiveChild(), pFirst->GetSafeHwnd());
-  pTarget->OnDragLeave(pRow);
 }
 
 }  // namespace
