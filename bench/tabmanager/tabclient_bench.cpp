@@ -1,10 +1,12 @@
 // Keeping the MDI tab client's tabs in step with the children, timed beside
 // its baseline in the same iteration (manual time):
 //  - UpdateContents/<n>: n MDI children, one caption changed, then one
-//    update (a new caption lays the row out again); "x_walk" = its time /
-//    walking the MDI client's children reading each window's text, which
-//    every update must do anyway (goal: at most 3). The ratio staying flat
-//    from 100 to 400 children shows the update is linear in them.
+//    update (a new caption lays the row out again: the frame's layout
+//    measures every tab); "x_walk" = its time / walking the MDI client's
+//    children reading each window's text, which every update must do anyway
+//    (goal: at most 3). "x_walk_steady" = an update with nothing changed /
+//    the same walk. Times growing in step with n (100, 200, 400) show the
+//    update is linear in the children.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -72,6 +74,14 @@ class Bench {
     return Seconds(a, Clock::now());
   }
   long long Sum() const { return m_nSum; }
+  // An update that finds every tab as it was.
+  double Steady() {
+    auto a = Clock::now();
+    m_client.UpdateContents();
+    const double s = Seconds(a, Clock::now());
+    m_nSum += m_client.GetItemCount();
+    return s;
+  }
 
  private:
   CTKTabClientWnd m_client;
@@ -84,15 +94,18 @@ class Bench {
 void UpdateContents(benchmark::State& state) {
   Register();
   Bench bench(BenchSize(static_cast<int>(state.range(0))));
-  std::vector<double> ratios;
+  std::vector<double> ratios, steady;
   for (auto _ : state) {
     const double t = bench.Update();
     const double w = bench.Walk();
+    const double u = bench.Steady();
     ratios.push_back(w > 0 ? t / w : 0);
+    steady.push_back(w > 0 ? u / w : 0);
     state.SetIterationTime(t);
   }
   benchmark::DoNotOptimize(bench.Sum());
   state.counters["x_walk"] = Median(ratios);
+  state.counters["x_walk_steady"] = Median(steady);
 }
 BENCHMARK(UpdateContents)->Arg(100)->Arg(200)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(
     BenchIterations(200));
