@@ -115,7 +115,8 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
    public:
     CNavigateButtonActiveFiles(CTKTabManager* pManager, CTKTabClientWnd* pClient);
     void DrawGlyph(CDC* pDC, const CRect& rc, BOOL bFill) override;
-    void PerformClick(HWND hWnd, CPoint pt) override;
+    // Shows the list of the row's children; a choice activates it.
+    void OnExecute(BOOL bRepeat) override;
 
    private:
     CTKTabClientWnd* m_pClient;

@@ -269,9 +269,13 @@ void CTKTabClientWnd::CNavigateButtonActiveFiles::DrawGlyph(CDC* pDC, const CRec
   }
 }
 
-void CTKTabClientWnd::CNavigateButtonActiveFiles::PerformClick(HWND hWnd, CPoint) {
+void CTKTabClientWnd::CNavigateButtonActiveFiles::OnExecute(BOOL bRepeat) {
+  // The list opens once the press is over, so that the release does not
+  // close it again.
+  if (bRepeat) return;
+  const HWND hWnd = static_cast<CWorkspace*>(m_pManager)->GetWindow();
   CTKCommandBars* pCommandBars = m_pClient->GetCommandBars();
-  if (!pCommandBars || pCommandBars->IsCustomizeMode() || !m_bEnabled) return;
+  if (!hWnd || !pCommandBars || pCommandBars->IsCustomizeMode() || !m_bEnabled) return;
   CTKTabManager* pManager = m_pManager;
   CTKTabClientWnd* pClient = m_pClient;
   m_bPressed = TRUE;

@@ -193,11 +193,9 @@ TEST_F(TabClientTest, ActiveFilesListsNumberedAndActivates) {
       nullptr, ::GetCurrentThreadId());
   const POINT p = ScreenPoint(pWorkspace, pButton->GetRect().CenterPoint());
   pv::test::MouseMove(p.x, p.y);
-  pv::test::MouseDown(pv::test::Button::Left, p.x, p.y);
+  pv::test::Click(p.x, p.y);
   pv::test::PumpUntilIdle();
   ::UnhookWindowsHookEx(s_hook);
-  pv::test::MouseUp(pv::test::Button::Left, p.x, p.y);
-  pv::test::PumpUntilIdle();
   EXPECT_EQ(s_captions, (std::vector<std::string>{"&1 Report", "&2 R&&D", "&3 Count"}));
   EXPECT_EQ(s_nChecked, 2);
   EXPECT_EQ(ActiveChild(), pA->GetSafeHwnd()) << "the choice activates its form";
