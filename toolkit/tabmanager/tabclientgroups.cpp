@@ -2,6 +2,8 @@
 // between them, dragging a tab into another or a new group, and the group
 // commands.
 #include <algorithm>
+#include <cmath>
+#include <unordered_set>
 
 #include "platform/framework/afxframe.h"
 #include "toolkit/commandbars/commandbars.h"
@@ -512,6 +514,28 @@ void CTKTabClientWnd::ArrangeGroups(BOOL bStacked) {
   UpdateContents();
   if (m_pFrame) m_pFrame->RecalcLayout();
   ResetSizes();
+}
+
+BOOL CTKTabClientWnd::IsSane(CString* pWhy) const {
+  auto fail = [&](const char16_t* why) {
+    if (pWhy) *pWhy = why;
+    return FALSE;
+  };
+  std::unordered_set<HWND> windows;
+  for (int i = 0; i < GetWorkspaceCount(); ++i) {
+    CWorkspace* pWorkspace = m_arrWorkspaces[i];
+    if (pWorkspace->GetClient() != this) return fail(u"a group of another client");
+    if (!std::isfinite(pWorkspace->m_dSize) || pWorkspace->m_dSize < 0) return fail(u"a share below 0 or not finite");
+    if (pWorkspace->GetChildCount() <= 0 && !m_bLockUpdate) return fail(u"a group without tabs");
+    for (int j = 0; j < pWorkspace->GetItemCount(); ++j) {
+      CTKTabManagerItem* pItem = pWorkspace->GetItem(j);
+      if (pItem->GetTabManager() != pWorkspace) return fail(u"a tab that names another group");
+      if (pItem == pWorkspace->m_pPlaceholder) continue;
+      if (!windows.insert(pItem->GetHandle()).second) return fail(u"two tabs of one window");
+    }
+  }
+  if (m_pActiveWorkspace && FindIndex(m_pActiveWorkspace) < 0) return fail(u"an active group that is gone");
+  return TRUE;
 }
 
 // ---- the group commands -----------------------------------------------------------------------------------------

@@ -196,6 +196,10 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
   TKTabDropKind HitTestDropTarget(CTKTabManagerItem* pItem, CPoint pt, CWorkspace** ppTarget, CRect* prcMarker) const;
   // The splitter rectangles' index under the point (client), or -1.
   int HitTestSplitter(CPoint pt) const;
+  // The groups' invariants: every tab in one group, one tab per window, no
+  // group without a child's tab (after an update), finite shares of 0 or
+  // more, the active group among the groups. FALSE with the reason.
+  BOOL IsSane(CString* pWhy = nullptr) const;
 
   // ---- hosting in a command-bar control ----
   void SetHostedWorkspace(CWorkspace* pWorkspace, CTKControlTabWorkspace* pControl);

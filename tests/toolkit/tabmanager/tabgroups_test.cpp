@@ -37,6 +37,8 @@ class TabGroupsTest : public TabClientFixture {
   // Every group's children lie in its client area; a tab is in exactly
   // one group.
   void ExpectSane() {
+    CString strWhy;
+    EXPECT_TRUE(m_client.IsSane(&strWhy)) << Narrow(strWhy);
     for (int i = 0; i < m_client.GetWorkspaceCount(); ++i) {
       CWorkspace* pWorkspace = m_client.GetWorkspace(i);
       EXPECT_GT(pWorkspace->GetChildCount(), 0) << "an empty group stays";
@@ -123,6 +125,7 @@ TEST_F(TabGroupsTest, SplitterDraggedToTheMiddleSharesEqually) {
     EXPECT_NEAR(m_client.GetWorkspace(0)->GetControlRect().Width(), m_client.GetWorkspace(1)->GetControlRect().Width(),
                 1)
         << bTracker;
+    ExpectSane();
   }
 }
 
@@ -364,6 +367,7 @@ TEST_F(TabGroupsTest, GroupCommandsEnabling) {
     EXPECT_EQ(m_client.IsGroupCommandEnabled(TK_ID_TABGROUP_MOVENEXT), c.next) << c.what;
     EXPECT_EQ(m_client.IsGroupCommandEnabled(TK_ID_TABGROUP_NEWHORIZONTAL), c.horz) << c.what;
     EXPECT_EQ(m_client.IsGroupCommandEnabled(TK_ID_TABGROUP_NEWVERTICAL), c.vert) << c.what;
+    ExpectSane();
   }
 }
 
