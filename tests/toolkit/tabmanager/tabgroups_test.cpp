@@ -7,6 +7,8 @@
 #include "platform/window/screenoutline.h"
 #include "tests/toolkit/tabmanager/tabclient_support.h"
 #include "toolkit/commandbars/commandbarsres.h"
+#include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/popupbar.h"
 
 namespace tabclienttest {
 namespace {
@@ -263,6 +265,35 @@ TEST_F(TabGroupsTest, TabDraggedToTheLowerEdgeMakesAStackedGroupWithTheOutlineSh
   ExpectSane();
 }
 
+// Reads the first popup that shows, then closes it with Escape.
+struct MenuReader {
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code >= 0 && !s_bRead) {
+      for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        auto* pPopup = dynamic_cast<CTKPopupBar*>(CWnd::FromHandlePermanent(h));
+        if (!pPopup || !::IsWindowVisible(h)) continue;
+        for (int i = 0; i < pPopup->GetControlCount(); ++i) {
+          CTKControl* pControl = pPopup->GetControl(i);
+          if (pControl->IsVisible()) s_captions.push_back(Narrow(pControl->GetCaption()));
+        }
+        s_bRead = TRUE;
+        pv::test::KeyPress(VK_ESCAPE);
+        break;
+      }
+    }
+    return ::CallNextHookEx(s_hook, code, wParam, lParam);
+  }
+  MenuReader() {
+    s_captions.clear();
+    s_bRead = FALSE;
+    s_hook = ::SetWindowsHookExW(WH_GETMESSAGE, Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~MenuReader() { ::UnhookWindowsHookEx(s_hook); }
+  static inline HHOOK s_hook = nullptr;
+  static inline BOOL s_bRead = FALSE;
+  static inline std::vector<std::string> s_captions;
+};
+
 TEST_F(TabGroupsTest, TabDroppedInTheMiddleShowsTheMenuAndMovesNothing) {
   m_pA = AddChild(u"A");
   m_pB = AddChild(u"B");
@@ -270,12 +301,17 @@ TEST_F(TabGroupsTest, TabDroppedInTheMiddleShowsTheMenuAndMovesNothing) {
   CTKTabManagerItem* pItem = m_client.FindItem(m_pB->GetSafeHwnd());
   const POINT from = ScreenPoint(pGroup, pItem->GetRect().CenterPoint());
   const POINT to = ScreenPoint(pGroup, pGroup->GetControlRect().CenterPoint());
-  pv::test::MouseMove(from.x, from.y);
-  pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
-  pv::test::MouseMove(to.x, to.y);
-  pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
-  // The menu's loop finds its queue dry and closes.
-  pv::test::PumpUntilIdle();
+  {
+    MenuReader menu;
+    pv::test::MouseMove(from.x, from.y);
+    pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+    pv::test::MouseMove(to.x, to.y);
+    pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
+    pv::test::PumpUntilIdle();
+    // The group commands that apply to the dragged tab, then Cancel.
+    EXPECT_EQ(MenuReader::s_captions,
+              (std::vector<std::string>{"New Hori&zontal Tab Group", "New &Vertical Tab Group", "C&ancel"}));
+  }
   EXPECT_EQ(m_client.GetWorkspaceCount(), 1);
   EXPECT_EQ(Captions(), (std::vector<std::string>{"A", "B"}));
   EXPECT_FALSE(pv::GetScreenOutline(nullptr));
