@@ -29,13 +29,12 @@
 #define IDC_THINGNAME_WORK 1081
 #define IDC_ABOUT_TEXT 1003
 
-// The tree panes (their ids are also the string ids of their titles), the
-// trees, and the container that holds them.
+// The tree panes (their ids are also the string ids of their titles) and
+// the trees.
 #define IDP_WORKVIEW_PANE 4000
 #define IDP_DATEVIEW_PANE 4004
 #define IDC_WORKTREE 4002
 #define IDC_DATETREE 4003
-#define IDW_TREEPANES 0xE820
 
 // The task forms' commands (string ids too: prompt, newline, tooltip).
 #define ID_ATTACHMENT_ADD 8

@@ -17,6 +17,9 @@
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
 #include "toolkit/common/tooltipcontext.h"
+#include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpanepaintmanager.h"
+#include "toolkit/tabmanager/tabpaintmanager.h"
 #include "toolkit/themes/paintmanager.h"
 
 IMPLEMENT_DYNAMIC(CMainFrame, CTKMDIFrameWnd)
@@ -25,7 +28,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTKMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
-ON_MESSAGE(TREEPANE_NOTIFY, OnDockingPaneNotify)
+ON_MESSAGE(TK_WM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
 ON_MESSAGE(kLoadCommandBarsMessage, OnLoadCommandBars)
 ON_NOTIFY(NM_CLICK, IDC_WORKTREE, OnTreeClick)
 ON_NOTIFY(NM_CLICK, IDC_DATETREE, OnTreeClick)
@@ -109,17 +112,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   CTKPaintManager::SetTheme(BarThemeNumber());
   if (!GetCommandBars()->SetMenu(u"Menu Bar", IDR_PRAVENORFRAME)) return -1;
   GetShortcutManager()->LoadAcceleratorTable(IDR_PRAVENORFRAME);
-  if (!m_wndTreePanes.Create(this, IDW_TREEPANES)) return -1;
   // Made as the frame's children, then given to their panes.
   if (!m_wndWorkTree.Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_WORKTREE) ||
       !m_wndDateTree.Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_DATETREE))
     return -1;
-  CString workTitle, dateTitle;
-  workTitle.LoadString(IDP_WORKVIEW_PANE);
-  dateTitle.LoadString(IDP_DATEVIEW_PANE);
-  m_wndTreePanes.AttachPane(IDP_WORKVIEW_PANE, workTitle, &m_wndWorkTree);
-  m_wndTreePanes.AttachPane(IDP_DATEVIEW_PANE, dateTitle, &m_wndDateTree);
-  m_wndTreePanes.SelectPane(IDP_WORKVIEW_PANE);
   static const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
   if (!m_wndStatusBar.Create(this, kStatusBarStyle, AFX_IDW_STATUS_BAR) ||
       !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))
@@ -136,6 +132,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_pFrameHook = std::make_unique<CTKCommandBarsFrameHook>();
     m_pFrameHook->EnableFrameTheme(GetCommandBars());
   }
+  if (!CreateTreePanes()) return -1;
   if (!AttachTabClient()) return -1;
   RecalcLayout();
   PostMessage(kLoadCommandBarsMessage);
@@ -148,6 +145,28 @@ BOOL CMainFrame::AttachTabClient() {
   m_wndClient.SetNavigateButtonFlags(kTKTabClientShowActiveFiles);
   // The tabs' tips in the look's own picture.
   m_wndClient.GetToolTipContext()->SetStyle(CTKToolTipContext::tkToolTipTheme);
+  return TRUE;
+}
+
+BOOL CMainFrame::CreateTreePanes() {
+  if (!m_paneManager.InstallDockingPanes(this, TRUE)) return FALSE;
+  m_paneManager.SetTheme(kDockingTheme);
+  // Until panes can float or hide, no gesture may ask for either.
+  constexpr DWORD kTreePaneOptions = OptNoClose | OptNoHide | OptNoFloat;
+  const CRect rcPane(0, 0, 300, 120);
+  m_pWorkPane = m_paneManager.CreatePane(IDP_WORKVIEW_PANE, rcPane, TKDockingDirection::Left);
+  m_pDatePane = m_paneManager.CreatePane(IDP_DATEVIEW_PANE, rcPane, TKDockingDirection::Right, m_pWorkPane);
+  if (!m_pWorkPane || !m_pDatePane) return FALSE;
+  m_pWorkPane->SetOptions(kTreePaneOptions);
+  m_pDatePane->SetOptions(kTreePaneOptions);
+  m_paneManager.AttachPane(m_pDatePane, m_pWorkPane);
+  m_paneManager.ShowPane(m_pWorkPane, FALSE);
+  m_pWorkPane->Attach(&m_wndWorkTree);
+  m_pDatePane->Attach(&m_wndDateTree);
+  if (CTKTabPaintManager* pTabs = m_paneManager.GetPaintManager()->GetTabPaintManager()) {
+    pTabs->m_clientFrame = TKTabClientFrame::Border;
+    pTabs->m_rcControlMargin = CRect(3, 3, 3, 3);
+  }
   return TRUE;
 }
 
@@ -167,13 +186,16 @@ void CMainFrame::OnClose() {
   // A frame closed before its stored bars were loaded would store the
   // program's defaults over the user's layout.
   if (m_bCommandBarsLoaded) SaveCommandBars(kCommandBarsProfile);
+  CTKDockingPaneLayout layout(&m_paneManager);
+  m_paneManager.GetLayout(&layout);
+  layout.Save(kDockingLayoutName);
   CTKMDIFrameWnd::OnClose();
 }
 
 LRESULT CMainFrame::OnDockingPaneNotify(WPARAM wParam, LPARAM lParam) {
-  if (wParam != TREEPANE_ACTION_SHOWWINDOW) return 0;
-  const auto* pane = reinterpret_cast<const CTreePane*>(lParam);
-  if (pane && pane->m_pWnd) ActivateTreePane(pane->m_nID);
+  if (wParam != TKDockingPaneNotifyShowWindow) return 0;
+  const auto* pane = reinterpret_cast<const CTKDockingPane*>(lParam);
+  if (pane && pane->HasChildWindow()) ActivateTreePane(static_cast<UINT>(pane->GetID()));
   return 1;
 }
 
@@ -182,7 +204,8 @@ void CMainFrame::ActivateTreePane(UINT paneId) {
   else if (paneId == IDP_DATEVIEW_PANE) m_nActiveTree = Tree::kDate;
   else return;
   // The menu items take the new labels at their next update.
-  if (m_wndTreePanes.GetActivePaneId() != paneId) m_wndTreePanes.SelectPane(paneId);
+  CTKDockingPane* pPane = m_paneManager.FindPane(static_cast<int>(paneId));
+  if (pPane && !pPane->IsSelected()) m_paneManager.ShowPane(pPane, FALSE);
   RelocateTaskForms();
 }
 

@@ -1,8 +1,8 @@
 // The application's MDI main frame: it holds the work tree and the date
 // tree, which of them is active, the current tree items, task and work the
-// forms read and write, and the tree filter commands. The trees sit side by
-// side in a plain container at the frame's left side (CTreePaneBar), as the
-// panes "Work View" (4000) and "Date View" (4004).
+// forms read and write, and the tree filter commands. The trees sit in the
+// docking panes "Work View" (4000) and "Date View" (4004), tabs of one
+// tabbed container at the frame's left side.
 //
 // What it shares with the views (the trees, which is active, the current
 // items, task and work, the command flags, the enquiry words) is its
@@ -22,6 +22,7 @@
 #include "toolkit/commandbars/mdiframewnd.h"
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/statusbar.h"
+#include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/tabmanager/tabclientwnd.h"
 
 #include "app/resource.h"
@@ -47,6 +48,17 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // work tree active, 4004 the date tree, and the filter commands are
   // labelled for it.
   void ActivateTreePane(UINT paneId);
+
+  // The docking panes of the two trees: one tabbed container at the left,
+  // panes that cannot be closed, hidden or floated. The manager owns the
+  // panes.
+  CTKDockingPaneManager m_paneManager;
+  CTKDockingPane* m_pWorkPane = nullptr;
+  CTKDockingPane* m_pDatePane = nullptr;
+  // The docking look the frame picks, and the name its layout is saved
+  // under at close.
+  static constexpr int kDockingTheme = 6;
+  static constexpr const char16_t* kDockingLayoutName = u"NormalLayout";
   // The filter commands' labels for the active tree: 25, 23, 24.
   CString TreeFilterLabel(UINT nID) const;
 
@@ -171,6 +183,8 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // Installs the docking panes and gives them the trees (creation step 14).
+  BOOL CreateTreePanes();
   void HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree);
   // Opens the form of the task a tree item names (data < 0 scheduled).
   void OpenTaskOfItem(LPARAM itemData);

@@ -1,7 +1,6 @@
-// What the main window shares with the views: its two trees in their
-// container, which tree is active, the current tree items, task and work
-// the forms read and write, the trees' command flags and the enquiry
-// words. The main frame is one (CMainFrame derives from it and makes the
+// What the main window shares with the views: its two trees, which tree
+// is active, the current tree items, task and work the forms read and
+// write, the trees' command flags and the enquiry words. The main frame is one (CMainFrame derives from it and makes the
 // windows); the views reach the running program's through MainFrameState(),
 // never the frame class itself, which sits above them.
 //
@@ -13,7 +12,6 @@
 
 #include "app/views/captiontree.h"
 #include "app/views/datetree.h"
-#include "app/views/treepanes.h"
 
 class CFrameState {
  public:
@@ -28,8 +26,7 @@ class CFrameState {
   // The enable flags of the active tree.
   BYTE* ActiveTreeFlags() { return m_nActiveTree == Tree::kDate ? m_dateTreeFlags : m_workTreeFlags; }
 
-  // ---- the trees and their container ----
-  CTreePaneBar m_wndTreePanes;
+  // ---- the trees (the frame puts them in its docking panes) ----
   CCaptionTree m_wndWorkTree;
   CDateTree m_wndDateTree;
   CCaptionTree& m_workTree = m_wndWorkTree;

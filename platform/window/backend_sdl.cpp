@@ -807,9 +807,7 @@ class SdlBackend : public Backend {
               if (Ui().input.active != h) GiveFocusToActive();
               break;
             }
-            if (Wnd* w = FromHandleQuiet(h); w && !(w->exStyle & WS_EX_NOACTIVATE) && Ui().input.active != h &&
-                                             IsWindowEnabled(h) && !Ui().input.inMenuMode)
-              ActivateWindow(h, WA_ACTIVE, true);
+            DesktopFocused(h);
             break;
           case SDL_WINDOWEVENT_MOVED:
             if (Wnd* w = FromHandleQuiet(h); w && (w->rect.left != e.window.data1 || w->rect.top != e.window.data2))

@@ -68,6 +68,11 @@ bool DesktopShowsIconic(HWND hwnd);
 // The user minimises or restores a window through the desktop (its task bar).
 void DesktopMinimizes(HWND hwnd);
 void DesktopRestores(HWND hwnd);
+// A window manager asked to activate a window (`_NET_ACTIVE_WINDOW`, as a
+// task bar or `xdotool windowactivate` asks): it shows the window (restoring
+// it from the task bar) and gives it the keyboard focus, in that order, as
+// the desktop back end hears it.
+void DesktopActivates(HWND hwnd);
 // Files dropped from the desktop at a screen point (as the back end does).
 bool DropFiles(const std::vector<std::u16string>& files, int x, int y);
 

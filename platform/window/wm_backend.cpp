@@ -118,7 +118,24 @@ void DesktopIconicChanged(HWND hwnd, bool iconic) {
   if (!w || !IsTopLevel(w) || !(w->style & WS_VISIBLE)) return;
   // Only a real change: our own minimise comes back from the desktop as an echo.
   if (((w->style & WS_MINIMIZE) != 0) == iconic) return;
-  PostMessage(hwnd, WM_SYSCOMMAND, iconic ? SC_MINIMIZE : SC_RESTORE, 0);
+  if (iconic) {
+    PostMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    return;
+  }
+  // The desktop shows the window again: it hears the restore at once. The
+  // focus a window manager gives it comes next in the same batch of desktop
+  // events; activating a window still minimised would hand it back to the
+  // task bar, and the desktop's late echo of that would minimise the
+  // restored window again.
+  SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+
+void DesktopFocused(HWND hwnd) {
+  Wnd* w = FromHandleQuiet(hwnd);
+  if (!w || (w->exStyle & WS_EX_NOACTIVATE) || Ui().input.active == hwnd || !IsWindowEnabled(hwnd) ||
+      Ui().input.inMenuMode)
+    return;
+  ActivateWindow(hwnd, WA_ACTIVE, true);
 }
 std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
 
@@ -353,6 +370,12 @@ void DesktopMinimizes(HWND hwnd) {
 }
 void DesktopRestores(HWND hwnd) {
   if (auto* h = dynamic_cast<HeadlessBackend*>(&ActiveBackend())) h->DesktopChanges(hwnd, false);
+}
+void DesktopActivates(HWND hwnd) {
+  auto* h = dynamic_cast<HeadlessBackend*>(&ActiveBackend());
+  if (!h) return;
+  if (h->ShowsIconic(hwnd)) h->DesktopChanges(hwnd, false);
+  pv::wm::DesktopFocused(hwnd);
 }
 
 int PumpUntilIdle(int maxMessages) {

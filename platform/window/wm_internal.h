@@ -608,8 +608,13 @@ std::unique_ptr<Backend> MakeSdlBackend();  // null when no display can be opene
 std::u16string DecodeSystemText(std::string_view bytes);
 // The desktop minimised (iconic) or restored a top-level window itself (the
 // task bar, the window manager's own controls): the window hears it as the
-// matching WM_SYSCOMMAND, so its state follows the desktop's.
+// matching WM_SYSCOMMAND, so its state follows the desktop's (a restore at
+// once, before the focus the desktop gives with it; a minimise posted).
 void DesktopIconicChanged(HWND hwnd, bool iconic);
+// The window manager gave a top-level window the keyboard focus: it becomes
+// the active window unless it takes no activation, is disabled, or a menu
+// is open.
+void DesktopFocused(HWND hwnd);
 // The desktop's input method (wm_ime.cpp): the text being composed (with
 // the cursor's place in it; empty: cancelled) and the text committed, for
 // the focus window; where the candidate window goes (the caret).

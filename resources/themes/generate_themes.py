@@ -201,7 +201,7 @@ def key_colour(theme, key):
 
 def ini_text(theme, images):
     lines = ['; Theme package %s: colours (red green blue), integers and image names.' % theme,
-             '[Global]', ';PremultiplyImages=1', '']
+             '[Global]', '; The pictures carry premultiplied colour already.', 'PremultiplyImages=0', '']
     for section, keys in SECTIONS:
         lines.append('[%s]' % section)
         for key in keys.split():
@@ -282,6 +282,9 @@ image('ToolbarButtonsSpecialSingle ToolbarButtonsSpecialSplitRight ToolbarButton
 image('ToolbarButtonsSpecialSplitLeft ToolbarButtonsSpecialSplitCenter', 20, 22, 7, key=True)
 image('ToolbarButtonsSpecialSplitDropDownRight ToolbarButtonsSpecialSplitDropDownCenter', 20, 22, 6, key=True)
 image('FrameCaptionButton', 21, 21, 2, key=True)
+# Each caption button's own background, looked up before the shared one.
+image('FrameCaptionCloseButton FrameCaptionMaximizeButton FrameCaptionMinimizeButton FrameCaptionRestoreButton',
+      21, 21, 2, key=True)
 for n in (23, 17, 13):
     image('FrameCaptionClose%d FrameCaptionRestore%d FrameCaptionMaximize%d FrameCaptionMinimize%d' % (n, n, n, n),
           n, n, 5, 'caption', key=True)
@@ -380,6 +383,10 @@ STATE_TINTS = {
     'ToolbarButtons22': [HOT, PRESSED, CHECKED, CHECKED_HOT],
     'ToolbarButtons50': [HOT, PRESSED, CHECKED, CHECKED_HOT],
     'FrameCaptionButton': [HOT, PRESSED],  # drawn only under the pointer
+    'FrameCaptionCloseButton': [HOT, PRESSED],
+    'FrameCaptionMaximizeButton': [HOT, PRESSED],
+    'FrameCaptionMinimizeButton': [HOT, PRESSED],
+    'FrameCaptionRestoreButton': [HOT, PRESSED],
     'MenuSelectedItem22': [HOT],
     'MenuSelectedItem54': [HOT],
     'MenuCheckedItem': [CHECKED, DISABLED],

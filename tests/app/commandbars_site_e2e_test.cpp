@@ -27,6 +27,8 @@
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/commandbars/shortcutmanager.h"
 #include "toolkit/commandbars/statusbar.h"
+#include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/tabmanager/tabclientwnd.h"
 
 using storetest::Narrow;
@@ -262,9 +264,14 @@ TEST_F(CommandBarsSite, TheTreeMenuOnTheBarTakesTheActiveTreesLabels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.labels);
     // The user shows the tree's pane, then opens Tree on the menu bar.
-    for (const CTreePane& pane : frame.m_wndTreePanes.GetPanes())
-      if (pane.m_nID == c.pane)
-        pv::test::ClickClient(frame.m_wndTreePanes.m_hWnd, pane.m_rcCaption.left + 5, pane.m_rcCaption.top + 5);
+    CTKDockingPane* pane = frame.m_paneManager.FindPane(static_cast<int>(c.pane));
+    ASSERT_NE(pane, nullptr);
+    CTKDockingPaneTabbedContainer* container = pane->GetParentTabbedContainer();
+    ASSERT_NE(container, nullptr);
+    for (int i = 0; i < container->GetItemCount(); ++i)
+      if (container->GetItem(i)->GetData() == reinterpret_cast<DWORD_PTR>(pane))
+        pv::test::ClickClient(container->GetSafeHwnd(), container->GetItem(i)->GetRect().CenterPoint().x,
+                              container->GetItem(i)->GetRect().CenterPoint().y);
     run.Loop();
     CTKControl* tree = BarControl(bar, "Tree");
     ASSERT_NE(tree, nullptr);

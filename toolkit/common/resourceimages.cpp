@@ -365,10 +365,16 @@ CString CTKResourceImages::ReadIniValue(LPCTSTR section, LPCTSTR key) {
   return CString();
 }
 
-CString CTKResourceImages::GetIniString(LPCTSTR section, LPCTSTR key) { return ReadIniValue(section, key); }
+CString CTKResourceImages::LookUpIniValue(LPCTSTR section, LPCTSTR key) {
+  CString value = ReadIniValue(section, key);
+  if (m_pObserver && section && key) m_pObserver->OnIniLookup(section, key, !value.IsEmpty());
+  return value;
+}
+
+CString CTKResourceImages::GetIniString(LPCTSTR section, LPCTSTR key) { return LookUpIniValue(section, key); }
 
 COLORREF CTKResourceImages::GetIniColor(LPCTSTR section, LPCTSTR key, COLORREF defaultColor) {
-  CString value = ReadIniValue(section, key);
+  CString value = LookUpIniValue(section, key);
   if (value.IsEmpty()) return defaultColor;
   int red = 0, green = 0, blue = 0;
   std::sscanf(Narrow(value).c_str(), "%i %i %i", &red, &green, &blue);
@@ -386,7 +392,7 @@ BOOL CTKResourceImages::GetIniGradient(CTKPaintManagerColorGradient& gradient, L
 }
 
 CRect CTKResourceImages::GetIniRect(LPCTSTR section, LPCTSTR key, const CRect& defaultRect) {
-  CString value = ReadIniValue(section, key);
+  CString value = LookUpIniValue(section, key);
   if (value.IsEmpty()) return defaultRect;
   int left = 0, top = 0, right = 0, bottom = 0;
   std::sscanf(Narrow(value).c_str(), "%i %i %i %i", &left, &top, &right, &bottom);
@@ -394,7 +400,7 @@ CRect CTKResourceImages::GetIniRect(LPCTSTR section, LPCTSTR key, const CRect& d
 }
 
 int CTKResourceImages::GetIniInt(LPCTSTR section, LPCTSTR key, int defaultValue) {
-  CString value = ReadIniValue(section, key);
+  CString value = LookUpIniValue(section, key);
   if (value.IsEmpty()) return defaultValue;
   return static_cast<int>(std::strtol(Narrow(value).c_str(), nullptr, 10));
 }
@@ -422,10 +428,15 @@ CTKResourceImage* CTKResourceImages::GetImage(LPCTSTR name) {
   if (!m_hModule || !name) return nullptr;
   std::u16string key(name);
   auto it = m_mapImages.find(key);
-  if (it != m_mapImages.end()) return it->second;
-  CTKResourceImage* image = LoadImage(name);
-  if (image && m_bPremultiplyImages) image->PremultiplyAlpha();
-  m_mapImages[key] = image;
+  CTKResourceImage* image = nullptr;
+  if (it != m_mapImages.end()) {
+    image = it->second;
+  } else {
+    image = LoadImage(name);
+    if (image && m_bPremultiplyImages) image->PremultiplyAlpha();
+    m_mapImages[key] = image;
+  }
+  if (m_pObserver) m_pObserver->OnImageLookup(name, image != nullptr);
   return image;
 }
 

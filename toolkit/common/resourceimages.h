@@ -21,6 +21,16 @@ class CTKNotifyConnection;
 class CTKPaintManagerColorGradient;
 class CTKResourceImages;
 
+// Hears every image and INI key asked of a store and whether its package
+// had it (tests record what a look asks of a package this way). The
+// store's own lookups of the [Images] map are not reported.
+class CTKResourceImagesObserver {
+ public:
+  virtual ~CTKResourceImagesObserver() = default;
+  virtual void OnIniLookup(LPCTSTR section, LPCTSTR key, BOOL found) = 0;
+  virtual void OnImageLookup(LPCTSTR name, BOOL found) = 0;
+};
+
 // One theme image: raw 32-bit pixels, rows bottom-up as GetDIBits gives them.
 class CTKResourceImage : public CCmdTarget {
  public:
@@ -95,6 +105,9 @@ class CTKResourceImages : public CCmdTarget {
   CString MapImageName(LPCTSTR name);
   void RemoveAll();
   CTKNotifyConnection* GetConnection();
+  // Not owned; null (the default) reports nothing.
+  void SetObserver(CTKResourceImagesObserver* observer) { m_pObserver = observer; }
+  CTKResourceImagesObserver* GetObserver() const { return m_pObserver; }
 
   static constexpr UINT kEventImagesChanged = 10575;
   static constexpr int kBufferSize = 512;
@@ -103,6 +116,8 @@ class CTKResourceImages : public CCmdTarget {
 
  protected:
   CString ReadIniValue(LPCTSTR section, LPCTSTR key);
+  // ReadIniValue, told to the observer.
+  CString LookUpIniValue(LPCTSTR section, LPCTSTR key);
   // The next line (without its CR and one LF after it), or FALSE when no CR
   // follows within the text.
   BOOL ReadIniLine(const char*& pos, CString& line) const;
@@ -120,6 +135,7 @@ class CTKResourceImages : public CCmdTarget {
   CBitmapDC m_dc;
   CCriticalSection m_cs;
   CTKNotifyConnection* m_pConnection = nullptr;
+  CTKResourceImagesObserver* m_pObserver = nullptr;
 
   friend class CTKResourceImage;
 };

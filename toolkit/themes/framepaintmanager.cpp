@@ -349,7 +349,7 @@ HICON CTKFramePaintManager::GetFrameSmallIcon(HWND hwnd) {
   if (::SendMessageTimeoutW(hwnd, WM_QUERYDRAGICON, 0, 0, SMTO_ABORTIFHUNG, kDragIconTimeout, &nDragIcon) &&
       nDragIcon)
     return reinterpret_cast<HICON>(nDragIcon);
-  return ::LoadIconW(nullptr, IDI_APPLICATION);
+  return ::LoadIconW(nullptr, IDI_WINLOGO);
 }
 
 HICON CTKFramePaintManager::GetFrameLargeIcon(HWND hwnd) {

@@ -10,6 +10,7 @@
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/common/scrollbase.h"
+#include "toolkit/themes/framepaintmanager.h"
 #include "toolkit/common/shadowmanager.h"
 #include "toolkit/themes/officetheme.h"
 
@@ -186,6 +187,10 @@ void CTKResourceTheme::RefreshMetrics() {
 int CTKResourceTheme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Resource); }
 
 CTKBarFramePaintManager* CTKResourceTheme::GetFramePaintManager() { return CTKPaintManager::GetFramePaintManager(); }
+
+std::shared_ptr<CTKFramePaintManager> CTKResourceTheme::CreateFramePaintManager() {
+  return std::make_shared<CTKFramePaintManager>(this);
+}
 
 CCmdTarget* CTKResourceTheme::GetRibbonPaintManager() { return CTKPaintManager::GetRibbonPaintManager(); }
 

@@ -41,6 +41,8 @@ class CTKResourceTheme : public CTKOffice2003Theme {
   void RefreshMetrics() override;
   int GetBaseTheme() override;
   CTKBarFramePaintManager* GetFramePaintManager() override;
+  // The frame drawn from the package's images and "Window" colours.
+  std::shared_ptr<CTKFramePaintManager> CreateFramePaintManager() override;
   CCmdTarget* GetRibbonPaintManager() override;
   void FillWorkspace(CDC* pDC, CRect rc) override;
   // The workspace over the client rectangle less the excluded one.

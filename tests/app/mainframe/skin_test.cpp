@@ -6,10 +6,14 @@
 #include <cstdlib>
 
 #include "app/pravenorapp.h"
+#include "platform/base/clock.h"
 #include "platform/shell/shellapi.h"
 #include "platform/window/test_input.h"
 #include "remind_fixture.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/toolkit/common/input_test_support.h"
+#include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/framehook.h"
 #include "toolkit/common/resourceimages.h"
 
 namespace {
@@ -155,6 +159,97 @@ TEST_F(SkinnedFrame, TheCaptionFollowsTheFrameToItsMaximisedSize) {
   const int nBorder = ::GetSystemMetrics(SM_CXFRAME);
   const int x = cxBefore + 8;
   EXPECT_EQ(pv::test::WindowPixelNc(m_hwnd, x, nBorder + 1), ImagePixel(pCaption, pCaption->GetExtent().cx / 2, nBorder + 1));
+}
+
+// The main window's caption buttons under a scripted mouse: the one under
+// the pointer shows its hot picture, held down its pressed picture, and
+// dragged off it goes back to hot. The script lets go away from the button,
+// so nothing is minimised, maximised or closed.
+class SkinnedFrameButtons : public SkinnedFrame {
+ protected:
+  // The button's picture: its state's bottom corners (3 x 3 each, below the
+  // glyph, kept unstretched by the sizing margins) wherever the picture is
+  // not transparent, against the window's pixels at the button's corners.
+  // The share, in percent, of those opaque pixels the window shows.
+  int CornersShowing(const char16_t* pszImage, int nState, const CRect& rc) const {
+    CTKResourceImage* pImage = GetResourceImages()->GetImage(pszImage);
+    if (!pImage) return -1;
+    const CRect rcSrc = pImage->GetStateRect(nState, 2);
+    int nOpaque = 0, nShown = 0;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x) {
+        const COLORREF clrLeft = ImagePixel(pImage, rcSrc.left + x, rcSrc.bottom - 3 + y);
+        const COLORREF clrRight = ImagePixel(pImage, rcSrc.right - 3 + x, rcSrc.bottom - 3 + y);
+        nOpaque += (clrLeft != kKey) + (clrRight != kKey);
+        nShown += clrLeft != kKey && pv::test::WindowPixelNc(m_hwnd, rc.left + x, rc.bottom - 3 + y) == clrLeft;
+        nShown += clrRight != kKey && pv::test::WindowPixelNc(m_hwnd, rc.right - 3 + x, rc.bottom - 3 + y) == clrRight;
+      }
+    return nOpaque ? nShown * 100 / nOpaque : -1;
+  }
+
+  static constexpr COLORREF kKey = RGB(255, 0, 255);
+  pv::FakeClockScope m_clock;
+};
+
+TEST_F(SkinnedFrameButtons, TheButtonUnderThePointerLightsUpAndDarkensWhilePressed) {
+  ASSERT_NE(m_hwnd, nullptr);
+  ::ShowWindow(m_hwnd, SW_RESTORE);
+  ::SetActiveWindow(m_hwnd);
+  pv::test::PumpUntilIdle();
+  auto* pHook = reinterpret_cast<CTKCommandBarsFrameHook*>(
+      ::SendMessageW(m_hwnd, CTKCommandBarsFrameHook::GetFrameHookMessage(), 0, 0));
+  ASSERT_NE(pHook, nullptr) << "the ribbon look draws the frame";
+  struct Button {
+    int nId;
+    const char16_t* pszImage;
+  };
+  const Button buttons[] = {{SC_MINIMIZE, u"FRAMECAPTIONMINIMIZEBUTTON"},
+                            {SC_MAXIMIZE, u"FRAMECAPTIONMAXIMIZEBUTTON"},
+                            {SC_CLOSE, u"FRAMECAPTIONCLOSEBUTTON"}};
+  constexpr int kAllCorners = 100;
+  RECT rcWindow{};
+  ::GetWindowRect(m_hwnd, &rcWindow);
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(b.nId);
+    CTKControl* pButton = pHook->GetCaptionButtons()->FindControl(b.nId);
+    ASSERT_NE(pButton, nullptr);
+    const CRect rc = pButton->GetRect();
+    ASSERT_GT(rc.Width(), 10);
+    // Idle: the caption shows through.
+    EXPECT_LT(CornersShowing(b.pszImage, 0, rc), kAllCorners / 2);
+    const POINT pt{rcWindow.left + rc.CenterPoint().x, rcWindow.top + rc.CenterPoint().y};
+    const POINT ptAway{pt.x - 200, pt.y + 200};
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(CornersShowing(b.pszImage, 0, rc), kAllCorners) << "hot";
+    EXPECT_LT(CornersShowing(b.pszImage, 1, rc), kAllCorners / 2);
+    // Held down: the press loop shows the pressed picture; dragged off, the
+    // hot one; let go away from it.
+    int nPressed = -1, nPressedHot = -1, nOffPressed = -1, nOffHot = -1;
+    tktest::ScriptTicker ticker({[&] {
+                                   nPressed = CornersShowing(b.pszImage, 1, rc);
+                                   nPressedHot = CornersShowing(b.pszImage, 0, rc);
+                                 },
+                                 [&] { pv::test::MouseMove(ptAway.x, ptAway.y); },
+                                 [&] {
+                                   nOffPressed = CornersShowing(b.pszImage, 1, rc);
+                                   nOffHot = CornersShowing(b.pszImage, 0, rc);
+                                 },
+                                 [&] { pv::test::MouseUp(pv::test::Button::Left, ptAway.x, ptAway.y); }});
+    pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(nPressed, kAllCorners) << "pressed";
+    EXPECT_LT(nPressedHot, kAllCorners / 2);
+    EXPECT_EQ(nOffHot, kAllCorners) << "dragged off";
+    EXPECT_LT(nOffPressed, kAllCorners / 2);
+    ASSERT_TRUE(::IsWindow(m_hwnd)) << "letting go away from the button does nothing";
+    EXPECT_FALSE(::IsIconic(m_hwnd));
+    EXPECT_FALSE(::IsZoomed(m_hwnd));
+    // Away, the button is idle again.
+    pv::test::MouseMove(ptAway.x + 50, ptAway.y + 50);
+    pv::test::PumpUntilIdle();
+    EXPECT_LT(CornersShowing(b.pszImage, 0, rc), kAllCorners / 2);
+  }
 }
 
 }  // namespace

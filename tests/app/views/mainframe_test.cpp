@@ -4,6 +4,9 @@
 #include "app/mainframe/mainframe.h"
 
 #include "app/resource.h"
+#include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpanesanity.h"
+#include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "platform/window/test_input.h"
 #include "views_fixture.h"
 
@@ -37,10 +40,17 @@ class MainFrameTest : public viewstest::ViewsTest {
     pv::test::ClickClient(tree.m_hWnd, r.left + 2, r.top + r.Height() / 2);
     pv::test::PumpUntilIdle();
   }
-  void ClickCaption(UINT paneId) {
-    for (const CTreePane& pane : Frame().m_wndTreePanes.GetPanes())
-      if (pane.m_nID == paneId)
-        pv::test::ClickClient(Frame().m_wndTreePanes.m_hWnd, pane.m_rcCaption.left + 5, pane.m_rcCaption.top + 5);
+  // A click on the pane's tab.
+  void ClickTab(UINT paneId) {
+    CTKDockingPane* pane = Frame().m_paneManager.FindPane(static_cast<int>(paneId));
+    ASSERT_NE(pane, nullptr);
+    CTKDockingPaneTabbedContainer* container = pane->GetParentTabbedContainer();
+    ASSERT_NE(container, nullptr);
+    for (int i = 0; i < container->GetItemCount(); ++i) {
+      if (container->GetItem(i)->GetData() != reinterpret_cast<DWORD_PTR>(pane)) continue;
+      const CPoint centre = container->GetItem(i)->GetRect().CenterPoint();
+      pv::test::ClickClient(container->GetSafeHwnd(), centre.x, centre.y);
+    }
     pv::test::PumpUntilIdle();
   }
   int Documents(const char16_t* docName) {
@@ -58,7 +68,7 @@ class MainFrameTest : public viewstest::ViewsTest {
   pv::FakeClockScope clock_;
 };
 
-TEST_F(MainFrameTest, TheTreesSitSideBySideInTheirPanes) {
+TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
   Start();
   CMainFrame& frame = Frame();
   pv::test::PumpUntilIdle();
@@ -70,29 +80,39 @@ TEST_F(MainFrameTest, TheTreesSitSideBySideInTheirPanes) {
   };
   const Tree trees[] = {{&frame.m_wndWorkTree, IDC_WORKTREE, IDP_WORKVIEW_PANE, "Work View"},
                         {&frame.m_wndDateTree, IDC_DATETREE, IDP_DATEVIEW_PANE, "Date View"}};
-  const auto& panes = frame.m_wndTreePanes.GetPanes();
-  ASSERT_EQ(panes.size(), 2u);
+  CTKDockingPaneTabbedContainer* container = frame.m_pWorkPane->GetParentTabbedContainer();
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(frame.m_pDatePane->GetParentTabbedContainer(), container);
+  EXPECT_EQ(frame.m_paneManager.GetCurrentTheme(), 6);
+  EXPECT_EQ(CheckDockingPaneLayout(frame.m_paneManager.GetCurrentLayout()), "");
+  for (const Tree& t : trees) {
+    CTKDockingPane* pane = frame.m_paneManager.FindPane(static_cast<int>(t.pane));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(t.window->GetDlgCtrlID(), static_cast<int>(t.id));
+    // Made visible; the pane not shown hides its tree.
+    EXPECT_EQ((t.window->GetStyle() | WS_VISIBLE) & 0x16000027u, 0x16000027u);
+    EXPECT_EQ(t.window->GetStyle() & TVS_EDITLABELS, 0u);
+    EXPECT_EQ(t.window->GetParent()->GetSafeHwnd(), container->GetSafeHwnd());
+    EXPECT_EQ(pane->GetChild(), t.window->GetSafeHwnd());
+    EXPECT_EQ(Narrow(pane->GetTitle()), t.title);
+    // Until panes float or hide, no gesture may ask for it.
+    EXPECT_EQ(pane->GetOptions() & (OptNoClose | OptNoHide | OptNoFloat),
+              static_cast<DWORD>(OptNoClose | OptNoHide | OptNoFloat));
+  }
+  // The work tree shows, filling the container under its caption and above its tabs.
+  EXPECT_TRUE(frame.m_wndWorkTree.IsWindowVisible());
+  EXPECT_FALSE(frame.m_wndDateTree.IsWindowVisible());
+  CRect work, box;
+  frame.m_wndWorkTree.GetWindowRect(&work);
+  container->GetWindowRect(&box);
+  EXPECT_GT(work.Width(), 200);
+  EXPECT_GT(work.Height(), 100);
+  EXPECT_TRUE(box.PtInRect(work.TopLeft()) && box.PtInRect(CPoint(work.right - 1, work.bottom - 1)));
   CRect frameClient;
   frame.GetClientRect(&frameClient);
-  for (std::size_t i = 0; i < 2; ++i) {
-    const Tree& t = trees[i];
-    EXPECT_EQ(t.window->GetDlgCtrlID(), static_cast<int>(t.id));
-    EXPECT_EQ(t.window->GetStyle() & 0x16000027u, 0x16000027u);
-    EXPECT_EQ(t.window->GetStyle() & TVS_EDITLABELS, 0u);
-    EXPECT_EQ(t.window->GetParent(), &frame.m_wndTreePanes);
-    EXPECT_EQ(panes[i].m_nID, t.pane);
-    EXPECT_EQ(Narrow(panes[i].m_strTitle), t.title);
-    CRect r;
-    t.window->GetWindowRect(&r);
-    EXPECT_GT(r.Width(), 100);
-    EXPECT_GT(r.Height(), 100);
-  }
-  // Side by side at the frame's left edge.
-  CRect work, date;
-  frame.m_wndWorkTree.GetWindowRect(&work);
-  frame.m_wndDateTree.GetWindowRect(&date);
-  EXPECT_LT(work.right, date.left + 1);
-  EXPECT_EQ(work.top, date.top);
+  frame.ClientToScreen(&frameClient);
+  EXPECT_LT(box.left - frameClient.left, 10);
+  EXPECT_EQ(box.Width(), 300);
   EXPECT_EQ(frame.m_nActiveTree, CFrameState::Tree::kWork);
   EXPECT_EQ(&frame.m_workTree, &frame.m_wndWorkTree);
   EXPECT_EQ(&frame.m_dateTree, &frame.m_wndDateTree);
@@ -115,7 +135,7 @@ TEST_F(MainFrameTest, FilterCommandsActOnTheActiveTreeAndFollowItsLabels) {
   EXPECT_EQ(FilterButtons(), "All;Completed*;Scheduled;");
 
   // Showing the date pane makes the date tree the one the filters act on.
-  ClickCaption(IDP_DATEVIEW_PANE);
+  ClickTab(IDP_DATEVIEW_PANE);
   EXPECT_EQ(frame.m_nActiveTree, CFrameState::Tree::kDate);
   EXPECT_EQ(FilterButtons(), "Everyday;Workday;Task Day*;");
   frame.SendMessage(WM_COMMAND, ID_TREE_FILTER_25);
@@ -131,7 +151,7 @@ TEST_F(MainFrameTest, FilterCommandsActOnTheActiveTreeAndFollowItsLabels) {
   EXPECT_EQ(frame.m_wndDateTree.m_filterMode, 2);
   EXPECT_EQ(frame.m_wndWorkTree.m_filterMode, 1);  // untouched
 
-  ClickCaption(IDP_WORKVIEW_PANE);
+  ClickTab(IDP_WORKVIEW_PANE);
   EXPECT_EQ(frame.m_nActiveTree, CFrameState::Tree::kWork);
   EXPECT_EQ(FilterButtons(), "All;Completed*;Scheduled;");
   EXPECT_TRUE(boxes_.Shown().empty());
@@ -167,11 +187,12 @@ TEST_F(MainFrameTest, ClicksOnItemsSetTheCurrentWorkAndOpenTasks) {
   EXPECT_EQ(frame.m_bOpeningTask, 0);
   EXPECT_FALSE(app_.m_openExistingTask);
 
-  // In the date tree: the click makes it the active tree; a task's work name
-  // is the part of its text before the first '.'.
+  // In the date tree, shown by its tab, which makes it the active tree; a
+  // task's work name is the part of its text before the first '.'.
   CDateTree& dates = frame.m_wndDateTree;
   dates.DeleteAllItems();
   dates.FillDateTree();
+  ClickTab(IDP_DATEVIEW_PANE);
   HTREEITEM day = dates.GetChildItem(dates.GetChildItem(dates.GetChildItem(dates.GetRootItem())));
   ClickItem(dates, day);
   EXPECT_EQ(frame.m_nActiveTree, CFrameState::Tree::kDate);

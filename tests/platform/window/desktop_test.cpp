@@ -76,6 +76,42 @@ TEST_F(WmTest, MinimisedWindowsAreIconifiedByTheDesktopAndFollowIt) {
   EXPECT_EQ(CountMessages(w, WM_SYSCOMMAND, SC_MINIMIZE), 0);
 }
 
+// A window manager asked to activate a minimised window (a task bar,
+// `xdotool windowactivate`) shows it and then focuses it; the window is
+// restored, active, and not put back to the task bar by its activation. A
+// maximised window comes back maximised.
+TEST_F(WmTest, AWindowTheDesktopActivatesComesBackFromTheTaskBar) {
+  struct Case {
+    const char* what;
+    int nShow;
+  };
+  const Case cases[] = {{"normal", SW_SHOWNORMAL}, {"maximised", SW_MAXIMIZE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND w = Top(100, 100, 300, 200);
+    HWND other = Top(500, 100, 200, 200);
+    ShowWindow(w, c.nShow);
+    pv::test::PumpUntilIdle();
+    ShowWindow(w, SW_MINIMIZE);
+    SetActiveWindow(other);
+    pv::test::PumpUntilIdle();
+    ASSERT_TRUE(pv::test::DesktopShowsIconic(w));
+    Log().clear();
+    pv::test::DesktopActivates(w);
+    // What the desktop shows right after it: the window, not its task-bar entry.
+    EXPECT_FALSE(pv::test::DesktopShowsIconic(w));
+    pv::test::PumpUntilIdle();
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_FALSE(pv::test::DesktopShowsIconic(w));
+    EXPECT_EQ(GetActiveWindow(), w);
+    EXPECT_EQ(IsZoomed(w) != FALSE, c.nShow == SW_MAXIMIZE);
+    EXPECT_EQ(CountMessages(w, WM_SYSCOMMAND, SC_RESTORE), 1);
+    EXPECT_EQ(CountMessages(w, WM_SYSCOMMAND, SC_MINIMIZE), 0);
+    DestroyWindow(w);
+    DestroyWindow(other);
+  }
+}
+
 // Code that fades a window asks whether the desktop blends layered windows;
 // the tests' desktop does until told it is a bare display, and each test
 // starts with it blending again.

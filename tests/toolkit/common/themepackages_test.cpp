@@ -57,7 +57,7 @@ TEST_P(ThemePackages, EveryKeyAndImageIsThere) {
   ASSERT_NE(module_, nullptr);
   CTKResourceImages images;
   ASSERT_TRUE(images.SetModule(module_, GetParam(), FALSE));
-  EXPECT_EQ(images.GetIniInt(u"Global", u"PremultiplyImages", -1), -1);  // written commented out
+  EXPECT_EQ(images.GetIniInt(u"Global", u"PremultiplyImages", -1), 0);  // the pictures are premultiplied already
   const std::pair<const char16_t*, const char16_t*> keys[] = {
       {u"Window", u"SplitterFrameTab"},
       {u"Workspace", u"WorkspaceClientBottom"},
@@ -82,7 +82,7 @@ TEST_P(ThemePackages, EveryKeyAndImageIsThere) {
     EXPECT_NE(images.GetIniColor(section, key, static_cast<COLORREF>(-1)), static_cast<COLORREF>(-1))
         << CString(section) << "/" << CString(key);
   std::vector<std::u16string> names = ImageNames(module_, GetParam());
-  EXPECT_EQ(names.size(), 189u);
+  EXPECT_EQ(names.size(), 193u);
   for (const auto& name : names) {
     CTKResourceImage* image = images.GetImage(name.c_str());
     ASSERT_NE(image, nullptr) << CString(name.c_str());

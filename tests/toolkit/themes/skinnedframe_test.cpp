@@ -19,12 +19,14 @@
 #include "tests/support/fixture_reset.h"
 #include "tests/toolkit/common/image_test_support.h"
 #include "tests/toolkit/common/input_test_support.h"
+#include "tests/toolkit/themes/resourcetheme_support.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/themes/framepaintmanager.h"
 #include "toolkit/themes/paintthemeplain.h"
+#include "toolkit/themes/resourcetheme.h"
 
 namespace {
 
@@ -77,10 +79,10 @@ class SkinnedFrameTest : public ::testing::Test {
   }
 
   void Open(const char16_t* title = u"Skinned frame", DWORD dwStyle = WS_OVERLAPPEDWINDOW,
-            CDocument* pDocument = nullptr) {
+            CDocument* pDocument = nullptr, CTKPaintManager* pLook = nullptr) {
     m_pFrame = new SkinFrame(title, dwStyle, pDocument);
     m_hwndFrame = m_pFrame->GetSafeHwnd();
-    m_pLook = new SkinPackageLook();
+    m_pLook = pLook ? pLook : new SkinPackageLook();
     m_pLook->RefreshMetrics();
     m_pCommandBars = std::make_unique<CTKCommandBars>();
     m_pCommandBars->SetSite(m_pFrame);
@@ -128,7 +130,7 @@ class SkinnedFrameTest : public ::testing::Test {
   pv::FakeClockScope m_clock;
   SkinFrame* m_pFrame = nullptr;
   HWND m_hwndFrame = nullptr;
-  SkinPackageLook* m_pLook = nullptr;
+  CTKPaintManager* m_pLook = nullptr;
   std::unique_ptr<CTKCommandBars> m_pCommandBars;
   std::unique_ptr<CTKCommandBarsFrameHook> m_pHook;
 };
@@ -328,24 +330,36 @@ TEST_F(SkinnedFrameTest, TheWindowManagerPaintsTheFrameFromThePackage) {
   }
 }
 
+// The resource look frames its windows from the package too, not in the
+// system's caption colours.
+TEST_F(SkinnedFrameTest, TheResourceLookFramesTheWindowFromThePackage) {
+  Open(u"Skinned frame", WS_OVERLAPPEDWINDOW, nullptr, new CTKResourceTheme());
+  CTKResourceImage* pCenter = GetResourceImages()->GetImage(u"FRAMETOPCENTER");
+  ASSERT_TRUE(pCenter);
+  const int w = WindowRect().Width();
+  for (int y : {0, 2, 4})
+    EXPECT_EQ(Pixel(w / 2, y), SkinImagePixel(pCenter, pCenter->GetExtent().cx / 2, y)) << y;
+  EXPECT_EQ(Pixel(0, WindowRect().Height() / 2), GetResourceImages()->GetIniColor(u"Window", u"BorderActive0", CLR_NONE));
+}
+
 TEST_F(SkinnedFrameTest, CaptionButtonsLightUpUnderThePointerAndDarkenWhilePressed) {
   Open();
   const CRect rcMin = ButtonRect(SC_MINIMIZE);
   const CRect rcClose = ButtonRect(SC_CLOSE);
-  EXPECT_EQ(CornerMatches(u"FRAMECAPTIONBUTTON", 0, 2, rcMin), 0);
+  EXPECT_EQ(CornerMatches(u"FRAMECAPTIONMINIMIZEBUTTON", 0, 2, rcMin), 0);
   const POINT pt = ScreenOf(rcMin.CenterPoint());
   const POINT ptOut{pt.x - 150, pt.y + 150};
   pv::test::MouseMove(pt.x, pt.y);
   pv::test::PumpUntilIdle();
   // Hot: the background's first state under the glyph.
-  EXPECT_GE(CornerMatches(u"FRAMECAPTIONBUTTON", 0, 2, rcMin), 4);
-  EXPECT_EQ(CornerMatches(u"FRAMECAPTIONBUTTON", 0, 2, rcClose), 0);
+  EXPECT_GE(CornerMatches(u"FRAMECAPTIONMINIMIZEBUTTON", 0, 2, rcMin), 4);
+  EXPECT_EQ(CornerMatches(u"FRAMECAPTIONCLOSEBUTTON", 0, 2, rcClose), 0);
   int nPressedOn = -1, nPressedOff = -1, nHotOff = -1;
-  tktest::ScriptTicker ticker({[&] { nPressedOn = CornerMatches(u"FRAMECAPTIONBUTTON", 1, 2, rcMin); },
+  tktest::ScriptTicker ticker({[&] { nPressedOn = CornerMatches(u"FRAMECAPTIONMINIMIZEBUTTON", 1, 2, rcMin); },
                                [&] { pv::test::MouseMove(ptOut.x, ptOut.y); },
                                [&] {
-                                 nPressedOff = CornerMatches(u"FRAMECAPTIONBUTTON", 1, 2, rcMin);
-                                 nHotOff = CornerMatches(u"FRAMECAPTIONBUTTON", 0, 2, rcMin);
+                                 nPressedOff = CornerMatches(u"FRAMECAPTIONMINIMIZEBUTTON", 1, 2, rcMin);
+                                 nHotOff = CornerMatches(u"FRAMECAPTIONMINIMIZEBUTTON", 0, 2, rcMin);
                                },
                                [&] { pv::test::MouseUp(pv::test::Button::Left, ptOut.x, ptOut.y); }});
   pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
@@ -354,7 +368,42 @@ TEST_F(SkinnedFrameTest, CaptionButtonsLightUpUnderThePointerAndDarkenWhilePress
   // Dragged off, the button is hot but no longer pressed.
   EXPECT_EQ(nPressedOff, 0);
   EXPECT_GE(nHotOff, 4);
-  EXPECT_EQ(CornerMatches(u"FRAMECAPTIONBUTTON", 1, 2, rcMin), 0);
+  EXPECT_EQ(CornerMatches(u"FRAMECAPTIONMINIMIZEBUTTON", 1, 2, rcMin), 0);
+}
+
+// A hot caption button shows its own background picture when the package
+// has one, else the one all caption buttons share.
+TEST_F(SkinnedFrameTest, AHotButtonShowsItsOwnBackgroundElseTheSharedOne) {
+  constexpr COLORREF kShared = RGB(10, 200, 10);
+  constexpr COLORREF kOwn = RGB(200, 10, 10);
+  struct Case {
+    const char* what;
+    const char16_t* module;
+    bool bOwn;
+    COLORREF clr;
+  };
+  const Case cases[] = {{"its own picture", u"skinbuttonown", true, kOwn},
+                        {"the shared picture only", u"skinbuttonshared", false, kShared}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    imagetest::ResourceModule package(c.module);
+    const std::string ini = "[Window]\r\nBorderActive0=10 20 30\r\n";
+    package.Add(u"TEXTFILE", u"BUTTONS_INI", imagetest::Bytes(ini.begin(), ini.end()));
+    package.AddNamed(2, u"FRAMECAPTIONBUTTON", restheme_test::Solid(21, 42, kShared));
+    if (c.bOwn) package.AddNamed(2, u"FRAMECAPTIONMINIMIZEBUTTON", restheme_test::Solid(21, 42, kOwn));
+    UsePackage(package.Register(), u"BUTTONS_INI");
+    Open();
+    const CRect rcMin = ButtonRect(SC_MINIMIZE);
+    const POINT pt = ScreenOf(rcMin.CenterPoint());
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(Pixel(rcMin.left + 1, rcMin.bottom - 2), c.clr);
+    EXPECT_EQ(Pixel(rcMin.CenterPoint().x, rcMin.CenterPoint().y), c.clr);
+    pv::test::MouseMove(pt.x - 200, pt.y + 200);
+    pv::test::PumpUntilIdle();
+    Close();
+    UsePackage(::GetModuleHandleW(nullptr), u"OFFICE2007BLUE_INI");
+  }
 }
 
 TEST_F(SkinnedFrameTest, APackageWithoutAColourKeepsTheColourHeldSoFarAndNeverDrawsAnUnsetOne) {
@@ -545,3 +594,37 @@ TEST_F(SkinnedFrameTest, AFlatFrameDrawsOneInnerLineInsteadOfTheThreeToneBorder)
 }
 
 }  // namespace
+
+// A window with a system menu but no icon of its own shows the system's
+// logo; dialog frames and tool windows show none.
+TEST(FrameSmallIcon, AWindowWithoutAnIconOfItsOwnShowsTheSystemLogo) {
+  pvtest::ResetDesktop();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.lpszClassName = u"IconlessFrame";
+  ASSERT_TRUE(::RegisterClassW(&wc));
+  struct Case {
+    const char* what;
+    DWORD dwStyle;
+    DWORD dwExStyle;
+    HICON hExpected;
+  };
+  const Case cases[] = {
+      {"plain frame", WS_OVERLAPPEDWINDOW, 0, ::LoadIconW(nullptr, IDI_WINLOGO)},
+      {"dialog frame", WS_POPUP | WS_SYSMENU | WS_DLGFRAME, 0, nullptr},
+      {"modal dialog frame", WS_OVERLAPPEDWINDOW, WS_EX_DLGMODALFRAME, nullptr},
+      {"tool window", WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW, nullptr},
+      {"no system menu", WS_OVERLAPPED | WS_CAPTION, 0, nullptr},
+  };
+  ASSERT_NE(cases[0].hExpected, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND hwnd = ::CreateWindowExW(c.dwExStyle, u"IconlessFrame", u"", c.dwStyle, 0, 0, 200, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_TRUE(hwnd);
+    EXPECT_EQ(CTKFramePaintManager::GetFrameSmallIcon(hwnd), c.hExpected);
+    ::DestroyWindow(hwnd);
+  }
+  ::UnregisterClassW(u"IconlessFrame", nullptr);
+  pvtest::ResetDesktop();
+}

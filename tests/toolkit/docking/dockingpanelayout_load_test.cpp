@@ -1,0 +1,210 @@
+// Loading a stored layout: what is refused, and that a refusal leaves the
+// layout (detached or live) as it was.
+#include <functional>
+
+#include "tests/toolkit/docking/docking_test_support.h"
+#include "tests/toolkit/docking/layout_ini_support.h"
+
+namespace docktest {
+namespace {
+
+class LayoutLoadTest : public DockingTest {
+ protected:
+  LayoutLoadTest() {
+    CTKDockingPane* pWork = m_pManager->CreatePane(4000, PaneRect(), TKDockingDirection::Left);
+    CTKDockingPane* pDate = m_pManager->CreatePane(4004, PaneRect(), TKDockingDirection::Right, pWork);
+    m_pManager->AttachPane(pDate, pWork);
+    m_pManager->GetCurrentLayout()->RemoveEmptyNodes();
+    CTKDockingPaneLayout detached(m_pManager.get());
+    m_pManager->GetLayout(&detached);
+    EXPECT_TRUE(m_file.Store(&detached));
+    // Pane-1 4000, Pane-2 4004, Pane-3 the top splitter, Pane-4 the
+    // container, Pane-5 the client.
+    m_stored = m_file.Read();
+  }
+  LayoutFile m_file;
+  IniSections m_stored;
+};
+
+struct Refusal {
+  const char* what;
+  std::function<void(IniSections&)> edit;
+};
+
+TEST_F(LayoutLoadTest, TheStoredFormLoadsAsItIs) {
+  CTKDockingPaneLayout loaded(m_pManager.get());
+  EXPECT_TRUE(m_file.Load(&loaded));
+  EXPECT_EQ(DescribeLayout(&loaded), "H(T[4000,4004*],C)");
+}
+
+TEST_F(LayoutLoadTest, ALoadReplacesWhatADetachedLayoutHeld) {
+  CTKDockingPaneLayout target(m_pManager.get());
+  CTKDockingPane* pOther = m_pManager->CreatePane(7, PaneRect(), TKDockingDirection::Top);
+  m_pManager->GetLayout(&target);
+  EXPECT_EQ(DescribeLayout(&target), "V(T[7*],H(T[4000,4004*],C))");
+  m_pManager->ClosePane(pOther);
+  EXPECT_TRUE(m_file.Load(&target));
+  EXPECT_EQ(DescribeLayout(&target), "H(T[4000,4004*],C)");
+  EXPECT_EQ(target.GetPaneList().size(), 2u);
+  EXPECT_EQ(CheckDockingPaneLayout(&target), "");
+}
+
+TEST_F(LayoutLoadTest, RefusalsLeaveTheLayoutAsItWas) {
+  const Refusal cases[] = {
+      {"no nodes", [](IniSections& s) { s["Summary"]["Panes"] = "0"; }},
+      {"one node", [](IniSections& s) { s["Summary"]["Panes"] = "1"; }},
+      {"no count", [](IniSections& s) { s["Summary"].erase("Panes"); }},
+      {"type 7", [](IniSections& s) { s["Pane-5"]["Type"] = "7"; }},
+      {"no type", [](IniSections& s) { s["Pane-5"].erase("Type"); }},
+      {"a floating frame, not made yet", [](IniSections& s) { s["Pane-5"]["Type"] = "3"; }},
+      {"dangling child number", [](IniSections& s) { s["Pane-3"]["Pane-1"] = "99"; }},
+      {"child number 0", [](IniSections& s) { s["Pane-3"]["Pane-1"] = "0"; }},
+      {"the client under a tabbed container", [](IniSections& s) { s["Pane-4"]["Pane-2"] = "5"; }},
+      {"a pane straight in a splitter", [](IniSections& s) { s["Pane-3"]["Pane-2"] = "1"; }},
+      {"a pane listed twice", [](IniSections& s) { s["Pane-4"]["Pane-2"] = "1"; }},
+      {"a container in two splitters",
+       [](IniSections& s) {
+         s["Pane-3"]["Panes"] = "3";
+         s["Pane-3"]["Pane-3"] = "4";
+       }},
+      {"a splitter holding itself",
+       [](IniSections& s) {
+         s["Pane-3"]["Panes"] = "3";
+         s["Pane-3"]["Pane-3"] = "3";
+       }},
+      {"two splitters holding each other",
+       [](IniSections& s) {
+         s["Summary"]["Panes"] = "7";
+         s["Pane-6"] = {{"Type", "2"}, {"Panes", "1"}, {"Pane-1", "7"}};
+         s["Pane-7"] = {{"Type", "2"}, {"Panes", "1"}, {"Pane-1", "6"}};
+       }},
+      {"the top container inside another",
+       [](IniSections& s) {
+         s["Summary"]["Panes"] = "6";
+         s["Pane-6"] = {{"Type", "2"}, {"Panes", "1"}, {"Pane-1", "3"}};
+       }},
+      {"a huge node count", [](IniSections& s) { s["Summary"]["Panes"] = "100000000"; }},
+      {"more nodes than sections", [](IniSections& s) { s["Summary"]["Panes"] = "50"; }},
+      {"a huge child count", [](IniSections& s) { s["Pane-4"]["Panes"] = "1000000"; }},
+      {"a negative child count", [](IniSections& s) { s["Pane-3"]["Panes"] = "-1"; }},
+      {"pane id 0", [](IniSections& s) { s["Pane-1"].erase("ID"); }},
+      {"negative pane id", [](IniSections& s) { s["Pane-2"]["ID"] = "-4"; }},
+      {"top container naming a pane", [](IniSections& s) { s["Summary"]["TopContainer"] = "1"; }},
+      {"top container naming a tabbed container", [](IniSections& s) { s["Summary"]["TopContainer"] = "4"; }},
+      {"client naming a container", [](IniSections& s) { s["Summary"]["Client"] = "4"; }},
+      {"no client", [](IniSections& s) { s["Summary"].erase("Client"); }},
+      {"the client outside the tree",
+       [](IniSections& s) {
+         s["Pane-3"]["Panes"] = "1";
+         s["Pane-3"].erase("Pane-2");
+       }},
+      {"a docking size beyond 32000", [](IniSections& s) { s["Pane-1"]["DockingCX"] = "40000"; }},
+      {"a negative docking size", [](IniSections& s) { s["Pane-4"]["DockingCY"] = "-5"; }},
+      {"a track size beyond 32000", [](IniSections& s) { s["Pane-2"]["MaxTrackX"] = "99999"; }},
+      {"a holder that is a splitter", [](IniSections& s) { s["Pane-1"]["DockingHolder"] = "3"; }},
+      {"a dangling holder", [](IniSections& s) { s["Pane-2"]["LastHolder"] = "12"; }},
+  };
+  CTKDockingPaneLayout target(m_pManager.get());
+  m_pManager->GetLayout(&target);
+  const std::string before = DescribeLayout(&target);
+  const size_t nodes = target.GetNodeList().size();
+  const CTKDockingPaneSplitterContainer* pTop = target.GetTopContainer();
+  for (const Refusal& c : cases) {
+    IniSections edited = m_stored;
+    c.edit(edited);
+    m_file.Write(edited);
+    EXPECT_FALSE(m_file.Load(&target)) << c.what;
+    EXPECT_EQ(DescribeLayout(&target), before) << c.what;
+    EXPECT_EQ(target.GetNodeList().size(), nodes) << c.what;
+    EXPECT_EQ(target.GetTopContainer(), pTop) << c.what;
+    EXPECT_EQ(CheckDockingPaneLayout(&target), "") << c.what;
+  }
+}
+
+TEST_F(LayoutLoadTest, ARefusedLoadLeavesTheLiveLayoutAndItsWindows) {
+  HWND hwndWork = MakeChild();
+  m_pManager->FindPane(4000)->Attach(hwndWork);
+  RunLayout();
+  CTKDockingPaneTabbedContainer* pContainer = ContainerOf(4000);
+  HWND hwndContainer = pContainer->GetSafeHwnd();
+  IniSections edited = m_stored;
+  edited["Pane-4"]["Pane-2"] = "1";
+  m_file.Write(edited);
+  EXPECT_FALSE(m_file.Load(m_pManager->GetCurrentLayout()));
+  EXPECT_EQ(Tree(), "H(T[4000,4004*],C)");
+  EXPECT_EQ(ContainerOf(4000), pContainer);
+  EXPECT_EQ(::GetParent(hwndWork), hwndContainer);
+  EXPECT_EQ(Sanity(), "");
+}
+
+TEST_F(LayoutLoadTest, ALoadedLayoutIsAppliedToTheLivePanesAndTheirWindows) {
+  // Stored: 4004 below 4000 in a vertical splitter at the left.
+  {
+    CTKDockingPaneManager other;
+    ASSERT_TRUE(other.InstallDockingPanes(m_pFrame));
+    CTKDockingPane* pWork = other.CreatePane(4000, PaneRect(), TKDockingDirection::Left);
+    other.CreatePane(4004, CRect(0, 0, 300, 200), TKDockingDirection::Bottom, pWork);
+    CTKDockingPaneLayout copy(&other);
+    other.GetLayout(&copy);
+    ASSERT_TRUE(m_file.Store(&copy));
+  }
+  CTKDockingPane* pWork = m_pManager->FindPane(4000);
+  CTKDockingPane* pDate = m_pManager->FindPane(4004);
+  HWND hwndWork = MakeChild(), hwndDate = MakeChild();
+  pWork->Attach(hwndWork);
+  pDate->Attach(hwndDate);
+  RunLayout();
+  ASSERT_TRUE(m_file.Load(m_pManager->GetCurrentLayout()));
+  EXPECT_EQ(Tree(), "H(V(T[4000*],T[4004*]),C)");
+  EXPECT_EQ(Sanity(), "");
+  // The same pane objects, their windows in the new containers.
+  EXPECT_EQ(m_pManager->FindPane(4000), pWork);
+  EXPECT_EQ(m_pManager->FindPane(4004), pDate);
+  RunLayout();
+  EXPECT_EQ(::GetParent(hwndWork), ContainerOf(4000)->GetSafeHwnd());
+  EXPECT_EQ(::GetParent(hwndDate), ContainerOf(4004)->GetSafeHwnd());
+  EXPECT_TRUE(::IsWindowVisible(hwndWork));
+  EXPECT_TRUE(::IsWindowVisible(hwndDate));
+  CRect rcWork, rcDate;
+  ::GetWindowRect(ContainerOf(4000)->GetSafeHwnd(), &rcWork);
+  ::GetWindowRect(ContainerOf(4004)->GetSafeHwnd(), &rcDate);
+  EXPECT_LT(rcWork.bottom, rcDate.top);
+  EXPECT_EQ(Sanity(), "");
+}
+
+TEST_F(LayoutLoadTest, ALayoutNamingAPaneTheManagerLacksIsNotApplied) {
+  IniSections edited = m_stored;
+  edited["Pane-2"]["ID"] = "5555";
+  m_file.Write(edited);
+  EXPECT_FALSE(m_file.Load(m_pManager->GetCurrentLayout()));
+  EXPECT_EQ(Tree(), "H(T[4000,4004*],C)");
+  EXPECT_EQ(Sanity(), "");
+}
+
+TEST_F(LayoutLoadTest, AContainerThatGoesIsForgottenAsEveryPanesHolder) {
+  // 4004 closed, last held by an empty container of its own beside the client.
+  IniSections edited = m_stored;
+  edited["Summary"]["Panes"] = "6";
+  edited["Pane-6"] = {{"Type", "1"}, {"Panes", "0"}};
+  edited["Pane-3"]["Panes"] = "3";
+  edited["Pane-3"]["Pane-3"] = "6";
+  edited["Pane-4"]["Panes"] = "1";
+  edited["Pane-4"]["Selected"] = "1";
+  edited["Pane-4"].erase("Pane-2");
+  edited["Pane-2"]["LastHolder"] = "6";
+  m_file.Write(edited);
+  ASSERT_TRUE(m_file.Load(m_pManager->GetCurrentLayout()));
+  EXPECT_EQ(Tree(), "H(T[4000*],C,T[])");
+  // The empty container is nobody's docking holder: it goes.
+  Layout()->RemoveEmptyNodes();
+  EXPECT_EQ(Tree(), "H(T[4000*],C)");
+  EXPECT_EQ(Sanity(), "");
+  CTKDockingPane* pDate = m_pManager->FindPane(4004);
+  EXPECT_EQ(m_pManager->GetPaneHolder(pDate, FALSE), ContainerOf(4000));
+  m_pManager->ShowPane(pDate, FALSE);
+  EXPECT_TRUE(m_pManager->IsPaneClosed(pDate));
+  EXPECT_EQ(Sanity(), "");
+}
+
+}  // namespace
+}  // namespace docktest

@@ -1,0 +1,70 @@
+// Writes seed stores for the layout fuzz target: a fresh layout, two panes
+// as tabs of one container, and panes on three sides with one closed.
+#include <string>
+
+#include "platform/base/archive.h"
+#include "tests/support/archive_seed.h"
+#include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpanelayout.h"
+#include "toolkit/docking/dockingpanemanager.h"
+#include "toolkit/docking/dockingpanesplittercontainer.h"
+#include "toolkit/docking/dockingpanetabbedcontainer.h"
+
+namespace {
+
+CTKDockingPane* AddPane(CTKDockingPaneManager& manager, CTKDockingPaneLayout& layout,
+                        CTKDockingPaneTabbedContainer* pTabbed, int id) {
+  auto* pPane = static_cast<CTKDockingPane*>(manager.CreatePaneObject(TKDockingPaneType::Pane, &layout));
+  pPane->SetID(id);
+  pPane->SetTitle(u"Pane\nTab");
+  pPane->SetWindowRect(0, 0, 300, 120);
+  TK_DOCKINGPANE_INFO info;
+  info.pPane = pPane;
+  info.pDockingHolder = info.pLastHolder = pTabbed;
+  layout.GetPaneList().push_back(info);
+  if (pTabbed) pTabbed->AddPane(pPane, FALSE);
+  return pPane;
+}
+
+CTKDockingPaneTabbedContainer* AddContainer(CTKDockingPaneManager& manager, CTKDockingPaneLayout& layout,
+                                            CTKDockingPaneSplitterContainer* pSplitter, BOOL bAfter) {
+  auto* pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(
+      manager.CreatePaneObject(TKDockingPaneType::TabbedContainer, &layout));
+  pSplitter->InsertPane(pTabbed, nullptr, bAfter);
+  return pTabbed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const std::string folder = argv[1];
+  CTKDockingPaneManager manager;
+  {
+    CTKDockingPaneLayout layout(&manager);
+    pvtest::WriteArchiveSeed(folder + "/fresh", [&](CArchive& ar) { layout.Serialize(ar); });
+  }
+  {
+    CTKDockingPaneLayout layout(&manager);
+    CTKDockingPaneTabbedContainer* pTabbed = AddContainer(manager, layout, layout.GetTopContainer(), FALSE);
+    AddPane(manager, layout, pTabbed, 4000);
+    AddPane(manager, layout, pTabbed, 4004);
+    pvtest::WriteArchiveSeed(folder + "/two-tabs", [&](CArchive& ar) { layout.Serialize(ar); });
+  }
+  {
+    CTKDockingPaneLayout layout(&manager);
+    CTKDockingPaneSplitterContainer* pTop = layout.GetTopContainer();
+    CTKDockingPaneTabbedContainer* pLeft = AddContainer(manager, layout, pTop, FALSE);
+    AddPane(manager, layout, pLeft, 1);
+    CTKDockingPane* pClosed = AddPane(manager, layout, pLeft, 2);
+    pLeft->RemovePane(pClosed);
+    AddPane(manager, layout, AddContainer(manager, layout, pTop, TRUE), 3);
+    auto* pVertical = static_cast<CTKDockingPaneSplitterContainer*>(
+        manager.CreatePaneObject(TKDockingPaneType::SplitterContainer, &layout));
+    pTop->InsertPane(pVertical, nullptr, TRUE);
+    AddPane(manager, layout, AddContainer(manager, layout, pVertical, TRUE), 4);
+    AddPane(manager, layout, AddContainer(manager, layout, pVertical, TRUE), 5);
+    pvtest::WriteArchiveSeed(folder + "/three-sides", [&](CArchive& ar) { layout.Serialize(ar); });
+  }
+  return 0;
+}

@@ -1,0 +1,150 @@
+// The docking-pane manager: a hidden child window of the frame (the site)
+// that owns the live layout, the look, the pane icons and the tooltips.
+// Every docking operation goes through it; it re-lays out the frame when
+// the tree changes and tells its owner everything through one message
+// (TK_WM_DOCKINGPANE_NOTIFY).
+#pragma once
+
+#include "platform/framework/afxmsg.h"
+#include "toolkit/docking/dockingpanedefs.h"
+#include "toolkit/docking/dockingpanelayout.h"
+
+class CTKDockingPane;
+class CTKDockingPaneBase;
+class CTKDockingPaneTabbedContainer;
+class CTKDockingPanePaintManager;
+class CTKImageManager;
+class CTKImageManagerIcon;
+class CTKToolTipContext;
+
+class CTKDockingPaneManager : public CWnd {
+ public:
+  static constexpr const char16_t* kWindowClass = u"TKDockingPaneManager";
+  static constexpr UINT kWindowId = 1300;
+
+  CTKDockingPaneManager();
+  ~CTKDockingPaneManager() override;
+
+  // ---- operations the manager adds ----
+  virtual CTKDockingPaneLayout* CreateLayout();
+  virtual void SyncActiveCaptions();
+  virtual LRESULT NotifyOwner(int nCode, LPARAM lParam);
+  // A new node of the type in the layout; none for a type this manager
+  // cannot make.
+  virtual CTKDockingPaneBase* CreatePaneObject(TKDockingPaneType type, CTKDockingPaneLayout* pLayout);
+  virtual void SetActivePane(BOOL bActive, CTKDockingPane* pPane);
+
+  // ---- installation and look ----
+  BOOL InstallDockingPanes(CWnd* pSite, BOOL bClipChildren = TRUE);
+  void SetTheme(int nTheme);
+  int GetCurrentTheme() const;
+  CTKDockingPanePaintManager* GetPaintManager() const { return m_pPaintManager; }
+  void RedrawPanes();
+
+  // ---- panes ----
+  CTKDockingPane* CreatePane(int nID, CRect rc, TKDockingDirection direction, CTKDockingPaneBase* pNeighbour = nullptr);
+  CTKDockingPane* FindPane(int nID) const;
+  void DockPane(CTKDockingPaneBase* pNode, TKDockingDirection direction, CTKDockingPaneBase* pNeighbour = nullptr);
+  void AttachPane(CTKDockingPaneBase* pNode, CTKDockingPaneBase* pNeighbour);
+  void ShowPane(CTKDockingPane* pPane, BOOL bSetFocus = TRUE);
+  void ShowPane(int nID, BOOL bSetFocus = TRUE) { ShowPane(FindPane(nID), bSetFocus); }
+  void ClosePane(CTKDockingPane* pPane);
+  void ClosePane(int nID) { ClosePane(FindPane(nID)); }
+  // Floating frames, side panels and auto-hide panels are not built yet:
+  // these answer none / leave the node where it is.
+  CTKDockingPaneBase* FloatPane(CTKDockingPaneBase* pNode, CRect rc);
+  void HidePane(CTKDockingPaneBase* pNode);
+  void ToggleDocking(CTKDockingPaneBase* pNode);
+  BOOL TogglePaneDocking(CTKDockingPane* pPane, CTKDockingPaneBase* pHolder);
+  void EnsurePaneVisible(CTKDockingPaneBase* pNode);
+  BOOL ActivateNextPane(CTKDockingPane* pAfter, BOOL bForward);
+  CTKDockingPaneBase* GetPaneHolder(const CTKDockingPane* pPane, BOOL bFloating) const;
+  TKDockingDirection GetPaneDirection(const CTKDockingPaneBase* pNode) const;
+  CRect CalcDockingRect(CTKDockingPaneBase* pNode, TKDockingDirection direction, CTKDockingPaneBase* pNeighbour);
+  // Copies the current arrangement into a detached layout.
+  void GetLayout(CTKDockingPaneLayout* pLayout) const;
+  // Rebuilds the live tree from a loaded layout: the layout is checked
+  // against this manager's panes first (every pane it names must exist
+  // here, each once) and only then applied; FALSE changes nothing.
+  BOOL SetLayout(const CTKDockingPaneLayout* pLayout);
+  void RecalcFrameLayout(CTKDockingPaneBase* pNode, BOOL bDelay = FALSE);
+  void UpdatePaneHolders();
+  // Sends the action record; answers its cancel flag (0 without a pane).
+  BOOL NotifyAction(TKDockingPaneAction action, CTKDockingPane* pPane, CTKDockingPaneBase* pContainer = nullptr,
+                    LONG_PTR extra = 0);
+
+  // ---- accessors ----
+  CWnd* GetSite() const { return m_pSite; }
+  CTKDockingPaneLayout* GetCurrentLayout() const { return m_pLayout; }
+  CTKDockingPaneBase* GetTopContainer() const;
+  CTKDockingPaneBase* GetClientContainer() const;
+  CTKDockingPaneInfoList& GetPaneList() const;
+  CTKDockingPaneBaseList& GetNodeList() const;
+  CTKImageManagerIcon* GetIcon(UINT nID, int nWidth = 16) const;
+  CTKImageManager* GetImageManager() const { return m_pImageManager; }
+  CTKToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+  BOOL IsPaneHidden(const CTKDockingPane* pPane) const;
+  BOOL IsPaneClosed(const CTKDockingPane* pPane) const;
+  CTKDockingPane* GetActivePane() const { return m_pActivePane; }
+  BOOL IsLayoutRTL() const;
+  TKDockingDirection MirrorDirection(TKDockingDirection direction) const;
+  BOOL IsInitialUpdateDone() const { return m_bInitialUpdateCalled; }
+  BOOL IsLayoutDone() const { return m_bLayoutCreated; }
+  BOOL IsAttaching() const { return m_bAttachingPane; }
+  CString GetMoveText() const { return m_strMove; }
+
+  // ---- options (defaults as the panes expect them) ----
+  int m_nSplitterMinSize = 22;         // a pane never goes below this while a splitter is dragged
+  BOOL m_bCloseGroupOnButtonClick = FALSE;
+  BOOL m_bHideGroupOnButtonClick = TRUE;
+  BOOL m_bShowSizeCursorWhileDragging = FALSE;
+  CSize m_szClientMinSize{60, 60};
+  BOOL m_bInitialUpdate = TRUE;        // send WM_INITIALUPDATE to attached windows
+  int m_nFrameMargin = 0;
+  CRect m_rcSideDockingMargin{0, 0, 0, 0};
+  BOOL m_bHideClient = FALSE;
+  BOOL m_bUseSplitterTracker = TRUE;   // outline drag instead of live resizing
+  BOOL m_bShowMaximizeButton = FALSE;
+  BOOL m_bLockSplitters = FALSE;
+  BOOL m_bThemedFloatingFrames = FALSE;
+  BOOL m_bSyncActiveFloatingFrames = TRUE;
+  int m_nFloatingFramesOpacity = 255;
+  DWORD m_dwDefaultPaneOptions = 0;    // ORed into every pane's options
+  int m_nCaptionVerticalMode = 0;      // 0 never, 1 always, 2 docked top/bottom, 3 wider than tall
+  BOOL m_bStickyFloatingFrames = FALSE;
+  int m_nStickyGap = 15;
+  BOOL m_bSideDocking = FALSE;
+  BOOL m_bAlphaDockingContext = FALSE;
+  BOOL m_bShowDockingContextStickers = FALSE;
+  BOOL m_bShowContentsWhileDragging = FALSE;
+  int m_nDockingContextStickerStyle = 1;
+  BOOL m_bAutoHideScrolling = FALSE;
+
+ protected:
+  LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+  LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+  LRESULT OnInitialUpdate(WPARAM wParam, LPARAM lParam);
+  void OnSysColorChange();
+  void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+  DECLARE_MESSAGE_MAP()
+
+  // The tree surgery of docking: wraps a pane in a tabbed container and
+  // puts the node beside the neighbour, making splitters where needed.
+  void InsertNode(CTKDockingPaneBase* pNode, TKDockingDirection direction, CTKDockingPaneBase* pNeighbour);
+  void AttachPaneNodes(CTKDockingPaneBase* pNode, CTKDockingPaneBase* pNeighbour);
+  // Detaches a pane from its parent, or replaces a container by a fresh one
+  // holding its panes; answers the node to move.
+  CTKDockingPaneBase* DetachNode(CTKDockingPaneBase* pNode);
+
+  CWnd* m_pSite = nullptr;
+  CTKDockingPaneLayout* m_pLayout = nullptr;
+  CTKDockingPanePaintManager* m_pPaintManager = nullptr;
+  CTKDockingPane* m_pActivePane = nullptr;  // one reference held
+  CTKImageManager* m_pImageManager = nullptr;
+  CTKToolTipContext* m_pToolTipContext = nullptr;
+  HWND m_hwndLastFocus = nullptr;
+  CString m_strMove;
+  BOOL m_bLayoutCreated = FALSE;
+  BOOL m_bInitialUpdateCalled = FALSE;
+  BOOL m_bAttachingPane = FALSE;
+};

@@ -1,0 +1,18 @@
+// Resource ids of the docking panes: the splitter cursors and the caption
+// buttons' tooltips (the buttons use the same ids).
+#pragma once
+
+#include "platform/base/wintypes.h"
+#include "toolkit/tabmanager/tabmanagerres.h"
+
+// Over a bar between side-by-side children (a vertical bar), and over a
+// bar between stacked children: the tab groups' splitter cursors (9970,
+// 9971), which the tab manager's resources hold for both.
+constexpr UINT TK_IDC_DOCKINGPANE_VSPLITBAR = TK_IDC_TABCLIENT_SPLITH;
+constexpr UINT TK_IDC_DOCKINGPANE_HSPLITBAR = TK_IDC_TABCLIENT_SPLITV;
+
+constexpr UINT TK_IDS_DOCKINGPANE_AUTOHIDE = 9456;
+constexpr UINT TK_IDS_DOCKINGPANE_CLOSE = 9457;
+constexpr UINT TK_IDS_DOCKINGPANE_MAXIMIZE = 9458;
+constexpr UINT TK_IDS_DOCKINGPANE_RESTORE = 9459;
+constexpr UINT TK_IDS_DOCKINGPANE_MENU = 9460;

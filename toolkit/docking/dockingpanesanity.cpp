@@ -1,0 +1,97 @@
+#include "toolkit/docking/dockingpanesanity.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/window/winuser.h"
+#include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpaneclientcontainer.h"
+#include "toolkit/docking/dockingpanelayout.h"
+#include "toolkit/docking/dockingpanesplittercontainer.h"
+#include "toolkit/docking/dockingpanetabbedcontainer.h"
+
+namespace {
+
+std::string Name(const CTKDockingPaneBase* pNode) {
+  if (!pNode) return "none";
+  std::string name = "node " + std::to_string(static_cast<int>(pNode->GetType()));
+  if (pNode->IsType(TKDockingPaneType::Pane))
+    name = "pane " + std::to_string(static_cast<const CTKDockingPane*>(pNode)->GetID());
+  return name;
+}
+
+}  // namespace
+
+std::string CheckDockingPaneLayout(const CTKDockingPaneLayout* pLayout) {
+  if (!pLayout) return "no layout";
+  const CTKDockingPaneBaseList& nodes = pLayout->GetNodeList();
+  const std::set<const CTKDockingPaneBase*> known(nodes.begin(), nodes.end());
+  if (known.size() != nodes.size()) return "a node is listed twice";
+  const CTKDockingPaneSplitterContainer* pTop = pLayout->GetTopContainer();
+  const CTKDockingPaneClientContainer* pClient = pLayout->GetClientContainer();
+  if (!pTop || !known.count(pTop)) return "the top container is missing";
+  if (pTop->GetContainer()) return "the top container has a parent";
+  if (!pClient || !known.count(pClient)) return "the client node is missing";
+
+  std::set<const CTKDockingPaneBase*> claimed;
+  for (const CTKDockingPaneBase* pNode : nodes) {
+    if (pNode->GetLayout() != pLayout) return Name(pNode) + " belongs to another layout";
+    // Bounded walk upward: a parent chain longer than the node count loops.
+    size_t steps = 0;
+    for (const CTKDockingPaneBase* p = pNode->GetContainer(); p; p = p->GetContainer())
+      if (++steps > nodes.size()) return Name(pNode) + " sits in a loop of parents";
+    if (const CTKDockingPaneBase* pParent = pNode->GetContainer()) {
+      if (!known.count(pParent)) return Name(pNode) + " has a parent outside the layout";
+      const auto* pContainer = dynamic_cast<const CTKDockingPaneBaseContainer*>(pParent);
+      if (!pContainer) return Name(pNode) + " has a parent that holds no children";
+      const CTKDockingPaneBaseList& siblings = pContainer->GetChildren();
+      if (std::count(siblings.begin(), siblings.end(), pNode) != 1)
+        return Name(pNode) + " is not listed once by its parent";
+    }
+    const auto* pContainer = dynamic_cast<const CTKDockingPaneBaseContainer*>(pNode);
+    if (!pContainer) continue;
+    for (const CTKDockingPaneBase* pChild : pContainer->GetChildren()) {
+      if (!known.count(pChild)) return Name(pNode) + " holds a child outside the layout";
+      if (pChild->GetContainer() != pNode) return Name(pChild) + " does not know its parent";
+      if (!claimed.insert(pChild).second) return Name(pChild) + " has two parents";
+      if (pNode->IsType(TKDockingPaneType::TabbedContainer) && !pChild->IsType(TKDockingPaneType::Pane))
+        return "a tabbed container holds " + Name(pChild);
+      if (pNode->IsType(TKDockingPaneType::SplitterContainer) && pChild->IsType(TKDockingPaneType::Pane))
+        return "a splitter holds " + Name(pChild) + " directly";
+    }
+    if (pNode->IsType(TKDockingPaneType::TabbedContainer)) {
+      const auto* pTabbed = static_cast<const CTKDockingPaneTabbedContainer*>(pNode);
+      const CTKDockingPane* pSelected = pTabbed->GetSelected();
+      const CTKDockingPaneBaseList& panes = pTabbed->GetChildren();
+      if (pSelected && std::find(panes.begin(), panes.end(), pSelected) == panes.end())
+        return "a tabbed container selects a pane it does not hold";
+      if (!pSelected && !panes.empty()) return "a tabbed container with panes selects none";
+      if (!pLayout->IsUserLayout() && !panes.empty()) {
+        if (!pTabbed->GetSafeHwnd()) return "a live tabbed container with panes has no window";
+        for (const CTKDockingPaneBase* pChild : panes) {
+          HWND hwndChild = static_cast<const CTKDockingPane*>(pChild)->GetChild();
+          if (hwndChild && ::GetParent(hwndChild) != pTabbed->GetSafeHwnd())
+            return Name(pChild) + "'s window is not in its container's window";
+        }
+      }
+    }
+    if (pNode->IsType(TKDockingPaneType::SplitterContainer)) {
+      const auto* pSplitter = static_cast<const CTKDockingPaneSplitterContainer*>(pNode);
+      if (pLayout->IsUserLayout() && !pSplitter->GetSplitters().empty())
+        return "a detached splitter owns bar windows";
+    }
+  }
+  if (!pTop->ContainsPane(pClient)) return "the client node is outside the top container";
+
+  std::set<const CTKDockingPane*> listed;
+  for (const TK_DOCKINGPANE_INFO& info : pLayout->GetPaneList()) {
+    if (!info.pPane || !known.count(info.pPane)) return "a pane entry names a pane outside the layout";
+    if (!listed.insert(info.pPane).second) return Name(info.pPane) + " has two entries";
+    for (const CTKDockingPaneBase* pHolder : {info.pDockingHolder, info.pFloatingHolder, info.pLastHolder}) {
+      if (!pHolder) continue;
+      if (!known.count(pHolder)) return Name(info.pPane) + " has a holder outside the layout";
+      if (!pHolder->IsType(TKDockingPaneType::TabbedContainer)) return Name(info.pPane) + " has a holder that is no tabbed container";
+    }
+  }
+  return std::string();
+}

@@ -1,0 +1,44 @@
+// The factory of the docking looks: one row per built look. A look not yet
+// built falls back to the default one, which keeps the stored number.
+#include "toolkit/docking/dockingpanedefaulttheme.h"
+#include "toolkit/docking/dockingpanegripperedtheme.h"
+#include "toolkit/docking/dockingpanepaintmanager.h"
+#include "toolkit/docking/dockingpanevisualstudio2003theme.h"
+#include "toolkit/docking/dockingpanevisualstudio2005beta1theme.h"
+
+namespace {
+
+using namespace TKDockingPanePaintThemes;
+
+template <typename Look>
+CTKDockingPanePaintManager* Make() {
+  return new Look();
+}
+
+struct LookRow {
+  TKDockingPaneTheme theme;
+  CTKDockingPanePaintManager* (*make)();
+};
+
+constexpr LookRow kLooks[] = {
+    {TKDockingPaneTheme::Default, &Make<CTKDockingPaneDefaultTheme>},
+    {TKDockingPaneTheme::VisualStudio2003, &Make<CTKDockingPaneVisualStudio2003Theme>},
+    {TKDockingPaneTheme::Grippered, &Make<CTKDockingPaneGripperedTheme>},
+    {TKDockingPaneTheme::VisualStudio2005Beta1, &Make<CTKDockingPaneVisualStudio2005Beta1Theme>},
+};
+
+}  // namespace
+
+CTKDockingPanePaintManager* CreateDockingPanePaintManager(TKDockingPaneTheme theme) {
+  for (const LookRow& row : kLooks)
+    if (row.theme == theme) return row.make();
+  return Make<CTKDockingPaneDefaultTheme>();
+}
+
+CTKDockingPanePaintManager* CTKDockingPanePaintManager::CreateTheme(int nTheme) {
+  const TKDockingPaneTheme theme = TKDockingPaneThemeFromNumber(nTheme);
+  CTKDockingPanePaintManager* pLook = CreateDockingPanePaintManager(theme);
+  pLook->SetTheme(static_cast<int>(theme));
+  pLook->RefreshMetrics();
+  return pLook;
+}
