@@ -16,6 +16,7 @@
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
+#include "toolkit/common/tooltipcontext.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
@@ -132,9 +133,19 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_pFrameHook->EnableFrameTheme(GetCommandBars());
   }
   if (!CreateTreePanes()) return -1;
+  if (!AttachTabClient()) return -1;
   RecalcLayout();
   PostMessage(kLoadCommandBarsMessage);
   return 0;
+}
+
+BOOL CMainFrame::AttachTabClient() {
+  if (!m_wndClient.Attach(this, TRUE)) return FALSE;
+  // The header offers the list of open forms.
+  m_wndClient.SetNavigateButtonFlags(kTKTabClientShowActiveFiles);
+  // The tabs' tips in the look's own picture.
+  m_wndClient.GetToolTipContext()->SetStyle(CTKToolTipContext::tkToolTipTheme);
+  return TRUE;
 }
 
 BOOL CMainFrame::CreateTreePanes() {

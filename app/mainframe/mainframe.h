@@ -23,6 +23,7 @@
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/docking/dockingpanemanager.h"
+#include "toolkit/tabmanager/tabclientwnd.h"
 
 #include "app/resource.h"
 
@@ -153,6 +154,11 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // "Ready") and the Caps Lock, Num Lock and Scroll Lock indicators.
   CTKStatusBar m_wndStatusBar;
   static constexpr DWORD kStatusBarStyle = 0x56008200;  // child, visible, clipping; at the bottom, top border
+
+  // The forms as tabs above the MDI area, in groups the user can split.
+  CTKTabClientWnd m_wndClient;
+  // Attaches m_wndClient with tab groups (OnCreate, once the bars exist).
+  BOOL AttachTabClient();
 
   // With the ribbon look the frame draws its own border, caption, caption
   // buttons and rounded corners from the look's pictures.

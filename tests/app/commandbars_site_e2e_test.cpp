@@ -29,6 +29,7 @@
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
+#include "toolkit/tabmanager/tabclientwnd.h"
 
 using storetest::Narrow;
 using storetest::ProgramFolder;
@@ -231,19 +232,20 @@ TEST_F(CommandBarsSite, EachFormTypeShowsItsOwnMenuOnTheMenuBar) {
   EXPECT_EQ(BarCaptions(bar), steps[0].captions);
   EXPECT_EQ(::GetMenu(frame.m_hWnd), nullptr);
 
-  // Maximised, the form's buttons stand on the bar; its restore button
-  // gives the form its size back and the buttons go.
-  frame.MDIMaximize(children[0]);
+  // The forms show as tabs above them (in groups, without captions of their
+  // own); clicking a tab brings its form and its menu.
+  auto* client = dynamic_cast<CTKTabClientWnd*>(CWnd::FromHandlePermanent(frame.m_hWndMDIClient));
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->GetItemCount(), 3);
+  CTKTabManagerItem* tab = client->FindItem(children[2]->GetSafeHwnd());
+  ASSERT_NE(tab, nullptr);
+  auto* row = static_cast<CTKTabClientWnd::CWorkspace*>(tab->GetTabManager());
+  POINT pt{tab->GetRect().CenterPoint().x, tab->GetRect().CenterPoint().y};
+  ::ClientToScreen(row->GetWindow(), &pt);
+  pv::test::Click(pt.x, pt.y);
   run.Loop();
-  run.Idle();
-  for (UINT id : {TK_ID_MENUBAR_MINIMIZE, TK_ID_MENUBAR_RESTORE, TK_ID_MENUBAR_CLOSE})
-    EXPECT_NE(bar->GetControls()->FindControl(static_cast<int>(id)), nullptr) << id;
-  CTKControl* restore = bar->GetControls()->FindControl(TK_ID_MENUBAR_RESTORE);
-  ASSERT_NE(restore, nullptr);
-  ClickControl(bar, restore);
-  run.Loop();
-  EXPECT_FALSE(children[0]->IsZoomed());
-  EXPECT_EQ(bar->GetControls()->FindControl(TK_ID_MENUBAR_RESTORE), nullptr);
+  EXPECT_EQ(frame.MDIGetActive(), children[2]);
+  EXPECT_EQ(BarCaptions(bar), steps[2].captions);
 }
 
 TEST_F(CommandBarsSite, TheTreeMenuOnTheBarTakesTheActiveTreesLabels) {
@@ -408,8 +410,8 @@ TEST_F(CommandBarsSite, AProgramClosedBeforeItsBarsLoadedKeepsTheStoredLayout) {
 }  // namespace
 
 // The item the mouse last rested on loses its highlight when the bar's
-// items change under it (a form maximised through its own caption button
-// puts its buttons on the bar).
+// items change under it (a form closed by its tab's close button takes its
+// menu off the bar).
 TEST_F(CommandBarsSite, AnItemLeftHotKeepsNoHighlightWhenTheBarsItemsChange) {
   SiteRun run;
   ASSERT_TRUE(run.ok());
@@ -427,19 +429,24 @@ TEST_F(CommandBarsSite, AnItemLeftHotKeepsNoHighlightWhenTheBarsItemsChange) {
   pv::test::KeyPress(VK_ESCAPE);
   run.Loop();
   ASSERT_FALSE(bar->IsTrackingMode());
-  // Straight from there to the form's maximise button.
-  CRect rc;
-  child->GetWindowRect(&rc);
-  POINT maximize{-1, -1};
-  for (int x = rc.right - 1; x > rc.left && maximize.x < 0; --x)
-    for (int y = rc.top; y < rc.top + 40 && maximize.x < 0; ++y)
-      if (child->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTMAXBUTTON) maximize = {x - 2, y + 2};
-  ASSERT_GE(maximize.x, 0);
-  pv::test::Click(maximize.x, maximize.y);
+  // Straight from there to the close button of the form's tab: the form
+  // goes, and the bar shows the frame's own menu.
+  auto* client = dynamic_cast<CTKTabClientWnd*>(CWnd::FromHandlePermanent(frame.m_hWndMDIClient));
+  ASSERT_NE(client, nullptr);
+  CTKTabManagerItem* tab = client->FindItem(child->GetSafeHwnd());
+  ASSERT_NE(tab, nullptr);
+  auto* row = static_cast<CTKTabClientWnd::CWorkspace*>(tab->GetTabManager());
+  CTKTabManagerNavigateButton* close = row->FindNavigateButton(TKNavigateButtonId::Close);
+  ASSERT_NE(close, nullptr);
+  ASSERT_FALSE(close->GetRect().IsRectEmpty());
+  POINT pt{close->GetRect().CenterPoint().x, close->GetRect().CenterPoint().y};
+  ::ClientToScreen(row->GetWindow(), &pt);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::Click(pt.x, pt.y);
   run.Loop();
   run.Idle();
-  ASSERT_TRUE(child->IsZoomed());
-  ASSERT_NE(bar->GetControls()->FindControl(TK_ID_MENUBAR_RESTORE), nullptr);
+  ASSERT_EQ(frame.MDIGetActive(), nullptr);
+  ASSERT_EQ(BarCaptions(bar), "Task|Tree|Window|Help");
   CTKControl* window = BarControl(bar, "Window");
   EXPECT_EQ(window->GetSelected(), kTKSelectedNone);
   // Drawn as every other item: the corner of its rectangle shows the bar,

@@ -5,7 +5,9 @@
 #include <system_error>
 
 #include "platform/framework/afxapp.h"
+#include "platform/framework/afxframe.h"
 #include "toolkit/commandbars/commandbar.h"
+#include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/controllists.h"
 #include "toolkit/commandbars/controls.h"
@@ -118,9 +120,23 @@ void CTKControlWorkspaceActions::OnCalcDynamicSize(DWORD) {
   if (!pControls || !GetParent()) return;
   RemoveInsertedItems(pControls, GetIndex(), static_cast<int>(TK_ID_TABGROUP_MOVEPREVIOUS),
                       static_cast<int>(TK_ID_TABGROUP_NEWVERTICAL));
-  // No tab client offers group commands yet: nothing shows, but while the
-  // user customises the placeholder shows so that it can be moved.
+  // Shown as itself only while the user customises, so that it can be moved.
   SetHideFlag(kTKHideGeneric, !IsCustomizeMode());
+  if (IsCustomizeMode()) return;
+  CTKCommandBars* pCommandBars = GetParent()->GetCommandBars();
+  auto* pFrame = pCommandBars ? dynamic_cast<CMDIFrameWnd*>(pCommandBars->GetSite()) : nullptr;
+  if (!pFrame || !pFrame->m_hWndMDIClient) return;
+  auto* pSource = dynamic_cast<CTKTabGroupCommandSource*>(CWnd::FromHandlePermanent(pFrame->m_hWndMDIClient));
+  if (!pSource) return;
+  int nInserted = 0;
+  for (UINT nID = TK_ID_TABGROUP_MOVEPREVIOUS; nID <= TK_ID_TABGROUP_NEWVERTICAL; ++nID) {
+    if (!pSource->IsGroupCommandEnabled(nID)) continue;
+    CTKControl* pItem =
+        pControls->AddByType(TKControlType::Button, static_cast<int>(nID), CString(), GetIndex() + 1 + nInserted, TRUE);
+    if (!pItem) break;
+    if (nInserted == 0) pItem->SetBeginGroup(GetBeginGroup());
+    ++nInserted;
+  }
 }
 
 CTKControl* CTKControlWorkspaceActions::Clone(BOOL bRecursive) { return CTKControlButton::Clone(bRecursive); }

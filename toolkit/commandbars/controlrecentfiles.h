@@ -36,7 +36,17 @@ class CTKControlOleItems : public CTKControlButton {
   BOOL IsCustomizeDragOverAvail(CTKCommandBar* pBar, CPoint point, TKCustomizeDropEffect& effect) override;
 };
 
-// The tab client's group commands. Without a tab client it shows nothing.
+// What a tab client that keeps tab groups offers the group-command list:
+// its MDI client's window object implements it.
+class CTKTabGroupCommandSource {
+ public:
+  virtual ~CTKTabGroupCommandSource() = default;
+  // Whether the command (9155-9158) applies now.
+  virtual BOOL IsGroupCommandEnabled(UINT nID) const = 0;
+};
+
+// The tab client's group commands: one button for each that applies now.
+// Without a tab client it shows nothing.
 class CTKControlWorkspaceActions : public CTKControlButton {
   DECLARE_SERIAL(CTKControlWorkspaceActions)
 

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "platform/base/wintypes.h"
+#include "toolkit/tabmanager/tabmanagerres.h"
 
 // Over a bar between side-by-side children (a vertical bar), and over a
-// bar between stacked children.
-constexpr UINT TK_IDC_DOCKINGPANE_VSPLITBAR = 9970;
-constexpr UINT TK_IDC_DOCKINGPANE_HSPLITBAR = 9971;
+// bar between stacked children: the tab groups' splitter cursors (9970,
+// 9971), which the tab manager's resources hold for both.
+constexpr UINT TK_IDC_DOCKINGPANE_VSPLITBAR = TK_IDC_TABCLIENT_SPLITH;
+constexpr UINT TK_IDC_DOCKINGPANE_HSPLITBAR = TK_IDC_TABCLIENT_SPLITV;
 
 constexpr UINT TK_IDS_DOCKINGPANE_AUTOHIDE = 9456;
 constexpr UINT TK_IDS_DOCKINGPANE_CLOSE = 9457;

@@ -108,6 +108,8 @@ void CTKTabPaintManager::SetFontIndirect(const LOGFONT* pLogFont, BOOL bUseSyste
   LOGFONT lf = *pLogFont;
   if (m_bClearTypeText && SystemOffersClearType()) lf.lfQuality = CLEARTYPE_QUALITY;
 
+  // Widths measured in the old fonts mean nothing in the new ones.
+  m_captionWidths.clear();
   m_fntNormal.DeleteObject();
   m_fntBold.DeleteObject();
   m_fntVerticalNormal.DeleteObject();
@@ -259,7 +261,24 @@ int CTKTabPaintManager::MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL 
   CRect rc(0, 0, 0, 0);
   UINT nFormat = DT_CALCRECT | DT_SINGLELINE | DT_NOCLIP;
   if (m_bDrawTextNoPrefix || m_bStripMnemonics) nFormat |= DT_NOPREFIX;
+  // Every layout measures every caption; widths in the look's own fonts are
+  // kept (by font, format and text) until those fonts are made again.
+  const HGDIOBJ hFont = pDC->GetCurrentFont() ? pDC->GetCurrentFont()->GetSafeHandle() : nullptr;
+  int nFont = -1;
+  const CFont* fonts[] = {&m_fntNormal, &m_fntBold, &m_fntVerticalNormal, &m_fntVerticalBold};
+  for (int i = 0; i < 4; ++i)
+    if (hFont && fonts[i]->GetSafeHandle() == hFont) nFont = i;
+  if (nFont < 0 || pDC->GetMapMode() != MM_TEXT) {
+    pDC->DrawText(strCaption, rc, nFormat);
+    return rc.Width();
+  }
+  std::u16string key(1, static_cast<char16_t>(nFont * 2 + ((nFormat & DT_NOPREFIX) ? 1 : 0)));
+  key.append(strCaption.GetString(), static_cast<std::size_t>(strCaption.GetLength()));
+  if (const auto found = m_captionWidths.find(key); found != m_captionWidths.end()) return found->second;
   pDC->DrawText(strCaption, rc, nFormat);
+  constexpr std::size_t kMaxKeptWidths = 4096;
+  if (m_captionWidths.size() >= kMaxKeptWidths) m_captionWidths.clear();
+  m_captionWidths.emplace(std::move(key), rc.Width());
   return rc.Width();
 }
 

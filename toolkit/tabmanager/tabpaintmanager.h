@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "platform/base/cmdtarget.h"
 #include "platform/framework/afx.h"
@@ -164,4 +166,7 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   CFont m_fntBold;
   CFont m_fntVerticalNormal;
   CFont m_fntVerticalBold;
+  // Captions' widths in the fonts above (the font's slot and format, then
+  // the text); emptied whenever the fonts are made again.
+  std::unordered_map<std::u16string, int> m_captionWidths;
 };

@@ -1,6 +1,7 @@
 """Writes a 32 x 32 monochrome cursor file from a picture of CLEAR, INK and
 PAPER pixels. The generators of the toolkit's cursors import it
-(toolkit/commandbars/customizecursors.py, toolkit/docking/splitcursors.py)."""
+(toolkit/commandbars/customizecursors.py,
+toolkit/tabmanager/tabclientpictures.py)."""
 import struct
 
 SIZE = 32

@@ -115,6 +115,30 @@ TEST_F(TabItemContentTest, ItemLengthCountsCaptionInsetsIconAndItsOwnCloseButton
   }
 }
 
+// The look keeps the captions' widths between layouts; a new font or a
+// new caption is measured afresh.
+TEST_F(TabItemContentTest, KeptCaptionWidthsFollowTheFontAndTheCaption) {
+  LookOwner owner(900, 120);
+  CTKTabManagerItem* pItem = owner.Add(_T("Quarterly report"));
+  owner.Add(_T("Other"));
+  owner.SetCurSel(1);
+  Pump();
+  const int nSmall = owner.GetItem(0)->GetRect().Width();
+  EXPECT_EQ(nSmall, Extent(owner, owner.look.GetFont(), _T("Quarterly report")).cx + 12);
+  LOGFONT lf{};
+  owner.look.GetFont()->GetLogFont(&lf);
+  lf.lfHeight = lf.lfHeight < 0 ? lf.lfHeight * 2 : -24;
+  owner.look.SetFontIndirect(&lf);
+  owner.Reposition();
+  Pump();
+  EXPECT_EQ(owner.GetItem(0)->GetRect().Width(), Extent(owner, owner.look.GetFont(), _T("Quarterly report")).cx + 12);
+  EXPECT_GT(owner.GetItem(0)->GetRect().Width(), nSmall);
+  pItem->SetCaption(_T("Q"));
+  owner.Reposition();
+  Pump();
+  EXPECT_EQ(owner.GetItem(0)->GetRect().Width(), Extent(owner, owner.look.GetFont(), _T("Q")).cx + 12);
+}
+
 TEST_F(TabItemContentTest, LayoutStylesFixClampOrCompressTheLength) {
   struct Case {
     const char* name;
