@@ -35,6 +35,9 @@ void CTKDockingPaneLayout::Free() {
   while (!m_lstNodes.empty()) {
     CTKDockingPaneBase* pNode = m_lstNodes.front();
     m_lstNodes.erase(m_lstNodes.begin());
+    // A pane someone else still holds (an accessibility client) outlives
+    // the layout: it must not reach the layout or its manager any more.
+    if (pNode->IsType(TKDockingPaneType::Pane)) pNode->m_pLayout = nullptr;
     pNode->DeletePane();
   }
   m_wndPanels.fill(nullptr);
