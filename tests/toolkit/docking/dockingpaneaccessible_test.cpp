@@ -166,18 +166,31 @@ TEST_F(AccessibleTest, TheContainerIsATabListOfItsPanesAndButtons) {
 }
 
 TEST_F(AccessibleTest, SwitchingThroughThePaneShowsIt) {
-  HeldAccessible container(AskWindow(ContainerWindow(4000)));
-  ASSERT_TRUE(container.get());
-  HeldAccessible date(ChildObject(container.get(), 3));
-  ASSERT_TRUE(date.get());
-  ASSERT_EQ(date->accDoDefaultAction(ChildId(CHILDID_SELF)), S_OK);
-  RunLayout();
-  EXPECT_EQ(ContainerOf(4000)->GetSelected()->GetID(), 4004);
-  const HWND hContainer = ContainerWindow(4000);
-  const CRect rc = Client(hContainer);
-  EXPECT_EQ(Pixel(hContainer, rc.Width() / 2, rc.Height() / 2), kDateFill);
-  EXPECT_EQ(StateOf(date.get()), STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_SELECTED);
-  EXPECT_EQ(NameOf(container.get()), u"Date View");
+  struct Way {
+    const char* name;
+    HRESULT (*act)(IAccessible*);
+  };
+  const Way ways[] = {
+      {"default action", [](IAccessible* p) { return p->accDoDefaultAction(ChildId(CHILDID_SELF)); }},
+      {"select", [](IAccessible* p) { return p->accSelect(SELFLAG_TAKESELECTION, ChildId(CHILDID_SELF)); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    m_pManager->ShowPane(4000, FALSE);
+    RunLayout();
+    HeldAccessible container(AskWindow(ContainerWindow(4000)));
+    ASSERT_TRUE(container.get());
+    HeldAccessible date(ChildObject(container.get(), 3));
+    ASSERT_TRUE(date.get());
+    ASSERT_EQ(way.act(date.get()), S_OK);
+    RunLayout();
+    EXPECT_EQ(ContainerOf(4000)->GetSelected()->GetID(), 4004);
+    const HWND hContainer = ContainerWindow(4000);
+    const CRect rc = Client(hContainer);
+    EXPECT_EQ(Pixel(hContainer, rc.Width() / 2, rc.Height() / 2), kDateFill);
+    EXPECT_EQ(StateOf(date.get()), STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_SELECTED);
+    EXPECT_EQ(NameOf(container.get()), u"Date View");
+  }
 }
 
 TEST_F(AccessibleTest, CaptionButtonsArePushButtonsThatPress) {
