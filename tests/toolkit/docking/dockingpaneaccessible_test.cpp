@@ -262,5 +262,26 @@ TEST_F(AccessibleTest, APaneKnowsItsWindowAndItsContainer) {
   EXPECT_EQ(LocationOf(date.get()), rcContainer);
 }
 
+// A client may hold a pane longer than the panes live: what it asks then
+// reaches nothing that was freed (the sanitizer build watches).
+TEST_F(AccessibleTest, APaneHeldPastItsManagerAnswersSafely) {
+  IAccessible* pWork = nullptr;
+  {
+    HeldAccessible manager(AskWindow(m_pManager->GetSafeHwnd()));
+    pWork = ChildObject(manager.get(), 1);
+  }
+  ASSERT_TRUE(pWork);
+  HeldAccessible work(pWork);
+  m_pManager.reset();
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(NameOf(work.get()), u"Work View");
+  EXPECT_EQ(StateOf(work.get()), STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_INVISIBLE);
+  EXPECT_EQ(LocationOf(work.get()), CRect(0, 0, 0, 0));
+  EXPECT_EQ(work->accDoDefaultAction(ChildId(CHILDID_SELF)), S_OK);
+  IDispatch* pParent = nullptr;
+  EXPECT_EQ(work->get_accParent(&pParent), S_FALSE);
+  EXPECT_EQ(pParent, nullptr);
+}
+
 }  // namespace
 }  // namespace docktest
