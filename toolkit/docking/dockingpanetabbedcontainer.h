@@ -117,6 +117,11 @@ class CTKDockingPaneTabbedContainer : public CWnd,
   // The pane of a tab child, the caption button of a button child; none.
   CTKDockingPane* GetAccessiblePane(LONG nChild) const;
   CTKDockingPaneCaptionButton* GetAccessibleButton(LONG nChild);
+  // Deleted while an accessibility client still holds the container: it
+  // lets go of the tree and lives on until the client releases it (TRUE).
+  BOOL OrphanWhileHeld();
+  void PostNcDestroy() override;
+  BOOL m_bOrphaned = FALSE;
   DECLARE_INTERFACE_MAP()
  protected:
   // ---- window (dockingpanetabbedcontainer_draw.cpp, _input.cpp) ----

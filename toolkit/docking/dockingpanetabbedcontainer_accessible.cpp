@@ -47,6 +47,27 @@ BOOL CTKDockingPaneTabbedContainer::OnWndMsg(UINT message, WPARAM wParam, LPARAM
   return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
 
+BOOL CTKDockingPaneTabbedContainer::OrphanWhileHeld() {
+  if (m_dwRef <= 1) return FALSE;
+  // Nothing of the tree it leaves may be reached through it any more.
+  m_bOrphaned = TRUE;
+  m_pSelectedPane = nullptr;
+  m_pTrackingPane = nullptr;
+  m_pParentContainer = nullptr;
+  m_lstPanes.clear();
+  ++m_nLockUpdate;
+  DeleteAllItems();
+  m_pLayout = nullptr;
+  m_pDockingSite = nullptr;
+  InternalRelease();
+  return TRUE;
+}
+
+void CTKDockingPaneTabbedContainer::PostNcDestroy() {
+  // The client's last release ends an orphan (its window is long gone).
+  if (m_bOrphaned) delete this;
+}
+
 CTKDockingPane* CTKDockingPaneTabbedContainer::GetAccessiblePane(LONG nChild) const {
   const int nTab = static_cast<int>(nChild - kFirstTabChild);
   if (nTab < 0 || nTab >= GetItemCount()) return nullptr;

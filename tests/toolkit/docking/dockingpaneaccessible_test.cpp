@@ -283,5 +283,27 @@ TEST_F(AccessibleTest, APaneHeldPastItsManagerAnswersSafely) {
   EXPECT_EQ(pParent, nullptr);
 }
 
+// Likewise a container held past its end (its last pane closed).
+TEST_F(AccessibleTest, AContainerHeldPastItsEndAnswersSafely) {
+  HeldAccessible container(AskWindow(ContainerWindow(4000)));
+  ASSERT_TRUE(container.get());
+  m_pManager->ClosePane(4004);
+  m_pManager->ClosePane(4000);
+  Layout()->RemoveEmptyNodes();
+  RunLayout();
+  EXPECT_EQ(Sanity(), "");
+  EXPECT_EQ(NameOf(container.get()), u"");
+  EXPECT_EQ(ChildCount(container.get()), 6);
+  EXPECT_FALSE(ChildObject(container.get(), 2));
+  LONG close = -1;
+  for (LONG n = 2; n <= ChildCount(container.get()); ++n)
+    if (NameOf(container.get(), n) == u"Close") close = n;
+  ASSERT_GT(close, 1);
+  EXPECT_EQ(StateOf(container.get(), close), STATE_SYSTEM_INVISIBLE);
+  EXPECT_NE(container->accDoDefaultAction(ChildId(close)), S_OK);
+  m_pManager.reset();
+  EXPECT_EQ(RoleOf(container.get()), ROLE_SYSTEM_PAGETABLIST);
+}
+
 }  // namespace
 }  // namespace docktest
