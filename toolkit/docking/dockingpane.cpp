@@ -48,6 +48,10 @@ void CTKDockingPane::Copy(CTKDockingPane* pPane) {
   m_nEnabledState = pPane->m_nEnabledState;
   m_ptMinTrackSize = pPane->m_ptMinTrackSize;
   m_ptMaxTrackSize = pPane->m_ptMaxTrackSize;
+  // What the user chose for the tab travels too: a copied layout is what
+  // gets saved, and must not lose it.
+  m_clrTab = pPane->m_clrTab;
+  m_dwHelpID = pPane->m_dwHelpID;
 }
 
 void CTKDockingPane::Copy(CTKDockingPaneBase* pSource, CNodeMap*, DWORD) {

@@ -5,6 +5,8 @@
 
 #include "platform/base/cmdtarget.h"
 #include "platform/base/cstring.h"
+#include "platform/framework/afxcom.h"
+#include "toolkit/common/accessible.h"
 #include "toolkit/docking/dockingpanebase.h"
 
 class CTKDockingPaneTabbedContainer;
@@ -16,7 +18,7 @@ constexpr UINT TK_WM_DOCKINGPANE_GETITEMCOLOR = WM_USER + 9401;
 constexpr COLORREF kTKDockingPaneAutoColor = 0x1000000;
 constexpr int kTKDockingPaneMaxTrack = 32000;
 
-class CTKDockingPane : public CCmdTarget, public CTKDockingPaneBase {
+class CTKDockingPane : public CCmdTarget, public CTKDockingPaneBase, public CTKAccessible {
  public:
   explicit CTKDockingPane(CTKDockingPaneLayout* pLayout);
   ~CTKDockingPane() override;
@@ -75,7 +77,25 @@ class CTKDockingPane : public CCmdTarget, public CTKDockingPaneBase {
   CSize GetMinTrackSize() const { return CSize(m_ptMinTrackSize.x, m_ptMinTrackSize.y); }
   CSize GetMaxTrackSize() const { return CSize(m_ptMaxTrackSize.x, m_ptMaxTrackSize.y); }
 
+  // ---- accessibility: a page tab (dockingpane_accessible.cpp) ----
+  HRESULT GetAccessibleParent(IDispatch** ppParent) override;
+  HRESULT GetAccessibleChildCount(LONG* pCount) override;
+  HRESULT GetAccessibleChild(VARIANT varChild, IDispatch** ppChild) override;
+  HRESULT GetAccessibleName(VARIANT varChild, BSTR* pName) override;
+  HRESULT GetAccessibleDescription(VARIANT varChild, BSTR* pDescription) override;
+  HRESULT GetAccessibleRole(VARIANT varChild, VARIANT* pRole) override;
+  HRESULT GetAccessibleState(VARIANT varChild, VARIANT* pState) override;
+  HRESULT GetAccessibleDefaultAction(VARIANT varChild, BSTR* pAction) override;
+  HRESULT AccessibleSelect(LONG flags, VARIANT varChild) override;
+  HRESULT AccessibleLocation(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight, VARIANT varChild) override;
+  HRESULT AccessibleHitTest(LONG x, LONG y, VARIANT* pChild) override;
+  HRESULT AccessibleDoDefaultAction(VARIANT varChild) override;
+  CCmdTarget* GetCmdTarget() override { return this; }
+
  protected:
+  DECLARE_INTERFACE_MAP()
+ protected:
+
   HWND m_hwndChild = nullptr;
   int m_nID = 0;
   int m_nIconID = -1;

@@ -35,16 +35,13 @@ void CTKDockingPaneLayout::Free() {
   while (!m_lstNodes.empty()) {
     CTKDockingPaneBase* pNode = m_lstNodes.front();
     m_lstNodes.erase(m_lstNodes.begin());
+    // A pane someone else still holds (an accessibility client) outlives
+    // the layout: it must not reach the layout or its manager any more.
+    if (pNode->IsType(TKDockingPaneType::Pane)) pNode->m_pLayout = nullptr;
     pNode->DeletePane();
   }
   m_wndPanels.fill(nullptr);
-  for (CTKDockingPaneSplitterWnd*& pSplitter : m_wndMarginSplitters) {
-    if (pSplitter) {
-      pSplitter->DestroyWindow();
-      delete pSplitter;
-      pSplitter = nullptr;
-    }
-  }
+  DestroyMarginSplitters();
 }
 
 BOOL CTKDockingPaneLayout::IsValid() const {
@@ -151,10 +148,56 @@ void CTKDockingPaneLayout::HideNode(CTKDockingPaneBase* pNode) {
 
 void CTKDockingPaneLayout::RepositionPanes(CWnd* pSite, CRect rect, AFX_SIZEPARENTPARAMS* pParams) {
   const int margin = m_pManager->m_nFrameMargin;
+  // Only a real layout pass moves windows; a measuring one only shrinks.
+  if (pParams && pParams->hDWP) RepositionMarginSplitters(rect, margin);
   rect.DeflateRect(margin, margin);
   if (!m_pClient || !m_pTopContainer) return;
   m_pClient->OnSizeParent(pSite, rect, pParams);
   m_pTopContainer->OnSizeParent(pSite, rect, pParams);
+}
+
+// ---- the frame's margin bars ----------------------------------------------------------------------
+
+void CTKDockingPaneLayout::DestroyMarginSplitters() {
+  for (CTKDockingPaneSplitterWnd*& pSplitter : m_wndMarginSplitters) {
+    if (pSplitter) {
+      pSplitter->DestroyWindow();
+      delete pSplitter;
+      pSplitter = nullptr;
+    }
+  }
+}
+
+void CTKDockingPaneLayout::RepositionMarginSplitters(CRect rect, int margin) {
+  CWnd* pSite = m_pManager->GetSite();
+  if (margin <= 0 || m_bUserLayout || !pSite || !pSite->GetSafeHwnd()) {
+    DestroyMarginSplitters();
+    return;
+  }
+  // Left and right strips take the full height, the top and bottom ones
+  // lie between them.
+  const std::array<CRect, 4> strips = {
+      CRect(rect.left, rect.top, rect.left + margin, rect.bottom),
+      CRect(rect.right - margin, rect.top, rect.right, rect.bottom),
+      CRect(rect.left + margin, rect.top, rect.right - margin, rect.top + margin),
+      CRect(rect.left + margin, rect.bottom - margin, rect.right - margin, rect.bottom),
+  };
+  for (size_t side = 0; side < strips.size(); ++side) {
+    CTKDockingPaneSplitterWnd*& pSplitter = m_wndMarginSplitters[side];
+    if (!pSplitter) {
+      pSplitter = new CTKDockingPaneSplitterWnd();
+      const BOOL bHorizontal = side >= 2;
+      if (!pSplitter->Create(m_pManager, bHorizontal, pSite)) {
+        delete pSplitter;
+        pSplitter = nullptr;
+        continue;
+      }
+    }
+    const CRect& rc = strips[side];
+    ::SetWindowPos(pSplitter->GetSafeHwnd(), HWND_TOP, rc.left, rc.top, std::max(0, rc.Width()),
+                   std::max(0, rc.Height()), SWP_NOACTIVATE);
+    pSplitter->Invalidate(FALSE);
+  }
 }
 
 TKDockingDirection CTKDockingPaneLayout::GetPaneDirection(const CTKDockingPaneBase* pNode) const {

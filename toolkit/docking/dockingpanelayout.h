@@ -71,6 +71,11 @@ class CTKDockingPaneLayout : public CCmdTarget {
   BOOL IsUserLayout() const { return m_bUserLayout; }
   void SetUserLayout(BOOL bUserLayout) { m_bUserLayout = bUserLayout; }
   CTKDockingPaneBase* GetAutoHidePanel(int nSide) const { return m_wndPanels[static_cast<size_t>(nSide)]; }
+  // The bars along the frame's edges (left, right, top, bottom) while the
+  // manager keeps a frame margin; none otherwise.
+  CTKDockingPaneSplitterWnd* GetMarginSplitter(int nSide) const {
+    return m_wndMarginSplitters[static_cast<size_t>(nSide)];
+  }
 
   // Every node appends itself at construction.
   void AddNode(CTKDockingPaneBase* pNode) { m_lstNodes.push_back(pNode); }
@@ -87,6 +92,10 @@ class CTKDockingPaneLayout : public CCmdTarget {
   // Puts the live pane in the place of the loaded one (SetLayout); without
   // a loaded one the live pane joins this layout closed.
   void AdoptPane(CTKDockingPane* pLive, CTKDockingPane* pLoaded, CTKDockingPaneLayout* pFrom);
+  // The margin bars follow the frame margin: placed in the rectangle's
+  // edges, made when missing, destroyed when there is no margin.
+  void RepositionMarginSplitters(CRect rect, int margin);
+  void DestroyMarginSplitters();
 
   CTKDockingPaneSplitterContainer* m_pTopContainer = nullptr;
   CTKDockingPaneClientContainer* m_pClient = nullptr;

@@ -68,7 +68,7 @@ BOOL CTKDockingPaneManager::InstallDockingPanes(CWnd* pSite, BOOL bClipChildren)
   m_pSite = pSite;
   m_pLayout = CreateLayout();
   m_pLayout->SetUserLayout(FALSE);
-  m_strMove = u"&Move";
+  ReadMoveText();
   return TRUE;
 }
 

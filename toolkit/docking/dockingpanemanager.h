@@ -6,6 +6,8 @@
 #pragma once
 
 #include "platform/framework/afxmsg.h"
+#include "platform/framework/afxcom.h"
+#include "toolkit/common/accessible.h"
 #include "toolkit/docking/dockingpanedefs.h"
 #include "toolkit/docking/dockingpanelayout.h"
 
@@ -17,7 +19,7 @@ class CTKImageManager;
 class CTKImageManagerIcon;
 class CTKToolTipContext;
 
-class CTKDockingPaneManager : public CWnd {
+class CTKDockingPaneManager : public CWnd, public CTKAccessible {
  public:
   static constexpr const char16_t* kWindowClass = u"TKDockingPaneManager";
   static constexpr UINT kWindowId = 1300;
@@ -120,7 +122,35 @@ class CTKDockingPaneManager : public CWnd {
   int m_nDockingContextStickerStyle = 1;
   BOOL m_bAutoHideScrolling = FALSE;
 
+  // ---- the pane's system menu and the system commands (dockingpanemanager_system.cpp) ----
+  // A menu with the single entry "Move" at the top-left of the pane's
+  // caption; choosing it moves the pane by keyboard.
+  void ShowPaneSystemMenu(CTKDockingPane* pPane);
+
+  // ---- accessibility (dockingpanemanager_accessible.cpp) ----
+  HRESULT GetAccessibleParent(IDispatch** ppParent) override;
+  HRESULT GetAccessibleChildCount(LONG* pCount) override;
+  HRESULT GetAccessibleChild(VARIANT varChild, IDispatch** ppChild) override;
+  HRESULT GetAccessibleName(VARIANT varChild, BSTR* pName) override;
+  HRESULT GetAccessibleRole(VARIANT varChild, VARIANT* pRole) override;
+  HRESULT GetAccessibleState(VARIANT varChild, VARIANT* pState) override;
+  HRESULT AccessibleLocation(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight, VARIANT varChild) override;
+  HRESULT AccessibleHitTest(LONG x, LONG y, VARIANT* pChild) override;
+  CCmdTarget* GetCmdTarget() override { return this; }
+
  protected:
+  // WM_SYSCOMMAND (next and previous pane, the pane's system menu) and
+  // WM_GETOBJECT come here before the message map.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnPaneSysCommand(UINT nID, LPARAM lParam);
+  // The text of the site's own "Move" entry (read at installation).
+  void ReadMoveText();
+  // Choosing "Move" from the pane's system menu: the keyboard move of the
+  // node belongs to the drag context, which this manager does not have yet.
+  virtual void MovePaneByKeyboard(CTKDockingPaneBase* pNode);
+  DECLARE_INTERFACE_MAP()
+ protected:
+
   LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
   LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
   LRESULT OnInitialUpdate(WPARAM wParam, LPARAM lParam);

@@ -277,6 +277,7 @@ BOOL CTKDockingPaneTabbedContainer::IsCaptionButtonVisible(CTKDockingPaneCaption
 
 void CTKDockingPaneTabbedContainer::DeletePane() {
   if (m_hWnd) DestroyWindow();
+  if (OrphanWhileHeld()) return;
   delete this;
 }
 

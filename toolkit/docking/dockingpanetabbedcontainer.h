@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/framework/afxmsg.h"
+#include "platform/framework/afxcom.h"
+#include "toolkit/common/accessible.h"
 #include "toolkit/docking/dockingpanebase.h"
 #include "toolkit/docking/dockingpaneres.h"
 #include "toolkit/tabmanager/tabmanager.h"
@@ -21,7 +23,10 @@ constexpr int kTKDockingPaneHitCaption = -2;
 // WM_HELPHITTEST's answers are this plus the help id (or the pane id).
 constexpr LRESULT kTKDockingPaneHelpBase = 0x20000;
 
-class CTKDockingPaneTabbedContainer : public CWnd, public CTKDockingPaneBaseContainer, public CTKTabManager {
+class CTKDockingPaneTabbedContainer : public CWnd,
+                                      public CTKDockingPaneBaseContainer,
+                                      public CTKTabManager,
+                                      public CTKAccessible {
  public:
   static constexpr const char16_t* kWindowClass = u"TKDockingPaneTabbedContainer";
 
@@ -91,6 +96,33 @@ class CTKDockingPaneTabbedContainer : public CWnd, public CTKDockingPaneBaseCont
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
+  // ---- accessibility: a page tab list (dockingpanetabbedcontainer_accessible.cpp) ----
+  // Child 1 is the selected pane's window, then one child per tab (the
+  // panes), then the caption buttons.
+  HRESULT GetAccessibleParent(IDispatch** ppParent) override;
+  HRESULT GetAccessibleChildCount(LONG* pCount) override;
+  HRESULT GetAccessibleChild(VARIANT varChild, IDispatch** ppChild) override;
+  HRESULT GetAccessibleName(VARIANT varChild, BSTR* pName) override;
+  HRESULT GetAccessibleRole(VARIANT varChild, VARIANT* pRole) override;
+  HRESULT GetAccessibleState(VARIANT varChild, VARIANT* pState) override;
+  HRESULT GetAccessibleDefaultAction(VARIANT varChild, BSTR* pAction) override;
+  HRESULT AccessibleLocation(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight, VARIANT varChild) override;
+  HRESULT AccessibleHitTest(LONG x, LONG y, VARIANT* pChild) override;
+  HRESULT AccessibleDoDefaultAction(VARIANT varChild) override;
+  CCmdTarget* GetCmdTarget() override { return this; }
+
+ protected:
+  // WM_GETOBJECT answers the container's accessible object.
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // The pane of a tab child, the caption button of a button child; none.
+  CTKDockingPane* GetAccessiblePane(LONG nChild) const;
+  CTKDockingPaneCaptionButton* GetAccessibleButton(LONG nChild);
+  // Deleted while an accessibility client still holds the container: it
+  // lets go of the tree and lives on until the client releases it (TRUE).
+  BOOL OrphanWhileHeld();
+  void PostNcDestroy() override;
+  BOOL m_bOrphaned = FALSE;
+  DECLARE_INTERFACE_MAP()
  protected:
   // ---- window (dockingpanetabbedcontainer_draw.cpp, _input.cpp) ----
   void OnPaint();

@@ -22,7 +22,7 @@ class LayoutStoreTest : public DockingTest {
     m_pManager->AttachPane(pDate, pWork);
   }
   // Stores a copy of the live layout, as the program does at close; `edit`
-  // changes the copy first (a copy leaves out tab colours and help ids).
+  // changes the copy first.
   IniSections StoreCopy(const std::function<void(CTKDockingPaneLayout&)>& edit = nullptr) {
     CTKDockingPaneLayout detached(m_pManager.get());
     m_pManager->GetLayout(&detached);
@@ -75,6 +75,30 @@ TEST_F(LayoutStoreTest, AClosedPaneIsStoredWithItsHolders) {
   EXPECT_EQ(stored.at("Pane-4").at("Panes"), "1");
   EXPECT_EQ(stored.at("Pane-4").at("Pane-1"), "1");
   EXPECT_EQ(stored.at("Pane-4").count("Pane-2"), 0u);
+}
+
+// What the user set on a tab survives the copy the program saves at close,
+// and a saved layout applied again gives it back to the live panes.
+TEST_F(LayoutStoreTest, ACopyKeepsTabColoursAndHelpIds) {
+  TwoPanesInOneContainer();
+  CTKDockingPane* pWork = m_pManager->FindPane(4000);
+  CTKDockingPane* pDate = m_pManager->FindPane(4004);
+  pWork->SetTabColor(RGB(200, 10, 10));
+  pDate->SetHelpID(321);
+  const IniSections stored = StoreCopy();
+  EXPECT_EQ(stored.at("Pane-1").at("TabColor"), std::to_string(RGB(200, 10, 10)));
+  EXPECT_EQ(stored.at("Pane-1").count("HelpId"), 0u);
+  EXPECT_EQ(stored.at("Pane-2").at("HelpId"), "321");
+  EXPECT_EQ(stored.at("Pane-2").count("TabColor"), 0u);
+
+  pWork->SetTabColor(static_cast<COLORREF>(-1));
+  pDate->SetHelpID(0);
+  CTKDockingPaneLayout loaded(m_pManager.get());
+  ASSERT_TRUE(m_file.Load(&loaded));
+  ASSERT_TRUE(m_pManager->SetLayout(&loaded));
+  EXPECT_EQ(Sanity(), "");
+  EXPECT_EQ(m_pManager->FindPane(4000)->GetTabColor(), RGB(200, 10, 10));
+  EXPECT_EQ(m_pManager->FindPane(4004)->GetHelpID(), 321u);
 }
 
 TEST_F(LayoutStoreTest, WhatIsStoredLoadsBackAsTheSameTree) {
