@@ -11,6 +11,7 @@
 
 class CTKDockingPane;
 class CTKDockingPaneBase;
+class CTKDockingPaneMiniWnd;
 class CTKDockingPaneTabbedContainer;
 class CTKDockingPanePaintManager;
 class CTKImageManager;
@@ -50,9 +51,8 @@ class CTKDockingPaneManager : public CWnd {
   void ShowPane(int nID, BOOL bSetFocus = TRUE) { ShowPane(FindPane(nID), bSetFocus); }
   void ClosePane(CTKDockingPane* pPane);
   void ClosePane(int nID) { ClosePane(FindPane(nID)); }
-  // Floating frames, side panels and auto-hide panels are not built yet:
-  // these answer none / leave the node where it is.
-  CTKDockingPaneBase* FloatPane(CTKDockingPaneBase* pNode, CRect rc);
+  // Side panels and auto-hide panels are not built yet: HidePane leaves
+  // the node where it is.
   void HidePane(CTKDockingPaneBase* pNode);
   void ToggleDocking(CTKDockingPaneBase* pNode);
   BOOL TogglePaneDocking(CTKDockingPane* pPane, CTKDockingPaneBase* pHolder);
@@ -92,6 +92,39 @@ class CTKDockingPaneManager : public CWnd {
   BOOL IsLayoutDone() const { return m_bLayoutCreated; }
   BOOL IsAttaching() const { return m_bAttachingPane; }
   CString GetMoveText() const { return m_strMove; }
+
+  // ---- floating frames and dragging (dockingpanemanager_floating.cpp) ----
+  // Moves the node into a new floating frame at the screen rectangle; the
+  // frame, or none when nothing could float.
+  CTKDockingPaneBase* FloatPane(CTKDockingPaneBase* pNode, CRect rc);
+  // Floating frames restyle and take the opacity at once.
+  void SetThemedFloatingFrames(BOOL bThemed);
+  void SetFloatingFramesOpacity(int nOpacity);
+  void SetSyncActiveFloatingFrames(BOOL bSync) { m_bSyncActiveFloatingFrames = bSync; }
+  // The drag's options: translucent preview, guides and their style,
+  // snapping of floating frames, docking as a side panel at a frame edge,
+  // floating live while dragging.
+  void SetAlphaDockingContext(BOOL bAlpha) { m_bAlphaDockingContext = bAlpha; }
+  BOOL IsAlphaDockingContext() const { return m_bAlphaDockingContext; }
+  void SetShowDockingContextStickers(BOOL bShow) { m_bShowDockingContextStickers = bShow; }
+  BOOL IsShowDockingContextStickers() const { return m_bShowDockingContextStickers; }
+  void SetDockingContextStickerStyle(int nStyle) { m_nDockingContextStickerStyle = nStyle; }
+  int GetDockingContextStickerStyle() const { return m_nDockingContextStickerStyle; }
+  void SetStickyFloatingFrames(BOOL bSticky, int nGap = 15) {
+    m_bStickyFloatingFrames = bSticky;
+    m_nStickyGap = nGap;
+  }
+  BOOL IsStickyFloatingFrames() const { return m_bStickyFloatingFrames; }
+  void SetSideDocking(BOOL bSideDocking, CRect rcMargin = CRect(0, 0, 0, 0)) {
+    m_bSideDocking = bSideDocking;
+    m_rcSideDockingMargin = rcMargin;
+  }
+  BOOL IsSideDocking() const { return m_bSideDocking; }
+  void SetShowContentsWhileDragging(BOOL bShow) { m_bShowContentsWhileDragging = bShow; }
+  BOOL IsShowContentsWhileDragging() const { return m_bShowContentsWhileDragging; }
+  // The floating frames of the live layout.
+  std::vector<CTKDockingPaneMiniWnd*> GetFloatingFrames() const;
+  // ---- end of floating frames and dragging ----
 
   // ---- options (defaults as the panes expect them) ----
   int m_nSplitterMinSize = 22;         // a pane never goes below this while a splitter is dragged
@@ -135,6 +168,8 @@ class CTKDockingPaneManager : public CWnd {
   // Detaches a pane from its parent, or replaces a container by a fresh one
   // holding its panes; answers the node to move.
   CTKDockingPaneBase* DetachNode(CTKDockingPaneBase* pNode);
+  // A loaded layout's floating frames make their windows (SetLayout).
+  void CreateFloatingFrames();
 
   CWnd* m_pSite = nullptr;
   CTKDockingPaneLayout* m_pLayout = nullptr;

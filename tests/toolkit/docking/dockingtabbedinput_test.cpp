@@ -324,6 +324,8 @@ TEST_F(TabbedInputTest, DoubleClicksToggleUnlessRefused) {
       {"tab", false, 0, 1},
       {"tab, no tab double-click", false, OptNoTabDblClick, 0},
   };
+  // The owner refuses to float so that every case starts from the same tabs.
+  m_pFrame->refuse = {static_cast<int>(TKDockingPaneAction::Floating)};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (int id : {4000, 4004}) m_pManager->FindPane(id)->SetOptions(c.options);
