@@ -44,6 +44,7 @@ CTKDockingPaneManager::CTKDockingPaneManager() {
 }
 
 CTKDockingPaneManager::~CTKDockingPaneManager() {
+  DeleteDockingContext();
   if (m_pActivePane) {
     m_pActivePane->InternalRelease();
     m_pActivePane = nullptr;

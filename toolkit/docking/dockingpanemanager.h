@@ -12,6 +12,7 @@
 class CTKDockingPane;
 class CTKDockingPaneBase;
 class CTKDockingPaneMiniWnd;
+class CTKDockingPaneContext;
 class CTKDockingPaneTabbedContainer;
 class CTKDockingPanePaintManager;
 class CTKImageManager;
@@ -124,6 +125,10 @@ class CTKDockingPaneManager : public CWnd {
   BOOL IsShowContentsWhileDragging() const { return m_bShowContentsWhileDragging; }
   // The floating frames of the live layout.
   std::vector<CTKDockingPaneMiniWnd*> GetFloatingFrames() const;
+  // The drag-and-dock context (made at first use) and a drag through it
+  // from the screen point ((-1, -1) for the keyboard).
+  CTKDockingPaneContext* GetDockingContext();
+  void DragPane(CTKDockingPaneBase* pNode, CPoint ptScreen);
   // ---- end of floating frames and dragging ----
 
   // ---- options (defaults as the panes expect them) ----
@@ -170,6 +175,7 @@ class CTKDockingPaneManager : public CWnd {
   CTKDockingPaneBase* DetachNode(CTKDockingPaneBase* pNode);
   // A loaded layout's floating frames make their windows (SetLayout).
   void CreateFloatingFrames();
+  void DeleteDockingContext();
 
   CWnd* m_pSite = nullptr;
   CTKDockingPaneLayout* m_pLayout = nullptr;
@@ -182,4 +188,5 @@ class CTKDockingPaneManager : public CWnd {
   BOOL m_bLayoutCreated = FALSE;
   BOOL m_bInitialUpdateCalled = FALSE;
   BOOL m_bAttachingPane = FALSE;
+  CTKDockingPaneContext* m_pDockingContext = nullptr;  // owned
 };

@@ -2,6 +2,7 @@
 // making a loaded layout's frames, and the options of dragging.
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
+#include "toolkit/docking/dockingpanecontext.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 
@@ -46,4 +47,19 @@ void CTKDockingPaneManager::SetThemedFloatingFrames(BOOL bThemed) {
 void CTKDockingPaneManager::SetFloatingFramesOpacity(int nOpacity) {
   m_nFloatingFramesOpacity = nOpacity < 0 ? 0 : nOpacity > 255 ? 255 : nOpacity;
   for (CTKDockingPaneMiniWnd* pFrame : GetFloatingFrames()) pFrame->UpdateOpacity();
+}
+
+CTKDockingPaneContext* CTKDockingPaneManager::GetDockingContext() {
+  if (!m_pDockingContext) m_pDockingContext = new CTKDockingPaneContext(this);
+  return m_pDockingContext;
+}
+
+void CTKDockingPaneManager::DragPane(CTKDockingPaneBase* pNode, CPoint ptScreen) {
+  if (!pNode || !m_pLayout || GetDockingContext()->IsDragging()) return;
+  GetDockingContext()->Drag(pNode, ptScreen);
+}
+
+void CTKDockingPaneManager::DeleteDockingContext() {
+  delete m_pDockingContext;
+  m_pDockingContext = nullptr;
 }

@@ -47,6 +47,15 @@ LRESULT CTKDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lP
       if (m_nIdleFlags & idleLayout) RecalcLayout(FALSE);
       if (pManager) pManager->SyncActiveCaptions();
       return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wParam == HTCAPTION && pManager && m_pTopContainer) {
+        // The caption drags the frame's content; the drag moves the frame.
+        if (CWnd* pTop = GetTopLevelParent()) pTop->SetActiveWindow();
+        ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        pManager->DragPane(m_pTopContainer, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        return 0;
+      }
+      break;
     case WM_NCLBUTTONDBLCLK:
       if (wParam == HTCAPTION && OnCaptionDblClk()) return 0;
       break;

@@ -142,9 +142,15 @@ TEST_F(FloatingLayoutTest, RefusalsLeaveTheLiveLayout) {
       {"upside down", [](IniSections& s, const std::string& f) { s[f]["WindowRectBottomPos"] = "-5"; }},
       {"beyond any size", [](IniSections& s, const std::string& f) { s[f]["WindowRectRightPos"] = "2000000000"; }},
       {"negative expanded height", [](IniSections& s, const std::string& f) { s[f]["ExpandedHeight"] = "-1"; }},
-      {"the client in the frame", [](IniSections& s, const std::string& f) {
+      {"the client moved into the frame", [](IniSections& s, const std::string& f) {
+         // The docked top keeps its first child only; the frame's splitter
+         // takes the client after its container.
+         const std::string docked = "Pane-" + s["Summary"]["TopContainer"];
+         s[docked]["Panes"] = "1";
+         s[docked].erase("Pane-2");
          const std::string top = "Pane-" + s[f]["TopContaner"];
-         s[top]["Pane-1"] = s["Summary"]["Client"];
+         s[top]["Panes"] = "2";
+         s[top]["Pane-2"] = s["Summary"]["Client"];
        }},
   };
   DockEverything();

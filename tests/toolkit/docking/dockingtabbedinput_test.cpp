@@ -319,8 +319,10 @@ TEST_F(TabbedInputTest, DoubleClicksToggleUnlessRefused) {
     int floatAsks;  // action 0 records sent
   };
   const Case cases[] = {
-      {"caption", true, 0, 2},
-      {"caption, no caption double-click", true, OptNoCaptionDblClick, 0},
+      // The first press on the caption starts a drag, which asks both panes
+      // whether they may float (2) before the double-click toggles (2).
+      {"caption", true, 0, 4},
+      {"caption, no caption double-click", true, OptNoCaptionDblClick, 2},
       {"tab", false, 0, 1},
       {"tab, no tab double-click", false, OptNoTabDblClick, 0},
   };
