@@ -18,7 +18,8 @@ CTKDockingPaneBase* CTKDockingPaneManager::FloatPane(CTKDockingPaneBase* pNode, 
   pFrame->Init(pNode, rc);
   m_pLayout->RemoveEmptyNodes();
   UpdatePaneHolders();
-  RecalcFrameLayout(nullptr, TRUE);
+  // The docked tree lost the node: the frame gives its room back at once.
+  RecalcFrameLayout(nullptr, FALSE);
   m_hwndLastFocus = nullptr;
   return pFrame;
 }
