@@ -438,5 +438,10 @@ void CTKDockingPaneContext::Drop() {
   } else {
     return;
   }
+  // The frame shows the new arrangement at once, not at some later idle time.
+  m_pManager->RecalcFrameLayout(nullptr, FALSE);
+  // The target goes to the owner only while it is still a node of the layout.
+  const CTKDockingPaneBaseList& nodes = m_pManager->GetNodeList();
+  if (std::find(nodes.begin(), nodes.end(), pTarget) == nodes.end()) pTarget = nullptr;
   for (CTKDockingPane* pPane : panes) m_pManager->NotifyAction(done, pPane, pTarget, static_cast<LONG_PTR>(m_direction));
 }

@@ -269,5 +269,39 @@ TEST_F(FloatingTest, OpacityExceptWhileActive) {
   EXPECT_FALSE(::GetWindowLongW(hFrame, GWL_EXSTYLE) & WS_EX_LAYERED);
 }
 
+// Dragged by its caption to the client's top edge, the frame's content
+// docks there whole: the pane shows in its new container, the frame hides.
+TEST_F(FloatingTest, AFramesContentDocksWhereItIsDropped) {
+  CTKDockingPaneMiniWnd* pFrame = FloatDateView();
+  ASSERT_TRUE(pFrame);
+  RunLayout();
+  // First moved in the open, as a user would.
+  const POINT start = CaptionPoint(pFrame->GetSafeHwnd());
+  const CRect rcMid = m_pManager->GetClientContainer()->GetScreenRect();
+  pv::test::MouseMove(start.x, start.y);
+  pv::test::MouseDown(pv::test::Button::Left, start.x, start.y);
+  pv::test::MouseMove(rcMid.CenterPoint().x, rcMid.CenterPoint().y);
+  pv::test::MouseUp(pv::test::Button::Left, rcMid.CenterPoint().x, rcMid.CenterPoint().y);
+  pv::test::PumpUntilIdle();
+  pv::test::AdvanceAndPump(1000);
+  EXPECT_EQ(Floating(), "F(H(T[4004*]))");
+  const POINT from = CaptionPoint(pFrame->GetSafeHwnd());
+  const CRect rcClient = m_pManager->GetClientContainer()->GetScreenRect();
+  const CPoint to(rcClient.CenterPoint().x, rcClient.top + 5);
+  pv::test::MouseMove(from.x, from.y);
+  pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+  pv::test::MouseMove(to.x, to.y);
+  pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Floating(), "");
+  EXPECT_EQ(Sanity(), "");
+  HWND hDocked = ContainerWindow(4004);
+  ASSERT_TRUE(hDocked);
+  EXPECT_EQ(::GetAncestor(hDocked, GA_ROOT), m_hwndFrame);
+  EXPECT_TRUE(::IsWindowVisible(m_pManager->FindPane(4004)->GetChild()));
+  const CRect rc = Client(hDocked);
+  EXPECT_EQ(Pixel(hDocked, rc.Width() / 2, rc.Height() / 2), kDateFill);
+}
+
 }  // namespace
 }  // namespace docktest
