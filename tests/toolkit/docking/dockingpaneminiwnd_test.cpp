@@ -305,3 +305,56 @@ TEST_F(FloatingTest, AFramesContentDocksWhereItIsDropped) {
 
 }  // namespace
 }  // namespace docktest
+
+namespace docktest {
+namespace {
+
+class FloatingTabsTest : public FloatingTest {
+ protected:
+  void SetUp() override {
+    pv::Clock::SetFakeUtc(2026, 12, 12, 12);
+    TabTwoPanes(6);
+  }
+};
+
+// Both tabs float by the caption's double-click, each in a frame of its
+// own; the top frame dragged to the client's top edge docks there showing
+// its pane.
+TEST_F(FloatingTabsTest, TabsFloatedTogetherDockOneByOne) {
+  const POINT ptCaption = pv::test::ClientPoint(ContainerWindow(4000), 20, 5);
+  pv::test::DoubleClick(ptCaption.x, ptCaption.y);
+  pv::test::PumpUntilIdle();
+  pv::test::AdvanceAndPump(1000);
+  EXPECT_EQ(Floating(), "F(H(T[4000*])) F(H(T[4004*]))");
+  EXPECT_EQ(Sanity(), "");
+  CTKDockingPaneMiniWnd* pFrame = nullptr;
+  for (CTKDockingPaneMiniWnd* p : Frames())
+    if (p->GetTopContainer() && p->GetTopContainer()->ContainsPane(m_pManager->FindPane(4004))) pFrame = p;
+  ASSERT_TRUE(pFrame);
+  ::SetWindowPos(pFrame->GetSafeHwnd(), HWND_TOP, 500, 300, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  pv::test::PumpUntilIdle();
+  const POINT from = CaptionPoint(pFrame->GetSafeHwnd());
+  const CRect rcClient = m_pManager->GetClientContainer()->GetScreenRect();
+  const CPoint to(rcClient.CenterPoint().x, rcClient.top + 5);
+  pv::test::MouseMove(from.x, from.y);
+  pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+  pv::test::MouseMove(to.x, to.y);
+  pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Sanity(), "");
+  EXPECT_EQ(Floating(), "F(H(T[4000*]))");
+  EXPECT_EQ(Tree(), "H(T[],V(T[4004*],C))");
+  HWND hDocked = ContainerWindow(4004);
+  ASSERT_TRUE(hDocked);
+  EXPECT_EQ(::GetAncestor(hDocked, GA_ROOT), m_hwndFrame);
+  EXPECT_TRUE(::IsWindowVisible(m_pManager->FindPane(4004)->GetChild()));
+  const CRect rc = Client(hDocked);
+  EXPECT_EQ(Pixel(hDocked, rc.Width() / 2, rc.Height() / 2), kDateFill);
+  CString title;
+  ::GetWindowTextW(hDocked, title.GetBuffer(64), 64);
+  title.ReleaseBuffer();
+  EXPECT_EQ(std::u16string(title), u"Date View");
+}
+
+}  // namespace
+}  // namespace docktest
