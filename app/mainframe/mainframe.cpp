@@ -140,8 +140,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 BOOL CMainFrame::CreateTreePanes() {
   if (!m_paneManager.InstallDockingPanes(this, TRUE)) return FALSE;
   m_paneManager.SetTheme(kDockingTheme);
-  // Until panes can hide, no gesture may ask for it.
-  constexpr DWORD kTreePaneOptions = OptNoClose | OptNoHide;
+  // Until panes can float or hide, no gesture may ask for either.
+  constexpr DWORD kTreePaneOptions = OptNoClose | OptNoHide | OptNoFloat;
   const CRect rcPane(0, 0, 300, 120);
   m_pWorkPane = m_paneManager.CreatePane(IDP_WORKVIEW_PANE, rcPane, TKDockingDirection::Left);
   m_pDatePane = m_paneManager.CreatePane(IDP_DATEVIEW_PANE, rcPane, TKDockingDirection::Right, m_pWorkPane);
