@@ -29,7 +29,7 @@ void CTKDockingPaneLayout::Free() {
   for (CTKDockingPaneBase* pNode : m_lstNodes) {
     pNode->m_pParentContainer = nullptr;
     if (pNode->GetType() == TKDockingPaneType::TabbedContainer ||
-        pNode->GetType() == TKDockingPaneType::SplitterContainer)
+        pNode->GetType() == TKDockingPaneType::SplitterContainer || pNode->GetType() == TKDockingPaneType::MiniWnd)
       static_cast<CTKDockingPaneBaseContainer*>(pNode)->m_lstPanes.clear();
   }
   while (!m_lstNodes.empty()) {
@@ -109,6 +109,11 @@ void CTKDockingPaneLayout::RemoveEmptyNodes() {
       if (pNode->IsType(TKDockingPaneType::TabbedContainer)) {
         if (isMarked(pNode)) continue;
         if (pParent) pParent->RemovePane(pNode);
+        DestroyNode(pNode);
+        bDeleted = TRUE;
+        break;
+      }
+      if (IsRemovableFloatingFrame(pNode)) {
         DestroyNode(pNode);
         bDeleted = TRUE;
         break;
@@ -274,4 +279,11 @@ void CTKDockingPaneLayout::TakeNodes(CTKDockingPaneLayout* pOther) {
   pOther->m_pClient = nullptr;
   pOther->m_wndPanels.fill(nullptr);
   for (CTKDockingPaneBase* pNode : m_lstNodes) pNode->m_pLayout = this;
+}
+
+// ---- floating frames -----------------------------------------------------------------------------
+
+BOOL CTKDockingPaneLayout::IsRemovableFloatingFrame(const CTKDockingPaneBase* pNode) const {
+  return pNode->IsType(TKDockingPaneType::MiniWnd) &&
+         static_cast<const CTKDockingPaneBaseContainer*>(pNode)->GetChildCount() == 0;
 }

@@ -84,11 +84,14 @@ class CTKDockingPaneLayout : public CCmdTarget {
  private:
   void StoreLayout(CTKPropExchange* pPX);
   BOOL LoadLayout(CTKPropExchange* pPX);
+  static BOOL IsInFloatingFrame(const CExchangeContext& context, int nNumber);
   // Moves another layout's whole tree into this one (after a checked load).
   void TakeNodes(CTKDockingPaneLayout* pOther);
   // Removes the node from the lists and from every holder entry, then
   // releases it.
   void DestroyNode(CTKDockingPaneBase* pNode);
+  // A floating frame whose top container is gone (RemoveEmptyNodes).
+  BOOL IsRemovableFloatingFrame(const CTKDockingPaneBase* pNode) const;
   // Puts the live pane in the place of the loaded one (SetLayout); without
   // a loaded one the live pane joins this layout closed.
   void AdoptPane(CTKDockingPane* pLive, CTKDockingPane* pLoaded, CTKDockingPaneLayout* pFrom);

@@ -192,7 +192,9 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
     CTKDockingPaneBase* pNode = context.GetNode(n);
     const BOOL bTreeNode =
         pNode->IsType(TKDockingPaneType::SplitterContainer) || pNode->IsType(TKDockingPaneType::Client);
-    if (bTreeNode && pNode != pTop && !pTop->ContainsPane(pNode)) return FALSE;
+    if (bTreeNode && pNode != pTop && !pTop->ContainsPane(pNode) && !IsInFloatingFrame(context, n)) return FALSE;
+    // The client stays in the frame's docked tree.
+    if (pNode->IsType(TKDockingPaneType::Client) && !pTop->ContainsPane(pNode)) return FALSE;
     // A tabbed container outside every tree would hold panes nobody sees.
     if (pNode->IsType(TKDockingPaneType::TabbedContainer) && !context.GetClaimedParent(n) && !pNode->IsEmpty())
       return FALSE;
@@ -201,6 +203,18 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
   pLoaded->m_pClient = static_cast<CTKDockingPaneClientContainer*>(pClient);
   TakeNodes(pLoaded.get());
   return TRUE;
+}
+
+// ---- floating frames -----------------------------------------------------------------------------
+
+// A node whose chain of parents ends at a floating frame (the chains were
+// checked free of loops before this is asked).
+BOOL CTKDockingPaneLayout::IsInFloatingFrame(const CExchangeContext& context, int nNumber) {
+  const CTKDockingPaneBase* pRoot = context.GetNode(nNumber);
+  for (CTKDockingPaneBase* pParent = context.GetClaimedParent(nNumber); pParent;
+       pParent = context.GetClaimedParent(pParent->GetSaveIndex()))
+    pRoot = pParent;
+  return pRoot && pRoot->IsType(TKDockingPaneType::MiniWnd);
 }
 
 void CTKDockingPaneLayout::Serialize(CArchive& ar) {

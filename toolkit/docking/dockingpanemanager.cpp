@@ -9,6 +9,7 @@
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
+#include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
@@ -43,6 +44,7 @@ CTKDockingPaneManager::CTKDockingPaneManager() {
 }
 
 CTKDockingPaneManager::~CTKDockingPaneManager() {
+  DeleteDockingContext();
   if (m_pActivePane) {
     m_pActivePane->InternalRelease();
     m_pActivePane = nullptr;
@@ -84,8 +86,10 @@ CTKDockingPaneBase* CTKDockingPaneManager::CreatePaneObject(TKDockingPaneType ty
       return new CTKDockingPaneSplitterContainer(pLayout);
     case TKDockingPaneType::Client:
       return new CTKDockingPaneClientContainer(pLayout);
+    case TKDockingPaneType::MiniWnd:
+      return new CTKDockingPaneMiniWnd(pLayout);
     default:
-      // Floating frames, auto-hide panels and side panels are not built yet.
+      // Auto-hide panels and side panels are not built yet.
       return nullptr;
   }
 }
@@ -229,8 +233,6 @@ void CTKDockingPaneManager::AttachPaneNodes(CTKDockingPaneBase* pNode, CTKDockin
   }
 }
 
-CTKDockingPaneBase* CTKDockingPaneManager::FloatPane(CTKDockingPaneBase*, CRect) { return nullptr; }
-
 void CTKDockingPaneManager::HidePane(CTKDockingPaneBase* pNode) {
   if (!pNode || !m_pLayout) return;
   if (m_bHideGroupOnButtonClick && IsPaneNode(pNode) && pNode->GetContainer()) pNode = pNode->GetContainer();
@@ -267,7 +269,10 @@ void CTKDockingPaneManager::ClosePane(CTKDockingPane* pPane) {
 
 void CTKDockingPaneManager::ToggleDocking(CTKDockingPaneBase* pNode) {
   if (!pNode || !m_pLayout) return;
-  const BOOL bFloat = !(pNode->IsHidden() || (IsPaneNode(pNode) && static_cast<CTKDockingPane*>(pNode)->IsFloating()));
+  // A container in a floating frame docks, as a floating pane does.
+  const BOOL bFloating = IsPaneNode(pNode) ? static_cast<CTKDockingPane*>(pNode)->IsFloating()
+                                           : GetPaneDirection(pNode) == TKDockingDirection::Floating;
+  const BOOL bFloat = !(pNode->IsHidden() || bFloating);
   CTKDockingPaneBaseList panes;
   if (IsPaneNode(pNode)) panes.push_back(pNode);
   else pNode->FindPane(TKDockingPaneType::Pane, &panes);
@@ -428,6 +433,7 @@ BOOL CTKDockingPaneManager::SetLayout(const CTKDockingPaneLayout* pLayout) {
   for (CTKDockingPaneBase* pNode : pNew->GetNodeList())
     if (pNode->IsType(TKDockingPaneType::SplitterContainer))
       static_cast<CTKDockingPaneSplitterContainer*>(pNode)->RebuildSplitters();
+  CreateFloatingFrames();
   m_hwndLastFocus = nullptr;
   RecalcFrameLayout(nullptr, FALSE);
   return TRUE;

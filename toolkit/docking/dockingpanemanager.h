@@ -13,6 +13,8 @@
 
 class CTKDockingPane;
 class CTKDockingPaneBase;
+class CTKDockingPaneMiniWnd;
+class CTKDockingPaneContext;
 class CTKDockingPaneTabbedContainer;
 class CTKDockingPanePaintManager;
 class CTKImageManager;
@@ -52,9 +54,8 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   void ShowPane(int nID, BOOL bSetFocus = TRUE) { ShowPane(FindPane(nID), bSetFocus); }
   void ClosePane(CTKDockingPane* pPane);
   void ClosePane(int nID) { ClosePane(FindPane(nID)); }
-  // Floating frames, side panels and auto-hide panels are not built yet:
-  // these answer none / leave the node where it is.
-  CTKDockingPaneBase* FloatPane(CTKDockingPaneBase* pNode, CRect rc);
+  // Side panels and auto-hide panels are not built yet: HidePane leaves
+  // the node where it is.
   void HidePane(CTKDockingPaneBase* pNode);
   void ToggleDocking(CTKDockingPaneBase* pNode);
   BOOL TogglePaneDocking(CTKDockingPane* pPane, CTKDockingPaneBase* pHolder);
@@ -94,6 +95,43 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   BOOL IsLayoutDone() const { return m_bLayoutCreated; }
   BOOL IsAttaching() const { return m_bAttachingPane; }
   CString GetMoveText() const { return m_strMove; }
+
+  // ---- floating frames and dragging (dockingpanemanager_floating.cpp) ----
+  // Moves the node into a new floating frame at the screen rectangle; the
+  // frame, or none when nothing could float.
+  CTKDockingPaneBase* FloatPane(CTKDockingPaneBase* pNode, CRect rc);
+  // Floating frames restyle and take the opacity at once.
+  void SetThemedFloatingFrames(BOOL bThemed);
+  void SetFloatingFramesOpacity(int nOpacity);
+  void SetSyncActiveFloatingFrames(BOOL bSync) { m_bSyncActiveFloatingFrames = bSync; }
+  // The drag's options: translucent preview, guides and their style,
+  // snapping of floating frames, docking as a side panel at a frame edge,
+  // floating live while dragging.
+  void SetAlphaDockingContext(BOOL bAlpha) { m_bAlphaDockingContext = bAlpha; }
+  BOOL IsAlphaDockingContext() const { return m_bAlphaDockingContext; }
+  void SetShowDockingContextStickers(BOOL bShow) { m_bShowDockingContextStickers = bShow; }
+  BOOL IsShowDockingContextStickers() const { return m_bShowDockingContextStickers; }
+  void SetDockingContextStickerStyle(int nStyle) { m_nDockingContextStickerStyle = nStyle; }
+  int GetDockingContextStickerStyle() const { return m_nDockingContextStickerStyle; }
+  void SetStickyFloatingFrames(BOOL bSticky, int nGap = 15) {
+    m_bStickyFloatingFrames = bSticky;
+    m_nStickyGap = nGap;
+  }
+  BOOL IsStickyFloatingFrames() const { return m_bStickyFloatingFrames; }
+  void SetSideDocking(BOOL bSideDocking, CRect rcMargin = CRect(0, 0, 0, 0)) {
+    m_bSideDocking = bSideDocking;
+    m_rcSideDockingMargin = rcMargin;
+  }
+  BOOL IsSideDocking() const { return m_bSideDocking; }
+  void SetShowContentsWhileDragging(BOOL bShow) { m_bShowContentsWhileDragging = bShow; }
+  BOOL IsShowContentsWhileDragging() const { return m_bShowContentsWhileDragging; }
+  // The floating frames of the live layout.
+  std::vector<CTKDockingPaneMiniWnd*> GetFloatingFrames() const;
+  // The drag-and-dock context (made at first use) and a drag through it
+  // from the screen point ((-1, -1) for the keyboard).
+  CTKDockingPaneContext* GetDockingContext();
+  void DragPane(CTKDockingPaneBase* pNode, CPoint ptScreen);
+  // ---- end of floating frames and dragging ----
 
   // ---- options (defaults as the panes expect them) ----
   int m_nSplitterMinSize = 22;         // a pane never goes below this while a splitter is dragged
@@ -165,6 +203,9 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   // Detaches a pane from its parent, or replaces a container by a fresh one
   // holding its panes; answers the node to move.
   CTKDockingPaneBase* DetachNode(CTKDockingPaneBase* pNode);
+  // A loaded layout's floating frames make their windows (SetLayout).
+  void CreateFloatingFrames();
+  void DeleteDockingContext();
 
   CWnd* m_pSite = nullptr;
   CTKDockingPaneLayout* m_pLayout = nullptr;
@@ -177,4 +218,5 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   BOOL m_bLayoutCreated = FALSE;
   BOOL m_bInitialUpdateCalled = FALSE;
   BOOL m_bAttachingPane = FALSE;
+  CTKDockingPaneContext* m_pDockingContext = nullptr;  // owned
 };

@@ -19,6 +19,7 @@
 class CTKTabPaintManager;
 class CTKDockingPaneBase;
 class CTKDockingPaneTabbedContainer;
+class CTKDockingPaneMiniWnd;
 class CTKDockingPaneSplitterWnd;
 class CTKDockingPaneCaptionButton;
 
@@ -128,6 +129,12 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   virtual CRect GetCaptionGripperRect(const CTKDockingPaneTabbedContainer* pPane);
   virtual void DrawSplitter(CDC* pDC, CTKDockingPaneSplitterWnd* pSplitter);
   virtual void DrawCaptionButtonGlyph(CDC* pDC, CTKDockingPaneCaptionButton* pButton, CPoint pt, COLORREF clrGlyph);
+
+  // ---- floating frames (dockingpanepaintmanager_floating.cpp) ----
+  // The themed floating frame's border, caption, title and caption buttons
+  // (window coordinates; the client area is clipped away by the caller).
+  virtual void DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc);
+  // ---- end of floating frames ----
 
   // The splitter bar's drawing from its parts: its client rectangle, the
   // direction it lies in and its parent's client rectangle in the bar's

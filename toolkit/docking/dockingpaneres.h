@@ -16,3 +16,5 @@ constexpr UINT TK_IDS_DOCKINGPANE_CLOSE = 9457;
 constexpr UINT TK_IDS_DOCKINGPANE_MAXIMIZE = 9458;
 constexpr UINT TK_IDS_DOCKINGPANE_RESTORE = 9459;
 constexpr UINT TK_IDS_DOCKINGPANE_MENU = 9460;
+// The floating frame's system-menu entry that replaces Close.
+constexpr UINT TK_IDS_DOCKINGPANE_HIDE = 61457;

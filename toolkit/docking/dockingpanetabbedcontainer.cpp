@@ -448,8 +448,10 @@ void CTKDockingPaneTabbedContainer::SwapPanes(int nFirst, int nSecond) {
   OnChildContentChanged(TRUE);
 }
 
-void CTKDockingPaneTabbedContainer::OnCaptionLButtonDown(CPoint) {
+void CTKDockingPaneTabbedContainer::OnCaptionLButtonDown(CPoint point) {
   if (m_hWnd) ::SetFocus(m_hWnd);
+  // The caption drags the whole container (point in screen coordinates).
+  if (CTKDockingPaneManager* pManager = GetDockingPaneManager()) pManager->DragPane(this, point);
 }
 
 BOOL CTKDockingPaneTabbedContainer::IsPointInDockingArea(CRect& rc, CPoint pt) const {

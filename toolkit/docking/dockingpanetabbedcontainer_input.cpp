@@ -168,11 +168,16 @@ void CTKDockingPaneTabbedContainer::OnTabDragMove(CPoint point) {
     if (i != nDragged) SwapPanes(nDragged, i);
     return;
   }
-  // Off the tabs: the pane would leave the container. Until floating
-  // frames exist the drag ends here when the owner allows it.
+  // Off the tabs: the pane leaves the container when the owner allows it,
+  // dragged on by the docking context from where the mouse is.
   CTKDockingPaneManager* pManager = GetDockingPaneManager();
   if (pManager && pManager->NotifyAction(TKDockingPaneAction::TabDetaching, m_pTrackingPane, this)) return;
+  CTKDockingPane* pPane = m_pTrackingPane;
   EndTabDrag();
+  if (!pManager || !pPane) return;
+  CPoint pt = point;
+  ClientToScreen(&pt);
+  pManager->DragPane(pPane, pt);
 }
 
 void CTKDockingPaneTabbedContainer::OnMouseLeave() {

@@ -19,6 +19,7 @@
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
+#include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanesanity.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
@@ -54,6 +55,10 @@ inline std::string Describe(const CTKDockingPaneBase* pNode) {
         text += Describe(pChild);
       }
       return text + ")";
+    }
+    case TKDockingPaneType::MiniWnd: {
+      const auto* pFrame = static_cast<const CTKDockingPaneMiniWnd*>(pNode);
+      return "F(" + Describe(pFrame->GetTopContainer()) + ")";
     }
     default:
       return "?";

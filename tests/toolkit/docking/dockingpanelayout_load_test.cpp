@@ -56,7 +56,7 @@ TEST_F(LayoutLoadTest, RefusalsLeaveTheLayoutAsItWas) {
       {"no count", [](IniSections& s) { s["Summary"].erase("Panes"); }},
       {"type 7", [](IniSections& s) { s["Pane-5"]["Type"] = "7"; }},
       {"no type", [](IniSections& s) { s["Pane-5"].erase("Type"); }},
-      {"a floating frame, not made yet", [](IniSections& s) { s["Pane-5"]["Type"] = "3"; }},
+      {"the client stored as a floating frame", [](IniSections& s) { s["Pane-5"]["Type"] = "3"; }},
       {"dangling child number", [](IniSections& s) { s["Pane-3"]["Pane-1"] = "99"; }},
       {"child number 0", [](IniSections& s) { s["Pane-3"]["Pane-1"] = "0"; }},
       {"the client under a tabbed container", [](IniSections& s) { s["Pane-4"]["Pane-2"] = "5"; }},

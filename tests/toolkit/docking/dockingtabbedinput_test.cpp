@@ -319,11 +319,15 @@ TEST_F(TabbedInputTest, DoubleClicksToggleUnlessRefused) {
     int floatAsks;  // action 0 records sent
   };
   const Case cases[] = {
-      {"caption", true, 0, 2},
-      {"caption, no caption double-click", true, OptNoCaptionDblClick, 0},
+      // The first press on the caption starts a drag, which asks both panes
+      // whether they may float (2) before the double-click toggles (2).
+      {"caption", true, 0, 4},
+      {"caption, no caption double-click", true, OptNoCaptionDblClick, 2},
       {"tab", false, 0, 1},
       {"tab, no tab double-click", false, OptNoTabDblClick, 0},
   };
+  // The owner refuses to float so that every case starts from the same tabs.
+  m_pFrame->refuse = {static_cast<int>(TKDockingPaneAction::Floating)};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (int id : {4000, 4004}) m_pManager->FindPane(id)->SetOptions(c.options);

@@ -1,0 +1,149 @@
+// A pane dragged across a frame with 50 docked containers (five columns of
+// ten): 200 cursor positions through the docking context's Move (which
+// finds the target and the docking rectangle at each), against hit-testing
+// the same 200 points on the same 50 window rectangles in a plain loop
+// (the rectangle under the point and its nearest edge). The last two runs
+// report the context's time over the plain loop's ("move_over_hittest");
+// the goal is at most 3.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_once.h"
+#include "bench/bench_pairs.h"
+#include "platform/framework/afxframe.h"
+#include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpanecontext.h"
+#include "toolkit/docking/dockingpanemanager.h"
+#include "toolkit/docking/dockingpanetabbedcontainer.h"
+
+namespace {
+
+constexpr int kColumns = 5;
+constexpr int kRows = 10;
+constexpr int kPoints = 200;
+
+// The context with a drag prepared but no loop: what Track's moves do.
+class MeasuredContext : public CTKDockingPaneContext {
+ public:
+  using CTKDockingPaneContext::CTKDockingPaneContext;
+  void Prepare(CTKDockingPaneBase* pNode, CRect rc, CPoint pt) {
+    m_pDragged = pNode;
+    m_rcFloating = m_rcMoving = rc;
+    m_ptCurrent = pt;
+  }
+  void Finish() { m_pDragged = nullptr; }
+};
+
+struct Scene {
+  Scene() {
+    frame = new CFrameWnd();
+    frame->Create(nullptr, u"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1200, 900));
+    manager = std::make_unique<CTKDockingPaneManager>();
+    manager->InstallDockingPanes(frame);
+    int id = 100;
+    CTKDockingPane* pPrevColumn = nullptr;
+    for (int c = 0; c < kColumns; ++c) {
+      CTKDockingPane* pTop = manager->CreatePane(id++, CRect(0, 0, 150, 60), TKDockingDirection::Left, pPrevColumn);
+      CTKDockingPane* pAbove = pTop;
+      for (int r = 1; r < kRows; ++r)
+        pAbove = manager->CreatePane(id++, CRect(0, 0, 150, 60), TKDockingDirection::Bottom, pAbove);
+      pPrevColumn = pTop;
+    }
+    dragged = manager->CreatePane(id++, CRect(0, 0, 150, 60), TKDockingDirection::Right);
+    frame->RecalcLayout();
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    frame->RecalcLayout();
+    for (CTKDockingPaneBase* pNode : manager->GetNodeList()) {
+      if (!pNode->IsType(TKDockingPaneType::TabbedContainer) || pNode->IsEmpty()) continue;
+      if (pNode == dragged->GetContainer()) continue;
+      CRect rc;
+      ::GetWindowRect(pNode->GetPaneHwnd(), &rc);
+      rects.push_back(rc);
+    }
+    CRect rcFrame;
+    frame->GetWindowRect(&rcFrame);
+    for (int i = 0; i < kPoints; ++i)
+      points.emplace_back(rcFrame.left + 10 + i * (rcFrame.Width() - 20) / kPoints,
+                          rcFrame.top + 60 + (i * 37) % (rcFrame.Height() - 100));
+  }
+  ~Scene() {
+    manager.reset();
+    if (frame->GetSafeHwnd()) frame->DestroyWindow();
+  }
+  CFrameWnd* frame = nullptr;
+  std::unique_ptr<CTKDockingPaneManager> manager;
+  CTKDockingPane* dragged = nullptr;
+  std::vector<CRect> rects;
+  std::vector<CPoint> points;
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+std::map<std::string, double>& Recorded() {
+  static std::map<std::string, double> recorded;
+  return recorded;
+}
+
+void BM_ContextMove(benchmark::State& state) {
+  Scene& scene = TheScene();
+  if (scene.rects.size() != kColumns * kRows) {
+    state.SkipWithError("the scene did not build 50 containers");
+    return;
+  }
+  MeasuredContext context(scene.manager.get());
+  int targets = 0;
+  for (auto _ : state) {
+    const auto start = BenchClock::now();
+    context.Prepare(scene.dragged, CRect(0, 0, 150, 60), scene.points.front());
+    for (const CPoint& pt : scene.points) {
+      context.Move(pt);
+      targets += context.GetTarget() ? 1 : 0;
+    }
+    context.Finish();
+    Recorded()["move"] = Seconds(start, BenchClock::now());
+  }
+  benchmark::DoNotOptimize(targets);
+}
+
+void BM_PlainHitTest(benchmark::State& state) {
+  Scene& scene = TheScene();
+  int found = 0;
+  for (auto _ : state) {
+    const auto start = BenchClock::now();
+    for (const CPoint& pt : scene.points) {
+      for (const CRect& rc : scene.rects) {
+        if (!rc.PtInRect(pt)) continue;
+        const int best = std::min({pt.y - rc.top, rc.bottom - pt.y, pt.x - rc.left, rc.right - pt.x});
+        found += best < CTKDockingPaneContext::kEdgeSensitivity ? 1 : 0;
+      }
+    }
+    Recorded()["hittest"] = Seconds(start, BenchClock::now());
+  }
+  benchmark::DoNotOptimize(found);
+}
+
+void Ratio(benchmark::State& state) {
+  for (auto _ : state) {}
+  auto& r = Recorded();
+  if (!r.count("move") || !r.count("hittest") || r["hittest"] <= 0) {
+    state.SkipWithError("run both first");
+    return;
+  }
+  state.counters["move_over_hittest"] = r["move"] / r["hittest"];
+}
+
+}  // namespace
+
+BENCHMARK(BM_ContextMove)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(BenchIterations(50));
+BENCHMARK(BM_PlainHitTest)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(BenchIterations(50));
+BENCHMARK(Ratio)->Iterations(1);
