@@ -2,6 +2,8 @@
 // built falls back to the default one, which keeps the stored number.
 #include "toolkit/docking/dockingpanedefaulttheme.h"
 #include "toolkit/docking/dockingpanegripperedtheme.h"
+#include "toolkit/docking/dockingpaneoffice2003theme.h"
+#include "toolkit/docking/dockingpaneoffice2007wordtheme.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/docking/dockingpanevisualstudio2003theme.h"
 #include "toolkit/docking/dockingpanevisualstudio2005beta1theme.h"
@@ -25,6 +27,8 @@ constexpr LookRow kLooks[] = {
     {TKDockingPaneTheme::VisualStudio2003, &Make<CTKDockingPaneVisualStudio2003Theme>},
     {TKDockingPaneTheme::Grippered, &Make<CTKDockingPaneGripperedTheme>},
     {TKDockingPaneTheme::VisualStudio2005Beta1, &Make<CTKDockingPaneVisualStudio2005Beta1Theme>},
+    {TKDockingPaneTheme::Office2003, &Make<CTKDockingPaneOffice2003Theme>},
+    {TKDockingPaneTheme::Office2007Word, &Make<CTKDockingPaneOffice2007WordTheme>},
 };
 
 }  // namespace

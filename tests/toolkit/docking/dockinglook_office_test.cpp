@@ -1,0 +1,326 @@
+// The Office docking looks by their colours and pixels: the Office 2003
+// look (2) under each colour scheme, and the Office 2007 Word look (11),
+// the program's, coloured by a theme package of our own, with and without
+// its 2010 switch and with keys missing.
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+
+#include "tests/toolkit/docking/docking_look_support.h"
+#include "tests/toolkit/themes/resourcetheme_support.h"
+#include "toolkit/docking/dockingpaneoffice2003theme.h"
+#include "toolkit/docking/dockingpaneoffice2007wordtheme.h"
+
+namespace docktest {
+namespace office_looks {
+
+using namespace TKDockingPanePaintThemes;
+using restheme_test::IniKey;
+using restheme_test::Package;
+
+COLORREF Sys(int index) { return ::GetSysColor(index) & 0xFFFFFF; }
+
+bool Near(COLORREF a, COLORREF b, int tolerance) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+// Holds the one reference CreateTheme gives.
+struct LookRef {
+  explicit LookRef(CTKDockingPanePaintManager* p) : look(p) {}
+  ~LookRef() { look->InternalRelease(); }
+  LookRef(const LookRef&) = delete;
+  LookRef& operator=(const LookRef&) = delete;
+  CTKDockingPanePaintManager* operator->() const { return look; }
+  template <typename T>
+  T* As() const {
+    return dynamic_cast<T*>(look);
+  }
+  CTKDockingPanePaintManager* look;
+};
+
+// ---- the factory ----
+
+TEST(DockingOfficeLooks, FactoryMakesTheOfficeLooksOnTheirBases) {
+  pvtest::ResetDesktop();
+  {
+    LookRef look2(CTKDockingPanePaintManager::CreateTheme(2));
+    EXPECT_EQ(typeid(*look2.look), typeid(CTKDockingPaneOffice2003Theme));
+    EXPECT_NE(look2.As<CTKDockingPaneVisualStudio2003Theme>(), nullptr);
+    EXPECT_EQ(look2->GetTheme(), 2);
+    LookRef look11(CTKDockingPanePaintManager::CreateTheme(11));
+    EXPECT_EQ(typeid(*look11.look), typeid(CTKDockingPaneOffice2007WordTheme));
+    EXPECT_NE(look11.As<CTKDockingPaneOffice2003Theme>(), nullptr);
+    EXPECT_EQ(look11->GetTheme(), 11);
+  }
+  pvtest::ResetDesktop();
+}
+
+// ---- look 2 by scheme ----
+
+struct Office2003Scheme {
+  int scheme;  // the colour manager's scheme
+  BOOL luna;   // scheme colours in use
+  COLORREF inactiveLight, inactiveDark, splitterFace, entry38, entry30, entry32, activeLight;
+};
+
+std::vector<Office2003Scheme> Office2003Schemes() {
+  const COLORREF face = Sys(COLOR_BTNFACE);
+  return {
+      // Classic: the system-derived colours, the active caption in entry 36.
+      {0, FALSE, CTKColorManager::MixColors(face, Sys(COLOR_WINDOW), 205), face, face,
+       GetColorManager()->GetColor(38), GetColorManager()->GetColor(30), GetColorManager()->GetColor(32),
+       GetColorManager()->GetColor(36)},
+      {1, TRUE, RGB(221, 236, 254), RGB(129, 169, 226), RGB(216, 231, 252), RGB(39, 65, 118), RGB(158, 190, 245),
+       RGB(0, 0, 128), RGB(255, 213, 140)},
+      {2, TRUE, RGB(244, 247, 222), RGB(183, 198, 145), RGB(226, 231, 191), RGB(81, 94, 51), RGB(217, 217, 167),
+       RGB(63, 93, 56), RGB(255, 213, 140)},
+      {3, TRUE, RGB(249, 249, 255), RGB(156, 155, 183), RGB(223, 223, 234), RGB(84, 84, 117), RGB(215, 215, 229),
+       RGB(75, 75, 111), RGB(255, 213, 140)},
+      // Aero takes the blue scheme's colours.
+      {5, TRUE, RGB(221, 236, 254), RGB(129, 169, 226), RGB(216, 231, 252), RGB(39, 65, 118), RGB(158, 190, 245),
+       RGB(0, 0, 128), RGB(255, 213, 140)},
+  };
+}
+
+class Office2003SchemeTest : public LookTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(Office2003SchemeTest, RefreshMetricsTakesTheSchemeColours) {
+  GetColorManager()->SetCurrentTheme(0);
+  const Office2003Scheme s = Office2003Schemes()[GetParam()];
+  GetColorManager()->SetCurrentTheme(s.scheme);
+  LookRef look(CTKDockingPanePaintManager::CreateTheme(2));
+  EXPECT_EQ(look->m_bLunaColors, s.luna);
+  EXPECT_EQ(look->m_clrNormalCaption.clrLight.GetColor(), s.inactiveLight);
+  EXPECT_EQ(look->m_clrNormalCaption.clrDark.GetColor(), s.inactiveDark);
+  EXPECT_EQ(look->m_clrSplitterBackground.GetColor(), s.splitterFace);
+  EXPECT_EQ(look->GetColor(38), s.entry38);
+  EXPECT_EQ(look->GetColor(30), s.entry30);
+  EXPECT_EQ(look->GetColor(32), s.entry32);
+  EXPECT_EQ(look->GetColor(50), s.entry32);
+  EXPECT_EQ(look->GetColor(37), s.entry32);
+  EXPECT_EQ(look->m_clrActiveCaption.clrLight.GetColor(), s.activeLight);
+  EXPECT_EQ(look->m_clrNormalCaptionText.GetColor(), Sys(COLOR_BTNTEXT));
+  if (s.luna) {
+    EXPECT_EQ(look->GetColor(47), RGB(0, 0, 0));
+    EXPECT_EQ(look->m_clrActiveCaption.clrDark.GetColor(), RGB(255, 166, 76));
+    // The splitter's dark colour is the colour manager's entry, not the table's.
+    EXPECT_EQ(look->m_clrSplitter.GetColor(), GetColorManager()->GetColor(38));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, Office2003SchemeTest, ::testing::Range<size_t>(0, 5));
+
+// Look 2's caption by its pixels: the splitter face above the caption and
+// in its cut corners, the gradient from light at the left, the gripper
+// dots at its start, the pane below caption height + 3.
+TEST_F(LookTest, Office2003CaptionWithCutCornersAndGripperDots) {
+  GetColorManager()->SetCurrentTheme(1);
+  StackTwoPanes(2);
+  Shot("look2");
+  CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
+  HWND hDate = ContainerWindow(4004);
+  const CRect rc = Client(hDate);
+  const int height = pLook->GetCaptionHeight();
+  EXPECT_EQ(FirstPaneRow(hDate, rc.Width() / 2, kDateFill), height + 3);
+  const COLORREF face = RGB(216, 231, 252);
+  EXPECT_EQ(Pixel(hDate, rc.Width() / 2, 0), face);  // the row above the caption
+  EXPECT_EQ(Pixel(hDate, 0, 1), face);               // a cut corner
+  EXPECT_EQ(Pixel(hDate, rc.right - 1, height + 2), face);
+  // Light at the left end, dark at the right (factor 0.75: the middle
+  // colour three quarters along).
+  EXPECT_TRUE(Near(Pixel(hDate, 1, 1), RGB(221, 236, 254), 3)) << std::hex << Pixel(hDate, 1, 1);
+  EXPECT_TRUE(Near(Pixel(hDate, rc.right - 2, 1), RGB(129, 169, 226), 6)) << std::hex << Pixel(hDate, rc.right - 2, 1);
+  // A column of dots: dark at (3, y - 1), its light shadow at (5, y + 1).
+  const COLORREF dark = RGB(39, 65, 118), light = Sys(COLOR_WINDOW);
+  int dots = 0;
+  for (int y = 1; y < height + 3; ++y)
+    if (Pixel(hDate, 4, y) == dark && Pixel(hDate, 5, y + 1) == light) ++dots;
+  EXPECT_GE(dots, 3);
+  EXPECT_EQ(Pixel(hDate, 4, 3), dark);
+  EXPECT_EQ(Pixel(hDate, 6, 3), Pixel(hDate, 6, 7));  // no dot in the next column
+}
+
+// ---- look 11 and the theme package ----
+
+constexpr COLORREF kSplitter = RGB(201, 202, 203);
+constexpr COLORREF kNormalCaption = RGB(150, 160, 170);
+constexpr COLORREF kActiveCaption = RGB(240, 200, 100);
+constexpr COLORREF kPaneBackground = RGB(230, 231, 232);
+constexpr COLORREF kCaptionText = RGB(10, 20, 90);
+constexpr COLORREF kPaneBorder = RGB(30, 90, 180);
+constexpr COLORREF kEdge = RGB(254, 253, 252);
+constexpr COLORREF kSelected = RGB(255, 240, 200);
+
+std::vector<IniKey> WordKeys(bool office2010) {
+  return {
+      {"DockingPane", "WordSplitter", kSplitter},
+      {"DockingPane", "WordNormalCaption", kNormalCaption},
+      {"DockingPane", "WordActiveCaption", kActiveCaption},
+      {"DockingPane", "WordPaneBackground", kPaneBackground},
+      {"DockingPane", "WordCaptionText", kCaptionText},
+      {"DockingPane", "WordPaneBorder", kPaneBorder},
+      // "1 0 0" reads as the number 1.
+      {"DockingPane", "Office2010Style", office2010 ? RGB(1, 0, 0) : RGB(0, 0, 0)},
+      {"Window", "EdgeHighLightColor", kEdge},
+      {"Window", "HighlightSelected", kSelected},
+      {"Window", "HighlightSelectedBorder", RGB(1, 2, 3)},
+      {"Window", "HighlightPressed", RGB(4, 5, 6)},
+      {"Window", "HighlightPressedBorder", RGB(7, 8, 9)},
+  };
+}
+
+class WordLookTest : public LookTest {
+ protected:
+  void UsePackage(const std::vector<IniKey>& keys) {
+    m_package.Ini(u"DOCKWORD_INI", keys);
+    ASSERT_TRUE(GetResourceImages()->SetModule(m_package.Register(), u"DOCKWORD_INI", FALSE));
+  }
+  Package m_package;
+};
+
+struct WordMetrics {
+  bool office2010;
+  int splitterSize, splitterGap;
+  COLORREF entry43;
+};
+
+TEST_F(WordLookTest, RefreshMetricsReadsThePackage) {
+  for (const WordMetrics& m : {WordMetrics{false, 0, 2, kSplitter}, WordMetrics{true, 4, 0, kPaneBorder}}) {
+    SCOPED_TRACE(m.office2010);
+    Package package;
+    package.Ini(u"DOCKWORD_INI", WordKeys(m.office2010));
+    ASSERT_TRUE(GetResourceImages()->SetModule(package.Register(), u"DOCKWORD_INI", FALSE));
+    LookRef look(CTKDockingPanePaintManager::CreateTheme(11));
+    auto* word = look.As<CTKDockingPaneOffice2007WordTheme>();
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->m_bOffice2010Style, m.office2010);
+    EXPECT_EQ(look->m_nSplitterSize, m.splitterSize);
+    EXPECT_EQ(look->m_nCaptionSplitterGap, m.splitterGap);
+    EXPECT_EQ(look->GetSplitterGap(), m.splitterSize + m.splitterGap);
+    struct Entry {
+      int index;
+      COLORREF clr;
+    };
+    for (const Entry& e : {Entry{54, kSplitter}, Entry{51, kPaneBackground}, Entry{38, kPaneBorder},
+                           Entry{43, m.entry43}, Entry{20, kEdge}, Entry{35, kSelected}, Entry{36, RGB(1, 2, 3)},
+                           Entry{37, RGB(4, 5, 6)}, Entry{53, RGB(7, 8, 9)}, Entry{45, RGB(0, 0, 0)},
+                           Entry{47, RGB(0, 0, 0)}})
+      EXPECT_EQ(look->GetColor(e.index), e.clr) << e.index;
+    EXPECT_EQ(look->m_clrSplitterBackground.GetColor(), kSplitter);
+    EXPECT_EQ(look->m_clrSplitterGradient.clrLight.GetColor(), kSplitter);
+    EXPECT_EQ(look->m_clrSplitterGradient.clrDark.GetColor(), kSplitter);
+    EXPECT_EQ(look->m_clrNormalCaption.clrLight.GetColor(), kNormalCaption);
+    EXPECT_EQ(look->m_clrNormalCaption.clrDark.GetColor(), kNormalCaption);
+    EXPECT_EQ(look->m_clrActiveCaption.clrDark.GetColor(), kActiveCaption);
+    EXPECT_EQ(look->m_clrNormalCaptionText.GetColor(), kCaptionText);
+    EXPECT_EQ(look->m_clrActiveCaptionText.GetColor(), kCaptionText);
+    EXPECT_EQ(look->m_clrSplitter.GetColor(), kCaptionText);
+    EXPECT_FALSE(look->m_bLunaColors);
+    EXPECT_EQ(look->GetTabPaintManager()->GetAppearance(),
+              static_cast<int>(TKTabAppearance::PropertyPageAccess2007));
+  }
+}
+
+// A package without the look's keys keeps the Office 2003 look's values
+// (never "no colour"), and without the 2010 switch the thin bars.
+TEST_F(WordLookTest, MissingKeysKeepTheBuiltInColours) {
+  GetColorManager()->SetCurrentTheme(1);
+  UsePackage({{"Global", "Unrelated", RGB(1, 1, 1)}});
+  LookRef word(CTKDockingPanePaintManager::CreateTheme(11));
+  LookRef office(CTKDockingPanePaintManager::CreateTheme(2));
+  for (int index : {54, 51, 38, 43, 20, 35, 36, 37, 53}) {
+    EXPECT_NE(word->GetColor(index), CTKPaintManagerColor::kNone) << index;
+    EXPECT_EQ(word->GetColor(index), office->GetColor(index)) << index;
+  }
+  EXPECT_EQ(word->m_clrSplitterBackground.GetColor(), office->m_clrSplitterBackground.GetColor());
+  EXPECT_EQ(word->m_clrNormalCaption.clrLight.GetColor(), office->m_clrNormalCaption.clrLight.GetColor());
+  EXPECT_EQ(word->m_clrActiveCaption.clrLight.GetColor(), office->m_clrActiveCaption.clrLight.GetColor());
+  EXPECT_EQ(word->m_clrNormalCaptionText.GetColor(), office->m_clrNormalCaptionText.GetColor());
+  EXPECT_EQ(word->m_nSplitterSize, 0);
+  EXPECT_EQ(word->m_nCaptionSplitterGap, 2);
+
+  // Drawn in those colours: the margin, the frame and the caption's fill.
+  StackTwoPanes(11);
+  HWND hWork = ContainerWindow(4000);
+  const CRect rc = Client(hWork);
+  for (int y = 3; y < 3 + word->GetCaptionHeight() + 3; ++y) {
+    EXPECT_EQ(Pixel(hWork, 0, y), office->GetColor(54)) << y;
+    EXPECT_EQ(Pixel(hWork, 2, y), office->GetColor(38)) << y;
+    EXPECT_EQ(Pixel(hWork, rc.right - 3, y), office->GetColor(38)) << y;
+  }
+  EXPECT_EQ(Pixel(hWork, 3, 4), office->m_clrNormalCaption.clrLight.GetColor());
+}
+
+// The program's panes in look 11, 2007 style: each container has a margin
+// in the splitter colour and a frame in the border colour with its corners
+// cut, 3 pixels in; inside it the caption in the package's caption
+// colours (active with the focus inside), the title in its text colour;
+// between two containers no bar of its own but the two margins and the gap.
+TEST_F(WordLookTest, PanesFramedAndCaptionedInThePackageColours) {
+  UsePackage(WordKeys(false));
+  StackTwoPanes(11);
+  FocusPane(4000);
+  Shot("look11");
+  CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
+  HWND hWork = ContainerWindow(4000), hDate = ContainerWindow(4004);
+  const CRect rc = Client(hWork);
+  const int height = pLook->GetCaptionHeight();
+  const int w = rc.Width();
+  // Margin, frame, caption, pane.
+  EXPECT_EQ(Pixel(hWork, w / 2, 0), kSplitter);
+  EXPECT_EQ(Pixel(hWork, w / 2, 1), kSplitter);
+  EXPECT_EQ(Pixel(hWork, w / 2, 2), kPaneBorder);
+  EXPECT_EQ(Pixel(hWork, 2, 2), kSplitter);  // the frame's cut corner
+  EXPECT_EQ(Pixel(hWork, 2, 10), kPaneBorder);
+  EXPECT_EQ(Pixel(hWork, w - 3, 10), kPaneBorder);
+  EXPECT_EQ(Pixel(hWork, w - 2, 10), kSplitter);
+  EXPECT_EQ(Pixel(hWork, 3, 4), kActiveCaption);
+  EXPECT_EQ(Pixel(hDate, 3, 4), kNormalCaption);
+  EXPECT_EQ(FirstPaneRow(hWork, w / 2, kWorkFill), 3 + height + 3);
+  EXPECT_EQ(Pixel(hWork, w / 2, rc.bottom - 3), kPaneBorder);
+  // The title in the caption text colour, 2 pixels after the frame.
+  int firstText = -1;
+  for (int x = 3; x < 80 && firstText < 0; ++x)
+    for (int y = 3; y < 3 + height + 3 && firstText < 0; ++y)
+      if (Pixel(hDate, x, y) == kCaptionText) firstText = x;
+  EXPECT_GE(firstText, 3 + 2);
+  EXPECT_LE(firstText, 3 + 2 + 3);
+  // The close glyph in the text colour at the caption's right end (16-pixel slots).
+  const CPoint close(w - 3 - 8, 3 + (height + 3) / 2);
+  EXPECT_EQ(Pixel(hDate, close.x, close.y), kCaptionText);
+  // No bar between the containers, only the gap of 2.
+  CRect rcWork, rcDate;
+  ::GetWindowRect(hWork, &rcWork);
+  ::GetWindowRect(hDate, &rcDate);
+  EXPECT_EQ(rcDate.top - rcWork.bottom, 2);
+}
+
+// The 2010 style: the pane background and a frame at the container's edge,
+// real bars 4 pixels thick in the splitter colour between containers.
+TEST_F(WordLookTest, Office2010StyleHasRealBars) {
+  UsePackage(WordKeys(true));
+  StackTwoPanes(11);
+  Shot("look11_2010");
+  HWND hWork = ContainerWindow(4000), hDate = ContainerWindow(4004);
+  const CRect rc = Client(hWork);
+  EXPECT_EQ(Pixel(hWork, rc.Width() / 2, 0), kPaneBorder);
+  EXPECT_EQ(Pixel(hWork, rc.Width() / 2, 1), kPaneBackground);
+  EXPECT_EQ(Pixel(hWork, 0, 10), kPaneBorder);
+  EXPECT_EQ(Pixel(hWork, 1, 10), kPaneBackground);
+  CRect rcWork, rcDate;
+  ::GetWindowRect(hWork, &rcWork);
+  ::GetWindowRect(hDate, &rcDate);
+  EXPECT_EQ(rcDate.top - rcWork.bottom, 4);
+  const std::vector<HWND> bars = SplitterBars();
+  ASSERT_FALSE(bars.empty());
+  for (HWND hBar : bars) {
+    const CRect rcBar = Client(hBar);
+    EXPECT_EQ(std::min<int>(rcBar.Width(), rcBar.Height()), 4);
+    EXPECT_EQ(Pixel(hBar, 0, 0), kSplitter);
+    EXPECT_EQ(Pixel(hBar, rcBar.right - 1, rcBar.bottom - 1), kSplitter);
+  }
+}
+
+}  // namespace office_looks
+}  // namespace docktest
