@@ -139,6 +139,13 @@ TEST_F(LookTest, Office2003CaptionWithCutCornersAndGripperDots) {
   EXPECT_GE(dots, 3);
   EXPECT_EQ(Pixel(hDate, 4, 3), dark);
   EXPECT_EQ(Pixel(hDate, 6, 3), Pixel(hDate, 6, 7));  // no dot in the next column
+  // The title after the dots' 8 pixels and its own inset of 6.
+  int firstText = -1;
+  for (int x = 0; x < 80 && firstText < 0; ++x)
+    for (int y = 1; y < height + 3 && firstText < 0; ++y)
+      if (Pixel(hDate, x, y) == Sys(COLOR_BTNTEXT)) firstText = x;
+  EXPECT_GE(firstText, 8 + 6);
+  EXPECT_LE(firstText, 8 + 6 + 2);
 }
 
 // ---- look 11 and the theme package ----
