@@ -2,7 +2,10 @@
 // built falls back to the default one, which keeps the stored number.
 #include "toolkit/docking/dockingpanedefaulttheme.h"
 #include "toolkit/docking/dockingpanegripperedtheme.h"
+#include "toolkit/docking/dockingpaneoffice2003outlooktheme.h"
 #include "toolkit/docking/dockingpaneoffice2003theme.h"
+#include "toolkit/docking/dockingpaneoffice2007outlooktheme.h"
+#include "toolkit/docking/dockingpaneoffice2007theme.h"
 #include "toolkit/docking/dockingpaneoffice2007wordtheme.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/docking/dockingpanevisualstudio2003theme.h"
@@ -28,7 +31,10 @@ constexpr LookRow kLooks[] = {
     {TKDockingPaneTheme::Grippered, &Make<CTKDockingPaneGripperedTheme>},
     {TKDockingPaneTheme::VisualStudio2005Beta1, &Make<CTKDockingPaneVisualStudio2005Beta1Theme>},
     {TKDockingPaneTheme::Office2003, &Make<CTKDockingPaneOffice2003Theme>},
+    {TKDockingPaneTheme::Office2003Outlook, &Make<CTKDockingPaneOffice2003OutlookTheme>},
+    {TKDockingPaneTheme::Office2007, &Make<CTKDockingPaneOffice2007Theme>},
     {TKDockingPaneTheme::Office2007Word, &Make<CTKDockingPaneOffice2007WordTheme>},
+    {TKDockingPaneTheme::Office2007Outlook, &Make<CTKDockingPaneOffice2007OutlookTheme>},
 };
 
 }  // namespace

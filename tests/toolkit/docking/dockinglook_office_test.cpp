@@ -6,9 +6,14 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "platform/gdi/fontenum_testing.h"
 #include "tests/toolkit/docking/docking_look_support.h"
 #include "tests/toolkit/themes/resourcetheme_support.h"
+#include "toolkit/common/drawhelpers.h"
+#include "toolkit/docking/dockingpaneoffice2003outlooktheme.h"
 #include "toolkit/docking/dockingpaneoffice2003theme.h"
+#include "toolkit/docking/dockingpaneoffice2007outlooktheme.h"
+#include "toolkit/docking/dockingpaneoffice2007theme.h"
 #include "toolkit/docking/dockingpaneoffice2007wordtheme.h"
 
 namespace docktest {
@@ -52,6 +57,15 @@ TEST(DockingOfficeLooks, FactoryMakesTheOfficeLooksOnTheirBases) {
     EXPECT_EQ(typeid(*look11.look), typeid(CTKDockingPaneOffice2007WordTheme));
     EXPECT_NE(look11.As<CTKDockingPaneOffice2003Theme>(), nullptr);
     EXPECT_EQ(look11->GetTheme(), 11);
+    LookRef look7(CTKDockingPanePaintManager::CreateTheme(7));
+    EXPECT_EQ(typeid(*look7.look), typeid(CTKDockingPaneOffice2003OutlookTheme));
+    EXPECT_NE(look7.As<CTKDockingPaneOffice2003Theme>(), nullptr);
+    LookRef look10(CTKDockingPanePaintManager::CreateTheme(10));
+    EXPECT_EQ(typeid(*look10.look), typeid(CTKDockingPaneOffice2007Theme));
+    EXPECT_NE(look10.As<CTKDockingPaneOffice2003Theme>(), nullptr);
+    LookRef look12(CTKDockingPanePaintManager::CreateTheme(12));
+    EXPECT_EQ(typeid(*look12.look), typeid(CTKDockingPaneOffice2007OutlookTheme));
+    EXPECT_NE(look12.As<CTKDockingPaneOffice2007Theme>(), nullptr);
   }
   pvtest::ResetDesktop();
 }
@@ -327,6 +341,174 @@ TEST_F(WordLookTest, Office2010StyleHasRealBars) {
     EXPECT_EQ(Pixel(hBar, 0, 0), kSplitter);
     EXPECT_EQ(Pixel(hBar, rcBar.right - 1, rcBar.bottom - 1), kSplitter);
   }
+}
+
+// ---- looks 10, 12 and 7 ----
+
+// Look 10 without a package: its own blue colours.
+TEST_F(WordLookTest, Office2007WithoutAPackage) {
+  GetResourceImages()->SetModule(::GetModuleHandleW(nullptr), nullptr, FALSE);
+  ASSERT_FALSE(GetResourceImages()->IsLoaded());
+  LookRef look(CTKDockingPanePaintManager::CreateTheme(10));
+  EXPECT_EQ(look->GetColor(54), RGB(101, 147, 207));
+  EXPECT_EQ(look->GetColor(51), RGB(191, 219, 255));
+  EXPECT_EQ(look->GetColor(20), RGB(255, 255, 255));
+  EXPECT_EQ(look->GetColor(38), RGB(39, 65, 118));  // the Office 2003 blue entries
+  EXPECT_EQ(look->GetColor(30), RGB(158, 190, 245));
+  EXPECT_EQ(look->m_clrNormalCaption.clrLight.GetColor(), RGB(227, 239, 255));
+  EXPECT_EQ(look->m_clrNormalCaption.clrDark.GetColor(), RGB(175, 210, 255));
+  EXPECT_EQ(look->m_clrNormalCaption.fGradientFactor, 0.25f);
+  EXPECT_EQ(look->m_clrActiveCaption.clrLight.GetColor(), RGB(255, 231, 162));
+  EXPECT_EQ(look->m_clrActiveCaption.clrDark.GetColor(), RGB(255, 166, 76));
+  EXPECT_EQ(look->m_clrSplitterBackground.GetColor(), RGB(216, 231, 252));
+  EXPECT_EQ(look->m_clrSplitterGradient.clrLight.GetColor(), RGB(190, 218, 254));
+  EXPECT_EQ(look->m_clrSplitterGradient.clrDark.GetColor(), RGB(100, 143, 203));
+  EXPECT_EQ(look->m_clrNormalCaptionText.GetColor(), RGB(8, 55, 114));
+  EXPECT_EQ(look->m_clrActiveCaptionText.GetColor(), RGB(8, 55, 114));
+  EXPECT_TRUE(look->m_bLunaColors);
+  EXPECT_EQ(look->m_nSplitterStyle, tksplitter::kVerticalGradient);
+}
+
+// Look 10 with a package: its keys, and the built-in value for each key
+// it lacks (here the active caption's dark end, the toolbar's gripper and
+// the splitter's face).
+TEST_F(WordLookTest, Office2007FromThePackageKeepsBuiltInValuesForMissingKeys) {
+  UsePackage({
+      {"Window", "WindowFrame", RGB(11, 12, 13)},
+      {"Window", "ButtonFace", RGB(21, 22, 23)},
+      {"Window", "EdgeHighLightColor", RGB(31, 32, 33)},
+      {"Toolbar", "MenuPopupBorder", RGB(41, 42, 43)},
+      {"DockingPane", "SplitterLight", RGB(51, 52, 53)},
+      {"DockingPane", "SplitterDark", RGB(61, 62, 63)},
+      {"DockingPane", "NormalCaptionLight", RGB(71, 72, 73)},
+      {"DockingPane", "NormalCaptionDark", RGB(81, 82, 83)},
+      {"DockingPane", "NormalCaptionText", RGB(91, 92, 93)},
+      {"DockingPane", "ActiveCaptionLight", RGB(101, 102, 103)},
+      {"DockingPane", "ActiveCaptionText", RGB(111, 112, 113)},
+  });
+  LookRef look(CTKDockingPanePaintManager::CreateTheme(10));
+  EXPECT_EQ(look->GetColor(54), RGB(11, 12, 13));
+  EXPECT_EQ(look->GetColor(51), RGB(21, 22, 23));
+  EXPECT_EQ(look->GetColor(20), RGB(31, 32, 33));
+  EXPECT_EQ(look->GetColor(43), RGB(41, 42, 43));
+  EXPECT_EQ(look->GetColor(38), RGB(39, 65, 118));  // missing: the built-in entry
+  EXPECT_EQ(look->m_clrSplitter.GetColor(), RGB(11, 12, 13));
+  EXPECT_EQ(look->m_clrSplitterBackground.GetColor(), RGB(216, 231, 252));  // missing
+  EXPECT_EQ(look->m_clrSplitterGradient.clrLight.GetColor(), RGB(51, 52, 53));
+  EXPECT_EQ(look->m_clrSplitterGradient.clrDark.GetColor(), RGB(61, 62, 63));
+  EXPECT_EQ(look->m_clrNormalCaption.clrLight.GetColor(), RGB(71, 72, 73));
+  EXPECT_EQ(look->m_clrNormalCaption.clrDark.GetColor(), RGB(81, 82, 83));
+  EXPECT_EQ(look->m_clrNormalCaptionText.GetColor(), RGB(91, 92, 93));
+  EXPECT_EQ(look->m_clrActiveCaption.clrLight.GetColor(), RGB(101, 102, 103));
+  EXPECT_EQ(look->m_clrActiveCaption.clrDark.GetColor(), RGB(255, 166, 76));  // missing
+  EXPECT_EQ(look->m_clrActiveCaptionText.GetColor(), RGB(111, 112, 113));
+}
+
+// Look 10 drawn: the caption's gradient from its top down, the pane below
+// it, the bar continuing a gradient down the frame.
+TEST_F(WordLookTest, Office2007CaptionAndBarByPixels) {
+  UsePackage({
+      {"DockingPane", "NormalCaptionLight", RGB(200, 220, 240)},
+      {"DockingPane", "NormalCaptionDark", RGB(100, 120, 140)},
+      {"DockingPane", "SplitterLight", RGB(250, 250, 250)},
+      {"DockingPane", "SplitterDark", RGB(50, 50, 50)},
+  });
+  StackTwoPanes(10);
+  Shot("look10");
+  HWND hDate = ContainerWindow(4004);
+  const CRect rc = Client(hDate);
+  const int height = m_pManager->GetPaintManager()->GetCaptionHeight();
+  EXPECT_EQ(FirstPaneRow(hDate, rc.Width() / 2, kDateFill), height + 3);
+  EXPECT_TRUE(Near(Pixel(hDate, 1, 0), RGB(200, 220, 240), 4)) << std::hex << Pixel(hDate, 1, 0);
+  EXPECT_TRUE(Near(Pixel(hDate, 1, height + 2), RGB(100, 120, 140), 8)) << std::hex << Pixel(hDate, 1, height + 2);
+  // Along the caption the colour stays.
+  EXPECT_EQ(Pixel(hDate, 1, 3), Pixel(hDate, rc.Width() / 2, 3));
+  // The horizontal bar between the two: light above, darker below, in the
+  // colours of its place down the frame.
+  CRect rcFrame;
+  ::GetClientRect(m_hwndFrame, &rcFrame);
+  for (HWND hBar : SplitterBars()) {
+    CRect rcBar;
+    ::GetWindowRect(hBar, &rcBar);
+    ::MapWindowPoints(nullptr, m_hwndFrame, reinterpret_cast<POINT*>(&rcBar), 2);
+    const double f = static_cast<double>(rcBar.top) / rcFrame.Height();
+    const COLORREF expected = CTKDrawHelpers::BlendColors(RGB(50, 50, 50), RGB(250, 250, 250), f);
+    EXPECT_TRUE(Near(Pixel(hBar, 0, 0), expected, 3)) << std::hex << Pixel(hBar, 0, 0) << " not " << expected;
+  }
+}
+
+// Looks 7 and 12 take a large bold caption font of their own: look 12
+// "Segoe UI" where it is installed and "Arial" where not (asking for the
+// face it uses, not for another one), look 7 "Arial".
+TEST_F(WordLookTest, OutlookLooksTakeTheirCaptionFonts) {
+  struct Case {
+    int theme;
+    bool segoeInstalled;
+    const char16_t* face;
+  };
+  for (const Case& c : {Case{12, false, u"Arial"}, Case{12, true, u"Segoe UI"}, Case{7, false, u"Arial"}}) {
+    SCOPED_TRACE(c.theme);
+    if (c.segoeInstalled) {
+      pv::gdi::EnumeratedFontForTests segoe;
+      segoe.face = u"Segoe UI";
+      pv::gdi::SetExtraEnumeratedFontsForTests({segoe});
+    }
+    // Tahoma is there either way: a test asking for it would pick Segoe UI.
+    ASSERT_TRUE(CTKDrawHelpers::FontExists(u"Tahoma"));
+    ASSERT_EQ(CTKDrawHelpers::FontExists(u"Segoe UI") != FALSE, c.segoeInstalled);
+    LookRef look(CTKDockingPanePaintManager::CreateTheme(c.theme));
+    pv::gdi::SetExtraEnumeratedFontsForTests({});
+    LOGFONT lf{};
+    look->GetCaptionFont()->GetLogFont(&lf);
+    EXPECT_EQ(std::u16string(lf.lfFaceName), c.face);
+    EXPECT_EQ(lf.lfWeight, 700);
+    EXPECT_EQ(lf.lfHeight, 20);
+    EXPECT_FALSE(look->m_bUseStandardFont);
+  }
+}
+
+// Look 7: no move cursor at the caption's start (look 2 has one), and
+// under a scheme the inactive caption in the colour manager's second
+// gradient with white text.
+TEST_F(WordLookTest, Office2003OutlookGripperAndInactiveCaption) {
+  GetColorManager()->SetCurrentTheme(1);
+  StackTwoPanes(7);
+  CTKDockingPaneTabbedContainer* pContainer = ContainerOf(4000);
+  ASSERT_NE(pContainer, nullptr);
+  CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
+  EXPECT_TRUE(pLook->GetCaptionGripperRect(pContainer).IsRectEmpty());
+  EXPECT_TRUE(pLook->m_bLunaColors);
+  const CTKPaintManagerColorGradient& second = GetColorManager()->GetGradientColor(1);
+  EXPECT_EQ(pLook->m_clrNormalCaption.clrLight.GetColor(), second.clrLight.GetColor());
+  EXPECT_EQ(pLook->m_clrNormalCaption.clrDark.GetColor(), second.clrDark.GetColor());
+  EXPECT_EQ(pLook->m_clrNormalCaptionText.GetColor(), RGB(255, 255, 255));
+  m_pManager->SetTheme(2);
+  EXPECT_EQ(m_pManager->GetPaintManager()->GetCaptionGripperRect(pContainer),
+            CRect(0, 0, 10, m_pManager->GetPaintManager()->GetCaptionHeight()));
+  // Classic: the inactive caption from a light shadow to the shadow.
+  GetColorManager()->SetCurrentTheme(0);
+  m_pManager->SetTheme(7);
+  const COLORREF shadow = Sys(COLOR_BTNSHADOW);
+  EXPECT_EQ(m_pManager->GetPaintManager()->m_clrNormalCaption.clrDark.GetColor(), shadow);
+  EXPECT_EQ(m_pManager->GetPaintManager()->m_clrNormalCaption.clrLight.GetColor(),
+            CTKColorManager::MixColors(shadow, Sys(COLOR_WINDOW), 205));
+}
+
+// Look 12's caption: outlined in the frame colour on top, left and right,
+// a highlight one pixel inside along the top and left.
+TEST_F(WordLookTest, Office2007OutlookCaptionOutline) {
+  UsePackage({{"Window", "WindowFrame", RGB(10, 60, 160)}, {"Window", "EdgeHighLightColor", RGB(250, 250, 200)}});
+  StackTwoPanes(12);
+  Shot("look12");
+  HWND hDate = ContainerWindow(4004);
+  const CRect rc = Client(hDate);
+  const int w = rc.Width();
+  EXPECT_EQ(Pixel(hDate, w / 2, 0), RGB(10, 60, 160));
+  EXPECT_EQ(Pixel(hDate, 0, 5), RGB(10, 60, 160));
+  EXPECT_EQ(Pixel(hDate, w - 1, 5), RGB(10, 60, 160));
+  EXPECT_EQ(Pixel(hDate, w / 2, 1), RGB(250, 250, 200));
+  EXPECT_EQ(Pixel(hDate, 1, 5), RGB(250, 250, 200));
+  EXPECT_NE(Pixel(hDate, w - 2, 5), RGB(250, 250, 200));
 }
 
 }  // namespace office_looks
