@@ -345,7 +345,11 @@ void CTKDockingPanePaintManager::FillContinuedGradient(CDC* pDC, CRect rc, COLOR
   }
   int nExtent = bAcross ? rcParent.Width() : rcParent.Height();
   if (bAcross) nExtent = std::max(nExtent, ::GetSystemMetrics(SM_CXFULLSCREEN) / 2);
-  if (nExtent <= 0) nExtent = 1;
+  // A collapsed parent has no extent to lay the gradient along.
+  if (nExtent <= 0) {
+    pDC->FillSolidRect(rc, clrLight);
+    return;
+  }
   const int nStart = bAcross ? rcParent.left : rcParent.top;
   auto at = [&](int nPos) {
     const double f = std::clamp(static_cast<double>(nPos - nStart) / nExtent, 0.0, 1.0);

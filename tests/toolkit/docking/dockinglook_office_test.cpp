@@ -8,6 +8,7 @@
 
 #include "platform/gdi/fontenum_testing.h"
 #include "tests/toolkit/docking/docking_look_support.h"
+#include "tests/toolkit/themes/lookcanvas_support.h"
 #include "tests/toolkit/themes/resourcetheme_support.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/docking/dockingpaneoffice2003outlooktheme.h"
@@ -434,6 +435,27 @@ TEST_F(WordLookTest, Office2007CaptionAndBarByPixels) {
     const double f = static_cast<double>(rcBar.top) / rcFrame.Height();
     const COLORREF expected = CTKDrawHelpers::BlendColors(RGB(50, 50, 50), RGB(250, 250, 250), f);
     EXPECT_TRUE(Near(Pixel(hBar, 0, 0), expected, 3)) << std::hex << Pixel(hBar, 0, 0) << " not " << expected;
+  }
+}
+
+// A gradient bar of a collapsed parent (no height to lay the gradient
+// down) is filled with the gradient's first colour; a parent with a height
+// gives the bar the colours of its place.
+TEST_F(WordLookTest, VerticalGradientBarOfACollapsedParent) {
+  GetResourceImages()->SetModule(::GetModuleHandleW(nullptr), nullptr, FALSE);
+  LookRef look(CTKDockingPanePaintManager::CreateTheme(10));
+  const COLORREF light = look->m_clrSplitterGradient.clrLight, dark = look->m_clrSplitterGradient.clrDark;
+  struct Case {
+    CRect parent;  // in the bar's coordinates
+    COLORREF top;  // the bar's first row
+  };
+  for (const Case& c : {Case{CRect(0, 0, 200, 0), light}, Case{CRect(0, -10, 200, -10), light},
+                        Case{CRect(0, -100, 200, 100), CTKDrawHelpers::BlendColors(dark, light, 0.5)}}) {
+    SCOPED_TRACE(c.parent.Height());
+    themetest::Canvas canvas(100, 4, RGB(1, 2, 3));
+    look->DrawSplitterBar(&canvas.dc, CRect(0, 0, 100, 4), TRUE, c.parent);
+    EXPECT_TRUE(Near(canvas.At(50, 0), c.top, 2)) << std::hex << canvas.At(50, 0);
+    EXPECT_NE(canvas.At(99, 3), RGB(1, 2, 3));
   }
 }
 
