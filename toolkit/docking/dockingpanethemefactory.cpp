@@ -2,6 +2,7 @@
 // built falls back to the default one, which keeps the stored number.
 #include "toolkit/docking/dockingpanedefaulttheme.h"
 #include "toolkit/docking/dockingpanegripperedtheme.h"
+#include "toolkit/docking/dockingpaneoffice2002visiotheme.h"
 #include "toolkit/docking/dockingpaneoffice2003outlooktheme.h"
 #include "toolkit/docking/dockingpaneoffice2003theme.h"
 #include "toolkit/docking/dockingpaneoffice2007outlooktheme.h"
@@ -10,6 +11,7 @@
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/docking/dockingpanevisualstudio2003theme.h"
 #include "toolkit/docking/dockingpanevisualstudio2005beta1theme.h"
+#include "toolkit/docking/dockingpanevisualstudio6theme.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ constexpr LookRow kLooks[] = {
     {TKDockingPaneTheme::Office2007, &Make<CTKDockingPaneOffice2007Theme>},
     {TKDockingPaneTheme::Office2007Word, &Make<CTKDockingPaneOffice2007WordTheme>},
     {TKDockingPaneTheme::Office2007Outlook, &Make<CTKDockingPaneOffice2007OutlookTheme>},
+    {TKDockingPaneTheme::Office2002Visio, &Make<CTKDockingPaneOffice2002VisioTheme>},
+    {TKDockingPaneTheme::Office2003Visio, &Make<CTKDockingPaneOffice2003VisioTheme>},
+    {TKDockingPaneTheme::Office2007Visio, &Make<CTKDockingPaneOffice2007VisioTheme>},
+    {TKDockingPaneTheme::VisualStudio6, &Make<CTKDockingPaneVisualStudio6Theme>},
 };
 
 }  // namespace
