@@ -11,6 +11,9 @@
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/docking/dockingpanevisualstudio2003theme.h"
 #include "toolkit/docking/dockingpanevisualstudio2005beta1theme.h"
+#include "toolkit/docking/dockingpanevisualstudio2005beta2theme.h"
+#include "toolkit/docking/dockingpanevisualstudio2005theme.h"
+#include "toolkit/docking/dockingpanevisualstudio2008theme.h"
 #include "toolkit/docking/dockingpanevisualstudio6theme.h"
 
 namespace {
@@ -41,6 +44,9 @@ constexpr LookRow kLooks[] = {
     {TKDockingPaneTheme::Office2003Visio, &Make<CTKDockingPaneOffice2003VisioTheme>},
     {TKDockingPaneTheme::Office2007Visio, &Make<CTKDockingPaneOffice2007VisioTheme>},
     {TKDockingPaneTheme::VisualStudio6, &Make<CTKDockingPaneVisualStudio6Theme>},
+    {TKDockingPaneTheme::VisualStudio2005Beta2, &Make<CTKDockingPaneVisualStudio2005Beta2Theme>},
+    {TKDockingPaneTheme::VisualStudio2005, &Make<CTKDockingPaneVisualStudio2005Theme>},
+    {TKDockingPaneTheme::VisualStudio2008, &Make<CTKDockingPaneVisualStudio2008Theme>},
 };
 
 }  // namespace
