@@ -14,6 +14,7 @@
 #include "toolkit/docking/dockingpanevisualstudio2005beta2theme.h"
 #include "toolkit/docking/dockingpanevisualstudio2005theme.h"
 #include "toolkit/docking/dockingpanevisualstudio2008theme.h"
+#include "toolkit/docking/dockingpanevisualstudio2010theme.h"
 #include "toolkit/docking/dockingpanevisualstudio6theme.h"
 
 namespace {
@@ -47,6 +48,7 @@ constexpr LookRow kLooks[] = {
     {TKDockingPaneTheme::VisualStudio2005Beta2, &Make<CTKDockingPaneVisualStudio2005Beta2Theme>},
     {TKDockingPaneTheme::VisualStudio2005, &Make<CTKDockingPaneVisualStudio2005Theme>},
     {TKDockingPaneTheme::VisualStudio2008, &Make<CTKDockingPaneVisualStudio2008Theme>},
+    {TKDockingPaneTheme::VisualStudio2010, &Make<CTKDockingPaneVisualStudio2010Theme>},
 };
 
 }  // namespace

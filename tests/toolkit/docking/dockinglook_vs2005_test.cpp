@@ -9,6 +9,8 @@
 #include "toolkit/docking/dockingpanevisualstudio2005beta2theme.h"
 #include "toolkit/docking/dockingpanevisualstudio2005theme.h"
 #include "toolkit/docking/dockingpanevisualstudio2008theme.h"
+#include "toolkit/docking/dockingpanevisualstudio2010theme.h"
+#include "toolkit/common/osversioninfo.h"
 #include "toolkit/tabmanager/tabappearance.h"
 #include "toolkit/tabmanager/tabappearanceflat.h"
 
@@ -140,4 +142,102 @@ TEST_F(LookTest, FactoryMakesTheLaterVisualStudioLooks) {
 }
 
 }  // namespace vs2005_looks
+}  // namespace docktest
+
+namespace docktest {
+namespace vs2010_look {
+
+using namespace TKDockingPanePaintThemes;
+using vs2005_looks::Near;
+
+// Holds the process-wide version record at a major version for one test.
+class VersionOverride {
+ public:
+  explicit VersionOverride(DWORD major) : m_saved(GetOSVersionInfo()->dwMajorVersion) {
+    GetOSVersionInfo()->dwMajorVersion = major;
+  }
+  ~VersionOverride() { GetOSVersionInfo()->dwMajorVersion = m_saved; }
+  VersionOverride(const VersionOverride&) = delete;
+  VersionOverride& operator=(const VersionOverride&) = delete;
+
+ private:
+  DWORD m_saved;
+};
+
+struct Vs2010Case {
+  DWORD major;
+  BOOL luna;
+  COLORREF inactiveLight, inactiveDark, active;
+};
+
+TEST_F(LookTest, VisualStudio2010MetricsBeforeAndSinceVista) {
+  for (const Vs2010Case& c : {Vs2010Case{6, TRUE, RGB(77, 96, 130), RGB(61, 82, 119), RGB(255, 232, 166)},
+                              Vs2010Case{5, FALSE, RGB(74, 97, 132), RGB(74, 97, 132), RGB(255, 243, 206)}}) {
+    SCOPED_TRACE(c.major);
+    VersionOverride version(c.major);
+    ASSERT_EQ(GetOSVersionInfo()->IsWinVistaOrLater(), c.luna);
+    m_pManager->SetTheme(16);
+    auto* pLook = dynamic_cast<CTKDockingPaneVisualStudio2010Theme*>(m_pManager->GetPaintManager());
+    ASSERT_NE(pLook, nullptr);
+    EXPECT_EQ(pLook->m_bLunaColors, c.luna);
+    EXPECT_EQ(pLook->m_clrNormalCaption.clrLight.GetColor(), c.inactiveLight);
+    EXPECT_EQ(pLook->m_clrNormalCaption.clrDark.GetColor(), c.inactiveDark);
+    EXPECT_EQ(pLook->m_clrActiveCaption.clrLight.GetColor(), c.active);
+    EXPECT_EQ(pLook->m_clrActiveCaption.clrDark.GetColor(), c.active);
+    const COLORREF face = pLook->GetTabPaintManager()->GetColorSet()->m_clrAutoHideFace.clrDark;
+    EXPECT_EQ(pLook->m_clrFrame, face);
+    EXPECT_EQ(pLook->m_clrSplitterBackground.GetColor(), face);
+    EXPECT_EQ(pLook->m_clrSplitterGradient.clrLight.GetColor(), face);
+    EXPECT_EQ(pLook->GetColor(51), face);
+    EXPECT_EQ(pLook->m_clrNormalCaptionText.GetColor(), RGB(255, 255, 255));
+    EXPECT_EQ(pLook->m_clrActiveCaptionText.GetColor(), RGB(0, 0, 0));
+    EXPECT_EQ(pLook->GetColor(31), RGB(255, 255, 247));
+    EXPECT_EQ(pLook->GetColor(32), RGB(231, 195, 99));
+    EXPECT_EQ(pLook->GetColor(33), RGB(255, 235, 165));
+    EXPECT_EQ(pLook->GetColor(50), RGB(231, 195, 99));
+    EXPECT_EQ(pLook->GetColor(47), RGB(0, 0, 0));
+    EXPECT_EQ(pLook->GetCaptionButtonStyle(), TKCaptionButtonStyle::Office);
+    EXPECT_FALSE(pLook->m_bSelectCurrentAutoHideTab);
+  }
+}
+
+// The captions drawn: the active one's lighter upper half, the softened
+// upper corners, the glyphs in the look's own colours and its long pin.
+TEST_F(LookTest, VisualStudio2010CaptionsAndGlyphs) {
+  VersionOverride version(6);
+  StackTwoPanes(16);
+  FocusPane(4000);
+  Shot("look16");
+  auto* pLook = dynamic_cast<CTKDockingPaneVisualStudio2010Theme*>(m_pManager->GetPaintManager());
+  ASSERT_NE(pLook, nullptr);
+  HWND hWork = ContainerWindow(4000), hDate = ContainerWindow(4004);
+  const CRect rc = Client(hDate);
+  const int height = pLook->GetCaptionHeight();
+  EXPECT_TRUE(Near(Pixel(hWork, rc.Width() / 2, 0), RGB(255, 252, 242), 2)) << std::hex << Pixel(hWork, rc.Width() / 2, 0);
+  EXPECT_EQ(Pixel(hWork, rc.Width() / 2, height - 1), RGB(255, 232, 166));
+  EXPECT_TRUE(Near(Pixel(hDate, rc.Width() / 2, 0), RGB(77, 96, 130), 2));
+  // The corner pixel mostly the frame, its neighbour half way.
+  const COLORREF frame = pLook->m_clrFrame;
+  auto mix = [](COLORREF a, COLORREF b, int share) {
+    auto ch = [&](int x, int y) { return static_cast<BYTE>((x * share + y * (255 - share)) / 255); };
+    return RGB(ch(GetRValue(a), GetRValue(b)), ch(GetGValue(a), GetGValue(b)), ch(GetBValue(a), GetBValue(b)));
+  };
+  EXPECT_EQ(Pixel(hDate, 0, 0), mix(RGB(61, 82, 119), frame, 60));
+  EXPECT_EQ(Pixel(hDate, 1, 0), mix(RGB(61, 82, 119), frame, 120));
+  EXPECT_EQ(Pixel(hDate, rc.right - 1, 0), mix(RGB(61, 82, 119), frame, 60));
+  // Close at the end (15-pixel slots, 2 apart, 2 pixels off the end), the
+  // pin before it with its needle reaching 6 below the centre.
+  const int cy = (height + 1) / 2;
+  const int closeX = rc.right - 2 - 15 + 7;
+  const int pinX = closeX - 17;
+  for (HWND h : {hWork, hDate}) {
+    const COLORREF glyph = h == hWork ? RGB(115, 97, 57) : RGB(206, 215, 222);
+    EXPECT_EQ(Pixel(h, closeX, cy), glyph);
+    EXPECT_EQ(Pixel(h, pinX, cy + 5), glyph);
+    EXPECT_EQ(Pixel(h, pinX - 2, cy - 4), glyph);
+    EXPECT_NE(Pixel(h, pinX, cy - 3), glyph);
+  }
+}
+
+}  // namespace vs2010_look
 }  // namespace docktest
