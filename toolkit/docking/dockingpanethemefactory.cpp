@@ -16,6 +16,8 @@
 #include "toolkit/docking/dockingpanevisualstudio2008theme.h"
 #include "toolkit/docking/dockingpanevisualstudio2010theme.h"
 #include "toolkit/docking/dockingpanevisualstudio6theme.h"
+#include "toolkit/docking/dockingpanewinexplorertheme.h"
+#include "toolkit/docking/dockingpanewinnativetheme.h"
 
 namespace {
 
@@ -49,6 +51,8 @@ constexpr LookRow kLooks[] = {
     {TKDockingPaneTheme::VisualStudio2005, &Make<CTKDockingPaneVisualStudio2005Theme>},
     {TKDockingPaneTheme::VisualStudio2008, &Make<CTKDockingPaneVisualStudio2008Theme>},
     {TKDockingPaneTheme::VisualStudio2010, &Make<CTKDockingPaneVisualStudio2010Theme>},
+    {TKDockingPaneTheme::WinNative, &Make<CTKDockingPaneWinNativeTheme>},
+    {TKDockingPaneTheme::WinExplorer, &Make<CTKDockingPaneWinExplorerTheme>},
 };
 
 }  // namespace

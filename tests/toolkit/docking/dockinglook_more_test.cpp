@@ -2,7 +2,20 @@
 // pixels, painted by the window manager.
 #include "tests/toolkit/docking/docking_look_support.h"
 #include "toolkit/docking/dockingpaneoffice2002visiotheme.h"
+#include "toolkit/docking/dockingpaneoffice2003outlooktheme.h"
+#include "toolkit/docking/dockingpaneoffice2007outlooktheme.h"
+#include "toolkit/docking/dockingpaneoffice2007wordtheme.h"
+#include "toolkit/docking/dockingpanecaptionbutton.h"
+#include "toolkit/docking/dockingpanevisualstudio2010theme.h"
+#include "toolkit/docking/dockingpanewinexplorertheme.h"
+#include "toolkit/docking/dockingpanewinnativetheme.h"
+#include "platform/window/test_input.h"
 #include "toolkit/docking/dockingpanevisualstudio6theme.h"
+#include "toolkit/docking/dockingpaneoffice2003theme.h"
+#include "toolkit/docking/dockingpaneoffice2007theme.h"
+#include "toolkit/docking/dockingpanevisualstudio2005theme.h"
+#include "toolkit/docking/dockingpanevisualstudio2008theme.h"
+#include "toolkit/docking/dockingpanevisualstudio2005beta2theme.h"
 #include "toolkit/tabmanager/tabcolorset.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
@@ -93,6 +106,141 @@ TEST_P(VisioLookTest, PaneFaceCaptionGripAndFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, VisioLookTest, ::testing::Values(5, 17, 18));
+
+// Every stored number makes its own look on the base the family gives it.
+TEST_F(LookTest, EveryNumberMakesItsLookOnItsBase) {
+  struct Case {
+    int theme;
+    const std::type_info& type;
+    bool (*onBase)(CTKDockingPanePaintManager*);
+  };
+  auto base = [](auto* p) { return p != nullptr; };
+  const Case cases[] = {
+      {0, typeid(CTKDockingPaneDefaultTheme), [](CTKDockingPanePaintManager* p) { return p != nullptr; }},
+      {1, typeid(CTKDockingPaneVisualStudio2003Theme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneGripperedTheme*>(p) != nullptr; }},
+      {2, typeid(CTKDockingPaneOffice2003Theme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneVisualStudio2003Theme*>(p) != nullptr; }},
+      {3, typeid(CTKDockingPaneWinNativeTheme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneVisualStudio2003Theme*>(p) != nullptr; }},
+      {4, typeid(CTKDockingPaneGripperedTheme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneDefaultTheme*>(p) != nullptr; }},
+      {5, typeid(CTKDockingPaneOffice2002VisioTheme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneVisualStudio2003Theme*>(p) != nullptr; }},
+      {6, typeid(CTKDockingPaneVisualStudio2005Beta1Theme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneVisualStudio2003Theme*>(p) != nullptr; }},
+      {7, typeid(CTKDockingPaneOffice2003OutlookTheme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneOffice2003Theme*>(p) != nullptr; }},
+      {8, typeid(CTKDockingPaneWinExplorerTheme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneGripperedTheme*>(p) != nullptr; }},
+      {9, typeid(CTKDockingPaneVisualStudio2005Theme),
+       [](CTKDockingPanePaintManager* p) {
+         return dynamic_cast<CTKDockingPaneVisualStudio2005Beta2Theme*>(p) != nullptr;
+       }},
+      {10, typeid(CTKDockingPaneOffice2007Theme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneOffice2003Theme*>(p) != nullptr; }},
+      {11, typeid(CTKDockingPaneOffice2007WordTheme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneOffice2003Theme*>(p) != nullptr; }},
+      {12, typeid(CTKDockingPaneOffice2007OutlookTheme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneOffice2007Theme*>(p) != nullptr; }},
+      {13, typeid(CTKDockingPaneVisualStudio6Theme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneGripperedTheme*>(p) != nullptr; }},
+      {14, typeid(CTKDockingPaneVisualStudio2005Beta2Theme),
+       [](CTKDockingPanePaintManager* p) {
+         return dynamic_cast<CTKDockingPaneVisualStudio2005Beta1Theme*>(p) != nullptr;
+       }},
+      {15, typeid(CTKDockingPaneVisualStudio2008Theme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneVisualStudio2005Theme*>(p) != nullptr; }},
+      {16, typeid(CTKDockingPaneVisualStudio2010Theme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneVisualStudio2008Theme*>(p) != nullptr; }},
+      {17, typeid(CTKDockingPaneOffice2003VisioTheme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneOffice2002VisioTheme*>(p) != nullptr; }},
+      {18, typeid(CTKDockingPaneOffice2007VisioTheme),
+       [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneOffice2003VisioTheme*>(p) != nullptr; }},
+      {19, typeid(CTKDockingPaneDefaultTheme), [](CTKDockingPanePaintManager* p) { return p != nullptr; }},
+      {-1, typeid(CTKDockingPaneDefaultTheme), [](CTKDockingPanePaintManager* p) { return p != nullptr; }},
+  };
+  (void)base;
+  for (const Case& c : cases) {
+    CTKDockingPanePaintManager* pLook = CTKDockingPanePaintManager::CreateTheme(c.theme);
+    EXPECT_EQ(typeid(*pLook), c.type) << c.theme;
+    EXPECT_TRUE(c.onBase(pLook)) << c.theme;
+    EXPECT_EQ(pLook->GetTheme(), c.theme >= 0 && c.theme <= 18 ? c.theme : 0);
+    pLook->InternalRelease();
+  }
+}
+
+// Without visual styles (this platform) the native look's captions are
+// the grippered look's filled in the caption gradients and the explorer
+// look's bare; their visual-style buttons fall back to thin frames.
+TEST_F(LookTest, NativeAndExplorerLooksWithoutVisualStyles) {
+  StackTwoPanes(3);
+  Shot("look3");
+  CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
+  EXPECT_EQ(pLook->GetCaptionButtonStyle(), TKCaptionButtonStyle::ExplorerBar);
+  EXPECT_EQ(pLook->GetTabPaintManager()->GetColor(), TKTabColorSetBit(TKTabColorSet::WinNative));
+  HWND hDate = ContainerWindow(4004);
+  const int top = pLook->GetCaptionMargin().top;
+  EXPECT_EQ(Pixel(hDate, 1, top), Sys(COLOR_INACTIVECAPTION));
+  EXPECT_EQ(Pixel(hDate, 1, top - 1), Sys(COLOR_BTNFACE));
+  EXPECT_EQ(FirstPaneRow(hDate, 100, kDateFill), pLook->GetCaptionHeight() + 3);
+
+  m_pManager->SetTheme(8);
+  pv::test::PumpUntilIdle();
+  Shot("look8");
+  pLook = m_pManager->GetPaintManager();
+  EXPECT_EQ(pLook->GetCaptionButtonStyle(), TKCaptionButtonStyle::Toolbar);
+  EXPECT_EQ(pLook->GetCaptionMargin(), CRect(0, 0, 0, 0));
+  EXPECT_EQ(pLook->GetTabPaintManager()->GetAppearance(), static_cast<int>(TKTabAppearance::VisualStudio));
+  EXPECT_EQ(pLook->GetPanelPaintManager()->GetAppearance(), static_cast<int>(TKTabAppearance::Flat));
+  EXPECT_EQ(FirstPaneRow(hDate, 100, kDateFill), pLook->GetCaptionHeight());
+  EXPECT_EQ(Pixel(hDate, 1, 1), Sys(COLOR_BTNFACE));
+}
+
+// The Office caption-button face (style 2) under the mouse: without
+// scheme colours filled in entry 31 and framed in entry 32 with the glyph
+// in entry 45; with them a warm gradient, black glyph.
+TEST_F(LookTest, OfficeCaptionButtonFaceWhenHot) {
+  for (int scheme : {0, 1}) {
+    SCOPED_TRACE(scheme);
+    GetColorManager()->SetCurrentTheme(scheme);
+    if (scheme == 0)
+      StackTwoPanes(2);
+    else
+      m_pManager->SetTheme(2);
+    pv::test::PumpUntilIdle();
+    CTKDockingPaneTabbedContainer* pContainer = ContainerOf(4004);
+    ASSERT_NE(pContainer, nullptr);
+    CTKDockingPaneCaptionButton* pClose = nullptr;
+    for (CTKDockingPaneCaptionButton* pButton : pContainer->GetCaptionButtons())
+      if (pButton->GetID() == tkcaption::kClose) pClose = pButton;
+    ASSERT_NE(pClose, nullptr);
+    const CRect rcButton = pClose->GetRect();
+    ASSERT_FALSE(rcButton.IsRectEmpty());
+    HWND hDate = pContainer->GetSafeHwnd();
+    const POINT pt = pv::test::ClientPoint(hDate, rcButton.CenterPoint().x, rcButton.CenterPoint().y);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    Shot("hot");
+    CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
+    const CPoint c = rcButton.CenterPoint();
+    EXPECT_EQ(Pixel(hDate, rcButton.left, c.y), pLook->GetColor(32));
+    EXPECT_EQ(Pixel(hDate, rcButton.right - 1, c.y), pLook->GetColor(32));
+    if (scheme == 0) {
+      EXPECT_EQ(Pixel(hDate, rcButton.left + 1, rcButton.top + 1), pLook->GetColor(31));
+      EXPECT_EQ(Pixel(hDate, c.x, c.y), pLook->GetColor(45));
+    } else {
+      // The gradient's light end, one row into it.
+      const COLORREF face = Pixel(hDate, rcButton.left + 1, rcButton.top + 1);
+      EXPECT_EQ(GetRValue(face), 255);
+      EXPECT_NEAR(GetGValue(face), 242, 3);
+      EXPECT_NEAR(GetBValue(face), 200, 5);
+      EXPECT_EQ(Pixel(hDate, c.x, c.y), RGB(0, 0, 0));
+    }
+    pv::test::MouseMove(1, 1);
+    pv::test::PumpUntilIdle();
+  }
+}
 
 }  // namespace more_looks
 }  // namespace docktest
