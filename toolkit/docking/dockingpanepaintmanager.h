@@ -105,8 +105,7 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   CTKDockingPanePaintManager& operator=(const CTKDockingPanePaintManager&) = delete;
 
   // A new, refreshed look of a stored number (one reference; numbers
-  // outside the table give the default look, numbers of looks not built
-  // yet the default look keeping the number).
+  // outside the table give the default look).
   static CTKDockingPanePaintManager* CreateTheme(int nTheme);
 
   // ---- drawing (the looks override) ----
@@ -229,6 +228,5 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   CTKWinThemeWrapper m_themeRebar;
 };
 
-// A new look (one reference), not refreshed; the default look for a look
-// not built yet.
+// A new look (one reference), not refreshed.
 CTKDockingPanePaintManager* CreateDockingPanePaintManager(TKDockingPaneTheme theme);

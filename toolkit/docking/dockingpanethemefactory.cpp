@@ -1,5 +1,4 @@
-// The factory of the docking looks: one row per built look. A look not yet
-// built falls back to the default one, which keeps the stored number.
+// The factory of the docking looks: one row per look.
 #include "toolkit/docking/dockingpanedefaulttheme.h"
 #include "toolkit/docking/dockingpanegripperedtheme.h"
 #include "toolkit/docking/dockingpaneoffice2002visiotheme.h"
