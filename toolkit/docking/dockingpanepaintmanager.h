@@ -201,6 +201,11 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   BOOL m_bLunaColors = FALSE;  // scheme colours in use
 
  protected:
+  // Faces 3-6 through the visual styles, each falling back as its style
+  // says (3 to 4, the others to the thin frame of 1); FALSE when the face
+  // drew the glyph too.
+  BOOL DrawThemedCaptionButton(CDC* pDC, CTKDockingPaneCaptionButton* pButton, TKCaptionButtonStyle style,
+                               COLORREF& clrGlyph, CPoint& pt);
   // The caption's colours for the owner: active only with highlighting on.
   BOOL IsCaptionActive(const CTKDockingPaneTabbedContainer* pPane) const;
   // The height of " " in the font on the desktop's DC.

@@ -1,5 +1,8 @@
 // The Visual Studio 6 look (13) and the Visio looks (5, 17, 18) by their
 // pixels, painted by the window manager.
+#include <algorithm>
+#include <tuple>
+
 #include "tests/toolkit/docking/docking_look_support.h"
 #include "toolkit/docking/dockingpaneoffice2002visiotheme.h"
 #include "toolkit/docking/dockingpaneoffice2003outlooktheme.h"
@@ -243,4 +246,90 @@ TEST_F(LookTest, OfficeCaptionButtonFaceWhenHot) {
 }
 
 }  // namespace more_looks
+}  // namespace docktest
+
+#include "tests/toolkit/common/fake_uxtheme.h"
+
+namespace docktest {
+namespace themed_buttons {
+
+using more_looks::Sys;
+
+using namespace TKDockingPanePaintThemes;
+
+// The visual-style caption-button faces through a visual-styles module of
+// our own: style 3 draws close and pin from the explorer bar's parts,
+// falls back to 4 (nothing while not hot) when those fail, and to the thin
+// frame of 1 without visual styles. The native look's caption comes from
+// the window class's small caption meanwhile.
+class ThemedButtonTest : public LookTest {
+ protected:
+  ~ThemedButtonTest() override { tk_test::FakeUxTheme::Remove(); }
+  static std::vector<std::tuple<std::u16string, int, int>> Drawn() {
+    std::vector<std::tuple<std::u16string, int, int>> out;
+    for (const tk_test::FakeThemeDraw& d : tk_test::FakeState().drawn) out.emplace_back(d.cls, d.part, d.state);
+    return out;
+  }
+  static bool Has(const std::vector<std::tuple<std::u16string, int, int>>& drawn, const char16_t* cls, int part,
+                  int state) {
+    return std::find(drawn.begin(), drawn.end(), std::make_tuple(std::u16string(cls), part, state)) != drawn.end();
+  }
+  void Repaint() {
+    tk_test::FakeState().drawn.clear();
+    ::RedrawWindow(ContainerWindow(4004), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    pv::test::PumpUntilIdle();
+  }
+};
+
+TEST_F(ThemedButtonTest, ExplorerBarFacesAndTheirFallbacks) {
+  tk_test::FakeUxThemeState state;
+  state.classes.push_back(u"EXPLORERBAR");
+  state.classes.push_back(u"WINDOW");
+  state.classes.push_back(u"REBAR");
+  tk_test::FakeUxTheme::Install(state);
+  StackTwoPanes(3);
+  Repaint();
+  auto drawn = Drawn();
+  // The inactive caption, then close (normal) and the standing pin.
+  EXPECT_TRUE(Has(drawn, u"WINDOW", 2, 2));
+  EXPECT_TRUE(Has(drawn, u"EXPLORERBAR", 2, 1));
+  EXPECT_TRUE(Has(drawn, u"EXPLORERBAR", 3, 1 + 3));
+  EXPECT_EQ(m_pManager->GetPaintManager()->m_clrNormalCaptionText.GetColor(), Sys(COLOR_INACTIVECAPTIONTEXT));
+
+  // The explorer bar's parts fail: the button face of style 4, not drawn
+  // while the buttons are neither hot nor pressed.
+  tk_test::FakeState().failingParts = {{u"EXPLORERBAR", 2}, {u"EXPLORERBAR", 3}};
+  Repaint();
+  drawn = Drawn();
+  EXPECT_FALSE(Has(drawn, u"EXPLORERBAR", 2, 1));
+  for (const auto& d : drawn) EXPECT_NE(std::get<0>(d), u"BUTTON");
+
+  // Without visual styles: nothing drawn through them; the caption is the
+  // grippered one in the caption gradient.
+  tk_test::FakeUxTheme::Remove();
+  m_pManager->SetTheme(3);
+  Repaint();
+  EXPECT_TRUE(Drawn().empty());
+  EXPECT_EQ(Pixel(ContainerWindow(4004), 1, 2), Sys(COLOR_INACTIVECAPTION));
+}
+
+// The close button of style 6 is the window class's small close button,
+// state 5 on an inactive caption, 1 on an active one.
+TEST_F(ThemedButtonTest, WindowStyleCloseButton) {
+  tk_test::FakeUxThemeState state;
+  state.classes.push_back(u"WINDOW");
+  tk_test::FakeUxTheme::Install(state);
+  StackTwoPanes(0);
+  m_pManager->GetPaintManager()->m_captionButtonStyle = TKCaptionButtonStyle::Window;
+  FocusPane(4000);
+  tk_test::FakeState().drawn.clear();
+  for (int id : {4000, 4004})
+    ::RedrawWindow(ContainerWindow(id), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  pv::test::PumpUntilIdle();
+  const auto drawn = Drawn();
+  EXPECT_TRUE(Has(drawn, u"WINDOW", 19, 1));
+  EXPECT_TRUE(Has(drawn, u"WINDOW", 19, 5));
+}
+
+}  // namespace themed_buttons
 }  // namespace docktest
