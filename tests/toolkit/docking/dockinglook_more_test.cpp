@@ -303,6 +303,20 @@ TEST_F(ThemedButtonTest, ExplorerBarFacesAndTheirFallbacks) {
   drawn = Drawn();
   EXPECT_FALSE(Has(drawn, u"EXPLORERBAR", 2, 1));
   for (const auto& d : drawn) EXPECT_NE(std::get<0>(d), u"BUTTON");
+  // Under the mouse the close button shows the push button's hot face.
+  CTKDockingPaneTabbedContainer* pContainer = ContainerOf(4004);
+  ASSERT_NE(pContainer, nullptr);
+  CRect rcClose;
+  for (CTKDockingPaneCaptionButton* pButton : pContainer->GetCaptionButtons())
+    if (pButton->GetID() == tkcaption::kClose) rcClose = pButton->GetRect();
+  ASSERT_FALSE(rcClose.IsRectEmpty());
+  tk_test::FakeState().drawn.clear();
+  const POINT pt = pv::test::ClientPoint(pContainer->GetSafeHwnd(), rcClose.CenterPoint().x, rcClose.CenterPoint().y);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(Has(Drawn(), u"BUTTON", 1, 2));
+  pv::test::MouseMove(1, 1);
+  pv::test::PumpUntilIdle();
 
   // Without visual styles: nothing drawn through them; the caption is the
   // grippered one in the caption gradient.
