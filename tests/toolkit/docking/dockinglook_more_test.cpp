@@ -345,5 +345,24 @@ TEST_F(ThemedButtonTest, WindowStyleCloseButton) {
   EXPECT_TRUE(Has(drawn, u"WINDOW", 19, 5));
 }
 
+// With the rebar's visual style the explorer look paints the rebar behind
+// its captions and, like look 15, takes native tabs.
+TEST_F(ThemedButtonTest, RebarStyleBehindExplorerCaptionsAndNativeTabs) {
+  tk_test::FakeUxThemeState state;
+  state.classes.push_back(u"REBAR");
+  tk_test::FakeUxTheme::Install(state);
+  StackTwoPanes(8);
+  Repaint();
+  EXPECT_TRUE(Has(Drawn(), u"REBAR", 0, 0));
+  for (int theme : {8, 15}) {
+    SCOPED_TRACE(theme);
+    m_pManager->SetTheme(theme);
+    CTKTabPaintManager* pTabs = m_pManager->GetPaintManager()->GetTabPaintManager();
+    EXPECT_EQ(pTabs->GetAppearance(), static_cast<int>(TKTabAppearance::PropertyPage));
+    EXPECT_EQ(pTabs->GetColor(), TKTabColorSetBit(TKTabColorSet::WinNative));
+    EXPECT_TRUE(pTabs->m_bHotTracking);
+  }
+}
+
 }  // namespace themed_buttons
 }  // namespace docktest
