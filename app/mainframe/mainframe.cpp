@@ -134,6 +134,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   }
   if (!CreateTreePanes()) return -1;
   if (!AttachTabClient()) return -1;
+  // The skin applied at start docks the panes in its look; until stored
+  // skins are applied, the package in use is the default one.
+  m_paneManager.SetTheme(kSkinDockingTheme);
   RecalcLayout();
   PostMessage(kLoadCommandBarsMessage);
   return 0;

@@ -55,9 +55,11 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   CTKDockingPaneManager m_paneManager;
   CTKDockingPane* m_pWorkPane = nullptr;
   CTKDockingPane* m_pDatePane = nullptr;
-  // The docking look the frame picks, and the name its layout is saved
-  // under at close.
+  // The docking look the frame picks at creation, the one every skin then
+  // gives the panes (coloured by the skin's package), and the name the
+  // layout is saved under at close.
   static constexpr int kDockingTheme = 6;
+  static constexpr int kSkinDockingTheme = 11;
   static constexpr const char16_t* kDockingLayoutName = u"NormalLayout";
   // The filter commands' labels for the active tree: 25, 23, 24.
   CString TreeFilterLabel(UINT nID) const;

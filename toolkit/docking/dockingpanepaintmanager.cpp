@@ -13,6 +13,7 @@
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/docking/dockingpanebase.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
+#include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
 namespace {
@@ -33,6 +34,18 @@ constexpr int kGripperShortHalf = 42;
 constexpr int kGripperShortInset = 10;
 constexpr int kGripperStep = 4;
 constexpr int kCenterMarkLength = 11;
+// Visual-style parts and states of the caption buttons.
+constexpr int kThemeNormal = 1;
+constexpr int kThemeHot = 2;
+constexpr int kThemePressed = 3;
+constexpr int kExplorerClosePart = 2;
+constexpr int kExplorerPinPart = 3;
+constexpr int kExplorerStandingPin = 3;  // the standing pin's states follow the lying one's
+constexpr int kButtonPushPart = 1;
+constexpr int kToolbarButtonPart = 1;
+constexpr int kWindowSmallClosePart = 19;
+constexpr int kWindowInactive = 5;
+constexpr int kThemeTextColor = 3803;
 
 }  // namespace
 
@@ -260,18 +273,70 @@ void CTKDockingPanePaintManager::DrawCaptionButton(CDC* pDC, CTKDockingPaneCapti
       }
       break;
     default:
-      // The visual-style faces (3-6) are not drawn while visual styles are
-      // off, which is the only state this platform reports; they fall back
-      // to the thin frame.
-      if (bPressed) {
-        pDC->Draw3dRect(rc, GetColor(COLOR_BTNTEXT), GetColor(COLOR_BTNHIGHLIGHT));
-        pt.Offset(1, 1);
-      } else if (bHot) {
-        pDC->Draw3dRect(rc, GetColor(COLOR_BTNHIGHLIGHT), GetColor(COLOR_BTNTEXT));
-      }
+      if (!DrawThemedCaptionButton(pDC, pButton, m_captionButtonStyle, clrGlyph, pt)) return;
       break;
   }
   DrawCaptionButtonGlyph(pDC, pButton, pt, clrGlyph);
+}
+
+BOOL CTKDockingPanePaintManager::DrawThemedCaptionButton(CDC* pDC, CTKDockingPaneCaptionButton* pButton,
+                                                         TKCaptionButtonStyle style, COLORREF& clrGlyph, CPoint& pt) {
+  const CRect rc = pButton->GetRect();
+  const BOOL bPressed = pButton->IsPressed();
+  const BOOL bHot = pButton->IsHot();
+  const int nID = pButton->GetID();
+  const HDC hDC = pDC->GetSafeHdc();
+  const int nPushState = bPressed ? kThemePressed : kThemeHot;
+  auto* pContainer = dynamic_cast<CTKDockingPaneTabbedContainer*>(pButton->GetOwner());
+  const BOOL bActive = pContainer && IsCaptionActive(pContainer);
+
+  switch (style) {
+    case TKCaptionButtonStyle::ExplorerBar:
+      if (m_themeExplorer.IsAppThemed() && (nID == tkcaption::kClose || nID == tkcaption::kAutoHide)) {
+        int nPart = kExplorerClosePart;
+        int nState = bPressed ? kThemePressed : (bHot || (nID == tkcaption::kClose && bActive)) ? kThemeHot : kThemeNormal;
+        if (nID == tkcaption::kAutoHide) {
+          nPart = kExplorerPinPart;
+          if (!(pButton->GetState() & CTKDockingPaneCaptionButton::kStatePinLying)) nState += kExplorerStandingPin;
+        }
+        if (SUCCEEDED(m_themeExplorer.DrawThemeBackground(hDC, nPart, nState, &rc, nullptr))) return TRUE;
+      }
+      return DrawThemedCaptionButton(pDC, pButton, TKCaptionButtonStyle::Button, clrGlyph, pt);
+    case TKCaptionButtonStyle::Button:
+      if (m_themeButton.IsAppThemed()) {
+        if (bHot || bPressed) {
+          m_themeButton.DrawThemeBackground(hDC, kButtonPushPart, nPushState, &rc, nullptr);
+          COLORREF clrText = 0;
+          if (SUCCEEDED(m_themeButton.GetThemeColor(kButtonPushPart, nPushState, kThemeTextColor, &clrText)))
+            clrGlyph = clrText;
+        }
+        return TRUE;
+      }
+      break;
+    case TKCaptionButtonStyle::Toolbar:
+      if (m_themeToolbar.IsAppThemed()) {
+        if (bHot || bPressed) m_themeToolbar.DrawThemeBackground(hDC, kToolbarButtonPart, nPushState, &rc, nullptr);
+        return TRUE;
+      }
+      break;
+    case TKCaptionButtonStyle::Window:
+      if (m_themeWindow.IsAppThemed() && nID == tkcaption::kClose) {
+        const int nState = bPressed ? kThemePressed : bHot ? kThemeHot : bActive ? kThemeNormal : kWindowInactive;
+        m_themeWindow.DrawThemeBackground(hDC, kWindowSmallClosePart, nState, &rc, nullptr);
+        return FALSE;  // the part draws its glyph
+      }
+      break;
+    default:
+      break;
+  }
+  // Without visual styles: the thin frame.
+  if (bPressed) {
+    pDC->Draw3dRect(rc, GetColor(COLOR_BTNTEXT), GetColor(COLOR_BTNHIGHLIGHT));
+    pt.Offset(1, 1);
+  } else if (bHot) {
+    pDC->Draw3dRect(rc, GetColor(COLOR_BTNHIGHLIGHT), GetColor(COLOR_BTNTEXT));
+  }
+  return TRUE;
 }
 
 void CTKDockingPanePaintManager::DrawCaptionButtonGlyph(CDC* pDC, CTKDockingPaneCaptionButton* pButton, CPoint pt,
@@ -345,7 +410,11 @@ void CTKDockingPanePaintManager::FillContinuedGradient(CDC* pDC, CRect rc, COLOR
   }
   int nExtent = bAcross ? rcParent.Width() : rcParent.Height();
   if (bAcross) nExtent = std::max(nExtent, ::GetSystemMetrics(SM_CXFULLSCREEN) / 2);
-  if (nExtent <= 0) nExtent = 1;
+  // A collapsed parent has no extent to lay the gradient along.
+  if (nExtent <= 0) {
+    pDC->FillSolidRect(rc, clrLight);
+    return;
+  }
   const int nStart = bAcross ? rcParent.left : rcParent.top;
   auto at = [&](int nPos) {
     const double f = std::clamp(static_cast<double>(nPos - nStart) / nExtent, 0.0, 1.0);

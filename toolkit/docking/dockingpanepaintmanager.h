@@ -106,8 +106,7 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   CTKDockingPanePaintManager& operator=(const CTKDockingPanePaintManager&) = delete;
 
   // A new, refreshed look of a stored number (one reference; numbers
-  // outside the table give the default look, numbers of looks not built
-  // yet the default look keeping the number).
+  // outside the table give the default look).
   static CTKDockingPanePaintManager* CreateTheme(int nTheme);
 
   // ---- drawing (the looks override) ----
@@ -209,6 +208,11 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   BOOL m_bLunaColors = FALSE;  // scheme colours in use
 
  protected:
+  // Faces 3-6 through the visual styles, each falling back as its style
+  // says (3 to 4, the others to the thin frame of 1); FALSE when the face
+  // drew the glyph too.
+  BOOL DrawThemedCaptionButton(CDC* pDC, CTKDockingPaneCaptionButton* pButton, TKCaptionButtonStyle style,
+                               COLORREF& clrGlyph, CPoint& pt);
   // The caption's colours for the owner: active only with highlighting on.
   BOOL IsCaptionActive(const CTKDockingPaneTabbedContainer* pPane) const;
   // The height of " " in the font on the desktop's DC.
@@ -236,6 +240,5 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   CTKWinThemeWrapper m_themeRebar;
 };
 
-// A new look (one reference), not refreshed; the default look for a look
-// not built yet.
+// A new look (one reference), not refreshed.
 CTKDockingPanePaintManager* CreateDockingPanePaintManager(TKDockingPaneTheme theme);

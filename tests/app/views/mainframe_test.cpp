@@ -4,6 +4,7 @@
 #include "app/mainframe/mainframe.h"
 
 #include "app/resource.h"
+#include "toolkit/common/resourceimages.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanesanity.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
@@ -83,7 +84,24 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
   CTKDockingPaneTabbedContainer* container = frame.m_pWorkPane->GetParentTabbedContainer();
   ASSERT_NE(container, nullptr);
   EXPECT_EQ(frame.m_pDatePane->GetParentTabbedContainer(), container);
-  EXPECT_EQ(frame.m_paneManager.GetCurrentTheme(), 6);
+  // The look every skin gives the panes, in the colours of the package in use.
+  EXPECT_EQ(frame.m_paneManager.GetCurrentTheme(), 11);
+  {
+    CTKResourceImages* images = GetResourceImages();
+    ASSERT_TRUE(images->IsLoaded());
+    const COLORREF margin = images->GetIniColor(u"DockingPane", u"WordSplitter", 0);
+    const COLORREF border = images->GetIniColor(u"DockingPane", u"WordPaneBorder", 0);
+    const COLORREF active = images->GetIniColor(u"DockingPane", u"WordActiveCaption", 0);
+    const COLORREF normal = images->GetIniColor(u"DockingPane", u"WordNormalCaption", 0);
+    HWND hContainer = container->GetSafeHwnd();
+    CRect rc;
+    ::GetClientRect(hContainer, &rc);
+    const int x = rc.Width() / 2;
+    EXPECT_EQ(pv::test::WindowPixel(hContainer, x, 0) & 0xFFFFFF, margin);
+    EXPECT_EQ(pv::test::WindowPixel(hContainer, x, 2) & 0xFFFFFF, border);
+    const COLORREF caption = pv::test::WindowPixel(hContainer, 4, 4) & 0xFFFFFF;
+    EXPECT_TRUE(caption == active || caption == normal) << std::hex << caption;
+  }
   EXPECT_EQ(CheckDockingPaneLayout(frame.m_paneManager.GetCurrentLayout()), "");
   for (const Tree& t : trees) {
     CTKDockingPane* pane = frame.m_paneManager.FindPane(static_cast<int>(t.pane));

@@ -50,8 +50,6 @@ TEST_F(PaintManagerTest, FactoryByStoredNumber) {
   const Case cases[] = {
       {0, 0, isDefault},  {4, 4, isGrippered}, {1, 1, isVs2003},    {6, 6, isVs2005},
       {-1, 0, isDefault}, {19, 0, isDefault},  {1000, 0, isDefault},
-      // A look not built yet draws as the default one but keeps its number.
-      {2, 2, isDefault},
   };
   for (const Case& c : cases) {
     LookRef look(CTKDockingPanePaintManager::CreateTheme(c.number));

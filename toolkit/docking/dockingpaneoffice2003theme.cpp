@@ -1,0 +1,189 @@
+#include "toolkit/docking/dockingpaneoffice2003theme.h"
+
+#include <iterator>
+
+#include "platform/window/winuser.h"
+#include "toolkit/docking/dockingpanebase.h"
+#include "toolkit/docking/dockingpanetabbedcontainer.h"
+#include "toolkit/tabmanager/tabpaintmanager.h"
+
+namespace TKDockingPanePaintThemes {
+
+namespace {
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+// The window's share of the inactive caption's light end, per mille.
+constexpr int kFacePerMille = 205;
+constexpr int kButtonSize = 16;
+constexpr int kButtonsEndInset = 4;
+// The gripper dots: spacing, the room they take, the least caption depth.
+constexpr int kDotStep = 4;
+constexpr int kDotsRoom = 8;
+constexpr int kDotsMinDepth = 7;
+constexpr int kGripperWidth = 10;
+
+// The colours of the blue, olive and silver schemes: the inactive
+// caption, the splitter's face and the table entries the look overrides.
+struct SchemeColors {
+  int nScheme;
+  COLORREF inactiveLight, inactiveDark;
+  float fInactiveFactor;
+  COLORREF splitterBackground;
+  COLORREF c38, c39, c40, c41, c43, c31, c32, c33, c36, c30;
+};
+constexpr SchemeColors kSchemes[] = {
+    {1, RGB(221, 236, 254), RGB(129, 169, 226), 0.75f, RGB(216, 231, 252), RGB(39, 65, 118), RGB(106, 140, 203),
+     RGB(109, 150, 208), RGB(246, 246, 246), RGB(0, 45, 150), RGB(255, 238, 194), RGB(0, 0, 128), RGB(254, 128, 62),
+     RGB(255, 192, 111), RGB(158, 190, 245)},
+    {2, RGB(244, 247, 222), RGB(183, 198, 145), 0.3f, RGB(226, 231, 191), RGB(81, 94, 51), RGB(96, 128, 88),
+     RGB(159, 174, 122), RGB(244, 244, 238), RGB(117, 141, 94), RGB(255, 238, 194), RGB(63, 93, 56),
+     RGB(254, 128, 62), RGB(255, 192, 111), RGB(217, 217, 167)},
+    {3, RGB(249, 249, 255), RGB(156, 155, 183), 0.75f, RGB(223, 223, 234), RGB(84, 84, 117), RGB(110, 109, 143),
+     RGB(168, 167, 190), RGB(253, 250, 255), RGB(124, 124, 148), RGB(255, 238, 194), RGB(75, 75, 111),
+     RGB(254, 128, 62), RGB(255, 192, 111), RGB(215, 215, 229)},
+};
+// Royale and Aero take the blue scheme's colours.
+constexpr int kRoyale = 4;
+constexpr int kAero = 5;
+constexpr COLORREF kSchemeActiveLight = RGB(255, 213, 140);
+constexpr COLORREF kSchemeActiveDark = RGB(255, 166, 76);
+
+const SchemeColors* FindScheme(int nScheme) {
+  if (nScheme == kRoyale || nScheme == kAero) nScheme = 1;
+  for (const SchemeColors& row : kSchemes)
+    if (row.nScheme == nScheme) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+CTKDockingPaneOffice2003Theme::CTKDockingPaneOffice2003Theme() {
+  m_bBoldCaptionFont = TRUE;
+  m_bCaptionGripperDots = TRUE;
+  m_bRoundedCaption = TRUE;
+  m_nCaptionFontSpacing = 7;
+  m_captionButtonStyle = TKCaptionButtonStyle::Office;
+  for (CTKTabPaintManager* pTabs : {m_pTabPaintManager.get(), m_pPanelPaintManager.get()}) {
+    pTabs->SetAppearance(static_cast<int>(TKTabAppearance::PropertyPageFlat));
+    pTabs->SetColor(TKTabColorSetBit(TKTabColorSet::Office2003));
+    pTabs->m_bHotTracking = TRUE;
+  }
+}
+
+BOOL CTKDockingPaneOffice2003Theme::SetSchemeEntries(int nScheme) {
+  const SchemeColors* pScheme = FindScheme(nScheme);
+  if (!pScheme) return FALSE;
+  const SchemeColors& s = *pScheme;
+  const int indexes[] = {38, 39, 40, 41, 43, 31, 32, 50, 37, 33, 36, 30, 47};
+  const COLORREF colors[] = {s.c38, s.c39, s.c40, s.c41, s.c43, s.c31, s.c32,
+                             s.c32, s.c32, s.c33, s.c36, s.c30, kBlack};
+  static_assert(std::size(indexes) == std::size(colors));
+  SetColors(static_cast<int>(std::size(indexes)), indexes, colors);
+  return TRUE;
+}
+
+void CTKDockingPaneOffice2003Theme::RefreshMetrics() {
+  CTKDockingPaneVisualStudio2003Theme::RefreshMetrics();
+  const COLORREF clrFace = GetColor(COLOR_BTNFACE);
+  m_clrNormalCaption.SetStandardColors(BlendPerMille(clrFace, GetColor(COLOR_WINDOW), kFacePerMille), clrFace);
+  m_clrNormalCaptionText.SetStandardValue(GetColor(COLOR_BTNTEXT));
+  m_clrActiveCaption.SetStandardColor(GetColor(36));
+  m_clrActiveCaptionText.SetStandardValue(GetColor(COLOR_BTNTEXT));
+  m_bLunaColors = FALSE;
+  if (CTKColorManager::IsLowResolution()) {
+    m_clrNormalCaption.SetStandardColor(GetColor(COLOR_BTNFACE));
+    m_clrActiveCaption.SetStandardColor(GetColor(COLOR_HIGHLIGHT));
+    m_clrActiveCaptionText.SetStandardValue(GetColor(COLOR_HIGHLIGHTTEXT));
+  }
+
+  const SchemeColors* pScheme = FindScheme(GetCurrentColorScheme());
+  if (!pScheme) return;
+  m_clrNormalCaption.SetStandardColors(pScheme->inactiveLight, pScheme->inactiveDark, pScheme->fInactiveFactor);
+  m_clrSplitterBackground.SetStandardValue(pScheme->splitterBackground);
+  // The splitter's dark colour is the colour manager's own, not the table's.
+  m_clrSplitter.SetStandardValue(GetColorManager()->GetColor(38));
+  SetSchemeEntries(pScheme->nScheme);
+  m_bLunaColors = TRUE;
+  m_clrActiveCaption.SetStandardColors(kSchemeActiveLight, kSchemeActiveDark);
+  m_clrSplitterGradient.SetStandardFrom(GetColorManager()->GetGradientColor(0));
+}
+
+CRect CTKDockingPaneOffice2003Theme::GetCaptionGripperRect(const CTKDockingPaneTabbedContainer* /*pPane*/) {
+  return CRect(0, 0, kGripperWidth, m_nCaptionHeight);
+}
+
+CRect CTKDockingPaneOffice2003Theme::CaptionStrip(const CTKDockingPaneTabbedContainer* pPane, CRect rc) const {
+  if (pPane->IsCaptionVertical())
+    rc.right = rc.left + m_nCaptionHeight + 3;
+  else
+    rc.bottom = rc.top + m_nCaptionHeight + 3;
+  return rc;
+}
+
+void CTKDockingPaneOffice2003Theme::FillCaptionGradient(CDC* pDC, CRect rc, BOOL bActive, BOOL bVertical) {
+  FillGradient(pDC, rc, bActive ? m_clrActiveCaption : m_clrNormalCaption, !bVertical);
+}
+
+void CTKDockingPaneOffice2003Theme::DrawCaption(CDC* pDC, CTKDockingPaneTabbedContainer* pPane, CRect rc) {
+  const BOOL bVertical = pPane->IsCaptionVertical();
+  const BOOL bActive = IsCaptionActive(pPane);
+  CRect rcCaption = CaptionStrip(pPane, rc);
+  if (m_bRoundedCaption) {
+    pDC->FillSolidRect(rcCaption, m_clrSplitterBackground);
+    if (bVertical)
+      rcCaption.left += 1;
+    else
+      rcCaption.top += 1;
+    const int nSaved = pDC->SaveDC();
+    pDC->ExcludeClipRect(rcCaption.left, rcCaption.top, rcCaption.left + 1, rcCaption.top + 1);
+    pDC->ExcludeClipRect(rcCaption.right - 1, rcCaption.top, rcCaption.right, rcCaption.top + 1);
+    pDC->ExcludeClipRect(rcCaption.left, rcCaption.bottom - 1, rcCaption.left + 1, rcCaption.bottom);
+    pDC->ExcludeClipRect(rcCaption.right - 1, rcCaption.bottom - 1, rcCaption.right, rcCaption.bottom);
+    FillCaptionGradient(pDC, rcCaption, bActive, bVertical);
+    pDC->RestoreDC(nSaved);
+  } else {
+    FillCaptionGradient(pDC, rcCaption, bActive, bVertical);
+    const COLORREF clrFrame = GetColor(54);
+    pDC->FillSolidRect(rcCaption.left, rcCaption.top, 1, rcCaption.Height(), clrFrame);
+    pDC->FillSolidRect(rcCaption.left, rcCaption.top, rcCaption.Width(), 1, clrFrame);
+    pDC->FillSolidRect(rcCaption.right - 1, rcCaption.top, 1, rcCaption.Height(), clrFrame);
+  }
+  DrawCaptionPart(pDC, pPane, rcCaption, pPane->GetTitle(), bActive, bVertical);
+}
+
+int CTKDockingPaneOffice2003Theme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc,
+                                                   const CString& strTitle, BOOL bActive, BOOL bVertical) {
+  const COLORREF clrText = bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText;
+  if (bVertical)
+    rc.bottom -= kButtonsEndInset;
+  else
+    rc.right -= kButtonsEndInset;
+  DrawCaptionButtons(pDC, pOwner, rc, clrText, kButtonSize, 0, bVertical);
+
+  const int nDepth = bVertical ? rc.Width() : rc.Height();
+  if (m_bCaptionGripperDots && nDepth > kDotsMinDepth) {
+    const COLORREF clrLight = GetColor(COLOR_WINDOW);
+    const COLORREF clrDark = GetColor(38);
+    if (bVertical) {
+      for (int x = rc.left + 3; x + 2 <= rc.right - 2; x += kDotStep) {
+        pDC->FillSolidRect(x, rc.top + 4, 2, 2, clrLight);
+        pDC->FillSolidRect(x - 1, rc.top + 3, 2, 2, clrDark);
+      }
+      rc.top += kDotsRoom;
+    } else {
+      for (int y = rc.top + 3; y + 2 <= rc.bottom - 2; y += kDotStep) {
+        pDC->FillSolidRect(rc.left + 4, y, 2, 2, clrLight);
+        pDC->FillSolidRect(rc.left + 3, y - 1, 2, 2, clrDark);
+      }
+      rc.left += kDotsRoom;
+    }
+  }
+  // The shared title drawing insets by 4 along; this look by its own.
+  if (bVertical)
+    rc.top += m_nTitleInset - 4;
+  else
+    rc.left += m_nTitleInset - 4;
+  return DrawCaptionTitle(pDC, pOwner, rc, strTitle, bActive, bVertical);
+}
+
+}  // namespace TKDockingPanePaintThemes

@@ -1,0 +1,15 @@
+#include "toolkit/docking/dockingpanevisualstudio2008theme.h"
+
+namespace TKDockingPanePaintThemes {
+
+void CTKDockingPaneVisualStudio2008Theme::RefreshMetrics() {
+  CTKDockingPaneVisualStudio2005Theme::RefreshMetrics();
+  if (!m_themeRebar.IsAppThemed()) return;
+  for (CTKTabPaintManager* pTabs : {m_pTabPaintManager.get(), m_pPanelPaintManager.get()}) {
+    pTabs->SetAppearance(static_cast<int>(TKTabAppearance::PropertyPage));
+    pTabs->SetColor(TKTabColorSetBit(TKTabColorSet::WinNative));
+    pTabs->m_bHotTracking = TRUE;
+  }
+}
+
+}  // namespace TKDockingPanePaintThemes

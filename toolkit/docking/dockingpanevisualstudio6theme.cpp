@@ -1,0 +1,25 @@
+#include "toolkit/docking/dockingpanevisualstudio6theme.h"
+
+namespace TKDockingPanePaintThemes {
+
+namespace {
+
+constexpr int kButtonSize = 14;
+constexpr int kButtonGap = 2;
+constexpr int kBarsStart = 4;
+
+}  // namespace
+
+CTKDockingPaneVisualStudio6Theme::CTKDockingPaneVisualStudio6Theme() {
+  m_captionButtonStyle = TKCaptionButtonStyle::PushButton;
+}
+
+int CTKDockingPaneVisualStudio6Theme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc,
+                                                      const CString& /*strTitle*/, BOOL /*bActive*/,
+                                                      BOOL bVertical) {
+  DrawCaptionButtons(pDC, pOwner, rc, m_clrNormalCaptionText, kButtonSize, kButtonGap, bVertical);
+  DrawGripperBars(pDC, rc, (bVertical ? rc.top : rc.left) + kBarsStart, bVertical);
+  return 0;
+}
+
+}  // namespace TKDockingPanePaintThemes
