@@ -8,7 +8,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "images"))
-from curwriter import CLEAR, INK, PAPER, SIZE, write_cursor  # noqa: E402
+from curwriter import CLEAR, INK, PAPER, SIZE, no_drop, write_cursor  # noqa: E402
 
 
 # The arrow, rows from its tip: '#' ink, '.' paper.
@@ -60,23 +60,6 @@ def plus(img, left, top):
     for i in range(2, 7):
         img[top + 4][left + i] = INK
         img[top + i][left + 4] = INK
-
-
-def no_drop(img):
-    """A circle with a slash, on white, centred on the hot spot's quarter."""
-    cx, cy, r = 10, 10, 9
-    for y in range(SIZE):
-        for x in range(SIZE):
-            d2 = (x - cx) ** 2 + (y - cy) ** 2
-            if d2 <= r * r:
-                img[y][x] = PAPER
-            if (r - 2) ** 2 <= d2 <= r * r:
-                img[y][x] = INK
-    for i in range(-6, 7):
-        for w in (0, 1):
-            x, y = cx + i, cy - i + w
-            if 0 <= x < SIZE and 0 <= y < SIZE:
-                img[y][x] = INK
 
 
 def main():

@@ -13,7 +13,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "images"))
 from bmpstrip import write_strip  # noqa: E402
-from curwriter import CLEAR, INK, PAPER, SIZE, write_cursor  # noqa: E402
+from curwriter import CLEAR, INK, PAPER, SIZE, no_drop, write_cursor  # noqa: E402
 
 ARROW = [
     "#", "##", "#.#", "#..#", "#...#", "#....#", "#.....#", "#......#",
@@ -45,22 +45,6 @@ def tab(img, left, top):
         for x in range(left, left + 6):
             edge = y == top or x in (left, left + 5)
             img[y][x] = INK if edge else PAPER
-
-
-def no_drop(img):
-    cx, cy, r = 10, 10, 9
-    for y in range(SIZE):
-        for x in range(SIZE):
-            d2 = (x - cx) ** 2 + (y - cy) ** 2
-            if d2 <= r * r:
-                img[y][x] = PAPER
-            if (r - 2) ** 2 <= d2 <= r * r:
-                img[y][x] = INK
-    for i in range(-6, 7):
-        for w in (0, 1):
-            x, y = cx + i, cy - i + w
-            if 0 <= x < SIZE and 0 <= y < SIZE:
-                img[y][x] = INK
 
 
 def split(img, vertical):

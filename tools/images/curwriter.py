@@ -1,5 +1,6 @@
 """Writes a 32 x 32 monochrome cursor file from a picture of CLEAR, INK and
-PAPER pixels. The generators of the toolkit's cursors import it
+PAPER pixels, and draws the crossed-out circle every "no drop" cursor shows.
+The generators of the toolkit's cursors import it
 (toolkit/commandbars/customizecursors.py,
 toolkit/tabmanager/tabclientpictures.py)."""
 import struct
@@ -29,3 +30,20 @@ def write_cursor(path, img, hot):
                                                               len(image), 22)
     with open(path, "wb") as f:
         f.write(directory + image)
+
+
+def no_drop(img):
+    """A circle with a slash, on white, centred on the hot spot's quarter."""
+    cx, cy, r = 10, 10, 9
+    for y in range(SIZE):
+        for x in range(SIZE):
+            d2 = (x - cx) ** 2 + (y - cy) ** 2
+            if d2 <= r * r:
+                img[y][x] = PAPER
+            if (r - 2) ** 2 <= d2 <= r * r:
+                img[y][x] = INK
+    for i in range(-6, 7):
+        for w in (0, 1):
+            x, y = cx + i, cy - i + w
+            if 0 <= x < SIZE and 0 <= y < SIZE:
+                img[y][x] = INK
