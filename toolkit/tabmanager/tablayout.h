@@ -50,6 +50,9 @@ struct TKTabMetrics {
   int nMinItemLength = 0;
   int nMaxItemLength = 0;
   int nExtraItemLength = 0;
+  // How far an item's drawing reaches beyond its rectangle (start, far
+  // side, end, client side): what a redraw of the item must cover.
+  TKTabMargin itemDrawReach{2, 2, 2, 2};
   // The appearance set's header height and row spacing.
   int nHeaderHeight = 22;
   int nRowSpacing = -2;

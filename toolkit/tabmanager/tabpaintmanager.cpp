@@ -195,6 +195,7 @@ void CTKTabPaintManager::FillMetrics(TKTabMetrics& m) const {
   m.nMinItemLength = m_nMinTabWidth;
   m.nMaxItemLength = m_nMaxTabWidth;
   m.nExtraItemLength = m_nItemExtraLength;
+  m.itemDrawReach = m_pAppearanceSet->GetItemDrawReach();
   m.nHeaderHeight = m_pAppearanceSet->m_nButtonHeight;
   m.nRowSpacing = m_pAppearanceSet->m_nRowMargin;
   m.bMultiRowJustify = m_bMultiRowJustified;
@@ -491,6 +492,7 @@ TKTabItemLook CTKTabPaintManager::GetItemLook(CTKTabManagerItem* pItem) const {
   look.bFirstRow = pItem->GetRow() == 0;
   look.bFirst = pManager && pManager->GetItemCount() > 0 && pManager->GetItem(0) == pItem;
   look.bLast = pManager && pManager->GetItemCount() > 0 && pManager->GetItem(pManager->GetItemCount() - 1) == pItem;
+  look.bFocused = pManager && pManager->IsFocused();
   look.clrItem = pItem->GetColor();
   look.nPosition = m_nPosition;
   return look;
@@ -551,7 +553,9 @@ void CTKTabPaintManager::DrawRows(CTKTabManager* pTabManager, CDC* pDC, const CR
   auto draw = [&](CTKTabManagerItem* pItem) {
     if (!pItem->IsVisible()) return;
     CRect rcDraw = pItem->GetRect();
-    rcDraw.InflateRect(2, 2);
+    const TKTabMargin& reach = pTabManager->GetMetrics().itemDrawReach;
+    CTKTabLayout::DeflateTurned(rcDraw, TKTabMargin{-reach.left, -reach.top, -reach.right, -reach.bottom},
+                                static_cast<TKTabPosition>(m_nPosition));
     CRect rcMeet;
     if (rcMeet.IntersectRect(rcDraw, rcClip)) DrawSingleButton(pDC, pItem);
   };
