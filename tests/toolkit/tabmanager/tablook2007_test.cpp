@@ -36,13 +36,14 @@ constexpr COLORREF kRibbonFace = RGB(250, 240, 230);
 constexpr COLORREF kAccessHeader = RGB(230, 250, 240);
 constexpr COLORREF kFrameBorder = RGB(90, 20, 30);
 constexpr COLORREF kLightShadow = RGB(100, 180, 60);
+constexpr COLORREF kNormalText = RGB(10, 90, 10);
 // The Office 2003 blue scheme's frame border: the colour without a key.
 constexpr COLORREF kSchemeFrameBorder = RGB(59, 97, 156);
 
 constexpr char kIni[] =
     "[Ribbon]\r\n"
     "RibbonFace = 250 240 230\r\n"
-    "TabNormalText = 0 0 0\r\n"
+    "TabNormalText = 10 90 10\r\n"
     "TabSelectedText = 0 0 0\r\n"
     "[TabManager]\r\n"
     "FrameBorder = 90 20 30\r\n"
@@ -256,16 +257,17 @@ TEST_F(TabLook2007Test, AccessTabsReachIntoTheNext) {
   EXPECT_EQ(TabPixel(owner, 1), Cell(kAccessTab, 3)) << "selected and hot";
 }
 
-// A hot arrow shows the package's tool-bar button face; without that image
-// the default raised frame.
+// A hot arrow shows the package's tool-bar button face with a black glyph;
+// without that image the default raised frame.
 TEST_F(TabLook2007Test, HotNavigateButtonShowsThePackagesFace) {
   struct Case {
     std::set<int> missing;
     COLORREF inside;  // just inside the face's top-left corner
+    COLORREF glyph, restingGlyph;
   };
   const Case cases[] = {
-      {{}, Cell(kButtons, 0)},
-      {{kButtons}, ::GetSysColor(COLOR_BTNHIGHLIGHT)},
+      {{}, Cell(kButtons, 0), RGB(0, 0, 0), kNormalText},
+      {{kButtons}, ::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNTEXT), ::GetSysColor(COLOR_BTNTEXT)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing.size());
@@ -279,9 +281,19 @@ TEST_F(TabLook2007Test, HotNavigateButtonShowsThePackagesFace) {
     ASSERT_NE(pRight, nullptr);
     const CRect rc = pRight->GetRect();
     ASSERT_FALSE(rc.IsRectEmpty());
+    // At rest the arrow is drawn in the package's tab text colour (the
+    // default set's colour without the face image).
+    auto glyphHas = [&](COLORREF clr) {
+      for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+          if (Pixel(owner, x, y) == clr) return true;
+      return false;
+    };
+    EXPECT_TRUE(glyphHas(c.restingGlyph));
     HoverAt(owner, rc.CenterPoint().x, rc.CenterPoint().y);
     ASSERT_EQ(owner.GetHighlightedNavigateButton(), pRight);
     EXPECT_EQ(Pixel(owner, rc.left, rc.top + 1), c.inside);
+    EXPECT_TRUE(glyphHas(c.glyph)) << "the glyph on the face";
   }
 }
 
