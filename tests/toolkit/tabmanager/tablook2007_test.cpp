@@ -44,7 +44,7 @@ constexpr char kIni[] =
     "[Ribbon]\r\n"
     "RibbonFace = 250 240 230\r\n"
     "TabNormalText = 10 90 10\r\n"
-    "TabSelectedText = 0 0 0\r\n"
+    "TabSelectedText = 120 0 0\r\n"
     "[TabManager]\r\n"
     "FrameBorder = 90 20 30\r\n"
     "DarkShadow = 20 20 20\r\n"
@@ -292,6 +292,9 @@ TEST_F(TabLook2007Test, HotNavigateButtonShowsThePackagesFace) {
     EXPECT_TRUE(glyphHas(c.restingGlyph));
     HoverAt(owner, rc.CenterPoint().x, rc.CenterPoint().y);
     ASSERT_EQ(owner.GetHighlightedNavigateButton(), pRight);
+    // The whole row painted: the captions' colours come before the buttons.
+    ::InvalidateRect(owner.hwnd(), nullptr, TRUE);
+    Pump();
     EXPECT_EQ(Pixel(owner, rc.left, rc.top + 1), c.inside);
     EXPECT_TRUE(glyphHas(c.glyph)) << "the glyph on the face";
   }
