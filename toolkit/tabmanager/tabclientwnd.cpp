@@ -4,6 +4,7 @@
 #include "toolkit/tabmanager/tabclientwnd.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "platform/framework/afxframe.h"
 #include "platform/framework/afxdoc.h"
@@ -11,6 +12,7 @@
 #include "platform/system/resources.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsres.h"
+#include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/mdiframewnd.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/imagemanager.h"
@@ -609,6 +611,56 @@ LRESULT CTKTabClientWnd::OnMDIMessage(UINT message, WPARAM wParam, LPARAM lParam
   return lResult;
 }
 
+namespace {
+
+// The frame hook of a window that draws its own frame, or null.
+CTKCommandBarsFrameHook* FrameHookOf(HWND hWnd) {
+  if (!::IsWindow(hWnd)) return nullptr;
+  return reinterpret_cast<CTKCommandBarsFrameHook*>(
+      ::SendMessageW(hWnd, CTKCommandBarsFrameHook::GetFrameHookMessage(), 0, 0));
+}
+
+// How long after an arrangement the hooked children's frames are computed again.
+constexpr UINT kArrangeFrameResetDelay = 100;
+
+}  // namespace
+
+BOOL CTKTabClientWnd::IsImageDrawnTheme() const {
+  if (!m_pCommandBars) return FALSE;
+  auto* pBarLook = dynamic_cast<CTKPaintManager*>(m_pCommandBars->GetPaintManager());
+  if (!pBarLook) return FALSE;
+  const int nTheme = pBarLook->GetThemeNumber();
+  return nTheme == TKPaintThemeNumber(TKPaintTheme::Resource) || nTheme == TKPaintThemeNumber(TKPaintTheme::Ribbon);
+}
+
+LRESULT CTKTabClientWnd::OnArrangeChildren(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Children whose frames the image-drawn looks paint keep a frame size
+  // of the look through the arrangement; their hooks compute it again
+  // once the windows have settled.
+  std::vector<HWND> hooked;
+  if (IsImageDrawnTheme()) {
+    for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+      hooked.push_back(hChild);
+    std::erase_if(hooked, [](HWND hChild) { return !FrameHookOf(hChild); });
+    for (HWND hChild : hooked) {
+      CTKCommandBarsFrameHook* pHook = FrameHookOf(hChild);
+      if (!pHook) continue;
+      ++pHook->m_nLockCount;
+      CRect rc;
+      ::GetWindowRect(hChild, &rc);
+      ::SendMessageW(hChild, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rc));
+      // The child (and its hook) may have gone meanwhile: lower the count
+      // only of the hook it still answers with.
+      if (FrameHookOf(hChild) == pHook) --pHook->m_nLockCount;
+      if (::IsWindow(hChild)) ::SetTimer(hChild, kTKFrameHookResetTimer, kArrangeFrameResetDelay, nullptr);
+    }
+  }
+  const LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
+  for (HWND hChild : hooked)
+    if (CTKCommandBarsFrameHook* pHook = FrameHookOf(hChild)) pHook->RefreshFrameRegion();
+  return lResult;
+}
+
 LRESULT CTKTabClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_bEnableGroups && m_pToolTipContext && m_pFrame) {
     MSG msg{m_hWnd, message, wParam, lParam, 0, {0, 0}};
@@ -621,6 +673,10 @@ LRESULT CTKTabClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_MDINEXT:
     case WM_MDIDESTROY:
       return OnMDIMessage(message, wParam, lParam);
+    case WM_MDITILE:
+    case WM_MDICASCADE:
+    case WM_MDIICONARRANGE:
+      return OnArrangeChildren(message, wParam, lParam);
     case WM_IDLEUPDATECMDUI:
       m_bMouseDown = FALSE;
       UpdateContents();

@@ -252,6 +252,10 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
   void ShowDropMenu(CPoint ptScreen);
   void DrawDragOutline(const CRect& rcScreen, BOOL bErase);
   LRESULT OnMDIMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Tile, cascade and icon arrangement: under the image-drawn looks the
+  // children with frame hooks keep their frame through it.
+  LRESULT OnArrangeChildren(UINT message, WPARAM wParam, LPARAM lParam);
+  BOOL IsImageDrawnTheme() const;
   void PaintClient(CDC* pDC);
 
   CArray<CWorkspace*, CWorkspace*> m_arrWorkspaces;
