@@ -272,7 +272,10 @@ void CTKTabClientWnd::UpdateContents() {
   m_bLockReposition = bWasLocked;
   if (m_bNeedLayout && !m_bLockReposition && m_pFrame->GetSafeHwnd()) {
     m_bNeedLayout = FALSE;
-    Reposition();
+    // Tabs that changed within their rows need only the rows laid out
+    // again; a row that came or went, or a client area that moved, needs
+    // the frame's layout.
+    if (m_bNeedFrameLayout || !RepositionRows()) Reposition();
     if (pNewItem && pNewItem->GetTabManager()) pNewItem->GetTabManager()->EnsureVisible(pNewItem);
   }
   m_bLockUpdate = FALSE;
@@ -301,6 +304,7 @@ void CTKTabClientWnd::RemoveWorkspace(int nIndex) {
     pWorkspace->m_pPlaceholder = nullptr;
   }
   m_bNeedLayout = TRUE;
+  m_bNeedFrameLayout = TRUE;
 }
 
 CTKTabClientWnd::CWorkspace* CTKTabClientWnd::CreateWorkspace() {
@@ -342,6 +346,7 @@ CTKTabClientWnd::CWorkspace* CTKTabClientWnd::AddWorkspace(int nIndex) {
   }
   UpdateNavigateButtons(pWorkspace);
   m_bNeedLayout = TRUE;
+  m_bNeedFrameLayout = TRUE;
   return pWorkspace;
 }
 
@@ -442,13 +447,18 @@ void CTKTabClientWnd::UpdatePaintManager() {
     m_dwNavigateButtonFlags = dwFlags;
     for (int i = 0; i < GetWorkspaceCount(); ++i) UpdateNavigateButtons(m_arrWorkspaces[i]);
   }
-  if (!m_bLockUpdate) Refresh(TRUE);
-  else m_bNeedLayout = TRUE;
+  if (!m_bLockUpdate) {
+    Refresh(TRUE);
+  } else {
+    m_bNeedLayout = TRUE;
+    m_bNeedFrameLayout = TRUE;
+  }
 }
 
 // ---- layout ----------------------------------------------------------------------------------------------------
 
 void CTKTabClientWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType) {
+  m_bNeedFrameLayout = FALSE;
   if (GetWorkspaceCount() > 0 && m_bEnabled && !m_pHostControl) {
     if (m_bEnableGroups) {
       CRect rc(0, 0, lpClientRect->right - lpClientRect->left, lpClientRect->bottom - lpClientRect->top);
@@ -462,6 +472,32 @@ void CTKTabClientWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType) {
     }
   }
   CWnd::CalcWindowRect(lpClientRect, nAdjustType);
+}
+
+BOOL CTKTabClientWnd::RepositionRows() {
+  if (GetWorkspaceCount() == 0 || !m_bEnabled || m_pHostControl || !m_hWnd) return FALSE;
+  if (m_bEnableGroups) {
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    CRect rc(0, 0, rcWindow.Width(), rcWindow.Height());
+    const CRect rcInsets = GroupFrameInsets();
+    rc.DeflateRect(rcInsets.left, rcInsets.top, rcInsets.right, rcInsets.bottom);
+    LayoutGroups(rc);
+    return TRUE;
+  }
+  auto* pSingle = dynamic_cast<CSingleWorkspace*>(m_arrWorkspaces[0]);
+  if (!pSingle || !pSingle->GetSafeHwnd() || !pSingle->IsWindowVisible()) return FALSE;
+  CRect rc;
+  pSingle->CWnd::GetClientRect(&rc);
+  const CRect rcBefore = pSingle->CWorkspace::GetClientRect();
+  {
+    CClientDC dc(pSingle);
+    m_pPaintManager->RepositionTabControl(pSingle, &dc, rc);
+  }
+  // More or fewer rows move the MDI client: the frame places it.
+  if (pSingle->CWorkspace::GetClientRect() != rcBefore) return FALSE;
+  pSingle->Invalidate(FALSE);
+  return TRUE;
 }
 
 void CTKTabClientWnd::LayoutSingle(CRect& rc) {

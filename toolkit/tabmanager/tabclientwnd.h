@@ -242,6 +242,10 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
   void RemoveWorkspace(int nIndex);
   void LayoutGroups(CRect rc);
   void LayoutSingle(CRect& rc);
+  // Lays the rows out again in the rectangles the frame gave them; FALSE
+  // when the frame must lay out instead (no row window yet, or the tabs'
+  // client area moved).
+  BOOL RepositionRows();
   // The group frame's insets and drawing (the look's workspace parts).
   CRect GroupFrameInsets() const;
   void OnGroupMouseDown(CPoint pt);
@@ -279,6 +283,9 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
   BOOL m_bLockUpdate = FALSE;
   BOOL m_bLockReposition = FALSE;
   BOOL m_bNeedLayout = FALSE;
+  // A workspace came or went, or the look changed: only the frame's layout
+  // places everything again.
+  BOOL m_bNeedFrameLayout = FALSE;
   std::unique_ptr<CTKToolTipContext> m_pToolTipContext;
   BOOL m_bUseSplitterTracker = TRUE;
   int m_nSplitterSize = 5;
