@@ -145,7 +145,8 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   // The caption as it is drawn, and its width as it is drawn (the markup
   // element's when bMarkup and the caption is markup).
   CString GetDrawnCaption(CTKTabManagerItem* pItem) const;
-  int MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL bMarkup);
+  // The caption's width in the font (null: the DC's current font).
+  int MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL bMarkup, CFont* pFont);
   void DrawCaption(CDC* pDC, CTKTabManagerItem* pItem, CRect rc, COLORREF clrText);
   void DrawVerticalCaption(CDC* pDC, CTKTabManagerItem* pItem, CRect rc);
   COLORREF GetItemTextColor(CTKTabManagerItem* pItem) const;
