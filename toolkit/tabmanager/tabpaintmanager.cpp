@@ -277,14 +277,16 @@ int CTKTabPaintManager::MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL 
     pDC->DrawText(strCaption, rc, nFormat);
     return rc.Width();
   }
-  std::u16string key(1, static_cast<char16_t>(nFont * 2 + ((nFormat & DT_NOPREFIX) ? 1 : 0)));
+  // The key is built in a kept buffer: a layout looks up every caption.
+  std::u16string& key = m_strCaptionKey;
+  key.assign(1, static_cast<char16_t>(nFont * 2 + ((nFormat & DT_NOPREFIX) ? 1 : 0)));
   key.append(strCaption.GetString(), static_cast<std::size_t>(strCaption.GetLength()));
   if (const auto found = m_captionWidths.find(key); found != m_captionWidths.end()) return found->second;
   CTKFontDC font(pDC, pFont);
   pDC->DrawText(strCaption, rc, nFormat);
   constexpr std::size_t kMaxKeptWidths = 4096;
   if (m_captionWidths.size() >= kMaxKeptWidths) m_captionWidths.clear();
-  m_captionWidths.emplace(std::move(key), rc.Width());
+  m_captionWidths.emplace(key, rc.Width());
   return rc.Width();
 }
 

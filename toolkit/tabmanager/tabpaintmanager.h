@@ -170,4 +170,5 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   // Captions' widths in the fonts above (the font's slot and format, then
   // the text); emptied whenever the fonts are made again.
   std::unordered_map<std::u16string, int> m_captionWidths;
+  std::u16string m_strCaptionKey;
 };
