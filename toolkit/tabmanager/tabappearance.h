@@ -50,8 +50,8 @@ class CTKTabPaintManagerAppearanceSet {
   // Start, top, end, bottom.
   virtual CRect GetHeaderMargin() { return m_rcHeaderMargin; }
   // How far an item's drawing reaches beyond its rectangle (start, far
-  // side, end, client side).
-  virtual TKTabMargin GetItemDrawReach() const { return TKTabMargin{2, 2, 2, 2}; }
+  // side, end, client side) past the 2 pixels every look may use.
+  virtual TKTabMargin GetItemDrawReach() const { return TKTabMargin{}; }
   // The OR of the colour bits the set supports.
   int GetSupportedColorSets() const;
   int GetDefaultColorSet() const;

@@ -563,6 +563,7 @@ void CTKTabPaintManager::DrawRows(CTKTabManager* pTabManager, CDC* pDC, const CR
   auto draw = [&](CTKTabManagerItem* pItem) {
     if (!pItem->IsVisible()) return;
     CRect rcDraw = pItem->GetRect();
+    rcDraw.InflateRect(2, 2);
     const TKTabMargin& reach = pTabManager->GetMetrics().itemDrawReach;
     CTKTabLayout::DeflateTurned(rcDraw, TKTabMargin{-reach.left, -reach.top, -reach.right, -reach.bottom},
                                 static_cast<TKTabPosition>(m_nPosition));
