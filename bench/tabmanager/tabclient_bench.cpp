@@ -1,8 +1,8 @@
 // Keeping the MDI tab client's tabs in step with the children, timed beside
 // its baseline in the same iteration (manual time):
 //  - UpdateContents/<n>: n MDI children, one caption changed, then one
-//    update (a new caption lays the row out again: the frame's layout
-//    measures every tab); "x_walk" = its time / walking the MDI client's
+//    update (a new caption lays the tab row out again and measures every
+//    tab, most from kept widths); "x_walk" = its time / walking the MDI client's
 //    children reading each window's text, which every update must do anyway
 //    (goal: at most 3). "x_walk_steady" = an update with nothing changed /
 //    the same walk. Times growing in step with n (100, 200, 400) show the

@@ -390,6 +390,10 @@ STATE_TINTS = {
     'MenuSelectedItem22': [HOT],
     'MenuSelectedItem54': [HOT],
     'MenuCheckedItem': [CHECKED, DISABLED],
+    # Tabs: normal, hot, pressed, selected, selected and hot, selected
+    # with the focus; the Access tabs: normal, hot, selected, selected and hot.
+    'RibbonTab': [None, HOT, PRESSED, CHECKED, CHECKED_HOT, CHECKED],
+    'AccessTab': [None, HOT, CHECKED, CHECKED_HOT],
     'StatusBarSwitches': [None, HOT, PRESSED, CHECKED, CHECKED_HOT, DISABLED],
     'ToolbarButtonsSplit22': SPLIT_TINTS,
     'ToolbarButtonsSplit50': SPLIT_TINTS,

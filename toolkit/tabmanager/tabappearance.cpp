@@ -5,6 +5,7 @@
 
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/tabmanager/tabappearanceflat.h"
+#include "toolkit/tabmanager/tabappearanceoffice2007.h"
 #include "toolkit/tabmanager/tabappearancepropertypage.h"
 #include "toolkit/tabmanager/tabappearanceslanted.h"
 #include "toolkit/tabmanager/tabappearancevisio.h"
@@ -203,6 +204,8 @@ std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(int nS
     case TKTabAppearance::StateButtons: return std::make_unique<CTKTabAppearanceStateButtons>();
     case TKTabAppearance::Excel: return std::make_unique<CTKTabAppearanceExcel>();
     case TKTabAppearance::VisualStudio2005: return std::make_unique<CTKTabAppearanceVisualStudio2005>();
+    case TKTabAppearance::PropertyPage2007: return std::make_unique<CTKTabAppearancePropertyPage2007>();
+    case TKTabAppearance::PropertyPageAccess2007: return std::make_unique<CTKTabAppearancePropertyPageAccess2007>();
     default: return std::make_unique<CTKTabPaintManagerAppearanceSet>(appearance);
   }
 }

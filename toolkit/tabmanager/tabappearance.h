@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/framework/afx.h"
+#include "toolkit/tabmanager/tablayout.h"
 
 class CTKTabPaintManager;
 class CTKTabManager;
@@ -48,6 +49,9 @@ class CTKTabPaintManagerAppearanceSet {
   virtual void RefreshMetrics();
   // Start, top, end, bottom.
   virtual CRect GetHeaderMargin() { return m_rcHeaderMargin; }
+  // How far an item's drawing reaches beyond its rectangle (start, far
+  // side, end, client side) past the 2 pixels every look may use.
+  virtual TKTabMargin GetItemDrawReach() const { return TKTabMargin{}; }
   // The OR of the colour bits the set supports.
   int GetSupportedColorSets() const;
   int GetDefaultColorSet() const;

@@ -4,6 +4,7 @@
 #include "toolkit/tabmanager/tabclientwnd.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "platform/framework/afxframe.h"
 #include "platform/framework/afxdoc.h"
@@ -11,6 +12,7 @@
 #include "platform/system/resources.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsres.h"
+#include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/mdiframewnd.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/imagemanager.h"
@@ -270,7 +272,10 @@ void CTKTabClientWnd::UpdateContents() {
   m_bLockReposition = bWasLocked;
   if (m_bNeedLayout && !m_bLockReposition && m_pFrame->GetSafeHwnd()) {
     m_bNeedLayout = FALSE;
-    Reposition();
+    // Tabs that changed within their rows need only the rows laid out
+    // again; a row that came or went, or a client area that moved, needs
+    // the frame's layout.
+    if (m_bNeedFrameLayout || !RepositionRows()) Reposition();
     if (pNewItem && pNewItem->GetTabManager()) pNewItem->GetTabManager()->EnsureVisible(pNewItem);
   }
   m_bLockUpdate = FALSE;
@@ -299,6 +304,7 @@ void CTKTabClientWnd::RemoveWorkspace(int nIndex) {
     pWorkspace->m_pPlaceholder = nullptr;
   }
   m_bNeedLayout = TRUE;
+  m_bNeedFrameLayout = TRUE;
 }
 
 CTKTabClientWnd::CWorkspace* CTKTabClientWnd::CreateWorkspace() {
@@ -340,6 +346,7 @@ CTKTabClientWnd::CWorkspace* CTKTabClientWnd::AddWorkspace(int nIndex) {
   }
   UpdateNavigateButtons(pWorkspace);
   m_bNeedLayout = TRUE;
+  m_bNeedFrameLayout = TRUE;
   return pWorkspace;
 }
 
@@ -440,13 +447,18 @@ void CTKTabClientWnd::UpdatePaintManager() {
     m_dwNavigateButtonFlags = dwFlags;
     for (int i = 0; i < GetWorkspaceCount(); ++i) UpdateNavigateButtons(m_arrWorkspaces[i]);
   }
-  if (!m_bLockUpdate) Refresh(TRUE);
-  else m_bNeedLayout = TRUE;
+  if (!m_bLockUpdate) {
+    Refresh(TRUE);
+  } else {
+    m_bNeedLayout = TRUE;
+    m_bNeedFrameLayout = TRUE;
+  }
 }
 
 // ---- layout ----------------------------------------------------------------------------------------------------
 
 void CTKTabClientWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType) {
+  m_bNeedFrameLayout = FALSE;
   if (GetWorkspaceCount() > 0 && m_bEnabled && !m_pHostControl) {
     if (m_bEnableGroups) {
       CRect rc(0, 0, lpClientRect->right - lpClientRect->left, lpClientRect->bottom - lpClientRect->top);
@@ -460,6 +472,32 @@ void CTKTabClientWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType) {
     }
   }
   CWnd::CalcWindowRect(lpClientRect, nAdjustType);
+}
+
+BOOL CTKTabClientWnd::RepositionRows() {
+  if (GetWorkspaceCount() == 0 || !m_bEnabled || m_pHostControl || !m_hWnd) return FALSE;
+  if (m_bEnableGroups) {
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    CRect rc(0, 0, rcWindow.Width(), rcWindow.Height());
+    const CRect rcInsets = GroupFrameInsets();
+    rc.DeflateRect(rcInsets.left, rcInsets.top, rcInsets.right, rcInsets.bottom);
+    LayoutGroups(rc);
+    return TRUE;
+  }
+  auto* pSingle = dynamic_cast<CSingleWorkspace*>(m_arrWorkspaces[0]);
+  if (!pSingle || !pSingle->GetSafeHwnd() || !pSingle->IsWindowVisible()) return FALSE;
+  CRect rc;
+  pSingle->CWnd::GetClientRect(&rc);
+  const CRect rcBefore = pSingle->CWorkspace::GetClientRect();
+  {
+    CClientDC dc(pSingle);
+    m_pPaintManager->RepositionTabControl(pSingle, &dc, rc);
+  }
+  // More or fewer rows move the MDI client: the frame places it.
+  if (pSingle->CWorkspace::GetClientRect() != rcBefore) return FALSE;
+  pSingle->Invalidate(FALSE);
+  return TRUE;
 }
 
 void CTKTabClientWnd::LayoutSingle(CRect& rc) {
@@ -609,6 +647,56 @@ LRESULT CTKTabClientWnd::OnMDIMessage(UINT message, WPARAM wParam, LPARAM lParam
   return lResult;
 }
 
+namespace {
+
+// The frame hook of a window that draws its own frame, or null.
+CTKCommandBarsFrameHook* FrameHookOf(HWND hWnd) {
+  if (!::IsWindow(hWnd)) return nullptr;
+  return reinterpret_cast<CTKCommandBarsFrameHook*>(
+      ::SendMessageW(hWnd, CTKCommandBarsFrameHook::GetFrameHookMessage(), 0, 0));
+}
+
+// How long after an arrangement the hooked children's frames are computed again.
+constexpr UINT kArrangeFrameResetDelay = 100;
+
+}  // namespace
+
+BOOL CTKTabClientWnd::IsImageDrawnTheme() const {
+  if (!m_pCommandBars) return FALSE;
+  auto* pBarLook = dynamic_cast<CTKPaintManager*>(m_pCommandBars->GetPaintManager());
+  if (!pBarLook) return FALSE;
+  const int nTheme = pBarLook->GetThemeNumber();
+  return nTheme == TKPaintThemeNumber(TKPaintTheme::Resource) || nTheme == TKPaintThemeNumber(TKPaintTheme::Ribbon);
+}
+
+LRESULT CTKTabClientWnd::OnArrangeChildren(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Children whose frames the image-drawn looks paint keep a frame size
+  // of the look through the arrangement; their hooks compute it again
+  // once the windows have settled.
+  std::vector<HWND> hooked;
+  if (IsImageDrawnTheme()) {
+    for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+      hooked.push_back(hChild);
+    std::erase_if(hooked, [](HWND hChild) { return !FrameHookOf(hChild); });
+    for (HWND hChild : hooked) {
+      CTKCommandBarsFrameHook* pHook = FrameHookOf(hChild);
+      if (!pHook) continue;
+      ++pHook->m_nLockCount;
+      CRect rc;
+      ::GetWindowRect(hChild, &rc);
+      ::SendMessageW(hChild, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rc));
+      // The child (and its hook) may have gone meanwhile: lower the count
+      // only of the hook it still answers with.
+      if (FrameHookOf(hChild) == pHook) --pHook->m_nLockCount;
+      if (::IsWindow(hChild)) ::SetTimer(hChild, kTKFrameHookResetTimer, kArrangeFrameResetDelay, nullptr);
+    }
+  }
+  const LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
+  for (HWND hChild : hooked)
+    if (CTKCommandBarsFrameHook* pHook = FrameHookOf(hChild)) pHook->RefreshFrameRegion();
+  return lResult;
+}
+
 LRESULT CTKTabClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_bEnableGroups && m_pToolTipContext && m_pFrame) {
     MSG msg{m_hWnd, message, wParam, lParam, 0, {0, 0}};
@@ -621,6 +709,10 @@ LRESULT CTKTabClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_MDINEXT:
     case WM_MDIDESTROY:
       return OnMDIMessage(message, wParam, lParam);
+    case WM_MDITILE:
+    case WM_MDICASCADE:
+    case WM_MDIICONARRANGE:
+      return OnArrangeChildren(message, wParam, lParam);
     case WM_IDLEUPDATECMDUI:
       m_bMouseDown = FALSE;
       UpdateContents();

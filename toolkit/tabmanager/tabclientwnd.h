@@ -242,6 +242,10 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
   void RemoveWorkspace(int nIndex);
   void LayoutGroups(CRect rc);
   void LayoutSingle(CRect& rc);
+  // Lays the rows out again in the rectangles the frame gave them; FALSE
+  // when the frame must lay out instead (no row window yet, or the tabs'
+  // client area moved).
+  BOOL RepositionRows();
   // The group frame's insets and drawing (the look's workspace parts).
   CRect GroupFrameInsets() const;
   void OnGroupMouseDown(CPoint pt);
@@ -252,6 +256,10 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
   void ShowDropMenu(CPoint ptScreen);
   void DrawDragOutline(const CRect& rcScreen, BOOL bErase);
   LRESULT OnMDIMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Tile, cascade and icon arrangement: under the image-drawn looks the
+  // children with frame hooks keep their frame through it.
+  LRESULT OnArrangeChildren(UINT message, WPARAM wParam, LPARAM lParam);
+  BOOL IsImageDrawnTheme() const;
   void PaintClient(CDC* pDC);
 
   CArray<CWorkspace*, CWorkspace*> m_arrWorkspaces;
@@ -275,6 +283,9 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
   BOOL m_bLockUpdate = FALSE;
   BOOL m_bLockReposition = FALSE;
   BOOL m_bNeedLayout = FALSE;
+  // A workspace came or went, or the look changed: only the frame's layout
+  // places everything again.
+  BOOL m_bNeedFrameLayout = FALSE;
   std::unique_ptr<CTKToolTipContext> m_pToolTipContext;
   BOOL m_bUseSplitterTracker = TRUE;
   int m_nSplitterSize = 5;

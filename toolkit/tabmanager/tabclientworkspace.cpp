@@ -56,6 +56,13 @@ void CWorkspace::RedrawControl(const RECT* lpRect, BOOL) {
   if (HWND hWnd = GetWindow()) ::InvalidateRect(hWnd, lpRect, FALSE);
 }
 
+namespace {
+
+// The icon of a window that offers none.
+HICON FallbackIcon() { return ::LoadIconW(nullptr, IDI_WINLOGO); }
+
+}  // namespace
+
 BOOL CWorkspace::DrawIcon(CDC* pDC, CPoint pt, CTKTabManagerItem* pItem, BOOL bDraw, CSize* pszIcon) {
   if (!pItem) return GetPaintManager() && GetPaintManager()->m_bShowIcons;
   CTKTabPaintManager* pLook = GetPaintManager();
@@ -77,6 +84,10 @@ BOOL CWorkspace::DrawIcon(CDC* pDC, CPoint pt, CTKTabManagerItem* pItem, BOOL bD
     if (bDraw && pDC) pItem->DrawImage(pDC, CRect(pt, pszIcon ? *pszIcon : CSize(16, 16)), pIcon);
     return TRUE;
   }
+  // Measuring needs only whether there is an icon: a live window always
+  // has one (its own, its class's, or the system's), so the window need
+  // not be asked for it on every layout.
+  if (!bDraw && ::IsWindow(pItem->GetHandle()) && FallbackIcon()) return TRUE;
   const HICON hIcon = GetItemIcon(pItem);
   if (!hIcon) return FALSE;
   if (bDraw && pDC) {

@@ -1,11 +1,13 @@
 #include "toolkit/tabmanager/tabcolorset.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/gdi/syscolors.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/osversioninfo.h"
+#include "toolkit/common/resourceimages.h"
 #include "toolkit/tabmanager/tabcolorsetnative.h"
 #include "toolkit/tabmanager/tabmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
@@ -491,15 +493,98 @@ void CTKTabColorSetVisualStudio2010::RefreshMetrics() {
   }
 }
 
+namespace {
+
+// The store when it holds a package, else null.
+CTKResourceImages* LoadedImages() {
+  CTKResourceImages* pImages = GetResourceImages();
+  return pImages && pImages->IsLoaded() ? pImages : nullptr;
+}
+
+// One colour read from the package; a missing key keeps what the entry
+// held (the scheme's value).
+struct PackageColor {
+  CTKPaintManagerColor CTKTabPaintManagerColorSet::*pEntry;
+  const char16_t* section;
+  const char16_t* key;
+};
+
+constexpr PackageColor kOffice2007Colors[] = {
+    {&CTKTabPaintManagerColorSet::m_clrFrameBorder, u"TabManager", u"FrameBorder"},
+    {&CTKTabPaintManagerColorSet::m_clrTabSelectedBorder, u"TabManager", u"FrameBorder"},
+    {&CTKTabPaintManagerColorSet::m_clrTabBorder, u"TabManager", u"DarkShadow"},
+    {&CTKTabPaintManagerColorSet::m_clrTabHighlight, u"TabManager", u"LightShadow"},
+    {&CTKTabPaintManagerColorSet::m_clrButtonNormal, u"Window", u"ButtonFace"},
+    {&CTKTabPaintManagerColorSet::m_clrButtonSelected, u"Window", u"HighlightChecked"},
+    {&CTKTabPaintManagerColorSet::m_clrButtonHighlighted, u"Window", u"HighlightSelected"},
+    {&CTKTabPaintManagerColorSet::m_clrNormalText, u"Ribbon", u"TabNormalText"},
+    {&CTKTabPaintManagerColorSet::m_clrHighlightText, u"Ribbon", u"TabNormalText"},
+    {&CTKTabPaintManagerColorSet::m_clrSelectedText, u"Ribbon", u"TabSelectedText"},
+};
+
+constexpr PackageColor kAccessColors[] = {
+    {&CTKTabPaintManagerColorSet::m_clrFrameBorder, u"TabManager", u"AccessBorder"},
+    {&CTKTabPaintManagerColorSet::m_clrTabSelectedBorder, u"TabManager", u"AccessBorder"},
+};
+
+void ReadColor(CTKResourceImages* pImages, CTKPaintManagerColor& clr, const char16_t* section, const char16_t* key) {
+  clr.SetStandardValue(pImages->GetIniColor(section, key, clr.GetStandardColor()));
+}
+
+void ReadColors(CTKResourceImages* pImages, CTKTabPaintManagerColorSet& set, const PackageColor* pColors,
+                size_t nCount) {
+  for (size_t i = 0; i < nCount; ++i) ReadColor(pImages, set.*(pColors[i].pEntry), pColors[i].section, pColors[i].key);
+}
+
+// A face of one colour from the package (both ends), kept when missing.
+void ReadFace(CTKResourceImages* pImages, CTKPaintManagerColorGradient& face, const char16_t* section,
+              const char16_t* key) {
+  const COLORREF clr = pImages->GetIniColor(section, key, kNone);
+  if (clr != kNone) face.SetStandardColor(clr);
+}
+
+// The navigate-button faces of the package and their sizing margins.
+constexpr const char16_t* kNavigateImage = u"TOOLBARBUTTONS22";
+constexpr int kNavigateImageStates = 4;
+constexpr int kNavigateStateHot = 0;
+constexpr int kNavigateStatePressed = 1;
+constexpr int kNavigateMargin = 8;
+constexpr COLORREF kGlyphOnFace = RGB(0, 0, 0);
+
+}  // namespace
+
 void CTKTabColorSetOffice2007::RefreshMetrics() {
-  // Without theme images: the Office 2003 blue scheme.
+  // Without theme images (and for every key a package lacks): the Office
+  // 2003 blue scheme.
   CTKTabColorSetOffice2003::RefreshMetrics();
   ApplyScheme(*this, kSchemeBlue);
   m_clrAutoHideFace.SetStandardFrom(m_clrHeaderFace);
   m_clrButtonPressed.SetStandardValue(Sys(kToolkitPressed));
   m_clrHighlightText.SetStandardValue(Sys(COLOR_BTNTEXT));
   m_bLunaTheme = TRUE;
+  if (CTKResourceImages* pImages = LoadedImages()) {
+    ReadColors(pImages, *this, kOffice2007Colors, std::size(kOffice2007Colors));
+    ReadColor(pImages, m_csPropertyPage[2], u"TabManager", u"DarkShadow");
+    ReadColor(pImages, m_csPropertyPage[1], u"TabManager", u"LightShadow");
+    m_clrTabInnerHighlight.SetStandardValue(RGB(255, 255, 255));
+    ReadFace(pImages, m_clrHeaderFace, u"Ribbon", u"RibbonFace");
+    ReadFace(pImages, m_clrAutoHideFace, u"Ribbon", u"RibbonFace");
+    ReadColor(pImages, m_clrNavigateButtonBorder, u"Window", u"WindowFrame");
+  }
   m_clrNavigateButtonText.SetStandardValue(m_clrNormalText.GetColor());
+}
+
+void CTKTabColorSetOffice2007Access::RefreshMetrics() {
+  CTKTabColorSetOffice2007::RefreshMetrics();
+  CTKResourceImages* pImages = LoadedImages();
+  if (!pImages) return;
+  m_clrNormalText.SetStandardValue(RGB(0, 0, 0));
+  m_clrSelectedText.SetStandardValue(RGB(0, 0, 0));
+  m_clrHighlightText.SetStandardValue(RGB(0, 0, 0));
+  ReadColors(pImages, *this, kAccessColors, std::size(kAccessColors));
+  ReadFace(pImages, m_clrHeaderFace, u"TabManager", u"AccessHeader");
+  ReadFace(pImages, m_clrAutoHideFace, u"TabManager", u"AccessHeader");
+  ReadColor(pImages, m_clrNavigateButtonText, u"Ribbon", u"TabNormalText");
 }
 
 // ---- navigate-button faces ----
@@ -557,7 +642,23 @@ void CTKTabColorSetOffice2003::FillNavigateButton(CDC* pDC, CTKTabManagerNavigat
 }
 
 void CTKTabColorSetOffice2007::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {
-  CTKTabColorSetDefault::FillNavigateButton(pDC, pButton, rc);
+  CTKResourceImages* pImages = LoadedImages();
+  CTKResourceImage* pImage = pImages ? pImages->GetImage(kNavigateImage) : nullptr;
+  if (!pImage) {
+    CTKTabColorSetDefault::FillNavigateButton(pDC, pButton, rc);
+    return;
+  }
+  const BOOL bPressed = IsButtonPressed(pButton), bHot = IsButtonHot(pButton);
+  if (bPressed || bHot) {
+    const int nState = bPressed ? kNavigateStatePressed : kNavigateStateHot;
+    const CRect rcMargins(kNavigateMargin, kNavigateMargin, kNavigateMargin, kNavigateMargin);
+    pImage->DrawImage(pDC, rc, pImage->GetStateRect(nState, kNavigateImageStates), rcMargins);
+    pDC->SetTextColor(kGlyphOnFace);
+    return;
+  }
+  // An item's own button keeps the item's text colour.
+  const COLORREF clrText = m_clrNavigateButtonText.GetColor();
+  if (!pButton->GetItem() && clrText != kNone) pDC->SetTextColor(clrText);
 }
 
 void CTKTabColorSetVisualStudio2010::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {

@@ -38,6 +38,7 @@ struct TKTabItemLook {
   BOOL bFirstRow = TRUE;  // the row next to the client
   BOOL bFirst = FALSE;    // the first and the last item of the manager
   BOOL bLast = FALSE;
+  BOOL bFocused = FALSE;  // the manager has the focus
   COLORREF clrItem = CTKPaintManagerColor::kNone;
   int nPosition = 0;  // top, left, bottom, right
 };
@@ -158,16 +159,22 @@ class CTKTabColorSetVisualStudio2005 : public CTKTabColorSetOffice2003 {
   BOOL m_bGradientItems = FALSE;
 };
 
+// The colours of the current theme package; any key it lacks (and every
+// colour without a package) keeps the Office 2003 blue scheme.
 class CTKTabColorSetOffice2007 : public CTKTabColorSetOffice2003 {
  public:
   void RefreshMetrics() override;
-  // The faces come from theme images; without them (as here) the default
-  // set's faces.
+  // The package's tool-bar button faces when pressed or hot (a black glyph
+  // on them); without the image the default set's faces.
   void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
   CTKPaintManagerColor m_clrNavigateButtonText;
 };
 
-class CTKTabColorSetOffice2007Access : public CTKTabColorSetOffice2007 {};
+// Black captions on the package's Access header and border colours.
+class CTKTabColorSetOffice2007Access : public CTKTabColorSetOffice2007 {
+ public:
+  void RefreshMetrics() override;
+};
 
 class CTKTabColorSetVisualStudio2008 : public CTKTabColorSetOffice2003 {
  public:

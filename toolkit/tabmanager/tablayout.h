@@ -50,6 +50,10 @@ struct TKTabMetrics {
   int nMinItemLength = 0;
   int nMaxItemLength = 0;
   int nExtraItemLength = 0;
+  // How far an item's drawing reaches beyond its rectangle (start, far
+  // side, end, client side), past the 2 pixels every look may draw around
+  // it: what a redraw of the item must cover besides the item.
+  TKTabMargin itemDrawReach;
   // The appearance set's header height and row spacing.
   int nHeaderHeight = 22;
   int nRowSpacing = -2;

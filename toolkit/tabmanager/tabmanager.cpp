@@ -624,7 +624,10 @@ INT_PTR CTKTabManager::PerformToolHitTest(HWND hWnd, CPoint pt, TOOLINFOW* pTI) 
 
 void CTKTabManager::RedrawItem(CTKTabManagerItem* pItem, BOOL bAnimate) {
   if (!pItem) return;
-  const CRect rc = pItem->m_rcItem;
+  CRect rc = pItem->m_rcItem;
+  const TKTabMargin& reach = GetMetrics().itemDrawReach;
+  CTKTabLayout::DeflateTurned(rc, TKTabMargin{-reach.left, -reach.top, -reach.right, -reach.bottom},
+                              GetMetrics().position);
   RedrawControl(&rc, bAnimate);
 }
 

@@ -195,6 +195,7 @@ void CTKTabPaintManager::FillMetrics(TKTabMetrics& m) const {
   m.nMinItemLength = m_nMinTabWidth;
   m.nMaxItemLength = m_nMaxTabWidth;
   m.nExtraItemLength = m_nItemExtraLength;
+  m.itemDrawReach = m_pAppearanceSet->GetItemDrawReach();
   m.nHeaderHeight = m_pAppearanceSet->m_nButtonHeight;
   m.nRowSpacing = m_pAppearanceSet->m_nRowMargin;
   m.bMultiRowJustify = m_bMultiRowJustified;
@@ -249,8 +250,9 @@ CString CTKTabPaintManager::GetDrawnCaption(CTKTabManagerItem* pItem) const {
   return strCaption;
 }
 
-int CTKTabPaintManager::MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL bMarkup) {
+int CTKTabPaintManager::MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL bMarkup, CFont* pFont) {
   if (CTKMarkupInputElement* pElement = bMarkup ? pItem->GetMarkupUIElement() : nullptr) {
+    CTKFontDC font(pDC, pFont);
     if (CTKTabManager* pManager = pItem->GetTabManager())
       MarkupSetDefaultFont(pManager->GetMarkupContext(), static_cast<HFONT>(pDC->GetCurrentFont()->GetSafeHandle()),
                            pDC->GetTextColor());
@@ -263,22 +265,28 @@ int CTKTabPaintManager::MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL 
   if (m_bDrawTextNoPrefix || m_bStripMnemonics) nFormat |= DT_NOPREFIX;
   // Every layout measures every caption; widths in the look's own fonts are
   // kept (by font, format and text) until those fonts are made again.
-  const HGDIOBJ hFont = pDC->GetCurrentFont() ? pDC->GetCurrentFont()->GetSafeHandle() : nullptr;
+  const HGDIOBJ hFont = pFont                    ? pFont->GetSafeHandle()
+                        : pDC->GetCurrentFont() ? pDC->GetCurrentFont()->GetSafeHandle()
+                                                : nullptr;
   int nFont = -1;
   const CFont* fonts[] = {&m_fntNormal, &m_fntBold, &m_fntVerticalNormal, &m_fntVerticalBold};
   for (int i = 0; i < 4; ++i)
     if (hFont && fonts[i]->GetSafeHandle() == hFont) nFont = i;
   if (nFont < 0 || pDC->GetMapMode() != MM_TEXT) {
+    CTKFontDC font(pDC, pFont);
     pDC->DrawText(strCaption, rc, nFormat);
     return rc.Width();
   }
-  std::u16string key(1, static_cast<char16_t>(nFont * 2 + ((nFormat & DT_NOPREFIX) ? 1 : 0)));
+  // The key is built in a kept buffer: a layout looks up every caption.
+  std::u16string& key = m_strCaptionKey;
+  key.assign(1, static_cast<char16_t>(nFont * 2 + ((nFormat & DT_NOPREFIX) ? 1 : 0)));
   key.append(strCaption.GetString(), static_cast<std::size_t>(strCaption.GetLength()));
   if (const auto found = m_captionWidths.find(key); found != m_captionWidths.end()) return found->second;
+  CTKFontDC font(pDC, pFont);
   pDC->DrawText(strCaption, rc, nFormat);
   constexpr std::size_t kMaxKeptWidths = 4096;
   if (m_captionWidths.size() >= kMaxKeptWidths) m_captionWidths.clear();
-  m_captionWidths.emplace(std::move(key), rc.Width());
+  m_captionWidths.emplace(key, rc.Width());
   return rc.Width();
 }
 
@@ -297,7 +305,10 @@ int CTKTabPaintManager::DrawItemContent(CDC* pDC, CTKTabManagerItem* pItem, CRec
   const auto layout = static_cast<TKTabLayout>(m_nLayout);
   const BOOL bSelected = pManager && pManager->GetSelectedItem() == pItem;
   const COLORREF clrText = bDraw ? GetItemTextColor(pItem) : static_cast<COLORREF>(CTKPaintManagerColor::kNone);
-  CTKFontDC font(pDC, GetItemFont(pItem, bVertical), clrText);
+  CFont* pFont = GetItemFont(pItem, bVertical);
+  // Measuring selects the font only where a caption is really measured
+  // (MeasureCaption): most widths are kept.
+  CTKFontDC font(pDC, bDraw ? pFont : nullptr, clrText);
 
   CSize szIcon = m_szIcon;
   const BOOL bHasIcon = pManager && pManager->DrawIcon(pDC, CPoint(0, 0), pItem, FALSE, &szIcon);
@@ -329,11 +340,11 @@ int CTKTabPaintManager::DrawItemContent(CDC* pDC, CTKTabManagerItem* pItem, CRec
         // does not move the row.
         int nWidest = 0;
         for (int i = 0; i < pManager->GetItemCount(); ++i)
-          nWidest = std::max(nWidest, MeasureCaption(pDC, pManager->GetItem(i), FALSE));
+          nWidest = std::max(nWidest, MeasureCaption(pDC, pManager->GetItem(i), FALSE, pFont));
         return clamp(nWidest + inset.left + inset.right + nIcon + nButtons);
       }
       default:
-        return clamp(MeasureCaption(pDC, pItem, TRUE) + inset.left + inset.right + nIcon + nButtons);
+        return clamp(MeasureCaption(pDC, pItem, TRUE, pFont) + inset.left + inset.right + nIcon + nButtons);
     }
   }
 
@@ -491,6 +502,7 @@ TKTabItemLook CTKTabPaintManager::GetItemLook(CTKTabManagerItem* pItem) const {
   look.bFirstRow = pItem->GetRow() == 0;
   look.bFirst = pManager && pManager->GetItemCount() > 0 && pManager->GetItem(0) == pItem;
   look.bLast = pManager && pManager->GetItemCount() > 0 && pManager->GetItem(pManager->GetItemCount() - 1) == pItem;
+  look.bFocused = pManager && pManager->IsFocused();
   look.clrItem = pItem->GetColor();
   look.nPosition = m_nPosition;
   return look;
@@ -552,6 +564,9 @@ void CTKTabPaintManager::DrawRows(CTKTabManager* pTabManager, CDC* pDC, const CR
     if (!pItem->IsVisible()) return;
     CRect rcDraw = pItem->GetRect();
     rcDraw.InflateRect(2, 2);
+    const TKTabMargin& reach = pTabManager->GetMetrics().itemDrawReach;
+    CTKTabLayout::DeflateTurned(rcDraw, TKTabMargin{-reach.left, -reach.top, -reach.right, -reach.bottom},
+                                static_cast<TKTabPosition>(m_nPosition));
     CRect rcMeet;
     if (rcMeet.IntersectRect(rcDraw, rcClip)) DrawSingleButton(pDC, pItem);
   };

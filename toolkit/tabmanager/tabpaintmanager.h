@@ -145,7 +145,8 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   // The caption as it is drawn, and its width as it is drawn (the markup
   // element's when bMarkup and the caption is markup).
   CString GetDrawnCaption(CTKTabManagerItem* pItem) const;
-  int MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL bMarkup);
+  // The caption's width in the font (null: the DC's current font).
+  int MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL bMarkup, CFont* pFont);
   void DrawCaption(CDC* pDC, CTKTabManagerItem* pItem, CRect rc, COLORREF clrText);
   void DrawVerticalCaption(CDC* pDC, CTKTabManagerItem* pItem, CRect rc);
   COLORREF GetItemTextColor(CTKTabManagerItem* pItem) const;
@@ -169,4 +170,5 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   // Captions' widths in the fonts above (the font's slot and format, then
   // the text); emptied whenever the fonts are made again.
   std::unordered_map<std::u16string, int> m_captionWidths;
+  std::u16string m_strCaptionKey;
 };
