@@ -185,7 +185,8 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   DECLARE_MESSAGE_MAP()
 
  private:
-  // Installs the docking panes and gives them the trees (creation step 14).
+  // Installs the docking panes and gives them the trees (OnCreate, after
+  // the bars and before the tab client).
   BOOL CreateTreePanes();
   void HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree);
   // Opens the form of the task a tree item names (data < 0 scheduled).
