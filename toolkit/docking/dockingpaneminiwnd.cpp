@@ -237,11 +237,13 @@ BOOL CTKDockingPaneMiniWnd::DoPropExchange(CTKPropExchange* pPX) {
   if (pPX->IsStoring()) return TRUE;
   // A frame is a window on some screen: its edges must make a rectangle of
   // a sane size, and its content must be a splitter of its own.
-  const int width = right - left, height = bottom - top;
-  if (width <= 0 || height <= 0 || width > kTKDockingLayoutMaxSize || height > kTKDockingLayoutMaxSize) return FALSE;
+  // Edges are checked before they are subtracted: a hostile store may hold
+  // values whose difference does not fit an int.
   if (left < -kTKDockingLayoutMaxSize || left > kTKDockingLayoutMaxSize || top < -kTKDockingLayoutMaxSize ||
       top > kTKDockingLayoutMaxSize)
     return FALSE;
+  const long long width = static_cast<long long>(right) - left, height = static_cast<long long>(bottom) - top;
+  if (width <= 0 || height <= 0 || width > kTKDockingLayoutMaxSize || height > kTKDockingLayoutMaxSize) return FALSE;
   if (m_nExpandedHeight < 0 || m_nExpandedHeight > kTKDockingLayoutMaxSize) return FALSE;
   CTKDockingPaneBase* pNode = pContext->ClaimChild(number, this);
   if (!pNode || !pNode->IsType(TKDockingPaneType::SplitterContainer)) return FALSE;

@@ -141,6 +141,10 @@ TEST_F(FloatingLayoutTest, RefusalsLeaveTheLiveLayout) {
       {"no width", [](IniSections& s, const std::string& f) { s[f]["WindowRectRightPos"] = s[f]["WindowRectLeftPos"]; }},
       {"upside down", [](IniSections& s, const std::string& f) { s[f]["WindowRectBottomPos"] = "-5"; }},
       {"beyond any size", [](IniSections& s, const std::string& f) { s[f]["WindowRectRightPos"] = "2000000000"; }},
+      {"edges too far apart to subtract", [](IniSections& s, const std::string& f) {
+         s[f]["WindowRectLeftPos"] = "-1907828271";
+         s[f]["WindowRectRightPos"] = "1140872726";
+       }},
       {"negative expanded height", [](IniSections& s, const std::string& f) { s[f]["ExpandedHeight"] = "-1"; }},
       {"the client moved into the frame", [](IniSections& s, const std::string& f) {
          // The docked top keeps its first child only; the frame's splitter
