@@ -42,6 +42,8 @@ void CMainFrame::OnReminderTick(const COleDateTime& now) {
   CReminderListOwner* app = ReminderListOwner();
   if (!app || now.GetStatus() != COleDateTime::valid) return;
   m_popupWnd.UpdateStyleMetrics();
+  // This tick's requests stop together at the first that gets no answer.
+  if (m_reminderMessenger) m_reminderMessenger->BeginBatch();
 
   // Occurrences from `from` on have not had their tick yet.
   COleDateTime from = m_remindTicked ? m_remindFiredThrough + COleDateTimeSpan(0, 0, 0, 1) : app->RemindListDate();

@@ -270,6 +270,12 @@ void CMainFrame::SubmitPendingMessagesAtExit() {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   CMessageSettings days;
   days.m_day = registry.GetProfileString(u"day", u"m_day", CMessageSettings::kDefaultDays);
-  const COleDateTime from = COleDateTime::GetCurrentTime();
-  SubmitPendingMessages(from, from + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0));
+  const COleDateTime now = COleDateTime::GetCurrentTime();
+  // The minute timer fires a reminder when its minute begins, up to 59 s
+  // before it is due, and sends its message then: what its ticks covered
+  // is not handed over again, or the occurrence would be texted twice.
+  COleDateTime from = now;
+  if (m_remindTicked && m_remindFiredThrough.GetStatus() == COleDateTime::valid && m_remindFiredThrough > from)
+    from = m_remindFiredThrough;
+  SubmitPendingMessages(from, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0));
 }
