@@ -13,6 +13,7 @@
 #include "app/data/des.h"
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/servicemessenger.h"
+#include "app/mainframe/submitpending.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/pravenorapp.h"
 #include "platform/shell/mmsystem.h"
@@ -280,6 +281,39 @@ TEST_F(ReminderTimerTest, AReminderTheTimerTextedIsNotHandedOverAgainAtExit) {
   app_.m_pMainWnd = nullptr;
   EXPECT_EQ(ServiceRequests(service), (std::vector<std::string>{"cancel", "send 202603100831"}));
   EXPECT_EQ(messages_.sent.size(), 1u);
+}
+
+TEST_F(ReminderTimerTest, AnOccurrenceTheLastExitScheduledIsLeftToTheService) {
+  // Every day at 09:00; last night's exit handed this morning's over.
+  const int rid = Put({u"water", {2026, 3, 9, 9, 0, 0}, kRemindCountless, 8, 1, true});
+  Start();  // the program's settings, where the exit notes what it handed over
+  {
+    pvtest::HttpTestServer service;
+    service.Reply(200, "0");  // the cancel that goes first
+    service.Reply(200, "0");  // 2026-03-10 09:00
+    SmsServiceSettings at;
+    at.port = service.port();
+    at.connectTimeoutMs = 2000;
+    at.totalTimeoutMs = 5000;
+    CHttpUrl client(at);
+    CMessageSettings account;
+    account.m_userName = u"abc123";
+    account.m_userPwd = u"secret";
+    CDataStore store;
+    ASSERT_GE(store.OpenDatabase(), 1);
+    const COleDateTime evening = At({2026, 3, 9, 20, 0, 0});
+    SubmitPendingMessages(store, client, account, evening, evening + COleDateTimeSpan(1, 0, 0, 0));
+    ASSERT_EQ(ServiceRequests(service), (std::vector<std::string>{"cancel", "send 202603100900"}));
+  }
+  // The series goes on, so the row stays pending.
+  ASSERT_EQ(pvtest::RawSqlite(home_.Database()).One("select submitted from remind where rid=" + std::to_string(rid)),
+            "0");
+  SetAccount();
+  Tick({2026, 3, 10, 9, 0, 0});
+  EXPECT_EQ(PopupTexts(), std::vector<std::string>{"water"});
+  EXPECT_TRUE(messages_.sent.empty());  // the service texts this one
+  Tick({2026, 3, 11, 9, 0, 0});
+  EXPECT_EQ(messages_.sent.size(), 1u);  // the next one nobody scheduled
 }
 
 TEST_F(ReminderTimerTest, ASendThatHangsLeavesTheWindowTakingInput) {
