@@ -324,7 +324,9 @@ TEST_F(ReminderTimerTest, ASendThatHangsLeavesTheWindowTakingInput) {
   Put({u"beans too", {2026, 3, 10, 8, 5, 0}, 0, 0, 1, true});
   keepServiceMessenger_ = true;
   Start();
-  smstest::StoreServiceSettings(fake.Settings(500, 1500));
+  // Long enough to outlast the test on a loaded machine: the fake, ending
+  // with the test, closes the held connection.
+  smstest::StoreServiceSettings(fake.Settings(500, 10000));
   SetAccount();
 
   Tick({2026, 3, 10, 8, 5, 0});
