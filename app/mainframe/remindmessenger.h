@@ -17,6 +17,11 @@ class CReminderMessenger {
   using ReplyHandler = std::function<void(const CString& reply)>;
 
   virtual ~CReminderMessenger() = default;
+  // The requests queued from here to the next call are one tick's: once one
+  // of them gets no answer (no connection, a time-out, an error status),
+  // the rest of them are dropped, each handler getting an empty reply, so
+  // a service that hangs costs a tick one time-out, not one per reminder.
+  virtual void BeginBatch() {}
   // An immediate message; its reply is not looked at.
   virtual void SendTextMessage(const CString& userName, const CString& password, const CString& phone,
                                const CString& text) = 0;
