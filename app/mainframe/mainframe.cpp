@@ -98,6 +98,7 @@ CMainFrame::CMainFrame() {
 }
 CMainFrame::~CMainFrame() {
   SavePopupSettings();
+  if (m_reminderMessenger) m_reminderMessenger->FinishQueued();
   SubmitPendingMessagesAtExit();
 }
 

@@ -32,6 +32,11 @@ class CReminderMessenger {
   // Hands the replies that have come in to their handlers; the main frame
   // calls it when told that replies are waiting.
   virtual void DeliverReplies() {}
+  // Before the program ends: makes the requests still queued (a batch
+  // still stops at its first unanswered one) and hands their replies over.
+  // The exit pass leaves what the minute timer reached to the timer's own
+  // sends, so a queued send dropped here would never be made.
+  virtual void FinishQueued() {}
 };
 
 // The text of a reminder's message: its content, then the user's suffix

@@ -69,6 +69,7 @@ void CServiceMessenger::Work() {
     if (m_stopping) return;
     Job job = std::move(m_waiting.front());
     m_waiting.pop_front();
+    m_making = true;
     hold.unlock();
     CHttpUrl client(job.service, CHttpUrl::Waiting::OnCallingThread);
     job.reply = job.request(client);
@@ -89,8 +90,18 @@ void CServiceMessenger::Work() {
         m_answered.push_back(std::move(*it));
         it = m_waiting.erase(it);
       }
+    m_making = false;
+    if (m_waiting.empty()) m_idle.notify_all();
     if (window) ::PostMessage(window, kTextMessageReplyMessage, 0, 0);
   }
+}
+
+void CServiceMessenger::FinishQueued() {
+  {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_idle.wait(hold, [this] { return m_stopping || (m_waiting.empty() && !m_making); });
+  }
+  DeliverReplies();
 }
 
 void CServiceMessenger::DeliverReplies() {

@@ -38,6 +38,7 @@ class CServiceMessenger : public CReminderMessenger {
   void CancelTextMessage(const CString& userName, const CString& password, int identifier, ReplyHandler done) override;
   void BeginBatch() override;
   void DeliverReplies() override;
+  void FinishQueued() override;
 
   // Requests queued or being made whose reply has not been delivered.
   int Outstanding();
@@ -61,6 +62,8 @@ class CServiceMessenger : public CReminderMessenger {
   std::condition_variable m_wake;
   std::deque<Job> m_waiting, m_answered;
   int m_outstanding = 0;
+  bool m_making = false;  // the worker is making a request
+  std::condition_variable m_idle;  // the queue emptied and nothing is being made
   unsigned m_batch = 0;        // the batch requests are queued in now (window thread)
   unsigned m_failedBatch = 0;  // the last batch a request of which got no answer
   bool m_stopping = false;

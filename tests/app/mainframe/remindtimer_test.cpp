@@ -2,6 +2,7 @@
 // application starts in a temporary home on a fake clock, the sound player
 // and the text-message client are recorded, and the pop-ups are real
 // windows on the test desktop.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -281,6 +282,34 @@ TEST_F(ReminderTimerTest, AReminderTheTimerTextedIsNotHandedOverAgainAtExit) {
   app_.m_pMainWnd = nullptr;
   EXPECT_EQ(ServiceRequests(service), (std::vector<std::string>{"cancel", "send 202603100831"}));
   EXPECT_EQ(messages_.sent.size(), 1u);
+}
+
+TEST_F(ReminderTimerTest, SendsStillQueuedAtQuitAreMadeBeforeTheProgramEnds) {
+  // A slow service: the first send is still being made, the second still
+  // queued, when the user quits. The exit pass leaves what the timer
+  // reached to the timer's sends, so both must be made.
+  pvtest::HttpTestServer service;
+  service.Script({pvtest::HttpStep::kReply, 200, "0", {}, 300});
+  for (int i = 0; i < 4; ++i) service.Reply(200, "0");
+  Put({u"water", {2026, 3, 10, 8, 30, 50}, 0, 0, 1, true});
+  Put({u"feed", {2026, 3, 10, 8, 30, 55}, 0, 0, 1, true});
+  keepServiceMessenger_ = true;
+  Start();
+  SmsServiceSettings at;
+  at.port = service.port();
+  at.connectTimeoutMs = 2000;
+  at.totalTimeoutMs = 5000;
+  smstest::StoreServiceSettings(at);
+  SetAccount();
+
+  Tick({2026, 3, 10, 8, 30, 2});
+  EXPECT_EQ(PopupTexts().size(), 2u);
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 30, 3);
+  Frame().DestroyWindow();
+  AfxDeleteTempMaps();
+  app_.m_pMainWnd = nullptr;
+  const std::vector<std::string> requests = ServiceRequests(service);
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), std::string("send ")), 2);
 }
 
 TEST_F(ReminderTimerTest, AnOccurrenceTheLastExitScheduledIsLeftToTheService) {
