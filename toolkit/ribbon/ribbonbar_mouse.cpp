@@ -105,6 +105,26 @@ void CTKRibbonBar::OnLButtonDblClk(UINT nFlags, CPoint point) {
   CTKMenuBar::OnLButtonDblClk(nFlags, point);
 }
 
+void CTKRibbonBar::OnRButtonDown(UINT nFlags, CPoint point) {
+  if (!IsCustomizeMode()) SetTrackingMode(TKTrackingMode::Off);
+  // The caption's menu opens when the button comes up.
+  if (HitTestCaption(point)) return;
+  CTKMenuBar::OnRButtonDown(nFlags, point);
+}
+
+void CTKRibbonBar::OnRButtonUp(UINT nFlags, CPoint point) {
+  const int nHit = HitTestCaption(point);
+  if (nHit == HTCAPTION || nHit == HTSYSMENU) {
+    // The frame's system menu, where the button came up.
+    CPoint pt(point);
+    ClientToScreen(&pt);
+    ::SendMessage(GetSite()->GetSafeHwnd(), kTKPopupSystemMenu, static_cast<WPARAM>(nHit), MAKELPARAM(pt.x, pt.y));
+    return;
+  }
+  if (nHit) return;
+  CTKMenuBar::OnRButtonUp(nFlags, point);
+}
+
 void CTKRibbonBar::OnMouseMove(UINT nFlags, CPoint point) {
   CTKMenuBar::OnMouseMove(nFlags, point);
   if (m_bTabsVisible) m_pControlTab->PerformMouseMove(m_hWnd, m_rcTabControl.PtInRect(point) ? point : CPoint(-1, -1));
