@@ -275,5 +275,30 @@ TEST_F(RibbonReductionTest, StackedFieldsOfAColumnStartTheirFieldsAtTheWidestLab
   ExpectRibbonSane();
 }
 
+TEST_F(RibbonReductionTest, AtLevelTwoAGalleryWithoutAFullColumnBeforeItShowsAsAButton) {
+  m_pCommandBars->EnableActions();
+  CTKControlGalleryItems* pItems = CTKControlGalleryItems::CreateItems(m_pCommandBars.get(), ID_GRID);
+  ASSERT_NE(pItems, nullptr);
+  pItems->SetItemSize(CSize(40, 20));
+  for (int i = 0; i < 10; ++i) pItems->AddItemCaption(u"x");
+  auto* pGallery = static_cast<CTKControlGallery*>(m_pGroup->AddByType(TKControlType::Gallery, ID_GRID));
+  ASSERT_NE(pGallery, nullptr);
+  pGallery->SetItems(pItems);
+  pGallery->SetWidth(400);
+  pGallery->SetFlags(pGallery->GetFlags() | kTKControlFlagManualUpdate);
+  SetClientWidth(1600);
+  EXPECT_FALSE(pGallery->IsShownAsButton());
+  EXPECT_EQ(pGallery->GetRect().Width(), 400);
+  // Too narrow for its items: the one control cannot collapse the group,
+  // the gallery becomes a large button instead.
+  SetClientWidth(300);
+  EXPECT_TRUE(pGallery->IsShownAsButton());
+  EXPECT_LT(pGallery->GetRect().Width(), 100);
+  EXPECT_FALSE(m_pGroup->IsReduced());
+  SetClientWidth(1600);
+  EXPECT_FALSE(pGallery->IsShownAsButton()) << "back with room";
+  ExpectRibbonSane();
+}
+
 }  // namespace
 }  // namespace ribbontest
