@@ -96,6 +96,21 @@ TEST_F(RibbonPaintTest, AGroupShowsItsClientAndCaptionAndLightsUpUnderTheMouse) 
   EXPECT_EQ(Pixel(m_pRibbon, ptClient), CellColour(kGroupClient, 0)) << "the highlight goes with the mouse";
 }
 
+TEST_F(RibbonPaintTest, AControlThatBeginsAGroupHasAVerticalSeparatorBeforeItsColumn) {
+  CTKRibbonGroup* pFont = m_pRibbon->FindGroup(IDG_FONT);
+  CTKControl* pGrow = m_pRibbon->GetControls()->FindControl(ID_GROW);
+  ASSERT_TRUE(pGrow && pGrow->GetBeginGroup());
+  const CRect rc = pGrow->GetRect();
+  const CRect rcGroup = pFont->GetRect();
+  // A line down the column's left side, nothing across the group's top.
+  const COLORREF clrLine = Pixel(m_pRibbon, CPoint(rc.left - 4, rc.top + 8));
+  EXPECT_NE(clrLine, CellColour(kGroupClient, 0));
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left - 4, rc.bottom - 8)), clrLine);
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left - 8, rc.top + 8)), CellColour(kGroupClient, 0));
+  for (int y = rcGroup.top - 5; y < rcGroup.top + 3; ++y)
+    EXPECT_NE(Pixel(m_pRibbon, CPoint(rc.left + 6, y)), clrLine) << y;
+}
+
 TEST_F(RibbonPaintTest, ALargeSplitButtonInAGroupShowsItsTwoPartsWhenHot) {
   CTKRibbonTab* pTab = m_pRibbon->AddTab(IDT_PLAIN);
   CTKRibbonGroup* pGroup = pTab->AddGroup(IDG_PLAIN);
