@@ -197,6 +197,7 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   void OnRButtonUp(UINT nFlags, CPoint point);
   void OnMouseMove(UINT nFlags, CPoint point) override;
   void OnMouseLeave();
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   void OnSysColorChange();
   LRESULT OnNcHitTest(CPoint point);
   void RepositionCaptionButtons(CDC* pDC);

@@ -125,6 +125,20 @@ void CTKRibbonBar::OnRButtonUp(UINT nFlags, CPoint point) {
   CTKMenuBar::OnRButtonUp(nFlags, point);
 }
 
+BOOL CTKRibbonBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  // Over the caption's sizing band the frame shows its sizing cursor.
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  ScreenToClient(&pt);
+  const int nHit = HitTestCaption(pt);
+  if (nHit >= HTLEFT && nHit <= HTBOTTOMRIGHT) {
+    const HWND hwndSite = GetSite()->GetSafeHwnd();
+    return static_cast<BOOL>(
+        ::SendMessage(hwndSite, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwndSite), MAKELPARAM(nHit, message)));
+  }
+  return CTKMenuBar::OnSetCursor(pWnd, nHitTest, message);
+}
+
 void CTKRibbonBar::OnMouseMove(UINT nFlags, CPoint point) {
   CTKMenuBar::OnMouseMove(nFlags, point);
   if (m_bTabsVisible) m_pControlTab->PerformMouseMove(m_hWnd, m_rcTabControl.PtInRect(point) ? point : CPoint(-1, -1));

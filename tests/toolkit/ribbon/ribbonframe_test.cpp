@@ -310,6 +310,27 @@ TEST_F(RibbonFrameTest, ARightClickOnTheCaptionOpensTheSystemMenuWhereTheButtonC
   EXPECT_EQ(m_pFrame->Count(0x313), 2) << "not on a header nor a tab";
 }
 
+TEST_F(RibbonFrameTest, OverTheTopBandTheFrameSetsItsSizingCursor) {
+  EnableFrame();
+  const CRect rcCaption = m_pRibbon->GetCaptionRect();
+  const int x = (m_pRibbon->GetFreeCaptionRect().left + m_pRibbon->GetFreeCaptionRect().right) / 2;
+  auto cursorAsked = [this](CPoint ptClient) {
+    const CPoint pt = ScreenPoint(m_pRibbon, ptClient);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    m_pFrame->m_messages.clear();
+    ::SendMessage(m_pRibbon->GetSafeHwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(m_pRibbon->GetSafeHwnd()),
+                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    for (const auto& m : m_pFrame->m_messages)
+      if (m.message == WM_SETCURSOR && LOWORD(m.lParam) == HTTOP) return true;
+    return false;
+  };
+  // The band's first row lies in the ribbon's window (the rest in the border).
+  ASSERT_LT(0, rcCaption.top + 5);
+  EXPECT_TRUE(cursorAsked(CPoint(x, 0)));
+  EXPECT_FALSE(cursorAsked(CPoint(x, rcCaption.bottom - 4))) << "the caption itself keeps the arrow";
+}
+
 TEST_F(RibbonFrameTest, OnGlassTheTitleAndTheHeadersGlowThroughTheWindowStyle) {
   FakeComposition composition;
   CTKCommandBarsFrameHook::SetCompositionApi(&composition);
