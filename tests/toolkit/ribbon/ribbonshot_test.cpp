@@ -5,7 +5,9 @@
 #include <string>
 
 #include "tests/toolkit/ribbon/ribbon_support.h"
+#include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/framehook.h"
+#include "toolkit/commandbars/popupbar.h"
 
 namespace ribbontest {
 namespace {
@@ -27,11 +29,12 @@ class RibbonShotTest : public RibbonTest {
     Idle();
   }
   ~RibbonShotTest() override { m_pRibbon->EnableFrameTheme(FALSE); }
-  void Shot(const char* name) {
-    m_pFrame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  void Shot(const char* name, HWND hwnd = nullptr) {
+    if (!hwnd) hwnd = FrameHwnd();
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     pv::test::PumpUntilIdle();
     if (const char* folder = std::getenv("PRAVENOR_RIBBON_SHOTS"))
-      EXPECT_TRUE(pv::test::SaveWindowPng(FrameHwnd(), (std::string(folder) + "/" + name + ".png").c_str()));
+      EXPECT_TRUE(pv::test::SaveWindowPng(hwnd, (std::string(folder) + "/" + name + ".png").c_str()));
   }
 };
 
@@ -49,9 +52,28 @@ TEST_F(RibbonShotTest, TheTestRibbonShowsInThePackageOfTheProgram) {
   Shot("ribbon_900");
   SetClientWidth(420);
   Shot("ribbon_420");
+  // A group reduced to its button opens in a pop-up.
+  SetClientWidth(330);
+  CTKRibbonGroup* pEdit = m_pRibbon->FindGroup(IDG_EDIT);
+  ASSERT_TRUE(pEdit->IsReduced());
+  Shot("ribbon_330");
+  Click(m_pRibbon, pEdit->GetControlGroupPopup()->GetRect().CenterPoint());
+  CTKCommandBar* pGroupPopup = pEdit->GetControlGroupPopup()->GetCommandBar();
+  ASSERT_TRUE(pGroupPopup && ::IsWindowVisible(pGroupPopup->GetSafeHwnd()));
+  Shot("ribbon_group_popup", pGroupPopup->GetSafeHwnd());
+  CTKCommandBars::ClosePopups();
+  pv::test::PumpUntilIdle();
+  // Minimised, a tab opens its groups in a pop-up.
+  SetClientWidth(900);
   m_pRibbon->SetMinimized(TRUE);
   Idle();
   Shot("ribbon_minimised");
+  Click(m_pRibbon, m_pRibbon->GetTab(1)->GetRect().CenterPoint());
+  CTKCommandBar* pTabPopup = m_pRibbon->GetControlTab()->GetCommandBar();
+  ASSERT_TRUE(pTabPopup && ::IsWindowVisible(pTabPopup->GetSafeHwnd()));
+  Shot("ribbon_tab_popup", pTabPopup->GetSafeHwnd());
+  CTKCommandBars::ClosePopups();
+  pv::test::PumpUntilIdle();
 }
 
 }  // namespace
