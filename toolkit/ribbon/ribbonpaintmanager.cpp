@@ -491,11 +491,16 @@ CSize CTKRibbonPaintManager::DrawControlGroupPopup(CDC* pDC, CTKControl* pContro
   CTKImageManagerIcon* pIcon = pImages && nIconId > 0 ? pImages->LookupIcon(static_cast<UINT>(nIconId), 32) : nullptr;
   const CPoint ptIcon(rc.CenterPoint().x - 16, rc.top + 4);
   if (pIcon) pIcon->DrawNormal(pDC, ptIcon, CSize(32, 32));
+  // The caption in two lines, the drop-down glyph after the second, as a
+  // large button's: the button opens the group as a pop-up.
   CRect rcText(rc.left + 2, rc.top + 40, rc.right - 2, rc.bottom - 2);
   CFont* pOld = GetRibbonFont() ? pDC->SelectObject(GetRibbonFont()) : nullptr;
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
-  pDC->DrawText(strCaption, &rcText, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+  if (m_pTheme)
+    m_pTheme->DrawControlCaptionTwoLines(pDC, pControl, rcText, TRUE, FALSE, TRUE);
+  else
+    pDC->DrawText(strCaption, &rcText, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
   if (pOld) pDC->SelectObject(pOld);
   return sz;
 }
