@@ -236,6 +236,10 @@ void CTKDockingPaneTabbedContainer::RemovePane(CTKDockingPaneBase* pChild) {
   if (it == m_lstPanes.end()) return;
   m_lstPanes.erase(it);
   if (m_pTrackingPane == pChild) m_pTrackingPane = nullptr;
+  // The container stops naming the pane before anyone is told: the focus
+  // change and the owner's notifications below run with the tree whole.
+  const BOOL bWasSelected = pChild == m_pSelectedPane;
+  if (bWasSelected) m_pSelectedPane = nullptr;
   UpdateTabs();
   pChild->SetParentContainer(nullptr);
   if (m_pParentContainer) m_pParentContainer->OnChildContainerChanged(this);
@@ -250,8 +254,7 @@ void CTKDockingPaneTabbedContainer::RemovePane(CTKDockingPaneBase* pChild) {
   }
   m_bTabsDirty = TRUE;
   if (pManager) pManager->RecalcFrameLayout(this, TRUE);
-  if (pChild == m_pSelectedPane) {
-    m_pSelectedPane = nullptr;
+  if (bWasSelected && !m_pSelectedPane) {
     std::vector<CTKDockingPane*> panes = GetPanes();
     if (!panes.empty()) SelectPane(panes.back(), TRUE, TRUE);
   }
