@@ -5,7 +5,9 @@
 // slides it out, and a layout with a strip is stored and loaded key by key.
 #include <algorithm>
 
+#include "platform/base/archive.h"
 #include "platform/base/clock.h"
+#include "platform/base/file.h"
 #include "platform/framework/afxole.h"
 #include "tests/toolkit/docking/docking_look_support.h"
 #include "tests/toolkit/docking/layout_ini_support.h"
@@ -472,6 +474,44 @@ TEST_F(AutoHideLayoutTest, ALoadedStripWorksInTheLiveLayout) {
   EXPECT_EQ(Strips(), "");
   EXPECT_EQ(m_pManager->GetPaneDirection(m_pManager->FindPane(4000)), TKDockingDirection::Left);
   EXPECT_TRUE(::IsWindowVisible(m_pManager->FindPane(4000)->GetChild()));
+}
+
+// A detached layout hides a container too (the fuzz seed is made so), and
+// an archive, which has no keys, carries the strip in order.
+TEST(AutoHideDetachedTest, ADetachedStripTravelsThroughAnArchive) {
+  CTKDockingPaneManager manager;
+  CTKDockingPaneLayout layout(&manager);
+  auto* pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(
+      manager.CreatePaneObject(TKDockingPaneType::TabbedContainer, &layout));
+  layout.GetTopContainer()->InsertPane(pTabbed, nullptr, FALSE);
+  for (int id : {4000, 4004}) {
+    auto* pPane = static_cast<CTKDockingPane*>(manager.CreatePaneObject(TKDockingPaneType::Pane, &layout));
+    pPane->SetID(id);
+    TK_DOCKINGPANE_INFO info;
+    info.pPane = pPane;
+    info.pDockingHolder = info.pLastHolder = pTabbed;
+    layout.GetPaneList().push_back(info);
+    pTabbed->AddPane(pPane, FALSE);
+  }
+  layout.HideNode(pTabbed);
+  EXPECT_EQ(CheckDockingPaneLayout(&layout), "");
+  ASSERT_TRUE(layout.GetAutoHidePanel(0));
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    layout.Serialize(ar);
+  }
+  file.SeekToBegin();
+  CTKDockingPaneLayout loaded(&manager);
+  {
+    CArchive ar(&file, CArchive::load);
+    loaded.Serialize(ar);
+  }
+  EXPECT_EQ(CheckDockingPaneLayout(&loaded), "");
+  ASSERT_TRUE(loaded.GetAutoHidePanel(0));
+  const auto* pPanel = static_cast<const CTKDockingPaneAutoHidePanel*>(loaded.GetAutoHidePanel(0));
+  ASSERT_EQ(pPanel->GetChildCount(), 1);
+  EXPECT_EQ(Describe(pPanel->GetChildren().front()), "T[4000,4004*]");
 }
 
 }  // namespace
