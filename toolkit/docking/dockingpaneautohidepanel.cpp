@@ -26,6 +26,30 @@ CTKDockingPaneBase* AsNode(CTKDockingPaneTabbedContainer* pContainer) { return p
 // The number of panels a layout keeps: one per side.
 constexpr int kSides = 4;
 
+// A compressed strip shows an unselected tab by its icon alone: a group
+// whose panes have no icons keeps every caption, or its tabs could not be
+// seen, let alone found.
+class CaptionsForIconless {
+ public:
+  CaptionsForIconless(CTKTabPaintManager* pTabs, CTKTabManager* pGroup) : m_pTabs(pTabs), m_nLayout(pTabs->GetLayout()) {
+    if (m_nLayout != static_cast<int>(TKTabLayout::Compressed)) return;
+    for (int i = 0; i < pGroup->GetItemCount(); ++i) {
+      CSize sz = pTabs->m_szIcon;
+      if (pGroup->DrawIcon(nullptr, CPoint(0, 0), pGroup->GetItem(i), FALSE, &sz)) return;
+    }
+    pTabs->SetLayout(static_cast<int>(TKTabLayout::SizeToFit));
+  }
+  ~CaptionsForIconless() {
+    if (m_pTabs->GetLayout() != m_nLayout) m_pTabs->SetLayout(m_nLayout);
+  }
+  CaptionsForIconless(const CaptionsForIconless&) = delete;
+  CaptionsForIconless& operator=(const CaptionsForIconless&) = delete;
+
+ private:
+  CTKTabPaintManager* m_pTabs;
+  int m_nLayout;
+};
+
 }  // namespace
 
 // ---- one group of tabs ---------------------------------------------------------------------------
@@ -193,6 +217,7 @@ void CTKDockingPaneAutoHidePanel::RepositionTabs(CDC* pDC, CRect rc) {
       CRect rcGroup = rc;
       if (bVertical) rcGroup.top = at;
       else rcGroup.left = at;
+      CaptionsForIconless captions(pTabs, pGroup.get());
       pTabs->RepositionTabControl(pGroup.get(), pDC, rcGroup);
       int end = at;
       for (int i = 0; i < pGroup->GetItemCount(); ++i) {
@@ -473,6 +498,7 @@ void CTKDockingPaneAutoHidePanel::Paint(CDC* pDC) {
   for (const auto& pGroup : m_arrTabManagers) {
     CRect rcClip;
     if (!rcClip.IntersectRect(pGroup->m_rcGroup, rc)) continue;
+    CaptionsForIconless captions(pTabs, pGroup.get());
     pTabs->DrawTabControl(pGroup.get(), &dc, pGroup->m_rcGroup);
   }
 }
