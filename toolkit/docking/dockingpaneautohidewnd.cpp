@@ -411,6 +411,8 @@ void CTKDockingPaneAutoHideWnd::BeginResize(CPoint ptScreen) {
   if (pPane && pManager->NotifyAction(TKDockingPaneAction::SplitterResizing, pPane, m_pContainer)) return;
   m_bResizing = TRUE;
   if (pManager->m_bUseSplitterTracker) {
+    // The outline's loop dispatches messages: a handler may close the pane.
+    if (pPane) pPane->InternalAddRef();
     CWnd* pSite = GetSiteWnd();
     CRect rcFull = m_rcFull;
     ::MapWindowPoints(pSite->GetSafeHwnd(), nullptr, reinterpret_cast<LPPOINT>(&rcFull), 2);
@@ -458,7 +460,10 @@ void CTKDockingPaneAutoHideWnd::BeginResize(CPoint ptScreen) {
       ApplyEdge(nExtent);
     }
     m_bResizing = FALSE;
-    if (pPane) pManager->NotifyAction(TKDockingPaneAction::SplitterResized, pPane, m_pContainer);
+    if (pPane) {
+      pManager->NotifyAction(TKDockingPaneAction::SplitterResized, pPane, m_pContainer);
+      pPane->InternalRelease();
+    }
     return;
   }
   m_bLiveResize = TRUE;

@@ -259,9 +259,8 @@ TEST_F(AutoHideTest, ReenteringDuringTheSlideBackReversesIt) {
 
 // The inner edge drags the window's extent, kept between the container's
 // minimum and the top container less a splitter's minimum pane; the new
-// size is the container's docking size.
+// size is the container's docking size. Live and through the outline.
 TEST_F(AutoHideTest, TheResizeEdgeStaysWithinLimits) {
-  m_pManager->m_bUseSplitterTracker = FALSE;
   ClickPin(4000);
   CTKDockingPaneAutoHideWnd* pWnd = HoverTab(4000);
   ASSERT_TRUE(pWnd);
@@ -273,8 +272,10 @@ TEST_F(AutoHideTest, TheResizeEdgeStaysWithinLimits) {
     int expected;  // window width; 0: moved by dx
   };
   const int minimum = 22 + CTKDockingPaneAutoHideWnd::kResizeEdge;  // at least a splitter's minimum pane
-  const Case cases[] = {{40, 0}, {-60, 0}, {5000, rcTop.Width() - 22}, {-5000, -1}};
+  const Case cases[] = {{40, 0}, {-60, 0}, {5000, rcTop.Width() - 22}, {-5000, -1}, {80, 0}};
+  for (const BOOL bTracker : {FALSE, TRUE})
   for (const Case& c : cases) {
+    m_pManager->m_bUseSplitterTracker = bTracker;
     const CRect rc = WindowRectOf(hWnd);
     const POINT from{rc.right - 2, rc.CenterPoint().y};
     pv::test::MouseMove(from.x, from.y);
@@ -284,13 +285,13 @@ TEST_F(AutoHideTest, TheResizeEdgeStaysWithinLimits) {
     pv::test::MouseUp(pv::test::Button::Left, from.x + c.dx, from.y);
     pv::test::PumpUntilIdle();
     const int width = WindowRectOf(hWnd).Width();
-    if (c.expected == 0) EXPECT_EQ(width, rc.Width() + c.dx) << c.dx;
-    else if (c.expected > 0) EXPECT_EQ(width, c.expected) << c.dx;
-    else EXPECT_GE(width, minimum) << c.dx;
+    if (c.expected == 0) EXPECT_EQ(width, rc.Width() + c.dx) << c.dx << " tracker " << bTracker;
+    else if (c.expected > 0) EXPECT_EQ(width, c.expected) << c.dx << " tracker " << bTracker;
+    else EXPECT_GE(width, minimum) << c.dx << " tracker " << bTracker;
     EXPECT_LE(width, rcTop.Width() - 22) << c.dx;
     EXPECT_EQ(ContainerOf(4000)->GetDockingSize().cx, width - CTKDockingPaneAutoHideWnd::kResizeEdge) << c.dx;
   }
-  EXPECT_EQ(Count(TKDockingPaneAction::SplitterResized), 4);
+  EXPECT_EQ(Count(TKDockingPaneAction::SplitterResized), 10);
   // A refused resize leaves the edge.
   m_pFrame->refuse = {static_cast<int>(TKDockingPaneAction::SplitterResizing)};
   const CRect rc = WindowRectOf(hWnd);
