@@ -333,16 +333,18 @@ TEST_F(WindowSelectTest, ThePanesKeyMovesFromTheActivePane) {
   Idle();
   ASSERT_EQ(m_pManager->GetActivePane(), m_pManager->FindPane(102));
   ChooserWatch watch;
-  // Alt+F7 opens on the pane after the active one; Enter accepts.
+  // Alt+F7 opens on the pane after the active one, a second Alt+F7 moves
+  // on; Enter accepts.
   pv::test::KeyDown(VK_MENU);
+  pv::test::KeyPress(VK_F7);
   pv::test::KeyPress(VK_F7);
   pv::test::KeyUp(VK_MENU);
   pv::test::KeyPress(VK_RETURN);
   Idle();
   EXPECT_EQ(CountingWindowSelect::s_nMade, 1);
   EXPECT_EQ(watch.listed, (Strings{"One", "Two", "Three", "B", "A"}));
-  EXPECT_EQ(watch.selected, (Strings{"One"})) << "after the active last pane: the first";
-  EXPECT_EQ(m_pManager->GetActivePane(), m_pManager->FindPane(100));
+  EXPECT_EQ(watch.selected, (Strings{"One", "Two"})) << "after the active last pane: the first";
+  EXPECT_EQ(m_pManager->GetActivePane(), m_pManager->FindPane(101));
 }
 
 // The chooser paints its frame, the titles, the selected item in colour 31
