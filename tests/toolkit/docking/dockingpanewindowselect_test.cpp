@@ -216,6 +216,26 @@ TEST_F(WindowSelectTest, ASecondCtrlTabMovesInsteadOfOpeningAnother) {
   EXPECT_EQ(ActiveDocument(), "A");
 }
 
+// Control held down repeats its key press: the open chooser neither moves
+// nor accepts on it (nor on Shift), only releasing Control accepts.
+TEST_F(WindowSelectTest, HeldModifiersRepeatingDoNotAccept) {
+  AddDocuments(3);
+  m_pManager->SetKeyboardOptions(kTKDockingPaneKeyChooseDocument);
+  FocusDocument();
+  ChooserWatch watch;
+  pv::test::KeyDown(VK_CONTROL);
+  pv::test::KeyPress(VK_TAB);
+  pv::test::KeyDown(VK_CONTROL);  // the repeat
+  pv::test::KeyDown(VK_SHIFT);
+  pv::test::KeyUp(VK_SHIFT);
+  pv::test::KeyPress(VK_TAB);
+  pv::test::KeyUp(VK_CONTROL);
+  Idle();
+  EXPECT_EQ(CountingWindowSelect::s_nMade, 1);
+  EXPECT_EQ(watch.selected, (Strings{"B", "A"})) << "still open at the second Tab";
+  EXPECT_EQ(ActiveDocument(), "A");
+}
+
 // Two panes and three documents: items One, Two | C, B, A. Each row is a
 // key pressed with Control held and the selection it leaves.
 TEST_F(WindowSelectTest, TabShiftTabAndArrowsWrap) {
