@@ -236,6 +236,27 @@ TEST_F(WindowSelectTest, HeldModifiersRepeatingDoNotAccept) {
   EXPECT_EQ(ActiveDocument(), "A");
 }
 
+// The program quitting while the chooser is open ends it cancelled and
+// leaves the quit for the program's own loop.
+TEST_F(WindowSelectTest, QuitWhileOpenCancelsAndIsPostedAgain) {
+  AddDocuments(3);
+  m_pManager->SetKeyboardOptions(kTKDockingPaneKeyChooseDocument);
+  FocusDocument();
+  pv::test::KeyDown(VK_CONTROL);
+  pv::test::KeyPress(VK_TAB);
+  ::PostQuitMessage(5);
+  pv::test::PumpUntilIdle();
+  int nCode = 0;
+  EXPECT_TRUE(pv::test::TakeQuit(&nCode));
+  EXPECT_EQ(nCode, 5);
+  EXPECT_EQ(CountingWindowSelect::s_nMade, 1);
+  EXPECT_EQ(CTKDockingPaneKeyboardHook::GetThreadHook()->GetWindowSelect(), nullptr);
+  EXPECT_EQ(ActiveDocument(), "C") << "nothing activated";
+  EXPECT_TRUE(::IsWindowEnabled(m_hwndFrame));
+  pv::test::KeyUp(VK_CONTROL);
+  Idle();
+}
+
 // Two panes and three documents: items One, Two | C, B, A. Each row is a
 // key pressed with Control held and the selection it leaves.
 TEST_F(WindowSelectTest, TabShiftTabAndArrowsWrap) {
