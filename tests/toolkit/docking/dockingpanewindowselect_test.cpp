@@ -194,6 +194,20 @@ TEST_F(WindowSelectTest, CtrlTabPreselectsThePreviousDocumentAndReleasingControl
   EXPECT_TRUE(::IsWindowEnabled(m_hwndFrame));
 }
 
+TEST_F(WindowSelectTest, ASingleDocumentIsShownSelectedAndStaysActive) {
+  AddDocuments(1);
+  m_pManager->SetKeyboardOptions(kTKDockingPaneKeyChooseDocument);
+  FocusDocument();
+  const HWND hwndFocus = ::GetFocus();
+  ChooserWatch watch;
+  ControlKeys({VK_TAB});
+  EXPECT_EQ(CountingWindowSelect::s_nMade, 1);
+  EXPECT_EQ(watch.listed, (Strings{"A"}));
+  EXPECT_EQ(watch.selected, (Strings{"A"}));
+  EXPECT_EQ(ActiveDocument(), "A");
+  EXPECT_EQ(::GetFocus(), hwndFocus);
+}
+
 TEST_F(WindowSelectTest, CtrlShiftTabPreselectsTheLastItem) {
   AddDocuments(4);
   m_pManager->SetKeyboardOptions(kTKDockingPaneKeyChooseDocument);
