@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "tests/toolkit/docking/docking_look_support.h"
+// After the platform's drawing declarations it stands in for.
+#include "tests/toolkit/common/fake_uxtheme.h"
 #include "toolkit/docking/dockingpanevisualstudio2005beta2theme.h"
 
 namespace docktest {
@@ -142,6 +144,44 @@ TEST_F(FloatingLookTest, TheActiveFrameTakesTheActiveColours) {
     m_pManager->ToggleDocking(m_pManager->FindPane(4004));
     pv::test::PumpUntilIdle();
   }
+}
+
+// With the window class's visual style the native look (3) draws the
+// small frame's left, right and bottom parts, 3 pixels thick, and the small
+// caption over the caption height + 5, in the inactive state; its table
+// row above is the fallback without visual styles.
+TEST_F(FloatingLookTest, TheNativeLookDrawsTheWindowStyleFrame) {
+  tk_test::FakeUxThemeState state;
+  state.classes.push_back(u"WINDOW");
+  tk_test::FakeUxTheme::Install(state);
+  const HWND hFrame = FloatDateView(3);
+  ASSERT_TRUE(hFrame);
+  tk_test::FakeState().drawn.clear();
+  ::RedrawWindow(hFrame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  pv::test::PumpUntilIdle();
+  CRect rc;
+  ::GetWindowRect(hFrame, &rc);
+  const int nCaption = m_pManager->GetPaintManager()->GetCaptionHeight() + 5;
+  struct Part {
+    int nPart;
+    CRect rc;
+  };
+  const Part expected[] = {
+      {10, CRect(0, nCaption, 3, rc.Height())},
+      {11, CRect(rc.Width() - 3, nCaption, rc.Width(), rc.Height())},
+      {12, CRect(0, rc.Height() - 3, rc.Width(), rc.Height())},
+      {2, CRect(0, 0, rc.Width(), nCaption)},
+  };
+  for (const Part& part : expected) {
+    SCOPED_TRACE(part.nPart);
+    const auto& drawn = tk_test::FakeState().drawn;
+    auto it = std::find_if(drawn.begin(), drawn.end(), [&](const tk_test::FakeThemeDraw& d) {
+      return d.cls == u"WINDOW" && d.part == part.nPart && d.state == 2;
+    });
+    ASSERT_NE(it, drawn.end());
+    EXPECT_EQ(CRect(it->rect), part.rc);
+  }
+  tk_test::FakeUxTheme::Remove();
 }
 
 }  // namespace
