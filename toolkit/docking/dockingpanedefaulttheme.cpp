@@ -7,6 +7,7 @@
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
+#include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
@@ -28,6 +29,11 @@ constexpr int kTitleInsetAcross = 1;
 constexpr int kIconGap = 3;
 // The caption part lies this far inside the caption area.
 constexpr int kCaptionPartTop = 2;
+// The floating frame: three 1-pixel frames, a caption strip of the
+// caption height + 3 under them.
+constexpr int kFloatingBorder = CTKDockingPaneMiniWnd::kThemedBorder;
+constexpr int kFloatingCaptionExtra = 3;
+constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 }  // namespace
 
@@ -128,6 +134,52 @@ int CTKDockingPaneDefaultTheme::DrawCaptionTitle(CDC* pDC, CTKDockingPaneBase* p
   pDC->DrawText(strTitle, rcText, DT_SINGLELINE | DT_NOCLIP | DT_END_ELLIPSIS | DT_NOPREFIX);
   if (pnEnd) *pnEnd = std::min<int>(rc.top + static_cast<int>(szText.cx), rc.bottom);
   return static_cast<int>(szText.cx);
+}
+
+// ---- floating frames ----
+
+BOOL CTKDockingPaneDefaultTheme::IsFloatingFrameActive(const CTKDockingPaneMiniWnd* pFrame) const {
+  return m_bHighlightActiveCaption && pFrame->IsActive();
+}
+
+CRect CTKDockingPaneDefaultTheme::GetFloatingCaptionRect(CRect rc) const {
+  rc.DeflateRect(kFloatingBorder, kFloatingBorder);
+  rc.bottom = std::min(rc.bottom, rc.top + m_nCaptionHeight + kFloatingCaptionExtra);
+  return rc;
+}
+
+void CTKDockingPaneDefaultTheme::DrawFloatingFrameBorder(CDC* pDC, CRect rc, const FloatingFrameColors& colors) {
+  pDC->Draw3dRect(rc, colors.clrOuterTopLeft, colors.clrOuterBottomRight);
+  rc.DeflateRect(1, 1);
+  pDC->Draw3dRect(rc, colors.clrMiddleTopLeft, colors.clrMiddleBottomRight);
+  rc.DeflateRect(1, 1);
+  pDC->Draw3dRect(rc, colors.clrInner, colors.clrInner);
+}
+
+void CTKDockingPaneDefaultTheme::FillFloatingCaption(CDC* pDC, CRect rcStrip, BOOL) {
+  pDC->FillSolidRect(rcStrip, GetColor(COLOR_3DFACE));
+}
+
+void CTKDockingPaneDefaultTheme::DrawFloatingCaption(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc,
+                                                     const CRect& rcPartInsets) {
+  const CRect rcStrip = GetFloatingCaptionRect(rc);
+  if (rcStrip.IsRectEmpty()) return;
+  const BOOL bActive = IsFloatingFrameActive(pFrame);
+  CTKBufferDC buffer(pDC->GetSafeHdc(), rcStrip);
+  FillFloatingCaption(&buffer, rcStrip, bActive);
+  buffer.SetBkMode(TRANSPARENT);
+  CRect rcPart = rcStrip;
+  rcPart.DeflateRect(rcPartInsets.left, rcPartInsets.top, rcPartInsets.right, rcPartInsets.bottom);
+  CString strTitle;
+  pFrame->GetWindowText(strTitle);
+  DrawCaptionPart(&buffer, pFrame, rcPart, strTitle, bActive, FALSE);
+}
+
+void CTKDockingPaneDefaultTheme::DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) {
+  const COLORREF clrFace = GetColor(COLOR_3DFACE);
+  DrawFloatingFrameBorder(pDC, rc,
+                          {clrFace, kBlack, GetColor(COLOR_3DHIGHLIGHT), GetColor(COLOR_3DSHADOW), clrFace});
+  DrawFloatingCaption(pDC, pFrame, rc, CRect(1, 2, 1, 2));
 }
 
 }  // namespace TKDockingPanePaintThemes

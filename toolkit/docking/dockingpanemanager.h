@@ -165,6 +165,13 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   // A menu with the single entry "Move" at the top-left of the pane's
   // caption; choosing it moves the pane by keyboard.
   void ShowPaneSystemMenu(CTKDockingPane* pPane);
+  // The keys of the docking keyboard hook this manager answers
+  // (kTKDockingPaneKey* bits) and whether the chooser lists panes only:
+  // non-zero options register the site with the hook, zero unregisters it.
+  void SetKeyboardOptions(DWORD dwOptions, BOOL bPanesOnly = FALSE);
+  DWORD GetKeyboardOptions() const { return m_dwKeyboardOptions; }
+  BOOL IsWindowSelectPanesOnly() const { return m_bWindowSelectPanesOnly; }
+  CRuntimeClass* m_pWindowSelectClass = nullptr;  // the chooser's class; none: the toolkit's own
 
   // ---- accessibility (dockingpanemanager_accessible.cpp) ----
   HRESULT GetAccessibleParent(IDispatch** ppParent) override;
@@ -220,4 +227,6 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   BOOL m_bInitialUpdateCalled = FALSE;
   BOOL m_bAttachingPane = FALSE;
   CTKDockingPaneContext* m_pDockingContext = nullptr;  // owned
+  DWORD m_dwKeyboardOptions = 0;
+  BOOL m_bWindowSelectPanesOnly = FALSE;
 };

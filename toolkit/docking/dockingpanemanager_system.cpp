@@ -1,9 +1,11 @@
 // The manager's system commands: moving between panes (SC_NEXTWINDOW,
-// SC_PREVWINDOW), the pane's system menu (SC_KEYMENU with '-'), and the
+// SC_PREVWINDOW), the pane's system menu (SC_KEYMENU with '-'), the
+// keyboard options that register it with the docking keyboard hook, and the
 // accessible object the manager window hands out.
 #include "platform/framework/afxwnd.h"
 #include "platform/shell/oleacc.h"
 #include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpanekeyboardhook.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
@@ -16,6 +18,8 @@ constexpr LPARAM kPaneMenuKey = '-';
 }  // namespace
 
 LRESULT CTKDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A destroyed site must leave the hook's map before its handle is reused.
+  if (message == WM_DESTROY && m_dwKeyboardOptions) SetKeyboardOptions(0, m_bWindowSelectPanesOnly);
   if (message == WM_SYSCOMMAND && OnPaneSysCommand(static_cast<UINT>(wParam & 0xFFF0), lParam)) return 0;
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
     IUnknown* pAccessible = GetInterface(&IID_IAccessible);
@@ -36,6 +40,12 @@ BOOL CTKDockingPaneManager::OnPaneSysCommand(UINT nID, LPARAM lParam) {
     return TRUE;
   }
   return FALSE;
+}
+
+void CTKDockingPaneManager::SetKeyboardOptions(DWORD dwOptions, BOOL bPanesOnly) {
+  m_dwKeyboardOptions = dwOptions;
+  m_bWindowSelectPanesOnly = bPanesOnly;
+  CTKDockingPaneKeyboardHook::GetThreadHook()->InstallHook(this, dwOptions != 0);
 }
 
 void CTKDockingPaneManager::ReadMoveText() {

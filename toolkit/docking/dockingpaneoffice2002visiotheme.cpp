@@ -21,6 +21,11 @@ constexpr int kMargin = 3;
 constexpr int kGripGap = 10;
 constexpr int kGripOffsets[] = {-3, -1, 1, 3};
 constexpr COLORREF kBlack = RGB(0, 0, 0);
+// The floating frame's caption: the title this far in, grip lines from
+// this far after it to this far before the buttons.
+constexpr int kFloatingTitleInset = 4;
+constexpr int kFloatingGripGap = 14;
+constexpr int kFloatingGripEndGap = 4;
 
 }  // namespace
 
@@ -101,6 +106,43 @@ void CTKDockingPaneOffice2002VisioTheme::DrawCaption(CDC* pDC, CTKDockingPaneTab
     if (nStart < rc.right)
       for (int nOffset : kGripOffsets) pDC->FillSolidRect(nStart, nMid + nOffset, rc.right - nStart, 1, clrGrip);
   }
+}
+
+// ---- floating frames ----
+
+void CTKDockingPaneOffice2002VisioTheme::DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) {
+  const COLORREF clrFace = GetColor(IsFloatingFrameActive(pFrame) ? kActivePaneFace : kPaneFace);
+  DrawFloatingFrameBorder(pDC, rc,
+                          {clrFace, kBlack, GetColor(COLOR_3DHIGHLIGHT), GetColor(COLOR_3DSHADOW), clrFace});
+  DrawFloatingCaption(pDC, pFrame, rc, CRect(0, 0, 0, 0));
+}
+
+void CTKDockingPaneOffice2002VisioTheme::FillFloatingCaption(CDC* pDC, CRect rcStrip, BOOL bActive) {
+  pDC->FillSolidRect(rcStrip, GetColor(bActive ? kActivePaneFace : kPaneFace));
+}
+
+// Buttons, the title 4 pixels in, grip lines from 14 pixels after it to 4
+// before the buttons, all in the text colour.
+int CTKDockingPaneOffice2002VisioTheme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc,
+                                                        const CString& strTitle, BOOL, BOOL bVertical) {
+  const COLORREF clrText = GetColor(COLOR_BTNTEXT);
+  DrawCaptionButtons(pDC, pOwner, rc, clrText, kButtonSize, 0, bVertical);
+  CRect rcTitle = rc;
+  rcTitle.left += kFloatingTitleInset;
+  CFont* pOldFont = pDC->SelectObject(GetCaptionFont());
+  pDC->SetTextColor(clrText);
+  pDC->SetBkMode(TRANSPARENT);
+  CRect rcMeasure = rcTitle;
+  pDC->DrawText(strTitle, rcMeasure, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_CALCRECT);
+  pDC->DrawText(strTitle, rcTitle, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  pDC->SelectObject(pOldFont);
+  const int nTitleWidth = strTitle.IsEmpty() ? 0 : rcMeasure.Width();
+  const int nStart = rcTitle.left + nTitleWidth + kFloatingGripGap;
+  const int nEnd = rc.right - kFloatingGripEndGap;
+  const int nMid = rc.CenterPoint().y;
+  if (nStart < nEnd)
+    for (int nOffset : kGripOffsets) pDC->FillSolidRect(nStart, nMid + nOffset, nEnd - nStart, 1, clrText);
+  return nTitleWidth;
 }
 
 }  // namespace TKDockingPanePaintThemes

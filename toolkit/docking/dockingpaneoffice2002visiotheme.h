@@ -17,6 +17,15 @@ class CTKDockingPaneOffice2002VisioTheme : public CTKDockingPaneVisualStudio2003
   void AdjustCaptionRect(const CTKDockingPaneTabbedContainer* pPane, CRect& rc) override;
   void DrawPane(CDC* pDC, CTKDockingPaneTabbedContainer* pPane, CRect rc) override;
   void DrawCaption(CDC* pDC, CTKDockingPaneTabbedContainer* pPane, CRect rc) override;
+  // Frames on the pane face (lighter while active), the caption strip on
+  // the same face, the title and grip lines in the text colour.
+  void DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) override;
+  // The floating frame's caption (containers draw theirs in DrawCaption).
+  int DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc, const CString& strTitle, BOOL bActive,
+                      BOOL bVertical) override;
+
+ protected:
+  void FillFloatingCaption(CDC* pDC, CRect rcStrip, BOOL bActive) override;
 };
 
 // The Office 2003 Visio look (17): the Office 2002 Visio look.

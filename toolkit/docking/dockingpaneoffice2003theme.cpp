@@ -21,6 +21,8 @@ constexpr int kDotStep = 4;
 constexpr int kDotsRoom = 8;
 constexpr int kDotsMinDepth = 7;
 constexpr int kGripperWidth = 10;
+// The floating frame's border colour (table entry).
+constexpr int kFloatingFrame = 43;
 
 // The colours of the blue, olive and silver schemes: the inactive
 // caption, the splitter's face and the table entries the look overrides.
@@ -184,6 +186,28 @@ int CTKDockingPaneOffice2003Theme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase*
   else
     rc.left += m_nTitleInset - 4;
   return DrawCaptionTitle(pDC, pOwner, rc, strTitle, bActive, bVertical);
+}
+
+// ---- floating frames ----
+
+void CTKDockingPaneOffice2003Theme::DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) {
+  const COLORREF clrFrame = GetColor(kFloatingFrame);
+  DrawFloatingFrameBorder(pDC, rc, {clrFrame, clrFrame, clrFrame, clrFrame, clrFrame});
+  // The outer edge without its corner pixels.
+  const COLORREF clrDark = m_clrSplitter;
+  const int w = rc.Width(), h = rc.Height();
+  pDC->FillSolidRect(rc.left + 1, rc.top, w - 2, 1, clrDark);
+  pDC->FillSolidRect(rc.left + 1, rc.bottom - 1, w - 2, 1, clrDark);
+  pDC->FillSolidRect(rc.left, rc.top + 1, 1, h - 2, clrDark);
+  pDC->FillSolidRect(rc.right - 1, rc.top + 1, 1, h - 2, clrDark);
+  DrawFloatingCaption(pDC, pFrame, rc, CRect(0, 0, 0, 0));
+}
+
+void CTKDockingPaneOffice2003Theme::FillFloatingCaption(CDC* pDC, CRect rcStrip, BOOL bActive) {
+  FillGradient(pDC, rcStrip, bActive ? m_clrActiveCaption : m_clrNormalCaption, TRUE);
+  const COLORREF clrDark = m_clrSplitter;
+  pDC->SetPixel(rcStrip.left, rcStrip.bottom - 1, clrDark);
+  pDC->SetPixel(rcStrip.right - 1, rcStrip.bottom - 1, clrDark);
 }
 
 }  // namespace TKDockingPanePaintThemes

@@ -18,6 +18,10 @@ class CTKDockingPaneOffice2003Theme : public CTKDockingPaneVisualStudio2003Theme
   void DrawCaption(CDC* pDC, CTKDockingPaneTabbedContainer* pPane, CRect rc) override;
   int DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc, const CString& strTitle, BOOL bActive,
                       BOOL bVertical) override;
+  // The border in the frame colour (43) inside an edge of the splitter's
+  // dark colour with its corner pixels left out; the caption strip in the
+  // caption gradient, its lower corners dark.
+  void DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) override;
 
   BOOL m_bCaptionGripperDots = TRUE;
   BOOL m_bRoundedCaption = TRUE;  // the caption's four corner pixels cut
@@ -26,6 +30,7 @@ class CTKDockingPaneOffice2003Theme : public CTKDockingPaneVisualStudio2003Theme
   // The caption strip of a container (caption height + 3 deep from its
   // top, or its left edge when vertical).
   CRect CaptionStrip(const CTKDockingPaneTabbedContainer* pPane, CRect rc) const;
+  void FillFloatingCaption(CDC* pDC, CRect rcStrip, BOOL bActive) override;
   // The caption's gradient along a horizontal caption (down a vertical one).
   void FillCaptionGradient(CDC* pDC, CRect rc, BOOL bActive, BOOL bVertical);
   // Overwrites the thirteen table entries of a scheme (1-5); FALSE for a

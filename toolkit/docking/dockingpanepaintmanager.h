@@ -129,10 +129,11 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   virtual void DrawSplitter(CDC* pDC, CTKDockingPaneSplitterWnd* pSplitter);
   virtual void DrawCaptionButtonGlyph(CDC* pDC, CTKDockingPaneCaptionButton* pButton, CPoint pt, COLORREF clrGlyph);
 
-  // ---- floating frames (dockingpanepaintmanager_floating.cpp) ----
+  // ---- floating frames ----
   // The themed floating frame's border, caption, title and caption buttons
   // (window coordinates; the client area is clipped away by the caller).
-  virtual void DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc);
+  // Every look draws its own.
+  virtual void DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) = 0;
   // ---- end of floating frames ----
 
   // The splitter bar's drawing from its parts: its client rectangle, the

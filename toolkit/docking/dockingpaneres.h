@@ -18,3 +18,9 @@ constexpr UINT TK_IDS_DOCKINGPANE_RESTORE = 9459;
 constexpr UINT TK_IDS_DOCKINGPANE_MENU = 9460;
 // The floating frame's system-menu entry that replaces Close.
 constexpr UINT TK_IDS_DOCKINGPANE_HIDE = 61457;
+
+// The pane chooser: its hand cursor (where the system has none) and its
+// column titles.
+constexpr UINT TK_IDC_DOCKINGPANE_HAND = 9973;
+constexpr UINT TK_IDS_DOCKINGPANE_TOOLWINDOWS = 9461;
+constexpr UINT TK_IDS_DOCKINGPANE_FILES = 9462;

@@ -154,4 +154,15 @@ void CTKDockingPaneVisualStudio2010Theme::DrawCaptionButtonGlyph(CDC* pDC, CTKDo
   }
 }
 
+// ---- floating frames ----
+
+void CTKDockingPaneVisualStudio2010Theme::DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) {
+  DrawFloatingFrameBorder(pDC, rc, {m_clrFrame, m_clrFrame, m_clrFrame, m_clrFrame, m_clrFrame});
+  DrawFloatingCaption(pDC, pFrame, rc, CRect(0, 2, 0, 0));
+}
+
+void CTKDockingPaneVisualStudio2010Theme::FillFloatingCaption(CDC* pDC, CRect rcStrip, BOOL) {
+  pDC->FillSolidRect(rcStrip, m_clrFrame);
+}
+
 }  // namespace TKDockingPanePaintThemes

@@ -16,6 +16,12 @@ class CTKDockingPaneVisualStudio2010Theme : public CTKDockingPaneVisualStudio200
   COLORREF FillCaptionBackground(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc, BOOL bActive,
                                  BOOL bVertical) override;
   void DrawCaptionButtonGlyph(CDC* pDC, CTKDockingPaneCaptionButton* pButton, CPoint pt, COLORREF clrGlyph) override;
+  // As the default look's, all in the frame colour, the caption part
+  // inset 2 at the top only.
+  void DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) override;
+
+ protected:
+  void FillFloatingCaption(CDC* pDC, CRect rcStrip, BOOL bActive) override;
 
  private:
   // The tab managers' header margins the look keeps.

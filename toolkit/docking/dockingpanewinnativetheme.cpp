@@ -1,6 +1,10 @@
 #include "toolkit/docking/dockingpanewinnativetheme.h"
 
+#include <algorithm>
+
 #include "platform/window/winuser.h"
+#include "toolkit/common/scopeddc.h"
+#include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/tabmanager/tabcolorset.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
@@ -15,6 +19,14 @@ constexpr int kActiveState = 1;
 constexpr int kInactiveState = 2;
 constexpr int kButtonSize = 16;
 constexpr int kButtonGap = 3;
+// The small frame's parts round a floating frame, their thickness, the
+// caption's depth below the caption height and the caption part's inset.
+constexpr int kSmallFrameLeft = 10;
+constexpr int kSmallFrameRight = 11;
+constexpr int kSmallFrameBottom = 12;
+constexpr int kSmallFrameThickness = 3;
+constexpr int kFloatingCaptionExtra = 5;
+constexpr int kFloatingPartInset = 3;
 
 }  // namespace
 
@@ -56,6 +68,33 @@ int CTKDockingPaneWinNativeTheme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* 
   DrawCaptionButtons(pDC, pOwner, rc, bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText, kButtonSize,
                      kButtonGap, bVertical);
   return DrawCaptionTitle(pDC, pOwner, rc, strTitle, bActive, bVertical);
+}
+
+void CTKDockingPaneWinNativeTheme::DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) {
+  if (!m_themeWindow.IsAppThemed()) {
+    CTKDockingPaneVisualStudio2003Theme::DrawFloatingFrame(pDC, pFrame, rc);
+    return;
+  }
+  const BOOL bActive = IsFloatingFrameActive(pFrame);
+  const int nState = bActive ? kActiveState : kInactiveState;
+  const int nCaptionBottom = std::min(static_cast<int>(rc.bottom), rc.top + m_nCaptionHeight + kFloatingCaptionExtra);
+  const CRect rcLeft(rc.left, nCaptionBottom, rc.left + kSmallFrameThickness, rc.bottom);
+  const CRect rcRight(rc.right - kSmallFrameThickness, nCaptionBottom, rc.right, rc.bottom);
+  const CRect rcBottom(rc.left, rc.bottom - kSmallFrameThickness, rc.right, rc.bottom);
+  m_themeWindow.DrawThemeBackground(pDC->GetSafeHdc(), kSmallFrameLeft, nState, &rcLeft, nullptr);
+  m_themeWindow.DrawThemeBackground(pDC->GetSafeHdc(), kSmallFrameRight, nState, &rcRight, nullptr);
+  m_themeWindow.DrawThemeBackground(pDC->GetSafeHdc(), kSmallFrameBottom, nState, &rcBottom, nullptr);
+  // The caption off screen, copied once: no flicker while the frame moves.
+  const CRect rcCaption(rc.left, rc.top, rc.right, nCaptionBottom);
+  if (rcCaption.IsRectEmpty()) return;
+  CTKBufferDC buffer(pDC->GetSafeHdc(), rcCaption);
+  m_themeWindow.DrawThemeBackground(buffer.GetSafeHdc(), kSmallCaption, nState, &rcCaption, nullptr);
+  buffer.SetBkMode(TRANSPARENT);
+  CRect rcPart = rcCaption;
+  rcPart.DeflateRect(kFloatingPartInset, 0);
+  CString strTitle;
+  pFrame->GetWindowText(strTitle);
+  DrawCaptionPart(&buffer, pFrame, rcPart, strTitle, bActive, FALSE);
 }
 
 }  // namespace TKDockingPanePaintThemes

@@ -16,6 +16,9 @@ class CTKDockingPaneWinNativeTheme : public CTKDockingPaneVisualStudio2003Theme 
   void DrawCaption(CDC* pDC, CTKDockingPaneTabbedContainer* pPane, CRect rc) override;
   int DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc, const CString& strTitle, BOOL bActive,
                       BOOL bVertical) override;
+  // With the window class's visual style: its small frame's left, right
+  // and bottom parts and its small caption; else the default look's frame.
+  void DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) override;
 };
 
 }  // namespace TKDockingPanePaintThemes

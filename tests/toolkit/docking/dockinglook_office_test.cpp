@@ -301,6 +301,8 @@ TEST_F(WordLookTest, PanesFramedAndCaptionedInThePackageColours) {
   EXPECT_EQ(Pixel(hDate, 3, 4), kNormalCaption);
   EXPECT_EQ(FirstPaneRow(hWork, w / 2, kWorkFill), 3 + height + 3);
   EXPECT_EQ(Pixel(hWork, w / 2, rc.bottom - 3), kPaneBorder);
+  EXPECT_EQ(Pixel(hWork, w / 2, rc.bottom - 1), kSplitter);
+  EXPECT_EQ(Pixel(hWork, w - 1, 10), kSplitter);
   // The title in the caption text colour, 2 pixels after the frame.
   int firstText = -1;
   for (int x = 3; x < 80 && firstText < 0; ++x)
