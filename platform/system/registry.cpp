@@ -156,6 +156,9 @@ struct Store {
   // The file exists but could not be read: it is kept as it is and every
   // change is refused, so it is never overwritten with less than it holds.
   bool unreadable = false;
+  // The last damaged file read, until the program has told the user.
+  pv::RegistryDamage damage;
+  bool damageToTell = false;
 };
 
 Store& S() {
@@ -666,15 +669,30 @@ Key* Walk(Key* k, const std::vector<std::u16string>& path, bool create, bool* cr
   return k;
 }
 
-// Returns false with a reason when the text is not a registry file.
-bool Parse(const std::string& text, Tree* t, std::string* reason) {
+// What a read of the file could not take: the first problem and how many
+// lines were dropped.
+struct ParseDamage {
+  std::string firstReason;
+  unsigned droppedLines = 0;
+  bool damaged() const { return !firstReason.empty(); }
+  void Note(int lineNo, const std::string& what) {
+    if (firstReason.empty()) firstReason = lineNo > 0 ? "line " + std::to_string(lineNo) + ": " + what : what;
+    if (lineNo > 0) ++droppedLines;
+  }
+};
+
+// Reads every line that reads and notes the others, so one damaged line
+// costs only itself: a value line that does not read is dropped, and so
+// are the values under a key line that does not read (they belong to no
+// key we know). A file without the header line is read the same way.
+void Parse(const std::string& text, Tree* t, ParseDamage* damage) {
   t->Clear();
-  if (text.empty()) return true;
+  if (text.empty()) return;
   std::u16string all = DecodeKeepingBytes(text);
   std::size_t pos = 0;
   int lineNo = 0;
   Key* current = nullptr;
-  bool sawHeader = false;
+  bool inDroppedKey = false;  // values under a key line that did not read
   while (pos <= all.size()) {
     std::size_t end = all.find(u'\n', pos);
     if (end == std::u16string::npos) end = all.size();
@@ -682,42 +700,43 @@ bool Parse(const std::string& text, Tree* t, std::string* reason) {
     pos = end + 1;
     ++lineNo;
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    if (!sawHeader) {
-      if (ToUtf8(line) != kHeader) {
-        *reason = "the first line is not the registry header";
-        return false;
-      }
-      sawHeader = true;
-      continue;
+    if (lineNo == 1) {
+      if (ToUtf8(line) == kHeader) continue;
+      damage->Note(0, "the first line is not the registry header");
     }
     if (line.empty() || line[0] == u';') continue;
     if (line[0] == u'[') {
+      current = nullptr;
+      inDroppedKey = true;
       if (line.back() != u']') {
-        *reason = "line " + std::to_string(lineNo) + ": unterminated key line";
-        return false;
+        damage->Note(lineNo, "unterminated key line");
+        continue;
       }
       int root;
       std::vector<std::u16string> path;
       if (!ParseKeyPath(line.substr(1, line.size() - 2), &root, &path)) {
-        *reason = "line " + std::to_string(lineNo) + ": bad key path";
-        return false;
+        damage->Note(lineNo, "bad key path");
+        continue;
       }
       if (path.size() > kMaxDepth) {
-        *reason =
-            "line " + std::to_string(lineNo) + ": key nested deeper than " + std::to_string(kMaxDepth) + " levels";
-        return false;
+        damage->Note(lineNo, "key nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        continue;
       }
       current = Walk(&t->roots[root], path, true);
+      inDroppedKey = false;
       continue;
     }
     Value v;
-    if (!current || !ParseValue(line, &v)) {
-      *reason = "line " + std::to_string(lineNo) + ": bad value line";
-      return false;
+    if (!current) {
+      damage->Note(lineNo, inDroppedKey ? "value of a key that could not be read" : "value before any key");
+      continue;
+    }
+    if (!ParseValue(line, &v)) {
+      damage->Note(lineNo, "bad value line");
+      continue;
     }
     current->SetValue(std::move(v));
   }
-  return true;
 }
 
 // ---- loading and saving ------------------------------------------------------------
@@ -743,21 +762,40 @@ class FileLock {
   int fd_ = -1;
 };
 
-void MoveAside(const std::string& path, const std::string& reason) {
+void QueueRewrite(Store& s);
+
+// Keeps a copy of a damaged file beside it (the file itself is rewritten
+// from what could be read at the next flush) and says so on stderr. The
+// copy holds what the file held, the password among it: owner only.
+void KeepDamagedCopy(Store& s, const std::string& text, const ParseDamage& damage) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   ::gmtime_r(&now, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  const std::string& path = s.path;
   std::string aside = path + ".corrupt-" + stamp;
   for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n) aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
-  if (::rename(path.c_str(), aside.c_str()) == 0) {
-    pv::sys::ReportProblem("the registry file " + path + " is damaged (" + reason + "); it was moved to " + aside +
-                           " and the settings start from their defaults.");
+  std::string error;
+  const bool copied = pv::sys::WriteFileAtomically(aside, text, &error, pv::sys::FileAccess::OwnerOnly);
+  const std::string lost = damage.droppedLines == 1 ? "1 line that could not be read was left out"
+                                                    : std::to_string(damage.droppedLines) +
+                                                          " lines that could not be read were left out";
+  if (copied) {
+    pv::sys::ReportProblem("the registry file " + path + " is damaged (" + damage.firstReason +
+                           "); the settings that could be read are kept, " + lost + ", and a copy of the file was saved as " +
+                           aside + ".");
   } else {
-    pv::sys::ReportProblem("the registry file " + path + " is damaged (" + reason + ") and could not be moved aside: " +
-                           std::strerror(errno) + ". The settings start from their defaults.");
+    pv::sys::ReportProblem("the registry file " + path + " is damaged (" + damage.firstReason +
+                           "); the settings that could be read are kept, " + lost +
+                           "; a copy of the file could not be saved (" + error + ").");
   }
+  s.damage = pv::RegistryDamage{path, copied ? aside : std::string(), damage.firstReason, damage.droppedLines};
+  s.damageToTell = true;
+  // The file is rewritten from what was read at the next flush, so the
+  // damage is found and told once. Without a copy it stays as it is until
+  // a change of the user's rewrites it.
+  if (copied) QueueRewrite(s);
 }
 
 // Reads the file when it changed since we last saw it. Caller holds the mutex.
@@ -793,17 +831,12 @@ void Refresh(Store& s, bool checkDisk = true) {
     return;
   }
   s.unreadable = false;
-  if (now.exists) {
-    std::string reason;
-    if (!Parse(text, &s.tree, &reason)) {
-      s.tree.Clear();
-      MoveAside(s.path, reason);
-      now = Identify(s.path);
-    }
-  }
   s.identity = now;
+  ParseDamage damage;
+  if (now.exists) Parse(text, &s.tree, &damage);
   // Changes of an open batch are laid over what another process stored.
   for (auto& m : s.pending) m(s.tree);
+  if (damage.damaged()) KeepDamagedCopy(s, text, damage);
 }
 
 LONG Save(Store& s) {
@@ -846,6 +879,12 @@ void FlushAtExit() {
   FlushPending(s);
 }
 
+void FlushAtExitFromNowOn(Store& s) {
+  if (s.flushAtExit) return;
+  s.flushAtExit = true;
+  std::atexit(&FlushAtExit);
+}
+
 // Applies a change in memory and keeps it for the next flush (the end of
 // the outermost batch, RegFlushKey, the program's idle
 // time or its exit), so a burst of changes costs one write of the file.
@@ -860,11 +899,15 @@ LONG Mutate(Mutation m) {
   LONG r = m(s.tree);
   if (r != ERROR_SUCCESS) return r;
   s.pending.push_back(std::move(m));
-  if (!s.flushAtExit) {
-    s.flushAtExit = true;
-    std::atexit(&FlushAtExit);
-  }
+  FlushAtExitFromNowOn(s);
   return r;
+}
+
+// The next flush rewrites the file even when nothing changed (a damaged
+// file is replaced by what could be read of it).
+void QueueRewrite(Store& s) {
+  s.pending.push_back([](Tree&) { return static_cast<LONG>(ERROR_SUCCESS); });
+  FlushAtExitFromNowOn(s);
 }
 
 // ---- handles ------------------------------------------------------------------------
@@ -1253,6 +1296,16 @@ LONG FlushRegistry() {
 
 std::string RegistryFilePath() { return sys::ConfigFolder() + "/registry.txt"; }
 
+bool TakeRegistryDamage(RegistryDamage* out) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  Refresh(s, false);
+  if (!s.damageToTell) return false;
+  s.damageToTell = false;
+  if (out) *out = s.damage;
+  return true;
+}
+
 unsigned long RegistryFileWritesForTests() {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
@@ -1268,6 +1321,8 @@ void ResetRegistryForTests() {
   s.pending.clear();
   s.batchDepth = 0;
   s.unreadable = false;
+  s.damage = RegistryDamage{};
+  s.damageToTell = false;
   s.identity = FileIdentity{};
   ++s.keyGeneration;
 }
