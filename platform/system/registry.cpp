@@ -104,6 +104,8 @@ struct Key {
 constexpr int kRootCount = 2;
 // Keys nest at most this many levels below a root, as on Windows.
 constexpr std::size_t kMaxDepth = 512;
+// A key name is at most this many characters long, as on Windows.
+constexpr std::size_t kMaxKeyNameChars = 255;
 const char16_t* const kRootNames[kRootCount] = {u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE"};
 
 struct Tree {
@@ -636,11 +638,12 @@ bool ParseKeyPath(std::u16string_view inner, int* root, std::vector<std::u16stri
       }
       LineParser p{raw, i + 1};
       char16_t c;
-      if (!p.Hex4(&c)) return false;
+      // No caller can name a key holding a backslash (nor a null, below).
+      if (!p.Hex4(&c) || c == u'\\') return false;
       part += c;
       i += 4;
     }
-    if (part.empty()) return false;
+    if (part.empty() || part.size() > kMaxKeyNameChars || part.find(u'\0') != std::u16string::npos) return false;
     parts.push_back(std::move(part));
     if (end == std::u16string_view::npos) break;
     start = end + 1;
@@ -945,7 +948,7 @@ bool SplitSubKey(LPCWSTR subKey, std::vector<std::u16string>* parts) {
     std::size_t end = s.find(u'\\', start);
     std::u16string_view part =
         s.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
-    if (part.empty() || part.size() > 255) return false;
+    if (part.empty() || part.size() > kMaxKeyNameChars) return false;
     parts->emplace_back(part);
     if (end == std::u16string_view::npos) return true;
     start = end + 1;

@@ -300,6 +300,14 @@ TEST(Registry, DamagedLinesCostOnlyThemselves) {
       {"unterminated key", header + "[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n[HKEY_CURRENT_USER\\A\n\"x\"=dword:00000001\n",
        {u"y"}, {u"x"}, "line 4: unterminated key line", 2},
       {"binary junk", std::string("\x00\xff\xfe garbage", 11), {}, {}, "not the registry header", 1},
+      // Key names no caller could make or open again: a null, a backslash,
+      // more than 255 characters.
+      {"null in a key name", header + "[HKEY_CURRENT_USER\\A%0000]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
+       {u"y"}, {}, "line 2: bad key path", 2},
+      {"backslash in a key name", header + "[HKEY_CURRENT_USER\\A%005cB]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
+       {u"y"}, {}, "line 2: bad key path", 2},
+      {"long key name", header + "[HKEY_CURRENT_USER\\A\\" + std::string(256, 'n') + "]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
+       {u"y"}, {}, "line 2: bad key path", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
