@@ -33,10 +33,32 @@ struct Value {
   std::vector<BYTE> data;
 };
 
+// Value names match without regard to case: hashed and compared folding
+// case as they go, so a lookup needs no upper-cased copy of the name.
+struct NoCaseHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view s) const {
+    std::size_t h = 1469598103934665603ull;
+    for (char16_t c : s) h = (h ^ pv::sys::UpperUnit(c)) * 1099511628211ull;
+    return h;
+  }
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i] && pv::sys::UpperUnit(a[i]) != pv::sys::UpperUnit(b[i])) return false;
+    return true;
+  }
+};
+
 struct Key {
   Key() = default;
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
+  Key(Key&&) = default;
+  Key& operator=(Key&&) = default;
   // Tears the subtree down without recursion, however deep it is.
   ~Key() { ClearSubkeys(); }
 
@@ -56,29 +78,35 @@ struct Key {
   }
 
   // Values keep the order they were first set in; the index finds them by
-  // upper-cased name without a scan (keys can hold thousands of values).
+  // name, folding case, without a scan (keys can hold thousands of values)
+  // and without allocating.
   const std::vector<Value>& Values() const { return values_; }
   Value* FindValue(std::u16string_view n) {
-    // Upper-cased into a kept buffer: reads allocate nothing.
-    thread_local std::u16string upper;
-    upper.resize(n.size());
-    for (std::size_t i = 0; i < n.size(); ++i) upper[i] = pv::sys::UpperUnit(n[i]);
-    auto it = index_.find(upper);
+    auto it = index_.find(n);
     return it == index_.end() ? nullptr : &values_[it->second];
   }
   void SetValue(Value v) {
-    std::u16string upper = Upper(v.name);
-    auto it = index_.find(upper);
-    if (it != index_.end()) {
-      values_[it->second].type = v.type;
-      values_[it->second].data = std::move(v.data);
+    if (Value* found = FindValue(v.name)) {
+      found->type = v.type;
+      found->data = std::move(v.data);
       return;
     }
-    index_.emplace(std::move(upper), values_.size());
+    index_.emplace(v.name, values_.size());
     values_.push_back(std::move(v));
   }
+  // The same from bytes the caller keeps: a value set again reuses its
+  // storage, so a burst of sets of existing values allocates nothing.
+  void SetValueBytes(std::u16string_view name, DWORD type, const std::vector<BYTE>& data) {
+    if (Value* found = FindValue(name)) {
+      found->type = type;
+      found->data.assign(data.begin(), data.end());
+      return;
+    }
+    index_.emplace(std::u16string(name), values_.size());
+    values_.push_back(Value{std::u16string(name), type, data});
+  }
   bool EraseValue(std::u16string_view n) {
-    auto it = index_.find(Upper(n));
+    auto it = index_.find(n);
     if (it == index_.end()) return false;
     std::size_t at = it->second;
     index_.erase(it);
@@ -98,7 +126,7 @@ struct Key {
 
  private:
   std::vector<Value> values_;
-  std::unordered_map<std::u16string, std::size_t> index_;
+  std::unordered_map<std::u16string, std::size_t, NoCaseHash, NoCaseEqual> index_;
 };
 
 constexpr int kRootCount = 2;
@@ -107,6 +135,8 @@ constexpr std::size_t kMaxDepth = 512;
 // A key name is at most this many characters long, as on Windows.
 constexpr std::size_t kMaxKeyNameChars = 255;
 const char16_t* const kRootNames[kRootCount] = {u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE"};
+
+using KeyPath = std::vector<std::u16string>;
 
 struct Tree {
   Key roots[kRootCount];
@@ -120,8 +150,11 @@ struct Tree {
 
 struct Handle {
   int root = 0;
-  std::vector<std::u16string> path;
+  KeyPath path;
   REGSAM access = 0;
+  // The path again, made when a value is first changed through the handle
+  // and shared by the changes waiting for the flush.
+  std::shared_ptr<const KeyPath> sharedPath;
   // The key the path led to, valid while the store's key generation is
   // `keyGeneration` (keys are only freed by a reload or a deletion).
   Key* key = nullptr;
@@ -141,6 +174,20 @@ struct FileIdentity {
 
 using Mutation = std::function<LONG(Tree&)>;
 
+// A change waiting for the flush. A value's change keeps only where the
+// value is: when the file must be read again first (another process wrote
+// it), the value is laid over it as it stands in memory then, or deleted
+// when it is gone there. A burst of sets thus keeps no copy of each value,
+// and the last set of a value is the one that counts. Creating and
+// deleting keys keep their operation.
+struct Change {
+  Mutation keyChange;  // empty for a value's change
+  int root = 0;
+  std::size_t pathAt = 0;  // the key's path in Store::pendingPaths
+  std::size_t nameAt = 0;  // the value's name in Store::pendingNames
+  std::size_t nameLength = 0;
+};
+
 struct Store {
   std::recursive_mutex mutex;
   bool loaded = false;
@@ -150,7 +197,9 @@ struct Store {
   std::unordered_map<ULONG_PTR, Handle> handles;
   ULONG_PTR nextHandle = 0x10000;
   int batchDepth = 0;
-  std::vector<Mutation> pending;  // applied in memory, not yet on disk
+  std::vector<Change> pending;  // applied in memory, not yet on disk
+  std::u16string pendingNames;  // the names of the values changed, end to end
+  std::vector<std::shared_ptr<const KeyPath>> pendingPaths;  // the keys they are in, each once in a row
   // Bumped whenever keys may have been freed, so handles walk again.
   unsigned long long keyGeneration = 1;
   bool flushAtExit = false;
@@ -412,20 +461,28 @@ bool AppendPlainDword(std::string& out, const Value& v) {
   if (v.type != REG_DWORD || v.data.size() != 4 || v.name.empty()) return false;
   for (char16_t c : v.name)
     if (c < 0x20 || c >= 0x7F || c == u'"' || c == u'\\') return false;
-  out += '"';
-  for (char16_t c : v.name) out += static_cast<char>(c);
-  out += "\"=dword:";
+  // Written in place: the line's length is known, and a settings save
+  // writes thousands of these.
+  constexpr char kType[] = "\"=dword:";
+  const std::size_t at = out.size();
+  out.resize(at + 1 + v.name.size() + sizeof kType - 1 + 8);
+  char* p = out.data() + at;
+  *p++ = '"';
+  for (char16_t c : v.name) *p++ = static_cast<char>(c);
+  for (const char* t = kType; *t; ++t) *p++ = *t;
   static const char digits[] = "0123456789abcdef";
   for (int i = 3; i >= 0; --i) {
-    out += digits[v.data[i] >> 4];
-    out += digits[v.data[i] & 15];
+    *p++ = digits[v.data[i] >> 4];
+    *p++ = digits[v.data[i] & 15];
   }
   return true;
 }
 
 // Depth first, keys in name order, without recursion.
-std::string Serialize(const Tree& t) {
-  std::string out = kHeader;
+std::string Serialize(const Tree& t, std::size_t sizeHint = 0) {
+  std::string out;
+  out.reserve(sizeHint);
+  out = kHeader;
   out += "\n; Written by Pravenor. Keys are [ROOT\\path] lines, each followed by its values.\n";
   struct Pending {
     const Key* key;
@@ -801,6 +858,28 @@ void KeepDamagedCopy(Store& s, const std::string& text, const ParseDamage& damag
   if (copied) QueueRewrite(s);
 }
 
+// Lays the waiting changes over a tree read again, in the order they were
+// made: key operations run again, values take what `before` (memory before
+// the read) holds for them.
+void Replay(Store& s, Tree& before) {
+  for (const Change& c : s.pending) {
+    if (c.keyChange) {
+      c.keyChange(s.tree);
+      continue;
+    }
+    const KeyPath& path = *s.pendingPaths[c.pathAt];
+    Key* to = Walk(&s.tree.roots[c.root], path, false);
+    if (!to) continue;  // the key is gone from the file: so is the value
+    const std::u16string_view name(s.pendingNames.data() + c.nameAt, c.nameLength);
+    Key* from = Walk(&before.roots[c.root], path, false);
+    if (const Value* v = from ? from->FindValue(name) : nullptr) {
+      to->SetValue(*v);
+    } else {
+      to->EraseValue(name);
+    }
+  }
+}
+
 // Reads the file when it changed since we last saw it. Caller holds the mutex.
 // Reads of an open key and changes while others wait to be written skip the
 // disk (`checkDisk` false): the file is looked at again when a key is opened
@@ -820,6 +899,11 @@ void Refresh(Store& s, bool checkDisk = true) {
   FileIdentity now = Identify(s.path);
   if (now == s.identity && !s.unreadable) return;
   std::string text;
+  // What memory holds now is what the waiting changes are laid over the
+  // file from.
+  Tree before;
+  if (!s.pending.empty())
+    for (int r = 0; r < kRootCount; ++r) before.roots[r] = std::move(s.tree.roots[r]);
   s.tree.Clear();
   ++s.keyGeneration;
   if (now.exists && !pv::sys::ReadWholeFile(s.path, &text)) {
@@ -838,7 +922,7 @@ void Refresh(Store& s, bool checkDisk = true) {
   ParseDamage damage;
   if (now.exists) Parse(text, &s.tree, &damage);
   // Changes of an open batch are laid over what another process stored.
-  for (auto& m : s.pending) m(s.tree);
+  Replay(s, before);
   if (damage.damaged()) KeepDamagedCopy(s, text, damage);
 }
 
@@ -846,7 +930,7 @@ LONG Save(Store& s) {
   std::string error;
   pv::sys::MakeDirectories(s.path.substr(0, s.path.rfind('/')));
   // Private whatever its mode was: the settings hold passwords.
-  if (!pv::sys::WriteFileAtomically(s.path, Serialize(s.tree), &error, pv::sys::FileAccess::OwnerOnly)) {
+  if (!pv::sys::WriteFileAtomically(s.path, Serialize(s.tree, static_cast<std::size_t>(s.identity.size) + 4096), &error, pv::sys::FileAccess::OwnerOnly)) {
     pv::sys::ReportProblem("could not save the registry: " + error);
     s.identity.ino = static_cast<ino_t>(-1);  // re-read what is really on disk
     return static_cast<LONG>(ERROR_CANTWRITE);
@@ -873,6 +957,8 @@ LONG FlushPending(Store& s) {
   // waiting changes are lost, and Refresh has said why.
   LONG r = s.unreadable ? static_cast<LONG>(ERROR_CANTREAD) : Save(s);
   s.pending.clear();
+  s.pendingNames.clear();
+  s.pendingPaths.clear();
   return r;
 }
 
@@ -893,23 +979,39 @@ void FlushAtExitFromNowOn(Store& s) {
 // time or its exit), so a burst of changes costs one write of the file.
 // The first change of a flush's group checks that the file could be
 // written now and is refused at once when it could not.
-LONG Mutate(Mutation m) {
-  Store& s = S();
-  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+// Whether a change may be made now: the file reads, and the first change
+// of a flush's group finds that the file could be written.
+LONG BeginChange(Store& s) {
   Refresh(s, s.pending.empty());
   if (s.unreadable) return static_cast<LONG>(ERROR_CANTREAD);
   if (s.pending.empty() && !CanSave(s)) return static_cast<LONG>(ERROR_CANTWRITE);
-  LONG r = m(s.tree);
+  return ERROR_SUCCESS;
+}
+
+LONG Mutate(Mutation m) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  LONG r = BeginChange(s);
   if (r != ERROR_SUCCESS) return r;
-  s.pending.push_back(std::move(m));
+  r = m(s.tree);
+  if (r != ERROR_SUCCESS) return r;
+  s.pending.push_back(Change{std::move(m)});
   FlushAtExitFromNowOn(s);
   return r;
+}
+
+// Keeps a value's change (already made in memory) for the next flush.
+void KeepValueChange(Store& s, int root, const std::shared_ptr<const KeyPath>& path, std::u16string_view name) {
+  if (s.pendingPaths.empty() || s.pendingPaths.back() != path) s.pendingPaths.push_back(path);
+  s.pending.push_back(Change{{}, root, s.pendingPaths.size() - 1, s.pendingNames.size(), name.size()});
+  s.pendingNames.append(name);
+  FlushAtExitFromNowOn(s);
 }
 
 // The next flush rewrites the file even when nothing changed (a damaged
 // file is replaced by what could be read of it).
 void QueueRewrite(Store& s) {
-  s.pending.push_back([](Tree&) { return static_cast<LONG>(ERROR_SUCCESS); });
+  s.pending.push_back(Change{[](Tree&) { return static_cast<LONG>(ERROR_SUCCESS); }});
   FlushAtExitFromNowOn(s);
 }
 
@@ -981,6 +1083,29 @@ LONG KeyOf(Store& s, HKEY key, Key** out, Handle* h = nullptr) {
   if (h) *h = found;
   if (!found.key) return static_cast<LONG>(ERROR_KEY_DELETED);
   *out = found.key;
+  return ERROR_SUCCESS;
+}
+
+// Where a value change goes: the handle's root, its path (shared with the
+// changes waiting for the flush, not copied per change) and its access.
+struct ChangeSite {
+  int root = 0;
+  const std::shared_ptr<const KeyPath>* path = nullptr;  // the handle's, valid while the handle is
+  REGSAM access = 0;
+};
+
+LONG SiteOf(Store& s, HKEY key, Key** k, ChangeSite* site) {
+  LONG r = KeyOf(s, key, k);
+  if (r != ERROR_SUCCESS) return r;
+  int root = RootIndex(key);
+  if (root >= 0) {
+    static const std::shared_ptr<const KeyPath> kRootPath = std::make_shared<const KeyPath>();
+    *site = ChangeSite{root, &kRootPath, KEY_ALL_ACCESS};
+    return ERROR_SUCCESS;
+  }
+  Handle& h = s.handles.find(reinterpret_cast<ULONG_PTR>(key))->second;  // KeyOf found it
+  if (!h.sharedPath) h.sharedPath = std::make_shared<const KeyPath>(h.path);
+  *site = ChangeSite{h.root, &h.sharedPath, h.access};
   return ERROR_SUCCESS;
 }
 
@@ -1116,51 +1241,52 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
   if (!data && dataBytes) return static_cast<LONG>(ERROR_NOACCESS);
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  Refresh(s, s.pending.empty());
-  Handle h;
-  Key* k;
-  LONG r = KeyOf(s, key, &k, &h);
+  LONG r = BeginChange(s);
   if (r != ERROR_SUCCESS) return r;
-  if (!(h.access & KEY_SET_VALUE)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
-  Value v;
-  v.name = std::u16string(pv::sys::View(valueName));
-  v.type = type;
-  if (dataBytes) v.data.assign(data, data + dataBytes);
+  ChangeSite site;
+  Key* k;
+  r = SiteOf(s, key, &k, &site);
+  if (r != ERROR_SUCCESS) return r;
+  if (!(site.access & KEY_SET_VALUE)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+  // The bytes are put together in a kept buffer: setting a value again
+  // reuses its storage.
+  thread_local std::vector<BYTE> bytes;
+  bytes.assign(data, data + dataBytes);
   if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
-    if (v.data.size() % 2) v.data.push_back(0);
-    std::size_t units = v.data.size() / 2;
-    bool terminated = units >= 1 && v.data[v.data.size() - 1] == 0 && v.data[v.data.size() - 2] == 0;
-    if (!terminated) v.data.insert(v.data.end(), {0, 0});
+    if (bytes.size() % 2) bytes.push_back(0);
+    std::size_t units = bytes.size() / 2;
+    bool terminated = units >= 1 && bytes[bytes.size() - 1] == 0 && bytes[bytes.size() - 2] == 0;
+    if (!terminated) bytes.insert(bytes.end(), {0, 0});
     if (type == REG_MULTI_SZ) {
-      units = v.data.size() / 2;
-      bool doubled = units >= 2 && v.data[v.data.size() - 3] == 0 && v.data[v.data.size() - 4] == 0;
-      if (!doubled && units >= 2) v.data.insert(v.data.end(), {0, 0});
+      units = bytes.size() / 2;
+      bool doubled = units >= 2 && bytes[bytes.size() - 3] == 0 && bytes[bytes.size() - 4] == 0;
+      if (!doubled && units >= 2) bytes.insert(bytes.end(), {0, 0});
     }
   }
-  return Mutate([h = std::move(h), v = std::move(v)](Tree& t) {
-    Key* target = Walk(&t.roots[h.root], h.path, false);
-    if (!target) return static_cast<LONG>(ERROR_KEY_DELETED);
-    target->SetValue(v);
-    return static_cast<LONG>(ERROR_SUCCESS);
-  });
+  const std::u16string_view name = pv::sys::View(valueName);
+  k->SetValueBytes(name, type, bytes);
+  KeepValueChange(s, site.root, *site.path, name);
+  return ERROR_SUCCESS;
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
   Refresh(s, s.pending.empty());
-  Handle h;
+  ChangeSite site;
   Key* k;
-  LONG r = KeyOf(s, key, &k, &h);
+  LONG r = SiteOf(s, key, &k, &site);
   if (r != ERROR_SUCCESS) return r;
-  if (!(h.access & KEY_SET_VALUE)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
-  std::u16string name(pv::sys::View(valueName));
+  if (!(site.access & KEY_SET_VALUE)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+  const std::u16string_view name = pv::sys::View(valueName);
   if (!k->FindValue(name)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
-  return Mutate([h, name](Tree& t) {
-    Key* target = Walk(&t.roots[h.root], h.path, false);
-    if (!target) return static_cast<LONG>(ERROR_KEY_DELETED);
-    return target->EraseValue(name) ? static_cast<LONG>(ERROR_SUCCESS) : static_cast<LONG>(ERROR_FILE_NOT_FOUND);
-  });
+  r = BeginChange(s);
+  if (r != ERROR_SUCCESS) return r;
+  r = SiteOf(s, key, &k, &site);  // the file may have been read again
+  if (r != ERROR_SUCCESS) return r;
+  if (!k->EraseValue(name)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+  KeepValueChange(s, site.root, *site.path, name);
+  return ERROR_SUCCESS;
 }
 
 namespace {
@@ -1322,6 +1448,8 @@ void ResetRegistryForTests() {
   s.tree.Clear();
   s.handles.clear();
   s.pending.clear();
+  s.pendingNames.clear();
+  s.pendingPaths.clear();
   s.batchDepth = 0;
   s.unreadable = false;
   s.damage = RegistryDamage{};

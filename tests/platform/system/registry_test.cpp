@@ -409,6 +409,68 @@ TEST(Registry, SecondProcessChangesAreMergedNotLost) {
   RegCloseKey(k);
 }
 
+// Changes waiting in a batch are laid over a file another process wrote
+// meanwhile in the order they were made: a value set twice keeps its last
+// value, a value set then deleted stays deleted, a key emptied then
+// refilled holds only what came after, and the other process's own values
+// stay.
+TEST(Registry, WaitingChangesAreLaidOverAnotherProcessesFileInOrder) {
+  TempHome home;
+  HKEY k = Create(HKEY_CURRENT_USER, u"Software\\Order");
+  HKEY x = Create(HKEY_CURRENT_USER, u"Software\\Order\\X");
+  Set(x, u"old", REG_DWORD, Dword(1));
+  ASSERT_EQ(ERROR_SUCCESS, RegFlushKey(k));
+  {
+    pv::RegistryWriteBatch batch;
+    Set(k, u"a", REG_DWORD, Dword(1));
+    Set(k, u"a", REG_DWORD, Dword(2));
+    Set(k, u"b", REG_DWORD, Dword(1));
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(k, u"b"));
+    Set(x, u"c", REG_DWORD, Dword(1));
+    ASSERT_EQ(ERROR_SUCCESS, static_cast<LONG>(SHDeleteKeyW(k, u"X")));
+    HKEY again = Create(HKEY_CURRENT_USER, u"Software\\Order\\X");
+    Set(again, u"d", REG_DWORD, Dword(4));
+    RegCloseKey(again);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      pv::ResetRegistryForTests();  // not the parent's waiting changes
+      HKEY c = nullptr, cx = nullptr;
+      LONG r = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Order", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &c,
+                               nullptr);
+      r |= RegCreateKeyExW(c, u"X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &cx, nullptr);
+      const DWORD nine = 9;
+      r |= RegSetValueExW(c, u"b", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nine), 4);
+      r |= RegSetValueExW(c, u"theirs", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nine), 4);
+      r |= RegSetValueExW(cx, u"e", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nine), 4);
+      r |= RegFlushKey(c);
+      ::_exit(r == ERROR_SUCCESS ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  RegCloseKey(x);
+  RegCloseKey(k);
+
+  pv::ResetRegistryForTests();  // what the file holds
+  k = Create(HKEY_CURRENT_USER, u"Software\\Order");
+  x = Create(HKEY_CURRENT_USER, u"Software\\Order\\X");
+  DWORD type;
+  std::vector<BYTE> data;
+  ASSERT_TRUE(Query(k, u"a", &type, &data));
+  EXPECT_EQ(Dword(2), data);
+  EXPECT_FALSE(Query(k, u"b", &type, &data));
+  ASSERT_TRUE(Query(k, u"theirs", &type, &data));
+  EXPECT_EQ(Dword(9), data);
+  ASSERT_TRUE(Query(x, u"d", &type, &data));
+  EXPECT_EQ(Dword(4), data);
+  for (const char16_t* gone : {u"old", u"c", u"e"}) EXPECT_FALSE(Query(x, gone, &type, &data)) << pv::sys::ToUtf8(gone);
+  RegCloseKey(x);
+  RegCloseKey(k);
+}
+
 // A write batch keeps the file unchanged until it ends, then writes every
 // value once; reads inside the batch see the new values.
 TEST(Registry, WriteBatchDefersTheFileUntilItEnds) {
