@@ -197,8 +197,8 @@ struct Store {
   std::unordered_map<ULONG_PTR, Handle> handles;
   ULONG_PTR nextHandle = 0x10000;
   int batchDepth = 0;
-  std::vector<Change> pending;  // applied in memory, not yet on disk
-  std::u16string pendingNames;  // the names of the values changed, end to end
+  std::vector<Change> pending;                               // applied in memory, not yet on disk
+  std::u16string pendingNames;                               // the names of the values changed, end to end
   std::vector<std::shared_ptr<const KeyPath>> pendingPaths;  // the keys they are in, each once in a row
   // Bumped whenever keys may have been freed, so handles walk again.
   unsigned long long keyGeneration = 1;
@@ -838,13 +838,13 @@ void KeepDamagedCopy(Store& s, const std::string& text, const ParseDamage& damag
   for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n) aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
   std::string error;
   const bool copied = pv::sys::WriteFileAtomically(aside, text, &error, pv::sys::FileAccess::OwnerOnly);
-  const std::string lost = damage.droppedLines == 1 ? "1 line that could not be read was left out"
-                                                    : std::to_string(damage.droppedLines) +
-                                                          " lines that could not be read were left out";
+  const std::string lost = damage.droppedLines == 1
+                               ? "1 line that could not be read was left out"
+                               : std::to_string(damage.droppedLines) + " lines that could not be read were left out";
   if (copied) {
     pv::sys::ReportProblem("the registry file " + path + " is damaged (" + damage.firstReason +
-                           "); the settings that could be read are kept, " + lost + ", and a copy of the file was saved as " +
-                           aside + ".");
+                           "); the settings that could be read are kept, " + lost +
+                           ", and a copy of the file was saved as " + aside + ".");
   } else {
     pv::sys::ReportProblem("the registry file " + path + " is damaged (" + damage.firstReason +
                            "); the settings that could be read are kept, " + lost +
@@ -930,7 +930,8 @@ LONG Save(Store& s) {
   std::string error;
   pv::sys::MakeDirectories(s.path.substr(0, s.path.rfind('/')));
   // Private whatever its mode was: the settings hold passwords.
-  if (!pv::sys::WriteFileAtomically(s.path, Serialize(s.tree, static_cast<std::size_t>(s.identity.size) + 4096), &error, pv::sys::FileAccess::OwnerOnly)) {
+  if (!pv::sys::WriteFileAtomically(s.path, Serialize(s.tree, static_cast<std::size_t>(s.identity.size) + 4096), &error,
+                                    pv::sys::FileAccess::OwnerOnly)) {
     pv::sys::ReportProblem("could not save the registry: " + error);
     s.identity.ino = static_cast<ino_t>(-1);  // re-read what is really on disk
     return static_cast<LONG>(ERROR_CANTWRITE);

@@ -161,9 +161,9 @@ std::string RegistryFilePath();
 // the others left out, and a copy of the file as it was is saved beside it
 // (the file itself is rewritten from what was read at the next flush).
 struct RegistryDamage {
-  std::string file;         // the registry file
-  std::string copy;         // the copy of the damaged file; empty when none could be saved
-  std::string reason;       // the first problem, e.g. "line 3: bad value line"
+  std::string file;    // the registry file
+  std::string copy;    // the copy of the damaged file; empty when none could be saved
+  std::string reason;  // the first problem, e.g. "line 3: bad value line"
   unsigned linesLeftOut = 0;
 };
 // Reads the file when not read yet and answers, once, the damage found the

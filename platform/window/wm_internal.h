@@ -427,7 +427,7 @@ constexpr UINT_PTR kLastThreadTimerId = 0xFFFFFFFFu;
 struct TimerTable {
   std::mutex m;
   std::vector<Timer> list;
-  std::uint64_t seq = 0;                    // orders timers due at the same tick
+  std::uint64_t seq = 0;                  // orders timers due at the same tick
   UINT_PTR nextId = kFirstThreadTimerId;  // the next id of a timer without a window
 };
 

@@ -2,10 +2,10 @@
 // the queue and message retrieval, dispatch, key translation, timers and
 // hooks.
 #include <algorithm>
-#include <utility>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "platform/base/clock.h"
 #include "platform/window/test_input.h"

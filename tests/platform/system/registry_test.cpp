@@ -289,25 +289,46 @@ TEST(Registry, DamagedLinesCostOnlyThemselves) {
        {u"x", u"z"},
        "line 3: bad value line",
        2},
-      {"value before key", header + "\"x\"=sz:\"a\"\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n", {u"y"}, {u"x"},
-       "line 2: value before any key", 1},
+      {"value before key",
+       header + "\"x\"=sz:\"a\"\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
+       {u"y"},
+       {u"x"},
+       "line 2: value before any key",
+       1},
       {"unknown root",
        header + "[HKEY_NOWHERE\\A]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
        {u"y"},
        {u"x"},
        "line 2: bad key path",
        2},
-      {"unterminated key", header + "[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n[HKEY_CURRENT_USER\\A\n\"x\"=dword:00000001\n",
-       {u"y"}, {u"x"}, "line 4: unterminated key line", 2},
+      {"unterminated key",
+       header + "[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n[HKEY_CURRENT_USER\\A\n\"x\"=dword:00000001\n",
+       {u"y"},
+       {u"x"},
+       "line 4: unterminated key line",
+       2},
       {"binary junk", std::string("\x00\xff\xfe garbage", 11), {}, {}, "not the registry header", 1},
       // Key names no caller could make or open again: a null, a backslash,
       // more than 255 characters.
-      {"null in a key name", header + "[HKEY_CURRENT_USER\\A%0000]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
-       {u"y"}, {}, "line 2: bad key path", 2},
-      {"backslash in a key name", header + "[HKEY_CURRENT_USER\\A%005cB]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
-       {u"y"}, {}, "line 2: bad key path", 2},
-      {"long key name", header + "[HKEY_CURRENT_USER\\A\\" + std::string(256, 'n') + "]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
-       {u"y"}, {}, "line 2: bad key path", 2},
+      {"null in a key name",
+       header + "[HKEY_CURRENT_USER\\A%0000]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
+       {u"y"},
+       {},
+       "line 2: bad key path",
+       2},
+      {"backslash in a key name",
+       header + "[HKEY_CURRENT_USER\\A%005cB]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
+       {u"y"},
+       {},
+       "line 2: bad key path",
+       2},
+      {"long key name",
+       header + "[HKEY_CURRENT_USER\\A\\" + std::string(256, 'n') +
+           "]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
+       {u"y"},
+       {},
+       "line 2: bad key path",
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -437,8 +458,8 @@ TEST(Registry, WaitingChangesAreLaidOverAnotherProcessesFileInOrder) {
     if (child == 0) {
       pv::ResetRegistryForTests();  // not the parent's waiting changes
       HKEY c = nullptr, cx = nullptr;
-      LONG r = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Order", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &c,
-                               nullptr);
+      LONG r =
+          RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Order", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &c, nullptr);
       r |= RegCreateKeyExW(c, u"X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &cx, nullptr);
       const DWORD nine = 9;
       r |= RegSetValueExW(c, u"b", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nine), 4);

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Entry = std::tuple<std::u16string, DWORD, std::vector<BYTE>>;  // value name, type, bytes
+using Entry = std::tuple<std::u16string, DWORD, std::vector<BYTE>>;             // value name, type, bytes
 using Snapshot = std::map<std::pair<int, std::u16string>, std::vector<Entry>>;  // (root, key path) -> values
 
 // Every key and value below both roots, without recursion (keys nest 512 deep).
@@ -34,7 +34,8 @@ Snapshot Walk() {
       HKEY k = nullptr;
       if (LONG opened = RegOpenKeyExW(roots[r], path.empty() ? nullptr : path.c_str(), 0, KEY_READ, &k);
           opened != ERROR_SUCCESS) {
-        std::fprintf(stderr, "key %d of %zu characters does not open (%ld):", r, path.size(), static_cast<long>(opened));
+        std::fprintf(stderr, "key %d of %zu characters does not open (%ld):", r, path.size(),
+                     static_cast<long>(opened));
         for (char16_t c : path) std::fprintf(stderr, " %04x", static_cast<unsigned>(c));
         std::fprintf(stderr, "\n");
         std::abort();
