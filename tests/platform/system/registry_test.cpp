@@ -636,7 +636,7 @@ TEST(Registry, UndecodableBytesAreKept) {
 // Keys nest at most 512 levels. A key nested deeper (100,000 levels) in a
 // file is damaged: it is left out and the file copied aside with a
 // message instead of crashing the program.
-TEST(Registry, NestingIsBoundedAndADeeperFileIsMovedAside) {
+TEST(Registry, NestingIsBoundedAndADeeperKeyIsLeftOut) {
   TempHome home;
   std::string deep = std::string(kHeaderLine) + "[HKEY_CURRENT_USER";
   for (int i = 0; i < 100000; ++i) deep += "\\a";
