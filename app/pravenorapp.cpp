@@ -10,10 +10,38 @@
 #include "app/views/thingname.h"
 #include "platform/system/files.h"
 #include "platform/system/msgbox.h"
+#include "platform/system/registry.h"
 
 namespace {
 // A work that still bears this name must be named before tasks are added.
 constexpr const char16_t* kWorkPlaceholder = u"Enter work name";
+
+// Tells the user once when the settings file was damaged: the settings
+// that could be read were kept, the rest start from their defaults, and a
+// copy of the file as it was is kept for whoever wants to mend it.
+void TellDamagedSettings(CWnd* owner) {
+  pv::RegistryDamage damage;
+  if (!pv::TakeRegistryDamage(&damage)) return;
+  CString text = u"Some settings could not be read: the settings file is damaged (";
+  text += damage.reason.c_str();
+  text += u").\nThe settings that could be read are kept; ";
+  if (damage.linesLeftOut == 1) {
+    text += u"1 line was left out";
+  } else {
+    CString count;
+    count.Format(u"%u lines were left out", damage.linesLeftOut);
+    text += count;
+  }
+  text += u" and what it held starts from its defaults.\n";
+  if (!damage.copy.empty()) {
+    text += u"A copy of the damaged file was saved as ";
+    text += damage.copy.c_str();
+    text += u".";
+  } else {
+    text += u"A copy of the damaged file could not be saved; it is kept as it is until a setting is changed.";
+  }
+  ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
+}
 
 }  // namespace
 
@@ -83,6 +111,8 @@ BOOL CPravenorApp::InitInstance() {
   m_pMainWnd = mainFrame;
   mainFrame->ShowWindow(m_nCmdShow);
   mainFrame->UpdateWindow();
+  // The frame has read its settings by now (size, pop-up and message settings).
+  TellDamagedSettings(mainFrame);
 
   mainFrame->m_wndWorkTree.FillCategoryTree();
   mainFrame->m_wndDateTree.FillDateTree();

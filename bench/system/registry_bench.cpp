@@ -1,7 +1,8 @@
 // Registry writes and reads of 10^4 values, each against its baseline in
-// the same iteration: one atomic write of the same bytes (the least any
-// durable store must do) and lookups in a std::unordered_map (the least any
-// in-memory store must do).
+// the same iteration, the two sides taking turns at going first: one atomic
+// write of the same bytes in the same folder (the least any durable store
+// must do) and lookups in a std::unordered_map (the least any in-memory
+// store must do). Counters are medians of the per-iteration ratios.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -56,41 +57,79 @@ HKEY OpenBenchKey() {
 
 using Clock = BenchClock;
 
-// One pair per iteration, both sides in a row: "x_atomic" is the median of
-// (10^4 values set in a batch and flushed) / (one atomic write of the very
-// bytes that flush wrote).
-void BM_BatchWriteVsAtomicWrite(benchmark::State& state) {
+// One pair per iteration, both sides in a row, taking turns at going first
+// (the side that runs second finds the file's pages and the allocator
+// warm): "x_atomic" is the median of (10^4 values set and flushed, every
+// one changed) / (one atomic write of the bytes of that flush, in the same
+// folder). The flush is the end of a write batch (`batch` 1) or
+// RegFlushKey after plain sets (`batch` 0).
+void BM_SetAndFlushVsAtomicWrite(benchmark::State& state) {
+  const bool inBatch = state.range(0) != 0;
   Scratch s;
   auto names = Names(kValues);
   HKEY k = OpenBenchKey();
   DWORD v = 42;
-  std::vector<double> ratios, ours, base;
-  for (auto _ : state) {
+  auto ourSide = [&] {
     auto t0 = Clock::now();
-    {
+    if (inBatch) {
       pv::RegistryWriteBatch batch;
       for (const auto& n : names) RegSetValueExW(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
+    } else {
+      for (const auto& n : names) RegSetValueExW(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
+      RegFlushKey(k);
     }
     auto t1 = Clock::now();
-    std::string text = ReadRegistryText();
-    auto t2 = Clock::now();
-    pv::sys::WriteFileAtomically(s.dir + "/baseline.txt", text);
-    auto t3 = Clock::now();
-    ours.push_back(Seconds(t0, t1));
-    base.push_back(Seconds(t2, t3));
-    ratios.push_back(ours.back() / base.back());
-    state.SetIterationTime(ours.back());
     ++v;  // every round changes every value
+    return Seconds(t0, t1);
+  };
+  std::string text;  // what the last flush wrote (every round's file has the same size)
+  auto baseSide = [&] {
+    auto t0 = Clock::now();
+    pv::sys::WriteFileAtomically(s.dir + "/baseline.txt", text);
+    return Seconds(t0, Clock::now());
+  };
+  // Untimed rounds first: the values exist from here on, and the first
+  // benchmark of the process does not pay for its heap's first growth.
+  for (int warm = 0; warm < BenchIterations(3); ++warm) {
+    ourSide();
+    text = ReadRegistryText();
+    baseSide();
+  }
+  std::vector<double> ratios, ours, base;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double o, b;
+    if (oursFirst) {
+      o = ourSide();
+      b = baseSide();
+    } else {
+      b = baseSide();
+      o = ourSide();
+    }
+    text = ReadRegistryText();
+    oursFirst = !oursFirst;
+    ours.push_back(o);
+    base.push_back(b);
+    ratios.push_back(o / b);
+    state.SetIterationTime(o);
   }
   state.counters["x_atomic"] = Median(ratios);
   state.counters["ours_ms"] = Median(ours) * 1e3;
   state.counters["atomic_ms"] = Median(base) * 1e3;
+  state.counters["file_kb"] = static_cast<double>(text.size()) / 1024;
   RegCloseKey(k);
 }
-BENCHMARK(BM_BatchWriteVsAtomicWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(21));
+BENCHMARK(BM_SetAndFlushVsAtomicWrite)
+    ->ArgName("batch")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(31));
 
 // "x_map" is the median of (10^4 RegQueryValueEx through an open key) /
-// (10^4 lookups of the same names in a std::unordered_map).
+// (10^4 lookups of the same names in a std::unordered_map), the sides
+// taking turns at going first.
 void BM_ReadVsMapLookup(benchmark::State& state) {
   Scratch s;
   auto names = Names(kValues);
@@ -102,21 +141,36 @@ void BM_ReadVsMapLookup(benchmark::State& state) {
     pv::RegistryWriteBatch batch;
     for (const auto& n : names) RegSetValueExW(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
   }
-  std::vector<double> ratios, ours, base;
-  for (auto _ : state) {
+  auto ourSide = [&] {
     auto t0 = Clock::now();
     for (const auto& n : names) {
       DWORD out = 0, size = 4, type = 0;
       RegQueryValueExW(k, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&out), &size);
       benchmark::DoNotOptimize(out);
     }
-    auto t1 = Clock::now();
+    return Seconds(t0, Clock::now());
+  };
+  auto baseSide = [&] {
+    auto t0 = Clock::now();
     for (const auto& n : names) benchmark::DoNotOptimize(map.find(n));
-    auto t2 = Clock::now();
-    ours.push_back(Seconds(t0, t1));
-    base.push_back(Seconds(t1, t2));
-    ratios.push_back(ours.back() / base.back());
-    state.SetIterationTime(ours.back());
+    return Seconds(t0, Clock::now());
+  };
+  std::vector<double> ratios, ours, base;
+  bool oursFirst = true;  // the sides take turns at going first
+  for (auto _ : state) {
+    double o, b;
+    if (oursFirst) {
+      o = ourSide();
+      b = baseSide();
+    } else {
+      b = baseSide();
+      o = ourSide();
+    }
+    oursFirst = !oursFirst;
+    ours.push_back(o);
+    base.push_back(b);
+    ratios.push_back(o / b);
+    state.SetIterationTime(o);
   }
   state.counters["x_map"] = Median(ratios);
   state.counters["ours_ms"] = Median(ours) * 1e3;

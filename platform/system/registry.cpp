@@ -33,10 +33,32 @@ struct Value {
   std::vector<BYTE> data;
 };
 
+// Value names match without regard to case: hashed and compared folding
+// case as they go, so a lookup needs no upper-cased copy of the name.
+struct NoCaseHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view s) const {
+    std::size_t h = 1469598103934665603ull;
+    for (char16_t c : s) h = (h ^ pv::sys::UpperUnit(c)) * 1099511628211ull;
+    return h;
+  }
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i] && pv::sys::UpperUnit(a[i]) != pv::sys::UpperUnit(b[i])) return false;
+    return true;
+  }
+};
+
 struct Key {
   Key() = default;
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
+  Key(Key&&) = default;
+  Key& operator=(Key&&) = default;
   // Tears the subtree down without recursion, however deep it is.
   ~Key() { ClearSubkeys(); }
 
@@ -56,29 +78,35 @@ struct Key {
   }
 
   // Values keep the order they were first set in; the index finds them by
-  // upper-cased name without a scan (keys can hold thousands of values).
+  // name, folding case, without a scan (keys can hold thousands of values)
+  // and without allocating.
   const std::vector<Value>& Values() const { return values_; }
   Value* FindValue(std::u16string_view n) {
-    // Upper-cased into a kept buffer: reads allocate nothing.
-    thread_local std::u16string upper;
-    upper.resize(n.size());
-    for (std::size_t i = 0; i < n.size(); ++i) upper[i] = pv::sys::UpperUnit(n[i]);
-    auto it = index_.find(upper);
+    auto it = index_.find(n);
     return it == index_.end() ? nullptr : &values_[it->second];
   }
   void SetValue(Value v) {
-    std::u16string upper = Upper(v.name);
-    auto it = index_.find(upper);
-    if (it != index_.end()) {
-      values_[it->second].type = v.type;
-      values_[it->second].data = std::move(v.data);
+    if (Value* found = FindValue(v.name)) {
+      found->type = v.type;
+      found->data = std::move(v.data);
       return;
     }
-    index_.emplace(std::move(upper), values_.size());
+    index_.emplace(v.name, values_.size());
     values_.push_back(std::move(v));
   }
+  // The same from bytes the caller keeps: a value set again reuses its
+  // storage, so a burst of sets of existing values allocates nothing.
+  void SetValueBytes(std::u16string_view name, DWORD type, const std::vector<BYTE>& data) {
+    if (Value* found = FindValue(name)) {
+      found->type = type;
+      found->data.assign(data.begin(), data.end());
+      return;
+    }
+    index_.emplace(std::u16string(name), values_.size());
+    values_.push_back(Value{std::u16string(name), type, data});
+  }
   bool EraseValue(std::u16string_view n) {
-    auto it = index_.find(Upper(n));
+    auto it = index_.find(n);
     if (it == index_.end()) return false;
     std::size_t at = it->second;
     index_.erase(it);
@@ -98,13 +126,17 @@ struct Key {
 
  private:
   std::vector<Value> values_;
-  std::unordered_map<std::u16string, std::size_t> index_;
+  std::unordered_map<std::u16string, std::size_t, NoCaseHash, NoCaseEqual> index_;
 };
 
 constexpr int kRootCount = 2;
 // Keys nest at most this many levels below a root, as on Windows.
 constexpr std::size_t kMaxDepth = 512;
+// A key name is at most this many characters long, as on Windows.
+constexpr std::size_t kMaxKeyNameChars = 255;
 const char16_t* const kRootNames[kRootCount] = {u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE"};
+
+using KeyPath = std::vector<std::u16string>;
 
 struct Tree {
   Key roots[kRootCount];
@@ -118,8 +150,11 @@ struct Tree {
 
 struct Handle {
   int root = 0;
-  std::vector<std::u16string> path;
+  KeyPath path;
   REGSAM access = 0;
+  // The path again, made when a value is first changed through the handle
+  // and shared by the changes waiting for the flush.
+  std::shared_ptr<const KeyPath> sharedPath;
   // The key the path led to, valid while the store's key generation is
   // `keyGeneration` (keys are only freed by a reload or a deletion).
   Key* key = nullptr;
@@ -139,6 +174,20 @@ struct FileIdentity {
 
 using Mutation = std::function<LONG(Tree&)>;
 
+// A change waiting for the flush. A value's change keeps only where the
+// value is: when the file must be read again first (another process wrote
+// it), the value is laid over it as it stands in memory then, or deleted
+// when it is gone there. A burst of sets thus keeps no copy of each value,
+// and the last set of a value is the one that counts. Creating and
+// deleting keys keep their operation.
+struct Change {
+  Mutation keyChange;  // empty for a value's change
+  int root = 0;
+  std::size_t pathAt = 0;  // the key's path in Store::pendingPaths
+  std::size_t nameAt = 0;  // the value's name in Store::pendingNames
+  std::size_t nameLength = 0;
+};
+
 struct Store {
   std::recursive_mutex mutex;
   bool loaded = false;
@@ -148,7 +197,9 @@ struct Store {
   std::unordered_map<ULONG_PTR, Handle> handles;
   ULONG_PTR nextHandle = 0x10000;
   int batchDepth = 0;
-  std::vector<Mutation> pending;  // applied in memory, not yet on disk
+  std::vector<Change> pending;                               // applied in memory, not yet on disk
+  std::u16string pendingNames;                               // the names of the values changed, end to end
+  std::vector<std::shared_ptr<const KeyPath>> pendingPaths;  // the keys they are in, each once in a row
   // Bumped whenever keys may have been freed, so handles walk again.
   unsigned long long keyGeneration = 1;
   bool flushAtExit = false;
@@ -156,6 +207,9 @@ struct Store {
   // The file exists but could not be read: it is kept as it is and every
   // change is refused, so it is never overwritten with less than it holds.
   bool unreadable = false;
+  // The last damaged file read, until the program has told the user.
+  pv::RegistryDamage damage;
+  bool damageToTell = false;
 };
 
 Store& S() {
@@ -407,20 +461,28 @@ bool AppendPlainDword(std::string& out, const Value& v) {
   if (v.type != REG_DWORD || v.data.size() != 4 || v.name.empty()) return false;
   for (char16_t c : v.name)
     if (c < 0x20 || c >= 0x7F || c == u'"' || c == u'\\') return false;
-  out += '"';
-  for (char16_t c : v.name) out += static_cast<char>(c);
-  out += "\"=dword:";
+  // Written in place: the line's length is known, and a settings save
+  // writes thousands of these.
+  constexpr char kType[] = "\"=dword:";
+  const std::size_t at = out.size();
+  out.resize(at + 1 + v.name.size() + sizeof kType - 1 + 8);
+  char* p = out.data() + at;
+  *p++ = '"';
+  for (char16_t c : v.name) *p++ = static_cast<char>(c);
+  for (const char* t = kType; *t; ++t) *p++ = *t;
   static const char digits[] = "0123456789abcdef";
   for (int i = 3; i >= 0; --i) {
-    out += digits[v.data[i] >> 4];
-    out += digits[v.data[i] & 15];
+    *p++ = digits[v.data[i] >> 4];
+    *p++ = digits[v.data[i] & 15];
   }
   return true;
 }
 
 // Depth first, keys in name order, without recursion.
-std::string Serialize(const Tree& t) {
-  std::string out = kHeader;
+std::string Serialize(const Tree& t, std::size_t sizeHint = 0) {
+  std::string out;
+  out.reserve(sizeHint);
+  out = kHeader;
   out += "\n; Written by Pravenor. Keys are [ROOT\\path] lines, each followed by its values.\n";
   struct Pending {
     const Key* key;
@@ -633,11 +695,12 @@ bool ParseKeyPath(std::u16string_view inner, int* root, std::vector<std::u16stri
       }
       LineParser p{raw, i + 1};
       char16_t c;
-      if (!p.Hex4(&c)) return false;
+      // No caller can name a key holding a backslash (nor a null, below).
+      if (!p.Hex4(&c) || c == u'\\') return false;
       part += c;
       i += 4;
     }
-    if (part.empty()) return false;
+    if (part.empty() || part.size() > kMaxKeyNameChars || part.find(u'\0') != std::u16string::npos) return false;
     parts.push_back(std::move(part));
     if (end == std::u16string_view::npos) break;
     start = end + 1;
@@ -666,15 +729,30 @@ Key* Walk(Key* k, const std::vector<std::u16string>& path, bool create, bool* cr
   return k;
 }
 
-// Returns false with a reason when the text is not a registry file.
-bool Parse(const std::string& text, Tree* t, std::string* reason) {
+// What a read of the file could not take: the first problem and how many
+// lines were dropped.
+struct ParseDamage {
+  std::string firstReason;
+  unsigned droppedLines = 0;
+  bool damaged() const { return !firstReason.empty(); }
+  void Note(int lineNo, const std::string& what) {
+    if (firstReason.empty()) firstReason = lineNo > 0 ? "line " + std::to_string(lineNo) + ": " + what : what;
+    if (lineNo > 0) ++droppedLines;
+  }
+};
+
+// Reads every line that reads and notes the others, so one damaged line
+// costs only itself: a value line that does not read is dropped, and so
+// are the values under a key line that does not read (they belong to no
+// key we know). A file without the header line is read the same way.
+void Parse(const std::string& text, Tree* t, ParseDamage* damage) {
   t->Clear();
-  if (text.empty()) return true;
+  if (text.empty()) return;
   std::u16string all = DecodeKeepingBytes(text);
   std::size_t pos = 0;
   int lineNo = 0;
   Key* current = nullptr;
-  bool sawHeader = false;
+  bool inDroppedKey = false;  // values under a key line that did not read
   while (pos <= all.size()) {
     std::size_t end = all.find(u'\n', pos);
     if (end == std::u16string::npos) end = all.size();
@@ -682,42 +760,43 @@ bool Parse(const std::string& text, Tree* t, std::string* reason) {
     pos = end + 1;
     ++lineNo;
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    if (!sawHeader) {
-      if (ToUtf8(line) != kHeader) {
-        *reason = "the first line is not the registry header";
-        return false;
-      }
-      sawHeader = true;
-      continue;
+    if (lineNo == 1) {
+      if (ToUtf8(line) == kHeader) continue;
+      damage->Note(0, "the first line is not the registry header");
     }
     if (line.empty() || line[0] == u';') continue;
     if (line[0] == u'[') {
+      current = nullptr;
+      inDroppedKey = true;
       if (line.back() != u']') {
-        *reason = "line " + std::to_string(lineNo) + ": unterminated key line";
-        return false;
+        damage->Note(lineNo, "unterminated key line");
+        continue;
       }
       int root;
       std::vector<std::u16string> path;
       if (!ParseKeyPath(line.substr(1, line.size() - 2), &root, &path)) {
-        *reason = "line " + std::to_string(lineNo) + ": bad key path";
-        return false;
+        damage->Note(lineNo, "bad key path");
+        continue;
       }
       if (path.size() > kMaxDepth) {
-        *reason =
-            "line " + std::to_string(lineNo) + ": key nested deeper than " + std::to_string(kMaxDepth) + " levels";
-        return false;
+        damage->Note(lineNo, "key nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        continue;
       }
       current = Walk(&t->roots[root], path, true);
+      inDroppedKey = false;
       continue;
     }
     Value v;
-    if (!current || !ParseValue(line, &v)) {
-      *reason = "line " + std::to_string(lineNo) + ": bad value line";
-      return false;
+    if (!current) {
+      damage->Note(lineNo, inDroppedKey ? "value of a key that could not be read" : "value before any key");
+      continue;
+    }
+    if (!ParseValue(line, &v)) {
+      damage->Note(lineNo, "bad value line");
+      continue;
     }
     current->SetValue(std::move(v));
   }
-  return true;
 }
 
 // ---- loading and saving ------------------------------------------------------------
@@ -743,20 +822,61 @@ class FileLock {
   int fd_ = -1;
 };
 
-void MoveAside(const std::string& path, const std::string& reason) {
+void QueueRewrite(Store& s);
+
+// Keeps a copy of a damaged file beside it (the file itself is rewritten
+// from what could be read at the next flush) and says so on stderr. The
+// copy holds what the file held, the password among it: owner only.
+void KeepDamagedCopy(Store& s, const std::string& text, const ParseDamage& damage) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   ::gmtime_r(&now, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  const std::string& path = s.path;
   std::string aside = path + ".corrupt-" + stamp;
   for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n) aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
-  if (::rename(path.c_str(), aside.c_str()) == 0) {
-    pv::sys::ReportProblem("the registry file " + path + " is damaged (" + reason + "); it was moved to " + aside +
-                           " and the settings start from their defaults.");
+  std::string error;
+  const bool copied = pv::sys::WriteFileAtomically(aside, text, &error, pv::sys::FileAccess::OwnerOnly);
+  const std::string lost = damage.droppedLines == 1
+                               ? "1 line that could not be read was left out"
+                               : std::to_string(damage.droppedLines) + " lines that could not be read were left out";
+  if (copied) {
+    pv::sys::ReportProblem("the registry file " + path + " is damaged (" + damage.firstReason +
+                           "); the settings that could be read are kept, " + lost +
+                           ", and a copy of the file was saved as " + aside + ".");
   } else {
-    pv::sys::ReportProblem("the registry file " + path + " is damaged (" + reason + ") and could not be moved aside: " +
-                           std::strerror(errno) + ". The settings start from their defaults.");
+    pv::sys::ReportProblem("the registry file " + path + " is damaged (" + damage.firstReason +
+                           "); the settings that could be read are kept, " + lost +
+                           "; a copy of the file could not be saved (" + error + ").");
+  }
+  s.damage = pv::RegistryDamage{path, copied ? aside : std::string(), damage.firstReason, damage.droppedLines};
+  s.damageToTell = true;
+  // The file is rewritten from what was read at the next flush, so the
+  // damage is found and told once. Without a copy it stays as it is until
+  // a change of the user's rewrites it.
+  if (copied) QueueRewrite(s);
+}
+
+// Lays the waiting changes over a tree read again, in the order they were
+// made: key operations run again, values take what `before` (memory before
+// the read) holds for them.
+void Replay(Store& s, Tree& before) {
+  for (const Change& c : s.pending) {
+    if (c.keyChange) {
+      c.keyChange(s.tree);
+      continue;
+    }
+    const KeyPath& path = *s.pendingPaths[c.pathAt];
+    Key* to = Walk(&s.tree.roots[c.root], path, false);
+    if (!to) continue;  // the key is gone from the file: so is the value
+    const std::u16string_view name(s.pendingNames.data() + c.nameAt, c.nameLength);
+    Key* from = Walk(&before.roots[c.root], path, false);
+    if (const Value* v = from ? from->FindValue(name) : nullptr) {
+      to->SetValue(*v);
+    } else {
+      to->EraseValue(name);
+    }
   }
 }
 
@@ -779,6 +899,11 @@ void Refresh(Store& s, bool checkDisk = true) {
   FileIdentity now = Identify(s.path);
   if (now == s.identity && !s.unreadable) return;
   std::string text;
+  // What memory holds now is what the waiting changes are laid over the
+  // file from.
+  Tree before;
+  if (!s.pending.empty())
+    for (int r = 0; r < kRootCount; ++r) before.roots[r] = std::move(s.tree.roots[r]);
   s.tree.Clear();
   ++s.keyGeneration;
   if (now.exists && !pv::sys::ReadWholeFile(s.path, &text)) {
@@ -793,24 +918,20 @@ void Refresh(Store& s, bool checkDisk = true) {
     return;
   }
   s.unreadable = false;
-  if (now.exists) {
-    std::string reason;
-    if (!Parse(text, &s.tree, &reason)) {
-      s.tree.Clear();
-      MoveAside(s.path, reason);
-      now = Identify(s.path);
-    }
-  }
   s.identity = now;
+  ParseDamage damage;
+  if (now.exists) Parse(text, &s.tree, &damage);
   // Changes of an open batch are laid over what another process stored.
-  for (auto& m : s.pending) m(s.tree);
+  Replay(s, before);
+  if (damage.damaged()) KeepDamagedCopy(s, text, damage);
 }
 
 LONG Save(Store& s) {
   std::string error;
   pv::sys::MakeDirectories(s.path.substr(0, s.path.rfind('/')));
   // Private whatever its mode was: the settings hold passwords.
-  if (!pv::sys::WriteFileAtomically(s.path, Serialize(s.tree), &error, pv::sys::FileAccess::OwnerOnly)) {
+  if (!pv::sys::WriteFileAtomically(s.path, Serialize(s.tree, static_cast<std::size_t>(s.identity.size) + 4096), &error,
+                                    pv::sys::FileAccess::OwnerOnly)) {
     pv::sys::ReportProblem("could not save the registry: " + error);
     s.identity.ino = static_cast<ino_t>(-1);  // re-read what is really on disk
     return static_cast<LONG>(ERROR_CANTWRITE);
@@ -837,6 +958,8 @@ LONG FlushPending(Store& s) {
   // waiting changes are lost, and Refresh has said why.
   LONG r = s.unreadable ? static_cast<LONG>(ERROR_CANTREAD) : Save(s);
   s.pending.clear();
+  s.pendingNames.clear();
+  s.pendingPaths.clear();
   return r;
 }
 
@@ -846,25 +969,51 @@ void FlushAtExit() {
   FlushPending(s);
 }
 
+void FlushAtExitFromNowOn(Store& s) {
+  if (s.flushAtExit) return;
+  s.flushAtExit = true;
+  std::atexit(&FlushAtExit);
+}
+
 // Applies a change in memory and keeps it for the next flush (the end of
 // the outermost batch, RegFlushKey, the program's idle
 // time or its exit), so a burst of changes costs one write of the file.
 // The first change of a flush's group checks that the file could be
 // written now and is refused at once when it could not.
-LONG Mutate(Mutation m) {
-  Store& s = S();
-  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+// Whether a change may be made now: the file reads, and the first change
+// of a flush's group finds that the file could be written.
+LONG BeginChange(Store& s) {
   Refresh(s, s.pending.empty());
   if (s.unreadable) return static_cast<LONG>(ERROR_CANTREAD);
   if (s.pending.empty() && !CanSave(s)) return static_cast<LONG>(ERROR_CANTWRITE);
-  LONG r = m(s.tree);
+  return ERROR_SUCCESS;
+}
+
+LONG Mutate(Mutation m) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  LONG r = BeginChange(s);
   if (r != ERROR_SUCCESS) return r;
-  s.pending.push_back(std::move(m));
-  if (!s.flushAtExit) {
-    s.flushAtExit = true;
-    std::atexit(&FlushAtExit);
-  }
+  r = m(s.tree);
+  if (r != ERROR_SUCCESS) return r;
+  s.pending.push_back(Change{std::move(m)});
+  FlushAtExitFromNowOn(s);
   return r;
+}
+
+// Keeps a value's change (already made in memory) for the next flush.
+void KeepValueChange(Store& s, int root, const std::shared_ptr<const KeyPath>& path, std::u16string_view name) {
+  if (s.pendingPaths.empty() || s.pendingPaths.back() != path) s.pendingPaths.push_back(path);
+  s.pending.push_back(Change{{}, root, s.pendingPaths.size() - 1, s.pendingNames.size(), name.size()});
+  s.pendingNames.append(name);
+  FlushAtExitFromNowOn(s);
+}
+
+// The next flush rewrites the file even when nothing changed (a damaged
+// file is replaced by what could be read of it).
+void QueueRewrite(Store& s) {
+  s.pending.push_back(Change{[](Tree&) { return static_cast<LONG>(ERROR_SUCCESS); }});
+  FlushAtExitFromNowOn(s);
 }
 
 // ---- handles ------------------------------------------------------------------------
@@ -902,7 +1051,7 @@ bool SplitSubKey(LPCWSTR subKey, std::vector<std::u16string>* parts) {
     std::size_t end = s.find(u'\\', start);
     std::u16string_view part =
         s.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
-    if (part.empty() || part.size() > 255) return false;
+    if (part.empty() || part.size() > kMaxKeyNameChars) return false;
     parts->emplace_back(part);
     if (end == std::u16string_view::npos) return true;
     start = end + 1;
@@ -935,6 +1084,29 @@ LONG KeyOf(Store& s, HKEY key, Key** out, Handle* h = nullptr) {
   if (h) *h = found;
   if (!found.key) return static_cast<LONG>(ERROR_KEY_DELETED);
   *out = found.key;
+  return ERROR_SUCCESS;
+}
+
+// Where a value change goes: the handle's root, its path (shared with the
+// changes waiting for the flush, not copied per change) and its access.
+struct ChangeSite {
+  int root = 0;
+  const std::shared_ptr<const KeyPath>* path = nullptr;  // the handle's, valid while the handle is
+  REGSAM access = 0;
+};
+
+LONG SiteOf(Store& s, HKEY key, Key** k, ChangeSite* site) {
+  LONG r = KeyOf(s, key, k);
+  if (r != ERROR_SUCCESS) return r;
+  int root = RootIndex(key);
+  if (root >= 0) {
+    static const std::shared_ptr<const KeyPath> kRootPath = std::make_shared<const KeyPath>();
+    *site = ChangeSite{root, &kRootPath, KEY_ALL_ACCESS};
+    return ERROR_SUCCESS;
+  }
+  Handle& h = s.handles.find(reinterpret_cast<ULONG_PTR>(key))->second;  // KeyOf found it
+  if (!h.sharedPath) h.sharedPath = std::make_shared<const KeyPath>(h.path);
+  *site = ChangeSite{h.root, &h.sharedPath, h.access};
   return ERROR_SUCCESS;
 }
 
@@ -1070,51 +1242,52 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
   if (!data && dataBytes) return static_cast<LONG>(ERROR_NOACCESS);
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  Refresh(s, s.pending.empty());
-  Handle h;
-  Key* k;
-  LONG r = KeyOf(s, key, &k, &h);
+  LONG r = BeginChange(s);
   if (r != ERROR_SUCCESS) return r;
-  if (!(h.access & KEY_SET_VALUE)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
-  Value v;
-  v.name = std::u16string(pv::sys::View(valueName));
-  v.type = type;
-  if (dataBytes) v.data.assign(data, data + dataBytes);
+  ChangeSite site;
+  Key* k;
+  r = SiteOf(s, key, &k, &site);
+  if (r != ERROR_SUCCESS) return r;
+  if (!(site.access & KEY_SET_VALUE)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+  // The bytes are put together in a kept buffer: setting a value again
+  // reuses its storage.
+  thread_local std::vector<BYTE> bytes;
+  bytes.assign(data, data + dataBytes);
   if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
-    if (v.data.size() % 2) v.data.push_back(0);
-    std::size_t units = v.data.size() / 2;
-    bool terminated = units >= 1 && v.data[v.data.size() - 1] == 0 && v.data[v.data.size() - 2] == 0;
-    if (!terminated) v.data.insert(v.data.end(), {0, 0});
+    if (bytes.size() % 2) bytes.push_back(0);
+    std::size_t units = bytes.size() / 2;
+    bool terminated = units >= 1 && bytes[bytes.size() - 1] == 0 && bytes[bytes.size() - 2] == 0;
+    if (!terminated) bytes.insert(bytes.end(), {0, 0});
     if (type == REG_MULTI_SZ) {
-      units = v.data.size() / 2;
-      bool doubled = units >= 2 && v.data[v.data.size() - 3] == 0 && v.data[v.data.size() - 4] == 0;
-      if (!doubled && units >= 2) v.data.insert(v.data.end(), {0, 0});
+      units = bytes.size() / 2;
+      bool doubled = units >= 2 && bytes[bytes.size() - 3] == 0 && bytes[bytes.size() - 4] == 0;
+      if (!doubled && units >= 2) bytes.insert(bytes.end(), {0, 0});
     }
   }
-  return Mutate([h = std::move(h), v = std::move(v)](Tree& t) {
-    Key* target = Walk(&t.roots[h.root], h.path, false);
-    if (!target) return static_cast<LONG>(ERROR_KEY_DELETED);
-    target->SetValue(v);
-    return static_cast<LONG>(ERROR_SUCCESS);
-  });
+  const std::u16string_view name = pv::sys::View(valueName);
+  k->SetValueBytes(name, type, bytes);
+  KeepValueChange(s, site.root, *site.path, name);
+  return ERROR_SUCCESS;
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
   Refresh(s, s.pending.empty());
-  Handle h;
+  ChangeSite site;
   Key* k;
-  LONG r = KeyOf(s, key, &k, &h);
+  LONG r = SiteOf(s, key, &k, &site);
   if (r != ERROR_SUCCESS) return r;
-  if (!(h.access & KEY_SET_VALUE)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
-  std::u16string name(pv::sys::View(valueName));
+  if (!(site.access & KEY_SET_VALUE)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+  const std::u16string_view name = pv::sys::View(valueName);
   if (!k->FindValue(name)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
-  return Mutate([h, name](Tree& t) {
-    Key* target = Walk(&t.roots[h.root], h.path, false);
-    if (!target) return static_cast<LONG>(ERROR_KEY_DELETED);
-    return target->EraseValue(name) ? static_cast<LONG>(ERROR_SUCCESS) : static_cast<LONG>(ERROR_FILE_NOT_FOUND);
-  });
+  r = BeginChange(s);
+  if (r != ERROR_SUCCESS) return r;
+  r = SiteOf(s, key, &k, &site);  // the file may have been read again
+  if (r != ERROR_SUCCESS) return r;
+  if (!k->EraseValue(name)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+  KeepValueChange(s, site.root, *site.path, name);
+  return ERROR_SUCCESS;
 }
 
 namespace {
@@ -1253,6 +1426,16 @@ LONG FlushRegistry() {
 
 std::string RegistryFilePath() { return sys::ConfigFolder() + "/registry.txt"; }
 
+bool TakeRegistryDamage(RegistryDamage* out) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  Refresh(s, false);
+  if (!s.damageToTell) return false;
+  s.damageToTell = false;
+  if (out) *out = s.damage;
+  return true;
+}
+
 unsigned long RegistryFileWritesForTests() {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
@@ -1266,8 +1449,12 @@ void ResetRegistryForTests() {
   s.tree.Clear();
   s.handles.clear();
   s.pending.clear();
+  s.pendingNames.clear();
+  s.pendingPaths.clear();
   s.batchDepth = 0;
   s.unreadable = false;
+  s.damage = RegistryDamage{};
+  s.damageToTell = false;
   s.identity = FileIdentity{};
   ++s.keyGeneration;
 }

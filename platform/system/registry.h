@@ -10,6 +10,8 @@
 // changes are picked up when a key is opened or created and at every flush,
 // and writers serialise on a lock file, so two processes never lose each
 // other's values.
+// A damaged file loses only the lines that do not read; a copy of it is
+// kept beside it and pv::TakeRegistryDamage tells the program once.
 // A file that cannot be read is kept and every change refused
 // (ERROR_CANTREAD) until it reads again; bytes that are not UTF-8 survive a
 // rewrite; keys nest at most 512 levels.
@@ -154,6 +156,19 @@ LONG FlushRegistry();
 
 // The registry file in use.
 std::string RegistryFilePath();
+
+// A registry file that did not read whole: the lines that read are kept,
+// the others left out, and a copy of the file as it was is saved beside it
+// (the file itself is rewritten from what was read at the next flush).
+struct RegistryDamage {
+  std::string file;    // the registry file
+  std::string copy;    // the copy of the damaged file; empty when none could be saved
+  std::string reason;  // the first problem, e.g. "line 3: bad value line"
+  unsigned linesLeftOut = 0;
+};
+// Reads the file when not read yet and answers, once, the damage found the
+// last time it was read (true), so the program tells the user once.
+bool TakeRegistryDamage(RegistryDamage* out);
 // Forgets the in-memory registry and the open handles so that the next call
 // reads the file again from the (possibly changed) XDG_CONFIG_HOME. Tests
 // call it after pointing XDG_CONFIG_HOME at a fresh folder.

@@ -418,7 +418,9 @@ bool DecodeMenuResource(const void* data, DWORD size, MenuTemplate* out) {
   Reader r{static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size};
   r.p += 4;
   DWORD total = r.Get<DWORD>();
-  if (total > size) return false;
+  // The stated size covers the header too: a smaller one would put the end
+  // before the reading position.
+  if (total > size || total < 8) return false;
   r.end = static_cast<const BYTE*>(data) + total;
   out->items.clear();
   return ReadMenuItems(r, &out->items, 0) && r.ok;
@@ -438,7 +440,9 @@ bool DecodeDialogResource(const void* data, DWORD size, DialogTemplate* out) {
   Reader r{static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size};
   r.p += 4;
   DWORD total = r.Get<DWORD>();
-  if (total > size) return false;
+  // The stated size covers the header too: a smaller one would put the end
+  // before the reading position.
+  if (total > size || total < 8) return false;
   r.end = static_cast<const BYTE*>(data) + total;
   DialogTemplate d;
   d.style = r.Get<DWORD>();

@@ -258,6 +258,9 @@ void FreeHandle(HWND hwnd);
 // without guessing or cycling it.
 void SetWindowSlotReuseLastFreedForTesting(bool on);
 void SetNextWindowGenerationForTesting(unsigned gen);
+// Tests: the id the next thread timer gets (the one it replaces is
+// answered), so a test reaches far ids without cycling through them.
+UINT_PTR SetNextThreadTimerIdForTesting(UINT_PTR id);
 Wnd* Desktop();
 Wnd* MessageRoot();
 // Every live window in creation order (for enumeration).
@@ -415,11 +418,17 @@ struct InputState {
 // Timers, each tagged with the thread that set it: a thread sees only its own.
 // Any thread may set, kill and take its own timers, so `m` guards the list,
 // `seq` and `nextId`; timer procedures are called without it.
+// Ids of timers without a window count up and are never given twice in a
+// process, so the id of a killed timer never names a later one. They stay
+// within a UINT for callers that keep them in one; past the last, SetTimer
+// fails rather than start again.
+constexpr UINT_PTR kFirstThreadTimerId = 0x7F00;
+constexpr UINT_PTR kLastThreadTimerId = 0xFFFFFFFFu;
 struct TimerTable {
   std::mutex m;
   std::vector<Timer> list;
-  std::uint64_t seq = 0;     // orders timers due at the same tick
-  UINT_PTR nextId = 0x7F00;  // ids of timers without a window
+  std::uint64_t seq = 0;                  // orders timers due at the same tick
+  UINT_PTR nextId = kFirstThreadTimerId;  // the next id of a timer without a window
 };
 
 // What SystemParametersInfo and its neighbours set and read.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "platform/base/clock.h"
 #include "platform/window/test_input.h"
@@ -195,6 +196,11 @@ bool TakePendingPos(ThreadQueue& q, const MSG* msg, WINDOWPOS* out = nullptr) {
 }  // namespace
 
 // ---- timers -----------------------------------------------------------------------------------
+UINT_PTR SetNextThreadTimerIdForTesting(UINT_PTR id) {
+  std::lock_guard<std::mutex> lock(Ui().timers.m);
+  return std::exchange(Ui().timers.nextId, id);
+}
+
 void RemoveWindowTimers(HWND hwnd) {
   std::lock_guard<std::mutex> lock(Ui().timers.m);
   auto& t = Ui().timers.list;
@@ -1092,11 +1098,11 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     for (const Timer& t : s.timers.list)
       if (!t.hwnd && t.id == id && t.tid == tid && id) existing = true;
     if (!existing) {
-      do {
-        id = s.timers.nextId++;
-        if (s.timers.nextId > 0xFFFF) s.timers.nextId = 0x7F00;
-      } while (std::any_of(s.timers.list.begin(), s.timers.list.end(),
-                           [&](const Timer& t) { return !t.hwnd && t.id == id; }));
+      if (s.timers.nextId > kLastThreadTimerId) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+      }
+      id = s.timers.nextId++;
     }
   }
   for (Timer& t : s.timers.list)

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "app/mainframe/mainframe.h"
 #include "app/pravenorapp.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
@@ -38,6 +42,91 @@ TEST(AppSettings, StartUpGivesTheRegistryManagerTheProgramsKey) {
   // Where the value went: the program's key, as the framework's own profile
   // functions see it too.
   EXPECT_EQ(1100u, app.GetProfileInt(u"width", u"m_windowWidth", 0));
+
+  if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
+  AfxDeleteTempMaps();
+}
+
+std::string ReadWholeText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void SetText(HKEY root, const std::u16string& path, const char16_t* name, const std::u16string& text) {
+  HKEY k = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                          static_cast<DWORD>((text.size() + 1) * 2)));
+  RegCloseKey(k);
+}
+
+// One damaged line in the settings file costs only itself: the text-message
+// account, the service address and the pop-up settings written beside it
+// are read at start-up, the user is told once in a box that names the copy
+// of the damaged file, and the file is whole again afterwards.
+TEST(AppSettings, ADamagedLineCostsOnlyItselfAndTheUserIsToldOnce) {
+  storetest::ProgramFolder folder;
+  pvtest::SettingsFolder registry(folder.Path());
+  pv::MessageBoxRecorder boxes;
+  CPravenorApp app;
+  AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+  ASSERT_TRUE(app.InitApplication());
+
+  // The settings as the program keeps them, then one line damaged by hand
+  // (a DWORD cut short) in the middle of the file.
+  const std::u16string base = u"Software\\Pravenor\\" + std::u16string(app.m_pszAppName) + u"\\";
+  SetText(HKEY_CURRENT_USER, base + u"UserName", u"m_userName", u"account-7");
+  SetText(HKEY_CURRENT_USER, base + u"TongDao", u"m_tongDao", u"http://sms.example.test/api/");
+  SetText(HKEY_CURRENT_USER, base + u"PopSettings", u"m_popStyle", u"Blue");
+  SetText(HKEY_CURRENT_USER, base + u"PopSettings", u"m_popTime", u"15");
+  ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+  const std::string file = pv::RegistryFilePath();
+  std::string text = ReadWholeText(file);
+  const std::size_t at = text.find("\"m_popTime\"");
+  ASSERT_NE(std::string::npos, at) << text;
+  text.insert(at, "\"m_popTran\"=dword:12\n");
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  pv::ResetRegistryForTests();
+
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(app.InitInstance());
+  const std::string err = testing::internal::GetCapturedStderr();
+  auto* frame = static_cast<CMainFrame*>(app.m_pMainWnd);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(CString(u"account-7"), frame->m_userName);
+  EXPECT_EQ(CString(u"http://sms.example.test/api/"), frame->m_tongDao);
+  EXPECT_EQ(CString(u"Blue"), frame->m_popStyle);
+  EXPECT_EQ(CString(u"15"), frame->m_popTime);
+
+  // Told once, in the program, with the copy named.
+  std::vector<std::filesystem::path> copies;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+    if (e.path().filename().string().starts_with("registry.txt.corrupt-")) copies.push_back(e.path());
+  ASSERT_EQ(1u, copies.size());
+  EXPECT_EQ(text, ReadWholeText(copies[0].string()));
+  int told = 0;
+  for (const auto& box : boxes.Shown()) {
+    const std::u16string& shown = box.text;
+    if (shown.find(u"settings file is damaged") == std::u16string::npos) continue;
+    ++told;
+    EXPECT_EQ(std::u16string(u"Prompt"), box.caption);
+    EXPECT_NE(std::u16string::npos, shown.find(u"bad value line"));
+    EXPECT_NE(std::u16string::npos, shown.find(CString(copies[0].string().c_str()).GetString()));
+  }
+  EXPECT_EQ(1, told);
+  EXPECT_NE(std::string::npos, err.find("damaged")) << err;
+
+  // Written back whole at the next flush: read again, nothing is told.
+  ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+  pv::ResetRegistryForTests();
+  CTKRegistryManager reader(HKEY_CURRENT_USER);
+  EXPECT_EQ(CString(u"account-7"), reader.GetProfileString(u"UserName", u"m_userName"));
+  EXPECT_FALSE(pv::TakeRegistryDamage(nullptr));
 
   if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
   AfxDeleteTempMaps();

@@ -267,19 +267,68 @@ TEST(Registry, WriterKilledBeforeRenameLeavesTheOldFile) {
   RegCloseKey(k);
 }
 
-// A damaged file is moved aside with a message, never overwritten, and
-// the program starts from defaults.
-TEST(Registry, CorruptFileIsMovedAsideAndDefaultsStart) {
+// A damaged file loses only the lines that do not read: every value that
+// reads is kept, a copy of the file as it was is saved beside it, one
+// message goes to stderr and the program is told once. The next flush
+// rewrites the file from what was read, so the damage is found once.
+TEST(Registry, DamagedLinesCostOnlyThemselves) {
+  const std::string header = "; Pravenor registry, format 1\n";
   struct Case {
     const char* name;
     std::string text;
+    std::vector<const char16_t*> kept;  // values of HKEY_CURRENT_USER\A that read (each dword 1)
+    std::vector<const char16_t*> lost;
+    const char* reason;
+    unsigned linesLeftOut;
   };
-  std::vector<Case> cases = {
-      {"no header", "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:00000001\n"},
-      {"bad value", "; Pravenor registry, format 1\n[HKEY_CURRENT_USER\\A]\n\"x\"=dword:12\n"},
-      {"value before key", "; Pravenor registry, format 1\n\"x\"=sz:\"a\"\n"},
-      {"unknown root", "; Pravenor registry, format 1\n[HKEY_NOWHERE\\A]\n"},
-      {"binary junk", std::string("\x00\xff\xfe garbage", 11)},
+  const std::vector<Case> cases = {
+      {"no header", "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:00000001\n", {u"x"}, {}, "not the registry header", 0},
+      {"bad value",
+       header + "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:12\n\"y\"=dword:00000001\n\"z\"=sz:\"open\n\"w\"=dword:00000001\n",
+       {u"y", u"w"},
+       {u"x", u"z"},
+       "line 3: bad value line",
+       2},
+      {"value before key",
+       header + "\"x\"=sz:\"a\"\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
+       {u"y"},
+       {u"x"},
+       "line 2: value before any key",
+       1},
+      {"unknown root",
+       header + "[HKEY_NOWHERE\\A]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
+       {u"y"},
+       {u"x"},
+       "line 2: bad key path",
+       2},
+      {"unterminated key",
+       header + "[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n[HKEY_CURRENT_USER\\A\n\"x\"=dword:00000001\n",
+       {u"y"},
+       {u"x"},
+       "line 4: unterminated key line",
+       2},
+      {"binary junk", std::string("\x00\xff\xfe garbage", 11), {}, {}, "not the registry header", 1},
+      // Key names no caller could make or open again: a null, a backslash,
+      // more than 255 characters.
+      {"null in a key name",
+       header + "[HKEY_CURRENT_USER\\A%0000]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
+       {u"y"},
+       {},
+       "line 2: bad key path",
+       2},
+      {"backslash in a key name",
+       header + "[HKEY_CURRENT_USER\\A%005cB]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
+       {u"y"},
+       {},
+       "line 2: bad key path",
+       2},
+      {"long key name",
+       header + "[HKEY_CURRENT_USER\\A\\" + std::string(256, 'n') +
+           "]\n\"x\"=dword:00000001\n[HKEY_CURRENT_USER\\A]\n\"y\"=dword:00000001\n",
+       {u"y"},
+       {},
+       "line 2: bad key path",
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,25 +336,66 @@ TEST(Registry, CorruptFileIsMovedAsideAndDefaultsStart) {
     WriteFile(pv::RegistryFilePath(), c.text);
     testing::internal::CaptureStderr();
     HKEY k = nullptr;
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExW(HKEY_CURRENT_USER, u"A", 0, KEY_READ, &k));
+    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, u"A", 0, KEY_ALL_ACCESS, &k);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find("damaged")) << err;
-    EXPECT_NE(std::string::npos, err.find("defaults")) << err;
-    EXPECT_FALSE(std::filesystem::exists(pv::RegistryFilePath()));
-    int asideCount = 0;
-    for (const auto& e : std::filesystem::directory_iterator(home.ConfigDir())) {
-      if (e.path().filename().string().starts_with("registry.txt.corrupt-")) {
-        ++asideCount;
-        EXPECT_EQ(c.text, ReadFile(e.path().string()));
-      }
+    EXPECT_NE(std::string::npos, err.find(c.reason)) << err;
+    EXPECT_EQ(err.find("Pravenor:"), err.rfind("Pravenor:")) << "one message: " << err;
+    if (c.kept.empty()) {
+      EXPECT_EQ(ERROR_FILE_NOT_FOUND, opened);
+    } else {
+      ASSERT_EQ(ERROR_SUCCESS, opened);
     }
-    EXPECT_EQ(1, asideCount);
-    // The next write starts a fresh file and keeps the damaged one aside.
-    HKEY n = Create(HKEY_CURRENT_USER, u"A");
-    Set(n, u"x", REG_DWORD, Dword(5));
-    RegCloseKey(n);
+    for (const char16_t* name : c.kept) {
+      DWORD type;
+      std::vector<BYTE> data;
+      EXPECT_TRUE(Query(k, name, &type, &data)) << pv::sys::ToUtf8(name);
+      EXPECT_EQ(Dword(1), data);
+    }
+    for (const char16_t* name : c.lost) {
+      DWORD type;
+      std::vector<BYTE> data;
+      EXPECT_FALSE(k && Query(k, name, &type, &data)) << pv::sys::ToUtf8(name);
+    }
+    if (k) RegCloseKey(k);
+
+    // The copy holds the file as it was; the file itself is still there.
+    std::vector<std::string> copies;
+    for (const auto& e : std::filesystem::directory_iterator(home.ConfigDir()))
+      if (e.path().filename().string().starts_with("registry.txt.corrupt-")) copies.push_back(e.path().string());
+    ASSERT_EQ(1u, copies.size());
+    EXPECT_EQ(c.text, ReadFile(copies[0]));
+    EXPECT_EQ(0600u, static_cast<unsigned>(std::filesystem::status(copies[0]).permissions()) & 0777u);
+
+    // Told once.
+    pv::RegistryDamage damage;
+    ASSERT_TRUE(pv::TakeRegistryDamage(&damage));
+    EXPECT_EQ(pv::RegistryFilePath(), damage.file);
+    EXPECT_EQ(copies[0], damage.copy);
+    EXPECT_NE(std::string::npos, damage.reason.find(c.reason)) << damage.reason;
+    EXPECT_EQ(c.linesLeftOut, damage.linesLeftOut);
+    EXPECT_FALSE(pv::TakeRegistryDamage(&damage));
+
+    // The next flush rewrites the file from what was read; read again, it
+    // is whole, nothing more is copied and nothing is told.
     ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
-    EXPECT_TRUE(std::filesystem::exists(pv::RegistryFilePath()));
+    pv::ResetRegistryForTests();
+    testing::internal::CaptureStderr();
+    HKEY again = nullptr;
+    const LONG reopened = RegOpenKeyExW(HKEY_CURRENT_USER, u"A", 0, KEY_READ, &again);
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(pv::TakeRegistryDamage(&damage));
+    EXPECT_EQ(c.kept.empty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS, reopened);
+    for (const char16_t* name : c.kept) {
+      DWORD type;
+      std::vector<BYTE> data;
+      EXPECT_TRUE(again && Query(again, name, &type, &data)) << pv::sys::ToUtf8(name);
+    }
+    if (again) RegCloseKey(again);
+    int copiesNow = 0;
+    for (const auto& e : std::filesystem::directory_iterator(home.ConfigDir()))
+      if (e.path().filename().string().starts_with("registry.txt.corrupt-")) ++copiesNow;
+    EXPECT_EQ(1, copiesNow);
   }
 }
 
@@ -337,6 +427,68 @@ TEST(Registry, SecondProcessChangesAreMergedNotLost) {
   std::string text = ReadFile(pv::RegistryFilePath());
   EXPECT_NE(std::string::npos, text.find("\"theirs\"=dword:00000002"));
   EXPECT_NE(std::string::npos, text.find("\"mine2\"=dword:00000003"));
+  RegCloseKey(k);
+}
+
+// Changes waiting in a batch are laid over a file another process wrote
+// meanwhile in the order they were made: a value set twice keeps its last
+// value, a value set then deleted stays deleted, a key emptied then
+// refilled holds only what came after, and the other process's own values
+// stay.
+TEST(Registry, WaitingChangesAreLaidOverAnotherProcessesFileInOrder) {
+  TempHome home;
+  HKEY k = Create(HKEY_CURRENT_USER, u"Software\\Order");
+  HKEY x = Create(HKEY_CURRENT_USER, u"Software\\Order\\X");
+  Set(x, u"old", REG_DWORD, Dword(1));
+  ASSERT_EQ(ERROR_SUCCESS, RegFlushKey(k));
+  {
+    pv::RegistryWriteBatch batch;
+    Set(k, u"a", REG_DWORD, Dword(1));
+    Set(k, u"a", REG_DWORD, Dword(2));
+    Set(k, u"b", REG_DWORD, Dword(1));
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(k, u"b"));
+    Set(x, u"c", REG_DWORD, Dword(1));
+    ASSERT_EQ(ERROR_SUCCESS, static_cast<LONG>(SHDeleteKeyW(k, u"X")));
+    HKEY again = Create(HKEY_CURRENT_USER, u"Software\\Order\\X");
+    Set(again, u"d", REG_DWORD, Dword(4));
+    RegCloseKey(again);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      pv::ResetRegistryForTests();  // not the parent's waiting changes
+      HKEY c = nullptr, cx = nullptr;
+      LONG r =
+          RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Order", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &c, nullptr);
+      r |= RegCreateKeyExW(c, u"X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &cx, nullptr);
+      const DWORD nine = 9;
+      r |= RegSetValueExW(c, u"b", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nine), 4);
+      r |= RegSetValueExW(c, u"theirs", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nine), 4);
+      r |= RegSetValueExW(cx, u"e", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nine), 4);
+      r |= RegFlushKey(c);
+      ::_exit(r == ERROR_SUCCESS ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  RegCloseKey(x);
+  RegCloseKey(k);
+
+  pv::ResetRegistryForTests();  // what the file holds
+  k = Create(HKEY_CURRENT_USER, u"Software\\Order");
+  x = Create(HKEY_CURRENT_USER, u"Software\\Order\\X");
+  DWORD type;
+  std::vector<BYTE> data;
+  ASSERT_TRUE(Query(k, u"a", &type, &data));
+  EXPECT_EQ(Dword(2), data);
+  EXPECT_FALSE(Query(k, u"b", &type, &data));
+  ASSERT_TRUE(Query(k, u"theirs", &type, &data));
+  EXPECT_EQ(Dword(9), data);
+  ASSERT_TRUE(Query(x, u"d", &type, &data));
+  EXPECT_EQ(Dword(4), data);
+  for (const char16_t* gone : {u"old", u"c", u"e"}) EXPECT_FALSE(Query(x, gone, &type, &data)) << pv::sys::ToUtf8(gone);
+  RegCloseKey(x);
   RegCloseKey(k);
 }
 
@@ -481,10 +633,10 @@ TEST(Registry, UndecodableBytesAreKept) {
   EXPECT_EQ(std::string::npos, text.find("\xEF\xBF\xBD"));  // no replacement characters
 }
 
-// Keys nest at most 512 levels. A file nested deeper (100,000 levels) is
-// damaged: it is moved aside with a message instead of crashing the
-// program, and so is every later start's fresh file left alone.
-TEST(Registry, NestingIsBoundedAndADeeperFileIsMovedAside) {
+// Keys nest at most 512 levels. A key nested deeper (100,000 levels) in a
+// file is damaged: it is left out and the file copied aside with a
+// message instead of crashing the program.
+TEST(Registry, NestingIsBoundedAndADeeperKeyIsLeftOut) {
   TempHome home;
   std::string deep = std::string(kHeaderLine) + "[HKEY_CURRENT_USER";
   for (int i = 0; i < 100000; ++i) deep += "\\a";
@@ -496,7 +648,7 @@ TEST(Registry, NestingIsBoundedAndADeeperFileIsMovedAside) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(std::string::npos, err.find("deeper than 512")) << err.substr(0, 300);
   EXPECT_EQ(1, MovedAsideCount(home));
-  EXPECT_FALSE(std::filesystem::exists(pv::RegistryFilePath()));
+  EXPECT_TRUE(pv::TakeRegistryDamage(nullptr));
 
   std::u16string path512, path513;
   for (int i = 0; i < 512; ++i) path512 += i ? u"\\k" : u"k";

@@ -300,6 +300,15 @@ TEST(Resources, TemplateBlobsRoundTripAndRejectDamage) {
   EXPECT_EQ(7u, mback.items[0].children[0].id);
   for (std::size_t cut = 0; cut < mb.size(); ++cut)
     EXPECT_FALSE(pv::DecodeMenuResource(mb.data(), static_cast<DWORD>(cut), &mback)) << cut;
+  // A stated size smaller than the header itself (a hostile package's
+  // blob): refused, never read from before its end.
+  for (DWORD stated = 0; stated < 8; ++stated) {
+    std::vector<BYTE> dialogBlob = blob, menuBlob = mb;
+    std::memcpy(dialogBlob.data() + 4, &stated, 4);
+    std::memcpy(menuBlob.data() + 4, &stated, 4);
+    EXPECT_FALSE(pv::DecodeDialogResource(dialogBlob.data(), static_cast<DWORD>(dialogBlob.size()), &back)) << stated;
+    EXPECT_FALSE(pv::DecodeMenuResource(menuBlob.data(), static_cast<DWORD>(menuBlob.size()), &mback)) << stated;
+  }
   // A popup count far beyond the data.
   mb[8] = 0xFF;
   mb[9] = 0xFF;

@@ -1,8 +1,10 @@
 // Messages and loops: queue order and filters, nested sending, modal loops
 // driven by scripted input, timers on the fake clock, hooks, other threads.
 #include <atomic>
+#include <set>
 #include <thread>
 
+#include "platform/window/wm_internal.h"
 #include "tests/platform/window/wm_test_util.h"
 
 using namespace wmtest;
@@ -215,6 +217,56 @@ TEST_F(WmTest, TimersFireInOrderOnTheFakeClockAndCoalesce) {
   KillTimer(nullptr, tid);
   pv::test::AdvanceAndPump(120);
   EXPECT_EQ(procCalls, 2);
+}
+
+// Ids of timers without a window are never given twice: the id of a
+// killed timer never names a later timer, however many come and go. Ids
+// used to run from 0x7F00 to 0xFFFF and start again; the test starts just
+// before that point instead of cycling 33,024 timers to reach it.
+TEST_F(WmTest, ThreadTimerIdsAreNeverGivenTwice) {
+  UINT_PTR before = pv::wm::SetNextThreadTimerIdForTesting(0xFFF8);
+  // Later ids stay above every id given out here, however the test ends.
+  struct PutBack {
+    UINT_PTR* to;
+    ~PutBack() { pv::wm::SetNextThreadTimerIdForTesting(*to); }
+  } putBack{&before};
+  before = std::max<UINT_PTR>(before, 0x10000 + 64);
+
+  static std::vector<UINT_PTR> firedIds;
+  firedIds.clear();
+  const TIMERPROC note = [](HWND, UINT, UINT_PTR id, DWORD) { firedIds.push_back(id); };
+  const UINT_PTR first = SetTimer(nullptr, 0, 50, note);
+  ASSERT_NE(first, 0u);
+  ASSERT_TRUE(KillTimer(nullptr, first));
+  std::set<UINT_PTR> seen{first};
+  UINT_PTR previous = first;
+  for (int i = 0; i < 32; ++i) {  // across the old wrap at 0xFFFF
+    const UINT_PTR id = SetTimer(nullptr, 0, 50, note);
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(seen.insert(id).second) << "id " << id << " given twice";
+    // Counting up, an id never comes back, whichever ids came before.
+    EXPECT_GT(id, previous) << "the ids started again";
+    previous = id;
+    ASSERT_TRUE(KillTimer(nullptr, id));
+  }
+
+  // A stale id neither kills nor names the live timer.
+  const UINT_PTR live = SetTimer(nullptr, 0, 50, note);
+  ASSERT_NE(live, 0u);
+  EXPECT_FALSE(seen.count(live));
+  for (UINT_PTR stale : seen) EXPECT_FALSE(KillTimer(nullptr, stale)) << stale;
+  pv::test::AdvanceAndPump(60);
+  EXPECT_EQ(firedIds, std::vector<UINT_PTR>{live});
+  EXPECT_TRUE(KillTimer(nullptr, live));
+
+  // Past the last id SetTimer fails; it never starts again at the first.
+  pv::wm::SetNextThreadTimerIdForTesting(pv::wm::kLastThreadTimerId);
+  const UINT_PTR last = SetTimer(nullptr, 0, 50, nullptr);
+  EXPECT_EQ(last, pv::wm::kLastThreadTimerId);
+  SetLastError(0);
+  EXPECT_EQ(SetTimer(nullptr, 0, 50, nullptr), 0u);
+  EXPECT_NE(GetLastError(), 0u);
+  EXPECT_TRUE(KillTimer(nullptr, last));
 }
 
 // ---- hooks ----

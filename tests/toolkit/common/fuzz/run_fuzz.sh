@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the settings-reader, image-reader and package-reader fuzz targets with clang and
+# Builds the settings-reader, image-reader, package-reader and theme-INI-reader fuzz targets with clang and
 # runs each for a bounded time (default 60 seconds): run_fuzz.sh [seconds]
 # [build folder].
 # Exits non-zero when the fuzzer finds a crash, leak, overread or time-out;
@@ -14,7 +14,8 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
   -DPRAVENOR_SANITIZE=ON -DPRAVENOR_FUZZ=ON \
   -DPRAVENOR_ONLY="platform/base;platform/system;platform/window;platform/gdi;platform/ado;platform/shell;platform/framework;platform/controls;resources;toolkit/common" >/dev/null
-cmake --build "$build" --target toolkit_common_fuzz toolkit_common_image_fuzz toolkit_common_package_fuzz
+cmake --build "$build" --target toolkit_common_fuzz toolkit_common_image_fuzz toolkit_common_package_fuzz \
+  toolkit_common_themeini_fuzz
 
 # Seeds: a marked archive, the same archive in the envelope, an unmarked
 # one, and texts of the keyed forms.
@@ -88,10 +89,18 @@ python3 "$root/tools/rc/pvrc.py" --name seed --package "$packages/sound" "$packa
 head -c 60 "$packages/sound" > "$packages/cut"
 rm "$packages/a.ini" "$packages/src.pvrc"
 
+# Theme INI seeds: the program's own theme texts.
+themeini=$build/fuzz-corpus/toolkit_common_themeini
+mkdir -p "$themeini"
+cp "$root"/resources/themes/*.ini "$themeini/"
+printf '[Global]\r\nPremultiplyImages=1\r\n[Images]\r\nTabItem.png=TAB_ITEM\r\n[Colors]\r\nText=12 0x20 077 ; note\r\nFrame = 1 2 3 4\r\n' > "$themeini/small"
+
 cd "$build"
 ./tests/toolkit/common/fuzz/toolkit_common_fuzz "$corpus" -max_total_time="$seconds" -max_len=8192 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
 ./tests/toolkit/common/fuzz/toolkit_common_image_fuzz "$images" -max_total_time="$seconds" -max_len=8192 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
 ./tests/toolkit/common/fuzz/toolkit_common_package_fuzz "$packages" -max_total_time="$seconds" -max_len=4096 \
+  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+./tests/toolkit/common/fuzz/toolkit_common_themeini_fuzz "$themeini" -max_total_time="$seconds" -max_len=8192 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
