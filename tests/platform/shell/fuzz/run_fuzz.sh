@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the HTTP reply fuzz target with clang and runs it for a bounded
-# time (default 60 seconds): run_fuzz.sh [seconds] [build folder].
+# Builds the HTTP reply and RTF fuzz targets with clang and runs each for a
+# bounded time (default 60 seconds): run_fuzz.sh [seconds] [build folder].
 # Exits non-zero when the fuzzer finds a crash, leak, overread or time-out;
 # the failing input is left as crash-*/leak-*/timeout-* in the build folder.
 set -eu
@@ -15,7 +15,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
   -DPRAVENOR_SANITIZE=ON -DPRAVENOR_FUZZ=ON \
   -DPRAVENOR_ONLY="platform/base;platform/system;platform/window;platform/gdi;platform/shell" >/dev/null
-cmake --build "$build" --target platform_shell_fuzz
+cmake --build "$build" --target platform_shell_fuzz platform_shell_rtf_fuzz
 
 # Seeds: the first byte holds the options (cap, way of reading), then the
 # reply as a server sends it.
@@ -42,4 +42,25 @@ PY
 
 cd "$build"
 ./tests/platform/shell/fuzz/platform_shell_fuzz "$corpus" -max_total_time="$seconds" -max_len=4096 \
+  -timeout=15 -rss_limit_mb=2048 -print_final_stats=1
+
+# RTF as the reminder and detail views stream it in: seeds from the subset
+# callers write, a colour table, escapes, nesting and a cut-off document.
+rtf=$build/fuzz-corpus/platform_shell_rtf
+mkdir -p "$rtf"
+python3 - "$rtf" <<'PY'
+import os, sys
+out = sys.argv[1]
+seeds = {
+    'plain': rb'{\rtf1\ansi Hello\par}',
+    'runs': rb'{\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;}\f0\fs20 a{\b bold}\cf1 red\i x\i0\par\qc centred\par}',
+    'escapes': rb"{\rtf1 \'c4\'e3\u20320?\{\}\\ tab\tab line\line end}",
+    'nested': rb'{\rtf1{{{{{{\*\generator x;}}}}}}}',
+    'cut': rb'{\rtf1\ansi{\colortbl;\red12',
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+./tests/platform/shell/fuzz/platform_shell_rtf_fuzz "$rtf" -max_total_time="$seconds" -max_len=4096 \
   -timeout=15 -rss_limit_mb=2048 -print_final_stats=1
