@@ -3,6 +3,8 @@
 // median of each round's ratio, so one disturbed round does not move them).
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -28,4 +30,33 @@ inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs `ours` and `baseline` once per iteration, alternating which goes
+// first, each timed by the thread's CPU time; our time is the iteration's
+// (manual) time and counter `counter` the median of the rounds' ratios.
+// Register the benchmark with UseManualTime().
+template <class Ours, class Baseline>
+void RunPairs(benchmark::State& state, const char* counter, Ours ours, Baseline baseline) {
+  std::vector<double> ratios;
+  bool oursFirst = true;
+  auto timed = [](auto& side) {
+    const double start = ThreadSeconds();
+    side();
+    return ThreadSeconds() - start;
+  };
+  for (auto _ : state) {
+    double o, b;
+    if (oursFirst) {
+      o = timed(ours);
+      b = timed(baseline);
+    } else {
+      b = timed(baseline);
+      o = timed(ours);
+    }
+    oursFirst = !oursFirst;
+    ratios.push_back(b > 0 ? o / b : 0);
+    state.SetIterationTime(o);
+  }
+  state.counters[counter] = Median(ratios);
 }

@@ -90,7 +90,8 @@ void BM_BatchWriteVsAtomicWrite(benchmark::State& state) {
 BENCHMARK(BM_BatchWriteVsAtomicWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(21));
 
 // "x_map" is the median of (10^4 RegQueryValueEx through an open key) /
-// (10^4 lookups of the same names in a std::unordered_map).
+// (10^4 lookups of the same names in a std::unordered_map), the two in
+// turn, timed by the thread's CPU time.
 void BM_ReadVsMapLookup(benchmark::State& state) {
   Scratch s;
   auto names = Names(kValues);
@@ -103,18 +104,32 @@ void BM_ReadVsMapLookup(benchmark::State& state) {
     for (const auto& n : names) RegSetValueExW(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
   }
   std::vector<double> ratios, ours, base;
+  bool oursFirst = true;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    for (const auto& n : names) {
-      DWORD out = 0, size = 4, type = 0;
-      RegQueryValueExW(k, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&out), &size);
-      benchmark::DoNotOptimize(out);
+    auto read = [&] {
+      const double t0 = ThreadSeconds();
+      for (const auto& n : names) {
+        DWORD out = 0, size = 4, type = 0;
+        RegQueryValueExW(k, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&out), &size);
+        benchmark::DoNotOptimize(out);
+      }
+      ours.push_back(ThreadSeconds() - t0);
+    };
+    auto lookUp = [&] {
+      const double t0 = ThreadSeconds();
+      for (const auto& n : names) benchmark::DoNotOptimize(map.find(n));
+      base.push_back(ThreadSeconds() - t0);
+    };
+    // Alternating which side goes first: neither always finds the other's
+    // leftovers in the caches.
+    if (oursFirst) {
+      read();
+      lookUp();
+    } else {
+      lookUp();
+      read();
     }
-    auto t1 = Clock::now();
-    for (const auto& n : names) benchmark::DoNotOptimize(map.find(n));
-    auto t2 = Clock::now();
-    ours.push_back(Seconds(t0, t1));
-    base.push_back(Seconds(t1, t2));
+    oursFirst = !oursFirst;
     ratios.push_back(ours.back() / base.back());
     state.SetIterationTime(ours.back());
   }
