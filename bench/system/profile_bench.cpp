@@ -42,8 +42,10 @@ std::vector<std::u16string> Names(int n) {
 
 using Clock = BenchClock;
 
-// One pair per iteration, alternating which side goes first, both timed by
-// the thread's CPU time: "x_atomic" is the median of (10^4 values written
+double WallSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+// One pair per iteration, alternating which side goes first, both timed on
+// the wall clock (both wait for the disk): "x_atomic" is the median of (10^4 values written
 // with WritePrivateProfileString and flushed, as a save at exit does) /
 // (one atomic write of the very bytes that flush wrote).
 void BM_IniSaveVsAtomicWrite(benchmark::State& state) {
@@ -55,16 +57,16 @@ void BM_IniSaveVsAtomicWrite(benchmark::State& state) {
   for (auto _ : state) {
     std::u16string value = pv::sys::FromUtf8(std::to_string(1000 + round));  // every round changes every value
     auto save = [&] {
-      const double t0 = ThreadSeconds();
+      const double t0 = WallSeconds();
       for (const auto& n : names) WritePrivateProfileStringW(u"Bench", n.c_str(), value.c_str(), s.file.c_str());
       WritePrivateProfileStringW(nullptr, nullptr, nullptr, nullptr);
-      ours.push_back(ThreadSeconds() - t0);
+      ours.push_back(WallSeconds() - t0);
       pv::sys::ReadWholeFile(s.dir + "/bench.ini", &text);
     };
     auto write = [&] {
-      const double t0 = ThreadSeconds();
+      const double t0 = WallSeconds();
       pv::sys::WriteFileAtomically(s.dir + "/baseline.ini", text);
-      base.push_back(ThreadSeconds() - t0);
+      base.push_back(WallSeconds() - t0);
     };
     // Every other round the baseline goes first, writing the text of the
     // round before (the same length: only the values' digits differ).
