@@ -334,9 +334,17 @@ bool SortByOrderKeys(CTKReportRow** rows, int count, CTKReportColumn* column) {
     if (!CTKReportItemSortKeys::ReadOrderKeys(items.data(), n, keys.data(), &dates)) return false;
     const bool increasing = column->IsSortedIncreasing() != FALSE;
     for (std::size_t r = 0; r < n; ++r) entries[r].key = increasing ? keys[r] : ~keys[r];
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-      return a.key != b.key ? a.key < b.key : a.index < b.index;
-    });
+    // Rows made from their records come in record order: a stable sort by
+    // key alone then gives the same order, and runs of equal keys cost
+    // less to merge than to compare by index.
+    const bool inRecordOrder = std::is_sorted(
+        entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.index < b.index; });
+    if (inRecordOrder)
+      std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    else
+      std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.key != b.key ? a.key < b.key : a.index < b.index;
+      });
     if (dates) {
       std::vector<std::uint32_t> order(n);
       for (std::size_t r = 0; r < n; ++r) order[r] = entries[r].position;
