@@ -17,6 +17,7 @@
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
 #include "toolkit/common/tooltipcontext.h"
+#include "platform/system/registry.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
@@ -189,18 +190,26 @@ void CMainFrame::OnDestroy() {
 }
 
 LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {
+  // Each bar's stored state is its own exchange, and each exchange's end
+  // would rewrite the settings file: one batch writes them once.
+  pv::RegistryWriteBatch batch;
   LoadCommandBars(kCommandBarsProfile);
   m_bCommandBarsLoaded = TRUE;
   return 0;
 }
 
 void CMainFrame::OnClose() {
-  // A frame closed before its stored bars were loaded would store the
-  // program's defaults over the user's layout.
-  if (m_bCommandBarsLoaded) SaveCommandBars(kCommandBarsProfile);
-  CTKDockingPaneLayout layout(&m_paneManager);
-  m_paneManager.GetLayout(&layout);
-  layout.Save(kDockingLayoutName);
+  {
+    // The bars and panes are saved as one save: the settings file is
+    // written once at its end, not once per bar.
+    pv::RegistryWriteBatch batch;
+    // A frame closed before its stored bars were loaded would store the
+    // program's defaults over the user's layout.
+    if (m_bCommandBarsLoaded) SaveCommandBars(kCommandBarsProfile);
+    CTKDockingPaneLayout layout(&m_paneManager);
+    m_paneManager.GetLayout(&layout);
+    layout.Save(kDockingLayoutName);
+  }
   CTKMDIFrameWnd::OnClose();
 }
 

@@ -1,7 +1,7 @@
 // The ADO layer against raw SQLite doing the same work, in pairs that
 // compare like with like: the same file, the same statements, connections
-// opened the same way (without SQLite's per-call mutex, as the layer opens
-// its own), and the raw side written as a careful program would write it
+// opened the same way (without SQLite's per-call mutex and with the same
+// page cache, as the layer opens its own), and the raw side written as a careful program would write it
 // (one prepared statement re-used with bound values).
 //
 // Each iteration runs both sides once, in alternating order; the counter
@@ -105,11 +105,13 @@ std::string FreshDatabase(const char* name) {
 }
 
 // Both sides open their connection this way: read-write, without SQLite's
-// per-call mutex, write-ahead log, synchronous=FULL.
+// per-call mutex, write-ahead log, synchronous=FULL, and the 256 KiB page
+// cache the layer's connections keep (docs/database.md).
 sqlite3* RawOpen(const std::string& path) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-256;", nullptr, nullptr,
+               nullptr);
   return db;
 }
 

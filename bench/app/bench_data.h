@@ -52,10 +52,13 @@ inline void RemoveFolder(const std::string& folder) {
   if (std::system(cmd.c_str()) != 0) std::abort();
 }
 
+// Opened as the data layer opens its connections: without SQLite's
+// per-call mutex, write-ahead log, synchronous=FULL, a 256 KiB page cache.
 inline sqlite3* RawOpen(const std::string& path) {
   sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-256;", nullptr, nullptr,
+               nullptr);
   return db;
 }
 
@@ -158,6 +161,22 @@ inline long long StoreStartUpReads() {
   sink += rs->GetadoEOF() ? 0 : 1;
   rs->Close();
   return sink;
+}
+
+// Reads column `c` of the current row as the layer hands it over: an
+// integer or a real as a number, text as UTF-16 (a NULL as nothing).
+inline long long ReadColumnAsStored(sqlite3_stmt* s, int c) {
+  switch (sqlite3_column_type(s, c)) {
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(s, c);
+    case SQLITE_FLOAT:
+      return static_cast<long long>(sqlite3_column_double(s, c));
+    case SQLITE_TEXT:
+      sqlite3_column_text16(s, c);
+      return sqlite3_column_bytes16(s, c);
+    default:
+      return 0;
+  }
 }
 
 // `onceEachWork`: decipher each work's name once (as the trees do), not

@@ -6,10 +6,14 @@
 // the build for one morning: the expiry scan's query and the builder's
 // query walked through the data store, every series expanded for the day,
 // the list sorted. The baseline walks the same two queries with one
-// prepared statement each and reads every column, expanding nothing.
-// The counter "x_raw" is the median over the iterations of build time / raw
-// time, both the thread's CPU time (the machine is shared: waiting for a
-// core is not the code's cost); "x_raw_wall" the same of wall-clock times.
+// prepared statement each, reading the columns the build reads, works out
+// each finite series' last occurrence as the scan does, expands every
+// series for the day through the same series calendar, and sorts the
+// occurrences with the rows' data. The two run in turn, alternating which
+// goes first. The counter "x_raw" is the median over the iterations of
+// build time / raw time, both the thread's CPU time (the machine is shared:
+// waiting for a core is not the code's cost); "x_raw_wall" the same of
+// wall-clock times.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -23,6 +27,7 @@
 #include "bench/bench_once.h"
 #include "bench/bench_pairs.h"
 #include "bench_data.h"
+#include "bench_reminders.h"
 
 namespace {
 
@@ -34,11 +39,6 @@ double CpuNow() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-const char* const kScanQuery =
-    "select rid,RemindDate,RemindTime,NumberOfTimes,separation from remind where effect<>0 and NumberOfTimes<>3";
-const char* const kBuildQuery =
-    "select content,RemindDate,RemindTime,NumberOfTimes,separation,taid,rid,executenumber,message,sendnumber,"
-    "submitted from remind where effect<>0";
 
 // `shortSteps`: the unbounded series take every step code, 5 minutes on
 // (a fifth of the day's occurrences then come from 5-minute series);
@@ -77,23 +77,6 @@ std::string MakeReminderDatabase(int rows, bool shortSteps) {
   return folder;
 }
 
-long long RawWalk(sqlite3_stmt* s, bool allColumns) {
-  long long sink = 0;
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    if (allColumns) {
-      sink += sqlite3_column_bytes16(s, 0);
-      sqlite3_column_text16(s, 0);
-      sink += static_cast<long long>(sqlite3_column_double(s, 1) + sqlite3_column_double(s, 2));
-      for (int c = 3; c <= 10; ++c) sink += sqlite3_column_int(s, c);
-    } else {
-      sink += sqlite3_column_int(s, 0) + static_cast<long long>(sqlite3_column_double(s, 1)) +
-              static_cast<long long>(sqlite3_column_double(s, 2)) + sqlite3_column_int(s, 3) + sqlite3_column_int(s, 4);
-    }
-  }
-  sqlite3_reset(s);
-  return sink;
-}
-
 void BM_BuildTodayReminders(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   std::string folder = MakeReminderDatabase(rows, state.range(1) != 0);
@@ -106,31 +89,44 @@ void BM_BuildTodayReminders(benchmark::State& state) {
   }
   sqlite3* db = RawOpen(folder + "/qty.tgd");
   sqlite3_stmt *scan = nullptr, *build = nullptr;
-  sqlite3_prepare_v2(db, kScanQuery, -1, &scan, nullptr);
-  sqlite3_prepare_v2(db, kBuildQuery, -1, &build, nullptr);
+  sqlite3_prepare_v2(db, kRawScanQuery, -1, &scan, nullptr);
+  sqlite3_prepare_v2(db, kRawBuildQuery, -1, &build, nullptr);
   std::vector<double> ratios, wallRatios;
   long long sink = 0;
   INT_PTR occurrences = 0;
+  bool rawFirst = true;
   for (auto _ : state) {
-    double w0 = Now(), t0 = CpuNow();
-    double raw, rawWall;
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sink += RawWalk(scan, false);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sink += RawWalk(build, true);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    raw = CpuNow() - t0;
-    rawWall = Now() - w0;
-
-    w0 = Now(), t0 = CpuNow();
-    CArray<RemindSTR> list;
-    AppendTodayReminders(store, now, list);
-    ratios.push_back((CpuNow() - t0) / raw);
-    double t = Now() - w0;
-    wallRatios.push_back(t / rawWall);
-    occurrences = list.GetSize();
-    state.SetIterationTime(t);
+    double raw = 0, rawWall = 0, ours = 0, oursWall = 0;
+    auto runRaw = [&] {
+      const double w0 = Now(), t0 = CpuNow();
+      sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+      sink += RawScan(scan, now);
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+      sink += RawBuild(build, now);
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      raw = CpuNow() - t0;
+      rawWall = Now() - w0;
+    };
+    auto runOurs = [&] {
+      const double w0 = Now(), t0 = CpuNow();
+      CArray<RemindSTR> list;
+      AppendTodayReminders(store, now, list);
+      ours = CpuNow() - t0;
+      oursWall = Now() - w0;
+      occurrences = list.GetSize();
+    };
+    if (rawFirst) {
+      runRaw();
+      runOurs();
+    } else {
+      runOurs();
+      runRaw();
+    }
+    rawFirst = !rawFirst;
+    ratios.push_back(ours / raw);
+    wallRatios.push_back(oursWall / rawWall);
+    state.SetIterationTime(oursWall);
   }
   sqlite3_finalize(scan);
   sqlite3_finalize(build);

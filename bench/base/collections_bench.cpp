@@ -1,7 +1,8 @@
-// CArray and CMap against std::vector and std::unordered_map, 10^6 items.
-// Each measurement runs as a pair (ours / std:: baseline) with the same
-// label, so the ratio reads off side by side; the layer aims to stay
-// within 2x of the baseline.
+// CArray and CMap against std::vector and std::unordered_map, 10^6 items
+// (10^4 when CI runs each benchmark once). Each benchmark is a pair: both
+// sides run in every iteration, alternating which goes first, timed by the
+// thread's CPU time; counter "x_std" is the median of the iterations'
+// ratios (ours / std::). The layer aims to stay within 2x of the baseline.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_once.h"
+#include "bench/bench_pairs.h"
 #include "platform/base/collections.h"
 
 namespace {
@@ -27,102 +29,94 @@ std::vector<int> Keys() {
   return keys;
 }
 
-void CArray_Add(benchmark::State& state) {
-  for (auto _ : state) {
-    CArray<int, int> a;
-    for (int i = 0; i < kItems; ++i) a.Add(i);
-    benchmark::DoNotOptimize(a.GetData());
-  }
-  state.SetItemsProcessed(state.iterations() * kItems);
+void BM_Add(benchmark::State& state) {
+  RunPairs(
+      state, "x_std",
+      [] {
+        CArray<int, int> a;
+        for (int i = 0; i < kItems; ++i) a.Add(i);
+        benchmark::DoNotOptimize(a.GetData());
+      },
+      [] {
+        std::vector<int> v;
+        for (int i = 0; i < kItems; ++i) v.push_back(i);
+        benchmark::DoNotOptimize(v.data());
+      });
 }
 
-void Vector_PushBack(benchmark::State& state) {
-  for (auto _ : state) {
-    std::vector<int> v;
-    for (int i = 0; i < kItems; ++i) v.push_back(i);
-    benchmark::DoNotOptimize(v.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kItems);
-}
-
-void CArray_Index(benchmark::State& state) {
+void BM_Index(benchmark::State& state) {
   CArray<int, int> a;
-  for (int i = 0; i < kItems; ++i) a.Add(i);
-  for (auto _ : state) {
-    long long sum = 0;
-    for (INT_PTR i = 0; i < a.GetSize(); ++i) sum += a[i];
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kItems);
-}
-
-void Vector_Index(benchmark::State& state) {
   std::vector<int> v;
-  for (int i = 0; i < kItems; ++i) v.push_back(i);
-  for (auto _ : state) {
-    long long sum = 0;
-    for (std::size_t i = 0; i < v.size(); ++i) sum += v[i];
-    benchmark::DoNotOptimize(sum);
+  for (int i = 0; i < kItems; ++i) {
+    a.Add(i);
+    v.push_back(i);
   }
-  state.SetItemsProcessed(state.iterations() * kItems);
+  RunPairs(
+      state, "x_std",
+      [&] {
+        long long sum = 0;
+        for (INT_PTR i = 0; i < a.GetSize(); ++i) sum += a[i];
+        benchmark::DoNotOptimize(sum);
+      },
+      [&] {
+        long long sum = 0;
+        for (std::size_t i = 0; i < v.size(); ++i) sum += v[i];
+        benchmark::DoNotOptimize(sum);
+      });
 }
 
-void CMap_Insert(benchmark::State& state) {
-  std::vector<int> keys = Keys();
-  for (auto _ : state) {
-    CMap<int, int, int, int> m;
-    for (int k : keys) m.SetAt(k, k);
-    benchmark::DoNotOptimize(m.GetCount());
-  }
-  state.SetItemsProcessed(state.iterations() * kItems);
+void BM_MapInsert(benchmark::State& state) {
+  const std::vector<int> keys = Keys();
+  RunPairs(
+      state, "x_std",
+      [&] {
+        CMap<int, int, int, int> m;
+        for (int k : keys) m.SetAt(k, k);
+        benchmark::DoNotOptimize(m.GetCount());
+      },
+      [&] {
+        std::unordered_map<int, int> m;
+        for (int k : keys) m[k] = k;
+        benchmark::DoNotOptimize(m.size());
+      });
 }
 
-void UnorderedMap_Insert(benchmark::State& state) {
-  std::vector<int> keys = Keys();
-  for (auto _ : state) {
-    std::unordered_map<int, int> m;
-    for (int k : keys) m[k] = k;
-    benchmark::DoNotOptimize(m.size());
+// Every key found, then every key missed.
+void BM_MapLookup(benchmark::State& state) {
+  const std::vector<int> keys = Keys();
+  CMap<int, int, int, int> ours;
+  std::unordered_map<int, int> theirs;
+  for (int k : keys) {
+    ours.SetAt(k, k);
+    theirs[k] = k;
   }
-  state.SetItemsProcessed(state.iterations() * kItems);
+  RunPairs(
+      state, "x_std",
+      [&] {
+        long long sum = 0;
+        int v;
+        for (int k : keys)
+          if (ours.Lookup(k, v)) sum += v;
+        for (int k : keys)
+          if (ours.Lookup(k ^ 0x40000000, v)) sum += v;
+        benchmark::DoNotOptimize(sum);
+      },
+      [&] {
+        long long sum = 0;
+        for (int k : keys) {
+          auto it = theirs.find(k);
+          if (it != theirs.end()) sum += it->second;
+        }
+        for (int k : keys) {
+          auto it = theirs.find(k ^ 0x40000000);
+          if (it != theirs.end()) sum += it->second;
+        }
+        benchmark::DoNotOptimize(sum);
+      });
 }
 
-void CMap_Lookup(benchmark::State& state) {
-  std::vector<int> keys = Keys();
-  CMap<int, int, int, int> m;
-  for (int k : keys) m.SetAt(k, k);
-  for (auto _ : state) {
-    long long sum = 0;
-    int v;
-    for (int k : keys)
-      if (m.Lookup(k, v)) sum += v;
-    for (int k : keys)  // misses
-      if (m.Lookup(k ^ 0x40000000, v)) sum += v;
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kItems * 2);
-}
-
-void UnorderedMap_Lookup(benchmark::State& state) {
-  std::vector<int> keys = Keys();
-  std::unordered_map<int, int> m;
-  for (int k : keys) m[k] = k;
-  for (auto _ : state) {
-    long long sum = 0;
-    for (int k : keys) {
-      auto it = m.find(k);
-      if (it != m.end()) sum += it->second;
-    }
-    for (int k : keys) {
-      auto it = m.find(k ^ 0x40000000);
-      if (it != m.end()) sum += it->second;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kItems * 2);
-}
-
-// String keys, as the string maps are used (names to objects).
+// String keys, as the string maps are used (names to objects): each key
+// inserted, then looked up.
 std::vector<CString> StringKeys(int n) {
   std::vector<CString> keys;
   keys.reserve(n);
@@ -134,40 +128,35 @@ std::vector<CString> StringKeys(int n) {
   return keys;
 }
 
-void CMapStringToPtr_InsertLookup(benchmark::State& state) {
-  std::vector<CString> keys = StringKeys(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    CMapStringToPtr m;
-    for (const CString& k : keys) m.SetAt(k, const_cast<CString*>(&k));
-    void* v = nullptr;
-    std::size_t found = 0;
-    for (const CString& k : keys) found += m.Lookup(k, v) ? 1 : 0;
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
-}
-
-void UnorderedMapU16_InsertLookup(benchmark::State& state) {
-  std::vector<CString> keys = StringKeys(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    std::unordered_map<std::u16string, void*> m;
-    for (const CString& k : keys) m[k.Str()] = const_cast<CString*>(&k);
-    std::size_t found = 0;
-    for (const CString& k : keys) found += m.count(k.Str());
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
+void BM_StringMapInsertLookup(benchmark::State& state) {
+  const std::vector<CString> keys = StringKeys(static_cast<int>(state.range(0)));
+  RunPairs(
+      state, "x_std",
+      [&] {
+        CMapStringToPtr m;
+        for (const CString& k : keys) m.SetAt(k, const_cast<CString*>(&k));
+        void* v = nullptr;
+        std::size_t found = 0;
+        for (const CString& k : keys) found += m.Lookup(k, v) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+      },
+      [&] {
+        std::unordered_map<std::u16string, void*> m;
+        for (const CString& k : keys) m[k.Str()] = const_cast<CString*>(&k);
+        std::size_t found = 0;
+        for (const CString& k : keys) found += m.count(k.Str());
+        benchmark::DoNotOptimize(found);
+      });
 }
 
 }  // namespace
 
-BENCHMARK(CArray_Add)->Unit(benchmark::kMillisecond);
-BENCHMARK(Vector_PushBack)->Unit(benchmark::kMillisecond);
-BENCHMARK(CArray_Index)->Unit(benchmark::kMillisecond);
-BENCHMARK(Vector_Index)->Unit(benchmark::kMillisecond);
-BENCHMARK(CMap_Insert)->Unit(benchmark::kMillisecond);
-BENCHMARK(UnorderedMap_Insert)->Unit(benchmark::kMillisecond);
-BENCHMARK(CMap_Lookup)->Unit(benchmark::kMillisecond);
-BENCHMARK(UnorderedMap_Lookup)->Unit(benchmark::kMillisecond);
-BENCHMARK(CMapStringToPtr_InsertLookup)->Arg(BenchSize(100000))->Unit(benchmark::kMillisecond);
-BENCHMARK(UnorderedMapU16_InsertLookup)->Arg(BenchSize(100000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Add)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(15));
+BENCHMARK(BM_Index)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(15));
+BENCHMARK(BM_MapInsert)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(9));
+BENCHMARK(BM_MapLookup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(9));
+BENCHMARK(BM_StringMapInsertLookup)
+    ->Arg(BenchSize(100000))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(9));

@@ -66,32 +66,47 @@ void Fill(HWND t, int count, bool expand) {
 double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
 
 void TreeInsert100k(benchmark::State& state) {
-  double tree = 0, base = 0, treeBytes = 0, vectorBytes = 0;
+  double treeBytes = 0, vectorBytes = 0;
+  std::vector<double> ratios;
   const int items = BenchSize(100000);
+  int round = 0;
   for (auto _ : state) {
-    HWND t = NewTree();
-    const double h0 = HeapBytes();
-    auto a = Clock::now();
-    Fill(t, items, false);
-    auto b = Clock::now();
-    const double h1 = HeapBytes();
-    std::vector<std::u16string> v;
-    for (int i = 0; i < items; ++i) v.emplace_back(i % 100 == 0 ? u"group item" : u"child item");
-    benchmark::DoNotOptimize(v.data());
-    auto c = Clock::now();
-    const double h2 = HeapBytes();
-    tree += Seconds(a, b);
-    base += Seconds(b, c);
-    treeBytes = (h1 - h0) / items;
-    vectorBytes = (h2 - h1) / items;
-    state.SetIterationTime(Seconds(a, b));
-    DestroyWindow(t);
+    double tree = 0, base = 0;
+    // Each side frees what it made before the other runs, and they take
+    // turns going first: both find the heap as the other left it.
+    auto runTree = [&] {
+      HWND t = NewTree();
+      const double h0 = HeapBytes();
+      auto a = Clock::now();
+      Fill(t, items, false);
+      tree = Seconds(a, Clock::now());
+      treeBytes = (HeapBytes() - h0) / items;
+      DestroyWindow(t);
+    };
+    auto runVector = [&] {
+      const double h0 = HeapBytes();
+      auto a = Clock::now();
+      std::vector<std::u16string> v;
+      for (int i = 0; i < items; ++i) v.emplace_back(i % 100 == 0 ? u"group item" : u"child item");
+      benchmark::DoNotOptimize(v.data());
+      base = Seconds(a, Clock::now());
+      vectorBytes = (HeapBytes() - h0) / items;
+    };
+    if (round++ % 2 == 0) {
+      runTree();
+      runVector();
+    } else {
+      runVector();
+      runTree();
+    }
+    ratios.push_back(tree / base);
+    state.SetIterationTime(tree);
   }
-  state.counters["x_vector"] = base > 0 ? tree / base : 0;
+  state.counters["x_vector"] = Median(ratios);
   state.counters["bytes_per_item"] = treeBytes;
   state.counters["vector_bytes_per_item"] = vectorBytes;
 }
-BENCHMARK(TreeInsert100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(TreeInsert100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 
 // Expanding every group of a tree of 10^5 items against a tree of 10^4 (100
 // items a group in both): "x_10k" = the median over the rounds of the large

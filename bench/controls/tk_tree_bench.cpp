@@ -83,34 +83,62 @@ double Repaint(CWnd& wnd) {
 double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
 
 void TKTreeInsert100k(benchmark::State& state) {
-  double tree = 0, vector = 0, native = 0, bytes = 0;
+  double bytes = 0;
+  std::vector<double> toVector, toNative;
+  int round = 0;
   for (auto _ : state) {
-    auto toolkit = NewToolkitTree();
-    const double h0 = HeapBytes();
-    auto a = Clock::now();
-    Fill(*toolkit, 100000, false);
-    auto b = Clock::now();
-    bytes = (HeapBytes() - h0) / 100000;
-    std::vector<std::u16string> v;
-    for (int i = 0; i < 100000; ++i) v.emplace_back(i % 100 == 0 ? u"group item" : u"child item");
-    benchmark::DoNotOptimize(v.data());
-    auto c = Clock::now();
-    auto plain = NewNativeTree();
-    auto d = Clock::now();
-    Fill(*plain, 100000, false);
-    auto e = Clock::now();
-    tree += Seconds(a, b);
-    vector += Seconds(b, c);
-    native += Seconds(d, e);
-    state.SetIterationTime(Seconds(a, b));
-    toolkit->DestroyWindow();
-    plain->DestroyWindow();
+    double tree = 0, vector = 0, native = 0;
+    // Each side frees what it made before the next runs, and the order
+    // turns every round: none always finds the heap fresh.
+    auto runToolkit = [&] {
+      auto toolkit = NewToolkitTree();
+      const double h0 = HeapBytes();
+      auto a = Clock::now();
+      Fill(*toolkit, 100000, false);
+      tree = Seconds(a, Clock::now());
+      bytes = (HeapBytes() - h0) / 100000;
+      toolkit->DestroyWindow();
+    };
+    auto runVector = [&] {
+      auto a = Clock::now();
+      std::vector<std::u16string> v;
+      for (int i = 0; i < 100000; ++i) v.emplace_back(i % 100 == 0 ? u"group item" : u"child item");
+      benchmark::DoNotOptimize(v.data());
+      vector = Seconds(a, Clock::now());
+    };
+    auto runNative = [&] {
+      auto plain = NewNativeTree();
+      auto a = Clock::now();
+      Fill(*plain, 100000, false);
+      native = Seconds(a, Clock::now());
+      plain->DestroyWindow();
+    };
+    switch (round++ % 3) {
+      case 0:
+        runToolkit();
+        runVector();
+        runNative();
+        break;
+      case 1:
+        runVector();
+        runNative();
+        runToolkit();
+        break;
+      default:
+        runNative();
+        runToolkit();
+        runVector();
+        break;
+    }
+    toVector.push_back(tree / vector);
+    toNative.push_back(tree / native);
+    state.SetIterationTime(tree);
   }
-  state.counters["x_vector"] = vector > 0 ? tree / vector : 0;
-  state.counters["x_native"] = native > 0 ? tree / native : 0;
+  state.counters["x_vector"] = Median(toVector);
+  state.counters["x_native"] = Median(toNative);
   state.counters["bytes_per_item"] = bytes;
 }
-BENCHMARK(TKTreeInsert100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(TKTreeInsert100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 
 // Expanding every group of a toolkit tree of 10^5 items against one of 10^4
 // (100 items a group in both): "x_10k" = the median over the rounds of the

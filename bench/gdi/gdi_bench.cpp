@@ -2,8 +2,9 @@
 // surface.
 //
 // Each benchmark times the GDI layer (manual time) and runs the raw cairo
-// baseline in the same iteration; the counter "x_cairo" is GDI time / cairo
-// time (the goal is under 1.5).
+// baseline in the same iteration, alternating which goes first; the
+// counter "x_cairo" is the median of the iterations' GDI time / cairo time
+// (the goal is under 1.5).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -13,11 +14,12 @@
 #include <vector>
 
 #include "bench/bench_once.h"
+#include "bench/bench_pairs.h"
 #include "platform/gdi/wingdi.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 constexpr int kW = 800, kH = 600;
 
 struct Target {
@@ -37,7 +39,26 @@ struct Target {
   }
 };
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// Runs both sides once, `first` first on even rounds and second on odd
+// ones; returns the GDI side's seconds and adds the ratio.
+template <class Gdi, class Raw>
+double RunPair(int round, std::vector<double>& ratios, Gdi gdi, Raw raw) {
+  auto timed = [](auto side) {
+    auto a = Clock::now();
+    side();
+    return Seconds(a, Clock::now());
+  };
+  double g, r;
+  if (round % 2 == 0) {
+    g = timed(gdi);
+    r = timed(raw);
+  } else {
+    r = timed(raw);
+    g = timed(gdi);
+  }
+  ratios.push_back(g / r);
+  return g;
+}
 
 // 10^5 small rectangles in varying colours.
 void BM_FillRect(benchmark::State& state) {
@@ -46,41 +67,44 @@ void BM_FillRect(benchmark::State& state) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
   std::vector<HBRUSH> brushes;
   for (int i = 0; i < 16; ++i) brushes.push_back(CreateSolidBrush(RGB(i * 16, 255 - i * 16, 128)));
-  double gdi = 0, raw = 0;
+  std::vector<double> ratios;
+  int round = 0;
   for (auto _ : state) {
-    auto a = Clock::now();
-    for (int i = 0; i < n; ++i) {
-      int x = (i * 37) % (kW - 12), y = (i * 91) % (kH - 10);
-      RECT r{x, y, x + 12, y + 10};
-      FillRect(t.dc, &r, brushes[i & 15]);
-    }
-    auto b = Clock::now();
-    cairo_t* cr = cairo_create(s);
-    for (int i = 0; i < n; ++i) {
-      int x = (i * 37) % (kW - 12), y = (i * 91) % (kH - 10);
-      int k = i & 15;
-      cairo_set_source_rgb(cr, k * 16 / 255.0, (255 - k * 16) / 255.0, 128 / 255.0);
-      cairo_rectangle(cr, x, y, 12, 10);
-      cairo_fill(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    auto c = Clock::now();
-    gdi += Seconds(a, b);
-    raw += Seconds(b, c);
-    state.SetIterationTime(Seconds(a, b));
+    const double gdi = RunPair(
+        round++, ratios,
+        [&] {
+          for (int i = 0; i < n; ++i) {
+            int x = (i * 37) % (kW - 12), y = (i * 91) % (kH - 10);
+            RECT r{x, y, x + 12, y + 10};
+            FillRect(t.dc, &r, brushes[i & 15]);
+          }
+        },
+        [&] {
+          cairo_t* cr = cairo_create(s);
+          for (int i = 0; i < n; ++i) {
+            int x = (i * 37) % (kW - 12), y = (i * 91) % (kH - 10);
+            int k = i & 15;
+            cairo_set_source_rgb(cr, k * 16 / 255.0, (255 - k * 16) / 255.0, 128 / 255.0);
+            cairo_rectangle(cr, x, y, 12, 10);
+            cairo_fill(cr);
+          }
+          cairo_destroy(cr);
+          cairo_surface_flush(s);
+        });
+    state.SetIterationTime(gdi);
   }
-  state.counters["x_cairo"] = gdi / raw;
+  state.counters["x_cairo"] = Median(ratios);
   for (HBRUSH br : brushes) DeleteObject(br);
   cairo_surface_destroy(s);
 }
-BENCHMARK(BM_FillRect)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillRect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(9));
 
-// 10^4 single-line DrawText calls against Pango layouts shown directly.
+// 10^4 single-line DrawText calls against Pango layouts shown directly,
+// both in the same face at the same pixel size.
 void BM_DrawText(benchmark::State& state) {
   const int n = 10000;
   Target t;
-  HFONT f = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Tahoma");
+  HFONT f = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Liberation Sans");
   SelectObject(t.dc, f);
   SetBkMode(t.dc, TRANSPARENT);
   std::vector<std::u16string> lines;
@@ -96,33 +120,35 @@ void BM_DrawText(benchmark::State& state) {
   PangoLayout* layout = pango_layout_new(ctx);
   PangoFontDescription* desc = pango_font_description_from_string("Liberation Sans 12px");
   pango_layout_set_font_description(layout, desc);
-  double gdi = 0, raw = 0;
+  std::vector<double> ratios;
+  int round = 0;
   for (auto _ : state) {
-    auto a = Clock::now();
-    for (int i = 0; i < n; ++i) {
-      int y = (i * 14) % (kH - 14);
-      RECT r{4, y, kW - 4, y + 14};
-      DrawText(t.dc, lines[i & 63].c_str(), -1, &r, DT_SINGLELINE | DT_LEFT | DT_VCENTER);
-    }
-    auto b = Clock::now();
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    for (int i = 0; i < n; ++i) {
-      int y = (i * 14) % (kH - 14);
-      const std::string& l = lines8[i & 63];
-      pango_layout_set_text(layout, l.data(), static_cast<int>(l.size()));
-      PangoRectangle ext;
-      pango_layout_get_pixel_extents(layout, nullptr, &ext);  // the centring DrawText does
-      cairo_move_to(cr, 4, y + (14 - ext.height) / 2);
-      pango_cairo_show_layout(cr, layout);
-    }
-    cairo_destroy(cr);
-    auto c = Clock::now();
-    gdi += Seconds(a, b);
-    raw += Seconds(b, c);
-    state.SetIterationTime(Seconds(a, b));
+    const double gdi = RunPair(
+        round++, ratios,
+        [&] {
+          for (int i = 0; i < n; ++i) {
+            int y = (i * 14) % (kH - 14);
+            RECT r{4, y, kW - 4, y + 14};
+            DrawText(t.dc, lines[i & 63].c_str(), -1, &r, DT_SINGLELINE | DT_LEFT | DT_VCENTER);
+          }
+        },
+        [&] {
+          cairo_t* cr = cairo_create(s);
+          cairo_set_source_rgb(cr, 0, 0, 0);
+          for (int i = 0; i < n; ++i) {
+            int y = (i * 14) % (kH - 14);
+            const std::string& l = lines8[i & 63];
+            pango_layout_set_text(layout, l.data(), static_cast<int>(l.size()));
+            PangoRectangle ext;
+            pango_layout_get_pixel_extents(layout, nullptr, &ext);  // the centring DrawText does
+            cairo_move_to(cr, 4, y + (14 - ext.height) / 2);
+            pango_cairo_show_layout(cr, layout);
+          }
+          cairo_destroy(cr);
+        });
+    state.SetIterationTime(gdi);
   }
-  state.counters["x_cairo"] = gdi / raw;
+  state.counters["x_cairo"] = Median(ratios);
   pango_font_description_free(desc);
   g_object_unref(layout);
   g_object_unref(ctx);
@@ -130,6 +156,6 @@ void BM_DrawText(benchmark::State& state) {
   SelectObject(t.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }
-BENCHMARK(BM_DrawText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_DrawText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
 
 }  // namespace

@@ -101,10 +101,13 @@ struct RawRow {
   double price, due;
 };
 
+// The connection is opened (with the layer's 256 KiB page cache) and
+// closed outside the timing, as ours is.
 double RawWalk(const std::string& path, int expected) {
-  double t0 = CpuNow();
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_exec(db, "PRAGMA cache_size=-256;", nullptr, nullptr, nullptr);
+  double t0 = CpuNow();
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "select id,name,qty,price,due from items order by id", -1, &s, nullptr);
   std::vector<RawRow> rows;
@@ -119,8 +122,8 @@ double RawWalk(const std::string& path, int expected) {
     rows.push_back(std::move(row));
   }
   sqlite3_finalize(s);
-  sqlite3_close_v2(db);
   double t = CpuNow() - t0;
+  sqlite3_close_v2(db);
   if (static_cast<int>(rows.size()) != expected) std::fprintf(stderr, "raw walk read %zu rows\n", rows.size());
   return t;
 }

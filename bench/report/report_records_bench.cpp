@@ -2,8 +2,10 @@
 // percent): made, stored and loaded through the archive exchange, and
 // sorted by a column, through keys read once per pass and, for reference,
 // by calling Compare for every comparison. The baseline sorts plain copies
-// of the same keys with std::stable_sort; each sort's counter "ratio" is
-// its time over the baseline's.
+// of the same keys with std::stable_sort, the keys read from the items
+// inside its timing; the two run in turn and each sort's counter "ratio"
+// is the median of the rounds' ratios (thread CPU time). CI's once-run
+// builds a hundredth of the records.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_once.h"
+#include "bench/bench_pairs.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
 #include "toolkit/common/propexchange_backends.h"
@@ -21,7 +25,8 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
+// 10^5 records; 10^3 when CI runs each benchmark once.
+const int kRecords = BenchSize(100000);
 
 CTKReportRecords* MakeRecords() {
   std::mt19937 random(1);
@@ -62,7 +67,7 @@ void BM_CreateRecords(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_CreateRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateRecords)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_ExchangeRecords(benchmark::State& state) {
   CTKReportRecords* source = MakeRecords();
@@ -80,48 +85,50 @@ void BM_ExchangeRecords(benchmark::State& state) {
   source->InternalRelease();
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_ExchangeRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExchangeRecords)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 // Sorting the rows by the item at `column`, as rows are sorted by one
-// column. The baseline is std::stable_sort of the same keys, already read
-// out of the items and held by value beside their positions; only its sort
-// is timed, while our time includes reading the keys from the items. Both
-// start from the same order and compare the same values: text as code
-// units (the collection is case-sensitive), numbers, date day numbers and
-// the variants' integers.
-// The sorts are kept out of line so that instruction profiles (callgrind)
-// show each side on its own.
+// column. The baseline reads the same keys out of the items into pairs
+// with their positions and sorts them with std::stable_sort; both sides
+// are timed from the items to the sorted order. Both start from the same
+// order and compare the same values: text as code units (the collection
+// is case-sensitive), numbers, date day numbers and the variants'
+// integers. The sorts are kept out of line so that instruction profiles
+// (callgrind) show each side on its own.
 template <class Key>
 [[gnu::noinline]] void StableSortKeys(std::vector<std::pair<Key, int>>& keys) {
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 double BaselineSeconds(CTKReportRecord* const* order, int column) {
-  auto timed = [](auto keys) {
-    auto start = std::chrono::steady_clock::now();
+  auto sorted = [](auto& keys) {
     StableSortKeys(keys);
     benchmark::DoNotOptimize(keys.data());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
+  const double start = ThreadSeconds();
   if (column == 0) {
     std::vector<std::pair<std::u16string, int>> keys;
+    keys.reserve(static_cast<std::size_t>(kRecords));
     for (int i = 0; i < kRecords; ++i) keys.push_back({order[i]->GetItem(0)->GetCaption().Str(), i});
-    return timed(std::move(keys));
-  }
-  if (column == 3) {
+    sorted(keys);
+  } else if (column == 3) {
     std::vector<std::pair<long, int>> keys;
+    keys.reserve(static_cast<std::size_t>(kRecords));
     for (int i = 0; i < kRecords; ++i)
-      keys.push_back({static_cast<CTKReportRecordItemVariant*>(order[i]->GetItem(3))->GetValue().lVal, i});
-    return timed(std::move(keys));
+      keys.push_back({static_cast<CTKReportRecordItemVariant*>(order[i]->GetItem(3))->m_oleValue.lVal, i});
+    sorted(keys);
+  } else {
+    std::vector<std::pair<double, int>> keys;
+    keys.reserve(static_cast<std::size_t>(kRecords));
+    for (int i = 0; i < kRecords; ++i) {
+      CTKReportRecordItem* item = order[i]->GetItem(column);
+      keys.push_back({column == 2 ? static_cast<CTKReportRecordItemDateTime*>(item)->m_odtValue.m_dt
+                                  : static_cast<CTKReportRecordItemNumber*>(item)->m_dValue,
+                      i});
+    }
+    sorted(keys);
   }
-  std::vector<std::pair<double, int>> keys;
-  for (int i = 0; i < kRecords; ++i) {
-    CTKReportRecordItem* item = order[i]->GetItem(column);
-    keys.push_back({column == 2 ? static_cast<CTKReportRecordItemDateTime*>(item)->GetValue().m_dt
-                                : static_cast<CTKReportRecordItemNumber*>(item)->GetValue(),
-                    i});
-  }
-  return timed(std::move(keys));
+  return ThreadSeconds() - start;
 }
 
 // The grid's sort: the column's keys read once, sorted, and the rows put in
@@ -153,21 +160,29 @@ void BM_Sort(benchmark::State& state) {
   int column = static_cast<int>(state.range(0));
   CTKReportRecords* records = MakeRecords();
   CTKReportRecord* const* order = records->m_arrRecords.GetData();
-  double ours = 0, baseline = 0;
+  std::vector<double> ratios;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     std::vector<CTKReportRecord*> rows = Sort(order, column);
     benchmark::DoNotOptimize(rows.data());
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double ours = ThreadSeconds() - start;
     state.PauseTiming();
-    baseline += BaselineSeconds(order, column);
+    ratios.push_back(ours / BaselineSeconds(order, column));
     state.ResumeTiming();
   }
-  state.counters["ratio"] = baseline > 0 ? ours / baseline : 0;
+  state.counters["ratio"] = Median(ratios);
   records->InternalRelease();
 }
 // Columns: 0 text, 1 number, 2 date-time, 3 variant (long integers), 4 percent.
-BENCHMARK(BM_Sort<SortByKeys>)->Name("BM_SortRecords")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort<SortByCompare>)->Name("BM_SortRecordsByCompare")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort<SortByKeys>)
+    ->Name("BM_SortRecords")
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(9));
+BENCHMARK(BM_Sort<SortByCompare>)
+    ->Name("BM_SortRecordsByCompare")
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(9));
 
 }  // namespace

@@ -42,7 +42,10 @@ std::vector<std::u16string> Names(int n) {
 
 using Clock = BenchClock;
 
-// One pair per iteration: "x_atomic" is the median of (10^4 values written
+double WallSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+// One pair per iteration, alternating which side goes first, both timed on
+// the wall clock (both wait for the disk): "x_atomic" is the median of (10^4 values written
 // with WritePrivateProfileString and flushed, as a save at exit does) /
 // (one atomic write of the very bytes that flush wrote).
 void BM_IniSaveVsAtomicWrite(benchmark::State& state) {
@@ -50,19 +53,31 @@ void BM_IniSaveVsAtomicWrite(benchmark::State& state) {
   auto names = Names(kValues);
   int round = 0;
   std::vector<double> ratios, ours, base;
+  std::string text;  // what the last flush wrote
   for (auto _ : state) {
-    std::u16string value = pv::sys::FromUtf8(std::to_string(1000 + round++));  // every round changes every value
-    auto t0 = Clock::now();
-    for (const auto& n : names) WritePrivateProfileStringW(u"Bench", n.c_str(), value.c_str(), s.file.c_str());
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, nullptr);
-    auto t1 = Clock::now();
-    std::string text;
-    pv::sys::ReadWholeFile(s.dir + "/bench.ini", &text);
-    auto t2 = Clock::now();
-    pv::sys::WriteFileAtomically(s.dir + "/baseline.ini", text);
-    auto t3 = Clock::now();
-    ours.push_back(Seconds(t0, t1));
-    base.push_back(Seconds(t2, t3));
+    std::u16string value = pv::sys::FromUtf8(std::to_string(1000 + round));  // every round changes every value
+    auto save = [&] {
+      const double t0 = WallSeconds();
+      for (const auto& n : names) WritePrivateProfileStringW(u"Bench", n.c_str(), value.c_str(), s.file.c_str());
+      WritePrivateProfileStringW(nullptr, nullptr, nullptr, nullptr);
+      ours.push_back(WallSeconds() - t0);
+      pv::sys::ReadWholeFile(s.dir + "/bench.ini", &text);
+    };
+    auto write = [&] {
+      const double t0 = WallSeconds();
+      pv::sys::WriteFileAtomically(s.dir + "/baseline.ini", text);
+      base.push_back(WallSeconds() - t0);
+    };
+    // Every other round the baseline goes first, writing the text of the
+    // round before (the same length: only the values' digits differ).
+    if (round % 2 == 0) {
+      save();
+      write();
+    } else {
+      write();
+      save();
+    }
+    ++round;
     ratios.push_back(ours.back() / base.back());
     state.SetIterationTime(ours.back());
   }
@@ -73,7 +88,8 @@ void BM_IniSaveVsAtomicWrite(benchmark::State& state) {
 BENCHMARK(BM_IniSaveVsAtomicWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(21));
 
 // "x_map" is the median of (10^4 GetPrivateProfileString of a saved file)
-// / (10^4 lookups of the same names in a std::unordered_map).
+// / (10^4 lookups of the same names in a std::unordered_map), the two in
+// turn, timed by the thread's CPU time.
 void BM_IniReadVsMapLookup(benchmark::State& state) {
   Scratch s;
   auto names = Names(kValues);
@@ -84,17 +100,29 @@ void BM_IniReadVsMapLookup(benchmark::State& state) {
   }
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, nullptr);
   std::vector<double> ratios, ours, base;
+  bool oursFirst = true;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    for (const auto& n : names) {
-      WCHAR out[16];
-      benchmark::DoNotOptimize(GetPrivateProfileStringW(u"Bench", n.c_str(), u"", out, 16, s.file.c_str()));
+    auto read = [&] {
+      const double t0 = ThreadSeconds();
+      for (const auto& n : names) {
+        WCHAR out[16];
+        benchmark::DoNotOptimize(GetPrivateProfileStringW(u"Bench", n.c_str(), u"", out, 16, s.file.c_str()));
+      }
+      ours.push_back(ThreadSeconds() - t0);
+    };
+    auto lookUp = [&] {
+      const double t0 = ThreadSeconds();
+      for (const auto& n : names) benchmark::DoNotOptimize(map.find(n));
+      base.push_back(ThreadSeconds() - t0);
+    };
+    if (oursFirst) {
+      read();
+      lookUp();
+    } else {
+      lookUp();
+      read();
     }
-    auto t1 = Clock::now();
-    for (const auto& n : names) benchmark::DoNotOptimize(map.find(n));
-    auto t2 = Clock::now();
-    ours.push_back(Seconds(t0, t1));
-    base.push_back(Seconds(t1, t2));
+    oursFirst = !oursFirst;
     ratios.push_back(ours.back() / base.back());
     state.SetIterationTime(ours.back());
   }

@@ -17,6 +17,7 @@
 #include "app/views/planthings.h"
 #include "app/views/pravenorview.h"
 #include "platform/base/clock.h"
+#include "platform/system/registry.h"
 #include "platform/window/test_input.h"
 #include "store_fixture.h"
 #include "tests/support/fixture_reset.h"
@@ -297,8 +298,12 @@ TEST_F(CommandBarsSite, OptionsAndAcceleratorsSavedAtCloseComeBackAtTheNextStart
     // The scheduled form moves from Ctrl+P to Ctrl+K.
     ACCEL accels[] = {{FVIRTKEY | FCONTROL, 'D', ID_NEW_COMPLETED}, {FVIRTKEY | FCONTROL, 'K', ID_NEW_SCHEDULED}};
     run.Frame().GetShortcutManager()->SetAccelerators(accels, 2);
+    // The bars, their options, the shortcuts and the panes are saved as one
+    // save: the settings file is written once, not once per bar.
+    const unsigned long writes = pv::RegistryFileWritesForTests();
     run.Close();
     EXPECT_FALSE(run.Running());
+    EXPECT_EQ(pv::RegistryFileWritesForTests() - writes, 1u);
   }
   SiteRun run;
   ASSERT_TRUE(run.ok());

@@ -487,6 +487,9 @@ BOOL CTKDrawHelpers::FontExists(LPCTSTR faceName) {
   FontSearch search{faceName, false};
   LOGFONTW lf{};
   lf.lfCharSet = DEFAULT_CHARSET;
+  // Only the face asked for is enumerated: an enumeration of every family
+  // opens every installed font to read its metrics.
+  for (int i = 0; i < LF_FACESIZE - 1 && faceName[i]; ++i) lf.lfFaceName[i] = faceName[i];
   ::EnumFontFamiliesEx(::GetScreenDC(), &lf, FindFaceProc, reinterpret_cast<LPARAM>(&search), 0);
   return search.found ? TRUE : FALSE;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "platform/framework/afxgdi.h"
 #include "platform/gdi/wingdi.h"
@@ -294,6 +295,7 @@ BOOL FindFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
 BOOL CTKResourceImages::LoadIni() {
   RemoveAll();
   m_pIniStart = m_pIniEnd = nullptr;
+  m_iniIndex.clear();
   HRSRC res = nullptr;
   if (m_hModule) {
     if (!m_strIniName.IsEmpty()) {
@@ -313,6 +315,7 @@ BOOL CTKResourceImages::LoadIni() {
     if (text) {
       m_pIniStart = text;
       m_pIniEnd = text + SizeofResource(m_hModule, res);
+      IndexIni();
     }
   }
   m_bPremultiplyImages = GetIniInt(u"Global", u"PremultiplyImages", 0);
@@ -331,12 +334,17 @@ BOOL CTKResourceImages::ReadIniLine(const char*& pos, CString& line) const {
   return TRUE;
 }
 
-CString CTKResourceImages::ReadIniValue(LPCTSTR section, LPCTSTR key) {
-  if (!m_pIniStart || !section || !key) return CString();
-  CString wantedSection(section), wantedKey(key);
-  wantedSection.MakeUpper();
-  wantedKey.MakeUpper();
+void CTKResourceImages::IndexIni() {
+  // One pass over the text answers every lookup as a scan of it would: a
+  // section counts at its first header only (a scan stops at the header
+  // after it), a key at its first line within it; names and values are
+  // read upper-cased, a ';' starts a comment, and only lines ended by a CR
+  // count.
+  m_iniIndex.clear();
+  if (!m_pIniStart) return;
+  std::unordered_set<std::u16string> seenSections;
   bool inSection = false;
+  std::u16string prefix;
   const char* pos = m_pIniStart;
   CString line;
   while (ReadIniLine(pos, line)) {
@@ -346,9 +354,10 @@ CString CTKResourceImages::ReadIniValue(LPCTSTR section, LPCTSTR key) {
     if (semicolon >= 0) line = line.Left(semicolon);
     line.MakeUpper();
     if (line[0] == u'[') {
-      if (inSection) return CString();
       CString name = line.GetLength() >= 2 ? line.Mid(1, line.GetLength() - 2) : CString();
-      inSection = name == wantedSection;
+      inSection = seenSections.insert(name.Str()).second;
+      prefix = name.Str();
+      prefix.push_back(u'\0');
       continue;
     }
     if (!inSection) continue;
@@ -356,13 +365,25 @@ CString CTKResourceImages::ReadIniValue(LPCTSTR section, LPCTSTR key) {
     if (equals < 1) continue;
     CString name = line.Left(equals);
     while (!name.IsEmpty() && IsBlank(name[name.GetLength() - 1])) name.Truncate(name.GetLength() - 1);
-    if (name == wantedKey) {
-      CString value = line.Mid(equals + 1);
-      value.Trim();
-      return value;
-    }
+    std::u16string indexKey = prefix;
+    indexKey.append(name.GetString(), static_cast<std::size_t>(name.GetLength()));
+    if (m_iniIndex.count(indexKey)) continue;
+    CString value = line.Mid(equals + 1);
+    value.Trim();
+    m_iniIndex.emplace(std::move(indexKey), value);
   }
-  return CString();
+}
+
+CString CTKResourceImages::ReadIniValue(LPCTSTR section, LPCTSTR key) {
+  if (!m_pIniStart || !section || !key) return CString();
+  CString wantedSection(section), wantedKey(key);
+  wantedSection.MakeUpper();
+  wantedKey.MakeUpper();
+  std::u16string indexKey = wantedSection.Str();
+  indexKey.push_back(u'\0');
+  indexKey.append(wantedKey.GetString(), static_cast<std::size_t>(wantedKey.GetLength()));
+  const auto found = m_iniIndex.find(indexKey);
+  return found != m_iniIndex.end() ? found->second : CString();
 }
 
 CString CTKResourceImages::LookUpIniValue(LPCTSTR section, LPCTSTR key) {

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/cmdtarget.h"
@@ -121,6 +122,9 @@ class CTKResourceImages : public CCmdTarget {
   // The next line (without its CR and one LF after it), or FALSE when no CR
   // follows within the text.
   BOOL ReadIniLine(const char*& pos, CString& line) const;
+  // Reads every section's keys and values once (ReadIniValue's answers);
+  // LoadIni calls it.
+  void IndexIni();
   CTKResourceImage* LoadImage(LPCTSTR name);
 
   CString m_strIniName;
@@ -128,6 +132,9 @@ class CTKResourceImages : public CCmdTarget {
   BOOL m_bOwnsModule = FALSE;
   const char* m_pIniStart = nullptr;
   const char* m_pIniEnd = nullptr;
+  // "SECTION\0KEY" to its value, upper-cased as a scan reads them; made
+  // when the text is loaded.
+  std::unordered_map<std::u16string, CString> m_iniIndex;
   BOOL m_bPremultiplyImages = FALSE;
   std::map<std::u16string, CTKResourceImage*> m_mapImages;
   HBITMAP m_hbmBuffer = nullptr;  // 512 x 512, bottom-up

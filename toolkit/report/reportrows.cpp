@@ -135,8 +135,10 @@ void CTKReportRows::RemoveFrom(int nIndex, INT_PTR nGrowBy) {
 
 void CTKReportRows::ReserveSize(INT_PTR nSize, INT_PTR nGrowBy) {
   if (m_arrRows.GetSize() != 0 || nSize <= 0) return;
+  // SetSize(0) would free the storage again; taking the elements out
+  // keeps it.
   m_arrRows.SetSize(nSize, nGrowBy);
-  m_arrRows.SetSize(0, nGrowBy);
+  m_arrRows.RemoveAt(0, nSize);
 }
 
 void CTKReportRows::SetVirtualMode(CTKReportRow* pVirtualRow, int nCount) {
@@ -304,6 +306,57 @@ struct SortColumn {
   std::unique_ptr<CTKReportItemSortKeys> keys;
 };
 
+// Sorts the rows by one column whose items order totally by a plain key
+// (CTKReportItemSortKeys::ReadOrderKeys): the key and the record index
+// make every row distinct, so one sort of them gives the one order the
+// merge sort would. False, the rows untouched, when the keys do not stand
+// for the comparison.
+bool SortByOrderKeys(CTKReportRow** rows, int count, CTKReportColumn* column) {
+  const std::size_t n = static_cast<std::size_t>(count);
+  std::vector<CTKReportRecordItem*> items(n);
+  struct Entry {
+    std::uint64_t key;
+    std::uint32_t index;
+    std::uint32_t position;
+  };
+  std::vector<Entry> entries(n);
+  for (std::size_t r = 0; r < n; ++r) {
+    CTKReportRecord* record = rows[r]->GetRecord();
+    const int index = record->GetIndex();
+    if (index < 0) return false;
+    items[r] = record->GetItem(column);
+    entries[r].index = static_cast<std::uint32_t>(index);
+    entries[r].position = static_cast<std::uint32_t>(r);
+  }
+  {
+    std::vector<std::uint64_t> keys(n);
+    bool dates = false;
+    if (!CTKReportItemSortKeys::ReadOrderKeys(items.data(), n, keys.data(), &dates)) return false;
+    const bool increasing = column->IsSortedIncreasing() != FALSE;
+    for (std::size_t r = 0; r < n; ++r) entries[r].key = increasing ? keys[r] : ~keys[r];
+    // Rows made from their records come in record order: a stable sort by
+    // key alone then gives the same order, and runs of equal keys cost
+    // less to merge than to compare by index.
+    const bool inRecordOrder = std::is_sorted(
+        entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.index < b.index; });
+    if (inRecordOrder)
+      std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    else
+      std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.key != b.key ? a.key < b.key : a.index < b.index;
+      });
+    if (dates) {
+      std::vector<std::uint32_t> order(n);
+      for (std::size_t r = 0; r < n; ++r) order[r] = entries[r].position;
+      if (!CTKReportItemSortKeys::DatesSeparated(items.data(), order.data(), n)) return false;
+    }
+  }
+  std::vector<CTKReportRow*> sorted(n);
+  for (std::size_t r = 0; r < n; ++r) sorted[r] = rows[entries[r].position];
+  std::copy(sorted.begin(), sorted.end(), rows);
+  return true;
+}
+
 }  // namespace
 
 void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vector<std::uint32_t>>* groupRanks) {
@@ -314,6 +367,15 @@ void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vect
   bool anyNullRecord = false;
   for (int r = 0; r < count; ++r)
     if (!rows[r] || !rows[r]->GetRecord()) anyNullRecord = true;
+  if (columns && !anyNullRecord && columns->GetSortOrder()->GetCount() == 1 && columns->GetSortOrder()->GetAt(0)) {
+    // One sort column and no group column sorted with it: its items' plain
+    // keys, when they stand for the comparison, sort the rows at once.
+    bool grouped = false;
+    CTKReportColumnOrder* groups = columns->GetGroupsOrder();
+    for (int i = 0; i < groups->GetCount(); ++i)
+      if (groups->GetAt(i) && groups->GetAt(i)->m_bAutoSortWhenGrouped) grouped = true;
+    if (!grouped && SortByOrderKeys(rows, count, columns->GetSortOrder()->GetAt(0))) return;
+  }
   if (columns) {
     auto addColumn = [&](CTKReportColumn* column, bool group, int level) {
       SortColumn pass;
@@ -355,6 +417,7 @@ void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vect
   }
   std::vector<std::uint32_t> order(static_cast<std::size_t>(count));
   for (int r = 0; r < count; ++r) order[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(r);
+  const auto [lowestIndex, highestIndex] = std::minmax_element(recordIndex.begin(), recordIndex.end());
   // Where every column orders its items totally, each comparison is a
   // comparison of ranks; the record index makes every key distinct, so
   // any sort gives the one order the merge sort would.
@@ -365,7 +428,6 @@ void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vect
     if (r.empty()) break;
     ranks.push_back(std::move(r));
   }
-  const auto [lowestIndex, highestIndex] = std::minmax_element(recordIndex.begin(), recordIndex.end());
   if (ranks.size() == passes.size() && *lowestIndex >= 0) {
     // Each pass needs the bits of its largest rank, the record index the
     // bits of the largest index; when they fit in 64 bits the whole key is

@@ -213,7 +213,14 @@ void CTKReportSection::FillDisplayList() {
   for (int i = 0; i < m_pTree->GetCount(); ++i) {
     CTKReportRow* row = m_pTree->GetAt(i);
     row->m_nChildIndex = i;
-    InsertRow(m_pRows->GetCount(), row);
+    if (row->IsExpanded() && row->HasChildren()) {
+      InsertRow(m_pRows->GetCount(), row);
+    } else {
+      // What InsertRow does at the end of the list, without the shift;
+      // section and visibility are set below.
+      row->InternalAddRef();
+      m_pRows->m_arrRows.Add(row);
+    }
   }
   for (int i = 0; i < m_pRows->GetCount(); ++i) {
     CTKReportRow* row = m_pRows->GetAt(i);
@@ -235,6 +242,51 @@ void CTKReportSection::RestoreFocus(CTKReportRecord* pFocusedRecord) {
   if (row && row->GetIndex() >= 0) m_pControl->GetSelectedRows()->Select(row);
 }
 
+void CTKReportSection::ReleaseSharedRows() {
+  // Without groups and expanded children the display list holds the tree's
+  // rows in the tree's order: each row is reset and released by both in
+  // one visit (in the order Clear releases them), instead of two walks
+  // over rows that no longer sit in the caches.
+  CTKReportRows::CTKReportRowsArray& shown = m_pRows->m_arrRows;
+  CTKReportRows::CTKReportRowsArray& tree = m_pTree->m_arrRows;
+  if (m_pRows->m_pVirtualRow || m_pTree->m_pVirtualRow || shown.GetSize() != tree.GetSize()) return;
+  if (!std::equal(shown.GetData(), shown.GetData() + shown.GetSize(), tree.GetData())) return;
+  auto release = [](CTKReportRow* row) {
+    if (!row) return;
+    row->SetVisible(FALSE);
+    row->SetIndex(-1);
+    row->InternalRelease();
+    row->InternalRelease();
+  };
+  // The rows were made in record order and sorted since: released in
+  // record order they are visited (and freed) in the order they lie in
+  // memory, as their records are.
+  const std::size_t n = static_cast<std::size_t>(tree.GetSize());
+  std::vector<int> positionOf;
+  if (m_arrSortedPositions.size() == n && n > 0) {
+    const unsigned highest = *std::max_element(m_arrSortedPositions.begin(), m_arrSortedPositions.end());
+    if (highest < 2 * n + 1024) {
+      positionOf.assign(highest + 1, -1);
+      std::size_t taken = 0;
+      for (std::size_t p = 0; p < n; ++p) {
+        int& slot = positionOf[m_arrSortedPositions[p]];
+        taken += slot < 0;
+        slot = static_cast<int>(p);
+      }
+      // Every row once, or the plain order.
+      if (taken != n) positionOf.clear();
+    }
+  }
+  if (!positionOf.empty()) {
+    for (int p : positionOf)
+      if (p >= 0) release(shown[p]);
+  } else {
+    for (INT_PTR i = shown.GetSize() - 1; i >= 0; --i) release(shown[i]);
+  }
+  shown.RemoveAll();
+  tree.RemoveAll();
+}
+
 void CTKReportSection::Populate(BOOL bAdjustLayout) {
   if (bAdjustLayout) {
     m_pControl->EditItem(nullptr);
@@ -243,6 +295,7 @@ void CTKReportSection::Populate(BOOL bAdjustLayout) {
   CTKReportRow* focused = m_pRows->GetFocusedRow();
   CTKReportRecord* focusedRecord = focused ? focused->GetRecord() : nullptr;
   if (focusedRecord) focusedRecord->InternalAddRef();
+  ReleaseSharedRows();
   m_pRows->Clear(TRUE);
   m_pTree->Clear(TRUE);
   m_arrSortedPositions.clear();

@@ -113,6 +113,9 @@ class CTKReportSection {
   void GroupRows();
   // Fills the display list from the top-level rows.
   void FillDisplayList();
+  // Empties the display list and the tree in one walk when they hold the
+  // same rows in the same order; else leaves both as they are.
+  void ReleaseSharedRows();
   // Focuses (and selects) the row of the remembered record.
   void RestoreFocus(CTKReportRecord* pFocusedRecord);
 

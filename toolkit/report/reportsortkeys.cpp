@@ -1,6 +1,7 @@
 #include "toolkit/report/reportsortkeys.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -25,6 +26,35 @@ namespace {
 template <class T>
 int Sign(T value) {
   return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
+
+// An unsigned integer ordered as the double (not NaN; -0 as 0).
+std::uint64_t OrderedBits(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value == 0 ? 0.0 : value);
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  return bits & kSign ? ~bits : bits | kSign;
+}
+
+// The integer of a variant of the integer types VarCmp compares as
+// integers (as the keys read them); false for other types.
+bool IntegerOf(const VARIANT& value, std::int64_t* out) {
+  switch (value.vt) {
+    case VT_I1: *out = value.cVal; return true;
+    case VT_I2: *out = value.iVal; return true;
+    case VT_I4: *out = value.lVal; return true;
+    case VT_INT: *out = value.intVal; return true;
+    case VT_I8: *out = value.llVal; return true;
+    case VT_BOOL: *out = value.boolVal ? -1 : 0; return true;
+    case VT_UI1: *out = value.bVal; return true;
+    case VT_UI2: *out = value.uiVal; return true;
+    case VT_UI4: *out = value.ulVal; return true;
+    case VT_UINT: *out = value.uintVal; return true;
+    case VT_UI8:
+      if (value.ullVal > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+      *out = static_cast<std::int64_t>(value.ullVal);
+      return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -369,4 +399,61 @@ std::vector<std::uint32_t> CTKReportItemSortKeys::Ranks() const {
     default:
       return {};
   }
+}
+
+
+bool CTKReportItemSortKeys::ReadOrderKeys(CTKReportRecordItem* const* items, std::size_t count, std::uint64_t* keys,
+                                          bool* pDates) {
+  *pDates = false;
+  if (count == 0 || !items[0]) return false;
+  // The first item's class decides what every item must be; the class is
+  // looked at again only when it changes.
+  const Kind kind = KindOf(typeid(*items[0]));
+  const std::type_info* lastType = nullptr;
+  for (std::size_t i = 0; i < count; ++i) {
+    CTKReportRecordItem* item = items[i];
+    if (!item) return false;
+    const std::type_info& type = typeid(*item);
+    if (&type != lastType) {
+      if (KindOf(type) != kind) return false;
+      lastType = &type;
+    }
+    switch (kind) {
+      case Kind::kNumber: {
+        const double value = static_cast<CTKReportRecordItemNumber*>(item)->m_dValue;
+        if (std::isnan(value)) return false;  // NaN equals everything: no order
+        keys[i] = OrderedBits(value);
+        break;
+      }
+      case Kind::kDateTime: {
+        const COleDateTime& value = static_cast<CTKReportRecordItemDateTime*>(item)->m_odtValue;
+        if (value.GetStatus() != COleDateTime::valid || std::isnan(value.m_dt)) return false;
+        keys[i] = OrderedBits(value.m_dt);
+        break;
+      }
+      case Kind::kVariant: {
+        if (item->m_nSortPriority != -1) return false;
+        std::int64_t value = 0;
+        if (!IntegerOf(static_cast<CTKReportRecordItemVariant*>(item)->m_oleValue, &value)) return false;
+        keys[i] = static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  *pDates = kind == Kind::kDateTime;
+  return true;
+}
+
+bool CTKReportItemSortKeys::DatesSeparated(CTKReportRecordItem* const* items, const std::uint32_t* order,
+                                           std::size_t count) {
+  // A difference of doubles grows with their distance (rounding keeps the
+  // order), so neighbours far enough apart make every pair far enough.
+  auto day = [items](std::uint32_t i) { return static_cast<CTKReportRecordItemDateTime*>(items[i])->m_odtValue.m_dt; };
+  for (std::size_t i = 1; i < count; ++i) {
+    const double a = day(order[i - 1]), b = day(order[i]);
+    if (a != b && TKReportCompareDates(a, 0, b, 0) == 0) return false;
+  }
+  return true;
 }

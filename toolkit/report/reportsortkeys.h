@@ -75,6 +75,20 @@ class CTKReportItemSortKeys {
   // otherwise (the comparison must then be called).
   std::vector<std::uint32_t> Ranks() const;
 
+  // Reads one unsigned key per item into `keys`, whose order is Compare's
+  // order, when Compare is a total preorder over these items: all number
+  // items without NaN, all integer variants without a sort priority, or
+  // all valid dates. False otherwise (the keys are then of no use). Read
+  // straight from the items, without the keys of a pass. Dates within
+  // half a second of each other compare equal, so the date keys stand for
+  // Compare only when the items, sorted by them, pass DatesSeparated
+  // (*pDates is then true).
+  static bool ReadOrderKeys(CTKReportRecordItem* const* items, std::size_t count, std::uint64_t* keys, bool* pDates);
+  // Whether every two neighbours of `order` (positions of date items
+  // sorted by their keys) are equal or further apart than Compare's half
+  // second.
+  static bool DatesSeparated(CTKReportRecordItem* const* items, const std::uint32_t* order, std::size_t count);
+
  private:
   enum class Kind : std::uint8_t {
     kNull,      // no item

@@ -3,6 +3,8 @@
 // client window.
 #include "toolkit/tabmanager/tabclientwnd.h"
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -215,22 +217,31 @@ void CTKTabClientWnd::UpdateContents() {
   const BOOL bWasLocked = m_bLockReposition;
   m_bLockReposition = TRUE;
 
-  // The tabs by window, so that the walk stays linear in the children.
-  std::unordered_map<HWND, CTKTabManagerItem*> byWindow;
+  // The tabs by window, sorted, so that the walk stays O(n log n) in the
+  // children; a kept vector instead of a map of nodes made per update.
+  std::vector<std::pair<HWND, CTKTabManagerItem*>>& byWindow = m_byWindow;
+  byWindow.clear();
   for (int i = 0; i < GetWorkspaceCount(); ++i)
     for (int j = 0; j < m_arrWorkspaces[i]->GetItemCount(); ++j) {
       CTKTabManagerItem* pItem = m_arrWorkspaces[i]->GetItem(j);
       pItem->SetFound(FALSE);
-      if (pItem->GetHandle()) byWindow.emplace(pItem->GetHandle(), pItem);
+      if (pItem->GetHandle()) byWindow.emplace_back(pItem->GetHandle(), pItem);
     }
+  // The first tab of a window wins, as the map's emplace kept it.
+  std::stable_sort(byWindow.begin(), byWindow.end(),
+                   [](const auto& a, const auto& b) { return std::less<HWND>()(a.first, b.first); });
+  auto findItem = [&byWindow](HWND hWnd) -> CTKTabManagerItem* {
+    auto it = std::lower_bound(byWindow.begin(), byWindow.end(), hWnd,
+                               [](const auto& entry, HWND h) { return std::less<HWND>()(entry.first, h); });
+    return it != byWindow.end() && it->first == hWnd ? it->second : nullptr;
+  };
 
   const HWND hActive = reinterpret_cast<HWND>(SendMessage(WM_MDIGETACTIVE, 0, 0));
   CTKTabManagerItem* pActiveItem = nullptr;
   CTKTabManagerItem* pNewItem = nullptr;
   for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
     const BOOL bVisible = ::IsWindowVisible(hChild);
-    const auto found = byWindow.find(hChild);
-    CTKTabManagerItem* pItem = found != byWindow.end() ? found->second : nullptr;
+    CTKTabManagerItem* pItem = findItem(hChild);
     if (pItem) {
       if (!bVisible) {
         pItem->Remove();

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/framework/afxole.h"
 #include "platform/framework/afxwnd.h"
@@ -281,6 +283,8 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
   BOOL m_bAllowReorder = TRUE;
   BOOL m_bEnabled = TRUE;
   BOOL m_bLockUpdate = FALSE;
+  // UpdateContents' tabs by window, kept between updates for its room.
+  std::vector<std::pair<HWND, CTKTabManagerItem*>> m_byWindow;
   BOOL m_bLockReposition = FALSE;
   BOOL m_bNeedLayout = FALSE;
   // A workspace came or went, or the look changed: only the frame's layout

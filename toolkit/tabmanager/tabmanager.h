@@ -140,6 +140,17 @@ class CTKTabManagerItem : public CCmdTarget {
   CTKMarkupInputElement* GetMarkupUIElement() const { return m_pMarkupUIElement; }
   CTKTabManagerNavigateButtons& GetNavigateButtons() { return m_arrNavigateButtons; }
 
+  // The width a look last measured this item's caption at, kept with what
+  // it depends on: the look's fonts (a number no other fonts get), the
+  // font and format (nKey) and the caption (CTKTabPaintManager::MeasureCaption).
+  struct MeasuredCaption {
+    unsigned nFonts = 0;
+    int nKey = -1;
+    CString strCaption;
+    int nWidth = 0;
+  };
+  MeasuredCaption m_measured;
+
  protected:
   void OnItemChanged();
 

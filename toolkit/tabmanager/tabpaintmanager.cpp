@@ -39,9 +39,17 @@ BOOL SystemOffersClearType() {
   return ::SystemParametersInfo(SPI_GETFONTSMOOTHINGTYPE, 0, &nType, 0) && nType == kSmoothingClearType;
 }
 
+// A number for a set of fonts that no other set gets (looks belong to the
+// UI thread).
+unsigned NextFontsGeneration() {
+  static unsigned s_nLast = 0;
+  return ++s_nLast;
+}
+
 }  // namespace
 
 CTKTabPaintManager::CTKTabPaintManager() {
+  m_nFontsGeneration = NextFontsGeneration();
   SetAppearance(TKTabAppearanceNumber(TKTabAppearance::PropertyPage));
   RefreshMetrics();
 }
@@ -110,6 +118,7 @@ void CTKTabPaintManager::SetFontIndirect(const LOGFONT* pLogFont, BOOL bUseSyste
 
   // Widths measured in the old fonts mean nothing in the new ones.
   m_captionWidths.clear();
+  m_nFontsGeneration = NextFontsGeneration();
   m_fntNormal.DeleteObject();
   m_fntBold.DeleteObject();
   m_fntVerticalNormal.DeleteObject();
@@ -277,17 +286,30 @@ int CTKTabPaintManager::MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL 
     pDC->DrawText(strCaption, rc, nFormat);
     return rc.Width();
   }
-  // The key is built in a kept buffer: a layout looks up every caption.
+  // Most items are measured again as they were: the item keeps its last
+  // width. Others look in the widths kept by text; the key is built in a
+  // kept buffer.
+  const int nKey = nFont * 2 + ((nFormat & DT_NOPREFIX) ? 1 : 0);
+  CTKTabManagerItem::MeasuredCaption& measured = pItem->m_measured;
+  if (measured.nFonts == m_nFontsGeneration && measured.nKey == nKey && measured.strCaption == strCaption)
+    return measured.nWidth;
+  auto keep = [&](int nWidth) {
+    measured.nFonts = m_nFontsGeneration;
+    measured.nKey = nKey;
+    measured.strCaption = strCaption;
+    measured.nWidth = nWidth;
+    return nWidth;
+  };
   std::u16string& key = m_strCaptionKey;
-  key.assign(1, static_cast<char16_t>(nFont * 2 + ((nFormat & DT_NOPREFIX) ? 1 : 0)));
+  key.assign(1, static_cast<char16_t>(nKey));
   key.append(strCaption.GetString(), static_cast<std::size_t>(strCaption.GetLength()));
-  if (const auto found = m_captionWidths.find(key); found != m_captionWidths.end()) return found->second;
+  if (const auto found = m_captionWidths.find(key); found != m_captionWidths.end()) return keep(found->second);
   CTKFontDC font(pDC, pFont);
   pDC->DrawText(strCaption, rc, nFormat);
   constexpr std::size_t kMaxKeptWidths = 4096;
   if (m_captionWidths.size() >= kMaxKeptWidths) m_captionWidths.clear();
   m_captionWidths.emplace(key, rc.Width());
-  return rc.Width();
+  return keep(rc.Width());
 }
 
 COLORREF CTKTabPaintManager::GetItemTextColor(CTKTabManagerItem* pItem) const {

@@ -171,4 +171,7 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   // the text); emptied whenever the fonts are made again.
   std::unordered_map<std::u16string, int> m_captionWidths;
   std::u16string m_strCaptionKey;
+  // Names the fonts above for the widths items keep: a number no other
+  // fonts of any look get.
+  unsigned m_nFontsGeneration = 0;
 };

@@ -2,8 +2,10 @@
 // a fake "today" of 17 May 2010: the work tree with every task ("All") and
 // the date tree with every day ("Everyday"), each emptied first. The
 // baseline walks the same rows through raw SQLite, deciphering each work's
-// name once per walk as the trees do, without making items; "x_raw" is the
-// fill time / baseline time.
+// name once per walk as the trees do and reading each column as its type
+// (numbers as numbers, text as UTF-16), without making items. The two run
+// in turn, alternating which goes first; "x_raw" is the median of the
+// rounds' fill time / baseline time.
 #include <benchmark/benchmark.h>
 
 #include "app/mainframe/mainframe.h"
@@ -11,6 +13,7 @@
 #include "app/views/captiontree.h"
 #include "bench/app/bench_data.h"
 #include "bench/bench_once.h"
+#include "bench/bench_pairs.h"
 #include "platform/base/clock.h"
 
 namespace {
@@ -36,7 +39,7 @@ long long RawTreeReads(const std::string& path) {
     sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW) {
       for (int c = 0; c < sqlite3_column_count(s); ++c)
-        if (c != nameColumn) sink += sqlite3_column_bytes16(s, c);
+        if (c != nameColumn) sink += ReadColumnAsStored(s, c);
       if (nameColumn < 0) continue;
       const char16_t* name = static_cast<const char16_t*>(sqlite3_column_text16(s, nameColumn));
       std::u16string stored(name, static_cast<std::size_t>(sqlite3_column_bytes16(s, nameColumn) / 2));
@@ -75,31 +78,45 @@ void BM_FillBothTrees(benchmark::State& state) {
   app.InitApplication();
   if (!app.InitInstance()) state.SkipWithError("start-up failed");
   auto* frame = static_cast<CMainFrame*>(app.m_pMainWnd);
-  double raw = 0, layer = 0;
+  std::vector<double> ratios;
   long long sink = 0;
+  bool rawFirst = true;
   for (auto _ : state) {
-    double t0 = Now();
-    sink += RawTreeReads(folder + "/qty.tgd");
-    raw += Now() - t0;
-    ForgetDecipheredWorkNames();  // every round deciphers as a fresh process does
-    t0 = Now();
-    frame->m_wndWorkTree.DeleteAllItems();
-    frame->m_wndWorkTree.FillCategoryTree();
-    frame->m_wndDateTree.DeleteAllItems();
-    frame->m_wndDateTree.FillDateTreeEveryday();
-    const double t = Now() - t0;
-    layer += t;
-    state.SetIterationTime(t);
+    double raw = 0, layer = 0;
+    auto runRaw = [&] {
+      const double t0 = Now();
+      sink += RawTreeReads(folder + "/qty.tgd");
+      raw = Now() - t0;
+    };
+    auto runOurs = [&] {
+      ForgetDecipheredWorkNames();  // every round deciphers as a fresh process does
+      const double t0 = Now();
+      frame->m_wndWorkTree.DeleteAllItems();
+      frame->m_wndWorkTree.FillCategoryTree();
+      frame->m_wndDateTree.DeleteAllItems();
+      frame->m_wndDateTree.FillDateTreeEveryday();
+      layer = Now() - t0;
+    };
+    if (rawFirst) {
+      runRaw();
+      runOurs();
+    } else {
+      runOurs();
+      runRaw();
+    }
+    rawFirst = !rawFirst;
+    ratios.push_back(layer / raw);
+    state.SetIterationTime(layer);
     sink += frame->m_wndWorkTree.GetCount() + frame->m_wndDateTree.GetCount();
   }
   benchmark::DoNotOptimize(sink);
-  state.counters["x_raw"] = layer / raw;
+  state.counters["x_raw"] = Median(ratios);
   state.counters["items"] = frame->m_wndWorkTree.GetCount() + frame->m_wndDateTree.GetCount();
   if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
   AfxDeleteTempMaps();
   pv::Clock::UseReal();
   RemoveFolder(folder);
 }
-BENCHMARK(BM_FillBothTrees)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_FillBothTrees)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 }  // namespace

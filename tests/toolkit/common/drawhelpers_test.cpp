@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/wstr.h"
+#include "platform/gdi/fontenum_testing.h"
 #include "platform/framework/afx.h"
 #include "platform/window/test_input.h"
 #include "tests/support/fixture_reset.h"
@@ -677,10 +678,14 @@ TEST(DrawHelpersText, StripMnemonicsKeepsTheAmpersandOfADoubledPair) {
 }
 
 TEST(DrawHelpersText, FacesAndTheIconTitleFont) {
+  // Asking for one face enumerates that face only, not every family (which
+  // opens every installed font to read its metrics).
+  const int before = pv::gdi::AllFamilyEnumerationsForTests();
   EXPECT_TRUE(CTKDrawHelpers::FontExists(u"Arial"));
   EXPECT_TRUE(CTKDrawHelpers::FontExists(u"tahoma"));
   EXPECT_FALSE(CTKDrawHelpers::FontExists(u"No Such Face Anywhere"));
   EXPECT_FALSE(CTKDrawHelpers::FontExists(u""));
+  EXPECT_EQ(pv::gdi::AllFamilyEnumerationsForTests(), before);
   EXPECT_EQ(CTKDrawHelpers::GetDefaultFontFaceName(FALSE), CString(u"Arial"));
   EXPECT_EQ(CTKDrawHelpers::GetDefaultFontFaceName(TRUE), CString(u"Tahoma"));
   LOGFONTW lf{}, system{};

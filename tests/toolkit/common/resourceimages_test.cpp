@@ -31,6 +31,9 @@ const char kIni[] =
     "OnlyHere = 5 6 7\r\n"
     "Rect = 1 2 3 4\r\n"
     "Num = 42abc\n\r\n"
+    "[window]\r\n"
+    "SplitterFace = 9 9 9\r\n"
+    "Late = 4 5 6\r\n"
     "[Images]\r\n"
     "ToolbarButtons50=Office2007Blue\\ToolbarButtons50.bmp\r\n"
     "Missing=Office2007Blue\\Missing.bmp\r\n"
@@ -58,6 +61,8 @@ TEST(ResourceImagesIni, LookupsFollowTheReadingRules) {
     EXPECT_EQ(images.GetIniColor(section, key, 0), RGB(59, 90, 130));
   }
   EXPECT_EQ(images.GetIniString(u"Window", u"SplitterFace"), CString(u"10 20 30"));
+  // A section counts at its first header only: a second one is never read.
+  EXPECT_EQ(images.GetIniString(u"Window", u"Late"), CString());
   EXPECT_EQ(images.GetIniColor(u"Window", u"Hex", 0), RGB(16, 8, 7));
   EXPECT_EQ(images.GetIniString(u"Window", u"OnlyHere"), CString());
   EXPECT_EQ(images.GetIniColor(u"Window", u"OnlyHere", RGB(1, 1, 1)), RGB(1, 1, 1));

@@ -3,7 +3,9 @@
 // cells and the layout of the three sections.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 #include "report_engine_support.h"
@@ -71,6 +73,90 @@ TEST_P(KeyedSortTest, MatchesTheMergeSortCallingCompareRows) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Items, KeyedSortTest, ::testing::Values(0, 1, 2));
+
+// One column of each item type, sorted alone: the rebuild and the keyed
+// sort give the order of the merge sort calling CompareRows, both ways,
+// whether the items' plain keys stand for the comparison (numbers, dates
+// far enough apart, integer variants) or not (NaN, dates within half a
+// second, null dates, variants of other types, sort priorities).
+TEST_F(RowsTest, EachTypedColumnSortsAsCompareRowsOrders) {
+  CTKReportColumn* typed = control->AddColumn(new CTKReportColumn(3, u"Typed", 100));
+  using Make = std::function<CTKReportRecordItem*(std::mt19937&, int)>;
+  auto number = [](double v) { return new CTKReportRecordItemNumber(v); };
+  auto date = [](double day) { return new CTKReportRecordItemDateTime(COleDateTime(day)); };
+  auto variant = [](const COleVariant& v) { return new CTKReportRecordItemVariant(v); };
+  const struct {
+    const char* what;
+    Make make;
+  } cases[] = {
+      {"numbers with ties", [&](std::mt19937& r, int) { return number(static_cast<double>(r() % 7) - 3); }},
+      {"numbers with -0 and 0", [&](std::mt19937& r, int i) { return number(i % 3 == 0 ? -0.0 : i % 3 == 1 ? 0.0 : -1.5); }},
+      {"numbers with a NaN", [&](std::mt19937& r, int i) { return number(i == 5 ? std::nan("") : static_cast<double>(r() % 9)); }},
+      {"percents and numbers", [&](std::mt19937& r, int i) -> CTKReportRecordItem* {
+         if (i % 2) return new CTKReportRecordItemPercentNumber(static_cast<double>(r() % 101));
+         return number(static_cast<double>(r() % 101));
+       }},
+      {"dates far apart", [&](std::mt19937& r, int) { return date(40000.0 + static_cast<double>(r() % 50) / 100); }},
+      {"dates within half a second", [&](std::mt19937& r, int) { return date(40000.0 + static_cast<double>(r() % 50) * 2e-6); }},
+      {"dates with a null one", [&](std::mt19937& r, int i) -> CTKReportRecordItem* {
+         auto* item = date(40000.0 + static_cast<double>(r() % 20));
+         if (i == 7) item->m_odtValue.SetStatus(COleDateTime::null);
+         return item;
+       }},
+      {"integer variants", [&](std::mt19937& r, int i) -> CTKReportRecordItem* {
+         if (i % 3 == 0) return variant(COleVariant(static_cast<long>(r() % 11) - 5));
+         COleVariant v;
+         v.vt = i % 3 == 1 ? VT_I8 : VT_UI2;
+         if (v.vt == VT_I8) v.llVal = static_cast<long long>(r() % 11) - 5;
+         else v.uiVal = static_cast<unsigned short>(r() % 11);
+         return variant(v);
+       }},
+      {"variants of mixed types", [&](std::mt19937& r, int i) -> CTKReportRecordItem* {
+         if (i % 4 == 0) return variant(COleVariant(static_cast<double>(r() % 7) / 2));
+         if (i % 4 == 1) return variant(COleVariant(i % 8 == 1 ? u"b" : u"a"));
+         return variant(COleVariant(static_cast<long>(r() % 7)));
+       }},
+      {"integer variants with a sort priority", [&](std::mt19937& r, int i) {
+         CTKReportRecordItem* item = variant(COleVariant(static_cast<long>(r() % 5)));
+         if (i % 5 == 0) item->SetSortPriority(1);
+         return item;
+       }},
+      {"texts", [&](std::mt19937& r, int) {
+         const char16_t* words[] = {u"pear", u"Pear", u"apple", u"", u"fig"};
+         return new CTKReportRecordItemText(words[r() % 5]);
+       }},
+  };
+  auto byCompareRows = [](std::vector<CTKReportRow*> v) {
+    TKReportMergeSort(v.data(), v.size(),
+                      [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
+    return v;
+  };
+  control->GetColumns()->GetSortOrder()->Add(typed);
+  for (const auto& c : cases) {
+    control->GetRecords()->RemoveAll();
+    std::mt19937 rng(11);
+    for (int i = 0; i < 120; ++i) {
+      CTKReportRecord* record = Add("r" + std::to_string(i), "t", 0);
+      record->AddItem(c.make(rng, i));
+    }
+    for (BOOL increasing : {TRUE, FALSE}) {
+      typed->SetSortIncreasing(increasing);
+      control->RebuildRows();
+      control->RebuildRows();  // the second releases the rows the first sorted
+      std::vector<CTKReportRow*> rows, collection;
+      for (int i = 0; i < Rows()->GetCount(); ++i) rows.push_back(Rows()->GetAt(i));
+      collection = rows;
+      std::sort(collection.begin(), collection.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
+        return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
+      });
+      EXPECT_EQ(rows, byCompareRows(collection)) << c.what << (increasing ? ", increasing" : ", decreasing");
+      std::vector<CTKReportRow*> reversed(collection.rbegin(), collection.rend());
+      std::vector<CTKReportRow*> keyed = reversed;
+      TKReportSortRowsKeyed(keyed.data(), static_cast<int>(keyed.size()));
+      EXPECT_EQ(keyed, byCompareRows(reversed)) << c.what << " from the reversed order";
+    }
+  }
+}
 
 TEST_F(RowsTest, CompareRowsBreaksTiesByRecordOrderAndGroupRowsByFirstChild) {
   Add("a", "same", 1);
