@@ -532,6 +532,10 @@ constexpr CLSID CLSID_Recordset = __uuidof(Recordset);
 constexpr CLSID CLSID_Catalog = __uuidof(Catalog);
 
 namespace pv::ado {
+// How long opening the file and every statement wait for another
+// connection's lock before failing as locked ("is locked by another process").
+constexpr int kLockWaitMs = 3000;
+
 // Registers the three classes with the COM registry. Done automatically when
 // pv_ado is linked in through any of the functions below; calling it again
 // is harmless.

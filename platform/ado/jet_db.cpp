@@ -15,6 +15,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "platform/ado/ado.h"
 #include "platform/ado/ado_engine.h"
 #include "platform/ado/ado_values_private.h"
 #include "platform/base/clock.h"
@@ -613,7 +614,8 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
     im.Fail(rc, nullptr, path);
   }
   sqlite3_extended_result_codes(im.db, 1);
-  sqlite3_busy_timeout(im.db, 2000);
+  // Another program writing the file holds its lock for a moment: wait for it.
+  sqlite3_busy_timeout(im.db, kLockWaitMs);
   // A double-quoted name is always a name, never a text literal.
   sqlite3_db_config(im.db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(im.db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -927,7 +929,11 @@ int64_t Database::Reader::RowId() const { return state_->first ? sqlite3_column_
 // ---- transactions ------------------------------------------------------------------------
 void Database::BeginTransaction() {
   if (inTransaction_) throw Failure(kErrGeneric, u"A transaction is already open; transactions cannot be nested.");
-  ExecRaw("BEGIN");
+  // The write lock is taken at the start: a transaction that has read
+  // cannot wait for it later (SQLite fails such an upgrade at once, as a
+  // wait could deadlock), so a save would fail the moment another program
+  // writes. Readers of the file are not held up by it.
+  ExecRaw("BEGIN IMMEDIATE");
   impl_->schemaCheckedInTransaction = false;
   inTransaction_ = true;
 }
