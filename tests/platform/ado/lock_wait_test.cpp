@@ -124,3 +124,43 @@ TEST_F(LockWait, ALockHeldLongerThanTheWaitIsReportedAsLocked) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace adotest;
+
+// A full disk when the side file of the write-ahead log is to be made: the
+// file opens read-only with a warning that says so, reads work, and a
+// change fails saying why.
+TEST(FullDisk, TheFileOpensReadOnlyAndSaysTheDiskIsFull) {
+  TempDir dir;
+  const std::string path = dir.File("qty.tgd");
+  {
+    _ConnectionPtr c = CreateDatabase(path);
+    c->Execute(u"insert into details (no1,taid,detail) values (1,5,'kept')", nullptr, adCmdText);
+    c->Close();
+  }
+  pv::ado::SimulateFullDiskAtNextOpenForTesting();
+  _ConnectionPtr c(u"ADODB.Connection");
+  ASSERT_EQ(ErrorOf([&] { c->Open(ConnectionString(path).c_str(), u"", u"", -1); }), "");
+  ErrorsPtr errors = c->GetErrors();
+  ASSERT_EQ(errors->GetCount(), 1);
+  EXPECT_EQ(errors->GetItem(0L)->GetNumber(), pv::ado::kWarnOpenedReadOnly);
+  const std::string warning = Narrow(static_cast<const char16_t*>(errors->GetItem(0L)->GetDescription()));
+  EXPECT_NE(warning.find("The disk is full"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("opened read-only"), std::string::npos) << warning;
+  // Reads, in a transaction as the program makes them.
+  c->BeginTrans();
+  EXPECT_EQ(static_cast<long>(c->Execute(u"select count(*) from details", nullptr, adCmdText)->GetCollect(0L)), 1);
+  c->CommitTrans();
+  const std::string refused = ErrorOf([&] {
+    c->BeginTrans();
+    c->Execute(u"insert into details (no1,taid,detail) values (1,6,'lost')", nullptr, adCmdText);
+  });
+  c.GetInterfacePtr()->raw_RollbackTrans();
+  EXPECT_NE(refused.find("open read-only (the disk was full"), std::string::npos) << refused;
+  c->Close();
+  EXPECT_EQ(RawDb(path).One("SELECT count(*) FROM DETAILS"), "1");
+}
+
+}  // namespace
