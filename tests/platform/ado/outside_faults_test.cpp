@@ -1,6 +1,7 @@
-// Another connection writing the file: the layer waits for its lock a few
-// seconds instead of failing at once, both when opening and when writing,
-// and says so when the wait runs out.
+// Faults from outside the program: another connection writing the file
+// (the layer waits for its lock a few seconds instead of failing at once,
+// when opening and when writing, and says so when the wait runs out), and a
+// full disk when the file is opened (read-only, and it says so).
 #include <sqlite3.h>
 
 #include <atomic>
