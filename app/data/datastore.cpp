@@ -36,12 +36,7 @@ CString ProgramFolder() {
 // must reach the statement translator.
 _bstr_t FullBstr(const CString& text) { return _bstr_t(text.AllocSysString(), false); }
 
-CString DescriptionOf(const _com_error& e) {
-  _bstr_t d = e.Description();
-  const char16_t* text = static_cast<const char16_t*>(d);
-  return text ? CString(std::u16string_view(text, SysStringLen(static_cast<BSTR>(static_cast<char16_t*>(d)))))
-              : CString();
-}
+CString DescriptionOf(const _com_error& e) { return ComErrorText(e); }
 
 void ShowPrompt(const _com_error& e) {
   CString text = DescriptionOf(e);
@@ -51,6 +46,20 @@ void ShowPrompt(const _com_error& e) {
 bool FileExists(const CString& path) { return PathFileExistsW(path.GetString()) != FALSE; }
 
 }  // namespace
+
+CString ComErrorText(const _com_error& e) {
+  _bstr_t d = e.Description();
+  const char16_t* text = static_cast<const char16_t*>(d);
+  CString out = text ? CString(std::u16string_view(text, SysStringLen(static_cast<BSTR>(static_cast<char16_t*>(d)))))
+                     : CString();
+  if (!out.IsEmpty()) return out;
+  // An error raised without a description (a value that does not convert):
+  // the system's text for its code, which at least names the kind.
+  out = e.ErrorMessage();
+  out.Trim();
+  if (out.IsEmpty()) out.Format(u"Error 0x%08X.", static_cast<unsigned>(e.Error()));
+  return out;
+}
 
 CDataStore::CDataStore() {
   m_databasePath = ProgramFolder() + u"/qty.tgd";
@@ -92,7 +101,21 @@ int CDataStore::OpenDatabase() {
     return 0;
   }
   m_openFailureShown = false;
+  ReportOpenWarning();
   return 2;
+}
+
+void CDataStore::ReportOpenWarning() {
+  // Opened read-only (the disk is full): the session can read, and the
+  // user must know that nothing will be saved.
+  ErrorsPtr errors = m_connection->GetErrors();
+  for (long i = 0; i < errors->GetCount(); ++i) {
+    _com_ptr_t<Error> warning = errors->GetItem(_variant_t(i));
+    if (warning->GetNumber() != pv::ado::kWarnOpenedReadOnly) continue;
+    _bstr_t text = warning->GetDescription();
+    MessageBoxExW(nullptr, static_cast<const char16_t*>(text), kPromptCaption, MB_OK | MB_ICONEXCLAMATION,
+                  kButtonLanguage);
+  }
 }
 
 CString CDataStore::BuildingPath() const { return m_databasePath + u".new"; }

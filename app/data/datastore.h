@@ -29,6 +29,10 @@
 #include "platform/ado/ado.h"
 #include "platform/base/cstring.h"
 
+// What a database error says: its description, or when it carries none
+// (a conversion that failed) the system's text for its code; never empty.
+CString ComErrorText(const _com_error& e);
+
 class CDataStore {
  public:
   CDataStore();
@@ -38,8 +42,9 @@ class CDataStore {
 
   // ---- opening and closing ------------------------------------------------------------------
   // 1: the file was missing and has just been created with its tables and
-  // opened; 2: the existing file was opened; 0: creating or opening failed
-  // (shown under "Prompt").
+  // opened; 2: the existing file was opened (when the disk is full, read-only,
+  // and the user is told so); 0: creating or opening failed (shown under
+  // "Prompt"). Another program's lock is waited for a few seconds.
   int OpenDatabase();
   // Builds the whole file with its eight tables beside the final name
   // ("qty.tgd.new") and renames it into place, so that a start killed on the
@@ -137,6 +142,8 @@ class CDataStore {
   int QueryScalarIntWith(const CString& sql, const _variant_t* values, long count, bool* succeeded);
   // Refusal without a connection: tells the user once.
   void ReportNotOpen();
+  // A connection opened read-only says why; the user is told.
+  void ReportOpenWarning();
   // A failure to create or open the file: the first one of a row is shown,
   // the ones that follow from it are not.
   void ReportOpenFailure(const CString& text, const CString& caption, UINT type);

@@ -2,6 +2,7 @@
 // of the day's occurrences, both stepping series through the one series
 // calendar.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/data/datastore.h"
@@ -13,11 +14,30 @@ namespace {
 
 bool IsNull(const _variant_t& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY; }
 
-// The columns a row needs; a NULL in any of them skips the row.
-bool ReadInt(const _variant_t& v, int& out) {
+// The columns a row needs; a NULL in any of them skips the row. So does a
+// value another tool stored that is no 32-bit whole number (text, 1e300):
+// `wrong` (when given) collects what was skipped, for one message.
+bool ReadInt(const _variant_t& v, int& out, CString* wrong = nullptr, const char16_t* column = nullptr,
+             long rid = 0) {
   if (IsNull(v)) return false;
-  out = static_cast<long>(v);
-  return true;
+  // A fraction is no code either (the conversion would round it).
+  const bool fraction =
+      (v.vt == VT_R8 && v.dblVal != std::trunc(v.dblVal)) || (v.vt == VT_R4 && v.fltVal != std::trunc(v.fltVal));
+  _variant_t whole;
+  if (!fraction && SUCCEEDED(VariantChangeType(&whole, &v, 0, VT_I4))) {
+    out = whole.lVal;
+    return true;
+  }
+  if (wrong && column) {
+    _variant_t shown;
+    CString value = SUCCEEDED(VariantChangeType(&shown, &v, 0, VT_BSTR)) && shown.bstrVal
+                        ? CString(std::u16string_view(shown.bstrVal, SysStringLen(shown.bstrVal)))
+                        : CString(u"?");
+    CString line;
+    line.Format(u"\nreminder %ld: %s holds '%s', not a whole number", rid, column, value.GetString());
+    *wrong += line;
+  }
+  return false;
 }
 
 CString ReadText(const _variant_t& v) {
@@ -26,9 +46,8 @@ CString ReadText(const _variant_t& v) {
 }
 
 void ShowComError(const _com_error& e) {
-  _bstr_t d = e.Description();
-  const char16_t* text = static_cast<const char16_t*>(d);
-  ::MessageBoxExW(nullptr, text ? text : u"", u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
+  const CString text = CString(u"Today's reminders could not be read: ") + ComErrorText(e);
+  ::MessageBoxExW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
 }
 
 _variant_t Column(_RecordsetPtr& rs, long index) { return rs->GetCollect(_variant_t(index)); }
@@ -82,6 +101,7 @@ bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<Rem
   std::vector<RemindSTR> rows;
   std::vector<Occurrence> found;
   bool complete = false;
+  CString wrong;  // rows skipped for values of the wrong type
   _RecordsetPtr rs(u"ADODB.Recordset");
   if (store.OpenRecordset(u"select content,RemindDate,RemindTime,NumberOfTimes,separation,taid,rid,executenumber,"
                           u"message,sendnumber,submitted from remind where effect<>0",
@@ -93,10 +113,11 @@ bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<Rem
       if (count > 0) found.reserve(static_cast<std::size_t>(count));
       for (; !rs->GetadoEOF(); rs->MoveNext()) {
         RemindSTR r;
-        int separation;
+        int separation, rid = 0;
         _variant_t date = Column(rs, 1), time = Column(rs, 2);
-        if (IsNull(date) || IsNull(time) || !ReadInt(Column(rs, 3), r.NumberOfTimes) ||
-            !ReadInt(Column(rs, 4), separation))
+        ReadInt(Column(rs, 6), rid);
+        if (IsNull(date) || IsNull(time) || !ReadInt(Column(rs, 3), r.NumberOfTimes, &wrong, u"NumberOfTimes", rid) ||
+            !ReadInt(Column(rs, 4), separation, &wrong, u"separation", rid))
           continue;
         const std::size_t row = rows.size(), before = found.size();
         ForEachRemindOccurrence(RemindFirstOccurrence(COleDateTime(date), COleDateTime(time)), r.NumberOfTimes,
@@ -122,6 +143,11 @@ bool AppendTodayReminders(CDataStore& store, const COleDateTime& now, CArray<Rem
     } catch (const _com_error& e) {
       ShowComError(e);
     }
+  }
+  if (!wrong.IsEmpty()) {
+    const CString text = CString(u"Some reminders were left out: another program stored values of the wrong type "
+                                 u"in them.") + wrong;
+    ::MessageBoxExW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION, 1033);
   }
   // Sorted also after a failure; equal moments keep the order of the rows.
   while (!found.empty() && found.back().row >= rows.size()) found.pop_back();  // a row cut short by an error

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/data/datastore.h"
+#include "app/views/attachmentcopy.h"
 #include "app/views/captiontree.h"
 #include "app/views/filereportcontrol.h"
 #include "platform/shell/shellapi.h"
@@ -64,9 +65,20 @@ CString CheckAttachmentName(const CString& base, const CString& extension) {
   const CString whole = AttachmentFileName(base, extension);
   for (int i = 0; i < whole.GetLength(); ++i) {
     const char16_t c = whole[i];
-    if (c == u'\0' || c == u'/' || c == u'\\') return u"The file name may not contain '/', '\\' or a zero character.";
+    if (c == u'/' || c == u'\\') return u"The file name may not contain '/' or '\\'; rename the file and add it again.";
+    // A name is one line of plain text: in the grid, in the database and on
+    // the disk. Control characters would break the row or hide part of it.
+    if (c == u'\n' || c == u'\r')
+      return u"The file name contains a line break; rename the file and add it again.";
+    if (c == u'\t') return u"The file name contains a tab; rename the file and add it again.";
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      CString text;
+      text.Format(u"The file name contains the control character U+%04X; rename the file and add it again.",
+                  static_cast<unsigned>(c));
+      return text;
+    }
   }
-  if (whole.Find(u"..") >= 0) return u"The file name may not contain \"..\".";
+  if (whole.Find(u"..") >= 0) return u"The file name may not contain \"..\"; rename the file and add it again.";
   return CString();
 }
 
@@ -74,9 +86,52 @@ void ShowAttachmentPrompt(HWND owner, const CString& text) {
   ::MessageBoxW(owner, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
 }
 
+namespace {
+
+// Why a source cannot be attached, before anything is copied; empty when it
+// may be.
+CString RefuseSource(const CString& sourcePath, const AttachmentName& name) {
+  switch (pv::FileKindOf(sourcePath.GetString())) {
+    case pv::FileKind::Regular:
+      return CString();
+    case pv::FileKind::Directory:
+      return sourcePath + u" is a folder. Only files can be attached.";
+    case pv::FileKind::Pipe:
+      return sourcePath + u" is a named pipe, not a file. Only regular files can be attached.";
+    case pv::FileKind::Socket:
+      return sourcePath + u" is a socket, not a file. Only regular files can be attached.";
+    case pv::FileKind::Device:
+      return sourcePath + u" is a device, not a file. Only regular files can be attached.";
+    case pv::FileKind::Missing:
+      break;
+  }
+  // A name the desktop handed over with bytes that are not UTF-8 arrives
+  // with replacement characters, and no file has that name.
+  if (AttachmentFileName(name.base, name.extension).Find(u'\uFFFD') >= 0)
+    return u"The name of the file is not valid UTF-8 text, so the file cannot be read; rename the file and add it "
+           u"again.";
+  return u"The file could not be copied into the attachment folder: it does not exist: " + sourcePath;
+}
+
+CString CopyFailureText(const CString& sourcePath, DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+      return u"The file could not be copied into the attachment folder: the disk is full: " + sourcePath;
+    case ERROR_ACCESS_DENIED:
+      return u"The file could not be copied into the attachment folder: access was denied: " + sourcePath;
+    case ERROR_BAD_FILE_TYPE:
+      return sourcePath + u" is not a regular file. Only regular files can be attached.";
+    default:
+      return u"The file could not be copied into the attachment folder: " + sourcePath;
+  }
+}
+
+}  // namespace
+
 BOOL AttachFile(CTKReportControl* grid, const CString& sourcePath, int taskId, HWND owner) {
   const AttachmentName name = SplitAttachmentPath(sourcePath);
-  const CString refusal = CheckAttachmentName(name.base, name.extension);
+  CString refusal = RefuseSource(sourcePath, name);
+  if (refusal.IsEmpty()) refusal = CheckAttachmentName(name.base, name.extension);
   if (!refusal.IsEmpty()) {
     ShowAttachmentPrompt(owner, refusal);
     return FALSE;
@@ -97,8 +152,18 @@ BOOL AttachFile(CTKReportControl* grid, const CString& sourcePath, int taskId, H
       return FALSE;
     }
   }
-  if (!CopyFileW(sourcePath.GetString(), target.GetString(), existed ? FALSE : TRUE)) {
-    ShowAttachmentPrompt(owner, u"The file could not be copied into the attachment folder: " + sourcePath);
+  // The copy runs off this thread; the grid's window may go while it runs
+  // (the program quits), and then nothing is stored.
+  const HWND gridWindow = grid->GetSafeHwnd();
+  const AttachmentCopyOutcome copied =
+      CopyAttachmentFile(sourcePath, target, existed, AttachmentFileName(name.base, name.extension), owner);
+  if (copied.result == AttachmentCopyResult::Cancelled) return FALSE;
+  if (copied.result == AttachmentCopyResult::Failed) {
+    ShowAttachmentPrompt(owner, CopyFailureText(sourcePath, copied.error));
+    return FALSE;
+  }
+  if (!gridWindow || CWnd::FromHandlePermanent(gridWindow) != grid) {
+    DeleteFileW(target.GetString());
     return FALSE;
   }
   if (!AddAttachmentRow(grid, name.base, name.extension, taskId)) {

@@ -30,7 +30,8 @@ CString AttachmentPath(const CString& base, const CString& extension);
 
 // Empty when the name may be stored (FILES.filename holds 40 characters,
 // extendionname 5) and names a file inside the folder: no separators, no
-// "..", no zero character, no empty base name. Otherwise the reason.
+// "..", no control character (line breaks, tabs, zero), no empty base name.
+// Otherwise the reason, a different one for each.
 CString CheckAttachmentName(const CString& base, const CString& extension);
 
 // Shows a refusal under "Prompt".
@@ -38,10 +39,13 @@ void ShowAttachmentPrompt(HWND owner, const CString& text);
 
 // Copies the file into the attachment folder and adds its FILES row to the
 // grid's task through the grid's binding. Refuses (with a message, nothing
-// copied or stored) a bad name and a name another FILES row holds (a copy
+// copied or stored) anything but a regular file (a folder, a named pipe, a
+// device), a name that is not valid text, a bad name and a name another
+// FILES row holds (a copy
 // no row names, left by a deleted attachment, is replaced); a copy
-// that fails adds no row; a row the database refuses removes the fresh
-// copy. TRUE when the row was added.
+// that fails or is cancelled adds no row; a row the database refuses
+// removes the fresh copy. The copy does not hold the window (see
+// attachmentcopy.h). TRUE when the row was added.
 BOOL AttachFile(CTKReportControl* grid, const CString& sourcePath, int taskId, HWND owner);
 
 // Opens the copy a grid record names with the program the shell picks;

@@ -532,6 +532,18 @@ constexpr CLSID CLSID_Recordset = __uuidof(Recordset);
 constexpr CLSID CLSID_Catalog = __uuidof(Catalog);
 
 namespace pv::ado {
+// How long opening the file and every statement wait for another
+// connection's lock before failing as locked ("is locked by another process").
+constexpr int kLockWaitMs = 3000;
+
+// A file that cannot be opened for writing because the disk is full (its
+// shared-memory side file cannot be made) is opened read-only: Open
+// succeeds and leaves one warning in the connection's Errors, numbered
+// kWarnOpenedReadOnly, that says so; every change then fails saying why.
+constexpr HRESULT kWarnOpenedReadOnly = 0x00040E90;
+// Tests: the next Open finds the disk full as it makes the side file.
+void SimulateFullDiskAtNextOpenForTesting();
+
 // Registers the three classes with the COM registry. Done automatically when
 // pv_ado is linked in through any of the functions below; calling it again
 // is harmless.

@@ -250,6 +250,9 @@ class Database final : public SchemaLookup {
   // existing file is an error and is left alone.
   static void Create(const std::u16string& path);
   ~Database();
+  // Why the file was opened read-only (the disk was full when its side file
+  // was to be made); empty when it is open for writing.
+  const std::u16string& ReadOnlyReason() const;
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
@@ -283,6 +286,7 @@ class Database final : public SchemaLookup {
 
  private:
   explicit Database(std::u16string path);
+  static std::unique_ptr<Database> OpenReadOnly(const std::u16string& path, int systemError);
   long ExecuteStatement(const Translation& t);
   std::u16string path_;
   std::unique_ptr<Impl> impl_;

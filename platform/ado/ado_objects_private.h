@@ -281,6 +281,8 @@ class ConnectionImpl final : public _Connection {
       std::u16string path = DataSourceOf(cs);
       db_ = Database::Open(path);
       connectionString_ = cs;
+      errors_->raw_Clear();
+      if (!db_->ReadOnlyReason().empty()) errors_->Add(kWarnOpenedReadOnly, db_->ReadOnlyReason());
     });
   }
   STDMETHODIMP raw_Close() override;

@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
 
+#include "platform/ado/ado.h"
 #include "platform/ado/ado_engine.h"
 #include "platform/ado/ado_values_private.h"
 #include "platform/base/clock.h"
@@ -218,6 +221,8 @@ struct Database::Impl {
   std::unordered_map<std::u16string, std::unique_ptr<TableInfo>> tables;  // key: upper-case name
   int schemaVersion = -1;
   sqlite3_stmt* versionStmt = nullptr;
+  // Set when the file could only be opened read-only: why, as the user is told.
+  std::u16string readOnlyReason;
 
   ~Impl() {
     for (auto& [k, s] : cache) sqlite3_finalize(s);
@@ -534,7 +539,13 @@ void Database::Impl::Fail(int rc, const Translation* t, const std::u16string& pa
   if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
     throw Failure(kErrNotDatabase, u"The database file '" + path + u"' is damaged and cannot be read.");
   if (primary == SQLITE_FULL) throw Failure(kErrGeneric, u"The disk is full; the change was not saved.");
-  if (primary == SQLITE_READONLY) throw Failure(kErrGeneric, u"The database file '" + path + u"' is read-only.");
+  if (primary == SQLITE_READONLY) {
+    if (!readOnlyReason.empty())
+      throw Failure(kErrGeneric, u"The database file '" + path +
+                                     u"' is open read-only (the disk was full when it was opened); the change was not "
+                                     u"saved. Free some space and start Pravenor again.");
+    throw Failure(kErrGeneric, u"The database file '" + path + u"' is read-only.");
+  }
   if (primary == SQLITE_IOERR)
     throw Failure(kErrGeneric, u"A disk error occurred while reading or writing the database file '" + path + u"'.");
   if (primary == SQLITE_NOMEM) throw Failure(static_cast<HRESULT>(0x8007000Eu), u"Out of memory.");
@@ -592,6 +603,36 @@ void Database::Impl::Fail(int rc, const Translation* t, const std::u16string& pa
 }
 
 // ---- Database ---------------------------------------------------------------------------
+namespace {
+
+std::atomic<bool> g_fullDiskAtNextOpen{false};
+
+// The first read of a file in write-ahead-log mode makes its shared-memory
+// side file ("-shm"); on a full disk that fails, and with it every read.
+bool SideFileFailed(int rc) {
+  return rc == SQLITE_IOERR_SHMOPEN || rc == SQLITE_IOERR_SHMSIZE || rc == SQLITE_IOERR_SHMMAP ||
+         (rc & 0xFF) == SQLITE_FULL;
+}
+
+// "file:" URI of a path, for opening with URI parameters.
+std::string FileUri(const std::string& path8) {
+  std::string uri = "file:";
+  for (char c : path8) {
+    if (c == '?' || c == '#' || c == '%') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
+}  // namespace
+
+void SimulateFullDiskAtNextOpenForTesting() { g_fullDiskAtNextOpen = true; }
+
 Database::Database(std::u16string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {}
 Database::~Database() = default;
 
@@ -613,7 +654,8 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
     im.Fail(rc, nullptr, path);
   }
   sqlite3_extended_result_codes(im.db, 1);
-  sqlite3_busy_timeout(im.db, 2000);
+  // Another program writing the file holds its lock for a moment: wait for it.
+  sqlite3_busy_timeout(im.db, kLockWaitMs);
   // A double-quoted name is always a name, never a text literal.
   sqlite3_db_config(im.db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(im.db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -625,11 +667,20 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
   long long journalSize = 0;
   const bool uncleanShutdown = HasLog(path8) || (FileExists(path8 + "-journal", &journalSize) && journalSize > 0);
   sqlite3_stmt* s = nullptr;
-  rc = sqlite3_prepare_v2(im.db, uncleanShutdown ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_master", -1,
-                          &s, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_step(s);
-  std::string verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
-  sqlite3_finalize(s);
+  std::string verdict;
+  int systemError = 0;
+  if (g_fullDiskAtNextOpen.exchange(false)) {
+    rc = SQLITE_IOERR_SHMSIZE;
+    systemError = ENOSPC;
+  } else {
+    rc = sqlite3_prepare_v2(im.db, uncleanShutdown ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_master",
+                            -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+    systemError = sqlite3_system_errno(im.db);
+    sqlite3_finalize(s);
+  }
+  if (rc != SQLITE_ROW && SideFileFailed(rc)) return OpenReadOnly(path, systemError);
   if (rc != SQLITE_ROW) {
     int primary = rc & 0xFF;
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) NotADatabase(path, "damaged pages");
@@ -647,6 +698,39 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
   RegisterFunctions(im.db);
   return d;
 }
+
+std::unique_ptr<Database> Database::OpenReadOnly(const std::u16string& path, int systemError) {
+  const std::string path8 = pv::Utf16ToUtf8(path);
+  const std::u16string why = systemError == ENOSPC ? u"The disk is full" : u"Its shared-memory file could not be made";
+  // Committed changes still in the log can only be read through the side
+  // file; without it the file alone would show an older state.
+  if (HasLog(path8))
+    throw Failure(kErrGeneric, why + u", so the database file '" + path +
+                                   u"' cannot be opened, not even to read it. Free some space and start Pravenor "
+                                   u"again.");
+  std::unique_ptr<Database> d(new Database(path));
+  Impl& im = *d->impl_;
+  // Immutable: read without the side file and without locks.
+  int rc = sqlite3_open_v2((FileUri(path8) + "?immutable=1").c_str(), &im.db,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) im.Fail(rc, nullptr, path);
+  sqlite3_extended_result_codes(im.db, 1);
+  sqlite3_db_config(im.db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(im.db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  sqlite3_stmt* s = nullptr;
+  rc = sqlite3_prepare_v2(im.db, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  sqlite3_finalize(s);
+  if (rc != SQLITE_ROW) im.Fail(rc, nullptr, path);
+  d->ExecRaw("PRAGMA cache_size=-256");
+  RegisterFunctions(im.db);
+  im.readOnlyReason = why + u", so the database file '" + path +
+                      u"' was opened read-only: what it holds can be read, but nothing can be saved. Free some space "
+                      u"and start Pravenor again.";
+  return d;
+}
+
+const std::u16string& Database::ReadOnlyReason() const { return impl_->readOnlyReason; }
 
 void Database::Create(const std::u16string& path) {
   std::string path8 = pv::Utf16ToUtf8(path);
@@ -927,7 +1011,11 @@ int64_t Database::Reader::RowId() const { return state_->first ? sqlite3_column_
 // ---- transactions ------------------------------------------------------------------------
 void Database::BeginTransaction() {
   if (inTransaction_) throw Failure(kErrGeneric, u"A transaction is already open; transactions cannot be nested.");
-  ExecRaw("BEGIN");
+  // The write lock is taken at the start: a transaction that has read
+  // cannot wait for it later (SQLite fails such an upgrade at once, as a
+  // wait could deadlock), so a save would fail the moment another program
+  // writes. Readers of the file are not held up by it.
+  ExecRaw(impl_->readOnlyReason.empty() ? "BEGIN IMMEDIATE" : "BEGIN");
   impl_->schemaCheckedInTransaction = false;
   inTransaction_ = true;
 }

@@ -102,6 +102,16 @@ std::u16string ProgramFolder() {
   return FromUtf8(slash == 0 ? std::string("/") : exe.substr(0, slash));
 }
 
+FileKind FileKindOf(std::u16string_view path) {
+  struct stat st {};
+  if (::stat(pv::sys::ToUtf8(NormalizePath(path)).c_str(), &st) != 0) return FileKind::Missing;
+  if (S_ISREG(st.st_mode)) return FileKind::Regular;
+  if (S_ISDIR(st.st_mode)) return FileKind::Directory;
+  if (S_ISFIFO(st.st_mode)) return FileKind::Pipe;
+  if (S_ISSOCK(st.st_mode)) return FileKind::Socket;
+  return FileKind::Device;
+}
+
 bool MatchWildcard(std::u16string_view pattern, std::u16string_view name) {
   // Iterative matcher with one backtrack point per '*'.
   std::size_t p = 0, n = 0, star = std::u16string_view::npos, mark = 0;
@@ -216,30 +226,134 @@ DWORD AttributesOf(const std::string& path, const struct stat& st) {
   return a;
 }
 
-bool CopyBytes(const std::string& from, const std::string& to, DWORD* error) {
-  std::string data;
-  struct stat st {};
-  if (::stat(from.c_str(), &st) != 0) {
+// Copies a regular file through a temporary file beside the target and a
+// rename, so the target is either what it was or the whole copy. The source
+// is opened without blocking and checked on the opened descriptor: a named
+// pipe would otherwise hold the copy forever, and a device has no end.
+// Holes stay holes (SEEK_DATA/SEEK_HOLE): only the data is read and written.
+// `progress` is told after each chunk (and each hole); false cancels, and
+// the temporary file goes.
+constexpr off_t kCopyChunk = 1 << 20;
+
+struct CopyProgress {
+  LPPROGRESS_ROUTINE routine = nullptr;
+  LPVOID data = nullptr;
+  LPBOOL cancel = nullptr;
+  bool quiet = false;
+};
+
+LARGE_INTEGER Large(long long v) {
+  LARGE_INTEGER l{};
+  l.QuadPart = v;
+  return l;
+}
+
+// False when the caller cancels (or stops) the copy.
+bool TellProgress(CopyProgress& p, long long total, long long done) {
+  if (p.cancel && __atomic_load_n(p.cancel, __ATOMIC_ACQUIRE)) return false;
+  if (!p.routine || p.quiet) return true;
+  const DWORD answer =
+      p.routine(Large(total), Large(done), Large(total), Large(done), 1, CALLBACK_CHUNK_FINISHED, nullptr, nullptr, p.data);
+  if (answer == PROGRESS_QUIET) p.quiet = true;
+  return answer == PROGRESS_CONTINUE || answer == PROGRESS_QUIET;
+}
+
+bool WriteAllAt(int fd, const char* data, size_t size, off_t at) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, data, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+    at += n;
+  }
+  return true;
+}
+
+// Copies [from, to) of `in` to the same place of `out`; false on an error
+// (errno set) or a cancel (*cancelled).
+bool CopyRange(int in, int out, off_t from, off_t to, long long total, CopyProgress& p, std::vector<char>& buffer,
+               bool* cancelled) {
+  while (from < to) {
+    const size_t want = static_cast<size_t>(std::min<off_t>(to - from, static_cast<off_t>(buffer.size())));
+    ssize_t n = ::pread(in, buffer.data(), want, from);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;  // the file shrank meanwhile: the copy ends where it ends
+    if (!WriteAllAt(out, buffer.data(), static_cast<size_t>(n), from)) return false;
+    from += n;
+    if (!TellProgress(p, total, from)) {
+      *cancelled = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CopyBytes(const std::string& from, const std::string& to, DWORD* error, CopyProgress progress = {}) {
+  int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (in < 0) {
     *error = errno == ENOENT ? MissingError(from) : ErrnoToError(errno);
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
-    *error = ERROR_ACCESS_DENIED;
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_BAD_FILE_TYPE;
+    ::close(in);
     return false;
   }
-  if (!pv::sys::ReadWholeFile(from, &data)) {
-    *error = ErrnoToError(errno);
-    return false;
-  }
-  std::string why;
-  if (!pv::sys::WriteFileAtomically(to, data, &why)) {
+  ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+  static std::atomic<unsigned> counter{0};
+  const std::string temp = to + ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
     struct stat dst {};
     std::size_t slash = to.rfind('/');
     bool folderMissing = slash != std::string::npos && slash > 0 && ::stat(to.substr(0, slash).c_str(), &dst) != 0;
-    *error = folderMissing ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+    *error = folderMissing ? ERROR_PATH_NOT_FOUND : ErrnoToError(errno);
+    ::close(in);
     return false;
   }
-  ::chmod(to.c_str(), st.st_mode & 07777);
+  const long long total = st.st_size;
+  bool cancelled = false;
+  int failure = 0;  // errno of the first error
+  std::vector<char> buffer(static_cast<size_t>(std::min<off_t>(std::max<off_t>(st.st_size, 1), kCopyChunk)));
+  auto copy = [&]() -> bool {
+    // The whole length first: what is not written stays a hole.
+    if (::ftruncate(out, st.st_size) != 0) return false;
+    if (!TellProgress(progress, total, 0)) return !(cancelled = true);
+    for (off_t at = 0; at < st.st_size;) {
+      off_t data = ::lseek(in, at, SEEK_DATA);
+      off_t hole = st.st_size;
+      if (data < 0) {
+        if (errno == ENXIO) break;  // nothing but a hole to the end
+        data = at;                  // no hole support: all of it is data
+      } else {
+        hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0 || hole > st.st_size) hole = st.st_size;
+      }
+      if (data >= st.st_size) break;
+      if (data > at && !TellProgress(progress, total, data)) return !(cancelled = true);
+      if (!CopyRange(in, out, data, hole, total, progress, buffer, &cancelled)) return false;
+      at = hole;
+    }
+    if (!TellProgress(progress, total, total)) return !(cancelled = true);
+    return ::fsync(out) == 0;
+  };
+  bool ok = copy();
+  if (!ok && !cancelled) failure = errno;
+  ::fchmod(out, st.st_mode & 07777);
+  ::close(out);
+  ::close(in);
+  if (ok && ::rename(temp.c_str(), to.c_str()) != 0) {
+    ok = false;
+    failure = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    *error = cancelled ? ERROR_REQUEST_ABORTED : failure == ENOSPC ? ERROR_DISK_FULL : ErrnoToError(failure);
+    return false;
+  }
   return true;
 }
 
@@ -382,18 +496,22 @@ UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out) {
 }
 
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
+  return CopyFileExW(from, to, nullptr, nullptr, nullptr, failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+}
+
+BOOL CopyFileExW(LPCWSTR from, LPCWSTR to, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel, DWORD flags) {
   if (!from || !to) return Fail(ERROR_INVALID_PARAMETER);
   std::string src = NativePath(from), dst = NativePath(to);
   struct stat a {
   }, b{};
   if (::stat(src.c_str(), &a) != 0) return FailErrno(errno, src);
   if (::stat(dst.c_str(), &b) == 0) {
-    if (failIfExists) return Fail(ERROR_FILE_EXISTS);
+    if (flags & COPY_FILE_FAIL_IF_EXISTS) return Fail(ERROR_FILE_EXISTS);
     if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return Fail(ERROR_SHARING_VIOLATION);
     if (S_ISDIR(b.st_mode) || !(b.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
   }
   DWORD error = 0;
-  if (!CopyBytes(src, dst, &error)) return Fail(error);
+  if (!CopyBytes(src, dst, &error, CopyProgress{progress, data, cancel})) return Fail(error);
   return TRUE;
 }
 

@@ -23,6 +23,8 @@
 // Error codes only the file functions report.
 constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
 constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_BAD_FILE_TYPE = 222;  // a copy's source is a pipe, device or socket
+constexpr DWORD ERROR_REQUEST_ABORTED = 1235;
 
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
@@ -86,9 +88,33 @@ UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out);
 inline UINT GetTempFileName(LPCWSTR f, LPCWSTR p, UINT u, LPWSTR o) { return GetTempFileNameW(f, p, u, o); }
 
 // Copies through a temporary file and a rename: the target is either the
-// old file or the complete copy.
+// old file or the complete copy. Only a regular file is copied: a folder
+// fails with ERROR_ACCESS_DENIED, a named pipe, device or socket with
+// ERROR_BAD_FILE_TYPE (without waiting on it). Holes in the source stay
+// holes in the copy.
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
 inline BOOL CopyFile(LPCWSTR f, LPCWSTR t, BOOL x) { return CopyFileW(f, t, x); }
+
+// CopyFileEx: the same copy, telling `progress` (on the calling thread)
+// after each chunk of data and each hole skipped; its answer
+// PROGRESS_CANCEL or PROGRESS_STOP, or *cancel (read as the copy goes, so
+// another thread may set it), ends the copy with ERROR_REQUEST_ABORTED and
+// removes what was copied. Only the sizes and the data are passed; the
+// stream numbers are 1 and the file handles null.
+constexpr DWORD PROGRESS_CONTINUE = 0;
+constexpr DWORD PROGRESS_CANCEL = 1;
+constexpr DWORD PROGRESS_STOP = 2;
+constexpr DWORD PROGRESS_QUIET = 3;
+constexpr DWORD CALLBACK_CHUNK_FINISHED = 0;
+constexpr DWORD CALLBACK_STREAM_SWITCH = 1;
+constexpr DWORD COPY_FILE_FAIL_IF_EXISTS = 0x1;
+using LPPROGRESS_ROUTINE = DWORD (*)(LARGE_INTEGER totalSize, LARGE_INTEGER transferred, LARGE_INTEGER streamSize,
+                                     LARGE_INTEGER streamTransferred, DWORD stream, DWORD reason, HANDLE source,
+                                     HANDLE target, LPVOID data);
+BOOL CopyFileExW(LPCWSTR from, LPCWSTR to, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel, DWORD flags);
+inline BOOL CopyFileEx(LPCWSTR f, LPCWSTR t, LPPROGRESS_ROUTINE p, LPVOID d, LPBOOL c, DWORD fl) {
+  return CopyFileExW(f, t, p, d, c, fl);
+}
 // Fails with ERROR_ALREADY_EXISTS when the target exists.
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
 inline BOOL MoveFile(LPCWSTR f, LPCWSTR t) { return MoveFileW(f, t); }
@@ -209,6 +235,9 @@ std::u16string NormalizePath(std::u16string_view path);
 std::u16string JoinPath(std::u16string_view a, std::u16string_view b);
 // The program's folder (PRAVENOR_HOME or the executable's folder), no trailing '/'.
 std::u16string ProgramFolder();
+// What a path names (symbolic links followed).
+enum class FileKind { Missing, Regular, Directory, Pipe, Device, Socket };
+FileKind FileKindOf(std::u16string_view path);
 // Case-insensitive match of '*' and '?' wildcards.
 bool MatchWildcard(std::u16string_view pattern, std::u16string_view name);
 // Tests: the next FindFirstFile handle takes the slot of the one closed

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <filesystem>
 #include <set>
@@ -314,6 +318,84 @@ TEST(Files, FormatMessageTextsAndInserts) {
   ASSERT_NE(nullptr, allocated);
   EXPECT_EQ(u"The disk is full.", std::u16string(allocated, n));
   LocalFree(allocated);
+}
+
+}  // namespace
+
+namespace {
+
+// Copies refuse what is not a regular file without waiting on it, keep
+// holes, tell their progress and leave nothing when cancelled.
+TEST(Files, CopyTakesRegularFilesOnlyKeepsHolesAndCancelsCleanly) {
+  TempHome home;
+  const std::string target = home.path() + "/copy.bin";
+  const std::string fifo = home.path() + "/feed";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directories(home.path() + "/folder");
+  struct Refused {
+    std::string source;
+    DWORD error;
+  } refused[] = {{fifo, ERROR_BAD_FILE_TYPE}, {"/dev/null", ERROR_BAD_FILE_TYPE}, {home.path() + "/folder", ERROR_ACCESS_DENIED}};
+  for (const Refused& r : refused) {
+    EXPECT_FALSE(CopyFileW(FromUtf8(r.source).c_str(), FromUtf8(target).c_str(), FALSE)) << r.source;
+    EXPECT_EQ(r.error, GetLastError()) << r.source;
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+
+  // 16 MiB with 1 MiB of data in the middle.
+  const std::string sparse = home.path() + "/sparse.bin";
+  {
+    std::FILE* f = std::fopen(sparse.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 8l << 20, SEEK_SET);
+    std::string data(1 << 20, 'd');
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fseek(f, (16l << 20) - 1, SEEK_SET);
+    std::fputc('e', f);
+    std::fclose(f);
+  }
+  struct Seen {
+    std::vector<long long> done;
+    long long total = 0;
+  } seen;
+  auto tell = [](LARGE_INTEGER total, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE,
+                 LPVOID data) -> DWORD {
+    auto* s = static_cast<Seen*>(data);
+    s->total = total.QuadPart;
+    s->done.push_back(done.QuadPart);
+    return PROGRESS_CONTINUE;
+  };
+  ASSERT_TRUE(CopyFileExW(FromUtf8(sparse).c_str(), FromUtf8(target).c_str(), tell, &seen, nullptr, 0));
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 16l << 20);
+  EXPECT_LT(st.st_blocks * 512, 3l << 20);
+  EXPECT_EQ(ReadFile(target), ReadFile(sparse));
+  EXPECT_EQ(seen.total, 16l << 20);
+  ASSERT_FALSE(seen.done.empty());
+  EXPECT_TRUE(std::is_sorted(seen.done.begin(), seen.done.end()));
+  EXPECT_EQ(seen.done.back(), 16l << 20);
+
+  // Cancelled half way, by the progress answer or the flag: the old target
+  // stays, and no temporary file is left.
+  WriteFile(target, "old");
+  auto cancelAt = [](LARGE_INTEGER total, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE,
+                     HANDLE, LPVOID data) -> DWORD {
+    if (done.QuadPart < total.QuadPart / 2) return PROGRESS_CONTINUE;
+    if (data) {
+      *static_cast<BOOL*>(data) = TRUE;
+      return PROGRESS_CONTINUE;
+    }
+    return PROGRESS_CANCEL;
+  };
+  BOOL flag = FALSE;
+  for (BOOL* cancel : {static_cast<BOOL*>(nullptr), &flag}) {
+    EXPECT_FALSE(CopyFileExW(FromUtf8(sparse).c_str(), FromUtf8(target).c_str(), cancelAt, cancel, cancel, 0));
+    EXPECT_EQ(ERROR_REQUEST_ABORTED, GetLastError());
+    EXPECT_EQ("old", ReadFile(target));
+    for (const auto& e : std::filesystem::directory_iterator(home.path()))
+      EXPECT_EQ(e.path().filename().string().find("copy.bin."), std::string::npos) << e.path();
+  }
 }
 
 }  // namespace
