@@ -17,6 +17,7 @@
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
@@ -26,6 +27,19 @@ CTKDockingPaneMiniWnd* FrameOf(const CTKDockingPaneBase* pNode) {
   for (const CTKDockingPaneBase* p = pNode; p; p = p->GetContainer())
     if (p->IsType(TKDockingPaneType::MiniWnd)) return static_cast<CTKDockingPaneMiniWnd*>(const_cast<CTKDockingPaneBase*>(p));
   return nullptr;
+}
+
+// The side panel the dragged object moves whole: its container, or the
+// container's only pane.
+CTKDockingPaneSidePanel* SidePanelOf(CTKDockingPaneBase* pNode) {
+  if (pNode && pNode->IsType(TKDockingPaneType::Pane)) {
+    CTKDockingPaneBase* pTabbed = pNode->GetContainer();
+    if (!pTabbed || static_cast<CTKDockingPaneTabbedContainer*>(pTabbed)->GetPaneCount() != 1) return nullptr;
+    pNode = pTabbed;
+  }
+  CTKDockingPaneBase* pParent = pNode ? pNode->GetContainer() : nullptr;
+  return pParent && pParent->IsType(TKDockingPaneType::SidePanel) ? static_cast<CTKDockingPaneSidePanel*>(pParent)
+                                                                   : nullptr;
 }
 
 CRect WindowRectOf(HWND hWnd) {
@@ -824,6 +838,17 @@ void CTKDockingPaneContext::Drop() {
   if (m_bAttach && pTarget) {
     m_pManager->AttachPane(m_pDragged, pTarget);
     done = TKDockingPaneAction::Attached;
+  } else if (m_bSideDocking && pTarget) {
+    // The panel's rectangle is relative to the area the side panels lie over.
+    CRect rc = m_rcDocking;
+    const CRect rcClient = pTarget->GetScreenRect();
+    rc.OffsetRect(-(rcClient.left + m_pManager->m_rcSideDockingMargin.left),
+                  -(rcClient.top + m_pManager->m_rcSideDockingMargin.top));
+    if (CTKDockingPaneSidePanel* pPanel = SidePanelOf(m_pDragged))
+      pPanel->SetPanelRect(m_direction, rc);
+    else
+      m_pManager->DockSidePanel(m_pDragged, m_direction, rc);
+    done = TKDockingPaneAction::Docked;
   } else if (pTarget) {
     TKDockingDirection direction = m_pManager->MirrorDirection(m_direction);
     m_pManager->DockPane(m_pDragged, direction, pTarget);

@@ -8,6 +8,7 @@
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpanemanager.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
@@ -159,6 +160,7 @@ void CTKDockingPaneLayout::RepositionPanes(CWnd* pSite, CRect rect, AFX_SIZEPARE
   if (!m_pClient || !m_pTopContainer) return;
   m_pClient->OnSizeParent(pSite, rect, pParams);
   m_pTopContainer->OnSizeParent(pSite, rect, pParams);
+  if (pParams && pParams->hDWP) CTKDockingPaneSidePanel::RepositionSidePanels(this);
 }
 
 // ---- the frame's margin bars ----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
@@ -88,8 +89,10 @@ CTKDockingPaneBase* CTKDockingPaneManager::CreatePaneObject(TKDockingPaneType ty
       return new CTKDockingPaneClientContainer(pLayout);
     case TKDockingPaneType::MiniWnd:
       return new CTKDockingPaneMiniWnd(pLayout);
+    case TKDockingPaneType::SidePanel:
+      return new CTKDockingPaneSidePanel(pLayout);
     default:
-      // Auto-hide panels and side panels are not built yet.
+      // Auto-hide panels are not built yet.
       return nullptr;
   }
 }
