@@ -180,10 +180,12 @@ TEST_F(DockingGuidesTest, GuidesShowTheirPartsInBothStyles) {
       if (g.parts & Sticker::kPartCompass) continue;
       edges.push_back(g.parts);
       EXPECT_EQ(g.rc.Size(), Sticker::GetStickerSize(style, g.parts));
-      if (g.parts == Sticker::kPartTop) EXPECT_EQ(g.rc.top, rcTop.top + 16);
-      if (g.parts == Sticker::kPartLeft) EXPECT_EQ(g.rc.left, rcTop.left + 16);
-      if (g.parts == Sticker::kPartBottom) EXPECT_EQ(g.rc.bottom, rcTop.bottom - 16);
-      if (g.parts == Sticker::kPartRight) EXPECT_EQ(g.rc.right, rcTop.right - 16);
+      // Each 16 pixels in from its own edge.
+      const LONG inset = g.parts == Sticker::kPartTop      ? g.rc.top - rcTop.top
+                         : g.parts == Sticker::kPartLeft   ? g.rc.left - rcTop.left
+                         : g.parts == Sticker::kPartBottom ? rcTop.bottom - g.rc.bottom
+                                                           : rcTop.right - g.rc.right;
+      EXPECT_EQ(inset, 16) << "guide " << g.parts;
     }
     EXPECT_EQ(edges, (std::vector<int>{Sticker::kPartTop, Sticker::kPartLeft, Sticker::kPartBottom, Sticker::kPartRight}));
     EXPECT_EQ(Tree(), "H(V(T[4000*],T[4004*]),C)");
