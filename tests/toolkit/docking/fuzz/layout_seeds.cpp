@@ -1,5 +1,6 @@
 // Writes seed stores for the layout fuzz target: a fresh layout, two panes
-// as tabs of one container, and panes on three sides with one closed.
+// as tabs of one container, panes on three sides with one closed, and a
+// pane in a side panel.
 #include <string>
 
 #include "platform/base/archive.h"
@@ -7,6 +8,7 @@
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
@@ -65,6 +67,16 @@ int main(int argc, char** argv) {
     AddPane(manager, layout, AddContainer(manager, layout, pVertical, TRUE), 4);
     AddPane(manager, layout, AddContainer(manager, layout, pVertical, TRUE), 5);
     pvtest::WriteArchiveSeed(folder + "/three-sides", [&](CArchive& ar) { layout.Serialize(ar); });
+  }
+  {
+    CTKDockingPaneLayout layout(&manager);
+    auto* pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(
+        manager.CreatePaneObject(TKDockingPaneType::TabbedContainer, &layout));
+    AddPane(manager, layout, pTabbed, 6);
+    auto* pPanel = static_cast<CTKDockingPaneSidePanel*>(manager.CreatePaneObject(TKDockingPaneType::SidePanel, &layout));
+    pPanel->SetPanelRect(TKDockingDirection::Bottom, CRect(20, 0, 220, 120));
+    pPanel->SetTabbedContainer(pTabbed);
+    pvtest::WriteArchiveSeed(folder + "/side-panel", [&](CArchive& ar) { layout.Serialize(ar); });
   }
   return 0;
 }
