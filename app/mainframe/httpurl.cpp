@@ -43,9 +43,12 @@ Reply RunRequest(const RequestArgs& args) {
   try {
     connection.reset(
         session.GetHttpConnection(args.server.GetString(), args.secure ? INTERNET_FLAG_SECURE : 0, args.port));
+    // Redirects are not followed: the body carries the password, and it
+    // goes to the configured service or nowhere. A 3xx is no answer.
     if (connection)
-      request.reset(connection->OpenRequest(u"POST", args.object.GetString(), nullptr, 1, nullptr, nullptr,
-                                            INTERNET_FLAG_RELOAD | (args.secure ? INTERNET_FLAG_SECURE : 0)));
+      request.reset(connection->OpenRequest(
+          u"POST", args.object.GetString(), nullptr, 1, nullptr, nullptr,
+          INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT | (args.secure ? INTERNET_FLAG_SECURE : 0)));
     if (request) {
       request->SetMaxReplyLength(kMaxReplyLength);
       request->AddRequestHeaders(u"Content-Type: application/x-www-form-urlencoded;", HTTP_ADDREQ_FLAG_ADD_IF_NEW);

@@ -60,7 +60,8 @@ class CHttpUrl {
   CString QueryBalance(const CString& userName, const CString& password, const CString& phone);
 
   // True when the last request reached no service: it could not connect,
-  // timed out, or got an HTTP error status. False after a refused account
+  // timed out, got an HTTP error status, or was sent elsewhere (a redirect,
+  // which is never followed: the body holds the password). False after a refused account
   // check (no request was made) and after any answer.
   bool LastRequestFailed() const { return m_failed; }
 

@@ -98,6 +98,7 @@ CMainFrame::CMainFrame() {
 }
 CMainFrame::~CMainFrame() {
   SavePopupSettings();
+  if (m_reminderMessenger) m_reminderMessenger->FinishQueued();
   SubmitPendingMessagesAtExit();
 }
 
@@ -154,8 +155,8 @@ BOOL CMainFrame::AttachTabClient() {
 BOOL CMainFrame::CreateTreePanes() {
   if (!m_paneManager.InstallDockingPanes(this, TRUE)) return FALSE;
   m_paneManager.SetTheme(kDockingTheme);
-  // Until panes can float or hide, no gesture may ask for either.
-  constexpr DWORD kTreePaneOptions = OptNoClose | OptNoHide | OptNoFloat;
+  // The trees float, dock and hide on the strips but are never closed.
+  constexpr DWORD kTreePaneOptions = OptNoClose;
   const CRect rcPane(0, 0, 300, 120);
   m_pWorkPane = m_paneManager.CreatePane(IDP_WORKVIEW_PANE, rcPane, TKDockingDirection::Left);
   m_pDatePane = m_paneManager.CreatePane(IDP_DATEVIEW_PANE, rcPane, TKDockingDirection::Right, m_pWorkPane);
@@ -169,6 +170,14 @@ BOOL CMainFrame::CreateTreePanes() {
   if (CTKTabPaintManager* pTabs = m_paneManager.GetPaintManager()->GetTabPaintManager()) {
     pTabs->m_clientFrame = TKTabClientFrame::Border;
     pTabs->m_rcControlMargin = CRect(3, 3, 3, 3);
+  }
+  // The arrangement the user left at the last close (floating frames and
+  // strips included); a missing or damaged store keeps the one above.
+  CTKDockingPaneLayout layout(&m_paneManager);
+  if (layout.Load(kDockingLayoutName) && m_paneManager.SetLayout(&layout)) {
+    // The panes' options are the program's, not the store's.
+    m_pWorkPane->SetOptions(kTreePaneOptions);
+    m_pDatePane->SetOptions(kTreePaneOptions);
   }
   return TRUE;
 }

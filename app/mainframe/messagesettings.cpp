@@ -60,6 +60,15 @@ CString CMessageSettings::RevealPassword(const CString& stored) {
   return CString(plain.c_str(), static_cast<int>(plain.size()));
 }
 
+CString CMessageSettings::LoadPassword() {
+  CTKRegistryManager reg(HKEY_CURRENT_USER);
+  const CString stored = reg.GetProfileString(u"UserPwd", u"m_userPwd", u"");
+  const CString mark(kObscuredMark);
+  if (!stored.IsEmpty() && stored.Left(mark.GetLength()) != mark)
+    reg.WriteProfileString(u"UserPwd", u"m_userPwd", ObscurePassword(stored).GetString());
+  return RevealPassword(stored);
+}
+
 CMessageSettings CMessageSettings::Load() {
   CMessageSettings s;
   CTKRegistryManager reg(HKEY_CURRENT_USER);
@@ -68,7 +77,7 @@ CMessageSettings CMessageSettings::Load() {
   s.m_quitSend = reg.GetProfileInt(u"QuitSend", u"m_quitSend", 1) == 1 ? 1 : 0;
   s.m_day = reg.GetProfileString(u"day", u"m_day", kDefaultDays);
   s.m_userName = reg.GetProfileString(u"UserName", u"m_userName", u"");
-  s.m_userPwd = RevealPassword(reg.GetProfileString(u"UserPwd", u"m_userPwd", u""));
+  s.m_userPwd = LoadPassword();
   s.m_tongDao = reg.GetProfileString(u"TongDao", u"m_tongDao", u"");
   s.m_phoneNo = reg.GetProfileString(u"PhoneNo", u"m_phoneNo", u"");
   s.m_houZhui = reg.GetProfileString(u"houzhui", u"m_houZhui", kDefaultSuffix);

@@ -6,7 +6,7 @@
 // obscured with a key of the program's own ("pv1:" and hex digits), so it
 // does not show in the settings file (itself readable by its owner only).
 // A value without the "pv1:" mark, as older settings have it, reads as the
-// password itself and is stored obscured at the next save.
+// password itself and is rewritten obscured as soon as it is read.
 #pragma once
 
 #include "platform/base/cstring.h"
@@ -36,4 +36,6 @@ struct CMessageSettings {
 
   static CString ObscurePassword(const CString& password);
   static CString RevealPassword(const CString& stored);
+  // The stored password, revealed; one kept plain is stored obscured now.
+  static CString LoadPassword();
 };

@@ -17,6 +17,11 @@ class CReminderMessenger {
   using ReplyHandler = std::function<void(const CString& reply)>;
 
   virtual ~CReminderMessenger() = default;
+  // The requests queued from here to the next call are one tick's: once one
+  // of them gets no answer (no connection, a time-out, an error status),
+  // the rest of them are dropped, each handler getting an empty reply, so
+  // a service that hangs costs a tick one time-out, not one per reminder.
+  virtual void BeginBatch() {}
   // An immediate message; its reply is not looked at.
   virtual void SendTextMessage(const CString& userName, const CString& password, const CString& phone,
                                const CString& text) = 0;
@@ -27,6 +32,11 @@ class CReminderMessenger {
   // Hands the replies that have come in to their handlers; the main frame
   // calls it when told that replies are waiting.
   virtual void DeliverReplies() {}
+  // Before the program ends: makes the requests still queued (a batch
+  // still stops at its first unanswered one) and hands their replies over.
+  // The exit pass leaves what the minute timer reached to the timer's own
+  // sends, so a queued send dropped here would never be made.
+  virtual void FinishQueued() {}
 };
 
 // The text of a reminder's message: its content, then the user's suffix

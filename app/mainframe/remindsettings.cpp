@@ -59,8 +59,9 @@ void CMainFrame::LoadReminderSettings() {
     this->*v.member = registry.GetProfileInt(v.section, v.entry, this->*v.member ? 1 : 0) == 1;
   for (const TextValue& v : kMessageTexts)
     this->*v.member = registry.GetProfileString(v.section, v.entry, (this->*v.member).GetString());
-  // The password is stored obscured (messagesettings.h).
-  m_userPwd = CMessageSettings::RevealPassword(registry.GetProfileString(u"UserPwd", u"m_userPwd", u""));
+  // The password is stored obscured (messagesettings.h); a plain one left
+  // by an older version is obscured here.
+  m_userPwd = CMessageSettings::LoadPassword();
 
   m_popupWnd.SetStyleName(m_popStyle);
   m_popupWnd.SetTransparencyText(m_popTran);

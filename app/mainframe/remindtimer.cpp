@@ -13,6 +13,7 @@
 #include "app/data/datastore.h"
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/reminderlistowner.h"
+#include "app/mainframe/scheduledmessages.h"
 #include "app/reminders/remind.h"
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
@@ -42,6 +43,8 @@ void CMainFrame::OnReminderTick(const COleDateTime& now) {
   CReminderListOwner* app = ReminderListOwner();
   if (!app || now.GetStatus() != COleDateTime::valid) return;
   m_popupWnd.UpdateStyleMetrics();
+  // This tick's requests stop together at the first that gets no answer.
+  if (m_reminderMessenger) m_reminderMessenger->BeginBatch();
 
   // Occurrences from `from` on have not had their tick yet.
   COleDateTime from = m_remindTicked ? m_remindFiredThrough + COleDateTimeSpan(0, 0, 0, 1) : app->RemindListDate();
@@ -86,7 +89,9 @@ void CMainFrame::OnReminderTick(const COleDateTime& now) {
       m_reminderMessenger->CancelTextMessage(m_userName, m_userPwd, rid, [this, rid](const CString& reply) {
         m_withdrawing.erase(rid);
         CReminderListOwner* owner = ReminderListOwner();
-        if (reply != u"0" || !owner) return;
+        if (reply != u"0") return;
+        CScheduledMessages::Forget(rid);
+        if (!owner) return;
         if (!owner->DataStore().ExecuteUpdate(u"update remind set submitted=0 where rid=?",
                                               {_variant_t(static_cast<long>(rid))}))
           return;
@@ -132,8 +137,10 @@ void CMainFrame::FireReminder(const RemindSTR& reminder, int occurrences) {
   m_popupWnd.ShowReminderPopup(this, reminder.taid);
   PlayPopSound();
   // The user's flag and the message switch decide; the messenger checks the
-  // switch when it queues.
-  if (reminder.message && !reminder.submitted && SendsMessagesWhileRunning() && m_reminderMessenger)
+  // switch when it queues. An occurrence an exit handed over as a scheduled
+  // message is the service's to send.
+  if (reminder.message && !reminder.submitted && SendsMessagesWhileRunning() && m_reminderMessenger &&
+      !CScheduledMessages::IsHeld(reminder.rid, reminder.occurrence))
     m_reminderMessenger->SendTextMessage(m_userName, m_userPwd, m_phoneNo,
                                          ReminderMessageText(reminder.content, m_houZhui));
 }

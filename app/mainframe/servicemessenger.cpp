@@ -37,14 +37,26 @@ void CServiceMessenger::CancelTextMessage(const CString& userName, const CString
   Queue(std::move(job));
 }
 
+void CServiceMessenger::BeginBatch() {
+  if (++m_batch == 0) m_batch = 1;
+}
+
 void CServiceMessenger::Queue(Job job) {
   // The registry belongs to this thread: where the service is is read here.
   job.service = SmsServiceSettings::Load();
+  job.batch = m_batch;
   job.replyWindow = m_replyWindow ? m_replyWindow() : nullptr;
   {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_waiting.push_back(std::move(job));
     ++m_outstanding;
+    if (job.batch != 0 && job.batch == m_failedBatch) {
+      // An earlier request of this batch got no answer: this one is not made.
+      const HWND window = job.replyWindow;
+      m_answered.push_back(std::move(job));
+      if (window) ::PostMessage(window, kTextMessageReplyMessage, 0, 0);
+      return;
+    }
+    m_waiting.push_back(std::move(job));
     if (!m_worker.joinable()) m_worker = std::thread([this] { Work(); });
   }
   m_wake.notify_all();
@@ -57,14 +69,39 @@ void CServiceMessenger::Work() {
     if (m_stopping) return;
     Job job = std::move(m_waiting.front());
     m_waiting.pop_front();
+    m_making = true;
     hold.unlock();
     CHttpUrl client(job.service, CHttpUrl::Waiting::OnCallingThread);
     job.reply = job.request(client);
     const HWND window = job.replyWindow;
+    const unsigned failedBatch = client.LastRequestFailed() ? job.batch : 0;
     hold.lock();
     m_answered.push_back(std::move(job));
+    // The service did not answer: the rest of the batch would wait for the
+    // same time-out one after another. They are answered empty instead.
+    if (failedBatch != 0) m_failedBatch = failedBatch;
+    if (failedBatch != 0)
+      for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (it->batch != failedBatch) {
+          ++it;
+          continue;
+        }
+        it->reply.Empty();
+        m_answered.push_back(std::move(*it));
+        it = m_waiting.erase(it);
+      }
+    m_making = false;
+    if (m_waiting.empty()) m_idle.notify_all();
     if (window) ::PostMessage(window, kTextMessageReplyMessage, 0, 0);
   }
+}
+
+void CServiceMessenger::FinishQueued() {
+  {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_idle.wait(hold, [this] { return m_stopping || (m_waiting.empty() && !m_making); });
+  }
+  DeliverReplies();
 }
 
 void CServiceMessenger::DeliverReplies() {

@@ -36,7 +36,9 @@ class CServiceMessenger : public CReminderMessenger {
   void SendTextMessage(const CString& userName, const CString& password, const CString& phone,
                        const CString& text) override;
   void CancelTextMessage(const CString& userName, const CString& password, int identifier, ReplyHandler done) override;
+  void BeginBatch() override;
   void DeliverReplies() override;
+  void FinishQueued() override;
 
   // Requests queued or being made whose reply has not been delivered.
   int Outstanding();
@@ -48,17 +50,22 @@ class CServiceMessenger : public CReminderMessenger {
     HWND replyWindow = nullptr;
     ReplyHandler done;  // runs on the window thread
     CString reply;
+    unsigned batch = 0;  // 0: none
   };
   void Queue(Job job);
   void Work();
 
   std::function<bool()> m_enabled;
   std::function<HWND()> m_replyWindow;
-  // m_lock guards the two queues and m_stopping.
+  // m_lock guards the two queues, m_outstanding, m_failedBatch and m_stopping.
   std::mutex m_lock;
   std::condition_variable m_wake;
   std::deque<Job> m_waiting, m_answered;
   int m_outstanding = 0;
+  bool m_making = false;  // the worker is making a request
+  std::condition_variable m_idle;  // the queue emptied and nothing is being made
+  unsigned m_batch = 0;        // the batch requests are queued in now (window thread)
+  unsigned m_failedBatch = 0;  // the last batch a request of which got no answer
   bool m_stopping = false;
   std::thread m_worker;
 };

@@ -13,6 +13,7 @@
 #include "app/reminders/remindcalendar.h"
 #include "platform/base/clock.h"
 #include "app/mainframe/remindmessenger.h"
+#include "app/mainframe/scheduledmessages.h"
 #include "app/views/formsapp.h"
 #include "platform/system/msgbox.h"
 #include "platform/window/winctl.h"
@@ -181,7 +182,10 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     const Row& r = *withdrawals[i];
     CString reply;
     if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) break;
-    if (reply == u"0") markSubmitted(r.rid, 0);
+    if (reply == u"0") {
+      markSubmitted(r.rid, 0);
+      CScheduledMessages::Forget(r.rid);
+    }
   }
 
   const CString suffix = settings.m_houZhui;
@@ -193,6 +197,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     // the service holds each occurrence once.
     CString reply;
     if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) break;
+    if (reply == u"0") CScheduledMessages::Forget(r.rid);
     const CString text = ReminderMessageText(r.content, suffix);
     bool allAccepted = true;
     std::size_t sent = 0;
@@ -205,7 +210,9 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
               },
               reply))
         break;
-      if (reply != u"0") allAccepted = false;
+      // The service sends it now: the minute timer of a later run must not.
+      if (reply == u"0") CScheduledMessages::NoteHeld(r.rid, when);
+      else allAccepted = false;
     }
     // Done only when every occurrence went and was accepted, and later ones
     // (the window's end included) do not need the timer or a later exit.
@@ -270,6 +277,12 @@ void CMainFrame::SubmitPendingMessagesAtExit() {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   CMessageSettings days;
   days.m_day = registry.GetProfileString(u"day", u"m_day", CMessageSettings::kDefaultDays);
-  const COleDateTime from = COleDateTime::GetCurrentTime();
-  SubmitPendingMessages(from, from + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0));
+  const COleDateTime now = COleDateTime::GetCurrentTime();
+  // The minute timer fires a reminder when its minute begins, up to 59 s
+  // before it is due, and sends its message then: what its ticks covered
+  // is not handed over again, or the occurrence would be texted twice.
+  COleDateTime from = now;
+  if (m_remindTicked && m_remindFiredThrough.GetStatus() == COleDateTime::valid && m_remindFiredThrough > from)
+    from = m_remindFiredThrough;
+  SubmitPendingMessages(from, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0));
 }

@@ -272,7 +272,8 @@ image('ToolbarButtonSpinArrowGlyphs', 5, 4, 16, 'glyph', key=True)
 image('MenuSelectedItem54 MenuSelectedDisabledItem54', 30, 54, 1)
 image('MenuSelectedItem22 MenuSelectedDisabledItem22', 30, 22, 1)
 image('ControlGalleryPopup ControlGalleryUp ControlGalleryDown', 15, 20, 5, key=True)
-image('RibbonGroups', 32, 86, 3)
+# One state behind the groups of a plain tab (and the tab looks' page).
+image('RibbonGroups', 32, 86, 1, 'face')
 image('RibbonQuickAccessButton', 22, 22, 5, key=True)
 image('RibbonQuickAccessMore', 13, 22, 4, key=True)
 image('ToolbarButtonsSpecialSingle ToolbarButtonsSpecialSplitRight ToolbarButtonsSpecialLeft '
@@ -296,8 +297,9 @@ image('ControlGalleryScrollArrowsHorizontalLight ControlGalleryScrollArrowsHoriz
 image('ControlGalleryScrollVerticalLight ControlGalleryScrollVerticalDark', 15, 20, 2, 'face')
 image('ControlGalleryScrollHorizontalLight ControlGalleryScrollHorizontalDark', 20, 15, 2, 'face')
 image('ControlGalleryScrollArrowGlyphs', 9, 9, 20, 'arrows', key=True)
-image('ContextTabGroupClient RibbonGroupClient', 20, 20, 1, 'face')
-image('ContextTabGroupCaption RibbonGroupCaption', 20, 17, 1, 'face')
+# A group: normal, then a paler face while the mouse is over it.
+image('ContextTabGroupClient RibbonGroupClient', 20, 20, 2, 'face')
+image('ContextTabGroupCaption RibbonGroupCaption', 20, 17, 2, 'face')
 image('RibbonOptionButton', 15, 14, 4, key=True)
 image('ToolbarButtonsComboDropDown', 14, 20, 5)
 image('MenuCheckedItemMark', 16, 16, 4, 'check')
@@ -380,6 +382,11 @@ PART_HOT = ((255, 251, 232), (255, 236, 180))
 SPLIT_TINTS = [HOT, PRESSED, CHECKED, CHECKED_HOT, DISABLED, PART_HOT]
 SPLIT_DROPDOWN_TINTS = [HOT, PRESSED, CHECKED, DISABLED, PART_HOT]
 STATE_TINTS = {
+    # Groups light up under the mouse (None: the palette's own face).
+    'RibbonGroupClient': [None, 'highlight'],
+    'RibbonGroupCaption': [None, 'highlight'],
+    'ContextTabGroupClient': [None, 'highlight'],
+    'ContextTabGroupCaption': [None, 'highlight'],
     'ToolbarButtons22': [HOT, PRESSED, CHECKED, CHECKED_HOT],
     'ToolbarButtons50': [HOT, PRESSED, CHECKED, CHECKED_HOT],
     'FrameCaptionButton': [HOT, PRESSED],  # drawn only under the pointer
@@ -419,6 +426,8 @@ def state_colours(palette, state, name):
     if name in STATE_TINTS:
         tints = STATE_TINTS[name]
         tint = tints[state % len(tints)] or (palette['light'], palette['mid'])
+        if tint == 'highlight':
+            tint = (mix(palette['light'], (255, 255, 255), 0.5), mix(palette['mid'], palette['light'], 0.5))
         return tint[0], tint[1], mix(tint[1], (0, 0, 0), 0.35)
     order = [(palette['light'], palette['mid']), HOT, PRESSED, CHECKED, DISABLED]
     light, dark = order[state % len(order)]

@@ -6,6 +6,7 @@
 
 #include "platform/framework/afxwnd.h"
 #include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpaneautohidepanel.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpanesidepanel.h"
@@ -25,12 +26,16 @@ void CTKDockingPaneLayout::Free() {
   m_pTopContainer = nullptr;
   m_pClient = nullptr;
   m_lstPanes.clear();
+  // A slide-out window gives its container back before anything goes.
+  for (CTKDockingPaneBase* pPanel : m_wndPanels)
+    if (pPanel) static_cast<CTKDockingPaneAutoHidePanel*>(pPanel)->DiscardActiveWindow();
   // Parents first would leave children pointing at freed parents while they
   // go: every node forgets its tree before any is released.
   for (CTKDockingPaneBase* pNode : m_lstNodes) {
     pNode->m_pParentContainer = nullptr;
     if (pNode->GetType() == TKDockingPaneType::TabbedContainer ||
-        pNode->GetType() == TKDockingPaneType::SplitterContainer || pNode->GetType() == TKDockingPaneType::MiniWnd)
+        pNode->GetType() == TKDockingPaneType::SplitterContainer || pNode->GetType() == TKDockingPaneType::MiniWnd ||
+        pNode->GetType() == TKDockingPaneType::AutoHidePanel || pNode->GetType() == TKDockingPaneType::SidePanel)
       static_cast<CTKDockingPaneBaseContainer*>(pNode)->m_lstPanes.clear();
   }
   while (!m_lstNodes.empty()) {
@@ -142,14 +147,60 @@ void CTKDockingPaneLayout::RemoveEmptyNodes() {
 }
 
 void CTKDockingPaneLayout::HideNode(CTKDockingPaneBase* pNode) {
+  if (!pNode || !(pNode->IsType(TKDockingPaneType::Pane) || pNode->IsType(TKDockingPaneType::TabbedContainer))) return;
   int side = static_cast<int>(GetPaneDirection(pNode));
   if (side < 0 || side > 3) side = 0;
   if (!m_wndPanels[static_cast<size_t>(side)]) {
-    // Without auto-hide panels the node stays where it is.
-    CTKDockingPaneBase* pPanel = m_pManager->CreatePaneObject(TKDockingPaneType::AutoHidePanel, this);
-    if (!pPanel) return;
-    m_wndPanels[static_cast<size_t>(side)] = pPanel;
+    auto* pNew = static_cast<CTKDockingPaneAutoHidePanel*>(
+        m_pManager->CreatePaneObject(TKDockingPaneType::AutoHidePanel, this));
+    if (!pNew) return;
+    pNew->SetDirection(side);
+    m_wndPanels[static_cast<size_t>(side)] = pNew;
   }
+  auto* pPanel = static_cast<CTKDockingPaneAutoHidePanel*>(m_wndPanels[static_cast<size_t>(side)]);
+  CTKDockingPaneBaseList panes;
+  pNode->FindPane(TKDockingPaneType::Pane, &panes);
+  if (panes.empty()) return;
+  // Panes that came from the same docked container join its group again.
+  const TK_DOCKINGPANE_INFO* pFirst = FindPaneInfo(static_cast<CTKDockingPane*>(panes.front()));
+  if (pFirst && pFirst->pDockingHolder) {
+    for (CTKDockingPaneBase* pChild : pPanel->GetChildren()) {
+      auto* pGroup = static_cast<CTKDockingPaneTabbedContainer*>(pChild);
+      const std::vector<CTKDockingPane*> group = pGroup->GetPanes();
+      const TK_DOCKINGPANE_INFO* pInfo = group.empty() ? nullptr : FindPaneInfo(group.front());
+      if (!pInfo || pInfo->pDockingHolder != pFirst->pDockingHolder) continue;
+      for (CTKDockingPaneBase* p : panes) {
+        auto* pPane = static_cast<CTKDockingPane*>(p);
+        if (pPane->GetOptions() & OptNoHide) continue;
+        if (CTKDockingPaneBase* pParent = pPane->GetContainer()) pParent->RemovePane(pPane);
+        pGroup->AddPane(pPane, FALSE);
+      }
+      return;
+    }
+  }
+  CTKDockingPaneTabbedContainer* pGroup = nullptr;
+  if (pNode->IsType(TKDockingPaneType::Pane)) {
+    auto* pPane = static_cast<CTKDockingPane*>(pNode);
+    CTKDockingPaneBase* pOld = pPane->GetContainer();
+    CWnd* pSite = m_pManager->GetSite();
+    // The pane takes the size its container had.
+    if (pOld) {
+      pPane->SetDockingSize(pOld->GetDockingSize());
+      pOld->RemovePane(pPane);
+    }
+    pGroup = static_cast<CTKDockingPaneTabbedContainer*>(m_pManager->CreatePaneObject(TKDockingPaneType::TabbedContainer, this));
+    pGroup->SetDockingSite(pSite);
+    pGroup->InitFromPane(pPane, pSite);
+    if (pOld) pGroup->SetDockingSize(pOld->GetDockingSize());
+  } else {
+    pGroup = static_cast<CTKDockingPaneTabbedContainer*>(pNode->Clone(this, nullptr, OptNoHide));
+  }
+  if (!pGroup) return;
+  if (pGroup->IsEmpty()) {
+    DestroyNode(pGroup);
+    return;
+  }
+  pPanel->AddContainer(pGroup);
 }
 
 void CTKDockingPaneLayout::RepositionPanes(CWnd* pSite, CRect rect, AFX_SIZEPARENTPARAMS* pParams) {
@@ -158,6 +209,11 @@ void CTKDockingPaneLayout::RepositionPanes(CWnd* pSite, CRect rect, AFX_SIZEPARE
   if (pParams && pParams->hDWP) RepositionMarginSplitters(rect, margin);
   rect.DeflateRect(margin, margin);
   if (!m_pClient || !m_pTopContainer) return;
+  // The panels take their strips first; only the live layout has them shown.
+  if (!m_bUserLayout) {
+    for (CTKDockingPaneBase* pPanel : m_wndPanels)
+      if (pPanel) static_cast<CTKDockingPaneAutoHidePanel*>(pPanel)->OnLayout(rect, !pParams || pParams->hDWP);
+  }
   m_pClient->OnSizeParent(pSite, rect, pParams);
   m_pTopContainer->OnSizeParent(pSite, rect, pParams);
   if (pParams && pParams->hDWP) CTKDockingPaneSidePanel::RepositionSidePanels(this);

@@ -9,6 +9,7 @@
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchange_backends.h"
 #include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpaneautohidepanel.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
@@ -198,6 +199,13 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
     // A tabbed container outside every tree would hold panes nobody sees.
     if (pNode->IsType(TKDockingPaneType::TabbedContainer) && !context.GetClaimedParent(n) && !pNode->IsEmpty())
       return FALSE;
+    // Panels are roots, one per side.
+    if (pNode->IsType(TKDockingPaneType::AutoHidePanel)) {
+      auto* pPanel = static_cast<CTKDockingPaneAutoHidePanel*>(pNode);
+      auto& pSlot = pLoaded->m_wndPanels[static_cast<size_t>(pPanel->GetDirection())];
+      if (context.GetClaimedParent(n) || pSlot) return FALSE;
+      pSlot = pPanel;
+    }
   }
   pLoaded->m_pTopContainer = static_cast<CTKDockingPaneSplitterContainer*>(pTop);
   pLoaded->m_pClient = static_cast<CTKDockingPaneClientContainer*>(pClient);

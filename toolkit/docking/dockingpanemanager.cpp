@@ -8,6 +8,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpaneautohidepanel.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
@@ -29,6 +30,7 @@ void RegisterDockingClasses() {
   CTKDrawHelpers::RegisterWndClass(nullptr, CTKDockingPaneSplitterWnd::kWindowClass, 0, nullptr, nullptr);
   CTKDrawHelpers::RegisterWndClass(nullptr, CTKDockingPaneTabbedContainer::kWindowClass, CS_DBLCLKS, nullptr, nullptr);
   CTKDrawHelpers::RegisterWndClass(nullptr, CTKDockingPaneManager::kWindowClass, 0, nullptr, nullptr);
+  CTKDrawHelpers::RegisterWndClass(nullptr, CTKDockingPaneAutoHidePanel::kWindowClass, 0, nullptr, nullptr);
 }
 
 BOOL IsPaneNode(const CTKDockingPaneBase* pNode) { return pNode && pNode->IsType(TKDockingPaneType::Pane); }
@@ -89,10 +91,11 @@ CTKDockingPaneBase* CTKDockingPaneManager::CreatePaneObject(TKDockingPaneType ty
       return new CTKDockingPaneClientContainer(pLayout);
     case TKDockingPaneType::MiniWnd:
       return new CTKDockingPaneMiniWnd(pLayout);
+    case TKDockingPaneType::AutoHidePanel:
+      return new CTKDockingPaneAutoHidePanel(pLayout);
     case TKDockingPaneType::SidePanel:
       return new CTKDockingPaneSidePanel(pLayout);
     default:
-      // Auto-hide panels are not built yet.
       return nullptr;
   }
 }
@@ -239,6 +242,12 @@ void CTKDockingPaneManager::AttachPaneNodes(CTKDockingPaneBase* pNode, CTKDockin
 void CTKDockingPaneManager::HidePane(CTKDockingPaneBase* pNode) {
   if (!pNode || !m_pLayout) return;
   if (m_bHideGroupOnButtonClick && IsPaneNode(pNode) && pNode->GetContainer()) pNode = pNode->GetContainer();
+  CTKDockingPaneBase* pParent = pNode->GetContainer();
+  if (pParent && pParent->IsType(TKDockingPaneType::AutoHidePanel)) {
+    // Already hidden: its window slides in.
+    static_cast<CTKDockingPaneAutoHidePanel*>(pParent)->CloseActiveWindow(FALSE);
+    return;
+  }
   m_pLayout->HideNode(pNode);
   RecalcFrameLayout(nullptr, TRUE);
 }
@@ -246,6 +255,11 @@ void CTKDockingPaneManager::HidePane(CTKDockingPaneBase* pNode) {
 void CTKDockingPaneManager::ShowPane(CTKDockingPane* pPane, BOOL bSetFocus) {
   if (!pPane || !m_pLayout) return;
   if (CTKDockingPaneBase* pParent = pPane->GetContainer()) {
+    CTKDockingPaneBase* pPanel = pParent->GetContainer();
+    if (pPanel && pPanel->IsType(TKDockingPaneType::AutoHidePanel)) {
+      static_cast<CTKDockingPaneAutoHidePanel*>(pPanel)->ShowPane(pPane, bSetFocus);
+      return;
+    }
     if (pParent->IsType(TKDockingPaneType::TabbedContainer))
       static_cast<CTKDockingPaneTabbedContainer*>(pParent)->SelectPane(pPane, bSetFocus, TRUE);
   } else {
@@ -297,6 +311,11 @@ BOOL CTKDockingPaneManager::TogglePaneDocking(CTKDockingPane* pPane, CTKDockingP
     m_bAttachingPane = TRUE;
     AttachPane(pPane, pHolder);
     m_bAttachingPane = FALSE;
+  } else if (bHidden) {
+    // Hidden with no container to go back to (a restored layout keeps no
+    // holders): docked at the side of its strip.
+    DockPane(pPane, GetPaneDirection(pPane));
+    UpdatePaneHolders();
   } else if (!FloatPane(pPane, pPane->GetContainer() ? pPane->GetContainer()->GetScreenRect() : CRect())) {
     return FALSE;  // nowhere to go until floating frames exist
   }
@@ -433,6 +452,10 @@ BOOL CTKDockingPaneManager::SetLayout(const CTKDockingPaneLayout* pLayout) {
   }
   for (CTKDockingPaneBase* pNode : pNew->GetNodeList())
     if (IsPaneNode(pNode) && pNode->GetContainer()) pNode->SetParentContainer(pNode->GetContainer());
+  // Containers on an auto-hide strip stay hidden until they slide out.
+  for (CTKDockingPaneBase* pNode : pNew->GetNodeList())
+    if (pNode->IsType(TKDockingPaneType::TabbedContainer) && pNode->IsHidden())
+      pNode->OnParentContainerChanged(pNode->GetContainer());
   for (CTKDockingPaneBase* pNode : pNew->GetNodeList())
     if (pNode->IsType(TKDockingPaneType::SplitterContainer))
       static_cast<CTKDockingPaneSplitterContainer*>(pNode)->RebuildSplitters();

@@ -54,8 +54,9 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   void ShowPane(int nID, BOOL bSetFocus = TRUE) { ShowPane(FindPane(nID), bSetFocus); }
   void ClosePane(CTKDockingPane* pPane);
   void ClosePane(int nID) { ClosePane(FindPane(nID)); }
-  // Side panels and auto-hide panels are not built yet: HidePane leaves
-  // the node where it is.
+  // Moves the node (with the manager's option, a pane's whole container)
+  // into the auto-hide panel of the side it is docked on; a node already
+  // hidden slides in.
   void HidePane(CTKDockingPaneBase* pNode);
   void ToggleDocking(CTKDockingPaneBase* pNode);
   BOOL TogglePaneDocking(CTKDockingPane* pPane, CTKDockingPaneBase* pHolder);

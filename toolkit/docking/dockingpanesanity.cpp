@@ -5,6 +5,7 @@
 
 #include "platform/window/winuser.h"
 #include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpaneautohidepanel.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
@@ -75,6 +76,15 @@ std::string CheckDockingPaneLayout(const CTKDockingPaneLayout* pLayout) {
         }
       }
     }
+    if (pNode->IsType(TKDockingPaneType::AutoHidePanel)) {
+      const auto* pPanel = static_cast<const CTKDockingPaneAutoHidePanel*>(pNode);
+      if (pNode->GetContainer()) return "an auto-hide panel has a parent";
+      const int side = pPanel->GetDirection();
+      if (side < 0 || side > 3 || pLayout->GetAutoHidePanel(side) != pNode)
+        return "an auto-hide panel is not its layout's panel of its side";
+      for (const CTKDockingPaneBase* pChild : pPanel->GetChildren())
+        if (!pChild->IsType(TKDockingPaneType::TabbedContainer)) return "an auto-hide panel holds " + Name(pChild);
+    }
     if (pNode->IsType(TKDockingPaneType::SplitterContainer)) {
       const auto* pSplitter = static_cast<const CTKDockingPaneSplitterContainer*>(pNode);
       if (pLayout->IsUserLayout() && !pSplitter->GetSplitters().empty())
@@ -82,6 +92,11 @@ std::string CheckDockingPaneLayout(const CTKDockingPaneLayout* pLayout) {
     }
   }
   if (!pTop->ContainsPane(pClient)) return "the client node is outside the top container";
+  for (int side = 0; side < 4; ++side) {
+    const CTKDockingPaneBase* pPanel = pLayout->GetAutoHidePanel(side);
+    if (pPanel && (!known.count(pPanel) || !pPanel->IsType(TKDockingPaneType::AutoHidePanel)))
+      return "the auto-hide panel of a side is not one of the layout's panels";
+  }
 
   std::set<const CTKDockingPane*> listed;
   for (const TK_DOCKINGPANE_INFO& info : pLayout->GetPaneList()) {

@@ -236,6 +236,10 @@ void CTKDockingPaneTabbedContainer::RemovePane(CTKDockingPaneBase* pChild) {
   if (it == m_lstPanes.end()) return;
   m_lstPanes.erase(it);
   if (m_pTrackingPane == pChild) m_pTrackingPane = nullptr;
+  // The container stops naming the pane before anyone is told: the focus
+  // change and the owner's notifications below run with the tree whole.
+  const BOOL bWasSelected = pChild == m_pSelectedPane;
+  if (bWasSelected) m_pSelectedPane = nullptr;
   UpdateTabs();
   pChild->SetParentContainer(nullptr);
   if (m_pParentContainer) m_pParentContainer->OnChildContainerChanged(this);
@@ -250,8 +254,7 @@ void CTKDockingPaneTabbedContainer::RemovePane(CTKDockingPaneBase* pChild) {
   }
   m_bTabsDirty = TRUE;
   if (pManager) pManager->RecalcFrameLayout(this, TRUE);
-  if (pChild == m_pSelectedPane) {
-    m_pSelectedPane = nullptr;
+  if (bWasSelected && !m_pSelectedPane) {
     std::vector<CTKDockingPane*> panes = GetPanes();
     if (!panes.empty()) SelectPane(panes.back(), TRUE, TRUE);
   }
@@ -502,9 +505,43 @@ void CTKDockingPaneTabbedContainer::OnCaptionButtonClick(CTKDockingPaneCaptionBu
     case TK_IDS_DOCKINGPANE_RESTORE:
       Restore();
       break;
+    case TK_IDS_DOCKINGPANE_AUTOHIDE:
+      OnPinClick();
+      break;
     default:
-      break;  // the pin and the menu need auto-hide panels and owner menus
+      break;  // the menu button opens the owner's menu at the press
   }
+}
+
+void CTKDockingPaneTabbedContainer::OnPinClick() {
+  CTKDockingPaneManager* pManager = GetDockingPaneManager();
+  CTKDockingPane* pSelected = m_pSelectedPane;
+  if (!pManager || !pSelected) return;
+  if (IsHidden()) {
+    // Back to where it was docked, the same pane in front.
+    pSelected->InternalAddRef();
+    if (pManager->m_bHideGroupOnButtonClick) pManager->ToggleDocking(this);
+    else pManager->ToggleDocking(pSelected);
+    if (CTKDockingPaneTabbedContainer* pBack = pSelected->GetParentTabbedContainer())
+      if (!pBack->IsHidden()) pBack->SelectPane(pSelected, FALSE, TRUE);
+    pSelected->InternalRelease();
+    return;
+  }
+  pSelected->InternalAddRef();
+  if (!pManager->NotifyAction(TKDockingPaneAction::Pinning, pSelected, this)) {
+    if (CWnd* pSite = pManager->GetSite()) ::SetFocus(pSite->GetSafeHwnd());
+    // The strip's window slides out at the size the container has now.
+    const TKDockingDirection direction = pManager->GetPaneDirection(this);
+    const BOOL bWidth = direction == TKDockingDirection::Left || direction == TKDockingDirection::Right;
+    CSize sz = m_szDocking;
+    if (bWidth) sz.cx = m_rcWindow.Width();
+    else sz.cy = m_rcWindow.Height();
+    m_szDocking = sz;
+    for (CTKDockingPane* pPane : GetPanes()) pPane->SetDockingSize(sz);
+    pManager->HidePane(pSelected);
+    pManager->NotifyAction(TKDockingPaneAction::Pinned, pSelected, this);
+  }
+  pSelected->InternalRelease();
 }
 
 // ---- tab manager ---------------------------------------------------------------------------------

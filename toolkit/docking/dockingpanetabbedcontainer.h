@@ -157,6 +157,9 @@ class CTKDockingPaneTabbedContainer : public CWnd,
   CRect GetClientAreaRect(BOOL bReposition);
   void SetActive(BOOL bActive);
   void EndTabDrag();
+  // The pin: a docked container goes to the auto-hide strip of its side, a
+  // hidden one back to where it was docked.
+  void OnPinClick();
 
   BOOL m_bActive = FALSE;       // the focus lies inside the container
   BOOL m_bShowCaption = TRUE;   // FALSE while the only container of a floating frame

@@ -31,8 +31,11 @@ BEGIN_MESSAGE_MAP(CTKRibbonBar, CTKMenuBar)
 ON_WM_CREATE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
+ON_WM_SETCURSOR()
 ON_WM_SYSCOLORCHANGE()
 ON_WM_NCHITTEST()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
@@ -517,7 +520,28 @@ void CTKRibbonBar::RepositionContextHeaders() {
     pHeader->m_rcRect.left = std::min(pHeader->m_rcRect.left, pHeader->m_rcRect.right - kMinHeaderWidth);
     nNextLeft = pHeader->m_rcRect.left;
   }
-  if (m_arrContextHeaders.front()->m_rcRect.left < nFreeLeft) RemoveContextHeaders();
+  if (m_arrContextHeaders.front()->m_rcRect.left < nFreeLeft) {
+    RemoveContextHeaders();
+    return;
+  }
+  MoveCaptionTextAsideOfHeaders();
+}
+
+void CTKRibbonBar::MoveCaptionTextAsideOfHeaders() {
+  if (m_rcCaptionText.IsRectEmpty() || m_arrContextHeaders.empty()) return;
+  const int nLeft = m_arrContextHeaders.front()->m_rcRect.left;
+  const int nRight = m_arrContextHeaders.back()->m_rcRect.right;
+  if (m_rcCaptionText.right <= nLeft || m_rcCaptionText.left >= nRight) return;
+  // The text goes to the side of the headers farther from its centre.
+  const int nCentre = m_rcCaptionText.CenterPoint().x;
+  if (nRight - nCentre >= nCentre - nLeft) {
+    m_rcCaptionText.left = nRight;
+    m_rcCaptionText.right = std::min(nRight + m_nCaptionTextWidth, static_cast<int>(m_rcHeader.right));
+  } else {
+    m_rcCaptionText.right = nLeft;
+    m_rcCaptionText.left = std::max(nLeft - m_nCaptionTextWidth, static_cast<int>(m_rcHeader.left));
+  }
+  if (m_rcCaptionText.right < m_rcCaptionText.left) m_rcCaptionText.right = m_rcCaptionText.left;
 }
 
 // ---- drawing ----
@@ -533,9 +557,6 @@ void CTKRibbonBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
   if (IsCaptionBarVisible() && rcInter.IntersectRect(m_rcCaption, rcClipBox)) {
     if (m_pFrameHook) pPaintManager->DrawRibbonFrameCaption(pDC, this, m_pFrameHook->IsFrameActive());
     else pPaintManager->DrawRibbonCaptionBar(pDC, this);
-    if (m_pFrameHook && !m_rcCaptionText.IsRectEmpty())
-      if (CTKBarFramePaintManager* pFrame = m_pFrameHook->GetFramePaintManager())
-        pFrame->DrawCaptionText(pDC, m_rcCaptionText, GetSite(), m_pFrameHook->IsFrameActive());
   }
   CTKRibbonTab* pSelected = GetSelectedTab();
   if (IsGroupsVisible() && pSelected) pPaintManager->DrawGroupsBackground(pDC, pSelected, m_rcGroups);

@@ -98,6 +98,8 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   // HTCAPTION, or 0 (not the caption, a control, a context header).
   int HitTestCaption(CPoint point) const;
   CRect GetCaptionTextRect() const { return m_rcCaptionText; }
+  // The site's window text at the last caption layout.
+  const CString& GetCaptionText() const { return m_strCaptionText; }
   CRect GetFreeCaptionRect() const { return m_rcHeader; }
 
   // ---- state ----
@@ -179,6 +181,8 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
  protected:
   void RepositionControls(CDC* pDC, int nWidth, int nHeight);
   void RepositionContextHeaders();
+  // A caption text over the context headers moves beside them.
+  void MoveCaptionTextAsideOfHeaders();
   void RemoveContextHeaders();
   void UpdateVisibilityOnFrame(BOOL bVisible);
   void LoadState(CTKPropExchange* pPX);
@@ -189,8 +193,11 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnLButtonDown(UINT nFlags, CPoint point);
   void OnLButtonDblClk(UINT nFlags, CPoint point);
+  void OnRButtonDown(UINT nFlags, CPoint point);
+  void OnRButtonUp(UINT nFlags, CPoint point);
   void OnMouseMove(UINT nFlags, CPoint point) override;
   void OnMouseLeave();
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   void OnSysColorChange();
   LRESULT OnNcHitTest(CPoint point);
   void RepositionCaptionButtons(CDC* pDC);
@@ -227,4 +234,6 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   BOOL m_bInLayout = FALSE;
   CTKCommandBarsFrameHook* m_pFrameHook = nullptr;
   CString m_strCaptionText;
+  // The width the caption text asks for (its extent + 20).
+  int m_nCaptionTextWidth = 0;
 };

@@ -12,6 +12,7 @@
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbontab.h"
+#include "toolkit/themes/framepaintmanager.h"
 
 namespace {
 
@@ -145,7 +146,15 @@ void CTKRibbonBar::RepositionCaptionButtons(CDC* pDC) {
   rcText.left += nTaken;
   rcText.right -= nTaken;
   int nTextWidth = 0;
-  if (pDC && !m_strCaptionText.IsEmpty()) nTextWidth = pDC->GetTextExtent(m_strCaptionText).cx + 20;
+  if (pDC && !m_strCaptionText.IsEmpty()) {
+    // Measured in the font the caption is drawn in.
+    auto* pFrame = dynamic_cast<CTKFramePaintManager*>(m_pFrameHook->GetFramePaintManager());
+    CFont* pFont = pFrame && pFrame->GetCaptionFont()->GetSafeHandle() ? pFrame->GetCaptionFont() : nullptr;
+    CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
+    nTextWidth = pDC->GetTextExtent(m_strCaptionText).cx + 20;
+    if (pOld) pDC->SelectObject(pOld);
+  }
+  m_nCaptionTextWidth = nTextWidth;
   nTextWidth = std::min(nTextWidth, std::max(0, static_cast<int>(rcText.Width())));
   CRect rcCentred(rcText.CenterPoint().x - nTextWidth / 2, rcText.top, 0, rcText.bottom);
   rcCentred.right = rcCentred.left + nTextWidth;

@@ -105,6 +105,40 @@ void CTKRibbonBar::OnLButtonDblClk(UINT nFlags, CPoint point) {
   CTKMenuBar::OnLButtonDblClk(nFlags, point);
 }
 
+void CTKRibbonBar::OnRButtonDown(UINT nFlags, CPoint point) {
+  if (!IsCustomizeMode()) SetTrackingMode(TKTrackingMode::Off);
+  // The caption's menu opens when the button comes up.
+  if (HitTestCaption(point)) return;
+  CTKMenuBar::OnRButtonDown(nFlags, point);
+}
+
+void CTKRibbonBar::OnRButtonUp(UINT nFlags, CPoint point) {
+  const int nHit = HitTestCaption(point);
+  if (nHit == HTCAPTION || nHit == HTSYSMENU) {
+    // The frame's system menu, where the button came up.
+    CPoint pt(point);
+    ClientToScreen(&pt);
+    ::SendMessage(GetSite()->GetSafeHwnd(), kTKPopupSystemMenu, static_cast<WPARAM>(nHit), MAKELPARAM(pt.x, pt.y));
+    return;
+  }
+  if (nHit) return;
+  CTKMenuBar::OnRButtonUp(nFlags, point);
+}
+
+BOOL CTKRibbonBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  // Over the caption's sizing band the frame shows its sizing cursor.
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  ScreenToClient(&pt);
+  const int nHit = HitTestCaption(pt);
+  if (nHit >= HTLEFT && nHit <= HTBOTTOMRIGHT) {
+    const HWND hwndSite = GetSite()->GetSafeHwnd();
+    return static_cast<BOOL>(
+        ::SendMessage(hwndSite, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwndSite), MAKELPARAM(nHit, message)));
+  }
+  return CTKMenuBar::OnSetCursor(pWnd, nHitTest, message);
+}
+
 void CTKRibbonBar::OnMouseMove(UINT nFlags, CPoint point) {
   CTKMenuBar::OnMouseMove(nFlags, point);
   if (m_bTabsVisible) m_pControlTab->PerformMouseMove(m_hWnd, m_rcTabControl.PtInRect(point) ? point : CPoint(-1, -1));

@@ -172,6 +172,7 @@ class CTKRibbonGroup : public CCmdTarget {
   void CalcGroupingWidth(CDC* pDC);
   int LayoutGroupingRows(int nRows, int nBreakWidth, BOOL bApply);
   int CountRowsAt(int nBreakWidth) const;
+  static void ShareLabelWidths(LayoutRecord& record);
   BOOL ReduceColumn(BOOL bLargeOnly, TKRibbonSize from, TKRibbonSize to, BOOL bSameLeft);
   // The controls' hide flag 0x80 from whether the group shows now.
   void UpdateControlsVisibility();

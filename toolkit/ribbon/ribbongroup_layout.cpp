@@ -10,6 +10,8 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controlgalleryitems.h"
+#include "toolkit/commandbars/combobox.h"
+#include "toolkit/commandbars/controledit.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
@@ -383,9 +385,44 @@ void CTKRibbonGroup::SetPosition(int nWidth, int x, int y) {
   SetRect(CRect(x, y, x + nWidth + 5, y + E));
 }
 
+// Stacked edit and combo-box fields of one column start their fields at
+// one x: each takes the widest label of the column.
+void CTKRibbonGroup::ShareLabelWidths(LayoutRecord& record) {
+  auto labelOf = [](CTKControl* pControl) -> int {
+    if (auto* pEdit = dynamic_cast<CTKControlEdit*>(pControl)) return pEdit->GetLabelWidth();
+    if (auto* pCombo = dynamic_cast<CTKControlComboBox*>(pControl)) return pCombo->GetLabelWidth();
+    return -1;
+  };
+  auto setLabel = [](CTKControl* pControl, int nWidth) {
+    if (auto* pEdit = dynamic_cast<CTKControlEdit*>(pControl)) pEdit->SetLabelWidth(nWidth);
+    else if (auto* pCombo = dynamic_cast<CTKControlComboBox*>(pControl)) pCombo->SetLabelWidth(nWidth);
+  };
+  std::vector<LayoutItem*> fields;
+  for (LayoutItem& item : record.items)
+    if (!item.bHidden && labelOf(item.pControl) >= 0) fields.push_back(&item);
+  std::vector<bool> done(fields.size(), false);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (done[i]) continue;
+    const CRect& rc = fields[i]->rcControl;
+    std::vector<size_t> column;
+    int nWidest = 0;
+    for (size_t j = i; j < fields.size(); ++j) {
+      const CRect& rcOther = fields[j]->rcControl;
+      if (done[j] || rcOther.left != rc.left || rcOther.right != rc.right) continue;
+      column.push_back(j);
+      nWidest = std::max(nWidest, labelOf(fields[j]->pControl));
+    }
+    for (size_t j : column) {
+      done[j] = true;
+      setLabel(fields[j]->pControl, nWidest);
+    }
+  }
+}
+
 void CTKRibbonGroup::OnAfterReposition() {
   if (!m_pLayout) return;
   std::unique_ptr<LayoutRecord> pRecord = std::move(m_pLayout);
+  if (!m_bReduced && m_bAlignLabels && !m_bControlsGrouping) ShareLabelWidths(*pRecord);
   BOOL bFirst = TRUE;
   for (LayoutItem& item : pRecord->items) {
     CTKControl* pControl = item.pControl;

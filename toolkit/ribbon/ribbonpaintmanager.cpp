@@ -8,11 +8,14 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/resourceimages.h"
+#include "toolkit/common/winthemewrapper.h"
+#include "toolkit/commandbars/framehook.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
+#include "toolkit/themes/framepaintmanager.h"
 #include "toolkit/themes/paintmanager.h"
 
 namespace {
@@ -22,6 +25,17 @@ constexpr LPCTSTR kRibbon = u"Ribbon";
 // The text flags of group captions: centred, one line, no prefix, ellipsis.
 constexpr UINT kGroupCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 constexpr int kMinControlHeight = 22;
+// Caption text: one line, vertically centred, no prefix, end ellipsis.
+constexpr UINT kDwmTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+// Glass text: composited, with a glow of 8 pixels, in black.
+constexpr DWORD kDttGlowSize = 0x0800;
+constexpr DWORD kDwmTextFlags = DTT_COMPOSITED | kDttGlowSize | DTT_TEXTCOLOR;
+constexpr int kDwmGlowSize = 8;
+// The "WINDOW" style's caption parts and states.
+constexpr int kCaptionPartActive = 1;
+constexpr int kCaptionPartInactive = 2;
+constexpr int kCaptionStateNormal = 1;
+constexpr int kCaptionStateMaximized = 5;
 
 const char16_t* const kContextColorNames[] = {u"", u"BLUE", u"YELLOW", u"GREEN", u"RED", u"PURPLE", u"CYAN", u"ORANGE"};
 
@@ -188,7 +202,8 @@ void CTKRibbonPaintManager::DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) {
 
 void CTKRibbonPaintManager::DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive) {
   const CRect rc = pBar->GetCaptionRect();
-  if (pBar->IsDwmEnabled()) {
+  const BOOL bDwm = pBar->IsDwmEnabled();
+  if (bDwm) {
     pDC->FillSolidRect(rc, RGB(0, 0, 0));
     if (m_bFlatFrame) DrawImage(pDC, u"RIBBONTABBACKGROUNDDWM", rc, 0, 1, CRect(10, 0, 10, 0), FALSE);
   } else {
@@ -201,7 +216,89 @@ void CTKRibbonPaintManager::DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar,
     DrawImage(pDC, u"FRAMETOPLEFT", CRect(rc.left, rc.top, rc.left + nLeft, rc.bottom), nState, 2, rcMargins);
     DrawImage(pDC, u"FRAMETOPRIGHT", CRect(rc.right - nRight, rc.top, rc.right, rc.bottom), nState, 2, rcMargins);
   }
+  CTKCommandBarsFrameHook* pHook = pBar->GetFrameHook();
+  CWnd* pSite = pBar->GetSite();
+  const int nBorder = pHook ? pHook->GetFrameBorder() : 0;
+  const int nTop = bDwm ? nBorder : 0;
+  // The frame's icon at the left of the caption (the ribbon has no system
+  // button to stand there), and after it the separator from the
+  // quick-access toolbar.
+  if (HICON hIcon = pSite ? CTKFramePaintManager::GetFrameSmallIcon(pSite->GetSafeHwnd()) : nullptr) {
+    const CSize szIcon(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
+    const CRect rcIcon(CPoint(nBorder + 1, nTop + (rc.bottom - nTop - szIcon.cy) / 2), szIcon);
+    DrawFrameIcon(pDC, pBar, rcIcon, hIcon);
+    if (pBar->IsQuickAccessVisible() && !pBar->IsQuickAccessBelow()) {
+      const CSize sz = GetImageSize(u"SYSTEMICONSEPARATOR");
+      DrawImage(pDC, u"SYSTEMICONSEPARATOR",
+                CRect(CPoint(rcIcon.right + 2, nTop + (rc.bottom - nTop - sz.cy) / 2), sz), 0, 1, CRect());
+    }
+  }
   DrawRibbonFrameContextHeaders(pDC, pBar);
+
+  // The title: centred in its rectangle when it fits.
+  CRect rcText = pBar->GetCaptionTextRect();
+  const CString& strText = pBar->GetCaptionText();
+  if (rcText.IsRectEmpty() || strText.IsEmpty() || !pSite) return;
+  auto* pFrame = pHook ? dynamic_cast<CTKFramePaintManager*>(pHook->GetFramePaintManager()) : nullptr;
+  CFont* pFont = pFrame && pFrame->GetCaptionFont()->GetSafeHandle() ? pFrame->GetCaptionFont() : nullptr;
+  CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
+  const int nFree = rcText.Width() - static_cast<int>(pDC->GetTextExtent(strText).cx);
+  if (pOld) pDC->SelectObject(pOld);
+  if (nFree > 0) rcText.left += nFree / 2;
+  if (::IsZoomed(pSite->GetSafeHwnd())) rcText.OffsetRect(0, nBorder / 2);
+  if (bDwm) DrawDwmCaptionText(pDC, rcText, strText, pSite, bActive);
+  else if (pHook && pHook->GetFramePaintManager()) pHook->GetFramePaintManager()->DrawCaptionText(pDC, rcText, pSite, bActive);
+}
+
+void CTKRibbonPaintManager::DrawFrameIcon(CDC* pDC, CTKRibbonBar*, CRect rc, HICON hIcon) {
+  ::DrawIconEx(pDC->GetSafeHdc(), rc.left, rc.top, hIcon, rc.Width(), rc.Height(), 0, nullptr, DI_NORMAL);
+}
+
+void CTKRibbonPaintManager::DrawDwmCaptionText(CDC* pDC, CRect rc, const CString& strText, CWnd* pSite,
+                                               BOOL bActive) {
+  const BOOL bMaximized = pSite && ::IsZoomed(pSite->GetSafeHwnd());
+  // The look's caption font, as the frame's title is measured in it.
+  auto* pFrame = m_pTheme ? dynamic_cast<CTKFramePaintManager*>(m_pTheme->GetFramePaintManager()) : nullptr;
+  CFont* pFont = pFrame ? pFrame->GetCaptionFont() : nullptr;
+  if (pFont && !pFont->GetSafeHandle()) pFont = nullptr;
+  CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
+  CTKWinThemeWrapper theme;
+  theme.OpenThemeData(pSite ? pSite->GetSafeHwnd() : nullptr, u"WINDOW");
+  BOOL bDrawn = FALSE;
+  if (theme.IsAppThemed()) {
+    // Text on glass needs the style's glow, drawn through a buffer that
+    // holds the pixels it lies on.
+    CRect rcBuffer = rc;
+    rcBuffer.InflateRect(5, 0);
+    const HDC hDC = pDC->GetSafeHdc();
+    HDC hPaintDC = nullptr;
+    HPAINTBUFFER hBuffer = theme.BeginBufferedPaint(hDC, &rcBuffer, BPBF_TOPDOWNDIB, nullptr, &hPaintDC);
+    if (hBuffer && hPaintDC) {
+      ::BitBlt(hPaintDC, rcBuffer.left, rcBuffer.top, rcBuffer.Width(), rcBuffer.Height(), hDC, rcBuffer.left,
+               rcBuffer.top, SRCCOPY);
+      const HGDIOBJ hOldFont = ::SelectObject(hPaintDC, ::GetCurrentObject(hDC, OBJ_FONT));
+      DTTOPTS options{};
+      options.dwSize = sizeof(DTTOPTS);
+      options.dwFlags = kDwmTextFlags;
+      options.crText = RGB(0, 0, 0);
+      options.iGlowSize = kDwmGlowSize;
+      const int nPart = bActive ? kCaptionPartActive : kCaptionPartInactive;
+      const int nState = bMaximized ? kCaptionStateMaximized : kCaptionStateNormal;
+      theme.DrawThemeTextEx(hPaintDC, nPart, nState, strText, strText.GetLength(), kDwmTextFormat, &rc, &options);
+      ::SelectObject(hPaintDC, hOldFont);
+      theme.EndBufferedPaint(hBuffer, TRUE);
+      bDrawn = TRUE;
+    } else if (hBuffer) {
+      theme.EndBufferedPaint(hBuffer, FALSE);
+    }
+  }
+  if (!bDrawn) {
+    // Without the style: black, white on a maximised composited frame.
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(bMaximized ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    pDC->DrawText(strText, &rc, kDwmTextFormat);
+  }
+  if (pOld) pDC->SelectObject(pOld);
 }
 
 void CTKRibbonPaintManager::DrawContextTabsBackground(CDC* pDC, CTKRibbonBar* pBar) {
@@ -226,7 +323,8 @@ void CTKRibbonPaintManager::DrawRibbonFrameContextHeaders(CDC* pDC, CTKRibbonBar
     DrawImage(pDC, strImage, pHeader->m_rcRect, 0, 1, CRect(2, 4, 2, 2), FALSE);
     CRect rcText = pHeader->m_rcRect;
     rcText.left += 6;
-    pDC->DrawText(pHeader->m_strCaption, &rcText, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (pBar->IsDwmEnabled()) DrawDwmCaptionText(pDC, rcText, pHeader->m_strCaption, pBar->GetSite(), TRUE);
+    else pDC->DrawText(pHeader->m_strCaption, &rcText, kDwmTextFormat);
   }
   if (pOld) pDC->SelectObject(pOld);
 }
@@ -393,11 +491,16 @@ CSize CTKRibbonPaintManager::DrawControlGroupPopup(CDC* pDC, CTKControl* pContro
   CTKImageManagerIcon* pIcon = pImages && nIconId > 0 ? pImages->LookupIcon(static_cast<UINT>(nIconId), 32) : nullptr;
   const CPoint ptIcon(rc.CenterPoint().x - 16, rc.top + 4);
   if (pIcon) pIcon->DrawNormal(pDC, ptIcon, CSize(32, 32));
+  // The caption in two lines, the drop-down glyph after the second, as a
+  // large button's: the button opens the group as a pop-up.
   CRect rcText(rc.left + 2, rc.top + 40, rc.right - 2, rc.bottom - 2);
   CFont* pOld = GetRibbonFont() ? pDC->SelectObject(GetRibbonFont()) : nullptr;
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
-  pDC->DrawText(strCaption, &rcText, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+  if (m_pTheme)
+    m_pTheme->DrawControlCaptionTwoLines(pDC, pControl, rcText, TRUE, FALSE, TRUE);
+  else
+    pDC->DrawText(strCaption, &rcText, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
   if (pOld) pDC->SelectObject(pOld);
   return sz;
 }

@@ -15,6 +15,7 @@
 
 class CDC;
 class CFont;
+class CWnd;
 class CTKCommandBar;
 class CTKControl;
 class CTKPaintManager;
@@ -93,9 +94,13 @@ class CTKRibbonPaintManager : public CCmdTarget {
   virtual void DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar);
   // The caption row of a ribbon that draws the frame: black under
   // composition, else the frame's top images in the active or inactive
-  // state; then the context headers.
+  // state; the frame's icon, the context headers and the title.
   virtual void DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive);
   virtual void DrawRibbonFrameContextHeaders(CDC* pDC, CTKRibbonBar* pBar);
+  // Caption text on a composited frame: through the "WINDOW" style's glow
+  // text when the style is there, else plain black (white maximised).
+  void DrawDwmCaptionText(CDC* pDC, CRect rc, const CString& strText, CWnd* pSite, BOOL bActive);
+  void DrawFrameIcon(CDC* pDC, CTKRibbonBar* pBar, CRect rc, HICON hIcon);
   virtual void DrawRibbonScrollButton(CDC* pDC, CTKControl* pControl, BOOL bLeft);
   virtual void DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pControl);
 

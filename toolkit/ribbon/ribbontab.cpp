@@ -328,7 +328,12 @@ void CTKRibbonControlTab::ApplyTabs(std::vector<CTKRibbonTab*>& loaded) {
 }
 
 void CTKRibbonControlTab::Reposition() {
-  if (CTKRibbonBar* pRibbon = GetRibbonBar()) pRibbon->DelayLayout();
+  CTKRibbonBar* pRibbon = GetRibbonBar();
+  if (!pRibbon) return;
+  pRibbon->DelayLayout();
+  // A tab held down changes its look inside the click loop, where no idle
+  // time lays the bar out: the strip shows it now.
+  RedrawControl(nullptr, FALSE);
 }
 
 CString CTKRibbonControlTab::GetItemTooltip(const CTKTabManagerItem* pItem) const {

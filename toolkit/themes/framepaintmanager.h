@@ -26,6 +26,8 @@ class CTKFramePaintManager : public CTKBarFramePaintManager {
   static HICON GetFrameSmallIcon(HWND hwnd);
   // The large icon of a frame; null for none.
   static HICON GetFrameLargeIcon(HWND hwnd);
+  // The font the frame's title is drawn in.
+  CFont* GetCaptionFont() { return &m_fntCaption; }
   // The side of the caption-button glyph images for a button that wide.
   static int GetCaptionGlyphSize(int nButtonWidth);
 

@@ -528,7 +528,9 @@ CSize CTKOffice2003Theme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar,
   if (!bDraw || !pDC || !pControl) return bFloating ? CSize(6, 0) : CSize(6, 6);
   const CRect rcControl = pControl->GetRect();
   const CRect rcRow = pControl->GetRowRect();
-  const bool bNewRow = pControl->GetWrap() != 0;
+  // A ribbon group marks the first control of each column, not of a row:
+  // its separators stand between columns.
+  const bool bNewRow = pControl->GetWrap() != 0 && !pControl->GetRibbonGroup();
   const COLORREF clrDark = GetColor(kSeparator);
   const COLORREF clrLight = GetColor(kHilight);
   const int n = m_nSeparatorInset;

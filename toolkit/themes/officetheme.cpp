@@ -192,7 +192,9 @@ CSize CTKOfficeTheme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CTK
     return bPopup ? CSize(kPopupSeparatorSize, kPopupSeparatorSize) : CSize(kBarSeparatorSize, kBarSeparatorSize);
   const CRect rcControl = pControl->GetRect();
   const CRect rcRow = pControl->GetRowRect();
-  const bool bNewRow = pControl->GetWrap() != 0;
+  // A ribbon group marks the first control of each column, not of a row:
+  // its separators stand between columns.
+  const bool bNewRow = pControl->GetWrap() != 0 && !pControl->GetRibbonGroup();
   const COLORREF clr = GetColor(kSeparator);
   if (bPopup) {
     if (bNewRow) {

@@ -16,6 +16,7 @@
 #include "platform/base/clock.h"
 #include "platform/window/winuser.h"
 #include "sms_fixture.h"
+#include "tests/platform/shell/http_server.h"
 
 namespace {
 
@@ -109,6 +110,36 @@ TEST_F(HttpUrlTest, AnHttpErrorIsNoAnswer) {
   EXPECT_EQ(client.SendTextMessageWithId(u"abc123", u"secret", u"1", u"x", COleDateTime(2026, 3, 5, 9, 30, 0), 3),
             CString());
   EXPECT_TRUE(client.LastRequestFailed());
+}
+
+// The service at a scripted loopback server, with short time-outs.
+SmsServiceSettings ServiceAt(int port, DWORD connectMs = 2000, DWORD totalMs = 5000) {
+  SmsServiceSettings s;
+  s.host = u"127.0.0.1";
+  s.port = port;
+  s.connectTimeoutMs = connectMs;
+  s.totalTimeoutMs = totalMs;
+  return s;
+}
+
+TEST_F(HttpUrlTest, ARedirectIsAFailureAndTheBodyGoesNowhereElse) {
+  // Another server, the one a hostile reply points at; it would say "0".
+  pvtest::HttpTestServer elsewhere;
+  const std::string location =
+      "Location: http://127.0.0.1:" + std::to_string(elsewhere.port()) + "/edeeserver/sendSMS.do";
+  for (int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    pvtest::HttpTestServer service;
+    service.Script({pvtest::HttpStep::kReply, status, "0", {location}});
+    elsewhere.Reply(200, "0");
+    CHttpUrl client(ServiceAt(service.port()));
+    EXPECT_EQ(client.SendTextMessageWithId(u"abc123", u"secret", u"1", u"x", COleDateTime(2026, 3, 5, 9, 30, 0), 3),
+              CString());
+    EXPECT_TRUE(client.LastRequestFailed());
+    ASSERT_EQ(service.Requests().size(), 1u);
+    EXPECT_NE(service.Requests()[0].body.find("Password=secret"), std::string::npos);
+  }
+  EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
 TEST_F(HttpUrlTest, NothingListeningIsNoAnswer) {

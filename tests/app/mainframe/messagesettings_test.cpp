@@ -3,6 +3,8 @@
 // it had before.
 #include "app/mainframe/messagesettings.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,8 +12,10 @@
 #include <iterator>
 #include <string>
 
+#include "app/mainframe/mainframe.h"
 #include "platform/system/registry.h"
 #include "sms_fixture.h"
+#include "toolkit/common/registrymanager.h"
 
 namespace {
 
@@ -46,6 +50,31 @@ TEST(MessageSettingsFile, APasswordLeavesTheSettingsFilePrivateWhateverItsModeWa
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("s3cret"), std::string::npos);
     EXPECT_EQ(CMessageSettings::Load().m_userPwd, CString(u"s3cret"));
+  }
+}
+
+TEST(MessageSettingsFile, APlainPasswordOfOlderSettingsIsObscuredAsSoonAsItIsRead) {
+  struct Reader {
+    const char* what;
+    std::function<CString()> read;
+  };
+  const Reader readers[] = {
+      {"settings", [] { return CMessageSettings::Load().m_userPwd; }},
+      {"main frame", [] { return CMainFrame().m_userPwd; }},
+  };
+  for (const Reader& r : readers) {
+    SCOPED_TRACE(r.what);
+    smstest::SettingsHome settings_home;
+    CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(u"UserPwd", u"m_userPwd", u"s3cret");
+    ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
+    EXPECT_EQ(r.read(), CString(u"s3cret"));
+    ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
+    std::ifstream in(settings_home.home().ConfigDir() + "/registry.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+    const CString stored = CTKRegistryManager(HKEY_CURRENT_USER).GetProfileString(u"UserPwd", u"m_userPwd", u"");
+    EXPECT_EQ(stored.Left(4), CString(u"pv1:"));
+    EXPECT_EQ(CMessageSettings::Load().m_userPwd, CString(u"s3cret"));  // and reads back the same
   }
 }
 

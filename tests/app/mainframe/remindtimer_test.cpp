@@ -2,6 +2,7 @@
 // application starts in a temporary home on a fake clock, the sound player
 // and the text-message client are recorded, and the pop-ups are real
 // windows on the test desktop.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "app/data/des.h"
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/servicemessenger.h"
+#include "app/mainframe/submitpending.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/pravenorapp.h"
 #include "platform/shell/mmsystem.h"
@@ -21,6 +23,7 @@
 #include "fake_sms_service.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
+#include "tests/platform/shell/http_server.h"
 #include "tests/support/fixture_reset.h"
 #include "toolkit/common/registrymanager.h"
 #include "toolkit/controls/popupitem.h"
@@ -242,6 +245,106 @@ TEST_F(ReminderTimerTest, WithTheDefaultSettingsEachDueFlaggedReminderReachesThe
   EXPECT_EQ(contents().back(), "later%A1%BEHome%A1%BF");
 }
 
+// "send <TimeStamp>" or "cancel" for each request the service got.
+std::vector<std::string> ServiceRequests(pvtest::HttpTestServer& service) {
+  std::vector<std::string> out;
+  for (const auto& r : service.Requests()) {
+    const size_t at = r.body.find("TimeStamp=");
+    const size_t end = r.body.find('&', at);
+    if (r.path == "/edeeserver/cancelSms.do") out.push_back("cancel");
+    else if (at != std::string::npos) out.push_back("send " + r.body.substr(at + 10, end - at - 10));
+  }
+  return out;
+}
+
+TEST_F(ReminderTimerTest, AReminderTheTimerTextedIsNotHandedOverAgainAtExit) {
+  pvtest::HttpTestServer service;
+  for (int i = 0; i < 4; ++i) service.Reply(200, "0");
+  Put({u"water", {2026, 3, 10, 8, 30, 50}, 0, 0, 1, true});
+  Put({u"feed", {2026, 3, 10, 8, 31, 30}, 0, 0, 1, true});
+  Start();
+  SmsServiceSettings at;
+  at.port = service.port();
+  at.connectTimeoutMs = 2000;
+  at.totalTimeoutMs = 5000;
+  smstest::StoreServiceSettings(at);
+  SetAccount();
+
+  // 08:30:50 fires when its minute begins, and its message goes then.
+  Tick({2026, 3, 10, 8, 30, 2});
+  ASSERT_EQ(messages_.sent.size(), 1u);
+  EXPECT_EQ(messages_.sent[0], "abc123/secret/13800138000/water\xE3\x80\x90Home\xE3\x80\x91");
+  // The user quits a second later: only what the timer has not reached is
+  // handed over to be sent at its time.
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 30, 3);
+  Frame().DestroyWindow();
+  AfxDeleteTempMaps();
+  app_.m_pMainWnd = nullptr;
+  EXPECT_EQ(ServiceRequests(service), (std::vector<std::string>{"cancel", "send 202603100831"}));
+  EXPECT_EQ(messages_.sent.size(), 1u);
+}
+
+TEST_F(ReminderTimerTest, SendsStillQueuedAtQuitAreMadeBeforeTheProgramEnds) {
+  // A slow service: the first send is still being made, the second still
+  // queued, when the user quits. The exit pass leaves what the timer
+  // reached to the timer's sends, so both must be made.
+  pvtest::HttpTestServer service;
+  service.Script({pvtest::HttpStep::kReply, 200, "0", {}, 300});
+  for (int i = 0; i < 4; ++i) service.Reply(200, "0");
+  Put({u"water", {2026, 3, 10, 8, 30, 50}, 0, 0, 1, true});
+  Put({u"feed", {2026, 3, 10, 8, 30, 55}, 0, 0, 1, true});
+  keepServiceMessenger_ = true;
+  Start();
+  SmsServiceSettings at;
+  at.port = service.port();
+  at.connectTimeoutMs = 2000;
+  at.totalTimeoutMs = 5000;
+  smstest::StoreServiceSettings(at);
+  SetAccount();
+
+  Tick({2026, 3, 10, 8, 30, 2});
+  EXPECT_EQ(PopupTexts().size(), 2u);
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 30, 3);
+  Frame().DestroyWindow();
+  AfxDeleteTempMaps();
+  app_.m_pMainWnd = nullptr;
+  const std::vector<std::string> requests = ServiceRequests(service);
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), std::string("send ")), 2);
+}
+
+TEST_F(ReminderTimerTest, AnOccurrenceTheLastExitScheduledIsLeftToTheService) {
+  // Every day at 09:00; last night's exit handed this morning's over.
+  const int rid = Put({u"water", {2026, 3, 9, 9, 0, 0}, kRemindCountless, 8, 1, true});
+  Start();  // the program's settings, where the exit notes what it handed over
+  {
+    pvtest::HttpTestServer service;
+    service.Reply(200, "0");  // the cancel that goes first
+    service.Reply(200, "0");  // 2026-03-10 09:00
+    SmsServiceSettings at;
+    at.port = service.port();
+    at.connectTimeoutMs = 2000;
+    at.totalTimeoutMs = 5000;
+    CHttpUrl client(at);
+    CMessageSettings account;
+    account.m_userName = u"abc123";
+    account.m_userPwd = u"secret";
+    CDataStore store;
+    ASSERT_GE(store.OpenDatabase(), 1);
+    const COleDateTime evening = At({2026, 3, 9, 20, 0, 0});
+    SubmitPendingMessages(store, client, account, evening, evening + COleDateTimeSpan(1, 0, 0, 0));
+    ASSERT_EQ(ServiceRequests(service), (std::vector<std::string>{"cancel", "send 202603100900"}));
+  }
+  // The series goes on, so the row stays pending.
+  ASSERT_EQ(pvtest::RawSqlite(home_.Database()).One("select submitted from remind where rid=" + std::to_string(rid)),
+            "0");
+  SetAccount();
+  Tick({2026, 3, 10, 9, 0, 0});
+  EXPECT_EQ(PopupTexts(), std::vector<std::string>{"water"});
+  EXPECT_TRUE(messages_.sent.empty());  // the service texts this one
+  Tick({2026, 3, 11, 9, 0, 0});
+  EXPECT_EQ(messages_.sent.size(), 1u);  // the next one nobody scheduled
+}
+
 TEST_F(ReminderTimerTest, ASendThatHangsLeavesTheWindowTakingInput) {
   smstest::FakeSmsService fake({"--hang"});
   SMS_REQUIRE_FAKE(fake);
@@ -250,7 +353,9 @@ TEST_F(ReminderTimerTest, ASendThatHangsLeavesTheWindowTakingInput) {
   Put({u"beans too", {2026, 3, 10, 8, 5, 0}, 0, 0, 1, true});
   keepServiceMessenger_ = true;
   Start();
-  smstest::StoreServiceSettings(fake.Settings(500, 1500));
+  // Long enough to outlast the test on a loaded machine: the fake, ending
+  // with the test, closes the held connection.
+  smstest::StoreServiceSettings(fake.Settings(500, 10000));
   SetAccount();
 
   Tick({2026, 3, 10, 8, 5, 0});
@@ -268,6 +373,33 @@ TEST_F(ReminderTimerTest, ASendThatHangsLeavesTheWindowTakingInput) {
   PumpUntilIdle();
   EXPECT_EQ(ScheduledForms(), 1);
   EXPECT_EQ(Service().Outstanding(), 2);  // neither request has ended
+}
+
+TEST_F(ReminderTimerTest, ATicksSendsStopAtTheFirstThatGetsNoAnswer) {
+  pvtest::HttpTestServer service;
+  service.Hang();  // the first request: held until the client gives up
+  Put({u"one", {2026, 3, 10, 8, 5, 0}, 0, 0, 1, true});
+  Put({u"two", {2026, 3, 10, 8, 5, 10}, 0, 0, 1, true});
+  Put({u"three", {2026, 3, 10, 8, 5, 20}, 0, 0, 1, true});
+  Put({u"next", {2026, 3, 10, 8, 6, 0}, 0, 0, 1, true});
+  keepServiceMessenger_ = true;
+  Start();
+  SmsServiceSettings at;
+  at.port = service.port();
+  at.connectTimeoutMs = 300;
+  at.totalTimeoutMs = 300;
+  smstest::StoreServiceSettings(at);
+  SetAccount();
+
+  Tick({2026, 3, 10, 8, 5, 0});
+  EXPECT_EQ(PopupTexts().size(), 3u);
+  WaitForReplies();
+  EXPECT_EQ(ServiceRequests(service).size(), 1u);  // "two" and "three" did not wait their turn
+  // The next tick tries again, and reaches a service that answers.
+  service.Reply(200, "0");
+  Tick({2026, 3, 10, 8, 6, 0});
+  WaitForReplies();
+  EXPECT_EQ(ServiceRequests(service), (std::vector<std::string>{"send ", "send "}));
 }
 
 TEST_F(ReminderTimerTest, ATickAfterANightAsleepShowsEachReminderOnceWithWhatItMissed) {

@@ -16,6 +16,7 @@
 #include "platform/window/test_input.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
+#include "tests/platform/shell/http_server.h"
 #include "tests/support/fixture_reset.h"
 
 namespace {
@@ -253,6 +254,34 @@ TEST_F(SubmitTest, AServiceThatDoesNotAnswerEndsThePass) {
   EXPECT_EQ(report.requests, 1);
   EXPECT_EQ(Submitted(a), "0");
   EXPECT_EQ(Submitted(b), "0");
+}
+
+TEST_F(SubmitTest, ARedirectedRequestMarksNothingAndPostsNothingElsewhere) {
+  const int pending = remindtest::Insert(store_, {u"p", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, true});
+  const int withdrawn = remindtest::Insert(store_, {u"w", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, false, true});
+  for (int status : {302, 307}) {
+    SCOPED_TRACE(status);
+    pvtest::HttpTestServer elsewhere, service;  // elsewhere would accept anything
+    const std::string location = "Location: http://127.0.0.1:" + std::to_string(elsewhere.port()) + "/";
+    for (int i = 0; i < 3; ++i) {
+      service.Script({pvtest::HttpStep::kReply, status, "0", {location}});
+      elsewhere.Reply(200, "0");
+    }
+    SmsServiceSettings at;
+    at.port = service.port();
+    at.connectTimeoutMs = 2000;
+    at.totalTimeoutMs = 5000;
+    CHttpUrl client(at);
+    const COleDateTime from = At({2026, 3, 10, 20, 0, 0});
+    SubmissionReport report =
+        SubmitPendingMessages(store_, client, Account(), from, from + COleDateTimeSpan(1, 0, 0, 0));
+    EXPECT_TRUE(report.unreachable);
+    EXPECT_EQ(report.requests, 1);  // the first redirect ends the pass
+    EXPECT_EQ(service.Requests().size(), 1u);
+    EXPECT_TRUE(elsewhere.Requests().empty());
+    EXPECT_EQ(Submitted(pending), "0");
+    EXPECT_EQ(Submitted(withdrawn), "1");
+  }
 }
 
 TEST_F(SubmitTest, ABoundedPassSendsTheSoonestOccurrencesAndLeavesTheRestPending) {

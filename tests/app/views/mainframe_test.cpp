@@ -113,9 +113,8 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
     EXPECT_EQ(t.window->GetParent()->GetSafeHwnd(), container->GetSafeHwnd());
     EXPECT_EQ(pane->GetChild(), t.window->GetSafeHwnd());
     EXPECT_EQ(Narrow(pane->GetTitle()), t.title);
-    // Until panes float or hide, no gesture may ask for it.
-    EXPECT_EQ(pane->GetOptions() & (OptNoClose | OptNoHide | OptNoFloat),
-              static_cast<DWORD>(OptNoClose | OptNoHide | OptNoFloat));
+    // The trees float and hide but are never closed.
+    EXPECT_EQ(pane->GetOptions() & (OptNoClose | OptNoHide | OptNoFloat), static_cast<DWORD>(OptNoClose));
   }
   // The work tree shows, filling the container under its caption and above its tabs.
   EXPECT_TRUE(frame.m_wndWorkTree.IsWindowVisible());

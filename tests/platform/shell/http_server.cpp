@@ -153,6 +153,7 @@ void HttpTestServer::Serve(int fd) {
       script_.pop_front();
     }
   }
+  if (step.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
   if (step.kind == HttpStep::kHang) {
     // No answer; wait (without a timer) for the client to give up.
     std::string rest;

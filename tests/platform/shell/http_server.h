@@ -20,6 +20,7 @@ struct HttpStep {
   int status = 200;
   std::string body;
   std::vector<std::string> extraHeaders;  // "Name: value"
+  int delayMs = 0;  // a reply waits this long (a slow service)
 };
 
 struct RecordedRequest {

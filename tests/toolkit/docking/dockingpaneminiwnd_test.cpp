@@ -356,5 +356,60 @@ TEST_F(FloatingTabsTest, TabsFloatedTogetherDockOneByOne) {
   EXPECT_EQ(std::u16string(title), u"Date View");
 }
 
+// The program's gesture: both tabs floated, the top frame first dragged
+// into the open and then, holding the focus, onto the client's top edge
+// while the other frame still floats. Everyone told on the way sees a
+// whole tree (the emptied container named the pane it had just given
+// away), and the new container shows its pane's title and window.
+TEST_F(FloatingTabsTest, AFrameMovedInTheOpenThenDockedShowsItsPane) {
+  std::vector<std::string> broken;
+  m_pFrame->onAction = [this, &broken](int action) {
+    const std::string sanity = Sanity();
+    if (!sanity.empty()) broken.push_back(std::to_string(action) + ": " + sanity);
+  };
+  const POINT ptCaption = pv::test::ClientPoint(ContainerWindow(4000), 20, 5);
+  pv::test::DoubleClick(ptCaption.x, ptCaption.y);
+  pv::test::PumpUntilIdle();
+  pv::test::AdvanceAndPump(1000);
+  ASSERT_EQ(Floating(), "F(H(T[4000*])) F(H(T[4004*]))");
+  CTKDockingPaneMiniWnd* pFrame = nullptr;
+  for (CTKDockingPaneMiniWnd* p : Frames())
+    if (p->GetTopContainer() && p->GetTopContainer()->ContainsPane(m_pManager->FindPane(4004))) pFrame = p;
+  ASSERT_TRUE(pFrame);
+  const auto drag = [](POINT from, CPoint to) {
+    pv::test::MouseMove(from.x, from.y);
+    pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+    pv::test::MouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+    pv::test::MouseMove(to.x, to.y);
+    pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
+    pv::test::PumpUntilIdle();
+    pv::test::AdvanceAndPump(1000);
+  };
+  const CRect rcOpen = m_pManager->GetClientContainer()->GetScreenRect();
+  drag(CaptionPoint(pFrame->GetSafeHwnd()), CPoint(rcOpen.CenterPoint().x, rcOpen.CenterPoint().y + 40));
+  ASSERT_EQ(Floating(), "F(H(T[4000*])) F(H(T[4004*]))");
+  pv::test::ClickClient(m_pManager->FindPane(4004)->GetChild(), 30, 30);
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(m_pManager->GetActivePane(), m_pManager->FindPane(4004));
+  const CRect rcClient = m_pManager->GetClientContainer()->GetScreenRect();
+  drag(CaptionPoint(pFrame->GetSafeHwnd()), CPoint(rcClient.CenterPoint().x, rcClient.top + 5));
+  EXPECT_EQ(Sanity(), "");
+  EXPECT_EQ(broken, std::vector<std::string>());
+  EXPECT_EQ(Floating(), "F(H(T[4000*]))");
+  HWND hDocked = ContainerWindow(4004);
+  ASSERT_TRUE(hDocked);
+  EXPECT_EQ(::GetAncestor(hDocked, GA_ROOT), m_hwndFrame);
+  EXPECT_TRUE(::IsWindowVisible(hDocked));
+  EXPECT_TRUE(::IsWindowVisible(m_pManager->FindPane(4004)->GetChild()));
+  EXPECT_EQ(::GetParent(m_pManager->FindPane(4004)->GetChild()), hDocked);
+  const CRect rc = Client(hDocked);
+  EXPECT_EQ(Pixel(hDocked, rc.Width() / 2, rc.Height() / 2), kDateFill);
+  CString title;
+  ::GetWindowTextW(hDocked, title.GetBuffer(64), 64);
+  title.ReleaseBuffer();
+  EXPECT_EQ(std::u16string(title), u"Date View");
+  Shot("moved-then-docked");
+}
+
 }  // namespace
 }  // namespace docktest

@@ -58,6 +58,7 @@ enum Image : int {
   kContextRed,
   kFrameTopLeft,
   kFrameTopRight,
+  kSystemIconSeparator,
   kImageCount
 };
 
@@ -82,6 +83,7 @@ inline constexpr ImageSpec kImages[kImageCount] = {
     {u"CONTEXTTABRED", 5, 20, 20},
     {u"FRAMETOPLEFT", 2, 8, 20},
     {u"FRAMETOPRIGHT", 2, 8, 20},
+    {u"SYSTEMICONSEPARATOR", 1, 3, 12},
 };
 
 // The one colour of a state of an image; distinct for all of them.
@@ -108,7 +110,11 @@ inline const char kIni[] =
     "TabNormalText = 0 0 0\r\n"
     "TabSelectedText = 0 0 0\r\n"
     "TabHighlightText = 0 0 0\r\n"
-    "GroupSpacing = 2\r\n";
+    "GroupSpacing = 2\r\n"
+    "[Window]\r\n"
+    "CaptionTextActive = 200 20 20\r\n"
+    "CaptionTextInActive = 20 120 20\r\n";
+inline constexpr COLORREF kCaptionTextActive = RGB(200, 20, 20);
 
 // The package, the process-wide image set while it lives.
 class Package {

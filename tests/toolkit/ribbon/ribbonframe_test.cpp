@@ -2,8 +2,14 @@
 // styles ask for, the caption row's hit test and clicks, and a composited
 // desktop (a test-only composition module) keeping room for the system's
 // buttons.
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "tests/toolkit/common/fake_uxtheme.h"
 #include "tests/toolkit/ribbon/ribbon_support.h"
 #include "toolkit/commandbars/framehook.h"
 
@@ -34,7 +40,44 @@ class RibbonFrameTest : public RibbonTest {
   ~RibbonFrameTest() override {
     if (m_pRibbon) m_pRibbon->EnableFrameTheme(FALSE);
     CTKCommandBarsFrameHook::SetCompositionApi(nullptr);
+    tk_test::FakeUxTheme::Remove();
+    if (m_hIcon) {
+      ::SendMessage(FrameHwnd(), WM_SETICON, ICON_SMALL, 0);
+      ::DestroyIcon(m_hIcon);
+    }
   }
+  void Repaint() {
+    m_pRibbon->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    pv::test::PumpUntilIdle();
+  }
+  // A contextual tab of the caption in green.
+  CTKRibbonTab* AddContextTab(const char16_t* pszCaption) {
+    CTKRibbonTab* pTab = m_pRibbon->AddTab(IDT_PLAIN);
+    pTab->SetContextColor(static_cast<int>(TKRibbonContextColor::Green));
+    pTab->SetContextCaption(pszCaption);
+    return pTab;
+  }
+  // The columns of the caption row where the title's ink lies (-1, -1 for
+  // none): pixels near the colour (the text's edges are smoothed).
+  std::pair<int, int> TitleInk(COLORREF clr = kCaptionTextActive) const {
+    auto near = [clr](COLORREF c) {
+      return std::abs(GetRValue(c) - GetRValue(clr)) < 60 && std::abs(GetGValue(c) - GetGValue(clr)) < 60 &&
+             std::abs(GetBValue(c) - GetBValue(clr)) < 60;
+    };
+    CRect rcClient;
+    m_pRibbon->GetClientRect(&rcClient);
+    const CRect rc = m_pRibbon->GetCaptionRect();
+    int nLeft = -1, nRight = -1;
+    for (int x = 0; x < rcClient.right; ++x)
+      for (int y = std::max(0, static_cast<int>(rc.top)); y < rc.bottom; ++y)
+        if (near(Pixel(m_pRibbon, CPoint(x, y)))) {
+          if (nLeft < 0) nLeft = x;
+          nRight = x;
+          break;
+        }
+    return {nLeft, nRight};
+  }
+  HICON m_hIcon = nullptr;
   void EnableFrame() {
     m_pRibbon->EnableFrameTheme(TRUE);
     pv::test::PumpUntilIdle();
@@ -155,7 +198,7 @@ TEST_F(RibbonFrameTest, TheCaptionRowShowsTheFramesTopImagesWithTheFrameTheme) {
   const CRect rc = m_pRibbon->GetCaptionRect();
   ASSERT_TRUE(m_pRibbon->GetFrameHook()->IsFrameActive());
   const int yMid = std::max(0, static_cast<int>(rc.top)) + 8;
-  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left + 8 + 20, yMid)), CellColour(kFrameTopCenter, 0));
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left + 8 + 40, yMid)), CellColour(kFrameTopCenter, 0));
   // The left image's last column lies inside the window.
   ASSERT_GE(rc.left + 7, 0);
   EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left + 7, yMid)), CellColour(kFrameTopLeft, 0));
@@ -180,6 +223,153 @@ TEST_F(RibbonFrameTest, UnderCompositionTheSystemsButtonsKeepTheirRoomAndTheirMo
   // Over the system's close button the ribbon lets the frame have the mouse.
   const CPoint pt = ScreenPoint(m_pRibbon, CPoint(rcClient.right - 20, rcFree.CenterPoint().y));
   EXPECT_EQ(::SendMessage(m_pRibbon->GetSafeHwnd(), WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)), HTTRANSPARENT);
+  m_pRibbon->EnableFrameTheme(FALSE);
+  CTKCommandBarsFrameHook::SetCompositionApi(nullptr);
+}
+
+TEST_F(RibbonFrameTest, TheCaptionShowsTheFramesIconThenTheSeparatorBeforeTheQuickAccessToolbar) {
+  constexpr COLORREF kIcon = RGB(0, 160, 80);
+  m_hIcon = imagetest::MakeSolidIcon(16, 16, kIcon);
+  ::SendMessage(FrameHwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+  EnableFrame();
+  Repaint();
+  const CRect rc = m_pRibbon->GetCaptionRect();
+  const int nBorder = m_pRibbon->GetFrameHook()->GetFrameBorder();
+  // The icon whole, one pixel inside the frame's border, in the caption.
+  const CRect rcLeft(0, std::max(0, static_cast<int>(rc.top)), 40, rc.bottom);
+  EXPECT_EQ(cbtest::PixelsOfColour(m_pRibbon, rcLeft, kIcon), 16 * 16);
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(nBorder + 1, rc.CenterPoint().y)), kIcon);
+  EXPECT_NE(Pixel(m_pRibbon, CPoint(nBorder, rc.CenterPoint().y)), kIcon);
+  const CPoint ptSeparator(nBorder + 1 + 16 + 3, rc.CenterPoint().y);
+  EXPECT_EQ(Pixel(m_pRibbon, ptSeparator), CellColour(kSystemIconSeparator, 0));
+  // No quick-access toolbar above: no separator.
+  m_pRibbon->ShowQuickAccess(FALSE);
+  Idle();
+  Repaint();
+  EXPECT_EQ(Pixel(m_pRibbon, ptSeparator), CellColour(kFrameTopCenter, 0));
+  EXPECT_EQ(cbtest::PixelsOfColour(m_pRibbon, rcLeft, kIcon), 16 * 16);
+}
+
+TEST_F(RibbonFrameTest, TheTitleIsCentredAndStepsAsideForTheContextHeaders) {
+  ::SetWindowText(FrameHwnd(), u"Title");
+  EnableFrame();
+  Repaint();
+  CRect rcClient;
+  m_pRibbon->GetClientRect(&rcClient);
+  auto [nLeft, nRight] = TitleInk();
+  ASSERT_GE(nLeft, 0) << "the title shows";
+  EXPECT_NEAR((nLeft + nRight) / 2, rcClient.Width() / 2, 4) << "centred in the caption";
+
+  AddContextTab(u"Tools");
+  AddContextTab(u"Tools");
+  int nAside = 0;
+  for (int nWidth = 260; nWidth <= 700; nWidth += 10) {
+    SetClientWidth(nWidth);
+    Repaint();
+    const auto& headers = m_pRibbon->GetContextHeaders();
+    if (headers.empty()) continue;
+    const int nSpanLeft = headers.front()->m_rcRect.left;
+    const int nSpanRight = headers.back()->m_rcRect.right;
+    std::tie(nLeft, nRight) = TitleInk();
+    if (nLeft < 0) continue;
+    EXPECT_TRUE(nRight < nSpanLeft || nLeft >= nSpanRight) << "the title never runs over a header at " << nWidth;
+    // Where the centred title would lie over the headers, it went to the
+    // side farther from its centre.
+    m_pRibbon->GetClientRect(&rcClient);
+    const int nCentre = rcClient.Width() / 2;
+    if (nCentre > nSpanLeft && nCentre < nSpanRight) {
+      ++nAside;
+      if (nSpanRight - nCentre >= nCentre - nSpanLeft) EXPECT_GE(nLeft, nSpanRight) << nWidth;
+      else EXPECT_LT(nRight, nSpanLeft) << nWidth;
+    }
+  }
+  EXPECT_GT(nAside, 0) << "some width put the centre over the headers";
+}
+
+TEST_F(RibbonFrameTest, ARightClickOnTheCaptionOpensTheSystemMenuWhereTheButtonCameUp) {
+  AddContextTab(u"Tools");
+  EnableFrame();
+  ASSERT_EQ(m_pRibbon->GetContextHeaders().size(), 1u);
+  const CRect rcCaption = m_pRibbon->GetCaptionRect();
+  const CRect rcHeader = m_pRibbon->GetContextHeaders()[0]->m_rcRect;
+  const int yMid = rcCaption.bottom - 4;
+  auto rightClick = [this](CPoint ptClient) {
+    const CPoint pt = ScreenPoint(m_pRibbon, ptClient);
+    pv::test::Click(pt.x, pt.y, pv::test::Button::Right);
+    pv::test::PumpUntilIdle();
+    return pt;
+  };
+  const CPoint pt = rightClick(CPoint((m_pRibbon->GetFreeCaptionRect().left + rcHeader.left) / 2, yMid));
+  ASSERT_EQ(m_pFrame->Count(0x313), 1);
+  for (const auto& m : m_pFrame->m_messages)
+    if (m.message == 0x313) EXPECT_EQ(m.lParam, MAKELPARAM(pt.x, pt.y));
+  rightClick(CPoint(3, yMid));
+  EXPECT_EQ(m_pFrame->Count(0x313), 2) << "by the icon too";
+  rightClick(CPoint(rcHeader.CenterPoint().x, yMid));
+  rightClick(m_pRibbon->GetTab(0)->GetRect().CenterPoint());
+  EXPECT_EQ(m_pFrame->Count(0x313), 2) << "not on a header nor a tab";
+}
+
+TEST_F(RibbonFrameTest, OverTheTopBandTheFrameSetsItsSizingCursor) {
+  EnableFrame();
+  const CRect rcCaption = m_pRibbon->GetCaptionRect();
+  const int x = (m_pRibbon->GetFreeCaptionRect().left + m_pRibbon->GetFreeCaptionRect().right) / 2;
+  auto cursorAsked = [this](CPoint ptClient) {
+    const CPoint pt = ScreenPoint(m_pRibbon, ptClient);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    m_pFrame->m_messages.clear();
+    ::SendMessage(m_pRibbon->GetSafeHwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(m_pRibbon->GetSafeHwnd()),
+                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    for (const auto& m : m_pFrame->m_messages)
+      if (m.message == WM_SETCURSOR && LOWORD(m.lParam) == HTTOP) return true;
+    return false;
+  };
+  // The band's first row lies in the ribbon's window (the rest in the border).
+  ASSERT_LT(0, rcCaption.top + 5);
+  EXPECT_TRUE(cursorAsked(CPoint(x, 0)));
+  EXPECT_FALSE(cursorAsked(CPoint(x, rcCaption.bottom - 4))) << "the caption itself keeps the arrow";
+}
+
+TEST_F(RibbonFrameTest, OnGlassTheTitleAndTheHeadersGlowThroughTheWindowStyle) {
+  FakeComposition composition;
+  CTKCommandBarsFrameHook::SetCompositionApi(&composition);
+  tk_test::FakeUxThemeState state;
+  state.classes = {u"WINDOW"};
+  tk_test::FakeUxTheme::Install(state);
+  tk_test::FakeGlassText::Install();
+  ::SetWindowText(FrameHwnd(), u"Title");
+  AddContextTab(u"Tools");
+  EnableFrame();
+  ASSERT_TRUE(m_pRibbon->IsDwmEnabled());
+  tk_test::FakeGlassState() = tk_test::FakeGlassTextState();
+  Repaint();
+  const auto& glass = tk_test::FakeGlassState();
+  std::set<std::u16string> texts;
+  for (size_t i = 0; i < glass.texts.size(); ++i) {
+    const tk_test::FakeThemeText& text = glass.texts[i];
+    texts.insert(text.text);
+    EXPECT_EQ(text.cls, u"WINDOW");
+    EXPECT_EQ(text.format, static_cast<DWORD>(DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS));
+    ASSERT_TRUE(text.bHasOptions);
+    EXPECT_EQ(text.options.iGlowSize, 8);
+    EXPECT_EQ(text.options.dwFlags & 0x2800u, 0x2800u) << "composited, with a glow";
+    EXPECT_EQ(text.options.crText, RGB(0, 0, 0));
+    // Each through a buffer 5 pixels wider on both sides.
+    ASSERT_LT(i, glass.buffers.size());
+    CRect rcBuffer(text.rect);
+    rcBuffer.InflateRect(5, 0);
+    EXPECT_EQ(CRect(glass.buffers[i].rect), rcBuffer);
+    EXPECT_TRUE(glass.buffers[i].bUpdated);
+  }
+  EXPECT_TRUE(texts.count(u"Title"));
+  EXPECT_TRUE(texts.count(u"Tools"));
+  // Without the style the text is plain: white on a maximised frame's glass.
+  tk_test::FakeUxTheme::Remove();
+  SetStyles(WS_MAXIMIZE, 0);
+  Repaint();
+  EXPECT_GE(TitleInk(RGB(255, 255, 255)).first, 0);
+  SetStyles(0, WS_MAXIMIZE);
   m_pRibbon->EnableFrameTheme(FALSE);
   CTKCommandBarsFrameHook::SetCompositionApi(nullptr);
 }

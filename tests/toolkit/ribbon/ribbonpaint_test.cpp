@@ -1,9 +1,13 @@
 // What the ribbon look (theme 6) paints of the ribbon, read from the
 // window's pixels: the tabs in their states, a group plain and highlighted,
 // a large split button in a group, the face around them.
+#include <functional>
 #include <set>
+#include <vector>
 
+#include "tests/toolkit/common/input_test_support.h"
 #include "tests/toolkit/ribbon/ribbon_support.h"
+#include "toolkit/tabmanager/tabpaintmanager.h"
 
 namespace ribbontest {
 namespace {
@@ -46,6 +50,32 @@ TEST_F(RibbonPaintTest, TabsShowTheRowOfTheirState) {
   EXPECT_EQ(Pixel(m_pRibbon, TabCorner(0)), kRibbonFace);
 }
 
+TEST_F(RibbonPaintTest, ATabHeldDownShowsItsPressedRow) {
+  // A strip whose tabs neither move nor select on the button going down
+  // shows the tab pressed while the button is held.
+  m_pRibbon->GetControlTab()->SetAllowReorder(FALSE);
+  m_pRibbon->GetRibbonPaintManager()->GetTabPaintManager()->m_bSelectOnButtonDown = FALSE;
+  m_pRibbon->DelayLayout();
+  Idle();
+  const CPoint pt = ScreenPoint(m_pRibbon, m_pRibbon->GetTab(1)->GetRect().CenterPoint());
+  COLORREF clrHeld = 0;
+  // Sampled from inside the click loop, then the button comes up.
+  std::vector<std::function<void()>> steps;
+  steps.push_back([&] {
+    m_pRibbon->UpdateWindow();
+    clrHeld = Pixel(m_pRibbon, TabCorner(1));
+  });
+  steps.push_back([&] { pv::test::MouseUp(pv::test::Button::Left, pt.x, pt.y); });
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  tktest::ScriptTicker ticker(steps);
+  pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(clrHeld, CellColour(kTab, 2)) << "pressed";
+  EXPECT_EQ(m_pRibbon->GetCurSel(), 1) << "selected when the button came up";
+  EXPECT_EQ(Pixel(m_pRibbon, TabCorner(1)), CellColour(kTab, 4)) << "then selected and hot";
+}
+
 TEST_F(RibbonPaintTest, AGroupShowsItsClientAndCaptionAndLightsUpUnderTheMouse) {
   CTKRibbonGroup* pGroup = m_pRibbon->FindGroup(IDG_CLIPBOARD);
   const CRect rc = pGroup->GetRect();
@@ -64,6 +94,21 @@ TEST_F(RibbonPaintTest, AGroupShowsItsClientAndCaptionAndLightsUpUnderTheMouse) 
   EXPECT_EQ(Pixel(m_pRibbon, ptCaption), CellColour(kGroupCaption, 1));
   MoveTo(CPoint(m_pRibbon->GetGroupsRect().right - 2, m_pRibbon->GetGroupsRect().bottom - 1));
   EXPECT_EQ(Pixel(m_pRibbon, ptClient), CellColour(kGroupClient, 0)) << "the highlight goes with the mouse";
+}
+
+TEST_F(RibbonPaintTest, AControlThatBeginsAGroupHasAVerticalSeparatorBeforeItsColumn) {
+  CTKRibbonGroup* pFont = m_pRibbon->FindGroup(IDG_FONT);
+  CTKControl* pGrow = m_pRibbon->GetControls()->FindControl(ID_GROW);
+  ASSERT_TRUE(pGrow && pGrow->GetBeginGroup());
+  const CRect rc = pGrow->GetRect();
+  const CRect rcGroup = pFont->GetRect();
+  // A line down the column's left side, nothing across the group's top.
+  const COLORREF clrLine = Pixel(m_pRibbon, CPoint(rc.left - 4, rc.top + 8));
+  EXPECT_NE(clrLine, CellColour(kGroupClient, 0));
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left - 4, rc.bottom - 8)), clrLine);
+  EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left - 8, rc.top + 8)), CellColour(kGroupClient, 0));
+  for (int y = rcGroup.top - 5; y < rcGroup.top + 3; ++y)
+    EXPECT_NE(Pixel(m_pRibbon, CPoint(rc.left + 6, y)), clrLine) << y;
 }
 
 TEST_F(RibbonPaintTest, ALargeSplitButtonInAGroupShowsItsTwoPartsWhenHot) {

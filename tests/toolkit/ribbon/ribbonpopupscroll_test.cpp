@@ -26,6 +26,15 @@ TEST_F(RibbonGroupPopupTest, AReducedGroupOpensACopyOfItsControlsInAPopup) {
   for (int i = 0; i < pEdit->GetCount(); ++i) EXPECT_FALSE(pEdit->GetAt(i)->IsVisible()) << i;
   // The reduced group shows its large button, not the group frame.
   EXPECT_TRUE(Shows(m_pRibbon, pButton->GetRect(), CellColour(kGroupButton, 0)));
+  // Below its one-line caption the button shows the drop-down glyph.
+  const CRect rcButton = pButton->GetRect();
+  int nInk = 0;
+  for (int y = rcButton.bottom - 14; y < rcButton.bottom - 2; ++y)
+    for (int x = rcButton.CenterPoint().x - 6; x <= rcButton.CenterPoint().x + 6; ++x) {
+      const COLORREF clr = Pixel(m_pRibbon, CPoint(x, y));
+      if (GetRValue(clr) + GetGValue(clr) + GetBValue(clr) < 400) ++nInk;  // far darker than the face
+    }
+  EXPECT_GE(nInk, 3);
 
   Click(m_pRibbon, pButton->GetRect().CenterPoint());
   auto* pPopup = dynamic_cast<CTKRibbonGroupPopupToolBar*>(pButton->GetCommandBar());

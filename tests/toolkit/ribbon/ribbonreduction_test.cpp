@@ -8,6 +8,8 @@
 #include "tests/toolkit/ribbon/ribbon_support.h"
 #include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controlgalleryitems.h"
+#include "toolkit/commandbars/combobox.h"
+#include "toolkit/commandbars/controledit.h"
 
 namespace ribbontest {
 namespace {
@@ -210,6 +212,91 @@ TEST_F(RibbonReductionTest, AResizableGalleryGrowsByWholeItemsIntoSpareRoomAndBa
   EXPECT_EQ((nNarrow - 90) % 30, 0) << "whole items only";
   SetClientWidth(260);
   EXPECT_LE(pGallery->GetRect().Width(), nNarrow) << "the next pass starts from the gallery's own width";
+  ExpectRibbonSane();
+}
+
+TEST_F(RibbonReductionTest, StackedFieldsOfAColumnStartTheirFieldsAtTheWidestLabel) {
+  // Two fields and a combo box of one width stack in one column; a wider
+  // field stands in a column of its own.
+  struct Field {
+    TKControlType type;
+    UINT nId;
+    const char16_t* label;
+    int nWidth;
+  };
+  const Field fields[] = {{TKControlType::Edit, ID_GROW, u"A", 160},
+                          {TKControlType::Edit, ID_SHRINK, u"A longer label", 160},
+                          {TKControlType::ComboBox, ID_CLEAR, u"Mid", 160},
+                          {TKControlType::Edit, ID_REPLACE, u"B", 220}};
+  std::vector<CTKControl*> controls;
+  for (const Field& f : fields) {
+    CTKControl* pControl = m_pGroup->AddByType(f.type, static_cast<int>(f.nId));
+    pControl->SetFlags(pControl->GetFlags() | kTKControlFlagManualUpdate);
+    pControl->SetCaption(f.label);
+    pControl->SetStyle(TKButtonStyle::Caption);
+    pControl->SetWidth(f.nWidth);
+    controls.push_back(pControl);
+  }
+  // Where the user sees each field begin: its edit window.
+  auto fieldLeft = [&](int i) {
+    CWnd* pEdit = nullptr;
+    if (auto* pField = dynamic_cast<CTKControlEdit*>(controls[static_cast<size_t>(i)])) pEdit = pField->GetEditCtrl();
+    if (auto* pCombo = dynamic_cast<CTKControlComboBox*>(controls[static_cast<size_t>(i)])) pEdit = pCombo->GetEditCtrl();
+    if (!pEdit || !pEdit->GetSafeHwnd()) return -1;
+    CRect rc;
+    pEdit->GetWindowRect(&rc);
+    m_pRibbon->ScreenToClient(&rc);
+    return static_cast<int>(rc.left) - controls[static_cast<size_t>(i)]->GetRect().left;
+  };
+  auto layout = [&] {
+    m_pRibbon->DelayLayout();
+    Idle();
+  };
+  static_cast<CTKControlComboBox*>(controls[2])->SetDropDownStyle(TRUE);
+  // Room for all of them in one row too.
+  SetClientWidth(1600);
+  ASSERT_EQ(controls[0]->GetRect().left, controls[2]->GetRect().left) << "one column";
+  ASSERT_NE(controls[3]->GetRect().left, controls[0]->GetRect().left);
+  const int nShared = fieldLeft(1);
+  ASSERT_GT(nShared, 0);
+  EXPECT_EQ(fieldLeft(0), nShared) << "the short label's field moves to the widest";
+  EXPECT_EQ(fieldLeft(2), nShared) << "a combo box of the column too";
+  EXPECT_LT(fieldLeft(3), nShared) << "another column keeps its own";
+  // Not asked to align, or flowing in rows: each field after its own label.
+  m_pGroup->SetAlignLabels(FALSE);
+  layout();
+  EXPECT_LT(fieldLeft(0), nShared);
+  m_pGroup->SetAlignLabels(TRUE);
+  layout();
+  EXPECT_EQ(fieldLeft(0), nShared) << "again";
+  m_pGroup->SetControlsGrouping(TRUE);
+  layout();
+  EXPECT_LT(fieldLeft(0), nShared) << "grouping rows";
+  ExpectRibbonSane();
+}
+
+TEST_F(RibbonReductionTest, AtLevelTwoAGalleryWithoutAFullColumnBeforeItShowsAsAButton) {
+  m_pCommandBars->EnableActions();
+  CTKControlGalleryItems* pItems = CTKControlGalleryItems::CreateItems(m_pCommandBars.get(), ID_GRID);
+  ASSERT_NE(pItems, nullptr);
+  pItems->SetItemSize(CSize(40, 20));
+  for (int i = 0; i < 10; ++i) pItems->AddItemCaption(u"x");
+  auto* pGallery = static_cast<CTKControlGallery*>(m_pGroup->AddByType(TKControlType::Gallery, ID_GRID));
+  ASSERT_NE(pGallery, nullptr);
+  pGallery->SetItems(pItems);
+  pGallery->SetWidth(400);
+  pGallery->SetFlags(pGallery->GetFlags() | kTKControlFlagManualUpdate);
+  SetClientWidth(1600);
+  EXPECT_FALSE(pGallery->IsShownAsButton());
+  EXPECT_EQ(pGallery->GetRect().Width(), 400);
+  // Too narrow for its items: the one control cannot collapse the group,
+  // the gallery becomes a large button instead.
+  SetClientWidth(300);
+  EXPECT_TRUE(pGallery->IsShownAsButton());
+  EXPECT_LT(pGallery->GetRect().Width(), 100);
+  EXPECT_FALSE(m_pGroup->IsReduced());
+  SetClientWidth(1600);
+  EXPECT_FALSE(pGallery->IsShownAsButton()) << "back with room";
   ExpectRibbonSane();
 }
 

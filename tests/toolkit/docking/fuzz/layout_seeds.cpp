@@ -1,6 +1,7 @@
 // Writes seed stores for the layout fuzz target: a fresh layout, two panes
-// as tabs of one container, panes on three sides with one closed, and a
-// pane in a side panel.
+// as tabs of one container, panes on three sides with one closed, two
+// panes hidden on the left auto-hide strip beside a docked one, and a pane
+// in a side panel.
 #include <string>
 
 #include "platform/base/archive.h"
@@ -67,6 +68,15 @@ int main(int argc, char** argv) {
     AddPane(manager, layout, AddContainer(manager, layout, pVertical, TRUE), 4);
     AddPane(manager, layout, AddContainer(manager, layout, pVertical, TRUE), 5);
     pvtest::WriteArchiveSeed(folder + "/three-sides", [&](CArchive& ar) { layout.Serialize(ar); });
+  }
+  {
+    CTKDockingPaneLayout layout(&manager);
+    CTKDockingPaneTabbedContainer* pHidden = AddContainer(manager, layout, layout.GetTopContainer(), FALSE);
+    AddPane(manager, layout, pHidden, 4000);
+    AddPane(manager, layout, pHidden, 4004);
+    AddPane(manager, layout, AddContainer(manager, layout, layout.GetTopContainer(), TRUE), 7);
+    layout.HideNode(pHidden);
+    pvtest::WriteArchiveSeed(folder + "/auto-hide", [&](CArchive& ar) { layout.Serialize(ar); });
   }
   {
     CTKDockingPaneLayout layout(&manager);

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Builds the HTTP reply fuzz target with clang and runs it for a bounded
+# time (default 60 seconds): run_fuzz.sh [seconds] [build folder].
+# Exits non-zero when the fuzzer finds a crash, leak, overread or time-out;
+# the failing input is left as crash-*/leak-*/timeout-* in the build folder.
+set -eu
+seconds=${1:-60}
+root=$(cd "$(dirname "$0")/../../../.." && pwd)
+build=${2:-$root/build-fuzz-shell}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
+  -DPRAVENOR_SANITIZE=ON -DPRAVENOR_FUZZ=ON \
+  -DPRAVENOR_ONLY="platform/base;platform/system;platform/window;platform/gdi;platform/shell" >/dev/null
+cmake --build "$build" --target platform_shell_fuzz
+
+# Seeds: the first byte holds the options (cap, way of reading), then the
+# reply as a server sends it.
+corpus=$build/fuzz-corpus/platform_shell
+mkdir -p "$corpus"
+python3 - "$corpus" <<'PY'
+import os, sys
+out = sys.argv[1]
+seeds = {
+    'ok': b'\x00HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Type: text/plain\r\n\r\n0',
+    'lines': b'\x04HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n1\r\n2\n\r\n35',
+    'no-length': b'\x08HTTP/1.0 200 OK\r\n\r\n0\r\n\r\n',
+    'chunked': b'\x00HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n0\r\n0\r\n\r\n',
+    'redirect': b'\x00HTTP/1.1 307 Temporary Redirect\r\nLocation: http://127.0.0.1:9/x\r\nContent-Length: 1\r\n\r\n0',
+    'continue': b'\x00HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n-1',
+    'capped': b'\x02HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n' + b'9' * 40,
+    'cut-headers': b'\x00HTTP/1.1 200 OK\r\nContent-Len',
+    'error': b'\x0cHTTP/1.1 500 Internal Server Error\r\nContent-Length: 1\r\n\r\n0',
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+
+cd "$build"
+./tests/platform/shell/fuzz/platform_shell_fuzz "$corpus" -max_total_time="$seconds" -max_len=4096 \
+  -timeout=15 -rss_limit_mb=2048 -print_final_stats=1
