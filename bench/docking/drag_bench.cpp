@@ -2,16 +2,14 @@
 // ten): 200 cursor positions through the docking context's Move (which
 // finds the target and the docking rectangle at each), against hit-testing
 // the same 200 points on the same 50 window rectangles in a plain loop
-// (the rectangle under the point and its nearest edge). The last two runs
-// report the context's time over the plain loop's ("move_over_hittest");
-// the goal is at most 3.
+// (the rectangle under the point and its nearest edge). Every round times
+// both; the median of the rounds' ratios is "move_over_hittest", whose
+// goal is at most 3.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "bench/bench_once.h"
@@ -36,6 +34,8 @@ class MeasuredContext : public CTKDockingPaneContext {
     m_pDragged = pNode;
     m_rcFloating = m_rcMoving = rc;
     m_ptCurrent = pt;
+    // A new drag reads the layout's places again, as BeginDrag does.
+    InvalidateTargets();
   }
   void Finish() { m_pDragged = nullptr; }
 };
@@ -89,61 +89,54 @@ Scene& TheScene() {
   return scene;
 }
 
-std::map<std::string, double>& Recorded() {
-  static std::map<std::string, double> recorded;
-  return recorded;
+// One round: the drag through the context's moves.
+double DragRound(Scene& scene, MeasuredContext& context, int& targets) {
+  const auto start = BenchClock::now();
+  context.Prepare(scene.dragged, CRect(0, 0, 150, 60), scene.points.front());
+  for (const CPoint& pt : scene.points) {
+    context.Move(pt);
+    targets += context.GetTarget() ? 1 : 0;
+  }
+  context.Finish();
+  return Seconds(start, BenchClock::now());
 }
 
-void BM_ContextMove(benchmark::State& state) {
+// One round: the same points against the same rectangles in a plain loop
+// (the rectangle under the point and its nearest edge).
+double PlainRound(const Scene& scene, int& found) {
+  const auto start = BenchClock::now();
+  for (const CPoint& pt : scene.points) {
+    for (const CRect& rc : scene.rects) {
+      if (!rc.PtInRect(pt)) continue;
+      const int best = std::min({pt.y - rc.top, rc.bottom - pt.y, pt.x - rc.left, rc.right - pt.x});
+      found += best < CTKDockingPaneContext::kEdgeSensitivity ? 1 : 0;
+    }
+  }
+  return Seconds(start, BenchClock::now());
+}
+
+// Each round times both ways; the ratio reported is the median of the
+// rounds' ratios (a round disturbed by other work does not move it).
+void BM_DragAcrossFrame(benchmark::State& state) {
   Scene& scene = TheScene();
   if (scene.rects.size() != kColumns * kRows) {
     state.SkipWithError("the scene did not build 50 containers");
     return;
   }
   MeasuredContext context(scene.manager.get());
-  int targets = 0;
+  int targets = 0, found = 0;
+  std::vector<double> ratios;
   for (auto _ : state) {
-    const auto start = BenchClock::now();
-    context.Prepare(scene.dragged, CRect(0, 0, 150, 60), scene.points.front());
-    for (const CPoint& pt : scene.points) {
-      context.Move(pt);
-      targets += context.GetTarget() ? 1 : 0;
-    }
-    context.Finish();
-    Recorded()["move"] = Seconds(start, BenchClock::now());
+    const double move = DragRound(scene, context, targets);
+    const double plain = PlainRound(scene, found);
+    ratios.push_back(plain > 0 ? move / plain : 0);
+    state.SetIterationTime(move);
   }
   benchmark::DoNotOptimize(targets);
-}
-
-void BM_PlainHitTest(benchmark::State& state) {
-  Scene& scene = TheScene();
-  int found = 0;
-  for (auto _ : state) {
-    const auto start = BenchClock::now();
-    for (const CPoint& pt : scene.points) {
-      for (const CRect& rc : scene.rects) {
-        if (!rc.PtInRect(pt)) continue;
-        const int best = std::min({pt.y - rc.top, rc.bottom - pt.y, pt.x - rc.left, rc.right - pt.x});
-        found += best < CTKDockingPaneContext::kEdgeSensitivity ? 1 : 0;
-      }
-    }
-    Recorded()["hittest"] = Seconds(start, BenchClock::now());
-  }
   benchmark::DoNotOptimize(found);
-}
-
-void Ratio(benchmark::State& state) {
-  for (auto _ : state) {}
-  auto& r = Recorded();
-  if (!r.count("move") || !r.count("hittest") || r["hittest"] <= 0) {
-    state.SkipWithError("run both first");
-    return;
-  }
-  state.counters["move_over_hittest"] = r["move"] / r["hittest"];
+  state.counters["move_over_hittest"] = Median(ratios);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ContextMove)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(BenchIterations(50));
-BENCHMARK(BM_PlainHitTest)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(BenchIterations(50));
-BENCHMARK(Ratio)->Iterations(1);
+BENCHMARK(BM_DragAcrossFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(BenchIterations(50));

@@ -7,11 +7,17 @@
 
 #include "platform/framework/afxgdi.h"
 #include "platform/framework/afxwnd.h"
+#include "platform/system/modules.h"
+#include "toolkit/common/systemservices.h"
+#include "toolkit/docking/dockingpanepaintmanager.h"
+#include "toolkit/tabmanager/tabpaintmanager.h"
+#include "toolkit/docking/dockingpanecontextstickerwnd.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
@@ -21,6 +27,19 @@ CTKDockingPaneMiniWnd* FrameOf(const CTKDockingPaneBase* pNode) {
   for (const CTKDockingPaneBase* p = pNode; p; p = p->GetContainer())
     if (p->IsType(TKDockingPaneType::MiniWnd)) return static_cast<CTKDockingPaneMiniWnd*>(const_cast<CTKDockingPaneBase*>(p));
   return nullptr;
+}
+
+// The side panel the dragged object moves whole: its container, or the
+// container's only pane.
+CTKDockingPaneSidePanel* SidePanelOf(CTKDockingPaneBase* pNode) {
+  if (pNode && pNode->IsType(TKDockingPaneType::Pane)) {
+    CTKDockingPaneBase* pTabbed = pNode->GetContainer();
+    if (!pTabbed || static_cast<CTKDockingPaneTabbedContainer*>(pTabbed)->GetPaneCount() != 1) return nullptr;
+    pNode = pTabbed;
+  }
+  CTKDockingPaneBase* pParent = pNode ? pNode->GetContainer() : nullptr;
+  return pParent && pParent->IsType(TKDockingPaneType::SidePanel) ? static_cast<CTKDockingPaneSidePanel*>(pParent)
+                                                                   : nullptr;
 }
 
 CRect WindowRectOf(HWND hWnd) {
@@ -40,10 +59,18 @@ int ZOrderOf(HWND hWnd) {
 
 }  // namespace
 
-CTKDockingPaneContext::CTKDockingPaneContext(CTKDockingPaneManager* pManager) : m_pManager(pManager) {}
+CTKDockingPaneContext::CTKDockingPaneContext(CTKDockingPaneManager* pManager) : m_pManager(pManager) {
+  // Without layered windows the translucent way and the guides are off.
+  TKEnsureUser32Module();
+  if (HMODULE user32 = ::GetModuleHandleW(u"USER32"))
+    m_pfnSetLayeredWindowAttributes =
+        pv::ProcAs<BOOL(HWND, COLORREF, BYTE, DWORD)>(::GetProcAddress(user32, "SetLayeredWindowAttributes"));
+}
 
 CTKDockingPaneContext::~CTKDockingPaneContext() {
-  if (m_pDC) CancelLoop();
+  if (m_bLooping) CancelLoop();
+  DestroyStickers();
+  FreeStickerRegions();
   ReleaseDragged();
 }
 
@@ -91,6 +118,7 @@ void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRec
   if (pt.y > rc.bottom) rc.OffsetRect(0, pt.y + 6 - rc.bottom);
   m_rcFloating = m_rcMoving = rc;
   m_pDragged = pNode;
+  InvalidateTargets();
   // The panes are held: a handler run while the loop dispatches may close them.
   for (CTKDockingPane* pPane : DraggedPanes()) {
     pPane->InternalAddRef();
@@ -98,8 +126,11 @@ void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRec
   }
   m_pTarget = nullptr;
   m_bAttach = FALSE;
+  m_bSideDocking = FALSE;
   m_bCanFloat = m_bCanDock = TRUE;
   m_direction = TKDockingDirection::None;
+  m_bUseAlpha = m_pManager->IsAlphaDockingContext() && m_pfnSetLayeredWindowAttributes;
+  m_bUseStickers = m_bUseAlpha && m_pManager->IsShowDockingContextStickers();
   for (CTKDockingPane* pPane : m_lstHeld) {
     if (m_pManager->NotifyAction(TKDockingPaneAction::Floating, pPane) || (pPane->GetOptions() & OptNoFloat))
       m_bCanFloat = FALSE;
@@ -114,12 +145,19 @@ void CTKDockingPaneContext::ReleaseDragged() {
   std::vector<CTKDockingPane*> held;
   held.swap(m_lstHeld);
   m_pDragged = nullptr;
+  InvalidateTargets();
   m_pTarget = nullptr;
   for (CTKDockingPane* pPane : held) pPane->InternalRelease();
 }
 
 void CTKDockingPaneContext::InitLoop() {
   m_rcLastPreview.SetRectEmpty();
+  m_bLastAttach = FALSE;
+  m_rcStickerContainer.SetRectEmpty();
+  m_pStickerContainer = m_pStickersBuiltFor = nullptr;
+  m_bStickersBuilt = FALSE;
+  m_bLooping = TRUE;
+  if (m_bUseAlpha) return;
   // Paints pending now would draw over the outline.
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageW(&msg);
@@ -132,8 +170,16 @@ void CTKDockingPaneContext::InitLoop() {
 void CTKDockingPaneContext::CancelLoop() {
   HWND hwndManager = m_pManager ? m_pManager->GetSafeHwnd() : nullptr;
   if (hwndManager && ::GetCapture() == hwndManager) ::ReleaseCapture();
-  if (!m_pDC) return;
-  DrawPreview(TRUE);
+  m_bLooping = FALSE;
+  m_wndPreview.Close();
+  m_wndTabPreview.Close();
+  DestroyStickers();
+  FreeStickerRegions();
+  if (!m_pDC) {
+    m_rcLastPreview.SetRectEmpty();
+    return;
+  }
+  DrawClassicPreview(CRect(0, 0, 0, 0));
   if (m_bLocked) ::LockWindowUpdate(nullptr);
   m_bLocked = FALSE;
   ::ReleaseDC(::GetDesktopWindow(), m_pDC->Detach());
@@ -200,13 +246,18 @@ void CTKDockingPaneContext::Track() {
     }
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
+    InvalidateTargets();
     // A handler may have closed what is dragged: the drag ends untouched.
     if (!IsDraggedAlive()) break;
   }
-  CancelLoop();
-  if (!bAccepted || !m_bThresholdPassed || !IsDraggedAlive()) return;
-  // The target is looked up again in the live layout: what the last move
-  // found may have gone while messages were dispatched.
+  if (!bAccepted || !m_bThresholdPassed || !IsDraggedAlive()) {
+    CancelLoop();
+    return;
+  }
+  // The target is looked up again in the live layout (with the guides
+  // still up): what the last move found may have gone while messages were
+  // dispatched.
+  InvalidateTargets();
   Move(m_ptCurrent);
   CancelLoop();
   Drop();
@@ -222,9 +273,24 @@ CRect CTKDockingPaneContext::WorkAreaOf(const CRect& rc) {
   return CRect(info.rcWork);
 }
 
+CRect CTKDockingPaneContext::FloatingWorkArea() {
+  CRect inside;
+  if (m_bTargetsValid && !m_rcMonitor.IsRectEmpty() && inside.IntersectRect(m_rcFloating, m_rcMonitor) &&
+      inside == m_rcFloating)
+    return m_rcMonitorWork;
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  HMONITOR monitor = ::MonitorFromRect(&m_rcFloating, MONITOR_DEFAULTTONEAREST);
+  if (!monitor || !::GetMonitorInfoW(monitor, &info)) return CRect(0, 0, 0, 0);
+  m_rcMonitor = info.rcMonitor;
+  m_rcMonitorWork = info.rcWork;
+  return m_rcMonitorWork;
+}
+
 void CTKDockingPaneContext::Move(CPoint pt) {
   m_rcMoving.OffsetRect(pt.x - m_ptCurrent.x, pt.y - m_ptCurrent.y);
-  const CRect rcWork = WorkAreaOf(m_rcFloating);
+  Targets();
+  const CRect rcWork = FloatingWorkArea();
   CRect overlap;
   if (overlap.IntersectRect(m_rcMoving, rcWork)) m_rcFloating = m_rcMoving;
   // The rectangle keeps a grip inside the work area on every side.
@@ -237,11 +303,18 @@ void CTKDockingPaneContext::Move(CPoint pt) {
   if (m_pManager->IsStickyFloatingFrames() && !m_rcFloating.IsRectEmpty()) SnapFloatingRect(m_rcFloating);
   m_pTarget = nullptr;
   m_bAttach = FALSE;
+  m_bSideDocking = FALSE;
   m_direction = TKDockingDirection::None;
   m_rcDocking.SetRectEmpty();
+  m_rcStickerContainer.SetRectEmpty();
+  m_pStickerContainer = nullptr;
   // Control held: the object floats.
   if (::GetKeyState(VK_CONTROL) >= 0 && m_bCanDock) FindTarget(pt);
   m_ptCurrent = pt;
+  if (m_bUseStickers && m_bLooping) {
+    UpdateStickers();
+    HitTestStickers(pt);
+  }
   DrawPreview(FALSE);
 }
 
@@ -252,6 +325,83 @@ void CTKDockingPaneContext::SnapFloatingRect(CRect& rc) {
   if (std::abs(rc.bottom - rcWork.bottom) < d) rc.OffsetRect(0, rcWork.bottom - rc.bottom);
   if (std::abs(rc.right - rcWork.right) < d) rc.OffsetRect(rcWork.right - rc.right, 0);
   if (std::abs(rc.left - rcWork.left) < d) rc.OffsetRect(rcWork.left - rc.left, 0);
+  CWnd* pSite = m_pManager->GetSite();
+  if (pSite && pSite->GetSafeHwnd()) {
+    HWND hSite = pSite->GetSafeHwnd();
+    if (!::IsIconic(hSite) && !::IsZoomed(hSite)) SnapToWindow(rc, hSite);
+  }
+  const CTKDockingPaneMiniWnd* pDraggedFrame = FrameOf(m_pDragged);
+  for (CTKDockingPaneMiniWnd* pFrame : m_pManager->GetFloatingFrames()) {
+    HWND hFrame = pFrame->GetSafeHwnd();
+    if (pFrame == pDraggedFrame || !hFrame || !::IsWindowVisible(hFrame)) continue;
+    SnapToWindow(rc, hFrame);
+  }
+}
+
+namespace {
+
+// Two rectangles within d of each other (touching or overlapping counts).
+BOOL Near(const CRect& a, const CRect& b, int d) {
+  CRect grown = a;
+  grown.InflateRect(d, d);
+  CRect overlap;
+  return overlap.IntersectRect(grown, b);
+}
+
+}  // namespace
+
+void CTKDockingPaneContext::SnapToWindow(CRect& rc, HWND hWnd) const {
+  const int d = m_pManager->m_nStickyGap;
+  const CRect w = WindowRectOf(hWnd);
+  if (w.IsRectEmpty() || !Near(rc, w, d)) return;
+  // Each step moves the whole rectangle: an edge onto the window's edge.
+  struct Step {
+    LONG CRect::*mine;
+    LONG CRect::*theirs;
+    BOOL vertical;
+  };
+  static constexpr Step kSteps[] = {
+      {&CRect::top, &CRect::bottom, TRUE},  {&CRect::bottom, &CRect::top, TRUE},   {&CRect::right, &CRect::left, FALSE},
+      {&CRect::left, &CRect::right, FALSE}, {&CRect::left, &CRect::left, FALSE},   {&CRect::right, &CRect::right, FALSE},
+      {&CRect::bottom, &CRect::bottom, TRUE}, {&CRect::top, &CRect::top, TRUE},
+  };
+  for (const Step& step : kSteps) {
+    const LONG delta = w.*step.theirs - rc.*step.mine;
+    if (std::abs(delta) >= d) continue;
+    if (step.vertical)
+      rc.OffsetRect(0, delta);
+    else
+      rc.OffsetRect(delta, 0);
+  }
+}
+
+void CTKDockingPaneContext::SnapResizeRect(CTKDockingPaneMiniWnd* pFrame, int nSide, CRect& rc) {
+  if (!m_pManager->IsStickyFloatingFrames()) return;
+  const int d = m_pManager->m_nStickyGap;
+  std::vector<HWND> others;
+  if (CWnd* pSite = m_pManager->GetSite()) others.push_back(pSite->GetSafeHwnd());
+  for (CTKDockingPaneMiniWnd* pOther : m_pManager->GetFloatingFrames())
+    if (pOther != pFrame && pOther->GetSafeHwnd() && ::IsWindowVisible(pOther->GetSafeHwnd()))
+      others.push_back(pOther->GetSafeHwnd());
+  const BOOL bTop = nSide >= kSizeTop && nSide <= kSizeTopRight;
+  const BOOL bBottom = nSide >= kSizeBottom && nSide <= kSizeBottomRight;
+  const BOOL bLeft = nSide == kSizeLeft || nSide == kSizeTopLeft || nSide == kSizeBottomLeft;
+  const BOOL bRight = nSide == kSizeRight || nSide == kSizeTopRight || nSide == kSizeBottomRight;
+  auto snap = [d](LONG& edge, std::initializer_list<LONG> targets) {
+    for (LONG target : targets)
+      if (std::abs(edge - target) < d) {
+        edge = target;
+        return;
+      }
+  };
+  for (HWND hOther : others) {
+    const CRect w = WindowRectOf(hOther);
+    if (w.IsRectEmpty() || !Near(rc, w, d)) continue;
+    if (bTop) snap(rc.top, {w.bottom});
+    if (bBottom) snap(rc.bottom, {w.top});
+    if (bLeft) snap(rc.left, {w.left, w.right});
+    if (bRight) snap(rc.right, {w.left, w.right});
+  }
 }
 
 std::vector<CTKDockingPane*> CTKDockingPaneContext::DraggedPanes() const {
@@ -334,25 +484,68 @@ BOOL CTKDockingPaneContext::HitTestEdges(CRect rc, CPoint pt, CTKDockingPaneBase
   if (Refused(TKDockingPaneAction::Docking, pContainer, static_cast<LONG_PTR>(direction))) return FALSE;
   m_direction = direction;
   m_pTarget = pContainer;
-  m_rcDocking = m_pManager->CalcDockingRect(m_pDragged, direction, pContainer);
+  m_rcDocking = DockingRectFor(direction, pContainer);
   return TRUE;
 }
 
-CTKDockingPaneTabbedContainer* CTKDockingPaneContext::FindFloatingContainer(CPoint pt) const {
+void CTKDockingPaneContext::InvalidateTargets() {
+  m_bTargetsValid = FALSE;
+  m_rcMonitor.SetRectEmpty();
+  m_lstTargets.clear();
+  m_lstDockingRects.clear();
+}
+
+const std::vector<CTKDockingPaneContext::TargetEntry>& CTKDockingPaneContext::Targets() {
+  if (m_bTargetsValid) return m_lstTargets;
+  m_lstTargets.clear();
+  m_lstDockingRects.clear();
+  m_bAnyFloatingTarget = FALSE;
+  // Every container of a pane that may dock, once, in pane-list order.
+  std::vector<CTKDockingPaneTabbedContainer*> seen;
+  for (const TK_DOCKINGPANE_INFO& info : m_pManager->GetPaneList()) {
+    CTKDockingPane* pPane = info.pPane;
+    if (pPane->GetOptions() & OptNoDock) continue;
+    CTKDockingPaneTabbedContainer* pTabbed = pPane->GetParentTabbedContainer();
+    if (!pTabbed || std::find(seen.begin(), seen.end(), pTabbed) != seen.end()) continue;
+    seen.push_back(pTabbed);
+    CTKDockingPaneBase* pParent = pTabbed->GetContainer();
+    if (!pParent || !(pParent->IsType(TKDockingPaneType::SplitterContainer) || pParent->IsType(TKDockingPaneType::SidePanel)))
+      continue;
+    HWND hTabbed = pTabbed->GetSafeHwnd();
+    if (!hTabbed || !::IsWindowVisible(hTabbed) || BelongsToDragged(pTabbed)) continue;
+    const BOOL bInFrame = FrameOf(pTabbed) != nullptr;
+    if (bInFrame) m_bAnyFloatingTarget = TRUE;
+    // Stacking matters only where windows overlap: among floating frames,
+    // and for the compass over a docked container against a frame.
+    const int zOrder = bInFrame || m_bUseStickers ? ZOrderOf(::GetAncestor(hTabbed, GA_ROOT)) : 0;
+    m_lstTargets.push_back(
+        {pTabbed, WindowRectOf(hTabbed), bInFrame, pParent->IsType(TKDockingPaneType::SidePanel), zOrder});
+  }
+  CTKDockingPaneBase* pClient = m_pManager->GetClientContainer();
+  CTKDockingPaneBase* pTop = m_pManager->GetTopContainer();
+  m_rcClientTarget = pClient ? pClient->GetScreenRect() : CRect(0, 0, 0, 0);
+  m_rcTopTarget = pTop ? pTop->GetScreenRect() : CRect(0, 0, 0, 0);
+  m_bTargetsValid = TRUE;
+  return m_lstTargets;
+}
+
+CRect CTKDockingPaneContext::DockingRectFor(TKDockingDirection direction, CTKDockingPaneBase* pNode) {
+  for (const DockingRectEntry& entry : m_lstDockingRects)
+    if (entry.pNode == pNode && entry.direction == direction) return entry.rc;
+  const CRect rc = m_pManager->CalcDockingRect(m_pDragged, direction, pNode);
+  if (m_bTargetsValid) m_lstDockingRects.push_back({pNode, direction, rc});
+  return rc;
+}
+
+CTKDockingPaneTabbedContainer* CTKDockingPaneContext::FindFloatingContainer(CPoint pt) {
   CTKDockingPaneTabbedContainer* pBest = nullptr;
   int bestOrder = 1 << 30;
-  for (CTKDockingPaneBase* pNode : m_pManager->GetNodeList()) {
-    if (!pNode->IsType(TKDockingPaneType::TabbedContainer)) continue;
-    auto* pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(pNode);
-    CTKDockingPaneBase* pParent = pTabbed->GetContainer();
-    if (!pParent || !pParent->IsType(TKDockingPaneType::SplitterContainer)) continue;
-    if (!pTabbed->GetSafeHwnd() || !::IsWindowVisible(pTabbed->GetSafeHwnd()) || BelongsToDragged(pTabbed)) continue;
-    CTKDockingPaneMiniWnd* pFrame = FrameOf(pTabbed);
-    if (!pFrame || !WindowRectOf(pTabbed->GetSafeHwnd()).PtInRect(pt)) continue;
-    const int order = ZOrderOf(pFrame->GetSafeHwnd());
-    if (order < bestOrder) {
-      bestOrder = order;
-      pBest = pTabbed;
+  if (!Targets().empty() && !m_bAnyFloatingTarget) return nullptr;
+  for (const TargetEntry& entry : Targets()) {
+    if (!entry.bInFrame || entry.bSidePanel || !entry.rcWindow.PtInRect(pt)) continue;
+    if (entry.zOrder < bestOrder) {
+      bestOrder = entry.zOrder;
+      pBest = entry.pTabbed;
     }
   }
   return pBest;
@@ -360,44 +553,272 @@ CTKDockingPaneTabbedContainer* CTKDockingPaneContext::FindFloatingContainer(CPoi
 
 void CTKDockingPaneContext::FindTarget(CPoint pt) {
   CTKDockingPaneTabbedContainer* pFloating = FindFloatingContainer(pt);
-  std::vector<CTKDockingPaneTabbedContainer*> visited;
-  for (const TK_DOCKINGPANE_INFO& info : m_pManager->GetPaneList()) {
-    CTKDockingPane* pPane = info.pPane;
-    if (pPane->GetOptions() & OptNoDock) continue;
-    CTKDockingPaneTabbedContainer* pTabbed = pPane->GetParentTabbedContainer();
-    if (!pTabbed || std::find(visited.begin(), visited.end(), pTabbed) != visited.end()) continue;
-    visited.push_back(pTabbed);
+  int stickerOrder = 1 << 30;
+  for (const TargetEntry& entry : Targets()) {
+    if (!entry.rcWindow.PtInRect(pt)) continue;
+    CTKDockingPaneTabbedContainer* pTabbed = entry.pTabbed;
     if (pFloating && pTabbed != pFloating) continue;
-    CTKDockingPaneBase* pParent = pTabbed->GetContainer();
-    if (!pParent || !pParent->IsType(TKDockingPaneType::SplitterContainer)) continue;
-    HWND hTabbed = pTabbed->GetSafeHwnd();
-    if (!hTabbed || !::IsWindowVisible(hTabbed) || BelongsToDragged(pTabbed)) continue;
-    const CRect rcWindow = WindowRectOf(hTabbed);
     CPoint ptClient = pt;
-    ::ScreenToClient(hTabbed, &ptClient);
-    if (rcWindow.PtInRect(pt) && pTabbed->HitTest(ptClient) != -1 &&
-        !Refused(TKDockingPaneAction::Attaching, pTabbed)) {
+    ::ScreenToClient(pTabbed->GetSafeHwnd(), &ptClient);
+    if (pTabbed->HitTest(ptClient) != -1 && !Refused(TKDockingPaneAction::Attaching, pTabbed)) {
       m_bAttach = TRUE;
       m_pTarget = pTabbed;
-      m_rcDocking = rcWindow;
+      m_rcDocking = entry.rcWindow;
+      m_pStickerContainer = nullptr;
+      m_rcStickerContainer.SetRectEmpty();
       return;
     }
-    if (HitTestEdges(rcWindow, pt, pTabbed, TRUE)) return;
+    if (entry.bSidePanel) continue;
+    if (m_bUseStickers) {
+      // The topmost container under the point carries the compass.
+      if (entry.zOrder < stickerOrder) {
+        stickerOrder = entry.zOrder;
+        m_pStickerContainer = pTabbed;
+        m_rcStickerContainer = entry.rcWindow;
+      }
+    } else if (HitTestEdges(entry.rcWindow, pt, pTabbed, TRUE)) {
+      return;
+    }
   }
-  if (pFloating) return;
   CTKDockingPaneBase* pClient = m_pManager->GetClientContainer();
   CTKDockingPaneBase* pTop = m_pManager->GetTopContainer();
-  if (pClient && HitTestEdges(pClient->GetScreenRect(), pt, pClient, TRUE)) return;
-  if (pTop) HitTestEdges(pTop->GetScreenRect(), pt, pTop, FALSE);
+  if (pFloating) {
+    if (m_bUseStickers && !m_pStickerContainer && m_rcTopTarget.PtInRect(pt)) m_rcStickerContainer = m_rcTopTarget;
+    return;
+  }
+  if (m_pManager->IsSideDocking() && pClient && HitTestFrameEdges(pClient, m_rcFloating)) {
+    m_bSideDocking = TRUE;
+    return;
+  }
+  if (m_bUseStickers) {
+    if (m_pStickerContainer) return;
+    if (pClient && m_rcClientTarget.PtInRect(pt)) {
+      m_pStickerContainer = pClient;
+      m_rcStickerContainer = m_rcClientTarget;
+    } else if (m_rcTopTarget.PtInRect(pt)) {
+      m_rcStickerContainer = m_rcTopTarget;
+    }
+    return;
+  }
+  if (pClient && HitTestEdges(m_rcClientTarget, pt, pClient, TRUE)) return;
+  if (pTop) HitTestEdges(m_rcTopTarget, pt, pTop, FALSE);
+}
+
+BOOL CTKDockingPaneContext::HitTestFrameEdges(CTKDockingPaneBase* pClient, const CRect& rcFloating) {
+  const CRect& margin = m_pManager->m_rcSideDockingMargin;
+  CRect area = m_bTargetsValid ? m_rcClientTarget : pClient->GetScreenRect();
+  area.DeflateRect(margin.left, margin.top, margin.right, margin.bottom);
+  CRect overlap;
+  if (area.IsRectEmpty() || !overlap.IntersectRect(area, rcFloating)) return FALSE;
+  constexpr int kNear = 10;
+  int best = kNear;
+  TKDockingDirection direction = TKDockingDirection::None;
+  CRect rcDocking = rcFloating;
+  auto consider = [&](LONG distance, TKDockingDirection side, CPoint offset) {
+    distance = std::abs(distance);
+    if (distance >= best) return;
+    best = distance;
+    direction = side;
+    rcDocking = rcFloating;
+    rcDocking.OffsetRect(offset);
+  };
+  consider(rcFloating.top - area.top, TKDockingDirection::Top, CPoint(0, area.top - rcFloating.top));
+  consider(rcFloating.bottom - area.bottom, TKDockingDirection::Bottom, CPoint(0, area.bottom - rcFloating.bottom));
+  consider(rcFloating.left - area.left, TKDockingDirection::Left, CPoint(area.left - rcFloating.left, 0));
+  consider(rcFloating.right - area.right, TKDockingDirection::Right, CPoint(area.right - rcFloating.right, 0));
+  if (direction == TKDockingDirection::None) return FALSE;
+  if (Refused(TKDockingPaneAction::Docking, pClient, static_cast<LONG_PTR>(direction))) return FALSE;
+  m_direction = direction;
+  m_pTarget = pClient;
+  m_rcDocking = rcDocking;
+  return TRUE;
+}
+
+// ---- the guides ----------------------------------------------------------------------------------
+
+int CTKDockingPaneContext::StickerStyle() const {
+  return m_pManager->GetDockingContextStickerStyle() == CTKDockingPaneContextStickerWnd::kStyleRound
+             ? CTKDockingPaneContextStickerWnd::kStyleRound
+             : CTKDockingPaneContextStickerWnd::kStyleClassic;
+}
+
+void CTKDockingPaneContext::UpdateStickers() {
+  using Sticker = CTKDockingPaneContextStickerWnd;
+  if (m_rcStickerContainer.IsRectEmpty()) {
+    DestroyStickers();
+    return;
+  }
+  const int style = StickerStyle();
+  // The same container keeps its guides (the compass would only flicker).
+  if (m_bStickersBuilt && m_pStickersBuiltFor == m_pStickerContainer && !m_lstStickers.empty()) return;
+  DestroyStickers();
+  auto allowed = [this](CTKDockingPaneBase* pTarget, TKDockingDirection direction) {
+    return !Refused(TKDockingPaneAction::Docking, pTarget, static_cast<LONG_PTR>(direction));
+  };
+  if (m_pStickerContainer) {
+    int parts = Sticker::kPartCompass;
+    if (allowed(m_pStickerContainer, TKDockingDirection::Left)) parts |= Sticker::kPartLeft;
+    if (allowed(m_pStickerContainer, TKDockingDirection::Right)) parts |= Sticker::kPartRight;
+    if (allowed(m_pStickerContainer, TKDockingDirection::Top)) parts |= Sticker::kPartTop;
+    if (allowed(m_pStickerContainer, TKDockingDirection::Bottom)) parts |= Sticker::kPartBottom;
+    if (m_pStickerContainer != m_pManager->GetClientContainer() &&
+        !Refused(TKDockingPaneAction::Attaching, m_pStickerContainer))
+      parts |= Sticker::kPartCenter;
+    const CSize size = Sticker::GetStickerSize(style, Sticker::kPartCompass);
+    const CPoint centre = m_rcStickerContainer.CenterPoint();
+    const CPoint corner(centre.x - size.cx / 2, centre.y - size.cy / 2);
+    CreateSticker(CRect(corner, size), parts);
+  }
+  CTKDockingPaneBase* pTop = m_pManager->GetTopContainer();
+  if (pTop) {
+    const CRect rc = WindowRectOf(pTop->GetDockingSite() ? pTop->GetDockingSite()->GetSafeHwnd() : nullptr);
+    const CRect rcTop = pTop->GetScreenRect().IsRectEmpty() ? rc : pTop->GetScreenRect();
+    constexpr int kInset = 16;
+    struct Edge {
+      int part;
+      TKDockingDirection direction;
+    };
+    const Edge edges[] = {{Sticker::kPartTop, TKDockingDirection::Top},
+                          {Sticker::kPartLeft, TKDockingDirection::Left},
+                          {Sticker::kPartBottom, TKDockingDirection::Bottom},
+                          {Sticker::kPartRight, TKDockingDirection::Right}};
+    for (const Edge& edge : edges) {
+      if (!allowed(pTop, edge.direction)) continue;
+      const CSize size = Sticker::GetStickerSize(style, edge.part);
+      const int cx = rcTop.CenterPoint().x - size.cx / 2, cy = rcTop.CenterPoint().y - size.cy / 2;
+      CPoint corner;
+      if (edge.part == Sticker::kPartTop) corner = CPoint(cx, rcTop.top + kInset);
+      if (edge.part == Sticker::kPartLeft) corner = CPoint(rcTop.left + kInset, cy);
+      if (edge.part == Sticker::kPartBottom) corner = CPoint(cx, rcTop.bottom - kInset - size.cy);
+      if (edge.part == Sticker::kPartRight) corner = CPoint(rcTop.right - kInset - size.cx, cy);
+      CreateSticker(CRect(corner, size), edge.part);
+    }
+  }
+  m_pStickersBuiltFor = m_pStickerContainer;
+  m_bStickersBuilt = TRUE;
+}
+
+void CTKDockingPaneContext::CreateSticker(CRect rc, int nParts) {
+  using Sticker = CTKDockingPaneContextStickerWnd;
+  if (nParts == 0 || nParts == Sticker::kPartCompass) return;
+  auto* pSticker = new Sticker(nParts, StickerStyle());
+  m_lstStickers.push_back(pSticker);
+  HRGN& hRgn = m_mapStickerRegions[nParts];
+  if (!hRgn) hRgn = pSticker->BuildRegion();
+  CWnd* pOwner = m_pManager->GetSite();
+  if (pOwner && (pOwner->GetStyle() & WS_CHILD)) pOwner = pOwner->GetTopLevelParent();
+  pSticker->Create(rc, pOwner, hRgn);
+}
+
+void CTKDockingPaneContext::DestroyStickers() {
+  std::vector<CTKDockingPaneContextStickerWnd*> stickers;
+  stickers.swap(m_lstStickers);
+  for (CTKDockingPaneContextStickerWnd* pSticker : stickers) delete pSticker;
+  m_bStickersBuilt = FALSE;
+  m_pStickersBuiltFor = nullptr;
+}
+
+void CTKDockingPaneContext::FreeStickerRegions() {
+  for (auto& [parts, hRgn] : m_mapStickerRegions)
+    if (hRgn) ::DeleteObject(hRgn);
+  m_mapStickerRegions.clear();
+}
+
+void CTKDockingPaneContext::HitTestStickers(CPoint pt) {
+  using Sticker = CTKDockingPaneContextStickerWnd;
+  Sticker* pHit = nullptr;
+  int part = 0;
+  for (Sticker* pSticker : m_lstStickers) {
+    part = pSticker->HitTest(pt);
+    if (part) {
+      pHit = pSticker;
+      break;
+    }
+  }
+  if (pHit) {
+    CTKDockingPaneBase* pTarget = (pHit->GetParts() & Sticker::kPartCompass) ? m_pStickerContainer
+                                                                             : m_pManager->GetTopContainer();
+    TKDockingDirection direction = TKDockingDirection::None;
+    if (part == Sticker::kPartLeft) direction = TKDockingDirection::Left;
+    if (part == Sticker::kPartRight) direction = TKDockingDirection::Right;
+    if (part == Sticker::kPartTop) direction = TKDockingDirection::Top;
+    if (part == Sticker::kPartBottom) direction = TKDockingDirection::Bottom;
+    BOOL bAllowed = FALSE;
+    if (pTarget && part == Sticker::kPartCenter) {
+      bAllowed = !Refused(TKDockingPaneAction::Attaching, pTarget);
+      if (bAllowed) {
+        m_bAttach = TRUE;
+        m_rcDocking = WindowRectOf(pTarget->GetPaneHwnd());
+        if (m_rcDocking.IsRectEmpty()) m_rcDocking = pTarget->GetScreenRect();
+      }
+    } else if (pTarget && direction != TKDockingDirection::None) {
+      bAllowed = !Refused(TKDockingPaneAction::Docking, pTarget, static_cast<LONG_PTR>(direction));
+      if (bAllowed) m_rcDocking = DockingRectFor(direction, pTarget);
+    }
+    if (bAllowed) {
+      m_pTarget = pTarget;
+      m_direction = direction;
+      m_bSideDocking = FALSE;
+    } else {
+      m_pTarget = nullptr;
+      m_bAttach = FALSE;
+      m_direction = TKDockingDirection::None;
+      pHit = nullptr;
+    }
+  }
+  for (Sticker* pSticker : m_lstStickers) pSticker->SetHighlighted(pSticker == pHit ? part : 0);
 }
 
 // ---- showing the place ---------------------------------------------------------------------------
 
 void CTKDockingPaneContext::DrawPreview(BOOL bErase) {
-  if (!m_pDC) return;
+  if (!m_bLooping && !m_pDC) return;
   CRect rc(0, 0, 0, 0);
   if (!bErase) rc = m_pTarget ? m_rcDocking : m_bCanFloat ? m_rcFloating : CRect(0, 0, 0, 0);
-  if (rc == m_rcLastPreview) return;
+  if (m_bUseAlpha)
+    DrawAlphaPreview(rc);
+  else
+    DrawClassicPreview(rc);
+}
+
+void CTKDockingPaneContext::DrawAlphaPreview(CRect rc) {
+  const BOOL bAttach = m_bAttach && !rc.IsRectEmpty();
+  if (rc == m_rcLastPreview && bAttach == m_bLastAttach) return;
+  m_rcLastPreview = rc;
+  m_bLastAttach = bAttach;
+  CWnd* pParent = m_pManager;
+  if (!bAttach) {
+    m_wndTabPreview.Close();
+    m_wndPreview.ShowAt(rc, pParent, m_pfnSetLayeredWindowAttributes);
+    return;
+  }
+  // Attached as a tab: the body and the tab in two windows.
+  const int tabHeight = std::min<int>(20, rc.Height() / 2);
+  const int tabWidth = std::min<int>(50, rc.Width() - 5);
+  CRect body = rc, tab;
+  BOOL bTabsOnTop = FALSE;
+  if (m_pTarget && m_pTarget->IsType(TKDockingPaneType::TabbedContainer)) {
+    auto* pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(m_pTarget);
+    CTKTabPaintManager* pTabs = pTabbed->GetPaintManager();
+    bTabsOnTop = pTabs && pTabs->GetPosition() == static_cast<int>(TKTabPosition::Top);
+    if (bTabsOnTop) {
+      const int caption = pTabbed->IsCaptionVisible() && pTabbed->CTKDockingPaneBase::GetPaintManager()
+                              ? pTabbed->CTKDockingPaneBase::GetPaintManager()->GetCaptionHeight()
+                              : 0;
+      tab = CRect(rc.left + 5, rc.top + caption, rc.left + 5 + tabWidth, rc.top + caption + tabHeight);
+      body.top = tab.bottom;
+    }
+  }
+  if (!bTabsOnTop) {
+    body.bottom = rc.bottom - tabHeight;
+    tab = CRect(rc.left + 5, body.bottom, rc.left + 5 + tabWidth, rc.bottom);
+  }
+  m_wndPreview.ShowAt(body, pParent, m_pfnSetLayeredWindowAttributes);
+  m_wndTabPreview.ShowAt(tab, pParent, m_pfnSetLayeredWindowAttributes);
+}
+
+void CTKDockingPaneContext::DrawClassicPreview(CRect rc) {
+  if (!m_pDC || rc == m_rcLastPreview) return;
   const CSize size(kOutlineWidth, kOutlineWidth);
   const CSize none(0, 0);
   if (m_rcLastPreview.IsRectEmpty()) {
@@ -417,6 +838,17 @@ void CTKDockingPaneContext::Drop() {
   if (m_bAttach && pTarget) {
     m_pManager->AttachPane(m_pDragged, pTarget);
     done = TKDockingPaneAction::Attached;
+  } else if (m_bSideDocking && pTarget) {
+    // The panel's rectangle is relative to the area the side panels lie over.
+    CRect rc = m_rcDocking;
+    const CRect rcClient = pTarget->GetScreenRect();
+    rc.OffsetRect(-(rcClient.left + m_pManager->m_rcSideDockingMargin.left),
+                  -(rcClient.top + m_pManager->m_rcSideDockingMargin.top));
+    if (CTKDockingPaneSidePanel* pPanel = SidePanelOf(m_pDragged))
+      pPanel->SetPanelRect(m_direction, rc);
+    else
+      m_pManager->DockSidePanel(m_pDragged, m_direction, rc);
+    done = TKDockingPaneAction::Docked;
   } else if (pTarget) {
     TKDockingDirection direction = m_pManager->MirrorDirection(m_direction);
     m_pManager->DockPane(m_pDragged, direction, pTarget);

@@ -9,6 +9,7 @@
 #include "toolkit/docking/dockingpaneautohidepanel.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpanemanager.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
@@ -34,7 +35,7 @@ void CTKDockingPaneLayout::Free() {
     pNode->m_pParentContainer = nullptr;
     if (pNode->GetType() == TKDockingPaneType::TabbedContainer ||
         pNode->GetType() == TKDockingPaneType::SplitterContainer || pNode->GetType() == TKDockingPaneType::MiniWnd ||
-        pNode->GetType() == TKDockingPaneType::AutoHidePanel)
+        pNode->GetType() == TKDockingPaneType::AutoHidePanel || pNode->GetType() == TKDockingPaneType::SidePanel)
       static_cast<CTKDockingPaneBaseContainer*>(pNode)->m_lstPanes.clear();
   }
   while (!m_lstNodes.empty()) {
@@ -215,6 +216,7 @@ void CTKDockingPaneLayout::RepositionPanes(CWnd* pSite, CRect rect, AFX_SIZEPARE
   }
   m_pClient->OnSizeParent(pSite, rect, pParams);
   m_pTopContainer->OnSizeParent(pSite, rect, pParams);
+  if (pParams && pParams->hDWP) CTKDockingPaneSidePanel::RepositionSidePanels(this);
 }
 
 // ---- the frame's margin bars ----------------------------------------------------------------------

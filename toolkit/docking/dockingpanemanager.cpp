@@ -12,6 +12,7 @@
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
@@ -92,8 +93,9 @@ CTKDockingPaneBase* CTKDockingPaneManager::CreatePaneObject(TKDockingPaneType ty
       return new CTKDockingPaneMiniWnd(pLayout);
     case TKDockingPaneType::AutoHidePanel:
       return new CTKDockingPaneAutoHidePanel(pLayout);
+    case TKDockingPaneType::SidePanel:
+      return new CTKDockingPaneSidePanel(pLayout);
     default:
-      // Side panels are not built yet.
       return nullptr;
   }
 }

@@ -126,6 +126,10 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   BOOL IsSideDocking() const { return m_bSideDocking; }
   void SetShowContentsWhileDragging(BOOL bShow) { m_bShowContentsWhileDragging = bShow; }
   BOOL IsShowContentsWhileDragging() const { return m_bShowContentsWhileDragging; }
+  // Docks the node as a side panel at the side, at the rectangle relative
+  // to the client area (less the side-panel margins); none when it holds
+  // no pane (dockingpanemanager_sidepanel.cpp).
+  CTKDockingPaneBase* DockSidePanel(CTKDockingPaneBase* pNode, TKDockingDirection direction, CRect rc);
   // The floating frames of the live layout.
   std::vector<CTKDockingPaneMiniWnd*> GetFloatingFrames() const;
   // The drag-and-dock context (made at first use) and a drag through it

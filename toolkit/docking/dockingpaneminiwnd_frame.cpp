@@ -7,6 +7,7 @@
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
+#include "toolkit/docking/dockingpanecontext.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
@@ -38,6 +39,14 @@ LRESULT CTKDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case WM_SETFOCUS:
       OnFrameSetFocus();
       return 0;
+    case WM_SIZING:
+      // The dragged edges snap to the frame and the other floating frames.
+      if (pManager && lParam) {
+        CRect rc(*reinterpret_cast<RECT*>(lParam));
+        pManager->GetDockingContext()->SnapResizeRect(this, static_cast<int>(wParam), rc);
+        *reinterpret_cast<RECT*>(lParam) = rc;
+      }
+      break;
     case WM_GETMINMAXINFO:
       result = CMiniFrameWnd::WindowProc(message, wParam, lParam);
       OnFrameMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));

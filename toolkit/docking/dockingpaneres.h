@@ -11,6 +11,15 @@
 constexpr UINT TK_IDC_DOCKINGPANE_VSPLITBAR = TK_IDC_TABCLIENT_SPLITH;
 constexpr UINT TK_IDC_DOCKINGPANE_HSPLITBAR = TK_IDC_TABCLIENT_SPLITV;
 
+// The docking guides' pictures (PNG, green transparent; drawn by
+// dockingguides.py): the compass background and the arrows of guide style
+// 0 (blue, olive and silver schemes), and everything of guide style 1.
+constexpr UINT TK_IDB_DOCKINGPANE_STICKER_COMPASS = 9451;
+constexpr UINT TK_IDB_DOCKINGPANE_STICKERS = 9452;
+constexpr UINT TK_IDB_DOCKINGPANE_STICKERS_OLIVE = 9453;
+constexpr UINT TK_IDB_DOCKINGPANE_STICKERS_SILVER = 9454;
+constexpr UINT TK_IDB_DOCKINGPANE_STICKERS_2 = 9455;
+
 constexpr UINT TK_IDS_DOCKINGPANE_AUTOHIDE = 9456;
 constexpr UINT TK_IDS_DOCKINGPANE_CLOSE = 9457;
 constexpr UINT TK_IDS_DOCKINGPANE_MAXIMIZE = 9458;

@@ -1,6 +1,7 @@
 // Writes seed stores for the layout fuzz target: a fresh layout, two panes
-// as tabs of one container, panes on three sides with one closed, and two
-// panes hidden on the left auto-hide strip beside a docked one.
+// as tabs of one container, panes on three sides with one closed, two
+// panes hidden on the left auto-hide strip beside a docked one, and a pane
+// in a side panel.
 #include <string>
 
 #include "platform/base/archive.h"
@@ -8,6 +9,7 @@
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
@@ -75,6 +77,16 @@ int main(int argc, char** argv) {
     AddPane(manager, layout, AddContainer(manager, layout, layout.GetTopContainer(), TRUE), 7);
     layout.HideNode(pHidden);
     pvtest::WriteArchiveSeed(folder + "/auto-hide", [&](CArchive& ar) { layout.Serialize(ar); });
+  }
+  {
+    CTKDockingPaneLayout layout(&manager);
+    auto* pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(
+        manager.CreatePaneObject(TKDockingPaneType::TabbedContainer, &layout));
+    AddPane(manager, layout, pTabbed, 6);
+    auto* pPanel = static_cast<CTKDockingPaneSidePanel*>(manager.CreatePaneObject(TKDockingPaneType::SidePanel, &layout));
+    pPanel->SetPanelRect(TKDockingDirection::Bottom, CRect(20, 0, 220, 120));
+    pPanel->SetTabbedContainer(pTabbed);
+    pvtest::WriteArchiveSeed(folder + "/side-panel", [&](CArchive& ar) { layout.Serialize(ar); });
   }
   return 0;
 }

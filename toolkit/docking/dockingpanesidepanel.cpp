@@ -1,0 +1,564 @@
+// The side panel: its tree side (holding one tabbed container, copying,
+// storing), the arrangement of the panels of a side, its window (caption,
+// sizing edges, caption press and double-click).
+#include "toolkit/docking/dockingpanesidepanel.h"
+
+#include <algorithm>
+
+#include "platform/framework/afxgdi.h"
+#include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/propexchange.h"
+#include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpaneclientcontainer.h"
+#include "toolkit/docking/dockingpanelayout.h"
+#include "toolkit/docking/dockingpanemanager.h"
+#include "toolkit/docking/dockingpanepaintmanager.h"
+#include "toolkit/docking/dockingpanetabbedcontainer.h"
+
+BEGIN_MESSAGE_MAP(CTKDockingPaneSidePanel, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_NCHITTEST()
+ON_WM_NCLBUTTONDOWN()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+namespace {
+
+BOOL IsHorizontalSide(TKDockingDirection direction) {
+  return direction == TKDockingDirection::Top || direction == TKDockingDirection::Bottom;
+}
+
+// What the panel's frame adds around its container: the caption across
+// the side's thickness and a border of 3 on every side.
+constexpr int kBorder = 3;
+constexpr int kFrame = 2 * kBorder;
+
+}  // namespace
+
+CTKDockingPaneSidePanel::CTKDockingPaneSidePanel(CTKDockingPaneLayout* pLayout)
+    : CTKDockingPaneBaseContainer(TKDockingPaneType::SidePanel, pLayout) {}
+
+CTKDockingPaneSidePanel::~CTKDockingPaneSidePanel() {
+  if (m_hWnd) DestroyWindow();
+}
+
+void CTKDockingPaneSidePanel::DeletePane() {
+  if (m_hWnd) DestroyWindow();
+  delete this;
+}
+
+// ---- node operations -----------------------------------------------------------------------------
+
+void CTKDockingPaneSidePanel::GetMinMaxInfo(MINMAXINFO* pMinMaxInfo) const {
+  CTKDockingPaneBase::GetMinMaxInfo(pMinMaxInfo);
+  if (IsEmpty() || !m_pTabbed) return;
+  m_pTabbed->GetMinMaxInfo(pMinMaxInfo);
+  CTKDockingPanePaintManager* pPaintManager = GetPaintManager();
+  const int caption = pPaintManager ? pPaintManager->GetCaptionHeight() : 0;
+  const BOOL bHorizontal = IsHorizontalSide(m_direction);
+  // The caption lies across the thickness: a top or bottom panel is taller
+  // by it, a left or right one wider.
+  LONG& minAcross = bHorizontal ? pMinMaxInfo->ptMinTrackSize.y : pMinMaxInfo->ptMinTrackSize.x;
+  LONG& maxAcross = bHorizontal ? pMinMaxInfo->ptMaxTrackSize.y : pMinMaxInfo->ptMaxTrackSize.x;
+  LONG& minAlong = bHorizontal ? pMinMaxInfo->ptMinTrackSize.x : pMinMaxInfo->ptMinTrackSize.y;
+  LONG& maxAlong = bHorizontal ? pMinMaxInfo->ptMaxTrackSize.x : pMinMaxInfo->ptMaxTrackSize.y;
+  minAcross += caption + kFrame;
+  maxAcross += caption + kFrame;
+  minAlong += kFrame;
+  maxAlong += kFrame;
+  pMinMaxInfo->ptMinTrackSize.x = std::max<LONG>(pMinMaxInfo->ptMinTrackSize.x, 2 * caption);
+  pMinMaxInfo->ptMinTrackSize.y = std::max<LONG>(pMinMaxInfo->ptMinTrackSize.y, 2 * caption);
+}
+
+void CTKDockingPaneSidePanel::OnChildContentChanged(BOOL) {
+  if (m_hWnd) CWnd::Invalidate(FALSE);
+}
+
+void CTKDockingPaneSidePanel::OnFocusChanged() {
+  if (!m_pTabbed) return;
+  m_pTabbed->OnFocusChanged();
+  const BOOL bActive = m_pTabbed->GetSafeHwnd() && ::GetFocus() &&
+                       (::GetFocus() == m_pTabbed->GetSafeHwnd() || ::IsChild(m_pTabbed->GetSafeHwnd(), ::GetFocus()));
+  if (bActive == m_bActive) return;
+  m_bActive = bActive;
+  if (m_hWnd) CWnd::Invalidate(FALSE);
+}
+
+void CTKDockingPaneSidePanel::OnChildContainerChanged(CTKDockingPaneBase*) {
+  m_bExpanded = FALSE;
+  if (IsEmpty()) {
+    if (m_hWnd) DestroyWindow();
+  } else if (m_hWnd) {
+    PostMessage(WM_IDLEUPDATECMDUI);
+  }
+  if (CTKDockingPaneManager* pManager = GetDockingPaneManager()) pManager->RecalcFrameLayout(this, TRUE);
+}
+
+void CTKDockingPaneSidePanel::SetDockingSite(CWnd* pSite) {
+  m_pDockingSite = pSite;
+  // The container keeps the panel as its site, whatever the site of the
+  // panel becomes.
+  if (m_pTabbed && m_hWnd) m_pTabbed->SetDockingSite(this);
+}
+
+void CTKDockingPaneSidePanel::RemovePane(CTKDockingPaneBase* pChild) {
+  if (!pChild || pChild != m_pTabbed) return;
+  m_lstPanes.clear();
+  m_pTabbed = nullptr;
+  pChild->SetParentContainer(nullptr);
+  if (m_hWnd) DestroyWindow();
+}
+
+void CTKDockingPaneSidePanel::Copy(CTKDockingPaneBase* pSource, CNodeMap* pMap, DWORD dwIgnoredOptions) {
+  auto* pFrom = static_cast<CTKDockingPaneSidePanel*>(pSource);
+  CTKDockingPaneBase::Copy(pSource, pMap, dwIgnoredOptions);
+  m_direction = pFrom->m_direction;
+  m_rcWindow = pFrom->m_rcWindow;
+  m_bRollUp = pFrom->m_bRollUp;
+  if (CTKDockingPaneManager* pManager = GetDockingPaneManager()) m_pDockingSite = pManager->GetSite();
+  if (pFrom->m_pTabbed) {
+    auto* pTabbed =
+        static_cast<CTKDockingPaneTabbedContainer*>(pFrom->m_pTabbed->Clone(m_pLayout, pMap, dwIgnoredOptions));
+    if (pTabbed) SetTabbedContainer(pTabbed);
+  }
+}
+
+void CTKDockingPaneSidePanel::CreateContainer() {
+  if (m_bPositioning) return;
+  m_bPositioning = TRUE;
+  CreatePanelWindow();
+  m_bPositioning = FALSE;
+}
+
+BOOL CTKDockingPaneSidePanel::CreatePanelWindow() {
+  if (m_hWnd) return TRUE;
+  if (!m_pLayout || m_pLayout->IsUserLayout()) return FALSE;
+  CTKDockingPaneManager* pManager = GetDockingPaneManager();
+  CWnd* pSite = pManager ? pManager->GetSite() : nullptr;
+  if (!pSite || !pSite->GetSafeHwnd()) return FALSE;
+  m_pDockingSite = pSite;
+  CTKDrawHelpers::RegisterWndClass(nullptr, kWindowClass, CS_DBLCLKS, nullptr, nullptr);
+  if (!CreateEx(0, kWindowClass, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, m_rcWindow, pSite, 0)) return FALSE;
+  // The container and its panes move into the panel's window.
+  if (m_pTabbed) {
+    m_pTabbed->SetDockingSite(this);
+    if (!m_pTabbed->IsEmpty()) {
+      m_pTabbed->CreateContainer();
+      for (CTKDockingPane* pPane : m_pTabbed->GetPanes()) pPane->SetParentContainer(m_pTabbed);
+    }
+  }
+  return TRUE;
+}
+
+BOOL CTKDockingPaneSidePanel::DoPropExchange(CTKPropExchange* pPX) {
+  if (!CTKDockingPaneBase::DoPropExchange(pPX)) return FALSE;
+  auto* pContext = static_cast<CTKDockingPaneLayout::CExchangeContext*>(pPX->m_pLoadParent);
+  if (!pContext) return FALSE;
+  int direction = static_cast<int>(m_direction);
+  if (!PropExchangeInt(pPX, u"Direction", &direction)) return FALSE;
+  RECT rc = m_rcWindow;
+  PropExchangeRect(pPX, u"WindowRect", &rc, RECT{0, 0, 0, 0});
+  PropExchangeBoolDefault(pPX, u"Collapsed", &m_bRollUp, FALSE);
+  int number = CTKDockingPaneLayout::CExchangeContext::NumberOf(m_pTabbed);
+  if (!PropExchangeInt(pPX, u"TopContaner", &number)) return FALSE;
+  if (pPX->IsStoring()) return TRUE;
+  // A panel lies along one of four sides, within sane sizes, and holds a
+  // tabbed container of its own.
+  if (direction < 0 || direction > 3) return FALSE;
+  const CRect rect(rc);
+  for (LONG v : {rect.left, rect.top, rect.right, rect.bottom})
+    if (v < -kTKDockingLayoutMaxSize || v > kTKDockingLayoutMaxSize) return FALSE;
+  if (rect.right < rect.left || rect.bottom < rect.top) return FALSE;
+  CTKDockingPaneBase* pNode = pContext->ClaimChild(number, this);
+  if (!pNode || !pNode->IsType(TKDockingPaneType::TabbedContainer)) return FALSE;
+  m_direction = static_cast<TKDockingDirection>(direction);
+  m_rcWindow = rect;
+  m_pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(pNode);
+  m_lstPanes.assign(1, pNode);
+  pNode->SetParentContainer(this);
+  m_pTabbed->ShowCaption(FALSE);
+  return TRUE;
+}
+
+// ---- own operations ------------------------------------------------------------------------------
+
+BOOL CTKDockingPaneSidePanel::Init(CTKDockingPaneBase* pNode, TKDockingDirection direction, CRect rc) {
+  CTKDockingPaneManager* pManager = GetDockingPaneManager();
+  if (!pNode || !pManager) return FALSE;
+  CTKDockingPaneBaseList panes;
+  if (pNode->IsType(TKDockingPaneType::Pane))
+    panes.push_back(pNode);
+  else
+    pNode->FindPane(TKDockingPaneType::Pane, &panes);
+  if (panes.empty()) return FALSE;
+  m_rcWindow = rc;
+  m_direction = direction;
+  m_pDockingSite = pManager->GetSite();
+  CreateContainer();
+  CTKDockingPaneTabbedContainer* pTabbed = nullptr;
+  if (pNode->IsType(TKDockingPaneType::TabbedContainer) && !pNode->GetContainer()) {
+    pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(pNode);
+  } else {
+    pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(
+        pManager->CreatePaneObject(TKDockingPaneType::TabbedContainer, m_pLayout));
+    BOOL bFirst = TRUE;
+    for (CTKDockingPaneBase* p : panes) {
+      auto* pPane = static_cast<CTKDockingPane*>(p);
+      if (CTKDockingPaneBase* pParent = pPane->GetContainer()) pParent->RemovePane(pPane);
+      if (bFirst) pTabbed->InitFromPane(pPane, this);
+      else pTabbed->AddPane(pPane, FALSE);
+      bFirst = FALSE;
+    }
+  }
+  SetTabbedContainer(pTabbed);
+  OnFocusChanged();
+  m_bActive = FALSE;
+  return TRUE;
+}
+
+void CTKDockingPaneSidePanel::SetTabbedContainer(CTKDockingPaneTabbedContainer* pTabbed) {
+  if (!pTabbed) return;
+  if (pTabbed->GetSafeHwnd() && !m_hWnd && m_pLayout && !m_pLayout->IsUserLayout()) CreateContainer();
+  m_pTabbed = pTabbed;
+  m_lstPanes.assign(1, pTabbed);
+  pTabbed->SetParentContainer(this);
+  pTabbed->OnParentContainerChanged(this);
+  // The container lives in the panel's window (the panel's own site is the frame).
+  if (m_hWnd) pTabbed->SetDockingSite(this);
+  // The panel draws the caption.
+  pTabbed->ShowCaption(FALSE);
+  if (m_hWnd && !pTabbed->IsEmpty()) {
+    pTabbed->CreateContainer();
+    for (CTKDockingPane* pPane : pTabbed->GetPanes()) pPane->SetParentContainer(pTabbed);
+  }
+}
+
+void CTKDockingPaneSidePanel::SetPanelRect(TKDockingDirection direction, CRect rc) {
+  m_direction = direction;
+  m_rcWindow = rc;
+  if (m_pLayout) {
+    // Last in the list: this panel keeps its place in the arrangement.
+    CTKDockingPaneBaseList& nodes = m_pLayout->GetNodeList();
+    auto it = std::find(nodes.begin(), nodes.end(), static_cast<CTKDockingPaneBase*>(this));
+    if (it != nodes.end()) std::rotate(it, it + 1, nodes.end());
+    RepositionSidePanels(m_pLayout);
+  }
+  if (m_hWnd) CWnd::Invalidate(FALSE);
+}
+
+int CTKDockingPaneSidePanel::GetCaptionSize() const {
+  CTKDockingPanePaintManager* pPaintManager = GetPaintManager();
+  return (pPaintManager ? pPaintManager->GetCaptionHeight() : 0) + 2;
+}
+
+CString CTKDockingPaneSidePanel::GetTitle() const { return m_pTabbed ? m_pTabbed->GetTitle() : CString(); }
+
+CRect CTKDockingPaneSidePanel::GetCaptionRect() const {
+  CRect rc(0, 0, 0, 0);
+  if (!m_hWnd) return rc;
+  ::GetClientRect(m_hWnd, &rc);
+  // Inside the border, where the sizing band lies.
+  rc.DeflateRect(kBorder, kBorder);
+  const int caption = GetCaptionSize();
+  switch (m_direction) {
+    case TKDockingDirection::Left: rc.right = rc.left + caption; break;
+    case TKDockingDirection::Right: rc.left = rc.right - caption; break;
+    case TKDockingDirection::Bottom: rc.top = rc.bottom - caption; break;
+    default: rc.bottom = rc.top + caption; break;
+  }
+  return rc;
+}
+
+// ---- arrangement ---------------------------------------------------------------------------------
+
+std::vector<CTKDockingPaneSidePanel::ArrangeItem> CTKDockingPaneSidePanel::Arrange(std::vector<ArrangeItem> items,
+                                                                                    int sideLength) {
+  auto byStart = [](const ArrangeItem& a, const ArrangeItem& b) { return a.start < b.start; };
+  std::stable_sort(items.begin(), items.end(), byStart);
+  const int count = static_cast<int>(items.size());
+  // In list order from the second on, each keeps its place and pushes the
+  // panels listed before it out of its way (on the side they overlap from).
+  for (int k = 1; k < count; ++k) {
+    auto it = std::find_if(items.begin(), items.end(), [k](const ArrangeItem& a) { return a.index == k; });
+    if (it == items.end()) continue;
+    const int p = static_cast<int>(it - items.begin());
+    const ArrangeItem keep = items[static_cast<size_t>(p)];
+    int limit = keep.start;
+    for (int j = p - 1; j >= 0; --j) {
+      ArrangeItem& other = items[static_cast<size_t>(j)];
+      if (other.index > k || other.start + other.length <= limit) continue;
+      other.start = limit - other.length;
+      limit = other.start;
+    }
+    limit = keep.start + keep.length;
+    for (int j = p + 1; j < count; ++j) {
+      ArrangeItem& other = items[static_cast<size_t>(j)];
+      if (other.index > k || other.start >= limit) continue;
+      other.start = limit;
+      limit = other.start + other.length;
+    }
+    std::stable_sort(items.begin(), items.end(), byStart);
+  }
+  // Back inside the far end...
+  int limit = sideLength;
+  for (int j = count - 1; j >= 0; --j) {
+    ArrangeItem& item = items[static_cast<size_t>(j)];
+    if (item.start + item.length > limit) {
+      item.start = limit - item.length;
+      limit = item.start;
+    }
+  }
+  // ...and after the near end and each other.
+  int end = 0;
+  for (ArrangeItem& item : items) {
+    if (item.start < end) item.start = end;
+    end = item.start + item.length;
+  }
+  // Still too long: every panel gives up its share of the excess.
+  if (count > 0 && end > sideLength) {
+    long long h = end, e = end - sideLength;
+    int running = 0;
+    for (ArrangeItem& item : items) {
+      const long long cut = h > 0 ? e * item.length / h : e / count;
+      h -= item.length;
+      e -= cut;
+      item.start = running;
+      item.length -= static_cast<int>(cut);
+      running = item.start + item.length;
+    }
+  }
+  return items;
+}
+
+CRect CTKDockingPaneSidePanel::SideArea(CTKDockingPaneLayout* pLayout) {
+  CTKDockingPaneBase* pClient = pLayout ? pLayout->GetClientContainer() : nullptr;
+  if (!pClient) return CRect(0, 0, 0, 0);
+  CRect area = pClient->GetPaneWindowRect();
+  if (CTKDockingPaneManager* pManager = pClient->GetDockingPaneManager()) {
+    const CRect& margin = pManager->m_rcSideDockingMargin;
+    area.DeflateRect(margin.left, margin.top, margin.right, margin.bottom);
+  }
+  return area;
+}
+
+void CTKDockingPaneSidePanel::RepositionSidePanels(CTKDockingPaneLayout* pLayout) {
+  if (!pLayout || pLayout->IsUserLayout()) return;
+  const CRect area = SideArea(pLayout);
+  for (TKDockingDirection side : {TKDockingDirection::Left, TKDockingDirection::Right, TKDockingDirection::Top,
+                                  TKDockingDirection::Bottom}) {
+    const BOOL bHorizontal = IsHorizontalSide(side);
+    std::vector<ArrangeItem> items;
+    for (CTKDockingPaneBase* pNode : pLayout->GetNodeList()) {
+      if (!pNode->IsType(TKDockingPaneType::SidePanel) || pNode->IsEmpty()) continue;
+      auto* pPanel = static_cast<CTKDockingPaneSidePanel*>(pNode);
+      if (pPanel->m_direction != side) continue;
+      MINMAXINFO info;
+      pPanel->GetMinMaxInfo(&info);
+      const CRect& rc = pPanel->m_rcWindow;
+      const int width = std::clamp<int>(rc.Width(), info.ptMinTrackSize.x, std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
+      const int height = std::clamp<int>(rc.Height(), info.ptMinTrackSize.y, std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
+      ArrangeItem item;
+      item.start = bHorizontal ? rc.left : rc.top;
+      item.length = bHorizontal ? width : height;
+      item.thickness = std::min<int>(bHorizontal ? height : width, bHorizontal ? area.Height() : area.Width());
+      item.index = static_cast<int>(items.size());
+      item.pPanel = pPanel;
+      pPanel->m_nArrangeIndex = item.index;
+      items.push_back(item);
+    }
+    if (items.empty()) continue;
+    const int sideLength = bHorizontal ? area.Width() : area.Height();
+    for (const ArrangeItem& item : Arrange(items, sideLength)) {
+      CTKDockingPaneSidePanel* pPanel = item.pPanel;
+      if (!pPanel->m_hWnd) pPanel->CreateContainer();
+      if (!pPanel->m_hWnd) continue;
+      // The container may have been given the frame as its site meanwhile.
+      if (pPanel->m_pTabbed && pPanel->m_pTabbed->GetDockingSite() != pPanel) pPanel->SetTabbedContainer(pPanel->m_pTabbed);
+      int thickness = item.thickness;
+      const int caption = pPanel->GetCaptionSize();
+      thickness = pPanel->m_bRollUp && !pPanel->m_bExpanded ? caption : std::max(thickness, caption);
+      CRect rc;
+      switch (side) {
+        case TKDockingDirection::Left:
+          rc = CRect(area.left, area.top + item.start, area.left + thickness, area.top + item.start + item.length);
+          break;
+        case TKDockingDirection::Right:
+          rc = CRect(area.right - thickness, area.top + item.start, area.right, area.top + item.start + item.length);
+          break;
+        case TKDockingDirection::Top:
+          rc = CRect(area.left + item.start, area.top, area.left + item.start + item.length, area.top + thickness);
+          break;
+        default:
+          rc = CRect(area.left + item.start, area.bottom - thickness, area.left + item.start + item.length, area.bottom);
+          break;
+      }
+      pPanel->m_bPositioning = TRUE;
+      ::SetWindowPos(pPanel->m_hWnd, HWND_TOP, rc.left, rc.top, rc.Width(), rc.Height(),
+                     SWP_SHOWWINDOW | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+      pPanel->m_bPositioning = FALSE;
+      pPanel->LayoutContainer();
+    }
+  }
+}
+
+void CTKDockingPaneSidePanel::LayoutContainer() {
+  if (!m_hWnd || !m_pTabbed || m_pTabbed->GetDockingSite() != this) return;
+  CRect rc;
+  GetClientRect(&rc);
+  rc.DeflateRect(kBorder, kBorder);
+  const CRect caption = GetCaptionRect();
+  switch (m_direction) {
+    case TKDockingDirection::Left: rc.left = caption.right; break;
+    case TKDockingDirection::Right: rc.right = caption.left; break;
+    case TKDockingDirection::Bottom: rc.bottom = caption.top; break;
+    default: rc.top = caption.bottom; break;
+  }
+  AFX_SIZEPARENTPARAMS params{};
+  params.hDWP = reinterpret_cast<HDWP>(1);  // a real pass: the container moves its window directly
+  params.rect = rc;
+  m_pTabbed->OnSizeParent(this, rc, &params);
+}
+
+// ---- the window ----------------------------------------------------------------------------------
+
+void CTKDockingPaneSidePanel::OnPaint() {
+  PAINTSTRUCT ps;
+  CDC* pDC = BeginPaint(&ps);
+  CRect rc;
+  GetClientRect(&rc);
+  pDC->FillSolidRect(rc, ::GetSysColor(COLOR_3DFACE));
+  const CRect caption = GetCaptionRect();
+  pDC->FillSolidRect(caption, ::GetSysColor(m_bActive ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+  if (IsHorizontalSide(m_direction) || m_direction == TKDockingDirection::None) {
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(::GetSysColor(m_bActive ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    CRect text = caption;
+    text.DeflateRect(4, 0);
+    const CString title = GetTitle();
+    pDC->DrawText(title, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  }
+  EndPaint(&ps);
+}
+
+BOOL CTKDockingPaneSidePanel::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CTKDockingPaneSidePanel::OnSize(UINT, int, int) {
+  if (m_hWnd) CWnd::Invalidate(FALSE);
+  if (!m_bPositioning) LayoutContainer();
+}
+
+LRESULT CTKDockingPaneSidePanel::OnNcHitTest(CPoint point) {
+  if (m_bRollUp && !m_bExpanded) return HTCLIENT;
+  CRect rc;
+  GetWindowRect(&rc);
+  if (!rc.PtInRect(point)) return HTCLIENT;
+  CRect inner = rc;
+  inner.DeflateRect(kSizingBand, kSizingBand);
+  if (inner.PtInRect(point)) return HTCLIENT;
+  // In the band: the corners reach further in along each edge.
+  const int reach = kSizingBand + kCornerReach;
+  BOOL bLeft = point.x < rc.left + kSizingBand, bRight = point.x >= rc.right - kSizingBand;
+  BOOL bTop = point.y < rc.top + kSizingBand, bBottom = point.y >= rc.bottom - kSizingBand;
+  if (bTop || bBottom) {
+    bLeft = point.x < rc.left + reach;
+    bRight = point.x >= rc.right - reach;
+  }
+  if (bLeft || bRight) {
+    bTop = point.y < rc.top + reach;
+    bBottom = point.y >= rc.bottom - reach;
+  }
+  // The edge against the side never sizes.
+  if (m_direction == TKDockingDirection::Left) bLeft = FALSE;
+  if (m_direction == TKDockingDirection::Right) bRight = FALSE;
+  if (m_direction == TKDockingDirection::Top) bTop = FALSE;
+  if (m_direction == TKDockingDirection::Bottom) bBottom = FALSE;
+  if (bTop) return bLeft ? HTTOPLEFT : bRight ? HTTOPRIGHT : HTTOP;
+  if (bBottom) return bLeft ? HTBOTTOMLEFT : bRight ? HTBOTTOMRIGHT : HTBOTTOM;
+  if (bLeft) return HTLEFT;
+  if (bRight) return HTRIGHT;
+  return HTBORDER;  // a band that starts no sizing
+}
+
+void CTKDockingPaneSidePanel::OnNcLButtonDown(UINT nHitTest, CPoint point) {
+  if (nHitTest >= HTLEFT && nHitTest <= HTBOTTOMRIGHT) {
+    if (m_pTabbed && m_pTabbed->GetSafeHwnd()) ::SetFocus(m_pTabbed->GetSafeHwnd());
+    TrackSize(nHitTest, point);
+    return;
+  }
+  CWnd::OnNcLButtonDown(nHitTest, point);
+}
+
+void CTKDockingPaneSidePanel::TrackSize(UINT nHitTest, CPoint ptScreen) {
+  CTKDockingPaneLayout* pLayout = m_pLayout;
+  if (!pLayout || !m_hWnd) return;
+  HWND hWnd = m_hWnd;
+  const BOOL bLeft = nHitTest == HTLEFT || nHitTest == HTTOPLEFT || nHitTest == HTBOTTOMLEFT;
+  const BOOL bRight = nHitTest == HTRIGHT || nHitTest == HTTOPRIGHT || nHitTest == HTBOTTOMRIGHT;
+  const BOOL bTop = nHitTest == HTTOP || nHitTest == HTTOPLEFT || nHitTest == HTTOPRIGHT;
+  const BOOL bBottom = nHitTest == HTBOTTOM || nHitTest == HTBOTTOMLEFT || nHitTest == HTBOTTOMRIGHT;
+  // Sizing starts from the panel as it shows now, relative to the area.
+  const CRect area = SideArea(pLayout);
+  CRect start;
+  ::GetWindowRect(hWnd, &start);
+  if (CWnd* pSite = GetParent()) pSite->ScreenToClient(&start);
+  start.OffsetRect(-area.left, -area.top);
+  // Moved last in the list, it keeps its place while the others make room.
+  SetPanelRect(m_direction, start);
+  ::SetCapture(hWnd);
+  MSG msg{};
+  while (::GetCapture() == hWnd) {
+    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
+      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)) break;
+    if (msg.message == WM_MOUSEMOVE) {
+      CPoint pt(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
+      ::ClientToScreen(msg.hwnd, &pt);
+      const CSize delta = pt - ptScreen;
+      CRect rc = start;
+      MINMAXINFO info;
+      GetMinMaxInfo(&info);
+      // The moving edge yields to the limits.
+      if (bLeft) rc.left = std::clamp<LONG>(rc.left + delta.cx, rc.right - info.ptMaxTrackSize.x, rc.right - info.ptMinTrackSize.x);
+      if (bRight) rc.right = std::clamp<LONG>(rc.right + delta.cx, rc.left + info.ptMinTrackSize.x, rc.left + info.ptMaxTrackSize.x);
+      if (bTop) rc.top = std::clamp<LONG>(rc.top + delta.cy, rc.bottom - info.ptMaxTrackSize.y, rc.bottom - info.ptMinTrackSize.y);
+      if (bBottom) rc.bottom = std::clamp<LONG>(rc.bottom + delta.cy, rc.top + info.ptMinTrackSize.y, rc.top + info.ptMaxTrackSize.y);
+      m_rcWindow = rc;
+      RepositionSidePanels(pLayout);
+      continue;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+    // A handler may have removed the panel: nothing of it is touched then.
+    const CTKDockingPaneBaseList& nodes = pLayout->GetNodeList();
+    if (!::IsWindow(hWnd) || std::find(nodes.begin(), nodes.end(), static_cast<CTKDockingPaneBase*>(this)) == nodes.end())
+      return;
+  }
+  if (::GetCapture() == hWnd) ::ReleaseCapture();
+}
+
+void CTKDockingPaneSidePanel::OnLButtonDown(UINT, CPoint point) {
+  CTKDockingPaneManager* pManager = GetDockingPaneManager();
+  if (m_bRollUp && !m_bExpanded) {
+    m_bExpanded = TRUE;
+    if (m_pLayout) RepositionSidePanels(m_pLayout);
+  }
+  if (m_pTabbed && m_pTabbed->GetSafeHwnd()) ::SetFocus(m_pTabbed->GetSafeHwnd());
+  if (!pManager || !m_pTabbed || !GetCaptionRect().PtInRect(point)) return;
+  // A press in the caption drags the container while the button is down.
+  if (::GetKeyState(VK_LBUTTON) >= 0) return;
+  CTKDockingPane* pSelected = m_pTabbed->GetSelected();
+  if (pSelected && pManager->NotifyAction(TKDockingPaneAction::DragStarting, pSelected, this)) return;
+  CPoint ptScreen = point;
+  ClientToScreen(&ptScreen);
+  pManager->DragPane(m_pTabbed, ptScreen);
+}
+
+void CTKDockingPaneSidePanel::OnLButtonDblClk(UINT, CPoint point) {
+  CTKDockingPaneManager* pManager = GetDockingPaneManager();
+  if (pManager && m_pTabbed && GetCaptionRect().PtInRect(point)) pManager->ToggleDocking(m_pTabbed);
+}
