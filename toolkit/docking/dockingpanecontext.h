@@ -134,7 +134,7 @@ class CTKDockingPaneContext {
   void CreateSticker(CRect rc, int nParts);
   void DestroyStickers();
   void FreeStickerRegions();
-  // The part of a guide under the point decides the target (step 7 of a move).
+  // The part of a guide under the point decides the target of a move.
   void HitTestStickers(CPoint pt);
   void DrawAlphaPreview(CRect rc);
   void DrawClassicPreview(CRect rc);
