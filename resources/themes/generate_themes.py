@@ -340,7 +340,7 @@ image('ProgressChunk', 24, 10, 1, 'face')
 image('CalendarCaptionBarSwitchViewButton CalendarCaptionBarPrevDateButton CalendarCaptionBarNextDateButton '
       'CalendarCaptionBarExpandButton CalendarPrevNextEventButton', 16, 16, 3)
 image('CalendarPrevNextEventButtonArr', 8, 8, 3, 'glyph')
-image('AccessTab', 40, 26, 4, 'tab')
+image('AccessTab', 40, 26, 4, 'accesstab', key=True)
 image('BackstageMenuBackground', 100, 100, 1, 'face')
 image('BackstageMenuCommand', 100, 30, 3)
 image('BackstageMenuPage', 100, 36, 3)
@@ -448,7 +448,20 @@ def draw_state(name, width, height, state, states, kind, key, palette):
                     return False
         return True
 
-    if kind in ('button', 'face', 'tab'):
+    if kind == 'accesstab':
+        # A tab whose right end slants down into the next tab: the part that
+        # reaches over its neighbour (the unstretched right margin) covers
+        # only that tab's corner, not the start of its caption.
+        slant = 22
+        for y in range(height):
+            t = y / max(1, height - 1)
+            fill = mix(light, dark, t)
+            right = width - slant + round(t * (slant - 1))
+            for x in range(right + 1):
+                if y > height // 2 or inside(x, y, radius):
+                    edge = x == 0 or y == 0 or x == right
+                    rows[y][x] = (border if edge else fill) + (255,)
+    elif kind in ('button', 'face', 'tab'):
         for y in range(height):
             t = y / max(1, height - 1)
             fill = mix(light, dark, t)

@@ -257,6 +257,28 @@ TEST_F(TabLook2007Test, AccessTabsReachIntoTheNext) {
   EXPECT_EQ(TabPixel(owner, 1), Cell(kAccessTab, 3)) << "selected and hot";
 }
 
+// In the program's own package the selected Access tab's reach into the
+// next one slants away: the next tab's caption starts in sight.
+TEST_F(TabLook2007Test, WithTheProgramsPackageTheNextCaptionStaysInSight) {
+  CTKResourceImages* pImages = GetResourceImages();
+  const HMODULE hOldModule = pImages->GetModule();
+  const CString strOldIni = pImages->GetIniName();
+  pImages->SetModule(AfxGetInstanceHandle(), u"OFFICE2007BLUE_INI", FALSE);
+  LookOwner owner;
+  ThreeTabs(owner, 11);
+  Save(owner, "access2007_program_package");
+  const CRect rc2 = owner.GetItem(2)->GetRect();
+  const int nReach = owner.look.GetAppearanceSet()->m_nButtonHeight / 2 - 1;
+  int nInk = 0;  // the caption's near-black text, not the tab's own colours
+  for (int y = rc2.top; y < rc2.bottom; ++y)
+    for (int x = rc2.left; x <= rc2.left + nReach; ++x) {
+      const COLORREF clr = Pixel(owner, x, y);
+      if (GetRValue(clr) + GetGValue(clr) + GetBValue(clr) < 150) ++nInk;
+    }
+  EXPECT_GE(nInk, 4);
+  pImages->SetModule(hOldModule, strOldIni.IsEmpty() ? nullptr : strOldIni.GetString(), FALSE);
+}
+
 // A hot arrow shows the package's tool-bar button face with a black glyph;
 // without that image the default raised frame.
 TEST_F(TabLook2007Test, HotNavigateButtonShowsThePackagesFace) {
