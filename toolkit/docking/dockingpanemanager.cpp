@@ -1,6 +1,7 @@
 #include "toolkit/docking/dockingpanemanager.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/framework/afxframe.h"
 #include "platform/framework/afxmsg.h"
@@ -290,13 +291,49 @@ void CTKDockingPaneManager::ToggleDocking(CTKDockingPaneBase* pNode) {
   const BOOL bFloating = IsPaneNode(pNode) ? static_cast<CTKDockingPane*>(pNode)->IsFloating()
                                            : GetPaneDirection(pNode) == TKDockingDirection::Floating;
   const BOOL bFloat = !(pNode->IsHidden() || bFloating);
+  if (IsPaneNode(pNode)) {
+    auto* pPane = static_cast<CTKDockingPane*>(pNode);
+    TogglePaneDocking(pPane, GetPaneHolder(pPane, bFloat));
+    m_pLayout->RemoveEmptyNodes();
+    m_hwndLastFocus = nullptr;
+    return;
+  }
+  // A container's panes move together: one without a holder of its own
+  // follows the pane before it, so tabs floated for the first time stay
+  // tabs of one frame. The selected and focused panes are remembered by id
+  // (an owner's handler may close panes meanwhile) and shown again at the end.
   CTKDockingPaneBaseList panes;
-  if (IsPaneNode(pNode)) panes.push_back(pNode);
-  else pNode->FindPane(TKDockingPaneType::Pane, &panes);
-  for (CTKDockingPaneBase* pPane : panes)
-    TogglePaneDocking(static_cast<CTKDockingPane*>(pPane), GetPaneHolder(static_cast<CTKDockingPane*>(pPane), bFloat));
+  pNode->FindPane(TKDockingPaneType::Pane, &panes);
+  int nSelectedId = 0, nFocusedId = 0;
+  const HWND hwndFocus = ::GetFocus();
+  std::vector<int> ids;
+  for (CTKDockingPaneBase* pBase : panes) {
+    auto* pPane = static_cast<CTKDockingPane*>(pBase);
+    ids.push_back(pPane->GetID());
+    CTKDockingPaneBase* pContainer = pPane->GetContainer();
+    if (!nSelectedId && pContainer && pContainer->IsType(TKDockingPaneType::TabbedContainer) &&
+        static_cast<CTKDockingPaneTabbedContainer*>(pContainer)->GetSelected() == pPane)
+      nSelectedId = pPane->GetID();
+    const HWND hwndPane = pPane->GetPaneHwnd();
+    if (hwndFocus && hwndPane && (hwndFocus == hwndPane || ::IsChild(hwndPane, hwndFocus))) nFocusedId = pPane->GetID();
+  }
+  int nPreviousId = 0;  // the last pane moved: its container takes the next one without a holder
+  for (const int nID : ids) {
+    CTKDockingPane* pPane = FindPane(nID);
+    if (!pPane) continue;
+    CTKDockingPaneBase* pHolder = GetPaneHolder(pPane, bFloat);
+    if (!pHolder && nPreviousId)
+      if (CTKDockingPane* pPrevious = FindPane(nPreviousId)) pHolder = pPrevious->GetContainer();
+    if (TogglePaneDocking(pPane, pHolder)) {
+      nPreviousId = nID;
+    } else {
+      if (nSelectedId == nID) nSelectedId = 0;
+      if (nFocusedId == nID) nFocusedId = 0;
+    }
+  }
   m_pLayout->RemoveEmptyNodes();
   m_hwndLastFocus = nullptr;
+  if (CTKDockingPane* pShow = FindPane(nFocusedId ? nFocusedId : nSelectedId)) ShowPane(pShow, TRUE);
 }
 
 BOOL CTKDockingPaneManager::TogglePaneDocking(CTKDockingPane* pPane, CTKDockingPaneBase* pHolder) {

@@ -315,16 +315,40 @@ class FloatingTabsTest : public FloatingTest {
     pv::Clock::SetFakeUtc(2026, 12, 12, 12);
     TabTwoPanes(6);
   }
+  // Each pane floated by itself, as a tab dragged into the open does.
+  void FloatEachPaneAlone() {
+    m_pManager->ToggleDocking(m_pManager->FindPane(4000));
+    m_pManager->ToggleDocking(m_pManager->FindPane(4004));
+    pv::test::PumpUntilIdle();
+    pv::test::AdvanceAndPump(1000);
+  }
 };
 
-// Both tabs float by the caption's double-click, each in a frame of its
-// own; the top frame dragged to the client's top edge docks there showing
-// its pane.
-TEST_F(FloatingTabsTest, TabsFloatedTogetherDockOneByOne) {
+// The caption's double-click floats the tabs together, in one frame, the
+// selected tab still selected; the frame's double-click docks them back as
+// they were.
+TEST_F(FloatingTabsTest, TheCaptionsDoubleClickFloatsTheTabsTogetherAndBack) {
+  const std::string before = Tree();
   const POINT ptCaption = pv::test::ClientPoint(ContainerWindow(4000), 20, 5);
   pv::test::DoubleClick(ptCaption.x, ptCaption.y);
   pv::test::PumpUntilIdle();
   pv::test::AdvanceAndPump(1000);
+  EXPECT_EQ(Floating(), "F(H(T[4000*,4004]))");
+  EXPECT_EQ(Sanity(), "");
+  ASSERT_EQ(Frames().size(), 1u);
+  const POINT ptFrame = CaptionPoint(Frames().front()->GetSafeHwnd());
+  pv::test::DoubleClick(ptFrame.x, ptFrame.y);
+  pv::test::PumpUntilIdle();
+  pv::test::AdvanceAndPump(1000);
+  EXPECT_EQ(Floating(), "");
+  EXPECT_EQ(Tree(), before);
+  EXPECT_EQ(Sanity(), "");
+}
+
+// Each tab floated by itself gets a frame of its own; the top frame dragged
+// to the client's top edge docks there showing its pane.
+TEST_F(FloatingTabsTest, TabsFloatedAloneDockOneByOne) {
+  FloatEachPaneAlone();
   EXPECT_EQ(Floating(), "F(H(T[4000*])) F(H(T[4004*]))");
   EXPECT_EQ(Sanity(), "");
   CTKDockingPaneMiniWnd* pFrame = nullptr;
@@ -356,7 +380,7 @@ TEST_F(FloatingTabsTest, TabsFloatedTogetherDockOneByOne) {
   EXPECT_EQ(std::u16string(title), u"Date View");
 }
 
-// The program's gesture: both tabs floated, the top frame first dragged
+// The program's gesture: both tabs floated alone, the top frame first dragged
 // into the open and then, holding the focus, onto the client's top edge
 // while the other frame still floats. Everyone told on the way sees a
 // whole tree (the emptied container named the pane it had just given
@@ -367,10 +391,7 @@ TEST_F(FloatingTabsTest, AFrameMovedInTheOpenThenDockedShowsItsPane) {
     const std::string sanity = Sanity();
     if (!sanity.empty()) broken.push_back(std::to_string(action) + ": " + sanity);
   };
-  const POINT ptCaption = pv::test::ClientPoint(ContainerWindow(4000), 20, 5);
-  pv::test::DoubleClick(ptCaption.x, ptCaption.y);
-  pv::test::PumpUntilIdle();
-  pv::test::AdvanceAndPump(1000);
+  FloatEachPaneAlone();
   ASSERT_EQ(Floating(), "F(H(T[4000*])) F(H(T[4004*]))");
   CTKDockingPaneMiniWnd* pFrame = nullptr;
   for (CTKDockingPaneMiniWnd* p : Frames())
