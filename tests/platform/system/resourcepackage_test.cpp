@@ -79,7 +79,9 @@ Good MakeGood() {
 pv::ResourcePackageError Read(const Bytes& b) {
   pv::ResourcePackage p;
   auto e = pv::ReadResourcePackage(b.data(), b.size(), &p);
-  if (e != pv::ResourcePackageError::None) EXPECT_TRUE(p.entries.empty());
+  if (e != pv::ResourcePackageError::None) {
+    EXPECT_TRUE(p.entries.empty());
+  }
   return e;
 }
 
