@@ -8,6 +8,7 @@
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
@@ -134,6 +135,21 @@ int CTKDockingPaneDefaultTheme::DrawCaptionTitle(CDC* pDC, CTKDockingPaneBase* p
   pDC->DrawText(strTitle, rcText, DT_SINGLELINE | DT_NOCLIP | DT_END_ELLIPSIS | DT_NOPREFIX);
   if (pnEnd) *pnEnd = std::min<int>(rc.top + static_cast<int>(szText.cx), rc.bottom);
   return static_cast<int>(szText.cx);
+}
+
+// ---- side panels ----
+
+BOOL CTKDockingPaneDefaultTheme::IsSidePanelVertical(const CTKDockingPaneSidePanel* pPanel) {
+  const TKDockingDirection direction = pPanel->GetDirection();
+  return direction == TKDockingDirection::Left || direction == TKDockingDirection::Right;
+}
+
+void CTKDockingPaneDefaultTheme::DrawSidePanel(CDC* pDC, CTKDockingPaneSidePanel* pPanel, CRect rc) {
+  pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
+  Rectangle(pDC, rc, GetColor(COLOR_WINDOWFRAME));
+  pDC->SetBkMode(TRANSPARENT);
+  DrawCaptionPart(pDC, pPanel, GetSidePanelCaptionRect(pPanel), pPanel->GetTitle(), IsSidePanelActive(pPanel),
+                  IsSidePanelVertical(pPanel));
 }
 
 // ---- floating frames ----

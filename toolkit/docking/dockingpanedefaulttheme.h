@@ -17,6 +17,9 @@ class CTKDockingPaneDefaultTheme : public CTKDockingPanePaintManager {
   // Background, buttons, then the icon and title; answers the title's width.
   virtual int DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc, const CString& strTitle, BOOL bActive,
                               BOOL bVertical);
+  // The face colour inside a 1-pixel frame (colour 6), the caption part in
+  // the caption strip, read downward on the left and right sides.
+  void DrawSidePanel(CDC* pDC, CTKDockingPaneSidePanel* pPanel, CRect rc) override;
   // Three nested frames (face and black, highlight and shadow, face), then
   // a face-coloured caption strip with the caption part inset 1 and 2.
   void DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) override;
@@ -36,6 +39,8 @@ class CTKDockingPaneDefaultTheme : public CTKDockingPanePaintManager {
   virtual void FillFloatingCaption(CDC* pDC, CRect rcStrip, BOOL bActive);
   // The strip's rectangle inside the frame rectangle.
   CRect GetFloatingCaptionRect(CRect rc) const;
+  // Left and right panels read their caption downward.
+  static BOOL IsSidePanelVertical(const CTKDockingPaneSidePanel* pPanel);
   BOOL IsFloatingFrameActive(const CTKDockingPaneMiniWnd* pFrame) const;
   // The caption part of a container, its top (left) edge nTop pixels in.
   void DrawContainerCaption(CDC* pDC, CTKDockingPaneTabbedContainer* pPane, CRect rc, int nTop);
