@@ -30,10 +30,11 @@ constexpr int kTitleInsetAcross = 1;
 constexpr int kIconGap = 3;
 // The caption part lies this far inside the caption area.
 constexpr int kCaptionPartTop = 2;
-// The floating frame: three 1-pixel frames, a caption strip of the
-// caption height + 3 under them.
+// The floating frame: three 1-pixel frames, a caption strip as deep as
+// the frame's non-client caption under them (a deeper strip would end
+// under the client area, its last row never seen).
 constexpr int kFloatingBorder = CTKDockingPaneMiniWnd::kThemedBorder;
-constexpr int kFloatingCaptionExtra = 3;
+constexpr int kFloatingCaptionExtra = CTKDockingPaneMiniWnd::kThemedCaptionExtra;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 }  // namespace
@@ -195,7 +196,7 @@ void CTKDockingPaneDefaultTheme::DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniW
   const COLORREF clrFace = GetColor(COLOR_3DFACE);
   DrawFloatingFrameBorder(pDC, rc,
                           {clrFace, kBlack, GetColor(COLOR_3DHIGHLIGHT), GetColor(COLOR_3DSHADOW), clrFace});
-  DrawFloatingCaption(pDC, pFrame, rc, CRect(1, 2, 1, 2));
+  DrawFloatingCaption(pDC, pFrame, rc, CRect(1, 2, 1, 1));
 }
 
 }  // namespace TKDockingPanePaintThemes

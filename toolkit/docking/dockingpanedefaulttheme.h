@@ -31,7 +31,7 @@ class CTKDockingPaneDefaultTheme : public CTKDockingPanePaintManager {
     COLORREF clrOuterTopLeft, clrOuterBottomRight, clrMiddleTopLeft, clrMiddleBottomRight, clrInner;
   };
   void DrawFloatingFrameBorder(CDC* pDC, CRect rc, const FloatingFrameColors& colors);
-  // The caption strip under the frames (caption height + 3), drawn off
+  // The caption strip under the frames (the non-client caption), drawn off
   // screen and copied once so that a dragged frame does not flicker: the
   // strip's fill, then the caption part this far inside the strip.
   void DrawFloatingCaption(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc, const CRect& rcPartInsets);
