@@ -8,6 +8,7 @@
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
@@ -29,10 +30,11 @@ constexpr int kTitleInsetAcross = 1;
 constexpr int kIconGap = 3;
 // The caption part lies this far inside the caption area.
 constexpr int kCaptionPartTop = 2;
-// The floating frame: three 1-pixel frames, a caption strip of the
-// caption height + 3 under them.
+// The floating frame: three 1-pixel frames, a caption strip as deep as
+// the frame's non-client caption under them (a deeper strip would end
+// under the client area, its last row never seen).
 constexpr int kFloatingBorder = CTKDockingPaneMiniWnd::kThemedBorder;
-constexpr int kFloatingCaptionExtra = 3;
+constexpr int kFloatingCaptionExtra = CTKDockingPaneMiniWnd::kThemedCaptionExtra;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 }  // namespace
@@ -136,6 +138,21 @@ int CTKDockingPaneDefaultTheme::DrawCaptionTitle(CDC* pDC, CTKDockingPaneBase* p
   return static_cast<int>(szText.cx);
 }
 
+// ---- side panels ----
+
+BOOL CTKDockingPaneDefaultTheme::IsSidePanelVertical(const CTKDockingPaneSidePanel* pPanel) {
+  const TKDockingDirection direction = pPanel->GetDirection();
+  return direction == TKDockingDirection::Left || direction == TKDockingDirection::Right;
+}
+
+void CTKDockingPaneDefaultTheme::DrawSidePanel(CDC* pDC, CTKDockingPaneSidePanel* pPanel, CRect rc) {
+  pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
+  Rectangle(pDC, rc, GetColor(COLOR_WINDOWFRAME));
+  pDC->SetBkMode(TRANSPARENT);
+  DrawCaptionPart(pDC, pPanel, GetSidePanelCaptionRect(pPanel), pPanel->GetTitle(), IsSidePanelActive(pPanel),
+                  IsSidePanelVertical(pPanel));
+}
+
 // ---- floating frames ----
 
 BOOL CTKDockingPaneDefaultTheme::IsFloatingFrameActive(const CTKDockingPaneMiniWnd* pFrame) const {
@@ -179,7 +196,7 @@ void CTKDockingPaneDefaultTheme::DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniW
   const COLORREF clrFace = GetColor(COLOR_3DFACE);
   DrawFloatingFrameBorder(pDC, rc,
                           {clrFace, kBlack, GetColor(COLOR_3DHIGHLIGHT), GetColor(COLOR_3DSHADOW), clrFace});
-  DrawFloatingCaption(pDC, pFrame, rc, CRect(1, 2, 1, 2));
+  DrawFloatingCaption(pDC, pFrame, rc, CRect(1, 2, 1, 1));
 }
 
 }  // namespace TKDockingPanePaintThemes

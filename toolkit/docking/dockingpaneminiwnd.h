@@ -24,6 +24,9 @@ class CTKDockingPaneMiniWnd : public CMiniFrameWnd, public CTKDockingPaneBaseCon
   static constexpr int kLeaveTicksExpanded = 8;  // after an expansion
   static constexpr int kLeaveTicksRetry = 6;     // after roll-up is switched on or a collapse refused
   static constexpr int kThemedBorder = 3;
+  // The themed caption under the border is this much deeper than the
+  // look's caption height; the look's caption strip fills exactly that.
+  static constexpr int kThemedCaptionExtra = 2;
   static constexpr LONG kThemedMinTrackWidth = 46;
 
   explicit CTKDockingPaneMiniWnd(CTKDockingPaneLayout* pLayout);

@@ -82,7 +82,7 @@ BOOL CTKDockingPaneMiniWnd::OnThemedNcMessage(UINT message, WPARAM wParam, LPARA
     case WM_NCCALCSIZE: {
       auto* pRect = reinterpret_cast<RECT*>(lParam);  // the first rectangle either way
       ::InflateRect(pRect, -kThemedBorder, -kThemedBorder);
-      pRect->top += GetThemedCaptionHeight() + 2;
+      pRect->top += GetThemedCaptionHeight() + kThemedCaptionExtra;
       if (pRect->bottom < pRect->top) pRect->bottom = pRect->top;
       *pResult = 0;
       return TRUE;

@@ -4,6 +4,7 @@
 
 #include "platform/window/winuser.h"
 #include "toolkit/docking/dockingpanebase.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
@@ -23,6 +24,8 @@ constexpr int kDotsMinDepth = 7;
 constexpr int kGripperWidth = 10;
 // The floating frame's border colour (table entry).
 constexpr int kFloatingFrame = 43;
+// A side panel's caption strip is this much deeper than the caption.
+constexpr int kSidePanelCaptionExtra = 2;
 
 // The colours of the blue, olive and silver schemes: the inactive
 // caption, the splitter's face and the table entries the look overrides.
@@ -186,6 +189,31 @@ int CTKDockingPaneOffice2003Theme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase*
   else
     rc.left += m_nTitleInset - 4;
   return DrawCaptionTitle(pDC, pOwner, rc, strTitle, bActive, bVertical);
+}
+
+// ---- side panels ----
+
+CRect CTKDockingPaneOffice2003Theme::GetSidePanelCaptionRect(const CTKDockingPaneSidePanel* pPanel) {
+  CRect rc = CTKDockingPaneVisualStudio2003Theme::GetSidePanelCaptionRect(pPanel);
+  switch (pPanel->GetDirection()) {
+    case TKDockingDirection::Left: rc.right += kSidePanelCaptionExtra; break;
+    case TKDockingDirection::Right: rc.left -= kSidePanelCaptionExtra; break;
+    case TKDockingDirection::Bottom: rc.top -= kSidePanelCaptionExtra; break;
+    default: rc.bottom += kSidePanelCaptionExtra; break;
+  }
+  return rc;
+}
+
+void CTKDockingPaneOffice2003Theme::DrawSidePanel(CDC* pDC, CTKDockingPaneSidePanel* pPanel, CRect rc) {
+  const BOOL bActive = IsSidePanelActive(pPanel);
+  const BOOL bVertical = IsSidePanelVertical(pPanel);
+  pDC->FillSolidRect(rc, bActive ? m_clrActiveCaption.clrDark : m_clrNormalCaption.clrDark);
+  Rectangle(pDC, rc, GetColor(COLOR_WINDOWFRAME));
+  const CRect rcCaption = GetSidePanelCaptionRect(pPanel);
+  // Left to right on every side: across a left or right panel's strip.
+  FillGradient(pDC, rcCaption, bActive ? m_clrActiveCaption : m_clrNormalCaption, TRUE);
+  pDC->SetBkMode(TRANSPARENT);
+  DrawCaptionPart(pDC, pPanel, rcCaption, pPanel->GetTitle(), bActive, bVertical);
 }
 
 // ---- floating frames ----

@@ -18,6 +18,11 @@ class CTKDockingPaneOffice2003Theme : public CTKDockingPaneVisualStudio2003Theme
   void DrawCaption(CDC* pDC, CTKDockingPaneTabbedContainer* pPane, CRect rc) override;
   int DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc, const CString& strTitle, BOOL bActive,
                       BOOL bVertical) override;
+  // The caption strip 2 deeper than the base's.
+  CRect GetSidePanelCaptionRect(const CTKDockingPaneSidePanel* pPanel) override;
+  // The gradient's second colour inside a 1-pixel frame (colour 6), the
+  // caption strip in the gradient across it.
+  void DrawSidePanel(CDC* pDC, CTKDockingPaneSidePanel* pPanel, CRect rc) override;
   // The border in the frame colour (43) inside an edge of the splitter's
   // dark colour with its corner pixels left out; the caption strip in the
   // caption gradient, its lower corners dark.

@@ -20,6 +20,7 @@ class CTKTabPaintManager;
 class CTKDockingPaneBase;
 class CTKDockingPaneTabbedContainer;
 class CTKDockingPaneMiniWnd;
+class CTKDockingPaneSidePanel;
 class CTKDockingPaneSplitterWnd;
 class CTKDockingPaneCaptionButton;
 
@@ -129,6 +130,19 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   virtual void DrawSplitter(CDC* pDC, CTKDockingPaneSplitterWnd* pSplitter);
   virtual void DrawCaptionButtonGlyph(CDC* pDC, CTKDockingPaneCaptionButton* pButton, CPoint pt, COLORREF clrGlyph);
 
+  // ---- side panels ----
+  // The panel's border, caption strip, title and caption buttons (client
+  // coordinates; the container's window is clipped away). Every look
+  // draws its own.
+  virtual void DrawSidePanel(CDC* pDC, CTKDockingPaneSidePanel* pPanel, CRect rc) = 0;
+  // The caption strip inside the 1-pixel frame, along the panel's side.
+  virtual CRect GetSidePanelCaptionRect(const CTKDockingPaneSidePanel* pPanel);
+  // The container's place: 3 in from every edge, then off the caption.
+  virtual void AdjustSidePanelClientRect(const CTKDockingPaneSidePanel* pPanel, CRect& rc);
+  // Moves the edge on the panel's side in by the caption height; answers it.
+  virtual int AdjustSidePanelCaptionRect(const CTKDockingPaneSidePanel* pPanel, CRect& rc);
+  // ---- end of side panels ----
+
   // ---- floating frames ----
   // The themed floating frame's border, caption, title and caption buttons
   // (window coordinates; the client area is clipped away by the caller).
@@ -216,6 +230,7 @@ class CTKDockingPanePaintManager : public CCmdTarget {
                                COLORREF& clrGlyph, CPoint& pt);
   // The caption's colours for the owner: active only with highlighting on.
   BOOL IsCaptionActive(const CTKDockingPaneTabbedContainer* pPane) const;
+  BOOL IsSidePanelActive(const CTKDockingPaneSidePanel* pPanel) const;
   // The height of " " in the font on the desktop's DC.
   static int MeasureSpaceHeight(CFont* pFont);
   // A one-pixel line from (x0, y0) to (x1, y1), the end excluded.

@@ -4,6 +4,7 @@
 #include "platform/framework/afxframe.h"
 #include "platform/window/winuser.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/tabmanager/tablayout.h"
@@ -11,6 +12,10 @@
 
 BOOL CTKDockingPanePaintManager::IsCaptionActive(const CTKDockingPaneTabbedContainer* pPane) const {
   return m_bHighlightActiveCaption && pPane->IsActive();
+}
+
+BOOL CTKDockingPanePaintManager::IsSidePanelActive(const CTKDockingPaneSidePanel* pPanel) const {
+  return m_bHighlightActiveCaption && pPanel->IsActive();
 }
 
 void CTKDockingPanePaintManager::DrawPane(CDC* pDC, CTKDockingPaneTabbedContainer* pPane, CRect rc) {
@@ -76,4 +81,34 @@ void CTKDockingPanePaintManager::DrawSplitter(CDC* pDC, CTKDockingPaneSplitterWn
     ::MapWindowPoints(hParent, hWnd, reinterpret_cast<POINT*>(&rcParent), 2);
   }
   DrawSplitterBar(pDC, rc, pSplitter->IsHorizontal(), rcParent);
+}
+
+// ---- side panels ----
+
+CRect CTKDockingPanePaintManager::GetSidePanelCaptionRect(const CTKDockingPaneSidePanel* pPanel) {
+  CRect rc(0, 0, 0, 0);
+  if (HWND hWnd = pPanel->GetSafeHwnd()) ::GetClientRect(hWnd, &rc);
+  rc.DeflateRect(1, 1);
+  switch (pPanel->GetDirection()) {
+    case TKDockingDirection::Left: rc.right = rc.left + m_nCaptionHeight; break;
+    case TKDockingDirection::Right: rc.left = rc.right - m_nCaptionHeight; break;
+    case TKDockingDirection::Bottom: rc.top = rc.bottom - m_nCaptionHeight; break;
+    default: rc.bottom = rc.top + m_nCaptionHeight; break;
+  }
+  return rc;
+}
+
+void CTKDockingPanePaintManager::AdjustSidePanelClientRect(const CTKDockingPaneSidePanel* pPanel, CRect& rc) {
+  rc.DeflateRect(3, 3);
+  AdjustSidePanelCaptionRect(pPanel, rc);
+}
+
+int CTKDockingPanePaintManager::AdjustSidePanelCaptionRect(const CTKDockingPaneSidePanel* pPanel, CRect& rc) {
+  switch (pPanel->GetDirection()) {
+    case TKDockingDirection::Left: rc.left += m_nCaptionHeight; break;
+    case TKDockingDirection::Right: rc.right -= m_nCaptionHeight; break;
+    case TKDockingDirection::Bottom: rc.bottom -= m_nCaptionHeight; break;
+    default: rc.top += m_nCaptionHeight; break;
+  }
+  return m_nCaptionHeight;
 }

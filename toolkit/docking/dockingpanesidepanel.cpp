@@ -8,6 +8,7 @@
 #include "platform/framework/afxgdi.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/scopeddc.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpanelayout.h"
@@ -251,25 +252,17 @@ void CTKDockingPaneSidePanel::SetPanelRect(TKDockingDirection direction, CRect r
 
 int CTKDockingPaneSidePanel::GetCaptionSize() const {
   CTKDockingPanePaintManager* pPaintManager = GetPaintManager();
-  return (pPaintManager ? pPaintManager->GetCaptionHeight() : 0) + 2;
+  if (!pPaintManager) return 2;
+  const CRect rc = pPaintManager->GetSidePanelCaptionRect(this);
+  return (IsHorizontalSide(m_direction) ? rc.Height() : rc.Width()) + 2;
 }
 
 CString CTKDockingPaneSidePanel::GetTitle() const { return m_pTabbed ? m_pTabbed->GetTitle() : CString(); }
 
 CRect CTKDockingPaneSidePanel::GetCaptionRect() const {
-  CRect rc(0, 0, 0, 0);
-  if (!m_hWnd) return rc;
-  ::GetClientRect(m_hWnd, &rc);
-  // Inside the border, where the sizing band lies.
-  rc.DeflateRect(kBorder, kBorder);
-  const int caption = GetCaptionSize();
-  switch (m_direction) {
-    case TKDockingDirection::Left: rc.right = rc.left + caption; break;
-    case TKDockingDirection::Right: rc.left = rc.right - caption; break;
-    case TKDockingDirection::Bottom: rc.top = rc.bottom - caption; break;
-    default: rc.bottom = rc.top + caption; break;
-  }
-  return rc;
+  CTKDockingPanePaintManager* pPaintManager = GetPaintManager();
+  if (!m_hWnd || !pPaintManager) return CRect(0, 0, 0, 0);
+  return pPaintManager->GetSidePanelCaptionRect(this);
 }
 
 // ---- arrangement ---------------------------------------------------------------------------------
@@ -406,16 +399,11 @@ void CTKDockingPaneSidePanel::RepositionSidePanels(CTKDockingPaneLayout* pLayout
 
 void CTKDockingPaneSidePanel::LayoutContainer() {
   if (!m_hWnd || !m_pTabbed || m_pTabbed->GetDockingSite() != this) return;
+  CTKDockingPanePaintManager* pPaintManager = GetPaintManager();
+  if (!pPaintManager) return;
   CRect rc;
   GetClientRect(&rc);
-  rc.DeflateRect(kBorder, kBorder);
-  const CRect caption = GetCaptionRect();
-  switch (m_direction) {
-    case TKDockingDirection::Left: rc.left = caption.right; break;
-    case TKDockingDirection::Right: rc.right = caption.left; break;
-    case TKDockingDirection::Bottom: rc.bottom = caption.top; break;
-    default: rc.top = caption.bottom; break;
-  }
+  pPaintManager->AdjustSidePanelClientRect(this, rc);
   AFX_SIZEPARENTPARAMS params{};
   params.hDWP = reinterpret_cast<HDWP>(1);  // a real pass: the container moves its window directly
   params.rect = rc;
@@ -429,16 +417,11 @@ void CTKDockingPaneSidePanel::OnPaint() {
   CDC* pDC = BeginPaint(&ps);
   CRect rc;
   GetClientRect(&rc);
-  pDC->FillSolidRect(rc, ::GetSysColor(COLOR_3DFACE));
-  const CRect caption = GetCaptionRect();
-  pDC->FillSolidRect(caption, ::GetSysColor(m_bActive ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-  if (IsHorizontalSide(m_direction) || m_direction == TKDockingDirection::None) {
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(::GetSysColor(m_bActive ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-    CRect text = caption;
-    text.DeflateRect(4, 0);
-    const CString title = GetTitle();
-    pDC->DrawText(title, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  CTKDockingPanePaintManager* pPaintManager = GetPaintManager();
+  if (pPaintManager && !rc.IsRectEmpty()) {
+    // Off screen and copied once, so a panel being sized does not flicker.
+    CTKBufferDC buffer(pDC->GetSafeHdc(), rc);
+    pPaintManager->DrawSidePanel(&buffer, this, rc);
   }
   EndPaint(&ps);
 }

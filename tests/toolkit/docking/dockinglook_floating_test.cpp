@@ -105,6 +105,15 @@ TEST_F(FloatingLookTest, EachLookDrawsItsFloatingFrame) {
     // The caption strip's first row starts in its fill; the strip holds
     // the title and the caption buttons in other colours.
     EXPECT_EQ(NcPixel(hFrame, 3, 3), clrStrip);
+    // The strip's last row is the non-client caption's last row, in sight
+    // above the client area: the Office 2003 strip's dark lower corners.
+    const int nLastRow = 3 + pLook->GetCaptionHeight() + 1;
+    if (row.family == FloatingFamily::Office2003) {
+      EXPECT_EQ(NcPixel(hFrame, 3, nLastRow), Rgb(pLook->m_clrSplitter));
+      EXPECT_EQ(NcPixel(hFrame, w - 4, nLastRow), Rgb(pLook->m_clrSplitter));
+    } else if (row.family != FloatingFamily::VisualStudio2010) {
+      EXPECT_EQ(NcPixel(hFrame, 3, nLastRow), clrStrip);
+    }
     const int nStripBottom = 3 + pLook->GetCaptionHeight() + 2;
     int nInked = 0;
     for (int y = 3; y < nStripBottom; ++y)
