@@ -247,10 +247,8 @@ void CTKTabClientWnd::UpdateContents() {
         pItem->Remove();
         continue;
       }
-      if (m_bUpdateCaptions) {
-        const CString strCaption = GetItemText(CWnd::FromHandle(hChild));
-        if (strCaption != pItem->GetCaption()) pItem->SetCaption(strCaption);
-      }
+      // SetCaption leaves an unchanged caption alone.
+      if (m_bUpdateCaptions) pItem->SetCaption(GetItemText(CWnd::FromHandle(hChild)));
     } else {
       if (!bVisible) continue;
       pItem = AddItem(CWnd::FromHandle(hChild));
