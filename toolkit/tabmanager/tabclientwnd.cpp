@@ -247,10 +247,8 @@ void CTKTabClientWnd::UpdateContents() {
         pItem->Remove();
         continue;
       }
-      if (m_bUpdateCaptions) {
-        const CString strCaption = GetItemText(CWnd::FromHandle(hChild));
-        if (strCaption != pItem->GetCaption()) pItem->SetCaption(strCaption);
-      }
+      // SetCaption leaves an unchanged caption alone.
+      if (m_bUpdateCaptions) pItem->SetCaption(GetItemText(CWnd::FromHandle(hChild)));
     } else {
       if (!bVisible) continue;
       pItem = AddItem(CWnd::FromHandle(hChild));
@@ -401,10 +399,21 @@ void CTKTabClientWnd::UpdateNavigateButtons(CWorkspace* pWorkspace) {
 CString CTKTabClientWnd::GetItemText(CWnd* pChild) const {
   if (!pChild || !pChild->GetSafeHwnd()) return CString();
   if (auto lpsz = reinterpret_cast<LPCTSTR>(pChild->SendMessage(TK_WM_TABCLIENT_GETCAPTION, 0, 0))) return CString(lpsz);
-  if (auto* pFrame = dynamic_cast<CFrameWnd*>(pChild))
+  // The runtime class, not a dynamic_cast: this runs for every child on
+  // every update.
+  if (auto* pFrame = DYNAMIC_DOWNCAST(CFrameWnd, pChild))
     if (CDocument* pDocument = pFrame->GetActiveDocument()) return pDocument->GetTitle();
+  // One WM_GETTEXT with room for most captions; the length is asked (a
+  // second message) only when the text may not have fitted.
+  constexpr int kRoom = 63;
+  const HWND hChild = pChild->GetSafeHwnd();
+  char16_t szText[kRoom + 1];
+  const int nShort = ::GetWindowTextW(hChild, szText, kRoom + 1);
+  if (nShort < kRoom) return CString(szText, std::max(nShort, 0));
+  const int nRoom = std::max(::GetWindowTextLengthW(hChild), kRoom);
   CString strText;
-  pChild->GetWindowText(strText);
+  const int nLength = ::GetWindowTextW(hChild, strText.GetBuffer(nRoom), nRoom + 1);
+  strText.ReleaseBuffer(std::clamp(nLength, 0, nRoom));
   return strText;
 }
 

@@ -1,6 +1,8 @@
 // The tab client's rows: a workspace forwards its look, texts and clicks to
 // the client; the single workspace is the window of the single mode's row;
 // the active-files button lists the open children in a popup.
+#include <atomic>
+
 #include "platform/framework/afxframe.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbars.h"
@@ -61,6 +63,16 @@ namespace {
 // The icon of a window that offers none.
 HICON FallbackIcon() { return ::LoadIconW(nullptr, IDI_WINLOGO); }
 
+// Whether there is a system icon to fall back on: once there is one it is
+// kept, so measuring need not ask for it for every tab of every layout.
+BOOL HasFallbackIcon() {
+  static std::atomic<bool> bFound{false};
+  if (bFound.load(std::memory_order_relaxed)) return TRUE;
+  if (!FallbackIcon()) return FALSE;
+  bFound.store(true, std::memory_order_relaxed);
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL CWorkspace::DrawIcon(CDC* pDC, CPoint pt, CTKTabManagerItem* pItem, BOOL bDraw, CSize* pszIcon) {
@@ -87,7 +99,7 @@ BOOL CWorkspace::DrawIcon(CDC* pDC, CPoint pt, CTKTabManagerItem* pItem, BOOL bD
   // Measuring needs only whether there is an icon: a live window always
   // has one (its own, its class's, or the system's), so the window need
   // not be asked for it on every layout.
-  if (!bDraw && ::IsWindow(pItem->GetHandle()) && FallbackIcon()) return TRUE;
+  if (!bDraw && ::IsWindow(pItem->GetHandle()) && HasFallbackIcon()) return TRUE;
   const HICON hIcon = GetItemIcon(pItem);
   if (!hIcon) return FALSE;
   if (bDraw && pDC) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "platform/window/winuser.h"
 #include "toolkit/common/drawhelpers.h"
@@ -217,11 +218,20 @@ void CTKTabPaintManager::FillMetrics(TKTabMetrics& m) const {
 }
 
 void CTKTabPaintManager::RepositionTabControl(CTKTabManager* pTabManager, CDC* pDC, CRect rcControl) {
-  if (m_pAppearanceSet->RepositionTabControl(pTabManager, pDC, rcControl)) return;
-  TKTabMetrics metrics;
-  FillMetrics(metrics);
-  metrics.nHeaderHeight = GetHeaderHeight(pTabManager, pDC);
-  CTKTabLayout::RepositionTabControl(pTabManager, pDC, rcControl, metrics, this);
+  // Measuring asks the DC's map mode; a layout asks it once (kept for a
+  // nested layout's return).
+  const HDC hOuterDC = m_hLayoutDC;
+  const BOOL bOuterText = m_bLayoutDCText;
+  m_hLayoutDC = pDC ? pDC->GetSafeHdc() : nullptr;
+  m_bLayoutDCText = m_hLayoutDC && pDC->GetMapMode() == MM_TEXT;
+  if (!m_pAppearanceSet->RepositionTabControl(pTabManager, pDC, rcControl)) {
+    TKTabMetrics metrics;
+    FillMetrics(metrics);
+    metrics.nHeaderHeight = GetHeaderHeight(pTabManager, pDC);
+    CTKTabLayout::RepositionTabControl(pTabManager, pDC, rcControl, metrics, this);
+  }
+  m_hLayoutDC = hOuterDC;
+  m_bLayoutDCText = bOuterText;
 }
 
 int CTKTabPaintManager::GetItemLength(CDC* pDC, CTKTabManagerItem* pItem) {
@@ -281,7 +291,9 @@ int CTKTabPaintManager::MeasureCaption(CDC* pDC, CTKTabManagerItem* pItem, BOOL 
   const CFont* fonts[] = {&m_fntNormal, &m_fntBold, &m_fntVerticalNormal, &m_fntVerticalBold};
   for (int i = 0; i < 4; ++i)
     if (hFont && fonts[i]->GetSafeHandle() == hFont) nFont = i;
-  if (nFont < 0 || pDC->GetMapMode() != MM_TEXT) {
+  const BOOL bTextMode =
+      m_hLayoutDC && pDC->GetSafeHdc() == m_hLayoutDC ? m_bLayoutDCText : pDC->GetMapMode() == MM_TEXT;
+  if (nFont < 0 || !bTextMode) {
     CTKFontDC font(pDC, pFont);
     pDC->DrawText(strCaption, rc, nFormat);
     return rc.Width();
@@ -330,7 +342,8 @@ int CTKTabPaintManager::DrawItemContent(CDC* pDC, CTKTabManagerItem* pItem, CRec
   CFont* pFont = GetItemFont(pItem, bVertical);
   // Measuring selects the font only where a caption is really measured
   // (MeasureCaption): most widths are kept.
-  CTKFontDC font(pDC, bDraw ? pFont : nullptr, clrText);
+  std::optional<CTKFontDC> font;
+  if (bDraw) font.emplace(pDC, pFont, clrText);
 
   CSize szIcon = m_szIcon;
   const BOOL bHasIcon = pManager && pManager->DrawIcon(pDC, CPoint(0, 0), pItem, FALSE, &szIcon);
@@ -339,8 +352,9 @@ int CTKTabPaintManager::DrawItemContent(CDC* pDC, CTKTabManagerItem* pItem, CRec
   const CRect& margin = m_rcButtonMargin;
 
   if (!bDraw) {
+    // The clamp adds only the button margin.
     TKTabMetrics metrics;
-    FillMetrics(metrics);
+    metrics.buttonMargin = TKTabMargin{margin.left, margin.top, margin.right, margin.bottom};
     auto clamp = [&](int nLength) {
       return CTKTabLayout::ClampItemLength(metrics, nLength, m_nMinTabWidth, m_nMaxTabWidth);
     };

@@ -174,4 +174,8 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   // Names the fonts above for the widths items keep: a number no other
   // fonts of any look get.
   unsigned m_nFontsGeneration = 0;
+  // The DC a layout measures with and whether its map mode is MM_TEXT,
+  // asked once per layout instead of once per tab.
+  HDC m_hLayoutDC = nullptr;
+  BOOL m_bLayoutDCText = FALSE;
 };

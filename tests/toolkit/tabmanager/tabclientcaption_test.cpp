@@ -66,6 +66,23 @@ TEST_F(TabClientCaptionTest, RowsThatGrowOrShrinkMoveTheForms) {
   ExpectClientUnderTheRows();
 }
 
+// Captions are read with room for the usual lengths; longer ones (around
+// that room and far past it) and an empty one reach the tab whole.
+TEST_F(TabClientCaptionTest, CaptionsOfEveryLengthReachTheTabWhole) {
+  AnsweringChild* pChild = AddChild(u"Short");
+  Idle();
+  for (const std::size_t nLength : {std::size_t{0}, std::size_t{1}, std::size_t{62}, std::size_t{63}, std::size_t{64},
+                                    std::size_t{65}, std::size_t{127}, std::size_t{300}}) {
+    std::u16string text;
+    for (std::size_t i = 0; i < nLength; ++i) text.push_back(static_cast<char16_t>(u'a' + i % 26));
+    pChild->SetWindowText(text.c_str());
+    Idle();
+    CTKTabManagerItem* pItem = m_client.FindItem(pChild->GetSafeHwnd());
+    ASSERT_NE(pItem, nullptr) << nLength;
+    EXPECT_EQ(std::u16string(pItem->GetCaption().GetString()), text) << nLength;
+  }
+}
+
 class TabClientGroupCaptionTest : public TabClientFixture {
  protected:
   TabClientGroupCaptionTest() : TabClientFixture(TRUE) {}

@@ -139,6 +139,37 @@ TEST_F(TabItemContentTest, KeptCaptionWidthsFollowTheFontAndTheCaption) {
   EXPECT_EQ(owner.GetItem(0)->GetRect().Width(), Extent(owner, owner.look.GetFont(), _T("Q")).cx + 12);
 }
 
+// Kept widths are widths in pixels: a layout in a DC whose map mode
+// scales measures its captions again, in that DC's units.
+TEST_F(TabItemContentTest, ALayoutInAScaledDCMeasuresItsCaptionsAgain) {
+  LookOwner owner(900, 120);
+  CTKTabManagerItem* pItem = owner.Add(_T("Quarterly report"));
+  owner.Add(_T("Other"));
+  owner.SetCurSel(1);
+  Pump();
+  const int nPixels = pItem->GetNaturalLength();
+  ASSERT_EQ(nPixels, Extent(owner, owner.look.GetFont(), _T("Quarterly report")).cx + 12);
+  HDC hDC = ::GetDC(owner.hwnd());
+  CDC* pDC = CDC::FromHandle(hDC);
+  pDC->SetMapMode(MM_ANISOTROPIC);
+  pDC->SetWindowExt(2, 2);
+  pDC->SetViewportExt(1, 1);
+  CRect rc;
+  ::GetClientRect(owner.hwnd(), &rc);
+  // What the caption measures in that DC (the font scales with it, its
+  // hinting does not), the same pad.
+  CFont* pOld = pDC->SelectObject(owner.look.GetFont());
+  CRect rcText(0, 0, 0, 0);
+  pDC->DrawText(_T("Quarterly report"), rcText, DT_CALCRECT | DT_SINGLELINE | DT_NOCLIP);
+  pDC->SelectObject(pOld);
+  ASSERT_NE(rcText.Width() + 12, nPixels) << "the DC must measure otherwise for the test to show anything";
+  owner.look.RepositionTabControl(&owner, pDC, rc);
+  EXPECT_EQ(pItem->GetNaturalLength(), rcText.Width() + 12);
+  ::ReleaseDC(owner.hwnd(), hDC);
+  owner.Reposition();
+  EXPECT_EQ(pItem->GetNaturalLength(), nPixels);
+}
+
 TEST_F(TabItemContentTest, LayoutStylesFixClampOrCompressTheLength) {
   struct Case {
     const char* name;
