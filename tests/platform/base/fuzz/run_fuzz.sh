@@ -16,13 +16,13 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
   -DPRAVENOR_SANITIZE=ON -DPRAVENOR_FUZZ=ON \
   -DPRAVENOR_ONLY="platform/base" >/dev/null
-cmake --build "$build" --target platform_base_archive_fuzz platform_base_archive_fuzz_seeds
+cmake --build "$build" --target platform_base_fuzz platform_base_fuzz_seeds
 
 # Seeds: the reader byte, a pick byte, then what the matching store writes.
 corpus=$build/fuzz-corpus/platform_base_archive
 mkdir -p "$corpus"
-"$build"/tests/platform/base/fuzz/platform_base_archive_fuzz_seeds "$corpus"
+"$build"/tests/platform/base/fuzz/platform_base_fuzz_seeds "$corpus"
 
 cd "$build"
-./tests/platform/base/fuzz/platform_base_archive_fuzz "$corpus" -max_total_time="$seconds" -max_len=4096 \
+./tests/platform/base/fuzz/platform_base_fuzz "$corpus" -max_total_time="$seconds" -max_len=4096 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
