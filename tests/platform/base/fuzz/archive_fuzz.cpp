@@ -7,8 +7,6 @@
 #include <set>
 #include <vector>
 
-#include <sanitizer/lsan_interface.h>
-
 #include "platform/base/archive.h"
 #include "platform/base/collections.h"
 #include "platform/base/exceptions.h"
@@ -44,29 +42,43 @@ void ReadValuesInPlace(CArchive& ar, uint8_t pick) {
   }
 }
 
-// The objects an object graph reaches, each once (graphs may share objects
-// and hold cycles), so that all of them can be freed.
-void Reach(CObject* object, std::set<CObject*>& seen) {
-  if (!object || !seen.insert(object).second) return;
-  if (auto* array = dynamic_cast<CObArray*>(object)) {
-    for (INT_PTR i = 0; i < array->GetSize(); ++i) Reach(array->GetAt(i), seen);
-  } else if (auto* list = dynamic_cast<CObList*>(object)) {
-    for (POSITION pos = list->GetHeadPosition(); pos;) Reach(list->GetNext(pos), seen);
-  } else if (auto* words = dynamic_cast<CMapWordToOb*>(object)) {
-    for (POSITION pos = words->GetStartPosition(); pos;) {
-      WORD key;
-      CObject* value;
-      words->GetNextAssoc(pos, key, value);
-      Reach(value, seen);
-    }
-  } else if (auto* strings = dynamic_cast<CMapStringToOb*>(object)) {
-    for (POSITION pos = strings->GetStartPosition(); pos;) {
-      CString key;
-      CObject* value;
-      strings->GetNextAssoc(pos, key, value);
-      Reach(value, seen);
-    }
+// Containers of objects own none of them, so the objects inside one whose
+// read fails belong to nobody (the archive deletes only the object whose
+// own read failed). To free them, and still see a leak of the archive's
+// own making, the serialisable classes are made as subclasses that know
+// whether their read finished: after each input the finished ones still
+// alive are freed; an unfinished one left alive is the archive's leak.
+// Only finished objects are held here: a global pointer would hide a leak.
+std::set<CObject*> g_finished;
+
+template <class Base>
+class Tracked : public Base {
+ public:
+  ~Tracked() override { g_finished.erase(this); }
+  void Serialize(CArchive& ar) override {
+    Base::Serialize(ar);
+    g_finished.insert(this);
   }
+};
+
+void TrackSerialClasses() {
+  RUNTIME_CLASS(CByteArray)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CByteArray>; };
+  RUNTIME_CLASS(CWordArray)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CWordArray>; };
+  RUNTIME_CLASS(CDWordArray)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CDWordArray>; };
+  RUNTIME_CLASS(CObArray)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CObArray>; };
+  RUNTIME_CLASS(CStringArray)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CStringArray>; };
+  RUNTIME_CLASS(CObList)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CObList>; };
+  RUNTIME_CLASS(CStringList)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CStringList>; };
+  RUNTIME_CLASS(CMapWordToOb)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CMapWordToOb>; };
+  RUNTIME_CLASS(CMapStringToOb)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CMapStringToOb>; };
+  RUNTIME_CLASS(CMapStringToString)->m_pfnCreateObject = []() -> CObject* {
+    return new Tracked<CMapStringToString>;
+  };
+}
+
+void FreeFinishedObjects() {
+  const std::vector<CObject*> finished(g_finished.begin(), g_finished.end());
+  for (CObject* object : finished) delete object;
 }
 
 void Read(CArchive& ar, Reader reader, uint8_t pick) {
@@ -100,22 +112,15 @@ void Read(CArchive& ar, Reader reader, uint8_t pick) {
         ar >> date;
       }
     case Reader::Values:
-      delete ar.ReadObject(ValueClass(pick));
+      ar.ReadObject(ValueClass(pick));
       break;
     case Reader::ValuesInPlace:
       ReadValuesInPlace(ar, pick);
       break;
-    case Reader::Graph: {
-      // Containers of objects own none of them: a read that fails part-way
-      // leaves its finished objects to nobody, by that contract. Leaks are
-      // looked for in the other readers; here a complete graph is freed.
-      __lsan::ScopedDisabler unchecked;
-      CObject* root = ar.ReadObject(nullptr);
-      std::set<CObject*> seen;
-      Reach(root, seen);
-      for (CObject* object : seen) delete object;
+    case Reader::Graph:
+      // Whole or not, what was read is freed afterwards.
+      ar.ReadObject(nullptr);
       break;
-    }
     case Reader::Count:
       break;
   }
@@ -125,6 +130,8 @@ void Read(CArchive& ar, Reader reader, uint8_t pick) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
+  static const bool tracking = (TrackSerialClasses(), true);
+  (void)tracking;
   const auto reader = static_cast<Reader>(data[0] % static_cast<uint8_t>(Reader::Count));
   const uint8_t pick = data[1];
   std::vector<BYTE> body(data + 2, data + size);
@@ -135,5 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (CException* e) {
     e->Delete();
   }
+  FreeFinishedObjects();
   return 0;
 }
