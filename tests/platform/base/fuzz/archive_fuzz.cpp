@@ -22,23 +22,53 @@ enum class Reader : uint8_t { Strings, Lines, Variants, Values, ValuesInPlace, G
 // when it reads a stored collection of values.
 const CRuntimeClass* ValueClass(uint8_t pick) {
   switch (pick % 6) {
-    case 0: return RUNTIME_CLASS(CByteArray);
-    case 1: return RUNTIME_CLASS(CWordArray);
-    case 2: return RUNTIME_CLASS(CDWordArray);
-    case 3: return RUNTIME_CLASS(CStringArray);
-    case 4: return RUNTIME_CLASS(CStringList);
-    default: return RUNTIME_CLASS(CMapStringToString);
+    case 0:
+      return RUNTIME_CLASS(CByteArray);
+    case 1:
+      return RUNTIME_CLASS(CWordArray);
+    case 2:
+      return RUNTIME_CLASS(CDWordArray);
+    case 3:
+      return RUNTIME_CLASS(CStringArray);
+    case 4:
+      return RUNTIME_CLASS(CStringList);
+    default:
+      return RUNTIME_CLASS(CMapStringToString);
   }
 }
 
 void ReadValuesInPlace(CArchive& ar, uint8_t pick) {
   switch (pick % 6) {
-    case 0: { CByteArray a; a.Serialize(ar); break; }
-    case 1: { CWordArray a; a.Serialize(ar); break; }
-    case 2: { CDWordArray a; a.Serialize(ar); break; }
-    case 3: { CStringArray a; a.Serialize(ar); break; }
-    case 4: { CStringList a; a.Serialize(ar); break; }
-    default: { CMapStringToString a; a.Serialize(ar); break; }
+    case 0: {
+      CByteArray a;
+      a.Serialize(ar);
+      break;
+    }
+    case 1: {
+      CWordArray a;
+      a.Serialize(ar);
+      break;
+    }
+    case 2: {
+      CDWordArray a;
+      a.Serialize(ar);
+      break;
+    }
+    case 3: {
+      CStringArray a;
+      a.Serialize(ar);
+      break;
+    }
+    case 4: {
+      CStringList a;
+      a.Serialize(ar);
+      break;
+    }
+    default: {
+      CMapStringToString a;
+      a.Serialize(ar);
+      break;
+    }
   }
 }
 
@@ -71,9 +101,7 @@ void TrackSerialClasses() {
   RUNTIME_CLASS(CStringList)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CStringList>; };
   RUNTIME_CLASS(CMapWordToOb)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CMapWordToOb>; };
   RUNTIME_CLASS(CMapStringToOb)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CMapStringToOb>; };
-  RUNTIME_CLASS(CMapStringToString)->m_pfnCreateObject = []() -> CObject* {
-    return new Tracked<CMapStringToString>;
-  };
+  RUNTIME_CLASS(CMapStringToString)->m_pfnCreateObject = []() -> CObject* { return new Tracked<CMapStringToString>; };
 }
 
 void FreeFinishedObjects() {
@@ -90,11 +118,9 @@ void Read(CArchive& ar, Reader reader, uint8_t pick) {
       }
     case Reader::Lines: {
       CString line;
-      for (int i = 0; i < 4 && ar.ReadString(line); ++i) {
-      }
+      for (int i = 0; i < 4 && ar.ReadString(line); ++i) {}
       std::vector<char16_t> buffer(pick % 16 + 1);
-      while (ar.ReadString(buffer.data(), static_cast<UINT>(buffer.size()))) {
-      }
+      while (ar.ReadString(buffer.data(), static_cast<UINT>(buffer.size()))) {}
       break;
     }
     case Reader::Variants:

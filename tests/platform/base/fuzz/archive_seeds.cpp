@@ -35,9 +35,8 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
 
-  Seed(folder, "strings", kStrings, 0, [](CArchive& ar) {
-    ar << CString(u"") << CString(u"Task") << CString(std::u16string(300, u'x').c_str());
-  });
+  Seed(folder, "strings", kStrings, 0,
+       [](CArchive& ar) { ar << CString(u"") << CString(u"Task") << CString(std::u16string(300, u'x').c_str()); });
   Seed(folder, "lines", kLines, 5, [](CArchive& ar) { ar.WriteString(u"first\r\nsecond\nthird line\n"); });
 
   Seed(folder, "variants", kVariants, 0, [](CArchive& ar) {
