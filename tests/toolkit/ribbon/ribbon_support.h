@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/window/test_input.h"
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
+#include "tests/toolkit/common/image_package_scope.h"
 #include "tests/toolkit/common/image_test_support.h"
 #include "tests/toolkit/ribbon/fixtures/ribbontestres.h"
 #include "toolkit/commandbars/control.h"
@@ -124,21 +126,14 @@ class Package {
     m_module.Add(u"TEXTFILE", u"RIBBONFIXTURE_INI", Bytes(strIni.begin(), strIni.end()));
     for (int i = 0; i < kImageCount; ++i) m_module.AddNamed(2, kImages[i].name, MakeImage(i));
     m_module.Register();
-    CTKResourceImages* pImages = GetResourceImages();
-    m_hOldModule = pImages->GetModule();
-    m_strOldIni = pImages->GetIniName();
-    pImages->SetModule(m_module.module, u"RIBBONFIXTURE_INI", FALSE);
-  }
-  ~Package() {
-    GetResourceImages()->SetModule(m_hOldModule, m_strOldIni.IsEmpty() ? nullptr : m_strOldIni.GetString(), FALSE);
+    m_scope.emplace(m_module.module, u"RIBBONFIXTURE_INI");
   }
   Package(const Package&) = delete;
   Package& operator=(const Package&) = delete;
 
  private:
   imagetest::ResourceModule m_module{u"tkribbontestpackage"};
-  HMODULE m_hOldModule = nullptr;
-  CString m_strOldIni;
+  std::optional<imagetest::ImagePackageScope> m_scope;  // ends before the module goes
 };
 
 // A frame with the command bars, the ribbon look and an empty ribbon.

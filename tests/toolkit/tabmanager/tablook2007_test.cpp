@@ -4,11 +4,13 @@
 // which state of which image was drawn.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
 #include "platform/gdi/syscolors.h"
 #include "tablook_owner_support.h"
+#include "tests/toolkit/common/image_package_scope.h"
 #include "tests/toolkit/common/image_test_support.h"
 #include "toolkit/common/resourceimages.h"
 
@@ -89,21 +91,14 @@ class Package {
     for (int i = 0; i < kImageCount; ++i)
       if (!spec.missing.count(i)) m_module.AddNamed(2, kImages[i].name, MakeImage(i));
     m_module.Register();
-    CTKResourceImages* pImages = GetResourceImages();
-    m_hOldModule = pImages->GetModule();
-    m_strOldIni = pImages->GetIniName();
-    pImages->SetModule(m_module.module, u"TABLOOKFIXTURE_INI", FALSE);
-  }
-  ~Package() {
-    GetResourceImages()->SetModule(m_hOldModule, m_strOldIni.IsEmpty() ? nullptr : m_strOldIni.GetString(), FALSE);
+    m_scope.emplace(m_module.module, u"TABLOOKFIXTURE_INI");
   }
   Package(const Package&) = delete;
   Package& operator=(const Package&) = delete;
 
  private:
   imagetest::ResourceModule m_module{u"tktablooktestpackage"};
-  HMODULE m_hOldModule = nullptr;
-  CString m_strOldIni;
+  std::optional<imagetest::ImagePackageScope> m_scope;  // ends before the module goes
 };
 
 class TabLook2007Test : public tabtest::TabTest {
@@ -260,10 +255,7 @@ TEST_F(TabLook2007Test, AccessTabsReachIntoTheNext) {
 // In the program's own package the selected Access tab's reach into the
 // next one slants away: the next tab's caption starts in sight.
 TEST_F(TabLook2007Test, WithTheProgramsPackageTheNextCaptionStaysInSight) {
-  CTKResourceImages* pImages = GetResourceImages();
-  const HMODULE hOldModule = pImages->GetModule();
-  const CString strOldIni = pImages->GetIniName();
-  pImages->SetModule(AfxGetInstanceHandle(), u"OFFICE2007BLUE_INI", FALSE);
+  const imagetest::ImagePackageScope package(AfxGetInstanceHandle(), u"OFFICE2007BLUE_INI");
   LookOwner owner;
   ThreeTabs(owner, 11);
   Save(owner, "access2007_program_package");
@@ -276,7 +268,6 @@ TEST_F(TabLook2007Test, WithTheProgramsPackageTheNextCaptionStaysInSight) {
       if (GetRValue(clr) + GetGValue(clr) + GetBValue(clr) < 150) ++nInk;
     }
   EXPECT_GE(nInk, 4);
-  pImages->SetModule(hOldModule, strOldIni.IsEmpty() ? nullptr : strOldIni.GetString(), FALSE);
 }
 
 // A hot arrow shows the package's tool-bar button face with a black glyph;

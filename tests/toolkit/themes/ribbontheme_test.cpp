@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/window/test_input.h"
+#include "tests/toolkit/common/image_package_scope.h"
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "tests/toolkit/commandbars/statusbar_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
@@ -143,21 +145,14 @@ class RibbonPackage {
     for (int i = 0; i < kImageCount; ++i)
       if (i != nLeftOut) m_module.AddNamed(2, kImages[i].name, MakeImage(i));
     m_module.Register();
-    CTKResourceImages* pImages = GetResourceImages();
-    m_hOldModule = pImages->GetModule();
-    m_strOldIni = pImages->GetIniName();
-    pImages->SetModule(m_module.module, u"RIBBONTEST_INI", FALSE);
-  }
-  ~RibbonPackage() {
-    GetResourceImages()->SetModule(m_hOldModule, m_strOldIni.IsEmpty() ? nullptr : m_strOldIni.GetString(), FALSE);
+    m_scope.emplace(m_module.module, u"RIBBONTEST_INI");
   }
   RibbonPackage(const RibbonPackage&) = delete;
   RibbonPackage& operator=(const RibbonPackage&) = delete;
 
  private:
   imagetest::ResourceModule m_module{u"tkribbonfixture"};
-  HMODULE m_hOldModule = nullptr;
-  CString m_strOldIni;
+  std::optional<imagetest::ImagePackageScope> m_scope;  // ends before the module goes
 };
 
 // ---- split-button rows ----
@@ -791,21 +786,14 @@ class EmptyPackage {
   EmptyPackage() {
     m_module.Add(u"TEXTFILE", u"EMPTYTEST_INI", Bytes());
     m_module.Register();
-    CTKResourceImages* pImages = GetResourceImages();
-    m_hOldModule = pImages->GetModule();
-    m_strOldIni = pImages->GetIniName();
-    pImages->SetModule(m_module.module, u"EMPTYTEST_INI", FALSE);
-  }
-  ~EmptyPackage() {
-    GetResourceImages()->SetModule(m_hOldModule, m_strOldIni.IsEmpty() ? nullptr : m_strOldIni.GetString(), FALSE);
+    m_scope.emplace(m_module.module, u"EMPTYTEST_INI");
   }
   EmptyPackage(const EmptyPackage&) = delete;
   EmptyPackage& operator=(const EmptyPackage&) = delete;
 
  private:
   imagetest::ResourceModule m_module{u"tkribbonempty"};
-  HMODULE m_hOldModule = nullptr;
-  CString m_strOldIni;
+  std::optional<imagetest::ImagePackageScope> m_scope;  // ends before the module goes
 };
 
 // The status bar as each look paints it: the ribbon look must fall back to
