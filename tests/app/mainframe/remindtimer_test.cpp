@@ -137,6 +137,16 @@ class ReminderTimerTest : public ::testing::Test {
     }
     PumpUntilIdle();
   }
+  // The service settings name the loopback server with these time-outs,
+  // and the account is set.
+  void UseService(const pvtest::HttpTestServer& service, int connectMs = 2000, int totalMs = 5000) {
+    SmsServiceSettings at;
+    at.port = service.port();
+    at.connectTimeoutMs = connectMs;
+    at.totalTimeoutMs = totalMs;
+    smstest::StoreServiceSettings(at);
+    SetAccount();
+  }
   void SetAccount() {
     Frame().m_userName = u"abc123";
     Frame().m_userPwd = u"secret";
@@ -263,12 +273,7 @@ TEST_F(ReminderTimerTest, AReminderTheTimerTextedIsNotHandedOverAgainAtExit) {
   Put({u"water", {2026, 3, 10, 8, 30, 50}, 0, 0, 1, true});
   Put({u"feed", {2026, 3, 10, 8, 31, 30}, 0, 0, 1, true});
   Start();
-  SmsServiceSettings at;
-  at.port = service.port();
-  at.connectTimeoutMs = 2000;
-  at.totalTimeoutMs = 5000;
-  smstest::StoreServiceSettings(at);
-  SetAccount();
+  UseService(service);
 
   // 08:30:50 fires when its minute begins, and its message goes then.
   Tick({2026, 3, 10, 8, 30, 2});
@@ -295,12 +300,7 @@ TEST_F(ReminderTimerTest, SendsStillQueuedAtQuitAreMadeBeforeTheProgramEnds) {
   Put({u"feed", {2026, 3, 10, 8, 30, 55}, 0, 0, 1, true});
   keepServiceMessenger_ = true;
   Start();
-  SmsServiceSettings at;
-  at.port = service.port();
-  at.connectTimeoutMs = 2000;
-  at.totalTimeoutMs = 5000;
-  smstest::StoreServiceSettings(at);
-  SetAccount();
+  UseService(service);
 
   Tick({2026, 3, 10, 8, 30, 2});
   EXPECT_EQ(PopupTexts().size(), 2u);
@@ -384,12 +384,7 @@ TEST_F(ReminderTimerTest, ATicksSendsStopAtTheFirstThatGetsNoAnswer) {
   Put({u"next", {2026, 3, 10, 8, 6, 0}, 0, 0, 1, true});
   keepServiceMessenger_ = true;
   Start();
-  SmsServiceSettings at;
-  at.port = service.port();
-  at.connectTimeoutMs = 300;
-  at.totalTimeoutMs = 300;
-  smstest::StoreServiceSettings(at);
-  SetAccount();
+  UseService(service, 300, 300);
 
   Tick({2026, 3, 10, 8, 5, 0});
   EXPECT_EQ(PopupTexts().size(), 3u);

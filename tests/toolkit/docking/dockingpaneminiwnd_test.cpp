@@ -20,6 +20,12 @@ class FloatingTest : public LookTest {
   void TearDown() override { pv::Clock::UseReal(); }
 
   std::vector<CTKDockingPaneMiniWnd*> Frames() const { return m_pManager->GetFloatingFrames(); }
+  // The floating frame holding the pane, if any.
+  CTKDockingPaneMiniWnd* FrameHolding(int nID) const {
+    for (CTKDockingPaneMiniWnd* p : Frames())
+      if (p->GetTopContainer() && p->GetTopContainer()->ContainsPane(m_pManager->FindPane(nID))) return p;
+    return nullptr;
+  }
   // The floating frames whose windows show, described.
   std::string Floating() const {
     std::string text;
@@ -351,9 +357,7 @@ TEST_F(FloatingTabsTest, TabsFloatedAloneDockOneByOne) {
   FloatEachPaneAlone();
   EXPECT_EQ(Floating(), "F(H(T[4000*])) F(H(T[4004*]))");
   EXPECT_EQ(Sanity(), "");
-  CTKDockingPaneMiniWnd* pFrame = nullptr;
-  for (CTKDockingPaneMiniWnd* p : Frames())
-    if (p->GetTopContainer() && p->GetTopContainer()->ContainsPane(m_pManager->FindPane(4004))) pFrame = p;
+  CTKDockingPaneMiniWnd* pFrame = FrameHolding(4004);
   ASSERT_TRUE(pFrame);
   ::SetWindowPos(pFrame->GetSafeHwnd(), HWND_TOP, 500, 300, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   pv::test::PumpUntilIdle();
@@ -393,9 +397,7 @@ TEST_F(FloatingTabsTest, AFrameMovedInTheOpenThenDockedShowsItsPane) {
   };
   FloatEachPaneAlone();
   ASSERT_EQ(Floating(), "F(H(T[4000*])) F(H(T[4004*]))");
-  CTKDockingPaneMiniWnd* pFrame = nullptr;
-  for (CTKDockingPaneMiniWnd* p : Frames())
-    if (p->GetTopContainer() && p->GetTopContainer()->ContainsPane(m_pManager->FindPane(4004))) pFrame = p;
+  CTKDockingPaneMiniWnd* pFrame = FrameHolding(4004);
   ASSERT_TRUE(pFrame);
   const auto drag = [](POINT from, CPoint to) {
     pv::test::MouseMove(from.x, from.y);
