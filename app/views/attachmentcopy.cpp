@@ -64,8 +64,9 @@ class CAttachmentProgressDialog : public CDialog {
   }
 
   // Brings the text and the bar up to the copy's state.
-  void Refresh() {
-    const ULONGLONG done = m_shared.done, total = m_shared.total;
+  void Refresh() { Refresh(m_shared.done, m_shared.total); }
+  // The same, from a state read once by the caller (who tells others of it).
+  void Refresh(ULONGLONG done, ULONGLONG total) {
     if (m_shown && done == m_shownDone) return;
     m_shown = true;
     m_shownDone = done;
@@ -165,13 +166,16 @@ void WaitWithProgress(std::future<BOOL>& done, CopyShared& shared, const CString
       // Someone closed the window: that is a cancel too.
       __atomic_store_n(&shared.cancel, TRUE, __ATOMIC_RELEASE);
     } else {
-      dialog.Refresh();
+      // One reading of the worker's progress: what the window shows is
+      // what the hook is told.
+      const ULONGLONG nowDone = shared.done, nowTotal = shared.total;
+      dialog.Refresh(nowDone, nowTotal);
       std::function<void(HWND, ULONGLONG, ULONGLONG)> hook;
       {
         std::lock_guard<std::mutex> lock(g_hookMutex);
         hook = ProgressHook();
       }
-      if (hook) hook(window, shared.done, shared.total);
+      if (hook) hook(window, nowDone, nowTotal);
     }
     done.wait_for(std::chrono::milliseconds(15));
   }
