@@ -1,0 +1,105 @@
+#include "app/mainframe/skins.h"
+
+#include <cstring>
+
+#include "platform/system/modules.h"
+
+namespace {
+
+struct NamedSkin {
+  const char16_t* name;
+  SkinSource source;
+};
+
+// "Windows 7 Scneic" (so spelt in stored settings) gives the Office 2010
+// Silver look; the menu's "Windows 7 Scenic" command loads its own library.
+constexpr NamedSkin kSkinsByName[] = {
+    {u"Office 2007 Blue", {nullptr, u"OFFICE2007BLUE.INI", 2890}},
+    {u"Office 2007 Black", {u"Office2007.dll", u"OFFICE2007BLACK.INI", 2892}},
+    {u"Office 2007 Aqua", {u"Office2007.dll", u"OFFICE2007AQUA.INI", 2893}},
+    {u"Office 2007 Silver", {u"Office2007.dll", u"OFFICE2007SILVER.INI", 2891}},
+    {u"Windows 7 Scneic", {u"Office2010.dll", u"OFFICE2010SILVER.INI", 2897}},
+    {u"Office 2010 Silver", {u"Office2010.dll", u"OFFICE2010SILVER.INI", 2897}},
+    {u"Office 2010 Blue", {u"Office2010.dll", u"OFFICE2010BLUE.INI", 2896}},
+    {u"Office 2010 Black", {u"Office2010.dll", u"OFFICE2010BLACK.INI", 2898}},
+};
+
+constexpr SkinSource kStyleCommands[] = {
+    {nullptr, u"OFFICE2007BLUE.INI", 2890},        {u"Office2007.dll", u"OFFICE2007SILVER.INI", 2891},
+    {u"Office2007.dll", u"OFFICE2007BLACK.INI", 2892}, {u"Office2007.dll", u"OFFICE2007AQUA.INI", 2893},
+    {u"Windows7.dll", u"WINDOWS7BLUE.INI", 2894},   {nullptr, nullptr, kStyleOwnFirstIni},
+    {u"Office2010.dll", u"OFFICE2010BLUE.INI", 2896}, {u"Office2010.dll", u"OFFICE2010SILVER.INI", 2897},
+    {u"Office2010.dll", u"OFFICE2010BLACK.INI", 2898},
+};
+
+struct FontSize {
+  const char16_t* name;
+  int height;
+};
+constexpr FontSize kFontSizes[] = {{u"Default", 0}, {u"Normal", 11}, {u"Large", 13}, {u"Extra", 16}};
+
+}  // namespace
+
+const SkinSource* FindSkinByName(const CString& name) {
+  for (const NamedSkin& row : kSkinsByName)
+    if (name == row.name) return &row.source;
+  return nullptr;
+}
+
+const SkinSource* FindStyleCommand(UINT id) {
+  for (const SkinSource& row : kStyleCommands)
+    if (row.styleId == id) return &row;
+  return nullptr;
+}
+
+std::optional<int> FontHeightOfSizeName(const CString& name) {
+  for (const FontSize& size : kFontSizes)
+    if (name == size.name) return size.height;
+  return std::nullopt;
+}
+
+std::optional<int> FontHeightOfCommand(UINT id) {
+  if (id < kFontSizeFirstCommand || id > kFontSizeLastCommand) return std::nullopt;
+  return kFontSizes[id - kFontSizeFirstCommand].height;
+}
+
+CString SizeNameOfFontHeight(int height) {
+  for (const FontSize& size : kFontSizes)
+    if (size.height == height) return size.name;
+  return CString();
+}
+
+std::optional<int> ParseTransparency(const CString& text) {
+  CString trimmed = text;
+  trimmed.Trim();
+  const int length = trimmed.GetLength();
+  if (length == 0 || length > 3) return std::nullopt;
+  int value = 0;
+  for (int i = 0; i < length; ++i) {
+    const char16_t c = trimmed[i];
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+  }
+  if (value < 1 || value > 255) return std::nullopt;
+  return value;
+}
+
+CSkinLibraries::~CSkinLibraries() {
+  for (auto& [name, module] : m_loaded) FreeLibrary(module);
+}
+
+CString CSkinLibraries::PathOf(const char16_t* library) const {
+  CString path = m_folder;
+  if (!path.IsEmpty() && path[path.GetLength() - 1] != u'/') path += u"/";
+  path += library;
+  return path;
+}
+
+HMODULE CSkinLibraries::ModuleOf(const SkinSource& skin, HMODULE own) {
+  if (!skin.library) return own;
+  const std::u16string key(skin.library);
+  if (auto it = m_loaded.find(key); it != m_loaded.end()) return it->second;
+  HMODULE module = LoadLibraryW(PathOf(skin.library).GetString());
+  if (module) m_loaded.emplace(key, module);
+  return module;
+}
