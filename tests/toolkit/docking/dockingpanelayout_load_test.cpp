@@ -61,6 +61,29 @@ TEST_F(LayoutLoadTest, RefusalsLeaveTheLayoutAsItWas) {
       {"child number 0", [](IniSections& s) { s["Pane-3"]["Pane-1"] = "0"; }},
       {"the client under a tabbed container", [](IniSections& s) { s["Pane-4"]["Pane-2"] = "5"; }},
       {"a pane straight in a splitter", [](IniSections& s) { s["Pane-3"]["Pane-2"] = "1"; }},
+      // A node of the wrong kind that no other container lists: only its
+      // type refuses it.
+      {"a splitter under a tabbed container",
+       [](IniSections& s) {
+         s["Summary"]["Panes"] = "6";
+         s["Pane-6"] = {{"Type", "2"}, {"Panes", "0"}};
+         s["Pane-4"]["Panes"] = "3";
+         s["Pane-4"]["Pane-3"] = "6";
+       }},
+      {"a tabbed container under a tabbed container",
+       [](IniSections& s) {
+         s["Summary"]["Panes"] = "6";
+         s["Pane-6"] = {{"Type", "1"}, {"Panes", "0"}};
+         s["Pane-4"]["Panes"] = "3";
+         s["Pane-4"]["Pane-3"] = "6";
+       }},
+      {"a pane of its own straight in a splitter",
+       [](IniSections& s) {
+         s["Summary"]["Panes"] = "6";
+         s["Pane-6"] = {{"Type", "0"}, {"ID", "9"}, {"Title", "Nine"}};
+         s["Pane-3"]["Panes"] = "3";
+         s["Pane-3"]["Pane-3"] = "6";
+       }},
       {"a pane listed twice", [](IniSections& s) { s["Pane-4"]["Pane-2"] = "1"; }},
       {"a container in two splitters",
        [](IniSections& s) {
