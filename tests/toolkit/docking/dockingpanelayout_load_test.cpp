@@ -127,12 +127,14 @@ TEST_F(LayoutLoadTest, RefusalsLeaveTheLayoutAsItWas) {
       {"a holder that is a splitter", [](IniSections& s) { s["Pane-1"]["DockingHolder"] = "3"; }},
       {"a dangling holder", [](IniSections& s) { s["Pane-2"]["LastHolder"] = "12"; }},
   };
-  CTKDockingPaneLayout target(m_pManager.get());
-  m_pManager->GetLayout(&target);
-  const std::string before = DescribeLayout(&target);
-  const size_t nodes = target.GetNodeList().size();
-  const CTKDockingPaneSplitterContainer* pTop = target.GetTopContainer();
   for (const Refusal& c : cases) {
+    // A layout of its own per case: one wrongly accepted load shows as that
+    // case alone.
+    CTKDockingPaneLayout target(m_pManager.get());
+    m_pManager->GetLayout(&target);
+    const std::string before = DescribeLayout(&target);
+    const size_t nodes = target.GetNodeList().size();
+    const CTKDockingPaneSplitterContainer* pTop = target.GetTopContainer();
     IniSections edited = m_stored;
     c.edit(edited);
     m_file.Write(edited);
