@@ -2,12 +2,12 @@
 // the client) stored into the registry and loaded back through the
 // layout's property exchange, against the same keys and values written and
 // read through the registry layer directly (one batch per store, as the
-// exchange uses). The last two runs report the exchange's time over the
-// direct one ("exchange_over_registry"); the goal is at most 2.
+// exchange uses). Each round runs both ways, alternating which goes first;
+// counter "exchange_over_registry" is the median of the rounds' ratios of
+// the exchange's time over the direct one. The goal is at most 2.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -100,11 +100,6 @@ void Collect(HKEY key, const std::u16string& path, std::vector<Value>& values, s
   }
 }
 
-std::map<std::string, double>& Recorded() {
-  static std::map<std::string, double> recorded;
-  return recorded;
-}
-
 void StoreExchange(CTKDockingPaneLayout& layout, HKEY parent) {
   CTKPropExchangeSection px(new CTKPropExchangeRegistry(FALSE, parent, u"NormalLayout"));
   layout.DoPropExchange(px);
@@ -147,62 +142,54 @@ size_t LoadDirect(const std::vector<std::u16string>& keys, const std::vector<Val
   return bytes;
 }
 
-enum Way { kExchange, kDirect };
+// The layout and its stored form, made once per benchmark in a home of its
+// own; the direct way replays the values the exchange wrote.
+struct Fixture {
+  Fixture() : layout(&manager) {
+    BuildLayout(manager, layout);
+    RegCreateKeyExW(HKEY_CURRENT_USER, kRoot, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &parent, nullptr);
+    StoreExchange(layout, parent);
+    HKEY stored = nullptr;
+    const std::u16string root = std::u16string(kRoot) + u"\\NormalLayout";
+    RegOpenKeyExW(HKEY_CURRENT_USER, root.c_str(), 0, KEY_READ, &stored);
+    Collect(stored, root, values, keys);
+    RegCloseKey(stored);
+  }
+  ~Fixture() { RegCloseKey(parent); }
+  Fixture(const Fixture&) = delete;
+  Fixture& operator=(const Fixture&) = delete;
 
-void Run(benchmark::State& state, bool loading) {
-  const auto way = static_cast<Way>(state.range(0));
-  state.SetLabel(way == kExchange ? "exchange" : "registry");
   Home home;
   CTKDockingPaneManager manager;
-  CTKDockingPaneLayout layout(&manager);
-  BuildLayout(manager, layout);
+  CTKDockingPaneLayout layout;
   HKEY parent = nullptr;
-  RegCreateKeyExW(HKEY_CURRENT_USER, kRoot, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &parent, nullptr);
-  StoreExchange(layout, parent);
   std::vector<Value> values;
   std::vector<std::u16string> keys;
-  HKEY stored = nullptr;
-  const std::u16string root = std::u16string(kRoot) + u"\\NormalLayout";
-  RegOpenKeyExW(HKEY_CURRENT_USER, root.c_str(), 0, KEY_READ, &stored);
-  Collect(stored, root, values, keys);
-  RegCloseKey(stored);
-  if (!loading && way == kExchange && !LoadExchange(manager, parent)) state.SkipWithError("the stored layout does not load");
+};
 
-  const auto start = BenchClock::now();
-  for (auto _ : state) {
-    if (way == kExchange) {
-      if (loading) benchmark::DoNotOptimize(LoadExchange(manager, parent));
-      else StoreExchange(layout, parent);
-    } else {
-      if (loading) benchmark::DoNotOptimize(LoadDirect(keys, values));
-      else StoreDirect(keys, values);
-    }
-  }
-  const double perRound = Seconds(start, BenchClock::now()) / static_cast<double>(state.iterations());
-  RegCloseKey(parent);
-  Recorded()[std::string(loading ? "load/" : "store/") + (way == kExchange ? "exchange" : "registry")] = perRound;
-  state.counters["values"] = static_cast<double>(values.size());
+void Store(benchmark::State& state) {
+  Fixture f;
+  RunPairs(
+      state, "exchange_over_registry", [&f] { StoreExchange(f.layout, f.parent); },
+      [&f] { StoreDirect(f.keys, f.values); });
+  state.counters["values"] = static_cast<double>(f.values.size());
+  // Both ways left the same store behind: it still loads.
+  if (!LoadExchange(f.manager, f.parent)) state.SkipWithError("the stored layout does not load");
 }
 
-void Store(benchmark::State& state) { Run(state, false); }
-void Load(benchmark::State& state) { Run(state, true); }
-
-void Ratio(benchmark::State& state, const char* direction) {
-  for (auto _ : state) {}
-  auto& r = Recorded();
-  auto exchange = r.find(std::string(direction) + "/exchange"), direct = r.find(std::string(direction) + "/registry");
-  if (exchange == r.end() || direct == r.end()) {
-    state.SkipWithError("run both ways first");
+void Load(benchmark::State& state) {
+  Fixture f;
+  if (!LoadExchange(f.manager, f.parent)) {
+    state.SkipWithError("the stored layout does not load");
     return;
   }
-  state.counters["exchange_over_registry"] = exchange->second / direct->second;
+  RunPairs(
+      state, "exchange_over_registry", [&f] { benchmark::DoNotOptimize(LoadExchange(f.manager, f.parent)); },
+      [&f] { benchmark::DoNotOptimize(LoadDirect(f.keys, f.values)); });
+  state.counters["values"] = static_cast<double>(f.values.size());
 }
 
 }  // namespace
 
-BENCHMARK(Store)->Arg(kExchange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(50));
-BENCHMARK(Store)->Arg(kDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(50));
-BENCHMARK(Load)->Arg(kExchange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(50));
-BENCHMARK(Load)->Arg(kDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(50));
-BENCHMARK_CAPTURE(Ratio, store, "store")->Iterations(1);
-BENCHMARK_CAPTURE(Ratio, load, "load")->Iterations(1);
+BENCHMARK(Store)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(51));
+BENCHMARK(Load)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(51));

@@ -179,6 +179,16 @@ TEST_F(LookTest, InactiveOutlineWithCutCorners) {
   EXPECT_EQ(Pixel(hDate, 1, top), outline);
   EXPECT_EQ(Pixel(hDate, 0, top + 1), outline);
   EXPECT_EQ(Pixel(hDate, 2, top + 2), Sys(COLOR_BTNFACE));
+  // The outline is that entry of the look's table (which the classic
+  // colours make the button shadow): given its own colour, it shows it.
+  const int index = 52;
+  const COLORREF own = RGB(200, 0, 200);
+  m_pManager->GetPaintManager()->SetColors(1, &index, &own);
+  ::InvalidateRect(hDate, nullptr, FALSE);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Pixel(hDate, 1, top), own);
+  EXPECT_EQ(Pixel(hDate, 0, top + 1), own);
+  EXPECT_EQ(Pixel(hDate, 0, top), Sys(COLOR_BTNFACE));
 }
 
 // The bars between the panes: the face in looks 0, 4 and 1; in look 6 the

@@ -47,7 +47,12 @@ TEST_F(PaneTest, ItemColourTable) {
     pPane->SetTabColor(c.tabColor);
     if (c.child) pPane->Attach(ColourAnsweringChild(m_hwndFrame, c.childAnswer));
     EXPECT_EQ(pPane->GetItemColor(), c.expected) << c.what;
-    EXPECT_GE(pPane->GetItemColor() - 0x1000000u, 0u) << c.what;
+    // Without a colour of its own or from its window, one of the eight
+    // automatic colours, never an RGB value.
+    if (c.tabColor == automatic && c.childAnswer == 0) {
+      EXPECT_GE(pPane->GetItemColor(), 0x1000000u) << c.what;
+      EXPECT_LE(pPane->GetItemColor(), 0x1000007u) << c.what;
+    }
   }
 }
 

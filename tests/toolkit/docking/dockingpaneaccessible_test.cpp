@@ -199,18 +199,20 @@ TEST_F(AccessibleTest, CaptionButtonsArePushButtonsThatPress) {
   struct Button {
     UINT id;
     LONG state;
+    const char16_t* name;  // the button's tip
   };
   // Close shows; maximise and restore need the maximise option, the menu
   // button a pane that asks for it; the pin shows while docked.
-  const Button buttons[] = {{TK_IDS_DOCKINGPANE_CLOSE, 0},
-                            {TK_IDS_DOCKINGPANE_MAXIMIZE, STATE_SYSTEM_INVISIBLE},
-                            {TK_IDS_DOCKINGPANE_RESTORE, STATE_SYSTEM_INVISIBLE},
-                            {TK_IDS_DOCKINGPANE_AUTOHIDE, 0},
-                            {TK_IDS_DOCKINGPANE_MENU, STATE_SYSTEM_INVISIBLE}};
+  const Button buttons[] = {{TK_IDS_DOCKINGPANE_CLOSE, 0, u"Close"},
+                            {TK_IDS_DOCKINGPANE_MAXIMIZE, STATE_SYSTEM_INVISIBLE, u"Maximize"},
+                            {TK_IDS_DOCKINGPANE_RESTORE, STATE_SYSTEM_INVISIBLE, u"Restore"},
+                            {TK_IDS_DOCKINGPANE_AUTOHIDE, 0, u"Auto Hide"},
+                            {TK_IDS_DOCKINGPANE_MENU, STATE_SYSTEM_INVISIBLE, u"Menu"}};
   for (const Button& button : buttons) {
     SCOPED_TRACE(button.id);
     const LONG n = ButtonChild(container.get(), button.id);
     ASSERT_GT(n, 3);
+    EXPECT_EQ(NameOf(container.get(), n), button.name);
     EXPECT_EQ(RoleOf(container.get(), n), ROLE_SYSTEM_PUSHBUTTON);
     EXPECT_EQ(StateOf(container.get(), n), button.state);
     EXPECT_EQ(ActionOf(container.get(), n), u"Press");

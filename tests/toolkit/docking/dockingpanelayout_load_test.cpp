@@ -61,6 +61,29 @@ TEST_F(LayoutLoadTest, RefusalsLeaveTheLayoutAsItWas) {
       {"child number 0", [](IniSections& s) { s["Pane-3"]["Pane-1"] = "0"; }},
       {"the client under a tabbed container", [](IniSections& s) { s["Pane-4"]["Pane-2"] = "5"; }},
       {"a pane straight in a splitter", [](IniSections& s) { s["Pane-3"]["Pane-2"] = "1"; }},
+      // A node of the wrong kind that no other container lists: only its
+      // type refuses it.
+      {"a splitter under a tabbed container",
+       [](IniSections& s) {
+         s["Summary"]["Panes"] = "6";
+         s["Pane-6"] = {{"Type", "2"}, {"Panes", "0"}};
+         s["Pane-4"]["Panes"] = "3";
+         s["Pane-4"]["Pane-3"] = "6";
+       }},
+      {"a tabbed container under a tabbed container",
+       [](IniSections& s) {
+         s["Summary"]["Panes"] = "6";
+         s["Pane-6"] = {{"Type", "1"}, {"Panes", "0"}};
+         s["Pane-4"]["Panes"] = "3";
+         s["Pane-4"]["Pane-3"] = "6";
+       }},
+      {"a pane of its own straight in a splitter",
+       [](IniSections& s) {
+         s["Summary"]["Panes"] = "6";
+         s["Pane-6"] = {{"Type", "0"}, {"ID", "9"}, {"Title", "Nine"}};
+         s["Pane-3"]["Panes"] = "3";
+         s["Pane-3"]["Pane-3"] = "6";
+       }},
       {"a pane listed twice", [](IniSections& s) { s["Pane-4"]["Pane-2"] = "1"; }},
       {"a container in two splitters",
        [](IniSections& s) {
@@ -104,12 +127,14 @@ TEST_F(LayoutLoadTest, RefusalsLeaveTheLayoutAsItWas) {
       {"a holder that is a splitter", [](IniSections& s) { s["Pane-1"]["DockingHolder"] = "3"; }},
       {"a dangling holder", [](IniSections& s) { s["Pane-2"]["LastHolder"] = "12"; }},
   };
-  CTKDockingPaneLayout target(m_pManager.get());
-  m_pManager->GetLayout(&target);
-  const std::string before = DescribeLayout(&target);
-  const size_t nodes = target.GetNodeList().size();
-  const CTKDockingPaneSplitterContainer* pTop = target.GetTopContainer();
   for (const Refusal& c : cases) {
+    // A layout of its own per case: one wrongly accepted load shows as that
+    // case alone.
+    CTKDockingPaneLayout target(m_pManager.get());
+    m_pManager->GetLayout(&target);
+    const std::string before = DescribeLayout(&target);
+    const size_t nodes = target.GetNodeList().size();
+    const CTKDockingPaneSplitterContainer* pTop = target.GetTopContainer();
     IniSections edited = m_stored;
     c.edit(edited);
     m_file.Write(edited);

@@ -42,7 +42,11 @@ TEST_F(LayoutStoreTest, AFreshLayoutIsTheClientInTheTopSplitter) {
       {"Pane-1", {{"Type", "4"}}},
       {"Pane-2", {{"Type", "2"}, {"Horiz", "1"}, {"Panes", "1"}, {"Pane-1", "1"}}},
   };
-  EXPECT_EQ(Dump(m_file.Read()), Dump(expected));
+  const IniSections stored = m_file.Read();
+  EXPECT_EQ(Dump(stored), Dump(expected));
+  // "Schema" is the default one: not written, so the layout's own section
+  // holds nothing.
+  EXPECT_EQ(stored.count(""), 0u);
 }
 
 TEST_F(LayoutStoreTest, PanesAreNumberedFirstAndContainersFollowInListOrder) {
@@ -126,13 +130,19 @@ TEST_F(LayoutStoreTest, WhatIsStoredLoadsBackAsTheSameTree) {
 TEST_F(LayoutStoreTest, OlderSchemasLeaveOutTheKeysTheyDidNotHave) {
   struct Case {
     int schema;
-    bool tabColorRead;
+    bool paneKeysRead;  // "TabColor", "HelpId" and "Tag"
     bool maximizedRead;
   };
   const Case cases[] = {{9, false, false}, {10, true, false}, {32, true, false}, {33, true, true}, {38, true, true}};
   TwoPanesInOneContainer();
-  const IniSections stored =
-      StoreCopy([](CTKDockingPaneLayout& copy) { copy.GetPaneList()[0].pPane->SetTabColor(RGB(9, 9, 9)); });
+  const IniSections stored = StoreCopy([](CTKDockingPaneLayout& copy) {
+    CTKDockingPane* pWork = copy.GetPaneList()[0].pPane;
+    pWork->SetTabColor(RGB(9, 9, 9));
+    pWork->SetHelpID(55);
+    pWork->SetTag(66);
+  });
+  ASSERT_EQ(stored.at("Pane-1").at("HelpId"), "55");
+  ASSERT_EQ(stored.at("Pane-1").at("Tag"), "66");
   for (const Case& c : cases) {
     IniSections edited = stored;
     edited[""]["Schema"] = std::to_string(c.schema);
@@ -141,8 +151,11 @@ TEST_F(LayoutStoreTest, OlderSchemasLeaveOutTheKeysTheyDidNotHave) {
     CTKDockingPaneLayout loaded(m_pManager.get());
     ASSERT_TRUE(m_file.Load(&loaded)) << c.schema;
     CTKDockingPane* pLoaded = loaded.GetPaneList()[0].pPane;
-    EXPECT_EQ(pLoaded->GetTabColor() == RGB(9, 9, 9), c.tabColorRead) << c.schema;
+    EXPECT_EQ(pLoaded->GetTabColor() == RGB(9, 9, 9), c.paneKeysRead) << c.schema;
+    EXPECT_EQ(pLoaded->GetHelpID() == 55u, c.paneKeysRead) << c.schema;
+    EXPECT_EQ(pLoaded->GetTag() == 66u, c.paneKeysRead) << c.schema;
     EXPECT_EQ(pLoaded->GetParentTabbedContainer()->IsMaximized() != FALSE, c.maximizedRead) << c.schema;
+    EXPECT_EQ(CheckDockingPaneLayout(&loaded), "") << c.schema;
   }
 }
 

@@ -59,9 +59,11 @@ class TabbedInputTest : public LookTest {
 
 TEST_F(TabbedInputTest, ClickingATabShowsItsPane) {
   EXPECT_EQ(PaneArea(), kWorkFill);
+  Shot("tabbed6-work");
   ClickTab(4004);
   EXPECT_EQ(m_pContainer->GetSelected()->GetID(), 4004);
   EXPECT_EQ(PaneArea(), kDateFill);
+  Shot("tabbed6-date");
   EXPECT_FALSE(::IsWindowVisible(m_pManager->FindPane(4000)->GetChild()));
   ClickTab(4000);
   EXPECT_EQ(PaneArea(), kWorkFill);
