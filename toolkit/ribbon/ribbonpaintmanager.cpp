@@ -203,7 +203,21 @@ void CTKRibbonPaintManager::DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, C
 
 void CTKRibbonPaintManager::DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) {
   DrawImage(pDC, u"FRAMETOPCENTER", pBar->GetCaptionRect(), 0, 2, CRect(0, 5, 0, 3), FALSE);
+  DrawQuickAccessArea(pDC, pBar);
   DrawRibbonFrameContextHeaders(pDC, pBar);
+}
+
+BOOL CTKRibbonPaintManager::DrawQuickAccessArea(CDC* pDC, CTKRibbonBar* pBar) {
+  CTKRibbonControlSystemButton* pSystemButton = pBar->GetSystemButton();
+  const BOOL bIconForm = pSystemButton && pSystemButton->IsVisible() && !pSystemButton->IsCaptionStyle();
+  if (bIconForm && pBar->IsQuickAccessVisible() && !pBar->IsQuickAccessBelow()) {
+    const CRect rcQuickAccess = pBar->GetQuickAccessRect();
+    DrawImage(pDC, pBar->IsDwmEnabled() ? u"RIBBONQUICKACCESSAREADWM" : u"RIBBONQUICKACCESSAREA",
+              CRect(rcQuickAccess.left - 15, rcQuickAccess.top + 2, rcQuickAccess.right,
+                    rcQuickAccess.top + 2 + rcQuickAccess.Height()),
+              0, 1, CRect(16, 3, 16, 3));
+  }
+  return bIconForm;
 }
 
 void CTKRibbonPaintManager::DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive) {
@@ -229,16 +243,7 @@ void CTKRibbonPaintManager::DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar,
   // A round system button stands at the left of the caption, with the
   // quick-access toolbar on its plate beside it; without one the frame's
   // icon stands there, and after it the separator from the toolbar.
-  CTKRibbonControlSystemButton* pSystemButton = pBar->GetSystemButton();
-  const BOOL bIconForm = pSystemButton && pSystemButton->IsVisible() && !pSystemButton->IsCaptionStyle();
-  const BOOL bQuickAccessAbove = pBar->IsQuickAccessVisible() && !pBar->IsQuickAccessBelow();
-  if (bIconForm && bQuickAccessAbove) {
-    const CRect rcQuickAccess = pBar->GetQuickAccessRect();
-    DrawImage(pDC, bDwm ? u"RIBBONQUICKACCESSAREADWM" : u"RIBBONQUICKACCESSAREA",
-              CRect(rcQuickAccess.left - 15, rcQuickAccess.top + 2, rcQuickAccess.right,
-                    rcQuickAccess.top + 2 + rcQuickAccess.Height()),
-              0, 1, CRect(16, 3, 16, 3));
-  }
+  const BOOL bIconForm = DrawQuickAccessArea(pDC, pBar);
   HICON hIcon = pSite && !bIconForm ? CTKFramePaintManager::GetFrameSmallIcon(pSite->GetSafeHwnd()) : nullptr;
   if (hIcon) {
     const CSize szIcon(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
@@ -610,7 +615,7 @@ void CTKRibbonPaintManager::DrawRibbonFrameSystemButton(CDC* pDC, CTKControl* pC
 void CTKRibbonPaintManager::FillSystemPopupBar(CDC* pDC, CTKCommandBar* pBar) {
   CRect rc;
   pBar->GetClientRect(&rc);
-  DrawImage(pDC, u"RIBBONSYSTEMMENU", rc, 0, 2, CRect(8, 20, 8, 30));
+  DrawImage(pDC, u"RIBBONSYSTEMMENU", rc, 0, 2, CRect(8, 8, 8, 8));
   // The recent files' column: from their heading to the inner right edge.
   const COLORREF clrBack = m_clrRecentFileListBackground.GetColor();
   if (clrBack == CTKPaintManagerColor::kNone) return;

@@ -112,6 +112,9 @@ class CTKRibbonPaintManager : public CCmdTarget {
   // The application menu's background, with the recent files' column
   // filled in their own colour.
   virtual void FillSystemPopupBar(CDC* pDC, CTKCommandBar* pBar);
+  // The plate of the quick-access toolbar beside a round system button;
+  // answers whether the bar has a round system button.
+  BOOL DrawQuickAccessArea(CDC* pDC, CTKRibbonBar* pBar);
   // Measures (bDraw FALSE) or draws a foot button of the application menu.
   virtual CSize DrawSystemPopupBarButton(CDC* pDC, CTKControl* pControl, BOOL bDraw);
   COLORREF GetRecentFileListEdgeShadow() const { return m_clrRecentFileListEdgeShadow.GetColor(); }

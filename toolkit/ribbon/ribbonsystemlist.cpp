@@ -129,6 +129,16 @@ void CTKRibbonControlSystemPopupBarPinableListItem::Draw(CDC* pDC) {
     pPin->DrawNormal(pDC, CPoint(m_rcControl.right - 22, m_rcControl.CenterPoint().y - 8), CSize(kIconSize, kIconSize));
 }
 
+BOOL CTKRibbonControlSystemPopupBarPinableListItem::SetSelected(int nSelected) {
+  if (nSelected == kTKSelectedMouse && m_pParent && m_pParent->GetSafeHwnd()) {
+    CPoint point;
+    ::GetCursorPos(&point);
+    m_pParent->ScreenToClient(&point);
+    if (GetPinRect().PtInRect(point)) nSelected = kSelectedPin;
+  }
+  return CTKRibbonControlSystemPopupBarListItem::SetSelected(nSelected);
+}
+
 void CTKRibbonControlSystemPopupBarPinableListItem::OnMouseMove(CPoint point) {
   const BOOL bOverPin = GetPinRect().PtInRect(point);
   if (bOverPin && m_nSelected != kSelectedPin) {

@@ -52,6 +52,8 @@ class CTKRibbonControlSystemPopupBarPinableListItem : public CTKRibbonControlSys
   CTKImageManager* GetPinImages() const { return m_pPinImages.get(); }
 
   void Draw(CDC* pDC) override;
+  // The bar's mouse selection keeps the pin lit while the pointer is on it.
+  BOOL SetSelected(int nSelected) override;
   void OnMouseMove(CPoint point) override;
   void OnLButtonDown(CPoint point) override;
   void OnLButtonUp(CPoint point) override;
