@@ -123,6 +123,8 @@ BOOL CTKRibbonBackstageView::Popup(CTKControl* pControlPopup, BOOL) {
   // The view and the button stay while application code runs below.
   InternalAddRef();
   pButton->InternalAddRef();
+  // The view keeps its own reference on the button while it is open.
+  pButton->InternalAddRef();
   if (m_pSystemButton) m_pSystemButton->InternalRelease();
   m_pSystemButton = pButton;
   CTKCommandBars::ClosePopups();
@@ -160,6 +162,8 @@ BOOL CTKRibbonBackstageView::Popup(CTKControl* pControlPopup, BOOL) {
   } else {
     m_bOpen = FALSE;
     pButton->ShowPopuped(FALSE);
+    m_pSystemButton = nullptr;
+    pButton->InternalRelease();
   }
   pButton->InternalRelease();
   InternalRelease();
@@ -468,8 +472,10 @@ BOOL CTKRibbonBackstageView::PreTranslateMessage(MSG* pMsg) {
       return TRUE;
     }
   }
-  // Keys of the page move between its controls.
-  return pMsg->hwnd != m_hWnd && ::IsChild(m_hWnd, pMsg->hwnd) && ::IsDialogMessage(m_hWnd, pMsg);
+  // Keys of the page move between its controls, as in a dialog.
+  const HWND hwndPage = m_pActiveTab ? m_pActiveTab->GetPageWindow() : nullptr;
+  return hwndPage && ::IsWindow(hwndPage) && (pMsg->hwnd == hwndPage || ::IsChild(hwndPage, pMsg->hwnd)) &&
+         ::IsDialogMessage(hwndPage, pMsg);
 }
 
 int CTKRibbonBackstageView::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam,
