@@ -121,7 +121,8 @@ TEST_F(RibbonSystemTest, ButtonIsMadeFromTheMenusFirstSubMenu) {
   for (int i = 0; i < m_pRibbon->GetControlCount(); ++i)
     EXPECT_NE(cbtest::Narrow(m_pRibbon->GetControl(i)->GetCaption()), "&Edit");
   // A menu without a sub-menu to make the button of is refused.
-  EXPECT_FALSE(m_pRibbon->LoadMenuBar(ID_PASTE));
+  EXPECT_FALSE(m_pRibbon->LoadMenuBar(IDR_FLATMENU));
+  EXPECT_EQ(cbtest::Narrow(Button()->GetCaption()), "&File");
   ExpectRibbonSane();
 }
 
