@@ -588,8 +588,9 @@ void CTKRibbonPaintManager::DrawRibbonFrameSystemButton(CDC* pDC, CTKControl* pC
     if (clrText == CTKPaintManagerColor::kNone && m_pTheme) clrText = m_pTheme->GetControlTextColor(pControl);
     pDC->SetTextColor(clrText);
     pDC->SetBkMode(TRANSPARENT);
-    CString strCaption = pControl->GetCaption();
-    pDC->DrawText(strCaption, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    // The mnemonic shows only while the keyboard cues do.
+    const BOOL bCues = pRibbon && pRibbon->IsKeyboardCuesVisible();
+    pDC->DrawText(pControl->GetCaption(), rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | (bCues ? 0 : DT_HIDEPREFIX));
     return;
   }
   if (!pRibbon || !pRibbon->IsCaptionBarVisible() || !pRibbon->IsTabsVisible()) {
@@ -615,6 +616,8 @@ void CTKRibbonPaintManager::DrawRibbonFrameSystemButton(CDC* pDC, CTKControl* pC
 void CTKRibbonPaintManager::FillSystemPopupBar(CDC* pDC, CTKCommandBar* pBar) {
   CRect rc;
   pBar->GetClientRect(&rc);
+  // The menu's own face first: the frame picture is open in its middle.
+  if (m_pTheme) m_pTheme->FillCommandBarEntry(pDC, pBar);
   DrawImage(pDC, u"RIBBONSYSTEMMENU", rc, 0, 2, CRect(8, 8, 8, 8));
   // The recent files' column: from their heading to the inner right edge.
   const COLORREF clrBack = m_clrRecentFileListBackground.GetColor();
