@@ -38,6 +38,19 @@ class RibbonSystemTest : public RibbonTest {
         pRequest->pControl = new CTKRibbonControlSystemPopupBarButton();
         return 1;
       }
+      if (pRequest->nID == static_cast<int>(ID_SYS_OPEN)) {
+        // "Open" drops down a side page of two commands.
+        CTKControlPopup* pOpen = CTKControlPopup::CreateControlPopup(TKControlType::SplitButtonPopup);
+        CTKRibbonSystemPopupBarPage* pPage =
+            CTKRibbonSystemPopupBarPage::CreateSystemPopupBarPage(pRequest->pCommandBar->GetCommandBars());
+        pPage->GetControls()->AddByType(TKControlType::Button, ID_SYS_NEW)->SetCaption(u"Open a copy");
+        pPage->GetControls()->AddByType(TKControlType::Button, ID_SYS_EDITCOPY)->SetCaption(u"Open read-only");
+        pOpen->SetCommandBar(pPage);
+        pPage->InternalRelease();
+        pRequest->pControl = pOpen;
+        pRequest->controlType = TKControlType::SplitButtonPopup;
+        return 1;
+      }
       return 0;
     };
     m_pFrame->m_handlers[WM_COMMAND] = [this](WPARAM wParam, LPARAM) -> LRESULT {
@@ -110,12 +123,13 @@ TEST_F(RibbonSystemTest, ButtonIsMadeFromTheMenusFirstSubMenu) {
   std::vector<std::string> kinds;
   for (int i = 0; i < Menu()->GetControlCount(); ++i) {
     CTKControl* pControl = Menu()->GetControl(i);
-    const char* kind = dynamic_cast<CTKRibbonControlSystemRecentFileList*>(pControl)     ? "recent"
-                       : dynamic_cast<CTKRibbonControlSystemPopupBarButton*>(pControl) ? "foot"
-                                                                                       : "item";
+    const char* kind = dynamic_cast<CTKRibbonControlSystemRecentFileList*>(pControl)       ? "recent"
+                       : dynamic_cast<CTKRibbonControlSystemPopupBarButton*>(pControl)   ? "foot"
+                       : dynamic_cast<CTKRibbonSystemPopupBarPage*>(pControl->GetCommandBar()) ? "page"
+                                                                                         : "item";
     kinds.push_back(cbtest::Narrow(pControl->GetCaption()) + ":" + kind);
   }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"&New:item", "&Open:item", "Recent Documents:recent", "Opt&ions:foot",
+  EXPECT_EQ(kinds, (std::vector<std::string>{"&New:item", "&Open:page", "Recent Documents:recent", "Opt&ions:foot",
                                              "E&xit:foot"}));
   // The second sub-menu becomes nothing on the ribbon.
   for (int i = 0; i < m_pRibbon->GetControlCount(); ++i)
@@ -220,6 +234,40 @@ TEST_F(RibbonSystemTest, FootButtonsLineUpFromTheRight) {
   const CPoint pt(runs[1].first + 3, y);
   Click(Menu(), pt);
   EXPECT_EQ(m_commands, std::vector<UINT>{ID_SYS_EXIT});
+}
+
+// A round button's menu comes up over the tab row, level with the bottom
+// of the caption; a side page opens beside the commands from the menu's
+// inner top and is at least as tall as the menu's inner part.
+TEST_F(RibbonSystemTest, MenuCoversTheTabRowAndPagesReachItsFoot) {
+  for (UINT nId : {ID_SYS_OPEN, ID_SYS_NEW, ID_SYS_EDITCOPY}) m_pFrame->m_commands.insert(nId);
+  OpenMenu();
+  CRect rcButton = Button()->GetRect();
+  m_pRibbon->ClientToScreen(&rcButton);
+  CRect rcMenu;
+  ::GetWindowRect(Menu()->GetSafeHwnd(), &rcMenu);
+  EXPECT_EQ(rcMenu.top, rcButton.bottom - CTKRibbonControlSystemButton::kMenuOverlap);
+  CRect rcTabs = m_pRibbon->GetTabControlRect();
+  m_pRibbon->ClientToScreen(&rcTabs);
+  EXPECT_LT(rcMenu.top, rcTabs.bottom);
+
+  CTKControl* pOpen = Menu()->GetControl(1);
+  const CRect rcOpen = pOpen->GetRect();
+  // Resting on it opens its page.
+  MoveTo(Menu(), CPoint(rcOpen.right - 4, rcOpen.CenterPoint().y));
+  MoveTo(Menu(), CPoint(rcOpen.right - 3, rcOpen.CenterPoint().y));
+  pv::test::AdvanceAndPump(CTKCommandBar::kHoverDelay + 100);
+  auto* pPage = dynamic_cast<CTKPopupBar*>(pOpen->GetCommandBar());
+  ASSERT_TRUE(pPage && pPage->GetSafeHwnd() && ::IsWindowVisible(pPage->GetSafeHwnd()));
+  CRect rcPage, rcMenuClient;
+  ::GetWindowRect(pPage->GetSafeHwnd(), &rcPage);
+  Menu()->GetClientRect(&rcMenuClient);
+  CPoint ptMenu(0, 0);
+  Menu()->ClientToScreen(&ptMenu);
+  const CRect rcBorders = Menu()->GetBorders();
+  EXPECT_EQ(rcPage.top, ptMenu.y + rcBorders.top + 1);
+  EXPECT_GE(rcPage.Height(), rcMenuClient.Height() - rcBorders.top - rcBorders.bottom - 2);
+  EXPECT_GE(rcPage.left, ptMenu.x + rcOpen.right);
 }
 
 // Recent files follow their heading: 1-9 numbered as mnemonics, the tenth
