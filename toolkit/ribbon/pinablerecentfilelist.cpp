@@ -4,8 +4,8 @@ namespace {
 constexpr const char16_t* kPinnedFormat = u"Pinned%d";
 }  // namespace
 
-CTKPinableRecentFileList::CTKPinableRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat,
-                                                   int nSize, int nMaxDispLen)
+CTKPinableRecentFileList::CTKPinableRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize,
+                                                   int nMaxDispLen)
     : CRecentFileList(nStart, lpszSection, lpszEntryFormat, nSize, nMaxDispLen),
       m_arrItems(static_cast<size_t>(m_nSize)) {}
 
@@ -31,8 +31,9 @@ void CTKPinableRecentFileList::Add(LPCTSTR lpszPathName) {
       break;
     }
   // The file's own extras come along; a new file starts plain.
-  CItem item = m_arrNames[static_cast<size_t>(nFound)].CompareNoCase(name) == 0 ? m_arrItems[static_cast<size_t>(nFound)]
-                                                                                : CItem();
+  CItem item = m_arrNames[static_cast<size_t>(nFound)].CompareNoCase(name) == 0
+                   ? m_arrItems[static_cast<size_t>(nFound)]
+                   : CItem();
   for (int i = nFound; i > 0; --i) m_arrItems[static_cast<size_t>(i)] = m_arrItems[static_cast<size_t>(i - 1)];
   m_arrItems[0] = item;
   CRecentFileList::Add(lpszPathName);
@@ -40,7 +41,8 @@ void CTKPinableRecentFileList::Add(LPCTSTR lpszPathName) {
 
 void CTKPinableRecentFileList::Remove(int nIndex) {
   if (nIndex < 0 || nIndex >= m_nSize) return;
-  for (int i = nIndex; i < m_nSize - 1; ++i) m_arrItems[static_cast<size_t>(i)] = m_arrItems[static_cast<size_t>(i + 1)];
+  for (int i = nIndex; i < m_nSize - 1; ++i)
+    m_arrItems[static_cast<size_t>(i)] = m_arrItems[static_cast<size_t>(i + 1)];
   m_arrItems[static_cast<size_t>(m_nSize - 1)] = CItem();
   CRecentFileList::Remove(nIndex);
 }
@@ -51,8 +53,8 @@ void CTKPinableRecentFileList::ReadList() {
   for (int i = 0; i < m_nSize; ++i) {
     CString strEntry;
     strEntry.Format(kPinnedFormat, i + 1);
-    m_arrItems[static_cast<size_t>(i)].bPinned =
-        pApp && !m_arrNames[static_cast<size_t>(i)].IsEmpty() && pApp->GetProfileInt(m_strSectionName, strEntry, 0) != 0;
+    m_arrItems[static_cast<size_t>(i)].bPinned = pApp && !m_arrNames[static_cast<size_t>(i)].IsEmpty() &&
+                                                 pApp->GetProfileInt(m_strSectionName, strEntry, 0) != 0;
   }
 }
 

@@ -339,8 +339,8 @@ void CTKRibbonBackstageView::OnPaint() {
   CTKBufferDC dc(paintDC.GetSafeHdc(), rcClient);
   dc.FillSolidRect(rcClient, RGB(255, 255, 255));
   dc.SetBkMode(TRANSPARENT);
-  CTKRibbonPaintManager::DrawImage(&dc, u"BACKSTAGETOPBORDER",
-                                   CRect(0, 0, rcClient.right, kTopBorderHeight), 0, 1, CRect());
+  CTKRibbonPaintManager::DrawImage(&dc, u"BACKSTAGETOPBORDER", CRect(0, 0, rcClient.right, kTopBorderHeight), 0, 1,
+                                   CRect());
   CTKRibbonPaintManager::DrawImage(&dc, u"BACKSTAGEMENUBACKGROUND",
                                    CRect(0, kTopBorderHeight, m_nMenuWidth, rcClient.bottom), 0, 1, CRect());
   DrawItems(&dc);
@@ -363,13 +363,17 @@ void CTKRibbonBackstageView::DrawItems(CDC* pDC) {
     const BOOL bLit = pItem == m_pHighlighted || pItem == m_pSelected;
     int nLeft = rc.left + 15;
     if (bCommand) {
-      if (bLit) CTKRibbonPaintManager::DrawImage(pDC, u"BACKSTAGEMENUCOMMAND", rc, bEnabled ? 0 : 2, 3, CRect(2, 2, 2, 2));
+      if (bLit)
+        CTKRibbonPaintManager::DrawImage(pDC, u"BACKSTAGEMENUCOMMAND", rc, bEnabled ? 0 : 2, 3, CRect(2, 2, 2, 2));
       pDC->SelectObject(&m_fntCommand);
     } else {
       nLeft = rc.left + 21;
       if (bLit || bActive)
-        CTKRibbonPaintManager::DrawImage(pDC, u"BACKSTAGEMENUPAGE", rc, !bEnabled ? 3 : bActive ? 1 : 0, 4,
-                                         CRect(2, 2, 2, 2));
+        CTKRibbonPaintManager::DrawImage(pDC, u"BACKSTAGEMENUPAGE", rc,
+                                         !bEnabled ? 3
+                                         : bActive ? 1
+                                                   : 0,
+                                         4, CRect(2, 2, 2, 2));
       if (bActive) {
         const CSize sz = CTKRibbonPaintManager::GetImageSize(u"BACKSTAGEMENUPAGEGLYPH");
         CTKRibbonPaintManager::DrawImage(pDC, u"BACKSTAGEMENUPAGEGLYPH",
@@ -464,8 +468,8 @@ BOOL CTKRibbonBackstageView::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_CANCEL)) {
     char16_t szClass[16] = {};
     ::GetClassName(pMsg->hwnd, szClass, 16);
-    const BOOL bMultiLineEdit = CString(szClass).CompareNoCase(u"Edit") == 0 &&
-                                (::GetWindowLong(pMsg->hwnd, GWL_STYLE) & ES_MULTILINE);
+    const BOOL bMultiLineEdit =
+        CString(szClass).CompareNoCase(u"Edit") == 0 && (::GetWindowLong(pMsg->hwnd, GWL_STYLE) & ES_MULTILINE);
     if (bMultiLineEdit) {
       HWND hwndCancel = ::GetDlgItem(m_hWnd, IDCANCEL);
       if (!hwndCancel || ::IsWindowEnabled(hwndCancel)) SendMessage(WM_COMMAND, IDCANCEL, 0);

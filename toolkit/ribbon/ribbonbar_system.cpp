@@ -73,8 +73,7 @@ int CTKRibbonBar::IsControlEnabled(const CTKControl* pControl) const {
   return FALSE;
 }
 
-int CTKRibbonBar::RepositionSystemButton(CDC* pDC, CTKRibbonControlSystemButton* pButton, CRect rcTabs, int X0,
-                                         int B) {
+int CTKRibbonBar::RepositionSystemButton(CDC* pDC, CTKRibbonControlSystemButton* pButton, CRect rcTabs, int X0, int B) {
   const BOOL bShown = IsCaptionBarVisible() || m_bTabsVisible;
   pButton->SetHideFlag(kTKHideWrap, !bShown);
   if (!bShown) return rcTabs.left;

@@ -626,13 +626,15 @@ void CTKRibbonPaintManager::FillSystemPopupBar(CDC* pDC, CTKCommandBar* pBar) {
   for (int i = 0; i < pBar->GetControlCount(); ++i) {
     auto* pList = dynamic_cast<CTKRibbonControlSystemRecentFileList*>(pBar->GetControl(i));
     if (!pList || !pList->IsVisible()) continue;
-    pDC->FillSolidRect(CRect(pList->GetRect().left, rcBorders.top, rc.right - rcBorders.right, rc.bottom - rcBorders.bottom),
-                       clrBack);
+    pDC->FillSolidRect(
+        CRect(pList->GetRect().left, rcBorders.top, rc.right - rcBorders.right, rc.bottom - rcBorders.bottom), clrBack);
     break;
   }
 }
 
 CSize CTKRibbonPaintManager::DrawSystemPopupBarButton(CDC* pDC, CTKControl* pControl, BOOL bDraw) {
-  if (bDraw) DrawImage(pDC, u"RIBBONSYSTEMMENUBUTTON", pControl->GetRect(), pControl->GetSelected() ? 1 : 0, 2, CRect(2, 2, 2, 2));
+  if (bDraw)
+    DrawImage(pDC, u"RIBBONSYSTEMMENUBUTTON", pControl->GetRect(), pControl->GetSelected() ? 1 : 0, 2,
+              CRect(2, 2, 2, 2));
   return m_pTheme ? m_pTheme->DrawControlToolBarParent(pDC, pControl, bDraw) : CSize(0, 0);
 }

@@ -102,7 +102,8 @@ void CTKRibbonControlSystemButton::AdjustDropDownRect(CRect& rc, BOOL) const {
 BOOL CTKRibbonControlSystemButton::OnLButtonDblClk(CPoint) {
   CTKCommandBars::ClosePopups();
   CWnd* pSite = m_pParent ? m_pParent->GetSite() : nullptr;
-  const BOOL bChildSite = pSite && pSite->GetSafeHwnd() && (::GetWindowLong(pSite->GetSafeHwnd(), GWL_STYLE) & WS_CHILD);
+  const BOOL bChildSite =
+      pSite && pSite->GetSafeHwnd() && (::GetWindowLong(pSite->GetSafeHwnd(), GWL_STYLE) & WS_CHILD);
   if (IsCaptionStyle() || bChildSite || !m_bCloseOnDblClick) {
     OnExecute();
   } else if (pSite && pSite->GetSafeHwnd()) {
@@ -243,9 +244,7 @@ CTKPopupBar* CTKRibbonSystemPopupBarPage::Clone(BOOL bRecursive) {
 
 // ---- foot buttons ----
 
-CTKRibbonControlSystemPopupBarButton::CTKRibbonControlSystemPopupBarButton() {
-  m_controlType = TKControlType::Button;
-}
+CTKRibbonControlSystemPopupBarButton::CTKRibbonControlSystemPopupBarButton() { m_controlType = TKControlType::Button; }
 
 BOOL CTKRibbonControlSystemPopupBarButton::IsSystemPopupButton() const {
   return dynamic_cast<CTKRibbonSystemPopupBar*>(m_pParent) != nullptr;

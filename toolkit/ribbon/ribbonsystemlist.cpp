@@ -30,7 +30,9 @@ constexpr int kIconSize = 16;
 constexpr int kTextIndent = 7;
 constexpr UINT kItemTextFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 
-CTKPaintManager* ThemeOf(const CTKControl* pControl) { return dynamic_cast<CTKPaintManager*>(pControl->GetPaintManager()); }
+CTKPaintManager* ThemeOf(const CTKControl* pControl) {
+  return dynamic_cast<CTKPaintManager*>(pControl->GetPaintManager());
+}
 
 TKControlStates StatesOf(CTKControl* pControl) {
   TKControlStates states;
@@ -69,8 +71,8 @@ void CTKRibbonControlSystemPopupBarListItem::DrawItem(CDC* pDC, BOOL bBackground
   pDC->SetBkMode(TRANSPARENT);
   int x = rc.left + kTextIndent;
   if (CTKImageManagerIcon* pIcon = GetIconId() > 0 ? GetImage(kIconSize) : nullptr) {
-    pTheme->DrawImage(pDC, CPoint(x, rc.top + (rc.Height() - kIconSize) / 2), CSize(kIconSize, kIconSize), pIcon, states,
-                      FALSE);
+    pTheme->DrawImage(pDC, CPoint(x, rc.top + (rc.Height() - kIconSize) / 2), CSize(kIconSize, kIconSize), pIcon,
+                      states, FALSE);
     x += kIconSize + 4;
   }
   CString strCaption = GetCaption();

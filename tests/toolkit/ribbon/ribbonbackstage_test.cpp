@@ -187,13 +187,19 @@ TEST_F(RibbonBackstageTest, WaysToClose) {
     SCOPED_TRACE(name);
     Open();
     switch (way) {
-      case Way::Escape: Key(VK_ESCAPE); break;
-      case Way::Button: ClickButton(); break;
+      case Way::Escape:
+        Key(VK_ESCAPE);
+        break;
+      case Way::Button:
+        ClickButton();
+        break;
       case Way::RibbonTab:
         Click(m_pRibbon, m_pRibbon->GetTab(1)->GetRect().CenterPoint());
         pv::test::AdvanceAndPump(1000);
         break;
-      case Way::FrameClose: ::SendMessage(FrameHwnd(), WM_CLOSE, 0, 0); break;
+      case Way::FrameClose:
+        ::SendMessage(FrameHwnd(), WM_CLOSE, 0, 0);
+        break;
     }
     ExpectClosedAndRestored();
   }

@@ -123,10 +123,10 @@ TEST_F(RibbonSystemTest, ButtonIsMadeFromTheMenusFirstSubMenu) {
   std::vector<std::string> kinds;
   for (int i = 0; i < Menu()->GetControlCount(); ++i) {
     CTKControl* pControl = Menu()->GetControl(i);
-    const char* kind = dynamic_cast<CTKRibbonControlSystemRecentFileList*>(pControl)       ? "recent"
-                       : dynamic_cast<CTKRibbonControlSystemPopupBarButton*>(pControl)   ? "foot"
+    const char* kind = dynamic_cast<CTKRibbonControlSystemRecentFileList*>(pControl)           ? "recent"
+                       : dynamic_cast<CTKRibbonControlSystemPopupBarButton*>(pControl)         ? "foot"
                        : dynamic_cast<CTKRibbonSystemPopupBarPage*>(pControl->GetCommandBar()) ? "page"
-                                                                                         : "item";
+                                                                                               : "item";
     kinds.push_back(cbtest::Narrow(pControl->GetCaption()) + ":" + kind);
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"&New:item", "&Open:page", "Recent Documents:recent", "Opt&ions:foot",
@@ -273,12 +273,12 @@ TEST_F(RibbonSystemTest, MenuCoversTheTabRowAndPagesReachItsFoot) {
 // Recent files follow their heading: 1-9 numbered as mnemonics, the tenth
 // on plain, an ampersand in a name shown as itself.
 TEST_F(RibbonSystemTest, RecentFilesAreNumberedToNine) {
-  SetRecentFiles({u"/w/one.txt", u"/w/Tom & Jerry.txt", u"/w/c.txt", u"/w/d.txt", u"/w/e.txt", u"/w/f.txt",
-                  u"/w/g.txt", u"/w/h.txt", u"/w/i.txt", u"/w/ten.txt", u"/w/eleven.txt"});
+  SetRecentFiles({u"/w/one.txt", u"/w/Tom & Jerry.txt", u"/w/c.txt", u"/w/d.txt", u"/w/e.txt", u"/w/f.txt", u"/w/g.txt",
+                  u"/w/h.txt", u"/w/i.txt", u"/w/ten.txt", u"/w/eleven.txt"});
   OpenMenu();
-  EXPECT_EQ(FileCaptions(), (std::vector<std::string>{"&1 one.txt", "&2 Tom && Jerry.txt", "&3 c.txt", "&4 d.txt",
-                                                      "&5 e.txt", "&6 f.txt", "&7 g.txt", "&8 h.txt", "&9 i.txt",
-                                                      "ten.txt", "eleven.txt"}));
+  EXPECT_EQ(FileCaptions(),
+            (std::vector<std::string>{"&1 one.txt", "&2 Tom && Jerry.txt", "&3 c.txt", "&4 d.txt", "&5 e.txt",
+                                      "&6 f.txt", "&7 g.txt", "&8 h.txt", "&9 i.txt", "ten.txt", "eleven.txt"}));
   EXPECT_EQ(cbtest::Narrow(FileEntry(0)->GetParameter()), "/w/one.txt");
   // The heading's underline and the files' column in their colours.
   CTKControl* pHeading = Menu()->GetControl(2);
@@ -382,8 +382,8 @@ TEST_F(RibbonSystemTest, DoubleClickOnTheButton) {
     const CPoint p = ScreenPoint(m_pRibbon, Button()->GetRect().CenterPoint());
     pv::test::DoubleClick(p.x, p.y);
     pv::test::PumpUntilIdle();
-    const bool bClosed = std::count(m_sysCommands.begin(), m_sysCommands.end(),
-                                    CTKRibbonControlSystemButton::kCloseFromIcon) > 0;
+    const bool bClosed =
+        std::count(m_sysCommands.begin(), m_sysCommands.end(), CTKRibbonControlSystemButton::kCloseFromIcon) > 0;
     EXPECT_EQ(bClosed, c.bCloses);
     EXPECT_FALSE(Menu()->IsTrackingMode());
   }
