@@ -270,6 +270,20 @@ TEST_F(RibbonSystemTest, MenuCoversTheTabRowAndPagesReachItsFoot) {
   EXPECT_GE(rcPage.left, ptMenu.x + rcOpen.right);
 }
 
+// Where the menu lies over its button the button still takes the click:
+// the menu closes, as a second click on an open menu's button does.
+TEST_F(RibbonSystemTest, TheButtonUnderItsMenuStillTakesClicks) {
+  OpenMenu();
+  CRect rcButton = Button()->GetRect();
+  CRect rcMenu;
+  ::GetWindowRect(Menu()->GetSafeHwnd(), &rcMenu);
+  const CPoint ptCovered(rcButton.CenterPoint().x, rcButton.bottom - 4);
+  ASSERT_TRUE(rcMenu.PtInRect(ScreenPoint(m_pRibbon, ptCovered)));
+  Click(m_pRibbon, ptCovered);
+  EXPECT_FALSE(Menu()->IsTrackingMode());
+  EXPECT_FALSE(Button()->GetPopuped());
+}
+
 // Recent files follow their heading: 1-9 numbered as mnemonics, the tenth
 // on plain, an ampersand in a name shown as itself.
 TEST_F(RibbonSystemTest, RecentFilesAreNumberedToNine) {
