@@ -175,9 +175,10 @@ TEST_F(RibbonBackstageTest, OpensOverTheClientAreaBelowTheTabs) {
 
 // Every way out closes the view and brings back what it hid.
 TEST_F(RibbonBackstageTest, WaysToClose) {
-  enum class Way { Escape, Button, RibbonTab, FrameClose };
+  enum class Way { Escape, EscapeOnFrame, Button, RibbonTab, FrameClose };
   const std::pair<const char*, Way> cases[] = {
       {"Escape", Way::Escape},
+      {"Escape with the frame in focus", Way::EscapeOnFrame},
       {"the system button again", Way::Button},
       {"a tab of the ribbon", Way::RibbonTab},
       {"the frame closing", Way::FrameClose},
@@ -188,6 +189,10 @@ TEST_F(RibbonBackstageTest, WaysToClose) {
     Open();
     switch (way) {
       case Way::Escape:
+        Key(VK_ESCAPE);
+        break;
+      case Way::EscapeOnFrame:
+        ::SetFocus(FrameHwnd());
         Key(VK_ESCAPE);
         break;
       case Way::Button:
