@@ -100,6 +100,8 @@ void CTKRibbonControlSystemButton::AdjustDropDownRect(CRect& rc, BOOL) const {
 }
 
 BOOL CTKRibbonControlSystemButton::OnLButtonDblClk(CPoint) {
+  // Closing the frame or running the command may take the ribbon along.
+  InternalAddRef();
   CTKCommandBars::ClosePopups();
   CWnd* pSite = m_pParent ? m_pParent->GetSite() : nullptr;
   const BOOL bChildSite =
@@ -109,6 +111,7 @@ BOOL CTKRibbonControlSystemButton::OnLButtonDblClk(CPoint) {
   } else if (pSite && pSite->GetSafeHwnd()) {
     ::SendMessage(pSite->GetSafeHwnd(), WM_SYSCOMMAND, kCloseFromIcon, 0);
   }
+  InternalRelease();
   return TRUE;
 }
 
