@@ -219,6 +219,23 @@ int CTKRibbonBackstageView::OnControlsChanged() {
   return nResult;
 }
 
+#ifndef NDEBUG
+std::string CTKRibbonBackstageView::CheckViewInvariants() const {
+  if (std::string error = CheckInvariants(); !error.empty()) return error;
+  if (m_pHighlighted && IndexOf(m_pHighlighted) < 0) return "the hot item is no item of the view";
+  if (m_pSelected && IndexOf(m_pSelected) < 0) return "the selected item is no item of the view";
+  if (m_pActiveTab && (IndexOf(m_pActiveTab) < 0 || IsCommand(m_pActiveTab))) return "the active item is no tab";
+  if (m_bOpen) {
+    if (!GetSafeHwnd() || !m_pSystemButton) return "open without its window or button";
+    for (HWND hwnd : m_arrHiddenWindows)
+      if (::IsWindow(hwnd) && ::IsWindowVisible(hwnd)) return "a window it hid shows";
+  } else if (GetSafeHwnd() || m_pSystemButton || !m_arrHiddenWindows.empty()) {
+    return "closed but holding its window, button or hidden windows";
+  }
+  return "";
+}
+#endif
+
 int CTKRibbonBackstageView::IndexOf(const CTKControl* pItem) const {
   if (!pItem) return -1;
   for (int i = 0; i < GetControlCount(); ++i)

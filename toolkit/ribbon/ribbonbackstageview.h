@@ -5,6 +5,7 @@
 // windows hide while it is open and come back when it closes.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/framework/afxgdi.h"
@@ -85,6 +86,13 @@ class CTKRibbonBackstageView : public CTKCommandBar {
   // The frame's child windows hidden while the view is open.
   const std::vector<HWND>& GetHiddenWindows() const { return m_arrHiddenWindows; }
   void RecalcLayout();
+
+#ifndef NDEBUG
+  // The hot, selected and active items are the view's (the active one a
+  // tab); open, the view has its window and button and the windows it hid
+  // stay hidden; closed, it holds none of them.
+  std::string CheckViewInvariants() const;
+#endif
 
   int HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;

@@ -88,6 +88,7 @@ class RibbonBackstageTest : public RibbonTest {
     ASSERT_TRUE(m_pView->IsOpen());
     ASSERT_TRUE(::IsWindowVisible(m_pView->GetSafeHwnd()));
     Repaint(m_pView);
+    ExpectViewSane();
   }
   // The program's loop: every window on the way up sees a message first.
   void RunLoop() {
@@ -102,8 +103,15 @@ class RibbonBackstageTest : public RibbonTest {
   void Key(UINT vk) {
     pv::test::KeyPress(vk);
     RunLoop();
+    ExpectViewSane();
+  }
+  void ExpectViewSane() const {
+#ifndef NDEBUG
+    EXPECT_EQ(m_pView->CheckViewInvariants(), "");
+#endif
   }
   void ExpectClosedAndRestored() {
+    ExpectViewSane();
     EXPECT_FALSE(m_pView->IsOpen());
     EXPECT_FALSE(m_pView->GetSafeHwnd());
     EXPECT_TRUE(::IsWindowVisible(m_hwndShown));
@@ -239,6 +247,7 @@ TEST_F(RibbonBackstageTest, CommandsRunAfterClosing) {
 TEST_F(RibbonBackstageTest, TabsShowTheirPages) {
   Open();
   Click(m_pView, Item(ID_BACK_PRINT)->GetRect().CenterPoint());
+  ExpectViewSane();
   EXPECT_EQ(m_pView->GetActiveTab(), Item(ID_BACK_PRINT));
   EXPECT_TRUE(::IsWindowVisible(m_hwndPrint));
   EXPECT_FALSE(::IsWindowVisible(m_hwndInfo));
@@ -252,6 +261,7 @@ TEST_F(RibbonBackstageTest, TabsShowTheirPages) {
   m_print.DestroyWindow();
   m_pView->RecalcLayout();
   Repaint(m_pView);
+  ExpectViewSane();
   // The page area is the view's own white surface now.
   CRect rcView;
   m_pView->GetClientRect(&rcView);
@@ -268,6 +278,7 @@ TEST_F(RibbonBackstageTest, TabsShowTheirPages) {
 TEST_F(RibbonBackstageTest, EscapeInTheFieldsOfAPage) {
   Open();
   Click(m_pView, Item(ID_BACK_PRINT)->GetRect().CenterPoint());
+  ExpectViewSane();
   ::SetFocus(m_hwndSingleLine);
   Key(VK_ESCAPE);
   EXPECT_TRUE(m_pView->IsOpen());
@@ -281,6 +292,7 @@ TEST_F(RibbonBackstageTest, EscapeInTheFieldsOfAPage) {
 TEST_F(RibbonBackstageTest, FollowsTheFramesSize) {
   Open();
   SetClientWidth(900);
+  ExpectViewSane();
   CRect rcView, rcClient;
   ::GetWindowRect(m_pView->GetSafeHwnd(), &rcView);
   ::GetClientRect(FrameHwnd(), &rcClient);
