@@ -353,6 +353,20 @@ TEST_F(RibbonSystemTest, PinTogglesWithoutOpening) {
   EXPECT_EQ(m_commands, std::vector<UINT>{static_cast<UINT>(kFirstFile + 1)});
 }
 
+// An entry with an icon shows it at its left, the name after it; one
+// without shows the list's background there.
+TEST_F(RibbonSystemTest, AnEntrysIconStandsBeforeItsName) {
+  SetRecentFiles({u"/w/a.txt", u"/w/b.txt"}, true);
+  static_cast<CTKPinableRecentFileList*>(m_app.m_pRecentFileList)->GetItem(1)->nIconId = ID_PASTE;
+  OpenMenu();
+  const CRect rcPlain = FileEntry(0)->GetRect();
+  const CRect rcIcon = FileEntry(1)->GetRect();
+  // The test's icons are white squares.
+  EXPECT_EQ(Pixel(Menu(), CPoint(rcIcon.left + 7 + 8, rcIcon.CenterPoint().y)), RGB(255, 255, 255));
+  EXPECT_EQ(Pixel(Menu(), CPoint(rcPlain.left + 2, rcPlain.CenterPoint().y)), kListBackground);
+  EXPECT_NE(Pixel(Menu(), CPoint(rcPlain.left + 7 + 8, rcPlain.top + 1)), RGB(255, 255, 255));
+}
+
 // A pinned file keeps its pin when it moves up the list; the pins are
 // stored with the names and come back.
 TEST_F(RibbonSystemTest, PinsTravelWithTheirFiles) {
