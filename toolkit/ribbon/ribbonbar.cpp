@@ -21,6 +21,7 @@
 #include "toolkit/ribbon/ribbonpaintmanager.h"
 #include "toolkit/ribbon/ribbonpopups.h"
 #include "toolkit/ribbon/ribbonres.h"
+#include "toolkit/ribbon/ribbonsystembutton.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 #include "toolkit/themes/paintmanager.h"
@@ -372,8 +373,10 @@ void CTKRibbonBar::RepositionControls(CDC* pDC, int nWidth, int) {
   }
 
   // Quick-access toolbar: in the caption row, or below the groups.
+  // It starts after the room of the system button.
+  CTKRibbonControlSystemButton* pSystemButton = GetSystemButton();
   const int nSmallIcon = ::GetSystemMetrics(SM_CXSMICON);
-  const int X0 = nSmallIcon + 10;
+  const int X0 = !pSystemButton || pSystemButton->IsCaptionStyle() ? nSmallIcon + 10 : T + m_nQuickAccessHeight - 3;
   if (m_bShowQuickAccessBelow)
     m_rcQuickAccess = CRect(0, m_rcGroups.bottom, nWidth, m_rcGroups.bottom + m_nQuickAccessHeight);
   else
@@ -382,12 +385,14 @@ void CTKRibbonBar::RepositionControls(CDC* pDC, int nWidth, int) {
   const BOOL bQuickAccessInTabRow = m_bShowQuickAccess && !m_bShowQuickAccessBelow && !IsCaptionBarVisible();
   int xLeft = rcTabs.left;
   int xRight = nWidth;
+  if (pSystemButton) xLeft = RepositionSystemButton(pDC, pSystemButton, rcTabs, X0, B);
 
   // Loose controls of the tab row: left-aligned from the left, the others
   // from the right.
   for (int i = 0; i < GetControlCount(); ++i) {
     CTKControl* pControl = GetControl(i);
     if (pControl->GetRibbonGroup() || pControl == m_pControlTab || IsQuickAccessControl(pControl) ||
+        pControl == pSystemButton ||
         dynamic_cast<CControlGroupsScroll*>(pControl) || CTKRibbonBarControlCaptionButton::IsCaptionButtonId(pControl->GetID()))
       continue;
     pControl->SetHideFlag(kTKHideVertical, !m_bTabsVisible);

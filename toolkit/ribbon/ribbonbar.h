@@ -15,6 +15,7 @@
 class CTKCommandBarsFrameHook;
 class CTKControls;
 class CTKPopupBar;
+class CTKRibbonControlSystemButton;
 class CTKRibbonControlTab;
 class CTKRibbonGroup;
 class CTKRibbonPaintManager;
@@ -85,6 +86,20 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   void SetCurSel(int nIndex);
   CTKRibbonGroup* FindGroup(int nId) const;
   CTKRibbonControlTab* GetControlTab() const { return m_pControlTab; }
+
+  // ---- the system button ----
+  // The first sub-menu of the menu becomes the system button and its
+  // application menu (the site answers for the menu's special items); the
+  // ribbon's tabs stand for the rest of the menu.
+  BOOL LoadMenuBar(UINT nIDResource) override;
+  // The bar's system button, or null.
+  CTKRibbonControlSystemButton* GetSystemButton() const;
+  // The system button is shown with its backstage view open.
+  BOOL IsBackstageViewVisible() const;
+  void CloseBackstageView();
+  // While the backstage view is open only the system button, the caption
+  // buttons and controls that update themselves stay enabled.
+  int IsControlEnabled(const CTKControl* pControl) const override;
 
   // ---- the frame ----
   // On: the ribbon draws the frame's caption through a frame hook on the
@@ -180,6 +195,9 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
 
  protected:
   void RepositionControls(CDC* pDC, int nWidth, int nHeight);
+  // Places the system button for the tab row, the quick-access room X0
+  // and the frame border B; answers where the tab row's items start.
+  int RepositionSystemButton(CDC* pDC, CTKRibbonControlSystemButton* pButton, CRect rcTabs, int X0, int B);
   void RepositionContextHeaders();
   // A caption text over the context headers moves beside them.
   void MoveCaptionTextAsideOfHeaders();

@@ -46,6 +46,7 @@ void CTKRibbonBar::OnLButtonDown(UINT nFlags, CPoint point) {
     CTKTabManagerItem* pItem = m_pControlTab->HitTest(point);
     const BOOL bPopupOpen = m_nPopuped == m_pControlTab->GetIndex() && m_nPopuped != -1;
     if (!m_bMinimized) CTKCommandBars::ClosePopups();
+    CloseBackstageView();
     if (!pItem) {
       m_bTabClickedTwice = FALSE;
       m_pControlTab->PerformClick(m_hWnd, point, TRUE);

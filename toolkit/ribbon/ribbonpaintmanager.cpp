@@ -13,6 +13,8 @@
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
+#include "toolkit/ribbon/ribbonsystembutton.h"
+#include "toolkit/ribbon/ribbonsystemlist.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 #include "toolkit/themes/framepaintmanager.h"
@@ -144,6 +146,10 @@ void CTKRibbonPaintManager::RefreshMetrics() {
   m_bFlatFrame = pImages->GetIniInt(u"Window", u"FlatFrame", 0) != 0;
   m_rcFileButtonMargin = pImages->GetIniRect(kRibbon, u"FileButtonMargin", CRect(0, 0, 0, 0));
   m_nFileButtonImageCount = pImages->GetIniInt(kRibbon, u"FileButtonImageCount", 3);
+  ReadColor(m_clrRecentFileListEdgeShadow, kRibbon, u"RecentFileListEdgeShadow");
+  ReadColor(m_clrRecentFileListEdgeHighLight, kRibbon, u"RecentFileListEdgeHighLight");
+  ReadColor(m_clrRecentFileListBackground, kRibbon, u"RecentFileListBackground");
+  ReadColor(m_clrFileButtonText, kRibbon, u"FileButtonText");
 }
 
 // ---- images ----
@@ -197,7 +203,21 @@ void CTKRibbonPaintManager::DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, C
 
 void CTKRibbonPaintManager::DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) {
   DrawImage(pDC, u"FRAMETOPCENTER", pBar->GetCaptionRect(), 0, 2, CRect(0, 5, 0, 3), FALSE);
+  DrawQuickAccessArea(pDC, pBar);
   DrawRibbonFrameContextHeaders(pDC, pBar);
+}
+
+BOOL CTKRibbonPaintManager::DrawQuickAccessArea(CDC* pDC, CTKRibbonBar* pBar) {
+  CTKRibbonControlSystemButton* pSystemButton = pBar->GetSystemButton();
+  const BOOL bIconForm = pSystemButton && pSystemButton->IsVisible() && !pSystemButton->IsCaptionStyle();
+  if (bIconForm && pBar->IsQuickAccessVisible() && !pBar->IsQuickAccessBelow()) {
+    const CRect rcQuickAccess = pBar->GetQuickAccessRect();
+    DrawImage(pDC, pBar->IsDwmEnabled() ? u"RIBBONQUICKACCESSAREADWM" : u"RIBBONQUICKACCESSAREA",
+              CRect(rcQuickAccess.left - 15, rcQuickAccess.top + 2, rcQuickAccess.right,
+                    rcQuickAccess.top + 2 + rcQuickAccess.Height()),
+              0, 1, CRect(16, 3, 16, 3));
+  }
+  return bIconForm;
 }
 
 void CTKRibbonPaintManager::DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive) {
@@ -220,10 +240,12 @@ void CTKRibbonPaintManager::DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar,
   CWnd* pSite = pBar->GetSite();
   const int nBorder = pHook ? pHook->GetFrameBorder() : 0;
   const int nTop = bDwm ? nBorder : 0;
-  // The frame's icon at the left of the caption (the ribbon has no system
-  // button to stand there), and after it the separator from the
-  // quick-access toolbar.
-  if (HICON hIcon = pSite ? CTKFramePaintManager::GetFrameSmallIcon(pSite->GetSafeHwnd()) : nullptr) {
+  // A round system button stands at the left of the caption, with the
+  // quick-access toolbar on its plate beside it; without one the frame's
+  // icon stands there, and after it the separator from the toolbar.
+  const BOOL bIconForm = DrawQuickAccessArea(pDC, pBar);
+  HICON hIcon = pSite && !bIconForm ? CTKFramePaintManager::GetFrameSmallIcon(pSite->GetSafeHwnd()) : nullptr;
+  if (hIcon) {
     const CSize szIcon(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
     const CRect rcIcon(CPoint(nBorder + 1, nTop + (rc.bottom - nTop - szIcon.cy) / 2), szIcon);
     DrawFrameIcon(pDC, pBar, rcIcon, hIcon);
@@ -550,4 +572,69 @@ void CTKRibbonPaintManager::DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pC
     pDC->FillSolidRect(c.x - 2, y, 5, 1, clr);
     for (int i = 0; i < 3; ++i) pDC->FillSolidRect(c.x - 2 + i, y + 2 + i, 5 - 2 * i, 1, clr);
   }
+}
+
+// ---- the system button and the application menu ----
+
+void CTKRibbonPaintManager::DrawRibbonFrameSystemButton(CDC* pDC, CTKControl* pControl, CRect rc) {
+  auto* pButton = dynamic_cast<CTKRibbonControlSystemButton*>(pControl);
+  auto* pRibbon = dynamic_cast<CTKRibbonBar*>(pControl->GetParent());
+  const BOOL bPopuped = pControl->GetPopuped() || pControl->GetPressed();
+  if (pButton && pButton->IsCaptionStyle()) {
+    const int nCount = m_nFileButtonImageCount == 7 ? 7 : 3;
+    const int nState = bPopuped ? 2 : pControl->GetSelected() ? 1 : 0;
+    DrawImage(pDC, u"FILEBUTTON", rc, nState, nCount, CRect(3, 3, 3, 3));
+    COLORREF clrText = m_clrFileButtonText.GetColor();
+    if (clrText == CTKPaintManagerColor::kNone && m_pTheme) clrText = m_pTheme->GetControlTextColor(pControl);
+    pDC->SetTextColor(clrText);
+    pDC->SetBkMode(TRANSPARENT);
+    // The mnemonic shows only while the keyboard cues do.
+    const BOOL bCues = pRibbon && pRibbon->IsKeyboardCuesVisible();
+    pDC->DrawText(pControl->GetCaption(), rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | (bCues ? 0 : DT_HIDEPREFIX));
+    return;
+  }
+  if (!pRibbon || !pRibbon->IsCaptionBarVisible() || !pRibbon->IsTabsVisible()) {
+    if (m_pTheme) m_pTheme->DrawControlToolBarParent(pDC, pControl, TRUE);
+    return;
+  }
+  const int nState = bPopuped ? 2 : pControl->GetSelected() ? 1 : 0;
+  if (rc.top < 0) rc.OffsetRect(0, -rc.top);
+  const BOOL bLarge = rc.Width() >= 55 && rc.Height() >= 55 && HasImage(u"FRAMESYSTEMBUTTON52");
+  const CString strPlate = bLarge ? u"FRAMESYSTEMBUTTON52" : u"FRAMESYSTEMBUTTON";
+  if (CTKResourceImage* pPlate = Image(strPlate)) {
+    const CSize sz = pPlate->GetStateRect(nState, 3).Size();
+    const CPoint c = rc.CenterPoint();
+    DrawImage(pDC, strPlate, CRect(CPoint(c.x - sz.cx / 2, c.y - sz.cy / 2), sz), nState, 3, CRect());
+  }
+  CWnd* pSite = pRibbon->GetSite();
+  if (HICON hIcon = pSite ? CTKFramePaintManager::GetFrameLargeIcon(pSite->GetSafeHwnd()) : nullptr) {
+    const CPoint c = rc.CenterPoint();
+    ::DrawIconEx(pDC->GetSafeHdc(), c.x - 16, c.y - 16, hIcon, 32, 32, 0, nullptr, DI_NORMAL);
+  }
+}
+
+void CTKRibbonPaintManager::FillSystemPopupBar(CDC* pDC, CTKCommandBar* pBar) {
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  // The menu's own face first: the frame picture is open in its middle.
+  if (m_pTheme) m_pTheme->FillCommandBarEntry(pDC, pBar);
+  DrawImage(pDC, u"RIBBONSYSTEMMENU", rc, 0, 2, CRect(8, 8, 8, 8));
+  // The recent files' column: from their heading to the inner right edge.
+  const COLORREF clrBack = m_clrRecentFileListBackground.GetColor();
+  if (clrBack == CTKPaintManagerColor::kNone) return;
+  const CRect rcBorders = pBar->GetBorders();
+  for (int i = 0; i < pBar->GetControlCount(); ++i) {
+    auto* pList = dynamic_cast<CTKRibbonControlSystemRecentFileList*>(pBar->GetControl(i));
+    if (!pList || !pList->IsVisible()) continue;
+    pDC->FillSolidRect(
+        CRect(pList->GetRect().left, rcBorders.top, rc.right - rcBorders.right, rc.bottom - rcBorders.bottom), clrBack);
+    break;
+  }
+}
+
+CSize CTKRibbonPaintManager::DrawSystemPopupBarButton(CDC* pDC, CTKControl* pControl, BOOL bDraw) {
+  if (bDraw)
+    DrawImage(pDC, u"RIBBONSYSTEMMENUBUTTON", pControl->GetRect(), pControl->GetSelected() ? 1 : 0, 2,
+              CRect(2, 2, 2, 2));
+  return m_pTheme ? m_pTheme->DrawControlToolBarParent(pDC, pControl, bDraw) : CSize(0, 0);
 }

@@ -104,6 +104,22 @@ class CTKRibbonPaintManager : public CCmdTarget {
   virtual void DrawRibbonScrollButton(CDC* pDC, CTKControl* pControl, BOOL bLeft);
   virtual void DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pControl);
 
+  // ---- the system button and the application menu ----
+  // The system button: the file button with its caption in caption style;
+  // in icon form (a caption row and tabs showing) the round plate with the
+  // frame's large icon; otherwise as a tool-bar button.
+  virtual void DrawRibbonFrameSystemButton(CDC* pDC, CTKControl* pControl, CRect rc);
+  // The application menu's background, with the recent files' column
+  // filled in their own colour.
+  virtual void FillSystemPopupBar(CDC* pDC, CTKCommandBar* pBar);
+  // The plate of the quick-access toolbar beside a round system button;
+  // answers whether the bar has a round system button.
+  BOOL DrawQuickAccessArea(CDC* pDC, CTKRibbonBar* pBar);
+  // Measures (bDraw FALSE) or draws a foot button of the application menu.
+  virtual CSize DrawSystemPopupBarButton(CDC* pDC, CTKControl* pControl, BOOL bDraw);
+  COLORREF GetRecentFileListEdgeShadow() const { return m_clrRecentFileListEdgeShadow.GetColor(); }
+  COLORREF GetRecentFileListEdgeHighLight() const { return m_clrRecentFileListEdgeHighLight.GetColor(); }
+
   // The image's state drawn over the rectangle; FALSE when the package
   // lacks the image (nothing drawn).
   static BOOL DrawImage(CDC* pDC, const CString& strImage, CRect rc, int nState, int nCount, CRect rcMargins,
@@ -141,4 +157,8 @@ class CTKRibbonPaintManager : public CCmdTarget {
   CRect m_rcFileButtonMargin;
   int m_nFileButtonImageCount = 3;
   BOOL m_bFlatFrame = FALSE;
+  CTKPaintManagerColor m_clrRecentFileListEdgeShadow;
+  CTKPaintManagerColor m_clrRecentFileListEdgeHighLight;
+  CTKPaintManagerColor m_clrRecentFileListBackground;
+  CTKPaintManagerColor m_clrFileButtonText;
 };

@@ -14,3 +14,5 @@ constexpr UINT TK_ID_RIBBONCUSTOMIZE_QUICKACCESSABOVE = 9609;
 constexpr UINT TK_ID_RIBBONCUSTOMIZE_QUICKACCESSABOVE2 = 9610;
 // The quick-access more button.
 constexpr UINT TK_ID_RIBBONQUICKACCESSMORE = 9611;
+// The pin pictures of recent-file entries (ribbonpin.py).
+constexpr UINT TK_IDB_RIBBONPIN = 9619;

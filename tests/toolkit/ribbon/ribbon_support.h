@@ -61,6 +61,16 @@ enum Image : int {
   kFrameTopLeft,
   kFrameTopRight,
   kSystemIconSeparator,
+  kFrameSystemButton,
+  kFileButton,
+  kSystemMenu,
+  kSystemMenuButton,
+  kQuickAccessArea,
+  kBackstageTopBorder,
+  kBackstageMenuBackground,
+  kBackstageMenuCommand,
+  kBackstageMenuPage,
+  kBackstageMenuPageGlyph,
   kImageCount
 };
 
@@ -86,10 +96,23 @@ inline constexpr ImageSpec kImages[kImageCount] = {
     {u"FRAMETOPLEFT", 2, 8, 20},
     {u"FRAMETOPRIGHT", 2, 8, 20},
     {u"SYSTEMICONSEPARATOR", 1, 3, 12},
+    {u"FRAMESYSTEMBUTTON", 3, 36, 36},
+    {u"FILEBUTTON", 3, 20, 20},
+    {u"RIBBONSYSTEMMENU", 2, 40, 40},
+    {u"RIBBONSYSTEMMENUBUTTON", 2, 20, 20},
+    {u"RIBBONQUICKACCESSAREA", 1, 40, 20},
+    {u"BACKSTAGETOPBORDER", 1, 10, 3},
+    {u"BACKSTAGEMENUBACKGROUND", 1, 20, 20},
+    {u"BACKSTAGEMENUCOMMAND", 3, 20, 20},
+    {u"BACKSTAGEMENUPAGE", 4, 20, 20},
+    {u"BACKSTAGEMENUPAGEGLYPH", 1, 8, 14},
 };
 
 // The one colour of a state of an image; distinct for all of them.
-constexpr COLORREF CellColour(int nImage, int nState) { return RGB(10 + 15 * nImage, 30 + 35 * nState, 200); }
+constexpr COLORREF CellColour(int nImage, int nState) {
+  return nImage < kFrameSystemButton ? RGB(10 + 15 * nImage, 30 + 35 * nState, 200)
+                                     : RGB(10 + 15 * (nImage - kFrameSystemButton), 30 + 35 * nState, 120);
+}
 inline constexpr COLORREF kRibbonFace = RGB(250, 240, 230);
 
 inline Bytes MakeImage(int nImage) {
@@ -113,6 +136,10 @@ inline const char kIni[] =
     "TabSelectedText = 0 0 0\r\n"
     "TabHighlightText = 0 0 0\r\n"
     "GroupSpacing = 2\r\n"
+    "RecentFileListEdgeShadow = 10 20 30\r\n"
+    "RecentFileListEdgeHighLight = 200 210 220\r\n"
+    "RecentFileListBackground = 240 250 200\r\n"
+    "BackstageMenuTextColor = 0 0 0\r\n"
     "[Window]\r\n"
     "CaptionTextActive = 200 20 20\r\n"
     "CaptionTextInActive = 20 120 20\r\n";
