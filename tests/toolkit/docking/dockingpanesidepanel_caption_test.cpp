@@ -4,6 +4,7 @@
 // panel shrinks to its caption strip in steps once the mouse and the focus
 // have left it, and opens again when the mouse rests on the strip. Read
 // from the pixels the window manager painted; timers on the fake clock.
+#include <climits>
 #include <functional>
 
 #include "platform/base/clock.h"
@@ -327,6 +328,54 @@ TEST_F(SidePanelCaptionTest, ButtonsShowTheirTips) {
   }
 }
 
+// Left and right panels carry their caption down their outer edge: the
+// title reads downward in the strip (its ink taller than wide), the
+// container beside the strip; in the default look and the Office 2003 one.
+TEST_F(SidePanelCaptionTest, LeftAndRightPanelsReadTheirTitleDownward) {
+  for (int nTheme : {0, 2}) {
+    for (TKDockingDirection side : {TKDockingDirection::Left, TKDockingDirection::Right}) {
+      SCOPED_TRACE(std::string(SideName(side)) + " in look " + std::to_string(nTheme));
+      m_pManager->SetTheme(nTheme);
+      CTKDockingPaneSidePanel* pPanel = Dock(4000, side, CRect(0, 40, 180, 300));
+      ASSERT_NE(pPanel, nullptr);
+      const HWND hPanel = pPanel->GetSafeHwnd();
+      CRect rc;
+      ::GetClientRect(hPanel, &rc);
+      const int c = m_pManager->GetPaintManager()->GetCaptionHeight();
+      // The pane's window lies beside the strip, 3 in from the other edges.
+      CRect rcPane;
+      ::GetWindowRect(m_pManager->FindPane(4000)->GetChild(), &rcPane);
+      ::MapWindowPoints(nullptr, hPanel, reinterpret_cast<POINT*>(&rcPane), 2);
+      EXPECT_EQ(rcPane.top, 3);
+      if (side == TKDockingDirection::Left)
+        EXPECT_EQ(rcPane.left, 3 + c);
+      else
+        EXPECT_EQ(rcPane.right, rc.right - 3 - c);
+      // The title's ink: what the strip shows with the title and without.
+      const CRect strip = pPanel->GetCaptionRect();
+      std::vector<COLORREF> titled;
+      for (int y = strip.top; y < strip.bottom; ++y)
+        for (int x = strip.left; x < strip.right; ++x) titled.push_back(Pixel(hPanel, x, y));
+      m_pManager->FindPane(4000)->SetTitle(u"");
+      Repaint(pPanel);
+      CRect ink(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+      size_t i = 0;
+      for (int y = strip.top; y < strip.bottom; ++y)
+        for (int x = strip.left; x < strip.right; ++x, ++i)
+          if (titled[i] != Pixel(hPanel, x, y)) ink = CRect(std::min<int>(ink.left, x), std::min<int>(ink.top, y),
+                                                            std::max<int>(ink.right, x + 1), std::max<int>(ink.bottom, y + 1));
+      m_pManager->FindPane(4000)->SetTitle(u"Work View");
+      ASSERT_FALSE(ink.IsRectEmpty()) << "no title ink";
+      EXPECT_GT(ink.Height(), 2 * ink.Width()) << "read downward";
+      EXPECT_GE(ink.left, strip.left);
+      EXPECT_LE(ink.right, strip.right);
+      EXPECT_LT(ink.top, strip.top + 30) << "from the strip's start";
+      m_pManager->DockPane(m_pManager->FindPane(4000), TKDockingDirection::Left);
+      RunLayout();
+    }
+  }
+}
+
 // The pin rolls the panel up: once the focus and the mouse have left it for
 // 6 ticks of 100 ms it shrinks towards its side in 8 steps of 16 ms to its
 // caption strip, the outer edge staying put; the mouse resting on the strip
@@ -378,6 +427,7 @@ TEST_F(SidePanelCaptionTest, RollUpCollapsesInStepsAndHoverOpens) {
     EXPECT_FALSE(pPanel->IsCollapsing());
     EXPECT_EQ(Count(TKDockingPaneAction::Collapsed), 1);
     EXPECT_EQ(outerEdge(), outer);
+    Shot((std::string("sidepanel-rolled-") + SideName(side)).c_str());
     // Where the pane showed, the frame's client now shows.
     CPoint ptFrame = full.CenterPoint();
     ::ScreenToClient(m_hwndFrame, &ptFrame);
@@ -396,6 +446,7 @@ TEST_F(SidePanelCaptionTest, RollUpCollapsesInStepsAndHoverOpens) {
     EXPECT_EQ(Count(TKDockingPaneAction::Expanding), 1);
     EXPECT_EQ(Count(TKDockingPaneAction::Expanded), 1);
     EXPECT_EQ(Pixel(m_hwndFrame, ptFrame.x, ptFrame.y), kWorkFill);
+    Shot((std::string("sidepanel-opened-") + SideName(side)).c_str());
 
     MoveAway();
     pv::test::AdvanceAndPump(700);
@@ -462,6 +513,16 @@ TEST_F(SidePanelCaptionTest, RefusedCollapseIsRetriedAndUnpinningRestores) {
   m_pFrame->refuse.clear();
   pv::test::AdvanceAndPump(600 + 9 * 16);
   EXPECT_EQ(Thickness(pPanel), pPanel->GetCaptionSize());
+
+  // Unpinned while rolled up (as a program may): full thickness at once.
+  pPanel->ToggleRollUp();
+  EXPECT_FALSE(pPanel->IsRollUp());
+  EXPECT_EQ(Thickness(pPanel), nFull);
+  Repaint(pPanel);
+  pPanel->ToggleRollUp();
+  pv::test::AdvanceAndPump(600 + 9 * 16);
+  ASSERT_EQ(Thickness(pPanel), pPanel->GetCaptionSize());
+  m_pFrame->actions.clear();
 
   // The pin on the strip: the press opens the panel, the click unpins it.
   const POINT ptPin = Screen(pPanel, ButtonOf(pPanel, TK_IDS_DOCKINGPANE_AUTOHIDE)->GetRect().CenterPoint());
