@@ -103,7 +103,10 @@ void CTKDockingPaneSidePanel::OnFocusChanged() {
 
 void CTKDockingPaneSidePanel::OnChildContainerChanged(CTKDockingPaneBase*) {
   m_bExpanded = FALSE;
+  m_nStep = 0;
   if (IsEmpty()) {
+    // The timers go with the window: nothing is left collapsing.
+    m_bCollapsing = FALSE;
     if (m_hWnd) DestroyWindow();
   } else if (m_hWnd) {
     PostMessage(WM_IDLEUPDATECMDUI);
@@ -157,6 +160,11 @@ BOOL CTKDockingPaneSidePanel::CreatePanelWindow() {
   m_pDockingSite = pSite;
   CTKDrawHelpers::RegisterWndClass(nullptr, kWindowClass, CS_DBLCLKS, nullptr, nullptr);
   if (!CreateEx(0, kWindowClass, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, m_rcWindow, pSite, 0)) return FALSE;
+  // A panel rolled up but open watches for the mouse leaving again.
+  if (m_bRollUp && m_bExpanded) {
+    m_nLeaveCounter = kLeaveTicksExpanded;
+    SetTimer(kTimerLeave, kLeaveInterval, nullptr);
+  }
   // The container and its panes move into the panel's window.
   if (m_pTabbed) {
     m_pTabbed->SetDockingSite(this);

@@ -9,6 +9,7 @@
 
 #include "platform/base/clock.h"
 #include "tests/toolkit/docking/docking_look_support.h"
+#include "tests/toolkit/docking/layout_ini_support.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/common/tooltipwindow.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
@@ -535,6 +536,71 @@ TEST_F(SidePanelCaptionTest, RefusedCollapseIsRetriedAndUnpinningRestores) {
   MoveAway();
   pv::test::AdvanceAndPump(2000);
   EXPECT_EQ(Thickness(pPanel), nFull) << "stays open";
+  EXPECT_EQ(Sanity(), "");
+}
+
+// Showing a pane of a rolled-up panel opens the panel.
+TEST_F(SidePanelCaptionTest, ShowingAPaneOpensItsRolledUpPanel) {
+  CTKDockingPaneSidePanel* pPanel = DockWorkView(TKDockingDirection::Top);
+  ASSERT_NE(pPanel, nullptr);
+  const int nFull = Thickness(pPanel);
+  pPanel->ToggleRollUp();
+  ClickDateView();
+  MoveAway();
+  pv::test::AdvanceAndPump(600 + 9 * 16);
+  ASSERT_EQ(Thickness(pPanel), pPanel->GetCaptionSize());
+  m_pManager->ShowPane(m_pManager->FindPane(4000), FALSE);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Thickness(pPanel), nFull);
+  EXPECT_EQ(Count(TKDockingPaneAction::Expanded), 1);
+  EXPECT_EQ(Sanity(), "");
+}
+
+// A rolled-up panel is stored as "Collapsed" (at its full size) and loads
+// back as a caption strip with its pin lying, opening under a resting mouse.
+TEST_F(SidePanelCaptionTest, ARolledUpPanelIsStoredAndLoadsRolledUp) {
+  CTKDockingPaneSidePanel* pPanel = DockWorkView(TKDockingDirection::Right);
+  ASSERT_NE(pPanel, nullptr);
+  const CRect full = ScreenRectOf(pPanel);
+  pPanel->ToggleRollUp();
+  ClickDateView();
+  MoveAway();
+  pv::test::AdvanceAndPump(600 + 9 * 16);
+  ASSERT_EQ(Thickness(pPanel), pPanel->GetCaptionSize());
+  LayoutFile file;
+  {
+    CTKDockingPaneLayout stored(m_pManager.get());
+    m_pManager->GetLayout(&stored);
+    ASSERT_TRUE(file.Store(&stored));
+  }
+  std::string panelSection;
+  IniSections sections = file.Read();
+  for (const auto& [name, keys] : sections)
+    if (keys.count("Type") && keys.at("Type") == "6") panelSection = name;
+  ASSERT_FALSE(panelSection.empty()) << Dump(sections);
+  EXPECT_EQ(sections[panelSection]["Collapsed"], "1");
+  EXPECT_EQ(sections[panelSection]["WindowRect"], "0, 40, 160, 240");
+
+  m_pManager->DockPane(m_pManager->FindPane(4000), TKDockingDirection::Left);
+  RunLayout();
+  CTKDockingPaneLayout loaded(m_pManager.get());
+  ASSERT_TRUE(file.Load(&loaded));
+  ASSERT_TRUE(m_pManager->SetLayout(&loaded));
+  RunLayout();
+  CTKDockingPaneSidePanel* pBack = nullptr;
+  for (CTKDockingPaneBase* pNode : Layout()->GetNodeList())
+    if (pNode->IsType(TKDockingPaneType::SidePanel) && !pNode->IsEmpty()) pBack = static_cast<CTKDockingPaneSidePanel*>(pNode);
+  ASSERT_NE(pBack, nullptr);
+  EXPECT_TRUE(pBack->IsRollUp());
+  EXPECT_EQ(Thickness(pBack), pBack->GetCaptionSize());
+  EXPECT_EQ(ScreenRectOf(pBack).right, full.right) << "against its side";
+  EXPECT_EQ(ButtonOf(pBack, TK_IDS_DOCKINGPANE_AUTOHIDE)->GetState(), CTKDockingPaneCaptionButton::kStatePinLying);
+  EXPECT_EQ(Sanity(), "");
+  const POINT ptCaption = CaptionPoint(pBack);
+  pv::test::MouseMove(ptCaption.x, ptCaption.y);
+  pv::test::PumpUntilIdle();
+  pv::test::AdvanceAndPump(500);
+  EXPECT_EQ(ScreenRectOf(pBack), full);
   EXPECT_EQ(Sanity(), "");
 }
 
