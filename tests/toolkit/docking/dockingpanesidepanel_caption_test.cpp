@@ -474,9 +474,15 @@ TEST_F(SidePanelCaptionTest, HoverOpensOnlyInTheActiveWindow) {
   MoveAway();
   pv::test::AdvanceAndPump(600 + 9 * 16);
   ASSERT_EQ(Thickness(pPanel), pPanel->GetCaptionSize());
-  HWND hOther = ::CreateWindowExW(0, u"STATIC", u"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
-                                  nullptr, nullptr, nullptr);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.lpszClassName = u"SidePanelOtherWindow";
+  ::RegisterClassW(&wc);
+  HWND hOther = ::CreateWindowExW(0, u"SidePanelOtherWindow", u"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100,
+                                  100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hOther, nullptr);
   ::SetForegroundWindow(hOther);
+  ASSERT_EQ(::GetForegroundWindow(), hOther);
   const POINT ptCaption = CaptionPoint(pPanel);
   pv::test::MouseMove(ptCaption.x, ptCaption.y);
   pv::test::PumpUntilIdle();
