@@ -610,5 +610,57 @@ TEST_F(SidePanelCaptionTest, ARolledUpPanelIsStoredAndLoadsRolledUp) {
   EXPECT_EQ(Sanity(), "");
 }
 
+// An owner may replace the whole arrangement while it is told about the
+// panel (the pin, the collapse, the opening): the panel goes with the old
+// layout and nothing of it is touched afterwards.
+TEST_F(SidePanelCaptionTest, AnOwnerReplacingTheLayoutMidwayIsSafe) {
+  CTKDockingPaneLayout before(m_pManager.get());
+  m_pManager->GetLayout(&before);
+  const std::string docked = Tree();
+  struct Case {
+    const char* what;
+    TKDockingPaneAction action;
+  };
+  const Case cases[] = {
+      {"rolled up by the pin", TKDockingPaneAction::Pinned},
+      {"about to collapse", TKDockingPaneAction::Collapsing},
+      {"a collapse step", TKDockingPaneAction::Collapsed},
+      {"about to open", TKDockingPaneAction::Expanding},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTKDockingPaneSidePanel* pPanel = DockWorkView(TKDockingDirection::Left);
+    ASSERT_NE(pPanel, nullptr);
+    bool replaced = false;
+    m_pFrame->onAction = [&](int action) {
+      if (replaced || action != static_cast<int>(c.action)) return;
+      replaced = true;
+      m_pManager->SetLayout(&before);
+    };
+    const POINT ptPin = Screen(pPanel, ButtonOf(pPanel, TK_IDS_DOCKINGPANE_AUTOHIDE)->GetRect().CenterPoint());
+    const POINT ptCaption = CaptionPoint(pPanel);
+    pv::test::Click(ptPin.x, ptPin.y);
+    pv::test::PumpUntilIdle();
+    if (!replaced) {
+      ClickDateView();
+      MoveAway();
+      pv::test::AdvanceAndPump(600 + 9 * 16);
+    }
+    if (!replaced) {
+      pv::test::MouseMove(ptCaption.x, ptCaption.y);
+      pv::test::PumpUntilIdle();
+      pv::test::AdvanceAndPump(500);
+    }
+    m_pFrame->onAction = nullptr;
+    RunLayout();
+    pv::test::AdvanceAndPump(1000);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(Tree(), docked);
+    EXPECT_EQ(Sanity(), "");
+    for (CTKDockingPaneBase* pNode : Layout()->GetNodeList())
+      EXPECT_FALSE(pNode->IsType(TKDockingPaneType::SidePanel));
+  }
+}
+
 }  // namespace
 }  // namespace docktest
