@@ -370,8 +370,17 @@ void CTKDockingPaneSidePanel::RepositionSidePanels(CTKDockingPaneLayout* pLayout
   for (CTKDockingPaneBase* pNode : pLayout->GetNodeList())
     if (pNode->IsType(TKDockingPaneType::SidePanel) && static_cast<CTKDockingPaneSidePanel*>(pNode)->m_bCollapsing)
       collapsing.emplace_back(static_cast<CTKDockingPaneSidePanel*>(pNode), static_cast<CTKDockingPaneSidePanel*>(pNode)->m_pAlive);
-  for (auto& [pPanel, alive] : collapsing)
-    if (*alive) pPanel->StopCollapse();
+  if (!collapsing.empty()) {
+    // An owner may replace the layout meanwhile: then there is nothing
+    // left here to arrange.
+    CTKDockingPaneManager* pManager = pLayout->GetDockingPaneManager();
+    pLayout->InternalAddRef();
+    for (auto& [pPanel, alive] : collapsing)
+      if (*alive) pPanel->StopCollapse();
+    const bool bLive = pManager && pManager->GetCurrentLayout() == pLayout;
+    pLayout->InternalRelease();
+    if (!bLive) return;
+  }
   const CRect area = SideArea(pLayout);
   for (TKDockingDirection side : {TKDockingDirection::Left, TKDockingDirection::Right, TKDockingDirection::Top,
                                   TKDockingDirection::Bottom}) {

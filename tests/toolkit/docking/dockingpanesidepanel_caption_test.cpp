@@ -620,12 +620,14 @@ TEST_F(SidePanelCaptionTest, AnOwnerReplacingTheLayoutMidwayIsSafe) {
   struct Case {
     const char* what;
     TKDockingPaneAction action;
+    bool bArrange;  // a new arrangement ends the collapse
   };
   const Case cases[] = {
-      {"rolled up by the pin", TKDockingPaneAction::Pinned},
-      {"about to collapse", TKDockingPaneAction::Collapsing},
-      {"a collapse step", TKDockingPaneAction::Collapsed},
-      {"about to open", TKDockingPaneAction::Expanding},
+      {"rolled up by the pin", TKDockingPaneAction::Pinned, false},
+      {"about to collapse", TKDockingPaneAction::Collapsing, false},
+      {"the last collapse step", TKDockingPaneAction::Collapsed, false},
+      {"a collapse ended by the frame's layout", TKDockingPaneAction::Collapsed, true},
+      {"about to open", TKDockingPaneAction::Expanding, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -644,8 +646,13 @@ TEST_F(SidePanelCaptionTest, AnOwnerReplacingTheLayoutMidwayIsSafe) {
     if (!replaced) {
       ClickDateView();
       MoveAway();
-      pv::test::AdvanceAndPump(600 + 9 * 16);
+      pv::test::AdvanceAndPump(600);
+      if (c.bArrange) {
+        ASSERT_TRUE(pPanel->IsCollapsing());
+        RunLayout();
+      }
     }
+    if (!replaced) pv::test::AdvanceAndPump(9 * 16);
     if (!replaced) {
       pv::test::MouseMove(ptCaption.x, ptCaption.y);
       pv::test::PumpUntilIdle();
