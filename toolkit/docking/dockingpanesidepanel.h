@@ -149,7 +149,7 @@ class CTKDockingPaneSidePanel : public CWnd, public CTKDockingPaneBaseContainer 
   int m_nStepsCount = 1;
   int m_nStep = 0;
   int m_nLeaveCounter = 0;
-  BOOL m_bRollUp = FALSE;  // "Collapsed"
+  BOOL m_bRollUp = FALSE;    // "Collapsed"
   BOOL m_bExpanded = FALSE;  // by hover, while rolled up
   BOOL m_bCollapsing = FALSE;
   // Where the arrangement put the panel at its full thickness (site

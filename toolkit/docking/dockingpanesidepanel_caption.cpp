@@ -178,10 +178,18 @@ int CTKDockingPaneSidePanel::FullThickness() const {
 CRect CTKDockingPaneSidePanel::ThicknessRect(int nThickness) const {
   CRect rc = m_rcFull;
   switch (m_direction) {
-    case TKDockingDirection::Left: rc.right = rc.left + nThickness; break;
-    case TKDockingDirection::Right: rc.left = rc.right - nThickness; break;
-    case TKDockingDirection::Top: rc.bottom = rc.top + nThickness; break;
-    default: rc.top = rc.bottom - nThickness; break;
+    case TKDockingDirection::Left:
+      rc.right = rc.left + nThickness;
+      break;
+    case TKDockingDirection::Right:
+      rc.left = rc.right - nThickness;
+      break;
+    case TKDockingDirection::Top:
+      rc.bottom = rc.top + nThickness;
+      break;
+    default:
+      rc.top = rc.bottom - nThickness;
+      break;
   }
   return rc;
 }

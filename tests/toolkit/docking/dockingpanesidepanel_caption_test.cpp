@@ -21,10 +21,14 @@ namespace {
 
 const char* SideName(TKDockingDirection side) {
   switch (side) {
-    case TKDockingDirection::Left: return "left";
-    case TKDockingDirection::Right: return "right";
-    case TKDockingDirection::Top: return "top";
-    default: return "bottom";
+    case TKDockingDirection::Left:
+      return "left";
+    case TKDockingDirection::Right:
+      return "right";
+    case TKDockingDirection::Top:
+      return "top";
+    default:
+      return "bottom";
   }
 }
 
@@ -148,7 +152,8 @@ TEST_F(SidePanelCaptionTest, ButtonsFollowThePanesOptions) {
     SCOPED_TRACE(c.what);
     pPane->SetOptions(c.options);
     Repaint(pPanel);
-    for (auto [nID, bShown] : {std::pair{TK_IDS_DOCKINGPANE_CLOSE, c.close}, std::pair{TK_IDS_DOCKINGPANE_AUTOHIDE, c.pin}}) {
+    for (auto [nID, bShown] :
+         {std::pair{TK_IDS_DOCKINGPANE_CLOSE, c.close}, std::pair{TK_IDS_DOCKINGPANE_AUTOHIDE, c.pin}}) {
       CTKDockingPaneCaptionButton* pButton = ButtonOf(pPanel, nID);
       ASSERT_NE(pButton, nullptr);
       EXPECT_EQ(pButton->IsVisible(), bShown);
@@ -348,10 +353,11 @@ TEST_F(SidePanelCaptionTest, LeftAndRightPanelsReadTheirTitleDownward) {
       ::GetWindowRect(m_pManager->FindPane(4000)->GetChild(), &rcPane);
       ::MapWindowPoints(nullptr, hPanel, reinterpret_cast<POINT*>(&rcPane), 2);
       EXPECT_EQ(rcPane.top, 3);
-      if (side == TKDockingDirection::Left)
+      if (side == TKDockingDirection::Left) {
         EXPECT_EQ(rcPane.left, 3 + c);
-      else
+      } else {
         EXPECT_EQ(rcPane.right, rc.right - 3 - c);
+      }
       // The title's ink: what the strip shows with the title and without.
       const CRect strip = pPanel->GetCaptionRect();
       std::vector<COLORREF> titled;
@@ -363,8 +369,9 @@ TEST_F(SidePanelCaptionTest, LeftAndRightPanelsReadTheirTitleDownward) {
       size_t i = 0;
       for (int y = strip.top; y < strip.bottom; ++y)
         for (int x = strip.left; x < strip.right; ++x, ++i)
-          if (titled[i] != Pixel(hPanel, x, y)) ink = CRect(std::min<int>(ink.left, x), std::min<int>(ink.top, y),
-                                                            std::max<int>(ink.right, x + 1), std::max<int>(ink.bottom, y + 1));
+          if (titled[i] != Pixel(hPanel, x, y))
+            ink = CRect(std::min<int>(ink.left, x), std::min<int>(ink.top, y), std::max<int>(ink.right, x + 1),
+                        std::max<int>(ink.bottom, y + 1));
       m_pManager->FindPane(4000)->SetTitle(u"Work View");
       ASSERT_FALSE(ink.IsRectEmpty()) << "no title ink";
       EXPECT_GT(ink.Height(), 2 * ink.Width()) << "read downward";
@@ -595,7 +602,8 @@ TEST_F(SidePanelCaptionTest, ARolledUpPanelIsStoredAndLoadsRolledUp) {
   RunLayout();
   CTKDockingPaneSidePanel* pBack = nullptr;
   for (CTKDockingPaneBase* pNode : Layout()->GetNodeList())
-    if (pNode->IsType(TKDockingPaneType::SidePanel) && !pNode->IsEmpty()) pBack = static_cast<CTKDockingPaneSidePanel*>(pNode);
+    if (pNode->IsType(TKDockingPaneType::SidePanel) && !pNode->IsEmpty())
+      pBack = static_cast<CTKDockingPaneSidePanel*>(pNode);
   ASSERT_NE(pBack, nullptr);
   EXPECT_TRUE(pBack->IsRollUp());
   EXPECT_EQ(Thickness(pBack), pBack->GetCaptionSize());
@@ -664,8 +672,7 @@ TEST_F(SidePanelCaptionTest, AnOwnerReplacingTheLayoutMidwayIsSafe) {
     EXPECT_TRUE(replaced);
     EXPECT_EQ(Tree(), docked);
     EXPECT_EQ(Sanity(), "");
-    for (CTKDockingPaneBase* pNode : Layout()->GetNodeList())
-      EXPECT_FALSE(pNode->IsType(TKDockingPaneType::SidePanel));
+    for (CTKDockingPaneBase* pNode : Layout()->GetNodeList()) EXPECT_FALSE(pNode->IsType(TKDockingPaneType::SidePanel));
   }
 }
 
