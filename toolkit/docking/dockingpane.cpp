@@ -6,6 +6,7 @@
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
+#include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
 CTKDockingPane::CTKDockingPane(CTKDockingPaneLayout* pLayout) : CTKDockingPaneBase(TKDockingPaneType::Pane, pLayout) {}
@@ -270,9 +271,8 @@ BOOL CTKDockingPane::IsSelected() const {
 
 BOOL CTKDockingPane::IsFloating() const {
   if (!m_pParentContainer || IsHidden() || !m_pParentContainer->GetPaneHwnd()) return FALSE;
-  CWnd* pSite = m_pParentContainer->GetDockingSite();
-  CTKDockingPaneManager* pManager = GetDockingPaneManager();
-  return pSite && pManager && pSite != pManager->GetSite();
+  // Only a floating frame floats: a side panel lies on the site too.
+  return dynamic_cast<CTKDockingPaneMiniWnd*>(m_pParentContainer->GetDockingSite()) != nullptr;
 }
 
 CTKDockingPaneTabbedContainer* CTKDockingPane::GetParentTabbedContainer() const {

@@ -7,6 +7,7 @@
 #include "platform/window/winuser.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanebase.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
 namespace {
@@ -46,8 +47,12 @@ CTKDockingPane* CTKDockingPaneCaptionButton::PaneOf(CTKDockingPaneBase* pOwner) 
   switch (pOwner->GetType()) {
     case TKDockingPaneType::TabbedContainer:
       return static_cast<CTKDockingPaneTabbedContainer*>(pOwner)->GetSelected();
+    case TKDockingPaneType::SidePanel: {
+      CTKDockingPaneTabbedContainer* pTabbed = static_cast<CTKDockingPaneSidePanel*>(pOwner)->GetTabbedContainer();
+      return pTabbed ? pTabbed->GetSelected() : nullptr;
+    }
     default:
-      // Floating frames and side panels come with their own parts.
+      // Floating frames come with their own part.
       return nullptr;
   }
 }

@@ -124,6 +124,14 @@ void CTKDockingPaneLayout::RemoveEmptyNodes() {
         bDeleted = TRUE;
         break;
       }
+      // A side panel whose container went (no pane is held by it, none
+      // docks back into it) goes with its window.
+      if (pNode->IsType(TKDockingPaneType::SidePanel) &&
+          !static_cast<CTKDockingPaneSidePanel*>(pNode)->GetTabbedContainer()) {
+        DestroyNode(pNode);
+        bDeleted = TRUE;
+        break;
+      }
       if (!pNode->IsType(TKDockingPaneType::SplitterContainer) || pNode == m_pTopContainer) continue;
       auto* pSplitter = static_cast<CTKDockingPaneSplitterContainer*>(pNode);
       if (pSplitter->GetChildCount() == 0) {

@@ -263,6 +263,8 @@ void CTKDockingPaneManager::ShowPane(CTKDockingPane* pPane, BOOL bSetFocus) {
     }
     if (pParent->IsType(TKDockingPaneType::TabbedContainer))
       static_cast<CTKDockingPaneTabbedContainer*>(pParent)->SelectPane(pPane, bSetFocus, TRUE);
+    // A rolled-up side panel opens to show it.
+    if (pPanel && pPanel->IsType(TKDockingPaneType::SidePanel)) static_cast<CTKDockingPaneSidePanel*>(pPanel)->Expand();
   } else {
     TK_DOCKINGPANE_INFO* pInfo = m_pLayout->FindPaneInfo(pPane);
     CTKDockingPaneBase* pHolder = pInfo ? pInfo->pLastHolder : nullptr;
@@ -534,7 +536,9 @@ void CTKDockingPaneManager::UpdatePaneHolders() {
     CTKDockingPaneBase* pParent = info.pPane->GetContainer();
     if (!pParent || !info.pPane->GetDockingSite() || pParent->IsHidden()) continue;
     info.pLastHolder = pParent;
-    if (info.pPane->IsFloating()) info.pFloatingHolder = pParent;
+    // Floating means held by a floating frame; a side panel's container
+    // lies on the site and is where the pane docks back to.
+    if (dynamic_cast<CTKDockingPaneMiniWnd*>(pParent->GetDockingSite())) info.pFloatingHolder = pParent;
     else info.pDockingHolder = pParent;
   }
 }

@@ -8,6 +8,7 @@
 #include "toolkit/docking/dockingpaneautohidepanel.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpanelayout.h"
+#include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
@@ -85,6 +86,23 @@ std::string CheckDockingPaneLayout(const CTKDockingPaneLayout* pLayout) {
       for (const CTKDockingPaneBase* pChild : pPanel->GetChildren())
         if (!pChild->IsType(TKDockingPaneType::TabbedContainer)) return "an auto-hide panel holds " + Name(pChild);
     }
+    if (pNode->IsType(TKDockingPaneType::SidePanel)) {
+      const auto* pPanel = static_cast<const CTKDockingPaneSidePanel*>(pNode);
+      if (pNode->GetContainer()) return "a side panel has a parent";
+      const CTKDockingPaneBaseList& children = pPanel->GetChildren();
+      if (children.size() > 1) return "a side panel holds more than one container";
+      const CTKDockingPaneBase* pTabbed = pPanel->GetTabbedContainer();
+      if (children.empty() ? pTabbed != nullptr : children.front() != pTabbed)
+        return "a side panel's container is not its child";
+      if (pTabbed && !pTabbed->IsType(TKDockingPaneType::TabbedContainer)) return "a side panel holds " + Name(pTabbed);
+      if (!pLayout->IsUserLayout()) {
+        const HWND hPanel = pPanel->GetSafeHwnd();
+        if (pPanel->IsEmpty() && hPanel) return "an empty side panel keeps its window";
+        const HWND hTabbed = pTabbed ? static_cast<const CTKDockingPaneTabbedContainer*>(pTabbed)->GetSafeHwnd() : nullptr;
+        if (!pPanel->IsEmpty() && hPanel && hTabbed && ::GetParent(hTabbed) != hPanel)
+          return "a side panel's container is not in the panel's window";
+      }
+    }
     if (pNode->IsType(TKDockingPaneType::SplitterContainer)) {
       const auto* pSplitter = static_cast<const CTKDockingPaneSplitterContainer*>(pNode);
       if (pLayout->IsUserLayout() && !pSplitter->GetSplitters().empty())
@@ -107,6 +125,10 @@ std::string CheckDockingPaneLayout(const CTKDockingPaneLayout* pLayout) {
       if (!known.count(pHolder)) return Name(info.pPane) + " has a holder outside the layout";
       if (!pHolder->IsType(TKDockingPaneType::TabbedContainer)) return Name(info.pPane) + " has a holder that is no tabbed container";
     }
+    // A side panel lies on the site: its container is where a pane docks.
+    const CTKDockingPaneBase* pFloating = info.pFloatingHolder;
+    if (pFloating && pFloating->GetContainer() && pFloating->GetContainer()->IsType(TKDockingPaneType::SidePanel))
+      return Name(info.pPane) + " floats back into a side panel";
   }
   return std::string();
 }

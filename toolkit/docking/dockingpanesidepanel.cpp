@@ -1,6 +1,7 @@
 // The side panel: its tree side (holding one tabbed container, copying,
 // storing), the arrangement of the panels of a side, its window (caption,
-// sizing edges, caption press and double-click).
+// sizing edges, caption press and double-click). Caption buttons, roll-up
+// and the mouse over the caption: dockingpanesidepanel_caption.cpp.
 #include "toolkit/docking/dockingpanesidepanel.h"
 
 #include <algorithm>
@@ -10,10 +11,12 @@
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
+#include "toolkit/docking/dockingpaneres.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
 BEGIN_MESSAGE_MAP(CTKDockingPaneSidePanel, CWnd)
@@ -23,6 +26,11 @@ ON_WM_NCHITTEST()
 ON_WM_NCLBUTTONDOWN()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
+ON_WM_MOUSEHOVER()
+ON_WM_TIMER()
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
@@ -40,9 +48,14 @@ constexpr int kFrame = 2 * kBorder;
 }  // namespace
 
 CTKDockingPaneSidePanel::CTKDockingPaneSidePanel(CTKDockingPaneLayout* pLayout)
-    : CTKDockingPaneBaseContainer(TKDockingPaneType::SidePanel, pLayout) {}
+    : CTKDockingPaneBaseContainer(TKDockingPaneType::SidePanel, pLayout) {
+  m_nStepsCount = std::max(1, static_cast<int>(kAnimationLength / kStepInterval));
+  for (UINT id : {TK_IDS_DOCKINGPANE_CLOSE, TK_IDS_DOCKINGPANE_AUTOHIDE})
+    m_arrCaptionButtons.push_back(new CTKDockingPaneCaptionButton(static_cast<int>(id), this));
+}
 
 CTKDockingPaneSidePanel::~CTKDockingPaneSidePanel() {
+  *m_pAlive = false;
   if (m_hWnd) DestroyWindow();
 }
 
@@ -90,7 +103,10 @@ void CTKDockingPaneSidePanel::OnFocusChanged() {
 
 void CTKDockingPaneSidePanel::OnChildContainerChanged(CTKDockingPaneBase*) {
   m_bExpanded = FALSE;
+  m_nStep = 0;
   if (IsEmpty()) {
+    // The timers go with the window: nothing is left collapsing.
+    m_bCollapsing = FALSE;
     if (m_hWnd) DestroyWindow();
   } else if (m_hWnd) {
     PostMessage(WM_IDLEUPDATECMDUI);
@@ -119,6 +135,7 @@ void CTKDockingPaneSidePanel::Copy(CTKDockingPaneBase* pSource, CNodeMap* pMap, 
   m_direction = pFrom->m_direction;
   m_rcWindow = pFrom->m_rcWindow;
   m_bRollUp = pFrom->m_bRollUp;
+  UpdateCaptionButtons();
   if (CTKDockingPaneManager* pManager = GetDockingPaneManager()) m_pDockingSite = pManager->GetSite();
   if (pFrom->m_pTabbed) {
     auto* pTabbed =
@@ -143,6 +160,11 @@ BOOL CTKDockingPaneSidePanel::CreatePanelWindow() {
   m_pDockingSite = pSite;
   CTKDrawHelpers::RegisterWndClass(nullptr, kWindowClass, CS_DBLCLKS, nullptr, nullptr);
   if (!CreateEx(0, kWindowClass, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, m_rcWindow, pSite, 0)) return FALSE;
+  // A panel rolled up but open watches for the mouse leaving again.
+  if (m_bRollUp && m_bExpanded) {
+    m_nLeaveCounter = kLeaveTicksExpanded;
+    SetTimer(kTimerLeave, kLeaveInterval, nullptr);
+  }
   // The container and its panes move into the panel's window.
   if (m_pTabbed) {
     m_pTabbed->SetDockingSite(this);
@@ -162,7 +184,8 @@ BOOL CTKDockingPaneSidePanel::DoPropExchange(CTKPropExchange* pPX) {
   if (!PropExchangeInt(pPX, u"Direction", &direction)) return FALSE;
   RECT rc = m_rcWindow;
   PropExchangeRect(pPX, u"WindowRect", &rc, RECT{0, 0, 0, 0});
-  PropExchangeBoolDefault(pPX, u"Collapsed", &m_bRollUp, FALSE);
+  BOOL bRollUp = m_bRollUp;
+  PropExchangeBoolDefault(pPX, u"Collapsed", &bRollUp, FALSE);
   int number = CTKDockingPaneLayout::CExchangeContext::NumberOf(m_pTabbed);
   if (!PropExchangeInt(pPX, u"TopContaner", &number)) return FALSE;
   if (pPX->IsStoring()) return TRUE;
@@ -177,6 +200,8 @@ BOOL CTKDockingPaneSidePanel::DoPropExchange(CTKPropExchange* pPX) {
   if (!pNode || !pNode->IsType(TKDockingPaneType::TabbedContainer)) return FALSE;
   m_direction = static_cast<TKDockingDirection>(direction);
   m_rcWindow = rect;
+  m_bRollUp = bRollUp;
+  UpdateCaptionButtons();
   m_pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(pNode);
   m_lstPanes.assign(1, pNode);
   pNode->SetParentContainer(this);
@@ -339,6 +364,23 @@ CRect CTKDockingPaneSidePanel::SideArea(CTKDockingPaneLayout* pLayout) {
 
 void CTKDockingPaneSidePanel::RepositionSidePanels(CTKDockingPaneLayout* pLayout) {
   if (!pLayout || pLayout->IsUserLayout()) return;
+  // Panels are placed anew: a collapse under way ends first, and its owner
+  // hears of it before anything is measured.
+  std::vector<std::pair<CTKDockingPaneSidePanel*, std::shared_ptr<bool>>> collapsing;
+  for (CTKDockingPaneBase* pNode : pLayout->GetNodeList())
+    if (pNode->IsType(TKDockingPaneType::SidePanel) && static_cast<CTKDockingPaneSidePanel*>(pNode)->m_bCollapsing)
+      collapsing.emplace_back(static_cast<CTKDockingPaneSidePanel*>(pNode), static_cast<CTKDockingPaneSidePanel*>(pNode)->m_pAlive);
+  if (!collapsing.empty()) {
+    // An owner may replace the layout meanwhile: then there is nothing
+    // left here to arrange.
+    CTKDockingPaneManager* pManager = pLayout->GetDockingPaneManager();
+    pLayout->InternalAddRef();
+    for (auto& [pPanel, alive] : collapsing)
+      if (*alive) pPanel->StopCollapse();
+    const bool bLive = pManager && pManager->GetCurrentLayout() == pLayout;
+    pLayout->InternalRelease();
+    if (!bLive) return;
+  }
   const CRect area = SideArea(pLayout);
   for (TKDockingDirection side : {TKDockingDirection::Left, TKDockingDirection::Right, TKDockingDirection::Top,
                                   TKDockingDirection::Bottom}) {
@@ -370,24 +412,26 @@ void CTKDockingPaneSidePanel::RepositionSidePanels(CTKDockingPaneLayout* pLayout
       if (!pPanel->m_hWnd) continue;
       // The container may have been given the frame as its site meanwhile.
       if (pPanel->m_pTabbed && pPanel->m_pTabbed->GetDockingSite() != pPanel) pPanel->SetTabbedContainer(pPanel->m_pTabbed);
-      int thickness = item.thickness;
       const int caption = pPanel->GetCaptionSize();
-      thickness = pPanel->m_bRollUp && !pPanel->m_bExpanded ? caption : std::max(thickness, caption);
+      const int full = std::max(item.thickness, caption);
       CRect rc;
       switch (side) {
         case TKDockingDirection::Left:
-          rc = CRect(area.left, area.top + item.start, area.left + thickness, area.top + item.start + item.length);
+          rc = CRect(area.left, area.top + item.start, area.left + full, area.top + item.start + item.length);
           break;
         case TKDockingDirection::Right:
-          rc = CRect(area.right - thickness, area.top + item.start, area.right, area.top + item.start + item.length);
+          rc = CRect(area.right - full, area.top + item.start, area.right, area.top + item.start + item.length);
           break;
         case TKDockingDirection::Top:
-          rc = CRect(area.left + item.start, area.top, area.left + item.start + item.length, area.top + thickness);
+          rc = CRect(area.left + item.start, area.top, area.left + item.start + item.length, area.top + full);
           break;
         default:
-          rc = CRect(area.left + item.start, area.bottom - thickness, area.left + item.start + item.length, area.bottom);
+          rc = CRect(area.left + item.start, area.bottom - full, area.left + item.start + item.length, area.bottom);
           break;
       }
+      pPanel->m_rcFull = rc;
+      // Rolled up and not opened by the mouse: only the caption shows.
+      rc = pPanel->ThicknessRect(pPanel->m_bRollUp && !pPanel->m_bExpanded ? caption : full);
       pPanel->m_bPositioning = TRUE;
       ::SetWindowPos(pPanel->m_hWnd, HWND_TOP, rc.left, rc.top, rc.Width(), rc.Height(),
                      SWP_SHOWWINDOW | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
@@ -478,6 +522,7 @@ void CTKDockingPaneSidePanel::TrackSize(UINT nHitTest, CPoint ptScreen) {
   CTKDockingPaneLayout* pLayout = m_pLayout;
   if (!pLayout || !m_hWnd) return;
   HWND hWnd = m_hWnd;
+  const std::shared_ptr<bool> alive = m_pAlive;
   const BOOL bLeft = nHitTest == HTLEFT || nHitTest == HTTOPLEFT || nHitTest == HTBOTTOMLEFT;
   const BOOL bRight = nHitTest == HTRIGHT || nHitTest == HTTOPRIGHT || nHitTest == HTBOTTOMRIGHT;
   const BOOL bTop = nHitTest == HTTOP || nHitTest == HTTOPLEFT || nHitTest == HTTOPRIGHT;
@@ -517,25 +562,39 @@ void CTKDockingPaneSidePanel::TrackSize(UINT nHitTest, CPoint ptScreen) {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
     // A handler may have removed the panel: nothing of it is touched then.
-    const CTKDockingPaneBaseList& nodes = pLayout->GetNodeList();
-    if (!::IsWindow(hWnd) || std::find(nodes.begin(), nodes.end(), static_cast<CTKDockingPaneBase*>(this)) == nodes.end())
-      return;
+    if (!*alive || !::IsWindow(hWnd)) return;
   }
   if (::GetCapture() == hWnd) ::ReleaseCapture();
 }
 
 void CTKDockingPaneSidePanel::OnLButtonDown(UINT, CPoint point) {
-  CTKDockingPaneManager* pManager = GetDockingPaneManager();
+  const std::shared_ptr<bool> alive = m_pAlive;
   if (m_bRollUp && !m_bExpanded) {
-    m_bExpanded = TRUE;
-    if (m_pLayout) RepositionSidePanels(m_pLayout);
+    // Opening moves a right or bottom panel's origin: the press stays
+    // where it was on the screen.
+    CPoint ptScreen = point;
+    ClientToScreen(&ptScreen);
+    Expand();
+    if (!*alive || !m_hWnd) return;
+    ::UpdateWindow(m_hWnd);  // the caption buttons take their places
+    point = ptScreen;
+    ScreenToClient(&point);
   }
   if (m_pTabbed && m_pTabbed->GetSafeHwnd()) ::SetFocus(m_pTabbed->GetSafeHwnd());
+  if (!*alive || !m_hWnd) return;
+  if (CTKDockingPaneCaptionButton* pButton = HitTestCaptionButton(point)) {
+    // The press loop answers FALSE without touching the button again when
+    // a handler deleted it (and with it this panel).
+    if (pButton->TrackClick(m_hWnd, point) && *alive) OnCaptionButtonClick(pButton);
+    return;
+  }
+  CTKDockingPaneManager* pManager = GetDockingPaneManager();
   if (!pManager || !m_pTabbed || !GetCaptionRect().PtInRect(point)) return;
   // A press in the caption drags the container while the button is down.
   if (::GetKeyState(VK_LBUTTON) >= 0) return;
   CTKDockingPane* pSelected = m_pTabbed->GetSelected();
   if (pSelected && pManager->NotifyAction(TKDockingPaneAction::DragStarting, pSelected, this)) return;
+  if (!*alive || !m_pTabbed) return;
   CPoint ptScreen = point;
   ClientToScreen(&ptScreen);
   pManager->DragPane(m_pTabbed, ptScreen);
@@ -543,5 +602,6 @@ void CTKDockingPaneSidePanel::OnLButtonDown(UINT, CPoint point) {
 
 void CTKDockingPaneSidePanel::OnLButtonDblClk(UINT, CPoint point) {
   CTKDockingPaneManager* pManager = GetDockingPaneManager();
+  if (HitTestCaptionButton(point)) return;
   if (pManager && m_pTabbed && GetCaptionRect().PtInRect(point)) pManager->ToggleDocking(m_pTabbed);
 }

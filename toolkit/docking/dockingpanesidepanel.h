@@ -4,9 +4,12 @@
 // along it without overlapping (the one moved last keeps its place, the
 // others make room, and when they do not fit all are shortened in
 // proportion). A panel sizes on its inner edge and on the edges across its
-// side, never on the edge against the side.
+// side, never on the edge against the side. Its caption carries close and
+// roll-up buttons; rolled up, it shrinks to its caption while the mouse is
+// away and opens again when the mouse rests on it.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/framework/afxmsg.h"
@@ -22,12 +25,22 @@ class CTKDockingPaneSidePanel : public CWnd, public CTKDockingPaneBaseContainer 
   // regions reach in along it.
   static constexpr int kSizingBand = 3;
   static constexpr int kCornerReach = 8;
+  // Roll-up, timed as the floating frame's: a 100-ms leave watch, then a
+  // collapse of 8 steps of 16 ms.
+  static constexpr UINT_PTR kTimerLeave = 1;
+  static constexpr UINT_PTR kTimerCollapse = 3;
+  static constexpr UINT kLeaveInterval = 100;
+  static constexpr UINT kStepInterval = 16;
+  static constexpr UINT kAnimationLength = 128;
+  static constexpr int kLeaveTicksExpanded = 8;  // after an expansion
+  static constexpr int kLeaveTicksRetry = 6;     // after roll-up is switched on or a collapse refused
 
   explicit CTKDockingPaneSidePanel(CTKDockingPaneLayout* pLayout);
   ~CTKDockingPaneSidePanel() override;
 
   // ---- node operations ----
   HWND GetPaneHwnd() const override { return m_hWnd; }
+  void Invalidate() override;
   void GetMinMaxInfo(MINMAXINFO* pMinMaxInfo) const override;
   void OnChildContentChanged(BOOL bRelayout) override;
   void OnFocusChanged() override;
@@ -35,6 +48,7 @@ class CTKDockingPaneSidePanel : public CWnd, public CTKDockingPaneBaseContainer 
   void SetDockingSite(CWnd* pSite) override;
   void RemovePane(CTKDockingPaneBase* pChild) override;
   void Copy(CTKDockingPaneBase* pSource, CNodeMap* pMap, DWORD dwIgnoredOptions) override;
+  BOOL IsCaptionButtonVisible(CTKDockingPaneCaptionButton* pButton) const override;
   void CreateContainer() override;
   void DeletePane() override;
   BOOL DoPropExchange(CTKPropExchange* pPX) override;
@@ -57,6 +71,15 @@ class CTKDockingPaneSidePanel : public CWnd, public CTKDockingPaneBaseContainer 
   CRect GetPanelRect() const { return m_rcWindow; }
   BOOL IsActive() const { return m_bActive; }
   BOOL IsRollUp() const { return m_bRollUp; }
+  BOOL IsExpanded() const { return m_bExpanded; }
+  BOOL IsCollapsing() const { return m_bCollapsing; }
+  // Roll-up on or off (the pin); each pane is asked first.
+  void ToggleRollUp();
+  // A rolled-up panel opens to its full thickness (hover, a click, a pane
+  // shown in it).
+  void Expand();
+  // The manager's action for every pane; TRUE when one refuses.
+  BOOL NotifyActionForPanes(TKDockingPaneAction action);
   // The caption strip of the window (client coordinates).
   CRect GetCaptionRect() const;
 
@@ -79,6 +102,8 @@ class CTKDockingPaneSidePanel : public CWnd, public CTKDockingPaneBaseContainer 
 
  protected:
   void PostNcDestroy() override {}  // the layout owns the object
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* pTI) const override;
   BOOL CreatePanelWindow();
   void OnPaint();
   BOOL OnEraseBkgnd(CDC* pDC);
@@ -86,8 +111,28 @@ class CTKDockingPaneSidePanel : public CWnd, public CTKDockingPaneBaseContainer 
   void OnNcLButtonDown(UINT nHitTest, CPoint point);
   void OnLButtonDown(UINT nFlags, CPoint point);
   void OnLButtonDblClk(UINT nFlags, CPoint point);
+  void OnRButtonUp(UINT nFlags, CPoint point);
+  void OnMouseMove(UINT nFlags, CPoint point);
+  void OnMouseLeave();
+  void OnMouseHover(UINT nFlags, CPoint point);
+  void OnTimer(UINT_PTR nIDEvent);
   void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
+
+  CTKDockingPaneCaptionButton* HitTestCaptionButton(CPoint point) const;
+  void OnCaptionButtonClick(CTKDockingPaneCaptionButton* pButton);
+  // Closes each pane that may be closed (actions 2 and 3).
+  void ClosePanes();
+  void UpdateCaptionButtons();
+  void LeaveTick();
+  void CollapseStep();
+  // Stops a running collapse (action 11).
+  void StopCollapse();
+  // The full place cut to the thickness, its outer edge against the side.
+  CRect ThicknessRect(int nThickness) const;
+  int FullThickness() const;
+  // The window at the thickness, its outer edge against the side.
+  void SetThickness(int nThickness);
 
   // The sizing loop on the edges of the hit code.
   void TrackSize(UINT nHitTest, CPoint ptScreen);
@@ -101,6 +146,16 @@ class CTKDockingPaneSidePanel : public CWnd, public CTKDockingPaneBaseContainer 
   BOOL m_bPositioning = FALSE;
   TKDockingDirection m_direction = TKDockingDirection::Left;  // "Direction"
   int m_nArrangeIndex = 0;
-  BOOL m_bRollUp = FALSE;  // "Collapsed"
-  BOOL m_bExpanded = FALSE;
+  int m_nStepsCount = 1;
+  int m_nStep = 0;
+  int m_nLeaveCounter = 0;
+  BOOL m_bRollUp = FALSE;    // "Collapsed"
+  BOOL m_bExpanded = FALSE;  // by hover, while rolled up
+  BOOL m_bCollapsing = FALSE;
+  // Where the arrangement put the panel at its full thickness (site
+  // coordinates): a collapse shrinks it from there towards its side.
+  CRect m_rcFull{0, 0, 0, 0};
+  // Cleared when the panel is deleted; loops that dispatch messages keep
+  // a copy, so a handler that removes the panel ends them.
+  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

@@ -178,7 +178,9 @@ TEST_F(SidePanelLookTest, ALeftPanelHasItsCaptionAlongTheLeft) {
     ::MapWindowPoints(nullptr, hPanel, reinterpret_cast<POINT*>(&rcPane), 2);
     EXPECT_EQ(rcPane.left, 3 + c);
     EXPECT_EQ(rcPane.top, 3);
-    if (nTheme == 2) EXPECT_EQ(Pixel(hPanel, 1, rc.Height() / 2), Rgb(pLook->m_clrNormalCaption.clrLight));
+    if (nTheme == 2) {
+      EXPECT_EQ(Pixel(hPanel, 1, rc.Height() / 2), Rgb(pLook->m_clrNormalCaption.clrLight));
+    }
     EXPECT_GT(TitleInk(pPanel, CRect(1, 1, 1 + nStrip, rc.Height() - 1), pLook->m_clrNormalCaptionText), 20)
         << "the title read downward";
   }

@@ -199,6 +199,105 @@ TEST_F(SidePanelTest, ADragToAFrameEdgeDocksASidePanel) {
   EXPECT_EQ(Sanity(), "");
 }
 
+// A point of the panel's caption strip, near its start (away from its
+// buttons at the far end).
+POINT PanelCaptionPoint(CTKDockingPaneSidePanel* pPanel) {
+  const CRect rc = pPanel->GetCaptionRect();
+  const bool bVertical = rc.Height() > rc.Width();
+  const CPoint pt = bVertical ? CPoint(rc.CenterPoint().x, rc.top + 6) : CPoint(rc.left + 6, rc.CenterPoint().y);
+  return pv::test::ClientPoint(pPanel->GetSafeHwnd(), pt.x, pt.y);
+}
+
+// A point of a floating frame's caption, as the frame answers the hit test.
+POINT FrameCaptionPoint(HWND hFrame) {
+  CRect rc;
+  ::GetWindowRect(hFrame, &rc);
+  for (int y = rc.top; y < rc.bottom; ++y)
+    if (::SendMessage(hFrame, WM_NCHITTEST, 0, MAKELPARAM(rc.left + 20, y)) == HTCAPTION) return {rc.left + 20, y + 2};
+  ADD_FAILURE() << "the frame has no caption";
+  return {-1, -1};
+}
+
+// A pane in a side panel is docked: a double-click on the panel's caption
+// floats it (the panel leaves the screen but keeps its place), and a
+// double-click on the floating frame's caption docks it back into the panel.
+TEST_F(SidePanelTest, ADoubleClickFloatsThePaneAndAnotherDocksItBackIntoThePanel) {
+  CTKDockingPaneSidePanel* pPanel = Dock(4000, TKDockingDirection::Left, CRect(0, 50, 180, 250));
+  ASSERT_NE(pPanel, nullptr);
+  const CRect shown = ScreenRectOf(pPanel);
+  CPoint ptInside = shown.CenterPoint();
+  ::ScreenToClient(m_hwndFrame, &ptInside);
+  ASSERT_EQ(Pixel(m_hwndFrame, ptInside.x, ptInside.y), kWorkFill);
+  CTKDockingPane* pPane = m_pManager->FindPane(4000);
+  EXPECT_FALSE(pPane->IsFloating());
+  EXPECT_EQ(m_pManager->GetPaneHolder(pPane, FALSE), pPanel->GetTabbedContainer());
+
+  POINT pt = PanelCaptionPoint(pPanel);
+  pv::test::DoubleClick(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  RunLayout();
+  EXPECT_TRUE(pPane->IsFloating());
+  const std::vector<CTKDockingPaneMiniWnd*> frames = m_pManager->GetFloatingFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_TRUE(frames[0]->GetTopContainer()->ContainsPane(pPane));
+  EXPECT_EQ(pPanel->GetSafeHwnd(), nullptr) << "the emptied panel leaves the screen";
+  EXPECT_NE(Pixel(m_hwndFrame, ptInside.x, ptInside.y), kWorkFill);
+  EXPECT_EQ(m_pManager->GetPaneHolder(pPane, FALSE), pPanel->GetTabbedContainer()) << "where it docks back";
+  EXPECT_EQ(Sanity(), "");
+
+  pt = FrameCaptionPoint(frames[0]->GetSafeHwnd());
+  pv::test::DoubleClick(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  RunLayout();
+  EXPECT_FALSE(pPane->IsFloating());
+  EXPECT_EQ(pPane->GetParentTabbedContainer(), pPanel->GetTabbedContainer());
+  EXPECT_EQ(ScreenRectOf(pPanel), shown);
+  EXPECT_EQ(Pixel(m_hwndFrame, ptInside.x, ptInside.y), kWorkFill);
+  for (CTKDockingPaneMiniWnd* pFrame : m_pManager->GetFloatingFrames())
+    EXPECT_FALSE(pFrame->GetSafeHwnd() && pFrame->IsWindowVisible()) << "no frame shows";
+  EXPECT_EQ(Sanity(), "");
+}
+
+// A panel whose pane is dragged into another container leaves the screen
+// at once; the layout drops it (and its container) at its next clean-up,
+// and a stored layout never holds it.
+TEST_F(SidePanelTest, APanelLeftEmptyGoes) {
+  CTKDockingPaneSidePanel* pPanel = Dock(4000, TKDockingDirection::Left, CRect(0, 50, 180, 250));
+  ASSERT_NE(pPanel, nullptr);
+  const HWND hPanel = pPanel->GetSafeHwnd();
+  CPoint ptInside = ScreenRectOf(pPanel).CenterPoint();
+  ::ScreenToClient(m_hwndFrame, &ptInside);
+  const size_t nodes = Layout()->GetNodeList().size();
+
+  // The panel's caption dropped on the caption of 4008's container.
+  const POINT from = PanelCaptionPoint(pPanel);
+  const POINT to = pv::test::ClientPoint(ContainerWindow(4008), 30, 6);
+  pv::test::MouseMove(from.x, from.y);
+  pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+  pv::test::MouseMove(from.x + 20, from.y + 20);
+  pv::test::MouseMove(to.x - 5, to.y);
+  pv::test::MouseMove(to.x, to.y);
+  pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
+  pv::test::PumpUntilIdle();
+  RunLayout();
+  EXPECT_EQ(ContainerOf(4000), ContainerOf(4008));
+  EXPECT_FALSE(::IsWindow(hPanel));
+  EXPECT_NE(Pixel(m_hwndFrame, ptInside.x, ptInside.y), kWorkFill);
+  EXPECT_EQ(Sanity(), "");
+
+  LayoutFile file;
+  CTKDockingPaneLayout stored(m_pManager.get());
+  m_pManager->GetLayout(&stored);
+  ASSERT_TRUE(file.Store(&stored));
+  for (const auto& [name, keys] : file.Read())
+    EXPECT_FALSE(keys.count("Type") && keys.at("Type") == "6") << name << " is a side panel";
+
+  Layout()->RemoveEmptyNodes();
+  EXPECT_TRUE(Panels().empty());
+  EXPECT_LE(Layout()->GetNodeList().size(), nodes - 2) << "the panel and its container";
+  EXPECT_EQ(Sanity(), "");
+}
+
 // Stored key by key ("Direction", "WindowRect", "Collapsed", "TopContaner"),
 // loaded back into the live layout as windows at the same places; a
 // damaged section is refused and leaves the live layout as it was.
