@@ -222,6 +222,7 @@ class IniFile {
   void Clear() {
     sections_.clear();
     first_.clear();
+    lastFound_ = nullptr;
     sections_.push_back(std::make_unique<Section>());
     encoding = IniText::kUtf8;
     eol = "\n";
@@ -272,8 +273,13 @@ class IniFile {
 
   // The first section of the name, or null.
   Section* Find(std::u16string_view name) const {
+    // Callers change many values of one section in a row.
+    if (lastFound_ && name == lastName_) return lastFound_;
     auto it = first_.find(name);
-    return it == first_.end() ? nullptr : it->second;
+    if (it == first_.end()) return nullptr;
+    lastName_.assign(name);
+    lastFound_ = it->second;
+    return lastFound_;
   }
   const Line* FindKey(std::u16string_view section, std::u16string_view key) const {
     const Section* s = Find(section);
@@ -327,6 +333,7 @@ class IniFile {
         break;
       }
     first_.erase(first_.find(name));
+    lastFound_ = nullptr;
     for (const auto& other : sections_)  // a later section of the name now comes first
       if (other->hasHeader && EqualNoCase(other->header.info.name, name)) {
         first_.emplace(other->header.info.name, other.get());
@@ -362,6 +369,9 @@ class IniFile {
 
   std::vector<std::unique_ptr<Section>> sections_;  // [0]: the lines before the first header
   NoCaseMap<Section*> first_;
+  // The section found last and the name it was asked by, exactly.
+  mutable std::u16string lastName_;
+  mutable Section* lastFound_ = nullptr;
 };
 
 // A change, kept until the flush so that it can be laid over the file again

@@ -560,3 +560,28 @@ TEST(ProfileFlush, AChangedValueIsSavedAndReadAsWritten) {
     EXPECT_EQ(Read(c.section, c.key, file), u"again");
   }
 }
+
+// Values set right after their section was deleted, or after a file was
+// read again, go to the section as it is then.
+TEST(ProfileFlush, ValuesFollowASectionDeletedOrReadAgain) {
+  TempHome home;
+  const std::string path = home.path() + "/d.ini";
+  std::u16string file = home.U("d.ini");
+  WriteFile(path, "[A]\na=1\n[B]\nb=1\n[A]\nsecond=2\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"a", u"2", file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", nullptr, nullptr, file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"x", u"3", file.c_str()));
+  EXPECT_EQ(Read(u"A", u"second", file), u"2");
+  EXPECT_EQ(Read(u"A", u"x", file), u"3");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", nullptr, nullptr, file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"y", u"4", file.c_str()));
+  EXPECT_EQ(Read(u"A", u"y", file), u"4");
+  EXPECT_EQ(Saved(path), "[B]\nb=1\n[A]\ny=4\n");
+  // Another program rewrites the file; ours is read again and changed.
+  WriteFile(path + ".other", "[Other]\nq=1\n[More]\nm=1\n[A]\nz=1\n");
+  std::filesystem::rename(path + ".other", path);
+  ASSERT_TRUE(pv::FlushProfiles());
+  EXPECT_EQ(Read(u"A", u"z", file), u"1");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"z", u"5", file.c_str()));
+  EXPECT_EQ(Saved(path), "[Other]\nq=1\n[More]\nm=1\n[A]\nz=5\n");
+}
