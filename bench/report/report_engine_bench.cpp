@@ -173,12 +173,20 @@ void BM_RebuildRowsSortedBy(benchmark::State& state) {
   CTKReportControl* control = MakeTypedControl(n);
   control->GetColumns()->GetSortOrder()->Add(control->GetColumns()->GetAt(column));
   std::vector<double> ratios;
+  bool oursFirst = true;
   for (auto _ : state) {
+    // The sides take turns at going first: the second finds the records in
+    // the caches.
+    state.PauseTiming();
+    const double baselineBefore = oursFirst ? 0 : BaselineSortSeconds(control->GetRecords(), column);
+    state.ResumeTiming();
     auto start = Clock::now();
     control->RebuildRows();
     const double ours = Since(start);
     state.PauseTiming();
-    ratios.push_back(ours / BaselineSortSeconds(control->GetRecords(), column));
+    const double baseline = oursFirst ? BaselineSortSeconds(control->GetRecords(), column) : baselineBefore;
+    ratios.push_back(ours / baseline);
+    oursFirst = !oursFirst;
     state.ResumeTiming();
   }
   state.counters["ratio"] = Median(ratios);

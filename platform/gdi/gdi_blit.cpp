@@ -345,6 +345,15 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
         SrcPos(g, xx, yy, &sx, &sy);
         uint32_t s = sb->Row(sy)[sx], d = row[xx];
         uint32_t out = 0;
+        if (perPixel && sca == 255) {
+          // Most pixels of a picture are opaque or empty: the formula below
+          // gives the source or the destination as they are.
+          if (s == 0) continue;
+          if ((s >> 24) == 255) {
+            row[xx] = s;
+            continue;
+          }
+        }
         if (perPixel) {
           // Premultiplied source: d = s·k + d·(1 − sa·k), k = constant alpha.
           uint32_t sa = Mul255(s >> 24, sca);

@@ -35,11 +35,23 @@ struct IniText {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-std::u16string Trim(std::u16string_view s) {
+std::u16string_view TrimView(std::u16string_view s) {
   std::size_t a = 0, b = s.size();
   while (a < b && IsBlank(s[a])) ++a;
   while (b > a && (IsBlank(s[b - 1]) || s[b - 1] == u'\r')) --b;
-  return std::u16string(s.substr(a, b - a));
+  return s.substr(a, b - a);
+}
+std::u16string Trim(std::u16string_view s) { return std::u16string(TrimView(s)); }
+
+// Appends the text as UTF-8; ASCII (nearly every setting) without a
+// temporary string.
+void AppendUtf8(std::u16string_view text, std::string* out) {
+  for (char16_t c : text)
+    if (c >= 0x80) {
+      *out += ToUtf8(text);
+      return;
+    }
+  for (char16_t c : text) out->push_back(static_cast<char>(c));
 }
 
 void ParseText(const std::string& bytes, IniText* t) {
@@ -79,23 +91,15 @@ void ParseText(const std::string& bytes, IniText* t) {
   }
 }
 
-std::string SerializeText(const IniText& t) {
-  std::string text;
-  for (std::size_t i = 0; i < t.lines.size(); ++i) {
-    text += t.lines[i];
-    if (i + 1 < t.lines.size() || t.finalEol) text += t.eol;
+// UTF-8 text as the bytes of a UTF-16 file.
+std::string EncodeUtf16(const std::string& text) {
+  std::u16string w = FromUtf8(text);
+  std::string out = "\xFF\xFE";
+  for (char16_t c : w) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
   }
-  if (t.encoding == IniText::kUtf8Bom) return "\xEF\xBB\xBF" + text;
-  if (t.encoding == IniText::kUtf16) {
-    std::u16string w = FromUtf8(text);
-    std::string out = "\xFF\xFE";
-    for (char16_t c : w) {
-      out += static_cast<char>(c & 0xFF);
-      out += static_cast<char>(c >> 8);
-    }
-    return out;
-  }
-  return text;
+  return out;
 }
 
 // What a line is.
@@ -135,17 +139,27 @@ bool IsBlankLine(const std::string& raw) {
   return true;
 }
 
+// Folds case as pv::sys::UpperUnit does; ASCII without the call.
+inline char16_t FoldUnit(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  return pv::sys::UpperUnit(c);
+}
 struct NoCaseHash {
   using is_transparent = void;
   std::size_t operator()(std::u16string_view s) const {
     std::size_t h = 1469598103934665603ull;
-    for (char16_t c : s) h = (h ^ pv::sys::UpperUnit(c)) * 1099511628211ull;
+    for (char16_t c : s) h = (h ^ FoldUnit(c)) * 1099511628211ull;
     return h;
   }
 };
 struct NoCaseEqual {
   using is_transparent = void;
-  bool operator()(std::u16string_view a, std::u16string_view b) const { return EqualNoCase(a, b); }
+  bool operator()(std::u16string_view a, std::u16string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i] && FoldUnit(a[i]) != FoldUnit(b[i])) return false;
+    return true;
+  }
 };
 template <class T>
 using NoCaseMap = std::unordered_map<std::u16string, T, NoCaseHash, NoCaseEqual>;
@@ -159,6 +173,20 @@ Line MakeLine(std::string raw) {
   l.info = Classify(raw);
   l.raw = std::move(raw);
   return l;
+}
+// Gives a key line a new value, keeping its name's spelling and
+// indentation: the line and its classification as MakeLine would make them
+// from the new text, reusing their storage.
+void SetLineValue(Line* l, std::u16string_view value) {
+  std::size_t eq = l->raw.find('=');
+  l->raw.resize(eq + 1);
+  AppendUtf8(value, &l->raw);
+  bool ascii = l->raw.size() - (eq + 1) == value.size();
+  if (ascii) {
+    l->info.value.assign(TrimView(value));
+  } else {
+    l->info.value = Trim(FromUtf8(std::string_view(l->raw).substr(eq + 1)));
+  }
 }
 
 // A section: its header line (none for the lines before the first header)
@@ -194,6 +222,7 @@ class IniFile {
   void Clear() {
     sections_.clear();
     first_.clear();
+    lastFound_ = nullptr;
     sections_.push_back(std::make_unique<Section>());
     encoding = IniText::kUtf8;
     eol = "\n";
@@ -216,22 +245,41 @@ class IniFile {
     }
     for (auto& s : sections_) s->Reindex();
   }
-  std::string Serialize() const {
-    IniText t;
-    t.encoding = encoding;
-    t.eol = eol;
-    t.finalEol = finalEol;
+  // The lines joined by the file's line end (one after the last when the
+  // file ends with one), in the file's encoding, into `text` (its room is
+  // reused).
+  void Serialize(std::string* text) const {
+    std::size_t bytes = 3;
     for (const auto& s : sections_) {
-      if (s->hasHeader) t.lines.push_back(s->header.raw);
-      for (const Line& l : s->lines) t.lines.push_back(l.raw);
+      if (s->hasHeader) bytes += s->header.raw.size() + eol.size();
+      for (const Line& l : s->lines) bytes += l.raw.size() + eol.size();
     }
-    return SerializeText(t);
+    text->clear();
+    text->reserve(bytes);
+    if (encoding == IniText::kUtf8Bom) *text += "\xEF\xBB\xBF";
+    bool any = false;
+    auto add = [&](const std::string& raw) {
+      if (any) *text += eol;
+      *text += raw;
+      any = true;
+    };
+    for (const auto& s : sections_) {
+      if (s->hasHeader) add(s->header.raw);
+      for (const Line& l : s->lines) add(l.raw);
+    }
+    if (any && finalEol) *text += eol;
+    if (encoding == IniText::kUtf16) *text = EncodeUtf16(*text);
   }
 
   // The first section of the name, or null.
   Section* Find(std::u16string_view name) const {
+    // Callers change many values of one section in a row.
+    if (lastFound_ && name == lastName_) return lastFound_;
     auto it = first_.find(name);
-    return it == first_.end() ? nullptr : it->second;
+    if (it == first_.end()) return nullptr;
+    lastName_.assign(name);
+    lastFound_ = it->second;
+    return lastFound_;
   }
   const Line* FindKey(std::u16string_view section, std::u16string_view key) const {
     const Section* s = Find(section);
@@ -272,10 +320,7 @@ class IniFile {
         if (s->lines[i].info.kind == LineInfo::kKey && EqualNoCase(s->lines[i].info.name, key))
           s->lines.erase(s->lines.begin() + static_cast<long>(i));
     }
-    if (value) {
-      std::string& raw = s->lines[found].raw;
-      s->lines[found] = MakeLine(raw.substr(0, raw.find('=')) + "=" + ToUtf8(View(value)));
-    }
+    if (value) SetLineValue(&s->lines[found], View(value));
     if (!value || s->duplicateKeys) s->Reindex();
   }
   void DeleteSection(std::u16string_view section) {
@@ -288,6 +333,7 @@ class IniFile {
         break;
       }
     first_.erase(first_.find(name));
+    lastFound_ = nullptr;
     for (const auto& other : sections_)  // a later section of the name now comes first
       if (other->hasHeader && EqualNoCase(other->header.info.name, name)) {
         first_.emplace(other->header.info.name, other.get());
@@ -323,24 +369,32 @@ class IniFile {
 
   std::vector<std::unique_ptr<Section>> sections_;  // [0]: the lines before the first header
   NoCaseMap<Section*> first_;
+  // The section found last and the name it was asked by, exactly.
+  mutable std::u16string lastName_;
+  mutable Section* lastFound_ = nullptr;
 };
 
 // A change, kept until the flush so that it can be laid over the file again
-// when another process changed the file meanwhile.
+// when another process changed the file meanwhile. Its section, key and
+// value lie one after another, each followed by a null, in the file's
+// ChangeText (no allocation per change).
 struct Change {
   enum Kind { kValue, kSection } kind = kValue;
-  std::u16string section;
   bool hasKey = false, hasValue = false, hasBody = false;
-  std::u16string key, value;
+  std::size_t at = 0;  // where the section's name starts in the ChangeText
+  std::size_t sectionLength = 0, keyLength = 0;
   std::vector<std::string> body;  // kSection: the new lines
-  void ApplyTo(IniFile& f) const {
+  void ApplyTo(IniFile& f, const std::u16string& text) const {
+    std::u16string_view section(text.data() + at, sectionLength);
     if (kind == kSection) {
       if (hasBody) f.ReplaceSection(section, body);
       else f.DeleteSection(section);
     } else if (!hasKey) {
       f.DeleteSection(section);
     } else {
-      f.SetValue(section, key, hasValue ? value.c_str() : nullptr);
+      const std::size_t keyAt = at + sectionLength + 1;
+      f.SetValue(section, std::u16string_view(text.data() + keyAt, keyLength),
+                 hasValue ? text.data() + keyAt + keyLength + 1 : nullptr);
     }
   }
 };
@@ -377,6 +431,8 @@ struct CachedFile {
   FileIdentity base;        // what `text` was read from or last written as
   unsigned checkedIn = 0;   // the flush generation in which the disk was last looked at
   std::vector<Change> pending;
+  std::u16string changeText;  // the names and values of the pending changes
+  std::string written;        // the last text written (its room is reused)
 };
 
 // Every INI file of the process. Changes wait in memory until a flush
@@ -490,7 +546,7 @@ bool HasLineBreak(std::u16string_view s) {
 bool ValidSection(std::u16string_view s) { return !HasLineBreak(s) && s.find(u']') == std::u16string_view::npos; }
 
 bool ValidKey(std::u16string_view k) {
-  std::u16string t = Trim(k);
+  std::u16string_view t = TrimView(k);
   return !t.empty() && !HasLineBreak(k) && k.find(u'=') == std::u16string_view::npos && t[0] != u'[' && t[0] != u';';
 }
 
@@ -515,10 +571,11 @@ class ProfileLock {
   int fd_ = -1;
 };
 
-BOOL WriteToDisk(const std::string& path, const IniFile& t, std::string* why = nullptr) {
+BOOL WriteToDisk(const std::string& path, const IniFile& t, std::string* buffer, std::string* why = nullptr) {
   std::string error;
   if (path.rfind(pv::sys::ConfigFolder() + "/", 0) == 0) pv::sys::MakeDirectories(pv::sys::ConfigFolder());
-  if (!pv::sys::WriteFileAtomically(path, t.Serialize(), &error)) {
+  t.Serialize(buffer);
+  if (!pv::sys::WriteFileAtomically(path, *buffer, &error)) {
     if (why) *why = error;
     struct stat st {};
     std::size_t slash = path.rfind('/');
@@ -563,17 +620,19 @@ BOOL FlushFile(ProfileStore& store, CachedFile& f) {
       pv::sys::ReportProblem("could not save the settings file " + f.path +
                              ": it changed on disk and can no longer be read; it was left as it is");
       f.pending.clear();
+      f.changeText.clear();
       f.loaded = false;
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
     if (now.exists) merged.Parse(bytes);
-    for (const Change& c : f.pending) c.ApplyTo(merged);
+    for (const Change& c : f.pending) c.ApplyTo(merged, f.changeText);
     f.text = std::move(merged);
   }
   f.pending.clear();
+  f.changeText.clear();
   std::string why;
-  BOOL ok = WriteToDisk(f.path, f.text, &why);
+  BOOL ok = WriteToDisk(f.path, f.text, &f.written, &why);
   if (!ok) pv::sys::ReportProblem("could not save the settings file " + f.path + ": " + why);
   f.base = Identify(f.path);
   f.checkedIn = store.generation;
@@ -605,7 +664,8 @@ void FlushAtExit() {
 // file that exists but cannot be read is never replaced by one that holds
 // only the changes (ERROR_ACCESS_DENIED), and a file that could not be
 // written now is refused at once instead of answered as stored.
-BOOL Keep(LPCWSTR file, Change change) {
+BOOL Keep(LPCWSTR file, Change change, std::u16string_view section, std::u16string_view key,
+          std::u16string_view value) {
   ProfileStore& store = Store();
   std::lock_guard<std::recursive_mutex> guard(store.mutex);
   CachedFile& f = Resolve(store, file);
@@ -617,7 +677,13 @@ BOOL Keep(LPCWSTR file, Change change) {
     }
     if (!CanWrite(f.path)) return FALSE;
   }
-  change.ApplyTo(f.text);
+  change.at = f.changeText.size();
+  change.sectionLength = section.size();
+  change.keyLength = key.size();
+  f.changeText.append(section).push_back(u'\0');
+  f.changeText.append(key).push_back(u'\0');
+  f.changeText.append(value).push_back(u'\0');
+  change.ApplyTo(f.text, f.changeText);
   f.pending.push_back(std::move(change));
   if (!store.flushAtExit) {
     store.flushAtExit = true;
@@ -786,18 +852,16 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     std::lock_guard<std::recursive_mutex> guard(store.mutex);
     return FlushAll(store);
   }
-  if (!section || !file || !ValidSection(View(section)) || (key && !ValidKey(View(key))) ||
-      (value && HasLineBreak(View(value)))) {
+  const std::u16string_view sectionText = View(section), keyText = View(key), valueText = View(value);
+  if (!section || !file || !ValidSection(sectionText) || (key && !ValidKey(keyText)) ||
+      (value && HasLineBreak(valueText))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   Change c;
-  c.section = View(section);
   c.hasKey = key != nullptr;
-  c.key = View(key);
   c.hasValue = value != nullptr;
-  c.value = View(value);
-  return Keep(file, std::move(c));
+  return Keep(file, std::move(c), sectionText, keyText, valueText);
 }
 
 BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR file) {
@@ -807,7 +871,6 @@ BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR file) {
   }
   Change c;
   c.kind = Change::kSection;
-  c.section = View(section);
   c.hasBody = lines != nullptr;
   for (const char16_t* p = lines; p && *p; p += pv::sys::Len(p) + 1) {
     std::u16string_view line = View(p);
@@ -817,5 +880,5 @@ BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR file) {
     }
     c.body.push_back(ToUtf8(line));
   }
-  return Keep(file, std::move(c));
+  return Keep(file, std::move(c), View(section), {}, {});
 }

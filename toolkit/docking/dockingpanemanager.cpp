@@ -40,9 +40,6 @@ BOOL IsPaneNode(const CTKDockingPaneBase* pNode) { return pNode && pNode->IsType
 
 CTKDockingPaneManager::CTKDockingPaneManager() {
   RegisterDockingClasses();
-  m_pPaintManager = CTKDockingPanePaintManager::CreateTheme(0);
-  m_pPaintManager->SetTheme(0);
-  m_pPaintManager->RefreshMetrics();
   m_pImageManager = new CTKImageManager();
   m_pToolTipContext = new CTKToolTipContext();
 }
@@ -110,6 +107,18 @@ void CTKDockingPaneManager::SetTheme(int nTheme) {
 }
 
 int CTKDockingPaneManager::GetCurrentTheme() const { return m_pPaintManager ? m_pPaintManager->GetTheme() : 0; }
+
+// The first look (theme 0) is made when it is first asked for: a program
+// sets its own look at start-up, and making this one (its fonts measured)
+// only to drop it was a tenth of an empty start.
+CTKDockingPanePaintManager* CTKDockingPaneManager::GetPaintManager() const {
+  if (!m_pPaintManager) {
+    m_pPaintManager = CTKDockingPanePaintManager::CreateTheme(0);
+    m_pPaintManager->SetTheme(0);
+    m_pPaintManager->RefreshMetrics();
+  }
+  return m_pPaintManager;
+}
 
 void CTKDockingPaneManager::RedrawPanes() {
   if (!m_hWnd || !m_pLayout) return;
@@ -432,7 +441,7 @@ CRect CTKDockingPaneManager::CalcDockingRect(CTKDockingPaneBase* pNode, TKDockin
     return static_cast<CTKDockingPaneSplitterContainer*>(pParent)->CalcDockingRect(pNode, direction, pNeighbour);
   const BOOL bFirst = direction == TKDockingDirection::Left || direction == TKDockingDirection::Top;
   CTKDockingPaneBaseList nodes = bFirst ? CTKDockingPaneBaseList{pNode, pNeighbour} : CTKDockingPaneBaseList{pNeighbour, pNode};
-  const int gap = m_pPaintManager ? m_pPaintManager->GetSplitterGap() : 0;
+  const int gap = GetPaintManager()->GetSplitterGap();
   const std::vector<CRect> rects =
       CTKDockingPaneSplitterContainer::DistributeSizes(nodes, pNeighbour->GetScreenRect(), bHoriz, gap, this, FALSE);
   return bFirst ? rects[0] : rects[1];

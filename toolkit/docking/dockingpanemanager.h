@@ -42,7 +42,7 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   BOOL InstallDockingPanes(CWnd* pSite, BOOL bClipChildren = TRUE);
   void SetTheme(int nTheme);
   int GetCurrentTheme() const;
-  CTKDockingPanePaintManager* GetPaintManager() const { return m_pPaintManager; }
+  CTKDockingPanePaintManager* GetPaintManager() const;
   void RedrawPanes();
 
   // ---- panes ----
@@ -221,7 +221,7 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
 
   CWnd* m_pSite = nullptr;
   CTKDockingPaneLayout* m_pLayout = nullptr;
-  CTKDockingPanePaintManager* m_pPaintManager = nullptr;
+  mutable CTKDockingPanePaintManager* m_pPaintManager = nullptr;  // made when first asked for
   CTKDockingPane* m_pActivePane = nullptr;  // one reference held
   CTKImageManager* m_pImageManager = nullptr;
   CTKToolTipContext* m_pToolTipContext = nullptr;

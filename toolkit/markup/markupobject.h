@@ -72,9 +72,14 @@ struct PropertyChangedArgs {
 const int kMaxTreeWalkDepth = 1024;
 
 // Constructs every descriptor once, in the fixed table order, and returns
-// when the table is whole (a cheap check once it is). Called by every
-// descriptor accessor, so no static initialiser order is relied on.
-void MarkupRegisterTypes();
+// when the table is whole. Called by every descriptor accessor (every
+// GetType), so no static initialiser order is relied on; once the table is
+// whole the check is one load, inline.
+void MarkupRegisterTypesOnce();
+extern std::atomic<bool> g_bMarkupTypesRegistered;
+inline void MarkupRegisterTypes() {
+  if (!g_bMarkupTypesRegistered.load(std::memory_order_acquire)) MarkupRegisterTypesOnce();
+}
 
 class CTKMarkupObject {
  public:

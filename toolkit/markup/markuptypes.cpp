@@ -14,7 +14,9 @@
 #include "toolkit/markup/markupstyle.h"
 #include "toolkit/markup/markuptext.h"
 
-void MarkupRegisterTypes() {
+std::atomic<bool> g_bMarkupTypesRegistered{false};
+
+void MarkupRegisterTypesOnce() {
   // Another thread asking meanwhile waits until the whole table is made. The
   // body only stores the accessors, it never calls one, so it cannot
   // re-enter itself.
@@ -254,5 +256,6 @@ void MarkupRegisterTypes() {
     CTKMarkupThickness::s_pMarkupType =
         new CTKMarkupType(nullptr, u"CTKMarkupThickness", &CTKMarkupThickness::CreateMarkupObject,
                           &CTKMarkupObject::GetMarkupClass, nullptr);
+    g_bMarkupTypesRegistered.store(true, std::memory_order_release);
   });
 }

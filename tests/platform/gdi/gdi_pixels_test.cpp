@@ -271,6 +271,9 @@ TEST(GdiAlpha, AlphaBlendMatchesThePremultipliedFormula) {
   } cases[] = {
       {0x80400020u, 255, true}, {0x80400020u, 128, true}, {0xFF102030u, 200, true},
       {0x00000000u, 255, true}, {0xFF804020u, 64, false}, {0x40202020u, 255, false},
+      // Opaque and empty pixels, and colour without alpha (not premultiplied).
+      {0xFF102030u, 255, true}, {0x00102030u, 255, true}, {0x00000001u, 255, true},
+      {0xFE102030u, 255, true}, {0x00000000u, 128, true}, {0xFF102030u, 255, false},
   };
   for (const Case& k : cases) {
     Canvas src(1, 1), dst(1, 1, RGB(0x10, 0x90, 0xF0));

@@ -519,3 +519,69 @@ TEST(ProfileFlush, AKeyWrittenWithBlanksIsReadByItsName) {
   EXPECT_EQ(Saved(home.path() + "/blanks.ini"), "[S]\nfirst=0\n  padded =1\n");
   EXPECT_EQ(Read(u"s", u"PADDED", file), u"1");
 }
+
+// A changed value is saved after the key's own spelling and read back as
+// the line holds it, whatever the value, the file's encoding and its last
+// line end; names and sections match without regard to case.
+TEST(ProfileFlush, AChangedValueIsSavedAndReadAsWritten) {
+  struct Case {
+    const char* file;
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+    const char* saved;
+    std::u16string read;  // the value read back (blanks around it are not kept)
+  } cases[] = {
+      {"[S]\r\n  k = 1\r\n", u"s", u"K", u"  two  ", "[S]\r\n  k =  two  \r\n", u"two"},
+      {"[S]\nk=1", u"S", u"k", u"\u00e4\u4e2d", "[S]\nk=\xC3\xA4\xE4\xB8\xAD", u"\u00e4\u4e2d"},
+      {"\xEF\xBB\xBF[S]\nk=1\n", u"S", u"k", u"2", "\xEF\xBB\xBF[S]\nk=2\n", u"2"},
+      {"[S]\nk=1\nK=2\nj=3\n", u"S", u"k", u"4", "[S]\nk=4\nj=3\n", u"4"},
+      {"[S]\nk=a long value of many words\n", u"S", u"k", u"", "[S]\nk=\n", u""},
+      {"[\u00c4]\nk=1\n", u"\u00e4", u"k", u"x\ty", "[\u00c4]\nk=x\ty\n", u"x\ty"},
+      {"[S]\nk=1\n", u"S", u"\u00e9", u"5", "[S]\nk=1\n\u00e9=5\n", u"5"},
+      {"; only a comment", u"S", u"k", u"v", "; only a comment\n[S]\nk=v\n", u"v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempHome home;
+    const std::string path = home.path() + "/c.ini";
+    WriteFile(path, c.file);
+    std::u16string file = home.U("c.ini");
+    ASSERT_TRUE(WritePrivateProfileStringW(c.section, c.key, c.value, file.c_str()));
+    EXPECT_EQ(Read(c.section, c.key, file), c.read) << "before the flush";
+    EXPECT_EQ(Saved(path), c.saved);
+    pv::ResetProfilesForTests();
+    EXPECT_EQ(Read(c.section, c.key, file), c.read) << "read from the saved file";
+    // Changed again, the line keeps the key's spelling.
+    ASSERT_TRUE(WritePrivateProfileStringW(c.section, c.key, u"again", file.c_str()));
+    EXPECT_EQ(Read(c.section, c.key, file), u"again");
+    ASSERT_TRUE(pv::FlushProfiles());
+    pv::ResetProfilesForTests();
+    EXPECT_EQ(Read(c.section, c.key, file), u"again");
+  }
+}
+
+// Values set right after their section was deleted, or after a file was
+// read again, go to the section as it is then.
+TEST(ProfileFlush, ValuesFollowASectionDeletedOrReadAgain) {
+  TempHome home;
+  const std::string path = home.path() + "/d.ini";
+  std::u16string file = home.U("d.ini");
+  WriteFile(path, "[A]\na=1\n[B]\nb=1\n[A]\nsecond=2\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"a", u"2", file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", nullptr, nullptr, file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"x", u"3", file.c_str()));
+  EXPECT_EQ(Read(u"A", u"second", file), u"2");
+  EXPECT_EQ(Read(u"A", u"x", file), u"3");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", nullptr, nullptr, file.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"y", u"4", file.c_str()));
+  EXPECT_EQ(Read(u"A", u"y", file), u"4");
+  EXPECT_EQ(Saved(path), "[B]\nb=1\n[A]\ny=4\n");
+  // Another program rewrites the file; ours is read again and changed.
+  WriteFile(path + ".other", "[Other]\nq=1\n[More]\nm=1\n[A]\nz=1\n");
+  std::filesystem::rename(path + ".other", path);
+  ASSERT_TRUE(pv::FlushProfiles());
+  EXPECT_EQ(Read(u"A", u"z", file), u"1");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"z", u"5", file.c_str()));
+  EXPECT_EQ(Saved(path), "[Other]\nq=1\n[More]\nm=1\n[A]\nz=5\n");
+}

@@ -4,6 +4,7 @@
 
 #include "tests/toolkit/docking/docking_look_support.h"
 #include "toolkit/docking/dockingpanedefaulttheme.h"
+#include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpanegripperedtheme.h"
 #include "toolkit/docking/dockingpanevisualstudio2003theme.h"
 #include "toolkit/docking/dockingpanevisualstudio2005beta1theme.h"
@@ -58,6 +59,28 @@ TEST_F(PaintManagerTest, FactoryByStoredNumber) {
   }
   EXPECT_EQ(TKDockingPaneThemeFromNumber(18), TKDockingPaneTheme::Office2007Visio);
   EXPECT_EQ(TKDockingPaneThemeFromNumber(-5), TKDockingPaneTheme::Default);
+}
+
+// A manager's look is the default one until another is set, whether it is
+// asked for before or after; a look set first is the one it keeps.
+TEST_F(PaintManagerTest, ManagerLookIsTheDefaultUntilOneIsSet) {
+  {
+    CTKDockingPaneManager manager;
+    EXPECT_EQ(manager.GetCurrentTheme(), 0);
+    CTKDockingPanePaintManager* look = manager.GetPaintManager();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(typeid(*look), typeid(CTKDockingPaneDefaultTheme));
+    EXPECT_EQ(manager.GetPaintManager(), look) << "made once";
+    EXPECT_GT(look->GetCaptionHeight(), 0) << "its metrics are made with it";
+    manager.SetTheme(6);
+    EXPECT_EQ(manager.GetCurrentTheme(), 6);
+  }
+  {
+    CTKDockingPaneManager manager;
+    manager.SetTheme(4);
+    EXPECT_EQ(typeid(*manager.GetPaintManager()), typeid(CTKDockingPaneGripperedTheme));
+    EXPECT_EQ(manager.GetCurrentTheme(), 4);
+  }
 }
 
 TEST_F(PaintManagerTest, ColourTableAndValues) {
