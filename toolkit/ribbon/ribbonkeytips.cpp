@@ -284,6 +284,9 @@ void CTKRibbonBar::CreateKeyboardTips() {
   if (pCommandBars->GetKeyboardTipsLevel() >= kLevelGroups) {
     CTKRibbonTab* pSelected = GetSelectedTab();
     if (!pSelected || !IsGroupsVisible()) return;
+    // A tab chosen a moment ago waits for the frame's idle time to lay its
+    // groups out: the tips need them where they will be.
+    RecalcRibbonLayout();
     CTKRibbonGroups* pGroups = pSelected->GetGroups();
     for (int i = 0; i < pGroups->GetCount(); ++i)
       CTKRibbonKeyboardAccess::AddGroupTips(pCommandBars, pGroups->GetAt(i), m_rcGroups);
