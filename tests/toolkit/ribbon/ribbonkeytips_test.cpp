@@ -201,9 +201,6 @@ TEST_F(RibbonKeyTipsBuiltTest, AReducedGroupsControlsGetNoTipsItsPopupButtonOneW
 }
 
 TEST_F(RibbonKeyTipsBuiltTest, CtrlWithALetterPreviewsNothingAndOnlyAMnemonicReachesATab) {
-  pv::test::KeyDown(VK_CONTROL);
-  EXPECT_FALSE(m_pRibbon->PreviewAccelKey('V'));
-  pv::test::KeyUp(VK_CONTROL);
   // View has no mnemonic yet: Alt+V leaves the selection.
   pv::test::Chord(FALT, 'V');
   Pump();
@@ -211,6 +208,11 @@ TEST_F(RibbonKeyTipsBuiltTest, CtrlWithALetterPreviewsNothingAndOnlyAMnemonicRea
   m_pRibbon->SetTrackingMode(TKTrackingMode::Off);
   m_pCommandBars->HideKeyboardTips();
   m_pRibbon->GetTab(1)->SetCaption(u"&View");
+  // With Ctrl held the letter is no access key.
+  pv::test::KeyDown(VK_CONTROL);
+  EXPECT_FALSE(m_pRibbon->PreviewAccelKey('V'));
+  pv::test::KeyUp(VK_CONTROL);
+  EXPECT_EQ(m_pRibbon->GetCurSel(), 0);
   pv::test::Chord(FALT, 'V');
   Pump();
   EXPECT_EQ(m_pRibbon->GetCurSel(), 1);
