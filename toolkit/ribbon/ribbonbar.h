@@ -155,6 +155,7 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   void ShowContextMenu(CPoint ptScreen, CTKControl* pControl);
   // A right click at the client point of one of the ribbon's pop-up bars.
   BOOL ShowPopupBarContextMenu(CTKCommandBar* pBar, CPoint point);
+  void OnPopupRButtonUp(CTKCommandBar* pBar, CPoint point) override { ShowPopupBarContextMenu(pBar, point); }
 
   // ---- keyboard access (ribbonkeytips.cpp) ----
   BOOL PreviewAccelKey(UINT nChar) override;

@@ -281,6 +281,41 @@ TEST_F(RibbonQuickAccessTest, TheMoreButtonHoldsTheControlsThatDidNotFit) {
   pv::test::PumpUntilIdle();
 }
 
+TEST_F(RibbonQuickAccessTest, ARightClickInAReducedGroupsPopupAddsTheControlItStandsFor) {
+  SetClientWidth(300);
+  Refresh();
+  CTKRibbonGroup* pReduced = nullptr;
+  CTKRibbonGroups* pGroups = m_pRibbon->GetSelectedTab()->GetGroups();
+  for (int g = 0; g < pGroups->GetCount() && !pReduced; ++g)
+    if (pGroups->GetAt(g)->IsReduced() && pGroups->GetAt(g)->GetControlGroupPopup()->IsVisible()) pReduced = pGroups->GetAt(g);
+  ASSERT_NE(pReduced, nullptr) << Describe();
+  const int nFirstId = pReduced->GetAt(0)->GetID();
+  CTKPopupBar* pGroupPopup = nullptr;
+  bool bAddShown = false;
+  m_userActs = [&]() {
+    // The group's pop-up is open: a right click on its first control.
+    pGroupPopup = m_pShowing;
+    ::UpdateWindow(pGroupPopup->GetSafeHwnd());
+    CTKControl* pFirst = pGroupPopup->GetControls()->FindControl(nFirstId);
+    ASSERT_NE(pFirst, nullptr);
+    m_userActs = [&]() {
+      CTKControl* pAdd = ShownItem(TK_ID_RIBBONCUSTOMIZE_ADD);
+      bAddShown = ItemShows(pAdd) && pAdd->GetEnabled();
+      if (pAdd) ClickItem(pAdd);
+    };
+    const CPoint pt = ScreenPoint(pGroupPopup, pFirst->GetRect().CenterPoint());
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y, pv::test::Button::Right);
+  };
+  Click(m_pRibbon, pReduced->GetControlGroupPopup()->GetRect().CenterPoint());
+  CTKCommandBars::ClosePopups();
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(bAddShown);
+  ASSERT_EQ(QuickAccess()->GetCount(), 1);
+  EXPECT_EQ(QuickAccess()->GetAt(0)->GetID(), nFirstId);
+  ExpectRibbonSane();
+}
+
 TEST_F(RibbonQuickAccessTest, WithTheToolbarHiddenTheRightButtonShowsTheToolBarsMenu) {
   m_pRibbon->ShowQuickAccess(FALSE);
   Refresh();
