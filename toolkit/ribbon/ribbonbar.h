@@ -257,6 +257,9 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   // Alt alone, F10 and the context-menu key while tracking
   // (ribbonkeytips.cpp).
   int HandleKeyboardAccessMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+  // A minimised ribbon opens the selected tab's pop-up by keyboard, with
+  // the tips of its groups.
+  void ShowTabPopupTips();
   // Right button up over the bar's own area (no caption): TRUE when a
   // context menu ran.
   BOOL OnContextMenuClick(CPoint point);

@@ -15,6 +15,7 @@
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
+#include "toolkit/ribbon/ribbonpopups.h"
 #include "toolkit/ribbon/ribbonquickaccess.h"
 #include "toolkit/ribbon/ribbonref.h"
 #include "toolkit/ribbon/ribbontab.h"
@@ -271,7 +272,7 @@ BOOL CTKRibbonBar::PreviewAccelKey(UINT nChar) {
     m_bKeyboardEntered = TRUE;
     SetTrackingMode(TKTrackingMode::Tracking, FALSE, TRUE);
     SetSelected(m_pControlTab->GetIndex(), kTKSelectedKeyboard);
-    if (m_bMinimized) m_pControlTab->ShowPopupBar(TRUE);
+    if (m_bMinimized) ShowTabPopupTips();
     else pCommandBars->ShowKeyboardTips(this, kLevelGroups);
     return TRUE;
   }
@@ -351,7 +352,7 @@ void CTKRibbonBar::OnKeyboardTip(CTKCommandBarKeyboardTip* pTip) {
     m_pControlTab->SetSelectedItem(pTab);
     SetTrackingMode(TKTrackingMode::Tracking, FALSE, TRUE);
     SetSelected(m_pControlTab->GetIndex(), kTKSelectedKeyboard);
-    if (m_bMinimized) m_pControlTab->ShowPopupBar(TRUE);
+    if (m_bMinimized) ShowTabPopupTips();
     else if (pCommandBars) pCommandBars->ShowKeyboardTips(this, kLevelGroups);
     return;
   }
@@ -366,6 +367,14 @@ void CTKRibbonBar::OnKeyboardTip(CTKCommandBarKeyboardTip* pTip) {
     return;
   }
   CTKMenuBar::OnKeyboardTip(pTip);
+}
+
+void CTKRibbonBar::ShowTabPopupTips() {
+  // The tab's groups open in the pop-up, which shows their tips itself.
+  if (!m_pControlTab->ShowPopupBar(TRUE)) return;
+  CTKCommandBar* pPopup = m_pControlTab->GetCommandBar();
+  if (CTKCommandBars* pCommandBars = GetCommandBars(); pCommandBars && pPopup && pPopup->GetSafeHwnd())
+    pCommandBars->ShowKeyboardTips(pPopup, kLevelTabs);
 }
 
 BOOL CTKRibbonBar::ProcessNavigationKey(Navigation code) {
@@ -402,4 +411,41 @@ int CTKRibbonBar::HandleKeyboardAccessMessage(HWND hWnd, UINT nMessage, WPARAM w
     }
   }
   return kHookNotHandled;
+}
+
+// ---- the pop-up bars that show groups ----
+
+void CTKRibbonTabPopupToolBar::CreateKeyboardTips() {
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  if (!pCommandBars || !m_pTab) return;
+  CTKRibbonGroups* pGroups = m_pTab->GetGroups();
+  for (int i = 0; i < pGroups->GetCount(); ++i) CTKRibbonKeyboardAccess::AddGroupTips(pCommandBars, pGroups->GetAt(i), m_rcGroups);
+}
+
+BOOL CTKRibbonTabPopupToolBar::ProcessNavigationKey(Navigation code) {
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  if (code == Navigation::Escape) {
+    if (m_pRibbonBar && !m_pRibbonBar->IsKeyboardEntered()) {
+      CTKCommandBars::ClosePopups();
+      return TRUE;
+    }
+    return CTKPopupToolBar::ProcessNavigationKey(code);
+  }
+  if (pCommandBars && pCommandBars->GetKeyboardTipCount() > 0) pCommandBars->HideKeyboardTips();
+  if (CTKRibbonKeyboardAccess::ProcessSpatialNavigation(this, code)) return TRUE;
+  return CTKPopupToolBar::ProcessNavigationKey(code);
+}
+
+void CTKRibbonGroupPopupToolBar::CreateKeyboardTips() {
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  if (!pCommandBars || !m_pShownGroup) return;
+  CTKRibbonKeyboardAccess::AddGroupTips(pCommandBars, m_pShownGroup, GetGroupsRect());
+}
+
+BOOL CTKRibbonGroupPopupToolBar::ProcessNavigationKey(Navigation code) {
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  if (code == Navigation::Escape) return CTKPopupToolBar::ProcessNavigationKey(code);
+  if (pCommandBars && pCommandBars->GetKeyboardTipCount() > 0) pCommandBars->HideKeyboardTips();
+  if (CTKRibbonKeyboardAccess::ProcessSpatialNavigation(this, code)) return TRUE;
+  return CTKPopupToolBar::ProcessNavigationKey(code);
 }

@@ -253,5 +253,33 @@ TEST_F(RibbonKeyTipsBuiltTest, ArrowsMoveToTheNearestControlWhereItStands) {
   ExpectRibbonSane();
 }
 
+TEST_F(RibbonKeyTipsBuiltTest, OnAMinimisedRibbonATabsTipOpensItsGroupsWithTheirOwnTips) {
+  m_pRibbon->SetMinimized(TRUE);
+  Idle();
+  Press(VK_MENU);
+  Press('V');
+  CTKRibbonControlTab* pStrip = m_pRibbon->GetControlTab();
+  auto* pPopup = pStrip->GetPopuped() ? dynamic_cast<CTKPopupBar*>(pStrip->GetCommandBar()) : nullptr;
+  ASSERT_NE(pPopup, nullptr);
+  // The pop-up shows its own tips once it tracks.
+  pv::test::AdvanceAndPump(50);
+  const auto tips = Tips();
+  ASSERT_EQ(tips.size(), 2u);
+  std::set<CString> letters;
+  for (const auto& [pOwner, strTip] : tips) {
+    const auto* pControl = dynamic_cast<const CTKControl*>(pOwner);
+    ASSERT_NE(pControl, nullptr);
+    EXPECT_EQ(pControl->GetParent(), pPopup) << "a tip of the pop-up's copy";
+    letters.insert(strTip);
+  }
+  EXPECT_EQ(letters, (std::set<CString>{u"R", u"G"}));
+  ExpectTipsPainted();
+  // A tip runs the copy's command.
+  Press('G');
+  EXPECT_EQ(m_commands, std::vector<UINT>{ID_GRID});
+  CTKCommandBars::ClosePopups();
+  pv::test::PumpUntilIdle();
+}
+
 }  // namespace
 }  // namespace ribbontest
