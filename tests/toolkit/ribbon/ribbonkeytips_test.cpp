@@ -210,8 +210,10 @@ TEST_F(RibbonKeyTipsBuiltTest, CtrlWithALetterPreviewsNothingAndOnlyAMnemonicRea
   m_pRibbon->GetTab(1)->SetCaption(u"&View");
   // With Ctrl held the letter is no access key.
   pv::test::KeyDown(VK_CONTROL);
+  Pump();
   EXPECT_FALSE(m_pRibbon->PreviewAccelKey('V'));
   pv::test::KeyUp(VK_CONTROL);
+  Pump();
   EXPECT_EQ(m_pRibbon->GetCurSel(), 0);
   pv::test::Chord(FALT, 'V');
   Pump();
