@@ -174,6 +174,13 @@ TEST_F(RibbonKeyTipsBuiltTest, TypingAControlsTipRunsIt) {
   Press(VK_MENU);
   Press('2');
   EXPECT_EQ(m_commands, std::vector<UINT>{9101});
+  m_pRibbon->SetTrackingMode(TKTrackingMode::Off);
+  m_pCommandBars->HideKeyboardTips();
+  // Alt with the digit at once.
+  m_commands.clear();
+  pv::test::Chord(FALT, '1');
+  Pump();
+  EXPECT_EQ(m_commands, std::vector<UINT>{9100});
 }
 
 TEST_F(RibbonKeyTipsBuiltTest, AReducedGroupsControlsGetNoTipsItsPopupButtonOneWithZ) {

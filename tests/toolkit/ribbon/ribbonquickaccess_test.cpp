@@ -279,6 +279,39 @@ TEST_F(RibbonQuickAccessTest, TheMoreButtonHoldsTheControlsThatDidNotFit) {
   EXPECT_TRUE(bAllShow);
   CTKCommandBars::ClosePopups();
   pv::test::PumpUntilIdle();
+  // A command behind the more button is on the toolbar still: no second
+  // copy of it.
+  CTKControl* pLast = QuickAccess()->GetAt(QuickAccess()->GetCount() - 1);
+  ASSERT_TRUE(pLast->GetHideFlags() & kTKHideWrap);
+  EXPECT_FALSE(m_pRibbon->IsAllowQuickAccessControl(GroupControl(static_cast<UINT>(pLast->GetID()))));
+}
+
+TEST_F(RibbonQuickAccessTest, MinimiseAndCustomiseFromTheMenu) {
+  Refresh();
+  // Minimise: the ribbon folds, and the menu shows the item checked.
+  m_userActs = [&]() { ClickItem(ShownItem(TK_ID_RIBBONCUSTOMIZE_MINIMIZE)); };
+  RightClick(GroupControl(ID_PASTE));
+  EXPECT_TRUE(m_pRibbon->IsMinimized());
+  Refresh();
+  int nChecked = -1;
+  m_userActs = [&]() {
+    CTKControl* pItem = ShownItem(TK_ID_RIBBONCUSTOMIZE_MINIMIZE);
+    nChecked = pItem ? pItem->GetChecked() : -1;
+    ClickItem(pItem);
+  };
+  RightClick(m_pRibbon->GetControlTab());
+  EXPECT_EQ(nChecked, 1);
+  EXPECT_FALSE(m_pRibbon->IsMinimized());
+  // Customise: the site is told, then gets the command.
+  std::vector<UINT> commands;
+  m_pFrame->m_handlers[WM_COMMAND] = [&](WPARAM wParam, LPARAM) -> LRESULT {
+    commands.push_back(LOWORD(wParam));
+    return 0;
+  };
+  m_userActs = [&]() { ClickItem(ShownItem(TK_ID_RIBBONCUSTOMIZE_MORE)); };
+  Refresh();
+  RightClick(GroupControl(ID_PASTE));
+  EXPECT_EQ(commands, std::vector<UINT>{TK_ID_RIBBONCUSTOMIZE_MORE});
 }
 
 TEST_F(RibbonQuickAccessTest, ARightClickInAReducedGroupsPopupAddsTheControlItStandsFor) {
