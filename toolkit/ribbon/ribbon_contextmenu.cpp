@@ -51,7 +51,8 @@ void CTKRibbonBar::SetQuickAccessBelow(BOOL bBelow) {
   // The caption row's height may change with it: the frame follows.
   if (!m_pFrameHook) return;
   if (IsDwmEnabled()) UpdateWindow();
-  else if (CWnd* pSite = GetSite(); pSite && pSite->GetSafeHwnd()) ::SendMessage(pSite->GetSafeHwnd(), WM_NCPAINT, 0, 0);
+  else if (CWnd* pSite = GetSite(); pSite && pSite->GetSafeHwnd())
+    ::SendMessage(pSite->GetSafeHwnd(), WM_NCPAINT, 0, 0);
 }
 
 void CTKRibbonBar::OnQuickAccessPlacement(UINT nId) {
@@ -64,7 +65,8 @@ void CTKRibbonBar::OnQuickAccessPlacement(UINT nId) {
 BOOL CTKRibbonBar::IsAllowQuickAccessControl(CTKControl* pControl) {
   if (!pControl) return FALSE;
   if (!m_bAllowQuickAccessDuplicates && m_pQuickAccessControls->FindDuplicate(pControl)) return FALSE;
-  if (pControl->IsKindOf(RUNTIME_CLASS(CTKRibbonGroupControlPopup)) || pControl->IsKindOf(RUNTIME_CLASS(CTKRibbonGroupOption)))
+  if (pControl->IsKindOf(RUNTIME_CLASS(CTKRibbonGroupControlPopup)) ||
+      pControl->IsKindOf(RUNTIME_CLASS(CTKRibbonGroupOption)))
     return pControl->GetID() > 0;
   return (pControl->GetFlags() & kTKControlFlagNoMovable) == 0;
 }
@@ -221,9 +223,9 @@ BOOL CTKRibbonBar::OnContextMenuClick(CPoint point) {
     }
     return FALSE;
   }
-  if (CWnd* pSite = GetSite(); pSite && pSite->GetSafeHwnd() &&
-                              ::SendMessage(pSite->GetSafeHwnd(), kTKRibbonControlRButtonUp, 0,
-                                            reinterpret_cast<LPARAM>(pControl)) == 1)
+  if (CWnd* pSite = GetSite();
+      pSite && pSite->GetSafeHwnd() &&
+      ::SendMessage(pSite->GetSafeHwnd(), kTKRibbonControlRButtonUp, 0, reinterpret_cast<LPARAM>(pControl)) == 1)
     return TRUE;
   TKRibbonHold<CTKControl> hold(pControl);
   if (pControl->OnRButtonUp(point)) return TRUE;

@@ -130,7 +130,8 @@ void CTKRibbonKeyboardAccess::AddGroupControlTip(CTKCommandBars* pCommandBars, C
   pCommandBars->AddKeyboardTip(pTip);
 }
 
-void CTKRibbonKeyboardAccess::AddGroupTips(CTKCommandBars* pCommandBars, CTKRibbonGroup* pGroup, const CRect& rcGroups) {
+void CTKRibbonKeyboardAccess::AddGroupTips(CTKCommandBars* pCommandBars, CTKRibbonGroup* pGroup,
+                                           const CRect& rcGroups) {
   if (!pGroup->IsVisible()) return;
   if (pGroup->IsReduced()) {
     AddGroupControlTip(pCommandBars, pGroup->GetControlGroupPopup(), rcGroups, u"Z");
@@ -141,7 +142,8 @@ void CTKRibbonKeyboardAccess::AddGroupTips(CTKCommandBars* pCommandBars, CTKRibb
     // Controls hidden by the group's reduction get none.
     if (!(pControl->GetHideFlags() & kTKHideWrap)) AddGroupControlTip(pCommandBars, pControl, rcGroups, CString());
   }
-  if (pGroup->IsOptionButtonVisible()) AddGroupControlTip(pCommandBars, pGroup->GetControlGroupOption(), rcGroups, CString());
+  if (pGroup->IsOptionButtonVisible())
+    AddGroupControlTip(pCommandBars, pGroup->GetControlGroupOption(), rcGroups, CString());
 }
 
 // ---- spatial navigation ----
@@ -156,7 +158,8 @@ int CTKRibbonKeyboardAccess::FindSpatialNeighbour(const CTKCommandBar* pBar, Nav
   CRect rcFound, rcWrap;
   for (int i = 0; i < pBar->GetControlCount(); ++i) {
     const CTKControl* pControl = pBar->GetControl(i);
-    if (pControl == pSelected || !pControl->IsVisible(kTKHideScroll) || (pControl->GetFlags() & kTKControlFlagSkipFocus))
+    if (pControl == pSelected || !pControl->IsVisible(kTKHideScroll) ||
+        (pControl->GetFlags() & kTKControlFlagSkipFocus))
       continue;
     const CRect rc = NavigationRect(pBar, pControl, code, FALSE);
     switch (code) {
@@ -164,7 +167,8 @@ int CTKRibbonKeyboardAccess::FindSpatialNeighbour(const CTKCommandBar* pBar, Nav
       case Navigation::Left: {
         if (!OverlapsVertically(rc, rcRef)) break;
         const bool bRight = code == Navigation::Right;
-        const bool bCloser = nFound != -1 && std::abs(rc.CenterPoint().y - yRef) < std::abs(rcFound.CenterPoint().y - yRef);
+        const bool bCloser =
+            nFound != -1 && std::abs(rc.CenterPoint().y - yRef) < std::abs(rcFound.CenterPoint().y - yRef);
         if (bRight ? rc.left >= rcRef.right : rc.right <= rcRef.left) {
           const bool bBetter = nFound == -1 || (bRight ? rc.left < rcFound.left : rc.right > rcFound.right) ||
                                ((bRight ? rc.left == rcFound.left : rc.right == rcFound.right) && bCloser);
@@ -179,7 +183,8 @@ int CTKRibbonKeyboardAccess::FindSpatialNeighbour(const CTKCommandBar* pBar, Nav
         if (!OverlapsHorizontally(rc, rcRef)) break;
         const bool bDown = code == Navigation::Down;
         if (!(bDown ? rc.top >= rcRef.bottom : rc.bottom <= rcRef.top)) break;
-        const bool bCloser = nFound != -1 && std::abs(rc.CenterPoint().x - xRef) < std::abs(rcFound.CenterPoint().x - xRef);
+        const bool bCloser =
+            nFound != -1 && std::abs(rc.CenterPoint().x - xRef) < std::abs(rcFound.CenterPoint().x - xRef);
         const bool bBetter = nFound == -1 || (bDown ? rc.top < rcFound.top : rc.bottom > rcFound.bottom) ||
                              ((bDown ? rc.top == rcFound.top : rc.bottom == rcFound.bottom) && bCloser);
         if (bBetter) nFound = i, rcFound = rc;
@@ -210,7 +215,8 @@ BOOL CTKRibbonKeyboardAccess::ProcessSpatialNavigation(CTKCommandBar* pBar, Navi
       if (!pSelected) return FALSE;
       TKRibbonHold<CTKCommandBar> holdBar(pBar);
       TKRibbonHold<CTKControl> holdControl(pSelected);
-      if (TKIsPopupType(pSelected->GetType()) && pSelected->GetEnabled()) pBar->SetPopupedControl(pSelected->GetIndex(), TRUE);
+      if (TKIsPopupType(pSelected->GetType()) && pSelected->GetEnabled())
+        pBar->SetPopupedControl(pSelected->GetIndex(), TRUE);
       else pSelected->OnClick(TRUE);
       return TRUE;
     }
@@ -320,7 +326,8 @@ void CTKRibbonBar::CreateKeyboardTips() {
       const CRect rc = pTab->GetRect();
       CPoint pt(rc.CenterPoint().x, rc.bottom - kTabTipRise);
       ClientToScreen(&pt);
-      auto* pTip = new CTKCommandBarKeyboardTip(pCommandBars, pTab, pTab->GetCaption(), pt, kTKKeyboardTipCenterHorz, TRUE);
+      auto* pTip =
+          new CTKCommandBarKeyboardTip(pCommandBars, pTab, pTab->GetCaption(), pt, kTKKeyboardTipCenterHorz, TRUE);
       pTip->m_strTip = pTab->GetKeyboardTip();
       pCommandBars->AddKeyboardTip(pTip);
     }
@@ -385,7 +392,8 @@ BOOL CTKRibbonBar::ProcessNavigationKey(Navigation code) {
   return CTKMenuBar::ProcessNavigationKey(code);
 }
 
-int CTKRibbonBar::HandleKeyboardAccessMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult) {
+int CTKRibbonBar::HandleKeyboardAccessMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam,
+                                              LRESULT& lResult) {
   CWnd* pSite = GetSite();
   const HWND hwndSite = pSite ? pSite->GetSafeHwnd() : nullptr;
   // Alt alone: the tips of the tabs and the quick-access toolbar; a ribbon
@@ -419,7 +427,8 @@ void CTKRibbonTabPopupToolBar::CreateKeyboardTips() {
   CTKCommandBars* pCommandBars = GetCommandBars();
   if (!pCommandBars || !m_pTab) return;
   CTKRibbonGroups* pGroups = m_pTab->GetGroups();
-  for (int i = 0; i < pGroups->GetCount(); ++i) CTKRibbonKeyboardAccess::AddGroupTips(pCommandBars, pGroups->GetAt(i), m_rcGroups);
+  for (int i = 0; i < pGroups->GetCount(); ++i)
+    CTKRibbonKeyboardAccess::AddGroupTips(pCommandBars, pGroups->GetAt(i), m_rcGroups);
 }
 
 BOOL CTKRibbonTabPopupToolBar::ProcessNavigationKey(Navigation code) {

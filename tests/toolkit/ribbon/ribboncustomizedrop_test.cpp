@@ -25,7 +25,8 @@ class RibbonCustomizeDropTest : public RibbonTest {
   }
   static std::vector<int> GroupIds(CTKRibbonGroup* pGroup) {
     std::vector<int> ids;
-    for (int i = 0; i < pGroup->GetCount(); ++i) ids.push_back(pGroup->GetAt(i)->GetID() * (pGroup->GetAt(i)->GetBeginGroup() ? -1 : 1));
+    for (int i = 0; i < pGroup->GetCount(); ++i)
+      ids.push_back(pGroup->GetAt(i)->GetID() * (pGroup->GetAt(i)->GetBeginGroup() ? -1 : 1));
     return ids;
   }
   CTKControl* m_pDragged;

@@ -95,8 +95,9 @@ TEST_F(RibbonKeyTipsBuiltTest, AltLabelsQuickAccessControlsWithDigitsAndTabsWith
   };
   const Case cases[] = {
       {10, {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"01"}},
-      {19, {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"01", u"02", u"03", u"04", u"05", u"06", u"07",
-            u"08", u"09", nullptr}},
+      {19,
+       {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"01", u"02", u"03", u"04", u"05", u"06", u"07", u"08",
+        u"09", nullptr}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nControls);
@@ -236,10 +237,10 @@ TEST_F(RibbonKeyTipsBuiltTest, ArrowsMoveToTheNearestControlWhereItStands) {
   };
   // Clipboard: three large; Font: three large, then a column of three small.
   const Step steps[] = {
-      {VK_DOWN, ID_PASTE},     {VK_RIGHT, ID_CUT},   {VK_RIGHT, ID_COPY},  {VK_RIGHT, ID_BOLD},
-      {VK_LEFT, ID_COPY},      {VK_RIGHT, ID_BOLD},  {VK_RIGHT, ID_ITALIC}, {VK_RIGHT, ID_UNDERLINE},
-      {VK_RIGHT, ID_SHRINK},   {VK_UP, ID_GROW},     {VK_DOWN, ID_SHRINK}, {VK_DOWN, ID_CLEAR},
-      {VK_DOWN, ID_CLEAR},     {VK_LEFT, ID_UNDERLINE},
+      {VK_DOWN, ID_PASTE},   {VK_RIGHT, ID_CUT},      {VK_RIGHT, ID_COPY},   {VK_RIGHT, ID_BOLD},
+      {VK_LEFT, ID_COPY},    {VK_RIGHT, ID_BOLD},     {VK_RIGHT, ID_ITALIC}, {VK_RIGHT, ID_UNDERLINE},
+      {VK_RIGHT, ID_SHRINK}, {VK_UP, ID_GROW},        {VK_DOWN, ID_SHRINK},  {VK_DOWN, ID_CLEAR},
+      {VK_DOWN, ID_CLEAR},   {VK_LEFT, ID_UNDERLINE},
   };
   ASSERT_EQ(Describe().substr(0, 11), "LLL|LLLSSS|");
   Press(VK_MENU);

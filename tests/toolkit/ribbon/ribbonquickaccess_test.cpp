@@ -249,13 +249,14 @@ TEST_F(RibbonQuickAccessTest, TheCustomiseButtonListsTheDefaultsCheckedForThoseO
 }
 
 TEST_F(RibbonQuickAccessTest, TheMoreButtonHoldsTheControlsThatDidNotFit) {
-  const UINT ids[] = {ID_CUT, ID_COPY, ID_PASTE, ID_BOLD, ID_ITALIC, ID_UNDERLINE, ID_GROW, ID_SHRINK,
-                      ID_CLEAR, ID_FIND, ID_REPLACE, ID_SELECT, ID_RULER, ID_GRID};
+  const UINT ids[] = {ID_CUT,    ID_COPY,  ID_PASTE, ID_BOLD,    ID_ITALIC, ID_UNDERLINE, ID_GROW,
+                      ID_SHRINK, ID_CLEAR, ID_FIND,  ID_REPLACE, ID_SELECT, ID_RULER,     ID_GRID};
   for (UINT nId : ids) AddToToolbar(nId);
   SetClientWidth(300);
   Refresh();
   int nHidden = 0;
-  for (int i = 0; i < QuickAccess()->GetCount(); ++i) nHidden += (QuickAccess()->GetAt(i)->GetHideFlags() & kTKHideWrap) != 0;
+  for (int i = 0; i < QuickAccess()->GetCount(); ++i)
+    nHidden += (QuickAccess()->GetAt(i)->GetHideFlags() & kTKHideWrap) != 0;
   ASSERT_GT(nHidden, 0);
   CTKControl* pMore = m_pRibbon->GetControlQuickAccessMore();
   ASSERT_TRUE(pMore->IsVisible());
@@ -320,7 +321,8 @@ TEST_F(RibbonQuickAccessTest, ARightClickInAReducedGroupsPopupAddsTheControlItSt
   CTKRibbonGroup* pReduced = nullptr;
   CTKRibbonGroups* pGroups = m_pRibbon->GetSelectedTab()->GetGroups();
   for (int g = 0; g < pGroups->GetCount() && !pReduced; ++g)
-    if (pGroups->GetAt(g)->IsReduced() && pGroups->GetAt(g)->GetControlGroupPopup()->IsVisible()) pReduced = pGroups->GetAt(g);
+    if (pGroups->GetAt(g)->IsReduced() && pGroups->GetAt(g)->GetControlGroupPopup()->IsVisible())
+      pReduced = pGroups->GetAt(g);
   ASSERT_NE(pReduced, nullptr) << Describe();
   const int nFirstId = pReduced->GetAt(0)->GetID();
   CTKPopupBar* pGroupPopup = nullptr;

@@ -30,7 +30,8 @@ class RibbonQuickAccessShotTest : public RibbonTest {
     m_pCommandBars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
     BuildTestRibbon();
     for (UINT nId : {ID_CUT, ID_COPY, ID_PASTE}) {
-      CTKControl* pControl = m_pRibbon->GetQuickAccessControls()->AddByType(TKControlType::Button, static_cast<int>(nId));
+      CTKControl* pControl =
+          m_pRibbon->GetQuickAccessControls()->AddByType(TKControlType::Button, static_cast<int>(nId));
       pControl->SetFlags(pControl->GetFlags() | kTKControlFlagManualUpdate);
     }
     m_pRibbon->GetQuickAccessControls()->CreateOriginalControls();
@@ -122,9 +123,9 @@ TEST_F(RibbonQuickAccessShotTest, TheToolbarItsMenusAndTheTipsShowInTheProgramsP
       const HWND hwnd = m_pCommandBars->GetKeyboardTip(i)->GetSafeHwnd();
       CRect rc;
       ::GetWindowRect(hwnd, &rc);
-      Shot("tip_" + std::to_string(vk == VK_MENU ? 1 : 2) + "_" + std::to_string(rc.left) + "_" +
-               std::to_string(rc.top),
-           hwnd);
+      Shot(
+          "tip_" + std::to_string(vk == VK_MENU ? 1 : 2) + "_" + std::to_string(rc.left) + "_" + std::to_string(rc.top),
+          hwnd);
     }
   }
   CRect rcFrame;

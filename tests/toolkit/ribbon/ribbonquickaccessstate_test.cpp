@@ -66,8 +66,8 @@ TEST_F(RibbonQuickAccessStateTest, TheToolbarComesBackOntoANewRibbonAndIsDrawn) 
   Store(m_pRibbon);
 
   // A ribbon as the program builds it at the next start, then loaded.
-  auto* pLoaded = static_cast<CTKRibbonBar*>(
-      m_pCommandBars->Add(u"Loaded", TKBarPosition::Top, RUNTIME_CLASS(CTKRibbonBar)));
+  auto* pLoaded =
+      static_cast<CTKRibbonBar*>(m_pCommandBars->Add(u"Loaded", TKBarPosition::Top, RUNTIME_CLASS(CTKRibbonBar)));
   pLoaded->AddTab(IDT_HOME)->AddGroup(IDG_CLIPBOARD);
   AddTo(pLoaded, ID_FIND);
   ASSERT_TRUE(Load(pLoaded));
