@@ -405,12 +405,16 @@ int CTKRibbonBar::HandleKeyboardAccessMessage(HWND hWnd, UINT nMessage, WPARAM w
     return kHookHandled;
   }
   if (!IsTrackingMode()) return kHookNotHandled;
-  // F10 leaves; the keyboard's context-menu key opens the selection's menu.
-  if (nMessage == WM_KEYDOWN && wParam == VK_F10) {
+  // F10 leaves; the keyboard's context-menu request (Shift+F10 or the
+  // menu key, which the tracking bar takes before the window could turn it
+  // into WM_CONTEXTMENU) opens the selection's menu.
+  const BOOL bMenuKey =
+      nMessage == WM_KEYDOWN && (wParam == VK_APPS || (wParam == VK_F10 && ::GetKeyState(VK_SHIFT) < 0));
+  if (nMessage == WM_KEYDOWN && wParam == VK_F10 && !bMenuKey) {
     SetTrackingMode(TKTrackingMode::Off);
     return kHookHandled;
   }
-  if (nMessage == WM_CONTEXTMENU && lParam == -1) {
+  if (bMenuKey || (nMessage == WM_CONTEXTMENU && lParam == -1)) {
     if (CTKControl* pSelected = GetControl(m_nSelected)) {
       CPoint pt = pSelected->GetRect().TopLeft();
       ClientToScreen(&pt);

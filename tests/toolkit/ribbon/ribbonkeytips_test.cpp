@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/ribbon/ribbonquickaccess.h"
+#include "toolkit/ribbon/ribbonres.h"
 
 namespace ribbontest {
 namespace {
@@ -261,6 +262,33 @@ TEST_F(RibbonKeyTipsBuiltTest, ArrowsMoveToTheNearestControlWhereItStands) {
   Press(VK_RIGHT);
   EXPECT_EQ(Selected()->GetID(), static_cast<int>(ID_PASTE));
   ExpectRibbonSane();
+}
+
+TEST_F(RibbonKeyTipsBuiltTest, TheContextMenuKeyOpensTheSelectedControlsMenuAndF10Leaves) {
+  CTKControl* pMenuFor = nullptr;
+  m_pFrame->m_handlers[kTKRibbonContextMenu] = [&](WPARAM, LPARAM lParam) -> LRESULT {
+    pMenuFor = m_pRibbon->GetControl(m_pRibbon->GetSelected());
+    auto* pMenu = reinterpret_cast<CTKPopupBar*>(lParam);
+    EXPECT_NE(pMenu->GetControls()->FindControl(static_cast<int>(TK_ID_RIBBONCUSTOMIZE_ADD)), nullptr);
+    ::PostMessage(FrameHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+    return 0;
+  };
+  Press(VK_MENU);
+  Press(VK_DOWN);
+  ASSERT_EQ(Selected()->GetID(), static_cast<int>(ID_PASTE));
+  pv::test::KeyDown(VK_SHIFT);
+  Press(VK_F10);
+  pv::test::KeyUp(VK_SHIFT);
+  Pump();
+  ASSERT_NE(pMenuFor, nullptr);
+  EXPECT_EQ(pMenuFor->GetID(), static_cast<int>(ID_PASTE));
+  CTKCommandBars::ClosePopups();
+  Pump();
+  // F10 alone leaves the ribbon.
+  Press(VK_MENU);
+  ASSERT_TRUE(m_pRibbon->IsTrackingMode());
+  Press(VK_F10);
+  EXPECT_FALSE(m_pRibbon->IsTrackingMode());
 }
 
 TEST_F(RibbonKeyTipsBuiltTest, OnAMinimisedRibbonATabsTipOpensItsGroupsWithTheirOwnTips) {
