@@ -88,6 +88,7 @@ CTKRibbonBar::~CTKRibbonBar() {
   // collection before it goes.
   if (m_pControlTab) m_pControlTab->DeleteAllItems();
   m_pQuickAccessControls->RemoveAll();
+  m_pQuickAccessControls->DetachRibbon();
   m_pQuickAccessControls->InternalRelease();
   if (m_pContextMenuSubject) m_pContextMenuSubject->InternalRelease();
 }

@@ -22,6 +22,12 @@ class CTKRibbonQuickAccessControls : public CTKControls {
   ~CTKRibbonQuickAccessControls() override;
 
   CTKRibbonBar* GetRibbonBar() const { return m_pRibbon; }
+  // The ribbon is going: what still holds this collection (a menu's
+  // command entry) finds no ribbon.
+  void DetachRibbon() {
+    m_pRibbon = nullptr;
+    m_pParent = nullptr;
+  }
   void Remove(CTKControl* pControl) override;
   int IndexOf(const CTKControl* pControl) const;
   // A visible control of the same id, type and run-time class; null for
@@ -76,6 +82,12 @@ class CTKRibbonBarMorePopupToolBar : public CTKPopupToolBar {
   explicit CTKRibbonBarMorePopupToolBar(CTKRibbonBar* pRibbon = nullptr);
   ~CTKRibbonBarMorePopupToolBar() override;
   CTKRibbonBar* GetRibbonBar() const { return m_pRibbon; }
+  // The ribbon is going: what still holds this collection (a menu's
+  // command entry) finds no ribbon.
+  void DetachRibbon() {
+    m_pRibbon = nullptr;
+    m_pParent = nullptr;
+  }
   CSize GetIconSize() const override;
   CSize GetButtonSize() const override;
   CRect GetBorders() override { return CRect(3, 3, 3, 3); }
