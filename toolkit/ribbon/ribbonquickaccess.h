@@ -82,12 +82,6 @@ class CTKRibbonBarMorePopupToolBar : public CTKPopupToolBar {
   explicit CTKRibbonBarMorePopupToolBar(CTKRibbonBar* pRibbon = nullptr);
   ~CTKRibbonBarMorePopupToolBar() override;
   CTKRibbonBar* GetRibbonBar() const { return m_pRibbon; }
-  // The ribbon is going: what still holds this collection (a menu's
-  // command entry) finds no ribbon.
-  void DetachRibbon() {
-    m_pRibbon = nullptr;
-    m_pParent = nullptr;
-  }
   CSize GetIconSize() const override;
   CSize GetButtonSize() const override;
   CRect GetBorders() override { return CRect(3, 3, 3, 3); }
