@@ -640,6 +640,19 @@ std::string CTKRibbonBar::CheckRibbonInvariants() const {
   for (CTKControl* pControl : {static_cast<CTKControl*>(m_pControlTab), static_cast<CTKControl*>(m_pScrollLeft),
                                static_cast<CTKControl*>(m_pScrollRight)})
     if (pControl->GetControls() != m_pControls) return "a built-in control left the bar";
+  // The quick-access controls stand in the bar in the toolbar's order,
+  // before its customise button.
+  int nPrevious = -1;
+  for (int i = 0; i < m_pQuickAccessControls->GetCount(); ++i) {
+    CTKControl* pControl = m_pQuickAccessControls->GetAt(i);
+    if (pControl->GetControls() != m_pControls || GetControl(pControl->GetIndex()) != pControl ||
+        pControl->GetParent() != this)
+      return "a quick-access control is not in the bar";
+    if (pControl->GetIndex() <= nPrevious || pControl->GetIndex() > m_pControlQuickAccess->GetIndex())
+      return "quick-access controls out of order";
+    if (pControl->GetRibbonGroup()) return "a quick-access control in a group";
+    nPrevious = pControl->GetIndex();
+  }
   for (int t = 0; t < GetTabCount(); ++t) {
     CTKRibbonGroups* pGroups = GetTab(t)->GetGroups();
     for (int g = 0; g < pGroups->GetCount(); ++g) {
