@@ -327,10 +327,19 @@ CSize CTKRibbonBar::CalcDockingLayout(int nLength, DWORD dwMode, int) {
   }
 
   // The quick-access row's height comes first: the caption row uses it.
+  // Each control is measured as it will be placed (a control added since
+  // the last layout has no rectangle yet, and the ribbon would change its
+  // height at the next layout).
   int nQuickAccess = GetIconSize().cy + 4;
-  for (int i = 0; i < m_pQuickAccessControls->GetCount(); ++i) {
-    CTKControl* pControl = m_pQuickAccessControls->GetAt(i);
-    if (pControl->IsVisible()) nQuickAccess = std::max(nQuickAccess, pControl->GetRect().Height() + 4);
+  if (m_pQuickAccessControls->GetCount() > 0 && GetSafeHwnd()) {
+    CClientDC dc(this);
+    CTKBarPaintManager* pTheme = GetPaintManager();
+    CFont* pOldFont = pTheme ? dc.SelectObject(pTheme->GetRegularFont()) : nullptr;
+    for (int i = 0; i < m_pQuickAccessControls->GetCount(); ++i) {
+      CTKControl* pControl = m_pQuickAccessControls->GetAt(i);
+      if (pControl->IsVisible(kTKHidePlacement)) nQuickAccess = std::max(nQuickAccess, pControl->GetSize(&dc).cy + 4);
+    }
+    if (pOldFont) dc.SelectObject(pOldFont);
   }
   m_nQuickAccessHeight = nQuickAccess;
   int nHeight = GetTabsHeight() + GetGroupsHeight() + GetCaptionHeight();

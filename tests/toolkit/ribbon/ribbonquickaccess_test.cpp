@@ -125,6 +125,21 @@ TEST_F(RibbonQuickAccessTest, ControlsOfTheToolbarStandInTheBarAndAreDrawnInTheC
   ExpectRibbonSane();
 }
 
+TEST_F(RibbonQuickAccessTest, TheRibbonTakesItsHeightWithTheToolbarAtTheFirstLayout) {
+  Refresh();
+  const int nEmpty = RibbonHeight();
+  // A tall control on the toolbar: the first layout already makes room.
+  CTKControl* pTall = AddToToolbar(ID_CUT);
+  pTall->SetHeight(40);
+  m_pRibbon->OnRecalcLayout();
+  Layout();
+  const int nFirst = RibbonHeight();
+  EXPECT_GT(nFirst, nEmpty);
+  Refresh();
+  EXPECT_EQ(RibbonHeight(), nFirst) << "a second layout changes nothing";
+  EXPECT_TRUE(IconShows(pTall));
+}
+
 TEST_F(RibbonQuickAccessTest, AddToTheToolbarFromTheContextMenuOnceAndRemoveItAgain) {
   CTKControl* pBold = GroupControl(ID_BOLD);
   ASSERT_NE(pBold, nullptr);
