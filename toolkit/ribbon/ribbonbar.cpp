@@ -20,6 +20,7 @@
 #include "toolkit/ribbon/ribbongroups.h"
 #include "toolkit/ribbon/ribbonpaintmanager.h"
 #include "toolkit/ribbon/ribbonpopups.h"
+#include "toolkit/ribbon/ribbonquickaccess.h"
 #include "toolkit/ribbon/ribbonres.h"
 #include "toolkit/ribbon/ribbonsystembutton.h"
 #include "toolkit/ribbon/ribbontab.h"
@@ -40,6 +41,9 @@ ON_WM_SETCURSOR()
 ON_WM_SYSCOLORCHANGE()
 ON_WM_NCHITTEST()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_MESSAGE(TK_CBM_CONTROLNOTIFY, OnControlNotify)
+ON_COMMAND_RANGE(TK_ID_RIBBONCUSTOMIZE_QUICKACCESSBELOW, TK_ID_RIBBONCUSTOMIZE_QUICKACCESSABOVE2,
+                 OnQuickAccessPlacement)
 END_MESSAGE_MAP()
 
 namespace {
@@ -58,15 +62,15 @@ CTKRibbonBar::CTKRibbonBar() {
   m_bShowExpandButton = FALSE;
   SetControls(new CTKRibbonControls());
   InitScrollableBar(this);
-  m_pQuickAccessControls = new CTKControls();
 
   m_pControlQuickAccess = new CTKRibbonBarControlQuickAccessPopup();
   m_pControls->Add(m_pControlQuickAccess, static_cast<int>(TK_ID_RIBBONCUSTOMIZE), CString(), -1, TRUE);
-  m_pControlQuickAccessMore = new CTKControlPopup();
+  m_pControlQuickAccessMore = new CControlQuickAccessMorePopup();
   m_pControls->Add(m_pControlQuickAccessMore, static_cast<int>(TK_ID_RIBBONQUICKACCESSMORE), CString(), -1, TRUE);
   m_pControlQuickAccessMore->SetHideFlag(kTKHideGeneric, TRUE);
   m_pControlTab = new CTKRibbonControlTab();
   m_pControls->Add(m_pControlTab, static_cast<int>(TK_ID_RIBBONCONTROLTAB), CString(), -1, TRUE);
+  m_pQuickAccessControls = new CTKRibbonQuickAccessControls(this);
 }
 
 CTKRibbonBar::~CTKRibbonBar() {
@@ -74,15 +78,20 @@ CTKRibbonBar::~CTKRibbonBar() {
   // this ribbon: they go while it still is one.
   for (int i = 0; i < GetControlCount(); ++i)
     if (auto* pPopup = dynamic_cast<CTKControlPopup*>(GetControl(i));
-        pPopup && (pPopup == m_pControlTab || dynamic_cast<CTKRibbonGroupControlPopup*>(pPopup)))
+        pPopup && (pPopup == m_pControlTab || pPopup == m_pControlQuickAccess || pPopup == m_pControlQuickAccessMore ||
+                   dynamic_cast<CTKRibbonGroupControlPopup*>(pPopup)))
       pPopup->SetCommandBar(nullptr);
   RemoveContextHeaders();
   CTKCommandBarsFrameHook* pHook = m_pFrameHook;
   m_pFrameHook = nullptr;
   delete pHook;
-  // The tabs' groups leave the bar's collection before it goes.
+  // The tabs' groups and the quick-access controls leave the bar's
+  // collection before it goes.
   if (m_pControlTab) m_pControlTab->DeleteAllItems();
+  m_pQuickAccessControls->RemoveAll();
+  m_pQuickAccessControls->DetachRibbon();
   m_pQuickAccessControls->InternalRelease();
+  if (m_pContextMenuSubject) m_pContextMenuSubject->InternalRelease();
 }
 
 int CTKRibbonBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -93,18 +102,26 @@ int CTKRibbonBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 // ---- the quick-access customise button ----
 
-CTKRibbonBarControlQuickAccessPopup::CTKRibbonBarControlQuickAccessPopup() { m_bTemporary = TRUE; }
+CTKRibbonBarControlQuickAccessPopup::CTKRibbonBarControlQuickAccessPopup() {
+  m_bTemporary = TRUE;
+  m_dwFlags = kTKControlFlagManualUpdate | kTKControlFlagNoMovable;
+}
 
 CSize CTKRibbonBarControlQuickAccessPopup::GetSize(CDC*) {
-  auto* pRibbon = dynamic_cast<CTKRibbonBar*>(m_pParent);
+  CTKRibbonBar* pRibbon = CTKRibbonBar::FindRibbonBar(m_pParent);
   const int nHeight = pRibbon ? pRibbon->GetQuickAccessHeight() - 2 : 20;
   return CSize(13, std::max(nHeight, 1));
 }
 
 void CTKRibbonBarControlQuickAccessPopup::Draw(CDC* pDC) {
-  auto* pRibbon = dynamic_cast<CTKRibbonBar*>(m_pParent);
+  CTKRibbonBar* pRibbon = CTKRibbonBar::FindRibbonBar(m_pParent);
   if (CTKRibbonPaintManager* pPaintManager = pRibbon ? pRibbon->GetRibbonPaintManager() : nullptr)
     pPaintManager->DrawRibbonQuickAccessButton(pDC, this);
+}
+
+CTKRibbonBar* CTKRibbonBar::FindRibbonBar(CTKCommandBar* pBar) {
+  while (pBar && !pBar->IsRibbonBar()) pBar = pBar->GetParentCommandBar();
+  return static_cast<CTKRibbonBar*>(pBar);
 }
 
 // ---- tabs ----
@@ -311,10 +328,19 @@ CSize CTKRibbonBar::CalcDockingLayout(int nLength, DWORD dwMode, int) {
   }
 
   // The quick-access row's height comes first: the caption row uses it.
+  // Each control is measured as it will be placed (a control added since
+  // the last layout has no rectangle yet, and the ribbon would change its
+  // height at the next layout).
   int nQuickAccess = GetIconSize().cy + 4;
-  for (int i = 0; i < m_pQuickAccessControls->GetCount(); ++i) {
-    CTKControl* pControl = m_pQuickAccessControls->GetAt(i);
-    if (pControl->IsVisible()) nQuickAccess = std::max(nQuickAccess, pControl->GetRect().Height() + 4);
+  if (m_pQuickAccessControls->GetCount() > 0 && GetSafeHwnd()) {
+    CClientDC dc(this);
+    CTKBarPaintManager* pTheme = GetPaintManager();
+    CFont* pOldFont = pTheme ? dc.SelectObject(pTheme->GetRegularFont()) : nullptr;
+    for (int i = 0; i < m_pQuickAccessControls->GetCount(); ++i) {
+      CTKControl* pControl = m_pQuickAccessControls->GetAt(i);
+      if (pControl->IsVisible(kTKHidePlacement)) nQuickAccess = std::max(nQuickAccess, pControl->GetSize(&dc).cy + 4);
+    }
+    if (pOldFont) dc.SelectObject(pOldFont);
   }
   m_nQuickAccessHeight = nQuickAccess;
   int nHeight = GetTabsHeight() + GetGroupsHeight() + GetCaptionHeight();
@@ -628,6 +654,19 @@ std::string CTKRibbonBar::CheckRibbonInvariants() const {
   for (CTKControl* pControl : {static_cast<CTKControl*>(m_pControlTab), static_cast<CTKControl*>(m_pScrollLeft),
                                static_cast<CTKControl*>(m_pScrollRight)})
     if (pControl->GetControls() != m_pControls) return "a built-in control left the bar";
+  // The quick-access controls stand in the bar in the toolbar's order,
+  // before its customise button.
+  int nPrevious = -1;
+  for (int i = 0; i < m_pQuickAccessControls->GetCount(); ++i) {
+    CTKControl* pControl = m_pQuickAccessControls->GetAt(i);
+    if (pControl->GetControls() != m_pControls || GetControl(pControl->GetIndex()) != pControl ||
+        pControl->GetParent() != this)
+      return "a quick-access control is not in the bar";
+    if (pControl->GetIndex() <= nPrevious || pControl->GetIndex() > m_pControlQuickAccess->GetIndex())
+      return "quick-access controls out of order";
+    if (pControl->GetRibbonGroup()) return "a quick-access control in a group";
+    nPrevious = pControl->GetIndex();
+  }
   for (int t = 0; t < GetTabCount(); ++t) {
     CTKRibbonGroups* pGroups = GetTab(t)->GetGroups();
     for (int g = 0; g < pGroups->GetCount(); ++g) {

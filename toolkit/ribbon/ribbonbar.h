@@ -19,6 +19,7 @@ class CTKRibbonControlSystemButton;
 class CTKRibbonControlTab;
 class CTKRibbonGroup;
 class CTKRibbonPaintManager;
+class CTKRibbonQuickAccessControls;
 class CTKRibbonTab;
 
 // One run of adjacent visible contextual tabs of the same colour and
@@ -33,12 +34,13 @@ class CTKRibbonTabContextHeader {
 };
 
 // The quick-access toolbar's customise button: a small glyph button in
-// the quick-access row (its menu comes with the quick-access toolbar).
+// the quick-access row that opens the ribbon's customise menu.
 class CTKRibbonBarControlQuickAccessPopup : public CTKControlPopup {
  public:
   CTKRibbonBarControlQuickAccessPopup();
   CSize GetSize(CDC* pDC) override;
   void Draw(CDC* pDC) override;
+  BOOL SetPopuped(BOOL bPopuped) override;
   BOOL IsCaptionVisible() override { return FALSE; }
   BOOL IsCustomizable() const override { return FALSE; }
   void SetBeginGroup(BOOL) override {}
@@ -60,6 +62,11 @@ class CTKRibbonBarControlCaptionButton : public CTKControlButton {
 // The ribbon's messages to its site frame (the command bars' numbers).
 constexpr UINT kTKRibbonMinimizedChanged = 10349;
 constexpr UINT kTKRibbonInitialUpdate = 10340;
+// A control's context-menu id sent to the site before a right click's menu
+// (lParam the control; 1 keeps the menu shut), and the built context menu
+// (wParam the ribbon, lParam the pop-up bar).
+constexpr UINT kTKRibbonControlRButtonUp = 10329;
+constexpr UINT kTKRibbonContextMenu = 10332;
 
 class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   DECLARE_SERIAL(CTKRibbonBar)
@@ -72,6 +79,13 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   ~CTKRibbonBar() override;
 
   BOOL IsRibbonBar() const override { return TRUE; }
+  // The ribbon the bar is, or whose pop-up it is (up the parent bars).
+  static CTKRibbonBar* FindRibbonBar(CTKCommandBar* pBar);
+
+  // The quick-access toolbar's more button and command-list entries
+  // (ribbonquickaccess.h).
+  class CControlQuickAccessMorePopup;
+  class CControlQuickAccessCommand;
 
   // ---- tabs ----
   CTKRibbonTab* AddTab(int nId);
@@ -131,8 +145,44 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   BOOL IsQuickAccessBelow() const { return m_bShowQuickAccessBelow; }
   BOOL IsQuickAccessVisible() const { return m_bShowQuickAccess; }
   void ShowQuickAccess(BOOL bShow);
-  CTKControls* GetQuickAccessControls() const { return m_pQuickAccessControls; }
+  CTKRibbonQuickAccessControls* GetQuickAccessControls() const { return m_pQuickAccessControls; }
   BOOL IsQuickAccessControl(const CTKControl* pControl) const;
+
+  // ---- quick-access toolbar and context menu (ribbon_contextmenu.cpp) ----
+  // Lays out again and refreshes the frame.
+  void SetQuickAccessBelow(BOOL bBelow);
+  BOOL IsAllowQuickAccessDuplicates() const { return m_bAllowQuickAccessDuplicates; }
+  void AllowQuickAccessDuplicates(BOOL bAllow) { m_bAllowQuickAccessDuplicates = bAllow; }
+  BOOL IsQuickAccessCustomizable() const { return m_bQuickAccessCustomizable; }
+  void AllowQuickAccessCustomization(BOOL bAllow) { m_bQuickAccessCustomizable = bAllow; }
+  // The icon of copies added without a 16-pixel image (-1: none).
+  void SetQuickAccessFallbackIconId(int nIconId) { m_nQuickAccessFallbackIconId = nIconId; }
+  CTKControlPopup* GetControlQuickAccess() const { return m_pControlQuickAccess; }
+  CTKControlPopup* GetControlQuickAccessMore() const { return m_pControlQuickAccessMore; }
+  // Whether a copy of the control may go on the toolbar.
+  virtual BOOL IsAllowQuickAccessControl(CTKControl* pControl);
+  // The context menu for the control (the caller holds its reference);
+  // null when its menu does not load.
+  virtual CTKPopupBar* CreateContextMenu(CTKControl* pControl);
+  // The more button's pop-up (the caller holds its reference).
+  virtual CTKPopupBar* CreateMoreQuickAccessPopup();
+  // Builds the control's context menu and runs it at the screen point.
+  void ShowContextMenu(CPoint ptScreen, CTKControl* pControl);
+  // A right click at the client point of one of the ribbon's pop-up bars.
+  BOOL ShowPopupBarContextMenu(CTKCommandBar* pBar, CPoint point);
+  void OnPopupRButtonUp(CTKCommandBar* pBar, CPoint point) override { ShowPopupBarContextMenu(pBar, point); }
+
+  // ---- keyboard access (ribbonkeytips.cpp) ----
+  BOOL PreviewAccelKey(UINT nChar) override;
+  void CreateKeyboardTips() override;
+  void OnKeyboardTip(CTKCommandBarKeyboardTip* pTip) override;
+  BOOL ProcessNavigationKey(Navigation code) override;
+  // The ribbon was entered by a tab's letter.
+  BOOL IsKeyboardEntered() const { return m_bKeyboardEntered; }
+
+  // ---- customise mode (ribbon_contextmenu.cpp) ----
+  void FindInsertPosition(CTKControl* pDragged, CPoint point, CRect& rcMarker, int& nIndex, BOOL& bAfter) override;
+  void OnCustomizeDrop(CTKControl* pDragged, TKCustomizeDropEffect& effect, CPoint point, CPoint ptStart) override;
   void SetMinimumVisibleWidth(int nWidth) { m_nMinVisibleWidth = nWidth; }
   // The ribbon was laid out visible (wide and high enough).
   BOOL IsRibbonVisibleOnFrame() const { return m_bRibbonBarVisible; }
@@ -220,6 +270,17 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   LRESULT OnNcHitTest(CPoint point);
   void RepositionCaptionButtons(CDC* pDC);
   LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+  LRESULT OnControlNotify(WPARAM wParam, LPARAM lParam);
+  void OnQuickAccessPlacement(UINT nId);
+  // Alt alone, F10 and the context-menu key while tracking
+  // (ribbonkeytips.cpp).
+  int HandleKeyboardAccessMessage(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+  // A minimised ribbon opens the selected tab's pop-up by keyboard, with
+  // the tips of its groups.
+  void ShowTabPopupTips();
+  // Right button up over the bar's own area (no caption): TRUE when a
+  // context menu ran.
+  BOOL OnContextMenuClick(CPoint point);
   DECLARE_MESSAGE_MAP()
 
   CRect m_rcCaption;
@@ -235,7 +296,15 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   BOOL m_bShowQuickAccess = TRUE;
   int m_nQuickAccessHeight = 0;
   BOOL m_bAllowMinimize = TRUE;
-  CTKControls* m_pQuickAccessControls = nullptr;
+  CTKRibbonQuickAccessControls* m_pQuickAccessControls = nullptr;
+  BOOL m_bAllowQuickAccessDuplicates = FALSE;
+  BOOL m_bQuickAccessCustomizable = TRUE;
+  int m_nQuickAccessFallbackIconId = -1;
+  // Set while a copy is being added to the toolbar.
+  BOOL m_bAddingQuickAccess = FALSE;
+  // The control the open context menu is for (a held reference).
+  CTKControl* m_pContextMenuSubject = nullptr;
+  BOOL m_bKeyboardEntered = FALSE;
   CTKRibbonControlTab* m_pControlTab = nullptr;
   CTKControlPopup* m_pControlQuickAccess = nullptr;
   CTKControlPopup* m_pControlQuickAccessMore = nullptr;

@@ -7,6 +7,7 @@
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribboncontrols.h"
 #include "toolkit/ribbon/ribbongroup.h"
+#include "toolkit/ribbon/ribbonquickaccess.h"
 #include "toolkit/ribbon/ribbontab.h"
 
 namespace {
@@ -70,8 +71,10 @@ void CTKRibbonBar::LoadState(CTKPropExchange* pPX) {
     CTKRibbonControlTab::ReadTabs(tabs, this, loaded.tabs);
     bTabs = TRUE;
   }
-  // The quick-access controls are read whole into a scratch collection.
+  // The quick-access controls are read whole into a scratch collection,
+  // then copied onto the toolbar.
   CTKControls* pQuickAccess = new CTKControls();
+  pQuickAccess->SetCommandBars(GetCommandBars());
   try {
     CTKPropExchangeSection quickAccess(pPX->GetSection(u"QuickAccessControls"));
     pQuickAccess->DoPropExchange(quickAccess);
@@ -79,8 +82,12 @@ void CTKRibbonBar::LoadState(CTKPropExchange* pPX) {
     pQuickAccess->InternalRelease();
     throw;
   }
-  m_pQuickAccessControls->InternalRelease();
-  m_pQuickAccessControls = pQuickAccess;
+  m_pQuickAccessControls->RemoveAll();
+  for (int i = 0; i < pQuickAccess->GetCount(); ++i) m_pQuickAccessControls->AddClone(pQuickAccess->GetAt(i), -1, TRUE);
+  // A store without the default controls keeps the program's.
+  if (CTKControls* pDefaults = pQuickAccess->GetOriginalControls())
+    m_pQuickAccessControls->SetOriginalControls(pDefaults->Duplicate(TRUE));
+  pQuickAccess->InternalRelease();
   m_bShowQuickAccessBelow = bBelow;
   m_bCustomizable = bCustomizable;
   if (bTabs) m_pControlTab->ApplyTabs(loaded.tabs);

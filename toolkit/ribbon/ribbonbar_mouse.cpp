@@ -110,7 +110,12 @@ void CTKRibbonBar::OnRButtonDown(UINT nFlags, CPoint point) {
   if (!IsCustomizeMode()) SetTrackingMode(TKTrackingMode::Off);
   // The caption's menu opens when the button comes up.
   if (HitTestCaption(point)) return;
-  CTKMenuBar::OnRButtonDown(nFlags, point);
+  if (IsCustomizeMode()) {
+    CTKMenuBar::OnRButtonDown(nFlags, point);
+    return;
+  }
+  // The context menu opens when the button comes up.
+  if (CTKControl* pControl = HitTestControl(point)) pControl->OnRButtonDown(point);
 }
 
 void CTKRibbonBar::OnRButtonUp(UINT nFlags, CPoint point) {
@@ -122,7 +127,8 @@ void CTKRibbonBar::OnRButtonUp(UINT nFlags, CPoint point) {
     ::SendMessage(GetSite()->GetSafeHwnd(), kTKPopupSystemMenu, static_cast<WPARAM>(nHit), MAKELPARAM(pt.x, pt.y));
     return;
   }
-  if (nHit) return;
+  if (nHit || IsCustomizeMode()) return;
+  if (OnContextMenuClick(point)) return;
   CTKMenuBar::OnRButtonUp(nFlags, point);
 }
 
@@ -170,6 +176,7 @@ BOOL CTKRibbonBar::OnFrameMouseWheel(BOOL bForward) {
 }
 
 int CTKRibbonBar::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) {
+  if (HandleKeyboardAccessMessage(hWnd, nMessage, wParam, lParam, lResult) == kHookHandled) return kHookHandled;
   CWnd* pSite = GetSite();
   if (nMessage == WM_MOUSEWHEEL && hWnd && pSite && hWnd == pSite->GetSafeHwnd() && GetSafeHwnd()) {
     // The wheel over the ribbon (or a window on it) moves the selection:

@@ -3,6 +3,7 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
+#include "toolkit/ribbon/ribbonquickaccess.h"
 #include "toolkit/ribbon/ribbonres.h"
 #include "toolkit/ribbon/ribbontab.h"
 
@@ -47,8 +48,12 @@ void CTKRibbonControls::Remove(CTKControl* pControl) {
     return;
   }
   if (auto* pRibbon = dynamic_cast<CTKRibbonBar*>(m_pParent)) {
-    if (CTKControls* pQuickAccess = pRibbon->GetQuickAccessControls(); pQuickAccess && pQuickAccess != this)
-      if (pRibbon->IsQuickAccessControl(pControl)) pQuickAccess->Remove(pControl);
+    // The toolbar's collection takes it out of both.
+    CTKRibbonQuickAccessControls* pQuickAccess = pRibbon->GetQuickAccessControls();
+    if (pQuickAccess && pQuickAccess->IndexOf(pControl) >= 0) {
+      pQuickAccess->Remove(pControl);
+      return;
+    }
   }
   CTKControls::Remove(pControl);
 }

@@ -26,6 +26,11 @@ class CTKRibbonTabPopupToolBar : public CTKPopupToolBar, public CTKRibbonScrolla
   CSize GetButtonSize() const override;
   BOOL Popup(CTKControl* pControlPopup, BOOL bSelectFirst = FALSE) override;
   BOOL SetTrackingMode(TKTrackingMode mode, BOOL bSelectFirst = TRUE, BOOL bKeyboard = FALSE) override;
+  // The tab's group controls get tips; arrows move by position; Escape
+  // closes every pop-up unless the ribbon was entered by a tab's letter
+  // (ribbonkeytips.cpp).
+  void CreateKeyboardTips() override;
+  BOOL ProcessNavigationKey(Navigation code) override;
 
   void OnGroupsScroll(BOOL bLeft) override;
   CRect GetGroupsRect() const override { return m_rcGroups; }
@@ -51,6 +56,10 @@ class CTKRibbonGroupPopupToolBar : public CTKPopupToolBar, public CTKRibbonScrol
   void DrawCommandBar(CDC* pDC, CRect rcClipBox) override;
   CSize GetIconSize() const override;
   CSize GetButtonSize() const override;
+  // The group's controls get tips; arrows move by position
+  // (ribbonkeytips.cpp).
+  void CreateKeyboardTips() override;
+  BOOL ProcessNavigationKey(Navigation code) override;
 
   void OnGroupsScroll(BOOL) override {}
   CRect GetGroupsRect() const override;

@@ -1,6 +1,7 @@
 // Writes the seed stores of the ribbon's fuzz target into the folder given:
-// the program's ribbon as built, and with a second tab, contextual colours
-// and a minimised state.
+// the program's ribbon as built, with a quick-access toolbar and its
+// defaults below the ribbon, and with a second tab, contextual colours and
+// a minimised state.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
 #include "tests/toolkit/ribbon/fuzz/ribbonprogram.h"
+#include "toolkit/ribbon/ribbonquickaccess.h"
 #include "toolkit/common/propexchange_backends.h"
 
 namespace {
@@ -40,6 +42,13 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   ribbonfuzz::Program program;
   Write(folder + "/built", Store(program.pRibbon));
+  CTKRibbonQuickAccessControls* pQuickAccess = program.pRibbon->GetQuickAccessControls();
+  pQuickAccess->AddByType(TKControlType::Button, 101);
+  pQuickAccess->AddByType(TKControlType::SplitButtonPopup, 102);
+  pQuickAccess->CreateOriginalControls();
+  pQuickAccess->AddByType(TKControlType::Button, 103);
+  program.pRibbon->SetQuickAccessBelow(TRUE);
+  Write(folder + "/quick_access", Store(program.pRibbon));
   CTKRibbonTab* pTab = program.pRibbon->AddTab(2);
   pTab->SetContextColor(3);
   pTab->SetContextCaption(u"Tools");

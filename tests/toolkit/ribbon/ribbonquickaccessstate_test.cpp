@@ -1,0 +1,123 @@
+// The quick-access toolbar's stored form: its controls and defaults come
+// back onto a new ribbon's toolbar (and into its bar, drawn), and a damaged
+// store leaves the toolbar as it was.
+#include "tests/toolkit/ribbon/ribbon_support.h"
+#include "toolkit/common/propexchange.h"
+#include "toolkit/common/propexchange_backends.h"
+#include "toolkit/ribbon/ribbonquickaccess.h"
+
+namespace ribbontest {
+namespace {
+
+class RibbonQuickAccessStateTest : public RibbonTest {
+ protected:
+  RibbonQuickAccessStateTest() {
+    BuildTestRibbon();
+    char16_t szPath[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, szPath);
+    m_strFile = CString(szPath) + u"tkribbonquickaccess.ini";
+    ::DeleteFileW(m_strFile);
+  }
+  ~RibbonQuickAccessStateTest() override { ::DeleteFileW(m_strFile); }
+
+  void Store(CTKRibbonBar* pRibbon) {
+    CTKPropExchangeIniFile px(FALSE, nullptr, u"Ribbon");
+    px.AssignFile(m_strFile);
+    px.m_pOwner = m_pCommandBars.get();
+    pRibbon->DoPropExchange(&px);
+  }
+  bool Load(CTKRibbonBar* pRibbon) {
+    try {
+      CTKPropExchangeIniFile px(TRUE, nullptr, u"Ribbon");
+      px.AssignFile(m_strFile);
+      px.m_pOwner = m_pCommandBars.get();
+      pRibbon->DoPropExchange(&px);
+    } catch (CException* e) {
+      e->Delete();
+      return false;
+    }
+    return true;
+  }
+  static std::vector<int> Ids(CTKControls* pControls) {
+    std::vector<int> ids;
+    for (int i = 0; pControls && i < pControls->GetCount(); ++i) ids.push_back(pControls->GetAt(i)->GetID());
+    return ids;
+  }
+  void AddTo(CTKRibbonBar* pRibbon, UINT nId) {
+    CTKControl* pControl = pRibbon->GetQuickAccessControls()->AddByType(TKControlType::Button, static_cast<int>(nId));
+    pControl->SetFlags(pControl->GetFlags() | kTKControlFlagManualUpdate);
+  }
+  void LayOut(CTKRibbonBar* pRibbon) {
+    pRibbon->OnRecalcLayout();
+    Idle();
+    pRibbon->RecalcRibbonLayout();
+    ::UpdateWindow(pRibbon->GetSafeHwnd());
+  }
+
+  CString m_strFile;
+};
+
+TEST_F(RibbonQuickAccessStateTest, TheToolbarComesBackOntoANewRibbonAndIsDrawn) {
+  AddTo(m_pRibbon, ID_CUT);
+  AddTo(m_pRibbon, ID_COPY);
+  m_pRibbon->GetQuickAccessControls()->CreateOriginalControls();
+  AddTo(m_pRibbon, ID_PASTE);
+  m_pRibbon->SetQuickAccessBelow(TRUE);
+  Store(m_pRibbon);
+
+  // A ribbon as the program builds it at the next start, then loaded.
+  auto* pLoaded =
+      static_cast<CTKRibbonBar*>(m_pCommandBars->Add(u"Loaded", TKBarPosition::Top, RUNTIME_CLASS(CTKRibbonBar)));
+  pLoaded->AddTab(IDT_HOME)->AddGroup(IDG_CLIPBOARD);
+  AddTo(pLoaded, ID_FIND);
+  ASSERT_TRUE(Load(pLoaded));
+  CTKRibbonQuickAccessControls* pQuickAccess = pLoaded->GetQuickAccessControls();
+  const std::vector<int> expected = {static_cast<int>(ID_CUT), static_cast<int>(ID_COPY), static_cast<int>(ID_PASTE)};
+  EXPECT_EQ(Ids(pQuickAccess), expected);
+  const std::vector<int> defaults = {static_cast<int>(ID_CUT), static_cast<int>(ID_COPY)};
+  EXPECT_EQ(Ids(pQuickAccess->GetOriginalControls()), defaults);
+  EXPECT_TRUE(pLoaded->IsQuickAccessBelow());
+  LayOut(pLoaded);
+  for (int i = 0; i < pQuickAccess->GetCount(); ++i) {
+    CTKControl* pControl = pQuickAccess->GetAt(i);
+    EXPECT_EQ(pControl->GetParent(), pLoaded);
+    ASSERT_TRUE(pControl->IsVisible()) << i;
+    EXPECT_GE(pControl->GetRect().top, pLoaded->GetGroupsRect().bottom) << "below the groups";
+    EXPECT_GE(cbtest::PixelsOfColour(pLoaded, pControl->GetRect(), RGB(255, 255, 255)), 16 * 16 / 2) << i;
+  }
+#ifndef NDEBUG
+  EXPECT_EQ(pLoaded->CheckRibbonInvariants(), "");
+#endif
+}
+
+TEST_F(RibbonQuickAccessStateTest, ADamagedStoreLeavesTheToolbarAsItWas) {
+  AddTo(m_pRibbon, ID_CUT);
+  AddTo(m_pRibbon, ID_COPY);
+  AddTo(m_pRibbon, ID_FIND);
+  m_pRibbon->GetQuickAccessControls()->CreateOriginalControls();
+  const std::vector<int> before = Ids(m_pRibbon->GetQuickAccessControls());
+  const int nControls = m_pRibbon->GetControlCount();
+  struct Case {
+    const char* what;
+    const char16_t* key;
+    const char16_t* value;
+  };
+  const Case cases[] = {
+      {"a tab where a control belongs", u"Class", u"CTKRibbonTab"},
+      {"a class nobody knows", u"Class", u"CNoSuchControl"},
+  };
+  for (const Case& c : cases) {
+    // A store of one control, the second control's entry damaged.
+    CTKRibbonQuickAccessControls* pQuickAccess = m_pRibbon->GetQuickAccessControls();
+    Store(m_pRibbon);
+    ::WritePrivateProfileStringW(u"Ribbon\\QuickAccessControls\\Control1", c.key, c.value, m_strFile);
+    EXPECT_FALSE(Load(m_pRibbon)) << c.what;
+    EXPECT_EQ(m_pRibbon->GetQuickAccessControls(), pQuickAccess);
+    EXPECT_EQ(Ids(m_pRibbon->GetQuickAccessControls()), before) << c.what;
+    EXPECT_EQ(m_pRibbon->GetControlCount(), nControls) << c.what;
+    ExpectRibbonSane();
+  }
+}
+
+}  // namespace
+}  // namespace ribbontest

@@ -1,0 +1,214 @@
+// The quick-access toolbar's collection, its two pop-up buttons and the
+// entries of the customise button's command list.
+#include "toolkit/ribbon/ribbonquickaccess.h"
+
+#include <algorithm>
+
+#include "platform/framework/afxgdi.h"
+#include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/control.h"
+#include "toolkit/ribbon/ribboncontrols.h"
+#include "toolkit/ribbon/ribbonpaintmanager.h"
+#include "toolkit/ribbon/ribbonref.h"
+#include "toolkit/ribbon/ribbonres.h"
+
+IMPLEMENT_DYNCREATE(CTKRibbonQuickAccessControls, CTKControls)
+
+namespace {
+
+// The more button's width, and its preferred pop-up width.
+constexpr int kMoreButtonWidth = 13;
+constexpr int kMorePopupWidth = 300;
+// The image states of the two quick-access buttons: normal, hot, pressed,
+// (unused), disabled.
+constexpr int kButtonStates = 5;
+constexpr int kStateHot = 1;
+constexpr int kStatePressed = 2;
+constexpr int kStateDisabled = 4;
+
+int ButtonState(CTKControl* pControl) {
+  if (!pControl->GetEnabled()) return kStateDisabled;
+  if (pControl->GetPressed() || pControl->GetPopuped()) return kStatePressed;
+  return pControl->GetSelected() ? kStateHot : 0;
+}
+
+CTKRibbonBar* RibbonOf(CTKCommandBar* pBar) { return CTKRibbonBar::FindRibbonBar(pBar); }
+
+}  // namespace
+
+// ---- the collection ----
+
+CTKRibbonQuickAccessControls::CTKRibbonQuickAccessControls(CTKRibbonBar* pRibbon) : m_pRibbon(pRibbon) {
+  m_pParent = pRibbon;
+}
+
+CTKRibbonQuickAccessControls::~CTKRibbonQuickAccessControls() {
+  // Here, while the overrides still run: each control leaves the bar too.
+  RemoveAll();
+}
+
+int CTKRibbonQuickAccessControls::IndexOf(const CTKControl* pControl) const {
+  for (int i = 0; i < GetCount(); ++i)
+    if (m_arrControls[i] == pControl) return i;
+  return -1;
+}
+
+CTKControl* CTKRibbonQuickAccessControls::FindDuplicate(CTKControl* pControl) const {
+  if (!pControl) return nullptr;
+  for (int i = 0; i < GetCount(); ++i) {
+    CTKControl* pOther = m_arrControls[i];
+    if (pOther->GetID() == pControl->GetID() && pOther->GetType() == pControl->GetType() &&
+        pOther->GetRuntimeClass() == pControl->GetRuntimeClass() && pOther->IsVisible(kTKHidePlacement))
+      return pOther;
+  }
+  return nullptr;
+}
+
+void CTKRibbonQuickAccessControls::Remove(CTKControl* pControl) {
+  const int nIndex = IndexOf(pControl);
+  if (nIndex >= 0) DetachAt(nIndex);
+}
+
+void CTKRibbonQuickAccessControls::OnControlAdded(CTKControl* pControl) {
+  CTKControls* pBarControls = m_pRibbon ? m_pRibbon->GetControls() : nullptr;
+  if (!pBarControls) {
+    pControl->SetParent(nullptr);
+    return;
+  }
+  // Its place in the bar: after the quick-access control before it, else
+  // before the one after it, else before the customise button.
+  const int nIndex = IndexOf(pControl);
+  int nBefore = -1;
+  if (nIndex > 0) nBefore = m_arrControls[nIndex - 1]->GetIndex() + 1;
+  else if (nIndex + 1 < GetCount()) nBefore = m_arrControls[nIndex + 1]->GetIndex();
+  else if (CTKControl* pCustomize = m_pRibbon->GetControlQuickAccess()) nBefore = pCustomize->GetIndex();
+  pControl->InternalAddRef();
+  pBarControls->InsertAt(pControl, nBefore);
+  m_pRibbon->DelayLayout();
+}
+
+void CTKRibbonQuickAccessControls::OnControlRemoved(CTKControl* pControl) {
+  // Out of the list already, so the bar's collection removes it as a plain
+  // control.
+  if (m_pRibbon && pControl->GetControls() == m_pRibbon->GetControls()) m_pRibbon->GetControls()->Remove(pControl);
+  if (m_pRibbon) m_pRibbon->DelayLayout();
+}
+
+// ---- the customise button ----
+
+BOOL CTKRibbonBarControlQuickAccessPopup::SetPopuped(BOOL bPopuped) {
+  CTKRibbonBar* pRibbon = RibbonOf(m_pParent);
+  if (!bPopuped || !pRibbon) return CTKControlPopup::SetPopuped(bPopuped);
+  // A new menu for every opening: it shows the toolbar as it is now.
+  SetCommandBar(nullptr);
+  CTKPopupBar* pPopup = pRibbon->CreateContextMenu(this);
+  if (!pPopup) return FALSE;
+  SetCommandBar(pPopup);
+  pPopup->InternalRelease();
+  return CTKControlPopup::SetPopuped(TRUE);
+}
+
+// ---- the more button ----
+
+CTKRibbonBar::CControlQuickAccessMorePopup::CControlQuickAccessMorePopup() {
+  m_bTemporary = TRUE;
+  m_controlType = TKControlType::ButtonPopup;
+  m_dwFlags = kTKControlFlagManualUpdate | kTKControlFlagNoMovable;
+}
+
+CSize CTKRibbonBar::CControlQuickAccessMorePopup::GetSize(CDC*) {
+  CTKRibbonBar* pRibbon = RibbonOf(m_pParent);
+  const int nHeight = pRibbon ? pRibbon->GetQuickAccessHeight() - 2 : 20;
+  return CSize(kMoreButtonWidth, std::max(nHeight, 1));
+}
+
+void CTKRibbonBar::CControlQuickAccessMorePopup::Draw(CDC* pDC) {
+  const CRect rc = GetRect();
+  CTKRibbonPaintManager::DrawImage(pDC, u"RIBBONQUICKACCESSMORE", rc, ButtonState(this), kButtonStates,
+                                   CRect(2, 2, 2, 2));
+  // The glyph: two small chevrons pointing right over a down-pointing
+  // triangle, in the text colour.
+  const COLORREF clr = ::GetSysColor(COLOR_BTNTEXT);
+  const CPoint c = rc.CenterPoint();
+  for (int nChevron = 0; nChevron < 2; ++nChevron)
+    for (int i = 0; i < 3; ++i) {
+      const int x = c.x - 3 + nChevron * 3 + (i == 1 ? 1 : 0);
+      pDC->FillSolidRect(x, c.y - 5 + i, 1, 1, clr);
+    }
+  for (int i = 0; i < 3; ++i) pDC->FillSolidRect(c.x - 2 + i, c.y + 1 + i, 5 - 2 * i, 1, clr);
+}
+
+BOOL CTKRibbonBar::CControlQuickAccessMorePopup::SetPopuped(BOOL bPopuped) {
+  CTKRibbonBar* pRibbon = RibbonOf(m_pParent);
+  if (!bPopuped || !pRibbon) return CTKControlPopup::SetPopuped(bPopuped);
+  SetCommandBar(nullptr);
+  CTKPopupBar* pPopup = pRibbon->CreateMoreQuickAccessPopup();
+  if (!pPopup) return FALSE;
+  SetCommandBar(pPopup);
+  pPopup->InternalRelease();
+  return CTKControlPopup::SetPopuped(TRUE);
+}
+
+// ---- the command list ----
+
+CTKRibbonBar::CControlQuickAccessCommand::CControlQuickAccessCommand(CTKRibbonQuickAccessControls* pQuickAccess,
+                                                                     CTKControl* pSource, CTKControl* pCopy)
+    : m_pQuickAccess(pQuickAccess), m_pSource(pSource), m_pCopy(pCopy) {
+  m_pQuickAccess->InternalAddRef();
+  m_pSource->InternalAddRef();
+  if (m_pCopy) m_pCopy->InternalAddRef();
+  SetCaption(pSource->GetCaption());
+  SetChecked(pCopy ? 1 : 0);
+  m_bTemporary = TRUE;
+}
+
+CTKRibbonBar::CControlQuickAccessCommand::~CControlQuickAccessCommand() {
+  if (m_pCopy) m_pCopy->InternalRelease();
+  m_pSource->InternalRelease();
+  m_pQuickAccess->InternalRelease();
+}
+
+void CTKRibbonBar::CControlQuickAccessCommand::OnExecute() {
+  CTKRibbonBar* pRibbon = m_pQuickAccess->GetRibbonBar();
+  if (!pRibbon) return;
+  // The menu closes first: the toolbar it shows is about to change.
+  TKRibbonHold<CTKControl> holdSelf(this);
+  TKRibbonHold<CTKCommandBar> holdRibbon(pRibbon);
+  CTKCommandBars::ClosePopups();
+  if (m_pCopy && m_pQuickAccess->IndexOf(m_pCopy) >= 0) {
+    m_pQuickAccess->Remove(m_pCopy);
+  } else if (CTKControl* pCopy = m_pQuickAccess->AddClone(m_pSource, -1, TRUE)) {
+    pCopy->SetHideFlag(kTKHideCustomize, FALSE);
+  }
+  pRibbon->RecalcRibbonLayout();
+}
+
+// ---- the more pop-up ----
+
+// The ribbon releases this pop-up (through its more button) before it goes.
+CTKRibbonBarMorePopupToolBar::CTKRibbonBarMorePopupToolBar(CTKRibbonBar* pRibbon) : m_pRibbon(pRibbon) {
+  SetMRUWidth(kMorePopupWidth);
+}
+
+CTKRibbonBarMorePopupToolBar::~CTKRibbonBarMorePopupToolBar() = default;
+
+CSize CTKRibbonBarMorePopupToolBar::GetIconSize() const {
+  return m_pRibbon ? m_pRibbon->GetIconSize() : CTKPopupToolBar::GetIconSize();
+}
+
+CSize CTKRibbonBarMorePopupToolBar::GetButtonSize() const {
+  return m_pRibbon ? m_pRibbon->GetButtonSize() : CTKPopupToolBar::GetButtonSize();
+}
+
+void CTKRibbonBarMorePopupToolBar::FillCommandBarEntry(CDC* pDC) {
+  CTKRibbonPaintManager* pPaintManager = m_pRibbon ? m_pRibbon->GetRibbonPaintManager() : nullptr;
+  if (!pPaintManager) {
+    CTKPopupToolBar::FillCommandBarEntry(pDC);
+    return;
+  }
+  CRect rc;
+  GetClientRect(&rc);
+  pDC->FillSolidRect(rc, pPaintManager->GetRibbonFace());
+  if (!CTKRibbonPaintManager::DrawImage(pDC, u"RIBBONQUICKACCESSFRAME", rc, 0, 1, CRect(3, 3, 3, 3)))
+    pDC->Draw3dRect(rc, ::GetSysColor(COLOR_3DSHADOW), ::GetSysColor(COLOR_3DSHADOW));
+}
