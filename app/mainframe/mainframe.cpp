@@ -47,6 +47,7 @@ ON_COMMAND(ID_MESSAGE_SETUP, OnMessageSetup)  // text-message settings
 ON_COMMAND(ID_TASK_SAVEALL, OnSaveAll)
 // The ribbon (mainframe_ribbon.cpp).
 ON_MESSAGE(TK_CBM_CREATECONTROL, OnCreateControl)
+ON_MESSAGE(TK_CBM_CONTROLNOTIFY, OnControlNotify)
 ON_COMMAND(ID_RIBBON_TOGGLE, OnToggleRibbon)
 ON_COMMAND(ID_RIBBON_MENU_MINIMIZE, OnToggleRibbon)
 ON_COMMAND(ID_RIBBON_MINIMIZE, OnToggleRibbon)

@@ -224,6 +224,9 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void FillFontColorItems(int nTheme);
   // The answer to the command bars' control creation (1: made here).
   LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
+  // The command bars' control notifications: a tab change of the ribbon
+  // is allowed (0), and the newly shown groups are laid out and painted.
+  LRESULT OnControlNotify(WPARAM wParam, LPARAM lParam);
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);

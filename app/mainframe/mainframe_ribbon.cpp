@@ -372,6 +372,17 @@ LRESULT CMainFrame::OnCreateControl(WPARAM, LPARAM lParam) {
 
 // ---- handlers ----
 
+LRESULT CMainFrame::OnControlNotify(WPARAM wParam, LPARAM lParam) {
+  const auto* pNotify = reinterpret_cast<const TK_NMCONTROL*>(lParam);
+  if (wParam == TK_ID_RIBBONCONTROLTAB && pNotify && m_pRibbonBar &&
+      pNotify->hdr.code == static_cast<UINT>(kTKRibbonNotifyTabChanged))
+    // The ribbon would lay the new tab's groups out only at the frame's
+    // next layout, after painting the tab without them: they are placed
+    // (and painted) now.
+    m_pRibbonBar->RecalcRibbonLayout();
+  return 0;
+}
+
 namespace {
 
 // A whole number from 1 to 255.

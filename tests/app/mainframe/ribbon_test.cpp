@@ -218,9 +218,9 @@ TEST_F(RibbonFrame, TheRibbonStandsWhereTheMenusWereWithItsTabsAndGroups) {
 TEST_F(RibbonFrame, AClickOnATabShowsItsGroupsPaintedAndHidesTheOthers) {
   for (int nTab : {1, 0, 1}) {
     SCOPED_TRACE(nTab);
+    // What the program painted by itself once it idled.
     ClickTab(nTab);
     ASSERT_EQ(Ribbon()->GetCurSel(), nTab);
-    Repaint();
     CTKRibbonGroups* pGroups = Ribbon()->GetTab(nTab)->GetGroups();
     for (int g = 0; g < pGroups->GetCount(); ++g) {
       CTKRibbonGroup* pGroup = pGroups->GetAt(g);
