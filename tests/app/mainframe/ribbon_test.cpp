@@ -453,10 +453,24 @@ TEST_F(RibbonFrame, TheFontFacesStartWithTheRecentFacesAndTheHighlightColoursCar
   EXPECT_LE(nAll, 3);
   const char* recent[] = {"Arial", "Tahoma"};
   for (int i = 1, k = 0; i < nAll; ++i) {
-    while (k < 2 && Narrow(pFaces->GetItem(i)->GetCaption()) != recent[k]) ++k;
-    EXPECT_LT(k, 2) << Narrow(pFaces->GetItem(i)->GetCaption());
+    const std::string face = Narrow(pFaces->GetItem(i)->GetCaption());
+    while (k < 2 && face != recent[k]) ++k;
+    EXPECT_LT(k, 2) << face;
+    // Only an installed face: it is also among all the system's faces.
+    bool bInstalled = false;
+    for (int j = nAll + 1; j < pFaces->GetItemCount(); ++j)
+      bInstalled = bInstalled || Narrow(pFaces->GetItem(j)->GetCaption()) == face;
+    EXPECT_TRUE(bInstalled) << face;
   }
   EXPECT_GT(pFaces->GetItemCount(), nAll + 1) << "every face of the system";
+  // And an installed one of them is never left out.
+  for (const char* face : recent) {
+    bool bInstalled = false, bRecent = false;
+    for (int j = nAll + 1; j < pFaces->GetItemCount(); ++j)
+      bInstalled = bInstalled || Narrow(pFaces->GetItem(j)->GetCaption()) == face;
+    for (int j = 1; j < nAll; ++j) bRecent = bRecent || Narrow(pFaces->GetItem(j)->GetCaption()) == face;
+    EXPECT_EQ(bRecent, bInstalled) << face;
+  }
 
   CTKControlGalleryItems* pBack = Frame().m_pItemsBackColor;
   ASSERT_NE(pBack, nullptr);
