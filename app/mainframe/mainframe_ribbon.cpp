@@ -13,6 +13,7 @@
 #include "platform/shell/shellapi.h"
 #include "platform/system/files.h"
 #include "toolkit/commandbars/combobox.h"
+#include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controlgallery.h"
@@ -243,6 +244,14 @@ BOOL CMainFrame::CreateRibbonTabs() {
     if (CTKControl* pControl = pControls->FindControl(nId))
       pControl->SetFlags(pControl->GetFlags() | kTKControlFlagRightAlign);
 
+  // Each command's caption is its string's (shown until now from the
+  // tooltip part); menus that share the command do not replace it.
+  CTKControlActions* pActions = pBars->GetActions();
+  for (int i = 0; pActions && i < pActions->GetCount(); ++i) {
+    CTKControlAction* pAction = pActions->GetAt(i);
+    if (pAction->GetCaption().IsEmpty() && !pAction->GetTooltip().IsEmpty()) pAction->SetCaption(pAction->GetTooltip());
+  }
+
   // The ribbon draws the frame in the ribbon look.
   if (CTKPaintManager::GetCurrent() &&
       CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintThemeNumber(TKPaintTheme::Ribbon))
@@ -277,8 +286,27 @@ void CMainFrame::CreateMiniToolBar() {
   pBars->GetContextMenus()->AddPopup(m_pMiniToolBar);
   m_pMiniToolBar->SetMRUWidth(180);
 
+  // The context menu. Its items share their commands' actions with the
+  // ribbon, whose captions those keep: each item shows its menu text as a
+  // caption of its own.
   CMenu menu;
-  if (menu.LoadMenu(IDR_CONTEXT_MENU)) pBars->GetContextMenus()->Add(IDR_CONTEXT_MENU, u"Context Menu", menu.GetSubMenu(0));
+  CMenu* pSubMenu = menu.LoadMenu(IDR_CONTEXT_MENU) ? menu.GetSubMenu(0) : nullptr;
+  if (!pSubMenu) return;
+  CTKPopupBar* pContext = CTKPopupBar::CreatePopupBar(pBars);
+  pContext->GetControls()->LoadMenu(pSubMenu);
+  for (int i = 0; i < pContext->GetControlCount(); ++i) {
+    CTKControl* pItem = pContext->GetControl(i);
+    CString strText;
+    // Separators take no control of the bar: items are matched by id.
+    for (UINT k = 0; k < static_cast<UINT>(pSubMenu->GetMenuItemCount()); ++k)
+      if (pItem->GetID() > 0 && pSubMenu->GetMenuItemID(static_cast<int>(k)) == static_cast<UINT>(pItem->GetID()))
+        pSubMenu->GetMenuString(k, strText, MF_BYPOSITION);
+    if (!strText.IsEmpty()) pItem->SetCaption(strText);
+  }
+  pContext->SetBarID(IDR_CONTEXT_MENU);
+  pContext->SetTitle(u"Context Menu");
+  pContext->GetControls()->CreateOriginalControls();
+  pBars->GetContextMenus()->AddPopup(pContext);
 }
 
 CTKPopupBar* CMainFrame::GetContextMenu() const {

@@ -323,6 +323,10 @@ TEST_F(RibbonFrame, TheContextMenuNamesTheCommandsItRunsAndOpensOnTheDocumentsAr
   EXPECT_EQ(items.substr(0, items.find("|-Options")),
             "New Completed Task=333|New Scheduled Task=302|Delete Work=303|Rename Work=304|-Font...=32832|"
             "Paragraph...=32833|Bullets=32777");
+  // The ribbon's buttons of those commands keep their own captions.
+  EXPECT_EQ(Shown(RibbonControl(ID_NEW_COMPLETED)->GetCaption()), "Completed");
+  EXPECT_EQ(Shown(RibbonControl(ID_WORK_RENAME)->GetCaption()), "Modify");
+  EXPECT_EQ(Shown(RibbonControl(ID_WORK_DELETE)->GetCaption()), "Delete");
   // The mini tool bar's font fields have ids of their own.
   ASSERT_NE(Frame().m_pMiniToolBar, nullptr);
   CTKControls* pMini = Frame().m_pMiniToolBar->GetControls();
