@@ -27,6 +27,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
+#include "toolkit/ribbon/ribbongroups.h"
 #include "toolkit/ribbon/ribbonres.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/themes/paintmanager.h"
@@ -243,6 +244,13 @@ BOOL CMainFrame::CreateRibbonTabs() {
   for (int nId : {ID_HELP_POPUP, ID_RIBBON_EXPAND, ID_RIBBON_MINIMIZE})
     if (CTKControl* pControl = pControls->FindControl(nId))
       pControl->SetFlags(pControl->GetFlags() | kTKControlFlagRightAlign);
+
+  // A group reduced to its button shows the group's own icon.
+  for (int t = 0; t < m_pRibbonBar->GetTabCount(); ++t) {
+    CTKRibbonGroups* pGroups = m_pRibbonBar->GetTab(t)->GetGroups();
+    for (int g = 0; g < pGroups->GetCount(); ++g)
+      if (pGroups->GetAt(g)->GetIconId() <= 0) pGroups->GetAt(g)->SetIconId(pGroups->GetAt(g)->GetID());
+  }
 
   // Each command's caption is its string's (shown until now from the
   // tooltip part); menus that share the command do not replace it.
