@@ -17,6 +17,7 @@
 #include "app/views/financial.h"
 #include "platform/base/clock.h"
 #include "platform/shell/shellapi.h"
+#include "platform/system/msgbox.h"
 #include "platform/window/test_input.h"
 #include "remind_fixture.h"
 #include "tests/support/fixture_reset.h"
@@ -25,6 +26,7 @@
 #include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controlgallery_popup.h"
 #include "toolkit/commandbars/controlgalleryitems.h"
+#include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/minitoolbar.h"
 #include "toolkit/commandbars/popupbar.h"
@@ -352,6 +354,43 @@ TEST_F(RibbonFrame, TheContextMenuNamesTheCommandsItRunsAndOpensOnTheDocumentsAr
   CMDIChildWnd* pChild = Frame().MDIGetActive();
   ASSERT_NE(pChild, nullptr);
   EXPECT_EQ(Narrow(Frame().m_strItemText), "Garden");
+}
+
+// A transparency the pop-ups cannot take is refused and the stored one
+// stays (it was stored before, and the next start read it back); a good
+// one becomes the setting.
+TEST_F(RibbonFrame, TheTransparencyFieldRefusesANumberOutsideOneTo255) {
+  pv::MessageBoxRecorder boxes;
+  ClickTab(1);
+  auto* pField = dynamic_cast<CTKControlEdit*>(RibbonControl(ID_POP_TRANSPARENCY));
+  ASSERT_NE(pField, nullptr);
+  struct Case {
+    const char16_t* typed;
+    const char* stored;
+    bool refused;
+  };
+  const Case cases[] = {{u"300", "255", true}, {u"0", "255", true}, {u"12a", "255", true}, {u"128", "128", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(CString(c.typed)));
+    boxes.Clear();
+    ClickControl(pField);
+    for (int i = 0; i < 4; ++i) {
+      pv::test::KeyPress(VK_END);
+      pv::test::KeyPress(VK_BACK);
+    }
+    pv::test::TypeText(c.typed);
+    pv::test::KeyPress(VK_RETURN);
+    Loop();
+    Idle();
+    EXPECT_EQ(Narrow(Frame().m_popTran), c.stored);
+    EXPECT_EQ(Frame().m_popupWnd.m_nTransparency, std::stoi(c.stored));
+    ASSERT_EQ(boxes.Shown().size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_EQ(boxes.Last().text, u"Transparency in the 1-255");
+      EXPECT_EQ(boxes.Last().caption, u"Illegal");
+      EXPECT_EQ(Narrow(pField->GetEditText()), c.stored) << "the field shows the setting again";
+    }
+  }
 }
 
 // ---- the galleries' tables ----
