@@ -245,7 +245,7 @@ TEST_F(RibbonFrame, AClickOnATabShowsItsGroupsPaintedAndHidesTheOthers) {
   }
 }
 
-TEST_F(RibbonFrame, AButtonRunsItsCommandAndTheFormsCommandsFollowTheActiveForm) {
+TEST_F(RibbonFrame, AButtonRunsItsCommandAndTheFrameKeepsNoMenuWithAFormOpen) {
   ASSERT_EQ(::GetWindow(Frame().m_hWndMDIClient, GW_CHILD), nullptr);
   ClickControl(RibbonControl(ID_OPEN_COUNT));
   Idle();
