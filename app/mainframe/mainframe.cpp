@@ -74,6 +74,15 @@ ON_NOTIFY_RANGE(TK_CBN_EXECUTE, ID_SKIN_STYLE, ID_SKIN_SIZE, OnSkinSetting)
 ON_COMMAND(ID_HELP_MANUAL, OnHelpManual)
 ON_COMMAND(ID_HELP_ABOUT, OnHelpAbout)
 ON_WM_CONTEXTMENU()
+// Commands shown for their look that have nothing to do here yet: the
+// font, page and colour commands, e-mail and fax, Change Styles (which
+// opens its menu) and the disabled Desktop.
+ON_COMMAND_RANGE(ID_IGNORED_FIRST, ID_IGNORED_LAST, OnIgnoredCommand)
+ON_COMMAND_RANGE(ID_SEND_MAIL, ID_SEND_MAIL, OnIgnoredCommand)
+ON_COMMAND_RANGE(ID_SEND_FAX, ID_SEND_FAX, OnIgnoredCommand)
+ON_COMMAND_RANGE(ID_CHANGE_STYLES, ID_CHANGE_STYLES, OnIgnoredCommand)
+ON_COMMAND_RANGE(ID_DESKTOP, ID_DESKTOP, OnIgnoredCommand)
+ON_UPDATE_COMMAND_UI(ID_DESKTOP, OnUpdateDisable)
 END_MESSAGE_MAP()
 
 namespace {

@@ -253,6 +253,7 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OnPopSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
   void OnSkinSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
   void OnIgnoredCommand(UINT nId);
+  void OnUpdateDisable(CCmdUI* pCmdUI);
   void OnContextMenu(CWnd* pWnd, CPoint point);
   DECLARE_MESSAGE_MAP()
 

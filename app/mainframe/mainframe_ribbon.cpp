@@ -555,3 +555,5 @@ void CMainFrame::OnSkinSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CMainFrame::OnIgnoredCommand(UINT) {}
+
+void CMainFrame::OnUpdateDisable(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }

@@ -162,6 +162,14 @@
 #define ID_SPLIT_POPUP 32851
 #define ID_BUTTON_POPUP 32846
 
+// Commands handled by doing nothing: the font, page and colour commands,
+// e-mail, fax; the desktop command stays disabled.
+#define ID_IGNORED_FIRST 32809
+#define ID_IGNORED_LAST 32831
+#define ID_SEND_MAIL 57612
+#define ID_SEND_FAX 32878
+#define ID_DESKTOP 306
+
 // Gallery label strings.
 #define IDS_FONT_COLORS_FIRST 9900
 #define IDS_FONT_COLORS_LAST 9931

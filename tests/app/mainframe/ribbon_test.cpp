@@ -356,6 +356,51 @@ TEST_F(RibbonFrame, TheContextMenuNamesTheCommandsItRunsAndOpensOnTheDocumentsAr
   EXPECT_EQ(Narrow(Frame().m_strItemText), "Garden");
 }
 
+// The controls the frame makes while the command bars build bars from its
+// menus: the style menu's galleries, the context menu's radio items.
+TEST_F(RibbonFrame, MenusGetTheFramesGalleriesAndRadioItems) {
+  ASSERT_NE(Frame().m_pMiniToolBar, nullptr);
+  CTKControl* pStyles = Frame().m_pMiniToolBar->GetControls()->FindControl(ID_CHANGE_STYLES);
+  ASSERT_NE(pStyles, nullptr);
+  EXPECT_EQ(pStyles->GetType(), TKControlType::ButtonPopup);
+  ASSERT_NE(pStyles->GetCommandBar(), nullptr);
+  struct Gallery {
+    int nId;
+    CTKControlGalleryItems* pItems;
+    CSize size;
+  };
+  const Gallery galleries[] = {{ID_GALLERY_STYLESET, Frame().m_pItemsStyleSet, CSize(200, 156)},
+                               {ID_GALLERY_THEMECOLORS, Frame().m_pItemsThemeColors, CSize(200, 182)},
+                               {ID_GALLERY_THEMEFONTS, Frame().m_pItemsThemeFonts, CSize(250, 322)}};
+  CTKControls* pMenu = pStyles->GetCommandBar()->GetControls();
+  ASSERT_EQ(pMenu->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(galleries[i].nId);
+    CTKCommandBar* pSub = pMenu->GetAt(i)->GetCommandBar();
+    ASSERT_NE(pSub, nullptr);
+    auto* pGallery = dynamic_cast<CTKControlGallery*>(pSub->GetControls()->GetAt(0));
+    ASSERT_NE(pGallery, nullptr);
+    EXPECT_EQ(pGallery->GetID(), galleries[i].nId);
+    EXPECT_EQ(pGallery->GetGalleryItems(), galleries[i].pItems);
+    EXPECT_EQ(pGallery->GetWidth(), galleries[i].size.cx);
+    EXPECT_EQ(pGallery->GetHeight(), galleries[i].size.cy);
+  }
+  // Options > Style and Options > Font of the context menu.
+  CTKPopupBar* pContext = Frame().GetContextMenu();
+  ASSERT_NE(pContext, nullptr);
+  CTKControl* pOptions = pContext->GetControl(pContext->GetControlCount() - 1);
+  ASSERT_NE(pOptions->GetCommandBar(), nullptr);
+  CTKControls* pOptionItems = pOptions->GetCommandBar()->GetControls();
+  for (int nId : {2890, 2894, 2899, ID_FONT_SYSTEM, ID_FONT_EXTRA}) {
+    CTKControl* pItem = pOptionItems->FindControl(TKControlType::Plain, nId, FALSE, TRUE);
+    ASSERT_NE(pItem, nullptr) << nId;
+    EXPECT_EQ(pItem->GetType(), TKControlType::RadioButton) << nId;
+  }
+  CTKControl* pAuto = pOptionItems->FindControl(TKControlType::Plain, ID_AUTO_RESIZE_ICONS, FALSE, TRUE);
+  ASSERT_NE(pAuto, nullptr);
+  EXPECT_EQ(pAuto->GetType(), TKControlType::Button);
+}
+
 // A transparency the pop-ups cannot take is refused and the stored one
 // stays (it was stored before, and the next start read it back); a good
 // one becomes the setting.
