@@ -6,6 +6,7 @@
 
 #include "app/data/datastore.h"
 #include "app/mainframe/messageids.h"
+#include "app/mainframe/ribbonids.h"
 #include "app/mainframe/servicemessenger.h"
 #include "app/resource.h"
 #include "app/views/forms.h"
@@ -19,7 +20,10 @@
 #include "toolkit/common/tooltipcontext.h"
 #include "platform/system/registry.h"
 #include "toolkit/docking/dockingpane.h"
+#include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
+#include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbonres.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 #include "toolkit/themes/paintmanager.h"
 
@@ -41,6 +45,44 @@ ON_MESSAGE(TK_WM_POPUPNOTIFY, OnPopupNotify)  // reminder pop-ups
 ON_MESSAGE(kTextMessageReplyMessage, OnTextMessageReply)
 ON_COMMAND(ID_MESSAGE_SETUP, OnMessageSetup)  // text-message settings
 ON_COMMAND(ID_TASK_SAVEALL, OnSaveAll)
+// The ribbon (mainframe_ribbon.cpp).
+ON_MESSAGE(TK_CBM_CREATECONTROL, OnCreateControl)
+ON_MESSAGE(TK_CBM_CONTROLNOTIFY, OnControlNotify)
+ON_COMMAND(ID_RIBBON_TOGGLE, OnToggleRibbon)
+ON_COMMAND(ID_RIBBON_MENU_MINIMIZE, OnToggleRibbon)
+ON_COMMAND(ID_RIBBON_MINIMIZE, OnToggleRibbon)
+ON_COMMAND(ID_RIBBON_EXPAND, OnToggleRibbon)
+ON_UPDATE_COMMAND_UI(ID_RIBBON_MINIMIZE, OnUpdateRibbonMinimize)
+ON_UPDATE_COMMAND_UI(ID_RIBBON_EXPAND, OnUpdateRibbonExpand)
+ON_NOTIFY_RANGE(TK_CBN_EXECUTE, ID_GALLERY_STYLES, ID_GALLERY_STYLES, OnGalleryChosen)
+ON_NOTIFY_RANGE(TK_CBN_EXECUTE, ID_GALLERY_COLUMNS, ID_GALLERY_COLUMNS, OnGalleryChosen)
+ON_NOTIFY_RANGE(TK_CBN_EXECUTE, ID_GALLERY_SHAPES, ID_GALLERY_SHAPES, OnGalleryChosen)
+ON_NOTIFY_RANGE(TK_CBN_EXECUTE, ID_GALLERY_STYLESET, ID_GALLERY_STYLESET, OnGalleryChosen)
+ON_NOTIFY_RANGE(TK_CBN_EXECUTE, ID_GALLERY_THEMECOLORS, ID_GALLERY_THEMECOLORS, OnGalleryChosen)
+ON_NOTIFY_RANGE(TK_CBN_EXECUTE, ID_GALLERY_THEMEFONTS, ID_GALLERY_THEMEFONTS, OnGalleryChosen)
+ON_UPDATE_COMMAND_UI(ID_GALLERY_STYLES, OnUpdateGallery)
+ON_UPDATE_COMMAND_UI(ID_GALLERY_COLUMNS, OnUpdateGallery)
+ON_UPDATE_COMMAND_UI(ID_GALLERY_SHAPES, OnUpdateGallery)
+ON_UPDATE_COMMAND_UI(ID_GALLERY_STYLESET, OnUpdateGallery)
+ON_UPDATE_COMMAND_UI(ID_GALLERY_THEMECOLORS, OnUpdateGallery)
+ON_UPDATE_COMMAND_UI(ID_GALLERY_THEMEFONTS, OnUpdateGallery)
+ON_UPDATE_COMMAND_UI_RANGE(ID_GROUP_POPUP, ID_SKIN_SIZE_GALLERY, OnUpdateEnable)
+ON_UPDATE_COMMAND_UI_RANGE(IDC_ENQUIRY_RANGE, ID_ENQUIRY_RANGE_GALLERY, OnUpdateEnable)
+ON_UPDATE_COMMAND_UI(ID_HELP_POPUP, OnUpdateEnable)
+ON_NOTIFY_RANGE(TK_CBN_EXECUTE, ID_POP_STYLE, ID_POP_SPEED, OnPopSetting)
+ON_NOTIFY_RANGE(TK_CBN_EXECUTE, ID_SKIN_STYLE, ID_SKIN_SIZE, OnSkinSetting)
+ON_COMMAND(ID_HELP_MANUAL, OnHelpManual)
+ON_COMMAND(ID_HELP_ABOUT, OnHelpAbout)
+ON_WM_CONTEXTMENU()
+// Commands shown for their look that have nothing to do here yet: the
+// font, page and colour commands, e-mail and fax, Change Styles (which
+// opens its menu) and the disabled Desktop.
+ON_COMMAND_RANGE(ID_IGNORED_FIRST, ID_IGNORED_LAST, OnIgnoredCommand)
+ON_COMMAND_RANGE(ID_SEND_MAIL, ID_SEND_MAIL, OnIgnoredCommand)
+ON_COMMAND_RANGE(ID_SEND_FAX, ID_SEND_FAX, OnIgnoredCommand)
+ON_COMMAND_RANGE(ID_CHANGE_STYLES, ID_CHANGE_STYLES, OnIgnoredCommand)
+ON_COMMAND_RANGE(ID_DESKTOP, ID_DESKTOP, OnIgnoredCommand)
+ON_UPDATE_COMMAND_UI(ID_DESKTOP, OnUpdateDisable)
 END_MESSAGE_MAP()
 
 namespace {
@@ -112,8 +154,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // The bars draw in the program's own skinned look; PRAVENOR_BAR_THEME
   // picks another of the factory's looks to check.
   CTKPaintManager::SetTheme(BarThemeNumber());
-  if (!GetCommandBars()->SetMenu(u"Menu Bar", IDR_PRAVENORFRAME)) return -1;
+  LoadCommandIcons();
   GetShortcutManager()->LoadAcceleratorTable(IDR_PRAVENORFRAME);
+  // The ribbon in place of the menus, its galleries' items first: each
+  // collection belongs to its command's action, shared by every gallery of
+  // that command.
+  GetCommandBars()->EnableActions(TRUE);
+  CreateGalleryItems();
+  if (!CreateRibbonTabs()) return -1;
+  CreateMiniToolBar();
   // Made as the frame's children, then given to their panes.
   if (!m_wndWorkTree.Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_WORKTREE) ||
       !m_wndDateTree.Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_DATETREE))
@@ -127,13 +176,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // the very bottom.
   m_wndStatusBar.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetMessageText(AFX_IDS_IDLEMESSAGE);
-  // The ribbon look draws the frame too: its picture border, caption and
-  // buttons, with the status bar in the bottom border.
-  if (CTKPaintManager::GetCurrent() &&
-      CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintThemeNumber(TKPaintTheme::Ribbon)) {
-    m_pFrameHook = std::make_unique<CTKCommandBarsFrameHook>();
-    m_pFrameHook->EnableFrameTheme(GetCommandBars());
-  }
   if (!CreateTreePanes()) return -1;
   if (!AttachTabClient()) return -1;
   // The skin applied at start docks the panes in its look; until stored
@@ -184,8 +226,9 @@ BOOL CMainFrame::CreateTreePanes() {
 }
 
 void CMainFrame::OnDestroy() {
-  // The hook lets go of the frame while its handle is still this window's.
-  m_pFrameHook.reset();
+  // The ribbon's frame hook lets go of the frame while its handle is still
+  // this window's.
+  if (m_pRibbonBar) m_pRibbonBar->EnableFrameTheme(FALSE);
   CTKMDIFrameWnd::OnDestroy();
 }
 

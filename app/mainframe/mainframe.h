@@ -27,6 +27,12 @@
 
 #include "app/resource.h"
 
+class CTKControlGalleryItems;
+class CTKMiniToolBar;
+class CTKPopupBar;
+class CTKRibbonBar;
+struct TK_CREATECONTROL_REQUEST;
+
 // The trees' window style.
 #define TREE_STYLE \
   (WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS)
@@ -162,13 +168,65 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // Attaches m_wndClient with tab groups (OnCreate, once the bars exist).
   BOOL AttachTabClient();
 
-  // With the ribbon look the frame draws its own border, caption, caption
-  // buttons and rounded corners from the look's pictures.
-  std::unique_ptr<CTKCommandBarsFrameHook> m_pFrameHook;
-
   // The stored bars have been loaded (once the frame is on the screen);
   // only then does closing store them again.
   BOOL m_bCommandBarsLoaded = FALSE;
+
+
+ public:
+  // ---- The ribbon, its galleries, the mini tool bar and the context menu
+  // (mainframe_ribbon.cpp, mainframe_galleries.cpp) ----
+  // The ribbon in place of the menus (owned by the command bars).
+  CTKRibbonBar* m_pRibbonBar = nullptr;
+  CTKRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
+  // The gallery item collections, one per command id (owned by the command
+  // bars' actions of those ids).
+  CTKControlGalleryItems* m_pItemsShapes = nullptr;         // 3000
+  CTKControlGalleryItems* m_pItemsStyles = nullptr;         // 3001
+  CTKControlGalleryItems* m_pItemsStyleSet = nullptr;       // 2771
+  CTKControlGalleryItems* m_pItemsThemeColors = nullptr;    // 773
+  CTKControlGalleryItems* m_pItemsThemeFonts = nullptr;     // 774
+  CTKControlGalleryItems* m_pItemsFontColor = nullptr;      // 778
+  CTKControlGalleryItems* m_pItemsBackColor = nullptr;      // 779
+  CTKControlGalleryItems* m_pItemsFontFace = nullptr;       // 2717
+  CTKControlGalleryItems* m_pItemsFontSize = nullptr;       // 2716
+  CTKControlGalleryItems* m_pItemsColumns = nullptr;        // 2900
+  CTKControlGalleryItems* m_pItemsEnquiryRange = nullptr;   // 31
+  CTKControlGalleryItems* m_pItemsBackground = nullptr;     // 45
+  CTKControlGalleryItems* m_pItemsPopStyle = nullptr;       // 273
+  CTKControlGalleryItems* m_pItemsPopEffect = nullptr;      // 276
+  CTKControlGalleryItems* m_pItemsPopSpeed = nullptr;       // 277
+  CTKControlGalleryItems* m_pItemsSkin = nullptr;           // 284
+  CTKControlGalleryItems* m_pItemsSkinSize = nullptr;       // 285
+  // The gallery selections: the id of the item last chosen, -1 none.
+  int m_nShape = -1;
+  int m_nStyle = 0;
+  int m_nColumns = 0;
+  int m_nStyleSet = 0;
+  int m_nThemeColors = 0;
+  int m_nThemeFonts = 0;
+  // The mini tool bar shown above the context menu (the command bars'
+  // context menus hold it).
+  CTKMiniToolBar* m_pMiniToolBar = nullptr;
+  // The context menu 147 (held by the command bars' context menus).
+  CTKPopupBar* GetContextMenu() const;
+  // Shows the mini tool bar with the context menu at the screen point;
+  // the chosen command runs.
+  void ShowContextMenu(CPoint ptScreen);
+
+  // The steps of creation that make them.
+  void LoadCommandIcons();
+  void CreateGalleryItems();
+  BOOL CreateRibbonTabs();
+  void CreateMiniToolBar();
+  // Collection 778 for the theme colours chosen: the theme's grid and the
+  // standard colours.
+  void FillFontColorItems(int nTheme);
+  // The answer to the command bars' control creation (1: made here).
+  LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
+  // The command bars' control notifications: a tab change of the ribbon
+  // is allowed (0), and the newly shown groups are laid out and painted.
+  LRESULT OnControlNotify(WPARAM wParam, LPARAM lParam);
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -182,6 +240,21 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OnUpdateTreeFilter(CCmdUI* pCmdUI);
   void OnTreeClick(NMHDR* pNMHDR, LRESULT* pResult);
   void OnWorkTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+  // Ribbon: minimise and expand, the galleries' choices, help, the
+  // settings tab's controls, the context menu.
+  void OnToggleRibbon();
+  void OnUpdateRibbonMinimize(CCmdUI* pCmdUI);
+  void OnUpdateRibbonExpand(CCmdUI* pCmdUI);
+  void OnGalleryChosen(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
+  void OnUpdateGallery(CCmdUI* pCmdUI);
+  void OnUpdateEnable(CCmdUI* pCmdUI);
+  void OnHelpManual();
+  void OnHelpAbout();
+  void OnPopSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
+  void OnSkinSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
+  void OnIgnoredCommand(UINT nId);
+  void OnUpdateDisable(CCmdUI* pCmdUI);
+  void OnContextMenu(CWnd* pWnd, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:

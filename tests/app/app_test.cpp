@@ -12,6 +12,8 @@
 #include "app/data/des.h"
 #include "platform/base/clock.h"
 #include "app/mainframe/mainframe.h"
+#include "app/mainframe/messageids.h"
+#include "app/mainframe/ribbonids.h"
 #include "app/pravenorapp.h"
 #include "app/views/forms.h"
 #include "platform/window/test_input.h"
@@ -163,14 +165,17 @@ TEST_F(AppTest, FirstStartInAnEmptyFolder) {
   app_.m_pMainWnd->GetWindowText(title);
   EXPECT_EQ(Narrow(title), "Pravenor");
   EXPECT_TRUE(app_.m_dataStore.IsOpen());
-  // The window carries the program's own icon, and the Window menu of its
-  // menu bar offers every arrangement of the task windows and the list of
-  // open ones.
+  // The window carries the program's own icon, and its ribbon (in place of
+  // menus) offers the program's commands: the task forms, count, enquiry,
+  // the tree filters, the text messages and the About box.
   EXPECT_NE(app_.m_pMainWnd->GetIcon(TRUE), nullptr);
   EXPECT_EQ(app_.m_pMainWnd->GetMenu(), nullptr);
   CTKToolBar* menuBar = Frame().GetCommandBars()->GetMenuBar();
   ASSERT_NE(menuBar, nullptr);
-  for (UINT id : {UINT{ID_WINDOW_CASCADE}, UINT{ID_WINDOW_TILE_HORZ}, UINT{ID_WINDOW_ARRANGE}, TK_ID_WINDOWLIST})
+  EXPECT_TRUE(menuBar->IsRibbonBar());
+  for (UINT id : {UINT{ID_NEW_COMPLETED}, UINT{ID_NEW_SCHEDULED}, UINT{ID_OPEN_COUNT}, UINT{ID_OPEN_ENQUIRY},
+                  UINT{ID_TREE_FILTER_25}, UINT{ID_TREE_FILTER_23}, UINT{ID_TREE_FILTER_24}, UINT{ID_MESSAGE_SETUP},
+                  UINT{ID_HELP_ABOUT}})
     EXPECT_NE(menuBar->GetControls()->FindControl(TKControlType::Plain, static_cast<int>(id), FALSE, TRUE), nullptr)
         << id;
 

@@ -1,10 +1,10 @@
 // The main window as a command-bars site, in the running program: Ctrl+D
 // and Ctrl+P open the task forms once each through the command bars'
-// shortcut manager, typing into a form stays typing, the menus (a menu bar
-// now) still open the forms, each form type shows its own menu there, a
-// maximised form puts its buttons on the bar, the tree filter items take
-// the active tree's labels, and the options and accelerators saved at
-// close come back at the next start.
+// shortcut manager, typing into a form stays typing, the ribbon (in place
+// of the menus) still opens the forms, its form commands follow the active
+// form, its tree filter buttons take the active tree's labels, and the
+// options, accelerators and the ribbon's state saved at close come back at
+// the next start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +26,8 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/commandbars/toolbar.h"
+#include "toolkit/ribbon/ribbonbar.h"
+#include "app/mainframe/ribbonids.h"
 #include "toolkit/commandbars/shortcutmanager.h"
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/docking/dockingpane.h"
@@ -117,7 +119,7 @@ class CommandBarsSite : public ::testing::Test {
   pv::FakeClockScope m_clock{2026, 12, 10, 10, 0, 0};
 };
 
-TEST_F(CommandBarsSite, ShortcutsOpenTheFormsOnceAndTypingAndMenusStayAsTheyWere) {
+TEST_F(CommandBarsSite, ShortcutsOpenTheFormsOnceAndTypingAndTheRibbonStayAsTheyWere) {
   SiteRun run;
   ASSERT_TRUE(run.ok());
   CMainFrame& frame = run.Frame();
@@ -152,9 +154,13 @@ TEST_F(CommandBarsSite, ShortcutsOpenTheFormsOnceAndTypingAndMenusStayAsTheyWere
   EXPECT_EQ(Narrow(text), "dDpP");
   EXPECT_EQ(run.Children().size(), 2u);
 
-  // The menu bar: Alt+T opens "Task", C chooses "Completed".
-  pv::test::Chord(FALT, 'T');
-  pv::test::KeyPress('C');
+  // The ribbon's Completed button opens one more completed-task form.
+  run.Idle();
+  CTKControl* completed2 = run.Frame().GetRibbonBar()->GetControls()->FindControl(ID_NEW_COMPLETED);
+  ASSERT_NE(completed2, nullptr);
+  POINT pt = completed2->GetRect().CenterPoint();
+  ::ClientToScreen(run.Frame().GetRibbonBar()->GetSafeHwnd(), &pt);
+  pv::test::Click(pt.x, pt.y);
   run.Loop();
   EXPECT_EQ(run.Children().size(), 3u);
   EXPECT_NE(dynamic_cast<CPravenorView*>(run.ActiveView()), nullptr);
@@ -167,51 +173,46 @@ std::string ShownCaption(CTKControl* control) {
   return text;
 }
 
-// The captions of a bar's controls, "|" between them.
-std::string BarCaptions(CTKCommandBar* bar) {
-  std::string out;
-  for (int i = 0; i < bar->GetControlCount(); ++i) out += (i ? "|" : "") + ShownCaption(bar->GetControl(i));
-  return out;
-}
-
-// The bar's control with the caption.
-CTKControl* BarControl(CTKCommandBar* bar, const char* caption) {
-  for (int i = 0; i < bar->GetControlCount(); ++i)
-    if (ShownCaption(bar->GetControl(i)) == caption) return bar->GetControl(i);
-  return nullptr;
-}
-
 void ClickControl(CTKCommandBar* bar, CTKControl* control) {
   POINT pt = control->GetRect().CenterPoint();
   ::ClientToScreen(bar->GetSafeHwnd(), &pt);
   pv::test::Click(pt.x, pt.y);
 }
 
-TEST_F(CommandBarsSite, EachFormTypeShowsItsOwnMenuOnTheMenuBar) {
+// Whether the ribbon's control of the command is enabled after the
+// program's idle update.
+bool Enabled(SiteRun& run, int nId) {
+  run.Idle();
+  CTKControl* control = run.Frame().GetRibbonBar()->GetControls()->FindControl(nId);
+  return control && control->GetEnabled();
+}
+
+TEST_F(CommandBarsSite, TheRibbonOpensEachFormTypeAndTheirTabsBringThemBack) {
   SiteRun run;
   ASSERT_TRUE(run.ok());
   CMainFrame& frame = run.Frame();
-  EXPECT_EQ(::GetMenu(frame.m_hWnd), nullptr) << "the frame's menu is the menu bar now";
-  CTKToolBar* bar = frame.GetCommandBars()->GetMenuBar();
-  ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->GetPosition(), TKBarPosition::Top);
-  EXPECT_TRUE(bar->IsVisibleOnScreen());
-  EXPECT_EQ(BarCaptions(bar), "Task|Tree|Window|Help");
+  EXPECT_EQ(::GetMenu(frame.m_hWnd), nullptr) << "the frame's menu is the ribbon now";
+  CTKRibbonBar* ribbon = frame.GetRibbonBar();
+  ASSERT_NE(ribbon, nullptr);
+  EXPECT_EQ(frame.GetCommandBars()->GetMenuBar(), ribbon);
+  // Without a form, the forms' commands wait.
+  for (int nId : {ID_ATTACHMENT_ADD, ID_REMINDER_ADD, ID_INCOME_ADD, ID_TASK_SAVE})
+    EXPECT_FALSE(Enabled(run, nId)) << nId;
 
   struct Step {
     const char* what;
     std::function<void()> open;
-    const char* captions;
   };
   const Step steps[] = {
-      {"completed", [&] { run.CtrlDForNewWork(u"Garden"); }, "Task|Tree|Attachment|Income and Expenditure|Window|Help"},
-      {"scheduled", [] { pv::test::Chord(FCONTROL, 'P'); }, "Task|Tree|Attachment|Reminder|Window|Help"},
+      {"completed", [&] { run.CtrlDForNewWork(u"Garden"); }},
+      {"scheduled", [] { pv::test::Chord(FCONTROL, 'P'); }},
       {"count",
-       [] {
-         pv::test::Chord(FALT, 'T');
-         pv::test::KeyPress('O');
-       },
-       "Task|Tree|Window|Help"},
+       [&] {
+         run.Idle();
+         CTKControl* count = ribbon->GetControls()->FindControl(ID_OPEN_COUNT);
+         ASSERT_NE(count, nullptr);
+         ClickControl(ribbon, count);
+       }},
   };
   std::vector<CMDIChildWnd*> children;
   for (const Step& step : steps) {
@@ -220,41 +221,32 @@ TEST_F(CommandBarsSite, EachFormTypeShowsItsOwnMenuOnTheMenuBar) {
     run.Loop();
     ASSERT_EQ(run.Children().size(), children.size() + 1);
     children.push_back(frame.MDIGetActive());
-    EXPECT_EQ(BarCaptions(bar), step.captions);
-    // Every Window menu keeps the list of open forms.
-    CTKControl* window = BarControl(bar, "Window");
-    ASSERT_NE(window, nullptr);
-    ASSERT_NE(window->GetCommandBar(), nullptr);
-    EXPECT_NE(window->GetCommandBar()->GetControls()->FindControl(TK_ID_WINDOWLIST), nullptr);
+    // No form brings a menu of its own.
+    EXPECT_EQ(::GetMenu(frame.m_hWnd), nullptr);
+    EXPECT_EQ(frame.GetCommandBars()->GetMenuBar(), ribbon);
   }
-  // Back to the first form: its menu comes back.
-  frame.MDIActivate(children[0]);
-  run.Loop();
-  EXPECT_EQ(BarCaptions(bar), steps[0].captions);
-  EXPECT_EQ(::GetMenu(frame.m_hWnd), nullptr);
 
   // The forms show as tabs above them (in groups, without captions of their
-  // own); clicking a tab brings its form and its menu.
+  // own); clicking a tab brings its form.
   auto* client = dynamic_cast<CTKTabClientWnd*>(CWnd::FromHandlePermanent(frame.m_hWndMDIClient));
   ASSERT_NE(client, nullptr);
   EXPECT_EQ(client->GetItemCount(), 3);
-  CTKTabManagerItem* tab = client->FindItem(children[2]->GetSafeHwnd());
+  CTKTabManagerItem* tab = client->FindItem(children[1]->GetSafeHwnd());
   ASSERT_NE(tab, nullptr);
   auto* row = static_cast<CTKTabClientWnd::CWorkspace*>(tab->GetTabManager());
   POINT pt{tab->GetRect().CenterPoint().x, tab->GetRect().CenterPoint().y};
   ::ClientToScreen(row->GetWindow(), &pt);
   pv::test::Click(pt.x, pt.y);
   run.Loop();
-  EXPECT_EQ(frame.MDIGetActive(), children[2]);
-  EXPECT_EQ(BarCaptions(bar), steps[2].captions);
+  EXPECT_EQ(frame.MDIGetActive(), children[1]);
 }
 
-TEST_F(CommandBarsSite, TheTreeMenuOnTheBarTakesTheActiveTreesLabels) {
+TEST_F(CommandBarsSite, TheRibbonsTreeFiltersTakeTheActiveTreesLabels) {
   SiteRun run;
   ASSERT_TRUE(run.ok());
   CMainFrame& frame = run.Frame();
-  CTKToolBar* bar = frame.GetCommandBars()->GetMenuBar();
-  ASSERT_NE(bar, nullptr);
+  CTKRibbonBar* ribbon = frame.GetRibbonBar();
+  ASSERT_NE(ribbon, nullptr);
   struct Case {
     UINT pane;
     const char* labels;
@@ -264,7 +256,7 @@ TEST_F(CommandBarsSite, TheTreeMenuOnTheBarTakesTheActiveTreesLabels) {
                         {IDP_WORKVIEW_PANE, "All|Completed|Scheduled"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.labels);
-    // The user shows the tree's pane, then opens Tree on the menu bar.
+    // The user shows the tree's pane; the ribbon's filters follow.
     CTKDockingPane* pane = frame.m_paneManager.FindPane(static_cast<int>(c.pane));
     ASSERT_NE(pane, nullptr);
     CTKDockingPaneTabbedContainer* container = pane->GetParentTabbedContainer();
@@ -274,16 +266,14 @@ TEST_F(CommandBarsSite, TheTreeMenuOnTheBarTakesTheActiveTreesLabels) {
         pv::test::ClickClient(container->GetSafeHwnd(), container->GetItem(i)->GetRect().CenterPoint().x,
                               container->GetItem(i)->GetRect().CenterPoint().y);
     run.Loop();
-    CTKControl* tree = BarControl(bar, "Tree");
-    ASSERT_NE(tree, nullptr);
-    ClickControl(bar, tree);
-    run.Loop();
-    ASSERT_TRUE(tree->GetPopuped());
-    EXPECT_EQ(BarCaptions(tree->GetCommandBar()), c.labels);
-    pv::test::KeyPress(VK_ESCAPE);
-    pv::test::KeyPress(VK_ESCAPE);
-    run.Loop();
-    EXPECT_FALSE(tree->GetPopuped());
+    run.Idle();
+    std::string labels;
+    for (int nId : {ID_TREE_FILTER_25, ID_TREE_FILTER_23, ID_TREE_FILTER_24}) {
+      CTKControl* filter = ribbon->GetControls()->FindControl(nId);
+      ASSERT_NE(filter, nullptr);
+      labels += (labels.empty() ? "" : "|") + ShownCaption(filter);
+    }
+    EXPECT_EQ(labels, c.labels);
   }
 }
 
@@ -322,69 +312,6 @@ TEST_F(CommandBarsSite, OptionsAndAcceleratorsSavedAtCloseComeBackAtTheNextStart
   EXPECT_NE(dynamic_cast<CPlanThingsView*>(run.ActiveView()), nullptr);
 }
 
-// Where a bar is: on the screen when it floats, else in its frame's window
-// (a new frame may open elsewhere on the screen).
-CRect Placed(SiteRun& run, const CTKToolBar* bar, bool floating) {
-  CRect rc;
-  ::GetWindowRect(bar->GetSafeHwnd(), &rc);
-  if (!floating) ::MapWindowPoints(nullptr, run.Frame().m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
-  return rc;
-}
-
-// The user drags the menu bar by its gripper to another edge or off the
-// frame, closes the program and starts it again: the bar is where it was.
-TEST_F(CommandBarsSite, TheMenuBarIsWhereTheUserLeftItAtTheNextStart) {
-  enum class Where { LeftEdge, Floating };
-  for (Where where : {Where::LeftEdge, Where::Floating}) {
-    SCOPED_TRACE(where == Where::LeftEdge ? "left edge" : "floating");
-    CRect rcBefore;
-    {
-      SiteRun run;
-      ASSERT_TRUE(run.ok());
-      run.Idle();
-      CTKToolBar* menuBar = run.Frame().GetCommandBars()->GetMenuBar();
-      ASSERT_NE(menuBar, nullptr);
-      // The frame's left edge, or the middle of the documents' area.
-      CRect rcFrame;
-      ::GetClientRect(run.Frame().m_hWnd, &rcFrame);
-      ::MapWindowPoints(run.Frame().m_hWnd, nullptr, reinterpret_cast<POINT*>(&rcFrame), 2);
-      CRect rcDocuments;
-      ::GetWindowRect(run.Frame().m_hWndMDIClient, &rcDocuments);
-      const CPoint to =
-          where == Where::LeftEdge ? CPoint(rcFrame.left + 3, rcFrame.CenterPoint().y) : rcDocuments.CenterPoint();
-      // The gripper, at the bar's leading edge.
-      const POINT from = pv::test::ClientPoint(menuBar->GetSafeHwnd(), 2, 2);
-      pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
-      pv::test::MouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-      pv::test::MouseMove(to.x, to.y);
-      pv::test::MouseUp(pv::test::Button::Left, to.x, to.y);
-      run.Loop();
-      run.Idle();
-      menuBar = run.Frame().GetCommandBars()->GetMenuBar();
-      ASSERT_EQ(menuBar->GetPosition(), where == Where::LeftEdge ? TKBarPosition::Left : TKBarPosition::Floating);
-      rcBefore = Placed(run, menuBar, where == Where::Floating);
-      run.Close();
-      EXPECT_FALSE(run.Running());
-    }
-    SiteRun run;
-    ASSERT_TRUE(run.ok());
-    run.Idle();
-    CTKToolBar* menuBar = run.Frame().GetCommandBars()->GetMenuBar();
-    ASSERT_NE(menuBar, nullptr);
-    EXPECT_EQ(menuBar->GetPosition(), where == Where::LeftEdge ? TKBarPosition::Left : TKBarPosition::Floating);
-    const CRect rcAfter = Placed(run, menuBar, where == Where::Floating);
-    auto text = [](const CRect& rc) {
-      return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
-             std::to_string(rc.bottom);
-    };
-    EXPECT_EQ(text(rcAfter), text(rcBefore));
-    EXPECT_TRUE(::IsWindowVisible(menuBar->GetSafeHwnd()));
-    // Its items still open their menus from there.
-    EXPECT_GT(menuBar->GetControlCount(), 0);
-    run.Close();
-  }
-}
-
 // A program closed while it is still starting, before it has loaded the
 // stored bars, leaves them as they were for the next start.
 TEST_F(CommandBarsSite, AProgramClosedBeforeItsBarsLoadedKeepsTheStoredLayout) {
@@ -413,54 +340,6 @@ TEST_F(CommandBarsSite, AProgramClosedBeforeItsBarsLoadedKeepsTheStoredLayout) {
 }
 
 }  // namespace
-
-// The item the mouse last rested on loses its highlight when the bar's
-// items change under it (a form closed by its tab's close button takes its
-// menu off the bar).
-TEST_F(CommandBarsSite, AnItemLeftHotKeepsNoHighlightWhenTheBarsItemsChange) {
-  SiteRun run;
-  ASSERT_TRUE(run.ok());
-  CMainFrame& frame = run.Frame();
-  CTKToolBar* bar = frame.GetCommandBars()->GetMenuBar();
-  ASSERT_NE(bar, nullptr);
-  run.CtrlDForNewWork(u"Garden");
-  run.Idle();
-  CMDIChildWnd* child = frame.MDIGetActive();
-  ASSERT_NE(child, nullptr);
-  // Opened and closed by the keyboard, the pointer still on it.
-  ClickControl(bar, BarControl(bar, "Window"));
-  run.Loop();
-  pv::test::KeyPress(VK_ESCAPE);
-  pv::test::KeyPress(VK_ESCAPE);
-  run.Loop();
-  ASSERT_FALSE(bar->IsTrackingMode());
-  // Straight from there to the close button of the form's tab: the form
-  // goes, and the bar shows the frame's own menu.
-  auto* client = dynamic_cast<CTKTabClientWnd*>(CWnd::FromHandlePermanent(frame.m_hWndMDIClient));
-  ASSERT_NE(client, nullptr);
-  CTKTabManagerItem* tab = client->FindItem(child->GetSafeHwnd());
-  ASSERT_NE(tab, nullptr);
-  auto* row = static_cast<CTKTabClientWnd::CWorkspace*>(tab->GetTabManager());
-  CTKTabManagerNavigateButton* close = row->FindNavigateButton(TKNavigateButtonId::Close);
-  ASSERT_NE(close, nullptr);
-  ASSERT_FALSE(close->GetRect().IsRectEmpty());
-  POINT pt{close->GetRect().CenterPoint().x, close->GetRect().CenterPoint().y};
-  ::ClientToScreen(row->GetWindow(), &pt);
-  pv::test::MouseMove(pt.x, pt.y);
-  pv::test::Click(pt.x, pt.y);
-  run.Loop();
-  run.Idle();
-  ASSERT_EQ(frame.MDIGetActive(), nullptr);
-  ASSERT_EQ(BarCaptions(bar), "Task|Tree|Window|Help");
-  CTKControl* window = BarControl(bar, "Window");
-  EXPECT_EQ(window->GetSelected(), kTKSelectedNone);
-  // Drawn as every other item: the corner of its rectangle shows the bar,
-  // as the bar's edge above it does (the bar's shading runs across it).
-  const CRect rcWindow = window->GetRect();
-  ASSERT_GT(rcWindow.top, 0);
-  EXPECT_EQ(pv::test::WindowPixel(bar->GetSafeHwnd(), rcWindow.left + 2, rcWindow.top + 2),
-            pv::test::WindowPixel(bar->GetSafeHwnd(), rcWindow.left + 2, 0));
-}
 
 // ---- the status bar ----
 
@@ -505,24 +384,24 @@ TEST_F(CommandBarsSite, TheStatusBarPromptsFollowsTheLockKeysAndSizesTheWindow) 
   EXPECT_EQ(Narrow(status->GetPaneText(0)), "Ready");
   EXPECT_TRUE(HasTextInk(hwndStatus, status->GetPane(0)->GetRect()));
 
-  // A form's menu: the item under the pointer describes itself there.
-  run.CtrlDForNewWork(u"Garden");
+  // The ribbon's Help menu: the item under the pointer describes itself
+  // there.
   run.Idle();
-  CTKToolBar* bar = frame.GetCommandBars()->GetMenuBar();
-  CTKControl* attachment = BarControl(bar, "Attachment");
-  ASSERT_NE(attachment, nullptr);
-  ClickControl(bar, attachment);
+  CTKToolBar* bar = frame.GetRibbonBar();
+  CTKControl* help = bar->GetControls()->FindControl(ID_HELP_POPUP);
+  ASSERT_NE(help, nullptr);
+  ClickControl(bar, help);
   run.Loop();
-  ASSERT_TRUE(attachment->GetPopuped());
-  CTKCommandBar* menu = attachment->GetCommandBar();
-  CTKControl* add = menu->GetControls()->FindControl(ID_ATTACHMENT_ADD);
+  ASSERT_TRUE(help->GetPopuped());
+  CTKCommandBar* menu = help->GetCommandBar();
+  CTKControl* add = menu->GetControls()->FindControl(ID_HELP_MANUAL);
   ASSERT_NE(add, nullptr);
   POINT pt = add->GetRect().CenterPoint();
   ::ClientToScreen(menu->GetSafeHwnd(), &pt);
   pv::test::MouseMove(pt.x, pt.y);
   run.Loop();
   CString prompt;
-  prompt.LoadString(ID_ATTACHMENT_ADD);
+  prompt.LoadString(ID_HELP_MANUAL);
   prompt = prompt.Left(prompt.Find(u'\n'));
   EXPECT_EQ(status->GetPaneText(0), prompt);
   EXPECT_TRUE(HasTextInk(hwndStatus, status->GetPane(0)->GetRect()));

@@ -30,7 +30,7 @@ enum TKPopupState {
   tkPopupStateCollapsing = 3,
 };
 
-enum TKPopupAnimation {
+enum TKPopupControlAnimation {
   tkPopupAnimationNone = 0,
   tkPopupAnimationFade = 1,
   tkPopupAnimationSlide = 2,
@@ -67,7 +67,7 @@ class CTKPopupControl : public CWnd {
   void SetAnimationDelay(UINT nMilliseconds) { SetAnimationTime(nMilliseconds); }
   UINT GetAnimationDelay() const { return GetAnimationTime(); }
   UINT GetStepInterval() const { return m_nStepInterval; }
-  // TKPopupAnimation; the application calls it the animation.
+  // TKPopupControlAnimation; the application calls it the animation.
   void SetAnimationKind(int nKind) { m_nAnimationKind = nKind; }
   int GetAnimationKind() const { return m_nAnimationKind; }
   void SetPopupAnimation(int nKind) { SetAnimationKind(nKind); }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
+#include "app/mainframe/mainframe.h"
 #include "app/pravenorapp.h"
 #include "platform/base/clock.h"
 #include "platform/shell/shellapi.h"
@@ -15,6 +17,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/common/resourceimages.h"
+#include "toolkit/ribbon/ribbonbar.h"
 
 namespace {
 
@@ -109,10 +112,23 @@ TEST_F(SkinnedFrame, TheCaptionIsDrawnFromThePackagesCaptionPicture) {
   // Force the frame through the window manager's non-client paint.
   ::RedrawWindow(m_hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
   pv::test::PumpUntilIdle();
-  // The caption's top row, away from the icon, title and buttons: the
+  // The frame's top row, away from the icon, title and buttons: the
   // picture's top row of its active half.
   EXPECT_EQ(pv::test::WindowPixelNc(m_hwnd, cx / 2, 0), ImagePixel(pCaption, pCaption->GetExtent().cx / 2, 0));
-  EXPECT_EQ(pv::test::WindowPixelNc(m_hwnd, cx / 2, 1), ImagePixel(pCaption, pCaption->GetExtent().cx / 2, 1));
+  // Below it the ribbon draws the caption row from the same picture: a
+  // point between the quick-access toolbar and the title shows one of the
+  // colours of the picture's active half.
+  auto* pFrame = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(m_hwnd));
+  ASSERT_NE(pFrame, nullptr);
+  ASSERT_NE(pFrame->GetRibbonBar(), nullptr);
+  const HWND hwndRibbon = pFrame->GetRibbonBar()->GetSafeHwnd();
+  const CRect rcCaption = pFrame->GetRibbonBar()->GetCaptionRect();
+  ASSERT_GT(rcCaption.Height(), 10) << "the ribbon draws the caption";
+  const CSize szPicture = pCaption->GetExtent();
+  std::set<COLORREF> colours;
+  for (int y = 0; y < szPicture.cy / 2; ++y) colours.insert(ImagePixel(pCaption, szPicture.cx / 2, y));
+  const COLORREF clrShown = pv::test::WindowPixel(hwndRibbon, rcCaption.Width() / 4, rcCaption.CenterPoint().y);
+  EXPECT_TRUE(colours.count(clrShown)) << std::hex << clrShown;
 }
 
 TEST_F(SkinnedFrame, TheWindowHasRoundedCorners) {
@@ -171,7 +187,8 @@ class SkinnedFrameButtons : public SkinnedFrame {
   // glyph, kept unstretched by the sizing margins) wherever the picture is
   // not transparent, against the window's pixels at the button's corners.
   // The share, in percent, of those opaque pixels the window shows.
-  int CornersShowing(const char16_t* pszImage, int nState, const CRect& rc) const {
+  int CornersShowing(const char16_t* pszImage, int nState, CRect rc) const {
+    rc.OffsetRect(m_ptButtons);
     CTKResourceImage* pImage = GetResourceImages()->GetImage(pszImage);
     if (!pImage) return -1;
     const CRect rcSrc = pImage->GetStateRect(nState, 2);
@@ -189,6 +206,8 @@ class SkinnedFrameButtons : public SkinnedFrame {
 
   static constexpr COLORREF kKey = RGB(255, 0, 255);
   pv::FakeClockScope m_clock;
+  // Where the buttons' bar lies in the window.
+  CPoint m_ptButtons;
 };
 
 TEST_F(SkinnedFrameButtons, TheButtonUnderThePointerLightsUpAndDarkensWhilePressed) {
@@ -196,9 +215,12 @@ TEST_F(SkinnedFrameButtons, TheButtonUnderThePointerLightsUpAndDarkensWhilePress
   ::ShowWindow(m_hwnd, SW_RESTORE);
   ::SetActiveWindow(m_hwnd);
   pv::test::PumpUntilIdle();
-  auto* pHook = reinterpret_cast<CTKCommandBarsFrameHook*>(
-      ::SendMessageW(m_hwnd, CTKCommandBarsFrameHook::GetFrameHookMessage(), 0, 0));
-  ASSERT_NE(pHook, nullptr) << "the ribbon look draws the frame";
+  // The ribbon draws the caption and its buttons.
+  auto* pFrame = dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(m_hwnd));
+  ASSERT_NE(pFrame, nullptr);
+  CTKRibbonBar* pRibbon = pFrame->GetRibbonBar();
+  ASSERT_NE(pRibbon, nullptr);
+  ASSERT_TRUE(pRibbon->IsFrameThemeEnabled()) << "the ribbon look draws the frame";
   struct Button {
     int nId;
     const char16_t* pszImage;
@@ -209,9 +231,13 @@ TEST_F(SkinnedFrameButtons, TheButtonUnderThePointerLightsUpAndDarkensWhilePress
   constexpr int kAllCorners = 100;
   RECT rcWindow{};
   ::GetWindowRect(m_hwnd, &rcWindow);
+  RECT rcRibbon{};
+  ::GetWindowRect(pRibbon->GetSafeHwnd(), &rcRibbon);
+  m_ptButtons = CPoint(rcRibbon.left - rcWindow.left, rcRibbon.top - rcWindow.top);
+  rcWindow = rcRibbon;
   for (const Button& b : buttons) {
     SCOPED_TRACE(b.nId);
-    CTKControl* pButton = pHook->GetCaptionButtons()->FindControl(b.nId);
+    CTKControl* pButton = pRibbon->GetControls()->FindControl(b.nId);
     ASSERT_NE(pButton, nullptr);
     const CRect rc = pButton->GetRect();
     ASSERT_GT(rc.Width(), 10);

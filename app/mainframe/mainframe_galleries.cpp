@@ -1,0 +1,160 @@
+// The main frame's gallery item collections: built once at creation, one
+// per command id, so that every gallery of that id shows them.
+#include <algorithm>
+#include <set>
+
+#include "app/mainframe/mainframe.h"
+#include "app/mainframe/ribbongallerydata.h"
+#include "app/mainframe/ribbongalleryitems.h"
+#include "app/mainframe/ribbonids.h"
+#include "platform/framework/afxgdi.h"
+#include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/controlgalleryitems.h"
+#include "toolkit/common/imagemanager.h"
+
+namespace {
+
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+
+// Labels and their item ranges in the shapes gallery (item id = image).
+struct ShapeSection {
+  const char16_t* label;
+  int nFirst;
+  int nLast;
+};
+constexpr ShapeSection kShapeSections[] = {
+    {u"Lines", 0, 11},       {u"Basic Shapes", 12, 43}, {u"Block Arrows", 44, 70},
+    {u"Flowchart", 71, 98},  {u"Callouts", 99, 118},    {u"Stars and Banners", 119, 134},
+};
+
+const char16_t* const kStyleSets[] = {u"Classic", u"Default", u"Distinctive", u"Elegant", u"Fancy",
+                                      u"Formal",  u"Manuscript", u"Modern",   u"Simple",  u"Traditional"};
+const char16_t* const kFontSizes[] = {u"8",  u"9",  u"10", u"11", u"12", u"14", u"16", u"18",
+                                      u"20", u"22", u"24", u"26", u"28", u"36", u"48"};
+const char16_t* const kColumns[] = {u"One", u"Two", u"Three", u"Left", u"Right"};
+const char16_t* const kEnquiryRanges[] = {u"tasktitle", u"personnel",
+                                          u"place",     u"Task RemindDate,like:20120205",
+                                          u"brief",     u"filename",
+                                          u"Remind RemindDate,like:20120205", u"content"};
+const char16_t* const kBackgrounds[] = {u"left node", u"work name", u"task title", u"personnel", u"place",
+                                        u"brief",     u"detail",    u"report",     u"background"};
+const char16_t* const kPopStyles[] = {u"office xp", u"office 2003", u"office 2007", u"MSN Style", u"Blue",
+                                      u"Black",     u"Green",       u"Red",         u"Simple",    u"Silvery"};
+const char16_t* const kPopEffects[] = {u"No", u"Fade-out", u"Slide-out", u"Unfold"};
+const char16_t* const kPopSpeeds[] = {u"Fast", u"Mediun", u"Slow"};
+const char16_t* const kSkins[] = {u"Office 2007 Blue",  u"Office 2007 Black", u"Office 2007 Aqua",
+                                  u"Office 2007 Silver", u"Windows 7 Scneic", u"Office 2010 Blue",
+                                  u"Office 2010 Black", u"Office 2010 Silver"};
+const char16_t* const kSkinSizes[] = {u"Default", u"Normal", u"Large", u"Extra"};
+
+// The faces always offered first, under "Recently Used Fonts".
+const char16_t* const kRecentFaces[] = {u"Arial", u"Tahoma"};
+
+template <std::size_t N>
+void AddCaptions(CTKControlGalleryItems* pItems, const char16_t* const (&captions)[N]) {
+  for (std::size_t i = 0; i < N; ++i) pItems->AddItemCaptionId(captions[i], static_cast<int>(i));
+}
+
+int CALLBACK CollectFace(const LOGFONTW* pFont, const TEXTMETRICW*, DWORD, LPARAM lParam) {
+  auto* pFaces = reinterpret_cast<std::set<std::u16string>*>(lParam);
+  const std::u16string face(reinterpret_cast<const char16_t*>(pFont->lfFaceName));
+  if (!face.empty() && face[0] != u'@') pFaces->insert(face);
+  return 1;
+}
+
+// Every font face of the system, by name.
+std::set<std::u16string> SystemFaces() {
+  std::set<std::u16string> faces;
+  HDC hdc = ::GetDC(nullptr);
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  ::EnumFontFamiliesEx(hdc, &lf, CollectFace, reinterpret_cast<LPARAM>(&faces), 0);
+  ::ReleaseDC(nullptr, hdc);
+  return faces;
+}
+
+}  // namespace
+
+void CMainFrame::CreateGalleryItems() {
+  CTKCommandBars* pBars = GetCommandBars();
+  auto items = [pBars](int nId, CSize szItem) {
+    CTKControlGalleryItems* pItems = CTKControlGalleryItems::CreateItems(pBars, nId);
+    if (pItems) pItems->SetItemSize(szItem);
+    return pItems;
+  };
+
+  if ((m_pItemsShapes = items(ID_GALLERY_SHAPES, CSize(20, 20)))) {
+    m_pItemsShapes->GetImageManager()->SetIconsFromBitmapResource(IDB_GALLERY_SHAPES, nullptr, 135, 20, 20);
+    for (const ShapeSection& section : kShapeSections) {
+      m_pItemsShapes->AddLabelCaption(section.label);
+      for (int i = section.nFirst; i <= section.nLast; ++i) m_pItemsShapes->AddItem(new CTKControlGalleryItem(), i, i);
+    }
+  }
+  if ((m_pItemsStyles = items(ID_GALLERY_STYLES, CSize(72, 56)))) {
+    CTKImageManager* pImages = m_pItemsStyles->GetImageManager();
+    pImages->SetMaskColor(kMagenta);
+    pImages->SetIconsFromBitmapResource(IDB_GALLERY_STYLES, nullptr, 16, 64, 48);
+    pImages->SetMaskColor(static_cast<COLORREF>(-1));
+    for (int i = 0; i < 16; ++i) m_pItemsStyles->AddItem(new CTKControlGalleryItem(), i, i);
+  }
+  if ((m_pItemsStyleSet = items(ID_GALLERY_STYLESET, CSize(0, 22))))
+    for (int i = 0; i < static_cast<int>(std::size(kStyleSets)); ++i)
+      m_pItemsStyleSet->AddItem(new CGalleryItemStyleSet(kStyleSets[i]), i);
+  if ((m_pItemsThemeColors = items(ID_GALLERY_THEMECOLORS, CSize(0, 20)))) {
+    m_pItemsThemeColors->AddLabelCaption(u"Built-In");
+    for (int i = 0; i < ribbongallery::kThemeCount; ++i)
+      m_pItemsThemeColors->AddItem(new CGalleryItemThemeColors(i, ribbongallery::kThemeNames[i]), i);
+  }
+  if ((m_pItemsThemeFonts = items(ID_GALLERY_THEMEFONTS, CSize(0, 60)))) {
+    m_pItemsThemeFonts->AddLabelCaption(u"Built-In");
+    for (int i = 0; i < ribbongallery::kThemeCount; ++i)
+      m_pItemsThemeFonts->AddItem(new CGalleryItemThemeFonts(i, ribbongallery::kThemeFontNames[i]), i);
+  }
+  if ((m_pItemsFontColor = items(ID_GALLERY_FONTCOLOR, CSize(17, 17)))) FillFontColorItems(0);
+  if ((m_pItemsBackColor = items(ID_GALLERY_BACKCOLOR, CSize(30, 30))))
+    for (const ribbongallery::IdColour& colour : ribbongallery::kHighlightColours) {
+      CString strName;
+      strName.LoadString(static_cast<UINT>(colour.nNameId));
+      m_pItemsBackColor->AddItem(new CGalleryItemFontColor(colour.rgb, strName), colour.nNameId);
+    }
+  if ((m_pItemsFontFace = items(ID_GALLERY_FONTFACE, CSize(0, 26)))) {
+    const std::set<std::u16string> faces = SystemFaces();
+    m_pItemsFontFace->AddLabelCaption(u"Recently Used Fonts");
+    for (const char16_t* pFace : kRecentFaces)
+      if (faces.count(pFace)) m_pItemsFontFace->AddItem(new CGalleryItemFontFace(pFace));
+    m_pItemsFontFace->AddLabelCaption(u"All Fonts");
+    for (const std::u16string& face : faces) m_pItemsFontFace->AddItem(new CGalleryItemFontFace(face.c_str()));
+  }
+  if ((m_pItemsFontSize = items(ID_GALLERY_FONTSIZE, CSize(0, 17)))) AddCaptions(m_pItemsFontSize, kFontSizes);
+  if ((m_pItemsColumns = items(ID_GALLERY_COLUMNS, CSize(0, 44)))) {
+    m_pItemsColumns->GetImageManager()->SetIconsFromBitmapResource(IDB_GALLERY_COLUMNS, nullptr, 5, 32, 32);
+    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
+      m_pItemsColumns->AddItemCaptionId(kColumns[i], i, i);
+  }
+  if ((m_pItemsEnquiryRange = items(ID_ENQUIRY_RANGE_GALLERY, CSize(0, 17))))
+    AddCaptions(m_pItemsEnquiryRange, kEnquiryRanges);
+  if ((m_pItemsBackground = items(ID_BACKGROUND_GALLERY, CSize(0, 17)))) AddCaptions(m_pItemsBackground, kBackgrounds);
+  if ((m_pItemsPopStyle = items(ID_POP_STYLE_GALLERY, CSize(0, 17)))) AddCaptions(m_pItemsPopStyle, kPopStyles);
+  if ((m_pItemsPopEffect = items(ID_POP_EFFECT_GALLERY, CSize(0, 27)))) AddCaptions(m_pItemsPopEffect, kPopEffects);
+  if ((m_pItemsPopSpeed = items(ID_POP_SPEED_GALLERY, CSize(0, 17)))) AddCaptions(m_pItemsPopSpeed, kPopSpeeds);
+  if ((m_pItemsSkin = items(ID_SKIN_STYLE_GALLERY, CSize(0, 17)))) AddCaptions(m_pItemsSkin, kSkins);
+  if ((m_pItemsSkinSize = items(ID_SKIN_SIZE_GALLERY, CSize(0, 17)))) AddCaptions(m_pItemsSkinSize, kSkinSizes);
+
+  m_nShape = -1;
+  m_nStyle = m_nColumns = m_nStyleSet = m_nThemeColors = m_nThemeFonts = 0;
+}
+
+void CMainFrame::FillFontColorItems(int nTheme) {
+  if (!m_pItemsFontColor || nTheme < 0 || nTheme >= ribbongallery::kThemeCount) return;
+  m_pItemsFontColor->RemoveAll();
+  m_pItemsFontColor->AddLabelCaption(u"Theme Colors");
+  // Row 0 stands apart from the block of shades below it.
+  for (int nRow = 0; nRow <= ribbongallery::kShadeRows; ++nRow)
+    for (int nColumn = 0; nColumn < ribbongallery::kThemeColumns; ++nColumn)
+      m_pItemsFontColor->AddItem(new CGalleryItemFontColor(ribbongallery::GridColour(nTheme, nRow, nColumn),
+                                                           ribbongallery::GridTooltip(nTheme, nRow, nColumn),
+                                                           nRow <= 1, nRow == 0 || nRow == ribbongallery::kShadeRows));
+  m_pItemsFontColor->AddLabelCaption(u"Standard Colors");
+  for (const ribbongallery::NamedColour& colour : ribbongallery::kStandardColours)
+    m_pItemsFontColor->AddItem(new CGalleryItemFontColor(colour.rgb, colour.name));
+}

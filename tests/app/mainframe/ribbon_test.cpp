@@ -1,0 +1,571 @@
+// The main window's ribbon in the running program: it stands where the
+// menus were, with its two tabs and their groups painted; a click on a tab
+// shows that tab's groups, a button runs its command, a gallery opens and
+// its choice acts, the ribbon minimises and comes back, and the context
+// menu offers the commands by the names of what they do.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/mainframe/mainframe.h"
+#include "app/mainframe/ribbongallerydata.h"
+#include "app/mainframe/ribbongalleryitems.h"
+#include "app/mainframe/ribbonids.h"
+#include "app/pravenorapp.h"
+#include "app/views/financial.h"
+#include "platform/base/clock.h"
+#include "platform/shell/shellapi.h"
+#include "platform/system/msgbox.h"
+#include "platform/window/test_input.h"
+#include "remind_fixture.h"
+#include "tests/support/fixture_reset.h"
+#include "toolkit/commandbars/combobox.h"
+#include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/controlgallery.h"
+#include "toolkit/commandbars/controlgallery_popup.h"
+#include "toolkit/commandbars/controlgalleryitems.h"
+#include "toolkit/commandbars/controledit.h"
+#include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/minitoolbar.h"
+#include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/drawhelpers.h"
+#include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbongroup.h"
+#include "toolkit/ribbon/ribbongroups.h"
+#include "toolkit/ribbon/ribbontab.h"
+
+namespace {
+
+using namespace remindtest;
+
+std::string Narrow(const CString& s) {
+  std::string out;
+  for (int i = 0; i < s.GetLength(); ++i) out += static_cast<char>(s[i]);
+  return out;
+}
+
+// A control's caption as the user reads it (access-key marks left out).
+std::string Shown(const CString& s) {
+  std::string text = Narrow(s);
+  std::erase(text, '&');
+  return text;
+}
+
+// Ink: a pixel clearly darker than the ribbon's light face (text, icon
+// outlines, field borders).
+bool IsInk(COLORREF c) { return GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11 < 150 * 100; }
+
+int InkIn(HWND hwnd, CRect rc) {
+  int n = 0;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x) n += IsInk(pv::test::WindowPixel(hwnd, x, y)) ? 1 : 0;
+  return n;
+}
+
+// The program started in the ribbon look, its main window on the screen.
+class RibbonFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pvtest::ResetDesktop();
+    pv::test::SetScreen(1280, 1024, 40);
+    pv::shell::RegisterModules();
+    pvtest::ResetShell();
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    ASSERT_TRUE(m_app.InitApplication());
+    ASSERT_TRUE(m_app.InitInstance());
+    Frame().ShowWindow(SW_RESTORE);
+    // Wide enough for every group at its full size.
+    Frame().SetWindowPos(nullptr, 0, 0, 1200, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    Idle();
+  }
+  void TearDown() override {
+    pv::test::MouseMove(0, 0);
+    CTKCommandBars::ClosePopups();
+    if (m_app.m_pMainWnd) m_app.m_pMainWnd->DestroyWindow();
+    pv::test::PumpUntilIdle();
+    pv::test::TakeQuit();
+    AfxDeleteTempMaps();
+    pvtest::ResetShell();
+    pvtest::ResetDesktop();
+  }
+
+  CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app.m_pMainWnd); }
+  CTKRibbonBar* Ribbon() { return Frame().GetRibbonBar(); }
+  HWND RibbonHwnd() { return Ribbon()->GetSafeHwnd(); }
+
+  // The program's loop runs dry and it idles: the bars update and lay out.
+  void Loop() {
+    MSG peek{};
+    for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
+      if (!m_app.PumpMessage()) break;
+    pv::test::PumpUntilIdle();
+  }
+  void Idle() {
+    for (int round = 0; round < 3; ++round) {
+      Loop();
+      AfxIdleOnce();
+      pv::test::PumpUntilIdle();
+    }
+  }
+  void Repaint() {
+    ::RedrawWindow(RibbonHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pv::test::PumpUntilIdle();
+  }
+
+  CPoint ScreenCentre(HWND hwnd, CRect rc) {
+    POINT pt{rc.CenterPoint().x, rc.CenterPoint().y};
+    ::ClientToScreen(hwnd, &pt);
+    return CPoint(pt.x, pt.y);
+  }
+  void ClickAt(CPoint pt) {
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y);
+    Loop();
+  }
+  void ClickControl(CTKControl* pControl) {
+    ASSERT_NE(pControl, nullptr);
+    ASSERT_NE(pControl->GetParent(), nullptr);
+    ClickAt(ScreenCentre(pControl->GetParent()->GetSafeHwnd(), pControl->GetRect()));
+  }
+  void ClickTab(int nIndex) {
+    ClickAt(ScreenCentre(RibbonHwnd(), Ribbon()->GetTab(nIndex)->GetRect()));
+    Idle();
+  }
+  CTKControl* RibbonControl(int nId) { return Ribbon()->GetControls()->FindControl(nId); }
+
+  // The selected tab's groups: each "caption:id,id,..." of the controls
+  // the group holds, "|" between groups.
+  std::string Contents(CTKRibbonTab* pTab) {
+    std::string text;
+    CTKRibbonGroups* pGroups = pTab->GetGroups();
+    for (int g = 0; g < pGroups->GetCount(); ++g) {
+      CTKRibbonGroup* pGroup = pGroups->GetAt(g);
+      text += (g ? "|" : "") + Narrow(pGroup->GetCaption()) + ":";
+      for (int i = 0; i < pGroup->GetCount(); ++i)
+        text += (i ? "," : "") + std::to_string(pGroup->GetAt(i)->GetID());
+    }
+    return text;
+  }
+
+  Home m_home;
+  pv::FakeClockScope m_clock{2026, 12, 10, 10, 0, 0};
+  CPravenorApp m_app;
+};
+
+TEST_F(RibbonFrame, TheRibbonStandsWhereTheMenusWereWithItsTabsAndGroups) {
+  ASSERT_NE(Ribbon(), nullptr);
+  EXPECT_EQ(::GetMenu(Frame().m_hWnd), nullptr);
+  EXPECT_EQ(Frame().GetCommandBars()->GetMenuBar(), Ribbon()) << "no menu bar besides the ribbon";
+  EXPECT_TRUE(::IsWindowVisible(RibbonHwnd()));
+  ASSERT_EQ(Ribbon()->GetTabCount(), 2);
+  EXPECT_EQ(Narrow(Ribbon()->GetTab(0)->GetCaption()), "Pravenor");
+  EXPECT_EQ(Narrow(Ribbon()->GetTab(1)->GetCaption()), "Settings");
+  EXPECT_EQ(Contents(Ribbon()->GetTab(0)),
+            "Work:7616,304,303|Task:11,333,302,7618|Financial:34,36,38|Attachment:8,9,10|Reminder:13,14,15|"
+            "Display:25,23,24,17,18,19,20,21,22|Enquiry:28,29,30");
+  EXPECT_EQ(Contents(Ribbon()->GetTab(1)), "Pop-up Window:272,278,275,279,280,281,307|skin:282,283");
+
+  // The controls' kinds and looks, as the user meets them.
+  struct Kind {
+    int nId;
+    TKControlType type;
+    int nWidth;  // 0: its own
+  };
+  const Kind kinds[] = {
+      {ID_TASK_SAVE, TKControlType::SplitButtonPopup, 0}, {ID_TREE_FILTER_25, TKControlType::RadioButton, 0},
+      {IDC_ENQUIRY_RANGE, TKControlType::ComboBox, 120}, {IDC_ENQUIRY_KEYWORD, TKControlType::Edit, 120},
+      {ID_OPEN_ENQUIRY, TKControlType::Button, 120},     {ID_POP_STYLE, TKControlType::ComboBox, 120},
+      {ID_POP_TRANSPARENCY, TKControlType::Edit, 110},   {ID_SKIN_STYLE, TKControlType::ComboBox, 170},
+      {ID_HELP_POPUP, TKControlType::Popup, 0},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.nId);
+    CTKControl* pControl = RibbonControl(k.nId);
+    ASSERT_NE(pControl, nullptr);
+    EXPECT_EQ(pControl->GetType(), k.type);
+    if (k.nWidth) EXPECT_EQ(pControl->GetWidth(), k.nWidth);
+  }
+  EXPECT_EQ(RibbonControl(ID_TASK_SAVE)->GetStyle(), TKButtonStyle::IconAboveCaption);
+  // The Save button's drop-down holds Save and Save all.
+  CTKCommandBar* pSaveMenu = RibbonControl(ID_TASK_SAVE)->GetCommandBar();
+  ASSERT_NE(pSaveMenu, nullptr);
+  ASSERT_EQ(pSaveMenu->GetControlCount(), 2);
+  EXPECT_EQ(pSaveMenu->GetControl(1)->GetID(), ID_TASK_SAVEALL);
+  // The settings show what is stored.
+  auto* pStyle = dynamic_cast<CTKControlComboBox*>(RibbonControl(ID_POP_STYLE));
+  ASSERT_NE(pStyle, nullptr);
+  EXPECT_EQ(Narrow(pStyle->GetEditText()), "Silvery");
+  auto* pSkin = dynamic_cast<CTKControlComboBox*>(RibbonControl(ID_SKIN_STYLE));
+  ASSERT_NE(pSkin, nullptr);
+  EXPECT_EQ(Narrow(pSkin->GetEditText()), "Office 2010 Black");
+
+  // Every group of the first tab is painted: its controls' ink, and its
+  // caption's.
+  Repaint();
+  CTKRibbonGroups* pGroups = Ribbon()->GetTab(0)->GetGroups();
+  for (int g = 0; g < pGroups->GetCount(); ++g) {
+    CTKRibbonGroup* pGroup = pGroups->GetAt(g);
+    SCOPED_TRACE(Narrow(pGroup->GetCaption()));
+    ASSERT_TRUE(pGroup->IsVisible());
+    const CRect rcGroup = pGroup->GetRect();
+    ASSERT_FALSE(rcGroup.IsRectEmpty());
+    EXPECT_GT(InkIn(RibbonHwnd(), pGroup->GetCaptionRect()), 3);
+    CRect rcControls(rcGroup.left, rcGroup.top, rcGroup.right, pGroup->GetCaptionRect().top);
+    EXPECT_GT(InkIn(RibbonHwnd(), rcControls), 20);
+  }
+}
+
+TEST_F(RibbonFrame, AClickOnATabShowsItsGroupsPaintedAndHidesTheOthers) {
+  for (int nTab : {1, 0, 1}) {
+    SCOPED_TRACE(nTab);
+    // What the program painted by itself once it idled.
+    ClickTab(nTab);
+    ASSERT_EQ(Ribbon()->GetCurSel(), nTab);
+    CTKRibbonGroups* pGroups = Ribbon()->GetTab(nTab)->GetGroups();
+    for (int g = 0; g < pGroups->GetCount(); ++g) {
+      CTKRibbonGroup* pGroup = pGroups->GetAt(g);
+      SCOPED_TRACE(Narrow(pGroup->GetCaption()));
+      ASSERT_FALSE(pGroup->GetRect().IsRectEmpty());
+      EXPECT_GT(InkIn(RibbonHwnd(), pGroup->GetCaptionRect()), 3);
+      // Every control of the group lies inside it and shows.
+      for (int i = 0; i < pGroup->GetCount(); ++i) {
+        CTKControl* pControl = pGroup->GetAt(i);
+        SCOPED_TRACE(pControl->GetID());
+        EXPECT_TRUE(pControl->IsVisible());
+        CRect rcInside;
+        EXPECT_TRUE(rcInside.IntersectRect(pControl->GetRect(), pGroup->GetRect()));
+      }
+    }
+    // The other tab's controls are hidden.
+    CTKRibbonGroups* pOther = Ribbon()->GetTab(1 - nTab)->GetGroups();
+    for (int g = 0; g < pOther->GetCount(); ++g)
+      for (int i = 0; i < pOther->GetAt(g)->GetCount(); ++i) EXPECT_FALSE(pOther->GetAt(g)->GetAt(i)->IsVisible());
+  }
+}
+
+TEST_F(RibbonFrame, AButtonRunsItsCommandAndTheFrameKeepsNoMenuWithAFormOpen) {
+  ASSERT_EQ(::GetWindow(Frame().m_hWndMDIClient, GW_CHILD), nullptr);
+  ClickControl(RibbonControl(ID_OPEN_COUNT));
+  Idle();
+  CMDIChildWnd* pChild = Frame().MDIGetActive();
+  ASSERT_NE(pChild, nullptr) << "Count opened its form";
+  EXPECT_NE(dynamic_cast<CFinancialView*>(pChild->GetActiveView()), nullptr);
+  // The frame keeps no menu of its own with a form open either.
+  EXPECT_EQ(::GetMenu(Frame().m_hWnd), nullptr);
+}
+
+TEST_F(RibbonFrame, AGalleryOpensFromItsFieldAndTheItemPickedBecomesTheSetting) {
+  ClickTab(1);
+  auto* pStyle = dynamic_cast<CTKControlComboBox*>(RibbonControl(ID_POP_STYLE));
+  ASSERT_NE(pStyle, nullptr);
+  // The field's drop-down button, at its right end.
+  const CRect rc = pStyle->GetRect();
+  POINT pt{rc.right - 4, rc.CenterPoint().y};
+  ::ClientToScreen(RibbonHwnd(), &pt);
+  ClickAt(CPoint(pt.x, pt.y));
+  ASSERT_TRUE(pStyle->GetPopuped());
+  auto* pDropDown = dynamic_cast<CTKControlComboBoxGalleryPopupBar*>(pStyle->GetCommandBar());
+  ASSERT_NE(pDropDown, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(pDropDown->GetSafeHwnd()));
+  CTKControlGallery* pGallery = pDropDown->GetGallery();
+  ASSERT_NE(pGallery, nullptr);
+  ASSERT_EQ(pGallery->GetItemCount(), 10);
+  // "Blue", the fifth item.
+  EXPECT_EQ(Narrow(pGallery->GetItemText(4)), "Blue");
+  ClickAt(ScreenCentre(pDropDown->GetSafeHwnd(), pGallery->GetItemDrawRect(4)));
+  Idle();
+  EXPECT_FALSE(pStyle->GetPopuped());
+  EXPECT_EQ(Narrow(pStyle->GetEditText()), "Blue");
+  EXPECT_EQ(Narrow(Frame().m_popStyle), "Blue");
+  EXPECT_EQ(Frame().m_popupWnd.m_nStyle, CMyPopupWnd::kStyleBlue);
+}
+
+TEST_F(RibbonFrame, TheRibbonMinimisesAndComesBackByItsButtons) {
+  CRect rcRibbon;
+  ::GetWindowRect(RibbonHwnd(), &rcRibbon);
+  const int nFull = rcRibbon.Height();
+  // Only one of the two buttons shows at a time.
+  struct Step {
+    int nClick;
+    BOOL bMinimized;
+  };
+  for (const Step& step : {Step{ID_RIBBON_MINIMIZE, TRUE}, Step{ID_RIBBON_EXPAND, FALSE}}) {
+    SCOPED_TRACE(step.nClick);
+    CTKControl* pButton = RibbonControl(step.nClick);
+    ASSERT_TRUE(pButton->IsVisible());
+    ClickControl(pButton);
+    Idle();
+    EXPECT_EQ(Ribbon()->IsMinimized(), step.bMinimized);
+    EXPECT_NE(RibbonControl(ID_RIBBON_MINIMIZE)->IsVisible(), RibbonControl(ID_RIBBON_EXPAND)->IsVisible());
+    EXPECT_EQ(RibbonControl(ID_RIBBON_EXPAND)->IsVisible(), step.bMinimized);
+    ::GetWindowRect(RibbonHwnd(), &rcRibbon);
+    if (step.bMinimized) {
+      EXPECT_LT(rcRibbon.Height(), nFull - 40) << "only the tab row is left";
+      EXPECT_FALSE(Ribbon()->GetTab(0)->GetGroups()->GetAt(0)->GetAt(0)->IsVisible());
+    } else {
+      EXPECT_EQ(rcRibbon.Height(), nFull);
+      Repaint();
+      CTKRibbonGroup* pWork = Ribbon()->GetTab(0)->GetGroups()->GetAt(0);
+      EXPECT_GT(InkIn(RibbonHwnd(), pWork->GetCaptionRect()), 3);
+    }
+  }
+}
+
+TEST_F(RibbonFrame, TheContextMenuNamesTheCommandsItRunsAndOpensOnTheDocumentsArea) {
+  CTKPopupBar* pMenu = Frame().GetContextMenu();
+  ASSERT_NE(pMenu, nullptr);
+  std::string items;
+  for (int i = 0; i < pMenu->GetControlCount(); ++i) {
+    CTKControl* pItem = pMenu->GetControl(i);
+    items += (i ? "|" : "") + (pItem->GetBeginGroup() ? std::string("-") : std::string()) + Shown(pItem->GetCaption()) +
+             "=" + std::to_string(pItem->GetID());
+  }
+  EXPECT_EQ(items.substr(0, items.find("|-Options")),
+            "New Completed Task=333|New Scheduled Task=302|Delete Work=303|Rename Work=304|-Font...=32832|"
+            "Paragraph...=32833|Bullets=32777");
+  // The ribbon's buttons of those commands keep their own captions.
+  EXPECT_EQ(Shown(RibbonControl(ID_NEW_COMPLETED)->GetCaption()), "Completed");
+  EXPECT_EQ(Shown(RibbonControl(ID_WORK_RENAME)->GetCaption()), "Modify");
+  EXPECT_EQ(Shown(RibbonControl(ID_WORK_DELETE)->GetCaption()), "Delete");
+  // The mini tool bar's font fields have ids of their own.
+  ASSERT_NE(Frame().m_pMiniToolBar, nullptr);
+  CTKControls* pMini = Frame().m_pMiniToolBar->GetControls();
+  EXPECT_EQ(pMini->GetAt(0)->GetID(), ID_MINIBAR_FONTFACE);
+  EXPECT_EQ(pMini->GetAt(1)->GetID(), ID_MINIBAR_FONTSIZE);
+  EXPECT_EQ(pMini->FindControl(ID_TASK_DELETE), nullptr);
+
+  // A right click on the empty documents' area opens it with the mini bar;
+  // its first item opens a completed-task form (asking for the work).
+  CRect rcClient;
+  ::GetClientRect(Frame().m_hWndMDIClient, &rcClient);
+  const CPoint pt = ScreenCentre(Frame().m_hWndMDIClient, rcClient);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::Click(pt.x, pt.y, pv::test::Button::Right);
+  pv::test::KeyPress(VK_DOWN);
+  pv::test::KeyPress(VK_RETURN);
+  // The work chooser: a new work of this name.
+  pv::test::KeyPress(VK_TAB);
+  pv::test::TypeText(u"Garden");
+  pv::test::KeyPress(VK_RETURN);
+  Loop();
+  Idle();
+  CMDIChildWnd* pChild = Frame().MDIGetActive();
+  ASSERT_NE(pChild, nullptr);
+  EXPECT_EQ(Narrow(Frame().m_strItemText), "Garden");
+}
+
+// The controls the frame makes while the command bars build bars from its
+// menus: the style menu's galleries, the context menu's radio items.
+TEST_F(RibbonFrame, MenusGetTheFramesGalleriesAndRadioItems) {
+  ASSERT_NE(Frame().m_pMiniToolBar, nullptr);
+  CTKControl* pStyles = Frame().m_pMiniToolBar->GetControls()->FindControl(ID_CHANGE_STYLES);
+  ASSERT_NE(pStyles, nullptr);
+  EXPECT_EQ(pStyles->GetType(), TKControlType::ButtonPopup);
+  ASSERT_NE(pStyles->GetCommandBar(), nullptr);
+  struct Gallery {
+    int nId;
+    CTKControlGalleryItems* pItems;
+    CSize size;
+  };
+  const Gallery galleries[] = {{ID_GALLERY_STYLESET, Frame().m_pItemsStyleSet, CSize(200, 156)},
+                               {ID_GALLERY_THEMECOLORS, Frame().m_pItemsThemeColors, CSize(200, 182)},
+                               {ID_GALLERY_THEMEFONTS, Frame().m_pItemsThemeFonts, CSize(250, 322)}};
+  CTKControls* pMenu = pStyles->GetCommandBar()->GetControls();
+  ASSERT_EQ(pMenu->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(galleries[i].nId);
+    CTKCommandBar* pSub = pMenu->GetAt(i)->GetCommandBar();
+    ASSERT_NE(pSub, nullptr);
+    auto* pGallery = dynamic_cast<CTKControlGallery*>(pSub->GetControls()->GetAt(0));
+    ASSERT_NE(pGallery, nullptr);
+    EXPECT_EQ(pGallery->GetID(), galleries[i].nId);
+    EXPECT_EQ(pGallery->GetGalleryItems(), galleries[i].pItems);
+    EXPECT_EQ(pGallery->GetWidth(), galleries[i].size.cx);
+    EXPECT_EQ(pGallery->GetHeight(), galleries[i].size.cy);
+  }
+  // Options > Style and Options > Font of the context menu.
+  CTKPopupBar* pContext = Frame().GetContextMenu();
+  ASSERT_NE(pContext, nullptr);
+  CTKControl* pOptions = pContext->GetControl(pContext->GetControlCount() - 1);
+  ASSERT_NE(pOptions->GetCommandBar(), nullptr);
+  CTKControls* pOptionItems = pOptions->GetCommandBar()->GetControls();
+  for (int nId : {2890, 2894, 2899, ID_FONT_SYSTEM, ID_FONT_EXTRA}) {
+    CTKControl* pItem = pOptionItems->FindControl(TKControlType::Plain, nId, FALSE, TRUE);
+    ASSERT_NE(pItem, nullptr) << nId;
+    EXPECT_EQ(pItem->GetType(), TKControlType::RadioButton) << nId;
+  }
+  CTKControl* pAuto = pOptionItems->FindControl(TKControlType::Plain, ID_AUTO_RESIZE_ICONS, FALSE, TRUE);
+  ASSERT_NE(pAuto, nullptr);
+  EXPECT_EQ(pAuto->GetType(), TKControlType::Button);
+}
+
+// A transparency the pop-ups cannot take is refused and the stored one
+// stays (it was stored before, and the next start read it back); a good
+// one becomes the setting.
+TEST_F(RibbonFrame, TheTransparencyFieldRefusesANumberOutsideOneTo255) {
+  pv::MessageBoxRecorder boxes;
+  ClickTab(1);
+  auto* pField = dynamic_cast<CTKControlEdit*>(RibbonControl(ID_POP_TRANSPARENCY));
+  ASSERT_NE(pField, nullptr);
+  struct Case {
+    const char16_t* typed;
+    const char* stored;
+    bool refused;
+  };
+  const Case cases[] = {{u"300", "255", true}, {u"0", "255", true}, {u"12a", "255", true}, {u"128", "128", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(CString(c.typed)));
+    boxes.Clear();
+    ClickControl(pField);
+    for (int i = 0; i < 4; ++i) {
+      pv::test::KeyPress(VK_END);
+      pv::test::KeyPress(VK_BACK);
+    }
+    pv::test::TypeText(c.typed);
+    pv::test::KeyPress(VK_RETURN);
+    Loop();
+    Idle();
+    EXPECT_EQ(Narrow(Frame().m_popTran), c.stored);
+    EXPECT_EQ(Frame().m_popupWnd.m_nTransparency, std::stoi(c.stored));
+    ASSERT_EQ(boxes.Shown().size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_EQ(boxes.Last().text, u"Transparency in the 1-255");
+      EXPECT_EQ(boxes.Last().caption, u"Illegal");
+      EXPECT_EQ(Narrow(pField->GetEditText()), c.stored) << "the field shows the setting again";
+    }
+  }
+}
+
+// ---- the galleries' tables ----
+
+// The shade of a colour as the user reads it: HSL lightness moved by p
+// percent toward black or white.
+COLORREF ExpectedShade(COLORREF clr, int p) {
+  double r = GetRValue(clr) / 255.0, g = GetGValue(clr) / 255.0, b = GetBValue(clr) / 255.0;
+  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  double h = 0, s = 0, l = (mx + mn) / 2;
+  if (mx != mn) {
+    const double d = mx - mn;
+    s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+    if (mx == r) h = (g - b) / d + (g < b ? 6 : 0);
+    else if (mx == g) h = (b - r) / d + 2;
+    else h = (r - g) / d + 4;
+    h /= 6;
+  }
+  l = p < 0 ? l * (1 + p / 100.0) : l + (1 - l) * p / 100.0;
+  auto hue = [](double p1, double q, double t) {
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (t < 1.0 / 6) return p1 + (q - p1) * 6 * t;
+    if (t < 0.5) return q;
+    if (t < 2.0 / 3) return p1 + (q - p1) * (2.0 / 3 - t) * 6;
+    return p1;
+  };
+  if (s == 0) r = g = b = l;
+  else {
+    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p1 = 2 * l - q;
+    r = hue(p1, q, h + 1.0 / 3);
+    g = hue(p1, q, h);
+    b = hue(p1, q, h - 1.0 / 3);
+  }
+  return RGB(static_cast<int>(std::lround(r * 255)), static_cast<int>(std::lround(g * 255)),
+             static_cast<int>(std::lround(b * 255)));
+}
+
+bool Near(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= 1 && std::abs(GetGValue(a) - GetGValue(b)) <= 1 &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= 1;
+}
+
+TEST_F(RibbonFrame, TheFontColourGridFollowsTheThemeChosenInTheColoursGallery) {
+  CTKControlGalleryItems* pGrid = Frame().m_pItemsFontColor;
+  ASSERT_NE(pGrid, nullptr);
+  struct Case {
+    int nTheme;
+    int nRow;
+    int nColumn;
+    const char* tip;
+  };
+  const Case cases[] = {
+      {0, 0, 0, "White, Background 1"},
+      {0, 1, 4, "Blue, Accent 1, Lighter 80%"},
+      {0, 5, 1, "Black, Text 1, Lighter 5%"},
+      {0, 4, 9, "Orange, Accent 6, Darker 25%"},
+      {0, 5, 2, "Tan, Background 2, Darker 90%"},
+      {1, 1, 5, "Accent 2, Lighter 80%"},
+      {1, 0, 0, "White, Background 1"},
+      {7, 3, 3, "Text 2, Lighter 40%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    Frame().FillFontColorItems(c.nTheme);
+    // "Theme Colors", 60 swatches, "Standard Colors", 10 swatches.
+    ASSERT_EQ(pGrid->GetItemCount(), 1 + 60 + 1 + 10);
+    EXPECT_TRUE(pGrid->GetItem(0)->IsLabel());
+    EXPECT_EQ(Narrow(pGrid->GetItem(61)->GetCaption()), "Standard Colors");
+    auto* pSwatch = dynamic_cast<CGalleryItemFontColor*>(pGrid->GetItem(1 + c.nRow * 10 + c.nColumn));
+    ASSERT_NE(pSwatch, nullptr);
+    EXPECT_EQ(Narrow(pSwatch->GetToolTip()), c.tip);
+    const COLORREF base = ribbongallery::kThemeColours[c.nTheme][c.nColumn].rgb;
+    const COLORREF expected =
+        c.nRow == 0 ? base : ExpectedShade(base, ribbongallery::kShadePercent[c.nColumn][c.nRow - 1]);
+    EXPECT_TRUE(Near(pSwatch->GetColor(), expected))
+        << std::hex << pSwatch->GetColor() << " against " << expected;
+    EXPECT_EQ(pSwatch->IsTop(), c.nRow <= 1);
+    EXPECT_EQ(pSwatch->IsBottom(), c.nRow == 0 || c.nRow == 5);
+  }
+  // Grayscale names no colours but white and black.
+  Frame().FillFontColorItems(1);
+  for (int i = 1; i <= 60; ++i) {
+    const std::string tip = Narrow(pGrid->GetItem(i)->GetToolTip());
+    const int nColumn = (i - 1) % 10;
+    if (nColumn >= 2) EXPECT_EQ(tip.find(','), tip.find(", Lighter") == std::string::npos ? tip.find(", Darker")
+                                                                                           : tip.find(", Lighter"))
+        << tip;
+  }
+}
+
+TEST_F(RibbonFrame, TheFontFacesStartWithTheRecentFacesAndTheHighlightColoursCarryTheirNames) {
+  CTKControlGalleryItems* pFaces = Frame().m_pItemsFontFace;
+  ASSERT_NE(pFaces, nullptr);
+  ASSERT_GT(pFaces->GetItemCount(), 2);
+  EXPECT_EQ(Narrow(pFaces->GetItem(0)->GetCaption()), "Recently Used Fonts");
+  EXPECT_TRUE(pFaces->GetItem(0)->IsLabel());
+  // The faces installed of "Arial" and "Tahoma" follow, then "All Fonts".
+  int nAll = 1;
+  while (nAll < pFaces->GetItemCount() && !pFaces->GetItem(nAll)->IsLabel()) ++nAll;
+  ASSERT_LT(nAll, pFaces->GetItemCount());
+  EXPECT_EQ(Narrow(pFaces->GetItem(nAll)->GetCaption()), "All Fonts");
+  EXPECT_LE(nAll, 3);
+  const char* recent[] = {"Arial", "Tahoma"};
+  for (int i = 1, k = 0; i < nAll; ++i) {
+    const std::string face = Narrow(pFaces->GetItem(i)->GetCaption());
+    while (k < 2 && face != recent[k]) ++k;
+    EXPECT_LT(k, 2) << face;
+    // Only an installed face: it is also among all the system's faces.
+    bool bInstalled = false;
+    for (int j = nAll + 1; j < pFaces->GetItemCount(); ++j)
+      bInstalled = bInstalled || Narrow(pFaces->GetItem(j)->GetCaption()) == face;
+    EXPECT_TRUE(bInstalled) << face;
+  }
+  EXPECT_GT(pFaces->GetItemCount(), nAll + 1) << "every face of the system";
+  // And an installed one of them is never left out.
+  for (const char* face : recent) {
+    bool bInstalled = false, bRecent = false;
+    for (int j = nAll + 1; j < pFaces->GetItemCount(); ++j)
+      bInstalled = bInstalled || Narrow(pFaces->GetItem(j)->GetCaption()) == face;
+    for (int j = 1; j < nAll; ++j) bRecent = bRecent || Narrow(pFaces->GetItem(j)->GetCaption()) == face;
+    EXPECT_EQ(bRecent, bInstalled) << face;
+  }
+
+  CTKControlGalleryItems* pBack = Frame().m_pItemsBackColor;
+  ASSERT_NE(pBack, nullptr);
+  ASSERT_EQ(pBack->GetItemCount(), 15);
+  EXPECT_EQ(Narrow(pBack->GetItem(0)->GetToolTip()), "Yellow");
+  EXPECT_EQ(Narrow(pBack->GetItem(13)->GetToolTip()), "Gray-25%");
+  EXPECT_EQ(Narrow(pBack->GetItem(14)->GetToolTip()), "Black");
+}
+
+}  // namespace
