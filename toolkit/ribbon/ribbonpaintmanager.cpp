@@ -62,6 +62,10 @@ void CTKRibbonPaintManager::RegisterWithLooks() {
   CTKPaintManager::RibbonPartFactory factory;
   factory.pfnCreate = [](CTKPaintManager* pTheme) -> CCmdTarget* { return new CTKRibbonPaintManager(pTheme); };
   factory.pfnRefresh = [](CCmdTarget* pPart) { static_cast<CTKRibbonPaintManager*>(pPart)->RefreshMetrics(); };
+  factory.pfnIsGroupedControl = [](const CTKControl* pControl) -> BOOL {
+    auto* pGroup = static_cast<CTKRibbonGroup*>(pControl->GetRibbonGroup());
+    return pGroup && pGroup->IsControlsGrouping();
+  };
   CTKPaintManager::SetRibbonPartFactory(factory);
 }
 

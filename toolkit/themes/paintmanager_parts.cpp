@@ -424,6 +424,11 @@ CCmdTarget* CTKPaintManager::GetRibbonPaintManager() {
   return m_pRibbonPaintManager;
 }
 
+BOOL CTKPaintManager::IsGroupedRibbonControl(const CTKControl* pControl) {
+  return pControl && pControl->GetRibbonGroup() && RibbonFactory().pfnIsGroupedControl &&
+         RibbonFactory().pfnIsGroupedControl(pControl);
+}
+
 void CTKPaintManager::RefreshRibbonPart() {
   if (m_pRibbonPaintManager && RibbonFactory().pfnRefresh) RibbonFactory().pfnRefresh(m_pRibbonPaintManager);
 }

@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/commandbars/statusbarpane.h"
@@ -440,11 +441,36 @@ CTKRibbonTheme::SplitRows CTKRibbonTheme::GetSplitButtonRows(const TKControlStat
   return rows;
 }
 
+CTKRibbonTheme::GroupRun CTKRibbonTheme::GetGroupRun(const CTKControl* pControl) {
+  GroupRun run;
+  CTKControls* pControls = pControl ? pControl->GetControls() : nullptr;
+  if (!pControls) return run;
+  run.bFirst = pControl->GetBeginGroup() || pControl->GetWrap();
+  // The next visible control of the bar; one of another ribbon group also
+  // ends the run.
+  for (int i = pControl->GetIndex() + 1; i < pControls->GetCount(); ++i) {
+    const CTKControl* pNext = pControls->GetAt(i);
+    if (!pNext || !pNext->IsVisible()) continue;
+    run.bLast = pNext->GetBeginGroup() || pNext->GetWrap() || pNext->GetRibbonGroup() != pControl->GetRibbonGroup();
+    return run;
+  }
+  run.bLast = TRUE;
+  return run;
+}
+
 void CTKRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect rc) {
   if (!pDC || !pControl) return;
   const bool bLarge = pControl->GetStyle() == TKButtonStyle::IconAboveCaption;
-  const LPCTSTR pszCommand = bLarge ? u"TOOLBARBUTTONSSPLIT50" : u"TOOLBARBUTTONSSPLIT22";
-  const LPCTSTR pszDropDown = bLarge ? u"TOOLBARBUTTONSSPLITDROPDOWN50" : u"TOOLBARBUTTONSSPLITDROPDOWN22";
+  // A split button of a grouped ribbon group is a piece of the group's strip:
+  // its own pictures, an idle row first.
+  const bool bGrouped = IsGroupedRibbonControl(pControl);
+  const GroupRun run = bGrouped ? GetGroupRun(pControl) : GroupRun();
+  LPCTSTR pszCommand = bLarge ? u"TOOLBARBUTTONSSPLIT50" : u"TOOLBARBUTTONSSPLIT22";
+  LPCTSTR pszDropDown = bLarge ? u"TOOLBARBUTTONSSPLITDROPDOWN50" : u"TOOLBARBUTTONSSPLITDROPDOWN22";
+  if (bGrouped) {
+    pszCommand = run.bFirst ? u"TOOLBARBUTTONSSPECIALSPLITLEFT" : u"TOOLBARBUTTONSSPECIALSPLITCENTER";
+    pszDropDown = run.bLast ? u"TOOLBARBUTTONSSPECIALSPLITDROPDOWNRIGHT" : u"TOOLBARBUTTONSSPECIALSPLITDROPDOWNCENTER";
+  }
   // A package without the split pictures leaves the button to the gradient
   // look, so a hot or pressed split button still shows.
   if (!GetImage(pszCommand) || !GetImage(pszDropDown)) {
@@ -452,7 +478,12 @@ void CTKRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect 
     return;
   }
   const TKControlStates states = GetControlStates(pControl);
-  const SplitRows rows = GetSplitButtonRows(states, m_bNoGroupSpacing);
+  SplitRows rows = GetSplitButtonRows(states, m_bNoGroupSpacing);
+  const int nExtraRow = bGrouped ? 1 : 0;
+  if (bGrouped) {
+    rows.nCommand = rows.nCommand == kNoRow ? 0 : rows.nCommand + nExtraRow;
+    rows.nDropDown = rows.nDropDown == kNoRow ? 0 : rows.nDropDown + nExtraRow;
+  }
   CRect rcCommand(rc);
   CRect rcDropDown(rc);
   if (bLarge) {
@@ -465,10 +496,14 @@ void CTKRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect 
   // The caption is drawn after the frame in this colour.
   pDC->SetTextColor(states.nEnabled ? kSplitText : kSplitTextDisabled);
   const CRect rcMargins(2, 2, 2, 2);
+  // The strip's pieces round their ends over the group's face.
+  const COLORREF clrTransparent = bGrouped ? kMagenta : kTransparentNone;
   if (rows.nCommand != kNoRow)
-    DrawImageState(pDC, pszCommand, rcCommand, rows.nCommand, kSplitCommandRows, rcMargins);
+    DrawImageState(pDC, pszCommand, rcCommand, rows.nCommand, kSplitCommandRows + nExtraRow, rcMargins,
+                   clrTransparent);
   if (rows.nDropDown != kNoRow)
-    DrawImageState(pDC, pszDropDown, rcDropDown, rows.nDropDown, kSplitDropDownRows, rcMargins);
+    DrawImageState(pDC, pszDropDown, rcDropDown, rows.nDropDown, kSplitDropDownRows + nExtraRow, rcMargins,
+                   clrTransparent);
   if (!bLarge)
     DrawDropDownArrow(pDC, pControl, rc.right - m_nSplitButtonDropDownWidth / 2 - 1, rc.CenterPoint().y,
                       states.nSelected, states.nPopuped,

@@ -67,6 +67,14 @@ class CTKRibbonTheme : public CTKResourceTheme {
     int nDropDown = kNoRow;
   };
   static SplitRows GetSplitButtonRows(const TKControlStates& states, BOOL bNoGroupSpacing);
+  // Where a control stands in its run of grouped controls: first when it
+  // begins a group or a row, last when the next visible control does (or
+  // belongs to another group, or there is none).
+  struct GroupRun {
+    BOOL bFirst = FALSE;
+    BOOL bLast = FALSE;
+  };
+  static GroupRun GetGroupRun(const CTKControl* pControl);
 
   // The package's ribbon groups have no spacing ("GroupSpacing" = 0).
   BOOL m_bNoGroupSpacing = FALSE;
