@@ -66,6 +66,10 @@ void CTKRibbonPaintManager::RegisterWithLooks() {
     auto* pGroup = static_cast<CTKRibbonGroup*>(pControl->GetRibbonGroup());
     return pGroup && pGroup->IsControlsGrouping();
   };
+  factory.pfnIsQuickAccessControl = [](const CTKControl* pControl) -> BOOL {
+    CTKCommandBar* pBar = pControl->GetParent();
+    return pBar && pBar->IsRibbonBar() && static_cast<CTKRibbonBar*>(pBar)->IsQuickAccessControl(pControl);
+  };
   CTKPaintManager::SetRibbonPartFactory(factory);
 }
 

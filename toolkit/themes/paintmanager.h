@@ -223,10 +223,13 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
     // Whether the control stands in a ribbon group whose controls are
     // drawn as one grouped strip.
     BOOL (*pfnIsGroupedControl)(const CTKControl* pControl) = nullptr;
+    // Whether the control is one of a ribbon's quick-access toolbar.
+    BOOL (*pfnIsQuickAccessControl)(const CTKControl* pControl) = nullptr;
   };
   static void SetRibbonPartFactory(const RibbonPartFactory& factory);
   // FALSE without the ribbon layer.
   static BOOL IsGroupedRibbonControl(const CTKControl* pControl);
+  static BOOL IsQuickAccessControl(const CTKControl* pControl);
   // The font height set on the look (0: the system's).
   int GetFontHeight() const { return m_nFontHeight; }
   // The ribbon part, if made, refreshes its metrics from the look's.

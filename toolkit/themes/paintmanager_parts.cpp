@@ -429,6 +429,10 @@ BOOL CTKPaintManager::IsGroupedRibbonControl(const CTKControl* pControl) {
          RibbonFactory().pfnIsGroupedControl(pControl);
 }
 
+BOOL CTKPaintManager::IsQuickAccessControl(const CTKControl* pControl) {
+  return pControl && RibbonFactory().pfnIsQuickAccessControl && RibbonFactory().pfnIsQuickAccessControl(pControl);
+}
+
 void CTKPaintManager::RefreshRibbonPart() {
   if (m_pRibbonPaintManager && RibbonFactory().pfnRefresh) RibbonFactory().pfnRefresh(m_pRibbonPaintManager);
 }

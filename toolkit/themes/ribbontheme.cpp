@@ -52,6 +52,10 @@ constexpr COLORREF kPopupSeparatorLight = RGB(0xF5, 0xF5, 0xF5);
 constexpr COLORREF kMenuLabelLine = RGB(0xC5, 0xC5, 0xC5);
 constexpr COLORREF kSplitText = 0x8B4215;
 constexpr COLORREF kSplitTextDisabled = 0x8D8D8D;
+constexpr COLORREF kGlassText = RGB(0, 0, 0);
+constexpr COLORREF kGlassTextDark = RGB(255, 255, 255);
+// DrawImageWithAlpha: keep the picture's alpha channel.
+constexpr UINT kKeepAlpha = 1;
 constexpr UINT kTipFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 bool IsKeyboardSelection(int nSelected) { return nSelected == 2 || nSelected == 3; }
@@ -86,13 +90,14 @@ int CTKRibbonTheme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Rib
 // ---- images ----
 
 BOOL CTKRibbonTheme::DrawImageState(CDC* pDC, LPCTSTR pszImage, CRect rcDest, int nState, int nCount, CRect rcMargins,
-                                    COLORREF clrTransparent) {
+                                    COLORREF clrTransparent, BOOL bKeepAlpha) {
   // Looked up on every draw: the package may change between two paints.
   CTKResourceImage* pImage = GetImage(pszImage);
   if (!pImage) return FALSE;
   if (!pDC || rcDest.IsRectEmpty()) return TRUE;
   const CRect rcSource = pImage->GetStateRect(nState, nCount);
-  if (clrTransparent == kTransparentNone) pImage->DrawImage(pDC, rcDest, rcSource, rcMargins);
+  if (bKeepAlpha) pImage->DrawImageWithAlpha(pDC, rcDest, rcSource, rcMargins, clrTransparent, kKeepAlpha);
+  else if (clrTransparent == kTransparentNone) pImage->DrawImage(pDC, rcDest, rcSource, rcMargins);
   else pImage->DrawImageTransparent(pDC, rcDest, rcSource, rcMargins, clrTransparent);
   return TRUE;
 }
@@ -259,6 +264,14 @@ COLORREF CTKRibbonTheme::GetControlTextColor(CTKControl* pControl) {
   if (!states.nEnabled) clr = m_clrRibbonGrayText.GetColor();
   else if (bIdle || type == TKControlType::CheckBox || type == TKControlType::RadioButton)
     clr = m_clrRibbonText.GetColor();
+  // The quick-access toolbar on glass reads against the desktop's caption:
+  // black, but white on a maximised frame before Windows 7 (its caption
+  // turns dark there).
+  if (states.nEnabled && pControl->IsDrawnOnGlass() && IsQuickAccessControl(pControl)) {
+    CWnd* pSite = pBar->GetSite();
+    const bool bMaximised = pSite && pSite->GetSafeHwnd() && ::IsZoomed(pSite->GetSafeHwnd());
+    clr = !GetOSVersionInfo()->IsWin7OrLater() && bMaximised ? kGlassTextDark : kGlassText;
+  }
   return clr != CTKPaintManagerColor::kNone ? clr : CTKResourceTheme::GetControlTextColor(pControl);
 }
 
@@ -411,7 +424,8 @@ void CTKRibbonTheme::DrawDropDownArrow(CDC* pDC, CTKControl* pControl, int x, in
     return;
   }
   const int nState = !bEnabled ? 3 : bSelected ? 1 : 0;
-  DrawImageState(pDC, u"TOOLBARBUTTONDROPDOWNGLYPH", CRect(x - 2, y - 2, x + 3, y + 2), nState, 4);
+  DrawImageState(pDC, u"TOOLBARBUTTONDROPDOWNGLYPH", CRect(x - 2, y - 2, x + 3, y + 2), nState, 4, CRect(0, 0, 0, 0),
+                 kTransparentNone, pControl && pControl->IsDrawnOnGlass());
 }
 
 // ---- split buttons ----
@@ -498,12 +512,13 @@ void CTKRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect 
   const CRect rcMargins(2, 2, 2, 2);
   // The strip's pieces round their ends over the group's face.
   const COLORREF clrTransparent = bGrouped ? kMagenta : kTransparentNone;
+  const BOOL bOnGlass = pControl->IsDrawnOnGlass();
   if (rows.nCommand != kNoRow)
     DrawImageState(pDC, pszCommand, rcCommand, rows.nCommand, kSplitCommandRows + nExtraRow, rcMargins,
-                   clrTransparent);
+                   clrTransparent, bOnGlass);
   if (rows.nDropDown != kNoRow)
     DrawImageState(pDC, pszDropDown, rcDropDown, rows.nDropDown, kSplitDropDownRows + nExtraRow, rcMargins,
-                   clrTransparent);
+                   clrTransparent, bOnGlass);
   if (!bLarge)
     DrawDropDownArrow(pDC, pControl, rc.right - m_nSplitButtonDropDownWidth / 2 - 1, rc.CenterPoint().y,
                       states.nSelected, states.nPopuped,
