@@ -13,6 +13,7 @@
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
+#include "toolkit/ribbon/ribbonsystemtheme.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 #include "toolkit/themes/framepaintmanager.h"
@@ -61,6 +62,7 @@ CString ContextImage(const CTKRibbonTab* pTab, const char16_t* pszPart) {
 void CTKRibbonPaintManager::RegisterWithLooks() {
   CTKPaintManager::RibbonPartFactory factory;
   factory.pfnCreate = [](CTKPaintManager* pTheme) -> CCmdTarget* { return new CTKRibbonPaintManager(pTheme); };
+  factory.pfnCreateSystem = [](CTKPaintManager* pTheme) -> CCmdTarget* { return new CTKRibbonSystemTheme(pTheme); };
   factory.pfnRefresh = [](CCmdTarget* pPart) { static_cast<CTKRibbonPaintManager*>(pPart)->RefreshMetrics(); };
   factory.pfnIsGroupedControl = [](const CTKControl* pControl) -> BOOL {
     auto* pGroup = static_cast<CTKRibbonGroup*>(pControl->GetRibbonGroup());
