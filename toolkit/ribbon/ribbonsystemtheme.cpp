@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/framework/afxgdi.h"
+#include "toolkit/commandbars/controls.h"
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
@@ -90,6 +91,18 @@ constexpr const char16_t* kGroupCaption =
     u"Offset='1' Color='{x:Static SystemColors.ControlDarkColor}'/></LinearGradientBrush></Border.Background></"
     u"Border></Grid>";
 
+// The caption row: the active caption's gradient over a line of its colour.
+constexpr const char16_t* kCaptionBar =
+    u"<Border BorderThickness='0,0,0,1' BorderBrush='{x:Static SystemColors.ActiveCaptionBrush}'><Border.Background>"
+    u"<LinearGradientBrush StartPoint='0,0' EndPoint='0,1'>    <GradientStop Offset='0' Color='{x:Static "
+    u"SystemColors.GradientActiveCaptionColor}'/>    <GradientStop Offset='0.2' Color='{x:Static "
+    u"SystemColors.ActiveCaptionColor}'/>    <GradientStop Offset='1.5' Color='{x:Static "
+    u"SystemColors.GradientActiveCaptionColor}'/></LinearGradientBrush></Border.Background></Border>";
+// Behind the quick-access toolbar: a light shape with rounded ends.
+constexpr const char16_t* kQuickAccessShape =
+    u"<Path Data='M0 0 S %i %i %i %i L %i %i S %i %i %i %i l 0 0 S  %i %i %i %i Z' Stroke='#22FFFFFF' "
+    u"StrokeThickness='2' Fill='#44FFFFFF' ></Path>";
+
 // A group's caption: centred on one line, cut with an ellipsis, no
 // mnemonics.
 constexpr UINT kGroupCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
@@ -121,6 +134,17 @@ LPCWSTR CTKRibbonSystemTheme::GetGroupCaptionTemplate(BOOL bHighlighted) {
 }
 
 LPCWSTR CTKRibbonSystemTheme::GetGroupHighlightEdgeTemplate() { return kGroupHighlightEdge; }
+
+LPCWSTR CTKRibbonSystemTheme::GetCaptionBarTemplate() { return kCaptionBar; }
+
+CString CTKRibbonSystemTheme::GetQuickAccessShapeTemplate(int nWidth, int nHeight) {
+  const int e = nHeight - 4;
+  const int m = e / 2;
+  const int g = nWidth + 11;
+  CString strShape;
+  strShape.Format(kQuickAccessShape, m, 0, m, e, g - m, e, g, e, g, m, g, 0, g - m, 0);
+  return strShape;
+}
 
 void CTKRibbonSystemTheme::DrawMarkupTemplate(CDC* pDC, LPCWSTR lpszTemplate, const CRect& rc) {
   if (!pDC || !lpszTemplate || !m_pMarkupContext || rc.IsRectEmpty()) return;
@@ -181,6 +205,21 @@ void CTKRibbonSystemTheme::DrawRibbonTab(CDC* pDC, CTKTabManagerItem* pItem) {
   }
   const TabLook look = GetTabLook(pItem);
   DrawMarkupTemplate(pDC, GetTabTemplate(look.bSelected, look.bHot, look.bFocused), pItem->GetRect());
+}
+
+void CTKRibbonSystemTheme::DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) {
+  CRect rc = pBar->GetCaptionRect();
+  rc.OffsetRect(0, -1);
+  DrawMarkupTemplate(pDC, kCaptionBar, rc);
+  CTKControls* pQuickAccess = pBar->GetQuickAccessControls();
+  if (pBar->IsQuickAccessVisible() && !pBar->IsQuickAccessBelow() && pQuickAccess &&
+      pQuickAccess->GetVisibleCount() > 0) {
+    const CRect rcQuickAccess = pBar->GetQuickAccessRect();
+    const int nHeight = pBar->GetQuickAccessHeight();
+    const CString strShape = GetQuickAccessShapeTemplate(rcQuickAccess.Width(), nHeight);
+    DrawMarkupTemplate(pDC, strShape, CRect(rcQuickAccess.left - 14, 2, rcQuickAccess.right - 3, nHeight - 2));
+  }
+  if (!pBar->GetContextHeaders().empty()) DrawRibbonFrameContextHeaders(pDC, pBar);
 }
 
 void CTKRibbonSystemTheme::DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup) {

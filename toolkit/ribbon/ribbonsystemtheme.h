@@ -20,6 +20,10 @@ class CTKRibbonSystemTheme : public CTKRibbonPaintManager {
   void DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, CRect rc) override;
   void DrawRibbonTab(CDC* pDC, CTKTabManagerItem* pItem) override;
   void DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup) override;
+  // The caption row of a ribbon that does not draw the frame: the active
+  // caption's gradient, a soft light shape behind the quick-access toolbar
+  // when it holds a visible control, then the context headers.
+  void DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) override;
 
   // The markup of the parts: the groups' background, a plain tab by its
   // look (null: nothing drawn), a group's frame and caption band.
@@ -28,6 +32,9 @@ class CTKRibbonSystemTheme : public CTKRibbonPaintManager {
   static LPCWSTR GetGroupFrameTemplate(BOOL bHighlighted);
   static LPCWSTR GetGroupCaptionTemplate(BOOL bHighlighted);
   static LPCWSTR GetGroupHighlightEdgeTemplate();
+  static LPCWSTR GetCaptionBarTemplate();
+  // The shape behind a quick-access toolbar of that width and height.
+  static CString GetQuickAccessShapeTemplate(int nWidth, int nHeight);
 
  protected:
   // Parses the template, renders it into the rectangle and releases it; a

@@ -33,6 +33,8 @@ constexpr COLORREF kLight = RGB(255, 255, 255);
 constexpr COLORREF kDarkShadow = RGB(0, 0, 0);
 constexpr COLORREF kHighlight = RGB(230, 30, 30);
 constexpr COLORREF kText = RGB(0, 0, 140);
+constexpr COLORREF kCaption = RGB(0, 60, 160);
+constexpr COLORREF kCaptionGradient = RGB(150, 200, 250);
 
 const COLORREF* Scheme(COLORREF clrFace = kFace) {
   static COLORREF colors[PV_SYSCOLOR_COUNT];
@@ -43,6 +45,8 @@ const COLORREF* Scheme(COLORREF clrFace = kFace) {
   colors[COLOR_3DDKSHADOW] = kDarkShadow;
   colors[COLOR_HIGHLIGHT] = kHighlight;
   colors[COLOR_BTNTEXT] = kText;
+  colors[COLOR_ACTIVECAPTION] = kCaption;
+  colors[COLOR_GRADIENTACTIVECAPTION] = kCaptionGradient;
   return colors;
 }
 
@@ -123,6 +127,9 @@ TEST(RibbonSystemThemeMarkup, EveryTemplateParses) {
   for (BOOL bHot : {FALSE, TRUE})
     for (BOOL bFocused : {FALSE, TRUE}) templates.push_back(CTKRibbonSystemTheme::GetTabTemplate(TRUE, bHot, bFocused));
   templates.push_back(CTKRibbonSystemTheme::GetTabTemplate(FALSE, TRUE, FALSE));
+  templates.push_back(CTKRibbonSystemTheme::GetCaptionBarTemplate());
+  const CString strShape = CTKRibbonSystemTheme::GetQuickAccessShapeTemplate(60, 22);
+  templates.push_back(strShape.GetString());
   EXPECT_EQ(CTKRibbonSystemTheme::GetTabTemplate(FALSE, FALSE, FALSE), nullptr) << "an idle tab draws nothing";
   for (LPCWSTR text : templates) {
     ASSERT_NE(text, nullptr);
@@ -211,6 +218,30 @@ TEST_F(RibbonSystemThemeTest, TheFaceFollowsTheSystemColoursAfterARefresh) {
   CTKPaintManager::GetCurrent()->RefreshMetrics();
   Repaint();
   EXPECT_EQ(Pixel(pt.x, pt.y), kNewFace);
+}
+
+TEST_F(RibbonSystemThemeTest, TheCaptionRowIsTheActiveCaptionsGradientWithALightShapeBehindTheQuickAccessToolbar) {
+  const CRect rc = m_pRibbon->GetCaptionRect();
+  ASSERT_GT(rc.Height(), 10) << "the ribbon shows its caption row";
+  const CRect rcQuickAccess = m_pRibbon->GetQuickAccessRect();
+  // Away from the quick-access toolbar: the gradient from the gradient
+  // colour at the top to the caption colour a fifth of the way down, over
+  // a line of the caption colour at the bottom.
+  const int x = rc.CenterPoint().x;
+  const COLORREF clrTop = Pixel(x, std::max(0, static_cast<int>(rc.top)));
+  EXPECT_LT(Distance(clrTop, kCaptionGradient), Distance(clrTop, kCaption));
+  EXPECT_LT(Distance(Pixel(x, rc.top + rc.Height() / 5), kCaption), 40);
+  EXPECT_LT(Distance(Pixel(x, rc.bottom - 2), kCaption), 10);
+
+  // A visible quick-access control: a light shape behind the toolbar,
+  // starting left of it.
+  const CPoint pt(rcQuickAccess.left - 8, rcQuickAccess.CenterPoint().y);
+  const COLORREF clrBefore = Pixel(pt.x, pt.y);
+  CTKControl* pQuick = m_pRibbon->GetQuickAccessControls()->AddByType(TKControlType::Button, 9800);
+  pQuick->SetFlags(pQuick->GetFlags() | kTKControlFlagManualUpdate);
+  m_pRibbon->DelayLayout();
+  Idle();
+  EXPECT_GT(Brightness(Pixel(pt.x, pt.y)), Brightness(clrBefore) + 20);
 }
 
 }  // namespace
