@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "platform/framework/afxgdi.h"
+#include "toolkit/commandbars/commandbar.h"
+#include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/themes/paintmanager.h"
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
@@ -220,6 +223,21 @@ void CTKRibbonSystemTheme::DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) {
     DrawMarkupTemplate(pDC, strShape, CRect(rcQuickAccess.left - 14, 2, rcQuickAccess.right - 3, nHeight - 2));
   }
   if (!pBar->GetContextHeaders().empty()) DrawRibbonFrameContextHeaders(pDC, pBar);
+}
+
+void CTKRibbonSystemTheme::DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pControl) {
+  const CRect rc = pControl->GetRect();
+  CTKCommandBar* pBar = pControl->GetParent();
+  m_pTheme->DrawRectangle(pDC, rc, CTKBarPaintManager::GetControlStates(pControl),
+                          pBar ? pBar->GetType() : TKBarType::Ribbon, pBar ? pBar->GetPosition() : TKBarPosition::Top);
+  // The glyph in the light colour a pixel lower, then in the text colour.
+  const CPoint c = rc.CenterPoint();
+  for (int nPass = 0; nPass < 2; ++nPass) {
+    const COLORREF clr = ::GetSysColor(nPass == 0 ? COLOR_BTNHIGHLIGHT : COLOR_BTNTEXT);
+    const int y = c.y - 3 + (nPass == 0 ? 1 : 0);
+    pDC->FillSolidRect(c.x - 2, y, 5, 1, clr);
+    for (int i = 0; i < 3; ++i) pDC->FillSolidRect(c.x - 2 + i, y + 2 + i, 5 - 2 * i, 1, clr);
+  }
 }
 
 void CTKRibbonSystemTheme::DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup) {

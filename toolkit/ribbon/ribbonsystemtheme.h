@@ -24,6 +24,10 @@ class CTKRibbonSystemTheme : public CTKRibbonPaintManager {
   // caption's gradient, a soft light shape behind the quick-access toolbar
   // when it holds a visible control, then the context headers.
   void DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) override;
+  // The quick-access toolbar's customise button: the look's own button
+  // face for its states under the glyph (a bar over a down-pointing
+  // triangle, embossed).
+  void DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pControl) override;
 
   // The markup of the parts: the groups' background, a plain tab by its
   // look (null: nothing drawn), a group's frame and caption band.

@@ -20,6 +20,7 @@
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
+#include "toolkit/ribbon/ribbonres.h"
 #include "toolkit/ribbon/ribbonsystemtheme.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/themes/paintmanager.h"
@@ -242,6 +243,29 @@ TEST_F(RibbonSystemThemeTest, TheCaptionRowIsTheActiveCaptionsGradientWithALight
   m_pRibbon->DelayLayout();
   Idle();
   EXPECT_GT(Brightness(Pixel(pt.x, pt.y)), Brightness(clrBefore) + 20);
+}
+
+TEST_F(RibbonSystemThemeTest, TheQuickAccessCustomiseButtonIsTheLooksButtonUnderAnEmbossedGlyph) {
+  CTKControl* pCustomise = m_pRibbon->GetControls()->FindControl(static_cast<int>(TK_ID_RIBBONCUSTOMIZE));
+  ASSERT_NE(pCustomise, nullptr);
+  // Enabled (no command handler here would enable it).
+  pCustomise->SetFlags(pCustomise->GetFlags() | kTKControlFlagManualUpdate);
+  pCustomise->SetEnabled(TRUE);
+  Repaint();
+  const CRect rc = pCustomise->GetRect();
+  ASSERT_FALSE(rc.IsRectEmpty());
+  const CPoint c = rc.CenterPoint();
+  // Idle: the caption row shows through the button (its gradient runs
+  // down, so the pixel left of the button on the same row matches).
+  const int y = rc.top + 2;
+  EXPECT_LT(Distance(Pixel(rc.left + 1, y), Pixel(rc.left - 2, y)), 4) << "idle: no face";
+  // The glyph's bar in the text colour over its light copy a pixel lower.
+  EXPECT_EQ(Pixel(c.x, c.y - 3), kText);
+  EXPECT_EQ(Pixel(c.x - 2, c.y - 2), kLight);
+  // Under the mouse, the look's hot button face; the glyph stays on top.
+  HoverAt(c);
+  EXPECT_GT(Distance(Pixel(rc.left + 1, y), Pixel(rc.left - 2, y)), 20) << "hot: the look's face";
+  EXPECT_EQ(Pixel(c.x, c.y - 3), kText);
 }
 
 }  // namespace
