@@ -218,6 +218,9 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   void PumpMessage();
   virtual BOOL IsPopupBar() const { return FALSE; }
   virtual BOOL IsRibbonBar() const { return FALSE; }
+  // The rectangle (client coordinates) lies on the frame's glass: only a
+  // ribbon's caption on a composited desktop can be.
+  virtual BOOL IsRectOnGlass(const CRect& /*rc*/) const { return FALSE; }
   // The bar draws the frame's caption (a ribbon with the frame theme that
   // shows); the frame hook then leaves the caption to it.
   virtual BOOL IsFrameCaptionDrawn() const { return FALSE; }

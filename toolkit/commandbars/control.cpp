@@ -224,6 +224,8 @@ BOOL CTKControl::SetSelected(int nSelected) {
   return TRUE;
 }
 
+BOOL CTKControl::IsDrawnOnGlass() const { return m_pParent && m_pParent->IsRectOnGlass(m_rcControl); }
+
 BOOL CTKControl::IsVisible(DWORD dwSkipFlags) const {
   if ((m_dwHideFlags & ~dwSkipFlags) != 0) return FALSE;
   return !m_pAction || m_pAction->IsVisible();

@@ -172,7 +172,7 @@ class CTKControl : public CCmdTarget, public CTKAccessible {
   void SetRibbonGroup(void* pGroup) { m_pRibbonGroup = pGroup; }
   // Whether the control lies on a ribbon's glass caption; never without a
   // ribbon.
-  BOOL IsDrawnOnGlass() const { return FALSE; }
+  BOOL IsDrawnOnGlass() const;
 
   CDocTemplateMap& GetDocTemplatesAssigned() { return m_mapDocTemplatesAssigned; }
   CDocTemplateMap& GetDocTemplatesExcluded() { return m_mapDocTemplatesExcluded; }

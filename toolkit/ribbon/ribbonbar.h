@@ -123,6 +123,9 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   CTKCommandBarsFrameHook* GetFrameHook() const { return m_pFrameHook; }
   BOOL IsDwmEnabled() const;
   BOOL IsFrameCaptionDrawn() const override { return m_pFrameHook && m_bRibbonBarVisible; }
+  // The caption row on a composited desktop, with the tab row when the
+  // look draws the tabs on glass.
+  BOOL IsRectOnGlass(const CRect& rc) const override;
   // The caption row's answer for a client point: HTTOP, HTSYSMENU,
   // HTCAPTION, or 0 (not the caption, a control, a context header).
   int HitTestCaption(CPoint point) const;

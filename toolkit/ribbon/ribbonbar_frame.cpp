@@ -66,6 +66,15 @@ void CTKRibbonBar::EnableFrameTheme(BOOL bEnable) {
 
 BOOL CTKRibbonBar::IsDwmEnabled() const { return m_pFrameHook && m_pFrameHook->IsDwmEnabled(); }
 
+BOOL CTKRibbonBar::IsRectOnGlass(const CRect& rc) const {
+  if (!IsDwmEnabled()) return FALSE;
+  CRect rcGlass = m_rcCaption;
+  CTKBarFramePaintManager* pFrame = m_pFrameHook->GetFramePaintManager();
+  if (pFrame && pFrame->IsRibbonTabsOnGlass()) rcGlass.bottom += GetTabsHeight();
+  CRect rcCommon;
+  return rcCommon.IntersectRect(rcGlass, rc);
+}
+
 void CTKRibbonBar::RepositionCaptionButtons(CDC* pDC) {
   CWnd* pSite = GetSite();
   const HWND hwndSite = pSite ? pSite->GetSafeHwnd() : nullptr;

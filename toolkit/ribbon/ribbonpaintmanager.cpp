@@ -15,6 +15,7 @@
 #include "toolkit/ribbon/ribbongroups.h"
 #include "toolkit/ribbon/ribbonsystembutton.h"
 #include "toolkit/ribbon/ribbonsystemlist.h"
+#include "toolkit/ribbon/ribbonsystemtheme.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 #include "toolkit/themes/framepaintmanager.h"
@@ -63,7 +64,16 @@ CString ContextImage(const CTKRibbonTab* pTab, const char16_t* pszPart) {
 void CTKRibbonPaintManager::RegisterWithLooks() {
   CTKPaintManager::RibbonPartFactory factory;
   factory.pfnCreate = [](CTKPaintManager* pTheme) -> CCmdTarget* { return new CTKRibbonPaintManager(pTheme); };
+  factory.pfnCreateSystem = [](CTKPaintManager* pTheme) -> CCmdTarget* { return new CTKRibbonSystemTheme(pTheme); };
   factory.pfnRefresh = [](CCmdTarget* pPart) { static_cast<CTKRibbonPaintManager*>(pPart)->RefreshMetrics(); };
+  factory.pfnIsGroupedControl = [](const CTKControl* pControl) -> BOOL {
+    auto* pGroup = static_cast<CTKRibbonGroup*>(pControl->GetRibbonGroup());
+    return pGroup && pGroup->IsControlsGrouping();
+  };
+  factory.pfnIsQuickAccessControl = [](const CTKControl* pControl) -> BOOL {
+    CTKCommandBar* pBar = pControl->GetParent();
+    return pBar && pBar->IsRibbonBar() && static_cast<CTKRibbonBar*>(pBar)->IsQuickAccessControl(pControl);
+  };
   CTKPaintManager::SetRibbonPartFactory(factory);
 }
 

@@ -218,14 +218,28 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   // the look; none while no ribbon layer has set its factory.
   virtual CCmdTarget* GetRibbonPaintManager();
   struct RibbonPartFactory {
+    // The part drawn from the theme package's images, and the one that
+    // follows the system colours (looks without a package).
     CCmdTarget* (*pfnCreate)(CTKPaintManager* pTheme) = nullptr;
+    CCmdTarget* (*pfnCreateSystem)(CTKPaintManager* pTheme) = nullptr;
     void (*pfnRefresh)(CCmdTarget* pPart) = nullptr;
+    // Whether the control stands in a ribbon group whose controls are
+    // drawn as one grouped strip.
+    BOOL (*pfnIsGroupedControl)(const CTKControl* pControl) = nullptr;
+    // Whether the control is one of a ribbon's quick-access toolbar.
+    BOOL (*pfnIsQuickAccessControl)(const CTKControl* pControl) = nullptr;
   };
   static void SetRibbonPartFactory(const RibbonPartFactory& factory);
+  // FALSE without the ribbon layer.
+  static BOOL IsGroupedRibbonControl(const CTKControl* pControl);
+  static BOOL IsQuickAccessControl(const CTKControl* pControl);
   // The font height set on the look (0: the system's).
   int GetFontHeight() const { return m_nFontHeight; }
   // The ribbon part, if made, refreshes its metrics from the look's.
   void RefreshRibbonPart();
+  // The ribbon part made on first request: the system-colour one or the
+  // package's.
+  CCmdTarget* GetRibbonPart(BOOL bSystemColors);
   virtual void FillWorkspace(CDC* pDC, CRect rc);
   void DrawKeyboardTip(CDC* pDC, CTKCommandBarKeyboardTip* pTip, BOOL bShapeOnly) override;
   virtual BOOL IsFlatToolBar(CTKCommandBar* pBar);

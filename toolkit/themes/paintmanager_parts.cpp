@@ -419,9 +419,24 @@ CTKPaintManager::RibbonPartFactory& RibbonFactory() {
 
 void CTKPaintManager::SetRibbonPartFactory(const RibbonPartFactory& factory) { RibbonFactory() = factory; }
 
-CCmdTarget* CTKPaintManager::GetRibbonPaintManager() {
-  if (!m_pRibbonPaintManager && RibbonFactory().pfnCreate) m_pRibbonPaintManager = RibbonFactory().pfnCreate(this);
+// Looks without a package draw the ribbon in the system colours.
+CCmdTarget* CTKPaintManager::GetRibbonPaintManager() { return GetRibbonPart(TRUE); }
+
+CCmdTarget* CTKPaintManager::GetRibbonPart(BOOL bSystemColors) {
+  if (m_pRibbonPaintManager) return m_pRibbonPaintManager;
+  const RibbonPartFactory& factory = RibbonFactory();
+  auto pfnCreate = bSystemColors && factory.pfnCreateSystem ? factory.pfnCreateSystem : factory.pfnCreate;
+  if (pfnCreate) m_pRibbonPaintManager = pfnCreate(this);
   return m_pRibbonPaintManager;
+}
+
+BOOL CTKPaintManager::IsGroupedRibbonControl(const CTKControl* pControl) {
+  return pControl && pControl->GetRibbonGroup() && RibbonFactory().pfnIsGroupedControl &&
+         RibbonFactory().pfnIsGroupedControl(pControl);
+}
+
+BOOL CTKPaintManager::IsQuickAccessControl(const CTKControl* pControl) {
+  return pControl && RibbonFactory().pfnIsQuickAccessControl && RibbonFactory().pfnIsQuickAccessControl(pControl);
 }
 
 void CTKPaintManager::RefreshRibbonPart() {

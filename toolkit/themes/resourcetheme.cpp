@@ -192,7 +192,8 @@ std::shared_ptr<CTKFramePaintManager> CTKResourceTheme::CreateFramePaintManager(
   return std::make_shared<CTKFramePaintManager>(this);
 }
 
-CCmdTarget* CTKResourceTheme::GetRibbonPaintManager() { return CTKPaintManager::GetRibbonPaintManager(); }
+// The package's look draws the ribbon from the package's images.
+CCmdTarget* CTKResourceTheme::GetRibbonPaintManager() { return GetRibbonPart(FALSE); }
 
 void CTKResourceTheme::FillStatusBar(CDC* pDC, CTKStatusBar* pBar) {
   if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;

@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/commandbars/statusbarpane.h"
@@ -51,6 +52,10 @@ constexpr COLORREF kPopupSeparatorLight = RGB(0xF5, 0xF5, 0xF5);
 constexpr COLORREF kMenuLabelLine = RGB(0xC5, 0xC5, 0xC5);
 constexpr COLORREF kSplitText = 0x8B4215;
 constexpr COLORREF kSplitTextDisabled = 0x8D8D8D;
+constexpr COLORREF kGlassText = RGB(0, 0, 0);
+constexpr COLORREF kGlassTextDark = RGB(255, 255, 255);
+// DrawImageWithAlpha: keep the picture's alpha channel.
+constexpr UINT kKeepAlpha = 1;
 constexpr UINT kTipFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 bool IsKeyboardSelection(int nSelected) { return nSelected == 2 || nSelected == 3; }
@@ -85,13 +90,14 @@ int CTKRibbonTheme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Rib
 // ---- images ----
 
 BOOL CTKRibbonTheme::DrawImageState(CDC* pDC, LPCTSTR pszImage, CRect rcDest, int nState, int nCount, CRect rcMargins,
-                                    COLORREF clrTransparent) {
+                                    COLORREF clrTransparent, BOOL bKeepAlpha) {
   // Looked up on every draw: the package may change between two paints.
   CTKResourceImage* pImage = GetImage(pszImage);
   if (!pImage) return FALSE;
   if (!pDC || rcDest.IsRectEmpty()) return TRUE;
   const CRect rcSource = pImage->GetStateRect(nState, nCount);
-  if (clrTransparent == kTransparentNone) pImage->DrawImage(pDC, rcDest, rcSource, rcMargins);
+  if (bKeepAlpha) pImage->DrawImageWithAlpha(pDC, rcDest, rcSource, rcMargins, clrTransparent, kKeepAlpha);
+  else if (clrTransparent == kTransparentNone) pImage->DrawImage(pDC, rcDest, rcSource, rcMargins);
   else pImage->DrawImageTransparent(pDC, rcDest, rcSource, rcMargins, clrTransparent);
   return TRUE;
 }
@@ -258,6 +264,14 @@ COLORREF CTKRibbonTheme::GetControlTextColor(CTKControl* pControl) {
   if (!states.nEnabled) clr = m_clrRibbonGrayText.GetColor();
   else if (bIdle || type == TKControlType::CheckBox || type == TKControlType::RadioButton)
     clr = m_clrRibbonText.GetColor();
+  // The quick-access toolbar on glass reads against the desktop's caption:
+  // black, but white on a maximised frame before Windows 7 (its caption
+  // turns dark there).
+  if (states.nEnabled && pControl->IsDrawnOnGlass() && IsQuickAccessControl(pControl)) {
+    CWnd* pSite = pBar->GetSite();
+    const bool bMaximised = pSite && pSite->GetSafeHwnd() && ::IsZoomed(pSite->GetSafeHwnd());
+    clr = !GetOSVersionInfo()->IsWin7OrLater() && bMaximised ? kGlassTextDark : kGlassText;
+  }
   return clr != CTKPaintManagerColor::kNone ? clr : CTKResourceTheme::GetControlTextColor(pControl);
 }
 
@@ -410,7 +424,8 @@ void CTKRibbonTheme::DrawDropDownArrow(CDC* pDC, CTKControl* pControl, int x, in
     return;
   }
   const int nState = !bEnabled ? 3 : bSelected ? 1 : 0;
-  DrawImageState(pDC, u"TOOLBARBUTTONDROPDOWNGLYPH", CRect(x - 2, y - 2, x + 3, y + 2), nState, 4);
+  DrawImageState(pDC, u"TOOLBARBUTTONDROPDOWNGLYPH", CRect(x - 2, y - 2, x + 3, y + 2), nState, 4, CRect(0, 0, 0, 0),
+                 kTransparentNone, pControl && pControl->IsDrawnOnGlass());
 }
 
 // ---- split buttons ----
@@ -440,11 +455,36 @@ CTKRibbonTheme::SplitRows CTKRibbonTheme::GetSplitButtonRows(const TKControlStat
   return rows;
 }
 
+CTKRibbonTheme::GroupRun CTKRibbonTheme::GetGroupRun(const CTKControl* pControl) {
+  GroupRun run;
+  CTKControls* pControls = pControl ? pControl->GetControls() : nullptr;
+  if (!pControls) return run;
+  run.bFirst = pControl->GetBeginGroup() || pControl->GetWrap();
+  // The next visible control of the bar; one of another ribbon group also
+  // ends the run.
+  for (int i = pControl->GetIndex() + 1; i < pControls->GetCount(); ++i) {
+    const CTKControl* pNext = pControls->GetAt(i);
+    if (!pNext || !pNext->IsVisible()) continue;
+    run.bLast = pNext->GetBeginGroup() || pNext->GetWrap() || pNext->GetRibbonGroup() != pControl->GetRibbonGroup();
+    return run;
+  }
+  run.bLast = TRUE;
+  return run;
+}
+
 void CTKRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect rc) {
   if (!pDC || !pControl) return;
   const bool bLarge = pControl->GetStyle() == TKButtonStyle::IconAboveCaption;
-  const LPCTSTR pszCommand = bLarge ? u"TOOLBARBUTTONSSPLIT50" : u"TOOLBARBUTTONSSPLIT22";
-  const LPCTSTR pszDropDown = bLarge ? u"TOOLBARBUTTONSSPLITDROPDOWN50" : u"TOOLBARBUTTONSSPLITDROPDOWN22";
+  // A split button of a grouped ribbon group is a piece of the group's strip:
+  // its own pictures, an idle row first.
+  const bool bGrouped = IsGroupedRibbonControl(pControl);
+  const GroupRun run = bGrouped ? GetGroupRun(pControl) : GroupRun();
+  LPCTSTR pszCommand = bLarge ? u"TOOLBARBUTTONSSPLIT50" : u"TOOLBARBUTTONSSPLIT22";
+  LPCTSTR pszDropDown = bLarge ? u"TOOLBARBUTTONSSPLITDROPDOWN50" : u"TOOLBARBUTTONSSPLITDROPDOWN22";
+  if (bGrouped) {
+    pszCommand = run.bFirst ? u"TOOLBARBUTTONSSPECIALSPLITLEFT" : u"TOOLBARBUTTONSSPECIALSPLITCENTER";
+    pszDropDown = run.bLast ? u"TOOLBARBUTTONSSPECIALSPLITDROPDOWNRIGHT" : u"TOOLBARBUTTONSSPECIALSPLITDROPDOWNCENTER";
+  }
   // A package without the split pictures leaves the button to the gradient
   // look, so a hot or pressed split button still shows.
   if (!GetImage(pszCommand) || !GetImage(pszDropDown)) {
@@ -452,7 +492,12 @@ void CTKRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect 
     return;
   }
   const TKControlStates states = GetControlStates(pControl);
-  const SplitRows rows = GetSplitButtonRows(states, m_bNoGroupSpacing);
+  SplitRows rows = GetSplitButtonRows(states, m_bNoGroupSpacing);
+  const int nExtraRow = bGrouped ? 1 : 0;
+  if (bGrouped) {
+    rows.nCommand = rows.nCommand == kNoRow ? 0 : rows.nCommand + nExtraRow;
+    rows.nDropDown = rows.nDropDown == kNoRow ? 0 : rows.nDropDown + nExtraRow;
+  }
   CRect rcCommand(rc);
   CRect rcDropDown(rc);
   if (bLarge) {
@@ -465,10 +510,15 @@ void CTKRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect 
   // The caption is drawn after the frame in this colour.
   pDC->SetTextColor(states.nEnabled ? kSplitText : kSplitTextDisabled);
   const CRect rcMargins(2, 2, 2, 2);
+  // The strip's pieces round their ends over the group's face.
+  const COLORREF clrTransparent = bGrouped ? kMagenta : kTransparentNone;
+  const BOOL bOnGlass = pControl->IsDrawnOnGlass();
   if (rows.nCommand != kNoRow)
-    DrawImageState(pDC, pszCommand, rcCommand, rows.nCommand, kSplitCommandRows, rcMargins);
+    DrawImageState(pDC, pszCommand, rcCommand, rows.nCommand, kSplitCommandRows + nExtraRow, rcMargins,
+                   clrTransparent, bOnGlass);
   if (rows.nDropDown != kNoRow)
-    DrawImageState(pDC, pszDropDown, rcDropDown, rows.nDropDown, kSplitDropDownRows, rcMargins);
+    DrawImageState(pDC, pszDropDown, rcDropDown, rows.nDropDown, kSplitDropDownRows + nExtraRow, rcMargins,
+                   clrTransparent, bOnGlass);
   if (!bLarge)
     DrawDropDownArrow(pDC, pControl, rc.right - m_nSplitButtonDropDownWidth / 2 - 1, rc.CenterPoint().y,
                       states.nSelected, states.nPopuped,

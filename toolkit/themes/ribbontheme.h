@@ -67,6 +67,14 @@ class CTKRibbonTheme : public CTKResourceTheme {
     int nDropDown = kNoRow;
   };
   static SplitRows GetSplitButtonRows(const TKControlStates& states, BOOL bNoGroupSpacing);
+  // Where a control stands in its run of grouped controls: first when it
+  // begins a group or a row, last when the next visible control does (or
+  // belongs to another group, or there is none).
+  struct GroupRun {
+    BOOL bFirst = FALSE;
+    BOOL bLast = FALSE;
+  };
+  static GroupRun GetGroupRun(const CTKControl* pControl);
 
   // The package's ribbon groups have no spacing ("GroupSpacing" = 0).
   BOOL m_bNoGroupSpacing = FALSE;
@@ -81,8 +89,11 @@ class CTKRibbonTheme : public CTKResourceTheme {
  protected:
   // Draws state n of `nCount` of the named image into the rectangle;
   // FALSE, with nothing drawn, when the package lacks the image.
+  // On glass (bKeepAlpha) the picture keeps its alpha channel, so the
+  // desktop's glass shows through where it is see-through.
   BOOL DrawImageState(CDC* pDC, LPCTSTR pszImage, CRect rcDest, int nState, int nCount,
-                      CRect rcMargins = CRect(0, 0, 0, 0), COLORREF clrTransparent = kTransparentNone);
+                      CRect rcMargins = CRect(0, 0, 0, 0), COLORREF clrTransparent = kTransparentNone,
+                      BOOL bKeepAlpha = FALSE);
   // The same at the state's own size, centred on the rectangle.
   BOOL DrawImageStateCentred(CDC* pDC, LPCTSTR pszImage, CRect rc, int nState, int nCount,
                              COLORREF clrTransparent = kTransparentNone);

@@ -41,56 +41,16 @@
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/common/scrollbase.h"
 #include "toolkit/common/scrollbarpaintmanager.h"
+#include "tests/toolkit/themes/lookup_recorder.h"
 #include "toolkit/themes/paintmanager.h"
 
 namespace packagelookups_test {
 namespace {
 
-std::string Upper(const char16_t* text) {
-  std::string s = pv::sys::ToUtf8(text);
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
-
-// What the looks asked of the store, and what it could not answer.
-class LookupRecorder : public CTKResourceImagesObserver {
- public:
-  void OnIniLookup(LPCTSTR section, LPCTSTR key, BOOL found) override {
-    Note("key " + Upper(section) + "/" + Upper(key), found);
-  }
-  void OnImageLookup(LPCTSTR name, BOOL found) override { Note("image " + Upper(name), found); }
-
-  std::set<std::string> m_asked;
-  std::set<std::string> m_missed;
-
- private:
-  void Note(const std::string& lookup, BOOL found) {
-    m_asked.insert(lookup);
-    if (!found) m_missed.insert(lookup);
-  }
-};
-
-// The store tells the recorder for one scope.
-class RecordingScope {
- public:
-  explicit RecordingScope(LookupRecorder* pRecorder) { GetResourceImages()->SetObserver(pRecorder); }
-  ~RecordingScope() { GetResourceImages()->SetObserver(nullptr); }
-  RecordingScope(const RecordingScope&) = delete;
-  RecordingScope& operator=(const RecordingScope&) = delete;
-};
-
-std::u16string StylesFile(const char* name) { return pv::sys::FromUtf8(std::string(PRAVENOR_STYLES_DIR "/") + name); }
-
-struct PackageCase {
-  const char* library;  // null: the program's own resources
-  const char16_t* ini;
-  TKPaintTheme look;
-};
-
-void PrintTo(const PackageCase& c, std::ostream* os) {
-  *os << (c.library ? c.library : "program") << " " << pv::sys::ToUtf8(c.ini) << " theme "
-      << TKPaintThemeNumber(c.look);
-}
+using lookuptest::LookupRecorder;
+using lookuptest::PackageCase;
+using lookuptest::RecordingScope;
+using lookuptest::StylesFile;
 
 // A horizontal slider laid out by the scroll base; no window of the bars
 // hosts one, so the look's slider painter draws it onto a canvas.
