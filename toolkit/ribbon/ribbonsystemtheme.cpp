@@ -10,6 +10,7 @@
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
+#include "toolkit/ribbon/ribbonquickaccess.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 

@@ -25,6 +25,7 @@
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbonquickaccess.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
 #include "toolkit/ribbon/ribbonpaintmanager.h"

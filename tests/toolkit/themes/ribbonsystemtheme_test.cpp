@@ -18,6 +18,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbonquickaccess.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
 #include "toolkit/ribbon/ribbonres.h"
