@@ -118,6 +118,10 @@ void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRec
   if (pt.y > rc.bottom) rc.OffsetRect(0, pt.y + 6 - rc.bottom);
   m_rcFloating = m_rcMoving = rc;
   m_pDragged = pNode;
+  m_bLiveFloated = FALSE;
+  m_rcFrameStart = pNode->IsType(TKDockingPaneType::SplitterContainer) && FrameOf(pNode)
+                       ? WindowRectOf(FrameOf(pNode)->GetSafeHwnd())
+                       : CRect(0, 0, 0, 0);
   InvalidateTargets();
   // The panes are held: a handler run while the loop dispatches may close them.
   for (CTKDockingPane* pPane : DraggedPanes()) {
@@ -157,7 +161,12 @@ void CTKDockingPaneContext::InitLoop() {
   m_pStickerContainer = m_pStickersBuiltFor = nullptr;
   m_bStickersBuilt = FALSE;
   m_bLooping = TRUE;
-  if (m_bUseAlpha) return;
+  m_bLiveFloating = FALSE;
+  if (!m_bUseAlpha) LockDesktop();
+}
+
+void CTKDockingPaneContext::LockDesktop() {
+  if (m_pDC) return;
   // Paints pending now would draw over the outline.
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageW(&msg);
@@ -165,6 +174,16 @@ void CTKDockingPaneContext::InitLoop() {
   m_bLocked = ::LockWindowUpdate(hwndDesktop);
   m_pDC = new CDC();
   m_pDC->Attach(::GetDCEx(hwndDesktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_bLocked ? DCX_LOCKWINDOWUPDATE : 0)));
+}
+
+void CTKDockingPaneContext::UnlockDesktop() {
+  if (!m_pDC) return;
+  DrawClassicPreview(CRect(0, 0, 0, 0));
+  if (m_bLocked) ::LockWindowUpdate(nullptr);
+  m_bLocked = FALSE;
+  ::ReleaseDC(::GetDesktopWindow(), m_pDC->Detach());
+  delete m_pDC;
+  m_pDC = nullptr;
 }
 
 void CTKDockingPaneContext::CancelLoop() {
@@ -175,16 +194,8 @@ void CTKDockingPaneContext::CancelLoop() {
   m_wndTabPreview.Close();
   DestroyStickers();
   FreeStickerRegions();
-  if (!m_pDC) {
-    m_rcLastPreview.SetRectEmpty();
-    return;
-  }
-  DrawClassicPreview(CRect(0, 0, 0, 0));
-  if (m_bLocked) ::LockWindowUpdate(nullptr);
-  m_bLocked = FALSE;
-  ::ReleaseDC(::GetDesktopWindow(), m_pDC->Detach());
-  delete m_pDC;
-  m_pDC = nullptr;
+  UnlockDesktop();
+  m_rcLastPreview.SetRectEmpty();
 }
 
 void CTKDockingPaneContext::Track() {
@@ -227,6 +238,7 @@ void CTKDockingPaneContext::Track() {
         Move(m_ptCurrent);
         m_bThresholdPassed = TRUE;
       }
+      if (!IsDraggedAlive()) break;
       if (vk == VK_ESCAPE) break;
       continue;
     }
@@ -237,6 +249,7 @@ void CTKDockingPaneContext::Track() {
           std::abs(pt.y - m_ptThreshold.y) > kDragThreshold) {
         m_bThresholdPassed = TRUE;
         Move(pt);
+        if (!IsDraggedAlive()) break;
       }
       continue;
     }
@@ -252,6 +265,8 @@ void CTKDockingPaneContext::Track() {
   }
   if (!bAccepted || !m_bThresholdPassed || !IsDraggedAlive()) {
     CancelLoop();
+    // What floated or moved live goes back where it was.
+    PutBack();
     return;
   }
   // The target is looked up again in the live layout (with the guides
@@ -311,6 +326,9 @@ void CTKDockingPaneContext::Move(CPoint pt) {
   // Control held: the object floats.
   if (::GetKeyState(VK_CONTROL) >= 0 && m_bCanDock) FindTarget(pt);
   m_ptCurrent = pt;
+  // The owner's answers may have closed what is dragged: nothing more of it
+  // is touched, and the loop ends.
+  if (!IsDraggedAlive()) return;
   if (m_bUseStickers && m_bLooping) {
     UpdateStickers();
     HitTestStickers(pt);
@@ -773,6 +791,16 @@ void CTKDockingPaneContext::HitTestStickers(CPoint pt) {
 
 void CTKDockingPaneContext::DrawPreview(BOOL bErase) {
   if (!m_bLooping && !m_pDC) return;
+  if (!bErase && m_bLooping) {
+    // With live floating the object itself shows where it would float.
+    if (m_pManager->IsShowContentsWhileDragging() && !m_pTarget && m_bCanFloat && !m_bAttach &&
+        !m_rcFloating.IsRectEmpty() && DrawLivePreview())
+      return;
+    if (m_bLiveFloating) {
+      m_bLiveFloating = FALSE;
+      if (!m_bUseAlpha) LockDesktop();
+    }
+  }
   CRect rc(0, 0, 0, 0);
   if (!bErase) rc = m_pTarget ? m_rcDocking : m_bCanFloat ? m_rcFloating : CRect(0, 0, 0, 0);
   if (m_bUseAlpha)
@@ -827,6 +855,54 @@ void CTKDockingPaneContext::DrawClassicPreview(CRect rc) {
     m_pDC->DrawDragRect(&rc, rc.IsRectEmpty() ? none : size, &m_rcLastPreview, size);
   }
   m_rcLastPreview = rc;
+}
+
+BOOL CTKDockingPaneContext::DrawLivePreview() {
+  if (!m_bLiveFloating) {
+    m_bLiveFloating = TRUE;
+    m_wndPreview.Close();
+    m_wndTabPreview.Close();
+    UnlockDesktop();
+    m_rcLastPreview.SetRectEmpty();
+    m_bLastAttach = FALSE;
+  }
+  if (!IsDraggedAlive()) return TRUE;
+  CTKDockingPaneMiniWnd* pFrame = FrameOf(m_pDragged);
+  if (m_pDragged->IsType(TKDockingPaneType::SplitterContainer) && pFrame) {
+    ::SetWindowPos(pFrame->GetSafeHwnd(), nullptr, m_rcFloating.left, m_rcFloating.top, m_rcFloating.Width(),
+                   m_rcFloating.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+  }
+  // Docked until now: it floats at once, and the rest of the drag moves its
+  // frame.
+  CRect rc = m_rcFloating;
+  if (rc.top < 0) rc.OffsetRect(0, -rc.top);
+  CTKDockingPaneMiniWnd* pNew = FrameOf(m_pManager->FloatPane(m_pDragged, rc));
+  if (!pNew || !pNew->GetTopContainer()) return FALSE;  // the outline shows instead
+  pNew->ShowWindow(SW_SHOWNOACTIVATE);
+  m_pDragged = pNew->GetTopContainer();
+  m_bLiveFloated = TRUE;
+  InvalidateTargets();
+  for (CTKDockingPane* pPane : m_lstHeld) m_pManager->NotifyAction(TKDockingPaneAction::Floated, pPane);
+  return TRUE;
+}
+
+void CTKDockingPaneContext::PutBack() {
+  // A pane closed meanwhile: nothing of the drag is touched.
+  if (!IsDraggedAlive()) return;
+  if (m_bLiveFloated) {
+    m_bLiveFloated = FALSE;
+    m_pManager->ToggleDocking(m_pDragged);
+    m_pManager->RecalcFrameLayout(nullptr, FALSE);
+    return;
+  }
+  CTKDockingPaneMiniWnd* pFrame = FrameOf(m_pDragged);
+  if (!pFrame || !m_pDragged->IsType(TKDockingPaneType::SplitterContainer) || m_rcFrameStart.IsRectEmpty()) return;
+  CRect rc;
+  ::GetWindowRect(pFrame->GetSafeHwnd(), &rc);
+  if (rc != m_rcFrameStart)
+    ::SetWindowPos(pFrame->GetSafeHwnd(), nullptr, m_rcFrameStart.left, m_rcFrameStart.top, m_rcFrameStart.Width(),
+                   m_rcFrameStart.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- the drop ------------------------------------------------------------------------------------
