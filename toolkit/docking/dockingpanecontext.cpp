@@ -57,6 +57,18 @@ int ZOrderOf(HWND hWnd) {
   return 1 << 30;
 }
 
+// Rectangle tests a move makes many times, without the library's calls:
+// whether two rectangles share an area, and whether one lies wholly in
+// another (an empty one lies nowhere).
+bool Overlaps(const CRect& a, const CRect& b) {
+  return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+bool LiesIn(const CRect& inner, const CRect& outer) {
+  return inner.left < inner.right && inner.top < inner.bottom && inner.left >= outer.left && inner.top >= outer.top &&
+         inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
 }  // namespace
 
 CTKDockingPaneContext::CTKDockingPaneContext(CTKDockingPaneManager* pManager) : m_pManager(pManager) {
@@ -289,10 +301,7 @@ CRect CTKDockingPaneContext::WorkAreaOf(const CRect& rc) {
 }
 
 CRect CTKDockingPaneContext::FloatingWorkArea() {
-  CRect inside;
-  if (m_bTargetsValid && !m_rcMonitor.IsRectEmpty() && inside.IntersectRect(m_rcFloating, m_rcMonitor) &&
-      inside == m_rcFloating)
-    return m_rcMonitorWork;
+  if (m_bTargetsValid && !m_rcMonitor.IsRectEmpty() && LiesIn(m_rcFloating, m_rcMonitor)) return m_rcMonitorWork;
   MONITORINFO info{};
   info.cbSize = sizeof(info);
   HMONITOR monitor = ::MonitorFromRect(&m_rcFloating, MONITOR_DEFAULTTONEAREST);
@@ -306,8 +315,7 @@ void CTKDockingPaneContext::Move(CPoint pt) {
   m_rcMoving.OffsetRect(pt.x - m_ptCurrent.x, pt.y - m_ptCurrent.y);
   Targets();
   const CRect rcWork = FloatingWorkArea();
-  CRect overlap;
-  if (overlap.IntersectRect(m_rcMoving, rcWork)) m_rcFloating = m_rcMoving;
+  if (Overlaps(m_rcMoving, rcWork)) m_rcFloating = m_rcMoving;
   // The rectangle keeps a grip inside the work area on every side.
   if (!rcWork.IsRectEmpty()) {
     if (m_rcFloating.top > rcWork.bottom - kWorkAreaKeep) m_rcFloating.OffsetRect(0, rcWork.bottom - kWorkAreaKeep - m_rcFloating.top);
@@ -324,11 +332,12 @@ void CTKDockingPaneContext::Move(CPoint pt) {
   m_rcStickerContainer.SetRectEmpty();
   m_pStickerContainer = nullptr;
   // Control held: the object floats.
+  const int nOwnerCalls = m_nOwnerCalls;
   if (::GetKeyState(VK_CONTROL) >= 0 && m_bCanDock) FindTarget(pt);
   m_ptCurrent = pt;
   // The owner's answers may have closed what is dragged: nothing more of it
   // is touched, and the loop ends.
-  if (!IsDraggedAlive()) return;
+  if (nOwnerCalls != m_nOwnerCalls && !IsDraggedAlive()) return;
   if (m_bUseStickers && m_bLooping) {
     UpdateStickers();
     HitTestStickers(pt);
@@ -452,8 +461,10 @@ BOOL CTKDockingPaneContext::IsDraggedAlive() const {
 
 BOOL CTKDockingPaneContext::Refused(TKDockingPaneAction action, CTKDockingPaneBase* pTarget, LONG_PTR extra) const {
   BOOL bRefused = FALSE;
-  for (CTKDockingPane* pPane : m_lstHeld)
+  for (CTKDockingPane* pPane : m_lstHeld) {
+    ++m_nOwnerCalls;
     if (m_pManager->NotifyAction(action, pPane, pTarget, extra)) bRefused = TRUE;
+  }
   return bRefused;
 }
 
@@ -479,6 +490,11 @@ BOOL CTKDockingPaneContext::HitTestEdges(CRect rc, CPoint pt, CTKDockingPaneBase
   CRect rcTest = rc;
   if (!bInside) rcTest.InflateRect(kEdgeSensitivity, kEdgeSensitivity);
   if (!rcTest.PtInRect(pt)) return FALSE;
+  // Most points are far from every edge: no edge would count below.
+  if (!bInside && rc.PtInRect(pt)) return FALSE;
+  if (bInside && sensitivity == kEdgeSensitivity && pt.x - rc.left >= sensitivity && rc.right - pt.x >= sensitivity &&
+      pt.y - rc.top >= sensitivity && rc.bottom - pt.y >= sensitivity)
+    return FALSE;
   double best = sensitivity;
   TKDockingDirection direction = TKDockingDirection::None;
   struct Edge {
@@ -511,12 +527,14 @@ void CTKDockingPaneContext::InvalidateTargets() {
   m_rcMonitor.SetRectEmpty();
   m_lstTargets.clear();
   m_lstDockingRects.clear();
+  m_limitsCache.clear();
 }
 
 const std::vector<CTKDockingPaneContext::TargetEntry>& CTKDockingPaneContext::Targets() {
   if (m_bTargetsValid) return m_lstTargets;
   m_lstTargets.clear();
   m_lstDockingRects.clear();
+  m_limitsCache.clear();
   m_bAnyFloatingTarget = FALSE;
   // Every container of a pane that may dock, once, in pane-list order.
   std::vector<CTKDockingPaneTabbedContainer*> seen;
@@ -541,6 +559,18 @@ const std::vector<CTKDockingPaneContext::TargetEntry>& CTKDockingPaneContext::Ta
   }
   CTKDockingPaneBase* pClient = m_pManager->GetClientContainer();
   CTKDockingPaneBase* pTop = m_pManager->GetTopContainer();
+  m_rcAllTargets.SetRectEmpty();
+  for (const TargetEntry& entry : m_lstTargets) {
+    if (entry.rcWindow.IsRectEmpty()) continue;
+    if (m_rcAllTargets.IsRectEmpty()) {
+      m_rcAllTargets = entry.rcWindow;
+      continue;
+    }
+    m_rcAllTargets.left = std::min(m_rcAllTargets.left, entry.rcWindow.left);
+    m_rcAllTargets.top = std::min(m_rcAllTargets.top, entry.rcWindow.top);
+    m_rcAllTargets.right = std::max(m_rcAllTargets.right, entry.rcWindow.right);
+    m_rcAllTargets.bottom = std::max(m_rcAllTargets.bottom, entry.rcWindow.bottom);
+  }
   m_rcClientTarget = pClient ? pClient->GetScreenRect() : CRect(0, 0, 0, 0);
   m_rcTopTarget = pTop ? pTop->GetScreenRect() : CRect(0, 0, 0, 0);
   m_bTargetsValid = TRUE;
@@ -550,10 +580,14 @@ const std::vector<CTKDockingPaneContext::TargetEntry>& CTKDockingPaneContext::Ta
 CRect CTKDockingPaneContext::DockingRectFor(TKDockingDirection direction, CTKDockingPaneBase* pNode) {
   for (const DockingRectEntry& entry : m_lstDockingRects)
     if (entry.pNode == pNode && entry.direction == direction) return entry.rc;
+  if (!m_bTargetsValid) return m_pManager->CalcDockingRect(m_pDragged, direction, pNode);
+  CTKDockingPaneSplitterContainer::LimitsCacheScope scope(&m_limitsCache);
   const CRect rc = m_pManager->CalcDockingRect(m_pDragged, direction, pNode);
-  if (m_bTargetsValid) m_lstDockingRects.push_back({pNode, direction, rc});
+  m_lstDockingRects.push_back({pNode, direction, rc});
   return rc;
 }
+
+const std::vector<CTKDockingPaneContext::TargetEntry> CTKDockingPaneContext::kNoTargets;
 
 CTKDockingPaneTabbedContainer* CTKDockingPaneContext::FindFloatingContainer(CPoint pt) {
   CTKDockingPaneTabbedContainer* pBest = nullptr;
@@ -572,7 +606,9 @@ CTKDockingPaneTabbedContainer* CTKDockingPaneContext::FindFloatingContainer(CPoi
 void CTKDockingPaneContext::FindTarget(CPoint pt) {
   CTKDockingPaneTabbedContainer* pFloating = FindFloatingContainer(pt);
   int stickerOrder = 1 << 30;
-  for (const TargetEntry& entry : Targets()) {
+  // A point outside every container's window skips them all.
+  const std::vector<TargetEntry>& targets = Targets().empty() || m_rcAllTargets.PtInRect(pt) ? Targets() : kNoTargets;
+  for (const TargetEntry& entry : targets) {
     if (!entry.rcWindow.PtInRect(pt)) continue;
     CTKDockingPaneTabbedContainer* pTabbed = entry.pTabbed;
     if (pFloating && pTabbed != pFloating) continue;

@@ -20,6 +20,7 @@
 #include "platform/base/wintypes.h"
 #include "toolkit/docking/dockingpanecontextalphawnd.h"
 #include "toolkit/docking/dockingpanedefs.h"
+#include "toolkit/docking/dockingpanesplittercontainer.h"
 
 class CDC;
 class CTKDockingPane;
@@ -171,6 +172,7 @@ class CTKDockingPaneContext {
   BOOL m_bLiveFloating = FALSE;      // the object shows itself, no outline
   BOOL m_bLiveFloated = FALSE;       // floated by this drag from a docked place
   CRect m_rcFrameStart{0, 0, 0, 0};  // a dragged frame's rectangle before the drag
+  mutable int m_nOwnerCalls = 0;     // queries sent: the owner's code may have run
   // The translucent way: previews, guides and their region cache.
   CTKDockingPaneContextAlphaWnd::SetLayeredProc m_pfnSetLayeredWindowAttributes = nullptr;
   BOOL m_bLooping = FALSE;
@@ -190,6 +192,8 @@ class CTKDockingPaneContext {
   CRect m_rcMonitor{0, 0, 0, 0};
   CRect m_rcMonitorWork{0, 0, 0, 0};
   std::vector<TargetEntry> m_lstTargets;
+  CRect m_rcAllTargets{0, 0, 0, 0};  // the box round every target's window
+  static const std::vector<TargetEntry> kNoTargets;
   CRect m_rcClientTarget{0, 0, 0, 0};
   CRect m_rcTopTarget{0, 0, 0, 0};
   struct DockingRectEntry {
@@ -198,4 +202,7 @@ class CTKDockingPaneContext {
     CRect rc;
   };
   std::vector<DockingRectEntry> m_lstDockingRects;
+  // The nodes' limits read once for all docking rectangles while the
+  // targets stay valid.
+  CTKDockingPaneSplitterContainer::LimitsCache m_limitsCache;
 };
