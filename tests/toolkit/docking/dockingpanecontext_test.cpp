@@ -352,7 +352,9 @@ TEST_F(DockingContextTest, TheFloatingRectangleStaysInTheWorkArea) {
     EXPECT_GE(rc.bottom, work.top + keep);
     EXPECT_LE(rc.left, work.right - keep);
     EXPECT_GE(rc.right, work.left + keep);
-    if (walk.back() == VK_DOWN) EXPECT_EQ(rc.top, work.bottom - keep);
+    if (walk.back() == VK_DOWN) {
+      EXPECT_EQ(rc.top, work.bottom - keep);
+    }
     ExpectDragOver();
     ASSERT_TRUE(m_pManager->SetLayout(&initial));
     pv::test::PumpUntilIdle();
