@@ -17,7 +17,19 @@ namespace {
 struct Seen {
   std::vector<CRect> frames;
   CRect outline;
+  std::vector<CRect> previews;  // visible translucent windows
 };
+
+BOOL CALLBACK CollectShownPreview(HWND hWnd, LPARAM lParam) {
+  WCHAR name[64] = {};
+  ::GetClassNameW(hWnd, name, 64);
+  if (std::u16string(name) == CTKDockingPaneContextAlphaWnd::kWindowClass && ::IsWindowVisible(hWnd)) {
+    CRect rc;
+    ::GetWindowRect(hWnd, &rc);
+    reinterpret_cast<std::vector<CRect>*>(lParam)->push_back(rc);
+  }
+  return TRUE;
+}
 
 class LiveDragTest : public LookTest {
  public:
@@ -94,6 +106,7 @@ class LiveDragTest : public LookTest {
       Seen seen;
       seen.frames = s_pTest->FrameRects();
       if (!pv::GetScreenOutline(&seen.outline)) seen.outline.SetRectEmpty();
+      ::EnumWindows(&CollectShownPreview, reinterpret_cast<LPARAM>(&seen.previews));
       s_pTest->m_seen.push_back(seen);
       if (s_pTest->m_onMouse) s_pTest->m_onMouse(s_pTest->m_seen.size() - 1);
     }
@@ -205,6 +218,29 @@ TEST_F(LiveDragTest, DroppedOntoAPlaceItDocks) {
   EXPECT_EQ(last.outline.bottom, rc.bottom);
   EXPECT_EQ(Tree(), "H(V(T[4000*],T[]),T[4004*],C)");
   EXPECT_EQ(Floating(), "");
+  ExpectDragOver();
+}
+
+// With the translucent preview: none shows while the pane floats in the
+// open, one shows over a docking place and goes again back in the open,
+// and none is left after the drop.
+TEST_F(LiveDragTest, TheTranslucentPreviewOnlyShowsOverAPlace) {
+  m_pManager->SetAlphaDockingContext(TRUE);
+  const CRect rc = ClientRect();
+  const CPoint edge(rc.left + 5, rc.CenterPoint().y);
+  DragThrough(CaptionOf(4004), {rc.CenterPoint(), edge, rc.CenterPoint() + CPoint(-20, 0)});
+  ASSERT_EQ(m_seen.size(), 4u);
+  ASSERT_EQ(m_seen[1].frames.size(), 1u);
+  EXPECT_TRUE(m_seen[1].previews.empty()) << "a preview showed over the open";
+  ASSERT_EQ(m_seen[2].previews.size(), 1u);
+  EXPECT_EQ(m_seen[2].previews[0].left, rc.left);
+  EXPECT_EQ(m_seen[2].previews[0].top, rc.top);
+  EXPECT_TRUE(m_seen[3].previews.empty()) << "the preview stayed back in the open";
+  EXPECT_EQ(m_seen[3].frames.size(), 1u);
+  EXPECT_EQ(Floating(), "F(H(T[4004*]))");
+  std::vector<CRect> left;
+  ::EnumWindows(&CollectShownPreview, reinterpret_cast<LPARAM>(&left));
+  EXPECT_TRUE(left.empty());
   ExpectDragOver();
 }
 
