@@ -35,7 +35,7 @@ class LiveDragTest : public LookTest {
  public:
   void SetUp() override {
     pv::Clock::SetFakeUtc(2026, 12, 12, 12);
-    StackTwoPanes(6);
+    Arrange();
     m_pManager->SetShowContentsWhileDragging(TRUE);
     s_pTest = this;
     m_hHook = ::SetWindowsHookExW(WH_GETMESSAGE, &OnGetMessage, nullptr, ::GetCurrentThreadId());
@@ -93,6 +93,8 @@ class LiveDragTest : public LookTest {
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_EQ(Sanity(), "");
   }
+
+  virtual void Arrange() { StackTwoPanes(6); }
 
   std::vector<Seen> m_seen;
   // Run at the n-th mouse message the drag loop reads (from 0), if set.
@@ -256,6 +258,52 @@ TEST_F(LiveDragTest, APaneClosedWhileDraggedIsLeftAlone) {
   EXPECT_TRUE(m_pManager->IsPaneClosed(m_pManager->FindPane(4004)));
   EXPECT_EQ(Floating(), "");
   EXPECT_EQ(m_seen.size(), 1u) << "the drag went on after the pane closed";
+  ExpectDragOver();
+}
+
+}  // namespace
+}  // namespace docktest
+
+namespace docktest {
+namespace {
+
+class LiveTabDragTest : public LiveDragTest {
+ public:
+  void Arrange() override { TabTwoPanes(6); }
+  CPoint TabOf(int nIndex) const {
+    CTKDockingPaneTabbedContainer* pTabs = ContainerOf(4000);
+    CPoint pt = pTabs->GetItem(nIndex)->GetRect().CenterPoint();
+    ::ClientToScreen(pTabs->GetSafeHwnd(), &pt);
+    return pt;
+  }
+};
+
+// A tab dragged out floats alone at once and follows the mouse; Escape
+// puts it back among the tabs; released in the open it stays floating.
+TEST_F(LiveTabDragTest, ATabDraggedOutGoesBackOnEscape) {
+  ASSERT_EQ(ContainerOf(4000)->GetItemCount(), 2);
+  const CPoint mid = ClientRect().CenterPoint();
+  // Without live floating Escape leaves the pressed tab selected: so does
+  // the live drag.
+  m_pManager->SetShowContentsWhileDragging(FALSE);
+  DragThrough(TabOf(1), {mid, mid + CPoint(30, 20), mid + CPoint(60, 30)}, {VK_ESCAPE});
+  const std::string tabs = Tree();
+  EXPECT_EQ(tabs, "H(T[4000,4004*],C)");
+  ExpectDragOver();
+  ASSERT_TRUE(m_pManager->FindPane(4000));
+  m_pManager->ShowPane(m_pManager->FindPane(4000), FALSE);
+  RunLayout();
+  m_pManager->SetShowContentsWhileDragging(TRUE);
+  // The first move leaves the tab strip and starts the drag.
+  DragThrough(TabOf(1), {mid, mid + CPoint(30, 20), mid + CPoint(60, 30)}, {VK_ESCAPE});
+  ASSERT_FALSE(m_seen.empty());
+  ASSERT_EQ(m_seen.back().frames.size(), 1u) << "the tab did not float while dragged";
+  EXPECT_EQ(Tree(), tabs);
+  EXPECT_EQ(Floating(), "");
+  ExpectDragOver();
+
+  DragThrough(TabOf(1), {mid, mid + CPoint(30, 20)});
+  EXPECT_EQ(Floating(), "F(H(T[4004*]))");
   ExpectDragOver();
 }
 
