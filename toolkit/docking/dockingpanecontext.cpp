@@ -57,6 +57,18 @@ int ZOrderOf(HWND hWnd) {
   return 1 << 30;
 }
 
+// Rectangle tests a move makes many times, without the library's calls:
+// whether two rectangles share an area, and whether one lies wholly in
+// another (an empty one lies nowhere).
+bool Overlaps(const CRect& a, const CRect& b) {
+  return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+bool LiesIn(const CRect& inner, const CRect& outer) {
+  return inner.left < inner.right && inner.top < inner.bottom && inner.left >= outer.left && inner.top >= outer.top &&
+         inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
 }  // namespace
 
 CTKDockingPaneContext::CTKDockingPaneContext(CTKDockingPaneManager* pManager) : m_pManager(pManager) {
@@ -118,6 +130,10 @@ void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRec
   if (pt.y > rc.bottom) rc.OffsetRect(0, pt.y + 6 - rc.bottom);
   m_rcFloating = m_rcMoving = rc;
   m_pDragged = pNode;
+  m_bLiveFloated = FALSE;
+  m_rcFrameStart = pNode->IsType(TKDockingPaneType::SplitterContainer) && FrameOf(pNode)
+                       ? WindowRectOf(FrameOf(pNode)->GetSafeHwnd())
+                       : CRect(0, 0, 0, 0);
   InvalidateTargets();
   // The panes are held: a handler run while the loop dispatches may close them.
   for (CTKDockingPane* pPane : DraggedPanes()) {
@@ -157,7 +173,12 @@ void CTKDockingPaneContext::InitLoop() {
   m_pStickerContainer = m_pStickersBuiltFor = nullptr;
   m_bStickersBuilt = FALSE;
   m_bLooping = TRUE;
-  if (m_bUseAlpha) return;
+  m_bLiveFloating = FALSE;
+  if (!m_bUseAlpha) LockDesktop();
+}
+
+void CTKDockingPaneContext::LockDesktop() {
+  if (m_pDC) return;
   // Paints pending now would draw over the outline.
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageW(&msg);
@@ -165,6 +186,16 @@ void CTKDockingPaneContext::InitLoop() {
   m_bLocked = ::LockWindowUpdate(hwndDesktop);
   m_pDC = new CDC();
   m_pDC->Attach(::GetDCEx(hwndDesktop, nullptr, DCX_WINDOW | DCX_CACHE | (m_bLocked ? DCX_LOCKWINDOWUPDATE : 0)));
+}
+
+void CTKDockingPaneContext::UnlockDesktop() {
+  if (!m_pDC) return;
+  DrawClassicPreview(CRect(0, 0, 0, 0));
+  if (m_bLocked) ::LockWindowUpdate(nullptr);
+  m_bLocked = FALSE;
+  ::ReleaseDC(::GetDesktopWindow(), m_pDC->Detach());
+  delete m_pDC;
+  m_pDC = nullptr;
 }
 
 void CTKDockingPaneContext::CancelLoop() {
@@ -175,16 +206,8 @@ void CTKDockingPaneContext::CancelLoop() {
   m_wndTabPreview.Close();
   DestroyStickers();
   FreeStickerRegions();
-  if (!m_pDC) {
-    m_rcLastPreview.SetRectEmpty();
-    return;
-  }
-  DrawClassicPreview(CRect(0, 0, 0, 0));
-  if (m_bLocked) ::LockWindowUpdate(nullptr);
-  m_bLocked = FALSE;
-  ::ReleaseDC(::GetDesktopWindow(), m_pDC->Detach());
-  delete m_pDC;
-  m_pDC = nullptr;
+  UnlockDesktop();
+  m_rcLastPreview.SetRectEmpty();
 }
 
 void CTKDockingPaneContext::Track() {
@@ -227,6 +250,7 @@ void CTKDockingPaneContext::Track() {
         Move(m_ptCurrent);
         m_bThresholdPassed = TRUE;
       }
+      if (!IsDraggedAlive()) break;
       if (vk == VK_ESCAPE) break;
       continue;
     }
@@ -237,6 +261,7 @@ void CTKDockingPaneContext::Track() {
           std::abs(pt.y - m_ptThreshold.y) > kDragThreshold) {
         m_bThresholdPassed = TRUE;
         Move(pt);
+        if (!IsDraggedAlive()) break;
       }
       continue;
     }
@@ -252,6 +277,8 @@ void CTKDockingPaneContext::Track() {
   }
   if (!bAccepted || !m_bThresholdPassed || !IsDraggedAlive()) {
     CancelLoop();
+    // What floated or moved live goes back where it was.
+    PutBack();
     return;
   }
   // The target is looked up again in the live layout (with the guides
@@ -274,10 +301,7 @@ CRect CTKDockingPaneContext::WorkAreaOf(const CRect& rc) {
 }
 
 CRect CTKDockingPaneContext::FloatingWorkArea() {
-  CRect inside;
-  if (m_bTargetsValid && !m_rcMonitor.IsRectEmpty() && inside.IntersectRect(m_rcFloating, m_rcMonitor) &&
-      inside == m_rcFloating)
-    return m_rcMonitorWork;
+  if (m_bTargetsValid && !m_rcMonitor.IsRectEmpty() && LiesIn(m_rcFloating, m_rcMonitor)) return m_rcMonitorWork;
   MONITORINFO info{};
   info.cbSize = sizeof(info);
   HMONITOR monitor = ::MonitorFromRect(&m_rcFloating, MONITOR_DEFAULTTONEAREST);
@@ -291,8 +315,7 @@ void CTKDockingPaneContext::Move(CPoint pt) {
   m_rcMoving.OffsetRect(pt.x - m_ptCurrent.x, pt.y - m_ptCurrent.y);
   Targets();
   const CRect rcWork = FloatingWorkArea();
-  CRect overlap;
-  if (overlap.IntersectRect(m_rcMoving, rcWork)) m_rcFloating = m_rcMoving;
+  if (Overlaps(m_rcMoving, rcWork)) m_rcFloating = m_rcMoving;
   // The rectangle keeps a grip inside the work area on every side.
   if (!rcWork.IsRectEmpty()) {
     if (m_rcFloating.top > rcWork.bottom - kWorkAreaKeep) m_rcFloating.OffsetRect(0, rcWork.bottom - kWorkAreaKeep - m_rcFloating.top);
@@ -309,8 +332,12 @@ void CTKDockingPaneContext::Move(CPoint pt) {
   m_rcStickerContainer.SetRectEmpty();
   m_pStickerContainer = nullptr;
   // Control held: the object floats.
+  const int nOwnerCalls = m_nOwnerCalls;
   if (::GetKeyState(VK_CONTROL) >= 0 && m_bCanDock) FindTarget(pt);
   m_ptCurrent = pt;
+  // The owner's answers may have closed what is dragged: nothing more of it
+  // is touched, and the loop ends.
+  if (nOwnerCalls != m_nOwnerCalls && !IsDraggedAlive()) return;
   if (m_bUseStickers && m_bLooping) {
     UpdateStickers();
     HitTestStickers(pt);
@@ -434,8 +461,10 @@ BOOL CTKDockingPaneContext::IsDraggedAlive() const {
 
 BOOL CTKDockingPaneContext::Refused(TKDockingPaneAction action, CTKDockingPaneBase* pTarget, LONG_PTR extra) const {
   BOOL bRefused = FALSE;
-  for (CTKDockingPane* pPane : m_lstHeld)
+  for (CTKDockingPane* pPane : m_lstHeld) {
+    ++m_nOwnerCalls;
     if (m_pManager->NotifyAction(action, pPane, pTarget, extra)) bRefused = TRUE;
+  }
   return bRefused;
 }
 
@@ -461,6 +490,11 @@ BOOL CTKDockingPaneContext::HitTestEdges(CRect rc, CPoint pt, CTKDockingPaneBase
   CRect rcTest = rc;
   if (!bInside) rcTest.InflateRect(kEdgeSensitivity, kEdgeSensitivity);
   if (!rcTest.PtInRect(pt)) return FALSE;
+  // Most points are far from every edge: no edge would count below.
+  if (!bInside && rc.PtInRect(pt)) return FALSE;
+  if (bInside && sensitivity == kEdgeSensitivity && pt.x - rc.left >= sensitivity && rc.right - pt.x >= sensitivity &&
+      pt.y - rc.top >= sensitivity && rc.bottom - pt.y >= sensitivity)
+    return FALSE;
   double best = sensitivity;
   TKDockingDirection direction = TKDockingDirection::None;
   struct Edge {
@@ -493,12 +527,14 @@ void CTKDockingPaneContext::InvalidateTargets() {
   m_rcMonitor.SetRectEmpty();
   m_lstTargets.clear();
   m_lstDockingRects.clear();
+  m_limitsCache.clear();
 }
 
 const std::vector<CTKDockingPaneContext::TargetEntry>& CTKDockingPaneContext::Targets() {
   if (m_bTargetsValid) return m_lstTargets;
   m_lstTargets.clear();
   m_lstDockingRects.clear();
+  m_limitsCache.clear();
   m_bAnyFloatingTarget = FALSE;
   // Every container of a pane that may dock, once, in pane-list order.
   std::vector<CTKDockingPaneTabbedContainer*> seen;
@@ -523,6 +559,18 @@ const std::vector<CTKDockingPaneContext::TargetEntry>& CTKDockingPaneContext::Ta
   }
   CTKDockingPaneBase* pClient = m_pManager->GetClientContainer();
   CTKDockingPaneBase* pTop = m_pManager->GetTopContainer();
+  m_rcAllTargets.SetRectEmpty();
+  for (const TargetEntry& entry : m_lstTargets) {
+    if (entry.rcWindow.IsRectEmpty()) continue;
+    if (m_rcAllTargets.IsRectEmpty()) {
+      m_rcAllTargets = entry.rcWindow;
+      continue;
+    }
+    m_rcAllTargets.left = std::min(m_rcAllTargets.left, entry.rcWindow.left);
+    m_rcAllTargets.top = std::min(m_rcAllTargets.top, entry.rcWindow.top);
+    m_rcAllTargets.right = std::max(m_rcAllTargets.right, entry.rcWindow.right);
+    m_rcAllTargets.bottom = std::max(m_rcAllTargets.bottom, entry.rcWindow.bottom);
+  }
   m_rcClientTarget = pClient ? pClient->GetScreenRect() : CRect(0, 0, 0, 0);
   m_rcTopTarget = pTop ? pTop->GetScreenRect() : CRect(0, 0, 0, 0);
   m_bTargetsValid = TRUE;
@@ -532,10 +580,14 @@ const std::vector<CTKDockingPaneContext::TargetEntry>& CTKDockingPaneContext::Ta
 CRect CTKDockingPaneContext::DockingRectFor(TKDockingDirection direction, CTKDockingPaneBase* pNode) {
   for (const DockingRectEntry& entry : m_lstDockingRects)
     if (entry.pNode == pNode && entry.direction == direction) return entry.rc;
+  if (!m_bTargetsValid) return m_pManager->CalcDockingRect(m_pDragged, direction, pNode);
+  CTKDockingPaneSplitterContainer::LimitsCacheScope scope(&m_limitsCache);
   const CRect rc = m_pManager->CalcDockingRect(m_pDragged, direction, pNode);
-  if (m_bTargetsValid) m_lstDockingRects.push_back({pNode, direction, rc});
+  m_lstDockingRects.push_back({pNode, direction, rc});
   return rc;
 }
+
+const std::vector<CTKDockingPaneContext::TargetEntry> CTKDockingPaneContext::kNoTargets;
 
 CTKDockingPaneTabbedContainer* CTKDockingPaneContext::FindFloatingContainer(CPoint pt) {
   CTKDockingPaneTabbedContainer* pBest = nullptr;
@@ -554,7 +606,9 @@ CTKDockingPaneTabbedContainer* CTKDockingPaneContext::FindFloatingContainer(CPoi
 void CTKDockingPaneContext::FindTarget(CPoint pt) {
   CTKDockingPaneTabbedContainer* pFloating = FindFloatingContainer(pt);
   int stickerOrder = 1 << 30;
-  for (const TargetEntry& entry : Targets()) {
+  // A point outside every container's window skips them all.
+  const std::vector<TargetEntry>& targets = Targets().empty() || m_rcAllTargets.PtInRect(pt) ? Targets() : kNoTargets;
+  for (const TargetEntry& entry : targets) {
     if (!entry.rcWindow.PtInRect(pt)) continue;
     CTKDockingPaneTabbedContainer* pTabbed = entry.pTabbed;
     if (pFloating && pTabbed != pFloating) continue;
@@ -773,6 +827,16 @@ void CTKDockingPaneContext::HitTestStickers(CPoint pt) {
 
 void CTKDockingPaneContext::DrawPreview(BOOL bErase) {
   if (!m_bLooping && !m_pDC) return;
+  if (!bErase && m_bLooping) {
+    // With live floating the object itself shows where it would float.
+    if (m_pManager->IsShowContentsWhileDragging() && !m_pTarget && m_bCanFloat && !m_bAttach &&
+        !m_rcFloating.IsRectEmpty() && DrawLivePreview())
+      return;
+    if (m_bLiveFloating) {
+      m_bLiveFloating = FALSE;
+      if (!m_bUseAlpha) LockDesktop();
+    }
+  }
   CRect rc(0, 0, 0, 0);
   if (!bErase) rc = m_pTarget ? m_rcDocking : m_bCanFloat ? m_rcFloating : CRect(0, 0, 0, 0);
   if (m_bUseAlpha)
@@ -827,6 +891,54 @@ void CTKDockingPaneContext::DrawClassicPreview(CRect rc) {
     m_pDC->DrawDragRect(&rc, rc.IsRectEmpty() ? none : size, &m_rcLastPreview, size);
   }
   m_rcLastPreview = rc;
+}
+
+BOOL CTKDockingPaneContext::DrawLivePreview() {
+  if (!m_bLiveFloating) {
+    m_bLiveFloating = TRUE;
+    m_wndPreview.Close();
+    m_wndTabPreview.Close();
+    UnlockDesktop();
+    m_rcLastPreview.SetRectEmpty();
+    m_bLastAttach = FALSE;
+  }
+  if (!IsDraggedAlive()) return TRUE;
+  CTKDockingPaneMiniWnd* pFrame = FrameOf(m_pDragged);
+  if (m_pDragged->IsType(TKDockingPaneType::SplitterContainer) && pFrame) {
+    ::SetWindowPos(pFrame->GetSafeHwnd(), nullptr, m_rcFloating.left, m_rcFloating.top, m_rcFloating.Width(),
+                   m_rcFloating.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+  }
+  // Docked until now: it floats at once, and the rest of the drag moves its
+  // frame.
+  CRect rc = m_rcFloating;
+  if (rc.top < 0) rc.OffsetRect(0, -rc.top);
+  CTKDockingPaneMiniWnd* pNew = FrameOf(m_pManager->FloatPane(m_pDragged, rc));
+  if (!pNew || !pNew->GetTopContainer()) return FALSE;  // the outline shows instead
+  pNew->ShowWindow(SW_SHOWNOACTIVATE);
+  m_pDragged = pNew->GetTopContainer();
+  m_bLiveFloated = TRUE;
+  InvalidateTargets();
+  for (CTKDockingPane* pPane : m_lstHeld) m_pManager->NotifyAction(TKDockingPaneAction::Floated, pPane);
+  return TRUE;
+}
+
+void CTKDockingPaneContext::PutBack() {
+  // A pane closed meanwhile: nothing of the drag is touched.
+  if (!IsDraggedAlive()) return;
+  if (m_bLiveFloated) {
+    m_bLiveFloated = FALSE;
+    m_pManager->ToggleDocking(m_pDragged);
+    m_pManager->RecalcFrameLayout(nullptr, FALSE);
+    return;
+  }
+  CTKDockingPaneMiniWnd* pFrame = FrameOf(m_pDragged);
+  if (!pFrame || !m_pDragged->IsType(TKDockingPaneType::SplitterContainer) || m_rcFrameStart.IsRectEmpty()) return;
+  CRect rc;
+  ::GetWindowRect(pFrame->GetSafeHwnd(), &rc);
+  if (rc != m_rcFrameStart)
+    ::SetWindowPos(pFrame->GetSafeHwnd(), nullptr, m_rcFrameStart.left, m_rcFrameStart.top, m_rcFrameStart.Width(),
+                   m_rcFrameStart.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- the drop ------------------------------------------------------------------------------------

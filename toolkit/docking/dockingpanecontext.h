@@ -20,6 +20,7 @@
 #include "platform/base/wintypes.h"
 #include "toolkit/docking/dockingpanecontextalphawnd.h"
 #include "toolkit/docking/dockingpanedefs.h"
+#include "toolkit/docking/dockingpanesplittercontainer.h"
 
 class CDC;
 class CTKDockingPane;
@@ -88,6 +89,7 @@ class CTKDockingPaneContext {
   BOOL CanFloat() const { return m_bCanFloat; }
   BOOL CanDock() const { return m_bCanDock; }
   BOOL IsSideDocking() const { return m_bSideDocking; }
+  BOOL IsLiveFloating() const { return m_bLiveFloating; }
   // The translucent way and its guides, as this drag uses them.
   BOOL IsAlphaPreview() const { return m_bUseAlpha; }
   BOOL IsShowingStickers() const { return m_bUseStickers; }
@@ -113,9 +115,9 @@ class CTKDockingPaneContext {
   struct TargetEntry {
     CTKDockingPaneTabbedContainer* pTabbed;
     CRect rcWindow;
-    BOOL bInFrame;   // in a floating frame
-    BOOL bSidePanel; // in a side panel
-    int zOrder;      // of its top-level window (0 the topmost)
+    BOOL bInFrame;    // in a floating frame
+    BOOL bSidePanel;  // in a side panel
+    int zOrder;       // of its top-level window (0 the topmost)
   };
   void InvalidateTargets();
   const std::vector<TargetEntry>& Targets();
@@ -138,6 +140,14 @@ class CTKDockingPaneContext {
   void HitTestStickers(CPoint pt);
   void DrawAlphaPreview(CRect rc);
   void DrawClassicPreview(CRect rc);
+  // Live floating: the object floats at once and its frame follows the
+  // mouse (FALSE when it could not float: the outline shows instead); a
+  // cancelled drag puts it back.
+  BOOL DrawLivePreview();
+  void PutBack();
+  // The classic outline's desktop lock and DC, taken and given back.
+  void LockDesktop();
+  void UnlockDesktop();
   int StickerStyle() const;
 
   CTKDockingPaneManager* m_pManager;
@@ -159,6 +169,10 @@ class CTKDockingPaneContext {
   CDC* m_pDC = nullptr;  // the desktop's, while the classic outline shows
   BOOL m_bLocked = FALSE;
   BOOL m_bSideDocking = FALSE;
+  BOOL m_bLiveFloating = FALSE;      // the object shows itself, no outline
+  BOOL m_bLiveFloated = FALSE;       // floated by this drag from a docked place
+  CRect m_rcFrameStart{0, 0, 0, 0};  // a dragged frame's rectangle before the drag
+  mutable int m_nOwnerCalls = 0;     // queries sent: the owner's code may have run
   // The translucent way: previews, guides and their region cache.
   CTKDockingPaneContextAlphaWnd::SetLayeredProc m_pfnSetLayeredWindowAttributes = nullptr;
   BOOL m_bLooping = FALSE;
@@ -172,12 +186,14 @@ class CTKDockingPaneContext {
   CTKDockingPaneBase* m_pStickersBuiltFor = nullptr;
   BOOL m_bStickersBuilt = FALSE;
   std::vector<CTKDockingPaneContextStickerWnd*> m_lstStickers;  // owned
-  std::map<int, HRGN> m_mapStickerRegions;                       // by parts; owned
+  std::map<int, HRGN> m_mapStickerRegions;                      // by parts; owned
   BOOL m_bTargetsValid = FALSE;
   BOOL m_bAnyFloatingTarget = FALSE;
   CRect m_rcMonitor{0, 0, 0, 0};
   CRect m_rcMonitorWork{0, 0, 0, 0};
   std::vector<TargetEntry> m_lstTargets;
+  CRect m_rcAllTargets{0, 0, 0, 0};  // the box round every target's window
+  static const std::vector<TargetEntry> kNoTargets;
   CRect m_rcClientTarget{0, 0, 0, 0};
   CRect m_rcTopTarget{0, 0, 0, 0};
   struct DockingRectEntry {
@@ -186,4 +202,7 @@ class CTKDockingPaneContext {
     CRect rc;
   };
   std::vector<DockingRectEntry> m_lstDockingRects;
+  // The nodes' limits read once for all docking rectangles while the
+  // targets stay valid.
+  CTKDockingPaneSplitterContainer::LimitsCache m_limitsCache;
 };

@@ -16,7 +16,53 @@ namespace {
 LONG AlongMin(const MINMAXINFO& info, BOOL bHoriz) { return bHoriz ? info.ptMinTrackSize.x : info.ptMinTrackSize.y; }
 LONG AlongMax(const MINMAXINFO& info, BOOL bHoriz) { return bHoriz ? info.ptMaxTrackSize.x : info.ptMaxTrackSize.y; }
 
+// The cache of the innermost scope on this thread, if any.
+thread_local CTKDockingPaneSplitterContainer::LimitsCache* t_pLimitsCache = nullptr;
+
+// A node's limits, from the scope's cache when there is one. The entry is
+// held by reference: reading a container's limits adds its children's.
+void ReadLimits(const CTKDockingPaneBase* pNode, MINMAXINFO* pInfo) {
+  if (!t_pLimitsCache) {
+    pNode->GetMinMaxInfo(pInfo);
+    return;
+  }
+  auto [it, bNew] = t_pLimitsCache->try_emplace(pNode);
+  CTKDockingPaneSplitterContainer::LimitsEntry& entry = it->second;
+  if (bNew || !entry.bLimits) {
+    pNode->GetMinMaxInfo(&entry.limits);
+    entry.bLimits = TRUE;
+  }
+  *pInfo = entry.limits;
+}
+
+// Whether the node holds the client: with a cache, by the client's chain
+// of parents (as deep as the tree, not as wide).
+BOOL HoldsClient(const CTKDockingPaneBase* pNode, const CTKDockingPaneBase* pClient) {
+  if (!t_pLimitsCache) return pNode->ContainsPane(pClient);
+  CTKDockingPaneSplitterContainer::LimitsEntry& entry = (*t_pLimitsCache)[pNode];
+  if (entry.nHoldsClient < 0) {
+    entry.nHoldsClient = 0;
+    for (const CTKDockingPaneBase* p = pClient; p && !entry.nHoldsClient; p = p->GetContainer())
+      entry.nHoldsClient = p == pNode ? 1 : 0;
+  }
+  return entry.nHoldsClient;
+}
+
+BOOL IsEmptyNode(const CTKDockingPaneBase* pNode) {
+  if (!t_pLimitsCache) return pNode->IsEmpty();
+  CTKDockingPaneSplitterContainer::LimitsEntry& entry = (*t_pLimitsCache)[pNode];
+  if (entry.nEmpty < 0) entry.nEmpty = pNode->IsEmpty() ? 1 : 0;
+  return entry.nEmpty;
+}
+
 }  // namespace
+
+CTKDockingPaneSplitterContainer::LimitsCacheScope::LimitsCacheScope(LimitsCache* pCache)
+    : m_pPrevious(t_pLimitsCache) {
+  t_pLimitsCache = pCache;
+}
+
+CTKDockingPaneSplitterContainer::LimitsCacheScope::~LimitsCacheScope() { t_pLimitsCache = m_pPrevious; }
 
 CTKDockingPaneSplitterContainer::CTKDockingPaneSplitterContainer(CTKDockingPaneLayout* pLayout)
     : CTKDockingPaneBaseContainer(TKDockingPaneType::SplitterContainer, pLayout) {}
@@ -50,13 +96,13 @@ std::vector<CRect> CTKDockingPaneSplitterContainer::DistributeSizes(const CTKDoc
   std::int64_t total = 0;
   for (size_t i = 0; i < count; ++i) {
     CTKDockingPaneBase* pNode = nodes[i];
-    pNode->GetMinMaxInfo(&limits[i]);
+    ReadLimits(pNode, &limits[i]);
     const CSize docking = pNode->GetDockingSize();
     std::int64_t len = bHoriz ? docking.cx : docking.cy;
     const std::int64_t lo = AlongMin(limits[i], bHoriz), hi = AlongMax(limits[i], bHoriz);
     len = std::min(len, hi);
     len = std::max(len, lo);  // the minimum wins over the maximum
-    if (holder < 0 && pClient && pNode->ContainsPane(pClient) &&
+    if (holder < 0 && pClient && HoldsClient(pNode, pClient) &&
         (!bHideClient || (docking.cx == 0 && docking.cy == 0))) {
       holder = static_cast<int>(i);
       len = 0;
@@ -134,9 +180,9 @@ void CTKDockingPaneSplitterContainer::GetMinMaxInfo(MINMAXINFO* pMinMaxInfo) con
   const LONG gap = pPaintManager ? pPaintManager->GetSplitterGap() : 0;
   int nonEmpty = 0;
   for (CTKDockingPaneBase* pChild : m_lstPanes) {
-    if (pChild->IsEmpty()) continue;
+    if (IsEmptyNode(pChild)) continue;
     MINMAXINFO info;
-    pChild->GetMinMaxInfo(&info);
+    ReadLimits(pChild, &info);
     if (nonEmpty++ == 0) {
       pMinMaxInfo->ptMinTrackSize = info.ptMinTrackSize;
       pMinMaxInfo->ptMaxTrackSize = info.ptMaxTrackSize;
@@ -309,7 +355,7 @@ CRect CTKDockingPaneSplitterContainer::CalcDockingRect(CTKDockingPaneBase* pNode
   CTKDockingPaneBaseList nodes;
   BOOL bPlaced = FALSE;
   for (CTKDockingPaneBase* pChild : m_lstPanes) {
-    if (pChild == pNode || pChild->IsEmpty()) continue;
+    if (pChild == pNode || IsEmptyNode(pChild)) continue;
     if (pChild == pNeighbour && !bAfter) {
       nodes.push_back(pNode);
       bPlaced = TRUE;

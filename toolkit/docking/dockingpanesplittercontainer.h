@@ -4,6 +4,7 @@
 // the other.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/cmdtarget.h"
@@ -90,6 +91,27 @@ class CTKDockingPaneSplitterContainer : public CCmdTarget, public CTKDockingPane
   // With bApply the client holder's docking size follows what it gets.
   static std::vector<CRect> DistributeSizes(const CTKDockingPaneBaseList& nodes, CRect rect, BOOL bHoriz, int nGap,
                                             CTKDockingPaneManager* pManager, BOOL bApply);
+  // What DistributeSizes reads of each node (its limits, whether it holds
+  // the client), kept while the scope's owner asks many distributions of a
+  // tree that does not change meanwhile (a drag's docking rectangles); the
+  // owner empties it whenever the tree may have changed.
+  struct LimitsEntry {
+    MINMAXINFO limits{};
+    BOOL bLimits = FALSE;
+    int nHoldsClient = -1;  // not asked yet
+    int nEmpty = -1;        // not asked yet
+  };
+  using LimitsCache = std::unordered_map<const CTKDockingPaneBase*, LimitsEntry>;
+  class LimitsCacheScope {
+   public:
+    explicit LimitsCacheScope(LimitsCache* pCache);
+    ~LimitsCacheScope();
+    LimitsCacheScope(const LimitsCacheScope&) = delete;
+    LimitsCacheScope& operator=(const LimitsCacheScope&) = delete;
+
+   private:
+    LimitsCache* m_pPrevious;
+  };
 
  protected:
   std::vector<CTKDockingPaneSplitterWnd*> m_lstSpliters;  // owned

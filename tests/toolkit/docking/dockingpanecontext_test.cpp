@@ -21,6 +21,8 @@ class DockingContextTest : public LookTest {
     return CPoint(pt);
   }
   CRect ClientRect() const { return m_pManager->GetClientContainer()->GetScreenRect(); }
+  // Where the docked panes and the client lie in the frame.
+  CRect TopRect() const { return m_pManager->GetTopContainer()->GetScreenRect(); }
   // Presses at `from`, moves through the points, releases at the last; the
   // keys (if any) go down before the release.
   void DragThrough(CPoint from, const std::vector<CPoint>& points, const std::vector<UINT>& keys = {}) {
@@ -57,8 +59,11 @@ class DockingContextTest : public LookTest {
   }
 };
 
-// Where the date view lands, dragged by its caption.
+// Where the date view lands, dragged by its caption. Outside the frame's
+// docking area the mouse stays on the frame's border (kBorder pixels out):
+// beyond the frame's window it is another program's.
 TEST_F(DockingContextTest, DropsLandWhereTheMouseIs) {
+  static constexpr int kBorder = 2;
   struct Case {
     const char* what;
     std::function<std::vector<CPoint>(DockingContextTest&)> path;
@@ -72,40 +77,114 @@ TEST_F(DockingContextTest, DropsLandWhereTheMouseIs) {
          const CRect rc = t.ClientRect();
          return std::vector<CPoint>{rc.CenterPoint(), CPoint(rc.left + 5, rc.CenterPoint().y)};
        },
-       {}, "H(V(T[4000*],T[]),T[4004*],C)", ""},
+       {},
+       "H(V(T[4000*],T[]),T[4004*],C)",
+       ""},
       {"inside the client's bottom edge",
        [](DockingContextTest& t) {
          const CRect rc = t.ClientRect();
          return std::vector<CPoint>{rc.CenterPoint(), CPoint(rc.CenterPoint().x, rc.bottom - 5)};
        },
-       {}, "H(V(T[4000*],T[]),V(C,T[4004*]))", ""},
+       {},
+       "H(V(T[4000*],T[]),V(C,T[4004*]))",
+       ""},
+      {"inside the client's top edge",
+       [](DockingContextTest& t) {
+         const CRect rc = t.ClientRect();
+         return std::vector<CPoint>{rc.CenterPoint(), CPoint(rc.CenterPoint().x, rc.top + 5)};
+       },
+       {},
+       "H(V(T[4000*],T[]),V(T[4004*],C))",
+       ""},
+      {"inside the client's right edge",
+       [](DockingContextTest& t) {
+         const CRect rc = t.ClientRect();
+         return std::vector<CPoint>{rc.CenterPoint(), CPoint(rc.right - 5, rc.CenterPoint().y)};
+       },
+       {},
+       "H(V(T[4000*],T[]),C,T[4004*])",
+       ""},
+      {"just left of the frame's docking area",
+       [](DockingContextTest& t) {
+         const CRect rc = t.TopRect();
+         return std::vector<CPoint>{t.ClientRect().CenterPoint(), CPoint(rc.left - kBorder, rc.CenterPoint().y)};
+       },
+       {},
+       "H(T[4004*],V(T[4000*],T[]),C)",
+       ""},
+      {"just above the frame's docking area",
+       [](DockingContextTest& t) {
+         const CRect rc = t.TopRect();
+         return std::vector<CPoint>{t.ClientRect().CenterPoint(), CPoint(rc.CenterPoint().x, rc.top - 5)};
+       },
+       {},
+       "V(T[4004*],H(V(T[4000*],T[]),C))",
+       ""},
+      {"just right of the frame's docking area",
+       [](DockingContextTest& t) {
+         const CRect rc = t.TopRect();
+         return std::vector<CPoint>{t.ClientRect().CenterPoint(), CPoint(rc.right + kBorder, rc.CenterPoint().y)};
+       },
+       {},
+       "H(V(T[4000*],T[]),C,T[4004*])",
+       ""},
+      {"just below the frame's docking area",
+       [](DockingContextTest& t) {
+         const CRect rc = t.TopRect();
+         return std::vector<CPoint>{t.ClientRect().CenterPoint(), CPoint(rc.CenterPoint().x, rc.bottom + kBorder)};
+       },
+       {},
+       "V(H(V(T[4000*],T[]),C),T[4004*])",
+       ""},
+      {"inside the other container's right edge",
+       [](DockingContextTest& t) {
+         CRect rc;
+         ::GetWindowRect(t.Container(4000), &rc);
+         return std::vector<CPoint>{rc.CenterPoint(), CPoint(rc.right - 5, rc.CenterPoint().y)};
+       },
+       {},
+       "H(V(H(T[4000*],T[4004*]),T[]),C)",
+       ""},
       {"onto the other pane's caption",
        [](DockingContextTest& t) {
          const CPoint pt = t.CaptionOf(4000);
          return std::vector<CPoint>{pt + CPoint(40, 0), pt + CPoint(41, 0)};
        },
-       {}, "H(V(T[4000,4004*],T[]),C)", ""},
+       {},
+       "H(V(T[4000,4004*],T[]),C)",
+       ""},
       {"inside the other container's left edge",
        [](DockingContextTest& t) {
          CRect rc;
          ::GetWindowRect(t.Container(4000), &rc);
          return std::vector<CPoint>{rc.CenterPoint(), CPoint(rc.left + 5, rc.CenterPoint().y)};
        },
-       {}, "H(V(H(T[4004*],T[4000*]),T[]),C)", ""},
+       {},
+       "H(V(H(T[4004*],T[4000*]),T[]),C)",
+       ""},
       {"into the open: the middle of the client",
        [](DockingContextTest& t) { return std::vector<CPoint>{t.ClientRect().CenterPoint()}; },
-       {}, "H(V(T[4000*],T[]),C)", "F(H(T[4004*]))"},
+       {},
+       "H(V(T[4000*],T[]),C)",
+       "F(H(T[4004*]))"},
       {"Control held over the client's edge",
        [](DockingContextTest& t) {
          const CRect rc = t.ClientRect();
          return std::vector<CPoint>{rc.CenterPoint(), CPoint(rc.left + 5, rc.CenterPoint().y)};
        },
-       {VK_CONTROL}, "H(V(T[4000*],T[]),C)", "F(H(T[4004*]))"},
-      {"Escape", [](DockingContextTest& t) { return std::vector<CPoint>{t.ClientRect().CenterPoint()}; }, {VK_ESCAPE},
-       "H(V(T[4000*],T[4004*]),C)", ""},
+       {VK_CONTROL},
+       "H(V(T[4000*],T[]),C)",
+       "F(H(T[4004*]))"},
+      {"Escape",
+       [](DockingContextTest& t) { return std::vector<CPoint>{t.ClientRect().CenterPoint()}; },
+       {VK_ESCAPE},
+       "H(V(T[4000*],T[4004*]),C)",
+       ""},
       {"less than 5 pixels",
-       [](DockingContextTest& t) { return std::vector<CPoint>{t.CaptionOf(4004) + CPoint(4, -4)}; }, {},
-       "H(V(T[4000*],T[4004*]),C)", ""},
+       [](DockingContextTest& t) { return std::vector<CPoint>{t.CaptionOf(4004) + CPoint(4, -4)}; },
+       {},
+       "H(V(T[4000*],T[4004*]),C)",
+       ""},
   };
   CTKDockingPaneLayout initial(m_pManager.get());
   m_pManager->GetLayout(&initial);
@@ -211,6 +290,76 @@ TEST_F(DockingContextTest, ArrowKeysStepTenPixels) {
   EXPECT_EQ(cursor.y, rc.top + 15);
   EXPECT_EQ(Tree(), "H(V(T[4000*],T[4004*]),C)");
   ExpectDragOver();
+}
+
+// Dropped on a tab of a container that shows tabs, the pane becomes its
+// last tab, selected.
+TEST_F(DockingContextTest, DroppedOnATabItJoinsTheTabs) {
+  CTKDockingPane* pWork = m_pManager->FindPane(4000);
+  CTKDockingPane* pNote = MakePane(4008, u"Note View", RGB(120, 220, 120), TKDockingDirection::Right);
+  m_pManager->AttachPane(pNote, pWork);
+  Layout()->RemoveEmptyNodes();
+  RunLayout();
+  ASSERT_EQ(Tree(), "H(V(T[4000,4008*],T[4004*]),C)");
+  CTKDockingPaneTabbedContainer* pTabs = ContainerOf(4000);
+  ASSERT_EQ(pTabs->GetItemCount(), 2);
+  CPoint tab = pTabs->GetItem(0)->GetRect().CenterPoint();
+  ::ClientToScreen(pTabs->GetSafeHwnd(), &tab);
+  DragThrough(CaptionOf(4004), {ClientRect().CenterPoint(), tab});
+  EXPECT_EQ(Tree(), "H(V(T[4000,4008,4004*],T[]),C)");
+  EXPECT_EQ(Floating(), "");
+  ExpectDragOver();
+}
+
+// Another window takes the capture in the middle of a drag over a docking
+// place: the drag ends and nothing moves.
+TEST_F(DockingContextTest, ACaptureStolenWhileDraggingChangesNothing) {
+  int queries = 0;
+  m_pFrame->onAction = [&](int action) {
+    if (action == static_cast<int>(TKDockingPaneAction::Docking) && ++queries == 1) pv::test::CaptureLoss();
+  };
+  const CRect rc = ClientRect();
+  DragThrough(CaptionOf(4004), {CPoint(rc.left + 5, rc.CenterPoint().y)});
+  m_pFrame->onAction = nullptr;
+  EXPECT_EQ(queries, 1) << "the drag went on without the capture";
+  EXPECT_EQ(Tree(), "H(V(T[4000*],T[4004*]),C)");
+  EXPECT_EQ(Floating(), "");
+  ExpectDragOver();
+}
+
+// Dragged by the keyboard to each side and corner of the screen and
+// dropped, the frame keeps at least kWorkAreaKeep pixels inside the work
+// area (1280 x 760 above the task bar); past the task bar's top it stops
+// there.
+TEST_F(DockingContextTest, TheFloatingRectangleStaysInTheWorkArea) {
+  const CRect work(0, 0, 1280, 760);
+  const std::vector<std::vector<UINT>> walks = {{VK_LEFT}, {VK_UP},          {VK_RIGHT},
+                                                {VK_DOWN}, {VK_LEFT, VK_UP}, {VK_RIGHT, VK_DOWN}};
+  CTKDockingPaneLayout initial(m_pManager.get());
+  m_pManager->GetLayout(&initial);
+  for (const std::vector<UINT>& walk : walks) {
+    SCOPED_TRACE(testing::Message() << "keys " << walk.front() << (walk.size() > 1 ? " and more" : ""));
+    for (UINT vk : walk)
+      for (int i = 0; i < 150; ++i) pv::test::KeyPress(vk);
+    pv::test::KeyPress(VK_RETURN);
+    m_pManager->DragPane(m_pManager->FindPane(4004), CPoint(-1, -1));
+    pv::test::PumpUntilIdle();
+    ASSERT_EQ(Floating(), "F(H(T[4004*]))");
+    CRect rc;
+    m_pManager->GetFloatingFrames().front()->GetWindowRect(&rc);
+    const int keep = CTKDockingPaneContext::kWorkAreaKeep;
+    EXPECT_LE(rc.top, work.bottom - keep);
+    EXPECT_GE(rc.bottom, work.top + keep);
+    EXPECT_LE(rc.left, work.right - keep);
+    EXPECT_GE(rc.right, work.left + keep);
+    if (walk.back() == VK_DOWN) {
+      EXPECT_EQ(rc.top, work.bottom - keep);
+    }
+    ExpectDragOver();
+    ASSERT_TRUE(m_pManager->SetLayout(&initial));
+    pv::test::PumpUntilIdle();
+    RunLayout();
+  }
 }
 
 // A pane the owner closes while it is dragged is not dropped anywhere.
