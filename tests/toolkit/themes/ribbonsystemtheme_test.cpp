@@ -225,7 +225,10 @@ TEST_F(RibbonSystemThemeTest, TheFaceFollowsTheSystemColoursAfterARefresh) {
 TEST_F(RibbonSystemThemeTest, TheCaptionRowIsTheActiveCaptionsGradientWithALightShapeBehindTheQuickAccessToolbar) {
   const CRect rc = m_pRibbon->GetCaptionRect();
   ASSERT_GT(rc.Height(), 10) << "the ribbon shows its caption row";
-  const CRect rcQuickAccess = m_pRibbon->GetQuickAccessRect();
+  // An empty quick-access toolbar has no shape behind it.
+  const CRect rcEmpty = m_pRibbon->GetQuickAccessRect();
+  const int yEmpty = rcEmpty.CenterPoint().y;
+  EXPECT_LT(Distance(Pixel(rcEmpty.left - 4, yEmpty), Pixel(rc.CenterPoint().x, yEmpty)), 10);
   // Away from the quick-access toolbar: the gradient from the gradient
   // colour at the top to the caption colour a fifth of the way down, over
   // a line of the caption colour at the bottom.
@@ -236,14 +239,17 @@ TEST_F(RibbonSystemThemeTest, TheCaptionRowIsTheActiveCaptionsGradientWithALight
   EXPECT_LT(Distance(Pixel(x, rc.bottom - 2), kCaption), 10);
 
   // A visible quick-access control: a light shape behind the toolbar,
-  // starting left of it.
-  const CPoint pt(rcQuickAccess.left - 8, rcQuickAccess.CenterPoint().y);
-  const COLORREF clrBefore = Pixel(pt.x, pt.y);
+  // starting left of it (where the toolbar lies once it holds the control).
   CTKControl* pQuick = m_pRibbon->GetQuickAccessControls()->AddByType(TKControlType::Button, 9800);
   pQuick->SetFlags(pQuick->GetFlags() | kTKControlFlagManualUpdate);
   m_pRibbon->DelayLayout();
   Idle();
-  EXPECT_GT(Brightness(Pixel(pt.x, pt.y)), Brightness(clrBefore) + 20);
+  const CRect rcShown = m_pRibbon->GetQuickAccessRect();
+  ASSERT_FALSE(rcShown.IsRectEmpty());
+  const CPoint pt(rcShown.left - 4, rcShown.CenterPoint().y);
+  // The same row away from the toolbar is the plain caption.
+  const COLORREF clrPlain = Pixel(x, pt.y);
+  EXPECT_GT(Brightness(Pixel(pt.x, pt.y)), Brightness(clrPlain) + 20);
 }
 
 TEST_F(RibbonSystemThemeTest, TheQuickAccessCustomiseButtonIsTheLooksButtonUnderAnEmbossedGlyph) {
