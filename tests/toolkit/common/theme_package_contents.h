@@ -319,12 +319,16 @@ inline constexpr const char16_t* kPackageImages[] = {
 struct PackageImageRows {
   const char16_t* name;
   int nRows;
+  // The height of one row where the reader cuts rows of a fixed height; 0
+  // when any height divisible by the rows will do.
+  int nRowHeight = 0;
 };
 
 inline constexpr PackageImageRows kPackageImageRows[] = {
     {u"ToolbarButtonsSplit22", 6},         {u"ToolbarButtonsSplit50", 6},
     {u"ToolbarButtonsSplitDropDown22", 5}, {u"ToolbarButtonsSplitDropDown50", 5},
     {u"ToolbarExpandButtonHorizontal", 3}, {u"ToolbarExpandButtonVertical", 3},
+    {u"BackstageMenuPage", 4, 36},
 };
 
 }  // namespace tktest
