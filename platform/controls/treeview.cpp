@@ -26,9 +26,11 @@
 namespace pv::controls {
 namespace {
 
-// The labels of one tree, each in a slot of exactly its length inside
+// The labels of one tree, each in a slot of exactly its size inside
 // chunks of the arena: no allocation (and no allocation header) per label.
-// A label is found by a 32-bit reference (chunk << 16 | offset) and the
+// A label whose characters all fit in a byte (most labels) keeps one byte
+// a character, any other two; its item records which (Node::kWideText). A
+// label is found by a 32-bit reference (chunk << 16 | offset) and the
 // length its item keeps. A slot freed (the item gone, its text changed to a
 // longer one) is counted as waste; once the waste outgrows the live texts
 // the tree moves its labels into a fresh arena (Compact).
@@ -36,61 +38,76 @@ class TextArena {
  public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-  std::uint32_t Store(std::u16string_view t) {
+  // Whether `t` is kept two bytes a character.
+  static bool NeedsWide(std::u16string_view t) {
+    return std::any_of(t.begin(), t.end(), [](char16_t c) { return c > 0xFF; });
+  }
+  static std::size_t Bytes(std::size_t length, bool wide) { return wide ? 2 * length : length; }
+
+  std::uint32_t Store(std::u16string_view t, bool wide) {
     if (t.empty()) return kNone;
-    const std::size_t n = t.size();
-    if (n > kChunkUnits) {  // a text of its own chunk
+    const std::size_t n = Bytes(t.size(), wide);
+    if (n > kChunkBytes) {  // a text of its own chunk
       AddChunk(n);
-      used_ = kChunkUnits;  // the next text starts a new chunk
-      std::copy(t.begin(), t.end(), chunks_.back().get());
+      used_ = kChunkBytes;  // the next text starts a new chunk
+      Write(chunks_.back().get(), t, wide);
       live_ += n;
       return Ref(chunks_.size() - 1, 0);
     }
     if (chunks_.empty() || capacity_.back() - used_ < n) {
-      // Small trees keep small chunks; large ones 64 Ki units (128 KiB).
-      const std::size_t next = chunks_.empty() ? 256 : std::min<std::size_t>(capacity_.back() * 2, kChunkUnits);
+      // Small trees keep small chunks; large ones 64 KiB.
+      const std::size_t next = chunks_.empty() ? 512 : std::min<std::size_t>(capacity_.back() * 2, kChunkBytes);
       AddChunk(std::max(next, n));
       used_ = 0;
     }
     const std::uint32_t ref = Ref(chunks_.size() - 1, used_);
-    std::copy(t.begin(), t.end(), chunks_.back().get() + used_);
+    Write(chunks_.back().get() + used_, t, wide);
     used_ += n;
     live_ += n;
     return ref;
   }
-  // Overwrites a stored text with one no longer than it, in place.
-  void Overwrite(std::uint32_t ref, std::size_t oldLength, std::u16string_view t) {
-    std::copy(t.begin(), t.end(), Data(ref));
-    Release(oldLength - t.size());
+  // Overwrites a stored text with one of no more bytes, in place.
+  void Overwrite(std::uint32_t ref, std::size_t oldBytes, std::u16string_view t, bool wide) {
+    Write(Data(ref), t, wide);
+    Release(oldBytes - Bytes(t.size(), wide));
   }
-  // Frees `length` units of a slot (a whole text, or a shortened one's tail).
-  void Release(std::size_t length) {
-    live_ -= length;
-    waste_ += length;
+  // Frees `bytes` of a slot (a whole text, or a shortened one's tail).
+  void Release(std::size_t bytes) {
+    live_ -= bytes;
+    waste_ += bytes;
   }
-  std::u16string_view View(std::uint32_t ref, std::size_t length) const {
-    return ref == kNone ? std::u16string_view() : std::u16string_view(Data(ref), length);
+  // The stored text's characters, appended to `out`.
+  void AppendTo(std::u16string& out, std::uint32_t ref, std::size_t length, bool wide) const {
+    if (ref == kNone) return;
+    const std::size_t at = out.size();
+    out.resize(at + length);
+    const unsigned char* d = Data(ref);
+    if (wide) std::memcpy(out.data() + at, d, 2 * length);
+    else std::copy(d, d + length, out.begin() + static_cast<std::ptrdiff_t>(at));
   }
-  bool WantsCompacting() const { return waste_ > kChunkUnits && waste_ > live_; }
-  std::size_t LiveUnits() const { return live_; }
+  bool WantsCompacting() const { return waste_ > kChunkBytes && waste_ > live_; }
 
  private:
-  static constexpr std::size_t kChunkUnits = 0x10000;
+  static constexpr std::size_t kChunkBytes = 0x10000;
   static std::uint32_t Ref(std::size_t chunk, std::size_t offset) {
-    if (chunk > 0xFFFF) throw std::bad_alloc();  // 8 GiB of labels
+    if (chunk > 0xFFFF) throw std::bad_alloc();  // 4 GiB of labels
     return static_cast<std::uint32_t>(chunk << 16 | offset);
   }
-  char16_t* Data(std::uint32_t ref) const { return chunks_[ref >> 16].get() + (ref & 0xFFFF); }
-  void AddChunk(std::size_t units) {
-    chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
-    capacity_.push_back(units);
+  static void Write(unsigned char* d, std::u16string_view t, bool wide) {
+    if (wide) std::memcpy(d, t.data(), 2 * t.size());
+    else std::transform(t.begin(), t.end(), d, [](char16_t c) { return static_cast<unsigned char>(c); });
+  }
+  unsigned char* Data(std::uint32_t ref) const { return chunks_[ref >> 16].get() + (ref & 0xFFFF); }
+  void AddChunk(std::size_t bytes) {
+    chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(bytes));
+    capacity_.push_back(bytes);
   }
 
-  std::vector<std::unique_ptr<char16_t[]>> chunks_;
+  std::vector<std::unique_ptr<unsigned char[]>> chunks_;
   std::vector<std::size_t> capacity_;
-  std::size_t used_ = 0;   // units used in the last chunk
-  std::size_t live_ = 0;   // units of stored texts
-  std::size_t waste_ = 0;  // units of freed slots
+  std::size_t used_ = 0;   // bytes used in the last chunk
+  std::size_t live_ = 0;   // bytes of stored texts
+  std::size_t waste_ = 0;  // bytes of freed slots
 };
 
 // An item: one cache line (a tree may hold 10^5, and a layout walks them
@@ -99,7 +116,7 @@ class TextArena {
 // both ways with the first child's `prev` pointing at the last child, so a
 // parent reaches its last child without a pointer of its own.
 struct alignas(64) Node {
-  enum : std::uint8_t { kAlive = 1, kTextCallback = 2, kChildrenSet = 4, kExtra = 8 };
+  enum : std::uint8_t { kAlive = 1, kTextCallback = 2, kChildrenSet = 4, kExtra = 8, kWideText = 16 };
   Node* parent = nullptr;
   Node* first = nullptr;
   Node* next = nullptr;
@@ -284,31 +301,43 @@ Node* Find(TreeState* s, HTREEITEM item) {
   return s->pool.Owns(n) ? n : nullptr;
 }
 
-std::u16string_view Label(const TreeState* s, const Node* n) { return s->texts.View(n->text, n->textLength); }
+// The item's stored label (none for callback text), into `out`.
+void ReadLabel(const TreeState* s, const Node* n, std::u16string& out) {
+  out.clear();
+  s->texts.AppendTo(out, n->text, n->textLength, n->Has(Node::kWideText));
+}
+
+std::size_t LabelBytes(const Node* n) { return TextArena::Bytes(n->textLength, n->Has(Node::kWideText)); }
 
 // Moves every label into a fresh arena, leaving the freed slots behind.
 void CompactTexts(TreeState* s) {
   TextArena fresh;
+  std::u16string label;
   s->pool.ForEachLive([&](Node& n) {
-    if (n.text != TextArena::kNone) n.text = fresh.Store(s->texts.View(n.text, n.textLength));
+    if (n.text == TextArena::kNone) return;
+    ReadLabel(s, &n, label);
+    n.text = fresh.Store(label, n.Has(Node::kWideText));
   });
   s->texts = std::move(fresh);
 }
 
 void ReleaseLabel(TreeState* s, Node* n) {
-  if (n->text != TextArena::kNone) s->texts.Release(n->textLength);
+  if (n->text != TextArena::kNone) s->texts.Release(LabelBytes(n));
   n->text = TextArena::kNone;
   n->textLength = 0;
+  n->Set(Node::kWideText, false);
 }
 
 void SetLabel(TreeState* s, Node* n, std::u16string_view t) {
-  if (!t.empty() && n->text != TextArena::kNone && t.size() <= n->textLength) {
-    s->texts.Overwrite(n->text, n->textLength, t);
+  const bool wide = TextArena::NeedsWide(t);
+  if (!t.empty() && n->text != TextArena::kNone && TextArena::Bytes(t.size(), wide) <= LabelBytes(n)) {
+    s->texts.Overwrite(n->text, LabelBytes(n), t, wide);
   } else {
     ReleaseLabel(s, n);
-    n->text = s->texts.Store(t);
+    n->text = s->texts.Store(t, wide);
   }
   n->textLength = static_cast<std::uint32_t>(t.size());
+  n->Set(Node::kWideText, wide);
   if (s->texts.WantsCompacting()) CompactTexts(s);
 }
 
@@ -435,7 +464,11 @@ LRESULT TreeNotify(HWND h, const TreeState* s, UINT code, UINT action, Node* old
 
 // The text shown for an item (asks the parent for callback text).
 std::u16string TextOf(HWND h, const TreeState* s, Node* n) {
-  if (!n->Has(Node::kTextCallback)) return std::u16string(Label(s, n));
+  if (!n->Has(Node::kTextCallback)) {
+    std::u16string label;
+    ReadLabel(s, n, label);
+    return label;
+  }
   WCHAR buf[260] = {};
   NMTVDISPINFOW di{};
   di.item.mask = TVIF_TEXT;
@@ -511,16 +544,15 @@ class RowMeasurer {
   }
   // Measures the row's label with the next batch.
   void Add(Node* n) {
-    const std::u16string_view label = Label(s_, n);
-    if (hasLast_ && label.size() == last_.size() &&
-        (label.empty() || std::memcmp(label.data(), last_.data(), label.size() * sizeof(char16_t)) == 0)) {
+    ReadLabel(s_, n, label_);
+    if (hasLast_ && label_ == last_) {
       if (!distinct_) {  // measured with an earlier batch
         Take(n, lastWidth_);
         return;
       }
     } else {
-      texts_[distinct_++] = n;
-      last_ = label;
+      texts_[distinct_++] = label_;
+      last_ = label_;
       hasLast_ = true;
     }
     pending_[count_] = n;
@@ -537,7 +569,7 @@ class RowMeasurer {
         dc_, distinct_,
         [](const void* context, std::size_t i) {
           const auto* m = static_cast<const RowMeasurer*>(context);
-          return Label(m->s_, m->texts_[i]);
+          return std::u16string_view(m->texts_[i]);
         },
         this, widths_);
     for (std::size_t i = 0; i < count_; ++i) Take(pending_[i], widths_[textOf_[i]]);
@@ -562,11 +594,12 @@ class RowMeasurer {
   std::size_t distinct_ = 0;  // texts to measure for them
   int widest_ = -1;
   bool hasLast_ = false;
-  std::u16string_view last_;  // the label met last (the arena does not change while a layout walks)
+  std::u16string label_;      // the row's label, read
+  std::u16string last_;       // the label met last
   int lastWidth_ = 0;         // its width, once measured
   Node* pending_[kBatch];
-  std::uint16_t textOf_[kBatch];  // each waiting row's text in texts_
-  Node* texts_[kBatch];           // a row for each distinct text
+  std::uint16_t textOf_[kBatch];    // each waiting row's text in texts_
+  std::u16string texts_[kBatch];    // each distinct text (the strings keep their room between batches)
   int widths_[kBatch];
 };
 
