@@ -1043,6 +1043,54 @@ TEST_F(TreeTest, CallbackLabelsCountInTheWidestRow) {
   ::DestroyWindow(t);
 }
 
+// Items made in many blocks link to one another: groups whose children
+// were inserted in turn (neighbours far apart in memory), some deleted and
+// their room reused by items put first, still walk forwards, backwards and
+// up as the model kept beside the tree says.
+TEST_F(TreeTest, LinksHoldAcrossManyBlocksOfItems) {
+  HWND t = Tree();
+  ::SendMessage(t, WM_SETREDRAW, FALSE, 0);
+  std::vector<std::pair<HTREEITEM, std::vector<HTREEITEM>>> groups;
+  for (int g = 0; g < 3; ++g) groups.push_back({Add(t, TVI_ROOT, u"group"), {}});
+  for (int i = 0; i < 30000; ++i) {
+    auto& [group, model] = groups[static_cast<size_t>(i) % groups.size()];
+    model.push_back(Add(t, group, u"item", TVI_LAST, i));
+  }
+  auto check = [&](const char* when) {
+    for (const auto& [group, model] : groups) {
+      std::vector<HTREEITEM> forward, backward;
+      for (HTREEITEM c = Next(t, TVGN_CHILD, group); c; c = Next(t, TVGN_NEXT, c)) {
+        ASSERT_EQ(Next(t, TVGN_PARENT, c), group) << when;
+        forward.push_back(c);
+      }
+      for (HTREEITEM c = forward.empty() ? nullptr : forward.back(); c; c = Next(t, TVGN_PREVIOUS, c))
+        backward.push_back(c);
+      std::reverse(backward.begin(), backward.end());
+      ASSERT_EQ(forward, model) << when;
+      ASSERT_EQ(backward, model) << when;
+    }
+  };
+  check("made");
+  for (auto& [group, model] : groups) {
+    std::vector<HTREEITEM> kept;
+    for (size_t i = 0; i < model.size(); ++i) {
+      if (i % 3 == 1) ::SendMessage(t, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(model[i]));
+      else kept.push_back(model[i]);
+    }
+    model = kept;
+  }
+  check("after deletes");
+  for (int i = 0; i < 6000; ++i) {
+    auto& [group, model] = groups[static_cast<size_t>(i) % groups.size()];
+    model.insert(model.begin(), Add(t, group, u"again", TVI_FIRST));
+  }
+  check("after reuse");
+  size_t items = groups.size();
+  for (const auto& group : groups) items += group.second.size();
+  EXPECT_EQ(::SendMessage(t, TVM_GETCOUNT, 0, 0), static_cast<LRESULT>(items));
+  ::DestroyWindow(t);
+}
+
 // Sibling links stay whole through inserts at the front, the end, after
 // an item and sorted, deletes of first, last and middle items and sorting:
 // walking forwards and backwards over every parent's children matches a
