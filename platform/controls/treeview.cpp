@@ -114,6 +114,7 @@ class TextArena {
 // A link between items: 0 for none, 1 for the tree's root, else 2 + the
 // item's slot (NodePool::At). Half a pointer: a tree may hold 10^5 items.
 using NodeRef = std::uint32_t;
+constexpr NodeRef kRootLink = 1;
 
 // An item: 48 bytes. What few items have (images, a child count) is kept
 // beside the items (ItemExtra), the label in the tree's text arena.
@@ -192,7 +193,7 @@ class NodePool {
   void SetRoot(Node* root) { root_ = root; }
   // The item a link names.
   Node* At(NodeRef ref) const {
-    if (ref <= kRootRef) return ref == kRootRef ? root_ : nullptr;
+    if (ref <= kRootLink) return ref == kRootLink ? root_ : nullptr;
     std::size_t slot = ref - 2, block;
     // Blocks hold 16, 32, ... 4096 items (kSmallBlocks of them), then 4096 each.
     if (slot < kSmallSlots) {
@@ -200,14 +201,18 @@ class NodePool {
     } else {
       block = kSmallBlocks + (slot - kSmallSlots) / kLargeBlock;
     }
-    const Block& b = blocks_[block];
-    return b.nodes + (slot - b.base);
+    const Block* b = byOrder_[block];
+    return b->nodes + (slot - b->base);
   }
   // The link naming `n`, an item of this pool, the root or null.
   NodeRef RefOf(const Node* n) const {
     if (!n) return 0;
-    if (n == root_) return kRootRef;
+    if (n == root_) return kRootLink;
     const auto at = reinterpret_cast<std::uintptr_t>(n);
+    // Most links made are to items of the newest block (an insert and its parent).
+    const auto open = reinterpret_cast<std::uintptr_t>(open_->nodes);
+    if (at >= open && at < open + open_->used * sizeof(Node))
+      return static_cast<NodeRef>(2 + open_->base + (at - open) / sizeof(Node));
     auto it = std::upper_bound(byAddress_.begin(), byAddress_.end(), at, [](std::uintptr_t a, const Block* b) {
       return a < reinterpret_cast<std::uintptr_t>(b->nodes);
     });
@@ -252,7 +257,6 @@ class NodePool {
     Node* nodes;
     size_t used, capacity, base;
   };
-  static constexpr NodeRef kRootRef = 1;
   static constexpr std::size_t kSmallBlocks = 9, kSmallSlots = 16 * ((1 << kSmallBlocks) - 1), kLargeBlock = 4096;
   void AddBlock() {
     // Small trees stay small; large ones grow by blocks of a few thousand.
@@ -263,6 +267,7 @@ class NodePool {
         Block{static_cast<Node*>(::operator new (capacity * sizeof(Node), std::align_val_t{alignof(Node)})), 0,
               capacity, base});
     open_ = &blocks_.back();
+    byOrder_.push_back(open_);
     byAddress_.insert(std::upper_bound(byAddress_.begin(), byAddress_.end(), open_,
                                        [](const Block* a, const Block* b) {
                                          return reinterpret_cast<std::uintptr_t>(a->nodes) <
@@ -273,6 +278,7 @@ class NodePool {
 
   std::deque<Block> blocks_;  // stable addresses for byAddress_
   std::vector<const Block*> byAddress_;
+  std::vector<const Block*> byOrder_;  // the blocks as made: a link's slot finds its block without the deque
   Block* open_ = nullptr;
   Node* root_ = nullptr;
   std::vector<Node*> free_;
@@ -402,8 +408,8 @@ void ShapeChanged(HWND h, TreeState* s) {
 // The row after `n` in a layout: its first child when it is expanded, else
 // its next sibling or that of its nearest ancestor with one.
 Node* NextRow(const TreeState* s, Node* n) {
-  if ((n->state & TVIS_EXPANDED) && FirstChildOf(s, n)) return FirstChildOf(s, n);
-  while (n && !NextOf(s, n)) n = ParentOf(s, n) == &s->root ? nullptr : ParentOf(s, n);
+  if ((n->state & TVIS_EXPANDED) && n->first) return FirstChildOf(s, n);
+  while (n && !n->next) n = n->parent == kRootLink ? nullptr : ParentOf(s, n);
   return n ? NextOf(s, n) : nullptr;
 }
 
@@ -411,8 +417,8 @@ Node* NextRow(const TreeState* s, Node* n) {
 // previous sibling, else its parent.
 Node* PreviousRow(const TreeState* s, Node* n) {
   Node* p = PreviousOf(s, n);
-  if (!p) return ParentOf(s, n) == &s->root ? nullptr : ParentOf(s, n);
-  while ((p->state & TVIS_EXPANDED) && FirstChildOf(s, p)) p = LastChildOf(s, p);
+  if (!p) return n->parent == kRootLink ? nullptr : ParentOf(s, n);
+  while ((p->state & TVIS_EXPANDED) && p->first) p = LastChildOf(s, p);
   return p;
 }
 
@@ -697,11 +703,11 @@ void MeasureWhileWalking(HWND h, TreeState* s, bool widths, int* extent) {
       else if (n->textWidth >= 0) known = std::max(known, n->level * indent + n->textWidth);
       else measurer.Add(n);
     }
-    if ((n->state & TVIS_EXPANDED) && FirstChildOf(s, n)) {
+    if ((n->state & TVIS_EXPANDED) && n->first) {
       n = FirstChildOf(s, n);
       continue;
     }
-    while (n && !NextOf(s, n)) n = ParentOf(s, n) == &s->root ? nullptr : ParentOf(s, n);
+    while (n && !n->next) n = n->parent == kRootLink ? nullptr : ParentOf(s, n);
     if (n) n = NextOf(s, n);
   }
   s->rows = row;
@@ -849,7 +855,7 @@ void Unlink(TreeState* s, Node* n) {
     if (FirstChildOf(s, p)) FirstChildOf(s, p)->prev = last;
   } else {
     s->pool.At(n->prev)->next = n->next;
-    if (NextOf(s, n)) NextOf(s, n)->prev = n->prev;
+    if (n->next) NextOf(s, n)->prev = n->prev;
     else first->prev = n->prev;  // n was the last child
   }
   n->next = n->prev = 0;
@@ -935,9 +941,9 @@ void EnsureVisible(HWND h, TreeState* s, Node* n) {
 }
 
 Node* NextSelectableAfterDelete(TreeState* s, Node* n) {
-  if (NextOf(s, n)) return NextOf(s, n);
+  if (n->next) return NextOf(s, n);
   if (Node* prev = PreviousOf(s, n)) return prev;
-  return ParentOf(s, n) == &s->root ? nullptr : ParentOf(s, n);
+  return n->parent == kRootLink ? nullptr : ParentOf(s, n);
 }
 
 // Unlinks and frees an item and its descendants, children first, with
@@ -952,14 +958,14 @@ void DeleteNode(HWND h, TreeState* s, Node* n) {
   }
   // Post-order walk without recursion.
   Node* cur = n;
-  while (FirstChildOf(s, cur)) cur = FirstChildOf(s, cur);
+  while (cur->first) cur = FirstChildOf(s, cur);
   for (;;) {
     Node* victim = cur;
     bool done = victim == n;
     if (!done) {
-      if (NextOf(s, victim)) {
+      if (victim->next) {
         cur = NextOf(s, victim);
-        while (FirstChildOf(s, cur)) cur = FirstChildOf(s, cur);
+        while (cur->first) cur = FirstChildOf(s, cur);
       } else {
         cur = ParentOf(s, victim);
       }
@@ -1016,7 +1022,7 @@ void Link(TreeState* s, Node* parent, Node* after, Node* n) {
     n->next = after->next;
     n->prev = s->pool.RefOf(after);
     after->next = self;
-    if (NextOf(s, n)) NextOf(s, n)->prev = self;
+    if (n->next) NextOf(s, n)->prev = self;
     else first->prev = self;  // the new last child
   }
 }
@@ -1417,7 +1423,7 @@ void Key(HWND h, TreeState* s, UINT vk) {
         Expand(h, s, c, TVE_COLLAPSE, true);
         return;
       }
-      to = ParentOf(s, c) != &s->root ? ParentOf(s, c) : nullptr;
+      to = c->parent != kRootLink ? ParentOf(s, c) : nullptr;
       break;
     case VK_RIGHT:
       if (!c) return;
@@ -1512,7 +1518,7 @@ Node* GetNext(HWND h, TreeState* s, UINT code, Node* n) {
     case TVGN_PREVIOUS:
       return PreviousOf(s, n);
     case TVGN_PARENT:
-      return ParentOf(s, n) == &s->root ? nullptr : ParentOf(s, n);
+      return n->parent == kRootLink ? nullptr : ParentOf(s, n);
     case TVGN_CHILD:
       return FirstChildOf(s, n);
     case TVGN_NEXTVISIBLE: {
