@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "app/data/datastore.h"
@@ -65,10 +66,9 @@ namespace {
 
 constexpr std::size_t kMostDecipheredNamesKept = 1 << 16;
 
-using DecipheredNameMap = std::unordered_map<StoredWorkName, CString, StoredWorkNameHash, StoredWorkNameEqual>;
-
-std::pair<std::mutex, DecipheredNameMap>& DecipheredNames() {
-  static auto* names = new std::pair<std::mutex, DecipheredNameMap>;
+std::pair<std::mutex, CDecipheredNames>& DecipheredNames() {
+  static auto* names = new std::pair<std::mutex, CDecipheredNames>(std::piecewise_construct, std::forward_as_tuple(),
+                                                                   std::forward_as_tuple(kMostDecipheredNamesKept));
   return *names;
 }
 
@@ -77,7 +77,7 @@ std::pair<std::mutex, DecipheredNameMap>& DecipheredNames() {
 void ForgetDecipheredWorkNames() {
   auto& [mutex, known] = DecipheredNames();
   std::lock_guard<std::mutex> guard(mutex);
-  known.clear();
+  known.Clear();
 }
 
 void AppendWorkNameFromStored(CString& out, std::u16string_view stored, const COleDateTime& start) {
@@ -89,20 +89,18 @@ void AppendWorkNameFromStored(CString& out, std::u16string_view stored, const CO
   // deciphered once. The key is the stored text and its start time, which
   // decide the result alone, so an entry is never wrong, only unused.
   auto& [mutex, known] = DecipheredNames();
-  const StoredWorkNameView key{stored, static_cast<DATE>(start)};
+  const DATE started = static_cast<DATE>(start);
   {
     std::lock_guard<std::mutex> guard(mutex);
-    if (auto it = known.find(key); it != known.end()) {
-      out.Append(it->second);
-      return;
-    }
+    if (known.AppendFound(stored, started, out.Str())) return;
   }
   CDES des;
   CString name = des.TransformText(CString(stored), GetWorkNameKey(start), 1);
   out.Append(name);
   std::lock_guard<std::mutex> guard(mutex);
-  if (known.size() >= kMostDecipheredNamesKept) known.clear();
-  known.emplace(StoredWorkName{std::u16string(stored), key.start}, std::move(name));
+  // Another thread may have kept it meanwhile.
+  std::u16string found;
+  if (!known.AppendFound(stored, started, found)) known.Add(stored, started, name.View());
 }
 
 CString WorkNameFromStored(const CString& stored, const COleDateTime& start) {

@@ -5,6 +5,7 @@
 // every 16th row's item, the rows between being found by walking on from it
 // (RowAt). Painting walks only the rows that fit the client area.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -26,9 +27,11 @@
 namespace pv::controls {
 namespace {
 
-// The labels of one tree, each in a slot of exactly its length inside
+// The labels of one tree, each in a slot of exactly its size inside
 // chunks of the arena: no allocation (and no allocation header) per label.
-// A label is found by a 32-bit reference (chunk << 16 | offset) and the
+// A label whose characters all fit in a byte (most labels) keeps one byte
+// a character, any other two; its item records which (Node::kWideText). A
+// label is found by a 32-bit reference (chunk << 16 | offset) and the
 // length its item keeps. A slot freed (the item gone, its text changed to a
 // longer one) is counted as waste; once the waste outgrows the live texts
 // the tree moves its labels into a fresh arena (Compact).
@@ -36,74 +39,94 @@ class TextArena {
  public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-  std::uint32_t Store(std::u16string_view t) {
+  // Whether `t` is kept two bytes a character.
+  static bool NeedsWide(std::u16string_view t) {
+    return std::any_of(t.begin(), t.end(), [](char16_t c) { return c > 0xFF; });
+  }
+  static std::size_t Bytes(std::size_t length, bool wide) { return wide ? 2 * length : length; }
+
+  std::uint32_t Store(std::u16string_view t, bool wide) {
     if (t.empty()) return kNone;
-    const std::size_t n = t.size();
-    if (n > kChunkUnits) {  // a text of its own chunk
+    const std::size_t n = Bytes(t.size(), wide);
+    if (n > kChunkBytes) {  // a text of its own chunk
       AddChunk(n);
-      used_ = kChunkUnits;  // the next text starts a new chunk
-      std::copy(t.begin(), t.end(), chunks_.back().get());
+      used_ = kChunkBytes;  // the next text starts a new chunk
+      Write(chunks_.back().get(), t, wide);
       live_ += n;
       return Ref(chunks_.size() - 1, 0);
     }
     if (chunks_.empty() || capacity_.back() - used_ < n) {
-      // Small trees keep small chunks; large ones 64 Ki units (128 KiB).
-      const std::size_t next = chunks_.empty() ? 256 : std::min<std::size_t>(capacity_.back() * 2, kChunkUnits);
+      // Small trees keep small chunks; large ones 64 KiB.
+      const std::size_t next = chunks_.empty() ? 512 : std::min<std::size_t>(capacity_.back() * 2, kChunkBytes);
       AddChunk(std::max(next, n));
       used_ = 0;
     }
     const std::uint32_t ref = Ref(chunks_.size() - 1, used_);
-    std::copy(t.begin(), t.end(), chunks_.back().get() + used_);
+    Write(chunks_.back().get() + used_, t, wide);
     used_ += n;
     live_ += n;
     return ref;
   }
-  // Overwrites a stored text with one no longer than it, in place.
-  void Overwrite(std::uint32_t ref, std::size_t oldLength, std::u16string_view t) {
-    std::copy(t.begin(), t.end(), Data(ref));
-    Release(oldLength - t.size());
+  // Overwrites a stored text with one of no more bytes, in place.
+  void Overwrite(std::uint32_t ref, std::size_t oldBytes, std::u16string_view t, bool wide) {
+    Write(Data(ref), t, wide);
+    Release(oldBytes - Bytes(t.size(), wide));
   }
-  // Frees `length` units of a slot (a whole text, or a shortened one's tail).
-  void Release(std::size_t length) {
-    live_ -= length;
-    waste_ += length;
+  // Frees `bytes` of a slot (a whole text, or a shortened one's tail).
+  void Release(std::size_t bytes) {
+    live_ -= bytes;
+    waste_ += bytes;
   }
-  std::u16string_view View(std::uint32_t ref, std::size_t length) const {
-    return ref == kNone ? std::u16string_view() : std::u16string_view(Data(ref), length);
+  // The stored text's characters, appended to `out`.
+  void AppendTo(std::u16string& out, std::uint32_t ref, std::size_t length, bool wide) const {
+    if (ref == kNone) return;
+    const std::size_t at = out.size();
+    out.resize(at + length);
+    const unsigned char* d = Data(ref);
+    if (wide) std::memcpy(out.data() + at, d, 2 * length);
+    else std::copy(d, d + length, out.begin() + static_cast<std::ptrdiff_t>(at));
   }
-  bool WantsCompacting() const { return waste_ > kChunkUnits && waste_ > live_; }
-  std::size_t LiveUnits() const { return live_; }
+  bool WantsCompacting() const { return waste_ > kChunkBytes && waste_ > live_; }
 
  private:
-  static constexpr std::size_t kChunkUnits = 0x10000;
+  static constexpr std::size_t kChunkBytes = 0x10000;
   static std::uint32_t Ref(std::size_t chunk, std::size_t offset) {
-    if (chunk > 0xFFFF) throw std::bad_alloc();  // 8 GiB of labels
+    if (chunk > 0xFFFF) throw std::bad_alloc();  // 4 GiB of labels
     return static_cast<std::uint32_t>(chunk << 16 | offset);
   }
-  char16_t* Data(std::uint32_t ref) const { return chunks_[ref >> 16].get() + (ref & 0xFFFF); }
-  void AddChunk(std::size_t units) {
-    chunks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
-    capacity_.push_back(units);
+  static void Write(unsigned char* d, std::u16string_view t, bool wide) {
+    if (wide) std::memcpy(d, t.data(), 2 * t.size());
+    else std::transform(t.begin(), t.end(), d, [](char16_t c) { return static_cast<unsigned char>(c); });
+  }
+  unsigned char* Data(std::uint32_t ref) const { return chunks_[ref >> 16].get() + (ref & 0xFFFF); }
+  void AddChunk(std::size_t bytes) {
+    chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(bytes));
+    capacity_.push_back(bytes);
   }
 
-  std::vector<std::unique_ptr<char16_t[]>> chunks_;
+  std::vector<std::unique_ptr<unsigned char[]>> chunks_;
   std::vector<std::size_t> capacity_;
-  std::size_t used_ = 0;   // units used in the last chunk
-  std::size_t live_ = 0;   // units of stored texts
-  std::size_t waste_ = 0;  // units of freed slots
+  std::size_t used_ = 0;   // bytes used in the last chunk
+  std::size_t live_ = 0;   // bytes of stored texts
+  std::size_t waste_ = 0;  // bytes of freed slots
 };
 
-// An item: one cache line (a tree may hold 10^5, and a layout walks them
-// all). What few items have (images, a child count) is kept beside the
-// items (ItemExtra), the label in the tree's text arena. Siblings are linked
-// both ways with the first child's `prev` pointing at the last child, so a
-// parent reaches its last child without a pointer of its own.
-struct alignas(64) Node {
-  enum : std::uint8_t { kAlive = 1, kTextCallback = 2, kChildrenSet = 4, kExtra = 8 };
-  Node* parent = nullptr;
-  Node* first = nullptr;
-  Node* next = nullptr;
-  Node* prev = nullptr;  // the previous sibling; the last one for the first child
+// A link between items: 0 for none, 1 for the tree's root, else 2 + the
+// item's slot (NodePool::At). Half a pointer: a tree may hold 10^5 items.
+using NodeRef = std::uint32_t;
+constexpr NodeRef kRootLink = 1;
+
+// An item: 48 bytes. What few items have (images, a child count) is kept
+// beside the items (ItemExtra), the label in the tree's text arena.
+// Siblings are linked both ways with the first child's `prev` pointing at
+// the last child, so a parent reaches its last child without a link of its
+// own. Links are read through the tree (ParentOf, FirstChildOf...).
+struct Node {
+  enum : std::uint8_t { kAlive = 1, kTextCallback = 2, kChildrenSet = 4, kExtra = 8, kWideText = 16 };
+  NodeRef parent = 0;
+  NodeRef first = 0;
+  NodeRef next = 0;
+  NodeRef prev = 0;  // the previous sibling; the last one for the first child
   LPARAM param = 0;
   std::uint32_t text = TextArena::kNone;  // the label's slot in the arena
   std::uint32_t textLength = 0;
@@ -116,10 +139,8 @@ struct alignas(64) Node {
 
   bool Has(std::uint8_t f) const { return (flags & f) != 0; }
   void Set(std::uint8_t f, bool on) { flags = on ? (flags | f) : (flags & ~f); }
-  Node* Last() const { return first ? first->prev : nullptr; }
-  Node* Previous() const { return parent && parent->first == this ? nullptr : prev; }
 };
-static_assert(sizeof(void*) != 8 || sizeof(Node) == 64);
+static_assert(sizeof(void*) != 8 || sizeof(Node) == 48);
 constexpr int kMaxLevel = INT16_MAX;
 
 // An item's images and child count, for the few items that have them.
@@ -168,6 +189,37 @@ class NodePool {
   // Whether `n` is a live item of this pool (null is not).
   bool Owns(const Node* n) const { return SlotOf(n) >= 0; }
 
+  // The tree's root, which links name as 1.
+  void SetRoot(Node* root) { root_ = root; }
+  // The item a link names.
+  Node* At(NodeRef ref) const {
+    if (ref <= kRootLink) return ref == kRootLink ? root_ : nullptr;
+    std::size_t slot = ref - 2, block;
+    // Blocks hold 16, 32, ... 4096 items (kSmallBlocks of them), then 4096 each.
+    if (slot < kSmallSlots) {
+      block = static_cast<std::size_t>(std::bit_width(slot / 16 + 1)) - 1;
+    } else {
+      block = kSmallBlocks + (slot - kSmallSlots) / kLargeBlock;
+    }
+    const Block* b = byOrder_[block];
+    return b->nodes + (slot - b->base);
+  }
+  // The link naming `n`, an item of this pool, the root or null.
+  NodeRef RefOf(const Node* n) const {
+    if (!n) return 0;
+    if (n == root_) return kRootLink;
+    const auto at = reinterpret_cast<std::uintptr_t>(n);
+    // Most links made are to items of the newest block (an insert and its parent).
+    const auto open = reinterpret_cast<std::uintptr_t>(open_->nodes);
+    if (at >= open && at < open + open_->used * sizeof(Node))
+      return static_cast<NodeRef>(2 + open_->base + (at - open) / sizeof(Node));
+    auto it = std::upper_bound(byAddress_.begin(), byAddress_.end(), at, [](std::uintptr_t a, const Block* b) {
+      return a < reinterpret_cast<std::uintptr_t>(b->nodes);
+    });
+    const Block* b = *(it - 1);
+    return static_cast<NodeRef>(2 + b->base + (at - reinterpret_cast<std::uintptr_t>(b->nodes)) / sizeof(Node));
+  }
+
   // The slot number of a live item, -1 for anything else.
   std::ptrdiff_t SlotOf(const Node* n) const {
     if (!n) return -1;
@@ -205,14 +257,17 @@ class NodePool {
     Node* nodes;
     size_t used, capacity, base;
   };
+  static constexpr std::size_t kSmallBlocks = 9, kSmallSlots = 16 * ((1 << kSmallBlocks) - 1), kLargeBlock = 4096;
   void AddBlock() {
     // Small trees stay small; large ones grow by blocks of a few thousand.
-    const size_t capacity = std::min<size_t>(size_t{16} << std::min<size_t>(blocks_.size(), 8), 4096);
+    const size_t capacity = blocks_.size() < kSmallBlocks ? size_t{16} << blocks_.size() : kLargeBlock;
     const size_t base = blocks_.empty() ? 0 : blocks_.back().base + blocks_.back().capacity;
+    if (base + capacity > std::size_t{UINT32_MAX} - 2) throw std::bad_alloc();  // beyond what a link can name
     blocks_.push_back(
         Block{static_cast<Node*>(::operator new (capacity * sizeof(Node), std::align_val_t{alignof(Node)})), 0,
               capacity, base});
     open_ = &blocks_.back();
+    byOrder_.push_back(open_);
     byAddress_.insert(std::upper_bound(byAddress_.begin(), byAddress_.end(), open_,
                                        [](const Block* a, const Block* b) {
                                          return reinterpret_cast<std::uintptr_t>(a->nodes) <
@@ -223,7 +278,9 @@ class NodePool {
 
   std::deque<Block> blocks_;  // stable addresses for byAddress_
   std::vector<const Block*> byAddress_;
+  std::vector<const Block*> byOrder_;  // the blocks as made: a link's slot finds its block without the deque
   Block* open_ = nullptr;
+  Node* root_ = nullptr;
   std::vector<Node*> free_;
   std::unordered_map<const Node*, ItemExtra> extras_;
 };
@@ -234,6 +291,9 @@ constexpr int kRowMark = 16;  // a layout keeps every kRowMark-th row's item
 constexpr UINT_PTR kTypeAheadMs = 1000;
 
 struct TreeState {
+  TreeState() { pool.SetRoot(&root); }
+  TreeState(const TreeState&) = delete;
+  TreeState& operator=(const TreeState&) = delete;
   Node root;
   NodePool pool;
   TextArena texts;
@@ -284,31 +344,54 @@ Node* Find(TreeState* s, HTREEITEM item) {
   return s->pool.Owns(n) ? n : nullptr;
 }
 
-std::u16string_view Label(const TreeState* s, const Node* n) { return s->texts.View(n->text, n->textLength); }
+// An item's links, read through its tree.
+Node* ParentOf(const TreeState* s, const Node* n) { return s->pool.At(n->parent); }
+Node* FirstChildOf(const TreeState* s, const Node* n) { return s->pool.At(n->first); }
+Node* NextOf(const TreeState* s, const Node* n) { return s->pool.At(n->next); }
+Node* LastChildOf(const TreeState* s, const Node* n) { return n->first ? s->pool.At(FirstChildOf(s, n)->prev) : nullptr; }
+// The previous sibling, null for a first child.
+Node* PreviousOf(const TreeState* s, const Node* n) {
+  const Node* p = ParentOf(s, n);
+  return p && FirstChildOf(s, p) == n ? nullptr : s->pool.At(n->prev);
+}
+
+// The item's stored label (none for callback text), into `out`.
+void ReadLabel(const TreeState* s, const Node* n, std::u16string& out) {
+  out.clear();
+  s->texts.AppendTo(out, n->text, n->textLength, n->Has(Node::kWideText));
+}
+
+std::size_t LabelBytes(const Node* n) { return TextArena::Bytes(n->textLength, n->Has(Node::kWideText)); }
 
 // Moves every label into a fresh arena, leaving the freed slots behind.
 void CompactTexts(TreeState* s) {
   TextArena fresh;
+  std::u16string label;
   s->pool.ForEachLive([&](Node& n) {
-    if (n.text != TextArena::kNone) n.text = fresh.Store(s->texts.View(n.text, n.textLength));
+    if (n.text == TextArena::kNone) return;
+    ReadLabel(s, &n, label);
+    n.text = fresh.Store(label, n.Has(Node::kWideText));
   });
   s->texts = std::move(fresh);
 }
 
 void ReleaseLabel(TreeState* s, Node* n) {
-  if (n->text != TextArena::kNone) s->texts.Release(n->textLength);
+  if (n->text != TextArena::kNone) s->texts.Release(LabelBytes(n));
   n->text = TextArena::kNone;
   n->textLength = 0;
+  n->Set(Node::kWideText, false);
 }
 
 void SetLabel(TreeState* s, Node* n, std::u16string_view t) {
-  if (!t.empty() && n->text != TextArena::kNone && t.size() <= n->textLength) {
-    s->texts.Overwrite(n->text, n->textLength, t);
+  const bool wide = TextArena::NeedsWide(t);
+  if (!t.empty() && n->text != TextArena::kNone && TextArena::Bytes(t.size(), wide) <= LabelBytes(n)) {
+    s->texts.Overwrite(n->text, LabelBytes(n), t, wide);
   } else {
     ReleaseLabel(s, n);
-    n->text = s->texts.Store(t);
+    n->text = s->texts.Store(t, wide);
   }
   n->textLength = static_cast<std::uint32_t>(t.size());
+  n->Set(Node::kWideText, wide);
   if (s->texts.WantsCompacting()) CompactTexts(s);
 }
 
@@ -325,17 +408,17 @@ void ShapeChanged(HWND h, TreeState* s) {
 // The row after `n` in a layout: its first child when it is expanded, else
 // its next sibling or that of its nearest ancestor with one.
 Node* NextRow(const TreeState* s, Node* n) {
-  if ((n->state & TVIS_EXPANDED) && n->first) return n->first;
-  while (n && !n->next) n = n->parent == &s->root ? nullptr : n->parent;
-  return n ? n->next : nullptr;
+  if ((n->state & TVIS_EXPANDED) && n->first) return FirstChildOf(s, n);
+  while (n && !n->next) n = n->parent == kRootLink ? nullptr : ParentOf(s, n);
+  return n ? NextOf(s, n) : nullptr;
 }
 
 // The row before `n` in a layout: the last shown descendant of its
 // previous sibling, else its parent.
 Node* PreviousRow(const TreeState* s, Node* n) {
-  Node* p = n->Previous();
-  if (!p) return n->parent == &s->root ? nullptr : n->parent;
-  while ((p->state & TVIS_EXPANDED) && p->first) p = p->Last();
+  Node* p = PreviousOf(s, n);
+  if (!p) return n->parent == kRootLink ? nullptr : ParentOf(s, n);
+  while ((p->state & TVIS_EXPANDED) && p->first) p = LastChildOf(s, p);
   return p;
 }
 
@@ -435,7 +518,11 @@ LRESULT TreeNotify(HWND h, const TreeState* s, UINT code, UINT action, Node* old
 
 // The text shown for an item (asks the parent for callback text).
 std::u16string TextOf(HWND h, const TreeState* s, Node* n) {
-  if (!n->Has(Node::kTextCallback)) return std::u16string(Label(s, n));
+  if (!n->Has(Node::kTextCallback)) {
+    std::u16string label;
+    ReadLabel(s, n, label);
+    return label;
+  }
   WCHAR buf[260] = {};
   NMTVDISPINFOW di{};
   di.item.mask = TVIF_TEXT;
@@ -463,7 +550,7 @@ int ImageOf(HWND h, const TreeState* s, Node* n, bool selected) {
   return selected ? di.item.iSelectedImage : di.item.iImage;
 }
 bool HasChildren(HWND h, const TreeState* s, Node* n) {
-  if (!n->Has(Node::kChildrenSet)) return n->first != nullptr;
+  if (!n->Has(Node::kChildrenSet)) return FirstChildOf(s, n) != nullptr;
   const int children = s->pool.Extra(n).children;
   if (children != I_CHILDRENCALLBACK) return children > 0;
   NMTVDISPINFOW di{};
@@ -511,16 +598,15 @@ class RowMeasurer {
   }
   // Measures the row's label with the next batch.
   void Add(Node* n) {
-    const std::u16string_view label = Label(s_, n);
-    if (hasLast_ && label.size() == last_.size() &&
-        (label.empty() || std::memcmp(label.data(), last_.data(), label.size() * sizeof(char16_t)) == 0)) {
+    ReadLabel(s_, n, label_);
+    if (hasLast_ && label_ == last_) {
       if (!distinct_) {  // measured with an earlier batch
         Take(n, lastWidth_);
         return;
       }
     } else {
-      texts_[distinct_++] = n;
-      last_ = label;
+      texts_[distinct_++] = label_;
+      last_ = label_;
       hasLast_ = true;
     }
     pending_[count_] = n;
@@ -537,7 +623,7 @@ class RowMeasurer {
         dc_, distinct_,
         [](const void* context, std::size_t i) {
           const auto* m = static_cast<const RowMeasurer*>(context);
-          return Label(m->s_, m->texts_[i]);
+          return std::u16string_view(m->texts_[i]);
         },
         this, widths_);
     for (std::size_t i = 0; i < count_; ++i) Take(pending_[i], widths_[textOf_[i]]);
@@ -562,11 +648,12 @@ class RowMeasurer {
   std::size_t distinct_ = 0;  // texts to measure for them
   int widest_ = -1;
   bool hasLast_ = false;
-  std::u16string_view last_;  // the label met last (the arena does not change while a layout walks)
+  std::u16string label_;      // the row's label, read
+  std::u16string last_;       // the label met last
   int lastWidth_ = 0;         // its width, once measured
   Node* pending_[kBatch];
-  std::uint16_t textOf_[kBatch];  // each waiting row's text in texts_
-  Node* texts_[kBatch];           // a row for each distinct text
+  std::uint16_t textOf_[kBatch];    // each waiting row's text in texts_
+  std::u16string texts_[kBatch];    // each distinct text (the strings keep their room between batches)
   int widths_[kBatch];
 };
 
@@ -606,7 +693,7 @@ void MeasureWhileWalking(HWND h, TreeState* s, bool widths, int* extent) {
   const int indent = s->indent;
   int known = -1;
   int row = 0;
-  Node* n = s->root.first;
+  Node* n = FirstChildOf(s, &s->root);
   while (n) {
     if (row % kRowMark == 0) s->rowMarks.push_back(n);
     n->row = row++;
@@ -617,11 +704,11 @@ void MeasureWhileWalking(HWND h, TreeState* s, bool widths, int* extent) {
       else measurer.Add(n);
     }
     if ((n->state & TVIS_EXPANDED) && n->first) {
-      n = n->first;
+      n = FirstChildOf(s, n);
       continue;
     }
-    while (n && !n->next) n = n->parent == &s->root ? nullptr : n->parent;
-    if (n) n = n->next;
+    while (n && !n->next) n = n->parent == kRootLink ? nullptr : ParentOf(s, n);
+    if (n) n = NextOf(s, n);
   }
   s->rows = row;
   measurer.Flush();
@@ -759,19 +846,19 @@ void EnsureVisible(HWND h, TreeState* s, Node* n);
 void DeleteNode(HWND h, TreeState* s, Node* n);
 
 // Takes an item out of its parent's children.
-void Unlink(Node* n) {
-  Node* p = n->parent;
-  Node* first = p->first;
-  Node* last = first->prev;
+void Unlink(TreeState* s, Node* n) {
+  Node* p = ParentOf(s, n);
+  Node* first = FirstChildOf(s, p);
+  const NodeRef last = first->prev;
   if (n == first) {
     p->first = n->next;
-    if (p->first) p->first->prev = last;
+    if (FirstChildOf(s, p)) FirstChildOf(s, p)->prev = last;
   } else {
-    n->prev->next = n->next;
-    if (n->next) n->next->prev = n->prev;
+    s->pool.At(n->prev)->next = n->next;
+    if (n->next) NextOf(s, n)->prev = n->prev;
     else first->prev = n->prev;  // n was the last child
   }
-  n->next = n->prev = nullptr;
+  n->next = n->prev = 0;
 }
 
 // Moves the caret; false when the parent refuses.
@@ -793,8 +880,8 @@ bool Select(HWND h, TreeState* s, Node* n, UINT action) {
   return true;
 }
 
-bool IsAncestor(Node* a, Node* n) {
-  for (Node* p = n ? n->parent : nullptr; p; p = p->parent)
+bool IsAncestor(const TreeState* s, Node* a, Node* n) {
+  for (Node* p = n ? ParentOf(s, n) : nullptr; p; p = ParentOf(s, p))
     if (p == a) return true;
   return false;
 }
@@ -827,18 +914,18 @@ bool Expand(HWND h, TreeState* s, Node* n, UINT code, bool byUser) {
   }
   ShapeChanged(h, s);
   if (notify) TreeNotify(h, s, TVN_ITEMEXPANDED, action, nullptr, n);
-  if (op == TVE_COLLAPSE && s->pool.Owns(n) && s->caret && IsAncestor(n, s->caret)) Select(h, s, n, TVC_UNKNOWN);
+  if (op == TVE_COLLAPSE && s->pool.Owns(n) && s->caret && IsAncestor(s, n, s->caret)) Select(h, s, n, TVC_UNKNOWN);
   if ((code & TVE_COLLAPSERESET) && s->pool.Owns(n)) {
     // The children go; the item keeps its button only if cChildren says so.
-    while (n->first) {
-      DeleteNode(h, s, n->first);
+    while (FirstChildOf(s, n)) {
+      DeleteNode(h, s, FirstChildOf(s, n));
     }
   }
   return true;
 }
 
 void EnsureVisible(HWND h, TreeState* s, Node* n) {
-  for (Node* p = n->parent; p && p != &s->root; p = p->parent)
+  for (Node* p = ParentOf(s, n); p && p != &s->root; p = ParentOf(s, p))
     if (!(p->state & TVIS_EXPANDED)) Expand(h, s, p, TVE_EXPAND, false);
   Layout(h, s);
   const int row = RowOf(s, n);
@@ -854,15 +941,15 @@ void EnsureVisible(HWND h, TreeState* s, Node* n) {
 }
 
 Node* NextSelectableAfterDelete(TreeState* s, Node* n) {
-  if (n->next) return n->next;
-  if (Node* prev = n->Previous()) return prev;
-  return n->parent == &s->root ? nullptr : n->parent;
+  if (n->next) return NextOf(s, n);
+  if (Node* prev = PreviousOf(s, n)) return prev;
+  return n->parent == kRootLink ? nullptr : ParentOf(s, n);
 }
 
 // Unlinks and frees an item and its descendants, children first, with
 // TVN_DELETEITEM for each.
 void DeleteNode(HWND h, TreeState* s, Node* n) {
-  if (s->caret && (s->caret == n || IsAncestor(n, s->caret))) {
+  if (s->caret && (s->caret == n || IsAncestor(s, n, s->caret))) {
     Node* to = NextSelectableAfterDelete(s, n);
     Node* old = s->caret;
     old->state &= ~static_cast<UINT>(TVIS_SELECTED);
@@ -871,16 +958,16 @@ void DeleteNode(HWND h, TreeState* s, Node* n) {
   }
   // Post-order walk without recursion.
   Node* cur = n;
-  while (cur->first) cur = cur->first;
+  while (cur->first) cur = FirstChildOf(s, cur);
   for (;;) {
     Node* victim = cur;
     bool done = victim == n;
     if (!done) {
       if (victim->next) {
-        cur = victim->next;
-        while (cur->first) cur = cur->first;
+        cur = NextOf(s, victim);
+        while (cur->first) cur = FirstChildOf(s, cur);
       } else {
-        cur = victim->parent;
+        cur = ParentOf(s, victim);
       }
     }
     TreeNotify(h, s, TVN_DELETEITEM, 0, victim, nullptr);
@@ -890,7 +977,7 @@ void DeleteNode(HWND h, TreeState* s, Node* n) {
       s->visibleDirty = true;
       s->rowMarks.clear();
     }
-    Unlink(victim);
+    Unlink(s, victim);
     if (s->dropHilite == victim) s->dropHilite = nullptr;
     if (s->hot == victim) s->hot = nullptr;
     if (s->pressed == victim) s->pressed = nullptr;
@@ -917,25 +1004,26 @@ int CompareText(const std::u16string& a, const std::u16string& b) {
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-void Link(Node* parent, Node* after, Node* n) {
+void Link(TreeState* s, Node* parent, Node* after, Node* n) {
   // after == nullptr: first child.
-  n->parent = parent;
-  Node* first = parent->first;
+  const NodeRef self = s->pool.RefOf(n);
+  n->parent = s->pool.RefOf(parent);
+  Node* first = FirstChildOf(s, parent);
   if (!first) {
-    parent->first = n;
-    n->prev = n;
-    n->next = nullptr;
+    parent->first = self;
+    n->prev = self;
+    n->next = 0;
   } else if (!after) {
-    n->next = first;
+    n->next = parent->first;
     n->prev = first->prev;  // the last child
-    first->prev = n;
-    parent->first = n;
+    first->prev = self;
+    parent->first = self;
   } else {
     n->next = after->next;
-    n->prev = after;
-    after->next = n;
-    if (n->next) n->next->prev = n;
-    else first->prev = n;  // the new last child
+    n->prev = s->pool.RefOf(after);
+    after->next = self;
+    if (n->next) NextOf(s, n)->prev = self;
+    else first->prev = self;  // the new last child
   }
 }
 
@@ -984,29 +1072,29 @@ HTREEITEM Insert(HWND h, TreeState* s, const TVINSERTSTRUCTW* is) {
   n->state &= ~static_cast<UINT>(TVIS_SELECTED);
   HTREEITEM after = is->hInsertAfter;
   if (after == TVI_FIRST) {
-    Link(parent, nullptr, n);
+    Link(s, parent, nullptr, n);
   } else if (after == TVI_SORT) {
-    Node* pos = parent->Last();
+    Node* pos = LastChildOf(s, parent);
     std::u16string t = TextOf(h, s, n);
-    while (pos && CompareText(TextOf(h, s, pos), t) > 0) pos = pos->Previous();
-    Link(parent, pos, n);
+    while (pos && CompareText(TextOf(h, s, pos), t) > 0) pos = PreviousOf(s, pos);
+    Link(s, parent, pos, n);
   } else if (after == TVI_LAST || after == nullptr || after == TVI_ROOT) {
-    Link(parent, parent->Last(), n);
+    Link(s, parent, LastChildOf(s, parent), n);
   } else {
     Node* a = Find(s, after);
-    Link(parent, (a && a->parent == parent) ? a : parent->Last(), n);
+    Link(s, parent, (a && ParentOf(s, a) == parent) ? a : LastChildOf(s, parent), n);
   }
   ++s->count;
   // Only a change among shown rows needs a new layout.
   if (parent == &s->root || ((parent->state & TVIS_EXPANDED) && (s->visibleDirty || RowOf(s, parent) >= 0)))
     ShapeChanged(h, s);
-  else if (!parent->first->next) Invalidate(h, s);  // the parent gains a button
+  else if (!FirstChildOf(s, parent)->next) Invalidate(h, s);  // the parent gains a button
   return H(n);
 }
 
 void SortChildren(HWND h, TreeState* s, Node* parent, bool recurse, PFNTVCOMPARE cmp, LPARAM data) {
   std::vector<Node*> kids;
-  for (Node* c = parent->first; c; c = c->next) kids.push_back(c);
+  for (Node* c = FirstChildOf(s, parent); c; c = NextOf(s, c)) kids.push_back(c);
   if (cmp) {
     std::stable_sort(kids.begin(), kids.end(), [&](Node* a, Node* b) { return cmp(a->param, b->param, data) < 0; });
   } else {
@@ -1016,10 +1104,10 @@ void SortChildren(HWND h, TreeState* s, Node* parent, bool recurse, PFNTVCOMPARE
                      [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
     for (size_t i = 0; i < kids.size(); ++i) kids[i] = keyed[i].second;
   }
-  parent->first = nullptr;
+  parent->first = 0;
   for (Node* k : kids) {
-    k->prev = k->next = nullptr;
-    Link(parent, parent->Last(), k);
+    k->prev = k->next = 0;
+    Link(s, parent, LastChildOf(s, parent), k);
   }
   if (recurse)
     for (Node* k : kids) SortChildren(h, s, k, true, cmp, data);
@@ -1196,14 +1284,14 @@ void Paint(HWND h, TreeState* s, HDC given) {
         if (depth > 0) {
           int cx = g.content - s->indent / 2 - 1;
           DottedH(dc, cx, g.content - 2, mid, lineBrush);
-          bool rootAlone = n->parent == nullptr;
+          bool rootAlone = ParentOf(s, n) == nullptr;
           (void)rootAlone;
-          DottedV(dc, cx, (n->Previous() || n->parent) ? y : mid, n->next ? y + ih : mid + 1, lineBrush);
-          if (n->level == 0 && !n->Previous()) DottedV(dc, cx, mid, n->next ? y + ih : mid + 1, lineBrush);
+          DottedV(dc, cx, (PreviousOf(s, n) || ParentOf(s, n)) ? y : mid, NextOf(s, n) ? y + ih : mid + 1, lineBrush);
+          if (n->level == 0 && !PreviousOf(s, n)) DottedV(dc, cx, mid, NextOf(s, n) ? y + ih : mid + 1, lineBrush);
           int ax = cx;
-          for (Node* a = n->parent; a && a->parent; a = a->parent) {
+          for (Node* a = ParentOf(s, n); a && ParentOf(s, a); a = ParentOf(s, a)) {
             ax -= s->indent;
-            if (a->next && ax >= -s->indent) DottedV(dc, ax, y, y + ih, lineBrush);
+            if (NextOf(s, a) && ax >= -s->indent) DottedV(dc, ax, y, y + ih, lineBrush);
           }
         }
       }
@@ -1335,7 +1423,7 @@ void Key(HWND h, TreeState* s, UINT vk) {
         Expand(h, s, c, TVE_COLLAPSE, true);
         return;
       }
-      to = c->parent != &s->root ? c->parent : nullptr;
+      to = c->parent != kRootLink ? ParentOf(s, c) : nullptr;
       break;
     case VK_RIGHT:
       if (!c) return;
@@ -1343,7 +1431,7 @@ void Key(HWND h, TreeState* s, UINT vk) {
         Expand(h, s, c, TVE_EXPAND, true);
         return;
       }
-      to = c->first;
+      to = FirstChildOf(s, c);
       break;
     case VK_ADD:
       if (c) Expand(h, s, c, TVE_EXPAND, true);
@@ -1390,7 +1478,7 @@ void TypeAhead(HWND h, TreeState* s, WCHAR ch) {
       return;
     }
     Node* next = NextRow(s, cand);
-    cand = next ? next : s->root.first;  // on from the first row after the last
+    cand = next ? next : FirstChildOf(s, &s->root);  // on from the first row after the last
   }
 }
 
@@ -1411,7 +1499,7 @@ Node* GetNext(HWND h, TreeState* s, UINT code, Node* n) {
     Layout(h, s);
   switch (code) {
     case TVGN_ROOT:
-      return s->root.first;
+      return FirstChildOf(s, &s->root);
     case TVGN_CARET:
       return s->caret;
     case TVGN_DROPHILITE:
@@ -1423,16 +1511,16 @@ Node* GetNext(HWND h, TreeState* s, UINT code, Node* n) {
     default:
       break;
   }
-  if (!n) return code == TVGN_CHILD ? s->root.first : nullptr;
+  if (!n) return code == TVGN_CHILD ? FirstChildOf(s, &s->root) : nullptr;
   switch (code) {
     case TVGN_NEXT:
-      return n->next;
+      return NextOf(s, n);
     case TVGN_PREVIOUS:
-      return n->Previous();
+      return PreviousOf(s, n);
     case TVGN_PARENT:
-      return n->parent == &s->root ? nullptr : n->parent;
+      return n->parent == kRootLink ? nullptr : ParentOf(s, n);
     case TVGN_CHILD:
-      return n->first;
+      return FirstChildOf(s, n);
     case TVGN_NEXTVISIBLE: {
       const int row = RowOf(s, n);
       return row >= 0 && row + 1 < s->rows ? NextRow(s, n) : nullptr;
@@ -1473,7 +1561,7 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       // The parent hears of every item going; their memory goes at once
       // with the tree's.
       s->destroying = true;
-      while (s->root.first) DeleteNode(h, s, s->root.first);
+      while (FirstChildOf(s, &s->root)) DeleteNode(h, s, FirstChildOf(s, &s->root));
       return ::DefWindowProc(h, msg, wp, lp);
     case WM_NCDESTROY:
       SetState<TreeState>(h, nullptr);
@@ -1735,13 +1823,13 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case TVM_DELETEITEM: {
       auto item = reinterpret_cast<HTREEITEM>(lp);
       if (!item || item == TVI_ROOT) {
-        while (s->root.first) DeleteNode(h, s, s->root.first);
+        while (FirstChildOf(s, &s->root)) DeleteNode(h, s, FirstChildOf(s, &s->root));
         s->top = 0;
         return TRUE;
       }
       Node* n = Find(s, item);
       if (!n) return FALSE;
-      if (s->editing && (s->editing == n || IsAncestor(n, s->editing))) EndEdit(h, s, true);
+      if (s->editing && (s->editing == n || IsAncestor(s, n, s->editing))) EndEdit(h, s, true);
       if (s->pool.Owns(n)) DeleteNode(h, s, n);
       return TRUE;
     }
@@ -1828,7 +1916,7 @@ LRESULT CALLBACK TreeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         it->iSelectedImage = extra.selImage == I_IMAGECALLBACK ? ImageOf(h, s, n, true) : extra.selImage;
       if (it->mask & TVIF_PARAM) it->lParam = n->param;
       if (it->mask & TVIF_STATE) it->state = n->state & it->stateMask;
-      if (it->mask & TVIF_CHILDREN) it->cChildren = n->Has(Node::kChildrenSet) ? extra.children : (n->first ? 1 : 0);
+      if (it->mask & TVIF_CHILDREN) it->cChildren = n->Has(Node::kChildrenSet) ? extra.children : (FirstChildOf(s, n) ? 1 : 0);
       if (it->mask & TVIF_INTEGRAL) reinterpret_cast<TVITEMEXW*>(it)->iIntegral = 1;
       return TRUE;
     }

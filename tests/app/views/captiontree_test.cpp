@@ -2,6 +2,8 @@
 // search for a scheduled task's item, item levels, and a fill that meets a
 // database error.
 #include "app/views/captiontree.h"
+#include "app/views/storedname.h"
+#include "platform/base/utf.h"
 
 #include "views_fixture.h"
 
@@ -161,6 +163,57 @@ TEST(WorkNames, DecipheredOnceAndKeyedByStoredTextAndStartTime) {
   EXPECT_EQ(des.TransformText(stored, GetWorkNameKey(second), 1), WorkNameFromStored(stored, second));
   EXPECT_NE(CString(u"Garden"), WorkNameFromStored(stored, second));
   EXPECT_EQ(CString(u"abc"), WorkNameFromStored(u"abc", first));
+}
+
+// The names kept are found by their stored text and start time alone,
+// whatever their characters and lengths, among thousands, and a full store
+// starts afresh.
+TEST(WorkNames, KeptNamesAreFoundByStoredTextAndStartTime) {
+  struct Case {
+    std::u16string stored;
+    DATE start;
+    std::u16string name;
+    bool kept;
+  };
+  std::vector<Case> cases = {
+      {u"abcd", 1.0, u"first", true},
+      {u"abcd", 2.0, u"second", true},
+      {u"abc", 1.0, u"a shorter text", true},
+      {u"abcdabcd", 1.0, u"", true},
+      {u"\U0001F600xy", 1.0, u"caf\u00e9", true},
+      {u"wxyz", 1.0, u"\u4e2d\u6587 name", true},
+      {u"long", 1.0, std::u16string(40000, u'\u0416'), true},  // more than a chunk
+      {u"longer", 1.0, std::u16string(70000, u'x'), false},     // more than an entry holds
+  };
+  for (int i = 0; i < 3000; ++i)
+    cases.push_back({u"work " + pv::Utf8ToUtf16(std::to_string(i)), 40000.0 + i % 7,
+                     u"Work number " + pv::Utf8ToUtf16(std::to_string(i)), true});
+  for (int i = 0; i < 2000; ++i)  // one text under many start times
+    cases.push_back({u"same", 30000.0 + i, u"started " + pv::Utf8ToUtf16(std::to_string(i)), true});
+  CDecipheredNames names(100000);
+  for (const Case& c : cases) names.Add(c.stored, c.start, c.name);
+  auto found = [&](std::u16string_view stored, DATE start, std::u16string& out) {
+    out = u"before:";
+    return names.AppendFound(stored, start, out);
+  };
+  std::u16string out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(pv::Utf16ToUtf8(c.stored));
+    ASSERT_EQ(found(c.stored, c.start, out), c.kept);
+    if (c.kept) ASSERT_EQ(out, u"before:" + c.name);
+  }
+  EXPECT_FALSE(found(u"abcd", 3.0, out));
+  EXPECT_FALSE(found(u"abce", 1.0, out));
+  EXPECT_FALSE(found(u"ab", 1.0, out));
+  EXPECT_EQ(out, u"before:");
+
+  CDecipheredNames few(2);
+  few.Add(u"one", 1.0, u"1");
+  few.Add(u"two", 1.0, u"2");
+  few.Add(u"three", 1.0, u"3");
+  EXPECT_EQ(few.Size(), 1u);
+  EXPECT_FALSE(few.AppendFound(u"one", 1.0, out));
+  EXPECT_TRUE(few.AppendFound(u"three", 1.0, out));
 }
 
 }  // namespace

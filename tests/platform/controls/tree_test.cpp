@@ -870,11 +870,15 @@ TEST_F(TreeTest, LabelsReadBackExactlyAsTheyChange) {
 
 // Many labels changed many times, items deleted and added between: every
 // label still reads back (the store moves labels to reclaim freed room).
+// The texts move between plain letters, accented ones that still fit a byte
+// and letters that do not, so labels change how they are kept in place.
 TEST_F(TreeTest, LabelsSurviveLongChurn) {
   HWND t = Tree();
   std::vector<std::pair<HTREEITEM, std::u16string>> live;
   auto text = [](int i, int round) {
-    return u"label " + std::u16string(static_cast<size_t>((i * 7 + round * 13) % 50), u'a' + (i + round) % 26);
+    constexpr char16_t kFirstLetter[] = {u'a', u'\u00e0', u'\u0430'};
+    const auto letter = static_cast<char16_t>(kFirstLetter[(i + 2 * round) % 3] + (i + round) % 26);
+    return u"label " + std::u16string(static_cast<size_t>((i * 7 + round * 13) % 50), letter);
   };
   for (int i = 0; i < 3000; ++i) live.emplace_back(Add(t, TVI_ROOT, text(i, 0).c_str()), text(i, 0));
   for (int round = 1; round <= 12; ++round) {
@@ -1036,6 +1040,54 @@ TEST_F(TreeTest, CallbackLabelsCountInTheWidestRow) {
   EXPECT_EQ(::SendMessage(t, TVM_GETCOUNT, 0, 0), 22);
   EXPECT_EQ(barMax() + 1, LabelRect(t, asked).right);
   g_answer = nullptr;
+  ::DestroyWindow(t);
+}
+
+// Items made in many blocks link to one another: groups whose children
+// were inserted in turn (neighbours far apart in memory), some deleted and
+// their room reused by items put first, still walk forwards, backwards and
+// up as the model kept beside the tree says.
+TEST_F(TreeTest, LinksHoldAcrossManyBlocksOfItems) {
+  HWND t = Tree();
+  ::SendMessage(t, WM_SETREDRAW, FALSE, 0);
+  std::vector<std::pair<HTREEITEM, std::vector<HTREEITEM>>> groups;
+  for (int g = 0; g < 3; ++g) groups.push_back({Add(t, TVI_ROOT, u"group"), {}});
+  for (int i = 0; i < 30000; ++i) {
+    auto& [group, model] = groups[static_cast<size_t>(i) % groups.size()];
+    model.push_back(Add(t, group, u"item", TVI_LAST, i));
+  }
+  auto check = [&](const char* when) {
+    for (const auto& [group, model] : groups) {
+      std::vector<HTREEITEM> forward, backward;
+      for (HTREEITEM c = Next(t, TVGN_CHILD, group); c; c = Next(t, TVGN_NEXT, c)) {
+        ASSERT_EQ(Next(t, TVGN_PARENT, c), group) << when;
+        forward.push_back(c);
+      }
+      for (HTREEITEM c = forward.empty() ? nullptr : forward.back(); c; c = Next(t, TVGN_PREVIOUS, c))
+        backward.push_back(c);
+      std::reverse(backward.begin(), backward.end());
+      ASSERT_EQ(forward, model) << when;
+      ASSERT_EQ(backward, model) << when;
+    }
+  };
+  check("made");
+  for (auto& [group, model] : groups) {
+    std::vector<HTREEITEM> kept;
+    for (size_t i = 0; i < model.size(); ++i) {
+      if (i % 3 == 1) ::SendMessage(t, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(model[i]));
+      else kept.push_back(model[i]);
+    }
+    model = kept;
+  }
+  check("after deletes");
+  for (int i = 0; i < 6000; ++i) {
+    auto& [group, model] = groups[static_cast<size_t>(i) % groups.size()];
+    model.insert(model.begin(), Add(t, group, u"again", TVI_FIRST));
+  }
+  check("after reuse");
+  size_t items = groups.size();
+  for (const auto& group : groups) items += group.second.size();
+  EXPECT_EQ(::SendMessage(t, TVM_GETCOUNT, 0, 0), static_cast<LRESULT>(items));
   ::DestroyWindow(t);
 }
 
@@ -1311,6 +1363,9 @@ TEST_F(TreeTest, LabelWidthsFollowTheirTextsInRunsAndAfterChanges) {
       {"same lengths", {u"iiii", u"WWWW", u"iiii", u"iiii", u"WWWW"}, {{2, u"WWWW"}, {4, u"iiii"}}},
       {"prefixes and empties", {u"ab", u"abc", u"ab", u"", u"", u"ab"}, {{3, u"abc"}, {1, u"ab"}}},
       {"a long run", run, {{255, u"iiiiiiii"}, {256, u"the same"}, {257, u"WWWWWWWW"}, {299, u""}}},
+      {"letters beyond a byte",
+       {u"caf\u00e9", u"caf\u0113", u"\u0100\u0100\u0100", u"\u00ff\u00ff\u00ff", u"\u4e2d\u6587", u"WW"},
+       {{0, u"\u0416\u0416"}, {2, u"W"}, {4, u"\u00e9t\u00e9 \u00e0 Paris"}, {5, u"\u03a9\u03a9\u03a9\u03a9"}}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
