@@ -13,6 +13,7 @@
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
+#include "toolkit/ribbon/ribbonsystemtheme.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 #include "toolkit/themes/framepaintmanager.h"
@@ -60,7 +61,10 @@ CString ContextImage(const CTKRibbonTab* pTab, const char16_t* pszPart) {
 
 void CTKRibbonPaintManager::RegisterWithLooks() {
   CTKPaintManager::RibbonPartFactory factory;
-  factory.pfnCreate = [](CTKPaintManager* pTheme) -> CCmdTarget* { return new CTKRibbonPaintManager(pTheme); };
+  factory.pfnCreate = [](CTKPaintManager* pTheme, CTKPaintManager::RibbonPartKind kind) -> CCmdTarget* {
+    if (kind == CTKPaintManager::RibbonPartKind::ImageSet) return new CTKRibbonPaintManager(pTheme);
+    return new CTKRibbonSystemTheme(pTheme);
+  };
   factory.pfnRefresh = [](CCmdTarget* pPart) { static_cast<CTKRibbonPaintManager*>(pPart)->RefreshMetrics(); };
   CTKPaintManager::SetRibbonPartFactory(factory);
 }

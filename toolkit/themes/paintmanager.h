@@ -215,10 +215,13 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   virtual CTKSliderPaintManager* GetSliderPaintManager();
   // The ribbon part of the look, made on first request by the ribbon
   // layer's factory (the ribbon lies above the looks) and refreshed with
-  // the look; none while no ribbon layer has set its factory.
+  // the look; none while no ribbon layer has set its factory. The base
+  // asks for the part that follows the system colours; image-set looks
+  // ask for the image-set part.
   virtual CCmdTarget* GetRibbonPaintManager();
+  enum class RibbonPartKind : int { SystemColors = 0, ImageSet = 1 };
   struct RibbonPartFactory {
-    CCmdTarget* (*pfnCreate)(CTKPaintManager* pTheme) = nullptr;
+    CCmdTarget* (*pfnCreate)(CTKPaintManager* pTheme, RibbonPartKind kind) = nullptr;
     void (*pfnRefresh)(CCmdTarget* pPart) = nullptr;
   };
   static void SetRibbonPartFactory(const RibbonPartFactory& factory);
@@ -226,6 +229,8 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   int GetFontHeight() const { return m_nFontHeight; }
   // The ribbon part, if made, refreshes its metrics from the look's.
   void RefreshRibbonPart();
+  // The ribbon part of the given kind, made on first request.
+  CCmdTarget* GetRibbonPart(RibbonPartKind kind);
   virtual void FillWorkspace(CDC* pDC, CRect rc);
   void DrawKeyboardTip(CDC* pDC, CTKCommandBarKeyboardTip* pTip, BOOL bShapeOnly) override;
   virtual BOOL IsFlatToolBar(CTKCommandBar* pBar);

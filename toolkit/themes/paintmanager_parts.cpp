@@ -419,8 +419,11 @@ CTKPaintManager::RibbonPartFactory& RibbonFactory() {
 
 void CTKPaintManager::SetRibbonPartFactory(const RibbonPartFactory& factory) { RibbonFactory() = factory; }
 
-CCmdTarget* CTKPaintManager::GetRibbonPaintManager() {
-  if (!m_pRibbonPaintManager && RibbonFactory().pfnCreate) m_pRibbonPaintManager = RibbonFactory().pfnCreate(this);
+CCmdTarget* CTKPaintManager::GetRibbonPaintManager() { return GetRibbonPart(RibbonPartKind::SystemColors); }
+
+CCmdTarget* CTKPaintManager::GetRibbonPart(RibbonPartKind kind) {
+  if (!m_pRibbonPaintManager && RibbonFactory().pfnCreate)
+    m_pRibbonPaintManager = RibbonFactory().pfnCreate(this, kind);
   return m_pRibbonPaintManager;
 }
 

@@ -192,7 +192,7 @@ std::shared_ptr<CTKFramePaintManager> CTKResourceTheme::CreateFramePaintManager(
   return std::make_shared<CTKFramePaintManager>(this);
 }
 
-CCmdTarget* CTKResourceTheme::GetRibbonPaintManager() { return CTKPaintManager::GetRibbonPaintManager(); }
+CCmdTarget* CTKResourceTheme::GetRibbonPaintManager() { return GetRibbonPart(RibbonPartKind::ImageSet); }
 
 void CTKResourceTheme::FillStatusBar(CDC* pDC, CTKStatusBar* pBar) {
   if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;

@@ -1,0 +1,76 @@
+// The ribbon part that follows the system colours instead of an image set:
+// every part it draws itself is a small markup template whose brushes name
+// system colours, rendered over the part's rectangle. What it does not draw
+// keeps the image-set drawing of CTKRibbonPaintManager. A look that brings
+// no ribbon part of its own gets this one (CTKPaintManager's base).
+#pragma once
+
+#include <array>
+
+#include "toolkit/ribbon/ribbonpaintmanager.h"
+
+class CTKMarkupContext;
+class CTKMarkupInputElement;
+
+// The templates, one per drawn state of a part.
+enum class TKRibbonSystemTemplate : int {
+  GroupsBackground,
+  TabFocused,
+  TabSelectedHot,
+  TabSelected,
+  TabHot,
+  GroupHighlighted,
+  GroupHighlightedCaption,
+  GroupHighlightedEdge,
+  GroupNormal,
+  GroupNormalCaption,
+  GroupPopupPopped,
+  GroupPopupSelected,
+  GroupPopupNormal,
+  CaptionActive,
+  CaptionInactive,
+  ScrollLeft,
+  ScrollRight,
+  Count
+};
+
+class CTKRibbonSystemTheme : public CTKRibbonPaintManager {
+ public:
+  explicit CTKRibbonSystemTheme(CTKPaintManager* pTheme);
+  ~CTKRibbonSystemTheme() override;
+
+  void RefreshMetrics() override;
+  void DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, CRect rc) override;
+  void FillRibbonBar(CDC* pDC, CTKRibbonBar* pBar) override;
+  void DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup) override;
+  CSize DrawControlGroupPopup(CDC* pDC, CTKControl* pControl, BOOL bDraw) override;
+  CSize DrawControlGroupOption(CDC* pDC, CTKControl* pControl, BOOL bDraw) override;
+  void DrawRibbonTab(CDC* pDC, CTKTabManagerItem* pItem) override;
+  void FillGroupPopupToolBar(CDC* pDC, CTKRibbonGroup* pGroup, CTKCommandBar* pBar) override;
+  void DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive) override;
+  void DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) override;
+  void DrawRibbonScrollButton(CDC* pDC, CTKControl* pControl, BOOL bLeft) override;
+  void DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pControl) override;
+
+  // The text of a template; a subclass may answer its own (tests hand in
+  // one that does not parse). Templates are parsed once and kept until the
+  // next RefreshMetrics, which picks up changed system colours.
+  virtual const char16_t* GetTemplateText(TKRibbonSystemTemplate id) const;
+  // How many template parses failed since construction.
+  int GetParseFailures() const { return m_nParseFailures; }
+
+ private:
+  // Renders the template over the rectangle; nothing when it does not parse.
+  void Render(CDC* pDC, TKRibbonSystemTemplate id, CRect rc);
+  // Renders markup text parsed for this one call.
+  void RenderText(CDC* pDC, const char16_t* pszText, CRect rc);
+  // The soft path behind a quick-access toolbar above the ribbon.
+  void DrawQuickAccessPath(CDC* pDC, CTKRibbonBar* pBar, CRect rc, int nHeight);
+  void DrawCaptionTitle(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive);
+  void ReleaseTemplates();
+
+  CTKMarkupContext* m_pMarkupContext = nullptr;
+  std::array<CTKMarkupInputElement*, static_cast<size_t>(TKRibbonSystemTemplate::Count)> m_arrParsed{};
+  std::array<bool, static_cast<size_t>(TKRibbonSystemTemplate::Count)> m_arrTried{};
+  int m_nParseFailures = 0;
+};
