@@ -3,6 +3,7 @@
 // own so that each part shows a colour only it can give.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -247,6 +248,58 @@ TEST_F(RibbonSystemThemeBrokenTest, ATemplateThatDoesNotParseDrawsNothing) {
   // The hot template still parses and draws.
   MoveTo(m_pRibbon->GetTab(1)->GetRect().CenterPoint());
   EXPECT_EQ(TabPixel(1, 2), kDark);
+}
+
+}  // namespace
+}  // namespace ribbontest
+
+namespace ribbontest {
+namespace {
+
+// The system look over the classic colours with the ribbon drawing the
+// frame's caption; with PRAVENOR_RIBBON_SHOTS naming a folder the frame is
+// saved there as PNGs to look at.
+class RibbonSystemThemeShotTest : public RibbonTest {
+ protected:
+  RibbonSystemThemeShotTest() {
+    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Office));
+    ::SetWindowText(FrameHwnd(), u"Ribbon - system colours");
+    BuildTestRibbon();
+    m_pRibbon->EnableFrameTheme(TRUE);
+    pv::test::PumpUntilIdle();
+    Idle();
+  }
+  ~RibbonSystemThemeShotTest() override { m_pRibbon->EnableFrameTheme(FALSE); }
+  void Shot(const char* name) {
+    ::RedrawWindow(FrameHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    pv::test::PumpUntilIdle();
+    if (const char* folder = std::getenv("PRAVENOR_RIBBON_SHOTS"))
+      EXPECT_TRUE(pv::test::SaveWindowPng(FrameHwnd(), (std::string(folder) + "/" + name + ".png").c_str()));
+  }
+};
+
+TEST_F(RibbonSystemThemeShotTest, TheFramesCaptionRowTakesTheActiveCaptionColours) {
+  SetClientWidth(900);
+  ASSERT_TRUE(m_pRibbon->IsFrameThemeEnabled());
+  ASSERT_FALSE(m_pRibbon->IsDwmEnabled());
+  Shot("system_ribbon_900");
+  // The caption's gradient runs from the gradient colour to the caption's
+  // own: a quarter of the way down it lies between them.
+  const CRect rc = m_pRibbon->GetCaptionRect();
+  const CPoint pt(rc.right - 60, std::max(0, static_cast<int>(rc.top)) + rc.Height() / 5);
+  const COLORREF clr = Pixel(m_pRibbon, pt);
+  const COLORREF clrActive = ::GetSysColor(COLOR_ACTIVECAPTION);
+  const COLORREF clrGradient = ::GetSysColor(COLOR_GRADIENTACTIVECAPTION);
+  for (int nShift : {0, 8, 16}) {
+    auto channel = [nShift](COLORREF c) { return static_cast<int>((c >> nShift) & 0xFF); };
+    const int lo = std::min(channel(clrActive), channel(clrGradient));
+    const int hi = std::max(channel(clrActive), channel(clrGradient));
+    EXPECT_GE(channel(clr), lo - 1) << nShift;
+    EXPECT_LE(channel(clr), hi + 1) << nShift;
+  }
+  EXPECT_NE(clr, m_pRibbon->GetRibbonPaintManager()->GetRibbonFace());
+  SetClientWidth(330);
+  Shot("system_ribbon_330");
 }
 
 }  // namespace
