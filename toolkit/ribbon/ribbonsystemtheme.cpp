@@ -349,7 +349,7 @@ void CTKRibbonSystemTheme::DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar, 
   const CRect rc = pBar->GetCaptionRect();
   Render(pDC, bActive ? TKRibbonSystemTemplate::CaptionActive : TKRibbonSystemTemplate::CaptionInactive, rc);
   const CRect rcQuickAccess = pBar->GetQuickAccessRect();
-  const int nQuickHeight = rcQuickAccess.Height();
+  const int nQuickHeight = pBar->GetQuickAccessHeight();
   DrawQuickAccessPath(pDC, pBar,
                       CRect(rcQuickAccess.left - 14, rcQuickAccess.top + 4, rcQuickAccess.right - 3,
                             rcQuickAccess.top + nQuickHeight),
@@ -385,7 +385,7 @@ void CTKRibbonSystemTheme::DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) {
   rc.OffsetRect(0, -1);
   Render(pDC, TKRibbonSystemTemplate::CaptionActive, rc);
   const CRect rcQuickAccess = pBar->GetQuickAccessRect();
-  const int nQuickHeight = rcQuickAccess.Height();
+  const int nQuickHeight = pBar->GetQuickAccessHeight();
   DrawQuickAccessPath(pDC, pBar, CRect(rcQuickAccess.left - 14, 2, rcQuickAccess.right - 3, nQuickHeight - 2),
                       nQuickHeight - 4);
   if (!pBar->GetContextHeaders().empty()) DrawRibbonFrameContextHeaders(pDC, pBar);
