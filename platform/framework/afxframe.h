@@ -203,6 +203,8 @@ class CFrameWnd : public CWnd {
   void OnDestroy();
   void OnClose();
   void OnSize(UINT nType, int cx, int cy);
+  // A top-level frame passes the change on to every window inside it.
+  void OnSysColorChange();
   void OnSetFocus(CWnd* pOldWnd);
   BOOL OnEraseBkgnd(CDC* pDC);
   void OnInitMenuPopup(CMenu* pMenu, UINT nIndex, BOOL bSysMenu);

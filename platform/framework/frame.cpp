@@ -40,6 +40,7 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_WM_SIZE()
+ON_WM_SYSCOLORCHANGE()
 ON_WM_SETFOCUS()
 ON_WM_ERASEBKGND()
 ON_WM_INITMENUPOPUP()
@@ -219,6 +220,13 @@ BOOL CFrameWnd::OnQueryEndSession() {
   CWinApp* app = AfxGetApp();
   if (app && app->m_pMainWnd == this) return app->SaveAllModified();
   return TRUE;
+}
+
+void CFrameWnd::OnSysColorChange() {
+  Default();
+  // Only the top-level frame forwards: frames inside it (MDI children) are
+  // among the descendants it reaches, and must not be reached twice.
+  if (!(GetStyle() & WS_CHILD)) SendMessageToDescendants(WM_SYSCOLORCHANGE, 0, 0, TRUE, FALSE);
 }
 
 void CFrameWnd::OnSize(UINT nType, int, int) {

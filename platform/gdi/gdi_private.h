@@ -69,6 +69,11 @@ int GdiGetRegionRects(HRGN rgn, RECT* out, int maxCount);
 // area's top-left corner, rows `strideBytes` apart, premultiplied 0xAARRGGBB.
 using GdiScreenReader = void (*)(const RECT& area, uint32_t* bits, int strideBytes);
 void GdiSetScreenReader(GdiScreenReader reader);
+// The one listener to colour changes made by SetSysColors, which the window
+// manager registers to send WM_SYSCOLORCHANGE to every top-level window;
+// called outside the lock, on the caller's thread, after a change.
+using GdiSysColorListener = void (*)();
+void GdiSetSysColorListener(GdiSysColorListener listener);
 // A DC over the virtual screen (device (0,0) is screen (0,0), so a monitor
 // left of the primary one has negative device x) whose own bitmap is made
 // when it is first read or drawn on. `primarySize`: what HORZRES/VERTRES and

@@ -1,5 +1,6 @@
 // The classic colour scheme and the system-colour calls.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/gdi/gdi_internal.h"
@@ -51,12 +52,22 @@ DWORD GetSysColor(int index) {
 
 HBRUSH GetSysColorBrush(int index) { return pv::gdi::SysBrush(index); }
 
+namespace {
+std::atomic<GdiSysColorListener> g_sysColorListener{nullptr};
+}  // namespace
+
+void GdiSetSysColorListener(GdiSysColorListener listener) { g_sysColorListener.store(listener); }
+
 BOOL SetSysColors(int count, const INT* indexes, const COLORREF* colors) {
   if (count < 0 || (count > 0 && (!indexes || !colors))) return FALSE;
-  PV_GDI_LOCK;
-  for (int i = 0; i < count; ++i)
-    if (indexes[i] >= 0 && indexes[i] < PV_SYSCOLOR_COUNT)
-      pv::gdi::State().sysColors[indexes[i]] = colors[i] & 0xFFFFFF;
+  {
+    PV_GDI_LOCK;
+    for (int i = 0; i < count; ++i)
+      if (indexes[i] >= 0 && indexes[i] < PV_SYSCOLOR_COUNT)
+        pv::gdi::State().sysColors[indexes[i]] = colors[i] & 0xFFFFFF;
+  }
+  // The windows hear of it after the lock is gone: their handlers draw.
+  if (GdiSysColorListener listener = g_sysColorListener.load()) listener();
   return TRUE;
 }
 

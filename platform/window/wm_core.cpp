@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/base/clock.h"
+#include "platform/gdi/gdi_private.h"
 #include "platform/window/wm_internal.h"
 
 namespace pv::wm {
@@ -281,6 +282,9 @@ Wnd* Desktop() {
     }
     w->rect = RECT{0, 0, cx, cy};
     w->client = w->rect;
+    // As on a desktop, a change of the system colours reaches every
+    // top-level window.
+    GdiSetSysColorListener([] { SendMessage(HWND_BROADCAST, WM_SYSCOLORCHANGE, 0, 0); });
     return w;
   }();
   return d;

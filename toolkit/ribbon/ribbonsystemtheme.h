@@ -1,14 +1,38 @@
-// The ribbon part of looks without a theme package: it follows the system
-// colours. The bar's face, the groups' background, the plain tabs in their
-// states and the groups are small markup templates whose brushes name
-// system colours, parsed by the painter's own markup context and rendered
-// into their rectangles at each draw, so the colours of the moment show.
-// Everything else is drawn as the image-drawn ribbon part draws it.
+// The ribbon part that follows the system colours instead of an image set:
+// every part it draws itself is a small markup template whose brushes name
+// system colours, rendered over the part's rectangle. What it does not draw
+// keeps the image-set drawing of CTKRibbonPaintManager. A look that brings
+// no ribbon part of its own gets this one (CTKPaintManager's base).
 #pragma once
+
+#include <array>
 
 #include "toolkit/ribbon/ribbonpaintmanager.h"
 
 class CTKMarkupContext;
+class CTKMarkupInputElement;
+
+// The templates, one per drawn state of a part.
+enum class TKRibbonSystemTemplate : int {
+  GroupsBackground,
+  TabFocused,
+  TabSelectedHot,
+  TabSelected,
+  TabHot,
+  GroupHighlighted,
+  GroupHighlightedCaption,
+  GroupHighlightedEdge,
+  GroupNormal,
+  GroupNormalCaption,
+  GroupPopupPopped,
+  GroupPopupSelected,
+  GroupPopupNormal,
+  CaptionActive,
+  CaptionInactive,
+  ScrollLeft,
+  ScrollRight,
+  Count
+};
 
 class CTKRibbonSystemTheme : public CTKRibbonPaintManager {
  public:
@@ -16,35 +40,51 @@ class CTKRibbonSystemTheme : public CTKRibbonPaintManager {
   ~CTKRibbonSystemTheme() override;
 
   void RefreshMetrics() override;
-  void FillRibbonBar(CDC* pDC, CTKRibbonBar* pBar) override;
   void DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, CRect rc) override;
-  void DrawRibbonTab(CDC* pDC, CTKTabManagerItem* pItem) override;
+  void FillRibbonBar(CDC* pDC, CTKRibbonBar* pBar) override;
   void DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup) override;
-  // The caption row of a ribbon that does not draw the frame: the active
-  // caption's gradient, a soft light shape behind the quick-access toolbar
-  // when it holds a visible control, then the context headers.
+  CSize DrawControlGroupPopup(CDC* pDC, CTKControl* pControl, BOOL bDraw) override;
+  CSize DrawControlGroupOption(CDC* pDC, CTKControl* pControl, BOOL bDraw) override;
+  void DrawRibbonTab(CDC* pDC, CTKTabManagerItem* pItem) override;
+  void FillGroupPopupToolBar(CDC* pDC, CTKRibbonGroup* pGroup, CTKCommandBar* pBar) override;
+  void DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive) override;
   void DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) override;
-  // The quick-access toolbar's customise button: the look's own button
-  // face for its states under the glyph (a bar over a down-pointing
-  // triangle, embossed).
+  void DrawRibbonScrollButton(CDC* pDC, CTKControl* pControl, BOOL bLeft) override;
   void DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pControl) override;
 
-  // The markup of the parts: the groups' background, a plain tab by its
-  // look (null: nothing drawn), a group's frame and caption band.
+  // The text of a template. Templates are parsed once and kept until the
+  // next RefreshMetrics, which picks up changed system colours.
+  static const char16_t* GetTemplateText(TKRibbonSystemTemplate id);
+  // Replaces a template's text until called again with null (tests hand in
+  // one that does not parse); parts made before see it after a refresh.
+  static void OverrideTemplateText(TKRibbonSystemTemplate id, const char16_t* pszText);
+  // How many template parses failed since construction.
+  int GetParseFailures() const { return m_nParseFailures; }
+
+  // The templates by what they draw: the groups' background, a plain tab by
+  // its look (null: nothing drawn), a group's frame and caption band, the
+  // caption bar, and the shape behind a quick-access toolbar of that width
+  // and height.
   static LPCWSTR GetGroupsBackgroundTemplate();
   static LPCWSTR GetTabTemplate(BOOL bSelected, BOOL bHot, BOOL bFocused);
   static LPCWSTR GetGroupFrameTemplate(BOOL bHighlighted);
   static LPCWSTR GetGroupCaptionTemplate(BOOL bHighlighted);
   static LPCWSTR GetGroupHighlightEdgeTemplate();
   static LPCWSTR GetCaptionBarTemplate();
-  // The shape behind a quick-access toolbar of that width and height.
   static CString GetQuickAccessShapeTemplate(int nWidth, int nHeight);
 
- protected:
-  // Parses the template, renders it into the rectangle and releases it; a
-  // template that does not parse draws nothing.
-  void DrawMarkupTemplate(CDC* pDC, LPCWSTR lpszTemplate, const CRect& rc);
-
  private:
+  // Renders the template over the rectangle; nothing when it does not parse.
+  void Render(CDC* pDC, TKRibbonSystemTemplate id, CRect rc);
+  // Renders markup text parsed for this one call.
+  void RenderText(CDC* pDC, const char16_t* pszText, CRect rc);
+  // The soft path behind a quick-access toolbar above the ribbon.
+  void DrawQuickAccessPath(CDC* pDC, CTKRibbonBar* pBar, CRect rc, int nHeight);
+  void DrawCaptionTitle(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive);
+  void ReleaseTemplates();
+
   CTKMarkupContext* m_pMarkupContext = nullptr;
+  std::array<CTKMarkupInputElement*, static_cast<size_t>(TKRibbonSystemTemplate::Count)> m_arrParsed{};
+  std::array<bool, static_cast<size_t>(TKRibbonSystemTemplate::Count)> m_arrTried{};
+  int m_nParseFailures = 0;
 };
