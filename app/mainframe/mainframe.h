@@ -219,6 +219,9 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void CreateGalleryItems();
   BOOL CreateRibbonTabs();
   void CreateMiniToolBar();
+  // The bars' store carries the ribbon's quick-access toolbar too.
+  void SaveCommandBars(LPCTSTR lpszProfileName) override;
+  void LoadCommandBars(LPCTSTR lpszProfileName, BOOL bSilent = FALSE) override;
   // Collection 778 for the theme colours chosen: the theme's grid and the
   // standard colours.
   void FillFontColorItems(int nTheme);

@@ -15,6 +15,7 @@
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/controlaction.h"
 #include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/commandbarsoptions.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controlgallery_popup.h"
@@ -25,10 +26,13 @@
 #include "toolkit/commandbars/minitoolbar.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/propexchange_backends.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
 #include "toolkit/ribbon/ribbonres.h"
+#include "toolkit/ribbon/ribbonsystembutton.h"
+#include "toolkit/ribbon/ribbonsystemlist.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/themes/paintmanager.h"
 
@@ -66,10 +70,13 @@ CTKPopupBar* PopupBarOfMenu(CTKCommandBars* pBars, UINT nMenuId) {
   return pBar;
 }
 
-// An application-menu page: a heading label, then the items of the menu.
+// An application-menu page: a heading label, then the items of the menu;
+// as tall as the menu's inner part at least.
 CTKPopupBar* PageOfMenu(CTKCommandBars* pBars, UINT nMenuId, int nLabelId) {
-  CTKPopupBar* pBar = PopupBarOfMenu(pBars, nMenuId);
-  if (!pBar) return nullptr;
+  CMenu menu;
+  if (!menu.LoadMenu(nMenuId) || !menu.GetSubMenu(0)) return nullptr;
+  CTKPopupBar* pBar = CTKRibbonSystemPopupBarPage::CreateSystemPopupBarPage(pBars);
+  pBar->GetControls()->LoadMenu(menu.GetSubMenu(0));
   CTKControl* pLabel = pBar->GetControls()->AddByType(TKControlType::Label, nLabelId, CString(), 0);
   pLabel->SetWidth(296);
   pLabel->SetDefaultItem(TRUE);
@@ -134,6 +141,9 @@ BOOL CMainFrame::CreateRibbonTabs() {
   const HMENU hMenu = ::GetMenu(m_hWnd);
   if (hMenu) ::SetMenu(m_hWnd, nullptr);
   CTKCommandBars* pBars = GetCommandBars();
+  // Alt shows the letters that reach the tabs and the quick-access
+  // controls.
+  pBars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
   m_pRibbonBar = static_cast<CTKRibbonBar*>(pBars->Add(u"The Ribbon", TKBarPosition::Top, RUNTIME_CLASS(CTKRibbonBar)));
   if (!m_pRibbonBar) {
     if (hMenu) ::DestroyMenu(hMenu);
@@ -267,6 +277,54 @@ BOOL CMainFrame::CreateRibbonTabs() {
   return TRUE;
 }
 
+// ---- the ribbon's stored form ----
+
+namespace {
+
+// The ribbon's section below the bars' own; a store written by a frame
+// that had the ribbon says so, and no other store is read into it.
+constexpr const char16_t* kRibbonSection = u"Ribbon";
+constexpr const char16_t* kRibbonStoredKey = u"RibbonStored";
+
+}  // namespace
+
+void CMainFrame::SaveCommandBars(LPCTSTR lpszProfileName) {
+  CTKMDIFrameWnd::SaveCommandBars(lpszProfileName);
+  if (!m_pRibbonBar) return;
+  CTKPropExchangeProfileSection root(FALSE, lpszProfileName);
+  if (!root.GetExchange()) return;
+  CTKPropExchangeSection px(root->GetSection(kRibbonSection));
+  // Controls removed since the last save leave nothing behind.
+  px->EmptySection();
+  px->m_pOwner = GetCommandBars();
+  int nStored = 1;
+  const int nNone = 0;
+  px->ExchangeProp(kRibbonStoredKey, VT_I4, &nStored, &nNone);
+  m_pRibbonBar->DoPropExchange(px);
+}
+
+void CMainFrame::LoadCommandBars(LPCTSTR lpszProfileName, BOOL bSilent) {
+  CTKMDIFrameWnd::LoadCommandBars(lpszProfileName, bSilent);
+  if (!m_pRibbonBar) return;
+  CTKPropExchangeProfileSection root(TRUE, lpszProfileName);
+  if (!root.GetExchange()) return;
+  CTKPropExchangeSection px(root->GetSection(kRibbonSection));
+  px->m_pOwner = GetCommandBars();
+  int nStored = 0;
+  const int nNone = 0;
+  px->ExchangeProp(kRibbonStoredKey, VT_I4, &nStored, &nNone);
+  if (nStored != 1) return;
+  // The ribbon reads its whole store before it changes: a damaged one
+  // leaves the program's ribbon as built.
+  try {
+    m_pRibbonBar->DoPropExchange(px);
+  } catch (CException* e) {
+    e->Delete();
+    OutputDebugStringW(u"The ribbon's stored state was not loaded: it is damaged.\n");
+  }
+  m_pRibbonBar->OnRecalcLayout();
+}
+
 // ---- the mini tool bar and the context menu ----
 
 void CMainFrame::CreateMiniToolBar() {
@@ -372,6 +430,9 @@ LRESULT CMainFrame::OnCreateControl(WPARAM, LPARAM lParam) {
       return 1;
     case ID_GALLERY_STYLES: return gallery(m_pItemsStyles, CSize(307, 170), GalleryResize::Both);
     case ID_GALLERY_SHAPES: return gallery(m_pItemsShapes, CSize(200, 200), GalleryResize::Both);
+    case ID_RECENT_FILES: pRequest->pControl = new CTKRibbonControlSystemRecentFileList(); return 1;
+    case ID_APP_EXIT:
+    case ID_APP_OPTIONS: pRequest->pControl = new CTKRibbonControlSystemPopupBarButton(); return 1;
     case ID_BUTTON_POPUP: pRequest->controlType = TKControlType::ButtonPopup; return 1;
     case ID_SPLIT_POPUP: pRequest->controlType = TKControlType::SplitButtonPopup; return 1;
     case ID_PAGE_MESSAGES: {

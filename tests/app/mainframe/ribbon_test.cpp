@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "tests/support/fixture_reset.h"
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controlgallery_popup.h"
 #include "toolkit/commandbars/controlgalleryitems.h"
@@ -34,6 +36,10 @@
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
+#include "toolkit/ribbon/ribbonquickaccess.h"
+#include "toolkit/ribbon/ribbonres.h"
+#include "toolkit/ribbon/ribbonsystembutton.h"
+#include "toolkit/ribbon/ribbonsystemlist.h"
 #include "toolkit/ribbon/ribbontab.h"
 
 namespace {
@@ -569,3 +575,192 @@ TEST_F(RibbonFrame, TheFontFacesStartWithTheRecentFacesAndTheHighlightColoursCar
 }
 
 }  // namespace
+
+namespace {
+
+// The tips shown now, by what they name.
+std::map<const CCmdTarget*, std::string> ShownTips(CTKCommandBars* pBars) {
+  std::map<const CCmdTarget*, std::string> tips;
+  for (int i = 0; i < pBars->GetKeyboardTipCount(); ++i) {
+    CTKCommandBarKeyboardTip* pTip = pBars->GetKeyboardTip(i);
+    if (pTip->m_bVisible) tips[pTip->m_pOwner] = Narrow(pTip->m_strTip);
+  }
+  return tips;
+}
+
+// Every tip box is on the screen with its letters painted in it.
+void ExpectTipsPainted(CTKCommandBars* pBars) {
+  ASSERT_GT(pBars->GetKeyboardTipCount(), 0);
+  for (int i = 0; i < pBars->GetKeyboardTipCount(); ++i) {
+    CTKCommandBarKeyboardTip* pTip = pBars->GetKeyboardTip(i);
+    const HWND hwnd = pTip->GetSafeHwnd();
+    ASSERT_TRUE(hwnd && ::IsWindowVisible(hwnd)) << Narrow(pTip->m_strTip);
+    ::UpdateWindow(hwnd);
+    CRect rc;
+    ::GetClientRect(hwnd, &rc);
+    const COLORREF face = pv::test::WindowPixel(hwnd, 2, rc.Height() / 2);
+    int nInk = 0;
+    for (int y = 1; y < rc.bottom - 1; ++y)
+      for (int x = 1; x < rc.right - 1; ++x) nInk += pv::test::WindowPixel(hwnd, x, y) != face;
+    EXPECT_GT(nInk, 3) << "letters of " << Narrow(pTip->m_strTip);
+  }
+}
+
+}  // namespace
+
+// Alt in the running program: tips over the tabs and the quick-access
+// controls; a tab's letter selects it and labels its groups' controls.
+TEST_F(RibbonFrame, AltShowsKeyTipsAndATabsLetterOpensItsControlsTips) {
+  CTKCommandBars* pBars = Frame().GetCommandBars();
+  CTKControl* pQuick = Ribbon()->GetQuickAccessControls()->AddByType(TKControlType::Button, ID_OPEN_COUNT);
+  Ribbon()->OnRecalcLayout();
+  Idle();
+  ASSERT_TRUE(pQuick->IsVisible());
+  pv::test::KeyPress(VK_MENU);
+  Loop();
+  ASSERT_TRUE(Ribbon()->IsTrackingMode());
+  auto tips = ShownTips(pBars);
+  EXPECT_EQ(tips[pQuick], "1");
+  EXPECT_EQ(tips[Ribbon()->GetTab(0)], "P");
+  EXPECT_EQ(tips[Ribbon()->GetTab(1)], "S");
+  ExpectTipsPainted(pBars);
+
+  pv::test::KeyPress('S');
+  Loop();
+  EXPECT_EQ(Ribbon()->GetCurSel(), 1);
+  tips = ShownTips(pBars);
+  ASSERT_FALSE(tips.empty());
+  // Only the Settings tab's controls are labelled now.
+  int nSettings = 0;
+  CTKRibbonGroups* pGroups = Ribbon()->GetTab(1)->GetGroups();
+  for (const auto& [pOwner, strTip] : tips) {
+    bool bInTab = false;
+    for (int g = 0; g < pGroups->GetCount(); ++g)
+      for (int i = 0; i < pGroups->GetAt(g)->GetCount(); ++i) bInTab |= pGroups->GetAt(g)->GetAt(i) == pOwner;
+    EXPECT_TRUE(bInTab) << strTip;
+    nSettings += bInTab;
+  }
+  EXPECT_GE(nSettings, 5);
+  ExpectTipsPainted(pBars);
+  pv::test::KeyPress(VK_ESCAPE);
+  pv::test::KeyPress(VK_ESCAPE);
+  Loop();
+  EXPECT_FALSE(Ribbon()->IsTrackingMode());
+  EXPECT_EQ(pBars->GetKeyboardTipCount(), 0);
+}
+
+// The ribbon's right-click menu in the program: Add puts a copy of the
+// button on the quick-access toolbar, Show Below moves the toolbar under
+// the groups, Remove takes the copy away.
+TEST_F(RibbonFrame, TheRightClickMenuAddsShowsBelowAndRemovesQuickAccessControls) {
+  auto rightClick = [&](CTKControl* pControl, UINT vkItem) {
+    const CPoint pt = ScreenCentre(RibbonHwnd(), pControl->GetRect());
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y, pv::test::Button::Right);
+    // The item by its access key, as the user would choose it.
+    pv::test::KeyPress(vkItem);
+    Loop();
+    Ribbon()->OnRecalcLayout();
+    Idle();
+    Repaint();
+  };
+  CTKRibbonQuickAccessControls* pQuick = Ribbon()->GetQuickAccessControls();
+  ASSERT_EQ(pQuick->GetCount(), 0);
+  CTKControl* pCount = RibbonControl(ID_OPEN_COUNT);
+  rightClick(pCount, 'A');
+  ASSERT_EQ(pQuick->GetCount(), 1);
+  CTKControl* pCopy = pQuick->GetAt(0);
+  EXPECT_EQ(pCopy->GetID(), ID_OPEN_COUNT);
+  EXPECT_NE(pCopy, pCount);
+  ASSERT_TRUE(pCopy->IsVisible());
+  EXPECT_LE(pCopy->GetRect().bottom, Ribbon()->GetCaptionRect().bottom);
+  EXPECT_GT(InkIn(RibbonHwnd(), pCopy->GetRect()), 10) << "its icon shows";
+
+  // A second Add of the same command is refused.
+  rightClick(pCount, 'A');
+  CTKCommandBars::ClosePopups();
+  Loop();
+  EXPECT_EQ(pQuick->GetCount(), 1);
+
+  rightClick(RibbonControl(ID_OPEN_ENQUIRY), 'S');
+  EXPECT_TRUE(Ribbon()->IsQuickAccessBelow());
+  ASSERT_TRUE(pCopy->IsVisible());
+  EXPECT_GE(pCopy->GetRect().top, Ribbon()->GetGroupsRect().bottom);
+  EXPECT_GT(InkIn(RibbonHwnd(), pCopy->GetRect()), 10);
+
+  rightClick(pCopy, 'R');
+  EXPECT_EQ(pQuick->GetCount(), 0);
+}
+
+// The quick-access toolbar is part of what the frame stores at close: a new
+// frame on the same settings shows the same controls, below the ribbon.
+TEST_F(RibbonFrame, TheQuickAccessToolbarSurvivesARestart) {
+  auto* pOld = &Frame();
+  CTKRibbonQuickAccessControls* pQuick = Ribbon()->GetQuickAccessControls();
+  pQuick->AddByType(TKControlType::Button, ID_OPEN_COUNT);
+  pQuick->AddByType(TKControlType::Button, ID_TASK_SAVE);
+  Ribbon()->SetQuickAccessBelow(TRUE);
+  Idle();
+  ::SendMessage(pOld->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  pv::test::PumpUntilIdle();
+  pv::test::TakeQuit();
+  ASSERT_FALSE(m_app.m_pMainWnd && ::IsWindow(m_app.m_pMainWnd->GetSafeHwnd()));
+
+  auto* pFrame = new CMainFrame;
+  ASSERT_TRUE(pFrame->LoadFrame(IDR_PRAVENORFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+  m_app.m_pMainWnd = pFrame;
+  pFrame->ShowWindow(SW_RESTORE);
+  pFrame->SetWindowPos(nullptr, 0, 0, 1200, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+  Idle();
+  CTKRibbonQuickAccessControls* pLoaded = Ribbon()->GetQuickAccessControls();
+  ASSERT_EQ(pLoaded->GetCount(), 2);
+  EXPECT_EQ(pLoaded->GetAt(0)->GetID(), ID_OPEN_COUNT);
+  EXPECT_EQ(pLoaded->GetAt(1)->GetID(), ID_TASK_SAVE);
+  EXPECT_TRUE(Ribbon()->IsQuickAccessBelow());
+  Ribbon()->OnRecalcLayout();
+  Idle();
+  Repaint();
+  ASSERT_TRUE(pLoaded->GetAt(0)->IsVisible());
+  EXPECT_GT(InkIn(RibbonHwnd(), pLoaded->GetAt(0)->GetRect()), 10);
+}
+
+// The controls the frame answers for while the application menu's bars are
+// built from menus, by id and place.
+TEST_F(RibbonFrame, TheApplicationMenusItemsGetTheirOwnControls) {
+  struct Case {
+    UINT nId;
+    int nIndex;  // where the item stands in its menu
+    const char* kind;
+  };
+  const Case cases[] = {
+      {ID_RECENT_FILES, 0, "recent files"}, {ID_APP_EXIT, 1, "foot button"},    {ID_APP_OPTIONS, 2, "foot button"},
+      {ID_WORK_NEW, 3, "plain"},            {ID_FILE_SAVE_AS, 4, "plain"},       {ID_FILE_SAVE_AS, 5, "save page"},
+      {ID_PAGE_MESSAGES, 6, "messages page"},
+  };
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  for (const Case& c : cases) menu.AppendMenu(MF_STRING, c.nId, u"Item");
+  CTKPopupBar* pBar = CTKPopupBar::CreatePopupBar(Frame().GetCommandBars());
+  pBar->GetControls()->LoadMenu(&menu);
+  ASSERT_EQ(pBar->GetControlCount(), static_cast<int>(std::size(cases)));
+  for (int i = 0; i < pBar->GetControlCount(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::to_string(c.nId) + " at " + std::to_string(c.nIndex));
+    CTKControl* pControl = pBar->GetControl(i);
+    EXPECT_EQ(pControl->GetID(), static_cast<int>(c.nId));
+    const std::string kind = c.kind;
+    EXPECT_EQ(dynamic_cast<CTKRibbonControlSystemRecentFileList*>(pControl) != nullptr, kind == "recent files");
+    EXPECT_EQ(dynamic_cast<CTKRibbonControlSystemPopupBarButton*>(pControl) != nullptr, kind == "foot button");
+    auto* pPage = dynamic_cast<CTKRibbonSystemPopupBarPage*>(pControl->GetCommandBar());
+    EXPECT_EQ(pPage != nullptr, kind == "save page" || kind == "messages page");
+    if (!pPage) continue;
+    EXPECT_EQ(pControl->GetType(),
+              kind == "save page" ? TKControlType::SplitButtonPopup : TKControlType::ButtonPopup);
+    // The page: its heading first, at the page's width, then the menu's items.
+    ASSERT_GT(pPage->GetControlCount(), 1);
+    EXPECT_EQ(pPage->GetControl(0)->GetID(), kind == "save page" ? ID_SAVEAS_LABEL : ID_MESSAGES_LABEL);
+    EXPECT_EQ(pPage->GetControl(0)->GetType(), TKControlType::Label);
+    EXPECT_EQ(pPage->GetControl(0)->GetWidth(), 296);
+  }
+  pBar->InternalRelease();
+}
