@@ -317,8 +317,8 @@ void CMainFrame::OnSysCommand(UINT nID, LPARAM lParam) {
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy) {
   CTKMDIFrameWnd::OnSize(nType, cx, cy);
-  // A minimised or hidden frame's rectangle is no size to come back at.
-  if (nType == SIZE_MINIMIZED || IsIconic() || !IsWindowVisible()) return;
+  // A minimised frame's rectangle is no size to come back at.
+  if (nType == SIZE_MINIMIZED || IsIconic()) return;
   CRect rc;
   GetWindowRect(&rc);
   CTKRegistryManager registry(HKEY_CURRENT_USER);
