@@ -126,6 +126,18 @@ TEST_F(FrameCloseTest, TheCloseQuestionAndItsAnswers) {
   EXPECT_FALSE(TrayIconShown()) << "the icon leaves with the program";
 }
 
+TEST_F(FrameCloseTest, AReminderOpeningItsTaskBringsTheWindowOutOfTheNotificationArea) {
+  Run();
+  const int task = AddTask(AddWork(u"Garden", 1), u"Water", 2);
+  CloseBox(IDNO);
+  ASSERT_EQ(Frame().m_bInTray, 1);
+  ASSERT_FALSE(::IsWindowVisible(FrameHwnd()));
+  Frame().OpenScheduledTaskForm(task);
+  Idle();
+  EXPECT_TRUE(::IsWindowVisible(FrameHwnd()));
+  EXPECT_EQ(Frame().m_bInTray, 0);
+}
+
 TEST_F(FrameCloseTest, YesSavesTheBarsAndPanesAndExits) {
   Run();
   const unsigned long writes = pv::RegistryFileWritesForTests();
