@@ -10,6 +10,12 @@
 // The main frame: title string, menu, accelerators.
 #define IDR_PRAVENORFRAME 127
 
+// The notification-area icon, its menu and the menu's restore command
+// (the menu's exit is ID_APP_EXIT).
+#define IDI_TRAY 107
+#define IDR_TRAY_MENU 112
+#define ID_TRAY_RESTORE 113
+
 // Dialogs.
 #define IDD_ABOUTBOX 100
 #define IDD_THINGNAME 199

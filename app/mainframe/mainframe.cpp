@@ -17,6 +17,7 @@
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
+#include "toolkit/common/registrymanager.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "platform/system/registry.h"
 #include "toolkit/docking/dockingpane.h"
@@ -45,6 +46,21 @@ ON_MESSAGE(TK_WM_POPUPNOTIFY, OnPopupNotify)  // reminder pop-ups
 ON_MESSAGE(kTextMessageReplyMessage, OnTextMessageReply)
 ON_COMMAND(ID_MESSAGE_SETUP, OnMessageSetup)  // text-message settings
 ON_COMMAND(ID_TASK_SAVEALL, OnSaveAll)
+// Works of the work tree (mainframe_work.cpp).
+ON_COMMAND(ID_WORK_NEW, OnNewWork)
+
+ON_COMMAND(ID_WORK_RENAME, OnRenameWork)
+ON_COMMAND(ID_WORK_DELETE, OnDeleteWork)
+ON_UPDATE_COMMAND_UI(ID_WORK_NEW, OnUpdateWorkCommand)
+ON_UPDATE_COMMAND_UI(ID_WORK_RENAME, OnUpdateWorkCommand)
+ON_UPDATE_COMMAND_UI(ID_WORK_DELETE, OnUpdateWorkCommand)
+ON_NOTIFY(TVN_BEGINLABELEDIT, IDC_WORKTREE, OnBeginLabelEdit)
+ON_NOTIFY(TVN_ENDLABELEDIT, IDC_WORKTREE, OnEndLabelEdit)
+// Closing, the notification area, the frame's size.
+ON_WM_SYSCOMMAND()
+ON_WM_SIZE()
+ON_WM_GETMINMAXINFO()
+ON_COMMAND(ID_TRAY_RESTORE, OnTrayRestore)
 // The ribbon (mainframe_ribbon.cpp).
 ON_MESSAGE(TK_CBM_CREATECONTROL, OnCreateControl)
 ON_MESSAGE(TK_CBM_CONTROLNOTIFY, OnControlNotify)
@@ -176,6 +192,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // the very bottom.
   m_wndStatusBar.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetMessageText(AFX_IDS_IDLEMESSAGE);
+  // Without a notification area the program still starts; the frame then
+  // minimises as any window does.
+  m_bTrayIconShown = m_trayIcon.Create(u"Pravenor", this, IDI_TRAY, IDR_TRAY_MENU, ID_TRAY_RESTORE, false) != FALSE;
+  m_bInTray = 0;
   if (!CreateTreePanes()) return -1;
   if (!AttachTabClient()) return -1;
   // The skin applied at start docks the panes in its look; until stored
@@ -256,6 +276,64 @@ void CMainFrame::OnClose() {
   CTKMDIFrameWnd::OnClose();
 }
 
+void CMainFrame::MinimizeToTray() {
+  if (!m_bTrayIconShown) {
+    // Hidden with no icon to bring it back would lose the program.
+    ShowWindow(SW_MINIMIZE);
+    return;
+  }
+  m_trayIcon.MinimizeToTray(this);
+  m_bInTray = 1;
+}
+
+void CMainFrame::OnTrayRestore() {
+  m_trayIcon.MaximizeFromTray(this);
+  m_bInTray = 0;
+}
+
+void CMainFrame::OnSysCommand(UINT nID, LPARAM lParam) {
+  switch (nID & 0xFFF0) {
+    case SC_MINIMIZE:
+      if (!m_bTrayIconShown) break;
+      MinimizeToTray();
+      return;
+    case SC_CLOSE:
+      switch (::MessageBoxExW(nullptr, kCloseQuestion, kCloseTitle, MB_YESNOCANCEL | MB_ICONEXCLAMATION, 1033)) {
+        case IDYES:
+          SendMessage(WM_CLOSE);
+          break;
+        case IDNO:
+          MinimizeToTray();
+          break;
+        default:
+          break;
+      }
+      return;
+    default:
+      break;
+  }
+  CTKMDIFrameWnd::DefWindowProc(WM_SYSCOMMAND, nID, lParam);
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy) {
+  CTKMDIFrameWnd::OnSize(nType, cx, cy);
+  // A minimised frame's rectangle is no size to come back at.
+  if (nType == SIZE_MINIMIZED || IsIconic()) return;
+  CRect rc;
+  GetWindowRect(&rc);
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  registry.WriteProfileInt(u"width", u"m_windowWidth", rc.Width());
+  registry.WriteProfileInt(u"height", u"m_windowHeight", rc.Height());
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
+  CTKMDIFrameWnd::DefWindowProc(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(lpMMI));
+  if (m_pRibbonBar && m_pRibbonBar->IsBackstageViewVisible()) {
+    lpMMI->ptMinTrackSize.x = std::max<LONG>(lpMMI->ptMinTrackSize.x, kBackstageMinWidth);
+    lpMMI->ptMinTrackSize.y = std::max<LONG>(lpMMI->ptMinTrackSize.y, kBackstageMinHeight);
+  }
+}
+
 LRESULT CMainFrame::OnDockingPaneNotify(WPARAM wParam, LPARAM lParam) {
   if (wParam != TKDockingPaneNotifyShowWindow) return 0;
   const auto* pane = reinterpret_cast<const CTKDockingPane*>(lParam);
@@ -283,22 +361,7 @@ CString CMainFrame::TreeFilterLabel(UINT nID) const {
 void CMainFrame::OnTreeFilter(UINT nID) {
   if (m_nActiveTree == Tree::kDate) {
     m_dateTreeFilter = nID;
-    m_wndDateTree.DeleteAllItems();
-    m_hDateTreeItem = nullptr;
-    switch (nID) {
-      case ID_TREE_FILTER_23:
-        m_wndDateTree.FillDateTreeWorkdays();
-        m_wndDateTree.m_filterMode = 1;
-        break;
-      case ID_TREE_FILTER_24:
-        m_wndDateTree.FillDateTree();
-        m_wndDateTree.m_filterMode = 2;
-        break;
-      default:
-        m_wndDateTree.FillDateTreeEveryday();
-        m_wndDateTree.m_filterMode = 0;
-        break;
-    }
+    RefillDateTree();
   } else {
     m_workTreeFilter = nID;
     m_wndWorkTree.DeleteAllItems();
@@ -319,6 +382,25 @@ void CMainFrame::OnTreeFilter(UINT nID) {
     }
   }
   RelocateTaskForms();
+}
+
+void CMainFrame::RefillDateTree() {
+  m_wndDateTree.DeleteAllItems();
+  m_hDateTreeItem = nullptr;
+  switch (m_dateTreeFilter) {
+    case ID_TREE_FILTER_23:
+      m_wndDateTree.FillDateTreeWorkdays();
+      m_wndDateTree.m_filterMode = 1;
+      break;
+    case ID_TREE_FILTER_24:
+      m_wndDateTree.FillDateTree();
+      m_wndDateTree.m_filterMode = 2;
+      break;
+    default:
+      m_wndDateTree.FillDateTreeEveryday();
+      m_wndDateTree.m_filterMode = 0;
+      break;
+  }
 }
 
 void CMainFrame::OnUpdateTreeFilter(CCmdUI* pCmdUI) {

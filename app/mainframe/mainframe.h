@@ -22,6 +22,7 @@
 #include "toolkit/commandbars/mdiframewnd.h"
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/statusbar.h"
+#include "toolkit/controls/trayicon.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/tabmanager/tabclientwnd.h"
 
@@ -36,6 +37,12 @@ struct TK_CREATECONTROL_REQUEST;
 // The trees' window style.
 #define TREE_STYLE \
   (WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS)
+
+// The frame keeps its own parent when it hides in the notification area.
+class CTKTrayIconEx : public CTKTrayIcon {
+ public:
+  BOOL RemoveTaskbarButton(CWnd*) override { return TRUE; }
+};
 
 class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   DECLARE_DYNAMIC(CMainFrame)
@@ -67,6 +74,37 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   static constexpr int kDockingTheme = 6;
   static constexpr int kSkinDockingTheme = 11;
   static constexpr const char16_t* kDockingLayoutName = u"NormalLayout";
+  // ---- Works of the work tree (mainframe_work.cpp) ----
+  static constexpr const char16_t* kEmptyWorkNameText = u"work name cannot be null,please change name";
+  static constexpr const char16_t* kDeleteWorkQuestion = u"Confirm delete all task of this work?";
+  void OnNewWork();
+  void OnRenameWork();
+  void OnDeleteWork();
+  void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnUpdateWorkCommand(CCmdUI* pCmdUI);
+  // The date tree filled again under its filter (after a work is gone).
+  void RefillDateTree();
+
+  // ---- Closing, the notification area and the frame's size ----
+  static constexpr const char16_t* kCloseQuestion =
+      u"Click on YES to exit software,or click on NO to minimize to your tray(recommended)";
+  static constexpr const char16_t* kCloseTitle = u"Confirm Close";
+  static constexpr int kBackstageMinWidth = 500;
+  static constexpr int kBackstageMinHeight = 400;
+  // Shown in the notification area, where the frame hides; without a
+  // notification area the frame minimises as any window does.
+  CTKTrayIconEx m_trayIcon;
+  bool m_bTrayIconShown = false;
+  BYTE m_bInTray = 0;
+  // Hides the frame in the notification area when there is one, else
+  // minimises it.
+  void MinimizeToTray();
+  void OnSysCommand(UINT nID, LPARAM lParam);
+  void OnSize(UINT nType, int cx, int cy);
+  void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+  void OnTrayRestore();
+
   // The filter commands' labels for the active tree: 25, 23, 24.
   CString TreeFilterLabel(UINT nID) const;
 
@@ -264,6 +302,8 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // Installs the docking panes and gives them the trees (OnCreate, after
   // the bars and before the tab client).
   BOOL CreateTreePanes();
+  void SetWorkLabelsEditable(bool editable);
+  CString m_strNameBeforeEdit;  // the work's name when renaming began
   void HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree);
   // Opens the form of the task a tree item names (data < 0 scheduled).
   void OpenTaskOfItem(LPARAM itemData);

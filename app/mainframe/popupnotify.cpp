@@ -42,7 +42,8 @@ LRESULT CMainFrame::OnPopupNotify(WPARAM wParam, LPARAM lParam) {
 
 void CMainFrame::OpenScheduledTaskForm(int taid) {
   // Out of the notification area (or the task bar) first.
-  if (!IsWindowVisible() || IsIconic()) ShowWindow(SW_RESTORE);
+  if (m_bInTray) OnTrayRestore();
+  else if (!IsWindowVisible() || IsIconic()) ShowWindow(SW_RESTORE);
   SetForegroundWindow();
 
   // The form a pop-up opened for this task before, when it is still open.

@@ -1,0 +1,129 @@
+// The work tree's commands: a new work, renaming one through the tree's
+// label editing, and deleting one with all of its tasks. The database is
+// changed first; the trees follow only when it succeeded, so a refused
+// change leaves what the user sees matching what is stored.
+#include "app/mainframe/mainframe.h"
+
+#include "app/mainframe/ribbonids.h"
+#include "app/views/captiontree.h"
+#include "app/views/workstore.h"
+#include "platform/system/msgbox.h"
+
+namespace {
+
+// Tree levels of the work tree: the root, a kind, a work, a task.
+constexpr int kKindLevel = 2;
+constexpr int kWorkLevel = 3;
+
+constexpr int kWorkImage = 1;
+
+// Now, to the whole second (the stored start time keys the name's cipher).
+COleDateTime NowToTheSecond() {
+  const COleDateTime now = COleDateTime::GetCurrentTime();
+  return COleDateTime(now.GetYear(), now.GetMonth(), now.GetDay(), now.GetHour(), now.GetMinute(), now.GetSecond());
+}
+
+}  // namespace
+
+void CMainFrame::SetWorkLabelsEditable(bool editable) {
+  if (editable) m_wndWorkTree.ModifyStyle(0, TVS_EDITLABELS);
+  else m_wndWorkTree.ModifyStyle(TVS_EDITLABELS, 0);
+}
+
+void CMainFrame::OnNewWork() {
+  const HTREEITEM kind = m_wndWorkTree.GetSelectedItem();
+  if (!kind || GetTreeItemLevel(m_wndWorkTree, kind) != kKindLevel) return;
+  const int worktype = static_cast<int>(static_cast<LPARAM>(m_wndWorkTree.GetItemData(kind)));
+  const int tid = InsertPlaceholderWork(AppDataStore(), worktype, NowToTheSecond());
+  if (tid <= 0) return;  // the store has said why; the tree stays as it was
+  SetWorkLabelsEditable(true);
+  const HTREEITEM work = m_wndWorkTree.InsertItem(kWorkNamePlaceholder, kWorkImage, kWorkImage, kind, TVI_LAST);
+  if (!work) return;
+  m_wndWorkTree.SetItemData(work, static_cast<DWORD_PTR>(tid));
+  m_wndWorkTree.SelectItem(work);
+  m_hWorkTreeItem = work;
+  m_wndWorkTree.Expand(kind, TVE_EXPAND);
+  m_wndWorkTree.SetFocus();
+  m_wndWorkTree.EditLabel(work);
+}
+
+void CMainFrame::OnRenameWork() {
+  const HTREEITEM work = m_wndWorkTree.GetSelectedItem();
+  if (!work || GetTreeItemLevel(m_wndWorkTree, work) != kWorkLevel) return;
+  SetWorkLabelsEditable(true);
+  m_strNameBeforeEdit = m_wndWorkTree.GetItemText(work);
+  m_wndWorkTree.SetFocus();
+  m_wndWorkTree.EditLabel(work);
+}
+
+void CMainFrame::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
+  const auto* info = reinterpret_cast<const NMTVDISPINFOW*>(pNMHDR);
+  if (info->item.pszText) m_wndWorkTree.SetItemText(info->item.hItem, info->item.pszText);
+  *pResult = 0;
+}
+
+void CMainFrame::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
+  *pResult = 0;  // the label shows what was stored, set here
+  const auto* info = reinterpret_cast<const NMTVDISPINFOW*>(pNMHDR);
+  const HTREEITEM work = info->item.hItem;
+  SetWorkLabelsEditable(false);
+  CString stored;
+  if (!info->item.pszText) {
+    m_wndWorkTree.SetFocus();
+    m_wndWorkTree.SelectItem(work);
+  } else {
+    const CString typed(info->item.pszText);
+    CString trimmed = typed;
+    trimmed.Trim();
+    if (trimmed.IsEmpty()) {
+      ::MessageBoxW(m_hWnd, kEmptyWorkNameText, u"Prompt", MB_OK);
+      m_wndWorkTree.SelectItem(work);
+      OnRenameWork();
+    } else if (StoreWorkName(AppDataStore(), static_cast<int>(static_cast<LPARAM>(m_wndWorkTree.GetItemData(work))),
+                             typed)) {
+      m_wndWorkTree.SetItemText(work, typed);
+      m_wndWorkTree.SetFocus();
+      m_wndWorkTree.SelectItem(work);
+      stored = typed;
+    }
+    // A refused store has been reported; the label keeps the stored name.
+  }
+  m_workTreeFlags[kNewWork] = 0;
+  m_workTreeFlags[kRenameWork] = m_workTreeFlags[kDeleteWork] = 1;
+  m_strItemText = stored;
+  m_nItemId = static_cast<int>(static_cast<LPARAM>(m_wndWorkTree.GetItemData(work)));
+}
+
+void CMainFrame::OnDeleteWork() {
+  const HTREEITEM work = m_wndWorkTree.GetSelectedItem();
+  if (!work || GetTreeItemLevel(m_wndWorkTree, work) != kWorkLevel) return;
+  if (::MessageBoxW(m_hWnd, kDeleteWorkQuestion, u"Prompt", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
+  const int tid = static_cast<int>(static_cast<LPARAM>(m_wndWorkTree.GetItemData(work)));
+  // Every task of the work goes, also those the tree's filter hides.
+  if (!DeleteWorkWithTasks(AppDataStore(), tid)) return;
+  const HTREEITEM kind = m_wndWorkTree.GetParentItem(work);
+  if (m_hWorkTreeItem == work || (m_hWorkTreeItem && m_wndWorkTree.GetParentItem(m_hWorkTreeItem) == work))
+    m_hWorkTreeItem = nullptr;
+  m_wndWorkTree.DeleteItem(work);
+  m_wndWorkTree.SetFocus();
+  if (kind) m_wndWorkTree.SelectItem(kind);
+  m_workTreeFlags[kNewWork] = 1;
+  m_workTreeFlags[kRenameWork] = m_workTreeFlags[kDeleteWork] = 0;
+  // The date tree lists the work's tasks by day: it is filled again.
+  RefillDateTree();
+}
+
+void CMainFrame::OnUpdateWorkCommand(CCmdUI* pCmdUI) {
+  const BYTE* flags = ActiveTreeFlags();
+  switch (pCmdUI->m_nID) {
+    case ID_WORK_NEW:
+      pCmdUI->Enable(flags[kNewWork]);
+      break;
+    case ID_WORK_RENAME:
+      pCmdUI->Enable(flags[kRenameWork]);
+      break;
+    default:
+      pCmdUI->Enable(flags[kDeleteWork]);
+      break;
+  }
+}

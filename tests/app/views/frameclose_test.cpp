@@ -1,0 +1,230 @@
+// Closing and minimising the main window: the "Confirm Close" question by
+// scripted answers (Yes saves the bars and panes and exits, No hides the
+// window in the notification area and saves nothing, Cancel does nothing),
+// the way back from the notification area and its Exit, a desktop without a
+// notification area (the window minimises as any other), the size stored
+// when it changes but never a minimised one, and the smallest size while
+// the ribbon's backstage view is open.
+#include <fstream>
+#include <sstream>
+
+#include "app/mainframe/mainframe.h"
+
+#include "platform/shell/shellapi.h"
+#include "platform/system/registry.h"
+#include "toolkit/common/registrymanager.h"
+#include "toolkit/ribbon/ribbonbackstageview.h"
+#include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbonsystembutton.h"
+#include "views_fixture.h"
+
+namespace {
+
+class FrameCloseTest : public viewstest::ViewsTest {
+ protected:
+  FrameCloseTest() {
+    pvtest::ResetShell();
+    pv::test::SetScreen(1280, 1024, 40);
+  }
+  ~FrameCloseTest() override { pvtest::ResetShell(); }
+
+  void Run() {
+    Start();
+    Frame().ShowWindow(SW_RESTORE);
+    Idle();  // the stored bars are loaded once the frame is on the screen
+  }
+  void Idle() {
+    for (int round = 0; round < 3; ++round) {
+      pv::test::PumpUntilIdle();
+      AfxIdleOnce();
+    }
+    pv::test::PumpUntilIdle();
+  }
+  HWND FrameHwnd() { return app_.m_pMainWnd ? app_.m_pMainWnd->m_hWnd : nullptr; }
+  // What the settings file holds once every change is written.
+  std::string SettingsText() {
+    pv::FlushRegistry();
+    std::ifstream in(pv::RegistryFilePath());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Whether the key whose path ends in `name` holds values (reading a
+  // state makes its keys, empty).
+  bool Saved(const std::string& name) {
+    std::istringstream lines(SettingsText());
+    bool inKey = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line[0] == '[') inKey = line.ends_with("\\" + name + "]");
+      else if (inKey && !line.empty() && line[0] != ';') return true;
+    }
+    return false;
+  }
+  bool BarsSaved() { return Saved("CommandBars-Summary"); }
+  bool PanesSaved() { return Saved("NormalLayout\\Summary"); }
+  bool BarsAndPanesSaved() { return BarsSaved() && PanesSaved(); }
+  bool BarsOrPanesSaved() { return BarsSaved() || PanesSaved(); }
+  // The close box: the window manager's close command.
+  void CloseBox(int answer) {
+    boxes_.Answer(answer);
+    ::SendMessage(FrameHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Idle();
+  }
+  int StoredInt(const char16_t* section, const char16_t* entry) {
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    return static_cast<int>(registry.GetProfileInt(section, entry, -1));
+  }
+  bool TrayIconShown() {
+    for (const auto& icon : pv::shell::TrayIcons())
+      if (icon.id == IDR_TRAY_MENU) return true;
+    return false;
+  }
+};
+
+TEST_F(FrameCloseTest, TheCloseQuestionAndItsAnswers) {
+  Run();
+  ASSERT_TRUE(TrayIconShown());
+  ASSERT_FALSE(BarsOrPanesSaved()) << SettingsText();
+
+  CloseBox(IDCANCEL);
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  const pv::MessageBoxRequest& box = boxes_.Last();
+  EXPECT_EQ(box.text, u"Click on YES to exit software,or click on NO to minimize to your tray(recommended)");
+  EXPECT_EQ(box.caption, u"Confirm Close");
+  EXPECT_EQ(box.Buttons(), static_cast<UINT>(MB_YESNOCANCEL));
+  EXPECT_EQ(box.owner, nullptr);
+  ASSERT_NE(FrameHwnd(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(FrameHwnd()));
+  EXPECT_FALSE(BarsOrPanesSaved());
+
+  // No: hidden in the notification area, nothing saved.
+  CloseBox(IDNO);
+  ASSERT_NE(FrameHwnd(), nullptr);
+  EXPECT_FALSE(::IsWindowVisible(FrameHwnd()));
+  EXPECT_EQ(Frame().m_bInTray, 1);
+  EXPECT_FALSE(BarsOrPanesSaved());
+
+  // A double click on the icon brings it back.
+  ASSERT_TRUE(pv::shell::NotifyTrayIcon(Frame().m_trayIcon.m_hWnd, IDR_TRAY_MENU, WM_LBUTTONDBLCLK));
+  Idle();
+  EXPECT_TRUE(::IsWindowVisible(FrameHwnd()));
+  EXPECT_FALSE(::IsIconic(FrameHwnd()));
+  EXPECT_EQ(Frame().m_bInTray, 0);
+
+  // The minimise box hides it there too.
+  ::SendMessage(FrameHwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Idle();
+  EXPECT_FALSE(::IsWindowVisible(FrameHwnd()));
+  EXPECT_EQ(Frame().m_bInTray, 1);
+  EXPECT_FALSE(BarsOrPanesSaved());
+
+  // The notification area menu's Exit saves the bars and panes, and ends.
+  ::SendMessage(FrameHwnd(), WM_COMMAND, ID_APP_EXIT, 0);
+  Idle();
+  EXPECT_EQ(FrameHwnd(), nullptr);
+  EXPECT_TRUE(BarsAndPanesSaved());
+  EXPECT_FALSE(TrayIconShown()) << "the icon leaves with the program";
+}
+
+TEST_F(FrameCloseTest, AReminderOpeningItsTaskBringsTheWindowOutOfTheNotificationArea) {
+  Run();
+  const int task = AddTask(AddWork(u"Garden", 1), u"Water", 2);
+  CloseBox(IDNO);
+  ASSERT_EQ(Frame().m_bInTray, 1);
+  ASSERT_FALSE(::IsWindowVisible(FrameHwnd()));
+  Frame().OpenScheduledTaskForm(task);
+  Idle();
+  EXPECT_TRUE(::IsWindowVisible(FrameHwnd()));
+  EXPECT_EQ(Frame().m_bInTray, 0);
+}
+
+TEST_F(FrameCloseTest, YesSavesTheBarsAndPanesAndExits) {
+  Run();
+  const unsigned long writes = pv::RegistryFileWritesForTests();
+  CloseBox(IDYES);
+  ASSERT_EQ(boxes_.Shown().size(), 1u) << "asked once";
+  EXPECT_EQ(FrameHwnd(), nullptr);
+  EXPECT_TRUE(BarsAndPanesSaved());
+  EXPECT_GT(pv::RegistryFileWritesForTests(), writes);
+}
+
+TEST_F(FrameCloseTest, WithoutANotificationAreaTheProgramStartsAndMinimisesNormally) {
+  pv::shell::SetTrayRefusesAdd(true);
+  Run();
+  ASSERT_NE(FrameHwnd(), nullptr) << "the program starts";
+  EXPECT_TRUE(::IsWindowVisible(FrameHwnd()));
+  EXPECT_FALSE(TrayIconShown());
+  struct Case {
+    const char* how;
+    UINT command;
+    int answer;
+  };
+  for (const Case& c : {Case{"minimise box", SC_MINIMIZE, 0}, Case{"No to the close question", SC_CLOSE, IDNO}}) {
+    SCOPED_TRACE(c.how);
+    if (c.answer) boxes_.Answer(c.answer);
+    ::SendMessage(FrameHwnd(), WM_SYSCOMMAND, c.command, 0);
+    Idle();
+    ASSERT_NE(FrameHwnd(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(FrameHwnd())) << "never hidden with no way back";
+    EXPECT_TRUE(::IsIconic(FrameHwnd()));
+    EXPECT_EQ(Frame().m_bInTray, 0);
+    Frame().ShowWindow(SW_RESTORE);
+    Idle();
+    EXPECT_FALSE(::IsIconic(FrameHwnd()));
+  }
+  EXPECT_FALSE(BarsOrPanesSaved());
+}
+
+TEST_F(FrameCloseTest, TheSizeIsStoredButNeverAMinimisedOne) {
+  pv::shell::SetTrayRefusesAdd(true);  // minimising leaves the window on the desktop
+  Run();
+  Frame().SetWindowPos(nullptr, 10, 20, 930, 610, SWP_NOZORDER);
+  Idle();
+  EXPECT_EQ(StoredInt(u"width", u"m_windowWidth"), 930);
+  EXPECT_EQ(StoredInt(u"height", u"m_windowHeight"), 610);
+
+  ::SendMessage(FrameHwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Idle();
+  ASSERT_TRUE(::IsIconic(FrameHwnd()));
+  EXPECT_EQ(StoredInt(u"width", u"m_windowWidth"), 930);
+  EXPECT_EQ(StoredInt(u"height", u"m_windowHeight"), 610);
+  Frame().ShowWindow(SW_RESTORE);
+  Idle();
+  EXPECT_EQ(StoredInt(u"width", u"m_windowWidth"), 930);
+  EXPECT_EQ(StoredInt(u"height", u"m_windowHeight"), 610);
+}
+
+TEST_F(FrameCloseTest, TheBackstageViewKeepsTheWindowAtLeast500By400) {
+  Run();
+  CTKRibbonBar* ribbon = Frame().GetRibbonBar();
+  ASSERT_NE(ribbon, nullptr);
+  // A system button whose drop-down is a backstage view (the program's
+  // ribbon may have none yet).
+  if (!ribbon->GetSystemButton()) ASSERT_TRUE(ribbon->LoadMenuBar(IDR_TRAY_MENU));
+  Idle();
+  CTKRibbonControlSystemButton* button = ribbon->GetSystemButton();
+  ASSERT_NE(button, nullptr);
+  CTKRibbonBackstageView* view = CTKRibbonBackstageView::CreateBackstageView(Frame().GetCommandBars());
+  button->SetCommandBar(view);
+  view->InternalRelease();
+  auto minimum = [&] {
+    MINMAXINFO info{};
+    ::SendMessage(FrameHwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return std::make_pair(info.ptMinTrackSize.x, info.ptMinTrackSize.y);
+  };
+  const auto closed = minimum();
+  EXPECT_LT(closed.first, 500);
+
+  // The system button opens the view.
+  CRect rc = button->GetRect();
+  pv::test::ClickClient(ribbon->GetSafeHwnd(), rc.CenterPoint().x, rc.CenterPoint().y);
+  Idle();
+  ASSERT_TRUE(ribbon->IsBackstageViewVisible());
+  EXPECT_EQ(minimum(), std::make_pair(LONG{500}, LONG{400}));
+
+  ribbon->CloseBackstageView();
+  Idle();
+  EXPECT_EQ(minimum(), closed);
+}
+
+}  // namespace
