@@ -29,6 +29,7 @@
 #include "app/resource.h"
 
 class CTKControlGalleryItems;
+class CTKPaintManager;
 class CTKMiniToolBar;
 class CTKPopupBar;
 class CTKRibbonBar;
@@ -232,6 +233,8 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   static CString DefaultStylesPath();
   BOOL m_bAnimation = TRUE;
   BOOL m_bAutoResizeIcons = TRUE;
+  // "Ready", or why the look asked for is not shown.
+  void GetMessageString(UINT nID, CString& rMessage) const override;
   static constexpr const char16_t* kSkinMissingText = u"The skin library %s could not be loaded; the current look is kept.";
   static constexpr const char16_t* kTransparencyRefusedText = u"Transparency in the 1-255";
   static constexpr const char16_t* kTransparencyRefusedTitle = u"Illegal";
@@ -307,6 +310,8 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // Looks: the skin-change sequence, the look's settings the frame keeps
   // across looks, everything repainted, the pop-up preview.
   BOOL ChangeSkin(const SkinSource& skin);
+  // The look the command bars (the ribbon among them) draw in.
+  CTKPaintManager* BarsTheme() const;
   void ApplyPaintSettings();
   void RefreshLooks();
   void PreviewPopup();
@@ -318,4 +323,5 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   };
   std::unique_ptr<CSkinLibraries, SkinLibrariesRelease> m_pSkinLibraries;
   int m_nRibbonFontHeight = 11;
+  CString m_strLookNotice;
 };

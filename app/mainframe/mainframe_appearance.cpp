@@ -36,6 +36,11 @@ constexpr int kSystemFontHeight = 12;
 
 }  // namespace
 
+CTKPaintManager* CMainFrame::BarsTheme() const {
+  CTKCommandBars* pBars = const_cast<CMainFrame*>(this)->GetCommandBars();
+  return pBars ? dynamic_cast<CTKPaintManager*>(pBars->GetPaintManager()) : nullptr;
+}
+
 CString CMainFrame::DefaultStylesPath() {
   // PRAVENOR_STYLES_DIR names another Styles folder (a check of missing or
   // changed skin libraries).
@@ -60,11 +65,14 @@ BOOL CMainFrame::ChangeSkin(const SkinSource& skin) {
   pBars->SetTheme(kSkinTheme);
   const HMODULE hModule = SkinLibraries().ModuleOf(skin, AfxGetResourceHandle());
   BOOL bApplied = FALSE;
-  auto* pTheme = dynamic_cast<CTKResourceTheme*>(CTKPaintManager::GetCurrent());
+  auto* pTheme = dynamic_cast<CTKResourceTheme*>(BarsTheme());
   if (hModule && pTheme) {
     // The package the skin names, else the first INI text of the module.
     const CString strIni = skin.ini ? CString(skin.ini) : CString();
     pTheme->SetImageHandle(hModule, skin.ini ? strIni.GetString() : nullptr);
+    // The windows drawn in the process-wide look read the same store.
+    if (auto* pShared = dynamic_cast<CTKResourceTheme*>(CTKPaintManager::GetCurrent()); pShared && pShared != pTheme)
+      pShared->RefreshMetrics();
     bApplied = TRUE;
   } else if (pTheme) {
     // The new look reads the package still in the store: the previous one.
@@ -75,17 +83,26 @@ BOOL CMainFrame::ChangeSkin(const SkinSource& skin) {
   RefreshLooks();
   if (bApplied) {
     m_nCurrentStyle = skin.styleId;
+    m_strLookNotice.Empty();
   } else {
-    // The previous look stays, and with it its checked Style item.
-    CString strMessage;
-    strMessage.Format(kSkinMissingText, SkinLibraries().PathOf(skin.library).GetString());
-    SetMessageText(strMessage);
+    // The previous look stays, and with it its checked Style item; the
+    // status bar says why in place of "Ready" until a look is applied.
+    m_strLookNotice.Format(kSkinMissingText, SkinLibraries().PathOf(skin.library).GetString());
   }
+  SetMessageText(AFX_IDS_IDLEMESSAGE);
   return bApplied;
 }
 
+void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const {
+  if (nID == AFX_IDS_IDLEMESSAGE && !m_strLookNotice.IsEmpty()) {
+    rMessage = m_strLookNotice;
+    return;
+  }
+  CTKMDIFrameWnd::GetMessageString(nID, rMessage);
+}
+
 void CMainFrame::ApplyPaintSettings() {
-  CTKPaintManager* pTheme = CTKPaintManager::GetCurrent();
+  CTKPaintManager* pTheme = BarsTheme();
   if (!pTheme) return;
   pTheme->m_bAutoResizeIcons = m_bAutoResizeIcons;
   if (pTheme->GetFontHeight() != m_nRibbonFontHeight) pTheme->SetFontHeight(m_nRibbonFontHeight);
@@ -125,7 +142,7 @@ void CMainFrame::OnSystemStyle() {
   CTKCommandBars* pBars = GetCommandBars();
   if (!pBars) return;
   pBars->SetTheme(kSystemTheme);
-  if (CTKPaintManager* pTheme = CTKPaintManager::GetCurrent()) {
+  if (CTKPaintManager* pTheme = BarsTheme()) {
     auto* pIcons = pTheme->GetIconsInfo();
     pIcons->bUseFadedIcons = FALSE;
     pIcons->bIconsWithShadow = FALSE;
@@ -148,6 +165,8 @@ void CMainFrame::OnSystemStyle() {
   m_paneManager.SetTheme(kSystemDockingTheme);
   RefreshLooks();
   m_nCurrentStyle = kStyleSystem;
+  m_strLookNotice.Empty();
+  SetMessageText(AFX_IDS_IDLEMESSAGE);
 }
 
 // ---- font sizes and the toggles ----
@@ -159,7 +178,7 @@ void CMainFrame::SetRibbonFontHeight(int nHeight) {
 }
 
 int CMainFrame::GetRibbonFontHeight() const {
-  const CTKPaintManager* pTheme = CTKPaintManager::GetCurrent();
+  const CTKPaintManager* pTheme = BarsTheme();
   return pTheme ? pTheme->GetFontHeight() : 0;
 }
 
