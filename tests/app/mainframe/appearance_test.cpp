@@ -26,7 +26,6 @@
 #include "toolkit/commandbars/controlgallery_popup.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/statusbar.h"
-#include "toolkit/common/registrymanager.h"
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/ribbon/ribbonbar.h"
@@ -342,14 +341,15 @@ TEST_F(AppearanceFrame, OnlyATransparencyFromOneTo255IsTakenTypedOrStored) {
       EXPECT_EQ(boxes.Last().caption, u"Illegal");
     }
   }
-  Stop();
-  // A stored value the pop-ups cannot take gives the opaque default.
+  // A stored value the pop-ups cannot take (as an older version saved what
+  // was typed, at exit) gives the opaque default at the next start.
   for (const char16_t* stored : {u"0", u"300", u"abc"}) {
-    CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(u"PopSettings", u"m_popTran", stored);
+    SCOPED_TRACE(Narrow(CString(stored)));
+    Frame().m_popTran = stored;
+    Stop();
     Start();
     EXPECT_EQ(Narrow(Frame().m_popTran), "255");
     EXPECT_EQ(Frame().m_popupWnd.m_nTransparency, 255);
-    Stop();
   }
 }
 
