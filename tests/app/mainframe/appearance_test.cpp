@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -351,6 +352,34 @@ TEST_F(AppearanceFrame, OnlyATransparencyFromOneTo255IsTakenTypedOrStored) {
     EXPECT_EQ(Narrow(Frame().m_popTran), "255");
     EXPECT_EQ(Frame().m_popupWnd.m_nTransparency, 255);
   }
+}
+
+TEST_F(AppearanceFrame, TheOptionsTogglesSwitchAndTheirItemsShowIt) {
+  Start();
+  struct Toggle {
+    UINT id;
+    std::function<bool()> state;
+  };
+  const Toggle toggles[] = {
+      {ID_ANIMATION, [&] { return Frame().m_bAnimation != FALSE; }},
+      {ID_AUTO_RESIZE_ICONS, [&] { return BarsTheme()->m_bAutoResizeIcons != FALSE; }},
+      {ID_FRAME_THEME, [&] { return Ribbon()->IsFrameThemeEnabled() != FALSE; }},
+      {ID_RIGHT_TO_LEFT, [&] { return (Frame().GetExStyle() & WS_EX_LAYOUTRTL) != 0; }},
+  };
+  for (const Toggle& t : toggles) {
+    SCOPED_TRACE(t.id);
+    const bool before = t.state();
+    EXPECT_EQ(StyleChecked(t.id), before);
+    Command(t.id);
+    EXPECT_NE(t.state(), before);
+    EXPECT_EQ(StyleChecked(t.id), !before);
+    Command(t.id);
+    EXPECT_EQ(t.state(), before);
+  }
+  // Scaling stays on across a change of skin.
+  EXPECT_TRUE(BarsTheme()->m_bAutoResizeIcons);
+  Command(2896);
+  EXPECT_TRUE(BarsTheme()->m_bAutoResizeIcons);
 }
 
 }  // namespace appearance_test
