@@ -87,6 +87,21 @@ ON_UPDATE_COMMAND_UI_RANGE(IDC_ENQUIRY_RANGE, ID_ENQUIRY_RANGE_GALLERY, OnUpdate
 ON_UPDATE_COMMAND_UI(ID_HELP_POPUP, OnUpdateEnable)
 ON_NOTIFY_RANGE(TK_CBN_EXECUTE, ID_POP_STYLE, ID_POP_SPEED, OnPopSetting)
 ON_NOTIFY_RANGE(TK_CBN_EXECUTE, ID_SKIN_STYLE, ID_SKIN_SIZE, OnSkinSetting)
+// Looks (mainframe_appearance.cpp).
+ON_COMMAND(ID_POP_SOUND, OnPopSound)
+ON_COMMAND_RANGE(ID_STYLE_FIRST, ID_STYLE_LAST - 1, OnStyleCommand)
+ON_COMMAND(ID_STYLE_LAST, OnSystemStyle)
+ON_UPDATE_COMMAND_UI_RANGE(ID_STYLE_FIRST, ID_STYLE_LAST, OnUpdateStyle)
+ON_COMMAND_RANGE(ID_FONT_SYSTEM, ID_FONT_EXTRA, OnFontSize)
+ON_UPDATE_COMMAND_UI_RANGE(ID_FONT_SYSTEM, ID_FONT_EXTRA, OnUpdateFontSize)
+ON_COMMAND(ID_AUTO_RESIZE_ICONS, OnAutoResizeIcons)
+ON_UPDATE_COMMAND_UI(ID_AUTO_RESIZE_ICONS, OnUpdateAutoResizeIcons)
+ON_COMMAND(ID_FRAME_THEME, OnFrameTheme)
+ON_UPDATE_COMMAND_UI(ID_FRAME_THEME, OnUpdateFrameTheme)
+ON_COMMAND(ID_ANIMATION, OnAnimation)
+ON_UPDATE_COMMAND_UI(ID_ANIMATION, OnUpdateAnimation)
+ON_COMMAND(ID_RIGHT_TO_LEFT, OnRightToLeft)
+ON_UPDATE_COMMAND_UI(ID_RIGHT_TO_LEFT, OnUpdateRightToLeft)
 ON_COMMAND(ID_HELP_MANUAL, OnHelpManual)
 ON_COMMAND(ID_HELP_ABOUT, OnHelpAbout)
 ON_WM_CONTEXTMENU()
@@ -198,9 +213,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_bInTray = 0;
   if (!CreateTreePanes()) return -1;
   if (!AttachTabClient()) return -1;
-  // The skin applied at start docks the panes in its look; until stored
-  // skins are applied, the package in use is the default one.
-  m_paneManager.SetTheme(kSkinDockingTheme);
+  // The stored size and skin, in the skinned look (another look chosen to
+  // check keeps its own colours).
+  if (CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintThemeNumber(TKPaintTheme::Ribbon)) ApplyStoredLook();
   RecalcLayout();
   PostMessage(kLoadCommandBarsMessage);
   return 0;

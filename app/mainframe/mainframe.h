@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/mainframe/mypopup.h"
+#include "app/mainframe/skins.h"
 #include "app/reminders/remind.h"
 #include "app/mainframe/remindmessenger.h"
 #include "app/views/framestate.h"
@@ -29,6 +30,7 @@
 #include "app/resource.h"
 
 class CTKControlGalleryItems;
+class CTKPaintManager;
 class CTKMiniToolBar;
 class CTKPopupBar;
 class CTKRibbonBar;
@@ -252,6 +254,30 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // the chosen command runs.
   void ShowContextMenu(CPoint ptScreen);
 
+  // ---- Looks (mainframe_appearance.cpp) ----
+  // The skin of the name (gallery 284, the "SkinStyle" setting): its
+  // package in the ribbon look; FALSE, with the previous look and style
+  // kept, for an unknown name or a library that does not load.
+  BOOL ApplySkin(const CString& strSkin);
+  // The stored size and skin, at creation.
+  void ApplyStoredLook();
+  // The ribbon's font height (0: the look's own), kept across looks.
+  void SetRibbonFontHeight(int nHeight);
+  int GetRibbonFontHeight() const;
+  // The checked Style command (2890-2899).
+  UINT m_nCurrentStyle = kStyleFirst;
+  // Where the skin libraries are loaded from.
+  CString m_strStylesPath = DefaultStylesPath();
+  static CString DefaultStylesPath();
+  BOOL m_bAnimation = TRUE;
+  BOOL m_bAutoResizeIcons = TRUE;
+  // "Ready", or why the look asked for is not shown.
+  void GetMessageString(UINT nID, CString& rMessage) const override;
+  static constexpr const char16_t* kSkinMissingText = u"The skin library %s could not be loaded; the current look is kept.";
+  static constexpr const char16_t* kTransparencyRefusedText = u"Transparency in the 1-255";
+  static constexpr const char16_t* kTransparencyRefusedTitle = u"Illegal";
+  static constexpr const char16_t* kPreviewText = u"Preview";
+
   // The steps of creation that make them.
   void LoadCommandIcons();
   void CreateGalleryItems();
@@ -293,6 +319,21 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OnHelpAbout();
   void OnPopSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
   void OnSkinSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
+  // Looks (mainframe_appearance.cpp).
+  void OnStyleCommand(UINT nId);
+  void OnUpdateStyle(CCmdUI* pCmdUI);
+  void OnSystemStyle();
+  void OnFontSize(UINT nId);
+  void OnUpdateFontSize(CCmdUI* pCmdUI);
+  void OnAutoResizeIcons();
+  void OnUpdateAutoResizeIcons(CCmdUI* pCmdUI);
+  void OnFrameTheme();
+  void OnUpdateFrameTheme(CCmdUI* pCmdUI);
+  void OnAnimation();
+  void OnUpdateAnimation(CCmdUI* pCmdUI);
+  void OnRightToLeft();
+  void OnUpdateRightToLeft(CCmdUI* pCmdUI);
+  void OnPopSound();
   void OnIgnoredCommand(UINT nId);
   void OnUpdateDisable(CCmdUI* pCmdUI);
   void OnContextMenu(CWnd* pWnd, CPoint point);
@@ -309,4 +350,21 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OpenTaskOfItem(LPARAM itemData);
   // Makes the task's work (read from the database) the current work.
   void SetCurrentWorkOfTask(int taid);
+  // Looks: the skin-change sequence, the look's settings the frame keeps
+  // across looks, everything repainted, the pop-up preview.
+  BOOL ChangeSkin(const SkinSource& skin);
+  // The look the command bars (the ribbon among them) draw in.
+  CTKPaintManager* BarsTheme() const;
+  void ApplyPaintSettings();
+  void RefreshLooks();
+  void PreviewPopup();
+  CSkinLibraries& SkinLibraries();
+  // Puts the program's own package back in the images' store before the
+  // libraries go, so that no freed module is drawn from.
+  struct SkinLibrariesRelease {
+    void operator()(CSkinLibraries* pLibraries) const;
+  };
+  std::unique_ptr<CSkinLibraries, SkinLibrariesRelease> m_pSkinLibraries;
+  int m_nRibbonFontHeight = 11;
+  CString m_strLookNotice;
 };

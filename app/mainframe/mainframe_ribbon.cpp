@@ -480,23 +480,6 @@ LRESULT CMainFrame::OnControlNotify(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-namespace {
-
-// A whole number from 1 to 255.
-bool IsTransparency(const CString& strText) {
-  const int nLength = strText.GetLength();
-  if (nLength == 0 || nLength > 3) return false;
-  int nValue = 0;
-  for (int i = 0; i < nLength; ++i) {
-    const char16_t ch = strText[i];
-    if (ch < u'0' || ch > u'9') return false;
-    nValue = nValue * 10 + (ch - u'0');
-  }
-  return nValue >= 1 && nValue <= 255;
-}
-
-}  // namespace
-
 void CMainFrame::OnToggleRibbon() {
   if (m_pRibbonBar) m_pRibbonBar->SetMinimized(!m_pRibbonBar->IsMinimized());
 }
@@ -577,42 +560,6 @@ void CMainFrame::OnHelpManual() {
 // The program's About box.
 void CMainFrame::OnHelpAbout() {
   if (CWinApp* pApp = AfxGetApp()) pApp->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
-}
-
-void CMainFrame::OnPopSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
-  const auto* pNotify = reinterpret_cast<const TK_NMCONTROL*>(pNMHDR);
-  CTKControl* pControl = pNotify ? pNotify->pControl : nullptr;
-  if (auto* pCombo = dynamic_cast<CTKControlComboBox*>(pControl)) {
-    const CString strText = pCombo->GetEditText();
-    if (nId == ID_POP_STYLE && m_popupWnd.SetStyleName(strText)) m_popStyle = strText;
-    if (nId == ID_POP_EFFECT && m_popupWnd.SetAnimationName(strText)) m_animateStyle = strText;
-    if (nId == ID_POP_SPEED && m_popupWnd.SetSpeedName(strText)) m_animateSpeed = strText;
-  } else if (auto* pEdit = dynamic_cast<CTKControlEdit*>(pControl)) {
-    const CString strText = pEdit->GetEditText();
-    if (nId == ID_POP_DURATION) {
-      m_popTime = strText;
-      m_popupWnd.SetShowMinutes(strText);
-    } else if (nId == ID_POP_TRANSPARENCY) {
-      // A value the pop-ups cannot take is refused, and the stored one stays.
-      if (!IsTransparency(strText)) {
-        ::MessageBoxW(m_hWnd, u"Transparency in the 1-255", u"Illegal", MB_OK | MB_ICONEXCLAMATION);
-        pEdit->SetEditText(m_popTran);
-      } else {
-        m_popTran = strText;
-        m_popupWnd.SetTransparencyText(strText);
-      }
-    }
-  }
-  *pResult = 1;
-}
-
-void CMainFrame::OnSkinSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
-  const auto* pNotify = reinterpret_cast<const TK_NMCONTROL*>(pNMHDR);
-  if (auto* pCombo = pNotify ? dynamic_cast<CTKControlComboBox*>(pNotify->pControl) : nullptr) {
-    // Kept for the next start; applying a skin comes with the skins.
-    if (nId == ID_SKIN_STYLE) m_skinStyle = pCombo->GetEditText();
-  }
-  *pResult = 1;
 }
 
 void CMainFrame::OnIgnoredCommand(UINT) {}

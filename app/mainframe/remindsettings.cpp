@@ -3,6 +3,7 @@
 // the text-message ones by the settings dialog.
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/messagesettings.h"
+#include "app/mainframe/skins.h"
 #include "toolkit/common/registrymanager.h"
 
 namespace {
@@ -63,6 +64,9 @@ void CMainFrame::LoadReminderSettings() {
   // by an older version is obscured here.
   m_userPwd = CMessageSettings::LoadPassword();
 
+  // A transparency the pop-ups cannot take (an older version stored what
+  // was typed) gives the opaque default.
+  if (!ParseTransparency(m_popTran)) m_popTran = u"255";
   m_popupWnd.SetStyleName(m_popStyle);
   m_popupWnd.SetTransparencyText(m_popTran);
   m_popupWnd.SetAnimationName(m_animateStyle);

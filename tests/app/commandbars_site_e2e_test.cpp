@@ -364,6 +364,9 @@ TEST_F(CommandBarsSite, TheStatusBarPromptsFollowsTheLockKeysAndSizesTheWindow) 
   SiteRun run;
   ASSERT_TRUE(run.ok());
   CMainFrame& frame = run.Frame();
+  // The ink below is judged on the program's own light skin, not the
+  // first start's dark one.
+  frame.SendMessage(WM_COMMAND, ID_STYLE_FIRST);
   run.Idle();
   auto* status = dynamic_cast<CTKStatusBar*>(frame.GetDlgItem(AFX_IDW_STATUS_BAR));
   ASSERT_NE(status, nullptr);

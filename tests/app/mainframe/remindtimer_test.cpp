@@ -690,7 +690,7 @@ TEST_F(ReminderTimerTest, SettingsHaveTheirDefaultsAndAreReadAndWritten) {
 
   CMainFrame again;  // reads them back, converted for the pop-ups
   EXPECT_EQ(again.m_popupWnd.m_nStyle, 6);
-  EXPECT_EQ(again.m_popupWnd.m_nTransparency, 0);  // clamped to 1 when applied
+  EXPECT_EQ(again.m_popupWnd.m_nTransparency, 255);  // a stored value out of 1-255 gives the default
   EXPECT_EQ(again.m_popupWnd.m_nAnimation, 3);
   EXPECT_EQ(again.m_popupWnd.m_nAnimationDelay, 500);
   EXPECT_EQ(again.m_popupWnd.m_nShowTime, 120000);

@@ -1,0 +1,327 @@
+// The main frame's looks: the skins of gallery 284 and the Style commands,
+// the system look, the ribbon's font sizes, icon scaling, the frame's own
+// drawing, animation and right-to-left layout, and the Settings tab's
+// pop-up settings with their preview.
+#include <cstdlib>
+#include <string>
+
+#include "app/mainframe/mainframe.h"
+#include "app/mainframe/ribbonids.h"
+#include "app/mainframe/skins.h"
+#include "platform/framework/afxapp.h"
+#include "platform/framework/afxdlg.h"
+#include "platform/shell/mmsystem.h"
+#include "platform/system/files.h"
+#include "toolkit/commandbars/combobox.h"
+#include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/controledit.h"
+#include "toolkit/common/imagemanager.h"
+#include "toolkit/common/resourceimages.h"
+#include "toolkit/docking/dockingpanepaintmanager.h"
+#include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbonres.h"
+#include "toolkit/ribbon/ribbonsystembutton.h"
+#include "toolkit/tabmanager/tabpaintmanager.h"
+#include "toolkit/themes/paintmanager.h"
+#include "toolkit/themes/resourcetheme.h"
+
+namespace {
+
+// The look the skins draw in, and the plain system look.
+const int kSkinTheme = TKPaintThemeNumber(TKPaintTheme::Ribbon);
+constexpr int kSystemTheme = 1;
+constexpr int kSystemDockingTheme = 1;
+constexpr const char16_t* kSystemFontFace = u"Segoe UI";
+constexpr int kSystemFontHeight = 12;
+
+}  // namespace
+
+CTKPaintManager* CMainFrame::BarsTheme() const {
+  CTKCommandBars* pBars = const_cast<CMainFrame*>(this)->GetCommandBars();
+  return pBars ? dynamic_cast<CTKPaintManager*>(pBars->GetPaintManager()) : nullptr;
+}
+
+CString CMainFrame::DefaultStylesPath() {
+  // PRAVENOR_STYLES_DIR names another Styles folder (a check of missing or
+  // changed skin libraries).
+  if (const char* pValue = std::getenv("PRAVENOR_STYLES_DIR"); pValue && *pValue)
+    return CString(pv::sys::FromUtf8(pValue).c_str());
+  return CString(pv::JoinPath(pv::ProgramFolder(), u"Styles").c_str());
+}
+
+CSkinLibraries& CMainFrame::SkinLibraries() {
+  if (!m_pSkinLibraries) m_pSkinLibraries.reset(new CSkinLibraries(m_strStylesPath));
+  return *m_pSkinLibraries;
+}
+
+BOOL CMainFrame::ApplySkin(const CString& strSkin) {
+  const SkinSource* pSkin = FindSkinByName(strSkin);
+  return pSkin ? ChangeSkin(*pSkin) : FALSE;
+}
+
+BOOL CMainFrame::ChangeSkin(const SkinSource& skin) {
+  CTKCommandBars* pBars = GetCommandBars();
+  if (!pBars) return FALSE;
+  pBars->SetTheme(kSkinTheme);
+  const HMODULE hModule = SkinLibraries().ModuleOf(skin, AfxGetResourceHandle());
+  BOOL bApplied = FALSE;
+  auto* pTheme = dynamic_cast<CTKResourceTheme*>(BarsTheme());
+  if (hModule && pTheme) {
+    // The package the skin names, else the first INI text of the module.
+    const CString strIni = skin.ini ? CString(skin.ini) : CString();
+    pTheme->SetImageHandle(hModule, skin.ini ? strIni.GetString() : nullptr);
+    // The windows drawn in the process-wide look read the same store.
+    if (auto* pShared = dynamic_cast<CTKResourceTheme*>(CTKPaintManager::GetCurrent()); pShared && pShared != pTheme)
+      pShared->RefreshMetrics();
+    bApplied = TRUE;
+  } else if (pTheme) {
+    // The new look reads the package still in the store: the previous one.
+    pTheme->RefreshMetrics();
+  }
+  ApplyPaintSettings();
+  m_paneManager.SetTheme(kSkinDockingTheme);
+  RefreshLooks();
+  if (bApplied) {
+    m_nCurrentStyle = skin.styleId;
+    m_strLookNotice.Empty();
+  } else {
+    // The previous look stays, and with it its checked Style item; the
+    // status bar says why in place of "Ready" until a look is applied.
+    m_strLookNotice.Format(kSkinMissingText, SkinLibraries().PathOf(skin.library).GetString());
+  }
+  SetMessageText(AFX_IDS_IDLEMESSAGE);
+  return bApplied;
+}
+
+void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const {
+  if (nID == AFX_IDS_IDLEMESSAGE && !m_strLookNotice.IsEmpty()) {
+    rMessage = m_strLookNotice;
+    return;
+  }
+  CTKMDIFrameWnd::GetMessageString(nID, rMessage);
+}
+
+void CMainFrame::ApplyPaintSettings() {
+  CTKPaintManager* pTheme = BarsTheme();
+  if (!pTheme) return;
+  pTheme->m_bAutoResizeIcons = m_bAutoResizeIcons;
+  if (pTheme->GetFontHeight() != m_nRibbonFontHeight) pTheme->SetFontHeight(m_nRibbonFontHeight);
+}
+
+void CMainFrame::RefreshLooks() {
+  if (CTKDockingPanePaintManager* pPanes = m_paneManager.GetPaintManager()) pPanes->RefreshMetrics();
+  m_paneManager.RedrawPanes();
+  if (CTKTabPaintManager* pTabs = m_wndClient.GetPaintManager()) pTabs->RefreshMetrics();
+  if (CTKCommandBars* pBars = GetCommandBars()) {
+    if (CTKImageManager* pImages = pBars->GetImageManager()) pImages->ResetGeneratedImages();
+    pBars->RedrawCommandBars();
+  }
+  if (m_pRibbonBar) m_pRibbonBar->RecalcRibbonLayout();
+  RecalcLayout();
+  SendMessage(WM_NCPAINT);
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+void CMainFrame::ApplyStoredLook() {
+  if (std::optional<int> nHeight = FontHeightOfSizeName(m_skinSize)) m_nRibbonFontHeight = *nHeight;
+  ApplySkin(m_skinStyle);
+}
+
+// ---- the Style commands and the system look ----
+
+void CMainFrame::OnStyleCommand(UINT nId) {
+  if (const SkinSource* pSkin = FindStyleCommand(nId)) ChangeSkin(*pSkin);
+}
+
+void CMainFrame::OnUpdateStyle(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetRadio(pCmdUI->m_nID == m_nCurrentStyle);
+}
+
+void CMainFrame::OnSystemStyle() {
+  CTKCommandBars* pBars = GetCommandBars();
+  if (!pBars) return;
+  pBars->SetTheme(kSystemTheme);
+  if (CTKPaintManager* pTheme = BarsTheme()) {
+    auto* pIcons = pTheme->GetIconsInfo();
+    pIcons->bUseFadedIcons = FALSE;
+    pIcons->bIconsWithShadow = FALSE;
+    pIcons->bUseDisabledIcons = TRUE;
+    pTheme->m_bAutoResizeIcons = m_bAutoResizeIcons;
+    // The system look's own face; a chosen ribbon size still wins.
+    if (CTKPaintManager::FontExists(kSystemFontFace)) {
+      LOGFONT lf{};
+      lf.lfHeight = -kSystemFontHeight;
+      lf.lfWeight = FW_NORMAL;
+      std::char_traits<char16_t>::copy(lf.lfFaceName, kSystemFontFace, std::char_traits<char16_t>::length(kSystemFontFace) + 1);
+      pTheme->SetCommandBarsFontIndirect(&lf);
+    }
+    pTheme->SetFontHeight(m_nRibbonFontHeight ? m_nRibbonFontHeight : kSystemFontHeight);
+  }
+  if (m_pRibbonBar)
+    if (CTKRibbonControlSystemButton* pButton = m_pRibbonBar->GetSystemButton();
+        pButton && pButton->GetStyle() != TKButtonStyle::Automatic)
+      pButton->SetStyle(TKButtonStyle::Automatic);
+  m_paneManager.SetTheme(kSystemDockingTheme);
+  RefreshLooks();
+  m_nCurrentStyle = kStyleSystem;
+  m_strLookNotice.Empty();
+  SetMessageText(AFX_IDS_IDLEMESSAGE);
+}
+
+// ---- font sizes and the toggles ----
+
+void CMainFrame::SetRibbonFontHeight(int nHeight) {
+  m_nRibbonFontHeight = nHeight;
+  ApplyPaintSettings();
+  RefreshLooks();
+}
+
+int CMainFrame::GetRibbonFontHeight() const {
+  const CTKPaintManager* pTheme = BarsTheme();
+  return pTheme ? pTheme->GetFontHeight() : 0;
+}
+
+void CMainFrame::OnFontSize(UINT nId) {
+  if (std::optional<int> nHeight = FontHeightOfCommand(nId)) {
+    SetRibbonFontHeight(*nHeight);
+    m_skinSize = SizeNameOfFontHeight(*nHeight);
+  }
+}
+
+void CMainFrame::OnUpdateFontSize(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetRadio(FontHeightOfCommand(pCmdUI->m_nID) == GetRibbonFontHeight());
+}
+
+void CMainFrame::OnAutoResizeIcons() {
+  m_bAutoResizeIcons = !m_bAutoResizeIcons;
+  ApplyPaintSettings();
+  RefreshLooks();
+}
+
+void CMainFrame::OnUpdateAutoResizeIcons(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetCheck(m_bAutoResizeIcons);
+}
+
+void CMainFrame::OnFrameTheme() {
+  if (!m_pRibbonBar) return;
+  ShowWindow(SW_NORMAL);
+  CRect rc;
+  GetWindowRect(&rc);
+  const int nCaption = ::GetSystemMetrics(SM_CYCAPTION);
+  const BOOL bDrawn = m_pRibbonBar->IsFrameThemeEnabled();
+  // The ribbon's caption takes the system caption's place and back: the
+  // client area keeps its place on the screen.
+  rc.top += bDrawn ? -nCaption : nCaption;
+  SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_FRAMECHANGED);
+  m_pRibbonBar->EnableFrameTheme(!bDrawn);
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+void CMainFrame::OnUpdateFrameTheme(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pRibbonBar != nullptr);
+  pCmdUI->SetCheck(m_pRibbonBar && m_pRibbonBar->IsFrameThemeEnabled());
+}
+
+void CMainFrame::OnAnimation() {
+  m_bAnimation = !m_bAnimation;
+  if (m_pRibbonBar) m_pRibbonBar->SetAnimationEnabled(m_bAnimation);
+}
+
+void CMainFrame::OnUpdateAnimation(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetCheck(m_bAnimation);
+}
+
+void CMainFrame::OnRightToLeft() {
+  CTKCommandBars* pBars = GetCommandBars();
+  if (!pBars) return;
+  const BOOL bRTL = (GetExStyle() & WS_EX_LAYOUTRTL) != 0;
+  pBars->SetLayoutRTL(!bRTL);
+  ModifyStyleEx(bRTL ? WS_EX_LAYOUTRTL : 0, bRTL ? 0 : WS_EX_LAYOUTRTL);
+  RecalcLayout();
+}
+
+void CMainFrame::OnUpdateRightToLeft(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetCheck((GetExStyle() & WS_EX_LAYOUTRTL) != 0);
+}
+
+// ---- the Settings tab ----
+
+void CMainFrame::OnSkinSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
+  const auto* pNotify = reinterpret_cast<const TK_NMCONTROL*>(pNMHDR);
+  if (auto* pCombo = pNotify ? dynamic_cast<CTKControlComboBox*>(pNotify->pControl) : nullptr) {
+    const CString strText = pCombo->GetEditText();
+    if (nId == ID_SKIN_STYLE) {
+      m_skinStyle = strText;
+      ApplySkin(strText);
+    } else if (nId == ID_SKIN_SIZE) {
+      // Kept for the next start as well.
+      if (std::optional<int> nHeight = FontHeightOfSizeName(strText)) {
+        m_skinSize = strText;
+        SetRibbonFontHeight(*nHeight);
+      }
+    }
+  }
+  *pResult = 1;
+}
+
+void CMainFrame::OnPopSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
+  const auto* pNotify = reinterpret_cast<const TK_NMCONTROL*>(pNMHDR);
+  CTKControl* pControl = pNotify ? pNotify->pControl : nullptr;
+  if (auto* pCombo = dynamic_cast<CTKControlComboBox*>(pControl)) {
+    const CString strText = pCombo->GetEditText();
+    if (nId == ID_POP_STYLE && m_popupWnd.SetStyleName(strText)) m_popStyle = strText;
+    if (nId == ID_POP_EFFECT && m_popupWnd.SetAnimationName(strText)) m_animateStyle = strText;
+    if (nId == ID_POP_SPEED && m_popupWnd.SetSpeedName(strText)) m_animateSpeed = strText;
+    PreviewPopup();
+  } else if (auto* pEdit = dynamic_cast<CTKControlEdit*>(pControl)) {
+    const CString strText = pEdit->GetEditText();
+    if (nId == ID_POP_DURATION) {
+      m_popTime = strText;
+      m_popupWnd.SetShowMinutes(strText);
+      PreviewPopup();
+    } else if (nId == ID_POP_TRANSPARENCY) {
+      // A value the pop-ups cannot take is refused and never stored.
+      const std::optional<int> nValue = ParseTransparency(strText);
+      if (!nValue) {
+        ::MessageBoxW(m_hWnd, kTransparencyRefusedText, kTransparencyRefusedTitle, MB_YESNO | MB_ICONEXCLAMATION);
+        pEdit->SetEditText(m_popTran);
+        return;
+      }
+      m_popTran.Format(u"%d", *nValue);
+      m_popupWnd.SetTransparencyText(m_popTran);
+      PreviewPopup();
+    }
+  }
+  *pResult = 1;
+}
+
+void CMainFrame::PreviewPopup() {
+  m_popupWnd.UpdateStyleMetrics();
+  m_popupWnd.m_strText = kPreviewText;
+  m_popupWnd.ShowReminderPopup(this, 0);
+}
+
+void CMainFrame::OnPopSound() {
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, u"wavefile(*.wav)|*.wav||", this);
+  if (dialog.DoModal() != IDOK) return;
+  // Kept as chosen: the path is played from where it lies.
+  m_popSound = dialog.GetPathName();
+  PlayPopSound();
+}
+
+void CMainFrame::SkinLibrariesRelease::operator()(CSkinLibraries* pLibraries) const {
+  // The images' store outlives the frame: it must not keep a library
+  // about to be freed.
+  CTKResourceImages* pImages = GetResourceImages();
+  const HMODULE hOwn = AfxGetResourceHandle();
+  if (pImages && pImages->GetModule() && pImages->GetModule() != hOwn) {
+    if (const SkinSource* pOwn = FindStyleCommand(kStyleFirst)) pImages->SetModule(hOwn, pOwn->ini, FALSE);
+    if (auto* pTheme = dynamic_cast<CTKResourceTheme*>(CTKPaintManager::GetCurrent())) pTheme->RefreshMetrics();
+  }
+  delete pLibraries;
+}

@@ -1,0 +1,385 @@
+// The main window's looks in the running program: a skin chosen from the
+// Settings tab's gallery or a Style command of the context menu draws from
+// its package and checks its Style item, a missing library keeps the look
+// and says so, "System" gives the plain look, the ribbon's font size and
+// the pop-up transparency are kept across a restart only when valid.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/mainframe/mainframe.h"
+#include "app/mainframe/ribbonids.h"
+#include "app/pravenorapp.h"
+#include "platform/base/clock.h"
+#include "platform/shell/shellapi.h"
+#include "platform/system/msgbox.h"
+#include "platform/window/test_input.h"
+#include "remind_fixture.h"
+#include "tests/support/fixture_reset.h"
+#include "toolkit/commandbars/combobox.h"
+#include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/controledit.h"
+#include "toolkit/commandbars/controlgallery.h"
+#include "toolkit/commandbars/controlgallery_popup.h"
+#include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/statusbar.h"
+#include "toolkit/common/resourceimages.h"
+#include "toolkit/docking/dockingpanepaintmanager.h"
+#include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbontab.h"
+#include "toolkit/themes/paintmanager.h"
+
+namespace appearance_test {
+
+using namespace remindtest;
+
+std::string Narrow(const CString& s) {
+  std::string out;
+  for (int i = 0; i < s.GetLength(); ++i) out += static_cast<char>(s[i]);
+  return out;
+}
+
+// The Styles folder the program reads its skin libraries from.
+class StylesScope {
+ public:
+  explicit StylesScope(const std::string& folder) { ::setenv("PRAVENOR_STYLES_DIR", folder.c_str(), 1); }
+  ~StylesScope() { ::unsetenv("PRAVENOR_STYLES_DIR"); }
+  StylesScope(const StylesScope&) = delete;
+  StylesScope& operator=(const StylesScope&) = delete;
+};
+
+// The program in the ribbon look, started (and restarted) over one profile.
+class AppearanceFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pvtest::ResetDesktop();
+    pv::test::SetScreen(1280, 1024, 40);
+    pv::shell::RegisterModules();
+    pvtest::ResetShell();
+  }
+  void TearDown() override { Stop(); }
+
+  void Start(const std::string& stylesFolder = PRAVENOR_STYLES_DIR) {
+    StylesScope styles(stylesFolder);
+    m_app = std::make_unique<CPravenorApp>();
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    ASSERT_TRUE(m_app->InitApplication());
+    ASSERT_TRUE(m_app->InitInstance());
+    Frame().ShowWindow(SW_RESTORE);
+    Frame().SetWindowPos(nullptr, 0, 0, 1200, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    Idle();
+  }
+  void Stop() {
+    if (!m_app) return;
+    pv::test::MouseMove(0, 0);
+    CTKCommandBars::ClosePopups();
+    if (m_app->m_pMainWnd) m_app->m_pMainWnd->DestroyWindow();
+    pv::test::PumpUntilIdle();
+    pv::test::TakeQuit();
+    AfxDeleteTempMaps();
+    m_app.reset();
+    pvtest::ResetShell();
+    pvtest::ResetDesktop();
+  }
+
+  CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app->m_pMainWnd); }
+  CTKRibbonBar* Ribbon() { return Frame().GetRibbonBar(); }
+  CTKPaintManager* BarsTheme() { return dynamic_cast<CTKPaintManager*>(Frame().GetCommandBars()->GetPaintManager()); }
+  HWND RibbonHwnd() { return Ribbon()->GetSafeHwnd(); }
+  void Loop() {
+    MSG peek{};
+    for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
+      if (!m_app->PumpMessage()) break;
+    pv::test::PumpUntilIdle();
+  }
+  void Idle() {
+    for (int round = 0; round < 3; ++round) {
+      Loop();
+      AfxIdleOnce();
+      pv::test::PumpUntilIdle();
+    }
+  }
+  CPoint ScreenCentre(HWND hwnd, CRect rc) {
+    POINT pt{rc.CenterPoint().x, rc.CenterPoint().y};
+    ::ClientToScreen(hwnd, &pt);
+    return CPoint(pt.x, pt.y);
+  }
+  void ClickAt(CPoint pt) {
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y);
+    Loop();
+  }
+  void ClickTab(int nIndex) {
+    ClickAt(ScreenCentre(RibbonHwnd(), Ribbon()->GetTab(nIndex)->GetRect()));
+    Idle();
+  }
+  CTKControl* RibbonControl(int nId) { return Ribbon()->GetControls()->FindControl(nId); }
+
+  // Opens the Settings tab's combo and clicks the gallery item of the text.
+  void ChooseFromCombo(int nComboId, const char* pszItem) {
+    auto* pCombo = dynamic_cast<CTKControlComboBox*>(RibbonControl(nComboId));
+    ASSERT_NE(pCombo, nullptr);
+    const CRect rc = pCombo->GetRect();
+    POINT pt{rc.right - 4, rc.CenterPoint().y};
+    ::ClientToScreen(RibbonHwnd(), &pt);
+    ClickAt(CPoint(pt.x, pt.y));
+    auto* pDropDown = dynamic_cast<CTKControlComboBoxGalleryPopupBar*>(pCombo->GetCommandBar());
+    ASSERT_NE(pDropDown, nullptr);
+    CTKControlGallery* pGallery = pDropDown->GetGallery();
+    ASSERT_NE(pGallery, nullptr);
+    for (int i = 0; i < pGallery->GetItemCount(); ++i)
+      if (Narrow(pGallery->GetItemText(i)) == pszItem) {
+        pGallery->EnsureVisible(i);
+        pv::test::PumpUntilIdle();
+        ClickAt(ScreenCentre(pDropDown->GetSafeHwnd(), pGallery->GetItemDrawRect(i)));
+        Idle();
+        return;
+      }
+    FAIL() << "no item " << pszItem;
+  }
+  void Command(UINT nId) {
+    Frame().SendMessage(WM_COMMAND, nId);
+    Idle();
+  }
+  // The package the looks draw from: its INI name (the store keeps the
+  // resource name, "_" for the dot), and whether it is the program's own.
+  std::string PackageIni() {
+    std::string ini = Narrow(GetResourceImages()->GetIniName());
+    if (const auto dot = ini.rfind('_'); dot != std::string::npos) ini[dot] = '.';
+    return ini;
+  }
+  bool OwnPackage() { return GetResourceImages()->GetModule() == AfxGetResourceHandle(); }
+  // The status bar's text with the mouse away from every control.
+  std::string StatusText() {
+    // The documents' area, under no control.
+    CRect rc;
+    ::GetWindowRect(Frame().m_hWndMDIClient, &rc);
+    pv::test::MouseMove(rc.CenterPoint().x, rc.CenterPoint().y);
+    Idle();
+    auto* pBar = dynamic_cast<CTKStatusBar*>(
+        CWnd::FromHandlePermanent(::GetDlgItem(Frame().GetSafeHwnd(), AFX_IDW_STATUS_BAR)));
+    return pBar ? Narrow(pBar->GetPaneText(0)) : std::string();
+  }
+  // The checked Style item as the context menu's update shows it.
+  bool StyleChecked(UINT nId) {
+    struct Probe : CCmdUI {
+      int checked = -1;
+      void SetCheck(int n) override { checked = n; }
+      void SetRadio(BOOL b) override { checked = b ? 1 : 0; }
+      void Enable(BOOL) override {}
+      void SetText(LPCTSTR) override {}
+    } probe;
+    probe.m_nID = nId;
+    probe.DoUpdate(&Frame(), FALSE);
+    return probe.checked == 1;
+  }
+
+  Home m_home;
+  pv::FakeClockScope m_clock{2026, 12, 10, 10, 0, 0};
+  std::unique_ptr<CPravenorApp> m_app;
+};
+
+TEST_F(AppearanceFrame, ASkinChosenFromTheSettingsTabDrawsFromItsPackageAndChecksItsStyle) {
+  Start();
+  // The stored (first-start) skin is in use from the start.
+  EXPECT_EQ(PackageIni(), "OFFICE2010BLACK.INI");
+  EXPECT_EQ(Frame().m_nCurrentStyle, 2898u);
+  ClickTab(1);
+  struct Case {
+    const char* skin;
+    const char* ini;
+    bool own;
+    UINT style;
+  };
+  const Case cases[] = {
+      {"Office 2007 Blue", "OFFICE2007BLUE.INI", true, 2890},   {"Office 2007 Black", "OFFICE2007BLACK.INI", false, 2892},
+      {"Office 2007 Aqua", "OFFICE2007AQUA.INI", false, 2893},  {"Office 2007 Silver", "OFFICE2007SILVER.INI", false, 2891},
+      {"Windows 7 Scneic", "OFFICE2010SILVER.INI", false, 2897}, {"Office 2010 Blue", "OFFICE2010BLUE.INI", false, 2896},
+      {"Office 2010 Silver", "OFFICE2010SILVER.INI", false, 2897}, {"Office 2010 Black", "OFFICE2010BLACK.INI", false, 2898},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skin);
+    ChooseFromCombo(ID_SKIN_STYLE, c.skin);
+    EXPECT_EQ(Narrow(Frame().m_skinStyle), c.skin);
+    EXPECT_EQ(PackageIni(), c.ini);
+    EXPECT_EQ(OwnPackage(), c.own);
+    EXPECT_EQ(Frame().m_nCurrentStyle, c.style);
+    EXPECT_TRUE(StyleChecked(c.style));
+    EXPECT_EQ(BarsTheme()->GetThemeNumber(), TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    EXPECT_EQ(Frame().m_paneManager.GetPaintManager()->GetTheme(), CMainFrame::kSkinDockingTheme);
+  }
+}
+
+TEST_F(AppearanceFrame, TheStyleCommandsLoadTheirPackagesAndTheSystomLookDrawsPlain) {
+  Start();
+  struct Case {
+    UINT id;
+    const char* ini;
+  };
+  const Case cases[] = {{2890, "OFFICE2007BLUE.INI"},   {2891, "OFFICE2007SILVER.INI"}, {2892, "OFFICE2007BLACK.INI"},
+                        {2893, "OFFICE2007AQUA.INI"},   {2894, "WINDOWS7BLUE.INI"},     {2896, "OFFICE2010BLUE.INI"},
+                        {2897, "OFFICE2010SILVER.INI"}, {2898, "OFFICE2010BLACK.INI"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Command(c.id);
+    EXPECT_EQ(PackageIni(), c.ini);
+    EXPECT_EQ(Frame().m_nCurrentStyle, c.id);
+    EXPECT_TRUE(StyleChecked(c.id));
+    EXPECT_FALSE(StyleChecked(c.id == 2890 ? 2891 : 2890));
+  }
+  // A tab of the ribbon, away from its caption's letters.
+  CTKRibbonTab* pTab = Ribbon()->GetTab(1);
+  const CRect rcTab = pTab->GetRect();
+  auto tabPixel = [&] {
+    ::RedrawWindow(RibbonHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pv::test::PumpUntilIdle();
+    return pv::test::WindowPixel(RibbonHwnd(), rcTab.left + 3, rcTab.CenterPoint().y);
+  };
+  const COLORREF skinned = tabPixel();
+  Command(2899);
+  EXPECT_EQ(Frame().m_nCurrentStyle, 2899u);
+  EXPECT_TRUE(StyleChecked(2899));
+  EXPECT_EQ(BarsTheme()->GetThemeNumber(), 1);
+  EXPECT_EQ(Frame().m_paneManager.GetPaintManager()->GetTheme(), 1);
+  EXPECT_TRUE(BarsTheme()->GetIconsInfo()->bUseDisabledIcons);
+  EXPECT_NE(tabPixel(), skinned) << "the tab row no longer shows the skin's dark face";
+  // A skin again brings the skin's look back.
+  Command(2898);
+  EXPECT_EQ(tabPixel(), skinned);
+}
+
+TEST_F(AppearanceFrame, AMissingLibraryKeepsTheLookAndItsStyleAndSaysSo) {
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "pv-empty-styles";
+  std::filesystem::create_directories(empty);
+  Start(empty.string());
+  // The stored skin's library is not there: the program's own package and
+  // its style stay.
+  EXPECT_TRUE(OwnPackage());
+  EXPECT_EQ(PackageIni(), "OFFICE2007BLUE.INI");
+  EXPECT_EQ(Frame().m_nCurrentStyle, 2890u);
+  ClickTab(1);
+  ChooseFromCombo(ID_SKIN_STYLE, "Office 2007 Black");
+  EXPECT_TRUE(OwnPackage());
+  EXPECT_EQ(Frame().m_nCurrentStyle, 2890u);
+  EXPECT_TRUE(StyleChecked(2890));
+  EXPECT_FALSE(StyleChecked(2892));
+  Command(2894);
+  EXPECT_EQ(Frame().m_nCurrentStyle, 2890u);
+  EXPECT_NE(StatusText().find("Windows7.dll"), std::string::npos) << StatusText();
+  // The program's own package is always there.
+  Command(2890);
+  EXPECT_EQ(StatusText(), "Ready");
+  std::filesystem::remove_all(empty);
+}
+
+TEST_F(AppearanceFrame, TheFontSizeChosenIsKeptAcrossARestart) {
+  struct Case {
+    UINT command;
+    int height;
+    const char* name;
+  };
+  const Case cases[] = {{ID_FONT_SYSTEM, 0, "Default"}, {ID_FONT_NORMAL, 11, "Normal"}, {ID_FONT_LARGE, 13, "Large"},
+                        {ID_FONT_EXTRA, 16, "Extra"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    Command(c.command);
+    EXPECT_EQ(Frame().GetRibbonFontHeight(), c.height);
+    EXPECT_EQ(Narrow(Frame().m_skinSize), c.name);
+    Stop();
+    Start();
+    EXPECT_EQ(Frame().GetRibbonFontHeight(), c.height);
+    // A skin chosen afterwards keeps the size.
+    Command(2896);
+    EXPECT_EQ(Frame().GetRibbonFontHeight(), c.height);
+    Stop();
+  }
+  // Gallery 285's choice is kept as well.
+  Start();
+  ClickTab(1);
+  ChooseFromCombo(ID_SKIN_SIZE, "Large");
+  EXPECT_EQ(Frame().GetRibbonFontHeight(), 13);
+  Stop();
+  Start();
+  EXPECT_EQ(Frame().GetRibbonFontHeight(), 13);
+  EXPECT_EQ(Narrow(Frame().m_skinSize), "Large");
+}
+
+TEST_F(AppearanceFrame, OnlyATransparencyFromOneTo255IsTakenTypedOrStored) {
+  pv::MessageBoxRecorder boxes;
+  Start();
+  ClickTab(1);
+  auto* pField = dynamic_cast<CTKControlEdit*>(RibbonControl(ID_POP_TRANSPARENCY));
+  ASSERT_NE(pField, nullptr);
+  struct Case {
+    const char16_t* typed;
+    const char* stored;
+    bool refused;
+  };
+  const Case cases[] = {{u"1", "1", false},    {u"0", "1", true},     {u"256", "1", true},
+                        {u"abc", "1", true},   {u"255", "255", false}, {u"-3", "255", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(CString(c.typed)));
+    boxes.Clear();
+    ClickAt(ScreenCentre(RibbonHwnd(), pField->GetRect()));
+    for (int i = 0; i < 4; ++i) {
+      pv::test::KeyPress(VK_END);
+      pv::test::KeyPress(VK_BACK);
+    }
+    pv::test::TypeText(c.typed);
+    pv::test::KeyPress(VK_RETURN);
+    Loop();
+    Idle();
+    EXPECT_EQ(Narrow(Frame().m_popTran), c.stored);
+    EXPECT_EQ(Frame().m_popupWnd.m_nTransparency, std::stoi(c.stored));
+    ASSERT_EQ(boxes.Shown().size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_EQ(boxes.Last().text, u"Transparency in the 1-255");
+      EXPECT_EQ(boxes.Last().caption, u"Illegal");
+    }
+  }
+  // A stored value the pop-ups cannot take (as an older version saved what
+  // was typed, at exit) gives the opaque default at the next start.
+  for (const char16_t* stored : {u"0", u"300", u"abc"}) {
+    SCOPED_TRACE(Narrow(CString(stored)));
+    Frame().m_popTran = stored;
+    Stop();
+    Start();
+    EXPECT_EQ(Narrow(Frame().m_popTran), "255");
+    EXPECT_EQ(Frame().m_popupWnd.m_nTransparency, 255);
+  }
+}
+
+TEST_F(AppearanceFrame, TheOptionsTogglesSwitchAndTheirItemsShowIt) {
+  Start();
+  struct Toggle {
+    UINT id;
+    std::function<bool()> state;
+  };
+  const Toggle toggles[] = {
+      {ID_ANIMATION, [&] { return Frame().m_bAnimation != FALSE; }},
+      {ID_AUTO_RESIZE_ICONS, [&] { return BarsTheme()->m_bAutoResizeIcons != FALSE; }},
+      {ID_FRAME_THEME, [&] { return Ribbon()->IsFrameThemeEnabled() != FALSE; }},
+      {ID_RIGHT_TO_LEFT, [&] { return (Frame().GetExStyle() & WS_EX_LAYOUTRTL) != 0; }},
+  };
+  for (const Toggle& t : toggles) {
+    SCOPED_TRACE(t.id);
+    const bool before = t.state();
+    EXPECT_EQ(StyleChecked(t.id), before);
+    Command(t.id);
+    EXPECT_NE(t.state(), before);
+    EXPECT_EQ(StyleChecked(t.id), !before);
+    Command(t.id);
+    EXPECT_EQ(t.state(), before);
+  }
+  // Scaling stays on across a change of skin.
+  EXPECT_TRUE(BarsTheme()->m_bAutoResizeIcons);
+  Command(2896);
+  EXPECT_TRUE(BarsTheme()->m_bAutoResizeIcons);
+}
+
+}  // namespace appearance_test
