@@ -46,7 +46,9 @@ CString CMainFrame::DefaultStylesPath() {
   // changed skin libraries).
   if (const char* pValue = std::getenv("PRAVENOR_STYLES_DIR"); pValue && *pValue)
     return CString(pv::sys::FromUtf8(pValue).c_str());
-  return CString(pv::JoinPath(pv::ProgramFolder(), u"Styles").c_str());
+  // Beside the executable: the libraries ship with the program, while
+  // PRAVENOR_HOME moves only the user's data.
+  return CString(pv::JoinPath(pv::InstalledFolder(), u"Styles").c_str());
 }
 
 CSkinLibraries& CMainFrame::SkinLibraries() {

@@ -96,6 +96,16 @@ std::u16string JoinPath(std::u16string_view a, std::u16string_view b) {
   return left + u"/" + right;
 }
 
+std::u16string InstalledFolder() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ProgramFolder();
+  const std::string exe(buf, static_cast<std::size_t>(n));
+  const std::size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return ProgramFolder();
+  return FromUtf8(slash == 0 ? std::string("/") : exe.substr(0, slash));
+}
+
 std::u16string ProgramFolder() {
   std::string exe = sys::ExecutablePath();
   std::size_t slash = exe.rfind('/');

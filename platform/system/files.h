@@ -235,6 +235,9 @@ std::u16string NormalizePath(std::u16string_view path);
 std::u16string JoinPath(std::u16string_view a, std::u16string_view b);
 // The program's folder (PRAVENOR_HOME or the executable's folder), no trailing '/'.
 std::u16string ProgramFolder();
+// The folder the executable was installed in, whatever PRAVENOR_HOME says:
+// where what ships with the program (the Styles libraries) lies.
+std::u16string InstalledFolder();
 // What a path names (symbolic links followed).
 enum class FileKind { Missing, Regular, Directory, Pipe, Device, Socket };
 FileKind FileKindOf(std::u16string_view path);

@@ -49,6 +49,10 @@ TEST(Files, ModuleFileNameFollowsPravenorHomeAndTruncates) {
   EXPECT_EQ(u"/opt/", std::u16string(small));
   EXPECT_EQ(ERROR_INSUFFICIENT_BUFFER, GetLastError());
   EXPECT_EQ(u"/opt/pv", pv::ProgramFolder());
+  // What ships with the program stays where the executable is.
+  const std::u16string installed = pv::InstalledFolder();
+  EXPECT_NE(u"/opt/pv", installed);
+  EXPECT_EQ(pv::FileKind::Regular, pv::FileKindOf(pv::JoinPath(installed, u"platform_system_tests")));
   // A built-in module is named in the program's folder.
   HMODULE m = pv::RegisterBuiltinModule(u"Skin.dll");
   n = GetModuleFileNameW(m, buf, MAX_PATH);
