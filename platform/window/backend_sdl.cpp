@@ -761,12 +761,14 @@ class SdlBackend : public Backend {
       }
       case SDL_QUIT: {
         // SIGTERM or SIGINT (SDL turns them into this event) or the session
-        // ending: the program's own windows close as if the user closed
-        // them, so what they save on closing is saved.
+        // ending: the program's own windows are closed, so what they save on
+        // closing is saved. WM_CLOSE, not the close command: a window that
+        // asks before the user's close (the main frame's "Confirm Close")
+        // must not hold up the end of the session with its question.
         std::vector<HWND> closing;
         for (const auto& [h, window] : windows_)
           if (IsWindow(h) && IsWindowVisible(h) && !GetWindow(h, GW_OWNER)) closing.push_back(h);
-        for (HWND h : closing) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        for (HWND h : closing) PostMessage(h, WM_CLOSE, 0, 0);
         break;
       }
       case SDL_WINDOWEVENT: {
