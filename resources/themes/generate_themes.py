@@ -52,7 +52,7 @@ THEMES = {
     'Office2007Aqua': dict(light=(230, 246, 248), mid=(188, 229, 234), dark=(86, 158, 176), deep=(38, 96, 112),
                  text=(24, 78, 96), face=(211, 236, 240)),
     'Office2007Black': dict(light=(235, 235, 235), mid=(83, 83, 83), dark=(47, 47, 47), deep=(20, 20, 20),
-                  text=(255, 255, 255), face=(196, 196, 196)),
+                  text=(255, 255, 255), face=(196, 196, 196), popup_text=(20, 20, 20)),
     'Office2007Silver': dict(light=(240, 241, 243), mid=(208, 212, 221), dark=(140, 146, 158), deep=(92, 98, 110),
                    text=(76, 83, 92), face=(221, 224, 229)),
     # The flatter family: paler faces, one strong accent.
@@ -61,7 +61,7 @@ THEMES = {
     'Office2010Silver': dict(light=(250, 250, 251), mid=(226, 229, 234), dark=(160, 166, 176), deep=(88, 94, 104),
                              text=(59, 59, 59), face=(233, 236, 240)),
     'Office2010Black': dict(light=(214, 214, 214), mid=(110, 110, 110), dark=(60, 60, 60), deep=(30, 30, 30),
-                            text=(240, 240, 240), face=(146, 146, 146)),
+                            text=(240, 240, 240), face=(146, 146, 146), popup_text=(30, 30, 30)),
     'Windows7Blue': dict(light=(255, 255, 255), mid=(220, 231, 245), dark=(145, 168, 199), deep=(53, 81, 121),
                          text=(30, 57, 91), face=(233, 240, 250)),
 }
@@ -180,6 +180,10 @@ def key_colour(theme, key):
         return mix(p['face'], p['light'], 0.5)
     if 'gray' in k or 'disabled' in k:
         return (141, 141, 141)
+    if key in ('MenuPopupText', 'NormalText'):
+        # Read on the near-white faces of menus, galleries and lists: dark
+        # even where the bars' own text is light.
+        return p.get('popup_text', p['text'])
     if 'text' in k or 'fore' in k or k.endswith('glyph'):
         return p['text']
     if 'highlight' in k or 'selected' in k or 'hilite' in k or 'hot' in k:

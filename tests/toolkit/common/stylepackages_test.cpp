@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "platform/system/sysutil.h"
 #include "tests/toolkit/common/theme_package_contents.h"
 #include "toolkit/common/colormanager.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/common/resourceimages.h"
 
 namespace {
@@ -97,6 +99,33 @@ TEST_P(EveryPackage, StacksTheStatesOfAnImageInTheRowsTheLooksCut) {
       EXPECT_EQ(image->GetExtent().cy, r.nRows * r.nRowHeight) << pv::sys::ToUtf8(r.name) << ": " << r.nRows
                                                                << " rows of " << r.nRowHeight;
   }
+}
+
+// Menus, galleries and lists write their items in the menu text colour on
+// the menus' face (the middle of the menu frame picture): the two must be
+// far apart in brightness in every package, dark skins included.
+TEST_P(EveryPackage, MenuTextReadsOnTheMenuFace) {
+  const PackageCase& c = GetParam();
+  Library library(c.library);
+  HMODULE module = c.library ? library.get() : AfxGetInstanceHandle();
+  ASSERT_NE(module, nullptr) << "no " << c.library << " in " << PRAVENOR_STYLES_DIR;
+  CTKResourceImages images;
+  ASSERT_TRUE(images.SetModule(module, c.ini, FALSE));
+  CTKResourceImage* frame = images.GetImage(u"POPUPBARFRAME");
+  ASSERT_NE(frame, nullptr);
+  HBITMAP bitmap = CTKImageManager::CreateDIB32(nullptr, 60, -60, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  frame->DrawImage(CDC::FromHandle(dc), CRect(0, 0, 60, 60), CRect(CPoint(0, 0), frame->GetExtent()),
+                   CRect(4, 4, 4, 4));
+  const COLORREF face = GetPixel(dc, 30, 30);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  auto brightness = [](COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; };
+  const COLORREF text = images.GetIniColor(u"Ribbon", u"MenuPopupText", RGB(0, 0, 0));
+  EXPECT_GE(std::abs(brightness(face) - brightness(text)), 100)
+      << std::hex << "face 0x" << face << ", text 0x" << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
