@@ -330,6 +330,20 @@ void CMainFrame::OnSysCommand(UINT nID, LPARAM lParam) {
   CTKMDIFrameWnd::DefWindowProc(WM_SYSCOMMAND, nID, lParam);
 }
 
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CTKMDIFrameWnd::PreCreateWindow(cs)) return FALSE;
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  // A damaged value (none, or far beyond any screen) gives the first-start
+  // size rather than a window nobody can use.
+  const auto stored = [&](const char16_t* section, const char16_t* entry, int fallback) {
+    const int value = registry.GetProfileInt(section, entry, fallback);
+    return value >= 100 && value <= 16384 ? value : fallback;
+  };
+  cs.cx = stored(u"width", u"m_windowWidth", kDefaultWidth);
+  cs.cy = stored(u"height", u"m_windowHeight", kDefaultHeight);
+  return TRUE;
+}
+
 void CMainFrame::OnSize(UINT nType, int cx, int cy) {
   CTKMDIFrameWnd::OnSize(nType, cx, cy);
   // A minimised frame's rectangle is no size to come back at.

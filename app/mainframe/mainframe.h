@@ -103,6 +103,11 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // minimises it.
   void MinimizeToTray();
   void OnSysCommand(UINT nID, LPARAM lParam);
+  // The window comes up at the stored size ("width"/"height"; 840 x 500
+  // at first start, and for a stored size no window could have).
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  static constexpr int kDefaultWidth = 840;
+  static constexpr int kDefaultHeight = 500;
   void OnSize(UINT nType, int cx, int cy);
   void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
   void OnTrayRestore();

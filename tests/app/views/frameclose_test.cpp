@@ -194,6 +194,51 @@ TEST_F(FrameCloseTest, TheSizeIsStoredButNeverAMinimisedOne) {
   EXPECT_EQ(StoredInt(u"height", u"m_windowHeight"), 610);
 }
 
+TEST_F(FrameCloseTest, TheWindowComesUpAtTheStoredSize) {
+  // The settings profile is the application's: it is set up at start.
+  Run();
+  auto store = [](int width, int height) {
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    registry.WriteProfileInt(u"width", u"m_windowWidth", width);
+    registry.WriteProfileInt(u"height", u"m_windowHeight", height);
+  };
+  struct Case {
+    const char* what;
+    int width, height;  // stored; -1: none
+    int wantWidth, wantHeight;
+  };
+  const Case cases[] = {
+      {"first start", -1, -1, 840, 500},
+      {"a stored size", 930, 610, 930, 610},
+      {"too small to use", 20, 0, 840, 500},
+      {"beyond any screen", 100000, 700, 840, 700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store(c.width, c.height);
+    CMainFrame frame;
+    CREATESTRUCT cs{};
+    ASSERT_TRUE(frame.PreCreateWindow(cs));
+    EXPECT_EQ(cs.cx, c.wantWidth);
+    EXPECT_EQ(cs.cy, c.wantHeight);
+  }
+
+  // The next start: the frame closes, and a new one comes up at the size
+  // stored since.
+  ::SendMessage(FrameHwnd(), WM_CLOSE, 0, 0);
+  pv::test::PumpUntilIdle();
+  pv::test::TakeQuit();
+  ASSERT_FALSE(app_.m_pMainWnd && ::IsWindow(app_.m_pMainWnd->GetSafeHwnd()));
+  store(930, 610);
+  auto* pFrame = new CMainFrame;
+  ASSERT_TRUE(pFrame->LoadFrame(IDR_PRAVENORFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+  app_.m_pMainWnd = pFrame;
+  CRect rc;
+  pFrame->GetWindowRect(&rc);
+  EXPECT_EQ(rc.Width(), 930);
+  EXPECT_EQ(rc.Height(), 610);
+}
+
 TEST_F(FrameCloseTest, TheBackstageViewKeepsTheWindowAtLeast500By400) {
   Run();
   CTKRibbonBar* ribbon = Frame().GetRibbonBar();
