@@ -272,6 +272,10 @@ class SdlBackend : public Backend {
     Sdl()->ShowWindow(sw);
     if (managed_ && (w->style & WS_MINIMIZE)) Sdl()->MinimizeWindow(sw);
     Present(w);
+    // Windows it owns that were mapped before it (panes restored floating
+    // while the frame was being made) learnt their owner after the window
+    // manager stacked them: raised now, they start above it as they stay.
+    RaiseShownOwned(w);
     // Without a window manager SDL gives every window it maps the keyboard
     // focus; the active window keeps it (a tool tip or menu must not take it).
     GiveFocusToActive();
@@ -597,6 +601,21 @@ class SdlBackend : public Backend {
       SDL_SysWMinfo info;
       SDL_VERSION(&info.version);
       if (tsw && Sdl()->GetWindowWMInfo(tsw, &info) && info.subsystem == SDL_SYSWM_X11)
+        XRaiseWindow(x11_, info.info.x11.window);
+    }
+  }
+
+  void RaiseShownOwned(Wnd* w) {
+    if (!x11_) return;
+    for (const auto& [hwnd, owned] : windows_) {
+      Wnd* t = FromHandleQuiet(hwnd);
+      if (!t || t == w || t->owner != w || !(t->style & WS_VISIBLE)) continue;
+      // Told again: a window manager that heard of the owner before it was
+      // mapped forgets whose the window is.
+      KeepAboveOwner(t, owned);
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (Sdl()->GetWindowWMInfo(owned, &info) && info.subsystem == SDL_SYSWM_X11)
         XRaiseWindow(x11_, info.info.x11.window);
     }
   }

@@ -456,7 +456,7 @@ TEST(SdlSmoke, OwnedWindowsStayAboveTheirRaisedOwner) {
 
 // The window manager learns whose an owned window is whichever of the two
 // reaches the display first: a bar floated while its frame is still hidden
-// is told its owner once the frame shows.
+// is told its owner once the frame shows, and shows above it.
 TEST(SdlSmoke, TheDisplayKnowsTheOwnerOfAWindowShownBeforeItsOwner) {
   REQUIRE_DISPLAY();
   RegisterSolidClass(u"PvSmokeOwner", RGB(200, 0, 0));
@@ -471,6 +471,12 @@ TEST(SdlSmoke, TheDisplayKnowsTheOwnerOfAWindowShownBeforeItsOwner) {
     if (!ownerFirst) ShowWindow(owner, SW_SHOWNA);
     pv::test::PumpUntilIdle();
     EXPECT_EQ(pv::test::DisplayOwner(owned), owner) << (ownerFirst ? "owner shown first" : "owned shown first");
+    // And it starts above its owner (a pane restored floating while the
+    // program's frame was still hidden must not open behind the frame).
+    const std::vector<HWND> stacking = pv::test::DisplayStacking();
+    const auto at = [&](HWND h) { return std::find(stacking.begin(), stacking.end(), h) - stacking.begin(); };
+    ASSERT_LT(at(owned), static_cast<long>(stacking.size()));
+    EXPECT_GT(at(owned), at(owner)) << (ownerFirst ? "owner shown first" : "owned shown first");
     DestroyWindow(owned);
     DestroyWindow(owner);
   }
