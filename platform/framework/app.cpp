@@ -174,6 +174,20 @@ BOOL CWinThread::PumpMessage() {
   return TRUE;
 }
 
+namespace {
+
+// A bar whose update changed what it shows (a relabelled button) asks its
+// frame for a layout after the frame's own idle update: laid out now, not
+// at whatever idle time follows the next message.
+void ApplyLayoutAskedDuringUpdate(HWND hFrame) {
+  auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame));
+  if (!frame || !::IsWindow(hFrame) || !(frame->m_nIdleFlags & CFrameWnd::idleLayout)) return;
+  frame->RecalcLayout(frame->m_nIdleFlags & CFrameWnd::idleNotify);
+  frame->m_nIdleFlags &= ~static_cast<UINT>(CFrameWnd::idleLayout | CFrameWnd::idleNotify);
+}
+
+}  // namespace
+
 BOOL CWinThread::OnIdle(LONG lCount) {
   if (lCount <= 0) {
     CWnd* main = GetMainWnd();
@@ -181,6 +195,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     if (hMain && ::IsWindowVisible(hMain)) {
       AfxCallWndProc(main, hMain, WM_IDLEUPDATECMDUI, TRUE, 0);
       main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+      ApplyLayoutAskedDuringUpdate(hMain);
     }
     // The thread's other visible frames (floating frames, owned tool frames)
     // with their windows. Frames inside the main window or inside another
@@ -197,6 +212,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
       if (!frame || !::IsWindowVisible(h)) continue;
       AfxCallWndProc(frame, h, WM_IDLEUPDATECMDUI, TRUE, 0);
       if (::IsWindow(h)) CWnd::SendMessageToDescendants(h, WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+      ApplyLayoutAskedDuringUpdate(h);
     }
     return TRUE;
   }

@@ -164,6 +164,38 @@ TEST_F(FrameTest, IdleUpdatesReachEveryVisibleFrameOfTheThreadOnce) {
   app.m_pMainWnd = nullptr;
 }
 
+// A bar relabelled by its update asks for a layout after its frame's own
+// idle update; the same idle time lays the frame out.
+class CLayoutCountingFrame : public CFrameWnd {
+ public:
+  int layouts = 0;
+  void RecalcLayout(BOOL bNotify) override {
+    ++layouts;
+    CFrameWnd::RecalcLayout(bNotify);
+  }
+};
+class CRelabelledBar : public CControlBar {
+ public:
+  void OnUpdateCmdUI(CFrameWnd* target, BOOL) override { target->DelayRecalcLayout(); }
+};
+
+TEST_F(FrameTest, ALayoutABarAsksForDuringTheIdleUpdateIsDoneInTheSameIdleTime) {
+  CWinApp app(u"Idle");
+  auto* main = new CLayoutCountingFrame;
+  ASSERT_TRUE(main->Create(nullptr, u"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300)));
+  app.m_pMainWnd = main;
+  CRelabelledBar bar;
+  bar.m_dwStyle = CBRS_TOP;
+  ASSERT_TRUE(bar.Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), main, AFX_IDW_CONTROLBAR_FIRST));
+  main->layouts = 0;
+  app.OnIdle(0);
+  EXPECT_EQ(main->layouts, 1);
+  EXPECT_EQ(main->m_nIdleFlags & CFrameWnd::idleLayout, 0u);
+  bar.DestroyWindow();
+  main->DestroyWindow();
+  app.m_pMainWnd = nullptr;
+}
+
 // ---- key indicators ----
 TEST_F(FrameTest, KeyIndicatorsAreEnabledWhileTheirKeysToggleIsOn) {
   auto* frame = new CFrameWnd;

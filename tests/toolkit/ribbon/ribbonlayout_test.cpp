@@ -85,5 +85,29 @@ TEST_F(RibbonLayoutTest, BelowTheLeastWidthTheRibbonHasNoHeightAndTheFrameUpdate
   EXPECT_EQ(m_pRibbon->GetFrameUpdateCount(), nUpdates + 2);
 }
 
+// A control that takes a longer caption at the program's idle time (an
+// update handler relabelling it) gets the room for it, and the controls
+// after it move: the ribbon keeps its size, so the frame would not lay it
+// out again by itself.
+TEST_F(RibbonLayoutTest, ACaptionChangedAtIdleTimeIsLaidOut) {
+  SetClientWidth(1600);
+  CTKRibbonGroup* pParagraph = m_pRibbon->GetSelectedTab()->GetGroups()->GetAt(2);
+  CTKControl* pControl = pParagraph->GetAt(0);
+  CTKRibbonGroup* pStyles = m_pRibbon->GetSelectedTab()->GetGroups()->GetAt(3);
+  const CRect rcBefore = pControl->GetRect();
+  const CRect rcStylesBefore = pStyles->GetAt(0)->GetRect();
+  const int nLayouts = m_pRibbon->GetLayoutCount();
+  pControl->SetCaption(pControl->GetCaption() + u" with a much longer caption");
+  Idle();
+  EXPECT_EQ(m_pRibbon->GetLayoutCount(), nLayouts + 1);
+  const CRect rcAfter = pControl->GetRect();
+  EXPECT_EQ(rcAfter.left, rcBefore.left);
+  EXPECT_GT(rcAfter.Width(), rcBefore.Width() + 50);
+  EXPECT_GT(pStyles->GetAt(0)->GetRect().left, rcStylesBefore.left + 50) << "the groups after it move";
+  ExpectRibbonSane();
+  Idle();
+  EXPECT_EQ(m_pRibbon->GetLayoutCount(), nLayouts + 1) << "laid out once, not at every idle time";
+}
+
 }  // namespace
 }  // namespace ribbontest
