@@ -87,7 +87,12 @@ void DrawNonClient(Wnd* w, HDC hdc) {
       int bw = (tool ? GetSystemMetrics(SM_CXSMSIZE) : GetSystemMetrics(SM_CXSIZE)) - 2;
       int bh = ch - 5;
       RECT b{cap.right - 2 - bw, cap.top + 2, cap.right - 2, cap.top + 2 + bh};
-      DrawFrameControl(hdc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+      // Greyed when the window cannot be closed from it (a floating frame
+      // of panes the program never closes).
+      UINT closeState = w->sysMenu ? GetMenuState(w->sysMenu, SC_CLOSE, MF_BYCOMMAND) : 0;
+      const bool closeOff = (w->cls && (w->cls->style & CS_NOCLOSE)) ||
+                            (closeState != static_cast<UINT>(-1) && (closeState & (MF_GRAYED | MF_DISABLED)));
+      DrawFrameControl(hdc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE | (closeOff ? DFCS_INACTIVE : 0u));
       text.right = b.left - 2;
       if (!tool && (w->style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX))) {
         b = RectOffset(b, -(bw + 2), 0);

@@ -6,6 +6,7 @@
 #include "app/resource.h"
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanesanity.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "platform/window/test_input.h"
@@ -136,6 +137,37 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
   EXPECT_EQ(&frame.m_nCurrentId, &frame.m_nRecordId);
   EXPECT_EQ(&frame.m_bOpenExistingTask, &frame.m_bOpeningTask);
   EXPECT_EQ(&app_.m_bRemindersChanged, &app_.m_remindDirty);
+}
+
+// The trees left floating come back floating at the next start, and their
+// frames offer no close button, whatever the store says: the trees are
+// never closed.
+TEST_F(MainFrameTest, TreesLeftFloatingComeBackFloatingWithoutACloseButton) {
+  Start();
+  pv::test::PumpUntilIdle();
+  CTKDockingPaneManager& panes = Frame().m_paneManager;
+  ASSERT_NE(panes.FloatPane(Frame().m_pWorkPane, CRect(420, 200, 700, 500)), nullptr);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(Frame().m_pWorkPane->IsFloating());
+  // A store written with other options (an earlier version let the trees
+  // close): the program's own options hold at the next start.
+  Frame().m_pWorkPane->SetOptions(0);
+  ::SendMessage(Frame().GetSafeHwnd(), WM_CLOSE, 0, 0);
+  pv::test::PumpUntilIdle();
+  pv::test::TakeQuit();
+  ASSERT_FALSE(app_.m_pMainWnd && ::IsWindow(app_.m_pMainWnd->GetSafeHwnd()));
+
+  auto* pFrame = new CMainFrame;
+  ASSERT_TRUE(pFrame->LoadFrame(IDR_PRAVENORFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+  app_.m_pMainWnd = pFrame;
+  pFrame->ShowWindow(SW_SHOW);
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(pFrame->m_pWorkPane->IsFloating());
+  EXPECT_FALSE(pFrame->m_pDatePane->IsFloating());
+  const std::vector<CTKDockingPaneMiniWnd*> frames = pFrame->m_paneManager.GetFloatingFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_FALSE(frames[0]->CanClose());
+  EXPECT_EQ(CheckDockingPaneLayout(pFrame->m_paneManager.GetCurrentLayout()), "");
 }
 
 TEST_F(MainFrameTest, FilterCommandsActOnTheActiveTreeAndFollowItsLabels) {

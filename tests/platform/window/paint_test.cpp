@@ -430,3 +430,35 @@ TEST_F(WmTest, LayeredImageIsKeptAndTransparentPixelsLetClicksThrough) {
 }
 
 }  // namespace
+
+// A caption's close button is drawn greyed when the window's system menu
+// cannot close it, and comes back when it can again.
+TEST_F(WmTest, TheCaptionCloseButtonIsGreyedWhileTheSystemMenuCannotClose) {
+  HWND tool = Top(100, 100, 200, 120, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, WS_EX_TOOLWINDOW);
+  pv::test::PumpUntilIdle();
+  // The glyph's ink in the caption's right end, where the close button lies.
+  auto glyphInk = [&](COLORREF ink) {
+    RECT r;
+    GetWindowRect(tool, &r);
+    const int width = r.right - r.left;
+    const int bw = GetSystemMetrics(SM_CXSMSIZE);
+    const int ch = GetSystemMetrics(SM_CYSMCAPTION);
+    int count = 0;
+    for (int y = 0; y < ch; ++y)
+      for (int x = width - bw - 4; x < width; ++x) count += pv::test::WindowPixelNc(tool, x, y) == ink;
+    return count;
+  };
+  const COLORREF text = GetSysColor(COLOR_BTNTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
+  ASSERT_GT(glyphInk(text), 4);
+  const int enabledGrey = glyphInk(grey);
+  EnableMenuItem(GetSystemMenu(tool, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  SendMessage(tool, WM_NCPAINT, 0, 0);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(glyphInk(text), 0);
+  EXPECT_GT(glyphInk(grey), enabledGrey + 4);
+  EnableMenuItem(GetSystemMenu(tool, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+  SendMessage(tool, WM_NCPAINT, 0, 0);
+  pv::test::PumpUntilIdle();
+  EXPECT_GT(glyphInk(text), 4);
+  DestroyWindow(tool);
+}
