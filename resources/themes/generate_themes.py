@@ -269,8 +269,10 @@ image('RibbonGroupSeparator', 3, 80, 1, 'line')
 image('RibbonGroupPopupBackground', 24, 24, 1, 'face')
 image('TabControlPage', 24, 24, 1, 'frame')
 image('RibbonGroupButton', 42, 86, 3, key=True)
-image('ToolbarButtonCheckBox', 13, 13, 12)
-image('ToolbarButtonRadioButton', 13, 13, 8)
+# Unchecked, checked (and for a check box mixed), each normal, hot, pressed
+# and disabled.
+image('ToolbarButtonCheckBox', 13, 13, 12, 'mark')
+image('ToolbarButtonRadioButton', 13, 13, 8, 'mark')
 image('ToolbarButtonSpinArrowsVertical ToolbarButtonSpinArrowsHorizontal', 17, 12, 10, key=True)
 image('ToolbarButtonSpinArrowGlyphs', 5, 4, 16, 'glyph', key=True)
 image('MenuSelectedItem54 MenuSelectedDisabledItem54', 30, 54, 1)
@@ -560,6 +562,37 @@ def draw_state(name, width, height, state, states, kind, key, palette):
                     hit = u * u + v * v <= 6.5
                 if hit:
                     rows[y][x] = ink + (255,)
+    elif kind == 'mark':
+        # A check box or radio button: its box in the state's face, then
+        # the tick, the dot or the mixed square of a checked state.
+        base = state % 4
+        light, dark, border = state_colours(palette, (0, 1, 2, 4)[base], name)
+        ink = palette['deep'] if base != 3 else (141, 141, 141)
+        radio = 'Radio' in name
+        c = (width - 1) / 2
+        for y in range(height):
+            fill = mix(light, dark, y / max(1, height - 1))
+            for x in range(width):
+                u, v = x - c, y - c
+                if radio:
+                    d = (u * u + v * v) ** 0.5
+                    if d > c + 0.5:
+                        continue
+                    edge = d > c - 0.5
+                else:
+                    edge = x in (0, width - 1) or y in (0, height - 1)
+                colour = border if edge else fill
+                if state >= 8:
+                    hit = abs(u) <= 2 and abs(v) <= 2
+                elif state >= 4 and radio:
+                    hit = u * u + v * v <= 6.5
+                elif state >= 4:
+                    # The tick of the menus' marks, a pixel lower to clear the top edge.
+                    w = v - 1
+                    hit = (-4 <= u <= -1 and abs(w - (u + 1) - 1) <= 1) or (-1 <= u <= 4 and abs(w - (1 - u) + 1) <= 1)
+                else:
+                    hit = False
+                rows[y][x] = (ink if hit and not edge else colour) + (255,)
     elif kind == 'dots':
         # Three rows of 3, 2 and 1 dots from the bottom right, each lit below right.
         for row in range(3):

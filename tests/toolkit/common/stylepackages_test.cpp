@@ -128,6 +128,40 @@ TEST_P(EveryPackage, MenuTextReadsOnTheMenuFace) {
       << std::hex << "face 0x" << face << ", text 0x" << text;
 }
 
+// A checked box or radio button shows its mark in the middle: each checked
+// state differs there from the same state unchecked (the ribbon's filter
+// buttons looked unchecked, or disabled, when they were checked).
+TEST_P(EveryPackage, CheckedMarksShowInTheMiddleOfTheBox) {
+  const PackageCase& c = GetParam();
+  Library library(c.library);
+  HMODULE module = c.library ? library.get() : AfxGetInstanceHandle();
+  ASSERT_NE(module, nullptr) << "no " << c.library << " in " << PRAVENOR_STYLES_DIR;
+  CTKResourceImages images;
+  ASSERT_TRUE(images.SetModule(module, c.ini, FALSE));
+  auto brightness = [](COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; };
+  for (const char16_t* name : {u"TOOLBARBUTTONCHECKBOX", u"TOOLBARBUTTONRADIOBUTTON"}) {
+    CTKResourceImage* image = images.GetImage(name);
+    ASSERT_NE(image, nullptr);
+    const CSize extent = image->GetExtent();
+    const int states = extent.cy / extent.cx;
+    ASSERT_GE(states, 8);
+    HBITMAP bitmap = CTKImageManager::CreateDIB32(nullptr, extent.cx, -extent.cy, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    image->DrawImage(CDC::FromHandle(dc), CRect(CPoint(0, 0), extent), CRect(CPoint(0, 0), extent));
+    const int middle = extent.cx / 2;
+    for (int state = 0; state < 4; ++state) {
+      const COLORREF unchecked = GetPixel(dc, middle, state * extent.cx + middle);
+      const COLORREF checked = GetPixel(dc, middle, (state + 4) * extent.cx + middle);
+      EXPECT_GE(std::abs(brightness(unchecked) - brightness(checked)), 60)
+          << std::hex << "state " << state << ": 0x" << unchecked << " and 0x" << checked;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Packages, EveryPackage,
     ::testing::Values(PackageCase{nullptr, u"OFFICE2007BLUE_INI"}, PackageCase{"Office2007.dll", u"OFFICE2007BLACK_INI"},
