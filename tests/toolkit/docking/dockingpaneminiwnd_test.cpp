@@ -2,6 +2,7 @@
 // by a caption double-click and docking it back, the frame's caption and
 // close entry, roll-up with its timers, opacity.
 #include <algorithm>
+#include <functional>
 
 #include "platform/base/clock.h"
 #include "tests/toolkit/docking/docking_look_support.h"
@@ -248,6 +249,74 @@ TEST_F(FloatingTest, RefusedCollapseIsRetried) {
   pv::test::AdvanceAndPump(600 + 8 * 16 + 16);
   EXPECT_EQ(Count(TKDockingPaneAction::Collapsing), 3);
   EXPECT_LT(Height(hFrame), full);
+}
+
+// Open while rolled up, the frame stays while the user works in it (the
+// focus), points at it or drags something (the capture); let go, it counts
+// its 6 ticks afresh and collapses.
+TEST_F(FloatingTest, ARolledUpFrameStaysOpenWhileHeld) {
+  m_pManager->SetThemedFloatingFrames(TRUE);
+  CTKDockingPaneMiniWnd* pFrame = FloatDateView();
+  ASSERT_TRUE(pFrame);
+  HWND hFrame = pFrame->GetSafeHwnd();
+  const int full = Height(hFrame);
+  auto pointAt = [](HWND hWnd) {
+    CRect rc;
+    ::GetWindowRect(hWnd, &rc);
+    pv::test::MouseMove(rc.CenterPoint().x, rc.CenterPoint().y);
+    pv::test::PumpUntilIdle();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> hold, release;
+  };
+  const Case cases[] = {
+      {"the focus inside", [&] { FocusPane(4004); pointAt(ContainerWindow(4000)); }, [&] { ClickWorkView(); }},
+      {"the pointer over it", [&] { ClickWorkView(); pointAt(hFrame); }, [&] { ClickWorkView(); }},
+      {"a capture", [&] { ClickWorkView(); ::SetCapture(m_hwndFrame); }, [&] { ::ReleaseCapture(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pFrame->ToggleRollUp();
+    ASSERT_TRUE(pFrame->IsRollUp());
+    c.hold();
+    pv::test::AdvanceAndPump(2000);
+    EXPECT_FALSE(pFrame->IsCollapsing());
+    EXPECT_EQ(Height(hFrame), full);
+    c.release();
+    pv::test::AdvanceAndPump(500);
+    EXPECT_FALSE(pFrame->IsCollapsing()) << "5 ticks after letting go";
+    pv::test::AdvanceAndPump(100);
+    EXPECT_TRUE(pFrame->IsCollapsing());
+    pFrame->ToggleRollUp();
+    ASSERT_FALSE(pFrame->IsRollUp());
+    EXPECT_EQ(Height(hFrame), full);
+  }
+  EXPECT_EQ(Sanity(), "");
+}
+
+// The themed caption's close button closes the frame's pane (asked first),
+// and the frame goes with it.
+TEST_F(FloatingTest, TheCaptionsCloseButtonClosesThePane) {
+  m_pManager->SetThemedFloatingFrames(TRUE);
+  CTKDockingPaneMiniWnd* pFrame = FloatDateView();
+  ASSERT_TRUE(pFrame);
+  HWND hFrame = pFrame->GetSafeHwnd();
+  ::RedrawWindow(hFrame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  CTKDockingPaneCaptionButton* pClose = FrameButton(pFrame, TK_IDS_DOCKINGPANE_CLOSE);
+  ASSERT_TRUE(pClose);
+  ASSERT_FALSE(pClose->GetRect().IsRectEmpty());
+  CRect rcFrame;
+  ::GetWindowRect(hFrame, &rcFrame);
+  const CPoint ptClose = pClose->GetRect().CenterPoint() + rcFrame.TopLeft();
+  m_pFrame->actions.clear();
+  pv::test::Click(ptClose.x, ptClose.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Count(TKDockingPaneAction::Closing), 1);
+  EXPECT_EQ(Count(TKDockingPaneAction::Pinning), 0) << "the close button, not the pin";
+  EXPECT_TRUE(m_pManager->IsPaneClosed(m_pManager->FindPane(4004)));
+  EXPECT_EQ(Floating(), "");
+  EXPECT_EQ(Sanity(), "");
 }
 
 // Translucent while another window has the focus, opaque while the frame
