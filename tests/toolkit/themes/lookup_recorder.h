@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <set>
 #include <string>
@@ -55,13 +56,34 @@ class RecordingScope {
   RecordingScope& operator=(const RecordingScope&) = delete;
 };
 
-inline std::u16string StylesFile(const char* name) { return pv::sys::FromUtf8(std::string(PRAVENOR_STYLES_DIR "/") + name); }
+inline std::u16string StylesFile(const char* name) {
+  return pv::sys::FromUtf8(std::string(PRAVENOR_STYLES_DIR "/") + name);
+}
 
 struct PackageCase {
   const char* library;  // null: the program's own resources
   const char16_t* ini;
   TKPaintTheme look;
 };
+
+// Every package (the program's own and each INI of the Styles libraries)
+// under each of the looks, look by look.
+inline std::vector<PackageCase> EveryPackageUnder(std::initializer_list<TKPaintTheme> looks) {
+  struct Package {
+    const char* library;
+    const char16_t* ini;
+  };
+  static constexpr Package kPackages[] = {
+      {nullptr, u"OFFICE2007BLUE_INI"},           {"Office2007.dll", u"OFFICE2007BLACK_INI"},
+      {"Office2007.dll", u"OFFICE2007AQUA_INI"},  {"Office2007.dll", u"OFFICE2007SILVER_INI"},
+      {"Office2010.dll", u"OFFICE2010BLUE_INI"},  {"Office2010.dll", u"OFFICE2010SILVER_INI"},
+      {"Office2010.dll", u"OFFICE2010BLACK_INI"}, {"Windows7.dll", u"WINDOWS7BLUE_INI"},
+  };
+  std::vector<PackageCase> cases;
+  for (TKPaintTheme look : looks)
+    for (const Package& p : kPackages) cases.push_back({p.library, p.ini, look});
+  return cases;
+}
 
 inline void PrintTo(const PackageCase& c, std::ostream* os) {
   *os << (c.library ? c.library : "program") << " " << pv::sys::ToUtf8(c.ini) << " theme "
@@ -92,8 +114,8 @@ inline void ExpectEveryLookupAnswered(const PackageCase& c, HMODULE& hLibrary, c
     for (const std::string& lookup : recorder.m_asked) std::printf("%s\n", lookup.c_str());
   std::string list;
   for (const std::string& m : recorder.m_missed) list += "\n  " + m;
-  EXPECT_TRUE(recorder.m_missed.empty())
-      << recorder.m_missed.size() << " of " << recorder.m_asked.size() << " lookups missed:" << list;
+  EXPECT_TRUE(recorder.m_missed.empty()) << recorder.m_missed.size() << " of " << recorder.m_asked.size()
+                                         << " lookups missed:" << list;
 }
 
 }  // namespace lookuptest

@@ -240,18 +240,8 @@ TEST_P(EveryPackageRibbon, AnswersEveryLookupOfARibbon) {
                                          "image FRAMETOPCENTER", "key RIBBON/RIBBONFACE"});
 }
 
-constexpr PackageCase kPackages[] = {
-    {nullptr, u"OFFICE2007BLUE_INI", TKPaintTheme::Ribbon},
-    {"Office2007.dll", u"OFFICE2007BLACK_INI", TKPaintTheme::Ribbon},
-    {"Office2007.dll", u"OFFICE2007AQUA_INI", TKPaintTheme::Ribbon},
-    {"Office2007.dll", u"OFFICE2007SILVER_INI", TKPaintTheme::Ribbon},
-    {"Office2010.dll", u"OFFICE2010BLUE_INI", TKPaintTheme::Ribbon},
-    {"Office2010.dll", u"OFFICE2010SILVER_INI", TKPaintTheme::Ribbon},
-    {"Office2010.dll", u"OFFICE2010BLACK_INI", TKPaintTheme::Ribbon},
-    {"Windows7.dll", u"WINDOWS7BLUE_INI", TKPaintTheme::Ribbon},
-};
-
-INSTANTIATE_TEST_SUITE_P(Packages, EveryPackageRibbon, ::testing::ValuesIn(kPackages));
+INSTANTIATE_TEST_SUITE_P(Packages, EveryPackageRibbon,
+                         ::testing::ValuesIn(lookuptest::EveryPackageUnder({TKPaintTheme::Ribbon})));
 
 }  // namespace
 }  // namespace packagelookups_ribbon_test

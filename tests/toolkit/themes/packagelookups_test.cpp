@@ -359,26 +359,9 @@ TEST_P(EveryPackageFrame, AnswersEveryLookupOfAFullFrame) {
                                         heard);
 }
 
-constexpr PackageCase kPackages[] = {
-    {nullptr, u"OFFICE2007BLUE_INI", TKPaintTheme::Ribbon},
-    {"Office2007.dll", u"OFFICE2007BLACK_INI", TKPaintTheme::Ribbon},
-    {"Office2007.dll", u"OFFICE2007AQUA_INI", TKPaintTheme::Ribbon},
-    {"Office2007.dll", u"OFFICE2007SILVER_INI", TKPaintTheme::Ribbon},
-    {"Office2010.dll", u"OFFICE2010BLUE_INI", TKPaintTheme::Ribbon},
-    {"Office2010.dll", u"OFFICE2010SILVER_INI", TKPaintTheme::Ribbon},
-    {"Office2010.dll", u"OFFICE2010BLACK_INI", TKPaintTheme::Ribbon},
-    {"Windows7.dll", u"WINDOWS7BLUE_INI", TKPaintTheme::Ribbon},
-    {nullptr, u"OFFICE2007BLUE_INI", TKPaintTheme::Resource},
-    {"Office2007.dll", u"OFFICE2007BLACK_INI", TKPaintTheme::Resource},
-    {"Office2007.dll", u"OFFICE2007AQUA_INI", TKPaintTheme::Resource},
-    {"Office2007.dll", u"OFFICE2007SILVER_INI", TKPaintTheme::Resource},
-    {"Office2010.dll", u"OFFICE2010BLUE_INI", TKPaintTheme::Resource},
-    {"Office2010.dll", u"OFFICE2010SILVER_INI", TKPaintTheme::Resource},
-    {"Office2010.dll", u"OFFICE2010BLACK_INI", TKPaintTheme::Resource},
-    {"Windows7.dll", u"WINDOWS7BLUE_INI", TKPaintTheme::Resource},
-};
-
-INSTANTIATE_TEST_SUITE_P(Packages, EveryPackageFrame, ::testing::ValuesIn(kPackages));
+INSTANTIATE_TEST_SUITE_P(Packages, EveryPackageFrame,
+                         ::testing::ValuesIn(lookuptest::EveryPackageUnder({TKPaintTheme::Ribbon,
+                                                                            TKPaintTheme::Resource})));
 
 }  // namespace
 }  // namespace packagelookups_test
