@@ -2,10 +2,10 @@
 // by a caption double-click and docking it back, the frame's caption and
 // close entry, roll-up with its timers, opacity.
 #include <algorithm>
-#include <functional>
 
 #include "platform/base/clock.h"
 #include "tests/toolkit/docking/docking_look_support.h"
+#include "tests/toolkit/docking/stayopen_support.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpaneres.h"
 
@@ -259,39 +259,19 @@ TEST_F(FloatingTest, ARolledUpFrameStaysOpenWhileHeld) {
   CTKDockingPaneMiniWnd* pFrame = FloatDateView();
   ASSERT_TRUE(pFrame);
   HWND hFrame = pFrame->GetSafeHwnd();
-  const int full = Height(hFrame);
   auto pointAt = [](HWND hWnd) {
     CRect rc;
     ::GetWindowRect(hWnd, &rc);
     pv::test::MouseMove(rc.CenterPoint().x, rc.CenterPoint().y);
     pv::test::PumpUntilIdle();
   };
-  struct Case {
-    const char* what;
-    std::function<void()> hold, release;
-  };
-  const Case cases[] = {
-      {"the focus inside", [&] { FocusPane(4004); pointAt(ContainerWindow(4000)); }, [&] { ClickWorkView(); }},
-      {"the pointer over it", [&] { ClickWorkView(); pointAt(hFrame); }, [&] { ClickWorkView(); }},
-      {"a capture", [&] { ClickWorkView(); ::SetCapture(m_hwndFrame); }, [&] { ::ReleaseCapture(); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    pFrame->ToggleRollUp();
-    ASSERT_TRUE(pFrame->IsRollUp());
-    c.hold();
-    pv::test::AdvanceAndPump(2000);
-    EXPECT_FALSE(pFrame->IsCollapsing());
-    EXPECT_EQ(Height(hFrame), full);
-    c.release();
-    pv::test::AdvanceAndPump(500);
-    EXPECT_FALSE(pFrame->IsCollapsing()) << "5 ticks after letting go";
-    pv::test::AdvanceAndPump(100);
-    EXPECT_TRUE(pFrame->IsCollapsing());
-    pFrame->ToggleRollUp();
-    ASSERT_FALSE(pFrame->IsRollUp());
-    EXPECT_EQ(Height(hFrame), full);
-  }
+  ExpectHeldOpen(pFrame, [&] { return Height(hFrame); },
+                 {
+                     {"the focus inside", [&] { FocusPane(4004); pointAt(ContainerWindow(4000)); },
+                      [&] { ClickWorkView(); }},
+                     {"the pointer over it", [&] { ClickWorkView(); pointAt(hFrame); }, [&] { ClickWorkView(); }},
+                     {"a capture", [&] { ClickWorkView(); ::SetCapture(m_hwndFrame); }, [&] { ::ReleaseCapture(); }},
+                 });
   EXPECT_EQ(Sanity(), "");
 }
 

@@ -10,6 +10,7 @@
 #include "platform/base/clock.h"
 #include "tests/toolkit/docking/docking_look_support.h"
 #include "tests/toolkit/docking/layout_ini_support.h"
+#include "tests/toolkit/docking/stayopen_support.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/common/tooltipwindow.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
@@ -518,40 +519,20 @@ TEST_F(SidePanelCaptionTest, HoverOpensOnlyInTheActiveWindow) {
 TEST_F(SidePanelCaptionTest, ARolledUpPanelStaysOpenWhileHeld) {
   CTKDockingPaneSidePanel* pPanel = DockWorkView(TKDockingDirection::Left);
   ASSERT_NE(pPanel, nullptr);
-  const int nFull = Thickness(pPanel);
   const CPoint ptInside = ScreenRectOf(pPanel).CenterPoint();
-  struct Case {
-    const char* what;
-    std::function<void()> hold, release;
-  };
-  const Case cases[] = {
-      {"the focus inside", [&] { FocusPane(4000); MoveAway(); }, [&] { ClickDateView(); }},
-      {"the pointer over it",
-       [&] {
-         ClickDateView();
-         pv::test::MouseMove(ptInside.x, ptInside.y);
-         pv::test::PumpUntilIdle();
-       },
-       [&] { MoveAway(); }},
-      {"a capture", [&] { ClickDateView(); MoveAway(); ::SetCapture(m_hwndFrame); }, [&] { ::ReleaseCapture(); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    pPanel->ToggleRollUp();
-    ASSERT_TRUE(pPanel->IsRollUp());
-    c.hold();
-    pv::test::AdvanceAndPump(2000);
-    EXPECT_FALSE(pPanel->IsCollapsing());
-    EXPECT_EQ(Thickness(pPanel), nFull);
-    c.release();
-    pv::test::AdvanceAndPump(500);
-    EXPECT_FALSE(pPanel->IsCollapsing()) << "5 ticks after letting go";
-    pv::test::AdvanceAndPump(100);
-    EXPECT_TRUE(pPanel->IsCollapsing());
-    pPanel->ToggleRollUp();
-    ASSERT_FALSE(pPanel->IsRollUp());
-    EXPECT_EQ(Thickness(pPanel), nFull);
-  }
+  ExpectHeldOpen(pPanel, [&] { return Thickness(pPanel); },
+                 {
+                     {"the focus inside", [&] { FocusPane(4000); MoveAway(); }, [&] { ClickDateView(); }},
+                     {"the pointer over it",
+                      [&] {
+                        ClickDateView();
+                        pv::test::MouseMove(ptInside.x, ptInside.y);
+                        pv::test::PumpUntilIdle();
+                      },
+                      [&] { MoveAway(); }},
+                     {"a capture", [&] { ClickDateView(); MoveAway(); ::SetCapture(m_hwndFrame); },
+                      [&] { ::ReleaseCapture(); }},
+                 });
   EXPECT_EQ(Sanity(), "");
 }
 
