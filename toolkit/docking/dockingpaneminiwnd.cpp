@@ -418,12 +418,11 @@ void CTKDockingPaneMiniWnd::ToggleRollUp() {
     CRect rc;
     ::GetWindowRect(m_hWnd, &rc);
     m_nExpandedHeight = rc.Height();
-    m_nStepsCount = std::max(1, static_cast<int>(kAnimationLength / kStepInterval));
+    m_nStepsCount = CTKDockingPaneStayOpen::kStepsCount;
     m_nStep = m_nStepsCount;
     m_bRollUp = TRUE;
     m_bExpanded = TRUE;
-    m_nLeaveCounter = kLeaveTicksRetry;
-    SetTimer(kTimerLeave, kLeaveInterval, nullptr);
+    m_stayOpen.Watch(m_hWnd, CTKDockingPaneStayOpen::kLeaveTicksRetry);
   } else {
     if (NotifyActionForPanes(TKDockingPaneAction::Unpinning)) return;
     CRect rc;
@@ -432,8 +431,8 @@ void CTKDockingPaneMiniWnd::ToggleRollUp() {
     m_bRollUp = FALSE;
     m_bExpanded = FALSE;
     m_bCollapsing = FALSE;
-    KillTimer(kTimerLeave);
-    KillTimer(kTimerCollapse);
+    KillTimer(CTKDockingPaneStayOpen::kTimerLeave);
+    KillTimer(CTKDockingPaneStayOpen::kTimerCollapse);
   }
   UpdateCaptionButtons();
   ::SendMessage(m_hWnd, WM_NCPAINT, 0, 0);
@@ -444,40 +443,30 @@ void CTKDockingPaneMiniWnd::Expand() {
   if (!m_hWnd || !m_bRollUp || m_bExpanded) return;
   if (m_bCollapsing) {
     m_bCollapsing = FALSE;
-    KillTimer(kTimerCollapse);
+    KillTimer(CTKDockingPaneStayOpen::kTimerCollapse);
     NotifyActionForPanes(TKDockingPaneAction::Collapsed);
   }
   if (NotifyActionForPanes(TKDockingPaneAction::Expanding)) return;
   m_bExpanded = TRUE;
   m_nStep = m_nStepsCount;
   if (m_nExpandedHeight > 0) SetFrameHeight(m_nExpandedHeight);
-  m_nLeaveCounter = kLeaveTicksExpanded;
-  SetTimer(kTimerLeave, kLeaveInterval, nullptr);
+  m_stayOpen.Watch(m_hWnd, CTKDockingPaneStayOpen::kLeaveTicksExpanded);
   NotifyActionForPanes(TKDockingPaneAction::Expanded);
 }
 
 void CTKDockingPaneMiniWnd::LeaveTick() {
-  if (!m_bRollUp || !m_bExpanded) {
-    KillTimer(kTimerLeave);
+  if (m_stayOpen.OnLeaveTimer(m_hWnd, m_bRollUp && m_bExpanded, m_bCollapsing) != CTKDockingPaneStayOpen::Tick::Due)
     return;
-  }
-  HWND hwndFocus = ::GetFocus();
-  const BOOL bFocusInside = hwndFocus && (hwndFocus == m_hWnd || ::IsChild(m_hWnd, hwndFocus));
-  CPoint pt;
-  ::GetCursorPos(&pt);
   CRect rc;
   ::GetWindowRect(m_hWnd, &rc);
-  if (bFocusInside || m_bCollapsing || rc.PtInRect(pt) || ::GetCapture()) return;
-  if (--m_nLeaveCounter > 0) return;
   if (NotifyActionForPanes(TKDockingPaneAction::Collapsing)) {
-    m_nLeaveCounter = kLeaveTicksRetry;
+    m_stayOpen.CollapseRefused();
     return;
   }
   if (m_nStep >= m_nStepsCount) m_nExpandedHeight = rc.Height();
   m_bCollapsing = TRUE;
   m_bExpanded = FALSE;
-  SetTimer(kTimerCollapse, kStepInterval, nullptr);
-  KillTimer(kTimerLeave);
+  CTKDockingPaneStayOpen::BeginCollapse(m_hWnd);
 }
 
 void CTKDockingPaneMiniWnd::CollapseStep() {
@@ -485,7 +474,7 @@ void CTKDockingPaneMiniWnd::CollapseStep() {
   if (m_nStep < 0) {
     m_nStep = 0;
     m_bCollapsing = FALSE;
-    KillTimer(kTimerCollapse);
+    KillTimer(CTKDockingPaneStayOpen::kTimerCollapse);
     NotifyActionForPanes(TKDockingPaneAction::Collapsed);
     return;
   }

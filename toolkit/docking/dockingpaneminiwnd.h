@@ -7,22 +7,19 @@
 
 #include "platform/framework/afxframe.h"
 #include "toolkit/docking/dockingpanebase.h"
+#include "toolkit/docking/dockingpanestayopen.h"
 
 class CTKDockingPane;
 class CTKDockingPaneSplitterContainer;
 
-class CTKDockingPaneMiniWnd : public CMiniFrameWnd, public CTKDockingPaneBaseContainer {
+class CTKDockingPaneMiniWnd : public CMiniFrameWnd,
+                              public CTKDockingPaneBaseContainer,
+                              private CTKDockingPaneStayOpen::Node {
  public:
   static constexpr const char16_t* kWindowClass = u"TKDockingPaneMiniWnd";
-  // Timers: the leave watch of roll-up, a collapse step, caption-button hover.
-  static constexpr UINT_PTR kTimerLeave = 1;
-  static constexpr UINT_PTR kTimerCollapse = 3;
+  // Caption-button hover; roll-up's timers are CTKDockingPaneStayOpen's.
   static constexpr UINT_PTR kTimerHover = 2345;
-  static constexpr UINT kLeaveInterval = 100;
-  static constexpr UINT kStepInterval = 16;
-  static constexpr UINT kAnimationLength = 128;
-  static constexpr int kLeaveTicksExpanded = 8;  // after an expansion
-  static constexpr int kLeaveTicksRetry = 6;     // after roll-up is switched on or a collapse refused
+  static constexpr UINT kHoverInterval = CTKDockingPaneStayOpen::kLeaveInterval;
   static constexpr int kThemedBorder = 3;
   // The themed caption under the border is this much deeper than the
   // look's caption height; the look's caption strip fills exactly that.
@@ -57,7 +54,7 @@ class CTKDockingPaneMiniWnd : public CMiniFrameWnd, public CTKDockingPaneBaseCon
   void RecalcLayout(BOOL bNotify = TRUE) override;
   void UpdateOpacity();
   void RefreshStyle();
-  void ToggleRollUp();
+  void ToggleRollUp() override;
   void Expand();
   // The manager's action for every pane; TRUE when one refuses.
   BOOL NotifyActionForPanes(TKDockingPaneAction action);
@@ -97,12 +94,12 @@ class CTKDockingPaneMiniWnd : public CMiniFrameWnd, public CTKDockingPaneBaseCon
   void PaintThemedFrame();
   void UpdateCaptionButtons();
   CTKDockingPaneCaptionButton* HitTestCaptionButton(CPoint ptScreen) const;
-  void OnCaptionButtonClick(CTKDockingPaneCaptionButton* pButton);
   void SetFrameHeight(int nHeight);
   void CollapseStep();
   void LeaveTick();
   void UpdateSystemMenu();
   void CloseFrame();
+  void CloseFromCaption() override { OnFrameClose(); }
 
   BOOL m_bActive = FALSE;
   CTKDockingPaneSplitterContainer* m_pTopContainer = nullptr;  // also m_lstPanes' only entry
@@ -110,7 +107,7 @@ class CTKDockingPaneMiniWnd : public CMiniFrameWnd, public CTKDockingPaneBaseCon
   int m_nExpandedHeight = 0;   // "ExpandedHeight"
   int m_nStepsCount = 1;
   int m_nStep = 0;
-  int m_nLeaveCounter = 0;
+  CTKDockingPaneStayOpen m_stayOpen;
   BOOL m_bRollUp = FALSE;      // "Collapsed"
   BOOL m_bExpanded = FALSE;    // expanded by hover
   BOOL m_bCollapsing = FALSE;

@@ -126,7 +126,7 @@ BOOL CTKDockingPaneMiniWnd::OnThemedNcMessage(UINT message, WPARAM wParam, LPARA
         if (pButton->IsVisible()) bChanged |= pButton->OnMouseMove(CPoint(pt.x - rc.left, pt.y - rc.top));
       if (bChanged && !m_bHoverTimer) {
         m_bHoverTimer = TRUE;
-        SetTimer(kTimerHover, kLeaveInterval, nullptr);
+        SetTimer(kTimerHover, kHoverInterval, nullptr);
       }
       if (bChanged) PaintThemedFrame();
       Expand();
@@ -149,7 +149,7 @@ BOOL CTKDockingPaneMiniWnd::OnThemedNcMessage(UINT message, WPARAM wParam, LPARA
             pManager->NotifyOwner(TKDockingPaneNotifyContextMenu, reinterpret_cast<LPARAM>(&menu));
           }
         } else if (pButton->TrackClick(m_hWnd, CPoint(pt.x - rc.left, pt.y - rc.top), FALSE)) {
-          OnCaptionButtonClick(pButton);
+          CTKDockingPaneStayOpen::OnCaptionButtonClick(pButton, *this);
         }
         *pResult = 0;
         return TRUE;
@@ -177,19 +177,6 @@ CTKDockingPaneCaptionButton* CTKDockingPaneMiniWnd::HitTestCaptionButton(CPoint 
   return nullptr;
 }
 
-void CTKDockingPaneMiniWnd::OnCaptionButtonClick(CTKDockingPaneCaptionButton* pButton) {
-  switch (static_cast<UINT>(pButton->GetID())) {
-    case TK_IDS_DOCKINGPANE_CLOSE:
-      OnFrameClose();
-      break;
-    case TK_IDS_DOCKINGPANE_AUTOHIDE:
-      ToggleRollUp();
-      break;
-    default:
-      break;
-  }
-}
-
 void CTKDockingPaneMiniWnd::PaintThemedFrame() {
   CTKDockingPanePaintManager* pPaintManager = GetPaintManager();
   if (!m_hWnd || !pPaintManager) return;
@@ -209,10 +196,10 @@ void CTKDockingPaneMiniWnd::PaintThemedFrame() {
 
 void CTKDockingPaneMiniWnd::OnFrameTimer(UINT_PTR nIDEvent) {
   switch (nIDEvent) {
-    case kTimerLeave:
+    case CTKDockingPaneStayOpen::kTimerLeave:
       LeaveTick();
       break;
-    case kTimerCollapse:
+    case CTKDockingPaneStayOpen::kTimerCollapse:
       CollapseStep();
       break;
     case kTimerHover: {

@@ -49,7 +49,7 @@ constexpr int kFrame = 2 * kBorder;
 
 CTKDockingPaneSidePanel::CTKDockingPaneSidePanel(CTKDockingPaneLayout* pLayout)
     : CTKDockingPaneBaseContainer(TKDockingPaneType::SidePanel, pLayout) {
-  m_nStepsCount = std::max(1, static_cast<int>(kAnimationLength / kStepInterval));
+  m_nStepsCount = CTKDockingPaneStayOpen::kStepsCount;
   for (UINT id : {TK_IDS_DOCKINGPANE_CLOSE, TK_IDS_DOCKINGPANE_AUTOHIDE})
     m_arrCaptionButtons.push_back(new CTKDockingPaneCaptionButton(static_cast<int>(id), this));
 }
@@ -161,10 +161,7 @@ BOOL CTKDockingPaneSidePanel::CreatePanelWindow() {
   CTKDrawHelpers::RegisterWndClass(nullptr, kWindowClass, CS_DBLCLKS, nullptr, nullptr);
   if (!CreateEx(0, kWindowClass, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, m_rcWindow, pSite, 0)) return FALSE;
   // A panel rolled up but open watches for the mouse leaving again.
-  if (m_bRollUp && m_bExpanded) {
-    m_nLeaveCounter = kLeaveTicksExpanded;
-    SetTimer(kTimerLeave, kLeaveInterval, nullptr);
-  }
+  if (m_bRollUp && m_bExpanded) m_stayOpen.Watch(m_hWnd, CTKDockingPaneStayOpen::kLeaveTicksExpanded);
   // The container and its panes move into the panel's window.
   if (m_pTabbed) {
     m_pTabbed->SetDockingSite(this);
@@ -585,7 +582,7 @@ void CTKDockingPaneSidePanel::OnLButtonDown(UINT, CPoint point) {
   if (CTKDockingPaneCaptionButton* pButton = HitTestCaptionButton(point)) {
     // The press loop answers FALSE without touching the button again when
     // a handler deleted it (and with it this panel).
-    if (pButton->TrackClick(m_hWnd, point) && *alive) OnCaptionButtonClick(pButton);
+    if (pButton->TrackClick(m_hWnd, point) && *alive) CTKDockingPaneStayOpen::OnCaptionButtonClick(pButton, *this);
     return;
   }
   CTKDockingPaneManager* pManager = GetDockingPaneManager();

@@ -15,25 +15,19 @@
 #include "platform/framework/afxmsg.h"
 #include "platform/framework/afxwnd.h"
 #include "toolkit/docking/dockingpanebase.h"
+#include "toolkit/docking/dockingpanestayopen.h"
 
 class CTKDockingPaneTabbedContainer;
 
-class CTKDockingPaneSidePanel : public CWnd, public CTKDockingPaneBaseContainer {
+class CTKDockingPaneSidePanel : public CWnd,
+                                public CTKDockingPaneBaseContainer,
+                                private CTKDockingPaneStayOpen::Node {
  public:
   static constexpr const char16_t* kWindowClass = u"TKDockingPaneSidePanel";
   // The band along the edges where sizing starts, and how far the corner
   // regions reach in along it.
   static constexpr int kSizingBand = 3;
   static constexpr int kCornerReach = 8;
-  // Roll-up, timed as the floating frame's: a 100-ms leave watch, then a
-  // collapse of 8 steps of 16 ms.
-  static constexpr UINT_PTR kTimerLeave = 1;
-  static constexpr UINT_PTR kTimerCollapse = 3;
-  static constexpr UINT kLeaveInterval = 100;
-  static constexpr UINT kStepInterval = 16;
-  static constexpr UINT kAnimationLength = 128;
-  static constexpr int kLeaveTicksExpanded = 8;  // after an expansion
-  static constexpr int kLeaveTicksRetry = 6;     // after roll-up is switched on or a collapse refused
 
   explicit CTKDockingPaneSidePanel(CTKDockingPaneLayout* pLayout);
   ~CTKDockingPaneSidePanel() override;
@@ -74,7 +68,7 @@ class CTKDockingPaneSidePanel : public CWnd, public CTKDockingPaneBaseContainer 
   BOOL IsExpanded() const { return m_bExpanded; }
   BOOL IsCollapsing() const { return m_bCollapsing; }
   // Roll-up on or off (the pin); each pane is asked first.
-  void ToggleRollUp();
+  void ToggleRollUp() override;
   // A rolled-up panel opens to its full thickness (hover, a click, a pane
   // shown in it).
   void Expand();
@@ -120,9 +114,9 @@ class CTKDockingPaneSidePanel : public CWnd, public CTKDockingPaneBaseContainer 
   DECLARE_MESSAGE_MAP()
 
   CTKDockingPaneCaptionButton* HitTestCaptionButton(CPoint point) const;
-  void OnCaptionButtonClick(CTKDockingPaneCaptionButton* pButton);
   // Closes each pane that may be closed (actions 2 and 3).
   void ClosePanes();
+  void CloseFromCaption() override { ClosePanes(); }
   void UpdateCaptionButtons();
   void LeaveTick();
   void CollapseStep();
@@ -148,7 +142,7 @@ class CTKDockingPaneSidePanel : public CWnd, public CTKDockingPaneBaseContainer 
   int m_nArrangeIndex = 0;
   int m_nStepsCount = 1;
   int m_nStep = 0;
-  int m_nLeaveCounter = 0;
+  CTKDockingPaneStayOpen m_stayOpen;
   BOOL m_bRollUp = FALSE;    // "Collapsed"
   BOOL m_bExpanded = FALSE;  // by hover, while rolled up
   BOOL m_bCollapsing = FALSE;

@@ -84,19 +84,6 @@ INT_PTR CTKDockingPaneSidePanel::OnToolHitTest(CPoint point, TOOLINFOW* pTI) con
   return pButton->GetID();
 }
 
-void CTKDockingPaneSidePanel::OnCaptionButtonClick(CTKDockingPaneCaptionButton* pButton) {
-  switch (static_cast<UINT>(pButton->GetID())) {
-    case TK_IDS_DOCKINGPANE_CLOSE:
-      ClosePanes();
-      break;
-    case TK_IDS_DOCKINGPANE_AUTOHIDE:
-      ToggleRollUp();
-      break;
-    default:
-      break;
-  }
-}
-
 void CTKDockingPaneSidePanel::ClosePanes() {
   CTKDockingPaneManager* pManager = GetDockingPaneManager();
   if (!pManager) return;
@@ -143,10 +130,10 @@ void CTKDockingPaneSidePanel::OnMouseHover(UINT, CPoint) {
 
 void CTKDockingPaneSidePanel::OnTimer(UINT_PTR nIDEvent) {
   switch (nIDEvent) {
-    case kTimerLeave:
+    case CTKDockingPaneStayOpen::kTimerLeave:
       LeaveTick();
       break;
-    case kTimerCollapse:
+    case CTKDockingPaneStayOpen::kTimerCollapse:
       CollapseStep();
       break;
     default:
@@ -212,8 +199,7 @@ void CTKDockingPaneSidePanel::ToggleRollUp() {
     m_nStep = m_nStepsCount;
     m_bRollUp = TRUE;
     m_bExpanded = TRUE;
-    m_nLeaveCounter = kLeaveTicksRetry;
-    if (m_hWnd) SetTimer(kTimerLeave, kLeaveInterval, nullptr);
+    m_stayOpen.Watch(m_hWnd, CTKDockingPaneStayOpen::kLeaveTicksRetry);
   } else {
     if (NotifyActionForPanes(TKDockingPaneAction::Unpinning) || !*alive) return;
     const BOOL bFull = m_bExpanded && !m_bCollapsing;
@@ -222,8 +208,8 @@ void CTKDockingPaneSidePanel::ToggleRollUp() {
     m_bCollapsing = FALSE;
     m_nStep = m_nStepsCount;
     if (m_hWnd) {
-      KillTimer(kTimerLeave);
-      KillTimer(kTimerCollapse);
+      KillTimer(CTKDockingPaneStayOpen::kTimerLeave);
+      KillTimer(CTKDockingPaneStayOpen::kTimerCollapse);
     }
     if (!bFull) SetThickness(FullThickness());
   }
@@ -241,56 +227,42 @@ void CTKDockingPaneSidePanel::Expand() {
   m_bExpanded = TRUE;
   m_nStep = m_nStepsCount;
   SetThickness(FullThickness());
-  m_nLeaveCounter = kLeaveTicksExpanded;
-  SetTimer(kTimerLeave, kLeaveInterval, nullptr);
+  m_stayOpen.Watch(m_hWnd, CTKDockingPaneStayOpen::kLeaveTicksExpanded);
   NotifyActionForPanes(TKDockingPaneAction::Expanded);
 }
 
 void CTKDockingPaneSidePanel::StopCollapse() {
   if (!m_bCollapsing) return;
   m_bCollapsing = FALSE;
-  if (m_hWnd) KillTimer(kTimerCollapse);
+  if (m_hWnd) KillTimer(CTKDockingPaneStayOpen::kTimerCollapse);
   NotifyActionForPanes(TKDockingPaneAction::Collapsed);
 }
 
 void CTKDockingPaneSidePanel::LeaveTick() {
-  if (!m_bRollUp || !m_bExpanded) {
-    KillTimer(kTimerLeave);
+  if (m_stayOpen.OnLeaveTimer(m_hWnd, m_bRollUp && m_bExpanded, m_bCollapsing) != CTKDockingPaneStayOpen::Tick::Due)
     return;
-  }
-  // The panel stays open while the user works in it, points at it or
-  // drags something.
-  HWND hwndFocus = ::GetFocus();
-  const BOOL bFocusInside = hwndFocus && (hwndFocus == m_hWnd || ::IsChild(m_hWnd, hwndFocus));
-  CPoint pt;
-  ::GetCursorPos(&pt);
-  CRect rc;
-  ::GetWindowRect(m_hWnd, &rc);
-  if (bFocusInside || m_bCollapsing || rc.PtInRect(pt) || ::GetCapture()) return;
-  if (--m_nLeaveCounter > 0) return;
   const std::shared_ptr<bool> alive = m_pAlive;
   const BOOL bRefused = NotifyActionForPanes(TKDockingPaneAction::Collapsing);
   if (!*alive || !m_hWnd) return;
   if (bRefused) {
-    m_nLeaveCounter = kLeaveTicksRetry;
+    m_stayOpen.CollapseRefused();
     return;
   }
   m_bCollapsing = TRUE;
   m_bExpanded = FALSE;
-  SetTimer(kTimerCollapse, kStepInterval, nullptr);
-  KillTimer(kTimerLeave);
+  CTKDockingPaneStayOpen::BeginCollapse(m_hWnd);
 }
 
 void CTKDockingPaneSidePanel::CollapseStep() {
   if (!m_bCollapsing) {
-    KillTimer(kTimerCollapse);
+    KillTimer(CTKDockingPaneStayOpen::kTimerCollapse);
     return;
   }
   --m_nStep;
   if (m_nStep < 0) {
     m_nStep = 0;
     m_bCollapsing = FALSE;
-    KillTimer(kTimerCollapse);
+    KillTimer(CTKDockingPaneStayOpen::kTimerCollapse);
     NotifyActionForPanes(TKDockingPaneAction::Collapsed);
     return;
   }

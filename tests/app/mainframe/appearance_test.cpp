@@ -14,6 +14,7 @@
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/ribbonids.h"
 #include "app/pravenorapp.h"
+#include "frame_fixture.h"
 #include "platform/base/clock.h"
 #include "platform/shell/shellapi.h"
 #include "platform/system/msgbox.h"
@@ -37,87 +38,10 @@ namespace appearance_test {
 
 using namespace remindtest;
 
-std::string Narrow(const CString& s) {
-  std::string out;
-  for (int i = 0; i < s.GetLength(); ++i) out += static_cast<char>(s[i]);
-  return out;
-}
-
-// The Styles folder the program reads its skin libraries from.
-class StylesScope {
- public:
-  explicit StylesScope(const std::string& folder) { ::setenv("PRAVENOR_STYLES_DIR", folder.c_str(), 1); }
-  ~StylesScope() { ::unsetenv("PRAVENOR_STYLES_DIR"); }
-  StylesScope(const StylesScope&) = delete;
-  StylesScope& operator=(const StylesScope&) = delete;
-};
-
 // The program in the ribbon look, started (and restarted) over one profile.
-class AppearanceFrame : public ::testing::Test {
+class AppearanceFrame : public frametest::ProgramFrame {
  protected:
-  void SetUp() override {
-    pvtest::ResetDesktop();
-    pv::test::SetScreen(1280, 1024, 40);
-    pv::shell::RegisterModules();
-    pvtest::ResetShell();
-  }
-  void TearDown() override { Stop(); }
-
-  void Start(const std::string& stylesFolder = PRAVENOR_STYLES_DIR) {
-    StylesScope styles(stylesFolder);
-    m_app = std::make_unique<CPravenorApp>();
-    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-    ASSERT_TRUE(m_app->InitApplication());
-    ASSERT_TRUE(m_app->InitInstance());
-    Frame().ShowWindow(SW_RESTORE);
-    Frame().SetWindowPos(nullptr, 0, 0, 1200, 700, SWP_NOZORDER | SWP_NOACTIVATE);
-    Idle();
-  }
-  void Stop() {
-    if (!m_app) return;
-    pv::test::MouseMove(0, 0);
-    CTKCommandBars::ClosePopups();
-    if (m_app->m_pMainWnd) m_app->m_pMainWnd->DestroyWindow();
-    pv::test::PumpUntilIdle();
-    pv::test::TakeQuit();
-    AfxDeleteTempMaps();
-    m_app.reset();
-    pvtest::ResetShell();
-    pvtest::ResetDesktop();
-  }
-
-  CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app->m_pMainWnd); }
-  CTKRibbonBar* Ribbon() { return Frame().GetRibbonBar(); }
   CTKPaintManager* BarsTheme() { return dynamic_cast<CTKPaintManager*>(Frame().GetCommandBars()->GetPaintManager()); }
-  HWND RibbonHwnd() { return Ribbon()->GetSafeHwnd(); }
-  void Loop() {
-    MSG peek{};
-    for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
-      if (!m_app->PumpMessage()) break;
-    pv::test::PumpUntilIdle();
-  }
-  void Idle() {
-    for (int round = 0; round < 3; ++round) {
-      Loop();
-      AfxIdleOnce();
-      pv::test::PumpUntilIdle();
-    }
-  }
-  CPoint ScreenCentre(HWND hwnd, CRect rc) {
-    POINT pt{rc.CenterPoint().x, rc.CenterPoint().y};
-    ::ClientToScreen(hwnd, &pt);
-    return CPoint(pt.x, pt.y);
-  }
-  void ClickAt(CPoint pt) {
-    pv::test::MouseMove(pt.x, pt.y);
-    pv::test::Click(pt.x, pt.y);
-    Loop();
-  }
-  void ClickTab(int nIndex) {
-    ClickAt(ScreenCentre(RibbonHwnd(), Ribbon()->GetTab(nIndex)->GetRect()));
-    Idle();
-  }
-  CTKControl* RibbonControl(int nId) { return Ribbon()->GetControls()->FindControl(nId); }
 
   // Opens the Settings tab's combo and clicks the gallery item of the text.
   void ChooseFromCombo(int nComboId, const char* pszItem) {
@@ -177,10 +101,6 @@ class AppearanceFrame : public ::testing::Test {
     probe.DoUpdate(&Frame(), FALSE);
     return probe.checked == 1;
   }
-
-  Home m_home;
-  pv::FakeClockScope m_clock{2026, 12, 10, 10, 0, 0};
-  std::unique_ptr<CPravenorApp> m_app;
 };
 
 TEST_F(AppearanceFrame, ASkinChosenFromTheSettingsTabDrawsFromItsPackageAndChecksItsStyle) {

@@ -16,6 +16,7 @@
 #include "app/mainframe/ribbonids.h"
 #include "app/pravenorapp.h"
 #include "app/views/financial.h"
+#include "frame_fixture.h"
 #include "platform/base/clock.h"
 #include "platform/shell/shellapi.h"
 #include "platform/system/msgbox.h"
@@ -46,12 +47,6 @@ namespace {
 
 using namespace remindtest;
 
-std::string Narrow(const CString& s) {
-  std::string out;
-  for (int i = 0; i < s.GetLength(); ++i) out += static_cast<char>(s[i]);
-  return out;
-}
-
 // A control's caption as the user reads it (access-key marks left out).
 std::string Shown(const CString& s) {
   std::string text = Narrow(s);
@@ -71,75 +66,23 @@ int InkIn(HWND hwnd, CRect rc) {
 }
 
 // The program started in the ribbon look, its main window on the screen.
-class RibbonFrame : public ::testing::Test {
+class RibbonFrame : public frametest::ProgramFrame {
  protected:
   void SetUp() override {
-    pvtest::ResetDesktop();
-    pv::test::SetScreen(1280, 1024, 40);
-    pv::shell::RegisterModules();
-    pvtest::ResetShell();
-    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-    ASSERT_TRUE(m_app.InitApplication());
-    ASSERT_TRUE(m_app.InitInstance());
-    Frame().ShowWindow(SW_RESTORE);
-    // Wide enough for every group at its full size.
-    Frame().SetWindowPos(nullptr, 0, 0, 1200, 700, SWP_NOZORDER | SWP_NOACTIVATE);
-    Idle();
-  }
-  void TearDown() override {
-    pv::test::MouseMove(0, 0);
-    CTKCommandBars::ClosePopups();
-    if (m_app.m_pMainWnd) m_app.m_pMainWnd->DestroyWindow();
-    pv::test::PumpUntilIdle();
-    pv::test::TakeQuit();
-    AfxDeleteTempMaps();
-    pvtest::ResetShell();
-    pvtest::ResetDesktop();
+    ProgramFrame::SetUp();
+    Start(nullptr);
   }
 
-  CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app.m_pMainWnd); }
-  CTKRibbonBar* Ribbon() { return Frame().GetRibbonBar(); }
-  HWND RibbonHwnd() { return Ribbon()->GetSafeHwnd(); }
-
-  // The program's loop runs dry and it idles: the bars update and lay out.
-  void Loop() {
-    MSG peek{};
-    for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
-      if (!m_app.PumpMessage()) break;
-    pv::test::PumpUntilIdle();
-  }
-  void Idle() {
-    for (int round = 0; round < 3; ++round) {
-      Loop();
-      AfxIdleOnce();
-      pv::test::PumpUntilIdle();
-    }
-  }
   void Repaint() {
     ::RedrawWindow(RibbonHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     pv::test::PumpUntilIdle();
   }
 
-  CPoint ScreenCentre(HWND hwnd, CRect rc) {
-    POINT pt{rc.CenterPoint().x, rc.CenterPoint().y};
-    ::ClientToScreen(hwnd, &pt);
-    return CPoint(pt.x, pt.y);
-  }
-  void ClickAt(CPoint pt) {
-    pv::test::MouseMove(pt.x, pt.y);
-    pv::test::Click(pt.x, pt.y);
-    Loop();
-  }
   void ClickControl(CTKControl* pControl) {
     ASSERT_NE(pControl, nullptr);
     ASSERT_NE(pControl->GetParent(), nullptr);
     ClickAt(ScreenCentre(pControl->GetParent()->GetSafeHwnd(), pControl->GetRect()));
   }
-  void ClickTab(int nIndex) {
-    ClickAt(ScreenCentre(RibbonHwnd(), Ribbon()->GetTab(nIndex)->GetRect()));
-    Idle();
-  }
-  CTKControl* RibbonControl(int nId) { return Ribbon()->GetControls()->FindControl(nId); }
 
   // The selected tab's groups: each "caption:id,id,..." of the controls
   // the group holds, "|" between groups.
@@ -154,10 +97,6 @@ class RibbonFrame : public ::testing::Test {
     }
     return text;
   }
-
-  Home m_home;
-  pv::FakeClockScope m_clock{2026, 12, 10, 10, 0, 0};
-  CPravenorApp m_app;
 };
 
 TEST_F(RibbonFrame, TheRibbonStandsWhereTheMenusWereWithItsTabsAndGroups) {
@@ -704,11 +643,11 @@ TEST_F(RibbonFrame, TheQuickAccessToolbarSurvivesARestart) {
   ::SendMessage(pOld->GetSafeHwnd(), WM_CLOSE, 0, 0);
   pv::test::PumpUntilIdle();
   pv::test::TakeQuit();
-  ASSERT_FALSE(m_app.m_pMainWnd && ::IsWindow(m_app.m_pMainWnd->GetSafeHwnd()));
+  ASSERT_FALSE(m_app->m_pMainWnd && ::IsWindow(m_app->m_pMainWnd->GetSafeHwnd()));
 
   auto* pFrame = new CMainFrame;
   ASSERT_TRUE(pFrame->LoadFrame(IDR_PRAVENORFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
-  m_app.m_pMainWnd = pFrame;
+  m_app->m_pMainWnd = pFrame;
   pFrame->ShowWindow(SW_RESTORE);
   pFrame->SetWindowPos(nullptr, 0, 0, 1200, 700, SWP_NOZORDER | SWP_NOACTIVATE);
   Idle();

@@ -5,6 +5,7 @@
 
 #include "platform/base/clock.h"
 #include "tests/toolkit/docking/docking_look_support.h"
+#include "tests/toolkit/docking/stayopen_support.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpaneres.h"
 
@@ -248,6 +249,54 @@ TEST_F(FloatingTest, RefusedCollapseIsRetried) {
   pv::test::AdvanceAndPump(600 + 8 * 16 + 16);
   EXPECT_EQ(Count(TKDockingPaneAction::Collapsing), 3);
   EXPECT_LT(Height(hFrame), full);
+}
+
+// Open while rolled up, the frame stays while the user works in it (the
+// focus), points at it or drags something (the capture); let go, it counts
+// its 6 ticks afresh and collapses.
+TEST_F(FloatingTest, ARolledUpFrameStaysOpenWhileHeld) {
+  m_pManager->SetThemedFloatingFrames(TRUE);
+  CTKDockingPaneMiniWnd* pFrame = FloatDateView();
+  ASSERT_TRUE(pFrame);
+  HWND hFrame = pFrame->GetSafeHwnd();
+  auto pointAt = [](HWND hWnd) {
+    CRect rc;
+    ::GetWindowRect(hWnd, &rc);
+    pv::test::MouseMove(rc.CenterPoint().x, rc.CenterPoint().y);
+    pv::test::PumpUntilIdle();
+  };
+  ExpectHeldOpen(pFrame, [&] { return Height(hFrame); },
+                 {
+                     {"the focus inside", [&] { FocusPane(4004); pointAt(ContainerWindow(4000)); },
+                      [&] { ClickWorkView(); }},
+                     {"the pointer over it", [&] { ClickWorkView(); pointAt(hFrame); }, [&] { ClickWorkView(); }},
+                     {"a capture", [&] { ClickWorkView(); ::SetCapture(m_hwndFrame); }, [&] { ::ReleaseCapture(); }},
+                 });
+  EXPECT_EQ(Sanity(), "");
+}
+
+// The themed caption's close button closes the frame's pane (asked first),
+// and the frame goes with it.
+TEST_F(FloatingTest, TheCaptionsCloseButtonClosesThePane) {
+  m_pManager->SetThemedFloatingFrames(TRUE);
+  CTKDockingPaneMiniWnd* pFrame = FloatDateView();
+  ASSERT_TRUE(pFrame);
+  HWND hFrame = pFrame->GetSafeHwnd();
+  ::RedrawWindow(hFrame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  CTKDockingPaneCaptionButton* pClose = FrameButton(pFrame, TK_IDS_DOCKINGPANE_CLOSE);
+  ASSERT_TRUE(pClose);
+  ASSERT_FALSE(pClose->GetRect().IsRectEmpty());
+  CRect rcFrame;
+  ::GetWindowRect(hFrame, &rcFrame);
+  const CPoint ptClose = pClose->GetRect().CenterPoint() + rcFrame.TopLeft();
+  m_pFrame->actions.clear();
+  pv::test::Click(ptClose.x, ptClose.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Count(TKDockingPaneAction::Closing), 1);
+  EXPECT_EQ(Count(TKDockingPaneAction::Pinning), 0) << "the close button, not the pin";
+  EXPECT_TRUE(m_pManager->IsPaneClosed(m_pManager->FindPane(4004)));
+  EXPECT_EQ(Floating(), "");
+  EXPECT_EQ(Sanity(), "");
 }
 
 // Translucent while another window has the focus, opaque while the frame

@@ -10,6 +10,7 @@
 #include "platform/base/clock.h"
 #include "tests/toolkit/docking/docking_look_support.h"
 #include "tests/toolkit/docking/layout_ini_support.h"
+#include "tests/toolkit/docking/stayopen_support.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/common/tooltipwindow.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
@@ -121,6 +122,15 @@ class SidePanelCaptionTest : public LookTest {
     const CRect area = Area();
     pv::test::MouseMove(area.CenterPoint().x, area.CenterPoint().y);
     pv::test::PumpUntilIdle();
+  }
+  // Pinned, then left by the focus and the mouse until it has rolled up to
+  // its caption strip.
+  void RollUp(CTKDockingPaneSidePanel* pPanel) {
+    pPanel->ToggleRollUp();
+    ClickDateView();
+    MoveAway();
+    pv::test::AdvanceAndPump(600 + 9 * 16);
+    EXPECT_EQ(Thickness(pPanel), pPanel->GetCaptionSize());
   }
 
   pv::FakeClockScope m_clock;
@@ -476,11 +486,7 @@ TEST_F(SidePanelCaptionTest, HoverOpensOnlyInTheActiveWindow) {
   CTKDockingPaneSidePanel* pPanel = DockWorkView(TKDockingDirection::Right);
   ASSERT_NE(pPanel, nullptr);
   const int nFull = Thickness(pPanel);
-  pPanel->ToggleRollUp();
-  ClickDateView();
-  MoveAway();
-  pv::test::AdvanceAndPump(600 + 9 * 16);
-  ASSERT_EQ(Thickness(pPanel), pPanel->GetCaptionSize());
+  RollUp(pPanel);
   WNDCLASSW wc{};
   wc.lpfnWndProc = ::DefWindowProcW;
   wc.lpszClassName = u"SidePanelOtherWindow";
@@ -504,6 +510,29 @@ TEST_F(SidePanelCaptionTest, HoverOpensOnlyInTheActiveWindow) {
   EXPECT_EQ(Thickness(pPanel), nFull);
   EXPECT_TRUE(pPanel->IsExpanded());
   EXPECT_TRUE(pPanel->IsActive() || ::IsChild(pPanel->GetSafeHwnd(), ::GetFocus()));
+  EXPECT_EQ(Sanity(), "");
+}
+
+// Open while rolled up, the panel stays while the user works in it (the
+// focus), points at it or drags something (the capture); let go, it counts
+// its 6 ticks afresh and collapses.
+TEST_F(SidePanelCaptionTest, ARolledUpPanelStaysOpenWhileHeld) {
+  CTKDockingPaneSidePanel* pPanel = DockWorkView(TKDockingDirection::Left);
+  ASSERT_NE(pPanel, nullptr);
+  const CPoint ptInside = ScreenRectOf(pPanel).CenterPoint();
+  ExpectHeldOpen(pPanel, [&] { return Thickness(pPanel); },
+                 {
+                     {"the focus inside", [&] { FocusPane(4000); MoveAway(); }, [&] { ClickDateView(); }},
+                     {"the pointer over it",
+                      [&] {
+                        ClickDateView();
+                        pv::test::MouseMove(ptInside.x, ptInside.y);
+                        pv::test::PumpUntilIdle();
+                      },
+                      [&] { MoveAway(); }},
+                     {"a capture", [&] { ClickDateView(); MoveAway(); ::SetCapture(m_hwndFrame); },
+                      [&] { ::ReleaseCapture(); }},
+                 });
   EXPECT_EQ(Sanity(), "");
 }
 
@@ -533,9 +562,7 @@ TEST_F(SidePanelCaptionTest, RefusedCollapseIsRetriedAndUnpinningRestores) {
   EXPECT_FALSE(pPanel->IsRollUp());
   EXPECT_EQ(Thickness(pPanel), nFull);
   Repaint(pPanel);
-  pPanel->ToggleRollUp();
-  pv::test::AdvanceAndPump(600 + 9 * 16);
-  ASSERT_EQ(Thickness(pPanel), pPanel->GetCaptionSize());
+  RollUp(pPanel);
   m_pFrame->actions.clear();
 
   // The pin on the strip: the press opens the panel, the click unpins it.
@@ -552,21 +579,24 @@ TEST_F(SidePanelCaptionTest, RefusedCollapseIsRetriedAndUnpinningRestores) {
   EXPECT_EQ(Sanity(), "");
 }
 
-// Showing a pane of a rolled-up panel opens the panel.
+// Showing a pane of a rolled-up panel opens the panel, on every side.
 TEST_F(SidePanelCaptionTest, ShowingAPaneOpensItsRolledUpPanel) {
-  CTKDockingPaneSidePanel* pPanel = DockWorkView(TKDockingDirection::Top);
-  ASSERT_NE(pPanel, nullptr);
-  const int nFull = Thickness(pPanel);
-  pPanel->ToggleRollUp();
-  ClickDateView();
-  MoveAway();
-  pv::test::AdvanceAndPump(600 + 9 * 16);
-  ASSERT_EQ(Thickness(pPanel), pPanel->GetCaptionSize());
-  m_pManager->ShowPane(m_pManager->FindPane(4000), FALSE);
-  pv::test::PumpUntilIdle();
-  EXPECT_EQ(Thickness(pPanel), nFull);
-  EXPECT_EQ(Count(TKDockingPaneAction::Expanded), 1);
-  EXPECT_EQ(Sanity(), "");
+  for (TKDockingDirection side :
+       {TKDockingDirection::Left, TKDockingDirection::Right, TKDockingDirection::Top, TKDockingDirection::Bottom}) {
+    SCOPED_TRACE(SideName(side));
+    CTKDockingPaneSidePanel* pPanel = DockWorkView(side);
+    ASSERT_NE(pPanel, nullptr);
+    const int nFull = Thickness(pPanel);
+    RollUp(pPanel);
+    m_pFrame->actions.clear();
+    m_pManager->ShowPane(m_pManager->FindPane(4000), FALSE);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(Thickness(pPanel), nFull);
+    EXPECT_EQ(Count(TKDockingPaneAction::Expanded), 1);
+    EXPECT_EQ(Sanity(), "");
+    m_pManager->DockPane(m_pManager->FindPane(4000), TKDockingDirection::Left);
+    RunLayout();
+  }
 }
 
 // A rolled-up panel is stored as "Collapsed" (at its full size) and loads
@@ -575,11 +605,7 @@ TEST_F(SidePanelCaptionTest, ARolledUpPanelIsStoredAndLoadsRolledUp) {
   CTKDockingPaneSidePanel* pPanel = DockWorkView(TKDockingDirection::Right);
   ASSERT_NE(pPanel, nullptr);
   const CRect full = ScreenRectOf(pPanel);
-  pPanel->ToggleRollUp();
-  ClickDateView();
-  MoveAway();
-  pv::test::AdvanceAndPump(600 + 9 * 16);
-  ASSERT_EQ(Thickness(pPanel), pPanel->GetCaptionSize());
+  RollUp(pPanel);
   LayoutFile file;
   {
     CTKDockingPaneLayout stored(m_pManager.get());

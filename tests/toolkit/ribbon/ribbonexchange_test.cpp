@@ -12,6 +12,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/file.h"
 #include "platform/system/files.h"
+#include "tests/toolkit/ribbon/ribbon_state_file.h"
 #include "tests/toolkit/ribbon/ribbon_support.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchange_backends.h"
@@ -24,34 +25,13 @@ class RibbonExchangeTest : public RibbonTest {
   RibbonExchangeTest() {
     BuildTestRibbon();
     m_pRibbon->SetCustomizable(TRUE);
-    char16_t szPath[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, szPath);
-    m_strFile = CString(szPath) + u"tkribbonexchange.ini";
-    ::DeleteFileW(m_strFile);
   }
-  ~RibbonExchangeTest() override { ::DeleteFileW(m_strFile); }
 
-  void Store(CTKRibbonBar* pRibbon) {
-    CTKPropExchangeIniFile px(FALSE, nullptr, u"Ribbon");
-    px.AssignFile(m_strFile);
-    px.m_pOwner = m_pCommandBars.get();
-    pRibbon->DoPropExchange(&px);
-  }
+  void Store(CTKRibbonBar* pRibbon) { m_file.Store(pRibbon, m_pCommandBars.get()); }
   // FALSE when the load was refused.
-  bool Load(CTKRibbonBar* pRibbon) {
-    try {
-      CTKPropExchangeIniFile px(TRUE, nullptr, u"Ribbon");
-      px.AssignFile(m_strFile);
-      px.m_pOwner = m_pCommandBars.get();
-      pRibbon->DoPropExchange(&px);
-    } catch (CException* e) {
-      e->Delete();
-      return false;
-    }
-    return true;
-  }
+  bool Load(CTKRibbonBar* pRibbon) { return m_file.Load(pRibbon, m_pCommandBars.get()); }
   void WriteKey(const char16_t* section, const char16_t* key, const char16_t* value) {
-    ::WritePrivateProfileStringW(section, key, value, m_strFile);
+    ::WritePrivateProfileStringW(section, key, value, m_file.Path());
   }
   CTKRibbonBar* NewRibbon() {
     auto* pRibbon = static_cast<CTKRibbonBar*>(
@@ -83,7 +63,7 @@ class RibbonExchangeTest : public RibbonTest {
     return out.str();
   }
 
-  CString m_strFile;
+  RibbonStateFile m_file{u"tkribbonexchange.ini"};
 };
 
 TEST_F(RibbonExchangeTest, ASaveComesBackKeyByKey) {

@@ -1,6 +1,7 @@
 // The quick-access toolbar's stored form: its controls and defaults come
 // back onto a new ribbon's toolbar (and into its bar, drawn), and a damaged
 // store leaves the toolbar as it was.
+#include "tests/toolkit/ribbon/ribbon_state_file.h"
 #include "tests/toolkit/ribbon/ribbon_support.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchange_backends.h"
@@ -13,31 +14,11 @@ class RibbonQuickAccessStateTest : public RibbonTest {
  protected:
   RibbonQuickAccessStateTest() {
     BuildTestRibbon();
-    char16_t szPath[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, szPath);
-    m_strFile = CString(szPath) + u"tkribbonquickaccess.ini";
-    ::DeleteFileW(m_strFile);
   }
-  ~RibbonQuickAccessStateTest() override { ::DeleteFileW(m_strFile); }
 
-  void Store(CTKRibbonBar* pRibbon) {
-    CTKPropExchangeIniFile px(FALSE, nullptr, u"Ribbon");
-    px.AssignFile(m_strFile);
-    px.m_pOwner = m_pCommandBars.get();
-    pRibbon->DoPropExchange(&px);
-  }
-  bool Load(CTKRibbonBar* pRibbon) {
-    try {
-      CTKPropExchangeIniFile px(TRUE, nullptr, u"Ribbon");
-      px.AssignFile(m_strFile);
-      px.m_pOwner = m_pCommandBars.get();
-      pRibbon->DoPropExchange(&px);
-    } catch (CException* e) {
-      e->Delete();
-      return false;
-    }
-    return true;
-  }
+  void Store(CTKRibbonBar* pRibbon) { m_file.Store(pRibbon, m_pCommandBars.get()); }
+  // FALSE when the load was refused.
+  bool Load(CTKRibbonBar* pRibbon) { return m_file.Load(pRibbon, m_pCommandBars.get()); }
   static std::vector<int> Ids(CTKControls* pControls) {
     std::vector<int> ids;
     for (int i = 0; pControls && i < pControls->GetCount(); ++i) ids.push_back(pControls->GetAt(i)->GetID());
@@ -54,7 +35,7 @@ class RibbonQuickAccessStateTest : public RibbonTest {
     ::UpdateWindow(pRibbon->GetSafeHwnd());
   }
 
-  CString m_strFile;
+  RibbonStateFile m_file{u"tkribbonquickaccess.ini"};
 };
 
 TEST_F(RibbonQuickAccessStateTest, TheToolbarComesBackOntoANewRibbonAndIsDrawn) {
@@ -110,7 +91,7 @@ TEST_F(RibbonQuickAccessStateTest, ADamagedStoreLeavesTheToolbarAsItWas) {
     // A store of one control, the second control's entry damaged.
     CTKRibbonQuickAccessControls* pQuickAccess = m_pRibbon->GetQuickAccessControls();
     Store(m_pRibbon);
-    ::WritePrivateProfileStringW(u"Ribbon\\QuickAccessControls\\Control1", c.key, c.value, m_strFile);
+    ::WritePrivateProfileStringW(u"Ribbon\\QuickAccessControls\\Control1", c.key, c.value, m_file.Path());
     EXPECT_FALSE(Load(m_pRibbon)) << c.what;
     EXPECT_EQ(m_pRibbon->GetQuickAccessControls(), pQuickAccess);
     EXPECT_EQ(Ids(m_pRibbon->GetQuickAccessControls()), before) << c.what;

@@ -108,6 +108,8 @@ TEST_F(RibbonSystemThemeTest, EachTabStateShowsItsTemplateAndAnIdleTabLeavesTheF
        [](const TabShow& s) { return s.band == kFace && s.edge == kDark && Bluish(s.inside); }},
       {"selected and hot", 0, [&] { MoveTo(ptTab0); },
        [](const TabShow& s) { return Reddish(s.band) && s.edge != kDark && LightGrey(s.inside); }},
+      {"idle again, the mouse on the selected tab", 1, [&] { MoveTo(ptTab0); },
+       [](const TabShow& s) { return s.band == kFace && s.edge == kFace && s.inside == kFace; }},
       {"focused", 0, [&] { MoveAway(); FocusTheStrip(TRUE); },
        [](const TabShow& s) { return s.band == kFace && s.edge == kHighlight && Reddish(s.inside); }},
   };
@@ -176,6 +178,8 @@ TEST_F(RibbonSystemThemeTest, AQuickAccessToolbarWithoutAVisibleControlHasNoShap
       if (Pixel(m_pRibbon, CPoint(x, y)) != kCaption) ++n;
     return n;
   };
+  Repaint();
+  EXPECT_EQ(marked(), 0) << "an empty toolbar";
   CTKControl* pCut = m_pRibbon->GetQuickAccessControls()->AddByType(TKControlType::Button, ID_CUT);
   pCut->SetFlags(pCut->GetFlags() | kTKControlFlagManualUpdate);
   pCut->SetVisible(FALSE);
@@ -188,6 +192,9 @@ TEST_F(RibbonSystemThemeTest, AQuickAccessToolbarWithoutAVisibleControlHasNoShap
   Idle();
   Repaint();
   EXPECT_GT(marked(), 4) << "with one shown, the shape lies behind it";
+  // A light shape, starting left of the toolbar.
+  const CRect rcShown = m_pRibbon->GetQuickAccessRect();
+  EXPECT_GT(Sum(Pixel(m_pRibbon, CPoint(rcShown.left - 4, rcShown.CenterPoint().y))), Sum(kCaption) + 20);
 }
 
 TEST_F(RibbonSystemThemeTest, AChangedSystemColourReachesTheRibbonAndItsTemplates) {

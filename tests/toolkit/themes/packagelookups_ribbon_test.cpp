@@ -34,10 +34,7 @@
 namespace packagelookups_ribbon_test {
 namespace {
 
-using lookuptest::LookupRecorder;
 using lookuptest::PackageCase;
-using lookuptest::RecordingScope;
-using lookuptest::StylesFile;
 
 constexpr UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM};
 constexpr DWORD kStatusBarStyle = 0x56008200;
@@ -230,47 +227,21 @@ class EveryPackageRibbon : public cbtest::OwnerTest, public ::testing::WithParam
 };
 
 TEST_P(EveryPackageRibbon, AnswersEveryLookupOfARibbon) {
-  const PackageCase& c = GetParam();
-  if (c.library) {
-    m_hLibrary = LoadLibraryW(StylesFile(c.library).c_str());
-    ASSERT_NE(m_hLibrary, nullptr) << "no " << c.library << " in " << PRAVENOR_STYLES_DIR;
-  }
-  LookupRecorder recorder;
-  {
-    RecordingScope recording(&recorder);
-    ASSERT_TRUE(GetResourceImages()->SetModule(m_hLibrary ? m_hLibrary : ::GetModuleHandleW(nullptr), c.ini, FALSE));
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(c.look));
-    BuildRibbon();
-    if (HasFatalFailure()) return;
-    DriveRibbon();
-    if (HasFatalFailure()) return;
-  }
-  // The recording heard the ribbon's own parts.
-  for (const char* part : {"image RIBBONTAB", "image RIBBONGROUPS", "image RIBBONGROUPCLIENT", "image RIBBONGROUPBUTTON",
-                           "image CONTEXTTABGREEN", "image RIBBONQUICKACCESSBUTTON", "image TOOLBARBUTTONSSPECIALSPLITCENTER",
-                           "image TOOLBARBUTTONSSPECIALSPLITDROPDOWNRIGHT",
-                           "image TOOLBARBUTTONSSPLIT50", "image FRAMETOPCENTER", "key RIBBON/RIBBONFACE"})
-    EXPECT_TRUE(recorder.m_asked.count(part)) << "never asked: " << part;
-  if (std::getenv("PRAVENOR_LIST_LOOKUPS"))
-    for (const std::string& lookup : recorder.m_asked) std::printf("%s\n", lookup.c_str());
-  std::string list;
-  for (const std::string& m : recorder.m_missed) list += "\n  " + m;
-  EXPECT_TRUE(recorder.m_missed.empty())
-      << recorder.m_missed.size() << " of " << recorder.m_asked.size() << " lookups missed:" << list;
+  lookuptest::ExpectEveryLookupAnswered(GetParam(), m_hLibrary,
+                                        [&] {
+                                          BuildRibbon();
+                                          if (!HasFatalFailure()) DriveRibbon();
+                                        },
+                                        // The recording heard the ribbon's own parts.
+                                        {"image RIBBONTAB", "image RIBBONGROUPS", "image RIBBONGROUPCLIENT",
+                                         "image RIBBONGROUPBUTTON", "image CONTEXTTABGREEN",
+                                         "image RIBBONQUICKACCESSBUTTON", "image TOOLBARBUTTONSSPECIALSPLITCENTER",
+                                         "image TOOLBARBUTTONSSPECIALSPLITDROPDOWNRIGHT", "image TOOLBARBUTTONSSPLIT50",
+                                         "image FRAMETOPCENTER", "key RIBBON/RIBBONFACE"});
 }
 
-constexpr PackageCase kPackages[] = {
-    {nullptr, u"OFFICE2007BLUE_INI", TKPaintTheme::Ribbon},
-    {"Office2007.dll", u"OFFICE2007BLACK_INI", TKPaintTheme::Ribbon},
-    {"Office2007.dll", u"OFFICE2007AQUA_INI", TKPaintTheme::Ribbon},
-    {"Office2007.dll", u"OFFICE2007SILVER_INI", TKPaintTheme::Ribbon},
-    {"Office2010.dll", u"OFFICE2010BLUE_INI", TKPaintTheme::Ribbon},
-    {"Office2010.dll", u"OFFICE2010SILVER_INI", TKPaintTheme::Ribbon},
-    {"Office2010.dll", u"OFFICE2010BLACK_INI", TKPaintTheme::Ribbon},
-    {"Windows7.dll", u"WINDOWS7BLUE_INI", TKPaintTheme::Ribbon},
-};
-
-INSTANTIATE_TEST_SUITE_P(Packages, EveryPackageRibbon, ::testing::ValuesIn(kPackages));
+INSTANTIATE_TEST_SUITE_P(Packages, EveryPackageRibbon,
+                         ::testing::ValuesIn(lookuptest::EveryPackageUnder({TKPaintTheme::Ribbon})));
 
 }  // namespace
 }  // namespace packagelookups_ribbon_test

@@ -47,10 +47,7 @@
 namespace packagelookups_test {
 namespace {
 
-using lookuptest::LookupRecorder;
 using lookuptest::PackageCase;
-using lookuptest::RecordingScope;
-using lookuptest::StylesFile;
 
 // A horizontal slider laid out by the scroll base; no window of the bars
 // hosts one, so the look's slider painter draws it onto a canvas.
@@ -343,62 +340,28 @@ class EveryPackageFrame : public cbtest::OwnerTest, public ::testing::WithParamI
 };
 
 TEST_P(EveryPackageFrame, AnswersEveryLookupOfAFullFrame) {
-  const PackageCase& c = GetParam();
-  if (c.library) {
-    m_hLibrary = LoadLibraryW(StylesFile(c.library).c_str());
-    ASSERT_NE(m_hLibrary, nullptr) << "no " << c.library << " in " << PRAVENOR_STYLES_DIR;
-  }
-  LookupRecorder recorder;
-  {
-    RecordingScope recording(&recorder);
-    ASSERT_TRUE(GetResourceImages()->SetModule(m_hLibrary ? m_hLibrary : ::GetModuleHandleW(nullptr), c.ini, FALSE));
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(c.look));
-    ASSERT_EQ(CTKPaintManager::GetCurrent()->GetThemeNumber(), TKPaintThemeNumber(c.look));
-    BuildFrame();
-    if (HasFatalFailure()) return;
-    DriveFrame();
-    if (HasFatalFailure()) return;
-  }
   // The recording heard the parts it is meant to hear: the ribbon look
   // draws its frame, menus, buttons and status bar from images; the
   // resource look its colours, gallery, progress and slider.
   const std::vector<const char*> heard =
-      c.look == TKPaintTheme::Ribbon
+      GetParam().look == TKPaintTheme::Ribbon
           ? std::vector<const char*>{"image FRAMETOPCENTER", "image FRAMECAPTIONCLOSEBUTTON", "image FRAMECAPTIONRESTOREBUTTON",
                                      "image MENUSELECTEDITEM22", "image TOOLBARBUTTONS22",
                                      "image TOOLBARBUTTONSSPLIT22", "image STATUSBARLIGHT", "image STATUSBARSWITCHES",
                                      "image PROGRESSCHUNK", "image SLIDERTHUMB", "key WINDOW/BORDERACTIVE0"}
           : std::vector<const char*>{"key STATUSBAR/STATUSBARTEXT", "key MESSAGEBAR/MESSAGEBAR", "image PROGRESSCHUNK",
                                      "image SLIDERTHUMB"};
-  for (const char* part : heard) EXPECT_TRUE(recorder.m_asked.count(part)) << "never asked: " << part;
-  if (std::getenv("PRAVENOR_LIST_LOOKUPS"))
-    for (const std::string& lookup : recorder.m_asked) std::printf("%s\n", lookup.c_str());
-  std::string list;
-  for (const std::string& m : recorder.m_missed) list += "\n  " + m;
-  EXPECT_TRUE(recorder.m_missed.empty())
-      << recorder.m_missed.size() << " of " << recorder.m_asked.size() << " lookups missed:" << list;
+  lookuptest::ExpectEveryLookupAnswered(GetParam(), m_hLibrary,
+                                        [&] {
+                                          BuildFrame();
+                                          if (!HasFatalFailure()) DriveFrame();
+                                        },
+                                        heard);
 }
 
-constexpr PackageCase kPackages[] = {
-    {nullptr, u"OFFICE2007BLUE_INI", TKPaintTheme::Ribbon},
-    {"Office2007.dll", u"OFFICE2007BLACK_INI", TKPaintTheme::Ribbon},
-    {"Office2007.dll", u"OFFICE2007AQUA_INI", TKPaintTheme::Ribbon},
-    {"Office2007.dll", u"OFFICE2007SILVER_INI", TKPaintTheme::Ribbon},
-    {"Office2010.dll", u"OFFICE2010BLUE_INI", TKPaintTheme::Ribbon},
-    {"Office2010.dll", u"OFFICE2010SILVER_INI", TKPaintTheme::Ribbon},
-    {"Office2010.dll", u"OFFICE2010BLACK_INI", TKPaintTheme::Ribbon},
-    {"Windows7.dll", u"WINDOWS7BLUE_INI", TKPaintTheme::Ribbon},
-    {nullptr, u"OFFICE2007BLUE_INI", TKPaintTheme::Resource},
-    {"Office2007.dll", u"OFFICE2007BLACK_INI", TKPaintTheme::Resource},
-    {"Office2007.dll", u"OFFICE2007AQUA_INI", TKPaintTheme::Resource},
-    {"Office2007.dll", u"OFFICE2007SILVER_INI", TKPaintTheme::Resource},
-    {"Office2010.dll", u"OFFICE2010BLUE_INI", TKPaintTheme::Resource},
-    {"Office2010.dll", u"OFFICE2010SILVER_INI", TKPaintTheme::Resource},
-    {"Office2010.dll", u"OFFICE2010BLACK_INI", TKPaintTheme::Resource},
-    {"Windows7.dll", u"WINDOWS7BLUE_INI", TKPaintTheme::Resource},
-};
-
-INSTANTIATE_TEST_SUITE_P(Packages, EveryPackageFrame, ::testing::ValuesIn(kPackages));
+INSTANTIATE_TEST_SUITE_P(Packages, EveryPackageFrame,
+                         ::testing::ValuesIn(lookuptest::EveryPackageUnder({TKPaintTheme::Ribbon,
+                                                                            TKPaintTheme::Resource})));
 
 }  // namespace
 }  // namespace packagelookups_test

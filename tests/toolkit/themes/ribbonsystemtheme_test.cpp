@@ -1,9 +1,8 @@
 // A ribbon under a look without a theme package is drawn in the system
-// colours: its face is the button face, its plain tabs are rounded faces
-// framed in the shadow colour (selected) or darkening (hot; a selected tab
-// under the mouse glows in the highlight colour beside it), an idle tab
-// leaves the face, and its groups are framed with a caption band darkening
-// towards the shadow colour, lighter under the mouse. A change of the
+// colours: its face is the button face, its groups are framed with a
+// caption band darkening towards the shadow colour, lighter under the
+// mouse, its caption row is the active caption's gradient and the
+// quick-access customise button the look's own button. A change of the
 // system colours shows after a refresh. The templates behind the parts
 // always parse.
 #include <gtest/gtest.h>
@@ -18,7 +17,6 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/ribbon/ribbonbar.h"
-#include "toolkit/ribbon/ribbonquickaccess.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
 #include "toolkit/ribbon/ribbonres.h"
@@ -149,39 +147,6 @@ TEST_F(RibbonSystemThemeTest, ALookWithoutAPackageMakesTheSystemColourRibbon) {
       << "the package's look draws the ribbon from its images";
 }
 
-TEST_F(RibbonSystemThemeTest, TabsShowTheirStates) {
-  ASSERT_EQ(m_pRibbon->GetCurSel(), 0);
-  const CRect rcHome = TabRect(0);
-  const CRect rcView = TabRect(1);
-  ASSERT_FALSE(rcHome.IsRectEmpty());
-  ASSERT_FALSE(rcView.IsRectEmpty());
-  // The top edge of the face (two rows in), mid-way along the tab, and,
-  // near the bottom, the column just outside the face's side where the
-  // glow of a hot selected tab is strongest.
-  auto edge = [this](const CRect& rc) { return Pixel(rc.CenterPoint().x, rc.top + 2); };
-  auto beside = [this](const CRect& rc) { return Pixel(rc.left + 1, rc.bottom - 3); };
-  auto inside = [this](const CRect& rc) { return Pixel(rc.CenterPoint().x, rc.top + 5); };
-
-  // Idle: the plain tab leaves the face; the selected one is framed in the
-  // shadow colour over a face lit from the top.
-  EXPECT_LT(Distance(edge(rcView), kFace), 8) << "an idle tab draws nothing";
-  EXPECT_LT(Distance(edge(rcHome), kShadow), 40) << "selected: the frame";
-  EXPECT_GT(Brightness(inside(rcHome)), Brightness(kFace)) << "selected: lit from the top";
-  EXPECT_LT(Distance(beside(rcHome), kFace), 8) << "selected alone: no glow";
-
-  // Under the mouse, the other tab is framed too but stays dark inside.
-  HoverAt(CPoint(rcView.CenterPoint().x, rcView.bottom - 4));
-  EXPECT_LT(Distance(edge(rcView), kShadow), 40) << "hot: the frame";
-  EXPECT_LE(Brightness(inside(rcView)), Brightness(kFace) + 10) << "hot: not lit like a selected tab";
-
-  // The selected tab under the mouse glows in the highlight colour beside it.
-  HoverAt(CPoint(rcHome.CenterPoint().x, rcHome.bottom - 4));
-  EXPECT_LT(Distance(edge(rcView), kFace), 8) << "the other tab idle again";
-  const COLORREF clrGlow = beside(rcHome);
-  EXPECT_GT(Distance(clrGlow, kFace), 20) << "hot and selected: the glow";
-  EXPECT_GT(GetRValue(clrGlow) - GetGValue(clrGlow), GetRValue(kFace) - GetGValue(kFace)) << "towards the highlight";
-}
-
 TEST_F(RibbonSystemThemeTest, GroupsAreFramedWithADarkeningCaptionAndLightenUnderTheMouse) {
   CTKRibbonGroup* pFirst = Group(0);
   CTKRibbonGroup* pSecond = Group(1);
@@ -222,34 +187,19 @@ TEST_F(RibbonSystemThemeTest, TheFaceFollowsTheSystemColoursAfterARefresh) {
   EXPECT_EQ(Pixel(pt.x, pt.y), kNewFace);
 }
 
-TEST_F(RibbonSystemThemeTest, TheCaptionRowIsTheActiveCaptionsGradientWithALightShapeBehindTheQuickAccessToolbar) {
+// (The tabs' states and the shape behind the quick-access toolbar are the
+// ribbon's own tests.)
+TEST_F(RibbonSystemThemeTest, TheCaptionRowIsTheActiveCaptionsGradient) {
   const CRect rc = m_pRibbon->GetCaptionRect();
   ASSERT_GT(rc.Height(), 10) << "the ribbon shows its caption row";
-  // An empty quick-access toolbar has no shape behind it.
-  const CRect rcEmpty = m_pRibbon->GetQuickAccessRect();
-  const int yEmpty = rcEmpty.CenterPoint().y;
-  EXPECT_LT(Distance(Pixel(rcEmpty.left - 4, yEmpty), Pixel(rc.CenterPoint().x, yEmpty)), 10);
-  // Away from the quick-access toolbar: the gradient from the gradient
-  // colour at the top to the caption colour a fifth of the way down, over
-  // a line of the caption colour at the bottom.
+  // The gradient from the gradient colour at the top to the caption colour
+  // a fifth of the way down, over a line of the caption colour at the
+  // bottom.
   const int x = rc.CenterPoint().x;
   const COLORREF clrTop = Pixel(x, std::max(0, static_cast<int>(rc.top)));
   EXPECT_LT(Distance(clrTop, kCaptionGradient), Distance(clrTop, kCaption));
   EXPECT_LT(Distance(Pixel(x, rc.top + rc.Height() / 5), kCaption), 40);
   EXPECT_LT(Distance(Pixel(x, rc.bottom - 2), kCaption), 10);
-
-  // A visible quick-access control: a light shape behind the toolbar,
-  // starting left of it (where the toolbar lies once it holds the control).
-  CTKControl* pQuick = m_pRibbon->GetQuickAccessControls()->AddByType(TKControlType::Button, 9800);
-  pQuick->SetFlags(pQuick->GetFlags() | kTKControlFlagManualUpdate);
-  m_pRibbon->DelayLayout();
-  Idle();
-  const CRect rcShown = m_pRibbon->GetQuickAccessRect();
-  ASSERT_FALSE(rcShown.IsRectEmpty());
-  const CPoint pt(rcShown.left - 4, rcShown.CenterPoint().y);
-  // The same row away from the toolbar is the plain caption.
-  const COLORREF clrPlain = Pixel(x, pt.y);
-  EXPECT_GT(Brightness(Pixel(pt.x, pt.y)), Brightness(clrPlain) + 20);
 }
 
 TEST_F(RibbonSystemThemeTest, TheQuickAccessCustomiseButtonIsTheLooksButtonUnderAnEmbossedGlyph) {

@@ -1,0 +1,114 @@
+// The running program for tests of its main window: a temporary home, a
+// fixed clock, the program started (and restarted) in the ribbon look at a
+// size wide enough for every group, its loop run dry, and clicks where the
+// user would click.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/mainframe/mainframe.h"
+#include "app/pravenorapp.h"
+#include "platform/base/clock.h"
+#include "platform/shell/shellapi.h"
+#include "platform/window/test_input.h"
+#include "remind_fixture.h"
+#include "tests/support/fixture_reset.h"
+#include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/controls.h"
+#include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbontab.h"
+
+namespace frametest {
+
+// The Styles folder the program reads its skin libraries from.
+class StylesScope {
+ public:
+  explicit StylesScope(const char* folder) { ::setenv("PRAVENOR_STYLES_DIR", folder, 1); }
+  ~StylesScope() { ::unsetenv("PRAVENOR_STYLES_DIR"); }
+  StylesScope(const StylesScope&) = delete;
+  StylesScope& operator=(const StylesScope&) = delete;
+};
+
+class ProgramFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pvtest::ResetDesktop();
+    pv::test::SetScreen(1280, 1024, 40);
+    pv::shell::RegisterModules();
+    pvtest::ResetShell();
+  }
+  void TearDown() override { Stop(); }
+
+  // Starts the program over the home's profile, its skin libraries read from
+  // `stylesFolder` (none: beside the test program, where there are none).
+  void Start(const std::string& stylesFolder) { Start(stylesFolder.c_str()); }
+  void Start(const char* stylesFolder = PRAVENOR_STYLES_DIR) {
+    std::unique_ptr<StylesScope> styles;
+    if (stylesFolder) styles = std::make_unique<StylesScope>(stylesFolder);
+    m_app = std::make_unique<CPravenorApp>();
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    ASSERT_TRUE(m_app->InitApplication());
+    ASSERT_TRUE(m_app->InitInstance());
+    Frame().ShowWindow(SW_RESTORE);
+    // Wide enough for every group at its full size.
+    Frame().SetWindowPos(nullptr, 0, 0, 1200, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    Idle();
+  }
+  void Stop() {
+    if (!m_app) return;
+    pv::test::MouseMove(0, 0);
+    CTKCommandBars::ClosePopups();
+    if (m_app->m_pMainWnd) m_app->m_pMainWnd->DestroyWindow();
+    pv::test::PumpUntilIdle();
+    pv::test::TakeQuit();
+    AfxDeleteTempMaps();
+    m_app.reset();
+    pvtest::ResetShell();
+    pvtest::ResetDesktop();
+  }
+
+  CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app->m_pMainWnd); }
+  CTKRibbonBar* Ribbon() { return Frame().GetRibbonBar(); }
+  HWND RibbonHwnd() { return Ribbon()->GetSafeHwnd(); }
+  CTKControl* RibbonControl(int nId) { return Ribbon()->GetControls()->FindControl(nId); }
+
+  // The program's loop runs dry and it idles: the bars update and lay out.
+  void Loop() {
+    MSG peek{};
+    for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
+      if (!m_app->PumpMessage()) break;
+    pv::test::PumpUntilIdle();
+  }
+  void Idle() {
+    for (int round = 0; round < 3; ++round) {
+      Loop();
+      AfxIdleOnce();
+      pv::test::PumpUntilIdle();
+    }
+  }
+
+  CPoint ScreenCentre(HWND hwnd, CRect rc) {
+    POINT pt{rc.CenterPoint().x, rc.CenterPoint().y};
+    ::ClientToScreen(hwnd, &pt);
+    return CPoint(pt.x, pt.y);
+  }
+  void ClickAt(CPoint pt) {
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y);
+    Loop();
+  }
+  void ClickTab(int nIndex) {
+    ClickAt(ScreenCentre(RibbonHwnd(), Ribbon()->GetTab(nIndex)->GetRect()));
+    Idle();
+  }
+
+  remindtest::Home m_home;
+  pv::FakeClockScope m_clock{2026, 12, 10, 10, 0, 0};
+  std::unique_ptr<CPravenorApp> m_app;
+};
+
+}  // namespace frametest
