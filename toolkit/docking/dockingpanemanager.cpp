@@ -329,6 +329,9 @@ void CTKDockingPaneManager::ToggleDocking(CTKDockingPaneBase* pNode) {
     if (hwndFocus && hwndPane && (hwndFocus == hwndPane || ::IsChild(hwndPane, hwndFocus))) nFocusedId = pPane->GetID();
   }
   int nPreviousId = 0;  // the last pane moved: its container takes the next one without a holder
+  // Laid out once all have moved: a layout between two moves would show the
+  // panes still waiting, and tell the owner so, for a moment.
+  ++m_nMovingPanes;
   for (const int nID : ids) {
     CTKDockingPane* pPane = FindPane(nID);
     if (!pPane) continue;
@@ -342,7 +345,9 @@ void CTKDockingPaneManager::ToggleDocking(CTKDockingPaneBase* pNode) {
       if (nFocusedId == nID) nFocusedId = 0;
     }
   }
+  --m_nMovingPanes;
   m_pLayout->RemoveEmptyNodes();
+  RecalcFrameLayout(nullptr, FALSE);
   m_hwndLastFocus = nullptr;
   if (CTKDockingPane* pShow = FindPane(nFocusedId ? nFocusedId : nSelectedId)) ShowPane(pShow, TRUE);
 }
@@ -514,6 +519,7 @@ BOOL CTKDockingPaneManager::SetLayout(const CTKDockingPaneLayout* pLayout) {
 }
 
 void CTKDockingPaneManager::RecalcFrameLayout(CTKDockingPaneBase* pNode, BOOL bDelay) {
+  if (m_nMovingPanes > 0) bDelay = TRUE;
   CWnd* pFrame = pNode ? pNode->GetDockingSite() : nullptr;
   if (!pFrame) pFrame = m_pSite;
   if (!pFrame || !::IsWindow(pFrame->GetSafeHwnd())) return;

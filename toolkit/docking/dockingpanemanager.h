@@ -151,6 +151,7 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   BOOL m_bUseSplitterTracker = TRUE;   // outline drag instead of live resizing
   BOOL m_bShowMaximizeButton = FALSE;
   BOOL m_bLockSplitters = FALSE;
+  int m_nMovingPanes = 0;              // a container's panes moving one by one: layouts wait
   BOOL m_bThemedFloatingFrames = FALSE;
   BOOL m_bSyncActiveFloatingFrames = TRUE;
   int m_nFloatingFramesOpacity = 255;

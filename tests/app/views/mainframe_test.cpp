@@ -170,6 +170,31 @@ TEST_F(MainFrameTest, TreesLeftFloatingComeBackFloatingWithoutACloseButton) {
   EXPECT_EQ(CheckDockingPaneLayout(pFrame->m_paneManager.GetCurrentLayout()), "");
 }
 
+// Floating the trees' container by a double click on its caption keeps the
+// tree the user sees as the one the filter commands act on.
+TEST_F(MainFrameTest, FloatingTheTreesKeepsTheShownTreeActive) {
+  Start();
+  pv::test::PumpUntilIdle();
+  for (UINT shown : {IDP_WORKVIEW_PANE, IDP_DATEVIEW_PANE}) {
+    SCOPED_TRACE(shown);
+    ClickTab(shown);
+    CTKDockingPane* pane = Frame().m_paneManager.FindPane(static_cast<int>(shown));
+    ASSERT_NE(pane, nullptr);
+    CTKDockingPaneTabbedContainer* container = pane->GetParentTabbedContainer();
+    ASSERT_NE(container, nullptr);
+    const bool wasFloating = pane->IsFloating();
+    CRect rc;
+    ::GetWindowRect(container->GetSafeHwnd(), &rc);
+    // The caption: a floating frame's own, else the container's.
+    if (wasFloating) ::GetWindowRect(::GetAncestor(container->GetSafeHwnd(), GA_ROOT), &rc);
+    pv::test::DoubleClick(rc.left + 40, rc.top + (wasFloating ? 8 : 6));
+    pv::test::PumpUntilIdle();
+    EXPECT_NE(pane->IsFloating(), wasFloating);
+    EXPECT_EQ(Frame().m_nActiveTree, shown == IDP_WORKVIEW_PANE ? CFrameState::Tree::kWork : CFrameState::Tree::kDate);
+    EXPECT_EQ(FilterButtons(), shown == IDP_WORKVIEW_PANE ? "All*;Completed;Scheduled;" : "Everyday;Workday;Task Day*;");
+  }
+}
+
 TEST_F(MainFrameTest, FilterCommandsActOnTheActiveTreeAndFollowItsLabels) {
   Start();
   const int work = AddWork(u"Garden", 1);
