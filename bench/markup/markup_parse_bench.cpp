@@ -9,7 +9,7 @@
 //   BM_ParseBuildVsPugixml  our parse and build of the element tree beside
 //                           pugixml building its document tree from the
 //                           UTF-8 bytes; "x_pugixml" is the median of our
-//                           time / pugixml's (the goal: at most 10)
+//                           time / pugixml's (the goal: at most 5)
 //   BM_TokensVsPugixml      our tokenizer pulling every token of the UTF-16
 //                           text and reading its name and value, beside the
 //                           same pugixml tree build; "x_pugixml" as above

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -354,11 +355,21 @@ CTKMarkupObject* CTKMarkupBuilder::FindResource(LPCWSTR lpszKey) {
 
 CTKMarkupObject* CTKMarkupBuilder::FindResource(std::u16string_view key) {
   while (!key.empty() && (key[0] == ' ' || key[0] == '\r' || key[0] == '\n')) key.remove_prefix(1);
+  // A text key (the usual case) is only compared, never kept: it lives on
+  // the stack and is never released. A key made by an extension is.
+  std::optional<CTKMarkupString> textKey;
   CTKMarkupObject* pKey;
   if (key.size() >= 2 && key[0] == '{' && key[1] == '}')
-    pKey = CTKMarkupString::CreateString(key.data() + 2, static_cast<int>(key.size() - 2));
+    pKey = &textKey.emplace(key.data() + 2, static_cast<int>(key.size() - 2));
   else if (!key.empty() && key[0] == '{') pKey = ExpandMarkupExtension(key.substr(1));
-  else pKey = CTKMarkupString::CreateString(key.data(), static_cast<int>(key.size()));
+  else pKey = &textKey.emplace(key.data(), static_cast<int>(key.size()));
+  struct KeyGuard {
+    CTKMarkupObject* p;
+    bool bOwned;
+    ~KeyGuard() {
+      if (bOwned && p) p->Release();
+    }
+  } keyGuard{pKey, !textKey.has_value()};
 
   CTKMarkupObject* pFound = nullptr;
   for (size_t i = m_arrStack.size(); i-- > 0 && !pFound;) {
@@ -376,20 +387,12 @@ CTKMarkupObject* CTKMarkupBuilder::FindResource(std::u16string_view key) {
   }
   if (pFound) {
     pFound->AddRef();
-    pKey->Release();
     return pFound;
   }
-  if (CTKMarkupColorKey* pColorKey = MarkupDynamicCast<CTKMarkupColorKey>(pKey)) {
-    int i = pColorKey->m_nIndex;
-    pKey->Release();
-    return GetSystemColorCache()->GetSystemColor(i);
-  }
-  if (CTKMarkupBrushKey* pBrushKey = MarkupDynamicCast<CTKMarkupBrushKey>(pKey)) {
-    int i = pBrushKey->m_nIndex;
-    pKey->Release();
-    return GetSystemColorCache()->GetSystemBrush(i);
-  }
-  pKey->Release();
+  if (CTKMarkupColorKey* pColorKey = MarkupDynamicCast<CTKMarkupColorKey>(pKey))
+    return GetSystemColorCache()->GetSystemColor(pColorKey->m_nIndex);
+  if (CTKMarkupBrushKey* pBrushKey = MarkupDynamicCast<CTKMarkupBrushKey>(pKey))
+    return GetSystemColorCache()->GetSystemBrush(pBrushKey->m_nIndex);
   ThrowBuildError(FormatStringWithArg(u"Cannot find resource named '%ls'. Resource names are case sensitive",
                                       std::u16string(key).c_str()));
 }

@@ -284,9 +284,14 @@ struct EnumName {
 CTKMarkupObject* ConvertEnumTable(CTKMarkupObject* pValue, const EnumName* table, size_t count) {
   CTKMarkupString* pString = MarkupDynamicCast<CTKMarkupString>(pValue);
   if (!pString) return nullptr;
-  for (size_t i = 0; i < count; i++)
-    if (MarkupStrEqualNoCase(pString->GetBuffer(), pString->GetLength(), table[i].name))
-      return MarkupSharedEnum(table[i].value);
+  LPCWSTR lpsz = pString->GetBuffer();
+  int n = pString->GetLength();
+  // The first letter (any case) rules out most names before a full compare.
+  unsigned nFirst = n > 0 ? (static_cast<unsigned>(lpsz[0]) | 0x20u) : 0u;
+  for (size_t i = 0; i < count; i++) {
+    if (n > 0 && (static_cast<unsigned char>(table[i].name[0]) | 0x20u) != nFirst) continue;
+    if (MarkupStrEqualNoCase(lpsz, n, table[i].name)) return MarkupSharedEnum(table[i].value);
+  }
   return nullptr;
 }
 #define TK_ENUM_CONVERTER(fn, ...)                                            \

@@ -122,8 +122,11 @@ CTKMarkupInputElement::~CTKMarkupInputElement() {
 
 bool CTKMarkupInputElement::ChangesGoUnseen(CTKMarkupDependencyProperty* pProperty) const {
   // Not yet in a tree and nothing to switch triggers from; the property's
-  // own callback and the children inheriting it are always told.
-  if (m_pLogicalParent || m_pStyle || m_pActiveTriggers || GetType()->GetTypeStyle()) return false;
+  // own callback and the children inheriting it are always told. A style
+  // matters only while it (or a style it is based on) may have triggers, as
+  // judged when the element took it, and no sealed style has changed since.
+  if (m_pLogicalParent || m_pActiveTriggers || GetType()->GetTypeStyle()) return false;
+  if (m_pStyle && (m_bStyleMayTrigger || CTKMarkupStyle::AnyChangedAfterSealing())) return false;
   const CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
   if (pMetadata && pMetadata->m_pPropertyChanged) return false;
   return !(pProperty->GetFlags() & MPF_INHERITS) || GetLogicalChildrenCount() == 0;

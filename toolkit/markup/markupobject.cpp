@@ -402,6 +402,10 @@ __attribute__((noinline)) void CTKMarkupObject::ReleaseSlots(CTKMarkupObject* pO
   // By index each time: a release may call back into this store, which
   // keeps every slot where it is meanwhile.
   m_bReleasingSlots = 1;
+  // The values were last touched when the tree was built: their misses
+  // overlap when all are asked for first.
+  for (int i = 0; i < m_nSlotCount; i++)
+    if (m_pSlots[i].pValue) __builtin_prefetch(m_pSlots[i].pValue);
   for (int i = 0; i < m_nSlotCount; i++) {
     CTKMarkupObject* p = m_pSlots[i].pValue;
     if (!p) continue;
@@ -675,8 +679,13 @@ CTKMarkupCollection::CTKMarkupCollection()
     : m_pElementType(CTKMarkupObject::GetMarkupClass()), m_bLogicalParent(TRUE), m_pItems(m_inlineItems) {}
 
 CTKMarkupCollection::~CTKMarkupCollection() {
+  // The items were last touched when the tree was built: ask for the next
+  // few while this one is released, so that their misses overlap.
+  const int kAhead = 4;
+  for (int i = 0; i < m_nCount && i < kAhead; i++) __builtin_prefetch(m_pItems[i]);
   // By index each time: a release may call back into this collection.
   for (int i = 0; i < m_nCount; i++) {
+    if (i + kAhead < m_nCount) __builtin_prefetch(m_pItems[i + kAhead]);
     CTKMarkupObject* p = m_pItems[i];
     if (m_bLogicalParent && p->GetLogicalParent() == this) p->SetLogicalParent(nullptr);
     p->Release();

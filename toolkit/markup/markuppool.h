@@ -25,14 +25,40 @@ class CTKMarkupBlockPool {
   CTKMarkupBlockPool(const CTKMarkupBlockPool&) = delete;
   CTKMarkupBlockPool& operator=(const CTKMarkupBlockPool&) = delete;
 
-  void* Alloc(size_t nBytes);
+  // Inline: every markup object and buffer is made and freed here.
+  void* Alloc(size_t nBytes) {
+    if (nBytes == 0) nBytes = 1;
+    if (nBytes > kMaxPooled) return AllocLarge(nBytes);
+    size_t c = ClassOf(nBytes);
+    if (FreeBlock* p = m_free[c]) {
+      FreeBlock* pNext = p->pNext;
+      m_free[c] = pNext;
+      // Freed blocks are scattered: fetch the next one now, while this one
+      // is being filled, rather than stall on it at the next allocation.
+      if (pNext) __builtin_prefetch(pNext, 1);
+      return p;
+    }
+    return Carve((c + 1) * kGranule);
+  }
   // nBytes is the size the block was asked for.
-  void Free(void* p, size_t nBytes);
+  void Free(void* p, size_t nBytes) {
+    if (!p) return;
+    if (nBytes == 0) nBytes = 1;
+    if (nBytes > kMaxPooled) {
+      FreeLarge(p);
+      return;
+    }
+    size_t c = ClassOf(nBytes);
+    FreeBlock* pBlock = static_cast<FreeBlock*>(p);
+    pBlock->pNext = m_free[c];
+    m_free[c] = pBlock;
+  }
 
  private:
   struct FreeBlock {
     FreeBlock* pNext;
   };
+  static size_t ClassOf(size_t nBytes) { return (nBytes + kGranule - 1) / kGranule - 1; }
   // The rare paths, kept out of line so the common ones stay short.
   __attribute__((noinline)) void* Carve(size_t nSize);
   __attribute__((noinline)) static void* AllocLarge(size_t nBytes);
@@ -43,8 +69,27 @@ class CTKMarkupBlockPool {
 };
 
 // The calling thread's pool (the heap under AddressSanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+#define TK_MARKUP_POOL_ENABLED 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TK_MARKUP_POOL_ENABLED 0
+#endif
+#endif
+#ifndef TK_MARKUP_POOL_ENABLED
+#define TK_MARKUP_POOL_ENABLED 1
+#endif
+
+#if TK_MARKUP_POOL_ENABLED
+// Made without code (constant-initialised), so the inline calls reach it
+// without a guard.
+extern thread_local constinit CTKMarkupBlockPool t_markupPool;
+inline void* MarkupPoolAlloc(size_t nBytes) { return t_markupPool.Alloc(nBytes); }
+inline void MarkupPoolFree(void* p, size_t nBytes) { t_markupPool.Free(p, nBytes); }
+#else
 void* MarkupPoolAlloc(size_t nBytes);
 void MarkupPoolFree(void* p, size_t nBytes);
+#endif
 
 // A standard allocator over the pool, for the containers of markup objects.
 template <class T>

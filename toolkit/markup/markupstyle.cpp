@@ -20,16 +20,39 @@ CTKMarkupResourceDictionary::~CTKMarkupResourceDictionary() {
   }
 }
 
+// Key hashes are short string sums or addresses: mixed before masking.
+static inline size_t SlotOf(UINT_PTR nHash, size_t nMask) {
+  uint64_t h = static_cast<uint64_t>(nHash) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 32) & nMask;
+}
+
 CTKMarkupObject* CTKMarkupResourceDictionary::Lookup(const CTKMarkupObject* pKey) const {
-  if (!pKey) return nullptr;
+  if (!pKey || m_arrEntries.empty()) return nullptr;
   // A type equals only itself, so only a type key can match it.
   if (m_nTypeKeys == 0 && pKey->IsOfType(CTKMarkupType::GetMarkupClass())) return nullptr;
-  auto range = m_mapHash.equal_range(pKey->GetHashCode());
-  for (auto it = range.first; it != range.second; ++it) {
-    const Entry& e = m_arrEntries[it->second];
-    if (e.pKey->IsEqual(pKey)) return e.pValue;
+  UINT_PTR nHash = pKey->GetHashCode();
+  if (m_arrTable.empty()) {
+    for (const Entry& e : m_arrEntries)
+      if (e.nHash == nHash && e.pKey->IsEqual(pKey)) return e.pValue;
+    return nullptr;
   }
-  return nullptr;
+  size_t nMask = m_arrTable.size() - 1;
+  for (size_t i = SlotOf(nHash, nMask);; i = (i + 1) & nMask) {
+    int32_t n = m_arrTable[i];
+    if (n < 0) return nullptr;
+    const Entry& e = m_arrEntries[static_cast<size_t>(n)];
+    if (e.nHash == nHash && e.pKey->IsEqual(pKey)) return e.pValue;
+  }
+}
+
+void CTKMarkupResourceDictionary::Rehash(size_t nSlots) {
+  m_arrTable.assign(nSlots, -1);
+  size_t nMask = nSlots - 1;
+  for (size_t k = 0; k < m_arrEntries.size(); k++) {
+    size_t i = SlotOf(m_arrEntries[k].nHash, nMask);
+    while (m_arrTable[i] >= 0) i = (i + 1) & nMask;
+    m_arrTable[i] = static_cast<int32_t>(k);
+  }
 }
 
 BOOL CTKMarkupResourceDictionary::Add(CTKMarkupObject* pKey, CTKMarkupObject* pValue) {
@@ -39,8 +62,18 @@ BOOL CTKMarkupResourceDictionary::Add(CTKMarkupObject* pKey, CTKMarkupObject* pV
     if (m_nTypeKeys++ == 0) s_nWithTypeKeys.fetch_add(1, std::memory_order_relaxed);
     if (!EverKeyedByType(pKey)) s_arrKeyTypes.push_back(pKey);
   }
-  m_mapHash.emplace(pKey->GetHashCode(), m_arrEntries.size());
-  m_arrEntries.push_back(Entry{pKey, pValue});
+  m_arrEntries.push_back(Entry{pKey, pValue, pKey->GetHashCode()});
+  size_t nCount = m_arrEntries.size();
+  if (nCount > kScanEntries) {
+    if (m_arrTable.size() < 2 * nCount) {
+      Rehash(std::max<size_t>(32, m_arrTable.size() * 2));
+    } else {
+      size_t nMask = m_arrTable.size() - 1;
+      size_t i = SlotOf(m_arrEntries.back().nHash, nMask);
+      while (m_arrTable[i] >= 0) i = (i + 1) & nMask;
+      m_arrTable[i] = static_cast<int32_t>(nCount - 1);
+    }
+  }
   return TRUE;
 }
 
@@ -276,9 +309,9 @@ void CTKMarkupStyle::CountElementThatMayTrigger(bool bAdd) {
 
 int CTKMarkupStyle::GetElementsThatMayTrigger() { return g_nElementsThatMayTrigger.load(std::memory_order_relaxed); }
 
-bool CTKMarkupStyle::AnyElementMayTrigger() {
-  return GetElementsThatMayTrigger() > 0 || g_nChangedAfterSealing.load(std::memory_order_relaxed) > 0;
-}
+bool CTKMarkupStyle::AnyChangedAfterSealing() { return g_nChangedAfterSealing.load(std::memory_order_relaxed) > 0; }
+
+bool CTKMarkupStyle::AnyElementMayTrigger() { return GetElementsThatMayTrigger() > 0 || AnyChangedAfterSealing(); }
 
 // Elements judged their styles when they took them: while a style or a
 // trigger collection changed since is alive, every walk applies triggers.

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "toolkit/markup/markupobject.h"
@@ -34,9 +34,16 @@ class CTKMarkupResourceDictionary : public CTKMarkupObject {
   struct Entry {
     CTKMarkupObject* pKey;
     CTKMarkupObject* pValue;
+    UINT_PTR nHash;
   };
+  // Keys are compared by hash first, in insertion order while the
+  // dictionary is small; past kScanEntries an open-addressed table of entry
+  // positions (a power of two, at most half full) finds them. Entries are
+  // never removed.
+  static const size_t kScanEntries = 8;
+  void Rehash(size_t nSlots);
   std::vector<Entry> m_arrEntries;
-  std::unordered_multimap<UINT_PTR, size_t> m_mapHash;
+  std::vector<int32_t> m_arrTable;
   // Keys that are types (implicit styles): every element asks for its type
   // on the way through, and most dictionaries hold none.
   int m_nTypeKeys = 0;
@@ -158,6 +165,9 @@ class CTKMarkupStyle : public CTKMarkupObject {
   static void CountElementThatMayTrigger(bool bAdd);
   static bool AnyElementMayTrigger();
   static int GetElementsThatMayTrigger();
+  // Whether a sealed style or trigger collection alive has changed since
+  // sealing: an element's judgement of its style may then be out of date.
+  static bool AnyChangedAfterSealing();
 
   static CTKMarkupDependencyProperty* m_pResourcesProperty;
   static CTKMarkupDependencyProperty* m_pTargetTypeProperty;

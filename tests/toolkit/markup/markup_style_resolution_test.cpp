@@ -4,6 +4,8 @@
 // triggers, explicit styles beside implicit ones.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,110 @@ TEST_F(MarkupStyleResolution, StaticResourcesComeFromTheNearestOpenElementAsItIs
     SCOPED_TRACE(c.name);
     if (!Build(c.markup)) continue;
     for (const auto& [path, colour] : c.expected) EXPECT_EQ(BackgroundAt(path), colour) << "child " << path.back();
+  }
+}
+
+// Keys found among many resources and among few, with keys whose text
+// hashes the same ("Ab" and "BA") and a missing key that hashes like a
+// present one.
+TEST_F(MarkupStyleResolution, StaticResourcesAreFoundByTheirWholeKeyInLargeAndSmallDictionaries) {
+  auto colour = [](int i) { return static_cast<COLORREF>(RGB(i * 5, 255 - i * 3, 7 + i)); };
+  auto brush = [&](const std::u16string& key, int i) {
+    char text[16];
+    COLORREF c = colour(i);
+    std::snprintf(text, sizeof(text), "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    std::u16string hex(text, text + std::strlen(text));
+    return u"<SolidColorBrush x:Key='" + key + u"' Color='" + hex + u"'/>";
+  };
+  for (int count : {3, 40}) {
+    SCOPED_TRACE(count);
+    std::vector<std::u16string> keys = {u"Ab", u"BA"};
+    for (int i = 2; i < count; i++) {
+      std::string k = "key" + std::to_string(i);
+      keys.emplace_back(k.begin(), k.end());
+    }
+    std::u16string text = u"<StackPanel><StackPanel.Resources>";
+    for (size_t i = 0; i < keys.size(); i++) text += brush(keys[i], static_cast<int>(i));
+    text += u"</StackPanel.Resources>";
+    // Used in reverse order, each from inside a border of its own.
+    for (size_t i = keys.size(); i-- > 0;) text += u"<Border><Border Background='{StaticResource " + keys[i] + u"}'/></Border>";
+    text += u"</StackPanel>";
+    if (!Build(text)) continue;
+    for (size_t i = 0; i < keys.size(); i++) {
+      int child = static_cast<int>(keys.size() - 1 - i);
+      EXPECT_EQ(BackgroundAt({child, 0}), colour(static_cast<int>(i))) << Narrow(keys[i]);
+    }
+    std::u16string missing = u"<StackPanel><StackPanel.Resources>" + brush(u"Ab", 0) + brush(u"key5", 1) +
+                             u"</StackPanel.Resources><Border Background='{StaticResource BA}'/></StackPanel>";
+    if (count == 40)
+      for (int i = 10; i < 40; i++) missing.insert(missing.find(u"</StackPanel.Resources>"), brush(u"more" + keys[i].substr(3), i));
+    const std::string head = "Cannot find resource named 'BA'. Resource names are case sensitive.";
+    EXPECT_EQ(BuildError(missing.c_str()).substr(0, head.size()), head);
+  }
+}
+
+// A trigger that switches on when the mouse comes over the element.
+CTKMarkupTriggerCollection* MouseOverWidthTriggers(int nWidth) {
+  CTKMarkupTrigger* trigger =
+      new CTKMarkupTrigger(CTKMarkupInputElement::m_pIsMouseOverProperty, CTKMarkupBool::CreateBool(TRUE));
+  CTKMarkupSetterColection* setters = new CTKMarkupSetterColection();
+  setters->Add(new CTKMarkupSetter(CTKMarkupFrameworkElement::m_pWidthProperty, new CTKMarkupInt(nWidth)));
+  trigger->SetValue(CTKMarkupTrigger::m_pSettersProperty, setters);
+  CTKMarkupTriggerCollection* triggers = new CTKMarkupTriggerCollection();
+  triggers->Add(trigger);
+  return triggers;
+}
+
+// An element in no tree yet (as while it is built) switches its style's
+// triggers on when a property they watch is set, whether the style had them
+// when the element took it or gained them after it was sealed; with a style
+// that has none the value is only kept.
+TEST_F(MarkupStyleResolution, ASetOnAnElementInNoTreeSwitchesOnTheTriggersItsStyleHasOrGains) {
+  const struct {
+    const char* name;
+    void (*before)(CTKMarkupStyle* style);
+    void (*after)(CTKMarkupStyle* style);
+    int width;
+  } cases[] = {
+      {"a style with a trigger",
+       [](CTKMarkupStyle* style) { style->SetValue(CTKMarkupStyle::m_pTriggersProperty, MouseOverWidthTriggers(45)); },
+       [](CTKMarkupStyle*) {}, 45},
+      {"a trigger added after sealing",
+       [](CTKMarkupStyle* style) {
+         style->SetValue(CTKMarkupStyle::m_pTriggersProperty, new CTKMarkupTriggerCollection());
+       },
+       [](CTKMarkupStyle* style) {
+         CTKMarkupTriggerCollection* more = MouseOverWidthTriggers(46);
+         CTKMarkupObject* trigger = more->GetItem(0);
+         trigger->AddRef();
+         more->Release();
+         style->GetTriggers()->Add(trigger);
+       },
+       46},
+      {"a base with a trigger after sealing", [](CTKMarkupStyle*) {},
+       [](CTKMarkupStyle* style) {
+         CTKMarkupStyle* base = new CTKMarkupStyle();
+         base->SetValue(CTKMarkupStyle::m_pTriggersProperty, MouseOverWidthTriggers(47));
+         style->SetValue(CTKMarkupStyle::m_pBasedOnProperty, base);
+       },
+       47},
+      {"a style without triggers", [](CTKMarkupStyle*) {}, [](CTKMarkupStyle*) {}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTKMarkupInputElement* button =
+        MarkupDynamicCast<CTKMarkupInputElement>(ctx->CreateObject(CTKMarkupButton::GetMarkupClass()));
+    ASSERT_NE(button, nullptr);
+    CTKMarkupStyle* style = new CTKMarkupStyle();
+    c.before(style);
+    button->SetValue(CTKMarkupInputElement::m_pStyleProperty, style);  // seals it
+    c.after(style);
+    button->SetValue(CTKMarkupInputElement::m_pIsMouseOverProperty, CTKMarkupBool::CreateBool(TRUE));
+    CTKMarkupInt* width = MarkupDynamicCast<CTKMarkupInt>(button->GetValue(CTKMarkupFrameworkElement::m_pWidthProperty));
+    EXPECT_EQ(width ? width->GetValue() : -1, c.width);
+    CTKMarkupBool* over = MarkupDynamicCast<CTKMarkupBool>(button->GetValue(CTKMarkupInputElement::m_pIsMouseOverProperty));
+    EXPECT_TRUE(over && over->GetValue());
+    MarkupReleaseElement(button);
   }
 }
 
