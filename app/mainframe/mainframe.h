@@ -288,6 +288,13 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void CreateGalleryItems();
   BOOL CreateRibbonTabs();
   void CreateMiniToolBar();
+  // The bars' tips (the ribbon's and the mini tool bar's): the look's own
+  // tip window, a title with the information icon, after 900 ms.
+  void GiveBarsToolTips();
+  static constexpr int kBarsTipTitleIcon = 1;
+  static constexpr int kBarsTipMargin = 2;
+  static constexpr int kBarsTipMaxWidth = 180;
+  static constexpr int kBarsTipDelay = 900;
   // The bars' store carries the ribbon's quick-access toolbar too.
   void SaveCommandBars(LPCTSTR lpszProfileName) override;
   void LoadCommandBars(LPCTSTR lpszProfileName, BOOL bSilent = FALSE) override;

@@ -3,7 +3,8 @@
 // at 840 x 500 in the "Office 2010 Black" skin read from the Styles
 // libraries with the "Normal" ribbon font, and leaves the pop-up settings
 // written at exit; the panes' arrangement the user left comes back at the
-// next start, and a damaged stored arrangement gives the first-start panes.
+// next start, and a damaged stored arrangement gives the first-start panes;
+// the ribbon's tips come after a short rest and name the shortcut.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +25,8 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/common/registrymanager.h"
 #include "toolkit/common/resourceimages.h"
+#include "toolkit/common/tooltipcontext.h"
+#include "toolkit/common/tooltipwindow.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpaneres.h"
@@ -315,6 +318,42 @@ TEST_F(FrameStart, ThePanesComeBackAsTheUserLeftThemAndADamagedStoreGivesTheFirs
     EXPECT_EQ(Frame().m_nActiveTree, CFrameState::Tree::kWork);
     Close();
   }
+}
+
+TEST_F(FrameStart, TheRibbonsTipNamesTheCommandAndItsShortcutAfterAShortRest) {
+  Start();
+  CTKRibbonBar* pRibbon = Frame().GetRibbonBar();
+  CTKControl* pButton = pRibbon->GetControls()->FindControl(TKControlType::Button, ID_NEW_COMPLETED, TRUE, TRUE);
+  ASSERT_NE(pButton, nullptr);
+  CTKToolTipContext* pTips = pRibbon->GetToolTipContext();
+  ASSERT_NE(pTips, nullptr);
+  auto tip = [&] { return dynamic_cast<CTKToolTipContextToolTip*>(pTips->GetToolTip()); };
+  auto shown = [&] { return tip() && tip()->GetSafeHwnd() && tip()->IsWindowVisible(); };
+  // The pointer comes to rest on the button.
+  const CPoint centre = pButton->GetRect().CenterPoint();
+  const POINT pt = pv::test::ClientPoint(pRibbon->GetSafeHwnd(), centre.x, centre.y);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::MouseMove(pt.x, pt.y + 1);
+  pv::test::PumpUntilIdle();
+  pv::test::AdvanceAndPump(700);
+  EXPECT_FALSE(shown()) << "not yet";
+  pv::test::AdvanceAndPump(300);
+  ASSERT_TRUE(shown());
+  // The command's name with its shortcut as the title, its description below.
+  const std::string title = Narrow(tip()->GetTitle());
+  EXPECT_NE(title.find("(Ctrl+D)"), std::string::npos) << title;
+  EXPECT_EQ(Narrow(tip()->GetCurrentItem().strText), "Record a completed task of the current work");
+  // Beside the pointer, narrow, in the look's own window.
+  CRect rc;
+  tip()->GetWindowRect(&rc);
+  EXPECT_LE(rc.Width(), CMainFrame::kBarsTipMaxWidth + 40);
+  EXPECT_LT(std::abs(rc.left - pt.x), 200);
+  EXPECT_EQ(pTips->GetStyle(), CTKToolTipContext::tkToolTipTheme);
+  // Away from the bars, the tip goes.
+  pv::test::MouseMove(600, 600);
+  pv::test::PumpUntilIdle();
+  pv::test::AdvanceAndPump(100);
+  EXPECT_FALSE(shown());
 }
 
 }  // namespace frame_start_test
