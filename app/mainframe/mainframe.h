@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "app/mainframe/messagesettings.h"
 #include "app/mainframe/mypopup.h"
 #include "app/mainframe/skins.h"
 #include "app/reminders/remind.h"
@@ -160,6 +161,9 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void SavePopupSettings();
   // Writes the text-message values (the settings dialog's OK).
   void SaveMessageSettings();
+  // The text-message settings as one record, whose stored places they use.
+  CMessageSettings MessageSettings() const;
+  void SetMessageSettings(const CMessageSettings& settings);
   // Text messages (submitpending.cpp, messagesetup.cpp): the submission of
   // the coming days' messages at exit, and command 307, the settings dialog.
   void SubmitPendingMessages(const COleDateTime& from, const COleDateTime& to);
