@@ -23,6 +23,8 @@
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
+#include "toolkit/commandbars/commandbarsoptions.h"
+#include "toolkit/commandbars/minitoolbar.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbonres.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
@@ -186,6 +188,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // picks another of the factory's looks to check.
   CTKPaintManager::SetTheme(BarThemeNumber());
   LoadCommandIcons();
+  // A command's tip names its shortcut too ("New Completed (Ctrl+D)").
+  GetCommandBars()->GetCommandBarsOptions()->bToolBarAccelTips = TRUE;
   GetShortcutManager()->LoadAcceleratorTable(IDR_PRAVENORFRAME);
   // The ribbon in place of the menus, its galleries' items first: each
   // collection belongs to its command's action, shared by every gallery of
@@ -194,6 +198,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   CreateGalleryItems();
   if (!CreateRibbonTabs()) return -1;
   CreateMiniToolBar();
+  GiveBarsToolTips();
   // Made as the frame's children, then given to their panes.
   if (!m_wndWorkTree.Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_WORKTREE) ||
       !m_wndDateTree.Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_DATETREE))
@@ -219,6 +224,23 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   RecalcLayout();
   PostMessage(kLoadCommandBarsMessage);
   return 0;
+}
+
+void CMainFrame::GiveBarsToolTips() {
+  // The bars' tips: the toolkit's own window in the look's picture, the
+  // command's name as a title with the information icon over its
+  // description, with its picture; narrow, and after a short rest.
+  auto* pTips = new CTKToolTipContext;
+  pTips->SetStyle(CTKToolTipContext::tkToolTipTheme);
+  pTips->SetShowTitle(TRUE, kBarsTipTitleIcon);
+  pTips->SetShowImage(TRUE, 0, 1);
+  pTips->SetMargin(CRect(kBarsTipMargin, kBarsTipMargin, kBarsTipMargin, kBarsTipMargin));
+  pTips->SetMaxTipWidth(kBarsTipMaxWidth);
+  if (CTKPaintManager* pTheme = BarsTheme()) pTips->SetFont(pTheme->GetRegularFont());
+  pTips->SetDelayTime(CTKToolTipContext::tkDelayInitial, kBarsTipDelay);
+  if (m_pRibbonBar) m_pRibbonBar->SetToolTipContext(pTips);
+  if (m_pMiniToolBar) m_pMiniToolBar->SetToolTipContext(pTips);
+  pTips->InternalRelease();  // the bars hold it
 }
 
 BOOL CMainFrame::AttachTabClient() {

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "app/mainframe/messagesettings.h"
 #include "app/mainframe/mypopup.h"
 #include "app/mainframe/skins.h"
 #include "app/reminders/remind.h"
@@ -160,6 +161,9 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void SavePopupSettings();
   // Writes the text-message values (the settings dialog's OK).
   void SaveMessageSettings();
+  // The text-message settings as one record, whose stored places they use.
+  CMessageSettings MessageSettings() const;
+  void SetMessageSettings(const CMessageSettings& settings);
   // Text messages (submitpending.cpp, messagesetup.cpp): the submission of
   // the coming days' messages at exit, and command 307, the settings dialog.
   void SubmitPendingMessages(const COleDateTime& from, const COleDateTime& to);
@@ -288,6 +292,13 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void CreateGalleryItems();
   BOOL CreateRibbonTabs();
   void CreateMiniToolBar();
+  // The bars' tips (the ribbon's and the mini tool bar's): the look's own
+  // tip window, a title with the information icon, after 900 ms.
+  void GiveBarsToolTips();
+  static constexpr int kBarsTipTitleIcon = 1;
+  static constexpr int kBarsTipMargin = 2;
+  static constexpr int kBarsTipMaxWidth = 180;
+  static constexpr int kBarsTipDelay = 900;
   // The bars' store carries the ribbon's quick-access toolbar too.
   void SaveCommandBars(LPCTSTR lpszProfileName) override;
   void LoadCommandBars(LPCTSTR lpszProfileName, BOOL bSilent = FALSE) override;

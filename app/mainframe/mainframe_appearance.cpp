@@ -274,7 +274,11 @@ void CMainFrame::OnSkinSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
 void CMainFrame::OnPopSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
   const auto* pNotify = reinterpret_cast<const TK_NMCONTROL*>(pNMHDR);
   CTKControl* pControl = pNotify ? pNotify->pControl : nullptr;
-  if (auto* pCombo = dynamic_cast<CTKControlComboBox*>(pControl)) {
+  // The Sound button sits among the fields: its notice answered here would
+  // keep its command from ever running.
+  if (nId == ID_POP_SOUND) {
+    OnPopSound();
+  } else if (auto* pCombo = dynamic_cast<CTKControlComboBox*>(pControl)) {
     const CString strText = pCombo->GetEditText();
     if (nId == ID_POP_STYLE && m_popupWnd.SetStyleName(strText)) m_popStyle = strText;
     if (nId == ID_POP_EFFECT && m_popupWnd.SetAnimationName(strText)) m_animateStyle = strText;

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr const char16_t* kObscuredMark = u"pv1:";
+constexpr const char16_t* kPasswordSection = u"UserPwd";
+constexpr const char16_t* kPasswordEntry = u"m_userPwd";
 
 // The program's own key. It keeps the password out of sight in the
 // settings file; it is no protection against someone who has the program.
@@ -62,40 +64,62 @@ CString CMessageSettings::RevealPassword(const CString& stored) {
 
 CString CMessageSettings::LoadPassword() {
   CTKRegistryManager reg(HKEY_CURRENT_USER);
-  const CString stored = reg.GetProfileString(u"UserPwd", u"m_userPwd", u"");
+  const CString stored = reg.GetProfileString(kPasswordSection, kPasswordEntry, u"");
   const CString mark(kObscuredMark);
   if (!stored.IsEmpty() && stored.Left(mark.GetLength()) != mark)
-    reg.WriteProfileString(u"UserPwd", u"m_userPwd", ObscurePassword(stored).GetString());
+    reg.WriteProfileString(kPasswordSection, kPasswordEntry, ObscurePassword(stored).GetString());
   return RevealPassword(stored);
 }
+
+namespace {
+
+// Where each value lives: a section of its own, the value named after the
+// member. The one table of these places; the main frame reads and writes
+// its text-message settings through it too.
+struct FlagPlace {
+  const char16_t* section;
+  const char16_t* entry;
+  int CMessageSettings::*member;
+  int fallback;
+};
+const FlagPlace kFlagPlaces[] = {
+    {u"UseMessage", u"m_useMessage", &CMessageSettings::m_useMessage, 1},
+    {u"RunSend", u"m_runSend", &CMessageSettings::m_runSend, 0},
+    {u"QuitSend", u"m_quitSend", &CMessageSettings::m_quitSend, 1},
+};
+
+struct TextPlace {
+  const char16_t* section;
+  const char16_t* entry;
+  CString CMessageSettings::*member;
+  const char16_t* fallback;
+};
+const TextPlace kTextPlaces[] = {
+    {u"day", u"m_day", &CMessageSettings::m_day, CMessageSettings::kDefaultDays},
+    {u"UserName", u"m_userName", &CMessageSettings::m_userName, u""},
+    {u"TongDao", u"m_tongDao", &CMessageSettings::m_tongDao, u""},
+    {u"PhoneNo", u"m_phoneNo", &CMessageSettings::m_phoneNo, u""},
+    {u"houzhui", u"m_houZhui", &CMessageSettings::m_houZhui, CMessageSettings::kDefaultSuffix},
+};
+
+}  // namespace
 
 CMessageSettings CMessageSettings::Load() {
   CMessageSettings s;
   CTKRegistryManager reg(HKEY_CURRENT_USER);
-  s.m_useMessage = reg.GetProfileInt(u"UseMessage", u"m_useMessage", 1) == 1 ? 1 : 0;
-  s.m_runSend = reg.GetProfileInt(u"RunSend", u"m_runSend", 0) == 1 ? 1 : 0;
-  s.m_quitSend = reg.GetProfileInt(u"QuitSend", u"m_quitSend", 1) == 1 ? 1 : 0;
-  s.m_day = reg.GetProfileString(u"day", u"m_day", kDefaultDays);
-  s.m_userName = reg.GetProfileString(u"UserName", u"m_userName", u"");
+  // A flag is on only when stored as 1.
+  for (const FlagPlace& p : kFlagPlaces) s.*p.member = reg.GetProfileInt(p.section, p.entry, p.fallback) == 1 ? 1 : 0;
+  for (const TextPlace& p : kTextPlaces) s.*p.member = reg.GetProfileString(p.section, p.entry, p.fallback);
   s.m_userPwd = LoadPassword();
-  s.m_tongDao = reg.GetProfileString(u"TongDao", u"m_tongDao", u"");
-  s.m_phoneNo = reg.GetProfileString(u"PhoneNo", u"m_phoneNo", u"");
-  s.m_houZhui = reg.GetProfileString(u"houzhui", u"m_houZhui", kDefaultSuffix);
   return s;
 }
 
 void CMessageSettings::Save() const {
   pv::RegistryWriteBatch batch;
   CTKRegistryManager reg(HKEY_CURRENT_USER);
-  reg.WriteProfileInt(u"UseMessage", u"m_useMessage", m_useMessage ? 1 : 0);
-  reg.WriteProfileString(u"UserName", u"m_userName", m_userName.GetString());
-  reg.WriteProfileString(u"UserPwd", u"m_userPwd", ObscurePassword(m_userPwd).GetString());
-  reg.WriteProfileString(u"TongDao", u"m_tongDao", m_tongDao.GetString());
-  reg.WriteProfileString(u"PhoneNo", u"m_phoneNo", m_phoneNo.GetString());
-  reg.WriteProfileInt(u"RunSend", u"m_runSend", m_runSend ? 1 : 0);
-  reg.WriteProfileInt(u"QuitSend", u"m_quitSend", m_quitSend ? 1 : 0);
-  reg.WriteProfileString(u"day", u"m_day", m_day.GetString());
-  reg.WriteProfileString(u"houzhui", u"m_houZhui", m_houZhui.GetString());
+  for (const FlagPlace& p : kFlagPlaces) reg.WriteProfileInt(p.section, p.entry, this->*p.member ? 1 : 0);
+  for (const TextPlace& p : kTextPlaces) reg.WriteProfileString(p.section, p.entry, (this->*p.member).GetString());
+  reg.WriteProfileString(kPasswordSection, kPasswordEntry, ObscurePassword(m_userPwd).GetString());
 }
 
 int CMessageSettings::DaysAhead() const {

@@ -1,6 +1,7 @@
 // The main frame's pop-up and text-message settings in the registry
 // profile: read at construction, the pop-up ones written at destruction,
-// the text-message ones by the settings dialog.
+// the text-message ones (whose places are CMessageSettings') by the
+// settings dialog.
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/messagesettings.h"
 #include "app/mainframe/skins.h"
@@ -23,32 +24,6 @@ const PopValue kPopValues[] = {
     {u"m_skinStyle", &CMainFrame::m_skinStyle},       {u"m_skinSize", &CMainFrame::m_skinSize},
 };
 
-struct TextValue {
-  const char16_t* section;
-  const char16_t* entry;
-  CString CMainFrame::*member;
-};
-
-const TextValue kMessageTexts[] = {
-    {u"day", u"m_day", &CMainFrame::m_day},
-    {u"UserName", u"m_userName", &CMainFrame::m_userName},
-    {u"TongDao", u"m_tongDao", &CMainFrame::m_tongDao},
-    {u"PhoneNo", u"m_phoneNo", &CMainFrame::m_phoneNo},
-    {u"houzhui", u"m_houZhui", &CMainFrame::m_houZhui},
-};
-
-struct FlagValue {
-  const char16_t* section;
-  const char16_t* entry;
-  bool CMainFrame::*member;
-};
-
-const FlagValue kMessageFlags[] = {
-    {u"UseMessage", u"m_useMessage", &CMainFrame::m_useMessage},
-    {u"RunSend", u"m_runSend", &CMainFrame::m_runSend},
-    {u"QuitSend", u"m_quitSend", &CMainFrame::m_quitSend},
-};
-
 }  // namespace
 
 void CMainFrame::LoadReminderSettings() {
@@ -56,13 +31,8 @@ void CMainFrame::LoadReminderSettings() {
   // The members hold the defaults until now.
   for (const PopValue& v : kPopValues)
     this->*v.member = registry.GetProfileString(kPopSettings, v.entry, (this->*v.member).GetString());
-  for (const FlagValue& v : kMessageFlags)
-    this->*v.member = registry.GetProfileInt(v.section, v.entry, this->*v.member ? 1 : 0) == 1;
-  for (const TextValue& v : kMessageTexts)
-    this->*v.member = registry.GetProfileString(v.section, v.entry, (this->*v.member).GetString());
-  // The password is stored obscured (messagesettings.h); a plain one left
-  // by an older version is obscured here.
-  m_userPwd = CMessageSettings::LoadPassword();
+  // The text-message settings from their own places.
+  SetMessageSettings(CMessageSettings::Load());
 
   // A transparency the pop-ups cannot take (an older version stored what
   // was typed) gives the opaque default.
@@ -81,9 +51,30 @@ void CMainFrame::SavePopupSettings() {
   for (const PopValue& v : kPopValues) registry.WriteProfileString(kPopSettings, v.entry, this->*v.member);
 }
 
-void CMainFrame::SaveMessageSettings() {
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
-  for (const FlagValue& v : kMessageFlags) registry.WriteProfileInt(v.section, v.entry, this->*v.member ? 1 : 0);
-  for (const TextValue& v : kMessageTexts) registry.WriteProfileString(v.section, v.entry, this->*v.member);
-  registry.WriteProfileString(u"UserPwd", u"m_userPwd", CMessageSettings::ObscurePassword(m_userPwd));
+void CMainFrame::SaveMessageSettings() { MessageSettings().Save(); }
+
+CMessageSettings CMainFrame::MessageSettings() const {
+  CMessageSettings settings;
+  settings.m_useMessage = m_useMessage ? 1 : 0;
+  settings.m_tongDao = m_tongDao;
+  settings.m_userName = m_userName;
+  settings.m_userPwd = m_userPwd;
+  settings.m_phoneNo = m_phoneNo;
+  settings.m_runSend = m_runSend ? 1 : 0;
+  settings.m_quitSend = m_quitSend ? 1 : 0;
+  settings.m_day = m_day;
+  settings.m_houZhui = m_houZhui;
+  return settings;
+}
+
+void CMainFrame::SetMessageSettings(const CMessageSettings& settings) {
+  m_useMessage = settings.m_useMessage != 0;
+  m_tongDao = settings.m_tongDao;
+  m_userName = settings.m_userName;
+  m_userPwd = settings.m_userPwd;
+  m_phoneNo = settings.m_phoneNo;
+  m_runSend = settings.m_runSend != 0;
+  m_quitSend = settings.m_quitSend != 0;
+  m_day = settings.m_day;
+  m_houZhui = settings.m_houZhui;
 }

@@ -256,13 +256,7 @@ class CSubmissionProgress {
 }  // namespace
 
 void CMainFrame::SubmitPendingMessages(const COleDateTime& from, const COleDateTime& to) {
-  CMessageSettings settings;
-  settings.m_useMessage = m_useMessage ? 1 : 0;
-  settings.m_quitSend = m_quitSend ? 1 : 0;
-  settings.m_userName = m_userName;
-  settings.m_userPwd = m_userPwd;
-  settings.m_phoneNo = m_phoneNo;
-  settings.m_houZhui = m_houZhui;
+  const CMessageSettings settings = MessageSettings();
   CFormsApp* app = FormsApp();
   if (!app) return;
   CHttpUrl client;
@@ -274,9 +268,7 @@ void CMainFrame::SubmitPendingMessages(const COleDateTime& from, const COleDateT
 
 void CMainFrame::SubmitPendingMessagesAtExit() {
   // The days ahead as stored now.
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
-  CMessageSettings days;
-  days.m_day = registry.GetProfileString(u"day", u"m_day", CMessageSettings::kDefaultDays);
+  const CMessageSettings days = CMessageSettings::Load();
   const COleDateTime now = COleDateTime::GetCurrentTime();
   // The minute timer fires a reminder when its minute begins, up to 59 s
   // before it is due, and sends its message then: what its ticks covered

@@ -2,11 +2,14 @@
 // Settings tab's gallery or a Style command of the context menu draws from
 // its package and checks its Style item, a missing library keeps the look
 // and says so, "System" gives the plain look, the ribbon's font size and
-// the pop-up transparency are kept across a restart only when valid.
+// the pop-up transparency are kept across a restart only when valid, the
+// Sound button asks for a wave file and plays and keeps it, and each pop-up
+// setting shows a preview in its look that goes away after its time.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,11 +19,15 @@
 #include "app/pravenorapp.h"
 #include "frame_fixture.h"
 #include "platform/base/clock.h"
+#include "platform/base/utf.h"
+#include "platform/framework/afxdlg.h"
+#include "platform/shell/mmsystem.h"
 #include "platform/shell/shellapi.h"
 #include "platform/system/msgbox.h"
 #include "platform/window/test_input.h"
 #include "remind_fixture.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/support/temp_home.h"
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controledit.h"
@@ -29,6 +36,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/common/resourceimages.h"
+#include "toolkit/controls/popupitem.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbontab.h"
@@ -68,6 +76,30 @@ class AppearanceFrame : public frametest::ProgramFrame {
   void Command(UINT nId) {
     Frame().SendMessage(WM_COMMAND, nId);
     Idle();
+  }
+  // Types the text over what the Settings tab's field holds, and Enter.
+  void TypeInField(int nId, const char16_t* pszText) {
+    auto* pField = dynamic_cast<CTKControlEdit*>(RibbonControl(nId));
+    ASSERT_NE(pField, nullptr);
+    ClickAt(ScreenCentre(RibbonHwnd(), pField->GetRect()));
+    for (int i = 0; i < 6; ++i) {
+      pv::test::KeyPress(VK_END);
+      pv::test::KeyPress(VK_BACK);
+    }
+    pv::test::TypeText(pszText);
+    pv::test::KeyPress(VK_RETURN);
+    Loop();
+    Idle();
+  }
+  // The pop-up shown last, and its reminder text.
+  CTKPopupControl* NewestPopup() {
+    return Frame().m_popupWnd.m_popups.IsEmpty() ? nullptr : Frame().m_popupWnd.m_popups.GetTail();
+  }
+  static std::string PopupText(CTKPopupControl* pPopup) {
+    for (int i = 0; i < pPopup->GetItemCount(); ++i)
+      if (pPopup->GetItem(i)->GetID() == CMyPopupWnd::kReminderTextItem && !pPopup->GetItem(i)->GetCaption().IsEmpty())
+        return Narrow(pPopup->GetItem(i)->GetCaption());
+    return std::string();
   }
   // The package the looks draw from: its INI name (the store keeps the
   // resource name, "_" for the dot), and whether it is the program's own.
@@ -300,6 +332,173 @@ TEST_F(AppearanceFrame, TheOptionsTogglesSwitchAndTheirItemsShowIt) {
   EXPECT_TRUE(BarsTheme()->m_bAutoResizeIcons);
   Command(2896);
   EXPECT_TRUE(BarsTheme()->m_bAutoResizeIcons);
+}
+
+// A wave file of a tenth of a second: 8000 Hz, one channel, 8 bits.
+void WriteWave(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const std::uint32_t samples = 800;
+  out << "RIFF";
+  u32(36 + samples);
+  out << "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(8000);
+  u32(8000);
+  u16(1);
+  u16(8);
+  out << "data";
+  u32(samples);
+  for (std::uint32_t i = 0; i < samples; ++i) out.put(static_cast<char>(128 + ((i / 10) % 2 ? 40 : -40)));
+}
+
+TEST_F(AppearanceFrame, TheSoundButtonAsksForAWaveFilePlaysTheOneChosenAndKeepsIt) {
+  pvtest::TempFolder folder("pv-sounds");
+  const std::string wave = folder.path() + "/chime.wav";
+  WriteWave(wave);
+  std::ofstream(folder.path() + "/notes.txt") << "not a sound";
+  // The program's own file dialog, answered by scripted keys; what it was
+  // asked with is noted on the way.
+  std::vector<pv::FileDialogRequest> asked;
+  pv::FileDialogSink builtIn = pv::BuiltInFileDialogSink();
+  pv::FileDialogSink previous = pv::SetFileDialogSink([&](pv::FileDialogRequest& r) {
+    asked.push_back(r);
+    return builtIn(r);
+  });
+  Start();
+  ClickTab(1);
+  CTKControl* pButton = RibbonControl(ID_POP_SOUND);
+  ASSERT_NE(pButton, nullptr);
+  ASSERT_TRUE(pButton->IsVisible());
+  auto pressSound = [&](const std::u16string& typed, UINT key) {
+    pv::sound::ClearRequests();
+    const CPoint pt = ScreenCentre(RibbonHwnd(), pButton->GetRect());
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y);
+    if (!typed.empty()) pv::test::TypeText(typed);
+    pv::test::KeyPress(key);
+    Loop();
+    Idle();
+  };
+  struct Case {
+    const char* what;
+    std::u16string typed;
+    UINT key;
+    std::string sound;  // m_popSound afterwards
+  };
+  const Case cases[] = {
+      {"cancelled", u"", VK_ESCAPE, "2.wav"},
+      {"a wave file chosen", pv::Utf8ToUtf16(wave), VK_RETURN, wave},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    asked.clear();
+    pressSound(c.typed, c.key);
+    ASSERT_EQ(asked.size(), 1u) << "the dialog was shown once";
+    const pv::FileDialogRequest& r = asked[0];
+    EXPECT_TRUE(r.open);
+    ASSERT_EQ(r.filters.size(), 1u);
+    EXPECT_EQ(r.filters[0].first, u"wavefile(*.wav)");
+    EXPECT_EQ(r.filters[0].second, u"*.wav");
+    EXPECT_EQ(r.flags & OFN_HIDEREADONLY, static_cast<DWORD>(OFN_HIDEREADONLY)) << "no read-only box";
+    EXPECT_EQ(r.owner, Frame().GetSafeHwnd());
+    EXPECT_EQ(Narrow(Frame().m_popSound), c.sound);
+    // The sounds asked for, but the menus' and dialogs' own (named by alias).
+    std::vector<pv::sound::Request> played;
+    for (const auto& q : pv::sound::Requests())
+      if (!q.stop && !(q.flags & SND_ALIAS)) played.push_back(q);
+    if (c.key == VK_ESCAPE) {
+      EXPECT_TRUE(played.empty()) << "nothing plays";
+      continue;
+    }
+    // Played once, at once and without waiting, from where it lies (a
+    // desktop without a sound device hears the built-in sound instead).
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(Narrow(CString(played[0].name.c_str())), wave);
+    EXPECT_EQ(played[0].flags & SND_ASYNC, static_cast<DWORD>(SND_ASYNC));
+    EXPECT_EQ(played[0].flags & SND_MEMORY, 0u) << "the file, not the built-in sound";
+    EXPECT_EQ(played[0].file, wave);
+    EXPECT_TRUE(played[0].decoded);
+    for (std::size_t i = 1; i < played.size(); ++i) EXPECT_NE(played[i].flags & SND_MEMORY, 0u) << i;
+  }
+  // Kept for the reminders of the next start.
+  Stop();
+  Start();
+  EXPECT_EQ(Narrow(Frame().m_popSound), wave);
+  pv::SetFileDialogSink(previous);
+}
+
+TEST_F(AppearanceFrame, EachPopupSettingShowsAPreviewInItsLookThatGoesAwayAfterItsTime) {
+  Start();
+  ClickTab(1);
+  ASSERT_EQ(NewestPopup(), nullptr);
+  // One minute: the preview shows at once, with the frame as its parent.
+  TypeInField(ID_POP_DURATION, u"1");
+  EXPECT_EQ(Narrow(Frame().m_popTime), "1");
+  CTKPopupControl* pPopup = NewestPopup();
+  ASSERT_NE(pPopup, nullptr);
+  EXPECT_EQ(PopupText(pPopup), "Preview");
+  ASSERT_TRUE(::IsWindowVisible(pPopup->GetSafeHwnd()));
+  EXPECT_EQ(::GetWindow(pPopup->GetSafeHwnd(), GW_OWNER), Frame().GetSafeHwnd());
+
+  // Each look chosen from the style list: its caption strip and its body in
+  // the look's colours, where the user sees them.
+  struct Look {
+    const char* style;
+    CPoint caption;
+    COLORREF captionColour;
+    CPoint body;
+    COLORREF bodyColour;
+  };
+  const Look looks[] = {
+      {"Blue", {2, 12}, RGB(50, 50, 255), {6, 26}, RGB(70, 70, 250)},
+      {"Red", {2, 12}, RGB(255, 50, 50), {6, 26}, RGB(230, 70, 70)},
+      {"Green", {2, 12}, RGB(30, 120, 30), {6, 26}, RGB(70, 130, 70)},
+      {"Black", {2, 12}, RGB(10, 10, 10), {6, 26}, RGB(70, 70, 70)},
+      {"Silvery", {2, 12}, RGB(116, 116, 116), {4, 26}, RGB(255, 255, 255)},
+  };
+  for (const Look& l : looks) {
+    SCOPED_TRACE(l.style);
+    ChooseFromCombo(ID_POP_STYLE, l.style);
+    EXPECT_EQ(Narrow(Frame().m_popStyle), l.style);
+    CTKPopupControl* pShown = NewestPopup();
+    ASSERT_NE(pShown, nullptr);
+    ASSERT_TRUE(::IsWindowVisible(pShown->GetSafeHwnd()));
+    EXPECT_EQ(PopupText(pShown), "Preview");
+    const HWND hPopup = pShown->GetSafeHwnd();
+    CRect rc;
+    ::GetWindowRect(hPopup, &rc);
+    EXPECT_EQ(rc.Width(), Frame().m_popupWnd.m_nWidth);
+    EXPECT_EQ(pv::test::WindowPixel(hPopup, l.caption.x, l.caption.y) & 0xFFFFFF, l.captionColour);
+    EXPECT_EQ(pv::test::WindowPixel(hPopup, l.body.x, l.body.y) & 0xFFFFFF, l.bodyColour);
+  }
+  // Half see-through: the preview comes with the alpha typed.
+  BYTE alpha = 0;
+  for (const char16_t* typed : {u"128", u"40"}) {
+    TypeInField(ID_POP_TRANSPARENCY, typed);
+    CTKPopupControl* pShown = NewestPopup();
+    ASSERT_NE(pShown, nullptr);
+    DWORD flags = 0;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(pShown->GetSafeHwnd(), nullptr, &alpha, &flags));
+    EXPECT_NE(flags & LWA_ALPHA, 0u);
+    EXPECT_EQ(std::to_string(alpha), Narrow(CString(typed)));
+    EXPECT_EQ(pv::test::WindowPixel(pShown->GetSafeHwnd(), 2, 12) & 0xFFFFFF, RGB(116, 116, 116)) << "still silvery";
+  }
+
+  // Every preview goes after its minute, window and all.
+  std::vector<HWND> shown;
+  for (POSITION pos = Frame().m_popupWnd.m_popups.GetHeadPosition(); pos;)
+    shown.push_back(Frame().m_popupWnd.m_popups.GetNext(pos)->GetSafeHwnd());
+  ASSERT_EQ(shown.size(), 1u + std::size(looks) + 2u);
+  pv::test::AdvanceAndPump(30000);
+  EXPECT_FALSE(Frame().m_popupWnd.m_popups.IsEmpty()) << "not before its time";
+  pv::test::AdvanceAndPump(40000);
+  Idle();
+  EXPECT_TRUE(Frame().m_popupWnd.m_popups.IsEmpty());
+  for (HWND hwnd : shown) EXPECT_FALSE(::IsWindow(hwnd));
 }
 
 }  // namespace appearance_test

@@ -126,6 +126,26 @@ TEST_F(FrameCloseTest, TheCloseQuestionAndItsAnswers) {
   EXPECT_FALSE(TrayIconShown()) << "the icon leaves with the program";
 }
 
+TEST_F(FrameCloseTest, ExitFromTheNotificationAreaMenuAfterNoSavesOnceAndEnds) {
+  Run();
+  CloseBox(IDNO);
+  ASSERT_EQ(Frame().m_bInTray, 1);
+  ASSERT_FALSE(BarsOrPanesSaved());
+  const unsigned long writesBefore = pv::RegistryFileWritesForTests();
+  // The icon's menu ("Restore", "Exit"), its Exit chosen by its key.
+  pv::test::KeyPress('X');
+  ASSERT_TRUE(pv::shell::NotifyTrayIcon(Frame().m_trayIcon.m_hWnd, IDR_TRAY_MENU, WM_RBUTTONUP));
+  pv::test::PumpUntilIdle();
+  // The bars and the panes went to the settings file in one write, at the
+  // exit and only then (the pop-up settings follow at the next flush).
+  EXPECT_EQ(pv::RegistryFileWritesForTests(), writesBefore + 1);
+  Idle();
+  EXPECT_EQ(FrameHwnd(), nullptr) << "the program ended";
+  EXPECT_TRUE(BarsAndPanesSaved());
+  EXPECT_EQ(boxes_.Shown().size(), 1u) << "Exit asks nothing";
+  EXPECT_FALSE(TrayIconShown());
+}
+
 TEST_F(FrameCloseTest, AReminderOpeningItsTaskBringsTheWindowOutOfTheNotificationArea) {
   Run();
   const int task = AddTask(AddWork(u"Garden", 1), u"Water", 2);

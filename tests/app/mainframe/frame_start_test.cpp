@@ -1,0 +1,359 @@
+// The main window over a profile of its own, started and started again: a
+// first start on an empty profile takes every setting's default, comes up
+// at 840 x 500 in the "Office 2010 Black" skin read from the Styles
+// libraries with the "Normal" ribbon font, and leaves the pop-up settings
+// written at exit; the panes' arrangement the user left comes back at the
+// next start, and a damaged stored arrangement gives the first-start panes;
+// the ribbon's tips come after a short rest and name the shortcut.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/mainframe/mainframe.h"
+#include "app/mainframe/ribbonids.h"
+#include "app/pravenorapp.h"
+#include "platform/base/clock.h"
+#include "platform/shell/shellapi.h"
+#include "platform/system/msgbox.h"
+#include "platform/system/registry.h"
+#include "platform/window/test_input.h"
+#include "remind_fixture.h"
+#include "tests/support/fixture_reset.h"
+#include "toolkit/commandbars/commandbars.h"
+#include "toolkit/common/registrymanager.h"
+#include "toolkit/common/resourceimages.h"
+#include "toolkit/common/tooltipcontext.h"
+#include "toolkit/common/tooltipwindow.h"
+#include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpanecaptionbutton.h"
+#include "toolkit/docking/dockingpaneres.h"
+#include "toolkit/docking/dockingpanesanity.h"
+#include "toolkit/docking/dockingpanetabbedcontainer.h"
+#include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbontab.h"
+#include "toolkit/themes/paintmanager.h"
+
+namespace frame_start_test {
+
+using namespace remindtest;
+
+std::string Narrow(const CString& s) {
+  std::string out;
+  for (int i = 0; i < s.GetLength(); ++i) out += static_cast<char>(s[i]);
+  return out;
+}
+
+class FrameStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pvtest::ResetDesktop();
+    pv::test::SetScreen(1280, 1024, 40);
+    pv::shell::RegisterModules();
+    pvtest::ResetShell();
+    ::setenv("PRAVENOR_STYLES_DIR", PRAVENOR_STYLES_DIR, 1);
+  }
+  void TearDown() override {
+    Stop();
+    ::unsetenv("PRAVENOR_STYLES_DIR");
+  }
+
+  // The program started again over the same profile.
+  void Start() {
+    Stop();
+    m_app = std::make_unique<CPravenorApp>();
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    ASSERT_TRUE(m_app->InitApplication());
+    ASSERT_TRUE(m_app->InitInstance());
+    Idle();
+  }
+  // The user's way out: the window is closed (as the tray menu's Exit and
+  // Yes to the close question close it), so everything is saved. The
+  // application object stays, and with it the profile the settings are
+  // read from.
+  void Close() {
+    if (HWND hwnd = Hwnd()) ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+    pv::test::PumpUntilIdle();
+    pv::test::TakeQuit();
+    ASSERT_EQ(Hwnd(), nullptr);
+  }
+  void Stop() {
+    if (!m_app) return;
+    pv::test::MouseMove(0, 0);
+    CTKCommandBars::ClosePopups();
+    if (Hwnd()) m_app->m_pMainWnd->DestroyWindow();
+    pv::test::PumpUntilIdle();
+    pv::test::TakeQuit();
+    AfxDeleteTempMaps();
+    m_app.reset();
+    pvtest::ResetShell();
+    pvtest::ResetDesktop();
+  }
+  HWND Hwnd() const {
+    return m_app && m_app->m_pMainWnd && ::IsWindow(m_app->m_pMainWnd->GetSafeHwnd()) ? m_app->m_pMainWnd->GetSafeHwnd()
+                                                                                       : nullptr;
+  }
+  CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app->m_pMainWnd); }
+  void Idle() {
+    for (int round = 0; round < 3; ++round) {
+      pv::test::PumpUntilIdle();
+      AfxIdleOnce();
+    }
+    pv::test::PumpUntilIdle();
+  }
+  std::string Stored(const char16_t* section, const char16_t* entry) {
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    return Narrow(registry.GetProfileString(section, entry, u"<none>"));
+  }
+  int StoredInt(const char16_t* section, const char16_t* entry) {
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    return static_cast<int>(registry.GetProfileInt(section, entry, -1));
+  }
+  // A pixel of the ribbon's tab row, away from the captions' letters.
+  COLORREF TabRowPixel() {
+    CTKRibbonBar* pRibbon = Frame().GetRibbonBar();
+    const CRect rcTab = pRibbon->GetTab(1)->GetRect();
+    ::RedrawWindow(pRibbon->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pv::test::PumpUntilIdle();
+    return pv::test::WindowPixel(pRibbon->GetSafeHwnd(), rcTab.left + 3, rcTab.CenterPoint().y);
+  }
+  bool Checked(UINT nId) {
+    struct Probe : CCmdUI {
+      int checked = -1;
+      void SetCheck(int n) override { checked = n; }
+      void SetRadio(BOOL b) override { checked = b ? 1 : 0; }
+      void Enable(BOOL) override {}
+      void SetText(LPCTSTR) override {}
+    } probe;
+    probe.m_nID = nId;
+    probe.DoUpdate(&Frame(), FALSE);
+    return probe.checked == 1;
+  }
+
+  // ---- the panes ----
+  CTKDockingPane* Pane(int nId) { return Frame().m_paneManager.FindPane(nId); }
+  // Where the trees are as the user sees them: "docked 300" (the two tabs of
+  // one container docked at the left, its width), or "strip" (both on the
+  // frame's left strip, the container out of sight).
+  std::string Arrangement() {
+    CTKDockingPane* pWork = Pane(IDP_WORKVIEW_PANE);
+    CTKDockingPane* pDate = Pane(IDP_DATEVIEW_PANE);
+    if (!pWork || !pDate) return "no panes";
+    CTKDockingPaneManager& manager = Frame().m_paneManager;
+    if (manager.IsPaneHidden(pWork) && manager.IsPaneHidden(pDate)) return "strip";
+    CTKDockingPaneTabbedContainer* pContainer = pWork->GetParentTabbedContainer();
+    if (!pContainer || pDate->GetParentTabbedContainer() != pContainer || !pContainer->GetSafeHwnd() ||
+        !::IsWindowVisible(pContainer->GetSafeHwnd()))
+      return "other";
+    CRect rcBox, rcClient;
+    ::GetWindowRect(pContainer->GetSafeHwnd(), &rcBox);
+    Frame().GetClientRect(&rcClient);
+    Frame().ClientToScreen(&rcClient);
+    if (rcBox.left - rcClient.left >= 10) return "not at the left";
+    return "docked " + std::to_string(rcBox.Width());
+  }
+  // The documents' area: how far its left edge is from the frame's.
+  int DocumentsLeft() {
+    CRect rc, rcClient;
+    ::GetWindowRect(Frame().m_hWndMDIClient, &rc);
+    Frame().GetClientRect(&rcClient);
+    Frame().ClientToScreen(&rcClient);
+    return rc.left - rcClient.left;
+  }
+  // A click on the pin of the trees' container.
+  void ClickPin() {
+    CTKDockingPaneTabbedContainer* pContainer = Pane(IDP_WORKVIEW_PANE)->GetParentTabbedContainer();
+    ASSERT_NE(pContainer, nullptr);
+    CTKDockingPaneCaptionButton* pPin = nullptr;
+    for (CTKDockingPaneCaptionButton* pButton : pContainer->GetCaptionButtons())
+      if (pButton->GetID() == TK_IDS_DOCKINGPANE_AUTOHIDE) pPin = pButton;
+    ASSERT_TRUE(pPin && pPin->IsVisible());
+    const CPoint centre = pPin->GetRect().CenterPoint();
+    const POINT pt = pv::test::ClientPoint(pContainer->GetSafeHwnd(), centre.x, centre.y);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y);
+    Idle();
+  }
+
+  Home m_home;
+  pv::FakeClockScope m_clock{2026, 12, 10, 10, 0, 0};
+  pv::MessageBoxRecorder m_boxes;
+  std::unique_ptr<CPravenorApp> m_app;
+};
+
+TEST_F(FrameStart, AFirstStartOnAnEmptyProfileTakesEveryDefault) {
+  Start();
+  CMainFrame& f = Frame();
+  EXPECT_TRUE(m_boxes.Shown().empty());
+  CRect rcWindow;
+  f.GetWindowRect(&rcWindow);
+  // Every setting the frame keeps, by its stored place.
+  struct Setting {
+    const char16_t* section;
+    const char16_t* entry;
+    const char* value;  // at first start
+    std::function<std::string()> held;
+    bool writtenAtExit;  // by the frame's end (the others by the settings dialog or a resize)
+    bool size = false;   // written at every resize
+  };
+  auto text = [&](const CString& s) { return [&s] { return Narrow(s); }; };
+  auto flag = [&](const bool& b) { return [&b] { return std::string(b ? "1" : "0"); }; };
+  const Setting settings[] = {
+      {u"PopSettings", u"m_popStyle", "Silvery", text(f.m_popStyle), true},
+      {u"PopSettings", u"m_popTran", "255", text(f.m_popTran), true},
+      {u"PopSettings", u"m_animateStyle", "No", text(f.m_animateStyle), true},
+      {u"PopSettings", u"m_animateSpeed", "Fast", text(f.m_animateSpeed), true},
+      {u"PopSettings", u"m_popTime", "60", text(f.m_popTime), true},
+      {u"PopSettings", u"m_popSound", "2.wav", text(f.m_popSound), true},
+      {u"PopSettings", u"m_skinStyle", "Office 2010 Black", text(f.m_skinStyle), true},
+      {u"PopSettings", u"m_skinSize", "Normal", text(f.m_skinSize), true},
+      {u"UseMessage", u"m_useMessage", "1", flag(f.m_useMessage), false},
+      {u"RunSend", u"m_runSend", "0", flag(f.m_runSend), false},
+      {u"QuitSend", u"m_quitSend", "1", flag(f.m_quitSend), false},
+      {u"day", u"m_day", "1", text(f.m_day), false},
+      {u"UserName", u"m_userName", "", text(f.m_userName), false},
+      {u"UserPwd", u"m_userPwd", "", text(f.m_userPwd), false},
+      {u"TongDao", u"m_tongDao", "", text(f.m_tongDao), false},
+      {u"PhoneNo", u"m_phoneNo", "", text(f.m_phoneNo), false},
+      {u"houzhui", u"m_houZhui", "Morvesk Digital", text(f.m_houZhui), false},
+      {u"width", u"m_windowWidth", "840", [&] { return std::to_string(rcWindow.Width()); }, false, true},
+      {u"height", u"m_windowHeight", "500", [&] { return std::to_string(rcWindow.Height()); }, false, true},
+  };
+  for (const Setting& s : settings) {
+    SCOPED_TRACE(Narrow(CString(s.entry)));
+    EXPECT_EQ(s.held(), s.value);
+  }
+  // The pop-up owner holds them converted: the silvery look, opaque, no
+  // animation, fast, an hour.
+  EXPECT_EQ(f.m_popupWnd.m_nStyle, CMyPopupWnd::kStyleSilvery);
+  EXPECT_EQ(f.m_popupWnd.m_nTransparency, 255);
+  EXPECT_EQ(f.m_popupWnd.m_nAnimation, 0);
+  EXPECT_EQ(f.m_popupWnd.m_nAnimationDelay, 100);
+  EXPECT_EQ(f.m_popupWnd.m_nShowTime, 60 * 60000);
+  EXPECT_TRUE(f.m_popupWnd.m_popups.IsEmpty());
+
+  // The skin is the Office 2010 library's black package from the Styles
+  // folder, and the ribbon's font is the normal one.
+  CTKResourceImages* pImages = GetResourceImages();
+  EXPECT_NE(pImages->GetModule(), AfxGetResourceHandle()) << "drawn from a Styles library";
+  EXPECT_EQ(Narrow(pImages->GetIniName()), "OFFICE2010BLACK_INI");
+  EXPECT_EQ(f.m_nCurrentStyle, 2898u);
+  EXPECT_TRUE(Checked(2898));
+  EXPECT_EQ(f.GetRibbonFontHeight(), 11);
+  EXPECT_TRUE(Checked(ID_FONT_NORMAL));
+  EXPECT_FALSE(Checked(ID_FONT_LARGE));
+  // On the screen: the tab row in that skin's face, not the program's own.
+  const COLORREF atStart = TabRowPixel();
+  f.SendMessage(WM_COMMAND, 2890);
+  Idle();
+  EXPECT_NE(TabRowPixel(), atStart);
+  f.SendMessage(WM_COMMAND, 2898);
+  Idle();
+  EXPECT_EQ(TabRowPixel(), atStart);
+
+  // The end writes the pop-up and skin settings; the size is the one the
+  // window came up at; the text-message values are the dialog's to write.
+  Close();
+  for (const Setting& s : settings) {
+    SCOPED_TRACE(Narrow(CString(s.entry)));
+    if (s.writtenAtExit) EXPECT_EQ(Stored(s.section, s.entry), s.value);
+    else if (!s.size) EXPECT_EQ(Stored(s.section, s.entry), "<none>");
+  }
+  EXPECT_EQ(StoredInt(u"width", u"m_windowWidth"), 840);
+  EXPECT_EQ(StoredInt(u"height", u"m_windowHeight"), 500);
+}
+
+TEST_F(FrameStart, ThePanesComeBackAsTheUserLeftThemAndADamagedStoreGivesTheFirstStartPanes) {
+  Start();
+  const std::string firstStart = Arrangement();
+  ASSERT_EQ(firstStart, "docked 300");
+  const int documentsLeftDocked = DocumentsLeft();
+  // The user pins the trees to the strip and leaves.
+  ClickPin();
+  ASSERT_EQ(Arrangement(), "strip");
+  Close();
+
+  Start();
+  EXPECT_EQ(Arrangement(), "strip");
+  EXPECT_LT(DocumentsLeft(), documentsLeftDocked - 200) << "the documents take the trees' room";
+  EXPECT_EQ(CheckDockingPaneLayout(Frame().m_paneManager.GetCurrentLayout()), "");
+  // The trees are still the frame's, in their panes.
+  EXPECT_EQ(Pane(IDP_WORKVIEW_PANE)->GetChild(), Frame().m_wndWorkTree.GetSafeHwnd());
+  EXPECT_EQ(Pane(IDP_DATEVIEW_PANE)->GetChild(), Frame().m_wndDateTree.GetSafeHwnd());
+  Close();
+
+  // The stored arrangement (the strip) damaged in one place at a time.
+  constexpr const char16_t* kSummary = u"DockingPaneLayouts\\NormalLayout\\Summary";
+  constexpr const char16_t* kFirstNode = u"DockingPaneLayouts\\NormalLayout\\Pane-1";
+  struct Damage {
+    const char* what;
+    const char16_t* section;
+    const char16_t* entry;
+    int value;
+  };
+  const Damage damages[] = {
+      {"fewer nodes than a layout has", kSummary, u"Panes", 1},
+      {"more nodes than are stored", kSummary, u"Panes", 60},
+      {"the client is a pane", kSummary, u"Client", 1},
+      {"a node of no known kind", kFirstNode, u"Type", 99},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    Start();
+    if (Arrangement() != "strip") ClickPin();
+    ASSERT_EQ(Arrangement(), "strip");
+    Close();
+    {
+      CTKRegistryManager registry(HKEY_CURRENT_USER);
+      ASSERT_NE(registry.GetProfileInt(d.section, d.entry, -1), static_cast<UINT>(-1)) << "the place exists";
+      ASSERT_TRUE(registry.WriteProfileInt(d.section, d.entry, d.value));
+    }
+    Start();
+    EXPECT_EQ(Arrangement(), firstStart);
+    EXPECT_EQ(DocumentsLeft(), documentsLeftDocked);
+    EXPECT_EQ(CheckDockingPaneLayout(Frame().m_paneManager.GetCurrentLayout()), "");
+    EXPECT_TRUE(Frame().m_wndWorkTree.IsWindowVisible());
+    EXPECT_EQ(Frame().m_nActiveTree, CFrameState::Tree::kWork);
+    Close();
+  }
+}
+
+TEST_F(FrameStart, TheRibbonsTipNamesTheCommandAndItsShortcutAfterAShortRest) {
+  Start();
+  CTKRibbonBar* pRibbon = Frame().GetRibbonBar();
+  CTKControl* pButton = pRibbon->GetControls()->FindControl(TKControlType::Button, ID_NEW_COMPLETED, TRUE, TRUE);
+  ASSERT_NE(pButton, nullptr);
+  CTKToolTipContext* pTips = pRibbon->GetToolTipContext();
+  ASSERT_NE(pTips, nullptr);
+  auto tip = [&] { return dynamic_cast<CTKToolTipContextToolTip*>(pTips->GetToolTip()); };
+  auto shown = [&] { return tip() && tip()->GetSafeHwnd() && tip()->IsWindowVisible(); };
+  // The pointer comes to rest on the button.
+  const CPoint centre = pButton->GetRect().CenterPoint();
+  const POINT pt = pv::test::ClientPoint(pRibbon->GetSafeHwnd(), centre.x, centre.y);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::MouseMove(pt.x, pt.y + 1);
+  pv::test::PumpUntilIdle();
+  pv::test::AdvanceAndPump(700);
+  EXPECT_FALSE(shown()) << "not yet";
+  pv::test::AdvanceAndPump(300);
+  ASSERT_TRUE(shown());
+  // The command's name with its shortcut as the title, its description below.
+  const std::string title = Narrow(tip()->GetTitle());
+  EXPECT_NE(title.find("(Ctrl+D)"), std::string::npos) << title;
+  EXPECT_EQ(Narrow(tip()->GetCurrentItem().strText), "Record a completed task of the current work");
+  // Beside the pointer, narrow, in the look's own window.
+  CRect rc;
+  tip()->GetWindowRect(&rc);
+  EXPECT_LE(rc.Width(), CMainFrame::kBarsTipMaxWidth + 40);
+  EXPECT_LT(std::abs(rc.left - pt.x), 200);
+  EXPECT_EQ(pTips->GetStyle(), CTKToolTipContext::tkToolTipTheme);
+  // Away from the bars, the tip goes.
+  pv::test::MouseMove(600, 600);
+  pv::test::PumpUntilIdle();
+  pv::test::AdvanceAndPump(100);
+  EXPECT_FALSE(shown());
+}
+
+}  // namespace frame_start_test
