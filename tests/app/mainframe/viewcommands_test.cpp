@@ -122,7 +122,8 @@ class ViewCommandsTest : public viewstest::ViewsTest {
   // How many rows of the painted tree carry anything but its background,
   // counted from the top, one item height at a time.
   int InkedRows(CTKTreeCtrl& tree) {
-    ::RedrawWindow(tree.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // What the tree itself asked to be painted again.
+    tree.UpdateWindow();
     pv::test::PumpUntilIdle();
     CRect rc;
     tree.GetClientRect(&rc);
