@@ -498,13 +498,18 @@ TEST_F(ViewCommandsTest, ShowingAPaneRelabelsTheFiltersAndADottedWorkNameIsKept)
     UINT pane;
     const char* labels;
   };
+  // The "All" button as wide as its label, and then as wide as "Everyday".
+  const int allWidth = RibbonControl(ID_TREE_FILTER_25)->GetRect().Width();
   for (const Case& c : {Case{IDP_DATEVIEW_PANE, "Everyday|Workday|Task Day"},
                         Case{IDP_WORKVIEW_PANE, "All|Completed|Scheduled"}}) {
     ClickTab(c.pane);
     std::string labels;
     for (int id : {ID_TREE_FILTER_25, ID_TREE_FILTER_23, ID_TREE_FILTER_24})
-      labels += (labels.empty() ? "" : "|") + Narrow(RibbonControl(id)->GetCaption()).substr(0);
+      labels += (labels.empty() ? "" : "|") + Narrow(RibbonControl(id)->GetCaption());
     EXPECT_EQ(labels, c.labels);
+    // Each button is laid out for its new label: wide enough for it.
+    if (c.pane == IDP_DATEVIEW_PANE) EXPECT_GT(RibbonControl(ID_TREE_FILTER_25)->GetRect().Width(), allWidth);
+    else EXPECT_EQ(RibbonControl(ID_TREE_FILTER_25)->GetRect().Width(), allWidth);
   }
   ClickTab(IDP_DATEVIEW_PANE);
   CDateTree& dates = Frame().m_wndDateTree;
