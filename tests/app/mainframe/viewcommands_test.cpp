@@ -21,6 +21,8 @@
 #include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controlgallery_popup.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/statusbar.h"
+#include "toolkit/commandbars/statusbarpane.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/report/reportrecords.h"
@@ -518,6 +520,58 @@ TEST_F(ViewCommandsTest, ShowingAPaneRelabelsTheFiltersAndADottedWorkNameIsKept)
   EXPECT_EQ(Narrow(Frame().m_strItemText), "v1.2 plan");
   EXPECT_EQ(Frame().m_nItemId, plan);
   EXPECT_EQ(ActiveTask(), draft);
+}
+
+// Toggles no control carries (a command from elsewhere, such as a
+// customised bar): each is only shown checked, and a second run unchecks it.
+TEST_F(ViewCommandsTest, TheShownOnlyTogglesCheckAndUncheck) {
+  Run();
+  auto checked = [&](UINT id) {
+    CTestCmdUI ui;
+    ui.m_nID = id;
+    EXPECT_TRUE(Frame().OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << id;
+    return ui.m_nCheck;
+  };
+  const UINT ids[] = {ID_THEMES, 2807, 2808, 2809, 2810, 2811};
+  for (UINT id : ids) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(checked(id), 0);
+    Frame().SendMessage(WM_COMMAND, id);
+    EXPECT_EQ(checked(id), 1);
+    for (UINT other : ids)
+      if (other != id) EXPECT_EQ(checked(other), 0) << other;
+    Frame().SendMessage(WM_COMMAND, id);
+    EXPECT_EQ(checked(id), 0);
+  }
+}
+
+// The status-bar panes the frame serves when a bar has them: Caps Lock's
+// state shown only while it is on, and the view-layout switches.
+TEST_F(ViewCommandsTest, ACapsStatePaneAndViewLayoutSwitchesFollowTheirCommands) {
+  Run();
+  auto* bar = dynamic_cast<CTKStatusBar*>(
+      CWnd::FromHandlePermanent(::GetDlgItem(Frame().GetSafeHwnd(), AFX_IDW_STATUS_BAR)));
+  ASSERT_NE(bar, nullptr);
+  CTKStatusBarPane* caps = bar->AddPane(ID_INDICATOR_CAPS_STATE);
+  auto* layouts = static_cast<CTKStatusBarSwitchPane*>(bar->AddPane(new CTKStatusBarSwitchPane, ID_PANE_VIEW_LAYOUT));
+  ASSERT_NE(caps, nullptr);
+  ASSERT_NE(layouts, nullptr);
+  for (UINT id = ID_VIEW_LAYOUT_FIRST; id <= ID_VIEW_LAYOUT_LAST; ++id) layouts->AddSwitch(id, 18);
+  // Each press turns Caps Lock the other way: both states are seen.
+  for (int press = 0; press < 2; ++press) {
+    SCOPED_TRACE(press);
+    Idle();
+    const bool on = (::GetKeyState(VK_CAPITAL) & 1) != 0;
+    EXPECT_EQ(caps->IsVisible() != FALSE, on);
+    EXPECT_EQ(Narrow(caps->GetText()), on ? "On" : "Off");
+    pv::test::KeyPress(VK_CAPITAL);
+  }
+  Idle();
+  for (UINT id : {7702u, 7700u}) {
+    Frame().SendMessage(WM_COMMAND, id);
+    for (int i = 0; i < layouts->GetSwitchCount(); ++i)
+      EXPECT_EQ(layouts->GetSwitch(i)->bChecked != FALSE, layouts->GetSwitch(i)->nID == id) << id;
+  }
 }
 
 }  // namespace viewcommands_test
