@@ -50,7 +50,6 @@ ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 ON_COMMAND(ID_NEW_COMPLETED, OnNewCompletedTask)
 ON_COMMAND(ID_NEW_SCHEDULED, OnNewScheduledTask)
 ON_COMMAND(ID_OPEN_COUNT, OnOpenCount)
-ON_COMMAND(ID_OPEN_ENQUIRY, OnEnquiry)
 ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
@@ -142,10 +141,6 @@ void CPravenorApp::OpenExistingTaskForm(bool scheduled) {
 void CPravenorApp::OnOpenCount() { OpenDocumentNamed(u"Count"); }
 
 void CPravenorApp::OpenEnquiryView() { OpenDocumentNamed(u"Enquiry"); }
-
-void CPravenorApp::OnEnquiry() {
-  if (AskEnquiry()) OpenEnquiryView();
-}
 
 bool CPravenorApp::CurrentWorkExists(const CMainFrame& frame) {
   if (frame.m_nItemId <= 0) return false;

@@ -37,9 +37,7 @@ class CPravenorApp : public CWinApp, public CFormsApp, public CReminderListOwner
   void OnNewScheduledTask();
   void OnOpenCount();
   // Opens a new enquiry form (the main frame's Search command).
-  void OpenEnquiryView();
-  // The Enquiry command: asks for the range and keyword, then opens it.
-  void OnEnquiry();
+  void OpenEnquiryView() override;
 
   CDataStore m_dataStore;
   // True while a caller opens an existing task: no work chooser then.

@@ -21,7 +21,9 @@
 #include "toolkit/common/tooltipcontext.h"
 #include "platform/system/registry.h"
 #include "toolkit/docking/dockingpane.h"
+#include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
+#include "toolkit/commandbars/control.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/commandbars/commandbarsoptions.h"
 #include "toolkit/commandbars/minitoolbar.h"
@@ -38,6 +40,7 @@ ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_MESSAGE(TK_WM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
 ON_MESSAGE(kLoadCommandBarsMessage, OnLoadCommandBars)
+ON_MESSAGE(kRelayoutRibbonMessage, OnRelayoutRibbon)
 ON_NOTIFY(NM_CLICK, IDC_WORKTREE, OnTreeClick)
 ON_NOTIFY(NM_CLICK, IDC_DATETREE, OnTreeClick)
 ON_NOTIFY(TVN_SELCHANGED, IDC_WORKTREE, OnWorkTreeSelChanged)
@@ -104,8 +107,27 @@ ON_COMMAND(ID_ANIMATION, OnAnimation)
 ON_UPDATE_COMMAND_UI(ID_ANIMATION, OnUpdateAnimation)
 ON_COMMAND(ID_RIGHT_TO_LEFT, OnRightToLeft)
 ON_UPDATE_COMMAND_UI(ID_RIGHT_TO_LEFT, OnUpdateRightToLeft)
-ON_COMMAND(ID_HELP_MANUAL, OnHelpManual)
-ON_COMMAND(ID_HELP_ABOUT, OnHelpAbout)
+// Tree, window, enquiry and help commands (mainframe_view.cpp).
+ON_COMMAND(ID_TREE_EXPAND_ALL, OnExpandAll)
+ON_COMMAND(ID_TREE_FOLD_ALL, OnFoldAll)
+ON_COMMAND(ID_TREE_FOLD_OTHER, OnFoldOther)
+ON_COMMAND(ID_WINDOW_CLOSE_ALL, OnCloseAll)
+ON_COMMAND(ID_WINDOW_CLOSE_OTHER, OnCloseOther)
+ON_COMMAND(ID_WINDOW_VERTICAL_TILE, OnVerticalTile)
+ON_NOTIFY(TK_CBN_EXECUTE, IDC_ENQUIRY_RANGE, OnEnquiryRangeChange)
+ON_NOTIFY(TK_CBN_EXECUTE, IDC_ENQUIRY_KEYWORD, OnEnquiryKeywordEnter)
+ON_COMMAND(ID_OPEN_ENQUIRY, OnSearch)
+ON_COMMAND(ID_HELP_MANUAL, OnManual)
+ON_COMMAND(ID_HELP_ABOUT, OnAbout)
+ON_COMMAND(ID_THEMES, OnThemes)
+ON_UPDATE_COMMAND_UI(ID_THEMES, OnUpdateThemes)
+ON_COMMAND_RANGE(ID_VIEW_OPTION_FIRST, ID_VIEW_OPTION_LAST, OnViewOption)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_OPTION_FIRST, ID_VIEW_OPTION_LAST, OnUpdateViewOption)
+ON_COMMAND_RANGE(ID_VIEW_LAYOUT_FIRST, ID_VIEW_LAYOUT_LAST, OnViewLayout)
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS_STATE, OnUpdateCapsIndicator)
+ON_COMMAND(ID_SHOW_PROGRESS, OnShowProgress)
+ON_NOTIFY(TVN_DELETEITEM, IDC_WORKTREE, OnTreeItemDeleted)
+ON_NOTIFY(TVN_DELETEITEM, IDC_DATETREE, OnTreeItemDeleted)
 ON_WM_CONTEXTMENU()
 // Commands shown for their look that have nothing to do here yet: the
 // font, page and colour commands, e-mail and fax, Change Styles (which
@@ -455,8 +477,23 @@ void CMainFrame::RefillDateTree() {
 }
 
 void CMainFrame::OnUpdateTreeFilter(CCmdUI* pCmdUI) {
-  pCmdUI->SetText(TreeFilterLabel(pCmdUI->m_nID));
+  const CString label = TreeFilterLabel(pCmdUI->m_nID);
+  auto* pBarUI = dynamic_cast<CTKCommandBar::CCommandBarCmdUI*>(pCmdUI);
+  const bool relabelled = pBarUI && pBarUI->m_pControl && pBarUI->m_pControl->GetCaption() != label;
+  pCmdUI->SetText(label);
   pCmdUI->SetRadio(pCmdUI->m_nID == (m_nActiveTree == Tree::kDate ? m_dateTreeFilter : m_workTreeFilter));
+  // The ribbon keeps the widths it measured for the old labels until it is
+  // laid out again: once the update is over, it is.
+  if (relabelled && !m_bRibbonRelayoutPosted && m_hWnd) {
+    m_bRibbonRelayoutPosted = true;
+    PostMessage(kRelayoutRibbonMessage);
+  }
+}
+
+LRESULT CMainFrame::OnRelayoutRibbon(WPARAM, LPARAM) {
+  m_bRibbonRelayoutPosted = false;
+  if (m_pRibbonBar && m_pRibbonBar->GetSafeHwnd()) m_pRibbonBar->RecalcRibbonLayout();
+  return 0;
 }
 
 void CMainFrame::OnTreeClick(NMHDR*, LRESULT* pResult) {

@@ -115,6 +115,11 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
 
   // The filter commands' labels for the active tree: 25, 23, 24.
   CString TreeFilterLabel(UINT nID) const;
+  // Posted when the filter buttons took other labels: the ribbon is laid
+  // out again for their widths.
+  static constexpr UINT kRelayoutRibbonMessage = WM_APP + 0x3313;
+  LRESULT OnRelayoutRibbon(WPARAM wParam, LPARAM lParam);
+  bool m_bRibbonRelayoutPosted = false;
 
   // The checked filter command (25, 23 or 24) of each tree.
   UINT m_workTreeFilter = 25;
@@ -331,8 +336,6 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OnGalleryChosen(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
   void OnUpdateGallery(CCmdUI* pCmdUI);
   void OnUpdateEnable(CCmdUI* pCmdUI);
-  void OnHelpManual();
-  void OnHelpAbout();
   void OnPopSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
   void OnSkinSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
   // Looks (mainframe_appearance.cpp).
@@ -353,6 +356,37 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OnIgnoredCommand(UINT nId);
   void OnUpdateDisable(CCmdUI* pCmdUI);
   void OnContextMenu(CWnd* pWnd, CPoint point);
+  // ---- Tree, window, enquiry and help commands (mainframe_view.cpp) ----
+ public:
+  void OnExpandAll();
+  void OnFoldAll();
+  void OnFoldOther();
+  void OnCloseAll();
+  void OnCloseOther();
+  void OnVerticalTile();
+  void OnEnquiryRangeChange(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnEnquiryKeywordEnter(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnSearch();
+  void OnManual();
+  void OnAbout();
+  void OnThemes();
+  void OnUpdateThemes(CCmdUI* pCmdUI);
+  void OnViewOption(UINT nId);
+  void OnUpdateViewOption(CCmdUI* pCmdUI);
+  void OnViewLayout(UINT nId);
+  void OnUpdateCapsIndicator(CCmdUI* pCmdUI);
+  void OnShowProgress();
+  // A deleted tree item is no longer the last one hit: its handle may name
+  // the next item inserted.
+  void OnTreeItemDeleted(NMHDR* pNMHDR, LRESULT* pResult);
+  static constexpr const char16_t* kEnquiryRangeHint = u"Enter enquiry range";
+  static constexpr const char16_t* kEnquiryKeywordHint = u"Enter enquiry keyword";
+  static constexpr const char16_t* kAboutText =
+      u"Pravenor Version2.1.0, an organiser of works and tasks with reminders.";
+  static constexpr const char16_t* kManualMissingText = u"The manual could not be opened:\n%s";
+  // The display toggles that are only shown checked: 32827 and 2807-2811.
+  BOOL m_bThemesChecked = FALSE;
+  int m_viewOptions[6] = {};
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -552,16 +552,6 @@ void CMainFrame::OnUpdateGallery(CCmdUI* pCmdUI) {
 
 void CMainFrame::OnUpdateEnable(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
-void CMainFrame::OnHelpManual() {
-  const CString strManual(pv::JoinPath(pv::ProgramFolder(), u"Manual.txt"));
-  ::ShellExecuteW(m_hWnd, u"open", strManual.GetString(), nullptr, nullptr, SW_SHOW);
-}
-
-// The program's About box.
-void CMainFrame::OnHelpAbout() {
-  if (CWinApp* pApp = AfxGetApp()) pApp->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr, nullptr);
-}
-
 void CMainFrame::OnIgnoredCommand(UINT) {}
 
 void CMainFrame::OnUpdateDisable(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }

@@ -75,6 +75,20 @@
 // The enquiry group: range combo (28), keyword edit (29), Search (30) and
 // the range combo's gallery.
 #define ID_ENQUIRY_RANGE_GALLERY 31
+// Display toggles that are only shown checked (no control carries them):
+// themes, the view options, the view layout switches.
+#define ID_THEMES 32827
+#define ID_VIEW_OPTION_FIRST 2807
+#define ID_VIEW_OPTION_LAST 2811
+#define ID_VIEW_LAYOUT_FIRST 7700
+#define ID_VIEW_LAYOUT_LAST 7704
+// Status-bar panes the frame serves when present (it makes none of them):
+// the Caps Lock state, the view layout switches and a progress pane, and
+// the command that runs the progress pane once.
+#define ID_INDICATOR_CAPS_STATE 224
+#define ID_SHOW_PROGRESS 226
+#define ID_PANE_VIEW_LAYOUT 227
+#define ID_PANE_PROGRESS 230
 // Help.
 #define ID_HELP_POPUP 1599
 #define ID_HELP_MANUAL 1600

@@ -20,6 +20,9 @@ class CFormsApp {
   // scheduled-task form or the completed-task form) without asking for a
   // work, as for an existing task.
   virtual void OpenExistingTaskForm(bool scheduled) = 0;
+  // Opens a new enquiry form for the main frame's enquiry range and
+  // keyword.
+  virtual void OpenEnquiryView() = 0;
 };
 
 // The running application's, or null while there is none (or it is not an

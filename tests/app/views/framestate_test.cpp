@@ -42,6 +42,7 @@ class StubApp : public CWinApp, public CFormsApp {
     auto* frame = dynamic_cast<CFrameState*>(m_pMainWnd);
     opened.push_back({scheduled, frame ? frame->m_bOpeningTask : -1});
   }
+  void OpenEnquiryView() override {}
   CDataStore store;
   int remindersChanged = 0;
   std::vector<Opening> opened;

@@ -119,7 +119,7 @@ TEST_F(SearchFormTest, ADateKeywordThatIsNoDayIsRefusedWithAMessage) {
   EXPECT_FALSE(ParseEnquiryDate(u"20130229", day));
 }
 
-TEST_F(SearchFormTest, TheEnquiryCommandRefusesADateThatIsNoDayWithoutOpeningAResultWindow) {
+TEST_F(SearchFormTest, TheEnquiryDialogRefusesADateThatIsNoDayWithoutOpeningAResultWindow) {
   struct Case {
     const char16_t* keyword;
     int boxes;  // refusals shown
@@ -138,7 +138,7 @@ TEST_F(SearchFormTest, TheEnquiryCommandRefusesADateThatIsNoDayWithoutOpeningARe
     pv::test::KeyPress(VK_RETURN);
     if (c.boxes) pv::test::KeyPress(VK_ESCAPE);
     const int dryBefore = pv::test::DryCancelCount();
-    Frame().SendMessage(WM_COMMAND, ID_OPEN_ENQUIRY, 0);
+    if (AskEnquiry()) app_.OpenEnquiryView();
     pv::test::PumpUntilIdle();
     EXPECT_EQ(pv::test::DryCancelCount(), dryBefore);  // ended by the user's keys
     ASSERT_EQ(static_cast<int>(boxes_.Shown().size()), c.boxes);
@@ -242,7 +242,7 @@ TEST_F(SearchRangeByMouseTest, AClickOnTheSecondEntryOfTheOpenListChoosesIt) {
       },
   });
   const int dryBefore = pv::test::DryCancelCount();
-  Frame().SendMessage(WM_COMMAND, ID_OPEN_ENQUIRY, 0);
+  if (AskEnquiry()) app_.OpenEnquiryView();
   pv::test::PumpUntilIdle();
   EXPECT_EQ(script.StepsRun(), 4u);
   ASSERT_NE(ranges, nullptr);

@@ -1,0 +1,577 @@
+// The main window's tree, window, enquiry and help commands in the running
+// program, used from the ribbon as a user does: expanding and folding each
+// tree (items and painted rows), closing and tiling the task windows, tree
+// clicks opening a task's window once, the filters and their checked
+// button, the search of the ribbon's enquiry fields, the manual and About.
+#include <filesystem>
+#include <fstream>
+
+#include "app/mainframe/mainframe.h"
+#include "app/mainframe/ribbonids.h"
+#include "app/views/planthings.h"
+#include "app/views/pravenorview.h"
+#include "app/views/search.h"
+#include "platform/shell/shellapi.h"
+#include "platform/system/files.h"
+#include "platform/window/test_input.h"
+#include "tests/app/views/views_fixture.h"
+#include "toolkit/commandbars/combobox.h"
+#include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/controledit.h"
+#include "toolkit/commandbars/controlgallery.h"
+#include "toolkit/commandbars/controlgallery_popup.h"
+#include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/statusbar.h"
+#include "toolkit/commandbars/statusbarpane.h"
+#include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpanetabbedcontainer.h"
+#include "toolkit/report/reportrecords.h"
+#include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/tabmanager/tabclientwnd.h"
+
+namespace viewcommands_test {
+
+std::string Narrow(const CString& s) { return viewstest::Narrow(s); }
+
+class ViewCommandsTest : public viewstest::ViewsTest {
+ protected:
+  ViewCommandsTest() : clock_(2010, 5, 17, 10, 0, 0) {}
+
+  // Two works with tasks on two days, the trees filled as at start.
+  void Run() {
+    pv::test::SetScreen(1280, 1024, 40);
+    Start();
+    Frame().ShowWindow(SW_RESTORE);
+    // Wide enough for the ribbon's groups at full size, tall enough for
+    // every row of the trees.
+    Frame().SetWindowPos(nullptr, 0, 0, 1200, 800, SWP_NOZORDER);
+    garden_ = AddWork(u"Garden", 1);
+    house_ = AddWork(u"House", 2);
+    dig_ = AddTask(garden_, u"Dig", 1, COleDateTime(2010, 5, 14, 0, 0, 0));
+    plant_ = AddTask(garden_, u"Plant", 2, COleDateTime(2010, 5, 15, 0, 0, 0));
+    paint_ = AddTask(house_, u"Paint", 1, COleDateTime(2010, 5, 14, 0, 0, 0));
+    RefillWorkTree();
+    RefillDateTree();
+    Idle();
+  }
+  void Idle() {
+    for (int round = 0; round < 3; ++round) {
+      pv::test::PumpUntilIdle();
+      AfxIdleOnce();
+    }
+    pv::test::PumpUntilIdle();
+  }
+  CTKRibbonBar* Ribbon() { return Frame().GetRibbonBar(); }
+  CTKControl* RibbonControl(int id) { return Ribbon()->GetControls()->FindControl(id); }
+  void ClickAt(HWND hwnd, CPoint pt) {
+    POINT screen{pt.x, pt.y};
+    ::ClientToScreen(hwnd, &screen);
+    pv::test::MouseMove(screen.x, screen.y);
+    pv::test::Click(screen.x, screen.y);
+    Idle();
+  }
+  // A click on the ribbon's control of the command (enabled by its update
+  // handler at idle, else the click does nothing).
+  void ClickCommand(int id) {
+    CTKControl* control = RibbonControl(id);
+    ASSERT_NE(control, nullptr) << id;
+    ASSERT_TRUE(control->IsVisible()) << id;
+    ClickAt(control->GetParent()->GetSafeHwnd(), control->GetRect().CenterPoint());
+  }
+  void ClickItem(CTreeCtrl& tree, HTREEITEM item) {
+    ASSERT_NE(item, nullptr);
+    tree.EnsureVisible(item);
+    pv::test::PumpUntilIdle();
+    CRect r;
+    ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
+    pv::test::ClickClient(tree.m_hWnd, r.left + 2, r.top + r.Height() / 2);
+    Idle();
+  }
+  // A click on the pane's tab makes its tree the active one.
+  void ClickTab(UINT paneId) {
+    CTKDockingPane* pane = Frame().m_paneManager.FindPane(static_cast<int>(paneId));
+    ASSERT_NE(pane, nullptr);
+    CTKDockingPaneTabbedContainer* container = pane->GetParentTabbedContainer();
+    ASSERT_NE(container, nullptr);
+    for (int i = 0; i < container->GetItemCount(); ++i)
+      if (container->GetItem(i)->GetData() == reinterpret_cast<DWORD_PTR>(pane))
+        pv::test::ClickClient(container->GetSafeHwnd(), container->GetItem(i)->GetRect().CenterPoint().x,
+                              container->GetItem(i)->GetRect().CenterPoint().y);
+    Idle();
+  }
+  CTKTreeCtrl& ActiveTree() {
+    return Frame().m_nActiveTree == CFrameState::Tree::kDate ? static_cast<CTKTreeCtrl&>(Frame().m_wndDateTree)
+                                                             : Frame().m_wndWorkTree;
+  }
+  // The item at `level` whose text is `text` (the date tree's task labels
+  // begin with the work's name).
+  HTREEITEM Find(CTKTreeCtrl& tree, int level, const char* text) {
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextItem(item))
+      if (GetTreeItemLevel(tree, item) == level && Narrow(tree.GetItemText(item)) == text) return item;
+    return nullptr;
+  }
+  // The texts of the items a user can see (every ancestor expanded).
+  std::string Shown(CTKTreeCtrl& tree) {
+    std::string out;
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextItem(item)) {
+      bool shown = true;
+      for (HTREEITEM up = tree.GetParentItem(item); up; up = tree.GetParentItem(up))
+        shown = shown && (tree.CTreeCtrl::GetItemState(up, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+      if (shown) out += Narrow(tree.GetItemText(item)) + ";";
+    }
+    return out;
+  }
+  // How many rows of the painted tree carry anything but its background,
+  // counted from the top, one item height at a time.
+  int InkedRows(CTKTreeCtrl& tree) {
+    // What the tree itself asked to be painted again.
+    tree.UpdateWindow();
+    pv::test::PumpUntilIdle();
+    CRect rc;
+    tree.GetClientRect(&rc);
+    const COLORREF background = pv::test::WindowPixel(tree.m_hWnd, rc.right - 2, rc.bottom - 2);
+    const int rowHeight = tree.GetItemHeight();
+    int rows = 0;
+    for (int top = 0; top + rowHeight <= rc.bottom; top += rowHeight) {
+      bool inked = false;
+      for (int y = top; y < top + rowHeight && !inked; ++y)
+        for (int x = 0; x < rc.right - 4 && !inked; x += 1) inked = pv::test::WindowPixel(tree.m_hWnd, x, y) != background;
+      if (inked) ++rows;
+    }
+    return rows;
+  }
+  int Shows(const std::string& shown) { return static_cast<int>(std::count(shown.begin(), shown.end(), ';')); }
+
+  // The task windows open, by their views' kinds.
+  std::vector<CMDIChildWnd*> Children() {
+    std::vector<CMDIChildWnd*> out;
+    for (CWnd* w = CWnd::FromHandle(Frame().m_hWndMDIClient)->GetWindow(GW_CHILD); w; w = w->GetNextWindow())
+      if (auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(w->m_hWnd))) out.push_back(child);
+    return out;
+  }
+  int Documents(const char16_t* docName) {
+    int count = 0;
+    POSITION pos = app_.GetFirstDocTemplatePosition();
+    while (pos) {
+      CDocTemplate* t = app_.GetNextDocTemplate(pos);
+      CString name;
+      t->GetDocString(name, CDocTemplate::docName);
+      for (POSITION d = t->GetFirstDocPosition(); name == docName && d; t->GetNextDoc(d)) ++count;
+    }
+    return count;
+  }
+  // The id of the task the active window shows (0 none).
+  int ActiveTask() {
+    CMDIChildWnd* child = Frame().MDIGetActive();
+    CView* view = child ? child->GetActiveView() : nullptr;
+    if (auto* form = dynamic_cast<CPravenorView*>(view)) return form->GetTaskId();
+    if (auto* plan = dynamic_cast<CPlanThingsView*>(view)) return plan->m_nTaskId;
+    return 0;
+  }
+
+  pv::FakeClockScope clock_;
+  int garden_ = 0, house_ = 0, dig_ = 0, plant_ = 0, paint_ = 0;
+};
+
+TEST_F(ViewCommandsTest, ExpandFoldAndFoldOtherActOnTheActiveTreeAndItsPaintedRows) {
+  Run();
+  struct Case {
+    UINT pane;
+    int hitLevel;          // the level of the item clicked before Fold Other
+    const char* hit;       // its text
+    const char* expanded;  // every item shown
+    const char* other;     // shown after Fold Other
+  };
+  const Case cases[] = {
+      {IDP_WORKVIEW_PANE, 3, "House", "Pravenor;Work;Garden;Dig;Plant;Affairs of Life;House;Paint;Other Things;",
+       "Pravenor;Work;Affairs of Life;House;Paint;Other Things;"},
+      {IDP_DATEVIEW_PANE, 4, "2010.5.14 Friday",
+       "Pravenor;2010;2010.5;2010.5.14 Friday;Garden.Dig;House.Paint;2010.5.15 Saturday;Garden.Plant;",
+       "Pravenor;2010;2010.5;2010.5.14 Friday;Garden.Dig;House.Paint;2010.5.15 Saturday;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pane);
+    ClickTab(c.pane);
+    CTKTreeCtrl& tree = ActiveTree();
+    ClickCommand(ID_TREE_EXPAND_ALL);
+    const std::string all = Shown(tree);
+    int items = 0;
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextItem(item)) {
+      ++items;
+      if (tree.GetChildItem(item))
+        EXPECT_NE(tree.CTreeCtrl::GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << Narrow(tree.GetItemText(item));
+    }
+    EXPECT_EQ(all, c.expanded);
+    EXPECT_EQ(Shows(all), items);
+    EXPECT_EQ(InkedRows(tree), items);
+
+    ClickCommand(ID_TREE_FOLD_ALL);
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextItem(item))
+      EXPECT_EQ(tree.CTreeCtrl::GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << Narrow(tree.GetItemText(item));
+    EXPECT_EQ(Shows(Shown(tree)), 1);  // the root alone
+    EXPECT_EQ(InkedRows(tree), 1);
+
+    // Everything again, then an item is clicked and the rest folded.
+    ClickCommand(ID_TREE_EXPAND_ALL);
+    const HTREEITEM hit = Find(tree, c.hitLevel, c.hit);
+    ClickItem(tree, hit);
+    ClickCommand(ID_TREE_FOLD_OTHER);
+    const std::string other = Shown(tree);
+    EXPECT_EQ(other, c.other);
+    EXPECT_EQ(tree.GetSelectedItem(), hit);
+    EXPECT_EQ(InkedRows(tree), Shows(other));
+    EXPECT_LT(Shows(other), items);
+  }
+  // The work tree kept its folding while the date tree was folded.
+  EXPECT_EQ(Shown(Frame().m_wndWorkTree), cases[0].other);
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+TEST_F(ViewCommandsTest, FoldOtherAfterTheHitItemIsGoneFoldsEverything) {
+  Run();
+  CCaptionTree& tree = Frame().m_wndWorkTree;
+  ClickCommand(ID_TREE_EXPAND_ALL);
+  const HTREEITEM house = Find(tree, 3, "House");
+  ClickItem(tree, house);
+  ASSERT_EQ(Frame().m_hWorkTreeItem, house);
+  // The work's item goes and a new item takes its place in the tree's store.
+  const HTREEITEM kind = tree.GetParentItem(house);
+  tree.DeleteItem(house);
+  const HTREEITEM newcomer = tree.InsertItem(u"Newcomer", kind, TVI_LAST);
+  tree.InsertItem(u"Below", newcomer, TVI_LAST);
+  EXPECT_EQ(Frame().m_hWorkTreeItem, nullptr);
+  ClickCommand(ID_TREE_FOLD_OTHER);
+  EXPECT_EQ(Shows(Shown(tree)), 1);
+  EXPECT_EQ(tree.CTreeCtrl::GetItemState(newcomer, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+}
+
+TEST_F(ViewCommandsTest, TreeClicksOpenATasksWindowOnceAndActivateItAfterwards) {
+  Run();
+  CCaptionTree& work = Frame().m_wndWorkTree;
+  ClickCommand(ID_TREE_EXPAND_ALL);
+  ClickItem(work, Find(work, 4, "Dig"));
+  EXPECT_EQ(ActiveTask(), dig_);
+  ClickItem(work, Find(work, 4, "Paint"));
+  EXPECT_EQ(ActiveTask(), paint_);
+  EXPECT_EQ(Documents(u"Completed"), 2);
+  ClickItem(work, Find(work, 4, "Dig"));
+  EXPECT_EQ(ActiveTask(), dig_);
+  EXPECT_EQ(Documents(u"Completed"), 2);
+  // In the date tree a task's item names its work first.
+  ClickTab(IDP_DATEVIEW_PANE);
+  CDateTree& dates = Frame().m_wndDateTree;
+  ClickCommand(ID_TREE_EXPAND_ALL);
+  ClickItem(dates, Find(dates, 5, "House.Paint"));
+  EXPECT_EQ(ActiveTask(), paint_);
+  EXPECT_EQ(Documents(u"Completed"), 2);
+  ClickItem(dates, Find(dates, 5, "Garden.Plant"));
+  EXPECT_EQ(ActiveTask(), plant_);
+  EXPECT_EQ(Documents(u"Scheduled"), 1);
+  ClickItem(dates, Find(dates, 5, "Garden.Plant"));
+  EXPECT_EQ(Documents(u"Scheduled"), 1);
+  EXPECT_EQ(Children().size(), 3u);
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+TEST_F(ViewCommandsTest, CloseOtherKeepsTheActiveWindowAndCloseAllClosesEvery) {
+  Run();
+  CCaptionTree& work = Frame().m_wndWorkTree;
+  ClickCommand(ID_TREE_EXPAND_ALL);
+  auto openAll = [&] {
+    ClickItem(work, Find(work, 4, "Dig"));
+    ClickItem(work, Find(work, 4, "Plant"));
+    app_.OnOpenCount();
+    Frame().m_strEnquiryRange = u"tasktitle";
+    Frame().m_strEnquiryKeyword = u"a";
+    app_.OpenEnquiryView();
+    Idle();
+    ClickItem(work, Find(work, 4, "Paint"));  // open last: the active one
+  };
+  openAll();
+  ASSERT_EQ(Children().size(), 5u);
+  CMDIChildWnd* active = Frame().MDIGetActive();
+  ASSERT_EQ(ActiveTask(), paint_);
+  ClickCommand(ID_WINDOW_CLOSE_OTHER);
+  ASSERT_EQ(Children().size(), 1u);
+  EXPECT_EQ(Children()[0], active);
+  EXPECT_EQ(ActiveTask(), paint_);
+  EXPECT_EQ(Documents(u"Count") + Documents(u"Enquiry") + Documents(u"Scheduled"), 0);
+
+  openAll();
+  ASSERT_EQ(Children().size(), 5u);
+  ClickCommand(ID_WINDOW_CLOSE_ALL);
+  EXPECT_TRUE(Children().empty());
+  EXPECT_EQ(Documents(u"Completed") + Documents(u"Count") + Documents(u"Enquiry") + Documents(u"Scheduled"), 0);
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+TEST_F(ViewCommandsTest, VerticalTileShowsEveryWindowSideBySide) {
+  Run();
+  CCaptionTree& work = Frame().m_wndWorkTree;
+  ClickCommand(ID_TREE_EXPAND_ALL);
+  for (const char* task : {"Dig", "Plant", "Paint"}) ClickItem(work, Find(work, 4, task));
+  auto* client = dynamic_cast<CTKTabClientWnd*>(CWnd::FromHandlePermanent(Frame().m_hWndMDIClient));
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->GetWorkspaceCount(), 1);
+  ClickCommand(ID_WINDOW_VERTICAL_TILE);
+  EXPECT_EQ(client->GetWorkspaceCount(), 3);
+  // Three windows shown at once, left to right, each as tall as the others.
+  std::vector<CRect> shown;
+  for (CMDIChildWnd* child : Children()) {
+    if (!child->IsWindowVisible()) continue;
+    CRect rc;
+    child->GetWindowRect(&rc);
+    shown.push_back(rc);
+  }
+  ASSERT_EQ(shown.size(), 3u);
+  std::sort(shown.begin(), shown.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_GE(shown[i].left, shown[i - 1].right);
+    EXPECT_EQ(shown[i].top, shown[0].top);
+    EXPECT_EQ(shown[i].Height(), shown[0].Height());
+  }
+  EXPECT_GT(shown[0].Width(), 100);
+  EXPECT_TRUE(client->IsSane(nullptr));
+}
+
+TEST_F(ViewCommandsTest, TheFiltersRefillTheActiveTreeAndCheckTheirButton) {
+  Run();
+  struct Case {
+    UINT pane;
+    int id;
+    const char* checked;  // the buttons 25, 23, 24: "x" checked
+    int tasks;            // task items listed
+  };
+  const Case cases[] = {
+      {IDP_WORKVIEW_PANE, ID_TREE_FILTER_23, ".x.", 2}, {IDP_WORKVIEW_PANE, ID_TREE_FILTER_24, "..x", 1},
+      {IDP_WORKVIEW_PANE, ID_TREE_FILTER_25, "x..", 3}, {IDP_DATEVIEW_PANE, ID_TREE_FILTER_25, "x..", 3},
+      {IDP_DATEVIEW_PANE, ID_TREE_FILTER_24, "..x", 3}, {IDP_WORKVIEW_PANE, ID_TREE_FILTER_23, ".x.", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pane) + "/" + std::to_string(c.id));
+    ClickTab(c.pane);
+    ClickCommand(c.id);
+    std::string checked;
+    for (int id : {ID_TREE_FILTER_25, ID_TREE_FILTER_23, ID_TREE_FILTER_24})
+      checked += RibbonControl(id)->GetChecked() ? "x" : ".";
+    EXPECT_EQ(checked, c.checked);
+    CTKTreeCtrl& tree = ActiveTree();
+    const int taskLevel = c.pane == IDP_DATEVIEW_PANE ? 5 : 4;
+    int tasks = 0;
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextItem(item))
+      tasks += GetTreeItemLevel(tree, item) == taskLevel;
+    EXPECT_EQ(tasks, c.tasks);
+  }
+}
+
+// The ribbon's enquiry: a range chosen from the field's list and a keyword
+// typed; Search, or Enter in the keyword, opens a result window only when
+// both fields hold a value.
+class EnquiryFieldsTest : public ViewCommandsTest {
+ protected:
+  void ChooseRange(const char* range) {
+    auto* combo = dynamic_cast<CTKControlComboBox*>(RibbonControl(IDC_ENQUIRY_RANGE));
+    ASSERT_NE(combo, nullptr);
+    const CRect rc = combo->GetRect();
+    ClickAt(Ribbon()->GetSafeHwnd(), CPoint(rc.right - 4, rc.CenterPoint().y));
+    auto* dropDown = dynamic_cast<CTKControlComboBoxGalleryPopupBar*>(combo->GetCommandBar());
+    ASSERT_NE(dropDown, nullptr);
+    CTKControlGallery* gallery = dropDown->GetGallery();
+    ASSERT_NE(gallery, nullptr);
+    for (int i = 0; i < gallery->GetItemCount(); ++i)
+      if (Narrow(gallery->GetItemText(i)) == range) {
+        gallery->EnsureVisible(i);
+        pv::test::PumpUntilIdle();
+        ClickAt(dropDown->GetSafeHwnd(), gallery->GetItemDrawRect(i).CenterPoint());
+        return;
+      }
+    FAIL() << "no range " << range;
+  }
+  // Clicks into the keyword field, erases `erase` characters, types the
+  // text and, with `enter`, presses Enter.
+  void TypeKeyword(int erase, std::u16string_view text, bool enter) {
+    CTKControl* edit = RibbonControl(IDC_ENQUIRY_KEYWORD);
+    ASSERT_NE(edit, nullptr);
+    const CRect rc = edit->GetRect();
+    // A while after the last click there: no double click.
+    pv::test::AdvanceAndPump(1000);
+    ClickAt(Ribbon()->GetSafeHwnd(), CPoint(rc.right - 10, rc.CenterPoint().y));
+    pv::test::KeyPress(VK_END);
+    for (int i = 0; i < erase; ++i) pv::test::KeyPress(VK_BACK);
+    pv::test::TypeText(text);
+    if (enter) pv::test::KeyPress(VK_RETURN);
+    Idle();
+  }
+  int EnquiryWindows() { return Documents(u"Enquiry"); }
+  // The task ids the active result window lists.
+  CSearchView* ActiveResults() {
+    CMDIChildWnd* child = Frame().MDIGetActive();
+    return child ? dynamic_cast<CSearchView*>(child->GetActiveView()) : nullptr;
+  }
+};
+
+TEST_F(EnquiryFieldsTest, SearchOpensAResultWindowOnlyWhenBothFieldsHoldAValue) {
+  Run();
+  // Nothing in either field: the hints show, nothing opens.
+  ClickCommand(ID_OPEN_ENQUIRY);
+  EXPECT_EQ(EnquiryWindows(), 0);
+  // A keyword alone.
+  TypeKeyword(0, u"Dig", false);
+  ClickCommand(ID_OPEN_ENQUIRY);
+  EXPECT_EQ(EnquiryWindows(), 0);
+  EXPECT_EQ(Narrow(Frame().m_strEnquiryKeyword), "Dig");
+  // With a range chosen from the list, Search opens one.
+  ChooseRange("tasktitle");
+  EXPECT_EQ(Narrow(Frame().m_strEnquiryRange), "tasktitle");
+  ClickCommand(ID_OPEN_ENQUIRY);
+  ASSERT_EQ(EnquiryWindows(), 1);
+  ASSERT_NE(ActiveResults(), nullptr);
+  EXPECT_EQ(ActiveResults()->m_wndResults.GetRecords()->GetCount(), 1);
+  // Enter in the keyword field searches as well.
+  TypeKeyword(3, u"Paint", true);
+  EXPECT_EQ(Narrow(Frame().m_strEnquiryKeyword), "Paint");
+  ASSERT_EQ(EnquiryWindows(), 2);
+  // The hint's own words typed as the keyword are no keyword.
+  TypeKeyword(5, u"Enter enquiry keyword", true);
+  EXPECT_EQ(Narrow(Frame().m_strEnquiryKeyword), "Enter enquiry keyword");
+  ClickCommand(ID_OPEN_ENQUIRY);
+  EXPECT_EQ(EnquiryWindows(), 2);
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// The Help menu's items on the tab row.
+class HelpMenuTest : public ViewCommandsTest {
+ protected:
+  void ChooseHelp(int id) {
+    CTKControl* help = RibbonControl(ID_HELP_POPUP);
+    ASSERT_NE(help, nullptr);
+    ClickAt(Ribbon()->GetSafeHwnd(), help->GetRect().CenterPoint());
+    ASSERT_TRUE(help->GetPopuped());
+    CTKCommandBar* menu = help->GetCommandBar();
+    CTKControl* item = menu->GetControls()->FindControl(id);
+    ASSERT_NE(item, nullptr);
+    ClickAt(menu->GetSafeHwnd(), item->GetRect().CenterPoint());
+  }
+};
+
+TEST_F(HelpMenuTest, AboutSaysTheVersion) {
+  Run();
+  ChooseHelp(ID_HELP_ABOUT);
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().caption), "About");
+  EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text).rfind("Pravenor Version2.1.0", 0), 0u);
+  EXPECT_EQ(boxes_.Last().type & 0xF, static_cast<UINT>(MB_OK));
+}
+
+TEST_F(HelpMenuTest, TheManualBesideTheProgramOpensAndAMissingOneIsSaid) {
+  Run();
+  const std::u16string manual = pv::JoinPath(pv::InstalledFolder(), u"Manual.txt");
+  const std::filesystem::path file(pv::Utf16ToUtf8(manual));
+  std::filesystem::remove(file);
+  struct Case {
+    bool present;
+    std::size_t boxes;
+  };
+  for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+    SCOPED_TRACE(c.present);
+    if (c.present) std::ofstream(file) << "How to use the organiser\n";
+    boxes_.Clear();
+    pv::shell::ClearShellExecuteCalls();
+    ChooseHelp(ID_HELP_MANUAL);
+    const auto calls = pv::shell::ShellExecuteCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].verb, u"open");
+    EXPECT_EQ(calls[0].file, manual);
+    EXPECT_EQ(calls[0].show, SW_SHOW);
+    ASSERT_EQ(boxes_.Shown().size(), c.boxes);
+    if (c.boxes) EXPECT_NE(boxes_.Last().text.find(manual), std::u16string::npos);
+  }
+  std::filesystem::remove(file);
+}
+
+// The pane notification: the date pane shown relabels the filters, and a
+// task of a work whose name holds a '.' keeps that name as the current work.
+TEST_F(ViewCommandsTest, ShowingAPaneRelabelsTheFiltersAndADottedWorkNameIsKept) {
+  Run();
+  const int plan = AddWork(u"v1.2 plan", 1);
+  const int draft = AddTask(plan, u"Draft", 2, COleDateTime(2010, 5, 16, 0, 0, 0));
+  RefillDateTree();
+  struct Case {
+    UINT pane;
+    const char* labels;
+  };
+  // The "All" button as wide as its label, and then as wide as "Everyday".
+  const int allWidth = RibbonControl(ID_TREE_FILTER_25)->GetRect().Width();
+  for (const Case& c : {Case{IDP_DATEVIEW_PANE, "Everyday|Workday|Task Day"},
+                        Case{IDP_WORKVIEW_PANE, "All|Completed|Scheduled"}}) {
+    ClickTab(c.pane);
+    std::string labels;
+    for (int id : {ID_TREE_FILTER_25, ID_TREE_FILTER_23, ID_TREE_FILTER_24})
+      labels += (labels.empty() ? "" : "|") + Narrow(RibbonControl(id)->GetCaption());
+    EXPECT_EQ(labels, c.labels);
+    // Each button is laid out for its new label: wide enough for it.
+    if (c.pane == IDP_DATEVIEW_PANE) EXPECT_GT(RibbonControl(ID_TREE_FILTER_25)->GetRect().Width(), allWidth);
+    else EXPECT_EQ(RibbonControl(ID_TREE_FILTER_25)->GetRect().Width(), allWidth);
+  }
+  ClickTab(IDP_DATEVIEW_PANE);
+  CDateTree& dates = Frame().m_wndDateTree;
+  ClickCommand(ID_TREE_EXPAND_ALL);
+  ClickItem(dates, Find(dates, 5, "v1.2 plan.Draft"));
+  EXPECT_EQ(Narrow(Frame().m_strItemText), "v1.2 plan");
+  EXPECT_EQ(Frame().m_nItemId, plan);
+  EXPECT_EQ(ActiveTask(), draft);
+}
+
+// Toggles no control carries (a command from elsewhere, such as a
+// customised bar): each is only shown checked, and a second run unchecks it.
+TEST_F(ViewCommandsTest, TheShownOnlyTogglesCheckAndUncheck) {
+  Run();
+  auto checked = [&](UINT id) {
+    CTestCmdUI ui;
+    ui.m_nID = id;
+    EXPECT_TRUE(Frame().OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << id;
+    return ui.m_nCheck;
+  };
+  const UINT ids[] = {ID_THEMES, 2807, 2808, 2809, 2810, 2811};
+  for (UINT id : ids) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(checked(id), 0);
+    Frame().SendMessage(WM_COMMAND, id);
+    EXPECT_EQ(checked(id), 1);
+    for (UINT other : ids)
+      if (other != id) EXPECT_EQ(checked(other), 0) << other;
+    Frame().SendMessage(WM_COMMAND, id);
+    EXPECT_EQ(checked(id), 0);
+  }
+}
+
+// The status-bar panes the frame serves when a bar has them: Caps Lock's
+// state shown only while it is on, and the view-layout switches.
+TEST_F(ViewCommandsTest, ACapsStatePaneAndViewLayoutSwitchesFollowTheirCommands) {
+  Run();
+  auto* bar = dynamic_cast<CTKStatusBar*>(
+      CWnd::FromHandlePermanent(::GetDlgItem(Frame().GetSafeHwnd(), AFX_IDW_STATUS_BAR)));
+  ASSERT_NE(bar, nullptr);
+  CTKStatusBarPane* caps = bar->AddPane(ID_INDICATOR_CAPS_STATE);
+  auto* layouts = static_cast<CTKStatusBarSwitchPane*>(bar->AddPane(new CTKStatusBarSwitchPane, ID_PANE_VIEW_LAYOUT));
+  ASSERT_NE(caps, nullptr);
+  ASSERT_NE(layouts, nullptr);
+  for (UINT id = ID_VIEW_LAYOUT_FIRST; id <= ID_VIEW_LAYOUT_LAST; ++id) layouts->AddSwitch(id, 18);
+  // Each press turns Caps Lock the other way: both states are seen.
+  for (int press = 0; press < 2; ++press) {
+    SCOPED_TRACE(press);
+    Idle();
+    const bool on = (::GetKeyState(VK_CAPITAL) & 1) != 0;
+    EXPECT_EQ(caps->IsVisible() != FALSE, on);
+    EXPECT_EQ(Narrow(caps->GetText()), on ? "On" : "Off");
+    pv::test::KeyPress(VK_CAPITAL);
+  }
+  Idle();
+  for (UINT id : {7702u, 7700u}) {
+    Frame().SendMessage(WM_COMMAND, id);
+    for (int i = 0; i < layouts->GetSwitchCount(); ++i)
+      EXPECT_EQ(layouts->GetSwitch(i)->bChecked != FALSE, layouts->GetSwitch(i)->nID == id) << id;
+  }
+}
+
+}  // namespace viewcommands_test
