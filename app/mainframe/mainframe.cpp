@@ -21,9 +21,7 @@
 #include "toolkit/common/tooltipcontext.h"
 #include "platform/system/registry.h"
 #include "toolkit/docking/dockingpane.h"
-#include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
-#include "toolkit/commandbars/control.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/commandbars/commandbarsoptions.h"
 #include "toolkit/commandbars/minitoolbar.h"
@@ -40,7 +38,6 @@ ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_MESSAGE(TK_WM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
 ON_MESSAGE(kLoadCommandBarsMessage, OnLoadCommandBars)
-ON_MESSAGE(kRelayoutRibbonMessage, OnRelayoutRibbon)
 ON_NOTIFY(NM_CLICK, IDC_WORKTREE, OnTreeClick)
 ON_NOTIFY(NM_CLICK, IDC_DATETREE, OnTreeClick)
 ON_NOTIFY(TVN_SELCHANGED, IDC_WORKTREE, OnWorkTreeSelChanged)
@@ -477,23 +474,9 @@ void CMainFrame::RefillDateTree() {
 }
 
 void CMainFrame::OnUpdateTreeFilter(CCmdUI* pCmdUI) {
-  const CString label = TreeFilterLabel(pCmdUI->m_nID);
-  auto* pBarUI = dynamic_cast<CTKCommandBar::CCommandBarCmdUI*>(pCmdUI);
-  const bool relabelled = pBarUI && pBarUI->m_pControl && pBarUI->m_pControl->GetCaption() != label;
-  pCmdUI->SetText(label);
+  // A relabelled button asks its bar for a layout, done in the same idle time.
+  pCmdUI->SetText(TreeFilterLabel(pCmdUI->m_nID));
   pCmdUI->SetRadio(pCmdUI->m_nID == (m_nActiveTree == Tree::kDate ? m_dateTreeFilter : m_workTreeFilter));
-  // The ribbon keeps the widths it measured for the old labels until it is
-  // laid out again: once the update is over, it is.
-  if (relabelled && !m_bRibbonRelayoutPosted && m_hWnd) {
-    m_bRibbonRelayoutPosted = true;
-    PostMessage(kRelayoutRibbonMessage);
-  }
-}
-
-LRESULT CMainFrame::OnRelayoutRibbon(WPARAM, LPARAM) {
-  m_bRibbonRelayoutPosted = false;
-  if (m_pRibbonBar && m_pRibbonBar->GetSafeHwnd()) m_pRibbonBar->RecalcRibbonLayout();
-  return 0;
 }
 
 void CMainFrame::OnTreeClick(NMHDR*, LRESULT* pResult) {

@@ -115,11 +115,6 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
 
   // The filter commands' labels for the active tree: 25, 23, 24.
   CString TreeFilterLabel(UINT nID) const;
-  // Posted when the filter buttons took other labels: the ribbon is laid
-  // out again for their widths.
-  static constexpr UINT kRelayoutRibbonMessage = WM_APP + 0x3313;
-  LRESULT OnRelayoutRibbon(WPARAM wParam, LPARAM lParam);
-  bool m_bRibbonRelayoutPosted = false;
 
   // The checked filter command (25, 23 or 24) of each tree.
   UINT m_workTreeFilter = 25;
