@@ -72,10 +72,10 @@ inline int RawScalar(sqlite3* db, const char* sql) {
 
 // A fresh program folder (see FreshFolder) whose database holds 10^4 works,
 // names enciphered under their start dates' keys, started in the years
-// firstYear to firstYear + years - 1, and 10^5 tasks, task i dated on
-// taskDay(i).
+// firstYear to firstYear + years - 1, and `taskCount` tasks (10^5 unless
+// given), task i dated on taskDay(i).
 template <class TaskDay>
-std::string MakeWorksAndTasks(const char* name, int firstYear, int years, TaskDay taskDay) {
+std::string MakeWorksAndTasks(const char* name, int firstYear, int years, TaskDay taskDay, int taskCount = 100000) {
   std::string folder = FreshFolder(name);
   sqlite3* db = RawOpen(folder + "/qty.tgd");
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -98,7 +98,7 @@ std::string MakeWorksAndTasks(const char* name, int firstYear, int years, TaskDa
   sqlite3_finalize(work);
   sqlite3_stmt* task = nullptr;
   sqlite3_prepare_v2(db, "insert into TASK (tasktitle,tid,tasktype,tasktime) values (?,?,?,?)", -1, &task, nullptr);
-  for (int i = 1, tasks = BenchSize(100000); i <= tasks; ++i) {
+  for (int i = 1, tasks = BenchSize(taskCount); i <= tasks; ++i) {
     std::u16string title = pv::Utf8ToUtf16("Task " + std::to_string(i));
     sqlite3_bind_text16(task, 1, title.data(), static_cast<int>(title.size() * 2), SQLITE_TRANSIENT);
     sqlite3_bind_int(task, 2, 1 + i % works);

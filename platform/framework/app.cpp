@@ -398,9 +398,26 @@ HKEY CWinApp::GetSectionKey(LPCTSTR lpszSection) {
   return section;
 }
 
+namespace {
+// The section's key for reading only: a missing key is not made (making it
+// would be a change of the settings, written to disk at the next flush, by
+// a read that found nothing).
+HKEY OpenSectionForReading(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section) {
+  if (!registryKey || !profileName || !section) return nullptr;
+  std::u16string path = u"Software\\";
+  path += registryKey;
+  path += u"\\";
+  path += profileName;
+  path += u"\\";
+  path += section;
+  HKEY key = nullptr;
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS ? key : nullptr;
+}
+}  // namespace
+
 UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault) {
   if (m_pszRegistryKey) {
-    HKEY key = GetSectionKey(lpszSection);
+    HKEY key = OpenSectionForReading(m_pszRegistryKey, m_pszProfileName, lpszSection);
     if (!key) return static_cast<UINT>(nDefault);
     DWORD value = 0, type = 0, size = sizeof(value);
     LONG r = RegQueryValueExW(key, lpszEntry, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
@@ -427,7 +444,7 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
 
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {
   if (m_pszRegistryKey) {
-    HKEY key = GetSectionKey(lpszSection);
+    HKEY key = OpenSectionForReading(m_pszRegistryKey, m_pszProfileName, lpszSection);
     if (key) {
       DWORD type = 0, size = 0;
       LONG r = RegQueryValueExW(key, lpszEntry, nullptr, &type, nullptr, &size);
@@ -483,7 +500,7 @@ BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* p
   *ppData = nullptr;
   *pBytes = 0;
   if (m_pszRegistryKey) {
-    HKEY key = GetSectionKey(lpszSection);
+    HKEY key = OpenSectionForReading(m_pszRegistryKey, m_pszProfileName, lpszSection);
     if (!key) return FALSE;
     DWORD type = 0, size = 0;
     LONG r = RegQueryValueExW(key, lpszEntry, nullptr, &type, nullptr, &size);

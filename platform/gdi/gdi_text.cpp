@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "platform/base/utf.h"
 #include "platform/gdi/fontenum_testing.h"
@@ -74,6 +75,8 @@ struct FontState {
   PangoContext* ctxMonoRtl = nullptr;
   // Ascent+descent per pixel of em, by "family/weight[i]"; cleared when fonts are added.
   std::map<std::string, double> cellRatios;
+  // The enumeration's metrics by face and pitch; cleared when fonts are added.
+  std::map<std::string, TEXTMETRICW> enumeratedMetrics;
   unsigned generation = 0;  // counts the fonts added since start
 };
 
@@ -159,6 +162,11 @@ struct FontImpl {
   // generation it was laid out under (a font added may change it).
   int lastWidth = -1;
   unsigned lastGeneration = 0;
+  // Widths of the texts measured so far, in Pango units, under the fonts'
+  // generation widthsGeneration: a layout measures each label of a bar
+  // again at every pass, many labels in turn.
+  std::unordered_map<std::u16string, int> widths;
+  unsigned widthsGeneration = 0;
   ~FontImpl() {
     if (layout) g_object_unref(layout);
     if (rtlLayout) g_object_unref(rtlLayout);
@@ -375,19 +383,34 @@ static void SetText(FontImpl* fi, const char16_t* s, int n) {
   pango_layout_set_text(fi->layout, u.data(), static_cast<int>(u.size()));
 }
 
+// Texts longer than this are measured each time (a paragraph, not a label).
+constexpr int kKeptWidthMaxChars = 64;
+constexpr std::size_t kKeptWidthsPerFont = 1024;
+
 static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
   if (n <= 0) return 0;
   if (fi->face != Face::Pango) return n * fi->aveWidth;
+  const unsigned generation = Fonts().generation;
+  if (fi->widthsGeneration != generation) {
+    fi->widths.clear();
+    fi->widthsGeneration = generation;
+  }
+  const bool keep = n <= kKeptWidthMaxChars;
+  if (keep) {
+    auto known = fi->widths.find(std::u16string(s, static_cast<std::size_t>(n)));
+    if (known != fi->widths.end()) return PANGO_PIXELS(known->second);
+  }
   SetText(fi, s, n);
   // Measuring the same text again (a label met twice, measured and then
   // drawn) does not ask the layout again.
-  const unsigned generation = Fonts().generation;
   if (fi->lastWidth < 0 || fi->lastGeneration != generation) {
     PangoRectangle lr;
     pango_layout_get_extents(fi->layout, nullptr, &lr);
     fi->lastWidth = lr.width;
     fi->lastGeneration = generation;
   }
+  if (keep && fi->widths.size() < kKeptWidthsPerFont)
+    fi->widths.emplace(std::u16string(s, static_cast<std::size_t>(n)), fi->lastWidth);
   return PANGO_PIXELS(fi->lastWidth);
 }
 
@@ -1338,6 +1361,31 @@ static std::vector<std::string> Families() {
   return out;
 }
 
+// The installed family fontconfig gives for `family` in our configuration
+// (an alias such as "Arial" gives the face that stands in for it), or
+// `family` itself when nothing matches. The enumeration measures each face
+// once, kept until fonts are added: every alias of one face has that face's
+// metrics, and Pango's font matching (two threads per new font pattern)
+// runs once per face, not once per name and enumeration.
+static std::string ResolvedFamily(const std::string& family) {
+  const std::string lower = Lower(family);
+  if (lower == "marlett" || lower == "pravenortest") return family;
+  FcConfig* config = Fonts().config;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  std::string resolved = family;
+  FcChar8* name = nullptr;
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+    resolved = reinterpret_cast<const char*>(name);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return resolved;
+}
+
 static std::vector<EnumeratedFontForTests>& ExtraFonts() {
   static std::vector<EnumeratedFontForTests> fonts;
   return fonts;
@@ -1389,15 +1437,39 @@ static int Enumerate(HDC hdc, const std::string& only, BYTE charset, FONTENUMPRO
     std::u16string script = symbol ? u"Symbol" : u"Western";
     std::memcpy(elf.elfScript, script.data(), script.size() * 2);
     NEWTEXTMETRICEXW ntm{};
-    HFONT font = CreateFontIndirect(&elf.elfLogFont);
-    HDC mem = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(mem, font);
-    TEXTMETRICW tm;
-    GetTextMetrics(mem, &tm);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    DeleteObject(font);
-    std::memcpy(&ntm.ntmTm, &tm, sizeof tm);
+    std::string face;
+    {
+      PV_GDI_LOCK;
+      face = ResolvedFamily(f);
+    }
+    // The pitch comes from the LOGFONT, so it is part of what was measured.
+    const std::string key = face + '/' + std::to_string(elf.elfLogFont.lfPitchAndFamily) + '/' +
+                            std::to_string(elf.elfLogFont.lfCharSet);
+    TEXTMETRICW known{};
+    bool kept = false;
+    {
+      PV_GDI_LOCK;
+      auto it = Fonts().enumeratedMetrics.find(key);
+      if (it != Fonts().enumeratedMetrics.end()) {
+        known = it->second;
+        kept = true;
+      }
+    }
+    if (!kept) {
+      // Measured with the name's LOGFONT but the face's name.
+      LOGFONTW measure = elf.elfLogFont;
+      SetFace(&measure, face.c_str());
+      HFONT font = CreateFontIndirect(&measure);
+      HDC mem = CreateCompatibleDC(nullptr);
+      HGDIOBJ old = SelectObject(mem, font);
+      GetTextMetrics(mem, &known);
+      SelectObject(mem, old);
+      DeleteDC(mem);
+      DeleteObject(font);
+      PV_GDI_LOCK;
+      Fonts().enumeratedMetrics[key] = known;
+    }
+    std::memcpy(&ntm.ntmTm, &known, sizeof known);
     ntm.ntmTm.ntmSizeEM = 2048;
     last = proc(&elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&ntm), TRUETYPE_FONTTYPE, lp);
     if (!last) return last;
@@ -1466,6 +1538,7 @@ int AddFontResourceEx(LPCWSTR path, DWORD, void*) {
   if (!FcConfigAppFontAddFile(f.config, reinterpret_cast<const FcChar8*>(p.c_str()))) return 0;
   pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(f.map));
   f.cellRatios.clear();
+  f.enumeratedMetrics.clear();
   ++f.generation;
   return 1;
 }

@@ -1265,6 +1265,10 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     }
   }
   const std::u16string_view name = pv::sys::View(valueName);
+  // A value set to what it already holds changes nothing, so it costs no
+  // rewrite of the file (a start-up stores back much of what it read).
+  if (const Value* held = k->FindValue(name); held && held->type == type && held->data == bytes)
+    return ERROR_SUCCESS;
   k->SetValueBytes(name, type, bytes);
   KeepValueChange(s, site.root, *site.path, name);
   return ERROR_SUCCESS;

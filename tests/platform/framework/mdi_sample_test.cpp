@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fw_fixture.h"
+#include "platform/system/registry.h"
 
 namespace {
 
@@ -670,6 +671,33 @@ TEST_F(MdiSampleTest, RecentFilesPersistInTheRegistryFile) {
   CString item;
   file->GetMenuString(ID_FILE_MRU_FILE1, item, MF_BYCOMMAND);
   EXPECT_EQ(item, CString(u"&1 /notes/e.note"));
+}
+
+// Reading a section that was never written answers the defaults and leaves
+// the settings as they were: no key is made and the file is not rewritten.
+// Writing makes the section as before.
+TEST_F(MdiSampleTest, ReadingAMissingSectionMakesNoKeyAndWritesNothing) {
+  pv::FlushRegistry();
+  const unsigned long writes = pv::RegistryFileWritesForTests();
+  const char16_t* kPath = u"Software\\Pravenor Tests\\Sample\\Never Written";
+  EXPECT_EQ(app_->GetProfileInt(u"Never Written", u"Count", 42), 42u);
+  EXPECT_EQ(app_->GetProfileString(u"Never Written", u"Name", u"none"), CString(u"none"));
+  LPBYTE got = nullptr;
+  UINT size = 7;
+  EXPECT_FALSE(app_->GetProfileBinary(u"Never Written", u"Blob", &got, &size));
+  EXPECT_EQ(got, nullptr);
+  EXPECT_EQ(size, 0u);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kPath, 0, KEY_READ, &key), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+  ASSERT_EQ(pv::FlushRegistry(), static_cast<LONG>(ERROR_SUCCESS));
+  EXPECT_EQ(pv::RegistryFileWritesForTests(), writes);
+
+  EXPECT_TRUE(app_->WriteProfileInt(u"Never Written", u"Count", 5));
+  EXPECT_EQ(app_->GetProfileInt(u"Never Written", u"Count", 42), 5u);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kPath, 0, KEY_READ, &key), static_cast<LONG>(ERROR_SUCCESS));
+  RegCloseKey(key);
+  ASSERT_EQ(pv::FlushRegistry(), static_cast<LONG>(ERROR_SUCCESS));
+  EXPECT_EQ(pv::RegistryFileWritesForTests(), writes + 1);
 }
 
 TEST_F(MdiSampleTest, BarsTakeTheirSidesAndTheStatusBarShowsCommandPrompts) {

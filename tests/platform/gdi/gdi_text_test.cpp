@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,76 @@ TEST(GdiText, EnumFontFamiliesFindsMappedFaces) {
       },
       reinterpret_cast<LPARAM>(&none));
   EXPECT_EQ(none, 0);
+}
+
+// A font measures many labels in turn (a bar lays its captions out at every
+// pass): each text keeps its own width, whatever was measured between,
+// the same as a fresh font of the face gives it.
+TEST(GdiText, TextsMeasuredInTurnKeepTheirOwnWidths) {
+  const std::vector<std::u16string> texts = {u"iii", u"WWW", u"Work", u"Date", u"W", u"i", u"", u"a\u0000b",
+                                             u"Reminder settings", std::u16string(80, u'm')};
+  auto measure = [](HDC dc, const std::u16string& t) {
+    SIZE size{};
+    EXPECT_TRUE(GetTextExtentPoint32(dc, t.data(), static_cast<int>(t.size()), &size));
+    return size.cx;
+  };
+  std::vector<LONG> fresh;
+  for (const auto& t : texts) {
+    Canvas c(10, 10);
+    FontScope fs(c.dc, u"Tahoma", -13);
+    fresh.push_back(measure(c.dc, t));
+  }
+  EXPECT_NE(fresh[0], fresh[1]);
+  Canvas c(10, 10);
+  FontScope fs(c.dc, u"Tahoma", -13);
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(fresh[i], measure(c.dc, texts[i])) << i << " round " << round;
+}
+
+// Every family the enumeration reports comes with the metrics a font made
+// from the reported LOGFONT has: the aliases of one face, measured once for
+// that face, report what each name really gives (a serif or fixed-pitch
+// alias its own face's figures, a fixed-pitch name its pitch).
+TEST(GdiText, EnumeratedMetricsAreThoseOfTheReportedFont) {
+  struct Family {
+    LOGFONTW lf;
+    TEXTMETRICW tm;
+  };
+  std::vector<Family> families;
+  EnumFontFamilies(
+      GetScreenDC(), nullptr,
+      [](const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD, LPARAM p) {
+        reinterpret_cast<std::vector<Family>*>(p)->push_back({*lf, *tm});
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&families));
+  ASSERT_GE(families.size(), 12u);
+  std::set<LONG> heights;
+  for (const Family& f : families) {
+    const std::u16string name(f.lf.lfFaceName);
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    HFONT font = CreateFontIndirect(&f.lf);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, font);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetrics(mem, &tm));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(font);
+    EXPECT_EQ(f.tm.tmHeight, tm.tmHeight);
+    EXPECT_EQ(f.tm.tmAscent, tm.tmAscent);
+    EXPECT_EQ(f.tm.tmDescent, tm.tmDescent);
+    EXPECT_EQ(f.tm.tmInternalLeading, tm.tmInternalLeading);
+    EXPECT_EQ(f.tm.tmAveCharWidth, tm.tmAveCharWidth);
+    EXPECT_EQ(f.tm.tmMaxCharWidth, tm.tmMaxCharWidth);
+    EXPECT_EQ(f.tm.tmPitchAndFamily, tm.tmPitchAndFamily);
+    EXPECT_EQ(f.tm.tmCharSet, tm.tmCharSet);
+    EXPECT_EQ(f.tm.tmWeight, tm.tmWeight);
+    heights.insert(tm.tmAveCharWidth * 1000 + tm.tmMaxCharWidth);
+  }
+  // The faces differ (sans, serif, fixed pitch, symbols): one figure for all
+  // would mean every name was measured as one face.
+  EXPECT_GE(heights.size(), 3u);
 }
 
 // Text is laid out with the program's own font configuration alone: the

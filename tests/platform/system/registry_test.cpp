@@ -762,6 +762,58 @@ TEST(Registry, ClosedKeysWaitForOneWriteAtTheNextFlush) {
   for (DWORD i = 0; i < kValues; ++i) EXPECT_TRUE(FileHas("\"v" + std::to_string(i) + "\"=dword:")) << i;
 }
 
+// A value set again to exactly what it holds is no change: no rewrite of
+// the file, however often (a window's start stores back much of what it
+// read). Any difference in bytes or type is a change and is written.
+TEST(Registry, ValuesSetToWhatTheyHoldWriteNothing) {
+  TempHome home;
+  HKEY k = Create(HKEY_CURRENT_USER, u"Software\\Same");
+  Set(k, u"n", REG_DWORD, Dword(7));
+  Set(k, u"s", REG_SZ, Bytes(u"text", true));
+  Set(k, u"b", REG_BINARY, {1, 2, 3});
+  ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+  struct Case {
+    const char* what;
+    const char16_t* name;
+    DWORD type;
+    std::vector<BYTE> data;
+    bool writes;
+  };
+  const std::vector<Case> cases = {
+      {"the same number", u"n", REG_DWORD, Dword(7), false},
+      {"the same number, the name in another case", u"N", REG_DWORD, Dword(7), false},
+      {"the same text without its terminator", u"s", REG_SZ, Bytes(u"text", false), false},
+      {"the same bytes", u"b", REG_BINARY, {1, 2, 3}, false},
+      {"another number", u"n", REG_DWORD, Dword(8), true},
+      {"the same bytes as another type", u"b", REG_NONE, {1, 2, 3}, true},
+      {"one byte more", u"b", REG_NONE, {1, 2, 3, 4}, true},
+      {"a new value", u"new", REG_DWORD, Dword(0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const unsigned long before = pv::RegistryFileWritesForTests();
+    for (int i = 0; i < 3; ++i) Set(k, c.name, c.type, c.data);
+    ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+    EXPECT_EQ(before + (c.writes ? 1 : 0), pv::RegistryFileWritesForTests());
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    ASSERT_TRUE(Query(k, c.name, &type, &data));
+    EXPECT_EQ(c.type, type);
+  }
+  RegCloseKey(k);
+  // What the file holds is what was set last.
+  pv::ResetRegistryForTests();
+  HKEY again = Create(HKEY_CURRENT_USER, u"Software\\Same");
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  ASSERT_TRUE(Query(again, u"n", &type, &data));
+  EXPECT_EQ(Dword(8), data);
+  ASSERT_TRUE(Query(again, u"b", &type, &data));
+  EXPECT_EQ(static_cast<DWORD>(REG_NONE), type);
+  EXPECT_EQ((std::vector<BYTE>{1, 2, 3, 4}), data);
+  RegCloseKey(again);
+}
+
 TEST(Registry, ACrashLosesOnlyTheUnflushedAndExitFlushes) {
   TempHome home;
   HKEY k = Create(HKEY_CURRENT_USER, u"Software\\Flush");
