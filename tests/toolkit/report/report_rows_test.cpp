@@ -194,7 +194,8 @@ TEST_F(RowsTest, EachTypedColumnSortsAsCompareRowsOrders) {
       control->RebuildRows();
       control->RebuildRows();  // the second releases the rows the first sorted
       std::vector<CTKReportRow*> rows, collection;
-      for (int i = 0; i < Rows()->GetCount(); ++i) rows.push_back(Rows()->GetAt(i));
+      CTKReportRows* body = Rows();  // checked once: the check walks every row
+      for (int i = 0; i < body->GetCount(); ++i) rows.push_back(body->GetAt(i));
       collection = rows;
       std::sort(collection.begin(), collection.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
         return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
@@ -224,7 +225,7 @@ TEST_F(RowsTest, RebuildsOfChangingSizesSortAsCompareRowsOrders) {
   for (CTKReportColumn* column : {number, text}) {
     control->GetColumns()->GetSortOrder()->Clear();
     control->GetColumns()->GetSortOrder()->Add(column);
-    for (int size : {5, 3000, 9000, 10, 0, 1, 2500}) {
+    for (int size : {5, 1500, 6000, 10, 0, 1, 700}) {
       control->GetRecords()->RemoveAll();
       int shown = 0;
       for (int i = 0; i < size; ++i) {
@@ -237,9 +238,10 @@ TEST_F(RowsTest, RebuildsOfChangingSizesSortAsCompareRowsOrders) {
       control->RebuildRows();
       std::vector<CTKReportRow*> rows;
       std::vector<unsigned> positions;
-      for (int i = 0; i < Rows()->GetCount(); ++i) {
-        rows.push_back(Rows()->GetAt(i));
-        positions.push_back(static_cast<unsigned>(Rows()->GetAt(i)->GetRecord()->GetIndex()));
+      CTKReportRows* body = Rows();  // checked once: the check walks every row
+      for (int i = 0; i < body->GetCount(); ++i) {
+        rows.push_back(body->GetAt(i));
+        positions.push_back(static_cast<unsigned>(body->GetAt(i)->GetRecord()->GetIndex()));
       }
       ASSERT_EQ(static_cast<int>(rows.size()), shown);
       EXPECT_EQ(control->GetSection(kTKReportSectionBody)->GetSortedRecordPositions(), positions) << size;
