@@ -4,7 +4,9 @@
 // items answer 0 across types), so the sort relies on nothing but the
 // answer it gets: any comparison leaves a permutation of the input, in
 // O(n log n) comparisons. For a consistent comparison the order is the one
-// std::stable_sort gives with "compare(a, b) < 0".
+// std::stable_sort gives with "compare(a, b) < 0". Where every element
+// has an unsigned key whose order is the comparison's, the radix sort
+// below gives that order in a few passes over the elements.
 #pragma once
 
 #include <algorithm>
