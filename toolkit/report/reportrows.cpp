@@ -385,8 +385,7 @@ bool SortByOrderKeys(CTKReportRow** rows, int count, CTKReportColumn* column, TK
   } else {
     return false;
   }
-  if (!inRecordOrder)
-    std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
+  if (!inRecordOrder) std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
   TKReportRadixSort(entries, Room(room.spare, n), n, [](const Entry& e) { return e.key; });
   if (captions) {
     // Runs of equal keys: sorted by the captions unless all are equal
@@ -400,7 +399,7 @@ bool SortByOrderKeys(CTKReportRow** rows, int count, CTKReportColumn* column, TK
       bool same = true;
       while (end < n && entries[end].key == entries[start].key) {
         same = same && CTKReportItemSortKeys::CompareCaptions(views[entries[start].position],
-                                                             views[entries[end].position], noCase) == 0;
+                                                              views[entries[end].position], noCase) == 0;
         ++end;
       }
       if (!same) std::stable_sort(entries + start, entries + end, compare);

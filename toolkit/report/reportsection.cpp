@@ -80,7 +80,8 @@ void CTKReportSection::BuildTree(CTKReportRows* pTree, CTKReportRow* pParentRow,
   const CString filter = m_pControl->GetFilterText();
   const BOOL preview = m_pControl->PaintIsPreviewMode();
   for (int i = 0; i < count; ++i) {
-    if (i + static_cast<int>(kPrefetchAhead) < count) PrefetchRecord(pRecords->GetAt(i + static_cast<int>(kPrefetchAhead)));
+    if (i + static_cast<int>(kPrefetchAhead) < count)
+      PrefetchRecord(pRecords->GetAt(i + static_cast<int>(kPrefetchAhead)));
     CTKReportRecord* record = pRecords->GetAt(i);
     if (!record) continue;
     if (!record->IsLocked() && (!record->IsVisible() || m_pControl->IsRecordFiltered(record, filter, preview)))
@@ -233,7 +234,8 @@ void CTKReportSection::FillDisplayList() {
   // One visit per row: the rows lie scattered in their sorted order.
   const int count = m_pTree->GetCount();
   for (int i = 0; i < count; ++i) {
-    if (i + static_cast<int>(kPrefetchAhead) < count) PrefetchRow(m_pTree->m_arrRows[i + static_cast<int>(kPrefetchAhead)]);
+    if (i + static_cast<int>(kPrefetchAhead) < count)
+      PrefetchRow(m_pTree->m_arrRows[i + static_cast<int>(kPrefetchAhead)]);
     CTKReportRow* row = m_pTree->GetAt(i);
     row->m_nChildIndex = i;
     const int first = m_pRows->GetCount();

@@ -458,9 +458,8 @@ bool CTKReportItemSortKeys::DatesSeparated(CTKReportRecordItem* const* items, co
   return true;
 }
 
-bool CTKReportItemSortKeys::ReadCaptions(CTKReportRecordItem* const* items, std::size_t count,
-                                         CTKReportColumn* pColumn, std::u16string_view* views, std::u16string& text,
-                                         bool* pNoCase) {
+bool CTKReportItemSortKeys::ReadCaptions(CTKReportRecordItem* const* items, std::size_t count, CTKReportColumn* pColumn,
+                                         std::u16string_view* views, std::u16string& text, bool* pNoCase) {
   *pNoCase = false;
   text.clear();
   if (count == 0 || !items[0]) return false;

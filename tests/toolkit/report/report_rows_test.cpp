@@ -90,7 +90,8 @@ TEST_F(RowsTest, EachTypedColumnSortsAsCompareRowsOrders) {
   auto text = [](const std::u16string& t) { return new CTKReportRecordItemText(t.c_str()); };
   auto digits = [](unsigned long long n, int width) {
     std::u16string d(static_cast<std::size_t>(width), u'0');
-    for (int k = width - 1; k >= 0 && n; --k, n /= 10) d[static_cast<std::size_t>(k)] = static_cast<char16_t>(u'0' + n % 10);
+    for (int k = width - 1; k >= 0 && n; --k, n /= 10)
+      d[static_cast<std::size_t>(k)] = static_cast<char16_t>(u'0' + n % 10);
     return d;
   };
   const struct {
@@ -149,7 +150,8 @@ TEST_F(RowsTest, EachTypedColumnSortsAsCompareRowsOrders) {
          return new CTKReportRecordItemText(words[r() % 7]);
        }},
       {"texts beyond one byte ignoring case", [&](std::mt19937& r, int) {
-         const char16_t* words[] = {u"\u0416a", u"\u0436A", u"\u0436", u"za", u"ZA", u"\u00c9t\u00e9", u"\u00e9T\u00c9"};
+         const char16_t* words[] = {u"\u0416a", u"\u0436A", u"\u0436",       u"za",
+                                    u"ZA",       u"\u00c9t\u00e9", u"\u00e9T\u00c9"};
          return new CTKReportRecordItemText(words[r() % 7]);
        }, true},
       {"texts under a format", [&](std::mt19937& r, int i) {
