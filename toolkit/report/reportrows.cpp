@@ -5,6 +5,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "platform/base/wstr.h"
 #include "platform/framework/afx.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
@@ -63,7 +64,8 @@ void CTKReportRows::Clear(BOOL bResetRows) {
     }
     row->InternalRelease();
   }
-  m_arrRows.RemoveAll();
+  // An empty list keeps its room (a rebuild emptied it to fill it again).
+  if (m_arrRows.GetSize() > 0) m_arrRows.RemoveAll();
   TKReleaseHeld(m_pVirtualRow);
   m_nVirtualRowsCount = 0;
   if (m_pScreenRows) m_pScreenRows->Clear();
@@ -306,61 +308,124 @@ struct SortColumn {
   std::unique_ptr<CTKReportItemSortKeys> keys;
 };
 
+// A vector of room for n elements: grown when short (new elements only
+// are zeroed), let go when far larger than a sort needs.
+template <class T>
+T* Room(std::vector<T>& v, std::size_t n) {
+  if (v.size() > 4 * n + 4096) std::vector<T>().swap(v);
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
+// One key per caption whose order is the captions' order wherever two
+// keys differ: the code units after the prefix every caption shares,
+// packed from the highest bits (eight of 8 bits when those units all fit,
+// else four of 16), missing units as 0. Equal keys say nothing: the
+// captions are then compared.
+void ReadCaptionKeys(const std::u16string_view* captions, std::size_t n, bool noCase, TK_REPORTSORTROOM::Entry* entries,
+                     bool increasing) {
+  auto unit = [noCase](char16_t c) { return noCase ? pv::ToLower(c) : c; };
+  std::size_t shared = captions[0].size();
+  for (std::size_t r = 1; r < n && shared > 0; ++r) {
+    const std::u16string_view c = captions[r];
+    std::size_t k = 0;
+    const std::size_t limit = std::min(shared, c.size());
+    while (k < limit && unit(c[k]) == unit(captions[0][k])) ++k;
+    shared = k;
+  }
+  bool narrow = true;
+  for (std::size_t r = 0; r < n && narrow; ++r) {
+    const std::u16string_view c = captions[r];
+    for (std::size_t k = shared; k < std::min(c.size(), shared + 8); ++k)
+      if (unit(c[k]) > 0xFF) narrow = false;
+  }
+  const int units = narrow ? 8 : 4;
+  const int bits = narrow ? 8 : 16;
+  for (std::size_t r = 0; r < n; ++r) {
+    const std::u16string_view c = captions[r];
+    std::uint64_t key = 0;
+    for (int k = 0; k < units; ++k) {
+      const std::size_t at = shared + static_cast<std::size_t>(k);
+      key = (key << bits) | (at < c.size() ? unit(c[at]) : 0u);
+    }
+    entries[r].key = increasing ? key : ~key;
+  }
+}
+
 // Sorts the rows by one column whose items order totally by a plain key
-// (CTKReportItemSortKeys::ReadOrderKeys): the key and the record index
-// make every row distinct, so one sort of them gives the one order the
-// merge sort would. False, the rows untouched, when the keys do not stand
-// for the comparison.
-bool SortByOrderKeys(CTKReportRow** rows, int count, CTKReportColumn* column) {
+// (CTKReportItemSortKeys::ReadOrderKeys) or by their captions alone
+// (ReadCaptions): ties go by record index, so the one order the merge
+// sort would give. The rows are first put in record order (made from
+// their records, they come so), then sorted stably by key; captions of
+// equal keys are then compared. False, the rows untouched, when the keys
+// do not stand for the comparison.
+bool SortByOrderKeys(CTKReportRow** rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
+  using Entry = TK_REPORTSORTROOM::Entry;
   const std::size_t n = static_cast<std::size_t>(count);
-  std::vector<CTKReportRecordItem*> items(n);
-  struct Entry {
-    std::uint64_t key;
-    std::uint32_t index;
-    std::uint32_t position;
-  };
-  std::vector<Entry> entries(n);
+  CTKReportRecordItem** items = Room(room.items, n);
+  Entry* entries = Room(room.entries, n);
+  bool inRecordOrder = true;
   for (std::size_t r = 0; r < n; ++r) {
     CTKReportRecord* record = rows[r]->GetRecord();
     const int index = record->GetIndex();
     if (index < 0) return false;
     items[r] = record->GetItem(column);
-    entries[r].index = static_cast<std::uint32_t>(index);
-    entries[r].position = static_cast<std::uint32_t>(r);
+    entries[r] = {0, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(index)};
+    if (r > 0 && entries[r - 1].index >= entries[r].index) inRecordOrder = false;
   }
-  {
-    std::vector<std::uint64_t> keys(n);
-    bool dates = false;
-    if (!CTKReportItemSortKeys::ReadOrderKeys(items.data(), n, keys.data(), &dates)) return false;
-    const bool increasing = column->IsSortedIncreasing() != FALSE;
+  const bool increasing = column->IsSortedIncreasing() != FALSE;
+  bool dates = false, captions = false, noCase = false;
+  std::uint64_t* keys = Room(room.keys, n);
+  std::u16string_view* views = Room(room.captions, n);
+  if (CTKReportItemSortKeys::ReadOrderKeys(items, n, keys, &dates)) {
     for (std::size_t r = 0; r < n; ++r) entries[r].key = increasing ? keys[r] : ~keys[r];
-    // Rows made from their records come in record order: a stable sort by
-    // key alone then gives the same order, and runs of equal keys cost
-    // less to merge than to compare by index.
-    const bool inRecordOrder = std::is_sorted(
-        entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.index < b.index; });
-    if (inRecordOrder)
-      std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    else
-      std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.key != b.key ? a.key < b.key : a.index < b.index;
-      });
-    if (dates) {
-      std::vector<std::uint32_t> order(n);
-      for (std::size_t r = 0; r < n; ++r) order[r] = entries[r].position;
-      if (!CTKReportItemSortKeys::DatesSeparated(items.data(), order.data(), n)) return false;
+  } else if (CTKReportItemSortKeys::ReadCaptions(items, n, column, views, room.text, &noCase)) {
+    captions = true;
+    ReadCaptionKeys(views, n, noCase, entries, increasing);
+  } else {
+    return false;
+  }
+  if (!inRecordOrder) std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
+  TKReportRadixSort(entries, Room(room.spare, n), n, [](const Entry& e) { return e.key; });
+  if (captions) {
+    // Runs of equal keys: sorted by the captions unless all are equal
+    // (stably: their record order stays for equal captions).
+    auto compare = [views, noCase, increasing](const Entry& a, const Entry& b) {
+      const int r = CTKReportItemSortKeys::CompareCaptions(views[a.position], views[b.position], noCase);
+      return increasing ? r < 0 : r > 0;
+    };
+    for (std::size_t start = 0; start < n;) {
+      std::size_t end = start + 1;
+      bool same = true;
+      while (end < n && entries[end].key == entries[start].key) {
+        same = same && CTKReportItemSortKeys::CompareCaptions(views[entries[start].position],
+                                                              views[entries[end].position], noCase) == 0;
+        ++end;
+      }
+      if (!same) std::stable_sort(entries + start, entries + end, compare);
+      start = end;
     }
   }
-  std::vector<CTKReportRow*> sorted(n);
+  if (dates) {
+    std::uint32_t* order = Room(room.order, n);
+    for (std::size_t r = 0; r < n; ++r) order[r] = entries[r].position;
+    if (!CTKReportItemSortKeys::DatesSeparated(items, order, n)) return false;
+  }
+  CTKReportRow** sorted = Room(room.rows, n);
   for (std::size_t r = 0; r < n; ++r) sorted[r] = rows[entries[r].position];
-  std::copy(sorted.begin(), sorted.end(), rows);
+  std::copy(sorted, sorted + n, rows);
+  room.sortedIndexes.resize(n);
+  for (std::size_t r = 0; r < n; ++r) room.sortedIndexes[r] = entries[r].index;
+  room.indexesRead = true;
   return true;
 }
 
 }  // namespace
 
-void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vector<std::uint32_t>>* groupRanks) {
+void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vector<std::uint32_t>>* groupRanks,
+                           TK_REPORTSORTROOM* room) {
   if (groupRanks) groupRanks->clear();
+  if (room) room->indexesRead = false;
   if (count < 2) return;
   CTKReportColumns* columns = ColumnsOf(rows[0]);
   std::vector<SortColumn> passes;
@@ -374,7 +439,9 @@ void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vect
     CTKReportColumnOrder* groups = columns->GetGroupsOrder();
     for (int i = 0; i < groups->GetCount(); ++i)
       if (groups->GetAt(i) && groups->GetAt(i)->m_bAutoSortWhenGrouped) grouped = true;
-    if (!grouped && SortByOrderKeys(rows, count, columns->GetSortOrder()->GetAt(0))) return;
+    TK_REPORTSORTROOM local;
+    if (!grouped && SortByOrderKeys(rows, count, columns->GetSortOrder()->GetAt(0), room ? *room : local)) return;
+    if (room) room->indexesRead = false;
   }
   if (columns) {
     auto addColumn = [&](CTKReportColumn* column, bool group, int level) {

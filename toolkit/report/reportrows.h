@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/cmdtarget.h"
@@ -113,10 +115,34 @@ class CTKReportColumn;
 // classes without group priority, group caption or group id).
 bool TKReportGroupComparesAsCompare(CTKReportRecordItem* item, CTKReportColumn* column);
 
+// The room the keyed sort works in, kept by its caller from one sort to
+// the next: a rebuild then reuses the memory of the last one instead of
+// fresh pages (each a fault) and zeroed vectors. The sort of one column by
+// plain keys also leaves the rows' record indexes in sorted order here.
+struct TK_REPORTSORTROOM {
+  struct Entry {
+    std::uint64_t key;
+    std::uint32_t position;  // the row's place before the sort
+    std::uint32_t index;     // its record's index
+  };
+  std::vector<CTKReportRecordItem*> items;
+  std::vector<std::uint64_t> keys;
+  std::vector<Entry> entries, spare;
+  std::vector<std::u16string_view> captions;
+  std::u16string text;
+  std::vector<std::uint32_t> order;
+  std::vector<CTKReportRow*> rows;
+  // The record index of each row in sorted order; valid when
+  // indexesRead (the sort read them all, none negative).
+  std::vector<unsigned> sortedIndexes;
+  bool indexesRead = false;
+};
+
 // Sorts rows as CompareRows orders them, each item's key read once for
 // the pass (the same order as TKReportMergeSort calling CompareRows).
 // When asked, and when the group columns' items were ranked, groupRanks
 // gets for each group column the ranks of the rows in their sorted order
-// (empty for a column that was not ranked).
+// (empty for a column that was not ranked). Works in `room` when given.
 void TKReportSortRowsKeyed(CTKReportRow** rows, int count,
-                           std::vector<std::vector<std::uint32_t>>* groupRanks = nullptr);
+                           std::vector<std::vector<std::uint32_t>>* groupRanks = nullptr,
+                           TK_REPORTSORTROOM* room = nullptr);

@@ -54,6 +54,25 @@ void CTKReportSection::SetMarkupContext(CTKMarkupContext* pContext) {
 
 // ---- population --------------------------------------------------------------------------------
 
+namespace {
+
+// Rows and records met in an order the processor cannot foresee (sorted,
+// or released) are asked for this many steps ahead: their misses then
+// overlap instead of queuing one by one behind the reference counts'
+// locked instructions.
+constexpr std::size_t kPrefetchAhead = 16;
+
+void PrefetchRow(const CTKReportRow* row) {
+  const char* p = reinterpret_cast<const char*>(row);
+  for (std::size_t at = 0; at < sizeof(CTKReportRow); at += 64) __builtin_prefetch(p + at, 1);
+}
+
+void PrefetchRecord(const CTKReportRecord* record) {
+  if (record) __builtin_prefetch(record, 1);
+}
+
+}  // namespace
+
 void CTKReportSection::BuildTree(CTKReportRows* pTree, CTKReportRow* pParentRow, CTKReportRecords* pRecords) {
   if (!pRecords) return;
   const int count = pRecords->GetCount();
@@ -61,6 +80,8 @@ void CTKReportSection::BuildTree(CTKReportRows* pTree, CTKReportRow* pParentRow,
   const CString filter = m_pControl->GetFilterText();
   const BOOL preview = m_pControl->PaintIsPreviewMode();
   for (int i = 0; i < count; ++i) {
+    if (i + static_cast<int>(kPrefetchAhead) < count)
+      PrefetchRecord(pRecords->GetAt(i + static_cast<int>(kPrefetchAhead)));
     CTKReportRecord* record = pRecords->GetAt(i);
     if (!record) continue;
     if (!record->IsLocked() && (!record->IsVisible() || m_pControl->IsRecordFiltered(record, filter, preview)))
@@ -210,23 +231,27 @@ void CTKReportSection::GroupRows() {
 
 void CTKReportSection::FillDisplayList() {
   m_pRows->ReserveSize(m_pRecords->GetCount() + m_pTree->GetCount() + 10);
-  for (int i = 0; i < m_pTree->GetCount(); ++i) {
+  // One visit per row: the rows lie scattered in their sorted order.
+  const int count = m_pTree->GetCount();
+  for (int i = 0; i < count; ++i) {
+    if (i + static_cast<int>(kPrefetchAhead) < count)
+      PrefetchRow(m_pTree->m_arrRows[i + static_cast<int>(kPrefetchAhead)]);
     CTKReportRow* row = m_pTree->GetAt(i);
     row->m_nChildIndex = i;
+    const int first = m_pRows->GetCount();
     if (row->IsExpanded() && row->HasChildren()) {
-      InsertRow(m_pRows->GetCount(), row);
+      InsertRow(first, row);
     } else {
-      // What InsertRow does at the end of the list, without the shift;
-      // section and visibility are set below.
+      // What InsertRow does at the end of the list, without the shift.
       row->InternalAddRef();
       m_pRows->m_arrRows.Add(row);
     }
-  }
-  for (int i = 0; i < m_pRows->GetCount(); ++i) {
-    CTKReportRow* row = m_pRows->GetAt(i);
-    row->SetIndex(i);
-    row->m_pSection = this;
-    row->SetVisible(TRUE);
+    for (int k = first; k < m_pRows->GetCount(); ++k) {
+      CTKReportRow* shown = m_pRows->m_arrRows[k];
+      shown->SetIndex(k);
+      shown->m_pSection = this;
+      shown->SetVisible(TRUE);
+    }
   }
 }
 
@@ -277,14 +302,23 @@ void CTKReportSection::ReleaseSharedRows() {
       if (taken != n) positionOf.clear();
     }
   }
+  std::vector<CTKReportRow*> order;
+  order.reserve(n);
   if (!positionOf.empty()) {
     for (int p : positionOf)
-      if (p >= 0) release(shown[p]);
+      if (p >= 0 && shown[p]) order.push_back(shown[p]);
   } else {
-    for (INT_PTR i = shown.GetSize() - 1; i >= 0; --i) release(shown[i]);
+    for (INT_PTR i = shown.GetSize() - 1; i >= 0; --i)
+      if (shown[i]) order.push_back(shown[i]);
   }
-  shown.RemoveAll();
-  tree.RemoveAll();
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k + kPrefetchAhead < order.size()) PrefetchRow(order[k + kPrefetchAhead]);
+    if (k + kPrefetchAhead / 2 < order.size()) PrefetchRecord(order[k + kPrefetchAhead / 2]->m_pRecord);
+    release(order[k]);
+  }
+  // The lists keep their room: the rebuild fills them again at once.
+  shown.RemoveAt(0, shown.GetSize());
+  tree.RemoveAt(0, tree.GetSize());
 }
 
 void CTKReportSection::Populate(BOOL bAdjustLayout) {
@@ -380,9 +414,18 @@ int CTKReportSection::SortRows(CTKReportRows* pRows) {
   if (columns->GetSortOrder()->GetCount() == 0 && columns->GetGroupsOrder()->GetCount() == 0) return 0;
   if (pRows == m_pTree) m_groupRanks.clear();
   if (CTKReportRows::T_CompareFunc compare = m_pControl->GetSortCompareFunction()) pRows->SortEx(compare);
-  else if (pRows == m_pTree && typeid(*pRows) == typeid(CTKReportRows))
-    TKReportSortRowsKeyed(pRows->m_arrRows.GetData(), pRows->GetCount(), &m_groupRanks);
-  else pRows->Sort();
+  else if (pRows == m_pTree && typeid(*pRows) == typeid(CTKReportRows)) {
+    if (!m_pSortRoom) m_pSortRoom = std::make_unique<TK_REPORTSORTROOM>();
+    TKReportSortRowsKeyed(pRows->m_arrRows.GetData(), pRows->GetCount(), &m_groupRanks, m_pSortRoom.get());
+    if (m_pSortRoom->indexesRead && m_pSortRoom->sortedIndexes.size() == static_cast<std::size_t>(pRows->GetCount())) {
+      // The sort read the records' indexes in sorted order: no second walk
+      // over the rows, now scattered.
+      m_arrSortedPositions.swap(m_pSortRoom->sortedIndexes);
+      return pRows->GetCount();
+    }
+  } else {
+    pRows->Sort();
+  }
   if (pRows == m_pTree) {
     m_arrSortedPositions.clear();
     m_arrSortedPositions.reserve(static_cast<std::size_t>(pRows->GetCount()));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/base/cmdtarget.h"
@@ -23,6 +24,7 @@ class CTKReportRecord;
 class CTKReportRecordItem;
 class CTKReportRow;
 class CTKReportRows;
+struct TK_REPORTSORTROOM;
 
 // Kinds of section.
 constexpr int kTKReportSectionBody = 0;
@@ -147,6 +149,8 @@ class CTKReportSection {
   // Ranks of the tree rows' group captions from the last sort of the tree
   // (per group column; empty where the items were not ranked).
   std::vector<std::vector<std::uint32_t>> m_groupRanks;
+  // The room the tree's sort works in, kept for the next rebuild.
+  std::unique_ptr<TK_REPORTSORTROOM> m_pSortRoom;
 };
 
 class CTKReportSections : public CCmdTarget {

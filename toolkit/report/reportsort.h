@@ -4,10 +4,14 @@
 // items answer 0 across types), so the sort relies on nothing but the
 // answer it gets: any comparison leaves a permutation of the input, in
 // O(n log n) comparisons. For a consistent comparison the order is the one
-// std::stable_sort gives with "compare(a, b) < 0".
+// std::stable_sort gives with "compare(a, b) < 0". Where every element
+// has an unsigned key whose order is the comparison's, the radix sort
+// below gives that order in a few passes over the elements.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -52,4 +56,37 @@ void TKReportMergeSort(T* data, std::size_t count, Compare compare) {
   if (from != data) {
     for (std::size_t i = 0; i < count; ++i) data[i] = std::move(from[i]);
   }
+}
+
+// A stable sort of `count` elements by an unsigned 64-bit key (keyOf),
+// least significant digit first, 11 bits a pass; a digit every element
+// shares costs no pass. `scratch` holds room for `count` elements. Equal
+// keys keep their order, as std::stable_sort by the key keeps it.
+template <class T, class KeyOf>
+void TKReportRadixSort(T* data, T* scratch, std::size_t count, KeyOf keyOf) {
+  if (count < 2) return;
+  constexpr int kBits = 11;
+  constexpr int kDigits = (64 + kBits - 1) / kBits;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  std::vector<std::size_t> counts(kDigits * kBuckets, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t key = keyOf(data[i]);
+    for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((key >> (d * kBits)) & (kBuckets - 1))];
+  }
+  T* from = data;
+  T* to = scratch;
+  for (int d = 0; d < kDigits; ++d) {
+    std::size_t* bucket = &counts[d * kBuckets];
+    const std::uint64_t first = (keyOf(from[0]) >> (d * kBits)) & (kBuckets - 1);
+    if (bucket[first] == count) continue;  // one digit for all: nothing moves
+    std::size_t start = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+      const std::size_t n = bucket[b];
+      bucket[b] = start;
+      start += n;
+    }
+    for (std::size_t i = 0; i < count; ++i) to[bucket[(keyOf(from[i]) >> (d * kBits)) & (kBuckets - 1)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != data) std::copy(from, from + count, data);
 }

@@ -457,3 +457,66 @@ bool CTKReportItemSortKeys::DatesSeparated(CTKReportRecordItem* const* items, co
   }
   return true;
 }
+
+bool CTKReportItemSortKeys::ReadCaptions(CTKReportRecordItem* const* items, std::size_t count, CTKReportColumn* pColumn,
+                                         std::u16string_view* views, std::u16string& text, bool* pNoCase) {
+  *pNoCase = false;
+  text.clear();
+  if (count == 0 || !items[0]) return false;
+  // Captions made for the pass (GetCaption under a format) are copied into
+  // `text`, which may move as it grows: their places are kept as offsets
+  // and viewed once every caption is read.
+  struct Copied {
+    std::size_t item, offset, length;
+  };
+  std::vector<Copied> copied;
+  const std::type_info* lastType = nullptr;
+  CTKReportRecords* lastRecords = nullptr;
+  bool lastPlain = true;
+  bool noCase = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    CTKReportRecordItem* item = items[i];
+    if (!item || item->m_nSortPriority != -1) return false;
+    const std::type_info& type = typeid(*item);
+    if (&type != lastType) {
+      if (KindOf(type) != Kind::kCaption) return false;
+      lastType = &type;
+    }
+    CTKReportRecords* records = item->m_pRecord ? item->m_pRecord->GetRecords() : nullptr;
+    if (records && !IsPlainCollection(records, lastRecords, lastPlain)) return false;
+    const bool itemNoCase = records && !records->IsCaseSensitive();
+    if (i == 0) noCase = itemNoCase;
+    else if (itemNoCase != noCase) return false;
+    // What GetCaption answers, as AppendCaption reads it.
+    const CString* held = nullptr;
+    if (type == typeid(CTKReportRecordItemText)) {
+      if (!item->m_strCaption.IsEmpty()) held = &item->m_strCaption;
+      else if (item->m_strFormatString == u"%s") held = &static_cast<CTKReportRecordItemText*>(item)->m_strText;
+    } else if (type == typeid(CTKReportRecordItem) || type == typeid(CTKReportRecordItemIcon)) {
+      held = &item->m_strCaption;
+    } else if (type == typeid(CTKReportRecordItemPreview)) {
+      held = &static_cast<CTKReportRecordItemPreview*>(item)->m_strPreviewText;
+    }
+    if (held) {
+      views[i] = std::u16string_view(held->GetString(), static_cast<std::size_t>(held->GetLength()));
+    } else {
+      const CString caption = item->GetCaption(pColumn);
+      copied.push_back({i, text.size(), static_cast<std::size_t>(caption.GetLength())});
+      text.append(caption.GetString(), static_cast<std::size_t>(caption.GetLength()));
+    }
+  }
+  for (const Copied& c : copied) views[c.item] = std::u16string_view(text).substr(c.offset, c.length);
+  *pNoCase = noCase;
+  return true;
+}
+
+int CTKReportItemSortKeys::CompareCaptions(std::u16string_view a, std::u16string_view b, bool noCase) {
+  if (!noCase) return Sign(a.compare(b));
+  // Each code unit lowered on its own, as the lowered texts compare.
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t x = pv::ToLower(a[i]), y = pv::ToLower(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}

@@ -84,6 +84,17 @@ class CTKReportItemSortKeys {
   // Compare only when the items, sorted by them, pass DatesSeparated
   // (*pDates is then true).
   static bool ReadOrderKeys(CTKReportRecordItem* const* items, std::size_t count, std::uint64_t* keys, bool* pDates);
+  // The captions Compare compares, one view per item, when Compare is
+  // their plain comparison over these items: every item a caption item of
+  // a plain collection (or of none), none with a sort priority, all under
+  // one case rule (*pNoCase: the collection ignores case, and the views,
+  // of the captions as they are, compare lowered unit by unit). Captions
+  // the items hold as they are are viewed in place, others copied into
+  // `text`. False otherwise.
+  static bool ReadCaptions(CTKReportRecordItem* const* items, std::size_t count, CTKReportColumn* pColumn,
+                           std::u16string_view* views, std::u16string& text, bool* pNoCase);
+  // Compare's answer for two captions read by ReadCaptions.
+  static int CompareCaptions(std::u16string_view a, std::u16string_view b, bool noCase);
   // Whether every two neighbours of `order` (positions of date items
   // sorted by their keys) are equal or further apart than Compare's half
   // second.

@@ -3,7 +3,9 @@
 // cells and the layout of the three sections.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -85,9 +87,17 @@ TEST_F(RowsTest, EachTypedColumnSortsAsCompareRowsOrders) {
   auto number = [](double v) { return new CTKReportRecordItemNumber(v); };
   auto date = [](double day) { return new CTKReportRecordItemDateTime(COleDateTime(day)); };
   auto variant = [](const COleVariant& v) { return new CTKReportRecordItemVariant(v); };
+  auto text = [](const std::u16string& t) { return new CTKReportRecordItemText(t.c_str()); };
+  auto digits = [](unsigned long long n, int width) {
+    std::u16string d(static_cast<std::size_t>(width), u'0');
+    for (int k = width - 1; k >= 0 && n; --k, n /= 10)
+      d[static_cast<std::size_t>(k)] = static_cast<char16_t>(u'0' + n % 10);
+    return d;
+  };
   const struct {
     const char* what;
     Make make;
+    bool ignoreCase = false;
   } cases[] = {
       {"numbers with ties", [&](std::mt19937& r, int) { return number(static_cast<double>(r() % 7) - 3); }},
       {"numbers with -0 and 0", [&](std::mt19937& r, int i) { return number(i % 3 == 0 ? -0.0 : i % 3 == 1 ? 0.0 : -1.5); }},
@@ -125,6 +135,47 @@ TEST_F(RowsTest, EachTypedColumnSortsAsCompareRowsOrders) {
          const char16_t* words[] = {u"pear", u"Pear", u"apple", u"", u"fig"};
          return new CTKReportRecordItemText(words[r() % 5]);
        }},
+      {"texts ignoring case", [&](std::mt19937& r, int) {
+         const char16_t* words[] = {u"pear", u"Pear", u"PEAR", u"apple", u"Apple", u"", u"fig", u"[", u"_"};
+         return new CTKReportRecordItemText(words[r() % 9]);
+       }, true},
+      {"texts sharing a prefix, differing past eight units", [&](std::mt19937& r, int) {
+         return text(u"task " + digits(r() % 40, 2) + u"000000" + digits(r() % 1000, 3 + r() % 3));
+       }},
+      {"texts of one to four units with shorter ones first", [&](std::mt19937& r, int) {
+         return text(std::u16string(1 + r() % 4, static_cast<char16_t>(u'a' + r() % 2)));
+       }},
+      {"texts beyond one byte a unit", [&](std::mt19937& r, int) {
+         const char16_t* words[] = {u"\u0416a", u"\u0416", u"za", u"\u00ff", u"\u00ffb", u"\xd7ff", u"\u0100"};
+         return new CTKReportRecordItemText(words[r() % 7]);
+       }},
+      {"texts beyond one byte ignoring case", [&](std::mt19937& r, int) {
+         const char16_t* words[] = {u"\u0416a", u"\u0436A", u"\u0436",       u"za",
+                                    u"ZA",       u"\u00c9t\u00e9", u"\u00e9T\u00c9"};
+         return new CTKReportRecordItemText(words[r() % 7]);
+       }, true},
+      {"texts under a format", [&](std::mt19937& r, int i) {
+         auto* item = text(digits(r() % 50, 2));
+         if (i % 3 == 0) item->SetFormatString(u"<%s>");
+         return item;
+       }},
+      {"texts with a sort priority", [&](std::mt19937& r, int i) {
+         auto* item = text(digits(r() % 9, 1));
+         if (i % 4 == 0) item->SetSortPriority(static_cast<int>(r() % 3));
+         return item;
+       }},
+      {"numbers of every size and sign", [&](std::mt19937& r, int i) {
+         const double values[] = {-1e300, -2.5, -1e-300, 0.0, 1e-300, 3.0, 7.25e10, 1e300,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+         return number(values[r() % 10] * (1 + static_cast<double>(i % 3)));
+       }},
+      {"integer variants of every size and sign", [&](std::mt19937& r, int i) -> CTKReportRecordItem* {
+         COleVariant v;
+         v.vt = VT_I8;
+         const long long values[] = {LLONG_MIN, -4096, -1, 0, 1, 2047, 2048, 1LL << 40, LLONG_MAX};
+         v.llVal = values[r() % 9];
+         return variant(v);
+       }},
   };
   auto byCompareRows = [](std::vector<CTKReportRow*> v) {
     TKReportMergeSort(v.data(), v.size(),
@@ -134,6 +185,7 @@ TEST_F(RowsTest, EachTypedColumnSortsAsCompareRowsOrders) {
   control->GetColumns()->GetSortOrder()->Add(typed);
   for (const auto& c : cases) {
     control->GetRecords()->RemoveAll();
+    control->GetRecords()->SetCaseSensitive(!c.ignoreCase);
     std::mt19937 rng(11);
     for (int i = 0; i < 120; ++i) {
       CTKReportRecord* record = Add("r" + std::to_string(i), "t", 0);
@@ -144,16 +196,63 @@ TEST_F(RowsTest, EachTypedColumnSortsAsCompareRowsOrders) {
       control->RebuildRows();
       control->RebuildRows();  // the second releases the rows the first sorted
       std::vector<CTKReportRow*> rows, collection;
-      for (int i = 0; i < Rows()->GetCount(); ++i) rows.push_back(Rows()->GetAt(i));
+      CTKReportRows* body = Rows();  // checked once: the check walks every row
+      for (int i = 0; i < body->GetCount(); ++i) rows.push_back(body->GetAt(i));
       collection = rows;
       std::sort(collection.begin(), collection.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
         return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
       });
       EXPECT_EQ(rows, byCompareRows(collection)) << c.what << (increasing ? ", increasing" : ", decreasing");
+      std::vector<unsigned> positions;
+      for (CTKReportRow* row : rows) positions.push_back(static_cast<unsigned>(row->GetRecord()->GetIndex()));
+      EXPECT_EQ(control->GetSection(kTKReportSectionBody)->GetSortedRecordPositions(), positions) << c.what;
       std::vector<CTKReportRow*> reversed(collection.rbegin(), collection.rend());
       std::vector<CTKReportRow*> keyed = reversed;
       TKReportSortRowsKeyed(keyed.data(), static_cast<int>(keyed.size()));
       EXPECT_EQ(keyed, byCompareRows(reversed)) << c.what << " from the reversed order";
+    }
+  }
+}
+
+// The room a sort keeps for the next rebuild holds what the last one
+// left: rebuilds of many, then few, then many records (numbers, then
+// captions) each sort as CompareRows orders them.
+TEST_F(RowsTest, RebuildsOfChangingSizesSortAsCompareRowsOrders) {
+  auto byCompareRows = [](std::vector<CTKReportRow*> v) {
+    TKReportMergeSort(v.data(), v.size(),
+                      [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
+    return v;
+  };
+  std::mt19937 rng(5);
+  for (CTKReportColumn* column : {number, text}) {
+    control->GetColumns()->GetSortOrder()->Clear();
+    control->GetColumns()->GetSortOrder()->Add(column);
+    for (int size : {5, 1500, 6000, 10, 0, 1, 700}) {
+      control->GetRecords()->RemoveAll();
+      int shown = 0;
+      for (int i = 0; i < size; ++i) {
+        CTKReportRecord* record = Add("r" + std::to_string(i), "w" + std::to_string(rng() % 997),
+                                      static_cast<double>(rng() % 1500) / 4 - 100);
+        // Hidden records make no rows: record indexes and row places differ.
+        record->SetVisible(i % 7 != 3);
+        shown += i % 7 != 3;
+      }
+      control->RebuildRows();
+      std::vector<CTKReportRow*> rows;
+      std::vector<unsigned> positions;
+      CTKReportRows* body = Rows();  // checked once: the check walks every row
+      for (int i = 0; i < body->GetCount(); ++i) {
+        rows.push_back(body->GetAt(i));
+        positions.push_back(static_cast<unsigned>(body->GetAt(i)->GetRecord()->GetIndex()));
+      }
+      ASSERT_EQ(static_cast<int>(rows.size()), shown);
+      EXPECT_EQ(control->GetSection(kTKReportSectionBody)->GetSortedRecordPositions(), positions) << size;
+      std::vector<CTKReportRow*> collection = rows;
+      std::sort(collection.begin(), collection.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
+        return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
+      });
+      EXPECT_EQ(rows, byCompareRows(collection)) << size << " records";
+      for (int i = 0; i < shown; ++i) EXPECT_EQ(rows[static_cast<std::size_t>(i)]->GetIndex(), i);
     }
   }
 }
