@@ -70,12 +70,11 @@
 #define ID_REMINDER_MODIFY 14
 #define ID_REMINDER_DELETE 15
 
-// The enquiry form (form 191), its input dialog (192) and the
-// count form (form 201).
+// The enquiry form (form 191), the ribbon's enquiry fields and the count
+// form (form 201).
 #define IDD_SEARCH 191
 #define IDC_SEARCH_HEADING 1063
 #define IDC_SEARCH_RESULTS 1055
-#define IDD_ENQUIRY_INPUT 192
 #define IDC_ENQUIRY_RANGE 28
 #define IDC_ENQUIRY_KEYWORD 29
 #define IDD_COUNT 201
