@@ -102,6 +102,9 @@ class CTKRibbonSystemTheme : public CTKRibbonPaintManager {
   // The soft path behind a quick-access toolbar above the ribbon.
   void DrawQuickAccessPath(CDC* pDC, CTKRibbonBar* pBar, CRect rc, int nHeight);
   void DrawCaptionTitle(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive);
+  // The round system button's face over the rectangle as given: its own
+  // large picture, or the plate with the icon.
+  void DrawSystemButtonFace(CDC* pDC, CTKControl* pControl, CRect rc);
   void ReleaseTemplates();
 
   CTKMarkupContext* m_pMarkupContext = nullptr;

@@ -51,11 +51,16 @@ void DrawStateRectangle(CTKPaintManager* pTheme, CDC* pDC, CTKControl* pControl)
 
 void CTKRibbonSystemTheme::DrawRibbonFrameSystemButton(CDC* pDC, CTKControl* pControl, CRect rc) {
   auto* pRibbon = dynamic_cast<CTKRibbonBar*>(pControl->GetParent());
-  CTKPaintManager* pTheme = GetTheme();
   if (!pRibbon || !pRibbon->IsCaptionBarVisible() || !pRibbon->IsTabsVisible()) {
-    if (pTheme) pTheme->DrawControlToolBarParent(pDC, pControl, TRUE);
+    if (CTKPaintManager* pTheme = GetTheme()) pTheme->DrawControlToolBarParent(pDC, pControl, TRUE);
     return;
   }
+  // A button reaching above the bar is drawn in the bar.
+  if (rc.top < 0) rc.OffsetRect(0, -rc.top);
+  DrawSystemButtonFace(pDC, pControl, rc);
+}
+
+void CTKRibbonSystemTheme::DrawSystemButtonFace(CDC* pDC, CTKControl* pControl, CRect rc) {
   const BOOL bPopuped = pControl->GetPopuped() || pControl->GetPressed();
   const BOOL bSelected = pControl->GetSelected();
   CTKImageManagerIcon* pIcon = pControl->GetImage(kIconSize);
@@ -66,10 +71,10 @@ void CTKRibbonSystemTheme::DrawRibbonFrameSystemButton(CDC* pDC, CTKControl* pCo
     states.nPopuped = bPopuped;
     states.nSelected = bSelected;
     const CPoint c = rc.CenterPoint();
-    if (pTheme) pTheme->DrawImage(pDC, CPoint(c.x - szIcon.cx / 2, c.y - szIcon.cy / 2), szIcon, pIcon, states, TRUE);
+    if (CTKPaintManager* pTheme = GetTheme())
+      pTheme->DrawImage(pDC, CPoint(c.x - szIcon.cx / 2, c.y - szIcon.cy / 2), szIcon, pIcon, states, TRUE);
     return;
   }
-  if (rc.top < 0) rc.OffsetRect(0, -rc.top);
   const CRect rcPlate(CPoint(rc.left + (rc.Width() - kPlateWidth) / 2, rc.top + (rc.Height() - kPlateHeight) / 2),
                       CSize(kPlateWidth, kPlateHeight));
   Render(pDC,
@@ -83,7 +88,8 @@ void CTKRibbonSystemTheme::DrawRibbonFrameSystemButton(CDC* pDC, CTKControl* pCo
     pIcon->DrawNormal(pDC, ptIcon, CSize(kIconSize, kIconSize));
     return;
   }
-  CWnd* pSite = pRibbon->GetSite();
+  auto* pRibbon = dynamic_cast<CTKRibbonBar*>(pControl->GetParent());
+  CWnd* pSite = pRibbon ? pRibbon->GetSite() : nullptr;
   if (HICON hIcon = pSite ? CTKFramePaintManager::GetFrameLargeIcon(pSite->GetSafeHwnd()) : nullptr)
     ::DrawIconEx(pDC->GetSafeHdc(), ptIcon.x, ptIcon.y, hIcon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
 }
@@ -124,10 +130,12 @@ void CTKRibbonSystemTheme::FillSystemPopupBar(CDC* pDC, CTKCommandBar* pBar) {
   auto* pButton = pPopup ? dynamic_cast<CTKRibbonControlSystemButton*>(pPopup->GetControlPopup()) : nullptr;
   CTKRibbonBar* pRibbon = pButton ? pButton->GetRibbonBar() : nullptr;
   if (pRibbon && pRibbon->IsCaptionBarVisible() && pRibbon->GetSafeHwnd() && pBar->GetSafeHwnd()) {
+    // Where the ribbon drew it, in the menu's coordinates.
     CRect rcButton = pButton->GetRect();
+    if (rcButton.top < 0) rcButton.OffsetRect(0, -rcButton.top);
     pRibbon->ClientToScreen(&rcButton);
     pBar->ScreenToClient(&rcButton);
-    if (CRect rcMeet; rcMeet.IntersectRect(&rcButton, &rc)) DrawRibbonFrameSystemButton(pDC, pButton, rcButton);
+    if (CRect rcMeet; rcMeet.IntersectRect(&rcButton, &rc)) DrawSystemButtonFace(pDC, pButton, rcButton);
   }
   // The second column (the one the first new column starts) in its own
   // colour, between the borders, to the inner right edge.

@@ -36,7 +36,9 @@ int Sum(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
 bool Reddish(COLORREF c) { return GetRValue(c) > GetGValue(c) + 40 && GetRValue(c) > GetBValue(c) + 40; }
 bool Bluish(COLORREF c) { return GetBValue(c) > GetRValue(c) + 40 && GetBValue(c) > GetGValue(c) + 40; }
 // Between the dark colour and the highlight: both well present.
-bool RedAndBlue(COLORREF c) { return GetRValue(c) > 40 && GetBValue(c) > 40 && GetGValue(c) < 40; }
+bool RedAndBlue(COLORREF c) { return GetRValue(c) > 60 && GetBValue(c) > 60 && GetGValue(c) < 60; }
+// The highlight alone, under the gloss.
+bool HighlightOnly(COLORREF c) { return Reddish(c) && GetBValue(c) < 60; }
 // The light-to-face gradient: grey, lighter than the face.
 bool LightGrey(COLORREF c) {
   return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c) && Sum(c) > Sum(kFace);
@@ -151,7 +153,6 @@ TEST_F(RibbonSystemPartsTest, TheRoundSystemButtonIsTheDarkDiscTheHighlightWhenH
   Shot(m_pRibbon, "system_parts_button");
   const COLORREF clrRest = PlatePixel(m_pRibbon, rc);
   EXPECT_TRUE(Bluish(clrRest)) << "resting: the dark colour " << Hex(clrRest);
-  // The disc's dark rim on its left, the face outside it.
   MoveTo(m_pRibbon, rc.CenterPoint());
   ASSERT_TRUE(Button()->GetSelected());
   const COLORREF clrHot = PlatePixel(m_pRibbon, rc);
@@ -160,7 +161,7 @@ TEST_F(RibbonSystemPartsTest, TheRoundSystemButtonIsTheDarkDiscTheHighlightWhenH
   ASSERT_TRUE(Menu() && ::IsWindowVisible(Menu()->GetSafeHwnd()));
   Repaint(m_pRibbon);
   const COLORREF clrOpen = PlatePixel(m_pRibbon, rc);
-  EXPECT_TRUE(Reddish(clrOpen)) << "open: the highlight " << Hex(clrOpen);
+  EXPECT_TRUE(HighlightOnly(clrOpen)) << "open: the highlight " << Hex(clrOpen);
 }
 
 TEST_F(RibbonSystemPartsTest, TheApplicationMenuIsFramedInTheSystemColoursAndKeepsTheButtonOnTop) {
@@ -184,13 +185,16 @@ TEST_F(RibbonSystemPartsTest, TheApplicationMenuIsFramedInTheSystemColoursAndKee
   EXPECT_TRUE(LightGrey(Pixel(pMenu, CPoint(rc.CenterPoint().x, 2)))) << Hex(Pixel(pMenu, CPoint(rc.CenterPoint().x, 2)));
   const COLORREF clrFoot = Pixel(pMenu, CPoint(rc.left + 2, rc.bottom - 3));
   EXPECT_GT(GetBValue(clrFoot), GetRValue(clrFoot)) << "near the dark colour at the foot " << Hex(clrFoot);
-  // The part of the round button the menu covers is drawn again on it.
+  // The part of the round button the menu covers is drawn again on it,
+  // continuing the open disc where the ribbon drew it.
+  const COLORREF clrOnRibbon = PlatePixel(m_pRibbon, pButton->GetRect());
   CRect rcButton = pButton->GetRect();
   m_pRibbon->ClientToScreen(&rcButton);
   pMenu->ScreenToClient(&rcButton);
-  const CPoint ptPlate(rcButton.CenterPoint().x, rcButton.bottom - 8);
-  ASSERT_TRUE(rc.PtInRect(ptPlate));
-  EXPECT_TRUE(Reddish(Pixel(pMenu, ptPlate))) << "the open button's disc " << Hex(Pixel(pMenu, ptPlate));
+  const CPoint ptPlate(rcButton.CenterPoint().x, rcButton.CenterPoint().y + 8);
+  ASSERT_TRUE(rc.PtInRect(ptPlate)) << rcButton.top << "," << rcButton.bottom;
+  EXPECT_TRUE(HighlightOnly(clrOnRibbon)) << Hex(clrOnRibbon);
+  EXPECT_EQ(Pixel(pMenu, ptPlate), clrOnRibbon) << Hex(Pixel(pMenu, ptPlate));
 }
 
 TEST_F(RibbonSystemPartsTest, TheRecentFilesColumnTakesTheMenusColumnColour) {
