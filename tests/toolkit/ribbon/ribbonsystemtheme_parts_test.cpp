@@ -281,31 +281,42 @@ TEST_F(RibbonSystemPartsTest, TheMoreButtonShowsTwoArrowsAndOpensAFramedPopup) {
 }
 
 // A group whose controls are grouped: each run is one strip, framed dark
-// and light at its top, with a dark line between its pieces.
+// and light at its top, with a dark line between its pieces. Runs here:
+// three and two side by side, then one alone on the second row.
 TEST_F(RibbonSystemPartsTest, GroupedControlsShowStripsWithTheirPiecesApart) {
   CTKRibbonGroup* pGroup = m_pRibbon->FindGroup(IDG_PARAGRAPH);
-  ASSERT_GE(pGroup->GetCount(), 4);
+  ASSERT_EQ(pGroup->GetCount(), 6);
   pGroup->SetControlsGrouping(TRUE);
   pGroup->GetAt(3)->SetBeginGroup(TRUE);
+  pGroup->GetAt(5)->SetBeginGroup(TRUE);
+  pGroup->GetAt(5)->SetFlags(pGroup->GetAt(5)->GetFlags() | kTKRibbonControlFlagBreak);
   m_pRibbon->RecalcRibbonLayout();
   Idle();
   MoveAway();
   Repaint(m_pRibbon);
   Shot(m_pRibbon, "system_parts_grouping");
+  ASSERT_EQ(pGroup->GetAt(3)->GetRect().top, pGroup->GetAt(0)->GetRect().top) << "two runs share the first row";
+  ASSERT_GT(pGroup->GetAt(5)->GetRect().top, pGroup->GetAt(0)->GetRect().top);
   struct Piece {
     int nControl;
-    bool bLeftEdge;  // the strip's own edge on its left
+    bool bLeftEdge;  // the strip's own edge on its left: it starts a run
   };
-  // First, middle and last of the first run; the first of the second.
-  const Piece pieces[] = {{0, true}, {1, false}, {2, false}, {3, true}};
+  const Piece pieces[] = {{0, true}, {1, false}, {2, false}, {3, true}, {4, false}, {5, true}};
   for (const Piece& p : pieces) {
     const CRect rc = pGroup->GetAt(p.nControl)->GetRect();
     const int y = rc.CenterPoint().y;
     SCOPED_TRACE(p.nControl);
-    EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.right - 1, y)) == kDark, true) << "its right end: the dark line or edge";
+    EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.right - 1, y)), kDark) << "its right end: the dark line or edge";
     EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left, y)) == kDark, p.bLeftEdge) << Hex(Pixel(m_pRibbon, CPoint(rc.left, y)));
     EXPECT_TRUE(LightGrey(Pixel(m_pRibbon, CPoint(rc.left + 2, rc.top + 1))))
         << "light at the top " << Hex(Pixel(m_pRibbon, CPoint(rc.left + 2, rc.top + 1)));
+  }
+  // A run's last piece ends in the strip's rounded edge, the others in a
+  // straight line: the corner pixel tells them apart.
+  for (int n : {0, 1, 2, 3, 4, 5}) {
+    const CRect rc = pGroup->GetAt(n)->GetRect();
+    const bool bLast = n == 2 || n == 4 || n == 5;
+    EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.right - 1, rc.top)) == kDark, !bLast) << n;
   }
   // A hot piece leaves the strip to the look's hot background.
   const CRect rc = pGroup->GetAt(1)->GetRect();
