@@ -305,7 +305,9 @@ TEST_F(RibbonSystemPartsTest, GroupedControlsShowStripsWithTheirPiecesApart) {
   for (const Piece& p : pieces) {
     const CRect rc = pGroup->GetAt(p.nControl)->GetRect();
     const int y = rc.CenterPoint().y;
-    SCOPED_TRACE(p.nControl);
+    const CTKControl* pPiece = pGroup->GetAt(p.nControl);
+    SCOPED_TRACE(testing::Message() << p.nControl << ": wrap " << pPiece->GetWrap() << ", begins a group "
+                                    << pPiece->GetBeginGroup() << ", selected " << pPiece->GetSelected());
     EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.right - 1, y)), kDark) << "its right end: the dark line or edge";
     EXPECT_EQ(Pixel(m_pRibbon, CPoint(rc.left, y)) == kDark, p.bLeftEdge) << Hex(Pixel(m_pRibbon, CPoint(rc.left, y)));
     EXPECT_TRUE(LightGrey(Pixel(m_pRibbon, CPoint(rc.left + 2, rc.top + 1))))
