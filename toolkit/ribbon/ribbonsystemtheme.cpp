@@ -221,6 +221,8 @@ void CTKRibbonSystemTheme::RefreshMetrics() {
   ReadSysColor(m_clrTabNormalText, COLOR_BTNTEXT);
   ReadSysColor(m_clrTabHighlightText, COLOR_BTNTEXT);
   ReadSysColor(m_clrTabSelectedText, COLOR_BTNTEXT);
+  ReadSysColor(m_clrRecentFileListEdgeShadow, COLOR_BTNSHADOW);
+  ReadSysColor(m_clrRecentFileListEdgeHighLight, COLOR_BTNHIGHLIGHT);
   if (CTKTabPaintManagerColorSet* pColors = m_pTabPaintManager ? m_pTabPaintManager->GetColorSet() : nullptr) {
     pColors->m_clrNormalText.SetStandardValue(m_clrTabNormalText.GetColor());
     pColors->m_clrHighlightText.SetStandardValue(m_clrTabHighlightText.GetColor());

@@ -197,7 +197,7 @@ TEST_F(RibbonSystemPartsTest, TheApplicationMenuIsFramedInTheSystemColoursAndKee
   EXPECT_EQ(Pixel(pMenu, ptPlate), clrOnRibbon) << Hex(Pixel(pMenu, ptPlate));
 }
 
-TEST_F(RibbonSystemPartsTest, TheRecentFilesColumnTakesTheMenusColumnColour) {
+TEST_F(RibbonSystemPartsTest, TheRecentFilesColumnTakesTheMenusColumnColourUnderAnEdgedHeading) {
   m_app.m_pRecentFileList = new CRecentFileList(0, u"Recent File List", u"File%d", 2);
   (*m_app.m_pRecentFileList)[0] = u"/w/one.txt";
   (*m_app.m_pRecentFileList)[1] = u"/w/two.txt";
@@ -219,6 +219,10 @@ TEST_F(RibbonSystemPartsTest, TheRecentFilesColumnTakesTheMenusColumnColour) {
   const int y = rc.bottom - pMenu->GetBorders().bottom - 3;
   EXPECT_EQ(Pixel(pMenu, CPoint(pHeading->GetRect().left + 3, y)), clrColumn);
   EXPECT_EQ(Pixel(pMenu, CPoint(pHeading->GetRect().left - 3, y)), kWindow);
+  // The heading's underline: the shadow over the light line.
+  const CRect rcHeading = pHeading->GetRect();
+  EXPECT_EQ(Pixel(pMenu, CPoint(rcHeading.left + 100, rcHeading.bottom - 6)), kDark);
+  EXPECT_EQ(Pixel(pMenu, CPoint(rcHeading.left + 100, rcHeading.bottom - 5)), kLightLight);
 }
 
 TEST_F(RibbonSystemPartsTest, AFootButtonIsALightPlateFramedDark) {
