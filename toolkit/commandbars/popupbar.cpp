@@ -837,7 +837,8 @@ void CTKPopupBar::DrawCommandBar(CDC* pDC, CRect /*rcClipBox*/) {
   CFont* pFont = pPaintManager->GetCommandBarFont(this);
   CGdiObject* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
   pDC->SetBkMode(TRANSPARENT);
-  pPaintManager->FillCommandBarEntry(pDC, this);
+  // Through the bar, so that a bar with a background of its own gets it.
+  FillCommandBarEntry(pDC);
   // A menu's gripper is its icon column in the looks that shade one.
   if (GetShowGripper() || m_barPosition == TKBarPosition::Floating)
     pPaintManager->DrawCommandBarGripper(pDC, this, TRUE);

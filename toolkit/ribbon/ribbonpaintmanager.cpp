@@ -74,6 +74,9 @@ void CTKRibbonPaintManager::RegisterWithLooks() {
     CTKCommandBar* pBar = pControl->GetParent();
     return pBar && pBar->IsRibbonBar() && static_cast<CTKRibbonBar*>(pBar)->IsQuickAccessControl(pControl);
   };
+  factory.pfnDrawGroupedControl = [](CCmdTarget* pPart, CDC* pDC, CTKControl* pControl) -> BOOL {
+    return static_cast<CTKRibbonPaintManager*>(pPart)->DrawControlsGroupingButton(pDC, pControl);
+  };
   CTKPaintManager::SetRibbonPartFactory(factory);
 }
 
@@ -583,6 +586,36 @@ void CTKRibbonPaintManager::DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pC
     for (int i = 0; i < 3; ++i) pDC->FillSolidRect(c.x - 2 + i, y + 2 + i, 5 - 2 * i, 1, clr);
   }
 }
+
+void CTKRibbonPaintManager::DrawRibbonQuickAccessMoreButton(CDC* pDC, CTKControl* pControl) {
+  int nState = 0;
+  if (!pControl->GetEnabled()) nState = 4;
+  else if (pControl->GetPressed() || pControl->GetPopuped()) nState = 2;
+  else if (pControl->GetSelected()) nState = 1;
+  const CRect rc = pControl->GetRect();
+  DrawImage(pDC, u"RIBBONQUICKACCESSMORE", rc, nState, 5, CRect(2, 2, 2, 2));
+  // The glyph: two small chevrons pointing right over a down-pointing
+  // triangle, in the text colour.
+  const COLORREF clr = ::GetSysColor(COLOR_BTNTEXT);
+  const CPoint c = rc.CenterPoint();
+  for (int nChevron = 0; nChevron < 2; ++nChevron)
+    for (int i = 0; i < 3; ++i) {
+      const int x = c.x - 3 + nChevron * 3 + (i == 1 ? 1 : 0);
+      pDC->FillSolidRect(x, c.y - 5 + i, 1, 1, clr);
+    }
+  for (int i = 0; i < 3; ++i) pDC->FillSolidRect(c.x - 2 + i, c.y + 1 + i, 5 - 2 * i, 1, clr);
+}
+
+void CTKRibbonPaintManager::FillMorePopupToolBar(CDC* pDC, CTKCommandBar* pBar) {
+  CRect rc;
+  pBar->GetClientRect(&rc);
+  pDC->FillSolidRect(rc, GetRibbonFace());
+  if (!DrawImage(pDC, u"RIBBONQUICKACCESSFRAME", rc, 0, 1, CRect(3, 3, 3, 3)))
+    pDC->Draw3dRect(rc, ::GetSysColor(COLOR_3DSHADOW), ::GetSysColor(COLOR_3DSHADOW));
+}
+
+// The image set's grouped strips are the look's own split-button pictures.
+BOOL CTKRibbonPaintManager::DrawControlsGroupingButton(CDC*, CTKControl*) { return FALSE; }
 
 // ---- the system button and the application menu ----
 

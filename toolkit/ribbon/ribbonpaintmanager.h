@@ -103,6 +103,14 @@ class CTKRibbonPaintManager : public CCmdTarget {
   void DrawFrameIcon(CDC* pDC, CTKRibbonBar* pBar, CRect rc, HICON hIcon);
   virtual void DrawRibbonScrollButton(CDC* pDC, CTKControl* pControl, BOOL bLeft);
   virtual void DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pControl);
+  // The button that opens the quick-access controls that found no room.
+  virtual void DrawRibbonQuickAccessMoreButton(CDC* pDC, CTKControl* pControl);
+  // The background of the pop-up that holds those controls.
+  virtual void FillMorePopupToolBar(CDC* pDC, CTKCommandBar* pBar);
+  // The background of a control in a group whose controls are grouped,
+  // offered before the look's own; TRUE when it drew and the look's own
+  // background is not wanted.
+  virtual BOOL DrawControlsGroupingButton(CDC* pDC, CTKControl* pControl);
 
   // ---- the system button and the application menu ----
   // The system button: the file button with its caption in caption style;

@@ -19,19 +19,6 @@ namespace {
 // The more button's width, and its preferred pop-up width.
 constexpr int kMoreButtonWidth = 13;
 constexpr int kMorePopupWidth = 300;
-// The image states of the two quick-access buttons: normal, hot, pressed,
-// (unused), disabled.
-constexpr int kButtonStates = 5;
-constexpr int kStateHot = 1;
-constexpr int kStatePressed = 2;
-constexpr int kStateDisabled = 4;
-
-int ButtonState(CTKControl* pControl) {
-  if (!pControl->GetEnabled()) return kStateDisabled;
-  if (pControl->GetPressed() || pControl->GetPopuped()) return kStatePressed;
-  return pControl->GetSelected() ? kStateHot : 0;
-}
-
 CTKRibbonBar* RibbonOf(CTKCommandBar* pBar) { return CTKRibbonBar::FindRibbonBar(pBar); }
 
 }  // namespace
@@ -123,19 +110,9 @@ CSize CTKRibbonBar::CControlQuickAccessMorePopup::GetSize(CDC*) {
 }
 
 void CTKRibbonBar::CControlQuickAccessMorePopup::Draw(CDC* pDC) {
-  const CRect rc = GetRect();
-  CTKRibbonPaintManager::DrawImage(pDC, u"RIBBONQUICKACCESSMORE", rc, ButtonState(this), kButtonStates,
-                                   CRect(2, 2, 2, 2));
-  // The glyph: two small chevrons pointing right over a down-pointing
-  // triangle, in the text colour.
-  const COLORREF clr = ::GetSysColor(COLOR_BTNTEXT);
-  const CPoint c = rc.CenterPoint();
-  for (int nChevron = 0; nChevron < 2; ++nChevron)
-    for (int i = 0; i < 3; ++i) {
-      const int x = c.x - 3 + nChevron * 3 + (i == 1 ? 1 : 0);
-      pDC->FillSolidRect(x, c.y - 5 + i, 1, 1, clr);
-    }
-  for (int i = 0; i < 3; ++i) pDC->FillSolidRect(c.x - 2 + i, c.y + 1 + i, 5 - 2 * i, 1, clr);
+  CTKRibbonBar* pRibbon = RibbonOf(m_pParent);
+  if (CTKRibbonPaintManager* pPaintManager = pRibbon ? pRibbon->GetRibbonPaintManager() : nullptr)
+    pPaintManager->DrawRibbonQuickAccessMoreButton(pDC, this);
 }
 
 BOOL CTKRibbonBar::CControlQuickAccessMorePopup::SetPopuped(BOOL bPopuped) {
@@ -206,9 +183,5 @@ void CTKRibbonBarMorePopupToolBar::FillCommandBarEntry(CDC* pDC) {
     CTKPopupToolBar::FillCommandBarEntry(pDC);
     return;
   }
-  CRect rc;
-  GetClientRect(&rc);
-  pDC->FillSolidRect(rc, pPaintManager->GetRibbonFace());
-  if (!CTKRibbonPaintManager::DrawImage(pDC, u"RIBBONQUICKACCESSFRAME", rc, 0, 1, CRect(3, 3, 3, 3)))
-    pDC->Draw3dRect(rc, ::GetSysColor(COLOR_3DSHADOW), ::GetSysColor(COLOR_3DSHADOW));
+  pPaintManager->FillMorePopupToolBar(pDC, this);
 }

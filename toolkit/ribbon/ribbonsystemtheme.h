@@ -31,6 +31,16 @@ enum class TKRibbonSystemTemplate : int {
   CaptionInactive,
   ScrollLeft,
   ScrollRight,
+  SystemButtonPopped,
+  SystemButtonSelected,
+  SystemButtonNormal,
+  SystemPopupBar,
+  SystemPopupButtonSelected,
+  SystemPopupButtonNormal,
+  GroupingSingle,
+  GroupingFirst,
+  GroupingLast,
+  GroupingMiddle,
   Count
 };
 
@@ -51,6 +61,17 @@ class CTKRibbonSystemTheme : public CTKRibbonPaintManager {
   void DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) override;
   void DrawRibbonScrollButton(CDC* pDC, CTKControl* pControl, BOOL bLeft) override;
   void DrawRibbonQuickAccessButton(CDC* pDC, CTKControl* pControl) override;
+  // ribbonsystemtheme_parts.cpp: the round system button, the quick-access
+  // more button and its pop-up, the application menu and its foot buttons,
+  // and the strips of grouped controls.
+  void DrawRibbonFrameSystemButton(CDC* pDC, CTKControl* pControl, CRect rc) override;
+  void DrawRibbonQuickAccessMoreButton(CDC* pDC, CTKControl* pControl) override;
+  void FillMorePopupToolBar(CDC* pDC, CTKCommandBar* pBar) override;
+  void FillSystemPopupBar(CDC* pDC, CTKCommandBar* pBar) override;
+  CSize DrawSystemPopupBarButton(CDC* pDC, CTKControl* pControl, BOOL bDraw) override;
+  // Draws the strip's piece under a grouped control that is not selected
+  // and answers FALSE: the control's own state background follows.
+  BOOL DrawControlsGroupingButton(CDC* pDC, CTKControl* pControl) override;
 
   // The text of a template. Templates are parsed once and kept until the
   // next RefreshMetrics, which picks up changed system colours.
@@ -81,6 +102,9 @@ class CTKRibbonSystemTheme : public CTKRibbonPaintManager {
   // The soft path behind a quick-access toolbar above the ribbon.
   void DrawQuickAccessPath(CDC* pDC, CTKRibbonBar* pBar, CRect rc, int nHeight);
   void DrawCaptionTitle(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive);
+  // The round system button's face over the rectangle as given: its own
+  // large picture, or the plate with the icon.
+  void DrawSystemButtonFace(CDC* pDC, CTKControl* pControl, CRect rc);
   void ReleaseTemplates();
 
   CTKMarkupContext* m_pMarkupContext = nullptr;

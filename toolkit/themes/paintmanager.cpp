@@ -446,6 +446,7 @@ CSize CTKPaintManager::DrawControl(CDC* pDC, CTKControl* pControl, BOOL bDraw) {
 }
 
 void CTKPaintManager::DrawControlEntry(CDC* pDC, CTKControl* pControl) {
+  if (DrawRibbonGroupControl(pDC, pControl)) return;
   CTKCommandBar* pBar = pControl->GetParent();
   DrawRectangle(pDC, pControl->GetRect(), StatesOf(pControl), pBar ? pBar->GetType() : TKBarType::Normal,
                 pBar ? pBar->GetPosition() : TKBarPosition::None);
@@ -652,8 +653,8 @@ CSize CTKPaintManager::DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, 
 
   // 2. The state background, then the text colour.
   if (bDraw) {
-    if (type == TKControlType::SplitButtonPopup) DrawSplitButtonFrame(dc.Get(), pControl, rc);
-    else DrawControlEntry(dc.Get(), pControl);
+    if (type != TKControlType::SplitButtonPopup) DrawControlEntry(dc.Get(), pControl);
+    else if (!DrawRibbonGroupControl(dc.Get(), pControl)) DrawSplitButtonFrame(dc.Get(), pControl, rc);
     dc->SetTextColor(GetControlTextColor(pControl));
   }
 

@@ -228,11 +228,17 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
     BOOL (*pfnIsGroupedControl)(const CTKControl* pControl) = nullptr;
     // Whether the control is one of a ribbon's quick-access toolbar.
     BOOL (*pfnIsQuickAccessControl)(const CTKControl* pControl) = nullptr;
+    // The ribbon part draws the background of a control in a ribbon group
+    // first; TRUE when the look's own background is not wanted.
+    BOOL (*pfnDrawGroupedControl)(CCmdTarget* pPart, CDC* pDC, CTKControl* pControl) = nullptr;
   };
   static void SetRibbonPartFactory(const RibbonPartFactory& factory);
   // FALSE without the ribbon layer.
   static BOOL IsGroupedRibbonControl(const CTKControl* pControl);
   static BOOL IsQuickAccessControl(const CTKControl* pControl);
+  // Offers a control of a ribbon group to the ribbon part first; TRUE when
+  // it drew the whole background.
+  BOOL DrawRibbonGroupControl(CDC* pDC, CTKControl* pControl);
   // The font height set on the look (0: the system's).
   int GetFontHeight() const { return m_nFontHeight; }
   // The ribbon part, if made, refreshes its metrics from the look's.

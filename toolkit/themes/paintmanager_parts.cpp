@@ -439,6 +439,13 @@ BOOL CTKPaintManager::IsQuickAccessControl(const CTKControl* pControl) {
   return pControl && RibbonFactory().pfnIsQuickAccessControl && RibbonFactory().pfnIsQuickAccessControl(pControl);
 }
 
+BOOL CTKPaintManager::DrawRibbonGroupControl(CDC* pDC, CTKControl* pControl) {
+  auto pfnDraw = RibbonFactory().pfnDrawGroupedControl;
+  if (!pDC || !pControl || !pControl->GetRibbonGroup() || !pfnDraw) return FALSE;
+  CCmdTarget* pPart = GetRibbonPaintManager();
+  return pPart && pfnDraw(pPart, pDC, pControl);
+}
+
 void CTKPaintManager::RefreshRibbonPart() {
   if (m_pRibbonPaintManager && RibbonFactory().pfnRefresh) RibbonFactory().pfnRefresh(m_pRibbonPaintManager);
 }
