@@ -616,6 +616,22 @@ class SdlBackend : public Backend {
     XSetTransientForHint(x11_, info.info.x11.window, ownerInfo.info.x11.window);
   }
 
+  // The desktop gave a window a new size (the window manager's resize, a
+  // tool such as xdotool): the window takes it as if SetWindowPos had, so
+  // it hears WM_SIZE and lays itself out again. An echo of an older size
+  // of ours (SDL already holds a newer one) and the size of an iconified or
+  // maximised window are not the window's to take.
+  void DesktopResized(HWND h, int cx, int cy) {
+    Wnd* w = FromHandleQuiet(h);
+    SDL_Window* sw = w ? Find(w) : nullptr;
+    if (!sw || cx <= 0 || cy <= 0 || (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) return;
+    int nowX = 0, nowY = 0;
+    Sdl()->GetWindowSize(sw, &nowX, &nowY);
+    if (nowX != cx || nowY != cy) return;
+    if (w->rect.right - w->rect.left == cx && w->rect.bottom - w->rect.top == cy) return;
+    SetWindowPos(h, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
   HWND FromId(Uint32 id) {
     auto it = ids_.find(id);
     return it == ids_.end() ? nullptr : it->second;
@@ -816,6 +832,9 @@ class SdlBackend : public Backend {
               SetWindowPos(h, nullptr, e.window.data1, e.window.data2, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
             break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            DesktopResized(h, e.window.data1, e.window.data2);
+            break;
         }
         break;
       }
@@ -1005,6 +1024,30 @@ bool SdlTextInput(const char* utf8) {
   e.type = SDL_TEXTINPUT;
   Sdl()->strlcpy(e.text.text, utf8, sizeof(e.text.text));
   return Sdl()->PushEvent(&e) == 1;
+}
+
+bool SdlResizedByDesktop(HWND hwnd, int cx, int cy) {
+  pv::wm::Wnd* w = pv::wm::FromHandleQuiet(hwnd);
+  if (!w || !w->backendData) return false;
+  auto* sw = static_cast<SDL_Window*>(w->backendData);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!Sdl()->GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  // A connection of its own, as another program's.
+  Display* other = XOpenDisplay(nullptr);
+  if (!other) return false;
+  XResizeWindow(other, info.info.x11.window, static_cast<unsigned>(cx), static_cast<unsigned>(cy));
+  XSync(other, False);
+  XCloseDisplay(other);
+  for (int round = 0; round < 100; ++round) {
+    XSync(info.info.x11.display, False);
+    Sdl()->PumpEvents();
+    int nowX = 0, nowY = 0;
+    Sdl()->GetWindowSize(sw, &nowX, &nowY);
+    if (nowX == cx && nowY == cy) return true;
+    Sdl()->Delay(10);
+  }
+  return false;
 }
 
 bool SdlSetSystemClipboard(const char* bytes) { return Sdl() && Sdl()->SetClipboardText(bytes) == 0; }

@@ -367,6 +367,68 @@ TEST(SdlSmoke, OnABareDisplayMinimisedWindowsStayAsCaptions) {
   pv::test::UseHeadlessBackend();
 }
 
+// A window that lays itself out by its size: a green bar along the right
+// edge of its client area, wherever WM_SIZE last put that edge.
+int g_barRight = 0;
+int g_sizes = 0;
+LRESULT LayoutProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+    case WM_SIZE:
+      ++g_sizes;
+      g_barRight = LOWORD(l);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT rc;
+      GetClientRect(h, &rc);
+      FillRect(dc, &rc, reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1)));
+      RECT bar{g_barRight - 12, 0, g_barRight, rc.bottom};
+      HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+      FillRect(dc, &bar, green);
+      DeleteObject(green);
+      EndPaint(h, &ps);
+      return 0;
+    }
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+// A resize the desktop makes (the window manager's, a tool's) reaches the
+// window: it takes the new size, hears WM_SIZE, and the display shows its
+// new layout across the whole new size.
+TEST(SdlSmoke, AResizeByTheDesktopReachesTheWindow) {
+  REQUIRE_DISPLAY();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = LayoutProc;
+  wc.lpszClassName = u"PvSmokeLayout";
+  RegisterClass(&wc);
+  HWND frame = CreateWindowEx(0, u"PvSmokeLayout", u"Layout", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320, 240,
+                              nullptr, nullptr, nullptr, nullptr);
+  pv::test::PumpUntilIdle();
+  g_sizes = 0;
+  ASSERT_TRUE(pv::test::SdlResizedByDesktop(frame, 520, 300));
+  pv::test::PumpUntilIdle();
+  RECT r, client;
+  GetWindowRect(frame, &r);
+  EXPECT_EQ(r.right - r.left, 520);
+  EXPECT_EQ(r.bottom - r.top, 300);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_GE(g_sizes, 1);
+  GetClientRect(frame, &client);
+  EXPECT_EQ(g_barRight, client.right);
+  // The bar, where the new right edge of the client area is on the display.
+  POINT c{client.right - 6, client.bottom / 2};
+  ClientToScreen(frame, &c);
+  EXPECT_EQ(pv::test::PresentedPixel(frame, c.x - r.left, c.y - r.top), RGB(0, 160, 0));
+  // Where the bar was before: the window's own background now.
+  POINT old{320 - 2 * GetSystemMetrics(SM_CXFRAME) - 6, client.bottom / 2};
+  ClientToScreen(frame, &old);
+  EXPECT_EQ(pv::test::PresentedPixel(frame, old.x - r.left, old.y - r.top), GetSysColor(COLOR_WINDOW));
+  DestroyWindow(frame);
+  pv::test::UseHeadlessBackend();
+}
+
 // The input method's events from SDL: the composition reaches the focus
 // window as WM_IME_COMPOSITION, the committed text as WM_CHAR.
 std::vector<UINT> g_ime;
