@@ -9,6 +9,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <atomic>
@@ -291,6 +292,8 @@ class SdlBackend : public Backend {
       return;
     }
     if (Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) Sdl()->RestoreWindow(sw);
+    if (((Sdl()->GetWindowFlags(sw) & SDL_WINDOW_RESIZABLE) != 0) != Sizable(w))
+      Sdl()->SetWindowResizable(sw, Sizable(w) ? SDL_TRUE : SDL_FALSE);
     RECT r = w->rect;
     int x = 0, y = 0, cx = 0, cy = 0;
     Sdl()->GetWindowPosition(sw, &x, &y);
@@ -389,7 +392,13 @@ class SdlBackend : public Backend {
       Sdl()->UpperBlit(src, nullptr, dst, nullptr);
       Sdl()->FreeSurface(src);
     }
-    if (Sdl()->IsShapedWindow(sw)) Shape(top, sw, bits, bw, bh, stride);
+    if (Sdl()->IsShapedWindow(sw)) {
+      // A size the desktop gave that the window has not taken yet: the
+      // shape waits for the window's own size.
+      int cx = 0, cy = 0;
+      Sdl()->GetWindowSize(sw, &cx, &cy);
+      if (cx == bw && cy == bh) Shape(top, sw, bits, bw, bh, stride);
+    }
     Sdl()->UpdateWindowSurface(sw);
     if (top->exStyle & WS_EX_LAYERED) Sdl()->SetWindowOpacity(sw, top->layeredAlpha / 255.0f);
   }
@@ -469,6 +478,10 @@ class SdlBackend : public Backend {
     auto it = windows_.find(w->hwnd);
     return it == windows_.end() ? nullptr : it->second;
   }
+
+  // A window with a sizing border lets the window manager resize it too (a
+  // window SDL makes without this is fixed at its size for the manager).
+  static bool Sizable(const Wnd* w) { return (w->style & WS_THICKFRAME) && !(w->style & WS_CHILD); }
 
   // Layered and region-shaped windows become X-shaped windows: what the
   // window does not show (outside its region, fully transparent, colour
@@ -551,6 +564,7 @@ class SdlBackend : public Backend {
     bool popup = (w->style & WS_POPUP) && (w->exStyle & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST)) &&
                  (w->style & WS_CAPTION) != WS_CAPTION;
     if (popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    if (Sizable(w)) flags |= SDL_WINDOW_RESIZABLE;
     if (w->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     if ((w->exStyle & WS_EX_TOOLWINDOW) && !(w->exStyle & WS_EX_APPWINDOW)) flags |= SDL_WINDOW_SKIP_TASKBAR;
     std::string title = pv::Utf16ToUtf8(w->text);
@@ -629,6 +643,10 @@ class SdlBackend : public Backend {
     Sdl()->GetWindowSize(sw, &nowX, &nowY);
     if (nowX != cx || nowY != cy) return;
     if (w->rect.right - w->rect.left == cx && w->rect.bottom - w->rect.top == cy) return;
+    // SDL sizes a shaped window's shape buffer only when it is asked to
+    // resize: the same size again makes it fit the new size before the
+    // window's next shape is written into it.
+    if (Sdl()->IsShapedWindow(sw)) Sdl()->SetWindowSize(sw, cx, cy);
     SetWindowPos(h, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
@@ -1048,6 +1066,22 @@ bool SdlResizedByDesktop(HWND hwnd, int cx, int cy) {
     Sdl()->Delay(10);
   }
   return false;
+}
+
+bool DisplayLetsResize(HWND hwnd) {
+  pv::wm::Wnd* w = pv::wm::FromHandleQuiet(hwnd);
+  if (!w || !w->backendData) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!Sdl()->GetWindowWMInfo(static_cast<SDL_Window*>(w->backendData), &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  XSync(info.info.x11.display, False);
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(info.info.x11.display, info.info.x11.window, &hints, &supplied)) return true;
+  bool pinned = (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+                hints.min_height == hints.max_height;
+  return !pinned;
 }
 
 bool SdlSetSystemClipboard(const char* bytes) { return Sdl() && Sdl()->SetClipboardText(bytes) == 0; }

@@ -368,15 +368,21 @@ TEST(SdlSmoke, OnABareDisplayMinimisedWindowsStayAsCaptions) {
 }
 
 // A window that lays itself out by its size: a green bar along the right
-// edge of its client area, wherever WM_SIZE last put that edge.
+// edge of its client area, wherever WM_SIZE last put that edge; a shaped one
+// also cuts its corners to its new size (as the main frame does).
 int g_barRight = 0;
 int g_sizes = 0;
+bool g_shapedLayout = false;
 LRESULT LayoutProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
-    case WM_SIZE:
+    case WM_SIZE: {
       ++g_sizes;
       g_barRight = LOWORD(l);
+      RECT r;
+      GetWindowRect(h, &r);
+      if (g_shapedLayout) SetWindowRgn(h, CreateRoundRectRgn(0, 0, r.right - r.left + 1, r.bottom - r.top + 1, 12, 12), TRUE);
       return 0;
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
@@ -396,36 +402,57 @@ LRESULT LayoutProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 // A resize the desktop makes (the window manager's, a tool's) reaches the
 // window: it takes the new size, hears WM_SIZE, and the display shows its
-// new layout across the whole new size.
+// new layout across the whole new size, for a plain and a shaped window.
 TEST(SdlSmoke, AResizeByTheDesktopReachesTheWindow) {
   REQUIRE_DISPLAY();
   WNDCLASSW wc{};
   wc.lpfnWndProc = LayoutProc;
   wc.lpszClassName = u"PvSmokeLayout";
   RegisterClass(&wc);
-  HWND frame = CreateWindowEx(0, u"PvSmokeLayout", u"Layout", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320, 240,
-                              nullptr, nullptr, nullptr, nullptr);
-  pv::test::PumpUntilIdle();
-  g_sizes = 0;
-  ASSERT_TRUE(pv::test::SdlResizedByDesktop(frame, 520, 300));
-  pv::test::PumpUntilIdle();
-  RECT r, client;
-  GetWindowRect(frame, &r);
-  EXPECT_EQ(r.right - r.left, 520);
-  EXPECT_EQ(r.bottom - r.top, 300);
-  EXPECT_EQ(r.left, 40);
-  EXPECT_GE(g_sizes, 1);
-  GetClientRect(frame, &client);
-  EXPECT_EQ(g_barRight, client.right);
-  // The bar, where the new right edge of the client area is on the display.
-  POINT c{client.right - 6, client.bottom / 2};
-  ClientToScreen(frame, &c);
-  EXPECT_EQ(pv::test::PresentedPixel(frame, c.x - r.left, c.y - r.top), RGB(0, 160, 0));
-  // Where the bar was before: the window's own background now.
-  POINT old{320 - 2 * GetSystemMetrics(SM_CXFRAME) - 6, client.bottom / 2};
-  ClientToScreen(frame, &old);
-  EXPECT_EQ(pv::test::PresentedPixel(frame, old.x - r.left, old.y - r.top), GetSysColor(COLOR_WINDOW));
-  DestroyWindow(frame);
+  for (bool shaped : {false, true}) {
+    SCOPED_TRACE(shaped ? "shaped" : "plain");
+    g_shapedLayout = shaped;
+    HWND frame = CreateWindowEx(0, u"PvSmokeLayout", u"Layout", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320, 240,
+                                nullptr, nullptr, nullptr, nullptr);
+    pv::test::PumpUntilIdle();
+    // A window manager may resize it (its size is not pinned for it); a
+    // window without a sizing border keeps its size.
+    EXPECT_TRUE(pv::test::DisplayLetsResize(frame));
+    HWND fixed = CreateWindowEx(0, u"PvSmokeLayout", u"Fixed", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 400,
+                                40, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    pv::test::PumpUntilIdle();
+    EXPECT_FALSE(pv::test::DisplayLetsResize(fixed));
+    DestroyWindow(fixed);
+    SetActiveWindow(frame);
+    pv::test::PumpUntilIdle();
+    g_sizes = 0;
+    ASSERT_TRUE(pv::test::SdlResizedByDesktop(frame, 520, 300));
+    pv::test::PumpUntilIdle();
+    RECT r, client;
+    GetWindowRect(frame, &r);
+    EXPECT_EQ(r.right - r.left, 520);
+    EXPECT_EQ(r.bottom - r.top, 300);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_GE(g_sizes, 1);
+    GetClientRect(frame, &client);
+    EXPECT_EQ(g_barRight, client.right);
+    // The bar, where the new right edge of the client area is on the display.
+    POINT c{client.right - 6, client.bottom / 2};
+    ClientToScreen(frame, &c);
+    EXPECT_EQ(pv::test::PresentedPixel(frame, c.x - r.left, c.y - r.top), RGB(0, 160, 0));
+    // Where the bar was before: the window's own background now.
+    POINT old{320 - 2 * GetSystemMetrics(SM_CXFRAME) - 6, client.bottom / 2};
+    ClientToScreen(frame, &old);
+    EXPECT_EQ(pv::test::PresentedPixel(frame, old.x - r.left, old.y - r.top), GetSysColor(COLOR_WINDOW));
+    if (shaped) {
+      // The shape is the new size's: shown out to the new corner, cut there.
+      EXPECT_EQ(pv::test::PresentedShape(frame, 510, 290), 1);
+      EXPECT_EQ(pv::test::PresentedShape(frame, 519, 299), 0);
+    }
+    DestroyWindow(frame);
+    pv::test::PumpUntilIdle();
+  }
+  g_shapedLayout = false;
   pv::test::UseHeadlessBackend();
 }
 
