@@ -248,6 +248,7 @@ class SdlBackend : public Backend {
     if ((x11_ = SdlX11Display())) {
       screen_ = DefaultScreen(x11_);
       managed_ = X11HasWindowManager(x11_);
+      IconifiesWindows();
       argbVisual_ = ChooseArgbVisual(X11ScreenVisuals(x11_, screen_));
     }
     Sdl()->StartTextInput();
@@ -260,7 +261,14 @@ class SdlBackend : public Backend {
   }
 
   bool Headless() const override { return false; }
-  bool IconifiesWindows() const override { return managed_; }
+  // A window manager without a task bar would hide an iconified window
+  // with no way back: there minimised windows stay on the screen as their
+  // captions, as on a bare display. Asked at each minimise (a panel may
+  // have come or gone); the windows' iconic state follows that answer.
+  bool IconifiesWindows() const override {
+    iconifies_ = !x11_ || (managed_ && X11HasTaskBar(x11_));
+    return iconifies_;
+  }
   // Off X (a Wayland desktop composes every window) alpha always shows.
   bool ShowsWindowAlpha() const override {
     return !x11_ || (argbVisual_ && (g_assumeCompositor || X11HasCompositor(x11_, screen_)));
@@ -271,7 +279,7 @@ class SdlBackend : public Backend {
     if (!sw) return;
     WindowIconChanged(w);
     Sdl()->ShowWindow(sw);
-    if (managed_ && (w->style & WS_MINIMIZE)) Sdl()->MinimizeWindow(sw);
+    if (iconifies_ && (w->style & WS_MINIMIZE)) Sdl()->MinimizeWindow(sw);
     Present(w);
     // Without a window manager SDL gives every window it maps the keyboard
     // focus; the active window keeps it (a tool tip or menu must not take it).
@@ -286,7 +294,7 @@ class SdlBackend : public Backend {
   void WindowMoved(Wnd* w) override {
     SDL_Window* sw = Find(w);
     if (!sw) return;
-    if (managed_ && (w->style & WS_MINIMIZE)) {
+    if (iconifies_ && (w->style & WS_MINIMIZE)) {
       // Iconified by the desktop; the window keeps its place and size there.
       if (!(Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED)) Sdl()->MinimizeWindow(sw);
       return;
@@ -372,7 +380,7 @@ class SdlBackend : public Backend {
 
   void Present(Wnd* top) override {
     SDL_Window* sw = Find(top);
-    if (sw && managed_ && (top->style & WS_MINIMIZE)) return;  // an icon of the desktop's
+    if (sw && iconifies_ && (top->style & WS_MINIMIZE)) return;  // an icon of the desktop's
     if (sw && NeedsShape(top) && !Sdl()->IsShapedWindow(sw) && (top->style & WS_VISIBLE)) {
       sw = Ensure(top);
       if (sw) Sdl()->ShowWindow(sw);
@@ -867,7 +875,8 @@ class SdlBackend : public Backend {
   Uint32 wakeEvent_ = 0;
   bool focusLost_ = false;
   bool composing_ = false;  // the input method has a composition going
-  bool managed_ = true;     // a window manager runs: it iconifies and gives focus
+  bool managed_ = true;     // a window manager runs: it gives focus
+  mutable bool iconifies_ = true;  // the desktop iconifies minimised windows (a task bar brings them back)
   Display* x11_ = nullptr;  // SDL's connection, on an X display
   int screen_ = 0;
   unsigned long argbVisual_ = 0;  // the screen's visual with alpha (0: none)
