@@ -4,6 +4,7 @@
 // system clipboard carries text; message boxes become real modal boxes.
 // Ours first: Xlib's headers define names such as KeyPress as macros.
 #include "platform/window/backend_x11.h"
+#include "platform/window/msgboxwnd.h"
 #include "platform/window/test_input.h"
 
 #include <SDL_syswm.h>
@@ -183,40 +184,6 @@ SDL_SystemCursor SdlCursorFor(HCURSOR c) {
   }
 }
 
-int ShowSdlMessageBox(const pv::MessageBoxRequest& r) {
-  std::vector<int> answers = pv::MessageBoxButtons(r.type);
-  static const char* names[] = {"",    "OK", "Cancel", "Abort", "Retry",     "Ignore",
-                                "Yes", "No", "Close",  "Help",  "Try Again", "Continue"};
-  std::vector<SDL_MessageBoxButtonData> buttons;
-  int def = pv::MessageBoxDefaultAnswer(r.type);
-  for (int id : answers) {
-    SDL_MessageBoxButtonData b{};
-    b.buttonid = id;
-    b.text = (id > 0 && id < 12) ? names[id] : "OK";
-    if (id == def) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (id == IDCANCEL || (answers.size() == 1)) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    buttons.push_back(b);
-  }
-  std::string text = pv::Utf16ToUtf8(r.text), caption = pv::Utf16ToUtf8(r.caption);
-  SDL_MessageBoxData data{};
-  UINT icon = r.Icon();
-  data.flags = icon == MB_ICONHAND          ? SDL_MESSAGEBOX_ERROR
-               : icon == MB_ICONEXCLAMATION ? SDL_MESSAGEBOX_WARNING
-                                            : SDL_MESSAGEBOX_INFORMATION;
-  data.title = caption.c_str();
-  data.message = text.c_str();
-  data.numbuttons = static_cast<int>(buttons.size());
-  data.buttons = buttons.data();
-  int answer = def;
-  // The owner is disabled while the box is up, as a modal box does.
-  HWND owner = r.owner ? GetAncestor(r.owner, GA_ROOT) : GetActiveWindow();
-  bool wasEnabled = owner && IsWindowEnabled(owner);
-  if (wasEnabled) EnableWindow(owner, FALSE);
-  if (Sdl()->ShowMessageBox(&data, &answer) != 0) answer = def;
-  if (wasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
-  return answer < 0 ? (std::find(answers.begin(), answers.end(), IDCANCEL) != answers.end() ? IDCANCEL : def) : answer;
-}
-
 class SdlBackend : public Backend {
  public:
   bool Init() {
@@ -252,7 +219,8 @@ class SdlBackend : public Backend {
       argbVisual_ = ChooseArgbVisual(X11ScreenVisuals(x11_, screen_));
     }
     Sdl()->StartTextInput();
-    pv::SetMessageBoxSink(ShowSdlMessageBox);
+    // Boxes are windows of ours: captioned, owned, answered from the keyboard.
+    pv::SetMessageBoxSink(ShowMessageBoxWindow);
     return true;
   }
   ~SdlBackend() override {
@@ -874,10 +842,10 @@ class SdlBackend : public Backend {
   std::map<int, SDL_Cursor*> cursors_;
   Uint32 wakeEvent_ = 0;
   bool focusLost_ = false;
-  bool composing_ = false;  // the input method has a composition going
-  bool managed_ = true;     // a window manager runs: it gives focus
+  bool composing_ = false;         // the input method has a composition going
+  bool managed_ = true;            // a window manager runs: it gives focus
   mutable bool iconifies_ = true;  // the desktop iconifies minimised windows (a task bar brings them back)
-  Display* x11_ = nullptr;  // SDL's connection, on an X display
+  Display* x11_ = nullptr;         // SDL's connection, on an X display
   int screen_ = 0;
   unsigned long argbVisual_ = 0;  // the screen's visual with alpha (0: none)
   std::string exported_;          // the text we last put on the system clipboard
