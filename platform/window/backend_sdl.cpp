@@ -4,11 +4,13 @@
 // system clipboard carries text; message boxes become real modal boxes.
 // Ours first: Xlib's headers define names such as KeyPress as macros.
 #include "platform/window/backend_x11.h"
+#include "platform/window/msgboxwnd.h"
 #include "platform/window/test_input.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <atomic>
@@ -182,40 +184,6 @@ SDL_SystemCursor SdlCursorFor(HCURSOR c) {
   }
 }
 
-int ShowSdlMessageBox(const pv::MessageBoxRequest& r) {
-  std::vector<int> answers = pv::MessageBoxButtons(r.type);
-  static const char* names[] = {"",    "OK", "Cancel", "Abort", "Retry",     "Ignore",
-                                "Yes", "No", "Close",  "Help",  "Try Again", "Continue"};
-  std::vector<SDL_MessageBoxButtonData> buttons;
-  int def = pv::MessageBoxDefaultAnswer(r.type);
-  for (int id : answers) {
-    SDL_MessageBoxButtonData b{};
-    b.buttonid = id;
-    b.text = (id > 0 && id < 12) ? names[id] : "OK";
-    if (id == def) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (id == IDCANCEL || (answers.size() == 1)) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    buttons.push_back(b);
-  }
-  std::string text = pv::Utf16ToUtf8(r.text), caption = pv::Utf16ToUtf8(r.caption);
-  SDL_MessageBoxData data{};
-  UINT icon = r.Icon();
-  data.flags = icon == MB_ICONHAND          ? SDL_MESSAGEBOX_ERROR
-               : icon == MB_ICONEXCLAMATION ? SDL_MESSAGEBOX_WARNING
-                                            : SDL_MESSAGEBOX_INFORMATION;
-  data.title = caption.c_str();
-  data.message = text.c_str();
-  data.numbuttons = static_cast<int>(buttons.size());
-  data.buttons = buttons.data();
-  int answer = def;
-  // The owner is disabled while the box is up, as a modal box does.
-  HWND owner = r.owner ? GetAncestor(r.owner, GA_ROOT) : GetActiveWindow();
-  bool wasEnabled = owner && IsWindowEnabled(owner);
-  if (wasEnabled) EnableWindow(owner, FALSE);
-  if (Sdl()->ShowMessageBox(&data, &answer) != 0) answer = def;
-  if (wasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
-  return answer < 0 ? (std::find(answers.begin(), answers.end(), IDCANCEL) != answers.end() ? IDCANCEL : def) : answer;
-}
-
 class SdlBackend : public Backend {
  public:
   bool Init() {
@@ -247,10 +215,12 @@ class SdlBackend : public Backend {
     if ((x11_ = SdlX11Display())) {
       screen_ = DefaultScreen(x11_);
       managed_ = X11HasWindowManager(x11_);
+      IconifiesWindows();
       argbVisual_ = ChooseArgbVisual(X11ScreenVisuals(x11_, screen_));
     }
     Sdl()->StartTextInput();
-    pv::SetMessageBoxSink(ShowSdlMessageBox);
+    // Boxes are windows of ours: captioned, owned, answered from the keyboard.
+    pv::SetMessageBoxSink(ShowMessageBoxWindow);
     return true;
   }
   ~SdlBackend() override {
@@ -259,7 +229,14 @@ class SdlBackend : public Backend {
   }
 
   bool Headless() const override { return false; }
-  bool IconifiesWindows() const override { return managed_; }
+  // A window manager without a task bar would hide an iconified window
+  // with no way back: there minimised windows stay on the screen as their
+  // captions, as on a bare display. Asked at each minimise (a panel may
+  // have come or gone); the windows' iconic state follows that answer.
+  bool IconifiesWindows() const override {
+    iconifies_ = !x11_ || (managed_ && X11HasTaskBar(x11_));
+    return iconifies_;
+  }
   // Off X (a Wayland desktop composes every window) alpha always shows.
   bool ShowsWindowAlpha() const override {
     return !x11_ || (argbVisual_ && (g_assumeCompositor || X11HasCompositor(x11_, screen_)));
@@ -270,7 +247,7 @@ class SdlBackend : public Backend {
     if (!sw) return;
     WindowIconChanged(w);
     Sdl()->ShowWindow(sw);
-    if (managed_ && (w->style & WS_MINIMIZE)) Sdl()->MinimizeWindow(sw);
+    if (iconifies_ && (w->style & WS_MINIMIZE)) Sdl()->MinimizeWindow(sw);
     Present(w);
     // Windows it owns that were mapped before it (panes restored floating
     // while the frame was being made) learnt their owner after the window
@@ -289,12 +266,14 @@ class SdlBackend : public Backend {
   void WindowMoved(Wnd* w) override {
     SDL_Window* sw = Find(w);
     if (!sw) return;
-    if (managed_ && (w->style & WS_MINIMIZE)) {
+    if (iconifies_ && (w->style & WS_MINIMIZE)) {
       // Iconified by the desktop; the window keeps its place and size there.
       if (!(Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED)) Sdl()->MinimizeWindow(sw);
       return;
     }
     if (Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) Sdl()->RestoreWindow(sw);
+    if (((Sdl()->GetWindowFlags(sw) & SDL_WINDOW_RESIZABLE) != 0) != Sizable(w))
+      Sdl()->SetWindowResizable(sw, Sizable(w) ? SDL_TRUE : SDL_FALSE);
     RECT r = w->rect;
     int x = 0, y = 0, cx = 0, cy = 0;
     Sdl()->GetWindowPosition(sw, &x, &y);
@@ -373,7 +352,7 @@ class SdlBackend : public Backend {
 
   void Present(Wnd* top) override {
     SDL_Window* sw = Find(top);
-    if (sw && managed_ && (top->style & WS_MINIMIZE)) return;  // an icon of the desktop's
+    if (sw && iconifies_ && (top->style & WS_MINIMIZE)) return;  // an icon of the desktop's
     if (sw && NeedsShape(top) && !Sdl()->IsShapedWindow(sw) && (top->style & WS_VISIBLE)) {
       sw = Ensure(top);
       if (sw) Sdl()->ShowWindow(sw);
@@ -393,7 +372,13 @@ class SdlBackend : public Backend {
       Sdl()->UpperBlit(src, nullptr, dst, nullptr);
       Sdl()->FreeSurface(src);
     }
-    if (Sdl()->IsShapedWindow(sw)) Shape(top, sw, bits, bw, bh, stride);
+    if (Sdl()->IsShapedWindow(sw)) {
+      // A size the desktop gave that the window has not taken yet: the
+      // shape waits for the window's own size.
+      int cx = 0, cy = 0;
+      Sdl()->GetWindowSize(sw, &cx, &cy);
+      if (cx == bw && cy == bh) Shape(top, sw, bits, bw, bh, stride);
+    }
     Sdl()->UpdateWindowSurface(sw);
     if (top->exStyle & WS_EX_LAYERED) Sdl()->SetWindowOpacity(sw, top->layeredAlpha / 255.0f);
   }
@@ -473,6 +458,10 @@ class SdlBackend : public Backend {
     auto it = windows_.find(w->hwnd);
     return it == windows_.end() ? nullptr : it->second;
   }
+
+  // A window with a sizing border lets the window manager resize it too (a
+  // window SDL makes without this is fixed at its size for the manager).
+  static bool Sizable(const Wnd* w) { return (w->style & WS_THICKFRAME) && !(w->style & WS_CHILD); }
 
   // Layered and region-shaped windows become X-shaped windows: what the
   // window does not show (outside its region, fully transparent, colour
@@ -555,6 +544,7 @@ class SdlBackend : public Backend {
     bool popup = (w->style & WS_POPUP) && (w->exStyle & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST)) &&
                  (w->style & WS_CAPTION) != WS_CAPTION;
     if (popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    if (Sizable(w)) flags |= SDL_WINDOW_RESIZABLE;
     if (w->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     if ((w->exStyle & WS_EX_TOOLWINDOW) && !(w->exStyle & WS_EX_APPWINDOW)) flags |= SDL_WINDOW_SKIP_TASKBAR;
     std::string title = pv::Utf16ToUtf8(w->text);
@@ -633,6 +623,26 @@ class SdlBackend : public Backend {
     if (!Sdl()->GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return;
     if (!Sdl()->GetWindowWMInfo(ownerWindow, &ownerInfo) || ownerInfo.subsystem != SDL_SYSWM_X11) return;
     XSetTransientForHint(x11_, info.info.x11.window, ownerInfo.info.x11.window);
+  }
+
+  // The desktop gave a window a new size (the window manager's resize, a
+  // tool such as xdotool): the window takes it as if SetWindowPos had, so
+  // it hears WM_SIZE and lays itself out again. An echo of an older size
+  // of ours (SDL already holds a newer one) and the size of an iconified or
+  // maximised window are not the window's to take.
+  void DesktopResized(HWND h, int cx, int cy) {
+    Wnd* w = FromHandleQuiet(h);
+    SDL_Window* sw = w ? Find(w) : nullptr;
+    if (!sw || cx <= 0 || cy <= 0 || (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) return;
+    int nowX = 0, nowY = 0;
+    Sdl()->GetWindowSize(sw, &nowX, &nowY);
+    if (nowX != cx || nowY != cy) return;
+    if (w->rect.right - w->rect.left == cx && w->rect.bottom - w->rect.top == cy) return;
+    // SDL sizes a shaped window's shape buffer only when it is asked to
+    // resize: the same size again makes it fit the new size before the
+    // window's next shape is written into it.
+    if (Sdl()->IsShapedWindow(sw)) Sdl()->SetWindowSize(sw, cx, cy);
+    SetWindowPos(h, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   HWND FromId(Uint32 id) {
@@ -835,6 +845,9 @@ class SdlBackend : public Backend {
               SetWindowPos(h, nullptr, e.window.data1, e.window.data2, 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
             break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            DesktopResized(h, e.window.data1, e.window.data2);
+            break;
         }
         break;
       }
@@ -848,9 +861,10 @@ class SdlBackend : public Backend {
   std::map<int, SDL_Cursor*> cursors_;
   Uint32 wakeEvent_ = 0;
   bool focusLost_ = false;
-  bool composing_ = false;  // the input method has a composition going
-  bool managed_ = true;     // a window manager runs: it iconifies and gives focus
-  Display* x11_ = nullptr;  // SDL's connection, on an X display
+  bool composing_ = false;         // the input method has a composition going
+  bool managed_ = true;            // a window manager runs: it gives focus
+  mutable bool iconifies_ = true;  // the desktop iconifies minimised windows (a task bar brings them back)
+  Display* x11_ = nullptr;         // SDL's connection, on an X display
   int screen_ = 0;
   unsigned long argbVisual_ = 0;  // the screen's visual with alpha (0: none)
   std::string exported_;          // the text we last put on the system clipboard
@@ -1024,6 +1038,46 @@ bool SdlTextInput(const char* utf8) {
   e.type = SDL_TEXTINPUT;
   Sdl()->strlcpy(e.text.text, utf8, sizeof(e.text.text));
   return Sdl()->PushEvent(&e) == 1;
+}
+
+bool SdlResizedByDesktop(HWND hwnd, int cx, int cy) {
+  pv::wm::Wnd* w = pv::wm::FromHandleQuiet(hwnd);
+  if (!w || !w->backendData) return false;
+  auto* sw = static_cast<SDL_Window*>(w->backendData);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!Sdl()->GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  // A connection of its own, as another program's.
+  Display* other = XOpenDisplay(nullptr);
+  if (!other) return false;
+  XResizeWindow(other, info.info.x11.window, static_cast<unsigned>(cx), static_cast<unsigned>(cy));
+  XSync(other, False);
+  XCloseDisplay(other);
+  for (int round = 0; round < 100; ++round) {
+    XSync(info.info.x11.display, False);
+    Sdl()->PumpEvents();
+    int nowX = 0, nowY = 0;
+    Sdl()->GetWindowSize(sw, &nowX, &nowY);
+    if (nowX == cx && nowY == cy) return true;
+    Sdl()->Delay(10);
+  }
+  return false;
+}
+
+bool DisplayLetsResize(HWND hwnd) {
+  pv::wm::Wnd* w = pv::wm::FromHandleQuiet(hwnd);
+  if (!w || !w->backendData) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!Sdl()->GetWindowWMInfo(static_cast<SDL_Window*>(w->backendData), &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  XSync(info.info.x11.display, False);
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(info.info.x11.display, info.info.x11.window, &hints, &supplied)) return true;
+  bool pinned = (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+                hints.min_height == hints.max_height;
+  return !pinned;
 }
 
 bool SdlSetSystemClipboard(const char* bytes) { return Sdl() && Sdl()->SetClipboardText(bytes) == 0; }

@@ -53,6 +53,36 @@ bool X11HasWindowManager(_XDisplay* display) {
   return managed;
 }
 
+namespace {
+// The atoms of a list property of a window (XA_ATOM or XA_WINDOW items).
+std::vector<unsigned long> ListProperty(_XDisplay* display, ::Window window, Atom property, Atom itemType) {
+  std::vector<unsigned long> out;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 4096, False, itemType, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == itemType && format == 32 && data) {
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    out.assign(items, items + count);
+  }
+  if (data) XFree(data);
+  return out;
+}
+}  // namespace
+
+bool X11HasTaskBar(_XDisplay* display) {
+  Atom clients = XInternAtom(display, "_NET_CLIENT_LIST", True);
+  Atom windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", True);
+  Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", True);
+  if (clients == None || windowType == None || dock == None) return false;
+  for (unsigned long client : ListProperty(display, DefaultRootWindow(display), clients, XA_WINDOW))
+    for (unsigned long type : ListProperty(display, client, windowType, XA_ATOM))
+      if (type == dock) return true;
+  return false;
+}
+
 bool X11HasCompositor(_XDisplay* display, int screen) {
   std::string name = "_NET_WM_CM_S" + std::to_string(screen);
   Atom selection = XInternAtom(display, name.c_str(), False);

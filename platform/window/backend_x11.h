@@ -34,6 +34,10 @@ std::vector<X11Visual> X11ScreenVisuals(_XDisplay* display, int screen);
 // Whether a window manager that follows the desktop conventions runs (it
 // names its check window on the root window).
 bool X11HasWindowManager(_XDisplay* display);
+// Whether the desktop has a task bar or panel (a dock window among the
+// window manager's clients): only then can an iconified window be brought
+// back by the user.
+bool X11HasTaskBar(_XDisplay* display);
 // Whether a compositing manager runs on the screen (it owns the screen's
 // _NET_WM_CM_Sn selection): only then does an ARGB window blend with what
 // lies below it.

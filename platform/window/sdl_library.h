@@ -53,6 +53,7 @@ namespace pv {
   X(SetWindowShape)                 \
   X(GetShapedWindowMode)            \
   X(GetKeyboardFocus)               \
+  X(SetWindowResizable)             \
   X(GetGlobalMouseState)            \
   X(WarpMouseGlobal)                \
   X(CreateSystemCursor)             \

@@ -145,6 +145,12 @@ bool SdlTextInput(const char* utf8);
 // Puts bytes on the system clipboard behind the window manager's back, as
 // another program copying would.
 bool SdlSetSystemClipboard(const char* bytes);
+// Another program (a window manager, xdotool) resizes a top-level window's
+// desktop window; returns once the display has reported the new size.
+bool SdlResizedByDesktop(HWND hwnd, int cx, int cy);
+// Whether the size hints the display's window manager reads let it resize
+// a top-level window (no minimum and maximum pinned to one size).
+bool DisplayLetsResize(HWND hwnd);
 // Our top-level windows as the display stacks them, bottom first (those
 // the display knows of).
 std::vector<HWND> DisplayStacking();

@@ -162,6 +162,14 @@ void MoveSizeLoop(HWND hwnd, WPARAM sysCommand, POINT start) {
   bool cancelled = false;
   MSG leftover{};
   bool hasLeftover = false;
+  // The pointer may be past the press already (the move began once a drag
+  // was seen): the window catches up with it at once.
+  const POINT now = Ui().input.cursorPos;
+  if (moving && (now.x != start.x || now.y != start.y)) {
+    RECT r = RectOffset(orig, now.x - start.x, now.y - start.y);
+    Send(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+    if (IsWindow(hwnd)) SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+  }
   for (;;) {
     MSG m;
     if (!GetMessage(&m, nullptr, 0, 0)) {
@@ -211,6 +219,50 @@ void MoveSizeLoop(HWND hwnd, WPARAM sysCommand, POINT start) {
   Ui().input.moveSizeWnd = nullptr;
   if (IsWindow(hwnd)) Send(hwnd, WM_EXITSIZEMOVE, 0, 0);
   if (hasLeftover) DispatchLeftover(leftover);
+}
+
+// How a press of the left button ended: released where it was, dragged
+// past the drag distance (the button still down), or cancelled (Escape,
+// the capture taken, the loop ended from outside).
+enum class PressEnd { Released, Dragged, Cancelled };
+
+PressEnd TrackPressOrDrag(HWND hwnd, POINT start) {
+  const RECT near{start.x - GetSystemMetrics(SM_CXDRAG), start.y - GetSystemMetrics(SM_CYDRAG),
+                  start.x + GetSystemMetrics(SM_CXDRAG) + 1, start.y + GetSystemMetrics(SM_CYDRAG) + 1};
+  SetCapture(hwnd);
+  PressEnd end = PressEnd::Cancelled;
+  MSG leftover{};
+  bool hasLeftover = false;
+  for (;;) {
+    MSG m;
+    if (!GetMessage(&m, nullptr, 0, 0)) {
+      if (m.lParam != PV_DRY_CANCEL) PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    if (GetCapture() != hwnd) {
+      leftover = m;
+      hasLeftover = true;
+      break;
+    }
+    if (m.message == WM_LBUTTONUP) {
+      end = PressEnd::Released;
+      break;
+    }
+    if (m.message == WM_MOUSEMOVE) {
+      if (!PtInRect(&near, m.pt)) {
+        end = PressEnd::Dragged;
+        break;
+      }
+      continue;
+    }
+    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) break;
+    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) continue;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  if (GetCapture() == hwnd && end != PressEnd::Dragged) ReleaseCapture();
+  if (hasLeftover) DispatchLeftover(leftover);
+  return end;
 }
 
 void TrackSysButton(HWND hwnd, int hit) {
@@ -584,7 +636,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       switch (static_cast<int>(wParam)) {
         case HTCAPTION:
-          if (!(w->style & WS_MAXIMIZE)) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+          if (w->style & WS_MAXIMIZE) return 0;
+          // A minimised window's caption on the screen is all the user has
+          // of it (no task bar to click): a click on it brings the window
+          // back, a drag moves the caption.
+          if ((w->style & WS_MINIMIZE) && !(w->style & WS_CHILD)) {
+            PressEnd end = TrackPressOrDrag(hwnd, pt);
+            if (end == PressEnd::Released && IsWindow(hwnd) && IsIconic(hwnd))
+              SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+            if (end != PressEnd::Dragged) return 0;
+          }
+          SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
           return 0;
         case HTLEFT:
           SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | 1, lParam);

@@ -204,6 +204,9 @@ bool ChildHit(Wnd* w, POINT pt, Wnd** outWnd, int* outHit) {
   Wnd* again = FromHandleQuiet(h);
   if (!again) return false;
   if (hit == HTTRANSPARENT) return false;
+  // A minimised window has no client area to click: a window drawing its
+  // own frame may still call its caption strip client, but it is the caption.
+  if (hit == HTCLIENT && (again->style & WS_MINIMIZE)) hit = HTCAPTION;
   *outWnd = again;
   *outHit = hit;
   return true;

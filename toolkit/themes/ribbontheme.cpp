@@ -1,7 +1,9 @@
 #include "toolkit/themes/ribbontheme.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/framework/afxwnd.h"
 #include "toolkit/commandbars/combobox.h"
@@ -52,6 +54,38 @@ constexpr COLORREF kPopupSeparatorLight = RGB(0xF5, 0xF5, 0xF5);
 constexpr COLORREF kMenuLabelLine = RGB(0xC5, 0xC5, 0xC5);
 constexpr COLORREF kSplitText = 0x8B4215;
 constexpr COLORREF kSplitTextDisabled = 0x8D8D8D;
+constexpr const char16_t* kGroupClientImage = u"RIBBONGROUPCLIENT";
+// The contrast greyed text keeps with the face it is drawn on.
+constexpr double kGreyedTextContrast = 3.0;
+
+double Luminance(COLORREF clr) {
+  auto channel = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(clr)) + 0.7152 * channel(GetGValue(clr)) + 0.0722 * channel(GetBValue(clr));
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The grey `clrGrey`, made darker (on light faces) or lighter (on dark
+// ones) until it can be read on every one of `faces`.
+COLORREF ReadableOn(const std::vector<COLORREF>& faces, COLORREF clrGrey) {
+  if (faces.empty()) return clrGrey;
+  double fMean = 0;
+  for (COLORREF clr : faces) fMean += Luminance(clr) / static_cast<double>(faces.size());
+  const bool bDarken = (fMean + 0.05) / 0.05 >= 1.05 / (fMean + 0.05);
+  auto readable = [&](int v) {
+    return std::all_of(faces.begin(), faces.end(),
+                       [&](COLORREF clr) { return Contrast(RGB(v, v, v), clr) >= kGreyedTextContrast; });
+  };
+  int v = GetRValue(clrGrey);
+  while (!readable(v) && v > 0 && v < 255) v += bDarken ? -1 : 1;
+  return RGB(v, v, v);
+}
 constexpr COLORREF kGlassText = RGB(0, 0, 0);
 constexpr COLORREF kGlassTextDark = RGB(255, 255, 255);
 // DrawImageWithAlpha: keep the picture's alpha channel.
@@ -112,6 +146,27 @@ BOOL CTKRibbonTheme::DrawImageStateCentred(CDC* pDC, LPCTSTR pszImage, CRect rc,
   return DrawImageState(pDC, pszImage, rcDest, nState, nCount, CRect(0, 0, 0, 0), clrTransparent);
 }
 
+std::vector<COLORREF> CTKRibbonTheme::GroupFaceColors() {
+  std::vector<COLORREF> faces;
+  if (!GetImage(kGroupClientImage)) return faces;
+  constexpr int kSample = 64;
+  HDC hScreen = ::GetDC(nullptr);
+  HDC hMem = ::CreateCompatibleDC(hScreen);
+  HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, kSample, kSample);
+  ::ReleaseDC(nullptr, hScreen);
+  if (hMem && hBitmap) {
+    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
+    DrawImageState(CDC::FromHandle(hMem), kGroupClientImage, CRect(0, 0, kSample, kSample), 0, 2);
+    // Groups shade from top to bottom: text may sit anywhere down to the
+    // captions of large buttons.
+    for (int y = kSample / 8; y < kSample * 15 / 16; y += 4) faces.push_back(::GetPixel(hMem, kSample / 2, y));
+    ::SelectObject(hMem, hOld);
+  }
+  if (hBitmap) ::DeleteObject(hBitmap);
+  if (hMem) ::DeleteDC(hMem);
+  return faces;
+}
+
 void CTKRibbonTheme::ReadColor(CTKPaintManagerColor& clr, LPCTSTR pszSection, LPCTSTR pszKey) {
   const COLORREF clrRead = GetImages()->GetIniColor(pszSection, pszKey, CTKPaintManagerColor::kNone);
   if (clrRead != CTKPaintManagerColor::kNone) clr.SetStandardValue(clrRead);
@@ -129,7 +184,9 @@ void CTKRibbonTheme::RefreshMetrics() {
   };
   m_bNoGroupSpacing = pImages->GetIniInt(kRibbon, u"GroupSpacing", -1) == 0;
   setEntry(kBarText, iniColor(u"GroupClientText", CTKPaintManagerColor::kNone));
-  setEntry(kDisabledText, RGB(0x8D, 0x8D, 0x8D));
+  // Greyed group text stays readable on the group's own faces: the light
+  // grey on a dark look's mid-grey groups was barely there.
+  setEntry(kDisabledText, ReadableOn(GroupFaceColors(), RGB(0x8D, 0x8D, 0x8D)));
   m_clrEditNormal.SetStandardValue(iniColor(u"ControlEditNormal", CTKPaintManagerColor::kNone));
   m_clrEditSelected.SetStandardValue(iniColor(u"ControlEditSelected", RGB(0xFF, 0xFF, 0xFF)));
   setEntry(kPopupText, iniColor(u"MenuPopupText", CTKPaintManagerColor::kNone));

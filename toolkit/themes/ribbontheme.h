@@ -6,6 +6,8 @@
 // Office 2003 look draws it, so a partial package still paints.
 #pragma once
 
+#include <vector>
+
 #include "toolkit/themes/resourcetheme.h"
 
 class CTKResourceImage;
@@ -94,6 +96,9 @@ class CTKRibbonTheme : public CTKResourceTheme {
   BOOL DrawImageState(CDC* pDC, LPCTSTR pszImage, CRect rcDest, int nState, int nCount,
                       CRect rcMargins = CRect(0, 0, 0, 0), COLORREF clrTransparent = kTransparentNone,
                       BOOL bKeepAlpha = FALSE);
+  // The faces a ribbon group's controls are drawn on, top to bottom (none
+  // without the group's picture).
+  std::vector<COLORREF> GroupFaceColors();
   // The same at the state's own size, centred on the rectangle.
   BOOL DrawImageStateCentred(CDC* pDC, LPCTSTR pszImage, CRect rc, int nState, int nCount,
                              COLORREF clrTransparent = kTransparentNone);

@@ -160,6 +160,57 @@ TEST_F(WmTest, WithoutAWindowManagerMinimisedCaptionsStayOnScreenAndTheirButtons
   EXPECT_FALSE(IsWindow(b));
 }
 
+// Without a task bar the minimised caption is all the user has of the
+// window: a click on it brings the window back whole; a drag moves the
+// caption and leaves it minimised.
+// The same for a window that draws its own frame and calls the whole strip
+// its client area.
+TEST_F(WmTest, AClickOnAMinimisedCaptionRestoresTheWindowADragMovesIt) {
+  pv::test::SetDesktopIconifies(false);
+  for (bool ownFrame : {false, true}) {
+    SCOPED_TRACE(ownFrame ? "own frame" : "default frame");
+    HWND w = Top(100, 100, 300, 200);
+    if (ownFrame)
+      Handlers()[w] = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+        if (m != WM_NCHITTEST) return false;
+        *r = HTCLIENT;
+        return true;
+      };
+    pv::test::PumpUntilIdle();
+    ShowWindow(w, SW_MINIMIZE);
+    pv::test::PumpUntilIdle();
+    ASSERT_TRUE(IsIconic(w));
+    RECT r;
+    GetWindowRect(w, &r);
+    int f = GetSystemMetrics(SM_CXFRAME);
+    POINT title{r.left + f + 30, r.top + f + GetSystemMetrics(SM_CYCAPTION) / 2};
+    ASSERT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(title.x, title.y)), ownFrame ? HTCLIENT : HTCAPTION);
+
+    // A drag: the caption goes where it was dragged, still a caption.
+    pv::test::MouseDown(pv::test::Button::Left, title.x, title.y);
+    pv::test::MouseMove(title.x + 20, title.y - 30);
+    pv::test::MouseMove(title.x + 40, title.y - 60);
+    pv::test::MouseUp(pv::test::Button::Left, title.x + 40, title.y - 60);
+    pv::test::PumpUntilIdle();
+    EXPECT_TRUE(IsIconic(w));
+    RECT moved;
+    GetWindowRect(w, &moved);
+    EXPECT_EQ(moved.left, r.left + 40);
+
+    // A click: the window is back at its place and size.
+    Log().clear();
+    GetWindowRect(w, &r);
+    pv::test::Click(r.left + f + 30, r.top + f + GetSystemMetrics(SM_CYCAPTION) / 2);
+    pv::test::PumpUntilIdle();
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_EQ(CountMessages(w, WM_SYSCOMMAND, SC_RESTORE), 1);
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.right - r.left, 300);
+    DestroyWindow(w);
+  }
+}
+
 // Children that reach past their parent's client area do not cut its frame:
 // the scroll bars are drawn over them.
 TEST_F(WmTest, ChildrenReachingPastTheClientAreaLeaveTheScrollBarsDrawn) {

@@ -13,6 +13,9 @@
 #include "platform/window/test_input.h"
 #include "platform/window/winuser.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 COLORREF g_face = RGB(200, 0, 0);
@@ -367,6 +370,178 @@ TEST(SdlSmoke, OnABareDisplayMinimisedWindowsStayAsCaptions) {
   pv::test::UseHeadlessBackend();
 }
 
+// A window that lays itself out by its size: a green bar along the right
+// edge of its client area, wherever WM_SIZE last put that edge; a shaped one
+// also cuts its corners to its new size (as the main frame does).
+int g_barRight = 0;
+int g_sizes = 0;
+bool g_shapedLayout = false;
+LRESULT LayoutProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+    case WM_SIZE: {
+      ++g_sizes;
+      g_barRight = LOWORD(l);
+      RECT r;
+      GetWindowRect(h, &r);
+      if (g_shapedLayout)
+        SetWindowRgn(h, CreateRoundRectRgn(0, 0, r.right - r.left + 1, r.bottom - r.top + 1, 12, 12), TRUE);
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT rc;
+      GetClientRect(h, &rc);
+      FillRect(dc, &rc, reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1)));
+      RECT bar{g_barRight - 12, 0, g_barRight, rc.bottom};
+      HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+      FillRect(dc, &bar, green);
+      DeleteObject(green);
+      EndPaint(h, &ps);
+      return 0;
+    }
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+// A resize the desktop makes (the window manager's, a tool's) reaches the
+// window: it takes the new size, hears WM_SIZE, and the display shows its
+// new layout across the whole new size, for a plain and a shaped window.
+TEST(SdlSmoke, AResizeByTheDesktopReachesTheWindow) {
+  REQUIRE_DISPLAY();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = LayoutProc;
+  wc.lpszClassName = u"PvSmokeLayout";
+  RegisterClass(&wc);
+  for (bool shaped : {false, true}) {
+    SCOPED_TRACE(shaped ? "shaped" : "plain");
+    g_shapedLayout = shaped;
+    HWND frame = CreateWindowEx(0, u"PvSmokeLayout", u"Layout", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320, 240,
+                                nullptr, nullptr, nullptr, nullptr);
+    pv::test::PumpUntilIdle();
+    // A window manager may resize it (its size is not pinned for it); a
+    // window without a sizing border keeps its size.
+    EXPECT_TRUE(pv::test::DisplayLetsResize(frame));
+    HWND fixed = CreateWindowEx(0, u"PvSmokeLayout", u"Fixed", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 400, 40,
+                                200, 100, nullptr, nullptr, nullptr, nullptr);
+    pv::test::PumpUntilIdle();
+    EXPECT_FALSE(pv::test::DisplayLetsResize(fixed));
+    DestroyWindow(fixed);
+    SetActiveWindow(frame);
+    pv::test::PumpUntilIdle();
+    g_sizes = 0;
+    ASSERT_TRUE(pv::test::SdlResizedByDesktop(frame, 520, 300));
+    pv::test::PumpUntilIdle();
+    RECT r, client;
+    GetWindowRect(frame, &r);
+    EXPECT_EQ(r.right - r.left, 520);
+    EXPECT_EQ(r.bottom - r.top, 300);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_GE(g_sizes, 1);
+    GetClientRect(frame, &client);
+    EXPECT_EQ(g_barRight, client.right);
+    // The bar, where the new right edge of the client area is on the display.
+    POINT c{client.right - 6, client.bottom / 2};
+    ClientToScreen(frame, &c);
+    EXPECT_EQ(pv::test::PresentedPixel(frame, c.x - r.left, c.y - r.top), RGB(0, 160, 0));
+    // Where the bar was before: the window's own background now.
+    POINT old{320 - 2 * GetSystemMetrics(SM_CXFRAME) - 6, client.bottom / 2};
+    ClientToScreen(frame, &old);
+    EXPECT_EQ(pv::test::PresentedPixel(frame, old.x - r.left, old.y - r.top), GetSysColor(COLOR_WINDOW));
+    if (shaped) {
+      // The shape is the new size's: shown out to the new corner, cut there.
+      EXPECT_EQ(pv::test::PresentedShape(frame, 510, 290), 1);
+      EXPECT_EQ(pv::test::PresentedShape(frame, 519, 299), 0);
+    }
+    DestroyWindow(frame);
+    pv::test::PumpUntilIdle();
+  }
+  g_shapedLayout = false;
+  pv::test::UseHeadlessBackend();
+}
+
+// What a window manager announces on the root window, played from a
+// connection of its own: that it runs and, with a panel, that the desktop
+// has a task bar (a dock window among its clients). Taken away at the end.
+class AnnouncedDesktop {
+ public:
+  explicit AnnouncedDesktop(bool panel) : dpy_(XOpenDisplay(nullptr)) {
+    if (!dpy_) return;
+    ::Window root = DefaultRootWindow(dpy_);
+    check_ = XCreateSimpleWindow(dpy_, root, 0, 0, 1, 1, 0, 0, 0);
+    dock_ = XCreateSimpleWindow(dpy_, root, 0, 0, 10, 10, 0, 0, 0);
+    Atom typeDock = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(dpy_, dock_, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&typeDock), 1);
+    XChangeProperty(dpy_, root, XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&check_), 1);
+    ::Window clients[2] = {check_, dock_};
+    XChangeProperty(dpy_, root, XInternAtom(dpy_, "_NET_CLIENT_LIST", False), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(clients), panel ? 2 : 1);
+    XSync(dpy_, False);
+  }
+  ~AnnouncedDesktop() {
+    if (!dpy_) return;
+    ::Window root = DefaultRootWindow(dpy_);
+    XDeleteProperty(dpy_, root, XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False));
+    XDeleteProperty(dpy_, root, XInternAtom(dpy_, "_NET_CLIENT_LIST", False));
+    XDestroyWindow(dpy_, check_);
+    XDestroyWindow(dpy_, dock_);
+    XCloseDisplay(dpy_);
+  }
+  bool ok() const { return dpy_ != nullptr; }
+
+ private:
+  Display* dpy_;
+  ::Window check_ = 0, dock_ = 0;
+};
+
+// A window manager with a task bar iconifies minimised windows (the task
+// bar brings them back); one without a task bar would hide them with no way
+// back, so there they stay on the screen as captions, as on a bare display.
+TEST(SdlSmoke, MinimisedWindowsAreIconifiedOnlyWhereATaskBarCanBringThemBack) {
+  if (!std::getenv("PRAVENOR_SDL_SMOKE"))
+    GTEST_SKIP() << "needs a virtual display (the platform_window_sdl_smoke test runs it under xvfb-run)";
+  struct Case {
+    const char* what;
+    bool panel;
+  };
+  for (const Case& c : {Case{"with a task bar", true}, Case{"without a task bar", false}}) {
+    SCOPED_TRACE(c.what);
+    AnnouncedDesktop desktop(c.panel);
+    ASSERT_TRUE(desktop.ok());
+    ASSERT_TRUE(pv::test::UseDesktopBackend());
+    HWND frame = SmokeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 40, 40, 320, 240);
+    pv::test::PumpUntilIdle();
+    ShowWindow(frame, SW_MINIMIZE);
+    pv::test::PumpUntilIdle();
+    ASSERT_TRUE(IsIconic(frame));
+    EXPECT_EQ(GetSystemMetrics(SM_ARRANGE) == ARW_HIDE, c.panel);
+    RECT r, work;
+    GetWindowRect(frame, &r);
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    if (c.panel) {
+      EXPECT_LT(r.left, -10000);  // out of sight: the task bar shows it
+    } else {
+      EXPECT_EQ(r.bottom, work.bottom);
+      EXPECT_EQ(r.left, work.left);
+      // On the display: its caption, which a click brings back.
+      int f = GetSystemMetrics(SM_CXFRAME);
+      COLORREF cap = pv::test::PresentedPixel(frame, f + 1, f + 4);
+      EXPECT_TRUE(cap == GetSysColor(COLOR_INACTIVECAPTION) || cap == GetSysColor(COLOR_ACTIVECAPTION))
+          << std::hex << cap;
+      ASSERT_TRUE(pv::test::SdlClick(frame, f + 40, f + GetSystemMetrics(SM_CYCAPTION) / 2));
+      pv::test::PumpUntilIdle();
+      EXPECT_FALSE(IsIconic(frame));
+      GetWindowRect(frame, &r);
+      EXPECT_EQ(r.left, 40);
+      EXPECT_EQ(r.right - r.left, 320);
+    }
+    DestroyWindow(frame);
+    pv::test::UseHeadlessBackend();
+  }
+}
+
 // The input method's events from SDL: the composition reaches the focus
 // window as WM_IME_COMPOSITION, the committed text as WM_CHAR.
 std::vector<UINT> g_ime;
@@ -462,11 +637,11 @@ TEST(SdlSmoke, TheDisplayKnowsTheOwnerOfAWindowShownBeforeItsOwner) {
   RegisterSolidClass(u"PvSmokeOwner", RGB(200, 0, 0));
   RegisterSolidClass(u"PvSmokeOwned", RGB(0, 0, 200));
   for (const bool ownerFirst : {true, false}) {
-    HWND owner = CreateWindowEx(0, u"PvSmokeOwner", u"Owner", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND owner =
+        CreateWindowEx(0, u"PvSmokeOwner", u"Owner", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
     if (ownerFirst) ShowWindow(owner, SW_SHOWNA);
-    HWND owned = CreateWindowEx(0, u"PvSmokeOwned", u"Owned", WS_POPUP | WS_VISIBLE, 150, 150, 80, 40, owner,
-                                nullptr, nullptr, nullptr);
+    HWND owned = CreateWindowEx(0, u"PvSmokeOwned", u"Owned", WS_POPUP | WS_VISIBLE, 150, 150, 80, 40, owner, nullptr,
+                                nullptr, nullptr);
     pv::test::PumpUntilIdle();
     if (!ownerFirst) ShowWindow(owner, SW_SHOWNA);
     pv::test::PumpUntilIdle();

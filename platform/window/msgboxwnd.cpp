@@ -1,0 +1,310 @@
+// The desktop's message box: a captioned window of ours with the box's text
+// and buttons, run modally over its disabled owner.
+#include "platform/window/msgboxwnd.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/window/winuser.h"
+
+namespace pv::wm {
+
+namespace {
+
+constexpr const char16_t* kClassName = u"PvMessageBox";
+constexpr int kMargin = 14;
+constexpr int kButtonWidth = 84;
+constexpr int kButtonHeight = 26;
+constexpr int kButtonGap = 8;
+constexpr int kMaxTextWidth = 460;
+
+struct Button {
+  int answer = 0;
+  std::u16string label;
+  RECT rect{};
+};
+
+// What the box shows and how far the user has got with it.
+struct BoxState {
+  std::u16string text;
+  std::vector<Button> buttons;
+  RECT textRect{};
+  size_t focus = 0;  // the button Enter and Space press
+  int pressed = -1;  // the button the left mouse button went down on
+  int escape = 0;    // Escape's answer (0: none)
+  int answer = 0;    // set once the box is answered
+  bool done = false;
+};
+
+const char16_t* LabelOf(int answer) {
+  switch (answer) {
+    case IDOK:
+      return u"OK";
+    case IDCANCEL:
+      return u"Cancel";
+    case IDABORT:
+      return u"Abort";
+    case IDRETRY:
+      return u"Retry";
+    case IDIGNORE:
+      return u"Ignore";
+    case IDYES:
+      return u"Yes";
+    case IDNO:
+      return u"No";
+    case IDHELP:
+      return u"Help";
+    case IDTRYAGAIN:
+      return u"Try Again";
+    case IDCONTINUE:
+      return u"Continue";
+    default:
+      return u"OK";
+  }
+}
+
+BoxState* StateOf(HWND h) { return reinterpret_cast<BoxState*>(GetWindowLongPtr(h, GWLP_USERDATA)); }
+
+void Answer(BoxState* s, int answer) {
+  if (!answer || s->done) return;
+  s->answer = answer;
+  s->done = true;
+}
+
+int ButtonAt(const BoxState* s, POINT pt) {
+  for (size_t i = 0; i < s->buttons.size(); ++i)
+    if (PtInRect(&s->buttons[i].rect, pt)) return static_cast<int>(i);
+  return -1;
+}
+
+void Paint(HWND h, BoxState* s) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  RECT client;
+  GetClientRect(h, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
+  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  RECT text = s->textRect;
+  DrawText(dc, s->text.c_str(), static_cast<int>(s->text.size()), &text, DT_WORDBREAK | DT_NOPREFIX);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  ScreenToClient(h, &cursor);
+  for (size_t i = 0; i < s->buttons.size(); ++i) {
+    const Button& b = s->buttons[i];
+    RECT r = b.rect;
+    const bool down = s->pressed == static_cast<int>(i) && PtInRect(&r, cursor);
+    const bool focused = i == s->focus;
+    if (focused) {
+      // The button Enter presses has the darker outline.
+      FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+      InflateRect(&r, -1, -1);
+    }
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0));
+    RECT label = r;
+    if (down) OffsetRect(&label, 1, 1);
+    DrawText(dc, b.label.c_str(), static_cast<int>(b.label.size()), &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (focused) {
+      RECT f = r;
+      InflateRect(&f, -4, -4);
+      DrawFocusRect(dc, &f);
+    }
+  }
+  SelectObject(dc, oldFont);
+  EndPaint(h, &ps);
+}
+
+void MoveFocus(HWND h, BoxState* s, int step) {
+  const int n = static_cast<int>(s->buttons.size());
+  if (n == 0) return;
+  s->focus = static_cast<size_t>((static_cast<int>(s->focus) + step + n) % n);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+LRESULT CALLBACK BoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  BoxState* s = StateOf(h);
+  if (!s) return DefWindowProc(h, msg, wParam, lParam);
+  switch (msg) {
+    case WM_PAINT:
+      Paint(h, s);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_GETDLGCODE:
+      return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+      switch (wParam) {
+        case VK_RETURN:
+        case VK_SPACE:
+          if (s->focus < s->buttons.size()) Answer(s, s->buttons[s->focus].answer);
+          return 0;
+        case VK_ESCAPE:
+          Answer(s, s->escape);
+          return 0;
+        case VK_TAB:
+          MoveFocus(h, s, (GetKeyState(VK_SHIFT) & 0x8000) ? -1 : 1);
+          return 0;
+        case VK_RIGHT:
+        case VK_DOWN:
+          MoveFocus(h, s, 1);
+          return 0;
+        case VK_LEFT:
+        case VK_UP:
+          MoveFocus(h, s, -1);
+          return 0;
+      }
+      return 0;
+    case WM_LBUTTONDOWN: {
+      POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      s->pressed = ButtonAt(s, pt);
+      if (s->pressed >= 0) {
+        s->focus = static_cast<size_t>(s->pressed);
+        SetCapture(h);
+        InvalidateRect(h, nullptr, TRUE);
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (s->pressed >= 0) InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_LBUTTONUP: {
+      POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      const int pressed = s->pressed;
+      s->pressed = -1;
+      if (GetCapture() == h) ReleaseCapture();
+      InvalidateRect(h, nullptr, TRUE);
+      if (pressed >= 0 && ButtonAt(s, pt) == pressed) Answer(s, s->buttons[static_cast<size_t>(pressed)].answer);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      if (s->pressed >= 0) {
+        s->pressed = -1;
+        InvalidateRect(h, nullptr, TRUE);
+      }
+      return 0;
+    case WM_CLOSE:
+      // The caption's close button and the window manager's close: as Escape.
+      Answer(s, s->escape);
+      return 0;
+  }
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+bool RegisterBoxClass() {
+  WNDCLASSW wc{};
+  if (GetClassInfo(nullptr, kClassName, &wc)) return true;
+  wc.lpfnWndProc = BoxProc;
+  wc.lpszClassName = kClassName;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  return RegisterClass(&wc) != 0;
+}
+
+// The text's size, wrapped at the widest a box grows to.
+SIZE TextSize(const std::u16string& text) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  RECT r{0, 0, kMaxTextWidth, 0};
+  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+}  // namespace
+
+int MessageBoxEscapeAnswer(UINT type) {
+  const std::vector<int> buttons = pv::MessageBoxButtons(type);
+  for (int answer : {IDCANCEL, IDNO})
+    if (std::find(buttons.begin(), buttons.end(), answer) != buttons.end()) return answer;
+  return buttons.size() == 1 ? buttons.front() : 0;
+}
+
+int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
+  const int fallback = pv::MessageBoxDefaultAnswer(request.type);
+  if (!RegisterBoxClass()) return fallback;
+  BoxState state;
+  state.text = request.text;
+  state.escape = MessageBoxEscapeAnswer(request.type);
+  const int def = fallback;
+  for (int answer : pv::MessageBoxButtons(request.type)) {
+    if (answer == def) state.focus = state.buttons.size();
+    state.buttons.push_back(Button{answer, LabelOf(answer), RECT{}});
+  }
+
+  // The layout: the text above, the buttons centred in a row below.
+  const SIZE text = TextSize(request.text);
+  const int n = static_cast<int>(state.buttons.size());
+  const int row = n * kButtonWidth + (n - 1) * kButtonGap;
+  const int cx = std::max<int>(text.cx, row) + 2 * kMargin;
+  const int cy = kMargin + text.cy + kMargin + kButtonHeight + kMargin;
+  state.textRect = RECT{kMargin, kMargin, cx - kMargin, kMargin + text.cy};
+  int x = (cx - row) / 2;
+  for (Button& b : state.buttons) {
+    b.rect = RECT{x, cy - kMargin - kButtonHeight, x + kButtonWidth, cy - kMargin};
+    x += kButtonWidth + kButtonGap;
+  }
+
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  const DWORD exStyle = WS_EX_DLGMODALFRAME;
+  RECT frame{0, 0, cx, cy};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+  HWND owner = request.owner ? GetAncestor(request.owner, GA_ROOT) : GetActiveWindow();
+  if (owner && !IsWindow(owner)) owner = nullptr;
+  // Centred over the owner, else on the work area; kept on the work area.
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  RECT over = work;
+  if (owner && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &over);
+  int left = over.left + ((over.right - over.left) - fw) / 2, top = over.top + ((over.bottom - over.top) - fh) / 2;
+  left = std::clamp<int>(left, work.left, std::max<int>(work.left, work.right - fw));
+  top = std::clamp<int>(top, work.top, std::max<int>(work.top, work.bottom - fh));
+
+  HWND box = CreateWindowEx(exStyle, kClassName, request.caption.c_str(), style, left, top, fw, fh, owner, nullptr,
+                            nullptr, nullptr);
+  if (!box) return fallback;
+  SetWindowLongPtr(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+
+  const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+  if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  ShowWindow(box, SW_SHOW);
+  SetActiveWindow(box);
+  SetFocus(box);
+  UpdateWindow(box);
+
+  bool quit = false;
+  WPARAM quitCode = 0;
+  while (!state.done && IsWindow(box)) {
+    MSG m;
+    // The owner hears when the box waits for the user, as a dialog's owner does.
+    if (owner && !PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE))
+      SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(box));
+    if (state.done || !IsWindow(box)) break;
+    if (!GetMessage(&m, nullptr, 0, 0)) {
+      // The application is ending: the box goes as if cancelled and the
+      // quit goes on to the loop that waits for it.
+      quit = m.lParam != PV_DRY_CANCEL;
+      quitCode = m.wParam;
+      break;
+    }
+    if (CallMsgFilter(&m, MSGF_DIALOGBOX)) continue;
+    // Keys belong to the box while it is up.
+    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST && m.hwnd != box && !IsChild(box, m.hwnd)) m.hwnd = box;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  const int answer = state.done ? state.answer : (state.escape ? state.escape : fallback);
+  // The owner comes back first, so the activation goes back to it.
+  if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+  if (IsWindow(box)) {
+    SetWindowLongPtr(box, GWLP_USERDATA, 0);
+    if (owner && IsWindow(owner) && GetActiveWindow() == box) SetActiveWindow(owner);
+    DestroyWindow(box);
+  }
+  if (quit) PostQuitMessage(static_cast<int>(quitCode));
+  return answer;
+}
+
+}  // namespace pv::wm

@@ -1,0 +1,151 @@
+// Whether the running program's looks can be read: greyed (disabled) ribbon
+// text against its group in the dark skins, read from the pixels a user
+// looks at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "app/mainframe/mainframe.h"
+#include "app/mainframe/ribbonids.h"
+#include "app/pravenorapp.h"
+#include "platform/base/clock.h"
+#include "platform/shell/shellapi.h"
+#include "platform/window/test_input.h"
+#include "remind_fixture.h"
+#include "tests/support/fixture_reset.h"
+#include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/controls.h"
+#include "toolkit/ribbon/ribbonbar.h"
+
+namespace looks_contrast_test {
+
+using namespace remindtest;
+
+// The relative luminance of a colour (sRGB), as contrast ratios use it.
+double Luminance(COLORREF c) {
+  auto channel = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The ink of text drawn in a rectangle of a window against the face around
+// it: the face is the rectangle's most common colour, the ink the pixel
+// furthest from it in luminance; returns their contrast ratio.
+double TextContrast(HWND hwnd, const CRect& rc) {
+  std::vector<COLORREF> pixels;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x) pixels.push_back(pv::test::WindowPixel(hwnd, x, y));
+  if (pixels.empty()) return 0;
+  std::vector<COLORREF> sorted = pixels;
+  std::sort(sorted.begin(), sorted.end());
+  COLORREF face = sorted.front();
+  size_t best = 0;
+  for (size_t i = 0; i < sorted.size();) {
+    size_t j = i;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    if (j - i > best) {
+      best = j - i;
+      face = sorted[i];
+    }
+    i = j;
+  }
+  double widest = 1;
+  for (COLORREF p : pixels) widest = std::max(widest, Contrast(p, face));
+  return widest;
+}
+
+class LooksContrast : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pvtest::ResetDesktop();
+    pv::test::SetScreen(1280, 1024, 40);
+    pv::shell::RegisterModules();
+    pvtest::ResetShell();
+    ::setenv("PRAVENOR_STYLES_DIR", PRAVENOR_STYLES_DIR, 1);
+    m_app = std::make_unique<CPravenorApp>();
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    ASSERT_TRUE(m_app->InitApplication());
+    ASSERT_TRUE(m_app->InitInstance());
+    Frame().ShowWindow(SW_RESTORE);
+    Frame().SetWindowPos(nullptr, 0, 0, 1200, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    Idle();
+  }
+  void TearDown() override {
+    ::unsetenv("PRAVENOR_STYLES_DIR");
+    if (!m_app) return;
+    pv::test::MouseMove(0, 0);
+    CTKCommandBars::ClosePopups();
+    if (m_app->m_pMainWnd) m_app->m_pMainWnd->DestroyWindow();
+    pv::test::PumpUntilIdle();
+    pv::test::TakeQuit();
+    AfxDeleteTempMaps();
+    m_app.reset();
+    pvtest::ResetShell();
+    pvtest::ResetDesktop();
+  }
+
+  CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app->m_pMainWnd); }
+  CTKRibbonBar* Ribbon() { return Frame().GetRibbonBar(); }
+  HWND RibbonHwnd() { return Ribbon()->GetSafeHwnd(); }
+  void Idle() {
+    for (int round = 0; round < 3; ++round) {
+      MSG peek{};
+      for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
+        if (!m_app->PumpMessage()) break;
+      pv::test::PumpUntilIdle();
+      AfxIdleOnce();
+      pv::test::PumpUntilIdle();
+    }
+  }
+  void Command(UINT nId) {
+    Frame().SendMessage(WM_COMMAND, nId);
+    Idle();
+  }
+  void Redraw() {
+    ::RedrawWindow(RibbonHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pv::test::PumpUntilIdle();
+  }
+
+  Home m_home;
+  pv::FakeClockScope m_clock{2026, 12, 10, 10, 0, 0};
+  std::unique_ptr<CPravenorApp> m_app;
+};
+
+// With no work chosen "New" is greyed; in every skin its caption stays
+// readable on the group (a contrast a reader needs, 3:1), the dark skins'
+// mid-grey groups included.
+TEST_F(LooksContrast, GreyedRibbonTextCanBeReadInEverySkin) {
+  struct Case {
+    const char* skin;
+    UINT style;
+  };
+  const Case cases[] = {{"Office 2010 Black", 2898},
+                        {"Office 2007 Black", 2892},
+                        {"Office 2007 Blue", 2890},
+                        {"Office 2010 Silver", 2897}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skin);
+    Command(c.style);
+    CTKControl* pNew = Ribbon()->GetControls()->FindControl(ID_WORK_NEW);
+    ASSERT_NE(pNew, nullptr);
+    ASSERT_FALSE(pNew->GetEnabled()) << "the case needs the greyed button";
+    Redraw();
+    // The caption: below the icon of a large button, right of a small one's.
+    CRect rc = pNew->GetRect();
+    if (rc.Height() > 2 * ::GetSystemMetrics(SM_CYSMICON)) rc.top += rc.Height() / 2;
+    else rc.left += ::GetSystemMetrics(SM_CXSMICON) + 4;
+    EXPECT_GE(TextContrast(RibbonHwnd(), rc), 3.0);
+  }
+}
+
+}  // namespace looks_contrast_test

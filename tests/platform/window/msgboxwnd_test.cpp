@@ -1,0 +1,141 @@
+// The desktop's message box window: its caption and owner, and answers
+// given from the keyboard and the caption's close button.
+#include "platform/window/msgboxwnd.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include "wm_test_util.h"
+
+using namespace wmtest;
+
+namespace {
+
+// Runs `inside` once, when the box first waits for the user (its owner
+// hears WM_ENTERIDLE), with the box's handle.
+HWND g_box = nullptr;
+
+int ShowBox(HWND owner, UINT type, std::function<void(HWND)> inside) {
+  g_box = nullptr;
+  Handlers()[owner] = [inside](HWND, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    if (m != WM_ENTERIDLE || w != MSGF_DIALOGBOX || g_box) return false;
+    g_box = reinterpret_cast<HWND>(l);
+    inside(g_box);
+    *r = 0;
+    return true;
+  };
+  pv::MessageBoxRequest r;
+  r.owner = owner;
+  r.caption = u"Confirm Close";
+  r.text = u"Exit now?";
+  r.type = type;
+  int answer = pv::wm::ShowMessageBoxWindow(r);
+  Handlers().erase(owner);
+  return answer;
+}
+
+int Distance(COLORREF a, COLORREF b) {
+  return std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                   std::abs(GetBValue(a) - GetBValue(b))});
+}
+
+void Keys(std::initializer_list<UINT> keys) {
+  for (UINT vk : keys) pv::test::KeyPress(vk);
+}
+
+}  // namespace
+
+// Enter presses the default button (or the one Tab moved to); Escape gives
+// Cancel, else No, else the only button; a box of Abort/Retry/Ignore has no
+// Escape and waits for a choice.
+TEST_F(WmTest, TheMessageBoxAnswersEnterWithItsDefaultAndEscapeWithCancelOrNo) {
+  struct Case {
+    const char* what;
+    UINT type;
+    std::initializer_list<UINT> keys;
+    int answer;
+  };
+  const Case cases[] = {
+      {"Enter, Yes/No/Cancel", MB_YESNOCANCEL, {VK_RETURN}, IDYES},
+      {"Enter, second default", MB_YESNOCANCEL | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
+      {"Tab then Enter", MB_YESNO, {VK_TAB, VK_RETURN}, IDNO},
+      {"Tab round then Space", MB_OKCANCEL, {VK_TAB, VK_TAB, VK_SPACE}, IDOK},
+      {"Escape, Yes/No/Cancel", MB_YESNOCANCEL, {VK_ESCAPE}, IDCANCEL},
+      {"Escape, Yes/No", MB_YESNO, {VK_ESCAPE}, IDNO},
+      {"Escape, OK", MB_OK | MB_ICONEXCLAMATION, {VK_ESCAPE}, IDOK},
+      {"Escape does not end Abort/Retry/Ignore", MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {VK_ESCAPE, VK_RETURN}, IDIGNORE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND owner = Top(100, 100, 500, 400);
+    pv::test::PumpUntilIdle();
+    bool ownerDisabled = false;
+    int answer = ShowBox(owner, c.type, [&](HWND) {
+      ownerDisabled = !IsWindowEnabled(owner);
+      Keys(c.keys);
+    });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_FALSE(IsWindow(g_box));
+    DestroyWindow(owner);
+  }
+}
+
+// The box is a captioned window owned by its owner (the desktop keeps it
+// above it), centred over it, its caption showing the box's caption; the
+// caption's close button answers as Escape does.
+TEST_F(WmTest, TheMessageBoxHasACaptionWithItsTitleAndIsOwnedByItsOwner) {
+  HWND owner = Top(100, 100, 500, 400);
+  pv::test::PumpUntilIdle();
+  HWND box = nullptr, boxOwner = nullptr;
+  WCHAR title[64] = {};
+  RECT br{};
+  COLORREF captionFace = 0;
+  int inkPixels = 0;
+  POINT close{-1, -1};
+  int answer = ShowBox(owner, MB_YESNO, [&](HWND h) {
+    box = h;
+    boxOwner = GetWindow(h, GW_OWNER);
+    GetWindowText(h, title, 64);
+    GetWindowRect(h, &br);
+    UpdateWindow(h);
+    // The caption band, as the window manager painted it: its face, and
+    // the ink of its title across the middle of it.
+    const int f = GetSystemMetrics(SM_CXFRAME), capMid = f + GetSystemMetrics(SM_CYCAPTION) / 2;
+    captionFace = pv::test::WindowPixelNc(h, f + 2, f + 2);
+    // Between the system menu's icon and the caption buttons: the title only.
+    const int bw = GetSystemMetrics(SM_CXSIZE);
+    for (int x = f + bw + 4; x < br.right - br.left - f - 3 * bw; ++x) {
+      const COLORREF face = pv::test::WindowPixelNc(h, x, f + 1);  // the caption may shade along its length
+      for (int y = capMid - 3; y <= capMid + 3; ++y)
+        if (Distance(pv::test::WindowPixelNc(h, x, y), face) > 60) ++inkPixels;
+    }
+    // Where the window says its close button is, along the caption.
+    for (int x = br.right - 1; x > br.left && close.x < 0; --x)
+      if (SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(x, br.top + capMid)) == HTCLOSE)
+        close = POINT{x - 3, br.top + capMid};
+    if (close.x >= 0) pv::test::Click(close.x, close.y);
+  });
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(boxOwner, owner);
+  EXPECT_EQ(std::u16string(title), u"Confirm Close");
+  EXPECT_LT(Distance(captionFace, GetSysColor(COLOR_ACTIVECAPTION)), 12);
+  EXPECT_GT(inkPixels, 20);
+  RECT orc;
+  GetWindowRect(owner, &orc);
+  EXPECT_NEAR((br.left + br.right) / 2, (orc.left + orc.right) / 2, 1);
+  EXPECT_NEAR((br.top + br.bottom) / 2, (orc.top + orc.bottom) / 2, 1);
+  ASSERT_GE(close.x, 0);
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+TEST(MessageBoxEscape, IsCancelElseNoElseTheOnlyButton) {
+  EXPECT_EQ(pv::wm::MessageBoxEscapeAnswer(MB_YESNOCANCEL), IDCANCEL);
+  EXPECT_EQ(pv::wm::MessageBoxEscapeAnswer(MB_RETRYCANCEL), IDCANCEL);
+  EXPECT_EQ(pv::wm::MessageBoxEscapeAnswer(MB_YESNO), IDNO);
+  EXPECT_EQ(pv::wm::MessageBoxEscapeAnswer(MB_OK), IDOK);
+  EXPECT_EQ(pv::wm::MessageBoxEscapeAnswer(MB_ABORTRETRYIGNORE), 0);
+}
