@@ -21,6 +21,7 @@
 #include "platform/shell/shellapi.h"
 #include "platform/window/test_input.h"
 #include "fake_sms_service.h"
+#include "frame_fixture.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
 #include "tests/platform/shell/http_server.h"
@@ -58,10 +59,7 @@ class RecordingMessenger : public CReminderMessenger {
 class ReminderTimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pvtest::ResetDesktop();
-    pv::test::SetScreen(1280, 1024, 40);
-    pv::shell::RegisterModules();
-    pvtest::ResetShell();
+    frametest::ResetDesktopAndShell();
     pv::test::MouseMove(5, 5);
     PumpUntilIdle();
     pv::sound::ClearRequests();
