@@ -24,6 +24,7 @@
 #include "frame_fixture.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
+#include "tests/app/views/views_fixture.h"
 #include "tests/platform/shell/http_server.h"
 #include "tests/support/fixture_reset.h"
 #include "toolkit/common/registrymanager.h"
@@ -110,18 +111,7 @@ class ReminderTimerTest : public ::testing::Test {
       if (!r.stop && r.name.size() >= 5 && r.name.substr(r.name.size() - 5) == u"2.wav") ++n;
     return n;
   }
-  int ScheduledForms() {
-    int count = 0;
-    POSITION pos = app_.GetFirstDocTemplatePosition();
-    while (pos) {
-      CDocTemplate* t = app_.GetNextDocTemplate(pos);
-      CString name;
-      t->GetDocString(name, CDocTemplate::docName);
-      if (name != u"Scheduled") continue;
-      for (POSITION d = t->GetFirstDocPosition(); d; t->GetNextDoc(d)) ++count;
-    }
-    return count;
-  }
+  int ScheduledForms() { return viewstest::OpenDocuments(app_, u"Scheduled"); }
 
   // The frame's own messenger, which sends to the service: until the
   // messenger's requests have had their replies, the window thread goes on

@@ -56,6 +56,19 @@ inline std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+// How many documents of the kind (its template's document name) are open.
+inline int OpenDocuments(CWinApp& app, const char16_t* docName) {
+  int count = 0;
+  POSITION pos = app.GetFirstDocTemplatePosition();
+  while (pos) {
+    CDocTemplate* t = app.GetNextDocTemplate(pos);
+    CString name;
+    t->GetDocString(name, CDocTemplate::docName);
+    for (POSITION d = t->GetFirstDocPosition(); name == docName && d; t->GetNextDoc(d)) ++count;
+  }
+  return count;
+}
+
 class ViewsTest : public ::testing::Test {
  protected:
   ViewsTest() : config_(folder_.Path()) {}
@@ -105,18 +118,7 @@ class ViewsTest : public ::testing::Test {
     }
     pv::test::PumpUntilIdle();
   }
-  // How many documents of the kind (its template's document name) are open.
-  int Documents(const char16_t* docName) {
-    int count = 0;
-    POSITION pos = app_.GetFirstDocTemplatePosition();
-    while (pos) {
-      CDocTemplate* t = app_.GetNextDocTemplate(pos);
-      CString name;
-      t->GetDocString(name, CDocTemplate::docName);
-      for (POSITION d = t->GetFirstDocPosition(); name == docName && d; t->GetNextDoc(d)) ++count;
-    }
-    return count;
-  }
+  int Documents(const char16_t* docName) { return OpenDocuments(app_, docName); }
 
   // A work stored as the program stores it: its name enciphered under the
   // key of its start time. The new tid.
