@@ -120,19 +120,6 @@ class AppearanceFrame : public frametest::ProgramFrame {
         CWnd::FromHandlePermanent(::GetDlgItem(Frame().GetSafeHwnd(), AFX_IDW_STATUS_BAR)));
     return pBar ? Narrow(pBar->GetPaneText(0)) : std::string();
   }
-  // The checked Style item as the context menu's update shows it.
-  bool StyleChecked(UINT nId) {
-    struct Probe : CCmdUI {
-      int checked = -1;
-      void SetCheck(int n) override { checked = n; }
-      void SetRadio(BOOL b) override { checked = b ? 1 : 0; }
-      void Enable(BOOL) override {}
-      void SetText(LPCTSTR) override {}
-    } probe;
-    probe.m_nID = nId;
-    probe.DoUpdate(&Frame(), FALSE);
-    return probe.checked == 1;
-  }
 };
 
 TEST_F(AppearanceFrame, ASkinChosenFromTheSettingsTabDrawsFromItsPackageAndChecksItsStyle) {
@@ -160,7 +147,7 @@ TEST_F(AppearanceFrame, ASkinChosenFromTheSettingsTabDrawsFromItsPackageAndCheck
     EXPECT_EQ(PackageIni(), c.ini);
     EXPECT_EQ(OwnPackage(), c.own);
     EXPECT_EQ(Frame().m_nCurrentStyle, c.style);
-    EXPECT_TRUE(StyleChecked(c.style));
+    EXPECT_TRUE(Checked(c.style));
     EXPECT_EQ(BarsTheme()->GetThemeNumber(), TKPaintThemeNumber(TKPaintTheme::Ribbon));
     EXPECT_EQ(Frame().m_paneManager.GetPaintManager()->GetTheme(), CMainFrame::kSkinDockingTheme);
   }
@@ -180,8 +167,8 @@ TEST_F(AppearanceFrame, TheStyleCommandsLoadTheirPackagesAndTheSystomLookDrawsPl
     Command(c.id);
     EXPECT_EQ(PackageIni(), c.ini);
     EXPECT_EQ(Frame().m_nCurrentStyle, c.id);
-    EXPECT_TRUE(StyleChecked(c.id));
-    EXPECT_FALSE(StyleChecked(c.id == 2890 ? 2891 : 2890));
+    EXPECT_TRUE(Checked(c.id));
+    EXPECT_FALSE(Checked(c.id == 2890 ? 2891 : 2890));
   }
   // A tab of the ribbon, away from its caption's letters.
   CTKRibbonTab* pTab = Ribbon()->GetTab(1);
@@ -194,7 +181,7 @@ TEST_F(AppearanceFrame, TheStyleCommandsLoadTheirPackagesAndTheSystomLookDrawsPl
   const COLORREF skinned = tabPixel();
   Command(2899);
   EXPECT_EQ(Frame().m_nCurrentStyle, 2899u);
-  EXPECT_TRUE(StyleChecked(2899));
+  EXPECT_TRUE(Checked(2899));
   EXPECT_EQ(BarsTheme()->GetThemeNumber(), 1);
   EXPECT_EQ(Frame().m_paneManager.GetPaintManager()->GetTheme(), 1);
   EXPECT_TRUE(BarsTheme()->GetIconsInfo()->bUseDisabledIcons);
@@ -217,8 +204,8 @@ TEST_F(AppearanceFrame, AMissingLibraryKeepsTheLookAndItsStyleAndSaysSo) {
   ChooseFromCombo(ID_SKIN_STYLE, "Office 2007 Black");
   EXPECT_TRUE(OwnPackage());
   EXPECT_EQ(Frame().m_nCurrentStyle, 2890u);
-  EXPECT_TRUE(StyleChecked(2890));
-  EXPECT_FALSE(StyleChecked(2892));
+  EXPECT_TRUE(Checked(2890));
+  EXPECT_FALSE(Checked(2892));
   Command(2894);
   EXPECT_EQ(Frame().m_nCurrentStyle, 2890u);
   EXPECT_NE(StatusText().find("Windows7.dll"), std::string::npos) << StatusText();
@@ -321,10 +308,10 @@ TEST_F(AppearanceFrame, TheOptionsTogglesSwitchAndTheirItemsShowIt) {
   for (const Toggle& t : toggles) {
     SCOPED_TRACE(t.id);
     const bool before = t.state();
-    EXPECT_EQ(StyleChecked(t.id), before);
+    EXPECT_EQ(Checked(t.id), before);
     Command(t.id);
     EXPECT_NE(t.state(), before);
-    EXPECT_EQ(StyleChecked(t.id), !before);
+    EXPECT_EQ(Checked(t.id), !before);
     Command(t.id);
     EXPECT_EQ(t.state(), before);
   }

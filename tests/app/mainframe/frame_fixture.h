@@ -33,14 +33,18 @@ class StylesScope {
   StylesScope& operator=(const StylesScope&) = delete;
 };
 
+// An empty test desktop and shell, the screen at the size every frame test
+// starts from.
+inline void ResetDesktopAndShell() {
+  pvtest::ResetDesktop();
+  pv::test::SetScreen(1280, 1024, 40);
+  pv::shell::RegisterModules();
+  pvtest::ResetShell();
+}
+
 class ProgramFrame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pvtest::ResetDesktop();
-    pv::test::SetScreen(1280, 1024, 40);
-    pv::shell::RegisterModules();
-    pvtest::ResetShell();
-  }
+  void SetUp() override { ResetDesktopAndShell(); }
   void TearDown() override { Stop(); }
 
   // Starts the program over the home's profile, its skin libraries read from
@@ -49,20 +53,26 @@ class ProgramFrame : public ::testing::Test {
   void Start(const char* stylesFolder = PRAVENOR_STYLES_DIR) {
     std::unique_ptr<StylesScope> styles;
     if (stylesFolder) styles = std::make_unique<StylesScope>(stylesFolder);
-    m_app = std::make_unique<CPravenorApp>();
-    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-    ASSERT_TRUE(m_app->InitApplication());
-    ASSERT_TRUE(m_app->InitInstance());
+    Launch();
+    if (HasFatalFailure()) return;
     Frame().ShowWindow(SW_RESTORE);
     // Wide enough for every group at its full size.
     Frame().SetWindowPos(nullptr, 0, 0, 1200, 700, SWP_NOZORDER | SWP_NOACTIVATE);
     Idle();
   }
+  // The program started as a user starts it: its window where and as large
+  // as the profile keeps it.
+  void Launch() {
+    m_app = std::make_unique<CPravenorApp>();
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    ASSERT_TRUE(m_app->InitApplication());
+    ASSERT_TRUE(m_app->InitInstance());
+  }
   void Stop() {
     if (!m_app) return;
     pv::test::MouseMove(0, 0);
     CTKCommandBars::ClosePopups();
-    if (m_app->m_pMainWnd) m_app->m_pMainWnd->DestroyWindow();
+    if (Hwnd()) m_app->m_pMainWnd->DestroyWindow();
     pv::test::PumpUntilIdle();
     pv::test::TakeQuit();
     AfxDeleteTempMaps();
@@ -71,6 +81,11 @@ class ProgramFrame : public ::testing::Test {
     pvtest::ResetDesktop();
   }
 
+  // The main window while it is open (none once the user closed it).
+  HWND Hwnd() const {
+    return m_app && m_app->m_pMainWnd && ::IsWindow(m_app->m_pMainWnd->GetSafeHwnd()) ? m_app->m_pMainWnd->GetSafeHwnd()
+                                                                                       : nullptr;
+  }
   CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app->m_pMainWnd); }
   CTKRibbonBar* Ribbon() { return Frame().GetRibbonBar(); }
   HWND RibbonHwnd() { return Ribbon()->GetSafeHwnd(); }
@@ -89,6 +104,20 @@ class ProgramFrame : public ::testing::Test {
       AfxIdleOnce();
       pv::test::PumpUntilIdle();
     }
+  }
+
+  // Whether the command's item shows checked, as the frame's update sets it.
+  bool Checked(UINT nId) {
+    struct Probe : CCmdUI {
+      int checked = -1;
+      void SetCheck(int n) override { checked = n; }
+      void SetRadio(BOOL b) override { checked = b ? 1 : 0; }
+      void Enable(BOOL) override {}
+      void SetText(LPCTSTR) override {}
+    } probe;
+    probe.m_nID = nId;
+    probe.DoUpdate(&Frame(), FALSE);
+    return probe.checked == 1;
   }
 
   CPoint ScreenCentre(HWND hwnd, CRect rc) {

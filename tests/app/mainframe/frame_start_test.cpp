@@ -20,6 +20,7 @@
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
 #include "platform/window/test_input.h"
+#include "frame_fixture.h"
 #include "remind_fixture.h"
 #include "tests/support/fixture_reset.h"
 #include "toolkit/commandbars/commandbars.h"
@@ -46,27 +47,24 @@ std::string Narrow(const CString& s) {
   return out;
 }
 
-class FrameStart : public ::testing::Test {
+class FrameStart : public frametest::ProgramFrame {
  protected:
+  // The Styles folder stays named for the whole test: a skin chosen after
+  // the start is read from there too.
   void SetUp() override {
-    pvtest::ResetDesktop();
-    pv::test::SetScreen(1280, 1024, 40);
-    pv::shell::RegisterModules();
-    pvtest::ResetShell();
+    ProgramFrame::SetUp();
     ::setenv("PRAVENOR_STYLES_DIR", PRAVENOR_STYLES_DIR, 1);
   }
   void TearDown() override {
-    Stop();
+    ProgramFrame::TearDown();
     ::unsetenv("PRAVENOR_STYLES_DIR");
   }
 
   // The program started again over the same profile.
   void Start() {
     Stop();
-    m_app = std::make_unique<CPravenorApp>();
-    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-    ASSERT_TRUE(m_app->InitApplication());
-    ASSERT_TRUE(m_app->InitInstance());
+    Launch();
+    if (HasFatalFailure()) return;
     Idle();
   }
   // The user's way out: the window is closed (as the tray menu's Exit and
@@ -78,30 +76,6 @@ class FrameStart : public ::testing::Test {
     pv::test::PumpUntilIdle();
     pv::test::TakeQuit();
     ASSERT_EQ(Hwnd(), nullptr);
-  }
-  void Stop() {
-    if (!m_app) return;
-    pv::test::MouseMove(0, 0);
-    CTKCommandBars::ClosePopups();
-    if (Hwnd()) m_app->m_pMainWnd->DestroyWindow();
-    pv::test::PumpUntilIdle();
-    pv::test::TakeQuit();
-    AfxDeleteTempMaps();
-    m_app.reset();
-    pvtest::ResetShell();
-    pvtest::ResetDesktop();
-  }
-  HWND Hwnd() const {
-    return m_app && m_app->m_pMainWnd && ::IsWindow(m_app->m_pMainWnd->GetSafeHwnd()) ? m_app->m_pMainWnd->GetSafeHwnd()
-                                                                                       : nullptr;
-  }
-  CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app->m_pMainWnd); }
-  void Idle() {
-    for (int round = 0; round < 3; ++round) {
-      pv::test::PumpUntilIdle();
-      AfxIdleOnce();
-    }
-    pv::test::PumpUntilIdle();
   }
   std::string Stored(const char16_t* section, const char16_t* entry) {
     CTKRegistryManager registry(HKEY_CURRENT_USER);
@@ -118,18 +92,6 @@ class FrameStart : public ::testing::Test {
     ::RedrawWindow(pRibbon->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     pv::test::PumpUntilIdle();
     return pv::test::WindowPixel(pRibbon->GetSafeHwnd(), rcTab.left + 3, rcTab.CenterPoint().y);
-  }
-  bool Checked(UINT nId) {
-    struct Probe : CCmdUI {
-      int checked = -1;
-      void SetCheck(int n) override { checked = n; }
-      void SetRadio(BOOL b) override { checked = b ? 1 : 0; }
-      void Enable(BOOL) override {}
-      void SetText(LPCTSTR) override {}
-    } probe;
-    probe.m_nID = nId;
-    probe.DoUpdate(&Frame(), FALSE);
-    return probe.checked == 1;
   }
 
   // ---- the panes ----
@@ -177,10 +139,7 @@ class FrameStart : public ::testing::Test {
     Idle();
   }
 
-  Home m_home;
-  pv::FakeClockScope m_clock{2026, 12, 10, 10, 0, 0};
   pv::MessageBoxRecorder m_boxes;
-  std::unique_ptr<CPravenorApp> m_app;
 };
 
 TEST_F(FrameStart, AFirstStartOnAnEmptyProfileTakesEveryDefault) {

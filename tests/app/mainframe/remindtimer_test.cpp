@@ -21,8 +21,10 @@
 #include "platform/shell/shellapi.h"
 #include "platform/window/test_input.h"
 #include "fake_sms_service.h"
+#include "frame_fixture.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
+#include "tests/app/views/views_fixture.h"
 #include "tests/platform/shell/http_server.h"
 #include "tests/support/fixture_reset.h"
 #include "toolkit/common/registrymanager.h"
@@ -58,10 +60,7 @@ class RecordingMessenger : public CReminderMessenger {
 class ReminderTimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pvtest::ResetDesktop();
-    pv::test::SetScreen(1280, 1024, 40);
-    pv::shell::RegisterModules();
-    pvtest::ResetShell();
+    frametest::ResetDesktopAndShell();
     pv::test::MouseMove(5, 5);
     PumpUntilIdle();
     pv::sound::ClearRequests();
@@ -112,18 +111,7 @@ class ReminderTimerTest : public ::testing::Test {
       if (!r.stop && r.name.size() >= 5 && r.name.substr(r.name.size() - 5) == u"2.wav") ++n;
     return n;
   }
-  int ScheduledForms() {
-    int count = 0;
-    POSITION pos = app_.GetFirstDocTemplatePosition();
-    while (pos) {
-      CDocTemplate* t = app_.GetNextDocTemplate(pos);
-      CString name;
-      t->GetDocString(name, CDocTemplate::docName);
-      if (name != u"Scheduled") continue;
-      for (POSITION d = t->GetFirstDocPosition(); d; t->GetNextDoc(d)) ++count;
-    }
-    return count;
-  }
+  int ScheduledForms() { return viewstest::OpenDocuments(app_, u"Scheduled"); }
 
   // The frame's own messenger, which sends to the service: until the
   // messenger's requests have had their replies, the window thread goes on

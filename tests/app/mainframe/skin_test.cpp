@@ -11,6 +11,7 @@
 #include "platform/base/clock.h"
 #include "platform/shell/shellapi.h"
 #include "platform/window/test_input.h"
+#include "frame_fixture.h"
 #include "remind_fixture.h"
 #include "tests/support/fixture_reset.h"
 #include "tests/toolkit/common/input_test_support.h"
@@ -41,10 +42,7 @@ class BarThemeScope {
 };
 
 TEST(ProgramSkin, TheRibbonLookPaintsTheStatusBarFromTheProgramsPackage) {
-  pvtest::ResetDesktop();
-  pv::test::SetScreen(1280, 1024, 40);
-  pv::shell::RegisterModules();
-  pvtest::ResetShell();
+  frametest::ResetDesktopAndShell();
   Home home;
   BarThemeScope theme("6");
   CPravenorApp app;
@@ -75,10 +73,7 @@ TEST(ProgramSkin, TheRibbonLookPaintsTheStatusBarFromTheProgramsPackage) {
 class SkinnedFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    pvtest::ResetDesktop();
-    pv::test::SetScreen(1280, 1024, 40);
-    pv::shell::RegisterModules();
-    pvtest::ResetShell();
+    frametest::ResetDesktopAndShell();
     AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
     ASSERT_TRUE(m_app.InitApplication());
     ASSERT_TRUE(m_app.InitInstance());

@@ -39,12 +39,9 @@ class ViewCommandsTest : public viewstest::ViewsTest {
 
   // Two works with tasks on two days, the trees filled as at start.
   void Run() {
-    pv::test::SetScreen(1280, 1024, 40);
-    Start();
-    Frame().ShowWindow(SW_RESTORE);
-    // Wide enough for the ribbon's groups at full size, tall enough for
-    // every row of the trees.
-    Frame().SetWindowPos(nullptr, 0, 0, 1200, 800, SWP_NOZORDER);
+    // Tall enough for every row of the trees.
+    StartSized(800);
+    if (HasFatalFailure()) return;
     garden_ = AddWork(u"Garden", 1);
     house_ = AddWork(u"House", 2);
     dig_ = AddTask(garden_, u"Dig", 1, COleDateTime(2010, 5, 14, 0, 0, 0));
@@ -53,13 +50,6 @@ class ViewCommandsTest : public viewstest::ViewsTest {
     RefillWorkTree();
     RefillDateTree();
     Idle();
-  }
-  void Idle() {
-    for (int round = 0; round < 3; ++round) {
-      pv::test::PumpUntilIdle();
-      AfxIdleOnce();
-    }
-    pv::test::PumpUntilIdle();
   }
   CTKRibbonBar* Ribbon() { return Frame().GetRibbonBar(); }
   CTKControl* RibbonControl(int id) { return Ribbon()->GetControls()->FindControl(id); }
@@ -87,16 +77,10 @@ class ViewCommandsTest : public viewstest::ViewsTest {
     pv::test::ClickClient(tree.m_hWnd, r.left + 2, r.top + r.Height() / 2);
     Idle();
   }
-  // A click on the pane's tab makes its tree the active one.
-  void ClickTab(UINT paneId) {
-    CTKDockingPane* pane = Frame().m_paneManager.FindPane(static_cast<int>(paneId));
-    ASSERT_NE(pane, nullptr);
-    CTKDockingPaneTabbedContainer* container = pane->GetParentTabbedContainer();
-    ASSERT_NE(container, nullptr);
-    for (int i = 0; i < container->GetItemCount(); ++i)
-      if (container->GetItem(i)->GetData() == reinterpret_cast<DWORD_PTR>(pane))
-        pv::test::ClickClient(container->GetSafeHwnd(), container->GetItem(i)->GetRect().CenterPoint().x,
-                              container->GetItem(i)->GetRect().CenterPoint().y);
+  // A click on the pane's tab makes its tree the active one; the bars
+  // follow at idle.
+  void ChooseTree(UINT paneId) {
+    ClickTab(paneId);
     Idle();
   }
   CTKTreeCtrl& ActiveTree() {
@@ -149,17 +133,6 @@ class ViewCommandsTest : public viewstest::ViewsTest {
       if (auto* child = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(w->m_hWnd))) out.push_back(child);
     return out;
   }
-  int Documents(const char16_t* docName) {
-    int count = 0;
-    POSITION pos = app_.GetFirstDocTemplatePosition();
-    while (pos) {
-      CDocTemplate* t = app_.GetNextDocTemplate(pos);
-      CString name;
-      t->GetDocString(name, CDocTemplate::docName);
-      for (POSITION d = t->GetFirstDocPosition(); name == docName && d; t->GetNextDoc(d)) ++count;
-    }
-    return count;
-  }
   // The id of the task the active window shows (0 none).
   int ActiveTask() {
     CMDIChildWnd* child = Frame().MDIGetActive();
@@ -191,7 +164,7 @@ TEST_F(ViewCommandsTest, ExpandFoldAndFoldOtherActOnTheActiveTreeAndItsPaintedRo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pane);
-    ClickTab(c.pane);
+    ChooseTree(c.pane);
     CTKTreeCtrl& tree = ActiveTree();
     ClickCommand(ID_TREE_EXPAND_ALL);
     const std::string all = Shown(tree);
@@ -258,7 +231,7 @@ TEST_F(ViewCommandsTest, TreeClicksOpenATasksWindowOnceAndActivateItAfterwards) 
   EXPECT_EQ(ActiveTask(), dig_);
   EXPECT_EQ(Documents(u"Completed"), 2);
   // In the date tree a task's item names its work first.
-  ClickTab(IDP_DATEVIEW_PANE);
+  ChooseTree(IDP_DATEVIEW_PANE);
   CDateTree& dates = Frame().m_wndDateTree;
   ClickCommand(ID_TREE_EXPAND_ALL);
   ClickItem(dates, Find(dates, 5, "House.Paint"));
@@ -349,7 +322,7 @@ TEST_F(ViewCommandsTest, TheFiltersRefillTheActiveTreeAndCheckTheirButton) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pane) + "/" + std::to_string(c.id));
-    ClickTab(c.pane);
+    ChooseTree(c.pane);
     ClickCommand(c.id);
     std::string checked;
     for (int id : {ID_TREE_FILTER_25, ID_TREE_FILTER_23, ID_TREE_FILTER_24})
@@ -504,7 +477,7 @@ TEST_F(ViewCommandsTest, ShowingAPaneRelabelsTheFiltersAndADottedWorkNameIsKept)
   const int allWidth = RibbonControl(ID_TREE_FILTER_25)->GetRect().Width();
   for (const Case& c : {Case{IDP_DATEVIEW_PANE, "Everyday|Workday|Task Day"},
                         Case{IDP_WORKVIEW_PANE, "All|Completed|Scheduled"}}) {
-    ClickTab(c.pane);
+    ChooseTree(c.pane);
     std::string labels;
     for (int id : {ID_TREE_FILTER_25, ID_TREE_FILTER_23, ID_TREE_FILTER_24})
       labels += (labels.empty() ? "" : "|") + Narrow(RibbonControl(id)->GetCaption());
@@ -513,7 +486,7 @@ TEST_F(ViewCommandsTest, ShowingAPaneRelabelsTheFiltersAndADottedWorkNameIsKept)
     if (c.pane == IDP_DATEVIEW_PANE) EXPECT_GT(RibbonControl(ID_TREE_FILTER_25)->GetRect().Width(), allWidth);
     else EXPECT_EQ(RibbonControl(ID_TREE_FILTER_25)->GetRect().Width(), allWidth);
   }
-  ClickTab(IDP_DATEVIEW_PANE);
+  ChooseTree(IDP_DATEVIEW_PANE);
   CDateTree& dates = Frame().m_wndDateTree;
   ClickCommand(ID_TREE_EXPAND_ALL);
   ClickItem(dates, Find(dates, 5, "v1.2 plan.Draft"));

@@ -33,13 +33,6 @@ class FrameCloseTest : public viewstest::ViewsTest {
     Frame().ShowWindow(SW_RESTORE);
     Idle();  // the stored bars are loaded once the frame is on the screen
   }
-  void Idle() {
-    for (int round = 0; round < 3; ++round) {
-      pv::test::PumpUntilIdle();
-      AfxIdleOnce();
-    }
-    pv::test::PumpUntilIdle();
-  }
   HWND FrameHwnd() { return app_.m_pMainWnd ? app_.m_pMainWnd->m_hWnd : nullptr; }
   // What the settings file holds once every change is written.
   std::string SettingsText() {

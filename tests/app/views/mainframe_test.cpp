@@ -42,30 +42,6 @@ class MainFrameTest : public viewstest::ViewsTest {
     pv::test::ClickClient(tree.m_hWnd, r.left + 2, r.top + r.Height() / 2);
     pv::test::PumpUntilIdle();
   }
-  // A click on the pane's tab.
-  void ClickTab(UINT paneId) {
-    CTKDockingPane* pane = Frame().m_paneManager.FindPane(static_cast<int>(paneId));
-    ASSERT_NE(pane, nullptr);
-    CTKDockingPaneTabbedContainer* container = pane->GetParentTabbedContainer();
-    ASSERT_NE(container, nullptr);
-    for (int i = 0; i < container->GetItemCount(); ++i) {
-      if (container->GetItem(i)->GetData() != reinterpret_cast<DWORD_PTR>(pane)) continue;
-      const CPoint centre = container->GetItem(i)->GetRect().CenterPoint();
-      pv::test::ClickClient(container->GetSafeHwnd(), centre.x, centre.y);
-    }
-    pv::test::PumpUntilIdle();
-  }
-  int Documents(const char16_t* docName) {
-    int count = 0;
-    POSITION pos = app_.GetFirstDocTemplatePosition();
-    while (pos) {
-      CDocTemplate* t = app_.GetNextDocTemplate(pos);
-      CString name;
-      t->GetDocString(name, CDocTemplate::docName);
-      for (POSITION d = t->GetFirstDocPosition(); name == docName && d; t->GetNextDoc(d)) ++count;
-    }
-    return count;
-  }
 
   pv::FakeClockScope clock_;
 };

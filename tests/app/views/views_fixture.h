@@ -19,6 +19,8 @@
 #include "platform/window/test_input.h"
 #include "store_fixture.h"
 #include "tests/support/fixture_reset.h"
+#include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpanetabbedcontainer.h"
 
 namespace viewstest {
 
@@ -54,6 +56,19 @@ inline std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
+// How many documents of the kind (its template's document name) are open.
+inline int OpenDocuments(CWinApp& app, const char16_t* docName) {
+  int count = 0;
+  POSITION pos = app.GetFirstDocTemplatePosition();
+  while (pos) {
+    CDocTemplate* t = app.GetNextDocTemplate(pos);
+    CString name;
+    t->GetDocString(name, CDocTemplate::docName);
+    for (POSITION d = t->GetFirstDocPosition(); name == docName && d; t->GetNextDoc(d)) ++count;
+  }
+  return count;
+}
+
 class ViewsTest : public ::testing::Test {
  protected:
   ViewsTest() : config_(folder_.Path()) {}
@@ -70,8 +85,40 @@ class ViewsTest : public ::testing::Test {
     ASSERT_TRUE(app_.InitApplication());
     ASSERT_TRUE(app_.InitInstance());
   }
+  // Started on the test screen, restored and sized: wide enough for the
+  // ribbon's groups at full size, `cy` tall.
+  void StartSized(int cy) {
+    pv::test::SetScreen(1280, 1024, 40);
+    Start();
+    if (HasFatalFailure()) return;
+    Frame().ShowWindow(SW_RESTORE);
+    Frame().SetWindowPos(nullptr, 0, 0, 1200, cy, SWP_NOZORDER);
+  }
+  // The program idles as its loop would: the bars update and lay out.
+  void Idle() {
+    for (int round = 0; round < 3; ++round) {
+      pv::test::PumpUntilIdle();
+      AfxIdleOnce();
+    }
+    pv::test::PumpUntilIdle();
+  }
   CMainFrame& Frame() { return *static_cast<CMainFrame*>(app_.m_pMainWnd); }
   CDataStore& Store() { return app_.m_dataStore; }
+
+  // A click on the pane's tab.
+  void ClickTab(UINT paneId) {
+    CTKDockingPane* pane = Frame().m_paneManager.FindPane(static_cast<int>(paneId));
+    ASSERT_NE(pane, nullptr);
+    CTKDockingPaneTabbedContainer* container = pane->GetParentTabbedContainer();
+    ASSERT_NE(container, nullptr);
+    for (int i = 0; i < container->GetItemCount(); ++i) {
+      if (container->GetItem(i)->GetData() != reinterpret_cast<DWORD_PTR>(pane)) continue;
+      const CPoint centre = container->GetItem(i)->GetRect().CenterPoint();
+      pv::test::ClickClient(container->GetSafeHwnd(), centre.x, centre.y);
+    }
+    pv::test::PumpUntilIdle();
+  }
+  int Documents(const char16_t* docName) { return OpenDocuments(app_, docName); }
 
   // A work stored as the program stores it: its name enciphered under the
   // key of its start time. The new tid.

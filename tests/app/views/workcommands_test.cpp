@@ -26,19 +26,9 @@ class WorkCommandsTest : public viewstest::ViewsTest {
   WorkCommandsTest() : clock_(2026, 12, 12, 18, 5, 7) {}
 
   void Run() {
-    pv::test::SetScreen(1280, 1024, 40);
-    Start();
-    Frame().ShowWindow(SW_RESTORE);
-    // Wide enough for the ribbon's groups at full size.
-    Frame().SetWindowPos(nullptr, 0, 0, 1200, 700, SWP_NOZORDER);
+    StartSized(700);
+    if (HasFatalFailure()) return;
     Idle();
-  }
-  void Idle() {
-    for (int round = 0; round < 3; ++round) {
-      pv::test::PumpUntilIdle();
-      AfxIdleOnce();
-    }
-    pv::test::PumpUntilIdle();
   }
   CCaptionTree& Tree() { return Frame().m_wndWorkTree; }
   // The item of the work tree whose data is `data` at `level`.

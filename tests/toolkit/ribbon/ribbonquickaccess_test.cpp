@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "tests/toolkit/ribbon/ribbon_support.h"
+#include "tests/toolkit/ribbon/ribbon_system_support.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/commandbars/popupbar.h"
@@ -20,25 +21,10 @@ class RibbonQuickAccessTest : public RibbonTest {
  protected:
   RibbonQuickAccessTest() {
     BuildTestRibbon();
-    // Every pop-up that shows lets the "user" act once it is on the screen.
-    m_pFrame->m_handlers[TK_CBM_POPUPSHOWING] = [this](WPARAM, LPARAM lParam) -> LRESULT {
-      m_pShowing = reinterpret_cast<CTKPopupBar*>(lParam);
-      ::PostMessage(FrameHwnd(), kUserActs, 0, 0);
-      return 0;
-    };
-    // The ribbon's own menus tell the site as they are built (their
+    // Every pop-up that shows lets the "user" act once it is on the screen;
+    // the ribbon's own menus tell the site as they are built (their
     // notifications go to the ribbon).
-    m_pFrame->m_handlers[kTKRibbonContextMenu] = [this](WPARAM, LPARAM lParam) -> LRESULT {
-      m_pShowing = reinterpret_cast<CTKPopupBar*>(lParam);
-      ::PostMessage(FrameHwnd(), kUserActs, 0, 0);
-      return 0;
-    };
-    m_pFrame->m_handlers[kUserActs] = [this](WPARAM, LPARAM) -> LRESULT {
-      std::function<void()> acts = std::move(m_userActs);
-      m_userActs = nullptr;
-      if (acts) acts();
-      return 0;
-    };
+    ActWhenPopupsShow(m_pFrame, {TK_CBM_POPUPSHOWING, kTKRibbonContextMenu}, kUserActs, m_pShowing, m_userActs);
   }
 
   CTKRibbonQuickAccessControls* QuickAccess() const { return m_pRibbon->GetQuickAccessControls(); }

@@ -8,6 +8,7 @@
 #include "platform/framework/afxapp.h"
 #include "tests/support/fixture_reset.h"
 #include "tests/toolkit/ribbon/ribbon_support.h"
+#include "tests/toolkit/ribbon/ribbon_system_support.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/ribbon/pinablerecentfilelist.h"
@@ -30,14 +31,7 @@ class RibbonSystemTest : public RibbonTest {
     // The site answers for the menu's special items, as a program does.
     m_pFrame->m_handlers[TK_CBM_CREATECONTROL] = [](WPARAM, LPARAM lParam) -> LRESULT {
       auto* pRequest = reinterpret_cast<TK_CREATECONTROL_REQUEST*>(lParam);
-      if (pRequest->nID == static_cast<int>(ID_SYS_RECENT)) {
-        pRequest->pControl = new CTKRibbonControlSystemRecentFileList();
-        return 1;
-      }
-      if (pRequest->nID == static_cast<int>(ID_SYS_OPTIONS) || pRequest->nID == static_cast<int>(ID_SYS_EXIT)) {
-        pRequest->pControl = new CTKRibbonControlSystemPopupBarButton();
-        return 1;
-      }
+      if (CreateSystemMenuControl(pRequest)) return 1;
       if (pRequest->nID == static_cast<int>(ID_SYS_OPEN)) {
         // "Open" drops down a side page of two commands.
         CTKControlPopup* pOpen = CTKControlPopup::CreateControlPopup(TKControlType::SplitButtonPopup);

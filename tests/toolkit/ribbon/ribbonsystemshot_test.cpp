@@ -7,6 +7,7 @@
 
 #include "platform/framework/afxapp.h"
 #include "tests/toolkit/ribbon/ribbon_support.h"
+#include "tests/toolkit/ribbon/ribbon_system_support.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/commandbars/framehook.h"
@@ -26,16 +27,7 @@ class RibbonSystemShotTest : public RibbonTest {
     CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
     ::SetWindowText(FrameHwnd(), u"Ribbon - test frame");
     m_pFrame->m_handlers[TK_CBM_CREATECONTROL] = [](WPARAM, LPARAM lParam) -> LRESULT {
-      auto* pRequest = reinterpret_cast<TK_CREATECONTROL_REQUEST*>(lParam);
-      if (pRequest->nID == static_cast<int>(ID_SYS_RECENT)) {
-        pRequest->pControl = new CTKRibbonControlSystemRecentFileList();
-        return 1;
-      }
-      if (pRequest->nID == static_cast<int>(ID_SYS_OPTIONS) || pRequest->nID == static_cast<int>(ID_SYS_EXIT)) {
-        pRequest->pControl = new CTKRibbonControlSystemPopupBarButton();
-        return 1;
-      }
-      return 0;
+      return CreateSystemMenuControl(reinterpret_cast<TK_CREATECONTROL_REQUEST*>(lParam)) ? 1 : 0;
     };
     m_app.m_pRecentFileList = new CTKPinableRecentFileList(0, CTKPinableRecentFileList::kSectionName, u"File%d", 4);
     (*m_app.m_pRecentFileList)[0] = u"/notes/Plans for spring.txt";

@@ -12,6 +12,7 @@
 
 #include "platform/framework/afxapp.h"
 #include "tests/toolkit/ribbon/ribbon_support.h"
+#include "tests/toolkit/ribbon/ribbon_system_support.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/commandbars/popupbar.h"
@@ -52,43 +53,21 @@ std::string Hex(COLORREF c) {
 class RibbonSystemPartsTest : public RibbonTest {
  protected:
   RibbonSystemPartsTest() {
-    COLORREF scheme[PV_SYSCOLOR_COUNT];
-    std::copy(GdiClassicSysColors(), GdiClassicSysColors() + PV_SYSCOLOR_COUNT, scheme);
-    scheme[COLOR_BTNFACE] = kFace;
-    scheme[COLOR_BTNSHADOW] = kDark;
-    scheme[COLOR_BTNHIGHLIGHT] = kLightLight;
-    scheme[COLOR_HIGHLIGHT] = kHighlight;
-    scheme[COLOR_BTNTEXT] = kText;
-    scheme[COLOR_WINDOW] = kWindow;
-    scheme[COLOR_3DDKSHADOW] = RGB(0, 0, 0);
-    scheme[COLOR_ACTIVECAPTION] = kCaption;
-    scheme[COLOR_GRADIENTACTIVECAPTION] = kCaption;
-    GdiInstallSysColorScheme(scheme);
+    InstallSysColors({{COLOR_BTNFACE, kFace},
+                      {COLOR_BTNSHADOW, kDark},
+                      {COLOR_BTNHIGHLIGHT, kLightLight},
+                      {COLOR_HIGHLIGHT, kHighlight},
+                      {COLOR_BTNTEXT, kText},
+                      {COLOR_WINDOW, kWindow},
+                      {COLOR_3DDKSHADOW, RGB(0, 0, 0)},
+                      {COLOR_ACTIVECAPTION, kCaption},
+                      {COLOR_GRADIENTACTIVECAPTION, kCaption}});
     // The site answers for the application menu's list and foot buttons.
     m_pFrame->m_handlers[TK_CBM_CREATECONTROL] = [](WPARAM, LPARAM lParam) -> LRESULT {
-      auto* pRequest = reinterpret_cast<TK_CREATECONTROL_REQUEST*>(lParam);
-      if (pRequest->nID == static_cast<int>(ID_SYS_RECENT)) {
-        pRequest->pControl = new CTKRibbonControlSystemRecentFileList();
-        return 1;
-      }
-      if (pRequest->nID == static_cast<int>(ID_SYS_OPTIONS) || pRequest->nID == static_cast<int>(ID_SYS_EXIT)) {
-        pRequest->pControl = new CTKRibbonControlSystemPopupBarButton();
-        return 1;
-      }
-      return 0;
+      return CreateSystemMenuControl(reinterpret_cast<TK_CREATECONTROL_REQUEST*>(lParam)) ? 1 : 0;
     };
     // Every pop-up that shows lets the "user" act once it is on the screen.
-    m_pFrame->m_handlers[TK_CBM_POPUPSHOWING] = [this](WPARAM, LPARAM lParam) -> LRESULT {
-      m_pShowing = reinterpret_cast<CTKPopupBar*>(lParam);
-      ::PostMessage(FrameHwnd(), kUserActs, 0, 0);
-      return 0;
-    };
-    m_pFrame->m_handlers[kUserActs] = [this](WPARAM, LPARAM) -> LRESULT {
-      std::function<void()> acts = std::move(m_userActs);
-      m_userActs = nullptr;
-      if (acts) acts();
-      return 0;
-    };
+    ActWhenPopupsShow(m_pFrame, {TK_CBM_POPUPSHOWING}, kUserActs, m_pShowing, m_userActs);
     CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Office));
     BuildTestRibbon();
     EXPECT_TRUE(m_pRibbon->LoadMenuBar(IDR_SYSTEMMENU));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/toolkit/ribbon/ribbon_support.h"
+#include "tests/toolkit/ribbon/ribbon_system_support.h"
 #include "toolkit/ribbon/ribbonquickaccess.h"
 #include "toolkit/ribbon/ribbonsystemtheme.h"
 
@@ -30,16 +31,13 @@ bool LightGrey(COLORREF c) {
 class RibbonSystemThemeTest : public RibbonTest {
  protected:
   RibbonSystemThemeTest() {
-    COLORREF scheme[PV_SYSCOLOR_COUNT];
-    std::copy(GdiClassicSysColors(), GdiClassicSysColors() + PV_SYSCOLOR_COUNT, scheme);
-    scheme[COLOR_BTNFACE] = kFace;
-    scheme[COLOR_BTNSHADOW] = kDark;
-    scheme[COLOR_BTNHIGHLIGHT] = kLightLight;
-    scheme[COLOR_HIGHLIGHT] = kHighlight;
-    scheme[COLOR_3DDKSHADOW] = RGB(0, 0, 0);
-    scheme[COLOR_ACTIVECAPTION] = kCaption;
-    scheme[COLOR_GRADIENTACTIVECAPTION] = kCaption;
-    GdiInstallSysColorScheme(scheme);
+    InstallSysColors({{COLOR_BTNFACE, kFace},
+                      {COLOR_BTNSHADOW, kDark},
+                      {COLOR_BTNHIGHLIGHT, kLightLight},
+                      {COLOR_HIGHLIGHT, kHighlight},
+                      {COLOR_3DDKSHADOW, RGB(0, 0, 0)},
+                      {COLOR_ACTIVECAPTION, kCaption},
+                      {COLOR_GRADIENTACTIVECAPTION, kCaption}});
     CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Office));
     BuildTestRibbon();
   }
