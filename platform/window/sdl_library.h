@@ -69,7 +69,6 @@ namespace pv {
   X(HasClipboardText)               \
   X(GetClipboardText)               \
   X(SetClipboardText)               \
-  X(ShowMessageBox)                 \
   X(CreateRGBSurfaceWithFormat)     \
   X(CreateRGBSurfaceWithFormatFrom) \
   X(FreeSurface)                    \
