@@ -8,21 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/mainframe/mainframe.h"
 #include "app/mainframe/ribbonids.h"
-#include "app/pravenorapp.h"
-#include "platform/base/clock.h"
-#include "platform/shell/shellapi.h"
-#include "platform/window/test_input.h"
-#include "remind_fixture.h"
-#include "tests/support/fixture_reset.h"
-#include "toolkit/commandbars/commandbars.h"
-#include "toolkit/commandbars/controls.h"
-#include "toolkit/ribbon/ribbonbar.h"
+#include "frame_fixture.h"
 
 namespace looks_contrast_test {
-
-using namespace remindtest;
 
 // The relative luminance of a colour (sRGB), as contrast ratios use it.
 double Luminance(COLORREF c) {
@@ -64,48 +53,11 @@ double TextContrast(HWND hwnd, const CRect& rc) {
   return widest;
 }
 
-class LooksContrast : public ::testing::Test {
+class LooksContrast : public frametest::ProgramFrame {
  protected:
   void SetUp() override {
-    pvtest::ResetDesktop();
-    pv::test::SetScreen(1280, 1024, 40);
-    pv::shell::RegisterModules();
-    pvtest::ResetShell();
-    ::setenv("PRAVENOR_STYLES_DIR", PRAVENOR_STYLES_DIR, 1);
-    m_app = std::make_unique<CPravenorApp>();
-    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-    ASSERT_TRUE(m_app->InitApplication());
-    ASSERT_TRUE(m_app->InitInstance());
-    Frame().ShowWindow(SW_RESTORE);
-    Frame().SetWindowPos(nullptr, 0, 0, 1200, 700, SWP_NOZORDER | SWP_NOACTIVATE);
-    Idle();
-  }
-  void TearDown() override {
-    ::unsetenv("PRAVENOR_STYLES_DIR");
-    if (!m_app) return;
-    pv::test::MouseMove(0, 0);
-    CTKCommandBars::ClosePopups();
-    if (m_app->m_pMainWnd) m_app->m_pMainWnd->DestroyWindow();
-    pv::test::PumpUntilIdle();
-    pv::test::TakeQuit();
-    AfxDeleteTempMaps();
-    m_app.reset();
-    pvtest::ResetShell();
-    pvtest::ResetDesktop();
-  }
-
-  CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app->m_pMainWnd); }
-  CTKRibbonBar* Ribbon() { return Frame().GetRibbonBar(); }
-  HWND RibbonHwnd() { return Ribbon()->GetSafeHwnd(); }
-  void Idle() {
-    for (int round = 0; round < 3; ++round) {
-      MSG peek{};
-      for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
-        if (!m_app->PumpMessage()) break;
-      pv::test::PumpUntilIdle();
-      AfxIdleOnce();
-      pv::test::PumpUntilIdle();
-    }
+    ProgramFrame::SetUp();
+    Start();
   }
   void Command(UINT nId) {
     Frame().SendMessage(WM_COMMAND, nId);
@@ -115,10 +67,6 @@ class LooksContrast : public ::testing::Test {
     ::RedrawWindow(RibbonHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     pv::test::PumpUntilIdle();
   }
-
-  Home m_home;
-  pv::FakeClockScope m_clock{2026, 12, 10, 10, 0, 0};
-  std::unique_ptr<CPravenorApp> m_app;
 };
 
 // With no work chosen "New" is greyed; in every skin its caption stays
