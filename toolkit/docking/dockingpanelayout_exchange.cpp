@@ -207,6 +207,13 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
       pSlot = pPanel;
     }
   }
+  // A side panel lies on the site: a pane docks into one, it never floats
+  // back into one.
+  for (const TK_DOCKINGPANE_INFO& info : pLoaded->GetPaneList()) {
+    const CTKDockingPaneBase* pHolder = info.pFloatingHolder;
+    const CTKDockingPaneBase* pParent = pHolder ? context.GetClaimedParent(pHolder->GetSaveIndex()) : nullptr;
+    if (pParent && pParent->IsType(TKDockingPaneType::SidePanel)) return FALSE;
+  }
   pLoaded->m_pTopContainer = static_cast<CTKDockingPaneSplitterContainer*>(pTop);
   pLoaded->m_pClient = static_cast<CTKDockingPaneClientContainer*>(pClient);
   TakeNodes(pLoaded.get());

@@ -1,8 +1,13 @@
 // Loading a stored layout: what is refused, and that a refusal leaves the
 // layout (detached or live) as it was.
 #include <functional>
+#include <vector>
 
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 #include "tests/toolkit/docking/docking_test_support.h"
+#include "toolkit/common/propexchange_backends.h"
 #include "tests/toolkit/docking/layout_ini_support.h"
 
 namespace docktest {
@@ -229,6 +234,38 @@ TEST_F(LayoutLoadTest, AContainerThatGoesIsForgottenAsEveryPanesHolder) {
   m_pManager->ShowPane(pDate, FALSE);
   EXPECT_TRUE(m_pManager->IsPaneClosed(pDate));
   EXPECT_EQ(Sanity(), "");
+}
+
+// Archive forms the stored-state fuzzing found: whatever loads is a sound
+// tree.
+TEST_F(DockingTest, ArchivedLayoutsThatLoadAreSound) {
+  const std::vector<std::vector<BYTE>> inputs = {
+      // Counts and kinds of a small stored tree shuffled.
+      {5, 0, 0, 0, 38, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
+       6, 0, 0, 0, 44, 1, 0, 0, 120, 0, 0, 0, 255, 254, 255, 9, 80, 0, 34, 0, 110, 0, 101, 0,
+       10, 0, 84, 0, 97, 0, 98, 0, 10, 0, 6, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0,
+       0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 125, 0, 0, 0, 125,
+       0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+       0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+       0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+       0, 0, 3, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 220, 0, 0, 0, 120, 0, 0, 0, 0, 0,
+       0, 0, 4, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0},
+  };
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::vector<BYTE> bytes = inputs[i];
+    CTKDockingPaneLayout layout(m_pManager.get());
+    bool loaded = false;
+    try {
+      CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+      CArchive ar(&file, CArchive::load, 4096);
+      CTKPropExchangeArchive px(ar);
+      loaded = layout.DoPropExchange(&px) != FALSE;
+    } catch (CException* e) {
+      e->Delete();
+    }
+    EXPECT_EQ(CheckDockingPaneLayout(&layout), "") << (loaded ? "loaded" : "refused");
+  }
 }
 
 }  // namespace
