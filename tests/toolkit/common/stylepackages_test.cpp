@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -62,15 +63,24 @@ bool ReadsAs(CTKResourceImages& images, const tktest::PackageKey& k) {
   return false;
 }
 
-class EveryPackage : public ::testing::TestWithParam<PackageCase> {};
+// Each package loaded from its library (or the program's own resources).
+class EveryPackage : public ::testing::TestWithParam<PackageCase> {
+ protected:
+  void SetUp() override {
+    const PackageCase& c = GetParam();
+    m_library = std::make_unique<Library>(c.library);
+    HMODULE module = c.library ? m_library->get() : AfxGetInstanceHandle();
+    ASSERT_NE(module, nullptr) << "no " << c.library << " in " << PRAVENOR_STYLES_DIR;
+    ASSERT_TRUE(m_images.SetModule(module, c.ini, FALSE));
+  }
+  std::unique_ptr<Library> m_library;
+  CTKResourceImages m_images;  // let go before the library
+};
+
+int Brightness(COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; }
 
 TEST_P(EveryPackage, AnswersEveryKeyAndImageTheLooksAskFor) {
-  const PackageCase& c = GetParam();
-  Library library(c.library);
-  HMODULE module = c.library ? library.get() : AfxGetInstanceHandle();
-  ASSERT_NE(module, nullptr) << "no " << c.library << " in " << PRAVENOR_STYLES_DIR;
-  CTKResourceImages images;
-  ASSERT_TRUE(images.SetModule(module, c.ini, FALSE));
+  CTKResourceImages& images = m_images;
   for (const auto& k : tktest::kPackageKeys)
     EXPECT_TRUE(ReadsAs(images, k)) << pv::sys::ToUtf8(k.section) << "/" << pv::sys::ToUtf8(k.key) << " = \""
                                     << pv::sys::ToUtf8(images.GetIniString(k.section, k.key).GetString()) << "\"";
@@ -83,12 +93,7 @@ TEST_P(EveryPackage, AnswersEveryKeyAndImageTheLooksAskFor) {
 }
 
 TEST_P(EveryPackage, StacksTheStatesOfAnImageInTheRowsTheLooksCut) {
-  const PackageCase& c = GetParam();
-  Library library(c.library);
-  HMODULE module = c.library ? library.get() : AfxGetInstanceHandle();
-  ASSERT_NE(module, nullptr) << "no " << c.library << " in " << PRAVENOR_STYLES_DIR;
-  CTKResourceImages images;
-  ASSERT_TRUE(images.SetModule(module, c.ini, FALSE));
+  CTKResourceImages& images = m_images;
   for (const auto& r : tktest::kPackageImageRows) {
     CTKResourceImage* image = images.GetImage(r.name);
     ASSERT_NE(image, nullptr) << pv::sys::ToUtf8(r.name);
@@ -105,12 +110,7 @@ TEST_P(EveryPackage, StacksTheStatesOfAnImageInTheRowsTheLooksCut) {
 // the menus' face (the middle of the menu frame picture): the two must be
 // far apart in brightness in every package, dark skins included.
 TEST_P(EveryPackage, MenuTextReadsOnTheMenuFace) {
-  const PackageCase& c = GetParam();
-  Library library(c.library);
-  HMODULE module = c.library ? library.get() : AfxGetInstanceHandle();
-  ASSERT_NE(module, nullptr) << "no " << c.library << " in " << PRAVENOR_STYLES_DIR;
-  CTKResourceImages images;
-  ASSERT_TRUE(images.SetModule(module, c.ini, FALSE));
+  CTKResourceImages& images = m_images;
   CTKResourceImage* frame = images.GetImage(u"POPUPBARFRAME");
   ASSERT_NE(frame, nullptr);
   HBITMAP bitmap = CTKImageManager::CreateDIB32(nullptr, 60, -60, nullptr);
@@ -122,9 +122,8 @@ TEST_P(EveryPackage, MenuTextReadsOnTheMenuFace) {
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(bitmap);
-  auto brightness = [](COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; };
   const COLORREF text = images.GetIniColor(u"Ribbon", u"MenuPopupText", RGB(0, 0, 0));
-  EXPECT_GE(std::abs(brightness(face) - brightness(text)), 100)
+  EXPECT_GE(std::abs(Brightness(face) - Brightness(text)), 100)
       << std::hex << "face 0x" << face << ", text 0x" << text;
 }
 
@@ -132,13 +131,7 @@ TEST_P(EveryPackage, MenuTextReadsOnTheMenuFace) {
 // state differs there from the same state unchecked (the ribbon's filter
 // buttons looked unchecked, or disabled, when they were checked).
 TEST_P(EveryPackage, CheckedMarksShowInTheMiddleOfTheBox) {
-  const PackageCase& c = GetParam();
-  Library library(c.library);
-  HMODULE module = c.library ? library.get() : AfxGetInstanceHandle();
-  ASSERT_NE(module, nullptr) << "no " << c.library << " in " << PRAVENOR_STYLES_DIR;
-  CTKResourceImages images;
-  ASSERT_TRUE(images.SetModule(module, c.ini, FALSE));
-  auto brightness = [](COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; };
+  CTKResourceImages& images = m_images;
   for (const char16_t* name : {u"TOOLBARBUTTONCHECKBOX", u"TOOLBARBUTTONRADIOBUTTON"}) {
     CTKResourceImage* image = images.GetImage(name);
     ASSERT_NE(image, nullptr);
@@ -153,7 +146,7 @@ TEST_P(EveryPackage, CheckedMarksShowInTheMiddleOfTheBox) {
     for (int state = 0; state < 4; ++state) {
       const COLORREF unchecked = GetPixel(dc, middle, state * extent.cx + middle);
       const COLORREF checked = GetPixel(dc, middle, (state + 4) * extent.cx + middle);
-      EXPECT_GE(std::abs(brightness(unchecked) - brightness(checked)), 60)
+      EXPECT_GE(std::abs(Brightness(unchecked) - Brightness(checked)), 60)
           << std::hex << "state " << state << ": 0x" << unchecked << " and 0x" << checked;
     }
     SelectObject(dc, old);
