@@ -50,6 +50,10 @@ CTKDockingPaneBase* CTKDockingPaneLayout::CExchangeContext::ClaimChild(int nNumb
   if (!pNode || pNode == pParent) return nullptr;
   CTKDockingPaneBase*& pClaimed = m_parents[static_cast<size_t>(nNumber - 1)];
   if (pClaimed) return nullptr;  // listed twice
+  // A claim that would make the node its own ancestor is refused here, not
+  // after the load: the nodes tell their parents of changes while they load.
+  for (CTKDockingPaneBase* pUp = pParent; pUp; pUp = GetClaimedParent(pUp->GetSaveIndex()))
+    if (pUp == pNode) return nullptr;
   pClaimed = pParent;
   return pNode;
 }
@@ -178,17 +182,9 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
   CTKDockingPaneBase* pClient = context.GetNode(client);
   if (!pTop || !pTop->IsType(TKDockingPaneType::SplitterContainer) || context.GetClaimedParent(top)) return FALSE;
   if (!pClient || !pClient->IsType(TKDockingPaneType::Client)) return FALSE;
-  // Each node has one parent at most; what remains is that no chain of
-  // parents comes back to where it started (checked before anything walks
-  // the tree downward), and that every splitter and the client hang below
-  // the top container.
-  for (int n = 1; n <= count; ++n) {
-    int steps = 0;
-    for (CTKDockingPaneBase* pParent = context.GetClaimedParent(n); pParent;
-         pParent = context.GetClaimedParent(pParent->GetSaveIndex())) {
-      if (++steps > count) return FALSE;
-    }
-  }
+  // Each node has one parent at most and no chain of parents comes back to
+  // where it started (both refused as they were claimed); what remains is
+  // that every splitter and the client hang below the top container.
   for (int n = 1; n <= count; ++n) {
     CTKDockingPaneBase* pNode = context.GetNode(n);
     const BOOL bTreeNode =
@@ -222,8 +218,8 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
 
 // ---- floating frames -----------------------------------------------------------------------------
 
-// A node whose chain of parents ends at a floating frame (the chains were
-// checked free of loops before this is asked).
+// A node whose chain of parents ends at a floating frame (no claim made a
+// loop, so every chain ends).
 BOOL CTKDockingPaneLayout::IsInFloatingFrame(const CExchangeContext& context, int nNumber) {
   const CTKDockingPaneBase* pRoot = context.GetNode(nNumber);
   for (CTKDockingPaneBase* pParent = context.GetClaimedParent(nNumber); pParent;
