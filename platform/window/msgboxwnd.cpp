@@ -18,6 +18,25 @@ constexpr int kButtonWidth = 84;
 constexpr int kButtonHeight = 26;
 constexpr int kButtonGap = 8;
 constexpr int kMaxTextWidth = 460;
+constexpr int kIconSize = 32;
+constexpr int kIconGap = 12;  // between the icon and the text
+
+// The stock icon a box's style asks for (none for no icon style, or for a
+// caller's own icon, which the box does not carry).
+LPCWSTR StockIconOf(UINT iconStyle) {
+  switch (iconStyle) {
+    case MB_ICONHAND:
+      return IDI_HAND;
+    case MB_ICONQUESTION:
+      return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+      return IDI_EXCLAMATION;
+    case MB_ICONASTERISK:
+      return IDI_ASTERISK;
+    default:
+      return nullptr;
+  }
+}
 
 struct Button {
   int answer = 0;
@@ -29,6 +48,8 @@ struct Button {
 struct BoxState {
   std::u16string text;
   std::vector<Button> buttons;
+  HICON icon = nullptr;  // shared stock icon, never destroyed
+  POINT iconAt{};
   RECT textRect{};
   size_t focus = 0;  // the button Enter and Space press
   int pressed = -1;  // the button the left mouse button went down on
@@ -87,6 +108,7 @@ void Paint(HWND h, BoxState* s) {
   HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  if (s->icon) DrawIconEx(dc, s->iconAt.x, s->iconAt.y, s->icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
   RECT text = s->textRect;
   DrawText(dc, s->text.c_str(), static_cast<int>(s->text.size()), &text, DT_WORDBREAK | DT_NOPREFIX);
   POINT cursor{};
@@ -233,13 +255,20 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
     state.buttons.push_back(Button{answer, LabelOf(answer), RECT{}});
   }
 
-  // The layout: the text above, the buttons centred in a row below.
+  // The layout: the icon at the left with the text beside it (centred on
+  // the icon when shorter), the buttons centred in a row below.
+  if (LPCWSTR stock = StockIconOf(request.Icon())) state.icon = LoadIcon(nullptr, stock);
   const SIZE text = TextSize(request.text);
+  const int iconWidth = state.icon ? kIconSize + kIconGap : 0;
+  const int iconHeight = state.icon ? kIconSize : 0;
+  const int body = std::max<int>(text.cy, iconHeight);
   const int n = static_cast<int>(state.buttons.size());
   const int row = n * kButtonWidth + (n - 1) * kButtonGap;
-  const int cx = std::max<int>(text.cx, row) + 2 * kMargin;
-  const int cy = kMargin + text.cy + kMargin + kButtonHeight + kMargin;
-  state.textRect = RECT{kMargin, kMargin, cx - kMargin, kMargin + text.cy};
+  const int cx = std::max<int>(iconWidth + text.cx, row) + 2 * kMargin;
+  const int cy = kMargin + body + kMargin + kButtonHeight + kMargin;
+  state.iconAt = POINT{kMargin, kMargin + (body - iconHeight) / 2};
+  const int textTop = kMargin + (body - text.cy) / 2;
+  state.textRect = RECT{kMargin + iconWidth, textTop, cx - kMargin, textTop + text.cy};
   int x = (cx - row) / 2;
   for (Button& b : state.buttons) {
     b.rect = RECT{x, cy - kMargin - kButtonHeight, x + kButtonWidth, cy - kMargin};

@@ -1,8 +1,9 @@
 // The message box on the desktop: a window of our own, owned by the box's
 // owner (so the window manager keeps it above it), with a caption showing
-// the box's caption, its text and its buttons. Enter presses the focused
-// button (the default one at first), Escape and the close button answer
-// Cancel, or No where there is no Cancel, or the only button.
+// the box's caption, the stock icon its style asks for beside its text,
+// and its buttons. Enter presses the focused button (the default one at
+// first), Escape and the close button answer Cancel, or No where there is
+// no Cancel, or the only button.
 #pragma once
 
 #include "platform/system/msgbox.h"

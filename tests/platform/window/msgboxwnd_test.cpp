@@ -3,6 +3,7 @@
 #include "platform/window/msgboxwnd.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 
@@ -16,7 +17,7 @@ namespace {
 // hears WM_ENTERIDLE), with the box's handle.
 HWND g_box = nullptr;
 
-int ShowBox(HWND owner, UINT type, std::function<void(HWND)> inside) {
+int ShowBox(HWND owner, UINT type, std::function<void(HWND)> inside, const char16_t* text = u"Exit now?") {
   g_box = nullptr;
   Handlers()[owner] = [inside](HWND, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
     if (m != WM_ENTERIDLE || w != MSGF_DIALOGBOX || g_box) return false;
@@ -28,7 +29,7 @@ int ShowBox(HWND owner, UINT type, std::function<void(HWND)> inside) {
   pv::MessageBoxRequest r;
   r.owner = owner;
   r.caption = u"Confirm Close";
-  r.text = u"Exit now?";
+  r.text = text;
   r.type = type;
   int answer = pv::wm::ShowMessageBoxWindow(r);
   Handlers().erase(owner);
@@ -130,6 +131,112 @@ TEST_F(WmTest, TheMessageBoxHasACaptionWithItsTitleAndIsOwnedByItsOwner) {
   ASSERT_GE(close.x, 0);
   EXPECT_EQ(answer, IDNO);
   EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+// What the box's painted client shows above its buttons: the pixels of a
+// colour (the icon) and the dark ink of the text, each as a count and the
+// rectangle around them.
+struct BoxInk {
+  int iconPixels = 0, textPixels = 0;
+  RECT icon{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, text{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  RECT client{};
+};
+
+void Grow(RECT* r, int x, int y) {
+  r->left = std::min<int>(r->left, x);
+  r->top = std::min<int>(r->top, y);
+  r->right = std::max<int>(r->right, x + 1);
+  r->bottom = std::max<int>(r->bottom, y + 1);
+}
+
+BoxInk ReadBox(HWND box, const std::function<bool(COLORREF)>& iconColour) {
+  BoxInk ink;
+  GetClientRect(box, &ink.client);
+  const COLORREF face = GetSysColor(COLOR_3DFACE);
+  // The buttons' row starts at the first row (from the top) with a long run
+  // of anything but the face: a button's edge.
+  int buttonsTop = ink.client.bottom;
+  for (int y = 0; y < ink.client.bottom && buttonsTop == ink.client.bottom; ++y) {
+    int run = 0;
+    for (int x = 0; x < ink.client.right; ++x) {
+      run = Distance(pv::test::WindowPixel(box, x, y), face) > 20 ? run + 1 : 0;
+      if (run >= 40) {
+        buttonsTop = y;
+        break;
+      }
+    }
+  }
+  for (int y = 0; y < buttonsTop; ++y)
+    for (int x = 0; x < ink.client.right; ++x) {
+      const COLORREF c = pv::test::WindowPixel(box, x, y);
+      if (iconColour(c)) {
+        ++ink.iconPixels;
+        Grow(&ink.icon, x, y);
+      } else if (std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) < 80) {
+        ++ink.textPixels;
+        Grow(&ink.text, x, y);
+      }
+    }
+  return ink;
+}
+
+bool Yellowish(COLORREF c) { return GetRValue(c) > 170 && GetGValue(c) > 140 && GetBValue(c) < 90; }
+bool Bluish(COLORREF c) { return GetBValue(c) > 150 && GetRValue(c) < 90 && GetBValue(c) > GetGValue(c) + 60; }
+bool Reddish(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) < 70 && GetBValue(c) < 70; }
+bool AnyIconColour(COLORREF c) { return Yellowish(c) || Bluish(c) || Reddish(c); }
+
+// A box shows the icon its style asks for at its left, in the icon's
+// colour, with the text to its right and wholly inside the box; a box of
+// no icon style shows none and its text starts at the left.
+TEST_F(WmTest, TheMessageBoxShowsTheIconItsStyleAsksForLeftOfItsText) {
+  struct Case {
+    const char* what;
+    UINT type;
+    bool (*colour)(COLORREF);
+    bool icon;
+  };
+  const Case cases[] = {
+      {"none", MB_OK, AnyIconColour, false},  // first: its text's width is the whole text's
+      {"exclamation", MB_OK | MB_ICONEXCLAMATION, Yellowish, true},
+      {"information", MB_OK | MB_ICONINFORMATION, Bluish, true},
+      {"question", MB_YESNO | MB_ICONQUESTION, Bluish, true},
+      {"error", MB_OKCANCEL | MB_ICONERROR, Reddish, true},
+  };
+  int wholeWidth = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND owner = Top(100, 100, 500, 400);
+    pv::test::PumpUntilIdle();
+    BoxInk ink;
+    ShowBox(
+        owner, c.type,
+        [&](HWND h) {
+          UpdateWindow(h);
+          ink = ReadBox(h, c.colour);
+          pv::test::KeyPress(VK_ESCAPE);
+        },
+        u"The file could not be saved; the disk is full.");
+    EXPECT_GT(ink.textPixels, 40);
+    // The text is whole, on one line (the box grows for it): as wide as
+    // where nothing stands beside it, and ending before the box's edge.
+    const int width = ink.text.right - ink.text.left;
+    if (!c.icon) wholeWidth = width;
+    EXPECT_NEAR(width, wholeWidth, 2);
+    EXPECT_LT(ink.text.right, ink.client.right - 4);
+    EXPECT_LT(ink.text.bottom - ink.text.top, 18);
+    if (c.icon) {
+      EXPECT_GT(ink.iconPixels, 250);  // most of a 32-pixel icon
+      EXPECT_LT(ink.icon.left, ink.client.right / 4);
+      EXPECT_LE(ink.icon.right, ink.text.left);
+      // Text and icon share the rows: the text stands beside it.
+      EXPECT_LT(ink.icon.top, ink.text.bottom);
+      EXPECT_GT(ink.icon.bottom, ink.text.top);
+    } else {
+      EXPECT_EQ(ink.iconPixels, 0);
+      EXPECT_LT(ink.text.left, 24);
+    }
+    DestroyWindow(owner);
+  }
 }
 
 TEST(MessageBoxEscape, IsCancelElseNoElseTheOnlyButton) {
