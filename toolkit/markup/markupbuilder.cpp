@@ -101,6 +101,7 @@ CTKMarkupBuilder::CTKMarkupBuilder(CTKMarkupContext* pContext)
 
 CTKMarkupBuilder::~CTKMarkupBuilder() {
   ReleaseAll();
+  MarkupRelease(m_pAttributeText);
   delete m_pSystemColorCache;
 }
 
@@ -149,6 +150,19 @@ void CTKMarkupBuilder::ReleaseAll() {
   m_bPendingWhiteSpace = FALSE;
 }
 
+CTKMarkupString* CTKMarkupBuilder::AttributeText(LPCWSTR lpszText, int nLength) {
+  // The empty text and single spaces are shared strings of their own.
+  if (nLength <= 1) return CTKMarkupString::CreateString(lpszText, nLength);
+  if (m_pAttributeText && !m_pAttributeText->ReplaceText(lpszText, nLength)) {
+    // Kept by what it was given to (or changed by it): it is theirs now.
+    m_pAttributeText->Release();
+    m_pAttributeText = nullptr;
+  }
+  if (!m_pAttributeText) m_pAttributeText = new CTKMarkupString(lpszText, nLength);
+  m_pAttributeText->AddRef();  // the reference handed on with the value
+  return m_pAttributeText;
+}
+
 CTKMarkupObject* CTKMarkupBuilder::CreateObjectFromTag(LPCWSTR lpszTag) {
   CTKMarkupType* pType = CTKMarkupType::LookupTypeByTag(lpszTag);
   if (!pType) return nullptr;
@@ -165,7 +179,7 @@ void CTKMarkupBuilder::CheckNameCache() {
 }
 
 // Names are short: compared four characters at a time, without a call.
-static bool SameName(const WCHAR* a, const WCHAR* b, int n) {
+static inline bool SameName(const WCHAR* a, const WCHAR* b, int n) {
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     uint64_t x, y;
@@ -206,10 +220,11 @@ int CTKMarkupBuilder::NameCacheSet(const void* pScope, LPCWSTR lpszName, int nLe
 // the entry to fill (null for names too long to keep). Two ways per set,
 // the one used least recently filled next: a document's few dozen tag and
 // attribute pairs then stay put even when two of them share a set.
-void* CTKMarkupBuilder::FindCached(const void* pScope, LPCWSTR lpszName, int nLength, NameCacheEntry** ppSlot) {
+__attribute__((always_inline)) inline void* CTKMarkupBuilder::FindCached(const void* pScope, LPCWSTR lpszName,
+                                                                         int nLength, NameCacheEntry** ppSlot) {
   *ppSlot = nullptr;
   if (nLength < 0 || nLength >= kNameCacheLength) return nullptr;
-  if (m_nameCache.empty() || CTKMarkupDependencyProperty::GetRegistryGeneration() != m_nNameCacheGeneration)
+  if (CTKMarkupDependencyProperty::GetRegistryGeneration() != m_nNameCacheGeneration || m_nameCache.empty())
     CheckNameCache();
   size_t nSet = NameCacheSetOf(pScope, lpszName, nLength, kNameCacheSize / 2);
   NameCacheEntry* pSet = &m_nameCache[nSet * 2];
@@ -463,7 +478,7 @@ void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_
     pValue = ExpandMarkupExtension(value.substr(1));
     if (!pValue) pValue = CTKMarkupString::CreateString(lpszValue, nValueLength);
   } else {
-    pValue = CTKMarkupString::CreateString(lpszValue, nValueLength);
+    pValue = AttributeText(lpszValue, nValueLength);
   }
   m_pHandOver = pValue;
   pTop->SetPropertyObject(this, pProperty, pValue);

@@ -109,6 +109,9 @@ class CTKMarkupBuilder {
   void HandleAttribute(std::u16string_view name, std::u16string_view value);
   void HandleEndTag(std::u16string_view tag);
   void ReleaseAll();
+  // A string for an attribute's text: the builder's own when no one kept
+  // it from the attribute before, else a new one.
+  CTKMarkupString* AttributeText(LPCWSTR lpszText, int nLength);
 
   static const int kNameCacheSize = 256;
   void* FindCached(const void* pScope, LPCWSTR lpszName, int nLength, NameCacheEntry** ppSlot);
@@ -131,5 +134,8 @@ class CTKMarkupBuilder {
   BOOL m_bPendingWhiteSpace = FALSE;
   CTKMarkupObject* m_pRoot = nullptr;
   CTKMarkupObject* m_pHandOver = nullptr;
+  // Most attribute texts are converted and dropped: one string serves them
+  // all while only the builder holds it.
+  CTKMarkupString* m_pAttributeText = nullptr;
   int m_nExtensionDepth = 0;
 };

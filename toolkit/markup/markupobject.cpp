@@ -288,11 +288,10 @@ CTKMarkupDependencyProperty::CTKMarkupDependencyProperty(LPCWSTR lpszName, CTKMa
 CTKMarkupDependencyProperty::~CTKMarkupDependencyProperty() { delete m_pMetadata; }
 
 int CTKMarkupDependencyProperty::GetPropertyCount() { return Properties().count; }
-unsigned CTKMarkupDependencyProperty::GetRegistryGeneration() { return Properties().generation; }
 
 CTKMarkupDependencyProperty* CTKMarkupDependencyProperty::Register(CTKMarkupDependencyProperty* pProperty) {
   PropertyRegistry& reg = Properties();
-  reg.generation++;
+  s_nRegistryGeneration = ++reg.generation;
   if (!pProperty->IsEvent()) {
     pProperty->m_nIndex = reg.count++;
     g_nStoreIndexes = reg.count;
@@ -328,7 +327,7 @@ CTKMarkupDependencyProperty* CTKMarkupDependencyProperty::AddOwner(CTKMarkupType
   if (reg.map.find(key) == reg.map.end()) {
     AddRef();
     reg.map.emplace(key, this);
-    reg.generation++;
+    s_nRegistryGeneration = ++reg.generation;
   }
   return this;
 }
@@ -593,6 +592,20 @@ CTKMarkupString::CTKMarkupString(LPCWSTR lpszText, int nLength) {
 
 CTKMarkupString::~CTKMarkupString() {
   if (m_lpszValue != m_szInline) FreeText(m_lpszValue, m_nLength);
+}
+
+bool CTKMarkupString::ReplaceText(LPCWSTR lpszText, int nLength) {
+  if (m_dwRef != 1 || m_pLogicalParent || m_nSlotCount || m_bSlotsInBlock || m_lpszTagName) return false;
+  if (m_lpszValue != m_szInline) FreeText(m_lpszValue, m_nLength);
+  m_nLength = nLength;
+  if (nLength <= kInlineLength) {
+    if (nLength) std::memcpy(m_szInline, lpszText, nLength * sizeof(WCHAR));
+    m_szInline[nLength] = 0;
+    m_lpszValue = m_szInline;
+  } else {
+    m_lpszValue = DupText(lpszText, nLength);
+  }
+  return true;
 }
 
 BOOL CTKMarkupString::IsEqual(const CTKMarkupObject* pOther) const {

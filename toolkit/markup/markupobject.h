@@ -315,8 +315,9 @@ class CTKMarkupDependencyProperty : public CTKMarkupObject {
   int GetStoreIndex() const { return m_nIndex; }
   static int GetPropertyCount();
   // Changes whenever a property is registered or gains an owner, so that
-  // caches of name lookups know when to start again.
-  static unsigned GetRegistryGeneration();
+  // caches of name lookups know when to start again. Read inline: the
+  // builder asks at every tag and attribute.
+  static unsigned GetRegistryGeneration() { return s_nRegistryGeneration; }
 
  protected:
   CTKMarkupDependencyProperty() = default;
@@ -326,6 +327,9 @@ class CTKMarkupDependencyProperty : public CTKMarkupObject {
   CTKMarkupPropertyMetadata* m_pMetadata = nullptr;
   BOOL m_bAttached = FALSE;
   int m_nIndex = -1;
+
+ private:
+  static inline unsigned s_nRegistryGeneration = 0;
 };
 
 inline CTKMarkupObject* CTKMarkupObject::GetStoredValue(CTKMarkupDependencyProperty* pProperty) const {
@@ -440,6 +444,13 @@ class CTKMarkupString : public CTKMarkupObject {
   operator LPCWSTR() const { return m_lpszValue; }
 
  private:
+  // The builder gives a string held by no one else a new text, so that the
+  // texts of attributes it converts do not each make and free a string.
+  // Refused (false) unless the string is as it was made: no parent, no
+  // stored values, no tag.
+  friend class CTKMarkupBuilder;
+  bool ReplaceText(LPCWSTR lpszText, int nLength);
+
   // Short texts (most attribute values and runs) live in the object.
   static const int kInlineLength = 15;
   WCHAR* m_lpszValue;

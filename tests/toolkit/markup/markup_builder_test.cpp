@@ -142,6 +142,60 @@ TEST_F(MarkupBuild, AttributesPropertyElementsAndContent) {
   }
 }
 
+// Attribute texts kept as they are (names, tags, a button's content) keep
+// their own text however many attributes are converted after them, short
+// texts and long ones alike, and the converted values are each their own.
+TEST_F(MarkupBuild, KeptAttributeTextsSurviveTheAttributesAfterThem) {
+  CTKMarkupStackPanel* panel = MarkupDynamicCast<CTKMarkupStackPanel>(
+      Build(u"<StackPanel Name='outer' Margin='1,2,3,4' Tag='a tag longer than fifteen' Width='40'>"
+            u"<Border Tag='t1' Margin='5' BorderThickness='6,7,8,9' Height='12' Name='b1'/>"
+            u"<Button Content='OK' Width='41' Tag='t2' Margin='8'/>"
+            u"<TextBlock Text='plain words' TextWrapping='Wrap' Name='tb' Width='42'/>"
+            u"</StackPanel>"));
+  ASSERT_NE(panel, nullptr) << Narrow(ctx->GetLastParseError());
+  auto text = [](CTKMarkupObject* p, CTKMarkupDependencyProperty* pProperty) {
+    CTKMarkupString* s = MarkupDynamicCast<CTKMarkupString>(p->GetValue(pProperty));
+    return s ? Narrow(s->GetBuffer()) : std::string("(no string)");
+  };
+  auto number = [](CTKMarkupObject* p, CTKMarkupDependencyProperty* pProperty) {
+    CTKMarkupObject* v = p->GetValue(pProperty);
+    if (CTKMarkupInt* n = MarkupDynamicCast<CTKMarkupInt>(v)) return static_cast<double>(n->GetValue());
+    if (CTKMarkupDouble* d = MarkupDynamicCast<CTKMarkupDouble>(v)) return d->GetValue();
+    return -1.0;
+  };
+  auto margin = [](CTKMarkupObject* p, CTKMarkupDependencyProperty* pProperty) {
+    CTKMarkupThickness* t = MarkupDynamicCast<CTKMarkupThickness>(p->GetValue(pProperty));
+    return t ? std::to_string(t->left) + "," + std::to_string(t->top) + "," + std::to_string(t->right) + "," +
+                   std::to_string(t->bottom)
+             : std::string("(none)");
+  };
+  using FE = CTKMarkupFrameworkElement;
+  EXPECT_EQ(text(panel, CTKMarkupObject::m_pNameProperty), "outer");
+  EXPECT_EQ(text(panel, FE::m_pTagProperty), "a tag longer than fifteen");
+  EXPECT_EQ(margin(panel, FE::m_pMarginProperty), "1,2,3,4");
+  EXPECT_EQ(number(panel, FE::m_pWidthProperty), 40);
+  CTKMarkupUIElementCollection* children = panel->GetChildren();
+  ASSERT_EQ(children->GetCount(), 3);
+  CTKMarkupObject* border = children->GetItem(0);
+  EXPECT_EQ(text(border, FE::m_pTagProperty), "t1");
+  EXPECT_EQ(text(border, CTKMarkupObject::m_pNameProperty), "b1");
+  EXPECT_EQ(margin(border, FE::m_pMarginProperty), "5,5,5,5");
+  EXPECT_EQ(margin(border, CTKMarkupBorder::m_pBorderThicknessProperty), "6,7,8,9");
+  EXPECT_EQ(number(border, FE::m_pHeightProperty), 12);
+  CTKMarkupButton* button = MarkupDynamicCast<CTKMarkupButton>(children->GetItem(1));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(text(button, FE::m_pTagProperty), "t2");
+  EXPECT_EQ(number(button, FE::m_pWidthProperty), 41);
+  CTKMarkupTextBlock* content = MarkupDynamicCast<CTKMarkupTextBlock>(button->GetContent());
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(Describe(content->GetInlines()), "Run:OK");
+  CTKMarkupTextBlock* tb = MarkupDynamicCast<CTKMarkupTextBlock>(children->GetItem(2));
+  ASSERT_NE(tb, nullptr);
+  EXPECT_EQ(Describe(tb->GetInlines()), "Run:plain words");
+  EXPECT_EQ(text(tb, CTKMarkupObject::m_pNameProperty), "tb");
+  EXPECT_EQ(number(tb, FE::m_pWidthProperty), 42);
+}
+
 TEST_F(MarkupBuild, ExactErrorsWithLineAndPosition) {
   struct Case {
     const char16_t* text;
