@@ -10,7 +10,8 @@ namespace pv::gdi {
 
 RectSet EllipseSpans(int l, int t, int r, int b);
 RectSet RoundRectSpans(int l, int t, int r, int b, int ew, int eh);
-RectSet PolygonRectSet(const std::vector<std::vector<POINT>>& polys, int fillMode);
+// Without a limit, what a region may hold.
+RectSet PolygonRectSet(const std::vector<std::vector<POINT>>& polys, int fillMode, const RECT* pLimit = nullptr);
 
 static bool IsPrinter(DC* dc) { return dc->type == DCType::Printer || dc->type == DCType::Info; }
 
@@ -352,8 +353,11 @@ static void StrokeTarget(DC* dc, const std::vector<POINT>& tp, bool closed, bool
 }
 
 static void FillTargetPolygon(DC* dc, const std::vector<std::vector<POINT>>& polys) {
-  // Polygon edges pass through pixel corners: a pixel is inside when its centre is.
-  FillWithBrush(dc, PolygonRectSet(polys, dc->st.polyFill), dc->st.brush);
+  // Polygon edges pass through pixel corners: a pixel is inside when its
+  // centre is. Only what the clip lets through is scanned.
+  const RECT clip = dc->Clip().Box();
+  if (clip.left >= clip.right || clip.top >= clip.bottom) return;
+  FillWithBrush(dc, PolygonRectSet(polys, dc->st.polyFill, &clip), dc->st.brush);
 }
 
 // ---- Bézier flattening --------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // GDI regions (handles over the rectangle-set engine of rectset.h) and the region calls.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/gdi/gdi_internal.h"
@@ -29,19 +30,31 @@ RectSet RegionSet(HRGN h) {
   return r ? r->rl : RectSet();
 }
 
-// Scan-converts a polygon set with pixel centres (x+0.5, y+0.5).
-static RectSet PolygonSpans(const std::vector<std::vector<POINT>>& polys, int fillMode) {
-  int top = INT32_MAX, bottom = INT32_MIN;
+// Scan-converts a polygon set with pixel centres (x+0.5, y+0.5), keeping only
+// what lies inside `limit`: a shape far larger than what can be seen costs
+// the rows that can be, and coordinates anywhere in the int range are safe
+// (edges are followed in doubles, spans clamped before they become ints).
+static RectSet PolygonSpans(const std::vector<std::vector<POINT>>& polys, int fillMode, const RECT& limit) {
+  int64_t top = INT64_MAX, bottom = INT64_MIN;
   for (auto& p : polys)
     for (auto& pt : p) {
-      top = std::min<int>(top, pt.y);
-      bottom = std::max<int>(bottom, pt.y);
+      top = std::min<int64_t>(top, pt.y);
+      bottom = std::max<int64_t>(bottom, pt.y);
     }
-  if (top >= bottom) return RectSet();
-  std::vector<Spans> rows(bottom - top);
-  for (int y = top; y < bottom; ++y) {
+  top = std::max<int64_t>(top, limit.top);
+  bottom = std::min<int64_t>(bottom, limit.bottom);
+  if (top >= bottom || limit.left >= limit.right) return RectSet();
+  const int firstRow = static_cast<int>(top);
+  std::vector<Spans> rows(static_cast<size_t>(bottom - top));
+  // Pixels whose centre lies inside [x0, x1), clamped to the limit.
+  auto pixelAt = [&limit](double x) {
+    const double edge = std::ceil(x - 0.5);
+    return static_cast<int>(std::clamp(edge, static_cast<double>(limit.left), static_cast<double>(limit.right)));
+  };
+  std::vector<std::pair<double, int>> xs;  // crossing x, winding direction
+  for (int y = firstRow; y < bottom; ++y) {
     double cy = y + 0.5;
-    std::vector<std::pair<double, int>> xs;  // crossing x, winding direction
+    xs.clear();
     for (auto& p : polys) {
       size_t n = p.size();
       for (size_t i = 0; i < n; ++i) {
@@ -50,8 +63,8 @@ static RectSet PolygonSpans(const std::vector<std::vector<POINT>>& polys, int fi
         int dir = a.y < b.y ? 1 : -1;
         if (a.y > b.y) std::swap(a, b);
         if (cy < a.y || cy >= b.y) continue;
-        double x = a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
-        xs.push_back({x, dir});
+        const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+        xs.push_back({a.x + (cy - a.y) * dx / dy, dir});
       }
     }
     std::sort(xs.begin(), xs.end());
@@ -60,14 +73,20 @@ static RectSet PolygonSpans(const std::vector<std::vector<POINT>>& polys, int fi
       wind += xs[i].second;
       bool in = fillMode == WINDING ? wind != 0 : (i % 2) == 0;
       if (!in) continue;
-      // Pixels whose centre lies inside [x0, x1).
-      int x0 = static_cast<int>(std::ceil(xs[i].first - 0.5));
-      int x1 = static_cast<int>(std::ceil(xs[i + 1].first - 0.5));
-      if (x0 < x1) rows[y - top].push_back({x0, x1});
+      int x0 = pixelAt(xs[i].first);
+      int x1 = pixelAt(xs[i + 1].first);
+      if (x0 < x1) rows[static_cast<size_t>(y - firstRow)].push_back({x0, x1});
     }
   }
-  return RectSet::FromSpans(top, rows);
+  return RectSet::FromSpans(firstRow, rows);
 }
+
+// Regions made from polygons and paths keep what lies within this distance
+// of the origin, far past any screen; beyond it the scan would cost memory
+// and time for every row.
+constexpr int kRegionCoordinateLimit = 1 << 16;
+constexpr RECT kRegionLimit{-kRegionCoordinateLimit, -kRegionCoordinateLimit, kRegionCoordinateLimit,
+                            kRegionCoordinateLimit};
 
 RectSet EllipseSpans(int l, int t, int r, int b) {
   if (l > r) std::swap(l, r);
@@ -111,8 +130,8 @@ RectSet RoundRectSpans(int l, int t, int r, int b, int ew, int eh) {
   return RectSet::FromSpans(t, rows);
 }
 
-RectSet PolygonRectSet(const std::vector<std::vector<POINT>>& polys, int fillMode) {
-  return PolygonSpans(polys, fillMode);
+RectSet PolygonRectSet(const std::vector<std::vector<POINT>>& polys, int fillMode, const RECT* pLimit) {
+  return PolygonSpans(polys, fillMode, pLimit ? *pLimit : kRegionLimit);
 }
 
 }  // namespace pv::gdi
@@ -134,7 +153,7 @@ HRGN CreateEllipticRgnIndirect(const RECT* rc) {
 }
 HRGN CreatePolygonRgn(const POINT* pts, int count, int mode) {
   if (!pts || count < 2) return count >= 0 && pts ? NewRegion(RectSet()) : nullptr;
-  return NewRegion(PolygonSpans({std::vector<POINT>(pts, pts + count)}, mode));
+  return NewRegion(PolygonSpans({std::vector<POINT>(pts, pts + count)}, mode, kRegionLimit));
 }
 HRGN CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys, int mode) {
   if (!pts || !counts || polys <= 0) return nullptr;
@@ -145,7 +164,7 @@ HRGN CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys, int mo
     v.emplace_back(p, p + counts[i]);
     p += counts[i];
   }
-  return NewRegion(PolygonSpans(v, mode));
+  return NewRegion(PolygonSpans(v, mode, kRegionLimit));
 }
 
 HRGN ExtCreateRegion(const XFORM* xf, DWORD size, const RGNDATA* data) {

@@ -563,6 +563,48 @@ TEST(GdiShapes, EllipseStaysInsideItsBoxAndIsSymmetric) {
   SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
 }
 
+// Shapes from stored or typed coordinates may reach anywhere in the int
+// range: what lies on the bitmap is filled as for a small shape, and the
+// rows off it are never scanned.
+TEST(GdiShapes, PolygonsReachingFarPastTheBitmapFillWhatLiesOnIt) {
+  constexpr LONG kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case {
+    const char* name;
+    std::vector<POINT> points;
+    int filled;  // red pixels on the 12 x 12 canvas
+    POINT inside, outside;
+  };
+  const Case cases[] = {
+      {"square round the whole int range", {{kMin, kMin}, {kMax, kMin}, {kMax, kMax}, {kMin, kMax}}, 144, {6, 6}, {-1, -1}},
+      // Below the diagonal y = x: pixel (x, y) is in when its centre is.
+      {"triangle under the diagonal", {{0, 0}, {kMax, kMax}, {0, kMax}}, 66, {2, 10}, {10, 2}},
+      {"band from far left to far right", {{kMin, 3}, {kMax, 3}, {kMax, 5}, {kMin, 5}}, 24, {0, 4}, {6, 6}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Canvas c(12, 12);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ oldBrush = SelectObject(c.dc, red);
+    HGDIOBJ oldPen = SelectObject(c.dc, GetStockObject(NULL_PEN));
+    ASSERT_TRUE(Polygon(c.dc, k.points.data(), static_cast<int>(k.points.size())));
+    EXPECT_EQ(c.Count(kRed), k.filled);
+    EXPECT_EQ(c.At(k.inside.x, k.inside.y), kRed);
+    if (k.outside.x >= 0) {
+      EXPECT_NE(c.At(k.outside.x, k.outside.y), kRed);
+    }
+    SelectObject(c.dc, oldPen);
+    SelectObject(c.dc, oldBrush);
+    DeleteObject(red);
+  }
+  // A region keeps what lies near enough to be shown.
+  POINT far[4] = {{kMin, kMin}, {kMax, kMin}, {kMax, kMax}, {kMin, kMax}};
+  HRGN rgn = CreatePolygonRgn(far, 4, WINDING);
+  ASSERT_NE(rgn, nullptr);
+  EXPECT_TRUE(PtInRegion(rgn, 0, 0));
+  EXPECT_TRUE(PtInRegion(rgn, 5000, -5000));
+  DeleteObject(rgn);
+}
+
 TEST(GdiShapes, PolygonFillAndHatchBrush) {
   Canvas c(8, 8);
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
