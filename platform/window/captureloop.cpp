@@ -12,6 +12,7 @@ CaptureLoop::~CaptureLoop() { HandOnLeftover(); }
 CaptureEnd CaptureLoop::Run(const Handler& onMessage) {
   bool idled = false;
   for (;;) {
+    if (rules_.check == CaptureCheck::BeforeEachMessage && GetCapture() != hwnd_) return CaptureEnd::Lost;
     MSG m;
     if (idle_ && !PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE) && !idled && idle_()) {
       idled = true;
@@ -26,7 +27,7 @@ CaptureEnd CaptureLoop::Run(const Handler& onMessage) {
     if (rules_.msgFilter != kNoCaptureMsgFilter && CallMsgFilter(&m, rules_.msgFilter)) continue;
     last_ = m;
     // A dead window has lost the capture too: GetCapture never names it.
-    if (GetCapture() != hwnd_) {
+    if (rules_.check == CaptureCheck::OnEachMessage && GetCapture() != hwnd_) {
       leftover_ = m;
       return CaptureEnd::Lost;
     }

@@ -28,17 +28,24 @@ enum class CaptureEnd {
   Stopped,   // the handler said Stop
   ButtonUp,  // a button that ends the mode came up (LastMessage())
   Escaped,   // Escape, where it cancels
-  Lost,      // the capture went elsewhere (or the handler said Leave): a leftover waits
+  Lost,      // the capture went elsewhere (or the handler said Leave): a leftover may wait
   Quit,      // a WM_QUIT (put back unless it was the dry queue's cancel)
 };
 
 // No message filter hook is called for the loop's messages.
 inline constexpr int kNoCaptureMsgFilter = -1;
 
+// When the loop looks whether the window still has the capture.
+enum class CaptureCheck {
+  OnEachMessage,      // as each message is taken: the one taken as the capture went is kept to hand on
+  BeforeEachMessage,  // before waiting for each: the loop ends at once, taking nothing more
+};
+
 struct CaptureRules {
   bool leftUpEnds = true;
   bool rightUpEnds = false;
   bool escapeCancels = true;
+  CaptureCheck check = CaptureCheck::OnEachMessage;
   // The code CallMsgFilter is given for each message (a message a filter
   // hook takes is not seen by the loop).
   int msgFilter = kNoCaptureMsgFilter;
