@@ -56,129 +56,99 @@ TEST_F(WmTest, CaptureLoopEndsAsItsRulesSayAndDropsNothing) {
     std::vector<std::string> events;
     int quitCode;  // the WM_QUIT left on the queue afterwards (-1: none)
   };
-  const auto upAt = [](HWND) { pv::test::MouseUp(Button::Left, 160, 160); };
+  using Script = std::function<void(HWND)>;
+  const Script moveAndUp = [](HWND) {
+    pv::test::MouseMove(155, 152);
+    pv::test::MouseUp(Button::Left, 155, 152);
+  };
+  const Script rightClickAndUp = [](HWND) {
+    pv::test::MouseDown(Button::Right, 150, 150);
+    pv::test::MouseUp(Button::Right, 150, 150);
+    pv::test::MouseUp(Button::Left, 150, 150);
+  };
+  const Script escapeAndUp = [](HWND) {
+    pv::test::KeyPress(VK_ESCAPE);
+    pv::test::MouseUp(Button::Left, 150, 150);
+  };
+  const Script eatenAndUp = [](HWND h) {
+    PostMessage(h, kEaten, 0, 0);
+    pv::test::MouseUp(Button::Left, 150, 150);
+  };
+  const auto post = [](UINT msg) { return Script([msg](HWND h) { PostMessage(h, msg, 0, 0); }); };
+  const Script loseCapture = [](HWND) { pv::test::CaptureLoss(); };
+  const Script loseCaptureAndPost = [](HWND h) {
+    pv::test::CaptureLoss();
+    PostMessage(h, kAfter, 0, 0);
+  };
+  const Script quit = [](HWND) { PostQuitMessage(7); };
+  using pv::CaptureCheck;
+  const std::vector<std::string> upEnds{"end ButtonUp", "free"};
   const Case cases[] = {
-      {"the left button coming up ends it",
-       {},
-       [](HWND) {
-         pv::test::MouseMove(155, 152);
-         pv::test::MouseUp(Button::Left, 155, 152);
-       },
-       nullptr,
-       false,
-       {"move", "end ButtonUp", "free"},
-       -1},
-      {"the right button ends it where asked",
-       {.rightUpEnds = true},
-       [](HWND) {
-         pv::test::MouseDown(Button::Right, 150, 150);
-         pv::test::MouseUp(Button::Right, 150, 150);
-         pv::test::MouseUp(Button::Left, 150, 150);
-       },
-       nullptr,
-       false,
-       {"end ButtonUp", "free"},
-       -1},
+      {"the left button coming up ends it", {}, moveAndUp, {}, false, {"move", "end ButtonUp", "free"}, -1},
+      {"the right button ends it where asked", {.rightUpEnds = true}, rightClickAndUp, {}, false, upEnds, -1},
       {"the right button is only a message where not asked",
        {},
-       [](HWND) {
-         pv::test::MouseDown(Button::Right, 150, 150);
-         pv::test::MouseUp(Button::Right, 150, 150);
-         pv::test::MouseUp(Button::Left, 150, 150);
-       },
-       nullptr,
+       rightClickAndUp,
+       {},
        false,
        {"right up", "end ButtonUp", "free"},
        -1},
-      {"Escape cancels where asked",
-       {},
-       [](HWND) {
-         pv::test::KeyPress(VK_ESCAPE);
-         pv::test::MouseUp(Button::Left, 150, 150);
-       },
-       nullptr,
-       false,
-       {"end Escaped", "free"},
-       -1},
+      {"Escape cancels where asked", {}, escapeAndUp, {}, false, {"end Escaped", "free"}, -1},
       {"Escape is only a key where not asked",
        {.escapeCancels = false},
-       [](HWND) {
-         pv::test::KeyPress(VK_ESCAPE);
-         pv::test::MouseUp(Button::Left, 150, 150);
-       },
-       nullptr,
+       escapeAndUp,
+       {},
        false,
        {"escape", "end ButtonUp", "free"},
        -1},
       {"a lost capture ends it and the message taken then is handed on after",
        {},
-       [](HWND h) { PostMessage(h, kMoment, 0, 0); },
-       [](HWND h) {
-         pv::test::CaptureLoss();
-         PostMessage(h, kAfter, 0, 0);
-       },
+       post(kMoment),
+       loseCaptureAndPost,
        false,
        {"moment", "end Lost", "free", "after"},
        -1},
       {"a capture lost with nothing more to come ends it only when a message comes",
        {},
-       [](HWND h) { PostMessage(h, kMoment, 0, 0); },
-       [](HWND) { pv::test::CaptureLoss(); },
+       post(kMoment),
+       loseCapture,
        false,
        {"moment", "end Quit", "free"},
        -1},
       {"a capture looked at before each message ends it at once where asked",
-       {.check = pv::CaptureCheck::BeforeEachMessage},
-       [](HWND h) { PostMessage(h, kMoment, 0, 0); },
-       [](HWND) { pv::test::CaptureLoss(); },
+       {.check = CaptureCheck::BeforeEachMessage},
+       post(kMoment),
+       loseCapture,
        false,
        {"moment", "end Lost", "free"},
        -1},
       {"the handler's Leave keeps the message for after",
        {},
-       [](HWND h) { PostMessage(h, kLeave, 0, 0); },
-       nullptr,
+       post(kLeave),
+       {},
        false,
        {"end Lost", "free", "leave"},
        -1},
-      {"a WM_QUIT inside is put back after it",
-       {},
-       [](HWND) { PostQuitMessage(7); },
-       nullptr,
-       false,
-       {"end Quit", "free"},
-       7},
-      {"a dry queue ends it as a cancel and puts no WM_QUIT back",
-       {},
-       nullptr,
-       nullptr,
-       false,
-       {"end Quit", "free"},
-       -1},
+      {"a WM_QUIT inside is put back after it", {}, quit, {}, false, {"end Quit", "free"}, 7},
+      {"a dry queue ends it as a cancel and puts no WM_QUIT back", {}, {}, {}, false, {"end Quit", "free"}, -1},
       {"a message filter hook takes messages before it where asked",
        {.msgFilter = kFilterCode},
-       [upAt](HWND h) {
-         PostMessage(h, kEaten, 0, 0);
-         upAt(h);
-       },
-       nullptr,
+       eatenAndUp,
+       {},
        false,
-       {"end ButtonUp", "free"},
+       upEnds,
        -1},
       {"no message filter hook is asked where not asked",
        {},
-       [upAt](HWND h) {
-         PostMessage(h, kEaten, 0, 0);
-         upAt(h);
-       },
-       nullptr,
+       eatenAndUp,
+       {},
        false,
        {"eaten", "end ButtonUp", "free"},
        -1},
       {"the idle call comes once each time the queue empties",
        {},
-       nullptr,
-       nullptr,
+       {},
+       {},
        true,
        {"idle", "after", "idle", "end Quit", "free"},
        -1},
