@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/gdi/syscolors.h"
+#include "platform/window/captureloop.h"
 #include "platform/window/wm_internal.h"
 
 using namespace pv::wm;
@@ -158,10 +159,7 @@ void MoveSizeLoop(HWND hwnd, WPARAM sysCommand, POINT start) {
   RECT orig = w->rect;
   Ui().input.moveSizeWnd = hwnd;
   Send(hwnd, WM_ENTERSIZEMOVE, 0, 0);
-  SetCapture(hwnd);
-  bool cancelled = false;
-  MSG leftover{};
-  bool hasLeftover = false;
+  CaptureLoop loop(hwnd, CaptureRules{.msgFilter = MSGF_MAX});
   // The pointer may be past the press already (the move began once a drag
   // was seen): the window catches up with it at once.
   const POINT now = Ui().input.cursorPos;
@@ -170,26 +168,8 @@ void MoveSizeLoop(HWND hwnd, WPARAM sysCommand, POINT start) {
     Send(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
     if (IsWindow(hwnd)) SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
   }
-  for (;;) {
-    MSG m;
-    if (!GetMessage(&m, nullptr, 0, 0)) {
-      if (m.lParam != PV_DRY_CANCEL) PostQuitMessage(static_cast<int>(m.wParam));
-      cancelled = true;
-      break;
-    }
-    if (CallMsgFilter(&m, MSGF_MAX)) continue;
-    if (GetCapture() != hwnd || !IsWindow(hwnd)) {
-      cancelled = true;
-      leftover = m;
-      hasLeftover = true;
-      break;
-    }
-    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
-      cancelled = true;
-      break;
-    }
-    if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN) break;
-    if (m.message == WM_LBUTTONUP) break;
+  const CaptureEnd end = loop.Run([&](MSG& m) {
+    if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN) return CaptureStep::Stop;
     if (m.message == WM_MOUSEMOVE) {
       int dx = m.pt.x - start.x, dy = m.pt.y - start.y;
       RECT r = orig;
@@ -203,22 +183,22 @@ void MoveSizeLoop(HWND hwnd, WPARAM sysCommand, POINT start) {
         if (edge == HTBOTTOM || edge == HTBOTTOMLEFT || edge == HTBOTTOMRIGHT) r.bottom += dy;
         Send(hwnd, WM_SIZING, static_cast<WPARAM>(hit ? hit : 8), reinterpret_cast<LPARAM>(&r));
       }
-      if (!IsWindow(hwnd)) break;
+      if (!IsWindow(hwnd)) return CaptureStep::Stop;
       SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                    SWP_NOZORDER | SWP_NOACTIVATE | (moving ? SWP_NOSIZE : 0));
-      continue;
+      return CaptureStep::Swallow;
     }
-    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) continue;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-  if (GetCapture() == hwnd) ReleaseCapture();
+    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) return CaptureStep::Swallow;
+    return CaptureStep::Dispatch;
+  });
+  loop.ReleaseCapture();
+  const bool cancelled = end == CaptureEnd::Escaped || end == CaptureEnd::Lost || end == CaptureEnd::Quit;
   if (cancelled && IsWindow(hwnd))
     SetWindowPos(hwnd, nullptr, orig.left, orig.top, orig.right - orig.left, orig.bottom - orig.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   Ui().input.moveSizeWnd = nullptr;
   if (IsWindow(hwnd)) Send(hwnd, WM_EXITSIZEMOVE, 0, 0);
-  if (hasLeftover) DispatchLeftover(leftover);
+  loop.HandOnLeftover();
 }
 
 // How a press of the left button ended: released where it was, dragged
@@ -229,72 +209,37 @@ enum class PressEnd { Released, Dragged, Cancelled };
 PressEnd TrackPressOrDrag(HWND hwnd, POINT start) {
   const RECT near{start.x - GetSystemMetrics(SM_CXDRAG), start.y - GetSystemMetrics(SM_CYDRAG),
                   start.x + GetSystemMetrics(SM_CXDRAG) + 1, start.y + GetSystemMetrics(SM_CYDRAG) + 1};
-  SetCapture(hwnd);
-  PressEnd end = PressEnd::Cancelled;
-  MSG leftover{};
-  bool hasLeftover = false;
-  for (;;) {
-    MSG m;
-    if (!GetMessage(&m, nullptr, 0, 0)) {
-      if (m.lParam != PV_DRY_CANCEL) PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    if (GetCapture() != hwnd) {
-      leftover = m;
-      hasLeftover = true;
-      break;
-    }
-    if (m.message == WM_LBUTTONUP) {
-      end = PressEnd::Released;
-      break;
-    }
+  CaptureLoop loop(hwnd, CaptureRules{});
+  bool dragged = false;
+  const CaptureEnd how = loop.Run([&](MSG& m) {
     if (m.message == WM_MOUSEMOVE) {
-      if (!PtInRect(&near, m.pt)) {
-        end = PressEnd::Dragged;
-        break;
-      }
-      continue;
+      dragged = !PtInRect(&near, m.pt);
+      return dragged ? CaptureStep::Stop : CaptureStep::Swallow;
     }
-    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) break;
-    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) continue;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-  if (GetCapture() == hwnd && end != PressEnd::Dragged) ReleaseCapture();
-  if (hasLeftover) DispatchLeftover(leftover);
+    if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) return CaptureStep::Swallow;
+    return CaptureStep::Dispatch;
+  });
+  const PressEnd end = how == CaptureEnd::ButtonUp ? PressEnd::Released
+                       : dragged                   ? PressEnd::Dragged
+                                                   : PressEnd::Cancelled;
+  if (end != PressEnd::Dragged) loop.ReleaseCapture();
+  loop.HandOnLeftover();
   return end;
 }
 
 void TrackSysButton(HWND hwnd, int hit) {
   // Press-and-release on a caption button: the command runs if the button is
   // released over the same button.
-  SetCapture(hwnd);
+  CaptureLoop loop(hwnd, CaptureRules{});
+  const CaptureEnd end =
+      loop.Run([](MSG& m) { return m.message == WM_MOUSEMOVE ? CaptureStep::Swallow : CaptureStep::Dispatch; });
   bool fire = false;
-  MSG leftover{};
-  bool hasLeftover = false;
-  for (;;) {
-    MSG m;
-    if (!GetMessage(&m, nullptr, 0, 0)) {
-      if (m.lParam != PV_DRY_CANCEL) PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    if (GetCapture() != hwnd) {
-      leftover = m;
-      hasLeftover = true;
-      break;
-    }
-    if (m.message == WM_LBUTTONUP) {
-      Wnd* w = FromHandleQuiet(hwnd);
-      fire = w && DefHitTest(w, m.pt) == hit;
-      break;
-    }
-    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) break;
-    if (m.message == WM_MOUSEMOVE) continue;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
+  if (end == CaptureEnd::ButtonUp) {
+    Wnd* w = FromHandleQuiet(hwnd);
+    fire = w && DefHitTest(w, loop.LastMessage().pt) == hit;
   }
-  if (GetCapture() == hwnd) ReleaseCapture();
-  if (hasLeftover) DispatchLeftover(leftover);
+  loop.ReleaseCapture();
+  loop.HandOnLeftover();
   if (!fire || !IsWindow(hwnd)) return;
   Wnd* w = FromHandleQuiet(hwnd);
   WPARAM cmd = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/base/clock.h"
+#include "platform/window/captureloop.h"
 #include "platform/window/wm_internal.h"
 
 using namespace pv::wm;
@@ -1181,36 +1182,16 @@ BOOL DragDetect(HWND hwnd, POINT pt) {
   if (!FromHandle(hwnd)) return FALSE;
   RECT r{pt.x - GetSystemMetrics(SM_CXDRAG), pt.y - GetSystemMetrics(SM_CYDRAG), pt.x + GetSystemMetrics(SM_CXDRAG),
          pt.y + GetSystemMetrics(SM_CYDRAG)};
-  SetCapture(hwnd);
+  pv::CaptureLoop loop(hwnd, pv::CaptureRules{.rightUpEnds = true});
   BOOL result = FALSE;
-  MSG leftover{};
-  bool hasLeftover = false;
-  for (;;) {
-    MSG m;
-    if (!GetMessage(&m, nullptr, 0, 0)) {
-      if (m.lParam != PV_DRY_CANCEL) PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    if (GetCapture() != hwnd) {
-      leftover = m;
-      hasLeftover = true;
-      break;
-    }
-    if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP) break;
-    if (m.message == WM_MOUSEMOVE) {
-      POINT p = m.pt;
-      if (p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom) {
-        result = TRUE;
-        break;
-      }
-      continue;
-    }
-    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) break;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-  if (GetCapture() == hwnd) ReleaseCapture();
-  if (hasLeftover) pv::wm::DispatchLeftover(leftover);
+  loop.Run([&](MSG& m) {
+    if (m.message != WM_MOUSEMOVE) return pv::CaptureStep::Dispatch;
+    const POINT p = m.pt;
+    result = p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom;
+    return result ? pv::CaptureStep::Stop : pv::CaptureStep::Swallow;
+  });
+  loop.ReleaseCapture();
+  loop.HandOnLeftover();
   return result;
 }
 

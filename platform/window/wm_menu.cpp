@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/system/resources.h"
+#include "platform/window/captureloop.h"
 #include "platform/window/wm_internal.h"
 
 using namespace pv::wm;
@@ -869,8 +870,8 @@ struct Tracker {
   bool fromBar = false;
   int barItem = -1;  // opened from the menu bar: the bar item whose pop-up this is
   int barJump = -1;  // the pointer went onto this other pop-up item of the bar
-  MSG leftover{};    // taken as the menu was cancelled from outside
-  bool hasLeftover = false;
+  // Taken as the menu was cancelled from outside.
+  std::optional<MSG> leftover;
 };
 
 LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1113,33 +1114,20 @@ int BarItemAt(HWND hwnd, POINT pt) {
 // The modal loop of an open pop-up (and its cascades).
 void RunLoop() {
   Tracker& t = *MenuState().tracker;
-  HWND captureWnd = t.levels.front().wnd;
-  SetCapture(captureWnd);
+  CaptureLoop loop(t.levels.front().wnd,
+                   CaptureRules{.leftUpEnds = false, .escapeCancels = false, .msgFilter = MSGF_MENU});
   Ui().input.inMenuMode = true;
   Ui().input.menuOwner = t.owner;
-  bool idleSent = false;
-  while (!t.done && !t.levels.empty()) {
-    MSG m;
-    if (!PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) {
-      if (!idleSent && !(t.flags & TPM_NONOTIFY) && IsWindow(t.owner)) {
-        idleSent = true;
-        SendMessage(t.owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(t.levels.back().wnd));
-        continue;
-      }
-    }
-    if (!GetMessage(&m, nullptr, 0, 0)) {
-      if (m.lParam != PV_DRY_CANCEL) PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    idleSent = false;
-    if (CallMsgFilter(&m, MSGF_MENU)) continue;
-    if (!Ui().input.inMenuMode || GetCapture() != captureWnd) {
-      // Cancelled (EndMenu, capture taken): the message is handed on once
-      // the menu is gone.
-      t.leftover = m;
-      t.hasLeftover = true;
-      break;
-    }
+  loop.SetIdle([&t] {
+    if ((t.flags & TPM_NONOTIFY) || !IsWindow(t.owner)) return false;
+    SendMessage(t.owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(t.levels.back().wnd));
+    return true;
+  });
+  // The menu goes on until an item is chosen or it is closed.
+  auto goOn = [&t] { return t.done || t.levels.empty() ? CaptureStep::Stop : CaptureStep::Swallow; };
+  auto onMessage = [&](MSG& m) {
+    // Cancelled (EndMenu): the message is handed on once the menu is gone.
+    if (!Ui().input.inMenuMode) return CaptureStep::Leave;
     if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN ||
         m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP) {
       auto [li, item] = ItemAt(m.pt);
@@ -1150,11 +1138,12 @@ void RunLoop() {
           if (bar >= 0 && bar != t.barItem) {
             t.barJump = bar;
             t.done = true;
-            break;
+            return CaptureStep::Stop;
           }
         }
-        if (m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN) break;  // a click elsewhere closes it
-        continue;
+        if (m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN)
+          return CaptureStep::Stop;  // a click elsewhere closes it
+        return goOn();
       }
       if (item >= 0) {
         if (static_cast<size_t>(li) + 1 < t.levels.size() && t.levels[static_cast<size_t>(li)].selected != item)
@@ -1166,7 +1155,7 @@ void RunLoop() {
         bool release = m.message == WM_LBUTTONUP || (m.message == WM_RBUTTONUP && (t.flags & TPM_RIGHTBUTTON));
         if (release && !it.sub) Choose(static_cast<size_t>(li));
       }
-      continue;
+      return goOn();
     }
     if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
       TranslateMessage(&m);  // mnemonics arrive as characters
@@ -1212,17 +1201,21 @@ void RunLoop() {
           t.done = true;
           break;
       }
-      continue;
+      return goOn();
     }
     if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
       Mnemonic(static_cast<WCHAR>(m.wParam));
-      continue;
+      return goOn();
     }
-    if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) continue;
+    if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) return goOn();
+    // Dispatched here rather than by the loop: what it does may end the menu.
     TranslateMessage(&m);
     DispatchMessage(&m);
-  }
-  if (GetCapture() == captureWnd) ReleaseCapture();
+    return goOn();
+  };
+  if (!t.done && !t.levels.empty()) loop.Run(onMessage);
+  loop.ReleaseCapture();
+  t.leftover = loop.TakeLeftover();
 }
 
 int Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude, bool fromBar, int* barMove,
@@ -1248,7 +1241,7 @@ int Track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude,
   if (barMove) *barMove = t.barMove;
   if (barJump) *barJump = t.barJump;
   if (ok) FireWinEvent(EVENT_SYSTEM_MENUEND, owner, OBJID_CLIENT, CHILDID_SELF);
-  if (t.hasLeftover) DispatchLeftover(t.leftover);
+  if (t.leftover) DispatchLeftover(*t.leftover);
   if (!t.done || !t.chosen) return 0;
   if (t.chosenSystem) return -static_cast<int>(t.chosen);
   return static_cast<int>(t.chosen);

@@ -2,6 +2,7 @@
 // the frame and the mouse protocol (WM_HSCROLL/WM_VSCROLL with SB_*).
 #include <algorithm>
 
+#include "platform/window/captureloop.h"
 #include "platform/window/wm_internal.h"
 
 using namespace pv::wm;
@@ -138,31 +139,17 @@ LRESULT ScrollBarNcMouse(Wnd* w, UINT, WPARAM hit, POINT pt) {
   } else if ((vert ? p.y : p.x) < (vert ? parts.thumb.top : parts.thumb.left)) code = SB_PAGEUP;
   else code = SB_PAGEDOWN;
   const UINT_PTR kRepeat = 0xFFFA;
-  SetCapture(hwnd);
+  CaptureLoop loop(hwnd, CaptureRules{.msgFilter = MSGF_SCROLLBAR});
   int grab = (vert ? p.y : p.x) - (vert ? parts.thumb.top : parts.thumb.left);
   int track = s.pos;
   if (!thumb) {
     SendMessage(hwnd, msg, MAKEWPARAM(code, 0), 0);
     SetTimer(hwnd, kRepeat, 400, nullptr);
   }
-  MSG leftover{};
-  bool hasLeftover = false;
-  for (;;) {
-    MSG m;
-    if (!GetMessage(&m, nullptr, 0, 0)) {
-      if (m.lParam != PV_DRY_CANCEL) PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    if (CallMsgFilter(&m, MSGF_SCROLLBAR)) continue;
-    if (!IsWindow(hwnd) || GetCapture() != hwnd) {
-      leftover = m;
-      hasLeftover = true;
-      break;
-    }
-    if (m.message == WM_LBUTTONUP) break;
+  loop.Run([&](MSG& m) {
     if (m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == kRepeat) {
       Wnd* ww = FromHandleQuiet(hwnd);
-      if (!ww) break;
+      if (!ww) return CaptureStep::Stop;
       SetTimer(hwnd, kRepeat, 50, nullptr);
       RECT now = ScreenRect(ww);
       POINT cur{Ui().input.cursorPos.x - now.left, Ui().input.cursorPos.y - now.top};
@@ -173,11 +160,11 @@ LRESULT ScrollBarNcMouse(Wnd* w, UINT, WPARAM hit, POINT pt) {
                        ? (vert ? cur.y < np.thumb.top : cur.x < np.thumb.left) && PtInRect(&np.bar, cur)
                        : (vert ? cur.y >= np.thumb.bottom : cur.x >= np.thumb.right) && PtInRect(&np.bar, cur);
       if (still) SendMessage(hwnd, msg, MAKEWPARAM(code, 0), 0);
-      continue;
+      return CaptureStep::Swallow;
     }
     if (m.message == WM_MOUSEMOVE && thumb) {
       Wnd* ww = FromHandleQuiet(hwnd);
-      if (!ww) break;
+      if (!ww) return CaptureStep::Stop;
       RECT now = ScreenRect(ww);
       int along = (vert ? m.pt.y - now.top : m.pt.x - now.left) - grab;
       Parts np = Layout(ww, bar);
@@ -192,20 +179,18 @@ LRESULT ScrollBarNcMouse(Wnd* w, UINT, WPARAM hit, POINT pt) {
         Bar(ww, bar)->trackPos = pos;
         SendMessage(hwnd, msg, MAKEWPARAM(SB_THUMBTRACK, static_cast<WORD>(pos)), 0);
       }
-      continue;
+      return CaptureStep::Swallow;
     }
-    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) break;
-    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) continue;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
+    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) return CaptureStep::Swallow;
+    return CaptureStep::Dispatch;
+  });
   if (IsWindow(hwnd)) {
     KillTimer(hwnd, kRepeat);
-    if (GetCapture() == hwnd) ReleaseCapture();
+    loop.ReleaseCapture();
     if (thumb) SendMessage(hwnd, msg, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(track)), 0);
     SendMessage(hwnd, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
   }
-  if (hasLeftover) DispatchLeftover(leftover);
+  loop.HandOnLeftover();
   return 0;
 }
 

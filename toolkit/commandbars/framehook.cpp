@@ -6,6 +6,7 @@
 #include "platform/framework/afxgdi.h"
 #include "platform/shell/shellapi.h"
 #include "platform/system/modules.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/commandbars/barframepaintmanager.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbars.h"
@@ -435,38 +436,31 @@ void CTKCommandBarsFrameHook::TrackCaptionButton(CTKControl* pButton) {
   bool bAlive = true;
   bool* pOuterAlive = m_pAlive;
   m_pAlive = &bAlive;
-  ::SetCapture(hwnd);
+  // Escape is the window's (the loop ends on the button only).
+  pv::CaptureLoop loop(hwnd, pv::CaptureRules{.escapeCancels = false, .check = pv::CaptureCheck::BeforeEachMessage});
   m_pHotButton = pButton;
   m_bButtonPressed = TRUE;
   RedrawFrame();
   GetMouseManager()->LockMouseMove(TRUE);
 
-  BOOL bClick = FALSE;
-  MSG msg{};
-  while (bAlive && ::GetCapture() == hwnd) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      // The program's own loop must still see the quit.
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_LBUTTONUP) {
-      bClick = m_bButtonPressed;
-      break;
-    }
+  const pv::CaptureEnd end = loop.Run([&](MSG& msg) {
     if (msg.message == WM_MOUSEMOVE) {
       const BOOL bInside = pButton->GetRect().PtInRect(ScreenToFrame(CPoint(msg.pt)));
       if (bInside != m_bButtonPressed) {
         m_bButtonPressed = bInside;
         RedrawFrame();
       }
-      continue;
+    } else {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
     }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+    // A handler may have destroyed the frame (and this hook).
+    return bAlive ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
+  });
+  const BOOL bClick = end == pv::CaptureEnd::ButtonUp && bAlive && m_bButtonPressed;
 
   GetMouseManager()->LockMouseMove(FALSE);
-  if (::GetCapture() == hwnd) ::ReleaseCapture();
+  loop.ReleaseCapture();
   if (!bAlive) return;
   m_pAlive = pOuterAlive;
   m_bButtonPressed = FALSE;

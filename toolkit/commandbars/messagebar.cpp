@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/framework/afxgdi.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/common/mousemanager.h"
@@ -27,7 +28,7 @@ BOOL CTKMessageBarButton::TrackPress(CTKMessageBar* pBar) {
   const HWND hwndBar = pBar->GetSafeHwnd();
   bPressed = TRUE;
   pBar->InvalidateRect(&rcButton, FALSE);
-  ::SetCapture(hwndBar);
+  pv::CaptureLoop loop(hwndBar, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
   GetMouseManager()->LockMouseMove(TRUE);
 
   // A handler may take the buttons or the bar away while the loop
@@ -39,39 +40,25 @@ BOOL CTKMessageBarButton::TrackPress(CTKMessageBar* pBar) {
     return nullptr;
   };
 
-  BOOL bClick = FALSE;
-  MSG msg{};
-  while (::GetCapture() == hwndBar) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      // The program's own loop must still see the quit.
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN) break;
-    if (msg.message == WM_KEYDOWN) {
-      if (msg.wParam == VK_ESCAPE) break;
-      continue;
-    }
-    if (msg.message == WM_LBUTTONUP) {
-      bClick = stillHere() && bPressed;
-      break;
-    }
+  const pv::CaptureEnd end = loop.Run([&](MSG& msg) {
+    if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN) return pv::CaptureStep::Stop;
+    if (msg.message == WM_KEYDOWN) return pv::CaptureStep::Swallow;  // Escape ends it by the loop's rule
     if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwndBar) {
-      if (!stillHere()) break;
+      if (!stillHere()) return pv::CaptureStep::Stop;
       const CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
       const BOOL bInside = rcButton.PtInRect(pt);
       if (bInside != bPressed) {
         bPressed = bInside;
         pBar->InvalidateRect(&rcButton, FALSE);
       }
-      continue;
+      return pv::CaptureStep::Swallow;
     }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+    return pv::CaptureStep::Dispatch;
+  });
+  const BOOL bClick = end == pv::CaptureEnd::ButtonUp && stillHere() && bPressed;
 
   GetMouseManager()->LockMouseMove(FALSE);
-  if (::GetCapture() == hwndBar) ::ReleaseCapture();
+  loop.ReleaseCapture();
   if (!stillHere()) return FALSE;
   bPressed = FALSE;
   pBar->InvalidateRect(&rcButton, FALSE);

@@ -2,6 +2,7 @@
 
 #include "platform/base/exceptions.h"
 #include "platform/framework/afxgdi.h"
+#include "platform/window/captureloop.h"
 #include "platform/framework/afxwnd.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/statusbar.h"
@@ -187,20 +188,9 @@ void CTKStatusBarPane::OnLButtonDown(CPoint) {
   const HWND hwndBar = m_pStatusBar->GetSafeHwnd();
   m_bPressed = TRUE;
   Redraw();
-  ::SetCapture(hwndBar);
+  pv::CaptureLoop loop(hwndBar, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
 
-  BOOL bClick = FALSE;
-  MSG msg{};
-  while (m_pStatusBar && ::GetCapture() == hwndBar) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      // The program's own loop must still see the quit.
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_LBUTTONUP) {
-      bClick = m_bPressed;
-      break;
-    }
+  const pv::CaptureEnd end = loop.Run([&](MSG& msg) {
     if (msg.message == WM_MOUSEMOVE) {
       CPoint pt(msg.pt);
       ::ScreenToClient(hwndBar, &pt);
@@ -209,16 +199,18 @@ void CTKStatusBarPane::OnLButtonDown(CPoint) {
         m_bPressed = bInside;
         Redraw();
       }
-      continue;
+    } else if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN) {
+      return pv::CaptureStep::Stop;
+    } else {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
     }
-    if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || msg.message == WM_CANCELMODE ||
-        msg.message == WM_RBUTTONDOWN)
-      break;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+    // A handler may have taken the pane off its bar.
+    return m_pStatusBar ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
+  });
+  const BOOL bClick = end == pv::CaptureEnd::ButtonUp && m_bPressed;
 
-  if (::GetCapture() == hwndBar) ::ReleaseCapture();
+  loop.ReleaseCapture();
   m_bPressed = FALSE;
   // The bar may have gone while the loop ran.
   if (m_pStatusBar && ::IsWindow(hwndBar)) {

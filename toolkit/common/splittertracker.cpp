@@ -5,6 +5,7 @@
 #include "platform/framework/afxgdi.h"
 #include "platform/framework/afxwnd.h"
 #include "platform/system/modules.h"
+#include "platform/window/captureloop.h"
 #include "platform/window/winuser.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/osversioninfo.h"
@@ -30,7 +31,7 @@ BOOL CTKSplitterTracker::Track(CWnd* pTrackWnd, CRect rcAvail, CRect& rectTracke
   const HWND hWnd = CWnd::HwndOf(pTrackWnd);
   if (!hWnd || !::IsWindow(hWnd)) return FALSE;
   m_pWnd = pTrackWnd;
-  ::SetCapture(hWnd);
+  pv::CaptureLoop loop(hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
 
   m_hWndDC = m_bDesktopDC ? ::GetDesktopWindow() : hWnd;
   const BOOL layered = m_bDesktopDC && m_rcBoundRect.IsRectEmpty() && GetOSVersionInfo()->IsWinVistaOrLater() &&
@@ -52,13 +53,7 @@ BOOL CTKSplitterTracker::Track(CWnd* pTrackWnd, CRect rcAvail, CRect& rectTracke
   OnInvertTracker(rectTracker);
   if (!m_rcBoundRect.IsRectEmpty()) OnInvertTracker(m_rcBoundRect);
 
-  BOOL result = FALSE;
-  MSG msg{};
-  while (::GetCapture() == hWnd) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
+  const pv::CaptureEnd end = loop.Run([&](MSG& msg) {
     if (msg.message == WM_MOUSEMOVE) {
       CPoint pt(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
       ::ClientToScreen(hWnd, &pt);
@@ -72,19 +67,15 @@ BOOL CTKSplitterTracker::Track(CWnd* pTrackWnd, CRect rcAvail, CRect& rectTracke
         else rectTracker.OffsetRect(0, pt.y - rectTracker.top);
         OnInvertTracker(rectTracker);
       }
-    } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-      break;
-    } else if (msg.message == WM_LBUTTONUP) {
-      result = TRUE;
-      break;
     } else {
-      ::DispatchMessageW(&msg);
+      ::DispatchMessageW(&msg);  // untranslated: no characters come of keys while tracking
     }
-  }
+    return pv::CaptureStep::Swallow;
+  });
 
   if (!m_rcBoundRect.IsRectEmpty()) OnInvertTracker(m_rcBoundRect);
   OnInvertTracker(rectTracker);
-  if (::GetCapture() == hWnd) ::ReleaseCapture();
+  loop.ReleaseCapture();
   if (m_hWndLayered) {
     if (::IsWindow(m_hWndLayered)) ::DestroyWindow(m_hWndLayered);
     m_hWndLayered = nullptr;
@@ -97,7 +88,7 @@ BOOL CTKSplitterTracker::Track(CWnd* pTrackWnd, CRect rcAvail, CRect& rectTracke
       m_pDC = nullptr;
     }
   }
-  return result;
+  return end == pv::CaptureEnd::ButtonUp;
 }
 
 void CTKSplitterTracker::OnInvertTracker(const CRect& rect) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/framework/afxmsg.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/common/splittertracker.h"
@@ -194,25 +195,23 @@ void CTKDockingPaneSplitterWnd::TrackLive(CPoint point, int low, int high) {
   ClientToScreen(&ptStart);
   const int offset = bHoriz ? rcBar.left - ptStart.x : rcBar.top - ptStart.y;
   const HWND hWnd = m_hWnd;
-  ::SetCapture(hWnd);
+  pv::CaptureLoop loop(hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
   // Pending paints first, so that the panes are drawn before they move.
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageW(&msg);
-  while (::GetCapture() == hWnd && generation == pContainer->GetSplittersGeneration()) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
+  MSG paint;
+  while (::PeekMessageW(&paint, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageW(&paint);
+  // A handler may rebuild the container's splitters: the drag ends then.
+  const auto sameSplitters = [&] { return generation == pContainer->GetSplittersGeneration(); };
+  auto onMessage = [&](MSG& msg) {
     if (msg.message == WM_MOUSEMOVE && msg.hwnd == hWnd) {
       CPoint pt(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
       ::ClientToScreen(hWnd, &pt);
       ApplyPosition(std::clamp((bHoriz ? pt.x : pt.y) + offset, low, high));
       pManager->RecalcFrameLayout(pContainer, FALSE);
-    } else if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)) {
-      break;
     } else {
       ::DispatchMessageW(&msg);
     }
-  }
-  if (::GetCapture() == hWnd) ::ReleaseCapture();
+    return sameSplitters() ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
+  };
+  if (sameSplitters()) loop.Run(onMessage);
+  loop.ReleaseCapture();
 }

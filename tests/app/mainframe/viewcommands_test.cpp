@@ -220,28 +220,37 @@ TEST_F(ViewCommandsTest, FoldOtherAfterTheHitItemIsGoneFoldsEverything) {
 
 TEST_F(ViewCommandsTest, TreeClicksOpenATasksWindowOnceAndActivateItAfterwards) {
   Run();
-  CCaptionTree& work = Frame().m_wndWorkTree;
-  ClickCommand(ID_TREE_EXPAND_ALL);
-  ClickItem(work, Find(work, 4, "Dig"));
-  EXPECT_EQ(ActiveTask(), dig_);
-  ClickItem(work, Find(work, 4, "Paint"));
-  EXPECT_EQ(ActiveTask(), paint_);
-  EXPECT_EQ(Documents(u"Completed"), 2);
-  ClickItem(work, Find(work, 4, "Dig"));
-  EXPECT_EQ(ActiveTask(), dig_);
-  EXPECT_EQ(Documents(u"Completed"), 2);
-  // In the date tree a task's item names its work first.
-  ChooseTree(IDP_DATEVIEW_PANE);
-  CDateTree& dates = Frame().m_wndDateTree;
-  ClickCommand(ID_TREE_EXPAND_ALL);
-  ClickItem(dates, Find(dates, 5, "House.Paint"));
-  EXPECT_EQ(ActiveTask(), paint_);
-  EXPECT_EQ(Documents(u"Completed"), 2);
-  ClickItem(dates, Find(dates, 5, "Garden.Plant"));
-  EXPECT_EQ(ActiveTask(), plant_);
-  EXPECT_EQ(Documents(u"Scheduled"), 1);
-  ClickItem(dates, Find(dates, 5, "Garden.Plant"));
-  EXPECT_EQ(Documents(u"Scheduled"), 1);
+  // The clicks in order; in the date tree a task's item names its work first.
+  struct Click {
+    UINT pane;
+    int level;
+    const char* item;
+    int task;              // the task whose window is active after
+    const char16_t* kind;  // the windows of this kind ...
+    int windows;           // ... open after
+  };
+  const Click clicks[] = {
+      {IDP_WORKVIEW_PANE, 4, "Dig", dig_, u"Completed", 1},
+      {IDP_WORKVIEW_PANE, 4, "Paint", paint_, u"Completed", 2},
+      {IDP_WORKVIEW_PANE, 4, "Dig", dig_, u"Completed", 2},
+      {IDP_DATEVIEW_PANE, 5, "House.Paint", paint_, u"Completed", 2},
+      {IDP_DATEVIEW_PANE, 5, "Garden.Plant", plant_, u"Scheduled", 1},
+      {IDP_DATEVIEW_PANE, 5, "Garden.Plant", plant_, u"Scheduled", 1},
+  };
+  UINT pane = 0;
+  for (const Click& c : clicks) {
+    SCOPED_TRACE(c.item);
+    if (c.pane != pane) {
+      if (pane) ChooseTree(c.pane);
+      ClickCommand(ID_TREE_EXPAND_ALL);
+      pane = c.pane;
+    }
+    CTKTreeCtrl& tree =
+        c.pane == IDP_DATEVIEW_PANE ? static_cast<CTKTreeCtrl&>(Frame().m_wndDateTree) : Frame().m_wndWorkTree;
+    ClickItem(tree, Find(tree, c.level, c.item));
+    EXPECT_EQ(ActiveTask(), c.task);
+    EXPECT_EQ(Documents(c.kind), c.windows);
+  }
   EXPECT_EQ(Children().size(), 3u);
   EXPECT_TRUE(boxes_.Shown().empty());
 }

@@ -63,8 +63,10 @@ TEST_F(SplitterTrackerTest, TheOutlineStopsAtTheBoundAndEscapeRestoresThePixels)
           pv::test::KeyPress(VK_ESCAPE);
         },
     });
+    const int dryBefore = pv::test::DryCancelCount();
     const BOOL released = tracker.Track(&window_, CRect(150, 100, 300, 400), rect, CPoint(202, 250), TRUE);
     EXPECT_FALSE(released);
+    EXPECT_EQ(pv::test::DryCancelCount(), dryBefore) << "Escape ended it, not a queue run dry";
     EXPECT_EQ(rect, CRect(300, 100, 304, 400));  // the last place drawn
     const int expected = solid ? 2 : 1;          // the halftone inverts every other pixel
     EXPECT_EQ(atBound, (std::vector<int>{expected, expected})) << solid;
