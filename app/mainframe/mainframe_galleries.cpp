@@ -91,7 +91,7 @@ void CMainFrame::CreateGalleryItems() {
     return pItems;
   };
   auto captions = [](const auto& list) {
-    return [&list](CTKControlGalleryItems& items) { AddCaptions(&items, list); };
+    return [pList = &list](CTKControlGalleryItems& items) { AddCaptions(&items, *pList); };
   };
 
   m_pItemsShapes = items(ID_GALLERY_SHAPES, CSize(20, 20), [](CTKControlGalleryItems& items) {

@@ -192,6 +192,7 @@ void CTKControlGallery::Reposition() {
   if (m_rcControl.IsRectEmpty()) {
     if (CTKControlGalleryItems* pItems = GetGalleryItems(); pItems && pItems->IsFillPending()) {
       m_arrPositions.clear();
+      m_nTotalHeight = 0;
       return;
     }
   }
