@@ -1046,6 +1046,43 @@ TEST_F(DeferredGalleryTest, TypingInTheFieldCompletesFromItemsNotMadeBefore) {
   EXPECT_EQ(m_nFills, 1);
 }
 
+// A gallery on a tool bar over a collection still to be made: the bar's
+// first layout makes the items, and they show.
+TEST_F(GalleryTest, AToolBarGalleryShowsItemsMadeAtItsFirstLayout) {
+  RowBar bar(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 100, 500, 180));
+  bar.SetCommandBars(&m_commandBars);
+  bar.SetPaintManager(new GalleryLook());
+  m_pItems = CTKControlGalleryItems::CreateItems(&m_commandBars, kGalleryId);
+  m_pItems->RemoveAll();
+  m_pItems->SetItemSize(CSize(40, 20));
+  int nFills = 0;
+  m_pItems->SetFiller([&nFills](CTKControlGalleryItems& items) {
+    ++nFills;
+    for (int i = 0; i < 6; ++i) items.AddItemCaption(u"Item");
+  });
+  auto* pGallery = new CTKControlGallery();
+  bar.GetControls()->Add(pGallery, kGalleryId);
+  pGallery->SetItems(m_pItems);
+  pGallery->SetWidth(120);
+  pGallery->SetHeight(40);
+  EXPECT_EQ(nFills, 0);
+  bar.OnRecalcLayout();
+  bar.Invalidate();
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(nFills, 1);
+  ASSERT_EQ(pGallery->GetItemCount(), 6);
+  // The rows the scroller's height shows, each item inked.
+  int nShown = 0;
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const CRect rc = pGallery->GetItemDrawRect(i);
+    if (rc.IsRectEmpty()) continue;
+    ++nShown;
+    EXPECT_TRUE(HasInk(bar.GetSafeHwnd(), rc));
+  }
+  EXPECT_GE(nShown, 4);
+}
+
 // A new filler for a collection a laid-out gallery shows: the gallery shows
 // the new items at once.
 TEST_F(GalleryTest, ANewFillerForAShownCollectionShowsItsItemsAtOnce) {
