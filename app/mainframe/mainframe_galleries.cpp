@@ -1,7 +1,9 @@
-// The main frame's gallery item collections: built once at creation, one
-// per command id, so that every gallery of that id shows them.
+// The main frame's gallery item collections, one per command id, so that
+// every gallery of that id shows them: made at creation, their items when
+// first shown.
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/ribbongallerydata.h"
@@ -77,68 +79,78 @@ std::set<std::u16string> SystemFaces() {
 
 void CMainFrame::CreateGalleryItems() {
   CTKCommandBars* pBars = GetCommandBars();
-  auto items = [pBars](int nId, CSize szItem) {
+  // Each collection is made now (its galleries bind to it), its items when
+  // a gallery first shows them: most are never opened in a session, and
+  // the font faces take the enumeration of every face of the system.
+  auto items = [pBars](int nId, CSize szItem, CTKControlGalleryItems::Filler filler) {
     CTKControlGalleryItems* pItems = CTKControlGalleryItems::CreateItems(pBars, nId);
-    if (pItems) pItems->SetItemSize(szItem);
+    if (pItems) {
+      pItems->SetItemSize(szItem);
+      pItems->SetFiller(std::move(filler));
+    }
     return pItems;
   };
+  auto captions = [](const auto& list) {
+    return [pList = &list](CTKControlGalleryItems& items) { AddCaptions(&items, *pList); };
+  };
 
-  if ((m_pItemsShapes = items(ID_GALLERY_SHAPES, CSize(20, 20)))) {
-    m_pItemsShapes->GetImageManager()->SetIconsFromBitmapResource(IDB_GALLERY_SHAPES, nullptr, 135, 20, 20);
+  m_pItemsShapes = items(ID_GALLERY_SHAPES, CSize(20, 20), [](CTKControlGalleryItems& items) {
+    items.GetImageManager()->SetIconsFromBitmapResource(IDB_GALLERY_SHAPES, nullptr, 135, 20, 20);
     for (const ShapeSection& section : kShapeSections) {
-      m_pItemsShapes->AddLabelCaption(section.label);
-      for (int i = section.nFirst; i <= section.nLast; ++i) m_pItemsShapes->AddItem(new CTKControlGalleryItem(), i, i);
+      items.AddLabelCaption(section.label);
+      for (int i = section.nFirst; i <= section.nLast; ++i) items.AddItem(new CTKControlGalleryItem(), i, i);
     }
-  }
-  if ((m_pItemsStyles = items(ID_GALLERY_STYLES, CSize(72, 56)))) {
-    CTKImageManager* pImages = m_pItemsStyles->GetImageManager();
+  });
+  m_pItemsStyles = items(ID_GALLERY_STYLES, CSize(72, 56), [](CTKControlGalleryItems& items) {
+    CTKImageManager* pImages = items.GetImageManager();
     pImages->SetMaskColor(kMagenta);
     pImages->SetIconsFromBitmapResource(IDB_GALLERY_STYLES, nullptr, 16, 64, 48);
     pImages->SetMaskColor(static_cast<COLORREF>(-1));
-    for (int i = 0; i < 16; ++i) m_pItemsStyles->AddItem(new CTKControlGalleryItem(), i, i);
-  }
-  if ((m_pItemsStyleSet = items(ID_GALLERY_STYLESET, CSize(0, 22))))
+    for (int i = 0; i < 16; ++i) items.AddItem(new CTKControlGalleryItem(), i, i);
+  });
+  m_pItemsStyleSet = items(ID_GALLERY_STYLESET, CSize(0, 22), [](CTKControlGalleryItems& items) {
     for (int i = 0; i < static_cast<int>(std::size(kStyleSets)); ++i)
-      m_pItemsStyleSet->AddItem(new CGalleryItemStyleSet(kStyleSets[i]), i);
-  if ((m_pItemsThemeColors = items(ID_GALLERY_THEMECOLORS, CSize(0, 20)))) {
-    m_pItemsThemeColors->AddLabelCaption(u"Built-In");
+      items.AddItem(new CGalleryItemStyleSet(kStyleSets[i]), i);
+  });
+  m_pItemsThemeColors = items(ID_GALLERY_THEMECOLORS, CSize(0, 20), [](CTKControlGalleryItems& items) {
+    items.AddLabelCaption(u"Built-In");
     for (int i = 0; i < ribbongallery::kThemeCount; ++i)
-      m_pItemsThemeColors->AddItem(new CGalleryItemThemeColors(i, ribbongallery::kThemeNames[i]), i);
-  }
-  if ((m_pItemsThemeFonts = items(ID_GALLERY_THEMEFONTS, CSize(0, 60)))) {
-    m_pItemsThemeFonts->AddLabelCaption(u"Built-In");
+      items.AddItem(new CGalleryItemThemeColors(i, ribbongallery::kThemeNames[i]), i);
+  });
+  m_pItemsThemeFonts = items(ID_GALLERY_THEMEFONTS, CSize(0, 60), [](CTKControlGalleryItems& items) {
+    items.AddLabelCaption(u"Built-In");
     for (int i = 0; i < ribbongallery::kThemeCount; ++i)
-      m_pItemsThemeFonts->AddItem(new CGalleryItemThemeFonts(i, ribbongallery::kThemeFontNames[i]), i);
-  }
-  if ((m_pItemsFontColor = items(ID_GALLERY_FONTCOLOR, CSize(17, 17)))) FillFontColorItems(0);
-  if ((m_pItemsBackColor = items(ID_GALLERY_BACKCOLOR, CSize(30, 30))))
+      items.AddItem(new CGalleryItemThemeFonts(i, ribbongallery::kThemeFontNames[i]), i);
+  });
+  m_pItemsFontColor = items(ID_GALLERY_FONTCOLOR, CSize(17, 17), nullptr);
+  FillFontColorItems(0);
+  m_pItemsBackColor = items(ID_GALLERY_BACKCOLOR, CSize(30, 30), [](CTKControlGalleryItems& items) {
     for (const ribbongallery::IdColour& colour : ribbongallery::kHighlightColours) {
       CString strName;
       strName.LoadString(static_cast<UINT>(colour.nNameId));
-      m_pItemsBackColor->AddItem(new CGalleryItemFontColor(colour.rgb, strName), colour.nNameId);
+      items.AddItem(new CGalleryItemFontColor(colour.rgb, strName), colour.nNameId);
     }
-  if ((m_pItemsFontFace = items(ID_GALLERY_FONTFACE, CSize(0, 26)))) {
+  });
+  m_pItemsFontFace = items(ID_GALLERY_FONTFACE, CSize(0, 26), [](CTKControlGalleryItems& items) {
     const std::set<std::u16string> faces = SystemFaces();
-    m_pItemsFontFace->AddLabelCaption(u"Recently Used Fonts");
+    items.AddLabelCaption(u"Recently Used Fonts");
     for (const char16_t* pFace : kRecentFaces)
-      if (faces.count(pFace)) m_pItemsFontFace->AddItem(new CGalleryItemFontFace(pFace));
-    m_pItemsFontFace->AddLabelCaption(u"All Fonts");
-    for (const std::u16string& face : faces) m_pItemsFontFace->AddItem(new CGalleryItemFontFace(face.c_str()));
-  }
-  if ((m_pItemsFontSize = items(ID_GALLERY_FONTSIZE, CSize(0, 17)))) AddCaptions(m_pItemsFontSize, kFontSizes);
-  if ((m_pItemsColumns = items(ID_GALLERY_COLUMNS, CSize(0, 44)))) {
-    m_pItemsColumns->GetImageManager()->SetIconsFromBitmapResource(IDB_GALLERY_COLUMNS, nullptr, 5, 32, 32);
-    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
-      m_pItemsColumns->AddItemCaptionId(kColumns[i], i, i);
-  }
-  if ((m_pItemsEnquiryRange = items(ID_ENQUIRY_RANGE_GALLERY, CSize(0, 17))))
-    AddCaptions(m_pItemsEnquiryRange, kEnquiryRanges);
-  if ((m_pItemsBackground = items(ID_BACKGROUND_GALLERY, CSize(0, 17)))) AddCaptions(m_pItemsBackground, kBackgrounds);
-  if ((m_pItemsPopStyle = items(ID_POP_STYLE_GALLERY, CSize(0, 17)))) AddCaptions(m_pItemsPopStyle, kPopStyles);
-  if ((m_pItemsPopEffect = items(ID_POP_EFFECT_GALLERY, CSize(0, 27)))) AddCaptions(m_pItemsPopEffect, kPopEffects);
-  if ((m_pItemsPopSpeed = items(ID_POP_SPEED_GALLERY, CSize(0, 17)))) AddCaptions(m_pItemsPopSpeed, kPopSpeeds);
-  if ((m_pItemsSkin = items(ID_SKIN_STYLE_GALLERY, CSize(0, 17)))) AddCaptions(m_pItemsSkin, kSkins);
-  if ((m_pItemsSkinSize = items(ID_SKIN_SIZE_GALLERY, CSize(0, 17)))) AddCaptions(m_pItemsSkinSize, kSkinSizes);
+      if (faces.count(pFace)) items.AddItem(new CGalleryItemFontFace(pFace));
+    items.AddLabelCaption(u"All Fonts");
+    for (const std::u16string& face : faces) items.AddItem(new CGalleryItemFontFace(face.c_str()));
+  });
+  m_pItemsFontSize = items(ID_GALLERY_FONTSIZE, CSize(0, 17), captions(kFontSizes));
+  m_pItemsColumns = items(ID_GALLERY_COLUMNS, CSize(0, 44), [](CTKControlGalleryItems& items) {
+    items.GetImageManager()->SetIconsFromBitmapResource(IDB_GALLERY_COLUMNS, nullptr, 5, 32, 32);
+    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) items.AddItemCaptionId(kColumns[i], i, i);
+  });
+  m_pItemsEnquiryRange = items(ID_ENQUIRY_RANGE_GALLERY, CSize(0, 17), captions(kEnquiryRanges));
+  m_pItemsBackground = items(ID_BACKGROUND_GALLERY, CSize(0, 17), captions(kBackgrounds));
+  m_pItemsPopStyle = items(ID_POP_STYLE_GALLERY, CSize(0, 17), captions(kPopStyles));
+  m_pItemsPopEffect = items(ID_POP_EFFECT_GALLERY, CSize(0, 27), captions(kPopEffects));
+  m_pItemsPopSpeed = items(ID_POP_SPEED_GALLERY, CSize(0, 17), captions(kPopSpeeds));
+  m_pItemsSkin = items(ID_SKIN_STYLE_GALLERY, CSize(0, 17), captions(kSkins));
+  m_pItemsSkinSize = items(ID_SKIN_SIZE_GALLERY, CSize(0, 17), captions(kSkinSizes));
 
   m_nShape = -1;
   m_nStyle = m_nColumns = m_nStyleSet = m_nThemeColors = m_nThemeFonts = 0;
@@ -146,15 +158,16 @@ void CMainFrame::CreateGalleryItems() {
 
 void CMainFrame::FillFontColorItems(int nTheme) {
   if (!m_pItemsFontColor || nTheme < 0 || nTheme >= ribbongallery::kThemeCount) return;
-  m_pItemsFontColor->RemoveAll();
-  m_pItemsFontColor->AddLabelCaption(u"Theme Colors");
-  // Row 0 stands apart from the block of shades below it.
-  for (int nRow = 0; nRow <= ribbongallery::kShadeRows; ++nRow)
-    for (int nColumn = 0; nColumn < ribbongallery::kThemeColumns; ++nColumn)
-      m_pItemsFontColor->AddItem(new CGalleryItemFontColor(ribbongallery::GridColour(nTheme, nRow, nColumn),
-                                                           ribbongallery::GridTooltip(nTheme, nRow, nColumn),
-                                                           nRow <= 1, nRow == 0 || nRow == ribbongallery::kShadeRows));
-  m_pItemsFontColor->AddLabelCaption(u"Standard Colors");
-  for (const ribbongallery::NamedColour& colour : ribbongallery::kStandardColours)
-    m_pItemsFontColor->AddItem(new CGalleryItemFontColor(colour.rgb, colour.name));
+  m_pItemsFontColor->SetFiller([nTheme](CTKControlGalleryItems& items) {
+    items.AddLabelCaption(u"Theme Colors");
+    // Row 0 stands apart from the block of shades below it.
+    for (int nRow = 0; nRow <= ribbongallery::kShadeRows; ++nRow)
+      for (int nColumn = 0; nColumn < ribbongallery::kThemeColumns; ++nColumn)
+        items.AddItem(new CGalleryItemFontColor(ribbongallery::GridColour(nTheme, nRow, nColumn),
+                                                ribbongallery::GridTooltip(nTheme, nRow, nColumn), nRow <= 1,
+                                                nRow == 0 || nRow == ribbongallery::kShadeRows));
+    items.AddLabelCaption(u"Standard Colors");
+    for (const ribbongallery::NamedColour& colour : ribbongallery::kStandardColours)
+      items.AddItem(new CGalleryItemFontColor(colour.rgb, colour.name));
+  });
 }

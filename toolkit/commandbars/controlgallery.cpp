@@ -170,6 +170,13 @@ int CTKControlGallery::MaxScrollPos() const {
 
 int CTKControlGallery::ClampScrollPos(int nPos) const { return std::clamp(nPos, 0, MaxScrollPos()); }
 
+BOOL CTKControlGallery::HasItems() const {
+  // Sizes ask only whether there are items: a collection waiting for its
+  // filler is not filled for that.
+  CTKControlGalleryItems* pItems = GetGalleryItems();
+  return pItems && (pItems->IsFillPending() || pItems->GetItemCount() > 0);
+}
+
 int CTKControlGallery::PositionCount() const {
   // Positions of items the collection no longer has are never read.
   return std::min(static_cast<int>(m_arrPositions.size()), GetItemCount());
@@ -179,6 +186,15 @@ void CTKControlGallery::Reposition() {
   if (!m_pParent || IsShownAsButton()) {
     m_arrPositions.clear();
     return;
+  }
+  // Not laid out yet (a copy kept for a reset, a drop-down never opened):
+  // items still to be made wait for the bar's layout to place them.
+  if (m_rcControl.IsRectEmpty()) {
+    if (CTKControlGalleryItems* pItems = GetGalleryItems(); pItems && pItems->IsFillPending()) {
+      m_arrPositions.clear();
+      m_nTotalHeight = 0;
+      return;
+    }
   }
   RepositionItems();
   if (m_nScrollPos > MaxScrollPos()) m_nScrollPos = MaxScrollPos();
@@ -856,18 +872,18 @@ CSize CTKControlGallery::GetSize(CDC* pDC) {
     return sz;
   }
   CSize sz(m_nWidth, m_nHeight);
-  if (m_nResizable && GetItemCount() > 0) sz.cx = std::max(static_cast<int>(sz.cx), GetCustomizeMinWidth());
+  if (m_nResizable && HasItems()) sz.cx = std::max(static_cast<int>(sz.cx), GetCustomizeMinWidth());
   return sz;
 }
 
 BOOL CTKControlGallery::IsCustomizeResizeAllow() const {
-  if (IsShownAsButton() || GetItemCount() == 0) return 0;
+  if (IsShownAsButton() || !HasItems()) return 0;
   return m_nResizable;
 }
 
 int CTKControlGallery::GetCustomizeMinWidth() const {
   CTKControlGalleryItems* pItems = GetGalleryItems();
-  if (!m_pParent || !pItems || pItems->GetItemCount() == 0) return 0;
+  if (!m_pParent || !HasItems()) return 0;
   if (m_pParent->GetType() == TKBarType::Popup)
     if (CTKControl* pOpener = m_pParent->GetControlPopup(); pOpener && pOpener != this &&
                                                            pOpener->GetType() == TKControlType::Gallery)
@@ -878,7 +894,7 @@ int CTKControlGallery::GetCustomizeMinWidth() const {
 
 int CTKControlGallery::GetCustomizeMinHeight() const {
   CTKControlGalleryItems* pItems = GetGalleryItems();
-  if (!m_pParent || !pItems || pItems->GetItemCount() == 0) return 0;
+  if (!m_pParent || !HasItems()) return 0;
   const CRect rcBorders = GetBorders();
   return std::max(static_cast<int>(pItems->GetItemSize().cy) + rcBorders.top + rcBorders.bottom, 32);
 }

@@ -200,6 +200,8 @@ class CTKControlGallery : public CTKControlPopup, public CTKScrollBase {
   BOOL IsSiblingAnimating() const;
   // The positions that belong to items the collection has.
   int PositionCount() const;
+  // The collection has items, or a filler still to make them.
+  BOOL HasItems() const;
   // The parent bar is a combo box's gallery drop-down.
   BOOL IsComboGalleryHost() const;
 

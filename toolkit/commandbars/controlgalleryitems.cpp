@@ -181,9 +181,34 @@ void CTKControlGalleryItems::OnItemsChanged() {
     if (auto* pGallery = dynamic_cast<CTKControlGallery*>(m_pAction->GetControl(i))) pGallery->OnItemsChanged();
 }
 
+void CTKControlGalleryItems::SetFiller(Filler filler) {
+  for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) {
+    m_arrItems[i]->m_pItems = nullptr;
+    m_arrItems[i]->InternalRelease();
+  }
+  m_arrItems.RemoveAll();
+  m_filler = std::move(filler);
+  // Galleries laid out already ask for the items now.
+  OnItemsChanged();
+}
+
+void CTKControlGalleryItems::Fill() {
+  // Taken out first: the filler's own calls find nothing pending.
+  Filler filler = std::move(m_filler);
+  m_filler = nullptr;
+  struct Filling {
+    BOOL& bFilling;
+    explicit Filling(BOOL& b) : bFilling(b) { bFilling = TRUE; }
+    ~Filling() { bFilling = FALSE; }
+  } filling(m_bFilling);
+  filler(*this);
+}
+
 CTKControlGalleryItem* CTKControlGalleryItems::InsertItem(int nIndex, CTKControlGalleryItem* pItem, int nId,
                                                           int nImage) {
   if (!pItem) return nullptr;
+  // Added after what the filler makes.
+  FillIfPending();
   if (nIndex < 0 || nIndex > GetItemCount()) nIndex = GetItemCount();
   m_arrItems.InsertAt(nIndex, pItem);
   for (int i = nIndex; i < GetItemCount(); ++i) m_arrItems[i]->m_nIndex = i;
@@ -197,7 +222,7 @@ CTKControlGalleryItem* CTKControlGalleryItems::InsertItem(int nIndex, CTKControl
       if (!pItem->m_pMarkup) pItem->m_strToolTip = strCaption;
     }
   }
-  OnItemsChanged();
+  if (!m_bFilling) OnItemsChanged();
   return pItem;
 }
 
@@ -234,12 +259,13 @@ CTKControlGalleryItem* CTKControlGalleryItems::AddLabelCaption(const CString& st
 }
 
 void CTKControlGalleryItems::RemoveAll() {
+  m_filler = nullptr;
   for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) {
     m_arrItems[i]->m_pItems = nullptr;
     m_arrItems[i]->InternalRelease();
   }
   m_arrItems.RemoveAll();
-  OnItemsChanged();
+  if (!m_bFilling) OnItemsChanged();
 }
 
 CTKControlGalleryItem* CTKControlGalleryItems::GetItem(int nIndex) const {

@@ -1,8 +1,12 @@
 // The items a gallery shows and the collection that holds them. A collection
 // belongs to the action of its command id, so every gallery bound to that id
 // (an inline gallery and its popup copy) shows the same items. Items are
-// reference counted; the collection holds one reference on each.
+// reference counted; the collection holds one reference on each. A
+// collection may be given a filler instead of its items: they are made when
+// something first asks for them, so one no gallery shows costs nothing.
 #pragma once
+
+#include <functional>
 
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
@@ -101,6 +105,9 @@ class CTKControlGalleryItems : public CCmdTarget {
   // the action has none. Null when the id can have no action.
   static CTKControlGalleryItems* CreateItems(CTKCommandBars* pCommandBars, int nId);
 
+  // Makes the collection's items; runs at most once.
+  using Filler = std::function<void(CTKControlGalleryItems&)>;
+
   // Tells every gallery linked to the action.
   virtual void OnItemsChanged();
   // TRUE when the collection drew the item itself.
@@ -123,9 +130,20 @@ class CTKControlGalleryItems : public CCmdTarget {
   CTKControlGalleryItem* AddItemCaptionId(const CString& strCaption, int nId, int nImage = -1);
   CTKControlGalleryItem* AddLabel(int nId);
   CTKControlGalleryItem* AddLabelCaption(const CString& strCaption);
+  // Drops the items and a filler that has not run.
   void RemoveAll();
 
-  int GetItemCount() const { return static_cast<int>(m_arrItems.GetSize()); }
+  // The items become what the filler makes, made when the count, an item
+  // or an insertion is first asked for (the galleries showing the
+  // collection ask at once). The filler's own additions tell no gallery:
+  // whoever asked reads them when it returns.
+  void SetFiller(Filler filler);
+  BOOL IsFillPending() const { return m_filler != nullptr; }
+
+  int GetItemCount() const {
+    FillIfPending();
+    return static_cast<int>(m_arrItems.GetSize());
+  }
   CTKControlGalleryItem* GetItem(int nIndex) const;
 
   CSize GetItemSize() const { return CSize(m_nItemWidth, m_nItemHeight); }
@@ -139,6 +157,11 @@ class CTKControlGalleryItems : public CCmdTarget {
   CTKMarkupContext* GetMarkupContext() const { return m_pMarkupContext; }
 
  private:
+  void FillIfPending() const {
+    if (m_filler) const_cast<CTKControlGalleryItems*>(this)->Fill();
+  }
+  void Fill();
+
   int m_nItemWidth = 0;
   int m_nItemHeight = kDefaultItemHeight;
   CTKImageManager* m_pImageManager = nullptr;
@@ -146,4 +169,6 @@ class CTKControlGalleryItems : public CCmdTarget {
   CTKControlAction* m_pAction = nullptr;
   CArray<CTKControlGalleryItem*, CTKControlGalleryItem*> m_arrItems;
   CTKMarkupContext* m_pMarkupContext = nullptr;
+  Filler m_filler;
+  BOOL m_bFilling = FALSE;
 };

@@ -1,6 +1,7 @@
 // Building the program's ribbon as the main window does at creation (its
-// icons, the gallery collections, the tabs with their groups and controls,
-// and the first layout) against loading the same tool-bar resources and
+// icons, the gallery collections, whose items and pictures wait until a
+// gallery first shows them, the tabs with their groups and controls, and
+// the first layout) against loading the same tool-bar resources and
 // pictures into an image manager alone. Each round builds on fresh command
 // bars of the running main window; "x_icons" is the median of the rounds'
 // build time / load time.
@@ -37,7 +38,7 @@ constexpr Strip kStrips[] = {
     {IDB_ICONS_FINANCIAL, 3, 16, 16},  {IDB_ICONS_REMINDER, 3, 16, 16}, {IDB_ICONS_TREE, 3, 16, 16},
     {IDB_ICONS_WINDOWS, 3, 16, 16},    {IDB_ICONS_SEARCH, 1, 16, 16},   {IDB_ICONS_SKIN, 2, 16, 16},
     {IDB_ICONS_SOUND, 1, 16, 16},      {IDB_ICONS_MESSAGES, 1, 16, 16}, {IDB_TOOLTIP_PICTURES, 5, 100, 130},
-    {IDB_ICONS_MINIMIZE, 2, 16, 16},   {IDB_GALLERY_SHAPES, 135, 20, 20}, {IDB_GALLERY_STYLES, 16, 64, 48},
+    {IDB_ICONS_MINIMIZE, 2, 16, 16},
 };
 
 int LoadPicturesAlone(CTKImageManager& images) {

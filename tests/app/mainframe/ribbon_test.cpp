@@ -227,6 +227,76 @@ TEST_F(RibbonFrame, AGalleryOpensFromItsFieldAndTheItemPickedBecomesTheSetting) 
   EXPECT_EQ(Frame().m_popupWnd.m_nStyle, CMyPopupWnd::kStyleBlue);
 }
 
+// The galleries' items are made when a gallery first shows them: the start
+// makes none. The enquiry field's drop-down, opened by a click, lists its
+// ranges, painted; the skin field's opens on the stored skin, selected.
+TEST_F(RibbonFrame, AFieldsGalleryListsItsItemsWhenFirstOpenedOnTheStoredOne) {
+  CMainFrame& frame = Frame();
+  CTKControlGalleryItems* const all[] = {
+      frame.m_pItemsShapes,      frame.m_pItemsStyles,        frame.m_pItemsStyleSet,   frame.m_pItemsThemeColors,
+      frame.m_pItemsThemeFonts,  frame.m_pItemsFontColor,     frame.m_pItemsBackColor,  frame.m_pItemsFontFace,
+      frame.m_pItemsFontSize,    frame.m_pItemsColumns,       frame.m_pItemsEnquiryRange, frame.m_pItemsBackground,
+      frame.m_pItemsPopStyle,    frame.m_pItemsPopEffect,     frame.m_pItemsPopSpeed,   frame.m_pItemsSkin,
+      frame.m_pItemsSkinSize};
+  for (size_t i = 0; i < std::size(all); ++i) {
+    ASSERT_NE(all[i], nullptr) << i;
+    EXPECT_TRUE(all[i]->IsFillPending()) << i;
+  }
+
+  // Opens the field's drop-down by its button; its gallery, shown.
+  auto open = [&](int nId) -> CTKControlGallery* {
+    auto* pCombo = dynamic_cast<CTKControlComboBox*>(RibbonControl(nId));
+    if (!pCombo) return nullptr;
+    const CRect rc = pCombo->GetRect();
+    POINT pt{rc.right - 4, rc.CenterPoint().y};
+    ::ClientToScreen(RibbonHwnd(), &pt);
+    ClickAt(CPoint(pt.x, pt.y));
+    auto* pDropDown = dynamic_cast<CTKControlComboBoxGalleryPopupBar*>(pCombo->GetCommandBar());
+    if (!pCombo->GetPopuped() || !pDropDown || !::IsWindowVisible(pDropDown->GetSafeHwnd())) return nullptr;
+    ::RedrawWindow(pDropDown->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    pv::test::PumpUntilIdle();
+    return pDropDown->GetGallery();
+  };
+
+  CTKControlGallery* pRanges = open(IDC_ENQUIRY_RANGE);
+  ASSERT_NE(pRanges, nullptr);
+  ASSERT_EQ(pRanges->GetItemCount(), 8);
+  EXPECT_EQ(Narrow(pRanges->GetItemText(0)), "tasktitle");
+  EXPECT_EQ(Narrow(pRanges->GetItemText(7)), "content");
+  const HWND hwndRanges = pRanges->GetParent()->GetSafeHwnd();
+  for (int i = 0; i < 8; ++i) {
+    const CRect rcItem = pRanges->GetItemDrawRect(i);
+    if (rcItem.IsRectEmpty()) continue;  // scrolled out of view
+    EXPECT_GT(InkIn(hwndRanges, rcItem), 3) << i;
+  }
+  EXPECT_FALSE(pRanges->GetItemDrawRect(0).IsRectEmpty());
+  // Only what was shown was made.
+  EXPECT_TRUE(frame.m_pItemsFontFace->IsFillPending());
+  EXPECT_TRUE(frame.m_pItemsSkin->IsFillPending());
+  pv::test::KeyPress(VK_ESCAPE);
+  pv::test::KeyPress(VK_ESCAPE);
+  Loop();
+
+  ClickTab(1);
+  CTKControlGallery* pSkins = open(ID_SKIN_STYLE);
+  ASSERT_NE(pSkins, nullptr);
+  ASSERT_EQ(pSkins->GetItemCount(), 8);
+  const int nStored = pSkins->GetSelectedItem();
+  ASSERT_GE(nStored, 0);
+  EXPECT_EQ(Narrow(pSkins->GetItemText(nStored)), "Office 2010 Black");
+  // The stored skin shows selected: its row's face is not the others'.
+  const HWND hwndSkins = pSkins->GetParent()->GetSafeHwnd();
+  const CRect rcStored = pSkins->GetItemDrawRect(nStored);
+  const CRect rcOther = pSkins->GetItemDrawRect(nStored == 0 ? 1 : 0);
+  ASSERT_FALSE(rcStored.IsRectEmpty());
+  ASSERT_FALSE(rcOther.IsRectEmpty());
+  EXPECT_NE(pv::test::WindowPixel(hwndSkins, rcStored.right - 3, rcStored.CenterPoint().y),
+            pv::test::WindowPixel(hwndSkins, rcOther.right - 3, rcOther.CenterPoint().y));
+  pv::test::KeyPress(VK_ESCAPE);
+  pv::test::KeyPress(VK_ESCAPE);
+  Loop();
+}
+
 TEST_F(RibbonFrame, TheRibbonMinimisesAndComesBackByItsButtons) {
   CRect rcRibbon;
   ::GetWindowRect(RibbonHwnd(), &rcRibbon);

@@ -942,6 +942,170 @@ TEST_F(GalleryTest, AComboOpensItsGalleryDropDownMovesThroughItByKeysAndChoosesW
   pv::test::PumpUntilIdle();
 }
 
+// ---- items made when first shown ----
+
+// A combo box on a bar whose gallery drop-down shows a collection that makes
+// its four items only when asked; the runs of the filler are counted.
+class DeferredGalleryTest : public GalleryTest {
+ protected:
+  static constexpr int kComboId = 330;
+
+  DeferredGalleryTest() : m_comboBar(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 100, 500, 140)) {
+    m_site.m_commands.insert(kComboId);
+    m_comboBar.SetCommandBars(&m_commandBars);
+    m_pCombo = static_cast<CTKControlComboBox*>(m_comboBar.Add(TKControlType::ComboBox, kComboId, u"Font"));
+    m_pCombo->SetDropDownStyle(TRUE);
+    m_pCombo->EnableAutoComplete(TRUE);
+    m_pCombo->SetWidth(160);
+    m_dropDown.reset(CTKControlComboBoxGalleryPopupBar::CreateComboBoxGalleryPopupBar(&m_commandBars));
+    m_dropDown->SetPaintManager(new GalleryLook());
+    m_pItems = CTKControlGalleryItems::CreateItems(&m_commandBars, kGalleryId);
+    m_pItems->RemoveAll();
+    m_pItems->SetItemSize(CSize(0, 20));
+    m_pItems->SetFiller([this](CTKControlGalleryItems& items) {
+      ++m_nFills;
+      for (const char16_t* s : {u"Arial", u"Book", u"Courier", u"Mono"}) items.AddItemCaption(s);
+    });
+    m_pGallery = new CTKControlGallery();
+    m_dropDown->GetControls()->Add(m_pGallery, kGalleryId);
+    m_pGallery->SetItems(m_pItems);
+    m_pGallery->SetWidth(160);
+    m_pGallery->SetHeight(80);
+    m_pGallery->SetResizable(FALSE, TRUE);
+    m_pCombo->SetCommandBar(m_dropDown.get());
+    m_comboBar.OnRecalcLayout();
+    pv::test::PumpUntilIdle();
+  }
+  ~DeferredGalleryTest() override {
+    if (m_dropDown) m_dropDown->SetTrackingMode(TKTrackingMode::Off);
+    ::SetFocus(m_site.GetSafeHwnd());
+    pv::test::PumpUntilIdle();
+  }
+
+  void OpenDropDown() {
+    const POINT pt = m_comboBar.ScreenPoint(m_pCombo, 4);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  }
+  // Each item of the open drop-down painted where it lies, with its caption.
+  void ExpectItemsShown() {
+    ASSERT_TRUE(m_pCombo->GetPopuped());
+    ASSERT_TRUE(::IsWindowVisible(m_dropDown->GetSafeHwnd()));
+    ASSERT_EQ(m_pGallery->GetItemCount(), 4);
+    m_dropDown->Invalidate();
+    pv::test::PumpUntilIdle();
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const CRect rc = m_pGallery->GetItemDrawRect(i);
+      ASSERT_FALSE(rc.IsRectEmpty());
+      EXPECT_TRUE(HasInk(m_dropDown->GetSafeHwnd(), rc));
+    }
+  }
+
+  RowBar m_comboBar;
+  CTKControlComboBox* m_pCombo = nullptr;
+  std::unique_ptr<CTKControlComboBoxGalleryPopupBar, cbtest::ReleaseBar> m_dropDown;
+  CTKControlGallery* m_pGallery = nullptr;
+  int m_nFills = 0;
+};
+
+// Laying the bar out and copying the drop-down (as the bars keep a copy of
+// their controls for a reset) make nothing; the first opening shows every
+// item, made once, and so does the next.
+TEST_F(DeferredGalleryTest, TheItemsAreMadeOnceWhenTheDropDownFirstOpens) {
+  cbtest::PopupPtr copy(m_dropDown->Clone(TRUE));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(m_nFills, 0);
+  OpenDropDown();
+  ExpectItemsShown();
+  EXPECT_EQ(m_nFills, 1);
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  ASSERT_FALSE(m_pCombo->GetPopuped());
+  OpenDropDown();
+  ExpectItemsShown();
+  EXPECT_EQ(m_nFills, 1);
+  // The copy shows the same collection.
+  auto* pCopied = dynamic_cast<CTKControlGallery*>(copy->GetControl(0));
+  ASSERT_NE(pCopied, nullptr);
+  EXPECT_EQ(pCopied->GetItemText(2), CString(u"Courier"));
+}
+
+// Typing in the field before the list was ever opened completes from the
+// items, made for it.
+TEST_F(DeferredGalleryTest, TypingInTheFieldCompletesFromItemsNotMadeBefore) {
+  const POINT pt = m_comboBar.ScreenPoint(m_pCombo);
+  pv::test::AdvanceAndPump(1000);
+  pv::test::Click(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(m_pCombo->GetEditCtrl() && m_pCombo->GetEditCtrl()->GetSafeHwnd());
+  pv::test::TypeText(u"co");
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(m_pCombo->GetEditText(), CString(u"Courier"));
+  EXPECT_EQ(m_nFills, 1);
+}
+
+// A gallery on a tool bar over a collection still to be made: the bar's
+// first layout makes the items, and they show.
+TEST_F(GalleryTest, AToolBarGalleryShowsItemsMadeAtItsFirstLayout) {
+  RowBar bar(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 100, 500, 180));
+  bar.SetCommandBars(&m_commandBars);
+  bar.SetPaintManager(new GalleryLook());
+  m_pItems = CTKControlGalleryItems::CreateItems(&m_commandBars, kGalleryId);
+  m_pItems->RemoveAll();
+  m_pItems->SetItemSize(CSize(40, 20));
+  int nFills = 0;
+  m_pItems->SetFiller([&nFills](CTKControlGalleryItems& items) {
+    ++nFills;
+    for (int i = 0; i < 6; ++i) items.AddItemCaption(u"Item");
+  });
+  auto* pGallery = new CTKControlGallery();
+  bar.GetControls()->Add(pGallery, kGalleryId);
+  pGallery->SetItems(m_pItems);
+  pGallery->SetWidth(120);
+  pGallery->SetHeight(40);
+  EXPECT_EQ(nFills, 0);
+  bar.OnRecalcLayout();
+  bar.Invalidate();
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(nFills, 1);
+  ASSERT_EQ(pGallery->GetItemCount(), 6);
+  // The rows the scroller's height shows, each item inked.
+  int nShown = 0;
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const CRect rc = pGallery->GetItemDrawRect(i);
+    if (rc.IsRectEmpty()) continue;
+    ++nShown;
+    EXPECT_TRUE(HasInk(bar.GetSafeHwnd(), rc));
+  }
+  EXPECT_GE(nShown, 4);
+}
+
+// A new filler for a collection a laid-out gallery shows: the gallery shows
+// the new items at once.
+TEST_F(GalleryTest, ANewFillerForAShownCollectionShowsItsItemsAtOnce) {
+  CTKControlGallery* pGallery = MakeGallery(TKBarType::Popup, CSize(120, 100), CSize(40, 20), Plain(2));
+  int nFills = 0;
+  m_pItems->SetFiller([&nFills](CTKControlGalleryItems& items) {
+    ++nFills;
+    for (int i = 0; i < 7; ++i) items.AddItemCaption(u"New");
+  });
+  EXPECT_EQ(nFills, 1);
+  Paint();
+  ASSERT_EQ(pGallery->GetItemCount(), 7);
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(pGallery->GetItemDrawRect(i).IsRectEmpty());
+    EXPECT_TRUE(HasInk(Hwnd(), pGallery->GetItemDrawRect(i)));
+  }
+  // Items added later come after the filler's.
+  m_pItems->AddItemCaption(u"Last");
+  EXPECT_EQ(pGallery->GetItemText(7), CString(u"Last"));
+  EXPECT_EQ(nFills, 1);
+}
+
 // ---- the stored form ----
 
 class GalleryExchangeTest : public cbtest::CommandBarsFixture {
