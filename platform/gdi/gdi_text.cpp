@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -77,6 +78,13 @@ struct FontState {
   std::map<std::string, double> cellRatios;
   // The enumeration's metrics by face and pitch; cleared when fonts are added.
   std::map<std::string, TEXTMETRICW> enumeratedMetrics;
+  // ResolvedFamily and SharedFamily by the name asked for, and the installed
+  // families by FamilyKey; cleared when fonts are added.
+  std::unordered_map<std::string, std::string> resolvedFamilies;
+  std::unordered_map<std::string, std::string> sharedFamilies;
+  std::set<std::string> installedFamilies;
+  bool ownConfig = false;   // our configuration loaded, not the system's
+  bool shareFamilies = true;  // off: fonts ask Pango for the names they were given
   unsigned generation = 0;  // counts the fonts added since start
 };
 
@@ -122,6 +130,7 @@ static FontState& Fonts() {
       f->config = FcInitLoadConfigAndFonts();
     } else {
       FcConfigBuildFonts(f->config);
+      f->ownConfig = true;
     }
     // Ours is the library's current configuration before the font map is
     // made: the map initialises the library (FcInit), which otherwise loads
@@ -129,6 +138,11 @@ static FontState& Fonts() {
     // scanned (a third of an empty start-up), for nothing that we draw.
     FcConfigSetCurrent(f->config);
     f->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    // The map's resolution is that of our contexts: Pango measures a font's
+    // average character width in a context of its own at the map's
+    // resolution, and at ours that context's font pattern is the one the
+    // font was matched for, so Pango does not match it again.
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(f->map), 72.0);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(f->map), f->config);
     f->ctx = MakeContext(f->map, true);
     f->ctxMono = MakeContext(f->map, false);
@@ -139,6 +153,99 @@ static FontState& Fonts() {
     return f;
   }();
   return *fonts;
+}
+
+// ---- family names ------------------------------------------------------------------------------------
+static std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// A family name as the font library compares them: case and blanks ignored.
+static std::string FamilyKey(const char* name) {
+  FcChar8* lower = FcStrDowncase(reinterpret_cast<const FcChar8*>(name));
+  std::string key;
+  for (const FcChar8* c = lower; c && *c; ++c)
+    if (*c != ' ') key += static_cast<char>(*c);
+  FcStrFree(lower);
+  return key;
+}
+
+static const std::set<std::string>& InstalledFamilies() {
+  FontState& f = Fonts();
+  if (f.installedFamilies.empty()) {
+    for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+      FcFontSet* set = FcConfigGetFonts(f.config, which);
+      for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8* name = nullptr;
+        for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k)
+          f.installedFamilies.insert(FamilyKey(reinterpret_cast<const char*>(name)));
+      }
+    }
+  }
+  return f.installedFamilies;
+}
+
+// The installed family fontconfig gives for `family` in our configuration
+// (an alias such as "Arial" gives the face that stands in for it), or
+// `family` itself when nothing matches; kept by name until fonts are added.
+static std::string ResolvedFamily(const std::string& family) {
+  const std::string lower = Lower(family);
+  if (lower == "marlett" || lower == "pravenortest") return family;
+  FontState& f = Fonts();
+  if (auto known = f.resolvedFamilies.find(family); known != f.resolvedFamilies.end()) return known->second;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(f.config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(f.config, pattern, &result);
+  std::string resolved = family;
+  FcChar8* name = nullptr;
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+    resolved = reinterpret_cast<const char*>(name);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  f.resolvedFamilies.emplace(family, resolved);
+  return resolved;
+}
+
+// What decides which installed faces a font asking for `family` gets, and in
+// which order: the installed families among the names our configuration
+// substitutes for it, in order, each with its binding.
+static std::vector<std::pair<std::string, FcValueBinding>> FamilyRanking(const std::string& family) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(Fonts().config, pattern, FcMatchPattern);
+  const std::set<std::string>& installed = InstalledFamilies();
+  std::vector<std::pair<std::string, FcValueBinding>> ranking;
+  FcValue value;
+  FcValueBinding binding;
+  for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
+    if (value.type != FcTypeString) continue;
+    std::string key = FamilyKey(reinterpret_cast<const char*>(value.u.s));
+    if (installed.count(key)) ranking.emplace_back(std::move(key), binding);
+  }
+  FcPatternDestroy(pattern);
+  return ranking;
+}
+
+// The family a font asking for `face` gives Pango: the installed family the
+// name stands for when both names rank the installed faces alike (the same
+// face drawn, the same faces for the characters it lacks), else `face`.
+// Every alias of a face at one size is then one font pattern, matched once
+// (Pango matches each new pattern on two threads of its own), and the very
+// pattern Pango measures the face with, which names the face by its family.
+static std::string SharedFamily(const std::string& face) {
+  FontState& f = Fonts();
+  if (!f.ownConfig || !f.shareFamilies || face.find(',') != std::string::npos) return face;
+  if (auto known = f.sharedFamilies.find(face); known != f.sharedFamilies.end()) return known->second;
+  std::string shared = face;
+  const std::string resolved = ResolvedFamily(face);
+  if (resolved != face && FamilyRanking(face) == FamilyRanking(resolved)) shared = resolved;
+  f.sharedFamilies.emplace(face, shared);
+  return shared;
 }
 
 // ---- fonts ---------------------------------------------------------------------------------------------
@@ -179,13 +286,8 @@ Font::~Font() {
   for (auto& e : scaled) delete e.second;
 }
 
-static std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // Ascent+descent per pixel of em of a family (for positive lfHeight).
+// `family` is the one SharedFamily gives: the aliases of a face share it.
 static double CellRatio(const std::string& family, int weight, bool italic) {
   std::string key = family + "/" + std::to_string(weight) + (italic ? "i" : "");
   auto it = Fonts().cellRatios.find(key);
@@ -233,6 +335,7 @@ static FontImpl* Build(const LOGFONTW& lf) {
     return fi;
   }
   if (face.empty()) face = "MS Shell Dlg";
+  face = SharedFamily(face);
   int weight = lf.lfWeight == 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
   bool italic = lf.lfItalic != 0;
   double em;
@@ -1361,31 +1464,6 @@ static std::vector<std::string> Families() {
   return out;
 }
 
-// The installed family fontconfig gives for `family` in our configuration
-// (an alias such as "Arial" gives the face that stands in for it), or
-// `family` itself when nothing matches. The enumeration measures each face
-// once, kept until fonts are added: every alias of one face has that face's
-// metrics, and Pango's font matching (two threads per new font pattern)
-// runs once per face, not once per name and enumeration.
-static std::string ResolvedFamily(const std::string& family) {
-  const std::string lower = Lower(family);
-  if (lower == "marlett" || lower == "pravenortest") return family;
-  FcConfig* config = Fonts().config;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  std::string resolved = family;
-  FcChar8* name = nullptr;
-  if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
-    resolved = reinterpret_cast<const char*>(name);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
-  return resolved;
-}
-
 static std::vector<EnumeratedFontForTests>& ExtraFonts() {
   static std::vector<EnumeratedFontForTests> fonts;
   return fonts;
@@ -1398,6 +1476,10 @@ static int& AllFamilyEnumerations() {
 void pv::gdi::SetExtraEnumeratedFontsForTests(std::vector<EnumeratedFontForTests> fonts) {
   PV_GDI_LOCK;
   ExtraFonts() = std::move(fonts);
+}
+void pv::gdi::SetFontFamilySharingForTests(bool on) {
+  PV_GDI_LOCK;
+  Fonts().shareFamilies = on;
 }
 int pv::gdi::AllFamilyEnumerationsForTests() {
   PV_GDI_LOCK;
@@ -1437,6 +1519,8 @@ static int Enumerate(HDC hdc, const std::string& only, BYTE charset, FONTENUMPRO
     std::u16string script = symbol ? u"Symbol" : u"Western";
     std::memcpy(elf.elfScript, script.data(), script.size() * 2);
     NEWTEXTMETRICEXW ntm{};
+    // Each face is measured once, kept until fonts are added: every alias
+    // of one face has that face's metrics.
     std::string face;
     {
       PV_GDI_LOCK;
@@ -1539,6 +1623,9 @@ int AddFontResourceEx(LPCWSTR path, DWORD, void*) {
   pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(f.map));
   f.cellRatios.clear();
   f.enumeratedMetrics.clear();
+  f.resolvedFamilies.clear();
+  f.sharedFamilies.clear();
+  f.installedFamilies.clear();
   ++f.generation;
   return 1;
 }
