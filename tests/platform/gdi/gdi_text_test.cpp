@@ -717,4 +717,59 @@ TEST(GdiText, AliasesOfAFaceAtOneSizeAreMatchedOnce) {
   EXPECT_EQ(g_fontMatches.load() - bold, 1) << "one face, one size, bold";
 }
 
+// A face added while the program runs: the name that asked for it before
+// (and got the stand-in face) gets it from then on, in a font made after
+// and in the enumeration, which reports the added face's own metrics.
+// Returns 0, or the number of the check that failed.
+constexpr char kAddedFaceFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char16_t kAddedFacePath[] = u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+int AddedFaceCheck() {
+  auto width = [](const char16_t* face) {
+    Canvas c(10, 10);
+    FontScope fs(c.dc, face, -13);
+    SIZE size{};
+    GetTextExtentPoint32(c.dc, u"Pravenor Quick", 14, &size);
+    return size.cx;
+  };
+  const LONG standIn = width(u"Liberation Sans");
+  if (width(u"DejaVu Sans") != standIn) return 1;
+  if (AddFontResourceEx(kAddedFacePath, 0, nullptr) != 1) return 2;
+  if (width(u"DejaVu Sans") == standIn) return 3;
+  struct Found {
+    int n = 0;
+    LOGFONTW lf{};
+    TEXTMETRICW tm{};
+  } found;
+  EnumFontFamilies(
+      GetScreenDC(), u"DejaVu Sans",
+      [](const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD, LPARAM p) {
+        auto* f = reinterpret_cast<Found*>(p);
+        ++f->n;
+        f->lf = *lf;
+        f->tm = *tm;
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  if (found.n != 1) return 4;
+  HFONT font = CreateFontIndirect(&found.lf);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, font);
+  TEXTMETRICW tm{};
+  GetTextMetrics(mem, &tm);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(font);
+  if (tm.tmAveCharWidth != found.tm.tmAveCharWidth || tm.tmMaxCharWidth != found.tm.tmMaxCharWidth ||
+      tm.tmHeight != found.tm.tmHeight || tm.tmAscent != found.tm.tmAscent)
+    return 5;
+  return 0;
+}
+
+TEST(GdiTextDeathTest, AFaceAddedLaterIsFoundByTheNameThatAskedBefore) {
+  if (access(kAddedFaceFile, R_OK) != 0) GTEST_SKIP() << "no face to add";
+  // A process of its own: the added face would stay for the other tests.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(AddedFaceCheck()), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
