@@ -28,8 +28,9 @@ void SetExtraEnumeratedFontsForTests(std::vector<EnumeratedFontForTests> fonts);
 // EnumFontFamilies/EnumFontFamiliesEx calls made without a face name.
 int AllFamilyEnumerationsForTests();
 // Fonts made from now on name the installed family their face stands for
-// where that draws the same (on, the default), or the name they were given
-// (off): a test compares the two.
+// where that draws the same and share the metrics of fonts alike (on, the
+// default), or name the face they were given and are measured each on its
+// own (off): a test compares the two.
 void SetFontFamilySharingForTests(bool on);
 
 }  // namespace pv::gdi

@@ -65,6 +65,11 @@ static std::vector<int> ByteOffsets(const char16_t* s, int n) {
 }
 
 // ---- font configuration ----------------------------------------------------------------------------
+// What Pango's metrics give a font description, in device pixels.
+struct FaceMetrics {
+  int ascent, descent, aveWidth, maxWidth, underlinePos, underlineThickness, strikePos;
+};
+
 // The text layer's share of the GDI state, made on first use and never
 // destroyed; guarded by the GDI lock (PV_GDI_LOCK) like the rest of it.
 struct FontState {
@@ -78,13 +83,18 @@ struct FontState {
   std::map<std::string, double> cellRatios;
   // The enumeration's metrics by face and pitch; cleared when fonts are added.
   std::map<std::string, TEXTMETRICW> enumeratedMetrics;
+  // Metrics by font description (family, weight, size, style, rendering);
+  // cleared when fonts are added.
+  std::unordered_map<std::string, FaceMetrics> faceMetrics;
   // ResolvedFamily and SharedFamily by the name asked for, and the installed
   // families by FamilyKey; cleared when fonts are added.
   std::unordered_map<std::string, std::string> resolvedFamilies;
   std::unordered_map<std::string, std::string> sharedFamilies;
   std::set<std::string> installedFamilies;
   bool ownConfig = false;   // our configuration loaded, not the system's
-  bool shareFamilies = true;  // off: fonts ask Pango for the names they were given
+  // Off: fonts ask Pango for the names they were given and each is measured
+  // on its own.
+  bool shareFamilies = true;
   unsigned generation = 0;  // counts the fonts added since start
 };
 
@@ -351,16 +361,33 @@ static FontImpl* Build(const LOGFONTW& lf) {
   pango_font_description_set_style(fi->desc, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_font_description_set_absolute_size(fi->desc, em * PANGO_SCALE);
   PangoContext* ctx = fi->mono ? Fonts().ctxMono : Fonts().ctx;
-  PangoFontMetrics* m = pango_context_get_metrics(ctx, fi->desc, nullptr);
-  fi->ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
-  fi->descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
+  // Fonts of one description share their metrics: Pango lays a sample text
+  // out for every metrics query, and a program makes many fonts alike.
+  const std::string metricsKey = face + '\n' + std::to_string(weight) + '/' + std::to_string(fi->em) +
+                                 (italic ? "i" : "") + (fi->mono ? "m" : "") + (fi->underline ? "u" : "") +
+                                 (fi->strike ? "s" : "");
+  const FaceMetrics* known = nullptr;
+  if (Fonts().shareFamilies)
+    if (auto it = Fonts().faceMetrics.find(metricsKey); it != Fonts().faceMetrics.end()) known = &it->second;
+  if (known) {
+    fi->ascent = known->ascent;
+    fi->descent = known->descent;
+    fi->aveWidth = known->aveWidth;
+    fi->underlinePos = known->underlinePos;
+    fi->underlineThickness = known->underlineThickness;
+    fi->strikePos = known->strikePos;
+  } else {
+    PangoFontMetrics* m = pango_context_get_metrics(ctx, fi->desc, nullptr);
+    fi->ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
+    fi->descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
+    fi->aveWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
+    fi->underlinePos = fi->ascent - PANGO_PIXELS(pango_font_metrics_get_underline_position(m));
+    fi->underlineThickness = std::max(1, PANGO_PIXELS(pango_font_metrics_get_underline_thickness(m)));
+    fi->strikePos = fi->ascent - PANGO_PIXELS(pango_font_metrics_get_strikethrough_position(m));
+    pango_font_metrics_unref(m);
+  }
   fi->height = fi->ascent + fi->descent;
   fi->internalLeading = std::max(0, fi->height - fi->em);
-  fi->aveWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
-  fi->underlinePos = fi->ascent - PANGO_PIXELS(pango_font_metrics_get_underline_position(m));
-  fi->underlineThickness = std::max(1, PANGO_PIXELS(pango_font_metrics_get_underline_thickness(m)));
-  fi->strikePos = fi->ascent - PANGO_PIXELS(pango_font_metrics_get_strikethrough_position(m));
-  pango_font_metrics_unref(m);
   fi->layout = pango_layout_new(ctx);
   pango_layout_set_font_description(fi->layout, fi->desc);
   pango_layout_set_single_paragraph_mode(fi->layout, TRUE);
@@ -371,14 +398,18 @@ static FontImpl* Build(const LOGFONTW& lf) {
     pango_layout_set_attributes(fi->layout, al);
     pango_attr_list_unref(al);
   }
-  int wW = 0;
-  {
+  if (known) {
+    fi->maxWidth = known->maxWidth;
+  } else {
     pango_layout_set_text(fi->layout, "W", 1);
     PangoRectangle lr;
     pango_layout_get_pixel_extents(fi->layout, nullptr, &lr);
-    wW = lr.width;
+    fi->maxWidth = std::max(lr.width, fi->aveWidth);
+    if (Fonts().shareFamilies)
+      Fonts().faceMetrics[metricsKey] = FaceMetrics{fi->ascent,         fi->descent,  fi->aveWidth,
+                                                    fi->maxWidth,       fi->underlinePos, fi->underlineThickness,
+                                                    fi->strikePos};
   }
-  fi->maxWidth = std::max(wW, fi->aveWidth);
   fi->hasText = false;
   return fi;
 }
@@ -1623,6 +1654,7 @@ int AddFontResourceEx(LPCWSTR path, DWORD, void*) {
   pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(f.map));
   f.cellRatios.clear();
   f.enumeratedMetrics.clear();
+  f.faceMetrics.clear();
   f.resolvedFamilies.clear();
   f.sharedFamilies.clear();
   f.installedFamilies.clear();

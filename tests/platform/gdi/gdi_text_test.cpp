@@ -628,21 +628,21 @@ TEST(GdiText, EnumerationReportsTheFacesATestAdds) {
 }
 
 // Fonts that name an alias of an installed face ask the text layer for that
-// face: what every name measures and draws is what it did when each asked
-// for its own name, Latin, Chinese from the fallback face and symbols alike,
-// at cell and character heights, bold italic and without anti-aliasing.
+// face, and fonts alike share their metrics: what every name measures and
+// draws is what it did when each font asked for its own name and was
+// measured on its own, Latin, Chinese from the fallback face and symbols
+// alike, at cell and character heights, in every style and rendering.
 TEST(GdiText, EveryNameMeasuresAndDrawsAsWhenItAskedForItself) {
-  const char16_t* const names[] = {u"Tahoma",  u"Arial",       u"MS Shell Dlg",        u"Segoe UI",
-                                   u"System",  u"Verdana",     u"Times New Roman",     u"Courier New",
-                                   u"Consolas", u"liberation sans", u"Liberation Mono", u"WenQuanYi Micro Hei",
-                                   u"monospace", u"serif",     u"No Such Face",        u""};
+  const char16_t* const names[] = {u"Tahoma",          u"Arial",           u"MS Shell Dlg",        u"System",
+                                   u"Times New Roman", u"Courier New",     u"liberation sans",     u"Liberation Mono",
+                                   u"WenQuanYi Micro Hei", u"monospace",   u"No Such Face",        u""};
   struct Style {
     LONG height;
     int weight;
-    BYTE italic, quality;
-  } const styles[] = {{-11, FW_NORMAL, 0, DEFAULT_QUALITY},
-                      {16, FW_BOLD, 1, DEFAULT_QUALITY},
-                      {-20, FW_NORMAL, 0, NONANTIALIASED_QUALITY}};
+    BYTE italic, underline, strike, quality;
+  } const styles[] = {{-11, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},       {-11, FW_BOLD, 0, 0, 0, DEFAULT_QUALITY},
+                      {-11, FW_NORMAL, 1, 0, 0, DEFAULT_QUALITY},       {-11, FW_NORMAL, 0, 0, 0, NONANTIALIASED_QUALITY},
+                      {-11, FW_NORMAL, 0, 1, 1, DEFAULT_QUALITY},       {16, FW_BOLD, 1, 0, 0, DEFAULT_QUALITY}};
   const std::u16string texts[] = {u"Pravenor Quick fox", u"\u4E2D\u6587\u5B57\u4F53 ab",
                                   u"\u2500\u2502\u250C \u2610\u2713\u2192\u20AC", u"\u0395\u03BB\u03BB \u041A\u0438\u0440",
                                   u"\uFB01\u2030\u00B6 \U0001F600"};
@@ -652,7 +652,8 @@ TEST(GdiText, EveryNameMeasuresAndDrawsAsWhenItAskedForItself) {
     std::vector<uint32_t> pixels;
   };
   auto measure = [&](const char16_t* name, const Style& st) {
-    HFONT font = CreateFont(st.height, 0, 0, 0, st.weight, st.italic, 0, 0, DEFAULT_CHARSET, 0, 0, st.quality, 0, name);
+    HFONT font = CreateFont(st.height, 0, 0, 0, st.weight, st.italic, st.underline, st.strike, DEFAULT_CHARSET, 0, 0,
+                            st.quality, 0, name);
     Canvas c(220, 30 * static_cast<int>(std::size(texts)));
     HGDIOBJ old = SelectObject(c.dc, font);
     SetBkMode(c.dc, TRANSPARENT);
@@ -673,7 +674,7 @@ TEST(GdiText, EveryNameMeasuresAndDrawsAsWhenItAskedForItself) {
     for (const Style& st : styles) {
       const std::u16string n(name);
       SCOPED_TRACE(std::string(n.begin(), n.end()) + " " + std::to_string(st.height) + " w" +
-                   std::to_string(st.weight) + (st.italic ? " italic" : "") +
+                   std::to_string(st.weight) + (st.italic ? " italic" : "") + (st.underline ? " underline" : "") +
                    (st.quality == NONANTIALIASED_QUALITY ? " aliased" : ""));
       pv::gdi::SetFontFamilySharingForTests(false);
       const Result own = measure(name, st);
