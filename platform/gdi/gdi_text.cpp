@@ -70,6 +70,15 @@ struct FaceMetrics {
   int ascent, descent, aveWidth, maxWidth, underlinePos, underlineThickness, strikePos;
 };
 
+// Widths of the texts measured so far in one font, in Pango units, under the
+// fonts' generation `generation`: a layout measures each label of a bar
+// again at every pass, many labels in turn, and many fonts alike measure
+// the same labels.
+struct KeptWidths {
+  std::unordered_map<std::u16string, int> widths;
+  unsigned generation = 0;
+};
+
 // The text layer's share of the GDI state, made on first use and never
 // destroyed; guarded by the GDI lock (PV_GDI_LOCK) like the rest of it.
 struct FontState {
@@ -86,6 +95,8 @@ struct FontState {
   // Metrics by font description (family, weight, size, style, rendering);
   // cleared when fonts are added.
   std::unordered_map<std::string, FaceMetrics> faceMetrics;
+  // Kept widths by font description, never removed (fonts point at them).
+  std::unordered_map<std::string, KeptWidths> keptWidths;
   // ResolvedFamily and SharedFamily by the name asked for, and the installed
   // families by FamilyKey; cleared when fonts are added.
   std::unordered_map<std::string, std::string> resolvedFamilies;
@@ -93,7 +104,7 @@ struct FontState {
   std::set<std::string> installedFamilies;
   bool ownConfig = false;   // our configuration loaded, not the system's
   // Off: fonts ask Pango for the names they were given and each is measured
-  // on its own.
+  // on its own, its widths kept for itself.
   bool shareFamilies = true;
   unsigned generation = 0;  // counts the fonts added since start
 };
@@ -279,11 +290,9 @@ struct FontImpl {
   // generation it was laid out under (a font added may change it).
   int lastWidth = -1;
   unsigned lastGeneration = 0;
-  // Widths of the texts measured so far, in Pango units, under the fonts'
-  // generation widthsGeneration: a layout measures each label of a bar
-  // again at every pass, many labels in turn.
-  std::unordered_map<std::u16string, int> widths;
-  unsigned widthsGeneration = 0;
+  // The widths kept for this font's description, or its own.
+  KeptWidths ownWidths;
+  KeptWidths* kept = &ownWidths;
   ~FontImpl() {
     if (layout) g_object_unref(layout);
     if (rtlLayout) g_object_unref(rtlLayout);
@@ -361,14 +370,17 @@ static FontImpl* Build(const LOGFONTW& lf) {
   pango_font_description_set_style(fi->desc, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_font_description_set_absolute_size(fi->desc, em * PANGO_SCALE);
   PangoContext* ctx = fi->mono ? Fonts().ctxMono : Fonts().ctx;
-  // Fonts of one description share their metrics: Pango lays a sample text
-  // out for every metrics query, and a program makes many fonts alike.
+  // Fonts of one description share their metrics (Pango lays a sample text
+  // out for every metrics query) and the widths they measured: a program
+  // makes many fonts alike.
   const std::string metricsKey = face + '\n' + std::to_string(weight) + '/' + std::to_string(fi->em) +
                                  (italic ? "i" : "") + (fi->mono ? "m" : "") + (fi->underline ? "u" : "") +
                                  (fi->strike ? "s" : "");
   const FaceMetrics* known = nullptr;
-  if (Fonts().shareFamilies)
+  if (Fonts().shareFamilies) {
+    fi->kept = &Fonts().keptWidths[metricsKey];
     if (auto it = Fonts().faceMetrics.find(metricsKey); it != Fonts().faceMetrics.end()) known = &it->second;
+  }
   if (known) {
     fi->ascent = known->ascent;
     fi->descent = known->descent;
@@ -525,14 +537,15 @@ static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
   if (n <= 0) return 0;
   if (fi->face != Face::Pango) return n * fi->aveWidth;
   const unsigned generation = Fonts().generation;
-  if (fi->widthsGeneration != generation) {
-    fi->widths.clear();
-    fi->widthsGeneration = generation;
+  KeptWidths& kept = *fi->kept;
+  if (kept.generation != generation) {
+    kept.widths.clear();
+    kept.generation = generation;
   }
   const bool keep = n <= kKeptWidthMaxChars;
   if (keep) {
-    auto known = fi->widths.find(std::u16string(s, static_cast<std::size_t>(n)));
-    if (known != fi->widths.end()) return PANGO_PIXELS(known->second);
+    auto known = kept.widths.find(std::u16string(s, static_cast<std::size_t>(n)));
+    if (known != kept.widths.end()) return PANGO_PIXELS(known->second);
   }
   SetText(fi, s, n);
   // Measuring the same text again (a label met twice, measured and then
@@ -543,8 +556,8 @@ static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
     fi->lastWidth = lr.width;
     fi->lastGeneration = generation;
   }
-  if (keep && fi->widths.size() < kKeptWidthsPerFont)
-    fi->widths.emplace(std::u16string(s, static_cast<std::size_t>(n)), fi->lastWidth);
+  if (keep && kept.widths.size() < kKeptWidthsPerFont)
+    kept.widths.emplace(std::u16string(s, static_cast<std::size_t>(n)), fi->lastWidth);
   return PANGO_PIXELS(fi->lastWidth);
 }
 
