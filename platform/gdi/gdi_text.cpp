@@ -102,6 +102,7 @@ struct FontState {
   std::unordered_map<std::string, std::string> resolvedFamilies;
   std::unordered_map<std::string, std::string> sharedFamilies;
   std::set<std::string> installedFamilies;
+  std::vector<std::string> families;  // what the enumeration lists
   bool ownConfig = false;   // our configuration loaded, not the system's
   // Off: fonts ask Pango for the names they were given and each is measured
   // on its own, its widths kept for itself.
@@ -1494,7 +1495,10 @@ static const char* const kAliases[] = {
     "Arial",   "Tahoma",          "MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif", "Microsoft Sans Serif",
     "Verdana", "Times New Roman", "Courier New",  "Marlett"};
 
+// The families to enumerate, sorted by name; kept until fonts are added.
 static std::vector<std::string> Families() {
+  FontState& f = Fonts();
+  if (!f.families.empty()) return f.families;
   std::vector<std::string> out(std::begin(kAliases), std::end(kAliases));
   PangoFontFamily** fams = nullptr;
   int n = 0;
@@ -1505,6 +1509,7 @@ static std::vector<std::string> Families() {
   out.erase(std::unique(out.begin(), out.end(),
                         [](const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }),
             out.end());
+  f.families = out;
   return out;
 }
 
@@ -1671,6 +1676,7 @@ int AddFontResourceEx(LPCWSTR path, DWORD, void*) {
   f.resolvedFamilies.clear();
   f.sharedFamilies.clear();
   f.installedFamilies.clear();
+  f.families.clear();
   ++f.generation;
   return 1;
 }

@@ -732,25 +732,32 @@ int AddedFaceCheck() {
     GetTextExtentPoint32(c.dc, u"Pravenor Quick", 14, &size);
     return size.cx;
   };
-  const LONG standIn = width(u"Liberation Sans");
-  if (width(u"DejaVu Sans") != standIn) return 1;
-  if (AddFontResourceEx(kAddedFacePath, 0, nullptr) != 1) return 2;
-  if (width(u"DejaVu Sans") == standIn) return 3;
   struct Found {
     int n = 0;
     LOGFONTW lf{};
     TEXTMETRICW tm{};
-  } found;
-  EnumFontFamilies(
-      GetScreenDC(), u"DejaVu Sans",
-      [](const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD, LPARAM p) {
-        auto* f = reinterpret_cast<Found*>(p);
-        ++f->n;
-        f->lf = *lf;
-        f->tm = *tm;
-        return 1;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  };
+  auto enumerate = [](Found* found) {
+    EnumFontFamilies(
+        GetScreenDC(), u"DejaVu Sans",
+        [](const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD, LPARAM p) {
+          auto* f = reinterpret_cast<Found*>(p);
+          ++f->n;
+          f->lf = *lf;
+          f->tm = *tm;
+          return 1;
+        },
+        reinterpret_cast<LPARAM>(found));
+  };
+  Found before;
+  enumerate(&before);
+  if (before.n != 0) return 6;
+  const LONG standIn = width(u"Liberation Sans");
+  if (width(u"DejaVu Sans") != standIn) return 1;
+  if (AddFontResourceEx(kAddedFacePath, 0, nullptr) != 1) return 2;
+  if (width(u"DejaVu Sans") == standIn) return 3;
+  Found found;
+  enumerate(&found);
   if (found.n != 1) return 4;
   HFONT font = CreateFontIndirect(&found.lf);
   HDC mem = CreateCompatibleDC(nullptr);
