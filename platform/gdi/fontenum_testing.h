@@ -1,7 +1,7 @@
-// Test hooks of the font enumeration: faces it reports besides the
+// Test hooks of the font layer: faces the enumeration reports besides the
 // installed ones (raster, vertical or other-charset faces, which the
-// project's font configuration has none of), and a count of the calls that
-// list every family.
+// project's font configuration has none of), a count of the calls that list
+// every family, and the way fonts name their face to the text layer.
 #pragma once
 
 #include <string>
@@ -27,5 +27,10 @@ struct EnumeratedFontForTests {
 void SetExtraEnumeratedFontsForTests(std::vector<EnumeratedFontForTests> fonts);
 // EnumFontFamilies/EnumFontFamiliesEx calls made without a face name.
 int AllFamilyEnumerationsForTests();
+// Fonts made from now on name the installed family their face stands for
+// where that draws the same and share the metrics of fonts alike (on, the
+// default), or name the face they were given and are measured each on its
+// own (off): a test compares the two.
+void SetFontFamilySharingForTests(bool on);
 
 }  // namespace pv::gdi

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -64,6 +65,20 @@ static std::vector<int> ByteOffsets(const char16_t* s, int n) {
 }
 
 // ---- font configuration ----------------------------------------------------------------------------
+// What Pango's metrics give a font description, in device pixels.
+struct FaceMetrics {
+  int ascent, descent, aveWidth, maxWidth, underlinePos, underlineThickness, strikePos;
+};
+
+// Widths of the texts measured so far in one font, in Pango units, under the
+// fonts' generation `generation`: a layout measures each label of a bar
+// again at every pass, many labels in turn, and many fonts alike measure
+// the same labels.
+struct KeptWidths {
+  std::unordered_map<std::u16string, int> widths;
+  unsigned generation = 0;
+};
+
 // The text layer's share of the GDI state, made on first use and never
 // destroyed; guarded by the GDI lock (PV_GDI_LOCK) like the rest of it.
 struct FontState {
@@ -77,6 +92,21 @@ struct FontState {
   std::map<std::string, double> cellRatios;
   // The enumeration's metrics by face and pitch; cleared when fonts are added.
   std::map<std::string, TEXTMETRICW> enumeratedMetrics;
+  // Metrics by font description (family, weight, size, style, rendering);
+  // cleared when fonts are added.
+  std::unordered_map<std::string, FaceMetrics> faceMetrics;
+  // Kept widths by font description, never removed (fonts point at them).
+  std::unordered_map<std::string, KeptWidths> keptWidths;
+  // ResolvedFamily and SharedFamily by the name asked for, and the installed
+  // families by FamilyKey; cleared when fonts are added.
+  std::unordered_map<std::string, std::string> resolvedFamilies;
+  std::unordered_map<std::string, std::string> sharedFamilies;
+  std::set<std::string> installedFamilies;
+  std::vector<std::string> families;  // what the enumeration lists
+  bool ownConfig = false;   // our configuration loaded, not the system's
+  // Off: fonts ask Pango for the names they were given and each is measured
+  // on its own, its widths kept for itself.
+  bool shareFamilies = true;
   unsigned generation = 0;  // counts the fonts added since start
 };
 
@@ -122,6 +152,7 @@ static FontState& Fonts() {
       f->config = FcInitLoadConfigAndFonts();
     } else {
       FcConfigBuildFonts(f->config);
+      f->ownConfig = true;
     }
     // Ours is the library's current configuration before the font map is
     // made: the map initialises the library (FcInit), which otherwise loads
@@ -129,6 +160,11 @@ static FontState& Fonts() {
     // scanned (a third of an empty start-up), for nothing that we draw.
     FcConfigSetCurrent(f->config);
     f->map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    // The map's resolution is that of our contexts: Pango measures a font's
+    // average character width in a context of its own at the map's
+    // resolution, and at ours that context's font pattern is the one the
+    // font was matched for, so Pango does not match it again.
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(f->map), 72.0);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(f->map), f->config);
     f->ctx = MakeContext(f->map, true);
     f->ctxMono = MakeContext(f->map, false);
@@ -139,6 +175,99 @@ static FontState& Fonts() {
     return f;
   }();
   return *fonts;
+}
+
+// ---- family names ------------------------------------------------------------------------------------
+static std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// A family name as the font library compares them: case and blanks ignored.
+static std::string FamilyKey(const char* name) {
+  FcChar8* lower = FcStrDowncase(reinterpret_cast<const FcChar8*>(name));
+  std::string key;
+  for (const FcChar8* c = lower; c && *c; ++c)
+    if (*c != ' ') key += static_cast<char>(*c);
+  FcStrFree(lower);
+  return key;
+}
+
+static const std::set<std::string>& InstalledFamilies() {
+  FontState& f = Fonts();
+  if (f.installedFamilies.empty()) {
+    for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+      FcFontSet* set = FcConfigGetFonts(f.config, which);
+      for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8* name = nullptr;
+        for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k)
+          f.installedFamilies.insert(FamilyKey(reinterpret_cast<const char*>(name)));
+      }
+    }
+  }
+  return f.installedFamilies;
+}
+
+// The installed family fontconfig gives for `family` in our configuration
+// (an alias such as "Arial" gives the face that stands in for it), or
+// `family` itself when nothing matches; kept by name until fonts are added.
+static std::string ResolvedFamily(const std::string& family) {
+  const std::string lower = Lower(family);
+  if (lower == "marlett" || lower == "pravenortest") return family;
+  FontState& f = Fonts();
+  if (auto known = f.resolvedFamilies.find(family); known != f.resolvedFamilies.end()) return known->second;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(f.config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(f.config, pattern, &result);
+  std::string resolved = family;
+  FcChar8* name = nullptr;
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+    resolved = reinterpret_cast<const char*>(name);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  f.resolvedFamilies.emplace(family, resolved);
+  return resolved;
+}
+
+// What decides which installed faces a font asking for `family` gets, and in
+// which order: the installed families among the names our configuration
+// substitutes for it, in order, each with its binding.
+static std::vector<std::pair<std::string, FcValueBinding>> FamilyRanking(const std::string& family) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(Fonts().config, pattern, FcMatchPattern);
+  const std::set<std::string>& installed = InstalledFamilies();
+  std::vector<std::pair<std::string, FcValueBinding>> ranking;
+  FcValue value;
+  FcValueBinding binding;
+  for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
+    if (value.type != FcTypeString) continue;
+    std::string key = FamilyKey(reinterpret_cast<const char*>(value.u.s));
+    if (installed.count(key)) ranking.emplace_back(std::move(key), binding);
+  }
+  FcPatternDestroy(pattern);
+  return ranking;
+}
+
+// The family a font asking for `face` gives Pango: the installed family the
+// name stands for when both names rank the installed faces alike (the same
+// face drawn, the same faces for the characters it lacks), else `face`.
+// Every alias of a face at one size is then one font pattern, matched once
+// (Pango matches each new pattern on two threads of its own), and the very
+// pattern Pango measures the face with, which names the face by its family.
+static std::string SharedFamily(const std::string& face) {
+  FontState& f = Fonts();
+  if (!f.ownConfig || !f.shareFamilies || face.find(',') != std::string::npos) return face;
+  if (auto known = f.sharedFamilies.find(face); known != f.sharedFamilies.end()) return known->second;
+  std::string shared = face;
+  const std::string resolved = ResolvedFamily(face);
+  if (resolved != face && FamilyRanking(face) == FamilyRanking(resolved)) shared = resolved;
+  f.sharedFamilies.emplace(face, shared);
+  return shared;
 }
 
 // ---- fonts ---------------------------------------------------------------------------------------------
@@ -162,11 +291,9 @@ struct FontImpl {
   // generation it was laid out under (a font added may change it).
   int lastWidth = -1;
   unsigned lastGeneration = 0;
-  // Widths of the texts measured so far, in Pango units, under the fonts'
-  // generation widthsGeneration: a layout measures each label of a bar
-  // again at every pass, many labels in turn.
-  std::unordered_map<std::u16string, int> widths;
-  unsigned widthsGeneration = 0;
+  // The widths kept for this font's description, or its own.
+  KeptWidths ownWidths;
+  KeptWidths* kept = &ownWidths;
   ~FontImpl() {
     if (layout) g_object_unref(layout);
     if (rtlLayout) g_object_unref(rtlLayout);
@@ -179,13 +306,8 @@ Font::~Font() {
   for (auto& e : scaled) delete e.second;
 }
 
-static std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // Ascent+descent per pixel of em of a family (for positive lfHeight).
+// `family` is the one SharedFamily gives: the aliases of a face share it.
 static double CellRatio(const std::string& family, int weight, bool italic) {
   std::string key = family + "/" + std::to_string(weight) + (italic ? "i" : "");
   auto it = Fonts().cellRatios.find(key);
@@ -233,6 +355,7 @@ static FontImpl* Build(const LOGFONTW& lf) {
     return fi;
   }
   if (face.empty()) face = "MS Shell Dlg";
+  face = SharedFamily(face);
   int weight = lf.lfWeight == 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
   bool italic = lf.lfItalic != 0;
   double em;
@@ -248,16 +371,36 @@ static FontImpl* Build(const LOGFONTW& lf) {
   pango_font_description_set_style(fi->desc, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_font_description_set_absolute_size(fi->desc, em * PANGO_SCALE);
   PangoContext* ctx = fi->mono ? Fonts().ctxMono : Fonts().ctx;
-  PangoFontMetrics* m = pango_context_get_metrics(ctx, fi->desc, nullptr);
-  fi->ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
-  fi->descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
+  // Fonts of one description share their metrics (Pango lays a sample text
+  // out for every metrics query) and the widths they measured: a program
+  // makes many fonts alike.
+  const std::string metricsKey = face + '\n' + std::to_string(weight) + '/' + std::to_string(fi->em) +
+                                 (italic ? "i" : "") + (fi->mono ? "m" : "") + (fi->underline ? "u" : "") +
+                                 (fi->strike ? "s" : "");
+  const FaceMetrics* known = nullptr;
+  if (Fonts().shareFamilies) {
+    fi->kept = &Fonts().keptWidths[metricsKey];
+    if (auto it = Fonts().faceMetrics.find(metricsKey); it != Fonts().faceMetrics.end()) known = &it->second;
+  }
+  if (known) {
+    fi->ascent = known->ascent;
+    fi->descent = known->descent;
+    fi->aveWidth = known->aveWidth;
+    fi->underlinePos = known->underlinePos;
+    fi->underlineThickness = known->underlineThickness;
+    fi->strikePos = known->strikePos;
+  } else {
+    PangoFontMetrics* m = pango_context_get_metrics(ctx, fi->desc, nullptr);
+    fi->ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
+    fi->descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
+    fi->aveWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
+    fi->underlinePos = fi->ascent - PANGO_PIXELS(pango_font_metrics_get_underline_position(m));
+    fi->underlineThickness = std::max(1, PANGO_PIXELS(pango_font_metrics_get_underline_thickness(m)));
+    fi->strikePos = fi->ascent - PANGO_PIXELS(pango_font_metrics_get_strikethrough_position(m));
+    pango_font_metrics_unref(m);
+  }
   fi->height = fi->ascent + fi->descent;
   fi->internalLeading = std::max(0, fi->height - fi->em);
-  fi->aveWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
-  fi->underlinePos = fi->ascent - PANGO_PIXELS(pango_font_metrics_get_underline_position(m));
-  fi->underlineThickness = std::max(1, PANGO_PIXELS(pango_font_metrics_get_underline_thickness(m)));
-  fi->strikePos = fi->ascent - PANGO_PIXELS(pango_font_metrics_get_strikethrough_position(m));
-  pango_font_metrics_unref(m);
   fi->layout = pango_layout_new(ctx);
   pango_layout_set_font_description(fi->layout, fi->desc);
   pango_layout_set_single_paragraph_mode(fi->layout, TRUE);
@@ -268,14 +411,18 @@ static FontImpl* Build(const LOGFONTW& lf) {
     pango_layout_set_attributes(fi->layout, al);
     pango_attr_list_unref(al);
   }
-  int wW = 0;
-  {
+  if (known) {
+    fi->maxWidth = known->maxWidth;
+  } else {
     pango_layout_set_text(fi->layout, "W", 1);
     PangoRectangle lr;
     pango_layout_get_pixel_extents(fi->layout, nullptr, &lr);
-    wW = lr.width;
+    fi->maxWidth = std::max(lr.width, fi->aveWidth);
+    if (Fonts().shareFamilies)
+      Fonts().faceMetrics[metricsKey] = FaceMetrics{fi->ascent,         fi->descent,  fi->aveWidth,
+                                                    fi->maxWidth,       fi->underlinePos, fi->underlineThickness,
+                                                    fi->strikePos};
   }
-  fi->maxWidth = std::max(wW, fi->aveWidth);
   fi->hasText = false;
   return fi;
 }
@@ -391,14 +538,15 @@ static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
   if (n <= 0) return 0;
   if (fi->face != Face::Pango) return n * fi->aveWidth;
   const unsigned generation = Fonts().generation;
-  if (fi->widthsGeneration != generation) {
-    fi->widths.clear();
-    fi->widthsGeneration = generation;
+  KeptWidths& kept = *fi->kept;
+  if (kept.generation != generation) {
+    kept.widths.clear();
+    kept.generation = generation;
   }
   const bool keep = n <= kKeptWidthMaxChars;
   if (keep) {
-    auto known = fi->widths.find(std::u16string(s, static_cast<std::size_t>(n)));
-    if (known != fi->widths.end()) return PANGO_PIXELS(known->second);
+    auto known = kept.widths.find(std::u16string(s, static_cast<std::size_t>(n)));
+    if (known != kept.widths.end()) return PANGO_PIXELS(known->second);
   }
   SetText(fi, s, n);
   // Measuring the same text again (a label met twice, measured and then
@@ -409,8 +557,8 @@ static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
     fi->lastWidth = lr.width;
     fi->lastGeneration = generation;
   }
-  if (keep && fi->widths.size() < kKeptWidthsPerFont)
-    fi->widths.emplace(std::u16string(s, static_cast<std::size_t>(n)), fi->lastWidth);
+  if (keep && kept.widths.size() < kKeptWidthsPerFont)
+    kept.widths.emplace(std::u16string(s, static_cast<std::size_t>(n)), fi->lastWidth);
   return PANGO_PIXELS(fi->lastWidth);
 }
 
@@ -1347,7 +1495,10 @@ static const char* const kAliases[] = {
     "Arial",   "Tahoma",          "MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif", "Microsoft Sans Serif",
     "Verdana", "Times New Roman", "Courier New",  "Marlett"};
 
+// The families to enumerate, sorted by name; kept until fonts are added.
 static std::vector<std::string> Families() {
+  FontState& f = Fonts();
+  if (!f.families.empty()) return f.families;
   std::vector<std::string> out(std::begin(kAliases), std::end(kAliases));
   PangoFontFamily** fams = nullptr;
   int n = 0;
@@ -1358,32 +1509,8 @@ static std::vector<std::string> Families() {
   out.erase(std::unique(out.begin(), out.end(),
                         [](const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }),
             out.end());
+  f.families = out;
   return out;
-}
-
-// The installed family fontconfig gives for `family` in our configuration
-// (an alias such as "Arial" gives the face that stands in for it), or
-// `family` itself when nothing matches. The enumeration measures each face
-// once, kept until fonts are added: every alias of one face has that face's
-// metrics, and Pango's font matching (two threads per new font pattern)
-// runs once per face, not once per name and enumeration.
-static std::string ResolvedFamily(const std::string& family) {
-  const std::string lower = Lower(family);
-  if (lower == "marlett" || lower == "pravenortest") return family;
-  FcConfig* config = Fonts().config;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  std::string resolved = family;
-  FcChar8* name = nullptr;
-  if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
-    resolved = reinterpret_cast<const char*>(name);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
-  return resolved;
 }
 
 static std::vector<EnumeratedFontForTests>& ExtraFonts() {
@@ -1398,6 +1525,10 @@ static int& AllFamilyEnumerations() {
 void pv::gdi::SetExtraEnumeratedFontsForTests(std::vector<EnumeratedFontForTests> fonts) {
   PV_GDI_LOCK;
   ExtraFonts() = std::move(fonts);
+}
+void pv::gdi::SetFontFamilySharingForTests(bool on) {
+  PV_GDI_LOCK;
+  Fonts().shareFamilies = on;
 }
 int pv::gdi::AllFamilyEnumerationsForTests() {
   PV_GDI_LOCK;
@@ -1437,6 +1568,8 @@ static int Enumerate(HDC hdc, const std::string& only, BYTE charset, FONTENUMPRO
     std::u16string script = symbol ? u"Symbol" : u"Western";
     std::memcpy(elf.elfScript, script.data(), script.size() * 2);
     NEWTEXTMETRICEXW ntm{};
+    // Each face is measured once, kept until fonts are added: every alias
+    // of one face has that face's metrics.
     std::string face;
     {
       PV_GDI_LOCK;
@@ -1539,6 +1672,11 @@ int AddFontResourceEx(LPCWSTR path, DWORD, void*) {
   pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(f.map));
   f.cellRatios.clear();
   f.enumeratedMetrics.clear();
+  f.faceMetrics.clear();
+  f.resolvedFamilies.clear();
+  f.sharedFamilies.clear();
+  f.installedFamilies.clear();
+  f.families.clear();
   ++f.generation;
   return 1;
 }

@@ -1,8 +1,12 @@
 // Fonts and text: metrics, DrawText layout and its CALCRECT box, ellipses,
 // mnemonics, CJK fallback and the exact-advance test face.
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <string>
@@ -11,7 +15,32 @@
 #include "platform/gdi/fontenum_testing.h"
 #include "tests/platform/gdi/canvas.h"
 
+// The font library's best-match calls, counted: the text layer matches each
+// new font pattern once, on a thread of its own (see FontMatchingDone).
+static std::atomic<int> g_fontMatches{0};
+extern "C" FcPattern* FcFontSetMatch(FcConfig* config, FcFontSet** sets, int nsets, FcPattern* p, FcResult* result) {
+  using Match = FcPattern* (*)(FcConfig*, FcFontSet**, int, FcPattern*, FcResult*);
+  static const Match real = reinterpret_cast<Match>(dlsym(RTLD_NEXT, "FcFontSetMatch"));
+  ++g_fontMatches;
+  return real(config, sets, nsets, p, result);
+}
+
 namespace {
+
+// Waits until the threads the text layer started to match fonts have ended
+// (they are started before a font is first used; the process has no other).
+bool FontMatchingDone() {
+  for (int wait = 0; wait < 20000; ++wait) {
+    int threads = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+      while (dirent* e = readdir(dir)) threads += e->d_name[0] != '.';
+      closedir(dir);
+    }
+    if (threads == 1) return true;
+    usleep(1000);
+  }
+  return false;
+}
 
 HFONT MakeFont(const char16_t* face, int height, int weight = FW_NORMAL) {
   return CreateFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, DEFAULT_QUALITY, 0, face);
@@ -596,6 +625,159 @@ TEST(GdiText, EnumerationReportsTheFacesATestAdds) {
   std::vector<Enumerated> none;
   EnumFontFamilies(GetScreenDC(), u"Fake Raster", CollectEnumerated, reinterpret_cast<LPARAM>(&none));
   EXPECT_TRUE(none.empty());
+}
+
+// Fonts that name an alias of an installed face ask the text layer for that
+// face, and fonts alike share their metrics: what every name measures and
+// draws is what it did when each font asked for its own name and was
+// measured on its own, Latin, Chinese from the fallback face and symbols
+// alike, at cell and character heights, in every style and rendering.
+TEST(GdiText, EveryNameMeasuresAndDrawsAsWhenItAskedForItself) {
+  const char16_t* const names[] = {u"Tahoma",          u"Arial",           u"MS Shell Dlg",        u"System",
+                                   u"Times New Roman", u"Courier New",     u"liberation sans",     u"Liberation Mono",
+                                   u"WenQuanYi Micro Hei", u"monospace",   u"No Such Face",        u""};
+  struct Style {
+    LONG height;
+    int weight;
+    BYTE italic, underline, strike, quality;
+  } const styles[] = {{-11, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},       {-11, FW_BOLD, 0, 0, 0, DEFAULT_QUALITY},
+                      {-11, FW_NORMAL, 1, 0, 0, DEFAULT_QUALITY},       {-11, FW_NORMAL, 0, 0, 0, NONANTIALIASED_QUALITY},
+                      {-11, FW_NORMAL, 0, 1, 1, DEFAULT_QUALITY},       {16, FW_BOLD, 1, 0, 0, DEFAULT_QUALITY}};
+  const std::u16string texts[] = {u"Pravenor Quick fox", u"\u4E2D\u6587\u5B57\u4F53 ab",
+                                  u"\u2500\u2502\u250C \u2610\u2713\u2192\u20AC", u"\u0395\u03BB\u03BB \u041A\u0438\u0440",
+                                  u"\uFB01\u2030\u00B6 \U0001F600"};
+  struct Result {
+    TEXTMETRICW tm{};
+    std::vector<LONG> widths;
+    std::vector<uint32_t> pixels;
+  };
+  auto measure = [&](const char16_t* name, const Style& st) {
+    HFONT font = CreateFont(st.height, 0, 0, 0, st.weight, st.italic, st.underline, st.strike, DEFAULT_CHARSET, 0, 0,
+                            st.quality, 0, name);
+    Canvas c(220, 30 * static_cast<int>(std::size(texts)));
+    HGDIOBJ old = SelectObject(c.dc, font);
+    SetBkMode(c.dc, TRANSPARENT);
+    Result r;
+    GetTextMetrics(c.dc, &r.tm);
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+      SIZE size{};
+      GetTextExtentPoint32(c.dc, texts[i].data(), static_cast<int>(texts[i].size()), &size);
+      r.widths.push_back(size.cx);
+      TextOut(c.dc, 2, 30 * static_cast<int>(i), texts[i].data(), static_cast<int>(texts[i].size()));
+    }
+    r.pixels.assign(c.bits, c.bits + c.w * c.h);
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+    return r;
+  };
+  for (const char16_t* name : names) {
+    for (const Style& st : styles) {
+      const std::u16string n(name);
+      SCOPED_TRACE(std::string(n.begin(), n.end()) + " " + std::to_string(st.height) + " w" +
+                   std::to_string(st.weight) + (st.italic ? " italic" : "") + (st.underline ? " underline" : "") +
+                   (st.quality == NONANTIALIASED_QUALITY ? " aliased" : ""));
+      pv::gdi::SetFontFamilySharingForTests(false);
+      const Result own = measure(name, st);
+      pv::gdi::SetFontFamilySharingForTests(true);
+      const Result shared = measure(name, st);
+      EXPECT_EQ(0, std::memcmp(&own.tm, &shared.tm, sizeof own.tm)) << "text metrics";
+      EXPECT_EQ(own.widths, shared.widths);
+      EXPECT_TRUE(own.pixels == shared.pixels) << "drawn pixels";
+    }
+  }
+}
+
+// Every alias of one face at one size is one font pattern, matched once, and
+// measuring the font does not match it again: a start-up that makes fonts of
+// several names pays for each face and size once.
+TEST(GdiText, AliasesOfAFaceAtOneSizeAreMatchedOnce) {
+  auto use = [](const char16_t* face, LONG height, int weight) {
+    Canvas c(120, 40);
+    HFONT font = MakeFont(face, height, weight);
+    HGDIOBJ old = SelectObject(c.dc, font);
+    TEXTMETRICW tm{};
+    EXPECT_TRUE(GetTextMetrics(c.dc, &tm));
+    SIZE size{};
+    EXPECT_TRUE(GetTextExtentPoint32(c.dc, u"Pravenor", 8, &size));
+    EXPECT_GT(size.cx, 0);
+    RECT r{0, 0, 120, 40};
+    DrawText(c.dc, u"Pravenor", -1, &r, DT_SINGLELINE);
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+  };
+  const char16_t* const aliases[] = {u"Tahoma", u"Arial", u"MS Shell Dlg", u"Segoe UI", u"Verdana", u"Liberation Sans"};
+  // Sizes no other test uses: each is a new pattern.
+  ASSERT_TRUE(FontMatchingDone());
+  const int before = g_fontMatches.load();
+  for (const char16_t* face : aliases) use(face, -37, FW_NORMAL);
+  ASSERT_TRUE(FontMatchingDone());
+  EXPECT_EQ(g_fontMatches.load() - before, 1) << "one face, one size";
+  const int bold = g_fontMatches.load();
+  for (const char16_t* face : aliases) use(face, -39, FW_BOLD);
+  ASSERT_TRUE(FontMatchingDone());
+  EXPECT_EQ(g_fontMatches.load() - bold, 1) << "one face, one size, bold";
+}
+
+// A face added while the program runs: the name that asked for it before
+// (and got the stand-in face) gets it from then on, in a font made after
+// and in the enumeration, which reports the added face's own metrics.
+// Returns 0, or the number of the check that failed.
+constexpr char kAddedFaceFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char16_t kAddedFacePath[] = u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+int AddedFaceCheck() {
+  auto width = [](const char16_t* face) {
+    Canvas c(10, 10);
+    FontScope fs(c.dc, face, -13);
+    SIZE size{};
+    GetTextExtentPoint32(c.dc, u"Pravenor Quick", 14, &size);
+    return size.cx;
+  };
+  struct Found {
+    int n = 0;
+    LOGFONTW lf{};
+    TEXTMETRICW tm{};
+  };
+  auto enumerate = [](Found* found) {
+    EnumFontFamilies(
+        GetScreenDC(), u"DejaVu Sans",
+        [](const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD, LPARAM p) {
+          auto* f = reinterpret_cast<Found*>(p);
+          ++f->n;
+          f->lf = *lf;
+          f->tm = *tm;
+          return 1;
+        },
+        reinterpret_cast<LPARAM>(found));
+  };
+  Found before;
+  enumerate(&before);
+  if (before.n != 0) return 6;
+  const LONG standIn = width(u"Liberation Sans");
+  if (width(u"DejaVu Sans") != standIn) return 1;
+  if (AddFontResourceEx(kAddedFacePath, 0, nullptr) != 1) return 2;
+  if (width(u"DejaVu Sans") == standIn) return 3;
+  Found found;
+  enumerate(&found);
+  if (found.n != 1) return 4;
+  HFONT font = CreateFontIndirect(&found.lf);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, font);
+  TEXTMETRICW tm{};
+  GetTextMetrics(mem, &tm);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(font);
+  if (tm.tmAveCharWidth != found.tm.tmAveCharWidth || tm.tmMaxCharWidth != found.tm.tmMaxCharWidth ||
+      tm.tmHeight != found.tm.tmHeight || tm.tmAscent != found.tm.tmAscent)
+    return 5;
+  return 0;
+}
+
+TEST(GdiTextDeathTest, AFaceAddedLaterIsFoundByTheNameThatAskedBefore) {
+  if (access(kAddedFaceFile, R_OK) != 0) GTEST_SKIP() << "no face to add";
+  // A process of its own: the added face would stay for the other tests.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(AddedFaceCheck()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
