@@ -666,7 +666,9 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   DC* dc = GetDC_(hdc);
   if (!dc || width < 0 || height < 0 || TooBig(width, height)) return nullptr;
   if (width == 0 || height == 0) return StockBitmap();
-  Bitmap* target = dc->Target();
+  // Only the target's kind matters: its pixels (the screen's, made on first
+  // use) are not made for it.
+  Bitmap* target = dc->TargetInfo();
   if (dc->type == DCType::Memory && target && target->mono) return CreateBitmap(width, height, 1, 1, nullptr);
   // A fresh device bitmap is black and opaque.
   return ToHandle(NewBitmap(width, height, 0xFF000000u));
@@ -866,10 +868,20 @@ int GetDIBits(HDC, HBITMAP hbmp, UINT start, UINT lines, void* bits, BITMAPINFO*
     if (scan >= dstH) break;
     int y = topDown ? scan : dstH - 1 - scan;
     uint8_t* dst = static_cast<uint8_t*>(bits) + static_cast<size_t>(i) * stride;
-    std::memset(dst, 0, stride);
-    if (y >= b->h) continue;
+    if (y >= b->h) {
+      std::memset(dst, 0, stride);
+      continue;
+    }
     const uint32_t* row = b->Row(y);
-    for (int x = 0; x < std::min<int>(h.biWidth, b->w); ++x) {
+    const int copied = std::min<int>(h.biWidth, b->w);
+    if (h.biBitCount == 32) {  // the row as it is, zeros past the bitmap's width
+      std::memcpy(dst, row, static_cast<size_t>(copied) * 4);
+      std::memset(dst + static_cast<size_t>(copied) * 4, 0, stride - static_cast<size_t>(copied) * 4);
+      ++done;
+      continue;
+    }
+    std::memset(dst, 0, stride);
+    for (int x = 0; x < copied; ++x) {
       uint32_t p = row[x];
       switch (h.biBitCount) {
         case 32:
