@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -121,13 +122,37 @@ struct Pen : Obj {
 };
 
 // ---- bitmaps -------------------------------------------------------------------------
+// A bitmap's pixels, from calloc: a large bitmap gets fresh pages the
+// system has already zeroed, so it costs only the pages that are drawn on
+// or read (a vector would write every zero first).
+class PixelBuffer {
+ public:
+  PixelBuffer() = default;
+  ~PixelBuffer() { std::free(m_data); }
+  PixelBuffer(const PixelBuffer&) = delete;
+  PixelBuffer& operator=(const PixelBuffer&) = delete;
+  // n pixels of `fill`; throws std::bad_alloc as a vector would.
+  void assign(size_t n, uint32_t fill);
+  uint32_t* data() { return m_data; }
+  const uint32_t* data() const { return m_data; }
+  size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  uint32_t* begin() { return m_data; }
+  uint32_t* end() { return m_data + m_size; }
+  uint32_t& operator[](size_t i) { return m_data[i]; }
+
+ private:
+  uint32_t* m_data = nullptr;
+  size_t m_size = 0;
+};
+
 struct Bitmap : Obj {
   int w = 0, h = 0;
   int bpp = 32;                // as the caller sees it: 1 (monochrome) or DIB depth, else 32
   bool dib = false;            // created as a DIB section
   bool topDown = true;         // DIB section row order of `raw`
   bool mono = false;           // monochrome device bitmap: pixels are black or white only
-  std::vector<uint32_t> px;    // 32-bit premultiplied pixels, top-down, stride w*4 (unless external)
+  PixelBuffer px;              // 32-bit premultiplied pixels, top-down, stride w*4 (unless external)
   uint32_t* pixels = nullptr;  // px.data() or the caller-visible DIB bits for 32-bit DIB sections
   int stride = 0;              // bytes
   // Lower-depth DIB sections: the caller-visible bits in their own format,
@@ -158,7 +183,8 @@ struct Bitmap : Obj {
   uint32_t fill = 0;
   void MakePixels();
 };
-Bitmap* NewBitmap(int w, int h, bool zeroFill = true);
+// A w×h bitmap whose pixels are all `fill` (0: transparent black).
+Bitmap* NewBitmap(int w, int h, uint32_t fill = 0);
 // A w×h bitmap of the one colour `fill`, its pixels made on first use.
 Bitmap* NewFilledBitmap(int w, int h, uint32_t fill);
 HBITMAP ToHandle(Bitmap* b);

@@ -1,6 +1,7 @@
 // Handles, stock objects, pens, brushes, bitmaps and the generic object calls.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <unordered_set>
 
 #include "platform/gdi/gdi_internal.h"
@@ -57,12 +58,23 @@ cairo_surface_t* Bitmap::Surface() {
   return surface;
 }
 
-Bitmap* NewBitmap(int w, int h, bool zeroFill) {
+void PixelBuffer::assign(size_t n, uint32_t fill) {
+  std::free(m_data);
+  m_data = nullptr;
+  m_size = 0;
+  if (n == 0) return;
+  void* memory = fill == 0 ? std::calloc(n, sizeof(uint32_t)) : std::malloc(n * sizeof(uint32_t));
+  if (!memory) throw std::bad_alloc();
+  m_data = static_cast<uint32_t*>(memory);
+  m_size = n;
+  if (fill != 0) std::fill(m_data, m_data + n, fill);
+}
+
+Bitmap* NewBitmap(int w, int h, uint32_t fill) {
   auto* b = new Bitmap();
   b->w = std::max(w, 1);
   b->h = std::max(h, 1);
-  b->px.assign(static_cast<size_t>(b->w) * b->h, 0);
-  (void)zeroFill;
+  b->px.assign(static_cast<size_t>(b->w) * b->h, fill);
   b->pixels = b->px.data();
   b->stride = b->w * 4;
   Register(b);
@@ -616,17 +628,18 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* b
   if (width < 0 || height < 0 || planes != 1 || width > 65535 || height > 65535 || TooBig(width, height))
     return nullptr;
   if (width == 0 || height == 0) return StockBitmap();
-  Bitmap* b = NewBitmap(width, height);
+  // A monochrome bitmap starts black.
+  Bitmap* b = NewBitmap(width, height, bpp == 1 ? 0xFF000000u : 0u);
   if (bpp == 1) {
     b->mono = true;
     b->bpp = 1;
     // Device-dependent bitmap rows are padded to 16 bits.
     int rowBytes = ((width + 15) / 16) * 2;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        bool set = bits ? ((static_cast<const uint8_t*>(bits)[y * rowBytes + x / 8] >> (7 - (x & 7))) & 1) : false;
-        b->px[y * width + x] = set ? 0xFFFFFFFFu : 0xFF000000u;
-      }
+    if (bits)
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          if ((static_cast<const uint8_t*>(bits)[y * rowBytes + x / 8] >> (7 - (x & 7))) & 1)
+            b->px[y * width + x] = 0xFFFFFFFFu;
   } else {
     b->bpp = 32;
     if (bits && bpp == 32) {
@@ -653,12 +666,12 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   DC* dc = GetDC_(hdc);
   if (!dc || width < 0 || height < 0 || TooBig(width, height)) return nullptr;
   if (width == 0 || height == 0) return StockBitmap();
-  Bitmap* target = dc->Target();
+  // Only the target's kind matters: its pixels (the screen's, made on first
+  // use) are not made for it.
+  Bitmap* target = dc->TargetInfo();
   if (dc->type == DCType::Memory && target && target->mono) return CreateBitmap(width, height, 1, 1, nullptr);
-  Bitmap* b = NewBitmap(width, height);
   // A fresh device bitmap is black and opaque.
-  std::fill(b->px.begin(), b->px.end(), 0xFF000000u);
-  return ToHandle(b);
+  return ToHandle(NewBitmap(width, height, 0xFF000000u));
 }
 
 static bool ReadPalette(const BITMAPINFO* bmi, UINT usage, std::vector<RGBQUAD>* out) {
@@ -855,10 +868,20 @@ int GetDIBits(HDC, HBITMAP hbmp, UINT start, UINT lines, void* bits, BITMAPINFO*
     if (scan >= dstH) break;
     int y = topDown ? scan : dstH - 1 - scan;
     uint8_t* dst = static_cast<uint8_t*>(bits) + static_cast<size_t>(i) * stride;
-    std::memset(dst, 0, stride);
-    if (y >= b->h) continue;
+    if (y >= b->h) {
+      std::memset(dst, 0, stride);
+      continue;
+    }
     const uint32_t* row = b->Row(y);
-    for (int x = 0; x < std::min<int>(h.biWidth, b->w); ++x) {
+    const int copied = std::min<int>(h.biWidth, b->w);
+    if (h.biBitCount == 32) {  // the row as it is, zeros past the bitmap's width
+      std::memcpy(dst, row, static_cast<size_t>(copied) * 4);
+      std::memset(dst + static_cast<size_t>(copied) * 4, 0, stride - static_cast<size_t>(copied) * 4);
+      ++done;
+      continue;
+    }
+    std::memset(dst, 0, stride);
+    for (int x = 0; x < copied; ++x) {
       uint32_t p = row[x];
       switch (h.biBitCount) {
         case 32:

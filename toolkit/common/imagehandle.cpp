@@ -9,6 +9,7 @@
 #include "platform/system/resources.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/imagepixels.h"
+#include "toolkit/common/imagestrip.h"
 #include "toolkit/common/lockguard.h"
 #include "toolkit/common/modulehandle.h"
 #include "toolkit/common/resourcemanager.h"
@@ -52,18 +53,71 @@ void CTKImageHandle::SetBitmap(HBITMAP bitmap, LPBYTE premultipliedBits) {
   UpdateSize();
 }
 
-BOOL CTKImageHandle::IsEmpty() const {
-  return (!m_hIcon && !m_hBitmap && !m_pRInfo) || (m_nWidth == 0 && m_nHeight == 0);
+void CTKImageHandle::SetFromStrip(std::shared_ptr<CTKImageStrip> strip, int index) {
+  Clear();
+  if (!strip || index < 0 || index >= strip->GetCount()) return;
+  m_nWidth = strip->GetPieceSize().cx;
+  m_nHeight = strip->GetPieceSize().cy;
+  m_pStrip = std::move(strip);
+  m_nStripIndex = index;
+  m_bOwn = TRUE;
 }
 
-BOOL CTKImageHandle::IsAlpha() const { return m_hBitmap || (m_pRInfo && m_pRInfo->bAlpha); }
+void CTKImageHandle::Realize() {
+  if (!m_pStrip) return;
+  const std::shared_ptr<CTKImageStrip> strip = std::move(m_pStrip);
+  m_pStrip.reset();
+  const int index = m_nStripIndex;
+  m_nStripIndex = -1;
+  m_bOwn = TRUE;
+  if (m_pImageManager && m_pImageManager->m_bUseResources && m_bUseResources) {
+    // Into the sheet of its size, as a copy made at once would have gone;
+    // an alpha piece comes premultiplied, as the sheet holds it.
+    CTKImageHandle piece;
+    if (strip->MakePiece(index, piece, strip->IsAlpha())) {
+      CTKImageManagerResource* sheet = m_pImageManager->GetResource(m_nWidth, m_nHeight);
+      m_pRInfo = sheet ? sheet->Add(piece) : nullptr;
+      if (m_pRInfo) return;
+    }
+  }
+  // Kept privately (also when the sheet is full): the piece itself.
+  CTKImageHandle piece;
+  if (!strip->MakePiece(index, piece, false)) return;
+  m_hIcon = piece.m_hIcon;
+  m_hBitmap = piece.m_hBitmap;
+  m_pBits = piece.m_pBits;
+  piece.m_hIcon = nullptr;
+  piece.m_hBitmap = nullptr;
+  piece.m_pBits = nullptr;
+  piece.m_bOwn = FALSE;
+}
+
+BOOL CTKImageHandle::IsEmpty() const {
+  return (!m_hIcon && !m_hBitmap && !m_pRInfo && !m_pStrip) || (m_nWidth == 0 && m_nHeight == 0);
+}
+
+BOOL CTKImageHandle::IsAlpha() const {
+  return m_hBitmap || (m_pRInfo && m_pRInfo->bAlpha) || (m_pStrip && m_pStrip->IsAlpha());
+}
+
+HICON CTKImageHandle::GetIcon() const {
+  RealizeForReading();
+  return m_hIcon;
+}
+
+TK_IMAGERESOURCE_INFO* CTKImageHandle::GetResourceInfo() const {
+  RealizeForReading();
+  return m_pRInfo;
+}
 
 HBITMAP CTKImageHandle::GetBitmap() const {
+  RealizeForReading();
   if (m_pRInfo && m_pRInfo->pResource) return m_pRInfo->pResource->GetColorBitmap();
   return m_hBitmap;
 }
 
 LPBYTE CTKImageHandle::GetBitmapBits() {
+  Realize();
   if (!m_hBitmap) return nullptr;
   if (m_pBits) return m_pBits;
   LPBYTE bits = nullptr;
@@ -87,6 +141,8 @@ void CTKImageHandle::Clear() {
   m_hBitmap = nullptr;
   m_pBits = nullptr;
   m_pRInfo = nullptr;
+  m_pStrip.reset();
+  m_nStripIndex = -1;
   m_bOwn = FALSE;
 }
 
@@ -104,8 +160,24 @@ void CTKImageHandle::CopyPrivate(CTKImageHandle& source) {
 
 void CTKImageHandle::CopyFrom(CTKImageHandle& source) {
   if (&source == this) return;
-  Clear();
   bool toSheet = m_pImageManager && !source.IsEmpty() && m_pImageManager->m_bUseResources && source.m_bUseResources;
+  if (source.m_pStrip) {
+    if (toSheet) {
+      // A strip's piece bound for a sheet stays the strip's until needed.
+      std::shared_ptr<CTKImageStrip> strip = source.m_pStrip;
+      const int index = source.m_nStripIndex;
+      Clear();
+      m_pStrip = std::move(strip);
+      m_nStripIndex = index;
+      m_bUseResources = source.m_bUseResources;
+      m_nWidth = source.m_nWidth;
+      m_nHeight = source.m_nHeight;
+      m_bOwn = TRUE;
+      return;
+    }
+    source.Realize();
+  }
+  Clear();
   if (!toSheet) {
     CopyPrivate(source);
   } else {
@@ -132,6 +204,7 @@ void CTKImageHandle::CopyFrom(CTKImageHandle& source) {
 
 void CTKImageHandle::Draw(CDC* pDC, CPoint pt, CSize size, BOOL composited) {
   if (!pDC || IsEmpty()) return;
+  Realize();
   HDC hdc = pDC->GetSafeHdc();
   if (m_pRInfo && m_pRInfo->pResource) {
     m_pRInfo->pResource->Draw(pDC, m_pRInfo, pt, size, composited);
@@ -293,8 +366,9 @@ BOOL CTKImageManagerResource::Grow() {
   const CSize size = SheetSizeFor(capacity);
   LPBYTE bits = nullptr;
   HBITMAP image = CTKImageManager::CreateDIB32(nullptr, size.cx, -size.cy, &bits);  // top-down
-  HBITMAP mask = CreateBitmap(size.cx, size.cy, 1, 1, nullptr);
-  if (!image || !mask) {
+  // Only masked images use the mask: a sheet of alpha images has none.
+  HBITMAP mask = m_hbmMask ? CreateBitmap(size.cx, size.cy, 1, 1, nullptr) : nullptr;
+  if (!image || (m_hbmMask && !mask)) {
     if (image) DeleteObject(image);
     if (mask) DeleteObject(mask);
     return FALSE;
@@ -307,12 +381,12 @@ BOOL CTKImageManagerResource::Grow() {
     for (int r = 0; r < m_sizeSheet.cy; ++r)
       std::memcpy(bits + static_cast<size_t>(r) * size.cx * 4, m_pBits + static_cast<size_t>(r) * m_sizeSheet.cx * 4,
                   static_cast<size_t>(m_sizeSheet.cx) * 4);
-    {
+    if (m_hbmMask) {
       CTKScopedBitmapDC from(m_hbmMask), to(mask);
       BitBlt(to, 0, 0, m_sizeSheet.cx, m_sizeSheet.cy, from, 0, 0, SRCCOPY);
+      DeleteObject(m_hbmMask);
     }
     DeleteObject(m_hbmImage);
-    DeleteObject(m_hbmMask);
   }
   m_hbmImage = image;
   m_hbmMask = mask;
@@ -374,8 +448,13 @@ TK_IMAGERESOURCE_INFO* CTKImageManagerResource::Add(CTKImageHandle& image) {
         if (info.hbmMask) DeleteObject(info.hbmMask);
       }
     }
+    // The sheet's first masked image makes its mask.
+    if (!alphaDone && !m_hbmMask) m_hbmMask = CreateBitmap(m_sizeSheet.cx, m_sizeSheet.cy, 1, 1, nullptr);
     if (alphaDone) {
       slot->bAlpha = TRUE;
+    } else if (!m_hbmMask) {
+      FreeImage(slot);
+      return nullptr;
     } else {
       // Colour plane: the icon on black; mask plane: its mask (white is transparent).
       CRect rc(x, y, x + w, y + h);

@@ -1,8 +1,9 @@
 // Single command images and the shared image sheets under the image
-// manager. An image handle holds an icon, a 32-bit bitmap or a slot in a
-// sheet; a sheet keeps every image of one size side by side in one 32-bit
-// colour DIB and one monochrome mask, so hundreds of command images cost
-// two bitmaps and one memory DC.
+// manager. An image handle holds an icon, a 32-bit bitmap, a slot in a
+// sheet or a strip's piece not yet made; a sheet keeps every image of one
+// size side by side in one 32-bit colour DIB and (once it holds a masked
+// image) one monochrome mask, so hundreds of command images cost two
+// bitmaps and one memory DC.
 //
 // 32-bit images are BI_RGB DIBs (blue, green, red, alpha bytes). Sheets and
 // per-pixel alpha drawing hold premultiplied colour. Sheet DIBs are
@@ -10,6 +11,7 @@
 // can grow downwards with their slots in place.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/base/geometry.h"
@@ -19,6 +21,7 @@
 class CDC;
 class CTKImageManager;
 class CTKImageManagerResource;
+class CTKImageStrip;
 
 // One slot of a sheet.
 struct TK_IMAGERESOURCE_INFO {
@@ -43,13 +46,23 @@ class CTKImageHandle {
   // premultiplied colour (null: made premultiplied on first use).
   void SetBitmap(HBITMAP bitmap, LPBYTE premultipliedBits = nullptr);
 
+  // Clear, then stand for piece `index` of a shared strip, made when first
+  // needed (see Realize).
+  void SetFromStrip(std::shared_ptr<CTKImageStrip> strip, int index);
+  // TRUE while the image is a strip's piece not yet made.
+  BOOL IsDeferred() const { return m_pStrip != nullptr; }
+  // Makes a strip's piece what copying it at once would have made: a slot in
+  // the manager's sheet, or a private bitmap or icon. Drawing, copying and
+  // asking for the icon, bitmap, slot or pixels do this first.
+  void Realize();
+
   BOOL IsEmpty() const;
   BOOL IsAlpha() const;
   CSize GetExtent() const { return CSize(m_nWidth, m_nHeight); }
-  HICON GetIcon() const { return m_hIcon; }
+  HICON GetIcon() const;
   // The bitmap, or for a slot the sheet's colour bitmap.
   HBITMAP GetBitmap() const;
-  TK_IMAGERESOURCE_INFO* GetResourceInfo() const { return m_pRInfo; }
+  TK_IMAGERESOURCE_INFO* GetResourceInfo() const;
   BOOL IsOwner() const { return m_bOwn; }
 
   // The premultiplied pixels of the bitmap; on first use the handle swaps
@@ -82,6 +95,11 @@ class CTKImageHandle {
  protected:
   void UpdateSize();
   void CopyPrivate(CTKImageHandle& source);
+  // The accessors' Realize: what the handle answers does not change, only
+  // when its image is made.
+  void RealizeForReading() const {
+    if (m_pStrip) const_cast<CTKImageHandle*>(this)->Realize();
+  }
 
   HICON m_hIcon = nullptr;
   HBITMAP m_hBitmap = nullptr;
@@ -92,6 +110,8 @@ class CTKImageHandle {
   int m_nWidth = 0;
   int m_nHeight = 0;
   BOOL m_bUseResources = TRUE;
+  std::shared_ptr<CTKImageStrip> m_pStrip;  // a piece not yet made
+  int m_nStripIndex = -1;
 
   friend class CTKImageManagerResource;
 };

@@ -12,6 +12,7 @@
 #include "platform/system/resources.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/imagepixels.h"
+#include "toolkit/common/imagestrip.h"
 #include "toolkit/common/resourcemanager.h"
 
 IMPLEMENT_DYNAMIC(CTKImageManager, CCmdTarget)
@@ -532,6 +533,8 @@ BOOL CTKImageManager::SetIconsFromBitmap(HBITMAP bitmap, const UINT* ids, int co
   }
   if (width <= 0) return FALSE;
   if (height <= 0) height = stripHeight;
+  // The icons share the strip's pixels; each is made when first needed.
+  std::shared_ptr<CTKImageStrip> strip;
   if (!alpha) {
     CImageList list;
     if (!list.Create(width, height, ILC_MASK | ILC_COLOR24, 0, 1)) return FALSE;
@@ -541,21 +544,37 @@ BOOL CTKImageManager::SetIconsFromBitmap(HBITMAP bitmap, const UINT* ids, int co
       mask = GetPixel(mem, 0, 0);
     }
     if (ImageList_AddMasked(list, bitmap, mask) < 0) return FALSE;
-    return SetIconsFromImageList(&list, ids, count, width, height, state);
+    strip = CTKImageStrip::FromImageList(list.Detach());
+    if (!strip) return FALSE;
+    // As SetIconsFromImageList: ids of 0 or kSkipId take no image unless
+    // there is one id for every image.
+    const int images = strip->GetCount();
+    if (count == 0 && !ids) count = images;
+    const bool oneToOne = count == images;
+    int k = 0;
+    for (int i = 0; i < count; ++i) {
+      if (ids && !oneToOne && (ids[i] == 0 || ids[i] == kSkipId)) continue;
+      if (k >= images) return FALSE;
+      CTKImageHandle image;
+      image.SetFromStrip(strip, k);
+      SetIcon(image, ids ? ids[i] : static_cast<UINT>(i), width, height, state);
+      ++k;
+    }
+    return TRUE;
   }
   if (stripWidth % width != 0) return FALSE;
-  const int n = stripWidth / width;
-  std::vector<HBITMAP> pieces(n, nullptr);
-  if (!SplitBitmap(bitmap, n, pieces.data())) return FALSE;
+  strip = CTKImageStrip::FromAlphaBitmap(bitmap, width);
+  if (!strip) return FALSE;
+  const int n = strip->GetCount();
   const bool oneToOne = count == n;
   int k = 0;
   for (int i = 0; i < count && k < n; ++i) {
     if (ids && !oneToOne && (ids[i] == 0 || ids[i] == kSkipId)) continue;
-    CTKImageHandle image(pieces[k]);
+    CTKImageHandle image;
+    image.SetFromStrip(strip, k);
     SetIcon(image, ids ? ids[i] : static_cast<UINT>(i), width, stripHeight, state);
     ++k;
   }
-  for (HBITMAP piece : pieces) DeleteObject(piece);
   return TRUE;
 }
 

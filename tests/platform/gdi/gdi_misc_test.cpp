@@ -481,6 +481,14 @@ TEST(GdiScreen, PixelsAreOpaqueBlackAndMadeOnFirstUse) {
   ASSERT_NE(GetObject(GdiGetDCBitmap(screen), sizeof bm, &bm), 0);
   EXPECT_EQ(bm.bmHeight, oldH + 2);
   EXPECT_TRUE(bitmap->px.empty());
+  // Nor does making a bitmap compatible with it (a colour one).
+  HBITMAP compatible = CreateCompatibleBitmap(screen, 5, 4);
+  ASSERT_NE(compatible, nullptr);
+  BITMAP cm{};
+  ASSERT_NE(GetObject(compatible, sizeof cm, &cm), 0);
+  EXPECT_EQ(cm.bmBitsPixel, 32);
+  DeleteObject(compatible);
+  EXPECT_TRUE(bitmap->px.empty());
 
   // Read through a copy to a 32-bit DIB: every pixel opaque black.
   BITMAPINFO info{};

@@ -1,6 +1,8 @@
 // Exact-pixel rules of the GDI layer: fills, lines, shapes, raster
 // operations, blits, alpha blending, gradients, regions and mirroring.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "tests/platform/gdi/canvas.h"
@@ -800,6 +802,58 @@ TEST(GdiBitmaps, DibsToDevicesKeepRowOrderAndSourceOrigin) {
   EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 4, 6, 0, 0, 2, 3, bits, &bi, DIB_RGB_COLORS, SRCCOPY), 3);
   EXPECT_EQ(s.At(3, 1), kBlue);
   EXPECT_EQ(s.At(3, 5), kRed);
+}
+
+// A new bitmap starts as its kind does, however its memory was used
+// before: a DIB section transparent black, a device bitmap opaque black, a
+// monochrome bitmap black except where its bits are set. Each size is made
+// after one of the same size was filled and freed, so memory handed back
+// dirty would show.
+TEST(GdiBitmaps, NewBitmapsStartAsTheirKindDoesOverReusedMemory) {
+  for (int side : {8, 64, 700}) {
+    SCOPED_TRACE(side);
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), side, -side, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    auto dirty = [&] {
+      void* p = nullptr;
+      HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+      ASSERT_NE(b, nullptr);
+      std::fill_n(static_cast<uint32_t*>(p), side * side, 0x5A5A5A5Au);
+      DeleteObject(b);
+    };
+    auto allPixels = [&](HBITMAP b, uint32_t expected) {
+      std::vector<uint32_t> px(static_cast<size_t>(side) * side, 1);
+      BITMAPINFO read = bi;
+      ASSERT_EQ(GetDIBits(nullptr, b, 0, side, px.data(), &read, DIB_RGB_COLORS), side);
+      for (size_t i = 0; i < px.size(); ++i) ASSERT_EQ(px[i] & (expected >> 24 ? 0xFFFFFFFFu : 0xFFFFFFu), expected) << i;
+    };
+    dirty();
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    for (int i = 0; i < side * side; ++i) ASSERT_EQ(static_cast<const uint32_t*>(bits)[i], 0u) << i;
+    DeleteObject(dib);
+    dirty();
+    HBITMAP device = CreateCompatibleBitmap(GetScreenDC(), side, side);
+    allPixels(device, 0xFF000000u);
+    DeleteObject(device);
+    dirty();
+    HBITMAP mono = CreateBitmap(side, side, 1, 1, nullptr);
+    allPixels(mono, 0u);  // black
+    DeleteObject(mono);
+  }
+  // A monochrome bitmap from bits: set bits white, the rest black.
+  const WORD rows[2] = {0x00A0, 0x0000};  // row 0: bits 0 and 2 of the first byte (words padded)
+  HBITMAP mono = CreateBitmap(8, 2, 1, 1, rows);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, mono);
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(GetPixel(dc, x, 0), x == 0 || x == 2 ? RGB(255, 255, 255) : RGB(0, 0, 0)) << x;
+    EXPECT_EQ(GetPixel(dc, x, 1), RGB(0, 0, 0)) << x;
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(mono);
 }
 
 }  // namespace

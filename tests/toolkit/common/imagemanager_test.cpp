@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "image_test_support.h"
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/framework/afxgdi.h"
+#include "platform/gdi/imagelist.h"
 #include "platform/gdi/wingdi.h"
 #include "toolkit/common/colormanager.h"
+#include "toolkit/common/imagepixels.h"
 
 using namespace imagetest;
 
@@ -716,3 +720,129 @@ TEST(ImageManagerStoredForm, AHeaderClaimingMorePixelsThanItsRecordCarriesLoadsN
 }
 
 }  // namespace
+
+// ---- strips made when first needed ---------------------------------------------------------------
+
+// A strip's icons are made when first drawn, not when registered, and then
+// draw (normal and generated disabled), copy out and store exactly as the
+// same pieces stored one by one at once do; the caller's strip may be
+// deleted as soon as it is registered.
+TEST(ImageStrips, AnAlphaStripsIconsAreMadeWhenFirstDrawnAndDrawAsIfMadeAtOnce) {
+  const int w = 16, h = 16, n = 3;
+  // Straight alpha that varies across each piece and between pieces.
+  auto pixel = [](int piece, int x, int y) {
+    return Bytes{static_cast<BYTE>(30 + piece * 70), static_cast<BYTE>(x * 15), static_cast<BYTE>(y * 15),
+                 static_cast<BYTE>(x < 4 ? 0 : 60 + piece * 60 + y * 2)};
+  };
+  LPBYTE bits = nullptr;
+  HBITMAP strip = CTKImageManager::CreateDIB32(nullptr, w * n, h, &bits);  // bottom-up
+  std::vector<HBITMAP> pieces;
+  std::vector<LPBYTE> pieceBits(n);
+  for (int i = 0; i < n; ++i) pieces.push_back(CTKImageManager::CreateDIB32(nullptr, w, h, &pieceBits[i]));
+  for (int row = 0; row < h; ++row)
+    for (int x = 0; x < w * n; ++x) {
+      const Bytes p = pixel(x / w, x % w, h - 1 - row);
+      std::memcpy(bits + (row * w * n + x) * 4, p.data(), 4);
+      std::memcpy(pieceBits[x / w] + (row * w + x % w) * 4, p.data(), 4);
+    }
+  GdiFlush();
+  const UINT ids[] = {101, 102, 103};
+  CTKImageManager later, atOnce;
+  ASSERT_TRUE(later.SetIconsFromBitmap(strip, ids, n, w, h, tkImageNormal, TRUE));
+  DeleteObject(strip);
+  for (int i = 0; i < n; ++i) {
+    CTKImageHandle piece(pieces[i]);
+    ASSERT_TRUE(atOnce.SetIcon(piece, ids[i], w, h));
+    DeleteObject(pieces[i]);
+  }
+  CTKImageManagerResource* sheet = later.GetResource(w, h);
+  EXPECT_EQ(sheet->GetUsedCount(), 0) << "nothing is made at registration";
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    CTKImageManagerIcon* icon = later.LookupIcon(ids[i], 16);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->IsAlpha());
+    EXPECT_EQ(icon->GetExtent(), CSize(w, h));
+  }
+
+  // Drawn in reverse order; each draw makes its own icon only.
+  for (int i = n - 1; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    for (uint32_t background : {0xFF204060u, 0xFFFFFFFFu}) {
+      Surface a(w + 4, h + 4, background), b(w + 4, h + 4, background);
+      later.LookupIcon(ids[i], 16)->DrawNormalAt(CDC::FromHandle(a.dc), CPoint(2, 2));
+      atOnce.LookupIcon(ids[i], 16)->DrawNormalAt(CDC::FromHandle(b.dc), CPoint(2, 2));
+      for (int y = 0; y < h + 4; ++y)
+        for (int x = 0; x < w + 4; ++x) ASSERT_EQ(a.At(x, y), b.At(x, y)) << x << "," << y;
+      EXPECT_NE(a.At(10, 10), background) << "the icon was drawn";
+    }
+    // This icon's normal image, and each earlier one's normal and disabled.
+    EXPECT_EQ(sheet->GetUsedCount(), 2 * (n - 1 - i) + 1);
+    Surface a(w, h, 0xFF808080u), b(w, h, 0xFF808080u);
+    CTKImageManagerIcon* lazy = later.LookupIcon(ids[i], 16);
+    CTKImageManagerIcon* eager = atOnce.LookupIcon(ids[i], 16);
+    lazy->Draw(CDC::FromHandle(a.dc), CPoint(0, 0), lazy->GetDisabledImage());
+    eager->Draw(CDC::FromHandle(b.dc), CPoint(0, 0), eager->GetDisabledImage());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(a.At(x, y), b.At(x, y)) << "disabled " << x << "," << y;
+  }
+  EXPECT_EQ(sheet->GetMaskBitmap(), nullptr) << "a sheet of alpha images needs no mask";
+  EXPECT_EQ(Store(later), Store(atOnce));
+}
+
+// A strip that is not alpha goes through a mask (the key colour, or the top
+// left pixel's): its icons, made when first needed, keep the same
+// transparent pixels and colours as the same strip's icons made at once.
+TEST(ImageStrips, AMaskedStripsIconsKeepTheirTransparencyWhenMadeLater) {
+  const int w = 16, h = 16, n = 6;  // the sheet grows (from 4 slots) after its mask is made
+  const COLORREF key = RGB(255, 0, 255);
+  HBITMAP strip = CreateCompatibleBitmap(GetScreenDC(), w * n, h);
+  {
+    CTKScopedBitmapDC dc(strip);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w * n; ++x) {
+        const int piece = x / w, px = x % w;
+        const bool hole = (px + y + piece) % 3 == 0;
+        SetPixelV(dc, x, y, hole ? key : RGB(40 * piece, px * 12, y * 12 + 20));
+      }
+  }
+  const UINT ids[] = {201, 202, 203, 204, 205, 206};
+  for (COLORREF maskColor : {key, static_cast<COLORREF>(-1)}) {
+    SCOPED_TRACE(maskColor);
+    CTKImageManager later, atOnce;
+    later.SetMaskColor(maskColor);
+    ASSERT_TRUE(later.SetIconsFromBitmap(strip, ids, n, w, h, tkImageNormal, FALSE));
+    EXPECT_EQ(later.GetResource(w, h)->GetUsedCount(), 0) << "nothing is made at registration";
+    CImageList list;
+    ASSERT_TRUE(list.Create(w, h, ILC_MASK | ILC_COLOR24, 0, 1));
+    ASSERT_GE(ImageList_AddMasked(list, strip, key), 0);  // the top left pixel is a hole
+    ASSERT_TRUE(atOnce.SetIconsFromImageList(&list, ids, n, w, h));
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      CTKImageManagerIcon* lazy = later.LookupIcon(ids[i], 16);
+      CTKImageManagerIcon* eager = atOnce.LookupIcon(ids[i], 16);
+      ASSERT_NE(lazy, nullptr);
+      ASSERT_NE(eager, nullptr);
+      EXPECT_FALSE(lazy->IsAlpha());
+      for (uint32_t background : {0xFF000000u, 0xFFFFFFFFu, 0xFF3366CCu}) {
+        Surface a(w, h, background), b(w, h, background);
+        lazy->DrawNormalAt(CDC::FromHandle(a.dc), CPoint(0, 0));
+        eager->DrawNormalAt(CDC::FromHandle(b.dc), CPoint(0, 0));
+        int holes = 0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(a.At(x, y), b.At(x, y)) << x << "," << y;
+            if ((x + y + i) % 3 == 0) {
+              EXPECT_EQ(a.At(x, y), background) << "transparent at " << x << "," << y;
+              ++holes;
+            }
+          }
+        EXPECT_GT(holes, 0);
+      }
+    }
+    EXPECT_EQ(later.GetResource(w, h)->GetUsedCount(), n);
+    EXPECT_NE(later.GetResource(w, h)->GetMaskBitmap(), nullptr);
+    EXPECT_EQ(Store(later), Store(atOnce));
+  }
+  DeleteObject(strip);
+}
