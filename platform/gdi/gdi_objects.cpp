@@ -653,7 +653,9 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   DC* dc = GetDC_(hdc);
   if (!dc || width < 0 || height < 0 || TooBig(width, height)) return nullptr;
   if (width == 0 || height == 0) return StockBitmap();
-  Bitmap* target = dc->Target();
+  // Only the target's kind matters: asking for its pixels would make a
+  // screen-sized bitmap for every DC of the desktop.
+  Bitmap* target = dc->TargetInfo();
   if (dc->type == DCType::Memory && target && target->mono) return CreateBitmap(width, height, 1, 1, nullptr);
   Bitmap* b = NewBitmap(width, height);
   // A fresh device bitmap is black and opaque.
