@@ -385,6 +385,23 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   return TRUE;
 }
 
+BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+  m_bHoldLayout = TRUE;
+  m_bLayoutHeld = FALSE;
+  const BOOL bLoaded = CTKMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
+  m_bHoldLayout = FALSE;
+  if (bLoaded && m_bLayoutHeld) RecalcLayout();
+  return bLoaded;
+}
+
+void CMainFrame::RecalcLayout(BOOL bNotify) {
+  if (m_bHoldLayout) {
+    m_bLayoutHeld = TRUE;
+    return;
+  }
+  CTKMDIFrameWnd::RecalcLayout(bNotify);
+}
+
 void CMainFrame::OnSize(UINT nType, int cx, int cy) {
   CTKMDIFrameWnd::OnSize(nType, cx, cy);
   // A minimised frame's rectangle is no size to come back at.

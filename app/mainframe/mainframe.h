@@ -107,6 +107,14 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // The window comes up at the stored size ("width"/"height"; 840 x 500
   // at first start, and for a stored size no window could have).
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // The frame is laid out once, when it is whole: while it is made, every
+  // part added (the ribbon's frame, the status bar, the panes, the tab row,
+  // the stored look) asks for a layout of every bar.
+  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+  BOOL m_bHoldLayout = FALSE;
+  BOOL m_bLayoutHeld = FALSE;
   static constexpr int kDefaultWidth = 840;
   static constexpr int kDefaultHeight = 500;
   void OnSize(UINT nType, int cx, int cy);

@@ -118,8 +118,9 @@ void CMainFrame::RefreshLooks() {
     if (CTKImageManager* pImages = pBars->GetImageManager()) pImages->ResetGeneratedImages();
     pBars->RedrawCommandBars();
   }
-  if (m_pRibbonBar) m_pRibbonBar->RecalcRibbonLayout();
+  // The frame's layout lays the ribbon out too; only its picture is new.
   RecalcLayout();
+  if (m_pRibbonBar) m_pRibbonBar->Redraw();
   SendMessage(WM_NCPAINT);
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
 }

@@ -45,8 +45,12 @@ BOOL CTKRibbonBar::LoadMenuBar(UINT nIDResource) {
 }
 
 CTKRibbonControlSystemButton* CTKRibbonBar::GetSystemButton() const {
+  // Asked for each control drawn (whether a backstage view disables it):
+  // the type comes first, as only a pop-up can be the button, and a cast
+  // of each of a ribbon's many controls was most of a paint.
   for (int i = 0; i < GetControlCount(); ++i)
-    if (auto* pButton = dynamic_cast<CTKRibbonControlSystemButton*>(GetControl(i))) return pButton;
+    if (CTKControl* pControl = GetControl(i); pControl->GetType() == TKControlType::Popup)
+      if (auto* pButton = dynamic_cast<CTKRibbonControlSystemButton*>(pControl)) return pButton;
   return nullptr;
 }
 

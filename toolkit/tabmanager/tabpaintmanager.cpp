@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 
 #include "platform/window/winuser.h"
@@ -116,6 +117,11 @@ void CTKTabPaintManager::SetFontIndirect(const LOGFONT* pLogFont, BOOL bUseSyste
   if (!pLogFont) return;
   LOGFONT lf = *pLogFont;
   if (m_bClearTypeText && SystemOffersClearType()) lf.lfQuality = CLEARTYPE_QUALITY;
+  // The same font again keeps the fonts made (and the widths measured in them).
+  if (m_fontsMadeFrom && m_fntNormal.GetSafeHandle() && std::memcmp(&m_fontsMadeFrom->lf, &lf, sizeof lf) == 0 &&
+      m_fontsMadeFrom->bBoldNormal == m_bBoldNormal && m_fontsMadeFrom->bTopToBottom == m_bVerticalTextTopToBottom)
+    return;
+  m_fontsMadeFrom = FontsMadeFrom{lf, m_bBoldNormal, m_bVerticalTextTopToBottom};
 
   // Widths measured in the old fonts mean nothing in the new ones.
   m_captionWidths.clear();

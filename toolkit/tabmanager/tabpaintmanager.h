@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -167,6 +168,15 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   CFont m_fntBold;
   CFont m_fntVerticalNormal;
   CFont m_fntVerticalBold;
+  // What the fonts above were made from: the looks refresh their metrics
+  // many times over, each time setting the same system font. (The vertical
+  // fonts' face, the default face, changes only as fonts are installed.)
+  struct FontsMadeFrom {
+    LOGFONT lf{};
+    BOOL bBoldNormal = FALSE;
+    BOOL bTopToBottom = FALSE;
+  };
+  std::optional<FontsMadeFrom> m_fontsMadeFrom;
   // Captions' widths in the fonts above (the font's slot and format, then
   // the text); emptied whenever the fonts are made again.
   std::unordered_map<std::u16string, int> m_captionWidths;

@@ -96,8 +96,10 @@ void CTKResourceTheme::ResetPackageColors() {
 CTKResourceTheme::~CTKResourceTheme() = default;
 
 void CTKResourceTheme::SetImageHandle(HMODULE hModule, LPCTSTR lpszIniFileName) {
+  const unsigned nRefreshes = m_nRefreshes;
   m_pImages->SetModule(hModule, lpszIniFileName, FALSE);
-  RefreshMetrics();
+  // Once is enough: the metrics read the package now in the store either way.
+  if (m_nRefreshes == nRefreshes) RefreshMetrics();
 }
 
 CTKResourceImage* CTKResourceTheme::GetImage(LPCTSTR lpszImageFile) { return m_pImages->GetImage(lpszImageFile); }
@@ -111,6 +113,7 @@ COLORREF CTKResourceTheme::GetRectangleTextColor(const TKControlStates& states, 
 }
 
 void CTKResourceTheme::RefreshMetrics() {
+  ++m_nRefreshes;
   CTKOffice2003Theme::RefreshMetrics();
   ResetPackageColors();
   CTKResourceImages* p = m_pImages;

@@ -74,6 +74,9 @@ class CTKResourceTheme : public CTKOffice2003Theme {
   CTKPaintManagerColorGradient m_grcInheritedChecked;
   CTKPaintManagerColorGradient m_grcInheritedPressed;
   CTKPaintManagerColorGradient m_grcInheritedSelected;
+  // Counts the refreshes: a new package's windows may have refreshed this
+  // look already (a hooked frame does, as it hears of the package).
+  unsigned m_nRefreshes = 0;
 };
 
 // A gallery's background, headings and inline scroll buttons from the

@@ -180,6 +180,42 @@ TEST_F(TabPaintManagerTest, SlantedSetsWidenTheirHeaderMarginsByTheButtonHeight)
             manager.GetAppearanceSet()->m_nButtonHeight / 2);
 }
 
+// The looks set the same font at every refresh: the fonts still follow
+// each change of the font or of the options they are made with.
+TEST_F(TabPaintManagerTest, FontsFollowEveryChangeOfTheFontAndItsOptions) {
+  struct Case {
+    const char* step;
+    LONG height;
+    BOOL boldNormal;
+    BOOL topToBottom;
+    LONG weight;      // of the normal font
+    LONG escapement;  // of the vertical fonts
+  };
+  const Case cases[] = {
+      {"first font", -12, FALSE, TRUE, 400, 2700},    {"the same again", -12, FALSE, TRUE, 400, 2700},
+      {"another height", -16, FALSE, TRUE, 400, 2700}, {"back to the first", -12, FALSE, TRUE, 400, 2700},
+      {"bold tabs", -12, TRUE, TRUE, 700, 2700},       {"bottom to top", -12, TRUE, FALSE, 700, 900},
+      {"plain again", -12, FALSE, FALSE, 400, 900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    manager.m_bBoldNormal = c.boldNormal;
+    manager.m_bVerticalTextTopToBottom = c.topToBottom;
+    LOGFONT lf{};
+    lf.lfHeight = c.height;
+    manager.SetFontIndirect(&lf, FALSE);
+    LOGFONT normal{}, bold{}, vertical{};
+    manager.GetFont()->GetLogFont(&normal);
+    manager.GetBoldFont()->GetLogFont(&bold);
+    manager.GetVerticalFont()->GetLogFont(&vertical);
+    EXPECT_EQ(normal.lfHeight, c.height);
+    EXPECT_EQ(normal.lfWeight, c.weight);
+    EXPECT_EQ(bold.lfWeight, 700);
+    EXPECT_EQ(vertical.lfWeight, c.weight);
+    EXPECT_EQ(vertical.lfEscapement, c.escapement);
+  }
+}
+
 TEST_F(TabPaintManagerTest, VerticalFontsAreNeverSmallerThanElevenPixels) {
   struct Case {
     LONG height;

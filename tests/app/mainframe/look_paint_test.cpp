@@ -1,0 +1,196 @@
+// The main window's look as it is painted: a start with a stored skin
+// shows that skin, every part in its place, in the frame's very first
+// paint (before the program's loop has run once), and a skin chosen while
+// the program runs repaints the ribbon, the caption, the frame's border
+// and the status bar without anything else asking for a paint.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/mainframe/mainframe.h"
+#include "app/mainframe/ribbonids.h"
+#include "frame_fixture.h"
+#include "platform/window/test_input.h"
+#include "toolkit/commandbars/combobox.h"
+#include "toolkit/commandbars/controlgallery.h"
+#include "toolkit/commandbars/controlgallery_popup.h"
+#include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/statusbar.h"
+#include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbontab.h"
+
+namespace look_paint_test {
+
+// The Style commands of a skin whose colours are far from the first-start
+// skin's, and of the first-start skin.
+constexpr UINT kBlueStyle = 2896;
+constexpr UINT kBlackStyle = 2898;
+
+// Where a user sees the look, away from every caption and icon.
+struct LookPixels {
+  COLORREF tabRow = 0;       // the ribbon's tab row, at the second tab's left edge
+  COLORREF groupsArea = 0;   // the groups' background right of the last group
+  COLORREF captionRow = 0;   // the caption row, between the title and the buttons
+  COLORREF frameBorder = 0;  // the frame's left border
+  COLORREF statusBar = 0;    // the status bar, right of its text
+  bool operator==(const LookPixels&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const LookPixels& p) {
+  return os << std::hex << "tabs " << p.tabRow << " groups " << p.groupsArea << " caption " << p.captionRow
+            << " border " << p.frameBorder << " status " << p.statusBar;
+}
+
+// The frame's parts as they are placed: the ribbon, the documents' area and
+// the status bar, in the frame's client coordinates.
+struct Placement {
+  CRect ribbon, documents, status;
+  bool operator==(const Placement&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Placement& p) {
+  auto put = [&](const char* name, const CRect& rc) {
+    os << name << " " << rc.left << "," << rc.top << " " << rc.Width() << "x" << rc.Height() << " ";
+  };
+  put("ribbon", p.ribbon);
+  put("documents", p.documents);
+  put("status", p.status);
+  return os;
+}
+
+class LookPaint : public frametest::ProgramFrame {
+ protected:
+  void SetUp() override {
+    ProgramFrame::SetUp();
+    ::setenv("PRAVENOR_STYLES_DIR", PRAVENOR_STYLES_DIR, 1);
+  }
+  void TearDown() override {
+    ProgramFrame::TearDown();
+    ::unsetenv("PRAVENOR_STYLES_DIR");
+  }
+
+  HWND StatusHwnd() { return ::GetDlgItem(Hwnd(), AFX_IDW_STATUS_BAR); }
+
+  // The skin chosen as a user keeps it: from the Settings tab's Style combo.
+  void ChooseSkin(const char16_t* pszSkin) {
+    ClickTab(1);
+    auto* pCombo = dynamic_cast<CTKControlComboBox*>(RibbonControl(ID_SKIN_STYLE));
+    ASSERT_NE(pCombo, nullptr);
+    const CRect rc = pCombo->GetRect();
+    POINT pt{rc.right - 4, rc.CenterPoint().y};
+    ::ClientToScreen(RibbonHwnd(), &pt);
+    ClickAt(CPoint(pt.x, pt.y));
+    auto* pDropDown = dynamic_cast<CTKControlComboBoxGalleryPopupBar*>(pCombo->GetCommandBar());
+    ASSERT_NE(pDropDown, nullptr);
+    CTKControlGallery* pGallery = pDropDown->GetGallery();
+    ASSERT_NE(pGallery, nullptr);
+    for (int i = 0; i < pGallery->GetItemCount(); ++i)
+      if (pGallery->GetItemText(i) == CString(pszSkin)) {
+        pGallery->EnsureVisible(i);
+        pv::test::PumpUntilIdle();
+        ClickAt(ScreenCentre(pDropDown->GetSafeHwnd(), pGallery->GetItemDrawRect(i)));
+        Idle();
+        ClickTab(0);
+        return;
+      }
+    FAIL() << "no such skin";
+  }
+
+  // The pixels as last painted: nothing is redrawn to read them.
+  LookPixels Pixels() {
+    LookPixels p;
+    CTKRibbonBar* pRibbon = Ribbon();
+    CRect rcRibbon;
+    ::GetClientRect(RibbonHwnd(), &rcRibbon);
+    const CRect rcTab = pRibbon->GetTab(1)->GetRect();
+    p.tabRow = pv::test::WindowPixel(RibbonHwnd(), rcTab.left + 3, rcTab.CenterPoint().y);
+    const CRect rcGroups = pRibbon->GetGroupsRect();
+    p.groupsArea = pv::test::WindowPixel(RibbonHwnd(), rcRibbon.right - 12, rcGroups.CenterPoint().y);
+    const CRect rcCaption = pRibbon->GetCaptionRect();
+    p.captionRow = pv::test::WindowPixel(RibbonHwnd(), rcCaption.left + rcCaption.Width() * 2 / 3, rcCaption.CenterPoint().y);
+    CRect rcFrame;
+    ::GetWindowRect(Hwnd(), &rcFrame);
+    p.frameBorder = pv::test::WindowPixelNc(Hwnd(), 1, rcFrame.Height() / 2);
+    CRect rcStatus;
+    ::GetClientRect(StatusHwnd(), &rcStatus);
+    p.statusBar = pv::test::WindowPixel(StatusHwnd(), rcStatus.Width() / 2, rcStatus.Height() - 4);
+    return p;
+  }
+  // Every part painted again, through the window manager.
+  LookPixels RepaintedPixels() {
+    ::RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pv::test::PumpUntilIdle();
+    return Pixels();
+  }
+  // Every fifth pixel of the window, its frame included, as last painted.
+  std::vector<COLORREF> WholeWindow() {
+    CRect rc;
+    ::GetWindowRect(Hwnd(), &rc);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < rc.Height(); y += 5)
+      for (int x = 0; x < rc.Width(); x += 5) pixels.push_back(pv::test::WindowPixelNc(Hwnd(), x, y));
+    return pixels;
+  }
+  Placement Placed() {
+    auto rectIn = [&](HWND hwnd) {
+      CRect rc;
+      ::GetWindowRect(hwnd, &rc);
+      ::MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&rc), 2);
+      return rc;
+    };
+    return Placement{rectIn(RibbonHwnd()), rectIn(Frame().m_hWndMDIClient), rectIn(StatusHwnd())};
+  }
+};
+
+TEST_F(LookPaint, AStoredSkinIsWhatTheFirstPaintShowsWithEveryPartInItsPlace) {
+  Start();
+  const LookPixels firstStartSkin = RepaintedPixels();
+  ChooseSkin(u"Office 2010 Blue");
+  // Kept at the close, with the window's size.
+  Stop();
+
+  // Started again: the window is shown and painted once, and the loop has
+  // not run yet.
+  Launch();
+  ASSERT_NE(Hwnd(), nullptr);
+  const LookPixels firstPaint = Pixels();
+  const Placement firstPlaced = Placed();
+  EXPECT_NE(firstPaint.tabRow, firstStartSkin.tabRow) << "the stored skin, not the first-start one";
+  EXPECT_NE(firstPaint.groupsArea, firstStartSkin.groupsArea);
+  // Nothing moves once the program idles, and a full repaint paints what
+  // the first paint did.
+  Idle();
+  EXPECT_EQ(Placed(), firstPlaced);
+  EXPECT_EQ(RepaintedPixels(), firstPaint);
+}
+
+TEST_F(LookPaint, ASkinOrFontSizeChosenWhileRunningRepaintsEveryPart) {
+  Start();
+  const LookPixels before = RepaintedPixels();
+  struct Case {
+    const char* name;
+    UINT command;
+  };
+  const Case cases[] = {{"Office 2010 Blue", kBlueStyle},
+                        {"Extra font", ID_FONT_EXTRA},
+                        {"Office 2010 Black", kBlackStyle},
+                        {"Normal font", ID_FONT_NORMAL}};
+  std::vector<LookPixels> shown;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame().SendMessage(WM_COMMAND, c.command);
+    Idle();
+    // What the change painted by itself, the whole window over, is what a
+    // full repaint paints.
+    const std::vector<COLORREF> painted = WholeWindow();
+    shown.push_back(Pixels());
+    RepaintedPixels();
+    EXPECT_TRUE(painted == WholeWindow());
+  }
+  EXPECT_NE(shown[0].tabRow, before.tabRow);
+  EXPECT_NE(shown[0].groupsArea, before.groupsArea);
+  EXPECT_EQ(shown[3], before) << "back to the first skin and size";
+}
+
+}  // namespace look_paint_test
