@@ -273,7 +273,13 @@ BOOL CMainFrame::AttachTabClient() {
 
 BOOL CMainFrame::CreateTreePanes() {
   if (!m_paneManager.InstallDockingPanes(this, TRUE)) return FALSE;
-  m_paneManager.SetTheme(kDockingTheme);
+  // A stored skin applied at the end of the creation gives the panes its
+  // own look: they are made in it at once (the first look's tab margins
+  // below would be dropped with it anyway).
+  const bool bSkinFollows =
+      CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintThemeNumber(TKPaintTheme::Ribbon) &&
+      FindSkinByName(m_skinStyle) != nullptr;
+  m_paneManager.SetTheme(bSkinFollows ? kSkinDockingTheme : kDockingTheme);
   // The trees float, dock and hide on the strips but are never closed.
   constexpr DWORD kTreePaneOptions = OptNoClose;
   const CRect rcPane(0, 0, 300, 120);
@@ -286,7 +292,7 @@ BOOL CMainFrame::CreateTreePanes() {
   m_paneManager.ShowPane(m_pWorkPane, FALSE);
   m_pWorkPane->Attach(&m_wndWorkTree);
   m_pDatePane->Attach(&m_wndDateTree);
-  if (CTKTabPaintManager* pTabs = m_paneManager.GetPaintManager()->GetTabPaintManager()) {
+  if (CTKTabPaintManager* pTabs = bSkinFollows ? nullptr : m_paneManager.GetPaintManager()->GetTabPaintManager()) {
     pTabs->m_clientFrame = TKTabClientFrame::Border;
     pTabs->m_rcControlMargin = CRect(3, 3, 3, 3);
   }

@@ -81,7 +81,10 @@ BOOL CMainFrame::ChangeSkin(const SkinSource& skin) {
     pTheme->RefreshMetrics();
   }
   ApplyPaintSettings();
-  m_paneManager.SetTheme(kSkinDockingTheme);
+  // The panes made at start-up are in this look already (RefreshLooks
+  // reads the package into it).
+  if (m_bCommandBarsLoaded || m_paneManager.GetCurrentTheme() != kSkinDockingTheme)
+    m_paneManager.SetTheme(kSkinDockingTheme);
   RefreshLooks();
   if (bApplied) {
     m_nCurrentStyle = skin.styleId;
@@ -323,12 +326,12 @@ void CMainFrame::OnPopSound() {
 
 void CMainFrame::SkinLibrariesRelease::operator()(CSkinLibraries* pLibraries) const {
   // The images' store outlives the frame: it must not keep a library
-  // about to be freed.
+  // about to be freed. The libraries go only with the frame, when nothing
+  // is drawn any more, so the looks are not read again from the package
+  // put back: the next frame sets its own look.
   CTKResourceImages* pImages = GetResourceImages();
   const HMODULE hOwn = AfxGetResourceHandle();
-  if (pImages && pImages->GetModule() && pImages->GetModule() != hOwn) {
+  if (pImages && pImages->GetModule() && pImages->GetModule() != hOwn)
     if (const SkinSource* pOwn = FindStyleCommand(kStyleFirst)) pImages->SetModule(hOwn, pOwn->ini, FALSE);
-    if (auto* pTheme = dynamic_cast<CTKResourceTheme*>(CTKPaintManager::GetCurrent())) pTheme->RefreshMetrics();
-  }
   delete pLibraries;
 }

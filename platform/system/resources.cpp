@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include "platform/base/cstring.h"
 #include "platform/base/utf.h"
@@ -14,9 +15,37 @@
 
 namespace {
 
+// A type or name as stored: an id (text empty, isId) or the stored text.
+struct Slot {
+  bool isId;
+  WORD id;
+  std::u16string_view text;
+  bool operator==(const Slot&) const = default;
+};
+
+struct EntryKey {
+  Slot type;
+  Slot name;
+  bool operator==(const EntryKey&) const = default;
+};
+
+struct EntryKeyHash {
+  static std::size_t Of(const Slot& s) {
+    return s.isId ? std::hash<WORD>()(s.id) : std::hash<std::u16string_view>()(s.text) * 31 + 1;
+  }
+  std::size_t operator()(const EntryKey& k) const { return Of(k.type) * 0x9E3779B97F4A7C15ull ^ Of(k.name); }
+};
+
+// A module's entries by type and name, each list in registration order
+// (sets in the order they were added, entries in table order), so the
+// language choice sees the candidates exactly as a full scan would.
+using ModuleIndex = std::unordered_map<EntryKey, std::vector<const pv::ResourceEntry*>, EntryKeyHash>;
+
 struct State {
   std::recursive_mutex mutex;
   std::map<HMODULE, std::vector<const pv::ResourceSet*>> sets;
+  // Built when a module is first searched; dropped when its sets change.
+  std::map<HMODULE, ModuleIndex> indexes;
   HINSTANCE resourceHandle = nullptr;
 };
 
@@ -63,18 +92,34 @@ bool Matches(const Key& k, const char16_t* text, WORD id) {
   return text && k.text == text;
 }
 
-// Every entry of a module matching type and name (all languages).
-std::vector<const pv::ResourceEntry*> Candidates(HMODULE module, const Key& type, const Key& name) {
-  std::vector<const pv::ResourceEntry*> out;
+Slot StoredSlot(const char16_t* text, WORD id) {
+  return text ? Slot{false, 0, std::u16string_view(text)} : Slot{true, id, {}};
+}
+
+Slot WantedSlot(const Key& k) { return k.isId ? Slot{true, k.id, {}} : Slot{false, 0, std::u16string_view(k.text)}; }
+
+const ModuleIndex* IndexOf(HMODULE module) {
   State& s = St();
-  auto it = s.sets.find(ModuleOrProgram(module));
-  if (it == s.sets.end()) return out;
-  for (const pv::ResourceSet* set : it->second)
-    for (std::size_t i = 0; i < set->count; ++i) {
-      const pv::ResourceEntry& e = set->entries[i];
-      if (Matches(type, e.typeText, e.typeId) && Matches(name, e.nameText, e.nameId)) out.push_back(&e);
-    }
-  return out;
+  auto it = s.sets.find(module);
+  if (it == s.sets.end()) return nullptr;
+  auto [slot, added] = s.indexes.try_emplace(module);
+  if (added)
+    for (const pv::ResourceSet* set : it->second)
+      for (std::size_t i = 0; i < set->count; ++i) {
+        const pv::ResourceEntry& e = set->entries[i];
+        slot->second[EntryKey{StoredSlot(e.typeText, e.typeId), StoredSlot(e.nameText, e.nameId)}].push_back(&e);
+      }
+  return &slot->second;
+}
+
+// Every entry of a module matching type and name (all languages).
+// Valid while the lock is held and the module's sets are unchanged.
+const std::vector<const pv::ResourceEntry*>& Candidates(HMODULE module, const Key& type, const Key& name) {
+  static const std::vector<const pv::ResourceEntry*> kNone;
+  const ModuleIndex* index = IndexOf(ModuleOrProgram(module));
+  if (!index) return kNone;
+  auto it = index->find(EntryKey{WantedSlot(type), WantedSlot(name)});
+  return it == index->end() ? kNone : it->second;
 }
 
 const pv::ResourceEntry* PickLanguage(const std::vector<const pv::ResourceEntry*>& c, WORD preferred) {
@@ -101,7 +146,7 @@ HRSRC Find(HMODULE module, LPCWSTR name, LPCWSTR type, int language) {
     return nullptr;
   }
   std::lock_guard<std::recursive_mutex> g(St().mutex);
-  auto c = Candidates(module, t, n);
+  const auto& c = Candidates(module, t, n);
   const pv::ResourceEntry* e = nullptr;
   if (language < 0) {
     e = PickLanguage(c, LANGIDFROMLCID(GetThreadLocale()));
@@ -373,6 +418,7 @@ HMODULE RegisterResourceSet(const ResourceSet* set) {
     std::lock_guard<std::recursive_mutex> g(St().mutex);
     auto& list = St().sets[module];
     if (std::find(list.begin(), list.end(), set) == list.end()) list.push_back(set);
+    St().indexes.erase(module);
   }
   PvSetStringResourceLoader(&CStringLoader);
   return module;
@@ -384,6 +430,7 @@ void AddResourceSetToModule(HMODULE module, const ResourceSet* set) {
     std::lock_guard<std::recursive_mutex> g(St().mutex);
     auto& list = St().sets[module];
     if (std::find(list.begin(), list.end(), set) == list.end()) list.push_back(set);
+    St().indexes.erase(module);
   }
   PvSetStringResourceLoader(&CStringLoader);
 }
@@ -391,6 +438,7 @@ void AddResourceSetToModule(HMODULE module, const ResourceSet* set) {
 void UnregisterResourceSet(const ResourceSet* set) {
   std::lock_guard<std::recursive_mutex> g(St().mutex);
   for (auto& [m, list] : St().sets) list.erase(std::remove(list.begin(), list.end(), set), list.end());
+  St().indexes.clear();
 }
 
 bool LoadStringFromModule(HMODULE module, UINT id, std::u16string* out) {

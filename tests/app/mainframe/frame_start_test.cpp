@@ -222,6 +222,13 @@ TEST_F(FrameStart, AFirstStartOnAnEmptyProfileTakesEveryDefault) {
   }
   EXPECT_EQ(StoredInt(u"width", u"m_windowWidth"), 840);
   EXPECT_EQ(StoredInt(u"height", u"m_windowHeight"), 500);
+  // The images' store, which outlives the frame, holds the program's own
+  // package again, and the next start draws in the stored skin as before.
+  EXPECT_EQ(pImages->GetModule(), AfxGetResourceHandle());
+  EXPECT_EQ(Narrow(pImages->GetIniName()), "OFFICE2007BLUE_INI");
+  Start();
+  EXPECT_NE(GetResourceImages()->GetModule(), AfxGetResourceHandle());
+  EXPECT_EQ(TabRowPixel(), atStart);
 }
 
 TEST_F(FrameStart, ThePanesComeBackAsTheUserLeftThemAndADamagedStoreGivesTheFirstStartPanes) {

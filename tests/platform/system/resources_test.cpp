@@ -258,6 +258,134 @@ TEST(Resources, EnumerationModulesAndFailures) {
   EXPECT_EQ(nullptr, LoadResource(nullptr, nullptr));
 }
 
+// A module with many resources: ids and names of several types, names that
+// differ only by case, several languages of one resource, and a second set
+// added after the first search. Every lookup answers as the lookup rules say.
+TEST(Resources, LookupsOverAModuleWithManyResources) {
+  static const unsigned char kData[] = "abcdefghijklmnopqrstuvwxyz";
+  auto entry = [](const char16_t* typeText, WORD typeId, const char16_t* nameText, WORD nameId, WORD language,
+                  int tag) {
+    return pv::ResourceEntry{typeText, typeId, nameText, nameId, language, kData + tag, 1};
+  };
+  const WORD rcdata = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(RT_RCDATA));
+  const WORD bitmap = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(RT_BITMAP));
+  std::vector<pv::ResourceEntry> entries = {
+      entry(nullptr, rcdata, nullptr, 1, 0x0409, 0),     // a: English
+      entry(nullptr, rcdata, nullptr, 1, 0x0407, 1),     // b: German
+      entry(nullptr, rcdata, nullptr, 1, 0, 2),          // c: neutral
+      entry(nullptr, rcdata, u"ALPHA", 0, 0, 3),         // d
+      entry(u"CUSTOM", 0, u"ALPHA", 0, 0, 4),            // e: same name, a named type
+      entry(u"CUSTOM", 0, nullptr, 1, 0, 5),             // f
+      entry(nullptr, bitmap, nullptr, 1, 0, 6),          // g: same id, another type
+      entry(nullptr, rcdata, nullptr, 2, 0x0411, 7),     // h: no neutral, no English
+      entry(nullptr, rcdata, nullptr, 2, 0x0C07, 8),     // i: German (Austria)
+      entry(nullptr, rcdata, u"1", 0, 0, 9),             // j: the text "1" is not the id 1
+      entry(nullptr, rcdata, u"GAMMA", 0, 0x0407, 10),   // k: one language only
+  };
+  // Many more, so a lookup must find its own among hundreds.
+  std::vector<std::u16string> manyNames;
+  for (int i = 0; i < 400; ++i) manyNames.push_back(u"N" + pv::sys::FromUtf8(std::to_string(i)));
+  for (int i = 0; i < 400; ++i) {
+    entries.push_back(entry(nullptr, rcdata, nullptr, static_cast<WORD>(1000 + i), 0, 11 + i % 10));
+    entries.push_back(entry(u"MANY", 0, manyNames[i].c_str(), 0, 0, 11 + (i + 5) % 10));
+  }
+  static const char16_t* kModule = u"LookupFixture";
+  pv::ResourceSet first{kModule, entries.data(), entries.size()};
+  HMODULE m = pv::RegisterResourceSet(&first);
+  ASSERT_NE(nullptr, m);
+
+  auto found = [&](HRSRC r) -> std::string {
+    if (!r) return "-";
+    return std::string(1, static_cast<const char*>(LockResource(LoadResource(m, r)))[0]);
+  };
+  struct Lookup {
+    LPCWSTR name;
+    LPCWSTR type;
+    LCID threadLocale;
+    std::string want;  // the tag letter, "-" for none
+  };
+  const std::vector<Lookup> lookups = {
+      {MAKEINTRESOURCE(1), RT_RCDATA, 0x0409, "a"},
+      {MAKEINTRESOURCE(1), RT_RCDATA, 0x0407, "b"},
+      {MAKEINTRESOURCE(1), RT_RCDATA, 0x0807, "b"},  // the same primary language
+      {MAKEINTRESOURCE(1), RT_RCDATA, 0x040C, "c"},  // neutral
+      {u"#1", RT_RCDATA, 0x0409, "a"},
+      {u"#0001", u"#10", 0x0409, "a"},
+      {u"alpha", RT_RCDATA, 0x0409, "d"},
+      {u"Alpha", u"custom", 0x0409, "e"},
+      {u"ALPHA", u"CUSTOM", 0x0409, "e"},
+      {MAKEINTRESOURCE(1), u"Custom", 0x0409, "f"},
+      {MAKEINTRESOURCE(1), RT_BITMAP, 0x0409, "g"},
+      {MAKEINTRESOURCE(2), RT_RCDATA, 0x0409, "h"},  // none fits: the first
+      {MAKEINTRESOURCE(2), RT_RCDATA, 0x0407, "i"},  // the same primary language
+      {u"1", RT_RCDATA, 0x0409, "j"},
+      {u"gamma", RT_RCDATA, 0x0409, "k"},
+      {u"ALPHA", RT_BITMAP, 0x0409, "-"},
+      {MAKEINTRESOURCE(3), RT_RCDATA, 0x0409, "-"},
+      {u"ALPH", RT_RCDATA, 0x0409, "-"},
+      {u"#1", u"#11", 0x0409, "-"},
+  };
+  for (const Lookup& l : lookups) {
+    ThreadLocaleScope locale(l.threadLocale);
+    EXPECT_EQ(l.want, found(FindResourceW(m, l.name, l.type)))
+        << (IS_INTRESOURCE(l.name) ? std::to_string(reinterpret_cast<ULONG_PTR>(l.name)) : "named") << " in locale "
+        << l.threadLocale;
+  }
+  for (int i = 0; i < 400; ++i) {
+    EXPECT_EQ(std::string(1, 'l' + i % 10), found(FindResourceW(m, MAKEINTRESOURCE(1000 + i), RT_RCDATA)));
+    std::u16string lower = manyNames[i];
+    lower[0] = u'n';
+    EXPECT_EQ(std::string(1, 'l' + (i + 5) % 10), found(FindResourceW(m, lower.c_str(), u"many")));
+  }
+
+  // A given language: that one only; 0 falls back to the thread's choice.
+  struct Exact {
+    LPCWSTR name;
+    WORD language;
+    std::string want;
+    DWORD error;
+  };
+  ThreadLocaleScope english(0x0409);
+  for (const Exact& e : std::vector<Exact>{{MAKEINTRESOURCE(1), 0x0407, "b", 0},
+                                           {MAKEINTRESOURCE(1), 0x0409, "a", 0},
+                                           {MAKEINTRESOURCE(1), 0, "c", 0},
+                                           {MAKEINTRESOURCE(1), 0x0807, "-", ERROR_RESOURCE_DATA_NOT_FOUND},
+                                           {MAKEINTRESOURCE(2), 0, "h", 0},
+                                           {u"gamma", 0, "k", 0},
+                                           {u"gamma", 0x0409, "-", ERROR_RESOURCE_DATA_NOT_FOUND},
+                                           {u"delta", 0x0409, "-", ERROR_RESOURCE_NAME_NOT_FOUND}}) {
+    SetLastError(0);
+    EXPECT_EQ(e.want, found(FindResourceExW(m, RT_RCDATA, e.name, e.language)));
+    if (e.error) {
+      EXPECT_EQ(e.error, GetLastError());
+    }
+  }
+
+  // A set added after the first search is searched too; languages of one
+  // resource keep the order the sets were added in.
+  std::vector<pv::ResourceEntry> later = {entry(nullptr, rcdata, nullptr, 1, 0x0407, 21),  // v
+                                          entry(nullptr, rcdata, u"DELTA", 0, 0, 22)};      // w
+  pv::ResourceSet second{kModule, later.data(), later.size()};
+  EXPECT_EQ(m, pv::RegisterResourceSet(&second));
+  EXPECT_EQ("w", found(FindResourceW(m, u"Delta", RT_RCDATA)));
+  {
+    ThreadLocaleScope german(0x0407);
+    EXPECT_EQ("b", found(FindResourceW(m, MAKEINTRESOURCE(1), RT_RCDATA)));  // the first German one
+  }
+  EXPECT_EQ("v", found(FindResourceExW(m, RT_RCDATA, MAKEINTRESOURCE(1), 0x0407)));  // the last one given
+  std::vector<WORD> langs;
+  ASSERT_TRUE(EnumResourceLanguagesW(m, RT_RCDATA, MAKEINTRESOURCE(1), &CollectLanguage,
+                                     reinterpret_cast<LONG_PTR>(&langs)));
+  EXPECT_EQ((std::vector<WORD>{0x0409, 0x0407, 0}), langs);
+
+  // Sets removed again are no longer found.
+  pv::UnregisterResourceSet(&second);
+  EXPECT_EQ("-", found(FindResourceW(m, u"DELTA", RT_RCDATA)));
+  pv::UnregisterResourceSet(&first);
+  EXPECT_EQ("-", found(FindResourceW(m, MAKEINTRESOURCE(1), RT_RCDATA)));
+  EXPECT_EQ("-", found(FindResourceW(m, u"N7", u"MANY")));
+}
+
 // Templates built in code use the same layout; a cut-off or damaged blob
 // is refused rather than read past its end.
 TEST(Resources, TemplateBlobsRoundTripAndRejectDamage) {
