@@ -18,6 +18,7 @@
 
 #include "platform/base/utf.h"
 #include "platform/gdi/fontenum_testing.h"
+#include "platform/gdi/fontfaces.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/textmeasure.h"
 
@@ -103,6 +104,7 @@ struct FontState {
   std::unordered_map<std::string, std::string> sharedFamilies;
   std::set<std::string> installedFamilies;
   std::vector<std::string> families;  // what the enumeration lists
+  std::set<std::string> familyNames;  // the same, lower case; cleared when fonts are added
   bool ownConfig = false;   // our configuration loaded, not the system's
   // Off: fonts ask Pango for the names they were given and each is measured
   // on its own, its widths kept for itself.
@@ -1639,6 +1641,24 @@ static int Enumerate(HDC hdc, const std::string& only, BYTE charset, FONTENUMPRO
   return last;
 }
 
+BOOL pv::gdi::FaceIsEnumerated(LPCWSTR face) {
+  if (!face || !*face) return FALSE;
+  int n = 0;
+  while (face[n]) ++n;
+  // A longer name is cut to fit a LOGFONT and never equals a listed face.
+  if (n > LF_FACESIZE - 1) return FALSE;
+  // Enumerate compares names this way (ASCII case ignored).
+  const std::string key = Lower(ToUtf8(face, n));
+  PV_GDI_LOCK;
+  FontState& f = Fonts();
+  if (f.familyNames.empty())
+    for (const std::string& family : Families()) f.familyNames.insert(Lower(family));
+  if (f.familyNames.count(key)) return TRUE;
+  for (const EnumeratedFontForTests& e : ExtraFonts())
+    if (Lower(ToUtf8(e.face.data(), static_cast<int>(e.face.size()))) == key) return TRUE;
+  return FALSE;
+}
+
 int EnumFontFamilies(HDC hdc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lp) {
   std::string only;
   if (family) {
@@ -1677,6 +1697,7 @@ int AddFontResourceEx(LPCWSTR path, DWORD, void*) {
   f.sharedFamilies.clear();
   f.installedFamilies.clear();
   f.families.clear();
+  f.familyNames.clear();
   ++f.generation;
   return 1;
 }

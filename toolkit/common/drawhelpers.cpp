@@ -7,6 +7,7 @@
 #include "platform/base/wstr.h"
 #include "platform/framework/afxgdi.h"
 #include "platform/framework/afxwnd.h"
+#include "platform/gdi/fontfaces.h"
 #include "platform/system/resources.h"
 #include "platform/window/winuser.h"
 #include "toolkit/common/colormanager.h"
@@ -464,34 +465,10 @@ CString CTKDrawHelpers::GetWindowTextDefault(HWND hwnd) {
   return text;
 }
 
-namespace {
-
-struct FontSearch {
-  LPCTSTR face;
-  bool found;
-};
-
-int FindFaceProc(const LOGFONTW* logFont, const TEXTMETRICW*, DWORD, LPARAM lParam) {
-  auto* search = reinterpret_cast<FontSearch*>(lParam);
-  if (_wcsicmp(logFont->lfFaceName, search->face) == 0) {
-    search->found = true;
-    return 0;
-  }
-  return 1;
-}
-
-}  // namespace
-
 BOOL CTKDrawHelpers::FontExists(LPCTSTR faceName) {
-  if (!faceName || !*faceName) return FALSE;
-  FontSearch search{faceName, false};
-  LOGFONTW lf{};
-  lf.lfCharSet = DEFAULT_CHARSET;
-  // Only the face asked for is enumerated: an enumeration of every family
-  // opens every installed font to read its metrics.
-  for (int i = 0; i < LF_FACESIZE - 1 && faceName[i]; ++i) lf.lfFaceName[i] = faceName[i];
-  ::EnumFontFamiliesEx(::GetScreenDC(), &lf, FindFaceProc, reinterpret_cast<LPARAM>(&search), 0);
-  return search.found ? TRUE : FALSE;
+  // Asked by name alone: an enumeration would measure the face for the
+  // callback, which only looks at the name.
+  return pv::gdi::FaceIsEnumerated(faceName);
 }
 
 CString CTKDrawHelpers::GetDefaultFontFaceName(BOOL preferTahoma) {

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/base/utf.h"
 #include "platform/base/wstr.h"
 #include "platform/gdi/fontenum_testing.h"
 #include "platform/framework/afx.h"
@@ -694,6 +697,93 @@ TEST(DrawHelpersText, FacesAndTheIconTitleFont) {
   EXPECT_EQ(CString(lf.lfFaceName), CString(system.lfFaceName));
   EXPECT_EQ(lf.lfHeight, system.lfHeight);
   EXPECT_EQ(lf.lfCharSet, GetResourceManager()->GetFontCharset());
+}
+
+// What an enumeration of that one name reports: a face of exactly that name.
+bool EnumerationListsFace(const char16_t* face) {
+  struct Search {
+    const char16_t* face;
+    bool found;
+  } search{face, false};
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  for (int i = 0; i < LF_FACESIZE - 1 && face[i]; ++i) lf.lfFaceName[i] = face[i];
+  ::EnumFontFamiliesEx(
+      ::GetScreenDC(), &lf,
+      [](const LOGFONTW* logFont, const TEXTMETRICW*, DWORD, LPARAM p) {
+        auto* s = reinterpret_cast<Search*>(p);
+        if (_wcsicmp(logFont->lfFaceName, s->face) == 0) {
+          s->found = true;
+          return 0;
+        }
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&search), 0);
+  return search.found;
+}
+
+TEST(DrawHelpersText, FontExistsAnswersAsTheEnumerationOfThatName) {
+  std::vector<std::u16string> names{u"Arial",       u"ARIAL",         u"tahoma",
+                                    u"MS Shell Dlg", u"Marlett",       u"Courier New",
+                                    u"Segoe UI",     u"Arial Black",   u"No Such Face Anywhere",
+                                    u"Aria",         u"Arial ",        u"Extra Test Face",
+                                    u"EXTRA test face", u"Extra Test Face Whose Name Is Long"};
+  // Every family the full enumeration lists, also in upper case.
+  ::EnumFontFamiliesEx(
+      ::GetScreenDC(), nullptr,
+      [](const LOGFONTW* logFont, const TEXTMETRICW*, DWORD, LPARAM p) {
+        auto* list = reinterpret_cast<std::vector<std::u16string>*>(p);
+        std::u16string name(logFont->lfFaceName);
+        list->push_back(name);
+        for (char16_t& c : name)
+          if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+        list->push_back(name);
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&names), 0);
+  ASSERT_GT(names.size(), 20u);
+  auto check = [&](const char* when) {
+    for (const std::u16string& name : names)
+      EXPECT_EQ(CTKDrawHelpers::FontExists(name.c_str()) != FALSE, EnumerationListsFace(name.c_str()))
+          << when << ": " << pv::Utf16ToUtf8(name);
+  };
+  check("installed faces");
+  EXPECT_FALSE(CTKDrawHelpers::FontExists(u"Extra Test Face"));
+  // Faces switched on and off again: each answer follows the switch.
+  pv::gdi::EnumeratedFontForTests extra;
+  extra.face = u"Extra Test Face";
+  pv::gdi::EnumeratedFontForTests longName;
+  longName.face = u"Extra Test Face Whose Name Is Long";
+  pv::gdi::EnumeratedFontForTests otherCharset;
+  otherCharset.face = u"Arial Black";
+  otherCharset.charSet = SHIFTJIS_CHARSET;
+  pv::gdi::SetExtraEnumeratedFontsForTests({extra, longName, otherCharset});
+  EXPECT_TRUE(CTKDrawHelpers::FontExists(u"extra test face"));
+  check("extra faces on");
+  pv::gdi::SetExtraEnumeratedFontsForTests({});
+  EXPECT_FALSE(CTKDrawHelpers::FontExists(u"Extra Test Face"));
+  check("extra faces off");
+}
+
+constexpr char kAddedFaceFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char16_t kAddedFacePath[] = u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+int AddedFaceExistsCheck() {
+  if (CTKDrawHelpers::FontExists(u"DejaVu Sans")) return 1;
+  if (CTKDrawHelpers::GetDefaultFontFaceName(TRUE) != CString(u"Tahoma")) return 2;
+  if (::AddFontResourceEx(kAddedFacePath, 0, nullptr) != 1) return 3;
+  if (!CTKDrawHelpers::FontExists(u"DejaVu Sans")) return 4;
+  if (!CTKDrawHelpers::FontExists(u"dejavu sans")) return 5;
+  if (!EnumerationListsFace(u"DejaVu Sans")) return 6;
+  if (CTKDrawHelpers::GetDefaultFontFaceName(TRUE) != CString(u"Tahoma")) return 7;
+  return 0;
+}
+
+TEST(DrawHelpersTextDeathTest, AFaceAddedLaterExistsForTheNameThatAskedBefore) {
+  if (access(kAddedFaceFile, R_OK) != 0) GTEST_SKIP() << "no face to add";
+  // A process of its own: the added face would stay for the other tests.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(AddedFaceExistsCheck()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
