@@ -580,6 +580,11 @@ void CTKMarkupColor::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObjec
 CTKMarkupString::CTKMarkupString(LPCWSTR lpszText, int nLength) {
   if (nLength < 0) nLength = MarkupStrLen(lpszText);
   if (!lpszText) nLength = 0;
+  AssignText(lpszText, nLength);
+}
+
+// Short texts live inside the object; longer ones get their own copy.
+void CTKMarkupString::AssignText(LPCWSTR lpszText, int nLength) {
   m_nLength = nLength;
   if (nLength <= kInlineLength) {
     if (nLength) std::memcpy(m_szInline, lpszText, nLength * sizeof(WCHAR));
@@ -597,14 +602,7 @@ CTKMarkupString::~CTKMarkupString() {
 bool CTKMarkupString::ReplaceText(LPCWSTR lpszText, int nLength) {
   if (m_dwRef != 1 || m_pLogicalParent || m_nSlotCount || m_bSlotsInBlock || m_lpszTagName) return false;
   if (m_lpszValue != m_szInline) FreeText(m_lpszValue, m_nLength);
-  m_nLength = nLength;
-  if (nLength <= kInlineLength) {
-    if (nLength) std::memcpy(m_szInline, lpszText, nLength * sizeof(WCHAR));
-    m_szInline[nLength] = 0;
-    m_lpszValue = m_szInline;
-  } else {
-    m_lpszValue = DupText(lpszText, nLength);
-  }
+  AssignText(lpszText, nLength);
   return true;
 }
 

@@ -450,6 +450,7 @@ class CTKMarkupString : public CTKMarkupObject {
   // stored values, no tag.
   friend class CTKMarkupBuilder;
   bool ReplaceText(LPCWSTR lpszText, int nLength);
+  void AssignText(LPCWSTR lpszText, int nLength);
 
   // Short texts (most attribute values and runs) live in the object.
   static const int kInlineLength = 15;

@@ -51,28 +51,6 @@ class AppearanceFrame : public frametest::ProgramFrame {
  protected:
   CTKPaintManager* BarsTheme() { return dynamic_cast<CTKPaintManager*>(Frame().GetCommandBars()->GetPaintManager()); }
 
-  // Opens the Settings tab's combo and clicks the gallery item of the text.
-  void ChooseFromCombo(int nComboId, const char* pszItem) {
-    auto* pCombo = dynamic_cast<CTKControlComboBox*>(RibbonControl(nComboId));
-    ASSERT_NE(pCombo, nullptr);
-    const CRect rc = pCombo->GetRect();
-    POINT pt{rc.right - 4, rc.CenterPoint().y};
-    ::ClientToScreen(RibbonHwnd(), &pt);
-    ClickAt(CPoint(pt.x, pt.y));
-    auto* pDropDown = dynamic_cast<CTKControlComboBoxGalleryPopupBar*>(pCombo->GetCommandBar());
-    ASSERT_NE(pDropDown, nullptr);
-    CTKControlGallery* pGallery = pDropDown->GetGallery();
-    ASSERT_NE(pGallery, nullptr);
-    for (int i = 0; i < pGallery->GetItemCount(); ++i)
-      if (Narrow(pGallery->GetItemText(i)) == pszItem) {
-        pGallery->EnsureVisible(i);
-        pv::test::PumpUntilIdle();
-        ClickAt(ScreenCentre(pDropDown->GetSafeHwnd(), pGallery->GetItemDrawRect(i)));
-        Idle();
-        return;
-      }
-    FAIL() << "no item " << pszItem;
-  }
   void Command(UINT nId) {
     Frame().SendMessage(WM_COMMAND, nId);
     Idle();

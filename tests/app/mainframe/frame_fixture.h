@@ -17,7 +17,10 @@
 #include "platform/window/test_input.h"
 #include "remind_fixture.h"
 #include "tests/support/fixture_reset.h"
+#include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/controlgallery.h"
+#include "toolkit/commandbars/controlgallery_popup.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbontab.h"
@@ -134,10 +137,54 @@ class ProgramFrame : public ::testing::Test {
     ClickAt(ScreenCentre(RibbonHwnd(), Ribbon()->GetTab(nIndex)->GetRect()));
     Idle();
   }
+  // Opens a ribbon combo on the shown tab by its arrow, as a user does: the
+  // drop-down's gallery once it shows, else none.
+  CTKControlGallery* OpenCombo(int nComboId) {
+    auto* pCombo = dynamic_cast<CTKControlComboBox*>(RibbonControl(nComboId));
+    if (!pCombo) return nullptr;
+    const CRect rc = pCombo->GetRect();
+    POINT pt{rc.right - 4, rc.CenterPoint().y};
+    ::ClientToScreen(RibbonHwnd(), &pt);
+    ClickAt(CPoint(pt.x, pt.y));
+    auto* pDropDown = dynamic_cast<CTKControlComboBoxGalleryPopupBar*>(pCombo->GetCommandBar());
+    if (!pCombo->GetPopuped() || !pDropDown || !::IsWindowVisible(pDropDown->GetSafeHwnd())) return nullptr;
+    return pDropDown->GetGallery();
+  }
+  // Opens the combo and clicks its drop-down's item with the text.
+  void ChooseFromCombo(int nComboId, const char* pszItem) {
+    CTKControlGallery* pGallery = OpenCombo(nComboId);
+    ASSERT_NE(pGallery, nullptr) << "the drop-down did not open";
+    for (int i = 0; i < pGallery->GetItemCount(); ++i)
+      if (pGallery->GetItemText(i) == CString(pszItem)) {
+        pGallery->EnsureVisible(i);
+        pv::test::PumpUntilIdle();
+        ClickAt(ScreenCentre(pGallery->GetParent()->GetSafeHwnd(), pGallery->GetItemDrawRect(i)));
+        Idle();
+        return;
+      }
+    FAIL() << "no item " << pszItem;
+  }
 
   remindtest::Home m_home;
   pv::FakeClockScope m_clock{2026, 12, 10, 10, 0, 0};
   std::unique_ptr<CPravenorApp> m_app;
+};
+
+// The program with the Styles folder named for the whole test: a skin
+// chosen after the start is read from there too.
+class ProgramFrameWithStyles : public ProgramFrame {
+ protected:
+  void SetUp() override {
+    ProgramFrame::SetUp();
+    m_styles = std::make_unique<StylesScope>(PRAVENOR_STYLES_DIR);
+  }
+  void TearDown() override {
+    ProgramFrame::TearDown();
+    m_styles.reset();
+  }
+
+ private:
+  std::unique_ptr<StylesScope> m_styles;
 };
 
 }  // namespace frametest

@@ -47,19 +47,8 @@ std::string Narrow(const CString& s) {
   return out;
 }
 
-class FrameStart : public frametest::ProgramFrame {
+class FrameStart : public frametest::ProgramFrameWithStyles {
  protected:
-  // The Styles folder stays named for the whole test: a skin chosen after
-  // the start is read from there too.
-  void SetUp() override {
-    ProgramFrame::SetUp();
-    ::setenv("PRAVENOR_STYLES_DIR", PRAVENOR_STYLES_DIR, 1);
-  }
-  void TearDown() override {
-    ProgramFrame::TearDown();
-    ::unsetenv("PRAVENOR_STYLES_DIR");
-  }
-
   // The program started again over the same profile.
   void Start() {
     Stop();

@@ -59,42 +59,15 @@ std::ostream& operator<<(std::ostream& os, const Placement& p) {
   return os;
 }
 
-class LookPaint : public frametest::ProgramFrame {
+class LookPaint : public frametest::ProgramFrameWithStyles {
  protected:
-  void SetUp() override {
-    ProgramFrame::SetUp();
-    ::setenv("PRAVENOR_STYLES_DIR", PRAVENOR_STYLES_DIR, 1);
-  }
-  void TearDown() override {
-    ProgramFrame::TearDown();
-    ::unsetenv("PRAVENOR_STYLES_DIR");
-  }
-
   HWND StatusHwnd() { return ::GetDlgItem(Hwnd(), AFX_IDW_STATUS_BAR); }
 
-  // The skin chosen as a user keeps it: from the Settings tab's Style combo.
-  void ChooseSkin(const char16_t* pszSkin) {
+  // The skin chosen as a user chooses it: from the Settings tab's Skin combo.
+  void ChooseSkin(const char* pszSkin) {
     ClickTab(1);
-    auto* pCombo = dynamic_cast<CTKControlComboBox*>(RibbonControl(ID_SKIN_STYLE));
-    ASSERT_NE(pCombo, nullptr);
-    const CRect rc = pCombo->GetRect();
-    POINT pt{rc.right - 4, rc.CenterPoint().y};
-    ::ClientToScreen(RibbonHwnd(), &pt);
-    ClickAt(CPoint(pt.x, pt.y));
-    auto* pDropDown = dynamic_cast<CTKControlComboBoxGalleryPopupBar*>(pCombo->GetCommandBar());
-    ASSERT_NE(pDropDown, nullptr);
-    CTKControlGallery* pGallery = pDropDown->GetGallery();
-    ASSERT_NE(pGallery, nullptr);
-    for (int i = 0; i < pGallery->GetItemCount(); ++i)
-      if (pGallery->GetItemText(i) == CString(pszSkin)) {
-        pGallery->EnsureVisible(i);
-        pv::test::PumpUntilIdle();
-        ClickAt(ScreenCentre(pDropDown->GetSafeHwnd(), pGallery->GetItemDrawRect(i)));
-        Idle();
-        ClickTab(0);
-        return;
-      }
-    FAIL() << "no such skin";
+    ChooseFromCombo(ID_SKIN_STYLE, pszSkin);
+    ClickTab(0);
   }
 
   // The pixels as last painted: nothing is redrawn to read them.
@@ -146,7 +119,7 @@ class LookPaint : public frametest::ProgramFrame {
 TEST_F(LookPaint, AStoredSkinIsWhatTheFirstPaintShowsWithEveryPartInItsPlace) {
   Start();
   const LookPixels firstStartSkin = RepaintedPixels();
-  ChooseSkin(u"Office 2010 Blue");
+  ChooseSkin("Office 2010 Blue");
   // Kept at the close, with the window's size.
   Stop();
 

@@ -10,22 +10,11 @@
 
 #include "app/mainframe/ribbonids.h"
 #include "frame_fixture.h"
+#include "tests/support/contrast.h"
 
 namespace looks_contrast_test {
 
-// The relative luminance of a colour (sRGB), as contrast ratios use it.
-double Luminance(COLORREF c) {
-  auto channel = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
-}
-
-double Contrast(COLORREF a, COLORREF b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using pvtest::Contrast;
 
 // The ink of text drawn in a rectangle of a window against the face around
 // it: the face is the rectangle's most common colour, the ink the pixel

@@ -206,16 +206,9 @@ TEST_F(RibbonFrame, AGalleryOpensFromItsFieldAndTheItemPickedBecomesTheSetting) 
   auto* pStyle = dynamic_cast<CTKControlComboBox*>(RibbonControl(ID_POP_STYLE));
   ASSERT_NE(pStyle, nullptr);
   // The field's drop-down button, at its right end.
-  const CRect rc = pStyle->GetRect();
-  POINT pt{rc.right - 4, rc.CenterPoint().y};
-  ::ClientToScreen(RibbonHwnd(), &pt);
-  ClickAt(CPoint(pt.x, pt.y));
-  ASSERT_TRUE(pStyle->GetPopuped());
-  auto* pDropDown = dynamic_cast<CTKControlComboBoxGalleryPopupBar*>(pStyle->GetCommandBar());
-  ASSERT_NE(pDropDown, nullptr);
-  ASSERT_TRUE(::IsWindowVisible(pDropDown->GetSafeHwnd()));
-  CTKControlGallery* pGallery = pDropDown->GetGallery();
+  CTKControlGallery* pGallery = OpenCombo(ID_POP_STYLE);
   ASSERT_NE(pGallery, nullptr);
+  auto* pDropDown = pGallery->GetParent();
   ASSERT_EQ(pGallery->GetItemCount(), 10);
   // "Blue", the fifth item.
   EXPECT_EQ(Narrow(pGallery->GetItemText(4)), "Blue");
@@ -245,17 +238,11 @@ TEST_F(RibbonFrame, AFieldsGalleryListsItsItemsWhenFirstOpenedOnTheStoredOne) {
 
   // Opens the field's drop-down by its button; its gallery, shown.
   auto open = [&](int nId) -> CTKControlGallery* {
-    auto* pCombo = dynamic_cast<CTKControlComboBox*>(RibbonControl(nId));
-    if (!pCombo) return nullptr;
-    const CRect rc = pCombo->GetRect();
-    POINT pt{rc.right - 4, rc.CenterPoint().y};
-    ::ClientToScreen(RibbonHwnd(), &pt);
-    ClickAt(CPoint(pt.x, pt.y));
-    auto* pDropDown = dynamic_cast<CTKControlComboBoxGalleryPopupBar*>(pCombo->GetCommandBar());
-    if (!pCombo->GetPopuped() || !pDropDown || !::IsWindowVisible(pDropDown->GetSafeHwnd())) return nullptr;
-    ::RedrawWindow(pDropDown->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    CTKControlGallery* pGallery = OpenCombo(nId);
+    if (!pGallery) return nullptr;
+    ::RedrawWindow(pGallery->GetParent()->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     pv::test::PumpUntilIdle();
-    return pDropDown->GetGallery();
+    return pGallery;
   };
 
   CTKControlGallery* pRanges = open(IDC_ENQUIRY_RANGE);

@@ -6,25 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/contrast.h"
 #include "tests/toolkit/ribbon/ribbon_support.h"
 #include "tests/toolkit/ribbon/ribbon_system_support.h"
 
 namespace ribbontest {
 namespace {
 
-// The relative luminance of a colour (sRGB), as contrast ratios use it.
-double CaptionLuminance(COLORREF c) {
-  auto channel = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
-}
-
-double CaptionContrast(COLORREF a, COLORREF b) {
-  const double la = CaptionLuminance(a), lb = CaptionLuminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using pvtest::Contrast;
 
 class RibbonSystemCaptionTest : public RibbonTest {
  protected:
@@ -53,7 +42,7 @@ class RibbonSystemCaptionTest : public RibbonTest {
     double best = 1;
     for (int y = std::max(0, static_cast<int>(rc.top)); y < rc.bottom; ++y) {
       const COLORREF band = Pixel(m_pRibbon, CPoint(rc.left - 2, y));
-      for (int x = rc.left; x < rc.right; ++x) best = std::max(best, CaptionContrast(Pixel(m_pRibbon, CPoint(x, y)), band));
+      for (int x = rc.left; x < rc.right; ++x) best = std::max(best, Contrast(Pixel(m_pRibbon, CPoint(x, y)), band));
     }
     return best;
   }
