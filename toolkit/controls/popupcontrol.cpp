@@ -7,6 +7,7 @@
 
 #include "platform/shell/shellapi.h"
 #include "platform/system/modules.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/multimonitor.h"
@@ -447,38 +448,34 @@ void CTKPopupControl::Notify(WPARAM wParam, LPARAM lParam) {
 }
 
 void CTKPopupControl::TrackMove() {
-  SetCapture();
   CPoint ptStart;
   ::GetCursorPos(&ptStart);
   CRect rcStart;
   GetWindowRect(&rcStart);
-  while (::GetCapture() == m_hWnd) {
-    MSG msg{};
-    if (!::GetMessage(&msg, nullptr, 0, 0)) {
-      // A dry test queue ends the loop as a cancel and is not posted again.
-      if (msg.lParam != PV_DRY_CANCEL) AfxPostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_LBUTTONUP) break;
-    if (msg.message == WM_MOUSEMOVE) {
-      CRect rc = rcStart;
-      rc.OffsetRect(msg.pt.x - ptStart.x, msg.pt.y - ptStart.y);
-      CRect rcWork = GetMultiMonitor()->GetWorkAreaAtPoint(msg.pt);
-      // In this order, so that the right and bottom edges win for a window
-      // larger than the work area.
-      if (rc.left < rcWork.left) rc.OffsetRect(rcWork.left - rc.left, 0);
-      if (rc.top < rcWork.top) rc.OffsetRect(0, rcWork.top - rc.top);
-      if (rc.right > rcWork.right) rc.OffsetRect(rcWork.right - rc.right, 0);
-      if (rc.bottom > rcWork.bottom) rc.OffsetRect(0, rcWork.bottom - rc.bottom);
-      MoveWindow(rc, TRUE);
-    } else if (msg.message == WM_KEYDOWN) {
-      if (msg.wParam == VK_ESCAPE) break;
-    } else {
-      ::DispatchMessage(&msg);
-    }
+  {
+    pv::CaptureLoop loop(m_hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
+    loop.Run([&](MSG& msg) {
+      if (msg.message == WM_MOUSEMOVE) {
+        CRect rc = rcStart;
+        rc.OffsetRect(msg.pt.x - ptStart.x, msg.pt.y - ptStart.y);
+        CRect rcWork = GetMultiMonitor()->GetWorkAreaAtPoint(msg.pt);
+        // In this order, so that the right and bottom edges win for a window
+        // larger than the work area.
+        if (rc.left < rcWork.left) rc.OffsetRect(rcWork.left - rc.left, 0);
+        if (rc.top < rcWork.top) rc.OffsetRect(0, rcWork.top - rc.top);
+        if (rc.right > rcWork.right) rc.OffsetRect(rcWork.right - rc.right, 0);
+        if (rc.bottom > rcWork.bottom) rc.OffsetRect(0, rcWork.bottom - rc.bottom);
+        MoveWindow(rc, TRUE);
+        return pv::CaptureStep::Swallow;
+      }
+      // Keys other than Escape do nothing while the window moves.
+      if (msg.message == WM_KEYDOWN) return pv::CaptureStep::Swallow;
+      return pv::CaptureStep::Dispatch;
+    });
+    // A message handled meanwhile may have destroyed the window.
     if (!m_hWnd) return;
+    loop.ReleaseCapture();
   }
-  ReleaseCapture();
   CRect rc;
   GetWindowRect(&rc);
   m_stateCurrent.SetRect(rc);

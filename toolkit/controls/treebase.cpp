@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/base/wstr.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/modulehandle.h"
 #include "toolkit/common/osversioninfo.h"
@@ -676,30 +677,26 @@ void CTKTreeBase::SelectItemOnClick(HTREEITEM hItem, BOOL bLeft, UINT nFlags) {
 LRESULT CTKTreeBase::TrackDragStart(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint point) {
   m_bClickFinished = FALSE;
   HWND tree = TreeHwnd();
-  ::SetCapture(tree);
   const int cx = ::GetSystemMetrics(SM_CXDRAG), cy = ::GetSystemMetrics(SM_CYDRAG);
   enum class Outcome { None, Click, Drag } outcome = Outcome::None;
-  MSG msg{};
-  while (outcome == Outcome::None && ::GetCapture() == tree) {
-    if (!::GetMessage(&msg, nullptr, 0, 0)) {
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_MOUSEMOVE && msg.hwnd == tree) {
-      CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
-      if (std::abs(pt.x - point.x) > cx || std::abs(pt.y - point.y) > cy) {
-        outcome = Outcome::Drag;
-        break;
+  {
+    // Either button coming up makes the press a click; Escape is the tree's.
+    pv::CaptureLoop loop(tree, pv::CaptureRules{.rightUpEnds = true,
+                                                .escapeCancels = false,
+                                                .check = pv::CaptureCheck::BeforeEachMessage});
+    const pv::CaptureEnd end = loop.Run([&](MSG& msg) {
+      if (msg.message == WM_MOUSEMOVE && msg.hwnd == tree) {
+        CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
+        if (std::abs(pt.x - point.x) > cx || std::abs(pt.y - point.y) > cy) {
+          outcome = Outcome::Drag;
+          return pv::CaptureStep::Stop;
+        }
       }
-    }
-    if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP) {
-      outcome = Outcome::Click;
-      break;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
+      return pv::CaptureStep::Dispatch;
+    });
+    if (end == pv::CaptureEnd::ButtonUp) outcome = Outcome::Click;
+    loop.ReleaseCapture();
   }
-  if (::GetCapture() == tree) ::ReleaseCapture();
   if (outcome == Outcome::None || !::IsWindow(tree)) return 0;
 
   if (outcome == Outcome::Click) {
@@ -733,7 +730,6 @@ void CTKTreeBase::TrackRubberBand(UINT nFlags, CPoint point) {
   HWND tree = TreeHwnd();
   const bool shift = (nFlags & MK_SHIFT) != 0, ctrl = (nFlags & MK_CONTROL) != 0;
   ::SetFocus(tree);
-  ::SetCapture(tree);
   CTKTreeItemSet earlier;
   if (shift || ctrl) {
     CTKTreeItemList list;
@@ -786,35 +782,27 @@ void CTKTreeBase::TrackRubberBand(UINT nFlags, CPoint point) {
     dc.DrawDragRect(&band, frame, nullptr, frame);
   };
 
-  MSG msg{};
-  while (::GetCapture() == tree) {
-    if (!::GetMessage(&msg, nullptr, 0, 0)) {
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP) break;
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-      SelectAllVisible(FALSE);
-      break;
-    }
+  pv::CaptureLoop loop(tree, pv::CaptureRules{.rightUpEnds = true, .check = pv::CaptureCheck::BeforeEachMessage});
+  const pv::CaptureEnd end = loop.Run([&](MSG& msg) {
     if (msg.message == WM_TIMER) {
-      if (msg.hwnd != tree || msg.wParam != kBandTimer) continue;
+      // Other timers are let go by while the band is drawn: they fire again.
+      if (msg.hwnd != tree || msg.wParam != kBandTimer) return pv::CaptureStep::Swallow;
       CPoint pt = msg.pt;
       ::ScreenToClient(tree, &pt);
-      if (client.PtInRect(pt)) ::DispatchMessage(&msg);
-      else track(pt);  // keeps scrolling while the mouse is held outside
-      continue;
+      if (client.PtInRect(pt)) return pv::CaptureStep::Dispatch;
+      track(pt);  // keeps scrolling while the mouse is held outside
+      return pv::CaptureStep::Swallow;
     }
     if (msg.message == WM_MOUSEMOVE && msg.hwnd == tree) {
       track(CPoint(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))));
-      continue;
+      return pv::CaptureStep::Swallow;
     }
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
+    return pv::CaptureStep::Dispatch;
+  });
+  if (end == pv::CaptureEnd::Escaped) SelectAllVisible(FALSE);
   if (!::IsWindow(tree)) return;
   ::KillTimer(tree, kBandTimer);
-  if (::GetCapture() == tree) ::ReleaseCapture();
+  loop.ReleaseCapture();
   if (started) dc.DrawDragRect(&band, frame, nullptr, frame);
   else if (!shift && !ctrl) SelectAllVisible(FALSE);  // a plain click on empty space
 }

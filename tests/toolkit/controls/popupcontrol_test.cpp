@@ -194,6 +194,56 @@ TEST_F(PopupTest, MouseDuringAHideRegrowsOverTheStepsItHadShrunk) {
   EXPECT_EQ(Alpha(), 255);
 }
 
+// A pop-up that may be moved follows a drag on its empty part, stays inside
+// the work area, and reports where it ended; Escape ends the drag where it is.
+TEST_F(PopupTest, DraggingItsEmptyPartMovesItInsideTheWorkArea) {
+  struct Case {
+    const char* name;
+    CSize drag;
+    bool escapeThenMoveOn;  // Escape, then the mouse goes on moving before the release
+    CSize moved;
+  };
+  const Case cases[] = {
+      {"released", CSize(-40, -30), false, CSize(-40, -30)},
+      {"escaped", CSize(-40, -30), true, CSize(-40, -30)},
+      {"past the work area's corner", CSize(-1000, 900), false, CSize(-330, 584)},
+  };
+  RECT work = {0, 0, 1280, 984};
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_SETWORKAREA, 0, &work, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner.messages.clear();
+    Make(tkPopupAnimationNone, 0, CTKPopupControl::kShowUntilClosed);
+    popup->AllowMove(TRUE);
+    popup->SetPopupPos(CPoint(500, 400));
+    ASSERT_TRUE(popup->Show(&owner));
+    // The keys go to the owner, as they would to whatever window is active.
+    ::SetFocus(owner.GetSafeHwnd());
+    const CRect before = Rect();
+    const CPoint from = before.CenterPoint();
+    pv::test::MouseMove(from.x, from.y);
+    pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+    pv::test::MouseMove(from.x + c.drag.cx / 2, from.y + c.drag.cy / 2);
+    pv::test::MouseMove(from.x + c.drag.cx, from.y + c.drag.cy);
+    if (c.escapeThenMoveOn) {
+      pv::test::KeyPress(VK_ESCAPE);
+      pv::test::MouseMove(from.x + 2 * c.drag.cx, from.y + 2 * c.drag.cy);
+    }
+    pv::test::MouseUp(pv::test::Button::Left, from.x + 2 * c.drag.cx, from.y + 2 * c.drag.cy);
+    PumpUntilIdle();
+    CRect after = before;
+    after.OffsetRect(c.moved);
+    EXPECT_EQ(Rect(), after);
+    EXPECT_EQ(popup->GetPopupPos(), after.BottomRight());
+    EXPECT_EQ(::GetCapture(), nullptr);
+    int reports = 0;
+    for (auto& m : owner.Of(TK_WM_POPUPNOTIFY))
+      if (m.wParam == TK_POPUP_POSCHANGED) ++reports;
+    EXPECT_EQ(reports, 1);
+    popup->Close();
+  }
+}
+
 TEST_F(PopupTest, ClicksNeedPressAndReleaseOnOneItemAndIdMinusOneCloses) {
   Make(tkPopupAnimationNone, 0, CTKPopupControl::kShowUntilClosed);
   CRect rcA(10, 30, 60, 50), rcB(80, 30, 150, 50), rcClose(150, 6, 164, 20);
