@@ -1,6 +1,7 @@
 #include "toolkit/commandbars/customizedragtracker.h"
 
 #include "platform/framework/afxwnd.h"
+#include "platform/window/captureloop.h"
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbars.h"
@@ -78,7 +79,6 @@ TKCustomizeDropEffect CTKCustomizeDragTracker::DoDragDrop(CTKControl* pControl, 
   HoldRef<CTKControl> holdControl(pControl);
   SuspendPopupHandling suspend;
   m_pDragControl = pControl;
-  ::SetCapture(hwndCapture);
   m_bMove = FALSE;
   m_pTarget = nullptr;
   m_bCopyOnly = bCopyOnly;
@@ -88,58 +88,54 @@ TKCustomizeDropEffect CTKCustomizeDragTracker::DoDragDrop(CTKControl* pControl, 
   TKCustomizeDropEffect result = TKCustomizeDropEffect::Cancel;
   BOOL bCancelled = TRUE;
   BOOL bFirstMove = TRUE;
-  MSG msg{};
-  while (::GetCapture() == hwndCapture) {
-    if (!::GetMessage(&msg, nullptr, 0, 0)) {
-      // The quit belongs to the program's loop.
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
-    if (msg.message == WM_RBUTTONDOWN) break;
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_CONTROL) {
-      if (m_bMove) {
-        m_bMove = FALSE;
-        UpdateCursor();
-      }
-      continue;
-    }
-    if (msg.message == WM_KEYUP && msg.wParam == VK_CONTROL) {
-      if (!m_bMove) {
-        m_bMove = TRUE;
-        UpdateCursor();
-      }
-      continue;
-    }
-    if (msg.message == WM_LBUTTONUP) {
-      ptLast = ScreenPointOf(msg);
-      bCancelled = FALSE;
-      break;
-    }
-    if (msg.message == WM_MOUSEMOVE) {
-      ptLast = ScreenPointOf(msg);
-      if (bFirstMove) {
-        bFirstMove = FALSE;
-        // The control's own bar closes the popup it may have open.
-        if (CTKCommandBar* pParent = pControl->GetParent()) {
-          HoldRef<CTKCommandBar> holdParent(pParent);
-          CPoint ptClient(ptLast);
-          if (pParent->GetSafeHwnd()) pParent->ScreenToClient(&ptClient);
-          TKCustomizeDropEffect effect = TKCustomizeDropEffect::Unchosen;
-          pControl->OnCustomizeDragOver(pControl, ptClient, effect);
+  {
+    pv::CaptureLoop loop(hwndCapture, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
+    const pv::CaptureEnd end = loop.Run([&](MSG& msg) {
+      if (msg.message == WM_RBUTTONDOWN) return pv::CaptureStep::Stop;
+      // Ctrl held copies, released moves.
+      if (msg.message == WM_KEYDOWN && msg.wParam == VK_CONTROL) {
+        if (m_bMove) {
+          m_bMove = FALSE;
+          UpdateCursor();
         }
+        return pv::CaptureStep::Swallow;
       }
-      m_bMove = (msg.wParam & MK_CONTROL) == 0;
-      TrackStep(ptLast);
-      result = TKCustomizeDropEffect::None;
-      if ((msg.wParam & MK_LBUTTON) == 0) {
-        bCancelled = FALSE;
-        break;
+      if (msg.message == WM_KEYUP && msg.wParam == VK_CONTROL) {
+        if (!m_bMove) {
+          m_bMove = TRUE;
+          UpdateCursor();
+        }
+        return pv::CaptureStep::Swallow;
       }
-      continue;
+      if (msg.message == WM_MOUSEMOVE) {
+        ptLast = ScreenPointOf(msg);
+        if (bFirstMove) {
+          bFirstMove = FALSE;
+          // The control's own bar closes the popup it may have open.
+          if (CTKCommandBar* pParent = pControl->GetParent()) {
+            HoldRef<CTKCommandBar> holdParent(pParent);
+            CPoint ptClient(ptLast);
+            if (pParent->GetSafeHwnd()) pParent->ScreenToClient(&ptClient);
+            TKCustomizeDropEffect effect = TKCustomizeDropEffect::Unchosen;
+            pControl->OnCustomizeDragOver(pControl, ptClient, effect);
+          }
+        }
+        m_bMove = (msg.wParam & MK_CONTROL) == 0;
+        TrackStep(ptLast);
+        result = TKCustomizeDropEffect::None;
+        // The button came up where no release was heard: the drop is here.
+        if ((msg.wParam & MK_LBUTTON) == 0) {
+          bCancelled = FALSE;
+          return pv::CaptureStep::Stop;
+        }
+        return pv::CaptureStep::Swallow;
+      }
+      return pv::CaptureStep::Dispatch;
+    });
+    if (end == pv::CaptureEnd::ButtonUp) {
+      ptLast = ScreenPointOf(loop.LastMessage());
+      bCancelled = FALSE;
     }
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
   }
 
   if (bCancelled) {

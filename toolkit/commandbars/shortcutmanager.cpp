@@ -10,6 +10,7 @@
 #include "platform/framework/afxframe.h"
 #include "platform/framework/afxwnd.h"
 #include "platform/system/resources.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/shortcutkeynames.h"
@@ -543,36 +544,37 @@ BOOL CTKShortcutManager::WaitForChord(HWND hWndSite, const TK_SHORTCUTMANAGER_AC
     ::SendMessage(hWndSite, WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(strMessage.GetString()));
   }
   ++m_nDisableShortcuts;
-  ::SetCapture(hWndSite);
 
   const CTKShortcutManagerAccel* pMatch = nullptr;
   int nMatchCmd = 0;
-  MSG msg{};
-  while (::GetCapture() == hWndSite) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      // The program's own loop must still see the quit.
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (IsKeyDownMessage(msg.message)) {
-      if (msg.wParam == VK_SHIFT || msg.wParam == VK_CONTROL || msg.wParam == VK_MENU) continue;
-      const BYTE nModifiers = GetModifierState();
-      for (int i = 0; i < m_pAccelTable->GetCount() && !pMatch; ++i) {
-        const CTKShortcutManagerAccel* pAccel = m_pAccelTable->GetAt(i);
-        if (pAccel->key[0].fVirt == first.key[0].fVirt && pAccel->key[0].key == first.key[0].key &&
-            pAccel->key[1].key != 0 && MatchStroke(pAccel->key[1], &msg, nModifiers))
-          pMatch = pAccel;
+  {
+    // Escape is a key like any other here: it may end a chord.
+    pv::CaptureLoop loop(hWndSite, pv::CaptureRules{.leftUpEnds = false,
+                                                    .escapeCancels = false,
+                                                    .check = pv::CaptureCheck::BeforeEachMessage});
+    loop.Run([&](MSG& msg) {
+      if (IsKeyDownMessage(msg.message)) {
+        if (msg.wParam == VK_SHIFT || msg.wParam == VK_CONTROL || msg.wParam == VK_MENU) return pv::CaptureStep::Swallow;
+        const BYTE nModifiers = GetModifierState();
+        for (int i = 0; i < m_pAccelTable->GetCount() && !pMatch; ++i) {
+          const CTKShortcutManagerAccel* pAccel = m_pAccelTable->GetAt(i);
+          if (pAccel->key[0].fVirt == first.key[0].fVirt && pAccel->key[0].key == first.key[0].key &&
+              pAccel->key[1].key != 0 && MatchStroke(pAccel->key[1], &msg, nModifiers))
+            pMatch = pAccel;
+        }
+        if (pMatch) nMatchCmd = pMatch->cmd;
+        else ::MessageBeep(MB_ICONEXCLAMATION);
+        return pv::CaptureStep::Stop;
       }
-      if (pMatch) nMatchCmd = pMatch->cmd;
-      else ::MessageBeep(MB_ICONEXCLAMATION);
-      break;
-    }
-    ::DispatchMessage(&msg);
-    if (msg.message == WM_ACTIVATE || msg.message == WM_CLOSE || msg.message == WM_NCACTIVATE ||
-        msg.message == WM_COMMAND || msg.message == WM_SYSCOMMAND || msg.message == WM_LBUTTONDOWN)
-      break;
+      ::DispatchMessage(&msg);
+      // Anything that moves the user elsewhere ends the wait.
+      if (msg.message == WM_ACTIVATE || msg.message == WM_CLOSE || msg.message == WM_NCACTIVATE ||
+          msg.message == WM_COMMAND || msg.message == WM_SYSCOMMAND || msg.message == WM_LBUTTONDOWN)
+        return pv::CaptureStep::Stop;
+      return pv::CaptureStep::Swallow;
+    });
+    loop.ReleaseCapture();
   }
-  if (::GetCapture() == hWndSite) ::ReleaseCapture();
   if (m_nDisableShortcuts > 0) --m_nDisableShortcuts;
   const bool bSiteAlive = ::IsWindow(hWndSite) != FALSE;
   if (bSiteAlive && bFrame) ::SendMessage(hWndSite, WM_SETMESSAGESTRING, 0, 0);
