@@ -1,5 +1,6 @@
 // Tearing a popup off by its gripper into a floating tool bar.
 #include "platform/framework/afxframe.h"
+#include "platform/window/captureloop.h"
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsinternal.h"
@@ -78,42 +79,30 @@ void CTKPopupBar::TrackTearOff() {
   // the time the loop reads it.
   const DWORD dwPressPos = ::GetMessagePos();
   CPoint ptLast(static_cast<short>(LOWORD(dwPressPos)), static_cast<short>(HIWORD(dwPressPos)));
-  ::SetCapture(hWnd);
-
-  MSG msg{};
-  while (::GetCapture() == hWnd) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_LBUTTONUP) break;
-    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-      // Escape keeps what the drag did so far.
-      if (msg.wParam == VK_ESCAPE) break;
-      continue;
-    }
-    if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP || msg.message == WM_CHAR || msg.message == WM_SYSCHAR)
-      continue;
-    if (msg.message != WM_MOUSEMOVE) {
-      ::DispatchMessageW(&msg);
-      continue;
-    }
-    const CPoint pt(msg.pt);
-    if (pt == ptLast) {
-      ::DispatchMessageW(&msg);
-      continue;
-    }
-    ptLast = pt;
-    const BOOL bNowInside = rcZone.PtInRect(pt);
-    if (bNowInside != bInside) {
-      bInside = bNowInside;
-      ShowTearOffBar(bInside, pt.x, pt.y);
-    }
-    if (m_pTornOffBar && m_pTornOffBar->GetSafeHwnd())
-      ::SetWindowPos(m_pTornOffBar->GetSafeHwnd(), nullptr, pt.x - m_szTornOffBar.cx / 2, pt.y - kTornOffBarAbove,
-                     m_szTornOffBar.cx, m_szTornOffBar.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  {
+    // Escape keeps what the drag did so far; other keys do nothing.
+    pv::CaptureLoop loop(hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
+    loop.Run([&](MSG& msg) {
+      if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_ESCAPE) return pv::CaptureStep::Stop;
+      if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN || msg.message == WM_KEYUP ||
+          msg.message == WM_SYSKEYUP || msg.message == WM_CHAR || msg.message == WM_SYSCHAR)
+        return pv::CaptureStep::Swallow;
+      if (msg.message != WM_MOUSEMOVE) return pv::CaptureStep::Dispatch;
+      const CPoint pt(msg.pt);
+      if (pt == ptLast) return pv::CaptureStep::Dispatch;
+      ptLast = pt;
+      const BOOL bNowInside = rcZone.PtInRect(pt);
+      if (bNowInside != bInside) {
+        bInside = bNowInside;
+        ShowTearOffBar(bInside, pt.x, pt.y);
+      }
+      if (m_pTornOffBar && m_pTornOffBar->GetSafeHwnd())
+        ::SetWindowPos(m_pTornOffBar->GetSafeHwnd(), nullptr, pt.x - m_szTornOffBar.cx / 2, pt.y - kTornOffBarAbove,
+                       m_szTornOffBar.cx, m_szTornOffBar.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+      return pv::CaptureStep::Swallow;
+    });
+    loop.ReleaseCapture();
   }
-  if (::GetCapture() == hWnd) ::ReleaseCapture();
 
   // The bar stays where the drag left it; the menus it came from close.
   CTKToolBar* pTornOff = m_pTornOffBar;
