@@ -44,7 +44,8 @@ class TearOffTest : public OwnerTest {
   // A press on the strip, moves through the points, then the release at
   // the last one (a key pressed just before it); the loop runs as the queue
   // empties.
-  void Drag(const std::vector<CPoint>& points, UINT nKey = 0) {
+  // `afterKey`: where the mouse goes after the key, before the release there.
+  void Drag(const std::vector<CPoint>& points, UINT nKey = 0, const std::vector<CPoint>& afterKey = {}) {
     const CPoint pt = StripPoint();
     pv::test::MouseMove(pt.x, pt.y);
     pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
@@ -56,7 +57,8 @@ class TearOffTest : public OwnerTest {
       pv::test::KeyUp(VK_F24);
     }
     if (nKey) pv::test::KeyPress(nKey);
-    const CPoint last = points.empty() ? pt : points.back();
+    for (const CPoint& p : afterKey) pv::test::MouseMove(p.x, p.y);
+    const CPoint last = !afterKey.empty() ? afterKey.back() : points.empty() ? pt : points.back();
     pv::test::MouseUp(pv::test::Button::Left, last.x, last.y);
     pv::test::PumpUntilIdle();
   }
@@ -103,12 +105,13 @@ TEST_F(TearOffTest, DragTable) {
     UINT nKey;                 // pressed before the release
     bool bTornOff;             // a floating bar stays
     int nTearOffs;             // bars made on the way
+    std::vector<CSize> afterKey = {};  // moves after the key, before the release
   } cases[] = {
       {"under 10 px out keeps the menu", {{0, kZone - 1}}, 0, false, 0},
       {"beyond, a bar follows", {{0, 40}, {60, 80}}, 0, true, 1},
       {"back inside the bar goes", {{0, 40}, {0, kZone - 2}}, 0, false, 1},
       {"out again makes a new bar", {{0, 40}, {0, 0}, {-30, 60}}, 0, true, 2},
-      {"Escape keeps what was done", {{20, 50}}, VK_ESCAPE, true, 1},
+      {"Escape keeps what was done and ends the drag", {{20, 50}}, VK_ESCAPE, true, 1, {{90, 120}}},
       {"other keys do nothing", {{0, 2}}, VK_DOWN, false, 0},
   };
   for (const DragCase& c : cases) {
@@ -119,7 +122,9 @@ TEST_F(TearOffTest, DragTable) {
     const CPoint pt = StripPoint();
     std::vector<CPoint> points;
     for (const CSize& move : c.moves) points.emplace_back(pt.x + move.cx, AboveStrip(move.cy));
-    Drag(points, c.nKey);
+    std::vector<CPoint> after;
+    for (const CSize& move : c.afterKey) after.emplace_back(pt.x + move.cx, AboveStrip(move.cy));
+    Drag(points, c.nKey, after);
 
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_EQ(m_pFrame->Count(TK_CBM_TEAROFF) - nSent, c.nTearOffs);
