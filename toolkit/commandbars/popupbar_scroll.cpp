@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/framework/afxgdi.h"
+#include "platform/window/captureloop.h"
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/controls.h"
@@ -192,7 +193,6 @@ void CTKPopupBar::TrackResize() {
   SetPopupedControl(-1);
   SetSelected(-1);
   HWND hWnd = m_hWnd;
-  ::SetCapture(hWnd);
   m_bTrackingResize = TRUE;
   CPoint ptLast;
   ::GetCursorPos(&ptLast);
@@ -203,36 +203,30 @@ void CTKPopupBar::TrackResize() {
     if (m_nResizeMode & kTKResizeHeight) pGallery->SetHeight(std::max(cy, nMinHeight));
     ApplyResize();
   };
-  MSG msg{};
-  while (::IsWindow(hWnd) && ::GetCapture() == hWnd) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_MOUSEMOVE) {
-      CPoint pt;
-      ::GetCursorPos(&pt);
-      if (pt == ptLast) {
-        ::DispatchMessageW(&msg);
-        continue;
+  {
+    pv::CaptureLoop loop(hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
+    const pv::CaptureEnd end = loop.Run([&](MSG& msg) {
+      // Other keys do nothing while the gallery is sized.
+      if (msg.message == WM_KEYDOWN) return pv::CaptureStep::Swallow;
+      if (msg.message == WM_MOUSEMOVE) {
+        CPoint pt;
+        ::GetCursorPos(&pt);
+        if (pt != ptLast) {
+          nWidth += bRtl ? ptLast.x - pt.x : pt.x - ptLast.x;
+          nHeight += pt.y - ptLast.y;
+          ptLast = pt;
+          apply(nWidth, nHeight);
+          return pv::CaptureStep::Swallow;
+        }
       }
-      nWidth += bRtl ? ptLast.x - pt.x : pt.x - ptLast.x;
-      nHeight += pt.y - ptLast.y;
-      ptLast = pt;
-      apply(nWidth, nHeight);
-    } else if (msg.message == WM_KEYDOWN) {
-      if (msg.wParam == VK_ESCAPE) {
-        apply(nStartWidth, nStartHeight);
-        break;
-      }
-    } else if (msg.message == WM_LBUTTONUP) {
-      break;
-    } else {
       ::DispatchMessageW(&msg);
-    }
+      return pv::CaptureStep::Swallow;
+    });
+    // Escape puts the gallery back as it was.
+    if (end == pv::CaptureEnd::Escaped) apply(nStartWidth, nStartHeight);
+    m_bTrackingResize = FALSE;
+    loop.ReleaseCapture();
   }
-  m_bTrackingResize = FALSE;
-  if (::GetCapture() == hWnd) ::ReleaseCapture();
   pGallery->InternalRelease();
 }
 
