@@ -4,25 +4,12 @@
 // it ends on WM_QUIT, which it posts again for the outer loop.
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 
+#include "platform/window/captureloop.h"
 #include "platform/window/winuser.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanebase.h"
 #include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
-
-namespace {
-
-// The next message; FALSE on WM_QUIT, which goes back on the queue (unless
-// it is the test display's dry-queue cancel).
-BOOL NextTrackMessage(MSG& msg) {
-  if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-    if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-    return FALSE;
-  }
-  return TRUE;
-}
-
-}  // namespace
 
 CTKDockingPaneCaptionButton::~CTKDockingPaneCaptionButton() { *m_pAlive = false; }
 
@@ -91,45 +78,44 @@ BOOL CTKDockingPaneCaptionButton::OnMouseMove(CPoint pt) {
 
 BOOL CTKDockingPaneCaptionButton::TrackClick(HWND hWnd, CPoint pt, BOOL bClient) {
   if (!hWnd || ::GetCapture()) return FALSE;
-  ::SetCapture(hWnd);
   const std::shared_ptr<bool> alive = m_pAlive;
   BOOL bResult = FALSE;
-  while (::GetCapture() == hWnd) {
+  // The button shows pressed while the pointer is over it.
+  auto follow = [&]() {
     const BOOL bPressed = m_rcButton.PtInRect(pt);
     if (bPressed != m_bPressed) {
       m_bPressed = bPressed;
       Redraw();
     }
-    MSG msg;
-    if (!NextTrackMessage(msg)) break;
-    if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN) break;
-    if (msg.message == WM_KEYDOWN) {
-      if (msg.wParam == VK_ESCAPE) break;
-      continue;
-    }
-    if (msg.message == WM_MOUSEMOVE) {
-      pt = CPoint(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
-      if (!bClient) {
-        // Buttons of a non-client caption lie in window coordinates.
-        POINT ptScreen = pt;
-        ::ClientToScreen(hWnd, &ptScreen);
-        RECT rcWindow;
-        ::GetWindowRect(hWnd, &rcWindow);
-        pt = CPoint(ptScreen.x - rcWindow.left, ptScreen.y - rcWindow.top);
+  };
+  {
+    pv::CaptureLoop loop(hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
+    follow();
+    const pv::CaptureEnd end = loop.Run([&](MSG& msg) {
+      if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN) return pv::CaptureStep::Stop;
+      if (msg.message == WM_MOUSEMOVE) {
+        pt = CPoint(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
+        if (!bClient) {
+          // Buttons of a non-client caption lie in window coordinates.
+          POINT ptScreen = pt;
+          ::ClientToScreen(hWnd, &ptScreen);
+          RECT rcWindow;
+          ::GetWindowRect(hWnd, &rcWindow);
+          pt = CPoint(ptScreen.x - rcWindow.left, ptScreen.y - rcWindow.top);
+        }
+      } else if (msg.message != WM_KEYDOWN && msg.message != WM_NCMOUSEMOVE) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+        // A handler deleted the button (its container closed): nothing of it is touched.
+        if (!*alive) return pv::CaptureStep::Stop;
       }
-      continue;
-    }
-    if (msg.message == WM_LBUTTONUP) {
-      bResult = m_bPressed;
-      break;
-    }
-    if (msg.message == WM_NCMOUSEMOVE) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
+      follow();
+      return pv::CaptureStep::Swallow;
+    });
     if (!*alive) return FALSE;
+    if (end == pv::CaptureEnd::ButtonUp) bResult = m_bPressed;
+    loop.ReleaseCapture();
   }
-  if (!*alive) return FALSE;
-  if (::GetCapture() == hWnd) ::ReleaseCapture();
   if (!*alive) return FALSE;
   m_bPressed = FALSE;
   OnMouseMove(pt);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/framework/afxgdi.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/scopeddc.h"
@@ -532,14 +533,8 @@ void CTKDockingPaneSidePanel::TrackSize(UINT nHitTest, CPoint ptScreen) {
   start.OffsetRect(-area.left, -area.top);
   // Moved last in the list, it keeps its place while the others make room.
   SetPanelRect(m_direction, start);
-  ::SetCapture(hWnd);
-  MSG msg{};
-  while (::GetCapture() == hWnd) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)) break;
+  pv::CaptureLoop loop(hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
+  loop.Run([&](MSG& msg) {
     if (msg.message == WM_MOUSEMOVE) {
       CPoint pt(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
       ::ClientToScreen(msg.hwnd, &pt);
@@ -554,14 +549,14 @@ void CTKDockingPaneSidePanel::TrackSize(UINT nHitTest, CPoint ptScreen) {
       if (bBottom) rc.bottom = std::clamp<LONG>(rc.bottom + delta.cy, rc.top + info.ptMinTrackSize.y, rc.top + info.ptMaxTrackSize.y);
       m_rcWindow = rc;
       RepositionSidePanels(pLayout);
-      continue;
+      return pv::CaptureStep::Swallow;
     }
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
     // A handler may have removed the panel: nothing of it is touched then.
-    if (!*alive || !::IsWindow(hWnd)) return;
-  }
-  if (::GetCapture() == hWnd) ::ReleaseCapture();
+    return *alive && ::IsWindow(hWnd) ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
+  });
+  if (*alive && ::IsWindow(hWnd)) loop.ReleaseCapture();
 }
 
 void CTKDockingPaneSidePanel::OnLButtonDown(UINT, CPoint point) {

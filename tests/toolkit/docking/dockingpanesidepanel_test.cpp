@@ -155,11 +155,17 @@ TEST_F(SidePanelTest, OnlyEdgesAwayFromTheSideSize) {
     EXPECT_EQ(::SendMessageW(c.pPanel->GetSafeHwnd(), WM_NCHITTEST, 0, MAKELPARAM(c.pt.x, c.pt.y)), c.hit);
   }
   // Dragged 40 pixels: the right edge of the left panel follows, its left
-  // edge does not move at all.
-  auto drag = [](CPoint from, int dx) {
+  // edge does not move at all. Escape ends a drag where it is: the moves
+  // after it (`dxAfterEscape`) do nothing.
+  auto drag = [](CPoint from, int dx, int dxAfterEscape = 0) {
     pv::test::MouseMove(from.x, from.y);
     pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
     pv::test::MouseMove(from.x + dx, from.y);
+    if (dxAfterEscape) {
+      pv::test::KeyPress(VK_ESCAPE);
+      dx += dxAfterEscape;
+      pv::test::MouseMove(from.x + dx, from.y);
+    }
     pv::test::MouseUp(pv::test::Button::Left, from.x + dx, from.y);
     pv::test::PumpUntilIdle();
     pv::test::AdvanceAndPump(1000);
@@ -168,6 +174,8 @@ TEST_F(SidePanelTest, OnlyEdgesAwayFromTheSideSize) {
   EXPECT_EQ(ScreenRectOf(pLeft), CRect(l.left, l.top, l.right + 40, l.bottom));
   drag(CPoint(l.left + 1, l.CenterPoint().y), 40);
   EXPECT_EQ(ScreenRectOf(pLeft), CRect(l.left, l.top, l.right + 40, l.bottom));
+  drag(CPoint(l.right + 39, l.CenterPoint().y), -20, -30);
+  EXPECT_EQ(ScreenRectOf(pLeft), CRect(l.left, l.top, l.right + 20, l.bottom));
   EXPECT_EQ(::GetCapture(), nullptr);
   EXPECT_EQ(Sanity(), "");
 }
