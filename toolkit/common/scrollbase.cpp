@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/framework/afxwnd.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/common/scrollbarpaintmanager.h"
 #include "toolkit/common/painttheme.h"
 
@@ -145,28 +146,30 @@ void CTKScrollBase::TrackScrollClick(HWND hWnd, CPoint point, TK_SCROLLBAR_POSIN
   m_pSBTrack = track.release();
   if (m_pSBTrack->bDragThumb) DoScroll(SB_THUMBTRACK, m_pSBTrack->posNew);
 
-  ::SetCapture(hWnd);
-  ++t_activeTrackings;
-  HandleTrackMouse(WM_LBUTTONDOWN, point);
-
-  MSG msg{};
-  while (m_pSBTrack && ::GetCapture() == hWnd) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (!::IsWindow(hWnd)) break;
-    if (msg.message == WM_TIMER && msg.hwnd == hWnd && msg.wParam == kRepeatTimerId) {
-      OnRepeatTimer();
-    } else if (msg.message == WM_TIMER && msg.hwnd == hWnd && msg.wParam == kAnimationTimerId) {
-      OnScrollAnimationStep();
-    } else if (IsMouseMessage(msg.message)) {
-      CPoint pt(msg.pt);
-      ::ScreenToClient(hWnd, &pt);
-      HandleTrackMouse(msg.message, pt);
-    } else {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
+  {
+    // The track's own handlers end it (the button coming up clears it).
+    pv::CaptureLoop loop(hWnd, pv::CaptureRules{.leftUpEnds = false,
+                                                .escapeCancels = false,
+                                                .check = pv::CaptureCheck::BeforeEachMessage});
+    ++t_activeTrackings;
+    HandleTrackMouse(WM_LBUTTONDOWN, point);
+    if (m_pSBTrack) {
+      loop.Run([&](MSG& msg) {
+        if (!::IsWindow(hWnd)) return pv::CaptureStep::Stop;
+        if (msg.message == WM_TIMER && msg.hwnd == hWnd && msg.wParam == kRepeatTimerId) {
+          OnRepeatTimer();
+        } else if (msg.message == WM_TIMER && msg.hwnd == hWnd && msg.wParam == kAnimationTimerId) {
+          OnScrollAnimationStep();
+        } else if (IsMouseMessage(msg.message)) {
+          CPoint pt(msg.pt);
+          ::ScreenToClient(hWnd, &pt);
+          HandleTrackMouse(msg.message, pt);
+        } else {
+          ::TranslateMessage(&msg);
+          ::DispatchMessageW(&msg);
+        }
+        return m_pSBTrack ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
+      });
     }
   }
   --t_activeTrackings;
@@ -181,6 +184,8 @@ void CTKScrollBase::TrackScrollClick(HWND hWnd, CPoint point, TK_SCROLLBAR_POSIN
     m_nPressedHt = HitTest(cursor);
     RedrawScrollBar();
   }
+  // The smooth scroll started by the track plays out.
+  MSG msg{};
   while (m_bAnimation) {
     if (!::GetMessageW(&msg, nullptr, 0, 0)) {
       if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
