@@ -28,9 +28,11 @@ constexpr size_t kTopPad = 8 * kMiB;
 constexpr size_t kFirstReserve = 16 * kMiB;
 // Freed memory at the heap's end goes back to the system only past this.
 constexpr size_t kTrimThreshold = 32 * kMiB;
-// Blocks up to this size come from the heap: a large window's back-buffer
-// (1920x1080 pixels is 8 MiB) still gets a mapping of its own.
-constexpr size_t kMmapThreshold = 4 * kMiB;
+// Blocks up to this size come from the heap, and are reused from it once
+// freed: a large window's back-buffer (1920x1080 pixels is 8 MiB) made for
+// every paint. Any setting fixes the allocator's own threshold, which it
+// would raise this far for blocks freed again.
+constexpr size_t kMmapThreshold = 32 * kMiB;
 // Below this much memory every huge page is precious: none are asked for.
 constexpr unsigned long long kSmallMachine = 2048ull * kMiB;
 constexpr size_t kDefaultHugePage = 2 * kMiB;
@@ -83,11 +85,10 @@ uintptr_t GrowReserveOnBoundary(size_t hugePage) {
   // A block whose successor's memory starts exactly at the boundary (each
   // block's size word sits just before its memory).
   void* gap = std::malloc(boundary - gapStart - sizeof(size_t));
-  // One block over the whole reserve grows the heap; the allocator writes
-  // only the words before and after it. Given back, it joins the free end.
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kFirstReserve + kMiB));
+  // One block over the whole reserve (below the mapping threshold) grows the
+  // heap; the allocator writes only the words before and after it. Given
+  // back, it joins the free end.
   void* reserve = gap ? std::malloc(kFirstReserve) : nullptr;
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold));
   const bool laidOut = reserve && reinterpret_cast<uintptr_t>(gap) == gapStart &&
                        reinterpret_cast<uintptr_t>(reserve) == boundary;
   std::free(reserve);
@@ -103,8 +104,6 @@ HeapSetUp SetUp() {
 #ifdef PV_ALLOCATOR_REPLACED
   return HeapSetUp::Untouched;
 #else
-  // The threshold first: a fixed one also stops the allocator moving the
-  // trim threshold after it.
   if (!mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold)) ||
       !mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold)) || !mallopt(M_TOP_PAD, static_cast<int>(kTopPad)))
     return HeapSetUp::Untouched;

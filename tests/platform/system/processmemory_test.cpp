@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -110,25 +111,32 @@ int SetUpSuitsTheAllocatorAndTheKernel() {
 
 // Blocks the size of a back-buffer or a picture strip come from the heap:
 // from the huge pages' reserve when there is one, and once freed, used
-// again without touching a fresh page.
+// again without touching a fresh page, also when the reserve is spent.
 int BitmapSizedBlocksComeFromTheHeap() {
   const bool huge = pv::PrepareProcessHeap() == pv::HeapSetUp::OnHugePages;
   int failures = 0;
-  const size_t sizes[] = {840u * 500u * 4u, 300u * 1024u, 3u * 1024u * 1024u};
-  for (size_t size : sizes) {
-    for (int round = 0; round < 2; ++round) {
+  const auto useTwice = [&](size_t size, bool firstFromReserve) {
+    for (int use = 1; use <= 2; ++use) {
       const long before = MinorFaults();
       auto* p = static_cast<unsigned char*>(std::malloc(size));
-      std::memset(p, round + 1, size);
+      std::memset(p, use, size);
       Keep(p);
       const long faults = MinorFaults() - before;
       std::free(p);
-      if ((round == 1 || huge) && faults > 8) {
-        std::fprintf(stderr, "%zu bytes, use %d: %ld fresh pages\n", size, round + 1, faults);
+      if ((use == 2 || firstFromReserve) && faults > 8) {
+        std::fprintf(stderr, "%zu bytes, use %d%s: %ld fresh pages\n", size, use,
+                     firstFromReserve ? "" : " past the reserve", faults);
         ++failures;
       }
     }
-  }
+  };
+  for (size_t size : {840u * 500u * 4u, 300u * 1024u, 3u * 1024u * 1024u}) useTwice(size, huge);
+  // Past the reserve, and a back-buffer larger than a growth step (a window
+  // over a whole 2560x1440 screen).
+  std::vector<void*> kept;
+  for (int i = 0; i < 40 * 16; ++i) kept.push_back(std::malloc(64 * 1024));
+  for (size_t size : {840u * 500u * 4u, 2560u * 1440u * 4u}) useTwice(size, false);
+  for (void* p : kept) std::free(p);
   return failures;
 }
 
