@@ -21,6 +21,7 @@
 namespace pv {
 namespace {
 
+#ifndef PV_ALLOCATOR_REPLACED
 constexpr size_t kMiB = 1024 * 1024;
 // Each growth of the heap reserves this much more than was asked for.
 constexpr size_t kTopPad = 8 * kMiB;
@@ -101,9 +102,6 @@ uintptr_t GrowReserveOnBoundary(size_t hugePage) {
 }
 
 HeapSetUp SetUp() {
-#ifdef PV_ALLOCATOR_REPLACED
-  return HeapSetUp::Untouched;
-#else
   if (!mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold)) ||
       !mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold)) || !mallopt(M_TOP_PAD, static_cast<int>(kTopPad)))
     return HeapSetUp::Untouched;
@@ -113,8 +111,11 @@ HeapSetUp SetUp() {
   if (!start || ::madvise(reinterpret_cast<void*>(start), kFirstReserve, MADV_HUGEPAGE) != 0)
     return HeapSetUp::GrownInSteps;
   return HeapSetUp::OnHugePages;
-#endif
 }
+#else
+// The sanitizers' allocator has its own heap and settings.
+HeapSetUp SetUp() { return HeapSetUp::Untouched; }
+#endif
 
 }  // namespace
 
