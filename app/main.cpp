@@ -9,12 +9,15 @@
 #include "app/pravenorapp.h"
 #include "platform/controls/commctrl.h"
 #include "platform/shell/platform_modules.h"
+#include "platform/system/processmemory.h"
 #include "platform/window/display_library.h"
 #include "platform/window/winuser.h"
 
 CPravenorApp theApp;
 
 int main(int argc, char** argv) {
+  // Before anything allocates much: the start's memory comes in large steps.
+  pv::PrepareProcessHeap();
   bool exitAfterStartUp = false;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--exit-after-start-up") == 0) exitAfterStartUp = true;

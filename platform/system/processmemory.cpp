@@ -1,0 +1,127 @@
+#include "platform/system/processmemory.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PV_ALLOCATOR_REPLACED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define PV_ALLOCATOR_REPLACED 1
+#endif
+#endif
+
+namespace pv {
+namespace {
+
+#ifndef PV_ALLOCATOR_REPLACED
+constexpr size_t kMiB = 1024 * 1024;
+// Each growth of the heap reserves this much more than was asked for.
+constexpr size_t kTopPad = 8 * kMiB;
+// The first reserve, marked for huge pages: about what an empty start uses.
+constexpr size_t kFirstReserve = 16 * kMiB;
+// Freed memory at the heap's end goes back to the system only past this.
+constexpr size_t kTrimThreshold = 32 * kMiB;
+// Blocks up to this size come from the heap, and are reused from it once
+// freed: a large window's back-buffer (1920x1080 pixels is 8 MiB) made for
+// every paint. Any setting fixes the allocator's own threshold, which it
+// would raise this far for blocks freed again.
+constexpr size_t kMmapThreshold = 32 * kMiB;
+// Below this much memory every huge page is precious: none are asked for.
+constexpr unsigned long long kSmallMachine = 2048ull * kMiB;
+constexpr size_t kDefaultHugePage = 2 * kMiB;
+
+// Reads a small system file into `out` (NUL-ended); its length, 0 when unreadable.
+size_t ReadSmallFile(const char* path, char* out, size_t capacity) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t n = ::read(fd, out, capacity - 1);
+  ::close(fd);
+  const size_t len = n > 0 ? static_cast<size_t>(n) : 0;
+  out[len] = '\0';
+  return len;
+}
+
+// The huge page size when the kernel backs memory with huge pages on
+// request, else 0.
+size_t HugePageSizeOnRequest() {
+  char text[128];
+  if (!ReadSmallFile("/sys/kernel/mm/transparent_hugepage/enabled", text, sizeof text)) return 0;
+  if (!std::strstr(text, "[always]") && !std::strstr(text, "[madvise]")) return 0;
+  struct sysinfo info{};
+  if (::sysinfo(&info) != 0 || static_cast<unsigned long long>(info.totalram) * info.mem_unit < kSmallMachine)
+    return 0;
+  size_t size = kDefaultHugePage;
+  if (ReadSmallFile("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", text, sizeof text)) {
+    const unsigned long long v = std::strtoull(text, nullptr, 10);
+    if (v >= 4096 && (v & (v - 1)) == 0) size = static_cast<size_t>(v);
+  }
+  return size;
+}
+
+uintptr_t AlignUp(uintptr_t v, size_t a) { return (v + a - 1) & ~static_cast<uintptr_t>(a - 1); }
+
+// The address where a heap block's successor's memory starts.
+uintptr_t AfterBlock(void* p) { return reinterpret_cast<uintptr_t>(p) + malloc_usable_size(p) + sizeof(size_t); }
+
+// Grows the heap by a reserve that starts on a huge-page boundary and that
+// nothing has written to yet, so each of its huge pages can be backed whole
+// on first touch. A block is kept across the gap before the boundary; it is
+// never written, so it costs address space only. Returns the reserve's
+// start, or 0 when the heap is not laid out as expected (another allocator)
+// and nothing was kept.
+uintptr_t GrowReserveOnBoundary(size_t hugePage) {
+  constexpr size_t kProbe = 64 * 1024;  // past the small-block caches: taken from the free end
+  void* probe = std::malloc(kProbe);
+  if (!probe) return 0;
+  const uintptr_t gapStart = AfterBlock(probe);
+  const uintptr_t boundary = AlignUp(gapStart + kProbe, hugePage);
+  // A block whose successor's memory starts exactly at the boundary (each
+  // block's size word sits just before its memory).
+  void* gap = std::malloc(boundary - gapStart - sizeof(size_t));
+  // One block over the whole reserve (below the mapping threshold) grows the
+  // heap; the allocator writes only the words before and after it. Given
+  // back, it joins the free end.
+  void* reserve = gap ? std::malloc(kFirstReserve) : nullptr;
+  const bool laidOut = reserve && reinterpret_cast<uintptr_t>(gap) == gapStart &&
+                       reinterpret_cast<uintptr_t>(reserve) == boundary;
+  std::free(reserve);
+  std::free(probe);
+  if (!laidOut) {
+    std::free(gap);
+    return 0;
+  }
+  return boundary;  // `gap` stays allocated for the life of the process
+}
+
+HeapSetUp SetUp() {
+  if (!mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold)) ||
+      !mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold)) || !mallopt(M_TOP_PAD, static_cast<int>(kTopPad)))
+    return HeapSetUp::Untouched;
+  const size_t hugePage = HugePageSizeOnRequest();
+  if (!hugePage) return HeapSetUp::GrownInSteps;
+  const uintptr_t start = GrowReserveOnBoundary(hugePage);
+  if (!start || ::madvise(reinterpret_cast<void*>(start), kFirstReserve, MADV_HUGEPAGE) != 0)
+    return HeapSetUp::GrownInSteps;
+  return HeapSetUp::OnHugePages;
+}
+#else
+// The sanitizers' allocator has its own heap and settings.
+HeapSetUp SetUp() { return HeapSetUp::Untouched; }
+#endif
+
+}  // namespace
+
+HeapSetUp PrepareProcessHeap() {
+  static const HeapSetUp done = SetUp();
+  return done;
+}
+
+}  // namespace pv

@@ -1,0 +1,25 @@
+// The process heap's set-up for a program's start.
+#pragma once
+
+namespace pv {
+
+// What PrepareProcessHeap did.
+enum class HeapSetUp {
+  Untouched,       // the allocator is not the C library's (sanitizers), or it refused
+  GrownInSteps,    // the heap grows in large steps and keeps a reserve when memory is freed
+  OnHugePages,     // as GrownInSteps, and the reserve may be backed by huge pages
+};
+
+// Call first thing in main, before any thread starts. The start allocates a
+// few megabytes in thousands of small pieces and a handful of bitmaps of a
+// megabyte or more; left to the defaults, each fresh 4 KiB page costs a
+// kernel fault and each large bitmap is a new mapping faulted in page by page.
+// Here the heap grows in large steps, bitmaps up to a window's size come from
+// it (and are reused once freed), and where the kernel offers transparent huge
+// pages on request the reserve is marked for them. Only address space is
+// reserved: pages are still backed when first touched. Does nothing when a
+// sanitizer replaces the allocator; asks for no huge pages when they are off
+// or the machine has little memory. Calling it again does nothing more.
+HeapSetUp PrepareProcessHeap();
+
+}  // namespace pv

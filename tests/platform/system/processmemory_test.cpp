@@ -1,0 +1,190 @@
+// The process heap's set-up, each check in a process of its own: the set-up
+// is made once per process and the allocator's state depends on what ran
+// before it.
+#include "platform/system/processmemory.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitizedAllocator = true;
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+
+// Keeps the compiler from leaving out an allocation whose memory is unread.
+void Keep(void* p) { asm volatile("" : : "r"(p) : "memory"); }
+
+long MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+std::string ReadText(const char* path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool KernelOffersHugePages() {
+  const std::string mode = ReadText("/sys/kernel/mm/transparent_hugepage/enabled");
+  struct sysinfo info{};
+  sysinfo(&info);
+  const bool roomy = static_cast<unsigned long long>(info.totalram) * info.mem_unit >= 2048ull * 1024 * 1024;
+  return roomy && (mode.find("[always]") != std::string::npos || mode.find("[madvise]") != std::string::npos);
+}
+
+// The flags line of the mapping holding `address`, from /proc/self/smaps.
+std::string MappingFlags(const void* address, uintptr_t* start) {
+  std::ifstream f("/proc/self/smaps");
+  const auto a = reinterpret_cast<uintptr_t>(address);
+  std::string line;
+  bool inside = false;
+  while (std::getline(f, line)) {
+    unsigned long lo = 0, hi = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2) {  // a mapping's first line
+      inside = a >= lo && a < hi;
+      if (inside) *start = lo;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line;
+    }
+  }
+  return "";
+}
+
+// Each check returns the number of faults it found, printed to stderr.
+int SetUpSuitsTheAllocatorAndTheKernel() {
+  int failures = 0;
+  const pv::HeapSetUp got = pv::PrepareProcessHeap();
+  const pv::HeapSetUp want = kSanitizedAllocator       ? pv::HeapSetUp::Untouched
+                             : KernelOffersHugePages() ? pv::HeapSetUp::OnHugePages
+                                                       : pv::HeapSetUp::GrownInSteps;
+  if (got != want) {
+    std::fprintf(stderr, "set-up %d, expected %d\n", static_cast<int>(got), static_cast<int>(want));
+    ++failures;
+  }
+  // A second call changes nothing.
+  void* const end = sbrk(0);
+  if (pv::PrepareProcessHeap() != got || sbrk(0) != end) {
+    std::fprintf(stderr, "a second set-up differs or grew the heap\n");
+    ++failures;
+  }
+  if (got == pv::HeapSetUp::OnHugePages) {
+    // Once the heap's holes are used, new blocks lie in the reserve marked
+    // for huge pages, which begins on a huge-page boundary.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 20000; ++i) blocks.push_back(std::malloc(100));
+    uintptr_t start = 0;
+    const std::string flags = MappingFlags(blocks.back(), &start);
+    const auto hugePage = std::strtoul(ReadText("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size").c_str(), nullptr, 10);
+    if (flags.find(" hg") == std::string::npos || hugePage == 0 || start % hugePage != 0) {
+      std::fprintf(stderr, "fresh blocks in a mapping at %#lx flagged \"%s\"\n", static_cast<unsigned long>(start),
+                   flags.c_str());
+      ++failures;
+    }
+    for (void* b : blocks) std::free(b);
+  }
+  return failures;
+}
+
+// Blocks the size of a back-buffer or a picture strip come from the heap:
+// from the huge pages' reserve when there is one, and once freed, used
+// again without touching a fresh page, also when the reserve is spent.
+int BitmapSizedBlocksComeFromTheHeap() {
+  const bool huge = pv::PrepareProcessHeap() == pv::HeapSetUp::OnHugePages;
+  int failures = 0;
+  const auto useTwice = [&](size_t size, bool firstFromReserve) {
+    for (int use = 1; use <= 2; ++use) {
+      const long before = MinorFaults();
+      auto* p = static_cast<unsigned char*>(std::malloc(size));
+      std::memset(p, use, size);
+      Keep(p);
+      const long faults = MinorFaults() - before;
+      std::free(p);
+      if ((use == 2 || firstFromReserve) && faults > 8) {
+        std::fprintf(stderr, "%zu bytes, use %d%s: %ld fresh pages\n", size, use,
+                     firstFromReserve ? "" : " past the reserve", faults);
+        ++failures;
+      }
+    }
+  };
+  for (size_t size : {840u * 500u * 4u, 300u * 1024u, 3u * 1024u * 1024u}) useTwice(size, huge);
+  // Past the reserve, and a back-buffer larger than a growth step (a window
+  // over a whole 2560x1440 screen).
+  std::vector<void*> kept;
+  for (int i = 0; i < 40 * 16; ++i) kept.push_back(std::malloc(64 * 1024));
+  for (size_t size : {840u * 500u * 4u, 2560u * 1440u * 4u}) useTwice(size, false);
+  for (void* p : kept) std::free(p);
+  return failures;
+}
+
+// Thousands of small blocks, as the start makes, come from huge pages: a
+// few faults instead of one per 4 KiB.
+int SmallBlocksTouchFewFreshPages() {
+  if (pv::PrepareProcessHeap() != pv::HeapSetUp::OnHugePages) return 0;
+  const auto fallbacks = [] {
+    const std::string s = ReadText("/proc/vmstat");
+    const size_t at = s.find("thp_fault_fallback ");
+    return at == std::string::npos ? 0ul : std::strtoul(s.c_str() + at + 19, nullptr, 10);
+  };
+  const unsigned long fallbacksBefore = fallbacks();
+  std::vector<char*> blocks;
+  blocks.reserve(40000);
+  const long before = MinorFaults();
+  for (int i = 0; i < 40000; ++i) {
+    blocks.push_back(static_cast<char*>(std::malloc(100)));
+    std::memset(blocks.back(), i, 100);
+    Keep(blocks.back());
+  }
+  const long faults = MinorFaults() - before;
+  for (char* b : blocks) std::free(b);
+  // The kernel may have no huge page free at that moment (counted system
+  // wide, so another process's miss excuses us too): nothing to check then.
+  if (fallbacks() != fallbacksBefore) return 0;
+  if (faults > 64) {
+    std::fprintf(stderr, "4 MiB of small blocks: %ld faults\n", faults);
+    return 1;
+  }
+  return 0;
+}
+
+TEST(ProcessHeapDeathTest, SetUpSuitsTheAllocatorAndTheKernel) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(SetUpSuitsTheAllocatorAndTheKernel()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ProcessHeapDeathTest, BitmapSizedBlocksComeFromTheHeap) {
+  if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizers' allocator keeps freed memory away";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(BitmapSizedBlocksComeFromTheHeap()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ProcessHeapDeathTest, SmallBlocksTouchFewFreshPages) {
+  if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizers' allocator is set up its own way";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(SmallBlocksTouchFewFreshPages()), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
