@@ -590,7 +590,20 @@ void CTKRibbonBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
     else pPaintManager->DrawRibbonCaptionBar(pDC, this);
   }
   CTKRibbonTab* pSelected = GetSelectedTab();
-  if (IsGroupsVisible() && pSelected) pPaintManager->DrawGroupsBackground(pDC, pSelected, m_rcGroups);
+  if (IsGroupsVisible() && pSelected) {
+    // The groups' background shows only around the groups whose own
+    // pictures are opaque: under them it would be blended for nothing.
+    const int nSaved = pDC->SaveDC();
+    CTKRibbonGroups* pGroups = pSelected->GetGroups();
+    for (int i = 0; i < pGroups->GetCount(); ++i) {
+      CTKRibbonGroup* pGroup = pGroups->GetAt(i);
+      if (!pGroup->IsVisible() || !rcInter.IntersectRect(pGroup->GetRect(), rcClipBox)) continue;
+      const CRect rcOpaque = pPaintManager->GetGroupOpaqueRect(pGroup);
+      if (!rcOpaque.IsRectEmpty()) pDC->ExcludeClipRect(rcOpaque);
+    }
+    pPaintManager->DrawGroupsBackground(pDC, pSelected, m_rcGroups);
+    pDC->RestoreDC(nSaved);
+  }
   if (m_bTabsVisible && rcInter.IntersectRect(m_rcTabControl, rcClipBox) && pPaintManager->GetTabPaintManager())
     pPaintManager->GetTabPaintManager()->DrawTabControl(m_pControlTab, pDC, m_rcTabControl);
   if (IsGroupsVisible() && pSelected) {

@@ -53,6 +53,8 @@ class CTKRibbonSystemTheme : public CTKRibbonPaintManager {
   void DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, CRect rc) override;
   void FillRibbonBar(CDC* pDC, CTKRibbonBar* pBar) override;
   void DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup) override;
+  // The system look draws its groups' frames alone: nothing is opaque.
+  CRect GetGroupOpaqueRect(CTKRibbonGroup*) override { return CRect(); }
   CSize DrawControlGroupPopup(CDC* pDC, CTKControl* pControl, BOOL bDraw) override;
   CSize DrawControlGroupOption(CDC* pDC, CTKControl* pControl, BOOL bDraw) override;
   void DrawRibbonTab(CDC* pDC, CTKTabManagerItem* pItem) override;

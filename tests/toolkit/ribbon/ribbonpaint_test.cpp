@@ -96,6 +96,70 @@ TEST_F(RibbonPaintTest, AGroupShowsItsClientAndCaptionAndLightsUpUnderTheMouse) 
   EXPECT_EQ(Pixel(m_pRibbon, ptClient), CellColour(kGroupClient, 0)) << "the highlight goes with the mouse";
 }
 
+// The groups' background is left out under groups whose pictures cover
+// them with opaque pixels only: wherever a group's picture lets anything
+// through, the background is what shows, as it would with it drawn whole.
+TEST_F(RibbonPaintTest, TheGroupsBackgroundShowsThroughEveryPixelAGroupPictureLetsThrough) {
+  CTKRibbonGroup* pGroup = m_pRibbon->FindGroup(IDG_EDIT);
+  const CRect rc = pGroup->GetRect();
+  const int nCaption = m_pRibbon->GetRibbonPaintManager()->GetGroupCaptionHeight();
+  // A point of the client picture's middle part that no control covers.
+  const CRect rcMiddle(rc.left + 5, rc.top + 5, rc.right - 5, rc.bottom - nCaption - 5);
+  CPoint ptMiddle(-1, -1);
+  for (int y = rcMiddle.top; y < rcMiddle.bottom && ptMiddle.x < 0; ++y)
+    for (int x = rcMiddle.left; x < rcMiddle.right && ptMiddle.x < 0; ++x) {
+      bool bFree = true;
+      for (int i = 0; i < m_pRibbon->GetControlCount(); ++i) {
+        CTKControl* pControl = m_pRibbon->GetControl(i);
+        if (pControl->IsVisible() && pControl->GetRect().PtInRect(CPoint(x, y))) bFree = false;
+      }
+      if (bFree) ptMiddle = CPoint(x, y);
+    }
+  ASSERT_GE(ptMiddle.x, 0) << "the group has room beside its controls";
+  const CPoint ptCorner(rc.left, rc.top);
+  const COLORREF clrClient = CellColour(kGroupClient, 0), clrGroups = CellColour(kGroups, 0);
+  // The group client picture with some pixels left empty (transparent).
+  const auto clientWithHoles = [](bool bMiddle, bool bCorner) {
+    const ImageSpec& spec = kImages[kGroupClient];
+    imagetest::Writer w;
+    w.raw(imagetest::InfoHeader(spec.cx, spec.cy * spec.nStates, 32));
+    for (int row = spec.cy * spec.nStates - 1; row >= 0; --row)
+      for (int x = 0; x < spec.cx; ++x) {
+        const int y = row % spec.cy;
+        const bool bHole = (bMiddle && x >= 5 && x < 15 && y >= 5 && y < 15) || (bCorner && x == 0 && y == 0);
+        const COLORREF clr = CellColour(kGroupClient, row / spec.cy);
+        if (bHole) w.u8(0).u8(0).u8(0).u8(0);
+        else w.u8(GetBValue(clr)).u8(GetGValue(clr)).u8(GetRValue(clr)).u8(255);
+      }
+    return w.bytes;
+  };
+  struct Case {
+    const char* name;
+    bool bMiddle, bCorner;
+    COLORREF clrMiddle, clrCorner;
+  };
+  const Case cases[] = {
+      {"opaque", false, false, clrClient, clrClient},
+      {"empty middle", true, false, clrGroups, clrClient},
+      {"one empty corner pixel", false, true, clrClient, clrGroups},
+  };
+  for (const Case& c : cases) {
+    imagetest::ResourceModule module(u"tkribbontestholes");
+    const std::string strIni = kIni;
+    module.Add(u"TEXTFILE", u"RIBBONHOLES_INI", Bytes(strIni.begin(), strIni.end()));
+    for (int i = 0; i < kImageCount; ++i)
+      module.AddNamed(2, kImages[i].name, i == kGroupClient ? clientWithHoles(c.bMiddle, c.bCorner) : MakeImage(i));
+    module.Register();
+    imagetest::ImagePackageScope scope(module.module, u"RIBBONHOLES_INI");
+    m_pRibbon->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(Pixel(m_pRibbon, ptMiddle), c.clrMiddle) << c.name;
+    EXPECT_EQ(Pixel(m_pRibbon, ptCorner), c.clrCorner) << c.name;
+    // Around the groups the background shows in every case.
+    const CRect rcGroups = m_pRibbon->GetGroupsRect();
+    EXPECT_EQ(Pixel(m_pRibbon, CPoint(rcGroups.right - 3, rcGroups.bottom - 2)), clrGroups) << c.name;
+  }
+}
+
 TEST_F(RibbonPaintTest, AControlThatBeginsAGroupHasAVerticalSeparatorBeforeItsColumn) {
   CTKRibbonGroup* pFont = m_pRibbon->FindGroup(IDG_FONT);
   CTKControl* pGrow = m_pRibbon->GetControls()->FindControl(ID_GROW);
