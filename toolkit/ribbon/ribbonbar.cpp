@@ -583,13 +583,22 @@ void CTKRibbonBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
   CTKBarPaintManager* pTheme = GetPaintManager();
   pDC->SetBkMode(TRANSPARENT);
   CFont* pOldFont = pTheme ? pDC->SelectObject(pTheme->GetRegularFont()) : nullptr;
-  pPaintManager->FillRibbonBar(pDC, this);
+  CTKRibbonTab* pSelected = GetSelectedTab();
+  {
+    // The face is not filled where the groups' background covers it.
+    const int nSaved = pDC->SaveDC();
+    if (IsGroupsVisible() && pSelected) {
+      const CRect rcOpaque = pPaintManager->GetGroupsBackgroundOpaqueRect(pSelected, m_rcGroups);
+      if (!rcOpaque.IsRectEmpty()) pDC->ExcludeClipRect(rcOpaque);
+    }
+    pPaintManager->FillRibbonBar(pDC, this);
+    pDC->RestoreDC(nSaved);
+  }
   CRect rcInter;
   if (IsCaptionBarVisible() && rcInter.IntersectRect(m_rcCaption, rcClipBox)) {
     if (m_pFrameHook) pPaintManager->DrawRibbonFrameCaption(pDC, this, m_pFrameHook->IsFrameActive());
     else pPaintManager->DrawRibbonCaptionBar(pDC, this);
   }
-  CTKRibbonTab* pSelected = GetSelectedTab();
   if (IsGroupsVisible() && pSelected) {
     // The groups' background shows only around the groups whose own
     // pictures are opaque: under them it would be blended for nothing.

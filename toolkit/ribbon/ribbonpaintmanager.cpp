@@ -240,6 +240,15 @@ void CTKRibbonPaintManager::DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, C
   DrawImage(pDC, u"RIBBONGROUPS", rc, 0, 1, CRect(8, 8, 8, 8), FALSE);
 }
 
+CRect CTKRibbonPaintManager::GetGroupsBackgroundOpaqueRect(CTKRibbonTab* pTab, CRect rc) {
+  const CString strContext = ContextImage(pTab, u"CLIENT");
+  if (!strContext.IsEmpty()) {
+    const int nSide = GetImageSize(strContext).cx <= 4 ? 1 : 8;
+    return DrawsOpaque(strContext, rc, 0, 1, CRect(nSide, 8, nSide, 8), FALSE) ? rc : CRect();
+  }
+  return DrawsOpaque(u"RIBBONGROUPS", rc, 0, 1, CRect(8, 8, 8, 8), FALSE) ? rc : CRect();
+}
+
 void CTKRibbonPaintManager::DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) {
   DrawImage(pDC, u"FRAMETOPCENTER", pBar->GetCaptionRect(), 0, 2, CRect(0, 5, 0, 3), FALSE);
   DrawQuickAccessArea(pDC, pBar);

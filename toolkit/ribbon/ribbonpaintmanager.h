@@ -84,6 +84,8 @@ class CTKRibbonPaintManager : public CCmdTarget {
 
   // ---- drawing ----
   virtual void DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, CRect rc);
+  // The part of rc that DrawGroupsBackground covers with opaque pixels.
+  virtual CRect GetGroupsBackgroundOpaqueRect(CTKRibbonTab* pTab, CRect rc);
   virtual void FillRibbonBar(CDC* pDC, CTKRibbonBar* pBar);
   virtual void DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup);
   // The part of the group's rectangle that DrawGroup covers with opaque

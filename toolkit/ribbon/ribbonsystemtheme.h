@@ -51,6 +51,7 @@ class CTKRibbonSystemTheme : public CTKRibbonPaintManager {
 
   void RefreshMetrics() override;
   void DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, CRect rc) override;
+  CRect GetGroupsBackgroundOpaqueRect(CTKRibbonTab*, CRect) override { return CRect(); }
   void FillRibbonBar(CDC* pDC, CTKRibbonBar* pBar) override;
   void DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup) override;
   // The system look draws its groups' frames alone: nothing is opaque.
