@@ -396,7 +396,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_NCACTIVATE: {
-      if ((w->style & WS_CAPTION) == WS_CAPTION || w->menu) {
+      // A hidden window's frame is drawn when it is shown.
+      if (((w->style & WS_CAPTION) == WS_CAPTION || w->menu) && IsVisibleChain(w)) {
         w->ncActive = wParam != FALSE;
         HDC hdc = GetWindowDC(hwnd);
         if (hdc) {

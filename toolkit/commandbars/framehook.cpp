@@ -324,6 +324,8 @@ void CTKCommandBarsFrameHook::DrawFrameNow(HDC hdc) {
 
 void CTKCommandBarsFrameHook::RedrawFrame() {
   if (m_bDwmEnabled || !::IsWindow(m_hwndSite)) return;
+  // A hidden frame shows none of it; being shown paints its frame.
+  if (!::IsWindowVisible(m_hwndSite)) return;
   if (HDC hdc = ::GetWindowDC(m_hwndSite)) {
     DrawFrameNow(hdc);
     ::ReleaseDC(m_hwndSite, hdc);
@@ -529,11 +531,14 @@ BOOL CTKCommandBarsFrameHook::OnNcActivate(WPARAM wParam, LPARAM lParam, LRESULT
   }
   const DWORD dwStyle = GetStyle();
   m_nLockCount = 1;
-  if (dwStyle & WS_THICKFRAME) ::SetWindowLongW(m_hwndSite, GWL_STYLE, static_cast<LONG>(dwStyle & ~WS_THICKFRAME));
+  // Without its frame and caption styles the window manager draws nothing
+  // of its own frame, which ours would cover straight after.
+  const DWORD dwHidden = dwStyle & (WS_THICKFRAME | WS_CAPTION);
+  if (dwHidden) ::SetWindowLongW(m_hwndSite, GWL_STYLE, static_cast<LONG>(dwStyle & ~dwHidden));
   if (::IsWindowEnabled(m_hwndSite)) lResult = GetHookManager()->CallOriginalProcWithParams(bActive, 0);
   else lResult = GetHookManager()->CallOriginalProcWithParams(wParam, lParam);
-  if ((dwStyle & WS_THICKFRAME) && ::IsWindow(m_hwndSite))
-    ::SetWindowLongW(m_hwndSite, GWL_STYLE, static_cast<LONG>(GetStyle() | WS_THICKFRAME));
+  if (dwHidden && ::IsWindow(m_hwndSite))
+    ::SetWindowLongW(m_hwndSite, GWL_STYLE, static_cast<LONG>(GetStyle() | dwHidden));
   m_nLockCount = 0;
   if (bActive != m_bActive) {
     m_bActive = bActive;

@@ -117,6 +117,12 @@ void CTKDockingPaneOffice2007WordTheme::DrawPane(CDC* pDC, CTKDockingPaneTabbedC
   // The frame and the inset follow the client rectangle, which moves in
   // only under a caption.
   if (pPane->IsCaptionVisible()) {
+    // Inside the inset the pane's own drawing fills everything: the margin
+    // and the frame are drawn around it only.
+    CRect rcInside = rc;
+    rcInside.DeflateRect(kPaneInset, kPaneInset);
+    const int nSaved = pDC->SaveDC();
+    pDC->ExcludeClipRect(rcInside);
     const COLORREF clrBorder = GetColor(kPaneBorder);
     if (m_bOffice2010Style) {
       pDC->FillSolidRect(rc, GetColor(kPaneBackground));
@@ -130,7 +136,8 @@ void CTKDockingPaneOffice2007WordTheme::DrawPane(CDC* pDC, CTKDockingPaneTabbedC
       pDC->FillSolidRect(x + w - kPaneInset, y + kPaneInset, 1, h - 2 * kPaneInset, clrBorder);
       pDC->FillSolidRect(x + kPaneInset, y + h - kPaneInset, w - 2 * kPaneInset, 1, clrBorder);
     }
-    rc.DeflateRect(kPaneInset, kPaneInset);
+    pDC->RestoreDC(nSaved);
+    rc = rcInside;
   }
   CTKDockingPaneOffice2003Theme::DrawPane(pDC, pPane, rc);
 }

@@ -583,14 +583,36 @@ void CTKRibbonBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
   CTKBarPaintManager* pTheme = GetPaintManager();
   pDC->SetBkMode(TRANSPARENT);
   CFont* pOldFont = pTheme ? pDC->SelectObject(pTheme->GetRegularFont()) : nullptr;
-  pPaintManager->FillRibbonBar(pDC, this);
+  CTKRibbonTab* pSelected = GetSelectedTab();
+  {
+    // The face is not filled where the groups' background covers it.
+    const int nSaved = pDC->SaveDC();
+    if (IsGroupsVisible() && pSelected) {
+      const CRect rcOpaque = pPaintManager->GetGroupsBackgroundOpaqueRect(pSelected, m_rcGroups);
+      if (!rcOpaque.IsRectEmpty()) pDC->ExcludeClipRect(rcOpaque);
+    }
+    pPaintManager->FillRibbonBar(pDC, this);
+    pDC->RestoreDC(nSaved);
+  }
   CRect rcInter;
   if (IsCaptionBarVisible() && rcInter.IntersectRect(m_rcCaption, rcClipBox)) {
     if (m_pFrameHook) pPaintManager->DrawRibbonFrameCaption(pDC, this, m_pFrameHook->IsFrameActive());
     else pPaintManager->DrawRibbonCaptionBar(pDC, this);
   }
-  CTKRibbonTab* pSelected = GetSelectedTab();
-  if (IsGroupsVisible() && pSelected) pPaintManager->DrawGroupsBackground(pDC, pSelected, m_rcGroups);
+  if (IsGroupsVisible() && pSelected) {
+    // The groups' background shows only around the groups whose own
+    // pictures are opaque: under them it would be blended for nothing.
+    const int nSaved = pDC->SaveDC();
+    CTKRibbonGroups* pGroups = pSelected->GetGroups();
+    for (int i = 0; i < pGroups->GetCount(); ++i) {
+      CTKRibbonGroup* pGroup = pGroups->GetAt(i);
+      if (!pGroup->IsVisible() || !rcInter.IntersectRect(pGroup->GetRect(), rcClipBox)) continue;
+      const CRect rcOpaque = pPaintManager->GetGroupOpaqueRect(pGroup);
+      if (!rcOpaque.IsRectEmpty()) pDC->ExcludeClipRect(rcOpaque);
+    }
+    pPaintManager->DrawGroupsBackground(pDC, pSelected, m_rcGroups);
+    pDC->RestoreDC(nSaved);
+  }
   if (m_bTabsVisible && rcInter.IntersectRect(m_rcTabControl, rcClipBox) && pPaintManager->GetTabPaintManager())
     pPaintManager->GetTabPaintManager()->DrawTabControl(m_pControlTab, pDC, m_rcTabControl);
   if (IsGroupsVisible() && pSelected) {

@@ -185,6 +185,32 @@ BOOL CTKRibbonPaintManager::DrawImage(CDC* pDC, const CString& strImage, CRect r
   return TRUE;
 }
 
+BOOL CTKRibbonPaintManager::DrawsOpaque(const CString& strImage, CRect rc, int nState, int nCount, CRect rcMargins,
+                                        BOOL bTransparent) {
+  CTKResourceImage* pImage = strImage.IsEmpty() || rc.IsRectEmpty() ? nullptr : Image(strImage);
+  if (!pImage) return FALSE;
+  const CSize szImage = pImage->GetExtent();
+  const CRect rcSource = pImage->GetStateRect(nState, nCount);
+  const std::vector<BYTE>& bits = pImage->GetBits();
+  // Only where DrawImage lays its nine parts edge to edge over the whole
+  // rectangle: the source holds its margins and fits the blending buffer.
+  if (rcSource.IsRectEmpty() || rcSource.bottom > szImage.cy || rcMargins.top + rcMargins.bottom > rcSource.Height() ||
+      rcMargins.left + rcMargins.right > rcSource.Width() || szImage.cx > CTKResourceImages::kBufferSize ||
+      szImage.cy > CTKResourceImages::kBufferSize || bits.size() < static_cast<size_t>(szImage.cx) * szImage.cy * 4)
+    return FALSE;
+  // Every destination pixel is some source pixel of the state: all of them
+  // must be opaque (alpha images) or differ from the colour key.
+  const BOOL bAlpha = pImage->IsAlpha();
+  for (int y = rcSource.top; y < rcSource.bottom; ++y) {
+    const BYTE* row = bits.data() + static_cast<size_t>(szImage.cy - 1 - y) * szImage.cx * 4;
+    for (int x = rcSource.left; x < rcSource.right; ++x) {
+      const BYTE* px = row + static_cast<size_t>(x) * 4;
+      if (bAlpha ? px[3] != 255 : (bTransparent && RGB(px[2], px[1], px[0]) == kMagenta)) return FALSE;
+    }
+  }
+  return TRUE;
+}
+
 // ---- the bar ----
 
 void CTKRibbonPaintManager::FillRibbonBar(CDC* pDC, CTKRibbonBar* pBar) {
@@ -212,6 +238,15 @@ void CTKRibbonPaintManager::DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, C
     return;
   }
   DrawImage(pDC, u"RIBBONGROUPS", rc, 0, 1, CRect(8, 8, 8, 8), FALSE);
+}
+
+CRect CTKRibbonPaintManager::GetGroupsBackgroundOpaqueRect(CTKRibbonTab* pTab, CRect rc) {
+  const CString strContext = ContextImage(pTab, u"CLIENT");
+  if (!strContext.IsEmpty()) {
+    const int nSide = GetImageSize(strContext).cx <= 4 ? 1 : 8;
+    return DrawsOpaque(strContext, rc, 0, 1, CRect(nSide, 8, nSide, 8), FALSE) ? rc : CRect();
+  }
+  return DrawsOpaque(u"RIBBONGROUPS", rc, 0, 1, CRect(8, 8, 8, 8), FALSE) ? rc : CRect();
 }
 
 void CTKRibbonPaintManager::DrawRibbonCaptionBar(CDC* pDC, CTKRibbonBar* pBar) {
@@ -490,6 +525,25 @@ void CTKRibbonPaintManager::DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup) {
   pDC->SetBkMode(TRANSPARENT);
   pDC->DrawText(strCaption, &rcText, kGroupCaptionFormat);
   if (pOld) pDC->SelectObject(pOld);
+}
+
+CRect CTKRibbonPaintManager::GetGroupOpaqueRect(CTKRibbonGroup* pGroup) {
+  // The same pictures DrawGroup chooses; the contextual ones are left out.
+  if (pGroup->IsReduced()) return CRect();
+  CTKRibbonTab* pTab = pGroup->GetParentTab();
+  if (pTab && pTab->GetContextColor() > 0) return CRect();
+  const CRect rc = pGroup->GetRect();
+  CRect rcClient = rc;
+  rcClient.bottom -= m_nGroupCaptionHeight;
+  const CRect rcCaption(rc.left, rcClient.bottom, rc.right, rc.bottom);
+  const int nState = pGroup->IsHighlighted() ? 1 : 0;
+  const CRect rcMargins(5, 5, 5, 5);
+  if (HasImage(u"RIBBONGROUPCAPTION")) {
+    const BOOL bOpaque = DrawsOpaque(u"RIBBONGROUPCLIENT", rcClient, nState, 2, rcMargins) &&
+                         DrawsOpaque(u"RIBBONGROUPCAPTION", rcCaption, nState, 2, rcMargins);
+    return bOpaque ? rc : CRect();
+  }
+  return DrawsOpaque(u"RIBBONGROUPCLIENT", rc, nState, 2, rcMargins) ? rc : CRect();
 }
 
 CSize CTKRibbonPaintManager::DrawControlGroupOption(CDC* pDC, CTKControl* pControl, BOOL bDraw) {

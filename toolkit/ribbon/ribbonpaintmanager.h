@@ -84,8 +84,13 @@ class CTKRibbonPaintManager : public CCmdTarget {
 
   // ---- drawing ----
   virtual void DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, CRect rc);
+  // The part of rc that DrawGroupsBackground covers with opaque pixels.
+  virtual CRect GetGroupsBackgroundOpaqueRect(CTKRibbonTab* pTab, CRect rc);
   virtual void FillRibbonBar(CDC* pDC, CTKRibbonBar* pBar);
   virtual void DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup);
+  // The part of the group's rectangle that DrawGroup covers with opaque
+  // pixels (empty when it does not): what lies under it is overdrawn.
+  virtual CRect GetGroupOpaqueRect(CTKRibbonGroup* pGroup);
   virtual CSize DrawControlGroupPopup(CDC* pDC, CTKControl* pControl, BOOL bDraw);
   virtual CSize DrawControlGroupOption(CDC* pDC, CTKControl* pControl, BOOL bDraw);
   virtual void DrawRibbonTab(CDC* pDC, CTKTabManagerItem* pItem);
@@ -133,6 +138,10 @@ class CTKRibbonPaintManager : public CCmdTarget {
   static BOOL DrawImage(CDC* pDC, const CString& strImage, CRect rc, int nState, int nCount, CRect rcMargins,
                         BOOL bTransparent = TRUE);
   static BOOL HasImage(const CString& strImage);
+  // TRUE when DrawImage with these arguments sets every pixel of rc to an
+  // opaque one of the image.
+  static BOOL DrawsOpaque(const CString& strImage, CRect rc, int nState, int nCount, CRect rcMargins,
+                          BOOL bTransparent = TRUE);
   static CSize GetImageSize(const CString& strImage);
 
  protected:

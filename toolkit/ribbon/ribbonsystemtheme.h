@@ -51,8 +51,11 @@ class CTKRibbonSystemTheme : public CTKRibbonPaintManager {
 
   void RefreshMetrics() override;
   void DrawGroupsBackground(CDC* pDC, CTKRibbonTab* pTab, CRect rc) override;
+  CRect GetGroupsBackgroundOpaqueRect(CTKRibbonTab*, CRect) override { return CRect(); }
   void FillRibbonBar(CDC* pDC, CTKRibbonBar* pBar) override;
   void DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup) override;
+  // The system look draws its groups' frames alone: nothing is opaque.
+  CRect GetGroupOpaqueRect(CTKRibbonGroup*) override { return CRect(); }
   CSize DrawControlGroupPopup(CDC* pDC, CTKControl* pControl, BOOL bDraw) override;
   CSize DrawControlGroupOption(CDC* pDC, CTKControl* pControl, BOOL bDraw) override;
   void DrawRibbonTab(CDC* pDC, CTKTabManagerItem* pItem) override;

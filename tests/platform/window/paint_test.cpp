@@ -462,3 +462,36 @@ TEST_F(WmTest, TheCaptionCloseButtonIsGreyedWhileTheSystemMenuCannotClose) {
   EXPECT_GT(glyphInk(text), 4);
   DestroyWindow(tool);
 }
+
+// A window's caption follows WM_NCACTIVATE at once while it shows; one
+// activated or deactivated while hidden shows that state once it is shown.
+TEST_F(WmTest, TheCaptionShowsTheLastActivationStateWhetherItCameVisibleOrHidden) {
+  struct Case {
+    const char* name;
+    bool bHidden;
+    BOOL bActive;
+  };
+  const Case cases[] = {
+      {"visible, deactivated", false, FALSE},
+      {"visible, activated", false, TRUE},
+      {"hidden, deactivated", true, FALSE},
+      {"hidden, activated", true, TRUE},
+  };
+  const int f = GetSystemMetrics(SM_CXFRAME);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = Top(0, 0, 300, 200);
+    pv::test::PumpUntilIdle();
+    if (c.bHidden) ShowWindow(w, SW_HIDE);
+    // The opposite state first, so that the one sent is a change.
+    SendMessage(w, WM_NCACTIVATE, !c.bActive, 0);
+    SendMessage(w, WM_NCACTIVATE, c.bActive, 0);
+    if (c.bHidden) {
+      ShowWindow(w, SW_SHOWNA);
+      UpdateWindow(w);
+    }
+    EXPECT_EQ(pv::test::WindowPixelNc(w, f + 1, f + 4),
+              GetSysColor(c.bActive ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    DestroyWindow(w);
+  }
+}

@@ -442,6 +442,37 @@ TEST_F(FrameHookTest, TheFirstNonClientPaintAfterAResizeIsSwallowed) {
   EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 2, 150), kFrameInk);
 }
 
+TEST_F(FrameHookTest, AHiddenFrameIsDrawnOnlyOnceShown) {
+  ::ShowWindow(FrameHwnd(), SW_HIDE);
+  pv::test::PumpUntilIdle();
+  // Enabled, resized, restyled and activated while hidden: nothing of it
+  // can show, so nothing is drawn.
+  Enable();
+  ::SetWindowPos(FrameHwnd(), nullptr, 0, 0, 520, 320, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ChangeStyle(0, WS_MAXIMIZEBOX);
+  ::SendMessageW(FrameHwnd(), WM_NCACTIVATE, TRUE, 0);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Painter().m_nFrames, 0);
+  // Shown, it shows the painter's frame, its styles as they were.
+  const LONG nStyle = ::GetWindowLongW(FrameHwnd(), GWL_STYLE);
+  ::ShowWindow(FrameHwnd(), SW_SHOW);
+  pv::test::PumpUntilIdle();
+  EXPECT_GE(Painter().m_nFrames, 1);
+  EXPECT_EQ(::GetWindowLongW(FrameHwnd(), GWL_STYLE), nStyle | WS_VISIBLE);
+  EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 300, 10), kFrameInk);
+  EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 2, 150), kFrameInk);
+  // Deactivated and activated while shown, it keeps its styles and shows
+  // the painter's frame again each time.
+  for (BOOL bActive : {FALSE, TRUE}) {
+    const int nFrames = Painter().m_nFrames;
+    ::SendMessageW(FrameHwnd(), WM_NCACTIVATE, bActive, 0);
+    EXPECT_EQ(Painter().m_nFrames - nFrames, 1);
+    EXPECT_EQ(::GetWindowLongW(FrameHwnd(), GWL_STYLE), nStyle | WS_VISIBLE);
+    EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 300, 10), kFrameInk);
+    EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 2, 150), kFrameInk);
+  }
+}
+
 TEST_F(FrameHookTest, ACaptionButtonSendsItsCommandOnlyWhenReleasedOverIt) {
   enum class Then { Release, MoveOutRelease, OutAndBackRelease, Quit, HookGoes };
   struct Case {

@@ -1,6 +1,7 @@
 // What the ribbon look (theme 6) paints of the ribbon, read from the
 // window's pixels: the tabs in their states, a group plain and highlighted,
 // a large split button in a group, the face around them.
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <vector>
@@ -94,6 +95,94 @@ TEST_F(RibbonPaintTest, AGroupShowsItsClientAndCaptionAndLightsUpUnderTheMouse) 
   EXPECT_EQ(Pixel(m_pRibbon, ptCaption), CellColour(kGroupCaption, 1));
   MoveTo(CPoint(m_pRibbon->GetGroupsRect().right - 2, m_pRibbon->GetGroupsRect().bottom - 1));
   EXPECT_EQ(Pixel(m_pRibbon, ptClient), CellColour(kGroupClient, 0)) << "the highlight goes with the mouse";
+}
+
+// The groups' background is left out under groups whose pictures cover
+// them with opaque pixels only, and the face under an opaque background:
+// wherever a picture lets anything through, what lies under it shows, as
+// it would with everything drawn whole.
+TEST_F(RibbonPaintTest, WhatLiesUnderAPictureShowsThroughEveryPixelItLetsThrough) {
+  // Wide enough for the background to show beside the groups.
+  CRect rcFrame;
+  ::GetClientRect(FrameHwnd(), &rcFrame);
+  SetClientWidth(rcFrame.Width() + 200);
+  CTKRibbonGroup* pGroup = m_pRibbon->FindGroup(IDG_EDIT);
+  const CRect rc = pGroup->GetRect();
+  const CRect rcGroups = m_pRibbon->GetGroupsRect();
+  const int nCaption = m_pRibbon->GetRibbonPaintManager()->GetGroupCaptionHeight();
+  // The first point of the rectangle that no control (and no group, when
+  // asked) covers.
+  const auto freePoint = [&](const CRect& rcArea, bool bOutsideGroups) {
+    for (int y = rcArea.top; y < rcArea.bottom; ++y)
+      for (int x = rcArea.left; x < rcArea.right; ++x) {
+        const CPoint pt(x, y);
+        bool bFree = true;
+        for (int i = 0; i < m_pRibbon->GetControlCount(); ++i) {
+          CTKControl* pControl = m_pRibbon->GetControl(i);
+          if (pControl->IsVisible() && pControl->GetRect().PtInRect(pt)) bFree = false;
+        }
+        CTKRibbonGroups* pTabGroups = m_pRibbon->GetSelectedTab()->GetGroups();
+        for (int g = 0; bOutsideGroups && g < pTabGroups->GetCount(); ++g)
+          if (pTabGroups->GetAt(g)->GetRect().PtInRect(pt)) bFree = false;
+        if (bFree) return pt;
+      }
+    return CPoint(-1, -1);
+  };
+  // The middle parts of the group client picture (margins of 5) and of the
+  // background (margins of 8).
+  const CPoint ptGroupMiddle = freePoint(CRect(rc.left + 5, rc.top + 5, rc.right - 5, rc.bottom - nCaption - 5), false);
+  const CPoint ptGroupCorner(rc.left, rc.top);
+  // After the last group and the separator drawn after it.
+  CTKRibbonGroups* pGroups = m_pRibbon->GetSelectedTab()->GetGroups();
+  const int nLastRight = pGroups->GetAt(pGroups->GetCount() - 1)->GetRect().right;
+  const CPoint ptBackgroundMiddle = freePoint(
+      CRect(std::max<int>(nLastRight + 3, rcGroups.left + 8), rcGroups.top + 8, rcGroups.right - 8, rcGroups.bottom - 8),
+      true);
+  ASSERT_GE(ptGroupMiddle.x, 0) << "the group has room beside its controls";
+  ASSERT_GE(ptBackgroundMiddle.x, 0) << "the groups leave room beside them";
+  const COLORREF clrClient = CellColour(kGroupClient, 0), clrGroups = CellColour(kGroups, 0);
+  // A picture with its middle part or its top-left pixel left empty.
+  const auto withHoles = [](int nImage, int nMargin, bool bMiddle, bool bCorner) {
+    const ImageSpec& spec = kImages[nImage];
+    imagetest::Writer w;
+    w.raw(imagetest::InfoHeader(spec.cx, spec.cy * spec.nStates, 32));
+    for (int row = spec.cy * spec.nStates - 1; row >= 0; --row)
+      for (int x = 0; x < spec.cx; ++x) {
+        const int y = row % spec.cy;
+        const bool bHole = (bMiddle && x >= nMargin && x < spec.cx - nMargin && y >= nMargin && y < spec.cy - nMargin) ||
+                           (bCorner && x == 0 && y == 0);
+        const COLORREF clr = CellColour(nImage, row / spec.cy);
+        if (bHole) w.u8(0).u8(0).u8(0).u8(0);
+        else w.u8(GetBValue(clr)).u8(GetGValue(clr)).u8(GetRValue(clr)).u8(255);
+      }
+    return w.bytes;
+  };
+  struct Case {
+    const char* name;
+    int nImage;  // the picture with holes, -1 for none
+    int nMargin;
+    bool bMiddle, bCorner;
+    COLORREF clrGroupMiddle, clrGroupCorner, clrBackgroundMiddle;
+  };
+  const Case cases[] = {
+      {"opaque", -1, 0, false, false, clrClient, clrClient, clrGroups},
+      {"group: empty middle", kGroupClient, 5, true, false, clrGroups, clrClient, clrGroups},
+      {"group: one empty corner pixel", kGroupClient, 5, false, true, clrClient, clrGroups, clrGroups},
+      {"background: empty middle", kGroups, 8, true, false, clrClient, clrClient, kRibbonFace},
+  };
+  for (const Case& c : cases) {
+    imagetest::ResourceModule module(u"tkribbontestholes");
+    const std::string strIni = kIni;
+    module.Add(u"TEXTFILE", u"RIBBONHOLES_INI", Bytes(strIni.begin(), strIni.end()));
+    for (int i = 0; i < kImageCount; ++i)
+      module.AddNamed(2, kImages[i].name, i == c.nImage ? withHoles(i, c.nMargin, c.bMiddle, c.bCorner) : MakeImage(i));
+    module.Register();
+    imagetest::ImagePackageScope scope(module.module, u"RIBBONHOLES_INI");
+    m_pRibbon->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(Pixel(m_pRibbon, ptGroupMiddle), c.clrGroupMiddle) << c.name;
+    EXPECT_EQ(Pixel(m_pRibbon, ptGroupCorner), c.clrGroupCorner) << c.name;
+    EXPECT_EQ(Pixel(m_pRibbon, ptBackgroundMiddle), c.clrBackgroundMiddle) << c.name;
+  }
 }
 
 TEST_F(RibbonPaintTest, AControlThatBeginsAGroupHasAVerticalSeparatorBeforeItsColumn) {
