@@ -324,6 +324,12 @@ void CTKCommandBarsFrameHook::DrawFrameNow(HDC hdc) {
 
 void CTKCommandBarsFrameHook::RedrawFrame() {
   if (m_bDwmEnabled || !::IsWindow(m_hwndSite)) return;
+  // A hidden frame is drawn when it is shown (its whole frame is painted
+  // then): the next frame paint must not be skipped.
+  if (!(GetStyle() & WS_VISIBLE)) {
+    m_nSkipNCPaint = 0;
+    return;
+  }
   if (HDC hdc = ::GetWindowDC(m_hwndSite)) {
     DrawFrameNow(hdc);
     ::ReleaseDC(m_hwndSite, hdc);
@@ -528,12 +534,15 @@ BOOL CTKCommandBarsFrameHook::OnNcActivate(WPARAM wParam, LPARAM lParam, LRESULT
     return FALSE;
   }
   const DWORD dwStyle = GetStyle();
+  // The system's frame and caption are not drawn under ours: ours, drawn
+  // below, covers the whole of them.
+  const DWORD dwHidden = dwStyle & (WS_THICKFRAME | WS_CAPTION);
   m_nLockCount = 1;
-  if (dwStyle & WS_THICKFRAME) ::SetWindowLongW(m_hwndSite, GWL_STYLE, static_cast<LONG>(dwStyle & ~WS_THICKFRAME));
+  if (dwHidden) ::SetWindowLongW(m_hwndSite, GWL_STYLE, static_cast<LONG>(dwStyle & ~dwHidden));
   if (::IsWindowEnabled(m_hwndSite)) lResult = GetHookManager()->CallOriginalProcWithParams(bActive, 0);
   else lResult = GetHookManager()->CallOriginalProcWithParams(wParam, lParam);
-  if ((dwStyle & WS_THICKFRAME) && ::IsWindow(m_hwndSite))
-    ::SetWindowLongW(m_hwndSite, GWL_STYLE, static_cast<LONG>(GetStyle() | WS_THICKFRAME));
+  if (dwHidden && ::IsWindow(m_hwndSite))
+    ::SetWindowLongW(m_hwndSite, GWL_STYLE, static_cast<LONG>(GetStyle() | dwHidden));
   m_nLockCount = 0;
   if (bActive != m_bActive) {
     m_bActive = bActive;

@@ -442,6 +442,36 @@ TEST_F(FrameHookTest, TheFirstNonClientPaintAfterAResizeIsSwallowed) {
   EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 2, 150), kFrameInk);
 }
 
+// A frame hidden while it changes (the program's start: hooked, resized,
+// re-skinned before it is first shown) shows the hook's frame once shown,
+// and activation keeps the frame's styles and shows only the hook's frame.
+TEST_F(FrameHookTest, AFrameChangedWhileHiddenShowsTheHooksFrameAndActivationKeepsIt) {
+  ::ShowWindow(FrameHwnd(), SW_HIDE);
+  pv::test::PumpUntilIdle();
+  Enable();
+  ::SetWindowPos(FrameHwnd(), nullptr, 0, 0, 480, 320, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetResourceImages()->GetConnection()->BroadcastEvent(CTKResourceImages::kEventImagesChanged, 0, 0);
+  pv::test::PumpUntilIdle();
+  ::ShowWindow(FrameHwnd(), SW_SHOWNOACTIVATE);
+  pv::test::PumpUntilIdle();
+  const DWORD dwStyle = static_cast<DWORD>(::GetWindowLongW(FrameHwnd(), GWL_STYLE));
+  ASSERT_EQ(dwStyle & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
+  struct Case {
+    const char* what;
+    BOOL bActivate;
+  };
+  for (const Case& c : {Case{"shown", -1}, Case{"deactivated", FALSE}, Case{"activated", TRUE}}) {
+    SCOPED_TRACE(c.what);
+    if (c.bActivate >= 0) ::SendMessageW(FrameHwnd(), WM_NCACTIVATE, c.bActivate, 0);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(FrameHwnd(), GWL_STYLE)), dwStyle);
+    // The caption row, the left border and the bottom border.
+    EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 240, 8), kFrameInk);
+    EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 1, 160), kFrameInk);
+    EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 240, 318), kFrameInk);
+  }
+}
+
 TEST_F(FrameHookTest, ACaptionButtonSendsItsCommandOnlyWhenReleasedOverIt) {
   enum class Then { Release, MoveOutRelease, OutAndBackRelease, Quit, HookGoes };
   struct Case {
