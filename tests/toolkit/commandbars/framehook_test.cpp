@@ -459,10 +459,18 @@ TEST_F(FrameHookTest, AFrameChangedWhileHiddenShowsTheHooksFrameAndActivationKee
   struct Case {
     const char* what;
     BOOL bActivate;
+    bool bWhileHidden;
   };
-  for (const Case& c : {Case{"shown", -1}, Case{"deactivated", FALSE}, Case{"activated", TRUE}}) {
+  const Case cases[] = {{"shown", -1, false},
+                        {"deactivated", FALSE, false},
+                        {"activated", TRUE, false},
+                        {"deactivated while hidden", FALSE, true},
+                        {"activated while hidden", TRUE, true}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.bWhileHidden) ::ShowWindow(FrameHwnd(), SW_HIDE);
     if (c.bActivate >= 0) ::SendMessageW(FrameHwnd(), WM_NCACTIVATE, c.bActivate, 0);
+    if (c.bWhileHidden) ::ShowWindow(FrameHwnd(), SW_SHOWNOACTIVATE);
     pv::test::PumpUntilIdle();
     EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(FrameHwnd(), GWL_STYLE)), dwStyle);
     // The caption row, the left border and the bottom border.
