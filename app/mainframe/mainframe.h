@@ -409,6 +409,9 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // The look the command bars (the ribbon among them) draw in.
   CTKPaintManager* BarsTheme() const;
   void ApplyPaintSettings();
+  // A new skinned look for the bars, in the ribbon's font size and icon
+  // scaling from the start.
+  void GiveBarsSkinLook();
   void RefreshLooks();
   void PreviewPopup();
   CSkinLibraries& SkinLibraries();

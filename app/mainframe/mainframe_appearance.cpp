@@ -64,21 +64,28 @@ BOOL CMainFrame::ApplySkin(const CString& strSkin) {
 BOOL CMainFrame::ChangeSkin(const SkinSource& skin) {
   CTKCommandBars* pBars = GetCommandBars();
   if (!pBars) return FALSE;
-  pBars->SetTheme(kSkinTheme);
   const HMODULE hModule = SkinLibraries().ModuleOf(skin, AfxGetResourceHandle());
+  // The package the skin names, else the first INI text of the module.
+  const CString strIni = skin.ini ? CString(skin.ini) : CString();
+  const LPCTSTR pszIni = skin.ini ? strIni.GetString() : nullptr;
+  // Each look reads the store once. The package goes in first, read by the
+  // process-wide look, which the bars draw in meanwhile (the look they had
+  // is let go first so that it does not read a store it will never show).
+  auto* pShared = dynamic_cast<CTKResourceTheme*>(CTKPaintManager::GetCurrent());
+  const bool bLoadedFirst = hModule && pShared;
+  if (bLoadedFirst) {
+    pBars->SetPaintManager(nullptr);
+    pShared->SetImageHandle(hModule, pszIni);
+  }
+  // Then the bars' own look, made in the ribbon's settings before it reads
+  // the store.
+  GiveBarsSkinLook();
   BOOL bApplied = FALSE;
   auto* pTheme = dynamic_cast<CTKResourceTheme*>(BarsTheme());
   if (hModule && pTheme) {
-    // The package the skin names, else the first INI text of the module.
-    const CString strIni = skin.ini ? CString(skin.ini) : CString();
-    pTheme->SetImageHandle(hModule, skin.ini ? strIni.GetString() : nullptr);
-    // The windows drawn in the process-wide look read the same store.
-    if (auto* pShared = dynamic_cast<CTKResourceTheme*>(CTKPaintManager::GetCurrent()); pShared && pShared != pTheme)
-      pShared->RefreshMetrics();
+    // Without a skinned process-wide look the bars' look loads the package.
+    if (!bLoadedFirst) pTheme->SetImageHandle(hModule, pszIni);
     bApplied = TRUE;
-  } else if (pTheme) {
-    // The new look reads the package still in the store: the previous one.
-    pTheme->RefreshMetrics();
   }
   ApplyPaintSettings();
   // The panes made at start-up are in this look already (RefreshLooks
@@ -104,6 +111,19 @@ void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const {
     return;
   }
   CTKMDIFrameWnd::GetMessageString(nID, rMessage);
+}
+
+void CMainFrame::GiveBarsSkinLook() {
+  CTKCommandBars* pBars = GetCommandBars();
+  const CTKBarPaintManager::Factory factory = CTKBarPaintManager::GetFactory();
+  CTKBarPaintManager* pLook = pBars && factory ? factory(kSkinTheme) : nullptr;
+  if (!pLook) return;
+  if (auto* pTheme = dynamic_cast<CTKPaintManager*>(pLook)) {
+    pTheme->m_bAutoResizeIcons = m_bAutoResizeIcons;
+    pTheme->SetFontHeight(m_nRibbonFontHeight, FALSE);
+  }
+  // Reads its metrics here, once.
+  pBars->SetPaintManager(pLook);
 }
 
 void CMainFrame::ApplyPaintSettings() {

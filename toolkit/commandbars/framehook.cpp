@@ -324,8 +324,12 @@ void CTKCommandBarsFrameHook::DrawFrameNow(HDC hdc) {
 
 void CTKCommandBarsFrameHook::RedrawFrame() {
   if (m_bDwmEnabled || !::IsWindow(m_hwndSite)) return;
-  // A hidden frame shows none of it; being shown paints its frame.
-  if (!::IsWindowVisible(m_hwndSite)) return;
+  // A hidden frame is drawn when it is shown (its whole frame is painted
+  // then): the next frame paint must not be skipped.
+  if (!(GetStyle() & WS_VISIBLE)) {
+    m_nSkipNCPaint = 0;
+    return;
+  }
   if (HDC hdc = ::GetWindowDC(m_hwndSite)) {
     DrawFrameNow(hdc);
     ::ReleaseDC(m_hwndSite, hdc);
@@ -525,17 +529,14 @@ BOOL CTKCommandBarsFrameHook::OnNcActivate(WPARAM wParam, LPARAM lParam, LRESULT
   CWnd* pFrame = CWnd::FromHandlePermanent(m_hwndSite);
   if (pFrame && (pFrame->m_nFlags & WF_STAYACTIVE)) bActive = TRUE;
   if (!::IsWindowEnabled(m_hwndSite)) bActive = FALSE;
-  if (!(GetStyle() & WS_VISIBLE)) {
-    m_bActive = bActive;
-    return FALSE;
-  }
   const DWORD dwStyle = GetStyle();
-  m_nLockCount = 1;
-  // Without its frame and caption styles the window manager draws nothing
-  // of its own frame, which ours would cover straight after.
+  // The system's frame and caption are not drawn under ours: ours, drawn
+  // below (or when a hidden frame is shown), covers the whole of them.
   const DWORD dwHidden = dwStyle & (WS_THICKFRAME | WS_CAPTION);
+  m_nLockCount = 1;
   if (dwHidden) ::SetWindowLongW(m_hwndSite, GWL_STYLE, static_cast<LONG>(dwStyle & ~dwHidden));
-  if (::IsWindowEnabled(m_hwndSite)) lResult = GetHookManager()->CallOriginalProcWithParams(bActive, 0);
+  if (::IsWindowEnabled(m_hwndSite) && (dwStyle & WS_VISIBLE))
+    lResult = GetHookManager()->CallOriginalProcWithParams(bActive, 0);
   else lResult = GetHookManager()->CallOriginalProcWithParams(wParam, lParam);
   if (dwHidden && ::IsWindow(m_hwndSite))
     ::SetWindowLongW(m_hwndSite, GWL_STYLE, static_cast<LONG>(GetStyle() | dwHidden));

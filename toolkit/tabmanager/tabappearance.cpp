@@ -85,9 +85,9 @@ int CTKTabPaintManagerAppearanceSet::GetDefaultColorSet() const { return RowOf(m
 
 void CTKTabPaintManagerAppearanceSet::RefreshMetrics() {
   int nTextHeight = 0;
-  CDC dc;
-  if (dc.CreateCompatibleDC(nullptr)) {
-    CTKFontDC font(&dc, m_pPaintManager ? m_pPaintManager->GetFont() : nullptr);
+  if (m_pPaintManager) {
+    nTextHeight = m_pPaintManager->GetTextHeight();
+  } else if (CDC dc; dc.CreateCompatibleDC(nullptr)) {
     nTextHeight = dc.GetTextExtent(_T(" "), 1).cy;
   }
   m_nButtonHeight = nTextHeight >= kMinTextHeight ? nTextHeight + 3 : kFixedButtonHeight;

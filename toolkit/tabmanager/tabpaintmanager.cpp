@@ -52,7 +52,14 @@ unsigned NextFontsGeneration() {
 
 CTKTabPaintManager::CTKTabPaintManager() {
   m_nFontsGeneration = NextFontsGeneration();
-  SetAppearance(TKTabAppearanceNumber(TKTabAppearance::PropertyPage));
+  // The default sets are measured once, in the system font made below:
+  // measured before it they would measure the DC's font for nothing.
+  m_nAppearance = TKTabAppearanceNumber(TKTabAppearance::PropertyPage);
+  m_pAppearanceSet = TKCreateTabAppearanceSet(m_nAppearance);
+  m_pAppearanceSet->SetOwner(this);
+  m_nColor = m_pAppearanceSet->GetDefaultColorSet();
+  m_pColorSet = TKCreateTabColorSet(m_nColor);
+  m_pColorSet->SetOwner(this);
   RefreshMetrics();
 }
 
@@ -110,6 +117,19 @@ void CTKTabPaintManager::RefreshMetrics() {
   }
   if (m_pColorSet) m_pColorSet->RefreshMetrics();
   if (m_pAppearanceSet) m_pAppearanceSet->RefreshMetrics();
+}
+
+int CTKTabPaintManager::GetTextHeight() {
+  // Fonts are only made again under a new generation number.
+  if (m_nTextHeightGeneration == m_nFontsGeneration) return m_nTextHeight;
+  m_nTextHeight = 0;
+  CDC dc;
+  if (dc.CreateCompatibleDC(nullptr)) {
+    CTKFontDC font(&dc, GetFont());
+    m_nTextHeight = dc.GetTextExtent(_T(" "), 1).cy;
+  }
+  m_nTextHeightGeneration = m_nFontsGeneration;
+  return m_nTextHeight;
 }
 
 void CTKTabPaintManager::SetFontIndirect(const LOGFONT* pLogFont, BOOL bUseSystemFont) {

@@ -64,6 +64,8 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   CFont* GetBoldFont() { return &m_fntBold; }
   CFont* GetVerticalFont() { return &m_fntVerticalNormal; }
   CFont* GetVerticalBoldFont() { return &m_fntVerticalBold; }
+  // The height of a line of text in the normal font, measured once per font.
+  int GetTextHeight();
 
   // The numbers the rows are laid out with: the options and the appearance
   // set's margins and header height.
@@ -184,6 +186,9 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   // Names the fonts above for the widths items keep: a number no other
   // fonts of any look get.
   unsigned m_nFontsGeneration = 0;
+  // GetTextHeight's answer and the fonts it was measured in.
+  unsigned m_nTextHeightGeneration = 0;
+  int m_nTextHeight = 0;
   // The DC a layout measures with and whether its map mode is MM_TEXT,
   // asked once per layout instead of once per tab.
   HDC m_hLayoutDC = nullptr;

@@ -120,8 +120,9 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
                  BOOL bRadio);
 
  public:
-  // Stores the fixed font height and refreshes.
-  void SetFontHeight(int nFontHeight);
+  // Stores the fixed font height and refreshes; without bRefreshMetrics the
+  // height waits for the next refresh (a look not yet in use refreshes once).
+  void SetFontHeight(int nFontHeight, BOOL bRefreshMetrics = TRUE);
   // Builds the regular, bold and vertical fonts from the LOGFONT.
   void SetCommandBarsFontIndirect(const LOGFONT* pLogFont, BOOL bUseStandardFont = FALSE);
   TKIconsInfo* GetIconsInfo() { return &m_iconsInfo; }

@@ -190,9 +190,9 @@ void CTKPaintManager::SplitCaption(const CString& strCaption, CString& strFirst,
   }
 }
 
-void CTKPaintManager::SetFontHeight(int nFontHeight) {
+void CTKPaintManager::SetFontHeight(int nFontHeight, BOOL bRefreshMetrics) {
   m_nFontHeight = nFontHeight;
-  RefreshMetrics();
+  if (bRefreshMetrics) RefreshMetrics();
 }
 
 BOOL CTKPaintManager::FontExists(const CString& strFaceName) { return CTKDrawHelpers::FontExists(strFaceName); }

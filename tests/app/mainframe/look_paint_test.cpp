@@ -105,6 +105,15 @@ class LookPaint : public frametest::ProgramFrameWithStyles {
       for (int x = 0; x < rc.Width(); x += 5) pixels.push_back(pv::test::WindowPixelNc(Hwnd(), x, y));
     return pixels;
   }
+  // Every third pixel of the ribbon, as last painted.
+  std::vector<COLORREF> WholeRibbon() {
+    CRect rc;
+    ::GetClientRect(RibbonHwnd(), &rc);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < rc.Height(); y += 3)
+      for (int x = 0; x < rc.Width(); x += 3) pixels.push_back(pv::test::WindowPixel(RibbonHwnd(), x, y));
+    return pixels;
+  }
   Placement Placed() {
     auto rectIn = [&](HWND hwnd) {
       CRect rc;
@@ -117,7 +126,7 @@ class LookPaint : public frametest::ProgramFrameWithStyles {
 };
 
 TEST_F(LookPaint, AStoredSkinIsWhatTheFirstPaintShowsWithEveryPartInItsPlace) {
-  Start();
+  Start(nullptr);  // the fixture's Styles folder, for the restart too
   const LookPixels firstStartSkin = RepaintedPixels();
   ChooseSkin("Office 2010 Blue");
   // Kept at the close, with the window's size.
@@ -136,6 +145,39 @@ TEST_F(LookPaint, AStoredSkinIsWhatTheFirstPaintShowsWithEveryPartInItsPlace) {
   Idle();
   EXPECT_EQ(Placed(), firstPlaced);
   EXPECT_EQ(RepaintedPixels(), firstPaint);
+}
+
+// The skin and font size chosen at run time, kept at the close, are what
+// the next start's very first paint shows, every part in its place; once
+// the program idles, the ribbon is what it was when they were chosen.
+TEST_F(LookPaint, AStoredSkinAndFontSizeFirstPaintAsTheyDidWhenChosen) {
+  struct Case {
+    const char* skin;
+    UINT fontSize;
+  };
+  const Case cases[] = {{"Office 2010 Blue", ID_FONT_EXTRA},
+                        {"Office 2010 Silver", ID_FONT_LARGE},
+                        {"Office 2010 Black", ID_FONT_NORMAL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skin);
+    Start(nullptr);  // the fixture's Styles folder, for the restart too
+    ChooseSkin(c.skin);
+    Frame().SendMessage(WM_COMMAND, c.fontSize);
+    pv::test::MouseMove(0, 0);  // no tab hot
+    Idle();
+    const LookPixels chosen = Pixels();
+    const Placement chosenPlaced = Placed();
+    const std::vector<COLORREF> chosenRibbon = WholeRibbon();
+    Stop();
+
+    Launch();
+    ASSERT_NE(Hwnd(), nullptr);
+    EXPECT_EQ(Pixels(), chosen) << "the first paint";
+    EXPECT_EQ(Placed(), chosenPlaced);
+    Idle();
+    EXPECT_TRUE(WholeRibbon() == chosenRibbon) << "every caption and icon in its size and look";
+    Stop();
+  }
 }
 
 TEST_F(LookPaint, ASkinOrFontSizeChosenWhileRunningRepaintsEveryPart) {

@@ -442,34 +442,51 @@ TEST_F(FrameHookTest, TheFirstNonClientPaintAfterAResizeIsSwallowed) {
   EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 2, 150), kFrameInk);
 }
 
-TEST_F(FrameHookTest, AHiddenFrameIsDrawnOnlyOnceShown) {
+// A frame hidden while it changes (the program's start: hooked, resized,
+// restyled, re-skinned and activated before it is first shown) draws
+// nothing until shown, then shows the hook's frame; activation keeps the
+// frame's styles and draws only the hook's frame, once.
+TEST_F(FrameHookTest, AFrameChangedWhileHiddenShowsTheHooksFrameOnceShownAndActivationKeepsIt) {
   ::ShowWindow(FrameHwnd(), SW_HIDE);
   pv::test::PumpUntilIdle();
-  // Enabled, resized, restyled and activated while hidden: nothing of it
-  // can show, so nothing is drawn.
   Enable();
-  ::SetWindowPos(FrameHwnd(), nullptr, 0, 0, 520, 320, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(FrameHwnd(), nullptr, 0, 0, 480, 320, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ChangeStyle(0, WS_MAXIMIZEBOX);
+  GetResourceImages()->GetConnection()->BroadcastEvent(CTKResourceImages::kEventImagesChanged, 0, 0);
   ::SendMessageW(FrameHwnd(), WM_NCACTIVATE, TRUE, 0);
   pv::test::PumpUntilIdle();
-  EXPECT_EQ(Painter().m_nFrames, 0);
-  // Shown, it shows the painter's frame, its styles as they were.
-  const LONG nStyle = ::GetWindowLongW(FrameHwnd(), GWL_STYLE);
-  ::ShowWindow(FrameHwnd(), SW_SHOW);
+  EXPECT_EQ(Painter().m_nFrames, 0) << "nothing of a hidden frame can show";
+  ::ShowWindow(FrameHwnd(), SW_SHOWNOACTIVATE);
   pv::test::PumpUntilIdle();
   EXPECT_GE(Painter().m_nFrames, 1);
-  EXPECT_EQ(::GetWindowLongW(FrameHwnd(), GWL_STYLE), nStyle | WS_VISIBLE);
-  EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 300, 10), kFrameInk);
-  EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 2, 150), kFrameInk);
-  // Deactivated and activated while shown, it keeps its styles and shows
-  // the painter's frame again each time.
-  for (BOOL bActive : {FALSE, TRUE}) {
+  const DWORD dwStyle = static_cast<DWORD>(::GetWindowLongW(FrameHwnd(), GWL_STYLE));
+  ASSERT_EQ(dwStyle & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
+  struct Case {
+    const char* what;
+    BOOL bActivate;
+    bool bWhileHidden;
+  };
+  const Case cases[] = {{"shown", -1, false},
+                        {"deactivated", FALSE, false},
+                        {"activated", TRUE, false},
+                        {"deactivated while hidden", FALSE, true},
+                        {"activated while hidden", TRUE, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.bWhileHidden) ::ShowWindow(FrameHwnd(), SW_HIDE);
     const int nFrames = Painter().m_nFrames;
-    ::SendMessageW(FrameHwnd(), WM_NCACTIVATE, bActive, 0);
-    EXPECT_EQ(Painter().m_nFrames - nFrames, 1);
-    EXPECT_EQ(::GetWindowLongW(FrameHwnd(), GWL_STYLE), nStyle | WS_VISIBLE);
-    EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 300, 10), kFrameInk);
-    EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 2, 150), kFrameInk);
+    if (c.bActivate >= 0) ::SendMessageW(FrameHwnd(), WM_NCACTIVATE, c.bActivate, 0);
+    if (!c.bWhileHidden && c.bActivate >= 0) EXPECT_EQ(Painter().m_nFrames - nFrames, 1);
+    if (c.bWhileHidden) {
+      EXPECT_EQ(Painter().m_nFrames, nFrames);
+      ::ShowWindow(FrameHwnd(), SW_SHOWNOACTIVATE);
+    }
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(FrameHwnd(), GWL_STYLE)), dwStyle);
+    // The caption row, the left border and the bottom border.
+    EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 240, 8), kFrameInk);
+    EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 1, 160), kFrameInk);
+    EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), 240, 318), kFrameInk);
   }
 }
 

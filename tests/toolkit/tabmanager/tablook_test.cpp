@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/syscolors.h"
 #include "tablook_owner_support.h"
@@ -223,6 +224,42 @@ TEST_F(TabLookTest, HotNavigateButtonShowsItsColourSetsFace) {
     EXPECT_EQ(Pixel(owner, rc.right - 1, midY), c.right);
     EXPECT_EQ(Pixel(owner, rc.left + 1, rc.top + 1), c.fill ? c.fill : before);
   }
+}
+
+// The tab row is as tall as the font it is given, at each change of font
+// and back: the client's frame line, right of the last tab, moves with it.
+TEST_F(TabLookTest, TheTabRowIsAsTallAsEachFontItIsGiven) {
+  LookOwner owner;
+  ThreeTabsAt(owner, TKTabPosition::Top);
+  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  // The first row, from the top, where the client's frame line runs.
+  auto frameLine = [&] {
+    const int x = owner.GetItem(2)->GetRect().right + 20;
+    for (int y = 0; y < 100; ++y)
+      if (Pixel(owner, x, y) == light) return y;
+    return -1;
+  };
+  struct Case {
+    const char* step;
+    LONG height;
+  };
+  const Case cases[] = {{"small", -11}, {"large", -24}, {"small again", -11}, {"medium", -16}};
+  std::vector<int> lines;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    LOGFONT lf{};
+    lf.lfHeight = c.height;
+    owner.look.SetFontIndirect(&lf, FALSE);
+    owner.look.RefreshMetrics();
+    owner.Reposition();
+    Pump();
+    lines.push_back(frameLine());
+    ASSERT_GT(lines.back(), 0);
+  }
+  EXPECT_GT(lines[1], lines[0] + 8);
+  EXPECT_EQ(lines[2], lines[0]);
+  EXPECT_GT(lines[3], lines[0]);
+  EXPECT_LT(lines[3], lines[1]);
 }
 
 // The flat looks, painted on a top header with the middle tab selected.
