@@ -143,6 +143,9 @@ void CMainFrame::RefreshLooks() {
   }
   // The frame's layout lays the ribbon out too; only its picture is new.
   RecalcLayout();
+  // The status bar's panes are measured in the look's font: a bar that kept
+  // its height is not sized again by the frame's layout.
+  if (m_wndStatusBar.GetSafeHwnd()) m_wndStatusBar.RecalcLayout();
   if (m_pRibbonBar) m_pRibbonBar->Redraw();
   SendMessage(WM_NCPAINT);
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);

@@ -114,6 +114,15 @@ class LookPaint : public frametest::ProgramFrameWithStyles {
       for (int x = 0; x < rc.Width(); x += 3) pixels.push_back(pv::test::WindowPixel(RibbonHwnd(), x, y));
     return pixels;
   }
+  // Every second pixel of the status bar, as last painted.
+  std::vector<COLORREF> WholeStatusBar() {
+    CRect rc;
+    ::GetClientRect(StatusHwnd(), &rc);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < rc.Height(); y += 2)
+      for (int x = 0; x < rc.Width(); x += 2) pixels.push_back(pv::test::WindowPixel(StatusHwnd(), x, y));
+    return pixels;
+  }
   Placement Placed() {
     auto rectIn = [&](HWND hwnd) {
       CRect rc;
@@ -168,6 +177,7 @@ TEST_F(LookPaint, AStoredSkinAndFontSizeFirstPaintAsTheyDidWhenChosen) {
     const LookPixels chosen = Pixels();
     const Placement chosenPlaced = Placed();
     const std::vector<COLORREF> chosenRibbon = WholeRibbon();
+    const std::vector<COLORREF> chosenStatus = WholeStatusBar();
     Stop();
 
     Launch();
@@ -176,6 +186,7 @@ TEST_F(LookPaint, AStoredSkinAndFontSizeFirstPaintAsTheyDidWhenChosen) {
     EXPECT_EQ(Placed(), chosenPlaced);
     Idle();
     EXPECT_TRUE(WholeRibbon() == chosenRibbon) << "every caption and icon in its size and look";
+    EXPECT_TRUE(WholeStatusBar() == chosenStatus) << "every pane as wide as its text in the chosen size";
     Stop();
   }
 }
