@@ -15,6 +15,7 @@
 #include "platform/system/modules.h"
 #include "platform/system/resources.h"
 #include "toolkit/common/colormanager.h"
+#include "toolkit/common/graphicbitmappng.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/imagepixels.h"
 #include "toolkit/common/lockguard.h"
@@ -103,6 +104,23 @@ CTKResourceImage::~CTKResourceImage() = default;
 BOOL CTKResourceImage::LoadFromModule(HMODULE module, LPCTSTR name) {
   m_arrBits.clear();
   m_bAlpha = m_bPremultiplied = FALSE;
+  m_nWidth = m_nHeight = 0;
+  // A PNG picture is decoded straight into the image's own pixels.
+  if (HRSRC png = name ? FindResource(module, name, u"PNG") : nullptr) {
+    HGLOBAL data = LoadResource(module, png);
+    const auto* bytes = data ? static_cast<const BYTE*>(LockResource(data)) : nullptr;
+    const DWORD size = SizeofResource(module, png);
+    static constexpr BYTE kSignature[4] = {0x89, 'P', 'N', 'G'};
+    if (bytes && size >= 4 && std::memcmp(bytes, kSignature, 4) == 0) {
+      // Ten bytes at least, as for any PNG resource.
+      if (size < 10 || !CTKGraphicBitmapPng::DecodePixels(bytes, size, &m_arrBits, &m_nWidth, &m_nHeight, &m_bAlpha)) {
+        m_nWidth = m_nHeight = 0;
+        m_bAlpha = FALSE;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  }
   BOOL alpha = FALSE;
   HBITMAP bitmap = CTKImageManager::LoadBitmapFromModule(module, name, &alpha);
   if (!bitmap) return FALSE;
