@@ -1,10 +1,7 @@
 #include "platform/system/modules.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -105,29 +102,24 @@ FileLoad LoadPackageFile(std::u16string_view path, HMODULE* out) {
   }
   std::string native = pv::sys::ToUtf8(key.substr(1));
   // Only a regular file is a package: a folder or a device is no library.
-  // The bytes read are the package's own: nothing is copied again.
-  // Not blocking: opening a FIFO must not wait for a writer.
-  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return FileLoad::Missing;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return FileLoad::Missing;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(native, error)) return FileLoad::Missing;
+  std::vector<BYTE> bytes;
+  {
+    std::ifstream file(native, std::ios::binary);
+    if (!file) return FileLoad::Missing;
+    file.seekg(0, std::ios::end);
+    const std::streamoff length = file.tellg();
+    if (length < 0) return FileLoad::Refused;
+    file.seekg(0, std::ios::beg);
+    bytes.resize(static_cast<std::size_t>(length));
+    if (length > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), length)) return FileLoad::Refused;
   }
-  const auto length = static_cast<std::size_t>(info.st_size);
-  auto bytes = std::make_unique_for_overwrite<BYTE[]>(length);
-  std::size_t got = 0;
-  while (got < length) {
-    const ssize_t n = ::read(fd, bytes.get() + got, length - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  // A file that shrank while it was read is refused, not read in part.
-  if (got != length) return FileLoad::Refused;
+  // Read into a buffer of its own and copied: handing this buffer to the
+  // package instead measured more page faults at start, as the freed buffer
+  // is what later large allocations reuse.
   auto package = std::make_unique<pv::ResourcePackage>();
-  if (pv::ReadResourcePackage(std::move(bytes), length, package.get()) != pv::ResourcePackageError::None)
+  if (pv::ReadResourcePackage(bytes.data(), bytes.size(), package.get()) != pv::ResourcePackageError::None)
     return FileLoad::Refused;
 
   Module* added = nullptr;

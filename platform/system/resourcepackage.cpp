@@ -42,20 +42,14 @@ bool ReadRef(const BYTE* names, std::size_t namesSize, DWORD ref, WORD* id, std:
 
 }  // namespace
 
-ResourcePackageError ReadResourcePackage(const BYTE* data, std::size_t size, ResourcePackage* out) {
+ResourcePackageError ReadResourcePackage(const BYTE* source, std::size_t size, ResourcePackage* out) {
   *out = ResourcePackage{};
-  if (!data) return ResourcePackageError::Truncated;
-  auto copy = std::make_unique_for_overwrite<BYTE[]>(size);
-  if (size) std::memcpy(copy.get(), data, size);
-  return ReadResourcePackage(std::move(copy), size, out);
-}
-
-ResourcePackageError ReadResourcePackage(std::unique_ptr<BYTE[]> data, std::size_t size, ResourcePackage* out) {
-  *out = ResourcePackage{};
-  if (!data || size < kResourcePackageHeaderSize) return ResourcePackageError::Truncated;
-  const BYTE* bytes = data.get();
-  if (std::memcmp(bytes, kResourcePackageMagic, 4) != 0 || Dword(bytes + 4) != kResourcePackageVersion)
+  if (!source || size < kResourcePackageHeaderSize) return ResourcePackageError::Truncated;
+  if (std::memcmp(source, kResourcePackageMagic, 4) != 0 || Dword(source + 4) != kResourcePackageVersion)
     return ResourcePackageError::BadMagic;
+  auto data = std::make_unique_for_overwrite<BYTE[]>(size);
+  std::memcpy(data.get(), source, size);
+  const BYTE* bytes = data.get();
   const std::size_t count = Dword(bytes + 8);
   const std::size_t namesSize = Dword(bytes + 12);
   // Divide rather than multiply, so a huge count cannot wrap.

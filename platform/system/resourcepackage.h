@@ -49,8 +49,5 @@ struct ResourcePackage {
 // Checks every count, reference and range against the size before use;
 // on refusal `out` is left empty. `data` is copied.
 ResourcePackageError ReadResourcePackage(const BYTE* data, std::size_t size, ResourcePackage* out);
-// The same for bytes the package takes as they are (a file read whole),
-// without copying them; on refusal they are freed.
-ResourcePackageError ReadResourcePackage(std::unique_ptr<BYTE[]> data, std::size_t size, ResourcePackage* out);
 
 }  // namespace pv
