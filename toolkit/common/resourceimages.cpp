@@ -27,6 +27,21 @@ bool IsBlank(char16_t ch) {
   return ch == u' ' || ch == u'\t' || ch == u'\v' || ch == u'\f' || ch == u'\r' || ch == u'\n';
 }
 
+// The upper case and the blanks of the INI text, ASCII without a call.
+char16_t UpperUnit(char16_t ch) {
+  if (ch < 0x80) return ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - 32) : ch;
+  return pv::ToUpper(ch);
+}
+bool IsSpaceUnit(char16_t ch) { return ch < 0x80 ? IsBlank(ch) : pv::IsSpace(ch); }
+
+// FNV-1a over UTF-16 units: the index's keys are short.
+constexpr uint32_t kHashSeed = 2166136261u;
+uint32_t HashUnit(uint32_t hash, char16_t unit) { return (hash ^ unit) * 16777619u; }
+uint32_t HashUnits(uint32_t hash, std::u16string_view units) {
+  for (char16_t unit : units) hash = HashUnit(hash, unit);
+  return hash;
+}
+
 // Values are read as the C library reads a narrow copy of them: blanks are
 // the C locale's, a unit past ASCII stops a number (it would be narrowed to
 // '?'), and so does a NUL (the narrow copy would end there).
@@ -375,6 +390,7 @@ BOOL CTKResourceImages::LoadIni() {
   m_pIniStart = m_pIniEnd = nullptr;
   m_iniText.clear();
   m_iniIndex.clear();
+  m_iniSlots.clear();
   HRSRC res = nullptr;
   if (m_hModule) {
     if (!m_strIniName.IsEmpty()) {
@@ -410,8 +426,13 @@ void CTKResourceImages::IndexIni() {
   // count. Names and values are copied once, upper-cased, into m_iniText.
   m_iniText.clear();
   m_iniIndex.clear();
+  m_iniSlots.clear();
   if (!m_pIniStart) return;
-  m_iniText.reserve(static_cast<std::size_t>(m_pIniEnd - m_pIniStart));  // UTF-16 is never longer
+  m_iniText.reserve(static_cast<std::size_t>(m_pIniEnd - m_pIniStart) * 2);
+  // Slots for one key in ten bytes of text at most half full.
+  std::size_t slots = 16;
+  while (slots < static_cast<std::size_t>(m_pIniEnd - m_pIniStart) / 5) slots *= 2;
+  m_iniSlots.assign(slots, 0);
   std::vector<std::pair<uint32_t, uint32_t>> seenSections;  // offset and length in m_iniText
   bool inSection = false;
   uint32_t section = 0, sectionLength = 0;
@@ -432,16 +453,16 @@ void CTKResourceImages::IndexIni() {
     if (pos < m_pIniEnd && *pos == '\n') ++pos;
 
     std::size_t b = 0, e = line.size();
-    while (b < e && pv::IsSpace(line[b])) ++b;
+    while (b < e && IsSpaceUnit(line[b])) ++b;
     if (b == e || line[b] == u';') continue;
     if (std::size_t semicolon = line.find(u';', b); semicolon != std::u16string::npos) e = semicolon;
-    for (std::size_t i = b; i < e; ++i) line[i] = pv::ToUpper(line[i]);
+    for (std::size_t i = b; i < e; ++i) line[i] = UpperUnit(line[i]);
     if (line[b] == u'[') {
       // The name is what lies between the first and the last unit.
       const std::size_t length = e - b;
       std::u16string_view name = length >= 2 ? std::u16string_view(line).substr(b + 1, length - 2) : u"";
       bool seen = false;
-      for (auto [at, length] : seenSections) seen = seen || std::u16string_view(m_iniText).substr(at, length) == name;
+      for (auto [at, size] : seenSections) seen = seen || std::u16string_view(m_iniText).substr(at, size) == name;
       inSection = !seen;
       if (inSection) {
         section = static_cast<uint32_t>(m_iniText.size());
@@ -457,46 +478,69 @@ void CTKResourceImages::IndexIni() {
     std::size_t keyEnd = equals;
     while (keyEnd > b && IsBlank(line[keyEnd - 1])) --keyEnd;
     std::size_t valueStart = equals + 1, valueEnd = e;
-    while (valueEnd > valueStart && pv::IsSpace(line[valueEnd - 1])) --valueEnd;
-    while (valueStart < valueEnd && pv::IsSpace(line[valueStart])) ++valueStart;
-    IniEntry entry{section, sectionLength, 0, static_cast<uint32_t>(keyEnd - b), 0,
-                   static_cast<uint32_t>(valueEnd - valueStart)};
-    entry.key = static_cast<uint32_t>(m_iniText.size());
+    while (valueEnd > valueStart && IsSpaceUnit(line[valueEnd - 1])) --valueEnd;
+    while (valueStart < valueEnd && IsSpaceUnit(line[valueStart])) ++valueStart;
+    // The key is "SECTION\0KEY"; a key met before keeps its first value.
+    IniEntry entry{static_cast<uint32_t>(m_iniText.size()), 0, 0, static_cast<uint32_t>(valueEnd - valueStart), 0};
+    m_iniText.append(m_iniText, section, sectionLength);
+    m_iniText.push_back(u'\0');
     m_iniText.append(line, b, keyEnd - b);
+    entry.keyLength = static_cast<uint32_t>(m_iniText.size() - entry.key);
+    const std::u16string_view key = std::u16string_view(m_iniText).substr(entry.key, entry.keyLength);
+    entry.hash = HashUnits(kHashSeed, key);
+    std::size_t slot = entry.hash & (m_iniSlots.size() - 1);
+    bool known = false;
+    for (; m_iniSlots[slot] && !known; slot = (slot + 1) & (m_iniSlots.size() - 1)) {
+      const IniEntry& other = m_iniIndex[m_iniSlots[slot] - 1];
+      known = other.hash == entry.hash && std::u16string_view(m_iniText).substr(other.key, other.keyLength) == key;
+    }
+    if (known) {
+      m_iniText.resize(entry.key);
+      continue;
+    }
+    if ((m_iniIndex.size() + 1) * 2 > m_iniSlots.size()) {
+      GrowIniSlots();
+      for (slot = entry.hash & (m_iniSlots.size() - 1); m_iniSlots[slot]; slot = (slot + 1) & (m_iniSlots.size() - 1)) {
+      }
+    }
     entry.value = static_cast<uint32_t>(m_iniText.size());
     m_iniText.append(line, valueStart, valueEnd - valueStart);
     m_iniIndex.push_back(entry);
+    m_iniSlots[slot] = static_cast<uint32_t>(m_iniIndex.size());
   }
-  // Sorted by section and key, keeping the first of equal pairs.
-  const std::u16string_view text = m_iniText;
-  auto pairOf = [text](const IniEntry& entry) {
-    return std::pair(text.substr(entry.section, entry.sectionLength), text.substr(entry.key, entry.keyLength));
-  };
-  std::stable_sort(m_iniIndex.begin(), m_iniIndex.end(),
-                   [&](const IniEntry& a, const IniEntry& b) { return pairOf(a) < pairOf(b); });
-  m_iniIndex.erase(std::unique(m_iniIndex.begin(), m_iniIndex.end(),
-                               [&](const IniEntry& a, const IniEntry& b) { return pairOf(a) == pairOf(b); }),
-                   m_iniIndex.end());
+}
+
+void CTKResourceImages::GrowIniSlots() {
+  m_iniSlots.assign(m_iniSlots.size() * 2, 0);
+  const std::size_t mask = m_iniSlots.size() - 1;
+  for (std::size_t i = 0; i < m_iniIndex.size(); ++i) {
+    std::size_t slot = m_iniIndex[i].hash & mask;
+    while (m_iniSlots[slot]) slot = (slot + 1) & mask;
+    m_iniSlots[slot] = static_cast<uint32_t>(i + 1);
+  }
 }
 
 std::u16string_view CTKResourceImages::FindIniValue(LPCTSTR section, LPCTSTR key) const {
-  if (!m_pIniStart || !section || !key) return {};
-  std::u16string wanted;
-  for (LPCTSTR c = section; *c; ++c) wanted.push_back(pv::ToUpper(*c));
-  const std::size_t sectionLength = wanted.size();
-  for (LPCTSTR c = key; *c; ++c) wanted.push_back(pv::ToUpper(*c));
-  const std::u16string_view wantedSection = std::u16string_view(wanted).substr(0, sectionLength);
-  const std::u16string_view wantedKey = std::u16string_view(wanted).substr(sectionLength);
-  const std::u16string_view text = m_iniText;
-  const auto found = std::lower_bound(m_iniIndex.begin(), m_iniIndex.end(), std::pair(wantedSection, wantedKey),
-                                      [text](const IniEntry& entry, const auto& pair) {
-                                        return std::pair(text.substr(entry.section, entry.sectionLength),
-                                                         text.substr(entry.key, entry.keyLength)) < pair;
-                                      });
-  if (found == m_iniIndex.end() || text.substr(found->section, found->sectionLength) != wantedSection ||
-      text.substr(found->key, found->keyLength) != wantedKey)
-    return {};
-  return text.substr(found->value, found->valueLength);
+  if (!m_pIniStart || !section || !key || m_iniSlots.empty()) return {};
+  // The hash of "SECTION\0KEY", upper-cased as it is read.
+  uint32_t hash = kHashSeed;
+  std::size_t length = 0;
+  for (LPCTSTR c = section; *c; ++c, ++length) hash = HashUnit(hash, UpperUnit(*c));
+  hash = HashUnit(hash, u'\0');
+  ++length;
+  for (LPCTSTR c = key; *c; ++c, ++length) hash = HashUnit(hash, UpperUnit(*c));
+  const std::size_t mask = m_iniSlots.size() - 1;
+  for (std::size_t slot = hash & mask; m_iniSlots[slot]; slot = (slot + 1) & mask) {
+    const IniEntry& entry = m_iniIndex[m_iniSlots[slot] - 1];
+    if (entry.hash != hash || entry.keyLength != length) continue;
+    const char16_t* stored = m_iniText.data() + entry.key;
+    bool same = true;
+    for (LPCTSTR c = section; *c && same; ++c) same = *stored++ == UpperUnit(*c);
+    same = same && *stored++ == u'\0';
+    for (LPCTSTR c = key; *c && same; ++c) same = *stored++ == UpperUnit(*c);
+    if (same) return std::u16string_view(m_iniText).substr(entry.value, entry.valueLength);
+  }
+  return {};
 }
 
 CString CTKResourceImages::ReadIniValue(LPCTSTR section, LPCTSTR key) {

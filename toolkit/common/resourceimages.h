@@ -125,6 +125,8 @@ class CTKResourceImages : public CCmdTarget {
   // Reads every section's keys and values once (ReadIniValue's answers);
   // LoadIni calls it.
   void IndexIni();
+  // Doubles m_iniSlots and places every entry again.
+  void GrowIniSlots();
   CTKResourceImage* LoadImage(LPCTSTR name);
 
   CString m_strIniName;
@@ -132,14 +134,16 @@ class CTKResourceImages : public CCmdTarget {
   BOOL m_bOwnsModule = FALSE;
   const char* m_pIniStart = nullptr;
   const char* m_pIniEnd = nullptr;
-  // One key of the index: offsets and lengths into m_iniText, where the
-  // section names, key names and values lie upper-cased as a scan reads them.
+  // One key of the index: "SECTION\0KEY" and its value, offsets and
+  // lengths into m_iniText, where they lie upper-cased as a scan reads them.
   struct IniEntry {
-    uint32_t section, sectionLength, key, keyLength, value, valueLength;
+    uint32_t key, keyLength, value, valueLength, hash;
   };
   std::u16string m_iniText;
-  // Sorted by section, then key; one entry per pair (the first in the text).
+  // One entry per key (the first in the text), found through m_iniSlots:
+  // open addressing by hash, 0 for a free slot, else the entry's index + 1.
   std::vector<IniEntry> m_iniIndex;
+  std::vector<uint32_t> m_iniSlots;
   BOOL m_bPremultiplyImages = FALSE;
   std::map<std::u16string, CTKResourceImage*> m_mapImages;
   HBITMAP m_hbmBuffer = nullptr;  // 512 x 512, bottom-up

@@ -180,6 +180,28 @@ TEST(ResourceImagesIni, ColoursRectanglesAndNumbersInEachForm) {
   EXPECT_EQ(images.GetIniInt(u"Values", u"Absent", -5), -5);
 }
 
+TEST(ResourceImagesIni, EveryOneOfManyShortKeysIsFound) {
+  // Every two-letter key once: more keys to the byte than the index plans
+  // for, so it grows while it reads them.
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string text = "[S]\r\n";
+  for (char first : letters)
+    for (char second : letters) text += std::string{first, second} + "=" + std::string(1, letters[(first + second) % 10]) + "\r\n";
+  IniPackage package(u"tkinimany", text);
+  CTKResourceImages images;
+  ASSERT_TRUE(images.SetModule(package.handle, u"TABLE.INI", FALSE));
+  int found = 0;
+  for (char first : letters) {
+    for (char second : letters) {
+      const std::u16string key{static_cast<char16_t>(first), static_cast<char16_t>(second)};
+      const char expected = letters[(first + second) % 10];
+      found += images.GetIniString(u"s", key.c_str()) == CString(std::u16string(1, static_cast<char16_t>(expected & 0xDF)).c_str());
+    }
+  }
+  EXPECT_EQ(found, 36 * 36);
+  EXPECT_EQ(images.GetIniString(u"S", u"abc"), CString());
+}
+
 class EventCounter {
  public:
   void OnImagesChanged(TK_NOTIFY_CODE code, WPARAM wParam, LPARAM lParam) {
