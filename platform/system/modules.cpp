@@ -115,6 +115,9 @@ FileLoad LoadPackageFile(std::u16string_view path, HMODULE* out) {
     bytes.resize(static_cast<std::size_t>(length));
     if (length > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), length)) return FileLoad::Refused;
   }
+  // Read into a buffer of its own and copied: handing this buffer to the
+  // package instead measured more page faults at start, as the freed buffer
+  // is what later large allocations reuse.
   auto package = std::make_unique<pv::ResourcePackage>();
   if (pv::ReadResourcePackage(bytes.data(), bytes.size(), package.get()) != pv::ResourcePackageError::None)
     return FileLoad::Refused;

@@ -35,10 +35,14 @@ enum class ResourcePackageError {
 };
 
 // A package read into memory. Its entries point into `bytes` and `texts`,
-// which never move after reading.
+// which never change after reading.
 struct ResourcePackage {
-  std::vector<BYTE> bytes;
-  std::vector<std::unique_ptr<std::u16string>> texts;
+  std::unique_ptr<BYTE[]> bytes;
+  std::size_t size = 0;
+  // Every type and name text of the entries, upper-cased, each ended by a
+  // NUL; entries naming the same record share one text. (A vector: its
+  // units stay where they are when the package moves.)
+  std::vector<char16_t> texts;
   std::vector<ResourceEntry> entries;
 };
 

@@ -17,13 +17,26 @@
 
 namespace {
 
+struct PngDecodeState;
+// Makes the memory the pixels go to once the image's size is known: sets
+// `first` (image row 0) and `stride` (bytes from a row to the next, negative
+// for bottom-up memory); false when it cannot.
+using PngTargetFn = bool (*)(PngDecodeState* st, png_uint_32 width, png_uint_32 height);
+
 // What the decoder hands back; lives in the caller's frame so that a long
 // jump out of libpng leaves nothing of it indeterminate.
 struct PngDecodeState {
-  CFile* file = nullptr;
+  CFile* file = nullptr;  // the data come from the file, or else from memory
+  const BYTE* data = nullptr;
+  size_t size = 0, at = 0;
   png_structp png = nullptr;
   png_infop info = nullptr;
-  png_bytep buffer = nullptr;  // malloc'ed rows, row size x height
+  PngTargetFn makeTarget = nullptr;
+  void* target = nullptr;  // what makeTarget fills (a bitmap, a vector)
+  BYTE* first = nullptr;
+  ptrdiff_t stride = 0;
+  // The alpha byte of images without an alpha channel.
+  BYTE opaqueAlpha = 0;
   png_bytepp rows = nullptr;
   png_uint_32 width = 0, height = 0;
   int channels = 0;
@@ -35,6 +48,12 @@ void PngWarningCallback(png_structp, png_const_charp) {}
 
 void PngReadCallback(png_structp png, png_bytep out, png_size_t length) {
   auto* st = static_cast<PngDecodeState*>(png_get_io_ptr(png));
+  if (!st->file) {
+    if (length > st->size - st->at) png_error(png, "unexpected end of PNG data");
+    std::memcpy(out, st->data + st->at, length);
+    st->at += length;
+    return;
+  }
   UINT got = 0;
   bool failed = false;
   try {
@@ -50,12 +69,16 @@ void PngReadCallback(png_structp png, png_bytep out, png_size_t length) {
 }
 
 // The body that libpng may leave by a long jump; every value it keeps goes
-// into *st.
+// into *st. The rows are decoded straight into the target, blue first; a
+// three-channel row is then spread to four bytes a pixel where it lies.
 bool DecodeRows(PngDecodeState* st) {
   if (setjmp(png_jmpbuf(st->png))) return false;
   png_set_read_fn(st->png, st, PngReadCallback);
   png_set_sig_bytes(st->png, 8);
   png_set_user_limits(st->png, 0x7FFF, 0x7FFF);
+  // Every chunk's CRC-32, the image data's included, is still checked, so
+  // the second check of the same bytes after inflating is skipped.
+  png_set_option(st->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_info(st->png, st->info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, colorType = 0;
@@ -72,6 +95,7 @@ bool DecodeRows(PngDecodeState* st) {
   }
   double fileGamma = 0;
   if (png_get_gAMA(st->png, st->info, &fileGamma)) png_set_gamma(st->png, 2.2, fileGamma);
+  png_set_bgr(st->png);
   png_set_interlace_handling(st->png);
   png_read_update_info(st->png, st->info);
   png_get_IHDR(st->png, st->info, &w, &h, &depth, &colorType, nullptr, nullptr, nullptr);
@@ -83,27 +107,47 @@ bool DecodeRows(PngDecodeState* st) {
   st->width = w;
   st->height = h;
   st->channels = channels;
-  std::free(st->buffer);
-  st->buffer = static_cast<png_bytep>(std::malloc(rowBytes * h));
+  if (!st->makeTarget(st, w, h) || !st->first) png_error(st->png, "out of memory");
   st->rows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * h));
-  if (!st->buffer || !st->rows) png_error(st->png, "out of memory");
-  for (png_uint_32 y = 0; y < h; ++y) st->rows[y] = st->buffer + rowBytes * y;
+  if (!st->rows) png_error(st->png, "out of memory");
+  for (png_uint_32 y = 0; y < h; ++y) st->rows[y] = st->first + st->stride * static_cast<ptrdiff_t>(y);
   png_read_image(st->png, st->rows);
   png_read_end(st->png, nullptr);
+  if (channels == 3) {
+    // From the right, so that no pixel is written before it is read.
+    for (png_uint_32 y = 0; y < h; ++y) {
+      BYTE* row = st->rows[y];
+      for (png_uint_32 x = w; x-- > 0;) {
+        const BYTE blue = row[3 * x], green = row[3 * x + 1], red = row[3 * x + 2];
+        row[4 * x] = blue;
+        row[4 * x + 1] = green;
+        row[4 * x + 2] = red;
+        row[4 * x + 3] = st->opaqueAlpha;
+      }
+    }
+  }
   return true;
 }
 
-// Decodes the PNG of `file` into st->buffer (8-bit RGB or RGBA rows).
+// Decodes the PNG (from the file or the memory of *st) into the target
+// st->makeTarget makes.
 bool ReadPngImage(PngDecodeState* st) {
   png_byte signature[8];
-  UINT got = 0;
-  try {
-    got = st->file->Read(signature, 8);
-  } catch (CException* e) {
-    e->Delete();
-    return false;
+  if (st->file) {
+    UINT got = 0;
+    try {
+      got = st->file->Read(signature, 8);
+    } catch (CException* e) {
+      e->Delete();
+      return false;
+    }
+    if (got != 8) return false;
+  } else {
+    if (!st->data || st->size < 8) return false;
+    std::memcpy(signature, st->data, 8);
+    st->at = 8;
   }
-  if (got != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
+  if (png_sig_cmp(signature, 0, 8) != 0) return false;
   // The read structure is made for the libpng we link against: its version
   // check refuses a header of another major version.
   st->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorCallback, PngWarningCallback);
@@ -113,15 +157,12 @@ bool ReadPngImage(PngDecodeState* st) {
   png_destroy_read_struct(&st->png, st->info ? &st->info : nullptr, nullptr);
   std::free(st->rows);
   st->rows = nullptr;
-  if (!ok) {
-    std::free(st->buffer);
-    st->buffer = nullptr;
-  }
   return ok;
 }
 
-// The top-down 32-bit DIB section of the decoded rows.
-HBITMAP CreatePngDIB(const png_byte* rows, png_uint_32 width, png_uint_32 height, int channels) {
+// A top-down 32-bit DIB section of the image's size; st->target is its
+// HBITMAP* (left null on failure).
+bool MakeDIBTarget(PngDecodeState* st, png_uint_32 width, png_uint_32 height) {
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bi.bmiHeader.biWidth = static_cast<LONG>(width);
@@ -133,22 +174,23 @@ HBITMAP CreatePngDIB(const png_byte* rows, png_uint_32 width, png_uint_32 height
   HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) {
     if (bitmap) DeleteObject(bitmap);
-    return nullptr;
+    return false;
   }
-  // Top-down: memory row y is image row y, in the source and the target.
-  BYTE* dst = static_cast<BYTE*>(bits);
-  const png_byte* src = rows;
-  for (png_uint_32 y = 0; y < height; ++y) {
-    for (png_uint_32 x = 0; x < width; ++x) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
-      dst[3] = channels == 4 ? src[3] : 0;
-      dst += 4;
-      src += channels;
-    }
-  }
-  return bitmap;
+  *static_cast<HBITMAP*>(st->target) = bitmap;
+  st->first = static_cast<BYTE*>(bits);
+  st->stride = static_cast<ptrdiff_t>(width) * 4;
+  return true;
+}
+
+// Bottom-up rows in the std::vector<BYTE> st->target.
+bool MakeBottomUpTarget(PngDecodeState* st, png_uint_32 width, png_uint_32 height) {
+  auto* pixels = static_cast<std::vector<BYTE>*>(st->target);
+  const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(width) * 4;
+  pixels->resize(static_cast<size_t>(rowBytes) * height);
+  if (pixels->empty()) return false;
+  st->first = pixels->data() + rowBytes * (static_cast<ptrdiff_t>(height) - 1);
+  st->stride = -rowBytes;
+  return true;
 }
 
 }  // namespace
@@ -169,8 +211,10 @@ BOOL CTKGraphicBitmapPng::LoadFromResource(HMODULE module, HRSRC resource) {
   const void* bytes = data ? LockResource(data) : nullptr;
   DWORD size = SizeofResource(module, resource);
   if (!bytes || size < 10) return FALSE;
-  CMemFile file(static_cast<BYTE*>(const_cast<void*>(bytes)), size);
-  return LoadFromCFile(&file);
+  PngDecodeState st;
+  st.data = static_cast<const BYTE*>(bytes);
+  st.size = size;
+  return LoadDIB(&st);
 }
 
 BOOL CTKGraphicBitmapPng::LoadFromCFile(CFile* file) {
@@ -179,11 +223,40 @@ BOOL CTKGraphicBitmapPng::LoadFromCFile(CFile* file) {
   if (!file) return FALSE;
   PngDecodeState st;
   st.file = file;
-  if (!ReadPngImage(&st)) return FALSE;
-  HBITMAP bitmap = CreatePngDIB(st.buffer, st.width, st.height, st.channels);
-  std::free(st.buffer);
-  if (!bitmap) return FALSE;
-  m_bAlpha = st.channels == 4;
+  return LoadDIB(&st);
+}
+
+BOOL CTKGraphicBitmapPng::LoadDIB(void* state) {
+  auto* st = static_cast<PngDecodeState*>(state);
+  HBITMAP bitmap = nullptr;
+  st->makeTarget = MakeDIBTarget;
+  st->target = &bitmap;
+  if (!ReadPngImage(st)) {
+    if (bitmap) ::DeleteObject(bitmap);
+    return FALSE;
+  }
+  m_bAlpha = st->channels == 4;
   Attach(bitmap);
+  return TRUE;
+}
+
+BOOL CTKGraphicBitmapPng::DecodePixels(const BYTE* data, size_t size, std::vector<BYTE>* pixels, int* width,
+                                       int* height, BOOL* alpha) {
+  pixels->clear();
+  *width = *height = 0;
+  *alpha = FALSE;
+  PngDecodeState st;
+  st.data = data;
+  st.size = size;
+  st.makeTarget = MakeBottomUpTarget;
+  st.target = pixels;
+  st.opaqueAlpha = 255;
+  if (!ReadPngImage(&st)) {
+    pixels->clear();
+    return FALSE;
+  }
+  *width = static_cast<int>(st.width);
+  *height = static_cast<int>(st.height);
+  *alpha = st.channels == 4;
   return TRUE;
 }

@@ -4,6 +4,9 @@
 // colour, not premultiplied).
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "platform/framework/afxgdi.h"
 
 class CFile;
@@ -19,6 +22,13 @@ class CTKGraphicBitmapPng : public CBitmap {
   BOOL LoadFromResource(HMODULE module, HRSRC resource);
   BOOL LoadFromCFile(CFile* file);
 
+  // The pixels of PNG bytes, without a bitmap: blue, green, red, alpha
+  // (straight colour; 255 for images without an alpha channel), rows
+  // bottom-up as GetDIBits gives them. FALSE, with `pixels` empty, when the
+  // bytes are no PNG this reads.
+  static BOOL DecodePixels(const BYTE* data, size_t size, std::vector<BYTE>* pixels, int* width, int* height,
+                           BOOL* alpha);
+
   // TRUE when the decoded image had four channels.
   BOOL IsAlpha() const { return m_bAlpha; }
 
@@ -27,4 +37,8 @@ class CTKGraphicBitmapPng : public CBitmap {
   // Images whose decoded pixels would exceed this many bytes are refused
   // before anything is allocated for them.
   static constexpr size_t kMaxDecodedBytes = 64u << 20;
+
+ private:
+  // Decodes what the decoder state (file or memory) holds into a new DIB.
+  BOOL LoadDIB(void* state);
 };

@@ -1,17 +1,21 @@
 // The theme-image store and its images.
 #include "toolkit/common/resourceimages.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
-#include <unordered_set>
+#include <utility>
 
+#include "platform/base/utf.h"
+#include "platform/base/wstr.h"
 #include "platform/framework/afxgdi.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/system/modules.h"
 #include "platform/system/resources.h"
 #include "toolkit/common/colormanager.h"
+#include "toolkit/common/graphicbitmappng.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/imagepixels.h"
 #include "toolkit/common/lockguard.h"
@@ -19,17 +23,89 @@
 
 namespace {
 
-std::string Narrow(const CString& text) {
-  std::string out;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    char16_t ch = text[i];
-    out.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
-  }
-  return out;
-}
-
 bool IsBlank(char16_t ch) {
   return ch == u' ' || ch == u'\t' || ch == u'\v' || ch == u'\f' || ch == u'\r' || ch == u'\n';
+}
+
+// The upper case and the blanks of the INI text, ASCII without a call.
+char16_t UpperUnit(char16_t ch) {
+  if (ch < 0x80) return ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - 32) : ch;
+  return pv::ToUpper(ch);
+}
+bool IsSpaceUnit(char16_t ch) { return ch < 0x80 ? IsBlank(ch) : pv::IsSpace(ch); }
+
+// FNV-1a over UTF-16 units: the index's keys are short.
+constexpr uint32_t kHashSeed = 2166136261u;
+uint32_t HashUnit(uint32_t hash, char16_t unit) { return (hash ^ unit) * 16777619u; }
+uint32_t HashUnits(uint32_t hash, std::u16string_view units) {
+  for (char16_t unit : units) hash = HashUnit(hash, unit);
+  return hash;
+}
+
+// Values are read as the C library reads a narrow copy of them: blanks are
+// the C locale's, a unit past ASCII stops a number (it would be narrowed to
+// '?'), and so does a NUL (the narrow copy would end there).
+bool IsCBlank(char16_t ch) { return IsBlank(ch); }
+
+int DigitOf(char16_t ch, int base) {
+  int digit = 99;
+  if (ch >= u'0' && ch <= u'9') digit = ch - u'0';
+  else if (ch >= u'a' && ch <= u'z') digit = ch - u'a' + 10;
+  else if (ch >= u'A' && ch <= u'Z') digit = ch - u'A' + 10;
+  return digit < base ? digit : -1;
+}
+
+// One number from `at`: leading blanks, a sign, then digits of `base`; base
+// 0 reads "0x" as hexadecimal and a leading 0 as octal (a "0x" with no hex
+// digit after it reads as 0, the "x" taken). Too large a number gives the
+// nearest long. Nothing when no digit is there; `at` moves past what was read.
+std::optional<long> ReadLong(std::u16string_view text, std::size_t& at, int base) {
+  auto unit = [&](std::size_t i) -> char16_t { return i < text.size() ? text[i] : u'\0'; };
+  while (IsCBlank(unit(at))) ++at;
+  bool negative = false;
+  if (unit(at) == u'-' || unit(at) == u'+') negative = unit(at++) == u'-';
+  bool digits = false;
+  if (base == 0 || base == 16) {
+    if (unit(at) == u'0') {
+      ++at;
+      digits = true;
+      if (unit(at) == u'x' || unit(at) == u'X') {
+        ++at;
+        base = 16;
+      } else if (base == 0) {
+        base = 8;
+      }
+    } else if (base == 0) {
+      base = 10;
+    }
+  }
+  unsigned long long magnitude = 0;
+  bool overflow = false;
+  for (int digit; (digit = DigitOf(unit(at), base)) >= 0; ++at) {
+    digits = true;
+    if (magnitude > (~0ull - static_cast<unsigned>(digit)) / static_cast<unsigned>(base)) overflow = true;
+    else magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+  }
+  if (!digits) return std::nullopt;
+  constexpr unsigned long long kMax = static_cast<unsigned long long>(std::numeric_limits<long>::max());
+  if (negative) {
+    if (overflow || magnitude > kMax + 1) return std::numeric_limits<long>::min();
+    return magnitude == kMax + 1 ? std::numeric_limits<long>::min() : -static_cast<long>(magnitude);
+  }
+  if (overflow || magnitude > kMax) return std::numeric_limits<long>::max();
+  return static_cast<long>(magnitude);
+}
+
+// Up to `count` numbers of the "%i %i ..." form, in order; the first that
+// does not read ends the scan and leaves itself and the rest as they were.
+// Each is kept as an int would keep it.
+void ScanNumbers(std::u16string_view text, long* numbers, int count) {
+  std::size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    std::optional<long> number = ReadLong(text, at, 0);
+    if (!number) return;
+    numbers[i] = static_cast<int>(*number);
+  }
 }
 
 }  // namespace
@@ -43,6 +119,23 @@ CTKResourceImage::~CTKResourceImage() = default;
 BOOL CTKResourceImage::LoadFromModule(HMODULE module, LPCTSTR name) {
   m_arrBits.clear();
   m_bAlpha = m_bPremultiplied = FALSE;
+  m_nWidth = m_nHeight = 0;
+  // A PNG picture is decoded straight into the image's own pixels.
+  if (HRSRC png = name ? FindResource(module, name, u"PNG") : nullptr) {
+    HGLOBAL data = LoadResource(module, png);
+    const auto* bytes = data ? static_cast<const BYTE*>(LockResource(data)) : nullptr;
+    const DWORD size = SizeofResource(module, png);
+    static constexpr BYTE kSignature[4] = {0x89, 'P', 'N', 'G'};
+    if (bytes && size >= 4 && std::memcmp(bytes, kSignature, 4) == 0) {
+      // Ten bytes at least, as for any PNG resource.
+      if (size < 10 || !CTKGraphicBitmapPng::DecodePixels(bytes, size, &m_arrBits, &m_nWidth, &m_nHeight, &m_bAlpha)) {
+        m_nWidth = m_nHeight = 0;
+        m_bAlpha = FALSE;
+        return FALSE;
+      }
+      return TRUE;
+    }
+  }
   BOOL alpha = FALSE;
   HBITMAP bitmap = CTKImageManager::LoadBitmapFromModule(module, name, &alpha);
   if (!bitmap) return FALSE;
@@ -295,7 +388,9 @@ BOOL FindFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
 BOOL CTKResourceImages::LoadIni() {
   RemoveAll();
   m_pIniStart = m_pIniEnd = nullptr;
+  m_iniText.clear();
   m_iniIndex.clear();
+  m_iniSlots.clear();
   HRSRC res = nullptr;
   if (m_hModule) {
     if (!m_strIniName.IsEmpty()) {
@@ -323,89 +418,159 @@ BOOL CTKResourceImages::LoadIni() {
   return m_pIniStart != nullptr;
 }
 
-BOOL CTKResourceImages::ReadIniLine(const char*& pos, CString& line) const {
-  // Only within the text: a CR beyond its end does not count.
-  const void* cr = pos < m_pIniEnd ? std::memchr(pos, '\r', static_cast<size_t>(m_pIniEnd - pos)) : nullptr;
-  if (!cr) return FALSE;
-  const char* end = static_cast<const char*>(cr);
-  line = CString(pos, static_cast<int>(end - pos));
-  pos = end + 1;
-  if (pos < m_pIniEnd && *pos == '\n') ++pos;
-  return TRUE;
-}
-
 void CTKResourceImages::IndexIni() {
   // One pass over the text answers every lookup as a scan of it would: a
   // section counts at its first header only (a scan stops at the header
   // after it), a key at its first line within it; names and values are
   // read upper-cased, a ';' starts a comment, and only lines ended by a CR
-  // count.
+  // count. Names and values are copied once, upper-cased, into m_iniText.
+  m_iniText.clear();
   m_iniIndex.clear();
+  m_iniSlots.clear();
   if (!m_pIniStart) return;
-  std::unordered_set<std::u16string> seenSections;
+  m_iniText.reserve(static_cast<std::size_t>(m_pIniEnd - m_pIniStart) * 2);
+  // Slots for one key in ten bytes of text at most half full.
+  std::size_t slots = 16;
+  while (slots < static_cast<std::size_t>(m_pIniEnd - m_pIniStart) / 5) slots *= 2;
+  m_iniSlots.assign(slots, 0);
+  std::vector<std::pair<uint32_t, uint32_t>> seenSections;  // offset and length in m_iniText
   bool inSection = false;
-  std::u16string prefix;
+  uint32_t section = 0, sectionLength = 0;
+  std::u16string line;
   const char* pos = m_pIniStart;
-  CString line;
-  while (ReadIniLine(pos, line)) {
-    line.TrimLeft();
-    if (line.IsEmpty() || line[0] == u';') continue;
-    int semicolon = line.Find(u';');
-    if (semicolon >= 0) line = line.Left(semicolon);
-    line.MakeUpper();
-    if (line[0] == u'[') {
-      CString name = line.GetLength() >= 2 ? line.Mid(1, line.GetLength() - 2) : CString();
-      inSection = seenSections.insert(name.Str()).second;
-      prefix = name.Str();
-      prefix.push_back(u'\0');
+  while (pos < m_pIniEnd) {
+    const auto* cr = static_cast<const char*>(std::memchr(pos, '\r', static_cast<std::size_t>(m_pIniEnd - pos)));
+    if (!cr) break;
+    const char* lineEnd = cr;
+    // Lines are UTF-8; most are ASCII and are widened byte by byte.
+    line.clear();
+    bool ascii = true;
+    for (const char* c = pos; c < lineEnd; ++c)
+      if (static_cast<unsigned char>(*c) >= 0x80) ascii = false;
+    if (ascii) line.assign(pos, lineEnd);
+    else pv::AppendUtf8ToUtf16(line, std::string_view(pos, static_cast<std::size_t>(lineEnd - pos)));
+    pos = cr + 1;
+    if (pos < m_pIniEnd && *pos == '\n') ++pos;
+
+    std::size_t b = 0, e = line.size();
+    while (b < e && IsSpaceUnit(line[b])) ++b;
+    if (b == e || line[b] == u';') continue;
+    if (std::size_t semicolon = line.find(u';', b); semicolon != std::u16string::npos) e = semicolon;
+    for (std::size_t i = b; i < e; ++i) line[i] = UpperUnit(line[i]);
+    if (line[b] == u'[') {
+      // The name is what lies between the first and the last unit.
+      const std::size_t length = e - b;
+      std::u16string_view name = length >= 2 ? std::u16string_view(line).substr(b + 1, length - 2) : u"";
+      bool seen = false;
+      for (auto [at, size] : seenSections) seen = seen || std::u16string_view(m_iniText).substr(at, size) == name;
+      inSection = !seen;
+      if (inSection) {
+        section = static_cast<uint32_t>(m_iniText.size());
+        sectionLength = static_cast<uint32_t>(name.size());
+        m_iniText.append(name);
+        seenSections.emplace_back(section, sectionLength);
+      }
       continue;
     }
     if (!inSection) continue;
-    int equals = line.Find(u'=');
-    if (equals < 1) continue;
-    CString name = line.Left(equals);
-    while (!name.IsEmpty() && IsBlank(name[name.GetLength() - 1])) name.Truncate(name.GetLength() - 1);
-    std::u16string indexKey = prefix;
-    indexKey.append(name.GetString(), static_cast<std::size_t>(name.GetLength()));
-    if (m_iniIndex.count(indexKey)) continue;
-    CString value = line.Mid(equals + 1);
-    value.Trim();
-    m_iniIndex.emplace(std::move(indexKey), value);
+    const std::size_t equals = std::u16string_view(line).substr(0, e).find(u'=', b);
+    if (equals == std::u16string::npos || equals == b) continue;
+    std::size_t keyEnd = equals;
+    while (keyEnd > b && IsBlank(line[keyEnd - 1])) --keyEnd;
+    std::size_t valueStart = equals + 1, valueEnd = e;
+    while (valueEnd > valueStart && IsSpaceUnit(line[valueEnd - 1])) --valueEnd;
+    while (valueStart < valueEnd && IsSpaceUnit(line[valueStart])) ++valueStart;
+    // The key is "SECTION\0KEY"; a key met before keeps its first value.
+    IniEntry entry{static_cast<uint32_t>(m_iniText.size()), 0, 0, static_cast<uint32_t>(valueEnd - valueStart), 0};
+    m_iniText.append(m_iniText, section, sectionLength);
+    m_iniText.push_back(u'\0');
+    m_iniText.append(line, b, keyEnd - b);
+    entry.keyLength = static_cast<uint32_t>(m_iniText.size() - entry.key);
+    const std::u16string_view key = std::u16string_view(m_iniText).substr(entry.key, entry.keyLength);
+    entry.hash = HashUnits(kHashSeed, key);
+    std::size_t slot = entry.hash & (m_iniSlots.size() - 1);
+    bool known = false;
+    for (; m_iniSlots[slot] && !known; slot = (slot + 1) & (m_iniSlots.size() - 1)) {
+      const IniEntry& other = m_iniIndex[m_iniSlots[slot] - 1];
+      known = other.hash == entry.hash && std::u16string_view(m_iniText).substr(other.key, other.keyLength) == key;
+    }
+    if (known) {
+      m_iniText.resize(entry.key);
+      continue;
+    }
+    if ((m_iniIndex.size() + 1) * 2 > m_iniSlots.size()) {
+      GrowIniSlots();
+      for (slot = entry.hash & (m_iniSlots.size() - 1); m_iniSlots[slot]; slot = (slot + 1) & (m_iniSlots.size() - 1)) {
+      }
+    }
+    entry.value = static_cast<uint32_t>(m_iniText.size());
+    m_iniText.append(line, valueStart, valueEnd - valueStart);
+    m_iniIndex.push_back(entry);
+    m_iniSlots[slot] = static_cast<uint32_t>(m_iniIndex.size());
   }
 }
 
-CString CTKResourceImages::ReadIniValue(LPCTSTR section, LPCTSTR key) {
-  if (!m_pIniStart || !section || !key) return CString();
-  CString wantedSection(section), wantedKey(key);
-  wantedSection.MakeUpper();
-  wantedKey.MakeUpper();
-  std::u16string indexKey = wantedSection.Str();
-  indexKey.push_back(u'\0');
-  indexKey.append(wantedKey.GetString(), static_cast<std::size_t>(wantedKey.GetLength()));
-  const auto found = m_iniIndex.find(indexKey);
-  return found != m_iniIndex.end() ? found->second : CString();
+void CTKResourceImages::GrowIniSlots() {
+  m_iniSlots.assign(m_iniSlots.size() * 2, 0);
+  const std::size_t mask = m_iniSlots.size() - 1;
+  for (std::size_t i = 0; i < m_iniIndex.size(); ++i) {
+    std::size_t slot = m_iniIndex[i].hash & mask;
+    while (m_iniSlots[slot]) slot = (slot + 1) & mask;
+    m_iniSlots[slot] = static_cast<uint32_t>(i + 1);
+  }
 }
 
-CString CTKResourceImages::LookUpIniValue(LPCTSTR section, LPCTSTR key) {
-  CString value = ReadIniValue(section, key);
-  if (m_pObserver && section && key) m_pObserver->OnIniLookup(section, key, !value.IsEmpty());
+std::u16string_view CTKResourceImages::FindIniValue(LPCTSTR section, LPCTSTR key) const {
+  if (!m_pIniStart || !section || !key || m_iniSlots.empty()) return {};
+  // The hash of "SECTION\0KEY", upper-cased as it is read.
+  uint32_t hash = kHashSeed;
+  std::size_t length = 0;
+  for (LPCTSTR c = section; *c; ++c, ++length) hash = HashUnit(hash, UpperUnit(*c));
+  hash = HashUnit(hash, u'\0');
+  ++length;
+  for (LPCTSTR c = key; *c; ++c, ++length) hash = HashUnit(hash, UpperUnit(*c));
+  const std::size_t mask = m_iniSlots.size() - 1;
+  for (std::size_t slot = hash & mask; m_iniSlots[slot]; slot = (slot + 1) & mask) {
+    const IniEntry& entry = m_iniIndex[m_iniSlots[slot] - 1];
+    if (entry.hash != hash || entry.keyLength != length) continue;
+    const char16_t* stored = m_iniText.data() + entry.key;
+    bool same = true;
+    for (LPCTSTR c = section; *c && same; ++c) same = *stored++ == UpperUnit(*c);
+    same = same && *stored++ == u'\0';
+    for (LPCTSTR c = key; *c && same; ++c) same = *stored++ == UpperUnit(*c);
+    if (same) return std::u16string_view(m_iniText).substr(entry.value, entry.valueLength);
+  }
+  return {};
+}
+
+CString CTKResourceImages::ReadIniValue(LPCTSTR section, LPCTSTR key) {
+  const std::u16string_view value = FindIniValue(section, key);
+  return CString(value.data(), static_cast<int>(value.size()));
+}
+
+std::u16string_view CTKResourceImages::LookUpIniValue(LPCTSTR section, LPCTSTR key) {
+  const std::u16string_view value = FindIniValue(section, key);
+  if (m_pObserver && section && key) m_pObserver->OnIniLookup(section, key, !value.empty());
   return value;
 }
 
-CString CTKResourceImages::GetIniString(LPCTSTR section, LPCTSTR key) { return LookUpIniValue(section, key); }
+CString CTKResourceImages::GetIniString(LPCTSTR section, LPCTSTR key) {
+  const std::u16string_view value = LookUpIniValue(section, key);
+  return CString(value.data(), static_cast<int>(value.size()));
+}
 
 COLORREF CTKResourceImages::GetIniColor(LPCTSTR section, LPCTSTR key, COLORREF defaultColor) {
-  CString value = LookUpIniValue(section, key);
-  if (value.IsEmpty()) return defaultColor;
-  int red = 0, green = 0, blue = 0;
-  std::sscanf(Narrow(value).c_str(), "%i %i %i", &red, &green, &blue);
-  return RGB(red & 0xFF, green & 0xFF, blue & 0xFF);
+  const std::u16string_view value = LookUpIniValue(section, key);
+  if (value.empty()) return defaultColor;
+  long rgb[3] = {0, 0, 0};
+  ScanNumbers(value, rgb, 3);
+  return RGB(rgb[0] & 0xFF, rgb[1] & 0xFF, rgb[2] & 0xFF);
 }
 
 BOOL CTKResourceImages::GetIniGradient(CTKPaintManagerColorGradient& gradient, LPCTSTR section, LPCTSTR keyLight,
                                        LPCTSTR keyDark, float factor) {
-  const BOOL haveLight = !ReadIniValue(section, keyLight).IsEmpty();
-  const BOOL haveDark = !ReadIniValue(section, keyDark).IsEmpty();
+  const BOOL haveLight = !FindIniValue(section, keyLight).empty();
+  const BOOL haveDark = !FindIniValue(section, keyDark).empty();
   const COLORREF light = GetIniColor(section, keyLight, gradient.clrLight.GetStandardColor());
   const COLORREF dark = GetIniColor(section, keyDark, gradient.clrDark.GetStandardColor());
   gradient.SetStandardColors(light, dark, factor);
@@ -413,17 +578,19 @@ BOOL CTKResourceImages::GetIniGradient(CTKPaintManagerColorGradient& gradient, L
 }
 
 CRect CTKResourceImages::GetIniRect(LPCTSTR section, LPCTSTR key, const CRect& defaultRect) {
-  CString value = LookUpIniValue(section, key);
-  if (value.IsEmpty()) return defaultRect;
-  int left = 0, top = 0, right = 0, bottom = 0;
-  std::sscanf(Narrow(value).c_str(), "%i %i %i %i", &left, &top, &right, &bottom);
-  return CRect(left, top, right, bottom);
+  const std::u16string_view value = LookUpIniValue(section, key);
+  if (value.empty()) return defaultRect;
+  long sides[4] = {0, 0, 0, 0};
+  ScanNumbers(value, sides, 4);
+  return CRect(static_cast<int>(sides[0]), static_cast<int>(sides[1]), static_cast<int>(sides[2]),
+               static_cast<int>(sides[3]));
 }
 
 int CTKResourceImages::GetIniInt(LPCTSTR section, LPCTSTR key, int defaultValue) {
-  CString value = LookUpIniValue(section, key);
-  if (value.IsEmpty()) return defaultValue;
-  return static_cast<int>(std::strtol(Narrow(value).c_str(), nullptr, 10));
+  const std::u16string_view value = LookUpIniValue(section, key);
+  if (value.empty()) return defaultValue;
+  std::size_t at = 0;
+  return static_cast<int>(ReadLong(value, at, 10).value_or(0));
 }
 
 CString CTKResourceImages::MapImageName(LPCTSTR name) {

@@ -6,9 +6,10 @@
 // shared 512 x 512 buffer under one lock.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/cmdtarget.h"
@@ -117,14 +118,15 @@ class CTKResourceImages : public CCmdTarget {
 
  protected:
   CString ReadIniValue(LPCTSTR section, LPCTSTR key);
-  // ReadIniValue, told to the observer.
-  CString LookUpIniValue(LPCTSTR section, LPCTSTR key);
-  // The next line (without its CR and one LF after it), or FALSE when no CR
-  // follows within the text.
-  BOOL ReadIniLine(const char*& pos, CString& line) const;
+  // The indexed value (a view of m_iniText); empty when there is none.
+  std::u16string_view FindIniValue(LPCTSTR section, LPCTSTR key) const;
+  // FindIniValue, told to the observer.
+  std::u16string_view LookUpIniValue(LPCTSTR section, LPCTSTR key);
   // Reads every section's keys and values once (ReadIniValue's answers);
   // LoadIni calls it.
   void IndexIni();
+  // Doubles m_iniSlots and places every entry again.
+  void GrowIniSlots();
   CTKResourceImage* LoadImage(LPCTSTR name);
 
   CString m_strIniName;
@@ -132,9 +134,16 @@ class CTKResourceImages : public CCmdTarget {
   BOOL m_bOwnsModule = FALSE;
   const char* m_pIniStart = nullptr;
   const char* m_pIniEnd = nullptr;
-  // "SECTION\0KEY" to its value, upper-cased as a scan reads them; made
-  // when the text is loaded.
-  std::unordered_map<std::u16string, CString> m_iniIndex;
+  // One key of the index: "SECTION\0KEY" and its value, offsets and
+  // lengths into m_iniText, where they lie upper-cased as a scan reads them.
+  struct IniEntry {
+    uint32_t key, keyLength, value, valueLength, hash;
+  };
+  std::u16string m_iniText;
+  // One entry per key (the first in the text), found through m_iniSlots:
+  // open addressing by hash, 0 for a free slot, else the entry's index + 1.
+  std::vector<IniEntry> m_iniIndex;
+  std::vector<uint32_t> m_iniSlots;
   BOOL m_bPremultiplyImages = FALSE;
   std::map<std::u16string, CTKResourceImage*> m_mapImages;
   HBITMAP m_hbmBuffer = nullptr;  // 512 x 512, bottom-up

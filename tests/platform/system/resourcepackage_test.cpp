@@ -1,6 +1,7 @@
 // Resource package files: the reader refuses every kind of damage, and
 // LoadLibrary of a path opens a sound package as a resource-only module.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,26 @@ TEST(ResourcePackage, ReadsASoundPackage) {
   EXPECT_EQ(p.entries[1].data[4], 5);
 }
 
+TEST(ResourcePackage, EntriesKeepTheirNamesWhenThePackageMoves) {
+  // Names of one unit each ("t", "h"), so that all the texts together are
+  // short; the second entry names its type by the first one's record.
+  Good g = MakeGood();
+  Put16(g.bytes, kNames, 1);
+  Put16(g.bytes, kNames + 18, 1);
+  std::memcpy(g.bytes.data() + kEntries + 20, g.bytes.data() + kEntries, 4);
+  pv::ResourcePackage read;
+  ASSERT_EQ(pv::ReadResourcePackage(g.bytes.data(), g.bytes.size(), &read), pv::ResourcePackageError::None);
+  pv::ResourcePackage moved = std::move(read);
+  read = pv::ResourcePackage{};
+  ASSERT_EQ(moved.entries.size(), 2u);
+  EXPECT_EQ(std::u16string(moved.entries[0].typeText), u"T");
+  EXPECT_EQ(std::u16string(moved.entries[0].nameText), u"H");
+  EXPECT_EQ(moved.entries[1].typeText, moved.entries[0].typeText);
+  EXPECT_EQ(moved.entries[1].nameId, 7);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(moved.entries[0].data), moved.entries[0].size),
+            "[Global]\r\nKey=1 2 3\r\n");
+}
+
 TEST(ResourcePackage, RefusesEveryKindOfDamage) {
   using E = pv::ResourcePackageError;
   const Good good = MakeGood();
@@ -149,6 +170,19 @@ TEST(ResourcePackage, RefusesEveryKindOfDamage) {
          std::memcpy(g.bytes.data() + kEntries + 20, g.bytes.data() + kEntries, 12);
        },
        E::Duplicate},
+      // The first damaged entry in the table says why.
+      {"a copy whose bytes lie past the end",
+       [](Good& g) {
+         std::memcpy(g.bytes.data() + kEntries + 20, g.bytes.data() + kEntries, 12);
+         Put32(g.bytes, kEntries + 36, 0xFFFFFFFFu);
+       },
+       E::OutOfRange},
+      {"a copy of a resource whose name is damaged",
+       [](Good& g) {
+         std::memcpy(g.bytes.data() + kEntries + 20, g.bytes.data() + kEntries, 12);
+         Put32(g.bytes, kEntries, 0);
+       },
+       E::BadName},
   };
   EXPECT_EQ(Read(good.bytes), E::None);
   for (const Case& c : cases) {
@@ -206,6 +240,12 @@ TEST(ResourcePackage, AMissingOrDamagedFileIsNoLibrary) {
   std::system(("mkdir " + folder + "/Folder.dll").c_str());
   const std::u16string folderDll = pv::sys::FromUtf8(folder + "/Folder.dll");
   EXPECT_EQ(LoadLibraryW(folderDll.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  // Nor is a FIFO, and opening one does not wait for a writer.
+  ASSERT_EQ(mkfifo((folder + "/Pipe.dll").c_str(), 0600), 0);
+  const std::u16string pipe = pv::sys::FromUtf8(folder + "/Pipe.dll");
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(pipe.c_str()), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
   Good g = MakeGood();
   g.bytes.resize(g.bytes.size() - 1);

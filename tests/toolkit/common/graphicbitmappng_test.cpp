@@ -10,6 +10,7 @@
 #include "platform/gdi/wingdi.h"
 #include "toolkit/common/iconhandle.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/resourceimages.h"
 
 using namespace imagetest;
 
@@ -35,6 +36,29 @@ TEST_P(PngFixtureTest, DecodesToExactPixels) {
   EXPECT_EQ(bm.bmHeight, c.height);
   EXPECT_EQ(bm.bmBitsPixel, 32);
   EXPECT_EQ(Pixels(png), c.bgra);
+}
+
+// A theme image of a package decodes the PNG straight into its own pixels:
+// the same colours, rows bottom-up, and opaque where the PNG has no alpha.
+TEST_P(PngFixtureTest, DecodesIntoAThemeImageBottomUp) {
+  const PngCase& c = GetParam();
+  const std::string file = c.file;
+  ResourceModule module(u"tkpngimage_" + std::u16string(file.begin(), file.end() - 4));
+  module.Add(u"PNG", u"PICTURE", ReadFile(FixturePath(c.file)));
+  for (auto& item : module.items) item.data.shrink_to_fit();  // so that reading past an end is caught
+  HMODULE m = module.Register();
+  CTKResourceImage image(nullptr);
+  ASSERT_TRUE(image.LoadFromModule(m, u"PICTURE"));
+  EXPECT_EQ(image.IsAlpha(), c.alpha);
+  EXPECT_EQ(image.GetExtent(), CSize(c.width, c.height));
+  Bytes expected;
+  for (int y = c.height - 1; y >= 0; --y) {
+    for (int x = 0; x < c.width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * c.width + x) * 4;
+      expected.insert(expected.end(), {c.bgra[at], c.bgra[at + 1], c.bgra[at + 2], c.alpha ? c.bgra[at + 3] : BYTE{255}});
+    }
+  }
+  EXPECT_EQ(image.GetBits(), expected);
 }
 
 // Palette with tRNS: four channels. 16-bit: the high byte of each sample.
@@ -74,6 +98,18 @@ TEST(GraphicBitmapPng, BrokenDataIsRefusedAndHoldsNothing) {
     EXPECT_FALSE(png.LoadFromFile(WidePath(FixturePath(name)))) << name;
     EXPECT_EQ(png.GetSafeHandle(), nullptr) << name;
     EXPECT_FALSE(png.IsAlpha()) << name;
+  }
+  // The same data in a package give a theme image nothing either.
+  ResourceModule module(u"tkpngbroken");
+  module.Add(u"PNG", u"TRUNCATED", ReadFile(FixturePath("truncated.png")));
+  module.Add(u"PNG", u"BADCRC", ReadFile(FixturePath("badcrc.png")));
+  for (auto& item : module.items) item.data.shrink_to_fit();
+  HMODULE m = module.Register();
+  for (const char16_t* name : {u"TRUNCATED", u"BADCRC"}) {
+    CTKResourceImage image(nullptr);
+    EXPECT_FALSE(image.LoadFromModule(m, name));
+    EXPECT_TRUE(image.GetBits().empty());
+    EXPECT_EQ(image.GetExtent(), CSize(0, 0));
   }
   CTKGraphicBitmapPng png;
   EXPECT_FALSE(png.LoadFromFile(u"/nonexistent/none.png"));

@@ -10,6 +10,7 @@
 #include "image_test_support.h"
 #include "platform/framework/afxgdi.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/system/sysutil.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/notifyconnection.h"
 
@@ -83,6 +84,122 @@ TEST(ResourceImagesIni, TheReaderStopsAtTheEndOfTheResource) {
   EXPECT_FALSE(images.SetModule(package.handle, u"ABSENT_INI", FALSE));
   EXPECT_FALSE(images.IsLoaded());
   EXPECT_EQ(images.GetIniColor(u"Window", u"BorderActive0", 5), 5u);
+}
+
+// One INI text as the only TEXTFILE of a module of its own.
+struct IniPackage {
+  ResourceModule module;
+  HMODULE handle;
+  IniPackage(const std::u16string& name, const std::string& text) : module(name) {
+    module.Add(u"TEXTFILE", u"TABLE_INI", Text(text));
+    for (auto& item : module.items) item.data.shrink_to_fit();
+    handle = module.Register();
+  }
+};
+
+TEST(ResourceImagesIni, SectionsKeysAndCommentsInATable) {
+  constexpr COLORREF kDefault = RGB(10, 11, 12);
+  struct Case {
+    const char* what;
+    std::string text;
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;  // null: no such key
+  };
+  const Case cases[] = {
+      {"names in any case", "[WiNdOw]\r\nBorderFace = 1 2 3\r\n", u"window", u"BORDERface", u"1 2 3"},
+      {"blanks around names and values", "  [Window]\r\n \t Key \t=\t 4 5 6 \t\r\n", u"Window", u"Key", u"4 5 6"},
+      {"a commented-out line", "[Window]\r\n  ; Key=1 1 1\r\nKey=2 2 2\r\n", u"Window", u"Key", u"2 2 2"},
+      {"a comment after a value", "[Window]\r\nKey=7 8 9 ; seven\r\n", u"Window", u"Key", u"7 8 9"},
+      {"values upper-cased", "[Images]\r\nTab=office\\tab.png\r\n", u"Images", u"Tab", u"OFFICE\\TAB.PNG"},
+      {"the first of two keys", "[Window]\r\nKEY=1 2 3\r\nkey=4 5 6\r\n", u"Window", u"Key", u"1 2 3"},
+      {"a key before any section", "Key=1 2 3\r\n[Window]\r\n", u"Window", u"Key", nullptr},
+      {"a key of another section", "[Toolbar]\r\nKey=1 2 3\r\n[Window]\r\n", u"Window", u"Key", nullptr},
+      {"a section named twice", "[Window]\r\nA=1\r\n[Other]\r\n[window]\r\nKey=1 2 3\r\n", u"Window", u"Key",
+       nullptr},
+      {"a line without '='", "[Window]\r\nKey 1 2 3\r\n", u"Window", u"Key", nullptr},
+      {"an empty value", "[Window]\r\nKey=   \r\n", u"Window", u"Key", nullptr},
+      {"a line without its CR", "[Window]\r\nKey=1 2 3\n", u"Window", u"Key", nullptr},
+      {"UTF-8 names", "[Fen\xC3\xAAtre]\r\nCl\xC3\xA9=1 2 3\r\n", u"fen\u00eatre", u"CL\u00c9", u"1 2 3"},
+      {"no-break spaces around a value", "[Window]\r\nKey=\xC2\xA0" "1 2 3\xC2\xA0\r\n", u"Window", u"Key",
+       u"1 2 3"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    IniPackage package(u"tkinitable" + std::u16string(1, static_cast<char16_t>(u'a' + n++)), c.text);
+    CTKResourceImages images;
+    ASSERT_TRUE(images.SetModule(package.handle, u"TABLE.INI", FALSE)) << c.what;
+    EXPECT_EQ(images.GetIniString(c.section, c.key), CString(c.value ? c.value : u"")) << c.what;
+    // The values that are colours ("r g b", one digit each) read as colours.
+    const bool colour = c.value && std::u16string_view(c.value).size() == 5 && c.value[0] >= u'0' && c.value[0] <= u'9';
+    if (colour || !c.value)
+      EXPECT_EQ(images.GetIniColor(c.section, c.key, kDefault),
+                colour ? RGB(c.value[0] - u'0', c.value[2] - u'0', c.value[4] - u'0') : kDefault)
+          << c.what;
+  }
+}
+
+TEST(ResourceImagesIni, ColoursRectanglesAndNumbersInEachForm) {
+  constexpr COLORREF kDefault = RGB(10, 11, 12);
+  struct Case {
+    const char* value;
+    COLORREF colour;
+    CRect rect;
+    int number;
+  };
+  const Case cases[] = {
+      {"1 2 3", RGB(1, 2, 3), CRect(1, 2, 3, 0), 1},
+      {"0x10 0X20 0xfF 0x1", RGB(16, 32, 255), CRect(16, 32, 255, 1), 0},
+      {"010 020 0 07", RGB(8, 16, 0), CRect(8, 16, 0, 7), 10},
+      {"+1 -1 300 -2", RGB(1, 255, 44), CRect(1, -1, 300, -2), 1},
+      {"-0x10\t\t9   8 7", RGB(240, 9, 8), CRect(-16, 9, 8, 7), 0},
+      {"1,2,3", RGB(1, 0, 0), CRect(1, 0, 0, 0), 1},
+      {"1 2", RGB(1, 2, 0), CRect(1, 2, 0, 0), 1},
+      {"12 34 56 78 90", RGB(12, 34, 56), CRect(12, 34, 56, 78), 12},
+      {"red green blue", RGB(0, 0, 0), CRect(0, 0, 0, 0), 0},
+      {"- 1 2 3", RGB(0, 0, 0), CRect(0, 0, 0, 0), 0},
+      {"0x", RGB(0, 0, 0), CRect(0, 0, 0, 0), 0},
+      {"42abc", RGB(42, 0, 0), CRect(42, 0, 0, 0), 42},
+      {"7\xC3\xA9 1 2", RGB(7, 0, 0), CRect(7, 0, 0, 0), 7},
+  };
+  std::string text = "[Values]\r\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    text += "Key" + std::to_string(i) + "=" + cases[i].value + "\r\n";
+  IniPackage package(u"tkiniforms", text);
+  CTKResourceImages images;
+  ASSERT_TRUE(images.SetModule(package.handle, u"TABLE.INI", FALSE));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::u16string key = u"key" + std::u16string(pv::sys::FromUtf8(std::to_string(i)));
+    EXPECT_EQ(images.GetIniColor(u"values", key.c_str(), kDefault), cases[i].colour) << cases[i].value;
+    EXPECT_EQ(images.GetIniRect(u"values", key.c_str(), CRect(5, 5, 5, 5)), cases[i].rect) << cases[i].value;
+    EXPECT_EQ(images.GetIniInt(u"values", key.c_str(), -5), cases[i].number) << cases[i].value;
+  }
+  // A missing key gives the default, however it is asked.
+  EXPECT_EQ(images.GetIniColor(u"Values", u"Absent", kDefault), kDefault);
+  EXPECT_EQ(images.GetIniRect(u"Values", u"Absent", CRect(5, 5, 5, 5)), CRect(5, 5, 5, 5));
+  EXPECT_EQ(images.GetIniInt(u"Values", u"Absent", -5), -5);
+}
+
+TEST(ResourceImagesIni, EveryOneOfManyShortKeysIsFound) {
+  // Every two-letter key once: more keys to the byte than the index plans
+  // for, so it grows while it reads them.
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string text = "[S]\r\n";
+  for (char first : letters)
+    for (char second : letters) text += std::string{first, second} + "=" + std::string(1, letters[(first + second) % 10]) + "\r\n";
+  IniPackage package(u"tkinimany", text);
+  CTKResourceImages images;
+  ASSERT_TRUE(images.SetModule(package.handle, u"TABLE.INI", FALSE));
+  int found = 0;
+  for (char first : letters) {
+    for (char second : letters) {
+      const std::u16string key{static_cast<char16_t>(first), static_cast<char16_t>(second)};
+      const char expected = letters[(first + second) % 10];
+      found += images.GetIniString(u"s", key.c_str()) == CString(std::u16string(1, static_cast<char16_t>(expected & 0xDF)).c_str());
+    }
+  }
+  EXPECT_EQ(found, 36 * 36);
+  EXPECT_EQ(images.GetIniString(u"S", u"abc"), CString());
 }
 
 class EventCounter {

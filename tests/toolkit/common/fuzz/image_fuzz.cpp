@@ -1,5 +1,6 @@
 // libFuzzer target for the image readers that take untrusted bytes: PNG
-// decoding, .ico images, packed-DIB bitmap resources and the image
+// decoding (from a file object and, as a theme image, from a module's
+// memory), .ico images, packed-DIB bitmap resources and the image
 // manager's stored form. The first byte picks the reader.
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "toolkit/common/graphicbitmappng.h"
 #include "toolkit/common/imagehandle.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/resourceimages.h"
 
 namespace {
 
@@ -20,6 +22,10 @@ namespace {
 std::vector<unsigned char> g_bitmap;
 pv::ResourceEntry g_entry{nullptr, 2, u"FUZZ", 0, 0, nullptr, 0};
 pv::ResourceSet g_set{u"tkimagefuzz", &g_entry, 1};
+// One PNG resource, read by a theme image straight from the module's bytes.
+std::vector<unsigned char> g_png;
+pv::ResourceEntry g_pngEntry{u"PNG", 0, u"FUZZ", 0, 0, nullptr, 0};
+pv::ResourceSet g_pngSet{u"tkimagefuzzpng", &g_pngEntry, 1};
 
 }  // namespace
 
@@ -32,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CMemFile file(body.data(), static_cast<UINT>(body.size()));
       CTKGraphicBitmapPng png;
       png.LoadFromCFile(&file);
+      // The same bytes as a package's PNG picture, decoded in memory.
+      g_png.assign(body.begin(), body.end());
+      g_png.shrink_to_fit();
+      g_pngEntry.data = g_png.empty() ? nullptr : g_png.data();
+      g_pngEntry.size = static_cast<DWORD>(g_png.size());
+      static HMODULE pngModule = pv::RegisterResourceSet(&g_pngSet);
+      CTKResourceImage image(nullptr);
+      image.LoadFromModule(pngModule, u"FUZZ");
       break;
     }
     case 1: {

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Touch every byte each entry claims, so the sanitizers see any overread.
   unsigned sum = 0;
-  const BYTE* begin = package.bytes.data();
-  const BYTE* end = begin + package.bytes.size();
+  const BYTE* begin = package.bytes.get();
+  const BYTE* end = begin + package.size;
   for (const pv::ResourceEntry& e : package.entries) {
     if (e.data < begin || e.data + e.size > end) std::abort();
     for (DWORD i = 0; i < e.size; ++i) sum += e.data[i];
