@@ -32,5 +32,9 @@ int AllFamilyEnumerationsForTests();
 // default), or name the face they were given and are measured each on its
 // own (off): a test compares the two.
 void SetFontFamilySharingForTests(bool on);
+// Fonts made from now on read their ascent, descent and lines from their
+// face (on, the default) or ask Pango's context metrics for them, which lay
+// out a sample text (off); both forget the metrics kept so far.
+void SetFaceExtentsReadingForTests(bool on);
 
 }  // namespace pv::gdi

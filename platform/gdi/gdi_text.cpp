@@ -2,6 +2,8 @@
 // two faces drawn by us: "Marlett" (window-control glyphs) and
 // "PravenorTest" (fixed advances for layouts computed by hand).
 #include <fontconfig/fontconfig.h>
+#include <hb-ot.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 #include <unistd.h>
@@ -66,9 +68,12 @@ static std::vector<int> ByteOffsets(const char16_t* s, int n) {
 }
 
 // ---- font configuration ----------------------------------------------------------------------------
-// What Pango's metrics give a font description, in device pixels.
+// What Pango's metrics give a font description, in device pixels. The
+// character widths cost a layout of Pango's sample text (twice over): they
+// are worked out when first asked for, 0 until then.
 struct FaceMetrics {
-  int ascent, descent, aveWidth, maxWidth, underlinePos, underlineThickness, strikePos;
+  int ascent, descent, underlinePos, underlineThickness, strikePos;
+  int aveWidth = 0, maxWidth = 0;
 };
 
 // Widths of the texts measured so far in one font, in Pango units, under the
@@ -109,6 +114,8 @@ struct FontState {
   // Off: fonts ask Pango for the names they were given and each is measured
   // on its own, its widths kept for itself.
   bool shareFamilies = true;
+  // Off: every font's metrics come from Pango's context metrics.
+  bool readFaceExtents = true;
   unsigned generation = 0;  // counts the fonts added since start
 };
 
@@ -282,7 +289,7 @@ struct FontImpl {
   PangoLayout* rtlLayout = nullptr;  // drawing in right-to-left reading order
   bool mono = false;
   int ascent = 0, descent = 0, height = 0, internalLeading = 0, externalLeading = 0;
-  int aveWidth = 0, maxWidth = 0;
+  int aveWidth = 0, maxWidth = 0;  // 0 until CharWidths works them out
   int em = 0;
   int underlinePos = 0, underlineThickness = 1, strikePos = 0;
   bool underline = false, strike = false;
@@ -296,6 +303,8 @@ struct FontImpl {
   // The widths kept for this font's description, or its own.
   KeptWidths ownWidths;
   KeptWidths* kept = &ownWidths;
+  // The description's key in FontState::faceMetrics (empty: not shared).
+  std::string metricsKey;
   ~FontImpl() {
     if (layout) g_object_unref(layout);
     if (rtlLayout) g_object_unref(rtlLayout);
@@ -308,6 +317,69 @@ Font::~Font() {
   for (auto& e : scaled) delete e.second;
 }
 
+// The vertical metrics Pango's context metrics give a description, in Pango
+// units.
+struct VerticalMetrics {
+  int ascent, descent, underlinePosition, underlineThickness, strikethroughPosition;
+};
+
+static VerticalMetrics FromPangoMetrics(PangoFontMetrics* m) {
+  return VerticalMetrics{pango_font_metrics_get_ascent(m), pango_font_metrics_get_descent(m),
+                         pango_font_metrics_get_underline_position(m), pango_font_metrics_get_underline_thickness(m),
+                         pango_font_metrics_get_strikethrough_position(m)};
+}
+
+static gboolean TakeFirstFont(PangoFontset*, PangoFont* font, gpointer first) {
+  *static_cast<PangoFont**>(first) = PANGO_FONT(g_object_ref(font));
+  return TRUE;
+}
+
+// The same read from the first font of the description's fontset: Pango's
+// context metrics are that font's extents, rounded up to whole pixels (our
+// contexts hint metrics), and its own underline and strikeout lines, as
+// long as that font alone draws Pango's sample text (else the text's other
+// fonts may raise them). Asking Pango lays the sample text out twice, at
+// every size, for a width we seldom need. FALSE where a figure is missing
+// or another font takes part: the caller asks Pango.
+static bool ReadFaceExtents(PangoContext* ctx, const PangoFontDescription* desc, VerticalMetrics* out) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  if (const cairo_font_options_t* o = pango_cairo_context_get_font_options(ctx)) cairo_font_options_merge(options, o);
+  const bool hinted = cairo_font_options_get_hint_metrics(options) == CAIRO_HINT_METRICS_ON;
+  cairo_font_options_destroy(options);
+  if (!hinted) return false;
+  PangoLanguage* language = pango_context_get_language(ctx);
+  PangoFontset* fontset = pango_font_map_load_fontset(pango_context_get_font_map(ctx), ctx, desc, language);
+  if (!fontset) return false;
+  PangoFont* font = nullptr;
+  pango_fontset_foreach(fontset, TakeFirstFont, &font);
+  g_object_unref(fontset);
+  if (!font) return false;
+  bool ok = true;
+  const char* sample = pango_language_get_sample_string(language);
+  for (const char* c = sample; ok && *c; c = g_utf8_next_char(c)) ok = pango_font_has_char(font, g_utf8_get_char(c));
+  hb_font_t* hb = ok ? pango_font_get_hb_font(font) : nullptr;
+  hb_font_extents_t extents{};
+  hb_position_t underlineOffset = 0, underlineSize = 0, strikeoutOffset = 0;
+  ok = hb && hb_font_get_h_extents(hb, &extents) &&
+       hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, &underlineOffset) &&
+       hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_UNDERLINE_SIZE, &underlineSize) &&
+       hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, &strikeoutOffset);
+  g_object_unref(font);
+  if (!ok) return false;
+  *out = VerticalMetrics{PANGO_UNITS_CEIL(extents.ascender), PANGO_UNITS_CEIL(-extents.descender), underlineOffset,
+                         underlineSize, strikeoutOffset};
+  return true;
+}
+
+static VerticalMetrics ContextMetrics(PangoContext* ctx, const PangoFontDescription* desc) {
+  VerticalMetrics v{};
+  if (Fonts().readFaceExtents && ReadFaceExtents(ctx, desc, &v)) return v;
+  PangoFontMetrics* m = pango_context_get_metrics(ctx, desc, nullptr);
+  v = FromPangoMetrics(m);
+  pango_font_metrics_unref(m);
+  return v;
+}
+
 // Ascent+descent per pixel of em of a family (for positive lfHeight).
 // `family` is the one SharedFamily gives: the aliases of a face share it.
 static double CellRatio(const std::string& family, int weight, bool italic) {
@@ -318,9 +390,8 @@ static double CellRatio(const std::string& family, int weight, bool italic) {
   pango_font_description_set_family(d, family.c_str());
   pango_font_description_set_weight(d, static_cast<PangoWeight>(weight));
   pango_font_description_set_absolute_size(d, 1000.0 * PANGO_SCALE);
-  PangoFontMetrics* m = pango_context_get_metrics(Fonts().ctx, d, nullptr);
-  double r = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / (1000.0 * PANGO_SCALE);
-  pango_font_metrics_unref(m);
+  const VerticalMetrics m = ContextMetrics(Fonts().ctx, d);
+  double r = (m.ascent + m.descent) / (1000.0 * PANGO_SCALE);
   pango_font_description_free(d);
   if (r <= 0.1) r = 1.15;
   Fonts().cellRatios[key] = r;
@@ -382,24 +453,27 @@ static FontImpl* Build(const LOGFONTW& lf) {
   const FaceMetrics* known = nullptr;
   if (Fonts().shareFamilies) {
     fi->kept = &Fonts().keptWidths[metricsKey];
+    fi->metricsKey = metricsKey;
     if (auto it = Fonts().faceMetrics.find(metricsKey); it != Fonts().faceMetrics.end()) known = &it->second;
   }
   if (known) {
     fi->ascent = known->ascent;
     fi->descent = known->descent;
     fi->aveWidth = known->aveWidth;
+    fi->maxWidth = known->maxWidth;
     fi->underlinePos = known->underlinePos;
     fi->underlineThickness = known->underlineThickness;
     fi->strikePos = known->strikePos;
   } else {
-    PangoFontMetrics* m = pango_context_get_metrics(ctx, fi->desc, nullptr);
-    fi->ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
-    fi->descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
-    fi->aveWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
-    fi->underlinePos = fi->ascent - PANGO_PIXELS(pango_font_metrics_get_underline_position(m));
-    fi->underlineThickness = std::max(1, PANGO_PIXELS(pango_font_metrics_get_underline_thickness(m)));
-    fi->strikePos = fi->ascent - PANGO_PIXELS(pango_font_metrics_get_strikethrough_position(m));
-    pango_font_metrics_unref(m);
+    const VerticalMetrics m = ContextMetrics(ctx, fi->desc);
+    fi->ascent = PANGO_PIXELS_CEIL(m.ascent);
+    fi->descent = PANGO_PIXELS_CEIL(m.descent);
+    fi->underlinePos = fi->ascent - PANGO_PIXELS(m.underlinePosition);
+    fi->underlineThickness = std::max(1, PANGO_PIXELS(m.underlineThickness));
+    fi->strikePos = fi->ascent - PANGO_PIXELS(m.strikethroughPosition);
+    if (Fonts().shareFamilies)
+      Fonts().faceMetrics[metricsKey] =
+          FaceMetrics{fi->ascent, fi->descent, fi->underlinePos, fi->underlineThickness, fi->strikePos};
   }
   fi->height = fi->ascent + fi->descent;
   fi->internalLeading = std::max(0, fi->height - fi->em);
@@ -413,20 +487,35 @@ static FontImpl* Build(const LOGFONTW& lf) {
     pango_layout_set_attributes(fi->layout, al);
     pango_attr_list_unref(al);
   }
-  if (known) {
-    fi->maxWidth = known->maxWidth;
-  } else {
-    pango_layout_set_text(fi->layout, "W", 1);
-    PangoRectangle lr;
-    pango_layout_get_pixel_extents(fi->layout, nullptr, &lr);
-    fi->maxWidth = std::max(lr.width, fi->aveWidth);
-    if (Fonts().shareFamilies)
-      Fonts().faceMetrics[metricsKey] = FaceMetrics{fi->ascent,         fi->descent,  fi->aveWidth,
-                                                    fi->maxWidth,       fi->underlinePos, fi->underlineThickness,
-                                                    fi->strikePos};
-  }
   fi->hasText = false;
   return fi;
+}
+
+// The average and widest character widths of a font, worked out when first
+// asked for and kept for the fonts of its description.
+static void CharWidths(FontImpl* fi) {
+  if (fi->aveWidth > 0) return;
+  FaceMetrics* shared = nullptr;
+  if (!fi->metricsKey.empty() && Fonts().shareFamilies) {
+    if (auto it = Fonts().faceMetrics.find(fi->metricsKey); it != Fonts().faceMetrics.end()) shared = &it->second;
+  }
+  if (shared && shared->aveWidth > 0) {
+    fi->aveWidth = shared->aveWidth;
+    fi->maxWidth = shared->maxWidth;
+    return;
+  }
+  PangoFontMetrics* m = pango_context_get_metrics(fi->mono ? Fonts().ctxMono : Fonts().ctx, fi->desc, nullptr);
+  fi->aveWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
+  pango_font_metrics_unref(m);
+  pango_layout_set_text(fi->layout, "W", 1);
+  fi->hasText = false;
+  PangoRectangle lr;
+  pango_layout_get_pixel_extents(fi->layout, nullptr, &lr);
+  fi->maxWidth = std::max(lr.width, fi->aveWidth);
+  if (shared) {
+    shared->aveWidth = fi->aveWidth;
+    shared->maxWidth = fi->maxWidth;
+  }
 }
 
 // The device font of the DC's current font: fonts are sized in logical
@@ -614,6 +703,7 @@ static std::vector<int> PrefixWidths(DC* dc, const char16_t* s, int n) {
 
 void GetMetrics(DC* dc, TEXTMETRICW* tm) {
   FontImpl* fi = Impl(dc);
+  CharWidths(fi);
   Font* f = As<Font>(dc->st.font, Kind::Font);
   const LOGFONTW& lf = f ? f->lf : As<Font>(StockFont(SYSTEM_FONT), Kind::Font)->lf;
   std::memset(tm, 0, sizeof *tm);
@@ -985,8 +1075,13 @@ static int DoDrawText(HDC hdc, const char16_t* text, int count, RECT* rc, UINT f
     count = 0;
     while (text[count]) ++count;
   }
-  TEXTMETRICW tm;
-  GetMetrics(dc, &tm);
+  // What GetTextMetrics gives, but the character widths only when tabs
+  // are expanded: working them out costs more than many a label's drawing.
+  FontImpl* fi = Impl(dc);
+  TEXTMETRICW tm{};
+  tm.tmHeight = LogicalY(dc, fi->height);
+  tm.tmAscent = LogicalY(dc, fi->ascent);
+  tm.tmExternalLeading = LogicalY(dc, fi->externalLeading);
   int tabChars = 8;
   if (fmt & DT_TABSTOP) {
     tabChars = (fmt >> 8) & 0xFF;
@@ -1000,7 +1095,12 @@ static int DoDrawText(HDC hdc, const char16_t* text, int count, RECT* rc, UINT f
     params->uiLengthDrawn = 0;
   }
   if (tabChars <= 0) tabChars = 8;
-  TextCtx tc{dc, std::max(1, tabChars * tm.tmAveCharWidth), (fmt & DT_EXPANDTABS) != 0};
+  const bool expandTabs = (fmt & DT_EXPANDTABS) != 0;
+  if (expandTabs) {
+    CharWidths(fi);
+    tm.tmAveCharWidth = std::max(1, LogicalX(dc, fi->aveWidth));
+  }
+  TextCtx tc{dc, std::max(1, tabChars * tm.tmAveCharWidth), expandTabs};
   int lineH = tm.tmHeight + ((fmt & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   RECT r = *rc;
   r.left += leftMargin;
@@ -1454,7 +1554,10 @@ LONG TabbedTextOut(HDC hdc, int x, int y, LPCWSTR text, int count, int nTabs, co
     if (i == count || text[i] == u'\t') {
       if (i > start) DrawRun(dc, cx, y, text + start, i - start, -1, nullptr, dc->st.bkMode == OPAQUE);
       cx += MeasureText(dc, text + start, i - start);
-      if (i < count) cx = TabStop(cx, nTabs, tabs, origin, LogicalX(dc, fi->aveWidth));
+      if (i < count) {
+        CharWidths(fi);
+        cx = TabStop(cx, nTabs, tabs, origin, LogicalX(dc, fi->aveWidth));
+      }
       start = i + 1;
     }
   }
@@ -1469,7 +1572,10 @@ DWORD GetTabbedTextExtent(HDC hdc, LPCWSTR text, int count, int nTabs, const INT
   for (int i = 0; i <= count; ++i) {
     if (i == count || text[i] == u'\t') {
       cx += MeasureText(dc, text + start, i - start);
-      if (i < count) cx = TabStop(cx, nTabs, tabs, 0, LogicalX(dc, fi->aveWidth));
+      if (i < count) {
+        CharWidths(fi);
+        cx = TabStop(cx, nTabs, tabs, 0, LogicalX(dc, fi->aveWidth));
+      }
       start = i + 1;
     }
   }
@@ -1531,6 +1637,13 @@ void pv::gdi::SetExtraEnumeratedFontsForTests(std::vector<EnumeratedFontForTests
 void pv::gdi::SetFontFamilySharingForTests(bool on) {
   PV_GDI_LOCK;
   Fonts().shareFamilies = on;
+}
+void pv::gdi::SetFaceExtentsReadingForTests(bool on) {
+  PV_GDI_LOCK;
+  FontState& f = Fonts();
+  f.readFaceExtents = on;
+  f.cellRatios.clear();
+  f.faceMetrics.clear();
 }
 int pv::gdi::AllFamilyEnumerationsForTests() {
   PV_GDI_LOCK;
