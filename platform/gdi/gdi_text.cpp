@@ -85,6 +85,16 @@ struct KeptWidths {
   unsigned generation = 0;
 };
 
+// A text laid out in the fonts of one description (`owner`, their kept
+// widths) under the fonts' generation `generation`; the layout is a
+// reference of the list's.
+struct KeptLayout {
+  const KeptWidths* owner;
+  unsigned generation;
+  std::u16string text;
+  PangoLayout* layout;
+};
+
 // The text layer's share of the GDI state, made on first use and never
 // destroyed; guarded by the GDI lock (PV_GDI_LOCK) like the rest of it.
 struct FontState {
@@ -103,6 +113,10 @@ struct FontState {
   std::unordered_map<std::string, FaceMetrics> faceMetrics;
   // Kept widths by font description, never removed (fonts point at them).
   std::unordered_map<std::string, KeptWidths> keptWidths;
+  // Labels laid out lately, the most recently used last: a bar measures its
+  // labels and then draws them, each in a font of its own, and the drawing
+  // uses the layout the measuring made.
+  std::vector<KeptLayout> keptLayouts;
   // ResolvedFamily and SharedFamily by the name asked for, and the installed
   // families by FamilyKey; cleared when fonts are added.
   std::unordered_map<std::string, std::string> resolvedFamilies;
@@ -296,6 +310,8 @@ struct FontImpl {
   double angle = 0;  // escapement, radians counter-clockwise
   std::u16string lastText;
   bool hasText = false;
+  // The layout holding lastText (a reference): `layout` or a kept one.
+  PangoLayout* current = nullptr;
   // The width of lastText in Pango units, -1 until asked, and the fonts'
   // generation it was laid out under (a font added may change it).
   int lastWidth = -1;
@@ -306,6 +322,7 @@ struct FontImpl {
   // The description's key in FontState::faceMetrics (empty: not shared).
   std::string metricsKey;
   ~FontImpl() {
+    if (current) g_object_unref(current);
     if (layout) g_object_unref(layout);
     if (rtlLayout) g_object_unref(rtlLayout);
     if (desc) pango_font_description_free(desc);
@@ -608,22 +625,59 @@ HFONT StockFont(int index) {
 }
 
 // ---- measuring ---------------------------------------------------------------------------------------------
-// The layout keeps its last text: measuring and then drawing the same
-// string (DrawText, TextOut with alignment) lays it out once.
-static void SetText(FontImpl* fi, const char16_t* s, int n) {
-  if (fi->hasText && fi->lastText.size() == static_cast<size_t>(n) &&
-      std::char_traits<char16_t>::compare(fi->lastText.data(), s, n) == 0)
-    return;
-  fi->lastText.assign(s, n);
-  fi->hasText = true;
-  fi->lastWidth = -1;
-  std::string u = ToUtf8(s, n);
-  pango_layout_set_text(fi->layout, u.data(), static_cast<int>(u.size()));
-}
-
 // Texts longer than this are measured each time (a paragraph, not a label).
 constexpr int kKeptWidthMaxChars = 64;
 constexpr std::size_t kKeptWidthsPerFont = 1024;
+// Layouts kept for all fonts: enough for the labels of a whole bar.
+constexpr std::size_t kKeptLayouts = 96;
+
+// The kept layout of the text in the font's description, made (from the
+// font's own layout, its attributes and all) when there is none.
+static PangoLayout* KeptLayoutOf(FontImpl* fi, const char16_t* s, int n) {
+  FontState& f = Fonts();
+  std::vector<KeptLayout>& kept = f.keptLayouts;
+  for (std::size_t i = kept.size(); i-- > 0;) {
+    KeptLayout& k = kept[i];
+    if (k.owner != fi->kept || k.generation != f.generation || k.text.size() != static_cast<std::size_t>(n) ||
+        std::char_traits<char16_t>::compare(k.text.data(), s, n) != 0)
+      continue;
+    if (i + 1 != kept.size()) std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept.end());
+    return kept.back().layout;
+  }
+  if (kept.size() >= kKeptLayouts) {
+    g_object_unref(kept.front().layout);
+    kept.erase(kept.begin());
+  }
+  PangoLayout* layout = pango_layout_copy(fi->layout);
+  std::string u = ToUtf8(s, n);
+  pango_layout_set_text(layout, u.data(), static_cast<int>(u.size()));
+  kept.push_back(KeptLayout{fi->kept, f.generation, std::u16string(s, static_cast<std::size_t>(n)), layout});
+  return layout;
+}
+
+// The layout of the text in the font. The font keeps its last text:
+// measuring and then drawing the same string (DrawText, TextOut with
+// alignment) lays it out once; labels are laid out once for the fonts of a
+// description.
+static PangoLayout* SetText(FontImpl* fi, const char16_t* s, int n) {
+  if (fi->hasText && fi->lastText.size() == static_cast<size_t>(n) &&
+      std::char_traits<char16_t>::compare(fi->lastText.data(), s, n) == 0)
+    return fi->current;
+  fi->lastText.assign(s, n);
+  fi->hasText = true;
+  fi->lastWidth = -1;
+  PangoLayout* layout = fi->layout;
+  if (fi->kept != &fi->ownWidths && n <= kKeptWidthMaxChars) {
+    layout = KeptLayoutOf(fi, s, n);
+  } else {
+    std::string u = ToUtf8(s, n);
+    pango_layout_set_text(fi->layout, u.data(), static_cast<int>(u.size()));
+  }
+  g_object_ref(layout);
+  if (fi->current) g_object_unref(fi->current);
+  fi->current = layout;
+  return layout;
+}
 
 static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
   if (n <= 0) return 0;
@@ -639,12 +693,12 @@ static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
     auto known = kept.widths.find(std::u16string(s, static_cast<std::size_t>(n)));
     if (known != kept.widths.end()) return PANGO_PIXELS(known->second);
   }
-  SetText(fi, s, n);
+  PangoLayout* layout = SetText(fi, s, n);
   // Measuring the same text again (a label met twice, measured and then
   // drawn) does not ask the layout again.
   if (fi->lastWidth < 0 || fi->lastGeneration != generation) {
     PangoRectangle lr;
-    pango_layout_get_extents(fi->layout, nullptr, &lr);
+    pango_layout_get_extents(layout, nullptr, &lr);
     fi->lastWidth = lr.width;
     fi->lastGeneration = generation;
   }
@@ -667,11 +721,11 @@ static std::vector<int> DevicePrefixWidths(DC* dc, const char16_t* s, int n) {
     return out;
   }
   if (n == 0) return out;
-  SetText(fi, s, n);
+  PangoLayout* layout = SetText(fi, s, n);
   std::vector<int> off = ByteOffsets(s, n);
   // Cluster extents give the x where each cluster ends.
   std::vector<int> endAtByte(off[n] + 1, -1);
-  PangoLayoutIter* it = pango_layout_get_iter(fi->layout);
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
   do {
     PangoRectangle lr;
     pango_layout_iter_get_cluster_extents(it, nullptr, &lr);
@@ -680,7 +734,7 @@ static std::vector<int> DevicePrefixWidths(DC* dc, const char16_t* s, int n) {
   } while (pango_layout_iter_next_cluster(it));
   pango_layout_iter_free(it);
   PangoRectangle total;
-  pango_layout_get_extents(fi->layout, nullptr, &total);
+  pango_layout_get_extents(layout, nullptr, &total);
   int last = 0;
   for (int i = 0; i < n; ++i) {
     int v = endAtByte[off[i]];
@@ -897,14 +951,14 @@ void DrawRun(DC* dc, int x, int y, const char16_t* s, int n, int ulIndex, const 
       cairo_move_to(cr, ox, oy + BaselineShift(fi, l));
       pango_cairo_show_layout(cr, l);
     } else if (dc->st.charExtra == 0) {
-      SetText(fi, s, n);
-      cairo_move_to(cr, ox, oy + BaselineShift(fi, fi->layout));
-      pango_cairo_show_layout(cr, fi->layout);
+      PangoLayout* layout = SetText(fi, s, n);
+      cairo_move_to(cr, ox, oy + BaselineShift(fi, layout));
+      pango_cairo_show_layout(cr, layout);
     } else {
       for (int i = 0; i < n; ++i) {
-        SetText(fi, s + i, 1);
-        cairo_move_to(cr, ox + widths[i], oy + BaselineShift(fi, fi->layout));
-        pango_cairo_show_layout(cr, fi->layout);
+        PangoLayout* layout = SetText(fi, s + i, 1);
+        cairo_move_to(cr, ox + widths[i], oy + BaselineShift(fi, layout));
+        pango_cairo_show_layout(cr, layout);
       }
     }
   } else if (n > 0) {
@@ -1435,9 +1489,9 @@ BOOL GetCharABCWidths(HDC hdc, UINT first, UINT last, LPABC abc) {
     int adv = RawWidth(fi, &ch, 1);
     ABC v{0, static_cast<UINT>(adv), 0};
     if (fi->face == Face::Pango) {
-      SetText(fi, &ch, 1);
+      PangoLayout* layout = SetText(fi, &ch, 1);
       PangoRectangle ink, log;
-      pango_layout_get_pixel_extents(fi->layout, &ink, &log);
+      pango_layout_get_pixel_extents(layout, &ink, &log);
       if (ink.width > 0) {
         v.abcA = ink.x - log.x;
         v.abcB = static_cast<UINT>(ink.width);
@@ -1806,6 +1860,8 @@ int AddFontResourceEx(LPCWSTR path, DWORD, void*) {
   f.cellRatios.clear();
   f.enumeratedMetrics.clear();
   f.faceMetrics.clear();
+  for (KeptLayout& k : f.keptLayouts) g_object_unref(k.layout);
+  f.keptLayouts.clear();
   f.resolvedFamilies.clear();
   f.sharedFamilies.clear();
   f.installedFamilies.clear();

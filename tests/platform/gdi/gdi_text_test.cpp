@@ -822,6 +822,74 @@ TEST(GdiText, EveryInstalledFaceReadsTheMetricsPangoGivesIt) {
   pv::gdi::SetFaceExtentsReadingForTests(true);
 }
 
+// A label measured in one font and then drawn in another, in the same DC
+// with its font changed or in a DC of its own, draws as the drawing font
+// draws it on its own: fonts of one description share the layout their
+// first measure made, and no other font gets it.
+TEST(GdiText, ALabelMeasuredInOneFontIsDrawnAsTheDrawingFontDrawsIt) {
+  struct Face {
+    const char16_t* name;
+    LONG height;
+    int weight;
+    BYTE underline, quality;
+  };
+  struct Case {
+    Face measured, drawn;
+    bool sameDC;
+  } const cases[] = {
+      {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Arial", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, true},
+      {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, false},
+      {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -14, FW_NORMAL, 0, DEFAULT_QUALITY}, true},
+      {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -13, FW_BOLD, 0, DEFAULT_QUALITY}, false},
+      {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -13, FW_NORMAL, 1, DEFAULT_QUALITY}, true},
+      {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -13, FW_NORMAL, 0, NONANTIALIASED_QUALITY}, true},
+      {{u"Liberation Serif", 16, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Times New Roman", 16, FW_NORMAL, 0, DEFAULT_QUALITY}, false},
+  };
+  const std::u16string labels[] = {u"Completed", u"Fold Other", u"\u4E2D\u6587 Work"};
+  auto font = [](const Face& f) {
+    return CreateFont(f.height, 0, 0, 0, f.weight, 0, f.underline, 0, DEFAULT_CHARSET, 0, 0, f.quality, 0, f.name);
+  };
+  auto draw = [&](HDC dc) {
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+      RECT r{2, 2 + 24 * static_cast<int>(i), 158, 26 + 24 * static_cast<int>(i)};
+      DrawText(dc, labels[i].data(), static_cast<int>(labels[i].size()), &r, DT_SINGLELINE | DT_NOPREFIX);
+    }
+  };
+  for (const Case& k : cases) {
+    const std::u16string m(k.measured.name), d(k.drawn.name);
+    SCOPED_TRACE(std::string(m.begin(), m.end()) + " " + std::to_string(k.measured.height) + " then " +
+                 std::string(d.begin(), d.end()) + " " + std::to_string(k.drawn.height) + " w" +
+                 std::to_string(k.drawn.weight) + (k.sameDC ? " same DC" : ""));
+    pv::gdi::SetFontFamilySharingForTests(false);
+    Canvas own(160, 80);
+    HFONT ownFont = font(k.drawn);
+    HGDIOBJ old = SelectObject(own.dc, ownFont);
+    SetBkMode(own.dc, TRANSPARENT);
+    draw(own.dc);
+    SelectObject(own.dc, old);
+    DeleteObject(ownFont);
+    pv::gdi::SetFontFamilySharingForTests(true);
+
+    Canvas first(160, 80), second(160, 80);
+    HFONT measuredFont = font(k.measured), drawnFont = font(k.drawn);
+    HGDIOBJ oldFirst = SelectObject(first.dc, measuredFont);
+    for (const std::u16string& label : labels) {
+      SIZE size{};
+      GetTextExtentPoint32(first.dc, label.data(), static_cast<int>(label.size()), &size);
+    }
+    HDC dc = k.sameDC ? first.dc : second.dc;
+    HGDIOBJ oldDrawn = SelectObject(dc, drawnFont);
+    SetBkMode(dc, TRANSPARENT);
+    draw(dc);
+    const Canvas& drawn = k.sameDC ? first : second;
+    EXPECT_TRUE(std::equal(own.bits, own.bits + own.w * own.h, drawn.bits)) << "drawn pixels";
+    SelectObject(dc, oldDrawn);
+    SelectObject(first.dc, oldFirst);
+    DeleteObject(measuredFont);
+    DeleteObject(drawnFont);
+  }
+}
+
 // A tab expanded by the first call that a new font makes stops at eight
 // average character widths, as the font's metrics give them when asked
 // afterwards: DrawText, GetTabbedTextExtent and TabbedTextOut alike.
