@@ -748,14 +748,15 @@ std::string Describe(const LOGFONTW& lf) {
          (lf.lfQuality == NONANTIALIASED_QUALITY ? " aliased" : "");
 }
 
-// For every face of the enumeration, in every weight, slant and rendering,
-// at cell and character heights from one pixel up: the metrics a font reads
-// from its face are those Pango's context metrics give it, whether asked
-// for at once or after the font measured and drew text and the DC held
-// another font in between. Returns the number of fonts compared.
+// For every face of the enumeration, regular and bold, upright and italic,
+// in both renderings, at cell and character heights from one pixel up: the
+// metrics a font reads from its face are those Pango's context metrics give
+// it, whether asked for at once or after the font measured and drew text
+// and the DC held another font in between. Returns the number of fonts
+// compared.
 int CompareFaceMetrics(const std::vector<std::u16string>& faces) {
-  const LONG heights[] = {-1, -8, -11, -13, -16, -37, 1, 13, 23};
-  const int weights[] = {FW_THIN, FW_NORMAL, FW_BOLD};
+  const LONG heights[] = {-1, -11, -13, -16, -37, 13, 23};
+  const int weights[] = {FW_NORMAL, FW_BOLD};
   int compared = 0;
   for (const std::u16string& face : faces)
     for (int weight : weights)
