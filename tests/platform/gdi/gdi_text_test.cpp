@@ -755,7 +755,7 @@ std::string Describe(const LOGFONTW& lf) {
 // and the DC held another font in between. Returns the number of fonts
 // compared.
 int CompareFaceMetrics(const std::vector<std::u16string>& faces) {
-  const LONG heights[] = {-1, -11, -13, -16, -37, 13, 23};
+  const LONG heights[] = {-1, -11, -13, -16, -35, 13, 23};
   const int weights[] = {FW_NORMAL, FW_BOLD};
   int compared = 0;
   for (const std::u16string& face : faces)
