@@ -397,18 +397,74 @@ static VerticalMetrics ContextMetrics(PangoContext* ctx, const PangoFontDescript
   return v;
 }
 
+// The pixel em of the cell ratio below.
+constexpr int kCellRatioEm = 1000;
+
+// The cell ratio of an upright face at kCellRatioEm read from the file
+// fontconfig matches for the family and weight, as Pango's metrics of that
+// face give it (its extents at that size rounded up to whole pixels):
+// loading the face in Pango at that size would match a font pattern used
+// for nothing else, on two threads of Pango's. FALSE where the face is
+// transformed or variable, or nothing is found: the caller asks Pango.
+static bool ReadCellRatio(const std::string& family, int weight, double* ratio) {
+  FontState& f = Fonts();
+  if (!f.ownConfig) return false;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, kCellRatioEm);
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(
+                                           pango_language_to_string(pango_context_get_language(f.ctx))));
+  FcConfigSubstitute(f.config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(f.config, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return false;
+  FcChar8* file = nullptr;
+  int index = 0;
+  FcMatrix* matrix = nullptr;
+  FcBool variable = FcFalse;
+  bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch &&
+            FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) != FcResultMatch &&
+            !(FcPatternGetBool(match, FC_VARIABLE, 0, &variable) == FcResultMatch && variable);
+  hb_blob_t* blob = ok ? hb_blob_create_from_file_or_fail(reinterpret_cast<const char*>(file)) : nullptr;
+  FcPatternDestroy(match);
+  if (!blob) return false;
+  hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index));
+  hb_font_t* font = hb_font_create(face);
+  hb_font_set_scale(font, kCellRatioEm * PANGO_SCALE, kCellRatioEm * PANGO_SCALE);
+  hb_font_extents_t extents{};
+  ok = hb_face_get_glyph_count(face) > 0 && hb_font_get_h_extents(font, &extents);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  if (!ok) return false;
+  *ratio = (PANGO_UNITS_CEIL(extents.ascender) + PANGO_UNITS_CEIL(-extents.descender)) /
+           (static_cast<double>(kCellRatioEm) * PANGO_SCALE);
+  return true;
+}
+
 // Ascent+descent per pixel of em of a family (for positive lfHeight).
 // `family` is the one SharedFamily gives: the aliases of a face share it.
 static double CellRatio(const std::string& family, int weight, bool italic) {
   std::string key = family + "/" + std::to_string(weight) + (italic ? "i" : "");
   auto it = Fonts().cellRatios.find(key);
   if (it != Fonts().cellRatios.end()) return it->second;
+  double read = 0;
+  if (Fonts().readFaceExtents && ReadCellRatio(family, weight, &read)) {
+    if (read <= 0.1) read = 1.15;
+    Fonts().cellRatios[key] = read;
+    return read;
+  }
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, family.c_str());
   pango_font_description_set_weight(d, static_cast<PangoWeight>(weight));
-  pango_font_description_set_absolute_size(d, 1000.0 * PANGO_SCALE);
+  pango_font_description_set_absolute_size(d, static_cast<double>(kCellRatioEm) * PANGO_SCALE);
   const VerticalMetrics m = ContextMetrics(Fonts().ctx, d);
-  double r = (m.ascent + m.descent) / (1000.0 * PANGO_SCALE);
+  double r = (m.ascent + m.descent) / (static_cast<double>(kCellRatioEm) * PANGO_SCALE);
   pango_font_description_free(d);
   if (r <= 0.1) r = 1.15;
   Fonts().cellRatios[key] = r;
@@ -1691,6 +1747,12 @@ void pv::gdi::SetExtraEnumeratedFontsForTests(std::vector<EnumeratedFontForTests
 void pv::gdi::SetFontFamilySharingForTests(bool on) {
   PV_GDI_LOCK;
   Fonts().shareFamilies = on;
+}
+double pv::gdi::CellHeightRatioForTests(LPCWSTR face, int weight) {
+  PV_GDI_LOCK;
+  int n = 0;
+  while (face[n]) ++n;
+  return CellRatio(SharedFamily(ToUtf8(face, n)), weight, false);
 }
 void pv::gdi::SetFaceExtentsReadingForTests(bool on) {
   PV_GDI_LOCK;

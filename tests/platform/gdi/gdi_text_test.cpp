@@ -820,6 +820,16 @@ TEST(GdiText, EveryInstalledFaceReadsTheMetricsPangoGivesIt) {
   for (const char16_t* alias : {u"Tahoma", u"System", u"monospace", u"No Such Face"}) faces.push_back(alias);
   ASSERT_GE(names.size(), 4u);
   EXPECT_GT(CompareFaceMetrics(faces), 0);
+  // The cell height per pixel of em, which sizes fonts of positive heights,
+  // read from the face file as Pango's metrics give it, in every weight.
+  for (const std::u16string& face : faces)
+    for (int weight = FW_THIN; weight <= 900; weight += 100) {
+      SCOPED_TRACE(std::string(face.begin(), face.end()) + " w" + std::to_string(weight));
+      pv::gdi::SetFaceExtentsReadingForTests(false);
+      const double pango = pv::gdi::CellHeightRatioForTests(face.c_str(), weight);
+      pv::gdi::SetFaceExtentsReadingForTests(true);
+      EXPECT_EQ(pv::gdi::CellHeightRatioForTests(face.c_str(), weight), pango);
+    }
   pv::gdi::SetFaceExtentsReadingForTests(true);
 }
 
