@@ -32,5 +32,12 @@ int AllFamilyEnumerationsForTests();
 // default), or name the face they were given and are measured each on its
 // own (off): a test compares the two.
 void SetFontFamilySharingForTests(bool on);
+// Fonts made from now on read their ascent, descent and lines from their
+// face (on, the default) or ask Pango's context metrics for them, which lay
+// out a sample text (off); both forget the metrics kept so far.
+void SetFaceExtentsReadingForTests(bool on);
+// The cell height per pixel of em that a font of the face and weight with a
+// positive height is sized by (read or asked of Pango as set above).
+double CellHeightRatioForTests(LPCWSTR face, int weight);
 
 }  // namespace pv::gdi

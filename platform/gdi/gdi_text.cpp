@@ -2,6 +2,8 @@
 // two faces drawn by us: "Marlett" (window-control glyphs) and
 // "PravenorTest" (fixed advances for layouts computed by hand).
 #include <fontconfig/fontconfig.h>
+#include <hb-ot.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 #include <unistd.h>
@@ -66,9 +68,12 @@ static std::vector<int> ByteOffsets(const char16_t* s, int n) {
 }
 
 // ---- font configuration ----------------------------------------------------------------------------
-// What Pango's metrics give a font description, in device pixels.
+// What Pango's metrics give a font description, in device pixels. The
+// character widths cost a layout of Pango's sample text (twice over): they
+// are worked out when first asked for, 0 until then.
 struct FaceMetrics {
-  int ascent, descent, aveWidth, maxWidth, underlinePos, underlineThickness, strikePos;
+  int ascent, descent, underlinePos, underlineThickness, strikePos;
+  int aveWidth = 0, maxWidth = 0;
 };
 
 // Widths of the texts measured so far in one font, in Pango units, under the
@@ -78,6 +83,16 @@ struct FaceMetrics {
 struct KeptWidths {
   std::unordered_map<std::u16string, int> widths;
   unsigned generation = 0;
+};
+
+// A text laid out in the fonts of one description (`owner`, their kept
+// widths) under the fonts' generation `generation`; the layout is a
+// reference of the list's.
+struct KeptLayout {
+  const KeptWidths* owner;
+  unsigned generation;
+  std::u16string text;
+  PangoLayout* layout;
 };
 
 // The text layer's share of the GDI state, made on first use and never
@@ -98,6 +113,10 @@ struct FontState {
   std::unordered_map<std::string, FaceMetrics> faceMetrics;
   // Kept widths by font description, never removed (fonts point at them).
   std::unordered_map<std::string, KeptWidths> keptWidths;
+  // Labels laid out lately, the most recently used last: a bar measures its
+  // labels and then draws them, each in a font of its own, and the drawing
+  // uses the layout the measuring made.
+  std::vector<KeptLayout> keptLayouts;
   // ResolvedFamily and SharedFamily by the name asked for, and the installed
   // families by FamilyKey; cleared when fonts are added.
   std::unordered_map<std::string, std::string> resolvedFamilies;
@@ -109,6 +128,8 @@ struct FontState {
   // Off: fonts ask Pango for the names they were given and each is measured
   // on its own, its widths kept for itself.
   bool shareFamilies = true;
+  // Off: every font's metrics come from Pango's context metrics.
+  bool readFaceExtents = true;
   unsigned generation = 0;  // counts the fonts added since start
 };
 
@@ -282,13 +303,15 @@ struct FontImpl {
   PangoLayout* rtlLayout = nullptr;  // drawing in right-to-left reading order
   bool mono = false;
   int ascent = 0, descent = 0, height = 0, internalLeading = 0, externalLeading = 0;
-  int aveWidth = 0, maxWidth = 0;
+  int aveWidth = 0, maxWidth = 0;  // 0 until CharWidths works them out
   int em = 0;
   int underlinePos = 0, underlineThickness = 1, strikePos = 0;
   bool underline = false, strike = false;
   double angle = 0;  // escapement, radians counter-clockwise
   std::u16string lastText;
   bool hasText = false;
+  // The layout holding lastText (a reference): `layout` or a kept one.
+  PangoLayout* current = nullptr;
   // The width of lastText in Pango units, -1 until asked, and the fonts'
   // generation it was laid out under (a font added may change it).
   int lastWidth = -1;
@@ -296,7 +319,10 @@ struct FontImpl {
   // The widths kept for this font's description, or its own.
   KeptWidths ownWidths;
   KeptWidths* kept = &ownWidths;
+  // The description's key in FontState::faceMetrics (empty: not shared).
+  std::string metricsKey;
   ~FontImpl() {
+    if (current) g_object_unref(current);
     if (layout) g_object_unref(layout);
     if (rtlLayout) g_object_unref(rtlLayout);
     if (desc) pango_font_description_free(desc);
@@ -308,19 +334,137 @@ Font::~Font() {
   for (auto& e : scaled) delete e.second;
 }
 
+// The vertical metrics Pango's context metrics give a description, in Pango
+// units.
+struct VerticalMetrics {
+  int ascent, descent, underlinePosition, underlineThickness, strikethroughPosition;
+};
+
+static VerticalMetrics FromPangoMetrics(PangoFontMetrics* m) {
+  return VerticalMetrics{pango_font_metrics_get_ascent(m), pango_font_metrics_get_descent(m),
+                         pango_font_metrics_get_underline_position(m), pango_font_metrics_get_underline_thickness(m),
+                         pango_font_metrics_get_strikethrough_position(m)};
+}
+
+static gboolean TakeFirstFont(PangoFontset*, PangoFont* font, gpointer first) {
+  *static_cast<PangoFont**>(first) = PANGO_FONT(g_object_ref(font));
+  return TRUE;
+}
+
+// The same read from the first font of the description's fontset: Pango's
+// context metrics are that font's extents, rounded up to whole pixels (our
+// contexts hint metrics), and its own underline and strikeout lines, as
+// long as that font alone draws Pango's sample text (else the text's other
+// fonts may raise them). Asking Pango lays the sample text out twice, at
+// every size, for a width we seldom need. FALSE where a figure is missing
+// or another font takes part: the caller asks Pango.
+static bool ReadFaceExtents(PangoContext* ctx, const PangoFontDescription* desc, VerticalMetrics* out) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  if (const cairo_font_options_t* o = pango_cairo_context_get_font_options(ctx)) cairo_font_options_merge(options, o);
+  const bool hinted = cairo_font_options_get_hint_metrics(options) == CAIRO_HINT_METRICS_ON;
+  cairo_font_options_destroy(options);
+  if (!hinted) return false;
+  PangoLanguage* language = pango_context_get_language(ctx);
+  PangoFontset* fontset = pango_font_map_load_fontset(pango_context_get_font_map(ctx), ctx, desc, language);
+  if (!fontset) return false;
+  PangoFont* font = nullptr;
+  pango_fontset_foreach(fontset, TakeFirstFont, &font);
+  g_object_unref(fontset);
+  if (!font) return false;
+  bool ok = true;
+  const char* sample = pango_language_get_sample_string(language);
+  for (const char* c = sample; ok && *c; c = g_utf8_next_char(c)) ok = pango_font_has_char(font, g_utf8_get_char(c));
+  hb_font_t* hb = ok ? pango_font_get_hb_font(font) : nullptr;
+  hb_font_extents_t extents{};
+  hb_position_t underlineOffset = 0, underlineSize = 0, strikeoutOffset = 0;
+  ok = hb && hb_font_get_h_extents(hb, &extents) &&
+       hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, &underlineOffset) &&
+       hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_UNDERLINE_SIZE, &underlineSize) &&
+       hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, &strikeoutOffset);
+  g_object_unref(font);
+  if (!ok) return false;
+  *out = VerticalMetrics{PANGO_UNITS_CEIL(extents.ascender), PANGO_UNITS_CEIL(-extents.descender), underlineOffset,
+                         underlineSize, strikeoutOffset};
+  return true;
+}
+
+static VerticalMetrics ContextMetrics(PangoContext* ctx, const PangoFontDescription* desc) {
+  VerticalMetrics v{};
+  if (Fonts().readFaceExtents && ReadFaceExtents(ctx, desc, &v)) return v;
+  PangoFontMetrics* m = pango_context_get_metrics(ctx, desc, nullptr);
+  v = FromPangoMetrics(m);
+  pango_font_metrics_unref(m);
+  return v;
+}
+
+// The pixel em of the cell ratio below.
+constexpr int kCellRatioEm = 1000;
+
+// The cell ratio of an upright face at kCellRatioEm read from the file
+// fontconfig matches for the family and weight, as Pango's metrics of that
+// face give it (its extents at that size rounded up to whole pixels):
+// loading the face in Pango at that size would match a font pattern used
+// for nothing else, on two threads of Pango's. FALSE where the face is
+// transformed or variable, or nothing is found: the caller asks Pango.
+static bool ReadCellRatio(const std::string& family, int weight, double* ratio) {
+  FontState& f = Fonts();
+  if (!f.ownConfig) return false;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, kCellRatioEm);
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(
+                                           pango_language_to_string(pango_context_get_language(f.ctx))));
+  FcConfigSubstitute(f.config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(f.config, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return false;
+  FcChar8* file = nullptr;
+  int index = 0;
+  FcMatrix* matrix = nullptr;
+  FcBool variable = FcFalse;
+  bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch &&
+            FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) != FcResultMatch &&
+            !(FcPatternGetBool(match, FC_VARIABLE, 0, &variable) == FcResultMatch && variable);
+  hb_blob_t* blob = ok ? hb_blob_create_from_file_or_fail(reinterpret_cast<const char*>(file)) : nullptr;
+  FcPatternDestroy(match);
+  if (!blob) return false;
+  hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index));
+  hb_font_t* font = hb_font_create(face);
+  hb_font_set_scale(font, kCellRatioEm * PANGO_SCALE, kCellRatioEm * PANGO_SCALE);
+  hb_font_extents_t extents{};
+  ok = hb_face_get_glyph_count(face) > 0 && hb_font_get_h_extents(font, &extents);
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  if (!ok) return false;
+  *ratio = (PANGO_UNITS_CEIL(extents.ascender) + PANGO_UNITS_CEIL(-extents.descender)) /
+           (static_cast<double>(kCellRatioEm) * PANGO_SCALE);
+  return true;
+}
+
 // Ascent+descent per pixel of em of a family (for positive lfHeight).
 // `family` is the one SharedFamily gives: the aliases of a face share it.
 static double CellRatio(const std::string& family, int weight, bool italic) {
   std::string key = family + "/" + std::to_string(weight) + (italic ? "i" : "");
   auto it = Fonts().cellRatios.find(key);
   if (it != Fonts().cellRatios.end()) return it->second;
+  double read = 0;
+  if (Fonts().readFaceExtents && ReadCellRatio(family, weight, &read)) {
+    if (read <= 0.1) read = 1.15;
+    Fonts().cellRatios[key] = read;
+    return read;
+  }
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, family.c_str());
   pango_font_description_set_weight(d, static_cast<PangoWeight>(weight));
-  pango_font_description_set_absolute_size(d, 1000.0 * PANGO_SCALE);
-  PangoFontMetrics* m = pango_context_get_metrics(Fonts().ctx, d, nullptr);
-  double r = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / (1000.0 * PANGO_SCALE);
-  pango_font_metrics_unref(m);
+  pango_font_description_set_absolute_size(d, static_cast<double>(kCellRatioEm) * PANGO_SCALE);
+  const VerticalMetrics m = ContextMetrics(Fonts().ctx, d);
+  double r = (m.ascent + m.descent) / (static_cast<double>(kCellRatioEm) * PANGO_SCALE);
   pango_font_description_free(d);
   if (r <= 0.1) r = 1.15;
   Fonts().cellRatios[key] = r;
@@ -382,24 +526,27 @@ static FontImpl* Build(const LOGFONTW& lf) {
   const FaceMetrics* known = nullptr;
   if (Fonts().shareFamilies) {
     fi->kept = &Fonts().keptWidths[metricsKey];
+    fi->metricsKey = metricsKey;
     if (auto it = Fonts().faceMetrics.find(metricsKey); it != Fonts().faceMetrics.end()) known = &it->second;
   }
   if (known) {
     fi->ascent = known->ascent;
     fi->descent = known->descent;
     fi->aveWidth = known->aveWidth;
+    fi->maxWidth = known->maxWidth;
     fi->underlinePos = known->underlinePos;
     fi->underlineThickness = known->underlineThickness;
     fi->strikePos = known->strikePos;
   } else {
-    PangoFontMetrics* m = pango_context_get_metrics(ctx, fi->desc, nullptr);
-    fi->ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
-    fi->descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
-    fi->aveWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
-    fi->underlinePos = fi->ascent - PANGO_PIXELS(pango_font_metrics_get_underline_position(m));
-    fi->underlineThickness = std::max(1, PANGO_PIXELS(pango_font_metrics_get_underline_thickness(m)));
-    fi->strikePos = fi->ascent - PANGO_PIXELS(pango_font_metrics_get_strikethrough_position(m));
-    pango_font_metrics_unref(m);
+    const VerticalMetrics m = ContextMetrics(ctx, fi->desc);
+    fi->ascent = PANGO_PIXELS_CEIL(m.ascent);
+    fi->descent = PANGO_PIXELS_CEIL(m.descent);
+    fi->underlinePos = fi->ascent - PANGO_PIXELS(m.underlinePosition);
+    fi->underlineThickness = std::max(1, PANGO_PIXELS(m.underlineThickness));
+    fi->strikePos = fi->ascent - PANGO_PIXELS(m.strikethroughPosition);
+    if (Fonts().shareFamilies)
+      Fonts().faceMetrics[metricsKey] =
+          FaceMetrics{fi->ascent, fi->descent, fi->underlinePos, fi->underlineThickness, fi->strikePos};
   }
   fi->height = fi->ascent + fi->descent;
   fi->internalLeading = std::max(0, fi->height - fi->em);
@@ -413,20 +560,35 @@ static FontImpl* Build(const LOGFONTW& lf) {
     pango_layout_set_attributes(fi->layout, al);
     pango_attr_list_unref(al);
   }
-  if (known) {
-    fi->maxWidth = known->maxWidth;
-  } else {
-    pango_layout_set_text(fi->layout, "W", 1);
-    PangoRectangle lr;
-    pango_layout_get_pixel_extents(fi->layout, nullptr, &lr);
-    fi->maxWidth = std::max(lr.width, fi->aveWidth);
-    if (Fonts().shareFamilies)
-      Fonts().faceMetrics[metricsKey] = FaceMetrics{fi->ascent,         fi->descent,  fi->aveWidth,
-                                                    fi->maxWidth,       fi->underlinePos, fi->underlineThickness,
-                                                    fi->strikePos};
-  }
   fi->hasText = false;
   return fi;
+}
+
+// The average and widest character widths of a font, worked out when first
+// asked for and kept for the fonts of its description.
+static void CharWidths(FontImpl* fi) {
+  if (fi->aveWidth > 0) return;
+  FaceMetrics* shared = nullptr;
+  if (!fi->metricsKey.empty() && Fonts().shareFamilies) {
+    if (auto it = Fonts().faceMetrics.find(fi->metricsKey); it != Fonts().faceMetrics.end()) shared = &it->second;
+  }
+  if (shared && shared->aveWidth > 0) {
+    fi->aveWidth = shared->aveWidth;
+    fi->maxWidth = shared->maxWidth;
+    return;
+  }
+  PangoFontMetrics* m = pango_context_get_metrics(fi->mono ? Fonts().ctxMono : Fonts().ctx, fi->desc, nullptr);
+  fi->aveWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
+  pango_font_metrics_unref(m);
+  pango_layout_set_text(fi->layout, "W", 1);
+  fi->hasText = false;
+  PangoRectangle lr;
+  pango_layout_get_pixel_extents(fi->layout, nullptr, &lr);
+  fi->maxWidth = std::max(lr.width, fi->aveWidth);
+  if (shared) {
+    shared->aveWidth = fi->aveWidth;
+    shared->maxWidth = fi->maxWidth;
+  }
 }
 
 // The device font of the DC's current font: fonts are sized in logical
@@ -519,22 +681,59 @@ HFONT StockFont(int index) {
 }
 
 // ---- measuring ---------------------------------------------------------------------------------------------
-// The layout keeps its last text: measuring and then drawing the same
-// string (DrawText, TextOut with alignment) lays it out once.
-static void SetText(FontImpl* fi, const char16_t* s, int n) {
-  if (fi->hasText && fi->lastText.size() == static_cast<size_t>(n) &&
-      std::char_traits<char16_t>::compare(fi->lastText.data(), s, n) == 0)
-    return;
-  fi->lastText.assign(s, n);
-  fi->hasText = true;
-  fi->lastWidth = -1;
-  std::string u = ToUtf8(s, n);
-  pango_layout_set_text(fi->layout, u.data(), static_cast<int>(u.size()));
-}
-
 // Texts longer than this are measured each time (a paragraph, not a label).
 constexpr int kKeptWidthMaxChars = 64;
 constexpr std::size_t kKeptWidthsPerFont = 1024;
+// Layouts kept for all fonts: enough for the labels of a whole bar.
+constexpr std::size_t kKeptLayouts = 96;
+
+// The kept layout of the text in the font's description, made (from the
+// font's own layout, its attributes and all) when there is none.
+static PangoLayout* KeptLayoutOf(FontImpl* fi, const char16_t* s, int n) {
+  FontState& f = Fonts();
+  std::vector<KeptLayout>& kept = f.keptLayouts;
+  for (std::size_t i = kept.size(); i-- > 0;) {
+    KeptLayout& k = kept[i];
+    if (k.owner != fi->kept || k.generation != f.generation || k.text.size() != static_cast<std::size_t>(n) ||
+        std::char_traits<char16_t>::compare(k.text.data(), s, n) != 0)
+      continue;
+    if (i + 1 != kept.size()) std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept.end());
+    return kept.back().layout;
+  }
+  if (kept.size() >= kKeptLayouts) {
+    g_object_unref(kept.front().layout);
+    kept.erase(kept.begin());
+  }
+  PangoLayout* layout = pango_layout_copy(fi->layout);
+  std::string u = ToUtf8(s, n);
+  pango_layout_set_text(layout, u.data(), static_cast<int>(u.size()));
+  kept.push_back(KeptLayout{fi->kept, f.generation, std::u16string(s, static_cast<std::size_t>(n)), layout});
+  return layout;
+}
+
+// The layout of the text in the font. The font keeps its last text:
+// measuring and then drawing the same string (DrawText, TextOut with
+// alignment) lays it out once; labels are laid out once for the fonts of a
+// description.
+static PangoLayout* SetText(FontImpl* fi, const char16_t* s, int n) {
+  if (fi->hasText && fi->lastText.size() == static_cast<size_t>(n) &&
+      std::char_traits<char16_t>::compare(fi->lastText.data(), s, n) == 0)
+    return fi->current;
+  fi->lastText.assign(s, n);
+  fi->hasText = true;
+  fi->lastWidth = -1;
+  PangoLayout* layout = fi->layout;
+  if (fi->kept != &fi->ownWidths && n <= kKeptWidthMaxChars) {
+    layout = KeptLayoutOf(fi, s, n);
+  } else {
+    std::string u = ToUtf8(s, n);
+    pango_layout_set_text(fi->layout, u.data(), static_cast<int>(u.size()));
+  }
+  g_object_ref(layout);
+  if (fi->current) g_object_unref(fi->current);
+  fi->current = layout;
+  return layout;
+}
 
 static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
   if (n <= 0) return 0;
@@ -550,12 +749,12 @@ static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
     auto known = kept.widths.find(std::u16string(s, static_cast<std::size_t>(n)));
     if (known != kept.widths.end()) return PANGO_PIXELS(known->second);
   }
-  SetText(fi, s, n);
+  PangoLayout* layout = SetText(fi, s, n);
   // Measuring the same text again (a label met twice, measured and then
   // drawn) does not ask the layout again.
   if (fi->lastWidth < 0 || fi->lastGeneration != generation) {
     PangoRectangle lr;
-    pango_layout_get_extents(fi->layout, nullptr, &lr);
+    pango_layout_get_extents(layout, nullptr, &lr);
     fi->lastWidth = lr.width;
     fi->lastGeneration = generation;
   }
@@ -578,11 +777,11 @@ static std::vector<int> DevicePrefixWidths(DC* dc, const char16_t* s, int n) {
     return out;
   }
   if (n == 0) return out;
-  SetText(fi, s, n);
+  PangoLayout* layout = SetText(fi, s, n);
   std::vector<int> off = ByteOffsets(s, n);
   // Cluster extents give the x where each cluster ends.
   std::vector<int> endAtByte(off[n] + 1, -1);
-  PangoLayoutIter* it = pango_layout_get_iter(fi->layout);
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
   do {
     PangoRectangle lr;
     pango_layout_iter_get_cluster_extents(it, nullptr, &lr);
@@ -591,7 +790,7 @@ static std::vector<int> DevicePrefixWidths(DC* dc, const char16_t* s, int n) {
   } while (pango_layout_iter_next_cluster(it));
   pango_layout_iter_free(it);
   PangoRectangle total;
-  pango_layout_get_extents(fi->layout, nullptr, &total);
+  pango_layout_get_extents(layout, nullptr, &total);
   int last = 0;
   for (int i = 0; i < n; ++i) {
     int v = endAtByte[off[i]];
@@ -614,6 +813,7 @@ static std::vector<int> PrefixWidths(DC* dc, const char16_t* s, int n) {
 
 void GetMetrics(DC* dc, TEXTMETRICW* tm) {
   FontImpl* fi = Impl(dc);
+  CharWidths(fi);
   Font* f = As<Font>(dc->st.font, Kind::Font);
   const LOGFONTW& lf = f ? f->lf : As<Font>(StockFont(SYSTEM_FONT), Kind::Font)->lf;
   std::memset(tm, 0, sizeof *tm);
@@ -807,14 +1007,14 @@ void DrawRun(DC* dc, int x, int y, const char16_t* s, int n, int ulIndex, const 
       cairo_move_to(cr, ox, oy + BaselineShift(fi, l));
       pango_cairo_show_layout(cr, l);
     } else if (dc->st.charExtra == 0) {
-      SetText(fi, s, n);
-      cairo_move_to(cr, ox, oy + BaselineShift(fi, fi->layout));
-      pango_cairo_show_layout(cr, fi->layout);
+      PangoLayout* layout = SetText(fi, s, n);
+      cairo_move_to(cr, ox, oy + BaselineShift(fi, layout));
+      pango_cairo_show_layout(cr, layout);
     } else {
       for (int i = 0; i < n; ++i) {
-        SetText(fi, s + i, 1);
-        cairo_move_to(cr, ox + widths[i], oy + BaselineShift(fi, fi->layout));
-        pango_cairo_show_layout(cr, fi->layout);
+        PangoLayout* layout = SetText(fi, s + i, 1);
+        cairo_move_to(cr, ox + widths[i], oy + BaselineShift(fi, layout));
+        pango_cairo_show_layout(cr, layout);
       }
     }
   } else if (n > 0) {
@@ -985,8 +1185,13 @@ static int DoDrawText(HDC hdc, const char16_t* text, int count, RECT* rc, UINT f
     count = 0;
     while (text[count]) ++count;
   }
-  TEXTMETRICW tm;
-  GetMetrics(dc, &tm);
+  // What GetTextMetrics gives, but the character widths only when tabs
+  // are expanded: working them out costs more than many a label's drawing.
+  FontImpl* fi = Impl(dc);
+  TEXTMETRICW tm{};
+  tm.tmHeight = LogicalY(dc, fi->height);
+  tm.tmAscent = LogicalY(dc, fi->ascent);
+  tm.tmExternalLeading = LogicalY(dc, fi->externalLeading);
   int tabChars = 8;
   if (fmt & DT_TABSTOP) {
     tabChars = (fmt >> 8) & 0xFF;
@@ -1000,7 +1205,12 @@ static int DoDrawText(HDC hdc, const char16_t* text, int count, RECT* rc, UINT f
     params->uiLengthDrawn = 0;
   }
   if (tabChars <= 0) tabChars = 8;
-  TextCtx tc{dc, std::max(1, tabChars * tm.tmAveCharWidth), (fmt & DT_EXPANDTABS) != 0};
+  const bool expandTabs = (fmt & DT_EXPANDTABS) != 0;
+  if (expandTabs) {
+    CharWidths(fi);
+    tm.tmAveCharWidth = std::max(1, LogicalX(dc, fi->aveWidth));
+  }
+  TextCtx tc{dc, std::max(1, tabChars * tm.tmAveCharWidth), expandTabs};
   int lineH = tm.tmHeight + ((fmt & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   RECT r = *rc;
   r.left += leftMargin;
@@ -1335,9 +1545,9 @@ BOOL GetCharABCWidths(HDC hdc, UINT first, UINT last, LPABC abc) {
     int adv = RawWidth(fi, &ch, 1);
     ABC v{0, static_cast<UINT>(adv), 0};
     if (fi->face == Face::Pango) {
-      SetText(fi, &ch, 1);
+      PangoLayout* layout = SetText(fi, &ch, 1);
       PangoRectangle ink, log;
-      pango_layout_get_pixel_extents(fi->layout, &ink, &log);
+      pango_layout_get_pixel_extents(layout, &ink, &log);
       if (ink.width > 0) {
         v.abcA = ink.x - log.x;
         v.abcB = static_cast<UINT>(ink.width);
@@ -1454,7 +1664,10 @@ LONG TabbedTextOut(HDC hdc, int x, int y, LPCWSTR text, int count, int nTabs, co
     if (i == count || text[i] == u'\t') {
       if (i > start) DrawRun(dc, cx, y, text + start, i - start, -1, nullptr, dc->st.bkMode == OPAQUE);
       cx += MeasureText(dc, text + start, i - start);
-      if (i < count) cx = TabStop(cx, nTabs, tabs, origin, LogicalX(dc, fi->aveWidth));
+      if (i < count) {
+        CharWidths(fi);
+        cx = TabStop(cx, nTabs, tabs, origin, LogicalX(dc, fi->aveWidth));
+      }
       start = i + 1;
     }
   }
@@ -1469,7 +1682,10 @@ DWORD GetTabbedTextExtent(HDC hdc, LPCWSTR text, int count, int nTabs, const INT
   for (int i = 0; i <= count; ++i) {
     if (i == count || text[i] == u'\t') {
       cx += MeasureText(dc, text + start, i - start);
-      if (i < count) cx = TabStop(cx, nTabs, tabs, 0, LogicalX(dc, fi->aveWidth));
+      if (i < count) {
+        CharWidths(fi);
+        cx = TabStop(cx, nTabs, tabs, 0, LogicalX(dc, fi->aveWidth));
+      }
       start = i + 1;
     }
   }
@@ -1531,6 +1747,19 @@ void pv::gdi::SetExtraEnumeratedFontsForTests(std::vector<EnumeratedFontForTests
 void pv::gdi::SetFontFamilySharingForTests(bool on) {
   PV_GDI_LOCK;
   Fonts().shareFamilies = on;
+}
+double pv::gdi::CellHeightRatioForTests(LPCWSTR face, int weight) {
+  PV_GDI_LOCK;
+  int n = 0;
+  while (face[n]) ++n;
+  return CellRatio(SharedFamily(ToUtf8(face, n)), weight, false);
+}
+void pv::gdi::SetFaceExtentsReadingForTests(bool on) {
+  PV_GDI_LOCK;
+  FontState& f = Fonts();
+  f.readFaceExtents = on;
+  f.cellRatios.clear();
+  f.faceMetrics.clear();
 }
 int pv::gdi::AllFamilyEnumerationsForTests() {
   PV_GDI_LOCK;
@@ -1693,6 +1922,8 @@ int AddFontResourceEx(LPCWSTR path, DWORD, void*) {
   f.cellRatios.clear();
   f.enumeratedMetrics.clear();
   f.faceMetrics.clear();
+  for (KeptLayout& k : f.keptLayouts) g_object_unref(k.layout);
+  f.keptLayouts.clear();
   f.resolvedFamilies.clear();
   f.sharedFamilies.clear();
   f.installedFamilies.clear();

@@ -628,10 +628,12 @@ TEST(GdiText, EnumerationReportsTheFacesATestAdds) {
 }
 
 // Fonts that name an alias of an installed face ask the text layer for that
-// face, and fonts alike share their metrics: what every name measures and
-// draws is what it did when each font asked for its own name and was
-// measured on its own, Latin, Chinese from the fallback face and symbols
-// alike, at cell and character heights, in every style and rendering.
+// face, fonts alike share their metrics, and a font reads its vertical
+// metrics from its face and works out its character widths when first
+// asked: what every name measures and draws is what it did when each font
+// asked for its own name, Pango measured it on its own and the metrics came
+// first, Latin, Chinese from the fallback face and symbols alike, at cell
+// and character heights, in every style and rendering.
 TEST(GdiText, EveryNameMeasuresAndDrawsAsWhenItAskedForItself) {
   const char16_t* const names[] = {u"Tahoma",          u"Arial",           u"MS Shell Dlg",        u"System",
                                    u"Times New Roman", u"Courier New",     u"liberation sans",     u"Liberation Mono",
@@ -648,23 +650,26 @@ TEST(GdiText, EveryNameMeasuresAndDrawsAsWhenItAskedForItself) {
                                   u"\uFB01\u2030\u00B6 \U0001F600"};
   struct Result {
     TEXTMETRICW tm{};
+    OUTLINETEXTMETRICW otm{};
     std::vector<LONG> widths;
     std::vector<uint32_t> pixels;
   };
-  auto measure = [&](const char16_t* name, const Style& st) {
+  auto measure = [&](const char16_t* name, const Style& st, bool metricsFirst) {
     HFONT font = CreateFont(st.height, 0, 0, 0, st.weight, st.italic, st.underline, st.strike, DEFAULT_CHARSET, 0, 0,
                             st.quality, 0, name);
     Canvas c(220, 30 * static_cast<int>(std::size(texts)));
     HGDIOBJ old = SelectObject(c.dc, font);
     SetBkMode(c.dc, TRANSPARENT);
     Result r;
-    GetTextMetrics(c.dc, &r.tm);
+    if (metricsFirst) GetTextMetrics(c.dc, &r.tm);
     for (std::size_t i = 0; i < std::size(texts); ++i) {
       SIZE size{};
       GetTextExtentPoint32(c.dc, texts[i].data(), static_cast<int>(texts[i].size()), &size);
       r.widths.push_back(size.cx);
       TextOut(c.dc, 2, 30 * static_cast<int>(i), texts[i].data(), static_cast<int>(texts[i].size()));
     }
+    if (!metricsFirst) GetTextMetrics(c.dc, &r.tm);
+    GetOutlineTextMetrics(c.dc, sizeof r.otm, &r.otm);
     r.pixels.assign(c.bits, c.bits + c.w * c.h);
     SelectObject(c.dc, old);
     DeleteObject(font);
@@ -677,10 +682,13 @@ TEST(GdiText, EveryNameMeasuresAndDrawsAsWhenItAskedForItself) {
                    std::to_string(st.weight) + (st.italic ? " italic" : "") + (st.underline ? " underline" : "") +
                    (st.quality == NONANTIALIASED_QUALITY ? " aliased" : ""));
       pv::gdi::SetFontFamilySharingForTests(false);
-      const Result own = measure(name, st);
+      pv::gdi::SetFaceExtentsReadingForTests(false);
+      const Result own = measure(name, st, true);
       pv::gdi::SetFontFamilySharingForTests(true);
-      const Result shared = measure(name, st);
+      pv::gdi::SetFaceExtentsReadingForTests(true);
+      const Result shared = measure(name, st, false);
       EXPECT_EQ(0, std::memcmp(&own.tm, &shared.tm, sizeof own.tm)) << "text metrics";
+      EXPECT_EQ(0, std::memcmp(&own.otm, &shared.otm, sizeof own.otm)) << "outline metrics";
       EXPECT_EQ(own.widths, shared.widths);
       EXPECT_TRUE(own.pixels == shared.pixels) << "drawn pixels";
     }
@@ -716,6 +724,224 @@ TEST(GdiText, AliasesOfAFaceAtOneSizeAreMatchedOnce) {
   for (const char16_t* face : aliases) use(face, -39, FW_BOLD);
   ASSERT_TRUE(FontMatchingDone());
   EXPECT_EQ(g_fontMatches.load() - bold, 1) << "one face, one size, bold";
+}
+
+// The metrics of a font, asked of the DC that holds it: the text metrics
+// and the outline metrics (strikeout and underscore lines, font box).
+struct FontMetrics {
+  TEXTMETRICW tm{};
+  OUTLINETEXTMETRICW otm{};
+  bool operator==(const FontMetrics& o) const {
+    return std::memcmp(&tm, &o.tm, sizeof tm) == 0 && std::memcmp(&otm, &o.otm, sizeof otm) == 0;
+  }
+};
+FontMetrics MetricsOf(HDC dc) {
+  FontMetrics m;
+  GetTextMetrics(dc, &m.tm);
+  GetOutlineTextMetrics(dc, sizeof m.otm, &m.otm);
+  return m;
+}
+std::string Describe(const LOGFONTW& lf) {
+  std::u16string face(lf.lfFaceName);
+  return std::string(face.begin(), face.end()) + " h" + std::to_string(lf.lfHeight) + " w" +
+         std::to_string(lf.lfWeight) + (lf.lfItalic ? " italic" : "") +
+         (lf.lfQuality == NONANTIALIASED_QUALITY ? " aliased" : "");
+}
+
+// For every face of the enumeration, regular and bold, upright and italic,
+// in both renderings, at cell and character heights from one pixel up: the
+// metrics a font reads from its face are those Pango's context metrics give
+// it, whether asked for at once or after the font measured and drew text
+// and the DC held another font in between. Returns the number of fonts
+// compared.
+int CompareFaceMetrics(const std::vector<std::u16string>& faces) {
+  const LONG heights[] = {-1, -11, -13, -16, -35, 13, 23};
+  const int weights[] = {FW_NORMAL, FW_BOLD};
+  int compared = 0;
+  for (const std::u16string& face : faces)
+    for (int weight : weights)
+      for (BYTE italic : {0, 1})
+        for (BYTE quality : {DEFAULT_QUALITY, NONANTIALIASED_QUALITY})
+          for (LONG height : heights) {
+            LOGFONTW lf{};
+            lf.lfHeight = height;
+            lf.lfWeight = weight;
+            lf.lfItalic = italic;
+            lf.lfQuality = quality;
+            lf.lfCharSet = DEFAULT_CHARSET;
+            std::memcpy(lf.lfFaceName, face.c_str(), (std::min<size_t>(face.size(), LF_FACESIZE - 1) + 1) * 2);
+            SCOPED_TRACE(Describe(lf));
+            Canvas c(60, 40);
+            pv::gdi::SetFaceExtentsReadingForTests(false);
+            HFONT asked = CreateFontIndirect(&lf);
+            HGDIOBJ old = SelectObject(c.dc, asked);
+            const FontMetrics pango = MetricsOf(c.dc);
+            SelectObject(c.dc, old);
+            DeleteObject(asked);
+
+            pv::gdi::SetFaceExtentsReadingForTests(true);
+            HFONT read = CreateFontIndirect(&lf);
+            HFONT other = MakeFont(u"Liberation Serif", -17);
+            old = SelectObject(c.dc, read);
+            const FontMetrics atOnce = MetricsOf(c.dc);
+            HFONT late = CreateFontIndirect(&lf);
+            SelectObject(c.dc, late);
+            SIZE size{};
+            GetTextExtentPoint32(c.dc, u"Pravenor", 8, &size);
+            RECT r{0, 0, 60, 40};
+            DrawText(c.dc, u"Quick fox", -1, &r, DT_SINGLELINE);
+            SelectObject(c.dc, other);
+            SelectObject(c.dc, late);
+            const FontMetrics afterDrawing = MetricsOf(c.dc);
+            SelectObject(c.dc, old);
+            DeleteObject(read);
+            DeleteObject(late);
+            DeleteObject(other);
+            EXPECT_TRUE(pango == atOnce) << "asked at once";
+            EXPECT_TRUE(pango == afterDrawing) << "asked after drawing";
+            if (!(pango == atOnce) || !(pango == afterDrawing)) return -1;
+            ++compared;
+          }
+  return compared;
+}
+
+int CollectFaceName(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM p) {
+  reinterpret_cast<std::set<std::u16string>*>(p)->insert(lf->lfFaceName);
+  return 1;
+}
+
+TEST(GdiText, EveryInstalledFaceReadsTheMetricsPangoGivesIt) {
+  std::set<std::u16string> names;
+  LOGFONTW all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesEx(GetScreenDC(), &all, CollectFaceName, reinterpret_cast<LPARAM>(&names), 0);
+  std::vector<std::u16string> faces(names.begin(), names.end());
+  // Names that stand for an installed face, and one that none has.
+  for (const char16_t* alias : {u"Tahoma", u"System", u"monospace", u"No Such Face"}) faces.push_back(alias);
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_GT(CompareFaceMetrics(faces), 0);
+  // The cell height per pixel of em, which sizes fonts of positive heights,
+  // read from the face file as Pango's metrics give it, in every weight.
+  for (const std::u16string& face : faces)
+    for (int weight = FW_THIN; weight <= 900; weight += 100) {
+      SCOPED_TRACE(std::string(face.begin(), face.end()) + " w" + std::to_string(weight));
+      pv::gdi::SetFaceExtentsReadingForTests(false);
+      const double pango = pv::gdi::CellHeightRatioForTests(face.c_str(), weight);
+      pv::gdi::SetFaceExtentsReadingForTests(true);
+      EXPECT_EQ(pv::gdi::CellHeightRatioForTests(face.c_str(), weight), pango);
+    }
+  pv::gdi::SetFaceExtentsReadingForTests(true);
+}
+
+// A label measured in one font and then drawn in another, in the same DC
+// with its font changed or in a DC of its own, draws as the drawing font
+// draws it on its own: fonts of one description share the layout their
+// first measure made, and no other font gets it.
+TEST(GdiText, ALabelMeasuredInOneFontIsDrawnAsTheDrawingFontDrawsIt) {
+  struct Face {
+    const char16_t* name;
+    LONG height;
+    int weight;
+    BYTE underline, quality;
+  };
+  struct Case {
+    Face measured, drawn;
+    bool sameDC;
+  } const cases[] = {
+      {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Arial", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, true},
+      {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, false},
+      {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -14, FW_NORMAL, 0, DEFAULT_QUALITY}, true},
+      {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -13, FW_BOLD, 0, DEFAULT_QUALITY}, false},
+      {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -13, FW_NORMAL, 1, DEFAULT_QUALITY}, true},
+      {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -13, FW_NORMAL, 0, NONANTIALIASED_QUALITY}, true},
+      {{u"Liberation Serif", 16, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Times New Roman", 16, FW_NORMAL, 0, DEFAULT_QUALITY}, false},
+  };
+  const std::u16string labels[] = {u"Completed", u"Fold Other", u"\u4E2D\u6587 Work"};
+  auto font = [](const Face& f) {
+    return CreateFont(f.height, 0, 0, 0, f.weight, 0, f.underline, 0, DEFAULT_CHARSET, 0, 0, f.quality, 0, f.name);
+  };
+  auto draw = [&](HDC dc) {
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+      RECT r{2, 2 + 24 * static_cast<int>(i), 158, 26 + 24 * static_cast<int>(i)};
+      DrawText(dc, labels[i].data(), static_cast<int>(labels[i].size()), &r, DT_SINGLELINE | DT_NOPREFIX);
+    }
+  };
+  for (const Case& k : cases) {
+    const std::u16string m(k.measured.name), d(k.drawn.name);
+    SCOPED_TRACE(std::string(m.begin(), m.end()) + " " + std::to_string(k.measured.height) + " then " +
+                 std::string(d.begin(), d.end()) + " " + std::to_string(k.drawn.height) + " w" +
+                 std::to_string(k.drawn.weight) + (k.sameDC ? " same DC" : ""));
+    pv::gdi::SetFontFamilySharingForTests(false);
+    Canvas own(160, 80);
+    HFONT ownFont = font(k.drawn);
+    HGDIOBJ old = SelectObject(own.dc, ownFont);
+    SetBkMode(own.dc, TRANSPARENT);
+    draw(own.dc);
+    SelectObject(own.dc, old);
+    DeleteObject(ownFont);
+    pv::gdi::SetFontFamilySharingForTests(true);
+
+    Canvas first(160, 80), second(160, 80);
+    HFONT measuredFont = font(k.measured), drawnFont = font(k.drawn);
+    HGDIOBJ oldFirst = SelectObject(first.dc, measuredFont);
+    for (const std::u16string& label : labels) {
+      SIZE size{};
+      GetTextExtentPoint32(first.dc, label.data(), static_cast<int>(label.size()), &size);
+    }
+    HDC dc = k.sameDC ? first.dc : second.dc;
+    HGDIOBJ oldDrawn = SelectObject(dc, drawnFont);
+    SetBkMode(dc, TRANSPARENT);
+    draw(dc);
+    const Canvas& drawn = k.sameDC ? first : second;
+    EXPECT_TRUE(std::equal(own.bits, own.bits + own.w * own.h, drawn.bits)) << "drawn pixels";
+    SelectObject(dc, oldDrawn);
+    SelectObject(first.dc, oldFirst);
+    DeleteObject(measuredFont);
+    DeleteObject(drawnFont);
+  }
+}
+
+// A tab expanded by the first call that a new font makes stops at eight
+// average character widths, as the font's metrics give them when asked
+// afterwards: DrawText, GetTabbedTextExtent and TabbedTextOut alike.
+TEST(GdiText, TabsOfANewFontStopAtEightAverageWidths) {
+  enum class Call { DrawText, TabbedExtent, TabbedOut };
+  struct Case {
+    const char16_t* face;
+    LONG height;
+    Call call;
+  } const cases[] = {{u"Liberation Sans", -13, Call::DrawText},     {u"Tahoma", 15, Call::TabbedExtent},
+                     {u"Courier New", -12, Call::TabbedOut},         {u"WenQuanYi Micro Hei", -14, Call::DrawText},
+                     {u"Liberation Serif", -19, Call::TabbedExtent}, {u"Arial", -11, Call::TabbedOut}};
+  for (const Case& k : cases) {
+    const std::u16string face(k.face);
+    SCOPED_TRACE(std::string(face.begin(), face.end()) + " " + std::to_string(k.height) + " call " +
+                 std::to_string(static_cast<int>(k.call)));
+    pv::gdi::SetFaceExtentsReadingForTests(true);  // nothing kept from other fonts
+    Canvas c(300, 30);
+    FontScope fs(c.dc, k.face, k.height);
+    int width = 0;
+    switch (k.call) {
+      case Call::DrawText: {
+        RECT rc{0, 0, 300, 30};
+        DrawText(c.dc, u"a\tb", -1, &rc, DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX | DT_CALCRECT);
+        width = rc.right;
+        break;
+      }
+      case Call::TabbedExtent:
+        width = LOWORD(GetTabbedTextExtent(c.dc, u"a\tb", 3, 0, nullptr));
+        break;
+      case Call::TabbedOut:
+        width = LOWORD(TabbedTextOut(c.dc, 0, 0, u"a\tb", 3, 0, nullptr, 0));
+        break;
+    }
+    TEXTMETRICW tm{};
+    GetTextMetrics(c.dc, &tm);
+    SIZE b{};
+    GetTextExtentPoint32(c.dc, u"b", 1, &b);
+    ASSERT_GT(tm.tmAveCharWidth, 1);
+    EXPECT_EQ(width, 8 * tm.tmAveCharWidth + b.cx);
+  }
 }
 
 // A face added while the program runs: the name that asked for it before
@@ -770,6 +996,8 @@ int AddedFaceCheck() {
   if (tm.tmAveCharWidth != found.tm.tmAveCharWidth || tm.tmMaxCharWidth != found.tm.tmMaxCharWidth ||
       tm.tmHeight != found.tm.tmHeight || tm.tmAscent != found.tm.tmAscent)
     return 5;
+  // The added face's metrics, read from it, are those Pango gives it.
+  if (CompareFaceMetrics({u"DejaVu Sans"}) <= 0) return 7;
   return 0;
 }
 
