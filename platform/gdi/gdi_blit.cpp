@@ -291,6 +291,85 @@ BOOL MaskBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, HBI
 
 static inline uint32_t Mul255(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
 
+namespace {
+
+// The four channels of a pixel in four 16-bit lanes, so that one multiply
+// scales them all: a product of two bytes fits a lane, and so does the sum
+// of two scaled channels.
+constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+inline uint64_t Spread(uint32_t p) {
+  uint64_t x = p;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+  return (x | (x << 8)) & kLanes;
+}
+inline uint32_t Pack(uint64_t x) {
+  x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+  return static_cast<uint32_t>(x | (x >> 16));
+}
+// Mul255 on every lane: (v + (v >> 8)) >> 8 with v = c·k + 128 equals
+// (c·k + 127) / 255 for every c, k up to 255.
+inline uint64_t MulLanes(uint64_t x, uint32_t k) {
+  x = x * k + 0x0080008000800080ull;
+  return ((x + ((x >> 8) & kLanes)) >> 8) & kLanes;
+}
+// Lanes above 255 (at most 510) become 255.
+inline uint64_t Saturate(uint64_t x) { return (x | (((x >> 8) & 0x0001000100010001ull) * 0xFF)) & kLanes; }
+
+// A premultiplied source pixel over the destination at constant alpha k:
+// d = s·k + d·(1 − sa·k) on every channel.
+inline uint32_t OverPremultiplied(uint32_t s, uint32_t d, uint32_t k) {
+  uint32_t sa = Mul255(s >> 24, k);
+  return Pack(Saturate(MulLanes(Spread(s), k) + MulLanes(Spread(d), 255 - sa)));
+}
+// The same at k = 255, where s·k is s.
+inline uint32_t OverPremultipliedOpaque(uint32_t s, uint32_t d) {
+  return Pack(Saturate(Spread(s) + MulLanes(Spread(d), 255 - (s >> 24))));
+}
+// Constant alpha only: d = s·k + d·(1 − k), the source taken as opaque.
+inline uint32_t OverConstant(uint32_t s, uint32_t d, uint32_t k) {
+  return Pack(Saturate(MulLanes(Spread(s | 0xFF000000u), k) + MulLanes(Spread(d), 255 - k)));
+}
+
+// Blends `op(source, destination)` over the clipped area, sampling the source
+// as SrcPos does; the source row is found once per row and the source column
+// from a table made once per blit (or by offset when nothing is stretched).
+// Pixels are read and written in the plain loop's order, so a picture blended
+// onto its own bitmap reads what the rows before it wrote.
+template <class Op>
+void BlendArea(Bitmap* db, Bitmap* sb, const BlitGeom& g, const RectSet& area, Op op) {
+  const int dw = g.d.right - g.d.left, dh = g.d.bottom - g.d.top;
+  const int sw = g.s.right - g.s.left, sh = g.s.bottom - g.s.top;
+  const RECT box = area.Box();
+  const bool byOffset = dw == sw && !g.flipX;
+  std::vector<int> cols;
+  if (!byOffset) {
+    cols.resize(static_cast<size_t>(box.right - box.left));
+    for (int xx = box.left; xx < box.right; ++xx) {
+      int sx, sy;
+      SrcPos(g, xx, g.d.top, &sx, &sy);
+      cols[static_cast<size_t>(xx - box.left)] = sx;
+    }
+  }
+  const int dx = g.s.left - g.d.left;
+  for (const RECT& r : area.rects)
+    for (int yy = r.top; yy < r.bottom; ++yy) {
+      int iy = yy - g.d.top;
+      if (g.flipY) iy = dh - 1 - iy;
+      const int sy = g.s.top + (dh == sh ? iy : static_cast<int>((static_cast<long long>(2 * iy + 1) * sh) / (2 * dh)));
+      const uint32_t* srow = sb->Row(sy);
+      uint32_t* row = db->Row(yy);
+      if (byOffset) {
+        const uint32_t* from = srow + dx;
+        for (int xx = r.left; xx < r.right; ++xx) row[xx] = op(from[xx], row[xx]);
+      } else {
+        const int* col = cols.data() - box.left;
+        for (int xx = r.left; xx < r.right; ++xx) row[xx] = op(srow[col[xx]], row[xx]);
+      }
+    }
+}
+
+}  // namespace
+
 BOOL AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs, BLENDFUNCTION bf) {
   PV_GDI_LOCK;
   DC* dst = GetDC_(hdst);
@@ -336,43 +415,23 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
   }
   RectSet area = RectSet::Combine(RectSet::FromRect(g.d.left, g.d.top, g.d.right, g.d.bottom), dst->Clip(), RGN_AND);
   db->Flush();
-  std::vector<uint32_t> snapshot;
-  for (const RECT& r : area.rects)
-    for (int yy = r.top; yy < r.bottom; ++yy) {
-      uint32_t* row = db->Row(yy);
-      for (int xx = r.left; xx < r.right; ++xx) {
-        int sx, sy;
-        SrcPos(g, xx, yy, &sx, &sy);
-        uint32_t s = sb->Row(sy)[sx], d = row[xx];
-        uint32_t out = 0;
-        if (perPixel && sca == 255) {
-          // Most pixels of a picture are opaque or empty: the formula below
-          // gives the source or the destination as they are.
-          if (s == 0) continue;
-          if ((s >> 24) == 255) {
-            row[xx] = s;
-            continue;
-          }
-        }
-        if (perPixel) {
-          // Premultiplied source: d = s·k + d·(1 − sa·k), k = constant alpha.
-          uint32_t sa = Mul255(s >> 24, sca);
-          for (int c = 0; c < 32; c += 8) {
-            uint32_t sc = Mul255((s >> c) & 0xFF, sca), dc = (d >> c) & 0xFF;
-            uint32_t v = sc + Mul255(dc, 255 - sa);
-            out |= std::min<uint32_t>(v, 255) << c;
-          }
-        } else {
-          // Constant alpha only: d = s·k + d·(1 − k) on every channel.
-          s |= 0xFF000000u;
-          for (int c = 0; c < 32; c += 8) {
-            uint32_t v = Mul255((s >> c) & 0xFF, sca) + Mul255((d >> c) & 0xFF, 255 - sca);
-            out |= std::min<uint32_t>(v, 255) << c;
-          }
-        }
-        row[xx] = out;
-      }
+  // A constant alpha of 0 leaves every pixel as it was.
+  if (!area.Empty() && sca != 0) {
+    if (perPixel && sca == 255) {
+      // Most pixels of a picture are opaque or empty: the formula gives the
+      // source or the destination as they are.
+      BlendArea(db, sb, g, area, [](uint32_t s, uint32_t d) {
+        if ((s >> 24) == 255) return s;
+        return s == 0 ? d : OverPremultipliedOpaque(s, d);
+      });
+    } else if (perPixel) {
+      BlendArea(db, sb, g, area, [sca](uint32_t s, uint32_t d) { return s == 0 ? d : OverPremultiplied(s, d, sca); });
+    } else if (sca == 255) {
+      BlendArea(db, sb, g, area, [](uint32_t s, uint32_t) { return s | 0xFF000000u; });
+    } else {
+      BlendArea(db, sb, g, area, [sca](uint32_t s, uint32_t d) { return OverConstant(s, d, sca); });
     }
+  }
   db->Dirty();
   db->PixelsToRaw();
   return TRUE;
