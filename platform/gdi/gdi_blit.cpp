@@ -509,10 +509,13 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG
   if (!dc || !v || !mesh) return FALSE;
   Bitmap* b = dc->Target();
   const RectSet& clip = dc->Clip();
+  // A clip of one rectangle (the usual case) is tested without walking a list.
+  const bool oneRect = clip.rects.size() == 1;
+  const RECT only = oneRect ? clip.rects[0] : RECT{};
   auto put = [&](int x, int y, uint32_t p) {
-    if (b) {
-      if (x >= 0 && y >= 0 && x < b->w && y < b->h && clip.Contains(x, y)) b->Row(y)[x] = p;
-    }
+    if (b && x >= 0 && y >= 0 && x < b->w && y < b->h &&
+        (oneRect ? x >= only.left && x < only.right && y >= only.top && y < only.bottom : clip.Contains(x, y)))
+      b->Row(y)[x] = p;
   };
   if (b) b->Flush();
   if (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V) {
@@ -544,14 +547,30 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG
         dc->ReleaseCairo(cr);
         continue;
       }
-      for (int k = 0; k < n; ++k) {
+      // The colour of step k (a column or a row counted from t's start).
+      auto colourAt = [&](int k) {
         long long idx = reversed ? n - 1 - k : k;
-        uint32_t p = 0xFF000000u | (Lerp16(a.Red, c.Red, idx, n) << 16) | (Lerp16(a.Green, c.Green, idx, n) << 8) |
-                     Lerp16(a.Blue, c.Blue, idx, n);
-        if (horizontal)
-          for (int y = t.top; y < t.bottom; ++y) put(t.left + k, y, p);
-        else
-          for (int x = t.left; x < t.right; ++x) put(x, t.top + k, p);
+        return 0xFF000000u | (Lerp16(a.Red, c.Red, idx, n) << 16) | (Lerp16(a.Green, c.Green, idx, n) << 8) |
+               Lerp16(a.Blue, c.Blue, idx, n);
+      };
+      // Only the pixels inside the clip (which lies inside the bitmap) are
+      // painted: the clip is met once per rectangle, each colour made once.
+      RectSet area = RectSet::Combine(RectSet::FromRect(t.left, t.top, t.right, t.bottom), clip, RGN_AND);
+      if (area.Empty()) continue;
+      const RECT box = area.Box();
+      if (horizontal) {
+        std::vector<uint32_t> colours(static_cast<size_t>(box.right - box.left));
+        for (int x = box.left; x < box.right; ++x) colours[static_cast<size_t>(x - box.left)] = colourAt(x - t.left);
+        for (const RECT& r : area.rects)
+          for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(b->Row(y) + r.left, &colours[static_cast<size_t>(r.left - box.left)],
+                        static_cast<size_t>(r.right - r.left) * 4);
+      } else {
+        for (const RECT& r : area.rects)
+          for (int y = r.top; y < r.bottom; ++y) {
+            uint32_t* row = b->Row(y);
+            std::fill(row + r.left, row + r.right, colourAt(y - t.top));
+          }
       }
     }
   } else if (mode == GRADIENT_FILL_TRIANGLE) {

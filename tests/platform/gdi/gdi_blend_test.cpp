@@ -269,4 +269,82 @@ TEST(GdiBlendLoops, AlphaBlendWithinOneBitmapReadsAsItWrites) {
   }
 }
 
+// A gradient's colour at step i of n, as 8-bit channel: ends exact, steps
+// rounded to the nearest.
+uint32_t LerpRef(int a, int b, long long i, long long n) {
+  if (n <= 1) return static_cast<uint32_t>(a) >> 8;
+  long long v = a + (static_cast<long long>(b - a) * i + (n - 1) / 2 * (b >= a ? 1 : -1)) / (n - 1);
+  return static_cast<uint32_t>(std::clamp<long long>(v, 0, 0xFFFF)) >> 8;
+}
+
+TEST(GdiBlendLoops, GradientRectanglesPaintOnlyInsideTheBitmapAndClip) {
+  constexpr int kW = 40, kH = 30;
+  struct Case {
+    const char* name;
+    std::vector<TRIVERTEX> v;
+    std::vector<GRADIENT_RECT> rects;
+    ClipKind clip;
+  };
+  const TRIVERTEX red{2, 3, 0xFF00, 0x1000, 0x0000, 0}, blue{37, 26, 0x0000, 0x8000, 0xFFFF, 0};
+  const TRIVERTEX wideL{-300, -5, 0x0000, 0xFFFF, 0x1234, 0}, wideR{500, 40, 0xFFFF, 0x0000, 0xFEDC, 0};
+  const Case cases[] = {
+      {"inside", {red, blue}, {{0, 1}}, ClipKind::None},
+      {"reversed", {blue, red}, {{0, 1}}, ClipKind::None},
+      {"one clip rectangle", {red, blue}, {{0, 1}}, ClipKind::OneRect},
+      {"several clip rectangles", {red, blue}, {{0, 1}}, ClipKind::Several},
+      {"beyond every edge", {wideL, wideR}, {{0, 1}}, ClipKind::None},
+      {"beyond every edge, clipped", {wideR, wideL}, {{0, 1}}, ClipKind::Several},
+      {"two rectangles, the second over the first", {red, blue, wideL, {20, 12, 0x4000, 0x4000, 0x4000, 0}},
+       {{0, 1}, {2, 3}}, ClipKind::OneRect},
+  };
+  for (ULONG mode : {GRADIENT_FILL_RECT_H, GRADIENT_FILL_RECT_V})
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << k.name << (mode == GRADIENT_FILL_RECT_H ? " across" : " down"));
+      Canvas c(kW, kH);
+      FillNoise(c, SrcKind::Opaque, 0x33u);
+      std::vector<uint32_t> want(c.bits, c.bits + kW * kH);
+      std::vector<RECT> clip;
+      SelectClip(c.dc, k.clip, &clip);
+      ASSERT_TRUE(GradientFill(c.dc, k.v.data(), static_cast<ULONG>(k.v.size()), k.rects.data(),
+                               static_cast<ULONG>(k.rects.size()), mode));
+      for (const GRADIENT_RECT& gr : k.rects) {
+        const TRIVERTEX &a = k.v[gr.UpperLeft], &e = k.v[gr.LowerRight];
+        const bool across = mode == GRADIENT_FILL_RECT_H;
+        const int l = std::min(a.x, e.x), t = std::min(a.y, e.y), r = std::max(a.x, e.x), b = std::max(a.y, e.y);
+        const bool reversed = across ? e.x < a.x : e.y < a.y;
+        const int n = across ? r - l : b - t;
+        for (int y = std::max(0, t); y < std::min(kH, b); ++y)
+          for (int x = std::max(0, l); x < std::min(kW, r); ++x) {
+            if (!InClip(clip, x, y)) continue;
+            long long k2 = across ? x - l : y - t;
+            long long i = reversed ? n - 1 - k2 : k2;
+            want[y * kW + x] = 0xFF000000u | (LerpRef(a.Red, e.Red, i, n) << 16) |
+                               (LerpRef(a.Green, e.Green, i, n) << 8) | LerpRef(a.Blue, e.Blue, i, n);
+          }
+      }
+      EXPECT_EQ(FirstDifference(want, c), "");
+    }
+}
+
+// A triangle under a clip of one rectangle and of several: the same pixels
+// as the clip's own membership test gives.
+TEST(GdiBlendLoops, GradientTriangleKeepsToTheClip) {
+  constexpr int kW = 40, kH = 30;
+  TRIVERTEX v[3] = {{-4, 1, 0xFF00, 0, 0, 0}, {39, 6, 0, 0xFF00, 0, 0}, {12, 33, 0, 0, 0xFF00, 0}};
+  GRADIENT_TRIANGLE tri{0, 1, 2};
+  Canvas whole(kW, kH);
+  ASSERT_TRUE(GradientFill(whole.dc, v, 3, &tri, 1, GRADIENT_FILL_TRIANGLE));
+  for (ClipKind kind : {ClipKind::OneRect, ClipKind::Several}) {
+    Canvas c(kW, kH);
+    std::vector<RECT> clip;
+    SelectClip(c.dc, kind, &clip);
+    ASSERT_TRUE(GradientFill(c.dc, v, 3, &tri, 1, GRADIENT_FILL_TRIANGLE));
+    std::vector<uint32_t> want(kW * kH);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) want[y * kW + x] = InClip(clip, x, y) ? whole.Raw(x, y) : 0xFFFFFFFFu;
+    EXPECT_EQ(FirstDifference(want, c), "");
+  }
+  EXPECT_NE(whole.Raw(20, 10), 0xFFFFFFFFu) << "the triangle paints";
+}
+
 }  // namespace
