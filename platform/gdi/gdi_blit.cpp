@@ -569,7 +569,7 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG
         for (const RECT& r : area.rects)
           for (int y = r.top; y < r.bottom; ++y) {
             uint32_t* row = b->Row(y);
-            std::fill(row + r.left, row + r.right, colourAt(y - t.top));
+            FillPixels(row + r.left, static_cast<size_t>(r.right - r.left), colourAt(y - t.top));
           }
       }
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -320,6 +321,21 @@ inline COLORREF PixelToColor(uint32_t p) {
   }
   return RGB(r, g, b);
 }
+// Sets n pixels to v. Eight pixels per step (std::fill of 32-bit values is
+// one store per pixel at -O2); a value of four equal bytes, as white is,
+// goes to memset, which the C library tunes for long rows.
+inline void FillPixels(uint32_t* p, size_t n, uint32_t v) {
+  if (n >= 64 && v == (v & 0xFF) * 0x01010101u) {
+    std::memset(p, static_cast<int>(v & 0xFF), n * 4);
+    return;
+  }
+  typedef uint32_t Pixels8 __attribute__((vector_size(32)));
+  const Pixels8 eight = {v, v, v, v, v, v, v, v};
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) std::memcpy(p + i, &eight, sizeof eight);
+  for (; i < n; ++i) p[i] = v;
+}
+
 // Applies a binary raster operation (R2_*) to 24-bit colours; result opaque.
 uint32_t Rop2(int rop2, uint32_t pen, uint32_t dst);
 // Applies a ternary raster operation (the high byte of the low word of a ROP code).

@@ -149,6 +149,26 @@ static Spans CombineSpans(const Spans& a, const Spans& b, int mode) {
   return out;
 }
 
+// A rectangle and a set: each band of the set cropped to the rectangle.
+// Bands that the cropping leaves alike and touching become one, so the
+// result keeps the canonical form.
+static RectSet CropToRect(const RECT& q, const RectSet& set) {
+  RectSet out;
+  size_t last = SIZE_MAX;
+  Spans spans;
+  const std::vector<RECT>& rs = set.rects;
+  for (size_t i = 0; i < rs.size();) {
+    const int top = rs[i].top, bottom = rs[i].bottom;
+    spans.clear();
+    for (; i < rs.size() && rs[i].top == top; ++i) {
+      const int l = std::max(rs[i].left, q.left), r = std::min(rs[i].right, q.right);
+      if (l < r) spans.push_back({l, r});
+    }
+    AddBand(out.rects, std::max(top, q.top), std::min(bottom, q.bottom), spans, last);
+  }
+  return out;
+}
+
 RectSet RectSet::Combine(const RectSet& a, const RectSet& b, int mode) {
   if (mode == RGN_COPY) return a;
   if (mode == RGN_AND && (a.Empty() || b.Empty())) return RectSet();
@@ -162,6 +182,9 @@ RectSet RectSet::Combine(const RectSet& a, const RectSet& b, int mode) {
                     std::max(std::max(r.left, s.left), std::min(r.right, s.right)),
                     std::max(std::max(r.top, s.top), std::min(r.bottom, s.bottom)));
   }
+  // A fill or a blit under a clip of several rectangles.
+  if (mode == RGN_AND && a.rects.size() == 1) return CropToRect(a.rects[0], b);
+  if (mode == RGN_AND && b.rects.size() == 1) return CropToRect(b.rects[0], a);
   std::vector<int> ys;
   for (const RECT& r : a.rects) {
     ys.push_back(r.top);

@@ -347,4 +347,31 @@ TEST(GdiBlendLoops, GradientTriangleKeepsToTheClip) {
   EXPECT_NE(whole.Raw(20, 10), 0xFFFFFFFFu) << "the triangle paints";
 }
 
+// Solid fills of every width up to and past the long-row case, at every
+// start within a step, in a colour of four equal bytes (white) and others,
+// under no clip and under a clip of several rectangles.
+TEST(GdiBlendLoops, SolidFillsCoverExactlyTheirPixels) {
+  constexpr int kW = 90, kH = 30;
+  for (COLORREF colour : {RGB(255, 255, 255), RGB(0x12, 0x34, 0x56), RGB(0, 0, 0)})
+    for (ClipKind kind : {ClipKind::None, ClipKind::Several}) {
+      SCOPED_TRACE(testing::Message() << std::hex << colour << (kind == ClipKind::None ? "" : " clipped"));
+      Canvas c(kW, kH);
+      FillNoise(c, SrcKind::Opaque, 0x21u);
+      std::vector<uint32_t> want(c.bits, c.bits + kW * kH);
+      std::vector<RECT> clip;
+      SelectClip(c.dc, kind, &clip);
+      HBRUSH brush = CreateSolidBrush(colour);
+      const uint32_t pixel = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+      for (int width = 0; width <= 80; ++width) {
+        const int x = width % 9, y = width % kH;
+        RECT r{x, y, x + width, y + 1};
+        FillRect(c.dc, &r, brush);
+        for (int xx = x; xx < std::min(kW, x + width); ++xx)
+          if (InClip(clip, xx, y)) want[y * kW + xx] = pixel;
+      }
+      DeleteObject(brush);
+      EXPECT_EQ(FirstDifference(want, c), "");
+    }
+}
+
 }  // namespace
