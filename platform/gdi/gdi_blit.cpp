@@ -330,24 +330,62 @@ inline uint32_t OverConstant(uint32_t s, uint32_t d, uint32_t k) {
   return Pack(Saturate(MulLanes(Spread(s | 0xFF000000u), k) + MulLanes(Spread(d), 255 - k)));
 }
 
-// Blends `op(source, destination)` over the clipped area, sampling the source
-// as SrcPos does; the source row is found once per row and the source column
-// from a table made once per blit (or by offset when nothing is stretched).
-// Pixels are read and written in the plain loop's order, so a picture blended
-// onto its own bitmap reads what the rows before it wrote.
-template <class Op>
-void BlendArea(Bitmap* db, Bitmap* sb, const BlitGeom& g, const RectSet& area, Op op) {
+// What a blend does to the destination under one source pixel.
+enum class Effect : uint8_t {
+  Keep,   // leaves it as it is
+  Fill,   // replaces it by a value of the source pixel alone
+  Blend,  // mixes the two
+};
+
+// The four ways of blending; Of(s) must agree with Blend(s, d) for every d.
+struct PremultipliedOpaque {  // per-pixel alpha, constant alpha 255
+  static Effect Of(uint32_t s) { return (s >> 24) == 255 ? Effect::Fill : s == 0 ? Effect::Keep : Effect::Blend; }
+  // Most pixels of a picture are opaque or empty: the formula gives the
+  // source or the destination as they are.
+  static uint32_t Blend(uint32_t s, uint32_t d) {
+    if ((s >> 24) == 255) return s;
+    return s == 0 ? d : OverPremultipliedOpaque(s, d);
+  }
+};
+struct Premultiplied {  // per-pixel alpha and a constant alpha
+  uint32_t k;
+  static Effect Of(uint32_t s) { return s == 0 ? Effect::Keep : Effect::Blend; }
+  uint32_t Blend(uint32_t s, uint32_t d) const { return s == 0 ? d : OverPremultiplied(s, d, k); }
+};
+struct OpaqueCopy {  // no per-pixel alpha, constant alpha 255
+  static Effect Of(uint32_t) { return Effect::Fill; }
+  static uint32_t Blend(uint32_t s, uint32_t) { return s | 0xFF000000u; }
+};
+struct Constant {  // no per-pixel alpha, a constant alpha
+  uint32_t k;
+  static Effect Of(uint32_t) { return Effect::Blend; }
+  uint32_t Blend(uint32_t s, uint32_t d) const { return OverConstant(s, d, k); }
+};
+
+// Destination columns [x0, x1) that sample source column sx.
+struct ColumnRun {
+  int x0, x1, sx;
+};
+
+// Blends over the clipped area, sampling the source as SrcPos does: the
+// source row once per row; the source column by offset when nothing is
+// stretched across, else from runs of columns made once per blit, each run
+// filled or left at once when its source pixel allows. Every pixel reads the
+// source when its turn comes in the plain loop's order, so a picture blended
+// onto its own bitmap reads what was written before it.
+template <class Mode>
+void BlendArea(Bitmap* db, Bitmap* sb, const BlitGeom& g, const RectSet& area, const Mode& m) {
   const int dw = g.d.right - g.d.left, dh = g.d.bottom - g.d.top;
   const int sw = g.s.right - g.s.left, sh = g.s.bottom - g.s.top;
-  const RECT box = area.Box();
   const bool byOffset = dw == sw && !g.flipX;
-  std::vector<int> cols;
+  std::vector<ColumnRun> runs;
   if (!byOffset) {
-    cols.resize(static_cast<size_t>(box.right - box.left));
+    const RECT box = area.Box();
     for (int xx = box.left; xx < box.right; ++xx) {
       int sx, sy;
       SrcPos(g, xx, g.d.top, &sx, &sy);
-      cols[static_cast<size_t>(xx - box.left)] = sx;
+      if (!runs.empty() && runs.back().sx == sx) ++runs.back().x1;
+      else runs.push_back(ColumnRun{xx, xx + 1, sx});
     }
   }
   const int dx = g.s.left - g.d.left;
@@ -360,10 +398,24 @@ void BlendArea(Bitmap* db, Bitmap* sb, const BlitGeom& g, const RectSet& area, O
       uint32_t* row = db->Row(yy);
       if (byOffset) {
         const uint32_t* from = srow + dx;
-        for (int xx = r.left; xx < r.right; ++xx) row[xx] = op(from[xx], row[xx]);
-      } else {
-        const int* col = cols.data() - box.left;
-        for (int xx = r.left; xx < r.right; ++xx) row[xx] = op(srow[col[xx]], row[xx]);
+        for (int xx = r.left; xx < r.right; ++xx) row[xx] = m.Blend(from[xx], row[xx]);
+        continue;
+      }
+      auto run = std::upper_bound(runs.begin(), runs.end(), r.left,
+                                  [](int x, const ColumnRun& c) { return x < c.x1; });
+      for (; run != runs.end() && run->x0 < r.right; ++run) {
+        const int x0 = std::max(run->x0, static_cast<int>(r.left)), x1 = std::min(run->x1, static_cast<int>(r.right));
+        const uint32_t s = srow[run->sx];
+        switch (Mode::Of(s)) {
+          case Effect::Keep:
+            break;
+          case Effect::Fill:
+            FillPixels(row + x0, static_cast<size_t>(x1 - x0), m.Blend(s, 0));
+            break;
+          case Effect::Blend:
+            for (int xx = x0; xx < x1; ++xx) row[xx] = m.Blend(srow[run->sx], row[xx]);
+            break;
+        }
       }
     }
 }
@@ -417,20 +469,10 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
   db->Flush();
   // A constant alpha of 0 leaves every pixel as it was.
   if (!area.Empty() && sca != 0) {
-    if (perPixel && sca == 255) {
-      // Most pixels of a picture are opaque or empty: the formula gives the
-      // source or the destination as they are.
-      BlendArea(db, sb, g, area, [](uint32_t s, uint32_t d) {
-        if ((s >> 24) == 255) return s;
-        return s == 0 ? d : OverPremultipliedOpaque(s, d);
-      });
-    } else if (perPixel) {
-      BlendArea(db, sb, g, area, [sca](uint32_t s, uint32_t d) { return s == 0 ? d : OverPremultiplied(s, d, sca); });
-    } else if (sca == 255) {
-      BlendArea(db, sb, g, area, [](uint32_t s, uint32_t) { return s | 0xFF000000u; });
-    } else {
-      BlendArea(db, sb, g, area, [sca](uint32_t s, uint32_t d) { return OverConstant(s, d, sca); });
-    }
+    if (perPixel && sca == 255) BlendArea(db, sb, g, area, PremultipliedOpaque{});
+    else if (perPixel) BlendArea(db, sb, g, area, Premultiplied{sca});
+    else if (sca == 255) BlendArea(db, sb, g, area, OpaqueCopy{});
+    else BlendArea(db, sb, g, area, Constant{sca});
   }
   db->Dirty();
   db->PixelsToRaw();

@@ -59,6 +59,9 @@ uint32_t SrcPixel(SrcKind kind, int x, int y, uint32_t seed) {
     case 3:
       return premul(kAlphas[(r >> 24) & 7], rgb);
     default:
+      // Now and then a pixel of no alpha and almost no colour: the smallest
+      // source that still changes the destination.
+      if (((r >> 8) & 3) == 0) return r & 3;
       return (kAlphas[(r >> 24) & 7] << 24) | rgb;
   }
 }
@@ -246,6 +249,10 @@ TEST(GdiBlendLoops, AlphaBlendWithinOneBitmapReadsAsItWrites) {
       {"down right 1:1", 3, 2, 20, 15, 0, 0, 20, 15, 255, ClipKind::None},
       {"up left 1:1", 0, 0, 20, 15, 4, 3, 20, 15, 200, ClipKind::OneRect},
       {"stretch overlapping", 2, 1, 30, 25, 0, 0, 12, 10, 255, ClipKind::None},
+      // Each row reads its own pixels: a source pixel may be blended over
+      // before the next destination pixel that samples it.
+      {"stretch across its own rows", 0, 0, 37, 20, 0, 0, 11, 20, 255, ClipKind::None},
+      {"stretch across its own rows, constant", 0, 0, 37, 20, 0, 0, 11, 20, 170, ClipKind::OneRect},
   };
   constexpr int kW = 40, kH = 30;
   for (const Case& k : cases) {
