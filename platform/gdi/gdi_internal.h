@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -321,12 +322,14 @@ inline COLORREF PixelToColor(uint32_t p) {
   }
   return RGB(r, g, b);
 }
-// Sets n pixels to v. Eight pixels per step (std::fill of 32-bit values is
-// one store per pixel at -O2); a value of four equal bytes, as white is,
-// goes to memset, which the C library tunes for long rows.
+// Sets n pixels to v. std::fill of 32-bit values is one store per pixel at
+// -O2: long rows go to the C library's wide-character fill (wchar_t is 32
+// bits here), which it tunes for the machine, short ones take eight pixels
+// per step.
+static_assert(sizeof(wchar_t) == sizeof(uint32_t));
 inline void FillPixels(uint32_t* p, size_t n, uint32_t v) {
-  if (n >= 64 && v == (v & 0xFF) * 0x01010101u) {
-    std::memset(p, static_cast<int>(v & 0xFF), n * 4);
+  if (n >= 32) {
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), n);
     return;
   }
   typedef uint32_t Pixels8 __attribute__((vector_size(32)));
