@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -98,6 +99,81 @@ void BM_FillRect(benchmark::State& state) {
   cairo_surface_destroy(s);
 }
 BENCHMARK(BM_FillRect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(9));
+
+// A premultiplied picture as the look's images are: a band of partly
+// transparent pixels at each edge, fully transparent rows, opaque inside.
+struct Picture {
+  int w, h;
+  std::vector<uint32_t> px;
+  HBITMAP bmp = nullptr;
+  HDC dc = nullptr;
+  cairo_surface_t* surface = nullptr;
+  Picture(int width, int height) : w(width), h(height), px(static_cast<size_t>(width) * height) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int edge = std::min({x, y, w - 1 - x, h - 1 - y});
+        const uint32_t a = y % 9 == 4 ? 0 : edge >= 3 ? 255 : 60 + 60 * edge;
+        const uint32_t r = (x * 255 / w) * a / 255, g = (y * 255 / h) * a / 255, b = 128 * a / 255;
+        px[y * w + x] = (a << 24) | (r << 16) | (g << 8) | b;
+      }
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits;
+    bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::copy(px.begin(), px.end(), static_cast<uint32_t*>(bits));
+    dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, bmp);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_flush(surface);
+    for (int y = 0; y < h; ++y)
+      std::copy(px.begin() + y * w, px.begin() + (y + 1) * w,
+                reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
+                                            y * cairo_image_surface_get_stride(surface)));
+    cairo_surface_mark_dirty(surface);
+  }
+  ~Picture() {
+    DeleteDC(dc);
+    DeleteObject(bmp);
+    cairo_surface_destroy(surface);
+  }
+};
+
+// What a ribbon's first paint asks of AlphaBlend: 200 pictures of 16x70
+// stretched across 780x77 and 2,000 icons of 16x16 drawn 1:1, all with
+// per-pixel alpha; cairo paints the same pictures at the same places, scaled
+// with nearest sampling.
+void BM_AlphaBlend(benchmark::State& state) {
+  Target t;
+  Picture band(16, 70), icon(16, 16);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+  const BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  auto rawPaint = [](cairo_t* cr, const Picture& p, int x, int y, int w, int h) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, static_cast<double>(w) / p.w, static_cast<double>(h) / p.h);
+    cairo_set_source_surface(cr, p.surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, 0, 0, p.w, p.h);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  };
+  RunPairs(
+      state, "x_cairo",
+      [&] {
+        for (int i = 0; i < 200; ++i) AlphaBlend(t.dc, 10, (i * 13) % (kH - 77), 780, 77, band.dc, 0, 0, 16, 70, bf);
+        for (int i = 0; i < 2000; ++i)
+          AlphaBlend(t.dc, (i * 37) % (kW - 16), (i * 91) % (kH - 16), 16, 16, icon.dc, 0, 0, 16, 16, bf);
+      },
+      [&] {
+        cairo_t* cr = cairo_create(s);
+        for (int i = 0; i < 200; ++i) rawPaint(cr, band, 10, (i * 13) % (kH - 77), 780, 77);
+        for (int i = 0; i < 2000; ++i) rawPaint(cr, icon, (i * 37) % (kW - 16), (i * 91) % (kH - 16), 16, 16);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+      });
+  cairo_surface_destroy(s);
+}
+BENCHMARK(BM_AlphaBlend)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(9));
 
 // 10^4 single-line DrawText calls against Pango layouts shown directly,
 // both in the same face at the same pixel size.

@@ -291,6 +291,137 @@ BOOL MaskBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, HBI
 
 static inline uint32_t Mul255(uint32_t a, uint32_t b) { return (a * b + 127) / 255; }
 
+namespace {
+
+// The four channels of a pixel in four 16-bit lanes, so that one multiply
+// scales them all: a product of two bytes fits a lane, and so does the sum
+// of two scaled channels.
+constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+inline uint64_t Spread(uint32_t p) {
+  uint64_t x = p;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+  return (x | (x << 8)) & kLanes;
+}
+inline uint32_t Pack(uint64_t x) {
+  x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+  return static_cast<uint32_t>(x | (x >> 16));
+}
+// Mul255 on every lane: (v + (v >> 8)) >> 8 with v = c·k + 128 equals
+// (c·k + 127) / 255 for every c, k up to 255.
+inline uint64_t MulLanes(uint64_t x, uint32_t k) {
+  x = x * k + 0x0080008000800080ull;
+  return ((x + ((x >> 8) & kLanes)) >> 8) & kLanes;
+}
+// Lanes above 255 (at most 510) become 255.
+inline uint64_t Saturate(uint64_t x) { return (x | (((x >> 8) & 0x0001000100010001ull) * 0xFF)) & kLanes; }
+
+// A premultiplied source pixel over the destination at constant alpha k:
+// d = s·k + d·(1 − sa·k) on every channel.
+inline uint32_t OverPremultiplied(uint32_t s, uint32_t d, uint32_t k) {
+  uint32_t sa = Mul255(s >> 24, k);
+  return Pack(Saturate(MulLanes(Spread(s), k) + MulLanes(Spread(d), 255 - sa)));
+}
+// The same at k = 255, where s·k is s.
+inline uint32_t OverPremultipliedOpaque(uint32_t s, uint32_t d) {
+  return Pack(Saturate(Spread(s) + MulLanes(Spread(d), 255 - (s >> 24))));
+}
+// Constant alpha only: d = s·k + d·(1 − k), the source taken as opaque.
+inline uint32_t OverConstant(uint32_t s, uint32_t d, uint32_t k) {
+  return Pack(Saturate(MulLanes(Spread(s | 0xFF000000u), k) + MulLanes(Spread(d), 255 - k)));
+}
+
+// What a blend does to the destination under one source pixel.
+enum class Effect : uint8_t {
+  Keep,   // leaves it as it is
+  Fill,   // replaces it by a value of the source pixel alone
+  Blend,  // mixes the two
+};
+
+// The four ways of blending; Of(s) must agree with Blend(s, d) for every d.
+struct PremultipliedOpaque {  // per-pixel alpha, constant alpha 255
+  static Effect Of(uint32_t s) { return (s >> 24) == 255 ? Effect::Fill : s == 0 ? Effect::Keep : Effect::Blend; }
+  // Most pixels of a picture are opaque or empty: the formula gives the
+  // source or the destination as they are.
+  static uint32_t Blend(uint32_t s, uint32_t d) {
+    if ((s >> 24) == 255) return s;
+    return s == 0 ? d : OverPremultipliedOpaque(s, d);
+  }
+};
+struct Premultiplied {  // per-pixel alpha and a constant alpha
+  uint32_t k;
+  static Effect Of(uint32_t s) { return s == 0 ? Effect::Keep : Effect::Blend; }
+  uint32_t Blend(uint32_t s, uint32_t d) const { return s == 0 ? d : OverPremultiplied(s, d, k); }
+};
+struct OpaqueCopy {  // no per-pixel alpha, constant alpha 255
+  static Effect Of(uint32_t) { return Effect::Fill; }
+  static uint32_t Blend(uint32_t s, uint32_t) { return s | 0xFF000000u; }
+};
+struct Constant {  // no per-pixel alpha, a constant alpha
+  uint32_t k;
+  static Effect Of(uint32_t) { return Effect::Blend; }
+  uint32_t Blend(uint32_t s, uint32_t d) const { return OverConstant(s, d, k); }
+};
+
+// Destination columns [x0, x1) that sample source column sx.
+struct ColumnRun {
+  int x0, x1, sx;
+};
+
+// Blends over the clipped area, sampling the source as SrcPos does: the
+// source row once per row; the source column by offset when nothing is
+// stretched across, else from runs of columns made once per blit, each run
+// filled or left at once when its source pixel allows. Every pixel reads the
+// source when its turn comes in the plain loop's order, so a picture blended
+// onto its own bitmap reads what was written before it.
+template <class Mode>
+void BlendArea(Bitmap* db, Bitmap* sb, const BlitGeom& g, const RectSet& area, const Mode& m) {
+  const int dw = g.d.right - g.d.left, dh = g.d.bottom - g.d.top;
+  const int sw = g.s.right - g.s.left, sh = g.s.bottom - g.s.top;
+  const bool byOffset = dw == sw && !g.flipX;
+  std::vector<ColumnRun> runs;
+  if (!byOffset) {
+    const RECT box = area.Box();
+    for (int xx = box.left; xx < box.right; ++xx) {
+      int sx, sy;
+      SrcPos(g, xx, g.d.top, &sx, &sy);
+      if (!runs.empty() && runs.back().sx == sx) ++runs.back().x1;
+      else runs.push_back(ColumnRun{xx, xx + 1, sx});
+    }
+  }
+  const int dx = g.s.left - g.d.left;
+  for (const RECT& r : area.rects)
+    for (int yy = r.top; yy < r.bottom; ++yy) {
+      int iy = yy - g.d.top;
+      if (g.flipY) iy = dh - 1 - iy;
+      const int sy = g.s.top + (dh == sh ? iy : static_cast<int>((static_cast<long long>(2 * iy + 1) * sh) / (2 * dh)));
+      const uint32_t* srow = sb->Row(sy);
+      uint32_t* row = db->Row(yy);
+      if (byOffset) {
+        const uint32_t* from = srow + dx;
+        for (int xx = r.left; xx < r.right; ++xx) row[xx] = m.Blend(from[xx], row[xx]);
+        continue;
+      }
+      auto run = std::upper_bound(runs.begin(), runs.end(), r.left,
+                                  [](int x, const ColumnRun& c) { return x < c.x1; });
+      for (; run != runs.end() && run->x0 < r.right; ++run) {
+        const int x0 = std::max(run->x0, static_cast<int>(r.left)), x1 = std::min(run->x1, static_cast<int>(r.right));
+        const uint32_t s = srow[run->sx];
+        switch (Mode::Of(s)) {
+          case Effect::Keep:
+            break;
+          case Effect::Fill:
+            FillPixels(row + x0, static_cast<size_t>(x1 - x0), m.Blend(s, 0));
+            break;
+          case Effect::Blend:
+            for (int xx = x0; xx < x1; ++xx) row[xx] = m.Blend(srow[run->sx], row[xx]);
+            break;
+        }
+      }
+    }
+}
+
+}  // namespace
+
 BOOL AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs, BLENDFUNCTION bf) {
   PV_GDI_LOCK;
   DC* dst = GetDC_(hdst);
@@ -336,43 +467,13 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
   }
   RectSet area = RectSet::Combine(RectSet::FromRect(g.d.left, g.d.top, g.d.right, g.d.bottom), dst->Clip(), RGN_AND);
   db->Flush();
-  std::vector<uint32_t> snapshot;
-  for (const RECT& r : area.rects)
-    for (int yy = r.top; yy < r.bottom; ++yy) {
-      uint32_t* row = db->Row(yy);
-      for (int xx = r.left; xx < r.right; ++xx) {
-        int sx, sy;
-        SrcPos(g, xx, yy, &sx, &sy);
-        uint32_t s = sb->Row(sy)[sx], d = row[xx];
-        uint32_t out = 0;
-        if (perPixel && sca == 255) {
-          // Most pixels of a picture are opaque or empty: the formula below
-          // gives the source or the destination as they are.
-          if (s == 0) continue;
-          if ((s >> 24) == 255) {
-            row[xx] = s;
-            continue;
-          }
-        }
-        if (perPixel) {
-          // Premultiplied source: d = s·k + d·(1 − sa·k), k = constant alpha.
-          uint32_t sa = Mul255(s >> 24, sca);
-          for (int c = 0; c < 32; c += 8) {
-            uint32_t sc = Mul255((s >> c) & 0xFF, sca), dc = (d >> c) & 0xFF;
-            uint32_t v = sc + Mul255(dc, 255 - sa);
-            out |= std::min<uint32_t>(v, 255) << c;
-          }
-        } else {
-          // Constant alpha only: d = s·k + d·(1 − k) on every channel.
-          s |= 0xFF000000u;
-          for (int c = 0; c < 32; c += 8) {
-            uint32_t v = Mul255((s >> c) & 0xFF, sca) + Mul255((d >> c) & 0xFF, 255 - sca);
-            out |= std::min<uint32_t>(v, 255) << c;
-          }
-        }
-        row[xx] = out;
-      }
-    }
+  // A constant alpha of 0 leaves every pixel as it was.
+  if (!area.Empty() && sca != 0) {
+    if (perPixel && sca == 255) BlendArea(db, sb, g, area, PremultipliedOpaque{});
+    else if (perPixel) BlendArea(db, sb, g, area, Premultiplied{sca});
+    else if (sca == 255) BlendArea(db, sb, g, area, OpaqueCopy{});
+    else BlendArea(db, sb, g, area, Constant{sca});
+  }
   db->Dirty();
   db->PixelsToRaw();
   return TRUE;
@@ -450,10 +551,13 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG
   if (!dc || !v || !mesh) return FALSE;
   Bitmap* b = dc->Target();
   const RectSet& clip = dc->Clip();
+  // A clip of one rectangle (the usual case) is tested without walking a list.
+  const bool oneRect = clip.rects.size() == 1;
+  const RECT only = oneRect ? clip.rects[0] : RECT{};
   auto put = [&](int x, int y, uint32_t p) {
-    if (b) {
-      if (x >= 0 && y >= 0 && x < b->w && y < b->h && clip.Contains(x, y)) b->Row(y)[x] = p;
-    }
+    if (b && x >= 0 && y >= 0 && x < b->w && y < b->h &&
+        (oneRect ? x >= only.left && x < only.right && y >= only.top && y < only.bottom : clip.Contains(x, y)))
+      b->Row(y)[x] = p;
   };
   if (b) b->Flush();
   if (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V) {
@@ -485,14 +589,30 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG
         dc->ReleaseCairo(cr);
         continue;
       }
-      for (int k = 0; k < n; ++k) {
+      // The colour of step k (a column or a row counted from t's start).
+      auto colourAt = [&](int k) {
         long long idx = reversed ? n - 1 - k : k;
-        uint32_t p = 0xFF000000u | (Lerp16(a.Red, c.Red, idx, n) << 16) | (Lerp16(a.Green, c.Green, idx, n) << 8) |
-                     Lerp16(a.Blue, c.Blue, idx, n);
-        if (horizontal)
-          for (int y = t.top; y < t.bottom; ++y) put(t.left + k, y, p);
-        else
-          for (int x = t.left; x < t.right; ++x) put(x, t.top + k, p);
+        return 0xFF000000u | (Lerp16(a.Red, c.Red, idx, n) << 16) | (Lerp16(a.Green, c.Green, idx, n) << 8) |
+               Lerp16(a.Blue, c.Blue, idx, n);
+      };
+      // Only the pixels inside the clip (which lies inside the bitmap) are
+      // painted: the clip is met once per rectangle, each colour made once.
+      RectSet area = RectSet::Combine(RectSet::FromRect(t.left, t.top, t.right, t.bottom), clip, RGN_AND);
+      if (area.Empty()) continue;
+      const RECT box = area.Box();
+      if (horizontal) {
+        std::vector<uint32_t> colours(static_cast<size_t>(box.right - box.left));
+        for (int x = box.left; x < box.right; ++x) colours[static_cast<size_t>(x - box.left)] = colourAt(x - t.left);
+        for (const RECT& r : area.rects)
+          for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(b->Row(y) + r.left, &colours[static_cast<size_t>(r.left - box.left)],
+                        static_cast<size_t>(r.right - r.left) * 4);
+      } else {
+        for (const RECT& r : area.rects)
+          for (int y = r.top; y < r.bottom; ++y) {
+            uint32_t* row = b->Row(y);
+            FillPixels(row + r.left, static_cast<size_t>(r.right - r.left), colourAt(y - t.top));
+          }
       }
     }
   } else if (mode == GRADIENT_FILL_TRIANGLE) {

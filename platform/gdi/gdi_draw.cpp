@@ -40,7 +40,7 @@ static void PaintRects(DC* dc, const RectSet& rl, const BrushSampler* brush, uin
       uint32_t* row = b->Row(y);
       if (plainCopy && (!brush || brush->IsSolid())) {
         uint32_t c = brush ? brush->solid : pix;
-        std::fill(row + r.left, row + r.right, c);
+        FillPixels(row + r.left, static_cast<size_t>(r.right - r.left), c);
         continue;
       }
       for (int x = r.left; x < r.right; ++x) {

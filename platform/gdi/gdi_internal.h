@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -320,6 +322,23 @@ inline COLORREF PixelToColor(uint32_t p) {
   }
   return RGB(r, g, b);
 }
+// Sets n pixels to v. std::fill of 32-bit values is one store per pixel at
+// -O2: long rows go to the C library's wide-character fill (wchar_t is 32
+// bits here), which it tunes for the machine, short ones take eight pixels
+// per step.
+static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+inline void FillPixels(uint32_t* p, size_t n, uint32_t v) {
+  if (n >= 32) {
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), n);
+    return;
+  }
+  typedef uint32_t Pixels8 __attribute__((vector_size(32)));
+  const Pixels8 eight = {v, v, v, v, v, v, v, v};
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) std::memcpy(p + i, &eight, sizeof eight);
+  for (; i < n; ++i) p[i] = v;
+}
+
 // Applies a binary raster operation (R2_*) to 24-bit colours; result opaque.
 uint32_t Rop2(int rop2, uint32_t pen, uint32_t dst);
 // Applies a ternary raster operation (the high byte of the low word of a ROP code).

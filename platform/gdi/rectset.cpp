@@ -149,6 +149,51 @@ static Spans CombineSpans(const Spans& a, const Spans& b, int mode) {
   return out;
 }
 
+// A rectangle and a set: each band of the set cropped to the rectangle.
+// Bands that the cropping leaves alike and touching become one, so the
+// result keeps the canonical form.
+static RectSet CropToRect(const RECT& q, const RectSet& set) {
+  RectSet out;
+  size_t last = SIZE_MAX;
+  Spans spans;
+  const std::vector<RECT>& rs = set.rects;
+  for (size_t i = 0; i < rs.size();) {
+    const int top = rs[i].top, bottom = rs[i].bottom;
+    spans.clear();
+    for (; i < rs.size() && rs[i].top == top; ++i) {
+      const int l = std::max(rs[i].left, q.left), r = std::min(rs[i].right, q.right);
+      if (l < r) spans.push_back({l, r});
+    }
+    AddBand(out.rects, std::max(top, q.top), std::min(bottom, q.bottom), spans, last);
+  }
+  return out;
+}
+
+// A set less one rectangle: bands beside the rectangle's rows stay as they
+// are, the rows it crosses lose its columns. Alike touching bands merge.
+static RectSet CutOutRect(const RectSet& set, const RECT& q) {
+  RectSet out;
+  size_t last = SIZE_MAX;
+  Spans spans, cut;
+  const std::vector<RECT>& rs = set.rects;
+  for (size_t i = 0; i < rs.size();) {
+    const int top = rs[i].top, bottom = rs[i].bottom;
+    spans.clear();
+    cut.clear();
+    for (; i < rs.size() && rs[i].top == top; ++i) {
+      const RECT& r = rs[i];
+      spans.push_back({r.left, r.right});
+      if (r.left < q.left) cut.push_back({r.left, std::min(r.right, q.left)});
+      if (r.right > q.right) cut.push_back({std::max(r.left, q.right), r.right});
+    }
+    const int midTop = std::clamp(q.top, top, bottom), midBottom = std::clamp(q.bottom, midTop, bottom);
+    AddBand(out.rects, top, midTop, spans, last);
+    AddBand(out.rects, midTop, midBottom, cut, last);
+    AddBand(out.rects, midBottom, bottom, spans, last);
+  }
+  return out;
+}
+
 RectSet RectSet::Combine(const RectSet& a, const RectSet& b, int mode) {
   if (mode == RGN_COPY) return a;
   if (mode == RGN_AND && (a.Empty() || b.Empty())) return RectSet();
@@ -162,6 +207,11 @@ RectSet RectSet::Combine(const RectSet& a, const RectSet& b, int mode) {
                     std::max(std::max(r.left, s.left), std::min(r.right, s.right)),
                     std::max(std::max(r.top, s.top), std::min(r.bottom, s.bottom)));
   }
+  // A fill or a blit under a clip of several rectangles.
+  if (mode == RGN_AND && a.rects.size() == 1) return CropToRect(a.rects[0], b);
+  if (mode == RGN_AND && b.rects.size() == 1) return CropToRect(b.rects[0], a);
+  // A window's area less a sibling or child above it.
+  if (mode == RGN_DIFF && b.rects.size() == 1) return CutOutRect(a, b.rects[0]);
   std::vector<int> ys;
   for (const RECT& r : a.rects) {
     ys.push_back(r.top);

@@ -118,6 +118,41 @@ TEST(RectSet, CombinedSetsHaveExactlyTheCombinedPixelsInCanonicalForm) {
   }
 }
 
+TEST(RectSet, ASetCutByOneRectangleKeepsItsPixelsAndForm) {
+  // Sets of many bands cut by rectangles of every placement: intersected,
+  // the rectangle on either side, and the rectangle taken out.
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> coord(0, kGrid);
+  for (int round = 0; round < 400; ++round) {
+    RectSet set;
+    for (int i = 0; i < 6; ++i)
+      set = RectSet::Combine(set, RectSet::FromRect(coord(rng), coord(rng), coord(rng), coord(rng)),
+                             (rng() % 3) ? RGN_OR : RGN_XOR);
+    RectSet cut = RectSet::FromRect(coord(rng), coord(rng), coord(rng), coord(rng));
+    if (cut.Empty()) continue;
+    Mask ms = MaskOf(set), mc = MaskOf(cut), want(kGrid * kGrid);
+    for (size_t i = 0; i < want.size(); ++i) want[i] = ms[i] && mc[i];
+    for (bool cutFirst : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << (cutFirst ? " rectangle first" : " set first"));
+      RectSet c = cutFirst ? RectSet::Combine(cut, set, RGN_AND) : RectSet::Combine(set, cut, RGN_AND);
+      ASSERT_EQ(MaskOf(c), want);
+      ASSERT_TRUE(Canonical(c));
+    }
+    // The set less the rectangle.
+    for (size_t i = 0; i < want.size(); ++i) want[i] = ms[i] && !mc[i];
+    SCOPED_TRACE(testing::Message() << "round " << round << " less the rectangle");
+    RectSet d = RectSet::Combine(set, cut, RGN_DIFF);
+    ASSERT_EQ(MaskOf(d), want);
+    ASSERT_TRUE(Canonical(d));
+  }
+  // A notch outside the cut: the bands above and below it come out alike
+  // and become one.
+  const RectSet notched = Rects({{0, 0, 8, 2}, {0, 2, 6, 4}, {0, 4, 8, 6}});
+  EXPECT_TRUE(Same(List(RectSet::Combine(notched, RectSet::FromRect(1, 1, 5, 5), RGN_AND)), {{1, 1, 5, 5}}));
+  // Cutting the notch's columns out of every row leaves one band.
+  EXPECT_TRUE(Same(List(RectSet::Combine(notched, RectSet::FromRect(6, 0, 8, 6), RGN_DIFF)), {{0, 0, 6, 6}}));
+}
+
 TEST(RectSet, TheSameSetBuiltInAnyOrderHasTheSameRectangles) {
   // An L shape and a plain rectangle, each put together from pieces in
   // different orders and ways.
