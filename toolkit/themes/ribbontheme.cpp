@@ -1,6 +1,7 @@
 #include "toolkit/themes/ribbontheme.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -59,11 +60,17 @@ constexpr const char16_t* kGroupClientImage = u"RIBBONGROUPCLIENT";
 constexpr double kGreyedTextContrast = 3.0;
 
 double Luminance(COLORREF clr) {
-  auto channel = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(GetRValue(clr)) + 0.7152 * channel(GetGValue(clr)) + 0.0722 * channel(GetBValue(clr));
+  // Each channel's linear light, worked out once: the search for a readable
+  // grey asks for thousands of contrasts.
+  static const std::array<double, 256> kLinear = [] {
+    std::array<double, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+      const double s = v / 255.0;
+      table[static_cast<size_t>(v)] = s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    }
+    return table;
+  }();
+  return 0.2126 * kLinear[GetRValue(clr)] + 0.7152 * kLinear[GetGValue(clr)] + 0.0722 * kLinear[GetBValue(clr)];
 }
 
 double Contrast(COLORREF a, COLORREF b) {
