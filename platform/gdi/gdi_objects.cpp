@@ -58,17 +58,6 @@ cairo_surface_t* Bitmap::Surface() {
   return surface;
 }
 
-// One pixel value over n pixels: a short run is written pixel by pixel and
-// then copied on block by block from that run (held in the first-level
-// cache); the library's copy stores whole vector registers, several pixels
-// to an instruction.
-static void FillPixels(uint32_t* p, size_t n, uint32_t value) {
-  constexpr size_t kRun = 1024;
-  const size_t run = std::min(n, kRun);
-  std::fill(p, p + run, value);
-  for (size_t done = run; done < n; done += kRun) std::memcpy(p + done, p, std::min(kRun, n - done) * sizeof *p);
-}
-
 void PixelBuffer::assign(size_t n, uint32_t fill) {
   std::free(m_data);
   m_data = nullptr;
