@@ -489,14 +489,26 @@ void CTKRibbonPaintManager::CRibbonColorSet::RefreshMetrics() { CTKTabColorSetOf
 
 // ---- groups ----
 
+// Where a group's pictures go: its client part above its caption.
+struct CTKRibbonPaintManager::GroupParts {
+  CRect rc, rcClient, rcCaption;
+  int nState = 0;
+  CRect rcMargins{5, 5, 5, 5};
+};
+
+CTKRibbonPaintManager::GroupParts CTKRibbonPaintManager::PartsOf(CTKRibbonGroup* pGroup) const {
+  GroupParts parts;
+  parts.rc = pGroup->GetRect();
+  parts.rcClient = parts.rc;
+  parts.rcClient.bottom -= m_nGroupCaptionHeight;
+  parts.rcCaption = CRect(parts.rc.left, parts.rcClient.bottom, parts.rc.right, parts.rc.bottom);
+  parts.nState = pGroup->IsHighlighted() ? 1 : 0;
+  return parts;
+}
+
 void CTKRibbonPaintManager::DrawGroup(CDC* pDC, CTKRibbonGroup* pGroup) {
   if (pGroup->IsReduced()) return;
-  const CRect rc = pGroup->GetRect();
-  CRect rcClient = rc;
-  rcClient.bottom -= m_nGroupCaptionHeight;
-  const CRect rcCaption(rc.left, rcClient.bottom, rc.right, rc.bottom);
-  const int nState = pGroup->IsHighlighted() ? 1 : 0;
-  const CRect rcMargins(5, 5, 5, 5);
+  const auto [rc, rcClient, rcCaption, nState, rcMargins] = PartsOf(pGroup);
   CTKRibbonTab* pTab = pGroup->GetParentTab();
   if (pTab && pTab->GetContextColor() > 0) {
     const CString strClient = ContextImage(pTab, u"GROUPCLIENT");
@@ -532,12 +544,7 @@ CRect CTKRibbonPaintManager::GetGroupOpaqueRect(CTKRibbonGroup* pGroup) {
   if (pGroup->IsReduced()) return CRect();
   CTKRibbonTab* pTab = pGroup->GetParentTab();
   if (pTab && pTab->GetContextColor() > 0) return CRect();
-  const CRect rc = pGroup->GetRect();
-  CRect rcClient = rc;
-  rcClient.bottom -= m_nGroupCaptionHeight;
-  const CRect rcCaption(rc.left, rcClient.bottom, rc.right, rc.bottom);
-  const int nState = pGroup->IsHighlighted() ? 1 : 0;
-  const CRect rcMargins(5, 5, 5, 5);
+  const auto [rc, rcClient, rcCaption, nState, rcMargins] = PartsOf(pGroup);
   if (HasImage(u"RIBBONGROUPCAPTION")) {
     const BOOL bOpaque = DrawsOpaque(u"RIBBONGROUPCLIENT", rcClient, nState, 2, rcMargins) &&
                          DrawsOpaque(u"RIBBONGROUPCAPTION", rcCaption, nState, 2, rcMargins);

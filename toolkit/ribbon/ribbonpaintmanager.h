@@ -145,6 +145,8 @@ class CTKRibbonPaintManager : public CCmdTarget {
   static CSize GetImageSize(const CString& strImage);
 
  protected:
+  struct GroupParts;
+  GroupParts PartsOf(CTKRibbonGroup* pGroup) const;
   // How a tab shows: the minimised and pop-up rules applied.
   struct TabLook {
     BOOL bSelected = FALSE;

@@ -105,24 +105,17 @@ class LookPaint : public frametest::ProgramFrameWithStyles {
       for (int x = 0; x < rc.Width(); x += 5) pixels.push_back(pv::test::WindowPixelNc(Hwnd(), x, y));
     return pixels;
   }
-  // Every third pixel of the ribbon, as last painted.
-  std::vector<COLORREF> WholeRibbon() {
+  // Every `step`-th pixel of a window's client area, as last painted.
+  static std::vector<COLORREF> ClientPixels(HWND hwnd, int step) {
     CRect rc;
-    ::GetClientRect(RibbonHwnd(), &rc);
+    ::GetClientRect(hwnd, &rc);
     std::vector<COLORREF> pixels;
-    for (int y = 0; y < rc.Height(); y += 3)
-      for (int x = 0; x < rc.Width(); x += 3) pixels.push_back(pv::test::WindowPixel(RibbonHwnd(), x, y));
+    for (int y = 0; y < rc.Height(); y += step)
+      for (int x = 0; x < rc.Width(); x += step) pixels.push_back(pv::test::WindowPixel(hwnd, x, y));
     return pixels;
   }
-  // Every second pixel of the status bar, as last painted.
-  std::vector<COLORREF> WholeStatusBar() {
-    CRect rc;
-    ::GetClientRect(StatusHwnd(), &rc);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < rc.Height(); y += 2)
-      for (int x = 0; x < rc.Width(); x += 2) pixels.push_back(pv::test::WindowPixel(StatusHwnd(), x, y));
-    return pixels;
-  }
+  std::vector<COLORREF> WholeRibbon() { return ClientPixels(RibbonHwnd(), 3); }
+  std::vector<COLORREF> WholeStatusBar() { return ClientPixels(StatusHwnd(), 2); }
   Placement Placed() {
     auto rectIn = [&](HWND hwnd) {
       CRect rc;
