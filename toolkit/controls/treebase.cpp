@@ -198,17 +198,10 @@ std::ptrdiff_t CTKTreeBase::ItemSlot(HTREEITEM hItem) const {
   return hItem ? pv::controls::TreeItemSlot(TreeHwnd(), hItem) : -1;
 }
 
-std::uint32_t& CTKTreeBase::SlotStyleRefs::At(std::size_t slot) {
-  const std::size_t page = slot / kPageSlots;
-  if (page >= m_pages.size()) m_pages.resize(page + 1);
-  if (!m_pages[page]) m_pages[page] = std::make_unique<std::uint32_t[]>(kPageSlots);  // zeroed: no style
-  return m_pages[page][slot % kPageSlots];
-}
-
 const CTKTreeItemStyle* CTKTreeBase::FindStyle(HTREEITEM hItem) const {
   const std::ptrdiff_t slot = ItemSlot(hItem);
-  if (slot < 0) return nullptr;
-  const std::uint32_t ref = m_styleOfSlot.Get(static_cast<std::size_t>(slot));
+  if (slot < 0 || static_cast<std::size_t>(slot) >= m_styleOfSlot.size()) return nullptr;
+  const std::uint32_t ref = m_styleOfSlot[static_cast<std::size_t>(slot)];
   return ref ? &m_styles[ref - 1].style : nullptr;
 }
 
@@ -244,7 +237,9 @@ template <typename Change>
 void CTKTreeBase::ChangeStyle(HTREEITEM hItem, Change change) {
   const std::ptrdiff_t slot = ItemSlot(hItem);
   if (slot < 0) return;  // no item of this tree
-  std::uint32_t& ref = m_styleOfSlot.At(static_cast<std::size_t>(slot));
+  const auto at = static_cast<std::size_t>(slot);
+  if (at >= m_styleOfSlot.size()) m_styleOfSlot.resize(std::max(at + 1, m_styleOfSlot.size() * 3 / 2), 0);
+  std::uint32_t& ref = m_styleOfSlot[at];
   CTKTreeItemStyle style = ref ? m_styles[ref - 1].style : CTKTreeItemStyle{};
   change(style);
   const std::uint32_t now = InternStyle(style);
@@ -350,10 +345,9 @@ void CTKTreeBase::ForgetItem(HTREEITEM hItem) {
   if (!m_bForgettingAll) {
     // The slot goes to a later item: it must not inherit this one's style.
     const std::ptrdiff_t slot = ItemSlot(hItem);
-    if (slot >= 0 && m_styleOfSlot.Get(static_cast<std::size_t>(slot))) {
-      std::uint32_t& ref = m_styleOfSlot.At(static_cast<std::size_t>(slot));
-      ReleaseStyle(ref);
-      ref = 0;
+    if (slot >= 0 && static_cast<std::size_t>(slot) < m_styleOfSlot.size()) {
+      ReleaseStyle(m_styleOfSlot[static_cast<std::size_t>(slot)]);
+      m_styleOfSlot[static_cast<std::size_t>(slot)] = 0;
     }
   }
   // Handles may be reused for later items: keep none of a deleted one.
@@ -363,7 +357,7 @@ void CTKTreeBase::ForgetItem(HTREEITEM hItem) {
 }
 
 void CTKTreeBase::ForgetAllItems() {
-  m_styleOfSlot.Clear();
+  m_styleOfSlot = {};
   m_styles = {};
   m_freeStyles = {};
   m_styleIndex.clear();

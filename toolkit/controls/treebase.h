@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_set>
@@ -193,27 +192,11 @@ class CTKTreeBase {
   // refers to its style by a number kept at the item's slot in the tree, 4
   // bytes an item (a tree may colour every one of 10^5 items with a few
   // colours).
-  // The numbers by slot, in pages made as slots are first styled: growing
-  // never copies, so a tree coloured item by item touches only the memory
-  // it keeps (one growing array would touch about three times that).
-  class SlotStyleRefs {
-   public:
-    std::uint32_t Get(std::size_t slot) const {
-      const std::size_t page = slot / kPageSlots;
-      return page < m_pages.size() && m_pages[page] ? m_pages[page][slot % kPageSlots] : 0;
-    }
-    std::uint32_t& At(std::size_t slot);  // makes the slot's page
-    void Clear() { std::vector<std::unique_ptr<std::uint32_t[]>>().swap(m_pages); }
-
-   private:
-    static constexpr std::size_t kPageSlots = 4096;
-    std::vector<std::unique_ptr<std::uint32_t[]>> m_pages;
-  };
   struct StyleUse {
     CTKTreeItemStyle style;
     std::uint32_t uses = 0;
   };
-  SlotStyleRefs m_styleOfSlot;  // 0: none, else 1 + index into m_styles
+  std::vector<std::uint32_t> m_styleOfSlot;  // 0: none, else 1 + index into m_styles
   std::vector<StyleUse> m_styles;
   std::vector<std::uint32_t> m_freeStyles;                                    // indexes into m_styles no item uses
   std::map<std::tuple<COLORREF, COLORREF, int>, std::uint32_t> m_styleIndex;  // index by value
