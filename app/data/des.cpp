@@ -267,9 +267,18 @@ std::string ToAnsi(const CString& text, UINT codePage) {
 
 CString FromAnsi(const std::string& bytes, UINT codePage) {
   if (bytes.empty()) return CString();
-  int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::u16string units(static_cast<std::size_t>(n > 0 ? n : 0), u'\0');
-  if (n > 0) MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), units.data(), n);
+  // One pass into room for a unit a byte, which holds every name; a code
+  // page that makes more is sized first. (The room is never empty: an empty
+  // room would only ask for the size.)
+  std::u16string units(bytes.size(), u'\0');
+  int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), units.data(),
+                              static_cast<int>(units.size()));
+  if (n <= 0) {
+    n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    units.assign(static_cast<std::size_t>(n > 0 ? n : 0), u'\0');
+    if (n > 0) MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), units.data(), n);
+  }
+  units.resize(static_cast<std::size_t>(n > 0 ? n : 0));
   return CString(std::move(units));
 }
 
