@@ -164,32 +164,38 @@ constexpr bool ExpansionIsRegular() {
 }
 static_assert(ExpansionIsRegular(), "the word form relies on the standard expansion");
 
-// A round key as its eight six-bit groups, first bit of a group as bit 0.
-using RoundKeyWords = std::array<std::array<std::uint8_t, 8>, 16>;
+// A round key as its eight six-bit groups (first bit of a group as bit 0)
+// in two words laid out as the round reads the half: the even groups at
+// bytes 0-3 of the first word, the odd groups at bytes 0-3 of the second.
+using RoundKeyWords = std::array<std::array<std::uint32_t, 2>, 16>;
 
 RoundKeyWords PackKeys(const RoundKeys& keys) {
   RoundKeyWords packed{};
   for (int r = 0; r < 16; ++r)
     for (int s = 0; s < 8; ++s) {
-      std::uint8_t g = 0;
-      for (int k = 0; k < 6; ++k) g |= static_cast<std::uint8_t>(keys[r][6 * s + k] << k);
-      packed[r][s] = g;
+      std::uint32_t g = 0;
+      for (int k = 0; k < 6; ++k) g |= static_cast<std::uint32_t>(keys[r][6 * s + k]) << k;
+      packed[r][s % 2] |= g << (8 * (s / 2));
     }
   return packed;
 }
 
-std::uint32_t RotateRight(std::uint32_t x, int n) { return n == 0 ? x : (x >> n) | (x << (32 - n)); }
+constexpr std::uint32_t RotateRight(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-// The cipher function f(R, K): expansion and key mix per group, then the
-// combined S-box and P tables.
-std::uint32_t RoundFunction(std::uint32_t r, const std::array<std::uint8_t, 8>& key) {
-  std::uint32_t out = 0;
-  for (int s = 0; s < 8; ++s) out |= kSP[s][(RotateRight(r, (4 * s + 31) % 32) & 0x3F) ^ key[s]];
-  return out;
+// The cipher function f(R, K): expansion and key mix, then the combined
+// S-box and P tables. Group s takes bits 4s-1 .. 4s+4 of the half, so
+// turning the half right by 31 puts the even groups at bits 0, 8, 16 and
+// 24, and turning it by 3 the odd ones: two turns instead of eight.
+std::uint32_t RoundFunction(std::uint32_t r, const std::array<std::uint32_t, 2>& key) {
+  const std::uint32_t even = RotateRight(r, 31) ^ key[0];
+  const std::uint32_t odd = RotateRight(r, 3) ^ key[1];
+  return kSP[0][even & 0x3F] | kSP[2][(even >> 8) & 0x3F] | kSP[4][(even >> 16) & 0x3F] | kSP[6][(even >> 24) & 0x3F] |
+         kSP[1][odd & 0x3F] | kSP[3][(odd >> 8) & 0x3F] | kSP[5][(odd >> 16) & 0x3F] | kSP[7][(odd >> 24) & 0x3F];
 }
 
-std::uint64_t CipherBlock(std::uint64_t in, const RoundKeyWords& schedule, bool decipher) {
-  const std::uint64_t lr = ApplyPermutation(kIPWords, in);
+// The sixteen rounds on a block already through the initial permutation;
+// the result still wants the final one.
+std::uint64_t Rounds(std::uint64_t lr, const RoundKeyWords& schedule, bool decipher) {
   std::uint32_t l = static_cast<std::uint32_t>(lr);
   std::uint32_t r = static_cast<std::uint32_t>(lr >> 32);
   if (!decipher) {
@@ -206,7 +212,7 @@ std::uint64_t CipherBlock(std::uint64_t in, const RoundKeyWords& schedule, bool 
     }
   }
   // No exchange of the halves before the final permutation.
-  return ApplyPermutation(kIPInverseWords, l | (std::uint64_t{r} << 32));
+  return l | (std::uint64_t{r} << 32);
 }
 
 struct KeyPair {
@@ -214,8 +220,14 @@ struct KeyPair {
 };
 
 // E(K1, D(K2, E(K1, x))) to encipher; D(K1, E(K2, D(K1, x))) to decipher.
+// Between two passes the final permutation of one and the initial one of
+// the next undo each other, so each block goes through them once.
 std::uint64_t TripleCipher(std::uint64_t in, const KeyPair& keys, bool decipher) {
-  return CipherBlock(CipherBlock(CipherBlock(in, keys.k1, decipher), keys.k2, !decipher), keys.k1, decipher);
+  std::uint64_t lr = ApplyPermutation(kIPWords, in);
+  lr = Rounds(lr, keys.k1, decipher);
+  lr = Rounds(lr, keys.k2, !decipher);
+  lr = Rounds(lr, keys.k1, decipher);
+  return ApplyPermutation(kIPInverseWords, lr);
 }
 
 std::uint64_t LoadBlock(const std::uint8_t* bytes) {
@@ -255,9 +267,18 @@ std::string ToAnsi(const CString& text, UINT codePage) {
 
 CString FromAnsi(const std::string& bytes, UINT codePage) {
   if (bytes.empty()) return CString();
-  int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::u16string units(static_cast<std::size_t>(n > 0 ? n : 0), u'\0');
-  if (n > 0) MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), units.data(), n);
+  // One pass into room for a unit a byte, which holds every name; a code
+  // page that makes more is sized first. (The room is never empty: an empty
+  // room would only ask for the size.)
+  std::u16string units(bytes.size(), u'\0');
+  int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), units.data(),
+                              static_cast<int>(units.size()));
+  if (n <= 0) {
+    n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    units.assign(static_cast<std::size_t>(n > 0 ? n : 0), u'\0');
+    if (n > 0) MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), units.data(), n);
+  }
+  units.resize(static_cast<std::size_t>(n > 0 ? n : 0));
   return CString(std::move(units));
 }
 

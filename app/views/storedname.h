@@ -34,8 +34,9 @@ class CDecipheredNames {
       const std::uint32_t slot = index_[i];
       if (!slot) return false;
       const Entry& e = entries_[slot - 1];
+      // The stored text is kept as its units' bytes: compared as bytes.
       if (e.start == start && e.storedLength == stored.size() &&
-          std::equal(stored.begin(), stored.end(), StoredOf(e))) {
+          std::memcmp(Bytes(e), stored.data(), 2 * stored.size()) == 0) {
         AppendName(e, out);
         return true;
       }

@@ -224,12 +224,18 @@ class NodePool {
   std::ptrdiff_t SlotOf(const Node* n) const {
     if (!n) return -1;
     const auto at = reinterpret_cast<std::uintptr_t>(n);
-    // The last block starting at or below the address.
-    auto it = std::upper_bound(byAddress_.begin(), byAddress_.end(), at, [](std::uintptr_t a, const Block* b) {
-      return a < reinterpret_cast<std::uintptr_t>(b->nodes);
-    });
-    if (it == byAddress_.begin()) return -1;
-    const Block* b = *(it - 1);
+    const Block* b = open_;
+    // Most items asked about are the newest block's (one just inserted and
+    // then styled); any other is found by the last block starting at or
+    // below the address.
+    if (!b || at < reinterpret_cast<std::uintptr_t>(b->nodes) ||
+        at >= reinterpret_cast<std::uintptr_t>(b->nodes) + b->used * sizeof(Node)) {
+      auto it = std::upper_bound(byAddress_.begin(), byAddress_.end(), at, [](std::uintptr_t a, const Block* blk) {
+        return a < reinterpret_cast<std::uintptr_t>(blk->nodes);
+      });
+      if (it == byAddress_.begin()) return -1;
+      b = *(it - 1);
+    }
     const std::uintptr_t offset = at - reinterpret_cast<std::uintptr_t>(b->nodes);
     if (offset % sizeof(Node) != 0 || offset / sizeof(Node) >= b->used) return -1;
     if (!n->Has(Node::kAlive)) return -1;

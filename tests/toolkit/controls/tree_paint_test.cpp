@@ -104,6 +104,62 @@ TEST_F(TreePaintTest, ItemColoursApplyOnlyWhileTheItemIsNotSelected) {
   EXPECT_EQ(PixelsOf(first, red), 0);
 }
 
+TEST_F(TreePaintTest, ColoursStayWithTheirItemsAmongThousands) {
+  MakeTree();
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 10000; ++i) {
+    CString label;
+    label.Format(u"Item %d", i);
+    items.push_back(tree.InsertItem(label));
+  }
+  struct Case {
+    int index;
+    COLORREF color;
+  } cases[] = {
+      {0, RGB(220, 0, 0)},      {4095, RGB(0, 160, 0)},  {4096, RGB(0, 0, 220)},
+      {4097, RGB(200, 0, 200)}, {8192, RGB(0, 150, 150)}, {9999, RGB(150, 100, 0)},
+  };
+  for (const Case& c : cases) tree.SetItemColor(items[static_cast<std::size_t>(c.index)], c.color);
+  // A run of items alike keeps its colour when one of them is made plain
+  // again and another colour comes.
+  const COLORREF teal = RGB(0, 120, 120), olive = RGB(120, 120, 0);
+  for (int i = 5000; i < 5010; ++i) tree.SetItemColor(items[static_cast<std::size_t>(i)], teal);
+  tree.SetItemColor(items[5005], static_cast<COLORREF>(-1));
+  tree.SetItemColor(items[7000], olive);
+  // A coloured item deleted: the item that takes its place starts plain.
+  const COLORREF goneColor = RGB(240, 120, 0);
+  tree.SetItemColor(items[6000], goneColor);
+  tree.DeleteItem(items[6000]);
+  const HTREEITEM added = tree.InsertItem(u"Added");
+  tree.SetFocus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const HTREEITEM item = items[static_cast<std::size_t>(c.index)];
+    tree.EnsureVisible(item);
+    Repaint();
+    EXPECT_GT(PixelsOf(item, c.color), 0);
+    EXPECT_EQ(tree.GetItemColor(item), c.color);
+    // Its plain neighbour below shows none of it.
+    const HTREEITEM below = items[static_cast<std::size_t>(c.index == 9999 ? 9998 : c.index + 1)];
+    EXPECT_EQ(PixelsOf(below, c.color), 0);
+  }
+  for (int i : {5000, 5004, 5009}) {
+    SCOPED_TRACE(i);
+    tree.EnsureVisible(items[static_cast<std::size_t>(i)]);
+    Repaint();
+    EXPECT_GT(PixelsOf(items[static_cast<std::size_t>(i)], teal), 0);
+    EXPECT_EQ(PixelsOf(items[static_cast<std::size_t>(i)], olive), 0);
+  }
+  EXPECT_EQ(PixelsOf(items[5005], teal), 0);
+  tree.EnsureVisible(items[7000]);
+  Repaint();
+  EXPECT_GT(PixelsOf(items[7000], olive), 0);
+  tree.EnsureVisible(added);
+  Repaint();
+  EXPECT_EQ(PixelsOf(added, goneColor), 0);
+  EXPECT_GT(PixelsOf(added, Sys(COLOR_WINDOWTEXT)), 0);
+}
+
 TEST_F(TreePaintTest, BoldAndItemFontsWidenTheLabel) {
   MakeTree();
   HTREEITEM plain = tree.InsertItem(u"Wide label text");
