@@ -100,9 +100,9 @@ CTKDockingPaneBase* CTKDockingPaneManager::CreatePaneObject(TKDockingPaneType ty
 
 void CTKDockingPaneManager::SetTheme(int nTheme) {
   if (m_pPaintManager) m_pPaintManager->InternalRelease();
+  // Made already numbered and measured: measuring it again here cost as much
+  // as the measuring itself.
   m_pPaintManager = CTKDockingPanePaintManager::CreateTheme(nTheme);
-  m_pPaintManager->SetTheme(m_pPaintManager->GetTheme());
-  m_pPaintManager->RefreshMetrics();
   RedrawPanes();
 }
 
@@ -114,8 +114,6 @@ int CTKDockingPaneManager::GetCurrentTheme() const { return m_pPaintManager ? m_
 CTKDockingPanePaintManager* CTKDockingPaneManager::GetPaintManager() const {
   if (!m_pPaintManager) {
     m_pPaintManager = CTKDockingPanePaintManager::CreateTheme(0);
-    m_pPaintManager->SetTheme(0);
-    m_pPaintManager->RefreshMetrics();
   }
   return m_pPaintManager;
 }

@@ -14,6 +14,7 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/splittertracker.h"
 #include "toolkit/tabmanager/tabclientwnd.h"
+#include "toolkit/tabmanager/tabmanagerres.h"
 
 namespace {
 
@@ -379,7 +380,8 @@ void CTKTabClientWnd::TrackGroupDrag(CWorkspace* pWorkspace, HWND hWnd, CTKTabMa
     CRect rcMarker;
     m_dropKind = HitTestDropTarget(pItem, pt, &pTarget, &rcMarker);
     m_pDropWorkspace = pTarget;
-    ::SetCursor(m_dropKind == TKTabDropKind::None ? m_hCursorOutside : m_hCursorMove);
+    ::SetCursor(m_dropKind == TKTabDropKind::None ? ShownCursor(m_hCursorOutside, TK_IDC_TABCLIENT_DRAGOUTSIDE)
+                                                  : ShownCursor(m_hCursorMove, TK_IDC_TABCLIENT_DRAGMOVE));
     if (rcMarker != m_rcMarker) {
       m_rcMarker = rcMarker;
       DrawDragOutline(m_rcMarker, m_rcMarker.IsRectEmpty());

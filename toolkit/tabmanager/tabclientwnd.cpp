@@ -57,10 +57,6 @@ class ItemHold {
 CTKTabClientWnd::CTKTabClientWnd() : m_pPaintManager(std::make_unique<CTKTabPaintManager>()) {
   m_pPaintManager->m_bBoldSelected = TRUE;
   m_pToolTipContext = std::make_unique<CTKToolTipContext>();
-  m_hCursorHoriz = LoadToolkitCursor(TK_IDC_TABCLIENT_SPLITH);
-  m_hCursorVert = LoadToolkitCursor(TK_IDC_TABCLIENT_SPLITV);
-  m_hCursorMove = LoadToolkitCursor(TK_IDC_TABCLIENT_DRAGMOVE);
-  m_hCursorOutside = LoadToolkitCursor(TK_IDC_TABCLIENT_DRAGOUTSIDE);
   m_nMsgUpdateSkinState = ::RegisterWindowMessageW(u"WM_SKINFRAMEWORK_UPDATESTATE");
   m_nMsgQuerySkinState = ::RegisterWindowMessageW(u"WM_SKINFRAMEWORK_QUERYSTATE");
   // The group commands' icons for menus and the drop menu.
@@ -70,6 +66,11 @@ CTKTabClientWnd::CTKTabClientWnd() : m_pPaintManager(std::make_unique<CTKTabPain
     pImages->SetIconsFromBitmapResource(TK_IDB_TABCLIENT_GROUPS, kGroupIcons, 2, CSize(16, 16));
     pImages->SetMaskColor(clrMask);
   }
+}
+
+HCURSOR CTKTabClientWnd::ShownCursor(HCURSOR& hCursor, UINT nID) {
+  if (!hCursor) hCursor = LoadToolkitCursor(nID);
+  return hCursor;
 }
 
 CTKTabClientWnd::~CTKTabClientWnd() {
@@ -815,7 +816,8 @@ LRESULT CTKTabClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         ::GetCursorPos(&pt);
         ::ScreenToClient(m_hWnd, &pt);
         if (HitTestSplitter(pt) >= 0) {
-          ::SetCursor(m_bHorizSplitting ? m_hCursorVert : m_hCursorHoriz);
+          ::SetCursor(m_bHorizSplitting ? ShownCursor(m_hCursorVert, TK_IDC_TABCLIENT_SPLITV)
+                                        : ShownCursor(m_hCursorHoriz, TK_IDC_TABCLIENT_SPLITH));
           return TRUE;
         }
       }

@@ -273,10 +273,12 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
   BOOL m_bFollowTheme = TRUE;
   CWorkspace* m_pActiveWorkspace = nullptr;
   BOOL m_bHorizSplitting = FALSE;
+  // Loaded when first shown (see ShownCursor): few sessions split or drag.
   HCURSOR m_hCursorHoriz = nullptr;  // side-by-side splitter (9970)
   HCURSOR m_hCursorVert = nullptr;   // stacked splitter (9971)
   HCURSOR m_hCursorMove = nullptr;   // drag inside the client (9108)
   HCURSOR m_hCursorOutside = nullptr;
+  static HCURSOR ShownCursor(HCURSOR& hCursor, UINT nID);
   BOOL m_bPaintBackground = TRUE;
   BOOL m_bEnableGroups = FALSE;
   DWORD m_dwNavigateButtonFlags = 0;

@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/tabmanager/tabmanagerres.h"
 
 namespace tabclienttest {
 namespace {
@@ -361,6 +362,81 @@ TEST_F(TabGroupsTest, FormClosedDuringTheDragIsNotDropped) {
   EXPECT_EQ(m_client.GetWorkspaceCount(), 1);
   EXPECT_EQ(Captions(), (std::vector<std::string>{"A"}));
   EXPECT_FALSE(pv::GetScreenOutline(nullptr));
+  ExpectSane();
+}
+
+// The cursor shown when the left button comes up at the end of a drag.
+struct CursorAtRelease {
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* pMsg = reinterpret_cast<const MSG*>(lParam);
+    if (code >= 0 && pMsg && pMsg->message == WM_LBUTTONUP) s_hCursor = ::GetCursor();
+    return ::CallNextHookEx(s_hook, code, wParam, lParam);
+  }
+  CursorAtRelease() {
+    s_hCursor = nullptr;
+    s_hook = ::SetWindowsHookExW(WH_GETMESSAGE, Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~CursorAtRelease() { ::UnhookWindowsHookEx(s_hook); }
+  static inline HHOOK s_hook = nullptr;
+  static inline HCURSOR s_hCursor = nullptr;
+};
+
+HCURSOR ToolkitCursor(UINT nID) {
+  return ::LoadCursorW(::AfxFindResourceHandle(MAKEINTRESOURCEW(nID), RT_GROUP_CURSOR), MAKEINTRESOURCEW(nID));
+}
+
+// The cursor over the splitter between two groups, once they are laid out.
+void ExpectSplitterCursor(CTKTabClientWnd& client, HWND hMDIClient, UINT nCursor) {
+  const CRect rcSplitter = client.GetWorkspace(0)->m_rcSplitter;
+  ASSERT_FALSE(rcSplitter.IsRectEmpty());
+  POINT pt = rcSplitter.CenterPoint();
+  ::ClientToScreen(hMDIClient, &pt);
+  pv::test::MouseMove(pt.x - 40, pt.y - 40);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_NE(ToolkitCursor(nCursor), nullptr);
+  EXPECT_EQ(::GetCursor(), ToolkitCursor(nCursor));
+}
+
+TEST_F(TabGroupsTest, SplitterBetweenSideBySideGroupsShowsItsCursor) {
+  TwoGroups(FALSE);
+  ExpectSplitterCursor(m_client, m_pFrame->m_hWndMDIClient, TK_IDC_TABCLIENT_SPLITH);
+}
+
+TEST_F(TabGroupsTest, SplitterBetweenStackedGroupsShowsItsCursor) {
+  TwoGroups(TRUE);
+  ExpectSplitterCursor(m_client, m_pFrame->m_hWndMDIClient, TK_IDC_TABCLIENT_SPLITV);
+}
+
+TEST_F(TabGroupsTest, DraggedTabShowsWhetherItCanDrop) {
+  // Out of every group first (nothing moves), then over a group's lower
+  // edge (a new group).
+  m_pA = AddChild(u"A");
+  m_pB = AddChild(u"B");
+  CWorkspace* pGroup = m_client.GetWorkspace(0);
+  CTKTabManagerItem* pItem = m_client.FindItem(m_pB->GetSafeHwnd());
+  const CRect rc = pGroup->GetControlRect();
+  CRect rcFrame;
+  ::GetWindowRect(m_hwndFrame, &rcFrame);
+  struct DragCase {
+    POINT to;
+    UINT nCursor;
+  };
+  const POINT from = ScreenPoint(pGroup, pItem->GetRect().CenterPoint());
+  for (const DragCase& c :
+       {DragCase{POINT{rcFrame.left + 60, rcFrame.top + 4}, TK_IDC_TABCLIENT_DRAGOUTSIDE},
+        DragCase{ScreenPoint(pGroup, CPoint(rc.CenterPoint().x, rc.bottom - 10)), TK_IDC_TABCLIENT_DRAGMOVE}}) {
+    CursorAtRelease cursor;
+    pv::test::MouseMove(from.x, from.y);
+    pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+    pv::test::MouseMove((from.x + c.to.x) / 2, (from.y + c.to.y) / 2 + 20);
+    pv::test::MouseMove(c.to.x, c.to.y);
+    pv::test::MouseUp(pv::test::Button::Left, c.to.x, c.to.y);
+    pv::test::PumpUntilIdle();
+    ASSERT_NE(ToolkitCursor(c.nCursor), nullptr);
+    EXPECT_EQ(CursorAtRelease::s_hCursor, ToolkitCursor(c.nCursor)) << c.nCursor;
+  }
+  EXPECT_EQ(m_client.GetWorkspaceCount(), 2);
   ExpectSane();
 }
 
