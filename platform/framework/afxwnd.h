@@ -240,6 +240,10 @@ class CWnd : public CCmdTarget {
   BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
   BOOL SendChildNotifyLastMsg(LRESULT* pResult = nullptr);
+  // Sends a child's WM_COMMAND or WM_NOTIFY, already reflected to the child
+  // without being taken, on to `pTarget`: the target's handlers hear it, the
+  // child's reflected handlers do not a second time.
+  static LRESULT PassOnReflected(CWnd* pTarget, UINT message, WPARAM wParam, LPARAM lParam);
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   // Lets the message go on to the default window procedure (from a handler).
   LRESULT Default();

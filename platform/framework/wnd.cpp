@@ -452,6 +452,15 @@ BOOL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
   return pWnd->SendChildNotifyLastMsg(pResult);
 }
 
+LRESULT CWnd::PassOnReflected(CWnd* pTarget, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto& mark = State().reflected;
+  const auto saved = mark;
+  mark = {message, wParam, lParam};
+  const LRESULT result = pTarget->SendMessage(message, wParam, lParam);
+  mark = saved;
+  return result;
+}
+
 BOOL CWnd::SendChildNotifyLastMsg(LRESULT* pResult) {
   const MSG& m = State().m_lastSentMsg;
   return OnChildNotify(m.message, m.wParam, m.lParam, pResult);

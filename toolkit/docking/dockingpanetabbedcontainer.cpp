@@ -565,10 +565,13 @@ BOOL CTKDockingPaneTabbedContainer::DrawIcon(CDC*, CPoint, CTKTabManagerItem*, B
 
 BOOL CTKDockingPaneTabbedContainer::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
-  if (pHeader && pHeader->hwndFrom && ReflectLastMsg(pHeader->hwndFrom, pResult)) return TRUE;
+  const bool reflected = pHeader && pHeader->hwndFrom;
+  if (reflected && ReflectLastMsg(pHeader->hwndFrom, pResult)) return TRUE;
   CWnd* pSite = GetDockingSite();
   if (!pSite || !pSite->GetSafeHwnd()) return FALSE;
-  *pResult = pSite->SendMessage(WM_NOTIFY, wParam, lParam);
+  // The control has had its say; the site does not hand it back a second time
+  // (a tree being destroyed sends one notification per item).
+  *pResult = reflected ? PassOnReflected(pSite, WM_NOTIFY, wParam, lParam) : pSite->SendMessage(WM_NOTIFY, wParam, lParam);
   return TRUE;
 }
 
@@ -577,7 +580,10 @@ BOOL CTKDockingPaneTabbedContainer::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (hwndControl && ReflectLastMsg(hwndControl)) return TRUE;
   CWnd* pSite = GetDockingSite();
   if (!pSite || !pSite->GetSafeHwnd()) return FALSE;
-  pSite->SendMessage(WM_COMMAND, wParam, lParam);
+  if (hwndControl)
+    PassOnReflected(pSite, WM_COMMAND, wParam, lParam);
+  else
+    pSite->SendMessage(WM_COMMAND, wParam, lParam);
   return TRUE;
 }
 

@@ -47,9 +47,13 @@ CTKDockingPaneCaptionButton* CTKDockingPaneTabbedContainer::HitTestCaptionButton
 }
 
 LRESULT CTKDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  CTKDockingPaneManager* pManager = GetDockingPaneManager();
-  if (CTKToolTipContext* pContext = pManager ? pManager->GetToolTipContext() : nullptr)
-    if (m_hWnd) pContext->RelayToolTipMessage(this, message, wParam, lParam);
+  // What the panes' controls tell their parent never moves or hides a tip;
+  // a tree being destroyed sends one notification per item.
+  if (message != WM_NOTIFY && message != WM_COMMAND) {
+    CTKDockingPaneManager* pManager = GetDockingPaneManager();
+    if (CTKToolTipContext* pContext = pManager ? pManager->GetToolTipContext() : nullptr)
+      if (m_hWnd) pContext->RelayToolTipMessage(this, message, wParam, lParam);
+  }
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
