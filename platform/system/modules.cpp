@@ -1,7 +1,10 @@
 #include "platform/system/modules.h"
 
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -102,24 +105,29 @@ FileLoad LoadPackageFile(std::u16string_view path, HMODULE* out) {
   }
   std::string native = pv::sys::ToUtf8(key.substr(1));
   // Only a regular file is a package: a folder or a device is no library.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(native, error)) return FileLoad::Missing;
-  std::vector<BYTE> bytes;
-  {
-    std::ifstream file(native, std::ios::binary);
-    if (!file) return FileLoad::Missing;
-    file.seekg(0, std::ios::end);
-    const std::streamoff length = file.tellg();
-    if (length < 0) return FileLoad::Refused;
-    file.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<std::size_t>(length));
-    if (length > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), length)) return FileLoad::Refused;
+  // (Not blocking, so a pipe of that name cannot hold the open.)
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return FileLoad::Missing;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return FileLoad::Missing;
   }
-  // Read into a buffer of its own and copied: handing this buffer to the
-  // package instead measured more page faults at start, as the freed buffer
-  // is what later large allocations reuse.
+  // Read straight into the buffer the package keeps: no second copy of the
+  // file to fill, copy and free.
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  auto bytes = std::make_unique_for_overwrite<BYTE[]>(size ? size : 1);
+  std::size_t have = 0;
+  while (have < size) {
+    const ssize_t n = ::read(fd, bytes.get() + have, size - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // an error, or the file shrank meanwhile
+    have += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (have != size) return FileLoad::Refused;
   auto package = std::make_unique<pv::ResourcePackage>();
-  if (pv::ReadResourcePackage(bytes.data(), bytes.size(), package.get()) != pv::ResourcePackageError::None)
+  if (pv::ReadResourcePackage(std::move(bytes), size, package.get()) != pv::ResourcePackageError::None)
     return FileLoad::Refused;
 
   Module* added = nullptr;

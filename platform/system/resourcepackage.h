@@ -40,7 +40,7 @@ struct ResourcePackage {
   std::unique_ptr<BYTE[]> bytes;
   std::size_t size = 0;
   // Every type and name text of the entries, upper-cased, each ended by a
-  // NUL; entries naming the same record share one text. (A vector: its
+  // NUL; entries naming the same text share one copy. (A vector: its
   // units stay where they are when the package moves.)
   std::vector<char16_t> texts;
   std::vector<ResourceEntry> entries;
@@ -49,5 +49,8 @@ struct ResourcePackage {
 // Checks every count, reference and range against the size before use;
 // on refusal `out` is left empty. `data` is copied.
 ResourcePackageError ReadResourcePackage(const BYTE* data, std::size_t size, ResourcePackage* out);
+// The same for bytes the caller read into a buffer of their own, which the
+// package keeps (or frees, if it refuses them): no copy of a whole file.
+ResourcePackageError ReadResourcePackage(std::unique_ptr<BYTE[]> data, std::size_t size, ResourcePackage* out);
 
 }  // namespace pv

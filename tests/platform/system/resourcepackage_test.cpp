@@ -28,7 +28,9 @@ void Put16(Bytes& b, std::size_t at, WORD v) {
 
 // A sound package of two resources: TEXTFILE "HELLO" (type and name by
 // text, written in mixed case) and RT_RCDATA #7 in language 0x0407.
-// Layout: header 16, two entries of 20, the names, then the data.
+// Layout: header 16, two entries of 20, the names, then the data. The
+// names area ends with one more record, `spare`, that no entry names.
+constexpr std::size_t kSpareName = 30;  // its offset in the names area
 constexpr std::size_t kEntries = 16;
 constexpr std::size_t kNames = kEntries + 2 * 20;
 struct Good {
@@ -36,7 +38,7 @@ struct Good {
   std::size_t namesSize;
   std::size_t data;  // where the first resource's bytes start
 };
-Good MakeGood() {
+Good MakeGood(const char* spare = "Other") {
   Bytes names;
   auto name = [&names](const char* s) {
     DWORD at = static_cast<DWORD>(names.size());
@@ -51,6 +53,7 @@ Good MakeGood() {
   };
   const DWORD type = name("TextFile");
   const DWORD hello = name("hello");
+  name(spare);
   const std::string text = "[Global]\r\nKey=1 2 3\r\n";
   const Bytes blob = {1, 2, 3, 4, 5};
   Good g;
@@ -154,6 +157,7 @@ TEST(ResourcePackage, RefusesEveryKindOfDamage) {
        E::BadName},
       {"a name longer than its area", [](Good& g) { Put16(g.bytes, kNames + 18, 40); }, E::BadName},
       {"an empty name", [](Good& g) { Put16(g.bytes, kNames, 0); }, E::BadName},
+      {"a NUL inside a name", [](Good& g) { Put16(g.bytes, kNames + 18 + 2 + 4, 0); }, E::BadName},
       {"id 0", [](Good& g) { Put32(g.bytes, kEntries + 24, 0); }, E::BadName},
       {"an id past 16 bits", [](Good& g) { Put32(g.bytes, kEntries + 24, 0x10000); }, E::BadName},
       {"data inside the table", [](Good& g) { Put32(g.bytes, kEntries + 12, kEntries); }, E::OutOfRange},
@@ -189,6 +193,39 @@ TEST(ResourcePackage, RefusesEveryKindOfDamage) {
     Good g = MakeGood();
     c.damage(g);
     EXPECT_EQ(Read(g.bytes), c.expected) << c.what;
+  }
+}
+
+TEST(ResourcePackage, TellsResourcesApartByTheirNamesInAnyCase) {
+  // The second entry becomes a resource of type TextFile named by the spare
+  // record, in language `language`: the same resource as the first exactly
+  // when the name matches "hello" in any case and the language is 0.
+  using E = pv::ResourcePackageError;
+  struct Case {
+    const char* spare;
+    WORD language;
+    E expected;
+  };
+  const Case cases[] = {
+      {"HELLO", 0, E::Duplicate}, {"hello", 0, E::Duplicate}, {"hElLo", 0, E::Duplicate},
+      {"HELLO", 0x0407, E::None}, {"hellp", 0, E::None},      {"hell", 0, E::None},
+      {"helloo", 0, E::None},     {"jello", 0, E::None},      {"TextFile", 0, E::None},
+  };
+  for (const Case& c : cases) {
+    Good g = MakeGood(c.spare);
+    std::memcpy(g.bytes.data() + kEntries + 20, g.bytes.data() + kEntries, 4);
+    Put32(g.bytes, kEntries + 24, pv::kResourcePackageNameFlag | kSpareName);
+    Put16(g.bytes, kEntries + 28, c.language);
+    pv::ResourcePackage p;
+    ASSERT_EQ(pv::ReadResourcePackage(g.bytes.data(), g.bytes.size(), &p), c.expected) << c.spare;
+    if (c.expected != E::None) {
+      EXPECT_TRUE(p.entries.empty()) << c.spare;
+      continue;
+    }
+    ASSERT_EQ(p.entries.size(), 2u);
+    EXPECT_EQ(std::u16string(p.entries[0].nameText), u"HELLO");
+    EXPECT_EQ(std::u16string(p.entries[1].nameText), pv::sys::Upper(pv::sys::FromUtf8(c.spare))) << c.spare;
+    EXPECT_EQ(std::u16string(p.entries[1].typeText), u"TEXTFILE");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/system/resourcepackage.h"
 
@@ -24,5 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (t)
         while (*t) sum += *t++;
   }
+  // No two entries are the same resource: type, name (as upper-cased text)
+  // and language together differ.
+  auto same = [](const char16_t* a, const char16_t* b) {
+    if (!a || !b) return a == b;
+    return std::u16string_view(a) == std::u16string_view(b);
+  };
+  for (std::size_t i = 0; i < package.entries.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) {
+      const pv::ResourceEntry& a = package.entries[i];
+      const pv::ResourceEntry& b = package.entries[j];
+      if (a.typeId == b.typeId && a.nameId == b.nameId && a.language == b.language && same(a.typeText, b.typeText) &&
+          same(a.nameText, b.nameText))
+        std::abort();
+    }
   return static_cast<int>(sum & 0);
 }
