@@ -47,7 +47,9 @@ BOOL CTKRibbonBar::LoadMenuBar(UINT nIDResource) {
 CTKRibbonControlSystemButton* CTKRibbonBar::GetSystemButton() const {
   // Asked for each control drawn (whether a backstage view disables it):
   // the type comes first, as only a pop-up can be the button, and a cast
-  // of each of a ribbon's many controls was most of a paint.
+  // of each of a ribbon's many controls was most of a paint. With no
+  // system button anywhere there is nothing to look for.
+  if (CTKRibbonControlSystemButton::GetInstanceCount() == 0) return nullptr;
   for (int i = 0; i < GetControlCount(); ++i)
     if (CTKControl* pControl = GetControl(i); pControl->GetType() == TKControlType::Popup)
       if (auto* pButton = dynamic_cast<CTKRibbonControlSystemButton*>(pControl)) return pButton;

@@ -20,12 +20,7 @@
 
 namespace {
 
-struct GroupMetrics {
-  int h = 22;  // control height
-  int c = 17;  // group caption height
-  int H = 93;  // group height
-  int R = 3;   // rows of small controls
-};
+using GroupMetrics = TKRibbonGroupMetrics;
 
 GroupMetrics MetricsOf(const CTKRibbonBar* pRibbon) {
   GroupMetrics m;
@@ -48,6 +43,7 @@ void SetSize(CTKControl* pControl, TKRibbonSize size) {
 void CTKRibbonGroup::OnBeforeReposition(CDC* pDC) {
   m_pLayout = std::make_unique<LayoutRecord>();
   LayoutRecord& record = *m_pLayout;
+  record.metrics = MetricsOf(m_pRibbonBar);
   // A gallery widened by the last pass starts from its own width again.
   for (const auto& [pControl, nWidth] : m_arrExtended)
     if (IndexOf(pControl) >= 0) pControl->SetWidth(nWidth);
@@ -104,7 +100,7 @@ int CTKRibbonGroup::CalcWidth(CDC* pDC) {
     CalcGroupingWidth(pDC);
     return std::max(record.nWidth, record.nCaptionWidth);
   }
-  const GroupMetrics m = MetricsOf(m_pRibbonBar);
+  const GroupMetrics& m = m_pLayout->metrics;
   const int nAvailable = m.H - m.c - 9;
   int x = 2;
   int w = 0;
@@ -155,7 +151,7 @@ int CTKRibbonGroup::CountRowsAt(int nBreakWidth) const {
 // or wherever a run would pass the break width. Answers the widest row.
 int CTKRibbonGroup::LayoutGroupingRows(int nRows, int nBreakWidth, BOOL bApply) {
   std::vector<LayoutItem>& items = m_pLayout->items;
-  const GroupMetrics m = MetricsOf(m_pRibbonBar);
+  const GroupMetrics& m = m_pLayout->metrics;
   const int nAvailable = m.H - m.c - 9;
   int nOneRow = 0;
   for (const LayoutItem& item : items) nOneRow += item.cx + (item.bGroupStart ? 3 : 0);
@@ -225,7 +221,7 @@ void CTKRibbonGroup::CalcGroupingWidth(CDC*) {
     items[i].nRunWidth = nRun;
     if (items[i].bGroupStart) nRun = 0;
   }
-  const GroupMetrics m = MetricsOf(m_pRibbonBar);
+  const GroupMetrics& m = m_pLayout->metrics;
   const int nAvailable = m.H - m.c - 9;
   BOOL bExplicit = FALSE;
   for (size_t i = 1; i < items.size(); ++i)
@@ -260,7 +256,7 @@ void CTKRibbonGroup::CalcGroupingWidth(CDC*) {
 
 BOOL CTKRibbonGroup::ReduceColumn(BOOL bLargeOnly, TKRibbonSize from, TKRibbonSize to, BOOL bSameLeft) {
   std::vector<LayoutItem>& items = m_pLayout->items;
-  const int R = MetricsOf(m_pRibbonBar).R;
+  const int R = m_pLayout->metrics.R;
   const int nCount = static_cast<int>(items.size());
   for (int e = nCount - 1; e >= std::max(2, R - 1); --e) {
     const int s = e - R + 1;
@@ -296,7 +292,7 @@ BOOL CTKRibbonGroup::OnReduceSize(int nLevel, int nExcess) {
     record.nCaptionWidth = nNew;
     return TRUE;
   }
-  const int R = MetricsOf(m_pRibbonBar).R;
+  const int R = m_pLayout->metrics.R;
   const int nCount = static_cast<int>(record.items.size());
   switch (nLevel) {
     case 0:
@@ -357,7 +353,7 @@ BOOL CTKRibbonGroup::OnExtendSize(int nSpare) {
 void CTKRibbonGroup::SetPosition(int nWidth, int x, int y) {
   if (!m_pLayout) return;
   LayoutRecord& record = *m_pLayout;
-  const GroupMetrics m = MetricsOf(m_pRibbonBar);
+  const GroupMetrics& m = m_pLayout->metrics;
   const int E = m.H - 7;
   int nOffset = 2;
   if (m_bControlsCentering && record.nWidth < record.nCaptionWidth && nWidth == record.nCaptionWidth)

@@ -7,6 +7,14 @@
 #include "toolkit/commandbars/control.h"
 #include "toolkit/ribbon/ribbongroup.h"
 
+// The ribbon's measures a group's layout works with.
+struct TKRibbonGroupMetrics {
+  int h = 22;  // control height
+  int c = 17;  // group caption height
+  int H = 93;  // group height
+  int R = 3;   // rows of small controls
+};
+
 struct CTKRibbonGroup::LayoutItem {
   CTKControl* pControl = nullptr;
   CRect rcControl;
@@ -24,6 +32,9 @@ struct CTKRibbonGroup::LayoutItem {
 };
 
 struct CTKRibbonGroup::LayoutRecord {
+  // The ribbon's measures hold for the whole pass: read once at its start
+  // rather than at every reduction step.
+  TKRibbonGroupMetrics metrics;
   std::vector<LayoutItem> items;
   int nCaptionWidth = 0;
   int nWidth = 0;

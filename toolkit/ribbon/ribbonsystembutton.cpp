@@ -44,11 +44,14 @@ CTKRibbonPaintManager* RibbonPaintManagerOf(const CTKControl* pControl) {
 // ---- the system button ----
 
 CTKRibbonControlSystemButton::CTKRibbonControlSystemButton() {
+  ++s_nInstances;
   m_controlType = TKControlType::Popup;
   m_dwFlags = kSystemButtonFlags;
 }
 
 BOOL CTKRibbonControlSystemButton::IsCaptionStyle() const { return GetStyle() != TKButtonStyle::Automatic; }
+
+CTKRibbonControlSystemButton::~CTKRibbonControlSystemButton() { --s_nInstances; }
 
 CTKRibbonBar* CTKRibbonControlSystemButton::GetRibbonBar() const { return dynamic_cast<CTKRibbonBar*>(m_pParent); }
 

@@ -28,6 +28,10 @@ class CTKRibbonControlSystemButton : public CTKControlPopup {
   static constexpr UINT kCloseFromIcon = 61539;
 
   CTKRibbonControlSystemButton();
+  ~CTKRibbonControlSystemButton() override;
+  // How many system buttons exist: with none, no ribbon need search its
+  // controls for one (asked for every control measured or drawn).
+  static int GetInstanceCount() { return s_nInstances; }
 
   BOOL IsCaptionStyle() const;
   BOOL IsCloseOnDblClick() const { return m_bCloseOnDblClick; }
@@ -54,6 +58,7 @@ class CTKRibbonControlSystemButton : public CTKControlPopup {
 
  private:
   BOOL m_bCloseOnDblClick = TRUE;
+  static inline int s_nInstances = 0;
 };
 
 // The application menu: commands on the left, lists beside them, and foot

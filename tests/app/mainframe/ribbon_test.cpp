@@ -760,3 +760,60 @@ TEST_F(RibbonFrame, TheApplicationMenusItemsGetTheirOwnControls) {
   }
   pBar->InternalRelease();
 }
+
+namespace {
+
+// Where the ribbon put each group and control of the shown tab: a line per
+// group ("G caption rect reduced") then one per control ("id rect shown").
+std::string LaidOut(CTKRibbonTab* pTab) {
+  auto rect = [](const CRect& rc) {
+    return std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
+           std::to_string(rc.bottom);
+  };
+  std::string text;
+  CTKRibbonGroups* pGroups = pTab->GetGroups();
+  for (int g = 0; g < pGroups->GetCount(); ++g) {
+    CTKRibbonGroup* pGroup = pGroups->GetAt(g);
+    text += "G " + Narrow(pGroup->GetCaption()) + " " + rect(pGroup->GetRect()) + (pGroup->IsReduced() ? " R" : "") +
+            "\n";
+    for (int i = 0; i < pGroup->GetCount(); ++i) {
+      CTKControl* pControl = pGroup->GetAt(i);
+      text += "  " + std::to_string(pControl->GetID()) + " " + rect(pControl->GetRect()) +
+              (pControl->IsVisible() ? "" : " hidden") + "\n";
+    }
+  }
+  return text;
+}
+
+// The layout the ribbon has always made, read off the running program:
+// per frame width and tab, every group and control where it stood, the
+// groups that give way at narrower widths reduced step by step.
+constexpr struct {
+  int nWidth;
+  int nTab;
+  const char* pszLayout;
+} kReferenceLayouts[] = {
+#include "ribbon_layout_reference.inc"
+};
+
+}  // namespace
+
+TEST_F(RibbonFrame, EveryControlStandsWhereTheReferenceLayoutPutItAtEachWidth) {
+  std::string dump;
+  for (const auto& ref : kReferenceLayouts) {
+    SCOPED_TRACE("width " + std::to_string(ref.nWidth) + " tab " + std::to_string(ref.nTab));
+    Frame().SetWindowPos(nullptr, 0, 0, ref.nWidth, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+    Idle();
+    if (Ribbon()->GetCurSel() != ref.nTab) ClickTab(ref.nTab);
+    ASSERT_EQ(Ribbon()->GetCurSel(), ref.nTab);
+    const std::string actual = LaidOut(Ribbon()->GetTab(ref.nTab));
+    EXPECT_EQ(actual, ref.pszLayout);
+    dump += "{" + std::to_string(ref.nWidth) + ", " + std::to_string(ref.nTab) + ", R\"(" + actual + ")\"},\n";
+  }
+  if (const char* pszOut = std::getenv("PRAVENOR_RIBBON_LAYOUT_OUT")) {
+    FILE* f = std::fopen(pszOut, "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(dump.c_str(), f);
+    std::fclose(f);
+  }
+}
