@@ -114,20 +114,31 @@ BENCHMARK(BM_HeadlessStartUpVsSqliteShell)
 // The program's fixed cost: the same start on an empty database, against
 // the shell opening that database and reading its schema. "rss_mib" is the
 // program's peak resident memory.
+//
+// Each round also runs the floor under that cost (headless/library_floor.cpp):
+// a program linked with the same libraries that only loads them
+// ("load_x_sqlite3"), and one that also reads the schema and draws one line
+// of text through the same text layer into a bitmap of the window's size
+// ("label_x_sqlite3"). "x_label" is the program over the latter: what the
+// program's own start costs above the least any program drawing text with
+// these libraries pays.
 void BM_HeadlessEmptyStartUpVsSqliteShell(benchmark::State& state) {
   const std::string folder = FreshFolder("app-bench-empty");
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  const std::string database = folder + "/qty.tgd";
   const std::string queries = folder + "/schema.sql";
   {
     FILE* f = std::fopen(queries.c_str(), "w");
     std::fputs("select count(*) from sqlite_master;\n", f);
     std::fclose(f);
   }
-  std::vector<double> ratios, ours, rss;
+  std::vector<double> ratios, ours, rss, loadRatios, labelRatios, overLabel;
   for (auto _ : state) {
     const Run app = RunProcess({PRAVENOR_BINARY, "--exit-after-start-up"}, "");
-    const Run sqlite = RunProcess({SQLITE3_SHELL, folder + "/qty.tgd"}, queries);
-    if (!app.ok || !sqlite.ok) {
+    const Run sqlite = RunProcess({SQLITE3_SHELL, database}, queries);
+    const Run load = RunProcess({PRAVENOR_LIBRARY_FLOOR, database, "--load-only"}, "");
+    const Run label = RunProcess({PRAVENOR_LIBRARY_FLOOR, database}, "");
+    if (!app.ok || !sqlite.ok || !load.ok || !label.ok) {
       state.SkipWithError("a process failed");
       break;
     }
@@ -135,10 +146,16 @@ void BM_HeadlessEmptyStartUpVsSqliteShell(benchmark::State& state) {
     ours.push_back(app.seconds);
     ratios.push_back(app.seconds / sqlite.seconds);
     rss.push_back(app.maxRssKb / 1024.0);
+    loadRatios.push_back(load.seconds / sqlite.seconds);
+    labelRatios.push_back(label.seconds / sqlite.seconds);
+    overLabel.push_back(app.seconds / label.seconds);
   }
   state.counters["x_sqlite3"] = Median(ratios);
   state.counters["ours_ms"] = Median(ours) * 1e3;
   state.counters["rss_mib"] = Median(rss);
+  state.counters["load_x_sqlite3"] = Median(loadRatios);
+  state.counters["label_x_sqlite3"] = Median(labelRatios);
+  state.counters["x_label"] = Median(overLabel);
   RemoveFolder(folder);
 }
 BENCHMARK(BM_HeadlessEmptyStartUpVsSqliteShell)
