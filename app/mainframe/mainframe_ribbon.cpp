@@ -270,10 +270,21 @@ BOOL CMainFrame::CreateRibbonTabs() {
     if (pAction->GetCaption().IsEmpty() && !pAction->GetTooltip().IsEmpty()) pAction->SetCaption(pAction->GetTooltip());
   }
 
-  // The ribbon draws the frame in the ribbon look.
+  // The ribbon draws the frame in the ribbon look. The new frame resizes
+  // the client area, which would lay the frame (and the whole ribbon) out
+  // now; the frame is laid out once the build is done instead (by the
+  // frame's creation, or at its next idle time, which the ribbon asks for).
   if (CTKPaintManager::GetCurrent() &&
-      CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintThemeNumber(TKPaintTheme::Ribbon))
+      CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintThemeNumber(TKPaintTheme::Ribbon)) {
+    const BOOL bHeld = m_bHoldLayout;
+    const BOOL bAsked = m_bLayoutHeld;
+    m_bHoldLayout = TRUE;
+    m_bLayoutHeld = FALSE;
     m_pRibbonBar->EnableFrameTheme();
+    if (!bHeld && m_bLayoutHeld) m_nIdleFlags |= idleLayout;
+    m_bHoldLayout = bHeld;
+    m_bLayoutHeld = m_bLayoutHeld || bAsked;
+  }
   return TRUE;
 }
 

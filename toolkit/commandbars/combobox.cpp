@@ -38,8 +38,10 @@ bool IsKeyDown(int vk) { return ::GetKeyState(vk) < 0; }
 CTKControlComboBox::CTKControlComboBox(CTKCommandBars* pCommandBars) {
   m_controlType = TKControlType::ComboBox;
   m_nWidth = kDefaultWidth;
+  // The list's window is made when the list first needs it (its first
+  // item, or its first drop-down): most combos of a ribbon get a gallery in
+  // its place and never need one.
   CTKControlComboBoxList* pList = CTKControlComboBoxList::CreateComboBoxList(pCommandBars);
-  pList->CreateListBox();
   // The control takes the creation reference.
   SetCommandBar(pList);
   pList->InternalRelease();

@@ -469,7 +469,7 @@ void CTKControlComboBoxList::DoPropExchange(CTKPropExchange* pPX) {
     }
   }
   m_nListIconId = nListIconId;
-  if (!CreateListBox()) return;
+  if (items.empty() || !CreateListBox()) return;
   for (const StoredItem& item : items) AddString(item.strText, static_cast<DWORD_PTR>(static_cast<UINT>(item.nData)));
 }
 
@@ -478,7 +478,7 @@ void CTKControlComboBoxList::Copy(CTKCommandBar* pSource, BOOL bRecursive) {
   auto* pList = dynamic_cast<CTKControlComboBoxList*>(pSource);
   if (!pList) return;
   m_nListIconId = pList->m_nListIconId;
-  if (!CreateListBox()) return;
+  if (pList->GetCount() == 0 || !CreateListBox()) return;
   for (int i = 0; i < pList->GetCount(); ++i) {
     CString strItem;
     pList->GetText(i, strItem);

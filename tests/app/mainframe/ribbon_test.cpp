@@ -5,6 +5,7 @@
 // menu offers the commands by the names of what they do.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <string>
@@ -160,6 +161,56 @@ TEST_F(RibbonFrame, TheRibbonStandsWhereTheMenusWereWithItsTabsAndGroups) {
     CRect rcControls(rcGroup.left, rcGroup.top, rcGroup.right, pGroup->GetCaptionRect().top);
     EXPECT_GT(InkIn(RibbonHwnd(), rcControls), 20);
   }
+}
+
+// The program's start as a user starts it: no tab clicked, no resize yet.
+class RibbonBuild : public frametest::ProgramFrameWithStyles {};
+
+// The main window is made with its ribbon laid out once, and none of the
+// ribbon's fields makes a list window (their galleries stand in for
+// lists); the Skin field's gallery still opens by the mouse, and the keys
+// move in it and choose.
+TEST_F(RibbonBuild, TheFrameLaysTheRibbonOutOnceAndItsFieldsMakeNoListWindow) {
+  static int s_nLists = 0;
+  s_nLists = 0;
+  HHOOK hook = ::SetWindowsHookExW(
+      WH_CBT,
+      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        WCHAR name[32] = {};
+        if (code == HCBT_CREATEWND && ::GetClassNameW(reinterpret_cast<HWND>(wParam), name, 32)) {
+          std::string text = Narrow(CString(name));
+          for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          if (text == "listbox") ++s_nLists;
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+      },
+      nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  Launch();
+  ::UnhookWindowsHookEx(hook);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Ribbon()->GetLayoutCount(), 1);
+  EXPECT_EQ(s_nLists, 0);
+
+  Frame().ShowWindow(SW_RESTORE);
+  Frame().SetWindowPos(nullptr, 0, 0, 1200, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+  Idle();
+  ClickTab(1);
+  auto* pCombo = dynamic_cast<CTKControlComboBox*>(RibbonControl(ID_SKIN_STYLE));
+  ASSERT_NE(pCombo, nullptr);
+  CTKControlGallery* pSkins = OpenCombo(ID_SKIN_STYLE);
+  ASSERT_NE(pSkins, nullptr);
+  const int nStored = pSkins->GetSelectedItem();
+  ASSERT_GE(nStored, 0);
+  ASSERT_LT(nStored + 1, pSkins->GetItemCount());
+  EXPECT_EQ(Narrow(pCombo->GetEditText()), Narrow(pSkins->GetItemText(nStored)));
+  const std::string next = Narrow(pSkins->GetItemText(nStored + 1));
+  pv::test::KeyPress(VK_DOWN);
+  pv::test::KeyPress(VK_RETURN);
+  Idle();
+  EXPECT_FALSE(pCombo->GetPopuped());
+  EXPECT_EQ(Narrow(pCombo->GetEditText()), next);
+  EXPECT_EQ(Narrow(Frame().m_skinStyle), next);
 }
 
 TEST_F(RibbonFrame, AClickOnATabShowsItsGroupsPaintedAndHidesTheOthers) {

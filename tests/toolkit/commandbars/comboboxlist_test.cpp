@@ -3,6 +3,7 @@
 // its "Items" read from a damaged store.
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "tests/toolkit/commandbars/toolbar_support.h"
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbarlist.h"
+#include "toolkit/commandbars/controlgallery_popup.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchange_backends.h"
@@ -108,6 +110,107 @@ TEST_F(ComboBoxListTest, AnOwnerDrawnListDrawsItsRowsThroughTheCombo) {
   EXPECT_GT(Row(0).Pixels(clrLookWindow), Row(0).Area() / 2);
   EXPECT_EQ(Row(1).Pixels(clrLookWindow), 0);
   EXPECT_GT(m_look->m_nRectangles, 0);
+}
+
+// The list windows made on this thread while it runs.
+class ListWindowsMade {
+ public:
+  ListWindowsMade() {
+    s_nMade = 0;
+    m_hook = ::SetWindowsHookExW(WH_CBT, &Count, nullptr, ::GetCurrentThreadId());
+  }
+  ~ListWindowsMade() {
+    if (m_hook) ::UnhookWindowsHookEx(m_hook);
+  }
+  ListWindowsMade(const ListWindowsMade&) = delete;
+  ListWindowsMade& operator=(const ListWindowsMade&) = delete;
+  bool Hooked() const { return m_hook != nullptr; }
+  int Count() const { return s_nMade; }
+
+ private:
+  static LRESULT CALLBACK Count(int code, WPARAM wParam, LPARAM lParam) {
+    WCHAR name[32] = {};
+    if (code == HCBT_CREATEWND && ::GetClassNameW(reinterpret_cast<HWND>(wParam), name, 32)) {
+      std::u16string text(name);
+      for (char16_t& c : text) c = static_cast<char16_t>(std::towlower(c));
+      if (text == u"listbox") ++s_nMade;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline int s_nMade = 0;
+  HHOOK m_hook = nullptr;
+};
+
+// A combo makes its list window only when the list first needs it: a combo
+// whose drop-down is a gallery never makes one; an empty one makes it at its
+// first drop-down, and the items added after it open with the mouse and the
+// keys as always.
+TEST_F(ComboBoxListTest, TheListWindowIsMadeWhenFirstNeededAndTheListOpensByMouseAndKeys) {
+  ListWindowsMade made;
+  ASSERT_TRUE(made.Hooked());
+  RowBar bar(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 250, 500, 300));
+  auto* pGalleried = static_cast<CTKControlComboBox*>(bar.Add(TKControlType::ComboBox, kComboId + 1, u"Shape"));
+  CTKControlComboBoxGalleryPopupBar* pGallery = CTKControlComboBoxGalleryPopupBar::CreateComboBoxGalleryPopupBar(nullptr);
+  pGalleried->SetCommandBar(pGallery);
+  pGallery->InternalRelease();
+  auto* pCombo = static_cast<CTKControlComboBox*>(bar.Add(TKControlType::ComboBox, kComboId + 2, u"Size"));
+  pCombo->SetDropDownStyle(TRUE);
+  m_site.m_commands.insert(kComboId + 2);
+  bar.OnRecalcLayout();
+  pv::test::PumpUntilIdle();
+  auto* pList = dynamic_cast<CTKControlComboBoxList*>(pCombo->GetCommandBar());
+  ASSERT_NE(pList, nullptr);
+  EXPECT_EQ(made.Count(), 0);
+  EXPECT_EQ(pList->GetListBox(), nullptr);
+
+  // Opened empty by its button: one empty row, made now.
+  auto clickButton = [&] {
+    pv::test::AdvanceAndPump(1000);
+    const POINT pt = bar.ScreenPoint(pCombo, 4);
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  };
+  clickButton();
+  EXPECT_EQ(made.Count(), 1);
+  ASSERT_NE(pList->GetListBox(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(pList->GetListBox()));
+  pv::test::KeyPress(VK_ESCAPE);
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(::IsWindowVisible(pList->GetListBox()));
+
+  for (const char16_t* item : {u"Small", u"Medium", u"Large"}) pList->AddString(item);
+  EXPECT_EQ(made.Count(), 1) << "one window, made once";
+  // By the mouse: the button, then the third row.
+  clickButton();
+  ASSERT_TRUE(::IsWindowVisible(pList->GetListBox()));
+  CPoint pt = ListRow(pList->GetListBox(), 2).rc.CenterPoint();
+  ::ClientToScreen(pList->GetListBox(), &pt);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::Click(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(::IsWindowVisible(pList->GetListBox()));
+  EXPECT_EQ(Narrow(pCombo->GetEditText()), "Large");
+  // By the keys: F4 in the edit opens it, Up moves, Enter chooses.
+  pv::test::AdvanceAndPump(1000);
+  CRect rcEdit;
+  ::GetWindowRect(pCombo->GetEditCtrl()->GetSafeHwnd(), &rcEdit);
+  pv::test::MouseMove(rcEdit.CenterPoint().x, rcEdit.CenterPoint().y);
+  pv::test::PumpUntilIdle();
+  pv::test::Click(rcEdit.CenterPoint().x, rcEdit.CenterPoint().y);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(pCombo->IsFocused());
+  pv::test::KeyPress(VK_F4);
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(::IsWindowVisible(pList->GetListBox()));
+  pv::test::KeyPress(VK_UP);
+  pv::test::KeyPress(VK_RETURN);
+  pv::test::PumpUntilIdle();
+  EXPECT_FALSE(::IsWindowVisible(pList->GetListBox()));
+  EXPECT_EQ(Narrow(pCombo->GetEditText()), "Medium");
+  EXPECT_EQ(pGalleried->GetCommandBar(), pGallery);
+  EXPECT_EQ(made.Count(), 1);
+  pCombo->SetFocused(FALSE);
 }
 
 // The list stored in a profile file; the "Items" section is damaged by hand:
