@@ -101,6 +101,7 @@ CTKMarkupBuilder::CTKMarkupBuilder(CTKMarkupContext* pContext)
 
 CTKMarkupBuilder::~CTKMarkupBuilder() {
   ReleaseAll();
+  ReleaseConvertedValues();
   MarkupRelease(m_pAttributeText);
   delete m_pSystemColorCache;
 }
@@ -163,6 +164,57 @@ CTKMarkupString* CTKMarkupBuilder::AttributeText(LPCWSTR lpszText, int nLength) 
   return m_pAttributeText;
 }
 
+// Names are short: compared four characters at a time, without a call.
+static inline bool SameName(const WCHAR* a, const WCHAR* b, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, sizeof(x));
+    std::memcpy(&y, b + i, sizeof(y));
+    if (x != y) return false;
+  }
+  for (; i < n; i++)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+void CTKMarkupBuilder::ReleaseConvertedValues() {
+  for (ConvertedValue& e : m_converted) {
+    MarkupRelease(e.pValue);
+    e = ConvertedValue();
+  }
+}
+
+CTKMarkupObject* CTKMarkupBuilder::ConvertedAttribute(CTKMarkupDependencyProperty* pProperty, LPCWSTR lpszText,
+                                                      int nLength) {
+  ConvertedValue* pSlot = nullptr;
+  if (nLength < kConvertedTextLength) {
+    uint64_t h = (reinterpret_cast<uintptr_t>(pProperty) >> 4) * 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < nLength; i++) h = (h ^ lpszText[i]) * 0x100000001B3ull;
+    pSlot = &m_converted[(h ^ (h >> 32)) % kConvertedSlots];
+    if (pSlot->pProperty == pProperty && pSlot->nLength == nLength && SameName(pSlot->szText, lpszText, nLength)) {
+      pSlot->pValue->AddRef();
+      return pSlot->pValue;
+    }
+  }
+  // Held as the value handed over, so that a conversion error releases it.
+  m_pHandOver = AttributeText(lpszText, nLength);
+  CTKMarkupObject* pValue = ConvertValue(pProperty, m_pHandOver);  // throws on failure
+  m_pHandOver->Release();
+  m_pHandOver = nullptr;
+  // Only a value every element would share anyway is handed out again: a
+  // number made apart stays each element's own.
+  if (pSlot && MarkupIsSharedNumber(pValue)) {
+    MarkupRelease(pSlot->pValue);
+    pSlot->pProperty = pProperty;
+    pSlot->nLength = nLength;
+    std::memcpy(pSlot->szText, lpszText, nLength * sizeof(WCHAR));
+    pSlot->pValue = pValue;
+    pValue->AddRef();
+  }
+  return pValue;
+}
+
 CTKMarkupObject* CTKMarkupBuilder::CreateObjectFromTag(LPCWSTR lpszTag) {
   CTKMarkupType* pType = CTKMarkupType::LookupTypeByTag(lpszTag);
   if (!pType) return nullptr;
@@ -176,20 +228,6 @@ void CTKMarkupBuilder::CheckNameCache() {
     m_nameCacheRecent.assign(kNameCacheSize / 2, 0);
     m_nNameCacheGeneration = nGeneration;
   }
-}
-
-// Names are short: compared four characters at a time, without a call.
-static inline bool SameName(const WCHAR* a, const WCHAR* b, int n) {
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, sizeof(x));
-    std::memcpy(&y, b + i, sizeof(y));
-    if (x != y) return false;
-  }
-  for (; i < n; i++)
-    if (a[i] != b[i]) return false;
-  return true;
 }
 
 // The scope, the length and the first and last four characters: this runs
@@ -461,6 +499,15 @@ void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
   pObject->SetStaticTagName(pType->GetTagName());
 }
 
+// A property whose text is always converted (a string is never of its
+// type) to a number or enumeration value by its converter.
+static inline bool IsConvertedToNumber(CTKMarkupDependencyProperty* pProperty) {
+  CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
+  if (!pMetadata || !pMetadata->m_pConverter) return false;
+  CTKMarkupType* pType = pProperty->GetPropertyType();
+  return pType == CTKMarkupInt::GetMarkupClass() || pType == CTKMarkupEnum::GetMarkupClass();
+}
+
 void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_view value) {
   CTKMarkupObject* pTop = Top();
   if (!pTop) ThrowBuildError(u"Unexpected error");
@@ -477,6 +524,8 @@ void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_
   } else if (nValueLength >= 1 && lpszValue[0] == '{') {
     pValue = ExpandMarkupExtension(value.substr(1));
     if (!pValue) pValue = CTKMarkupString::CreateString(lpszValue, nValueLength);
+  } else if (IsConvertedToNumber(pProperty)) {
+    pValue = ConvertedAttribute(pProperty, lpszValue, nValueLength);
   } else {
     pValue = AttributeText(lpszValue, nValueLength);
   }
@@ -531,6 +580,7 @@ void CTKMarkupBuilder::HandleEndTag(std::u16string_view tag) {
 CTKMarkupObject* CTKMarkupBuilder::BuildFromTokens(CTKMarkupParser* pParser) {
   m_strLastError.Empty();
   ReleaseAll();
+  ReleaseConvertedValues();  // properties registered since may now answer
   if (!pParser->SkipToFirstTag()) {
     m_strLastError = u"Data at the root level is invalid";
     return nullptr;

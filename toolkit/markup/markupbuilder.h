@@ -112,10 +112,25 @@ class CTKMarkupBuilder {
   // A string for an attribute's text: the builder's own when no one kept
   // it from the attribute before, else a new one.
   CTKMarkupString* AttributeText(LPCWSTR lpszText, int nLength);
+  // A number or enumeration value converted from an attribute's text: the
+  // same text for the same property gives the same value, and such values
+  // cannot be changed, so a build converts each pair once and hands the
+  // same value to every element that repeats it.
+  CTKMarkupObject* ConvertedAttribute(CTKMarkupDependencyProperty* pProperty, LPCWSTR lpszText, int nLength);
+  void ReleaseConvertedValues();
 
   static const int kNameCacheSize = 256;
   void* FindCached(const void* pScope, LPCWSTR lpszName, int nLength, NameCacheEntry** ppSlot);
   void CheckNameCache();
+  static const int kConvertedTextLength = 16;
+  static const int kConvertedSlots = 64;
+  struct ConvertedValue {
+    CTKMarkupDependencyProperty* pProperty = nullptr;
+    CTKMarkupObject* pValue = nullptr;  // one reference of the builder's
+    int nLength = -1;
+    WCHAR szText[kConvertedTextLength];
+  };
+  ConvertedValue m_converted[kConvertedSlots];
   std::vector<NameCacheEntry> m_nameCache;
   std::vector<unsigned char> m_nameCacheRecent;  // per set, the way used last
   unsigned m_nNameCacheGeneration = 0;
