@@ -93,6 +93,10 @@ void CTKMarkupObjectProperty::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMa
 struct CTKMarkupBuilder::OpenLevel {
   CTKMarkupResourceScope level;
   bool bRead = false;
+  // What a resource search asks of the element, found on its first search:
+  // its type does not change while it is open.
+  enum class Search : unsigned char { unknown, level, propertyValue, none };
+  Search search = Search::unknown;
   int nTagLength = 0;  // of the element's start tag, which its tag name repeats
 };
 
@@ -352,8 +356,9 @@ CTKMarkupObject* CTKMarkupBuilder::ConvertValue(CTKMarkupDependencyProperty* pPr
                            pProperty->GetPropertyType() ? pProperty->GetPropertyType()->GetClassName() : u""));
 }
 
-static bool StartsWith(std::u16string_view s, const char* prefix) {
-  size_t n = std::strlen(prefix);
+template <size_t kSize>
+static bool StartsWith(std::u16string_view s, const char (&prefix)[kSize]) {
+  const size_t n = kSize - 1;
   if (s.size() < n) return false;
   for (size_t i = 0; i < n; i++)
     if (s[i] != static_cast<char16_t>(prefix[i])) return false;
@@ -374,6 +379,8 @@ CTKMarkupObject* CTKMarkupBuilder::ExpandMarkupExtension(std::u16string_view who
     ~DepthGuard() { n--; }
   } guard(m_nExtensionDepth);
 
+  // The usual extension first.
+  if (StartsWith(text, "StaticResource ")) return FindResource(text.substr(15));
   if (StartsWith(text, "x:Static ")) {
     std::u16string member(text.substr(9));
     SystemColorCache* pCache = GetSystemColorCache();
@@ -384,7 +391,6 @@ CTKMarkupObject* CTKMarkupBuilder::ExpandMarkupExtension(std::u16string_view who
     if (!p) ThrowBuildError(FormatStringWithArg(u"Cannot find the static member  '%ls'", member.c_str()));
     return p;
   }
-  if (StartsWith(text, "StaticResource ")) return FindResource(text.substr(15));
   if (StartsWith(text, "DynamicResource ")) return FindResource(text.substr(16));
   if (StartsWith(text, "x:Type ")) {
     std::u16string_view tag = text.substr(7);
@@ -425,17 +431,24 @@ CTKMarkupObject* CTKMarkupBuilder::FindResource(std::u16string_view key) {
   } keyGuard{pKey, !textKey.has_value()};
 
   CTKMarkupObject* pFound = nullptr;
+  using Search = OpenLevel::Search;
   for (size_t i = m_arrStack.size(); i-- > 0 && !pFound;) {
     CTKMarkupObject* pOpen = m_arrStack[i];
-    // Elements first: they are most of what is open.
-    if (pOpen->IsOfType(CTKMarkupFrameworkElement::GetMarkupClass())) {
+    Search& search = m_arrOpenLevels[i].search;
+    if (search == Search::unknown) {
+      // Elements first: they are most of what is open.
+      if (pOpen->IsOfType(CTKMarkupFrameworkElement::GetMarkupClass())) search = Search::level;
+      else if (pOpen->IsOfType(CTKMarkupObjectProperty::GetMarkupClass())) search = Search::propertyValue;
+      else if (pOpen->IsOfType(CTKMarkupFrameworkContentElement::GetMarkupClass()) ||
+               pOpen->IsOfType(CTKMarkupStyle::GetMarkupClass()))
+        search = Search::level;
+      else search = Search::none;
+    }
+    if (search == Search::level) {
       pFound = FindOpenResource(i, pKey);
-    } else if (pOpen->IsOfType(CTKMarkupObjectProperty::GetMarkupClass())) {
+    } else if (search == Search::propertyValue) {
       CTKMarkupObject* pValue = static_cast<CTKMarkupObjectProperty*>(pOpen)->m_pValue;
       if (pValue) pFound = FindElementResource(pValue, pKey);
-    } else if (pOpen->IsOfType(CTKMarkupFrameworkContentElement::GetMarkupClass()) ||
-               pOpen->IsOfType(CTKMarkupStyle::GetMarkupClass())) {
-      pFound = FindOpenResource(i, pKey);
     }
   }
   if (pFound) {
