@@ -182,43 +182,6 @@ static inline bool SameName(const WCHAR* a, const WCHAR* b, int n) {
   return true;
 }
 
-void CTKMarkupBuilder::ReleaseConvertedValues() {
-  for (ConvertedValue& e : m_converted) {
-    MarkupRelease(e.pValue);
-    e = ConvertedValue();
-  }
-}
-
-CTKMarkupObject* CTKMarkupBuilder::ConvertedAttribute(CTKMarkupDependencyProperty* pProperty, LPCWSTR lpszText,
-                                                      int nLength) {
-  ConvertedValue* pSlot = nullptr;
-  if (nLength < kConvertedTextLength) {
-    uint64_t h = (reinterpret_cast<uintptr_t>(pProperty) >> 4) * 0x9E3779B97F4A7C15ull;
-    for (int i = 0; i < nLength; i++) h = (h ^ lpszText[i]) * 0x100000001B3ull;
-    pSlot = &m_converted[(h ^ (h >> 32)) % kConvertedSlots];
-    if (pSlot->pProperty == pProperty && pSlot->nLength == nLength && SameName(pSlot->szText, lpszText, nLength)) {
-      pSlot->pValue->AddRef();
-      return pSlot->pValue;
-    }
-  }
-  // Held as the value handed over, so that a conversion error releases it.
-  m_pHandOver = AttributeText(lpszText, nLength);
-  CTKMarkupObject* pValue = ConvertValue(pProperty, m_pHandOver);  // throws on failure
-  m_pHandOver->Release();
-  m_pHandOver = nullptr;
-  // Only a value every element would share anyway is handed out again: a
-  // number made apart stays each element's own.
-  if (pSlot && MarkupIsSharedNumber(pValue)) {
-    MarkupRelease(pSlot->pValue);
-    pSlot->pProperty = pProperty;
-    pSlot->nLength = nLength;
-    std::memcpy(pSlot->szText, lpszText, nLength * sizeof(WCHAR));
-    pSlot->pValue = pValue;
-    pValue->AddRef();
-  }
-  return pValue;
-}
-
 CTKMarkupObject* CTKMarkupBuilder::CreateObjectFromTag(LPCWSTR lpszTag) {
   CTKMarkupType* pType = CTKMarkupType::LookupTypeByTag(lpszTag);
   if (!pType) return nullptr;
@@ -289,6 +252,67 @@ static void CacheStore(CTKMarkupBuilder::NameCacheEntry* e, const void* pScope, 
   e->nLength = nLength;
   std::memcpy(e->szName, lpszName, nLength * sizeof(WCHAR));
   e->pResult = pResult;
+}
+
+void CTKMarkupBuilder::ReleaseConvertedValues() {
+  for (ConvertedValue& e : m_converted) {
+    MarkupRelease(e.pValue);
+    e = ConvertedValue();
+  }
+}
+
+CTKMarkupObject* CTKMarkupBuilder::ConvertedAttribute(CTKMarkupDependencyProperty* pProperty, LPCWSTR lpszText,
+                                                      int nLength) {
+  // Two ways per set, as in the name cache: the way used least recently is
+  // filled next.
+  ConvertedValue* pSlot = nullptr;
+  if (nLength < kConvertedTextLength) {
+    const size_t nSet = NameCacheSetOf(pProperty, lpszText, nLength, kConvertedSlots / 2);
+    ConvertedValue* pSet = &m_converted[nSet * 2];
+    for (int nWay = 0; nWay < 2; nWay++) {
+      const ConvertedValue& e = pSet[nWay];
+      if (e.pProperty == pProperty && e.nLength == nLength && SameName(e.szText, lpszText, nLength)) {
+        m_convertedRecent[nSet] = static_cast<unsigned char>(nWay);
+        if (e.pValue) {
+          e.pValue->AddRef();
+          return e.pValue;
+        }
+        return new CTKMarkupThickness(e.thickness[0], e.thickness[1], e.thickness[2], e.thickness[3]);
+      }
+    }
+    const int nVictim = 1 - m_convertedRecent[nSet];
+    m_convertedRecent[nSet] = static_cast<unsigned char>(nVictim);
+    pSlot = &pSet[nVictim];
+  }
+  // Held as the value handed over, so that a conversion error releases it.
+  m_pHandOver = AttributeText(lpszText, nLength);
+  CTKMarkupObject* pValue = ConvertValue(pProperty, m_pHandOver);  // throws on failure
+  m_pHandOver->Release();
+  m_pHandOver = nullptr;
+  if (!pSlot) return pValue;
+  if (MarkupIsSharedNumber(pValue)) {
+    // Only a value every element would share anyway is handed out again: a
+    // number made apart stays each element's own.
+    MarkupRelease(pSlot->pValue);
+    pSlot->pValue = pValue;
+    pValue->AddRef();
+  } else if (pValue->GetType() == CTKMarkupThickness::GetMarkupClass()) {
+    // A thickness can be changed by whoever holds it: each element gets
+    // its own, made from the numbers read the first time.
+    const CTKMarkupThickness* p = static_cast<CTKMarkupThickness*>(pValue);
+    MarkupRelease(pSlot->pValue);
+    pSlot->pValue = nullptr;
+    pSlot->thickness[0] = p->left;
+    pSlot->thickness[1] = p->top;
+    pSlot->thickness[2] = p->right;
+    pSlot->thickness[3] = p->bottom;
+  } else {
+    return pValue;
+  }
+  pSlot->pProperty = pProperty;
+  pSlot->nLength = nLength;
+  std::memcpy(pSlot->szText, lpszText, nLength * sizeof(WCHAR));
+  return pValue;
 }
 
 CTKMarkupType* CTKMarkupBuilder::LookupTypeByTag(LPCWSTR lpszTag, int nLength) {
@@ -513,12 +537,13 @@ void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
 }
 
 // A property whose text is always converted (a string is never of its
-// type) to a number or enumeration value by its converter.
-static inline bool IsConvertedToNumber(CTKMarkupDependencyProperty* pProperty) {
+// type) by its converter to a number, an enumeration value or a thickness.
+static inline bool IsConvertedToValue(CTKMarkupDependencyProperty* pProperty) {
   CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
   if (!pMetadata || !pMetadata->m_pConverter) return false;
   CTKMarkupType* pType = pProperty->GetPropertyType();
-  return pType == CTKMarkupInt::GetMarkupClass() || pType == CTKMarkupEnum::GetMarkupClass();
+  return pType == CTKMarkupInt::GetMarkupClass() || pType == CTKMarkupEnum::GetMarkupClass() ||
+         pType == CTKMarkupThickness::GetMarkupClass();
 }
 
 void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_view value) {
@@ -537,7 +562,7 @@ void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_
   } else if (nValueLength >= 1 && lpszValue[0] == '{') {
     pValue = ExpandMarkupExtension(value.substr(1));
     if (!pValue) pValue = CTKMarkupString::CreateString(lpszValue, nValueLength);
-  } else if (IsConvertedToNumber(pProperty)) {
+  } else if (IsConvertedToValue(pProperty)) {
     pValue = ConvertedAttribute(pProperty, lpszValue, nValueLength);
   } else {
     pValue = AttributeText(lpszValue, nValueLength);

@@ -599,18 +599,25 @@ std::u16string Num(int n) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-// Numbers and enumeration values converted from attribute texts: the same
-// text means different values for different properties, case is ignored,
-// and every element that repeats a pair gets the same value as the first.
+// Numbers, enumeration values and thicknesses converted from attribute
+// texts: the same text means different values for different properties,
+// case is ignored, and every element that repeats a pair gets the value the
+// first got (a thickness of its own).
 TEST_F(MarkupBuild, RepeatedConvertedAttributesKeepTheirPropertysValue) {
   const std::u16string rows[] = {
       u"<TextBlock TextAlignment='Center' HorizontalAlignment='Center' VerticalAlignment='Bottom' Width='40' "
       u"Height='10pt' TextWrapping='Wrap'/>",
       u"<TextBlock TextAlignment='Right' HorizontalAlignment='Right' VerticalAlignment='Center' Width='Auto' "
       u"Height='5000' TextWrapping='wrap'/>",
-      u"<WrapPanel Orientation='Vertical' Width='5000'/>",
-      u"<StackPanel Orientation='vertical' Height='40'/>",
+      u"<WrapPanel Orientation='Vertical' Width='5000' Margin='1,2,3,4'/>",
+      u"<StackPanel Orientation='vertical' Height='40' Margin='3pt'/>",
+      // Nothing between two repeats of a text: the second is always the
+      // first's value again.
+      u"<Border Margin='5,6,7,8'/>",
+      u"<Border Margin='5,6,7,8'/>",
   };
+  const int kRows = static_cast<int>(std::size(rows));
+  const int margins[][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 2, 3, 4}, {4, 4, 4, 4}, {5, 6, 7, 8}, {5, 6, 7, 8}};
   struct Expected {
     CTKMarkupDependencyProperty* property;
     int value;
@@ -632,6 +639,8 @@ TEST_F(MarkupBuild, RepeatedConvertedAttributesKeepTheirPropertysValue) {
        {TB::m_pTextWrappingProperty, 1}},
       {{CTKMarkupWrapPanel::m_pOrientationProperty, 1}, {FE::m_pWidthProperty, 5000}},
       {{CTKMarkupStackPanel::m_pOrientationProperty, 1}, {FE::m_pHeightProperty, 40}},
+      {},
+      {},
   };
   const int kRepeats = 3;
   std::u16string text = u"<StackPanel>";
@@ -640,16 +649,28 @@ TEST_F(MarkupBuild, RepeatedConvertedAttributesKeepTheirPropertysValue) {
   text += u"</StackPanel>";
   ASSERT_NE(Build(text), nullptr) << Narrow(ctx->GetLastParseError());
   CTKMarkupUIElementCollection* children = static_cast<CTKMarkupPanel*>(static_cast<CTKMarkupObject*>(root))->GetChildren();
-  ASSERT_EQ(children->GetCount(), kRepeats * 4);
+  ASSERT_EQ(children->GetCount(), kRepeats * kRows);
   for (int i = 0; i < children->GetCount(); i++) {
     CTKMarkupObject* child = children->GetItem(i);
-    for (const Expected& e : expected[i % 4]) {
+    for (const Expected& e : expected[i % kRows]) {
       CTKMarkupObject* value = child->GetValue(e.property);
       ASSERT_NE(value, nullptr) << "child " << i << " " << Narrow(e.property->GetName());
       const int actual = MarkupDynamicCast<CTKMarkupEnum>(value) ? MarkupEnumValue(value, -1) : MarkupIntValue(value, -1);
       EXPECT_EQ(actual, e.value) << "child " << i << " " << Narrow(e.property->GetName());
     }
+    auto* margin = MarkupDynamicCast<CTKMarkupThickness>(child->GetValue(FE::m_pMarginProperty));
+    ASSERT_NE(margin, nullptr) << "child " << i;
+    const int* m = margins[i % kRows];
+    EXPECT_TRUE(margin->left == m[0] && margin->top == m[1] && margin->right == m[2] && margin->bottom == m[3])
+        << "child " << i << ": " << margin->left << "," << margin->top << "," << margin->right << "," << margin->bottom;
   }
+  // Each element holds a thickness of its own: one changed in place leaves
+  // the others that repeat its text.
+  auto* first = MarkupDynamicCast<CTKMarkupThickness>(children->GetItem(4)->GetValue(FE::m_pMarginProperty));
+  first->left = 9;
+  for (int i = 5; i < children->GetCount(); i += (i % kRows == 4 ? 1 : kRows - 1))
+    EXPECT_EQ(MarkupDynamicCast<CTKMarkupThickness>(children->GetItem(i)->GetValue(FE::m_pMarginProperty))->left, 5)
+        << "child " << i;
   // A text that does not convert is still an error after the same property
   // converted another text, and where the text repeats.
   EXPECT_EQ(Error(u"<StackPanel><StackPanel Orientation='Vertical'/>\n<StackPanel Orientation='Sideways'/></StackPanel>"),
