@@ -93,6 +93,10 @@ void CTKMarkupObjectProperty::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMa
 struct CTKMarkupBuilder::OpenLevel {
   CTKMarkupResourceScope level;
   bool bRead = false;
+  // What a resource search asks of the element, found on its first search:
+  // its type does not change while it is open.
+  enum class Search : unsigned char { unknown, level, propertyValue, none };
+  Search search = Search::unknown;
   int nTagLength = 0;  // of the element's start tag, which its tag name repeats
 };
 
@@ -101,6 +105,7 @@ CTKMarkupBuilder::CTKMarkupBuilder(CTKMarkupContext* pContext)
 
 CTKMarkupBuilder::~CTKMarkupBuilder() {
   ReleaseAll();
+  ReleaseConvertedValues();
   MarkupRelease(m_pAttributeText);
   delete m_pSystemColorCache;
 }
@@ -163,6 +168,20 @@ CTKMarkupString* CTKMarkupBuilder::AttributeText(LPCWSTR lpszText, int nLength) 
   return m_pAttributeText;
 }
 
+// Names are short: compared four characters at a time, without a call.
+static inline bool SameName(const WCHAR* a, const WCHAR* b, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, sizeof(x));
+    std::memcpy(&y, b + i, sizeof(y));
+    if (x != y) return false;
+  }
+  for (; i < n; i++)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 CTKMarkupObject* CTKMarkupBuilder::CreateObjectFromTag(LPCWSTR lpszTag) {
   CTKMarkupType* pType = CTKMarkupType::LookupTypeByTag(lpszTag);
   if (!pType) return nullptr;
@@ -176,20 +195,6 @@ void CTKMarkupBuilder::CheckNameCache() {
     m_nameCacheRecent.assign(kNameCacheSize / 2, 0);
     m_nNameCacheGeneration = nGeneration;
   }
-}
-
-// Names are short: compared four characters at a time, without a call.
-static inline bool SameName(const WCHAR* a, const WCHAR* b, int n) {
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, sizeof(x));
-    std::memcpy(&y, b + i, sizeof(y));
-    if (x != y) return false;
-  }
-  for (; i < n; i++)
-    if (a[i] != b[i]) return false;
-  return true;
 }
 
 // The scope, the length and the first and last four characters: this runs
@@ -247,6 +252,67 @@ static void CacheStore(CTKMarkupBuilder::NameCacheEntry* e, const void* pScope, 
   e->nLength = nLength;
   std::memcpy(e->szName, lpszName, nLength * sizeof(WCHAR));
   e->pResult = pResult;
+}
+
+void CTKMarkupBuilder::ReleaseConvertedValues() {
+  for (ConvertedValue& e : m_converted) {
+    MarkupRelease(e.pValue);
+    e = ConvertedValue();
+  }
+}
+
+CTKMarkupObject* CTKMarkupBuilder::ConvertedAttribute(CTKMarkupDependencyProperty* pProperty, LPCWSTR lpszText,
+                                                      int nLength) {
+  // Two ways per set, as in the name cache: the way used least recently is
+  // filled next.
+  ConvertedValue* pSlot = nullptr;
+  if (nLength < kConvertedTextLength) {
+    const size_t nSet = NameCacheSetOf(pProperty, lpszText, nLength, kConvertedSlots / 2);
+    ConvertedValue* pSet = &m_converted[nSet * 2];
+    for (int nWay = 0; nWay < 2; nWay++) {
+      const ConvertedValue& e = pSet[nWay];
+      if (e.pProperty == pProperty && e.nLength == nLength && SameName(e.szText, lpszText, nLength)) {
+        m_convertedRecent[nSet] = static_cast<unsigned char>(nWay);
+        if (e.pValue) {
+          e.pValue->AddRef();
+          return e.pValue;
+        }
+        return new CTKMarkupThickness(e.thickness[0], e.thickness[1], e.thickness[2], e.thickness[3]);
+      }
+    }
+    const int nVictim = 1 - m_convertedRecent[nSet];
+    m_convertedRecent[nSet] = static_cast<unsigned char>(nVictim);
+    pSlot = &pSet[nVictim];
+  }
+  // Held as the value handed over, so that a conversion error releases it.
+  m_pHandOver = AttributeText(lpszText, nLength);
+  CTKMarkupObject* pValue = ConvertValue(pProperty, m_pHandOver);  // throws on failure
+  m_pHandOver->Release();
+  m_pHandOver = nullptr;
+  if (!pSlot) return pValue;
+  if (MarkupIsSharedNumber(pValue)) {
+    // Only a value every element would share anyway is handed out again: a
+    // number made apart stays each element's own.
+    MarkupRelease(pSlot->pValue);
+    pSlot->pValue = pValue;
+    pValue->AddRef();
+  } else if (pValue->GetType() == CTKMarkupThickness::GetMarkupClass()) {
+    // A thickness can be changed by whoever holds it: each element gets
+    // its own, made from the numbers read the first time.
+    const CTKMarkupThickness* p = static_cast<CTKMarkupThickness*>(pValue);
+    MarkupRelease(pSlot->pValue);
+    pSlot->pValue = nullptr;
+    pSlot->thickness[0] = p->left;
+    pSlot->thickness[1] = p->top;
+    pSlot->thickness[2] = p->right;
+    pSlot->thickness[3] = p->bottom;
+  } else {
+    return pValue;
+  }
+  pSlot->pProperty = pProperty;
+  pSlot->nLength = nLength;
+  std::memcpy(pSlot->szText, lpszText, nLength * sizeof(WCHAR));
+  return pValue;
 }
 
 CTKMarkupType* CTKMarkupBuilder::LookupTypeByTag(LPCWSTR lpszTag, int nLength) {
@@ -314,8 +380,9 @@ CTKMarkupObject* CTKMarkupBuilder::ConvertValue(CTKMarkupDependencyProperty* pPr
                            pProperty->GetPropertyType() ? pProperty->GetPropertyType()->GetClassName() : u""));
 }
 
-static bool StartsWith(std::u16string_view s, const char* prefix) {
-  size_t n = std::strlen(prefix);
+template <size_t kSize>
+static bool StartsWith(std::u16string_view s, const char (&prefix)[kSize]) {
+  const size_t n = kSize - 1;
   if (s.size() < n) return false;
   for (size_t i = 0; i < n; i++)
     if (s[i] != static_cast<char16_t>(prefix[i])) return false;
@@ -336,6 +403,8 @@ CTKMarkupObject* CTKMarkupBuilder::ExpandMarkupExtension(std::u16string_view who
     ~DepthGuard() { n--; }
   } guard(m_nExtensionDepth);
 
+  // The usual extension first.
+  if (StartsWith(text, "StaticResource ")) return FindResource(text.substr(15));
   if (StartsWith(text, "x:Static ")) {
     std::u16string member(text.substr(9));
     SystemColorCache* pCache = GetSystemColorCache();
@@ -346,7 +415,6 @@ CTKMarkupObject* CTKMarkupBuilder::ExpandMarkupExtension(std::u16string_view who
     if (!p) ThrowBuildError(FormatStringWithArg(u"Cannot find the static member  '%ls'", member.c_str()));
     return p;
   }
-  if (StartsWith(text, "StaticResource ")) return FindResource(text.substr(15));
   if (StartsWith(text, "DynamicResource ")) return FindResource(text.substr(16));
   if (StartsWith(text, "x:Type ")) {
     std::u16string_view tag = text.substr(7);
@@ -387,17 +455,24 @@ CTKMarkupObject* CTKMarkupBuilder::FindResource(std::u16string_view key) {
   } keyGuard{pKey, !textKey.has_value()};
 
   CTKMarkupObject* pFound = nullptr;
+  using Search = OpenLevel::Search;
   for (size_t i = m_arrStack.size(); i-- > 0 && !pFound;) {
     CTKMarkupObject* pOpen = m_arrStack[i];
-    // Elements first: they are most of what is open.
-    if (pOpen->IsOfType(CTKMarkupFrameworkElement::GetMarkupClass())) {
+    Search& search = m_arrOpenLevels[i].search;
+    if (search == Search::unknown) {
+      // Elements first: they are most of what is open.
+      if (pOpen->IsOfType(CTKMarkupFrameworkElement::GetMarkupClass())) search = Search::level;
+      else if (pOpen->IsOfType(CTKMarkupObjectProperty::GetMarkupClass())) search = Search::propertyValue;
+      else if (pOpen->IsOfType(CTKMarkupFrameworkContentElement::GetMarkupClass()) ||
+               pOpen->IsOfType(CTKMarkupStyle::GetMarkupClass()))
+        search = Search::level;
+      else search = Search::none;
+    }
+    if (search == Search::level) {
       pFound = FindOpenResource(i, pKey);
-    } else if (pOpen->IsOfType(CTKMarkupObjectProperty::GetMarkupClass())) {
+    } else if (search == Search::propertyValue) {
       CTKMarkupObject* pValue = static_cast<CTKMarkupObjectProperty*>(pOpen)->m_pValue;
       if (pValue) pFound = FindElementResource(pValue, pKey);
-    } else if (pOpen->IsOfType(CTKMarkupFrameworkContentElement::GetMarkupClass()) ||
-               pOpen->IsOfType(CTKMarkupStyle::GetMarkupClass())) {
-      pFound = FindOpenResource(i, pKey);
     }
   }
   if (pFound) {
@@ -461,6 +536,16 @@ void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
   pObject->SetStaticTagName(pType->GetTagName());
 }
 
+// A property whose text is always converted (a string is never of its
+// type) by its converter to a number, an enumeration value or a thickness.
+static inline bool IsConvertedToValue(CTKMarkupDependencyProperty* pProperty) {
+  CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
+  if (!pMetadata || !pMetadata->m_pConverter) return false;
+  CTKMarkupType* pType = pProperty->GetPropertyType();
+  return pType == CTKMarkupInt::GetMarkupClass() || pType == CTKMarkupEnum::GetMarkupClass() ||
+         pType == CTKMarkupThickness::GetMarkupClass();
+}
+
 void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_view value) {
   CTKMarkupObject* pTop = Top();
   if (!pTop) ThrowBuildError(u"Unexpected error");
@@ -477,6 +562,8 @@ void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_
   } else if (nValueLength >= 1 && lpszValue[0] == '{') {
     pValue = ExpandMarkupExtension(value.substr(1));
     if (!pValue) pValue = CTKMarkupString::CreateString(lpszValue, nValueLength);
+  } else if (IsConvertedToValue(pProperty)) {
+    pValue = ConvertedAttribute(pProperty, lpszValue, nValueLength);
   } else {
     pValue = AttributeText(lpszValue, nValueLength);
   }
@@ -531,6 +618,7 @@ void CTKMarkupBuilder::HandleEndTag(std::u16string_view tag) {
 CTKMarkupObject* CTKMarkupBuilder::BuildFromTokens(CTKMarkupParser* pParser) {
   m_strLastError.Empty();
   ReleaseAll();
+  ReleaseConvertedValues();  // properties registered since may now answer
   if (!pParser->SkipToFirstTag()) {
     m_strLastError = u"Data at the root level is invalid";
     return nullptr;

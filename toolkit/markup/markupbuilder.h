@@ -112,10 +112,27 @@ class CTKMarkupBuilder {
   // A string for an attribute's text: the builder's own when no one kept
   // it from the attribute before, else a new one.
   CTKMarkupString* AttributeText(LPCWSTR lpszText, int nLength);
+  // A number, enumeration value or thickness converted from an attribute's
+  // text: the same text for the same property gives the same value, so a
+  // build converts each pair once; a shared number is handed on as it is,
+  // a thickness made anew from the numbers read.
+  CTKMarkupObject* ConvertedAttribute(CTKMarkupDependencyProperty* pProperty, LPCWSTR lpszText, int nLength);
+  void ReleaseConvertedValues();
 
   static const int kNameCacheSize = 256;
   void* FindCached(const void* pScope, LPCWSTR lpszName, int nLength, NameCacheEntry** ppSlot);
   void CheckNameCache();
+  static const int kConvertedTextLength = 16;
+  static const int kConvertedSlots = 128;
+  struct ConvertedValue {
+    CTKMarkupDependencyProperty* pProperty = nullptr;
+    CTKMarkupObject* pValue = nullptr;  // a shared number (one reference of the builder's), or
+    int thickness[4] = {};              // with none, a thickness's left, top, right and bottom
+    int nLength = -1;
+    WCHAR szText[kConvertedTextLength];
+  };
+  ConvertedValue m_converted[kConvertedSlots];
+  unsigned char m_convertedRecent[kConvertedSlots / 2] = {};  // per set, the way used last
   std::vector<NameCacheEntry> m_nameCache;
   std::vector<unsigned char> m_nameCacheRecent;  // per set, the way used last
   unsigned m_nNameCacheGeneration = 0;

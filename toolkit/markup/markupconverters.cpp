@@ -90,9 +90,9 @@ const int kSharedValues = 1024;
 
 CTKMarkupInt* MarkupSharedInt(int n) {
   static std::atomic<CTKMarkupInt*> s_values[kSharedValues + 1];  // the last is "Auto" (INT_MAX)
-  const int nSlot = n == INT_MAX ? kSharedValues : n;
-  if (nSlot < 0 || nSlot > kSharedValues) return new CTKMarkupInt(n);
-  return SharedValue(s_values[nSlot], n);
+  // The last slot is "Auto"'s alone: 1024 is made apart like any larger number.
+  if (n != INT_MAX && (n < 0 || n >= kSharedValues)) return new CTKMarkupInt(n);
+  return SharedValue(s_values[n == INT_MAX ? kSharedValues : n], n);
 }
 
 CTKMarkupEnum* MarkupSharedEnum(int n) {
@@ -101,6 +101,26 @@ CTKMarkupEnum* MarkupSharedEnum(int n) {
   static std::atomic<CTKMarkupEnum*> s_values[kSharedValues];
   if (n < 0 || n >= kSharedValues) return new CTKMarkupEnum(n);
   return SharedValue(s_values[n], n);
+}
+
+bool MarkupIsSharedNumber(const CTKMarkupObject* pValue) {
+  if (const CTKMarkupInt* pInt = MarkupDynamicCast<CTKMarkupInt>(pValue)) {
+    const int n = *pInt;
+    if (n != INT_MAX && (n < 0 || n >= kSharedValues)) return false;
+    CTKMarkupInt* pShared = MarkupSharedInt(n);
+    const bool bSame = pShared == pValue;
+    pShared->Release();
+    return bSame;
+  }
+  if (const CTKMarkupEnum* pEnum = MarkupDynamicCast<CTKMarkupEnum>(pValue)) {
+    const int n = *pEnum;
+    if (n < 0 || n >= kSharedValues) return false;
+    CTKMarkupEnum* pShared = MarkupSharedEnum(n);
+    const bool bSame = pShared == pValue;
+    pShared->Release();
+    return bSame;
+  }
+  return false;
 }
 
 // ---- named colours -------------------------------------------------------------------------

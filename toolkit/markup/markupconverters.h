@@ -21,6 +21,8 @@ BOOL ReadNumber(LPCWSTR& lpsz, double& dResult, WCHAR wSeparator, BOOL bWholeTex
 CTKMarkupInt* MarkupSharedInt(int n);
 // The same for enumeration values (font weights run to 950).
 CTKMarkupEnum* MarkupSharedEnum(int n);
+// Whether the value is the one the process shares for its number.
+bool MarkupIsSharedNumber(const CTKMarkupObject* pValue);
 
 // Named colours (case ignored): the colour in 0xAABBGGRR, non-zero result.
 BOOL ColorFromName(LPCWSTR lpsz, int nLength, DWORD& dwColor);

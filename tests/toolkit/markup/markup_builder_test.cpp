@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "toolkit/markup/markupbuilder.h"
 #include "toolkit/markup/markupcontext.h"
@@ -595,6 +597,103 @@ namespace {
 std::u16string Num(int n) {
   std::string digits = std::to_string(n);
   return std::u16string(digits.begin(), digits.end());
+}
+
+// Numbers, enumeration values and thicknesses converted from attribute
+// texts: the same text means different values for different properties,
+// case is ignored, and every element that repeats a pair gets the value the
+// first got (a thickness of its own).
+TEST_F(MarkupBuild, RepeatedConvertedAttributesKeepTheirPropertysValue) {
+  const std::u16string rows[] = {
+      u"<TextBlock TextAlignment='Center' HorizontalAlignment='Center' VerticalAlignment='Bottom' Width='40' "
+      u"Height='10pt' TextWrapping='Wrap'/>",
+      u"<TextBlock TextAlignment='Right' HorizontalAlignment='Right' VerticalAlignment='Center' Width='Auto' "
+      u"Height='5000' TextWrapping='wrap'/>",
+      u"<WrapPanel Orientation='Vertical' Width='5000' Margin='1,2,3,4'/>",
+      u"<StackPanel Orientation='vertical' Height='40' Margin='3pt'/>",
+      // Nothing between two repeats of a text: the second is always the
+      // first's value again.
+      u"<Border Margin='5,6,7,8'/>",
+      u"<Border Margin='5,6,7,8'/>",
+  };
+  const int kRows = static_cast<int>(std::size(rows));
+  const int margins[][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 2, 3, 4}, {4, 4, 4, 4}, {5, 6, 7, 8}, {5, 6, 7, 8}};
+  struct Expected {
+    CTKMarkupDependencyProperty* property;
+    int value;
+  };
+  using TB = CTKMarkupTextBlock;
+  using FE = CTKMarkupFrameworkElement;
+  const std::vector<Expected> expected[] = {
+      {{TB::m_pTextAlignmentProperty, 2},
+       {FE::m_pHorizontalAlignmentProperty, 1},
+       {FE::m_pVerticalAlignmentProperty, 2},
+       {FE::m_pWidthProperty, 40},
+       {FE::m_pHeightProperty, 13},
+       {TB::m_pTextWrappingProperty, 1}},
+      {{TB::m_pTextAlignmentProperty, 1},
+       {FE::m_pHorizontalAlignmentProperty, 2},
+       {FE::m_pVerticalAlignmentProperty, 1},
+       {FE::m_pWidthProperty, INT_MAX},
+       {FE::m_pHeightProperty, 5000},
+       {TB::m_pTextWrappingProperty, 1}},
+      {{CTKMarkupWrapPanel::m_pOrientationProperty, 1}, {FE::m_pWidthProperty, 5000}},
+      {{CTKMarkupStackPanel::m_pOrientationProperty, 1}, {FE::m_pHeightProperty, 40}},
+      {},
+      {},
+  };
+  const int kRepeats = 3;
+  std::u16string text = u"<StackPanel>";
+  for (int r = 0; r < kRepeats; r++)
+    for (const std::u16string& row : rows) text += row;
+  text += u"</StackPanel>";
+  ASSERT_NE(Build(text), nullptr) << Narrow(ctx->GetLastParseError());
+  CTKMarkupUIElementCollection* children = static_cast<CTKMarkupPanel*>(static_cast<CTKMarkupObject*>(root))->GetChildren();
+  ASSERT_EQ(children->GetCount(), kRepeats * kRows);
+  for (int i = 0; i < children->GetCount(); i++) {
+    CTKMarkupObject* child = children->GetItem(i);
+    for (const Expected& e : expected[i % kRows]) {
+      CTKMarkupObject* value = child->GetValue(e.property);
+      ASSERT_NE(value, nullptr) << "child " << i << " " << Narrow(e.property->GetName());
+      const int actual = MarkupDynamicCast<CTKMarkupEnum>(value) ? MarkupEnumValue(value, -1) : MarkupIntValue(value, -1);
+      EXPECT_EQ(actual, e.value) << "child " << i << " " << Narrow(e.property->GetName());
+    }
+    auto* margin = MarkupDynamicCast<CTKMarkupThickness>(child->GetValue(FE::m_pMarginProperty));
+    ASSERT_NE(margin, nullptr) << "child " << i;
+    const int* m = margins[i % kRows];
+    EXPECT_TRUE(margin->left == m[0] && margin->top == m[1] && margin->right == m[2] && margin->bottom == m[3])
+        << "child " << i << ": " << margin->left << "," << margin->top << "," << margin->right << "," << margin->bottom;
+  }
+  // Each element holds a thickness of its own: one changed in place leaves
+  // the others that repeat its text.
+  auto* first = MarkupDynamicCast<CTKMarkupThickness>(children->GetItem(4)->GetValue(FE::m_pMarginProperty));
+  first->left = 9;
+  for (int i = 5; i < children->GetCount(); i += (i % kRows == 4 ? 1 : kRows - 1))
+    EXPECT_EQ(MarkupDynamicCast<CTKMarkupThickness>(children->GetItem(i)->GetValue(FE::m_pMarginProperty))->left, 5)
+        << "child " << i;
+  // A text that does not convert is still an error after the same property
+  // converted another text, and where the text repeats.
+  EXPECT_EQ(Error(u"<StackPanel><StackPanel Orientation='Vertical'/>\n<StackPanel Orientation='Sideways'/></StackPanel>"),
+            "Cannot convert string in attribute 'Orientation' to object of type 'CTKMarkupEnum'. Line 2, position 35");
+}
+
+// "Auto" and the numbers around the shared ones keep their own values,
+// whichever of them a build meets first.
+TEST_F(MarkupBuild, AutoAndLargeLengthsKeepTheirValues) {
+  const struct {
+    const char16_t* text;
+    int value;
+  } lengths[] = {{u"Auto", INT_MAX}, {u"1024", 1024}, {u"1023", 1023}, {u"1025", 1025}, {u"Auto", INT_MAX}, {u"1024", 1024}};
+  std::u16string text = u"<StackPanel>";
+  for (const auto& l : lengths) text += u"<Border Width='" + std::u16string(l.text) + u"'/>";
+  text += u"</StackPanel>";
+  ASSERT_NE(Build(text), nullptr) << Narrow(ctx->GetLastParseError());
+  CTKMarkupUIElementCollection* children = static_cast<CTKMarkupPanel*>(static_cast<CTKMarkupObject*>(root))->GetChildren();
+  ASSERT_EQ(children->GetCount(), static_cast<int>(std::size(lengths)));
+  for (int i = 0; i < children->GetCount(); i++)
+    EXPECT_EQ(MarkupIntValue(children->GetItem(i)->GetValue(CTKMarkupFrameworkElement::m_pWidthProperty), -1),
+              lengths[i].value)
+        << Narrow(lengths[i].text);
 }
 
 TEST_F(MarkupBuild, LongResourceChainsBuildAndRelease) {
