@@ -75,7 +75,6 @@ std::u16string PictureName(LPCTSTR name) {
   return std::u16string(number.begin(), number.end());
 }
 
-
 // The colour and mask planes of an icon as 32-bit bottom-up pixels; the
 // mask is black (0) where the icon is opaque.
 struct IconPlanes {

@@ -54,8 +54,9 @@ bool CTKImageStrip::DecodePending() const {
     m_png.clear();
     int width = 0, height = 0;
     BOOL alpha = FALSE;
-    const bool decoded = CTKGraphicBitmapPng::DecodePixels(png.data(), png.size(), &m_pixels, &width, &height, &alpha) &&
-                         width == m_nStripWidth && height == m_size.cy && alpha;
+    const bool decoded =
+        CTKGraphicBitmapPng::DecodePixels(png.data(), png.size(), &m_pixels, &width, &height, &alpha) &&
+        width == m_nStripWidth && height == m_size.cy && alpha;
     if (!decoded) {
       m_pixels.clear();
       m_pixels.shrink_to_fit();

@@ -986,8 +986,7 @@ TEST(ImageStrips, AMissingOrDamagedPngStripIsRefusedAtRegistration) {
 // icon is needed the failure is reported once, every icon of it is left
 // empty, and drawing, generating and storing them go on without harm.
 TEST(ImageStrips, APngStripThatFailsToDecodeLaterLeavesItsIconsEmptyAndSaysSo) {
-  ResourceModule module =
-      PngModule(u"tkpngstriplate", {{u"BADSTRIP", ReadFile(FixturePath("strip_bad_deflate.png"))}});
+  ResourceModule module = PngModule(u"tkpngstriplate", {{u"BADSTRIP", ReadFile(FixturePath("strip_bad_deflate.png"))}});
   HMODULE m = module.Register();
   ScopedToolkitResources scope(m);
   const UINT ids[] = {501, 502};
