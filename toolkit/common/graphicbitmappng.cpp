@@ -5,8 +5,10 @@
 #include "toolkit/common/graphicbitmappng.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +43,8 @@ struct PngDecodeState {
   png_uint_32 width = 0, height = 0;
   int channels = 0;
   COLORREF background = RGB(127, 127, 127);
+  // Stop once the transforms are set and the decoded layout is known.
+  bool headerOnly = false;
 };
 
 void PngErrorCallback(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -107,6 +111,7 @@ bool DecodeRows(PngDecodeState* st) {
   st->width = w;
   st->height = h;
   st->channels = channels;
+  if (st->headerOnly) return true;
   if (!st->makeTarget(st, w, h) || !st->first) png_error(st->png, "out of memory");
   st->rows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * h));
   if (!st->rows) png_error(st->png, "out of memory");
@@ -193,6 +198,29 @@ bool MakeBottomUpTarget(PngDecodeState* st, png_uint_32 width, png_uint_32 heigh
   return true;
 }
 
+uint32_t BigEndian32(const BYTE* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+// The chunks after the signature, up to IEND, each whole inside the data
+// and each critical chunk's CRC right: what the decoder would refuse as cut
+// off or damaged when it reads them (an ancillary chunk's bad CRC only
+// makes it skip that chunk).
+bool ChunksWholeToEnd(const BYTE* data, size_t size) {
+  size_t at = 8;
+  for (;;) {
+    if (size - at < 12) return false;
+    const uint32_t length = BigEndian32(data + at);
+    if (length > 0x7FFFFFFFu || length > size - at - 12) return false;
+    const BYTE* type = data + at + 4;
+    const bool critical = (type[0] & 0x20) == 0;
+    if (critical && crc32(0, type, length + 4) != BigEndian32(type + 4 + length)) return false;
+    if (std::memcmp(type, "IEND", 4) == 0) return true;
+    at += 12 + static_cast<size_t>(length);
+  }
+}
+
 }  // namespace
 
 BOOL CTKGraphicBitmapPng::LoadFromFile(LPCTSTR path) {
@@ -258,5 +286,18 @@ BOOL CTKGraphicBitmapPng::DecodePixels(const BYTE* data, size_t size, std::vecto
   *width = static_cast<int>(st.width);
   *height = static_cast<int>(st.height);
   *alpha = st.channels == 4;
+  return TRUE;
+}
+
+BOOL CTKGraphicBitmapPng::ReadHeader(const BYTE* data, size_t size, Header* header) {
+  *header = Header{};
+  PngDecodeState st;
+  st.data = data;
+  st.size = size;
+  st.headerOnly = true;
+  if (!ReadPngImage(&st) || !ChunksWholeToEnd(data, size)) return FALSE;
+  header->width = static_cast<int>(st.width);
+  header->height = static_cast<int>(st.height);
+  header->alpha = st.channels == 4;
   return TRUE;
 }

@@ -29,6 +29,20 @@ class CTKGraphicBitmapPng : public CBitmap {
   static BOOL DecodePixels(const BYTE* data, size_t size, std::vector<BYTE>* pixels, int* width, int* height,
                            BOOL* alpha);
 
+  // What DecodePixels would give, read without inflating the pixels: the
+  // size and whether the decoded image has an alpha channel (the same
+  // transforms decide it). Besides the header and the chunks before the
+  // image data, every chunk up to IEND must lie inside the bytes and every
+  // critical chunk's CRC be right. FALSE when the decoder would refuse the
+  // header or such damage; what only inflating shows (a broken compressed
+  // stream, too little image data) is found when the pixels are decoded.
+  struct Header {
+    int width = 0;
+    int height = 0;
+    BOOL alpha = FALSE;
+  };
+  static BOOL ReadHeader(const BYTE* data, size_t size, Header* header);
+
   // TRUE when the decoded image had four channels.
   BOOL IsAlpha() const { return m_bAlpha; }
 

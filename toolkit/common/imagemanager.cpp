@@ -2,6 +2,8 @@
 #include "toolkit/common/imagemanager.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/exceptions.h"
@@ -11,6 +13,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/system/resources.h"
 #include "toolkit/common/colormanager.h"
+#include "toolkit/common/graphicbitmappng.h"
 #include "toolkit/common/imagepixels.h"
 #include "toolkit/common/imagestrip.h"
 #include "toolkit/common/resourcemanager.h"
@@ -18,6 +21,59 @@
 IMPLEMENT_DYNAMIC(CTKImageManager, CCmdTarget)
 
 namespace {
+
+// The icons of an alpha strip, one per id in order, the pieces' own size:
+// ids of 0 or kSkipId take no image unless there is one id for every piece.
+void StoreAlphaStrip(CTKImageManager& manager, const std::shared_ptr<CTKImageStrip>& strip, const UINT* ids, int count,
+                     int state) {
+  const int n = strip->GetCount();
+  const CSize size = strip->GetPieceSize();
+  const bool oneToOne = count == n;
+  int k = 0;
+  for (int i = 0; i < count && k < n; ++i) {
+    if (ids && !oneToOne && (ids[i] == 0 || ids[i] == CTKImageManager::kSkipId)) continue;
+    CTKImageHandle image;
+    image.SetFromStrip(strip, k);
+    manager.SetIcon(image, ids ? ids[i] : static_cast<UINT>(i), size.cx, size.cy, state);
+    ++k;
+  }
+}
+
+// The size rules of a strip's icons: no size takes the strip's width shared
+// by the count and its height; no count takes as many icons as fit; a
+// missing height is the strip's. FALSE when no width results.
+bool ResolveStripSize(int stripWidth, int stripHeight, int* count, int* width, int* height) {
+  if (*width == 0 && *height == 0 && *count > 0) {
+    *width = stripWidth / *count;
+    *height = stripHeight;
+  } else if (*count == 0 && *width > 0) {
+    *count = stripWidth / *width;
+  }
+  if (*width <= 0) return false;
+  if (*height <= 0) *height = stripHeight;
+  return true;
+}
+
+// The PNG resource a bitmap of that name would be read from: the bytes when
+// the first module holding the name as a PNG or bitmap holds a PNG picture
+// of it (the loaders read those before a bitmap of the same name).
+bool FindPngStrip(LPCTSTR name, const BYTE** bytes, DWORD* size) {
+  HMODULE module = nullptr;
+  if (!FindResourceInModules(&module, name, u"PNG") && !FindResourceInModules(&module, name, RT_BITMAP)) return false;
+  HRSRC png = FindResource(module, name, u"PNG");
+  if (!png) return false;
+  HGLOBAL data = LoadResource(module, png);
+  *bytes = data ? static_cast<const BYTE*>(LockResource(data)) : nullptr;
+  *size = SizeofResource(module, png);
+  static const BYTE kSignature[4] = {0x89, 'P', 'N', 'G'};
+  return *bytes && *size >= 4 && std::memcmp(*bytes, kSignature, 4) == 0;
+}
+
+std::u16string PictureName(LPCTSTR name) {
+  if (!IS_INTRESOURCE(name)) return name;
+  const std::string number = std::to_string(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(name)));
+  return std::u16string(number.begin(), number.end());
+}
 
 // The colour and mask planes of an icon as 32-bit bottom-up pixels; the
 // mask is black (0) where the icon is opaque.
@@ -525,14 +581,7 @@ BOOL CTKImageManager::SetIconsFromBitmap(HBITMAP bitmap, const UINT* ids, int co
   BITMAP bm{};
   if (!bitmap || !::GetObject(bitmap, sizeof(bm), &bm)) return FALSE;
   const int stripWidth = bm.bmWidth, stripHeight = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
-  if (width == 0 && height == 0 && count > 0) {
-    width = stripWidth / count;
-    height = stripHeight;
-  } else if (count == 0 && width > 0) {
-    count = stripWidth / width;
-  }
-  if (width <= 0) return FALSE;
-  if (height <= 0) height = stripHeight;
+  if (!ResolveStripSize(stripWidth, stripHeight, &count, &width, &height)) return FALSE;
   // The icons share the strip's pixels; each is made when first needed.
   std::shared_ptr<CTKImageStrip> strip;
   if (!alpha) {
@@ -565,16 +614,7 @@ BOOL CTKImageManager::SetIconsFromBitmap(HBITMAP bitmap, const UINT* ids, int co
   if (stripWidth % width != 0) return FALSE;
   strip = CTKImageStrip::FromAlphaBitmap(bitmap, width);
   if (!strip) return FALSE;
-  const int n = strip->GetCount();
-  const bool oneToOne = count == n;
-  int k = 0;
-  for (int i = 0; i < count && k < n; ++i) {
-    if (ids && !oneToOne && (ids[i] == 0 || ids[i] == kSkipId)) continue;
-    CTKImageHandle image;
-    image.SetFromStrip(strip, k);
-    SetIcon(image, ids ? ids[i] : static_cast<UINT>(i), width, stripHeight, state);
-    ++k;
-  }
+  StoreAlphaStrip(*this, strip, ids, count, state);
   return TRUE;
 }
 
@@ -587,6 +627,24 @@ BOOL CTKImageManager::SetIconsFromBitmap(CBitmap* bitmap, const UINT* ids, int c
 
 BOOL CTKImageManager::SetIconsFromBitmapName(LPCTSTR name, const UINT* ids, int count, int width, int height,
                                              int state) {
+  // A PNG picture with an alpha channel is registered from its header and
+  // decoded when its first icon is made; the rest are decoded at once.
+  const BYTE* png = nullptr;
+  DWORD pngSize = 0;
+  if (FindPngStrip(name, &png, &pngSize)) {
+    CTKGraphicBitmapPng::Header header;
+    // As the PNG loader: under ten bytes or a header it refuses is no picture.
+    if (pngSize < 10 || !CTKGraphicBitmapPng::ReadHeader(png, pngSize, &header)) return FALSE;
+    if (header.alpha) {
+      if (!ResolveStripSize(header.width, header.height, &count, &width, &height) || header.width % width != 0)
+        return FALSE;
+      std::shared_ptr<CTKImageStrip> strip =
+          CTKImageStrip::FromPng(png, pngSize, header.width, header.height, width, PictureName(name));
+      if (!strip) return FALSE;
+      StoreAlphaStrip(*this, strip, ids, count, state);
+      return TRUE;
+    }
+  }
   BOOL alpha = FALSE;
   HBITMAP bitmap = LoadBitmapResource(name, &alpha);
   if (!bitmap) return FALSE;

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "platform/gdi/imagelist.h"
+#include "platform/system/msgbox.h"
 #include "platform/gdi/wingdi.h"
+#include "toolkit/common/graphicbitmappng.h"
 #include "toolkit/common/imagehandle.h"
 #include "toolkit/common/imagemanager.h"
 
@@ -33,6 +35,39 @@ std::shared_ptr<CTKImageStrip> CTKImageStrip::FromAlphaBitmap(HBITMAP strip, int
   return result;
 }
 
+std::shared_ptr<CTKImageStrip> CTKImageStrip::FromPng(const BYTE* data, size_t size, int width, int height,
+                                                      int pieceWidth, std::u16string source) {
+  if (!data || size == 0 || width <= 0 || height <= 0 || pieceWidth <= 0 || width % pieceWidth != 0) return nullptr;
+  std::shared_ptr<CTKImageStrip> result(new CTKImageStrip());
+  result->m_png.assign(data, data + size);
+  result->m_strSource = std::move(source);
+  result->m_bAlpha = TRUE;
+  result->m_size = CSize(pieceWidth, height);
+  result->m_nCount = width / pieceWidth;
+  result->m_nStripWidth = width;
+  return result;
+}
+
+bool CTKImageStrip::DecodePending() const {
+  if (!m_png.empty()) {
+    std::vector<BYTE> png = std::move(m_png);
+    m_png.clear();
+    int width = 0, height = 0;
+    BOOL alpha = FALSE;
+    const bool decoded =
+        CTKGraphicBitmapPng::DecodePixels(png.data(), png.size(), &m_pixels, &width, &height, &alpha) &&
+        width == m_nStripWidth && height == m_size.cy && alpha;
+    if (!decoded) {
+      m_pixels.clear();
+      m_pixels.shrink_to_fit();
+      const std::u16string message =
+          u"The command picture " + m_strSource + u" could not be decoded; its icons are left empty.\n";
+      OutputDebugStringW(message.c_str());
+    }
+  }
+  return !m_pixels.empty();
+}
+
 std::shared_ptr<CTKImageStrip> CTKImageStrip::FromImageList(HIMAGELIST list) {
   int cx = 0, cy = 0;
   if (!list || !ImageList_GetIconSize(list, &cx, &cy)) return nullptr;
@@ -52,6 +87,7 @@ BOOL CTKImageStrip::MakePiece(int index, CTKImageHandle& out, bool premultiplied
     out.SetIcon(icon);
     return TRUE;
   }
+  if (!DecodePending()) return FALSE;
   const int w = m_size.cx, h = m_size.cy;
   LPBYTE bits = nullptr;
   HBITMAP piece = CTKImageManager::CreateDIB32(nullptr, w, h, &bits);  // bottom-up, as the strip was read

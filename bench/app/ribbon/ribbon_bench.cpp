@@ -2,9 +2,11 @@
 // icons, the gallery collections, whose items and pictures wait until a
 // gallery first shows them, the tabs with their groups and controls, and
 // the first layout) against loading the same tool-bar resources and
-// pictures into an image manager alone. Each round builds on fresh command
-// bars of the running main window; "x_icons" is the median of the rounds'
-// build time / load time.
+// pictures into an image manager alone. On both sides a picture strip with
+// an alpha channel (all of these) is registered from its PNG header and
+// decoded only when one of its icons is first drawn, which neither side
+// does here. Each round builds on fresh command bars of the running main
+// window; "x_icons" is the median of the rounds' build time / load time.
 #include <benchmark/benchmark.h>
 
 #include <vector>

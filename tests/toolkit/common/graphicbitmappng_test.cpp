@@ -61,6 +61,17 @@ TEST_P(PngFixtureTest, DecodesIntoAThemeImageBottomUp) {
   EXPECT_EQ(image.GetBits(), expected);
 }
 
+// The header alone tells the size and the alpha channel decoding gives.
+TEST_P(PngFixtureTest, TheHeaderTellsWhatDecodingGives) {
+  const PngCase& c = GetParam();
+  const Bytes bytes = ReadFile(FixturePath(c.file));
+  CTKGraphicBitmapPng::Header header;
+  ASSERT_TRUE(CTKGraphicBitmapPng::ReadHeader(bytes.data(), bytes.size(), &header));
+  EXPECT_EQ(header.width, c.width);
+  EXPECT_EQ(header.height, c.height);
+  EXPECT_EQ(header.alpha, c.alpha);
+}
+
 // Palette with tRNS: four channels. 16-bit: the high byte of each sample.
 // Grey expands to RGB with alpha 0 (three channels). bKGD composites onto
 // the background and drops the alpha channel. Low bit depths expand.
@@ -116,6 +127,51 @@ TEST(GraphicBitmapPng, BrokenDataIsRefusedAndHoldsNothing) {
   // Not a PNG at all.
   CMemFile text(reinterpret_cast<BYTE*>(const_cast<char*>("GIF89a not a png")), 16);
   EXPECT_FALSE(png.LoadFromCFile(&text));
+}
+
+// The header reader refuses what decoding refuses for a bad header, a chunk
+// cut off or a critical chunk's wrong CRC; a broken compressed stream under
+// sound chunks shows only when the pixels are decoded.
+TEST(GraphicBitmapPng, TheHeaderReaderRefusesCutOffOrDamagedChunks) {
+  const Bytes strip = ReadFile(FixturePath("strip_rgba.png"));
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Case refused[] = {
+      {"truncated", ReadFile(FixturePath("truncated.png"))},
+      {"header CRC", ReadFile(FixturePath("badcrc.png"))},
+      {"image data CRC", ReadFile(FixturePath("strip_idat_badcrc.png"))},
+      {"cut in the image data", Bytes(strip.begin(), strip.begin() + strip.size() / 2)},
+      {"no IEND", Bytes(strip.begin(), strip.end() - 12)},
+      {"IEND cut", Bytes(strip.begin(), strip.end() - 1)},
+      {"signature only", Bytes(strip.begin(), strip.begin() + 8)},
+      {"empty", Bytes{}},
+  };
+  for (const Case& c : refused) {
+    CTKGraphicBitmapPng::Header header;
+    EXPECT_FALSE(CTKGraphicBitmapPng::ReadHeader(c.bytes.data(), c.bytes.size(), &header)) << c.what;
+    EXPECT_EQ(header.width, 0) << c.what;
+    std::vector<BYTE> pixels;
+    int w = 0, h = 0;
+    BOOL alpha = FALSE;
+    EXPECT_FALSE(CTKGraphicBitmapPng::DecodePixels(c.bytes.data(), c.bytes.size(), &pixels, &w, &h, &alpha)) << c.what;
+  }
+  // Bytes after IEND are never read, by either.
+  Bytes trailing = strip;
+  trailing.insert(trailing.end(), {1, 2, 3});
+  CTKGraphicBitmapPng::Header header;
+  EXPECT_TRUE(CTKGraphicBitmapPng::ReadHeader(trailing.data(), trailing.size(), &header));
+  EXPECT_EQ(header.width, 48);
+  EXPECT_EQ(header.height, 16);
+  EXPECT_TRUE(header.alpha);
+  const Bytes late = ReadFile(FixturePath("strip_bad_deflate.png"));
+  EXPECT_TRUE(CTKGraphicBitmapPng::ReadHeader(late.data(), late.size(), &header));
+  EXPECT_EQ(header.width, 32);
+  std::vector<BYTE> pixels;
+  int w = 0, h = 0;
+  BOOL alpha = FALSE;
+  EXPECT_FALSE(CTKGraphicBitmapPng::DecodePixels(late.data(), late.size(), &pixels, &w, &h, &alpha));
 }
 
 TEST(GraphicBitmapPng, ResourcesUnderTenBytesAreRefusedUnread) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "image_test_support.h"
 #include "platform/base/archive.h"
@@ -14,8 +15,10 @@
 #include "platform/framework/afxgdi.h"
 #include "platform/gdi/imagelist.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/system/msgbox.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/imagepixels.h"
+#include "toolkit/common/resourcemanager.h"
 
 using namespace imagetest;
 
@@ -845,4 +848,165 @@ TEST(ImageStrips, AMaskedStripsIconsKeepTheirTransparencyWhenMadeLater) {
     EXPECT_EQ(Store(later), Store(atOnce));
   }
   DeleteObject(strip);
+}
+
+// ---- PNG strips decoded when first needed -------------------------------------------------------
+
+namespace {
+
+// The test's resources as the toolkit's, for the loaders that search the
+// toolkit's modules by name; the module before comes back afterwards.
+class ScopedToolkitResources {
+ public:
+  explicit ScopedToolkitResources(HMODULE module) : m_hOld(TKGetResourceModule()) { TKSetResourceModule(module); }
+  ~ScopedToolkitResources() { TKSetResourceModule(m_hOld); }
+  ScopedToolkitResources(const ScopedToolkitResources&) = delete;
+  ScopedToolkitResources& operator=(const ScopedToolkitResources&) = delete;
+
+ private:
+  HMODULE m_hOld;
+};
+
+// The debug output written while it lives.
+struct DebugOutputCapture {
+  std::u16string text;
+  pv::DebugOutputSink old;
+  DebugOutputCapture() {
+    old = pv::SetDebugOutputSink([this](std::u16string_view t) { text += t; });
+  }
+  ~DebugOutputCapture() { pv::SetDebugOutputSink(old); }
+  int Count(std::u16string_view what) const {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::u16string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+};
+
+ResourceModule PngModule(std::u16string name, std::initializer_list<std::pair<std::u16string, Bytes>> pictures) {
+  ResourceModule module(std::move(name));
+  for (const auto& [picture, bytes] : pictures) module.Add(u"PNG", picture, bytes);
+  for (auto& item : module.items) item.data.shrink_to_fit();  // so that reading past an end is caught
+  return module;
+}
+
+}  // namespace
+
+// A PNG strip registered by name draws, once its icons are first needed,
+// exactly what the same strip decoded at once into a bitmap draws: each
+// icon its own piece, the strip's straight alpha kept, also when the same
+// ids have icons of another width from another registration.
+TEST(ImageStrips, APngStripsIconsDrawWhenFirstNeededAsTheDecodedBitmapsDo) {
+  ResourceModule module = PngModule(u"tkpngstrip", {{u"STRIP", ReadFile(FixturePath("strip_rgba.png"))}});
+  HMODULE m = module.Register();
+  ScopedToolkitResources scope(m);
+  const UINT ids[] = {301, 302, 303};
+  CTKImageManager later, atOnce;
+  ASSERT_TRUE(later.SetIconsFromBitmapName(u"STRIP", ids, 3, 16, 16));
+  // The whole strip as one wider icon of the first id.
+  ASSERT_TRUE(later.SetIconsFromBitmapName(u"STRIP", ids, 1, 0, 0));
+  BOOL alpha = FALSE;
+  HBITMAP bitmap = CTKImageManager::LoadBitmapFromModule(m, u"STRIP", &alpha);
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_TRUE(alpha);
+  ASSERT_TRUE(atOnce.SetIconsFromBitmap(bitmap, ids, 3, 16, 16, tkImageNormal, TRUE));
+  ASSERT_TRUE(atOnce.SetIconsFromBitmap(bitmap, ids, 1, 0, 0, tkImageNormal, TRUE));
+  DeleteObject(bitmap);
+  struct Case {
+    UINT id;
+    int width;
+  };
+  for (const Case& c : {Case{303, 16}, Case{301, 48}, Case{302, 16}, Case{301, 16}}) {
+    SCOPED_TRACE(c.id);
+    SCOPED_TRACE(c.width);
+    CTKImageManagerIcon* lazy = later.LookupIcon(c.id, c.width);
+    CTKImageManagerIcon* eager = atOnce.LookupIcon(c.id, c.width);
+    ASSERT_NE(lazy, nullptr);
+    ASSERT_NE(eager, nullptr);
+    EXPECT_EQ(lazy->GetExtent(), CSize(c.width, 16));
+    EXPECT_TRUE(lazy->IsAlpha());
+    for (uint32_t background : {0xFF204060u, 0xFFFFFFFFu}) {
+      Surface a(c.width + 4, 20, background), b(c.width + 4, 20, background);
+      lazy->DrawNormalAt(CDC::FromHandle(a.dc), CPoint(2, 2));
+      eager->DrawNormalAt(CDC::FromHandle(b.dc), CPoint(2, 2));
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < c.width + 4; ++x) ASSERT_EQ(a.At(x, y), b.At(x, y)) << x << "," << y;
+      // Each piece's left edge is transparent; its top row opaque, its blue
+      // telling the piece (40, 110, 180), its red the column (15 a pixel).
+      const int piece = c.width == 16 ? static_cast<int>(c.id - 301) : 0;
+      EXPECT_EQ(a.At(2 + 1, 2 + 5), background);
+      EXPECT_EQ(a.At(2 + 5, 2), 0xFF000000u | (75u << 16) | static_cast<uint32_t>(40 + piece * 70));
+    }
+  }
+  Surface a(20, 20, 0xFF808080u), b(20, 20, 0xFF808080u);
+  CTKImageManagerIcon* lazy = later.LookupIcon(302, 16);
+  CTKImageManagerIcon* eager = atOnce.LookupIcon(302, 16);
+  lazy->Draw(CDC::FromHandle(a.dc), CPoint(2, 2), lazy->GetDisabledImage());
+  eager->Draw(CDC::FromHandle(b.dc), CPoint(2, 2), eager->GetDisabledImage());
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(a.At(x, y), b.At(x, y)) << "disabled " << x << "," << y;
+  EXPECT_EQ(Store(later), Store(atOnce));
+}
+
+// A strip that is missing, cut off, damaged in a chunk the decoder checks,
+// too short to be a PNG or not a whole number of icons wide is refused at
+// registration, as decoding it there refused it, and registers nothing.
+TEST(ImageStrips, AMissingOrDamagedPngStripIsRefusedAtRegistration) {
+  const Bytes whole = ReadFile(FixturePath("strip_rgba.png"));
+  ResourceModule module =
+      PngModule(u"tkpngstripbroken", {{u"WHOLE", whole},
+                                      {u"HALF", Bytes(whole.begin(), whole.begin() + whole.size() / 2)},
+                                      {u"NOEND", Bytes(whole.begin(), whole.end() - 12)},
+                                      {u"NINE", Bytes(whole.begin(), whole.begin() + 9)},
+                                      {u"IDATCRC", ReadFile(FixturePath("strip_idat_badcrc.png"))},
+                                      {u"HEADERCRC", ReadFile(FixturePath("badcrc.png"))},
+                                      {u"TRUNCATED", ReadFile(FixturePath("truncated.png"))}});
+  HMODULE m = module.Register();
+  ScopedToolkitResources scope(m);
+  const UINT ids[] = {401, 402, 403};
+  struct Case {
+    const char16_t* name;
+    int width;
+  };
+  for (const Case& c : {Case{u"HALF", 16}, Case{u"NOEND", 16}, Case{u"NINE", 16}, Case{u"IDATCRC", 16},
+                        Case{u"HEADERCRC", 1}, Case{u"TRUNCATED", 16}, Case{u"MISSING", 16}, Case{u"WHOLE", 20}}) {
+    SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+    CTKImageManager manager;
+    DebugOutputCapture output;
+    EXPECT_FALSE(manager.SetIconsFromBitmapName(c.name, ids, 3, c.width, 16));
+    EXPECT_TRUE(manager.GetIconSets().empty());
+    EXPECT_TRUE(output.text.empty()) << "a refusal at registration is the caller's to report";
+  }
+  CTKImageManager manager;
+  EXPECT_TRUE(manager.SetIconsFromBitmapName(u"WHOLE", ids, 3, 16, 16));
+  EXPECT_EQ(manager.GetIconSets().size(), 3u);
+}
+
+// A strip whose header and chunks are sound but whose image data does not
+// inflate is registered (only its header is read then); when its first
+// icon is needed the failure is reported once, every icon of it is left
+// empty, and drawing, generating and storing them go on without harm.
+TEST(ImageStrips, APngStripThatFailsToDecodeLaterLeavesItsIconsEmptyAndSaysSo) {
+  ResourceModule module = PngModule(u"tkpngstriplate", {{u"BADSTRIP", ReadFile(FixturePath("strip_bad_deflate.png"))}});
+  HMODULE m = module.Register();
+  ScopedToolkitResources scope(m);
+  const UINT ids[] = {501, 502};
+  CTKImageManager manager;
+  DebugOutputCapture output;
+  ASSERT_TRUE(manager.SetIconsFromBitmapName(u"BADSTRIP", ids, 2, 16, 16));
+  EXPECT_TRUE(output.text.empty());
+  for (UINT id : ids) {
+    SCOPED_TRACE(id);
+    CTKImageManagerIcon* icon = manager.LookupIcon(id, 16);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetExtent(), CSize(16, 16));
+    Surface surface(20, 20, 0xFF336699u);
+    icon->DrawNormalAt(CDC::FromHandle(surface.dc), CPoint(2, 2));
+    icon->Draw(CDC::FromHandle(surface.dc), CPoint(2, 2), icon->GetDisabledImage());
+    icon->Draw(CDC::FromHandle(surface.dc), CPoint(2, 2), icon->GetFadedImage());
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) ASSERT_EQ(surface.At(x, y), 0xFF336699u) << x << "," << y;
+    EXPECT_TRUE(icon->GetNormalImage().IsEmpty());
+  }
+  EXPECT_EQ(output.Count(u"BADSTRIP"), 1) << std::string(output.text.begin(), output.text.end());
+  Store(manager);
 }

@@ -1,7 +1,9 @@
 // libFuzzer target for the image readers that take untrusted bytes: PNG
 // decoding (from a file object and, as a theme image, from a module's
-// memory), .ico images, packed-DIB bitmap resources and the image
-// manager's stored form. The first byte picks the reader.
+// memory), the PNG header reader and a PNG strip registered from its header
+// and decoded when its icons are drawn, .ico images, packed-DIB bitmap
+// resources and the image manager's stored form. The first byte picks the
+// reader.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,12 +11,14 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/framework/afxgdi.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/system/resources.h"
 #include "toolkit/common/graphicbitmappng.h"
 #include "toolkit/common/imagehandle.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/resourceimages.h"
+#include "toolkit/common/resourcemanager.h"
 
 namespace {
 
@@ -46,6 +50,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       static HMODULE pngModule = pv::RegisterResourceSet(&g_pngSet);
       CTKResourceImage image(nullptr);
       image.LoadFromModule(pngModule, u"FUZZ");
+      CTKGraphicBitmapPng::Header header;
+      CTKGraphicBitmapPng::ReadHeader(body.data(), body.size(), &header);
+      // As a strip of command icons: registered from its header, then every
+      // icon drawn (decoding the strip) and the disabled ones generated.
+      const HMODULE old = TKGetResourceModule();
+      TKSetResourceModule(pngModule);
+      {
+        CTKImageManager manager;
+        static const UINT kIds[] = {1, 2, 3, 4};
+        if (manager.SetIconsFromBitmapName(u"FUZZ", kIds, 4, 0, 0)) {
+          HDC dc = CreateCompatibleDC(nullptr);
+          LPBYTE bits = nullptr;
+          HBITMAP surface = CTKImageManager::CreateDIB32(nullptr, 64, 64, &bits);
+          HGDIOBJ before = SelectObject(dc, surface);
+          for (const auto& [id, set] : manager.GetIconSets())
+            for (const auto& [width, icon] : set->GetIcons()) {
+              icon->DrawNormalAt(CDC::FromHandle(dc), CPoint(0, 0));
+              icon->Draw(CDC::FromHandle(dc), CPoint(0, 0), icon->GetDisabledImage());
+            }
+          SelectObject(dc, before);
+          DeleteObject(surface);
+          DeleteDC(dc);
+        }
+      }
+      TKSetResourceModule(old);
       break;
     }
     case 1: {
