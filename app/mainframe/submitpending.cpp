@@ -76,13 +76,6 @@ bool ContinuesAfter(const Row& r, const COleDateTime& to) {
   return last.GetStatus() == COleDateTime::valid && (last > to || last == to);
 }
 
-// Whether anything is sent at exit: switched off, or no account to send
-// with, the password stays home.
-bool SendsAtExit(const CMessageSettings& settings) {
-  return settings.m_useMessage && settings.m_quitSend && !settings.m_userName.IsEmpty() &&
-         !settings.m_userPwd.IsEmpty();
-}
-
 // The exit's bound: seconds, whatever the service does.
 constexpr int kExitMaxRequests = 100;
 constexpr std::chrono::milliseconds kExitTimeLimit{10000};
@@ -100,7 +93,10 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
                                        const COleDateTime& from, const COleDateTime& to,
                                        const SubmissionLimits& limits) {
   SubmissionReport report;
-  if (!SendsAtExit(settings) || !store.IsOpen()) return report;
+  // Switched off, or no account to send with: the password stays home.
+  if (!settings.m_useMessage || !settings.m_quitSend) return report;
+  if (settings.m_userName.IsEmpty() || settings.m_userPwd.IsEmpty()) return report;
+  if (!store.IsOpen()) return report;
   std::vector<Row> rows;
   if (!ReadRows(store, rows)) return report;
 
@@ -271,8 +267,6 @@ void CMainFrame::SubmitPendingMessages(const COleDateTime& from, const COleDateT
 }
 
 void CMainFrame::SubmitPendingMessagesAtExit() {
-  // Nothing to send: the stored settings are not read again.
-  if (!SendsAtExit(MessageSettings())) return;
   // The days ahead as stored now.
   const CMessageSettings days = CMessageSettings::Load();
   const COleDateTime now = COleDateTime::GetCurrentTime();
