@@ -195,9 +195,6 @@ struct Change {
   std::size_t pathAt = 0;  // the key's path in Store::pendingPaths
   std::size_t nameAt = 0;  // the value's name in Store::pendingNames
   std::size_t nameLength = 0;
-  // A key made by a reader (created asking no right to write): it waits
-  // for the next write or the exit instead of causing a write itself.
-  bool inPassing = false;
 };
 
 struct Store {
@@ -1038,6 +1035,8 @@ LONG BeginChange(Store& s) {
   return ERROR_SUCCESS;
 }
 
+// A key made by a reader (`inPassing`: created asking no right to write)
+// waits for the next write or the exit instead of causing a write itself.
 LONG Mutate(Mutation m, bool inPassing = false) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
@@ -1045,9 +1044,7 @@ LONG Mutate(Mutation m, bool inPassing = false) {
   if (r != ERROR_SUCCESS) return r;
   r = m(s.tree);
   if (r != ERROR_SUCCESS) return r;
-  Change change{std::move(m)};
-  change.inPassing = inPassing;
-  s.pending.push_back(std::move(change));
+  s.pending.push_back(Change{std::move(m)});
   if (!inPassing) s.pendingMustWrite = true;
   FlushAtExitFromNowOn(s);
   return r;
