@@ -1028,10 +1028,13 @@ void FlushAtExitFromNowOn(Store& s) {
 // written now and is refused at once when it could not.
 // Whether a change may be made now: the file reads, and the first change
 // of a flush's group finds that the file could be written.
-LONG BeginChange(Store& s) {
+// A change that must be written (`mustWrite`) is checked again when only
+// keys made in passing wait before it.
+LONG BeginChange(Store& s, bool mustWrite = true) {
   Refresh(s, DiskLook::kOncePerTurn);
   if (s.unreadable) return static_cast<LONG>(ERROR_CANTREAD);
-  if (!s.pendingMustWrite && !CanSave(s)) return static_cast<LONG>(ERROR_CANTWRITE);
+  const bool firstOfGroup = s.pending.empty() || (mustWrite && !s.pendingMustWrite);
+  if (firstOfGroup && !CanSave(s)) return static_cast<LONG>(ERROR_CANTWRITE);
   return ERROR_SUCCESS;
 }
 
@@ -1040,7 +1043,7 @@ LONG BeginChange(Store& s) {
 LONG Mutate(Mutation m, bool inPassing = false) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  LONG r = BeginChange(s);
+  LONG r = BeginChange(s, !inPassing);
   if (r != ERROR_SUCCESS) return r;
   r = m(s.tree);
   if (r != ERROR_SUCCESS) return r;
