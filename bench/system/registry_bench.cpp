@@ -179,6 +179,68 @@ void BM_ReadVsMapLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadVsMapLookup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(51));
 
+// "x_map" is the median of (10^4 times: the key opened, one value read,
+// the key closed, as a settings reader does for each value) / (10^4
+// lookups of the same names in a std::unordered_map), the sides taking
+// turns at going first. The program goes idle once per iteration, as a
+// message loop does between its turns.
+void BM_OpenReadCloseVsMapLookup(benchmark::State& state) {
+  Scratch s;
+  auto names = Names(kValues);
+  std::unordered_map<std::u16string, DWORD> map;
+  for (const auto& n : names) map[n] = 42;
+  HKEY k = OpenBenchKey();
+  DWORD v = 42;
+  {
+    pv::RegistryWriteBatch batch;
+    for (const auto& n : names) RegSetValueExW(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
+  }
+  RegCloseKey(k);
+  auto ourSide = [&] {
+    auto t0 = Clock::now();
+    for (const auto& n : names) {
+      HKEY key = nullptr;
+      RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Bench", 0, KEY_READ, &key);
+      DWORD out = 0, size = 4, type = 0;
+      RegQueryValueExW(key, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&out), &size);
+      RegCloseKey(key);
+      benchmark::DoNotOptimize(out);
+    }
+    auto t1 = Clock::now();
+    pv::FlushRegistry();
+    return Seconds(t0, t1);
+  };
+  auto baseSide = [&] {
+    auto t0 = Clock::now();
+    for (const auto& n : names) benchmark::DoNotOptimize(map.find(n));
+    return Seconds(t0, Clock::now());
+  };
+  std::vector<double> ratios, ours, base;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double o, b;
+    if (oursFirst) {
+      o = ourSide();
+      b = baseSide();
+    } else {
+      b = baseSide();
+      o = ourSide();
+    }
+    oursFirst = !oursFirst;
+    ours.push_back(o);
+    base.push_back(b);
+    ratios.push_back(o / b);
+    state.SetIterationTime(o);
+  }
+  state.counters["x_map"] = Median(ratios);
+  state.counters["ours_ms"] = Median(ours) * 1e3;
+  state.counters["map_ms"] = Median(base) * 1e3;
+}
+BENCHMARK(BM_OpenReadCloseVsMapLookup)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(51));
+
 // One value set, its key closed and the registry flushed per save: the
 // cost of a durable save of one value.
 void BM_SetAndClose(benchmark::State& state) {

@@ -167,9 +167,18 @@ struct FileIdentity {
   ino_t ino = 0;
   off_t size = 0;
   long long mtimeNs = 0;
+  mode_t mode = 0;  // a change of mode alone reads the file again too
   bool operator==(const FileIdentity& o) const {
-    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs;
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs &&
+           mode == o.mode;
   }
+};
+
+// How much a call looks at the disk for another process's changes.
+enum class DiskLook {
+  kSkip,         // memory is read as it is
+  kOncePerTurn,  // looked at unless it was since the last idle time or flush asked
+  kNow,          // looked at (a flush, under the lock)
 };
 
 using Mutation = std::function<LONG(Tree&)>;
@@ -200,10 +209,22 @@ struct Store {
   std::vector<Change> pending;                               // applied in memory, not yet on disk
   std::u16string pendingNames;                               // the names of the values changed, end to end
   std::vector<std::shared_ptr<const KeyPath>> pendingPaths;  // the keys they are in, each once in a row
+  // Some waiting change is more than a key made in passing: the next flush
+  // writes.
+  bool pendingMustWrite = false;
   // Bumped whenever keys may have been freed, so handles walk again.
   unsigned long long keyGeneration = 1;
   bool flushAtExit = false;
   unsigned long fileWrites = 0;  // successful rewrites, for tests
+  // The file's bytes as this process last read or wrote them, while
+  // `identity` says the file is still that one: a flush that would write
+  // them again writes nothing.
+  std::string diskBytes;
+  bool diskBytesKnown = false;
+  // Whether the next open, creation or first change looks at the disk: set
+  // when the program goes idle and when a flush is asked for, so a start-up
+  // opening hundreds of keys looks once, not once per key.
+  bool diskLookDue = true;
   // The file exists but could not be read: it is kept as it is and every
   // change is refused, so it is never overwritten with less than it holds.
   bool unreadable = false;
@@ -226,6 +247,7 @@ FileIdentity Identify(const std::string& path) {
   id.ino = st.st_ino;
   id.size = st.st_size;
   id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  id.mode = st.st_mode;
   return id;
 }
 
@@ -882,11 +904,15 @@ void Replay(Store& s, Tree& before) {
 
 // Reads the file when it changed since we last saw it. Caller holds the mutex.
 // Reads of an open key and changes while others wait to be written skip the
-// disk (`checkDisk` false): the file is looked at again when a key is opened
-// or created and when the waiting changes are written, which lays them over
-// whatever another process stored meanwhile.
-void Refresh(Store& s, bool checkDisk = true) {
-  if (!checkDisk && s.loaded && !s.unreadable) return;
+// disk: the file is looked at again by the first key opened or created (or
+// first change) after the program went idle or asked for a flush, and when
+// the waiting changes are written, which lays them over whatever another
+// process stored meanwhile. A file that could not be read is tried every time.
+void Refresh(Store& s, DiskLook look) {
+  if (s.loaded && !s.unreadable) {
+    if (look == DiskLook::kSkip) return;
+    if (look == DiskLook::kOncePerTurn && !s.diskLookDue) return;
+  }
   if (!s.loaded) {
     s.path = pv::RegistryFilePath();
     s.loaded = true;
@@ -897,6 +923,7 @@ void Refresh(Store& s, bool checkDisk = true) {
     pv::sys::RemoveStaleTempFiles(s.path);
   }
   FileIdentity now = Identify(s.path);
+  s.diskLookDue = false;
   if (now == s.identity && !s.unreadable) return;
   std::string text;
   // What memory holds now is what the waiting changes are laid over the
@@ -915,6 +942,7 @@ void Refresh(Store& s, bool checkDisk = true) {
                              "saved until the file can be read.");
     s.unreadable = true;
     s.identity = now;
+    s.diskBytesKnown = false;
     return;
   }
   s.unreadable = false;
@@ -924,19 +952,29 @@ void Refresh(Store& s, bool checkDisk = true) {
   // Changes of an open batch are laid over what another process stored.
   Replay(s, before);
   if (damage.damaged()) KeepDamagedCopy(s, text, damage);
+  s.diskBytes = std::move(text);
+  s.diskBytesKnown = now.exists;
 }
 
+// Writes the tree unless the file (as `s.identity` found it just now)
+// already holds exactly its bytes and is private: changes that came back
+// to what is stored cost no durable rewrite.
 LONG Save(Store& s) {
+  std::string text = Serialize(s.tree, static_cast<std::size_t>(s.identity.size) + 4096);
+  if (s.diskBytesKnown && s.identity.exists && (s.identity.mode & 077) == 0 && text == s.diskBytes)
+    return ERROR_SUCCESS;
   std::string error;
   pv::sys::MakeDirectories(s.path.substr(0, s.path.rfind('/')));
   // Private whatever its mode was: the settings hold passwords.
-  if (!pv::sys::WriteFileAtomically(s.path, Serialize(s.tree, static_cast<std::size_t>(s.identity.size) + 4096), &error,
-                                    pv::sys::FileAccess::OwnerOnly)) {
+  if (!pv::sys::WriteFileAtomically(s.path, text, &error, pv::sys::FileAccess::OwnerOnly)) {
     pv::sys::ReportProblem("could not save the registry: " + error);
     s.identity.ino = static_cast<ino_t>(-1);  // re-read what is really on disk
+    s.diskBytesKnown = false;
     return static_cast<LONG>(ERROR_CANTWRITE);
   }
   s.identity = Identify(s.path);
+  s.diskBytes = std::move(text);
+  s.diskBytesKnown = s.identity.exists;
   ++s.fileWrites;
   return ERROR_SUCCESS;
 }
@@ -950,23 +988,31 @@ bool CanSave(const Store& s) {
   return pv::sys::MakeDirectories(folder) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-LONG FlushPending(Store& s) {
+// Which waiting changes a flush writes.
+enum class FlushWhat {
+  kChanges,     // idle time, a batch's end: nothing when only keys made in passing wait
+  kEverything,  // RegFlushKey and the exit
+};
+
+LONG FlushPending(Store& s, FlushWhat what) {
   if (s.pending.empty()) return ERROR_SUCCESS;
+  if (!s.pendingMustWrite && what == FlushWhat::kChanges) return ERROR_SUCCESS;
   FileLock lock(LockPath(s));
-  Refresh(s);  // replays pending over a changed file
+  Refresh(s, DiskLook::kNow);  // replays pending over a changed file
   // A file that turned unreadable meanwhile is never overwritten; the
   // waiting changes are lost, and Refresh has said why.
   LONG r = s.unreadable ? static_cast<LONG>(ERROR_CANTREAD) : Save(s);
   s.pending.clear();
   s.pendingNames.clear();
   s.pendingPaths.clear();
+  s.pendingMustWrite = false;
   return r;
 }
 
 void FlushAtExit() {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  FlushPending(s);
+  FlushPending(s, FlushWhat::kEverything);
 }
 
 void FlushAtExitFromNowOn(Store& s) {
@@ -982,21 +1028,27 @@ void FlushAtExitFromNowOn(Store& s) {
 // written now and is refused at once when it could not.
 // Whether a change may be made now: the file reads, and the first change
 // of a flush's group finds that the file could be written.
-LONG BeginChange(Store& s) {
-  Refresh(s, s.pending.empty());
+// A change that must be written (`mustWrite`) is checked again when only
+// keys made in passing wait before it.
+LONG BeginChange(Store& s, bool mustWrite = true) {
+  Refresh(s, DiskLook::kOncePerTurn);
   if (s.unreadable) return static_cast<LONG>(ERROR_CANTREAD);
-  if (s.pending.empty() && !CanSave(s)) return static_cast<LONG>(ERROR_CANTWRITE);
+  const bool firstOfGroup = s.pending.empty() || (mustWrite && !s.pendingMustWrite);
+  if (firstOfGroup && !CanSave(s)) return static_cast<LONG>(ERROR_CANTWRITE);
   return ERROR_SUCCESS;
 }
 
-LONG Mutate(Mutation m) {
+// A key made by a reader (`inPassing`: created asking no right to write)
+// waits for the next write or the exit instead of causing a write itself.
+LONG Mutate(Mutation m, bool inPassing = false) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  LONG r = BeginChange(s);
+  LONG r = BeginChange(s, !inPassing);
   if (r != ERROR_SUCCESS) return r;
   r = m(s.tree);
   if (r != ERROR_SUCCESS) return r;
   s.pending.push_back(Change{std::move(m)});
+  if (!inPassing) s.pendingMustWrite = true;
   FlushAtExitFromNowOn(s);
   return r;
 }
@@ -1006,6 +1058,7 @@ void KeepValueChange(Store& s, int root, const std::shared_ptr<const KeyPath>& p
   if (s.pendingPaths.empty() || s.pendingPaths.back() != path) s.pendingPaths.push_back(path);
   s.pending.push_back(Change{{}, root, s.pendingPaths.size() - 1, s.pendingNames.size(), name.size()});
   s.pendingNames.append(name);
+  s.pendingMustWrite = true;
   FlushAtExitFromNowOn(s);
 }
 
@@ -1013,6 +1066,7 @@ void KeepValueChange(Store& s, int root, const std::shared_ptr<const KeyPath>& p
 // file is replaced by what could be read of it).
 void QueueRewrite(Store& s) {
   s.pending.push_back(Change{[](Tree&) { return static_cast<LONG>(ERROR_SUCCESS); }});
+  s.pendingMustWrite = true;
   FlushAtExitFromNowOn(s);
 }
 
@@ -1158,7 +1212,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM acce
   if (!SplitSubKey(subKey, &parts)) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  Refresh(s);
+  Refresh(s, DiskLook::kOncePerTurn);
   Handle base;
   Key* k;
   LONG r = KeyOf(s, key, &k, &base);
@@ -1168,10 +1222,15 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM acce
   bool exists = Walk(&s.tree.roots[base.root], full, false) != nullptr;
   if (!exists) {
     int root = base.root;
-    r = Mutate([root, full](Tree& t) {
-      Walk(&t.roots[root], full, true);
-      return static_cast<LONG>(ERROR_SUCCESS);
-    });
+    // A reader's key (loading a section makes its key): asked without the
+    // right to write, it reads the same whether written now or later.
+    const bool inPassing = (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) == 0;
+    r = Mutate(
+        [root, full](Tree& t) {
+          Walk(&t.roots[root], full, true);
+          return static_cast<LONG>(ERROR_SUCCESS);
+        },
+        inPassing);
     if (r != ERROR_SUCCESS) return r;
   }
   if (disposition) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
@@ -1191,7 +1250,7 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result)
   if (!SplitSubKey(subKey, &parts)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  Refresh(s);
+  Refresh(s, DiskLook::kOncePerTurn);
   Handle base;
   Key* k;
   LONG r = KeyOf(s, key, &k, &base);
@@ -1222,13 +1281,14 @@ LONG RegFlushKey(HKEY key) {
   Handle h;
   LONG r = Resolve(s, key, &h);
   if (r != ERROR_SUCCESS) return r;
-  return FlushPending(s);
+  s.diskLookDue = true;
+  return FlushPending(s, FlushWhat::kEverything);
 }
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataBytes) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  Refresh(s, false);
+  Refresh(s, DiskLook::kSkip);
   Key* k;
   LONG r = KeyOf(s, key, &k);
   if (r != ERROR_SUCCESS) return r;
@@ -1277,7 +1337,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  Refresh(s, s.pending.empty());
+  Refresh(s, DiskLook::kOncePerTurn);
   ChangeSite site;
   Key* k;
   LONG r = SiteOf(s, key, &k, &site);
@@ -1300,7 +1360,7 @@ LONG DeleteKeyImpl(HKEY key, LPCWSTR subKey, bool recursive, bool emptyMeansSelf
   if (!SplitSubKey(subKey, &parts)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  Refresh(s, s.pending.empty());
+  Refresh(s, DiskLook::kOncePerTurn);
   Handle h;
   Key* k;
   LONG r = KeyOf(s, key, &k, &h);
@@ -1342,7 +1402,7 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWOR
                    PFILETIME lastWrite) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  Refresh(s, false);
+  Refresh(s, DiskLook::kSkip);
   Key* k;
   LONG r = KeyOf(s, key, &k);
   if (r != ERROR_SUCCESS) return r;
@@ -1365,7 +1425,7 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWOR
                    LPDWORD dataBytes) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  Refresh(s, false);
+  Refresh(s, DiskLook::kSkip);
   Key* k;
   LONG r = KeyOf(s, key, &k);
   if (r != ERROR_SUCCESS) return r;
@@ -1382,7 +1442,7 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classChars, LPDWORD, LP
                       LPDWORD securityDescriptor, PFILETIME lastWrite) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  Refresh(s, false);
+  Refresh(s, DiskLook::kSkip);
   Key* k;
   LONG r = KeyOf(s, key, &k);
   if (r != ERROR_SUCCESS) return r;
@@ -1416,7 +1476,7 @@ RegistryWriteBatch::RegistryWriteBatch() {
 RegistryWriteBatch::~RegistryWriteBatch() {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  if (--s.batchDepth == 0) FlushPending(s);
+  if (--s.batchDepth == 0) FlushPending(s, FlushWhat::kChanges);
 }
 
 LONG FlushRegistry() {
@@ -1425,7 +1485,10 @@ LONG FlushRegistry() {
   FlushProfiles();
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  return s.batchDepth == 0 ? FlushPending(s) : static_cast<LONG>(ERROR_SUCCESS);
+  // A turn of the message loop ends here: the next key opened looks for
+  // another process's changes again.
+  s.diskLookDue = true;
+  return s.batchDepth == 0 ? FlushPending(s, FlushWhat::kChanges) : static_cast<LONG>(ERROR_SUCCESS);
 }
 
 std::string RegistryFilePath() { return sys::ConfigFolder() + "/registry.txt"; }
@@ -1433,7 +1496,7 @@ std::string RegistryFilePath() { return sys::ConfigFolder() + "/registry.txt"; }
 bool TakeRegistryDamage(RegistryDamage* out) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
-  Refresh(s, false);
+  Refresh(s, DiskLook::kSkip);
   if (!s.damageToTell) return false;
   s.damageToTell = false;
   if (out) *out = s.damage;
@@ -1455,11 +1518,15 @@ void ResetRegistryForTests() {
   s.pending.clear();
   s.pendingNames.clear();
   s.pendingPaths.clear();
+  s.pendingMustWrite = false;
   s.batchDepth = 0;
   s.unreadable = false;
   s.damage = RegistryDamage{};
   s.damageToTell = false;
   s.identity = FileIdentity{};
+  s.diskBytes.clear();
+  s.diskBytesKnown = false;
+  s.diskLookDue = true;
   ++s.keyGeneration;
 }
 

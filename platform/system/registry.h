@@ -5,11 +5,15 @@
 // Changes are made in memory at once and written together, one atomic
 // rewrite of the file per flush: at RegFlushKey, when the outermost
 // pv::RegistryWriteBatch ends, when the program goes idle
-// (pv::FlushRegistry) and at exit. Closing a key does not write. A crash loses at most the changes since
-// the last flush; the file is never left half written. Another process's
-// changes are picked up when a key is opened or created and at every flush,
-// and writers serialise on a lock file, so two processes never lose each
-// other's values.
+// (pv::FlushRegistry) and at exit. Closing a key does not write, and
+// neither does a flush whose bytes the file already holds. A key created
+// asking no right to write (a reader's, made in passing) waits for the next
+// write, RegFlushKey or the exit instead of causing a write of its own. A crash loses at
+// most the changes since the last flush; the file is never left half
+// written. Another process's changes are picked up by the first key opened
+// or created (or first change) after the program went idle or asked for a
+// flush, and at every flush that writes; writers serialise on a lock file,
+// so two processes never lose each other's values.
 // A damaged file loses only the lines that do not read; a copy of it is
 // kept beside it and pv::TakeRegistryDamage tells the program once.
 // A file that cannot be read is kept and every change refused

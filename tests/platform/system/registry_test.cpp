@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -880,4 +881,232 @@ TEST(Registry, HandlesFollowDeletedAndRemadeKeys) {
   EXPECT_EQ(Dword(2), data);
   RegCloseKey(again);
   RegCloseKey(leaf);
+}
+
+namespace {
+
+// The registry file as the file system sees it: a rewrite makes a new file
+// (another inode, another modification time).
+struct FileStamp {
+  ino_t ino = 0;
+  long long mtimeNs = 0;
+  unsigned mode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(0, ::stat(path.c_str(), &st)) << path;
+  return {st.st_ino, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+          static_cast<unsigned>(st.st_mode & 0777)};
+}
+
+DWORD QueryDword(HKEY k, const char16_t* name) {
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  if (!Query(k, name, &type, &data) || data.size() != 4) return 0xFFFFFFFFu;
+  return data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<DWORD>(data[3]) << 24);
+}
+
+}  // namespace
+
+// A flush writes the file only when what it would write differs from what
+// the file holds: changes that come back to the stored state leave the file
+// alone (same inode, same time); any difference is written once, and a file
+// others can read is made private again even when its bytes are right.
+TEST(Registry, AFlushWritesOnlyWhatDiffersFromTheFile) {
+  TempHome home;
+  HKEY k = Create(HKEY_CURRENT_USER, u"Software\\Stored");
+  Set(k, u"a", REG_DWORD, Dword(1));
+  Set(k, u"b", REG_SZ, Bytes(u"text"));
+  HKEY sub = Create(k, u"Sub");
+  Set(sub, u"v", REG_DWORD, Dword(7));
+  RegCloseKey(sub);
+  ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+  const std::string file = pv::RegistryFilePath();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool writes;
+    const char* fileHas;  // after the flush
+  };
+  const std::vector<Case> cases = {
+      {"a value set and set back", [&] { Set(k, u"a", REG_DWORD, Dword(2)), Set(k, u"a", REG_DWORD, Dword(1)); },
+       false, "\"a\"=dword:00000001"},
+      {"a key deleted and made again with its values",
+       [&] {
+         ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(k, u"Sub"));
+         HKEY again = Create(k, u"Sub");
+         Set(again, u"v", REG_DWORD, Dword(7));
+         RegCloseKey(again);
+       },
+       false, "\"v\"=dword:00000007"},
+      {"a key made and deleted again",
+       [&] {
+         RegCloseKey(Create(k, u"Passing"));
+         ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(k, u"Passing"));
+       },
+       false, "\"b\"=sz:\"text\""},
+      {"the last value deleted and set again",
+       [&] {
+         ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(k, u"b"));
+         Set(k, u"b", REG_SZ, Bytes(u"text"));
+       },
+       false, "\"b\"=sz:\"text\""},
+      {"another number", [&] { Set(k, u"a", REG_DWORD, Dword(3)); }, true, "\"a\"=dword:00000003"},
+      {"the first value deleted and set again (it moves to the end)",
+       [&] {
+         ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueW(k, u"a"));
+         Set(k, u"a", REG_DWORD, Dword(3));
+       },
+       true, "\"b\"=sz:\"text\"\n\"a\"=dword:00000003"},
+      {"the same bytes in a file others can read",
+       [&] {
+         ASSERT_EQ(0, ::chmod(file.c_str(), 0644));
+         Set(k, u"a", REG_DWORD, Dword(4)), Set(k, u"a", REG_DWORD, Dword(3));
+       },
+       true, "\"a\"=dword:00000003"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const unsigned long writes = pv::RegistryFileWritesForTests();
+    c.change();
+    const FileStamp before = StampOf(file);
+    ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+    EXPECT_EQ(writes + (c.writes ? 1 : 0), pv::RegistryFileWritesForTests());
+    if (c.writes) {
+      EXPECT_NE(before, StampOf(file));
+      EXPECT_EQ(0600u, StampOf(file).mode);
+    } else {
+      EXPECT_EQ(before, StampOf(file));
+    }
+    EXPECT_TRUE(FileHas(c.fileHas)) << ReadFile(file);
+    // Written once: the next flush finds nothing to do.
+    const FileStamp after = StampOf(file);
+    ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+    EXPECT_EQ(after, StampOf(file));
+  }
+  RegCloseKey(k);
+}
+
+// A key created by a reader (asking no right to write: loading a section
+// makes its key) is there at once for this process but causes no write of
+// its own at idle time or a batch's end; it goes with the next write, an
+// explicit RegFlushKey, or the exit.
+TEST(Registry, KeysMadeByReadersWaitForTheNextWriteOrTheExit) {
+  TempHome home;
+  HKEY k = Create(HKEY_CURRENT_USER, u"Software\\Readers");
+  Set(k, u"a", REG_DWORD, Dword(1));
+  ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+  const unsigned long writes = pv::RegistryFileWritesForTests();
+  auto createForReading = [](HKEY parent, const char16_t* name) {
+    HKEY r = nullptr;
+    EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExW(parent, name, 0, nullptr, 0, KEY_READ, nullptr, &r, nullptr));
+    if (r) RegCloseKey(r);
+  };
+  createForReading(k, u"Loaded");
+  { pv::RegistryWriteBatch batch; }
+  ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+  EXPECT_EQ(writes, pv::RegistryFileWritesForTests());
+  EXPECT_FALSE(FileHas("Loaded"));
+  HKEY found = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(k, u"Loaded", 0, KEY_READ, &found));
+  RegCloseKey(found);
+
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+  };
+  const std::vector<Case> cases = {
+      {"the next change's flush",
+       [&] {
+         Set(k, u"b", REG_DWORD, Dword(2));
+         ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+       }},
+      {"RegFlushKey", [&] { ASSERT_EQ(ERROR_SUCCESS, RegFlushKey(k)); }},
+      {"the exit",
+       [&] {
+         pid_t child = ::fork();
+         ASSERT_GE(child, 0);
+         if (child == 0) {
+           HKEY c = nullptr;
+           RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Readers\\Loaded3", 0, nullptr, 0, KEY_READ, nullptr, &c,
+                           nullptr);
+           RegCloseKey(c);
+           pv::FlushRegistry();
+           std::exit(0);
+         }
+         int status = 0;
+         ASSERT_EQ(child, ::waitpid(child, &status, 0));
+         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string name = n == 0 ? u"Loaded" : u"Loaded" + pv::sys::FromUtf8(std::to_string(n + 1));
+    if (n == 1) createForReading(k, name.c_str());
+    c.write();
+    EXPECT_TRUE(FileHas("[HKEY_CURRENT_USER\\Software\\Readers\\" + pv::sys::ToUtf8(name) + "]\n"))
+        << ReadFile(pv::RegistryFilePath());
+    ++n;
+  }
+  RegCloseKey(k);
+}
+
+// A value another process stores is seen here after this program's next
+// idle time or flush, and setting it back to what it was here before is a
+// change that is written.
+TEST(Registry, AnotherProcessesValueIsSeenAfterTheIdleTimeOrAFlush) {
+  TempHome home;
+  HKEY k = Create(HKEY_CURRENT_USER, u"Software\\Seen");
+  Set(k, u"x", REG_DWORD, Dword(1));
+  ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+  struct Case {
+    const char* what;
+    std::function<void()> turn;
+  };
+  const std::vector<Case> cases = {
+      {"idle time", [] { ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry()); }},
+      {"RegFlushKey", [&] { ASSERT_EQ(ERROR_SUCCESS, RegFlushKey(k)); }},
+      {"a batch of its own",
+       [&] {
+         pv::RegistryWriteBatch batch;
+         Set(k, u"mine", REG_DWORD, Dword(9));
+       }},
+  };
+  DWORD theirs = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++theirs;
+    // This process reads the value (and keeps the file's state in memory).
+    HKEY reader = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Seen", 0, KEY_READ, &reader));
+    ASSERT_EQ(1u, QueryDword(reader, u"x"));
+    RegCloseKey(reader);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      pv::ResetRegistryForTests();
+      HKEY ck = nullptr;
+      LONG r =
+          RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Seen", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &ck, nullptr);
+      r |= RegSetValueExW(ck, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&theirs), 4);
+      r |= RegFlushKey(ck);
+      ::_exit(r == ERROR_SUCCESS ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    c.turn();
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Seen", 0, KEY_READ, &reader));
+    EXPECT_EQ(theirs, QueryDword(reader, u"x"));
+    RegCloseKey(reader);
+    // Back to what this process had: a change, written.
+    const unsigned long writes = pv::RegistryFileWritesForTests();
+    Set(k, u"x", REG_DWORD, Dword(1));
+    ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+    EXPECT_EQ(writes + 1, pv::RegistryFileWritesForTests());
+    EXPECT_TRUE(FileHas("\"x\"=dword:00000001")) << ReadFile(pv::RegistryFilePath());
+  }
+  RegCloseKey(k);
 }
