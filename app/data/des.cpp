@@ -8,6 +8,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/oledatetime.h"
+#include "platform/base/systime.h"
 
 namespace {
 
@@ -302,11 +303,14 @@ int CDES::KeyIndex(int year, int month, int day) {
 }
 
 CString GetWorkNameKey(const COleDateTime& start) {
+  // The date is split once for its three fields; one that cannot be split
+  // gives -1 for each, as the date's own accessors do.
   int year = -1, month = -1, day = -1;
-  if (start.GetStatus() == COleDateTime::valid) {
-    year = start.GetYear();
-    month = start.GetMonth();
-    day = start.GetDay();
+  pv::DateFields fields;
+  if (start.GetStatus() == COleDateTime::valid && pv::DateToFields(static_cast<DATE>(start), &fields)) {
+    year = fields.year;
+    month = fields.month;
+    day = fields.day;
   }
   return CString(CDES::KeyText(CDES::KeyIndex(year, month, day)));
 }

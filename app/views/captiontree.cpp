@@ -121,6 +121,21 @@ CString FieldText(const _variant_t& value) {
   return CString(std::u16string_view(text.bstrVal, SysStringLen(text.bstrVal)));
 }
 
+LPCTSTR FieldChars(const _variant_t& value, CString& converted) {
+  if (value.vt == VT_BSTR) return value.bstrVal ? value.bstrVal : u"";
+  if (value.vt == VT_NULL || value.vt == VT_EMPTY) return u"";
+  converted = FieldText(value);
+  return converted.GetString();
+}
+
+std::u16string_view FieldView(const _variant_t& value, CString& converted) {
+  if (value.vt == VT_BSTR)
+    return value.bstrVal ? std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)) : std::u16string_view();
+  if (value.vt == VT_NULL || value.vt == VT_EMPTY) return {};
+  converted = FieldText(value);
+  return std::u16string_view(converted.GetString(), static_cast<std::size_t>(converted.GetLength()));
+}
+
 void CloseIfOpen(const _RecordsetPtr& recordset) {
   try {
     if (recordset && recordset->GetState() != adStateClosed) recordset->Close();
@@ -179,7 +194,10 @@ int CCaptionTree::Fill(int tasktype) {
       FieldPtr tid = fields->GetItem(_variant_t(2L));
       for (; !m_pWorkRecordset->GetadoEOF(); m_pWorkRecordset->MoveNext()) {
         const COleDateTime started(start->GetValue());
-        const CString workName = WorkNameFromStored(FieldText(name->GetValue()), started);
+        // The stored text is read where the field keeps it, not copied first.
+        const _variant_t stored = name->GetValue();
+        CString converted, workName;
+        AppendWorkNameFromStored(workName, FieldView(stored, converted), started);
         const long id = static_cast<long>(tid->GetValue());
         workItems[id] = InsertItem(TVIF_TEXT | TVIF_PARAM, workName, 0, 0, 0, 0, id, kinds[kind - 1], TVI_LAST);
       }
@@ -208,7 +226,10 @@ int CCaptionTree::Fill(int tasktype) {
       const _variant_t rowType = type->GetValue();
       const int thisType = rowType.vt == VT_NULL ? 0 : static_cast<int>(static_cast<long>(rowType));
       const int id = static_cast<long>(taid->GetValue());
-      InsertTaskItem(*this, FieldText(title->GetValue()), work->second, id, thisType);
+      // The title goes to the tree as the field holds it.
+      const _variant_t titleValue = title->GetValue();
+      CString converted;
+      InsertTaskItem(*this, FieldChars(titleValue, converted), work->second, id, thisType);
     }
     m_pTaskRecordset->Close();
   } catch (const _com_error& e) {

@@ -49,9 +49,9 @@ class JoinedRows {
     const _variant_t stored = fields_[0]->GetValue();
     const COleDateTime start(fields_[1]->GetValue());
     CString storedConverted, titleConverted;
-    const std::u16string_view storedText = TextOf(stored, storedConverted);
+    const std::u16string_view storedText = FieldView(stored, storedConverted);
     const _variant_t title = fields_[2]->GetValue();
-    const std::u16string_view titleText = TextOf(title, titleConverted);
+    const std::u16string_view titleText = FieldView(title, titleConverted);
     CString text;
     // A stored name keeps two bytes of cipher text in each character, and a
     // name takes at least one byte a character: at most twice its length.
@@ -70,15 +70,6 @@ class JoinedRows {
  private:
   _RecordsetPtr rs_;
   FieldPtr fields_[6];
-  // A field's characters as a view: a text field's own (none for null),
-  // another value's as text kept in `converted`.
-  static std::u16string_view TextOf(const _variant_t& value, CString& converted) {
-    if (value.vt == VT_NULL || value.vt == VT_EMPTY) return {};
-    if (value.vt == VT_BSTR)
-      return value.bstrVal ? std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)) : std::u16string_view();
-    converted = FieldText(value);
-    return std::u16string_view(converted.GetString(), static_cast<std::size_t>(converted.GetLength()));
-  }
 };
 
 }  // namespace
