@@ -44,15 +44,17 @@ class JoinedRows {
   }
   // "work name.title", the task id and its type. The work's name comes from
   // the names deciphered once per process, looked up by a view of the
-  // field's text, and the label is built in one allocation.
-  CString TaskText() {
+  // field's text, and the label is built in a buffer the rows share (the
+  // tree keeps its own copy): valid until the next row's.
+  const CString& TaskText() {
     const _variant_t stored = fields_[0]->GetValue();
     const COleDateTime start(fields_[1]->GetValue());
     CString storedConverted, titleConverted;
     const std::u16string_view storedText = FieldView(stored, storedConverted);
     const _variant_t title = fields_[2]->GetValue();
     const std::u16string_view titleText = FieldView(title, titleConverted);
-    CString text;
+    CString& text = text_;
+    text.Empty();
     // A stored name keeps two bytes of cipher text in each character, and a
     // name takes at least one byte a character: at most twice its length.
     text.Preallocate(static_cast<int>(2 * storedText.size() + 1 + titleText.size()));
@@ -70,6 +72,7 @@ class JoinedRows {
  private:
   _RecordsetPtr rs_;
   FieldPtr fields_[6];
+  CString text_;
 };
 
 }  // namespace
@@ -155,7 +158,7 @@ int CDateTree::Fill(Variant variant) {
     JoinedRows rows(m_pWorkRecordset);
     auto addTask = [&]() {
       // The whole row is read before its item is made.
-      const CString text = rows.TaskText();
+      const CString& text = rows.TaskText();
       const int taid = rows.Taid();
       const int type = rows.TaskType();
       InsertTaskItem(*this, text, day, taid, type);

@@ -41,11 +41,7 @@ class TextArena {
 
   // Whether `t` is kept two bytes a character.
   static bool NeedsWide(std::u16string_view t) {
-    // A unit above 0xFF sets a bit of the high byte in the OR of all of
-    // them: one pass with no branch per unit, which the compiler widens.
-    char16_t all = 0;
-    for (char16_t c : t) all |= c;
-    return all > 0xFF;
+    return std::any_of(t.begin(), t.end(), [](char16_t c) { return c > 0xFF; });
   }
   static std::size_t Bytes(std::size_t length, bool wide) { return wide ? 2 * length : length; }
 
@@ -213,7 +209,14 @@ class NodePool {
     if (!n) return 0;
     if (n == root_) return kRootLink;
     const auto at = reinterpret_cast<std::uintptr_t>(n);
-    const Block* b = BlockOf(at);
+    // Most links made are to items of the newest block (an insert and its parent).
+    const auto open = reinterpret_cast<std::uintptr_t>(open_->nodes);
+    if (at >= open && at < open + open_->used * sizeof(Node))
+      return static_cast<NodeRef>(2 + open_->base + (at - open) / sizeof(Node));
+    auto it = std::upper_bound(byAddress_.begin(), byAddress_.end(), at, [](std::uintptr_t a, const Block* b) {
+      return a < reinterpret_cast<std::uintptr_t>(b->nodes);
+    });
+    const Block* b = *(it - 1);
     return static_cast<NodeRef>(2 + b->base + (at - reinterpret_cast<std::uintptr_t>(b->nodes)) / sizeof(Node));
   }
 
@@ -221,8 +224,18 @@ class NodePool {
   std::ptrdiff_t SlotOf(const Node* n) const {
     if (!n) return -1;
     const auto at = reinterpret_cast<std::uintptr_t>(n);
-    const Block* b = BlockOf(at);
-    if (!b) return -1;
+    const Block* b = open_;
+    // Most items asked about are the newest block's (one just inserted and
+    // then styled); any other is found by the last block starting at or
+    // below the address.
+    if (!b || at < reinterpret_cast<std::uintptr_t>(b->nodes) ||
+        at >= reinterpret_cast<std::uintptr_t>(b->nodes) + b->used * sizeof(Node)) {
+      auto it = std::upper_bound(byAddress_.begin(), byAddress_.end(), at, [](std::uintptr_t a, const Block* blk) {
+        return a < reinterpret_cast<std::uintptr_t>(blk->nodes);
+      });
+      if (it == byAddress_.begin()) return -1;
+      b = *(it - 1);
+    }
     const std::uintptr_t offset = at - reinterpret_cast<std::uintptr_t>(b->nodes);
     if (offset % sizeof(Node) != 0 || offset / sizeof(Node) >= b->used) return -1;
     if (!n->Has(Node::kAlive)) return -1;
@@ -251,25 +264,6 @@ class NodePool {
     size_t used, capacity, base;
   };
   static constexpr std::size_t kSmallBlocks = 9, kSmallSlots = 16 * ((1 << kSmallBlocks) - 1), kLargeBlock = 4096;
-  static bool Holds(const Block* b, std::uintptr_t at) {
-    const auto start = reinterpret_cast<std::uintptr_t>(b->nodes);
-    return at >= start && at < start + b->used * sizeof(Node);
-  }
-  // The block whose used slots hold the address, else the last block
-  // starting at or below it (null for none). Most items asked about are
-  // the newest block's (one just inserted, and then styled) or the block
-  // last found (the parent items are inserted under, one after another):
-  // those are answered without the search.
-  const Block* BlockOf(std::uintptr_t at) const {
-    if (open_ && Holds(open_, at)) return open_;
-    if (lastFound_ && Holds(lastFound_, at)) return lastFound_;
-    auto it = std::upper_bound(byAddress_.begin(), byAddress_.end(), at, [](std::uintptr_t a, const Block* blk) {
-      return a < reinterpret_cast<std::uintptr_t>(blk->nodes);
-    });
-    if (it == byAddress_.begin()) return nullptr;
-    lastFound_ = *(it - 1);
-    return lastFound_;
-  }
   void AddBlock() {
     // Small trees stay small; large ones grow by blocks of a few thousand.
     const size_t capacity = blocks_.size() < kSmallBlocks ? size_t{16} << blocks_.size() : kLargeBlock;
@@ -292,7 +286,6 @@ class NodePool {
   std::vector<const Block*> byAddress_;
   std::vector<const Block*> byOrder_;  // the blocks as made: a link's slot finds its block without the deque
   Block* open_ = nullptr;
-  mutable const Block* lastFound_ = nullptr;  // the block BlockOf found last by searching
   Node* root_ = nullptr;
   std::vector<Node*> free_;
   std::unordered_map<const Node*, ItemExtra> extras_;
