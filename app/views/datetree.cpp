@@ -57,10 +57,12 @@ class JoinedRows {
     text.Empty();
     // A stored name keeps two bytes of cipher text in each character, and a
     // name takes at least one byte a character: at most twice its length.
-    text.Preallocate(static_cast<int>(2 * storedText.size() + 1 + titleText.size()));
+    const std::size_t most = 2 * storedText.size() + 1 + titleText.size();
+    if (text.Str().capacity() < most) text.Str().reserve(most);
     AppendWorkNameFromStored(text, storedText, start);
     text.AppendChar(u'.');
-    text.Append(titleText.data(), static_cast<int>(titleText.size()));
+    // The title is the field's own text, never the buffer: appended as it is.
+    text.Str().append(titleText);
     return text;
   }
   int Taid() { return static_cast<long>(fields_[4]->GetValue()); }
