@@ -121,19 +121,12 @@ CString FieldText(const _variant_t& value) {
   return CString(std::u16string_view(text.bstrVal, SysStringLen(text.bstrVal)));
 }
 
-LPCTSTR FieldChars(const _variant_t& value, CString& converted) {
-  if (value.vt == VT_BSTR) return value.bstrVal ? value.bstrVal : u"";
-  if (value.vt == VT_NULL || value.vt == VT_EMPTY) return u"";
-  converted = FieldText(value);
-  return converted.GetString();
-}
-
-std::u16string_view FieldView(const _variant_t& value, CString& converted) {
-  if (value.vt == VT_BSTR)
-    return value.bstrVal ? std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)) : std::u16string_view();
-  if (value.vt == VT_NULL || value.vt == VT_EMPTY) return {};
-  converted = FieldText(value);
-  return std::u16string_view(converted.GetString(), static_cast<std::size_t>(converted.GetLength()));
+std::u16string_view FieldTextInto(Field* field, std::u16string& buffer) {
+  if (!pv::ado::ReadFieldText(field, buffer)) {
+    const CString text = FieldText(field->GetValue());
+    buffer.assign(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+  }
+  return buffer;
 }
 
 void CloseIfOpen(const _RecordsetPtr& recordset) {
@@ -192,12 +185,11 @@ int CCaptionTree::Fill(int tasktype) {
       FieldPtr name = fields->GetItem(_variant_t(0L));
       FieldPtr start = fields->GetItem(_variant_t(1L));
       FieldPtr tid = fields->GetItem(_variant_t(2L));
+      std::u16string stored;
       for (; !m_pWorkRecordset->GetadoEOF(); m_pWorkRecordset->MoveNext()) {
         const COleDateTime started(start->GetValue());
-        // The stored text is read where the field keeps it, not copied first.
-        const _variant_t stored = name->GetValue();
-        CString converted, workName;
-        AppendWorkNameFromStored(workName, FieldView(stored, converted), started);
+        CString workName;
+        AppendWorkNameFromStored(workName, FieldTextInto(name, stored), started);
         const long id = static_cast<long>(tid->GetValue());
         workItems[id] = InsertItem(TVIF_TEXT | TVIF_PARAM, workName, 0, 0, 0, 0, id, kinds[kind - 1], TVI_LAST);
       }
@@ -217,6 +209,7 @@ int CCaptionTree::Fill(int tasktype) {
     FieldPtr taid = fields->GetItem(_variant_t(1L));
     FieldPtr type = fields->GetItem(_variant_t(2L));
     FieldPtr tid = fields->GetItem(_variant_t(3L));
+    std::u16string titleText;
     for (; !m_pTaskRecordset->GetadoEOF(); m_pTaskRecordset->MoveNext()) {
       const _variant_t workId = tid->GetValue();
       if (workId.vt == VT_NULL) continue;  // a task of no work
@@ -226,10 +219,8 @@ int CCaptionTree::Fill(int tasktype) {
       const _variant_t rowType = type->GetValue();
       const int thisType = rowType.vt == VT_NULL ? 0 : static_cast<int>(static_cast<long>(rowType));
       const int id = static_cast<long>(taid->GetValue());
-      // The title goes to the tree as the field holds it.
-      const _variant_t titleValue = title->GetValue();
-      CString converted;
-      InsertTaskItem(*this, FieldChars(titleValue, converted), work->second, id, thisType);
+      FieldTextInto(title, titleText);
+      InsertTaskItem(*this, titleText.c_str(), work->second, id, thisType);
     }
     m_pTaskRecordset->Close();
   } catch (const _com_error& e) {

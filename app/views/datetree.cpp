@@ -47,12 +47,9 @@ class JoinedRows {
   // field's text, and the label is built in a buffer the rows share (the
   // tree keeps its own copy): valid until the next row's.
   const CString& TaskText() {
-    const _variant_t stored = fields_[0]->GetValue();
+    const std::u16string_view storedText = FieldTextInto(fields_[0], stored_);
     const COleDateTime start(fields_[1]->GetValue());
-    CString storedConverted, titleConverted;
-    const std::u16string_view storedText = FieldView(stored, storedConverted);
-    const _variant_t title = fields_[2]->GetValue();
-    const std::u16string_view titleText = FieldView(title, titleConverted);
+    const std::u16string_view titleText = FieldTextInto(fields_[2], title_);
     CString& text = text_;
     text.Empty();
     // A stored name keeps two bytes of cipher text in each character, and a
@@ -61,7 +58,6 @@ class JoinedRows {
     if (text.Str().capacity() < most) text.Str().reserve(most);
     AppendWorkNameFromStored(text, storedText, start);
     text.AppendChar(u'.');
-    // The title is the field's own text, never the buffer: appended as it is.
     text.Str().append(titleText);
     return text;
   }
@@ -74,6 +70,8 @@ class JoinedRows {
  private:
   _RecordsetPtr rs_;
   FieldPtr fields_[6];
+  // The buffers each row's texts are read into and its label built in.
+  std::u16string stored_, title_;
   CString text_;
 };
 
