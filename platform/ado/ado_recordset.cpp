@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <typeinfo>
 
 #include "platform/ado/ado_objects_private.h"
 #include "platform/ado/ado_values_private.h"
@@ -1699,8 +1700,10 @@ pv::ComFactory RecordsetFactory() { return Factory<RecordsetImpl, _Recordset>();
 namespace pv::ado {
 
 bool ReadFieldText(Field* field, std::u16string& out) {
-  const auto* f = dynamic_cast<const objects::FieldImpl*>(field);
-  return f && f->ReadText(out);
+  // The layer's own fields are of one final class: its type answers at
+  // once, where a cast searching the hierarchy cost as much as the read.
+  if (!field || typeid(*field) != typeid(objects::FieldImpl)) return false;
+  return static_cast<const objects::FieldImpl*>(field)->ReadText(out);
 }
 
 }  // namespace pv::ado
