@@ -129,21 +129,6 @@ std::u16string_view FieldTextInto(Field* field, std::u16string& buffer) {
   return buffer;
 }
 
-long FieldLong(Field* field) {
-  long value = 0;
-  bool null = false;
-  if (pv::ado::ReadFieldInteger(field, value, null) && !null) return value;
-  return static_cast<long>(field->GetValue());
-}
-
-long FieldLongOrNull(Field* field, bool& null) {
-  long value = 0;
-  if (pv::ado::ReadFieldInteger(field, value, null)) return null ? 0 : value;
-  const _variant_t v = field->GetValue();
-  null = v.vt == VT_NULL;
-  return null ? 0 : static_cast<long>(v);
-}
-
 void CloseIfOpen(const _RecordsetPtr& recordset) {
   try {
     if (recordset && recordset->GetState() != adStateClosed) recordset->Close();
@@ -205,7 +190,7 @@ int CCaptionTree::Fill(int tasktype) {
         const COleDateTime started(start->GetValue());
         CString workName;
         AppendWorkNameFromStored(workName, FieldTextInto(name, stored), started);
-        const long id = FieldLong(tid);
+        const long id = static_cast<long>(tid->GetValue());
         workItems[id] = InsertItem(TVIF_TEXT | TVIF_PARAM, workName, 0, 0, 0, 0, id, kinds[kind - 1], TVI_LAST);
       }
       m_pWorkRecordset->Close();
@@ -226,15 +211,14 @@ int CCaptionTree::Fill(int tasktype) {
     FieldPtr tid = fields->GetItem(_variant_t(3L));
     std::u16string titleText;
     for (; !m_pTaskRecordset->GetadoEOF(); m_pTaskRecordset->MoveNext()) {
-      bool noWork = false;
-      const long workId = FieldLongOrNull(tid, noWork);
-      if (noWork) continue;  // a task of no work
-      auto work = workItems.find(workId);
+      const _variant_t workId = tid->GetValue();
+      if (workId.vt == VT_NULL) continue;  // a task of no work
+      auto work = workItems.find(static_cast<long>(workId));
       if (work == workItems.end()) continue;  // a placeholder work's or an unknown kind's
       // The whole row is read before its item is made.
-      bool noType = false;
-      const int thisType = static_cast<int>(FieldLongOrNull(type, noType));
-      const int id = FieldLong(taid);
+      const _variant_t rowType = type->GetValue();
+      const int thisType = rowType.vt == VT_NULL ? 0 : static_cast<int>(static_cast<long>(rowType));
+      const int id = static_cast<long>(taid->GetValue());
       FieldTextInto(title, titleText);
       InsertTaskItem(*this, titleText.c_str(), work->second, id, thisType);
     }

@@ -49,12 +49,6 @@ CString FieldText(const _variant_t& value);
 // VARIANT or an allocation per row). Valid while the buffer is unchanged;
 // the buffer's characters end in a zero.
 std::u16string_view FieldTextInto(Field* field, std::u16string& buffer);
-// The field's current value as a whole number, read without a VARIANT
-// where the data layer can; otherwise as the Value converts (which fails on
-// a value that is none).
-long FieldLong(Field* field);
-// The same, or `null` set (and 0) for a null value.
-long FieldLongOrNull(Field* field, bool& null);
 
 class CCaptionTree : public CTKTreeCtrl {
   DECLARE_DYNAMIC(CCaptionTree)

@@ -61,10 +61,10 @@ class JoinedRows {
     text.Str().append(titleText);
     return text;
   }
-  int Taid() { return FieldLong(fields_[4]); }
+  int Taid() { return static_cast<long>(fields_[4]->GetValue()); }
   int TaskType() {
-    bool null = false;
-    return static_cast<int>(FieldLongOrNull(fields_[5], null));
+    const _variant_t value = fields_[5]->GetValue();
+    return value.vt == VT_NULL ? 0 : static_cast<int>(static_cast<long>(value));
   }
 
  private:

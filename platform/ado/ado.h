@@ -566,10 +566,6 @@ std::u16string QuoteText16(std::u16string_view text);
 // kind of column, a value that is not text, no current row, an edit
 // pending, a field of another implementation): read the field's Value then.
 bool ReadFieldText(Field* field, std::u16string& out);
-// The same for a whole number field (Counter, Long, Short, Byte): true with
-// `null` set for a null, or with `value` for the integer its Value holds;
-// false, both untouched, in every other case: read the Value then.
-bool ReadFieldInteger(Field* field, long& value, bool& null);
 
 // Any translation unit that uses these objects links the registration in.
 inline const bool kAdoClassesRegistered = (RegisterAdoClasses(), true);

@@ -316,10 +316,6 @@ class Database::Reader {
   // read. A null reads as no text. False, `out` untouched, for another
   // column type, a value that is not text, or a column not there.
   bool ReadQuickText(size_t column, std::u16string& out) const;
-  // The same for a whole number column (Counter, Long, Short, Byte): true
-  // with `null` set for a null, or with `value` for an integer the column's
-  // type takes as it is (what its VARIANT holds); false for anything else.
-  bool ReadQuickInteger(size_t column, long& value, bool& null) const noexcept;
   // Next without throwing: 1 on a row, 0 at the end, or the negated SQLite
   // error code, which Fail turns into the failure Next would have thrown.
   int TryNext() noexcept;

@@ -350,7 +350,6 @@ class FieldImpl final : public Field {
   STDMETHODIMP get_Value(VARIANT* v) override;
   [[gnu::noinline]] HRESULT ReadValue(VARIANT* v);
   bool ReadText(std::u16string& out) const;
-  bool ReadInteger(long& value, bool& null) const;
   STDMETHODIMP put_Value(VARIANT v) override;
   STDMETHODIMP get_Type(DataTypeEnum* v) override;
   STDMETHODIMP get_DefinedSize(long* v) override;
@@ -957,25 +956,6 @@ class RecordsetImpl final : public _Recordset, public IConnectionPointContainer 
     const void* text = store.Text(c).data();
     out.resize(c.length);
     if (c.length) std::memcpy(out.data(), text, 2 * static_cast<size_t>(c.length));
-    return true;
-  }
-  // ReadQuick for a whole number column's integer or null, without a
-  // VARIANT (see Reader::ReadQuickInteger).
-  bool ReadQuickInteger(size_t i, long& value, bool& null) const noexcept {
-    if (live_) return reader_->ReadQuickInteger(i, value, null);
-    if (!open_ || edit_ != adEditNone || removedCurrent_ || pos_ < 0) return false;
-    const size_t at = static_cast<size_t>(pos_), n = types_.size();
-    if (at >= order_.size() || i >= n) return false;
-    int64_t least, most;
-    if (!IntegerRange(types_[i], &least, &most)) return false;
-    const pv::ado::Cell& c = data_->store.cells[order_[at] * n + i];
-    if (c.kind == Value::Null) {
-      null = true;
-      return true;
-    }
-    if (c.kind != Value::Int || c.i < least || c.i > most) return false;
-    value = static_cast<long>(c.i);
-    null = false;
     return true;
   }
   bool ReadCurrent(size_t i, VARIANT* out) const {
@@ -1653,7 +1633,6 @@ HRESULT FieldImpl::get_Value(VARIANT* v) {
   return ReadValue(v);
 }
 bool FieldImpl::ReadText(std::u16string& out) const { return owner_->ReadQuickText(index_, out); }
-bool FieldImpl::ReadInteger(long& value, bool& null) const { return owner_->ReadQuickInteger(index_, value, null); }
 HRESULT FieldImpl::ReadValue(VARIANT* v) {
   return Guard(owner_->connection(), [&] {
     if (!owner_->ReadCurrent(index_, v)) owner_->ReadField(index_, v, false);
@@ -1725,11 +1704,6 @@ bool ReadFieldText(Field* field, std::u16string& out) {
   // once, where a cast searching the hierarchy cost as much as the read.
   if (!field || typeid(*field) != typeid(objects::FieldImpl)) return false;
   return static_cast<const objects::FieldImpl*>(field)->ReadText(out);
-}
-
-bool ReadFieldInteger(Field* field, long& value, bool& null) {
-  if (!field || typeid(*field) != typeid(objects::FieldImpl)) return false;
-  return static_cast<const objects::FieldImpl*>(field)->ReadInteger(value, null);
 }
 
 }  // namespace pv::ado

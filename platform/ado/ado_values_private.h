@@ -66,28 +66,6 @@ namespace pv::ado {
 // Text of `units` UTF-16 units at `text` (any alignment: SQLite's text may
 // sit at an odd address) as the VT_BSTR of a text column; false when the
 // BSTR could not be had.
-// The range of whole numbers a column type's VARIANT holds as they are
-// (see NumberToVariant); false for a type that is no whole number.
-[[gnu::always_inline]] inline bool IntegerRange(JetType type, int64_t* least, int64_t* most) noexcept {
-  switch (type) {
-    case JetType::Counter:
-    case JetType::Long:
-      *least = INT32_MIN;
-      *most = INT32_MAX;
-      return true;
-    case JetType::Short:
-      *least = -32768;
-      *most = 32767;
-      return true;
-    case JetType::Byte:
-      *least = 0;
-      *most = 255;
-      return true;
-    default:
-      return false;
-  }
-}
-
 [[gnu::always_inline]] inline bool TextToVariant(const void* text, uint32_t units, VARIANT* out) noexcept {
   out->bstrVal =
       text && units ? SysAllocStringByteLen(static_cast<const char*>(text), units * 2) : SysAllocStringLen(u"", 0);

@@ -1028,26 +1028,6 @@ bool Database::Reader::ReadQuickText(size_t column, std::u16string& out) const {
       return false;
   }
 }
-bool Database::Reader::ReadQuickInteger(size_t column, long& value, bool& null) const noexcept {
-  if (column >= columns_.size()) return false;
-  int64_t least, most;
-  if (!IntegerRange(columns_[column].type, &least, &most)) return false;
-  sqlite3_value* v = sqlite3_column_value(state_->stmt, static_cast<int>(column) + state_->first);
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-      null = true;
-      return true;
-    case SQLITE_INTEGER: {
-      const int64_t i = sqlite3_value_int64(v);
-      if (i < least || i > most) return false;
-      value = static_cast<long>(i);
-      null = false;
-      return true;
-    }
-    default:
-      return false;
-  }
-}
 int64_t Database::Reader::RowId() const { return state_->first ? sqlite3_column_int64(state_->stmt, 0) : 0; }
 
 // ---- transactions ------------------------------------------------------------------------

@@ -211,7 +211,7 @@ TEST(RowReading, EveryWayOfWalkingReadsEachStoredValueExactly) {
     std::vector<FieldPtr> f;
     for (long i = 0; i < kColumns; ++i) f.push_back(fields->GetItem(i));
     std::u16string buffer = u"before";
-    size_t row = 0, read = 0, numbers = 0;
+    size_t row = 0, read = 0;
     for (; !rs->GetadoEOF(); rs->MoveNext(), ++row) {
       ASSERT_LT(row, rows.size());
       for (int col = 0; col < kColumns; ++col) {
@@ -227,24 +227,10 @@ TEST(RowReading, EveryWayOfWalkingReadsEachStoredValueExactly) {
         } else {
           ASSERT_EQ(buffer, before) << "row " << row << " field " << col;
         }
-        // Whole numbers: the byte, short and long columns' integers and nulls.
-        long value = -7;
-        bool null = false;
-        const bool whole = col <= 2 && (want.vt == VT_UI1 || want.vt == VT_I2 || want.vt == VT_I4 || want.vt == VT_NULL);
-        ASSERT_EQ(pv::ado::ReadFieldInteger(f[static_cast<size_t>(col)], value, null), whole)
-            << "row " << row << " field " << Narrow(kNames[col]);
-        if (whole) {
-          ASSERT_EQ(null, want.vt == VT_NULL) << "row " << row << " field " << col;
-          if (!null) ASSERT_EQ(value, want.i) << "row " << row << " field " << col;
-          ++numbers;
-        } else {
-          ASSERT_EQ(value, -7) << "row " << row << " field " << col;
-        }
       }
     }
     EXPECT_EQ(row, rows.size());
     EXPECT_EQ(read, 2 * rows.size() - 1);  // all but the blob
-    EXPECT_EQ(numbers, 3 * rows.size() - 1);  // all but the long too large for its type
   }
   _RecordsetPtr client(u"ADODB.Recordset");
   client->PutCursorLocation(adUseClient);
@@ -258,12 +244,6 @@ TEST(RowReading, EveryWayOfWalkingReadsEachStoredValueExactly) {
     EXPECT_EQ(buffer, rows[0][8].text);
     EXPECT_FALSE(pv::ado::ReadFieldText(client->GetFields()->GetItem(2L), buffer));  // a number
     EXPECT_EQ(buffer, rows[0][8].text);
-    long value = 0;
-    bool null = true;
-    ASSERT_TRUE(pv::ado::ReadFieldInteger(client->GetFields()->GetItem(2L), value, null));
-    EXPECT_FALSE(null);
-    EXPECT_EQ(value, rows[0][2].i);
-    EXPECT_FALSE(pv::ado::ReadFieldInteger(client->GetFields()->GetItem(4L), value, null));  // a double
   }
   FieldsPtr fields = client->GetFields();
   check("client cursor, Field objects by name", client,
