@@ -1,5 +1,6 @@
 #include "app/data/des.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -8,6 +9,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/oledatetime.h"
+#include "platform/base/systime.h"
 
 namespace {
 
@@ -258,7 +260,24 @@ KeyPair SchedulesFor(const std::uint8_t* keyBuffer) {
   return keys;
 }
 
+// The program's code pages (CP_ACP, CP_THREAD_ACP) keep ASCII as it is: a
+// text of ASCII alone (every key, most names) is its own bytes, without the
+// conversion's passes.
+template <typename Unit>
+bool AllAscii(const Unit* units, std::size_t count) {
+  unsigned all = 0;
+  for (std::size_t i = 0; i < count; ++i) all |= static_cast<unsigned>(units[i]);
+  return all < 0x80;
+}
+
 std::string ToAnsi(const CString& text, UINT codePage) {
+  const char16_t* units = text.GetString();
+  const auto count = static_cast<std::size_t>(text.GetLength());
+  if (AllAscii(units, count)) {
+    std::string bytes(count, '\0');
+    std::transform(units, units + count, bytes.begin(), [](char16_t c) { return static_cast<char>(c); });
+    return bytes;
+  }
   int n = WideCharToMultiByte(codePage, 0, text.GetString(), text.GetLength(), nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
   if (n > 0) WideCharToMultiByte(codePage, 0, text.GetString(), text.GetLength(), bytes.data(), n, nullptr, nullptr);
@@ -267,6 +286,8 @@ std::string ToAnsi(const CString& text, UINT codePage) {
 
 CString FromAnsi(const std::string& bytes, UINT codePage) {
   if (bytes.empty()) return CString();
+  if (AllAscii(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+    return CString(std::u16string(bytes.begin(), bytes.end()));
   // One pass into room for a unit a byte, which holds every name; a code
   // page that makes more is sized first. (The room is never empty: an empty
   // room would only ask for the size.)
@@ -302,11 +323,14 @@ int CDES::KeyIndex(int year, int month, int day) {
 }
 
 CString GetWorkNameKey(const COleDateTime& start) {
+  // The date is split once for its three fields; one that cannot be split
+  // gives -1 for each, as the date's own accessors do.
   int year = -1, month = -1, day = -1;
-  if (start.GetStatus() == COleDateTime::valid) {
-    year = start.GetYear();
-    month = start.GetMonth();
-    day = start.GetDay();
+  pv::DateFields fields;
+  if (start.GetStatus() == COleDateTime::valid && pv::DateToFields(static_cast<DATE>(start), &fields)) {
+    year = fields.year;
+    month = fields.month;
+    day = fields.day;
   }
   return CString(CDES::KeyText(CDES::KeyIndex(year, month, day)));
 }

@@ -121,6 +121,14 @@ CString FieldText(const _variant_t& value) {
   return CString(std::u16string_view(text.bstrVal, SysStringLen(text.bstrVal)));
 }
 
+std::u16string_view FieldTextInto(Field* field, std::u16string& buffer) {
+  if (!pv::ado::ReadFieldText(field, buffer)) {
+    const CString text = FieldText(field->GetValue());
+    buffer.assign(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+  }
+  return buffer;
+}
+
 void CloseIfOpen(const _RecordsetPtr& recordset) {
   try {
     if (recordset && recordset->GetState() != adStateClosed) recordset->Close();
@@ -177,9 +185,11 @@ int CCaptionTree::Fill(int tasktype) {
       FieldPtr name = fields->GetItem(_variant_t(0L));
       FieldPtr start = fields->GetItem(_variant_t(1L));
       FieldPtr tid = fields->GetItem(_variant_t(2L));
+      std::u16string stored;
       for (; !m_pWorkRecordset->GetadoEOF(); m_pWorkRecordset->MoveNext()) {
         const COleDateTime started(start->GetValue());
-        const CString workName = WorkNameFromStored(FieldText(name->GetValue()), started);
+        CString workName;
+        AppendWorkNameFromStored(workName, FieldTextInto(name, stored), started);
         const long id = static_cast<long>(tid->GetValue());
         workItems[id] = InsertItem(TVIF_TEXT | TVIF_PARAM, workName, 0, 0, 0, 0, id, kinds[kind - 1], TVI_LAST);
       }
@@ -199,6 +209,7 @@ int CCaptionTree::Fill(int tasktype) {
     FieldPtr taid = fields->GetItem(_variant_t(1L));
     FieldPtr type = fields->GetItem(_variant_t(2L));
     FieldPtr tid = fields->GetItem(_variant_t(3L));
+    std::u16string titleText;
     for (; !m_pTaskRecordset->GetadoEOF(); m_pTaskRecordset->MoveNext()) {
       const _variant_t workId = tid->GetValue();
       if (workId.vt == VT_NULL) continue;  // a task of no work
@@ -208,7 +219,8 @@ int CCaptionTree::Fill(int tasktype) {
       const _variant_t rowType = type->GetValue();
       const int thisType = rowType.vt == VT_NULL ? 0 : static_cast<int>(static_cast<long>(rowType));
       const int id = static_cast<long>(taid->GetValue());
-      InsertTaskItem(*this, FieldText(title->GetValue()), work->second, id, thisType);
+      FieldTextInto(title, titleText);
+      InsertTaskItem(*this, titleText.c_str(), work->second, id, thisType);
     }
     m_pTaskRecordset->Close();
   } catch (const _com_error& e) {

@@ -44,6 +44,11 @@ void ForgetDecipheredWorkNames();
 
 // The text of a field value; a value of another type is converted.
 CString FieldText(const _variant_t& value);
+// The text FieldText gives of the field's current value, read into
+// `buffer` (kept from row to row: a walk's text field is read without a
+// VARIANT or an allocation per row). Valid while the buffer is unchanged;
+// the buffer's characters end in a zero.
+std::u16string_view FieldTextInto(Field* field, std::u16string& buffer);
 
 class CCaptionTree : public CTKTreeCtrl {
   DECLARE_DYNAMIC(CCaptionTree)

@@ -44,21 +44,21 @@ class JoinedRows {
   }
   // "work name.title", the task id and its type. The work's name comes from
   // the names deciphered once per process, looked up by a view of the
-  // field's text, and the label is built in one allocation.
-  CString TaskText() {
-    const _variant_t stored = fields_[0]->GetValue();
+  // field's text, and the label is built in a buffer the rows share (the
+  // tree keeps its own copy): valid until the next row's.
+  const CString& TaskText() {
+    const std::u16string_view storedText = FieldTextInto(fields_[0], stored_);
     const COleDateTime start(fields_[1]->GetValue());
-    CString storedConverted, titleConverted;
-    const std::u16string_view storedText = TextOf(stored, storedConverted);
-    const _variant_t title = fields_[2]->GetValue();
-    const std::u16string_view titleText = TextOf(title, titleConverted);
-    CString text;
+    const std::u16string_view titleText = FieldTextInto(fields_[2], title_);
+    CString& text = text_;
+    text.Empty();
     // A stored name keeps two bytes of cipher text in each character, and a
     // name takes at least one byte a character: at most twice its length.
-    text.Preallocate(static_cast<int>(2 * storedText.size() + 1 + titleText.size()));
+    const std::size_t most = 2 * storedText.size() + 1 + titleText.size();
+    if (text.Str().capacity() < most) text.Str().reserve(most);
     AppendWorkNameFromStored(text, storedText, start);
     text.AppendChar(u'.');
-    text.Append(titleText.data(), static_cast<int>(titleText.size()));
+    text.Str().append(titleText);
     return text;
   }
   int Taid() { return static_cast<long>(fields_[4]->GetValue()); }
@@ -70,15 +70,9 @@ class JoinedRows {
  private:
   _RecordsetPtr rs_;
   FieldPtr fields_[6];
-  // A field's characters as a view: a text field's own (none for null),
-  // another value's as text kept in `converted`.
-  static std::u16string_view TextOf(const _variant_t& value, CString& converted) {
-    if (value.vt == VT_NULL || value.vt == VT_EMPTY) return {};
-    if (value.vt == VT_BSTR)
-      return value.bstrVal ? std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)) : std::u16string_view();
-    converted = FieldText(value);
-    return std::u16string_view(converted.GetString(), static_cast<std::size_t>(converted.GetLength()));
-  }
+  // The buffers each row's texts are read into and its label built in.
+  std::u16string stored_, title_;
+  CString text_;
 };
 
 }  // namespace
@@ -164,7 +158,7 @@ int CDateTree::Fill(Variant variant) {
     JoinedRows rows(m_pWorkRecordset);
     auto addTask = [&]() {
       // The whole row is read before its item is made.
-      const CString text = rows.TaskText();
+      const CString& text = rows.TaskText();
       const int taid = rows.Taid();
       const int type = rows.TaskType();
       InsertTaskItem(*this, text, day, taid, type);

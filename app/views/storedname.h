@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +29,7 @@ class CDecipheredNames {
   bool AppendFound(std::u16string_view stored, DATE start, std::u16string& out) const {
     if (index_.empty()) return false;
     const std::size_t mask = index_.size() - 1;
-    for (std::size_t i = Hash(stored, start) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = Hash(stored.data(), stored.size(), start) & mask;; i = (i + 1) & mask) {
       const std::uint32_t slot = index_[i];
       if (!slot) return false;
       const Entry& e = entries_[slot - 1];
@@ -82,35 +81,13 @@ class CDecipheredNames {
     bool wideName;
   };
 
-  static std::size_t Hash(std::u16string_view stored, DATE start) {
-    return std::hash<std::u16string_view>{}(stored) ^ (std::hash<DATE>{}(start) * 31);
+  // The hash of a stored text's units as bytes: an entry's kept bytes hash
+  // alike without being read back into a string first.
+  static std::size_t Hash(const void* units, std::size_t length, DATE start) {
+    const std::string_view bytes(static_cast<const char*>(units), 2 * length);
+    return std::hash<std::string_view>{}(bytes) ^ (std::hash<DATE>{}(start) * 31);
   }
   const unsigned char* Bytes(const Entry& e) const { return chunks_[e.chunk].get() + e.offset; }
-  // The stored text's characters, read without assuming their alignment.
-  struct StoredUnits {
-    const unsigned char* p;
-    char16_t operator*() const {
-      char16_t c;
-      std::memcpy(&c, p, 2);
-      return c;
-    }
-    StoredUnits& operator++() {
-      p += 2;
-      return *this;
-    }
-    using difference_type = std::ptrdiff_t;
-    using value_type = char16_t;
-    using pointer = void;
-    using reference = char16_t;
-    using iterator_category = std::input_iterator_tag;
-    StoredUnits operator++(int) {
-      StoredUnits was = *this;
-      p += 2;
-      return was;
-    }
-    bool operator==(const StoredUnits&) const = default;
-  };
-  StoredUnits StoredOf(const Entry& e) const { return StoredUnits{Bytes(e)}; }
   void AppendName(const Entry& e, std::u16string& out) const {
     const unsigned char* name = Bytes(e) + 2 * e.storedLength;
     const std::size_t at = out.size();
@@ -129,15 +106,10 @@ class CDecipheredNames {
     used_ = std::min(used_ + bytes, kChunkBytes);
     return chunks_.back().get() + e.offset;
   }
-  std::u16string_view StoredText(const Entry& e, std::u16string& scratch) const {
-    scratch.assign(StoredOf(e), StoredUnits{Bytes(e) + 2 * e.storedLength});
-    return scratch;
-  }
   void Place(std::uint32_t slot) {
-    std::u16string scratch;
     const Entry& e = entries_[slot - 1];
     const std::size_t mask = index_.size() - 1;
-    std::size_t i = Hash(StoredText(e, scratch), e.start) & mask;
+    std::size_t i = Hash(Bytes(e), e.storedLength, e.start) & mask;
     while (index_[i]) i = (i + 1) & mask;
     index_[i] = slot;
   }

@@ -46,6 +46,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 #include "platform/ado/connpoint.h"
 #include "platform/base/com.h"
@@ -557,6 +558,14 @@ void RegisterAdoClasses();
 // pass such text through ExecuteWithParameters instead.)
 CString QuoteText(const CString& text);
 std::u16string QuoteText16(std::u16string_view text);
+
+// The text of a text field on the current row, put in `out` (replacing
+// what it held) without a VARIANT or a string made per read, so a buffer
+// kept from row to row reads a column of a walk without allocating; a null
+// reads as no text. False, `out` untouched, in every other case (another
+// kind of column, a value that is not text, no current row, an edit
+// pending, a field of another implementation): read the field's Value then.
+bool ReadFieldText(Field* field, std::u16string& out);
 
 // Any translation unit that uses these objects links the registration in.
 inline const bool kAdoClassesRegistered = (RegisterAdoClasses(), true);

@@ -311,6 +311,11 @@ class Database::Reader {
   // else, for a column that is not there, and when memory runs out; `out`
   // is then left for the full conversion.
   bool ReadQuick(size_t column, VARIANT* out) const noexcept;
+  // A walk's read of a text column's text on the current row into `out`
+  // (replacing what it held, its room kept): no VARIANT, no string made per
+  // read. A null reads as no text. False, `out` untouched, for another
+  // column type, a value that is not text, or a column not there.
+  bool ReadQuickText(size_t column, std::u16string& out) const;
   // Next without throwing: 1 on a row, 0 at the end, or the negated SQLite
   // error code, which Fail turns into the failure Next would have thrown.
   int TryNext() noexcept;

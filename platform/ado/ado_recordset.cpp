@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <typeinfo>
 
 #include "platform/ado/ado_objects_private.h"
 #include "platform/ado/ado_values_private.h"
@@ -348,6 +349,7 @@ class FieldImpl final : public Field {
   STDMETHODIMP get_Name(BSTR* v) override;
   STDMETHODIMP get_Value(VARIANT* v) override;
   [[gnu::noinline]] HRESULT ReadValue(VARIANT* v);
+  bool ReadText(std::u16string& out) const;
   STDMETHODIMP put_Value(VARIANT v) override;
   STDMETHODIMP get_Type(DataTypeEnum* v) override;
   STDMETHODIMP get_DefinedSize(long* v) override;
@@ -932,6 +934,28 @@ class RecordsetImpl final : public _Recordset, public IConnectionPointContainer 
     const void* text = c.kind == Value::Text ? store.Text(c).data() : nullptr;
     if (!QuickCell(c, text, types_[i], &v)) return false;
     *out = v;
+    return true;
+  }
+  // ReadQuick for the text of a text column (or its null) into `out`,
+  // without a VARIANT (see Reader::ReadQuickText). False leaves `out` as it
+  // was.
+  bool ReadQuickText(size_t i, std::u16string& out) const {
+    if (live_) return reader_->ReadQuickText(i, out);
+    if (!open_ || edit_ != adEditNone || removedCurrent_ || pos_ < 0) return false;
+    const size_t at = static_cast<size_t>(pos_), n = types_.size();
+    if (at >= order_.size() || i >= n) return false;
+    if (types_[i] != JetType::Text && types_[i] != JetType::Memo) return false;
+    const pv::ado::CellStore& store = data_->store;
+    const pv::ado::Cell& c = store.cells[order_[at] * n + i];
+    if (c.kind == Value::Null) {
+      out.clear();
+      return true;
+    }
+    if (c.kind != Value::Text) return false;
+    // The stored units may sit at any alignment: copied as bytes.
+    const void* text = store.Text(c).data();
+    out.resize(c.length);
+    if (c.length) std::memcpy(out.data(), text, 2 * static_cast<size_t>(c.length));
     return true;
   }
   bool ReadCurrent(size_t i, VARIANT* out) const {
@@ -1608,6 +1632,7 @@ HRESULT FieldImpl::get_Value(VARIANT* v) {
   if (owner_->ReadQuick(index_, v)) return S_OK;
   return ReadValue(v);
 }
+bool FieldImpl::ReadText(std::u16string& out) const { return owner_->ReadQuickText(index_, out); }
 HRESULT FieldImpl::ReadValue(VARIANT* v) {
   return Guard(owner_->connection(), [&] {
     if (!owner_->ReadCurrent(index_, v)) owner_->ReadField(index_, v, false);
@@ -1671,3 +1696,14 @@ void CloseWithConnection(RecordsetImpl* recordset) { recordset->ConnectionClosin
 pv::ComFactory RecordsetFactory() { return Factory<RecordsetImpl, _Recordset>(); }
 
 }  // namespace pv::ado::objects
+
+namespace pv::ado {
+
+bool ReadFieldText(Field* field, std::u16string& out) {
+  // The layer's own fields are of one final class: its type answers at
+  // once, where a cast searching the hierarchy cost as much as the read.
+  if (!field || typeid(*field) != typeid(objects::FieldImpl)) return false;
+  return static_cast<const objects::FieldImpl*>(field)->ReadText(out);
+}
+
+}  // namespace pv::ado

@@ -1006,6 +1006,28 @@ bool Database::Reader::ReadQuick(size_t column, VARIANT* out) const noexcept {
   if (ok) *out = made;
   return ok;
 }
+bool Database::Reader::ReadQuickText(size_t column, std::u16string& out) const {
+  if (column >= columns_.size()) return false;
+  const JetType type = columns_[column].type;
+  if (type != JetType::Text && type != JetType::Memo) return false;
+  sqlite3_value* v = sqlite3_column_value(state_->stmt, static_cast<int>(column) + state_->first);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      out.clear();
+      return true;
+    case SQLITE_TEXT: {
+      // The engine's text may sit at any alignment: copied as bytes.
+      const void* text = sqlite3_value_text16(v);
+      const auto units = static_cast<size_t>(sqlite3_value_bytes16(v)) / 2;
+      if (!text && units) return false;
+      out.resize(units);
+      if (units) std::memcpy(out.data(), text, 2 * units);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
 int64_t Database::Reader::RowId() const { return state_->first ? sqlite3_column_int64(state_->stmt, 0) : 0; }
 
 // ---- transactions ------------------------------------------------------------------------

@@ -207,6 +207,15 @@ const CTKTreeItemStyle* CTKTreeBase::FindStyle(HTREEITEM hItem) const {
 
 std::uint32_t CTKTreeBase::InternStyle(const CTKTreeItemStyle& style) {
   if (style.color == kNoColor && style.colorBack == kNoColor && style.font < 0) return 0;
+  // Items are mostly styled in runs of the same style: the last one
+  // interned is answered without the search.
+  if (m_lastStyle) {
+    StyleUse& last = m_styles[m_lastStyle - 1];
+    if (last.style.color == style.color && last.style.colorBack == style.colorBack && last.style.font == style.font) {
+      ++last.uses;
+      return m_lastStyle;
+    }
+  }
   const auto key = std::make_tuple(style.color, style.colorBack, style.font);
   auto it = m_styleIndex.find(key);
   if (it == m_styleIndex.end()) {
@@ -222,13 +231,15 @@ std::uint32_t CTKTreeBase::InternStyle(const CTKTreeItemStyle& style) {
     it = m_styleIndex.emplace(key, index).first;
   }
   ++m_styles[it->second].uses;
-  return it->second + 1;
+  m_lastStyle = it->second + 1;
+  return m_lastStyle;
 }
 
 void CTKTreeBase::ReleaseStyle(std::uint32_t ref) {
   if (!ref) return;
   StyleUse& use = m_styles[ref - 1];
   if (--use.uses) return;
+  if (m_lastStyle == ref) m_lastStyle = 0;
   m_styleIndex.erase(std::make_tuple(use.style.color, use.style.colorBack, use.style.font));
   m_freeStyles.push_back(ref - 1);
 }
@@ -359,6 +370,7 @@ void CTKTreeBase::ForgetItem(HTREEITEM hItem) {
 void CTKTreeBase::ForgetAllItems() {
   m_styleOfSlot = {};
   m_styles = {};
+  m_lastStyle = 0;
   m_freeStyles = {};
   m_styleIndex.clear();
   m_itemFonts.clear();

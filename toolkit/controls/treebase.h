@@ -198,7 +198,8 @@ class CTKTreeBase {
   };
   std::vector<std::uint32_t> m_styleOfSlot;  // 0: none, else 1 + index into m_styles
   std::vector<StyleUse> m_styles;
-  std::vector<std::uint32_t> m_freeStyles;                                    // indexes into m_styles no item uses
+  std::uint32_t m_lastStyle = 0;            // the style interned last, while an item uses it (0: none)
+  std::vector<std::uint32_t> m_freeStyles;  // indexes into m_styles no item uses
   std::map<std::tuple<COLORREF, COLORREF, int>, std::uint32_t> m_styleIndex;  // index by value
   std::vector<LOGFONTW> m_itemFonts;                                          // each distinct font given to items, once
   // Set once the whole tree was marked for repainting, until it paints:

@@ -108,6 +108,30 @@ TEST(FieldCipher, KeyScheduleFollowsTheTextbookExampleOnBitReversedBytes) {
   }
 }
 
+// The key follows the start's date as it is shown, to the nearest second:
+// a moment less than half a second before midnight is the next day's.
+// Dates before 1900 count back from day 0 with the time of day forward.
+TEST(FieldCipher, WorkNameKeyFollowsTheDateRoundedToTheSecond) {
+  const DATE midnight = static_cast<DATE>(COleDateTime(2013, 3, 26, 0, 0, 0));
+  const struct {
+    DATE start;
+    int index;
+  } cases[] = {
+      {midnight, 7},                           // 6039 mod 26
+      {midnight - 0.4 / 86400.0, 7},           // shown as 26 March 00:00:00
+      {midnight - 0.6 / 86400.0, 14},          // 25 March 23:59:59: 6039 mod 25
+      {midnight + 0.5 - 1.0 / 86400.0, 7},     // noon less a second
+      {-1.25, 23},                             // 29 December 1899, 06:00: 22788 mod 29
+      {static_cast<DATE>(COleDateTime(1850, 6, 9, 23, 0, 0)), 3},  // 11100 mod 9
+  };
+  for (const auto& c : cases) {
+    const COleDateTime start(c.start);
+    ASSERT_EQ(start.GetStatus(), COleDateTime::valid) << c.start;
+    EXPECT_EQ(GetWorkNameKey(start), CString(CDES::KeyText(c.index))) << c.start;
+    EXPECT_EQ(CDES::KeyIndex(start.GetYear(), start.GetMonth(), start.GetDay()), c.index) << c.start;
+  }
+}
+
 TEST(FieldCipher, KeyIndexFollowsTheStartDate) {
   // Indexes worked out by hand: (month x year) mod day.
   struct Case {

@@ -202,11 +202,49 @@ TEST(RowReading, EveryWayOfWalkingReadsEachStoredValueExactly) {
     check("Execute, GetCollect by name in another case", rs,
           [&](int col) { return rs->GetCollect(upper[static_cast<size_t>(col)]); });
   }
+  {
+    // Text fields read into one buffer kept from row to row: the Value's
+    // text for text and null (no text), nothing for anything else.
+    SCOPED_TRACE("Execute, text into a buffer");
+    _RecordsetPtr rs = c->Execute(sql.c_str(), nullptr, adCmdText);
+    FieldsPtr fields = rs->GetFields();
+    std::vector<FieldPtr> f;
+    for (long i = 0; i < kColumns; ++i) f.push_back(fields->GetItem(i));
+    std::u16string buffer = u"before";
+    size_t row = 0, read = 0;
+    for (; !rs->GetadoEOF(); rs->MoveNext(), ++row) {
+      ASSERT_LT(row, rows.size());
+      for (int col = 0; col < kColumns; ++col) {
+        const Want& want = rows[row][static_cast<size_t>(col)];
+        const bool textColumn = col >= 8;  // x TEXT and m MEMO
+        const bool answers = textColumn && (want.vt == VT_BSTR || want.vt == VT_NULL);
+        const std::u16string before = buffer;
+        ASSERT_EQ(pv::ado::ReadFieldText(f[static_cast<size_t>(col)], buffer), answers)
+            << "row " << row << " field " << Narrow(kNames[col]);
+        if (answers) {
+          ASSERT_EQ(buffer, want.vt == VT_BSTR ? want.text : std::u16string()) << "row " << row << " field " << col;
+          ++read;
+        } else {
+          ASSERT_EQ(buffer, before) << "row " << row << " field " << col;
+        }
+      }
+    }
+    EXPECT_EQ(row, rows.size());
+    EXPECT_EQ(read, 2 * rows.size() - 1);  // all but the blob
+  }
   _RecordsetPtr client(u"ADODB.Recordset");
   client->PutCursorLocation(adUseClient);
   client->Open(sql.c_str(), _variant_t(static_cast<IDispatch*>(c.GetInterfacePtr())), adOpenStatic, adLockOptimistic,
                adCmdText);
   EXPECT_EQ(client->GetRecordCount(), static_cast<long>(rows.size()));
+  {
+    // A client cursor's current row reads the same way.
+    std::u16string buffer = u"before";
+    ASSERT_TRUE(pv::ado::ReadFieldText(client->GetFields()->GetItem(8L), buffer));
+    EXPECT_EQ(buffer, rows[0][8].text);
+    EXPECT_FALSE(pv::ado::ReadFieldText(client->GetFields()->GetItem(2L), buffer));  // a number
+    EXPECT_EQ(buffer, rows[0][8].text);
+  }
   FieldsPtr fields = client->GetFields();
   check("client cursor, Field objects by name", client,
         [&](int col) { return fields->GetItem(kNames[col])->GetValue(); });
@@ -264,8 +302,12 @@ TEST(RowReading, TextOfAFileAnotherProgramWroteInUtf8ReadsAsTheSameCharacters) {
       rs = c->Execute(u"select body, n from notes order by id", nullptr, adCmdText);
     }
     size_t row = 0;
+    std::u16string body;
     for (; !rs->GetadoEOF(); rs->MoveNext(), ++row) {
       ASSERT_LT(row, rows.size());
+      // The text read into a buffer is the same characters.
+      ASSERT_TRUE(pv::ado::ReadFieldText(rs->GetFields()->GetItem(u"body"), body)) << "row " << row;
+      EXPECT_EQ(body, rows[row][0].text) << "row " << row;
       EXPECT_EQ(Mismatch(rs->GetCollect(u"body"), rows[row][0]), "") << "row " << row;
       EXPECT_EQ(Mismatch(rs->GetCollect(u"N"), rows[row][1]), "") << "row " << row;
     }

@@ -160,6 +160,29 @@ TEST_F(TreePaintTest, ColoursStayWithTheirItemsAmongThousands) {
   EXPECT_GT(PixelsOf(added, Sys(COLOR_WINDOWTEXT)), 0);
 }
 
+// A colour no item shows any more is forgotten: given again later, and
+// then a new colour after it, each item keeps the colour it was given.
+TEST_F(TreePaintTest, AColourGivenAgainAfterItWentStaysWithItsItem) {
+  MakeTree();
+  const HTREEITEM first = tree.InsertItem(u"First item");
+  const HTREEITEM second = tree.InsertItem(u"Second item");
+  const HTREEITEM third = tree.InsertItem(u"Third item");
+  const COLORREF plain = static_cast<COLORREF>(-1), red = RGB(220, 0, 0), blue = RGB(0, 0, 220);
+  const struct {
+    HTREEITEM item;
+    COLORREF color;
+  } steps[] = {{first, red}, {first, plain}, {second, red}, {third, blue}, {first, blue}, {third, plain}};
+  for (const auto& s : steps) tree.SetItemColor(s.item, s.color);
+  Repaint();
+  EXPECT_GT(PixelsOf(first, blue), 0);
+  EXPECT_EQ(PixelsOf(first, red), 0);
+  EXPECT_GT(PixelsOf(second, red), 0);
+  EXPECT_EQ(PixelsOf(second, blue), 0);
+  EXPECT_EQ(PixelsOf(third, blue), 0);
+  EXPECT_GT(PixelsOf(third, Sys(COLOR_WINDOWTEXT)), 0);
+  EXPECT_EQ(tree.GetItemColor(second), red);
+}
+
 TEST_F(TreePaintTest, BoldAndItemFontsWidenTheLabel) {
   MakeTree();
   HTREEITEM plain = tree.InsertItem(u"Wide label text");
