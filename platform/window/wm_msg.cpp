@@ -94,7 +94,10 @@ bool ProcessIncoming(ThreadQueue& q) {
 }
 }  // namespace
 
-LRESULT CallProc(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+// Inlined where a message is sent (a notification per item of a large tree
+// passes here twice or more): one frame per send instead of three.
+[[gnu::always_inline]] inline LRESULT CallProcHere(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   WNDPROC proc = w->proc;
   HWND hwnd = w->hwnd;
   ThreadQueue& q = MyQueue();
@@ -103,18 +106,21 @@ LRESULT CallProc(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   q.dispatchDepth--;
   return r;
 }
+}  // namespace
+
+LRESULT CallProc(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam) { return CallProcHere(w, msg, wParam, lParam); }
 
 namespace {
 // Sends to a window of this thread, found at `w`.
-LRESULT SendHere(HWND hwnd, Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
+[[gnu::always_inline]] inline LRESULT SendHere(HWND hwnd, Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   bool hook = HooksInstalled(WH_CALLWNDPROC);
-  if (hook) {
+  if (hook) [[unlikely]] {
     CWPSTRUCT cwp{lParam, wParam, msg, hwnd};
     CallHooks(WH_CALLWNDPROC, HC_ACTION, 0, reinterpret_cast<LPARAM>(&cwp));
     w = FromHandleQuiet(hwnd);
     if (!w) return 0;
   }
-  LRESULT r = CallProc(w, msg, wParam, lParam);
+  LRESULT r = CallProcHere(w, msg, wParam, lParam);
   if (HooksInstalled(WH_CALLWNDPROCRET) && FromHandleQuiet(hwnd)) {
     CWPRETSTRUCT ret{r, lParam, wParam, msg, hwnd};
     CallHooks(WH_CALLWNDPROCRET, HC_ACTION, 0, reinterpret_cast<LPARAM>(&ret));
