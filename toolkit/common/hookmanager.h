@@ -28,7 +28,6 @@ class CTKHookMessageSet {
     if (m_bAll) return true;
     return nMessage < kLowCount ? m_low.test(nMessage) : ContainsHigh(nMessage);
   }
-  bool IsAll() const { return m_bAll; }
 
  private:
   static constexpr UINT kLowCount = 0x400;  // the system's own messages
