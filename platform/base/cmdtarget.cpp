@@ -146,13 +146,14 @@ struct MessageLookup {
   bool operator==(const MessageLookup&) const = default;
 };
 
-}  // namespace
+constinit thread_local RecentLookups<MessageLookup> t_recentMessages;
 
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* map, UINT message) {
-  thread_local RecentLookups<MessageLookup> recent;
-  const MessageLookup key{map, message};
-  auto& slot = recent.SlotFor(key, (reinterpret_cast<std::uintptr_t>(map) >> 4) ^ (message * 0x9E3779B1u));
-  if (slot.used && slot.key == key) return slot.entry;
+// The searches are kept out of line so the frequent hit in front of them
+// needs no stack frame.
+[[gnu::noinline]] const AFX_MSGMAP_ENTRY* SearchMessageEntry(RecentLookups<MessageLookup>::Slot& slot,
+                                                             const MessageLookup& key) {
+  const AFX_MSGMAP* map = key.map;
+  const UINT message = key.message;
   // An answer that a message registered later could change is not kept.
   bool unregistered = false;
   const AFX_MSGMAP_ENTRY* found = nullptr;
@@ -171,6 +172,16 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* map, UINT
   }
   if (!unregistered) slot = {key, found, true};
   return found;
+}
+
+}  // namespace
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* map, UINT message) {
+  const MessageLookup key{map, message};
+  auto& slot = t_recentMessages.SlotFor(key, (reinterpret_cast<std::uintptr_t>(map) >> 4) ^ (message * 0x9E3779B1u));
+  if (slot.used && slot.key == key) [[likely]]
+    return slot.entry;
+  return SearchMessageEntry(slot, key);
 }
 
 namespace {
@@ -215,13 +226,17 @@ const AFX_MSGMAP_ENTRY* SearchCommandEntry(const AFX_MSGMAP* map, UINT nID, int 
 
 }  // namespace
 
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindCommandEntry(const AFX_MSGMAP* map, UINT nID, int nCode) {
-  thread_local RecentLookups<CommandLookup> recent;
+namespace {
+
+constinit thread_local RecentLookups<CommandLookup> t_recentCommands;
+
+[[gnu::noinline]] const AFX_MSGMAP_ENTRY* LookUpCommandEntry(RecentLookups<CommandLookup>::Slot& slot,
+                                                             const CommandLookup& key) {
   static auto* known = new std::unordered_map<CommandLookup, const AFX_MSGMAP_ENTRY*, CommandLookupHash>;
   static auto* mutex = new std::mutex;
-  const CommandLookup key{map, nID, nCode};
-  auto& slot = recent.SlotFor(key, CommandLookupHash{}(key));
-  if (slot.used && slot.key == key) return slot.entry;
+  const AFX_MSGMAP* map = key.map;
+  const UINT nID = key.id;
+  const int nCode = key.code;
   const AFX_MSGMAP_ENTRY* entry;
   {
     std::lock_guard<std::mutex> guard(*mutex);
@@ -235,6 +250,16 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindCommandEntry(const AFX_MSGMAP* map, UINT
   }
   slot = {key, entry, true};
   return entry;
+}
+
+}  // namespace
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindCommandEntry(const AFX_MSGMAP* map, UINT nID, int nCode) {
+  const CommandLookup key{map, nID, nCode};
+  auto& slot = t_recentCommands.SlotFor(key, CommandLookupHash{}(key));
+  if (slot.used && slot.key == key) [[likely]]
+    return slot.entry;
+  return LookUpCommandEntry(slot, key);
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

@@ -3,6 +3,8 @@
 // framework's sources.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +24,22 @@ namespace pv::afx {
 struct ThreadState : AFX_THREAD_STATE {
   ~ThreadState();
   std::unordered_map<HWND, CWnd*> permWnds;
+  // permWnds' last answers by handle, found or not: a message passing from
+  // window to window asks for the same few objects again and again. Every
+  // change of permWnds forgets its handle's slot.
+  struct RecentWnd {
+    HWND hWnd = nullptr;
+    CWnd* pWnd = nullptr;
+  };
+  static constexpr std::size_t kRecentWnds = 16;
+  std::array<RecentWnd, kRecentWnds> recentWnds{};
+  RecentWnd& RecentSlot(HWND hWnd) {
+    const auto v = reinterpret_cast<std::uintptr_t>(hWnd);
+    return recentWnds[(v ^ (v >> 4)) & (kRecentWnds - 1)];
+  }
+  void ForgetRecent(HWND hWnd) {
+    if (RecentWnd& slot = RecentSlot(hWnd); slot.hWnd == hWnd) slot = {};
+  }
   std::unordered_map<HWND, CWnd*> tempWnds;
   std::unordered_map<HGDIOBJ, CGdiObject*> permGdi, tempGdi;
   std::unordered_map<HDC, CDC*> permDC, tempDC;

@@ -42,11 +42,23 @@ ProcessStateData& ProcessState() {
 using pv::afx::State;
 
 // ---- handle maps -----------------------------------------------------------------------------------
+namespace {
+// Kept out of line so the frequent hit above needs no stack frame.
+[[gnu::noinline]] CWnd* LookUpPermanent(pv::afx::ThreadState& st, pv::afx::ThreadState::RecentWnd& slot, HWND hWnd) {
+  auto it = st.permWnds.find(hWnd);
+  CWnd* pWnd = it == st.permWnds.end() ? nullptr : it->second;
+  slot = {hWnd, pWnd};
+  return pWnd;
+}
+}  // namespace
+
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
   if (!hWnd) return nullptr;
-  auto& perm = State().permWnds;
-  auto it = perm.find(hWnd);
-  return it == perm.end() ? nullptr : it->second;
+  auto& st = State();
+  auto& slot = st.RecentSlot(hWnd);
+  if (slot.hWnd == hWnd) [[likely]]
+    return slot.pWnd;
+  return LookUpPermanent(st, slot, hWnd);
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd) {
@@ -85,6 +97,7 @@ BOOL CWnd::Attach(HWND hWndNew) {
     st.tempWnds.erase(it);
   }
   st.permWnds.emplace(hWndNew, this);
+  st.ForgetRecent(hWndNew);
   m_hWnd = hWndNew;
   return TRUE;
 }
@@ -92,9 +105,12 @@ BOOL CWnd::Attach(HWND hWndNew) {
 HWND CWnd::Detach() {
   HWND h = m_hWnd;
   if (h) {
-    auto& perm = State().permWnds;
-    auto it = perm.find(h);
-    if (it != perm.end() && it->second == this) perm.erase(it);
+    auto& st = State();
+    auto it = st.permWnds.find(h);
+    if (it != st.permWnds.end() && it->second == this) {
+      st.permWnds.erase(it);
+      st.ForgetRecent(h);
+    }
   }
   m_hWnd = nullptr;
   return h;

@@ -94,7 +94,10 @@ bool ProcessIncoming(ThreadQueue& q) {
 }
 }  // namespace
 
-LRESULT CallProc(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+// Inlined where a message is sent (a notification per item of a large tree
+// passes here twice or more): one frame per send instead of three.
+[[gnu::always_inline]] inline LRESULT CallProcHere(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   WNDPROC proc = w->proc;
   HWND hwnd = w->hwnd;
   ThreadQueue& q = MyQueue();
@@ -103,18 +106,21 @@ LRESULT CallProc(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   q.dispatchDepth--;
   return r;
 }
+}  // namespace
+
+LRESULT CallProc(Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam) { return CallProcHere(w, msg, wParam, lParam); }
 
 namespace {
 // Sends to a window of this thread, found at `w`.
-LRESULT SendHere(HWND hwnd, Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
+[[gnu::always_inline]] inline LRESULT SendHere(HWND hwnd, Wnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
   bool hook = HooksInstalled(WH_CALLWNDPROC);
-  if (hook) {
+  if (hook) [[unlikely]] {
     CWPSTRUCT cwp{lParam, wParam, msg, hwnd};
     CallHooks(WH_CALLWNDPROC, HC_ACTION, 0, reinterpret_cast<LPARAM>(&cwp));
     w = FromHandleQuiet(hwnd);
     if (!w) return 0;
   }
-  LRESULT r = CallProc(w, msg, wParam, lParam);
+  LRESULT r = CallProcHere(w, msg, wParam, lParam);
   if (HooksInstalled(WH_CALLWNDPROCRET) && FromHandleQuiet(hwnd)) {
     CWPRETSTRUCT ret{r, lParam, wParam, msg, hwnd};
     CallHooks(WH_CALLWNDPROCRET, HC_ACTION, 0, reinterpret_cast<LPARAM>(&ret));
@@ -274,15 +280,17 @@ struct WinEventHook {
   bool dead;
 };
 
-// The hook tables of every thread. `mutex` guards all of it but `counts`,
-// which is kept under it and read without it (a quick "any hooks of this
-// kind?" before taking the lock).
+// Live hooks per kind (idHook + 1): kept under the hook tables' mutex and
+// read without it, a quick "any hooks of this kind?" on every message sent
+// (constant-initialised, so the read needs no guard).
+constinit std::atomic<int> g_hookCounts[16] = {};
+
+// The hook tables of every thread, all guarded by `mutex`.
 struct HookTables {
   std::mutex mutex;
   std::vector<Hook> hooks;  // newest first
   int depth = 0;            // hook procedures running (all threads)
   uintptr_t nextSerial = 0x10;
-  std::atomic<int> counts[16] = {};  // live hooks per kind (idHook + 1)
   // accessibility event hooks
   std::vector<WinEventHook> winEvents;
   uintptr_t nextWinEventSerial = 0x100;
@@ -325,7 +333,7 @@ LRESULT Invoke(std::unique_lock<std::mutex>& lock, size_t index, int code, WPARA
 
 bool HooksInstalled(int idHook) {
   int slot = idHook + 1;
-  return slot >= 0 && slot < 16 && HookState().counts[slot].load() > 0;
+  return slot >= 0 && slot < 16 && g_hookCounts[slot].load() > 0;
 }
 
 LRESULT CallHooks(int idHook, int code, WPARAM wParam, LPARAM lParam) {
@@ -397,7 +405,7 @@ void ResetHooks() {
     auto& h = Hooks();
     for (Hook& x : h) x.dead = true;
     CompactHooksLocked();
-    for (auto& c : HookState().counts) c.store(0);
+    for (auto& c : g_hookCounts) c.store(0);
   }
   WinEventHooksClear();
 }
@@ -452,7 +460,7 @@ HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE, DWORD threadId) {
   std::lock_guard<std::mutex> lock(HookState().mutex);
   Hook h{idHook, proc, threadId, false, HookState().nextSerial++};
   Hooks().insert(Hooks().begin(), h);
-  HookState().counts[idHook + 1]++;
+  g_hookCounts[idHook + 1]++;
   return reinterpret_cast<HHOOK>(h.serial);
 }
 HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE inst, DWORD threadId) {
@@ -464,7 +472,7 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
   for (Hook& h : Hooks())
     if (h.serial == reinterpret_cast<uintptr_t>(hook) && !h.dead) {
       h.dead = true;
-      HookState().counts[h.id + 1]--;
+      g_hookCounts[h.id + 1]--;
       CompactHooksLocked();
       return TRUE;
     }

@@ -551,6 +551,14 @@ BOOL CTKCommandBarsFrameHook::OnNcActivate(WPARAM wParam, LPARAM lParam, LRESULT
   return TRUE;
 }
 
+CTKHookMessageSet CTKCommandBarsFrameHook::GetHookedMessages() const {
+  return {GetFrameHookMessage(),  m_nMsgQuerySkinState, WM_STYLECHANGING, WM_STYLECHANGED, WM_WINDOWPOSCHANGING,
+          WM_WINDOWPOSCHANGED,    WM_NCPAINT,           WM_SIZE,          WM_NCRBUTTONUP,  WM_NCLBUTTONDOWN,
+          WM_NCMOUSEMOVE,         WM_TIMER,             WM_NCHITTEST,     WM_SETTEXT,      WM_NCACTIVATE,
+          WM_DWMCOMPOSITIONCHANGED, WM_NCCALCSIZE,      WM_GETMINMAXINFO, WM_SYSCOMMAND,   WM_PRINT,
+          WM_IDLEUPDATECMDUI,     WM_DESTROY};
+}
+
 int CTKCommandBarsFrameHook::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam,
                                                  LRESULT& lResult) {
   if (!m_bEnabled || hWnd != m_hwndSite) return 0;

@@ -61,6 +61,7 @@ class CTKCommandBarsFrameHook : public CTKHookManagerHookAble {
   void EnableFrameTheme(CTKCommandBars* pCommandBars);
   void DisableFrameTheme();
   int HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
+  CTKHookMessageSet GetHookedMessages() const override;
 
   // ---- what the painters and the bars read ----
   // The frame draws its own caption (no ribbon draws it).

@@ -553,6 +553,11 @@ void CTKMenuBar::PostRefresh() {
   ::PostMessage(m_hWnd, WM_TIMER, kRefreshTimerId, 0);
 }
 
+CTKHookMessageSet CTKMenuBar::GetHookedMessages() const {
+  return {WM_DESTROY,      WM_SIZE,     WM_WINDOWPOSCHANGED, WM_MDICREATE, WM_MDIDESTROY,
+          WM_MDIACTIVATE, WM_SYSCOMMAND, WM_MDISETMENU};
+}
+
 int CTKMenuBar::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) {
   CTKCommandBars* pCommandBars = GetCommandBars();
   CWnd* pSite = pCommandBars ? pCommandBars->GetSite() : GetSite();

@@ -136,6 +136,7 @@ class CTKMenuBar : public CTKToolBar {
   CTKCommandBar* Clone(BOOL bRecursive = FALSE) override;
 
   int HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
+  CTKHookMessageSet GetHookedMessages() const override;
 
   // ---- stored form (commandbar_exchange.cpp) ----
   // The tool bar's values, the menu id and each document type's controls.

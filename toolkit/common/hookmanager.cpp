@@ -1,5 +1,6 @@
 #include "toolkit/common/hookmanager.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/framework/afxwnd.h"
@@ -36,6 +37,36 @@ class CurrentMessageScope {
 
 }  // namespace
 
+// ---- message sets -------------------------------------------------------------------------------
+
+CTKHookMessageSet::CTKHookMessageSet(std::initializer_list<UINT> messages) : m_bAll(false) {
+  for (UINT nMessage : messages) Add(nMessage);
+}
+
+void CTKHookMessageSet::Add(UINT nMessage) {
+  if (m_bAll) return;
+  if (nMessage < kLowCount) {
+    m_low.set(nMessage);
+    return;
+  }
+  auto it = std::lower_bound(m_high.begin(), m_high.end(), nMessage);
+  if (it == m_high.end() || *it != nMessage) m_high.insert(it, nMessage);
+}
+
+void CTKHookMessageSet::Add(const CTKHookMessageSet& other) {
+  if (m_bAll) return;
+  if (other.m_bAll) {
+    *this = CTKHookMessageSet();
+    return;
+  }
+  m_low |= other.m_low;
+  for (UINT nMessage : other.m_high) Add(nMessage);
+}
+
+bool CTKHookMessageSet::ContainsHigh(UINT nMessage) const {
+  return std::binary_search(m_high.begin(), m_high.end(), nMessage);
+}
+
 // ---- sinks ---------------------------------------------------------------------------------------
 
 CTKHookManager::CHookSink::CHookSink(HWND hWnd) : m_hWnd(hWnd) {
@@ -51,6 +82,18 @@ CTKHookManager::CHookSink::~CHookSink() {
   }
 }
 
+void CTKHookManager::CHookSink::Add(CTKHookManagerHookAble* pHook) {
+  m_arrClients.Add(pHook);
+  m_clientMessages.push_back(pHook->GetHookedMessages());
+  UpdateWanted();
+}
+
+void CTKHookManager::CHookSink::UpdateWanted() {
+  // The sink's own hand-over and the window's end always come in.
+  m_wanted = CTKHookMessageSet{WM_NCDESTROY, WM_HOOKMANAGER_SINKREMOVED};
+  for (const CTKHookMessageSet& messages : m_clientMessages) m_wanted.Add(messages);
+}
+
 int CTKHookManager::CHookSink::Find(CTKHookManagerHookAble* pHook) const {
   for (INT_PTR i = 0; i < m_arrClients.GetSize(); ++i)
     if (m_arrClients[i] == pHook) return static_cast<int>(i);
@@ -61,6 +104,8 @@ void CTKHookManager::CHookSink::RemoveClient(CTKHookManagerHookAble* pHook) {
   const int index = Find(pHook);
   if (index >= 0) {
     m_arrClients.RemoveAt(index);
+    m_clientMessages.erase(m_clientMessages.begin() + index);
+    UpdateWanted();
     if (pHook->m_bAutoDestroy) delete pHook;
   }
   if (m_arrClients.GetSize() == 0) {
@@ -81,6 +126,7 @@ BOOL CTKHookManager::CHookSink::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& 
   CTKHookManager* manager = GetHookManager();
   for (INT_PTR i = m_arrClients.GetSize() - 1; i >= 0; --i) {
     if (i >= m_arrClients.GetSize()) continue;  // clients removed themselves meanwhile
+    if (!m_clientMessages[static_cast<size_t>(i)].Contains(nMessage)) continue;
     const int answer = m_arrClients[i]->HandleHookedMessage(hWnd, nMessage, wParam, lParam, lResult);
     if (answer == 1) return TRUE;
     if (answer == 2) return FALSE;
@@ -111,6 +157,8 @@ CTKHookManager::~CTKHookManager() {
     delete sink;
   }
   m_mapSinks.RemoveAll();
+  m_hWndLast = nullptr;
+  m_pSinkLast = nullptr;
 }
 
 CTKHookManager* GetHookManager() {
@@ -119,8 +167,12 @@ CTKHookManager* GetHookManager() {
 }
 
 CTKHookManager::CHookSink* CTKHookManager::FindSink(HWND hWnd) const {
+  if (hWnd && hWnd == m_hWndLast) return m_pSinkLast;
   CHookSink* sink = nullptr;
-  return m_mapSinks.Lookup(hWnd, sink) ? sink : nullptr;
+  if (!m_mapSinks.Lookup(hWnd, sink)) return nullptr;
+  m_hWndLast = hWnd;
+  m_pSinkLast = sink;
+  return sink;
 }
 
 void CTKHookManager::AddHook(HWND hWnd, CTKHookManagerHookAble* pHook) {
@@ -156,6 +208,10 @@ void CTKHookManager::RemoveSink(HWND hWnd) {
   CHookSink* sink = FindSink(hWnd);
   if (!sink) return;
   m_mapSinks.RemoveKey(hWnd);
+  if (m_pSinkLast == sink) {
+    m_hWndLast = nullptr;
+    m_pSinkLast = nullptr;
+  }
   delete sink;
 }
 
@@ -180,10 +236,13 @@ LRESULT CTKHookManager::CallOriginalProcWithParams(WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT CTKHookManager::HookWindowProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam) {
-  CurrentMessageScope current(hWnd, nMessage, wParam, lParam);
   CTKHookManager* manager = GetHookManager();
   CHookSink* sink = manager->FindSink(hWnd);
   if (!sink) return 0;
+  // A message no client wants (a tree's notification per item, say) costs
+  // one test: no client could read it as the current one.
+  if (!sink->Wants(nMessage)) return ::CallWindowProcW(sink->m_pOldWndProc, hWnd, nMessage, wParam, lParam);
+  CurrentMessageScope current(hWnd, nMessage, wParam, lParam);
   WNDPROC oldProc = sink->m_pOldWndProc;
   if (nMessage == WM_NCDESTROY) {
     manager->RemoveAll(hWnd, TRUE);

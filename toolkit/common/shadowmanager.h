@@ -30,6 +30,7 @@ class CTKShadowManager : public CCmdTarget {
     // Cuts a screen rectangle out of the shadow's window region.
     void ExcludeRect(CRect rcExclude);
     int HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
+    CTKHookMessageSet GetHookedMessages() const override { return {WM_SHOWWINDOW, WM_DESTROY}; }
 
     // The pixels of an alpha shadow of cx x cy, bottom-up rows of 32-bit
     // premultiplied pixels; `s` is 1 or 2. Pixels the ramp would put outside

@@ -261,6 +261,7 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   void SelectNeighbourTab(BOOL bNext);
 
   int HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
+  CTKHookMessageSet GetHookedMessages() const override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnLButtonDown(UINT nFlags, CPoint point);
   void OnLButtonDblClk(UINT nFlags, CPoint point);

@@ -175,6 +175,13 @@ BOOL CTKRibbonBar::OnFrameMouseWheel(BOOL bForward) {
   return TRUE;
 }
 
+CTKHookMessageSet CTKRibbonBar::GetHookedMessages() const {
+  CTKHookMessageSet messages = CTKMenuBar::GetHookedMessages();
+  // Keyboard access (Alt, F10 and the menu key while tracking) and the wheel.
+  messages.Add({WM_SYSCOMMAND, WM_KEYDOWN, WM_CONTEXTMENU, WM_MOUSEWHEEL});
+  return messages;
+}
+
 int CTKRibbonBar::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) {
   if (HandleKeyboardAccessMessage(hWnd, nMessage, wParam, lParam, lResult) == kHookHandled) return kHookHandled;
   CWnd* pSite = GetSite();

@@ -7,6 +7,7 @@
 
 #include "fw_fixture.h"
 #include "platform/window/toolinfo.h"
+#include "platform/window/wm_internal.h"
 
 namespace {
 
@@ -359,6 +360,34 @@ TEST_F(MessageMapTest, SubclassingBindsAnExistingWindowAndGivesItBack) {
   EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtr(raw, GWLP_WNDPROC)), before);
   EXPECT_EQ(::SendMessage(raw, WM_USER + 1, 1, 2), 0);
   ::DestroyWindow(raw);
+}
+
+// The window manager may give a freed handle out again, the same value: the
+// handle then reaches the object bound to it now, never the one bound to it
+// before, however often it was looked up in between.
+TEST_F(MessageMapTest, AHandleGivenOutAgainReachesOnlyItsNewObject) {
+  pv::wm::SetWindowSlotReuseLastFreedForTesting(true);
+  struct Restore {
+    ~Restore() { pv::wm::SetWindowSlotReuseLastFreedForTesting(false); }
+  } restore;
+  auto* first = new CSelfDeleting;
+  ASSERT_TRUE(first->CreateEx(0, nullptr, u"first", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+  const HWND h = first->m_hWnd;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(CWnd::FromHandlePermanent(h), first);
+  ::DestroyWindow(h);  // the object deletes itself
+  ASSERT_EQ(CSelfDeleting::alive, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr) << "the deleted object was found";
+
+  pv::wm::SetNextWindowGenerationForTesting(static_cast<unsigned>(reinterpret_cast<uintptr_t>(h) >> pv::wm::kIndexBits));
+  CProbeWnd second;
+  Calls().clear();
+  ASSERT_TRUE(second.CreateEx(0, nullptr, u"second", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+  ASSERT_EQ(second.m_hWnd, h) << "the handle was given out again";
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"create"}));  // its own messages reached it from the start
+  EXPECT_EQ(CWnd::FromHandlePermanent(h), &second);
+  EXPECT_EQ(::SendMessage(h, WM_USER + 1, 1, 2), 102);
+  second.DestroyWindow();
+  EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
 }
 
 // A frame updating a popup menu through its update handlers.

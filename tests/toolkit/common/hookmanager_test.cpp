@@ -24,19 +24,28 @@ std::vector<std::string> g_log;
 
 class Client : public CTKHookManagerHookAble {
  public:
-  Client(std::string name, int answer) : m_name(std::move(name)), m_answer(answer) {}
+  Client(std::string name, int answer, CTKHookMessageSet messages = CTKHookMessageSet::Every())
+      : m_name(std::move(name)), m_answer(answer), m_messages(std::move(messages)) {}
   ~Client() override { g_log.push_back("deleted " + m_name); }
   int HandleHookedMessage(HWND, UINT nMessage, WPARAM& wParam, LPARAM&, LRESULT& lResult) override {
     if (nMessage == WM_KEYDOWN || nMessage == WM_USER) g_log.push_back(m_name + " " + std::to_string(wParam));
+    if (nMessage == WM_USER + 1 || nMessage == WM_HOOKTEST_REGISTERED)
+      g_log.push_back(m_name + " +" + std::to_string(nMessage - WM_USER));
     if (m_answer == 1) lResult = 77;
     return m_answer;
   }
+  CTKHookMessageSet GetHookedMessages() const override { return m_messages; }
   std::string m_name;
   int m_answer;
+  CTKHookMessageSet m_messages;
+
+  static const UINT WM_HOOKTEST_REGISTERED;
 };
+const UINT Client::WM_HOOKTEST_REGISTERED = ::RegisterWindowMessageW(u"TKHookTestRegistered");
 
 LRESULT BaseProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_KEYDOWN || msg == WM_USER) g_log.push_back("window " + std::to_string(wp));
+  if (msg == WM_USER + 1 || msg == Client::WM_HOOKTEST_REGISTERED) g_log.push_back("window +" + std::to_string(msg - WM_USER));
   if (msg == WM_USER) return 5;
   return ::DefWindowProcW(h, msg, wp, lp);
 }
@@ -161,6 +170,58 @@ TEST_F(HookTest, TheLaterClientOfAWindowIsAskedFirst) {
   hooks->RemoveHook(window_, &first);
   EXPECT_EQ(hooks->FindSink(window_), nullptr);
   EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(window_, GWLP_WNDPROC)), &BaseProc);
+}
+
+TEST_F(HookTest, ClientsAreOfferedOnlyTheMessagesTheyAskFor) {
+  CTKHookManager* hooks = GetHookManager();
+  const UINT registered = Client::WM_HOOKTEST_REGISTERED;
+  const std::string reg = std::to_string(registered - WM_USER);
+  struct Case {
+    const char* what;
+    std::vector<CTKHookMessageSet> sets;  // oldest client first
+    std::vector<std::string> log;         // after WM_USER 1, WM_USER + 1, the registered message
+  } cases[] = {
+      {"one client, one message", {CTKHookMessageSet{WM_USER}}, {"c0 1", "window 1", "window +1", "window +" + reg}},
+      {"a registered message", {CTKHookMessageSet{registered}}, {"window 1", "window +1", "c0 +" + reg, "window +" + reg}},
+      {"none wanted", {CTKHookMessageSet::None()}, {"window 1", "window +1", "window +" + reg}},
+      {"each its own",
+       {CTKHookMessageSet{WM_USER + 1}, CTKHookMessageSet{WM_USER}},
+       {"c1 1", "window 1", "c0 +1", "window +1", "window +" + reg}},
+      {"every message beside a narrow one",
+       {CTKHookMessageSet::Every(), CTKHookMessageSet{WM_USER + 1, registered}},
+       {"c0 1", "window 1", "c1 +1", "c0 +1", "window +1", "c1 +" + reg, "c0 +" + reg, "window +" + reg}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::unique_ptr<Client>> clients;
+    for (const CTKHookMessageSet& set : c.sets) {
+      clients.push_back(std::make_unique<Client>("c" + std::to_string(clients.size()), 0, set));
+      hooks->AddHook(window_, clients.back().get());
+    }
+    g_log.clear();
+    EXPECT_EQ(SendUser(1), 5) << c.what;
+    ::SendMessageW(window_, WM_USER + 1, 0, 0);
+    ::SendMessageW(window_, registered, 0, 0);
+    EXPECT_EQ(g_log, c.log) << c.what;
+    // The wanted messages follow the clients that leave.
+    hooks->RemoveHook(window_, clients.back().get());
+    if (clients.size() > 1) {
+      g_log.clear();
+      ::SendMessageW(window_, WM_USER + 1, 0, 0);
+      std::vector<std::string> expected{"window +1"};
+      if (c.sets.front().Contains(WM_USER + 1)) expected.insert(expected.begin(), "c0 +1");
+      EXPECT_EQ(g_log, expected) << c.what;
+    }
+    for (auto& client : clients) hooks->RemoveClient(client.get());
+    EXPECT_EQ(hooks->FindSink(window_), nullptr) << c.what;
+    clients.clear();
+  }
+  g_log.clear();
+
+  // A client that asks for nothing still lets the sink follow the window's end.
+  Client quiet("quiet", 0, CTKHookMessageSet::None());
+  hooks->AddHook(window_, &quiet);
+  ::DestroyWindow(window_);
+  EXPECT_EQ(hooks->FindSink(window_), nullptr);
 }
 
 TEST_F(HookTest, AForeignSubclasserSurvivesEitherOrderOfRemoval) {
