@@ -278,6 +278,9 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   BOOL ApplySkin(const CString& strSkin);
   // The stored size and skin, at creation.
   void ApplyStoredLook();
+  // The stored skin's package put in the images' store, before any look
+  // reads it (a skin unknown or not loading leaves the store as it is).
+  void LoadStoredSkinPackage();
   // The ribbon's font height (0: the look's own), kept across looks.
   void SetRibbonFontHeight(int nHeight);
   int GetRibbonFontHeight() const;

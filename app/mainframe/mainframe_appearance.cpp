@@ -34,6 +34,16 @@ constexpr int kSystemDockingTheme = 1;
 constexpr const char16_t* kSystemFontFace = u"Segoe UI";
 constexpr int kSystemFontHeight = 12;
 
+// The images' store holds this package already: the looks made since
+// have read it, and reading it again would only give them the same.
+bool StoreHoldsPackage(HMODULE hModule, LPCTSTR pszIni) {
+  const CTKResourceImages* pImages = GetResourceImages();
+  if (!pImages || !hModule || !pszIni || pImages->GetModule() != hModule) return false;
+  CString strIni(pszIni);
+  strIni.Replace(u'.', u'_');  // as the store keeps the name
+  return pImages->GetIniName() == strIni;
+}
+
 }  // namespace
 
 CTKPaintManager* CMainFrame::BarsTheme() const {
@@ -75,7 +85,7 @@ BOOL CMainFrame::ChangeSkin(const SkinSource& skin) {
   const bool bLoadedFirst = hModule && pShared;
   if (bLoadedFirst) {
     pBars->SetPaintManager(nullptr);
-    pShared->SetImageHandle(hModule, pszIni);
+    if (!StoreHoldsPackage(hModule, pszIni)) pShared->SetImageHandle(hModule, pszIni);
   }
   // Then the bars' own look, made in the ribbon's settings before it reads
   // the store.
@@ -149,6 +159,14 @@ void CMainFrame::RefreshLooks() {
   if (m_pRibbonBar) m_pRibbonBar->Redraw();
   SendMessage(WM_NCPAINT);
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+void CMainFrame::LoadStoredSkinPackage() {
+  const SkinSource* pSkin = FindSkinByName(m_skinStyle);
+  CTKResourceImages* pImages = GetResourceImages();
+  if (!pSkin || !pSkin->ini || !pImages) return;
+  const HMODULE hModule = SkinLibraries().ModuleOf(*pSkin, AfxGetResourceHandle());
+  if (hModule && !StoreHoldsPackage(hModule, pSkin->ini)) pImages->SetModule(hModule, pSkin->ini, FALSE);
 }
 
 void CMainFrame::ApplyStoredLook() {
