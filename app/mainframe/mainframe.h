@@ -413,9 +413,12 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   CTKPaintManager* BarsTheme() const;
   void ApplyPaintSettings();
   // A new skinned look for the bars, in the ribbon's font size and icon
-  // scaling from the start.
-  void GiveBarsSkinLook();
-  void RefreshLooks();
+  // scaling from the start; FALSE when none could be made.
+  bool GiveBarsSkinLook();
+  // Whether a part's look is already the new one (made after the package
+  // was read): it is then neither measured nor redrawn again.
+  enum class LookFresh : bool { No, Yes };
+  void RefreshLooks(LookFresh panes = LookFresh::No, LookFresh bars = LookFresh::No);
   void PreviewPopup();
   CSkinLibraries& SkinLibraries();
   // Puts the program's own package back in the images' store before the
