@@ -204,8 +204,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // there while one of its forms is active.
   if (!InitCommandBars()) return -1;
   // The bars draw in the program's own skinned look; PRAVENOR_BAR_THEME
-  // picks another of the factory's looks to check.
-  CTKPaintManager::SetTheme(BarThemeNumber());
+  // picks another of the factory's looks to check. The stored skin's
+  // package is in the images' store before the skinned look is made: it
+  // reads that package once, not the program's own first.
+  const int nBarTheme = BarThemeNumber();
+  if (nBarTheme == TKPaintThemeNumber(TKPaintTheme::Ribbon)) LoadStoredSkinPackage();
+  CTKPaintManager::SetTheme(nBarTheme);
   LoadCommandIcons();
   // A command's tip names its shortcut too ("New Completed (Ctrl+D)").
   GetCommandBars()->GetCommandBarsOptions()->bToolBarAccelTips = TRUE;

@@ -278,6 +278,9 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   BOOL ApplySkin(const CString& strSkin);
   // The stored size and skin, at creation.
   void ApplyStoredLook();
+  // The stored skin's package put in the images' store, before any look
+  // reads it (a skin unknown or not loading leaves the store as it is).
+  void LoadStoredSkinPackage();
   // The ribbon's font height (0: the look's own), kept across looks.
   void SetRibbonFontHeight(int nHeight);
   int GetRibbonFontHeight() const;
@@ -410,9 +413,12 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   CTKPaintManager* BarsTheme() const;
   void ApplyPaintSettings();
   // A new skinned look for the bars, in the ribbon's font size and icon
-  // scaling from the start.
-  void GiveBarsSkinLook();
-  void RefreshLooks();
+  // scaling from the start; FALSE when none could be made.
+  bool GiveBarsSkinLook();
+  // Whether a part's look is already the new one (made after the package
+  // was read): it is then neither measured nor redrawn again.
+  enum class LookFresh : bool { No, Yes };
+  void RefreshLooks(LookFresh panes = LookFresh::No, LookFresh bars = LookFresh::No);
   void PreviewPopup();
   CSkinLibraries& SkinLibraries();
   // Puts the program's own package back in the images' store before the

@@ -34,6 +34,16 @@ constexpr int kSystemDockingTheme = 1;
 constexpr const char16_t* kSystemFontFace = u"Segoe UI";
 constexpr int kSystemFontHeight = 12;
 
+// The images' store holds this package already: the looks made since
+// have read it, and reading it again would only give them the same.
+bool StoreHoldsPackage(HMODULE hModule, LPCTSTR pszIni) {
+  const CTKResourceImages* pImages = GetResourceImages();
+  if (!pImages || !hModule || !pszIni || pImages->GetModule() != hModule) return false;
+  CString strIni(pszIni);
+  strIni.Replace(u'.', u'_');  // as the store keeps the name
+  return pImages->GetIniName() == strIni;
+}
+
 }  // namespace
 
 CTKPaintManager* CMainFrame::BarsTheme() const {
@@ -73,26 +83,37 @@ BOOL CMainFrame::ChangeSkin(const SkinSource& skin) {
   // is let go first so that it does not read a store it will never show).
   auto* pShared = dynamic_cast<CTKResourceTheme*>(CTKPaintManager::GetCurrent());
   const bool bLoadedFirst = hModule && pShared;
+  bool bStoreChanged = false;
   if (bLoadedFirst) {
     pBars->SetPaintManager(nullptr);
-    pShared->SetImageHandle(hModule, pszIni);
+    if (!StoreHoldsPackage(hModule, pszIni)) {
+      pShared->SetImageHandle(hModule, pszIni);
+      bStoreChanged = true;
+    }
   }
   // Then the bars' own look, made in the ribbon's settings before it reads
-  // the store.
-  GiveBarsSkinLook();
+  // the store, and redrawn as it is given.
+  bool bBarsFresh = GiveBarsSkinLook();
   BOOL bApplied = FALSE;
   auto* pTheme = dynamic_cast<CTKResourceTheme*>(BarsTheme());
   if (hModule && pTheme) {
     // Without a skinned process-wide look the bars' look loads the package.
-    if (!bLoadedFirst) pTheme->SetImageHandle(hModule, pszIni);
+    if (!bLoadedFirst) {
+      pTheme->SetImageHandle(hModule, pszIni);
+      bStoreChanged = true;
+      bBarsFresh = false;
+    }
     bApplied = TRUE;
   }
   ApplyPaintSettings();
-  // The panes made at start-up are in this look already (RefreshLooks
-  // reads the package into it).
-  if (m_bCommandBarsLoaded || m_paneManager.GetCurrentTheme() != kSkinDockingTheme)
+  // The panes made at start-up are in this look already: the store held
+  // the package when they were made, unless it was read just now.
+  bool bPanesFresh = !bStoreChanged;
+  if (m_bCommandBarsLoaded || m_paneManager.GetCurrentTheme() != kSkinDockingTheme) {
     m_paneManager.SetTheme(kSkinDockingTheme);
-  RefreshLooks();
+    bPanesFresh = true;
+  }
+  RefreshLooks(bPanesFresh ? LookFresh::Yes : LookFresh::No, bBarsFresh ? LookFresh::Yes : LookFresh::No);
   if (bApplied) {
     m_nCurrentStyle = skin.styleId;
     m_strLookNotice.Empty();
@@ -113,17 +134,18 @@ void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const {
   CTKMDIFrameWnd::GetMessageString(nID, rMessage);
 }
 
-void CMainFrame::GiveBarsSkinLook() {
+bool CMainFrame::GiveBarsSkinLook() {
   CTKCommandBars* pBars = GetCommandBars();
   const CTKBarPaintManager::Factory factory = CTKBarPaintManager::GetFactory();
   CTKBarPaintManager* pLook = pBars && factory ? factory(kSkinTheme) : nullptr;
-  if (!pLook) return;
+  if (!pLook) return false;
   if (auto* pTheme = dynamic_cast<CTKPaintManager*>(pLook)) {
     pTheme->m_bAutoResizeIcons = m_bAutoResizeIcons;
     pTheme->SetFontHeight(m_nRibbonFontHeight, FALSE);
   }
   // Reads its metrics here, once.
   pBars->SetPaintManager(pLook);
+  return true;
 }
 
 void CMainFrame::ApplyPaintSettings() {
@@ -133,11 +155,13 @@ void CMainFrame::ApplyPaintSettings() {
   if (pTheme->GetFontHeight() != m_nRibbonFontHeight) pTheme->SetFontHeight(m_nRibbonFontHeight);
 }
 
-void CMainFrame::RefreshLooks() {
-  if (CTKDockingPanePaintManager* pPanes = m_paneManager.GetPaintManager()) pPanes->RefreshMetrics();
-  m_paneManager.RedrawPanes();
+void CMainFrame::RefreshLooks(LookFresh panes, LookFresh bars) {
+  if (panes == LookFresh::No) {
+    if (CTKDockingPanePaintManager* pPanes = m_paneManager.GetPaintManager()) pPanes->RefreshMetrics();
+    m_paneManager.RedrawPanes();
+  }
   if (CTKTabPaintManager* pTabs = m_wndClient.GetPaintManager()) pTabs->RefreshMetrics();
-  if (CTKCommandBars* pBars = GetCommandBars()) {
+  if (CTKCommandBars* pBars = GetCommandBars(); pBars && bars == LookFresh::No) {
     if (CTKImageManager* pImages = pBars->GetImageManager()) pImages->ResetGeneratedImages();
     pBars->RedrawCommandBars();
   }
@@ -149,6 +173,14 @@ void CMainFrame::RefreshLooks() {
   if (m_pRibbonBar) m_pRibbonBar->Redraw();
   SendMessage(WM_NCPAINT);
   RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+void CMainFrame::LoadStoredSkinPackage() {
+  const SkinSource* pSkin = FindSkinByName(m_skinStyle);
+  CTKResourceImages* pImages = GetResourceImages();
+  if (!pSkin || !pSkin->ini || !pImages) return;
+  const HMODULE hModule = SkinLibraries().ModuleOf(*pSkin, AfxGetResourceHandle());
+  if (hModule && !StoreHoldsPackage(hModule, pSkin->ini)) pImages->SetModule(hModule, pSkin->ini, FALSE);
 }
 
 void CMainFrame::ApplyStoredLook() {

@@ -16,6 +16,7 @@
 #include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controlgallery_popup.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbontab.h"
@@ -114,6 +115,21 @@ class LookPaint : public frametest::ProgramFrameWithStyles {
       for (int x = 0; x < rc.Width(); x += step) pixels.push_back(pv::test::WindowPixel(hwnd, x, y));
     return pixels;
   }
+  // A menu of no bars (it draws in the look pop-ups and tips share),
+  // shown on the screen as a user sees it, every other pixel.
+  static std::vector<COLORREF> LoneMenuPixels() {
+    CTKPopupBar* pMenu = CTKPopupBar::CreatePopupBar(nullptr);
+    pMenu->GetControls()->AddByType(TKControlType::Button, ID_FONT_EXTRA)->SetCaption(u"Extra");
+    pMenu->GetControls()->AddByType(TKControlType::Button, ID_FONT_NORMAL)->SetCaption(u"Normal");
+    std::vector<COLORREF> pixels;
+    if (pMenu->PopupAt(200, 200)) {
+      pv::test::PumpUntilIdle();
+      pixels = ClientPixels(pMenu->GetSafeHwnd(), 2);
+      pMenu->SetTrackingMode(TKTrackingMode::Off);
+    }
+    pMenu->InternalRelease();
+    return pixels;
+  }
   std::vector<COLORREF> WholeRibbon() { return ClientPixels(RibbonHwnd(), 3); }
   std::vector<COLORREF> WholeStatusBar() { return ClientPixels(StatusHwnd(), 2); }
   Placement Placed() {
@@ -210,6 +226,24 @@ TEST_F(LookPaint, ASkinOrFontSizeChosenWhileRunningRepaintsEveryPart) {
   EXPECT_NE(shown[0].tabRow, before.tabRow);
   EXPECT_NE(shown[0].groupsArea, before.groupsArea);
   EXPECT_EQ(shown[3], before) << "back to the first skin and size";
+}
+
+// The look pop-ups share reads the stored skin at start, as it does a skin
+// chosen while running.
+TEST_F(LookPaint, APopUpAfterAStoredSkinPaintsAsAfterChoosingIt) {
+  Start(nullptr);  // the fixture's Styles folder, for the restart too
+  ChooseSkin("Office 2010 Blue");
+  Stop();
+
+  Launch();
+  ASSERT_NE(Hwnd(), nullptr);
+  Idle();
+  const std::vector<COLORREF> afterStart = LoneMenuPixels();
+  ASSERT_FALSE(afterStart.empty());
+  ChooseSkin("Office 2010 Black");
+  EXPECT_FALSE(LoneMenuPixels() == afterStart) << "the menu shows the skin";
+  ChooseSkin("Office 2010 Blue");
+  EXPECT_TRUE(LoneMenuPixels() == afterStart);
 }
 
 }  // namespace look_paint_test
