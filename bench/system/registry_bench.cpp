@@ -57,6 +57,35 @@ HKEY OpenBenchKey() {
 
 using Clock = BenchClock;
 
+// Runs the two sides (each returns its own seconds) once per iteration,
+// taking turns at going first, then `afterRound`. Sets the counters `ratio`
+// (median of the rounds' ours / base), "ours_ms" and `baseMs`.
+template <class Ours, class Base, class After>
+void RunSides(benchmark::State& state, Ours ourSide, Base baseSide, After afterRound, const char* ratio,
+              const char* baseMs) {
+  std::vector<double> ratios, ours, base;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double o, b;
+    if (oursFirst) {
+      o = ourSide();
+      b = baseSide();
+    } else {
+      b = baseSide();
+      o = ourSide();
+    }
+    afterRound();
+    oursFirst = !oursFirst;
+    ours.push_back(o);
+    base.push_back(b);
+    ratios.push_back(o / b);
+    state.SetIterationTime(o);
+  }
+  state.counters[ratio] = Median(ratios);
+  state.counters["ours_ms"] = Median(ours) * 1e3;
+  state.counters[baseMs] = Median(base) * 1e3;
+}
+
 // One pair per iteration, both sides in a row, taking turns at going first
 // (the side that runs second finds the file's pages and the allocator
 // warm): "x_atomic" is the median of (10^4 values set and flushed, every
@@ -95,27 +124,7 @@ void BM_SetAndFlushVsAtomicWrite(benchmark::State& state) {
     text = ReadRegistryText();
     baseSide();
   }
-  std::vector<double> ratios, ours, base;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    double o, b;
-    if (oursFirst) {
-      o = ourSide();
-      b = baseSide();
-    } else {
-      b = baseSide();
-      o = ourSide();
-    }
-    text = ReadRegistryText();
-    oursFirst = !oursFirst;
-    ours.push_back(o);
-    base.push_back(b);
-    ratios.push_back(o / b);
-    state.SetIterationTime(o);
-  }
-  state.counters["x_atomic"] = Median(ratios);
-  state.counters["ours_ms"] = Median(ours) * 1e3;
-  state.counters["atomic_ms"] = Median(base) * 1e3;
+  RunSides(state, ourSide, baseSide, [&] { text = ReadRegistryText(); }, "x_atomic", "atomic_ms");
   state.counters["file_kb"] = static_cast<double>(text.size()) / 1024;
   RegCloseKey(k);
 }
@@ -155,26 +164,7 @@ void BM_ReadVsMapLookup(benchmark::State& state) {
     for (const auto& n : names) benchmark::DoNotOptimize(map.find(n));
     return Seconds(t0, Clock::now());
   };
-  std::vector<double> ratios, ours, base;
-  bool oursFirst = true;  // the sides take turns at going first
-  for (auto _ : state) {
-    double o, b;
-    if (oursFirst) {
-      o = ourSide();
-      b = baseSide();
-    } else {
-      b = baseSide();
-      o = ourSide();
-    }
-    oursFirst = !oursFirst;
-    ours.push_back(o);
-    base.push_back(b);
-    ratios.push_back(o / b);
-    state.SetIterationTime(o);
-  }
-  state.counters["x_map"] = Median(ratios);
-  state.counters["ours_ms"] = Median(ours) * 1e3;
-  state.counters["map_ms"] = Median(base) * 1e3;
+  RunSides(state, ourSide, baseSide, [] {}, "x_map", "map_ms");
   RegCloseKey(k);
 }
 BENCHMARK(BM_ReadVsMapLookup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(51));
@@ -215,26 +205,7 @@ void BM_OpenReadCloseVsMapLookup(benchmark::State& state) {
     for (const auto& n : names) benchmark::DoNotOptimize(map.find(n));
     return Seconds(t0, Clock::now());
   };
-  std::vector<double> ratios, ours, base;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    double o, b;
-    if (oursFirst) {
-      o = ourSide();
-      b = baseSide();
-    } else {
-      b = baseSide();
-      o = ourSide();
-    }
-    oursFirst = !oursFirst;
-    ours.push_back(o);
-    base.push_back(b);
-    ratios.push_back(o / b);
-    state.SetIterationTime(o);
-  }
-  state.counters["x_map"] = Median(ratios);
-  state.counters["ours_ms"] = Median(ours) * 1e3;
-  state.counters["map_ms"] = Median(base) * 1e3;
+  RunSides(state, ourSide, baseSide, [] {}, "x_map", "map_ms");
 }
 BENCHMARK(BM_OpenReadCloseVsMapLookup)
     ->UseManualTime()
