@@ -1,6 +1,9 @@
 // A ribbon's state stored into and read back from a file of the temporary
-// folder, as a frame keeps it; the file goes with the object.
+// folder, as a frame keeps it; the file goes with the object. The name
+// carries the process id: the same test program may run twice at once.
 #pragma once
+
+#include <unistd.h>
 
 #include "platform/base/cstring.h"
 #include "platform/system/files.h"
@@ -15,7 +18,9 @@ class RibbonStateFile {
   explicit RibbonStateFile(const char16_t* pszName) {
     char16_t szPath[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, szPath);
-    m_strFile = CString(szPath) + pszName;
+    CString strProcess;
+    strProcess.Format(u"%d-", static_cast<int>(::getpid()));
+    m_strFile = CString(szPath) + strProcess + pszName;
     ::DeleteFileW(m_strFile);
   }
   ~RibbonStateFile() { ::DeleteFileW(m_strFile); }
