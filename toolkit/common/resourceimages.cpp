@@ -232,7 +232,7 @@ void CTKResourceImage::DrawImage(CDC* pDC, const CRect& dest, const CRect& sourc
   if (D.Height() == S.Height()) t = b = 0;
   SetStretchBltMode(hdc, COLORONCOLOR);
   const int size = CTKResourceImages::kBufferSize;
-  if (D.Width() <= 0 || D.Height() <= 0 || m_nWidth > size || m_nHeight > size || !m_pImages->m_pBufferBits) return;
+  if (D.Width() <= 0 || D.Height() <= 0 || m_nWidth > size || m_nHeight > size || !m_pImages->EnsureBuffer()) return;
   // The rows of S, at full image width, go to the top rows of the shared
   // DIB so that row S.top is its top row. Both run bottom-up: image row y
   // is memory row height - 1 - y; buffer row i is memory row size - 1 - i.
@@ -346,9 +346,12 @@ void CTKResourceImage::DrawImageWithAlpha(CDC* pDC, const CRect& dest, const CRe
 
 // ---- CTKResourceImages --------------------------------------------------------------------------
 
-CTKResourceImages::CTKResourceImages() {
-  SetModule(AfxGetInstanceHandle(), nullptr, FALSE);
-  m_hbmBuffer = CTKImageManager::CreateDIB32(nullptr, kBufferSize, kBufferSize, &m_pBufferBits);  // bottom-up
+CTKResourceImages::CTKResourceImages() { SetModule(AfxGetInstanceHandle(), nullptr, FALSE); }
+
+BOOL CTKResourceImages::EnsureBuffer() {
+  CTKLockGuard lock(m_cs);
+  if (!m_hbmBuffer) m_hbmBuffer = CTKImageManager::CreateDIB32(nullptr, kBufferSize, kBufferSize, &m_pBufferBits);
+  return m_pBufferBits != nullptr;
 }
 
 CTKResourceImages::~CTKResourceImages() {
@@ -391,6 +394,8 @@ BOOL CTKResourceImages::LoadIni() {
   m_iniText.clear();
   m_iniIndex.clear();
   m_iniSlots.clear();
+  m_bPremultiplyImages = FALSE;
+  m_bIndexed.store(false, std::memory_order_release);
   HRSRC res = nullptr;
   if (m_hModule) {
     if (!m_strIniName.IsEmpty()) {
@@ -410,10 +415,10 @@ BOOL CTKResourceImages::LoadIni() {
     if (text) {
       m_pIniStart = text;
       m_pIniEnd = text + SizeofResource(m_hModule, res);
-      IndexIni();
     }
   }
-  m_bPremultiplyImages = GetIniInt(u"Global", u"PremultiplyImages", 0);
+  // A recording observer hears the flag asked now, as a package is set.
+  if (m_pObserver) LookUpIniValue(u"Global", u"PremultiplyImages");
   if (m_pConnection) m_pConnection->BroadcastEvent(kEventImagesChanged, 0, 0);
   return m_pIniStart != nullptr;
 }
@@ -510,6 +515,19 @@ void CTKResourceImages::IndexIni() {
   }
 }
 
+void CTKResourceImages::EnsureIndexed() {
+  if (m_bIndexed.load(std::memory_order_acquire)) return;
+  CTKLockGuard lock(m_cs);
+  if (m_bIndexed.load(std::memory_order_relaxed)) return;
+  IndexIni();
+  m_bIndexed.store(true, std::memory_order_release);
+  // Read as GetIniInt reads it, without telling the observer; GetImage,
+  // its only reader, holds the lock held here.
+  const std::u16string_view value = FindIniValue(u"Global", u"PremultiplyImages");
+  std::size_t at = 0;
+  m_bPremultiplyImages = value.empty() ? 0 : static_cast<int>(ReadLong(value, at, 10).value_or(0));
+}
+
 void CTKResourceImages::GrowIniSlots() {
   m_iniSlots.assign(m_iniSlots.size() * 2, 0);
   const std::size_t mask = m_iniSlots.size() - 1;
@@ -520,8 +538,10 @@ void CTKResourceImages::GrowIniSlots() {
   }
 }
 
-std::u16string_view CTKResourceImages::FindIniValue(LPCTSTR section, LPCTSTR key) const {
-  if (!m_pIniStart || !section || !key || m_iniSlots.empty()) return {};
+std::u16string_view CTKResourceImages::FindIniValue(LPCTSTR section, LPCTSTR key) {
+  if (!m_pIniStart || !section || !key) return {};
+  EnsureIndexed();
+  if (m_iniSlots.empty()) return {};
   // The hash of "SECTION\0KEY", upper-cased as it is read.
   uint32_t hash = kHashSeed;
   std::size_t length = 0;
@@ -614,6 +634,7 @@ CTKResourceImage* CTKResourceImages::LoadImage(LPCTSTR name) {
 CTKResourceImage* CTKResourceImages::GetImage(LPCTSTR name) {
   CTKLockGuard lock(m_cs);
   if (!m_hModule || !name) return nullptr;
+  EnsureIndexed();  // the [Images] map and the premultiply flag
   std::u16string key(name);
   auto it = m_mapImages.find(key);
   CTKResourceImage* image = nullptr;

@@ -6,6 +6,7 @@
 // shared 512 x 512 buffer under one lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -119,12 +120,18 @@ class CTKResourceImages : public CCmdTarget {
  protected:
   CString ReadIniValue(LPCTSTR section, LPCTSTR key);
   // The indexed value (a view of m_iniText); empty when there is none.
-  std::u16string_view FindIniValue(LPCTSTR section, LPCTSTR key) const;
+  std::u16string_view FindIniValue(LPCTSTR section, LPCTSTR key);
   // FindIniValue, told to the observer.
   std::u16string_view LookUpIniValue(LPCTSTR section, LPCTSTR key);
-  // Reads every section's keys and values once (ReadIniValue's answers);
-  // LoadIni calls it.
+  // Reads every section's keys and values once (ReadIniValue's answers).
   void IndexIni();
+  // The package is indexed when it is first read from, not when it is set:
+  // a package replaced before any read (the program's own, when a stored
+  // skin takes over at start, or put back as the last frame goes) costs
+  // nothing.
+  void EnsureIndexed();
+  // The shared buffer is made when an image is first drawn.
+  BOOL EnsureBuffer();
   // Doubles m_iniSlots and places every entry again.
   void GrowIniSlots();
   CTKResourceImage* LoadImage(LPCTSTR name);
@@ -144,6 +151,8 @@ class CTKResourceImages : public CCmdTarget {
   // open addressing by hash, 0 for a free slot, else the entry's index + 1.
   std::vector<IniEntry> m_iniIndex;
   std::vector<uint32_t> m_iniSlots;
+  // Set once the package's text is indexed and its [Global] flag read.
+  std::atomic<bool> m_bIndexed{false};
   BOOL m_bPremultiplyImages = FALSE;
   std::map<std::u16string, CTKResourceImage*> m_mapImages;
   HBITMAP m_hbmBuffer = nullptr;  // 512 x 512, bottom-up

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -201,6 +202,10 @@ TEST_F(FrameStart, AFirstStartOnAnEmptyProfileTakesEveryDefault) {
   Idle();
   EXPECT_EQ(TabRowPixel(), atStart);
 
+  std::map<std::u16string, CString> skinWindow;
+  for (const char16_t* key : {u"BorderActive0", u"CaptionTextActive"})
+    skinWindow[key] = pImages->GetIniString(u"Window", key);
+
   // The end writes the pop-up and skin settings; the size is the one the
   // window came up at; the text-message values are the dialog's to write.
   Close();
@@ -215,6 +220,14 @@ TEST_F(FrameStart, AFirstStartOnAnEmptyProfileTakesEveryDefault) {
   // package again, and the next start draws in the stored skin as before.
   EXPECT_EQ(pImages->GetModule(), AfxGetResourceHandle());
   EXPECT_EQ(Narrow(pImages->GetIniName()), "OFFICE2007BLUE_INI");
+  // What the next reader gets is that package's own text, not the skin's.
+  CTKResourceImages own;
+  own.SetModule(AfxGetResourceHandle(), u"OFFICE2007BLUE_INI", FALSE);
+  for (const char16_t* key : {u"BorderActive0", u"CaptionTextActive"}) {
+    SCOPED_TRACE(Narrow(CString(key)));
+    EXPECT_NE(skinWindow[key], own.GetIniString(u"Window", key)) << "the skin's own value";
+    EXPECT_EQ(pImages->GetIniString(u"Window", key), own.GetIniString(u"Window", key));
+  }
   Start();
   EXPECT_NE(GetResourceImages()->GetModule(), AfxGetResourceHandle());
   EXPECT_EQ(TabRowPixel(), atStart);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "image_test_support.h"
 #include "platform/framework/afxgdi.h"
@@ -241,6 +242,62 @@ TEST(ResourceImages, ImagesAreMappedCachedAndDroppedOnAPackageSwitch) {
   EXPECT_NE(images.GetImage(u"Missing"), nullptr);
   EXPECT_EQ(images.GetImage(nullptr), nullptr);
   sink->Delete();
+}
+
+// Two packages of one module naming the same half-transparent picture,
+// one of them asking for premultiplied images.
+struct TwoPackages {
+  ResourceModule module{u"tktwopackages"};
+  HMODULE handle;
+  TwoPackages() {
+    module.Add(u"TEXTFILE", u"PLAIN_INI", Text("[Global]\r\nPremultiplyImages=0\r\n[Images]\r\nPic=pic.png\r\n"));
+    module.Add(u"TEXTFILE", u"PREMULTIPLIED_INI",
+               Text("[Global]\r\nPremultiplyImages=1\r\n[Images]\r\nPic=pic.png\r\n"));
+    module.Add(u"PNG", u"PIC_PNG", ReadFile(FixturePath("grey_alpha.png")));
+    for (auto& item : module.items) item.data.shrink_to_fit();
+    handle = module.Register();
+  }
+};
+
+TEST(ResourceImages, APackageReplacedBeforeOrAfterReadsAnswersAsItsOwn) {
+  TwoPackages packages;
+  // The picture as each package should give it: grey 100 at alpha 50 is
+  // 19 premultiplied.
+  CTKResourceImage raw(nullptr);
+  ASSERT_TRUE(raw.LoadFromModule(packages.handle, u"PIC_PNG"));
+  CTKResourceImage premultiplied(nullptr);
+  ASSERT_TRUE(premultiplied.LoadFromModule(packages.handle, u"PIC_PNG"));
+  premultiplied.PremultiplyAlpha();
+  ASSERT_EQ(premultiplied.GetBits()[0], 19);
+  ASSERT_NE(raw.GetBits(), premultiplied.GetBits());
+
+  struct Case {
+    const char* what;
+    std::vector<const char16_t*> packagesSet;  // in turn; the last is read
+    bool readBetween;                          // each package read before the next is set
+    bool premultiply;
+  };
+  const Case cases[] = {
+      {"plain replaced before any read", {u"PLAIN_INI", u"PREMULTIPLIED_INI"}, false, true},
+      {"premultiplied replaced before any read", {u"PREMULTIPLIED_INI", u"PLAIN_INI"}, false, false},
+      {"plain replaced after reads", {u"PLAIN_INI", u"PREMULTIPLIED_INI"}, true, true},
+      {"premultiplied replaced after reads", {u"PREMULTIPLIED_INI", u"PLAIN_INI"}, true, false},
+      {"put back after reads", {u"PLAIN_INI", u"PREMULTIPLIED_INI", u"PLAIN_INI"}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTKResourceImages images;
+    for (const char16_t* ini : c.packagesSet) {
+      ASSERT_TRUE(images.SetModule(packages.handle, ini, FALSE));
+      if (c.readBetween) {
+        ASSERT_NE(images.GetImage(u"Pic"), nullptr);
+      }
+    }
+    EXPECT_EQ(images.GetIniInt(u"Global", u"PremultiplyImages", -1), c.premultiply ? 1 : 0);
+    CTKResourceImage* image = images.GetImage(u"Pic");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetBits(), (c.premultiply ? premultiplied : raw).GetBits());
+  }
 }
 
 // ---- nine-part drawing ------------------------------------------------------------------------------
