@@ -3,13 +3,14 @@
 // tasks (both trees filled, today's reminders built, the window closed and
 // the settings flushed) against `sqlite3` running the same queries on the
 // same file, its rows written to /dev/null. Both are separate processes,
-// started one after the other in every round. "x_sqlite3" is the median of
+// started one after the other in every round, on one processor. "x_sqlite3" is the median of
 // program time / shell time; "rss_per_file" is the program's peak resident
 // memory over the database file's size (goal ≤ 4), "shell_rss_per_file" the
 // shell's. The second pair starts both on an empty database: the program's
 // fixed cost.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,15 +36,28 @@ struct Run {
   bool ok = false;
 };
 
-// Runs `argv` with stdin from `input` (or /dev/null) and stdout to
-// /dev/null; its wall time and peak resident memory.
-Run RunProcess(const std::vector<std::string>& args, const std::string& input) {
+// The processor every process of a round runs on: the one this process is
+// on when the round starts. The virtual machines these run on have cores of
+// very different speeds (the shell alone takes 0.16 s on some and 0.30 s on
+// others), so the two sides of a pair must share one.
+int RoundCpu() {
+  const int cpu = sched_getcpu();
+  return cpu < 0 ? 0 : cpu;
+}
+
+// Runs `argv` on processor `cpu` with stdin from `input` (or /dev/null) and
+// stdout to /dev/null; its wall time and peak resident memory.
+Run RunProcess(const std::vector<std::string>& args, const std::string& input, int cpu) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const auto t0 = std::chrono::steady_clock::now();
   pid_t child = ::fork();
   if (child == 0) {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    CPU_SET(cpu, &cpus);
+    sched_setaffinity(0, sizeof cpus, &cpus);
     int in = ::open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
     int out = ::open("/dev/null", O_WRONLY);
     ::dup2(in, 0);
@@ -85,8 +99,9 @@ void BM_HeadlessStartUpVsSqliteShell(benchmark::State& state) {
   const double fileKb = static_cast<double>(st.st_size) / 1024.0;
   std::vector<double> ratios, ours, shell, rss, shellRss;
   for (auto _ : state) {
-    const Run app = RunProcess({PRAVENOR_BINARY, "--exit-after-start-up"}, "");
-    const Run sqlite = RunProcess({SQLITE3_SHELL, database}, queries);
+    const int cpu = RoundCpu();
+    const Run app = RunProcess({PRAVENOR_BINARY, "--exit-after-start-up"}, "", cpu);
+    const Run sqlite = RunProcess({SQLITE3_SHELL, database}, queries, cpu);
     if (!app.ok || !sqlite.ok) {
       state.SkipWithError("a process failed");
       break;
@@ -134,10 +149,11 @@ void BM_HeadlessEmptyStartUpVsSqliteShell(benchmark::State& state) {
   }
   std::vector<double> ratios, ours, rss, loadRatios, labelRatios, overLabel;
   for (auto _ : state) {
-    const Run app = RunProcess({PRAVENOR_BINARY, "--exit-after-start-up"}, "");
-    const Run sqlite = RunProcess({SQLITE3_SHELL, database}, queries);
-    const Run load = RunProcess({PRAVENOR_LIBRARY_FLOOR, database, "--load-only"}, "");
-    const Run label = RunProcess({PRAVENOR_LIBRARY_FLOOR, database}, "");
+    const int cpu = RoundCpu();
+    const Run app = RunProcess({PRAVENOR_BINARY, "--exit-after-start-up"}, "", cpu);
+    const Run sqlite = RunProcess({SQLITE3_SHELL, database}, queries, cpu);
+    const Run load = RunProcess({PRAVENOR_LIBRARY_FLOOR, database, "--load-only"}, "", cpu);
+    const Run label = RunProcess({PRAVENOR_LIBRARY_FLOOR, database}, "", cpu);
     if (!app.ok || !sqlite.ok || !load.ok || !label.ok) {
       state.SkipWithError("a process failed");
       break;
