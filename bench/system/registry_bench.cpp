@@ -55,6 +55,17 @@ HKEY OpenBenchKey() {
   return k;
 }
 
+// The same value under every name, in the bench key (returned open) and in
+// `map`.
+HKEY StoreValues(const std::vector<std::u16string>& names, std::unordered_map<std::u16string, DWORD>& map) {
+  DWORD v = 42;
+  for (const auto& n : names) map[n] = v;
+  HKEY k = OpenBenchKey();
+  pv::RegistryWriteBatch batch;
+  for (const auto& n : names) RegSetValueExW(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
+  return k;
+}
+
 using Clock = BenchClock;
 
 // Runs the two sides (each returns its own seconds) once per iteration,
@@ -143,13 +154,7 @@ void BM_ReadVsMapLookup(benchmark::State& state) {
   Scratch s;
   auto names = Names(kValues);
   std::unordered_map<std::u16string, DWORD> map;
-  for (const auto& n : names) map[n] = 42;
-  HKEY k = OpenBenchKey();
-  DWORD v = 42;
-  {
-    pv::RegistryWriteBatch batch;
-    for (const auto& n : names) RegSetValueExW(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
-  }
+  HKEY k = StoreValues(names, map);
   auto ourSide = [&] {
     auto t0 = Clock::now();
     for (const auto& n : names) {
@@ -178,13 +183,7 @@ void BM_OpenReadCloseVsMapLookup(benchmark::State& state) {
   Scratch s;
   auto names = Names(kValues);
   std::unordered_map<std::u16string, DWORD> map;
-  for (const auto& n : names) map[n] = 42;
-  HKEY k = OpenBenchKey();
-  DWORD v = 42;
-  {
-    pv::RegistryWriteBatch batch;
-    for (const auto& n : names) RegSetValueExW(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
-  }
+  HKEY k = StoreValues(names, map);
   RegCloseKey(k);
   auto ourSide = [&] {
     auto t0 = Clock::now();
