@@ -915,23 +915,28 @@ class RecordsetImpl final : public _Recordset, public IConnectionPointContainer 
   [[noreturn, gnu::noinline, gnu::cold]] static void NoField(std::u16string_view name) {
     FailAdo(adErrItemNotFound, u"The field '" + std::u16string(name) + u"' is not in this recordset.");
   }
-  // The value of field `i` of the current row in the common case of a walk:
-  // open, on a row, no pending edit. False when any of that does not hold;
-  // ReadField then checks and reports.
-  // ReadCurrent for the conversions that cannot fail (QuickCell), without
-  // building anything but the text's BSTR. False leaves `out` untouched.
+  // The stored cell of column `i` on the current row, when a walk reads it
+  // as stored: open, on a row, no pending edit. Null otherwise.
+  const pv::ado::Cell* StoredCurrentCell(size_t i) const noexcept {
+    if (!open_ || edit_ != adEditNone || removedCurrent_ || pos_ < 0) return nullptr;
+    const size_t at = static_cast<size_t>(pos_), n = types_.size();
+    if (at >= order_.size() || i >= n) return nullptr;
+    return &data_->store.cells[order_[at] * n + i];
+  }
+  // The value of field `i` of the current row in the common case of a walk
+  // (see StoredCurrentCell): ReadCurrent for the conversions that cannot
+  // fail (QuickCell), without building anything but the text's BSTR. False
+  // leaves `out` untouched; ReadField then checks and reports.
   [[gnu::always_inline]] bool ReadQuick(size_t i, VARIANT* out) const noexcept {
     if (!out) return false;
     // Live rows are read-only and always on a row: nothing else to check.
     if (live_) return reader_->ReadQuick(i, out);
     VARIANT v;
     std::memset(static_cast<void*>(&v), 0, sizeof v);
-    if (!open_ || edit_ != adEditNone || removedCurrent_ || pos_ < 0) return false;
-    const size_t at = static_cast<size_t>(pos_), n = types_.size();
-    if (at >= order_.size() || i >= n) return false;
-    const pv::ado::CellStore& store = data_->store;
-    const pv::ado::Cell& c = store.cells[order_[at] * n + i];
-    const void* text = c.kind == Value::Text ? store.Text(c).data() : nullptr;
+    const pv::ado::Cell* cell = StoredCurrentCell(i);
+    if (!cell) return false;
+    const pv::ado::Cell& c = *cell;
+    const void* text = c.kind == Value::Text ? data_->store.Text(c).data() : nullptr;
     if (!QuickCell(c, text, types_[i], &v)) return false;
     *out = v;
     return true;
@@ -941,19 +946,16 @@ class RecordsetImpl final : public _Recordset, public IConnectionPointContainer 
   // was.
   bool ReadQuickText(size_t i, std::u16string& out) const {
     if (live_) return reader_->ReadQuickText(i, out);
-    if (!open_ || edit_ != adEditNone || removedCurrent_ || pos_ < 0) return false;
-    const size_t at = static_cast<size_t>(pos_), n = types_.size();
-    if (at >= order_.size() || i >= n) return false;
-    if (types_[i] != JetType::Text && types_[i] != JetType::Memo) return false;
-    const pv::ado::CellStore& store = data_->store;
-    const pv::ado::Cell& c = store.cells[order_[at] * n + i];
+    const pv::ado::Cell* cell = StoredCurrentCell(i);
+    if (!cell || (types_[i] != JetType::Text && types_[i] != JetType::Memo)) return false;
+    const pv::ado::Cell& c = *cell;
     if (c.kind == Value::Null) {
       out.clear();
       return true;
     }
     if (c.kind != Value::Text) return false;
     // The stored units may sit at any alignment: copied as bytes.
-    const void* text = store.Text(c).data();
+    const void* text = data_->store.Text(c).data();
     out.resize(c.length);
     if (c.length) std::memcpy(out.data(), text, 2 * static_cast<size_t>(c.length));
     return true;
