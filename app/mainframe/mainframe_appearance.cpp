@@ -38,10 +38,7 @@ constexpr int kSystemFontHeight = 12;
 // have read it, and reading it again would only give them the same.
 bool StoreHoldsPackage(HMODULE hModule, LPCTSTR pszIni) {
   const CTKResourceImages* pImages = GetResourceImages();
-  if (!pImages || !hModule || !pszIni || pImages->GetModule() != hModule) return false;
-  CString strIni(pszIni);
-  strIni.Replace(u'.', u'_');  // as the store keeps the name
-  return pImages->GetIniName() == strIni;
+  return pImages && pImages->HoldsPackage(hModule, pszIni);
 }
 
 }  // namespace

@@ -362,10 +362,20 @@ CTKResourceImages::~CTKResourceImages() {
   if (m_pConnection) m_pConnection->InternalRelease();
 }
 
+// The name a package is kept under: '.' becomes '_'.
+static CString KeptIniName(LPCTSTR iniName) {
+  CString name = iniName ? iniName : u"";
+  name.Replace(u'.', u'_');
+  return name;
+}
+
+bool CTKResourceImages::HoldsPackage(HMODULE module, LPCTSTR iniName) const {
+  return module && iniName && m_hModule == module && m_strIniName == KeptIniName(iniName);
+}
+
 BOOL CTKResourceImages::SetModule(HMODULE module, LPCTSTR iniName, BOOL ownsModule) {
   if (m_bOwnsModule && m_hModule && m_hModule != module) FreeLibrary(m_hModule);
-  m_strIniName = iniName ? iniName : u"";
-  m_strIniName.Replace(u'.', u'_');
+  m_strIniName = KeptIniName(iniName);
   m_hModule = module;
   m_bOwnsModule = ownsModule;
   m_pIniStart = m_pIniEnd = nullptr;

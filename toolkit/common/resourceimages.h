@@ -88,6 +88,9 @@ class CTKResourceImages : public CCmdTarget {
   BOOL IsLoaded() const { return m_pIniStart != nullptr; }
   HMODULE GetModule() const { return m_hModule; }
   const CString& GetIniName() const { return m_strIniName; }
+  // Whether the store holds that package of that module now (the name read
+  // as SetModule keeps it).
+  bool HoldsPackage(HMODULE module, LPCTSTR iniName) const;
 
   // Section and key names ignore case; values come back upper-cased.
   CString GetIniString(LPCTSTR section, LPCTSTR key);
