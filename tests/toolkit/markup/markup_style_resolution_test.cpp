@@ -266,6 +266,11 @@ TEST_F(MarkupStyleResolution, RepeatedStaticResourcesFollowTheNearestDefinition)
        u"<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='a' Color='Blue'/></StackPanel.Resources>" USE_A
        u"<Border>" USE_A u"</Border></StackPanel>" USE_A u"</StackPanel>",
        {{{0}, red}, {{1}, red}, {{2, 0}, blue}, {{2, 1, 0}, blue}, {{3}, red}}},
+      {"a nearer dictionary closed inside an element without one",
+       ROOT_RED u"</StackPanel.Resources><StackPanel>" USE_A
+       u"<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='a' Color='Blue'/></StackPanel.Resources>" USE_A
+       u"</StackPanel>" USE_A u"</StackPanel></StackPanel>",
+       {{{0, 0}, red}, {{0, 1, 0}, blue}, {{0, 2}, red}}},
       {"resources the element around gains between two searches",
        ROOT_RED u"</StackPanel.Resources><StackPanel>" USE_A
        u"<StackPanel.Resources><SolidColorBrush x:Key='a' Color='Blue'/></StackPanel.Resources>" USE_A
@@ -290,6 +295,12 @@ TEST_F(MarkupStyleResolution, RepeatedStaticResourcesFollowTheNearestDefinition)
        u"<Style x:Key='d' TargetType='Border' BasedOn='{StaticResource base}'/></StackPanel.Resources>"
        u"<Border Style='{StaticResource d}'/></StackPanel><Border Style='{StaticResource base}'/></StackPanel>",
        {{{0}, red}, {{1, 0}, blue}, {{2}, red}}},
+      {"a key searched inside the dictionary that has just defined it",
+       ROOT_RED u"</StackPanel.Resources><StackPanel>" USE_A
+       u"<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='a' Color='Blue'/>"
+       u"<Border x:Key='x' Background='{StaticResource a}'/></StackPanel.Resources>"
+       u"<Button Content='{StaticResource x}'/></StackPanel></StackPanel></StackPanel>",
+       {{{0, 0}, red}, {{0, 1, 0, 0}, blue}}},
       {"keys written with the escape and without",
        ROOT_RED u"</StackPanel.Resources>" USE_A u"<Border Background='{StaticResource {}a}'/>"
        u"<Border><Border.Resources><SolidColorBrush x:Key='a' Color='Blue'/></Border.Resources>"
