@@ -100,9 +100,9 @@ class CTKMarkupBuilder {
  private:
   struct OpenLevel;
   CTKMarkupObject* FindOpenResource(size_t nIndex, const CTKMarkupObject* pKey);
-  // Reads the resource level of every open element not read since it last
-  // changed; a level that holds resources, now or at its read before,
-  // starts a new resource epoch.
+  // Reads the innermost element's resource level, and each level below it
+  // not read since it was last the innermost; a level that holds resources,
+  // now or when read before, starts a new resource epoch.
   void RefreshOpenLevels();
   bool ReadOpenLevel(size_t nIndex);
   CTKMarkupObject* FindCachedResource(std::u16string_view key);
@@ -169,9 +169,9 @@ class CTKMarkupBuilder {
   CString m_strLastError;
   CTKMarkupContext* m_pMarkupContext;
   SystemColorCache* m_pSystemColorCache;
-  // The open elements, innermost last, and the resource level of each, read
-  // when a search first needs it: an element changes only while it is the
-  // innermost one, and is read again after the builder has changed it.
+  // The open elements, innermost last, and the resource level of each: only
+  // the innermost changes, so it is read at every search and an element
+  // below it once after it was last the innermost.
   size_t m_nDepth = 0;
   CTKMarkupObject* m_pStack[kMaxDepth];
   std::vector<OpenLevel> m_arrOpenLevels;
