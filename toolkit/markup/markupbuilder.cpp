@@ -90,111 +90,24 @@ void CTKMarkupObjectProperty::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMa
 
 // ---- the builder ---------------------------------------------------------------------------------
 
-struct CTKMarkupBuilder::OpenLevel {
-  CTKMarkupResourceScope level;
-  bool bRead = false;
-  // What a resource search asks of the element, found on its first search:
-  // its type does not change while it is open.
-  enum class Search : unsigned char { unknown, level, propertyValue, none };
-  Search search = Search::unknown;
-  int nTagLength = 0;  // of the element's start tag, which its tag name repeats
-};
-
-CTKMarkupBuilder::CTKMarkupBuilder(CTKMarkupContext* pContext)
-    : m_pMarkupContext(pContext), m_pSystemColorCache(nullptr) {}
-
-CTKMarkupBuilder::~CTKMarkupBuilder() {
-  ReleaseAll();
-  ReleaseConvertedValues();
-  MarkupRelease(m_pAttributeText);
-  delete m_pSystemColorCache;
-}
-
-SystemColorCache* CTKMarkupBuilder::GetSystemColorCache() {
-  if (!m_pSystemColorCache) m_pSystemColorCache = new SystemColorCache();
-  return m_pSystemColorCache;
-}
-
-void CTKMarkupBuilder::Push(CTKMarkupObject* pObject) {
-  m_arrStack.push_back(pObject);
-  m_arrOpenLevels.emplace_back();
-}
-
-CTKMarkupObject* CTKMarkupBuilder::Pop() {
-  CTKMarkupObject* p = m_arrStack.back();
-  m_arrStack.pop_back();
-  m_arrOpenLevels.pop_back();
-  // The element below is the innermost again: what comes next may change it.
-  if (!m_arrOpenLevels.empty()) m_arrOpenLevels.back().bRead = false;
-  return p;
-}
-
-// FindElementResource of an open element. An element open below the
-// innermost one is not changed until it is the innermost again, and with
-// no parent yet its search is its own level: that level is read once.
-CTKMarkupObject* CTKMarkupBuilder::FindOpenResource(size_t nIndex, const CTKMarkupObject* pKey) {
-  CTKMarkupObject* pOpen = m_arrStack[nIndex];
-  if (nIndex + 1 == m_arrStack.size() || pOpen->GetLogicalParent()) return FindElementResource(pOpen, pKey);
-  OpenLevel& open = m_arrOpenLevels[nIndex];
-  if (!open.bRead) {
-    CTKMarkupResourceScope::Read(pOpen, open.level);
-    open.bRead = true;
-  }
-  if (!open.level.pOwn && !open.level.pStyle) return nullptr;  // most elements hold no resources
-  bool bStop = false;
-  return open.level.Lookup(pKey, bStop);
-}
-
-void CTKMarkupBuilder::ReleaseAll() {
-  MarkupRelease(m_pHandOver);
-  MarkupRelease(m_pRoot);
-  // Innermost first: a child is released before the element that would
-  // have received it.
-  while (!m_arrStack.empty()) Pop()->Release();
-  m_strText.clear();
-  m_bPendingWhiteSpace = FALSE;
-}
-
-CTKMarkupString* CTKMarkupBuilder::AttributeText(LPCWSTR lpszText, int nLength) {
-  // The empty text and single spaces are shared strings of their own.
-  if (nLength <= 1) return CTKMarkupString::CreateString(lpszText, nLength);
-  if (m_pAttributeText && !m_pAttributeText->ReplaceText(lpszText, nLength)) {
-    // Kept by what it was given to (or changed by it): it is theirs now.
-    m_pAttributeText->Release();
-    m_pAttributeText = nullptr;
-  }
-  if (!m_pAttributeText) m_pAttributeText = new CTKMarkupString(lpszText, nLength);
-  m_pAttributeText->AddRef();  // the reference handed on with the value
-  return m_pAttributeText;
-}
-
-// Names are short: compared four characters at a time, without a call.
+// Names are short: compared four characters at a time, without a call,
+// the last four overlapping the ones before when the length is not a
+// multiple of four.
 static inline bool SameName(const WCHAR* a, const WCHAR* b, int n) {
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint64_t x, y;
+  if (n < 4) {
+    for (int i = 0; i < n; i++)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  uint64_t x, y;
+  for (int i = 0; i + 4 < n; i += 4) {
     std::memcpy(&x, a + i, sizeof(x));
     std::memcpy(&y, b + i, sizeof(y));
     if (x != y) return false;
   }
-  for (; i < n; i++)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-CTKMarkupObject* CTKMarkupBuilder::CreateObjectFromTag(LPCWSTR lpszTag) {
-  CTKMarkupType* pType = CTKMarkupType::LookupTypeByTag(lpszTag);
-  if (!pType) return nullptr;
-  return m_pMarkupContext ? m_pMarkupContext->CreateObject(pType) : pType->CreateInstance();
-}
-
-void CTKMarkupBuilder::CheckNameCache() {
-  unsigned nGeneration = CTKMarkupDependencyProperty::GetRegistryGeneration();
-  if (nGeneration != m_nNameCacheGeneration || m_nameCache.empty()) {
-    m_nameCache.assign(kNameCacheSize, NameCacheEntry());
-    m_nameCacheRecent.assign(kNameCacheSize / 2, 0);
-    m_nNameCacheGeneration = nGeneration;
-  }
+  std::memcpy(&x, a + n - 4, sizeof(x));
+  std::memcpy(&y, b + n - 4, sizeof(y));
+  return x == y;
 }
 
 // The scope, the length and the first and last four characters: this runs
@@ -215,6 +128,193 @@ static inline size_t NameCacheSetOf(const void* pScope, LPCWSTR lpszName, int nL
   h ^= h >> 29;
   h *= kMix;
   return (h >> 40) % nSets;
+}
+
+static inline size_t ResourceSetOf(LPCWSTR lpszKey, int nLength, size_t nSets) {
+  return NameCacheSetOf(nullptr, lpszKey, nLength, nSets);
+}
+
+struct CTKMarkupBuilder::OpenLevel {
+  CTKMarkupResourceScope level;
+  bool bRead = false;
+  bool bHeld = false;      // the level held resources (or ended the search) when last read
+  bool bVolatile = false;  // counted in m_nVolatileLevels
+  bool bPropertyElement = false;
+  // What a resource search asks of the element, found on its first search:
+  // its type does not change while it is open.
+  enum class Search : unsigned char { unknown, level, propertyValue, none };
+  Search search = Search::unknown;
+  int nTagLength = 0;  // of the element's start tag, which its tag name repeats
+};
+
+CTKMarkupBuilder::CTKMarkupBuilder(CTKMarkupContext* pContext)
+    : m_pMarkupContext(pContext), m_pSystemColorCache(nullptr) {}
+
+CTKMarkupBuilder::~CTKMarkupBuilder() {
+  ReleaseAll();
+  ReleaseConvertedValues();
+  ReleaseCachedResources();
+  MarkupRelease(m_pAttributeText);
+  delete m_pSystemColorCache;
+}
+
+SystemColorCache* CTKMarkupBuilder::GetSystemColorCache() {
+  if (!m_pSystemColorCache) m_pSystemColorCache = new SystemColorCache();
+  return m_pSystemColorCache;
+}
+
+inline void CTKMarkupBuilder::Push(CTKMarkupObject* pObject) {
+  if (m_arrOpenLevels.empty()) m_arrOpenLevels.resize(kMaxDepth);
+  m_pStack[m_nDepth] = pObject;
+  m_arrOpenLevels[m_nDepth] = OpenLevel();
+  m_nDepth++;
+}
+
+inline CTKMarkupObject* CTKMarkupBuilder::Pop() {
+  CTKMarkupObject* p = m_pStack[--m_nDepth];
+  const OpenLevel& open = m_arrOpenLevels[m_nDepth];
+  // Answers found in it (or passed over because of it) end with it.
+  if (open.bHeld || open.bVolatile) {
+    m_nResourceEpoch++;
+    if (open.bVolatile) m_nVolatileLevels--;
+  }
+  // The element below is the innermost again: what comes next may change it.
+  if (m_nDepth) {
+    m_arrOpenLevels[m_nDepth - 1].bRead = false;
+    if (m_nFirstUnread > m_nDepth - 1) m_nFirstUnread = m_nDepth - 1;
+  }
+  return p;
+}
+
+bool CTKMarkupBuilder::ReadOpenLevel(size_t nIndex) {
+  using Search = OpenLevel::Search;
+  OpenLevel& open = m_arrOpenLevels[nIndex];
+  CTKMarkupObject* pOpen = m_pStack[nIndex];
+  if (open.search == Search::unknown) {
+    // Elements first: they are most of what is open.
+    if (pOpen->IsOfType(CTKMarkupFrameworkElement::GetMarkupClass())) open.search = Search::level;
+    else if (pOpen->IsOfType(CTKMarkupObjectProperty::GetMarkupClass())) open.search = Search::propertyValue;
+    else if (pOpen->IsOfType(CTKMarkupFrameworkContentElement::GetMarkupClass()) ||
+             pOpen->IsOfType(CTKMarkupStyle::GetMarkupClass()))
+      open.search = Search::level;
+    else open.search = Search::none;
+  }
+  if (!open.bVolatile &&
+      (open.search == Search::propertyValue || (open.search == Search::level && pOpen->GetLogicalParent()))) {
+    open.bVolatile = true;
+    m_nVolatileLevels++;
+  }
+  if (open.search != Search::level) return false;
+  CTKMarkupResourceScope::Read(pOpen, open.level);
+  bool bHeld = open.level.pOwn || open.level.pStyle || open.level.bStop;
+  if (bHeld || open.bHeld) m_nResourceEpoch++;
+  open.bHeld = bHeld;
+  return true;
+}
+
+void CTKMarkupBuilder::RefreshOpenLevels() {
+  if (!m_nDepth) return;
+  // Those below the innermost once after they last changed; the innermost,
+  // which may be changing still, every time.
+  const size_t nTop = m_nDepth - 1;
+  for (size_t i = m_nFirstUnread; i < nTop; i++) {
+    if (m_arrOpenLevels[i].bRead) continue;
+    ReadOpenLevel(i);
+    m_arrOpenLevels[i].bRead = true;
+  }
+  ReadOpenLevel(nTop);
+  m_nFirstUnread = nTop;
+}
+
+// FindElementResource of an open element, once the open levels are read:
+// an element open below the innermost one with no parent yet searches its
+// own level only.
+CTKMarkupObject* CTKMarkupBuilder::FindOpenResource(size_t nIndex, const CTKMarkupObject* pKey) {
+  CTKMarkupObject* pOpen = m_pStack[nIndex];
+  const OpenLevel& open = m_arrOpenLevels[nIndex];
+  if (nIndex + 1 == m_nDepth || open.bVolatile) return FindElementResource(pOpen, pKey);
+  if (!open.level.pOwn && !open.level.pStyle) return nullptr;  // most elements hold no resources
+  bool bStop = false;
+  return open.level.Lookup(pKey, bStop);
+}
+
+CTKMarkupObject* CTKMarkupBuilder::FindCachedResource(std::u16string_view key) {
+  int n = static_cast<int>(key.size());
+  if (n >= kNameCacheLength) return nullptr;
+  size_t nSet = ResourceSetOf(key.data(), n, kResourceCacheSets);
+  for (int nWay = 0; nWay < 2; nWay++) {
+    const CachedResource& e = m_resources[nSet * 2 + nWay];
+    if (e.nEpoch == m_nResourceEpoch && e.nLength == n && SameName(e.szKey, key.data(), n)) {
+      m_resourcesRecent[nSet] = static_cast<unsigned char>(nWay);
+      return e.pValue;
+    }
+  }
+  return nullptr;
+}
+
+void CTKMarkupBuilder::CacheResource(std::u16string_view key, CTKMarkupObject* pValue) {
+  int n = static_cast<int>(key.size());
+  if (n >= kNameCacheLength) return;
+  size_t nSet = ResourceSetOf(key.data(), n, kResourceCacheSets);
+  // The way of another epoch, else the one used least recently.
+  int nWay = m_resources[nSet * 2].nEpoch != m_nResourceEpoch       ? 0
+             : m_resources[nSet * 2 + 1].nEpoch != m_nResourceEpoch ? 1
+                                                                    : 1 - m_resourcesRecent[nSet];
+  m_resourcesRecent[nSet] = static_cast<unsigned char>(nWay);
+  CachedResource& e = m_resources[nSet * 2 + nWay];
+  pValue->AddRef();
+  MarkupRelease(e.pValue);
+  e.pValue = pValue;
+  e.nEpoch = m_nResourceEpoch;
+  e.nLength = n;
+  std::memcpy(e.szKey, key.data(), n * sizeof(WCHAR));
+}
+
+void CTKMarkupBuilder::ReleaseCachedResources() {
+  for (CachedResource& e : m_resources) {
+    MarkupRelease(e.pValue);
+    e.nEpoch = 0;
+    e.nLength = -1;
+  }
+  m_nResourceEpoch = 1;
+}
+
+void CTKMarkupBuilder::ReleaseAll() {
+  MarkupRelease(m_pHandOver);
+  MarkupRelease(m_pRoot);
+  // Innermost first: a child is released before the element that would
+  // have received it.
+  while (m_nDepth) Pop()->Release();
+  m_strText.clear();
+  m_bPendingWhiteSpace = FALSE;
+}
+
+CTKMarkupString* CTKMarkupBuilder::AttributeText(LPCWSTR lpszText, int nLength) {
+  // The empty text and single spaces are shared strings of their own.
+  if (nLength <= 1) return CTKMarkupString::CreateString(lpszText, nLength);
+  if (m_pAttributeText && !m_pAttributeText->ReplaceText(lpszText, nLength)) {
+    // Kept by what it was given to (or changed by it): it is theirs now.
+    m_pAttributeText->Release();
+    m_pAttributeText = nullptr;
+  }
+  if (!m_pAttributeText) m_pAttributeText = new CTKMarkupString(lpszText, nLength);
+  m_pAttributeText->AddRef();  // the reference handed on with the value
+  return m_pAttributeText;
+}
+
+CTKMarkupObject* CTKMarkupBuilder::CreateObjectFromTag(LPCWSTR lpszTag) {
+  CTKMarkupType* pType = CTKMarkupType::LookupTypeByTag(lpszTag);
+  if (!pType) return nullptr;
+  return m_pMarkupContext ? m_pMarkupContext->CreateObject(pType) : pType->CreateInstance();
+}
+
+void CTKMarkupBuilder::CheckNameCache() {
+  unsigned nGeneration = CTKMarkupDependencyProperty::GetRegistryGeneration();
+  if (nGeneration != m_nNameCacheGeneration || m_nameCache.empty()) {
+    m_nameCache.assign(kNameCacheSize, NameCacheEntry());
+    m_nameCacheRecent.assign(kNameCacheSize / 2, 0);
+    m_nNameCacheGeneration = nGeneration;
+  }
 }
 
 int CTKMarkupBuilder::NameCacheSet(const void* pScope, LPCWSTR lpszName, int nLength) {
@@ -334,7 +434,8 @@ CTKMarkupDependencyProperty* CTKMarkupBuilder::FindAttributeProperty(CTKMarkupTy
   return FindAttributeProperty(pType, std::u16string_view(lpszName ? lpszName : u""));
 }
 
-CTKMarkupDependencyProperty* CTKMarkupBuilder::FindAttributeProperty(CTKMarkupType* pType, std::u16string_view name) {
+__attribute__((always_inline)) inline CTKMarkupDependencyProperty* CTKMarkupBuilder::FindAttributePropertyInline(
+    CTKMarkupType* pType, std::u16string_view name) {
   LPCWSTR lpszName = name.data();
   int n = static_cast<int>(name.size());
   NameCacheEntry* pSlot = nullptr;
@@ -350,6 +451,10 @@ CTKMarkupDependencyProperty* CTKMarkupBuilder::FindAttributeProperty(CTKMarkupTy
   else pProperty = CTKMarkupType::FindProperty(pType, lpszName, n);
   if (pSlot && pProperty) CacheStore(pSlot, pType, lpszName, n, pProperty);
   return pProperty;
+}
+
+CTKMarkupDependencyProperty* CTKMarkupBuilder::FindAttributeProperty(CTKMarkupType* pType, std::u16string_view name) {
+  return FindAttributePropertyInline(pType, name);
 }
 
 CTKMarkupObject* CTKMarkupBuilder::ConvertValue(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue) {
@@ -389,6 +494,18 @@ static bool StartsWith(std::u16string_view s, const char (&prefix)[kSize]) {
   return true;
 }
 
+// StartsWith(text, "StaticResource "), four characters a step.
+static inline bool IsStaticResource(std::u16string_view text) {
+  static const char16_t kPrefix[] = u"StaticResource ";
+  if (text.size() < 15) return false;
+  uint64_t a[4], b[4];
+  std::memcpy(a, text.data(), 3 * sizeof(uint64_t));
+  std::memcpy(b, kPrefix, 3 * sizeof(uint64_t));
+  std::memcpy(&a[3], text.data() + 11, sizeof(uint64_t));
+  std::memcpy(&b[3], kPrefix + 11, sizeof(uint64_t));
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+}
+
 CTKMarkupObject* CTKMarkupBuilder::ExpandMarkupExtension(LPCWSTR lpszText) {
   return ExpandMarkupExtension(std::u16string_view(lpszText ? lpszText : u""));
 }
@@ -404,7 +521,7 @@ CTKMarkupObject* CTKMarkupBuilder::ExpandMarkupExtension(std::u16string_view who
   } guard(m_nExtensionDepth);
 
   // The usual extension first.
-  if (StartsWith(text, "StaticResource ")) return FindResource(text.substr(15));
+  if (IsStaticResource(text)) return FindResource(text.substr(15));
   if (StartsWith(text, "x:Static ")) {
     std::u16string member(text.substr(9));
     SystemColorCache* pCache = GetSystemColorCache();
@@ -441,41 +558,47 @@ CTKMarkupObject* CTKMarkupBuilder::FindResource(std::u16string_view key) {
   // A text key (the usual case) is only compared, never kept: it lives on
   // the stack and is never released. A key made by an extension is.
   std::optional<CTKMarkupString> textKey;
-  CTKMarkupObject* pKey;
-  if (key.size() >= 2 && key[0] == '{' && key[1] == '}')
-    pKey = &textKey.emplace(key.data() + 2, static_cast<int>(key.size() - 2));
-  else if (!key.empty() && key[0] == '{') pKey = ExpandMarkupExtension(key.substr(1));
-  else pKey = &textKey.emplace(key.data(), static_cast<int>(key.size()));
+  std::u16string_view keyText;
+  bool bTextKey = true;
+  if (key.size() >= 2 && key[0] == '{' && key[1] == '}') keyText = key.substr(2);
+  else if (!key.empty() && key[0] == '{') bTextKey = false;
+  else keyText = key;
+
+  RefreshOpenLevels();
+  // A text key searched before in this epoch finds what it found then.
+  const bool bCacheable = bTextKey && m_nVolatileLevels == 0;
+  if (bCacheable) {
+    if (CTKMarkupObject* pCached = FindCachedResource(keyText)) {
+      pCached->AddRef();
+      return pCached;
+    }
+  }
+
+  CTKMarkupObject* pKey = bTextKey ? &textKey.emplace(keyText.data(), static_cast<int>(keyText.size()))
+                                   : ExpandMarkupExtension(key.substr(1));
   struct KeyGuard {
     CTKMarkupObject* p;
     bool bOwned;
     ~KeyGuard() {
       if (bOwned && p) p->Release();
     }
-  } keyGuard{pKey, !textKey.has_value()};
+  } keyGuard{pKey, !bTextKey};
+  // Expanding the key may have searched (and read levels) too.
+  if (!bTextKey) RefreshOpenLevels();
 
   CTKMarkupObject* pFound = nullptr;
   using Search = OpenLevel::Search;
-  for (size_t i = m_arrStack.size(); i-- > 0 && !pFound;) {
-    CTKMarkupObject* pOpen = m_arrStack[i];
-    Search& search = m_arrOpenLevels[i].search;
-    if (search == Search::unknown) {
-      // Elements first: they are most of what is open.
-      if (pOpen->IsOfType(CTKMarkupFrameworkElement::GetMarkupClass())) search = Search::level;
-      else if (pOpen->IsOfType(CTKMarkupObjectProperty::GetMarkupClass())) search = Search::propertyValue;
-      else if (pOpen->IsOfType(CTKMarkupFrameworkContentElement::GetMarkupClass()) ||
-               pOpen->IsOfType(CTKMarkupStyle::GetMarkupClass()))
-        search = Search::level;
-      else search = Search::none;
-    }
-    if (search == Search::level) {
+  for (size_t i = m_nDepth; i-- > 0 && !pFound;) {
+    const OpenLevel& open = m_arrOpenLevels[i];
+    if (open.search == Search::level) {
       pFound = FindOpenResource(i, pKey);
-    } else if (search == Search::propertyValue) {
-      CTKMarkupObject* pValue = static_cast<CTKMarkupObjectProperty*>(pOpen)->m_pValue;
+    } else if (open.search == Search::propertyValue) {
+      CTKMarkupObject* pValue = static_cast<CTKMarkupObjectProperty*>(m_pStack[i])->m_pValue;
       if (pValue) pFound = FindElementResource(pValue, pKey);
     }
   }
   if (pFound) {
+    if (bCacheable) CacheResource(keyText, pFound);
     pFound->AddRef();
     return pFound;
   }
@@ -508,29 +631,36 @@ void CTKMarkupBuilder::FlushText(BOOL bForStartTag) {
 }
 
 void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
-  if (m_arrStack.empty() && m_pRoot) ThrowBuildError(u"There are multiple root elements");
-  if (!m_arrStack.empty()) FlushText(TRUE);
-  if (static_cast<int>(m_arrStack.size()) >= kMaxDepth) ThrowBuildError(u"The elements are nested too deeply");
+  if (!m_nDepth && m_pRoot) ThrowBuildError(u"There are multiple root elements");
+  if (m_nDepth) FlushText(TRUE);
+  if (static_cast<int>(m_nDepth) >= kMaxDepth) ThrowBuildError(u"The elements are nested too deeply");
   LPCWSTR lpszTag = tag.data();
   int n = static_cast<int>(tag.size());
-  size_t nDot = tag.find(u'.');
+  // A tag met before is a type's (the cache keeps no name with a dot).
+  NameCacheEntry* pSlot = nullptr;
+  CTKMarkupType* pType = static_cast<CTKMarkupType*>(FindCached(nullptr, lpszTag, n, &pSlot));
+  size_t nDot = pType ? std::u16string_view::npos : tag.find(u'.');
   if (nDot != std::u16string_view::npos) {
     int nTag = static_cast<int>(nDot);
     CTKMarkupDependencyProperty* pProperty = FindPropertyByTag(lpszTag, nTag, lpszTag + nTag + 1, n - nTag - 1);
-    if (!pProperty || m_arrStack.empty()) ThrowUnknownTag(tag);
+    if (!pProperty || !m_nDepth) ThrowUnknownTag(tag);
     CTKMarkupObject* pObject = new CTKMarkupObjectProperty(pProperty);
     Push(pObject);
-    m_arrOpenLevels.back().nTagLength = n;
+    m_arrOpenLevels[m_nDepth - 1].nTagLength = n;
+    m_arrOpenLevels[m_nDepth - 1].bPropertyElement = true;
     pObject->SetTagName(std::u16string(tag).c_str());
     return;
   }
-  CTKMarkupType* pType = LookupTypeByTag(lpszTag, n);
+  if (!pType) {
+    pType = CTKMarkupType::LookupTypeByTag(lpszTag, n);
+    if (pSlot && pType) CacheStore(pSlot, nullptr, lpszTag, n, pType);
+  }
   CTKMarkupObject* pObject = !pType             ? nullptr
                              : m_pMarkupContext ? m_pMarkupContext->CreateObject(pType)
                                                 : pType->CreateInstance();
   if (!pObject) ThrowUnknownTag(tag);
   Push(pObject);
-  m_arrOpenLevels.back().nTagLength = n;
+  m_arrOpenLevels[m_nDepth - 1].nTagLength = n;
   // The type was found under exactly this tag: its descriptor's text lives
   // as long as the program.
   pObject->SetStaticTagName(pType->GetTagName());
@@ -549,8 +679,8 @@ static inline bool IsConvertedToValue(CTKMarkupDependencyProperty* pProperty) {
 void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_view value) {
   CTKMarkupObject* pTop = Top();
   if (!pTop) ThrowBuildError(u"Unexpected error");
-  if (name.substr(0, 5) == u"xmlns") return;
-  CTKMarkupDependencyProperty* pProperty = FindAttributeProperty(pTop->GetType(), name);
+  if (name.size() >= 5 && name[0] == 'x' && name.substr(0, 5) == u"xmlns") return;
+  CTKMarkupDependencyProperty* pProperty = FindAttributePropertyInline(pTop->GetType(), name);
   if (!pProperty)
     ThrowBuildError(
         FormatStringWithArg(u"The property '%ls' does not exist in XML namespace", std::u16string(name).c_str()));
@@ -573,8 +703,9 @@ void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_
 }
 
 void CTKMarkupBuilder::HandleEndTag(std::u16string_view tag) {
-  if (m_arrStack.empty()) ThrowBuildError(u"Unexpected end tag");
-  int nOpenLength = m_arrOpenLevels.back().nTagLength;
+  if (!m_nDepth) ThrowBuildError(u"Unexpected end tag");
+  int nOpenLength = m_arrOpenLevels[m_nDepth - 1].nTagLength;
+  const bool bPropertyElement = m_arrOpenLevels[m_nDepth - 1].bPropertyElement;
   CTKMarkupObject* pPopped = Pop();
   // Until it is handed on, the popped element belongs to the root slot so
   // that an error releases it.
@@ -596,7 +727,7 @@ void CTKMarkupBuilder::HandleEndTag(std::u16string_view tag) {
   }
   m_strText.clear();
   m_bPendingWhiteSpace = FALSE;
-  if (pPopped->GetType() == CTKMarkupObjectProperty::GetMarkupClass()) {
+  if (bPropertyElement) {
     CTKMarkupObjectProperty* pPropertyElement = static_cast<CTKMarkupObjectProperty*>(pPopped);
     if (!pPropertyElement->m_pValue)
       ThrowBuildError(
@@ -608,7 +739,7 @@ void CTKMarkupBuilder::HandleEndTag(std::u16string_view tag) {
     MarkupRelease(m_pRoot);
     return;
   }
-  if (m_arrStack.empty()) return;  // pPopped stays the root candidate
+  if (!m_nDepth) return;  // pPopped stays the root candidate
   m_pRoot = nullptr;
   m_pHandOver = pPopped;
   Top()->SetContentObject(this, pPopped);
@@ -619,6 +750,7 @@ CTKMarkupObject* CTKMarkupBuilder::BuildFromTokens(CTKMarkupParser* pParser) {
   m_strLastError.Empty();
   ReleaseAll();
   ReleaseConvertedValues();  // properties registered since may now answer
+  ReleaseCachedResources();
   if (!pParser->SkipToFirstTag()) {
     m_strLastError = u"Data at the root level is invalid";
     return nullptr;
@@ -659,7 +791,7 @@ CTKMarkupObject* CTKMarkupBuilder::BuildFromTokens(CTKMarkupParser* pParser) {
         case CTKMarkupParser::tokenError:
           ThrowBuildError(FormatStringWithArg(u"%ls", pParser->GetValueText()));
         case CTKMarkupParser::tokenEOF:
-          if (!m_arrStack.empty()) {
+          if (m_nDepth) {
             LPCWSTR lpszOpen = Top()->GetTagName() ? Top()->GetTagName() : u"";
             ThrowBuildError(FormatStringWithArg(
                 u"Unexpected end of file has occurred. The following elements are not closed: '%ls'", lpszOpen));
@@ -677,8 +809,10 @@ CTKMarkupObject* CTKMarkupBuilder::BuildFromTokens(CTKMarkupParser* pParser) {
     e->Delete();
     m_strLastError.Format(u"%s. Line %i, position %i", szMessage, pParser->GetLine() + 1, pParser->GetColumn() + 1);
     ReleaseAll();
+    ReleaseCachedResources();
     return nullptr;
   }
+  ReleaseCachedResources();
   CTKMarkupObject* pRoot = m_pRoot;
   m_pRoot = nullptr;
   if (!pRoot->IsOfType(CTKMarkupUIElement::GetMarkupClass())) {

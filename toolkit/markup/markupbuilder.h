@@ -100,9 +100,17 @@ class CTKMarkupBuilder {
  private:
   struct OpenLevel;
   CTKMarkupObject* FindOpenResource(size_t nIndex, const CTKMarkupObject* pKey);
+  // Reads the innermost element's resource level, and each level below it
+  // not read since it was last the innermost; a level that holds resources,
+  // now or when read before, starts a new resource epoch.
+  void RefreshOpenLevels();
+  bool ReadOpenLevel(size_t nIndex);
+  CTKMarkupObject* FindCachedResource(std::u16string_view key);
+  void CacheResource(std::u16string_view key, CTKMarkupObject* pValue);
+  void ReleaseCachedResources();
   void Push(CTKMarkupObject* pObject);
   CTKMarkupObject* Pop();
-  CTKMarkupObject* Top() const { return m_arrStack.empty() ? nullptr : m_arrStack.back(); }
+  CTKMarkupObject* Top() const { return m_nDepth ? m_pStack[m_nDepth - 1] : nullptr; }
   void FlushText(BOOL bForStartTag);
   // Names and values are the parser's views into the text.
   void HandleStartTag(std::u16string_view tag);
@@ -121,6 +129,7 @@ class CTKMarkupBuilder {
 
   static const int kNameCacheSize = 256;
   void* FindCached(const void* pScope, LPCWSTR lpszName, int nLength, NameCacheEntry** ppSlot);
+  CTKMarkupDependencyProperty* FindAttributePropertyInline(CTKMarkupType* pType, std::u16string_view name);
   void CheckNameCache();
   static const int kConvertedTextLength = 16;
   static const int kConvertedSlots = 128;
@@ -137,13 +146,34 @@ class CTKMarkupBuilder {
   std::vector<unsigned char> m_nameCacheRecent;  // per set, the way used last
   unsigned m_nNameCacheGeneration = 0;
 
+  // Text keys found by {StaticResource} searches, with what they found,
+  // valid while the resource epoch they were found in lasts: the epoch
+  // changes whenever an open element that holds resources is read again or
+  // closed, so a nearer definition always ends the answers it would hide.
+  static const int kResourceCacheSets = 32;
+  struct CachedResource {
+    CTKMarkupObject* pValue = nullptr;  // one reference of the builder's
+    unsigned nEpoch = 0;
+    int nLength = -1;
+    WCHAR szKey[kNameCacheLength];
+  };
+  CachedResource m_resources[kResourceCacheSets * 2];
+  unsigned char m_resourcesRecent[kResourceCacheSets] = {};
+  unsigned m_nResourceEpoch = 1;
+  // Open elements whose search is not only their own level (a property
+  // element's value, an element that already has a parent): answers are
+  // neither taken from the cache nor kept while any is open.
+  int m_nVolatileLevels = 0;
+  size_t m_nFirstUnread = 0;
+
   CString m_strLastError;
   CTKMarkupContext* m_pMarkupContext;
   SystemColorCache* m_pSystemColorCache;
-  std::vector<CTKMarkupObject*> m_arrStack;
-  // The resource level of each open element, read when first searched; an
-  // element changes only while it is the innermost one, which is always
-  // read afresh.
+  // The open elements, innermost last, and the resource level of each: only
+  // the innermost changes, so it is read at every search and an element
+  // below it once after it was last the innermost.
+  size_t m_nDepth = 0;
+  CTKMarkupObject* m_pStack[kMaxDepth];
   std::vector<OpenLevel> m_arrOpenLevels;
 
   // State of one build.

@@ -253,6 +253,69 @@ TEST_F(MarkupStyleResolution, StaticResourcesComeFromTheNearestOpenElementAsItIs
   }
 }
 
+// The same keys searched again and again, with a nearer definition coming
+// and going between the searches: every answer is the one the nearest open
+// element gives at the time of the search.
+TEST_F(MarkupStyleResolution, RepeatedStaticResourcesFollowTheNearestDefinition) {
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+#define ROOT_RED u"<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='a' Color='Red'/>"
+#define USE_A u"<Border Background='{StaticResource a}'/>"
+  const BrushCase cases[] = {
+      {"a nearer dictionary in a property element, then gone",
+       ROOT_RED u"</StackPanel.Resources>" USE_A USE_A
+       u"<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='a' Color='Blue'/></StackPanel.Resources>" USE_A
+       u"<Border>" USE_A u"</Border></StackPanel>" USE_A u"</StackPanel>",
+       {{{0}, red}, {{1}, red}, {{2, 0}, blue}, {{2, 1, 0}, blue}, {{3}, red}}},
+      {"a nearer dictionary closed inside an element without one",
+       ROOT_RED u"</StackPanel.Resources><StackPanel>" USE_A
+       u"<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='a' Color='Blue'/></StackPanel.Resources>" USE_A
+       u"</StackPanel>" USE_A u"</StackPanel></StackPanel>",
+       {{{0, 0}, red}, {{0, 1, 0}, blue}, {{0, 2}, red}}},
+      {"resources the element around gains between two searches",
+       ROOT_RED u"</StackPanel.Resources><StackPanel>" USE_A
+       u"<StackPanel.Resources><SolidColorBrush x:Key='a' Color='Blue'/></StackPanel.Resources>" USE_A
+       u"<Border>" USE_A u"</Border></StackPanel>" USE_A u"</StackPanel>",
+       {{{0, 0}, red}, {{0, 1}, blue}, {{0, 2, 0}, blue}, {{1}, red}}},
+      {"a nearer dictionary through a style taken by an attribute",
+       ROOT_RED u"<Style x:Key='s' TargetType='Border'><Style.Resources><SolidColorBrush x:Key='a' Color='Blue'/>"
+       u"</Style.Resources></Style></StackPanel.Resources>" USE_A
+       u"<Border Style='{StaticResource s}'>" USE_A u"</Border>" USE_A u"</StackPanel>",
+       {{{0}, red}, {{1, 0}, blue}, {{2}, red}}},
+      {"a style the innermost element takes between two searches of its own",
+       ROOT_RED u"<Style x:Key='s' TargetType='Border'><Style.Resources><SolidColorBrush x:Key='a' Color='Blue'/>"
+       u"</Style.Resources></Style></StackPanel.Resources>" USE_A
+       u"<Border Tag='{StaticResource a}' Style='{StaticResource s}' Background='{StaticResource a}'/>" USE_A
+       u"</StackPanel>",
+       {{{0}, red}, {{1}, blue}, {{2}, red}}},
+      {"a based-on style searched inside the dictionary being written",
+       ROOT_RED u"<Style x:Key='base' TargetType='Border'><Setter Property='Background' Value='Red'/></Style>"
+       u"</StackPanel.Resources><Border Style='{StaticResource base}'/>"
+       u"<StackPanel><StackPanel.Resources><Style x:Key='base' TargetType='Border'>"
+       u"<Setter Property='Background' Value='Blue'/></Style>"
+       u"<Style x:Key='d' TargetType='Border' BasedOn='{StaticResource base}'/></StackPanel.Resources>"
+       u"<Border Style='{StaticResource d}'/></StackPanel><Border Style='{StaticResource base}'/></StackPanel>",
+       {{{0}, red}, {{1, 0}, blue}, {{2}, red}}},
+      {"a key searched inside the dictionary that has just defined it",
+       ROOT_RED u"</StackPanel.Resources><StackPanel>" USE_A
+       u"<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='a' Color='Blue'/>"
+       u"<Border x:Key='x' Background='{StaticResource a}'/></StackPanel.Resources>"
+       u"<Button Content='{StaticResource x}'/></StackPanel></StackPanel></StackPanel>",
+       {{{0, 0}, red}, {{0, 1, 0, 0}, blue}}},
+      {"keys written with the escape and without",
+       ROOT_RED u"</StackPanel.Resources>" USE_A u"<Border Background='{StaticResource {}a}'/>"
+       u"<Border><Border.Resources><SolidColorBrush x:Key='a' Color='Blue'/></Border.Resources>"
+       u"<Border Background='{StaticResource {}a}'/></Border></StackPanel>",
+       {{{0}, red}, {{1}, red}, {{2, 0}, blue}}},
+  };
+#undef ROOT_RED
+#undef USE_A
+  for (const BrushCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!Build(c.markup)) continue;
+    for (const auto& [path, colour] : c.expected) EXPECT_EQ(BackgroundAt(path), colour) << "child " << path.back();
+  }
+}
+
 // Keys found among many resources and among few, with keys whose text
 // hashes the same ("Ab" and "BA") and a missing key that hashes like a
 // present one.
