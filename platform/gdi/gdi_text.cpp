@@ -95,6 +95,16 @@ struct KeptLayout {
   PangoLayout* layout;
 };
 
+// A text shaped in the fonts of one description (`owner`, their kept
+// widths) under the fonts' generation `generation`, without a layout: the
+// glyphs its single run would hold in one.
+struct KeptShape {
+  const KeptWidths* owner;
+  unsigned generation;
+  std::u16string text;
+  PangoGlyphString* glyphs;
+};
+
 // The text layer's share of the GDI state, made on first use and never
 // destroyed; guarded by the GDI lock (PV_GDI_LOCK) like the rest of it.
 struct FontState {
@@ -117,6 +127,9 @@ struct FontState {
   // labels and then draws them, each in a font of its own, and the drawing
   // uses the layout the measuring made.
   std::vector<KeptLayout> keptLayouts;
+  // Texts shaped lately without a layout, the most recently used last: the
+  // labels a bar measures and then draws.
+  std::vector<KeptShape> keptShapes;
   // ResolvedFamily and SharedFamily by the name asked for, and the installed
   // families by FamilyKey; cleared when fonts are added.
   std::unordered_map<std::string, std::string> resolvedFamilies;
@@ -130,6 +143,8 @@ struct FontState {
   bool shareFamilies = true;
   // Off: every font's metrics come from Pango's context metrics.
   bool readFaceExtents = true;
+  // Off: every text is measured and drawn through a Pango layout.
+  bool shapeOutsideLayouts = true;
   unsigned generation = 0;  // counts the fonts added since start
 };
 
@@ -321,7 +336,16 @@ struct FontImpl {
   KeptWidths* kept = &ownWidths;
   // The description's key in FontState::faceMetrics (empty: not shared).
   std::string metricsKey;
+  // The first font of the description's fontset, which a layout gives every
+  // character it has, under the fonts' generation `shapeGeneration`; the
+  // printable ASCII characters asked of it so far and those it has (bit
+  // c - 0x20), and its line's baseline in Pango units (-1 until asked).
+  PangoFont* shapeFont = nullptr;
+  unsigned shapeGeneration = 0;
+  uint64_t asciiAsked[2] = {0, 0}, asciiHas[2] = {0, 0};
+  int shapeBaseline = -1;
   ~FontImpl() {
+    if (shapeFont) g_object_unref(shapeFont);
     if (current) g_object_unref(current);
     if (layout) g_object_unref(layout);
     if (rtlLayout) g_object_unref(rtlLayout);
@@ -735,6 +759,123 @@ static PangoLayout* SetText(FontImpl* fi, const char16_t* s, int n) {
   return layout;
 }
 
+// ---- texts shaped without a layout ----------------------------------------------------------------------------
+// A layout gives a line of printable ASCII characters that the first font
+// of the description all has one run: that font, one script (Latin where a
+// letter is, else Common), left to right, in the context's language. Shaped
+// so directly, the text has the run's glyphs, its width their sum, without
+// the layout's itemising, line breaking and glyph extents.
+constexpr std::size_t kKeptShapes = 96;
+
+static PangoContext* ContextOf(const FontImpl* fi) { return fi->mono ? Fonts().ctxMono : Fonts().ctx; }
+
+// The first font of the description's fontset, loaded again after fonts
+// are added; nullptr when there is none.
+static PangoFont* ShapeFont(FontImpl* fi) {
+  const unsigned generation = Fonts().generation;
+  if (fi->shapeGeneration == generation && (fi->shapeFont || fi->asciiAsked[0] == ~0ull)) return fi->shapeFont;
+  if (fi->shapeFont) g_object_unref(fi->shapeFont);
+  fi->shapeFont = nullptr;
+  fi->asciiAsked[0] = fi->asciiAsked[1] = fi->asciiHas[0] = fi->asciiHas[1] = 0;
+  fi->shapeBaseline = -1;
+  fi->shapeGeneration = generation;
+  PangoContext* ctx = ContextOf(fi);
+  if (PangoFontset* fontset =
+          pango_font_map_load_fontset(pango_context_get_font_map(ctx), ctx, fi->desc, pango_context_get_language(ctx))) {
+    pango_fontset_foreach(fontset, TakeFirstFont, &fi->shapeFont);
+    g_object_unref(fontset);
+  }
+  if (!fi->shapeFont) fi->asciiAsked[0] = fi->asciiAsked[1] = ~0ull;  // nothing to ask again
+  return fi->shapeFont;
+}
+
+// Whether the text can be shaped without a layout; `latin` tells its script.
+static bool ShapesAlone(FontImpl* fi, const char16_t* s, int n, bool* latin) {
+  if (!Fonts().shapeOutsideLayouts || fi->face != Face::Pango || n <= 0) return false;
+  PangoFont* font = ShapeFont(fi);
+  if (!font) return false;
+  *latin = false;
+  for (int i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c < 0x20 || c > 0x7E) return false;
+    const unsigned bit = c - 0x20u;
+    const uint64_t mask = 1ull << (bit & 63);
+    uint64_t& has = fi->asciiHas[bit >> 6];
+    if (!(fi->asciiAsked[bit >> 6] & mask)) {
+      fi->asciiAsked[bit >> 6] |= mask;
+      if (pango_font_has_char(font, c)) has |= mask;
+    }
+    if (!(has & mask)) return false;
+    *latin = *latin || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
+  }
+  return true;
+}
+
+// The glyphs of a text ShapesAlone accepted, as the layout's run has them.
+static PangoGlyphString* ShapeText(FontImpl* fi, const char16_t* s, int n, bool latin) {
+  PangoContext* ctx = ContextOf(fi);
+  std::string u(static_cast<std::size_t>(n), '\0');
+  for (int i = 0; i < n; ++i) u[static_cast<std::size_t>(i)] = static_cast<char>(s[i]);
+  const PangoScript script = latin ? PANGO_SCRIPT_LATIN : PANGO_SCRIPT_COMMON;
+  // The language the layout's item takes for its script.
+  PangoLanguage* language = pango_context_get_language(ctx);
+  if (!pango_language_includes_script(language, script)) {
+    language = pango_script_get_sample_language(script);
+    if (!language) language = pango_language_from_string("xx");
+  }
+  PangoAnalysis analysis{};
+  analysis.font = fi->shapeFont;
+  analysis.level = 0;
+  analysis.gravity = static_cast<guint8>(pango_context_get_gravity(ctx));
+  analysis.script = static_cast<guint8>(script);
+  analysis.language = language;
+  PangoGlyphString* glyphs = pango_glyph_string_new();
+  pango_shape_with_flags(u.data(), n, u.data(), n, &analysis, glyphs,
+                         pango_context_get_round_glyph_positions(ctx) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE);
+  return glyphs;
+}
+
+// Glyphs of a text, kept for the fonts of its description or the caller's
+// to free (`own`).
+struct ShapedText {
+  PangoGlyphString* glyphs = nullptr;
+  bool own = false;
+  ShapedText() = default;
+  ShapedText(const ShapedText&) = delete;
+  ShapedText& operator=(const ShapedText&) = delete;
+  ~ShapedText() {
+    if (own) pango_glyph_string_free(glyphs);
+  }
+};
+
+static void Shape(FontImpl* fi, const char16_t* s, int n, bool latin, ShapedText* out) {
+  FontState& f = Fonts();
+  if (fi->kept == &fi->ownWidths || n > kKeptWidthMaxChars) {
+    out->glyphs = ShapeText(fi, s, n, latin);
+    out->own = true;
+    return;
+  }
+  std::vector<KeptShape>& kept = f.keptShapes;
+  for (std::size_t i = kept.size(); i-- > 0;) {
+    KeptShape& k = kept[i];
+    if (k.owner != fi->kept || k.generation != f.generation || k.text.size() != static_cast<std::size_t>(n) ||
+        std::char_traits<char16_t>::compare(k.text.data(), s, n) != 0)
+      continue;
+    if (i + 1 != kept.size())
+      std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  kept.end());
+    out->glyphs = kept.back().glyphs;
+    return;
+  }
+  if (kept.size() >= kKeptShapes) {
+    pango_glyph_string_free(kept.front().glyphs);
+    kept.erase(kept.begin());
+  }
+  PangoGlyphString* glyphs = ShapeText(fi, s, n, latin);
+  kept.push_back(KeptShape{fi->kept, f.generation, std::u16string(s, static_cast<std::size_t>(n)), glyphs});
+  out->glyphs = glyphs;
+}
+
 static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
   if (n <= 0) return 0;
   if (fi->face != Face::Pango) return n * fi->aveWidth;
@@ -748,6 +889,14 @@ static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
   if (keep) {
     auto known = kept.widths.find(std::u16string(s, static_cast<std::size_t>(n)));
     if (known != kept.widths.end()) return PANGO_PIXELS(known->second);
+  }
+  if (bool latin; ShapesAlone(fi, s, n, &latin)) {
+    ShapedText shaped;
+    Shape(fi, s, n, latin, &shaped);
+    const int width = pango_glyph_string_get_width(shaped.glyphs);
+    if (keep && kept.widths.size() < kKeptWidthsPerFont)
+      kept.widths.emplace(std::u16string(s, static_cast<std::size_t>(n)), width);
+    return PANGO_PIXELS(width);
   }
   PangoLayout* layout = SetText(fi, s, n);
   // Measuring the same text again (a label met twice, measured and then
@@ -960,6 +1109,13 @@ static double BaselineShift(FontImpl* fi, PangoLayout* l) {
   return fi->ascent - static_cast<double>(pango_layout_get_baseline(l)) / PANGO_SCALE;
 }
 
+// Whether the font's text may be drawn from its glyphs instead of a layout
+// on this target: upright, with no line of the font's to draw, and on a
+// surface that keeps no text with the glyphs (a printed page keeps it).
+static bool DrawsShapedAlone(const FontImpl* fi, cairo_t* cr) {
+  return fi->angle == 0 && !fi->underline && !fi->strike && !cairo_surface_has_show_text_glyphs(cairo_get_target(cr));
+}
+
 void DrawRun(DC* dc, int x, int y, const char16_t* s, int n, int ulIndex, const RECT* clipLogical, bool opaque) {
   FontImpl* fi = Impl(dc);
   // Per-character positions only when something needs them.
@@ -1006,6 +1162,20 @@ void DrawRun(DC* dc, int x, int y, const char16_t* s, int n, int ulIndex, const 
       pango_layout_set_text(l, u.data(), static_cast<int>(u.size()));
       cairo_move_to(cr, ox, oy + BaselineShift(fi, l));
       pango_cairo_show_layout(cr, l);
+    } else if (bool latin; dc->st.charExtra == 0 && DrawsShapedAlone(fi, cr) && ShapesAlone(fi, s, n, &latin)) {
+      ShapedText shaped;
+      Shape(fi, s, n, latin, &shaped);
+      // Where the layout's run would put its baseline, in the same steps:
+      // the top of its glyphs' logical boxes, which the font gives each of
+      // its glyphs alike.
+      if (fi->shapeBaseline < 0) {
+        PangoRectangle logical;
+        pango_glyph_string_extents(shaped.glyphs, fi->shapeFont, nullptr, &logical);
+        fi->shapeBaseline = -logical.y;
+      }
+      const double baseline = static_cast<double>(fi->shapeBaseline) / PANGO_SCALE;
+      cairo_move_to(cr, ox, (oy + (fi->ascent - baseline)) + baseline);
+      pango_cairo_show_glyph_string(cr, fi->shapeFont, shaped.glyphs);
     } else if (dc->st.charExtra == 0) {
       PangoLayout* layout = SetText(fi, s, n);
       cairo_move_to(cr, ox, oy + BaselineShift(fi, layout));
@@ -1744,6 +1914,13 @@ void pv::gdi::SetExtraEnumeratedFontsForTests(std::vector<EnumeratedFontForTests
   PV_GDI_LOCK;
   ExtraFonts() = std::move(fonts);
 }
+void pv::gdi::SetShapingOutsideLayoutsForTests(bool on) {
+  PV_GDI_LOCK;
+  FontState& f = Fonts();
+  f.shapeOutsideLayouts = on;
+  // Widths kept so far were measured the other way.
+  ++f.generation;
+}
 void pv::gdi::SetFontFamilySharingForTests(bool on) {
   PV_GDI_LOCK;
   Fonts().shareFamilies = on;
@@ -1924,6 +2101,8 @@ int AddFontResourceEx(LPCWSTR path, DWORD, void*) {
   f.faceMetrics.clear();
   for (KeptLayout& k : f.keptLayouts) g_object_unref(k.layout);
   f.keptLayouts.clear();
+  for (KeptShape& k : f.keptShapes) pango_glyph_string_free(k.glyphs);
+  f.keptShapes.clear();
   f.resolvedFamilies.clear();
   f.sharedFamilies.clear();
   f.installedFamilies.clear();
