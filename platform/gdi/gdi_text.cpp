@@ -353,6 +353,8 @@ struct FontImpl {
   }
 };
 
+static PangoContext* ContextOf(const FontImpl* fi) { return fi->mono ? Fonts().ctxMono : Fonts().ctx; }
+
 Font::~Font() {
   delete impl;
   for (auto& e : scaled) delete e.second;
@@ -588,6 +590,36 @@ static FontImpl* Build(const LOGFONTW& lf) {
   return fi;
 }
 
+static bool ShapesAlone(FontImpl* fi, const char16_t* s, int n, bool* latin);
+static PangoGlyphString* ShapeText(FontImpl* fi, const char16_t* s, int n, bool latin, PangoShapeFlags flags);
+static PangoShapeFlags LayoutShapeFlags(const FontImpl* fi);
+
+// The character widths below as Pango works them out, from texts shaped
+// without a layout: the average is the width of the language's sample text
+// shaped unrounded (the context's metrics shape its items so) over its
+// length, the widest that of "W" laid out, rounded out to whole pixels.
+// FALSE where a text is not shaped so: the caller asks Pango.
+static bool ShapedCharWidths(FontImpl* fi) {
+  const char* sample = pango_language_get_sample_string(pango_context_get_language(ContextOf(fi)));
+  std::u16string text;
+  for (const char* c = sample; *c; ++c) text += static_cast<char16_t>(static_cast<unsigned char>(*c));
+  bool latin = false, wLatin = false;
+  const char16_t w = u'W';
+  if (text.empty() || !ShapesAlone(fi, text.data(), static_cast<int>(text.size()), &latin) ||
+      !ShapesAlone(fi, &w, 1, &wLatin))
+    return false;
+  // Every character accepted is one cell wide.
+  PangoGlyphString* glyphs = ShapeText(fi, text.data(), static_cast<int>(text.size()), latin, PANGO_SHAPE_NONE);
+  const int approximate = pango_glyph_string_get_width(glyphs) / static_cast<int>(text.size());
+  pango_glyph_string_free(glyphs);
+  glyphs = ShapeText(fi, &w, 1, wLatin, LayoutShapeFlags(fi));
+  const int widest = PANGO_PIXELS_CEIL(pango_glyph_string_get_width(glyphs));
+  pango_glyph_string_free(glyphs);
+  fi->aveWidth = std::max(1, PANGO_PIXELS(approximate));
+  fi->maxWidth = std::max(widest, fi->aveWidth);
+  return true;
+}
+
 // The average and widest character widths of a font, worked out when first
 // asked for and kept for the fonts of its description.
 static void CharWidths(FontImpl* fi) {
@@ -601,14 +633,16 @@ static void CharWidths(FontImpl* fi) {
     fi->maxWidth = shared->maxWidth;
     return;
   }
-  PangoFontMetrics* m = pango_context_get_metrics(fi->mono ? Fonts().ctxMono : Fonts().ctx, fi->desc, nullptr);
-  fi->aveWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
-  pango_font_metrics_unref(m);
-  pango_layout_set_text(fi->layout, "W", 1);
-  fi->hasText = false;
-  PangoRectangle lr;
-  pango_layout_get_pixel_extents(fi->layout, nullptr, &lr);
-  fi->maxWidth = std::max(lr.width, fi->aveWidth);
+  if (!ShapedCharWidths(fi)) {
+    PangoFontMetrics* m = pango_context_get_metrics(fi->mono ? Fonts().ctxMono : Fonts().ctx, fi->desc, nullptr);
+    fi->aveWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
+    pango_font_metrics_unref(m);
+    pango_layout_set_text(fi->layout, "W", 1);
+    fi->hasText = false;
+    PangoRectangle lr;
+    pango_layout_get_pixel_extents(fi->layout, nullptr, &lr);
+    fi->maxWidth = std::max(lr.width, fi->aveWidth);
+  }
   if (shared) {
     shared->aveWidth = fi->aveWidth;
     shared->maxWidth = fi->maxWidth;
@@ -767,8 +801,6 @@ static PangoLayout* SetText(FontImpl* fi, const char16_t* s, int n) {
 // the layout's itemising, line breaking and glyph extents.
 constexpr std::size_t kKeptShapes = 96;
 
-static PangoContext* ContextOf(const FontImpl* fi) { return fi->mono ? Fonts().ctxMono : Fonts().ctx; }
-
 // The first font of the description's fontset, loaded again after fonts
 // are added; nullptr when there is none.
 static PangoFont* ShapeFont(FontImpl* fi) {
@@ -811,8 +843,14 @@ static bool ShapesAlone(FontImpl* fi, const char16_t* s, int n, bool* latin) {
   return true;
 }
 
-// The glyphs of a text ShapesAlone accepted, as the layout's run has them.
-static PangoGlyphString* ShapeText(FontImpl* fi, const char16_t* s, int n, bool latin) {
+// The flags a layout shapes its runs with in the font's context.
+static PangoShapeFlags LayoutShapeFlags(const FontImpl* fi) {
+  return pango_context_get_round_glyph_positions(ContextOf(fi)) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+}
+
+// The glyphs of a text ShapesAlone accepted, as an item of it has them
+// shaped with `flags` (LayoutShapeFlags: the layout's run).
+static PangoGlyphString* ShapeText(FontImpl* fi, const char16_t* s, int n, bool latin, PangoShapeFlags flags) {
   PangoContext* ctx = ContextOf(fi);
   std::string u(static_cast<std::size_t>(n), '\0');
   for (int i = 0; i < n; ++i) u[static_cast<std::size_t>(i)] = static_cast<char>(s[i]);
@@ -830,8 +868,7 @@ static PangoGlyphString* ShapeText(FontImpl* fi, const char16_t* s, int n, bool 
   analysis.script = static_cast<guint8>(script);
   analysis.language = language;
   PangoGlyphString* glyphs = pango_glyph_string_new();
-  pango_shape_with_flags(u.data(), n, u.data(), n, &analysis, glyphs,
-                         pango_context_get_round_glyph_positions(ctx) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE);
+  pango_shape_with_flags(u.data(), n, u.data(), n, &analysis, glyphs, flags);
   return glyphs;
 }
 
@@ -851,7 +888,7 @@ struct ShapedText {
 static void Shape(FontImpl* fi, const char16_t* s, int n, bool latin, ShapedText* out) {
   FontState& f = Fonts();
   if (fi->kept == &fi->ownWidths || n > kKeptWidthMaxChars) {
-    out->glyphs = ShapeText(fi, s, n, latin);
+    out->glyphs = ShapeText(fi, s, n, latin, LayoutShapeFlags(fi));
     out->own = true;
     return;
   }
@@ -871,7 +908,7 @@ static void Shape(FontImpl* fi, const char16_t* s, int n, bool latin, ShapedText
     pango_glyph_string_free(kept.front().glyphs);
     kept.erase(kept.begin());
   }
-  PangoGlyphString* glyphs = ShapeText(fi, s, n, latin);
+  PangoGlyphString* glyphs = ShapeText(fi, s, n, latin, LayoutShapeFlags(fi));
   kept.push_back(KeptShape{fi->kept, f.generation, std::u16string(s, static_cast<std::size_t>(n)), glyphs});
   out->glyphs = glyphs;
 }
@@ -1919,6 +1956,7 @@ void pv::gdi::SetShapingOutsideLayoutsForTests(bool on) {
   FontState& f = Fonts();
   f.shapeOutsideLayouts = on;
   // Widths kept so far were measured the other way.
+  f.faceMetrics.clear();
   ++f.generation;
 }
 void pv::gdi::SetFontFamilySharingForTests(bool on) {

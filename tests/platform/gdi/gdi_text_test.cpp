@@ -837,9 +837,10 @@ TEST(GdiText, EveryInstalledFaceReadsTheMetricsPangoGivesIt) {
 // with its font changed or in a DC of its own, draws as the drawing font
 // draws it on its own: fonts of one description share the layout their
 // first measure made, and no other font gets it.
-// Labels of plain ASCII are shaped and drawn without a Pango layout; every
-// other text still goes through one. Both ways must give the same widths,
-// boxes and pixels for every text, in every font, whichever way a caller
+// Labels of plain ASCII, and the texts a font's character widths are
+// worked out from, are shaped and drawn without a Pango layout; every other
+// text still goes through one. Both ways must give the same widths, boxes,
+// metrics and pixels for every text, in every font, whichever way a caller
 // measures and draws, in whichever order.
 TEST(GdiText, TextsShapedWithoutALayoutMeasureAndDrawAsTheLayoutDoes) {
   const char16_t* const faces[] = {u"Tahoma", u"Segoe UI", u"MS Shell Dlg", u"Arial", u"Verdana",
@@ -868,6 +869,7 @@ TEST(GdiText, TextsShapedWithoutALayoutMeasureAndDrawAsTheLayoutDoes) {
       u"A sentence long enough to pass the sixty-four characters a font keeps widths of.",
   };
   struct Result {
+    TEXTMETRICW tm{};
     std::vector<LONG> widths;
     std::vector<uint32_t> pixels;
   };
@@ -907,6 +909,7 @@ TEST(GdiText, TextsShapedWithoutALayoutMeasureAndDrawAsTheLayoutDoes) {
       measure(texts[i]);
       if (!drawFirst) draw(texts[i], static_cast<int>(i));
     }
+    GetTextMetrics(c.dc, &r.tm);  // the character widths, which tabs also stop at
     r.pixels.assign(c.bits, c.bits + c.w * c.h);
     SelectObject(c.dc, old);
     DeleteObject(font);
@@ -923,6 +926,9 @@ TEST(GdiText, TextsShapedWithoutALayoutMeasureAndDrawAsTheLayoutDoes) {
         const Result layout = run(face, st, drawFirst);
         pv::gdi::SetShapingOutsideLayoutsForTests(true);
         const Result shaped = run(face, st, drawFirst);
+        EXPECT_EQ(layout.tm.tmAveCharWidth, shaped.tm.tmAveCharWidth);
+        EXPECT_EQ(layout.tm.tmMaxCharWidth, shaped.tm.tmMaxCharWidth);
+        EXPECT_EQ(0, std::memcmp(&layout.tm, &shaped.tm, sizeof layout.tm)) << "text metrics";
         EXPECT_EQ(layout.widths, shaped.widths);
         EXPECT_TRUE(layout.pixels == shaped.pixels) << "drawn pixels";
       }
