@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/base/utf.h"
@@ -76,12 +78,32 @@ struct FaceMetrics {
   int aveWidth = 0, maxWidth = 0;
 };
 
-// Widths of the texts measured so far in one font, in Pango units, under the
-// fonts' generation `generation`: a layout measures each label of a bar
-// again at every pass, many labels in turn, and many fonts alike measure
-// the same labels.
+struct FreeGlyphs {
+  void operator()(PangoGlyphString* glyphs) const { pango_glyph_string_free(glyphs); }
+};
+
+// A text measured in one font: its width in Pango units and, for a text
+// shaped without a layout, its glyphs (drawn from them).
+struct KeptText {
+  int width = 0;
+  std::unique_ptr<PangoGlyphString, FreeGlyphs> glyphs;
+};
+
+// Texts are looked up by view, with no string made for the question.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view t) const { return std::hash<std::u16string_view>{}(t); }
+};
+struct TextEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+};
+
+// The texts measured so far in one font under the fonts' generation
+// `generation`: a layout measures each label of a bar again at every pass,
+// many labels in turn, and many fonts alike measure the same labels.
 struct KeptWidths {
-  std::unordered_map<std::u16string, int> widths;
+  std::unordered_map<std::u16string, KeptText, TextHash, TextEqual> widths;
   unsigned generation = 0;
 };
 
@@ -93,16 +115,6 @@ struct KeptLayout {
   unsigned generation;
   std::u16string text;
   PangoLayout* layout;
-};
-
-// A text shaped in the fonts of one description (`owner`, their kept
-// widths) under the fonts' generation `generation`, without a layout: the
-// glyphs its single run would hold in one.
-struct KeptShape {
-  const KeptWidths* owner;
-  unsigned generation;
-  std::u16string text;
-  PangoGlyphString* glyphs;
 };
 
 // The text layer's share of the GDI state, made on first use and never
@@ -127,9 +139,6 @@ struct FontState {
   // labels and then draws them, each in a font of its own, and the drawing
   // uses the layout the measuring made.
   std::vector<KeptLayout> keptLayouts;
-  // Texts shaped lately without a layout, the most recently used last: the
-  // labels a bar measures and then draws.
-  std::vector<KeptShape> keptShapes;
   // ResolvedFamily and SharedFamily by the name asked for, and the installed
   // families by FamilyKey; cleared when fonts are added.
   std::unordered_map<std::string, std::string> resolvedFamilies;
@@ -799,8 +808,6 @@ static PangoLayout* SetText(FontImpl* fi, const char16_t* s, int n) {
 // letter is, else Common), left to right, in the context's language. Shaped
 // so directly, the text has the run's glyphs, its width their sum, without
 // the layout's itemising, line breaking and glyph extents.
-constexpr std::size_t kKeptShapes = 96;
-
 // The first font of the description's fontset, loaded again after fonts
 // are added; nullptr when there is none.
 static PangoFont* ShapeFont(FontImpl* fi) {
@@ -885,55 +892,52 @@ struct ShapedText {
   }
 };
 
+// The font's kept texts, forgotten when fonts have been added since.
+static KeptWidths& KeptOf(FontImpl* fi) {
+  KeptWidths& kept = *fi->kept;
+  if (kept.generation != Fonts().generation) {
+    kept.widths.clear();
+    kept.generation = Fonts().generation;
+  }
+  return kept;
+}
+
+// The glyphs of a text ShapesAlone accepted, kept with its width for the
+// fonts of its description while there is room.
 static void Shape(FontImpl* fi, const char16_t* s, int n, bool latin, ShapedText* out) {
-  FontState& f = Fonts();
-  if (fi->kept == &fi->ownWidths || n > kKeptWidthMaxChars) {
-    out->glyphs = ShapeText(fi, s, n, latin, LayoutShapeFlags(fi));
-    out->own = true;
+  const std::u16string_view text(s, static_cast<std::size_t>(n));
+  KeptWidths& kept = KeptOf(fi);
+  auto known = n <= kKeptWidthMaxChars ? kept.widths.find(text) : kept.widths.end();
+  if (known != kept.widths.end() && known->second.glyphs) {
+    out->glyphs = known->second.glyphs.get();
     return;
-  }
-  std::vector<KeptShape>& kept = f.keptShapes;
-  for (std::size_t i = kept.size(); i-- > 0;) {
-    KeptShape& k = kept[i];
-    if (k.owner != fi->kept || k.generation != f.generation || k.text.size() != static_cast<std::size_t>(n) ||
-        std::char_traits<char16_t>::compare(k.text.data(), s, n) != 0)
-      continue;
-    if (i + 1 != kept.size())
-      std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                  kept.end());
-    out->glyphs = kept.back().glyphs;
-    return;
-  }
-  if (kept.size() >= kKeptShapes) {
-    pango_glyph_string_free(kept.front().glyphs);
-    kept.erase(kept.begin());
   }
   PangoGlyphString* glyphs = ShapeText(fi, s, n, latin, LayoutShapeFlags(fi));
-  kept.push_back(KeptShape{fi->kept, f.generation, std::u16string(s, static_cast<std::size_t>(n)), glyphs});
   out->glyphs = glyphs;
+  if (known != kept.widths.end()) {
+    known->second.glyphs.reset(glyphs);
+  } else if (n <= kKeptWidthMaxChars && kept.widths.size() < kKeptWidthsPerFont) {
+    kept.widths.emplace(std::u16string(text),
+                        KeptText{pango_glyph_string_get_width(glyphs), std::unique_ptr<PangoGlyphString, FreeGlyphs>(glyphs)});
+  } else {
+    out->own = true;
+  }
 }
 
 static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
   if (n <= 0) return 0;
   if (fi->face != Face::Pango) return n * fi->aveWidth;
   const unsigned generation = Fonts().generation;
-  KeptWidths& kept = *fi->kept;
-  if (kept.generation != generation) {
-    kept.widths.clear();
-    kept.generation = generation;
-  }
+  KeptWidths& kept = KeptOf(fi);
   const bool keep = n <= kKeptWidthMaxChars;
   if (keep) {
-    auto known = kept.widths.find(std::u16string(s, static_cast<std::size_t>(n)));
-    if (known != kept.widths.end()) return PANGO_PIXELS(known->second);
+    auto known = kept.widths.find(std::u16string_view(s, static_cast<std::size_t>(n)));
+    if (known != kept.widths.end()) return PANGO_PIXELS(known->second.width);
   }
   if (bool latin; ShapesAlone(fi, s, n, &latin)) {
     ShapedText shaped;
     Shape(fi, s, n, latin, &shaped);
-    const int width = pango_glyph_string_get_width(shaped.glyphs);
-    if (keep && kept.widths.size() < kKeptWidthsPerFont)
-      kept.widths.emplace(std::u16string(s, static_cast<std::size_t>(n)), width);
-    return PANGO_PIXELS(width);
+    return PANGO_PIXELS(pango_glyph_string_get_width(shaped.glyphs));
   }
   PangoLayout* layout = SetText(fi, s, n);
   // Measuring the same text again (a label met twice, measured and then
@@ -945,7 +949,7 @@ static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
     fi->lastGeneration = generation;
   }
   if (keep && kept.widths.size() < kKeptWidthsPerFont)
-    kept.widths.emplace(std::u16string(s, static_cast<std::size_t>(n)), fi->lastWidth);
+    kept.widths.emplace(std::u16string(s, static_cast<std::size_t>(n)), KeptText{fi->lastWidth, nullptr});
   return PANGO_PIXELS(fi->lastWidth);
 }
 
@@ -2139,8 +2143,6 @@ int AddFontResourceEx(LPCWSTR path, DWORD, void*) {
   f.faceMetrics.clear();
   for (KeptLayout& k : f.keptLayouts) g_object_unref(k.layout);
   f.keptLayouts.clear();
-  for (KeptShape& k : f.keptShapes) pango_glyph_string_free(k.glyphs);
-  f.keptShapes.clear();
   f.resolvedFamilies.clear();
   f.sharedFamilies.clear();
   f.installedFamilies.clear();

@@ -936,6 +936,38 @@ TEST(GdiText, TextsShapedWithoutALayoutMeasureAndDrawAsTheLayoutDoes) {
   }
 }
 
+// A font keeps the shaped glyphs of so many labels; one met after those is
+// shaped for each use and drawn the same.
+TEST(GdiText, LabelsPastTheKeptOnesMeasureAndDrawAsTheLayoutDoes) {
+  auto run = [](bool shaped) {
+    pv::gdi::SetShapingOutsideLayoutsForTests(shaped);
+    Canvas c(160, 20);
+    HFONT font = MakeFont(u"Tahoma", -11);
+    HGDIOBJ old = SelectObject(c.dc, font);
+    SetBkMode(c.dc, TRANSPARENT);
+    std::vector<LONG> widths;
+    for (int i = 0; i < 1100; ++i) {
+      const std::string number = std::to_string(i);
+      const std::u16string t = u"AVATAR To LT Wa yo " + std::u16string(number.begin(), number.end());
+      SIZE size{};
+      GetTextExtentPoint32(c.dc, t.data(), static_cast<int>(t.size()), &size);
+      widths.push_back(size.cx);
+      if (i == 1099) TextOut(c.dc, 3, 2, t.data(), static_cast<int>(t.size()));
+    }
+    std::vector<uint32_t> pixels(c.bits, c.bits + c.w * c.h);
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+    return std::make_pair(widths, pixels);
+  };
+  const auto layout = run(false);
+  const auto shaped = run(true);
+  EXPECT_EQ(layout.first, shaped.first);
+  EXPECT_TRUE(layout.second == shaped.second) << "drawn pixels";
+  EXPECT_GT(std::count_if(shaped.second.begin(), shaped.second.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }),
+            100)
+      << "the label is drawn";
+}
+
 TEST(GdiText, ALabelMeasuredInOneFontIsDrawnAsTheDrawingFontDrawsIt) {
   struct Face {
     const char16_t* name;
