@@ -36,6 +36,10 @@ void SetFontFamilySharingForTests(bool on);
 // face (on, the default) or ask Pango's context metrics for them, which lay
 // out a sample text (off); both forget the metrics kept so far.
 void SetFaceExtentsReadingForTests(bool on);
+// Texts of printable ASCII characters the font has are shaped and drawn
+// without a Pango layout (on, the default) or, like every other text,
+// through one (off); widths kept so far are forgotten.
+void SetShapingOutsideLayoutsForTests(bool on);
 // The cell height per pixel of em that a font of the face and weight with a
 // positive height is sized by (read or asked of Pango as set above).
 double CellHeightRatioForTests(LPCWSTR face, int weight);

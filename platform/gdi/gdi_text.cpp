@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/base/utf.h"
@@ -76,12 +78,32 @@ struct FaceMetrics {
   int aveWidth = 0, maxWidth = 0;
 };
 
-// Widths of the texts measured so far in one font, in Pango units, under the
-// fonts' generation `generation`: a layout measures each label of a bar
-// again at every pass, many labels in turn, and many fonts alike measure
-// the same labels.
+struct FreeGlyphs {
+  void operator()(PangoGlyphString* glyphs) const { pango_glyph_string_free(glyphs); }
+};
+
+// A text measured in one font: its width in Pango units and, for a text
+// shaped without a layout, its glyphs (drawn from them).
+struct KeptText {
+  int width = 0;
+  std::unique_ptr<PangoGlyphString, FreeGlyphs> glyphs;
+};
+
+// Texts are looked up by view, with no string made for the question.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view t) const { return std::hash<std::u16string_view>{}(t); }
+};
+struct TextEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+};
+
+// The texts measured so far in one font under the fonts' generation
+// `generation`: a layout measures each label of a bar again at every pass,
+// many labels in turn, and many fonts alike measure the same labels.
 struct KeptWidths {
-  std::unordered_map<std::u16string, int> widths;
+  std::unordered_map<std::u16string, KeptText, TextHash, TextEqual> widths;
   unsigned generation = 0;
 };
 
@@ -130,6 +152,8 @@ struct FontState {
   bool shareFamilies = true;
   // Off: every font's metrics come from Pango's context metrics.
   bool readFaceExtents = true;
+  // Off: every text is measured and drawn through a Pango layout.
+  bool shapeOutsideLayouts = true;
   unsigned generation = 0;  // counts the fonts added since start
 };
 
@@ -321,13 +345,24 @@ struct FontImpl {
   KeptWidths* kept = &ownWidths;
   // The description's key in FontState::faceMetrics (empty: not shared).
   std::string metricsKey;
+  // The first font of the description's fontset, which a layout gives every
+  // character it has, under the fonts' generation `shapeGeneration`; the
+  // printable ASCII characters asked of it so far and those it has (bit
+  // c - 0x20), and its line's baseline in Pango units (-1 until asked).
+  PangoFont* shapeFont = nullptr;
+  unsigned shapeGeneration = 0;
+  uint64_t asciiAsked[2] = {0, 0}, asciiHas[2] = {0, 0};
+  int shapeBaseline = -1;
   ~FontImpl() {
+    if (shapeFont) g_object_unref(shapeFont);
     if (current) g_object_unref(current);
     if (layout) g_object_unref(layout);
     if (rtlLayout) g_object_unref(rtlLayout);
     if (desc) pango_font_description_free(desc);
   }
 };
+
+static PangoContext* ContextOf(const FontImpl* fi) { return fi->mono ? Fonts().ctxMono : Fonts().ctx; }
 
 Font::~Font() {
   delete impl;
@@ -564,6 +599,36 @@ static FontImpl* Build(const LOGFONTW& lf) {
   return fi;
 }
 
+static bool ShapesAlone(FontImpl* fi, const char16_t* s, int n, bool* latin);
+static PangoGlyphString* ShapeText(FontImpl* fi, const char16_t* s, int n, bool latin, PangoShapeFlags flags);
+static PangoShapeFlags LayoutShapeFlags(const FontImpl* fi);
+
+// The character widths below as Pango works them out, from texts shaped
+// without a layout: the average is the width of the language's sample text
+// shaped unrounded (the context's metrics shape its items so) over its
+// length, the widest that of "W" laid out, rounded out to whole pixels.
+// FALSE where a text is not shaped so: the caller asks Pango.
+static bool ShapedCharWidths(FontImpl* fi) {
+  const char* sample = pango_language_get_sample_string(pango_context_get_language(ContextOf(fi)));
+  std::u16string text;
+  for (const char* c = sample; *c; ++c) text += static_cast<char16_t>(static_cast<unsigned char>(*c));
+  bool latin = false, wLatin = false;
+  const char16_t w = u'W';
+  if (text.empty() || !ShapesAlone(fi, text.data(), static_cast<int>(text.size()), &latin) ||
+      !ShapesAlone(fi, &w, 1, &wLatin))
+    return false;
+  // Every character accepted is one cell wide.
+  PangoGlyphString* glyphs = ShapeText(fi, text.data(), static_cast<int>(text.size()), latin, PANGO_SHAPE_NONE);
+  const int approximate = pango_glyph_string_get_width(glyphs) / static_cast<int>(text.size());
+  pango_glyph_string_free(glyphs);
+  glyphs = ShapeText(fi, &w, 1, wLatin, LayoutShapeFlags(fi));
+  const int widest = PANGO_PIXELS_CEIL(pango_glyph_string_get_width(glyphs));
+  pango_glyph_string_free(glyphs);
+  fi->aveWidth = std::max(1, PANGO_PIXELS(approximate));
+  fi->maxWidth = std::max(widest, fi->aveWidth);
+  return true;
+}
+
 // The average and widest character widths of a font, worked out when first
 // asked for and kept for the fonts of its description.
 static void CharWidths(FontImpl* fi) {
@@ -577,14 +642,16 @@ static void CharWidths(FontImpl* fi) {
     fi->maxWidth = shared->maxWidth;
     return;
   }
-  PangoFontMetrics* m = pango_context_get_metrics(fi->mono ? Fonts().ctxMono : Fonts().ctx, fi->desc, nullptr);
-  fi->aveWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
-  pango_font_metrics_unref(m);
-  pango_layout_set_text(fi->layout, "W", 1);
-  fi->hasText = false;
-  PangoRectangle lr;
-  pango_layout_get_pixel_extents(fi->layout, nullptr, &lr);
-  fi->maxWidth = std::max(lr.width, fi->aveWidth);
+  if (!ShapedCharWidths(fi)) {
+    PangoFontMetrics* m = pango_context_get_metrics(fi->mono ? Fonts().ctxMono : Fonts().ctx, fi->desc, nullptr);
+    fi->aveWidth = std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m)));
+    pango_font_metrics_unref(m);
+    pango_layout_set_text(fi->layout, "W", 1);
+    fi->hasText = false;
+    PangoRectangle lr;
+    pango_layout_get_pixel_extents(fi->layout, nullptr, &lr);
+    fi->maxWidth = std::max(lr.width, fi->aveWidth);
+  }
   if (shared) {
     shared->aveWidth = fi->aveWidth;
     shared->maxWidth = fi->maxWidth;
@@ -735,19 +802,142 @@ static PangoLayout* SetText(FontImpl* fi, const char16_t* s, int n) {
   return layout;
 }
 
+// ---- texts shaped without a layout ----------------------------------------------------------------------------
+// A layout gives a line of printable ASCII characters that the first font
+// of the description all has one run: that font, one script (Latin where a
+// letter is, else Common), left to right, in the context's language. Shaped
+// so directly, the text has the run's glyphs, its width their sum, without
+// the layout's itemising, line breaking and glyph extents.
+// The first font of the description's fontset, loaded again after fonts
+// are added; nullptr when there is none.
+static PangoFont* ShapeFont(FontImpl* fi) {
+  const unsigned generation = Fonts().generation;
+  if (fi->shapeGeneration == generation && (fi->shapeFont || fi->asciiAsked[0] == ~0ull)) return fi->shapeFont;
+  if (fi->shapeFont) g_object_unref(fi->shapeFont);
+  fi->shapeFont = nullptr;
+  fi->asciiAsked[0] = fi->asciiAsked[1] = fi->asciiHas[0] = fi->asciiHas[1] = 0;
+  fi->shapeBaseline = -1;
+  fi->shapeGeneration = generation;
+  PangoContext* ctx = ContextOf(fi);
+  if (PangoFontset* fontset =
+          pango_font_map_load_fontset(pango_context_get_font_map(ctx), ctx, fi->desc, pango_context_get_language(ctx))) {
+    pango_fontset_foreach(fontset, TakeFirstFont, &fi->shapeFont);
+    g_object_unref(fontset);
+  }
+  if (!fi->shapeFont) fi->asciiAsked[0] = fi->asciiAsked[1] = ~0ull;  // nothing to ask again
+  return fi->shapeFont;
+}
+
+// Whether the text can be shaped without a layout; `latin` tells its script.
+static bool ShapesAlone(FontImpl* fi, const char16_t* s, int n, bool* latin) {
+  if (!Fonts().shapeOutsideLayouts || fi->face != Face::Pango || n <= 0) return false;
+  PangoFont* font = ShapeFont(fi);
+  if (!font) return false;
+  *latin = false;
+  for (int i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c < 0x20 || c > 0x7E) return false;
+    const unsigned bit = c - 0x20u;
+    const uint64_t mask = 1ull << (bit & 63);
+    uint64_t& has = fi->asciiHas[bit >> 6];
+    if (!(fi->asciiAsked[bit >> 6] & mask)) {
+      fi->asciiAsked[bit >> 6] |= mask;
+      if (pango_font_has_char(font, c)) has |= mask;
+    }
+    if (!(has & mask)) return false;
+    *latin = *latin || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
+  }
+  return true;
+}
+
+// The flags a layout shapes its runs with in the font's context.
+static PangoShapeFlags LayoutShapeFlags(const FontImpl* fi) {
+  return pango_context_get_round_glyph_positions(ContextOf(fi)) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+}
+
+// The glyphs of a text ShapesAlone accepted, as an item of it has them
+// shaped with `flags` (LayoutShapeFlags: the layout's run).
+static PangoGlyphString* ShapeText(FontImpl* fi, const char16_t* s, int n, bool latin, PangoShapeFlags flags) {
+  PangoContext* ctx = ContextOf(fi);
+  std::string u(static_cast<std::size_t>(n), '\0');
+  for (int i = 0; i < n; ++i) u[static_cast<std::size_t>(i)] = static_cast<char>(s[i]);
+  const PangoScript script = latin ? PANGO_SCRIPT_LATIN : PANGO_SCRIPT_COMMON;
+  // The language the layout's item takes for its script.
+  PangoLanguage* language = pango_context_get_language(ctx);
+  if (!pango_language_includes_script(language, script)) {
+    language = pango_script_get_sample_language(script);
+    if (!language) language = pango_language_from_string("xx");
+  }
+  PangoAnalysis analysis{};
+  analysis.font = fi->shapeFont;
+  analysis.level = 0;
+  analysis.gravity = static_cast<guint8>(pango_context_get_gravity(ctx));
+  analysis.script = static_cast<guint8>(script);
+  analysis.language = language;
+  PangoGlyphString* glyphs = pango_glyph_string_new();
+  pango_shape_with_flags(u.data(), n, u.data(), n, &analysis, glyphs, flags);
+  return glyphs;
+}
+
+// Glyphs of a text, kept for the fonts of its description or the caller's
+// to free (`own`).
+struct ShapedText {
+  PangoGlyphString* glyphs = nullptr;
+  bool own = false;
+  ShapedText() = default;
+  ShapedText(const ShapedText&) = delete;
+  ShapedText& operator=(const ShapedText&) = delete;
+  ~ShapedText() {
+    if (own) pango_glyph_string_free(glyphs);
+  }
+};
+
+// The font's kept texts, forgotten when fonts have been added since.
+static KeptWidths& KeptOf(FontImpl* fi) {
+  KeptWidths& kept = *fi->kept;
+  if (kept.generation != Fonts().generation) {
+    kept.widths.clear();
+    kept.generation = Fonts().generation;
+  }
+  return kept;
+}
+
+// The glyphs of a text ShapesAlone accepted, kept with its width for the
+// fonts of its description while there is room.
+static void Shape(FontImpl* fi, const char16_t* s, int n, bool latin, ShapedText* out) {
+  const std::u16string_view text(s, static_cast<std::size_t>(n));
+  KeptWidths& kept = KeptOf(fi);
+  auto known = n <= kKeptWidthMaxChars ? kept.widths.find(text) : kept.widths.end();
+  if (known != kept.widths.end() && known->second.glyphs) {
+    out->glyphs = known->second.glyphs.get();
+    return;
+  }
+  PangoGlyphString* glyphs = ShapeText(fi, s, n, latin, LayoutShapeFlags(fi));
+  out->glyphs = glyphs;
+  if (known != kept.widths.end()) {
+    known->second.glyphs.reset(glyphs);
+  } else if (n <= kKeptWidthMaxChars && kept.widths.size() < kKeptWidthsPerFont) {
+    kept.widths.emplace(std::u16string(text),
+                        KeptText{pango_glyph_string_get_width(glyphs), std::unique_ptr<PangoGlyphString, FreeGlyphs>(glyphs)});
+  } else {
+    out->own = true;
+  }
+}
+
 static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
   if (n <= 0) return 0;
   if (fi->face != Face::Pango) return n * fi->aveWidth;
   const unsigned generation = Fonts().generation;
-  KeptWidths& kept = *fi->kept;
-  if (kept.generation != generation) {
-    kept.widths.clear();
-    kept.generation = generation;
-  }
+  KeptWidths& kept = KeptOf(fi);
   const bool keep = n <= kKeptWidthMaxChars;
   if (keep) {
-    auto known = kept.widths.find(std::u16string(s, static_cast<std::size_t>(n)));
-    if (known != kept.widths.end()) return PANGO_PIXELS(known->second);
+    auto known = kept.widths.find(std::u16string_view(s, static_cast<std::size_t>(n)));
+    if (known != kept.widths.end()) return PANGO_PIXELS(known->second.width);
+  }
+  if (bool latin; ShapesAlone(fi, s, n, &latin)) {
+    ShapedText shaped;
+    Shape(fi, s, n, latin, &shaped);
+    return PANGO_PIXELS(pango_glyph_string_get_width(shaped.glyphs));
   }
   PangoLayout* layout = SetText(fi, s, n);
   // Measuring the same text again (a label met twice, measured and then
@@ -759,7 +949,7 @@ static int RawWidth(FontImpl* fi, const char16_t* s, int n) {
     fi->lastGeneration = generation;
   }
   if (keep && kept.widths.size() < kKeptWidthsPerFont)
-    kept.widths.emplace(std::u16string(s, static_cast<std::size_t>(n)), fi->lastWidth);
+    kept.widths.emplace(std::u16string(s, static_cast<std::size_t>(n)), KeptText{fi->lastWidth, nullptr});
   return PANGO_PIXELS(fi->lastWidth);
 }
 
@@ -960,6 +1150,13 @@ static double BaselineShift(FontImpl* fi, PangoLayout* l) {
   return fi->ascent - static_cast<double>(pango_layout_get_baseline(l)) / PANGO_SCALE;
 }
 
+// Whether the font's text may be drawn from its glyphs instead of a layout
+// on this target: upright, with no line of the font's to draw, and on a
+// surface that keeps no text with the glyphs (a printed page keeps it).
+static bool DrawsShapedAlone(const FontImpl* fi, cairo_t* cr) {
+  return fi->angle == 0 && !fi->underline && !fi->strike && !cairo_surface_has_show_text_glyphs(cairo_get_target(cr));
+}
+
 void DrawRun(DC* dc, int x, int y, const char16_t* s, int n, int ulIndex, const RECT* clipLogical, bool opaque) {
   FontImpl* fi = Impl(dc);
   // Per-character positions only when something needs them.
@@ -1006,6 +1203,20 @@ void DrawRun(DC* dc, int x, int y, const char16_t* s, int n, int ulIndex, const 
       pango_layout_set_text(l, u.data(), static_cast<int>(u.size()));
       cairo_move_to(cr, ox, oy + BaselineShift(fi, l));
       pango_cairo_show_layout(cr, l);
+    } else if (bool latin; dc->st.charExtra == 0 && DrawsShapedAlone(fi, cr) && ShapesAlone(fi, s, n, &latin)) {
+      ShapedText shaped;
+      Shape(fi, s, n, latin, &shaped);
+      // Where the layout's run would put its baseline, in the same steps:
+      // the top of its glyphs' logical boxes, which the font gives each of
+      // its glyphs alike.
+      if (fi->shapeBaseline < 0) {
+        PangoRectangle logical;
+        pango_glyph_string_extents(shaped.glyphs, fi->shapeFont, nullptr, &logical);
+        fi->shapeBaseline = -logical.y;
+      }
+      const double baseline = static_cast<double>(fi->shapeBaseline) / PANGO_SCALE;
+      cairo_move_to(cr, ox, (oy + (fi->ascent - baseline)) + baseline);
+      pango_cairo_show_glyph_string(cr, fi->shapeFont, shaped.glyphs);
     } else if (dc->st.charExtra == 0) {
       PangoLayout* layout = SetText(fi, s, n);
       cairo_move_to(cr, ox, oy + BaselineShift(fi, layout));
@@ -1743,6 +1954,14 @@ static int& AllFamilyEnumerations() {
 void pv::gdi::SetExtraEnumeratedFontsForTests(std::vector<EnumeratedFontForTests> fonts) {
   PV_GDI_LOCK;
   ExtraFonts() = std::move(fonts);
+}
+void pv::gdi::SetShapingOutsideLayoutsForTests(bool on) {
+  PV_GDI_LOCK;
+  FontState& f = Fonts();
+  f.shapeOutsideLayouts = on;
+  // Widths kept so far were measured the other way.
+  f.faceMetrics.clear();
+  ++f.generation;
 }
 void pv::gdi::SetFontFamilySharingForTests(bool on) {
   PV_GDI_LOCK;

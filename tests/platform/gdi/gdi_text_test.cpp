@@ -837,6 +837,137 @@ TEST(GdiText, EveryInstalledFaceReadsTheMetricsPangoGivesIt) {
 // with its font changed or in a DC of its own, draws as the drawing font
 // draws it on its own: fonts of one description share the layout their
 // first measure made, and no other font gets it.
+// Labels of plain ASCII, and the texts a font's character widths are
+// worked out from, are shaped and drawn without a Pango layout; every other
+// text still goes through one. Both ways must give the same widths, boxes,
+// metrics and pixels for every text, in every font, whichever way a caller
+// measures and draws, in whichever order.
+TEST(GdiText, TextsShapedWithoutALayoutMeasureAndDrawAsTheLayoutDoes) {
+  const char16_t* const faces[] = {u"Tahoma", u"Segoe UI", u"MS Shell Dlg", u"Arial", u"Verdana",
+                                   u"Times New Roman", u"Courier New", u"Calibri", u"WenQuanYi Micro Hei"};
+  struct Style {
+    LONG height;
+    int weight;
+    BYTE italic, underline, strike, quality;
+  } const styles[] = {{-11, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},        {-12, FW_BOLD, 0, 0, 0, DEFAULT_QUALITY},
+                      {-15, FW_NORMAL, 1, 0, 0, DEFAULT_QUALITY},        {-11, FW_NORMAL, 0, 0, 0, NONANTIALIASED_QUALITY},
+                      {-13, FW_NORMAL, 0, 1, 1, DEFAULT_QUALITY},        {16, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},
+                      {-29, FW_SEMIBOLD, 0, 0, 0, DEFAULT_QUALITY}};
+  const std::u16string texts[] = {
+      u"Pravenor",
+      u"New Task",
+      u"AVATAR To LT Wa yo F. P, Ty",  // pairs fonts kern
+      u"office fifty affluent ffl",    // letters fonts join
+      u"2026-12-13 10:45",             // no letter: a run of common characters
+      u"(100%) [#] {*} <=> ~!?",
+      u" ",
+      u"   leading and trailing   ",
+      u"Open &Recent && Close",        // a mnemonic, and an ampersand kept
+      u"Caf\u00E9 \u00C5ngstr\u00F6m",  // beyond ASCII
+      u"\u4E2D\u6587 Chinese \u6587",    // a fallback face
+      u"tab\there",
+      u"A sentence long enough to pass the sixty-four characters a font keeps widths of.",
+  };
+  struct Result {
+    TEXTMETRICW tm{};
+    std::vector<LONG> widths;
+    std::vector<uint32_t> pixels;
+  };
+  auto run = [&](const char16_t* face, const Style& st, bool drawFirst) {
+    HFONT font = CreateFont(st.height, 0, 0, 0, st.weight, st.italic, st.underline, st.strike, DEFAULT_CHARSET, 0, 0,
+                            st.quality, 0, face);
+    const int rowH = 36;
+    Canvas c(300, rowH * 2 * static_cast<int>(std::size(texts)));
+    HGDIOBJ old = SelectObject(c.dc, font);
+    SetBkMode(c.dc, TRANSPARENT);
+    SetTextColor(c.dc, RGB(20, 40, 90));
+    Result r;
+    auto measure = [&](const std::u16string& t) {
+      SIZE size{};
+      GetTextExtentPoint32(c.dc, t.data(), static_cast<int>(t.size()), &size);
+      r.widths.push_back(size.cx);
+      RECT box{0, 0, 0, 0};
+      DrawText(c.dc, t.data(), static_cast<int>(t.size()), &box, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+      r.widths.push_back(box.right);
+      RECT wrapped{0, 0, 90, 0};
+      DrawText(c.dc, t.data(), static_cast<int>(t.size()), &wrapped, DT_CALCRECT | DT_WORDBREAK);
+      r.widths.push_back(wrapped.right);
+      r.widths.push_back(wrapped.bottom);
+    };
+    auto draw = [&](const std::u16string& t, int row) {
+      const int y = rowH * 2 * row;
+      RECT centred{4, y, 296, y + rowH};
+      DrawText(c.dc, t.data(), static_cast<int>(t.size()), &centred, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      RECT cut{4, y + rowH, 70, y + 2 * rowH};
+      DrawText(c.dc, t.data(), static_cast<int>(t.size()), &cut, DT_END_ELLIPSIS | DT_SINGLELINE);
+      SetTextAlign(c.dc, TA_RIGHT | TA_BASELINE);
+      TextOut(c.dc, 296, y + 2 * rowH - 4, t.data(), static_cast<int>(t.size()));
+      SetTextAlign(c.dc, TA_LEFT | TA_TOP);
+    };
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+      if (drawFirst) draw(texts[i], static_cast<int>(i));
+      measure(texts[i]);
+      if (!drawFirst) draw(texts[i], static_cast<int>(i));
+    }
+    GetTextMetrics(c.dc, &r.tm);  // the character widths, which tabs also stop at
+    r.pixels.assign(c.bits, c.bits + c.w * c.h);
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+    return r;
+  };
+  for (const char16_t* face : faces) {
+    for (const Style& st : styles) {
+      for (bool drawFirst : {false, true}) {
+        const std::u16string n(face);
+        SCOPED_TRACE(std::string(n.begin(), n.end()) + " " + std::to_string(st.height) + " w" +
+                     std::to_string(st.weight) + (st.italic ? " italic" : "") + (st.underline ? " underline" : "") +
+                     (st.quality == NONANTIALIASED_QUALITY ? " aliased" : "") + (drawFirst ? ", drawn first" : ""));
+        pv::gdi::SetShapingOutsideLayoutsForTests(false);
+        const Result layout = run(face, st, drawFirst);
+        pv::gdi::SetShapingOutsideLayoutsForTests(true);
+        const Result shaped = run(face, st, drawFirst);
+        EXPECT_EQ(layout.tm.tmAveCharWidth, shaped.tm.tmAveCharWidth);
+        EXPECT_EQ(layout.tm.tmMaxCharWidth, shaped.tm.tmMaxCharWidth);
+        EXPECT_EQ(0, std::memcmp(&layout.tm, &shaped.tm, sizeof layout.tm)) << "text metrics";
+        EXPECT_EQ(layout.widths, shaped.widths);
+        EXPECT_TRUE(layout.pixels == shaped.pixels) << "drawn pixels";
+      }
+    }
+  }
+}
+
+// A font keeps the shaped glyphs of so many labels; one met after those is
+// shaped for each use and drawn the same.
+TEST(GdiText, LabelsPastTheKeptOnesMeasureAndDrawAsTheLayoutDoes) {
+  auto run = [](bool shaped) {
+    pv::gdi::SetShapingOutsideLayoutsForTests(shaped);
+    Canvas c(160, 20);
+    HFONT font = MakeFont(u"Tahoma", -11);
+    HGDIOBJ old = SelectObject(c.dc, font);
+    SetBkMode(c.dc, TRANSPARENT);
+    std::vector<LONG> widths;
+    for (int i = 0; i < 1100; ++i) {
+      const std::string number = std::to_string(i);
+      const std::u16string t = u"AVATAR To LT Wa yo " + std::u16string(number.begin(), number.end());
+      SIZE size{};
+      GetTextExtentPoint32(c.dc, t.data(), static_cast<int>(t.size()), &size);
+      widths.push_back(size.cx);
+      if (i == 1099) TextOut(c.dc, 3, 2, t.data(), static_cast<int>(t.size()));
+    }
+    std::vector<uint32_t> pixels(c.bits, c.bits + c.w * c.h);
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+    return std::make_pair(widths, pixels);
+  };
+  const auto layout = run(false);
+  const auto shaped = run(true);
+  EXPECT_EQ(layout.first, shaped.first);
+  EXPECT_TRUE(layout.second == shaped.second) << "drawn pixels";
+  EXPECT_GT(std::count_if(shaped.second.begin(), shaped.second.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }),
+            100)
+      << "the label is drawn";
+}
+
 TEST(GdiText, ALabelMeasuredInOneFontIsDrawnAsTheDrawingFontDrawsIt) {
   struct Face {
     const char16_t* name;
