@@ -371,7 +371,10 @@ int CTKMarkupParser::NextToken() {
     if (nToken != kNoFastToken) return nToken;
   }
   if (m_nState == stateContent) {
-    int nToken = FastTag();
+    int nToken = FastContent();
+    if (nToken != kNoFastToken) return nToken;
+  } else if (m_nState == stateComment && !m_bEndOfSection) {
+    int nToken = FastCommentBody();
     if (nToken != kNoFastToken) return nToken;
   }
   switch (m_nState) {
@@ -427,15 +430,40 @@ int CTKMarkupParser::FastAttribute() {
   return tokenAttribute;
 }
 
-// In content: a start or end tag with a plain name, followed by '>' or (a
-// start tag) by white space and something more.
-int CTKMarkupParser::FastTag() {
+// In content: a run of text or white space that starts with neither a
+// reference nor a 0; a start or end tag with a plain name, followed by '>'
+// or (a start tag) by white space and something more; the opening of a
+// comment.
+int CTKMarkupParser::FastContent() {
   const WCHAR* const e = m_pEnd;
   const WCHAR* p = m_pCursor;
-  if (e - p < 3 || *p != '<') return kNoFastToken;
+  if (p >= e) return kNoFastToken;
+  const WCHAR c = *p;
+  if (c != '<') {
+    if (c == '&' || c == 0) return kNoFastToken;
+    const bool bWhite = IsWhite(c);
+    const WCHAR* q = bWhite ? SkipWhite(p + 1, e) : SkipText(p + 1, e);
+    m_pValueText = p;
+    m_nValueLength = static_cast<int>(q - p);
+    m_bValueInBuffer = FALSE;
+    m_pCursor = q;
+    m_pSeen = q + (q < e && *q);  // the character after the run was looked at
+    return bWhite ? tokenWhiteSpace : tokenText;
+  }
+  if (e - p < 3) return kNoFastToken;
   const bool endTag = p[1] == '/';
   const WCHAR* lpName = p + 1 + endTag;
-  if (lpName >= e || IsIn(*lpName, kTagNameStop | kNotPlainNameStart)) return kNoFastToken;
+  if (lpName >= e) return kNoFastToken;
+  if (IsIn(*lpName, kTagNameStop | kNotPlainNameStart)) {
+    if (e - lpName < 3 || !Equals(lpName, 3, "!--")) return kNoFastToken;
+    BeginValue(p + 1);
+    m_pTagName = lpName;
+    m_nTagNameLength = 3;
+    m_pCursor = lpName + 3;
+    m_nState = stateComment;
+    m_bEndOfSection = FALSE;
+    return tokenCommentStart;
+  }
   const WCHAR* q = SkipTagName(lpName + 1, e);
   if (q >= e) return kNoFastToken;
   const WCHAR* lpNext;  // the cursor after the token
@@ -448,15 +476,32 @@ int CTKMarkupParser::FastTag() {
     if (lpNext >= e || *lpNext == 0) return kNoFastToken;
     m_pSeen = lpNext + 1;  // looked at and given back
   }
-  m_pValueText = p + 1;
-  m_nValueLength = 0;
-  m_bValueInBuffer = FALSE;
+  BeginValue(p + 1);
   m_pTagName = lpName;
   m_nTagNameLength = std::min(static_cast<int>(q - lpName), kMaxNameLength);
   m_pCursor = lpNext;
   if (endTag) return tokenEndTag;
   m_nState = stateAttributes;
   return tokenStartTag;
+}
+
+// The body of a comment whose end is near enough that it comes in one piece.
+int CTKMarkupParser::FastCommentBody() {
+  const WCHAR* const e = m_pEnd;
+  const WCHAR* p = m_pCursor;
+  // A body comes in one piece while it and its terminator fit in a chunk.
+  const WCHAR* lpLimit = e - p > kSectionChunk - 3 ? p + (kSectionChunk - 3) : e;
+  for (const WCHAR* q = p;; q++) {
+    q = SkipSection(q, lpLimit, kCommentStop);
+    if (q >= lpLimit || *q == 0) return kNoFastToken;
+    if (*q == '-' && e - q >= 3 && q[1] == '-' && q[2] == '>') {
+      BeginValue(p);
+      m_nValueLength = static_cast<int>(q - p);
+      m_pCursor = q + 3;
+      m_bEndOfSection = TRUE;
+      return tokenBody;
+    }
+  }
 }
 
 // ---- character references ---------------------------------------------------------------

@@ -83,7 +83,8 @@ class CTKMarkupParser {
   int StatePI();
   int TagStart();
   int FastAttribute();
-  int FastTag();
+  int FastContent();
+  int FastCommentBody();
   int ScanSection(const char* lpszTerminator, unsigned short nStopClass, int nEndToken, BOOL bDropWhiteSpace);
 
   // One character; 0 at the end. A 0 in the text ends the input for good.
