@@ -292,6 +292,13 @@ TEST(MarkupParser, SectionsAndTheirChunks) {
   EXPECT_EQ(chunks(u"<![CDATA[" + std::u16string(1022, u'c') + u"]]]>"), (std::vector<int>{1023}));
   EXPECT_EQ(chunks(u"<![CDATA[" + std::u16string(2500, u'c') + u"]]>"), (std::vector<int>{1023, 1023, 454}));
   EXPECT_EQ(chunks(u"<?" + std::u16string(1100, u' ') + u"x?>"), (std::vector<int>{1}));
+  // Comments whose terminator is at or near the end of the first chunk.
+  struct Near {
+    int length;
+    std::vector<int> sizes;
+  } near[] = {{1019, {1019}}, {1020, {1020}}, {1022, {1022}}, {1023, {1023, 0}}, {1024, {1023, 1}}};
+  for (const Near& c : near)
+    EXPECT_EQ(chunks(u"<a><!--" + std::u16string(c.length, u'c') + u"--></a>"), c.sizes) << c.length;
 }
 
 TEST(MarkupParser, SurrogatesAndOtherWideCharactersPassThrough) {
