@@ -29,6 +29,7 @@ enum : unsigned short {
   kCDataStop = 128,    // a character of "]]>" or 0
   kPIStop = 256,       // a character of "?>" or 0
   kNotPlainNameStart = 512,  // '!' and '?', which open sections rather than names
+  kReferenceStop = 1024,     // may end the name of a reference: ';', '<', quotes, white space, 0
 };
 
 constexpr std::array<unsigned short, 128> MakeClasses() {
@@ -47,6 +48,7 @@ constexpr std::array<unsigned short, 128> MakeClasses() {
   t[']'] |= kCDataStop;
   t['?'] |= kPIStop | kNotPlainNameStart;
   t['!'] |= kNotPlainNameStart;
+  for (int c : {0, 9, 10, 12, 13, 32, int{';'}, int{'<'}, int{'"'}, int{'\''}}) t[c] |= kReferenceStop;
   t['>'] |= kCommentStop | kCDataStop | kPIStop;
   return t;
 }
@@ -397,7 +399,7 @@ int CTKMarkupParser::NextToken() {
 
 // In a start tag: an attribute whose value holds no reference, or the '>'
 // or "/>" that ends the tag. A '>' leaves the cursor on the content after it.
-int CTKMarkupParser::FastAttribute() {
+[[gnu::always_inline]] inline int CTKMarkupParser::FastAttribute() {
   const WCHAR* const e = m_pEnd;
   const WCHAR* p = SkipWhite(m_pCursor, e);
   if (p >= e) return kNoFastToken;
@@ -434,7 +436,7 @@ int CTKMarkupParser::FastAttribute() {
 // reference nor a 0; a start or end tag with a plain name, followed by '>'
 // or (a start tag) by white space and something more; the opening of a
 // comment.
-int CTKMarkupParser::FastContent() {
+[[gnu::always_inline]] inline int CTKMarkupParser::FastContent() {
   const WCHAR* const e = m_pEnd;
   const WCHAR* p = m_pCursor;
   if (p >= e) return kNoFastToken;
@@ -551,6 +553,7 @@ WCHAR CTKMarkupParser::DecodeReference(WCHAR wStop) {
   bool terminated = false;
   for (; p < lpLimit; p++) {
     WCHAR c = *p;
+    if (!IsIn(c, kReferenceStop)) continue;
     if (c == ';') {
       terminated = true;
       break;
@@ -561,7 +564,7 @@ WCHAR CTKMarkupParser::DecodeReference(WCHAR wStop) {
     }
     // The reference ends at the closing quote, a '<' or white space: those
     // belong to the text around it, never to the reference.
-    if ((wStop && c == wStop) || c == '<' || IsWhite(c)) {
+    if (c == wStop || c == '<' || IsWhite(c)) {
       m_pSeen = p + 1;  // looked at and given back
       break;
     }
@@ -635,6 +638,10 @@ int CTKMarkupParser::StateContent() {
 BOOL CTKMarkupParser::AppendTextRun(std::u16string& strText) {
   if (m_nState != stateContent) return FALSE;
   const WCHAR* p = m_pCursor;
+  if (p < m_pEnd && *p == '<') {  // the run was its first token
+    m_pSeen = p + 1;
+    return FALSE;
+  }
   BOOL bWhite = FALSE;
   while (p < m_pEnd) {
     WCHAR c = *p;
