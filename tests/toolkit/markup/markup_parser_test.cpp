@@ -126,6 +126,9 @@ TEST(MarkupParser, ReferenceScanStopsAtQuoteTagAndWhiteSpace) {
   // or the text after it; the text stays as written.
   EXPECT_EQ(Tokens(u"<a t=\"a & b\" u='c&d'/>"), (V{"start:a", "attr:t=a & b", "attr:u=c&d", "end:a", "eof"}));
   EXPECT_EQ(Tokens(u"<a t=\"x&\"/>"), (V{"start:a", "attr:t=x&", "end:a", "eof"}));
+  // Only the quote that closes the value ends a reference; the other one is
+  // part of its name.
+  EXPECT_EQ(Tokens(u"<a t=\"&#65'x;\" u='&#66\"y;'/>"), (V{"start:a", "attr:t=A", "attr:u=B", "end:a", "eof"}));
   EXPECT_EQ(Tokens(u"<a>R&D</a>"), (V{"start:a", "text:R", "text:&D", "end:a", "eof"}));
   EXPECT_EQ(Tokens(u"<a>x &y</a><b/>"), (V{"start:a", "text:x", "ws", "text:&y", "end:a", "start:b", "end:b", "eof"}));
   // 31 characters without ';' stay as written, nothing added.
