@@ -548,6 +548,15 @@ WCHAR CTKMarkupParser::ResolveEntity(LPCWSTR lpszName, int nLength) {
 
 WCHAR CTKMarkupParser::DecodeReference(WCHAR wStop) {
   const WCHAR* lpName = m_pCursor;
+  // "&lt;", "&gt;" and "&amp;", the references text uses most, at a glance.
+  if (m_pEnd - lpName >= 3 && lpName[1] == 't' && lpName[2] == ';' && (lpName[0] == 'l' || lpName[0] == 'g')) {
+    m_pCursor = lpName + 3;
+    return lpName[0] == 'l' ? '<' : '>';
+  }
+  if (m_pEnd - lpName >= 4 && lpName[0] == 'a' && lpName[1] == 'm' && lpName[2] == 'p' && lpName[3] == ';') {
+    m_pCursor = lpName + 4;
+    return '&';
+  }
   const WCHAR* lpLimit = m_pEnd - lpName > kMaxEntityName ? lpName + kMaxEntityName : m_pEnd;
   const WCHAR* p = lpName;
   bool terminated = false;

@@ -111,6 +111,8 @@ TEST(MarkupParser, CharacterReferences) {
       {u"&#x;", "&#x;"},   {u"&nbsp;", "&nbsp;"},     {u"&gt;&lt;&quot;&apos;", "><\"'"},
       {u"&#0;", "&#0;"},   {u"&#65536;", "&#65536;"},  // low 16 bits are 0
       {u"&#x10041;", "A"}, {u"&#-1;", "\\u65535"},    {u"&AMP;", "&AMP;"},
+      {u"&lt", "&lt"},     {u"&gtt;", "&gtt;"},       {u"&ampx;", "&ampx;"},
+      {u"&am;", "&am;"},   {u"&lt;&amp;&gt;", "<&>"},
   };
   for (const Case& c : cases) {
     std::u16string text = u"<a>" + std::u16string(c.text) + u"</a>";
