@@ -82,6 +82,8 @@ class CTKMarkupParser {
   int StateCData();
   int StatePI();
   int TagStart();
+  // The commonest shapes read straight from the text; each leaves anything
+  // else to the states above, from the same place.
   int FastAttribute();
   int FastContent();
   int FastCommentBody();
