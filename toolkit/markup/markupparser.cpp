@@ -12,6 +12,8 @@ const int kInitialValueCapacity = 1024;
 const int kSectionChunk = 1023;
 const int kMaxNameLength = 127;
 const int kMaxEntityName = 31;
+// What the quick readers of tags answer when the text needs the long way.
+const int kNoFastToken = -100;
 
 // Character classes of the characters below 128; every character above is a
 // plain name and text character. Single characters are classed with one
@@ -26,6 +28,8 @@ enum : unsigned short {
   kCommentStop = 64,   // a character of "-->" or 0
   kCDataStop = 128,    // a character of "]]>" or 0
   kPIStop = 256,       // a character of "?>" or 0
+  kNotPlainNameStart = 512,  // '!' and '?', which open sections rather than names
+  kReferenceStop = 1024,     // may end the name of a reference: ';', '<', quotes, white space, 0
 };
 
 constexpr std::array<unsigned short, 128> MakeClasses() {
@@ -42,7 +46,9 @@ constexpr std::array<unsigned short, 128> MakeClasses() {
   t['\''] |= kSingleQuoted;
   t['-'] |= kCommentStop;
   t[']'] |= kCDataStop;
-  t['?'] |= kPIStop;
+  t['?'] |= kPIStop | kNotPlainNameStart;
+  t['!'] |= kNotPlainNameStart;
+  for (int c : {0, 9, 10, 12, 13, 32, int{';'}, int{'<'}, int{'"'}, int{'\''}}) t[c] |= kReferenceStop;
   t['>'] |= kCommentStop | kCDataStop | kPIStop;
   return t;
 }
@@ -52,8 +58,8 @@ inline bool IsIn(WCHAR c, unsigned short cls) { return c < 128 && (kClasses[c] &
 
 // The first character at or after p of the class cls (or e). The class is
 // the printable characters kA to kD and 0, and with kControls also the
-// white space below 14 (the other control characters, which are candidates
-// too, are checked against the table). Eight characters are tested at a
+// space and the white space below 14 (the other control characters, which
+// are candidates too, are checked against the table). Eight characters are tested at a
 // time where the machine can: a run of a few characters then ends without
 // a mispredicted branch per character.
 template <WCHAR kA, WCHAR kB, WCHAR kC, WCHAR kD, bool kControls>
@@ -61,37 +67,18 @@ inline const WCHAR* SkipUntil(const WCHAR* p, const WCHAR* e, unsigned short cls
 #if defined(__SSE2__)
   const __m128i a = _mm_set1_epi16(static_cast<short>(kA)), b = _mm_set1_epi16(static_cast<short>(kB));
   const __m128i c = _mm_set1_epi16(static_cast<short>(kC)), d = _mm_set1_epi16(static_cast<short>(kD));
-  const __m128i controls = _mm_set1_epi16(13), zero = _mm_setzero_si128();
+  const __m128i controls = _mm_set1_epi16(' '), zero = _mm_setzero_si128();
   // A 16-bit mask of the candidates among eight characters, two bits each.
   auto candidates = [&](const WCHAR* q) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b));
     hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, c), _mm_cmpeq_epi16(v, d)));
-    // Every character up to 13 (or only 0) is a candidate.
+    // Every character up to the space (or only 0) is a candidate.
     hit = _mm_or_si128(hit, _mm_cmpeq_epi16(kControls ? _mm_subs_epu16(v, controls) : v, zero));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
   };
-  // Most names, words and values end within the first eight characters;
-  // longer runs go sixteen characters a step.
-  if (e - p >= 8) {
-    if (unsigned mask = candidates(p)) {
-      const WCHAR* q = p + __builtin_ctz(mask) / 2;
-      if (!kControls || IsIn(*q, cls)) return q;
-      p = q + 1;  // a control character that ends nothing
-    } else {
-      p += 8;
-    }
-  }
-  while (e - p >= 16) {
-    unsigned mask = candidates(p) | (candidates(p + 8) << 16);
-    if (!mask) {
-      p += 16;
-      continue;
-    }
-    p += __builtin_ctz(mask) / 2;
-    if (!kControls || IsIn(*p, cls)) return p;
-    p++;  // a control character that ends nothing
-  }
+  // Eight characters a step: most names, words and values end within the
+  // first eight or sixteen, where a wider step costs more than it saves.
   while (e - p >= 8) {
     unsigned mask = candidates(p);
     if (!mask) {
@@ -100,7 +87,7 @@ inline const WCHAR* SkipUntil(const WCHAR* p, const WCHAR* e, unsigned short cls
     }
     p += __builtin_ctz(mask) / 2;
     if (!kControls || IsIn(*p, cls)) return p;
-    p++;
+    p++;  // a control character that ends nothing
   }
 #endif
   while (p < e && !IsIn(*p, cls)) p++;
@@ -108,13 +95,13 @@ inline const WCHAR* SkipUntil(const WCHAR* p, const WCHAR* e, unsigned short cls
 }
 
 inline const WCHAR* SkipText(const WCHAR* p, const WCHAR* e) {
-  return SkipUntil<'<', '&', ' ', ' ', true>(p, e, kTextStop);
+  return SkipUntil<'<', '&', '&', '&', true>(p, e, kTextStop);
 }
 inline const WCHAR* SkipTagName(const WCHAR* p, const WCHAR* e) {
-  return SkipUntil<'/', '>', ' ', ' ', true>(p, e, kTagNameStop);
+  return SkipUntil<'/', '>', '>', '>', true>(p, e, kTagNameStop);
 }
 inline const WCHAR* SkipAttributeName(const WCHAR* p, const WCHAR* e) {
-  return SkipUntil<'=', '>', '<', ' ', true>(p, e, kAttrNameStop);
+  return SkipUntil<'=', '>', '<', '<', true>(p, e, kAttrNameStop);
 }
 inline const WCHAR* SkipValue(const WCHAR* p, const WCHAR* e, WCHAR quote) {
   if (quote == '"') return SkipUntil<'"', '&', '&', '&', false>(p, e, kDoubleQuoted);
@@ -127,6 +114,40 @@ inline const WCHAR* SkipSection(const WCHAR* p, const WCHAR* e, unsigned short c
 }
 
 inline bool IsWhite(WCHAR c) { return IsIn(c, kWhite); }
+
+// The end of a stretch of words from p joined by single spaces: the first
+// '<', '&', 0, white space other than a space, or space followed by a
+// space. A single space before any other stop is inside the stretch.
+inline const WCHAR* SkipWords(const WCHAR* p, const WCHAR* e) {
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi16('<'), amp = _mm_set1_epi16('&'), space = _mm_set1_epi16(' ');
+  const __m128i controls = _mm_set1_epi16(13), zero = _mm_setzero_si128();
+  while (e - p >= 9) {  // the character after the eight is read too
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, amp));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi16(_mm_subs_epu16(v, controls), zero));
+    hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi16(v, space), _mm_cmpeq_epi16(next, space)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (!mask) {
+      p += 8;
+      continue;
+    }
+    p += __builtin_ctz(mask) / 2;
+    if (*p == ' ' || IsIn(*p, kTextStop)) return p;
+    p++;  // a control character that ends nothing
+  }
+#endif
+  for (; p < e; p++) {
+    WCHAR c = *p;
+    if (c == ' ') {
+      if (e - p > 1 && p[1] == ' ') return p;
+    } else if (IsIn(c, kTextStop)) {
+      return p;
+    }
+  }
+  return p;
+}
 
 inline const WCHAR* SkipWhite(const WCHAR* p, const WCHAR* e) {
   while (p < e && IsIn(*p, kWhite)) p++;
@@ -347,6 +368,17 @@ BOOL CTKMarkupParser::SkipToFirstTag() {
 
 int CTKMarkupParser::NextToken() {
   if (m_nCodePage != m_nDecodedCodePage) DecodeRest();
+  if (m_nState == stateAttributes) {
+    int nToken = FastAttribute();
+    if (nToken != kNoFastToken) return nToken;
+  }
+  if (m_nState == stateContent) {
+    int nToken = FastContent();
+    if (nToken != kNoFastToken) return nToken;
+  } else if (m_nState == stateComment && !m_bEndOfSection) {
+    int nToken = FastCommentBody();
+    if (nToken != kNoFastToken) return nToken;
+  }
   switch (m_nState) {
     case stateContent:
       return StateContent();
@@ -358,6 +390,119 @@ int CTKMarkupParser::NextToken() {
       return StateCData();
     default:
       return StatePI();
+  }
+}
+
+// The shapes most tags are made of, read straight from the text with the
+// same names, values, positions and states as the long way; anything else,
+// errors included, is left to the long way from the same place.
+
+// In a start tag: an attribute whose value holds no reference, or the '>'
+// or "/>" that ends the tag. A '>' leaves the cursor on the content after it.
+[[gnu::always_inline]] inline int CTKMarkupParser::FastAttribute() {
+  const WCHAR* const e = m_pEnd;
+  const WCHAR* p = SkipWhite(m_pCursor, e);
+  if (p >= e) return kNoFastToken;
+  const WCHAR c = *p;
+  if (c == '>') {
+    m_pCursor = p + 1;
+    m_nState = stateContent;
+    return kNoFastToken;
+  }
+  if (c == '/') {
+    if (e - p < 2 || p[1] != '>') return kNoFastToken;
+    m_pCursor = p + 2;
+    m_nState = stateContent;
+    return tokenEndTag;  // the name and the value stay those read last
+  }
+  if (IsIn(c, kAttrNameStop)) return kNoFastToken;
+  const WCHAR* q = SkipAttributeName(p + 1, e);
+  if (e - q < 2 || q[0] != '=' || (q[1] != '"' && q[1] != '\'')) return kNoFastToken;
+  const WCHAR quote = q[1];
+  const WCHAR* lpValue = q + 2;
+  const WCHAR* r = quote == '"' ? SkipUntil<'"', '&', '&', '&', false>(lpValue, e, kDoubleQuoted)
+                                : SkipUntil<'\'', '&', '&', '&', false>(lpValue, e, kSingleQuoted);
+  if (r >= e || *r != quote) return kNoFastToken;
+  m_pAttributeName = p;
+  m_nAttributeNameLength = std::min(static_cast<int>(q - p), kMaxNameLength);
+  m_pValueText = lpValue;
+  m_nValueLength = static_cast<int>(r - lpValue);
+  m_bValueInBuffer = FALSE;
+  m_pCursor = r + 1;
+  return tokenAttribute;
+}
+
+// In content: a run of text or white space that starts with neither a
+// reference nor a 0; a start or end tag with a plain name, followed by '>'
+// or (a start tag) by white space and something more; the opening of a
+// comment.
+[[gnu::always_inline]] inline int CTKMarkupParser::FastContent() {
+  const WCHAR* const e = m_pEnd;
+  const WCHAR* p = m_pCursor;
+  if (p >= e) return kNoFastToken;
+  const WCHAR c = *p;
+  if (c != '<') {
+    if (c == '&' || c == 0) return kNoFastToken;
+    const bool bWhite = IsWhite(c);
+    const WCHAR* q = bWhite ? SkipWhite(p + 1, e) : SkipText(p + 1, e);
+    m_pValueText = p;
+    m_nValueLength = static_cast<int>(q - p);
+    m_bValueInBuffer = FALSE;
+    m_pCursor = q;
+    m_pSeen = q + (q < e && *q);  // the character after the run was looked at
+    return bWhite ? tokenWhiteSpace : tokenText;
+  }
+  if (e - p < 3) return kNoFastToken;
+  const bool endTag = p[1] == '/';
+  const WCHAR* lpName = p + 1 + endTag;
+  if (lpName >= e) return kNoFastToken;
+  if (IsIn(*lpName, kTagNameStop | kNotPlainNameStart)) {
+    if (e - lpName < 3 || !Equals(lpName, 3, "!--")) return kNoFastToken;
+    BeginValue(p + 1);
+    m_pTagName = lpName;
+    m_nTagNameLength = 3;
+    m_pCursor = lpName + 3;
+    m_nState = stateComment;
+    m_bEndOfSection = FALSE;
+    return tokenCommentStart;
+  }
+  const WCHAR* q = SkipTagName(lpName + 1, e);
+  if (q >= e) return kNoFastToken;
+  const WCHAR* lpNext;  // the cursor after the token
+  if (*q == '>') {
+    m_pSeen = q + 1;
+    lpNext = endTag ? q + 1 : q;  // a start tag gives the '>' back to the attributes
+  } else {
+    if (endTag || !IsWhite(*q)) return kNoFastToken;
+    lpNext = SkipWhite(q + 1, e);
+    if (lpNext >= e || *lpNext == 0) return kNoFastToken;
+    m_pSeen = lpNext + 1;  // looked at and given back
+  }
+  BeginValue(p + 1);
+  m_pTagName = lpName;
+  m_nTagNameLength = std::min(static_cast<int>(q - lpName), kMaxNameLength);
+  m_pCursor = lpNext;
+  if (endTag) return tokenEndTag;
+  m_nState = stateAttributes;
+  return tokenStartTag;
+}
+
+// The body of a comment whose end is near enough that it comes in one piece.
+int CTKMarkupParser::FastCommentBody() {
+  const WCHAR* const e = m_pEnd;
+  const WCHAR* p = m_pCursor;
+  // A body comes in one piece while it and its terminator fit in a chunk.
+  const WCHAR* lpLimit = e - p > kSectionChunk - 3 ? p + (kSectionChunk - 3) : e;
+  for (const WCHAR* q = p;; q++) {
+    q = SkipSection(q, lpLimit, kCommentStop);
+    if (q >= lpLimit || *q == 0) return kNoFastToken;
+    if (*q == '-' && e - q >= 3 && q[1] == '-' && q[2] == '>') {
+      BeginValue(p);
+      m_nValueLength = static_cast<int>(q - p);
+      m_pCursor = q + 3;
+      m_bEndOfSection = TRUE;
+      return tokenBody;
+    }
   }
 }
 
@@ -401,38 +546,63 @@ WCHAR CTKMarkupParser::ResolveEntity(LPCWSTR lpszName, int nLength) {
   return static_cast<WCHAR>(v & 0xFFFF);
 }
 
-void CTKMarkupParser::ReadEntity(WCHAR wStop) {
-  const WCHAR* lpAmpersand = m_pCursor - 1;
+WCHAR CTKMarkupParser::DecodeReference(WCHAR wStop) {
   const WCHAR* lpName = m_pCursor;
-  int n = 0;
+  // "&lt;", "&gt;" and "&amp;", the references text uses most, at a glance.
+  if (m_pEnd - lpName >= 3 && lpName[1] == 't' && lpName[2] == ';' && (lpName[0] == 'l' || lpName[0] == 'g')) {
+    m_pCursor = lpName + 3;
+    return lpName[0] == 'l' ? '<' : '>';
+  }
+  if (m_pEnd - lpName >= 4 && lpName[0] == 'a' && lpName[1] == 'm' && lpName[2] == 'p' && lpName[3] == ';') {
+    m_pCursor = lpName + 4;
+    return '&';
+  }
+  const WCHAR* lpLimit = m_pEnd - lpName > kMaxEntityName ? lpName + kMaxEntityName : m_pEnd;
+  const WCHAR* p = lpName;
   bool terminated = false;
-  while (n < kMaxEntityName) {
-    WCHAR c = ReadChar();
-    if (c == 0) break;
+  for (; p < lpLimit; p++) {
+    WCHAR c = *p;
+    if (!IsIn(c, kReferenceStop)) continue;
     if (c == ';') {
       terminated = true;
       break;
     }
-    // The reference ends at the closing quote, a '<' or white space: those
-    // belong to the text around it, never to the reference.
-    if ((wStop && c == wStop) || c == '<' || IsWhite(c)) {
-      PushBack(c);
+    if (c == 0) {
+      m_pEnd = p;  // a 0 ends the input for good
       break;
     }
-    n++;
-  }
-  if (terminated) {
-    WCHAR r;
-    if (Equals(lpName, n, "gt")) r = '>';
-    else if (Equals(lpName, n, "lt")) r = '<';
-    else if (Equals(lpName, n, "amp")) r = '&';
-    else if (Equals(lpName, n, "apos")) r = '\'';
-    else if (Equals(lpName, n, "quot")) r = '"';
-    else r = ResolveEntity(lpName, n);
-    if (r) {
-      PushChar(r);
-      return;
+    // The reference ends at the closing quote, a '<' or white space: those
+    // belong to the text around it, never to the reference.
+    if (c == wStop || c == '<' || IsWhite(c)) {
+      m_pSeen = p + 1;  // looked at and given back
+      break;
     }
+  }
+  const int n = static_cast<int>(p - lpName);
+  m_pCursor = terminated ? p + 1 : p;
+  if (!terminated) return 0;
+  switch (n) {
+    case 2:
+      if (lpName[1] == 't' && (lpName[0] == 'g' || lpName[0] == 'l')) return lpName[0] == 'g' ? '>' : '<';
+      break;
+    case 3:
+      if (lpName[0] == 'a' && lpName[1] == 'm' && lpName[2] == 'p') return '&';
+      break;
+    case 4:
+      if (Equals(lpName, 4, "apos")) return '\'';
+      if (Equals(lpName, 4, "quot")) return '"';
+      break;
+    default:
+      break;
+  }
+  return ResolveEntity(lpName, n);
+}
+
+void CTKMarkupParser::ReadEntity(WCHAR wStop) {
+  const WCHAR* lpAmpersand = m_pCursor - 1;
+  if (WCHAR r = DecodeReference(wStop)) {
+    PushChar(r);
+    return;
   }
   // Unresolved: the text stays exactly as written, so a value that is still
   // a view of the text takes it as it stands.
@@ -440,9 +610,7 @@ void CTKMarkupParser::ReadEntity(WCHAR wStop) {
     m_nValueLength += static_cast<int>(m_pCursor - lpAmpersand);
     return;
   }
-  PushChar('&');
-  for (int i = 0; i < n; i++) PushChar(lpName[i]);
-  if (terminated) PushChar(';');
+  for (const WCHAR* p = lpAmpersand; p < m_pCursor; p++) PushChar(*p);
 }
 
 // ---- states -----------------------------------------------------------------------------------
@@ -479,6 +647,10 @@ int CTKMarkupParser::StateContent() {
 BOOL CTKMarkupParser::AppendTextRun(std::u16string& strText) {
   if (m_nState != stateContent) return FALSE;
   const WCHAR* p = m_pCursor;
+  if (p < m_pEnd && *p == '<') {  // the run was its first token
+    m_pSeen = p + 1;
+    return FALSE;
+  }
   BOOL bWhite = FALSE;
   while (p < m_pEnd) {
     WCHAR c = *p;
@@ -491,14 +663,16 @@ BOOL CTKMarkupParser::AppendTextRun(std::u16string& strText) {
     if (bWhite) strText += u' ';
     bWhite = FALSE;
     if (c == '&') {
-      BeginValue(p);
       m_pCursor = p + 1;
-      ReadEntity(0);  // may end the input at a 0
-      p = SkipText(m_pCursor, m_pEnd);
-      TakeRun(m_pCursor, p);
-      strText.append(m_pValueText, static_cast<size_t>(m_nValueLength));
+      WCHAR r = DecodeReference(0);  // may end the input at a 0
+      if (r) strText += r;
+      else strText.append(p, static_cast<size_t>(m_pCursor - p));  // as written
+      p = m_pCursor;
     } else {
-      const WCHAR* q = SkipText(p + 1, m_pEnd);
+      // Words joined by single spaces go in as they stand; a space they end
+      // with is left to the white space above.
+      const WCHAR* q = SkipWords(p + 1, m_pEnd);
+      if (q[-1] == ' ') q--;
       strText.append(p, static_cast<size_t>(q - p));
       p = q;
     }

@@ -82,6 +82,11 @@ class CTKMarkupParser {
   int StateCData();
   int StatePI();
   int TagStart();
+  // The commonest shapes read straight from the text; each leaves anything
+  // else to the states above, from the same place.
+  int FastAttribute();
+  int FastContent();
+  int FastCommentBody();
   int ScanSection(const char* lpszTerminator, unsigned short nStopClass, int nEndToken, BOOL bDropWhiteSpace);
 
   // One character; 0 at the end. A 0 in the text ends the input for good.
@@ -128,6 +133,10 @@ class CTKMarkupParser {
   // as written). wStop is the quote that closes the attribute value being
   // read (0 in content).
   void ReadEntity(WCHAR wStop);
+  // Reads the reference after '&' from the cursor and answers the character
+  // it stands for, or 0 when it does not resolve (the cursor is then after
+  // the text to keep as written).
+  WCHAR DecodeReference(WCHAR wStop);
   int SetError(const char* lpszMessage);
   // 8-bit input: (re)decodes the bytes not yet read in the current code page.
   void DecodeRest();

@@ -111,6 +111,8 @@ TEST(MarkupParser, CharacterReferences) {
       {u"&#x;", "&#x;"},   {u"&nbsp;", "&nbsp;"},     {u"&gt;&lt;&quot;&apos;", "><\"'"},
       {u"&#0;", "&#0;"},   {u"&#65536;", "&#65536;"},  // low 16 bits are 0
       {u"&#x10041;", "A"}, {u"&#-1;", "\\u65535"},    {u"&AMP;", "&AMP;"},
+      {u"&lt", "&lt"},     {u"&gtt;", "&gtt;"},       {u"&ampx;", "&ampx;"},
+      {u"&am;", "&am;"},   {u"&lt;&amp;&gt;", "<&>"},
   };
   for (const Case& c : cases) {
     std::u16string text = u"<a>" + std::u16string(c.text) + u"</a>";
@@ -126,6 +128,9 @@ TEST(MarkupParser, ReferenceScanStopsAtQuoteTagAndWhiteSpace) {
   // or the text after it; the text stays as written.
   EXPECT_EQ(Tokens(u"<a t=\"a & b\" u='c&d'/>"), (V{"start:a", "attr:t=a & b", "attr:u=c&d", "end:a", "eof"}));
   EXPECT_EQ(Tokens(u"<a t=\"x&\"/>"), (V{"start:a", "attr:t=x&", "end:a", "eof"}));
+  // Only the quote that closes the value ends a reference; the other one is
+  // part of its name.
+  EXPECT_EQ(Tokens(u"<a t=\"&#65'x;\" u='&#66\"y;'/>"), (V{"start:a", "attr:t=A", "attr:u=B", "end:a", "eof"}));
   EXPECT_EQ(Tokens(u"<a>R&D</a>"), (V{"start:a", "text:R", "text:&D", "end:a", "eof"}));
   EXPECT_EQ(Tokens(u"<a>x &y</a><b/>"), (V{"start:a", "text:x", "ws", "text:&y", "end:a", "start:b", "end:b", "eof"}));
   // 31 characters without ';' stay as written, nothing added.
@@ -292,6 +297,13 @@ TEST(MarkupParser, SectionsAndTheirChunks) {
   EXPECT_EQ(chunks(u"<![CDATA[" + std::u16string(1022, u'c') + u"]]]>"), (std::vector<int>{1023}));
   EXPECT_EQ(chunks(u"<![CDATA[" + std::u16string(2500, u'c') + u"]]>"), (std::vector<int>{1023, 1023, 454}));
   EXPECT_EQ(chunks(u"<?" + std::u16string(1100, u' ') + u"x?>"), (std::vector<int>{1}));
+  // Comments whose terminator is at or near the end of the first chunk.
+  struct Near {
+    int length;
+    std::vector<int> sizes;
+  } near[] = {{1019, {1019}}, {1020, {1020}}, {1022, {1022}}, {1023, {1023, 0}}, {1024, {1023, 1}}};
+  for (const Near& c : near)
+    EXPECT_EQ(chunks(u"<a><!--" + std::u16string(c.length, u'c') + u"--></a>"), c.sizes) << c.length;
 }
 
 TEST(MarkupParser, SurrogatesAndOtherWideCharactersPassThrough) {
