@@ -635,15 +635,19 @@ static HICON StandardIcon(int id) {
     Ellipse(mem, 1, 1, 32, 32);
     SelectObject(mem, ob);
     DeleteObject(b);
-    RECT r{0, 0, 32, 32};
-    SetBkMode(mem, TRANSPARENT);
-    SetTextColor(mem, RGB(255, 255, 255));
-    const char16_t* mark = slot == 1 ? u"x" : slot == 2 ? u"?" : slot == 3 ? u"!" : slot == 4 ? u"i" : u"";
-    HFONT f = CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
-    HGDIOBJ of = SelectObject(mem, f);
-    DrawText(mem, mark, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    SelectObject(mem, of);
-    DeleteObject(f);
+    const char16_t* mark = slot == 1 ? u"x" : slot == 2 ? u"?" : slot == 3 ? u"!" : slot == 4 ? u"i" : nullptr;
+    // The plain disc (the application's icon) has no mark: no font is
+    // matched for it.
+    if (mark) {
+      RECT r{0, 0, 32, 32};
+      SetBkMode(mem, TRANSPARENT);
+      SetTextColor(mem, RGB(255, 255, 255));
+      HFONT f = CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+      HGDIOBJ of = SelectObject(mem, f);
+      DrawText(mem, mark, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      SelectObject(mem, of);
+      DeleteObject(f);
+    }
     SelectObject(mem, old);
     DeleteDC(mem);
     HBITMAP mask = CreateBitmap(32, 32, 1, 1, nullptr);

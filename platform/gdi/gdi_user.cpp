@@ -40,9 +40,15 @@ using namespace pv::gdi;
 
 void GdiFillSolidRect(HDC hdc, const RECT* rc, COLORREF color) {
   if (!rc) return;
-  COLORREF old = SetBkColor(hdc, color);
-  ExtTextOut(hdc, 0, 0, ETO_OPAQUE, rc, nullptr, 0, nullptr);
-  SetBkColor(hdc, old);
+  // The opaque box ExtTextOut fills in the background colour, without
+  // resolving the DC's font for a text it does not have.
+  PV_GDI_LOCK;
+  DC* dc = GetDC_(hdc);
+  if (!dc) return;
+  const RECT t = dc->ToTargetRect(rc->left, rc->top, rc->right, rc->bottom);
+  HBRUSH br = CreateSolidBrush(color & 0xFFFFFF);
+  FillTargetRect(dc, t, br, PATCOPY);
+  DeleteObject(br);
 }
 
 void GdiDraw3dRect(HDC hdc, int x, int y, int cx, int cy, COLORREF tl, COLORREF br) {

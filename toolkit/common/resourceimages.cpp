@@ -659,6 +659,39 @@ CTKResourceImage* CTKResourceImages::GetImage(LPCTSTR name) {
   return image;
 }
 
+BOOL CTKResourceImages::HasImage(LPCTSTR name) {
+  {
+    CTKLockGuard lock(m_cs);
+    if (!m_hModule || !name) return FALSE;
+    EnsureIndexed();
+    auto it = m_mapImages.find(std::u16string(name));
+    std::optional<BOOL> found;
+    if (it != m_mapImages.end()) {
+      found = it->second != nullptr;
+    } else {
+      // The test LoadFromModule makes first: a PNG resource with the
+      // signature is decoded or refused as its header says.
+      const CString resource = MapImageName(name);
+      if (HRSRC png = FindResource(m_hModule, resource, u"PNG")) {
+        HGLOBAL data = LoadResource(m_hModule, png);
+        const auto* bytes = data ? static_cast<const BYTE*>(LockResource(data)) : nullptr;
+        const DWORD size = SizeofResource(m_hModule, png);
+        static constexpr BYTE kSignature[4] = {0x89, 'P', 'N', 'G'};
+        if (bytes && size >= 4 && std::memcmp(bytes, kSignature, 4) == 0) {
+          CTKGraphicBitmapPng::Header header;
+          found = size >= 10 && CTKGraphicBitmapPng::ReadHeader(bytes, size, &header);
+        }
+      }
+    }
+    if (found) {
+      if (m_pObserver) m_pObserver->OnImageLookup(name, *found);
+      return *found;
+    }
+  }
+  // Other pictures are loaded to be sure of them.
+  return GetImage(name) != nullptr;
+}
+
 void CTKResourceImages::RemoveAll() {
   for (auto& [name, image] : m_mapImages)
     if (image) image->InternalRelease();

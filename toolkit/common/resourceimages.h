@@ -106,6 +106,11 @@ class CTKResourceImages : public CCmdTarget {
   // The cached image of the name, loaded on first request; null (also
   // cached) when the package has none. Valid until the next RemoveAll.
   CTKResourceImage* GetImage(LPCTSTR name);
+  // Whether GetImage would give an image, told to the observer as GetImage
+  // tells it; a PNG picture not asked for yet is answered from its header,
+  // not decoded (a compressed stream broken past a sound header is found
+  // only when the picture is drawn).
+  BOOL HasImage(LPCTSTR name);
   // The resource name of an image name: its [Images] value when there is
   // one, with every '.' and '\' made '_'.
   CString MapImageName(LPCTSTR name);

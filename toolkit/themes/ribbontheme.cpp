@@ -550,8 +550,9 @@ void CTKRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect 
     pszDropDown = run.bLast ? u"TOOLBARBUTTONSSPECIALSPLITDROPDOWNRIGHT" : u"TOOLBARBUTTONSSPECIALSPLITDROPDOWNCENTER";
   }
   // A package without the split pictures leaves the button to the gradient
-  // look, so a hot or pressed split button still shows.
-  if (!GetImage(pszCommand) || !GetImage(pszDropDown)) {
+  // look, so a hot or pressed split button still shows. Asked without
+  // decoding them: an idle button draws neither.
+  if (!m_pImages->HasImage(pszCommand) || !m_pImages->HasImage(pszDropDown)) {
     CTKResourceTheme::DrawSplitButtonFrame(pDC, pControl, rc);
     return;
   }

@@ -74,7 +74,8 @@ void CTKRibbonTheme::FillStatusBar(CDC* pDC, CTKStatusBar* pBar) {
 void CTKRibbonTheme::DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CTKStatusBarPane* pPane, BOOL bGripperPane) {
   if (!pDC || !pPane) return;
   CTKStatusBar* pBar = pPane->GetStatusBar();
-  if (!GetImage(u"STATUSBARSEPARATOR")) {
+  // Asked without decoding the picture: most panes draw no separator.
+  if (!m_pImages->HasImage(u"STATUSBARSEPARATOR")) {
     CTKResourceTheme::DrawStatusBarPaneBorder(pDC, rc, pPane, bGripperPane);
     return;
   }
@@ -87,7 +88,7 @@ void CTKRibbonTheme::DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CTKStatusBarPan
 void CTKRibbonTheme::DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CTKStatusBarPane* pPane) {
   if (!pDC || !pPane) return;
   CTKStatusBar* pBar = pPane->GetStatusBar();
-  if (!GetImage(u"STATUSBARSEPARATOR")) {
+  if (!m_pImages->HasImage(u"STATUSBARSEPARATOR")) {
     CTKResourceTheme::DrawStatusBarPaneSeparator(pDC, rc, pPane);
     return;
   }

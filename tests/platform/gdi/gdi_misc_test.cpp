@@ -248,6 +248,64 @@ TEST(GdiIcons, WindowLogoIsAStockIcon) {
   EXPECT_EQ(LoadIcon(nullptr, IDI_WINLOGO), logo);
 }
 
+// FillSolidRect paints its rectangle (ordered) in logical units, inside the
+// clip only, and leaves the background colour alone.
+TEST(GdiLook, FillSolidRectPaintsItsRectangleOnly) {
+  const struct Case {
+    const char* what;
+    RECT rc;
+    POINT origin;  // the window origin
+    RECT clip;     // empty: none
+    std::string map;
+  } cases[] = {
+      {"plain", {1, 1, 4, 3}, {0, 0}, {}, Rows({"......", ".###..", ".###..", "......"})},
+      {"origin moved", {1, 1, 4, 3}, {1, 1}, {}, Rows({"###...", "###...", "......", "......"})},
+      {"clipped", {0, 0, 6, 4}, {0, 0}, {2, 1, 4, 3}, Rows({"......", "..##..", "..##..", "......"})},
+      {"inverted", {4, 3, 1, 1}, {0, 0}, {}, Rows({"......", ".###..", ".###..", "......"})},
+      {"empty", {2, 2, 2, 3}, {0, 0}, {}, Rows({"......", "......", "......", "......"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(6, 4, RGB(255, 255, 255));
+    SetWindowOrgEx(canvas.dc, c.origin.x, c.origin.y, nullptr);
+    if (!IsRectEmpty(&c.clip)) {
+      HRGN rgn = CreateRectRgnIndirect(&c.clip);
+      SelectClipRgn(canvas.dc, rgn);
+      DeleteObject(rgn);
+    }
+    SetBkColor(canvas.dc, RGB(1, 2, 3));
+    GdiFillSolidRect(canvas.dc, &c.rc, RGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(canvas.Map(0x102030), c.map);
+    EXPECT_EQ(GetBkColor(canvas.dc), RGB(1, 2, 3));
+  }
+}
+
+// Each standard icon is a disc of its colour; the message icons carry a
+// white mark on it, the application's icon none.
+TEST(GdiIcons, StandardIconsAreDiscsWithTheirMarks) {
+  const struct Case {
+    LPCWSTR id;
+    uint32_t disc;
+    bool marked;
+  } cases[] = {
+      {IDI_APPLICATION, 0x0050C8u, false}, {IDI_ERROR, 0xC80000u, true},       {IDI_QUESTION, 0x0050C8u, true},
+      {IDI_WARNING, 0xE6BE00u, true},      {IDI_INFORMATION, 0x0050C8u, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(reinterpret_cast<uintptr_t>(c.id));
+    HICON icon = LoadIcon(nullptr, c.id);
+    ASSERT_NE(icon, nullptr);
+    Canvas canvas(32, 32, RGB(0, 0, 0));
+    ASSERT_TRUE(DrawIconEx(canvas.dc, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(canvas.At(0, 0), 0u);   // outside the disc
+    EXPECT_EQ(canvas.At(5, 16), c.disc);
+    int white = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) white += canvas.At(x, y) == 0xFFFFFFu;
+    EXPECT_EQ(white > 0, c.marked) << white << " white pixels";
+  }
+}
+
 TEST(GdiIcons, AlphaIconsFromIcoImagesBlend) {
   const uint32_t px[4] = {0xFF0000FFu, 0x80FF0000u, 0x00000000u, 0xFF00FF00u};  // blue, half red, clear, green
   auto ico = IcoFile(px);

@@ -244,6 +244,43 @@ TEST(ResourceImages, ImagesAreMappedCachedAndDroppedOnAPackageSwitch) {
   sink->Delete();
 }
 
+// HasImage answers what GetImage gives, whether it is asked before the
+// picture is loaded (a PNG is then answered from its header) or after.
+TEST(ResourceImages, HasImageAnswersAsGetImage) {
+  Bytes damaged = ReadFile(FixturePath("grey.png"));
+  ASSERT_GT(damaged.size(), 20u);
+  damaged[19] ^= 0x01;  // the header's width: its CRC no longer holds
+  Bytes unsigned_ = ReadFile(FixturePath("grey.png"));
+  unsigned_[1] = 'Q';
+  ResourceModule module(u"tkhasimage");
+  module.Add(u"TEXTFILE", u"PACK_INI", Text("[Images]\r\nMapped=pic.png\r\n"));
+  module.Add(u"PNG", u"PIC_PNG", ReadFile(FixturePath("grey_alpha.png")));
+  module.Add(u"PNG", u"DAMAGED", damaged);
+  module.Add(u"PNG", u"UNSIGNED", unsigned_);
+  module.AddNamed(2, u"BITMAP", Writer().raw(InfoHeader(2, 1, 32)).raw(Bytes{1, 2, 3, 4, 5, 6, 7, 8}).bytes);
+  for (auto& item : module.items) item.data.shrink_to_fit();
+  const HMODULE handle = module.Register();
+  const struct Case {
+    const char* label;
+    LPCTSTR name;
+    BOOL found;
+  } cases[] = {{"mapped", u"Mapped", TRUE},       {"own name", u"PIC_PNG", TRUE},      {"missing", u"MISSING", FALSE},
+               {"damaged", u"DAMAGED", FALSE},    {"unsigned", u"UNSIGNED", FALSE}, {"bitmap", u"BITMAP", TRUE}};
+  for (const bool loadedFirst : {false, true}) {
+    CTKResourceImages images;
+    ASSERT_TRUE(images.SetModule(handle, u"PACK.INI", FALSE));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.label << (loadedFirst ? ", loaded first" : ""));
+      if (loadedFirst) images.GetImage(c.name);
+      EXPECT_EQ(images.HasImage(c.name), c.found);
+      EXPECT_EQ(images.GetImage(c.name) != nullptr, c.found);
+    }
+  }
+  CTKResourceImages none;
+  none.SetModule(nullptr, nullptr, FALSE);
+  EXPECT_FALSE(none.HasImage(u"Mapped"));
+}
+
 // Two packages of one module naming the same half-transparent picture,
 // one of them asking for premultiplied images.
 struct TwoPackages {
