@@ -335,8 +335,7 @@ void CTKMarkupFrameworkElement::OnPropertyChanged(CTKMarkupDependencyProperty* p
 bool CTKMarkupFrameworkElement::ChangesGoUnseen(CTKMarkupDependencyProperty* pProperty) const {
   // An element never measured has nothing laid out or drawn to invalidate:
   // its first measure reads every value.
-  return m_bMeasureDirty && m_bArrangeDirty && !m_bInMeasure && !m_bInArrange &&
-         CTKMarkupUIElement::ChangesGoUnseen(pProperty);
+  return m_bMeasureDirty && m_bArrangeDirty && !m_bInMeasure && !m_bInArrange && InputChangesGoUnseen(pProperty);
 }
 
 const CTKMarkupThickness* CTKMarkupFrameworkElement::GetMargin() const {

@@ -121,16 +121,10 @@ CTKMarkupInputElement::~CTKMarkupInputElement() {
 }
 
 bool CTKMarkupInputElement::ChangesGoUnseen(CTKMarkupDependencyProperty* pProperty) const {
-  // Not yet in a tree and nothing to switch triggers from; the property's
-  // own callback and the children inheriting it are always told. A style
-  // matters only while it (or a style it is based on) may have triggers, as
-  // judged when the element took it, and no sealed style has changed since.
-  if (m_pLogicalParent || m_pActiveTriggers || GetType()->GetTypeStyle()) return false;
-  if (m_pStyle && (m_bStyleMayTrigger || CTKMarkupStyle::AnyChangedAfterSealing())) return false;
-  const CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
-  if (pMetadata && pMetadata->m_pPropertyChanged) return false;
-  return !(pProperty->GetFlags() & MPF_INHERITS) || GetLogicalChildrenCount() == 0;
+  return InputChangesGoUnseen(pProperty);
 }
+
+bool CTKMarkupInputElement::StyleChangedAfterSealing() { return CTKMarkupStyle::AnyChangedAfterSealing(); }
 
 void CTKMarkupInputElement::OnFinalRelease() {
   if (m_pMarkupContext) m_pMarkupContext->OnElementReleased(this);
@@ -143,13 +137,13 @@ CTKMarkupObject* CTKMarkupInputElement::ReadLocalValue(CTKMarkupDependencyProper
     if (CTKMarkupObject* p = m_pTriggerProperties->Lookup(pProperty)) return p;
   if (m_pStyle)
     if (CTKMarkupObject* p = m_pStyle->GetStyleValue(pProperty)) return p;
-  if (CTKMarkupStyle* pTypeStyle = GetType()->GetTypeStyle())
+  if (CTKMarkupStyle* pTypeStyle = GetTypeStyle())
     if (CTKMarkupObject* p = pTypeStyle->GetStyleValue(pProperty)) return p;
   return nullptr;
 }
 
 bool CTKMarkupInputElement::ReadsStoredValuesOnly() const {
-  return !m_pTriggerProperties && !m_pStyle && !GetType()->GetTypeStyle();
+  return !m_pTriggerProperties && !m_pStyle && !GetTypeStyle();
 }
 
 void CTKMarkupInputElement::SetPropertyObject(CTKMarkupBuilder* pBuilder, CTKMarkupDependencyProperty* pProperty,

@@ -189,6 +189,24 @@ class CTKMarkupInputElement : public CTKMarkupInlineStoreObject {
   int m_nTriggerDepth;
   // Counted among the elements whose style may have triggers to apply.
   bool m_bStyleMayTrigger = false;
+
+  // ChangesGoUnseen's answer for an input element, inline for the classes
+  // that add their own conditions (every property set of a build asks).
+  bool InputChangesGoUnseen(CTKMarkupDependencyProperty* pProperty) const {
+    // Not yet in a tree and nothing to switch triggers from; the property's
+    // own callback and the children inheriting it are always told. A style
+    // matters only while it (or a style it is based on) may have triggers,
+    // as judged when the element took it, and no sealed style has changed
+    // since.
+    if (m_pLogicalParent || m_pActiveTriggers || GetTypeStyle()) return false;
+    if (m_pStyle && (m_bStyleMayTrigger || StyleChangedAfterSealing())) return false;
+    const CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
+    if (pMetadata && pMetadata->m_pPropertyChanged) return false;
+    return !(pMetadata && (pMetadata->m_dwFlags & MPF_INHERITS)) || GetLogicalChildrenCount() == 0;
+  }
+
+ private:
+  static bool StyleChangedAfterSealing();
 };
 
 class CTKMarkupKeyboardNavigation : public CTKMarkupObject {

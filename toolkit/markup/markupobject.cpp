@@ -58,8 +58,6 @@ struct PropertyRegistry {
   int count = 0;
   unsigned generation = 0;
 };
-// The number of store indexes given out, read by every store on every set.
-int g_nStoreIndexes = 0;
 PropertyRegistry& Properties() {
   static PropertyRegistry* p = new PropertyRegistry();  // lives until exit
   return *p;
@@ -133,24 +131,35 @@ thread_local int t_nReleaseDepth = 0;
 thread_local std::vector<CTKMarkupObject*>* t_pPendingReleases = nullptr;
 }  // namespace
 
+// The rare paths, out of line: every object's last release passes here.
+__attribute__((noinline)) static void QueueFinalRelease(CTKMarkupObject* p) {
+  if (!t_pPendingReleases) t_pPendingReleases = new std::vector<CTKMarkupObject*>();
+  t_pPendingReleases->push_back(p);
+}
+
+// Runs at depth 1, as the outermost release that queued them.
+__attribute__((noinline)) static void RunQueuedFinalReleases() {
+  t_nReleaseDepth = 1;
+  while (!t_pPendingReleases->empty()) {
+    CTKMarkupObject* p = t_pPendingReleases->back();
+    t_pPendingReleases->pop_back();
+    p->OnFinalRelease();
+  }
+  t_nReleaseDepth = 0;
+}
+
 LONG CTKMarkupObject::ReleaseLast() {
   if (m_dwRef <= 0) return 0;
   m_dwRef = 0;
-  if (t_nReleaseDepth >= kMaxReleaseDepth) {
-    if (!t_pPendingReleases) t_pPendingReleases = new std::vector<CTKMarkupObject*>();
-    t_pPendingReleases->push_back(this);
+  const int nDepth = t_nReleaseDepth;
+  if (nDepth >= kMaxReleaseDepth) {
+    QueueFinalRelease(this);
     return 0;
   }
-  t_nReleaseDepth++;
+  t_nReleaseDepth = nDepth + 1;
   OnFinalRelease();
-  if (t_nReleaseDepth == 1 && t_pPendingReleases) {
-    while (!t_pPendingReleases->empty()) {
-      CTKMarkupObject* p = t_pPendingReleases->back();
-      t_pPendingReleases->pop_back();
-      p->OnFinalRelease();
-    }
-  }
-  t_nReleaseDepth--;
+  t_nReleaseDepth = nDepth;
+  if (nDepth == 0 && t_pPendingReleases && !t_pPendingReleases->empty()) RunQueuedFinalReleases();
   return 0;
 }
 
@@ -217,11 +226,16 @@ CTKMarkupObject* CTKMarkupObject::GetValue(CTKMarkupDependencyProperty* pPropert
 BOOL CTKMarkupObject::SetValue(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue) {
   if (!pProperty) return FALSE;
   if (pValue && !pValue->IsOfType(pProperty->GetPropertyType())) return FALSE;
-  const int nIndex = pProperty->GetStoreIndex();
   if (ChangesGoUnseen(pProperty)) {
-    StoreSlot(nIndex, pValue, this);
+    StoreSlot(pProperty->GetStoreIndex(), pValue, this);
     return TRUE;
   }
+  return SetValueAndNotify(pProperty, pValue);
+}
+
+__attribute__((noinline)) BOOL CTKMarkupObject::SetValueAndNotify(CTKMarkupDependencyProperty* pProperty,
+                                                                   CTKMarkupObject* pValue) {
+  const int nIndex = pProperty->GetStoreIndex();
   // Hold the old value while notifying: the store releases it.
   CTKMarkupObject* pOld = GetValue(pProperty);
   if (pOld) pOld->AddRef();
@@ -294,7 +308,7 @@ CTKMarkupDependencyProperty* CTKMarkupDependencyProperty::Register(CTKMarkupDepe
   s_nRegistryGeneration = ++reg.generation;
   if (!pProperty->IsEvent()) {
     pProperty->m_nIndex = reg.count++;
-    g_nStoreIndexes = reg.count;
+    CTKMarkupObject::s_nStoreIndexes = reg.count;
   }
   FromNameKey key{std::u16string_view(pProperty->m_lpszName), pProperty->m_pOwnerType};
   auto it = reg.map.find(key);
@@ -357,16 +371,10 @@ void CTKMarkupObject::InsertSlot(int nPos, Slot slot) {
   m_nSlotCount++;
 }
 
-void CTKMarkupObject::StoreSlot(int nIndex, CTKMarkupObject* pValue, CTKMarkupObject* pOwner) {
-  if (nIndex < 0 || nIndex >= g_nStoreIndexes) return;
+__attribute__((noinline)) void CTKMarkupObject::StoreSlotSlow(int nIndex, CTKMarkupObject* pValue,
+                                                              CTKMarkupObject* pOwner) {
+  if (nIndex < 0 || nIndex >= s_nStoreIndexes) return;
   const int nCount = m_nSlotCount;
-  if (pValue && nCount < m_nSlotRoom && (nCount == 0 || m_pSlots[nCount - 1].nIndex < nIndex)) {
-    // A property after every one set so far: the builder's usual order.
-    m_pSlots[nCount] = Slot{nIndex, pValue};
-    m_nSlotCount = static_cast<uint16_t>(nCount + 1);
-    if (pOwner) pValue->SetLogicalParent(pOwner);
-    return;
-  }
   CTKMarkupObject* pOld = nullptr;
   int nPos = FindSlotPosition(nIndex);
   if (nPos < m_nSlotCount && m_pSlots[nPos].nIndex == nIndex) {

@@ -27,6 +27,7 @@ class CTKMarkupDependencyProperty;
 class CTKMarkupProperties;
 class CTKMarkupBuilder;
 class CTKMarkupObject;
+class CTKMarkupStyle;
 
 struct PropertyChangedArgs {
   CTKMarkupDependencyProperty* pProperty;
@@ -165,6 +166,9 @@ class CTKMarkupObject {
   void NotifyInheritedChange(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pOldValue,
                              CTKMarkupObject* pNewValue);
 
+  // The style of the object's type (GetType()->GetTypeStyle()), or null.
+  inline CTKMarkupStyle* GetTypeStyle() const;
+
   LPCWSTR GetTagName() const { return m_lpszTagName; }
   void SetTagName(LPCWSTR lpszTag);
   // Keeps the pointer itself: for text that outlives the object (the tag of
@@ -197,7 +201,19 @@ class CTKMarkupObject {
   // Stores pValue (taking over the reference) or removes the slot for null;
   // the value's logical parent becomes pOwner (when not null), and an old
   // value loses it while it is still pOwner.
-  void StoreSlot(int nIndex, CTKMarkupObject* pValue, CTKMarkupObject* pOwner);
+  void StoreSlot(int nIndex, CTKMarkupObject* pValue, CTKMarkupObject* pOwner) {
+    const int nCount = m_nSlotCount;
+    // A property after every one set so far, with room for it: the
+    // builder's usual order, inline; everything else out of line.
+    if (pValue && nCount < m_nSlotRoom && (nCount == 0 || m_pSlots[nCount - 1].nIndex < nIndex) && nIndex >= 0 &&
+        nIndex < s_nStoreIndexes) {
+      m_pSlots[nCount] = Slot{nIndex, pValue};
+      m_nSlotCount = static_cast<uint16_t>(nCount + 1);
+      if (pOwner) pValue->SetLogicalParent(pOwner);
+      return;
+    }
+    StoreSlotSlow(nIndex, pValue, pOwner);
+  }
   // Releases every stored value (clearing pOwner as their parent) and gives
   // the slots' block back; a derived class lending room calls it from its
   // destructor, while the room is still its own.
@@ -221,6 +237,13 @@ class CTKMarkupObject {
   // The last reference (or a release of an object already at 0, which does
   // nothing).
   LONG ReleaseLast();
+  // SetValue once someone may hear the change: the old and new values, the
+  // notifications.
+  BOOL SetValueAndNotify(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
+  void StoreSlotSlow(int nIndex, CTKMarkupObject* pValue, CTKMarkupObject* pOwner);
+  // The number of store indexes given out (the registry keeps it).
+  friend class CTKMarkupDependencyProperty;
+  static inline int s_nStoreIndexes = 0;
   static const int kMaxSlotRoom = 0x1000;
   int FindSlotPosition(int nIndex) const;
   void InsertSlot(int nPos, Slot slot);
@@ -232,7 +255,9 @@ class CTKMarkupObject {
 class CTKMarkupInlineStoreObject : public CTKMarkupObject {
  public:
   CTKMarkupInlineStoreObject() : CTKMarkupObject(m_room, kInlineSlots) {}
-  ~CTKMarkupInlineStoreObject() override { ReleaseSlots(this); }
+  ~CTKMarkupInlineStoreObject() override {
+    if (m_nSlotCount || m_bSlotsInBlock) ReleaseSlots(this);
+  }
 
  private:
   static const int kInlineSlots = 4;
@@ -601,6 +626,8 @@ inline BOOL CTKMarkupObject::IsOfType(const CTKMarkupType* pType) const {
   const CTKMarkupType* pMine = GetType();
   return pMine == pType || (pMine && pMine->IsDerivedFromFast(pType));
 }
+
+inline CTKMarkupStyle* CTKMarkupObject::GetTypeStyle() const { return GetType()->GetTypeStyle(); }
 
 // Text helpers shared by the engine.
 int MarkupStrLen(LPCWSTR lpsz);

@@ -38,7 +38,14 @@ class CTKMarkupBlockPool {
       if (pNext) __builtin_prefetch(pNext, 1);
       return p;
     }
-    return Carve((c + 1) * kGranule);
+    // A new block from the current slab (every block of a first build).
+    const size_t nSize = (c + 1) * kGranule;
+    if (static_cast<size_t>(m_pBumpEnd - m_pBump) >= nSize) {
+      void* p = m_pBump;
+      m_pBump += nSize;
+      return p;
+    }
+    return Carve(nSize);
   }
   // nBytes is the size the block was asked for.
   void Free(void* p, size_t nBytes) {

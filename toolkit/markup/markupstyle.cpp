@@ -467,7 +467,13 @@ void CTKMarkupInputElement::ApplyTriggers(CTKMarkupDependencyProperty* pProperty
   if (m_nTriggerDepth >= kMaxTriggerDepth) return;
   // Nothing to switch off and no style to switch on from: the usual case
   // for every property set while a tree is being built.
-  if (!m_pActiveTriggers && !m_pStyle && !GetType()->GetTypeStyle()) return;
+  if (!m_pActiveTriggers && !GetTypeStyle()) {
+    if (!m_pStyle) return;
+    // Nor from a style that had no triggers when the element took it, while
+    // no sealed style has changed since: nothing could match (the case of
+    // every element given a plain style by a Style attribute).
+    if (!m_bStyleMayTrigger && !CTKMarkupStyle::AnyChangedAfterSealing()) return;
+  }
   m_nTriggerDepth++;
   AddRef();  // a notification must not destroy the element under us
 
@@ -505,7 +511,7 @@ void CTKMarkupInputElement::ApplyTriggers(CTKMarkupDependencyProperty* pProperty
     }
   }
 
-  CTKMarkupStyle* pStyle = m_pStyle ? m_pStyle : GetType()->GetTypeStyle();
+  CTKMarkupStyle* pStyle = m_pStyle ? m_pStyle : GetTypeStyle();
   bool bMatched = pStyle && CollectTriggers(this, pStyle, pProperty, pNewValue, 0);
   if (pStyle && (bMatched || bSwitchedOff) && m_pActiveTriggers) {
     CTKMarkupProperties* pStore = EnsureTriggerProperties();

@@ -77,6 +77,16 @@ void CTKMarkupTextElement::SetFontWeight(int n) { SetValue(m_pFontWeightProperty
 void CTKMarkupTextElement::SetFontStyle(int n) { SetValue(m_pFontStyleProperty, MarkupSharedEnum(n)); }
 void CTKMarkupTextElement::SetTextDecorations(int n) { SetValue(m_pTextDecorationsProperty, MarkupSharedEnum(n)); }
 
+void CTKMarkupTextElement::SetValueWhileMade(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue) {
+  const CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
+  if (GetTypeStyle() || (pMetadata && pMetadata->m_pPropertyChanged) ||
+      !pValue->IsOfType(pProperty->GetPropertyType())) {
+    if (!SetValue(pProperty, pValue)) pValue->Release();
+    return;
+  }
+  StoreSlot(pProperty->GetStoreIndex(), pValue, this);
+}
+
 void CTKMarkupInline::RegisterMarkupDependencyProperties() {
   m_pBaselineAlignmentProperty = CTKMarkupDependencyProperty::RegisterProperty(
       u"BaselineAlignment", CTKMarkupEnum::GetMarkupClass(), GetMarkupClass(),
@@ -211,10 +221,12 @@ void CTKMarkupInlineCollection::SetText(CTKMarkupString* pText) {
 
 void CTKMarkupInlineCollection::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObject* pContent) {
   CTKMarkupInputElement* pParent = MarkupDynamicCast<CTKMarkupInputElement>(GetLogicalParent());
-  LPCWSTR lpszContent = pContent ? pContent->GetType()->GetClassName() : u"";
   static const char16_t kMessage[] =
       u"'%ls' object cannot be added to '%ls'. Object cannot be converted to type 'CTKMarkupInline'";
-  if (!pParent) ThrowBuildError(FormatStringWithArgs(kMessage, lpszContent, GetType()->GetClassName()));
+  // The content's class name only for an error: texts (most content) do
+  // not ask for their type twice.
+  auto contentName = [pContent] { return pContent ? pContent->GetType()->GetClassName() : u""; };
+  if (!pParent) ThrowBuildError(FormatStringWithArgs(kMessage, contentName(), GetType()->GetClassName()));
   CTKMarkupContext* pContext = pParent->GetMarkupContext();
   if (CTKMarkupString* pText = MarkupDynamicCast<CTKMarkupString>(pContent)) {
     AddRun(pText);
@@ -240,7 +252,7 @@ void CTKMarkupInlineCollection::SetContentObject(CTKMarkupBuilder* pBuilder, CTK
     Add(pContainer);
     return;
   }
-  ThrowBuildError(FormatStringWithArgs(kMessage, lpszContent, GetType()->GetClassName()));
+  ThrowBuildError(FormatStringWithArgs(kMessage, contentName(), GetType()->GetClassName()));
 }
 
 CTKMarkupSpan::CTKMarkupSpan() = default;
@@ -269,7 +281,7 @@ bool CTKMarkupSpan::ChangesGoUnseen(CTKMarkupDependencyProperty* pProperty) cons
   // The input element's answer with the inlines as the children: only an
   // inherited value is heard by them, and only once there are some.
   if (!(pProperty->GetFlags() & MPF_INHERITS) || m_pText || (m_pInlines && m_pInlines->GetCount() > 0)) return false;
-  if (m_pLogicalParent || m_pStyle || m_pActiveTriggers || GetType()->GetTypeStyle()) return false;
+  if (m_pLogicalParent || m_pStyle || m_pActiveTriggers || GetTypeStyle()) return false;
   const CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
   return !(pMetadata && pMetadata->m_pPropertyChanged);
 }
@@ -292,15 +304,15 @@ CTKMarkupSpan::~CTKMarkupSpan() {
 
 CTKMarkupBold::CTKMarkupBold() {
   CTKMarkupTextElement::GetMarkupClass()->EnsureRegistered();
-  SetFontWeight(700);
+  SetValueWhileMade(m_pFontWeightProperty, MarkupSharedEnum(700));
 }
 CTKMarkupItalic::CTKMarkupItalic() {
   CTKMarkupTextElement::GetMarkupClass()->EnsureRegistered();
-  SetFontStyle(1);
+  SetValueWhileMade(m_pFontStyleProperty, MarkupSharedEnum(1));
 }
 CTKMarkupUnderline::CTKMarkupUnderline() {
   CTKMarkupTextElement::GetMarkupClass()->EnsureRegistered();
-  SetTextDecorations(1);
+  SetValueWhileMade(m_pTextDecorationsProperty, MarkupSharedEnum(1));
 }
 
 CTKMarkupRoutedEvent* CTKMarkupHyperlink::m_pClickEvent = nullptr;

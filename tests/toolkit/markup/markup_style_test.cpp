@@ -327,6 +327,101 @@ TEST_F(MarkupStyles, HyperlinksCarryTheirTypeStyle) {
   EXPECT_EQ(ColorOf(green->GetValue(fg)), RGB(0, 128, 0));
 }
 
+// A trigger whose setters give the foreground this colour while the
+// element's IsMouseOver is true.
+CTKMarkupTrigger* MouseOverForeground(COLORREF clr) {
+  CTKMarkupTrigger* pTrigger =
+      new CTKMarkupTrigger(CTKMarkupInputElement::m_pIsMouseOverProperty, CTKMarkupBool::CreateBool(TRUE));
+  CTKMarkupSetterColection* pSetters = new CTKMarkupSetterColection();
+  pSetters->Add(new CTKMarkupSetter(CTKMarkupTextElement::m_pForegroundProperty,
+                                    new CTKMarkupSolidColorBrush(new CTKMarkupColor(0xFF, clr))));
+  pTrigger->SetValue(CTKMarkupTrigger::m_pSettersProperty, pSetters);
+  return pTrigger;
+}
+
+TEST_F(MarkupStyles, TriggersAStyleGainsAfterItsElementTookItSwitch) {
+  // An element given a style through its Style attribute judges then
+  // whether the style can switch anything; triggers the style (or its
+  // trigger list) gains later still switch on and off.
+  enum Late { kNone, kInMarkup, kListSetLater };
+  struct Case {
+    const char* name;
+    Late late;
+    const char16_t* triggers;  // the style's triggers in the markup
+  } cases[] = {
+      {"no trigger at all", kNone, u""},
+      {"a trigger in the markup", kInMarkup,
+       u"<Style.Triggers><Trigger Property='IsMouseOver' Value='True'><Trigger.Setters>"
+       u"<Setter Property='TextElement.Foreground' Value='Blue'/></Trigger.Setters></Trigger></Style.Triggers>"},
+      {"a trigger list set after sealing", kListSetLater, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build(u"<Page><Page.Resources><Style x:Key='s' TargetType='FrameworkElement'>"
+          u"<Setter Property='TextElement.Foreground' Value='Red'/>" +
+          std::u16string(c.triggers) +
+          u"</Style></Page.Resources><Border Style='{StaticResource s}' Margin='1' Width='20'/></Page>");
+    CTKMarkupObject* border = static_cast<CTKMarkupPage*>(root)->GetChild();
+    ASSERT_NE(border, nullptr);
+    CTKMarkupStyle* style = MarkupDynamicCast<CTKMarkupStyle>(border->GetValue(CTKMarkupInputElement::m_pStyleProperty));
+    ASSERT_NE(style, nullptr);
+    EXPECT_TRUE(style->IsSealed());
+    if (c.late == kListSetLater) {
+      CTKMarkupTriggerCollection* pTriggers = new CTKMarkupTriggerCollection();
+      pTriggers->Add(MouseOverForeground(RGB(0, 0, 255)));
+      style->SetValue(CTKMarkupStyle::m_pTriggersProperty, pTriggers);
+    }
+    CTKMarkupDependencyProperty* fg = CTKMarkupTextElement::m_pForegroundProperty;
+    EXPECT_EQ(ColorOf(border->GetValue(fg)), RGB(255, 0, 0));
+    border->SetValue(CTKMarkupInputElement::m_pIsMouseOverProperty, CTKMarkupBool::CreateBool(TRUE));
+    EXPECT_EQ(ColorOf(border->GetValue(fg)), c.late == kNone ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    border->SetValue(CTKMarkupInputElement::m_pIsMouseOverProperty, CTKMarkupBool::CreateBool(FALSE));
+    EXPECT_EQ(ColorOf(border->GetValue(fg)), RGB(255, 0, 0)) << "the style's value shows again";
+  }
+}
+
+TEST_F(MarkupStyles, ATypeStyleHearsTheValueABoldOrItalicElementGivesItself) {
+  // Bold, italic and underline set their own value as they are made; a
+  // trigger of their type's style on that value switches on from the start.
+  struct Case {
+    const char* name;
+    CTKMarkupType* type;
+    CTKMarkupDependencyProperty* property;
+    int value;
+    const char16_t* tag;
+  } cases[] = {
+      {"bold", CTKMarkupBold::GetMarkupClass(), CTKMarkupTextElement::m_pFontWeightProperty, 700, u"Bold"},
+      {"italic", CTKMarkupItalic::GetMarkupClass(), CTKMarkupTextElement::m_pFontStyleProperty, 1, u"Italic"},
+      {"underline", CTKMarkupUnderline::GetMarkupClass(), CTKMarkupTextElement::m_pTextDecorationsProperty, 1,
+       u"Underline"},
+  };
+  CTKMarkupDependencyProperty* fg = CTKMarkupTextElement::m_pForegroundProperty;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool bTypeStyle : {false, true}) {
+      if (bTypeStyle) {
+        CTKMarkupStyle* pStyle = new CTKMarkupStyle();
+        CTKMarkupTrigger* pTrigger = new CTKMarkupTrigger(c.property, new CTKMarkupEnum(c.value));
+        CTKMarkupSetterColection* pSetters = new CTKMarkupSetterColection();
+        pSetters->Add(new CTKMarkupSetter(fg, new CTKMarkupSolidColorBrush(new CTKMarkupColor(0xFF, RGB(0, 128, 0)))));
+        pTrigger->SetValue(CTKMarkupTrigger::m_pSettersProperty, pSetters);
+        CTKMarkupTriggerCollection* pTriggers = new CTKMarkupTriggerCollection();
+        pTriggers->Add(pTrigger);
+        pStyle->SetValue(CTKMarkupStyle::m_pTriggersProperty, pTriggers);
+        c.type->SetTypeStyle(pStyle);
+      }
+      std::u16string tag(c.tag);
+      Build(u"<TextBlock><" + tag + u">text</" + tag + u"></TextBlock>");
+      CTKMarkupObject* span = static_cast<CTKMarkupTextBlock*>(root)->GetInlines()->GetItem(0);
+      ASSERT_NE(span, nullptr);
+      EXPECT_EQ(MarkupEnumValue(span->GetValue(c.property), -1), c.value);
+      EXPECT_EQ(ColorOf(span->GetValue(fg)), bTypeStyle ? RGB(0, 128, 0) : 0xFFFFFFFFu) << bTypeStyle;
+      MarkupReleaseElement(root);
+      c.type->SetTypeStyle(nullptr);
+    }
+  }
+}
+
 TEST_F(MarkupStyles, TriggersThatFeedEachOtherStop) {
   // Two triggers that switch each other's conditions back and forth: the
   // re-entrant switching stops at its depth limit instead of recursing
