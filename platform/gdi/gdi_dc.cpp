@@ -58,7 +58,16 @@ void DC::ToDevice(double lx, double ly, double* dx, double* dy) const {
   *dy = y;
 }
 
-static int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+// A logical coordinate near the int limits (a markup element 2^31 - 1 wide)
+// moved by an origin or a scale lands past them. It stops at a device edge far
+// outside any surface instead of wrapping round, with room left for the
+// offsets added after it.
+static int Round(double v) {
+  constexpr double kDeviceLimit = 1 << 30;
+  if (!(v < kDeviceLimit)) return std::isnan(v) ? 0 : static_cast<int>(kDeviceLimit);
+  if (v < -kDeviceLimit) return -static_cast<int>(kDeviceLimit);
+  return static_cast<int>(std::floor(v + 0.5));
+}
 
 POINT DC::ToDevicePt(int x, int y) const {
   double dx, dy;

@@ -517,6 +517,40 @@ TEST(GdiDC, SaveRestoreAndStockObjects) {
   EXPECT_EQ(GetDeviceCaps(c.dc, BITSPIXEL), 32);
 }
 
+// A logical coordinate near the int limits (a markup element 2^31 - 1 wide)
+// moved by an origin or a scale lands past them: it reaches the edge of the
+// device instead of wrapping round to the other side.
+TEST(GdiDC, CoordinatesMovedPastTheIntLimitsStopAtTheEdge) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* name;
+    POINT viewportOrg;
+    int scale;  // logical units to device pixels
+    RECT clip, fill;
+    int inked;  // of the 8 x 4 canvas
+  };
+  const Case cases[] = {
+      {"clip and fill to the far edge, origin moved", {5, 2}, 1, {0, 0, kMax, kMax}, {0, 0, kMax, kMax}, 3 * 2},
+      {"fill from the near edge, origin moved back", {-3, -1}, 1, {kMin, kMin, kMax, kMax}, {kMin, kMin, 5, 3}, 2 * 2},
+      {"scaled up", {0, 0}, 2, {1, 1, kMax, kMax}, {kMin, kMin, kMax, kMax}, 6 * 2},
+      {"wholly past the far edge", {7, 0}, 1, {0, 0, kMax, kMax}, {kMax - 2, 0, kMax, kMax}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(8, 4);
+    if (c.scale != 1) {
+      SetMapMode(canvas.dc, MM_ANISOTROPIC);
+      SetWindowExtEx(canvas.dc, 1, 1, nullptr);
+      SetViewportExtEx(canvas.dc, c.scale, c.scale, nullptr);
+    }
+    SetViewportOrgEx(canvas.dc, c.viewportOrg.x, c.viewportOrg.y, nullptr);
+    IntersectClipRect(canvas.dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+    FillRect(canvas.dc, &c.fill, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(canvas.Count(kBlack), c.inked);
+  }
+}
+
 TEST(GdiDC, SurfaceDCsDrawAtTheSystemOriginInsideTheSystemClip) {
   Canvas backing(10, 6);
   HDC dc = GdiCreateSurfaceDC(backing.bmp);
