@@ -418,6 +418,8 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
   if (nType == SIZE_MINIMIZED || IsIconic()) return;
   CRect rc;
   GetWindowRect(&rc);
+  if (rc.Size() == m_szStoredWindow) return;
+  m_szStoredWindow = rc.Size();
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   registry.WriteProfileInt(u"width", u"m_windowWidth", rc.Width());
   registry.WriteProfileInt(u"height", u"m_windowHeight", rc.Height());

@@ -117,7 +117,10 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   BOOL m_bLayoutHeld = FALSE;
   static constexpr int kDefaultWidth = 840;
   static constexpr int kDefaultHeight = 500;
+  // Stores the window's size ("width"/"height") when it changed: the
+  // frame hears of its size at every change of its frame, too.
   void OnSize(UINT nType, int cx, int cy);
+  CSize m_szStoredWindow;
   void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
   void OnTrayRestore();
 

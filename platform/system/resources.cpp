@@ -122,8 +122,13 @@ const std::vector<const pv::ResourceEntry*>& Candidates(HMODULE module, const Ke
   return it == index->end() ? kNone : it->second;
 }
 
-const pv::ResourceEntry* PickLanguage(const std::vector<const pv::ResourceEntry*>& c, WORD preferred) {
+// The entry in the thread's language, else the nearest one. A name stored
+// in one language only is that entry whatever the locale: the locale (read
+// from the environment) is looked up only when there is a choice.
+const pv::ResourceEntry* PickLanguage(const std::vector<const pv::ResourceEntry*>& c) {
   if (c.empty()) return nullptr;
+  if (c.size() == 1) return c.front();
+  const WORD preferred = LANGIDFROMLCID(GetThreadLocale());
   for (auto* e : c)
     if (e->language == preferred) return e;
   for (auto* e : c)
@@ -149,11 +154,11 @@ HRSRC Find(HMODULE module, LPCWSTR name, LPCWSTR type, int language) {
   const auto& c = Candidates(module, t, n);
   const pv::ResourceEntry* e = nullptr;
   if (language < 0) {
-    e = PickLanguage(c, LANGIDFROMLCID(GetThreadLocale()));
+    e = PickLanguage(c);
   } else {
     for (auto* x : c)
       if (x->language == language) e = x;
-    if (!e && language == 0) e = PickLanguage(c, LANGIDFROMLCID(GetThreadLocale()));
+    if (!e && language == 0) e = PickLanguage(c);
   }
   if (!e) {
     SetLastError(c.empty() ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_DATA_NOT_FOUND);

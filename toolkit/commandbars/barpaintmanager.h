@@ -179,6 +179,9 @@ class CTKBarPaintManager : public CCmdTarget {
   virtual void DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButton);
   // The painter of skinned frames; none for a look that has none.
   virtual CTKBarFramePaintManager* GetFramePaintManager() { return nullptr; }
+  // The ribbon's part of the look (the ribbon layer's painter); none for a
+  // look that has none. Asked at every ribbon measure, so no cast is needed.
+  virtual CCmdTarget* GetRibbonPaintManager() { return nullptr; }
   // The message bar's text; the status bar drawn in the look (the frame
   // hook lets the frame's bottom border take it in only then).
   COLORREF m_clrMessageBarText = 0;

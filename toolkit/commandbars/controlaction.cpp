@@ -1,5 +1,7 @@
 #include "toolkit/commandbars/controlaction.h"
 
+#include <utility>
+
 #include "platform/base/exceptions.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbars.h"
@@ -88,11 +90,12 @@ void CTKControlAction::NotifyChanged(TKActionProperty property, BOOL bLayout) {
 
 void CTKControlAction::SetPrompt(const CString& strPrompt) {
   if (strPrompt.IsEmpty()) return;
-  const PromptParts parts = SplitPrompt(strPrompt);
-  m_strDescriptionText = parts.part[0];
-  m_strTooltipText = parts.part[1];
-  if (m_strCaption.IsEmpty()) m_strCaption = parts.part[2];
-  if (m_strKeyboardTip.IsEmpty()) m_strKeyboardTip = parts.part[3];
+  // The parts are moved in: every command's prompt passes through here.
+  PromptParts parts = SplitPrompt(strPrompt);
+  m_strDescriptionText = std::move(parts.part[0]);
+  m_strTooltipText = std::move(parts.part[1]);
+  if (m_strCaption.IsEmpty()) m_strCaption = std::move(parts.part[2]);
+  if (m_strKeyboardTip.IsEmpty()) m_strKeyboardTip = std::move(parts.part[3]);
 }
 
 void CTKControlAction::AddControl(CTKControl* pControl) {
@@ -172,14 +175,15 @@ CTKControlAction* CTKControlActions::CreateAction(int nId) {
 void CTKControlActions::Insert(CTKControlAction* pAction) {
   if (!pAction) return;
   pAction->m_pActions = this;
-  int nIndex = GetCount();
-  for (int i = 0; i < GetCount(); ++i) {
-    if (m_arrActions[i]->GetID() > pAction->GetID()) {
-      nIndex = i;
-      break;
-    }
+  // After every action of a lower or equal id, found by halves as
+  // FindAction does: a bar's build inserts an action per command.
+  int nLow = 0, nHigh = GetCount();
+  while (nLow < nHigh) {
+    const int nMiddle = nLow + (nHigh - nLow) / 2;
+    if (m_arrActions[nMiddle]->GetID() <= pAction->GetID()) nLow = nMiddle + 1;
+    else nHigh = nMiddle;
   }
-  m_arrActions.InsertAt(nIndex, pAction);
+  m_arrActions.InsertAt(nLow, pAction);
 }
 
 void CTKControlActions::RemoveAll() {

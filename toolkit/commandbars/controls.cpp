@@ -127,10 +127,6 @@ CTKControls::~CTKControls() {
   SetOriginalControls(nullptr);
 }
 
-CTKControl* CTKControls::GetAt(int nIndex) const {
-  return nIndex >= 0 && nIndex < GetCount() ? m_arrControls[nIndex] : nullptr;
-}
-
 void CTKControls::SetParent(CTKCommandBar* pParent) {
   m_pParent = pParent;
   if (GetCount() > 0) RefreshIndexes();
@@ -321,7 +317,17 @@ void CTKControls::RemoveAll() {
     if (i < GetCount() && !IsPermanentControl(m_arrControls[i])) DetachAt(i);
 }
 
-void CTKControls::OnControlAdded(CTKControl*) { RefreshIndexes(); }
+void CTKControls::OnControlAdded(CTKControl*) {
+  // The controls before the first one out of place keep their index,
+  // collection and bar: an append renumbers only what it added, not the
+  // whole bar once per control.
+  int nFirst = 0;
+  if (m_pParent)
+    while (nFirst < GetCount() && m_arrControls[nFirst]->m_nIndex == nFirst &&
+           m_arrControls[nFirst]->m_pControls == this && m_arrControls[nFirst]->m_pParent == m_pParent)
+      ++nFirst;
+  RefreshIndexesFrom(nFirst);
+}
 
 void CTKControls::OnControlRemoved(CTKControl* pControl) {
   pControl->m_pControls = nullptr;
@@ -330,8 +336,10 @@ void CTKControls::OnControlRemoved(CTKControl* pControl) {
   RefreshIndexes();
 }
 
-void CTKControls::RefreshIndexes() {
-  for (int i = 0; i < GetCount(); ++i) {
+void CTKControls::RefreshIndexes() { RefreshIndexesFrom(0); }
+
+void CTKControls::RefreshIndexesFrom(int nFirst) {
+  for (int i = nFirst; i < GetCount(); ++i) {
     CTKControl* pControl = m_arrControls[i];
     pControl->m_nIndex = i;
     pControl->m_pControls = this;

@@ -41,8 +41,10 @@ class CTKControls : public CCmdTarget {
   CTKControls& operator=(const CTKControls&) = delete;
 
   int GetCount() const { return static_cast<int>(m_arrControls.GetSize()); }
-  // Null out of range.
-  CTKControl* GetAt(int nIndex) const;
+  // Null out of range. Inline: the bars walk their controls at every change.
+  CTKControl* GetAt(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetCount() ? m_arrControls[nIndex] : nullptr;
+  }
   CTKCommandBar* GetParent() const { return m_pParent; }
   void SetParent(CTKCommandBar* pParent);
   // The parent bar's command bars, else the ones set for a free-standing list.
@@ -133,6 +135,8 @@ class CTKControls : public CCmdTarget {
   virtual void OnControlAdded(CTKControl* pControl);
   virtual void OnControlRemoved(CTKControl* pControl);
   virtual void RefreshIndexes();
+  // Renumbers the controls from the index on; the bar hears of the change.
+  void RefreshIndexesFrom(int nFirst);
   // Leaves the array and the collection's reference goes.
   void DetachAt(int nIndex);
   // Appends loaded controls (the caller's references) to the collection.

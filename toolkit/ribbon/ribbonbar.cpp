@@ -247,8 +247,8 @@ BOOL CTKRibbonBar::IsQuickAccessControl(const CTKControl* pControl) const {
 // ---- metrics ----
 
 CTKRibbonPaintManager* CTKRibbonBar::GetRibbonPaintManager() const {
-  auto* pTheme = dynamic_cast<CTKPaintManager*>(GetPaintManager());
-  return pTheme ? static_cast<CTKRibbonPaintManager*>(pTheme->GetRibbonPaintManager()) : nullptr;
+  CTKBarPaintManager* pLook = GetPaintManager();
+  return pLook ? static_cast<CTKRibbonPaintManager*>(pLook->GetRibbonPaintManager()) : nullptr;
 }
 
 int CTKRibbonBar::GetTabsHeight() const {

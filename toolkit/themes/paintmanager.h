@@ -217,7 +217,7 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   // The ribbon part of the look, made on first request by the ribbon
   // layer's factory (the ribbon lies above the looks) and refreshed with
   // the look; none while no ribbon layer has set its factory.
-  virtual CCmdTarget* GetRibbonPaintManager();
+  CCmdTarget* GetRibbonPaintManager() override;
   struct RibbonPartFactory {
     // The part drawn from the theme package's images, and the one that
     // follows the system colours (looks without a package).

@@ -6,7 +6,8 @@
 // an alpha channel (all of these) is registered from its PNG header and
 // decoded only when one of its icons is first drawn, which neither side
 // does here. Each round builds on fresh command bars of the running main
-// window; "x_icons" is the median of the rounds' build time / load time.
+// window, hidden as it is while it is made; "x_icons" is the median of the
+// rounds' build time / load time.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -63,6 +64,10 @@ void BM_BuildProgramRibbon(benchmark::State& state) {
   app.InitApplication();
   if (!app.InitInstance()) state.SkipWithError("start-up failed");
   auto* frame = static_cast<CMainFrame*>(app.m_pMainWnd);
+  // The program builds its ribbon in the frame's creation, before the frame
+  // is shown: the builds here run on a hidden frame too, or each would also
+  // draw the frame's border and caption, which the program's build never does.
+  frame->ShowWindow(SW_HIDE);
   long long sink = 0;
   // Fresh, empty command bars for every build, made outside the timing.
   auto freshBars = [&] {

@@ -7,6 +7,7 @@
 // the ribbon's backstage view is open.
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "app/mainframe/mainframe.h"
 
@@ -191,10 +192,18 @@ TEST_F(FrameCloseTest, WithoutANotificationAreaTheProgramStartsAndMinimisesNorma
 TEST_F(FrameCloseTest, TheSizeIsStoredButNeverAMinimisedOne) {
   pv::shell::SetTrayRefusesAdd(true);  // minimising leaves the window on the desktop
   Run();
-  Frame().SetWindowPos(nullptr, 10, 20, 930, 610, SWP_NOZORDER);
-  Idle();
-  EXPECT_EQ(StoredInt(u"width", u"m_windowWidth"), 930);
-  EXPECT_EQ(StoredInt(u"height", u"m_windowHeight"), 610);
+  // Each size the user gives is stored, the one the window came up at and
+  // a size it had before included.
+  struct Size {
+    int cx, cy;
+  };
+  for (const Size& size : {Size{930, 610}, Size{840, 500}, Size{930, 500}, Size{930, 610}}) {
+    SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    Frame().SetWindowPos(nullptr, 10, 20, size.cx, size.cy, SWP_NOZORDER);
+    Idle();
+    EXPECT_EQ(StoredInt(u"width", u"m_windowWidth"), size.cx);
+    EXPECT_EQ(StoredInt(u"height", u"m_windowHeight"), size.cy);
+  }
 
   ::SendMessage(FrameHwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   Idle();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 #include "tests/toolkit/commandbars/cbtest_support.h"
 #include "toolkit/commandbars/commandbarsres.h"
@@ -179,6 +180,23 @@ TEST_F(ControlActionTest, TheListStaysSortedAndFindsTheFirstOfEqualIds) {
   }
   EXPECT_TRUE(bThrown);
   ExpectSane(pActions);
+
+  // Whatever the order of making, the list is in id order after every new
+  // action, and every action made is the one found for its id.
+  for (const std::vector<int>& order : std::vector<std::vector<int>>{
+           {1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 8, 7, 6, 5, 4, 3, 2, 1}, {4, 1, 7, 2, 9, 6, 3, 8, 5}, {5, 6, 4, 7, 3, 8, 2, 9, 1}}) {
+    CTKCommandBars bars;
+    CTKControlActions* pList = bars.GetActions();
+    std::vector<CTKControlAction*> made(10, nullptr);
+    for (int nId : order) {
+      made[nId] = pList->CreateAction(nId);
+      for (int i = 1; i < pList->GetCount(); ++i)
+        EXPECT_LT(pList->GetAt(i - 1)->GetID(), pList->GetAt(i)->GetID()) << "made " << nId;
+      for (int n = 1; n < 10; ++n) EXPECT_EQ(pList->FindAction(n), made[n]) << "made " << nId << ", found " << n;
+    }
+    EXPECT_EQ(pList->GetCount(), static_cast<int>(order.size()));
+    ExpectSane(pList);
+  }
 }
 
 TEST_F(ControlActionTest, ANewActionTakesItsIdsPromptWithoutCaptionFallback) {
@@ -192,6 +210,37 @@ TEST_F(ControlActionTest, ANewActionTakesItsIdsPromptWithoutCaptionFallback) {
   pAction->SetPrompt(u"Other\nOther\nOther\nO");  // only empty ones are filled
   EXPECT_EQ(pAction->GetCaption(), CString(u"P&rint it"));
   EXPECT_EQ(pAction->GetKeyboardTip(), CString(u"R"));
+}
+
+TEST_F(ControlActionTest, APromptFillsTheDescriptionTooltipCaptionAndKeyTip) {
+  // An id with no string of its own: the action has only the prompt given.
+  struct Case {
+    const char16_t* prompt;
+    const char16_t* description;
+    const char16_t* tooltip;
+    const char16_t* caption;
+    const char16_t* keyTip;
+  };
+  const Case cases[] = {
+      {u"Saves the task", u"Saves the task", u"Saves the task", u"", u""},
+      {u"Saves the task\nSave", u"Saves the task", u"Save", u"", u""},
+      {u"Saves the task\nSave\n&Save task", u"Saves the task", u"Save", u"&Save task", u""},
+      {u"Saves the task\nSave\n&Save task\nS", u"Saves the task", u"Save", u"&Save task", u"S"},
+      {u"\nSave\n\nS", u"", u"Save", u"", u"S"},
+      {u"A\nB\nC\nD\nE", u"A", u"B", u"C", u"D\nE"},
+  };
+  int nId = 30001;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(cbtest::Narrow(CString(c.prompt)));
+    CTKControlAction* pAction = m_commandBars.CreateAction(nId++);
+    ASSERT_NE(pAction, nullptr);
+    ASSERT_EQ(pAction->GetTooltip(), CString());
+    pAction->SetPrompt(c.prompt);
+    EXPECT_EQ(pAction->GetDescription(), CString(c.description));
+    EXPECT_EQ(pAction->GetTooltip(), CString(c.tooltip));
+    EXPECT_EQ(pAction->GetCaption(), CString(c.caption));
+    EXPECT_EQ(pAction->GetKeyboardTip(), CString(c.keyTip));
+  }
 }
 
 TEST_F(ControlActionTest, CustomiseModeEnablesEveryLinkedControl) {

@@ -354,6 +354,46 @@ TEST_F(ControlsTest, InsertingOutOfRangeAppendsAndRemovingKeepsIndexes) {
   EXPECT_EQ(Controls()->GetVisibleAt(1), pC);
 }
 
+TEST_F(ControlsTest, EveryInsertNumbersTheControlsAfterItAndGivesThemTheBar) {
+  // Each row inserts one button where it says, into the bar as the rows
+  // before left it; the whole bar must then be in order, every control
+  // knowing its place, its collection and its bar.
+  struct Case {
+    int nId;
+    int nBefore;
+    const char* order;
+  };
+  const Case cases[] = {
+      {1, -1, "1"},       {2, -1, "1 2"},         {3, 0, "3 1 2"},         {4, 1, "3 4 1 2"},
+      {5, 4, "3 4 1 2 5"}, {6, 99, "3 4 1 2 5 6"}, {7, 0, "7 3 4 1 2 5 6"}, {8, 6, "7 3 4 1 2 5 8 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    CTKControl* pAdded = Controls()->AddByType(TKControlType::Button, c.nId, CString(), c.nBefore);
+    ASSERT_NE(pAdded, nullptr);
+    EXPECT_EQ(Describe(), c.order);
+    for (int i = 0; i < Controls()->GetCount(); ++i) {
+      CTKControl* pControl = Controls()->GetAt(i);
+      EXPECT_EQ(pControl->GetIndex(), i) << "id " << pControl->GetID();
+      EXPECT_EQ(pControl->GetControls(), Controls());
+      EXPECT_EQ(pControl->GetParent(), &m_bar);
+      EXPECT_EQ(Controls()->FindControl(pControl->GetID()), pControl);
+    }
+    ExpectSane(m_bar);
+  }
+  // A control taken out and put back elsewhere is numbered there, and so
+  // are the ones it passed.
+  CTKControl* pMoved = Controls()->FindControl(2);
+  pMoved->InternalAddRef();
+  Controls()->Remove(pMoved);
+  EXPECT_EQ(pMoved->GetControls(), nullptr);
+  Controls()->InsertAt(pMoved, 1);
+  EXPECT_EQ(Describe(), "7 2 3 4 1 5 8 6");
+  for (int i = 0; i < Controls()->GetCount(); ++i) EXPECT_EQ(Controls()->GetAt(i)->GetIndex(), i);
+  EXPECT_EQ(pMoved->GetParent(), &m_bar);
+  ExpectSane(m_bar);
+}
+
 TEST_F(ControlsTest, CopiesLeaveTemporaryControlsOutAndCompareWithTheSnapshot) {
   Controls()->AddByType(TKControlType::Button, 1);
   Controls()->AddByType(TKControlType::Button, 2, CString(), -1, TRUE);
