@@ -135,6 +135,9 @@ class PixelBuffer {
   PixelBuffer& operator=(const PixelBuffer&) = delete;
   // n pixels of `fill`; throws std::bad_alloc as a vector would.
   void assign(size_t n, uint32_t fill);
+  // n pixels as the allocator gives them, for a caller that writes each
+  // one before it is read.
+  void allocate(size_t n);
   uint32_t* data() { return m_data; }
   const uint32_t* data() const { return m_data; }
   size_t size() const { return m_size; }
@@ -187,6 +190,8 @@ struct Bitmap : Obj {
 };
 // A w×h bitmap whose pixels are all `fill` (0: transparent black).
 Bitmap* NewBitmap(int w, int h, uint32_t fill = 0);
+// A w×h bitmap whose pixels are left as the allocator gives them.
+Bitmap* NewUnclearedBitmap(int w, int h);
 // A w×h bitmap of the one colour `fill`, its pixels made on first use.
 Bitmap* NewFilledBitmap(int w, int h, uint32_t fill);
 HBITMAP ToHandle(Bitmap* b);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/gdi_uncleared.h"
 
 namespace pv::gdi {
 
@@ -68,6 +69,28 @@ void PixelBuffer::assign(size_t n, uint32_t fill) {
   m_data = static_cast<uint32_t*>(memory);
   m_size = n;
   if (fill != 0) FillPixels(m_data, n, fill);
+}
+
+void PixelBuffer::allocate(size_t n) {
+  std::free(m_data);
+  m_data = nullptr;
+  m_size = 0;
+  if (n == 0) return;
+  void* memory = std::malloc(n * sizeof(uint32_t));
+  if (!memory) throw std::bad_alloc();
+  m_data = static_cast<uint32_t*>(memory);
+  m_size = n;
+}
+
+Bitmap* NewUnclearedBitmap(int w, int h) {
+  auto* b = new Bitmap();
+  b->w = std::max(w, 1);
+  b->h = std::max(h, 1);
+  b->px.allocate(static_cast<size_t>(b->w) * b->h);
+  b->pixels = b->px.data();
+  b->stride = b->w * 4;
+  Register(b);
+  return b;
 }
 
 Bitmap* NewBitmap(int w, int h, uint32_t fill) {
@@ -738,6 +761,22 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HA
     ReadPalette(bmi, usage, &b->colors);
     if (bits) *bits = b->raw.data();
     b->RawToPixels();
+  }
+  return ToHandle(b);
+}
+
+HBITMAP GdiCreateUnclearedDIB32(int width, int height, void** bits) {
+  if (bits) *bits = nullptr;
+  const int ht = height < 0 ? -height : height;
+  if (width <= 0 || ht <= 0 || width > 32767 || ht > 32767 || TooBig(width, ht)) return nullptr;
+  Bitmap* b = NewUnclearedBitmap(width, ht);
+  b->dib = true;
+  b->bpp = 32;
+  b->topDown = height < 0;
+  if (bits) *bits = b->px.data();
+  if (!b->topDown) {
+    b->pixels = b->px.data() + static_cast<size_t>(width) * (ht - 1);
+    b->stride = -width * 4;
   }
   return ToHandle(b);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/gdi_uncleared.h"
 
 namespace {
 thread_local std::string t_last;
@@ -138,14 +139,10 @@ HBITMAP GdiLoadPngFromMemory(const void* data, size_t size) {
   std::vector<png_bytep> rows;
   png_uint_32 w = 0, h = 0;
   if (!DecodePng(data, size, pixels, rows, &w, &h)) return nullptr;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = static_cast<LONG>(w);
-  bi.bmiHeader.biHeight = -static_cast<LONG>(h);
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  // Every pixel is written below: the section need not be cleared first.
   void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bmp =
+      w > 0x7FFFu || h > 0x7FFFu ? nullptr : GdiCreateUnclearedDIB32(static_cast<int>(w), -static_cast<int>(h), &bits);
   if (!bmp) return nullptr;
   uint32_t* dst = static_cast<uint32_t*>(bits);
   for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {

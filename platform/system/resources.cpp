@@ -5,7 +5,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <unordered_map>
 
 #include "platform/base/cstring.h"
 #include "platform/base/utf.h"
@@ -36,10 +35,16 @@ struct EntryKeyHash {
   std::size_t operator()(const EntryKey& k) const { return Of(k.type) * 0x9E3779B97F4A7C15ull ^ Of(k.name); }
 };
 
-// A module's entries by type and name, each list in registration order
-// (sets in the order they were added, entries in table order), so the
-// language choice sees the candidates exactly as a full scan would.
-using ModuleIndex = std::unordered_map<EntryKey, std::vector<const pv::ResourceEntry*>, EntryKeyHash>;
+// A module's entries ordered by the hash of their type and name; entries
+// of one hash keep registration order (sets in the order they were added,
+// entries in table order), so the language choice sees the candidates
+// exactly as a full scan would. One flat array: building it costs a hash
+// and a sort, not a node and a list per entry.
+struct IndexedEntry {
+  std::size_t hash;
+  const pv::ResourceEntry* entry;
+};
+using ModuleIndex = std::vector<IndexedEntry>;
 
 struct State {
   std::recursive_mutex mutex;
@@ -103,23 +108,39 @@ const ModuleIndex* IndexOf(HMODULE module) {
   auto it = s.sets.find(module);
   if (it == s.sets.end()) return nullptr;
   auto [slot, added] = s.indexes.try_emplace(module);
-  if (added)
+  if (added) {
+    ModuleIndex& index = slot->second;
+    std::size_t total = 0;
+    for (const pv::ResourceSet* set : it->second) total += set->count;
+    index.reserve(total);
     for (const pv::ResourceSet* set : it->second)
       for (std::size_t i = 0; i < set->count; ++i) {
         const pv::ResourceEntry& e = set->entries[i];
-        slot->second[EntryKey{StoredSlot(e.typeText, e.typeId), StoredSlot(e.nameText, e.nameId)}].push_back(&e);
+        index.push_back({EntryKeyHash()(EntryKey{StoredSlot(e.typeText, e.typeId), StoredSlot(e.nameText, e.nameId)}),
+                         &e});
       }
+    std::stable_sort(index.begin(), index.end(),
+                     [](const IndexedEntry& a, const IndexedEntry& b) { return a.hash < b.hash; });
+  }
   return &slot->second;
 }
 
-// Every entry of a module matching type and name (all languages).
-// Valid while the lock is held and the module's sets are unchanged.
-const std::vector<const pv::ResourceEntry*>& Candidates(HMODULE module, const Key& type, const Key& name) {
-  static const std::vector<const pv::ResourceEntry*> kNone;
+// Every entry of a module matching type and name (all languages), in
+// registration order; the entries stay valid while the module's sets are
+// unchanged.
+std::vector<const pv::ResourceEntry*> Candidates(HMODULE module, const Key& type, const Key& name) {
+  std::vector<const pv::ResourceEntry*> found;
   const ModuleIndex* index = IndexOf(ModuleOrProgram(module));
-  if (!index) return kNone;
-  auto it = index->find(EntryKey{WantedSlot(type), WantedSlot(name)});
-  return it == index->end() ? kNone : it->second;
+  if (!index) return found;
+  const EntryKey wanted{WantedSlot(type), WantedSlot(name)};
+  const std::size_t hash = EntryKeyHash()(wanted);
+  auto at = std::lower_bound(index->begin(), index->end(), hash,
+                             [](const IndexedEntry& a, std::size_t h) { return a.hash < h; });
+  for (; at != index->end() && at->hash == hash; ++at) {
+    const pv::ResourceEntry& e = *at->entry;
+    if (EntryKey{StoredSlot(e.typeText, e.typeId), StoredSlot(e.nameText, e.nameId)} == wanted) found.push_back(&e);
+  }
+  return found;
 }
 
 // The entry in the thread's language, else the nearest one. A name stored
@@ -151,7 +172,7 @@ HRSRC Find(HMODULE module, LPCWSTR name, LPCWSTR type, int language) {
     return nullptr;
   }
   std::lock_guard<std::recursive_mutex> g(St().mutex);
-  const auto& c = Candidates(module, t, n);
+  const auto c = Candidates(module, t, n);
   const pv::ResourceEntry* e = nullptr;
   if (language < 0) {
     e = PickLanguage(c);

@@ -11,6 +11,7 @@
 #include "platform/base/utf.h"
 #include "platform/base/wstr.h"
 #include "platform/framework/afxgdi.h"
+#include "platform/gdi/gdi_uncleared.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/system/modules.h"
 #include "platform/system/resources.h"
@@ -236,13 +237,22 @@ void CTKResourceImage::DrawImage(CDC* pDC, const CRect& dest, const CRect& sourc
   // The rows of S, at full image width, go to the top rows of the shared
   // DIB so that row S.top is its top row. Both run bottom-up: image row y
   // is memory row height - 1 - y; buffer row i is memory row size - 1 - i.
+  // The buffer is shared and never cleared, so the parts of S outside the
+  // image (rows above or below it, columns past its width) are written
+  // empty: the draw reads nothing an earlier image left there.
   GdiFlush();
+  const int nRight = std::clamp(static_cast<int>(S.right), m_nWidth, size);
   for (int i = 0; i < S.Height() && i < size; ++i) {
     int y = S.top + i;
-    if (y < 0 || y >= m_nHeight) continue;
-    std::memcpy(m_pImages->m_pBufferBits + static_cast<size_t>(size - 1 - i) * size * 4,
-                m_arrBits.data() + static_cast<size_t>(m_nHeight - 1 - y) * m_nWidth * 4,
+    BYTE* pRow = m_pImages->m_pBufferBits + static_cast<size_t>(size - 1 - i) * size * 4;
+    if (y < 0 || y >= m_nHeight) {
+      std::memset(pRow, 0, static_cast<size_t>(nRight) * 4);
+      continue;
+    }
+    std::memcpy(pRow, m_arrBits.data() + static_cast<size_t>(m_nHeight - 1 - y) * m_nWidth * 4,
                 static_cast<size_t>(m_nWidth) * 4);
+    if (nRight > m_nWidth)
+      std::memset(pRow + static_cast<size_t>(m_nWidth) * 4, 0, static_cast<size_t>(nRight - m_nWidth) * 4);
   }
   S.OffsetRect(0, -S.top);
   m_pImages->m_dc.SetBitmap(m_pImages->m_hbmBuffer);
@@ -350,7 +360,12 @@ CTKResourceImages::CTKResourceImages() { SetModule(AfxGetInstanceHandle(), nullp
 
 BOOL CTKResourceImages::EnsureBuffer() {
   CTKLockGuard lock(m_cs);
-  if (!m_hbmBuffer) m_hbmBuffer = CTKImageManager::CreateDIB32(nullptr, kBufferSize, kBufferSize, &m_pBufferBits);
+  // Not cleared: DrawImage writes every pixel it then draws from.
+  if (!m_hbmBuffer) {
+    void* bits = nullptr;
+    m_hbmBuffer = GdiCreateUnclearedDIB32(kBufferSize, kBufferSize, &bits);
+    m_pBufferBits = static_cast<LPBYTE>(bits);
+  }
   return m_pBufferBits != nullptr;
 }
 

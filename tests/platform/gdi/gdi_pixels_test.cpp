@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdi/gdi_uncleared.h"
 #include "tests/platform/gdi/canvas.h"
 
 namespace {
@@ -271,11 +272,19 @@ TEST(GdiAlpha, AlphaBlendMatchesThePremultipliedFormula) {
     BYTE constant;
     bool perPixel;
   } cases[] = {
-      {0x80400020u, 255, true}, {0x80400020u, 128, true}, {0xFF102030u, 200, true},
-      {0x00000000u, 255, true}, {0xFF804020u, 64, false}, {0x40202020u, 255, false},
+      {0x80400020u, 255, true},
+      {0x80400020u, 128, true},
+      {0xFF102030u, 200, true},
+      {0x00000000u, 255, true},
+      {0xFF804020u, 64, false},
+      {0x40202020u, 255, false},
       // Opaque and empty pixels, and colour without alpha (not premultiplied).
-      {0xFF102030u, 255, true}, {0x00102030u, 255, true}, {0x00000001u, 255, true},
-      {0xFE102030u, 255, true}, {0x00000000u, 128, true}, {0xFF102030u, 255, false},
+      {0xFF102030u, 255, true},
+      {0x00102030u, 255, true},
+      {0x00000001u, 255, true},
+      {0xFE102030u, 255, true},
+      {0x00000000u, 128, true},
+      {0xFF102030u, 255, false},
   };
   for (const Case& k : cases) {
     Canvas src(1, 1), dst(1, 1, RGB(0x10, 0x90, 0xF0));
@@ -611,7 +620,11 @@ TEST(GdiShapes, PolygonsReachingFarPastTheBitmapFillWhatLiesOnIt) {
     POINT inside, outside;
   };
   const Case cases[] = {
-      {"square round the whole int range", {{kMin, kMin}, {kMax, kMin}, {kMax, kMax}, {kMin, kMax}}, 144, {6, 6}, {-1, -1}},
+      {"square round the whole int range",
+       {{kMin, kMin}, {kMax, kMin}, {kMax, kMax}, {kMin, kMax}},
+       144,
+       {6, 6},
+       {-1, -1}},
       // Below the diagonal y = x: pixel (x, y) is in when its centre is.
       {"triangle under the diagonal", {{0, 0}, {kMax, kMax}, {0, kMax}}, 66, {2, 10}, {10, 2}},
       {"band from far left to far right", {{kMin, 3}, {kMax, 3}, {kMax, 5}, {kMin, 5}}, 24, {0, 4}, {6, 6}},
@@ -805,6 +818,68 @@ TEST(GdiBitmaps, BottomUpSectionSeesTheCallersRowOrder) {
   DeleteObject(pen);
 }
 
+// A 32-bit section, cleared or not, is bottom-up for a positive height
+// (memory row 0 is the bottom row) and top-down for a negative one; the
+// caller's writes and drawing on it meet in the same rows.
+TEST(GdiBitmaps, ClearedAndUnclearedSectionsSeeTheCallersRowOrder) {
+  struct Case {
+    const char* name;
+    bool cleared;
+    int height;
+  };
+  for (const Case& c : {Case{"section, bottom-up", true, 2}, Case{"section, top-down", true, -2},
+                        Case{"uncleared, bottom-up", false, 2}, Case{"uncleared, top-down", false, -2}}) {
+    SCOPED_TRACE(c.name);
+    void* p = nullptr;
+    HBITMAP b = nullptr;
+    if (c.cleared) {
+      BITMAPINFO bi{};
+      bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 3, c.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+      b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    } else {
+      b = GdiCreateUnclearedDIB32(3, c.height, &p);
+    }
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(p, nullptr);
+    auto* px = static_cast<uint32_t*>(p);
+    const int topRow = c.height > 0 ? 1 : 0, bottomRow = 1 - topRow;  // memory rows
+    // Every pixel written by the caller first (the uncleared one needs it).
+    std::fill_n(px, 6, 0xFF0000FFu);
+    GdiMarkDirty(b);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    EXPECT_EQ(GetPixel(dc, 2, 0), RGB(0, 0, 255));
+    RECT top{0, 0, 3, 1};
+    FillRect(dc, &top, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    GdiFlush();
+    EXPECT_EQ(px[topRow * 3] & 0xFFFFFF, 0xFFFFFFu) << "the top row";
+    EXPECT_EQ(px[bottomRow * 3] & 0xFFFFFF, 0x0000FFu) << "the bottom row";
+    // cairo-drawn output lands in the same rows.
+    HPEN pen = CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, 0, 1, nullptr);
+    LineTo(dc, 3, 1);
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 0, 0));
+    GdiFlush();
+    EXPECT_EQ(px[bottomRow * 3 + 1] & 0xFFFFFF, 0xFF0000u);
+    // Writes through the pointer show in the bitmap's rows.
+    px[topRow * 3 + 2] = 0xFF00FF00u;
+    GdiMarkDirty(b);
+    EXPECT_EQ(GetPixel(dc, 2, 0), RGB(0, 255, 0));
+    SelectObject(dc, oldPen);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(b);
+    DeleteObject(pen);
+  }
+  // Sizes a section cannot have are refused.
+  void* p = reinterpret_cast<void*>(1);
+  for (auto [w, h] : {std::pair{0, 4}, std::pair{4, 0}, std::pair{-4, 4}, std::pair{40000, 1}, std::pair{1, -40000}}) {
+    EXPECT_EQ(GdiCreateUnclearedDIB32(w, h, &p), nullptr) << w << "x" << h;
+    EXPECT_EQ(p, nullptr);
+  }
+}
+
 TEST(GdiBitmaps, DibsToDevicesKeepRowOrderAndSourceOrigin) {
   // 2x3 bottom-up 24-bit DIB: bottom row red, middle green, top blue.
   uint8_t bits[3 * 8] = {};
@@ -859,7 +934,8 @@ TEST(GdiBitmaps, NewBitmapsStartAsTheirKindDoesOverReusedMemory) {
       std::vector<uint32_t> px(static_cast<size_t>(side) * side, 1);
       BITMAPINFO read = bi;
       ASSERT_EQ(GetDIBits(nullptr, b, 0, side, px.data(), &read, DIB_RGB_COLORS), side);
-      for (size_t i = 0; i < px.size(); ++i) ASSERT_EQ(px[i] & (expected >> 24 ? 0xFFFFFFFFu : 0xFFFFFFu), expected) << i;
+      for (size_t i = 0; i < px.size(); ++i)
+        ASSERT_EQ(px[i] & (expected >> 24 ? 0xFFFFFFFFu : 0xFFFFFFu), expected) << i;
     };
     dirty();
     void* bits = nullptr;

@@ -116,14 +116,15 @@ TEST(ResourceImagesIni, SectionsKeysAndCommentsInATable) {
       {"the first of two keys", "[Window]\r\nKEY=1 2 3\r\nkey=4 5 6\r\n", u"Window", u"Key", u"1 2 3"},
       {"a key before any section", "Key=1 2 3\r\n[Window]\r\n", u"Window", u"Key", nullptr},
       {"a key of another section", "[Toolbar]\r\nKey=1 2 3\r\n[Window]\r\n", u"Window", u"Key", nullptr},
-      {"a section named twice", "[Window]\r\nA=1\r\n[Other]\r\n[window]\r\nKey=1 2 3\r\n", u"Window", u"Key",
-       nullptr},
+      {"a section named twice", "[Window]\r\nA=1\r\n[Other]\r\n[window]\r\nKey=1 2 3\r\n", u"Window", u"Key", nullptr},
       {"a line without '='", "[Window]\r\nKey 1 2 3\r\n", u"Window", u"Key", nullptr},
       {"an empty value", "[Window]\r\nKey=   \r\n", u"Window", u"Key", nullptr},
       {"a line without its CR", "[Window]\r\nKey=1 2 3\n", u"Window", u"Key", nullptr},
       {"UTF-8 names", "[Fen\xC3\xAAtre]\r\nCl\xC3\xA9=1 2 3\r\n", u"fen\u00eatre", u"CL\u00c9", u"1 2 3"},
-      {"no-break spaces around a value", "[Window]\r\nKey=\xC2\xA0" "1 2 3\xC2\xA0\r\n", u"Window", u"Key",
-       u"1 2 3"},
+      {"no-break spaces around a value",
+       "[Window]\r\nKey=\xC2\xA0"
+       "1 2 3\xC2\xA0\r\n",
+       u"Window", u"Key", u"1 2 3"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -164,8 +165,7 @@ TEST(ResourceImagesIni, ColoursRectanglesAndNumbersInEachForm) {
       {"7\xC3\xA9 1 2", RGB(7, 0, 0), CRect(7, 0, 0, 0), 7},
   };
   std::string text = "[Values]\r\n";
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    text += "Key" + std::to_string(i) + "=" + cases[i].value + "\r\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i) text += "Key" + std::to_string(i) + "=" + cases[i].value + "\r\n";
   IniPackage package(u"tkiniforms", text);
   CTKResourceImages images;
   ASSERT_TRUE(images.SetModule(package.handle, u"TABLE.INI", FALSE));
@@ -187,7 +187,8 @@ TEST(ResourceImagesIni, EveryOneOfManyShortKeysIsFound) {
   const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string text = "[S]\r\n";
   for (char first : letters)
-    for (char second : letters) text += std::string{first, second} + "=" + std::string(1, letters[(first + second) % 10]) + "\r\n";
+    for (char second : letters)
+      text += std::string{first, second} + "=" + std::string(1, letters[(first + second) % 10]) + "\r\n";
   IniPackage package(u"tkinimany", text);
   CTKResourceImages images;
   ASSERT_TRUE(images.SetModule(package.handle, u"TABLE.INI", FALSE));
@@ -196,7 +197,8 @@ TEST(ResourceImagesIni, EveryOneOfManyShortKeysIsFound) {
     for (char second : letters) {
       const std::u16string key{static_cast<char16_t>(first), static_cast<char16_t>(second)};
       const char expected = letters[(first + second) % 10];
-      found += images.GetIniString(u"s", key.c_str()) == CString(std::u16string(1, static_cast<char16_t>(expected & 0xDF)).c_str());
+      found += images.GetIniString(u"s", key.c_str()) ==
+               CString(std::u16string(1, static_cast<char16_t>(expected & 0xDF)).c_str());
     }
   }
   EXPECT_EQ(found, 36 * 36);
@@ -444,6 +446,42 @@ TEST(ResourceImageDrawing, StatesAndRightToLeftAlphaImages) {
   EXPECT_EQ(canvas.Blue(98, 1), Part(0, 0));  // the left corner at the right edge
   EXPECT_EQ(canvas.Blue(1, 1), Part(0, 2));
   EXPECT_EQ(canvas.Blue(50, 15), Part(1, 1));
+}
+
+// Images of one package draw through one shared buffer. A source reaching
+// past an image (to the right, below) draws nothing there, whatever an
+// image drawn before left in the buffer.
+TEST(ResourceImageDrawing, ASourcePastTheImageDrawsNothingAnEarlierImageLeft) {
+  CTKResourceImages images;
+  CTKResourceImage large(&images), small(&images);
+  HBITMAP bitmap = NinePartBitmap();
+  ASSERT_TRUE(large.LoadFromHandle(bitmap, TRUE));
+  DeleteObject(bitmap);
+  LPBYTE bits = nullptr;
+  bitmap = CTKImageManager::CreateDIB32(nullptr, 4, 4, &bits);
+  for (int i = 0; i < 16; ++i) bits[i * 4] = 200, bits[i * 4 + 3] = 255;
+  ASSERT_TRUE(small.LoadFromHandle(bitmap, TRUE));
+  DeleteObject(bitmap);
+  {
+    Canvas canvas(20, 22);
+    large.DrawImage(canvas.cdc(), CRect(0, 0, 20, 22), CRect(0, 0, 20, 22), CRect());
+    ASSERT_EQ(canvas.Blue(10, 10), Part(1, 1));
+  }
+  struct {
+    CRect source;
+    int x, y, blue;  // -1: nothing drawn
+  } cases[] = {
+      {CRect(0, 0, 20, 22), 1, 1, 200},  {CRect(0, 0, 20, 22), 10, 2, -1}, {CRect(0, 0, 20, 22), 2, 10, -1},
+      {CRect(0, 0, 20, 22), 10, 10, -1}, {CRect(0, -3, 4, 4), 1, 1, -1},   {CRect(0, -3, 4, 4), 1, 4, 200},
+      {CRect(2, 0, 12, 4), 1, 1, 200},   {CRect(2, 0, 12, 4), 5, 1, -1},
+  };
+  for (const auto& c : cases) {
+    Canvas canvas(20, 22);
+    const CRect dest(0, 0, c.source.Width(), c.source.Height());
+    small.DrawImage(canvas.cdc(), dest, c.source, CRect());
+    EXPECT_EQ(canvas.Blue(c.x, c.y), c.blue) << c.source.left << "," << c.source.top << "," << c.source.right << ","
+                                             << c.source.bottom << " at " << c.x << "," << c.y;
+  }
 }
 
 TEST(ResourceImageDrawing, AColourKeyStaysTransparent) {
