@@ -27,6 +27,13 @@ extern "C" FcPattern* FcFontSetMatch(FcConfig* config, FcFontSet** sets, int nse
 
 namespace {
 
+// The parts of a font the text tables vary.
+struct FontStyle {
+  LONG height;
+  int weight;
+  BYTE italic, underline, strike, quality;
+};
+
 // Waits until the threads the text layer started to match fonts have ended
 // (they are started before a font is first used; the process has no other).
 bool FontMatchingDone() {
@@ -468,8 +475,8 @@ TEST(GdiText, EnumFontFamiliesFindsMappedFaces) {
 // pass): each text keeps its own width, whatever was measured between,
 // the same as a fresh font of the face gives it.
 TEST(GdiText, TextsMeasuredInTurnKeepTheirOwnWidths) {
-  const std::vector<std::u16string> texts = {u"iii", u"WWW", u"Work", u"Date", u"W", u"i", u"", u"a\u0000b",
-                                             u"Reminder settings", std::u16string(80, u'm')};
+  const std::vector<std::u16string> texts = {
+      u"iii", u"WWW", u"Work", u"Date", u"W", u"i", u"", u"a\u0000b", u"Reminder settings", std::u16string(80, u'm')};
   auto measure = [](HDC dc, const std::u16string& t) {
     SIZE size{};
     EXPECT_TRUE(GetTextExtentPoint32(dc, t.data(), static_cast<int>(t.size()), &size));
@@ -485,7 +492,8 @@ TEST(GdiText, TextsMeasuredInTurnKeepTheirOwnWidths) {
   Canvas c(10, 10);
   FontScope fs(c.dc, u"Tahoma", -13);
   for (int round = 0; round < 3; ++round)
-    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(fresh[i], measure(c.dc, texts[i])) << i << " round " << round;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      EXPECT_EQ(fresh[i], measure(c.dc, texts[i])) << i << " round " << round;
 }
 
 // Every family the enumeration reports comes with the metrics a font made
@@ -555,7 +563,6 @@ TEST(GdiText, OnlyTheProgramsFontConfigurationIsLoaded) {
   EXPECT_EQ(files[0].find("/etc/fonts"), std::string::npos) << files[0];
 }
 
-
 // Records seen by an enumeration callback.
 struct Enumerated {
   std::u16string face, script;
@@ -617,9 +624,8 @@ TEST(GdiText, EnumerationReportsTheFacesATestAdds) {
   EnumFontFamiliesEx(GetScreenDC(), &lf, CollectEnumerated, reinterpret_cast<LPARAM>(&japanese), 0);
   ASSERT_FALSE(japanese.empty());
   EXPECT_EQ(japanese.back().face, u"@Fake Vertical");
-  EXPECT_EQ(std::count_if(japanese.begin(), japanese.end(),
-                          [](const Enumerated& e) { return e.face == u"Fake Raster"; }),
-            0);
+  EXPECT_EQ(
+      std::count_if(japanese.begin(), japanese.end(), [](const Enumerated& e) { return e.face == u"Fake Raster"; }), 0);
 
   pv::gdi::SetExtraEnumeratedFontsForTests({});
   std::vector<Enumerated> none;
@@ -635,26 +641,23 @@ TEST(GdiText, EnumerationReportsTheFacesATestAdds) {
 // first, Latin, Chinese from the fallback face and symbols alike, at cell
 // and character heights, in every style and rendering.
 TEST(GdiText, EveryNameMeasuresAndDrawsAsWhenItAskedForItself) {
-  const char16_t* const names[] = {u"Tahoma",          u"Arial",           u"MS Shell Dlg",        u"System",
-                                   u"Times New Roman", u"Courier New",     u"liberation sans",     u"Liberation Mono",
-                                   u"WenQuanYi Micro Hei", u"monospace",   u"No Such Face",        u""};
-  struct Style {
-    LONG height;
-    int weight;
-    BYTE italic, underline, strike, quality;
-  } const styles[] = {{-11, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},       {-11, FW_BOLD, 0, 0, 0, DEFAULT_QUALITY},
-                      {-11, FW_NORMAL, 1, 0, 0, DEFAULT_QUALITY},       {-11, FW_NORMAL, 0, 0, 0, NONANTIALIASED_QUALITY},
-                      {-11, FW_NORMAL, 0, 1, 1, DEFAULT_QUALITY},       {16, FW_BOLD, 1, 0, 0, DEFAULT_QUALITY}};
+  const char16_t* const names[] = {
+      u"Tahoma",          u"Arial",           u"MS Shell Dlg",        u"System",    u"Times New Roman", u"Courier New",
+      u"liberation sans", u"Liberation Mono", u"WenQuanYi Micro Hei", u"monospace", u"No Such Face",    u""};
+  const FontStyle styles[] = {
+      {-11, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY}, {-11, FW_BOLD, 0, 0, 0, DEFAULT_QUALITY},
+      {-11, FW_NORMAL, 1, 0, 0, DEFAULT_QUALITY}, {-11, FW_NORMAL, 0, 0, 0, NONANTIALIASED_QUALITY},
+      {-11, FW_NORMAL, 0, 1, 1, DEFAULT_QUALITY}, {16, FW_BOLD, 1, 0, 0, DEFAULT_QUALITY}};
   const std::u16string texts[] = {u"Pravenor Quick fox", u"\u4E2D\u6587\u5B57\u4F53 ab",
-                                  u"\u2500\u2502\u250C \u2610\u2713\u2192\u20AC", u"\u0395\u03BB\u03BB \u041A\u0438\u0440",
-                                  u"\uFB01\u2030\u00B6 \U0001F600"};
+                                  u"\u2500\u2502\u250C \u2610\u2713\u2192\u20AC",
+                                  u"\u0395\u03BB\u03BB \u041A\u0438\u0440", u"\uFB01\u2030\u00B6 \U0001F600"};
   struct Result {
     TEXTMETRICW tm{};
     OUTLINETEXTMETRICW otm{};
     std::vector<LONG> widths;
     std::vector<uint32_t> pixels;
   };
-  auto measure = [&](const char16_t* name, const Style& st, bool metricsFirst) {
+  auto measure = [&](const char16_t* name, const FontStyle& st, bool metricsFirst) {
     HFONT font = CreateFont(st.height, 0, 0, 0, st.weight, st.italic, st.underline, st.strike, DEFAULT_CHARSET, 0, 0,
                             st.quality, 0, name);
     Canvas c(220, 30 * static_cast<int>(std::size(texts)));
@@ -676,7 +679,7 @@ TEST(GdiText, EveryNameMeasuresAndDrawsAsWhenItAskedForItself) {
     return r;
   };
   for (const char16_t* name : names) {
-    for (const Style& st : styles) {
+    for (const FontStyle& st : styles) {
       const std::u16string n(name);
       SCOPED_TRACE(std::string(n.begin(), n.end()) + " " + std::to_string(st.height) + " w" +
                    std::to_string(st.weight) + (st.italic ? " italic" : "") + (st.underline ? " underline" : "") +
@@ -833,26 +836,20 @@ TEST(GdiText, EveryInstalledFaceReadsTheMetricsPangoGivesIt) {
   pv::gdi::SetFaceExtentsReadingForTests(true);
 }
 
-// A label measured in one font and then drawn in another, in the same DC
-// with its font changed or in a DC of its own, draws as the drawing font
-// draws it on its own: fonts of one description share the layout their
-// first measure made, and no other font gets it.
 // Labels of plain ASCII, and the texts a font's character widths are
 // worked out from, are shaped and drawn without a Pango layout; every other
 // text still goes through one. Both ways must give the same widths, boxes,
 // metrics and pixels for every text, in every font, whichever way a caller
 // measures and draws, in whichever order.
 TEST(GdiText, TextsShapedWithoutALayoutMeasureAndDrawAsTheLayoutDoes) {
-  const char16_t* const faces[] = {u"Tahoma", u"Segoe UI", u"MS Shell Dlg", u"Arial", u"Verdana",
-                                   u"Times New Roman", u"Courier New", u"Calibri", u"WenQuanYi Micro Hei"};
-  struct Style {
-    LONG height;
-    int weight;
-    BYTE italic, underline, strike, quality;
-  } const styles[] = {{-11, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},        {-12, FW_BOLD, 0, 0, 0, DEFAULT_QUALITY},
-                      {-15, FW_NORMAL, 1, 0, 0, DEFAULT_QUALITY},        {-11, FW_NORMAL, 0, 0, 0, NONANTIALIASED_QUALITY},
-                      {-13, FW_NORMAL, 0, 1, 1, DEFAULT_QUALITY},        {16, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},
-                      {-29, FW_SEMIBOLD, 0, 0, 0, DEFAULT_QUALITY}};
+  const char16_t* const faces[] = {u"Tahoma",      u"Segoe UI", u"MS Shell Dlg",
+                                   u"Arial",       u"Verdana",  u"Times New Roman",
+                                   u"Courier New", u"Calibri",  u"WenQuanYi Micro Hei"};
+  const FontStyle styles[] = {
+      {-11, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},  {-12, FW_BOLD, 0, 0, 0, DEFAULT_QUALITY},
+      {-15, FW_NORMAL, 1, 0, 0, DEFAULT_QUALITY},  {-11, FW_NORMAL, 0, 0, 0, NONANTIALIASED_QUALITY},
+      {-13, FW_NORMAL, 0, 1, 1, DEFAULT_QUALITY},  {16, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},
+      {-29, FW_SEMIBOLD, 0, 0, 0, DEFAULT_QUALITY}};
   const std::u16string texts[] = {
       u"Pravenor",
       u"New Task",
@@ -862,9 +859,9 @@ TEST(GdiText, TextsShapedWithoutALayoutMeasureAndDrawAsTheLayoutDoes) {
       u"(100%) [#] {*} <=> ~!?",
       u" ",
       u"   leading and trailing   ",
-      u"Open &Recent && Close",        // a mnemonic, and an ampersand kept
+      u"Open &Recent && Close",         // a mnemonic, and an ampersand kept
       u"Caf\u00E9 \u00C5ngstr\u00F6m",  // beyond ASCII
-      u"\u4E2D\u6587 Chinese \u6587",    // a fallback face
+      u"\u4E2D\u6587 Chinese \u6587",   // a fallback face
       u"tab\there",
       u"A sentence long enough to pass the sixty-four characters a font keeps widths of.",
   };
@@ -873,7 +870,7 @@ TEST(GdiText, TextsShapedWithoutALayoutMeasureAndDrawAsTheLayoutDoes) {
     std::vector<LONG> widths;
     std::vector<uint32_t> pixels;
   };
-  auto run = [&](const char16_t* face, const Style& st, bool drawFirst) {
+  auto run = [&](const char16_t* face, const FontStyle& st, bool drawFirst) {
     HFONT font = CreateFont(st.height, 0, 0, 0, st.weight, st.italic, st.underline, st.strike, DEFAULT_CHARSET, 0, 0,
                             st.quality, 0, face);
     const int rowH = 36;
@@ -916,7 +913,7 @@ TEST(GdiText, TextsShapedWithoutALayoutMeasureAndDrawAsTheLayoutDoes) {
     return r;
   };
   for (const char16_t* face : faces) {
-    for (const Style& st : styles) {
+    for (const FontStyle& st : styles) {
       for (bool drawFirst : {false, true}) {
         const std::u16string n(face);
         SCOPED_TRACE(std::string(n.begin(), n.end()) + " " + std::to_string(st.height) + " w" +
@@ -963,11 +960,16 @@ TEST(GdiText, LabelsPastTheKeptOnesMeasureAndDrawAsTheLayoutDoes) {
   const auto shaped = run(true);
   EXPECT_EQ(layout.first, shaped.first);
   EXPECT_TRUE(layout.second == shaped.second) << "drawn pixels";
-  EXPECT_GT(std::count_if(shaped.second.begin(), shaped.second.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }),
-            100)
+  EXPECT_GT(
+      std::count_if(shaped.second.begin(), shaped.second.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }),
+      100)
       << "the label is drawn";
 }
 
+// A label measured in one font and then drawn in another, in the same DC
+// with its font changed or in a DC of its own, draws as the drawing font
+// draws it on its own: fonts of one description share the layout their
+// first measure made, and no other font gets it.
 TEST(GdiText, ALabelMeasuredInOneFontIsDrawnAsTheDrawingFontDrawsIt) {
   struct Face {
     const char16_t* name;
@@ -985,7 +987,9 @@ TEST(GdiText, ALabelMeasuredInOneFontIsDrawnAsTheDrawingFontDrawsIt) {
       {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -13, FW_BOLD, 0, DEFAULT_QUALITY}, false},
       {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -13, FW_NORMAL, 1, DEFAULT_QUALITY}, true},
       {{u"Tahoma", -13, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Tahoma", -13, FW_NORMAL, 0, NONANTIALIASED_QUALITY}, true},
-      {{u"Liberation Serif", 16, FW_NORMAL, 0, DEFAULT_QUALITY}, {u"Times New Roman", 16, FW_NORMAL, 0, DEFAULT_QUALITY}, false},
+      {{u"Liberation Serif", 16, FW_NORMAL, 0, DEFAULT_QUALITY},
+       {u"Times New Roman", 16, FW_NORMAL, 0, DEFAULT_QUALITY},
+       false},
   };
   const std::u16string labels[] = {u"Completed", u"Fold Other", u"\u4E2D\u6587 Work"};
   auto font = [](const Face& f) {
@@ -1041,7 +1045,7 @@ TEST(GdiText, TabsOfANewFontStopAtEightAverageWidths) {
     const char16_t* face;
     LONG height;
     Call call;
-  } const cases[] = {{u"Liberation Sans", -13, Call::DrawText},     {u"Tahoma", 15, Call::TabbedExtent},
+  } const cases[] = {{u"Liberation Sans", -13, Call::DrawText},      {u"Tahoma", 15, Call::TabbedExtent},
                      {u"Courier New", -12, Call::TabbedOut},         {u"WenQuanYi Micro Hei", -14, Call::DrawText},
                      {u"Liberation Serif", -19, Call::TabbedExtent}, {u"Arial", -11, Call::TabbedOut}};
   for (const Case& k : cases) {
