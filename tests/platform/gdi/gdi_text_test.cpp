@@ -34,6 +34,11 @@ struct FontStyle {
   BYTE italic, underline, strike, quality;
 };
 
+HFONT CreateStyledFont(const char16_t* face, const FontStyle& st) {
+  return CreateFont(st.height, 0, 0, 0, st.weight, st.italic, st.underline, st.strike, DEFAULT_CHARSET, 0, 0,
+                    st.quality, 0, face);
+}
+
 // Waits until the threads the text layer started to match fonts have ended
 // (they are started before a font is first used; the process has no other).
 bool FontMatchingDone() {
@@ -658,8 +663,7 @@ TEST(GdiText, EveryNameMeasuresAndDrawsAsWhenItAskedForItself) {
     std::vector<uint32_t> pixels;
   };
   auto measure = [&](const char16_t* name, const FontStyle& st, bool metricsFirst) {
-    HFONT font = CreateFont(st.height, 0, 0, 0, st.weight, st.italic, st.underline, st.strike, DEFAULT_CHARSET, 0, 0,
-                            st.quality, 0, name);
+    HFONT font = CreateStyledFont(name, st);
     Canvas c(220, 30 * static_cast<int>(std::size(texts)));
     HGDIOBJ old = SelectObject(c.dc, font);
     SetBkMode(c.dc, TRANSPARENT);
@@ -871,8 +875,7 @@ TEST(GdiText, TextsShapedWithoutALayoutMeasureAndDrawAsTheLayoutDoes) {
     std::vector<uint32_t> pixels;
   };
   auto run = [&](const char16_t* face, const FontStyle& st, bool drawFirst) {
-    HFONT font = CreateFont(st.height, 0, 0, 0, st.weight, st.italic, st.underline, st.strike, DEFAULT_CHARSET, 0, 0,
-                            st.quality, 0, face);
+    HFONT font = CreateStyledFont(face, st);
     const int rowH = 36;
     Canvas c(300, rowH * 2 * static_cast<int>(std::size(texts)));
     HGDIOBJ old = SelectObject(c.dc, font);
