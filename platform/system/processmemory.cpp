@@ -25,8 +25,10 @@ namespace {
 constexpr size_t kMiB = 1024 * 1024;
 // Each growth of the heap reserves this much more than was asked for.
 constexpr size_t kTopPad = 8 * kMiB;
-// The first reserve, marked for huge pages: about what an empty start uses.
-constexpr size_t kFirstReserve = 16 * kMiB;
+// The first reserve, marked for huge pages. An empty start touches the first
+// 6 MiB of it (only touched huge pages are backed); a start filling its trees
+// with 10^5 tasks uses the rest before its heap grows in 4 KiB pages.
+constexpr size_t kFirstReserve = 22 * kMiB;
 // Freed memory at the heap's end goes back to the system only past this.
 constexpr size_t kTrimThreshold = 32 * kMiB;
 // Blocks up to this size come from the heap, and are reused from it once
@@ -37,6 +39,10 @@ constexpr size_t kMmapThreshold = 32 * kMiB;
 // Below this much memory every huge page is precious: none are asked for.
 constexpr unsigned long long kSmallMachine = 2048ull * kMiB;
 constexpr size_t kDefaultHugePage = 2 * kMiB;
+// Freeing the reserve's block leaves it, the growth's pad and the gap before
+// the boundary at the heap's end: were that past the trim threshold, the
+// reserve would be given back at once, huge-page marks and all.
+static_assert(kFirstReserve + kTopPad + kDefaultHugePage <= kTrimThreshold);
 
 // Reads a small system file into `out` (NUL-ended); its length, 0 when unreadable.
 size_t ReadSmallFile(const char* path, char* out, size_t capacity) {

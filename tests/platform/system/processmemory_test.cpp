@@ -141,8 +141,9 @@ int BitmapSizedBlocksComeFromTheHeap() {
 }
 
 // Thousands of small blocks, as the start makes, come from huge pages: a
-// few faults instead of one per 4 KiB.
-int SmallBlocksTouchFewFreshPages() {
+// few faults instead of one per 4 KiB; so do the 18 MiB a start filling its
+// trees with 10^5 tasks makes before its heap grows past the reserve.
+int SmallBlocksTouchFewFreshPages(size_t mebibytes) {
   if (pv::PrepareProcessHeap() != pv::HeapSetUp::OnHugePages) return 0;
   const auto fallbacks = [] {
     const std::string s = ReadText("/proc/vmstat");
@@ -150,12 +151,14 @@ int SmallBlocksTouchFewFreshPages() {
     return at == std::string::npos ? 0ul : std::strtoul(s.c_str() + at + 19, nullptr, 10);
   };
   const unsigned long fallbacksBefore = fallbacks();
+  // A 100-byte block takes 112 bytes of the heap.
+  const size_t count = mebibytes * 1024 * 1024 / 112;
   std::vector<char*> blocks;
-  blocks.reserve(40000);
+  blocks.reserve(count);
   const long before = MinorFaults();
-  for (int i = 0; i < 40000; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     blocks.push_back(static_cast<char*>(std::malloc(100)));
-    std::memset(blocks.back(), i, 100);
+    std::memset(blocks.back(), static_cast<int>(i), 100);
     Keep(blocks.back());
   }
   const long faults = MinorFaults() - before;
@@ -164,7 +167,7 @@ int SmallBlocksTouchFewFreshPages() {
   // wide, so another process's miss excuses us too): nothing to check then.
   if (fallbacks() != fallbacksBefore) return 0;
   if (faults > 64) {
-    std::fprintf(stderr, "4 MiB of small blocks: %ld faults\n", faults);
+    std::fprintf(stderr, "%zu MiB of small blocks: %ld faults\n", mebibytes, faults);
     return 1;
   }
   return 0;
@@ -184,7 +187,10 @@ TEST(ProcessHeapDeathTest, BitmapSizedBlocksComeFromTheHeap) {
 TEST(ProcessHeapDeathTest, SmallBlocksTouchFewFreshPages) {
   if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizers' allocator is set up its own way";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(SmallBlocksTouchFewFreshPages()), ::testing::ExitedWithCode(0), "");
+  for (size_t mebibytes : {4, 18}) {
+    SCOPED_TRACE(mebibytes);
+    EXPECT_EXIT(std::_Exit(SmallBlocksTouchFewFreshPages(mebibytes)), ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace
