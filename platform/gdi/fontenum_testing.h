@@ -40,6 +40,12 @@ void SetFaceExtentsReadingForTests(bool on);
 // without a Pango layout (on, the default) or, like every other text,
 // through one (off); widths kept so far are forgotten.
 void SetShapingOutsideLayoutsForTests(bool on);
+// Whether a font has a character is read from the character set it was
+// matched with (on, the default) or asked of Pango's coverage (off).
+void SetCharacterSetReadingForTests(bool on);
+// Whether the first font of the DC's font has the character, asked the way
+// set above.
+bool FontHasCharacterForTests(HDC dc, UINT c);
 // The cell height per pixel of em that a font of the face and weight with a
 // positive height is sized by (read or asked of Pango as set above).
 double CellHeightRatioForTests(LPCWSTR face, int weight);

@@ -5,6 +5,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
 #include <pango/pangofc-fontmap.h>
 #include <unistd.h>
 
@@ -154,6 +155,8 @@ struct FontState {
   bool readFaceExtents = true;
   // Off: every text is measured and drawn through a Pango layout.
   bool shapeOutsideLayouts = true;
+  // Off: whether a font has a character is asked of Pango's coverage.
+  bool readCharacterSets = true;
   unsigned generation = 0;  // counts the fonts added since start
 };
 
@@ -386,29 +389,64 @@ static gboolean TakeFirstFont(PangoFontset*, PangoFont* font, gpointer first) {
   return TRUE;
 }
 
+// The first font of the description's fontset, the one a layout gives every
+// character it has (a reference, or nullptr).
+static PangoFont* FirstFontOf(PangoContext* ctx, const PangoFontDescription* desc) {
+  PangoFontset* fontset =
+      pango_font_map_load_fontset(pango_context_get_font_map(ctx), ctx, desc, pango_context_get_language(ctx));
+  if (!fontset) return nullptr;
+  PangoFont* font = nullptr;
+  pango_fontset_foreach(fontset, TakeFirstFont, &font);
+  g_object_unref(fontset);
+  return font;
+}
+
+// Whether the font has the character, as Pango's coverage of it answers:
+// from the character set the font was matched with. Pango makes a coverage
+// object at every question (about 1,500 instructions).
+static bool FontHasChar(PangoFont* font, gunichar c) {
+  if (Fonts().readCharacterSets && PANGO_IS_FC_FONT(font)) {
+    FcCharSet* set = nullptr;
+    if (FcPatternGetCharSet(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_CHARSET, 0, &set) == FcResultMatch &&
+        set)
+      return FcCharSetHasChar(set, c) != FcFalse;
+  }
+  return pango_font_has_char(font, c);
+}
+
+// Whether the font's first font has the printable ASCII character `c`,
+// asked once per font and kept.
+static bool ShapeFontHas(FontImpl* fi, PangoFont* font, char16_t c) {
+  const unsigned bit = c - 0x20u;
+  const uint64_t mask = 1ull << (bit & 63);
+  uint64_t& has = fi->asciiHas[bit >> 6];
+  if (!(fi->asciiAsked[bit >> 6] & mask)) {
+    fi->asciiAsked[bit >> 6] |= mask;
+    if (FontHasChar(font, c)) has |= mask;
+  }
+  return (has & mask) != 0;
+}
+
 // The same read from the first font of the description's fontset: Pango's
 // context metrics are that font's extents, rounded up to whole pixels (our
 // contexts hint metrics), and its own underline and strikeout lines, as
 // long as that font alone draws Pango's sample text (else the text's other
 // fonts may raise them). Asking Pango lays the sample text out twice, at
 // every size, for a width we seldom need. FALSE where a figure is missing
-// or another font takes part: the caller asks Pango.
-static bool ReadFaceExtents(PangoContext* ctx, const PangoFontDescription* desc, VerticalMetrics* out) {
+// or another font takes part: the caller asks Pango. `fi`, when given, is
+// a font whose first font is `font`: its characters' answers are kept.
+static bool ReadFaceExtents(PangoContext* ctx, PangoFont* font, FontImpl* fi, VerticalMetrics* out) {
   cairo_font_options_t* options = cairo_font_options_create();
   if (const cairo_font_options_t* o = pango_cairo_context_get_font_options(ctx)) cairo_font_options_merge(options, o);
   const bool hinted = cairo_font_options_get_hint_metrics(options) == CAIRO_HINT_METRICS_ON;
   cairo_font_options_destroy(options);
-  if (!hinted) return false;
-  PangoLanguage* language = pango_context_get_language(ctx);
-  PangoFontset* fontset = pango_font_map_load_fontset(pango_context_get_font_map(ctx), ctx, desc, language);
-  if (!fontset) return false;
-  PangoFont* font = nullptr;
-  pango_fontset_foreach(fontset, TakeFirstFont, &font);
-  g_object_unref(fontset);
-  if (!font) return false;
+  if (!hinted || !font) return false;
   bool ok = true;
-  const char* sample = pango_language_get_sample_string(language);
-  for (const char* c = sample; ok && *c; c = g_utf8_next_char(c)) ok = pango_font_has_char(font, g_utf8_get_char(c));
+  const char* sample = pango_language_get_sample_string(pango_context_get_language(ctx));
+  for (const char* c = sample; ok && *c; c = g_utf8_next_char(c)) {
+    const gunichar u = g_utf8_get_char(c);
+    ok = fi && u >= 0x20 && u <= 0x7E ? ShapeFontHas(fi, font, static_cast<char16_t>(u)) : FontHasChar(font, u);
+  }
   hb_font_t* hb = ok ? pango_font_get_hb_font(font) : nullptr;
   hb_font_extents_t extents{};
   hb_position_t underlineOffset = 0, underlineSize = 0, strikeoutOffset = 0;
@@ -416,20 +454,28 @@ static bool ReadFaceExtents(PangoContext* ctx, const PangoFontDescription* desc,
        hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, &underlineOffset) &&
        hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_UNDERLINE_SIZE, &underlineSize) &&
        hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, &strikeoutOffset);
-  g_object_unref(font);
   if (!ok) return false;
   *out = VerticalMetrics{PANGO_UNITS_CEIL(extents.ascender), PANGO_UNITS_CEIL(-extents.descender), underlineOffset,
                          underlineSize, strikeoutOffset};
   return true;
 }
 
-static VerticalMetrics ContextMetrics(PangoContext* ctx, const PangoFontDescription* desc) {
-  VerticalMetrics v{};
-  if (Fonts().readFaceExtents && ReadFaceExtents(ctx, desc, &v)) return v;
+static VerticalMetrics PangoContextMetrics(PangoContext* ctx, const PangoFontDescription* desc) {
   PangoFontMetrics* m = pango_context_get_metrics(ctx, desc, nullptr);
-  v = FromPangoMetrics(m);
+  const VerticalMetrics v = FromPangoMetrics(m);
   pango_font_metrics_unref(m);
   return v;
+}
+
+static VerticalMetrics ContextMetrics(PangoContext* ctx, const PangoFontDescription* desc) {
+  VerticalMetrics v{};
+  if (Fonts().readFaceExtents) {
+    PangoFont* font = FirstFontOf(ctx, desc);
+    const bool read = ReadFaceExtents(ctx, font, nullptr, &v);
+    if (font) g_object_unref(font);
+    if (read) return v;
+  }
+  return PangoContextMetrics(ctx, desc);
 }
 
 // The pixel em of the cell ratio below.
@@ -506,6 +552,8 @@ static double CellRatio(const std::string& family, int weight, bool italic) {
   return r;
 }
 
+static PangoFont* ShapeFont(FontImpl* fi);
+
 static FontImpl* Build(const LOGFONTW& lf) {
   auto* fi = new FontImpl();
   int n = 0;
@@ -573,7 +621,10 @@ static FontImpl* Build(const LOGFONTW& lf) {
     fi->underlineThickness = known->underlineThickness;
     fi->strikePos = known->strikePos;
   } else {
-    const VerticalMetrics m = ContextMetrics(ctx, fi->desc);
+    // Read from the font the direct shaping uses, loaded here once for both.
+    VerticalMetrics m{};
+    if (!Fonts().readFaceExtents || !ReadFaceExtents(ctx, ShapeFont(fi), fi, &m))
+      m = PangoContextMetrics(ctx, fi->desc);
     fi->ascent = PANGO_PIXELS_CEIL(m.ascent);
     fi->descent = PANGO_PIXELS_CEIL(m.descent);
     fi->underlinePos = fi->ascent - PANGO_PIXELS(m.underlinePosition);
@@ -818,12 +869,7 @@ static PangoFont* ShapeFont(FontImpl* fi) {
   fi->asciiAsked[0] = fi->asciiAsked[1] = fi->asciiHas[0] = fi->asciiHas[1] = 0;
   fi->shapeBaseline = -1;
   fi->shapeGeneration = generation;
-  PangoContext* ctx = ContextOf(fi);
-  if (PangoFontset* fontset =
-          pango_font_map_load_fontset(pango_context_get_font_map(ctx), ctx, fi->desc, pango_context_get_language(ctx))) {
-    pango_fontset_foreach(fontset, TakeFirstFont, &fi->shapeFont);
-    g_object_unref(fontset);
-  }
+  fi->shapeFont = FirstFontOf(ContextOf(fi), fi->desc);
   if (!fi->shapeFont) fi->asciiAsked[0] = fi->asciiAsked[1] = ~0ull;  // nothing to ask again
   return fi->shapeFont;
 }
@@ -836,15 +882,7 @@ static bool ShapesAlone(FontImpl* fi, const char16_t* s, int n, bool* latin) {
   *latin = false;
   for (int i = 0; i < n; ++i) {
     const char16_t c = s[i];
-    if (c < 0x20 || c > 0x7E) return false;
-    const unsigned bit = c - 0x20u;
-    const uint64_t mask = 1ull << (bit & 63);
-    uint64_t& has = fi->asciiHas[bit >> 6];
-    if (!(fi->asciiAsked[bit >> 6] & mask)) {
-      fi->asciiAsked[bit >> 6] |= mask;
-      if (pango_font_has_char(font, c)) has |= mask;
-    }
-    if (!(has & mask)) return false;
+    if (c < 0x20 || c > 0x7E || !ShapeFontHas(fi, font, c)) return false;
     *latin = *latin || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
   }
   return true;
@@ -1962,6 +2000,19 @@ void pv::gdi::SetShapingOutsideLayoutsForTests(bool on) {
   // Widths kept so far were measured the other way.
   f.faceMetrics.clear();
   ++f.generation;
+}
+void pv::gdi::SetCharacterSetReadingForTests(bool on) {
+  PV_GDI_LOCK;
+  FontState& f = Fonts();
+  f.readCharacterSets = on;
+  ++f.generation;  // fonts ask their characters again
+}
+bool pv::gdi::FontHasCharacterForTests(HDC hdc, UINT c) {
+  PV_GDI_LOCK;
+  DC* dc = GetDC_(hdc);
+  FontImpl* fi = dc ? Impl(dc) : nullptr;
+  PangoFont* font = fi && fi->face == Face::Pango ? ShapeFont(fi) : nullptr;
+  return font && FontHasChar(font, c);
 }
 void pv::gdi::SetFontFamilySharingForTests(bool on) {
   PV_GDI_LOCK;

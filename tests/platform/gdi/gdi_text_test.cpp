@@ -840,6 +840,53 @@ TEST(GdiText, EveryInstalledFaceReadsTheMetricsPangoGivesIt) {
   pv::gdi::SetFaceExtentsReadingForTests(true);
 }
 
+// Whether a font has a character decides whether a text is shaped without
+// a layout and whether a face's metrics are read from it: read from the
+// character set the font was matched with, the answer must be Pango's for
+// every installed face and the names standing for one, in each style, for
+// letters, symbols, other scripts and characters beyond the first plane.
+TEST(GdiText, EveryFaceHasTheCharactersPangoSaysItHas) {
+  std::set<std::u16string> names;
+  LOGFONTW all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesEx(GetScreenDC(), &all, CollectFaceName, reinterpret_cast<LPARAM>(&names), 0);
+  std::vector<std::u16string> faces(names.begin(), names.end());
+  for (const char16_t* alias : {u"Tahoma", u"MS Shell Dlg", u"monospace", u"No Such Face"}) faces.push_back(alias);
+  ASSERT_GE(names.size(), 4u);
+  std::vector<UINT> characters;
+  for (UINT c = 0x1; c <= 0x24F; ++c) characters.push_back(c);
+  for (UINT c : {0x0416u, 0x05D0u, 0x0627u, 0x0E01u, 0x2013u, 0x2026u, 0x20ACu, 0x2122u, 0x25B6u, 0x3042u, 0x4E2Du,
+                 0x6587u, 0xAC00u, 0xF8FFu, 0xFFFDu, 0x1F600u, 0x20000u})
+    characters.push_back(c);
+  const FontStyle styles[] = {{-11, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},
+                              {-16, FW_BOLD, 1, 0, 0, DEFAULT_QUALITY},
+                              {-11, FW_NORMAL, 0, 0, 0, NONANTIALIASED_QUALITY}};
+  int had = 0, lacked = 0;
+  Canvas c(8, 8);
+  for (const std::u16string& face : faces) {
+    for (const FontStyle& st : styles) {
+      SCOPED_TRACE(std::string(face.begin(), face.end()) + " " + std::to_string(st.height) + " w" +
+                   std::to_string(st.weight) + (st.quality == NONANTIALIASED_QUALITY ? " aliased" : ""));
+      HFONT font = CreateStyledFont(face.c_str(), st);
+      HGDIOBJ old = SelectObject(c.dc, font);
+      std::vector<bool> pango, read;
+      pv::gdi::SetCharacterSetReadingForTests(false);
+      for (UINT ch : characters) pango.push_back(pv::gdi::FontHasCharacterForTests(c.dc, ch));
+      pv::gdi::SetCharacterSetReadingForTests(true);
+      for (UINT ch : characters) read.push_back(pv::gdi::FontHasCharacterForTests(c.dc, ch));
+      for (std::size_t i = 0; i < characters.size(); ++i) {
+        EXPECT_EQ(read[i], pango[i]) << "U+" << std::hex << characters[i];
+        (pango[i] ? had : lacked)++;
+      }
+      SelectObject(c.dc, old);
+      DeleteObject(font);
+    }
+  }
+  // The table has characters some fonts lack and others have.
+  EXPECT_GT(had, 0);
+  EXPECT_GT(lacked, 0);
+}
+
 // Labels of plain ASCII, and the texts a font's character widths are
 // worked out from, are shaped and drawn without a Pango layout; every other
 // text still goes through one. Both ways must give the same widths, boxes,
