@@ -215,7 +215,9 @@ static FontState& Fonts() {
     // resolution, and at ours that context's font pattern is the one the
     // font was matched for, so Pango does not match it again.
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(f->map), 72.0);
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(f->map), f->config);
+    // The map is given no configuration of its own: without one it uses the
+    // library's current one, ours, and giving it clears the map's caches
+    // again (about 0.3 million instructions at start).
     f->ctx = MakeContext(f->map, true);
     f->ctxMono = MakeContext(f->map, false);
     f->ctxRtl = MakeContext(f->map, true);
