@@ -355,6 +355,7 @@ struct FontImpl {
   // printable ASCII characters asked of it so far and those it has (bit
   // c - 0x20), and its line's baseline in Pango units (-1 until asked).
   PangoFont* shapeFont = nullptr;
+  FcCharSet* shapeChars = nullptr;  // its character set, where read from it
   unsigned shapeGeneration = 0;
   uint64_t asciiAsked[2] = {0, 0}, asciiHas[2] = {0, 0};
   int shapeBaseline = -1;
@@ -403,16 +404,20 @@ static PangoFont* FirstFontOf(PangoContext* ctx, const PangoFontDescription* des
   return font;
 }
 
+// The character set the font was matched with (nullptr where it is not
+// read so).
+static FcCharSet* CharacterSetOf(PangoFont* font) {
+  FcCharSet* set = nullptr;
+  if (!Fonts().readCharacterSets || !PANGO_IS_FC_FONT(font) ||
+      FcPatternGetCharSet(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_CHARSET, 0, &set) != FcResultMatch)
+    return nullptr;
+  return set;
+}
 // Whether the font has the character, as Pango's coverage of it answers:
-// from the character set the font was matched with. Pango makes a coverage
-// object at every question (about 1,500 instructions).
+// from that character set. Pango makes a coverage object at every question
+// (about 1,500 instructions).
 static bool FontHasChar(PangoFont* font, gunichar c) {
-  if (Fonts().readCharacterSets && PANGO_IS_FC_FONT(font)) {
-    FcCharSet* set = nullptr;
-    if (FcPatternGetCharSet(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_CHARSET, 0, &set) == FcResultMatch &&
-        set)
-      return FcCharSetHasChar(set, c) != FcFalse;
-  }
+  if (FcCharSet* set = CharacterSetOf(font)) return FcCharSetHasChar(set, c) != FcFalse;
   return pango_font_has_char(font, c);
 }
 
@@ -424,7 +429,7 @@ static bool ShapeFontHas(FontImpl* fi, PangoFont* font, char16_t c) {
   uint64_t& has = fi->asciiHas[bit >> 6];
   if (!(fi->asciiAsked[bit >> 6] & mask)) {
     fi->asciiAsked[bit >> 6] |= mask;
-    if (FontHasChar(font, c)) has |= mask;
+    if (fi->shapeChars ? FcCharSetHasChar(fi->shapeChars, c) != FcFalse : FontHasChar(font, c)) has |= mask;
   }
   return (has & mask) != 0;
 }
@@ -868,10 +873,12 @@ static PangoFont* ShapeFont(FontImpl* fi) {
   if (fi->shapeGeneration == generation && (fi->shapeFont || fi->asciiAsked[0] == ~0ull)) return fi->shapeFont;
   if (fi->shapeFont) g_object_unref(fi->shapeFont);
   fi->shapeFont = nullptr;
+  fi->shapeChars = nullptr;
   fi->asciiAsked[0] = fi->asciiAsked[1] = fi->asciiHas[0] = fi->asciiHas[1] = 0;
   fi->shapeBaseline = -1;
   fi->shapeGeneration = generation;
   fi->shapeFont = FirstFontOf(ContextOf(fi), fi->desc);
+  if (fi->shapeFont) fi->shapeChars = CharacterSetOf(fi->shapeFont);
   if (!fi->shapeFont) fi->asciiAsked[0] = fi->asciiAsked[1] = ~0ull;  // nothing to ask again
   return fi->shapeFont;
 }
@@ -2014,6 +2021,8 @@ bool pv::gdi::FontHasCharacterForTests(HDC hdc, UINT c) {
   DC* dc = GetDC_(hdc);
   FontImpl* fi = dc ? Impl(dc) : nullptr;
   PangoFont* font = fi && fi->face == Face::Pango ? ShapeFont(fi) : nullptr;
+  // Printable ASCII as the direct shaping asks, the rest as the metrics do.
+  if (font && c >= 0x20 && c <= 0x7E) return ShapeFontHas(fi, font, static_cast<char16_t>(c));
   return font && FontHasChar(font, c);
 }
 void pv::gdi::SetFontFamilySharingForTests(bool on) {
