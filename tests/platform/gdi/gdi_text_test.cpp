@@ -900,7 +900,10 @@ TEST(GdiText, TextsShapedWithoutALayoutMeasureAndDrawAsTheLayoutDoes) {
       {-11, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},  {-12, FW_BOLD, 0, 0, 0, DEFAULT_QUALITY},
       {-15, FW_NORMAL, 1, 0, 0, DEFAULT_QUALITY},  {-11, FW_NORMAL, 0, 0, 0, NONANTIALIASED_QUALITY},
       {-13, FW_NORMAL, 0, 1, 1, DEFAULT_QUALITY},  {16, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},
-      {-29, FW_SEMIBOLD, 0, 0, 0, DEFAULT_QUALITY}};
+      {-29, FW_SEMIBOLD, 0, 0, 0, DEFAULT_QUALITY},
+      // The program's own: its labels, bold captions and tooltip titles.
+      {-12, FW_NORMAL, 0, 0, 0, DEFAULT_QUALITY},  {-11, FW_BOLD, 0, 0, 0, DEFAULT_QUALITY},
+      {-14, FW_BOLD, 0, 0, 0, DEFAULT_QUALITY}};
   const std::u16string texts[] = {
       u"Pravenor",
       u"New Task",
