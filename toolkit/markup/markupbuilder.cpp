@@ -652,7 +652,8 @@ void CTKMarkupBuilder::FlushText(BOOL bForStartTag) {
 
 void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
   if (!m_nDepth && m_pRoot) ThrowBuildError(u"There are multiple root elements");
-  if (m_nDepth) FlushText(TRUE);
+  // Most tags follow another tag or a stretch of white space the tag drops.
+  if (m_nDepth && (!m_strText.empty() || m_bPendingWhiteSpace)) FlushText(TRUE);
   if (static_cast<int>(m_nDepth) >= kMaxDepth) ThrowBuildError(u"The elements are nested too deeply");
   LPCWSTR lpszTag = tag.data();
   int n = static_cast<int>(tag.size());
