@@ -325,8 +325,8 @@ int CTKMarkupBuilder::NameCacheSet(const void* pScope, LPCWSTR lpszName, int nLe
 // the entry to fill (null for names too long to keep). Two ways per set,
 // the one used least recently filled next: a document's few dozen tag and
 // attribute pairs then stay put even when two of them share a set.
-__attribute__((always_inline)) inline void* CTKMarkupBuilder::FindCached(const void* pScope, LPCWSTR lpszName,
-                                                                         int nLength, NameCacheEntry** ppSlot) {
+__attribute__((always_inline)) inline const CTKMarkupBuilder::NameCacheEntry* CTKMarkupBuilder::FindCached(
+    const void* pScope, LPCWSTR lpszName, int nLength, NameCacheEntry** ppSlot) {
   *ppSlot = nullptr;
   if (nLength < 0 || nLength >= kNameCacheLength) return nullptr;
   if (CTKMarkupDependencyProperty::GetRegistryGeneration() != m_nNameCacheGeneration || m_nameCache.empty())
@@ -337,7 +337,7 @@ __attribute__((always_inline)) inline void* CTKMarkupBuilder::FindCached(const v
     const NameCacheEntry& e = pSet[nWay];
     if (e.pScope == pScope && e.nLength == nLength && SameName(e.szName, lpszName, nLength)) {
       m_nameCacheRecent[nSet] = static_cast<unsigned char>(nWay);
-      return e.pResult;
+      return &e;
     }
   }
   int nVictim = 1 - m_nameCacheRecent[nSet];
@@ -347,8 +347,10 @@ __attribute__((always_inline)) inline void* CTKMarkupBuilder::FindCached(const v
 }
 
 static void CacheStore(CTKMarkupBuilder::NameCacheEntry* e, const void* pScope, LPCWSTR lpszName, int nLength,
-                       void* pResult) {
+                       void* pResult,
+                       CTKMarkupBuilder::NameTraits traits = CTKMarkupBuilder::NameTraits::none) {
   e->pScope = pScope;
+  e->traits = traits;
   e->nLength = nLength;
   std::memcpy(e->szName, lpszName, nLength * sizeof(WCHAR));
   e->pResult = pResult;
@@ -417,7 +419,8 @@ CTKMarkupObject* CTKMarkupBuilder::ConvertedAttribute(CTKMarkupDependencyPropert
 
 CTKMarkupType* CTKMarkupBuilder::LookupTypeByTag(LPCWSTR lpszTag, int nLength) {
   NameCacheEntry* pSlot;
-  if (void* pCached = FindCached(nullptr, lpszTag, nLength, &pSlot)) return static_cast<CTKMarkupType*>(pCached);
+  if (const NameCacheEntry* pCached = FindCached(nullptr, lpszTag, nLength, &pSlot))
+    return static_cast<CTKMarkupType*>(pCached->pResult);
   CTKMarkupType* pType = CTKMarkupType::LookupTypeByTag(lpszTag, nLength);
   if (pSlot && pType) CacheStore(pSlot, nullptr, lpszTag, nLength, pType);
   return pType;
@@ -434,14 +437,28 @@ CTKMarkupDependencyProperty* CTKMarkupBuilder::FindAttributeProperty(CTKMarkupTy
   return FindAttributeProperty(pType, std::u16string_view(lpszName ? lpszName : u""));
 }
 
+// A property whose text is always converted (a string is never of its
+// type) by its converter to a number, an enumeration value or a thickness.
+static inline bool IsConvertedToValue(CTKMarkupDependencyProperty* pProperty) {
+  CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
+  if (!pMetadata || !pMetadata->m_pConverter) return false;
+  CTKMarkupType* pType = pProperty->GetPropertyType();
+  return pType == CTKMarkupInt::GetMarkupClass() || pType == CTKMarkupEnum::GetMarkupClass() ||
+         pType == CTKMarkupThickness::GetMarkupClass();
+}
+
+// The property an attribute name stands for on pType, and with pTraits
+// what is known of it.
 __attribute__((always_inline)) inline CTKMarkupDependencyProperty* CTKMarkupBuilder::FindAttributePropertyInline(
-    CTKMarkupType* pType, std::u16string_view name) {
+    CTKMarkupType* pType, std::u16string_view name, NameTraits* pTraits) {
   LPCWSTR lpszName = name.data();
   int n = static_cast<int>(name.size());
   NameCacheEntry* pSlot = nullptr;
   if (pType) {  // the null scope is for tags
-    if (void* pCached = FindCached(pType, lpszName, n, &pSlot))
-      return static_cast<CTKMarkupDependencyProperty*>(pCached);
+    if (const NameCacheEntry* pCached = FindCached(pType, lpszName, n, &pSlot)) {
+      if (pTraits) *pTraits = pCached->traits;
+      return static_cast<CTKMarkupDependencyProperty*>(pCached->pResult);
+    }
   }
   CTKMarkupDependencyProperty* pProperty = nullptr;
   int nDot = -1;
@@ -449,7 +466,10 @@ __attribute__((always_inline)) inline CTKMarkupDependencyProperty* CTKMarkupBuil
     if (lpszName[i] == '.') nDot = i;
   if (nDot >= 0) pProperty = FindPropertyByTag(lpszName, nDot, lpszName + nDot + 1, n - nDot - 1);
   else pProperty = CTKMarkupType::FindProperty(pType, lpszName, n);
-  if (pSlot && pProperty) CacheStore(pSlot, pType, lpszName, n, pProperty);
+  const NameTraits traits =
+      pProperty && IsConvertedToValue(pProperty) ? NameTraits::convertedToValue : NameTraits::none;
+  if (pTraits) *pTraits = traits;
+  if (pSlot && pProperty) CacheStore(pSlot, pType, lpszName, n, pProperty, traits);
   return pProperty;
 }
 
@@ -632,13 +652,15 @@ void CTKMarkupBuilder::FlushText(BOOL bForStartTag) {
 
 void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
   if (!m_nDepth && m_pRoot) ThrowBuildError(u"There are multiple root elements");
-  if (m_nDepth) FlushText(TRUE);
+  // Most tags follow another tag or a stretch of white space the tag drops.
+  if (m_nDepth && (!m_strText.empty() || m_bPendingWhiteSpace)) FlushText(TRUE);
   if (static_cast<int>(m_nDepth) >= kMaxDepth) ThrowBuildError(u"The elements are nested too deeply");
   LPCWSTR lpszTag = tag.data();
   int n = static_cast<int>(tag.size());
   // A tag met before is a type's (the cache keeps no name with a dot).
   NameCacheEntry* pSlot = nullptr;
-  CTKMarkupType* pType = static_cast<CTKMarkupType*>(FindCached(nullptr, lpszTag, n, &pSlot));
+  const NameCacheEntry* pCached = FindCached(nullptr, lpszTag, n, &pSlot);
+  CTKMarkupType* pType = pCached ? static_cast<CTKMarkupType*>(pCached->pResult) : nullptr;
   size_t nDot = pType ? std::u16string_view::npos : tag.find(u'.');
   if (nDot != std::u16string_view::npos) {
     int nTag = static_cast<int>(nDot);
@@ -651,13 +673,23 @@ void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
     pObject->SetTagName(std::u16string(tag).c_str());
     return;
   }
-  if (!pType) {
-    pType = CTKMarkupType::LookupTypeByTag(lpszTag, n);
-    if (pSlot && pType) CacheStore(pSlot, nullptr, lpszTag, n, pType);
+  CTKMarkupObject* pObject;
+  if (pType && m_pMarkupContext && pCached->traits != NameTraits::none) {
+    pObject = m_pMarkupContext->CreateObjectOfKnownKind(pType, pCached->traits == NameTraits::makesInputElement);
+  } else {
+    if (!pType) pType = CTKMarkupType::LookupTypeByTag(lpszTag, n);
+    pObject = !pType             ? nullptr
+              : m_pMarkupContext ? m_pMarkupContext->CreateObject(pType)
+                                 : pType->CreateInstance();
+    if (pSlot && pObject) {
+      // The factory makes objects of the type it was registered for.
+      NameTraits traits = NameTraits::none;
+      if (pObject->GetType() == pType)
+        traits = pObject->IsOfType(CTKMarkupInputElement::GetMarkupClass()) ? NameTraits::makesInputElement
+                                                                             : NameTraits::makesOtherObject;
+      CacheStore(pSlot, nullptr, lpszTag, n, pType, traits);
+    }
   }
-  CTKMarkupObject* pObject = !pType             ? nullptr
-                             : m_pMarkupContext ? m_pMarkupContext->CreateObject(pType)
-                                                : pType->CreateInstance();
   if (!pObject) ThrowUnknownTag(tag);
   Push(pObject);
   m_arrOpenLevels[m_nDepth - 1].nTagLength = n;
@@ -666,21 +698,12 @@ void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
   pObject->SetStaticTagName(pType->GetTagName());
 }
 
-// A property whose text is always converted (a string is never of its
-// type) by its converter to a number, an enumeration value or a thickness.
-static inline bool IsConvertedToValue(CTKMarkupDependencyProperty* pProperty) {
-  CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
-  if (!pMetadata || !pMetadata->m_pConverter) return false;
-  CTKMarkupType* pType = pProperty->GetPropertyType();
-  return pType == CTKMarkupInt::GetMarkupClass() || pType == CTKMarkupEnum::GetMarkupClass() ||
-         pType == CTKMarkupThickness::GetMarkupClass();
-}
-
 void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_view value) {
   CTKMarkupObject* pTop = Top();
   if (!pTop) ThrowBuildError(u"Unexpected error");
   if (name.size() >= 5 && name[0] == 'x' && name.substr(0, 5) == u"xmlns") return;
-  CTKMarkupDependencyProperty* pProperty = FindAttributePropertyInline(pTop->GetType(), name);
+  NameTraits traits;
+  CTKMarkupDependencyProperty* pProperty = FindAttributePropertyInline(pTop->GetType(), name, &traits);
   if (!pProperty)
     ThrowBuildError(
         FormatStringWithArg(u"The property '%ls' does not exist in XML namespace", std::u16string(name).c_str()));
@@ -692,7 +715,7 @@ void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_
   } else if (nValueLength >= 1 && lpszValue[0] == '{') {
     pValue = ExpandMarkupExtension(value.substr(1));
     if (!pValue) pValue = CTKMarkupString::CreateString(lpszValue, nValueLength);
-  } else if (IsConvertedToValue(pProperty)) {
+  } else if (traits == NameTraits::convertedToValue) {
     pValue = ConvertedAttribute(pProperty, lpszValue, nValueLength);
   } else {
     pValue = AttributeText(lpszValue, nValueLength);

@@ -63,10 +63,19 @@ class CTKMarkupBuilder {
   // up once: a small direct-mapped cache, keyed by the scope (a type, or
   // none for tags) and the name, emptied when the registry changes.
   static const int kNameCacheLength = 32;
+  // What is known of a type or property kept in the name cache, so that
+  // the tests every tag or attribute would make are made once.
+  enum class NameTraits : unsigned char {
+    none,
+    convertedToValue,  // a property whose text is always converted to a number, enumeration value or thickness
+    makesInputElement,  // a type whose instances are input elements
+    makesOtherObject,   // a type whose instances are of it and not input elements
+  };
   struct NameCacheEntry {
     const void* pScope = nullptr;
     void* pResult = nullptr;
     int nLength = -1;
+    NameTraits traits = NameTraits::none;
     WCHAR szName[kNameCacheLength];
   };
 
@@ -128,8 +137,9 @@ class CTKMarkupBuilder {
   void ReleaseConvertedValues();
 
   static const int kNameCacheSize = 256;
-  void* FindCached(const void* pScope, LPCWSTR lpszName, int nLength, NameCacheEntry** ppSlot);
-  CTKMarkupDependencyProperty* FindAttributePropertyInline(CTKMarkupType* pType, std::u16string_view name);
+  const NameCacheEntry* FindCached(const void* pScope, LPCWSTR lpszName, int nLength, NameCacheEntry** ppSlot);
+  CTKMarkupDependencyProperty* FindAttributePropertyInline(CTKMarkupType* pType, std::u16string_view name,
+                                                           NameTraits* pTraits = nullptr);
   void CheckNameCache();
   static const int kConvertedTextLength = 16;
   static const int kConvertedSlots = 128;

@@ -202,6 +202,15 @@ CTKMarkupObject* CTKMarkupContext::CreateObject(CTKMarkupType* pType) {
   return pObject;
 }
 
+CTKMarkupObject* CTKMarkupContext::CreateObjectOfKnownKind(CTKMarkupType* pType, bool bInputElement) {
+  CTKMarkupObject* pObject = pType->CreateInstance();
+  if (bInputElement && pObject) {
+    static_cast<CTKMarkupInputElement*>(pObject)->SetMarkupContext(this);
+    AddRef();
+  }
+  return pObject;
+}
+
 void CTKMarkupContext::OnElementReleased(CTKMarkupInputElement* pElement) {
   if (m_pMouseOverElement == pElement) m_pMouseOverElement = nullptr;
   if (m_pMouseRoot == pElement) m_pMouseRoot = nullptr;

@@ -63,6 +63,9 @@ class CTKMarkupContext {
   // The error text of the last Parse that failed; empty after a success.
   const CString& GetLastParseError() const { return m_strLastError; }
   CTKMarkupObject* CreateObject(CTKMarkupType* pType);
+  // CreateObject for a type whose instances are known to be input elements
+  // (bInputElement) or known not to be, without testing each instance.
+  CTKMarkupObject* CreateObjectOfKnownKind(CTKMarkupType* pType, bool bInputElement);
   void OnElementReleased(CTKMarkupInputElement* pElement);
   void ResetMouseState();
   void SetCapture(CTKMarkupInputElement* pElement);

@@ -267,6 +267,77 @@ TEST_F(MarkupBuild, ExactErrorsWithLineAndPosition) {
   EXPECT_EQ(Error(u"<!-- only -->"), "Root element is missing. Line 1, position 14");
 }
 
+// An error in one attribute among many is reported right after it, one in
+// the tag's "/>" after that, and every attribute of a long tag reaches its
+// element.
+TEST_F(MarkupBuild, ErrorsInAttributesAmongManyAreReportedWhereTheyAre) {
+  std::u16string many = u"<Border";
+  for (int i = 0; i < 17; i++) many += u" Tag='t'";
+  // The error of the unknown attribute 'what' in text, at the position
+  // after it.
+  auto unknownAfter = [](const std::u16string& text, const std::u16string& what) {
+    size_t at = text.find(what) + what.size();
+    size_t line = text.rfind(u'\n', at - 1);
+    size_t column = at - (line == std::u16string::npos ? 0 : line + 1);
+    return "The property 'Foo' does not exist in XML namespace. Line 1, position " + std::to_string(column + 1);
+  };
+  const std::u16string withReference = u"<Page Width='1' Tag='a&amp;b' Foo='2' Height='3'/>";
+  const std::u16string manyThenFoo = many + u" Foo='x' Width='1'/>";
+  const std::u16string manyThenWidthAndFoo = many + u" Width='1' Foo='x'/>";
+  struct Case {
+    std::u16string text;
+    std::string error;
+  } cases[] = {
+      {u"<Page Foo='1' Width='2'/>", "The property 'Foo' does not exist in XML namespace. Line 1, position 14"},
+      {u"<Page\n  Width='2'\n  Foo='1'\n  Height='3'>\n</Page>",
+       "The property 'Foo' does not exist in XML namespace. Line 3, position 10"},
+      {u"<Page HorizontalAlignment='Middle' Width='1' Height='2'/>",
+       "Cannot convert string in attribute 'HorizontalAlignment' to object of type 'CTKMarkupEnum'. Line 1, position "
+       "35"},
+      {u"<Page Width='1' Tag='{StaticResource a}' Height='2'/>",
+       "Cannot find resource named 'a'. Resource names are case sensitive. Line 1, position 41"},
+      {withReference, unknownAfter(withReference, u"Foo='2'")},
+      {manyThenFoo, unknownAfter(manyThenFoo, u"Foo='x'")},
+      {manyThenWidthAndFoo, unknownAfter(manyThenWidthAndFoo, u"Foo='x'")},
+      {u"<Border><Page Width='1'/><Page Width='2'/></Border>",
+       "'CTKMarkupBorder' already has a child and cannot add 'CTKMarkupPage'. 'CTKMarkupBorder' can accept only one "
+       "child.. Line 1, position 43"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Error(c.text), c.error) << Narrow(c.text);
+
+  // The last attributes of a long tag reach the element too.
+  CTKMarkupBorder* border = MarkupDynamicCast<CTKMarkupBorder>(Build(many + u" Width='7' Height='9'/>"));
+  ASSERT_NE(border, nullptr) << Narrow(ctx->GetLastParseError());
+  EXPECT_EQ(MarkupIntValue(border->GetValue(CTKMarkupFrameworkElement::m_pWidthProperty), 0), 7);
+  EXPECT_EQ(MarkupIntValue(border->GetValue(CTKMarkupFrameworkElement::m_pHeightProperty), 0), 9);
+  EXPECT_EQ(Narrow(static_cast<CTKMarkupString*>(border->GetValue(CTKMarkupFrameworkElement::m_pTagProperty))->GetBuffer()),
+            "t");
+}
+
+// Elements of a tag met before are made from what the builder learnt of
+// the tag: each belongs to the context and holds it until it is released.
+TEST_F(MarkupBuild, ElementsOfATagMetAgainBelongToTheContext) {
+  const LONG nRefs = ctx->GetRefCount();
+  CTKMarkupPanel* panel = MarkupDynamicCast<CTKMarkupPanel>(
+      Build(u"<StackPanel><TextBlock/><TextBlock Width='1'/><Border><TextBlock/></Border></StackPanel>"));
+  ASSERT_NE(panel, nullptr) << Narrow(ctx->GetLastParseError());
+  EXPECT_EQ(panel->GetMarkupContext(), ctx);
+  CTKMarkupInputElement* elements[] = {
+      static_cast<CTKMarkupInputElement*>(panel->GetVisualChild(0)),
+      static_cast<CTKMarkupInputElement*>(panel->GetVisualChild(1)),
+      static_cast<CTKMarkupInputElement*>(panel->GetVisualChild(2)),
+      static_cast<CTKMarkupInputElement*>(static_cast<CTKMarkupBorder*>(panel->GetVisualChild(2))->GetChild()),
+  };
+  for (CTKMarkupInputElement* p : elements) {
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetMarkupContext(), ctx);
+  }
+  EXPECT_EQ(ctx->GetRefCount(), nRefs + 5);  // the panel and the four elements in it
+  MarkupReleaseElement(root);
+  root = nullptr;
+  EXPECT_EQ(ctx->GetRefCount(), nRefs);
+}
+
 TEST_F(MarkupBuild, ExceptionCutsLongMessagesAndFormatsArguments) {
   std::u16string longTag(300, u'T');
   std::string error = Error(u"<" + longTag + u"/>");
