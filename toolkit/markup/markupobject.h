@@ -531,6 +531,16 @@ class CTKMarkupCollection : public CTKMarkupObject {
   // the notifications, and gives the slot of an item to replace in place.
   void AppendUnchecked(CTKMarkupObject* pItem);
   CTKMarkupObject*& ItemSlot(int nIndex) { return m_pItems[nIndex]; }
+  // Add for an item whose type the caller has tested: the rest of Insert.
+  void AppendTested(CTKMarkupObject* pItem) {
+    if (m_bLogicalParent) pItem->SetLogicalParent(this);
+    if (m_nCount == m_nCapacity) Grow();
+    const int nIndex = m_nCount;
+    m_pItems[nIndex] = pItem;
+    m_nCount = nIndex + 1;
+    OnItemAdded(pItem, nIndex);
+    OnChanged();
+  }
   // Add without OnChanged, for an owner that would do nothing on hearing
   // of it; the type test, the logical parent and OnItemAdded as in Insert.
   BOOL AppendWithoutChange(CTKMarkupObject* pItem) {
