@@ -188,7 +188,13 @@ void CTKMarkupObject::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObje
 
 void CTKMarkupObject::SetPropertyObject(CTKMarkupBuilder* pBuilder, CTKMarkupDependencyProperty* pProperty,
                                         CTKMarkupObject* pValue) {
-  if (pValue && pProperty && !pValue->IsOfType(pProperty->GetPropertyType())) {
+  if (pValue && pProperty) {
+    // A value of the property's type (most are, converted or shared by the
+    // builder) is set without SetValue testing its type again.
+    if (pValue->IsOfType(pProperty->GetPropertyType())) {
+      SetValueOfType(pProperty, pValue);
+      return;
+    }
     CTKMarkupObject* pConverted = pBuilder->ConvertValue(pProperty, pValue);  // throws on failure
     pValue->Release();
     pValue = pConverted;
@@ -226,11 +232,8 @@ CTKMarkupObject* CTKMarkupObject::GetValue(CTKMarkupDependencyProperty* pPropert
 BOOL CTKMarkupObject::SetValue(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue) {
   if (!pProperty) return FALSE;
   if (pValue && !pValue->IsOfType(pProperty->GetPropertyType())) return FALSE;
-  if (ChangesGoUnseen(pProperty)) {
-    StoreSlot(pProperty->GetStoreIndex(), pValue, this);
-    return TRUE;
-  }
-  return SetValueAndNotify(pProperty, pValue);
+  SetValueOfType(pProperty, pValue);
+  return TRUE;
 }
 
 __attribute__((noinline)) BOOL CTKMarkupObject::SetValueAndNotify(CTKMarkupDependencyProperty* pProperty,

@@ -240,6 +240,8 @@ class CTKMarkupObject {
   // SetValue once someone may hear the change: the old and new values, the
   // notifications.
   BOOL SetValueAndNotify(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
+  // SetValue once pValue (null or of the property's type) has passed its test.
+  inline void SetValueOfType(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
   void StoreSlotSlow(int nIndex, CTKMarkupObject* pValue, CTKMarkupObject* pOwner);
   // The number of store indexes given out (the registry keeps it).
   friend class CTKMarkupDependencyProperty;
@@ -359,6 +361,14 @@ class CTKMarkupDependencyProperty : public CTKMarkupObject {
 
 inline CTKMarkupObject* CTKMarkupObject::GetStoredValue(CTKMarkupDependencyProperty* pProperty) const {
   return pProperty ? LookupSlot(pProperty->GetStoreIndex()) : nullptr;
+}
+
+inline void CTKMarkupObject::SetValueOfType(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue) {
+  if (ChangesGoUnseen(pProperty)) {
+    StoreSlot(pProperty->GetStoreIndex(), pValue, this);
+    return;
+  }
+  SetValueAndNotify(pProperty, pValue);
 }
 
 // ---- the property store ----------------------------------------------------------------
