@@ -594,11 +594,31 @@ CTKMarkupString::CTKMarkupString(LPCWSTR lpszText, int nLength) {
   AssignText(lpszText, nLength);
 }
 
+namespace {
+// Copies n (1 to 15) characters as two overlapping blocks of the largest
+// size that fits: most texts are this short, and a library call per text
+// cost more than the copy.
+template <int kChars>
+inline void CopyOverlapped(WCHAR* pTo, const WCHAR* pFrom, int n) {
+  uint8_t head[kChars * sizeof(WCHAR)], tail[kChars * sizeof(WCHAR)];
+  std::memcpy(head, pFrom, sizeof(head));
+  std::memcpy(tail, pFrom + n - kChars, sizeof(tail));
+  std::memcpy(pTo, head, sizeof(head));
+  std::memcpy(pTo + n - kChars, tail, sizeof(tail));
+}
+inline void CopyShortText(WCHAR* pTo, const WCHAR* pFrom, int n) {
+  if (n >= 8) CopyOverlapped<8>(pTo, pFrom, n);
+  else if (n >= 4) CopyOverlapped<4>(pTo, pFrom, n);
+  else if (n >= 2) CopyOverlapped<2>(pTo, pFrom, n);
+  else if (n == 1) pTo[0] = pFrom[0];
+}
+}  // namespace
+
 // Short texts live inside the object; longer ones get their own copy.
 void CTKMarkupString::AssignText(LPCWSTR lpszText, int nLength) {
   m_nLength = nLength;
   if (nLength <= kInlineLength) {
-    if (nLength) std::memcpy(m_szInline, lpszText, nLength * sizeof(WCHAR));
+    CopyShortText(m_szInline, lpszText, nLength);
     m_szInline[nLength] = 0;
     m_lpszValue = m_szInline;
   } else {
