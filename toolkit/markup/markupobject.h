@@ -148,6 +148,10 @@ class CTKMarkupObject {
 
   // Inline: type tests run on every property set and every cast.
   inline BOOL IsOfType(const CTKMarkupType* pType) const;
+  // IsOfType(T::GetMarkupClass()) with no accessor call: the object's own
+  // GetType has registered every descriptor, T's among them.
+  template <class T>
+  inline BOOL IsOfClass() const;
   static CTKMarkupObject* DynamicCast(const CTKMarkupType* pType, CTKMarkupObject* pObject);
 
   CTKMarkupObject* GetLogicalParent() const { return m_pLogicalParent; }
@@ -269,11 +273,11 @@ class CTKMarkupInlineStoreObject : public CTKMarkupObject {
 // Templated helpers used throughout the engine.
 template <class T>
 inline T* MarkupDynamicCast(CTKMarkupObject* p) {
-  return p && p->IsOfType(T::GetMarkupClass()) ? static_cast<T*>(p) : nullptr;
+  return p && p->IsOfClass<T>() ? static_cast<T*>(p) : nullptr;
 }
 template <class T>
 inline const T* MarkupDynamicCast(const CTKMarkupObject* p) {
-  return p && p->IsOfType(T::GetMarkupClass()) ? static_cast<const T*>(p) : nullptr;
+  return p && p->IsOfClass<T>() ? static_cast<const T*>(p) : nullptr;
 }
 template <class T>
 inline void MarkupRelease(T*& p) {
@@ -656,6 +660,14 @@ class CTKMarkupType : public CTKMarkupObject {
 inline BOOL CTKMarkupObject::IsOfType(const CTKMarkupType* pType) const {
   if (!pType) return FALSE;
   const CTKMarkupType* pMine = GetType();
+  return pMine == pType || (pMine && pMine->IsDerivedFromFast(pType));
+}
+
+template <class T>
+inline BOOL CTKMarkupObject::IsOfClass() const {
+  const CTKMarkupType* pMine = GetType();
+  const CTKMarkupType* pType = T::s_pMarkupType;  // read after GetType registered it
+  if (!pType) return FALSE;
   return pMine == pType || (pMine && pMine->IsDerivedFromFast(pType));
 }
 
