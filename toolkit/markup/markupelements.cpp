@@ -646,6 +646,12 @@ CTKMarkupPanel::~CTKMarkupPanel() {
 }
 
 void CTKMarkupPanel::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObject* pContent) {
+  // Until its first measure (while it is built) a panel's InvalidateMeasure
+  // does nothing: the measure is pending anyway. Its children's collection
+  // then has no one to tell of a new child.
+  if ((m_bMeasureDirty || m_bInMeasure) && m_pChildren->GetLogicalParent() == this &&
+      m_pChildren->AppendWithoutChange(pContent))
+    return;
   m_pChildren->SetContentObject(pBuilder, pContent);
 }
 

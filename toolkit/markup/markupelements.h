@@ -197,6 +197,9 @@ class CTKMarkupUIElementCollection : public CTKMarkupCollection {
  public:
   CTKMarkupUIElementCollection();
   void OnChanged() override;
+
+ private:
+  friend class CTKMarkupPanel;
 };
 
 class CTKMarkupPanel : public CTKMarkupFrameworkElement {
@@ -212,6 +215,10 @@ class CTKMarkupPanel : public CTKMarkupFrameworkElement {
   CTKMarkupInputElement* HitTestCore(int x, int y) override;
   void OnRender(CTKMarkupDrawingContext* pDC) override;
   CTKMarkupUIElementCollection* GetChildren() const { return m_pChildren; }
+  // Final: a panel whose measure is pending hears nothing of a new child
+  // (SetContentObject relies on it).
+  void InvalidateMeasure() final { CTKMarkupUIElement::InvalidateMeasure(); }
+  void InvalidateMeasureCore(CTKMarkupDrawingContext* pDC) final { CTKMarkupUIElement::InvalidateMeasureCore(pDC); }
   static CTKMarkupDependencyProperty* m_pBackgroundProperty;
 
  protected:

@@ -188,7 +188,13 @@ void CTKMarkupObject::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObje
 
 void CTKMarkupObject::SetPropertyObject(CTKMarkupBuilder* pBuilder, CTKMarkupDependencyProperty* pProperty,
                                         CTKMarkupObject* pValue) {
-  if (pValue && pProperty && !pValue->IsOfType(pProperty->GetPropertyType())) {
+  if (pValue && pProperty) {
+    // A value of the property's type (most are, converted or shared by the
+    // builder) is set without SetValue testing its type again.
+    if (pValue->IsOfType(pProperty->GetPropertyType())) {
+      SetValueOfType(pProperty, pValue);
+      return;
+    }
     CTKMarkupObject* pConverted = pBuilder->ConvertValue(pProperty, pValue);  // throws on failure
     pValue->Release();
     pValue = pConverted;
@@ -226,11 +232,8 @@ CTKMarkupObject* CTKMarkupObject::GetValue(CTKMarkupDependencyProperty* pPropert
 BOOL CTKMarkupObject::SetValue(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue) {
   if (!pProperty) return FALSE;
   if (pValue && !pValue->IsOfType(pProperty->GetPropertyType())) return FALSE;
-  if (ChangesGoUnseen(pProperty)) {
-    StoreSlot(pProperty->GetStoreIndex(), pValue, this);
-    return TRUE;
-  }
-  return SetValueAndNotify(pProperty, pValue);
+  SetValueOfType(pProperty, pValue);
+  return TRUE;
 }
 
 __attribute__((noinline)) BOOL CTKMarkupObject::SetValueAndNotify(CTKMarkupDependencyProperty* pProperty,
@@ -591,11 +594,31 @@ CTKMarkupString::CTKMarkupString(LPCWSTR lpszText, int nLength) {
   AssignText(lpszText, nLength);
 }
 
+namespace {
+// Copies n (1 to 15) characters as two overlapping blocks of the largest
+// size that fits: most texts are this short, and a library call per text
+// cost more than the copy.
+template <int kChars>
+inline void CopyOverlapped(WCHAR* pTo, const WCHAR* pFrom, int n) {
+  uint8_t head[kChars * sizeof(WCHAR)], tail[kChars * sizeof(WCHAR)];
+  std::memcpy(head, pFrom, sizeof(head));
+  std::memcpy(tail, pFrom + n - kChars, sizeof(tail));
+  std::memcpy(pTo, head, sizeof(head));
+  std::memcpy(pTo + n - kChars, tail, sizeof(tail));
+}
+inline void CopyShortText(WCHAR* pTo, const WCHAR* pFrom, int n) {
+  if (n >= 8) CopyOverlapped<8>(pTo, pFrom, n);
+  else if (n >= 4) CopyOverlapped<4>(pTo, pFrom, n);
+  else if (n >= 2) CopyOverlapped<2>(pTo, pFrom, n);
+  else if (n == 1) pTo[0] = pFrom[0];
+}
+}  // namespace
+
 // Short texts live inside the object; longer ones get their own copy.
 void CTKMarkupString::AssignText(LPCWSTR lpszText, int nLength) {
   m_nLength = nLength;
   if (nLength <= kInlineLength) {
-    if (nLength) std::memcpy(m_szInline, lpszText, nLength * sizeof(WCHAR));
+    CopyShortText(m_szInline, lpszText, nLength);
     m_szInline[nLength] = 0;
     m_lpszValue = m_szInline;
   } else {

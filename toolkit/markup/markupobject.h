@@ -148,6 +148,10 @@ class CTKMarkupObject {
 
   // Inline: type tests run on every property set and every cast.
   inline BOOL IsOfType(const CTKMarkupType* pType) const;
+  // IsOfType(T::GetMarkupClass()) with no accessor call: the object's own
+  // GetType has registered every descriptor, T's among them.
+  template <class T>
+  inline BOOL IsOfClass() const;
   static CTKMarkupObject* DynamicCast(const CTKMarkupType* pType, CTKMarkupObject* pObject);
 
   CTKMarkupObject* GetLogicalParent() const { return m_pLogicalParent; }
@@ -240,6 +244,8 @@ class CTKMarkupObject {
   // SetValue once someone may hear the change: the old and new values, the
   // notifications.
   BOOL SetValueAndNotify(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
+  // SetValue once pValue (null or of the property's type) has passed its test.
+  inline void SetValueOfType(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
   void StoreSlotSlow(int nIndex, CTKMarkupObject* pValue, CTKMarkupObject* pOwner);
   // The number of store indexes given out (the registry keeps it).
   friend class CTKMarkupDependencyProperty;
@@ -267,11 +273,11 @@ class CTKMarkupInlineStoreObject : public CTKMarkupObject {
 // Templated helpers used throughout the engine.
 template <class T>
 inline T* MarkupDynamicCast(CTKMarkupObject* p) {
-  return p && p->IsOfType(T::GetMarkupClass()) ? static_cast<T*>(p) : nullptr;
+  return p && p->IsOfClass<T>() ? static_cast<T*>(p) : nullptr;
 }
 template <class T>
 inline const T* MarkupDynamicCast(const CTKMarkupObject* p) {
-  return p && p->IsOfType(T::GetMarkupClass()) ? static_cast<const T*>(p) : nullptr;
+  return p && p->IsOfClass<T>() ? static_cast<const T*>(p) : nullptr;
 }
 template <class T>
 inline void MarkupRelease(T*& p) {
@@ -359,6 +365,14 @@ class CTKMarkupDependencyProperty : public CTKMarkupObject {
 
 inline CTKMarkupObject* CTKMarkupObject::GetStoredValue(CTKMarkupDependencyProperty* pProperty) const {
   return pProperty ? LookupSlot(pProperty->GetStoreIndex()) : nullptr;
+}
+
+inline void CTKMarkupObject::SetValueOfType(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue) {
+  if (ChangesGoUnseen(pProperty)) {
+    StoreSlot(pProperty->GetStoreIndex(), pValue, this);
+    return;
+  }
+  SetValueAndNotify(pProperty, pValue);
 }
 
 // ---- the property store ----------------------------------------------------------------
@@ -531,6 +545,28 @@ class CTKMarkupCollection : public CTKMarkupObject {
   // the notifications, and gives the slot of an item to replace in place.
   void AppendUnchecked(CTKMarkupObject* pItem);
   CTKMarkupObject*& ItemSlot(int nIndex) { return m_pItems[nIndex]; }
+  // Add for an item whose type the caller has tested: the rest of Insert.
+  void AppendTested(CTKMarkupObject* pItem) {
+    if (m_bLogicalParent) pItem->SetLogicalParent(this);
+    if (m_nCount == m_nCapacity) Grow();
+    const int nIndex = m_nCount;
+    m_pItems[nIndex] = pItem;
+    m_nCount = nIndex + 1;
+    OnItemAdded(pItem, nIndex);
+    OnChanged();
+  }
+  // Add without OnChanged, for an owner that would do nothing on hearing
+  // of it; the type test, the logical parent and OnItemAdded as in Insert.
+  BOOL AppendWithoutChange(CTKMarkupObject* pItem) {
+    if (!pItem || !pItem->IsOfType(m_pElementType)) return FALSE;
+    if (m_bLogicalParent) pItem->SetLogicalParent(this);
+    if (m_nCount == m_nCapacity) Grow();
+    const int nIndex = m_nCount;
+    m_pItems[nIndex] = pItem;
+    m_nCount = nIndex + 1;
+    OnItemAdded(pItem, nIndex);
+    return TRUE;
+  }
 
  private:
   void Grow();
@@ -624,6 +660,14 @@ class CTKMarkupType : public CTKMarkupObject {
 inline BOOL CTKMarkupObject::IsOfType(const CTKMarkupType* pType) const {
   if (!pType) return FALSE;
   const CTKMarkupType* pMine = GetType();
+  return pMine == pType || (pMine && pMine->IsDerivedFromFast(pType));
+}
+
+template <class T>
+inline BOOL CTKMarkupObject::IsOfClass() const {
+  const CTKMarkupType* pMine = GetType();
+  const CTKMarkupType* pType = T::s_pMarkupType;  // read after GetType registered it
+  if (!pType) return FALSE;
   return pMine == pType || (pMine && pMine->IsDerivedFromFast(pType));
 }
 

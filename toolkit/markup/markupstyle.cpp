@@ -292,15 +292,24 @@ std::atomic<int> g_nElementsThatMayTrigger{0};
 std::atomic<int> g_nChangedAfterSealing{0};
 }  // namespace
 
-bool CTKMarkupStyle::MayHaveTriggers(const CTKMarkupStyle* pStyle) {
-  // Sealing seals the whole based-on chain, and a chain is followed no
-  // further than trigger switching follows it.
+namespace {
+// Sealing seals the whole based-on chain, and a chain is followed no
+// further than trigger switching follows it.
+bool ChainMayHaveTriggers(const CTKMarkupStyle* pStyle) {
   for (int nDepth = 0; pStyle && nDepth <= 32; pStyle = pStyle->GetBasedOn(), nDepth++) {
-    if (!pStyle->m_bSealed) return true;
+    if (!pStyle->IsSealed()) return true;
     CTKMarkupTriggerCollection* pTriggers = pStyle->GetTriggers();
     if (pTriggers && pTriggers->GetCount() > 0) return true;
   }
   return false;
+}
+}  // namespace
+
+bool CTKMarkupStyle::MayHaveTriggers(const CTKMarkupStyle* pStyle) {
+  // Every element that takes a style asks: a style sealed without triggers
+  // answers at once unless a style or trigger collection changed since.
+  if (pStyle && pStyle->m_bSealedWithoutTriggers && !AnyChangedAfterSealing()) return false;
+  return ChainMayHaveTriggers(pStyle);
 }
 
 void CTKMarkupStyle::CountElementThatMayTrigger(bool bAdd) {
@@ -427,6 +436,8 @@ void CTKMarkupStyle::Seal() {
     pStyle->m_bSealing = FALSE;
     pStyle->m_bSealed = TRUE;
   }
+  // Judged once the whole chain is sealed (a cycle's styles are sealed last).
+  for (CTKMarkupStyle* pStyle : chain) pStyle->m_bSealedWithoutTriggers = !ChainMayHaveTriggers(pStyle);
 }
 
 CTKMarkupObject* CTKMarkupStyle::GetStyleValue(CTKMarkupDependencyProperty* pProperty) const {

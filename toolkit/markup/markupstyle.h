@@ -185,6 +185,10 @@ class CTKMarkupStyle : public CTKMarkupObject {
   static void CountChangedAfterSealing(bool bAdd);
   CTKMarkupSetterColection* m_pSetters;
   bool m_bChangedAfterSealing = false;
+  // Set when sealing found no trigger on the style or its base chain: a
+  // trigger can only come later through a change counted as made after
+  // sealing, so the answer holds while none is alive.
+  bool m_bSealedWithoutTriggers = false;
   BOOL m_bSealed;
   BOOL m_bSealing;
   CTKMarkupProperties* m_pValues;

@@ -232,17 +232,23 @@ void CTKMarkupInlineCollection::SetContentObject(CTKMarkupBuilder* pBuilder, CTK
     AddRun(pText);
     return;
   }
+  // The content's type once for every test below.
+  const CTKMarkupType* pType = pContent ? pContent->GetType() : nullptr;
+  auto isA = [pType](const CTKMarkupType* pBase) {
+    return pType && (pType == pBase || pType->IsDerivedFromFast(pBase));
+  };
   // Content that a caller may reach otherwise than through the owner (an
   // element someone else holds too, such as a resource; a UI element and
   // what it holds; a span whose runs exist) leads up to this collection:
   // its runs are made now.
   if (pContent) {
-    const CTKMarkupSpan* pSpan = MarkupDynamicCast<CTKMarkupSpan>(pContent);
-    const bool bPlain = pSpan ? !pSpan->AreRunsMade() : MarkupDynamicCast<CTKMarkupRun>(pContent) != nullptr;
+    const bool bSpan = isA(CTKMarkupSpan::GetMarkupClass());
+    const bool bPlain =
+        bSpan ? !static_cast<const CTKMarkupSpan*>(pContent)->AreRunsMade() : isA(CTKMarkupRun::GetMarkupClass());
     if (!bPlain || pContent->GetRefCount() > 1) MakeRuns();
   }
-  if (MarkupDynamicCast<CTKMarkupInline>(pContent)) {
-    Add(pContent);
+  if (isA(m_pElementType)) {
+    AppendTested(pContent);
     return;
   }
   if (CTKMarkupUIElement* pElement = MarkupDynamicCast<CTKMarkupUIElement>(pContent)) {

@@ -88,6 +88,40 @@ TEST_F(MarkupLayout, MeasureRunsOnceUntilInvalidated) {
   EXPECT_EQ(Str(Placed(child)), "35,0,65,25");
 }
 
+// A child given to a panel once it has been measured reaches its layout at
+// once; one given while the panel is built is laid out at its first measure.
+TEST_F(MarkupLayout, AChildAddedToAMeasuredPanelReMeasuresIt) {
+  const struct {
+    const char* name;
+    const char16_t* panel;
+    const char* before;  // the panel's desired size with its first child
+    const char* after;   // and once the second has been added
+  } cases[] = {
+      {"stack", u"<StackPanel><Border Width='30' Height='10'/></StackPanel>", "30x10", "50x30"},
+      {"horizontal stack", u"<StackPanel Orientation='Horizontal'><Border Width='30' Height='10'/></StackPanel>",
+       "30x10", "80x20"},
+      {"wrap", u"<WrapPanel><Border Width='30' Height='10'/></WrapPanel>", "30x10", "80x20"},
+      {"dock", u"<DockPanel><Border Width='30' Height='10' DockPanel.Dock='Top'/></DockPanel>", "30x10", "50x30"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!Build(c.panel)) continue;
+    auto* panel = static_cast<CTKMarkupPanel*>(root);
+    EXPECT_EQ(Str(Layout(1000, 1000)), c.before);
+    CTKMarkupInputElement* child = ctx->Parse(u"<Border Width='50' Height='20' Background='#0000FF'/>");
+    ASSERT_NE(child, nullptr);
+    panel->SetContentObject(nullptr, child);
+    EXPECT_EQ(panel->GetChildren()->GetCount(), 2);
+    EXPECT_EQ(child->GetLogicalParent(), panel->GetChildren());
+    EXPECT_EQ(Str(panel->GetDesiredSize()), c.after) << "measured again with the new child";
+    // Drawn with no measure asked for: the add itself laid the child out.
+    markup_test::Bitmap bitmap(200, 200);
+    RECT rc{0, 0, 200, 200};
+    MarkupRenderElement(root, bitmap.dc, &rc);
+    EXPECT_EQ(bitmap.Count(RGB(0, 0, 255)), 50 * 20);
+  }
+}
+
 TEST_F(MarkupLayout, StackWrapAndDockPanels) {
   Build(u"<StackPanel><Border Width='30' Height='10'/><Border Width='50' Height='20'/></StackPanel>");
   EXPECT_EQ(Str(Layout(1000, 1000)), "50x30");

@@ -167,12 +167,12 @@ CTKMarkupTriggerCollection* WidthTriggers(int nWidth) {
   return triggers;
 }
 
-TEST_F(MarkupStyleResolution, TriggersASealedStyleGainsAreAppliedByTheNextStylePass) {
-  const struct {
-    const char* name;
-    bool emptyTriggersFirst;
-    void (*change)(CTKMarkupStyle* style);
-  } cases[] = {
+// The ways a sealed style gains triggers.
+const struct SealedStyleChange {
+  const char* name;
+  bool emptyTriggersFirst;
+  void (*change)(CTKMarkupStyle* style);
+} kSealedStyleChanges[] = {
       {"triggers set", false,
        [](CTKMarkupStyle* style) { style->SetValue(CTKMarkupStyle::m_pTriggersProperty, WidthTriggers(45)); }},
       {"a trigger added", true,
@@ -189,8 +189,10 @@ TEST_F(MarkupStyleResolution, TriggersASealedStyleGainsAreAppliedByTheNextStyleP
          base->SetValue(CTKMarkupStyle::m_pTriggersProperty, WidthTriggers(45));
          style->SetValue(CTKMarkupStyle::m_pBasedOnProperty, base);
        }},
-  };
-  for (const auto& c : cases) {
+};
+
+TEST_F(MarkupStyleResolution, TriggersASealedStyleGainsAreAppliedByTheNextStylePass) {
+  for (const auto& c : kSealedStyleChanges) {
     SCOPED_TRACE(c.name);
     if (!Build(u"<StackPanel><Button/><Button/></StackPanel>")) continue;
     CTKMarkupStyle* style = new CTKMarkupStyle();
@@ -205,6 +207,37 @@ TEST_F(MarkupStyleResolution, TriggersASealedStyleGainsAreAppliedByTheNextStyleP
     root = nullptr;
     EXPECT_FALSE(CTKMarkupStyle::AnyElementMayTrigger()) << "the changed style is gone";
   }
+}
+
+// An element judges its style when it takes it: one that takes a style
+// after the style gained triggers counts itself, as one whose style had
+// them from the start does.
+TEST_F(MarkupStyleResolution, AnElementTakingAStyleThatGainedTriggersCountsItself) {
+  for (const auto& c : kSealedStyleChanges) {
+    SCOPED_TRACE(c.name);
+    if (!Build(u"<StackPanel><Button/><Button/></StackPanel>")) continue;
+    CTKMarkupStyle* style = new CTKMarkupStyle();
+    if (c.emptyTriggersFirst) style->SetValue(CTKMarkupStyle::m_pTriggersProperty, new CTKMarkupTriggerCollection());
+    At({0})->SetValue(CTKMarkupInputElement::m_pStyleProperty, style);  // seals it
+    const int before = CTKMarkupStyle::GetElementsThatMayTrigger();
+    c.change(style);
+    style->AddRef();
+    At({1})->SetValue(CTKMarkupInputElement::m_pStyleProperty, style);
+    EXPECT_EQ(CTKMarkupStyle::GetElementsThatMayTrigger() - before, 1) << "the second button counts itself";
+    CTKMarkupInputElement::ApplyStyles(root);
+    EXPECT_EQ(WidthAt({0}), 45);
+    EXPECT_EQ(WidthAt({1}), 45);
+    MarkupReleaseElement(root);
+    root = nullptr;
+    EXPECT_EQ(CTKMarkupStyle::GetElementsThatMayTrigger(), before) << "released elements count no more";
+  }
+  // Unchanged, the style still has no triggers for the second button either.
+  ASSERT_TRUE(Build(u"<StackPanel><Button/><Button/></StackPanel>"));
+  CTKMarkupStyle* style = new CTKMarkupStyle();
+  At({0})->SetValue(CTKMarkupInputElement::m_pStyleProperty, style);
+  style->AddRef();
+  At({1})->SetValue(CTKMarkupInputElement::m_pStyleProperty, style);
+  EXPECT_FALSE(CTKMarkupStyle::AnyElementMayTrigger());
 }
 
 // Each case: the markup, then the background colour expected at each path.

@@ -139,6 +139,28 @@ TEST_F(MarkupTextContent, RunsReadBackTheSameWhicheverIsAskedFirst) {
   }
 }
 
+// Texts of every length around the one kept inside a string object read
+// back whole, as runs, as a span's text and as an attribute's value.
+TEST_F(MarkupTextContent, TextsOfEveryShortLengthReadBackWhole) {
+  const std::u16string letters = u"abcdefghijklmnopqrstuvwxyz";
+  for (size_t n = 1; n <= 20; n++) {
+    const std::u16string t = letters.substr(0, n);
+    SCOPED_TRACE(Narrow(t));
+    if (!Build(u"<TextBlock Tag='" + t + u"'>" + t + u" <Bold>" + t + u"</Bold></TextBlock>")) continue;
+    CTKMarkupTextBlock* tb = Block();
+    ASSERT_NE(tb, nullptr);
+    const std::string text = Narrow(t);
+    auto* tag = MarkupDynamicCast<CTKMarkupString>(tb->GetValue(CTKMarkupFrameworkElement::m_pTagProperty));
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(Narrow(tag->GetBuffer()), text);
+    EXPECT_EQ(tag->GetLength(), static_cast<int>(n));
+    EXPECT_EQ(Describe(tb->GetInlines()), "Run:" + text + " ,Bold[Run:" + text + "]");
+    MarkupMeasureElement(root, 300, 300);
+    RenderInto300(root);
+    EXPECT_EQ(Pieces(tb), text + " |" + text);
+  }
+}
+
 enum class SpanFirst { Inlines, LogicalChild, Content, FirstInline, Layout };
 
 TEST_F(MarkupTextContent, ASpanReadsBackTheSameWhicheverIsAskedFirst) {
