@@ -521,6 +521,30 @@ BOOL TransparentBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int 
   }
   RectSet area = RectSet::Combine(RectSet::FromRect(g.d.left, g.d.top, g.d.right, g.d.bottom), dst->Clip(), RGN_AND);
   db->Flush();
+  if (g.d.right - g.d.left == g.s.right - g.s.left && g.d.bottom - g.d.top == g.s.bottom - g.s.top && !g.flipX &&
+      !g.flipY && !rd.monoToColor && !rd.colorToMono) {
+    // Nothing stretched or converted: each source pixel is read by offset,
+    // at its turn, and an opaque or empty one compared as it is stored.
+    const int dx = g.s.left - g.d.left, dy = g.s.top - g.d.top;
+    const uint32_t keyColor = key & 0xFFFFFF;
+    for (const RECT& r : area.rects) {
+      const int x0 = std::max(static_cast<int>(r.left), -dx), x1 = std::min(static_cast<int>(r.right), sb->w - dx);
+      const int y0 = std::max(static_cast<int>(r.top), -dy), y1 = std::min(static_cast<int>(r.bottom), sb->h - dy);
+      for (int yy = y0; yy < y1; ++yy) {
+        uint32_t* row = db->Row(yy);
+        const uint32_t* srow = sb->Row(yy + dy);
+        for (int xx = x0; xx < x1; ++xx) {
+          const uint32_t raw = srow[xx + dx], alpha = raw >> 24;
+          const bool isKey = alpha == 0 || alpha == 255 ? (raw & 0xFFFFFF) == k
+                                                        : (PixelToColor(raw) & 0xFFFFFF) == keyColor;
+          if (!isKey) row[xx] = raw | 0xFF000000u;
+        }
+      }
+    }
+    db->Dirty();
+    db->PixelsToRaw();
+    return TRUE;
+  }
   for (const RECT& r : area.rects)
     for (int yy = r.top; yy < r.bottom; ++yy) {
       uint32_t* row = db->Row(yy);
