@@ -389,7 +389,12 @@ void BlendArea(Bitmap* db, Bitmap* sb, const BlitGeom& g, const RectSet& area, c
     }
   }
   const int dx = g.s.left - g.d.left;
-  for (const RECT& r : area.rects)
+  for (const RECT& r : area.rects) {
+    // A stretched row that only filled gives the next row sampling the same
+    // source row the same pixels: it is copied (not when the picture is
+    // blended onto its own bitmap, whose rows the last one may have changed).
+    const uint32_t* filledRow = nullptr;
+    int filledSy = -1;
     for (int yy = r.top; yy < r.bottom; ++yy) {
       int iy = yy - g.d.top;
       if (g.flipY) iy = dh - 1 - iy;
@@ -401,6 +406,11 @@ void BlendArea(Bitmap* db, Bitmap* sb, const BlitGeom& g, const RectSet& area, c
         for (int xx = r.left; xx < r.right; ++xx) row[xx] = m.Blend(from[xx], row[xx]);
         continue;
       }
+      if (filledRow && sy == filledSy) {
+        std::memcpy(row + r.left, filledRow + r.left, static_cast<size_t>(r.right - r.left) * sizeof(uint32_t));
+        continue;
+      }
+      bool onlyFilled = sb != db;
       auto run = std::upper_bound(runs.begin(), runs.end(), r.left,
                                   [](int x, const ColumnRun& c) { return x < c.x1; });
       for (; run != runs.end() && run->x0 < r.right; ++run) {
@@ -408,16 +418,21 @@ void BlendArea(Bitmap* db, Bitmap* sb, const BlitGeom& g, const RectSet& area, c
         const uint32_t s = srow[run->sx];
         switch (Mode::Of(s)) {
           case Effect::Keep:
+            onlyFilled = false;
             break;
           case Effect::Fill:
             FillPixels(row + x0, static_cast<size_t>(x1 - x0), m.Blend(s, 0));
             break;
           case Effect::Blend:
+            onlyFilled = false;
             for (int xx = x0; xx < x1; ++xx) row[xx] = m.Blend(srow[run->sx], row[xx]);
             break;
         }
       }
+      filledRow = onlyFilled ? row : nullptr;
+      filledSy = sy;
     }
+  }
 }
 
 }  // namespace
