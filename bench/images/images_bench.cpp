@@ -7,6 +7,13 @@
 // builds the DIB section from it (the transforms the class documents),
 // so it touches twice the memory.
 //
+// BM_DecodeSkinPictures decodes every PNG picture of one skin (the 193 of
+// resources/themes/office2010blue, small 8-bit RGB and RGBA strips read
+// into memory first) as the theme images decode them (DecodePixels, manual
+// time) and, in the same iteration, the same bytes through libpng's
+// simplified API into new BGRA buffers: the same pixels, alpha 255 where a
+// picture has none; the counter "x_libpng" is our time / libpng's.
+//
 // BM_NinePartDraw draws a three-state theme image with sizing margins 4
 // into a 200 x 40 destination; items per second are draws per second.
 //
@@ -22,6 +29,9 @@
 #include <png.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "bench/bench_once.h"
@@ -94,6 +104,47 @@ void BM_DecodePng(benchmark::State& state) {
   state.counters["x_libpng"] = ours / libpng;
 }
 BENCHMARK(BM_DecodePng)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DecodeSkinPictures(benchmark::State& state) {
+  std::vector<std::vector<unsigned char>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(PRAVENOR_THEMES_DIR "/office2010blue"))
+    if (entry.path().extension() == ".png") {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  if (files.empty()) state.SkipWithError("no pictures");
+  double ours = 0, libpng = 0;
+  for (auto _ : state) {
+    auto a = Clock::now();
+    for (const auto& file : files) {
+      std::vector<BYTE> pixels;
+      int w = 0, h = 0;
+      BOOL alpha = FALSE;
+      if (!CTKGraphicBitmapPng::DecodePixels(file.data(), file.size(), &pixels, &w, &h, &alpha))
+        state.SkipWithError("decode failed");
+      benchmark::DoNotOptimize(pixels.data());
+    }
+    auto b = Clock::now();
+    for (const auto& file : files) {
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      bool read = png_image_begin_read_from_memory(&image, file.data(), file.size()) != 0;
+      image.format = PNG_FORMAT_BGRA;
+      std::vector<unsigned char> buffer(read ? PNG_IMAGE_SIZE(image) : 0);
+      read = read && png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr) != 0;
+      if (!read) state.SkipWithError(image.message);
+      png_image_free(&image);
+      benchmark::DoNotOptimize(buffer.data());
+    }
+    auto c = Clock::now();
+    ours += Seconds(a, b);
+    libpng += Seconds(b, c);
+    state.SetIterationTime(Seconds(a, b));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(files.size()));
+  state.counters["x_libpng"] = ours / libpng;
+}
+BENCHMARK(BM_DecodeSkinPictures)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_NinePartDraw(benchmark::State& state) {
   pv::RegisterPlatformModules();  // the image library's blends, as in the program

@@ -389,7 +389,12 @@ void BlendArea(Bitmap* db, Bitmap* sb, const BlitGeom& g, const RectSet& area, c
     }
   }
   const int dx = g.s.left - g.d.left;
-  for (const RECT& r : area.rects)
+  for (const RECT& r : area.rects) {
+    // A stretched row that only filled gives the next row sampling the same
+    // source row the same pixels: it is copied (not when the picture is
+    // blended onto its own bitmap, whose rows the last one may have changed).
+    const uint32_t* filledRow = nullptr;
+    int filledSy = -1;
     for (int yy = r.top; yy < r.bottom; ++yy) {
       int iy = yy - g.d.top;
       if (g.flipY) iy = dh - 1 - iy;
@@ -401,6 +406,11 @@ void BlendArea(Bitmap* db, Bitmap* sb, const BlitGeom& g, const RectSet& area, c
         for (int xx = r.left; xx < r.right; ++xx) row[xx] = m.Blend(from[xx], row[xx]);
         continue;
       }
+      if (filledRow && sy == filledSy) {
+        std::memcpy(row + r.left, filledRow + r.left, static_cast<size_t>(r.right - r.left) * sizeof(uint32_t));
+        continue;
+      }
+      bool onlyFilled = sb != db;
       auto run = std::upper_bound(runs.begin(), runs.end(), r.left,
                                   [](int x, const ColumnRun& c) { return x < c.x1; });
       for (; run != runs.end() && run->x0 < r.right; ++run) {
@@ -408,16 +418,21 @@ void BlendArea(Bitmap* db, Bitmap* sb, const BlitGeom& g, const RectSet& area, c
         const uint32_t s = srow[run->sx];
         switch (Mode::Of(s)) {
           case Effect::Keep:
+            onlyFilled = false;
             break;
           case Effect::Fill:
             FillPixels(row + x0, static_cast<size_t>(x1 - x0), m.Blend(s, 0));
             break;
           case Effect::Blend:
+            onlyFilled = false;
             for (int xx = x0; xx < x1; ++xx) row[xx] = m.Blend(srow[run->sx], row[xx]);
             break;
         }
       }
+      filledRow = onlyFilled ? row : nullptr;
+      filledSy = sy;
     }
+  }
 }
 
 }  // namespace
@@ -521,6 +536,30 @@ BOOL TransparentBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int 
   }
   RectSet area = RectSet::Combine(RectSet::FromRect(g.d.left, g.d.top, g.d.right, g.d.bottom), dst->Clip(), RGN_AND);
   db->Flush();
+  if (g.d.right - g.d.left == g.s.right - g.s.left && g.d.bottom - g.d.top == g.s.bottom - g.s.top && !g.flipX &&
+      !g.flipY && !rd.monoToColor && !rd.colorToMono) {
+    // Nothing stretched or converted: each source pixel is read by offset,
+    // at its turn, and an opaque or empty one compared as it is stored.
+    const int dx = g.s.left - g.d.left, dy = g.s.top - g.d.top;
+    const uint32_t keyColor = key & 0xFFFFFF;
+    for (const RECT& r : area.rects) {
+      const int x0 = std::max(static_cast<int>(r.left), -dx), x1 = std::min(static_cast<int>(r.right), sb->w - dx);
+      const int y0 = std::max(static_cast<int>(r.top), -dy), y1 = std::min(static_cast<int>(r.bottom), sb->h - dy);
+      for (int yy = y0; yy < y1; ++yy) {
+        uint32_t* row = db->Row(yy);
+        const uint32_t* srow = sb->Row(yy + dy);
+        for (int xx = x0; xx < x1; ++xx) {
+          const uint32_t raw = srow[xx + dx], alpha = raw >> 24;
+          const bool isKey = alpha == 0 || alpha == 255 ? (raw & 0xFFFFFF) == k
+                                                        : (PixelToColor(raw) & 0xFFFFFF) == keyColor;
+          if (!isKey) row[xx] = raw | 0xFF000000u;
+        }
+      }
+    }
+    db->Dirty();
+    db->PixelsToRaw();
+    return TRUE;
+  }
   for (const RECT& r : area.rects)
     for (int yy = r.top; yy < r.bottom; ++yy) {
       uint32_t* row = db->Row(yy);

@@ -7,10 +7,13 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
@@ -45,6 +48,8 @@ struct PngDecodeState {
   COLORREF background = RGB(127, 127, 127);
   // Stop once the transforms are set and the decoded layout is known.
   bool headerOnly = false;
+  // Set when every chunk up to IEND was found whole with its CRC right.
+  bool chunksChecked = false;
 };
 
 void PngErrorCallback(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -134,6 +139,179 @@ bool DecodeRows(PngDecodeState* st) {
   return true;
 }
 
+uint32_t BigEndian32(const BYTE* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+// The layout of a plain PNG: 8-bit RGB or RGBA, not interlaced, its chunks
+// IHDR, one or more IDAT and IEND, each whole with its CRC right. Every
+// picture the program ships is one. libpng decodes a row at a time, and an
+// icon's row is too short an output for zlib's fast loop, so a plain PNG is
+// inflated here in one go; whatever is not plain, or not sound, is left to
+// libpng, whose answer stands.
+struct PlainPng {
+  uint32_t width = 0, height = 0;
+  int channels = 0;
+  size_t firstData = 0;  // the first IDAT chunk's offset
+  size_t dataChunks = 0;
+};
+
+bool ReadPlainLayout(const BYTE* data, size_t size, PlainPng* out) {
+  static constexpr size_t kHeaderEnd = 8 + 12 + 13;
+  if (size < kHeaderEnd || BigEndian32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0 ||
+      crc32(0, data + 12, 17) != BigEndian32(data + 29))
+    return false;
+  const BYTE* ihdr = data + 16;
+  const uint32_t width = BigEndian32(ihdr), height = BigEndian32(ihdr + 4);
+  const BYTE depth = ihdr[8], colorType = ihdr[9];
+  // The same size limits the libpng path sets.
+  if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF || depth != 8 ||
+      (colorType != PNG_COLOR_TYPE_RGB && colorType != PNG_COLOR_TYPE_RGBA) || ihdr[10] != 0 || ihdr[11] != 0 ||
+      ihdr[12] != 0)
+    return false;
+  const int channels = colorType == PNG_COLOR_TYPE_RGBA ? 4 : 3;
+  if (static_cast<size_t>(width) * channels * height > CTKGraphicBitmapPng::kMaxDecodedBytes) return false;
+  size_t at = kHeaderEnd, chunks = 0;
+  for (;;) {
+    if (size - at < 12) return false;
+    const uint32_t length = BigEndian32(data + at);
+    if (length > 0x7FFFFFFFu || length > size - at - 12) return false;
+    const BYTE* type = data + at + 4;
+    if (crc32(0, type, length + 4) != BigEndian32(type + 4 + length)) return false;
+    if (std::memcmp(type, "IEND", 4) == 0) {
+      if (length != 0 || chunks == 0) return false;
+      break;
+    }
+    // IDAT chunks only, one after the other.
+    if (std::memcmp(type, "IDAT", 4) != 0) return false;
+    if (chunks++ == 0) out->firstData = at;
+    at += 12 + static_cast<size_t>(length);
+  }
+  out->width = width;
+  out->height = height;
+  out->channels = channels;
+  out->dataChunks = chunks;
+  return true;
+}
+
+// The filtered rows of a plain PNG inflated into `rows` (height rows of a
+// filter byte and the samples): false unless the stream ends with the last
+// IDAT chunk's last byte, having given exactly that many bytes. zlib is set
+// as libpng sets it: the window the stream's header asks for, no Adler-32.
+bool InflatePlain(const BYTE* data, const PlainPng& png, BYTE* rows, size_t rowsSize) {
+  z_stream z{};
+  if (inflateInit2(&z, 0) != Z_OK) return false;
+  bool ended = false, ok = inflateValidate(&z, 0) == Z_OK;
+  z.next_out = rows;
+  z.avail_out = static_cast<uInt>(rowsSize);
+  size_t at = png.firstData;
+  for (size_t i = 0; ok && i < png.dataChunks; ++i) {
+    const uint32_t length = BigEndian32(data + at);
+    z.next_in = const_cast<BYTE*>(data + at + 8);
+    z.avail_in = length;
+    at += 12 + static_cast<size_t>(length);
+    if (length == 0) continue;
+    if (ended) {
+      ok = false;
+      break;
+    }
+    const int result = inflate(&z, Z_NO_FLUSH);
+    ended = result == Z_STREAM_END;
+    ok = (result == Z_OK || ended) && z.avail_in == 0;
+  }
+  inflateEnd(&z);
+  return ok && ended && z.avail_out == 0;
+}
+
+int Paeth(int left, int up, int upLeft) {
+  const int p = left + up - upLeft;
+  const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
+  if (pa <= pb && pa <= pc) return left;
+  return pb <= pc ? up : upLeft;
+}
+
+// Undoes each row's filter in place; false for an unknown filter type.
+bool UnfilterPlain(BYTE* rows, size_t rowBytes, uint32_t height, int bpp) {
+  const BYTE* previous = nullptr;
+  for (uint32_t y = 0; y < height; ++y) {
+    BYTE* filter = rows + y * (rowBytes + 1);
+    BYTE* row = filter + 1;
+    switch (*filter) {
+      case PNG_FILTER_VALUE_NONE:
+        break;
+      case PNG_FILTER_VALUE_SUB:
+        for (size_t i = bpp; i < rowBytes; ++i) row[i] = static_cast<BYTE>(row[i] + row[i - bpp]);
+        break;
+      case PNG_FILTER_VALUE_UP:
+        if (previous)
+          for (size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<BYTE>(row[i] + previous[i]);
+        break;
+      case PNG_FILTER_VALUE_AVG:
+        for (size_t i = 0; i < rowBytes; ++i) {
+          const int left = i >= static_cast<size_t>(bpp) ? row[i - bpp] : 0, up = previous ? previous[i] : 0;
+          row[i] = static_cast<BYTE>(row[i] + ((left + up) >> 1));
+        }
+        break;
+      case PNG_FILTER_VALUE_PAETH:
+        for (size_t i = 0; i < rowBytes; ++i) {
+          const bool hasLeft = i >= static_cast<size_t>(bpp);
+          const int left = hasLeft ? row[i - bpp] : 0, up = previous ? previous[i] : 0,
+                    upLeft = hasLeft && previous ? previous[i - bpp] : 0;
+          row[i] = static_cast<BYTE>(row[i] + Paeth(left, up, upLeft));
+        }
+        break;
+      default:
+        return false;
+    }
+    previous = row;
+  }
+  return true;
+}
+
+// A plain PNG in memory decoded into st's target, as the libpng path would
+// (blue first; st->opaqueAlpha where there is no alpha channel). False,
+// with nothing made, when the data are not a plain, sound PNG.
+bool DecodePlain(PngDecodeState* st) {
+  PlainPng png;
+  if (!ReadPlainLayout(st->data, st->size, &png)) return false;
+  const size_t rowBytes = static_cast<size_t>(png.width) * png.channels;
+  if (!st->headerOnly) {
+    // Not cleared: inflating fills every byte or the data are left to libpng.
+    const size_t rowsSize = (rowBytes + 1) * png.height;
+    std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[rowsSize]);
+    if (!rows || !InflatePlain(st->data, png, rows.get(), rowsSize) ||
+        !UnfilterPlain(rows.get(), rowBytes, png.height, png.channels))
+      return false;
+    if (!st->makeTarget(st, png.width, png.height) || !st->first) return false;
+    for (uint32_t y = 0; y < png.height; ++y) {
+      const BYTE* in = rows.get() + y * (rowBytes + 1) + 1;
+      BYTE* out = st->first + st->stride * static_cast<ptrdiff_t>(y);
+      // A pixel at a time as one little-endian word: the bytes reversed
+      // and rotated by one swap red and blue.
+      if (png.channels == 4) {
+        for (uint32_t x = 0; x < png.width; ++x, in += 4, out += 4) {
+          uint32_t rgba;
+          std::memcpy(&rgba, in, 4);
+          const uint32_t bgra = std::rotr(__builtin_bswap32(rgba), 8);
+          std::memcpy(out, &bgra, 4);
+        }
+      } else {
+        const uint32_t alpha = static_cast<uint32_t>(st->opaqueAlpha) << 24;
+        for (uint32_t x = 0; x < png.width; ++x, in += 3, out += 4) {
+          const uint32_t bgra = alpha | (static_cast<uint32_t>(in[0]) << 16) | (static_cast<uint32_t>(in[1]) << 8) | in[2];
+          std::memcpy(out, &bgra, 4);
+        }
+      }
+    }
+  }
+  st->width = png.width;
+  st->height = png.height;
+  st->channels = png.channels;
+  st->chunksChecked = true;
+  return true;
+}
+
 // Decodes the PNG (from the file or the memory of *st) into the target
 // st->makeTarget makes.
 bool ReadPngImage(PngDecodeState* st) {
@@ -153,6 +331,7 @@ bool ReadPngImage(PngDecodeState* st) {
     st->at = 8;
   }
   if (png_sig_cmp(signature, 0, 8) != 0) return false;
+  if (!st->file && DecodePlain(st)) return true;
   // The read structure is made for the libpng we link against: its version
   // check refuses a header of another major version.
   st->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorCallback, PngWarningCallback);
@@ -196,11 +375,6 @@ bool MakeBottomUpTarget(PngDecodeState* st, png_uint_32 width, png_uint_32 heigh
   st->first = pixels->data() + rowBytes * (static_cast<ptrdiff_t>(height) - 1);
   st->stride = -rowBytes;
   return true;
-}
-
-uint32_t BigEndian32(const BYTE* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
 // The chunks after the signature, up to IEND, each whole inside the data
@@ -295,7 +469,7 @@ BOOL CTKGraphicBitmapPng::ReadHeader(const BYTE* data, size_t size, Header* head
   st.data = data;
   st.size = size;
   st.headerOnly = true;
-  if (!ReadPngImage(&st) || !ChunksWholeToEnd(data, size)) return FALSE;
+  if (!ReadPngImage(&st) || (!st.chunksChecked && !ChunksWholeToEnd(data, size))) return FALSE;
   header->width = static_cast<int>(st.width);
   header->height = static_cast<int>(st.height);
   header->alpha = st.channels == 4;

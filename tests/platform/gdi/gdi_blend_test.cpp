@@ -173,6 +173,11 @@ const BlendCase kBlendCases[] = {
     {"stretch no alpha", 0, 0, 40, 30, 1, 1, 7, 9, 255, false, SrcKind::Mixed, ClipKind::None},
     {"stretch no alpha 254", 0, 0, 40, 30, 1, 1, 7, 9, 254, false, SrcKind::Mixed, ClipKind::Several},
     {"one source pixel", 3, 3, 30, 20, 5, 5, 1, 1, 255, true, SrcKind::Premultiplied, ClipKind::None},
+    // Rows that sample one source row twice, wholly opaque, partly empty or
+    // without alpha, as a skin's stretched parts do.
+    {"stretch both opaque", 1, 1, 37, 27, 0, 0, 6, 5, 255, true, SrcKind::Opaque, ClipKind::Several},
+    {"stretch both mixed", 0, 0, 40, 30, 2, 2, 9, 7, 255, true, SrcKind::Mixed, ClipKind::None},
+    {"stretch both no alpha", 2, 0, 33, 30, 3, 3, 5, 4, 255, false, SrcKind::Mixed, ClipKind::OneRect},
     {"partly outside left top", -6, -4, 20, 12, 0, 0, 20, 12, 255, true, SrcKind::Mixed, ClipKind::None},
     {"partly outside right bottom", 30, 22, 20, 12, 0, 0, 10, 6, 255, true, SrcKind::Mixed, ClipKind::OneRect},
     {"wholly outside", 45, 2, 10, 10, 0, 0, 10, 10, 255, true, SrcKind::Mixed, ClipKind::None},
@@ -245,6 +250,7 @@ TEST(GdiBlendLoops, AlphaBlendWithinOneBitmapReadsAsItWrites) {
     int x, y, w, h, xs, ys, ws, hs;
     BYTE constant;
     ClipKind clip;
+    SrcKind kind = SrcKind::Mixed;
   } cases[] = {
       {"down right 1:1", 3, 2, 20, 15, 0, 0, 20, 15, 255, ClipKind::None},
       {"up left 1:1", 0, 0, 20, 15, 4, 3, 20, 15, 200, ClipKind::OneRect},
@@ -253,12 +259,16 @@ TEST(GdiBlendLoops, AlphaBlendWithinOneBitmapReadsAsItWrites) {
       // before the next destination pixel that samples it.
       {"stretch across its own rows", 0, 0, 37, 20, 0, 0, 11, 20, 255, ClipKind::None},
       {"stretch across its own rows, constant", 0, 0, 37, 20, 0, 0, 11, 20, 170, ClipKind::OneRect},
+      // A row sampled twice is read again after the first of them changed it.
+      {"stretch tall across its own rows, opaque", 0, 0, 37, 24, 0, 0, 11, 8, 255, ClipKind::None, SrcKind::Opaque},
+      {"shrink wide, stretch tall across its own rows", 0, 0, 5, 24, 0, 0, 11, 8, 255, ClipKind::None,
+       SrcKind::Opaque},
   };
   constexpr int kW = 40, kH = 30;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Canvas c(kW, kH);
-    FillNoise(c, SrcKind::Mixed, 0x99u);
+    FillNoise(c, k.kind, 0x99u);
     std::vector<uint32_t> want(c.bits, c.bits + kW * kH);
     std::vector<RECT> clip;
     SelectClip(c.dc, k.clip, &clip);

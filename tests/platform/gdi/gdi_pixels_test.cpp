@@ -321,6 +321,62 @@ TEST(GdiAlpha, TransparentBltSkipsTheKeyColour) {
   EXPECT_EQ(dst.Count(kBlack), 4);
 }
 
+// Unstretched blits through every offset, clip and edge: each source pixel
+// whose visible colour is not the key lands opaque; key pixels, whether
+// stored opaque, empty or premultiplied, and pixels past either bitmap
+// leave the destination as it was.
+TEST(GdiAlpha, TransparentBltCopiesEveryPixelButTheKey) {
+  const COLORREF key = RGB(255, 0, 255);
+  Canvas src(5, 4, RGB(10, 20, 30));
+  const uint32_t stored[4][5] = {
+      {0xFFFF00FFu, 0xFF102030u, 0x00FF00FFu, 0x80800080u, 0xFF00FF00u},
+      {0x40201008u, 0xFFFF00FEu, 0xFFFF00FFu, 0x00000000u, 0xFF123456u},
+      {0xFFABCDEFu, 0x80FF00FFu, 0xFF0000FFu, 0xFFFF00FFu, 0x7F7F007Fu},
+      {0xFF000000u, 0xFFFFFFFFu, 0xC0C000C0u, 0xFF00FF00u, 0xFFFF00FFu}};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) src.bits[y * 5 + x] = stored[y][x];
+  GdiMarkDirty(src.bmp);
+  struct Case {
+    const char* what;
+    int x, y, w, h, xs, ys;
+    RECT clip;  // empty: none
+    POINT viewport;
+  } cases[] = {
+      {"whole, at an offset", 2, 1, 5, 4, 0, 0, {}, {0, 0}},
+      {"part of the source", 0, 0, 3, 2, 1, 1, {}, {0, 0}},
+      {"clipped", 1, 1, 5, 4, 0, 0, {2, 0, 5, 3}, {0, 0}},
+      {"source past its bitmap", 0, 0, 5, 4, -1, -2, {}, {0, 0}},
+      {"destination past its bitmap", -2, 3, 5, 4, 0, 0, {}, {0, 0}},
+      {"moved viewport", 0, 0, 5, 4, 0, 0, {}, {3, 2}},
+  };
+  for (const Case& c : cases) {
+    Canvas dst(9, 7, RGB(200, 100, 50));
+    for (int i = 0; i < 9 * 7; ++i) dst.bits[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x030507);
+    GdiMarkDirty(dst.bmp);
+    std::vector<uint32_t> before(dst.bits, dst.bits + 9 * 7);
+    if (c.clip.right > c.clip.left) {
+      HRGN clip = CreateRectRgnIndirect(&c.clip);
+      SelectClipRgn(dst.dc, clip);
+      DeleteObject(clip);
+    }
+    SetViewportOrgEx(dst.dc, c.viewport.x, c.viewport.y, nullptr);
+    TransparentBlt(dst.dc, c.x, c.y, c.w, c.h, src.dc, c.xs, c.ys, c.w, c.h, key);
+    GdiFlush();
+    for (int py = 0; py < 7; ++py)
+      for (int px = 0; px < 9; ++px) {
+        const int lx = px - c.viewport.x, ly = py - c.viewport.y;
+        const int sx = c.xs + lx - c.x, sy = c.ys + ly - c.y;
+        const bool inBlit = lx >= c.x && lx < c.x + c.w && ly >= c.y && ly < c.y + c.h;
+        const bool inClip = c.clip.right <= c.clip.left ||
+                            (px >= c.clip.left && px < c.clip.right && py >= c.clip.top && py < c.clip.bottom);
+        const bool inSource = sx >= 0 && sy >= 0 && sx < 5 && sy < 4;
+        uint32_t want = before[py * 9 + px];
+        if (inBlit && inClip && inSource && GetPixel(src.dc, sx, sy) != key) want = stored[sy][sx] | 0xFF000000u;
+        EXPECT_EQ(dst.Raw(px, py), want) << c.what << " at " << px << "," << py;
+      }
+  }
+}
+
 TEST(GdiGradient, EndPixelsCarryTheVertexColours) {
   for (ULONG mode : {GRADIENT_FILL_RECT_H, GRADIENT_FILL_RECT_V}) {
     Canvas c(10, 10);

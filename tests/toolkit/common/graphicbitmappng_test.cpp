@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+
 #include "image_test_support.h"
 #include "platform/base/file.h"
 #include "platform/gdi/wingdi.h"
@@ -91,6 +95,175 @@ INSTANTIATE_TEST_SUITE_P(
       std::string name = info.param.file;
       return name.substr(0, name.find('.'));
     });
+
+// The plain fixtures' pixel (plain_pixel of make_png_fixtures.py) as the
+// decoder gives it: blue, green, red, alpha (`opaque` without an alpha channel).
+std::array<BYTE, 4> PlainPixel(int x, int y, int channels, BYTE opaque) {
+  const BYTE red = (x * 37 + y * 11) & 0xFF, green = (x * 5 + y * 67 + 13) & 0xFF, blue = (y * 5 - x * 10 + 200) & 0xFF;
+  return {blue, green, red, channels == 4 ? static_cast<BYTE>((x * 29 + y * 7 + 200) & 0xFF) : opaque};
+}
+
+struct PlainCase {
+  const char* file;
+  int width, height, channels;
+};
+
+class PlainPngTest : public ::testing::TestWithParam<PlainCase> {};
+
+// 8-bit RGB and RGBA pictures with nothing but their image data, the form
+// of every picture the program ships, decode to their pixels whatever the
+// rows' filters and however the data are cut into chunks: in memory (a
+// package's picture), as a bitmap from a resource, and drawn.
+TEST_P(PlainPngTest, DecodesToItsPixelsEveryWay) {
+  const PlainCase& c = GetParam();
+  const Bytes bytes = ReadFile(FixturePath(c.file));
+  std::vector<BYTE> pixels;
+  int w = 0, h = 0;
+  BOOL alpha = FALSE;
+  ASSERT_TRUE(CTKGraphicBitmapPng::DecodePixels(bytes.data(), bytes.size(), &pixels, &w, &h, &alpha));
+  EXPECT_EQ(w, c.width);
+  EXPECT_EQ(h, c.height);
+  EXPECT_EQ(alpha, c.channels == 4);
+  Bytes bottomUp, topDown;
+  for (int y = c.height - 1; y >= 0; --y)
+    for (int x = 0; x < c.width; ++x) {
+      const auto px = PlainPixel(x, y, c.channels, 255);
+      bottomUp.insert(bottomUp.end(), px.begin(), px.end());
+    }
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const auto px = PlainPixel(x, y, c.channels, 0);
+      topDown.insert(topDown.end(), px.begin(), px.end());
+    }
+  EXPECT_EQ(Bytes(pixels.begin(), pixels.end()), bottomUp);
+  CTKGraphicBitmapPng::Header header;
+  ASSERT_TRUE(CTKGraphicBitmapPng::ReadHeader(bytes.data(), bytes.size(), &header));
+  EXPECT_EQ(header.width, c.width);
+  EXPECT_EQ(header.height, c.height);
+  EXPECT_EQ(header.alpha, c.channels == 4);
+
+  const std::string file = c.file;
+  ResourceModule module(u"tkplainpng_" + std::u16string(file.begin(), file.end() - 4));
+  module.Add(u"PNG", u"PICTURE", bytes);
+  for (auto& item : module.items) item.data.shrink_to_fit();  // so that reading past an end is caught
+  HMODULE m = module.Register();
+  CTKGraphicBitmapPng bitmap;
+  ASSERT_TRUE(bitmap.LoadFromResource(m, FindResource(m, u"PICTURE", u"PNG")));
+  EXPECT_EQ(Pixels(bitmap), topDown);
+
+  // Drawn one to one over black, a picture shows its pixels: an opaque one
+  // is copied, one with alpha is blended as stored, which over black leaves
+  // its colours.
+  CTKResourceImages images;
+  CTKResourceImage image(&images);
+  ASSERT_TRUE(image.LoadFromModule(m, u"PICTURE"));
+  LPBYTE bits = nullptr;
+  HBITMAP surface = CTKImageManager::CreateDIB32(nullptr, c.width, -c.height, &bits);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, surface);
+  CRect all(0, 0, c.width, c.height);
+  GdiFillSolidRect(dc, &all, RGB(0, 0, 0));
+  image.DrawImage(CDC::FromHandle(dc), all, all);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const auto px = PlainPixel(x, y, c.channels, 255);
+      EXPECT_EQ(GetPixel(dc, x, y), RGB(px[2], px[1], px[0])) << x << "," << y;
+    }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(surface);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PlainPngTest,
+                         ::testing::Values(PlainCase{"plain_rgba_sub.png", 7, 5, 4}, PlainCase{"plain_rgba_up.png", 7, 5, 4},
+                                           PlainCase{"plain_rgba_avg.png", 7, 5, 4},
+                                           PlainCase{"plain_rgba_paeth.png", 7, 5, 4},
+                                           PlainCase{"plain_rgb_mixed.png", 9, 10, 3},
+                                           PlainCase{"plain_rgb_split.png", 13, 11, 3},
+                                           PlainCase{"plain_rgba_narrow.png", 1, 6, 4},
+                                           PlainCase{"plain_text_chunk.png", 5, 4, 4}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           return name.substr(0, name.find('.'));
+                         });
+
+// What DecodePixels gives for PNG bytes, set beside what the same bytes
+// read from a file give, in DecodePixels' form.
+struct Decoded {
+  bool ok = false;
+  int width = 0, height = 0;
+  BOOL alpha = FALSE;
+  Bytes pixels;  // bottom-up
+};
+
+Decoded DecodeInMemory(const Bytes& bytes) {
+  Decoded d;
+  std::vector<BYTE> pixels;
+  d.ok = CTKGraphicBitmapPng::DecodePixels(bytes.data(), bytes.size(), &pixels, &d.width, &d.height, &d.alpha);
+  d.pixels.assign(pixels.begin(), pixels.end());
+  return d;
+}
+
+Decoded DecodeFromFile(const std::string& path) {
+  Decoded d;
+  CTKGraphicBitmapPng png;
+  d.ok = png.LoadFromFile(WidePath(path));
+  if (!d.ok) return d;
+  d.alpha = png.IsAlpha();
+  const Bytes topDown = Pixels(png, &d.width, &d.height);
+  const size_t row = static_cast<size_t>(d.width) * 4;
+  for (int y = d.height - 1; y >= 0; --y) d.pixels.insert(d.pixels.end(), topDown.begin() + y * row, topDown.begin() + (y + 1) * row);
+  if (!d.alpha)
+    for (size_t i = 3; i < d.pixels.size(); i += 4) d.pixels[i] = 255;
+  return d;
+}
+
+void ExpectSameDecoding(const std::string& path) {
+  const Bytes bytes = ReadFile(path);
+  const Decoded memory = DecodeInMemory(bytes), file = DecodeFromFile(path);
+  EXPECT_EQ(memory.ok, file.ok) << path;
+  EXPECT_EQ(memory.width, file.width) << path;
+  EXPECT_EQ(memory.height, file.height) << path;
+  EXPECT_EQ(memory.alpha, file.alpha) << path;
+  EXPECT_TRUE(memory.pixels == file.pixels) << path;
+  CTKGraphicBitmapPng::Header header;
+  if (memory.ok) {
+    EXPECT_TRUE(CTKGraphicBitmapPng::ReadHeader(bytes.data(), bytes.size(), &header)) << path;
+    EXPECT_EQ(header.width, memory.width) << path;
+    EXPECT_EQ(header.alpha, memory.alpha) << path;
+  }
+}
+
+// Bytes in memory (pictures in packages, command strips) and the same
+// bytes in a file decode alike, refused alike, whatever the file holds:
+// every fixture, and alike-looking images with an ancillary chunk, a row of
+// image data too few or too many, or an unknown filter type.
+TEST(GraphicBitmapPng, MemoryAndFileDecodeAlike) {
+  for (const char* name :
+       {"palette_trns.png", "rgba16.png", "grey.png", "grey_alpha.png", "bkgd.png", "gama.png", "grey1.png",
+        "palette2.png", "grey4.png", "truncated.png", "badcrc.png", "strip_rgba.png", "strip_idat_badcrc.png",
+        "strip_bad_deflate.png", "plain_rgba_sub.png", "plain_rgba_up.png", "plain_rgba_avg.png",
+        "plain_rgba_paeth.png", "plain_rgb_mixed.png", "plain_rgb_split.png", "plain_rgba_narrow.png",
+        "plain_text_chunk.png", "plain_row_missing.png", "plain_row_extra.png", "plain_bad_filter.png"})
+    ExpectSameDecoding(FixturePath(name));
+  // An unknown filter type and missing image data are refused.
+  EXPECT_FALSE(DecodeInMemory(ReadFile(FixturePath("plain_bad_filter.png"))).ok);
+  EXPECT_FALSE(DecodeInMemory(ReadFile(FixturePath("plain_row_missing.png"))).ok);
+}
+
+// Every picture the program ships decodes from memory as from its file.
+TEST(GraphicBitmapPng, ShippedPicturesDecodeInMemoryAsFromTheirFiles) {
+  const char* src = std::getenv("PRAVENOR_TEST_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  size_t count = 0;
+  for (const char* folder : {"/resources", "/toolkit/docking"})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(src) + folder))
+      if (entry.path().extension() == ".png") {
+        ExpectSameDecoding(entry.path().string());
+        ++count;
+      }
+  EXPECT_GT(count, 1000u);
+}
 
 TEST(GraphicBitmapPng, GammaOfTheFileIsCorrectedForAScreenOf22) {
   CTKGraphicBitmapPng png;

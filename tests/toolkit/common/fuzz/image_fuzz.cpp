@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: {
       CMemFile file(body.data(), static_cast<UINT>(body.size()));
       CTKGraphicBitmapPng png;
-      png.LoadFromCFile(&file);
+      const BOOL fromFile = png.LoadFromCFile(&file);
       // The same bytes as a package's PNG picture, decoded in memory.
       g_png.assign(body.begin(), body.end());
       g_png.shrink_to_fit();
@@ -49,7 +49,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       g_pngEntry.size = static_cast<DWORD>(g_png.size());
       static HMODULE pngModule = pv::RegisterResourceSet(&g_pngSet);
       CTKResourceImage image(nullptr);
-      image.LoadFromModule(pngModule, u"FUZZ");
+      const BOOL inMemory = image.LoadFromModule(pngModule, u"FUZZ");
+      // Read from a file or from memory, PNG bytes decode alike (memory
+      // takes its own way for plain pictures); a theme image's rows run
+      // bottom-up, opaque where the picture has no alpha.
+      if (body.size() >= 10 && body[0] == 0x89 && body[1] == 'P' && body[2] == 'N' && body[3] == 'G') {
+        if (fromFile != inMemory) __builtin_trap();
+        if (fromFile) {
+          BITMAP bm{};
+          png.GetBitmap(&bm);
+          const CSize extent = image.GetExtent();
+          if (bm.bmWidth != extent.cx || bm.bmHeight != extent.cy || png.IsAlpha() != image.IsAlpha())
+            __builtin_trap();
+          BITMAPINFO bi{};
+          bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+          const size_t row = static_cast<size_t>(bm.bmWidth) * 4;
+          std::vector<BYTE> bits(row * bm.bmHeight);
+          if (GetDIBits(nullptr, static_cast<HBITMAP>(png.GetSafeHandle()), 0, bm.bmHeight, bits.data(), &bi,
+                        DIB_RGB_COLORS) != bm.bmHeight)
+            __builtin_trap();
+          const std::vector<BYTE>& kept = image.GetBits();
+          for (int y = 0; y < bm.bmHeight; ++y)
+            for (size_t i = 0; i < row; ++i) {
+              const BYTE want = (i % 4 == 3 && !png.IsAlpha()) ? 255 : bits[y * row + i];
+              if (kept[(bm.bmHeight - 1 - y) * row + i] != want) __builtin_trap();
+            }
+        }
+      }
       CTKGraphicBitmapPng::Header header;
       CTKGraphicBitmapPng::ReadHeader(body.data(), body.size(), &header);
       // As a strip of command icons: registered from its header, then every
