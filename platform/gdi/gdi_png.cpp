@@ -8,6 +8,7 @@
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/gdi_uncleared.h"
+#include "platform/gdi/png_reading.h"
 
 namespace {
 thread_local std::string t_last;
@@ -113,6 +114,7 @@ bool DecodePng(const void* data, size_t size, std::vector<uint8_t>& pixels, std:
     return false;
   }
   png_set_read_fn(png, &st, ReadFn);
+  pv::gdi::SkipChunksNoReaderUses(png);
   png_read_info(png, info);
   *w = png_get_image_width(png, info);
   *h = png_get_image_height(png, info);

@@ -17,6 +17,7 @@
 
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/gdi/png_reading.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/system/resources.h"
 
@@ -85,6 +86,7 @@ bool DecodeRows(PngDecodeState* st) {
   png_set_read_fn(st->png, st, PngReadCallback);
   png_set_sig_bytes(st->png, 8);
   png_set_user_limits(st->png, 0x7FFF, 0x7FFF);
+  pv::gdi::SkipChunksNoReaderUses(st->png);
   // Every chunk's CRC-32, the image data's included, is still checked, so
   // the second check of the same bytes after inflating is skipped.
   png_set_option(st->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);

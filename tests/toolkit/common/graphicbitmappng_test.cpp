@@ -8,6 +8,9 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <sys/resource.h>
 
 #include "image_test_support.h"
 #include "platform/base/file.h"
@@ -345,6 +348,37 @@ TEST(GraphicBitmapPng, TheHeaderReaderRefusesCutOffOrDamagedChunks) {
   int w = 0, h = 0;
   BOOL alpha = FALSE;
   EXPECT_FALSE(CTKGraphicBitmapPng::DecodePixels(late.data(), late.size(), &pixels, &w, &h, &alpha));
+}
+
+// A 112-byte picture whose text chunk claims almost a gigabyte, and which
+// ends long before: every reader refuses it without allocating what the
+// chunk claims (the peak resident set is the witness).
+TEST(GraphicBitmapPng, AChunkClaimingAGigabyteIsRefusedWithoutTakingIt) {
+  const char* hex =
+      "89504e470d0a1a0a0000000d49484452000000050000000408060000004633f5403a00000d74455874436f6d6d656e7400706c61"
+      "696ec9cf6a6d0000001e4944415478da6361e03d714295f59b2c3166e1766665e76645c5c40b020037380900be123e81000000"
+      "0049454e44ae426082";
+  Bytes bytes;
+  for (const char* p = hex; p[0] && p[1]; p += 2) bytes.push_back(static_cast<unsigned char>(std::stoi(std::string(p, 2), nullptr, 16)));
+  ASSERT_EQ(bytes.size(), 112u);
+  const std::string path = FixtureDir() + "/claims_a_gigabyte.png";
+  WriteFile(path, bytes);
+  auto peakKiB = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  const long before = peakKiB();
+  CTKGraphicBitmapPng::Header header;
+  EXPECT_FALSE(CTKGraphicBitmapPng::ReadHeader(bytes.data(), bytes.size(), &header));
+  std::vector<BYTE> pixels;
+  int w = 0, h = 0;
+  BOOL alpha = FALSE;
+  EXPECT_FALSE(CTKGraphicBitmapPng::DecodePixels(bytes.data(), bytes.size(), &pixels, &w, &h, &alpha));
+  CTKGraphicBitmapPng png;
+  EXPECT_FALSE(png.LoadFromFile(WidePath(path)));
+  EXPECT_EQ(GdiLoadPngFromMemory(bytes.data(), bytes.size()), nullptr);
+  EXPECT_LT(peakKiB() - before, 64L * 1024) << "KiB taken at the peak while reading 112 bytes";
 }
 
 TEST(GraphicBitmapPng, ResourcesUnderTenBytesAreRefusedUnread) {
