@@ -300,8 +300,12 @@ void CTKRibbonGroup::SetControlsCentering(BOOL bCentering) {
 
 void CTKRibbonGroup::SetID(int nId) {
   m_nId = nId;
-  m_pControlGroupOption->SetID(nId);
-  m_pControlGroupPopup->SetID(nId);
+  // Both buttons take the group's prompt: its string is read once.
+  CString strPrompt;
+  if (nId > 0 && (m_pControlGroupOption->GetID() != nId || m_pControlGroupPopup->GetID() != nId))
+    GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId));
+  m_pControlGroupOption->SetID(nId, strPrompt);
+  m_pControlGroupPopup->SetID(nId, strPrompt);
 }
 
 CRect CTKRibbonGroup::GetCaptionRect() const {

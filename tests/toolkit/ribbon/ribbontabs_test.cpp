@@ -2,6 +2,7 @@
 // wheel and the arrow keys, with the owner told before (and able to refuse)
 // and after.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/toolkit/ribbon/ribbon_support.h"
@@ -63,6 +64,42 @@ TEST_F(RibbonTest, GroupCaptionsAreTheTextAfterTheFirstNewLine) {
   EXPECT_TRUE(pFont->GetAt(3)->GetBeginGroup());
   EXPECT_FALSE(pFont->GetAt(2)->GetBeginGroup());
   ExpectRibbonSane();
+}
+
+// A group's option button and the button it shrinks to show the parts of
+// the group's string: in tooltips, the key tips' help and the reduced
+// group's caption.
+TEST_F(RibbonTest, AGroupsTwoButtonsTakeThePartsOfTheGroupsString) {
+  CTKRibbonTab* pTab = m_pRibbon->AddTab(IDT_HOME);
+  struct Texts {
+    const char16_t* description;
+    const char16_t* tooltip;
+    const char16_t* caption;
+  };
+  struct Case {
+    UINT nId;
+    Texts option;
+    Texts popup;
+  };
+  const Case cases[] = {
+      {IDG_CLIPBOARD, {u"Clipboard commands", u"Clipboard", u"Clipboard"}, {u"Clipboard commands", u"Clipboard", u"Clipboard"}},
+      {IDG_FONT, {u"", u"Font", u"ignored"}, {u"", u"Font", u"Font"}},
+      {IDG_PLAIN, {u"Whole caption", u"Whole caption", u"Whole caption"}, {u"Whole caption", u"Whole caption", u"Whole caption"}},
+      {IDG_NOTOOLBAR, {u"", u"", u""}, {u"", u"", u""}},
+  };
+  for (const Case& c : cases) {
+    CTKRibbonGroup* pGroup = pTab->AddGroup(static_cast<int>(c.nId));
+    ASSERT_NE(pGroup, nullptr);
+    const std::pair<CTKControl*, Texts> buttons[] = {{pGroup->GetControlGroupOption(), c.option},
+                                                     {pGroup->GetControlGroupPopup(), c.popup}};
+    for (const auto& [pButton, texts] : buttons) {
+      SCOPED_TRACE(pButton == pGroup->GetControlGroupOption() ? "option" : "popup");
+      EXPECT_EQ(pButton->GetID(), static_cast<int>(c.nId));
+      EXPECT_EQ(pButton->GetDescription(), CString(texts.description)) << c.nId;
+      EXPECT_EQ(pButton->GetTooltip(), CString(texts.tooltip)) << c.nId;
+      EXPECT_EQ(pButton->GetCaption(), CString(texts.caption)) << c.nId;
+    }
+  }
 }
 
 class RibbonTabChoiceTest : public RibbonTest {
