@@ -7,6 +7,8 @@
 
 #include "tests/toolkit/ribbon/ribbon_support.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
+#include "toolkit/commandbars/controlaction.h"
+#include "toolkit/commandbars/commandbars.h"
 #include "toolkit/ribbon/ribbonres.h"
 
 namespace ribbontest {
@@ -99,6 +101,36 @@ TEST_F(RibbonTest, AGroupsTwoButtonsTakeThePartsOfTheGroupsString) {
       EXPECT_EQ(pButton->GetTooltip(), CString(texts.tooltip)) << c.nId;
       EXPECT_EQ(pButton->GetCaption(), CString(texts.caption)) << c.nId;
     }
+  }
+}
+
+// With actions on, a group's action, which its two buttons share, carries
+// the same parts of the group's string; a caption of its own is kept.
+TEST_F(RibbonTest, AGroupsActionTakesThePartsOfTheGroupsString) {
+  m_pCommandBars->EnableActions();
+  CTKRibbonTab* pTab = m_pRibbon->AddTab(IDT_HOME);
+  struct Case {
+    UINT nId;
+    const char16_t* description;
+    const char16_t* tooltip;
+    const char16_t* caption;
+  };
+  const Case cases[] = {
+      {IDG_CLIPBOARD, u"Clipboard commands", u"Clipboard", u"Clipboard"},
+      {IDG_FONT, u"", u"Font", u"ignored"},
+      {IDG_PLAIN, u"Whole caption", u"Whole caption", u"Whole caption"},
+      {IDG_NOTOOLBAR, u"", u"", u""},
+  };
+  for (const Case& c : cases) {
+    CTKRibbonGroup* pGroup = pTab->AddGroup(static_cast<int>(c.nId));
+    ASSERT_NE(pGroup, nullptr);
+    CTKControlAction* pAction = m_pCommandBars->FindAction(static_cast<int>(c.nId));
+    ASSERT_NE(pAction, nullptr) << c.nId;
+    EXPECT_EQ(pGroup->GetControlGroupOption()->GetAction(), pAction);
+    EXPECT_EQ(pGroup->GetControlGroupPopup()->GetAction(), pAction);
+    EXPECT_EQ(pAction->GetDescription(), CString(c.description)) << c.nId;
+    EXPECT_EQ(pAction->GetTooltip(), CString(c.tooltip)) << c.nId;
+    EXPECT_EQ(pAction->GetCaption(), CString(c.caption)) << c.nId;
   }
 }
 
