@@ -58,6 +58,10 @@ CTKControlAction* CTKCommandBars::CreateAction(int nId) {
   return m_bEnableActions ? m_pActions->CreateAction(nId) : nullptr;
 }
 
+CTKControlAction* CTKCommandBars::CreateAction(int nId, const CString& strPrompt) {
+  return m_bEnableActions ? m_pActions->CreateAction(nId, strPrompt) : nullptr;
+}
+
 CTKBarPaintManager* CTKCommandBars::GetPaintManager() const {
   return m_pPaintManager ? m_pPaintManager : CTKBarPaintManager::GetCurrent();
 }

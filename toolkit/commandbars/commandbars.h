@@ -71,6 +71,8 @@ class CTKCommandBars : public CCmdTarget {
   CTKControlAction* FindAction(int nId) const;
   // None while actions are off, or for an id no action may have.
   CTKControlAction* CreateAction(int nId);
+  // The same with the id's prompt already read (empty when it has none).
+  CTKControlAction* CreateAction(int nId, const CString& strPrompt);
 
   // The own look and icons, else the process-wide ones. Setting takes over
   // the caller's reference.

@@ -114,7 +114,13 @@ void CTKControl::SetCustomCaption(const CString& strCaption) {
 void CTKControl::SetID(int nId) {
   if (nId == m_nId) return;
   CString strPrompt;
-  if (nId > 0 && GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId))) SetPrompt(strPrompt);
+  if (nId > 0) GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId));
+  SetID(nId, strPrompt);
+}
+
+void CTKControl::SetID(int nId, const CString& strPrompt) {
+  if (nId == m_nId) return;
+  if (nId > 0) SetPrompt(strPrompt);
   m_nId = nId;
 }
 

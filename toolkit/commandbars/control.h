@@ -72,6 +72,9 @@ class CTKControl : public CCmdTarget, public CTKAccessible {
   int GetID() const { return m_nId; }
   // A new id takes the prompt of its string resource, when it has one.
   void SetID(int nId);
+  // The same with the id's prompt already loaded (empty when it has none):
+  // controls sharing an id read its string once.
+  void SetID(int nId, const CString& strPrompt);
   int GetIconId() const;
   void SetIconId(int nIconId) { m_nIconId = nIconId; }
   int GetCustomIconId() const { return m_nCustomIconId; }

@@ -164,10 +164,21 @@ CTKControlAction* CTKControlActions::CreateAction(int nId) {
   // An action FindAction could never find again would pile up unseen.
   if (!TKIsActionId(nId)) return nullptr;
   if (CTKControlAction* pAction = FindAction(nId)) return pAction;
+  CString strPrompt;
+  if (!GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId))) strPrompt.Empty();
+  return AddNewAction(nId, strPrompt);
+}
+
+CTKControlAction* CTKControlActions::CreateAction(int nId, const CString& strPrompt) {
+  if (!TKIsActionId(nId)) return nullptr;
+  if (CTKControlAction* pAction = FindAction(nId)) return pAction;
+  return AddNewAction(nId, strPrompt);
+}
+
+CTKControlAction* CTKControlActions::AddNewAction(int nId, const CString& strPrompt) {
   auto* pAction = new CTKControlAction(this);
   pAction->m_nId = nId;
-  CString strPrompt;
-  if (GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId))) pAction->SetPrompt(strPrompt);
+  pAction->SetPrompt(strPrompt);
   Insert(pAction);
   return pAction;
 }

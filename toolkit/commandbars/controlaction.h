@@ -115,6 +115,8 @@ class CTKControlActions : public CCmdTarget {
   // The action with the id, made (with the id's prompt) when it is new;
   // none for an id FindAction would never find.
   CTKControlAction* CreateAction(int nId);
+  // The same with the id's prompt already read (empty when it has none).
+  CTKControlAction* CreateAction(int nId, const CString& strPrompt);
   // Before the first action with a greater id; takes the caller's reference.
   void Insert(CTKControlAction* pAction);
   // Unlinks every control of every action and releases them all.
@@ -128,6 +130,8 @@ class CTKControlActions : public CCmdTarget {
 #endif
 
  private:
+  CTKControlAction* AddNewAction(int nId, const CString& strPrompt);
+
   CArray<CTKControlAction*, CTKControlAction*> m_arrActions;
   CTKCommandBars* m_pCommandBars = nullptr;
 };

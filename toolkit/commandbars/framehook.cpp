@@ -147,7 +147,9 @@ void CTKCommandBarsFrameHook::EnableFrameTheme(CTKCommandBars* pCommandBars) {
   else ::SetWindowRgn(m_hwndSite, nullptr, TRUE);
 
   RefreshFrameRegion();
+  m_bRegionJustMade = TRUE;
   FrameRefresh();
+  m_bRegionJustMade = FALSE;
   AddWinEventHookRef();
 }
 
@@ -284,6 +286,8 @@ void CTKCommandBarsFrameHook::UpdateFrameRegion(int cx, int cy, BOOL bForce) {
     ::SetWindowRgn(m_hwndSite, hRegion, TRUE);
   }
   m_szFrameRegion = CSize(cx, cy);
+  m_dwRegionStyle = GetStyle();
+  m_dwRegionExStyle = GetStyle(TRUE);
   m_bInUpdateRegion = FALSE;
 }
 
@@ -606,7 +610,9 @@ int CTKCommandBarsFrameHook::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARA
         // after the resize is swallowed: the frame is drawn in its new size
         // now.
         const BOOL bResized = WindowSize() != m_szFrameRegion;
-        RefreshFrameRegion();
+        const BOOL bSameFrame = m_bRegionJustMade && !bResized && GetStyle() == m_dwRegionStyle &&
+                                GetStyle(TRUE) == m_dwRegionExStyle;
+        if (!bSameFrame) RefreshFrameRegion();
         if (bResized) {
           UpdateCaptionButtons();
           RedrawFrame();

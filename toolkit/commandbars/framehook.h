@@ -142,6 +142,11 @@ class CTKCommandBarsFrameHook : public CTKHookManagerHookAble {
   BOOL m_bEnabled = FALSE;
   int m_nSkipNCPaint = 0;
   BOOL m_bInUpdateRegion = FALSE;
+  // While the switch-on's own frame change runs: the region made just
+  // before it still fits a window of the same size and styles.
+  BOOL m_bRegionJustMade = FALSE;
+  DWORD m_dwRegionStyle = 0;
+  DWORD m_dwRegionExStyle = 0;
   int m_nFrameBorder = 0;
   BOOL m_bDwmEnabled = FALSE;
   UINT m_nMsgUpdateSkinState = 0;

@@ -299,9 +299,20 @@ void CTKRibbonGroup::SetControlsCentering(BOOL bCentering) {
 }
 
 void CTKRibbonGroup::SetID(int nId) {
+  CString strPrompt;
+  if (nId == m_nPromptId) strPrompt = m_strPrompt;
+  else if (nId > 0 && !GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId))) strPrompt.Empty();
+  SetID(nId, strPrompt);
+}
+
+void CTKRibbonGroup::SetID(int nId, const CString& strPrompt) {
   m_nId = nId;
-  m_pControlGroupOption->SetID(nId);
-  m_pControlGroupPopup->SetID(nId);
+  // The buttons and the group's action take the group's prompt: its string
+  // is read once.
+  m_strPrompt = strPrompt;
+  m_nPromptId = nId;
+  m_pControlGroupOption->SetID(nId, strPrompt);
+  m_pControlGroupPopup->SetID(nId, strPrompt);
 }
 
 CRect CTKRibbonGroup::GetCaptionRect() const {
@@ -427,7 +438,9 @@ void CTKRibbonGroup::OnGroupAdded() {
   m_pControlGroupPopup->SetHideFlag(kTKHideWrap, !m_bReduced);
   CTKCommandBars* pCommandBars = m_pParent->GetCommandBars();
   if (pCommandBars && pCommandBars->IsActionsEnabled() && m_nId > 0) {
-    if (CTKControlAction* pAction = pCommandBars->CreateAction(m_nId)) {
+    CTKControlAction* pAction = m_nPromptId == m_nId ? pCommandBars->CreateAction(m_nId, m_strPrompt)
+                                                     : pCommandBars->CreateAction(m_nId);
+    if (pAction) {
       if (pAction->GetCaption().IsEmpty()) pAction->SetCaption(m_strCaption);
       m_pControlGroupOption->SetAction(pAction);
       m_pControlGroupPopup->SetAction(pAction);

@@ -101,6 +101,8 @@ class CTKRibbonGroup : public CCmdTarget {
   void SetCaption(const CString& strCaption);
   int GetID() const { return m_nId; }
   void SetID(int nId);
+  // The same with the id's string already read (empty when it has none).
+  void SetID(int nId, const CString& strPrompt);
   int GetIconId() const { return m_nIconId; }
   void SetIconId(int nIconId) { m_nIconId = nIconId; }
   int GetIndex() const { return m_nIndex; }
@@ -187,6 +189,9 @@ class CTKRibbonGroup : public CCmdTarget {
   CTKCommandBar* m_pParent = nullptr;
   CTKRibbonBar* m_pRibbonBar = nullptr;
   int m_nId = -1;
+  // The string of the id m_nPromptId, kept for the group's action.
+  CString m_strPrompt;
+  int m_nPromptId = -1;
   int m_nIconId = -1;
   CTKRibbonGroupOption* m_pControlGroupOption;
   CTKRibbonGroupControlPopup* m_pControlGroupPopup;

@@ -5,6 +5,7 @@
 
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/resourcemanager.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbonpaintmanager.h"
@@ -30,8 +31,14 @@ CTKRibbonGroup* CTKRibbonGroups::GetAt(int nIndex) const {
 CTKRibbonGroup* CTKRibbonGroups::Add(const CString& strCaption, int nId) { return Insert(GetCount(), strCaption, nId); }
 
 CTKRibbonGroup* CTKRibbonGroups::Insert(int nIndex, const CString& strCaption, int nId) {
+  CString strPrompt;
+  if (nId > 0 && !GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId))) strPrompt.Empty();
+  return Insert(nIndex, strCaption, nId, strPrompt);
+}
+
+CTKRibbonGroup* CTKRibbonGroups::Insert(int nIndex, const CString& strCaption, int nId, const CString& strPrompt) {
   auto* pGroup = new CTKRibbonGroup();
-  pGroup->SetID(nId);
+  pGroup->SetID(nId, strPrompt);
   pGroup->SetCaption(strCaption);
   InsertAt(nIndex, pGroup);
   // A group id without a tool-bar resource simply adds no controls.

@@ -27,6 +27,8 @@ class CTKRibbonGroups : public CCmdTarget {
   // resource of the id.
   CTKRibbonGroup* Add(const CString& strCaption, int nId = -1);
   CTKRibbonGroup* Insert(int nIndex, const CString& strCaption, int nId = -1);
+  // The same with the id's string already read (empty when it has none).
+  CTKRibbonGroup* Insert(int nIndex, const CString& strCaption, int nId, const CString& strPrompt);
   // Takes the caller's reference.
   CTKRibbonGroup* InsertAt(int nIndex, CTKRibbonGroup* pGroup);
   void RemoveAll();

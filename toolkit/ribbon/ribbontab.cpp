@@ -43,15 +43,16 @@ CTKCommandBar* CTKRibbonTab::GetParentBar() const {
 }
 
 CTKRibbonGroup* CTKRibbonTab::AddGroup(int nId) {
-  CString strCaption;
-  if (nId > 0) GetResourceManager()->LoadString(&strCaption, static_cast<UINT>(nId));
+  CString strPrompt;
+  if (nId > 0) GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId));
+  CString strCaption = strPrompt;
   const int nNewLine = strCaption.Find(u'\n');
   if (nNewLine >= 0) {
     strCaption = strCaption.Mid(nNewLine + 1);
     const int nNext = strCaption.Find(u'\n');
     if (nNext >= 0) strCaption = strCaption.Left(nNext);
   }
-  return m_pGroups->Add(strCaption, nId);
+  return m_pGroups->Insert(m_pGroups->GetCount(), strCaption, nId, strPrompt);
 }
 
 CTKRibbonGroup* CTKRibbonTab::FindGroup(int nId) const { return m_pGroups->Find(nId); }

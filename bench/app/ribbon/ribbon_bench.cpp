@@ -44,6 +44,16 @@ constexpr Strip kStrips[] = {
     {IDB_ICONS_MINIMIZE, 2, 16, 16},
 };
 
+// Kept out of line so that a profiler can count the build alone.
+[[gnu::noinline]] long long BuildRibbon(CMainFrame* frame) {
+  frame->LoadCommandIcons();
+  frame->GetCommandBars()->EnableActions(TRUE);
+  frame->CreateGalleryItems();
+  frame->CreateRibbonTabs();
+  frame->RecalcLayout();
+  return frame->GetRibbonBar()->GetControlCount();
+}
+
 int LoadPicturesAlone(CTKImageManager& images) {
   int nLoaded = 0;
   for (UINT nToolBar : kToolBars) nLoaded += images.SetIconsFromToolBarResource(nToolBar) ? 1 : 0;
@@ -82,14 +92,7 @@ void BM_BuildProgramRibbon(benchmark::State& state) {
     if (auto* pStatus = dynamic_cast<CTKStatusBar*>(CWnd::FromHandlePermanent(hStatus)))
       pStatus->SetCommandBars(frame->GetCommandBars());
   };
-  auto build = [&] {
-    frame->LoadCommandIcons();
-    frame->GetCommandBars()->EnableActions(TRUE);
-    frame->CreateGalleryItems();
-    frame->CreateRibbonTabs();
-    frame->RecalcLayout();
-    sink += frame->GetRibbonBar()->GetControlCount();
-  };
+  auto build = [&] { sink += BuildRibbon(frame); };
   // The sides take turns at going first; each is timed by the thread's CPU
   // time, the empty bars made between builds outside it.
   std::vector<double> ratios;

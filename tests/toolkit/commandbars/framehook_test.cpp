@@ -391,6 +391,27 @@ TEST_F(FrameHookTest, TheRegionIsThePaintersOrClipsTheBorderOfAMaximisedFrame) {
   }
 }
 
+// The switch-on's own frame change keeps the region made just before it;
+// any later frame change of the same window makes it anew.
+TEST_F(FrameHookTest, SwitchingTheLookOnMakesTheRegionOnceAndAFrameChangeMakesItAgain) {
+  Enable();
+  EXPECT_EQ(Painter().m_nRegions, 1);
+  const CRect rcWindow = WindowRect();
+  CRect rcRegion;
+  ASSERT_NE(::GetWindowRgnBox(FrameHwnd(), &rcRegion), ERROR);
+  EXPECT_EQ(rcRegion, CRect(1, 0, rcWindow.Width() - 1, rcWindow.Height()));
+  ::SetWindowPos(FrameHwnd(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Painter().m_nRegions, 2);
+  // A frame that grows gets the painter's shape at its new size.
+  ::SetWindowPos(FrameHwnd(), nullptr, 0, 0, rcWindow.Width() + 40, rcWindow.Height() + 30,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  pv::test::PumpUntilIdle();
+  ASSERT_NE(::GetWindowRgnBox(FrameHwnd(), &rcRegion), ERROR);
+  EXPECT_EQ(rcRegion, CRect(1, 0, rcWindow.Width() + 39, rcWindow.Height() + 30));
+}
+
 TEST_F(FrameHookTest, AMaximisedMDIChildGetsNoRegionAndNoFramePainting) {
   auto pChild = std::make_unique<RecordingSite<CWnd>>();
   pChild->CreateEx(WS_EX_MDICHILD, AfxRegisterWndClass(0), u"child",

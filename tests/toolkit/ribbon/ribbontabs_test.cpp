@@ -2,10 +2,13 @@
 // wheel and the arrow keys, with the owner told before (and able to refuse)
 // and after.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/toolkit/ribbon/ribbon_support.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
+#include "toolkit/commandbars/controlaction.h"
+#include "toolkit/commandbars/commandbars.h"
 #include "toolkit/ribbon/ribbonres.h"
 
 namespace ribbontest {
@@ -63,6 +66,72 @@ TEST_F(RibbonTest, GroupCaptionsAreTheTextAfterTheFirstNewLine) {
   EXPECT_TRUE(pFont->GetAt(3)->GetBeginGroup());
   EXPECT_FALSE(pFont->GetAt(2)->GetBeginGroup());
   ExpectRibbonSane();
+}
+
+// A group's option button and the button it shrinks to show the parts of
+// the group's string: in tooltips, the key tips' help and the reduced
+// group's caption.
+TEST_F(RibbonTest, AGroupsTwoButtonsTakeThePartsOfTheGroupsString) {
+  CTKRibbonTab* pTab = m_pRibbon->AddTab(IDT_HOME);
+  struct Texts {
+    const char16_t* description;
+    const char16_t* tooltip;
+    const char16_t* caption;
+  };
+  struct Case {
+    UINT nId;
+    Texts option;
+    Texts popup;
+  };
+  const Case cases[] = {
+      {IDG_CLIPBOARD, {u"Clipboard commands", u"Clipboard", u"Clipboard"}, {u"Clipboard commands", u"Clipboard", u"Clipboard"}},
+      {IDG_FONT, {u"", u"Font", u"ignored"}, {u"", u"Font", u"Font"}},
+      {IDG_PLAIN, {u"Whole caption", u"Whole caption", u"Whole caption"}, {u"Whole caption", u"Whole caption", u"Whole caption"}},
+      {IDG_NOTOOLBAR, {u"", u"", u""}, {u"", u"", u""}},
+  };
+  for (const Case& c : cases) {
+    CTKRibbonGroup* pGroup = pTab->AddGroup(static_cast<int>(c.nId));
+    ASSERT_NE(pGroup, nullptr);
+    const std::pair<CTKControl*, Texts> buttons[] = {{pGroup->GetControlGroupOption(), c.option},
+                                                     {pGroup->GetControlGroupPopup(), c.popup}};
+    for (const auto& [pButton, texts] : buttons) {
+      SCOPED_TRACE(pButton == pGroup->GetControlGroupOption() ? "option" : "popup");
+      EXPECT_EQ(pButton->GetID(), static_cast<int>(c.nId));
+      EXPECT_EQ(pButton->GetDescription(), CString(texts.description)) << c.nId;
+      EXPECT_EQ(pButton->GetTooltip(), CString(texts.tooltip)) << c.nId;
+      EXPECT_EQ(pButton->GetCaption(), CString(texts.caption)) << c.nId;
+    }
+  }
+}
+
+// With actions on, a group's action, which its two buttons share, carries
+// the same parts of the group's string; a caption of its own is kept.
+TEST_F(RibbonTest, AGroupsActionTakesThePartsOfTheGroupsString) {
+  m_pCommandBars->EnableActions();
+  CTKRibbonTab* pTab = m_pRibbon->AddTab(IDT_HOME);
+  struct Case {
+    UINT nId;
+    const char16_t* description;
+    const char16_t* tooltip;
+    const char16_t* caption;
+  };
+  const Case cases[] = {
+      {IDG_CLIPBOARD, u"Clipboard commands", u"Clipboard", u"Clipboard"},
+      {IDG_FONT, u"", u"Font", u"ignored"},
+      {IDG_PLAIN, u"Whole caption", u"Whole caption", u"Whole caption"},
+      {IDG_NOTOOLBAR, u"", u"", u""},
+  };
+  for (const Case& c : cases) {
+    CTKRibbonGroup* pGroup = pTab->AddGroup(static_cast<int>(c.nId));
+    ASSERT_NE(pGroup, nullptr);
+    CTKControlAction* pAction = m_pCommandBars->FindAction(static_cast<int>(c.nId));
+    ASSERT_NE(pAction, nullptr) << c.nId;
+    EXPECT_EQ(pGroup->GetControlGroupOption()->GetAction(), pAction);
+    EXPECT_EQ(pGroup->GetControlGroupPopup()->GetAction(), pAction);
+    EXPECT_EQ(pAction->GetDescription(), CString(c.description)) << c.nId;
+    EXPECT_EQ(pAction->GetTooltip(), CString(c.tooltip)) << c.nId;
+    EXPECT_EQ(pAction->GetCaption(), CString(c.caption)) << c.nId;
+  }
 }
 
 class RibbonTabChoiceTest : public RibbonTest {
