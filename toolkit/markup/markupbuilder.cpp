@@ -363,8 +363,13 @@ void CTKMarkupBuilder::ReleaseConvertedValues() {
   }
 }
 
-CTKMarkupObject* CTKMarkupBuilder::ConvertedAttribute(CTKMarkupDependencyProperty* pProperty, LPCWSTR lpszText,
-                                                      int nLength) {
+// Inlined into HandleAttribute, as the handlers of the tokens are into
+// BuildFromTokens: each runs for every tag or attribute, and its call,
+// saved registers and stack frame cost more than the work of a cached name.
+#define MARKUP_BUILD_STEP __attribute__((always_inline)) inline
+
+MARKUP_BUILD_STEP CTKMarkupObject* CTKMarkupBuilder::ConvertedAttribute(CTKMarkupDependencyProperty* pProperty,
+                                                                        LPCWSTR lpszText, int nLength) {
   // Two ways per set, as in the name cache: the way used least recently is
   // filled next.
   ConvertedValue* pSlot = nullptr;
@@ -650,7 +655,7 @@ void CTKMarkupBuilder::FlushText(BOOL bForStartTag) {
   ThrowBuildError(FormatStringWithArg(u"The tag '%ls' does not exist in XML namespace", std::u16string(tag).c_str()));
 }
 
-void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
+MARKUP_BUILD_STEP void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
   if (!m_nDepth && m_pRoot) ThrowBuildError(u"There are multiple root elements");
   // Most tags follow another tag or a stretch of white space the tag drops.
   if (m_nDepth && (!m_strText.empty() || m_bPendingWhiteSpace)) FlushText(TRUE);
@@ -698,7 +703,7 @@ void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
   pObject->SetStaticTagName(pType->GetTagName());
 }
 
-void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_view value) {
+MARKUP_BUILD_STEP void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_view value) {
   CTKMarkupObject* pTop = Top();
   if (!pTop) ThrowBuildError(u"Unexpected error");
   if (name.size() >= 5 && name[0] == 'x' && name.substr(0, 5) == u"xmlns") return;
@@ -725,7 +730,7 @@ void CTKMarkupBuilder::HandleAttribute(std::u16string_view name, std::u16string_
   m_pHandOver = nullptr;
 }
 
-void CTKMarkupBuilder::HandleEndTag(std::u16string_view tag) {
+MARKUP_BUILD_STEP void CTKMarkupBuilder::HandleEndTag(std::u16string_view tag) {
   if (!m_nDepth) ThrowBuildError(u"Unexpected end tag");
   int nOpenLength = m_arrOpenLevels[m_nDepth - 1].nTagLength;
   const bool bPropertyElement = m_arrOpenLevels[m_nDepth - 1].bPropertyElement;
