@@ -211,15 +211,13 @@ CTKMarkupObject* CTKMarkupContext::CreateObjectOfKnownKind(CTKMarkupType* pType,
   return pObject;
 }
 
-void CTKMarkupContext::OnElementReleased(CTKMarkupInputElement* pElement) {
+void CTKMarkupContext::ForgetReleasedElement(CTKMarkupInputElement* pElement) {
   if (m_pMouseOverElement == pElement) m_pMouseOverElement = nullptr;
   if (m_pMouseRoot == pElement) m_pMouseRoot = nullptr;
   if (m_pActiveElement == pElement) {
     m_pActiveElement = nullptr;
     MarkupGetHostServices()->ReleaseCapture();
   }
-  pElement->SetMarkupContext(nullptr);
-  Release();
 }
 
 void CTKMarkupContext::ResetMouseState() {

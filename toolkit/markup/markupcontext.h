@@ -66,7 +66,14 @@ class CTKMarkupContext {
   // CreateObject for a type whose instances are known to be input elements
   // (bInputElement) or known not to be, without testing each instance.
   CTKMarkupObject* CreateObjectOfKnownKind(CTKMarkupType* pType, bool bInputElement);
-  void OnElementReleased(CTKMarkupInputElement* pElement);
+  // Every element's last release passes here, so inline: the element is
+  // nearly never one the mouse state points at.
+  void OnElementReleased(CTKMarkupInputElement* pElement) {
+    if (pElement == m_pMouseOverElement || pElement == m_pMouseRoot || pElement == m_pActiveElement)
+      ForgetReleasedElement(pElement);
+    pElement->SetMarkupContext(nullptr);
+    Release();
+  }
   void ResetMouseState();
   void SetCapture(CTKMarkupInputElement* pElement);
   void ReleaseCapture(CTKMarkupInputElement* pElement);
@@ -112,6 +119,8 @@ class CTKMarkupContext {
   typedef void (CTKMarkupInputElement::*PFNMOUSEHANDLER)(CTKMarkupMouseEventArgs*);
   void BuildRoute(CTKMarkupInputElement* pElement, std::vector<CTKMarkupInputElement*>& route) const;
   static void ReleaseRoute(std::vector<CTKMarkupInputElement*>& route);
+  // A released element the mouse state points at: cleared (and the capture given back).
+  __attribute__((noinline)) void ForgetReleasedElement(CTKMarkupInputElement* pElement);
   void Dispatch(std::vector<CTKMarkupInputElement*>& route, size_t nCount, CTKMarkupMouseEventArgs* pArgs,
                 PFNMOUSEHANDLER pfnHandler);
 

@@ -127,7 +127,7 @@ bool CTKMarkupInputElement::ChangesGoUnseen(CTKMarkupDependencyProperty* pProper
 bool CTKMarkupInputElement::StyleChangedAfterSealing() { return CTKMarkupStyle::AnyChangedAfterSealing(); }
 
 void CTKMarkupInputElement::OnFinalRelease() {
-  if (m_pMarkupContext) m_pMarkupContext->OnElementReleased(this);
+  if (CTKMarkupContext* pContext = m_pMarkupContext) pContext->OnElementReleased(this);
   delete this;
 }
 

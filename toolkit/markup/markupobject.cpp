@@ -103,10 +103,10 @@ CTKMarkupObject::CTKMarkupObject(Slot* pRoom, int nRoom)
       m_dwRef(1),
       m_nSlotRoom(static_cast<uint16_t>(nRoom) & 0x1FFF) {}
 
-CTKMarkupObject::~CTKMarkupObject() {
-  // A class that lent the store room has released it already.
-  if (m_nSlotCount || m_bSlotsInBlock) ReleaseSlots(this);
-  if (m_bOwnsTagName) FreeText(m_lpszTagName, MarkupStrLen(m_lpszTagName));
+__attribute__((noinline)) void CTKMarkupObject::FreeOwnedTagName() {
+  FreeText(m_lpszTagName, MarkupStrLen(m_lpszTagName));
+  m_bOwnsTagName = 0;
+  m_lpszTagName = nullptr;
 }
 
 void CTKMarkupObject::SetTagName(LPCWSTR lpszTag) {

@@ -95,7 +95,12 @@ class CTKMarkupObject {
 
   // The fourteen operations the builder and the engine call.
   virtual CTKMarkupType* GetType() const;
-  virtual ~CTKMarkupObject();
+  // Inline: every object passes here, and most have nothing left to free
+  // once a derived class has given back the store room it lent.
+  virtual ~CTKMarkupObject() {
+    if (m_nSlotCount || m_bSlotsInBlock) ReleaseSlots(this);
+    if (m_bOwnsTagName) FreeOwnedTagName();
+  }
   virtual CTKMarkupObject* ReadLocalValue(CTKMarkupDependencyProperty* pProperty) const;
   // Whether ReadLocalValue answers the stored values alone (no style or
   // trigger values); an override of ReadLocalValue overrides this too.
@@ -223,6 +228,7 @@ class CTKMarkupObject {
   // destructor, while the room is still its own.
   void ReleaseSlots(CTKMarkupObject* pOwner);
   void CopySlotsFrom(const CTKMarkupObject* pOther);
+  void FreeOwnedTagName();
 
   CTKMarkupObject* m_pLogicalParent;
   Slot* m_pSlots;

@@ -3,6 +3,7 @@
 // invalidation and the host functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -206,6 +207,55 @@ TEST_F(MarkupEvents, ButtonCaptureLeaveAndClick) {
   EXPECT_EQ(events, (std::vector<std::string>{"button:MouseEnter", "button:LostMouseCapture"}));
   EXPECT_EQ(ctx->GetCapturedElement(), nullptr);
   EXPECT_FALSE(button->IsPressed());
+}
+
+// An element taken out of a live tree and freed: the context forgets it
+// only where its mouse state pointed at it, gives back a capture it held,
+// and drops the element's hold on it.
+TEST_F(MarkupEvents, AFreedElementLeavesTheMouseStateOnlyWhereItWas) {
+  struct Case {
+    const char* name;
+    bool pressButton;  // captured: pressed, then the mouse moves off it
+    int removed;       // the child taken out: 0 the button, 1 the border
+    bool underMouseAfter;
+    bool capturedAfter;
+    bool captureGivenBack;
+  };
+  const Case cases[] = {
+      {"the button under the mouse goes", false, 0, false, false, false},
+      {"the captured button goes", true, 0, false, false, true},
+      {"another element goes", false, 1, true, false, false},
+      {"another element goes while the button is captured", true, 1, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MarkupReleaseElement(root);
+    events.clear();
+    Build(u"<Panel Background='White'><Button/><Border Background='Red'/></Panel>");
+    CTKMarkupPanel* panel = static_cast<CTKMarkupPanel*>(root);
+    auto* button = static_cast<CTKMarkupButton*>(panel->GetVisualChild(0));
+    button->Arrange(RECT{0, 0, 50, 20});
+    static_cast<CTKMarkupBorder*>(panel->GetVisualChild(1))->Arrange(RECT{0, 20, 50, 40});
+    panel->Arrange(RECT{0, 0, 100, 100});
+    Send(TKMARKUP_WM_MOUSEMOVE, 10, 10);
+    ASSERT_EQ(ctx->GetElementUnderMouse(), button);
+    if (c.pressButton) {
+      Send(TKMARKUP_WM_LBUTTONDOWN, 10, 10);
+      Send(TKMARKUP_WM_MOUSEMOVE, 60, 60);  // off every child: the capture stays
+      ASSERT_EQ(ctx->GetCapturedElement(), button);
+    }
+    ASSERT_EQ(panel->GetVisualChild(c.removed)->GetRefCount(), 1) << "only the panel holds it";
+    host.log.clear();
+    const LONG refs = ctx->GetRefCount();
+    panel->GetChildren()->RemoveAt(c.removed);
+    EXPECT_EQ(ctx->GetRefCount(), refs - 1);
+    EXPECT_EQ(ctx->GetElementUnderMouse() == button, c.underMouseAfter);
+    EXPECT_EQ(ctx->GetCapturedElement() == button, c.capturedAfter);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "release"), c.captureGivenBack ? 1 : 0);
+    // The next move finds the tree as it now is, with nothing stale.
+    Send(TKMARKUP_WM_MOUSEMOVE, 10, 10);
+    if (c.capturedAfter) Send(TKMARKUP_WM_LBUTTONUP, 10, 10);
+  }
 }
 
 TEST_F(MarkupEvents, CursorsWheelAndMessagesWithoutAHost) {
