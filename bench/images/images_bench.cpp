@@ -2,8 +2,9 @@
 //
 // BM_DecodePng decodes a 1920 x 1080 RGBA PNG through CTKGraphicBitmapPng
 // (manual time) and, in the same iteration, the same bytes through libpng's
-// simplified API into a new BGRA buffer; the counter "x_libpng" is our time
-// / libpng's. Ours does more: it decodes into its own row buffer and then
+// simplified API into a new BGRA buffer, the two sides taking turns to go
+// first; the counter "x_libpng" is the median of the iterations' ratios of
+// our CPU time to libpng's. Ours does more: it decodes into its own row buffer and then
 // builds the DIB section from it (the transforms the class documents),
 // so it touches twice the memory.
 //
@@ -12,7 +13,8 @@
 // into memory first) as the theme images decode them (DecodePixels, manual
 // time) and, in the same iteration, the same bytes through libpng's
 // simplified API into new BGRA buffers: the same pixels, alpha 255 where a
-// picture has none; the counter "x_libpng" is our time / libpng's.
+// picture has none; the counter "x_libpng" is the median of the
+// iterations' ratios, as above.
 //
 // BM_NinePartDraw draws a three-state theme image with sizing margins 4
 // into a 200 x 40 destination; items per second are draws per second.
@@ -35,6 +37,7 @@
 #include <vector>
 
 #include "bench/bench_once.h"
+#include "bench/bench_pairs.h"
 #include "platform/base/file.h"
 #include "platform/framework/afxgdi.h"
 #include "platform/gdi/wingdi.h"
@@ -45,8 +48,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using Clock = BenchClock;
 
 // A 1920 x 1080 RGBA image with gradients and noise, written by libpng.
 std::vector<unsigned char> MakeLargePng() {
@@ -77,31 +79,25 @@ std::vector<unsigned char> MakeLargePng() {
 
 void BM_DecodePng(benchmark::State& state) {
   std::vector<unsigned char> file = MakeLargePng();
-  double ours = 0, libpng = 0;
-  for (auto _ : state) {
-    auto a = Clock::now();
-    {
-      CMemFile memory(file.data(), static_cast<UINT>(file.size()));
-      CTKGraphicBitmapPng png;
-      if (!png.LoadFromCFile(&memory)) state.SkipWithError("decode failed");
-    }
-    auto b = Clock::now();
-    // Like ours, the baseline makes a new image for each file.
-    std::vector<unsigned char> buffer(1920u * 1080u * 4u);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    bool read = png_image_begin_read_from_memory(&image, file.data(), file.size()) != 0;
-    image.format = PNG_FORMAT_BGRA;
-    read = read && png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr) != 0;
-    if (!read) state.SkipWithError(image.message);
-    png_image_free(&image);
-    benchmark::DoNotOptimize(buffer.data());
-    auto c = Clock::now();
-    ours += Seconds(a, b);
-    libpng += Seconds(b, c);
-    state.SetIterationTime(Seconds(a, b));
-  }
-  state.counters["x_libpng"] = ours / libpng;
+  RunPairs(
+      state, "x_libpng",
+      [&] {
+        CMemFile memory(file.data(), static_cast<UINT>(file.size()));
+        CTKGraphicBitmapPng png;
+        if (!png.LoadFromCFile(&memory)) state.SkipWithError("decode failed");
+      },
+      [&] {
+        // Like ours, the baseline makes a new image for each file.
+        std::vector<unsigned char> buffer(1920u * 1080u * 4u);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        bool read = png_image_begin_read_from_memory(&image, file.data(), file.size()) != 0;
+        image.format = PNG_FORMAT_BGRA;
+        read = read && png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr) != 0;
+        if (!read) state.SkipWithError(image.message);
+        png_image_free(&image);
+        benchmark::DoNotOptimize(buffer.data());
+      });
 }
 BENCHMARK(BM_DecodePng)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -113,36 +109,32 @@ void BM_DecodeSkinPictures(benchmark::State& state) {
       files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
   if (files.empty()) state.SkipWithError("no pictures");
-  double ours = 0, libpng = 0;
-  for (auto _ : state) {
-    auto a = Clock::now();
-    for (const auto& file : files) {
-      std::vector<BYTE> pixels;
-      int w = 0, h = 0;
-      BOOL alpha = FALSE;
-      if (!CTKGraphicBitmapPng::DecodePixels(file.data(), file.size(), &pixels, &w, &h, &alpha))
-        state.SkipWithError("decode failed");
-      benchmark::DoNotOptimize(pixels.data());
-    }
-    auto b = Clock::now();
-    for (const auto& file : files) {
-      png_image image{};
-      image.version = PNG_IMAGE_VERSION;
-      bool read = png_image_begin_read_from_memory(&image, file.data(), file.size()) != 0;
-      image.format = PNG_FORMAT_BGRA;
-      std::vector<unsigned char> buffer(read ? PNG_IMAGE_SIZE(image) : 0);
-      read = read && png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr) != 0;
-      if (!read) state.SkipWithError(image.message);
-      png_image_free(&image);
-      benchmark::DoNotOptimize(buffer.data());
-    }
-    auto c = Clock::now();
-    ours += Seconds(a, b);
-    libpng += Seconds(b, c);
-    state.SetIterationTime(Seconds(a, b));
-  }
+  RunPairs(
+      state, "x_libpng",
+      [&] {
+        for (const auto& file : files) {
+          std::vector<BYTE> pixels;
+          int w = 0, h = 0;
+          BOOL alpha = FALSE;
+          if (!CTKGraphicBitmapPng::DecodePixels(file.data(), file.size(), &pixels, &w, &h, &alpha))
+            state.SkipWithError("decode failed");
+          benchmark::DoNotOptimize(pixels.data());
+        }
+      },
+      [&] {
+        for (const auto& file : files) {
+          png_image image{};
+          image.version = PNG_IMAGE_VERSION;
+          bool read = png_image_begin_read_from_memory(&image, file.data(), file.size()) != 0;
+          image.format = PNG_FORMAT_BGRA;
+          std::vector<unsigned char> buffer(read ? PNG_IMAGE_SIZE(image) : 0);
+          read = read && png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr) != 0;
+          if (!read) state.SkipWithError(image.message);
+          png_image_free(&image);
+          benchmark::DoNotOptimize(buffer.data());
+        }
+      });
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(files.size()));
-  state.counters["x_libpng"] = ours / libpng;
 }
 BENCHMARK(BM_DecodeSkinPictures)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
