@@ -553,25 +553,24 @@ class CTKMarkupCollection : public CTKMarkupObject {
   CTKMarkupObject*& ItemSlot(int nIndex) { return m_pItems[nIndex]; }
   // Add for an item whose type the caller has tested: the rest of Insert.
   void AppendTested(CTKMarkupObject* pItem) {
-    if (m_bLogicalParent) pItem->SetLogicalParent(this);
-    if (m_nCount == m_nCapacity) Grow();
-    const int nIndex = m_nCount;
-    m_pItems[nIndex] = pItem;
-    m_nCount = nIndex + 1;
-    OnItemAdded(pItem, nIndex);
+    PlaceAtEnd(pItem);
     OnChanged();
   }
   // Add without OnChanged, for an owner that would do nothing on hearing
   // of it; the type test, the logical parent and OnItemAdded as in Insert.
   BOOL AppendWithoutChange(CTKMarkupObject* pItem) {
     if (!pItem || !pItem->IsOfType(m_pElementType)) return FALSE;
+    PlaceAtEnd(pItem);
+    return TRUE;
+  }
+  // The logical parent, the slot after the last item, and OnItemAdded.
+  void PlaceAtEnd(CTKMarkupObject* pItem) {
     if (m_bLogicalParent) pItem->SetLogicalParent(this);
     if (m_nCount == m_nCapacity) Grow();
     const int nIndex = m_nCount;
     m_pItems[nIndex] = pItem;
     m_nCount = nIndex + 1;
     OnItemAdded(pItem, nIndex);
-    return TRUE;
   }
 
  private:

@@ -39,6 +39,15 @@ class MarkupStyleResolution : public markup_test::Fixture {
         p ? MarkupDynamicCast<CTKMarkupBrush>(p->GetValue(CTKMarkupBorder::m_pBackgroundProperty)) : nullptr;
     return pBrush ? pBrush->GetColor() : 0xFFFFFFFF;
   }
+  // Two buttons, the first taking a new style (which seals it), with an
+  // empty trigger collection first when asked; null when the build failed.
+  CTKMarkupStyle* StyleSealedOnTheFirstOfTwoButtons(bool emptyTriggersFirst) {
+    if (!Build(u"<StackPanel><Button/><Button/></StackPanel>")) return nullptr;
+    CTKMarkupStyle* style = new CTKMarkupStyle();
+    if (emptyTriggersFirst) style->SetValue(CTKMarkupStyle::m_pTriggersProperty, new CTKMarkupTriggerCollection());
+    At({0})->SetValue(CTKMarkupInputElement::m_pStyleProperty, style);
+    return style;
+  }
 };
 
 #define IMPLICIT_BUTTON(w) u"<Style TargetType='Button'><Setter Property='Width' Value='" w u"'/></Style>"
@@ -194,10 +203,8 @@ const struct SealedStyleChange {
 TEST_F(MarkupStyleResolution, TriggersASealedStyleGainsAreAppliedByTheNextStylePass) {
   for (const auto& c : kSealedStyleChanges) {
     SCOPED_TRACE(c.name);
-    if (!Build(u"<StackPanel><Button/><Button/></StackPanel>")) continue;
-    CTKMarkupStyle* style = new CTKMarkupStyle();
-    if (c.emptyTriggersFirst) style->SetValue(CTKMarkupStyle::m_pTriggersProperty, new CTKMarkupTriggerCollection());
-    At({0})->SetValue(CTKMarkupInputElement::m_pStyleProperty, style);  // seals it
+    CTKMarkupStyle* style = StyleSealedOnTheFirstOfTwoButtons(c.emptyTriggersFirst);
+    if (!style) continue;
     ASSERT_FALSE(CTKMarkupStyle::AnyElementMayTrigger()) << "nothing alive has triggers yet";
     c.change(style);
     CTKMarkupInputElement::ApplyStyles(root);
@@ -215,10 +222,8 @@ TEST_F(MarkupStyleResolution, TriggersASealedStyleGainsAreAppliedByTheNextStyleP
 TEST_F(MarkupStyleResolution, AnElementTakingAStyleThatGainedTriggersCountsItself) {
   for (const auto& c : kSealedStyleChanges) {
     SCOPED_TRACE(c.name);
-    if (!Build(u"<StackPanel><Button/><Button/></StackPanel>")) continue;
-    CTKMarkupStyle* style = new CTKMarkupStyle();
-    if (c.emptyTriggersFirst) style->SetValue(CTKMarkupStyle::m_pTriggersProperty, new CTKMarkupTriggerCollection());
-    At({0})->SetValue(CTKMarkupInputElement::m_pStyleProperty, style);  // seals it
+    CTKMarkupStyle* style = StyleSealedOnTheFirstOfTwoButtons(c.emptyTriggersFirst);
+    if (!style) continue;
     const int before = CTKMarkupStyle::GetElementsThatMayTrigger();
     c.change(style);
     style->AddRef();
