@@ -113,9 +113,7 @@ void CTKControl::SetCustomCaption(const CString& strCaption) {
 
 void CTKControl::SetID(int nId) {
   if (nId == m_nId) return;
-  CString strPrompt;
-  if (nId > 0) GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId));
-  SetID(nId, strPrompt);
+  SetID(nId, GetResourceManager()->LoadIdString(nId));
 }
 
 void CTKControl::SetID(int nId, const CString& strPrompt) {

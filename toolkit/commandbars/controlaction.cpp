@@ -164,9 +164,7 @@ CTKControlAction* CTKControlActions::CreateAction(int nId) {
   // An action FindAction could never find again would pile up unseen.
   if (!TKIsActionId(nId)) return nullptr;
   if (CTKControlAction* pAction = FindAction(nId)) return pAction;
-  CString strPrompt;
-  if (!GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId))) strPrompt.Empty();
-  return AddNewAction(nId, strPrompt);
+  return AddNewAction(nId, GetResourceManager()->LoadIdString(nId));
 }
 
 CTKControlAction* CTKControlActions::CreateAction(int nId, const CString& strPrompt) {

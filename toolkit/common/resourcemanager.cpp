@@ -148,6 +148,13 @@ BOOL CTKResourceManager::LoadString(CString* out, UINT id) {
   return FALSE;
 }
 
+CString CTKResourceManager::LoadIdString(int id) {
+  CString text;
+  // An override may leave `text` as it was when it finds nothing.
+  if (id <= 0 || !LoadString(&text, static_cast<UINT>(id))) text.Empty();
+  return text;
+}
+
 BOOL CTKResourceManager::LoadMenu(CMenu* menu, UINT id) {
   if (!menu) return FALSE;
   LPCWSTR name = MAKEINTRESOURCE(id);

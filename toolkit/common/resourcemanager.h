@@ -45,6 +45,9 @@ class CTKResourceManager {
   // `missing`, when given, is set TRUE when the string was not found.
   virtual CString LoadStringEx(CString* out, UINT id, BOOL* missing = nullptr);
   virtual BOOL LoadString(CString* out, UINT id);
+  // The string of a command or group id, empty when the id is not positive
+  // or has none.
+  CString LoadIdString(int id);
   virtual BOOL LoadMenu(CMenu* menu, UINT id);
   virtual BOOL LoadBitmap(CBitmap* bitmap, UINT id);
   // A PNG image (resource type "PNG") or else a bitmap of the id, from the

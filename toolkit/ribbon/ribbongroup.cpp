@@ -299,10 +299,7 @@ void CTKRibbonGroup::SetControlsCentering(BOOL bCentering) {
 }
 
 void CTKRibbonGroup::SetID(int nId) {
-  CString strPrompt;
-  if (nId == m_nPromptId) strPrompt = m_strPrompt;
-  else if (nId > 0 && !GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId))) strPrompt.Empty();
-  SetID(nId, strPrompt);
+  SetID(nId, nId == m_nPromptId ? m_strPrompt : GetResourceManager()->LoadIdString(nId));
 }
 
 void CTKRibbonGroup::SetID(int nId, const CString& strPrompt) {

@@ -31,9 +31,7 @@ CTKRibbonGroup* CTKRibbonGroups::GetAt(int nIndex) const {
 CTKRibbonGroup* CTKRibbonGroups::Add(const CString& strCaption, int nId) { return Insert(GetCount(), strCaption, nId); }
 
 CTKRibbonGroup* CTKRibbonGroups::Insert(int nIndex, const CString& strCaption, int nId) {
-  CString strPrompt;
-  if (nId > 0 && !GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId))) strPrompt.Empty();
-  return Insert(nIndex, strCaption, nId, strPrompt);
+  return Insert(nIndex, strCaption, nId, GetResourceManager()->LoadIdString(nId));
 }
 
 CTKRibbonGroup* CTKRibbonGroups::Insert(int nIndex, const CString& strCaption, int nId, const CString& strPrompt) {

@@ -43,8 +43,7 @@ CTKCommandBar* CTKRibbonTab::GetParentBar() const {
 }
 
 CTKRibbonGroup* CTKRibbonTab::AddGroup(int nId) {
-  CString strPrompt;
-  if (nId > 0) GetResourceManager()->LoadString(&strPrompt, static_cast<UINT>(nId));
+  const CString strPrompt = GetResourceManager()->LoadIdString(nId);
   CString strCaption = strPrompt;
   const int nNewLine = strCaption.Find(u'\n');
   if (nNewLine >= 0) {

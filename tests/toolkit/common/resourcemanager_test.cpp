@@ -219,6 +219,33 @@ TEST_F(ResourceManagerTest, StringIdsMapToBlockAndEntry) {
   EXPECT_TRUE(out.IsEmpty());
 }
 
+// A command's or group's string: id 0 is nobody's command although the
+// fixture has a string 0, and a manager that leaves its output as it was
+// when it finds nothing still gives an empty string.
+TEST_F(ResourceManagerTest, IdStringsAreEmptyForNoIdAndForMissingStrings) {
+  struct Case {
+    int id;
+    const char16_t* text;
+  } cases[] = {{17, u"seventeen"}, {5, u"five"}, {0, u""}, {-5, u""}, {18, u""}, {40001, u""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(std::u16string(GetResourceManager()->LoadIdString(c.id).GetString()), c.text);
+  }
+
+  struct LeavesOutputAlone : CTKResourceManager {
+    int calls = 0;
+    BOOL LoadString(CString* out, UINT) override {
+      ++calls;
+      *out = u"stale";
+      return FALSE;
+    }
+  } stale;
+  EXPECT_TRUE(stale.LoadIdString(7).IsEmpty());
+  EXPECT_EQ(stale.calls, 1);
+  EXPECT_TRUE(stale.LoadIdString(0).IsEmpty());
+  EXPECT_EQ(stale.calls, 1);
+}
+
 TEST_F(ResourceManagerTest, LoadersFindFixtureResourcesAndFailCleanlyOtherwise) {
   CTKResourceManager* manager = GetResourceManager();
   CMenu menu;
