@@ -114,7 +114,10 @@ class CTKMarkupBuilder {
   // now or when read before, starts a new resource epoch.
   void RefreshOpenLevels();
   bool ReadOpenLevel(size_t nIndex);
+  bool LearnOpenLevel(size_t nIndex);
   CTKMarkupObject* FindCachedResource(std::u16string_view key);
+  CTKMarkupObject* SearchOpenLevels(std::u16string_view key, std::u16string_view keyText, bool bTextKey,
+                                    bool bCacheable);
   void CacheResource(std::u16string_view key, CTKMarkupObject* pValue);
   void ReleaseCachedResources();
   void Push(CTKMarkupObject* pObject);
