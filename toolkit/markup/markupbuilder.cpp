@@ -261,13 +261,10 @@ CTKMarkupObject* CTKMarkupBuilder::FindOpenResource(size_t nIndex, const CTKMark
 __attribute__((always_inline)) inline CTKMarkupObject* CTKMarkupBuilder::FindCachedResource(std::u16string_view key) {
   int n = static_cast<int>(key.size());
   if (n >= kNameCacheLength) return nullptr;
-  size_t nSet = ResourceSetOf(key.data(), n, kResourceCacheSets);
-  for (int nWay = 0; nWay < 2; nWay++) {
-    const CachedResource& e = m_resources[nSet * 2 + nWay];
-    if (e.nEpoch == m_nResourceEpoch && e.nLength == n && SameName(e.szKey, key.data(), n)) {
-      m_resourcesRecent[nSet] = static_cast<unsigned char>(nWay);
-      return e.pValue;
-    }
+  const CachedResource* pSet = &m_resources[ResourceSetOf(key.data(), n, kResourceCacheSets) * kResourceCacheWays];
+  for (int nWay = 0; nWay < kResourceCacheWays; nWay++) {
+    const CachedResource& e = pSet[nWay];
+    if (e.nEpoch == m_nResourceEpoch && e.nLength == n && SameName(e.szKey, key.data(), n)) return e.pValue;
   }
   return nullptr;
 }
@@ -276,18 +273,25 @@ void CTKMarkupBuilder::CacheResource(std::u16string_view key, CTKMarkupObject* p
   int n = static_cast<int>(key.size());
   if (n >= kNameCacheLength) return;
   size_t nSet = ResourceSetOf(key.data(), n, kResourceCacheSets);
-  // The way of another epoch, else the one used least recently.
-  int nWay = m_resources[nSet * 2].nEpoch != m_nResourceEpoch       ? 0
-             : m_resources[nSet * 2 + 1].nEpoch != m_nResourceEpoch ? 1
-                                                                    : 1 - m_resourcesRecent[nSet];
-  m_resourcesRecent[nSet] = static_cast<unsigned char>(nWay);
-  CachedResource& e = m_resources[nSet * 2 + nWay];
+  CachedResource* pSet = &m_resources[nSet * kResourceCacheWays];
+  // A way of another epoch, else each in turn.
+  int nWay = 0;
+  while (nWay < kResourceCacheWays && pSet[nWay].nEpoch == m_nResourceEpoch) nWay++;
+  if (nWay == kResourceCacheWays) {
+    nWay = m_resourcesNext[nSet];
+    m_resourcesNext[nSet] = static_cast<unsigned char>((nWay + 1) % kResourceCacheWays);
+  }
+  CachedResource& e = pSet[nWay];
   pValue->AddRef();
   MarkupRelease(e.pValue);
   e.pValue = pValue;
   e.nEpoch = m_nResourceEpoch;
   e.nLength = n;
   std::memcpy(e.szKey, key.data(), n * sizeof(WCHAR));
+}
+
+int CTKMarkupBuilder::ResourceCacheSet(LPCWSTR lpszKey, int nLength) {
+  return static_cast<int>(ResourceSetOf(lpszKey, nLength, kResourceCacheSets));
 }
 
 void CTKMarkupBuilder::ReleaseCachedResources() {
