@@ -145,7 +145,8 @@ struct CTKMarkupBuilder::OpenLevel {
   // its type does not change while it is open.
   enum class Search : unsigned char { unknown, level, propertyValue, none };
   Search search = Search::unknown;
-  bool bStyle = false;  // exactly a style, whose own resources end a search
+  // Exactly a style, whose own resources end a search.
+  bool bStyle = false;
   int nTagLength = 0;  // of the element's start tag, which its tag name repeats
 };
 
@@ -218,8 +219,7 @@ __attribute__((always_inline)) inline bool CTKMarkupBuilder::ReadOpenLevel(size_
     // Most open elements are framework elements, told at their first read.
     if (open.search == OpenLevel::Search::unknown && pOpen->IsOfClass<CTKMarkupFrameworkElement>())
       open.search = OpenLevel::Search::level;
-    else if (!LearnOpenLevel(nIndex))
-      return false;
+    else if (!LearnOpenLevel(nIndex)) return false;
   }
   if (!open.bVolatile && pOpen->GetLogicalParent()) {
     open.bVolatile = true;
