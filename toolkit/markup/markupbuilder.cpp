@@ -14,6 +14,7 @@
 #include "toolkit/markup/markupelements.h"
 #include "toolkit/markup/markupinput.h"
 #include "toolkit/markup/markupparser.h"
+#include "toolkit/markup/markupresourcelevel.h"
 #include "toolkit/markup/markupstyle.h"
 #include "toolkit/markup/markuptext.h"
 
@@ -144,6 +145,8 @@ struct CTKMarkupBuilder::OpenLevel {
   // its type does not change while it is open.
   enum class Search : unsigned char { unknown, level, propertyValue, none };
   Search search = Search::unknown;
+  // Exactly a style, whose own resources end a search.
+  bool bStyle = false;
   int nTagLength = 0;  // of the element's start tag, which its tag name repeats
 };
 
@@ -186,33 +189,50 @@ inline CTKMarkupObject* CTKMarkupBuilder::Pop() {
   return p;
 }
 
-bool CTKMarkupBuilder::ReadOpenLevel(size_t nIndex) {
+// What a search asks of an open element other than a framework element,
+// learnt at its first read; a property element is volatile.
+__attribute__((noinline)) bool CTKMarkupBuilder::LearnOpenLevel(size_t nIndex) {
   using Search = OpenLevel::Search;
   OpenLevel& open = m_arrOpenLevels[nIndex];
   CTKMarkupObject* pOpen = m_pStack[nIndex];
   if (open.search == Search::unknown) {
-    // Elements first: they are most of what is open.
-    if (pOpen->IsOfType(CTKMarkupFrameworkElement::GetMarkupClass())) open.search = Search::level;
-    else if (pOpen->IsOfType(CTKMarkupObjectProperty::GetMarkupClass())) open.search = Search::propertyValue;
+    if (pOpen->IsOfType(CTKMarkupObjectProperty::GetMarkupClass())) open.search = Search::propertyValue;
     else if (pOpen->IsOfType(CTKMarkupFrameworkContentElement::GetMarkupClass()) ||
-             pOpen->IsOfType(CTKMarkupStyle::GetMarkupClass()))
+             pOpen->IsOfType(CTKMarkupStyle::GetMarkupClass())) {
       open.search = Search::level;
-    else open.search = Search::none;
+      open.bStyle = pOpen->GetType() == CTKMarkupStyle::GetMarkupClass();
+    } else open.search = Search::none;
   }
-  if (!open.bVolatile &&
-      (open.search == Search::propertyValue || (open.search == Search::level && pOpen->GetLogicalParent()))) {
+  if (open.search == Search::propertyValue && !open.bVolatile) {
     open.bVolatile = true;
     m_nVolatileLevels++;
   }
-  if (open.search != Search::level) return false;
-  CTKMarkupResourceScope::Read(pOpen, open.level);
-  bool bHeld = open.level.pOwn || open.level.pStyle || open.level.bStop;
+  return open.search == Search::level;
+}
+
+// Inline into RefreshOpenLevels: each search reads two or three levels, and
+// the read of one is a few lookups in the element's store.
+__attribute__((always_inline)) inline bool CTKMarkupBuilder::ReadOpenLevel(size_t nIndex) {
+  OpenLevel& open = m_arrOpenLevels[nIndex];
+  CTKMarkupObject* pOpen = m_pStack[nIndex];
+  if (open.search != OpenLevel::Search::level) {
+    // Most open elements are framework elements, told at their first read.
+    if (open.search == OpenLevel::Search::unknown && pOpen->IsOfClass<CTKMarkupFrameworkElement>())
+      open.search = OpenLevel::Search::level;
+    else if (!LearnOpenLevel(nIndex)) return false;
+  }
+  if (!open.bVolatile && pOpen->GetLogicalParent()) {
+    open.bVolatile = true;
+    m_nVolatileLevels++;
+  }
+  MarkupReadResourceLevel(pOpen, open.bStyle, open.level);
+  const bool bHeld = open.level.pOwn || open.level.pStyle || open.level.bStop;
   if (bHeld || open.bHeld) m_nResourceEpoch++;
   open.bHeld = bHeld;
   return true;
 }
 
-void CTKMarkupBuilder::RefreshOpenLevels() {
+__attribute__((always_inline)) inline void CTKMarkupBuilder::RefreshOpenLevels() {
   if (!m_nDepth) return;
   // Those below the innermost once after they last changed; the innermost,
   // which may be changing still, every time.
@@ -238,16 +258,13 @@ CTKMarkupObject* CTKMarkupBuilder::FindOpenResource(size_t nIndex, const CTKMark
   return open.level.Lookup(pKey, bStop);
 }
 
-CTKMarkupObject* CTKMarkupBuilder::FindCachedResource(std::u16string_view key) {
+__attribute__((always_inline)) inline CTKMarkupObject* CTKMarkupBuilder::FindCachedResource(std::u16string_view key) {
   int n = static_cast<int>(key.size());
   if (n >= kNameCacheLength) return nullptr;
-  size_t nSet = ResourceSetOf(key.data(), n, kResourceCacheSets);
-  for (int nWay = 0; nWay < 2; nWay++) {
-    const CachedResource& e = m_resources[nSet * 2 + nWay];
-    if (e.nEpoch == m_nResourceEpoch && e.nLength == n && SameName(e.szKey, key.data(), n)) {
-      m_resourcesRecent[nSet] = static_cast<unsigned char>(nWay);
-      return e.pValue;
-    }
+  const CachedResource* pSet = &m_resources[ResourceSetOf(key.data(), n, kResourceCacheSets) * kResourceCacheWays];
+  for (int nWay = 0; nWay < kResourceCacheWays; nWay++) {
+    const CachedResource& e = pSet[nWay];
+    if (e.nEpoch == m_nResourceEpoch && e.nLength == n && SameName(e.szKey, key.data(), n)) return e.pValue;
   }
   return nullptr;
 }
@@ -256,18 +273,25 @@ void CTKMarkupBuilder::CacheResource(std::u16string_view key, CTKMarkupObject* p
   int n = static_cast<int>(key.size());
   if (n >= kNameCacheLength) return;
   size_t nSet = ResourceSetOf(key.data(), n, kResourceCacheSets);
-  // The way of another epoch, else the one used least recently.
-  int nWay = m_resources[nSet * 2].nEpoch != m_nResourceEpoch       ? 0
-             : m_resources[nSet * 2 + 1].nEpoch != m_nResourceEpoch ? 1
-                                                                    : 1 - m_resourcesRecent[nSet];
-  m_resourcesRecent[nSet] = static_cast<unsigned char>(nWay);
-  CachedResource& e = m_resources[nSet * 2 + nWay];
+  CachedResource* pSet = &m_resources[nSet * kResourceCacheWays];
+  // A way of another epoch, else each in turn.
+  int nWay = 0;
+  while (nWay < kResourceCacheWays && pSet[nWay].nEpoch == m_nResourceEpoch) nWay++;
+  if (nWay == kResourceCacheWays) {
+    nWay = m_resourcesNext[nSet];
+    m_resourcesNext[nSet] = static_cast<unsigned char>((nWay + 1) % kResourceCacheWays);
+  }
+  CachedResource& e = pSet[nWay];
   pValue->AddRef();
   MarkupRelease(e.pValue);
   e.pValue = pValue;
   e.nEpoch = m_nResourceEpoch;
   e.nLength = n;
   std::memcpy(e.szKey, key.data(), n * sizeof(WCHAR));
+}
+
+int CTKMarkupBuilder::ResourceCacheSet(LPCWSTR lpszKey, int nLength) {
+  return static_cast<int>(ResourceSetOf(lpszKey, nLength, kResourceCacheSets));
 }
 
 void CTKMarkupBuilder::ReleaseCachedResources() {
@@ -580,9 +604,6 @@ CTKMarkupObject* CTKMarkupBuilder::FindResource(LPCWSTR lpszKey) {
 
 CTKMarkupObject* CTKMarkupBuilder::FindResource(std::u16string_view key) {
   while (!key.empty() && (key[0] == ' ' || key[0] == '\r' || key[0] == '\n')) key.remove_prefix(1);
-  // A text key (the usual case) is only compared, never kept: it lives on
-  // the stack and is never released. A key made by an extension is.
-  std::optional<CTKMarkupString> textKey;
   std::u16string_view keyText;
   bool bTextKey = true;
   if (key.size() >= 2 && key[0] == '{' && key[1] == '}') keyText = key.substr(2);
@@ -598,7 +619,16 @@ CTKMarkupObject* CTKMarkupBuilder::FindResource(std::u16string_view key) {
       return pCached;
     }
   }
+  return SearchOpenLevels(key, keyText, bTextKey, bCacheable);
+}
 
+// FindResource once the open levels are read and the kept answers had none.
+__attribute__((noinline)) CTKMarkupObject* CTKMarkupBuilder::SearchOpenLevels(std::u16string_view key,
+                                                                              std::u16string_view keyText,
+                                                                              bool bTextKey, bool bCacheable) {
+  // A text key (the usual case) is only compared, never kept: it lives on
+  // the stack and is never released. A key made by an extension is.
+  std::optional<CTKMarkupString> textKey;
   CTKMarkupObject* pKey = bTextKey ? &textKey.emplace(keyText.data(), static_cast<int>(keyText.size()))
                                    : ExpandMarkupExtension(key.substr(1));
   struct KeyGuard {

@@ -88,6 +88,11 @@ class CTKMarkupBuilder {
   // The set of the name cache a scope and name fall into (tests put names
   // into one set with it).
   static int NameCacheSet(const void* pScope, LPCWSTR lpszName, int nLength);
+  // The {StaticResource} answers kept in one build: keys fall into sets by
+  // their text, each with room for a few keys (a document's styles and
+  // brushes used row after row stay put even when several share a set).
+  static const int kResourceCacheWays = 4;
+  static int ResourceCacheSet(LPCWSTR lpszKey, int nLength);
   const CString& GetLastErrorText() const { return m_strLastError; }
 
   CTKMarkupContext* GetMarkupContext() const { return m_pMarkupContext; }
@@ -114,7 +119,10 @@ class CTKMarkupBuilder {
   // now or when read before, starts a new resource epoch.
   void RefreshOpenLevels();
   bool ReadOpenLevel(size_t nIndex);
+  bool LearnOpenLevel(size_t nIndex);
   CTKMarkupObject* FindCachedResource(std::u16string_view key);
+  CTKMarkupObject* SearchOpenLevels(std::u16string_view key, std::u16string_view keyText, bool bTextKey,
+                                    bool bCacheable);
   void CacheResource(std::u16string_view key, CTKMarkupObject* pValue);
   void ReleaseCachedResources();
   void Push(CTKMarkupObject* pObject);
@@ -167,8 +175,8 @@ class CTKMarkupBuilder {
     int nLength = -1;
     WCHAR szKey[kNameCacheLength];
   };
-  CachedResource m_resources[kResourceCacheSets * 2];
-  unsigned char m_resourcesRecent[kResourceCacheSets] = {};
+  CachedResource m_resources[kResourceCacheSets * kResourceCacheWays];
+  unsigned char m_resourcesNext[kResourceCacheSets] = {};  // per set, the way filled next when all are current
   unsigned m_nResourceEpoch = 1;
   // Open elements whose search is not only their own level (a property
   // element's value, an element that already has a parent): answers are

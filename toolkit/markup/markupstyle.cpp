@@ -4,6 +4,7 @@
 
 #include "toolkit/markup/markupbuilder.h"
 #include "toolkit/markup/markupinput.h"
+#include "toolkit/markup/markupresourcelevel.h"
 
 // ---- resource dictionary --------------------------------------------------------------------
 
@@ -93,30 +94,8 @@ CTKMarkupObject* GetResourceKey(CTKMarkupObject* pObject) {
   return pKey;
 }
 
-// What the search consults at one object, in its order: the object's own
-// dictionary, then (unless the object is a style, where the search ends)
-// the dictionary of the style it uses.
-// Every walk reads these two properties at every level: where the object
-// answers its stored values only and the property has neither a default nor
-// inheritance, GetValue is the store's own lookup.
-static CTKMarkupObject* LevelValue(CTKMarkupObject* p, CTKMarkupDependencyProperty* pProperty, bool bStoredOnly) {
-  const CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
-  if (bStoredOnly && (!pMetadata || (!pMetadata->m_pDefaultValue && !(pMetadata->m_dwFlags & MPF_INHERITS))))
-    return p->GetStoredValue(pProperty);
-  return p->GetValue(pProperty);
-}
-
 static void ReadLevel(CTKMarkupObject* p, CTKMarkupResourceScope& level) {
-  bool bStoredOnly = p->ReadsStoredValuesOnly();
-  level.pOwn =
-      MarkupDynamicCast<CTKMarkupResourceDictionary>(LevelValue(p, CTKMarkupStyle::m_pResourcesProperty, bStoredOnly));
-  level.pStyle = nullptr;
-  level.bStop = p->GetType() == CTKMarkupStyle::GetMarkupClass();  // a style's own resources only
-  if (level.bStop) return;
-  if (CTKMarkupStyle* pStyle =
-          MarkupDynamicCast<CTKMarkupStyle>(LevelValue(p, CTKMarkupInputElement::m_pStyleProperty, bStoredOnly)))
-    level.pStyle = MarkupDynamicCast<CTKMarkupResourceDictionary>(
-        LevelValue(pStyle, CTKMarkupStyle::m_pResourcesProperty, pStyle->ReadsStoredValuesOnly()));
+  MarkupReadResourceLevel(p, p->GetType() == CTKMarkupStyle::GetMarkupClass(), level);
 }
 
 // The value found at one level; bStop tells the caller to search no further.

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/markup/markupbuilder.h"
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/markup/markupconverters.h"
 #include "toolkit/markup/markupelements.h"
 #include "toolkit/markup/markupstyle.h"
+#include "toolkit/markup/markuptext.h"
 #include "tests/toolkit/markup/markup_test_support.h"
 
 namespace {
@@ -37,6 +39,11 @@ class MarkupStyleResolution : public markup_test::Fixture {
     CTKMarkupObject* p = At(path);
     CTKMarkupBrush* pBrush =
         p ? MarkupDynamicCast<CTKMarkupBrush>(p->GetValue(CTKMarkupBorder::m_pBackgroundProperty)) : nullptr;
+    return pBrush ? pBrush->GetColor() : 0xFFFFFFFF;
+  }
+  COLORREF ForegroundAt(const std::vector<int>& path) const {
+    CTKMarkupTextElement* p = MarkupDynamicCast<CTKMarkupTextElement>(At(path));
+    CTKMarkupBrush* pBrush = p ? MarkupDynamicCast<CTKMarkupBrush>(p->GetForeground()) : nullptr;
     return pBrush ? pBrush->GetColor() : 0xFFFFFFFF;
   }
   // Two buttons, the first taking a new style (which seals it), with an
@@ -352,6 +359,83 @@ TEST_F(MarkupStyleResolution, RepeatedStaticResourcesFollowTheNearestDefinition)
     if (!Build(c.markup)) continue;
     for (const auto& [path, colour] : c.expected) EXPECT_EQ(BackgroundAt(path), colour) << "child " << path.back();
   }
+}
+
+// Text elements are levels of the search too: a span's own resources, and
+// those of the style it takes, hide the ones around it while it is open.
+TEST_F(MarkupStyleResolution, StaticResourcesComeFromAnOpenTextElementsResourcesAndStyle) {
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 128, 0);
+  if (!Build(u"<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='a' Color='Red'/>"
+             u"<Style x:Key='s' TargetType='Span'><Style.Resources><SolidColorBrush x:Key='a' Color='Green'/>"
+             u"</Style.Resources></Style></StackPanel.Resources>"
+             u"<TextBlock><Bold Foreground='{StaticResource a}'>1</Bold>"
+             u"<Span><Span.Resources><SolidColorBrush x:Key='a' Color='Blue'/></Span.Resources>"
+             u"<Bold Foreground='{StaticResource a}'>2</Bold></Span>"
+             u"<Bold Foreground='{StaticResource a}'>3</Bold>"
+             u"<Span Style='{StaticResource s}'><Bold Foreground='{StaticResource a}'>4</Bold></Span>"
+             u"<Bold Foreground='{StaticResource a}'>5</Bold></TextBlock></StackPanel>"))
+    return;
+  // The text block's inlines, and a span's, are the children of its inline collection.
+  const std::pair<std::vector<int>, COLORREF> expected[] = {{{0, 0, 0}, red},
+                                                            {{0, 0, 1, 0, 0}, blue},
+                                                            {{0, 0, 2}, red},
+                                                            {{0, 0, 3, 0, 0}, green},
+                                                            {{0, 0, 4}, red}};
+  for (const auto& [path, colour] : expected) EXPECT_EQ(ForegroundAt(path), colour) << "inline " << path[2];
+}
+
+// Keys whose text falls into one set of the builder's kept answers, more
+// of them than a set holds, used in turn row after row, with a nearer
+// definition of one of them for a while: each search finds its own key's
+// resource at the nearest level.
+TEST_F(MarkupStyleResolution, KeysSharingASetOfTheKeptAnswersFindTheirOwnResources) {
+  // Keys of one length, which only their text tells apart.
+  std::vector<std::u16string> keys;
+  for (int i = 1000; keys.size() < CTKMarkupBuilder::kResourceCacheWays + 2 && i < 10000; i++) {
+    std::string k = "k" + std::to_string(i);
+    std::u16string key(k.begin(), k.end());
+    if (CTKMarkupBuilder::ResourceCacheSet(key.c_str(), 5) == CTKMarkupBuilder::ResourceCacheSet(u"k1000", 5))
+      keys.push_back(key);
+  }
+  ASSERT_EQ(keys.size(), CTKMarkupBuilder::kResourceCacheWays + 2u);
+  auto colour = [](size_t i) { return static_cast<COLORREF>(RGB(10 + i * 20, 200 - i * 10, 3 + i)); };
+  auto hex = [](COLORREF c) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return std::u16string(text, text + std::strlen(text));
+  };
+  auto use = [](const std::u16string& key) { return u"<Border Background='{StaticResource " + key + u"}'/>"; };
+  const COLORREF nearer = RGB(1, 2, 250);
+  std::u16string text = u"<StackPanel><StackPanel.Resources>";
+  for (size_t i = 0; i < keys.size(); i++)
+    text += u"<SolidColorBrush x:Key='" + keys[i] + u"' Color='" + hex(colour(i)) + u"'/>";
+  // Three rounds of every key, each from a panel of its own below the
+  // resources (a search from a child of the element holding them reads it
+  // again); the second round inside a panel that defines the third key again.
+  const int n = static_cast<int>(keys.size());
+  text += u"</StackPanel.Resources><StackPanel>";
+  struct Use {
+    std::vector<int> path;
+    int key;
+    COLORREF colour;
+  };
+  std::vector<Use> expected;
+  for (int round = 0; round < 3; round++) {
+    if (round == 1)
+      text += u"<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='" + keys[2] + u"' Color='" +
+              hex(nearer) + u"'/></StackPanel.Resources><StackPanel>";
+    for (int i = 0; i < n; i++) {
+      text += use(keys[static_cast<size_t>(i)]);
+      if (round == 1) expected.push_back({{0, n, 0, i}, i, i == 2 ? nearer : colour(static_cast<size_t>(i))});
+      else expected.push_back({{0, round == 0 ? i : n + 1 + i}, i, colour(static_cast<size_t>(i))});
+    }
+    if (round == 1) text += u"</StackPanel></StackPanel>";
+  }
+  text += u"</StackPanel></StackPanel>";
+  if (!Build(text)) return;
+  for (const Use& u : expected)
+    EXPECT_EQ(BackgroundAt(u.path), u.colour)
+        << Narrow(keys[static_cast<size_t>(u.key)]) << (u.path.size() > 2 ? " in the nearer panel" : "");
 }
 
 // Keys found among many resources and among few, with keys whose text
