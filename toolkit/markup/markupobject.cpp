@@ -165,6 +165,39 @@ LONG CTKMarkupObject::ReleaseLast() {
 
 void CTKMarkupObject::OnFinalRelease() { delete this; }
 
+namespace {
+// A loop releasing many objects takes, at its first last release, the depth
+// one release would take, and keeps it for the rest instead of a ReleaseLast
+// each. Refused past the queueing depth, and at depth 0 where the outermost
+// release drains the queue: each release then goes the general way.
+class CReleaseLoopDepth {
+ public:
+  CReleaseLoopDepth() = default;
+  CReleaseLoopDepth(const CReleaseLoopDepth&) = delete;
+  CReleaseLoopDepth& operator=(const CReleaseLoopDepth&) = delete;
+  ~CReleaseLoopDepth() {
+    if (m_nOuter >= 0) t_nReleaseDepth = m_nOuter;
+  }
+  bool Take() {
+    if (m_nOuter >= 0) return true;
+    if (m_nOuter == kRefused) return false;
+    const int nDepth = t_nReleaseDepth;
+    if (nDepth == 0 || nDepth >= kMaxReleaseDepth) {
+      m_nOuter = kRefused;
+      return false;
+    }
+    t_nReleaseDepth = nDepth + 1;
+    m_nOuter = nDepth;
+    return true;
+  }
+
+ private:
+  static const int kNotTaken = -1;
+  static const int kRefused = -2;
+  int m_nOuter = kNotTaken;
+};
+}  // namespace
+
 CTKMarkupObject* CTKMarkupObject::ReadLocalValue(CTKMarkupDependencyProperty* pProperty) const {
   return GetStoredValue(pProperty);
 }
@@ -416,12 +449,14 @@ __attribute__((noinline)) void CTKMarkupObject::ReleaseSlots(CTKMarkupObject* pO
   // overlap when all are asked for first.
   for (int i = 0; i < m_nSlotCount; i++)
     if (m_pSlots[i].pValue) __builtin_prefetch(m_pSlots[i].pValue);
+  CReleaseLoopDepth depth;
   for (int i = 0; i < m_nSlotCount; i++) {
     CTKMarkupObject* p = m_pSlots[i].pValue;
     if (!p) continue;
     m_pSlots[i].pValue = nullptr;
     if (pOwner && p->GetLogicalParent() == pOwner) p->SetLogicalParent(nullptr);
-    p->Release();
+    if (p->m_dwRef == 1 && depth.Take()) FinalReleaseInLoop(p);
+    else p->Release();
   }
   m_bReleasingSlots = 0;
   m_nSlotCount = 0;
@@ -726,11 +761,13 @@ CTKMarkupCollection::~CTKMarkupCollection() {
   const int kAhead = 4;
   for (int i = 0; i < m_nCount && i < kAhead; i++) __builtin_prefetch(m_pItems[i]);
   // By index each time: a release may call back into this collection.
+  CReleaseLoopDepth depth;
   for (int i = 0; i < m_nCount; i++) {
     if (i + kAhead < m_nCount) __builtin_prefetch(m_pItems[i + kAhead]);
     CTKMarkupObject* p = m_pItems[i];
     if (m_bLogicalParent && p->GetLogicalParent() == this) p->SetLogicalParent(nullptr);
-    p->Release();
+    if (p->GetRefCount() == 1 && depth.Take()) FinalReleaseInLoop(p);
+    else p->Release();
   }
   if (m_pItems != m_inlineItems) MarkupPoolFree(m_pItems, m_nCapacity * sizeof(CTKMarkupObject*));
 }

@@ -229,6 +229,14 @@ class CTKMarkupObject {
   void ReleaseSlots(CTKMarkupObject* pOwner);
   void CopySlotsFrom(const CTKMarkupObject* pOther);
   void FreeOwnedTagName();
+  // The last release of p (its count at 1) from a loop over many objects
+  // (a collection's items, a store's values) that has taken one release
+  // depth for all of them (markupobject.cpp).
+  static void FinalReleaseInLoop(CTKMarkupObject* p) {
+    p->m_dwRef = 0;
+    p->OnFinalRelease();
+  }
+
 
   CTKMarkupObject* m_pLogicalParent;
   Slot* m_pSlots;
