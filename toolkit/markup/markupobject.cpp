@@ -84,7 +84,7 @@ CTKMarkupType* CTKMarkupObject::GetMarkupClass() {
   return s_pMarkupType;
 }
 CTKMarkupObject* CTKMarkupObject::CreateMarkupObject() { return new CTKMarkupObject(); }
-CTKMarkupType* CTKMarkupObject::GetType() const { return GetMarkupClass(); }
+CTKMarkupType* CTKMarkupObject::GetType() const { return s_pMarkupType; }
 
 void CTKMarkupObject::RegisterMarkupDependencyProperties() {
   m_pNameProperty =
@@ -93,15 +93,21 @@ void CTKMarkupObject::RegisterMarkupDependencyProperties() {
       CTKMarkupDependencyProperty::RegisterProperty(u"Key", CTKMarkupObject::GetMarkupClass(), GetMarkupClass());
 }
 
+// Every object is made after the descriptor table, so that GetType, asked
+// at every type test, reads its descriptor without checking the table.
 CTKMarkupObject::CTKMarkupObject()
-    : m_pLogicalParent(nullptr), m_pSlots(nullptr), m_lpszTagName(nullptr), m_dwRef(1), m_nSlotRoom(0) {}
+    : m_pLogicalParent(nullptr), m_pSlots(nullptr), m_lpszTagName(nullptr), m_dwRef(1), m_nSlotRoom(0) {
+  if (!g_bMarkupTypesRegistered.load(std::memory_order_acquire)) MarkupRegisterTypesForNewObject();
+}
 
 CTKMarkupObject::CTKMarkupObject(Slot* pRoom, int nRoom)
     : m_pLogicalParent(nullptr),
       m_pSlots(pRoom),
       m_lpszTagName(nullptr),
       m_dwRef(1),
-      m_nSlotRoom(static_cast<uint16_t>(nRoom) & 0x1FFF) {}
+      m_nSlotRoom(static_cast<uint16_t>(nRoom) & 0x1FFF) {
+  if (!g_bMarkupTypesRegistered.load(std::memory_order_acquire)) MarkupRegisterTypesForNewObject();
+}
 
 __attribute__((noinline)) void CTKMarkupObject::FreeOwnedTagName() {
   FreeText(m_lpszTagName, MarkupStrLen(m_lpszTagName));
