@@ -919,6 +919,14 @@ void CTKMarkupType::ResolveChain() const {
   m_nDepth.store(n - 1, std::memory_order_release);
 }
 
+// IsDerivedFromFast once either chain is unresolved: resolves them first.
+BOOL CTKMarkupType::IsDerivedFromResolving(const CTKMarkupType* pBase) const {
+  const int nMine = Depth();
+  const int d = pBase->Depth();
+  if (nMine < 0 || d < 0) return IsDerivedFrom(pBase);
+  return d <= nMine && m_pChain[d] == pBase;
+}
+
 BOOL CTKMarkupType::IsDerivedFrom(const CTKMarkupType* pBase) const {
   for (const CTKMarkupType* p = this; p; p = p->GetBaseType())
     if (p == pBase) return TRUE;

@@ -637,11 +637,13 @@ class CTKMarkupType : public CTKMarkupObject {
   LPCWSTR GetTagName() const { return m_lpszTag; }
   LPCWSTR GetClassName() const { return m_lpszClassName; }
   BOOL IsDerivedFrom(const CTKMarkupType* pBase) const;
-  // IsDerivedFrom in constant time once the base chain is known.
+  // IsDerivedFrom in constant time once the base chain is known. Both
+  // depths are read as they are: one test sends a chain not yet resolved,
+  // or one that cannot be, the long way.
   BOOL IsDerivedFromFast(const CTKMarkupType* pBase) const {
-    int nMine = Depth();
-    int d = pBase->Depth();
-    if (nMine < 0 || d < 0) return IsDerivedFrom(pBase);
+    const int nMine = m_nDepth.load(std::memory_order_acquire);
+    const int d = pBase->m_nDepth.load(std::memory_order_acquire);
+    if ((nMine | d) < 0) return IsDerivedFromResolving(pBase);
     return d <= nMine && m_pChain[d] == pBase;
   }
 
@@ -659,6 +661,7 @@ class CTKMarkupType : public CTKMarkupObject {
   static const int kMaxChain = 16;
   static const int kUnresolved = -2;
   void ResolveChain() const;
+  BOOL IsDerivedFromResolving(const CTKMarkupType* pBase) const;
   // The chain is written before the depth is published.
   int Depth() const {
     int n = m_nDepth.load(std::memory_order_acquire);
