@@ -84,7 +84,7 @@ CTKMarkupType* CTKMarkupObject::GetMarkupClass() {
   return s_pMarkupType;
 }
 CTKMarkupObject* CTKMarkupObject::CreateMarkupObject() { return new CTKMarkupObject(); }
-CTKMarkupType* CTKMarkupObject::GetType() const { return GetMarkupClass(); }
+CTKMarkupType* CTKMarkupObject::GetType() const { return s_pMarkupType; }
 
 void CTKMarkupObject::RegisterMarkupDependencyProperties() {
   m_pNameProperty =
@@ -93,15 +93,21 @@ void CTKMarkupObject::RegisterMarkupDependencyProperties() {
       CTKMarkupDependencyProperty::RegisterProperty(u"Key", CTKMarkupObject::GetMarkupClass(), GetMarkupClass());
 }
 
+// Every object is made after the descriptor table, so that GetType, asked
+// at every type test, reads its descriptor without checking the table.
 CTKMarkupObject::CTKMarkupObject()
-    : m_pLogicalParent(nullptr), m_pSlots(nullptr), m_lpszTagName(nullptr), m_dwRef(1), m_nSlotRoom(0) {}
+    : m_pLogicalParent(nullptr), m_pSlots(nullptr), m_lpszTagName(nullptr), m_dwRef(1), m_nSlotRoom(0) {
+  if (!g_bMarkupTypesRegistered.load(std::memory_order_acquire)) MarkupRegisterTypesForNewObject();
+}
 
 CTKMarkupObject::CTKMarkupObject(Slot* pRoom, int nRoom)
     : m_pLogicalParent(nullptr),
       m_pSlots(pRoom),
       m_lpszTagName(nullptr),
       m_dwRef(1),
-      m_nSlotRoom(static_cast<uint16_t>(nRoom) & 0x1FFF) {}
+      m_nSlotRoom(static_cast<uint16_t>(nRoom) & 0x1FFF) {
+  if (!g_bMarkupTypesRegistered.load(std::memory_order_acquire)) MarkupRegisterTypesForNewObject();
+}
 
 __attribute__((noinline)) void CTKMarkupObject::FreeOwnedTagName() {
   FreeText(m_lpszTagName, MarkupStrLen(m_lpszTagName));
@@ -164,6 +170,39 @@ LONG CTKMarkupObject::ReleaseLast() {
 }
 
 void CTKMarkupObject::OnFinalRelease() { delete this; }
+
+namespace {
+// A loop releasing many objects takes, at its first last release, the depth
+// one release would take, and keeps it for the rest instead of a ReleaseLast
+// each. Refused past the queueing depth, and at depth 0 where the outermost
+// release drains the queue: each release then goes the general way.
+class CReleaseLoopDepth {
+ public:
+  CReleaseLoopDepth() = default;
+  CReleaseLoopDepth(const CReleaseLoopDepth&) = delete;
+  CReleaseLoopDepth& operator=(const CReleaseLoopDepth&) = delete;
+  ~CReleaseLoopDepth() {
+    if (m_nOuter >= 0) t_nReleaseDepth = m_nOuter;
+  }
+  bool Take() {
+    if (m_nOuter >= 0) return true;
+    if (m_nOuter == kRefused) return false;
+    const int nDepth = t_nReleaseDepth;
+    if (nDepth == 0 || nDepth >= kMaxReleaseDepth) {
+      m_nOuter = kRefused;
+      return false;
+    }
+    t_nReleaseDepth = nDepth + 1;
+    m_nOuter = nDepth;
+    return true;
+  }
+
+ private:
+  static const int kNotTaken = -1;
+  static const int kRefused = -2;
+  int m_nOuter = kNotTaken;
+};
+}  // namespace
 
 CTKMarkupObject* CTKMarkupObject::ReadLocalValue(CTKMarkupDependencyProperty* pProperty) const {
   return GetStoredValue(pProperty);
@@ -416,12 +455,14 @@ __attribute__((noinline)) void CTKMarkupObject::ReleaseSlots(CTKMarkupObject* pO
   // overlap when all are asked for first.
   for (int i = 0; i < m_nSlotCount; i++)
     if (m_pSlots[i].pValue) __builtin_prefetch(m_pSlots[i].pValue);
+  CReleaseLoopDepth depth;
   for (int i = 0; i < m_nSlotCount; i++) {
     CTKMarkupObject* p = m_pSlots[i].pValue;
     if (!p) continue;
     m_pSlots[i].pValue = nullptr;
     if (pOwner && p->GetLogicalParent() == pOwner) p->SetLogicalParent(nullptr);
-    p->Release();
+    if (p->m_dwRef == 1 && depth.Take()) FinalReleaseInLoop(p);
+    else p->Release();
   }
   m_bReleasingSlots = 0;
   m_nSlotCount = 0;
@@ -726,11 +767,13 @@ CTKMarkupCollection::~CTKMarkupCollection() {
   const int kAhead = 4;
   for (int i = 0; i < m_nCount && i < kAhead; i++) __builtin_prefetch(m_pItems[i]);
   // By index each time: a release may call back into this collection.
+  CReleaseLoopDepth depth;
   for (int i = 0; i < m_nCount; i++) {
     if (i + kAhead < m_nCount) __builtin_prefetch(m_pItems[i + kAhead]);
     CTKMarkupObject* p = m_pItems[i];
     if (m_bLogicalParent && p->GetLogicalParent() == this) p->SetLogicalParent(nullptr);
-    p->Release();
+    if (p->GetRefCount() == 1 && depth.Take()) FinalReleaseInLoop(p);
+    else p->Release();
   }
   if (m_pItems != m_inlineItems) MarkupPoolFree(m_pItems, m_nCapacity * sizeof(CTKMarkupObject*));
 }
@@ -874,6 +917,14 @@ void CTKMarkupType::ResolveChain() const {
   }
   for (int i = 0; i < n; i++) m_pChain[i] = chain[n - 1 - i];
   m_nDepth.store(n - 1, std::memory_order_release);
+}
+
+// IsDerivedFromFast once either chain is unresolved: resolves them first.
+BOOL CTKMarkupType::IsDerivedFromResolving(const CTKMarkupType* pBase) const {
+  const int nMine = Depth();
+  const int d = pBase->Depth();
+  if (nMine < 0 || d < 0) return IsDerivedFrom(pBase);
+  return d <= nMine && m_pChain[d] == pBase;
 }
 
 BOOL CTKMarkupType::IsDerivedFrom(const CTKMarkupType* pBase) const {

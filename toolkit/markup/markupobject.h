@@ -49,7 +49,9 @@ struct PropertyChangedArgs {
  private:
 
 // For classes that have no descriptor of their own: GetType answers the
-// nearest registered base.
+// nearest registered base. GetType reads the descriptor without the
+// registration check of GetMarkupClass: an object exists only once the table
+// is whole (CTKMarkupObject's constructor sees to it).
 #define TK_DEFINE_MARKUPCLASS(cls)                                 \
   CTKMarkupType* cls::s_pMarkupType = nullptr;                     \
   CTKMarkupType* cls::GetMarkupClass() {                           \
@@ -57,7 +59,7 @@ struct PropertyChangedArgs {
     return s_pMarkupType;                                          \
   }                                                                \
   CTKMarkupObject* cls::CreateMarkupObject() { return new cls(); } \
-  CTKMarkupType* cls::GetType() const { return GetMarkupClass(); }
+  CTKMarkupType* cls::GetType() const { return s_pMarkupType; }
 
 #define TK_DEFINE_MARKUPCLASS_NOFACTORY(cls)                     \
   CTKMarkupType* cls::s_pMarkupType = nullptr;                   \
@@ -66,7 +68,7 @@ struct PropertyChangedArgs {
     return s_pMarkupType;                                        \
   }                                                              \
   CTKMarkupObject* cls::CreateMarkupObject() { return nullptr; } \
-  CTKMarkupType* cls::GetType() const { return GetMarkupClass(); }
+  CTKMarkupType* cls::GetType() const { return s_pMarkupType; }
 
 // Recursive walks of an element tree (inherited-change notification, style
 // application) stop at this depth.
@@ -81,6 +83,9 @@ extern std::atomic<bool> g_bMarkupTypesRegistered;
 inline void MarkupRegisterTypes() {
   if (!g_bMarkupTypesRegistered.load(std::memory_order_acquire)) MarkupRegisterTypesOnce();
 }
+// MarkupRegisterTypes for an object being made: the descriptors (and what
+// they make) while the table is being made on this thread go without it.
+void MarkupRegisterTypesForNewObject();
 
 class CTKMarkupObject {
  public:
@@ -153,8 +158,8 @@ class CTKMarkupObject {
 
   // Inline: type tests run on every property set and every cast.
   inline BOOL IsOfType(const CTKMarkupType* pType) const;
-  // IsOfType(T::GetMarkupClass()) with no accessor call: the object's own
-  // GetType has registered every descriptor, T's among them.
+  // IsOfType(T::GetMarkupClass()) with no accessor call: every descriptor,
+  // T's among them, was registered before the object was made.
   template <class T>
   inline BOOL IsOfClass() const;
   static CTKMarkupObject* DynamicCast(const CTKMarkupType* pType, CTKMarkupObject* pObject);
@@ -229,6 +234,13 @@ class CTKMarkupObject {
   void ReleaseSlots(CTKMarkupObject* pOwner);
   void CopySlotsFrom(const CTKMarkupObject* pOther);
   void FreeOwnedTagName();
+  // The last release of p (its count at 1) from a loop over many objects
+  // (a collection's items, a store's values) that has taken one release
+  // depth for all of them (markupobject.cpp).
+  static void FinalReleaseInLoop(CTKMarkupObject* p) {
+    p->m_dwRef = 0;
+    p->OnFinalRelease();
+  }
 
   CTKMarkupObject* m_pLogicalParent;
   Slot* m_pSlots;
@@ -625,11 +637,13 @@ class CTKMarkupType : public CTKMarkupObject {
   LPCWSTR GetTagName() const { return m_lpszTag; }
   LPCWSTR GetClassName() const { return m_lpszClassName; }
   BOOL IsDerivedFrom(const CTKMarkupType* pBase) const;
-  // IsDerivedFrom in constant time once the base chain is known.
+  // IsDerivedFrom in constant time once the base chain is known. Both
+  // depths are read as they are: one test sends a chain not yet resolved,
+  // or one that cannot be, the long way.
   BOOL IsDerivedFromFast(const CTKMarkupType* pBase) const {
-    int nMine = Depth();
-    int d = pBase->Depth();
-    if (nMine < 0 || d < 0) return IsDerivedFrom(pBase);
+    const int nMine = m_nDepth.load(std::memory_order_acquire);
+    const int d = pBase->m_nDepth.load(std::memory_order_acquire);
+    if ((nMine | d) < 0) return IsDerivedFromResolving(pBase);
     return d <= nMine && m_pChain[d] == pBase;
   }
 
@@ -647,6 +661,7 @@ class CTKMarkupType : public CTKMarkupObject {
   static const int kMaxChain = 16;
   static const int kUnresolved = -2;
   void ResolveChain() const;
+  BOOL IsDerivedFromResolving(const CTKMarkupType* pBase) const;
   // The chain is written before the depth is published.
   int Depth() const {
     int n = m_nDepth.load(std::memory_order_acquire);
@@ -671,7 +686,7 @@ inline BOOL CTKMarkupObject::IsOfType(const CTKMarkupType* pType) const {
 template <class T>
 inline BOOL CTKMarkupObject::IsOfClass() const {
   const CTKMarkupType* pMine = GetType();
-  const CTKMarkupType* pType = T::s_pMarkupType;  // read after GetType registered it
+  const CTKMarkupType* pType = T::s_pMarkupType;  // the table is whole: this object exists
   if (!pType) return FALSE;
   return pMine == pType || (pMine && pMine->IsDerivedFromFast(pType));
 }

@@ -16,12 +16,23 @@
 
 std::atomic<bool> g_bMarkupTypesRegistered{false};
 
+namespace {
+// Set while this thread makes the table: the descriptors it makes are
+// markup objects, whose constructor must not wait for the table.
+thread_local bool t_bMakingTypeTable = false;
+}  // namespace
+
+void MarkupRegisterTypesForNewObject() {
+  if (!t_bMakingTypeTable) MarkupRegisterTypesOnce();
+}
+
 void MarkupRegisterTypesOnce() {
   // Another thread asking meanwhile waits until the whole table is made. The
   // body only stores the accessors, it never calls one, so it cannot
   // re-enter itself.
   static std::once_flag once;
   std::call_once(once, [] {
+    t_bMakingTypeTable = true;
     CTKMarkupDependencyProperty::s_pMarkupType =
         new CTKMarkupType(nullptr, u"CTKMarkupDependencyProperty", &CTKMarkupDependencyProperty::CreateMarkupObject,
                           &CTKMarkupObject::GetMarkupClass, nullptr);
@@ -257,5 +268,6 @@ void MarkupRegisterTypesOnce() {
         new CTKMarkupType(nullptr, u"CTKMarkupThickness", &CTKMarkupThickness::CreateMarkupObject,
                           &CTKMarkupObject::GetMarkupClass, nullptr);
     g_bMarkupTypesRegistered.store(true, std::memory_order_release);
+    t_bMakingTypeTable = false;
   });
 }

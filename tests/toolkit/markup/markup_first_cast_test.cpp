@@ -7,8 +7,10 @@
 namespace {
 
 TEST(MarkupFirstCast, ACastBeforeAnyRegistrationFindsTheTypes) {
-  // A string's constructor asks for no descriptor.
+  // The first object made has the descriptors registered (the descriptors
+  // are objects too), so its type tests find them.
   CTKMarkupObject* text = new CTKMarkupString(u"x");
+  EXPECT_NE(text->GetType(), nullptr);
   EXPECT_EQ(MarkupDynamicCast<CTKMarkupString>(text), text);
   EXPECT_EQ(MarkupDynamicCast<CTKMarkupObject>(text), text);
   EXPECT_EQ(MarkupDynamicCast<CTKMarkupInt>(text), nullptr);

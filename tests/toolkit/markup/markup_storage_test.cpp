@@ -347,6 +347,94 @@ TEST_F(Storage, ReleasingItemsMayLookBackAtTheirCollection) {
   }
 }
 
+// A chain of any length, each link holding the next as a stored value or as
+// a collection's item, is released link by link without running out of
+// stack, every link exactly once, whether the chain is released by itself
+// or from inside another release, and releases after it still run at once.
+TEST_F(Storage, ChainsOfStoresAndCollectionsOfAnyLengthAreReleased) {
+  struct CountedObject : CTKMarkupObject {
+    CountedObject() { CountedValue::live++; }
+    ~CountedObject() override { CountedValue::live--; }
+  };
+  struct CountedCollection : CTKMarkupCollection {
+    CountedCollection() { CountedValue::live++; }
+    ~CountedCollection() override { CountedValue::live--; }
+  };
+  CTKMarkupDependencyProperty* next = Probes()[0];
+  // 's' a link storing the next, 'c' a collection holding it; 'x' a link
+  // that also holds a value of its own beside the next.
+  struct Case {
+    const char* pattern;
+    bool fromInsideARelease;
+  };
+  const Case cases[] = {{"s", false}, {"c", false}, {"sc", false}, {"csx", false}, {"sc", true}, {"cx", true}};
+  const int kLinks = 200000;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.pattern) + (k.fromInsideARelease ? " inside a release" : ""));
+    const std::string pattern = k.pattern;
+    CTKMarkupObject* head = nullptr;
+    for (int i = kLinks - 1; i >= 0; i--) {
+      const char kind = pattern[i % pattern.size()];
+      CTKMarkupObject* link;
+      if (kind == 'c') {
+        CountedCollection* c = new CountedCollection();
+        if (head) ASSERT_TRUE(c->Add(head));
+        if (pattern.find('x') != std::string::npos) ASSERT_TRUE(c->Add(new CountedValue(i)));
+        link = c;
+      } else {
+        link = new CountedObject();
+        if (head) ASSERT_TRUE(link->SetValue(next, head));
+        if (kind == 'x') ASSERT_TRUE(link->SetValue(Probes()[1], new CountedValue(i)));
+      }
+      head = link;
+    }
+    ASSERT_GE(CountedValue::live, kLinks);
+    if (k.fromInsideARelease) {
+      // The chain hangs below an object that is itself a value in a store
+      // being released.
+      CTKMarkupObject* outer = new CTKMarkupObject();
+      CTKMarkupObject* holder = new CountedObject();
+      ASSERT_TRUE(holder->SetValue(next, head));
+      ASSERT_TRUE(outer->SetValue(next, holder));
+      outer->Release();
+    } else {
+      head->Release();
+    }
+    EXPECT_EQ(CountedValue::live, 0);
+  }
+}
+
+// Releases that stay within the depth where they are put off run in order:
+// each item of a collection goes, with everything below it, before the next
+// item's release starts, however many items went before it.
+TEST_F(Storage, ReleasesOfShallowTreesRunInOrder) {
+  struct Labelled : CTKMarkupCollection {
+    int label = 0;
+    std::vector<int>* pOrder = nullptr;
+    ~Labelled() override { pOrder->push_back(label); }
+  };
+  const int kItems = 8;
+  for (int depth : {1, 20, 40}) {
+    SCOPED_TRACE(depth);
+    std::vector<int> order;
+    CTKMarkupCollection* outer = new CTKMarkupCollection();
+    for (int i = 0; i < kItems; i++) {
+      CTKMarkupObject* below = nullptr;
+      for (int d = 0; d < depth; d++) {
+        Labelled* link = new Labelled();
+        link->label = i;
+        link->pOrder = &order;
+        if (below) ASSERT_TRUE(link->Add(below));
+        below = link;
+      }
+      ASSERT_TRUE(outer->Add(below));
+    }
+    outer->Release();
+    ASSERT_EQ(order.size(), static_cast<size_t>(kItems * depth));
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  }
+}
+
 // A tree released while something outside still holds one of its parts:
 // the held part lives on, detached, with what it owns.
 TEST_F(Storage, TreeReleasedWhileAPartIsHeldFromOutside) {
