@@ -286,6 +286,7 @@ void CTKMarkupBuilder::ReleaseAll() {
   // have received it.
   while (m_nDepth) Pop()->Release();
   m_strText.clear();
+  m_textView = {};
   m_bPendingWhiteSpace = FALSE;
 }
 
@@ -637,13 +638,26 @@ CTKMarkupObject* CTKMarkupBuilder::FindResource(std::u16string_view key) {
 
 void CTKMarkupBuilder::FlushText(BOOL bForStartTag) {
   CTKMarkupObject* pTop = Top();
-  if (!m_strText.empty()) {
+  if (!m_textView.empty() && bForStartTag && m_bPendingWhiteSpace) {
+    // The white space read after the text is still in place: a space there
+    // joins the view, anything else is added to a copy below.
+    if (m_textView.data()[m_textView.size()] == ' ') {
+      m_textView = std::u16string_view(m_textView.data(), m_textView.size() + 1);
+    } else {
+      m_strText.assign(m_textView);
+      m_textView = {};
+    }
+  }
+  if (!m_textView.empty()) {
+    m_pHandOver = CTKMarkupString::CreateString(m_textView.data(), static_cast<int>(m_textView.size()));
+  } else if (!m_strText.empty()) {
     if (bForStartTag && m_bPendingWhiteSpace) m_strText += u' ';
     m_pHandOver = CTKMarkupString::CreateString(m_strText.c_str(), static_cast<int>(m_strText.size()));
   } else if (bForStartTag && m_bPendingWhiteSpace && pTop->HasContent() && pTop->AllowWhiteSpaceContent()) {
     m_pHandOver = CTKMarkupString::CreateString(u" ", 1);
   }
   m_strText.clear();
+  m_textView = {};
   m_bPendingWhiteSpace = FALSE;
   if (m_pHandOver) {
     pTop->SetContentObject(this, m_pHandOver);
@@ -658,7 +672,7 @@ void CTKMarkupBuilder::FlushText(BOOL bForStartTag) {
 MARKUP_BUILD_STEP void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
   if (!m_nDepth && m_pRoot) ThrowBuildError(u"There are multiple root elements");
   // Most tags follow another tag or a stretch of white space the tag drops.
-  if (m_nDepth && (!m_strText.empty() || m_bPendingWhiteSpace)) FlushText(TRUE);
+  if (m_nDepth && (!m_textView.empty() || !m_strText.empty() || m_bPendingWhiteSpace)) FlushText(TRUE);
   if (static_cast<int>(m_nDepth) >= kMaxDepth) ThrowBuildError(u"The elements are nested too deeply");
   LPCWSTR lpszTag = tag.data();
   int n = static_cast<int>(tag.size());
@@ -746,9 +760,12 @@ MARKUP_BUILD_STEP void CTKMarkupBuilder::HandleEndTag(std::u16string_view tag) {
   if (!bSame)
     ThrowBuildError(FormatStringWithArgs(u"The '%ls' start tag does not match the end tag of '%ls'", lpszOpen,
                                          std::u16string(tag).c_str()));
-  if (!m_strText.empty()) {
-    m_pHandOver = CTKMarkupString::CreateString(m_strText.c_str(), static_cast<int>(m_strText.size()));
+  if (!m_textView.empty() || !m_strText.empty()) {
+    m_pHandOver = !m_textView.empty()
+                      ? CTKMarkupString::CreateString(m_textView.data(), static_cast<int>(m_textView.size()))
+                      : CTKMarkupString::CreateString(m_strText.c_str(), static_cast<int>(m_strText.size()));
     m_strText.clear();
+    m_textView = {};
     m_bPendingWhiteSpace = FALSE;
     pPopped->SetContentObject(this, m_pHandOver);
     m_pHandOver = nullptr;
@@ -796,10 +813,21 @@ CTKMarkupObject* CTKMarkupBuilder::BuildFromTokens(CTKMarkupParser* pParser) {
         case CTKMarkupParser::tokenText: {
           CTKMarkupObject* pTop = Top();
           if (!pTop) ThrowBuildError(u"Data at the root level is invalid");
-          if (m_bPendingWhiteSpace && (!m_strText.empty() || pTop->HasContent())) m_strText += u' ';
+          // A text after a comment or section joins the text before it.
+          if (!m_textView.empty()) {
+            m_strText.assign(m_textView);
+            m_textView = {};
+          }
+          if (m_strText.empty()) {
+            // The rest of the run in one call, joined as the tokens would
+            // be, and kept as a view where the text allows.
+            const BOOL bSpace = m_bPendingWhiteSpace && pTop->HasContent();
+            m_bPendingWhiteSpace = pParser->ReadTextRun(bSpace, m_textView, m_strText);
+            break;
+          }
+          if (m_bPendingWhiteSpace) m_strText += u' ';
           m_bPendingWhiteSpace = FALSE;
           m_strText.append(pParser->GetValueView());
-          // The rest of the run in one call, joined as the tokens would be.
           m_bPendingWhiteSpace = pParser->AppendTextRun(m_strText);
           break;
         }

@@ -188,6 +188,10 @@ class CTKMarkupBuilder {
 
   // State of one build.
   std::u16string m_strText;
+  // The text waiting while it is a stretch of the document as it stands
+  // (m_strText is then empty): most texts are, and need no copy before
+  // their string.
+  std::u16string_view m_textView;
   BOOL m_bPendingWhiteSpace = FALSE;
   CTKMarkupObject* m_pRoot = nullptr;
   CTKMarkupObject* m_pHandOver = nullptr;

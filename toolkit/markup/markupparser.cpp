@@ -651,7 +651,10 @@ BOOL CTKMarkupParser::AppendTextRun(std::u16string& strText) {
     m_pSeen = p + 1;
     return FALSE;
   }
-  BOOL bWhite = FALSE;
+  return AppendTextRunFrom(p, FALSE, strText);
+}
+
+BOOL CTKMarkupParser::AppendTextRunFrom(const WCHAR* p, BOOL bWhite, std::u16string& strText) {
   while (p < m_pEnd) {
     WCHAR c = *p;
     if (IsWhite(c)) {
@@ -679,6 +682,58 @@ BOOL CTKMarkupParser::AppendTextRun(std::u16string& strText) {
   }
   m_pCursor = p;
   Peeked();  // the character after the run was looked at
+  return bWhite;
+}
+
+BOOL CTKMarkupParser::ReadTextRun(BOOL bSpaceBefore, std::u16string_view& run, std::u16string& strText) {
+  run = {};
+  const WCHAR* lpStart = m_pValueText;
+  // A decoded token, or a space that is not the character before it in the
+  // text: the run is built in strText.
+  if (m_nState != stateContent || m_bValueInBuffer ||
+      (bSpaceBefore && (lpStart <= m_pBegin || lpStart[-1] != ' '))) {
+    if (bSpaceBefore) strText += u' ';
+    strText.append(GetValueView());
+    return AppendTextRun(strText);
+  }
+  if (bSpaceBefore) lpStart--;
+  // Most runs end at their first token or after a few words with single
+  // spaces between them; the view grows over them.
+  const WCHAR* p = m_pCursor;
+  const WCHAR* lpViewEnd = p;
+  BOOL bWhite = FALSE;
+  while (p < m_pEnd) {
+    WCHAR c = *p;
+    if (IsWhite(c)) {
+      p = SkipWhite(p + 1, m_pEnd);
+      bWhite = TRUE;
+      continue;
+    }
+    if (c == '<' || c == 0) break;  // a 0 ends the input at the next token
+    if (bWhite && (p != lpViewEnd + 1 || *lpViewEnd != ' ')) {
+      // More than one space, or another white space character, joins the
+      // words: from here the run is copied.
+      strText.append(lpStart, static_cast<size_t>(lpViewEnd - lpStart));
+      return AppendTextRunFrom(p, bWhite, strText);
+    }
+    bWhite = FALSE;
+    if (c == '&') {
+      m_pCursor = p + 1;
+      if (WCHAR r = DecodeReference(0)) {  // may end the input at a 0
+        strText.append(lpStart, static_cast<size_t>(p - lpStart));
+        strText += r;
+        return AppendTextRunFrom(m_pCursor, FALSE, strText);
+      }
+      p = lpViewEnd = m_pCursor;  // left as written
+    } else {
+      const WCHAR* q = SkipWords(p + 1, m_pEnd);
+      if (q[-1] == ' ') q--;
+      p = lpViewEnd = q;
+    }
+  }
+  m_pCursor = p;
+  Peeked();  // the character after the run was looked at
+  run = std::u16string_view(lpStart, static_cast<size_t>(lpViewEnd - lpStart));
   return bWhite;
 }
 

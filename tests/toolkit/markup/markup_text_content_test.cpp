@@ -139,6 +139,34 @@ TEST_F(MarkupTextContent, RunsReadBackTheSameWhicheverIsAskedFirst) {
   }
 }
 
+// White space between words and inline elements becomes one space (none at
+// the end of an element, none before the first content), whatever the white
+// space characters, comments or references around it.
+TEST_F(MarkupTextContent, WhiteSpaceAroundInlinesBecomesOneSpace) {
+  struct Case {
+    const char16_t* markup;
+    const char* inlines;
+  } cases[] = {
+      {u"<TextBlock>a <Bold>b</Bold> c</TextBlock>", "Run:a ,Bold[Run:b],Run: c"},
+      {u"<TextBlock>a\n<Bold>b</Bold>\nc\n</TextBlock>", "Run:a ,Bold[Run:b],Run: c"},
+      {u"<TextBlock>a  b \t<Bold>b</Bold>  c  d  </TextBlock>", "Run:a b ,Bold[Run:b],Run: c d"},
+      {u"<TextBlock>a b<!--x--> <Bold>b</Bold></TextBlock>", "Run:a b ,Bold[Run:b]"},
+      {u"<TextBlock>a <!--x-->b <Bold>c</Bold></TextBlock>", "Run:a b ,Bold[Run:c]"},
+      {u"<TextBlock>a<!--x-->b<Bold>c</Bold></TextBlock>", "Run:ab,Bold[Run:c]"},
+      {u"<TextBlock>x &amp; y <Italic>i</Italic> &lt;z&gt;</TextBlock>", "Run:x & y ,Italic[Run:i],Run: <z>"},
+      {u"<TextBlock>x &bad; y <Italic>i</Italic></TextBlock>", "Run:x &bad; y ,Italic[Run:i]"},
+      {u"<TextBlock><Bold>b</Bold>  c</TextBlock>", "Bold[Run:b],Run: c"},
+      {u"<TextBlock><Bold>b</Bold>\tc d</TextBlock>", "Bold[Run:b],Run: c d"},
+      {u"<TextBlock> lead <Bold> b </Bold> tail </TextBlock>", "Run:lead ,Bold[Run:b],Run: tail"},
+      {u"<TextBlock>one<LineBreak/> two</TextBlock>", "Run:one,Run:\n,Run: two"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.markup));
+    ASSERT_TRUE(Build(c.markup)) << Narrow(ctx->GetLastParseError());
+    EXPECT_EQ(Describe(Block()->GetInlines()), c.inlines);
+  }
+}
+
 // Texts of every length around the one kept inside a string object read
 // back whole, as runs, as a span's text and as an attribute's value.
 TEST_F(MarkupTextContent, TextsOfEveryShortLengthReadBackWhole) {
