@@ -314,6 +314,11 @@ void CTKMarkupBuilder::CheckNameCache() {
   if (nGeneration != m_nNameCacheGeneration || m_nameCache.empty()) {
     m_nameCache.assign(kNameCacheSize, NameCacheEntry());
     m_nameCacheRecent.assign(kNameCacheSize / 2, 0);
+    for (int i = 0; i < kNameCacheSize; i++) {
+      m_nameCache[i].nSet = static_cast<unsigned char>(i / 2);
+      m_nameCache[i].nWay = static_cast<unsigned char>(i % 2);
+    }
+    m_pLastName = nullptr;
     m_nNameCacheGeneration = nGeneration;
   }
 }
@@ -332,18 +337,34 @@ __attribute__((always_inline)) inline const CTKMarkupBuilder::NameCacheEntry* CT
   if (nLength < 0 || nLength >= kNameCacheLength) return nullptr;
   if (CTKMarkupDependencyProperty::GetRegistryGeneration() != m_nNameCacheGeneration || m_nameCache.empty())
     CheckNameCache();
+  // The name asked for after the last one the time before comes first,
+  // without the hash; whatever entry that is, its name is compared.
+  NameCacheEntry* const pLast = m_pLastName;
+  if (pLast) {
+    NameCacheEntry* e = pLast->pNext;
+    if (e && e->pScope == pScope && e->nLength == nLength && SameName(e->szName, lpszName, nLength)) {
+      m_nameCacheRecent[e->nSet] = e->nWay;
+      m_pLastName = e;
+      return e;
+    }
+  }
   size_t nSet = NameCacheSetOf(pScope, lpszName, nLength, kNameCacheSize / 2);
   NameCacheEntry* pSet = &m_nameCache[nSet * 2];
   for (int nWay = 0; nWay < 2; nWay++) {
-    const NameCacheEntry& e = pSet[nWay];
+    NameCacheEntry& e = pSet[nWay];
     if (e.pScope == pScope && e.nLength == nLength && SameName(e.szName, lpszName, nLength)) {
       m_nameCacheRecent[nSet] = static_cast<unsigned char>(nWay);
+      if (pLast) pLast->pNext = &e;
+      m_pLastName = &e;
       return &e;
     }
   }
   int nVictim = 1 - m_nameCacheRecent[nSet];
   m_nameCacheRecent[nSet] = static_cast<unsigned char>(nVictim);
   *ppSlot = &pSet[nVictim];
+  // The entry the caller fills, if the name is found.
+  if (pLast) pLast->pNext = *ppSlot;
+  m_pLastName = *ppSlot;
   return nullptr;
 }
 

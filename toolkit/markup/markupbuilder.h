@@ -74,8 +74,12 @@ class CTKMarkupBuilder {
   struct NameCacheEntry {
     const void* pScope = nullptr;
     void* pResult = nullptr;
+    // The entry asked for right after this one the last time: a document
+    // repeats its tags and attributes in the same order.
+    NameCacheEntry* pNext = nullptr;
     int nLength = -1;
     NameTraits traits = NameTraits::none;
+    unsigned char nSet = 0, nWay = 0;  // where the entry sits
     WCHAR szName[kNameCacheLength];
   };
 
@@ -137,6 +141,7 @@ class CTKMarkupBuilder {
   void ReleaseConvertedValues();
 
   static const int kNameCacheSize = 256;
+  static_assert(kNameCacheSize / 2 <= 256, "an entry keeps its set in a byte");
   const NameCacheEntry* FindCached(const void* pScope, LPCWSTR lpszName, int nLength, NameCacheEntry** ppSlot);
   CTKMarkupDependencyProperty* FindAttributePropertyInline(CTKMarkupType* pType, std::u16string_view name,
                                                            NameTraits* pTraits = nullptr);
@@ -154,6 +159,7 @@ class CTKMarkupBuilder {
   unsigned char m_convertedRecent[kConvertedSlots / 2] = {};  // per set, the way used last
   std::vector<NameCacheEntry> m_nameCache;
   std::vector<unsigned char> m_nameCacheRecent;  // per set, the way used last
+  NameCacheEntry* m_pLastName = nullptr;          // the entry asked for last
   unsigned m_nNameCacheGeneration = 0;
 
   // Text keys found by {StaticResource} searches, with what they found,
