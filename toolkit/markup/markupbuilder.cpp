@@ -6,6 +6,9 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/wstr.h"
 
@@ -90,10 +93,22 @@ void CTKMarkupObjectProperty::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMa
 
 // ---- the builder ---------------------------------------------------------------------------------
 
-// Names are short: compared four characters at a time, without a call,
-// the last four overlapping the ones before when the length is not a
-// multiple of four.
+// Names are short: compared eight (or four) characters at a time, without
+// a call, the last eight (or four) overlapping the ones before when the
+// length is not a multiple of the step.
 static inline bool SameName(const WCHAR* a, const WCHAR* b, int n) {
+#if defined(__SSE2__)
+  if (n >= 8) {
+    auto same8 = [](const WCHAR* p, const WCHAR* q) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      return _mm_movemask_epi8(_mm_cmpeq_epi16(x, y)) == 0xFFFF;
+    };
+    for (int i = 0; i + 8 < n; i += 8)
+      if (!same8(a + i, b + i)) return false;
+    return same8(a + n - 8, b + n - 8);
+  }
+#endif
   if (n < 4) {
     for (int i = 0; i < n; i++)
       if (a[i] != b[i]) return false;
