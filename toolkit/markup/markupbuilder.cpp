@@ -394,10 +394,14 @@ static void CacheStore(CTKMarkupBuilder::NameCacheEntry* e, const void* pScope, 
 }
 
 void CTKMarkupBuilder::ReleaseConvertedValues() {
-  for (ConvertedValue& e : m_converted) {
+  for (int i = 0; i < kConvertedSlots; i++) {
+    ConvertedValue& e = m_converted[i];
     MarkupRelease(e.pValue);
     e = ConvertedValue();
+    e.nSet = static_cast<unsigned char>(i / 2);
+    e.nWay = static_cast<unsigned char>(i % 2);
   }
+  m_pLastConverted = nullptr;
 }
 
 // Inlined into HandleAttribute, as the handlers of the tokens are into
@@ -410,23 +414,38 @@ MARKUP_BUILD_STEP CTKMarkupObject* CTKMarkupBuilder::ConvertedAttribute(CTKMarku
   // Two ways per set, as in the name cache: the way used least recently is
   // filled next.
   ConvertedValue* pSlot = nullptr;
+  ConvertedValue* const pLast = m_pLastConverted;
+  m_pLastConverted = nullptr;
   if (nLength < kConvertedTextLength) {
-    const size_t nSet = NameCacheSetOf(pProperty, lpszText, nLength, kConvertedSlots / 2);
-    ConvertedValue* pSet = &m_converted[nSet * 2];
-    for (int nWay = 0; nWay < 2; nWay++) {
-      const ConvertedValue& e = pSet[nWay];
-      if (e.pProperty == pProperty && e.nLength == nLength && SameName(e.szText, lpszText, nLength)) {
-        m_convertedRecent[nSet] = static_cast<unsigned char>(nWay);
-        if (e.pValue) {
-          e.pValue->AddRef();
-          return e.pValue;
-        }
-        return new CTKMarkupThickness(e.thickness[0], e.thickness[1], e.thickness[2], e.thickness[3]);
+    auto same = [&](const ConvertedValue& e) {
+      return e.pProperty == pProperty && e.nLength == nLength && SameName(e.szText, lpszText, nLength);
+    };
+    // As in the name cache, the value asked for after the last one the time
+    // before is tried first, without the hash.
+    ConvertedValue* pFound = pLast && pLast->pNext && same(*pLast->pNext) ? pLast->pNext : nullptr;
+    if (!pFound) {
+      const size_t nSet = NameCacheSetOf(pProperty, lpszText, nLength, kConvertedSlots / 2);
+      ConvertedValue* pSet = &m_converted[nSet * 2];
+      for (int nWay = 0; nWay < 2 && !pFound; nWay++)
+        if (same(pSet[nWay])) pFound = &pSet[nWay];
+      if (!pFound) {
+        const int nVictim = 1 - m_convertedRecent[nSet];
+        m_convertedRecent[nSet] = static_cast<unsigned char>(nVictim);
+        pSlot = &pSet[nVictim];
+      } else if (pLast) {
+        pLast->pNext = pFound;
       }
     }
-    const int nVictim = 1 - m_convertedRecent[nSet];
-    m_convertedRecent[nSet] = static_cast<unsigned char>(nVictim);
-    pSlot = &pSet[nVictim];
+    if (pFound) {
+      m_convertedRecent[pFound->nSet] = pFound->nWay;
+      m_pLastConverted = pFound;
+      if (pFound->pValue) {
+        pFound->pValue->AddRef();
+        return pFound->pValue;
+      }
+      return new CTKMarkupThickness(pFound->thickness[0], pFound->thickness[1], pFound->thickness[2],
+                                    pFound->thickness[3]);
+    }
   }
   // Held as the value handed over, so that a conversion error releases it.
   m_pHandOver = AttributeText(lpszText, nLength);
@@ -456,6 +475,8 @@ MARKUP_BUILD_STEP CTKMarkupObject* CTKMarkupBuilder::ConvertedAttribute(CTKMarku
   pSlot->pProperty = pProperty;
   pSlot->nLength = nLength;
   std::memcpy(pSlot->szText, lpszText, nLength * sizeof(WCHAR));
+  if (pLast) pLast->pNext = pSlot;
+  m_pLastConverted = pSlot;
   return pValue;
 }
 

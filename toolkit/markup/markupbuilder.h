@@ -154,9 +154,12 @@ class CTKMarkupBuilder {
     int thickness[4] = {};              // with none, a thickness's left, top, right and bottom
     int nLength = -1;
     WCHAR szText[kConvertedTextLength];
+    ConvertedValue* pNext = nullptr;   // the entry asked for right after this one the last time
+    unsigned char nSet = 0, nWay = 0;  // where the entry sits
   };
   ConvertedValue m_converted[kConvertedSlots];
   unsigned char m_convertedRecent[kConvertedSlots / 2] = {};  // per set, the way used last
+  ConvertedValue* m_pLastConverted = nullptr;                 // the entry asked for last
   std::vector<NameCacheEntry> m_nameCache;
   std::vector<unsigned char> m_nameCacheRecent;  // per set, the way used last
   NameCacheEntry* m_pLastName = nullptr;          // the entry asked for last
