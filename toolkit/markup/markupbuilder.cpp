@@ -163,7 +163,9 @@ struct CTKMarkupBuilder::OpenLevel {
 };
 
 CTKMarkupBuilder::CTKMarkupBuilder(CTKMarkupContext* pContext)
-    : m_pMarkupContext(pContext), m_pSystemColorCache(nullptr) {}
+    : m_pMarkupContext(pContext), m_pSystemColorCache(nullptr) {
+  CheckNameCache();  // a lookup then only compares the registry's generation
+}
 
 CTKMarkupBuilder::~CTKMarkupBuilder() {
   ReleaseAll();
@@ -350,8 +352,7 @@ __attribute__((always_inline)) inline const CTKMarkupBuilder::NameCacheEntry* CT
     const void* pScope, LPCWSTR lpszName, int nLength, NameCacheEntry** ppSlot) {
   *ppSlot = nullptr;
   if (nLength < 0 || nLength >= kNameCacheLength) return nullptr;
-  if (CTKMarkupDependencyProperty::GetRegistryGeneration() != m_nNameCacheGeneration || m_nameCache.empty())
-    CheckNameCache();
+  if (CTKMarkupDependencyProperty::GetRegistryGeneration() != m_nNameCacheGeneration) CheckNameCache();
   // The name asked for after the last one the time before comes first,
   // without the hash; whatever entry that is, its name is compared.
   NameCacheEntry* const pLast = m_pLastName;
