@@ -220,6 +220,35 @@ TEST(MarkupParser, PositionsAfterTokensAndErrors) {
   }
 }
 
+TEST(MarkupParser, AttributesAfterAnyWhiteSpaceOrControl) {
+  // Only the five white space characters part a tag's name and attributes;
+  // another control character belongs to the name after it. The position
+  // after each attribute is that of the character after its quote.
+  struct Case {
+    std::u16string text;
+    V tokens;
+    int column;  // after the first attribute
+  } cases[] = {
+      {u"<a b='1'/>", {"start:a", "attr:b=1", "end:a", "eof"}, 8},
+      {u"<a  b='1' >", {"start:a", "attr:b=1", "eof"}, 9},
+      {u"<a\tb='1'\t/>", {"start:a", "attr:b=1", "end:a", "eof"}, 8},
+      {u"<a \x0b" u"b='1'/>", {"start:a", "attr:\x0b" "b=1", "end:a", "eof"}, 9},
+      {u"<a b='1'\x01" u"c='2'/>", {"start:a", "attr:b=1", "attr:\x01" "c=2", "end:a", "eof"}, 8},
+      {u"<a b='1' \x01" u"c='2'/>", {"start:a", "attr:b=1", "attr:\x01" "c=2", "end:a", "eof"}, 8},
+      {u"<a b='1'\x1f" u"/>", {"start:a", "attr:b=1", "error:'>' is an unexpected token. The expected token is '='"}, 8},
+      {u"<a b='1' \r\n c='2'\n>", {"start:a", "attr:b=1", "attr:c=2", "eof"}, 8},
+      {u"<a b='1' ", {"start:a", "attr:b=1", "eof"}, 8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Tokens(c.text), c.tokens) << Narrow(c.text);
+    CTKMarkupParser p;
+    p.SetBuffer(c.text.data(), c.text.data() + c.text.size());
+    p.NextToken();
+    EXPECT_EQ(p.NextToken(), CTKMarkupParser::tokenAttribute) << Narrow(c.text);
+    EXPECT_EQ(p.GetColumn(), c.column) << Narrow(c.text);
+  }
+}
+
 TEST(MarkupParser, RunsOfEveryLengthEndWhereTheyShould) {
   // Runs of 0 to 40 characters: the scans take several characters at a
   // time, so a run ending at each place in a block, and at the very end of
