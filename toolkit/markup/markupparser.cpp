@@ -696,21 +696,54 @@ BOOL CTKMarkupParser::AppendTextRunFrom(const WCHAR* p, BOOL bWhite, std::u16str
   return bWhite;
 }
 
+// Most runs are a few words with single spaces between them, ending at a
+// '<' or at one space before it: the view grows over them here, and
+// anything else is left to ReadTextRunFrom, from the piece it starts.
 BOOL CTKMarkupParser::ReadTextRun(BOOL bSpaceBefore, std::u16string_view& run, std::u16string& strText) {
-  run = {};
   const WCHAR* lpStart = m_pValueText;
   // A decoded token, or a space that is not the character before it in the
   // text: the run is built in strText.
   if (m_nState != stateContent || m_bValueInBuffer ||
-      (bSpaceBefore && (lpStart <= m_pBegin || lpStart[-1] != ' '))) {
-    if (bSpaceBefore) strText += u' ';
-    strText.append(GetValueView());
-    return AppendTextRun(strText);
-  }
+      (bSpaceBefore && (lpStart <= m_pBegin || lpStart[-1] != ' ')))
+    return ReadTextRunCopied(bSpaceBefore, run, strText);
   if (bSpaceBefore) lpStart--;
-  // Most runs end at their first token or after a few words with single
-  // spaces between them; the view grows over them.
+  const WCHAR* const e = m_pEnd;
   const WCHAR* p = m_pCursor;
+  for (;;) {
+    if (e - p < 2) break;
+    if (*p == '<') {
+      m_pCursor = p;
+      m_pSeen = p + 1;  // the '<' was looked at
+      run = std::u16string_view(lpStart, static_cast<size_t>(p - lpStart));
+      return FALSE;
+    }
+    if (*p != ' ') break;
+    const WCHAR c = p[1];
+    if (c == '<') {  // one space, then the tag
+      m_pCursor = p + 1;
+      m_pSeen = p + 2;
+      run = std::u16string_view(lpStart, static_cast<size_t>(p - lpStart));
+      return TRUE;
+    }
+    if (c <= ' ' || c == '&') break;
+    // One space, then words: they go in as they stand.
+    const WCHAR* q = SkipWords(p + 2, e);
+    if (q[-1] == ' ') q--;
+    p = q;
+  }
+  return ReadTextRunFrom(lpStart, p, run, strText);
+}
+
+BOOL CTKMarkupParser::ReadTextRunCopied(BOOL bSpaceBefore, std::u16string_view& run, std::u16string& strText) {
+  run = {};
+  if (bSpaceBefore) strText += u' ';
+  strText.append(GetValueView());
+  return AppendTextRun(strText);
+}
+
+BOOL CTKMarkupParser::ReadTextRunFrom(const WCHAR* lpStart, const WCHAR* p, std::u16string_view& run,
+                                     std::u16string& strText) {
+  run = {};
   const WCHAR* lpViewEnd = p;
   BOOL bWhite = FALSE;
   while (p < m_pEnd) {

@@ -97,6 +97,12 @@ class CTKMarkupParser {
   int FastCommentBody();
   // AppendTextRun from p, where white space was just skipped when bWhite.
   BOOL AppendTextRunFrom(const WCHAR* p, BOOL bWhite, std::u16string& strText);
+  // ReadTextRun the long way: the run copied from the token on, or the run
+  // from p, where the view [lpStart, p) ends.
+  __attribute__((noinline)) BOOL ReadTextRunCopied(BOOL bSpaceBefore, std::u16string_view& run,
+                                                   std::u16string& strText);
+  __attribute__((noinline)) BOOL ReadTextRunFrom(const WCHAR* lpStart, const WCHAR* p, std::u16string_view& run,
+                                                 std::u16string& strText);
   int ScanSection(const char* lpszTerminator, unsigned short nStopClass, int nEndToken, BOOL bDropWhiteSpace);
 
   // One character; 0 at the end. A 0 in the text ends the input for good.
