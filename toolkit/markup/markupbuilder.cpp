@@ -861,13 +861,21 @@ CTKMarkupObject* CTKMarkupBuilder::BuildFromTokens(CTKMarkupParser* pParser) {
   try {
     for (bool done = false; !done;) {
       int nToken = pParser->NextToken();
+      // The commonest tokens are told apart in a step or two each, before
+      // the table of the others.
+      if (nToken == CTKMarkupParser::tokenAttribute) {
+        HandleAttribute(pParser->GetAttributeNameView(), pParser->GetValueView());
+        continue;
+      }
+      if (nToken == CTKMarkupParser::tokenStartTag) {
+        HandleStartTag(pParser->GetTagNameView());
+        continue;
+      }
+      if (nToken == CTKMarkupParser::tokenEndTag) {
+        HandleEndTag(pParser->GetTagNameView());
+        continue;
+      }
       switch (nToken) {
-        case CTKMarkupParser::tokenStartTag:
-          HandleStartTag(pParser->GetTagNameView());
-          break;
-        case CTKMarkupParser::tokenAttribute:
-          HandleAttribute(pParser->GetAttributeNameView(), pParser->GetValueView());
-          break;
         case CTKMarkupParser::tokenText: {
           CTKMarkupObject* pTop = Top();
           if (!pTop) ThrowBuildError(u"Data at the root level is invalid");
@@ -891,9 +899,6 @@ CTKMarkupObject* CTKMarkupBuilder::BuildFromTokens(CTKMarkupParser* pParser) {
         }
         case CTKMarkupParser::tokenWhiteSpace:
           m_bPendingWhiteSpace = TRUE;
-          break;
-        case CTKMarkupParser::tokenEndTag:
-          HandleEndTag(pParser->GetTagNameView());
           break;
         case CTKMarkupParser::tokenPIEnd: {
           std::u16string_view body = pParser->GetValueView();
