@@ -6,6 +6,9 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/wstr.h"
 
@@ -91,10 +94,22 @@ void CTKMarkupObjectProperty::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMa
 
 // ---- the builder ---------------------------------------------------------------------------------
 
-// Names are short: compared four characters at a time, without a call,
-// the last four overlapping the ones before when the length is not a
-// multiple of four.
+// Names are short: compared eight (or four) characters at a time, without
+// a call, the last eight (or four) overlapping the ones before when the
+// length is not a multiple of the step.
 static inline bool SameName(const WCHAR* a, const WCHAR* b, int n) {
+#if defined(__SSE2__)
+  if (n >= 8) {
+    auto same8 = [](const WCHAR* p, const WCHAR* q) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      return _mm_movemask_epi8(_mm_cmpeq_epi16(x, y)) == 0xFFFF;
+    };
+    for (int i = 0; i + 8 < n; i += 8)
+      if (!same8(a + i, b + i)) return false;
+    return same8(a + n - 8, b + n - 8);
+  }
+#endif
   if (n < 4) {
     for (int i = 0; i < n; i++)
       if (a[i] != b[i]) return false;
@@ -151,7 +166,9 @@ struct CTKMarkupBuilder::OpenLevel {
 };
 
 CTKMarkupBuilder::CTKMarkupBuilder(CTKMarkupContext* pContext)
-    : m_pMarkupContext(pContext), m_pSystemColorCache(nullptr) {}
+    : m_pMarkupContext(pContext), m_pSystemColorCache(nullptr) {
+  CheckNameCache();  // a lookup then only compares the registry's generation
+}
 
 CTKMarkupBuilder::~CTKMarkupBuilder() {
   ReleaseAll();
@@ -310,6 +327,7 @@ void CTKMarkupBuilder::ReleaseAll() {
   // have received it.
   while (m_nDepth) Pop()->Release();
   m_strText.clear();
+  m_textView = {};
   m_bPendingWhiteSpace = FALSE;
 }
 
@@ -337,6 +355,11 @@ void CTKMarkupBuilder::CheckNameCache() {
   if (nGeneration != m_nNameCacheGeneration || m_nameCache.empty()) {
     m_nameCache.assign(kNameCacheSize, NameCacheEntry());
     m_nameCacheRecent.assign(kNameCacheSize / 2, 0);
+    for (int i = 0; i < kNameCacheSize; i++) {
+      m_nameCache[i].nSet = static_cast<unsigned char>(i / 2);
+      m_nameCache[i].nWay = static_cast<unsigned char>(i % 2);
+    }
+    m_pLastName = nullptr;
     m_nNameCacheGeneration = nGeneration;
   }
 }
@@ -353,20 +376,35 @@ __attribute__((always_inline)) inline const CTKMarkupBuilder::NameCacheEntry* CT
     const void* pScope, LPCWSTR lpszName, int nLength, NameCacheEntry** ppSlot) {
   *ppSlot = nullptr;
   if (nLength < 0 || nLength >= kNameCacheLength) return nullptr;
-  if (CTKMarkupDependencyProperty::GetRegistryGeneration() != m_nNameCacheGeneration || m_nameCache.empty())
-    CheckNameCache();
+  if (CTKMarkupDependencyProperty::GetRegistryGeneration() != m_nNameCacheGeneration) CheckNameCache();
+  // The name asked for after the last one the time before comes first,
+  // without the hash; whatever entry that is, its name is compared.
+  NameCacheEntry* const pLast = m_pLastName;
+  if (pLast) {
+    NameCacheEntry* e = pLast->pNext;
+    if (e && e->pScope == pScope && e->nLength == nLength && SameName(e->szName, lpszName, nLength)) {
+      m_nameCacheRecent[e->nSet] = e->nWay;
+      m_pLastName = e;
+      return e;
+    }
+  }
   size_t nSet = NameCacheSetOf(pScope, lpszName, nLength, kNameCacheSize / 2);
   NameCacheEntry* pSet = &m_nameCache[nSet * 2];
   for (int nWay = 0; nWay < 2; nWay++) {
-    const NameCacheEntry& e = pSet[nWay];
+    NameCacheEntry& e = pSet[nWay];
     if (e.pScope == pScope && e.nLength == nLength && SameName(e.szName, lpszName, nLength)) {
       m_nameCacheRecent[nSet] = static_cast<unsigned char>(nWay);
+      if (pLast) pLast->pNext = &e;
+      m_pLastName = &e;
       return &e;
     }
   }
   int nVictim = 1 - m_nameCacheRecent[nSet];
   m_nameCacheRecent[nSet] = static_cast<unsigned char>(nVictim);
   *ppSlot = &pSet[nVictim];
+  // The entry the caller fills, if the name is found.
+  if (pLast) pLast->pNext = *ppSlot;
+  m_pLastName = *ppSlot;
   return nullptr;
 }
 
@@ -381,10 +419,14 @@ static void CacheStore(CTKMarkupBuilder::NameCacheEntry* e, const void* pScope, 
 }
 
 void CTKMarkupBuilder::ReleaseConvertedValues() {
-  for (ConvertedValue& e : m_converted) {
+  for (int i = 0; i < kConvertedSlots; i++) {
+    ConvertedValue& e = m_converted[i];
     MarkupRelease(e.pValue);
     e = ConvertedValue();
+    e.nSet = static_cast<unsigned char>(i / 2);
+    e.nWay = static_cast<unsigned char>(i % 2);
   }
+  m_pLastConverted = nullptr;
 }
 
 // Inlined into HandleAttribute, as the handlers of the tokens are into
@@ -397,23 +439,38 @@ MARKUP_BUILD_STEP CTKMarkupObject* CTKMarkupBuilder::ConvertedAttribute(CTKMarku
   // Two ways per set, as in the name cache: the way used least recently is
   // filled next.
   ConvertedValue* pSlot = nullptr;
+  ConvertedValue* const pLast = m_pLastConverted;
+  m_pLastConverted = nullptr;
   if (nLength < kConvertedTextLength) {
-    const size_t nSet = NameCacheSetOf(pProperty, lpszText, nLength, kConvertedSlots / 2);
-    ConvertedValue* pSet = &m_converted[nSet * 2];
-    for (int nWay = 0; nWay < 2; nWay++) {
-      const ConvertedValue& e = pSet[nWay];
-      if (e.pProperty == pProperty && e.nLength == nLength && SameName(e.szText, lpszText, nLength)) {
-        m_convertedRecent[nSet] = static_cast<unsigned char>(nWay);
-        if (e.pValue) {
-          e.pValue->AddRef();
-          return e.pValue;
-        }
-        return new CTKMarkupThickness(e.thickness[0], e.thickness[1], e.thickness[2], e.thickness[3]);
+    auto same = [&](const ConvertedValue& e) {
+      return e.pProperty == pProperty && e.nLength == nLength && SameName(e.szText, lpszText, nLength);
+    };
+    // As in the name cache, the value asked for after the last one the time
+    // before is tried first, without the hash.
+    ConvertedValue* pFound = pLast && pLast->pNext && same(*pLast->pNext) ? pLast->pNext : nullptr;
+    if (!pFound) {
+      const size_t nSet = NameCacheSetOf(pProperty, lpszText, nLength, kConvertedSlots / 2);
+      ConvertedValue* pSet = &m_converted[nSet * 2];
+      for (int nWay = 0; nWay < 2 && !pFound; nWay++)
+        if (same(pSet[nWay])) pFound = &pSet[nWay];
+      if (!pFound) {
+        const int nVictim = 1 - m_convertedRecent[nSet];
+        m_convertedRecent[nSet] = static_cast<unsigned char>(nVictim);
+        pSlot = &pSet[nVictim];
+      } else if (pLast) {
+        pLast->pNext = pFound;
       }
     }
-    const int nVictim = 1 - m_convertedRecent[nSet];
-    m_convertedRecent[nSet] = static_cast<unsigned char>(nVictim);
-    pSlot = &pSet[nVictim];
+    if (pFound) {
+      m_convertedRecent[pFound->nSet] = pFound->nWay;
+      m_pLastConverted = pFound;
+      if (pFound->pValue) {
+        pFound->pValue->AddRef();
+        return pFound->pValue;
+      }
+      return new CTKMarkupThickness(pFound->thickness[0], pFound->thickness[1], pFound->thickness[2],
+                                    pFound->thickness[3]);
+    }
   }
   // Held as the value handed over, so that a conversion error releases it.
   m_pHandOver = AttributeText(lpszText, nLength);
@@ -443,6 +500,8 @@ MARKUP_BUILD_STEP CTKMarkupObject* CTKMarkupBuilder::ConvertedAttribute(CTKMarku
   pSlot->pProperty = pProperty;
   pSlot->nLength = nLength;
   std::memcpy(pSlot->szText, lpszText, nLength * sizeof(WCHAR));
+  if (pLast) pLast->pNext = pSlot;
+  m_pLastConverted = pSlot;
   return pValue;
 }
 
@@ -667,13 +726,26 @@ __attribute__((noinline)) CTKMarkupObject* CTKMarkupBuilder::SearchOpenLevels(st
 
 void CTKMarkupBuilder::FlushText(BOOL bForStartTag) {
   CTKMarkupObject* pTop = Top();
-  if (!m_strText.empty()) {
+  if (!m_textView.empty() && bForStartTag && m_bPendingWhiteSpace) {
+    // The white space read after the text is still in place: a space there
+    // joins the view, anything else is added to a copy below.
+    if (m_textView.data()[m_textView.size()] == ' ') {
+      m_textView = std::u16string_view(m_textView.data(), m_textView.size() + 1);
+    } else {
+      m_strText.assign(m_textView);
+      m_textView = {};
+    }
+  }
+  if (!m_textView.empty()) {
+    m_pHandOver = CTKMarkupString::CreateString(m_textView.data(), static_cast<int>(m_textView.size()));
+  } else if (!m_strText.empty()) {
     if (bForStartTag && m_bPendingWhiteSpace) m_strText += u' ';
     m_pHandOver = CTKMarkupString::CreateString(m_strText.c_str(), static_cast<int>(m_strText.size()));
   } else if (bForStartTag && m_bPendingWhiteSpace && pTop->HasContent() && pTop->AllowWhiteSpaceContent()) {
     m_pHandOver = CTKMarkupString::CreateString(u" ", 1);
   }
   m_strText.clear();
+  m_textView = {};
   m_bPendingWhiteSpace = FALSE;
   if (m_pHandOver) {
     pTop->SetContentObject(this, m_pHandOver);
@@ -688,7 +760,7 @@ void CTKMarkupBuilder::FlushText(BOOL bForStartTag) {
 MARKUP_BUILD_STEP void CTKMarkupBuilder::HandleStartTag(std::u16string_view tag) {
   if (!m_nDepth && m_pRoot) ThrowBuildError(u"There are multiple root elements");
   // Most tags follow another tag or a stretch of white space the tag drops.
-  if (m_nDepth && (!m_strText.empty() || m_bPendingWhiteSpace)) FlushText(TRUE);
+  if (m_nDepth && (!m_textView.empty() || !m_strText.empty() || m_bPendingWhiteSpace)) FlushText(TRUE);
   if (static_cast<int>(m_nDepth) >= kMaxDepth) ThrowBuildError(u"The elements are nested too deeply");
   LPCWSTR lpszTag = tag.data();
   int n = static_cast<int>(tag.size());
@@ -776,9 +848,12 @@ MARKUP_BUILD_STEP void CTKMarkupBuilder::HandleEndTag(std::u16string_view tag) {
   if (!bSame)
     ThrowBuildError(FormatStringWithArgs(u"The '%ls' start tag does not match the end tag of '%ls'", lpszOpen,
                                          std::u16string(tag).c_str()));
-  if (!m_strText.empty()) {
-    m_pHandOver = CTKMarkupString::CreateString(m_strText.c_str(), static_cast<int>(m_strText.size()));
+  if (!m_textView.empty() || !m_strText.empty()) {
+    m_pHandOver = !m_textView.empty()
+                      ? CTKMarkupString::CreateString(m_textView.data(), static_cast<int>(m_textView.size()))
+                      : CTKMarkupString::CreateString(m_strText.c_str(), static_cast<int>(m_strText.size()));
     m_strText.clear();
+    m_textView = {};
     m_bPendingWhiteSpace = FALSE;
     pPopped->SetContentObject(this, m_pHandOver);
     m_pHandOver = nullptr;
@@ -816,28 +891,44 @@ CTKMarkupObject* CTKMarkupBuilder::BuildFromTokens(CTKMarkupParser* pParser) {
   try {
     for (bool done = false; !done;) {
       int nToken = pParser->NextToken();
+      // The commonest tokens are told apart in a step or two each, before
+      // the table of the others.
+      if (nToken == CTKMarkupParser::tokenAttribute) {
+        HandleAttribute(pParser->GetAttributeNameView(), pParser->GetValueView());
+        continue;
+      }
+      if (nToken == CTKMarkupParser::tokenStartTag) {
+        HandleStartTag(pParser->GetTagNameView());
+        continue;
+      }
+      if (nToken == CTKMarkupParser::tokenEndTag) {
+        HandleEndTag(pParser->GetTagNameView());
+        continue;
+      }
       switch (nToken) {
-        case CTKMarkupParser::tokenStartTag:
-          HandleStartTag(pParser->GetTagNameView());
-          break;
-        case CTKMarkupParser::tokenAttribute:
-          HandleAttribute(pParser->GetAttributeNameView(), pParser->GetValueView());
-          break;
         case CTKMarkupParser::tokenText: {
           CTKMarkupObject* pTop = Top();
           if (!pTop) ThrowBuildError(u"Data at the root level is invalid");
-          if (m_bPendingWhiteSpace && (!m_strText.empty() || pTop->HasContent())) m_strText += u' ';
+          // A text after a comment or section joins the text before it.
+          if (!m_textView.empty()) {
+            m_strText.assign(m_textView);
+            m_textView = {};
+          }
+          if (m_strText.empty()) {
+            // The rest of the run in one call, joined as the tokens would
+            // be, and kept as a view where the text allows.
+            const BOOL bSpace = m_bPendingWhiteSpace && pTop->HasContent();
+            m_bPendingWhiteSpace = pParser->ReadTextRun(bSpace, m_textView, m_strText);
+            break;
+          }
+          if (m_bPendingWhiteSpace) m_strText += u' ';
           m_bPendingWhiteSpace = FALSE;
           m_strText.append(pParser->GetValueView());
-          // The rest of the run in one call, joined as the tokens would be.
           m_bPendingWhiteSpace = pParser->AppendTextRun(m_strText);
           break;
         }
         case CTKMarkupParser::tokenWhiteSpace:
           m_bPendingWhiteSpace = TRUE;
-          break;
-        case CTKMarkupParser::tokenEndTag:
-          HandleEndTag(pParser->GetTagNameView());
           break;
         case CTKMarkupParser::tokenPIEnd: {
           std::u16string_view body = pParser->GetValueView();

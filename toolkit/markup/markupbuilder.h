@@ -74,8 +74,12 @@ class CTKMarkupBuilder {
   struct NameCacheEntry {
     const void* pScope = nullptr;
     void* pResult = nullptr;
+    // The entry asked for right after this one the last time: a document
+    // repeats its tags and attributes in the same order.
+    NameCacheEntry* pNext = nullptr;
     int nLength = -1;
     NameTraits traits = NameTraits::none;
+    unsigned char nSet = 0, nWay = 0;  // where the entry sits
     WCHAR szName[kNameCacheLength];
   };
 
@@ -145,6 +149,7 @@ class CTKMarkupBuilder {
   void ReleaseConvertedValues();
 
   static const int kNameCacheSize = 256;
+  static_assert(kNameCacheSize / 2 <= 256, "an entry keeps its set in a byte");
   const NameCacheEntry* FindCached(const void* pScope, LPCWSTR lpszName, int nLength, NameCacheEntry** ppSlot);
   CTKMarkupDependencyProperty* FindAttributePropertyInline(CTKMarkupType* pType, std::u16string_view name,
                                                            NameTraits* pTraits = nullptr);
@@ -157,11 +162,15 @@ class CTKMarkupBuilder {
     int thickness[4] = {};              // with none, a thickness's left, top, right and bottom
     int nLength = -1;
     WCHAR szText[kConvertedTextLength];
+    ConvertedValue* pNext = nullptr;   // the entry asked for right after this one the last time
+    unsigned char nSet = 0, nWay = 0;  // where the entry sits
   };
   ConvertedValue m_converted[kConvertedSlots];
   unsigned char m_convertedRecent[kConvertedSlots / 2] = {};  // per set, the way used last
+  ConvertedValue* m_pLastConverted = nullptr;                 // the entry asked for last
   std::vector<NameCacheEntry> m_nameCache;
   std::vector<unsigned char> m_nameCacheRecent;  // per set, the way used last
+  NameCacheEntry* m_pLastName = nullptr;          // the entry asked for last
   unsigned m_nNameCacheGeneration = 0;
 
   // Text keys found by {StaticResource} searches, with what they found,
@@ -196,6 +205,10 @@ class CTKMarkupBuilder {
 
   // State of one build.
   std::u16string m_strText;
+  // The text waiting while it is a stretch of the document as it stands
+  // (m_strText is then empty): most texts are, and need no copy before
+  // their string.
+  std::u16string_view m_textView;
   BOOL m_bPendingWhiteSpace = FALSE;
   CTKMarkupObject* m_pRoot = nullptr;
   CTKMarkupObject* m_pHandOver = nullptr;

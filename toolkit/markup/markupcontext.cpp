@@ -192,23 +192,22 @@ CTKMarkupInputElement* CTKMarkupContext::Parse(LPCWSTR lpszText) {
   return pElement;
 }
 
-CTKMarkupObject* CTKMarkupContext::CreateObject(CTKMarkupType* pType) {
-  if (!pType) return nullptr;
-  CTKMarkupObject* pObject = pType->CreateInstance();
-  if (CTKMarkupInputElement* pElement = MarkupDynamicCast<CTKMarkupInputElement>(pObject)) {
-    pElement->SetMarkupContext(this);
-    AddRef();
-  }
-  return pObject;
-}
-
-CTKMarkupObject* CTKMarkupContext::CreateObjectOfKnownKind(CTKMarkupType* pType, bool bInputElement) {
-  CTKMarkupObject* pObject = pType->CreateInstance();
+inline CTKMarkupObject* CTKMarkupContext::TakeCreated(CTKMarkupObject* pObject, bool bInputElement) {
   if (bInputElement && pObject) {
     static_cast<CTKMarkupInputElement*>(pObject)->SetMarkupContext(this);
     AddRef();
   }
   return pObject;
+}
+
+CTKMarkupObject* CTKMarkupContext::CreateObject(CTKMarkupType* pType) {
+  if (!pType) return nullptr;
+  CTKMarkupObject* pObject = pType->CreateInstance();
+  return TakeCreated(pObject, MarkupDynamicCast<CTKMarkupInputElement>(pObject) != nullptr);
+}
+
+CTKMarkupObject* CTKMarkupContext::CreateObjectOfKnownKind(CTKMarkupType* pType, bool bInputElement) {
+  return TakeCreated(pType->CreateInstance(), bInputElement);
 }
 
 void CTKMarkupContext::ForgetReleasedElement(CTKMarkupInputElement* pElement) {

@@ -123,6 +123,9 @@ class CTKMarkupContext {
   __attribute__((noinline)) void ForgetReleasedElement(CTKMarkupInputElement* pElement);
   void Dispatch(std::vector<CTKMarkupInputElement*>& route, size_t nCount, CTKMarkupMouseEventArgs* pArgs,
                 PFNMOUSEHANDLER pfnHandler);
+  // An object just made for this context: an input element gets the context
+  // (and holds a reference on it).
+  CTKMarkupObject* TakeCreated(CTKMarkupObject* pObject, bool bInputElement);
 
   HWND m_hContextWnd;
   COLORREF m_clrDefault;

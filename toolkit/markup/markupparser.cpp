@@ -55,6 +55,13 @@ constexpr std::array<unsigned short, 128> MakeClasses() {
 constexpr std::array<unsigned short, 128> kClasses = MakeClasses();
 
 inline bool IsIn(WCHAR c, unsigned short cls) { return c < 128 && (kClasses[c] & cls); }
+// IsIn for a class whose characters are all at most kMax: one comparison
+// tells most characters apart.
+template <WCHAR kMax>
+inline bool IsInUpTo(WCHAR c, unsigned short cls) {
+  static_assert(kMax < 128);
+  return c <= kMax && (kClasses[c] & cls);
+}
 
 // The first character at or after p of the class cls (or e). The class is
 // the printable characters kA to kD and 0, and with kControls also the
@@ -86,7 +93,8 @@ inline const WCHAR* SkipUntil(const WCHAR* p, const WCHAR* e, unsigned short cls
       continue;
     }
     p += __builtin_ctz(mask) / 2;
-    if (!kControls || IsIn(*p, cls)) return p;
+    // A candidate above the space is one of the four, which end the scan.
+    if (!kControls || *p > ' ' || IsIn(*p, cls)) return p;
     p++;  // a control character that ends nothing
   }
 #endif
@@ -113,7 +121,8 @@ inline const WCHAR* SkipSection(const WCHAR* p, const WCHAR* e, unsigned short c
   return SkipUntil<'?', '>', '>', '>', false>(p, e, cls);
 }
 
-inline bool IsWhite(WCHAR c) { return IsIn(c, kWhite); }
+// White space is at most ' ': most characters are told apart by that alone.
+inline bool IsWhite(WCHAR c) { return IsInUpTo<' '>(c, kWhite); }
 
 // The end of a stretch of words from p joined by single spaces: the first
 // '<', '&', 0, white space other than a space, or space followed by a
@@ -150,7 +159,7 @@ inline const WCHAR* SkipWords(const WCHAR* p, const WCHAR* e) {
 }
 
 inline const WCHAR* SkipWhite(const WCHAR* p, const WCHAR* e) {
-  while (p < e && IsIn(*p, kWhite)) p++;
+  while (p < e && IsWhite(*p)) p++;
   return p;
 }
 
@@ -401,7 +410,9 @@ int CTKMarkupParser::NextToken() {
 // or "/>" that ends the tag. A '>' leaves the cursor on the content after it.
 [[gnu::always_inline]] inline int CTKMarkupParser::FastAttribute() {
   const WCHAR* const e = m_pEnd;
-  const WCHAR* p = SkipWhite(m_pCursor, e);
+  const WCHAR* p = m_pCursor;
+  // Most attributes follow one space, and '>' or "/>" none.
+  if (p < e && *p <= ' ') p = *p == ' ' && e - p > 1 && p[1] > ' ' ? p + 1 : SkipWhite(p, e);
   if (p >= e) return kNoFastToken;
   const WCHAR c = *p;
   if (c == '>') {
@@ -415,7 +426,7 @@ int CTKMarkupParser::NextToken() {
     m_nState = stateContent;
     return tokenEndTag;  // the name and the value stay those read last
   }
-  if (IsIn(c, kAttrNameStop)) return kNoFastToken;
+  if (IsInUpTo<'>'>(c, kAttrNameStop)) return kNoFastToken;
   const WCHAR* q = SkipAttributeName(p + 1, e);
   if (e - q < 2 || q[0] != '=' || (q[1] != '"' && q[1] != '\'')) return kNoFastToken;
   const WCHAR quote = q[1];
@@ -456,7 +467,7 @@ int CTKMarkupParser::NextToken() {
   const bool endTag = p[1] == '/';
   const WCHAR* lpName = p + 1 + endTag;
   if (lpName >= e) return kNoFastToken;
-  if (IsIn(*lpName, kTagNameStop | kNotPlainNameStart)) {
+  if (IsInUpTo<'?'>(*lpName, kTagNameStop | kNotPlainNameStart)) {
     if (e - lpName < 3 || !Equals(lpName, 3, "!--")) return kNoFastToken;
     BeginValue(p + 1);
     m_pTagName = lpName;
@@ -651,7 +662,10 @@ BOOL CTKMarkupParser::AppendTextRun(std::u16string& strText) {
     m_pSeen = p + 1;
     return FALSE;
   }
-  BOOL bWhite = FALSE;
+  return AppendTextRunFrom(p, FALSE, strText);
+}
+
+BOOL CTKMarkupParser::AppendTextRunFrom(const WCHAR* p, BOOL bWhite, std::u16string& strText) {
   while (p < m_pEnd) {
     WCHAR c = *p;
     if (IsWhite(c)) {
@@ -679,6 +693,91 @@ BOOL CTKMarkupParser::AppendTextRun(std::u16string& strText) {
   }
   m_pCursor = p;
   Peeked();  // the character after the run was looked at
+  return bWhite;
+}
+
+// Most runs are a few words with single spaces between them, ending at a
+// '<' or at one space before it: the view grows over them here, and
+// anything else is left to ReadTextRunFrom, from the piece it starts.
+BOOL CTKMarkupParser::ReadTextRun(BOOL bSpaceBefore, std::u16string_view& run, std::u16string& strText) {
+  const WCHAR* lpStart = m_pValueText;
+  // A decoded token, or a space that is not the character before it in the
+  // text: the run is built in strText.
+  if (m_nState != stateContent || m_bValueInBuffer ||
+      (bSpaceBefore && (lpStart <= m_pBegin || lpStart[-1] != ' ')))
+    return ReadTextRunCopied(bSpaceBefore, run, strText);
+  if (bSpaceBefore) lpStart--;
+  const WCHAR* const e = m_pEnd;
+  const WCHAR* p = m_pCursor;
+  for (;;) {
+    if (e - p < 2) break;
+    if (*p == '<') {
+      m_pCursor = p;
+      m_pSeen = p + 1;  // the '<' was looked at
+      run = std::u16string_view(lpStart, static_cast<size_t>(p - lpStart));
+      return FALSE;
+    }
+    if (*p != ' ') break;
+    const WCHAR c = p[1];
+    if (c == '<') {  // one space, then the tag
+      m_pCursor = p + 1;
+      m_pSeen = p + 2;
+      run = std::u16string_view(lpStart, static_cast<size_t>(p - lpStart));
+      return TRUE;
+    }
+    if (c <= ' ' || c == '&') break;
+    // One space, then words: they go in as they stand.
+    const WCHAR* q = SkipWords(p + 2, e);
+    if (q[-1] == ' ') q--;
+    p = q;
+  }
+  return ReadTextRunFrom(lpStart, p, run, strText);
+}
+
+BOOL CTKMarkupParser::ReadTextRunCopied(BOOL bSpaceBefore, std::u16string_view& run, std::u16string& strText) {
+  run = {};
+  if (bSpaceBefore) strText += u' ';
+  strText.append(GetValueView());
+  return AppendTextRun(strText);
+}
+
+BOOL CTKMarkupParser::ReadTextRunFrom(const WCHAR* lpStart, const WCHAR* p, std::u16string_view& run,
+                                     std::u16string& strText) {
+  run = {};
+  const WCHAR* lpViewEnd = p;
+  BOOL bWhite = FALSE;
+  while (p < m_pEnd) {
+    WCHAR c = *p;
+    if (IsWhite(c)) {
+      p = SkipWhite(p + 1, m_pEnd);
+      bWhite = TRUE;
+      continue;
+    }
+    if (c == '<' || c == 0) break;  // a 0 ends the input at the next token
+    if (bWhite && (p != lpViewEnd + 1 || *lpViewEnd != ' ')) {
+      // More than one space, or another white space character, joins the
+      // words: from here the run is copied.
+      strText.append(lpStart, static_cast<size_t>(lpViewEnd - lpStart));
+      return AppendTextRunFrom(p, bWhite, strText);
+    }
+    bWhite = FALSE;
+    if (c == '&') {
+      m_pCursor = p + 1;
+      if (WCHAR r = DecodeReference(0)) {  // may end the input at a 0
+        strText.append(lpStart, static_cast<size_t>(p - lpStart));
+        strText += r;
+        return AppendTextRunFrom(m_pCursor, FALSE, strText);
+      }
+      p = lpViewEnd = m_pCursor;  // left as written
+    } else {
+      const WCHAR* q = SkipWords(p + 1, m_pEnd);
+      if (q[-1] == ' ') q--;
+      p = lpViewEnd = q;
+    }
+  }
+  m_pCursor = p;
+  Peeked();  // the character after the run was looked at
+  run = std::u16string_view(lpStart, static_cast<size_t>(lpViewEnd - lpStart));
   return bWhite;
 }
 

@@ -61,6 +61,14 @@ class CTKMarkupParser {
   // those of reading the run token by token; the value's views are left
   // undefined.
   BOOL AppendTextRun(std::u16string& strText);
+  // After a text token: reads its run as AppendTextRun does, with a space
+  // before it when bSpaceBefore. While the run so made is the text as it
+  // stands (words with single spaces between them, references left as
+  // written), it is answered as a view of the text in run and strText is
+  // not touched; otherwise run is empty and the whole run, the token's text
+  // first, is appended to strText. The view stays valid while the text
+  // does.
+  BOOL ReadTextRun(BOOL bSpaceBefore, std::u16string_view& run, std::u16string& strText);
 
   // Line and column (both from 0) after the last character read; a CR and
   // an LF each start a line.
@@ -87,6 +95,14 @@ class CTKMarkupParser {
   int FastAttribute();
   int FastContent();
   int FastCommentBody();
+  // AppendTextRun from p, where white space was just skipped when bWhite.
+  BOOL AppendTextRunFrom(const WCHAR* p, BOOL bWhite, std::u16string& strText);
+  // ReadTextRun the long way: the run copied from the token on, or the run
+  // from p, where the view [lpStart, p) ends.
+  __attribute__((noinline)) BOOL ReadTextRunCopied(BOOL bSpaceBefore, std::u16string_view& run,
+                                                   std::u16string& strText);
+  __attribute__((noinline)) BOOL ReadTextRunFrom(const WCHAR* lpStart, const WCHAR* p, std::u16string_view& run,
+                                                 std::u16string& strText);
   int ScanSection(const char* lpszTerminator, unsigned short nStopClass, int nEndToken, BOOL bDropWhiteSpace);
 
   // One character; 0 at the end. A 0 in the text ends the input for good.

@@ -511,7 +511,8 @@ TEST_F(MarkupBuild, NamesThatShareACacheSetKeepTheirOwnProperties) {
   struct Case {
     int length, differs;
   } cases[] = {{5, 4},   {5, 0},  {6, 5},   {7, 6},  {9, 8},   {9, 4},
-               {11, 10}, {11, 6}, {12, 11}, {12, 7}, {30, 29}, {30, 13}};
+               {11, 10}, {11, 6}, {12, 11}, {12, 7}, {30, 29}, {30, 13},
+               {8, 7},   {8, 3},  {16, 8},  {17, 16}, {17, 8}, {25, 20}};
   CTKMarkupType* pType = CTKMarkupBorder::GetMarkupClass();
   static std::deque<std::u16string> names;  // registered names must stay put
   struct Group {

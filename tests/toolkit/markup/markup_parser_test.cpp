@@ -220,6 +220,35 @@ TEST(MarkupParser, PositionsAfterTokensAndErrors) {
   }
 }
 
+TEST(MarkupParser, AttributesAfterAnyWhiteSpaceOrControl) {
+  // Only the five white space characters part a tag's name and attributes;
+  // another control character belongs to the name after it. The position
+  // after each attribute is that of the character after its quote.
+  struct Case {
+    std::u16string text;
+    V tokens;
+    int column;  // after the first attribute
+  } cases[] = {
+      {u"<a b='1'/>", {"start:a", "attr:b=1", "end:a", "eof"}, 8},
+      {u"<a  b='1' >", {"start:a", "attr:b=1", "eof"}, 9},
+      {u"<a\tb='1'\t/>", {"start:a", "attr:b=1", "end:a", "eof"}, 8},
+      {u"<a \x0b" u"b='1'/>", {"start:a", "attr:\x0b" "b=1", "end:a", "eof"}, 9},
+      {u"<a b='1'\x01" u"c='2'/>", {"start:a", "attr:b=1", "attr:\x01" "c=2", "end:a", "eof"}, 8},
+      {u"<a b='1' \x01" u"c='2'/>", {"start:a", "attr:b=1", "attr:\x01" "c=2", "end:a", "eof"}, 8},
+      {u"<a b='1'\x1f" u"/>", {"start:a", "attr:b=1", "error:'>' is an unexpected token. The expected token is '='"}, 8},
+      {u"<a b='1' \r\n c='2'\n>", {"start:a", "attr:b=1", "attr:c=2", "eof"}, 8},
+      {u"<a b='1' ", {"start:a", "attr:b=1", "eof"}, 8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Tokens(c.text), c.tokens) << Narrow(c.text);
+    CTKMarkupParser p;
+    p.SetBuffer(c.text.data(), c.text.data() + c.text.size());
+    p.NextToken();
+    EXPECT_EQ(p.NextToken(), CTKMarkupParser::tokenAttribute) << Narrow(c.text);
+    EXPECT_EQ(p.GetColumn(), c.column) << Narrow(c.text);
+  }
+}
+
 TEST(MarkupParser, RunsOfEveryLengthEndWhereTheyShould) {
   // Runs of 0 to 40 characters: the scans take several characters at a
   // time, so a run ending at each place in a block, and at the very end of
@@ -513,6 +542,95 @@ std::vector<std::string> ContentEvents(const std::u16string& text, bool bRuns, i
   }
   out.push_back("...");
   return out;
+}
+
+// ContentEvents with the runs read by ReadTextRun, a space asked before each
+// when bSpaceBefore; a run answered as a view must be a stretch of the text
+// and leave the string alone. nViews counts the runs answered as views.
+std::vector<std::string> ViewEvents(const std::u16string& text, bool bSpaceBefore, int* pViews, int nMax = 400) {
+  CTKMarkupParser p;
+  p.SetBuffer(text.data(), text.data() + text.size());
+  std::vector<std::string> out;
+  auto position = [&] { return " @" + std::to_string(p.GetLine()) + ":" + std::to_string(p.GetColumn()); };
+  int t = p.NextToken();
+  for (int i = 0; i < nMax; i++) {
+    if (t == CTKMarkupParser::tokenText) {
+      std::u16string_view view;
+      std::u16string run;
+      BOOL bWhite = p.ReadTextRun(bSpaceBefore, view, run);
+      if (!view.empty()) {
+        EXPECT_TRUE(run.empty()) << Narrow(text);
+        EXPECT_TRUE(view.data() >= text.data() && view.data() + view.size() <= text.data() + text.size())
+            << Narrow(text);
+        run = view;
+        ++*pViews;
+      }
+      out.push_back("run:" + Narrow(run) + (bWhite ? "_" : "") + position());
+      t = p.NextToken();
+      continue;
+    }
+    std::string line = std::to_string(t) + ":" + Narrow(std::u16string(p.GetTagNameView())) + "|" +
+                       Narrow(std::u16string(p.GetAttributeNameView())) + "|" + Narrow(p.GetValueText());
+    out.push_back(line + position());
+    if (t <= 0) return out;
+    t = p.NextToken();
+  }
+  out.push_back("...");
+  return out;
+}
+
+// The runs as ContentEvents reads them with AppendTextRun, a space before each
+// when bSpaceBefore.
+std::vector<std::string> AppendedEvents(const std::u16string& text, bool bSpaceBefore) {
+  std::vector<std::string> out = ContentEvents(text, true);
+  if (bSpaceBefore)
+    for (std::string& line : out)
+      if (line.compare(0, 4, "run:") == 0) line.insert(4, " ");
+  return out;
+}
+
+TEST(MarkupParser, TextRunsReadAsViewsMatchTheAppendedRuns) {
+  struct Case {
+    std::u16string text;
+    int views;  // runs answered as views, without and with a space asked before
+    int viewsWithSpace;
+  } cases[] = {
+      {u"<a>one two three</a>", 1, 0},
+      {u"<a>x <b>y</b> z <c/>w</a>", 4, 1},
+      {u"<a>one  two\nthree</a>", 0, 0},
+      {u"<a>lead\ttrail </a>", 0, 0},
+      {u"<a> lead and trail </a>", 1, 1},
+      {u"<a>x &amp;y &bad; z</a>", 0, 0},
+      {u"<a>x &bad; z&#0;</a>", 1, 0},
+      {u"<a>&amp; x</a>", 0, 0},
+      {std::u16string(u"<a>x y\0z</a>", 12), 1, 0},
+      {u"<a>x <!-- c --> y <![CDATA[ z ]]> w <?p q?> v</a>", 4, 3},
+      {u"<a>" + std::u16string(40, u'w') + u" " + std::u16string(2000, u'v') + u" &lt;", 0, 0},
+  };
+  for (const Case& c : cases) {
+    int nViews = 0;
+    EXPECT_EQ(ViewEvents(c.text, false, &nViews), AppendedEvents(c.text, false));
+    EXPECT_EQ(nViews, c.views) << Narrow(c.text);
+    nViews = 0;
+    EXPECT_EQ(ViewEvents(c.text, true, &nViews), AppendedEvents(c.text, true));
+    EXPECT_EQ(nViews, c.viewsWithSpace) << Narrow(c.text) << " with a space before";
+  }
+  // Random texts of words, spaces, white space and references.
+  const char16_t* fragments[] = {u"a", u"word", u" ", u"  ", u"\n", u"\t", u"&amp;", u"&lt;", u"&bad;", u"&",
+                                 u"&#0;", u"<b>", u"</b>", u"<!--x-->", u"\x0b", u"\xe9", u"abcdefghijklmnopq"};
+  const int nFragments = static_cast<int>(sizeof(fragments) / sizeof(fragments[0]));
+  std::mt19937 random(20261213);
+  int nViews = 0;
+  for (int i = 0; i < 4000; i++) {
+    std::u16string text = u"<a>";
+    int n = static_cast<int>(random() % 16);
+    for (int k = 0; k < n; k++) text += fragments[random() % nFragments];
+    if (random() % 8 == 0) text += std::u16string(1, u'\0') + u"x";
+    if (random() % 2) text += u"</a>";
+    bool bSpace = random() % 2;
+    ASSERT_EQ(ViewEvents(text, bSpace, &nViews), AppendedEvents(text, bSpace)) << Narrow(text);
+  }
+  EXPECT_GT(nViews, 1000);
 }
 
 TEST(MarkupParser, TextRunsReadInOneCallMatchTheTokens) {

@@ -8,7 +8,9 @@
 
 #include <climits>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/markup/markupconverters.h"
@@ -136,6 +138,34 @@ TEST_F(MarkupTextContent, RunsReadBackTheSameWhicheverIsAskedFirst) {
       EXPECT_EQ(size.cx, reference.cx);
       EXPECT_EQ(size.cy, reference.cy);
     }
+  }
+}
+
+// White space between words and inline elements becomes one space (none at
+// the end of an element, none before the first content), whatever the white
+// space characters, comments or references around it.
+TEST_F(MarkupTextContent, WhiteSpaceAroundInlinesBecomesOneSpace) {
+  struct Case {
+    const char16_t* markup;
+    const char* inlines;
+  } cases[] = {
+      {u"<TextBlock>a <Bold>b</Bold> c</TextBlock>", "Run:a ,Bold[Run:b],Run: c"},
+      {u"<TextBlock>a\n<Bold>b</Bold>\nc\n</TextBlock>", "Run:a ,Bold[Run:b],Run: c"},
+      {u"<TextBlock>a  b \t<Bold>b</Bold>  c  d  </TextBlock>", "Run:a b ,Bold[Run:b],Run: c d"},
+      {u"<TextBlock>a b<!--x--> <Bold>b</Bold></TextBlock>", "Run:a b ,Bold[Run:b]"},
+      {u"<TextBlock>a <!--x-->b <Bold>c</Bold></TextBlock>", "Run:a b ,Bold[Run:c]"},
+      {u"<TextBlock>a<!--x-->b<Bold>c</Bold></TextBlock>", "Run:ab,Bold[Run:c]"},
+      {u"<TextBlock>x &amp; y <Italic>i</Italic> &lt;z&gt;</TextBlock>", "Run:x & y ,Italic[Run:i],Run: <z>"},
+      {u"<TextBlock>x &bad; y <Italic>i</Italic></TextBlock>", "Run:x &bad; y ,Italic[Run:i]"},
+      {u"<TextBlock><Bold>b</Bold>  c</TextBlock>", "Bold[Run:b],Run: c"},
+      {u"<TextBlock><Bold>b</Bold>\tc d</TextBlock>", "Bold[Run:b],Run: c d"},
+      {u"<TextBlock> lead <Bold> b </Bold> tail </TextBlock>", "Run:lead ,Bold[Run:b],Run: tail"},
+      {u"<TextBlock>one<LineBreak/> two</TextBlock>", "Run:one,Run:\n,Run: two"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.markup));
+    ASSERT_TRUE(Build(c.markup)) << Narrow(ctx->GetLastParseError());
+    EXPECT_EQ(Describe(Block()->GetInlines()), c.inlines);
   }
 }
 
@@ -521,6 +551,50 @@ TEST_F(MarkupTextContent, ThicknessesChangeInPlaceForOneElementOnly) {
     EXPECT_TRUE(ta->IsEqual(tb));
     ta->left = 9;  // the fields are open to callers
     EXPECT_EQ(tb->left, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Converted values are kept by property and text and found again in the
+// order a document repeats them: texts of one length that differ in one
+// character, in any order, each give their own value.
+TEST_F(MarkupTextContent, ConvertedValuesFollowTheirTextsInAnyOrder) {
+  const char16_t* widths[] = {u"10", u"11", u"20", u"21", u"7", u"Auto"};
+  const int widthValues[] = {10, 11, 20, 21, 7, INT_MAX};
+  const char16_t* margins[] = {u"1,2,3,4", u"1,2,3,5", u"2,2,3,4", u"1"};
+  const int marginValues[][4] = {{1, 2, 3, 4}, {1, 2, 3, 5}, {2, 2, 3, 4}, {1, 1, 1, 1}};
+  std::mt19937 random(20261213);
+  for (int round = 0; round < 4; round++) {
+    // Rows that repeat one order of values for a while, then another.
+    std::vector<int> chosen;
+    std::u16string text = u"<StackPanel>";
+    unsigned order[3] = {0, 0, 0};
+    for (int i = 0; i < 60; i++) {
+      if (i % 6 == 0 || random() % 5 == 0)
+        for (unsigned& k : order) k = static_cast<unsigned>(random());
+      int w = static_cast<int>(order[0] % 6), h = static_cast<int>(order[1] % 6), m = static_cast<int>(order[2] % 4);
+      chosen.insert(chosen.end(), {w, h, m});
+      text += u"<Border Width='" + std::u16string(widths[w]) + u"' Height='" + widths[h] + u"' Margin='" +
+              margins[m] + u"'/>";
+    }
+    text += u"</StackPanel>";
+    ASSERT_TRUE(Build(text)) << Narrow(ctx->GetLastParseError());
+    auto* panel = static_cast<CTKMarkupPanel*>(root);
+    ASSERT_EQ(panel->GetChildren()->GetCount(), 60);
+    for (int i = 0; i < 60; i++) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", element " + std::to_string(i));
+      CTKMarkupObject* e = panel->GetChildren()->GetItem(i);
+      EXPECT_EQ(NumberOf(e->GetValue(CTKMarkupFrameworkElement::m_pWidthProperty)), widthValues[chosen[i * 3]]);
+      EXPECT_EQ(NumberOf(e->GetValue(CTKMarkupFrameworkElement::m_pHeightProperty)), widthValues[chosen[i * 3 + 1]]);
+      auto* margin = MarkupDynamicCast<CTKMarkupThickness>(e->GetValue(CTKMarkupFrameworkElement::m_pMarginProperty));
+      ASSERT_NE(margin, nullptr);
+      const int* want = marginValues[chosen[i * 3 + 2]];
+      EXPECT_EQ(std::vector<int>({margin->left, margin->top, margin->right, margin->bottom}),
+                std::vector<int>(want, want + 4));
+    }
   }
 }
 
