@@ -148,6 +148,12 @@ bool CTKMarkupInputElement::ReadsStoredValuesOnly() const {
 
 void CTKMarkupInputElement::SetPropertyObject(CTKMarkupBuilder* pBuilder, CTKMarkupDependencyProperty* pProperty,
                                               CTKMarkupObject* pValue) {
+  // A property with a store index is no event (events are given none): a
+  // value of its type, as most attribute values are, is set at once.
+  if (pProperty && pValue && pProperty->GetStoreIndex() >= 0 && pValue->IsOfType(pProperty->GetPropertyType())) {
+    SetValueOfType(pProperty, pValue);
+    return;
+  }
   if (!pProperty || !pProperty->IsEvent()) {
     CTKMarkupObject::SetPropertyObject(pBuilder, pProperty, pValue);
     return;

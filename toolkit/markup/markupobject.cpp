@@ -374,6 +374,29 @@ void CTKMarkupObject::InsertSlot(int nPos, Slot slot) {
   m_nSlotCount++;
 }
 
+// An element's attributes in another order than their registration: the
+// later slots move up one each.
+__attribute__((noinline)) bool CTKMarkupObject::InsertSlotWithRoom(int nIndex, CTKMarkupObject* pValue,
+                                                                   CTKMarkupObject* pOwner) {
+  Slot* pSlots = m_pSlots;
+  const int nCount = m_nSlotCount;
+  // Moved while they are compared: a handful of slots, no library call.
+  int nPos = nCount;
+  while (nPos > 0 && pSlots[nPos - 1].nIndex > nIndex) {
+    pSlots[nPos] = pSlots[nPos - 1];
+    nPos--;
+  }
+  if (nPos > 0 && pSlots[nPos - 1].nIndex == nIndex) {
+    // Set already: the slots go back.
+    for (int i = nPos; i < nCount; i++) pSlots[i] = pSlots[i + 1];
+    return false;
+  }
+  pSlots[nPos] = Slot{nIndex, pValue};
+  m_nSlotCount = static_cast<uint16_t>(nCount + 1);
+  if (pOwner) pValue->SetLogicalParent(pOwner);
+  return true;
+}
+
 __attribute__((noinline)) void CTKMarkupObject::StoreSlotSlow(int nIndex, CTKMarkupObject* pValue,
                                                               CTKMarkupObject* pOwner) {
   if (nIndex < 0 || nIndex >= s_nStoreIndexes) return;

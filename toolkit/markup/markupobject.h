@@ -212,14 +212,17 @@ class CTKMarkupObject {
   // value loses it while it is still pOwner.
   void StoreSlot(int nIndex, CTKMarkupObject* pValue, CTKMarkupObject* pOwner) {
     const int nCount = m_nSlotCount;
-    // A property after every one set so far, with room for it: the
-    // builder's usual order, inline; everything else out of line.
-    if (pValue && nCount < m_nSlotRoom && (nCount == 0 || m_pSlots[nCount - 1].nIndex < nIndex) && nIndex >= 0 &&
-        nIndex < s_nStoreIndexes) {
-      m_pSlots[nCount] = Slot{nIndex, pValue};
-      m_nSlotCount = static_cast<uint16_t>(nCount + 1);
-      if (pOwner) pValue->SetLogicalParent(pOwner);
-      return;
+    // A new property with room for it: after every one set so far (the
+    // builder's usual order) inline, before some of them in a small call;
+    // everything else out of line.
+    if (pValue && nCount < m_nSlotRoom && nIndex >= 0 && nIndex < s_nStoreIndexes) {
+      if (nCount == 0 || m_pSlots[nCount - 1].nIndex < nIndex) {
+        m_pSlots[nCount] = Slot{nIndex, pValue};
+        m_nSlotCount = static_cast<uint16_t>(nCount + 1);
+        if (pOwner) pValue->SetLogicalParent(pOwner);
+        return;
+      }
+      if (InsertSlotWithRoom(nIndex, pValue, pOwner)) return;
     }
     StoreSlotSlow(nIndex, pValue, pOwner);
   }
@@ -229,6 +232,8 @@ class CTKMarkupObject {
   void ReleaseSlots(CTKMarkupObject* pOwner);
   void CopySlotsFrom(const CTKMarkupObject* pOther);
   void FreeOwnedTagName();
+  // SetValue once pValue (null or of the property's type) has passed its test.
+  inline void SetValueOfType(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
 
   CTKMarkupObject* m_pLogicalParent;
   Slot* m_pSlots;
@@ -250,9 +255,10 @@ class CTKMarkupObject {
   // SetValue once someone may hear the change: the old and new values, the
   // notifications.
   BOOL SetValueAndNotify(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
-  // SetValue once pValue (null or of the property's type) has passed its test.
-  inline void SetValueOfType(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
   void StoreSlotSlow(int nIndex, CTKMarkupObject* pValue, CTKMarkupObject* pOwner);
+  // StoreSlot's insert of a property not set yet before the last one set,
+  // while the store has room; false (nothing done) when it is set already.
+  bool InsertSlotWithRoom(int nIndex, CTKMarkupObject* pValue, CTKMarkupObject* pOwner);
   // The number of store indexes given out (the registry keeps it).
   friend class CTKMarkupDependencyProperty;
   static inline int s_nStoreIndexes = 0;
