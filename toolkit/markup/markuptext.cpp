@@ -77,16 +77,6 @@ void CTKMarkupTextElement::SetFontWeight(int n) { SetValue(m_pFontWeightProperty
 void CTKMarkupTextElement::SetFontStyle(int n) { SetValue(m_pFontStyleProperty, MarkupSharedEnum(n)); }
 void CTKMarkupTextElement::SetTextDecorations(int n) { SetValue(m_pTextDecorationsProperty, MarkupSharedEnum(n)); }
 
-void CTKMarkupTextElement::SetValueWhileMade(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue) {
-  const CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
-  if (GetTypeStyle() || (pMetadata && pMetadata->m_pPropertyChanged) ||
-      !pValue->IsOfType(pProperty->GetPropertyType())) {
-    if (!SetValue(pProperty, pValue)) pValue->Release();
-    return;
-  }
-  StoreSlot(pProperty->GetStoreIndex(), pValue, this);
-}
-
 void CTKMarkupInline::RegisterMarkupDependencyProperties() {
   m_pBaselineAlignmentProperty = CTKMarkupDependencyProperty::RegisterProperty(
       u"BaselineAlignment", CTKMarkupEnum::GetMarkupClass(), GetMarkupClass(),

@@ -54,13 +54,6 @@ class CTKMarkupTextElement : public CTKMarkupFrameworkContentElement {
   static CTKMarkupDependencyProperty* m_pTextDecorationsProperty;
   static CTKMarkupDependencyProperty* m_pFontQualityProperty;
   static CTKMarkupDependencyProperty* m_pFontCharsetProperty;
-
- protected:
-  // For a constructor that gives the element a value of its own (bold,
-  // italic, underline): a new element has no parent, children, style,
-  // triggers or host to tell, so the value is only stored unless a type
-  // style (whose triggers could switch on) or a change callback listens.
-  void SetValueWhileMade(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
 };
 
 // A text position of an inline: an index into a run's text (its length is
