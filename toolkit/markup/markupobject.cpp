@@ -611,12 +611,6 @@ void CTKMarkupColor::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObjec
   CTKMarkupObject::SetContentObject(pBuilder, pContent);
 }
 
-CTKMarkupString::CTKMarkupString(LPCWSTR lpszText, int nLength) {
-  if (nLength < 0) nLength = MarkupStrLen(lpszText);
-  if (!lpszText) nLength = 0;
-  AssignText(lpszText, nLength);
-}
-
 namespace {
 // Copies n (1 to 15) characters as two overlapping blocks of the largest
 // size that fits: most texts are this short, and a library call per text
@@ -638,7 +632,8 @@ inline void CopyShortText(WCHAR* pTo, const WCHAR* pFrom, int n) {
 }  // namespace
 
 // Short texts live inside the object; longer ones get their own copy.
-void CTKMarkupString::AssignText(LPCWSTR lpszText, int nLength) {
+// Inline: every string made passes here.
+__attribute__((always_inline)) inline void CTKMarkupString::AssignText(LPCWSTR lpszText, int nLength) {
   m_nLength = nLength;
   if (nLength <= kInlineLength) {
     CopyShortText(m_szInline, lpszText, nLength);
@@ -647,6 +642,16 @@ void CTKMarkupString::AssignText(LPCWSTR lpszText, int nLength) {
   } else {
     m_lpszValue = DupText(lpszText, nLength);
   }
+}
+
+CTKMarkupString::CTKMarkupString(LPCWSTR lpszText, int nLength) {
+  if (nLength < 0) nLength = MarkupStrLen(lpszText);
+  if (!lpszText) nLength = 0;
+  AssignText(lpszText, nLength);
+}
+
+__attribute__((always_inline)) inline CTKMarkupString::CTKMarkupString(LPCWSTR lpszText, int nLength, KnownLength) {
+  AssignText(lpszText, nLength);
 }
 
 CTKMarkupString::~CTKMarkupString() {
@@ -681,7 +686,9 @@ CTKMarkupString* CTKMarkupString::CreateString(LPCWSTR lpszText, int nLength) {
   if (nLength == 0) pp = &s_empty;
   else if (nLength == 1 && lpszText[0] == ' ') pp = &s_space;
   else if (nLength == 1 && lpszText[0] == '\n') pp = &s_newline;
-  if (!pp) return new CTKMarkupString(lpszText, nLength);
+  // Made here without a call for each step: most strings of a build come
+  // this way.
+  if (!pp) return new CTKMarkupString(lpszText, nLength, KnownLength{});
   if (!*pp) *pp = new CTKMarkupString(lpszText, nLength);
   (*pp)->AddRef();
   return *pp;

@@ -502,6 +502,9 @@ class CTKMarkupString : public CTKMarkupObject {
   friend class CTKMarkupBuilder;
   bool ReplaceText(LPCWSTR lpszText, int nLength);
   void AssignText(LPCWSTR lpszText, int nLength);
+  // CreateString's: the length known, the text copied in place.
+  struct KnownLength {};
+  CTKMarkupString(LPCWSTR lpszText, int nLength, KnownLength);
 
   // Short texts (most attribute values and runs) live in the object.
   static const int kInlineLength = 15;
