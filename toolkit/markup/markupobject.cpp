@@ -778,11 +778,6 @@ void CTKMarkupCollection::Grow() {
   m_nCapacity = nCapacity;
 }
 
-void CTKMarkupCollection::AppendUnchecked(CTKMarkupObject* pItem) {
-  if (m_nCount == m_nCapacity) Grow();
-  m_pItems[m_nCount++] = pItem;
-}
-
 BOOL CTKMarkupCollection::Insert(int nIndex, CTKMarkupObject* pItem) {
   if (!pItem || !pItem->IsOfType(m_pElementType)) return FALSE;
   if (m_bLogicalParent) pItem->SetLogicalParent(this);

@@ -558,7 +558,10 @@ class CTKMarkupCollection : public CTKMarkupObject {
   // For collections that keep placeholders in an item's place until it is
   // first asked for: appends without the type test, the logical parent or
   // the notifications, and gives the slot of an item to replace in place.
-  void AppendUnchecked(CTKMarkupObject* pItem);
+  void AppendUnchecked(CTKMarkupObject* pItem) {
+    if (m_nCount == m_nCapacity) Grow();
+    m_pItems[m_nCount++] = pItem;
+  }
   CTKMarkupObject*& ItemSlot(int nIndex) { return m_pItems[nIndex]; }
   // Add for an item whose type the caller has tested: the rest of Insert.
   void AppendTested(CTKMarkupObject* pItem) {

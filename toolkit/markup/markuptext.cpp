@@ -218,15 +218,21 @@ void CTKMarkupInlineCollection::SetContentObject(CTKMarkupBuilder* pBuilder, CTK
   auto contentName = [pContent] { return pContent ? pContent->GetType()->GetClassName() : u""; };
   if (!pParent) ThrowBuildError(FormatStringWithArgs(kMessage, contentName(), GetType()->GetClassName()));
   CTKMarkupContext* pContext = pParent->GetMarkupContext();
-  if (CTKMarkupString* pText = MarkupDynamicCast<CTKMarkupString>(pContent)) {
-    AddRun(pText);
-    return;
-  }
   // The content's type once for every test below.
   const CTKMarkupType* pType = pContent ? pContent->GetType() : nullptr;
   auto isA = [pType](const CTKMarkupType* pBase) {
     return pType && (pType == pBase || pType->IsDerivedFromFast(pBase));
   };
+  if (isA(CTKMarkupString::s_pMarkupType)) {
+    // AddRun's usual case here: a text kept in its run's place.
+    if (!m_bMade) {
+      AppendUnchecked(pContent);
+      m_nNotMade++;
+      return;
+    }
+    AddRun(static_cast<CTKMarkupString*>(pContent));
+    return;
+  }
   // Content that a caller may reach otherwise than through the owner (an
   // element someone else holds too, such as a resource; a UI element and
   // what it holds; a span whose runs exist) leads up to this collection:
