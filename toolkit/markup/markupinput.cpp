@@ -105,14 +105,6 @@ void CTKMarkupInputElement::RegisterMarkupDependencyProperties() {
   m_pLostMouseCaptureEvent = CTKMarkupRoutedEvent::RegisterRoutedEvent(u"LostMouseCapture", 0, pOwner);
 }
 
-CTKMarkupInputElement::CTKMarkupInputElement()
-    : m_pHandlers(nullptr),
-      m_pMarkupContext(nullptr),
-      m_pActiveTriggers(nullptr),
-      m_pTriggerProperties(nullptr),
-      m_pStyle(nullptr),
-      m_nTriggerDepth(0) {}
-
 CTKMarkupInputElement::~CTKMarkupInputElement() {
   SetStyleInUse(nullptr);
   delete m_pHandlers;

@@ -103,7 +103,15 @@ class CTKMarkupEventHandlers {
 class CTKMarkupInputElement : public CTKMarkupInlineStoreObject {
   TK_DECLARE_MARKUPCLASS(CTKMarkupInputElement)
  public:
-  CTKMarkupInputElement();
+  // Inline, as are the constructors of the element classes below it: every
+  // element a build makes runs the whole chain.
+  CTKMarkupInputElement()
+      : m_pHandlers(nullptr),
+        m_pMarkupContext(nullptr),
+        m_pActiveTriggers(nullptr),
+        m_pTriggerProperties(nullptr),
+        m_pStyle(nullptr),
+        m_nTriggerDepth(0) {}
   ~CTKMarkupInputElement() override;
   CTKMarkupObject* ReadLocalValue(CTKMarkupDependencyProperty* pProperty) const override;
   bool ReadsStoredValuesOnly() const override;

@@ -96,13 +96,6 @@ void CTKMarkupObject::RegisterMarkupDependencyProperties() {
 CTKMarkupObject::CTKMarkupObject()
     : m_pLogicalParent(nullptr), m_pSlots(nullptr), m_lpszTagName(nullptr), m_dwRef(1), m_nSlotRoom(0) {}
 
-CTKMarkupObject::CTKMarkupObject(Slot* pRoom, int nRoom)
-    : m_pLogicalParent(nullptr),
-      m_pSlots(pRoom),
-      m_lpszTagName(nullptr),
-      m_dwRef(1),
-      m_nSlotRoom(static_cast<uint16_t>(nRoom) & 0x1FFF) {}
-
 __attribute__((noinline)) void CTKMarkupObject::FreeOwnedTagName() {
   FreeText(m_lpszTagName, MarkupStrLen(m_lpszTagName));
   m_bOwnsTagName = 0;

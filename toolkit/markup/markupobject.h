@@ -197,7 +197,13 @@ class CTKMarkupObject {
     CTKMarkupObject* pValue;
   };
   // For classes that lend the store nRoom slots of their own (a power of two).
-  CTKMarkupObject(Slot* pRoom, int nRoom);
+  // Inline: every element is made through it.
+  CTKMarkupObject(Slot* pRoom, int nRoom)
+      : m_pLogicalParent(nullptr),
+        m_pSlots(pRoom),
+        m_lpszTagName(nullptr),
+        m_dwRef(1),
+        m_nSlotRoom(static_cast<uint16_t>(nRoom) & 0x1FFF) {}
 
   CTKMarkupObject* LookupSlot(int nIndex) const {
     if (nIndex < 0) return nullptr;
