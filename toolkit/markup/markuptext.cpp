@@ -10,8 +10,10 @@ CTKMarkupPropertyMetadata* Meta(CTKMarkupObject* pDefault, DWORD dwFlags, PFNMAR
   return new CTKMarkupPropertyMetadata(pDefault, pConverter, dwFlags);
 }
 
+// Every type made here (runs, inline containers, text blocks) is an input
+// element: the context need not test each one made.
 CTKMarkupObject* CreateThrough(CTKMarkupContext* pContext, CTKMarkupType* pType) {
-  return pContext ? pContext->CreateObject(pType) : pType->CreateInstance();
+  return pContext ? pContext->CreateObjectOfKnownKind(pType, true) : pType->CreateInstance();
 }
 }  // namespace
 
