@@ -211,8 +211,8 @@ void CTKMarkupInlineCollection::SetText(CTKMarkupString* pText) {
   AddRun(pText);
 }
 
-void CTKMarkupInlineCollection::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObject* pContent) {
-  CTKMarkupInputElement* pParent = MarkupDynamicCast<CTKMarkupInputElement>(GetLogicalParent());
+void CTKMarkupInlineCollection::AddContent(CTKMarkupInputElement* pParent, CTKMarkupBuilder* pBuilder,
+                                           CTKMarkupObject* pContent) {
   static const char16_t kMessage[] =
       u"'%ls' object cannot be added to '%ls'. Object cannot be converted to type 'CTKMarkupInline'";
   // The content's class name only for an error: texts (most content) do
@@ -277,7 +277,7 @@ void CTKMarkupSpan::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObject
       m_pText = pText;
       return;
     }
-  GetInlinesAsBuilt()->SetContentObject(pBuilder, pContent);
+  GetInlinesAsBuilt()->SetContentFromOwner(this, pBuilder, pContent);
 }
 
 bool CTKMarkupSpan::ChangesGoUnseen(CTKMarkupDependencyProperty* pProperty) const {
