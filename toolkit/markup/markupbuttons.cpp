@@ -72,7 +72,7 @@ void CTKMarkupButtonBase::RegisterMarkupDependencyProperties() {
 
 CTKMarkupButtonBase::CTKMarkupButtonBase() : m_pTheme(nullptr) {
   GetMarkupClass()->EnsureRegistered();
-  SetValue(m_pFocusableProperty, CTKMarkupBool::CreateBool(TRUE));
+  SetValueWhileMade(m_pFocusableProperty, CTKMarkupBool::CreateBool(TRUE));
 }
 
 CTKMarkupButtonBase::~CTKMarkupButtonBase() { delete m_pTheme; }

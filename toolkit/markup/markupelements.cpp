@@ -56,8 +56,6 @@ POINT CTKMarkupMouseEventArgs::GetPosition(CTKMarkupInputElement* pElement) cons
 
 TK_DEFINE_MARKUPCLASS_NOFACTORY(CTKMarkupVisual)
 
-CTKMarkupVisual::CTKMarkupVisual() : m_ptVisualOffset{0, 0}, m_szRenderSize{0, 0}, m_rcBounds{0, 0, 0, 0} {}
-
 void CTKMarkupVisual::OnRenderSkipped(CTKMarkupDrawingContext* pDC) {
   for (int i = 0; i < GetVisualChildrenCount(); i++)
     if (CTKMarkupVisual* p = GetVisualChild(i)) p->OnRenderSkipped(pDC);
@@ -166,17 +164,6 @@ void CTKMarkupUIElement::RegisterMarkupDependencyProperties() {
   m_pIsEnabledProperty = CTKMarkupDependencyProperty::RegisterProperty(
       u"IsEnabled", CTKMarkupBool::GetMarkupClass(), pOwner, Meta(CTKMarkupBool::CreateBool(TRUE), 0));
 }
-
-CTKMarkupUIElement::CTKMarkupUIElement()
-    : m_szDesiredSize{0, 0},
-      m_rcFinalRect{0, 0, 0, 0},
-      m_szPreviousAvailable{0, 0},
-      m_bForceMeasure(false),
-      m_bMeasureDirty(true),
-      m_bArrangeNeeded(false),
-      m_bArrangeDirty(true),
-      m_bInArrange(false),
-      m_bInMeasure(false) {}
 
 int CTKMarkupUIElement::GetVisibility() const { return MarkupEnumValue(GetValue(m_pVisibilityProperty), 0); }
 
@@ -318,9 +305,6 @@ void CTKMarkupFrameworkElement::RegisterMarkupDependencyProperties() {
       u"MaxHeight", pInt, pOwner, Meta(nullptr, MPF_AFFECTSMEASURE, &ConvertLength));
   m_pTagProperty = CTKMarkupDependencyProperty::RegisterProperty(u"Tag", CTKMarkupObject::GetMarkupClass(), pOwner);
 }
-
-CTKMarkupFrameworkElement::CTKMarkupFrameworkElement()
-    : m_szUnclippedDesired{0, 0}, m_bNeedsClipBounds(false), m_bUnclippedDesiredSize(false) {}
 
 void CTKMarkupFrameworkElement::OnPropertyChanged(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pOldValue,
                                                   CTKMarkupObject* pNewValue) {

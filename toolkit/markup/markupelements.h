@@ -26,7 +26,7 @@ class CTKMarkupColor;
 class CTKMarkupVisual : public CTKMarkupInputElement {
   TK_DECLARE_MARKUPCLASS(CTKMarkupVisual)
  public:
-  CTKMarkupVisual();
+  CTKMarkupVisual() : m_ptVisualOffset{0, 0}, m_szRenderSize{0, 0}, m_rcBounds{0, 0, 0, 0} {}
   int GetLogicalChildrenCount() const override { return GetVisualChildrenCount(); }
   CTKMarkupObject* GetLogicalChild(int nIndex) const override { return GetVisualChild(nIndex); }
   CTKMarkupInputElement* InputHitTest(int x, int y) override;
@@ -57,7 +57,16 @@ class CTKMarkupVisual : public CTKMarkupInputElement {
 class CTKMarkupUIElement : public CTKMarkupVisual {
   TK_DECLARE_MARKUPCLASS(CTKMarkupUIElement)
  public:
-  CTKMarkupUIElement();
+  CTKMarkupUIElement()
+      : m_szDesiredSize{0, 0},
+        m_rcFinalRect{0, 0, 0, 0},
+        m_szPreviousAvailable{0, 0},
+        m_bForceMeasure(false),
+        m_bMeasureDirty(true),
+        m_bArrangeNeeded(false),
+        m_bArrangeDirty(true),
+        m_bInArrange(false),
+        m_bInMeasure(false) {}
   static void RegisterMarkupDependencyProperties();
   BOOL GetLayoutClip(RECT& rcClip) const override;
 
@@ -95,7 +104,8 @@ class CTKMarkupUIElement : public CTKMarkupVisual {
 class CTKMarkupFrameworkElement : public CTKMarkupUIElement {
   TK_DECLARE_MARKUPCLASS(CTKMarkupFrameworkElement)
  public:
-  CTKMarkupFrameworkElement();
+  CTKMarkupFrameworkElement()
+      : m_szUnclippedDesired{0, 0}, m_bNeedsClipBounds(false), m_bUnclippedDesiredSize(false) {}
   static void RegisterMarkupDependencyProperties();
   void OnPropertyChanged(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pOldValue,
                          CTKMarkupObject* pNewValue) override;

@@ -105,14 +105,6 @@ void CTKMarkupInputElement::RegisterMarkupDependencyProperties() {
   m_pLostMouseCaptureEvent = CTKMarkupRoutedEvent::RegisterRoutedEvent(u"LostMouseCapture", 0, pOwner);
 }
 
-CTKMarkupInputElement::CTKMarkupInputElement()
-    : m_pHandlers(nullptr),
-      m_pMarkupContext(nullptr),
-      m_pActiveTriggers(nullptr),
-      m_pTriggerProperties(nullptr),
-      m_pStyle(nullptr),
-      m_nTriggerDepth(0) {}
-
 CTKMarkupInputElement::~CTKMarkupInputElement() {
   SetStyleInUse(nullptr);
   delete m_pHandlers;
@@ -148,6 +140,12 @@ bool CTKMarkupInputElement::ReadsStoredValuesOnly() const {
 
 void CTKMarkupInputElement::SetPropertyObject(CTKMarkupBuilder* pBuilder, CTKMarkupDependencyProperty* pProperty,
                                               CTKMarkupObject* pValue) {
+  // A property with a store index is no event (events are given none): a
+  // value of its type, as most attribute values are, is set at once.
+  if (pProperty && pValue && pProperty->GetStoreIndex() >= 0 && pValue->IsOfType(pProperty->GetPropertyType())) {
+    SetValueOfType(pProperty, pValue);
+    return;
+  }
   if (!pProperty || !pProperty->IsEvent()) {
     CTKMarkupObject::SetPropertyObject(pBuilder, pProperty, pValue);
     return;

@@ -103,7 +103,15 @@ class CTKMarkupEventHandlers {
 class CTKMarkupInputElement : public CTKMarkupInlineStoreObject {
   TK_DECLARE_MARKUPCLASS(CTKMarkupInputElement)
  public:
-  CTKMarkupInputElement();
+  // Inline, as are the constructors of the element classes below it: every
+  // element a build makes runs the whole chain.
+  CTKMarkupInputElement()
+      : m_pHandlers(nullptr),
+        m_pMarkupContext(nullptr),
+        m_pActiveTriggers(nullptr),
+        m_pTriggerProperties(nullptr),
+        m_pStyle(nullptr),
+        m_nTriggerDepth(0) {}
   ~CTKMarkupInputElement() override;
   CTKMarkupObject* ReadLocalValue(CTKMarkupDependencyProperty* pProperty) const override;
   bool ReadsStoredValuesOnly() const override;
@@ -189,6 +197,21 @@ class CTKMarkupInputElement : public CTKMarkupInlineStoreObject {
   int m_nTriggerDepth;
   // Counted among the elements whose style may have triggers to apply.
   bool m_bStyleMayTrigger = false;
+
+  // For a constructor that gives the element a value of its own (a bold
+  // span's weight, a button's focusable): a new element has no parent,
+  // children, style, triggers or host to tell, so the value is only stored
+  // unless a type style (whose triggers could switch on) or a change
+  // callback listens.
+  void SetValueWhileMade(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue) {
+    const CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
+    if (GetTypeStyle() || (pMetadata && pMetadata->m_pPropertyChanged) ||
+        !pValue->IsOfType(pProperty->GetPropertyType())) {
+      if (!SetValue(pProperty, pValue)) pValue->Release();
+      return;
+    }
+    StoreSlot(pProperty->GetStoreIndex(), pValue, this);
+  }
 
   // ChangesGoUnseen's answer for an input element, inline for the classes
   // that add their own conditions (every property set of a build asks).

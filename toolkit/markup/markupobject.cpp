@@ -100,15 +100,6 @@ CTKMarkupObject::CTKMarkupObject()
   if (!g_bMarkupTypesRegistered.load(std::memory_order_acquire)) MarkupRegisterTypesForNewObject();
 }
 
-CTKMarkupObject::CTKMarkupObject(Slot* pRoom, int nRoom)
-    : m_pLogicalParent(nullptr),
-      m_pSlots(pRoom),
-      m_lpszTagName(nullptr),
-      m_dwRef(1),
-      m_nSlotRoom(static_cast<uint16_t>(nRoom) & 0x1FFF) {
-  if (!g_bMarkupTypesRegistered.load(std::memory_order_acquire)) MarkupRegisterTypesForNewObject();
-}
-
 __attribute__((noinline)) void CTKMarkupObject::FreeOwnedTagName() {
   FreeText(m_lpszTagName, MarkupStrLen(m_lpszTagName));
   m_bOwnsTagName = 0;
@@ -413,6 +404,29 @@ void CTKMarkupObject::InsertSlot(int nPos, Slot slot) {
   m_nSlotCount++;
 }
 
+// An element's attributes in another order than their registration: the
+// later slots move up one each.
+__attribute__((noinline)) bool CTKMarkupObject::InsertSlotWithRoom(int nIndex, CTKMarkupObject* pValue,
+                                                                   CTKMarkupObject* pOwner) {
+  Slot* pSlots = m_pSlots;
+  const int nCount = m_nSlotCount;
+  // Moved while they are compared: a handful of slots, no library call.
+  int nPos = nCount;
+  while (nPos > 0 && pSlots[nPos - 1].nIndex > nIndex) {
+    pSlots[nPos] = pSlots[nPos - 1];
+    nPos--;
+  }
+  if (nPos > 0 && pSlots[nPos - 1].nIndex == nIndex) {
+    // Set already: the slots go back.
+    for (int i = nPos; i < nCount; i++) pSlots[i] = pSlots[i + 1];
+    return false;
+  }
+  pSlots[nPos] = Slot{nIndex, pValue};
+  m_nSlotCount = static_cast<uint16_t>(nCount + 1);
+  if (pOwner) pValue->SetLogicalParent(pOwner);
+  return true;
+}
+
 __attribute__((noinline)) void CTKMarkupObject::StoreSlotSlow(int nIndex, CTKMarkupObject* pValue,
                                                               CTKMarkupObject* pOwner) {
   if (nIndex < 0 || nIndex >= s_nStoreIndexes) return;
@@ -629,12 +643,6 @@ void CTKMarkupColor::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObjec
   CTKMarkupObject::SetContentObject(pBuilder, pContent);
 }
 
-CTKMarkupString::CTKMarkupString(LPCWSTR lpszText, int nLength) {
-  if (nLength < 0) nLength = MarkupStrLen(lpszText);
-  if (!lpszText) nLength = 0;
-  AssignText(lpszText, nLength);
-}
-
 namespace {
 // Copies n (1 to 15) characters as two overlapping blocks of the largest
 // size that fits: most texts are this short, and a library call per text
@@ -656,7 +664,8 @@ inline void CopyShortText(WCHAR* pTo, const WCHAR* pFrom, int n) {
 }  // namespace
 
 // Short texts live inside the object; longer ones get their own copy.
-void CTKMarkupString::AssignText(LPCWSTR lpszText, int nLength) {
+// Inline: every string made passes here.
+__attribute__((always_inline)) inline void CTKMarkupString::AssignText(LPCWSTR lpszText, int nLength) {
   m_nLength = nLength;
   if (nLength <= kInlineLength) {
     CopyShortText(m_szInline, lpszText, nLength);
@@ -665,6 +674,16 @@ void CTKMarkupString::AssignText(LPCWSTR lpszText, int nLength) {
   } else {
     m_lpszValue = DupText(lpszText, nLength);
   }
+}
+
+CTKMarkupString::CTKMarkupString(LPCWSTR lpszText, int nLength) {
+  if (nLength < 0) nLength = MarkupStrLen(lpszText);
+  if (!lpszText) nLength = 0;
+  AssignText(lpszText, nLength);
+}
+
+__attribute__((always_inline)) inline CTKMarkupString::CTKMarkupString(LPCWSTR lpszText, int nLength, KnownLength) {
+  AssignText(lpszText, nLength);
 }
 
 CTKMarkupString::~CTKMarkupString() {
@@ -699,7 +718,9 @@ CTKMarkupString* CTKMarkupString::CreateString(LPCWSTR lpszText, int nLength) {
   if (nLength == 0) pp = &s_empty;
   else if (nLength == 1 && lpszText[0] == ' ') pp = &s_space;
   else if (nLength == 1 && lpszText[0] == '\n') pp = &s_newline;
-  if (!pp) return new CTKMarkupString(lpszText, nLength);
+  // Made here without a call for each step: most strings of a build come
+  // this way.
+  if (!pp) return new CTKMarkupString(lpszText, nLength, KnownLength{});
   if (!*pp) *pp = new CTKMarkupString(lpszText, nLength);
   (*pp)->AddRef();
   return *pp;
@@ -789,11 +810,6 @@ void CTKMarkupCollection::Grow() {
   if (m_pItems != m_inlineItems) MarkupPoolFree(m_pItems, m_nCapacity * sizeof(CTKMarkupObject*));
   m_pItems = p;
   m_nCapacity = nCapacity;
-}
-
-void CTKMarkupCollection::AppendUnchecked(CTKMarkupObject* pItem) {
-  if (m_nCount == m_nCapacity) Grow();
-  m_pItems[m_nCount++] = pItem;
 }
 
 BOOL CTKMarkupCollection::Insert(int nIndex, CTKMarkupObject* pItem) {

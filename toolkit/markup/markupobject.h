@@ -202,7 +202,16 @@ class CTKMarkupObject {
     CTKMarkupObject* pValue;
   };
   // For classes that lend the store nRoom slots of their own (a power of two).
-  CTKMarkupObject(Slot* pRoom, int nRoom);
+  // Inline: every element is made through it.
+  CTKMarkupObject(Slot* pRoom, int nRoom)
+      : m_pLogicalParent(nullptr),
+        m_pSlots(pRoom),
+        m_lpszTagName(nullptr),
+        m_dwRef(1),
+        m_nSlotRoom(static_cast<uint16_t>(nRoom) & 0x1FFF) {
+    if (!g_bMarkupTypesRegistered.load(std::memory_order_acquire)) [[unlikely]]
+      MarkupRegisterTypesForNewObject();
+  }
 
   CTKMarkupObject* LookupSlot(int nIndex) const {
     if (nIndex < 0) return nullptr;
@@ -217,14 +226,17 @@ class CTKMarkupObject {
   // value loses it while it is still pOwner.
   void StoreSlot(int nIndex, CTKMarkupObject* pValue, CTKMarkupObject* pOwner) {
     const int nCount = m_nSlotCount;
-    // A property after every one set so far, with room for it: the
-    // builder's usual order, inline; everything else out of line.
-    if (pValue && nCount < m_nSlotRoom && (nCount == 0 || m_pSlots[nCount - 1].nIndex < nIndex) && nIndex >= 0 &&
-        nIndex < s_nStoreIndexes) {
-      m_pSlots[nCount] = Slot{nIndex, pValue};
-      m_nSlotCount = static_cast<uint16_t>(nCount + 1);
-      if (pOwner) pValue->SetLogicalParent(pOwner);
-      return;
+    // A new property with room for it: after every one set so far (the
+    // builder's usual order) inline, before some of them in a small call;
+    // everything else out of line.
+    if (pValue && nCount < m_nSlotRoom && nIndex >= 0 && nIndex < s_nStoreIndexes) {
+      if (nCount == 0 || m_pSlots[nCount - 1].nIndex < nIndex) {
+        m_pSlots[nCount] = Slot{nIndex, pValue};
+        m_nSlotCount = static_cast<uint16_t>(nCount + 1);
+        if (pOwner) pValue->SetLogicalParent(pOwner);
+        return;
+      }
+      if (InsertSlotWithRoom(nIndex, pValue, pOwner)) return;
     }
     StoreSlotSlow(nIndex, pValue, pOwner);
   }
@@ -241,6 +253,8 @@ class CTKMarkupObject {
     p->m_dwRef = 0;
     p->OnFinalRelease();
   }
+  // SetValue once pValue (null or of the property's type) has passed its test.
+  inline void SetValueOfType(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
 
   CTKMarkupObject* m_pLogicalParent;
   Slot* m_pSlots;
@@ -262,9 +276,10 @@ class CTKMarkupObject {
   // SetValue once someone may hear the change: the old and new values, the
   // notifications.
   BOOL SetValueAndNotify(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
-  // SetValue once pValue (null or of the property's type) has passed its test.
-  inline void SetValueOfType(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
   void StoreSlotSlow(int nIndex, CTKMarkupObject* pValue, CTKMarkupObject* pOwner);
+  // StoreSlot's insert of a property not set yet before the last one set,
+  // while the store has room; false (nothing done) when it is set already.
+  bool InsertSlotWithRoom(int nIndex, CTKMarkupObject* pValue, CTKMarkupObject* pOwner);
   // The number of store indexes given out (the registry keeps it).
   friend class CTKMarkupDependencyProperty;
   static inline int s_nStoreIndexes = 0;
@@ -508,6 +523,9 @@ class CTKMarkupString : public CTKMarkupObject {
   friend class CTKMarkupBuilder;
   bool ReplaceText(LPCWSTR lpszText, int nLength);
   void AssignText(LPCWSTR lpszText, int nLength);
+  // CreateString's: the length known, the text copied in place.
+  struct KnownLength {};
+  CTKMarkupString(LPCWSTR lpszText, int nLength, KnownLength);
 
   // Short texts (most attribute values and runs) live in the object.
   static const int kInlineLength = 15;
@@ -561,7 +579,10 @@ class CTKMarkupCollection : public CTKMarkupObject {
   // For collections that keep placeholders in an item's place until it is
   // first asked for: appends without the type test, the logical parent or
   // the notifications, and gives the slot of an item to replace in place.
-  void AppendUnchecked(CTKMarkupObject* pItem);
+  void AppendUnchecked(CTKMarkupObject* pItem) {
+    if (m_nCount == m_nCapacity) Grow();
+    m_pItems[m_nCount++] = pItem;
+  }
   CTKMarkupObject*& ItemSlot(int nIndex) { return m_pItems[nIndex]; }
   // Add for an item whose type the caller has tested: the rest of Insert.
   void AppendTested(CTKMarkupObject* pItem) {

@@ -10,8 +10,10 @@ CTKMarkupPropertyMetadata* Meta(CTKMarkupObject* pDefault, DWORD dwFlags, PFNMAR
   return new CTKMarkupPropertyMetadata(pDefault, pConverter, dwFlags);
 }
 
+// Every type made here (runs, inline containers, text blocks) is an input
+// element: the context need not test each one made.
 CTKMarkupObject* CreateThrough(CTKMarkupContext* pContext, CTKMarkupType* pType) {
-  return pContext ? pContext->CreateObject(pType) : pType->CreateInstance();
+  return pContext ? pContext->CreateObjectOfKnownKind(pType, true) : pType->CreateInstance();
 }
 }  // namespace
 
@@ -76,16 +78,6 @@ void CTKMarkupTextElement::RegisterMarkupDependencyProperties() {
 void CTKMarkupTextElement::SetFontWeight(int n) { SetValue(m_pFontWeightProperty, MarkupSharedEnum(n)); }
 void CTKMarkupTextElement::SetFontStyle(int n) { SetValue(m_pFontStyleProperty, MarkupSharedEnum(n)); }
 void CTKMarkupTextElement::SetTextDecorations(int n) { SetValue(m_pTextDecorationsProperty, MarkupSharedEnum(n)); }
-
-void CTKMarkupTextElement::SetValueWhileMade(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue) {
-  const CTKMarkupPropertyMetadata* pMetadata = pProperty->GetMetadata();
-  if (GetTypeStyle() || (pMetadata && pMetadata->m_pPropertyChanged) ||
-      !pValue->IsOfType(pProperty->GetPropertyType())) {
-    if (!SetValue(pProperty, pValue)) pValue->Release();
-    return;
-  }
-  StoreSlot(pProperty->GetStoreIndex(), pValue, this);
-}
 
 void CTKMarkupInline::RegisterMarkupDependencyProperties() {
   m_pBaselineAlignmentProperty = CTKMarkupDependencyProperty::RegisterProperty(
@@ -219,8 +211,8 @@ void CTKMarkupInlineCollection::SetText(CTKMarkupString* pText) {
   AddRun(pText);
 }
 
-void CTKMarkupInlineCollection::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObject* pContent) {
-  CTKMarkupInputElement* pParent = MarkupDynamicCast<CTKMarkupInputElement>(GetLogicalParent());
+void CTKMarkupInlineCollection::AddContent(CTKMarkupInputElement* pParent, CTKMarkupBuilder* pBuilder,
+                                           CTKMarkupObject* pContent) {
   static const char16_t kMessage[] =
       u"'%ls' object cannot be added to '%ls'. Object cannot be converted to type 'CTKMarkupInline'";
   // The content's class name only for an error: texts (most content) do
@@ -228,15 +220,21 @@ void CTKMarkupInlineCollection::SetContentObject(CTKMarkupBuilder* pBuilder, CTK
   auto contentName = [pContent] { return pContent ? pContent->GetType()->GetClassName() : u""; };
   if (!pParent) ThrowBuildError(FormatStringWithArgs(kMessage, contentName(), GetType()->GetClassName()));
   CTKMarkupContext* pContext = pParent->GetMarkupContext();
-  if (CTKMarkupString* pText = MarkupDynamicCast<CTKMarkupString>(pContent)) {
-    AddRun(pText);
-    return;
-  }
   // The content's type once for every test below.
   const CTKMarkupType* pType = pContent ? pContent->GetType() : nullptr;
   auto isA = [pType](const CTKMarkupType* pBase) {
     return pType && (pType == pBase || pType->IsDerivedFromFast(pBase));
   };
+  if (isA(CTKMarkupString::s_pMarkupType)) {
+    // AddRun's usual case here: a text kept in its run's place.
+    if (!m_bMade) {
+      AppendUnchecked(pContent);
+      m_nNotMade++;
+      return;
+    }
+    AddRun(static_cast<CTKMarkupString*>(pContent));
+    return;
+  }
   // Content that a caller may reach otherwise than through the owner (an
   // element someone else holds too, such as a resource; a UI element and
   // what it holds; a span whose runs exist) leads up to this collection:
@@ -279,7 +277,7 @@ void CTKMarkupSpan::SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObject
       m_pText = pText;
       return;
     }
-  GetInlinesAsBuilt()->SetContentObject(pBuilder, pContent);
+  GetInlinesAsBuilt()->SetContentFromOwner(this, pBuilder, pContent);
 }
 
 bool CTKMarkupSpan::ChangesGoUnseen(CTKMarkupDependencyProperty* pProperty) const {

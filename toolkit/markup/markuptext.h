@@ -54,13 +54,6 @@ class CTKMarkupTextElement : public CTKMarkupFrameworkContentElement {
   static CTKMarkupDependencyProperty* m_pTextDecorationsProperty;
   static CTKMarkupDependencyProperty* m_pFontQualityProperty;
   static CTKMarkupDependencyProperty* m_pFontCharsetProperty;
-
- protected:
-  // For a constructor that gives the element a value of its own (bold,
-  // italic, underline): a new element has no parent, children, style,
-  // triggers or host to tell, so the value is only stored unless a type
-  // style (whose triggers could switch on) or a change callback listens.
-  void SetValueWhileMade(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue);
 };
 
 // A text position of an inline: an index into a run's text (its length is
@@ -142,7 +135,16 @@ class CTKMarkupInlineCollection : public CTKMarkupCollection {
   TK_DECLARE_MARKUPCLASS(CTKMarkupInlineCollection)
  public:
   CTKMarkupInlineCollection();
-  void SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObject* pContent) override;
+  void SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObject* pContent) override {
+    AddContent(MarkupDynamicCast<CTKMarkupInputElement>(GetLogicalParent()), pBuilder, pContent);
+  }
+  // SetContentObject called by the owner (a text block or span) with
+  // itself: while it is still the logical parent, it is the input element
+  // the content goes under, without a type test.
+  void SetContentFromOwner(CTKMarkupInputElement* pOwner, CTKMarkupBuilder* pBuilder, CTKMarkupObject* pContent) {
+    CTKMarkupObject* pParent = GetLogicalParent();
+    AddContent(pParent == pOwner ? pOwner : MarkupDynamicCast<CTKMarkupInputElement>(pParent), pBuilder, pContent);
+  }
   void OnItemAdded(CTKMarkupObject* pItem, int nIndex) override;
   int GetLogicalChildrenCount() const override;
   CTKMarkupObject* GetLogicalChild(int nIndex) const override;
@@ -164,6 +166,9 @@ class CTKMarkupInlineCollection : public CTKMarkupCollection {
   void StyleRunsNotMade(CTKMarkupInputElement* pOwner);
 
  private:
+  // SetContentObject once the logical parent has been read as an input
+  // element (null when it is none).
+  void AddContent(CTKMarkupInputElement* pParent, CTKMarkupBuilder* pBuilder, CTKMarkupObject* pContent);
   void MakeRunsNow() const;
   void AddRun(CTKMarkupString* pText);
   mutable int m_nNotMade = 0;  // texts kept in the items in place of their runs
@@ -279,7 +284,7 @@ class CTKMarkupTextBlock : public CTKMarkupFrameworkElement {
   int GetWalkChildrenCount() const override { return 1; }
   CTKMarkupObject* GetWalkChild(int nIndex) const override { return nIndex == 0 ? m_pInlines : nullptr; }
   void SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObject* pContent) override {
-    m_pInlines->SetContentObject(pBuilder, pContent);
+    m_pInlines->SetContentFromOwner(this, pBuilder, pContent);
   }
   BOOL HasContent() const override { return m_pInlines->GetCount() > 0; }
   void OnApplyStyle() override;

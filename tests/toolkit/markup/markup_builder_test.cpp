@@ -144,6 +144,78 @@ TEST_F(MarkupBuild, AttributesPropertyElementsAndContent) {
   }
 }
 
+// An element's attributes in any order (most often one registered earlier
+// after one registered later, as a border's Background after its
+// BorderThickness) each keep their own value, and the others stay unset.
+std::string ThicknessText(CTKMarkupObject* o, CTKMarkupDependencyProperty* p) {
+  const auto* t = MarkupDynamicCast<CTKMarkupThickness>(o->GetValue(p));
+  if (!t) return "none";
+  return std::to_string(t->left) + "," + std::to_string(t->top) + "," + std::to_string(t->right) + "," +
+         std::to_string(t->bottom);
+}
+
+TEST_F(MarkupBuild, AttributesInAnyOrderKeepTheirValues) {
+  struct Attribute {
+    const char16_t* text;
+    std::string (*read)(CTKMarkupObject*);
+    const char* set;
+    const char* unset;
+  };
+  const Attribute attributes[] = {
+      {u"Margin='1,2,3,4'",
+       [](CTKMarkupObject* o) { return ThicknessText(o, CTKMarkupFrameworkElement::m_pMarginProperty); }, "1,2,3,4",
+       "0,0,0,0"},
+      {u"BorderThickness='5'",
+       [](CTKMarkupObject* o) { return ThicknessText(o, CTKMarkupBorder::m_pBorderThicknessProperty); }, "5,5,5,5",
+       "0,0,0,0"},
+      {u"Padding='6,7,6,7'", [](CTKMarkupObject* o) { return ThicknessText(o, CTKMarkupBorder::m_pPaddingProperty); },
+       "6,7,6,7", "0,0,0,0"},
+      {u"Background='Red'",
+       [](CTKMarkupObject* o) {
+         const auto* b = MarkupDynamicCast<CTKMarkupBrush>(o->GetValue(CTKMarkupBorder::m_pBackgroundProperty));
+         return b ? std::to_string(b->GetColor()) : std::string("none");
+       },
+       "255", "none"},
+      {u"Width='40'",
+       [](CTKMarkupObject* o) {
+         return std::to_string(MarkupIntValue(o->GetValue(CTKMarkupFrameworkElement::m_pWidthProperty), -1));
+       },
+       "40", "-1"},
+      {u"Tag='t'",
+       [](CTKMarkupObject* o) {
+         const auto* s = MarkupDynamicCast<CTKMarkupString>(o->GetValue(CTKMarkupFrameworkElement::m_pTagProperty));
+         return s ? Narrow(s->GetBuffer()) : std::string("none");
+       },
+       "t", "none"},
+  };
+  const int n = static_cast<int>(std::size(attributes));
+  // Every order of the first four, then all six in a few orders (more than
+  // the room an element keeps for its first values).
+  std::vector<std::vector<int>> orders;
+  std::vector<int> order = {0, 1, 2, 3};
+  do orders.push_back(order);
+  while (std::next_permutation(order.begin(), order.end()));
+  orders.push_back({5, 4, 3, 2, 1, 0});
+  orders.push_back({3, 0, 5, 1, 4, 2});
+  orders.push_back({1, 3, 0, 2, 5, 4});
+  for (const std::vector<int>& o : orders) {
+    std::u16string text = u"<Border";
+    std::string which;
+    for (int i : o) {
+      text += u" ";
+      text += attributes[i].text;
+      which += std::to_string(i);
+    }
+    ASSERT_NE(Build(text + u"/>"), nullptr) << which << ": " << Narrow(ctx->GetLastParseError());
+    for (int i = 0; i < n; i++) {
+      const bool set = std::find(o.begin(), o.end(), i) != o.end();
+      EXPECT_EQ(attributes[i].read(root), set ? attributes[i].set : attributes[i].unset)
+          << "order " << which << ", attribute " << i;
+    }
+    EXPECT_EQ(root->GetStoredValueCount(), static_cast<int>(o.size())) << "order " << which;
+  }
+}
+
 // Attribute texts kept as they are (names, tags, a button's content) keep
 // their own text however many attributes are converted after them, short
 // texts and long ones alike, and the converted values are each their own.
@@ -310,8 +382,9 @@ TEST_F(MarkupBuild, ErrorsInAttributesAmongManyAreReportedWhereTheyAre) {
   ASSERT_NE(border, nullptr) << Narrow(ctx->GetLastParseError());
   EXPECT_EQ(MarkupIntValue(border->GetValue(CTKMarkupFrameworkElement::m_pWidthProperty), 0), 7);
   EXPECT_EQ(MarkupIntValue(border->GetValue(CTKMarkupFrameworkElement::m_pHeightProperty), 0), 9);
-  EXPECT_EQ(Narrow(static_cast<CTKMarkupString*>(border->GetValue(CTKMarkupFrameworkElement::m_pTagProperty))->GetBuffer()),
-            "t");
+  EXPECT_EQ(
+      Narrow(static_cast<CTKMarkupString*>(border->GetValue(CTKMarkupFrameworkElement::m_pTagProperty))->GetBuffer()),
+      "t");
 }
 
 // Elements of a tag met before are made from what the builder learnt of
@@ -720,14 +793,16 @@ TEST_F(MarkupBuild, RepeatedConvertedAttributesKeepTheirPropertysValue) {
     for (const std::u16string& row : rows) text += row;
   text += u"</StackPanel>";
   ASSERT_NE(Build(text), nullptr) << Narrow(ctx->GetLastParseError());
-  CTKMarkupUIElementCollection* children = static_cast<CTKMarkupPanel*>(static_cast<CTKMarkupObject*>(root))->GetChildren();
+  CTKMarkupUIElementCollection* children =
+      static_cast<CTKMarkupPanel*>(static_cast<CTKMarkupObject*>(root))->GetChildren();
   ASSERT_EQ(children->GetCount(), kRepeats * kRows);
   for (int i = 0; i < children->GetCount(); i++) {
     CTKMarkupObject* child = children->GetItem(i);
     for (const Expected& e : expected[i % kRows]) {
       CTKMarkupObject* value = child->GetValue(e.property);
       ASSERT_NE(value, nullptr) << "child " << i << " " << Narrow(e.property->GetName());
-      const int actual = MarkupDynamicCast<CTKMarkupEnum>(value) ? MarkupEnumValue(value, -1) : MarkupIntValue(value, -1);
+      const int actual =
+          MarkupDynamicCast<CTKMarkupEnum>(value) ? MarkupEnumValue(value, -1) : MarkupIntValue(value, -1);
       EXPECT_EQ(actual, e.value) << "child " << i << " " << Narrow(e.property->GetName());
     }
     auto* margin = MarkupDynamicCast<CTKMarkupThickness>(child->GetValue(FE::m_pMarginProperty));
@@ -745,8 +820,9 @@ TEST_F(MarkupBuild, RepeatedConvertedAttributesKeepTheirPropertysValue) {
         << "child " << i;
   // A text that does not convert is still an error after the same property
   // converted another text, and where the text repeats.
-  EXPECT_EQ(Error(u"<StackPanel><StackPanel Orientation='Vertical'/>\n<StackPanel Orientation='Sideways'/></StackPanel>"),
-            "Cannot convert string in attribute 'Orientation' to object of type 'CTKMarkupEnum'. Line 2, position 35");
+  EXPECT_EQ(
+      Error(u"<StackPanel><StackPanel Orientation='Vertical'/>\n<StackPanel Orientation='Sideways'/></StackPanel>"),
+      "Cannot convert string in attribute 'Orientation' to object of type 'CTKMarkupEnum'. Line 2, position 35");
 }
 
 // "Auto" and the numbers around the shared ones keep their own values,
@@ -755,12 +831,14 @@ TEST_F(MarkupBuild, AutoAndLargeLengthsKeepTheirValues) {
   const struct {
     const char16_t* text;
     int value;
-  } lengths[] = {{u"Auto", INT_MAX}, {u"1024", 1024}, {u"1023", 1023}, {u"1025", 1025}, {u"Auto", INT_MAX}, {u"1024", 1024}};
+  } lengths[] = {{u"Auto", INT_MAX}, {u"1024", 1024},    {u"1023", 1023},
+                 {u"1025", 1025},    {u"Auto", INT_MAX}, {u"1024", 1024}};
   std::u16string text = u"<StackPanel>";
   for (const auto& l : lengths) text += u"<Border Width='" + std::u16string(l.text) + u"'/>";
   text += u"</StackPanel>";
   ASSERT_NE(Build(text), nullptr) << Narrow(ctx->GetLastParseError());
-  CTKMarkupUIElementCollection* children = static_cast<CTKMarkupPanel*>(static_cast<CTKMarkupObject*>(root))->GetChildren();
+  CTKMarkupUIElementCollection* children =
+      static_cast<CTKMarkupPanel*>(static_cast<CTKMarkupObject*>(root))->GetChildren();
   ASSERT_EQ(children->GetCount(), static_cast<int>(std::size(lengths)));
   for (int i = 0; i < children->GetCount(); i++)
     EXPECT_EQ(MarkupIntValue(children->GetItem(i)->GetValue(CTKMarkupFrameworkElement::m_pWidthProperty), -1),

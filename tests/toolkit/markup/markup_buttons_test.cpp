@@ -95,6 +95,38 @@ TEST_F(MarkupButtons, ClickNeedsAReleaseOverTheButton) {
   EXPECT_TRUE(log.empty()) << "a disabled button swallows presses";
 }
 
+TEST_F(MarkupButtons, ButtonsAreFocusableFromTheStart) {
+  // Every kind of button is made focusable (a style's trigger on it holds
+  // from the first layout); an attribute says otherwise, other elements
+  // are not.
+  struct Case {
+    const char16_t* element;
+    bool focusable;
+  } cases[] = {
+      {u"<Button Style='{StaticResource s}'/>", true},
+      {u"<CheckBox Style='{StaticResource s}'/>", true},
+      {u"<RadioButton Style='{StaticResource s}'/>", true},
+      {u"<Button Focusable='False' Style='{StaticResource s}'/>", false},
+      {u"<Border Style='{StaticResource s}'/>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(std::u16string(c.element)));
+    Build((u"<Canvas><Canvas.Resources><Style x:Key='s' TargetType='FrameworkElement'>"
+           u"<Style.Triggers><Trigger Property='Focusable' Value='True'><Trigger.Setters><Setter Property='Width' "
+           u"Value='44'/></Trigger.Setters></Trigger>"
+           u"</Style.Triggers></Style></Canvas.Resources>" +
+           std::u16string(c.element) + u"</Canvas>")
+              .c_str());
+    auto* element = static_cast<CTKMarkupUIElement*>(static_cast<CTKMarkupPanel*>(root)->GetVisualChild(0));
+    ASSERT_NE(element, nullptr);
+    auto* focusable = MarkupDynamicCast<CTKMarkupBool>(element->GetValue(CTKMarkupUIElement::m_pFocusableProperty));
+    ASSERT_NE(focusable, nullptr);
+    EXPECT_EQ(focusable->GetValue() != FALSE, c.focusable);
+    EXPECT_EQ(MarkupIntValue(element->GetValue(CTKMarkupFrameworkElement::m_pWidthProperty), -1),
+              c.focusable ? 44 : -1);
+  }
+}
+
 TEST_F(MarkupButtons, CheckBoxesCycleAndRadioButtonsGroup) {
   Build(u"<Canvas><CheckBox Tag='c' IsThreeState='True' Width='50' Height='20'/></Canvas>");
   for (int i = 0; i < 3; i++) Click(5, 10);

@@ -377,8 +377,10 @@ TEST_F(Registered, TypeTestsAgreeWithTheBaseChainForEveryPair) {
 
 TEST_F(Registered, PropertyStoresKeepAnyNumberOfValuesInIndexOrder) {
   // A store keeps its first values inline and the rest in a block of its
-  // own: fill stores past that point in several orders, then overwrite and
-  // clear, reading every property back after each step.
+  // own: fill stores past that point in several orders, or a few values
+  // only (so that overwriting one before the last happens while the store
+  // has room), then overwrite and clear, reading every property back after
+  // each step.
   static std::vector<CTKMarkupDependencyProperty*> probes = [] {
     std::vector<CTKMarkupDependencyProperty*> v;
     static const char16_t* names[] = {u"StoreProbe0", u"StoreProbe1", u"StoreProbe2", u"StoreProbe3",
@@ -390,8 +392,12 @@ TEST_F(Registered, PropertyStoresKeepAnyNumberOfValuesInIndexOrder) {
     return v;
   }();
   const int n = static_cast<int>(probes.size());
-  std::vector<std::vector<int>> orders = {
-      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {5, 0, 10, 3, 7, 1, 9, 2, 8, 4, 6}};
+  std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                                          {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+                                          {5, 0, 10, 3, 7, 1, 9, 2, 8, 4, 6},
+                                          {1, 0, 2},
+                                          {6, 3, 4},
+                                          {9, 0}};
   for (const std::vector<int>& order : orders) {
     CTKMarkupProperties store(nullptr);
     std::vector<int> expected(n, -1);

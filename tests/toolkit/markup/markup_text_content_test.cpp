@@ -8,10 +8,12 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "toolkit/markup/markupbuilder.h"
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/markup/markupconverters.h"
 #include "toolkit/markup/markupelements.h"
@@ -477,6 +479,54 @@ int NumberOf(CTKMarkupObject* p) {
   if (auto* n = MarkupDynamicCast<CTKMarkupInt>(p)) return n->GetValue();
   if (auto* e = MarkupDynamicCast<CTKMarkupEnum>(p)) return e->GetValue();
   return INT_MIN;
+}
+
+TEST_F(MarkupTextContent, ContentGoesUnderTheInlinesParentWhoeverHandsItOver) {
+  // A text block or span hands its content to its inlines; the inlines take
+  // it under their logical parent, which must be an input element, whether
+  // that is still the owner or not.
+  Build(u"<TextBlock>a<Bold>b</Bold></TextBlock>");
+  auto* tb = static_cast<CTKMarkupTextBlock*>(root);
+  auto* span = static_cast<CTKMarkupSpan*>(tb->GetInlines()->GetItem(1));
+  CTKMarkupInputElement* other =
+      static_cast<CTKMarkupInputElement*>(ctx->CreateObject(CTKMarkupBorder::GetMarkupClass()));
+  CTKMarkupObject* notAnElement = new CTKMarkupInt(1);
+  struct Owner {
+    const char* name;
+    CTKMarkupInputElement* element;
+    CTKMarkupInlineCollection* inlines;
+  } owners[] = {{"text block", tb, tb->GetInlines()}, {"span", span, span->GetInlines()}};
+  struct Parent {
+    const char* name;
+    CTKMarkupObject* parent;  // null: the owner itself
+    bool taken;
+  } parents[] = {{"the owner", nullptr, true},
+                 {"another element", other, true},
+                 {"no element", notAnElement, false},
+                 {"none", nullptr, false}};
+  for (const Owner& o : owners) {
+    for (int p = 0; p < static_cast<int>(std::size(parents)); p++) {
+      SCOPED_TRACE(std::string(o.name) + " under " + parents[p].name);
+      o.inlines->SetLogicalParent(p == 0 ? o.element : parents[p].parent);
+      const int nBefore = o.inlines->GetCount();
+      CTKMarkupString* text = CTKMarkupString::CreateString(u"more");
+      bool thrown = false;
+      try {
+        o.element->SetContentObject(nullptr, text);
+      } catch (CTKMarkupBuilderException* e) {
+        thrown = true;
+        EXPECT_NE(Narrow(e->GetMessage()).find("cannot be added to 'CTKMarkupInlineCollection'"), std::string::npos);
+        e->Delete();
+        text->Release();  // refused: still the caller's
+      }
+      EXPECT_EQ(thrown, !parents[p].taken);
+      EXPECT_EQ(o.inlines->GetCount(), nBefore + (parents[p].taken ? 1 : 0));
+      o.inlines->SetLogicalParent(o.element);
+    }
+  }
+  EXPECT_EQ(Describe(tb->GetInlines()), "Run:a,Bold[Run:b,Run:more,Run:more],Run:more,Run:more");
+  notAnElement->Release();
+  other->Release();
 }
 
 TEST_F(MarkupTextContent, NumbersAreSharedAndEachElementStillChangesAlone) {
