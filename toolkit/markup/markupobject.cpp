@@ -260,7 +260,8 @@ CTKMarkupObject* CTKMarkupObject::GetValue(CTKMarkupDependencyProperty* pPropert
 }
 
 BOOL CTKMarkupObject::SetValue(CTKMarkupDependencyProperty* pProperty, CTKMarkupObject* pValue) {
-  if (!pProperty) return FALSE;
+  // An event has no store index: its handlers are kept apart, never as a value.
+  if (!pProperty || pProperty->GetStoreIndex() < 0) return FALSE;
   if (pValue && !pValue->IsOfType(pProperty->GetPropertyType())) return FALSE;
   SetValueOfType(pProperty, pValue);
   return TRUE;
@@ -429,7 +430,12 @@ __attribute__((noinline)) bool CTKMarkupObject::InsertSlotWithRoom(int nIndex, C
 
 __attribute__((noinline)) void CTKMarkupObject::StoreSlotSlow(int nIndex, CTKMarkupObject* pValue,
                                                               CTKMarkupObject* pOwner) {
-  if (nIndex < 0 || nIndex >= s_nStoreIndexes) return;
+  if (nIndex < 0 || nIndex >= s_nStoreIndexes) {
+    // No place for it (an event's property): the store was handed the
+    // value, so it must not leak.
+    if (pValue) pValue->Release();
+    return;
+  }
   const int nCount = m_nSlotCount;
   CTKMarkupObject* pOld = nullptr;
   int nPos = FindSlotPosition(nIndex);

@@ -142,6 +142,36 @@ TEST_F(Storage, StoresGrowPastTheirRoomShrinkAndGrowAgain) {
   }
 }
 
+// An event has no place in a store (its handlers are kept apart): a value
+// set for one is refused and stays the caller's, and one handed to a store
+// for it is released there, by every kind of store.
+TEST_F(Storage, ValuesForAnEventAreRefusedOrReleasedButNeverKept) {
+  struct CountedText : CTKMarkupString {
+    explicit CountedText(const char16_t* text) : CTKMarkupString(text) { CountedValue::live++; }
+    ~CountedText() override { CountedValue::live--; }
+  };
+  CTKMarkupDependencyProperty* event = CTKMarkupInputElement::m_pMouseEnterEvent;
+  ASSERT_NE(event, nullptr);
+  ASSERT_TRUE(event->IsEvent());
+  const std::vector<StoreKind> kinds = StoreKinds();
+  for (const StoreKind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    CTKMarkupObject* owner = kind.make();
+    CountedText* text = new CountedText(u"OnEnter");
+    if (kind.name == std::string("store of its own")) {
+      static_cast<CTKMarkupProperties*>(owner)->Set(event, text);  // the store's now
+    } else {
+      EXPECT_FALSE(owner->SetValue(event, text));
+      EXPECT_EQ(text->GetRefCount(), 1);
+      text->Release();
+    }
+    EXPECT_EQ(CountedValue::live, 0) << "the value was kept nowhere and not released";
+    EXPECT_EQ(kind.get(owner, event), nullptr);
+    EXPECT_EQ(owner->GetStoredValueCount(), 0);
+    owner->Release();
+  }
+}
+
 TEST_F(Storage, CopiedStoresHoldTheirOwnReferences) {
   const std::vector<CTKMarkupDependencyProperty*>& probes = Probes();
   for (int count : {0, 1, 4, 5, 12}) {
