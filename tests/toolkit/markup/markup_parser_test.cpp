@@ -495,6 +495,13 @@ TEST(MarkupParser, SkipToFirstTag) {
 
 }  // namespace
 
+// A token other than text as the event lists below show it: kind, tag
+// name, attribute name and value.
+std::string TokenLine(CTKMarkupParser& p, int t) {
+  return std::to_string(t) + ":" + Narrow(std::u16string(p.GetTagNameView())) + "|" +
+         Narrow(std::u16string(p.GetAttributeNameView())) + "|" + Narrow(p.GetValueText());
+}
+
 // What a reader of the tokens sees, one line per event: every token but text
 // and white space as it is, and each run of text in content (its words and
 // references, with each stretch of white space between them as one space)
@@ -534,9 +541,7 @@ std::vector<std::string> ContentEvents(const std::u16string& text, bool bRuns, i
       }
       continue;
     }
-    std::string line = std::to_string(t) + ":" + Narrow(std::u16string(p.GetTagNameView())) + "|" +
-                       Narrow(std::u16string(p.GetAttributeNameView())) + "|" + Narrow(p.GetValueText());
-    out.push_back(line + position());
+    out.push_back(TokenLine(p, t) + position());
     if (t <= 0) return out;
     t = p.NextToken();
   }
@@ -569,9 +574,7 @@ std::vector<std::string> ViewEvents(const std::u16string& text, bool bSpaceBefor
       t = p.NextToken();
       continue;
     }
-    std::string line = std::to_string(t) + ":" + Narrow(std::u16string(p.GetTagNameView())) + "|" +
-                       Narrow(std::u16string(p.GetAttributeNameView())) + "|" + Narrow(p.GetValueText());
-    out.push_back(line + position());
+    out.push_back(TokenLine(p, t) + position());
     if (t <= 0) return out;
     t = p.NextToken();
   }
