@@ -473,17 +473,17 @@ TEST_F(MarkupStyles, AStyleAttributeKeepsItsPlaceAmongLocalValuesAndTriggers) {
   struct Case {
     const char16_t* attributes;
     int width;            // after the build
-    int widthAfterLater;  // once the 'later' style replaces it; 0: not checked
+    int widthAfterLater;  // once the 'later' style replaces it
+    int widthBack;        // once 'trig' replaces 'later'
   } cases[] = {
-      {u"Style='{StaticResource plain}'", 40, 80},
-      {u"Width='7' Style='{StaticResource plain}'", 7, 7},
-      {u"Style='{StaticResource plain}' Width='7'", 7, 7},
-      {u"Style='{StaticResource trig}'", 40, 80},
-      // A trigger switched on by the first style keeps its value when the
-      // style is replaced: not checked here.
-      {u"Style='{StaticResource trig}' Height='5'", 60, 0},
-      {u"Height='5' Style='{StaticResource trig}'", 60, 0},
-      {u"Height='4' Style='{StaticResource trig}'", 40, 80},
+      {u"Style='{StaticResource plain}'", 40, 80, 40},
+      {u"Width='7' Style='{StaticResource plain}'", 7, 7, 7},
+      {u"Style='{StaticResource plain}' Width='7'", 7, 7, 7},
+      {u"Style='{StaticResource trig}'", 40, 80, 40},
+      // The first style's trigger goes with it, and comes back with it.
+      {u"Style='{StaticResource trig}' Height='5'", 60, 80, 60},
+      {u"Height='5' Style='{StaticResource trig}'", 60, 80, 60},
+      {u"Height='4' Style='{StaticResource trig}'", 40, 80, 40},
   };
   CTKMarkupDependencyProperty* width = CTKMarkupFrameworkElement::m_pWidthProperty;
   CTKMarkupDependencyProperty* fg = CTKMarkupTextElement::m_pForegroundProperty;
@@ -505,8 +505,15 @@ TEST_F(MarkupStyles, AStyleAttributeKeepsItsPlaceAmongLocalValuesAndTriggers) {
     later->AddRef();
     tb->SetValue(CTKMarkupInputElement::m_pStyleProperty, later);
     EXPECT_EQ(tb->GetStyle(), later);
-    if (c.widthAfterLater) EXPECT_EQ(IntOf(tb->GetValue(width)), c.widthAfterLater);
+    EXPECT_EQ(IntOf(tb->GetValue(width)), c.widthAfterLater);
     EXPECT_EQ(ColorOf(tb->GetValue(fg)), RGB(0, 0, 255));
+    key = CTKMarkupString::CreateString(u"trig");
+    CTKMarkupStyle* trig = static_cast<CTKMarkupStyle*>(dictionary->Lookup(key));
+    key->Release();
+    ASSERT_NE(trig, nullptr);
+    trig->AddRef();
+    tb->SetValue(CTKMarkupInputElement::m_pStyleProperty, trig);
+    EXPECT_EQ(IntOf(tb->GetValue(width)), c.widthBack);
   }
 }
 
