@@ -138,11 +138,28 @@ bool CTKMarkupInputElement::ReadsStoredValuesOnly() const {
   return !m_pTriggerProperties && !m_pStyle && !GetTypeStyle();
 }
 
+bool CTKMarkupInputElement::TakeStyleWhileMade(CTKMarkupStyle* pStyle) {
+  // Only while nothing has been read from the element: no parent, no style,
+  // no trigger values. The old value is then none, and OnStyleChanged is the
+  // only one to tell (the property affects no layout and no child inherits
+  // it). A style that may have triggers still goes the long way, to switch
+  // them on.
+  if (m_pLogicalParent || m_pStyle || m_pActiveTriggers || m_pTriggerProperties || GetTypeStyle() ||
+      GetStoredValue(m_pStyleProperty))
+    return false;
+  pStyle->Seal();
+  if (CTKMarkupStyle::MayHaveTriggers(pStyle)) return false;
+  StoreSlot(m_pStyleProperty->GetStoreIndex(), pStyle, this);
+  SetStyleInUse(pStyle);
+  return true;
+}
+
 void CTKMarkupInputElement::SetPropertyObject(CTKMarkupBuilder* pBuilder, CTKMarkupDependencyProperty* pProperty,
                                               CTKMarkupObject* pValue) {
   // A property with a store index is no event (events are given none): a
   // value of its type, as most attribute values are, is set at once.
   if (pProperty && pValue && pProperty->GetStoreIndex() >= 0 && pValue->IsOfType(pProperty->GetPropertyType())) {
+    if (pProperty == m_pStyleProperty && TakeStyleWhileMade(static_cast<CTKMarkupStyle*>(pValue))) return;
     SetValueOfType(pProperty, pValue);
     return;
   }

@@ -230,6 +230,9 @@ class CTKMarkupInputElement : public CTKMarkupInlineStoreObject {
 
  private:
   static bool StyleChangedAfterSealing();
+  // The builder's Style attribute on an element not yet in a tree; false
+  // when the value must be set the usual way.
+  bool TakeStyleWhileMade(CTKMarkupStyle* pStyle);
 };
 
 class CTKMarkupKeyboardNavigation : public CTKMarkupObject {

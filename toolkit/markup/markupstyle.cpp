@@ -480,13 +480,16 @@ void CTKMarkupInputElement::ApplyTriggers(CTKMarkupDependencyProperty* pProperty
     recorded.push_back(Recorded{p, pOld});
   };
 
+  // A new style: the triggers of the one before are switched off, and those
+  // of the new one matched against every value, as at the style walk.
+  const bool bNewStyle = pProperty == m_pStyleProperty;
   bool bSwitchedOff = false;
   if (pProperty && m_pActiveTriggers) {
     for (int i = m_pActiveTriggers->GetCount() - 1; i >= 0; i--) {
       CTKMarkupTrigger* pTrigger = static_cast<CTKMarkupTrigger*>(m_pActiveTriggers->GetItem(i));
-      if (pTrigger->GetProperty() != pProperty) continue;
+      if (!bNewStyle && pTrigger->GetProperty() != pProperty) continue;
       CTKMarkupObject* pTriggerValue = pTrigger->GetTriggerValue();
-      if (pTriggerValue && pTriggerValue->IsEqual(pNewValue)) continue;
+      if (!bNewStyle && pTriggerValue && pTriggerValue->IsEqual(pNewValue)) continue;
       if (CTKMarkupSetterColection* pSetters = pTrigger->GetSetters()) {
         for (int j = 0; j < pSetters->GetCount(); j++) {
           CTKMarkupDependencyProperty* pSetterProperty =
@@ -502,7 +505,8 @@ void CTKMarkupInputElement::ApplyTriggers(CTKMarkupDependencyProperty* pProperty
   }
 
   CTKMarkupStyle* pStyle = m_pStyle ? m_pStyle : GetTypeStyle();
-  bool bMatched = pStyle && CollectTriggers(this, pStyle, pProperty, pNewValue, 0);
+  bool bMatched = pStyle && (bNewStyle ? CollectTriggers(this, pStyle, nullptr, nullptr, 0)
+                                       : CollectTriggers(this, pStyle, pProperty, pNewValue, 0));
   if (pStyle && (bMatched || bSwitchedOff) && m_pActiveTriggers) {
     CTKMarkupProperties* pStore = EnsureTriggerProperties();
     for (int i = 0; i < m_pActiveTriggers->GetCount(); i++) {

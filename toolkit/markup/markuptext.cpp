@@ -463,6 +463,6 @@ CTKMarkupObject* ConvertContent(CTKMarkupBuilder* pBuilder, CTKMarkupObject* pVa
   CTKMarkupTextBlock* pTextBlock =
       static_cast<CTKMarkupTextBlock*>(CreateThrough(pContext, CTKMarkupTextBlock::GetMarkupClass()));
   pText->AddRef();
-  pTextBlock->SetContentObject(pBuilder, pText);  // text into an empty block: never refused
+  pTextBlock->AddText(pText);
   return pTextBlock;
 }

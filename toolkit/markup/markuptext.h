@@ -160,6 +160,17 @@ class CTKMarkupInlineCollection : public CTKMarkupCollection {
   }
   // Whether the runs have been made (and every text since made at once).
   bool IsMade() const { return m_bMade; }
+  // A text from the owner, which is the parent the content goes under:
+  // what AddContent does with a text, without its tests. Takes over the
+  // reference.
+  void AddTextFromOwner(CTKMarkupString* pText) {
+    if (m_bMade) {
+      AddRun(pText);
+      return;
+    }
+    AppendUnchecked(pText);
+    m_nNotMade++;
+  }
   // For the owner's OnApplyStyle in the style walk: when an implicit style
   // would reach runs not made yet, they are made and styled now, as the
   // walk would have styled them.
@@ -286,6 +297,9 @@ class CTKMarkupTextBlock : public CTKMarkupFrameworkElement {
   void SetContentObject(CTKMarkupBuilder* pBuilder, CTKMarkupObject* pContent) override {
     m_pInlines->SetContentFromOwner(this, pBuilder, pContent);
   }
+  // SetContentObject for a text: a text is always taken. Takes over the
+  // reference.
+  void AddText(CTKMarkupString* pText) { m_pInlines->AddTextFromOwner(pText); }
   BOOL HasContent() const override { return m_pInlines->GetCount() > 0; }
   void OnApplyStyle() override;
   BOOL AllowWhiteSpaceContent() const override { return TRUE; }

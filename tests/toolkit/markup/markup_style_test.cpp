@@ -457,4 +457,64 @@ TEST(MarkupStyleSeal, BasedOnCycleDoesNotRecurse) {
   b->Release();
 }
 
+TEST_F(MarkupStyles, AStyleAttributeKeepsItsPlaceAmongLocalValuesAndTriggers) {
+  // The Style attribute of a text block being built, before and after local
+  // values, with and without triggers; then a style given at run time.
+  const std::u16string resources =
+      u"<StackPanel><StackPanel.Resources>"
+      u"<Style x:Key='plain' TargetType='TextBlock'><Setter Property='Width' Value='40'/>"
+      u"<Setter Property='TextElement.Foreground' Value='Red'/></Style>"
+      u"<Style x:Key='trig' TargetType='TextBlock'><Setter Property='Width' Value='40'/>"
+      u"<Style.Triggers><Trigger Property='Height' Value='5'><Trigger.Setters>"
+      u"<Setter Property='Width' Value='60'/></Trigger.Setters></Trigger></Style.Triggers></Style>"
+      u"<Style x:Key='later' TargetType='TextBlock'><Setter Property='Width' Value='80'/>"
+      u"<Setter Property='TextElement.Foreground' Value='Blue'/></Style>"
+      u"</StackPanel.Resources>";
+  struct Case {
+    const char16_t* attributes;
+    int width;            // after the build
+    int widthAfterLater;  // once the 'later' style replaces it
+    int widthBack;        // once 'trig' replaces 'later'
+  } cases[] = {
+      {u"Style='{StaticResource plain}'", 40, 80, 40},
+      {u"Width='7' Style='{StaticResource plain}'", 7, 7, 7},
+      {u"Style='{StaticResource plain}' Width='7'", 7, 7, 7},
+      {u"Style='{StaticResource trig}'", 40, 80, 40},
+      // The first style's trigger goes with it, and comes back with it.
+      {u"Style='{StaticResource trig}' Height='5'", 60, 80, 60},
+      {u"Height='5' Style='{StaticResource trig}'", 60, 80, 60},
+      {u"Height='4' Style='{StaticResource trig}'", 40, 80, 40},
+  };
+  CTKMarkupDependencyProperty* width = CTKMarkupFrameworkElement::m_pWidthProperty;
+  CTKMarkupDependencyProperty* fg = CTKMarkupTextElement::m_pForegroundProperty;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(std::u16string(c.attributes)));
+    Build(resources + u"<TextBlock " + c.attributes + u">t</TextBlock><TextBlock>u</TextBlock></StackPanel>");
+    ASSERT_NE(root, nullptr);
+    CTKMarkupInputElement* tb = static_cast<CTKMarkupInputElement*>(Child(0));
+    ASSERT_NE(tb->GetStyle(), nullptr);
+    EXPECT_EQ(tb->GetValue(CTKMarkupInputElement::m_pStyleProperty), tb->GetStyle());
+    EXPECT_EQ(IntOf(tb->GetValue(width)), c.width);
+    EXPECT_EQ(Child(1)->GetValue(width), nullptr) << "the style stays with its element";
+    CTKMarkupResourceDictionary* dictionary =
+        static_cast<CTKMarkupResourceDictionary*>(root->GetValue(CTKMarkupStyle::m_pResourcesProperty));
+    CTKMarkupString* key = CTKMarkupString::CreateString(u"later");
+    CTKMarkupStyle* later = static_cast<CTKMarkupStyle*>(dictionary->Lookup(key));
+    key->Release();
+    ASSERT_NE(later, nullptr);
+    later->AddRef();
+    tb->SetValue(CTKMarkupInputElement::m_pStyleProperty, later);
+    EXPECT_EQ(tb->GetStyle(), later);
+    EXPECT_EQ(IntOf(tb->GetValue(width)), c.widthAfterLater);
+    EXPECT_EQ(ColorOf(tb->GetValue(fg)), RGB(0, 0, 255));
+    key = CTKMarkupString::CreateString(u"trig");
+    CTKMarkupStyle* trig = static_cast<CTKMarkupStyle*>(dictionary->Lookup(key));
+    key->Release();
+    ASSERT_NE(trig, nullptr);
+    trig->AddRef();
+    tb->SetValue(CTKMarkupInputElement::m_pStyleProperty, trig);
+    EXPECT_EQ(IntOf(tb->GetValue(width)), c.widthBack);
+  }
+}
+
 }  // namespace

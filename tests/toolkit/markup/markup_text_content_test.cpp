@@ -94,6 +94,8 @@ TEST_F(MarkupTextContent, RunsReadBackTheSameWhicheverIsAskedFirst) {
       {u"<TextBlock/>", "", ""},
       {u"<TextBlock Text='from the attribute'/>", "Run:from the attribute", "from the attribute"},
       {u"<Button Content='OK'/>", "Run:OK", "OK"},
+      {u"<Button Content='a &amp; b' Width='90'/>", "Run:a & b", "a & b"},
+      {u"<Button Content='two words'><Button.Tag>t</Button.Tag></Button>", "Run:two words", "two words"},
       {u"<Button>Cancel</Button>", "Run:Cancel", "Cancel"},
       // Inline elements among text keep their places.
       {u"<TextBlock>a <Bold>b</Bold> c</TextBlock>", "Run:a ,Bold[Run:b],Run: c", "a |b| c"},
