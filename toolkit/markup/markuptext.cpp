@@ -226,13 +226,7 @@ void CTKMarkupInlineCollection::AddContent(CTKMarkupInputElement* pParent, CTKMa
     return pType && (pType == pBase || pType->IsDerivedFromFast(pBase));
   };
   if (isA(CTKMarkupString::s_pMarkupType)) {
-    // AddRun's usual case here: a text kept in its run's place.
-    if (!m_bMade) {
-      AppendUnchecked(pContent);
-      m_nNotMade++;
-      return;
-    }
-    AddRun(static_cast<CTKMarkupString*>(pContent));
+    AddTextFromOwner(static_cast<CTKMarkupString*>(pContent));
     return;
   }
   // Content that a caller may reach otherwise than through the owner (an
