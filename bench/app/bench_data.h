@@ -70,19 +70,20 @@ inline int RawScalar(sqlite3* db, const char* sql) {
   return v;
 }
 
-// A fresh program folder (see FreshFolder) whose database holds 10^4 works,
-// names enciphered under their start dates' keys, started in the years
-// firstYear to firstYear + years - 1, and `taskCount` tasks (10^5 unless
-// given), task i dated on taskDay(i).
+// A fresh program folder (see FreshFolder) whose database holds `workCount`
+// works (10^4 unless given), names enciphered under their start dates' keys,
+// started in the years firstYear to firstYear + years - 1, and `taskCount`
+// tasks (10^5 unless given), task i dated on taskDay(i).
 template <class TaskDay>
-std::string MakeWorksAndTasks(const char* name, int firstYear, int years, TaskDay taskDay, int taskCount = 100000) {
+std::string MakeWorksAndTasks(const char* name, int firstYear, int years, TaskDay taskDay, int taskCount = 100000,
+                              int workCount = 10000) {
   std::string folder = FreshFolder(name);
   sqlite3* db = RawOpen(folder + "/qty.tgd");
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* work = nullptr;
   sqlite3_prepare_v2(db, "insert into THINGS (tid,workname,worktype,starttime) values (?,?,?,?)", -1, &work, nullptr);
   CDES des;
-  const int works = BenchSize(10000);
+  const int works = BenchSize(workCount);
   for (int i = 1; i <= works; ++i) {
     COleDateTime start(firstYear + i % years, 1 + i % 12, 1 + i % 28, 9, i % 60, 0);
     CString name;
@@ -113,9 +114,10 @@ std::string MakeWorksAndTasks(const char* name, int firstYear, int years, TaskDa
   return folder;
 }
 
-// 10^4 works started from 2010 and 10^5 tasks.
-inline std::string MakeLargeDatabase() {
-  return MakeWorksAndTasks("app-bench-startup", 2010, 10, [](int i) { return 40000 + i % 3000; });
+// 10^4 works started from 2010 and 10^5 tasks, or `tasks` tasks and a tenth
+// as many works.
+inline std::string MakeLargeDatabase(int tasks = 100000) {
+  return MakeWorksAndTasks("app-bench-startup", 2010, 10, [](int i) { return 40000 + i % 3000; }, tasks, tasks / 10);
 }
 
 inline const char16_t* const kWorkQuery =

@@ -1,12 +1,16 @@
 // The whole program started headless against the sqlite3 shell: the
-// `pravenor` binary run with --exit-after-start-up on 10^4 works and 10^5
-// tasks (both trees filled, today's reminders built, the window closed and
-// the settings flushed) against `sqlite3` running the same queries on the
-// same file, its rows written to /dev/null. Both are separate processes,
-// started one after the other in every round, on one processor. "x_sqlite3" is the median of
+// `pravenor` binary run with --exit-after-start-up on 10^3, 10^4 or 10^5
+// tasks and a tenth as many works (both trees filled, today's reminders
+// built, the window closed and the settings flushed) against `sqlite3`
+// running the same queries on the same file, its rows written to /dev/null.
+// Both are separate processes, started one after the other in every round,
+// on one processor. "x_sqlite3" is the median of
 // program time / shell time; "rss_per_file" is the program's peak resident
 // memory over the database file's size (goal ≤ 4), "shell_rss_per_file" the
-// shell's. The second pair starts both on an empty database: the program's
+// shell's. "label_x_sqlite3" is the floor under the pair at that size (see
+// headless/library_floor.cpp): a program linked with the same libraries
+// that runs the shell's queries the shell's way and draws one line of text.
+// The second pair starts both on an empty database: the program's
 // fixed cost.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -77,7 +81,7 @@ Run RunProcess(const std::vector<std::string>& args, const std::string& input, i
 }
 
 void BM_HeadlessStartUpVsSqliteShell(benchmark::State& state) {
-  const std::string folder = MakeLargeDatabase();
+  const std::string folder = MakeLargeDatabase(static_cast<int>(state.range(0)));
   const std::string database = folder + "/qty.tgd";
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   const std::string queries = folder + "/startup.sql";
@@ -97,12 +101,13 @@ void BM_HeadlessStartUpVsSqliteShell(benchmark::State& state) {
   struct stat st {};
   ::stat(database.c_str(), &st);
   const double fileKb = static_cast<double>(st.st_size) / 1024.0;
-  std::vector<double> ratios, ours, shell, rss, shellRss;
+  std::vector<double> ratios, ours, shell, rss, shellRss, labelRatios;
   for (auto _ : state) {
     const int cpu = RoundCpu();
     const Run app = RunProcess({PRAVENOR_BINARY, "--exit-after-start-up"}, "", cpu);
     const Run sqlite = RunProcess({SQLITE3_SHELL, database}, queries, cpu);
-    if (!app.ok || !sqlite.ok) {
+    const Run label = RunProcess({PRAVENOR_LIBRARY_FLOOR, database, "--queries", queries}, "", cpu);
+    if (!app.ok || !sqlite.ok || !label.ok) {
       state.SkipWithError("a process failed");
       break;
     }
@@ -112,8 +117,10 @@ void BM_HeadlessStartUpVsSqliteShell(benchmark::State& state) {
     ratios.push_back(app.seconds / sqlite.seconds);
     rss.push_back(app.maxRssKb / fileKb);
     shellRss.push_back(sqlite.maxRssKb / fileKb);
+    labelRatios.push_back(label.seconds / sqlite.seconds);
   }
   state.counters["x_sqlite3"] = Median(ratios);
+  state.counters["label_x_sqlite3"] = Median(labelRatios);
   state.counters["ours_ms"] = Median(ours) * 1e3;
   state.counters["shell_ms"] = Median(shell) * 1e3;
   state.counters["rss_per_file"] = Median(rss);
@@ -122,6 +129,10 @@ void BM_HeadlessStartUpVsSqliteShell(benchmark::State& state) {
   RemoveFolder(folder);
 }
 BENCHMARK(BM_HeadlessStartUpVsSqliteShell)
+    ->ArgName("tasks")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(BenchIterations(5));

@@ -1,14 +1,19 @@
 // The least a program linked like `pravenor` can do at start: the floor
 // under the empty start-up benchmark. It is linked with the program's own
 // libraries (so the loader maps the same set) and, unless given --load-only,
-// reads the empty database's schema as the shell does, then draws one line
-// of text in the program's usual font into a bitmap of the main window's
-// size through the same text layer (the project's font configuration,
-// Pango, cairo). Nothing else: no window, no settings, no skin, no ribbon.
+// reads the empty database's schema as the shell does (or, given --queries,
+// runs the statements of a file as the shell does, every column of every row
+// read as text), then draws one line of text in the program's usual font
+// into a bitmap of the main window's size through the same text layer (the
+// project's font configuration, Pango, cairo). Nothing else: no window, no
+// settings, no skin, no ribbon.
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "platform/gdi/wingdi.h"
 #include "platform/system/processmemory.h"
@@ -27,6 +32,37 @@ bool ReadSchema(const char* path) {
   sqlite3_finalize(st);
   sqlite3_close(db);
   return ok;
+}
+
+// Every statement of the file in turn, each row stepped and each column
+// read as text, as the shell reads them to print them.
+bool RunQueries(const char* path, const char* queryFile) {
+  std::ifstream in(queryFile, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string sql = text.str();
+  sqlite3* db = nullptr;
+  if (!in || sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  bool ok = true;
+  size_t bytes = 0;
+  for (const char* tail = sql.c_str(); ok && *tail;) {
+    sqlite3_stmt* st = nullptr;
+    ok = sqlite3_prepare_v2(db, tail, -1, &st, &tail) == SQLITE_OK;
+    if (!st) continue;  // white space after the last statement
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+      for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+        sqlite3_column_text(st, c);
+        bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
+      }
+    ok = ok && rc == SQLITE_DONE;
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return ok && bytes != static_cast<size_t>(-1);
 }
 
 bool DrawOneLabel() {
@@ -61,11 +97,12 @@ bool DrawOneLabel() {
 
 }  // namespace
 
-// usage: pravenor_library_floor DATABASE [--load-only]
+// usage: pravenor_library_floor DATABASE [--load-only | --queries FILE]
 int main(int argc, char** argv) {
   pv::PrepareProcessHeap();  // as the program does first
   if (argc >= 3 && std::strcmp(argv[2], "--load-only") == 0) return 0;
-  if (argc < 2 || !ReadSchema(argv[1])) {
+  const bool queries = argc >= 4 && std::strcmp(argv[2], "--queries") == 0;
+  if (argc < 2 || !(queries ? RunQueries(argv[1], argv[3]) : ReadSchema(argv[1]))) {
     std::fprintf(stderr, "the database could not be read\n");
     return 1;
   }
