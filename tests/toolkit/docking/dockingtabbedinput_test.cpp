@@ -374,6 +374,49 @@ TEST_F(TabbedInputTest, RetitledTabsStandWhereTheyAreDrawn) {
   }
 }
 
+// A new look lays out the tabs of every container at once, before anything
+// is drawn again: each container's tabs stand where the next paint draws
+// them, the second container's as well as the first's.
+TEST_F(LookTest, ANewLookLaysOutTheTabsOfEveryContainer) {
+  m_pManager->SetTheme(static_cast<int>(TKDockingPaneTheme::Default));
+  CTKDockingPane* pWork = MakePane(4000, u"Work View", kWorkFill, TKDockingDirection::Left);
+  m_pManager->AttachPane(MakePane(4004, u"Date View", kDateFill, TKDockingDirection::Left), pWork);
+  CTKDockingPane* pNotes = MakePane(4010, u"Notes", kWorkFill, TKDockingDirection::Right);
+  m_pManager->AttachPane(MakePane(4014, u"A much longer caption", kDateFill, TKDockingDirection::Right), pNotes);
+  Layout()->RemoveEmptyNodes();
+  m_pManager->ShowPane(pWork, FALSE);
+  m_pManager->ShowPane(pNotes, FALSE);
+  RunLayout();
+  pv::test::PumpUntilIdle();
+  ASSERT_NE(ContainerOf(4000), ContainerOf(4010));
+  const auto tabs = [this] {
+    std::string text;
+    for (int nID : {4000, 4010}) {
+      CTKDockingPaneTabbedContainer* pContainer = ContainerOf(nID);
+      text += "{";
+      for (int i = 0; pContainer && i < pContainer->GetItemCount(); ++i) {
+        const CRect rc = pContainer->GetItem(i)->GetRect();
+        text += "[" + std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
+                std::to_string(rc.bottom) + "]";
+      }
+      text += "}";
+    }
+    return text;
+  };
+  const TKDockingPaneTheme looks[] = {TKDockingPaneTheme::Office2007Word, TKDockingPaneTheme::VisualStudio2005,
+                                      TKDockingPaneTheme::Default, TKDockingPaneTheme::Office2007Word};
+  std::string before = tabs();
+  for (TKDockingPaneTheme look : looks) {
+    SCOPED_TRACE(static_cast<int>(look));
+    m_pManager->SetTheme(static_cast<int>(look));
+    const std::string laidOut = tabs();
+    EXPECT_NE(laidOut, before) << "the looks' tabs differ";
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(tabs(), laidOut);
+    before = laidOut;
+  }
+}
+
 // A right click on a tab selects its pane, then the owner hears of the
 // click on the container (2) and is asked for its menu (5).
 TEST_F(TabbedInputTest, RightClickSelectsThenAsksForTheMenu) {
