@@ -120,9 +120,16 @@ CTKDockingPanePaintManager* CTKDockingPaneManager::GetPaintManager() const {
 
 void CTKDockingPaneManager::RedrawPanes() {
   if (!m_hWnd || !m_pLayout) return;
+  // A container hears once, however many of its panes are listed: the frame's
+  // layout is only asked for in between, so a second notice would lay out the
+  // same tabs again.
+  std::vector<CTKDockingPaneBase*> notified;
   for (const TK_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList()) {
     RecalcFrameLayout(info.pPane, TRUE);
-    if (CTKDockingPaneBase* pParent = info.pPane->GetContainer()) pParent->OnChildContentChanged(FALSE);
+    CTKDockingPaneBase* pParent = info.pPane->GetContainer();
+    if (!pParent || std::find(notified.begin(), notified.end(), pParent) != notified.end()) continue;
+    notified.push_back(pParent);
+    pParent->OnChildContentChanged(FALSE);
   }
 }
 

@@ -46,8 +46,12 @@ void CTKDockingPanePaintManager::AdjustClientRect(CTKDockingPaneTabbedContainer*
   AdjustCaptionRect(pPane, rect);
   if (!pPane->IsTabsVisible()) return;
   if (bReposition && pPane->GetSafeHwnd()) {
-    // The strip is laid out relative to the rectangle, as it is drawn.
-    CClientDC dc(pPane);
+    // The strip is laid out relative to the rectangle, as it is drawn, and
+    // on a memory DC as the drawing's buffer is: laying out only measures,
+    // so the window's DC (its visible region, its top-level's backing
+    // bitmap made and presented again when released) is not needed.
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
     m_pTabPaintManager->RepositionTabControl(pPane, &dc, rect);
     rect = pPane->CTKTabManager::GetClientRect();
     return;

@@ -94,8 +94,10 @@ BOOL CTKTabClientWnd::Attach(CMDIFrameWnd* pFrame, BOOL bEnableGroups) {
   if (auto* pSite = dynamic_cast<CTKCommandBarsSiteBase<CMDIFrameWnd>*>(pFrame)) m_pCommandBars = pSite->GetCommandBars();
   if (!m_pDropTarget) m_pDropTarget = std::make_unique<CTabClientDropTarget>(this);
   SendMessage(m_nMsgUpdateSkinState, 0, 0);
+  const int nThemeBefore = m_nLastTheme;
   UpdatePaintManager();
-  m_pPaintManager->RefreshMetrics();
+  // A look just applied for a new theme has been measured already.
+  if (m_nLastTheme == nThemeBefore) m_pPaintManager->RefreshMetrics();
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_bEnableGroups) {
     ::SetClassLongPtrW(m_hWnd, GCL_STYLE, ::GetClassLongPtrW(m_hWnd, GCL_STYLE) | CS_DBLCLKS);

@@ -3,8 +3,10 @@
 // goes, and the modal press of a caption button.
 #include <algorithm>
 #include <ostream>
+#include <string>
 
 #include "platform/base/clock.h"
+#include "platform/base/utf.h"
 #include "tests/toolkit/docking/docking_look_support.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/common/tooltipwindow.h"
@@ -341,6 +343,77 @@ TEST_F(TabbedInputTest, DoubleClicksToggleUnlessRefused) {
                          static_cast<int>(TKDockingPaneAction::Floating)),
               c.floatAsks);
     EXPECT_EQ(Sanity(), "");
+  }
+}
+
+// A new title lays the strip out at once, before it is drawn again: the tabs
+// stand where the next paint draws them, and a click that comes before that
+// paint finds the tab under it.
+TEST_F(TabbedInputTest, RetitledTabsStandWhereTheyAreDrawn) {
+  const char16_t* const titles[] = {u"W", u"A much longer title for the work", u"Work View"};
+  for (const char16_t* title : titles) {
+    SCOPED_TRACE(pv::Utf16ToUtf8(title));
+    ClickTab(4000);
+    m_pManager->FindPane(4000)->SetTitle(title);
+    const auto tabs = [this] {
+      std::string text;
+      for (int i = 0; i < m_pContainer->GetItemCount(); ++i) {
+        const CRect rc = m_pContainer->GetItem(i)->GetRect();
+        text += "[" + std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
+                std::to_string(rc.bottom) + "]";
+      }
+      return text;
+    };
+    const std::string laidOut = tabs();
+    const POINT pt = Screen(TabCentre(4004));
+    pv::test::Click(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(m_pContainer->GetSelected()->GetID(), 4004);
+    EXPECT_EQ(tabs(), laidOut);
+    EXPECT_EQ(PaneArea(), kDateFill);
+  }
+}
+
+// A new look lays out the tabs of every container at once, before anything
+// is drawn again: each container's tabs stand where the next paint draws
+// them, the second container's as well as the first's.
+TEST_F(LookTest, ANewLookLaysOutTheTabsOfEveryContainer) {
+  m_pManager->SetTheme(static_cast<int>(TKDockingPaneTheme::Default));
+  CTKDockingPane* pWork = MakePane(4000, u"Work View", kWorkFill, TKDockingDirection::Left);
+  m_pManager->AttachPane(MakePane(4004, u"Date View", kDateFill, TKDockingDirection::Left), pWork);
+  CTKDockingPane* pNotes = MakePane(4010, u"Notes", kWorkFill, TKDockingDirection::Right);
+  m_pManager->AttachPane(MakePane(4014, u"A much longer caption", kDateFill, TKDockingDirection::Right), pNotes);
+  Layout()->RemoveEmptyNodes();
+  m_pManager->ShowPane(pWork, FALSE);
+  m_pManager->ShowPane(pNotes, FALSE);
+  RunLayout();
+  pv::test::PumpUntilIdle();
+  ASSERT_NE(ContainerOf(4000), ContainerOf(4010));
+  const auto tabs = [this] {
+    std::string text;
+    for (int nID : {4000, 4010}) {
+      CTKDockingPaneTabbedContainer* pContainer = ContainerOf(nID);
+      text += "{";
+      for (int i = 0; pContainer && i < pContainer->GetItemCount(); ++i) {
+        const CRect rc = pContainer->GetItem(i)->GetRect();
+        text += "[" + std::to_string(rc.left) + "," + std::to_string(rc.top) + "," + std::to_string(rc.right) + "," +
+                std::to_string(rc.bottom) + "]";
+      }
+      text += "}";
+    }
+    return text;
+  };
+  const TKDockingPaneTheme looks[] = {TKDockingPaneTheme::Office2007Word, TKDockingPaneTheme::VisualStudio2005,
+                                      TKDockingPaneTheme::Default, TKDockingPaneTheme::Office2007Word};
+  std::string before = tabs();
+  for (TKDockingPaneTheme look : looks) {
+    SCOPED_TRACE(static_cast<int>(look));
+    m_pManager->SetTheme(static_cast<int>(look));
+    const std::string laidOut = tabs();
+    EXPECT_NE(laidOut, before) << "the looks' tabs differ";
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(tabs(), laidOut);
+    before = laidOut;
   }
 }
 

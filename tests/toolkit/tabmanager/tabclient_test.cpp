@@ -20,6 +20,51 @@ TEST_F(TabClientTest, AttachRefusesASecondFrameAndAFrameWithoutClient) {
   EXPECT_FALSE(other.Attach(nullptr, FALSE));
 }
 
+// A frame without command bars gives the client no look of its own: the
+// system's colours when it is attached, not those it was made with, are the
+// ones its strip is drawn in.
+TEST(TabClientAttachTest, TheStripTakesTheColoursOfItsAttaching) {
+  pvtest::ResetDesktop();
+  pv::test::SetScreen(1280, 800, 40);
+  pvtest::ColorSchemeScope colours;
+  const COLORREF clrMade = ::GetSysColor(COLOR_BTNFACE);
+  const COLORREF clrAttached = RGB(40, 200, 90);
+  ASSERT_NE(clrMade, clrAttached);
+  {
+    CTKTabClientWnd client;
+    const INT index = COLOR_BTNFACE;
+    ::SetSysColors(1, &index, &clrAttached);
+    auto* pFrame = new CTKMDIFrameWnd();
+    ASSERT_TRUE(pFrame->Create(nullptr, u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 600, 400)));
+    ASSERT_TRUE(client.Attach(pFrame, FALSE));
+    auto* pChild = new AnsweringChild();
+    pChild->Create(nullptr, u"Alpha", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, pFrame);
+    pv::test::PumpUntilIdle();
+
+    ASSERT_EQ(client.GetWorkspaceCount(), 1);
+    CTKTabClientWnd::CWorkspace* pWorkspace = client.GetWorkspace(0);
+    ASSERT_EQ(pWorkspace->GetItemCount(), 1);
+    // The strip's row, across the workspace.
+    const CRect rcItem = pWorkspace->GetItem(0)->GetRect();
+    CRect rcWorkspace;
+    ::GetClientRect(pWorkspace->GetWindow(), &rcWorkspace);
+    int nNew = 0, nOld = 0;
+    for (int y = rcItem.top; y < rcItem.bottom; ++y) {
+      for (int x = 0; x < rcWorkspace.right; ++x) {
+        const COLORREF clr = pv::test::WindowPixel(pWorkspace->GetWindow(), x, y) & 0xFFFFFF;
+        nNew += clr == clrAttached;
+        nOld += clr == clrMade;
+      }
+    }
+    EXPECT_GT(nNew, rcWorkspace.right) << "the strip's face in the colour of the attaching";
+    EXPECT_EQ(nOld, 0) << "no pixel in the colour the client was made with";
+    pFrame->DestroyWindow();
+    pv::test::PumpUntilIdle();
+  }
+  CTKPaintManager::ReleasePaintManager();
+  pvtest::ResetDesktop();
+}
+
 TEST_F(TabClientTest, TabsFollowTheChildren) {
   AnsweringChild* pAlpha = AddChild(u"Alpha");
   AnsweringChild* pBeta = AddChild(u"Beta");
