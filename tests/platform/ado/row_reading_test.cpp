@@ -272,6 +272,74 @@ TEST(RowReading, ForwardOnlyRowsHoldNoStatementOnceNoRowIsLeft) {
   EXPECT_EQ(static_cast<long>(one->GetCollect(0L)), 3);
 }
 
+// A query run again reads the rows of its own values, two runs of it open
+// at once each read theirs, and after a change of the table (made through
+// the connection, or by another program while a run was open) a run
+// describes and reads the table as it is now.
+TEST(RowReading, AQueryRunAgainReadsItsOwnRowsAndTheTableAsItIsNow) {
+  TempDir dir;
+  const std::string path = dir.File("qty.tgd");
+  _ConnectionPtr c = CreateDatabase(path);
+  for (long type : {0L, 1L, 1L, 2L, 2L, 2L})
+    c->ExecuteWithParameters(u"insert into things (workname,worktype) values ('w',?)", {_variant_t(type)});
+  const char16_t* query = u"select tid from things where worktype = ? order by tid";
+  auto run = [&](long type) { return c->ExecuteWithParameters(query, {_variant_t(type)}); };
+  auto next = [](_RecordsetPtr& rs) {
+    long tid = static_cast<long>(rs->GetCollect(0L));
+    rs->MoveNext();
+    return tid;
+  };
+  auto all = [&](_RecordsetPtr rs) {
+    std::vector<long> tids;
+    while (!rs->GetadoEOF()) tids.push_back(next(rs));
+    return tids;
+  };
+  const std::vector<std::vector<long>> expected = {{1}, {2, 3}, {4, 5, 6}};
+  for (int round = 0; round < 2; ++round)
+    for (long type : {2L, 0L, 1L}) EXPECT_EQ(all(run(type)), expected[type]) << "type " << type;
+  {
+    _RecordsetPtr one = run(1), two = run(2);
+    std::vector<long> a, b;
+    while (!one->GetadoEOF() || !two->GetadoEOF()) {
+      if (!one->GetadoEOF()) a.push_back(next(one));
+      if (!two->GetadoEOF()) b.push_back(next(two));
+    }
+    EXPECT_EQ(a, expected[1]);
+    EXPECT_EQ(b, expected[2]);
+  }
+
+  auto fieldCount = [&](const char16_t* sql) {
+    _RecordsetPtr rs = c->Execute(sql, nullptr, adCmdText);
+    return rs->GetFields()->GetCount();
+  };
+  // Through the connection.
+  EXPECT_EQ(fieldCount(u"select * from files"), 4);
+  c->Execute(u"DROP TABLE files", nullptr, adCmdText);
+  c->Execute(u"CREATE TABLE files (fid COUNTER PRIMARY KEY, filename TEXT(40))", nullptr, adCmdText);
+  EXPECT_EQ(fieldCount(u"select * from files"), 2);
+
+  // By another program, while a run is open: the run ends after the
+  // connection has seen the change.
+  for (int i = 0; i < 2; ++i) c->Execute(u"insert into details (no1,taid,detail) values (1,1,'x')", nullptr, adCmdText);
+  EXPECT_EQ(fieldCount(u"select * from details"), 4);
+  _RecordsetPtr open = c->Execute(u"select * from details", nullptr, adCmdText);
+  ASSERT_FALSE(open->GetadoEOF());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
+  EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, "ALTER TABLE details ADD COLUMN extra INTEGER", nullptr, nullptr, nullptr));
+  sqlite3_close_v2(other);
+  EXPECT_EQ(fieldCount(u"select count(*) from things"), 1);
+  open = nullptr;
+  _RecordsetPtr now = c->Execute(u"select * from details", nullptr, adCmdText);
+  EXPECT_EQ(now->GetFields()->GetCount(), 5);
+  long rows = 0;
+  for (; !now->GetadoEOF(); now->MoveNext()) {
+    EXPECT_EQ(now->GetCollect(4L).vt, VT_NULL);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
+}
+
 TEST(RowReading, TextOfAFileAnotherProgramWroteInUtf8ReadsAsTheSameCharacters) {
   TempDir dir;
   const std::string path = dir.File("other.db");
