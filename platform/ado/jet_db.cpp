@@ -274,7 +274,6 @@ struct Database::Impl {
   sqlite3_stmt* commitStmt = nullptr;
   sqlite3_stmt* rollbackStmt = nullptr;
   sqlite3_stmt* tableNameStmt = nullptr;
-  sqlite3_stmt* tableColumnsStmt = nullptr;
   // Statements of finished readers, kept for the next reader of the same
   // text (a start reads the works of each type with one query).
   std::shared_ptr<ReaderSpares> spares = std::make_shared<ReaderSpares>();
@@ -282,7 +281,7 @@ struct Database::Impl {
   ~Impl() {
     for (auto& [k, s] : cache) sqlite3_finalize(s);
     sqlite3_finalize(versionStmt);
-    for (sqlite3_stmt* kept : {beginStmt, commitStmt, rollbackStmt, tableNameStmt, tableColumnsStmt})
+    for (sqlite3_stmt* kept : {beginStmt, commitStmt, rollbackStmt, tableNameStmt})
       sqlite3_finalize(kept);
     spares->Clear();
     if (db) {
@@ -399,7 +398,7 @@ struct Database::Impl {
     std::unique_ptr<TableInfo> info;
     std::string name8 = pv::Utf16ToUtf8(name);
     // The stored name (its case as created) comes from the schema table.
-    // Both queries are prepared once and kept, each reset after its use.
+    // The query is prepared once and kept, reset after each use.
     if (PrepareKept(&tableNameStmt, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE")) {
       sqlite3_stmt* s = tableNameStmt;
       sqlite3_bind_text(s, 1, name8.data(), static_cast<int>(name8.size()), SQLITE_STATIC);
@@ -412,15 +411,23 @@ struct Database::Impl {
     }
     if (info) {
       std::string stored8 = pv::Utf16ToUtf8(info->name);
-      if (PrepareKept(&tableColumnsStmt, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)")) {
-        sqlite3_stmt* s = tableColumnsStmt;
-        sqlite3_bind_text(s, 1, stored8.data(), static_cast<int>(stored8.size()), SQLITE_STATIC);
+      // The pragma itself, as the pragma_table_info table runs it for its
+      // rows, without that table's own statement around it.
+      std::string pragma = "PRAGMA table_info='";
+      for (char ch : stored8) {
+        if (ch == '\'') pragma += '\'';
+        pragma += ch;
+      }
+      pragma += '\'';
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(db, pragma.c_str(), static_cast<int>(pragma.size()), &s, nullptr) == SQLITE_OK && s) {
+        constexpr int kName = 1, kType = 2, kNotNull = 3, kPrimaryKey = 5;  // cid, name, type, notnull, dflt, pk
         while (sqlite3_step(s) == SQLITE_ROW) {
           ColumnInfo c;
-          c.name = ColumnText(s, 0);
-          std::u16string declared = ColumnText(s, 1);
-          c.notNull = sqlite3_column_int(s, 2) != 0;
-          c.primaryKey = sqlite3_column_int(s, 3) != 0;
+          c.name = ColumnText(s, kName);
+          std::u16string declared = ColumnText(s, kType);
+          c.notNull = sqlite3_column_int(s, kNotNull) != 0;
+          c.primaryKey = sqlite3_column_int(s, kPrimaryKey) != 0;
           int autoinc = 0;
           std::string col8 = pv::Utf16ToUtf8(c.name);
           sqlite3_table_column_metadata(db, nullptr, stored8.c_str(), col8.c_str(), nullptr, nullptr, nullptr, nullptr,
@@ -438,9 +445,8 @@ struct Database::Impl {
           }
           info->columns.push_back(std::move(c));
         }
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
       }
+      sqlite3_finalize(s);
     }
     const TableInfo* result = info.get();
     tables.emplace(std::move(key), std::move(info));

@@ -340,6 +340,52 @@ TEST(RowReading, AQueryRunAgainReadsItsOwnRowsAndTheTableAsItIsNow) {
   EXPECT_EQ(rows, 2);
 }
 
+// A table another program made is described from its schema whatever its
+// name holds (apostrophes, spaces, another case than the query's): each
+// field's stored name, type and size.
+TEST(RowReading, FieldsOfAnotherProgramsTablesAreDescribedWhateverTheTablesName) {
+  struct Case {
+    const char* table;  // as created, double-quoted
+    const char16_t* query;
+    const char16_t* field;  // asked in another case than stored
+    const char16_t* stored;
+    DataTypeEnum type;
+    long size;
+  };
+  const Case cases[] = {
+      {"It's Mine", u"select * from [it's mine]", u"BODY", u"Body", adVarWChar, 12},
+      {"It's Mine", u"select * from [IT'S MINE]", u"n", u"N", adInteger, 4},
+      {"Two  Words", u"select Body from [two  words]", u"body", u"Body", adVarWChar, 12},
+      {"q''", u"select * from [Q'']", u"when", u"When", adDate, 8},
+      {"plain", u"select * from PLAIN", u"id", u"Id", adInteger, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " / " + Narrow(c.field));
+    TempDir dir;
+    const std::string path = dir.File("other.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    std::string quoted = "\"";
+    for (const char* p = c.table; *p; ++p) quoted += *p == '"' ? std::string("\"\"") : std::string(1, *p);
+    quoted += '"';
+    const std::string create = "CREATE TABLE " + quoted +
+                               "(Id INTEGER PRIMARY KEY AUTOINCREMENT, Body TEXT(12) NOT NULL, N LONG, \"When\" "
+                               "DATETIME); INSERT INTO " +
+                               quoted + "(Body, N) VALUES ('b', 1);";
+    ASSERT_EQ(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(db);
+    _ConnectionPtr conn(u"ADODB.Connection");
+    conn->Open(ConnectionString(path).c_str(), u"", u"", -1);
+    _RecordsetPtr rs = conn->Execute(c.query, nullptr, adCmdText);
+    FieldPtr f = rs->GetFields()->GetItem(c.field);
+    EXPECT_EQ(Wide(static_cast<const char*>(f->GetName())), c.stored);
+    EXPECT_EQ(f->GetType(), c.type);
+    EXPECT_EQ(f->GetDefinedSize(), c.size);
+    rs = nullptr;
+    conn->Close();
+  }
+}
+
 TEST(RowReading, TextOfAFileAnotherProgramWroteInUtf8ReadsAsTheSameCharacters) {
   TempDir dir;
   const std::string path = dir.File("other.db");
