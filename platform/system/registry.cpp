@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -287,15 +288,16 @@ constexpr char kHeader[] = "; Pravenor registry, format 1";
 bool IsKeptByte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
 std::u16string DecodeKeepingBytes(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+  // Never more units than bytes: written in place, then cut to length.
+  std::u16string out(text.size(), u'\0');
+  char16_t* o = out.data();
   const auto* b = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
     unsigned c = b[i];
     if (c < 0x80) {
-      out += static_cast<char16_t>(c);
+      *o++ = static_cast<char16_t>(c);
       ++i;
       continue;
     }
@@ -311,19 +313,20 @@ std::u16string DecodeKeepingBytes(std::string_view text) {
     }
     if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (!ok) {
-      out += static_cast<char16_t>(0xDC00 + c);
+      *o++ = static_cast<char16_t>(0xDC00 + c);
       ++i;
       continue;
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out += static_cast<char16_t>(cp);
+      *o++ = static_cast<char16_t>(cp);
     }
     i += len;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
@@ -347,10 +350,17 @@ void AppendUtf8(std::string& out, unsigned cp) {
 
 // The reverse of DecodeKeepingBytes. Other unpaired surrogates never reach
 // it: quoted texts and key names escape them.
-std::string EncodeKeepingBytes(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
+// Appends the UTF-8 of `s` to `out`; runs of ASCII are copied as they are.
+void AppendKeepingBytes(std::string& out, std::u16string_view s) {
+  std::size_t ascii = 0;
+  while (ascii < s.size() && s[ascii] < 0x80) ++ascii;
+  if (ascii) {
+    const std::size_t at = out.size();
+    out.resize(at + ascii);
+    char* o = out.data() + at;
+    for (std::size_t i = 0; i < ascii; ++i) o[i] = static_cast<char>(s[i]);
+  }
+  for (std::size_t i = ascii; i < s.size(); ++i) {
     char16_t c = s[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       AppendUtf8(out, 0x10000 + ((static_cast<unsigned>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
@@ -363,6 +373,12 @@ std::string EncodeKeepingBytes(std::u16string_view s) {
       AppendUtf8(out, c);
     }
   }
+}
+
+std::string EncodeKeepingBytes(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  AppendKeepingBytes(out, s);
   return out;
 }
 
@@ -526,6 +542,30 @@ bool AppendPlainDword(std::string& out, const Value& v) {
   return true;
 }
 
+// The same for a REG_SZ value whose name and text are printable ASCII
+// needing no escape: written as FormatValue would write it.
+bool AppendPlainText(std::string& out, const Value& v) {
+  const auto& d = v.data;
+  if (v.type != REG_SZ || v.name.empty() || d.size() < 2 || d.size() % 2 || d[d.size() - 1] || d[d.size() - 2])
+    return false;
+  auto plain = [](unsigned c) { return c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\'; };
+  for (char16_t c : v.name)
+    if (!plain(c)) return false;
+  const std::size_t units = d.size() / 2 - 1;
+  for (std::size_t i = 0; i < units; ++i)
+    if (d[2 * i + 1] != 0 || !plain(d[2 * i])) return false;
+  constexpr char kType[] = "\"=sz:\"";
+  const std::size_t at = out.size();
+  out.resize(at + 1 + v.name.size() + sizeof kType - 1 + units + 1);
+  char* p = out.data() + at;
+  *p++ = '"';
+  for (char16_t c : v.name) *p++ = static_cast<char>(c);
+  for (const char* t = kType; *t; ++t) *p++ = *t;
+  for (std::size_t i = 0; i < units; ++i) *p++ = static_cast<char>(d[2 * i]);
+  *p = '"';
+  return true;
+}
+
 // Depth first, keys in name order, without recursion.
 std::string Serialize(const Tree& t, std::size_t sizeHint = 0) {
   std::string out;
@@ -544,9 +584,11 @@ std::string Serialize(const Tree& t, std::size_t sizeHint = 0) {
     stack.pop_back();
     const Key& k = *p.key;
     if (!k.Values().empty() || (k.subkeys.empty() && !p.isRoot)) {
-      out += "\n[" + EncodeKeepingBytes(p.fullName) + "]\n";
+      out += "\n[";
+      AppendKeepingBytes(out, p.fullName);
+      out += "]\n";
       for (const auto& v : k.Values()) {
-        if (!AppendPlainDword(out, v)) out += EncodeKeepingBytes(FormatValue(v));
+        if (!AppendPlainDword(out, v) && !AppendPlainText(out, v)) AppendKeepingBytes(out, FormatValue(v));
         out += '\n';
       }
     }
@@ -596,6 +638,14 @@ struct LineParser {
     if (!Eat(u'"')) return false;
     out->clear();
     while (i < s.size()) {
+      // A run without quote or escape is taken whole.
+      std::size_t run = i;
+      while (run < s.size() && s[run] != u'"' && s[run] != u'\\') ++run;
+      if (run > i) {
+        out->append(s.data() + i, run - i);
+        i = run;
+        continue;
+      }
       char16_t c = s[i++];
       if (c == u'"') return true;
       if (c != u'\\') {
@@ -736,17 +786,21 @@ bool ParseKeyPath(std::u16string_view inner, int* root, std::vector<std::u16stri
     std::u16string_view raw =
         inner.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
     std::u16string part;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] != u'%') {
-        part += raw[i];
-        continue;
+    if (raw.find(u'%') == std::u16string_view::npos) {
+      part.assign(raw);  // nothing escaped
+    } else {
+      for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != u'%') {
+          part += raw[i];
+          continue;
+        }
+        LineParser p{raw, i + 1};
+        char16_t c;
+        // No caller can name a key holding a backslash (nor a null, below).
+        if (!p.Hex4(&c) || c == u'\\') return false;
+        part += c;
+        i += 4;
       }
-      LineParser p{raw, i + 1};
-      char16_t c;
-      // No caller can name a key holding a backslash (nor a null, below).
-      if (!p.Hex4(&c) || c == u'\\') return false;
-      part += c;
-      i += 4;
     }
     if (part.empty() || part.size() > kMaxKeyNameChars || part.find(u'\0') != std::u16string::npos) return false;
     parts.push_back(std::move(part));
@@ -757,7 +811,7 @@ bool ParseKeyPath(std::u16string_view inner, int* root, std::vector<std::u16stri
   for (int r = 0; r < kRootCount; ++r)
     if (parts[0] == kRootNames[r]) *root = r;
   if (*root < 0) return false;
-  path->assign(parts.begin() + 1, parts.end());
+  path->assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
   return true;
 }
 

@@ -64,6 +64,14 @@ TEST(Registry, WritesTheDocumentedTextForm) {
   Set(app, u"Big", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8});
   Set(app, u"Odd", REG_DWORD, {1, 2});  // not 4 bytes: kept as raw bytes of type 4
   Set(app, u"Lone", REG_SZ, Bytes(std::u16string(1, char16_t(0xD800)) + u"\t"));
+  // Texts at the edge of needing no escape.
+  Set(app, u"Plain", REG_SZ, Bytes(u" a~!"));
+  Set(app, u"Del", REG_SZ, Bytes(u"x\u007f"));
+  Set(app, u"Nul", REG_SZ, Bytes(std::u16string(u"a\0b", 3)));
+  Set(app, u"Say \"hi\"", REG_SZ, Bytes(u"plain"));
+  HKEY named = Create(HKEY_CURRENT_USER, u"Software\\Pravenor\\\u00DCn\u00EF");
+  Set(named, u"k", REG_DWORD, Dword(1));
+  RegCloseKey(named);
   HKEY empty = Create(HKEY_CURRENT_USER, u"Software\\Pravenor\\Empty");
   HKEY machine = Create(HKEY_LOCAL_MACHINE, u"Software\\A\\B");
   Set(machine, u"v", REG_SZ, Bytes(u""));
@@ -88,6 +96,13 @@ TEST(Registry, WritesTheDocumentedTextForm) {
       "\"Big\"=qword:0807060504030201\n"
       "\"Odd\"=hex(4):01,02\n"
       "\"Lone\"=sz:\"\\ud800\\t\"\n"
+      "\"Plain\"=sz:\" a~!\"\n"
+      "\"Del\"=sz:\"x\\u007f\"\n"
+      "\"Nul\"=sz:\"a\\0b\"\n"
+      "\"Say \\\"hi\\\"\"=sz:\"plain\"\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Pravenor\\\xc3\x9cn\xc3\xaf]\n"
+      "\"k\"=dword:00000001\n"
       "\n"
       "[HKEY_LOCAL_MACHINE\\Software\\A\\B]\n"
       "\"v\"=sz:\"\"\n";
