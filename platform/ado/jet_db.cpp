@@ -255,8 +255,9 @@ struct Database::Impl {
   // The entry found last: a statement run again and again (bulk inserts)
   // is compared with it before the text is hashed.
   const std::pair<const std::u16string, std::shared_ptr<const Translation>>* lastTranslation = nullptr;
-  // Also when the schema changed: a kept reader statement would describe
-  // its columns as they were before it is stepped again.
+  // The readers' kept statements go too: after a change of the schema a
+  // kept statement would describe its columns as they were until it is
+  // stepped again.
   void ForgetTranslations() {
     translations.clear();
     lastTranslation = nullptr;
@@ -268,8 +269,8 @@ struct Database::Impl {
   // Set when the file could only be opened read-only: why, as the user is told.
   std::u16string readOnlyReason;
 
-  // The transaction statements and the schema queries, prepared once for
-  // the connection's life instead of at every use.
+  // The transaction statements and the look-up of a table's stored name,
+  // prepared once for the connection's life instead of at every use.
   sqlite3_stmt* beginStmt = nullptr;
   sqlite3_stmt* commitStmt = nullptr;
   sqlite3_stmt* rollbackStmt = nullptr;
