@@ -348,9 +348,9 @@ void AppendUtf8(std::string& out, unsigned cp) {
   }
 }
 
-// The reverse of DecodeKeepingBytes. Other unpaired surrogates never reach
-// it: quoted texts and key names escape them.
-// Appends the UTF-8 of `s` to `out`; runs of ASCII are copied as they are.
+// Appends the UTF-8 of `s` to `out`, the reverse of DecodeKeepingBytes;
+// runs of ASCII are copied as they are. Other unpaired surrogates never
+// reach it: quoted texts and key names escape them.
 void AppendKeepingBytes(std::string& out, std::u16string_view s) {
   std::size_t ascii = 0;
   while (ascii < s.size() && s[ascii] < 0x80) ++ascii;
@@ -373,13 +373,6 @@ void AppendKeepingBytes(std::string& out, std::u16string_view s) {
       AppendUtf8(out, c);
     }
   }
-}
-
-std::string EncodeKeepingBytes(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  AppendKeepingBytes(out, s);
-  return out;
 }
 
 void AppendHex4(std::u16string& out, char16_t c) {
