@@ -206,6 +206,47 @@ struct TextHash {
   size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
 };
 
+// Statements given back by readers that finished, each reset and without
+// bindings, the oldest first. Readers hold it weakly: one that outlives
+// its connection finalizes its own statement.
+struct ReaderSpares {
+  static constexpr size_t kMost = 4;
+  std::vector<sqlite3_stmt*> stmts;
+  // Bumped by every Clear: a statement taken or made before it is not kept.
+  unsigned long long generation = 0;
+  ~ReaderSpares() { Clear(); }
+  void Clear() {
+    for (sqlite3_stmt* s : stmts) sqlite3_finalize(s);
+    stmts.clear();
+    ++generation;
+  }
+  // A kept statement of exactly this text, taken out of the list.
+  sqlite3_stmt* Take(const std::string& sql) {
+    for (size_t i = stmts.size(); i-- > 0;) {
+      const char* text = sqlite3_sql(stmts[i]);
+      if (text && sql.size() == std::strlen(text) && std::memcmp(text, sql.data(), sql.size()) == 0) {
+        sqlite3_stmt* s = stmts[i];
+        stmts.erase(stmts.begin() + static_cast<long>(i));
+        return s;
+      }
+    }
+    return nullptr;
+  }
+  void Give(sqlite3_stmt* s, unsigned long long madeIn) {
+    if (madeIn != generation) {
+      sqlite3_finalize(s);
+      return;
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (stmts.size() >= kMost) {
+      sqlite3_finalize(stmts.front());
+      stmts.erase(stmts.begin());
+    }
+    stmts.push_back(s);
+  }
+};
+
 struct Database::Impl {
   sqlite3* db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache;
@@ -214,9 +255,13 @@ struct Database::Impl {
   // The entry found last: a statement run again and again (bulk inserts)
   // is compared with it before the text is hashed.
   const std::pair<const std::u16string, std::shared_ptr<const Translation>>* lastTranslation = nullptr;
+  // The readers' kept statements go too: after a change of the schema a
+  // kept statement would describe its columns as they were until it is
+  // stepped again.
   void ForgetTranslations() {
     translations.clear();
     lastTranslation = nullptr;
+    spares->Clear();
   }
   std::unordered_map<std::u16string, std::unique_ptr<TableInfo>> tables;  // key: upper-case name
   int schemaVersion = -1;
@@ -224,9 +269,22 @@ struct Database::Impl {
   // Set when the file could only be opened read-only: why, as the user is told.
   std::u16string readOnlyReason;
 
+  // The transaction statements and the look-up of a table's stored name,
+  // prepared once for the connection's life instead of at every use.
+  sqlite3_stmt* beginStmt = nullptr;
+  sqlite3_stmt* commitStmt = nullptr;
+  sqlite3_stmt* rollbackStmt = nullptr;
+  sqlite3_stmt* tableNameStmt = nullptr;
+  // Statements of finished readers, kept for the next reader of the same
+  // text (a start reads the works of each type with one query).
+  std::shared_ptr<ReaderSpares> spares = std::make_shared<ReaderSpares>();
+
   ~Impl() {
     for (auto& [k, s] : cache) sqlite3_finalize(s);
     sqlite3_finalize(versionStmt);
+    for (sqlite3_stmt* kept : {beginStmt, commitStmt, rollbackStmt, tableNameStmt})
+      sqlite3_finalize(kept);
+    spares->Clear();
     if (db) {
       // A clean close checkpoints the log into the file.
       sqlite3_close_v2(db);
@@ -234,6 +292,26 @@ struct Database::Impl {
   }
 
   [[noreturn]] void Fail(int rc, const Translation* t, const std::u16string& path);
+
+  // Runs one of the layer's own statements without rows, prepared at its
+  // first use into `*slot` and kept; fails as sqlite3_exec would.
+  void RunKept(sqlite3_stmt** slot, const char* sql, const std::u16string& path) {
+    if (!*slot) {
+      int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
+      if (rc != SQLITE_OK) {
+        sqlite3_finalize(*slot);
+        *slot = nullptr;
+        Fail(rc, nullptr, path);
+      }
+    }
+    int rc;
+    while ((rc = sqlite3_step(*slot)) == SQLITE_ROW) {}
+    if (rc != SQLITE_DONE) {
+      sqlite3_reset(*slot);
+      Fail(rc, nullptr, path);
+    }
+    sqlite3_reset(*slot);
+  }
 
   sqlite3_stmt* Prepare(const std::string& sql, const std::u16string& path, bool cached = true) {
     if (cached) {
@@ -304,34 +382,53 @@ struct Database::Impl {
     }
   }
 
+  // Prepares `sql` into `*slot` unless it is there already; false when it
+  // cannot be prepared (the slot stays empty and is tried again next time).
+  bool PrepareKept(sqlite3_stmt** slot, const char* sql) {
+    if (*slot) return true;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) == SQLITE_OK && *slot) return true;
+    sqlite3_finalize(*slot);
+    *slot = nullptr;
+    return false;
+  }
+
   const TableInfo* LoadTable(std::u16string_view name) {
     std::u16string key = UpperAscii(name);
     auto it = tables.find(key);
     if (it != tables.end()) return it->second.get();
     std::unique_ptr<TableInfo> info;
     std::string name8 = pv::Utf16ToUtf8(name);
-    sqlite3_stmt* s = nullptr;
     // The stored name (its case as created) comes from the schema table.
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", -1, &s,
-                           nullptr) == SQLITE_OK) {
+    // The query is prepared once and kept, reset after each use.
+    if (PrepareKept(&tableNameStmt, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE")) {
+      sqlite3_stmt* s = tableNameStmt;
       sqlite3_bind_text(s, 1, name8.data(), static_cast<int>(name8.size()), SQLITE_STATIC);
       if (sqlite3_step(s) == SQLITE_ROW) {
         info = std::make_unique<TableInfo>();
         info->name = ColumnText(s, 0);
       }
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);
     }
-    sqlite3_finalize(s);
     if (info) {
       std::string stored8 = pv::Utf16ToUtf8(info->name);
-      if (sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)", -1, &s, nullptr) ==
-          SQLITE_OK) {
-        sqlite3_bind_text(s, 1, stored8.data(), static_cast<int>(stored8.size()), SQLITE_STATIC);
+      // The pragma itself, as the pragma_table_info table runs it for its
+      // rows, without that table's own statement around it.
+      std::string pragma = "PRAGMA table_info='";
+      for (char ch : stored8) {
+        if (ch == '\'') pragma += '\'';
+        pragma += ch;
+      }
+      pragma += '\'';
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(db, pragma.c_str(), static_cast<int>(pragma.size()), &s, nullptr) == SQLITE_OK && s) {
+        constexpr int kName = 1, kType = 2, kNotNull = 3, kPrimaryKey = 5;  // cid, name, type, notnull, dflt, pk
         while (sqlite3_step(s) == SQLITE_ROW) {
           ColumnInfo c;
-          c.name = ColumnText(s, 0);
-          std::u16string declared = ColumnText(s, 1);
-          c.notNull = sqlite3_column_int(s, 2) != 0;
-          c.primaryKey = sqlite3_column_int(s, 3) != 0;
+          c.name = ColumnText(s, kName);
+          std::u16string declared = ColumnText(s, kType);
+          c.notNull = sqlite3_column_int(s, kNotNull) != 0;
+          c.primaryKey = sqlite3_column_int(s, kPrimaryKey) != 0;
           int autoinc = 0;
           std::string col8 = pv::Utf16ToUtf8(c.name);
           sqlite3_table_column_metadata(db, nullptr, stored8.c_str(), col8.c_str(), nullptr, nullptr, nullptr, nullptr,
@@ -903,11 +1000,20 @@ struct Database::Reader::State {
   sqlite3_stmt* stmt = nullptr;
   Translation t;
   int first = 0;
+  // Where the statement goes back when the reader ends, while the
+  // connection lives.
+  std::weak_ptr<ReaderSpares> spares;
+  unsigned long long sparesGeneration = 0;
 };
 
 Database::Reader::Reader(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Database::Reader::~Reader() {
-  if (state_) sqlite3_finalize(state_->stmt);
+  if (!state_ || !state_->stmt) return;
+  if (std::shared_ptr<ReaderSpares> spares = state_->spares.lock()) {
+    spares->Give(state_->stmt, state_->sparesGeneration);
+    return;
+  }
+  sqlite3_finalize(state_->stmt);
 }
 
 std::unique_ptr<Database::Reader> Database::OpenReader(const Translation& t) {
@@ -917,16 +1023,21 @@ std::unique_ptr<Database::Reader> Database::OpenReader(const Translation& t) {
   // A reader's rows are never changed through it: the statement does not
   // ask for the hidden row id an updatable result carries.
   const Translation& made = t.kept ? *t.kept : t;
+  std::string withoutRowid;
   if (t.updatable && made.rowidLength) {
-    std::string sql = made.sql;
-    sql.erase(made.rowidAt, made.rowidLength);
-    st->stmt = impl_->Prepare(sql, path_, false);
-  } else {
-    st->stmt = impl_->Prepare(t.Sql(), path_, false);
+    withoutRowid = made.sql;
+    withoutRowid.erase(made.rowidAt, made.rowidLength);
   }
+  const std::string& sql = t.updatable && made.rowidLength ? withoutRowid : t.Sql();
+  // A kept statement is taken only under the schema it was made for (a
+  // change of it clears the kept ones).
+  impl_->CheckSchemaVersion();
+  st->stmt = impl_->spares->Take(sql);
+  if (!st->stmt) st->stmt = impl_->Prepare(sql, path_, false);
+  st->spares = impl_->spares;
+  st->sparesGeneration = impl_->spares->generation;
   impl_->Bind(st->stmt, st->t.params);
   st->first = 0;
-  impl_->CheckSchemaVersion();
   auto cols = impl_->Columns(st->stmt, false);
   auto r = std::make_unique<Reader>(std::move(st));
   r->columns_ = std::move(cols);
@@ -1037,21 +1148,21 @@ void Database::BeginTransaction() {
   // cannot wait for it later (SQLite fails such an upgrade at once, as a
   // wait could deadlock), so a save would fail the moment another program
   // writes. Readers of the file are not held up by it.
-  ExecRaw(impl_->readOnlyReason.empty() ? "BEGIN IMMEDIATE" : "BEGIN");
+  impl_->RunKept(&impl_->beginStmt, impl_->readOnlyReason.empty() ? "BEGIN IMMEDIATE" : "BEGIN", path_);
   impl_->schemaCheckedInTransaction = false;
   inTransaction_ = true;
 }
 
 void Database::CommitTransaction() {
   if (!inTransaction_) throw Failure(kErrGeneric, u"There is no open transaction to commit.");
-  ExecRaw("COMMIT");
+  impl_->RunKept(&impl_->commitStmt, "COMMIT", path_);
   inTransaction_ = false;
 }
 
 void Database::RollbackTransaction() {
   if (!inTransaction_) throw Failure(kErrGeneric, u"There is no open transaction to roll back.");
   inTransaction_ = false;
-  ExecRaw("ROLLBACK");
+  impl_->RunKept(&impl_->rollbackStmt, "ROLLBACK", path_);
 }
 
 }  // namespace pv::ado

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/ado/ado_engine.h"
 #include "platform/base/utf.h"
@@ -30,17 +31,18 @@ std::u16string Upper(std::u16string_view s) {
   return r;
 }
 
-bool IEq(std::u16string_view a, const char* b) {
-  size_t n = 0;
-  for (; b[n]; ++n) {
-    if (n >= a.size()) return false;
+// The words compared are literals whose length is known where they are
+// written: a word of another length is refused before any character is.
+inline bool IEq(std::u16string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t n = 0; n < b.size(); ++n) {
     char16_t c = a[n];
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
     char d = b[n];
     if (d >= 'a' && d <= 'z') d = static_cast<char>(d - 32);
     if (c != static_cast<char16_t>(d)) return false;
   }
-  return n == a.size();
+  return true;
 }
 
 std::u16string U(const char* s) { return pv::Utf8ToUtf16(s); }
@@ -118,8 +120,8 @@ JetType JetTypeFromDeclared(std::u16string_view declared, bool autoIncrement, in
   }
   while (!d.empty() && d.back() == u' ') d.pop_back();
   if (size) *size = 0;
-  auto is = [&](std::initializer_list<const char*> names) {
-    for (const char* x : names)
+  auto is = [&](std::initializer_list<std::string_view> names) {
+    for (std::string_view x : names)
       if (IEq(d, x)) return true;
     return false;
   };
@@ -251,7 +253,7 @@ std::vector<Tok> Tokenize(std::u16string_view s) {
   return out;
 }
 
-const char* const kKeywords[] = {
+constexpr std::string_view kKeywords[] = {
     "SELECT",     "FROM",       "WHERE",   "AND",    "OR",     "NOT",    "IN",     "IS",      "NULL",    "LIKE",
     "BETWEEN",    "INSERT",     "INTO",    "VALUES", "UPDATE", "SET",    "DELETE", "ORDER",   "BY",      "GROUP",
     "HAVING",     "ASC",        "DESC",    "AS",     "INNER",  "LEFT",   "RIGHT",  "OUTER",   "JOIN",    "ON",
@@ -261,13 +263,13 @@ const char* const kKeywords[] = {
 
 bool IsKeyword(const Tok& t) {
   if (t.kind != Tok::Ident) return false;
-  for (const char* k : kKeywords)
+  for (std::string_view k : kKeywords)
     if (IEq(t.text, k)) return true;
   return false;
 }
 
-bool IsKw(const Tok& t, const char* k) { return t.kind == Tok::Ident && IEq(t.text, k); }
-bool IsOp(const Tok& t, const char* op) { return t.kind == Tok::Op && IEq(t.text, op); }
+inline bool IsKw(const Tok& t, std::string_view k) { return t.kind == Tok::Ident && IEq(t.text, k); }
+inline bool IsOp(const Tok& t, std::string_view op) { return t.kind == Tok::Op && IEq(t.text, op); }
 bool IsName(const Tok& t) { return t.kind == Tok::QIdent || (t.kind == Tok::Ident && !IsKeyword(t)); }
 bool IsCompare(const Tok& t) {
   return t.kind == Tok::Op && (t.text == u"=" || t.text == u"<>" || t.text == u"!=" || t.text == u"<" ||
@@ -478,7 +480,7 @@ class Translator {
       if (depth == 0 && IsKw(t, "FROM")) inSelectList = false;
       if (IsKw(t, "DISTINCT") || IsKw(t, "GROUP") || IsKw(t, "UNION") || IsKw(t, "JOIN") || IsKw(t, "HAVING")) return;
       if (inSelectList && t.kind == Tok::Ident && IsOp(toks_[i + 1], "(")) {
-        for (const char* agg : {"MAX", "MIN", "COUNT", "SUM", "AVG", "FIRST", "LAST", "STDEV", "VAR"})
+        for (std::string_view agg : {"MAX", "MIN", "COUNT", "SUM", "AVG", "FIRST", "LAST", "STDEV", "VAR"})
           if (IEq(t.text, agg)) return;
       }
     }
@@ -766,8 +768,8 @@ class Translator {
       sql += "pv_cdate";
       return;
     }
-    static const struct {
-      const char* jet;
+    static constexpr struct {
+      std::string_view jet;
       const char* sqlite;
     } names[] = {{"UCASE", "upper"}, {"LCASE", "lower"},  {"LEN", "length"},       {"MID", "substr"},
                  {"NZ", "ifnull"},   {"IIF", "iif"},      {"TRIM", "trim"},        {"LTRIM", "ltrim"},

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,32 @@ struct NoCaseEqual {
   }
 };
 
+// A name to be found among a key's subkeys, which are filed under their
+// upper-cased names: folded as it is compared, so a lookup makes no
+// upper-cased copy.
+struct FoldedName {
+  std::u16string_view text;
+};
+
+// Orders the subkeys' upper-cased names by unit, as std::u16string does,
+// and compares a FoldedName as though it had been upper-cased first.
+struct UpperLess {
+  using is_transparent = void;
+  bool operator()(const std::u16string& a, const std::u16string& b) const { return a < b; }
+  bool operator()(const std::u16string& upper, FoldedName n) const { return Compare(upper, n.text) < 0; }
+  bool operator()(FoldedName n, const std::u16string& upper) const { return Compare(upper, n.text) > 0; }
+  static int Compare(std::u16string_view upper, std::u16string_view name) {
+    const std::size_t common = upper.size() < name.size() ? upper.size() : name.size();
+    for (std::size_t i = 0; i < common; ++i) {
+      const char16_t x = upper[i];
+      const char16_t y = pv::sys::UpperUnit(name[i]);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    if (upper.size() == name.size()) return 0;
+    return upper.size() < name.size() ? -1 : 1;
+  }
+};
+
 struct Key {
   Key() = default;
   Key(const Key&) = delete;
@@ -63,7 +90,7 @@ struct Key {
   ~Key() { ClearSubkeys(); }
 
   std::u16string name;
-  std::map<std::u16string, std::unique_ptr<Key>> subkeys;  // by upper-cased name
+  std::map<std::u16string, std::unique_ptr<Key>, UpperLess> subkeys;  // by upper-cased name
 
   void ClearSubkeys() {
     std::vector<std::unique_ptr<Key>> doomed;
@@ -120,7 +147,7 @@ struct Key {
     index_.clear();
   }
   Key* FindSub(std::u16string_view n) {
-    auto it = subkeys.find(Upper(n));
+    auto it = subkeys.find(FoldedName{n});
     return it == subkeys.end() ? nullptr : it->second.get();
   }
 
@@ -261,15 +288,16 @@ constexpr char kHeader[] = "; Pravenor registry, format 1";
 bool IsKeptByte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
 std::u16string DecodeKeepingBytes(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+  // Never more units than bytes: written in place, then cut to length.
+  std::u16string out(text.size(), u'\0');
+  char16_t* o = out.data();
   const auto* b = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
     unsigned c = b[i];
     if (c < 0x80) {
-      out += static_cast<char16_t>(c);
+      *o++ = static_cast<char16_t>(c);
       ++i;
       continue;
     }
@@ -285,19 +313,20 @@ std::u16string DecodeKeepingBytes(std::string_view text) {
     }
     if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (!ok) {
-      out += static_cast<char16_t>(0xDC00 + c);
+      *o++ = static_cast<char16_t>(0xDC00 + c);
       ++i;
       continue;
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out += static_cast<char16_t>(cp);
+      *o++ = static_cast<char16_t>(cp);
     }
     i += len;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
@@ -319,12 +348,19 @@ void AppendUtf8(std::string& out, unsigned cp) {
   }
 }
 
-// The reverse of DecodeKeepingBytes. Other unpaired surrogates never reach
-// it: quoted texts and key names escape them.
-std::string EncodeKeepingBytes(std::u16string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
+// Appends the UTF-8 of `s` to `out`, the reverse of DecodeKeepingBytes;
+// runs of ASCII are copied as they are. Other unpaired surrogates never
+// reach it: quoted texts and key names escape them.
+void AppendKeepingBytes(std::string& out, std::u16string_view s) {
+  std::size_t ascii = 0;
+  while (ascii < s.size() && s[ascii] < 0x80) ++ascii;
+  if (ascii) {
+    const std::size_t at = out.size();
+    out.resize(at + ascii);
+    char* o = out.data() + at;
+    for (std::size_t i = 0; i < ascii; ++i) o[i] = static_cast<char>(s[i]);
+  }
+  for (std::size_t i = ascii; i < s.size(); ++i) {
     char16_t c = s[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       AppendUtf8(out, 0x10000 + ((static_cast<unsigned>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
@@ -337,7 +373,6 @@ std::string EncodeKeepingBytes(std::u16string_view s) {
       AppendUtf8(out, c);
     }
   }
-  return out;
 }
 
 void AppendHex4(std::u16string& out, char16_t c) {
@@ -500,6 +535,30 @@ bool AppendPlainDword(std::string& out, const Value& v) {
   return true;
 }
 
+// The same for a REG_SZ value whose name and text are printable ASCII
+// needing no escape: written as FormatValue would write it.
+bool AppendPlainText(std::string& out, const Value& v) {
+  const auto& d = v.data;
+  if (v.type != REG_SZ || v.name.empty() || d.size() < 2 || d.size() % 2 || d[d.size() - 1] || d[d.size() - 2])
+    return false;
+  auto plain = [](unsigned c) { return c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\'; };
+  for (char16_t c : v.name)
+    if (!plain(c)) return false;
+  const std::size_t units = d.size() / 2 - 1;
+  for (std::size_t i = 0; i < units; ++i)
+    if (d[2 * i + 1] != 0 || !plain(d[2 * i])) return false;
+  constexpr char kType[] = "\"=sz:\"";
+  const std::size_t at = out.size();
+  out.resize(at + 1 + v.name.size() + sizeof kType - 1 + units + 1);
+  char* p = out.data() + at;
+  *p++ = '"';
+  for (char16_t c : v.name) *p++ = static_cast<char>(c);
+  for (const char* t = kType; *t; ++t) *p++ = *t;
+  for (std::size_t i = 0; i < units; ++i) *p++ = static_cast<char>(d[2 * i]);
+  *p = '"';
+  return true;
+}
+
 // Depth first, keys in name order, without recursion.
 std::string Serialize(const Tree& t, std::size_t sizeHint = 0) {
   std::string out;
@@ -518,9 +577,11 @@ std::string Serialize(const Tree& t, std::size_t sizeHint = 0) {
     stack.pop_back();
     const Key& k = *p.key;
     if (!k.Values().empty() || (k.subkeys.empty() && !p.isRoot)) {
-      out += "\n[" + EncodeKeepingBytes(p.fullName) + "]\n";
+      out += "\n[";
+      AppendKeepingBytes(out, p.fullName);
+      out += "]\n";
       for (const auto& v : k.Values()) {
-        if (!AppendPlainDword(out, v)) out += EncodeKeepingBytes(FormatValue(v));
+        if (!AppendPlainDword(out, v) && !AppendPlainText(out, v)) AppendKeepingBytes(out, FormatValue(v));
         out += '\n';
       }
     }
@@ -570,6 +631,14 @@ struct LineParser {
     if (!Eat(u'"')) return false;
     out->clear();
     while (i < s.size()) {
+      // A run without quote or escape is taken whole.
+      std::size_t run = i;
+      while (run < s.size() && s[run] != u'"' && s[run] != u'\\') ++run;
+      if (run > i) {
+        out->append(s.data() + i, run - i);
+        i = run;
+        continue;
+      }
       char16_t c = s[i++];
       if (c == u'"') return true;
       if (c != u'\\') {
@@ -710,17 +779,21 @@ bool ParseKeyPath(std::u16string_view inner, int* root, std::vector<std::u16stri
     std::u16string_view raw =
         inner.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
     std::u16string part;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] != u'%') {
-        part += raw[i];
-        continue;
+    if (raw.find(u'%') == std::u16string_view::npos) {
+      part.assign(raw);  // nothing escaped
+    } else {
+      for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != u'%') {
+          part += raw[i];
+          continue;
+        }
+        LineParser p{raw, i + 1};
+        char16_t c;
+        // No caller can name a key holding a backslash (nor a null, below).
+        if (!p.Hex4(&c) || c == u'\\') return false;
+        part += c;
+        i += 4;
       }
-      LineParser p{raw, i + 1};
-      char16_t c;
-      // No caller can name a key holding a backslash (nor a null, below).
-      if (!p.Hex4(&c) || c == u'\\') return false;
-      part += c;
-      i += 4;
     }
     if (part.empty() || part.size() > kMaxKeyNameChars || part.find(u'\0') != std::u16string::npos) return false;
     parts.push_back(std::move(part));
@@ -731,11 +804,12 @@ bool ParseKeyPath(std::u16string_view inner, int* root, std::vector<std::u16stri
   for (int r = 0; r < kRootCount; ++r)
     if (parts[0] == kRootNames[r]) *root = r;
   if (*root < 0) return false;
-  path->assign(parts.begin() + 1, parts.end());
+  path->assign(std::make_move_iterator(parts.begin() + 1), std::make_move_iterator(parts.end()));
   return true;
 }
 
-Key* Walk(Key* k, const std::vector<std::u16string>& path, bool create, bool* created = nullptr) {
+template <class Names>
+Key* Walk(Key* k, const Names& path, bool create, bool* created = nullptr) {
   for (const auto& part : path) {
     Key* sub = k->FindSub(part);
     if (!sub) {
@@ -1094,8 +1168,9 @@ LONG Resolve(Store& s, HKEY key, Handle* out) {
   return ERROR_SUCCESS;
 }
 
-// Splits "a\b\c" into names; false for empty names or a leading backslash.
-bool SplitSubKey(LPCWSTR subKey, std::vector<std::u16string>* parts) {
+// Splits "a\b\c" into names (views of `subKey`); false for empty names or
+// a leading backslash.
+bool SplitSubKey(LPCWSTR subKey, std::vector<std::u16string_view>* parts) {
   parts->clear();
   std::u16string_view s = pv::sys::View(subKey);
   if (!s.empty() && s.back() == u'\\') s.remove_suffix(1);
@@ -1121,10 +1196,13 @@ HKEY NewHandle(Store& s, Handle h) {
 
 // Looks up the key a handle stands for (ERROR_KEY_DELETED when it is gone).
 // A handle keeps the key it found until keys may have been freed.
-LONG KeyOf(Store& s, HKEY key, Key** out, Handle* h = nullptr) {
+// `*h` (when asked for) is the handle itself, or a root's, valid until the
+// next handle is made or closed.
+LONG KeyOf(Store& s, HKEY key, Key** out, const Handle** h = nullptr) {
   int root = RootIndex(key);
   if (root >= 0) {
-    if (h) *h = Handle{root, {}, KEY_ALL_ACCESS};
+    static const Handle kRoots[kRootCount] = {Handle{0, {}, KEY_ALL_ACCESS}, Handle{1, {}, KEY_ALL_ACCESS}};
+    if (h) *h = &kRoots[root];
     *out = &s.tree.roots[root];
     return ERROR_SUCCESS;
   }
@@ -1135,10 +1213,25 @@ LONG KeyOf(Store& s, HKEY key, Key** out, Handle* h = nullptr) {
     found.key = Walk(&s.tree.roots[found.root], found.path, false);
     found.keyGeneration = s.keyGeneration;
   }
-  if (h) *h = found;
+  if (h) *h = &found;
   if (!found.key) return static_cast<LONG>(ERROR_KEY_DELETED);
   *out = found.key;
   return ERROR_SUCCESS;
+}
+
+// A handle on the key `parts` below `base`, which `key` (when known) is in
+// the tree as it stands now: the handle's first use need not walk to it.
+HKEY NewHandleBelow(Store& s, const Handle& base, const std::vector<std::u16string_view>& parts, REGSAM access,
+                    Key* key) {
+  Handle h;
+  h.root = base.root;
+  h.path.reserve(base.path.size() + parts.size());
+  h.path = base.path;
+  for (std::u16string_view part : parts) h.path.emplace_back(part);
+  h.access = access;
+  h.key = key;
+  h.keyGeneration = key ? s.keyGeneration : 0;
+  return NewHandle(s, std::move(h));
 }
 
 // Where a value change goes: the handle's root, its path (shared with the
@@ -1193,10 +1286,19 @@ LONG CopyName(const std::u16string& n, LPWSTR buf, LPDWORD chars) {
   return ERROR_SUCCESS;
 }
 
-std::vector<std::u16string> Concat(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b) {
-  std::vector<std::u16string> r = a;
-  r.insert(r.end(), b.begin(), b.end());
+std::vector<std::u16string> Concat(const std::vector<std::u16string>& a, const std::vector<std::u16string_view>& b) {
+  std::vector<std::u16string> r;
+  r.reserve(a.size() + b.size());
+  r = a;
+  for (std::u16string_view part : b) r.emplace_back(part);
   return r;
+}
+
+// The parts of a subkey, kept from call to call: a start opens hundreds of
+// keys, and the views need no storage of their own.
+std::vector<std::u16string_view>& PartsBuffer() {
+  thread_local std::vector<std::u16string_view> parts;
+  return parts;
 }
 
 }  // namespace
@@ -1208,20 +1310,22 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM acce
   if (!result) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
   *result = nullptr;
   if (subKey && subKey[0] == u'\\') return static_cast<LONG>(ERROR_BAD_PATHNAME);
-  std::vector<std::u16string> parts;
+  std::vector<std::u16string_view>& parts = PartsBuffer();
   if (!SplitSubKey(subKey, &parts)) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
   Refresh(s, DiskLook::kOncePerTurn);
-  Handle base;
+  const Handle* base;
   Key* k;
   LONG r = KeyOf(s, key, &k, &base);
   if (r != ERROR_SUCCESS) return r;
-  std::vector<std::u16string> full = Concat(base.path, parts);
-  if (full.size() > kMaxDepth) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
-  bool exists = Walk(&s.tree.roots[base.root], full, false) != nullptr;
+  if (base->path.size() + parts.size() > kMaxDepth) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+  // The handle's key was found just now in the tree as it stands.
+  Key* found = Walk(k, parts, false);
+  const bool exists = found != nullptr;
   if (!exists) {
-    int root = base.root;
+    int root = base->root;
+    std::vector<std::u16string> full = Concat(base->path, parts);
     // A reader's key (loading a section makes its key): asked without the
     // right to write, it reads the same whether written now or later.
     const bool inPassing = (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) == 0;
@@ -1232,9 +1336,14 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM acce
         },
         inPassing);
     if (r != ERROR_SUCCESS) return r;
+    // The change may have read the file again: the handle finds its key
+    // when first used.
+    if (disposition) *disposition = REG_CREATED_NEW_KEY;
+    *result = NewHandle(s, Handle{root, std::move(full), access});
+    return ERROR_SUCCESS;
   }
-  if (disposition) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-  *result = NewHandle(s, Handle{base.root, full, access});
+  if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+  *result = NewHandleBelow(s, *base, parts, access, found);
   return ERROR_SUCCESS;
 }
 
@@ -1246,17 +1355,18 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result)
   if (!result) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
   *result = nullptr;
   if (subKey && subKey[0] == u'\\') return static_cast<LONG>(ERROR_BAD_PATHNAME);
-  std::vector<std::u16string> parts;
+  std::vector<std::u16string_view>& parts = PartsBuffer();
   if (!SplitSubKey(subKey, &parts)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
   Refresh(s, DiskLook::kOncePerTurn);
-  Handle base;
+  const Handle* base;
   Key* k;
   LONG r = KeyOf(s, key, &k, &base);
   if (r != ERROR_SUCCESS) return r;
-  if (!Walk(k, parts, false)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
-  *result = NewHandle(s, Handle{base.root, Concat(base.path, parts), access});
+  Key* found = Walk(k, parts, false);
+  if (!found) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+  *result = NewHandleBelow(s, *base, parts, access, found);
   return ERROR_SUCCESS;
 }
 
@@ -1356,15 +1466,16 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
 
 namespace {
 LONG DeleteKeyImpl(HKEY key, LPCWSTR subKey, bool recursive, bool emptyMeansSelf) {
-  std::vector<std::u16string> parts;
+  std::vector<std::u16string_view> parts;
   if (!SplitSubKey(subKey, &parts)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
   Refresh(s, DiskLook::kOncePerTurn);
-  Handle h;
+  const Handle* found;
   Key* k;
-  LONG r = KeyOf(s, key, &k, &h);
+  LONG r = KeyOf(s, key, &k, &found);
   if (r != ERROR_SUCCESS) return r;
+  const Handle h = *found;
   if (parts.empty()) {
     if (!emptyMeansSelf) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
     // Empties the key itself (its values and subkeys).

@@ -109,8 +109,10 @@ TEST_F(LockWait, ALockHeldLongerThanTheWaitIsReportedAsLocked) {
   OtherWriter other(path_);
   other.HoldFor(std::chrono::milliseconds(pv::ado::kLockWaitMs + 5000));
   const auto start = std::chrono::steady_clock::now();
+  bool began = false;
   std::string error = ErrorOf([&] {
     c->BeginTrans();
+    began = true;
     c->Execute(u"select count(*) from details", nullptr, adCmdText);
     c->Execute(u"insert into details (no1,taid,detail) values (1,1,'mine')", nullptr, adCmdText);
     c->CommitTrans();
@@ -118,6 +120,9 @@ TEST_F(LockWait, ALockHeldLongerThanTheWaitIsReportedAsLocked) {
   const auto waited = std::chrono::steady_clock::now() - start;
   c.GetInterfacePtr()->raw_RollbackTrans();  // none may be open
   EXPECT_NE(error.find("is locked by another process"), std::string::npos) << error;
+  // The write lock is asked for when the transaction begins, so it is the
+  // beginning that fails.
+  EXPECT_FALSE(began);
   EXPECT_GE(waited, std::chrono::milliseconds(pv::ado::kLockWaitMs - 100));
   other.Release();
   RawDb raw(path_);

@@ -272,6 +272,120 @@ TEST(RowReading, ForwardOnlyRowsHoldNoStatementOnceNoRowIsLeft) {
   EXPECT_EQ(static_cast<long>(one->GetCollect(0L)), 3);
 }
 
+// A query run again reads the rows of its own values, two runs of it open
+// at once each read theirs, and after a change of the table (made through
+// the connection, or by another program while a run was open) a run
+// describes and reads the table as it is now.
+TEST(RowReading, AQueryRunAgainReadsItsOwnRowsAndTheTableAsItIsNow) {
+  TempDir dir;
+  const std::string path = dir.File("qty.tgd");
+  _ConnectionPtr c = CreateDatabase(path);
+  for (long type : {0L, 1L, 1L, 2L, 2L, 2L})
+    c->ExecuteWithParameters(u"insert into things (workname,worktype) values ('w',?)", {_variant_t(type)});
+  const char16_t* query = u"select tid from things where worktype = ? order by tid";
+  auto run = [&](long type) { return c->ExecuteWithParameters(query, {_variant_t(type)}); };
+  auto next = [](_RecordsetPtr& rs) {
+    long tid = static_cast<long>(rs->GetCollect(0L));
+    rs->MoveNext();
+    return tid;
+  };
+  auto all = [&](_RecordsetPtr rs) {
+    std::vector<long> tids;
+    while (!rs->GetadoEOF()) tids.push_back(next(rs));
+    return tids;
+  };
+  const std::vector<std::vector<long>> expected = {{1}, {2, 3}, {4, 5, 6}};
+  for (int round = 0; round < 2; ++round)
+    for (long type : {2L, 0L, 1L}) EXPECT_EQ(all(run(type)), expected[type]) << "type " << type;
+  {
+    _RecordsetPtr one = run(1), two = run(2);
+    std::vector<long> a, b;
+    while (!one->GetadoEOF() || !two->GetadoEOF()) {
+      if (!one->GetadoEOF()) a.push_back(next(one));
+      if (!two->GetadoEOF()) b.push_back(next(two));
+    }
+    EXPECT_EQ(a, expected[1]);
+    EXPECT_EQ(b, expected[2]);
+  }
+
+  auto fieldCount = [&](const char16_t* sql) {
+    _RecordsetPtr rs = c->Execute(sql, nullptr, adCmdText);
+    return rs->GetFields()->GetCount();
+  };
+  // Through the connection.
+  EXPECT_EQ(fieldCount(u"select * from files"), 4);
+  c->Execute(u"DROP TABLE files", nullptr, adCmdText);
+  c->Execute(u"CREATE TABLE files (fid COUNTER PRIMARY KEY, filename TEXT(40))", nullptr, adCmdText);
+  EXPECT_EQ(fieldCount(u"select * from files"), 2);
+
+  // By another program, while a run is open: the run ends after the
+  // connection has seen the change.
+  for (int i = 0; i < 2; ++i) c->Execute(u"insert into details (no1,taid,detail) values (1,1,'x')", nullptr, adCmdText);
+  EXPECT_EQ(fieldCount(u"select * from details"), 4);
+  _RecordsetPtr open = c->Execute(u"select * from details", nullptr, adCmdText);
+  ASSERT_FALSE(open->GetadoEOF());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr));
+  EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, "ALTER TABLE details ADD COLUMN extra INTEGER", nullptr, nullptr, nullptr));
+  sqlite3_close_v2(other);
+  EXPECT_EQ(fieldCount(u"select count(*) from things"), 1);
+  open = nullptr;
+  _RecordsetPtr now = c->Execute(u"select * from details", nullptr, adCmdText);
+  EXPECT_EQ(now->GetFields()->GetCount(), 5);
+  long rows = 0;
+  for (; !now->GetadoEOF(); now->MoveNext()) {
+    EXPECT_EQ(now->GetCollect(4L).vt, VT_NULL);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
+}
+
+// A table another program made is described from its schema whatever its
+// name holds (apostrophes, spaces, another case than the query's): each
+// field's stored name, type and size.
+TEST(RowReading, FieldsOfAnotherProgramsTablesAreDescribedWhateverTheTablesName) {
+  struct Case {
+    const char* table;  // as created, double-quoted
+    const char16_t* query;
+    const char16_t* field;  // asked in another case than stored
+    const char16_t* stored;
+    DataTypeEnum type;
+    long size;
+  };
+  const Case cases[] = {
+      {"It's Mine", u"select * from [it's mine]", u"BODY", u"Body", adVarWChar, 12},
+      {"It's Mine", u"select * from [IT'S MINE]", u"n", u"N", adInteger, 4},
+      {"Two  Words", u"select Body from [two  words]", u"body", u"Body", adVarWChar, 12},
+      {"q''", u"select * from [Q'']", u"when", u"When", adDate, 8},
+      {"plain", u"select * from PLAIN", u"id", u"Id", adInteger, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " / " + Narrow(c.field));
+    TempDir dir;
+    const std::string path = dir.File("other.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    std::string quoted = "\"";
+    for (const char* p = c.table; *p; ++p) quoted += *p == '"' ? std::string("\"\"") : std::string(1, *p);
+    quoted += '"';
+    const std::string create = "CREATE TABLE " + quoted +
+                               "(Id INTEGER PRIMARY KEY AUTOINCREMENT, Body TEXT(12) NOT NULL, N LONG, \"When\" "
+                               "DATETIME); INSERT INTO " +
+                               quoted + "(Body, N) VALUES ('b', 1);";
+    ASSERT_EQ(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(db);
+    _ConnectionPtr conn(u"ADODB.Connection");
+    conn->Open(ConnectionString(path).c_str(), u"", u"", -1);
+    _RecordsetPtr rs = conn->Execute(c.query, nullptr, adCmdText);
+    FieldPtr f = rs->GetFields()->GetItem(c.field);
+    EXPECT_EQ(Wide(static_cast<const char*>(f->GetName())), c.stored);
+    EXPECT_EQ(f->GetType(), c.type);
+    EXPECT_EQ(f->GetDefinedSize(), c.size);
+    rs = nullptr;
+    conn->Close();
+  }
+}
+
 TEST(RowReading, TextOfAFileAnotherProgramWroteInUtf8ReadsAsTheSameCharacters) {
   TempDir dir;
   const std::string path = dir.File("other.db");

@@ -64,6 +64,14 @@ TEST(Registry, WritesTheDocumentedTextForm) {
   Set(app, u"Big", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8});
   Set(app, u"Odd", REG_DWORD, {1, 2});  // not 4 bytes: kept as raw bytes of type 4
   Set(app, u"Lone", REG_SZ, Bytes(std::u16string(1, char16_t(0xD800)) + u"\t"));
+  // Texts at the edge of needing no escape.
+  Set(app, u"Plain", REG_SZ, Bytes(u" a~!"));
+  Set(app, u"Del", REG_SZ, Bytes(u"x\u007f"));
+  Set(app, u"Nul", REG_SZ, Bytes(std::u16string(u"a\0b", 3)));
+  Set(app, u"Say \"hi\"", REG_SZ, Bytes(u"plain"));
+  HKEY named = Create(HKEY_CURRENT_USER, u"Software\\Pravenor\\\u00DCn\u00EF");
+  Set(named, u"k", REG_DWORD, Dword(1));
+  RegCloseKey(named);
   HKEY empty = Create(HKEY_CURRENT_USER, u"Software\\Pravenor\\Empty");
   HKEY machine = Create(HKEY_LOCAL_MACHINE, u"Software\\A\\B");
   Set(machine, u"v", REG_SZ, Bytes(u""));
@@ -88,6 +96,13 @@ TEST(Registry, WritesTheDocumentedTextForm) {
       "\"Big\"=qword:0807060504030201\n"
       "\"Odd\"=hex(4):01,02\n"
       "\"Lone\"=sz:\"\\ud800\\t\"\n"
+      "\"Plain\"=sz:\" a~!\"\n"
+      "\"Del\"=sz:\"x\\u007f\"\n"
+      "\"Nul\"=sz:\"a\\0b\"\n"
+      "\"Say \\\"hi\\\"\"=sz:\"plain\"\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Pravenor\\\xc3\x9cn\xc3\xaf]\n"
+      "\"k\"=dword:00000001\n"
       "\n"
       "[HKEY_LOCAL_MACHINE\\Software\\A\\B]\n"
       "\"v\"=sz:\"\"\n";
@@ -865,22 +880,106 @@ TEST(Registry, ACrashLosesOnlyTheUnflushedAndExitFlushes) {
 // A handle keeps the key it found only while that key lives: once the key
 // (or a parent) is deleted the handle answers ERROR_KEY_DELETED, and a key
 // made again under the same path is found afresh.
+// Whichever way a handle was made (a new key, an existing one opened or
+// created again, below the root or below another handle), it never
+// reaches a deleted key, and reaches the key made again under its name.
 TEST(Registry, HandlesFollowDeletedAndRemadeKeys) {
+  struct Case {
+    const char* how;
+    bool existing;
+    std::function<HKEY()> open;
+  };
+  const std::vector<Case> cases = {
+      {"a new key", false, [] { return Create(HKEY_CURRENT_USER, u"Software\\Gone\\Leaf"); }},
+      {"an existing key created again", true, [] { return Create(HKEY_CURRENT_USER, u"software\\gone\\leaf"); }},
+      {"an existing key opened", true,
+       [] {
+         HKEY k = nullptr;
+         EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Gone\\Leaf", 0, KEY_ALL_ACCESS, &k));
+         return k;
+       }},
+      {"an existing key opened below a handle", true,
+       [] {
+         HKEY parent = Create(HKEY_CURRENT_USER, u"Software");
+         HKEY k = nullptr;
+         EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(parent, u"GONE\\Leaf", 0, KEY_ALL_ACCESS, &k));
+         RegCloseKey(parent);
+         return k;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempHome home;
+    if (c.existing) RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\Gone\\Leaf"));
+    HKEY leaf = c.open();
+    ASSERT_NE(nullptr, leaf);
+    Set(leaf, u"v", REG_DWORD, Dword(1));
+    DWORD type;
+    std::vector<BYTE> data;
+    ASSERT_TRUE(Query(leaf, u"v", &type, &data));
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Gone"));
+    DWORD size = 4;
+    EXPECT_EQ(static_cast<LONG>(ERROR_KEY_DELETED), RegQueryValueExW(leaf, u"v", nullptr, &type, nullptr, &size));
+    EXPECT_EQ(static_cast<LONG>(ERROR_KEY_DELETED), RegSetValueExW(leaf, u"w", 0, REG_DWORD, Dword(3).data(), 4));
+    HKEY again = Create(HKEY_CURRENT_USER, u"Software\\Gone\\Leaf");
+    Set(again, u"v", REG_DWORD, Dword(2));
+    ASSERT_TRUE(Query(leaf, u"v", &type, &data));
+    EXPECT_EQ(Dword(2), data);
+    RegCloseKey(again);
+    RegCloseKey(leaf);
+  }
+}
+
+// A key is found whatever the case of the name asked for, letters beyond
+// ASCII included, and subkeys enumerate in the order of their upper-cased
+// names whichever case made them.
+TEST(Registry, KeysAreFoundWhateverTheCaseOfTheirName) {
+  struct Case {
+    const char16_t* made;
+    const char16_t* asked;
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {u"Mixed", u"mIXED", true},       {u"\u00C4rger", u"\u00E4RGER", true},  // Ärger, äRGER
+      {u"\u041A\u043B\u044E\u0447", u"\u043A\u041B\u042E\u0427", true},  // Ключ, кЛЮЧ
+      {u"\u03A3\u03AF", u"\u03C3\u038A", true},                                // Σί, σΊ
+      {u"\u00FF", u"\u0178", true},                                            // ÿ, Ÿ
+      {u"Stra\u00DFe", u"STRASSE", false},  {u"Name", u"Name2", false},
+      {u"Name2", u"Name", false},            {u"ab", u"a", false},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    TempHome home;
+    SCOPED_TRACE(testing::Message() << "case " << i);
+    HKEY parent = Create(HKEY_CURRENT_USER, u"Software\\Case");
+    RegCloseKey(Create(parent, c.made));
+    RegCloseKey(Create(parent, u"Zz"));  // a sibling either side of most names
+    RegCloseKey(Create(parent, u"0"));
+    HKEY k = nullptr;
+    EXPECT_EQ(c.found ? ERROR_SUCCESS : static_cast<LONG>(ERROR_FILE_NOT_FOUND),
+              RegOpenKeyExW(parent, c.asked, 0, KEY_READ, &k));
+    if (k) RegCloseKey(k);
+    DWORD disposition = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(parent, c.asked, 0, nullptr, 0, KEY_READ, nullptr, &k, &disposition));
+    EXPECT_EQ(c.found ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY, disposition);
+    RegCloseKey(k);
+    RegCloseKey(parent);
+  }
+
   TempHome home;
-  HKEY leaf = Create(HKEY_CURRENT_USER, u"Software\\Gone\\Leaf");
-  Set(leaf, u"v", REG_DWORD, Dword(1));
-  DWORD type;
-  std::vector<BYTE> data;
-  ASSERT_TRUE(Query(leaf, u"v", &type, &data));
-  ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Gone"));
-  DWORD size = 4;
-  EXPECT_EQ(static_cast<LONG>(ERROR_KEY_DELETED), RegQueryValueExW(leaf, u"v", nullptr, &type, nullptr, &size));
-  HKEY again = Create(HKEY_CURRENT_USER, u"Software\\Gone\\Leaf");
-  Set(again, u"v", REG_DWORD, Dword(2));
-  ASSERT_TRUE(Query(leaf, u"v", &type, &data));
-  EXPECT_EQ(Dword(2), data);
-  RegCloseKey(again);
-  RegCloseKey(leaf);
+  HKEY parent = Create(HKEY_CURRENT_USER, u"Software\\Order");
+  for (const char16_t* name : {u"b", u"\u00C4", u"a", u"Z", u"\u00E4", u"\u0430", u"B"})
+    RegCloseKey(Create(parent, name));
+  std::vector<std::u16string> listed;
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[16];
+    DWORD chars = 16;
+    if (RegEnumKeyExW(parent, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    listed.emplace_back(name, chars);
+  }
+  // The first spelling of each name stays: "b" and "B", "Ä" and "ä" are one key each.
+  EXPECT_EQ((std::vector<std::u16string>{u"a", u"b", u"Z", u"\u00C4", u"\u0430"}), listed);
+  RegCloseKey(parent);
 }
 
 namespace {
