@@ -125,6 +125,12 @@ TEST(ResourceImagesIni, SectionsKeysAndCommentsInATable) {
        "[Window]\r\nKey=\xC2\xA0"
        "1 2 3\xC2\xA0\r\n",
        u"Window", u"Key", u"1 2 3"},
+      {"a value past ASCII", "[Window]\r\nKey=\xC3\xA9t\xC3\xA9 \xC3\xB8\r\n", u"Window", u"Key", u"\u00c9T\u00c9 \u00d8"},
+      {"a comment past ASCII", "[Window]\r\nKey=1 2 3 ; \xC3\xA9t\xC3\xA9\r\n", u"Window", u"Key", u"1 2 3"},
+      {"ASCII keys after a line past it",
+       "[Fen\xC3\xAAtre]\r\nA=1\r\n[Window]\r\nOther=1\r\nkey = 4 5 6\r\n", u"WINDOW", u"Key", u"4 5 6"},
+      {"the same key in two sections", "[A]\r\nKey=1 1 1\r\n[B]\r\nKey=2 2 2\r\n", u"b", u"KEY", u"2 2 2"},
+      {"a header without its bracket", "[Window\r\nKey=1 2 3\r\n", u"Windo", u"Key", u"1 2 3"},
   };
   int n = 0;
   for (const Case& c : cases) {
