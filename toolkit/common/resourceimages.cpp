@@ -85,8 +85,13 @@ std::optional<long> ReadLong(std::u16string_view text, std::size_t& at, int base
   bool overflow = false;
   for (int digit; (digit = DigitOf(unit(at), base)) >= 0; ++at) {
     digits = true;
-    if (magnitude > (~0ull - static_cast<unsigned>(digit)) / static_cast<unsigned>(base)) overflow = true;
-    else magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+    // Past the largest magnitude the number stays where it was, as overflowed.
+    unsigned long long next;
+    if (__builtin_mul_overflow(magnitude, static_cast<unsigned>(base), &next) ||
+        __builtin_add_overflow(next, static_cast<unsigned>(digit), &next))
+      overflow = true;
+    else
+      magnitude = next;
   }
   if (!digits) return std::nullopt;
   constexpr unsigned long long kMax = static_cast<unsigned long long>(std::numeric_limits<long>::max());

@@ -169,6 +169,12 @@ TEST(ResourceImagesIni, ColoursRectanglesAndNumbersInEachForm) {
       {"0x", RGB(0, 0, 0), CRect(0, 0, 0, 0), 0},
       {"42abc", RGB(42, 0, 0), CRect(42, 0, 0, 0), 42},
       {"7\xC3\xA9 1 2", RGB(7, 0, 0), CRect(7, 0, 0, 0), 7},
+      // Past a long: the nearest long, kept as an int keeps it.
+      {"99999999999999999999 1 2", RGB(255, 1, 2), CRect(-1, 1, 2, 0), -1},
+      {"-99999999999999999999 1", RGB(0, 1, 0), CRect(0, 1, 0, 0), 0},
+      {"18446744073709551615 2", RGB(255, 2, 0), CRect(-1, 2, 0, 0), -1},
+      {"0x1FFFFFFFFFFFFFFFF 5", RGB(255, 5, 0), CRect(-1, 5, 0, 0), 0},
+      {"4294967296 300", RGB(0, 44, 0), CRect(0, 300, 0, 0), 0},
   };
   std::string text = "[Values]\r\n";
   for (std::size_t i = 0; i < std::size(cases); ++i) text += "Key" + std::to_string(i) + "=" + cases[i].value + "\r\n";
