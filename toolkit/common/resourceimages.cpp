@@ -706,20 +706,31 @@ CString CTKResourceImages::GetIniString(LPCTSTR section, LPCTSTR key) {
   return CString(value.data(), static_cast<int>(value.size()));
 }
 
-COLORREF CTKResourceImages::GetIniColor(LPCTSTR section, LPCTSTR key, COLORREF defaultColor) {
-  const std::u16string_view value = LookUpIniValue(section, key);
+namespace {
+
+// "r g b" as GetIniColor reads it; an absent value gives the default.
+COLORREF ReadColor(std::u16string_view value, COLORREF defaultColor) {
   if (value.empty()) return defaultColor;
   long rgb[3] = {0, 0, 0};
   ScanNumbers(value, rgb, 3);
   return RGB(rgb[0] & 0xFF, rgb[1] & 0xFF, rgb[2] & 0xFF);
 }
 
+}  // namespace
+
+COLORREF CTKResourceImages::GetIniColor(LPCTSTR section, LPCTSTR key, COLORREF defaultColor) {
+  return ReadColor(LookUpIniValue(section, key), defaultColor);
+}
+
 BOOL CTKResourceImages::GetIniGradient(CTKPaintManagerColorGradient& gradient, LPCTSTR section, LPCTSTR keyLight,
                                        LPCTSTR keyDark, float factor) {
-  const BOOL haveLight = !FindIniValue(section, keyLight).empty();
-  const BOOL haveDark = !FindIniValue(section, keyDark).empty();
-  const COLORREF light = GetIniColor(section, keyLight, gradient.clrLight.GetStandardColor());
-  const COLORREF dark = GetIniColor(section, keyDark, gradient.clrDark.GetStandardColor());
+  // Each end looked up once, told to the observer as GetIniColor tells it.
+  std::u16string_view value = LookUpIniValue(section, keyLight);
+  const BOOL haveLight = !value.empty();
+  const COLORREF light = ReadColor(value, gradient.clrLight.GetStandardColor());
+  value = LookUpIniValue(section, keyDark);
+  const BOOL haveDark = !value.empty();
+  const COLORREF dark = ReadColor(value, gradient.clrDark.GetStandardColor());
   gradient.SetStandardColors(light, dark, factor);
   return haveLight && haveDark;
 }
