@@ -1,11 +1,11 @@
 #include "platform/system/resourcepackage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <functional>
+#include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "platform/system/sysutil.h"
 
@@ -21,14 +21,11 @@ WORD Word(const BYTE* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
 
 constexpr std::size_t kNoText = ~std::size_t{0};
 
-// A text of the package's texts, by where it starts and its length.
-struct TextSpan {
-  std::size_t at, length;
-};
-
 // The type and name texts of every entry, upper-cased and NUL-ended, one
 // copy of each distinct text: so two references are the same text exactly
 // when they have the same offset, which is what finding duplicates compares.
+// Distinct texts are found through an open-addressed table of their
+// offsets, hashed as they are upper-cased.
 class TextPool {
  public:
   struct Last {
@@ -37,8 +34,7 @@ class TextPool {
   };
   // Distinct records take at most half the names area in units (each
   // record's length word makes room for its NUL).
-  TextPool(std::vector<char16_t>* texts, std::size_t references, std::size_t namesSize)
-      : texts_(texts), spans_(references, SpanHash{texts}, SpanEqual{texts}) {
+  TextPool(std::vector<char16_t>* texts, std::size_t namesSize) : texts_(texts), slots_(64) {
     texts->reserve(namesSize / 2);
   }
 
@@ -66,36 +62,90 @@ class TextPool {
     std::vector<char16_t>& texts = *texts_;
     const std::size_t start = texts.size();
     texts.resize(start + length + 1);
-    const BYTE* unit = names + record + 2;
-    for (std::size_t i = 0; i < length; ++i, unit += 2) {
-      const char16_t c = static_cast<char16_t>(Word(unit));
-      if (c == 0) return false;  // lookups compare terminated texts
-      texts[start + i] = c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : sys::UpperUnit(c);
+    char16_t* const text = texts.data() + start;
+    const BYTE* const units = names + record + 2;
+    std::size_t i = 0;
+    while (i < length) {
+      if constexpr (std::endian::native == std::endian::little) {
+        // Four units at once while they are ASCII and not NUL (most names).
+        if (length - i >= 4) {
+          std::uint64_t four;
+          std::memcpy(&four, units + 2 * i, 8);
+          if (!(four & 0xFF80FF80FF80FF80ull) && !((four - 0x0001000100010001ull) & ~four & 0x8000800080008000ull)) {
+            // 0x80 in each unit from 'a' to 'z', taken down to 0x20.
+            const std::uint64_t lower =
+                (four + 0x001F001F001F001Full) & ~(four + 0x0005000500050005ull) & 0x0080008000800080ull;
+            four -= lower >> 2;
+            std::memcpy(text + i, &four, 8);
+            i += 4;
+            continue;
+          }
+        }
+      }
+      const char16_t c = static_cast<char16_t>(Word(units + 2 * i));
+      if (c == 0) {
+        texts.resize(start);
+        return false;  // lookups compare terminated texts
+      }
+      text[i++] = c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : sys::UpperUnit(c);
     }
-    texts[start + length] = u'\0';
-    auto [same, added] = spans_.insert(TextSpan{start, length});
-    if (!added) texts.resize(start);  // another record already holds this text
-    *at = same->at;
+    // Hashed as stored, so that texts equal once upper-cased hash alike.
+    std::uint64_t hash = 14695981039346656037ull;
+    std::size_t j = 0;
+    for (; length - j >= 4; j += 4) {
+      std::uint64_t four;
+      std::memcpy(&four, text + j, 8);
+      hash = (hash ^ four) * 1099511628211ull;
+    }
+    for (; j < length; ++j) hash = (hash ^ text[j]) * 1099511628211ull;
+    text[length] = u'\0';
+    *at = Find(start, length, hash);
+    if (*at != start) texts.resize(start);  // another record already holds this text
     *last = Last{ref, *at};
     return true;
   }
 
  private:
-  struct SpanHash {
-    const std::vector<char16_t>* texts;
-    std::size_t operator()(const TextSpan& s) const {
-      return std::hash<std::u16string_view>{}(std::u16string_view(texts->data() + s.at, s.length));
-    }
+  struct Slot {
+    std::size_t at = kNoText;
+    std::uint32_t length = 0, hash = 0;
   };
-  struct SpanEqual {
-    const std::vector<char16_t>* texts;
-    bool operator()(const TextSpan& a, const TextSpan& b) const {
-      return a.length == b.length &&
-             std::char_traits<char16_t>::compare(texts->data() + a.at, texts->data() + b.at, a.length) == 0;
+
+  // The offset of the text equal to the one at `start`, which is added
+  // when none is.
+  std::size_t Find(std::size_t start, std::size_t length, std::uint64_t fullHash) {
+    const auto hash = static_cast<std::uint32_t>(fullHash ^ fullHash >> 32);
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    const char16_t* const texts = texts_->data();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.at == kNoText) {
+        slot = Slot{start, static_cast<std::uint32_t>(length), hash};
+        ++count_;
+        return start;
+      }
+      if (slot.hash == hash && slot.length == length &&
+          std::char_traits<char16_t>::compare(texts + slot.at, texts + start, length) == 0)
+        return slot.at;
     }
-  };
+  }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.at == kNoText) continue;
+      std::size_t i = slot.hash & mask;
+      while (slots_[i].at != kNoText) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
   std::vector<char16_t>* texts_;
-  std::unordered_set<TextSpan, SpanHash, SpanEqual> spans_;
+  std::vector<Slot> slots_;  // a power of two, at most half full
+  std::size_t count_ = 0;
 };
 
 }  // namespace
@@ -126,7 +176,7 @@ ResourcePackageError ReadResourcePackage(std::unique_ptr<BYTE[]> data, std::size
   const std::size_t dataStart = namesStart + namesSize;
 
   ResourcePackage package;
-  TextPool pool(&package.texts, 2 * count, namesSize);
+  TextPool pool(&package.texts, namesSize);
   TextPool::Last lastType, lastName;
   // An entry's key for finding duplicates: its ids and language, and the
   // offsets of its texts (kNoText: an id), which the texts' pointers replace

@@ -28,8 +28,8 @@ std::size_t Len(const char16_t* s) {
   return n;
 }
 
-char16_t UpperUnit(char16_t c) {
-  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+char16_t UpperUnitPastAscii(char16_t c) {
+  if (c < 0x80) return UpperUnit(c);
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
   if (c == 0xFF) return 0x178;
   if (c >= 0x100 && c <= 0x17F) {

@@ -24,7 +24,12 @@ inline std::u16string_view View(const char16_t* s) {
 }
 
 // Simple case mapping of one unit (Latin, Greek, Cyrillic; others unchanged).
-char16_t UpperUnit(char16_t c);
+// ASCII, nearly every unit that names and keys hold, is mapped without a call.
+char16_t UpperUnitPastAscii(char16_t c);
+inline char16_t UpperUnit(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  return UpperUnitPastAscii(c);
+}
 char16_t LowerUnit(char16_t c);
 std::u16string Upper(std::u16string_view text);
 std::u16string Lower(std::u16string_view text);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/base/utf.h"
@@ -84,8 +85,13 @@ std::optional<long> ReadLong(std::u16string_view text, std::size_t& at, int base
   bool overflow = false;
   for (int digit; (digit = DigitOf(unit(at), base)) >= 0; ++at) {
     digits = true;
-    if (magnitude > (~0ull - static_cast<unsigned>(digit)) / static_cast<unsigned>(base)) overflow = true;
-    else magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+    // Past the largest magnitude the number stays where it was, as overflowed.
+    unsigned long long next;
+    if (__builtin_mul_overflow(magnitude, static_cast<unsigned>(base), &next) ||
+        __builtin_add_overflow(next, static_cast<unsigned>(digit), &next))
+      overflow = true;
+    else
+      magnitude = next;
   }
   if (!digits) return std::nullopt;
   constexpr unsigned long long kMax = static_cast<unsigned long long>(std::numeric_limits<long>::max());
@@ -416,7 +422,8 @@ BOOL FindFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
 BOOL CTKResourceImages::LoadIni() {
   RemoveAll();
   m_pIniStart = m_pIniEnd = nullptr;
-  m_iniText.clear();
+  m_iniText.reset();
+  m_iniTextSize = 0;
   m_iniIndex.clear();
   m_iniSlots.clear();
   m_bPremultiplyImages = FALSE;
@@ -448,95 +455,172 @@ BOOL CTKResourceImages::LoadIni() {
   return m_pIniStart != nullptr;
 }
 
+namespace {
+
+// A line's units as the reading rules see them: the bytes of a line that is
+// ASCII where it counts (kAscii: of a text known to be all ASCII), or the
+// UTF-16 units of any other.
+struct IniByteUnits {
+  using Unit = char;
+  static constexpr bool kAscii = false;
+  static char16_t Upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char16_t>(ch - 32) : static_cast<char16_t>(ch); }
+  static bool Space(char ch) { return IsBlank(static_cast<char16_t>(ch)); }
+};
+struct IniAsciiUnits : IniByteUnits {
+  static constexpr bool kAscii = true;
+};
+struct IniWideUnits {
+  using Unit = char16_t;
+  static constexpr bool kAscii = false;
+  static char16_t Upper(char16_t ch) { return UpperUnit(ch); }
+  static bool Space(char16_t ch) { return IsSpaceUnit(ch); }
+};
+
+// Writes units upper-cased at `out`, hashing what it writes.
+template <typename Units>
+uint32_t CopyUpper(char16_t* out, const typename Units::Unit* from, std::size_t count, uint32_t hash) {
+  for (std::size_t i = 0; i < count; ++i) hash = HashUnit(hash, out[i] = Units::Upper(from[i]));
+  return hash;
+}
+template <typename Units>
+void CopyUpper(char16_t* out, const typename Units::Unit* from, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = Units::Upper(from[i]);
+}
+
+bool IsAscii(const char* text, std::size_t size) {
+  uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    high |= word;
+  }
+  for (; i < size; ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
+struct CTKResourceImages::IniScan {
+  bool inSection = false;
+  uint32_t section = 0, sectionLength = 0;
+  uint32_t sectionHash = 0;  // of "SECTION\0"
+  std::vector<std::pair<uint32_t, uint32_t>> seenSections;  // offset and length in m_iniText
+};
+
+template <typename Units>
+bool CTKResourceImages::IndexIniLine(const typename Units::Unit* line, std::size_t size, IniScan& scan) {
+  constexpr bool kBytes = std::is_same_v<typename Units::Unit, char>;
+  std::size_t b = 0, e = size;
+  while (b < e && Units::Space(line[b])) ++b;
+  if (b == e || line[b] == ';') return true;
+  // The comment's ';' ends what is read; the first '=' before it splits a key.
+  std::size_t equals = std::u16string::npos;
+  if constexpr (Units::kAscii) {
+    if (const void* semicolon = std::memchr(line + b, ';', e - b)) e = static_cast<const char*>(semicolon) - line;
+    if (const void* sign = std::memchr(line + b, '=', e - b)) equals = static_cast<const char*>(sign) - line;
+  } else {
+    for (std::size_t i = b; i < e; ++i) {
+      if constexpr (kBytes) {
+        // A byte past ASCII before the comment: the line is read as UTF-16.
+        if (static_cast<unsigned char>(line[i]) >= 0x80) return false;
+      }
+      if (line[i] == ';') {
+        e = i;
+        break;
+      }
+      if (line[i] == '=' && equals == std::u16string::npos) equals = i;
+    }
+  }
+  char16_t* const text = m_iniText.get();
+  if (line[b] == '[') {
+    // The name is what lies between the first and the last unit.
+    const std::size_t length = e - b;
+    const uint32_t nameLength = static_cast<uint32_t>(length >= 2 ? length - 2 : 0);
+    const uint32_t at = static_cast<uint32_t>(m_iniTextSize);
+    const uint32_t hash = HashUnit(CopyUpper<Units>(text + at, line + b + 1, nameLength, kHashSeed), u'\0');
+    const std::u16string_view name(text + at, nameLength);
+    bool seen = false;
+    for (auto [offset, count] : scan.seenSections) seen = seen || std::u16string_view(text + offset, count) == name;
+    scan.inSection = !seen;
+    if (!seen) {
+      m_iniTextSize += nameLength;
+      scan.section = at;
+      scan.sectionLength = nameLength;
+      scan.sectionHash = hash;
+      scan.seenSections.emplace_back(at, nameLength);
+    }
+    return true;
+  }
+  if (!scan.inSection) return true;
+  if (equals == std::u16string::npos || equals == b) return true;
+  std::size_t keyEnd = equals;
+  while (keyEnd > b && IsBlank(static_cast<char16_t>(line[keyEnd - 1]))) --keyEnd;
+  std::size_t valueStart = equals + 1, valueEnd = e;
+  while (valueEnd > valueStart && Units::Space(line[valueEnd - 1])) --valueEnd;
+  while (valueStart < valueEnd && Units::Space(line[valueStart])) ++valueStart;
+  // A key met before in its section keeps its first value.
+  IniEntry entry{scan.section, scan.sectionLength, static_cast<uint32_t>(m_iniTextSize),
+                 static_cast<uint32_t>(keyEnd - b), 0, static_cast<uint32_t>(valueEnd - valueStart), 0};
+  entry.hash = CopyUpper<Units>(text + entry.key, line + b, entry.keyLength, scan.sectionHash);
+  const std::u16string_view key(text + entry.key, entry.keyLength);
+  const std::size_t mask = m_iniSlots.size() - 1;
+  std::size_t slot = entry.hash & mask;
+  for (; m_iniSlots[slot]; slot = (slot + 1) & mask) {
+    const IniEntry& other = m_iniIndex[m_iniSlots[slot] - 1];
+    if (other.hash == entry.hash && other.section == entry.section &&
+        std::u16string_view(text + other.key, other.keyLength) == key)
+      return true;
+  }
+  if ((m_iniIndex.size() + 1) * 2 > m_iniSlots.size()) {
+    GrowIniSlots();
+    for (slot = entry.hash & (m_iniSlots.size() - 1); m_iniSlots[slot]; slot = (slot + 1) & (m_iniSlots.size() - 1)) {
+    }
+  }
+  entry.value = entry.key + entry.keyLength;
+  CopyUpper<Units>(text + entry.value, line + valueStart, entry.valueLength);
+  m_iniTextSize = entry.value + entry.valueLength;
+  m_iniIndex.push_back(entry);
+  m_iniSlots[slot] = static_cast<uint32_t>(m_iniIndex.size());
+  return true;
+}
+
 void CTKResourceImages::IndexIni() {
   // One pass over the text answers every lookup as a scan of it would: a
   // section counts at its first header only (a scan stops at the header
   // after it), a key at its first line within it; names and values are
   // read upper-cased, a ';' starts a comment, and only lines ended by a CR
-  // count. Names and values are copied once, upper-cased, into m_iniText.
-  m_iniText.clear();
+  // count. Names and values are copied once, upper-cased, into m_iniText;
+  // a line that is ASCII up to its comment is read from its bytes, any
+  // other widened from UTF-8 first.
+  m_iniText.reset();
+  m_iniTextSize = 0;
   m_iniIndex.clear();
   m_iniSlots.clear();
   if (!m_pIniStart) return;
-  m_iniText.reserve(static_cast<std::size_t>(m_pIniEnd - m_pIniStart) * 2);
+  const std::size_t bytes = static_cast<std::size_t>(m_pIniEnd - m_pIniStart);
+  m_iniText = std::make_unique_for_overwrite<char16_t[]>(bytes);
   // Slots for one key in ten bytes of text at most half full.
   std::size_t slots = 16;
-  while (slots < static_cast<std::size_t>(m_pIniEnd - m_pIniStart) / 5) slots *= 2;
+  while (slots < bytes / 5) slots *= 2;
   m_iniSlots.assign(slots, 0);
-  std::vector<std::pair<uint32_t, uint32_t>> seenSections;  // offset and length in m_iniText
-  bool inSection = false;
-  uint32_t section = 0, sectionLength = 0;
-  std::u16string line;
+  const bool ascii = IsAscii(m_pIniStart, bytes);
+  IniScan scan;
+  std::u16string wide;
   const char* pos = m_pIniStart;
   while (pos < m_pIniEnd) {
     const auto* cr = static_cast<const char*>(std::memchr(pos, '\r', static_cast<std::size_t>(m_pIniEnd - pos)));
     if (!cr) break;
-    const char* lineEnd = cr;
-    // Lines are UTF-8; most are ASCII and are widened byte by byte.
-    line.clear();
-    bool ascii = true;
-    for (const char* c = pos; c < lineEnd; ++c)
-      if (static_cast<unsigned char>(*c) >= 0x80) ascii = false;
-    if (ascii) line.assign(pos, lineEnd);
-    else pv::AppendUtf8ToUtf16(line, std::string_view(pos, static_cast<std::size_t>(lineEnd - pos)));
+    const std::size_t size = static_cast<std::size_t>(cr - pos);
+    if (ascii) {
+      IndexIniLine<IniAsciiUnits>(pos, size, scan);
+    } else if (!IndexIniLine<IniByteUnits>(pos, size, scan)) {
+      wide.clear();
+      pv::AppendUtf8ToUtf16(wide, std::string_view(pos, size));
+      IndexIniLine<IniWideUnits>(wide.data(), wide.size(), scan);
+    }
     pos = cr + 1;
     if (pos < m_pIniEnd && *pos == '\n') ++pos;
-
-    std::size_t b = 0, e = line.size();
-    while (b < e && IsSpaceUnit(line[b])) ++b;
-    if (b == e || line[b] == u';') continue;
-    if (std::size_t semicolon = line.find(u';', b); semicolon != std::u16string::npos) e = semicolon;
-    for (std::size_t i = b; i < e; ++i) line[i] = UpperUnit(line[i]);
-    if (line[b] == u'[') {
-      // The name is what lies between the first and the last unit.
-      const std::size_t length = e - b;
-      std::u16string_view name = length >= 2 ? std::u16string_view(line).substr(b + 1, length - 2) : u"";
-      bool seen = false;
-      for (auto [at, size] : seenSections) seen = seen || std::u16string_view(m_iniText).substr(at, size) == name;
-      inSection = !seen;
-      if (inSection) {
-        section = static_cast<uint32_t>(m_iniText.size());
-        sectionLength = static_cast<uint32_t>(name.size());
-        m_iniText.append(name);
-        seenSections.emplace_back(section, sectionLength);
-      }
-      continue;
-    }
-    if (!inSection) continue;
-    const std::size_t equals = std::u16string_view(line).substr(0, e).find(u'=', b);
-    if (equals == std::u16string::npos || equals == b) continue;
-    std::size_t keyEnd = equals;
-    while (keyEnd > b && IsBlank(line[keyEnd - 1])) --keyEnd;
-    std::size_t valueStart = equals + 1, valueEnd = e;
-    while (valueEnd > valueStart && IsSpaceUnit(line[valueEnd - 1])) --valueEnd;
-    while (valueStart < valueEnd && IsSpaceUnit(line[valueStart])) ++valueStart;
-    // The key is "SECTION\0KEY"; a key met before keeps its first value.
-    IniEntry entry{static_cast<uint32_t>(m_iniText.size()), 0, 0, static_cast<uint32_t>(valueEnd - valueStart), 0};
-    m_iniText.append(m_iniText, section, sectionLength);
-    m_iniText.push_back(u'\0');
-    m_iniText.append(line, b, keyEnd - b);
-    entry.keyLength = static_cast<uint32_t>(m_iniText.size() - entry.key);
-    const std::u16string_view key = std::u16string_view(m_iniText).substr(entry.key, entry.keyLength);
-    entry.hash = HashUnits(kHashSeed, key);
-    std::size_t slot = entry.hash & (m_iniSlots.size() - 1);
-    bool known = false;
-    for (; m_iniSlots[slot] && !known; slot = (slot + 1) & (m_iniSlots.size() - 1)) {
-      const IniEntry& other = m_iniIndex[m_iniSlots[slot] - 1];
-      known = other.hash == entry.hash && std::u16string_view(m_iniText).substr(other.key, other.keyLength) == key;
-    }
-    if (known) {
-      m_iniText.resize(entry.key);
-      continue;
-    }
-    if ((m_iniIndex.size() + 1) * 2 > m_iniSlots.size()) {
-      GrowIniSlots();
-      for (slot = entry.hash & (m_iniSlots.size() - 1); m_iniSlots[slot]; slot = (slot + 1) & (m_iniSlots.size() - 1)) {
-      }
-    }
-    entry.value = static_cast<uint32_t>(m_iniText.size());
-    m_iniText.append(line, valueStart, valueEnd - valueStart);
-    m_iniIndex.push_back(entry);
-    m_iniSlots[slot] = static_cast<uint32_t>(m_iniIndex.size());
   }
 }
 
@@ -567,23 +651,41 @@ std::u16string_view CTKResourceImages::FindIniValue(LPCTSTR section, LPCTSTR key
   if (!m_pIniStart || !section || !key) return {};
   EnsureIndexed();
   if (m_iniSlots.empty()) return {};
-  // The hash of "SECTION\0KEY", upper-cased as it is read.
+  // "SECTION" and "KEY" upper-cased as they are read, and the hash of
+  // "SECTION\0KEY"; names too long for the buffer are compared as they go.
+  constexpr std::size_t kShort = 96;
+  char16_t folded[kShort];
   uint32_t hash = kHashSeed;
-  std::size_t length = 0;
-  for (LPCTSTR c = section; *c; ++c, ++length) hash = HashUnit(hash, UpperUnit(*c));
+  std::size_t sectionLength = 0, keyLength = 0;
+  for (LPCTSTR c = section; *c; ++c, ++sectionLength) {
+    const char16_t unit = UpperUnit(*c);
+    if (sectionLength < kShort) folded[sectionLength] = unit;
+    hash = HashUnit(hash, unit);
+  }
   hash = HashUnit(hash, u'\0');
-  ++length;
-  for (LPCTSTR c = key; *c; ++c, ++length) hash = HashUnit(hash, UpperUnit(*c));
+  for (LPCTSTR c = key; *c; ++c, ++keyLength) {
+    const char16_t unit = UpperUnit(*c);
+    if (sectionLength + keyLength < kShort) folded[sectionLength + keyLength] = unit;
+    hash = HashUnit(hash, unit);
+  }
+  const bool isShort = sectionLength + keyLength <= kShort;
+  const char16_t* const text = m_iniText.get();
   const std::size_t mask = m_iniSlots.size() - 1;
   for (std::size_t slot = hash & mask; m_iniSlots[slot]; slot = (slot + 1) & mask) {
     const IniEntry& entry = m_iniIndex[m_iniSlots[slot] - 1];
-    if (entry.hash != hash || entry.keyLength != length) continue;
-    const char16_t* stored = m_iniText.data() + entry.key;
-    bool same = true;
-    for (LPCTSTR c = section; *c && same; ++c) same = *stored++ == UpperUnit(*c);
-    same = same && *stored++ == u'\0';
-    for (LPCTSTR c = key; *c && same; ++c) same = *stored++ == UpperUnit(*c);
-    if (same) return std::u16string_view(m_iniText).substr(entry.value, entry.valueLength);
+    if (entry.hash != hash || entry.keyLength != keyLength || entry.sectionLength != sectionLength) continue;
+    bool same;
+    if (isShort) {
+      same = std::char_traits<char16_t>::compare(text + entry.key, folded + sectionLength, keyLength) == 0 &&
+             std::char_traits<char16_t>::compare(text + entry.section, folded, sectionLength) == 0;
+    } else {
+      same = true;
+      const char16_t* stored = text + entry.key;
+      for (LPCTSTR c = key; *c && same; ++c) same = *stored++ == UpperUnit(*c);
+      stored = text + entry.section;
+      for (LPCTSTR c = section; *c && same; ++c) same = *stored++ == UpperUnit(*c);
+    }
+    if (same) return std::u16string_view(text + entry.value, entry.valueLength);
   }
   return {};
 }
@@ -604,20 +706,31 @@ CString CTKResourceImages::GetIniString(LPCTSTR section, LPCTSTR key) {
   return CString(value.data(), static_cast<int>(value.size()));
 }
 
-COLORREF CTKResourceImages::GetIniColor(LPCTSTR section, LPCTSTR key, COLORREF defaultColor) {
-  const std::u16string_view value = LookUpIniValue(section, key);
+namespace {
+
+// "r g b" as GetIniColor reads it; an absent value gives the default.
+COLORREF ReadColor(std::u16string_view value, COLORREF defaultColor) {
   if (value.empty()) return defaultColor;
   long rgb[3] = {0, 0, 0};
   ScanNumbers(value, rgb, 3);
   return RGB(rgb[0] & 0xFF, rgb[1] & 0xFF, rgb[2] & 0xFF);
 }
 
+}  // namespace
+
+COLORREF CTKResourceImages::GetIniColor(LPCTSTR section, LPCTSTR key, COLORREF defaultColor) {
+  return ReadColor(LookUpIniValue(section, key), defaultColor);
+}
+
 BOOL CTKResourceImages::GetIniGradient(CTKPaintManagerColorGradient& gradient, LPCTSTR section, LPCTSTR keyLight,
                                        LPCTSTR keyDark, float factor) {
-  const BOOL haveLight = !FindIniValue(section, keyLight).empty();
-  const BOOL haveDark = !FindIniValue(section, keyDark).empty();
-  const COLORREF light = GetIniColor(section, keyLight, gradient.clrLight.GetStandardColor());
-  const COLORREF dark = GetIniColor(section, keyDark, gradient.clrDark.GetStandardColor());
+  // Each end looked up once, told to the observer as GetIniColor tells it.
+  std::u16string_view value = LookUpIniValue(section, keyLight);
+  const BOOL haveLight = !value.empty();
+  const COLORREF light = ReadColor(value, gradient.clrLight.GetStandardColor());
+  value = LookUpIniValue(section, keyDark);
+  const BOOL haveDark = !value.empty();
+  const COLORREF dark = ReadColor(value, gradient.clrDark.GetStandardColor());
   gradient.SetStandardColors(light, dark, factor);
   return haveLight && haveDark;
 }

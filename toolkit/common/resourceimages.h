@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,6 +134,12 @@ class CTKResourceImages : public CCmdTarget {
   std::u16string_view LookUpIniValue(LPCTSTR section, LPCTSTR key);
   // Reads every section's keys and values once (ReadIniValue's answers).
   void IndexIni();
+  // One line of the text by the reading rules, as the bytes of a line
+  // that is ASCII up to its comment or as UTF-16 units; false (nothing
+  // done) when a byte line holds a unit past ASCII.
+  struct IniScan;
+  template <typename Units>
+  bool IndexIniLine(const typename Units::Unit* line, std::size_t size, IniScan& scan);
   // The package is indexed when it is first read from, not when it is set:
   // a package replaced before any read (the program's own, when a stored
   // skin takes over at start, or put back as the last frame goes) costs
@@ -149,12 +156,17 @@ class CTKResourceImages : public CCmdTarget {
   BOOL m_bOwnsModule = FALSE;
   const char* m_pIniStart = nullptr;
   const char* m_pIniEnd = nullptr;
-  // One key of the index: "SECTION\0KEY" and its value, offsets and
-  // lengths into m_iniText, where they lie upper-cased as a scan reads them.
+  // One key of the index: its section's name, its own and its value,
+  // offsets and lengths into m_iniText, where they lie upper-cased as a
+  // scan reads them; the hash is of "SECTION\0KEY". A section's name is
+  // kept once, however many keys it has.
   struct IniEntry {
-    uint32_t key, keyLength, value, valueLength, hash;
+    uint32_t section, sectionLength, key, keyLength, value, valueLength, hash;
   };
-  std::u16string m_iniText;
+  // As many units as the text has bytes: each unit kept comes from a byte
+  // of its own, so the index never outgrows it.
+  std::unique_ptr<char16_t[]> m_iniText;
+  std::size_t m_iniTextSize = 0;
   // One entry per key (the first in the text), found through m_iniSlots:
   // open addressing by hash, 0 for a free slot, else the entry's index + 1.
   std::vector<IniEntry> m_iniIndex;

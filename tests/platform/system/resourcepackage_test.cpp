@@ -229,6 +229,85 @@ TEST(ResourcePackage, TellsResourcesApartByTheirNamesInAnyCase) {
   }
 }
 
+// A package of empty entries, each (type, name) by text, language 0.
+Bytes MakeNamed(const std::vector<std::pair<std::u16string, std::u16string>>& entries) {
+  Bytes names;
+  std::vector<DWORD> refs;
+  for (const auto& [type, name] : entries) {
+    for (const std::u16string* text : {&type, &name}) {
+      refs.push_back(static_cast<DWORD>(names.size()) | pv::kResourcePackageNameFlag);
+      names.push_back(static_cast<BYTE>(text->size()));
+      names.push_back(0);
+      for (char16_t c : *text) {
+        names.push_back(static_cast<BYTE>(c));
+        names.push_back(static_cast<BYTE>(c >> 8));
+      }
+    }
+  }
+  const std::size_t data = kEntries + entries.size() * 20 + names.size();
+  Bytes b(data, 0);
+  std::memcpy(b.data(), pv::kResourcePackageMagic, 4);
+  Put32(b, 4, pv::kResourcePackageVersion);
+  Put32(b, 8, static_cast<DWORD>(entries.size()));
+  Put32(b, 12, static_cast<DWORD>(names.size()));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Put32(b, kEntries + i * 20, refs[2 * i]);
+    Put32(b, kEntries + i * 20 + 4, refs[2 * i + 1]);
+    Put32(b, kEntries + i * 20 + 12, static_cast<DWORD>(data));
+  }
+  std::memcpy(b.data() + kEntries + entries.size() * 20, names.data(), names.size());
+  return b;
+}
+
+TEST(ResourcePackage, ManyNamesKeepOneCopyOfEachTextAndDuplicatesAreFound) {
+  // Hundreds of names, each written a second time in another case under
+  // another type: one stored text each, shared by both entries.
+  constexpr int kCount = 700;
+  auto text = [](const std::string& s) { return pv::sys::FromUtf8(s); };
+  std::vector<std::pair<std::u16string, std::u16string>> entries;
+  for (int i = 0; i < kCount; ++i) entries.emplace_back(u"Png", text("Skin_Picture_" + std::to_string(i) + ".png"));
+  for (int i = 0; i < kCount; ++i) entries.emplace_back(u"BITMAP", text("SKIN_PICTURE_" + std::to_string(i) + ".PNG"));
+  const Bytes bytes = MakeNamed(entries);
+  pv::ResourcePackage p;
+  ASSERT_EQ(pv::ReadResourcePackage(bytes.data(), bytes.size(), &p), pv::ResourcePackageError::None);
+  ASSERT_EQ(p.entries.size(), 2u * kCount);
+  std::size_t units = sizeof("PNG") + sizeof("BITMAP");  // each with its NUL
+  for (int i = 0; i < kCount; ++i) {
+    const std::string name = "SKIN_PICTURE_" + std::to_string(i) + ".PNG";
+    units += name.size() + 1;
+    EXPECT_EQ(std::u16string(p.entries[i].nameText), pv::sys::FromUtf8(name));
+    EXPECT_EQ(p.entries[i].nameText, p.entries[kCount + i].nameText) << i;
+    EXPECT_EQ(std::u16string(p.entries[kCount + i].typeText), u"BITMAP");
+  }
+  EXPECT_EQ(p.texts.size(), units) << "PNG, BITMAP and each name once";
+  // The same type and name as an earlier entry, in another case: refused.
+  for (int duplicate : {0, 137, kCount - 1}) {
+    auto again = entries;
+    again.emplace_back(u"PNG", text("skin_picture_" + std::to_string(duplicate) + ".PNG"));
+    EXPECT_EQ(Read(MakeNamed(again)), pv::ResourcePackageError::Duplicate) << duplicate;
+  }
+  // Names past ASCII that upper-case to an ASCII name are that name.
+  struct Case {
+    std::u16string first, second;
+    pv::ResourcePackageError expected;
+  };
+  const Case cases[] = {
+      {u"\u0131mage_one", u"IMAGE_ONE", pv::ResourcePackageError::Duplicate},
+      {u"IMAGE_ONE", u"\u0131mage_one", pv::ResourcePackageError::Duplicate},
+      {u"pict\u00e9", u"PICT\u00c9", pv::ResourcePackageError::Duplicate},
+      {u"caf\u00e9s_\u00ff", u"CAF\u00c9S_\u0178", pv::ResourcePackageError::Duplicate},
+      {u"imagE_one", u"IMAGE_ONE", pv::ResourcePackageError::Duplicate},
+      {u"image_one", u"IMAGE_ONF", pv::ResourcePackageError::None},
+      {u"imag\u00e9_one", u"IMAGE_ONE", pv::ResourcePackageError::None},
+  };
+  for (const Case& c : cases) {
+    auto pair = entries;
+    pair.emplace_back(u"PNG", c.first);
+    pair.emplace_back(u"PNG", c.second);
+    EXPECT_EQ(Read(MakeNamed(pair)), c.expected) << pv::sys::ToUtf8(c.first);
+  }
+}
+
 TEST(ResourcePackage, LoadLibraryOpensAPackageFileByPath) {
   const std::string folder = TempFolder();
   ASSERT_FALSE(folder.empty());

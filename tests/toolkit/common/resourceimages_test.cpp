@@ -125,6 +125,12 @@ TEST(ResourceImagesIni, SectionsKeysAndCommentsInATable) {
        "[Window]\r\nKey=\xC2\xA0"
        "1 2 3\xC2\xA0\r\n",
        u"Window", u"Key", u"1 2 3"},
+      {"a value past ASCII", "[Window]\r\nKey=\xC3\xA9t\xC3\xA9 \xC3\xB8\r\n", u"Window", u"Key", u"\u00c9T\u00c9 \u00d8"},
+      {"a comment past ASCII", "[Window]\r\nKey=1 2 3 ; \xC3\xA9t\xC3\xA9\r\n", u"Window", u"Key", u"1 2 3"},
+      {"ASCII keys after a line past it",
+       "[Fen\xC3\xAAtre]\r\nA=1\r\n[Window]\r\nOther=1\r\nkey = 4 5 6\r\n", u"WINDOW", u"Key", u"4 5 6"},
+      {"the same key in two sections", "[A]\r\nKey=1 1 1\r\n[B]\r\nKey=2 2 2\r\n", u"b", u"KEY", u"2 2 2"},
+      {"a header without its bracket", "[Window\r\nKey=1 2 3\r\n", u"Windo", u"Key", u"1 2 3"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -163,6 +169,12 @@ TEST(ResourceImagesIni, ColoursRectanglesAndNumbersInEachForm) {
       {"0x", RGB(0, 0, 0), CRect(0, 0, 0, 0), 0},
       {"42abc", RGB(42, 0, 0), CRect(42, 0, 0, 0), 42},
       {"7\xC3\xA9 1 2", RGB(7, 0, 0), CRect(7, 0, 0, 0), 7},
+      // Past a long: the nearest long, kept as an int keeps it.
+      {"99999999999999999999 1 2", RGB(255, 1, 2), CRect(-1, 1, 2, 0), -1},
+      {"-99999999999999999999 1", RGB(0, 1, 0), CRect(0, 1, 0, 0), 0},
+      {"18446744073709551615 2", RGB(255, 2, 0), CRect(-1, 2, 0, 0), -1},
+      {"0x1FFFFFFFFFFFFFFFF 5", RGB(255, 5, 0), CRect(-1, 5, 0, 0), 0},
+      {"4294967296 300", RGB(0, 44, 0), CRect(0, 300, 0, 0), 0},
   };
   std::string text = "[Values]\r\n";
   for (std::size_t i = 0; i < std::size(cases); ++i) text += "Key" + std::to_string(i) + "=" + cases[i].value + "\r\n";

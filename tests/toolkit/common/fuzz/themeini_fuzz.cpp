@@ -62,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [section, key] : pairs) {
     sum += static_cast<unsigned>(images->GetIniString(section.c_str(), key.c_str()).GetLength());
     sum += images->GetIniColor(section.c_str(), key.c_str(), 0);
-    sum += static_cast<unsigned>(images->GetIniRect(section.c_str(), key.c_str(), CRect()).Width());
+    // The corners are whatever the text says: their difference is taken
+    // unsigned, as Width() would overflow on far-apart ones.
+    const CRect rect = images->GetIniRect(section.c_str(), key.c_str(), CRect());
+    sum += static_cast<unsigned>(rect.right) - static_cast<unsigned>(rect.left);
     sum += static_cast<unsigned>(images->GetIniInt(section.c_str(), key.c_str(), 0));
     sum += static_cast<unsigned>(images->MapImageName(key.c_str()).GetLength());
   }
