@@ -39,10 +39,6 @@ bool IsSpaceUnit(char16_t ch) { return ch < 0x80 ? IsBlank(ch) : pv::IsSpace(ch)
 // FNV-1a over UTF-16 units: the index's keys are short.
 constexpr uint32_t kHashSeed = 2166136261u;
 uint32_t HashUnit(uint32_t hash, char16_t unit) { return (hash ^ unit) * 16777619u; }
-uint32_t HashUnits(uint32_t hash, std::u16string_view units) {
-  for (char16_t unit : units) hash = HashUnit(hash, unit);
-  return hash;
-}
 
 // Values are read as the C library reads a narrow copy of them: blanks are
 // the C locale's, a unit past ASCII stops a number (it would be narrowed to
