@@ -39,6 +39,12 @@ constexpr int kCaptionPartActive = 1;
 constexpr int kCaptionPartInactive = 2;
 constexpr int kCaptionStateNormal = 1;
 constexpr int kCaptionStateMaximized = 5;
+// A skin's File button margins and group spacing go straight into the
+// ribbon's pixel sums, so a damaged one could overflow them or throw the
+// ribbon off the window. The shipped skins use margins of 0 or 3 and a
+// spacing of 0 or 2: these bounds keep those as they are.
+constexpr int kMaxFileButtonMargin = 16;
+constexpr int kMaxGroupSpacing = 32;
 
 const char16_t* const kContextColorNames[] = {u"", u"BLUE", u"YELLOW", u"GREEN", u"RED", u"PURPLE", u"CYAN", u"ORANGE"};
 
@@ -155,9 +161,12 @@ void CTKRibbonPaintManager::RefreshMetrics() {
   ReadColor(m_clrMinimizedFrameEdgeShadow, kRibbon, u"MinimizedFrameEdgeShadow");
   m_nCaptionHeight = std::max(18, ::GetSystemMetrics(SM_CYCAPTION) + 1);
   CTKResourceImages* pImages = GetResourceImages();
-  m_nGroupSpacing = pImages->GetIniInt(kRibbon, u"GroupSpacing", 2);
+  m_nGroupSpacing = std::clamp(pImages->GetIniInt(kRibbon, u"GroupSpacing", 2), 0, kMaxGroupSpacing);
   m_bFlatFrame = pImages->GetIniInt(u"Window", u"FlatFrame", 0) != 0;
-  m_rcFileButtonMargin = pImages->GetIniRect(kRibbon, u"FileButtonMargin", CRect(0, 0, 0, 0));
+  const CRect rcMargin = pImages->GetIniRect(kRibbon, u"FileButtonMargin", CRect(0, 0, 0, 0));
+  const auto margin = [](int n) { return std::clamp(n, 0, kMaxFileButtonMargin); };
+  m_rcFileButtonMargin =
+      CRect(margin(rcMargin.left), margin(rcMargin.top), margin(rcMargin.right), margin(rcMargin.bottom));
   m_nFileButtonImageCount = pImages->GetIniInt(kRibbon, u"FileButtonImageCount", 3);
   ReadColor(m_clrRecentFileListEdgeShadow, kRibbon, u"RecentFileListEdgeShadow");
   ReadColor(m_clrRecentFileListEdgeHighLight, kRibbon, u"RecentFileListEdgeHighLight");
