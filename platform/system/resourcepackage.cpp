@@ -87,7 +87,7 @@ class TextPool {
         texts.resize(start);
         return false;  // lookups compare terminated texts
       }
-      text[i++] = c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : sys::UpperUnit(c);
+      text[i++] = sys::UpperUnit(c);
     }
     // Hashed as stored, so that texts equal once upper-cased hash alike.
     std::uint64_t hash = 14695981039346656037ull;
