@@ -1,5 +1,7 @@
 #include "app/views/financial.h"
 
+#include <vector>
+
 #include "app/data/datastore.h"
 #include "app/resource.h"
 #include "app/views/captiontree.h"
@@ -95,13 +97,14 @@ void CFinancialView::OnInitialUpdate() {
 }
 
 void CFinancialView::RemoveAllRows() {
+  // Every row listed goes in one removal: one at a time, each would
+  // renumber all the rows after it.
   CTKReportRows* rows = m_wndItems.GetBodyRows();
-  const int count = rows ? rows->GetCount() : 0;
-  for (int i = 0; i < count; ++i) {
-    rows = m_wndItems.GetBodyRows();
-    if (!rows || rows->GetCount() == 0) break;
-    m_wndItems.RemoveRowEx(rows->GetAt(0));
-  }
+  if (!rows || rows->GetCount() == 0) return;
+  std::vector<CTKReportRow*> listed;
+  listed.reserve(static_cast<std::size_t>(rows->GetCount()));
+  for (int i = 0; i < rows->GetCount(); ++i) listed.push_back(rows->GetAt(i));
+  m_wndItems.RemoveRowsEx(listed);
 }
 
 void CFinancialView::ListItems(bool withItemId) {
