@@ -21,6 +21,11 @@
 // - BM_EnquiryTitles: the enquiry form opened on task titles matching
 //   "Task 1" (about a tenth of the tasks) against the same SELECT with the
 //   same pattern in raw SQLite ("x_select").
+// - BM_OpenTaskWith1000Items: the completed-task form opened on the task
+//   with 1,001 income/expenditure rows (and closed, untimed), against
+//   reading that task's rows of TASK, DETAILS, FILES and FINANCIAL in raw
+//   SQLite ("x_rows"); "ours_wall_ms" at 10^4 and 10^5 tasks shows whether
+//   it grows with the tables.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -30,6 +35,7 @@
 #include "app/pravenorapp.h"
 #include "app/views/financial.h"
 #include "app/views/search.h"
+#include "app/views/pravenorview.h"
 #include "bench/app/bench_data.h"
 #include "bench/bench_once.h"
 #include "bench/bench_pairs.h"
@@ -321,5 +327,30 @@ void BM_EnquiryTitles(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 BENCHMARK(BM_EnquiryTitles)->Apply(Sizes);
+
+void BM_OpenTaskWith1000Items(benchmark::State& state) {
+  CountSession s(static_cast<int>(state.range(0)));
+  if (!s.ok) return state.SkipWithError("start-up failed");
+  long long sink = 0;
+  bool opened = true;
+  auto bindTask = [](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, 1); };
+  RunSides(state, "x_rows",
+           {nullptr,
+            [&] {
+              OpenTaskFormFor(1, 1);
+              CMDIChildWnd* child = s.frame->MDIGetActive();
+              opened = opened && child && dynamic_cast<CPravenorView*>(child->GetActiveView());
+              if (child) child->DestroyWindow();
+            }},
+           {nullptr, [&] {
+              sink += RawRead(s.raw, "select * from task where taid=?", bindTask);
+              sink += RawRead(s.raw, "select * from details where taid=?", bindTask);
+              sink += RawRead(s.raw, "select * from files where taid=?", bindTask);
+              sink += RawRead(s.raw, "select * from financial where taid=?", bindTask);
+            }});
+  benchmark::DoNotOptimize(sink);
+  if (!opened) state.SkipWithError("the task's form did not open");
+}
+BENCHMARK(BM_OpenTaskWith1000Items)->Apply(Sizes);
 
 }  // namespace
