@@ -2,16 +2,20 @@
 // works and tasks (a tenth as many works), a detail row per completed
 // task, an attachment row per fifth task, a reminder per scheduled task,
 // two income/expenditure rows per completed task and 1,000 more on one
-// task. Run at 10^4 and 10^5 tasks. Each pair runs in turn, alternating
-// which side goes first, timed by the thread's CPU time (the wall time of
-// our side is its own counter); the ratio counters are medians of the
-// rounds' ratios.
+// task. Run at 10^4 and 10^5 tasks (the once-run in CI at 100). The
+// baseline is raw SQLite in the same process, the library the sqlite3 shell
+// runs, on a connection set up as the data layer's. Each pair runs in turn,
+// alternating which side goes first, each side timed by the thread's CPU
+// time and by the wall clock, what a side prepares untimed: "x_..." is the
+// median of the rounds' CPU ratios, "x_..._wall" of the wall ratios;
+// "ours_wall_ms" our median wall time and "base_ms" the baseline's CPU.
 //
 // - BM_CountFirstSearch: Search into an empty form (every item of every
 //   completed task listed, rows made, sums shown) against the same SELECT
 //   run in raw SQLite, every column of every row read as stored ("x_select").
 //   Also "bytes_per_row": the heap the listed rows hold, less their text
-//   (UTF-16), per row; "heap_x_text": that heap over the text.
+//   (UTF-16), per row; "heap_x_text": that heap over the text (both read
+//   from the C library's heap, so 0 or meaningless under a sanitizer).
 // - BM_CountTotals: the form's sums over the rows listed against the
 //   SELECT of SUM(income), SUM(expenditure) in raw SQLite ("x_sum").
 // - BM_CountSearchAgain: Search with the rows of a Search listed against
@@ -22,7 +26,7 @@
 //   "Task 1" (about a tenth of the tasks) against the same SELECT with the
 //   same pattern in raw SQLite ("x_select").
 // - BM_OpenTaskWith1000Items: the completed-task form opened on the task
-//   with 1,001 income/expenditure rows (and closed, untimed), against
+//   with 1,001 income/expenditure rows (and closed again), against
 //   reading that task's rows of TASK, DETAILS, FILES and FINANCIAL in raw
 //   SQLite ("x_rows"); "ours_wall_ms" at 10^4 and 10^5 tasks shows whether
 //   it grows with the tables.
