@@ -13,8 +13,8 @@
 // - BM_CountFirstSearch: Search into an empty form (every item of every
 //   completed task listed, rows made, sums shown) against the same SELECT
 //   run in raw SQLite, every column of every row read as stored ("x_select").
-//   Also "bytes_per_row": the heap the listed rows hold, less their text
-//   (UTF-16), per row; "heap_x_text": that heap over the text (both read
+//   Also "bytes_per_row": the heap the form holds after a Search (its rows
+//   and its open recordset), less the rows' text (UTF-16), per row; "heap_x_text": that heap over the text (both read
 //   from the C library's heap, so 0 or meaningless under a sanitizer).
 // - BM_CountTotals: the form's sums over the rows listed against the
 //   SELECT of SUM(income), SUM(expenditure) in raw SQLite ("x_sum").
