@@ -67,29 +67,32 @@ double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
 
 void TreeInsert100k(benchmark::State& state) {
   double treeBytes = 0, vectorBytes = 0;
-  std::vector<double> ratios;
+  std::vector<double> ratios, treeMs, vectorMs;
   const int items = BenchSize(100000);
   int round = 0;
   for (auto _ : state) {
     double tree = 0, base = 0;
-    // Each side frees what it made before the other runs, and they take
-    // turns going first: both find the heap as the other left it.
+    // Each side frees what it made and the heap gives its free pages back
+    // before the other runs, and they take turns going first: both start on
+    // fresh memory, as a program's start does.
     auto runTree = [&] {
       HWND t = NewTree();
+      ReleaseFreeHeap();
       const double h0 = HeapBytes();
-      auto a = Clock::now();
+      const double a = ThreadSeconds();
       Fill(t, items, false);
-      tree = Seconds(a, Clock::now());
+      tree = ThreadSeconds() - a;
       treeBytes = (HeapBytes() - h0) / items;
       DestroyWindow(t);
     };
     auto runVector = [&] {
+      ReleaseFreeHeap();
       const double h0 = HeapBytes();
-      auto a = Clock::now();
+      const double a = ThreadSeconds();
       std::vector<std::u16string> v;
       for (int i = 0; i < items; ++i) v.emplace_back(i % 100 == 0 ? u"group item" : u"child item");
       benchmark::DoNotOptimize(v.data());
-      base = Seconds(a, Clock::now());
+      base = ThreadSeconds() - a;
       vectorBytes = (HeapBytes() - h0) / items;
     };
     if (round++ % 2 == 0) {
@@ -100,9 +103,13 @@ void TreeInsert100k(benchmark::State& state) {
       runTree();
     }
     ratios.push_back(tree / base);
+    treeMs.push_back(tree * 1e3);
+    vectorMs.push_back(base * 1e3);
     state.SetIterationTime(tree);
   }
   state.counters["x_vector"] = Median(ratios);
+  state.counters["tree_ms"] = Median(treeMs);
+  state.counters["vector_ms"] = Median(vectorMs);
   state.counters["bytes_per_item"] = treeBytes;
   state.counters["vector_bytes_per_item"] = vectorBytes;
 }

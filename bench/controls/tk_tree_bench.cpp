@@ -84,33 +84,37 @@ double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
 
 void TKTreeInsert100k(benchmark::State& state) {
   double bytes = 0;
-  std::vector<double> toVector, toNative;
+  std::vector<double> toVector, toNative, treeMs, vectorMs;
   int round = 0;
   for (auto _ : state) {
     double tree = 0, vector = 0, native = 0;
-    // Each side frees what it made before the next runs, and the order
-    // turns every round: none always finds the heap fresh.
+    // Each side frees what it made and the heap gives its free pages back
+    // before the next side runs, and the order turns every round: every
+    // side starts on fresh memory, as a program's start does.
     auto runToolkit = [&] {
       auto toolkit = NewToolkitTree();
+      ReleaseFreeHeap();
       const double h0 = HeapBytes();
-      auto a = Clock::now();
+      const double a = ThreadSeconds();
       Fill(*toolkit, 100000, false);
-      tree = Seconds(a, Clock::now());
+      tree = ThreadSeconds() - a;
       bytes = (HeapBytes() - h0) / 100000;
       toolkit->DestroyWindow();
     };
     auto runVector = [&] {
-      auto a = Clock::now();
+      ReleaseFreeHeap();
+      const double a = ThreadSeconds();
       std::vector<std::u16string> v;
       for (int i = 0; i < 100000; ++i) v.emplace_back(i % 100 == 0 ? u"group item" : u"child item");
       benchmark::DoNotOptimize(v.data());
-      vector = Seconds(a, Clock::now());
+      vector = ThreadSeconds() - a;
     };
     auto runNative = [&] {
       auto plain = NewNativeTree();
-      auto a = Clock::now();
+      ReleaseFreeHeap();
+      const double a = ThreadSeconds();
       Fill(*plain, 100000, false);
-      native = Seconds(a, Clock::now());
+      native = ThreadSeconds() - a;
       plain->DestroyWindow();
     };
     switch (round++ % 3) {
@@ -132,10 +136,14 @@ void TKTreeInsert100k(benchmark::State& state) {
     }
     toVector.push_back(tree / vector);
     toNative.push_back(tree / native);
+    treeMs.push_back(tree * 1e3);
+    vectorMs.push_back(vector * 1e3);
     state.SetIterationTime(tree);
   }
   state.counters["x_vector"] = Median(toVector);
   state.counters["x_native"] = Median(toNative);
+  state.counters["tree_ms"] = Median(treeMs);
+  state.counters["vector_ms"] = Median(vectorMs);
   state.counters["bytes_per_item"] = bytes;
 }
 BENCHMARK(TKTreeInsert100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
