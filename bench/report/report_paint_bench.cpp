@@ -16,9 +16,9 @@
 //    drawn by the grid into a memory DC; "x_drawtext" = its time / the same
 //    screen drawn with plain drawing calls into the same cell rectangles:
 //    each caption with DrawText, the check boxes with DrawFrameControl, the
-//    percent bars with FillSolidRect, the links' words again in the link
-//    colour with an underlined font, and each row's grid line (the goal is
-//    at most 2).
+//    percent bars with FillSolidRect (the number beside the bar without its
+//    "%", as the grid shows it), the links' words again in the link colour,
+//    and each row's grid line (the goal is at most 2).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_once.h"
@@ -191,6 +191,7 @@ std::vector<PlainCell> ReadPlainCells(CTKReportControl& grid, CDC& dc, CFont* fo
       } else if (auto* percent = dynamic_cast<CTKReportRecordItemPercentNumber*>(item)) {
         cell.mark = PlainCell::Mark::kBar;
         cell.percent = static_cast<int>(percent->GetValue());
+        cell.text.Remove(u'%');
       }
       if (item->GetHyperlinksCount() > 0) {
         CTKReportHyperlink* link = item->GetHyperlinkAt(0);
@@ -205,8 +206,7 @@ std::vector<PlainCell> ReadPlainCells(CTKReportControl& grid, CDC& dc, CFont* fo
 }
 
 // The cells drawn with plain calls, as the grid's look draws them.
-void DrawPlainCells(CDC& dc, std::vector<PlainCell>& cells, CFont* font, CFont* underlined, COLORREF gridLine,
-                    int right) {
+void DrawPlainCells(CDC& dc, std::vector<PlainCell>& cells, CFont* font, COLORREF gridLine, int right) {
   CTKFontDC fontDC(&dc, font, RGB(0, 0, 0));
   dc.SetBkMode(TRANSPARENT);
   for (PlainCell& cell : cells) {
@@ -221,10 +221,8 @@ void DrawPlainCells(CDC& dc, std::vector<PlainCell>& cells, CFont* font, CFont* 
     }
     dc.DrawText(cell.text, &rc, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (!cell.link.IsEmpty()) {
-      fontDC.SetFont(underlined);
       fontDC.SetColor(RGB(0, 0, 255));
       dc.DrawText(cell.link, &cell.rcLink, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-      fontDC.SetFont(font);
       fontDC.SetColor(RGB(0, 0, 0));
     }
   }
@@ -246,11 +244,6 @@ void ReportPaintMixedScreen(benchmark::State& state) {
   grid->DrawRows(&mem, area, 0, rows, 0, 0, kMixedColumns);
   CTKReportPaintManager* pm = grid->GetPaintManager();
   CFont* font = pm->GetTextFont();
-  LOGFONT lf{};
-  font->GetLogFont(&lf);
-  lf.lfUnderline = TRUE;
-  CFont underlined;
-  underlined.CreateFontIndirect(&lf);
   std::vector<PlainCell> cells = ReadPlainCells(*grid, mem, font);
   const COLORREF gridLine = pm->m_clrGridLine;
   RunPairs(
@@ -261,7 +254,7 @@ void ReportPaintMixedScreen(benchmark::State& state) {
       },
       [&] {
         mem.FillSolidRect(&area, RGB(255, 255, 255));
-        DrawPlainCells(mem, cells, font, &underlined, gridLine, area.right);
+        DrawPlainCells(mem, cells, font, gridLine, area.right);
       });
   mem.SelectObject(old);
   ::DeleteObject(bitmap);
