@@ -113,6 +113,12 @@ bool AllRan(const std::vector<Run>& runs) {
   return std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.ok; });
 }
 
+// The untimed round before the timed ones; CI's single run, which times
+// nothing, goes without it.
+bool WarmUp(const std::vector<std::vector<std::string>>& commands, const std::vector<std::string>& inputs) {
+  return BenchOnce() || AllRan(RunRound(commands, inputs, 0));
+}
+
 // The statements the program runs on the database from its start to its
 // exit, in its order, written for the shell: the works of each kind, the
 // work tree's tasks, the date tree's join, the reminders' expiry scan and
@@ -150,7 +156,7 @@ void BM_HeadlessStartUpVsSqliteShell(benchmark::State& state) {
       {SQLITE3_SHELL, database},
       {PRAVENOR_LIBRARY_FLOOR, database, "--queries", queries}};
   const std::vector<std::string> inputs = {"", queries, ""};
-  if (!AllRan(RunRound(commands, inputs, 0))) {
+  if (!WarmUp(commands, inputs)) {
     state.SkipWithError("a process failed");
     return;
   }
@@ -219,7 +225,7 @@ void BM_HeadlessEmptyStartUpVsSqliteShell(benchmark::State& state) {
                                                           {PRAVENOR_LIBRARY_FLOOR, database, "--load-only"},
                                                           {PRAVENOR_LIBRARY_FLOOR, database}};
   const std::vector<std::string> inputs = {"", queries, "", ""};
-  if (!AllRan(RunRound(commands, inputs, 0))) {
+  if (!WarmUp(commands, inputs)) {
     state.SkipWithError("a process failed");
     return;
   }
