@@ -36,10 +36,11 @@ class Insert {
   sqlite3_stmt* m_stmt = nullptr;
 };
 
-// About 900 characters of a completed task's notes, different per task.
+// About 400 characters of a completed task's notes, different per task
+// (the file keeps text in UTF-16: 800 bytes).
 std::string DetailText(int task) {
   std::string text = "Notes of task " + std::to_string(task) + ": ";
-  while (text.size() < 900) text += "what was done, who came, what it cost and what is left to do; ";
+  while (text.size() < 400) text += "what was done, who came, what it cost and what is left to do; ";
   return text;
 }
 
