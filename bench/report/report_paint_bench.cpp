@@ -9,8 +9,9 @@
 //    repaint it causes in the 10^5-record grid; "x_small" = its time / the
 //    same page down and repaint in a grid of four screens of records (the
 //    goal is at most 1.2: a page down costs what it costs in a small grid).
-//    Between rounds, outside the timing, a grid near its end goes back to
-//    its top and is painted there.
+//    The captions of both repeat every four screens, so that both draw
+//    texts the text layer has kept as often. Between rounds, outside the
+//    timing, a grid near its end goes back to its top and is painted there.
 //  - ReportPaintMixedScreen: the rows of a full screen (40 rows, 6 columns
 //    of text, number, date, check box, percent bar and hyperlink items)
 //    drawn by the grid into a memory DC; "x_drawtext" = its time / the same
@@ -59,7 +60,10 @@ CWnd* Parent() {
   return CWnd::FromHandle(g_parent);
 }
 
-std::unique_ptr<CTKReportControl> NewGrid(int records) {
+// A grid of `records` records of five text columns; the captions repeat
+// every `captionPeriod` records (0: never), so that a large grid can show
+// no more distinct texts than a small one does.
+std::unique_ptr<CTKReportControl> NewGrid(int records, int captionPeriod = 0) {
   auto grid = std::make_unique<CTKReportControl>();
   grid->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, CRect(0, 0, 600, 400), Parent(), 1);
   for (int c = 0; c < kColumns; ++c) grid->AddColumn(new CTKReportColumn(c, u"Column", 100));
@@ -68,7 +72,7 @@ std::unique_ptr<CTKReportControl> NewGrid(int records) {
   for (int r = 0; r < records; ++r) {
     auto* record = new CTKReportRecord();
     for (int c = 0; c < kColumns; ++c) {
-      text.Format(u"row %d cell %d", r, c);
+      text.Format(u"row %d cell %d", captionPeriod > 0 ? r % captionPeriod : r, c);
       record->AddItem(new CTKReportRecordItemText(text));
     }
     grid->AddRecord(record);
@@ -118,7 +122,11 @@ void BackToTopNearEnd(CTKReportControl& grid, int visible) {
 void ReportPageDown100k(benchmark::State& state) {
   pv::RegisterPlatformModules();  // as the program does at start
   const int visible = VisibleRows();
-  auto big = NewGrid(BenchSize(100000));
+  // The text layer keeps the layouts of texts it drew lately: with a new
+  // caption on every row the large grid would lay out every text it shows
+  // while the small one, paging round its four screens, finds them kept.
+  // Both grids' captions repeat every four screens.
+  auto big = NewGrid(BenchSize(100000), 4 * visible);
   auto small = NewGrid(4 * visible);
   RunPairs(
       state, "x_small", [&] { PageDown(*big); }, [&] { PageDown(*small); },
