@@ -5,7 +5,7 @@
 // task, a reminder per scheduled task (most of them long past and switched
 // off, the rest today's and future ones, some of them daily or weekly
 // series), two income/expenditure rows per completed task, and 1,000 such
-// rows on the first task. At 10^5 tasks the file is about 55 MiB.
+// rows on the first task. At 10^5 tasks the file is about 61 MiB.
 #pragma once
 
 #include <string>
