@@ -32,6 +32,7 @@ namespace looks_legibility_test {
 
 using pvtest::Contrast;
 using pvtest::Luminance;
+using remindtest::Narrow;
 
 constexpr double kTextGoal = 4.5;
 constexpr double kGlyphGoal = 3.0;
@@ -352,8 +353,9 @@ class LooksLegibility : public frametest::ProgramFrameWithStyles {
       CRect rc = pItem->GetRect();
       rc.DeflateRect(5, 4);
       rc.right -= 16;  // an own close button
-      f.Check(std::string(pItem->IsSelected() ? "selected" : "idle") + " form tab", Measure(hwnd, rc), kTextGoal);
-      if (!pItem->IsSelected()) {
+      const bool bSelected = pRow->GetSelectedItem() == pItem;
+      f.Check(std::string(bSelected ? "selected" : "idle") + " form tab", Measure(hwnd, rc), kTextGoal);
+      if (!bSelected) {
         Hover(hwnd, pItem->GetRect());
         f.Check("hot form tab", Measure(hwnd, rc), kTextGoal);
         Unhover();
@@ -361,11 +363,13 @@ class LooksLegibility : public frametest::ProgramFrameWithStyles {
       }
     }
     int nButtons = 0;
-    for (CTKTabManagerNavigateButton* pButton : pRow->GetNavigateButtons()) {
+    CTKTabManagerNavigateButtons& buttons = pRow->GetNavigateButtons();
+    for (INT_PTR i = 0; i < buttons.GetSize(); ++i) {
+      CTKTabManagerNavigateButton* pButton = buttons[i];
       const CRect rc = pButton->GetRect();
       if (rc.IsRectEmpty() || !pButton->IsEnabled()) continue;
       ++nButtons;
-      f.Check("tab row button " + std::to_string(pButton->GetID()), Measure(hwnd, rc), kGlyphGoal);
+      f.Check("tab row button " + std::to_string(static_cast<int>(pButton->GetID())), Measure(hwnd, rc), kGlyphGoal);
     }
     if (nButtons == 0) f.Note("the tab row shows no enabled button");
   }
