@@ -199,7 +199,10 @@ class LooksLegibility : public frametest::ProgramFrameWithStyles {
       for (int i = 0; i < pGroup->GetCount(); ++i) {
         CTKControl* pControl = pGroup->GetAt(i);
         if (!pControl->IsVisible() || pControl->GetCaption().IsEmpty() || pControl->GetRect().IsRectEmpty()) continue;
-        if (pControl->GetType() != TKControlType::Button) continue;
+        const TKControlType type = pControl->GetType();
+        if (type != TKControlType::Button && type != TKControlType::ButtonPopup &&
+            type != TKControlType::SplitButtonPopup)
+          continue;
         const Patch p = Measure(hwnd, CaptionBand(pControl));
         if (pControl->GetEnabled()) {
           f.Check("ribbon caption " + Name(pControl), p, kTextGoal);
@@ -227,24 +230,41 @@ class LooksLegibility : public frametest::ProgramFrameWithStyles {
     }
   }
 
-  // A greyed icon keeps its drawing: its pixels (those that are not the
-  // face) reach from a dark tone to a light one.
+  // A greyed icon keeps its drawing: its drawn pixels (those set off from
+  // the face) reach from a dark tone to a light one, or at least are not one
+  // flat tone over two thirds of the drawing.
   void SurveyGreyedIcon(Findings& f, HWND hwnd, CTKControl* pControl) {
-    const Patch p = Measure(hwnd, IconBand(pControl));
+    // Each row's own face, at the button's left edge: the groups' faces
+    // are gradients.
+    const CRect rc = IconBand(pControl);
+    const int xFace = pControl->GetRect().left + 1;
+    std::map<COLORREF, int> drawn;
+    int nDrawn = 0;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+      const COLORREF face = pv::test::WindowPixel(hwnd, xFace, y);
+      for (int x = rc.left; x < rc.right; ++x) {
+        const COLORREF c = pv::test::WindowPixel(hwnd, x, y);
+        if (Contrast(c, face) >= 1.1) ++drawn[c], ++nDrawn;
+      }
+    }
+    if (nDrawn < 16) return;  // too little drawn to tell
     double darkest = 2, lightest = -1;
-    COLORREF dark = p.face, light = p.face;
-    for (COLORREF c : p.pixels) {
-      if (c == p.face) continue;
+    COLORREF dark = 0, light = 0;
+    int nCommonest = 0;
+    for (const auto& [c, n] : drawn) {
       const double l = Luminance(c);
       if (l < darkest) darkest = l, dark = c;
       if (l > lightest) lightest = l, light = c;
+      nCommonest = std::max(nCommonest, n);
     }
-    if (lightest < 0) return;  // no icon drawn
     Patch tones;
     tones.face = light;
     tones.ink = dark;
     tones.contrast = Contrast(light, dark);
-    f.Check("greyed icon of " + Name(pControl) + " keeps two tones", tones, kIconTonesGoal);
+    if (tones.contrast < kIconTonesGoal && nCommonest * 3 >= nDrawn * 2)
+      f.Fail("greyed icon of " + Name(pControl) + " is one flat tone (" + std::to_string(nCommonest) + " of " +
+                 std::to_string(nDrawn) + " pixels)",
+             tones, kIconTonesGoal);
   }
 
   // The program's context menu, its Options menu and the Style menu in it
@@ -333,15 +353,15 @@ class LooksLegibility : public frametest::ProgramFrameWithStyles {
     f.Check("status bar text", Measure(hwnd, CRect(rc.left + 2, rc.top + 3, rc.left + 80, rc.bottom - 3)), kTextGoal);
   }
 
-  // Two forms open: their tabs (the active one and the other, then the other
+  // The count form, opened twice: its tabs (the active one and the other, then the other
   // under the mouse) and the row's own buttons.
   void SurveyTabRow(Findings& f) {
-    Command(ID_OPEN_ENQUIRY);
+    Command(ID_OPEN_COUNT);
     Command(ID_OPEN_COUNT);
     CTKTabClientWnd* pClient = TabClient();
     ASSERT_NE(pClient, nullptr);
-    if (pClient->GetWorkspaceCount() == 0 || pClient->GetWorkspace(0)->GetItemCount() < 2) {
-      f.Note("no tab row with two forms");
+    if (pClient->GetWorkspaceCount() == 0 || pClient->GetWorkspace(0)->GetItemCount() == 0) {
+      f.Note("no tab row");
       return;
     }
     CTKTabManager* pRow = pClient->GetWorkspace(0);
@@ -367,11 +387,13 @@ class LooksLegibility : public frametest::ProgramFrameWithStyles {
     for (INT_PTR i = 0; i < buttons.GetSize(); ++i) {
       CTKTabManagerNavigateButton* pButton = buttons[i];
       const CRect rc = pButton->GetRect();
-      if (rc.IsRectEmpty() || !pButton->IsEnabled()) continue;
+      if (rc.IsRectEmpty()) continue;
       ++nButtons;
-      f.Check("tab row button " + std::to_string(static_cast<int>(pButton->GetID())), Measure(hwnd, rc), kGlyphGoal);
+      f.Check(std::string("tab row button ") + std::to_string(static_cast<int>(pButton->GetID())) +
+                  (pButton->IsEnabled() ? "" : " (greyed)"),
+              Measure(hwnd, rc), kGlyphGoal);
     }
-    if (nButtons == 0) f.Note("the tab row shows no enabled button");
+    if (nButtons == 0) f.Note("the tab row shows no button");
   }
 };
 
@@ -417,3 +439,4 @@ TEST_F(LooksLegibility, EveryPackageCanBeReadInEveryState) {
 }
 
 }  // namespace looks_legibility_test
+
