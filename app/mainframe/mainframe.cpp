@@ -17,6 +17,7 @@
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
+#include "toolkit/common/propexchange_backends.h"
 #include "toolkit/common/registrymanager.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "platform/system/registry.h"
@@ -56,6 +57,10 @@ ON_COMMAND(ID_WORK_DELETE, OnDeleteWork)
 ON_UPDATE_COMMAND_UI(ID_WORK_NEW, OnUpdateWorkCommand)
 ON_UPDATE_COMMAND_UI(ID_WORK_RENAME, OnUpdateWorkCommand)
 ON_UPDATE_COMMAND_UI(ID_WORK_DELETE, OnUpdateWorkCommand)
+// The task commands follow the active tree's item (mainframe_work.cpp).
+ON_UPDATE_COMMAND_UI(ID_NEW_COMPLETED, OnUpdateTaskCommand)
+ON_UPDATE_COMMAND_UI(ID_NEW_SCHEDULED, OnUpdateTaskCommand)
+ON_UPDATE_COMMAND_UI(ID_TASK_DELETE, OnUpdateTaskCommand)
 ON_NOTIFY(TVN_BEGINLABELEDIT, IDC_WORKTREE, OnBeginLabelEdit)
 ON_NOTIFY(TVN_ENDLABELEDIT, IDC_WORKTREE, OnEndLabelEdit)
 // Closing, the notification area, the frame's size.
@@ -318,11 +323,28 @@ void CMainFrame::OnDestroy() {
   CTKMDIFrameWnd::OnDestroy();
 }
 
+namespace {
+
+// The bars were saved under the profile: its summary names the screen.
+bool CommandBarsStored(LPCTSTR lpszProfileName) {
+  CTKPropExchangeProfileSection px(TRUE, CString(lpszProfileName) + u"-Summary");
+  if (!px.GetExchange()) return false;
+  int nScreenWidth = 0;
+  const int nNone = 0;
+  px->ExchangeProp(u"ScreenCX", VT_I4, &nScreenWidth, &nNone);
+  return nScreenWidth > 0;
+}
+
+}  // namespace
+
 LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {
   // Each bar's stored state is its own exchange, and each exchange's end
   // would rewrite the settings file: one batch writes them once.
   pv::RegistryWriteBatch batch;
   LoadCommandBars(kCommandBarsProfile);
+  // The second state only where one was stored: an absent one would put
+  // the bars' options back to their defaults.
+  if (CommandBarsStored(kCommandBarsProfile3)) LoadCommandBars(kCommandBarsProfile3);
   m_bCommandBarsLoaded = TRUE;
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "app/mainframe/mainframe.h"
 
 #include "app/mainframe/ribbonids.h"
+#include "app/resource.h"
 #include "app/views/captiontree.h"
 #include "app/views/workstore.h"
 #include "platform/system/msgbox.h"
@@ -124,6 +125,23 @@ void CMainFrame::OnUpdateWorkCommand(CCmdUI* pCmdUI) {
       break;
     default:
       pCmdUI->Enable(flags[kDeleteWork]);
+      break;
+  }
+}
+
+void CMainFrame::OnUpdateTaskCommand(CCmdUI* pCmdUI) {
+  // New tasks need a work chosen in the tree, Delete a task: the flags the
+  // active tree's last click and selection left.
+  const BYTE* flags = ActiveTreeFlags();
+  switch (pCmdUI->m_nID) {
+    case ID_NEW_COMPLETED:
+      pCmdUI->Enable(flags[kNewCompleted]);
+      break;
+    case ID_NEW_SCHEDULED:
+      pCmdUI->Enable(flags[kNewScheduled]);
+      break;
+    default:
+      pCmdUI->Enable(flags[kDeleteTask]);
       break;
   }
 }
