@@ -276,6 +276,16 @@ TEST_F(AppearanceFrame, OnlyATransparencyFromOneTo255IsTakenTypedOrStored) {
 // beside its caption however large the caption grows.
 TEST_F(AppearanceFrame, EverySettingsFieldStaysUsableAtEveryFontSize) {
   Start();
+  // Pixels unlike the part's own background at its right end (text), as
+  // last painted; none for an empty part.
+  auto FieldInk = [&](CRect rc) {
+    if (rc.Width() <= 0 || rc.Height() <= 0) return 0;
+    const COLORREF face = pv::test::WindowPixel(RibbonHwnd(), rc.right - 1, rc.top + 1);
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) n += pv::test::WindowPixel(RibbonHwnd(), x, y) != face;
+    return n;
+  };
   int nRound = 0;
   for (UINT nSize : {ID_FONT_SYSTEM, ID_FONT_NORMAL, ID_FONT_LARGE, ID_FONT_EXTRA}) {
     SCOPED_TRACE(nSize);
@@ -307,8 +317,22 @@ TEST_F(AppearanceFrame, EverySettingsFieldStaysUsableAtEveryFontSize) {
       Loop();
       Idle();
       EXPECT_EQ(*field.pStored, field.typed) << field.nId;
+      // What was typed shows whole in the field beside its caption.
+      auto* pEdit = dynamic_cast<CTKControlEdit*>(pField);
+      ASSERT_NE(pEdit, nullptr);
+      ::UpdateWindow(RibbonHwnd());
+      EXPECT_GE(FieldInk(CRect(rc.left + pEdit->GetLabelWidth() + 2, rc.top + 3, rc.right - 2, rc.bottom - 3)), 20)
+          << field.nId;
     }
     for (int nId : {ID_POP_STYLE, ID_POP_EFFECT, ID_POP_SPEED, ID_SKIN_STYLE, ID_SKIN_SIZE}) {
+      // Its text shows between its caption and its button.
+      auto* pCombo = dynamic_cast<CTKControlComboBox*>(RibbonControl(nId));
+      ASSERT_NE(pCombo, nullptr);
+      const CRect rc = pCombo->GetRect();
+      EXPECT_GE(FieldInk(CRect(rc.left + pCombo->GetLabelWidth() + 2, rc.top + 3,
+                               rc.right - pCombo->GetButtonWidth() - 2, rc.bottom - 3)),
+                20)
+          << nId;
       EXPECT_NE(OpenCombo(nId), nullptr) << nId;
       pv::test::KeyPress(VK_ESCAPE);
       pv::test::KeyPress(VK_ESCAPE);
