@@ -84,8 +84,8 @@ constexpr int kComboMinHeight = 20;
 constexpr int kComboMinButtonWidth = 15;
 // The least room of an edit or combo field beside its label: this text in
 // the field's font, and the field's insets.
-constexpr const char16_t* kLeastFieldText = u"0000";
-constexpr int kLeastFieldPadding = 10;
+constexpr const char16_t* kLeastFieldText = u"000";
+constexpr int kLeastFieldPadding = 8;
 // A menu item's shortcut ends this far before its right edge.
 constexpr int kShortcutGap = 19;
 // Selection made from the keyboard (plain and hot).
