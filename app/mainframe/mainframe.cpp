@@ -57,10 +57,6 @@ ON_COMMAND(ID_WORK_DELETE, OnDeleteWork)
 ON_UPDATE_COMMAND_UI(ID_WORK_NEW, OnUpdateWorkCommand)
 ON_UPDATE_COMMAND_UI(ID_WORK_RENAME, OnUpdateWorkCommand)
 ON_UPDATE_COMMAND_UI(ID_WORK_DELETE, OnUpdateWorkCommand)
-// The task commands follow the active tree's item (mainframe_work.cpp).
-ON_UPDATE_COMMAND_UI(ID_NEW_COMPLETED, OnUpdateTaskCommand)
-ON_UPDATE_COMMAND_UI(ID_NEW_SCHEDULED, OnUpdateTaskCommand)
-ON_UPDATE_COMMAND_UI(ID_TASK_DELETE, OnUpdateTaskCommand)
 ON_NOTIFY(TVN_BEGINLABELEDIT, IDC_WORKTREE, OnBeginLabelEdit)
 ON_NOTIFY(TVN_ENDLABELEDIT, IDC_WORKTREE, OnEndLabelEdit)
 // Closing, the notification area, the frame's size.

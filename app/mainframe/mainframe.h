@@ -90,7 +90,6 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
   void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
   void OnUpdateWorkCommand(CCmdUI* pCmdUI);
-  void OnUpdateTaskCommand(CCmdUI* pCmdUI);
   // The date tree filled again under its filter (after a work is gone).
   void RefillDateTree();
 

@@ -389,36 +389,18 @@ TEST_F(RibbonFrame, TheContextMenuNamesTheCommandsItRunsAndOpensOnTheDocumentsAr
   EXPECT_EQ(pMini->GetAt(1)->GetID(), ID_MINIBAR_FONTSIZE);
   EXPECT_EQ(pMini->FindControl(ID_TASK_DELETE), nullptr);
 
-  // A new task needs a work chosen in the tree: a new one, named in the
-  // tree's editor, then clicked.
-  CTKTreeCtrl& tree = Frame().m_wndWorkTree;
-  auto clickItem = [&](HTREEITEM item) {
-    CRect rc;
-    ASSERT_TRUE(tree.GetItemRect(item, &rc, TRUE));
-    ClickAt(ScreenCentre(tree.GetSafeHwnd(), rc));
-    Idle();
-  };
-  const HTREEITEM kind = tree.GetChildItem(tree.GetRootItem());
-  ASSERT_NE(kind, nullptr);
-  clickItem(kind);
-  EXPECT_FALSE(RibbonControl(ID_NEW_COMPLETED)->GetEnabled()) << "no work chosen";
-  Frame().SendMessage(WM_COMMAND, ID_WORK_NEW);
-  Idle();
-  pv::test::TypeText(u"Garden");
-  pv::test::KeyPress(VK_RETURN);
-  Idle();
-  const HTREEITEM work = tree.GetChildItem(kind);
-  ASSERT_NE(work, nullptr);
-  clickItem(work);
-
   // A right click on the empty documents' area opens it with the mini bar;
-  // its first item opens a completed-task form for that work.
+  // its first item opens a completed-task form (asking for the work).
   CRect rcClient;
   ::GetClientRect(Frame().m_hWndMDIClient, &rcClient);
   const CPoint pt = ScreenCentre(Frame().m_hWndMDIClient, rcClient);
   pv::test::MouseMove(pt.x, pt.y);
   pv::test::Click(pt.x, pt.y, pv::test::Button::Right);
   pv::test::KeyPress(VK_DOWN);
+  pv::test::KeyPress(VK_RETURN);
+  // The work chooser: a new work of this name.
+  pv::test::KeyPress(VK_TAB);
+  pv::test::TypeText(u"Garden");
   pv::test::KeyPress(VK_RETURN);
   Loop();
   Idle();

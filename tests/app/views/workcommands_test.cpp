@@ -227,39 +227,4 @@ TEST_F(WorkCommandsTest, ARefusedDeleteChangesNeitherTheDatabaseNorTheTrees) {
   EXPECT_EQ(Tree().GetSelectedItem(), Find(3, work));
 }
 
-// Completed, Scheduled and Delete task follow the item the user chose in
-// the work tree: a new task needs a work, Delete a task. With the root
-// chosen, a click on Completed opens no form.
-TEST_F(WorkCommandsTest, TheTaskCommandsFollowTheChosenItem) {
-  Run();
-  const int work = AddWork(u"Garden", 1);
-  const int dig = AddTask(work, u"Dig", 1);
-  RefillWorkTree();
-  Idle();
-  struct Choice {
-    const char* what;
-    int level;
-    LPARAM data;
-    bool bCompleted, bScheduled, bDeleteTask;
-  };
-  const Choice choices[] = {
-      {"a work", 3, work, true, true, false},
-      {"a task", 4, dig, false, false, true},
-      {"a kind", 2, 1, false, false, false},
-      {"the root", 1, 0, false, false, false},
-  };
-  for (const Choice& choice : choices) {
-    SCOPED_TRACE(choice.what);
-    Tree().Expand(Find(3, work), TVE_EXPAND);
-    ClickItem(choice.level == 1 ? Tree().GetRootItem() : Find(choice.level, choice.data));
-    EXPECT_EQ(Enabled(ID_NEW_COMPLETED), choice.bCompleted);
-    EXPECT_EQ(Enabled(ID_NEW_SCHEDULED), choice.bScheduled);
-    EXPECT_EQ(Enabled(ID_TASK_DELETE), choice.bDeleteTask);
-  }
-  const int before = Documents(u"Completed");
-  ClickCommand(ID_NEW_COMPLETED);
-  Idle();
-  EXPECT_EQ(Documents(u"Completed"), before) << "a disabled Completed opens nothing";
-}
-
 }  // namespace
