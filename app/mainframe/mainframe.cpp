@@ -17,6 +17,7 @@
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
+#include "toolkit/common/propexchange_backends.h"
 #include "toolkit/common/registrymanager.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "platform/system/registry.h"
@@ -318,11 +319,28 @@ void CMainFrame::OnDestroy() {
   CTKMDIFrameWnd::OnDestroy();
 }
 
+namespace {
+
+// The bars were saved under the profile: its summary names the screen.
+bool CommandBarsStored(LPCTSTR lpszProfileName) {
+  CTKPropExchangeProfileSection px(TRUE, CString(lpszProfileName) + u"-Summary");
+  if (!px.GetExchange()) return false;
+  int nScreenWidth = 0;
+  const int nNone = 0;
+  px->ExchangeProp(u"ScreenCX", VT_I4, &nScreenWidth, &nNone);
+  return nScreenWidth > 0;
+}
+
+}  // namespace
+
 LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {
   // Each bar's stored state is its own exchange, and each exchange's end
   // would rewrite the settings file: one batch writes them once.
   pv::RegistryWriteBatch batch;
   LoadCommandBars(kCommandBarsProfile);
+  // The second state only where one was stored: an absent one would put
+  // the bars' options back to their defaults.
+  if (CommandBarsStored(kCommandBarsProfile3)) LoadCommandBars(kCommandBarsProfile3);
   m_bCommandBarsLoaded = TRUE;
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "app/views/framestate.h"
 #include "platform/framework/afxframe.h"
 #include "toolkit/commandbars/mdiframewnd.h"
+#include "toolkit/commandbars/messagebar.h"
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/controls/trayicon.h"
@@ -56,6 +57,9 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // The profile of the command bars' options and accelerators: read at
   // creation, written when the frame closes.
   static constexpr const char16_t* kCommandBarsProfile = u"CommandBars";
+  // A second stored state, read after the first when the frame is made and
+  // never written.
+  static constexpr const char16_t* kCommandBarsProfile3 = u"CommandBars3";
   // Posted by OnCreate: the stored bars are loaded once the frame is on the
   // screen, so that a bar stored floating appears above its frame.
   static constexpr UINT kLoadCommandBarsMessage = WM_APP + 0x3312;
@@ -234,6 +238,10 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
 
 
  public:
+  // The message bar along the frame's top: its window is made only when a
+  // message is shown (none is yet); it follows the frame's reading order.
+  CTKMessageBar m_wndMessageBar;
+
   // ---- The ribbon, its galleries, the mini tool bar and the context menu
   // (mainframe_ribbon.cpp, mainframe_galleries.cpp) ----
   // The ribbon in place of the menus (owned by the command bars).

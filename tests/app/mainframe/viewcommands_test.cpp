@@ -421,6 +421,19 @@ TEST_F(EnquiryFieldsTest, SearchOpensAResultWindowOnlyWhenBothFieldsHoldAValue) 
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 
+// The range field starts on its list's first entry, "Enter enquiry range",
+// chosen and shown as its text; a search with it and a keyword looks for
+// nothing, as with no range.
+TEST_F(EnquiryFieldsTest, TheRangeFieldStartsOnItsFirstEntryWhichIsNoRange) {
+  Run();
+  auto* combo = dynamic_cast<CTKControlComboBox*>(RibbonControl(IDC_ENQUIRY_RANGE));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(Narrow(combo->GetEditText()), "Enter enquiry range");
+  TypeKeyword(0, u"Dig", true);
+  EXPECT_EQ(Narrow(Frame().m_strEnquiryRange), "Enter enquiry range");
+  EXPECT_EQ(EnquiryWindows(), 0);
+}
+
 // The Help menu's items on the tab row.
 class HelpMenuTest : public ViewCommandsTest {
  protected:
