@@ -46,6 +46,18 @@ class CountFormTest : public viewstest::ViewsTest {
     view_->UpdateData(FALSE);
   }
   int Rows() { return view_->m_wndItems.GetBodyRows()->GetCount(); }
+  // The form's window fills the desktop, no part of the grid clipped, and
+  // the grid is painted (its cells' controls laid out).
+  void ShowGridWhole() {
+    CFileReportControl& grid = view_->m_wndItems;
+    Frame().ShowWindow(SW_MAXIMIZE);
+    grid.GetParentFrame()->ShowWindow(SW_MAXIMIZE);
+    pv::test::PumpUntilIdle();
+    grid.AdjustLayout();
+    grid.RedrawControl();
+    grid.UpdateWindow();
+    pv::test::PumpUntilIdle();
+  }
   CTKReportRecord* RecordAt(int i) { return view_->m_wndItems.GetBodyRows()->GetAt(i)->GetRecord(); }
   std::string Shown(int id) {
     CString text;
@@ -125,13 +137,7 @@ TEST_F(CountFormTest, ExcludeTicksByClickAndSpaceAndTheSumsFollowAtOnce) {
   view_->OnSearch();
   ASSERT_EQ(Rows(), 2);
   CFileReportControl& grid = view_->m_wndItems;
-  Frame().ShowWindow(SW_MAXIMIZE);
-  grid.GetParentFrame()->ShowWindow(SW_MAXIMIZE);
-  pv::test::PumpUntilIdle();
-  grid.AdjustLayout();
-  grid.RedrawControl();
-  grid.UpdateWindow();
-  pv::test::PumpUntilIdle();
+  ShowGridWhole();
   const int apples = Narrow(RecordAt(0)->GetItem(0)->GetCaption(nullptr)) == "apples" ? 0 : 1;
   CTKReportRecordItem* box = RecordAt(apples)->GetItem(4);
   const CRect glyph(box->GetCheckboxRect());
@@ -198,14 +204,7 @@ TEST_F(CountFormTest, TheDeleteButtonOfARowRemovesItByAClick) {
   view_->OnSearch();
   ASSERT_EQ(Rows(), 3);
   CFileReportControl& grid = view_->m_wndItems;
-  // The form's window fills the desktop: no part of the grid is clipped.
-  Frame().ShowWindow(SW_MAXIMIZE);
-  grid.GetParentFrame()->ShowWindow(SW_MAXIMIZE);
-  pv::test::PumpUntilIdle();
-  grid.AdjustLayout();
-  grid.RedrawControl();
-  grid.UpdateWindow();
-  pv::test::PumpUntilIdle();
+  ShowGridWhole();
   CTKReportRecord* second = RecordAt(1);
   const double income = static_cast<CTKReportRecordItemNumber*>(second->GetItem(1))->GetValue();
   const double expenditure = static_cast<CTKReportRecordItemNumber*>(second->GetItem(2))->GetValue();
