@@ -63,11 +63,18 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // Posted by OnCreate: the stored bars are loaded once the frame is on the
   // screen, so that a bar stored floating appears above its frame.
   static constexpr UINT kLoadCommandBarsMessage = WM_APP + 0x3312;
+  // Posted by the docking notifications: once the panes have moved, the
+  // tree whose pane shows becomes the active one (FollowShownTree).
+  static constexpr UINT kFollowShownTreeMessage = WM_APP + 0x3313;
 
   // The main work of a pane becoming the shown one: pane 4000 makes the
   // work tree active, 4004 the date tree, and the filter commands are
   // labelled for it.
   void ActivateTreePane(UINT paneId);
+  // When one tree alone shows (its pane the one its container shows), it
+  // becomes the active tree.
+  void FollowShownTree();
+  BOOL m_bFollowShownTreePosted = FALSE;
 
   // The docking panes of the two trees: one tabbed container at the left,
   // panes that cannot be closed, hidden or floated. The manager owns the
@@ -339,6 +346,7 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OnDestroy();
   LRESULT OnDockingPaneNotify(WPARAM wParam, LPARAM lParam);
   LRESULT OnLoadCommandBars(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFollowShownTree(WPARAM wParam, LPARAM lParam);
   void OnTreeFilter(UINT nID);
   // Command 12: Save of every open task form.
   void OnSaveAll();
@@ -415,6 +423,8 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree);
   // Opens the form of the task a tree item names (data < 0 scheduled).
   void OpenTaskOfItem(LPARAM itemData);
+  // No work is current (the root or a kind is selected).
+  void ClearCurrentWork();
   // Makes the task's work (read from the database) the current work.
   void SetCurrentWorkOfTask(int taid);
   // Looks: the skin-change sequence, the look's settings the frame keeps
