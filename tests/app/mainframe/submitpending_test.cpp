@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -459,24 +460,20 @@ TEST(SubmitAtExit, EachFlaggedOccurrenceReachesTheServiceOnceWheneverTheUserQuit
   struct Case {
     const char* what;
     Moment quit;
-    bool scheduledLastNight;
   };
-  const Case cases[] = {
-      {"before its minute", {2026, 3, 10, 8, 59, 30}, false},
-      {"in its minute, before the tick", {2026, 3, 10, 9, 0, 3}, false},
-      {"after the tick, before it", {2026, 3, 10, 9, 0, 20}, false},
-      {"at it", {2026, 3, 10, 9, 0, 40}, false},
-      {"after it, in its minute", {2026, 3, 10, 9, 0, 50}, false},
-      {"after its minute", {2026, 3, 10, 9, 1, 30}, false},
-      {"before its minute", {2026, 3, 10, 8, 59, 30}, true},
-      {"in its minute, before the tick", {2026, 3, 10, 9, 0, 3}, true},
-      {"after the tick, before it", {2026, 3, 10, 9, 0, 20}, true},
-      {"at it", {2026, 3, 10, 9, 0, 40}, true},
-      {"after it, in its minute", {2026, 3, 10, 9, 0, 50}, true},
-      {"after its minute", {2026, 3, 10, 9, 1, 30}, true},
+  const Case quits[] = {
+      {"before its minute", {2026, 3, 10, 8, 59, 30}},
+      {"in its minute, before the tick", {2026, 3, 10, 9, 0, 3}},
+      {"after the tick, before it", {2026, 3, 10, 9, 0, 20}},
+      {"at it", {2026, 3, 10, 9, 0, 40}},
+      {"after it, in its minute", {2026, 3, 10, 9, 0, 50}},
+      {"after its minute", {2026, 3, 10, 9, 1, 30}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + (c.scheduledLastNight ? ", scheduled last night" : ", nothing scheduled"));
+  // Each quit without and with last night's schedule.
+  for (std::size_t i = 0; i < 2 * std::size(quits); ++i) {
+    const Case& c = quits[i % std::size(quits)];
+    const bool scheduledLastNight = i >= std::size(quits);
+    SCOPED_TRACE(std::string(c.what) + (scheduledLastNight ? ", scheduled last night" : ", nothing scheduled"));
     FakeSmsService fake;
     SMS_REQUIRE_FAKE(fake);
     pvtest::ResetDesktop();
@@ -495,7 +492,7 @@ TEST(SubmitAtExit, EachFlaggedOccurrenceReachesTheServiceOnceWheneverTheUserQuit
     ASSERT_TRUE(app.InitInstance());
     smstest::StoreServiceSettings(fake.Settings());
     CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(u"day", u"m_day", u"2");
-    if (c.scheduledLastNight) {
+    if (scheduledLastNight) {
       // Last night's exit, over the program's own settings.
       CDataStore store;
       ASSERT_GE(store.OpenDatabase(), 1);
