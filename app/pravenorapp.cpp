@@ -74,7 +74,14 @@ BOOL CPravenorApp::InitInstance() {
   AfxEnableControlContainer();
 
   // The database: created with its tables when the file is missing. Start-up
-  // goes on without it; the data store has told the user once.
+  // goes on without it; the data store has told the user once. The reads
+  // of the start fail alike when another program holds the file: each
+  // failure is said once.
+  struct EachFailureOnceWhileStarting {
+    CDataStore& store;
+    explicit EachFailureOnceWhileStarting(CDataStore& s) : store(s) { store.SetEachFailureShownOnce(true); }
+    ~EachFailureOnceWhileStarting() { store.SetEachFailureShownOnce(false); }
+  } starting(m_dataStore);
   if (!PathFileExistsW(m_dataStore.m_databasePath.GetString())) {
     m_dataStore.CreateDatabaseFile();
     m_dataStore.CreateMissingTables();

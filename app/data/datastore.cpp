@@ -1,5 +1,6 @@
 #include "app/data/datastore.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,6 @@ CString ProgramFolder() {
 _bstr_t FullBstr(const CString& text) { return _bstr_t(text.AllocSysString(), false); }
 
 CString DescriptionOf(const _com_error& e) { return ComErrorText(e); }
-
-void ShowPrompt(const _com_error& e) {
-  CString text = DescriptionOf(e);
-  MessageBoxExW(nullptr, text.GetString(), kPromptCaption, MB_OK | MB_ICONEXCLAMATION, kButtonLanguage);
-}
 
 bool FileExists(const CString& path) { return PathFileExistsW(path.GetString()) != FALSE; }
 
@@ -161,7 +157,7 @@ int CDataStore::CreateDatabaseFile() {
       try {
         connection->Execute(FullBstr(SchemaCreateStatement(table)), &m_recordsAffected, adCmdText);
       } catch (const _com_error& e) {
-        ShowPrompt(e);  // names the table; the others are still tried
+        ShowFailure(e);  // names the table; the others are still tried
         whole = false;
       }
     }
@@ -219,7 +215,7 @@ int CDataStore::CreateMissingTables() {
     }
   } catch (const _com_error& e) {
     // Without the list nothing can be known to be missing: create nothing.
-    ShowPrompt(e);
+    ShowFailure(e);
     return 0;
   }
 
@@ -235,7 +231,7 @@ int CDataStore::CreateMissingTables() {
     try {
       Execute(SchemaCreateStatement(table), nullptr, 0);
     } catch (const _com_error& e) {
-      ShowPrompt(e);  // the description names the table
+      ShowFailure(e);  // the description names the table
     }
   }
   return 1;
@@ -261,6 +257,20 @@ void CDataStore::ReportNotOpen() {
   if (m_openFailureShown) return;
   m_openFailureShown = true;
   MessageBoxExW(nullptr, kNotOpenText, kPromptCaption, MB_OK | MB_ICONEXCLAMATION, kButtonLanguage);
+}
+
+void CDataStore::SetEachFailureShownOnce(bool once) {
+  m_eachFailureOnce = once;
+  m_failuresShown.clear();
+}
+
+void CDataStore::ShowFailure(const _com_error& e) {
+  const CString text = DescriptionOf(e);
+  if (m_eachFailureOnce) {
+    if (std::find(m_failuresShown.begin(), m_failuresShown.end(), text) != m_failuresShown.end()) return;
+    m_failuresShown.push_back(text);
+  }
+  MessageBoxExW(nullptr, text.GetString(), kPromptCaption, MB_OK | MB_ICONEXCLAMATION, kButtonLanguage);
 }
 
 void CDataStore::ReportOpenFailure(const CString& text, const CString& caption, UINT type) {
@@ -295,7 +305,7 @@ int CDataStore::RunInTransaction(Body&& body) {
     return 1;
   } catch (const _com_error& e) {
     if (began) m_connection.GetInterfacePtr()->raw_RollbackTrans();
-    ShowPrompt(e);
+    ShowFailure(e);
     return 0;
   }
 }

@@ -59,6 +59,10 @@ class CDataStore {
   int CloseDatabase();
   // Whether the connection is open.
   bool IsOpen() const;
+  // While on, a failure already shown is not shown again (the start-up's
+  // reads: with the file held by another program each fails alike, and the
+  // user is told once). Switching it off forgets what was shown.
+  void SetEachFailureShownOnce(bool once);
 
   // ---- statements and queries ----------------------------------------------------------------
   // 1 on success, 0 on failure (the error has been shown and the
@@ -152,5 +156,11 @@ class CDataStore {
   // the ones that follow from it are not.
   void ReportOpenFailure(const CString& text, const CString& caption, UINT type);
 
+  // A statement's failure: shown under "Prompt", unless shown already while
+  // SetEachFailureShownOnce is on.
+  void ShowFailure(const _com_error& e);
+
   bool m_openFailureShown = false;
+  bool m_eachFailureOnce = false;
+  std::vector<CString> m_failuresShown;
 };

@@ -1,11 +1,13 @@
 #include "app/mainframe/httpurl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "platform/base/clock.h"
 #include "platform/shell/afxinet.h"
 #include "platform/system/registry.h"
 #include "platform/window/winuser.h"
@@ -28,6 +30,7 @@ struct RequestArgs {
   INTERNET_PORT port = 0;
   bool secure = false;
   DWORD connectTimeoutMs = 0, totalTimeoutMs = 0;
+  std::shared_ptr<const std::atomic<bool>> stop;
   std::string body;
 };
 
@@ -38,6 +41,7 @@ Reply RunRequest(const RequestArgs& args) {
   CInternetSession session(nullptr, 1, PRE_CONFIG_INTERNET_ACCESS);
   session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, args.connectTimeoutMs);
   session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, args.totalTimeoutMs);
+  if (args.stop) session.SetStopFlag(args.stop);
   std::unique_ptr<CHttpConnection> connection;
   std::unique_ptr<CHttpFile> request;
   try {
@@ -202,6 +206,17 @@ CString CHttpUrl::Post(const CString& body) {
   args.secure = service == AFX_INET_SERVICE_HTTPS;
   args.connectTimeoutMs = m_service.connectTimeoutMs;
   args.totalTimeoutMs = m_service.totalTimeoutMs;
+  if (m_deadline != 0) {
+    const std::uint64_t now = pv::Clock::TickCount64();
+    if (now >= m_deadline) {
+      m_failed = true;
+      return {};
+    }
+    const DWORD left = static_cast<DWORD>(std::min<std::uint64_t>(m_deadline - now, 0xFFFFFFFFu));
+    args.connectTimeoutMs = std::min(args.connectTimeoutMs, left);
+    args.totalTimeoutMs = std::min(args.totalTimeoutMs, left);
+  }
+  args.stop = m_stop;
   // The body is ASCII once encoded; each unit is one byte.
   args.body.reserve(static_cast<size_t>(body.GetLength()));
   for (int i = 0; i < body.GetLength(); ++i) args.body += static_cast<char>(body[i]);

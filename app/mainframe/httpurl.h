@@ -9,6 +9,10 @@
 // GBK (CURLEncode). Nothing here logs, and no error text carries a body.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
 #include "app/mainframe/urlencode.h"
 #include "platform/base/cstring.h"
 #include "platform/base/oledatetime.h"
@@ -59,6 +63,14 @@ class CHttpUrl {
   // Asks how many messages the account has left. Returns the reply.
   CString QueryBalance(const CString& userName, const CString& password, const CString& phone);
 
+  // Requests end by `deadline` (a pv::Clock tick count; 0: no deadline):
+  // each one's time-outs are cut to the time left, and none is made once it
+  // has passed (it fails as a request with no answer).
+  void SetDeadline(std::uint64_t deadline) { m_deadline = deadline; }
+  // A flag another thread sets to end the request being made (and fail the
+  // later ones at once) as a request with no answer.
+  void SetStopFlag(std::shared_ptr<const std::atomic<bool>> stop) { m_stop = std::move(stop); }
+
   // True when the last request reached no service: it could not connect,
   // timed out, got an HTTP error status, or was sent elsewhere (a redirect,
   // which is never followed: the body holds the password). False after a refused account
@@ -82,4 +94,6 @@ class CHttpUrl {
   SmsServiceSettings m_service;
   Waiting m_waiting = Waiting::PaintingWindows;
   bool m_failed = false;
+  std::uint64_t m_deadline = 0;
+  std::shared_ptr<const std::atomic<bool>> m_stop;
 };

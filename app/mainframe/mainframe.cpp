@@ -14,6 +14,7 @@
 #include "app/views/planthings.h"
 #include "app/views/pravenorview.h"
 #include "app/views/treetasks.h"
+#include "platform/base/clock.h"
 #include "platform/framework/afxapp.h"
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
@@ -195,9 +196,18 @@ CMainFrame::CMainFrame() {
   m_reminderMessenger = std::make_unique<CServiceMessenger>([this] { return m_useMessage; }, [this] { return m_hWnd; });
 }
 CMainFrame::~CMainFrame() {
+  // One bound for all the service may hold the exit: libcurl looks at the
+  // stop flag about once a second, so the request in flight is stopped a
+  // second before the end.
+  constexpr std::uint64_t kStopLatencyMs = 1000;
+  const std::uint64_t started = pv::Clock::TickCount64();
+  const std::uint64_t deadline = started + m_exitTimeLimitMs;
   SavePopupSettings();
-  if (m_reminderMessenger) m_reminderMessenger->FinishQueued();
-  SubmitPendingMessagesAtExit();
+  if (m_reminderMessenger)
+    m_reminderMessenger->FinishQueued(deadline - std::min<std::uint64_t>(kStopLatencyMs, m_exitTimeLimitMs / 2));
+  SubmitPendingMessagesAtExit(deadline);
+  // The stopped request ends before the messenger goes.
+  m_reminderMessenger.reset();
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {

@@ -9,6 +9,7 @@
 // CFrameState base, at the views' level.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -188,8 +189,14 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void SetMessageSettings(const CMessageSettings& settings);
   // Text messages (submitpending.cpp, messagesetup.cpp): the submission of
   // the coming days' messages at exit, and command 307, the settings dialog.
-  void SubmitPendingMessages(const COleDateTime& from, const COleDateTime& to);
-  void SubmitPendingMessagesAtExit();
+  // Both end by `deadline` (a pv::Clock tick count; 0: no deadline).
+  void SubmitPendingMessages(const COleDateTime& from, const COleDateTime& to, std::uint64_t deadline = 0);
+  void SubmitPendingMessagesAtExit(std::uint64_t deadline);
+  // How long the destruction may wait for the service in all: the minute
+  // timer's request in flight, those still queued and the submission at
+  // exit (tests shorten it).
+  static constexpr std::uint32_t kExitTimeLimitMs = 10000;
+  std::uint32_t m_exitTimeLimitMs = kExitTimeLimitMs;
   // The window shown while the exit's submission runs.
   static constexpr const char16_t* kExitProgressText = u"Submitting text messages: %d of %d...";
   void OnMessageSetup();

@@ -6,6 +6,7 @@
 // and a reply comes back to the window thread when it is there.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/base/cstring.h"
@@ -35,8 +36,11 @@ class CReminderMessenger {
   // Before the program ends: makes the requests still queued (a batch
   // still stops at its first unanswered one) and hands their replies over.
   // The exit pass leaves what the minute timer reached to the timer's own
-  // sends, so a queued send dropped here would never be made.
-  virtual void FinishQueued() {}
+  // sends, so a queued send dropped here would never be made; but the exit
+  // is bounded: at `deadline` (a pv::Clock tick count) the request being
+  // made is stopped and the rest are dropped, their handlers getting an
+  // empty reply.
+  virtual void FinishQueued(std::uint64_t deadline) { (void)deadline; }
 };
 
 // The text of a reminder's message: its content, then the user's suffix

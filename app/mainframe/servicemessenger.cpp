@@ -1,6 +1,9 @@
 #include "app/mainframe/servicemessenger.h"
 
+#include <chrono>
 #include <utility>
+
+#include "platform/base/clock.h"
 
 CServiceMessenger::CServiceMessenger(std::function<bool()> enabled, std::function<HWND()> replyWindow)
     : m_enabled(std::move(enabled)), m_replyWindow(std::move(replyWindow)) {}
@@ -72,6 +75,7 @@ void CServiceMessenger::Work() {
     m_making = true;
     hold.unlock();
     CHttpUrl client(job.service, CHttpUrl::Waiting::OnCallingThread);
+    client.SetStopFlag(m_stop);
     job.reply = job.request(client);
     const HWND window = job.replyWindow;
     const unsigned failedBatch = client.LastRequestFailed() ? job.batch : 0;
@@ -96,10 +100,23 @@ void CServiceMessenger::Work() {
   }
 }
 
-void CServiceMessenger::FinishQueued() {
+void CServiceMessenger::FinishQueued(std::uint64_t deadline) {
   {
     std::unique_lock<std::mutex> hold(m_lock);
-    m_idle.wait(hold, [this] { return m_stopping || (m_waiting.empty() && !m_making); });
+    // Looked at in short waits: the deadline is on the program's clock.
+    while (!m_stopping && !(m_waiting.empty() && !m_making)) {
+      if (pv::Clock::TickCount64() >= deadline) {
+        // Time is up: the request being made ends, the rest are not made.
+        m_stop->store(true);
+        for (Job& job : m_waiting) {
+          job.reply.Empty();
+          m_answered.push_back(std::move(job));
+        }
+        m_waiting.clear();
+        break;
+      }
+      m_idle.wait_for(hold, std::chrono::milliseconds(20));
+    }
   }
   DeliverReplies();
 }

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <condition_variable>
+#include <atomic>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -29,8 +31,8 @@ class CServiceMessenger : public CReminderMessenger {
   // request is queued); `service` where the service is (read from the
   // registry for each request when absent).
   CServiceMessenger(std::function<bool()> enabled, std::function<HWND()> replyWindow);
-  // Waits for the request being made (bounded by its time-outs); queued
-  // ones are dropped.
+  // Waits for the request being made (bounded by its time-outs, or ended
+  // at once after FinishQueued stopped it); queued ones are dropped.
   ~CServiceMessenger() override;
 
   void SendTextMessage(const CString& userName, const CString& password, const CString& phone,
@@ -38,7 +40,7 @@ class CServiceMessenger : public CReminderMessenger {
   void CancelTextMessage(const CString& userName, const CString& password, int identifier, ReplyHandler done) override;
   void BeginBatch() override;
   void DeliverReplies() override;
-  void FinishQueued() override;
+  void FinishQueued(std::uint64_t deadline) override;
 
   // Requests queued or being made whose reply has not been delivered.
   int Outstanding();
@@ -67,5 +69,7 @@ class CServiceMessenger : public CReminderMessenger {
   unsigned m_batch = 0;        // the batch requests are queued in now (window thread)
   unsigned m_failedBatch = 0;  // the last batch a request of which got no answer
   bool m_stopping = false;
+  // Set when the exit's time is up: ends the request being made.
+  std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
   std::thread m_worker;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/system/modules.h"
+#include "toolkit/common/resourceimages.h"
 
 namespace {
 
@@ -98,8 +99,24 @@ CString CSkinLibraries::PathOf(const char16_t* library) const {
 HMODULE CSkinLibraries::ModuleOf(const SkinSource& skin, HMODULE own) {
   if (!skin.library) return own;
   const std::u16string key(skin.library);
-  if (auto it = m_loaded.find(key); it != m_loaded.end()) return it->second;
-  HMODULE module = LoadLibraryW(PathOf(skin.library).GetString());
-  if (module) m_loaded.emplace(key, module);
-  return module;
+  HMODULE module = nullptr;
+  if (auto it = m_loaded.find(key); it != m_loaded.end()) {
+    module = it->second;
+  } else {
+    module = LoadLibraryW(PathOf(skin.library).GetString());
+    if (module) m_loaded.emplace(key, module);
+  }
+  return module && PackageInRange(module, skin) ? module : nullptr;
+}
+
+bool CSkinLibraries::PackageInRange(HMODULE module, const SkinSource& skin) {
+  std::u16string key(skin.library);
+  key += u'\n';
+  if (skin.ini) key += skin.ini;
+  if (auto it = m_checked.find(key); it != m_checked.end()) return it->second;
+  // Read by a store of its own: the looks' store keeps what it has.
+  CTKResourceImages probe;
+  const bool inRange = !probe.SetModule(module, skin.ini, FALSE) || probe.ValuesInRange();
+  m_checked.emplace(key, inRange);
+  return inRange;
 }

@@ -57,13 +57,18 @@ class CSkinLibraries {
   CSkinLibraries& operator=(const CSkinLibraries&) = delete;
 
   // The module of a skin: `own` for the program's resources, the loaded
-  // library, or null when it cannot be loaded.
+  // library, or null when it cannot be loaded or the skin's package in it
+  // has a colour or a metric out of range (refused whole, as a library
+  // that does not load: the program's own package is never refused).
   HMODULE ModuleOf(const SkinSource& skin, HMODULE own);
   // The path a library is loaded from (the folder joined with "/").
   CString PathOf(const char16_t* library) const;
   std::size_t LoadedCount() const { return m_loaded.size(); }
 
  private:
+  bool PackageInRange(HMODULE module, const SkinSource& skin);
+
   CString m_folder;
   std::map<std::u16string, HMODULE> m_loaded;
+  std::map<std::u16string, bool> m_checked;  // library "\n" INI name -> in range
 };

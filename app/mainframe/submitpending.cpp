@@ -76,22 +76,22 @@ bool ContinuesAfter(const Row& r, const COleDateTime& to) {
   return last.GetStatus() == COleDateTime::valid && (last > to || last == to);
 }
 
-// The exit's bound: seconds, whatever the service does.
+// The exit's bound on requests; its time is the frame's.
 constexpr int kExitMaxRequests = 100;
-constexpr std::chrono::milliseconds kExitTimeLimit{10000};
 
 }  // namespace
 
-SubmissionLimits SubmissionLimits::AtExit() {
+SubmissionLimits SubmissionLimits::AtExit(std::uint64_t deadline) {
   SubmissionLimits limits;
   limits.maxRequests = kExitMaxRequests;
-  limits.timeLimit = kExitTimeLimit;
+  limits.deadline = deadline;
   return limits;
 }
 
 SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, const CMessageSettings& settings,
                                        const COleDateTime& from, const COleDateTime& to,
-                                       const SubmissionLimits& limits) {
+                                       const SubmissionLimits& limits,
+                                       const std::optional<COleDateTime>& timerFiredThrough) {
   SubmissionReport report;
   // Switched off, or no account to send with: the password stays home.
   if (!settings.m_useMessage || !settings.m_quitSend) return report;
@@ -106,7 +106,13 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     const Row* row = nullptr;
     std::vector<COleDateTime> candidates;
     std::size_t chosen = 0;  // the first `chosen` candidates go in this pass
+    bool keepHeld = false;   // no cancel first: what the service holds stays
   };
+  // The service sends a scheduled message within its stamp's minute (the
+  // stamp has no seconds): one of the current minute may be going out now,
+  // and a cancel could withdraw it or come too late.
+  const COleDateTime minuteStart(from.GetYear(), from.GetMonth(), from.GetDay(), from.GetHour(), from.GetMinute(), 0);
+  const COleDateTime minuteEnd = minuteStart + COleDateTimeSpan(0, 0, 0, 59);
   std::vector<const Row*> withdrawals;
   std::vector<Plan> plans;
   for (const Row& r : rows) {
@@ -119,14 +125,27 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid) continue;
     Plan plan;
     plan.row = &r;
+    // The row's scheduled messages are withdrawn and handed over again,
+    // unless the service holds one of the current minute: then it keeps
+    // what it holds and gets only what comes after.
+    ForEachRemindOccurrence(r.start, r.times, r.separation, minuteStart, minuteEnd,
+                            [&](long long, const COleDateTime& t) {
+                              if (CScheduledMessages::IsHeld(r.rid, t)) plan.keepHeld = true;
+                            });
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, to, [&](long long, const COleDateTime& t) {
-      if (!(t == from) && !(t == to)) plan.candidates.push_back(t);
+      if (t == from || t == to) return;
+      const bool held = CScheduledMessages::IsHeld(r.rid, t);
+      if (plan.keepHeld && held) return;
+      // Fired by this run's timer: it texted those the service did not hold.
+      if (timerFiredThrough && !(*timerFiredThrough < t) && !held) return;
+      plan.candidates.push_back(t);
     });
     if (!plan.candidates.empty()) plans.push_back(std::move(plan));  // nothing in the window: still pending
   }
 
   // Within the bound: the withdrawals, then the occurrences soonest first;
-  // a row's first send also costs the cancel that goes before it.
+  // a row's first send also costs the cancel that goes before it (unless
+  // the row keeps what the service holds).
   const int budget = limits.maxRequests > 0 ? limits.maxRequests : std::numeric_limits<int>::max();
   int planned = 0;
   std::size_t withdrawing = withdrawals.size();
@@ -141,7 +160,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   std::stable_sort(occurrences.begin(), occurrences.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [when, i] : occurrences) {
-    const int cost = plans[i].chosen == 0 ? 2 : 1;
+    const int cost = plans[i].chosen == 0 && !plans[i].keepHeld ? 2 : 1;
     if (planned > budget - cost) {
       report.cutShort = true;
       break;
@@ -151,13 +170,15 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   }
 
   const std::uint64_t started = pv::Clock::TickCount64();
+  if (limits.deadline != 0) client.SetDeadline(limits.deadline);
   bool stopped = false;
   // Makes one request unless the pass has to stop first; false when it
   // stopped (no answer, or out of time).
   auto ask = [&](auto&& request, CString& reply) {
     if (stopped) return false;
-    if (limits.timeLimit.count() > 0 &&
-        pv::Clock::TickCount64() - started >= static_cast<std::uint64_t>(limits.timeLimit.count())) {
+    const std::uint64_t now = pv::Clock::TickCount64();
+    if ((limits.timeLimit.count() > 0 && now - started >= static_cast<std::uint64_t>(limits.timeLimit.count())) ||
+        (limits.deadline != 0 && now >= limits.deadline)) {
       report.cutShort = true;
       stopped = true;
       return false;
@@ -196,8 +217,10 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     // stayed pending because its series went on): withdraw them first, so
     // the service holds each occurrence once.
     CString reply;
-    if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) break;
-    if (reply == u"0") CScheduledMessages::Forget(r.rid);
+    if (!plan.keepHeld) {
+      if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) break;
+      if (reply == u"0") CScheduledMessages::Forget(r.rid);
+    }
     const CString text = ReminderMessageText(r.content, suffix);
     bool allAccepted = true;
     std::size_t sent = 0;
@@ -255,26 +278,25 @@ class CSubmissionProgress {
 
 }  // namespace
 
-void CMainFrame::SubmitPendingMessages(const COleDateTime& from, const COleDateTime& to) {
+void CMainFrame::SubmitPendingMessages(const COleDateTime& from, const COleDateTime& to, std::uint64_t deadline) {
   const CMessageSettings settings = MessageSettings();
   CFormsApp* app = FormsApp();
   if (!app) return;
   CHttpUrl client;
   CSubmissionProgress progress;
-  SubmissionLimits limits = SubmissionLimits::AtExit();
+  SubmissionLimits limits = SubmissionLimits::AtExit(deadline);
   limits.progress = [&](int made, int planned) { progress.Show(made, planned); };
-  ::SubmitPendingMessages(app->DataStore(), client, settings, from, to, limits);
+  std::optional<COleDateTime> timerFiredThrough;
+  if (m_remindTicked && m_remindFiredThrough.GetStatus() == COleDateTime::valid)
+    timerFiredThrough = m_remindFiredThrough;
+  ::SubmitPendingMessages(app->DataStore(), client, settings, from, to, limits, timerFiredThrough);
 }
 
-void CMainFrame::SubmitPendingMessagesAtExit() {
-  // The days ahead as stored now.
+void CMainFrame::SubmitPendingMessagesAtExit(std::uint64_t deadline) {
+  // The days ahead as stored now. The minute timer fires a reminder when
+  // its minute begins, up to 59 s before it is due: what its ticks texted
+  // is not handed over again (the pass is told how far they went).
   const CMessageSettings days = CMessageSettings::Load();
   const COleDateTime now = COleDateTime::GetCurrentTime();
-  // The minute timer fires a reminder when its minute begins, up to 59 s
-  // before it is due, and sends its message then: what its ticks covered
-  // is not handed over again, or the occurrence would be texted twice.
-  COleDateTime from = now;
-  if (m_remindTicked && m_remindFiredThrough.GetStatus() == COleDateTime::valid && m_remindFiredThrough > from)
-    from = m_remindFiredThrough;
-  SubmitPendingMessages(from, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0));
+  SubmitPendingMessages(now, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0), deadline);
 }

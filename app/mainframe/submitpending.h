@@ -5,7 +5,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "app/mainframe/messagesettings.h"
 #include "platform/base/oledatetime.h"
@@ -27,12 +29,15 @@ struct SubmissionReport {
 struct SubmissionLimits {
   int maxRequests = 0;                    // 0: no bound
   std::chrono::milliseconds timeLimit{};  // zero: no bound
+  // A pv::Clock tick count by which the pass ends, its request in progress
+  // included (each request's time-outs are cut to the time left); 0: none.
+  std::uint64_t deadline = 0;
   // Told before each request: requests made so far, requests planned.
   std::function<void(int made, int planned)> progress;
 
   static SubmissionLimits Unbounded() { return {}; }
-  // The program's exit.
-  static SubmissionLimits AtExit();
+  // The program's exit, which must be over by `deadline`.
+  static SubmissionLimits AtExit(std::uint64_t deadline);
 };
 
 // One pass over the REMIND rows for the window (from, to), both ends
@@ -44,6 +49,14 @@ struct SubmissionLimits {
 // left stay as they are and are tried again at the next exit. Within
 // `limits` the withdrawals go first, then the pending occurrences soonest
 // first; a row some of whose occurrences were left out stays pending.
+//
+// `timerFiredThrough` is the moment up to which the minute timer of this
+// run fired every occurrence (none: it fired none). It texted those of
+// them the service did not hold, which are not handed over again; those
+// the service held (an earlier exit scheduled them) it left to the
+// service, and since a row's scheduled messages are withdrawn before it is
+// handed over again, the ones still ahead go again.
 SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, const CMessageSettings& settings,
                                        const COleDateTime& from, const COleDateTime& to,
-                                       const SubmissionLimits& limits = SubmissionLimits::Unbounded());
+                                       const SubmissionLimits& limits = SubmissionLimits::Unbounded(),
+                                       const std::optional<COleDateTime>& timerFiredThrough = std::nullopt);

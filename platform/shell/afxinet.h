@@ -7,6 +7,7 @@
 // password are never logged nor put into an error text.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -127,6 +128,11 @@ class CInternetSession : public CObject {
   // time a request may take. Zero is refused: it would mean "wait forever".
   BOOL SetOption(DWORD option, DWORD value, DWORD flags = 0);
   BOOL QueryOption(DWORD option, DWORD& value) const;
+  // A flag another thread may set to end this session's request in
+  // progress, as closing its handle would: the request fails with
+  // ERROR_INTERNET_OPERATION_CANCELLED within about a second, and later
+  // ones fail at once.
+  void SetStopFlag(std::shared_ptr<const std::atomic<bool>> stop);
 
   virtual void Close();
   DWORD_PTR GetContext() const { return m_dwContext; }

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -21,6 +22,8 @@ struct SessionState {
   DWORD totalTimeout = CInternetSession::kDefaultTotalTimeout;
   std::string agent;
   bool closed = false;
+  // Set by another thread to end the request in progress.
+  std::shared_ptr<const std::atomic<bool>> stop;
 };
 
 struct ConnectionState {
@@ -106,6 +109,12 @@ std::string Trim(std::string_view s) {
   while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
   return std::string(s.substr(b, e - b));
+}
+
+// libcurl asks between its waits (at least once a second): a non-zero
+// answer ends the transfer.
+int OnProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
 }
 
 DWORD MapCurlError(CURLcode code) {
@@ -338,6 +347,8 @@ CHttpConnection* CInternetSession::GetHttpConnection(LPCTSTR server, DWORD flags
   return new CHttpConnection(this, server, flags, port, user, password);
 }
 
+void CInternetSession::SetStopFlag(std::shared_ptr<const std::atomic<bool>> stop) { m_state->stop = std::move(stop); }
+
 BOOL CInternetSession::SetOption(DWORD option, DWORD value, DWORD) {
   switch (option) {
     case INTERNET_OPTION_CONNECT_TIMEOUT:
@@ -493,6 +504,7 @@ BOOL CHttpFile::SendRequest(LPCTSTR headers, DWORD headersLength, LPVOID optiona
   ConnectionState& c = *r.connection;
   SessionState& s = *c.session;
   if (c.closed || s.closed) AfxThrowInternetException(m_dwContext, ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  if (s.stop && s.stop->load()) AfxThrowInternetException(m_dwContext, ERROR_INTERNET_OPERATION_CANCELLED);
   if (headers && *headers) {
     int len = headersLength == 0 || headersLength == static_cast<DWORD>(-1) ? -1 : static_cast<int>(headersLength);
     AddRequestHeaders(headers, HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE, len);
@@ -565,6 +577,11 @@ BOOL CHttpFile::SendRequest(LPCTSTR headers, DWORD headersLength, LPVOID optiona
   setopt(curl, CURLOPT_WRITEDATA, &r);
   setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
   setopt(curl, CURLOPT_HEADERDATA, &r);
+  if (s.stop) {
+    setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(s.stop.get()));
+    setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
 
   CURLcode rc = api->easyPerform(curl);
   long status = 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,11 @@ bool HasFolder(std::u16string_view name) { return name.find_first_of(u"/\\") != 
 
 enum class FileLoad { Missing, Refused, Loaded };
 
+// No real package comes near this (the skin packages are a few MiB): a
+// larger file is damaged, and reading it whole would cost the start its
+// memory and its time.
+constexpr std::size_t kMaxPackageBytes = std::size_t{64} << 20;
+
 // Opens a package file as a resource-only module. The file is read whole
 // and checked before anything of it is used; its bytes are data only.
 FileLoad LoadPackageFile(std::u16string_view path, HMODULE* out) {
@@ -112,6 +118,10 @@ FileLoad LoadPackageFile(std::u16string_view path, HMODULE* out) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return FileLoad::Missing;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxPackageBytes) {
+    ::close(fd);
+    return FileLoad::Refused;
   }
   // Read straight into the buffer the package keeps: no second copy of the
   // file to fill, copy and free.

@@ -248,6 +248,27 @@ TEST(AppStartUp, WithoutADatabaseOneMessageAndTheWindowStillOpens) {
   AfxDeleteTempMaps();
 }
 
+// Another program holds the file's write lock through the whole start: each
+// read of the start waits for it and fails alike, and the user is told once.
+TEST(AppStartUp, ADatabaseAnotherProgramHoldsIsSaidOnce) {
+  ProgramFolder folder;
+  ConfigFolder config(folder.Path());
+  pv::MessageBoxRecorder boxes;
+  { CDataStore first; ASSERT_EQ(first.OpenDatabase(), 1); }
+  storetest::LockingProcess other(folder.Database(), 120000);
+  CPravenorApp app;
+  AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+  ASSERT_TRUE(app.InitApplication());
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(pv::Utf16ToUtf8(boxes.Last().text).find("is locked by another process"), std::string::npos)
+      << pv::Utf16ToUtf8(boxes.Last().text);
+  EXPECT_TRUE(app.m_pMainWnd->IsWindowVisible());
+  other.End();
+  app.m_pMainWnd->DestroyWindow();
+  AfxDeleteTempMaps();
+}
+
 TEST_F(AppTest, TaskCommandsRefusePlaceholderAndAskForAWorkFromTheDateTreeOrWithoutACurrentWork) {
   Prefill();  // work 1 is stored
   ASSERT_TRUE(Start());

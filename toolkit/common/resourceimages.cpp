@@ -714,6 +714,31 @@ COLORREF ReadColor(std::u16string_view value, COLORREF defaultColor) {
 
 }  // namespace
 
+bool CTKResourceImages::ValuesInRange() {
+  if (!m_pIniStart) return true;
+  EnsureIndexed();
+  const char16_t* const text = m_iniText.get();
+  constexpr std::u16string_view kImages = u"IMAGES";
+  for (const IniEntry& entry : m_iniIndex) {
+    if (std::u16string_view(text + entry.section, entry.sectionLength) == kImages) continue;
+    const std::u16string_view value(text + entry.value, entry.valueLength);
+    // As ScanNumbers reads them, and one more, to tell a colour.
+    long numbers[5] = {};
+    int count = 0;
+    for (std::size_t at = 0; count < 5;) {
+      const std::optional<long> number = ReadLong(value, at, 0);
+      if (!number) break;
+      numbers[count++] = *number;
+    }
+    for (int i = 0; i < count; ++i) {
+      const bool inRange = count == 3 ? numbers[i] >= 0 && numbers[i] <= 255
+                                      : numbers[i] >= -kMaxIniMetric && numbers[i] <= kMaxIniMetric;
+      if (!inRange) return false;
+    }
+  }
+  return true;
+}
+
 COLORREF CTKResourceImages::GetIniColor(LPCTSTR section, LPCTSTR key, COLORREF defaultColor) {
   return ReadColor(LookUpIniValue(section, key), defaultColor);
 }

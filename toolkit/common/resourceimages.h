@@ -93,6 +93,14 @@ class CTKResourceImages : public CCmdTarget {
   // as SetModule keeps it).
   bool HoldsPackage(HMODULE module, LPCTSTR iniName) const;
 
+  // Whether every number of the package's values (but the image names of
+  // [Images]) is in range, read as GetIniColor reads them: a value of three
+  // numbers is a colour, each 0-255; any other number is a metric within
+  // +-kMaxIniMetric. A package that is not is damaged: drawn from, it
+  // would give text of one colour with its background.
+  bool ValuesInRange();
+  static constexpr long kMaxIniMetric = 1000;
+
   // Section and key names ignore case; values come back upper-cased.
   CString GetIniString(LPCTSTR section, LPCTSTR key);
   COLORREF GetIniColor(LPCTSTR section, LPCTSTR key, COLORREF defaultColor);

@@ -1,53 +1,15 @@
 // The data store under faults from outside: another program holding the
 // file's write lock, a full disk when the file is opened.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/data/datastore.h"
 #include "store_fixture.h"
 
+using storetest::LockingProcess;
 using storetest::ProgramFolder;
 using storetest::RawDb;
 
 namespace {
-
-// Another process that takes the file's write lock, says so through a pipe,
-// holds it for `holdMs` and commits a row of its own.
-class LockingProcess {
- public:
-  LockingProcess(const std::string& path, int holdMs) {
-    int ready[2];
-    EXPECT_EQ(pipe(ready), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      sqlite3* db = nullptr;
-      if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) _exit(2);
-      if (sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO DETAILS (no1,taid,detail) VALUES (1,999,'other');", nullptr,
-                       nullptr, nullptr) != SQLITE_OK)
-        _exit(3);
-      char c = 1;
-      if (write(ready[1], &c, 1) != 1) _exit(4);
-      usleep(static_cast<useconds_t>(holdMs) * 1000);
-      _exit(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 5);
-    }
-    close(ready[1]);
-    char c = 0;
-    EXPECT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-  }
-  // The child's exit status (0: it committed).
-  int Wait() {
-    int status = -1;
-    waitpid(pid_, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 TEST(DataStoreFaults, StartUpAndSavesWaitForAnotherProgramsShortLock) {
   ProgramFolder folder;

@@ -1,16 +1,20 @@
 // The main window's looks in the running program: a skin chosen from the
 // Settings tab's gallery or a Style command of the context menu draws from
-// its package and checks its Style item, a missing library keeps the look
-// and says so, "System" gives the plain look, the ribbon's font size and
+// its package and checks its Style item, a missing library, or one whose
+// package is out of range or too large, keeps the look and says so, "System" gives the plain look, the ribbon's font size and
 // the pop-up transparency are kept across a restart only when valid, the
 // Sound button asks for a wave file and plays and keeps it, and each pop-up
 // setting shows a preview in its look that goes away after its time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -191,6 +195,90 @@ TEST_F(AppearanceFrame, AMissingLibraryKeepsTheLookAndItsStyleAndSaysSo) {
   Command(2890);
   EXPECT_EQ(StatusText(), "Ready");
   std::filesystem::remove_all(empty);
+}
+
+// A skin package whose colours or metrics are out of range would draw text
+// of one colour with its background; one larger than any package would
+// cost the start its memory. Each is refused whole, as a library that does
+// not load: the look stays the program's own and the status bar says so.
+TEST_F(AppearanceFrame, AnOutOfRangeOrHugeSkinPackageIsRefusedWholeAndTheStatusBarSaysSo) {
+  namespace fs = std::filesystem;
+  auto tabPixel = [&] {
+    const CRect rcTab = Ribbon()->GetTab(1)->GetRect();
+    ::RedrawWindow(RibbonHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pv::test::PumpUntilIdle();
+    return pv::test::WindowPixel(RibbonHwnd(), rcTab.left + 3, rcTab.CenterPoint().y);
+  };
+  const fs::path root = fs::temp_directory_path() / ("pv-styles-" + std::to_string(::getpid()));
+  fs::create_directories(root / "none");
+  // The program's own look, as when the stored skin's library is missing.
+  Start((root / "none").string());
+  ASSERT_TRUE(OwnPackage());
+  const COLORREF own = tabPixel();
+  Stop();
+
+  struct Case {
+    const char* what;
+    const char* triple;  // what every colour "ddd ddd ddd" of Office2010.dll becomes; null: a huge sparse file
+  };
+  const Case cases[] = {
+      {"colours past 255", "999 999 999"},
+      {"the smallest int", "-2147483648"},
+      {"a number past any metric", "99999999999"},
+      {"a 64 GiB file", nullptr},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = root / std::to_string(n++);  // a new path: packages are kept by path
+    fs::create_directories(folder);
+    for (const char* library : {"Office2007.dll", "Windows7.dll"})
+      fs::copy_file(fs::path(PRAVENOR_STYLES_DIR) / library, folder / library);
+    const fs::path damaged = folder / "Office2010.dll";
+    if (c.triple) {
+      std::ifstream in(fs::path(PRAVENOR_STYLES_DIR) / "Office2010.dll", std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      int patched = 0;
+      for (size_t at = 0; at + 11 <= bytes.size(); ++at) {
+        auto digits = [&](size_t i) { return std::isdigit(static_cast<unsigned char>(bytes[i])) != 0; };
+        if (digits(at) && digits(at + 1) && digits(at + 2) && bytes[at + 3] == ' ' && digits(at + 4) &&
+            digits(at + 5) && digits(at + 6) && bytes[at + 7] == ' ' && digits(at + 8) && digits(at + 9) &&
+            digits(at + 10) && (at == 0 || bytes[at - 1] == '=')) {
+          bytes.replace(at, 11, c.triple);
+          ++patched;
+        }
+      }
+      ASSERT_GT(patched, 100);
+      std::ofstream(damaged, std::ios::binary) << bytes;
+    } else {
+      std::ofstream(damaged, std::ios::binary) << "PVPK";
+      fs::resize_file(damaged, std::uintmax_t{64} << 30);
+    }
+    // The stored skin (Office 2010 Black) is refused at the start.
+    Start(folder.string());
+    EXPECT_TRUE(OwnPackage());
+    EXPECT_EQ(Frame().m_nCurrentStyle, 2890u);
+    EXPECT_EQ(tabPixel(), own);
+    EXPECT_NE(StatusText().find("Office2010.dll"), std::string::npos) << StatusText();
+    // And when chosen.
+    ClickTab(1);
+    ChooseFromCombo(ID_SKIN_STYLE, "Office 2010 Blue");
+    EXPECT_TRUE(OwnPackage());
+    EXPECT_EQ(Frame().m_nCurrentStyle, 2890u);
+    EXPECT_NE(StatusText().find("Office2010.dll"), std::string::npos) << StatusText();
+    // A sound skin beside it is taken.
+    ChooseFromCombo(ID_SKIN_STYLE, "Office 2007 Black");
+    EXPECT_EQ(PackageIni(), "OFFICE2007BLACK.INI");
+    EXPECT_EQ(StatusText().find("Office2010.dll"), std::string::npos) << StatusText();
+    // The damaged one again keeps that look (and is stored: the next case
+    // starts with it).
+    ChooseFromCombo(ID_SKIN_STYLE, "Office 2010 Black");
+    EXPECT_EQ(PackageIni(), "OFFICE2007BLACK.INI");
+    EXPECT_EQ(Frame().m_nCurrentStyle, 2892u);
+    EXPECT_NE(StatusText().find("Office2010.dll"), std::string::npos) << StatusText();
+    Stop();
+  }
+  fs::remove_all(root);
 }
 
 TEST_F(AppearanceFrame, TheFontSizeChosenIsKeptAcrossARestart) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -80,11 +81,16 @@ TEST_F(AttachmentCopyTest, OnlyRegularFilesAreCopiedAndEachRefusalSaysWhy) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const fs::path folder = sources_ / "folder.d";
   fs::create_directories(folder);
-  const fs::path socketPath = sources_ / "talk.sock";
+  // A socket's path must fit sun_path (108 bytes): a long TMPDIR would cut
+  // the test folder's, so the socket lies in a short folder of its own.
+  char shortFolder[] = "/tmp/pv-sock-XXXXXX";
+  ASSERT_NE(::mkdtemp(shortFolder), nullptr) << "a folder under /tmp for the socket";
+  const fs::path socketPath = fs::path(shortFolder) / "talk.sock";
   int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_LT(socketPath.native().size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.native().size() + 1);
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   // A name whose bytes are not UTF-8 reaches the program with a
   // replacement character: no file has that name.
@@ -109,6 +115,7 @@ TEST_F(AttachmentCopyTest, OnlyRegularFilesAreCopiedAndEachRefusalSaysWhy) {
     EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Shown().back().caption), "Prompt");
   }
   ::close(sock);
+  fs::remove_all(shortFolder);
   EXPECT_TRUE(FileRows().empty());
   EXPECT_TRUE(AttachmentFolderNames().empty());
   EXPECT_EQ(grid_.GetBodyRows()->GetCount(), 0);

@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -143,6 +145,31 @@ TEST(HttpClient, FailuresThrowWithoutRevealingSecrets) {
     PostResult r = Post(session, server.port(), "a=b");
     EXPECT_NE(r.error, 0u);
   }
+}
+
+// Another thread ends a request that waits for a silent server, long before
+// its time-out: the request fails as cancelled, and so does the next one at
+// once (the server lets go only once the client has given up).
+TEST(HttpClient, AStopFlagEndsTheRequestInProgressAndTheNextOnes) {
+  HttpTestServer server;
+  server.Hang();
+  CInternetSession session;
+  ASSERT_TRUE(session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, 60000));
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  session.SetStopFlag(stop);
+  std::thread stopper([&] {
+    // Once the request is with the server.
+    while (server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop->store(true);
+  });
+  PostResult r = Post(session, server.port(), "a=b");
+  stopper.join();
+  EXPECT_EQ(r.error, ERROR_INTERNET_OPERATION_CANCELLED);
+  EXPECT_EQ(server.Requests().size(), 1u);
+  CInternetSession again;
+  again.SetStopFlag(stop);
+  EXPECT_EQ(Post(again, server.port(), "c=d").error, ERROR_INTERNET_OPERATION_CANCELLED);
+  EXPECT_EQ(server.Requests().size(), 1u);  // never sent
 }
 
 TEST(HttpClient, TimeoutsDefaultToSecondsAndRefuseZero) {

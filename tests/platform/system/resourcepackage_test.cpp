@@ -2,6 +2,7 @@
 // LoadLibrary of a path opens a sound package as a resource-only module.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -375,6 +376,39 @@ TEST(ResourcePackage, AMissingOrDamagedFileIsNoLibrary) {
   const std::u16string program = pv::sys::FromUtf8(folder + "/Program.dll");
   EXPECT_EQ(LoadLibraryW(program.c_str()), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+  std::system(("rm -rf " + folder).c_str());
+}
+
+// A package file larger than any real one is damaged: refused before a byte
+// of it is read, however large (the files are sparse: they take no disk).
+TEST(ResourcePackage, AFileLargerThanAnyPackageIsRefusedUnread) {
+  const std::string folder = TempFolder();
+  ASSERT_FALSE(folder.empty());
+  constexpr off_t kLimit = off_t{64} << 20;
+  struct Case {
+    const char* file;
+    off_t size;
+    bool loads;
+  };
+  // A sound package padded with zeros (gaps are allowed) up to the size.
+  const Case cases[] = {
+      {"AtTheLimit.dll", kLimit, true},
+      {"JustOver.dll", kLimit + 1, false},
+      {"Huge.dll", off_t{64} << 30, false},
+  };
+  const Good g = MakeGood();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = folder + "/" + c.file;
+    pv::test::WriteFile(path, std::string(g.bytes.begin(), g.bytes.end()));
+    ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+    const std::u16string name = pv::sys::FromUtf8(path);
+    SetLastError(0);
+    HMODULE module = LoadLibraryW(name.c_str());
+    EXPECT_EQ(module != nullptr, c.loads);
+    if (module) EXPECT_NE(FindResourceW(module, u"HELLO", u"TEXTFILE"), nullptr);
+    else EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+  }
   std::system(("rm -rf " + folder).c_str());
 }
 

@@ -98,6 +98,39 @@ struct IniPackage {
   }
 };
 
+// A package is sound when every colour is 0-255 and every other number a
+// metric within the bound; image names are not numbers.
+TEST(ResourceImagesIni, APackageWithAColourOrAMetricOutOfRangeIsNotSound) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool inRange;
+  };
+  const Case cases[] = {
+      {"colours and metrics of a real package", "[Window]\r\nFace=0 128 255\r\nMargin=3 0 3 0\r\nSpacing=-1\r\n", true},
+      {"a colour past 255", "[Window]\r\nFace=0 256 0\r\n", false},
+      {"a negative colour", "[Window]\r\nFace=0 -1 0\r\n", false},
+      {"every number the smallest int", "[Window]\r\nFace=-2147483648 -2147483648 -2147483648\r\n", false},
+      {"a colour of 10^20 (read as the largest long)", "[Window]\r\nFace=100000000000000000000 0 0\r\n", false},
+      {"a hexadecimal colour past 255", "[Window]\r\nFace=0x100 0 0\r\n", false},
+      {"a metric past the bound", "[Ribbon]\r\nFileButtonImageCount=1001\r\n", false},
+      {"a metric at the bound", "[Ribbon]\r\nFileButtonImageCount=1000\r\n", true},
+      {"a margin below the bound", "[Ribbon]\r\nFileButtonMargin=0 0 -1001 0\r\n", false},
+      {"a number before text", "[Ribbon]\r\nGroupSpacing=5000px\r\n", false},
+      {"text is not a number", "[Window]\r\nFont=Segoe UI 9000\r\n", true},
+      {"a commented-out value", "[Window]\r\n;Face=999 999 999\r\n", true},
+      {"image names are not numbers", "[Images]\r\nFace=99999999999\r\n", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IniPackage package(u"tkrangefixture" + std::u16string(1, static_cast<char16_t>(u'a' + n++)), c.text);
+    CTKResourceImages images;
+    ASSERT_TRUE(images.SetModule(package.handle, u"TABLE.INI", FALSE));
+    EXPECT_EQ(images.ValuesInRange(), c.inRange);
+  }
+}
+
 TEST(ResourceImagesIni, SectionsKeysAndCommentsInATable) {
   constexpr COLORREF kDefault = RGB(10, 11, 12);
   struct Case {
