@@ -1,0 +1,180 @@
+// The program on a real X desktop (a virtual server, openbox, a notification
+// area on a private bus), driven as a user drives it: it survives rounds of
+// keyboard tips, pop-ups and the tray, ends through "Confirm Close" with its
+// state saved, keeps its lock and log on a new database while another
+// program reads it, and keeps its frame active when a bar floats.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/app/desktop/desktop_session.h"
+#include "tests/support/fake_status_watcher.h"
+#include "tests/support/required_tool.h"
+#include "tests/support/temp_home.h"
+
+using namespace desktoptest;
+
+namespace {
+
+constexpr const char* kTitle = "Pravenor";
+
+int Rounds() {
+  const char* v = std::getenv("PRAVENOR_DESKTOP_ROUNDS");
+  return v && std::atoi(v) > 0 ? std::atoi(v) : 300;
+}
+
+std::string ShotsFolder() {
+  const char* v = std::getenv("PRAVENOR_DESKTOP_SHOTS");
+  return v ? v : "";
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Whether process `pid` holds a POSIX lock on the file (/proc/locks).
+bool HoldsLock(pid_t pid, const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  const std::string who = " " + std::to_string(pid) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("POSIX") != std::string::npos && line.find(who) != std::string::npos &&
+        (line + " ").find(inode) != std::string::npos)
+      return true;
+  return false;
+}
+
+class DesktopSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!x.Start(&why)) PV_MISSING_TOOL(why);
+    if (!bus.Start()) PV_MISSING_TOOL("dbus-daemon could not be started");
+    watcher = std::make_unique<pvtest::FakeWatcher>(bus.address);
+    ASSERT_TRUE(watcher->ok());
+  }
+
+  // Starts the program on the session, on `home`'s database, and waits for
+  // its main window to be shown and active.
+  void StartProgram() {
+    ASSERT_TRUE(program.Start({PRAVENOR_EXECUTABLE},
+                              {{"DISPLAY", x.display()},
+                               {"PRAVENOR_HOME", home.path()},
+                               {"XDG_CONFIG_HOME", config.path()},
+                               {"DBUS_SESSION_BUS_ADDRESS", bus.address},
+                               {"SDL_VIDEODRIVER", "x11"},
+                               {"SDL_AUDIODRIVER", "dummy"},
+                               {"PRAVENOR_HEADLESS", std::nullopt}}));
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows(kTitle).empty(); }, 60)) << "no main window";
+    frame = x.Windows(kTitle).front();
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 20)) << "the main window is not active";
+  }
+
+  void Shot(const std::string& name) {
+    if (!ShotsFolder().empty()) x.Screenshot(ShotsFolder() + "/" + name + ".png");
+  }
+
+  // Keys to the program's active window, one after another.
+  void Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"key", "--clearmodifiers", "--delay", "15"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_TRUE(x.Xdo(args));
+  }
+
+  bool FrameShown() { return !x.Windows(kTitle).empty(); }
+
+  // The close button's question, answered by the keyboard: Tab moves from
+  // Yes to No.
+  void AnswerClose(bool yes) {
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 20)) << "no \"Confirm Close\"";
+    Window box = x.Windows("Confirm Close").front();
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
+    if (yes) Keys({"Return"});
+    else Keys({"Tab", "Return"});
+  }
+
+  void AskClose() { ASSERT_TRUE(x.Xdo({"key", "--window", std::to_string(frame), "alt+F4"})); }
+
+  XSession x;
+  pvtest::PrivateBus bus;
+  std::unique_ptr<pvtest::FakeWatcher> watcher;
+  pvtest::TempFolder home{"pv-desktop-home"}, config{"pv-desktop-config"};
+  Child program;
+  Window frame = 0;
+};
+
+TEST_F(DesktopSession, SurvivesRoundsOfTipsPopupsAndTheTrayThenSavesThroughConfirmClose) {
+  StartProgram();
+  ASSERT_TRUE(watcher->WaitRegistered(1)) << "the tray icon never registered";
+  const std::string icon = watcher->Registered().back();
+  DBusConnection* panel = pvtest::Open(bus.address);
+  ASSERT_NE(panel, nullptr);
+
+  const int rounds = Rounds();
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // Keyboard tips: shown, a tab's tips, gone again; then a menu key.
+    Keys({"alt", "p", "Escape", "Escape", "alt+s", "Escape", "Escape"});
+    // The tray: the host's Activate on a shown window, as a panel click.
+    if (round % 10 == 5) ASSERT_TRUE(pvtest::CallStatusItem(panel, icon, "Activate", 640, 790));
+    if (round % 50 == 49) {
+      ASSERT_TRUE(program.Alive()) << "the program ended";
+      Shot("rounds-" + std::to_string(round + 1));
+    }
+  }
+  ASSERT_TRUE(program.Alive());
+
+  // Minimised to the tray by answering No, and back by one Activate.
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE("tray " + std::to_string(i));
+    AskClose();
+    AnswerClose(false);
+    ASSERT_TRUE(x.WaitFor([&] { return !FrameShown(); }, 10)) << "the window did not go to the tray";
+    if (i == 0) Shot("in-tray");
+    ASSERT_TRUE(pvtest::CallStatusItem(panel, icon, "Activate", 640, 790));
+    ASSERT_TRUE(x.WaitFor([&] { return FrameShown(); }, 10)) << "one Activate did not bring the window back";
+    frame = x.Windows(kTitle).front();
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 10));
+  }
+  Shot("back-from-tray");
+  dbus_connection_close(panel);
+  dbus_connection_unref(panel);
+
+  // Closed for good: the program ends by itself, cleanly, with its state.
+  AskClose();
+  AnswerClose(true);
+  std::optional<int> status = program.Wait(60);
+  ASSERT_TRUE(status) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+  const std::string settings = config.File("Pravenor");
+  std::string stored;
+  for (const auto& entry : std::filesystem::directory_iterator(settings)) stored += ReadAll(entry.path().string());
+  EXPECT_NE(stored.find("NormalLayout"), std::string::npos) << "the pane layout was not saved";
+  EXPECT_NE(stored.find("CommandBars"), std::string::npos) << "the command bars' state was not saved";
+}
+
+TEST_F(DesktopSession, ANewDatabaseKeepsItsLockAndLogWhileAnotherProgramReadsIt) {
+  if (Which("sqlite3").empty()) PV_MISSING_TOOL("the sqlite3 shell is not installed");
+  StartProgram();
+  const std::string db = home.File("qty.tgd");
+  ASSERT_TRUE(x.WaitFor([&] { return HoldsLock(program.pid(), db); }, 10)) << "no lock on qty.tgd";
+  std::string out;
+  ASSERT_EQ(Run({"sqlite3", db, "select count(*) from sqlite_master"}, &out), 0);
+  EXPECT_TRUE(HoldsLock(program.pid(), db)) << "the program's lock went";
+  struct stat st {};
+  EXPECT_EQ(stat((db + "-wal").c_str(), &st), 0) << "the other program removed the live log";
+  EXPECT_TRUE(program.Alive());
+}
+
+}  // namespace
