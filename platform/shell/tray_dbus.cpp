@@ -33,6 +33,7 @@
 #include "platform/base/utf.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/shell/shellapi.h"
+#include "platform/window/postmessageat.h"
 #include "platform/window/winuser.h"
 
 namespace pv::shell::desktop_tray {

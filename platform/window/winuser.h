@@ -2275,8 +2275,4 @@ HDROP MakeDrop(const std::vector<std::u16string>& files, POINT pt);
 bool WindowsOnDisplay();
 // A window's whole text (WM_GETTEXT), empty for a bad handle.
 std::u16string WindowText(HWND hwnd);
-// PostMessage whose message carries `pt` as its position (GetMessagePos):
-// a click the desktop reports on something outside our windows (the
-// notification area) happened there, not where our pointer was last seen.
-BOOL PostMessageAt(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, POINT pt);
 }  // namespace pv

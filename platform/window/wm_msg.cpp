@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/base/clock.h"
+#include "platform/window/postmessageat.h"
 #include "platform/window/test_input.h"
 #include "platform/window/wm_internal.h"
 

@@ -177,4 +177,63 @@ TEST_F(DesktopSession, ANewDatabaseKeepsItsLockAndLogWhileAnotherProgramReadsIt)
   EXPECT_TRUE(program.Alive());
 }
 
+// A bar floated beside the active frame (shown without activation,
+// answering MA_NOACTIVATE) never becomes the active window, however the
+// window manager focuses it: the frame stays active, and every click on
+// the frame's button and on the bar counts. A floating pane's caption
+// drags at the first press, and the first click in it reaches it.
+TEST_F(DesktopSession, FloatingABarLeavesTheFrameActiveAndEveryClickCounts) {
+  pvtest::TempFolder out{"pv-desktop-probe"};
+  const std::string report = out.File("report.txt");
+  ASSERT_TRUE(program.Start({PRAVENOR_FLOATING_PROBE, report}, {{"DISPLAY", x.display()},
+                                                                {"SDL_VIDEODRIVER", "x11"},
+                                                                {"SDL_AUDIODRIVER", "dummy"},
+                                                                {"PRAVENOR_HEADLESS", std::nullopt}}));
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Probe Frame").empty(); }, 30));
+  frame = x.Windows("Probe Frame").front();
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Probe Bar").empty() && !x.Windows("Probe Pane").empty(); }, 30));
+  const Window bar = x.Windows("Probe Bar").front(), pane = x.Windows("Probe Pane").front();
+  SleepMs(500);  // what the window manager does with new windows, done
+  Shot("floating-shown");
+  EXPECT_EQ(x.Active(), frame) << "floating the bar took the activation: " << x.Title(x.Active());
+
+  int fx, fy, fcx, fcy, bx, by, bcx, bcy, px, py, pcx, pcy;
+  ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
+  ASSERT_TRUE(x.Geometry(bar, &bx, &by, &bcx, &bcy));
+  ASSERT_TRUE(x.Geometry(pane, &px, &py, &pcx, &pcy));
+  const auto clickAt = [&](int cx, int cy) {
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(cx), std::to_string(cy)}));
+    ASSERT_TRUE(x.Xdo({"click", "1"}));
+    SleepMs(150);
+  };
+  // The button fills the frame's client area from (40, 60) to (280, 180),
+  // below a caption of at most 40 pixels.
+  for (int i = 0; i < 3; ++i) clickAt(fx + 160, fy + 160);
+  for (int i = 0; i < 3; ++i) clickAt(bx + bcx / 2, by + bcy / 2);
+  for (int i = 0; i < 3; ++i) clickAt(fx + 160, fy + 160);
+  SleepMs(300);
+  EXPECT_EQ(x.Active(), frame) << "a click on the bar took the activation: " << x.Title(x.Active());
+
+  // The pane's caption, pressed once and dragged.
+  ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(px + pcx / 2), std::to_string(py + 8)}));
+  ASSERT_TRUE(x.Xdo({"mousedown", "1"}));
+  for (int step = 1; step <= 6; ++step) {
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(px + pcx / 2 - step * 20), std::to_string(py + 8 + step * 10)}));
+    SleepMs(40);
+  }
+  ASSERT_TRUE(x.Xdo({"mouseup", "1"}));
+  int nx = 0, ny = 0, ncx = 0, ncy = 0;
+  EXPECT_TRUE(x.WaitFor([&] { return x.Geometry(pane, &nx, &ny, &ncx, &ncy) && nx == px - 120 && ny == py + 60; }, 5))
+      << "the first press on the caption did not drag: at " << nx << "," << ny << " from " << px << "," << py;
+  Shot("pane-dragged");
+  // One click inside the pane.
+  ASSERT_TRUE(x.Geometry(pane, &px, &py, &pcx, &pcy));
+  clickAt(px + pcx / 2, py + pcy / 2);
+
+  ASSERT_TRUE(x.Xdo({"key", "--window", std::to_string(frame), "alt+F4"}));
+  std::optional<int> status = program.Wait(30);
+  ASSERT_TRUE(status) << "the probe did not end";
+  EXPECT_EQ(ReadAll(report), "button=6 bar=3 pane=1 barActivations=0\n");
+}
+
 }  // namespace
