@@ -193,6 +193,12 @@ class SdlBackend : public Backend {
     // Window surfaces in memory: an accelerated one makes SDL recreate the
     // window behind a renderer, which loses the shape of shaped windows.
     Sdl()->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Every press reaches us, also the one the window manager focuses a
+    // window for (SDL drops a press that comes with the focus): what a
+    // click on an inactive window does is the window's to say
+    // (WM_MOUSEACTIVATE), as the first press on a floating pane's caption
+    // drags it and the first click on a floating bar is a command.
+    Sdl()->SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (Sdl()->Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     const char* driver = Sdl()->GetCurrentVideoDriver();
     if (!driver || std::string(driver) == "dummy" || std::string(driver) == "offscreen") {

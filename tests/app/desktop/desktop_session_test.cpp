@@ -100,11 +100,23 @@ class DesktopSession : public ::testing::Test {
     ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 20)) << "no \"Confirm Close\"";
     Window box = x.Windows("Confirm Close").front();
     ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
-    if (yes) Keys({"Return"});
-    else Keys({"Tab", "Return"});
+    SleepMs(500);  // painted
+    Shot("confirm-close");
+    if (!yes) Keys({"Tab"});
+    SleepMs(200);
+    ASSERT_TRUE(program.Alive()) << "the program ended at the close question";
+    Shot(yes ? "confirm-close-yes" : "confirm-close-no");
+    Keys({"Return"});
   }
 
-  void AskClose() { ASSERT_TRUE(x.Xdo({"key", "--window", std::to_string(frame), "alt+F4"})); }
+  // The close button at the frame's top right corner, clicked.
+  void ClickClose(Window w) {
+    int fx = 0, fy = 0, fcx = 0, fcy = 0;
+    ASSERT_TRUE(x.Geometry(w, &fx, &fy, &fcx, &fcy));
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fx + fcx - 13), std::to_string(fy + 12)}));
+    ASSERT_TRUE(x.Xdo({"click", "1"}));
+  }
+  void AskClose() { ClickClose(frame); }
 
   XSession x;
   pvtest::PrivateBus bus;
@@ -117,7 +129,6 @@ class DesktopSession : public ::testing::Test {
 TEST_F(DesktopSession, SurvivesRoundsOfTipsPopupsAndTheTrayThenSavesThroughConfirmClose) {
   StartProgram();
   ASSERT_TRUE(watcher->WaitRegistered(1)) << "the tray icon never registered";
-  const std::string icon = watcher->Registered().back();
   DBusConnection* panel = pvtest::Open(bus.address);
   ASSERT_NE(panel, nullptr);
 
@@ -127,7 +138,7 @@ TEST_F(DesktopSession, SurvivesRoundsOfTipsPopupsAndTheTrayThenSavesThroughConfi
     // Keyboard tips: shown, a tab's tips, gone again; then a menu key.
     Keys({"alt", "p", "Escape", "Escape", "alt+s", "Escape", "Escape"});
     // The tray: the host's Activate on a shown window, as a panel click.
-    if (round % 10 == 5) ASSERT_TRUE(pvtest::CallStatusItem(panel, icon, "Activate", 640, 790));
+    if (round % 10 == 5) ASSERT_TRUE(pvtest::CallStatusItem(panel, watcher->Registered().back(), "Activate", 640, 790));
     if (round % 50 == 49) {
       ASSERT_TRUE(program.Alive()) << "the program ended";
       Shot("rounds-" + std::to_string(round + 1));
@@ -141,8 +152,11 @@ TEST_F(DesktopSession, SurvivesRoundsOfTipsPopupsAndTheTrayThenSavesThroughConfi
     AskClose();
     AnswerClose(false);
     ASSERT_TRUE(x.WaitFor([&] { return !FrameShown(); }, 10)) << "the window did not go to the tray";
+    ASSERT_TRUE(program.Alive()) << "the program ended instead of going to the tray: " << *program.Wait(0);
     if (i == 0) Shot("in-tray");
-    ASSERT_TRUE(pvtest::CallStatusItem(panel, icon, "Activate", 640, 790));
+    // The icon the desktop shows now (an icon may register again).
+    ASSERT_TRUE(pvtest::CallStatusItem(panel, watcher->Registered().back(), "Activate", 640, 790))
+        << watcher->Registered().size() << " registrations";
     ASSERT_TRUE(x.WaitFor([&] { return FrameShown(); }, 10)) << "one Activate did not bring the window back";
     frame = x.Windows(kTitle).front();
     ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 10));
@@ -170,7 +184,7 @@ TEST_F(DesktopSession, ANewDatabaseKeepsItsLockAndLogWhileAnotherProgramReadsIt)
   const std::string db = home.File("qty.tgd");
   ASSERT_TRUE(x.WaitFor([&] { return HoldsLock(program.pid(), db); }, 10)) << "no lock on qty.tgd";
   std::string out;
-  ASSERT_EQ(Run({"sqlite3", db, "select count(*) from sqlite_master"}, &out), 0);
+  ASSERT_EQ(desktoptest::Run({"sqlite3", db, "select count(*) from sqlite_master"}, &out), 0);
   EXPECT_TRUE(HoldsLock(program.pid(), db)) << "the program's lock went";
   struct stat st {};
   EXPECT_EQ(stat((db + "-wal").c_str(), &st), 0) << "the other program removed the live log";
@@ -230,7 +244,7 @@ TEST_F(DesktopSession, FloatingABarLeavesTheFrameActiveAndEveryClickCounts) {
   ASSERT_TRUE(x.Geometry(pane, &px, &py, &pcx, &pcy));
   clickAt(px + pcx / 2, py + pcy / 2);
 
-  ASSERT_TRUE(x.Xdo({"key", "--window", std::to_string(frame), "alt+F4"}));
+  ClickClose(frame);
   std::optional<int> status = program.Wait(30);
   ASSERT_TRUE(status) << "the probe did not end";
   EXPECT_EQ(ReadAll(report), "button=6 bar=3 pane=1 barActivations=0\n");

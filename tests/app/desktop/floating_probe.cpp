@@ -98,8 +98,10 @@ int main(int argc, char** argv) {
   g_frame = CreateWindowExW(0, u"ProbeFrame", u"Probe Frame", WS_OVERLAPPEDWINDOW, 100, 100, 560, 400, nullptr,
                             nullptr, nullptr, nullptr);
   CreateWindowExW(0, u"ProbeButton", u"", WS_CHILD | WS_VISIBLE, 40, 60, 240, 120, g_frame, nullptr, nullptr, nullptr);
-  g_bar = CreateWindowExW(WS_EX_TOOLWINDOW, u"ProbeBar", u"Probe Bar", WS_POPUP | WS_BORDER, 720, 100, 240, 60,
-                          g_frame, nullptr, nullptr, nullptr);
+  // A floating bar: an owned pop-up, managed by the window manager as the
+  // command bars' floating bars are.
+  g_bar = CreateWindowExW(0, u"ProbeBar", u"Probe Bar", WS_POPUP | WS_BORDER, 720, 100, 240, 60, g_frame, nullptr,
+                          nullptr, nullptr);
   g_pane = CreateWindowExW(WS_EX_TOOLWINDOW, u"ProbePane", u"Probe Pane",
                            WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU, 720, 300, 320, 260, g_frame, nullptr,
                            nullptr, nullptr);
