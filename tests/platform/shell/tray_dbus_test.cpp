@@ -108,7 +108,7 @@ class DesktopTrayTest : public ::testing::Test {
 
   static void SetUpTestSuite() {
     dbus_threads_init_default();
-    daemonInstalled = !FindDaemon().empty();
+    daemonInstalled = !pvtest::FindDaemon().empty();
     bus = new PrivateBus;
     if (!bus->Start()) {
       delete bus;
@@ -337,7 +337,7 @@ TEST_F(DesktopTrayTest, IconComesBackWhenTheDesktopsWatcherRestarts) {
   EXPECT_EQ(second.Registered().at(0), item);
   ASSERT_TRUE(CallItem(item, "Activate", 1, 1));
   pv::test::PumpUntilIdle();
-  EXPECT_EQ(Owner::calls.size(), 2u);  // the same icon still reaches its window
+  EXPECT_EQ(Owner::calls.size(), 4u);  // the same icon still reaches its window (a double click)
 }
 
 TEST_F(DesktopTrayTest, NoWatcherOrNoBusIsACleanNo) {

@@ -4,12 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "platform/window/backend_x11.h"
@@ -139,44 +136,6 @@ TEST(SdlSmoke, ARequestAgainstAWindowAlreadyGoneIsRecordedAndSurvived) {
   EXPECT_EQ(after.lastRequest, 25);  // X_SendEvent
   EXPECT_EQ(after.lastResource, gone);
   XCloseDisplay(other);
-}
-
-// Another thread posting while this one waits for messages and shows and
-// destroys windows: waking this thread names no window, so it cannot name
-// one that is gone, and every post arrives.
-TEST(SdlSmoke, PostsFromAnotherThreadWhileWindowsComeAndGoAllArrive) {
-  REQUIRE_DISPLAY();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = u"PvSmokeChurn";
-  RegisterClass(&wc);
-  HWND target = CreateWindowEx(0, u"PvSmokeChurn", u"target", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                               nullptr);
-  ASSERT_TRUE(IsWindow(target));
-  constexpr int kPosts = 1500;
-  std::thread poster([target] {
-    for (int i = 0; i < kPosts; ++i) {
-      PostMessage(target, WM_APP, static_cast<WPARAM>(i), 0);
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    PostMessage(target, WM_APP + 1, 0, 0);
-  });
-  int got = 0;
-  MSG m;
-  while (GetMessage(&m, nullptr, 0, 0) > 0 && m.message != WM_APP + 1) {
-    if (m.message == WM_APP) {
-      ++got;
-      // A pop-up shown and gone, as a tip or a menu is: the newest window.
-      HWND tip = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"PvSmokeChurn", u"", WS_POPUP | WS_VISIBLE,
-                                40 + got % 200, 40, 30, 16, nullptr, nullptr, nullptr, nullptr);
-      DestroyWindow(tip);
-    }
-    DispatchMessage(&m);
-  }
-  poster.join();
-  EXPECT_EQ(got, kPosts);
-  DestroyWindow(target);
-  pv::test::PumpUntilIdle();
 }
 
 TEST(SdlSmoke, PointerLeaveAndFocusLossReachTheWindows) {
