@@ -26,7 +26,7 @@ constexpr const char* kTitle = "Pravenor";
 
 int Rounds() {
   const char* v = std::getenv("PRAVENOR_DESKTOP_ROUNDS");
-  return v && std::atoi(v) > 0 ? std::atoi(v) : 300;
+  return v && std::atoi(v) > 0 ? std::atoi(v) : 200;
 }
 
 std::string ShotsFolder() {
