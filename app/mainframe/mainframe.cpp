@@ -422,6 +422,18 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   };
   cs.cx = stored(u"width", u"m_windowWidth", kDefaultWidth);
   cs.cy = stored(u"height", u"m_windowHeight", kDefaultHeight);
+  // A size larger than the screen's work area (stored by an earlier version
+  // while maximised) would start the window partly off the screen.
+  RECT work{};
+  if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) && work.right > work.left && work.bottom > work.top) {
+    cs.cx = std::min<int>(cs.cx, work.right - work.left);
+    cs.cy = std::min<int>(cs.cy, work.bottom - work.top);
+  }
+  // Maximised at the last close: shown maximised, over the restored size.
+  m_nStoredMaximized = registry.GetProfileInt(u"maximized", u"m_windowMaximized", 0) == 1 ? 1 : 0;
+  CWinApp* app = AfxGetApp();
+  if (m_nStoredMaximized == 1 && app && (app->m_nCmdShow == SW_SHOWNORMAL || app->m_nCmdShow == SW_SHOWDEFAULT))
+    app->m_nCmdShow = SW_SHOWMAXIMIZED;
   return TRUE;
 }
 
@@ -446,11 +458,18 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
   CTKMDIFrameWnd::OnSize(nType, cx, cy);
   // A minimised frame's rectangle is no size to come back at.
   if (nType == SIZE_MINIMIZED || IsIconic()) return;
+  const int maximized = nType == SIZE_MAXIMIZED || IsZoomed() ? 1 : 0;
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  if (maximized != m_nStoredMaximized) {
+    m_nStoredMaximized = maximized;
+    registry.WriteProfileInt(u"maximized", u"m_windowMaximized", maximized);
+  }
+  // Nor is a maximised one's: the restored size stays as it was.
+  if (maximized) return;
   CRect rc;
   GetWindowRect(&rc);
   if (rc.Size() == m_szStoredWindow) return;
   m_szStoredWindow = rc.Size();
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
   registry.WriteProfileInt(u"width", u"m_windowWidth", rc.Width());
   registry.WriteProfileInt(u"height", u"m_windowHeight", rc.Height());
 }

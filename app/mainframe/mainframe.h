@@ -129,10 +129,13 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   BOOL m_bLayoutHeld = FALSE;
   static constexpr int kDefaultWidth = 840;
   static constexpr int kDefaultHeight = 500;
-  // Stores the window's size ("width"/"height") when it changed: the
-  // frame hears of its size at every change of its frame, too.
+  // Stores the window's restored size ("width"/"height") when it changed,
+  // and whether it is maximised ("maximized") apart from it: a maximised
+  // frame's size is the screen's, no size to come back at. The frame hears
+  // of its size at every change of its frame, too.
   void OnSize(UINT nType, int cx, int cy);
   CSize m_szStoredWindow;
+  int m_nStoredMaximized = -1;  // -1: not read or written yet
   void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
   void OnTrayRestore();
 

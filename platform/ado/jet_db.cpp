@@ -173,19 +173,29 @@ bool HasLog(const std::string& path8) {
   return FileExists(path8 + "-wal", &size) && size > 0;
 }
 
-// Checks the header before SQLite touches the file. With a log beside it the
-// file may be shorter than its header says (a checkpoint was interrupted
-// after page 1 was written): SQLite judges such a file from the log, and the
-// page check that follows refuses it if it is really damaged.
-void CheckHeader(const std::string& path8, const std::u16string& path, long long size) {
+// Checks the header before SQLite reads the file. The header is read
+// through the connection's own descriptor: closing a second descriptor of
+// the file would drop every POSIX lock this process holds on it (the lock
+// of this or another open connection), and another program would then take
+// the file for unused and remove its write-ahead log. With a log beside it
+// the file may be shorter than its header says (a checkpoint was
+// interrupted after page 1 was written): SQLite judges such a file from the
+// log, and the page check that follows refuses it if it is really damaged.
+void CheckSize(const std::u16string& path, long long size) {
   if (size < 0) NotADatabase(path, "not a regular file");
   if (size == 0) NotADatabase(path, "the file is empty");
+}
+
+void CheckHeader(sqlite3* db, const std::string& path8, const std::u16string& path, long long size) {
   unsigned char h[100];
-  FILE* f = std::fopen(path8.c_str(), "rb");
-  if (!f) throw Failure(kErrGeneric, u"The database file '" + path + u"' cannot be read (permission denied?).");
-  size_t n = std::fread(h, 1, sizeof h, f);
-  std::fclose(f);
-  if (n < sizeof h || std::memcmp(h, "SQLite format 3", 16) != 0) NotADatabase(path, "unknown file format");
+  sqlite3_file* file = nullptr;
+  int rc = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+  if (rc == SQLITE_OK && file && file->pMethods) rc = file->pMethods->xRead(file, h, sizeof h, 0);
+  else rc = SQLITE_CANTOPEN;
+  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+    throw Failure(kErrGeneric, u"The database file '" + path + u"' cannot be read (permission denied?).");
+  if (rc == SQLITE_IOERR_SHORT_READ || std::memcmp(h, "SQLite format 3", 16) != 0)
+    NotADatabase(path, "unknown file format");
   uint32_t pageSize = (uint32_t{h[16]} << 8) | h[17];
   if (pageSize == 1) pageSize = 65536;
   if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) NotADatabase(path, "bad page size");
@@ -738,7 +748,7 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
   long long size = 0;
   if (path.empty()) throw Failure(kErrFileNotFound, u"No database file was named (Data Source is empty).");
   if (!FileExists(path8, &size)) throw Failure(kErrFileNotFound, u"Could not find the database file '" + path + u"'.");
-  CheckHeader(path8, path, size);
+  CheckSize(path, size);
   std::unique_ptr<Database> d(new Database(path));
   Impl& im = *d->impl_;
   // Without SQLite's lock on every call: a connection and its objects
@@ -750,6 +760,7 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
       throw Failure(kErrGeneric, u"The database file '" + path + u"' cannot be opened for writing.");
     im.Fail(rc, nullptr, path);
   }
+  CheckHeader(im.db, path8, path, size);
   sqlite3_extended_result_codes(im.db, 1);
   // Another program writing the file holds its lock for a moment: wait for it.
   sqlite3_busy_timeout(im.db, kLockWaitMs);

@@ -33,6 +33,7 @@
 #include "platform/base/utf.h"
 #include "platform/gdi/wingdi.h"
 #include "platform/shell/shellapi.h"
+#include "platform/window/postmessageat.h"
 #include "platform/window/winuser.h"
 
 namespace pv::shell::desktop_tray {
@@ -365,34 +366,44 @@ constexpr const char* kAllProperties[] = {"Category", "Id",         "Title",   "
 
 // ---- clicks ----
 
+// The message's position (GetMessagePos) is the point the desktop passed:
+// the icon's menu opens there, not where our own pointer was last.
 void Post(const ItemState& s, UINT notification, int x, int y) {
   if (!s.callbackMessage || !s.hwnd) return;
+  const POINT at{x, y};
   if (s.version >= NOTIFYICON_VERSION_4)
-    PostMessage(s.hwnd, s.callbackMessage, MAKEWPARAM(x, y), MAKELPARAM(notification, s.id));
-  else PostMessage(s.hwnd, s.callbackMessage, static_cast<WPARAM>(s.id), static_cast<LPARAM>(notification));
+    pv::PostMessageAt(s.hwnd, s.callbackMessage, MAKEWPARAM(x, y), MAKELPARAM(notification, s.id), at);
+  else
+    pv::PostMessageAt(s.hwnd, s.callbackMessage, static_cast<WPARAM>(s.id), static_cast<LPARAM>(notification), at);
 }
 
-// The desktop reports clicks, not presses: each becomes the press and release
-// a mouse would give; a second activation within the double-click time is a
-// double click (down, up, double-click, up).
+// The desktop reports clicks, not presses, and its Activate is the icon's
+// main action (a panel sends it for one click), which an icon here gives to
+// the double click: Activate becomes the messages of a double click (down,
+// up, double-click, up). A second one within the double-click time is the
+// host reporting both clicks of a double click: a plain click (down, up).
 void Clicked(Item& item, const char* member, int x, int y) {
   ItemState s;
-  bool dbl = false;
+  bool secondOfPair = false;
   {
     std::lock_guard<std::mutex> lock(item.mu);
     s = item.state;
     if (std::strcmp(member, "Activate") == 0) {
       DWORD now = GetTickCount();
-      dbl = item.activatedOnce && now - item.lastActivate <= GetDoubleClickTime();
-      item.activatedOnce = !dbl;
+      secondOfPair = item.activatedOnce && now - item.lastActivate <= GetDoubleClickTime();
+      item.activatedOnce = !secondOfPair;
       item.lastActivate = now;
     }
   }
   bool newer = s.version >= NOTIFYICON_VERSION;
   if (std::strcmp(member, "Activate") == 0) {
-    Post(s, dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, x, y);
+    Post(s, WM_LBUTTONDOWN, x, y);
     Post(s, WM_LBUTTONUP, x, y);
-    if (newer && !dbl) Post(s, NIN_SELECT, x, y);
+    if (!secondOfPair) {
+      if (newer) Post(s, NIN_SELECT, x, y);
+      Post(s, WM_LBUTTONDBLCLK, x, y);
+      Post(s, WM_LBUTTONUP, x, y);
+    }
   } else if (std::strcmp(member, "SecondaryActivate") == 0) {
     Post(s, WM_MBUTTONDOWN, x, y);
     Post(s, WM_MBUTTONUP, x, y);

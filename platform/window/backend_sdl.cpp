@@ -11,6 +11,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -190,6 +193,12 @@ class SdlBackend : public Backend {
     // Window surfaces in memory: an accelerated one makes SDL recreate the
     // window behind a renderer, which loses the shape of shaped windows.
     Sdl()->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Every press reaches us, also the one the window manager focuses a
+    // window for (SDL drops a press that comes with the focus): what a
+    // click on an inactive window does is the window's to say
+    // (WM_MOUSEACTIVATE), as the first press on a floating pane's caption
+    // drags it and the first click on a floating bar is a command.
+    Sdl()->SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (Sdl()->Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     const char* driver = Sdl()->GetCurrentVideoDriver();
     if (!driver || std::string(driver) == "dummy" || std::string(driver) == "offscreen") {
@@ -213,6 +222,15 @@ class SdlBackend : public Backend {
     // Other video systems (Wayland) always have a window manager and a
     // compositor, and SDL gives windows alpha there by itself.
     if ((x11_ = SdlX11Display())) {
+      // A request that names a window the display has already destroyed
+      // (one of SDL's, of another thread's, of a program gone) is recorded,
+      // not the end of the program as with Xlib's own handler.
+      InstallX11ErrorHandler();
+      // Other threads wake this one through a descriptor of ours that the
+      // wait below watches beside the display's connection: SDL's own
+      // wake-up sends an event to one of its windows, which this thread
+      // may be destroying at that moment.
+      wakeFd_.store(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
       screen_ = DefaultScreen(x11_);
       managed_ = X11HasWindowManager(x11_);
       IconifiesWindows();
@@ -226,6 +244,7 @@ class SdlBackend : public Backend {
   ~SdlBackend() override {
     for (auto& [id, w] : windows_) Sdl()->DestroyWindow(w);
     for (auto& [k, c] : cursors_) Sdl()->FreeCursor(c);
+    if (int fd = wakeFd_.exchange(-1); fd >= 0) close(fd);
   }
 
   bool Headless() const override { return false; }
@@ -385,7 +404,18 @@ class SdlBackend : public Backend {
 
   void Pump(int timeoutMs) override {
     SDL_Event e;
-    bool got = timeoutMs > 0 ? Sdl()->WaitEventTimeout(&e, timeoutMs) != 0 : Sdl()->PollEvent(&e) != 0;
+    bool got = false;
+    if (timeoutMs <= 0) {
+      got = Sdl()->PollEvent(&e) != 0;
+    } else if (wakeFd_.load() < 0) {
+      got = Sdl()->WaitEventTimeout(&e, timeoutMs) != 0;
+    } else {
+      got = Sdl()->PollEvent(&e) != 0;
+      if (!got) {
+        WaitForDisplayOrWakeUp(timeoutMs);
+        got = Sdl()->PollEvent(&e) != 0;
+      }
+    }
     while (got) {
       Handle(e);
       got = Sdl()->PollEvent(&e) != 0;
@@ -398,7 +428,13 @@ class SdlBackend : public Backend {
     }
   }
 
+  // Any thread: names no window, so it cannot fail whatever windows went.
   void WakeUp() override {
+    if (int fd = wakeFd_.load(); fd >= 0) {
+      const uint64_t one = 1;
+      [[maybe_unused]] ssize_t n = write(fd, &one, sizeof one);
+      return;
+    }
     SDL_Event e{};
     e.type = wakeEvent_;
     Sdl()->PushEvent(&e);
@@ -444,6 +480,19 @@ class SdlBackend : public Backend {
   }
 
  private:
+  // Waits until the display has something for us, another thread wakes
+  // this one, or the time is up; events Xlib has already read count.
+  void WaitForDisplayOrWakeUp(int timeoutMs) {
+    XFlush(x11_);
+    if (XEventsQueued(x11_, QueuedAlready) > 0) return;
+    const int fd = wakeFd_.load();
+    pollfd fds[2] = {{ConnectionNumber(x11_), POLLIN, 0}, {fd, POLLIN, 0}};
+    if (poll(fds, 2, timeoutMs) > 0 && (fds[1].revents & POLLIN)) {
+      uint64_t count = 0;
+      [[maybe_unused]] ssize_t n = read(fd, &count, sizeof count);
+    }
+  }
+
   // Puts the desktop's keyboard focus back on our active window, while the
   // application is the active one, on a display without a window manager
   // (a window manager gives it back itself).
@@ -452,6 +501,13 @@ class SdlBackend : public Backend {
     SDL_Window* sw = a ? Find(a) : nullptr;
     if (managed_ || !sw || !Ui().input.appActive || !(a->style & WS_VISIBLE)) return;
     Sdl()->SetWindowInputFocus(sw);
+  }
+
+  void FocusActiveWindow() {
+    Wnd* a = FromHandleQuiet(Ui().input.active);
+    SDL_Window* sw = a ? Find(a) : nullptr;
+    if (!sw || !(a->style & WS_VISIBLE) || (a->style & WS_MINIMIZE)) return;
+    if (Sdl()->GetKeyboardFocus() != sw) Sdl()->SetWindowInputFocus(sw);
   }
 
   SDL_Window* Find(Wnd* w) {
@@ -839,6 +895,9 @@ class SdlBackend : public Backend {
               break;
             }
             DesktopFocused(h);
+            // Refused (the window is not to be active): the keyboard stays
+            // with the active window.
+            if (Ui().input.active != h) FocusActiveWindow();
             break;
           case SDL_WINDOWEVENT_MOVED:
             if (Wnd* w = FromHandleQuiet(h); w && (w->rect.left != e.window.data1 || w->rect.top != e.window.data2))
@@ -860,6 +919,7 @@ class SdlBackend : public Backend {
   std::map<Uint32, HWND> ids_;
   std::map<int, SDL_Cursor*> cursors_;
   Uint32 wakeEvent_ = 0;
+  std::atomic<int> wakeFd_{-1};  // on X: what other threads wake the window thread through
   bool focusLost_ = false;
   bool composing_ = false;         // the input method has a composition going
   bool managed_ = true;            // a window manager runs: it gives focus

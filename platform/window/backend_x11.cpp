@@ -12,6 +12,8 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace pv::wm {
@@ -81,6 +83,33 @@ bool X11HasTaskBar(_XDisplay* display) {
     for (unsigned long type : ListProperty(display, client, windowType, XA_ATOM))
       if (type == dock) return true;
   return false;
+}
+
+namespace {
+std::mutex g_xErrorsMutex;
+X11ErrorRecord g_xErrors;
+
+int RecordX11Error(Display*, XErrorEvent* e) {
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> lock(g_xErrorsMutex);
+    first = g_xErrors.count++ == 0;
+    g_xErrors.lastCode = e->error_code;
+    g_xErrors.lastRequest = e->request_code;
+    g_xErrors.lastResource = e->resourceid;
+  }
+  if (first)
+    std::fprintf(stderr, "pravenor: the display refused a request (error %d, request %d, resource 0x%lx); going on\n",
+                 e->error_code, e->request_code, e->resourceid);
+  return 0;
+}
+}  // namespace
+
+void InstallX11ErrorHandler() { XSetErrorHandler(RecordX11Error); }
+
+X11ErrorRecord X11ErrorsSurvived() {
+  std::lock_guard<std::mutex> lock(g_xErrorsMutex);
+  return g_xErrors;
 }
 
 bool X11HasCompositor(_XDisplay* display, int screen) {

@@ -43,6 +43,21 @@ bool X11HasTaskBar(_XDisplay* display);
 // lies below it.
 bool X11HasCompositor(_XDisplay* display, int screen);
 
+// The errors the display answered requests with since the handler was
+// installed. A request that names a window already destroyed (by this
+// thread, another one, or SDL behind our back) is an answer, not a reason to
+// end the program: the handler records it, writes the first one to stderr,
+// and the program goes on. Installed once per process by the desktop back
+// end (Xlib's own handler would exit(1) from whichever thread read it).
+struct X11ErrorRecord {
+  unsigned long count = 0;
+  int lastCode = 0;           // BadWindow is 3
+  int lastRequest = 0;        // the major opcode (X_SendEvent is 25)
+  unsigned long lastResource = 0;
+};
+void InstallX11ErrorHandler();
+X11ErrorRecord X11ErrorsSurvived();
+
 // The image a top-level window shows through a visual with alpha, as
 // premultiplied ARGB rows of `width` pixels: per-pixel alpha from the image
 // UpdateLayeredWindow gave (colours clamped to their alpha), opaque

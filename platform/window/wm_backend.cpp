@@ -130,10 +130,31 @@ void DesktopIconicChanged(HWND hwnd, bool iconic) {
   SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
+namespace {
+Wnd* OwnerRoot(Wnd* w) {
+  while (w && w->owner) w = w->owner;
+  return w;
+}
+
+// An owned window of the application while the application is active (a
+// floating or torn-off bar, a floating pane, a modeless box) is activated by
+// our own input only: showing it decided already (SW_SHOWNA keeps the frame
+// active), and a click on it asks it (WM_MOUSEACTIVATE: a bar answers
+// MA_NOACTIVATE). The desktop focuses such a window when it maps it and
+// when it is pressed, before that press reaches us; taking the desktop's
+// word would activate a bar that must not be, lose the next click on the
+// frame, or end the caption drag the same press begins.
+bool ActivatedByOwnInput(Wnd* w) {
+  if (!w->owner || !Ui().input.appActive) return false;
+  Wnd* active = FromHandleQuiet(Ui().input.active);
+  return active && OwnerRoot(active) == OwnerRoot(w);
+}
+}  // namespace
+
 void DesktopFocused(HWND hwnd) {
   Wnd* w = FromHandleQuiet(hwnd);
   if (!w || (w->exStyle & WS_EX_NOACTIVATE) || Ui().input.active == hwnd || !IsWindowEnabled(hwnd) ||
-      Ui().input.inMenuMode)
+      Ui().input.inMenuMode || ActivatedByOwnInput(w))
     return;
   ActivateWindow(hwnd, WA_ACTIVE, true);
 }

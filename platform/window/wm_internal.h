@@ -621,8 +621,9 @@ std::u16string DecodeSystemText(std::string_view bytes);
 // once, before the focus the desktop gives with it; a minimise posted).
 void DesktopIconicChanged(HWND hwnd, bool iconic);
 // The window manager gave a top-level window the keyboard focus: it becomes
-// the active window unless it takes no activation, is disabled, or a menu
-// is open.
+// the active window unless it takes no activation, is disabled, a menu is
+// open, or it is an owned window of the active application (our own input
+// activates those: showing one, or a click that asks it).
 void DesktopFocused(HWND hwnd);
 // The desktop's input method (wm_ime.cpp): the text being composed (with
 // the cursor's place in it; empty: cancelled) and the text committed, for

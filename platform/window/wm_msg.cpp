@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/base/clock.h"
+#include "platform/window/postmessageat.h"
 #include "platform/window/test_input.h"
 #include "platform/window/wm_internal.h"
 
@@ -647,14 +648,16 @@ BOOL ReplyMessage(LRESULT result) {
 
 // ---- posting ----------------------------------------------------------------------------------
 namespace {
-bool PostTo(ThreadQueue& q, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+bool PostTo(ThreadQueue& q, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, const POINT* at = nullptr) {
   MSG m{};
   m.hwnd = hwnd;
   m.message = msg;
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = static_cast<DWORD>(MessageTick());
-  if (q.tid == CurrentTid()) {
+  if (at) {
+    m.pt = *at;
+  } else if (q.tid == CurrentTid()) {
     m.pt = Ui().input.cursorPos;
   } else {
     std::uint64_t seen = q.cursorSeen.load();
@@ -690,14 +693,10 @@ bool PostSetWindowPos(ThreadQueue& q, const WINDOWPOS& pos) {
 
 }  // namespace pv::wm
 
-BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (!hwnd) return PostThreadMessage(CurrentTid(), msg, wParam, lParam);
-  if (hwnd == HWND_BROADCAST) {
-    for (HWND h : TopLevelWindows()) PostMessage(h, msg, wParam, lParam);
-    return TRUE;
-  }
+namespace {
+BOOL PostToWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, const POINT* at) {
   if (Wnd* w = OwnWindow(hwnd)) {  // this thread's window: its queue is this thread's
-    if (PostTo(*w->queue, hwnd, msg, wParam, lParam)) return TRUE;
+    if (PostTo(*w->queue, hwnd, msg, wParam, lParam, at)) return TRUE;
     SetLastError(ERROR_NOT_ENOUGH_QUOTA);
     return FALSE;
   }
@@ -710,11 +709,29 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return FALSE;
   }
   if (!q) q = CurrentQueue();
-  if (!PostTo(*q, hwnd, msg, wParam, lParam)) {
+  if (!PostTo(*q, hwnd, msg, wParam, lParam, at)) {
     SetLastError(ERROR_NOT_ENOUGH_QUOTA);
     return FALSE;
   }
   return TRUE;
+}
+}  // namespace
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!hwnd) return PostThreadMessage(CurrentTid(), msg, wParam, lParam);
+  if (hwnd == HWND_BROADCAST) {
+    for (HWND h : TopLevelWindows()) PostMessage(h, msg, wParam, lParam);
+    return TRUE;
+  }
+  return PostToWindow(hwnd, msg, wParam, lParam, nullptr);
+}
+
+BOOL pv::PostMessageAt(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, POINT pt) {
+  if (!hwnd || hwnd == HWND_BROADCAST) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return PostToWindow(hwnd, msg, wParam, lParam, &pt);
 }
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return PostMessage(hwnd, msg, wParam, lParam); }
 

@@ -136,7 +136,11 @@ BOOL CTKHookManager::CHookSink::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& 
 }
 
 void CTKHookManager::CHookSink::Unhook() {
-  if (!m_bWindowDestroyed && ::IsWindow(m_hWnd)) {
+  // Asked from another thread than the window's (the manager destroyed at
+  // exit on whichever thread called exit): the window's thread may never
+  // answer, so no message waits on it; the procedure is put back directly.
+  const bool windowsThread = ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
+  if (!m_bWindowDestroyed && windowsThread && ::IsWindow(m_hWnd)) {
     const LRESULT taken =
         ::SendMessageW(m_hWnd, WM_HOOKMANAGER_SINKREMOVED, reinterpret_cast<WPARAM>(&CTKHookManager::HookWindowProc),
                        reinterpret_cast<LPARAM>(m_pOldWndProc));

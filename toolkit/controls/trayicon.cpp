@@ -214,8 +214,10 @@ LRESULT CTKTrayIcon::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
       HMENU hSubMenu = ::GetSubMenu(menu.GetSafeHmenu(), 0);
       if (!hSubMenu) return 0;
       ::SetMenuDefaultItem(hSubMenu, m_nDefaultMenuItem, m_bDefaultMenuItemByPos);
-      POINT pt{};
-      ::GetCursorPos(&pt);
+      // Where the click was: the desktop's notification area passes its
+      // point with the message; our pointer may be anywhere.
+      const DWORD pos = ::GetMessagePos();
+      POINT pt{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
       ::SetForegroundWindow(m_hWndNotify);
       ::TrackPopupMenu(hSubMenu, 0, pt.x, pt.y, 0, m_hWndNotify, nullptr);
       // So that the menu closes properly when the user clicks elsewhere.

@@ -288,6 +288,55 @@ TEST_F(FrameStart, ThePanesComeBackAsTheUserLeftThemAndADamagedStoreGivesTheFirs
   }
 }
 
+// Maximised at the close: the next start shows the window maximised, and
+// restoring it gives the size it had before maximising, on the screen. A
+// size stored larger than the screen (as a maximised window's was) starts
+// inside the work area.
+TEST_F(FrameStart, ARestartAfterMaximisingComesBackMaximisedAndRestoresTheEarlierSize) {
+  RECT work{};
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const auto onScreen = [&](const CRect& rc) {
+    return rc.left >= work.left && rc.top >= work.top && rc.right <= work.right && rc.bottom <= work.bottom;
+  };
+  Start();
+  Frame().SetWindowPos(nullptr, work.left + 30, work.top + 20, 900, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+  Idle();
+  Frame().ShowWindow(SW_MAXIMIZE);
+  Idle();
+  CRect rcMaximized;
+  Frame().GetWindowRect(&rcMaximized);
+  Close();
+  EXPECT_EQ(StoredInt(u"width", u"m_windowWidth"), 900);
+  EXPECT_EQ(StoredInt(u"height", u"m_windowHeight"), 600);
+
+  Start();
+  EXPECT_TRUE(Frame().IsZoomed());
+  CRect rc;
+  Frame().GetWindowRect(&rc);
+  EXPECT_EQ(rc, rcMaximized);
+  Frame().ShowWindow(SW_RESTORE);
+  Idle();
+  Frame().GetWindowRect(&rc);
+  EXPECT_EQ(rc.Size(), CSize(900, 600));
+  EXPECT_TRUE(onScreen(rc)) << rc.left << "," << rc.top << " " << rc.Width() << "x" << rc.Height();
+  // Restored at the close: the next start is not maximised.
+  Close();
+  Start();
+  EXPECT_FALSE(Frame().IsZoomed());
+  Close();
+
+  {
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    registry.WriteProfileInt(u"width", u"m_windowWidth", work.right - work.left + 8);
+    registry.WriteProfileInt(u"height", u"m_windowHeight", work.bottom - work.top + 8);
+  }
+  Start();
+  Frame().GetWindowRect(&rc);
+  EXPECT_FALSE(Frame().IsZoomed());
+  EXPECT_LE(rc.Width(), work.right - work.left);
+  EXPECT_LE(rc.Height(), work.bottom - work.top);
+}
+
 TEST_F(FrameStart, TheRibbonsTipNamesTheCommandAndItsShortcutAfterAShortRest) {
   Start();
   CTKRibbonBar* pRibbon = Frame().GetRibbonBar();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/window/backend_x11.h"
 #include "platform/window/screenoutline.h"
 #include "platform/window/test_input.h"
 #include "platform/window/winuser.h"
@@ -113,6 +114,30 @@ HWND TrackedWindow() {
 // The pointer leaving for the desktop reaches a tracked window as
 // WM_MOUSELEAVE; focus going to another program ends the capture and
 // deactivates the application.
+// A request naming a window the display has already destroyed is answered
+// with an error, which the program records and survives (Xlib's own handler
+// ends the process).
+TEST(SdlSmoke, ARequestAgainstAWindowAlreadyGoneIsRecordedAndSurvived) {
+  REQUIRE_DISPLAY();
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(other, gone);
+  const unsigned long before = pv::wm::X11ErrorsSurvived().count;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = gone;
+  e.xclient.format = 32;
+  XSendEvent(other, gone, False, NoEventMask, &e);
+  XSync(other, False);
+  const pv::wm::X11ErrorRecord after = pv::wm::X11ErrorsSurvived();
+  EXPECT_EQ(after.count, before + 1);
+  EXPECT_EQ(after.lastCode, BadWindow);
+  EXPECT_EQ(after.lastRequest, 25);  // X_SendEvent
+  EXPECT_EQ(after.lastResource, gone);
+  XCloseDisplay(other);
+}
+
 TEST(SdlSmoke, PointerLeaveAndFocusLossReachTheWindows) {
   REQUIRE_DISPLAY();
   HWND w = TrackedWindow();

@@ -1,0 +1,249 @@
+#include "tests/app/desktop/desktop_session.h"
+
+#include <X11/Xatom.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace desktoptest {
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string Which(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::string all = path ? path : "/usr/bin:/bin";
+  for (size_t pos = 0;;) {
+    size_t end = all.find(':', pos);
+    std::string candidate = all.substr(pos, end == std::string::npos ? std::string::npos : end - pos) + "/" + tool;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string::npos) return {};
+    pos = end + 1;
+  }
+}
+
+namespace {
+
+std::vector<char*> Argv(const std::vector<std::string>& argv) {
+  std::vector<char*> out;
+  for (const std::string& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+// The environment with `changes` applied (a missing value removes the name).
+std::vector<std::string> Environment(const std::map<std::string, std::optional<std::string>>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    if (!changes.count(name)) env.push_back(entry);
+  }
+  for (const auto& [name, value] : changes)
+    if (value) env.push_back(name + "=" + *value);
+  return env;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& argv, std::string* out) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> args = Argv(argv);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return -1;
+  }
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// ---- Child ----
+
+Child::~Child() {
+  if (pid_ > 0 && !status_) {
+    Kill(SIGKILL);
+    Wait(10);
+  }
+}
+
+bool Child::Start(const std::vector<std::string>& argv,
+                  const std::map<std::string, std::optional<std::string>>& env) {
+  std::vector<std::string> e = Environment(env);
+  std::vector<char*> envp = Argv(e);
+  envp.back() = nullptr;
+  std::vector<char*> args = Argv(argv);
+  status_.reset();
+  return posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), envp.data()) == 0;
+}
+
+bool Child::Alive() {
+  if (pid_ <= 0 || status_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    status_ = status;
+    return false;
+  }
+  return true;
+}
+
+std::optional<int> Child::Wait(double seconds) {
+  for (int i = 0; i < static_cast<int>(seconds * 50) && Alive(); ++i) SleepMs(20);
+  Alive();
+  return status_;
+}
+
+void Child::Kill(int signal) {
+  if (pid_ > 0 && !status_) kill(pid_, signal);
+}
+
+// ---- XSession ----
+
+XSession::~XSession() {
+  if (dpy_) XCloseDisplay(dpy_);
+  manager_.Kill(SIGTERM);
+  manager_.Wait(5);
+  server_.Kill(SIGTERM);
+  server_.Wait(5);
+}
+
+bool XSession::Start(std::string* why) {
+  for (const char* tool : {"Xvfb", "openbox", "xdotool"}) {
+    if (Which(tool).empty()) {
+      *why = std::string(tool) + " is not installed";
+      return false;
+    }
+  }
+  // A display no one uses: no socket and no lock file; the server refuses
+  // one taken meanwhile and the next is tried.
+  for (int n = 40 + static_cast<int>(getpid() % 50); n < 400; n += 7) {
+    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    struct stat st {};
+    if (stat(lock.c_str(), &st) == 0 || stat(socket.c_str(), &st) == 0) continue;
+    display_ = ":" + std::to_string(n);
+    if (!server_.Start({"Xvfb", display_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {})) continue;
+    for (int i = 0; i < 500 && server_.Alive() && stat(socket.c_str(), &st) != 0; ++i) SleepMs(20);
+    if (!server_.Alive()) continue;
+    for (int i = 0; i < 100 && !(dpy_ = XOpenDisplay(display_.c_str())); ++i) SleepMs(50);
+    if (dpy_) break;
+    server_.Kill(SIGKILL);
+    server_.Wait(5);
+  }
+  if (!dpy_) {
+    *why = "no virtual X server could be started";
+    return false;
+  }
+  if (!manager_.Start({"openbox", "--sm-disable"}, {{"DISPLAY", display_}})) {
+    *why = "openbox could not be started";
+    return false;
+  }
+  // The window manager names its check window on the root window.
+  Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+  bool up = WaitFor([&] {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after,
+                       &data);
+    if (data) XFree(data);
+    return n == 1;
+  });
+  if (!up) *why = "openbox did not start managing the display";
+  return up;
+}
+
+void XSession::Sync() { XSync(dpy_, False); }
+
+namespace {
+std::vector<unsigned long> WindowList(Display* dpy, Window w, const char* property, Atom type) {
+  Atom a = XInternAtom(dpy, property, False);
+  Atom got = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> out;
+  if (XGetWindowProperty(dpy, w, a, 0, 4096, False, type, &got, &format, &n, &after, &data) == Success && data &&
+      format == 32) {
+    auto* items = reinterpret_cast<unsigned long*>(data);
+    out.assign(items, items + n);
+  }
+  if (data) XFree(data);
+  return out;
+}
+}  // namespace
+
+std::string XSession::Title(Window w) {
+  Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
+  Atom name = XInternAtom(dpy_, "_NET_WM_NAME", False);
+  Atom got = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(dpy_, w, name, 0, 1024, False, utf8, &got, &format, &n, &after, &data) == Success && data)
+    title.assign(reinterpret_cast<char*>(data), n);
+  if (data) XFree(data);
+  return title;
+}
+
+std::vector<Window> XSession::Windows(const std::string& part) {
+  std::vector<Window> out;
+  for (unsigned long w : WindowList(dpy_, DefaultRootWindow(dpy_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(dpy_, w, &a) || a.map_state != IsViewable) continue;
+    if (Title(w).find(part) != std::string::npos) out.push_back(w);
+  }
+  return out;
+}
+
+Window XSession::Active() {
+  std::vector<unsigned long> a = WindowList(dpy_, DefaultRootWindow(dpy_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  return a.empty() ? 0 : a[0];
+}
+
+bool XSession::Geometry(Window w, int* x, int* y, int* cx, int* cy) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(dpy_, w, &a)) return false;
+  Window child = 0;
+  XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, x, y, &child);
+  *cx = a.width;
+  *cy = a.height;
+  return true;
+}
+
+bool XSession::Xdo(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"env", "DISPLAY=" + display_, "xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Run(argv) == 0;
+}
+
+void XSession::Screenshot(const std::string& path) {
+  Run({"env", "DISPLAY=" + display_, "import", "-window", "root", path});
+}
+
+}  // namespace desktoptest

@@ -1,0 +1,91 @@
+// A desktop session for the program, as a user has one: a virtual X server
+// of its own on a free display, a window manager (openbox), the desktop's
+// notification area on a private session bus, the program started there,
+// and input scripted through xdotool. What the desktop shows is read back
+// through Xlib (the window manager's client list, the active window).
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktoptest {
+
+// The full path of a program on PATH; empty when there is none.
+std::string Which(const std::string& tool);
+
+// Runs a program to its end; its exit status (-1 when it could not start)
+// and, when asked, what it printed.
+int Run(const std::vector<std::string>& argv, std::string* out = nullptr);
+
+// A started child process, killed when dropped.
+class Child {
+ public:
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child();
+  bool Start(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env);
+  pid_t pid() const { return pid_; }
+  bool Alive();
+  // Waits up to `seconds` for the end: the wait status, or nothing.
+  std::optional<int> Wait(double seconds);
+  void Kill(int signal);
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// Xvfb and openbox on a display no one uses.
+class XSession {
+ public:
+  XSession() = default;
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
+  ~XSession();
+  // False with a reason when a tool is missing or the server never came.
+  bool Start(std::string* why);
+  const std::string& display() const { return display_; }
+  Display* dpy() const { return dpy_; }
+
+  // The managed, viewable top-level windows whose title holds `part`.
+  std::vector<Window> Windows(const std::string& part);
+  // The window manager's active window (0 for none) and a window's title.
+  Window Active();
+  std::string Title(Window w);
+  // Root coordinates and size of a client window.
+  bool Geometry(Window w, int* x, int* y, int* cx, int* cy);
+  // Waits up to `seconds` until `done` holds, reading the display between.
+  template <class F>
+  bool WaitFor(F done, double seconds = 10);
+  // xdotool with the session's display; true when it succeeded.
+  bool Xdo(const std::vector<std::string>& args);
+  // The screen as a PNG (imagemagick's import), for the record.
+  void Screenshot(const std::string& path);
+
+ private:
+  void Sync();
+  Child server_, manager_;
+  Display* dpy_ = nullptr;
+  std::string display_;
+};
+
+void SleepMs(int ms);
+
+template <class F>
+bool XSession::WaitFor(F done, double seconds) {
+  for (int i = 0; i < static_cast<int>(seconds * 50); ++i) {
+    Sync();
+    if (done()) return true;
+    SleepMs(20);
+  }
+  Sync();
+  return done();
+}
+
+}  // namespace desktoptest

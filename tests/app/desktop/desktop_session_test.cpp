@@ -1,0 +1,253 @@
+// The program on a real X desktop (a virtual server, openbox, a notification
+// area on a private bus), driven as a user drives it: it survives rounds of
+// keyboard tips, pop-ups and the tray, ends through "Confirm Close" with its
+// state saved, keeps its lock and log on a new database while another
+// program reads it, and keeps its frame active when a bar floats.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/app/desktop/desktop_session.h"
+#include "tests/support/fake_status_watcher.h"
+#include "tests/support/required_tool.h"
+#include "tests/support/temp_home.h"
+
+using namespace desktoptest;
+
+namespace {
+
+constexpr const char* kTitle = "Pravenor";
+
+int Rounds() {
+  const char* v = std::getenv("PRAVENOR_DESKTOP_ROUNDS");
+  return v && std::atoi(v) > 0 ? std::atoi(v) : 200;
+}
+
+std::string ShotsFolder() {
+  const char* v = std::getenv("PRAVENOR_DESKTOP_SHOTS");
+  return v ? v : "";
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Whether process `pid` holds a POSIX lock on the file (/proc/locks).
+bool HoldsLock(pid_t pid, const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  const std::string who = " " + std::to_string(pid) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("POSIX") != std::string::npos && line.find(who) != std::string::npos &&
+        (line + " ").find(inode) != std::string::npos)
+      return true;
+  return false;
+}
+
+class DesktopSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!x.Start(&why)) PV_MISSING_TOOL(why);
+    if (!bus.Start()) PV_MISSING_TOOL("dbus-daemon could not be started");
+    watcher = std::make_unique<pvtest::FakeWatcher>(bus.address);
+    ASSERT_TRUE(watcher->ok());
+  }
+
+  // Starts the program on the session, on `home`'s database, and waits for
+  // its main window to be shown and active.
+  void StartProgram() {
+    ASSERT_TRUE(program.Start({PRAVENOR_EXECUTABLE},
+                              {{"DISPLAY", x.display()},
+                               {"PRAVENOR_HOME", home.path()},
+                               {"XDG_CONFIG_HOME", config.path()},
+                               {"DBUS_SESSION_BUS_ADDRESS", bus.address},
+                               {"SDL_VIDEODRIVER", "x11"},
+                               {"SDL_AUDIODRIVER", "dummy"},
+                               {"PRAVENOR_HEADLESS", std::nullopt}}));
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows(kTitle).empty(); }, 60)) << "no main window";
+    frame = x.Windows(kTitle).front();
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 20)) << "the main window is not active";
+  }
+
+  void Shot(const std::string& name) {
+    if (!ShotsFolder().empty()) x.Screenshot(ShotsFolder() + "/" + name + ".png");
+  }
+
+  // Keys to the program's active window, one after another.
+  void Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"key", "--clearmodifiers", "--delay", "15"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_TRUE(x.Xdo(args));
+  }
+
+  bool FrameShown() { return !x.Windows(kTitle).empty(); }
+
+  // The close button's question, answered by the keyboard: Tab moves from
+  // Yes to No.
+  void AnswerClose(bool yes) {
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 20)) << "no \"Confirm Close\"";
+    Window box = x.Windows("Confirm Close").front();
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
+    SleepMs(500);  // painted
+    Shot("confirm-close");
+    if (!yes) Keys({"Tab"});
+    SleepMs(200);
+    ASSERT_TRUE(program.Alive()) << "the program ended at the close question";
+    Shot(yes ? "confirm-close-yes" : "confirm-close-no");
+    Keys({"Return"});
+  }
+
+  // The close button at the frame's top right corner, clicked.
+  void ClickClose(Window w) {
+    int fx = 0, fy = 0, fcx = 0, fcy = 0;
+    ASSERT_TRUE(x.Geometry(w, &fx, &fy, &fcx, &fcy));
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fx + fcx - 13), std::to_string(fy + 12)}));
+    ASSERT_TRUE(x.Xdo({"click", "1"}));
+  }
+  void AskClose() { ClickClose(frame); }
+
+  XSession x;
+  pvtest::PrivateBus bus;
+  std::unique_ptr<pvtest::FakeWatcher> watcher;
+  pvtest::TempFolder home{"pv-desktop-home"}, config{"pv-desktop-config"};
+  Child program;
+  Window frame = 0;
+};
+
+TEST_F(DesktopSession, SurvivesRoundsOfTipsPopupsAndTheTrayThenSavesThroughConfirmClose) {
+  StartProgram();
+  ASSERT_TRUE(watcher->WaitRegistered(1)) << "the tray icon never registered";
+  DBusConnection* panel = pvtest::Open(bus.address);
+  ASSERT_NE(panel, nullptr);
+
+  const int rounds = Rounds();
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // Keyboard tips: shown, a tab's tips, gone again; then a menu key.
+    Keys({"alt", "p", "Escape", "Escape", "alt+s", "Escape", "Escape"});
+    // The tray: the host's Activate on a shown window, as a panel click.
+    if (round % 10 == 5) ASSERT_TRUE(pvtest::CallStatusItem(panel, watcher->Registered().back(), "Activate", 640, 790));
+    if (round % 50 == 49) {
+      ASSERT_TRUE(program.Alive()) << "the program ended";
+      Shot("rounds-" + std::to_string(round + 1));
+    }
+  }
+  ASSERT_TRUE(program.Alive());
+
+  // Minimised to the tray by answering No, and back by one Activate.
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE("tray " + std::to_string(i));
+    AskClose();
+    AnswerClose(false);
+    ASSERT_TRUE(x.WaitFor([&] { return !FrameShown(); }, 10)) << "the window did not go to the tray";
+    ASSERT_TRUE(program.Alive()) << "the program ended instead of going to the tray: " << *program.Wait(0);
+    if (i == 0) Shot("in-tray");
+    // The icon the desktop shows now (an icon may register again).
+    ASSERT_TRUE(pvtest::CallStatusItem(panel, watcher->Registered().back(), "Activate", 640, 790))
+        << watcher->Registered().size() << " registrations";
+    ASSERT_TRUE(x.WaitFor([&] { return FrameShown(); }, 10)) << "one Activate did not bring the window back";
+    frame = x.Windows(kTitle).front();
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 10));
+  }
+  Shot("back-from-tray");
+  dbus_connection_close(panel);
+  dbus_connection_unref(panel);
+
+  // Closed for good: the program ends by itself, cleanly, with its state.
+  AskClose();
+  AnswerClose(true);
+  std::optional<int> status = program.Wait(60);
+  ASSERT_TRUE(status) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+  const std::string settings = config.File("Pravenor");
+  std::string stored;
+  for (const auto& entry : std::filesystem::directory_iterator(settings)) stored += ReadAll(entry.path().string());
+  EXPECT_NE(stored.find("NormalLayout"), std::string::npos) << "the pane layout was not saved";
+  EXPECT_NE(stored.find("CommandBars"), std::string::npos) << "the command bars' state was not saved";
+}
+
+TEST_F(DesktopSession, ANewDatabaseKeepsItsLockAndLogWhileAnotherProgramReadsIt) {
+  if (Which("sqlite3").empty()) PV_MISSING_TOOL("the sqlite3 shell is not installed");
+  StartProgram();
+  const std::string db = home.File("qty.tgd");
+  ASSERT_TRUE(x.WaitFor([&] { return HoldsLock(program.pid(), db); }, 10)) << "no lock on qty.tgd";
+  std::string out;
+  ASSERT_EQ(desktoptest::Run({"sqlite3", db, "select count(*) from sqlite_master"}, &out), 0);
+  EXPECT_TRUE(HoldsLock(program.pid(), db)) << "the program's lock went";
+  struct stat st {};
+  EXPECT_EQ(stat((db + "-wal").c_str(), &st), 0) << "the other program removed the live log";
+  EXPECT_TRUE(program.Alive());
+}
+
+// A bar floated beside the active frame (shown without activation,
+// answering MA_NOACTIVATE) never becomes the active window, however the
+// window manager focuses it: the frame stays active, and every click on
+// the frame's button and on the bar counts. A floating pane's caption
+// drags at the first press, and the first click in it reaches it.
+TEST_F(DesktopSession, FloatingABarLeavesTheFrameActiveAndEveryClickCounts) {
+  pvtest::TempFolder out{"pv-desktop-probe"};
+  const std::string report = out.File("report.txt");
+  ASSERT_TRUE(program.Start({PRAVENOR_FLOATING_PROBE, report}, {{"DISPLAY", x.display()},
+                                                                {"SDL_VIDEODRIVER", "x11"},
+                                                                {"SDL_AUDIODRIVER", "dummy"},
+                                                                {"PRAVENOR_HEADLESS", std::nullopt}}));
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Probe Frame").empty(); }, 30));
+  frame = x.Windows("Probe Frame").front();
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Probe Bar").empty() && !x.Windows("Probe Pane").empty(); }, 30));
+  const Window bar = x.Windows("Probe Bar").front(), pane = x.Windows("Probe Pane").front();
+  SleepMs(500);  // what the window manager does with new windows, done
+  Shot("floating-shown");
+  EXPECT_EQ(x.Active(), frame) << "floating the bar took the activation: " << x.Title(x.Active());
+
+  int fx, fy, fcx, fcy, bx, by, bcx, bcy, px, py, pcx, pcy;
+  ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
+  ASSERT_TRUE(x.Geometry(bar, &bx, &by, &bcx, &bcy));
+  ASSERT_TRUE(x.Geometry(pane, &px, &py, &pcx, &pcy));
+  const auto clickAt = [&](int cx, int cy) {
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(cx), std::to_string(cy)}));
+    ASSERT_TRUE(x.Xdo({"click", "1"}));
+    SleepMs(150);
+  };
+  // The button fills the frame's client area from (40, 60) to (280, 180),
+  // below a caption of at most 40 pixels.
+  for (int i = 0; i < 3; ++i) clickAt(fx + 160, fy + 160);
+  for (int i = 0; i < 3; ++i) clickAt(bx + bcx / 2, by + bcy / 2);
+  for (int i = 0; i < 3; ++i) clickAt(fx + 160, fy + 160);
+  SleepMs(300);
+  EXPECT_EQ(x.Active(), frame) << "a click on the bar took the activation: " << x.Title(x.Active());
+
+  // The pane's caption, pressed once and dragged.
+  ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(px + pcx / 2), std::to_string(py + 8)}));
+  ASSERT_TRUE(x.Xdo({"mousedown", "1"}));
+  for (int step = 1; step <= 6; ++step) {
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(px + pcx / 2 - step * 20), std::to_string(py + 8 + step * 10)}));
+    SleepMs(40);
+  }
+  ASSERT_TRUE(x.Xdo({"mouseup", "1"}));
+  int nx = 0, ny = 0, ncx = 0, ncy = 0;
+  EXPECT_TRUE(x.WaitFor([&] { return x.Geometry(pane, &nx, &ny, &ncx, &ncy) && nx == px - 120 && ny == py + 60; }, 5))
+      << "the first press on the caption did not drag: at " << nx << "," << ny << " from " << px << "," << py;
+  Shot("pane-dragged");
+  // One click inside the pane.
+  ASSERT_TRUE(x.Geometry(pane, &px, &py, &pcx, &pcy));
+  clickAt(px + pcx / 2, py + pcy / 2);
+
+  ClickClose(frame);
+  std::optional<int> status = program.Wait(30);
+  ASSERT_TRUE(status) << "the probe did not end";
+  EXPECT_EQ(ReadAll(report), "button=6 bar=3 pane=1 barActivations=0\n");
+}
+
+}  // namespace
