@@ -82,7 +82,7 @@ TEST_P(ThemePackages, EveryKeyAndImageIsThere) {
     EXPECT_NE(images.GetIniColor(section, key, static_cast<COLORREF>(-1)), static_cast<COLORREF>(-1))
         << CString(section) << "/" << CString(key);
   std::vector<std::u16string> names = ImageNames(module_, GetParam());
-  EXPECT_EQ(names.size(), 193u);
+  EXPECT_EQ(names.size(), 196u);
   for (const auto& name : names) {
     CTKResourceImage* image = images.GetImage(name.c_str());
     ASSERT_NE(image, nullptr) << CString(name.c_str());
