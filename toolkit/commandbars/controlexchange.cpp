@@ -155,6 +155,13 @@ CTKControl* CreateControlFromSection(CTKPropExchange* pSection) {
   return static_cast<CTKControl*>(pObject);
 }
 
+// The same for a keyed store's entry: none for a class it cannot make.
+CTKControl* CreateKeyedControl(CTKPropExchange* pSection) {
+  CObject* pObject = nullptr;
+  if (!pSection->ExchangeObject(&pObject, RUNTIME_CLASS(CTKControl))) return nullptr;
+  return static_cast<CTKControl*>(pObject);
+}
+
 // Controls read but not yet placed; released unless taken.
 class LoadedControls {
  public:
@@ -171,9 +178,19 @@ class LoadedControls {
     POSITION pos = enumerator->GetPosition();
     // A stored count is no promise: more than any bar holds is damage.
     if (enumerator->GetCount() > kMaxStoredControls) AfxThrowArchiveException(CArchiveException::badIndex);
-    while (pos) {
+    for (int nEntry = 0; pos; ++nEntry) {
+      // A keyed store's count is a value of its own: entries it counts and
+      // the store lacks are no controls (they would come up as blank ones).
+      CString strEntry;
+      strEntry.Format(u"Control%i", nEntry);
+      const BOOL bKeyed = pPX->StoresByName();
       CTKPropExchangeSection section(enumerator->GetNext(pos));
-      CTKControl* pControl = CreateControlFromSection(section);
+      if (bKeyed && !pPX->HasSection(strEntry)) continue;
+      // Each entry of a keyed store stands alone: one of a class this
+      // program does not make is dropped and its neighbours kept. In an
+      // archive the values run on unnamed, and nothing after it can be read.
+      CTKControl* pControl = bKeyed ? CreateKeyedControl(section) : CreateControlFromSection(section);
+      if (!pControl) continue;
       m_controls.push_back(pControl);
       section->m_pLoadParent = pTarget;
       pControl->DoPropExchange(section);

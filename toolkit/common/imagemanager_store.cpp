@@ -218,6 +218,10 @@ void CTKImageManager::DoPropExchange(CTKPropExchange* px) {
 
 void CTKImageManager::ExchangeIconSet(UINT id, CTKPropExchange* px) {
   if (!px) return;
+  if (m_pStage && px->IsLoading()) {
+    m_pStage->ExchangeIconSet(id, px);
+    return;
+  }
   CString checkSum = kCheckSum;
   PropExchangeStringDefault(px, u"CheckSum", &checkSum, kCheckSum);
   if (px->IsLoading() && checkSum != kCheckSum) AfxThrowArchiveException(CArchiveException::badClass);
@@ -257,4 +261,36 @@ void CTKImageManager::ExchangeIconSet(UINT id, CTKPropExchange* px) {
     if (!loaded && px->StoresByName() == FALSE)  // an archive stream cannot resynchronise
       AfxThrowArchiveException(CArchiveException::genericException);
   }
+}
+
+// ---- a staged load ----
+
+CTKImageManager::CStagedLoad::CStagedLoad(CTKImageManager* pLive) : m_pLive(pLive) {
+  // A stage already running (a load inside a load) keeps everything.
+  if (!m_pLive || m_pLive->m_pStage) return;
+  m_pStage = new CTKImageManager();
+  m_pLive->m_pStage = m_pStage;
+}
+
+CTKImageManager::CStagedLoad::~CStagedLoad() {
+  if (!m_pStage) return;
+  m_pLive->m_pStage = nullptr;
+  m_pStage->InternalRelease();
+}
+
+void CTKImageManager::CStagedLoad::Commit() {
+  if (!m_pStage) return;
+  m_pLive->m_pStage = nullptr;
+  for (auto& [id, staged] : m_pStage->m_mapIcons) {
+    // The live set object stays (icons and callers point at it); its icons
+    // are the staged ones.
+    CTKImageManagerIconSet*& live = m_pLive->m_mapIcons[id];
+    if (live) live->RemoveAll();
+    else live = new CTKImageManagerIconSet(id, m_pLive);
+    live->m_mapIcons = std::move(staged->m_mapIcons);
+    staged->m_mapIcons.clear();
+    for (auto& [width, icon] : live->m_mapIcons) icon->m_pIconSet = live;
+  }
+  m_pStage->InternalRelease();
+  m_pStage = nullptr;
 }
