@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -25,6 +27,12 @@ inline double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Gives every free page of the heap back to the system, so that the side
+// run next starts on fresh memory as a program's start does, and pays for
+// its own pages: without it a side that runs after another has freed
+// megabytes finds them warm and the other side pays for its first touches.
+inline void ReleaseFreeHeap() { malloc_trim(0); }
+
 inline double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -35,9 +43,14 @@ inline double Median(std::vector<double> v) {
 // Runs `ours` and `baseline` once per iteration, alternating which goes
 // first, each timed by the thread's CPU time; our time is the iteration's
 // (manual) time and counter `counter` the median of the rounds' ratios.
-// Register the benchmark with UseManualTime().
-template <class Ours, class Baseline>
-void RunPairs(benchmark::State& state, const char* counter, Ours ours, Baseline baseline) {
+// `between`, if given, runs before each round outside the timing (to put
+// both sides back where a round starts). Register the benchmark with
+// UseManualTime().
+struct NothingBetween {
+  void operator()() const {}
+};
+template <class Ours, class Baseline, class Between = NothingBetween>
+void RunPairs(benchmark::State& state, const char* counter, Ours ours, Baseline baseline, Between between = {}) {
   std::vector<double> ratios;
   bool oursFirst = true;
   auto timed = [](auto& side) {
@@ -46,6 +59,7 @@ void RunPairs(benchmark::State& state, const char* counter, Ours ours, Baseline 
     return ThreadSeconds() - start;
   };
   for (auto _ : state) {
+    between();
     double o, b;
     if (oursFirst) {
       o = timed(ours);

@@ -267,9 +267,9 @@ void CMainFrame::GiveBarsToolTips() {
 }
 
 BOOL CMainFrame::AttachTabClient() {
+  // The header's buttons are the look's: the client sets them for each
+  // command-bar theme (the Visual Studio 2010 look closes on every tab).
   if (!m_wndClient.Attach(this, TRUE)) return FALSE;
-  // The header offers the list of open forms.
-  m_wndClient.SetNavigateButtonFlags(kTKTabClientShowActiveFiles);
   // The tabs' tips in the look's own picture.
   m_wndClient.GetToolTipContext()->SetStyle(CTKToolTipContext::tkToolTipTheme);
   return TRUE;

@@ -2,7 +2,9 @@
 // iteration (manual time):
 //  - TreeInsert100k: 10^5 TVM_INSERTITEM at TVI_LAST (1000 parents of 99
 //    children); counter "x_vector" = tree time / the same number of
-//    std::vector<std::u16string> push_backs; "bytes_per_item" = the heap the
+//    std::vector<std::u16string> push_backs, each side on fresh memory as
+//    at a program's start, "x_vector_warm" the same on memory the side's
+//    own run just freed; "bytes_per_item" = the heap the
 //    tree's items and labels take (mallinfo2), "vector_bytes_per_item" the
 //    same for the vector.
 //  - TreeRepaint10k: a full repaint of a 10^4-item fully expanded tree;
@@ -67,30 +69,39 @@ double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
 
 void TreeInsert100k(benchmark::State& state) {
   double treeBytes = 0, vectorBytes = 0;
-  std::vector<double> ratios;
+  std::vector<double> ratios, warmRatios, treeMs, vectorMs;
   const int items = BenchSize(100000);
   int round = 0;
   for (auto _ : state) {
-    double tree = 0, base = 0;
-    // Each side frees what it made before the other runs, and they take
-    // turns going first: both find the heap as the other left it.
+    // Each side runs twice in a row: first on fresh memory (the heap gives
+    // its free pages back before it, as at a program's start), then on the
+    // memory its first run freed. The sides take turns going first.
+    struct Times {
+      double fresh = 0, warm = 0;
+    } tree, base;
     auto runTree = [&] {
-      HWND t = NewTree();
-      const double h0 = HeapBytes();
-      auto a = Clock::now();
-      Fill(t, items, false);
-      tree = Seconds(a, Clock::now());
-      treeBytes = (HeapBytes() - h0) / items;
-      DestroyWindow(t);
+      for (double* t : {&tree.fresh, &tree.warm}) {
+        HWND h = NewTree();
+        if (t == &tree.fresh) ReleaseFreeHeap();
+        const double h0 = HeapBytes();
+        const double a = ThreadSeconds();
+        Fill(h, items, false);
+        *t = ThreadSeconds() - a;
+        treeBytes = (HeapBytes() - h0) / items;
+        DestroyWindow(h);
+      }
     };
     auto runVector = [&] {
-      const double h0 = HeapBytes();
-      auto a = Clock::now();
-      std::vector<std::u16string> v;
-      for (int i = 0; i < items; ++i) v.emplace_back(i % 100 == 0 ? u"group item" : u"child item");
-      benchmark::DoNotOptimize(v.data());
-      base = Seconds(a, Clock::now());
-      vectorBytes = (HeapBytes() - h0) / items;
+      for (double* t : {&base.fresh, &base.warm}) {
+        if (t == &base.fresh) ReleaseFreeHeap();
+        const double h0 = HeapBytes();
+        const double a = ThreadSeconds();
+        std::vector<std::u16string> v;
+        for (int i = 0; i < items; ++i) v.emplace_back(i % 100 == 0 ? u"group item" : u"child item");
+        benchmark::DoNotOptimize(v.data());
+        *t = ThreadSeconds() - a;
+        vectorBytes = (HeapBytes() - h0) / items;
+      }
     };
     if (round++ % 2 == 0) {
       runTree();
@@ -99,10 +110,16 @@ void TreeInsert100k(benchmark::State& state) {
       runVector();
       runTree();
     }
-    ratios.push_back(tree / base);
-    state.SetIterationTime(tree);
+    ratios.push_back(tree.fresh / base.fresh);
+    warmRatios.push_back(tree.warm / base.warm);
+    treeMs.push_back(tree.fresh * 1e3);
+    vectorMs.push_back(base.fresh * 1e3);
+    state.SetIterationTime(tree.fresh);
   }
   state.counters["x_vector"] = Median(ratios);
+  state.counters["x_vector_warm"] = Median(warmRatios);
+  state.counters["tree_ms"] = Median(treeMs);
+  state.counters["vector_ms"] = Median(vectorMs);
   state.counters["bytes_per_item"] = treeBytes;
   state.counters["vector_bytes_per_item"] = vectorBytes;
 }

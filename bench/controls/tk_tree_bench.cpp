@@ -2,7 +2,10 @@
 // the same iteration (manual time):
 //  - TKTreeInsert100k: 10^5 items inserted at the end (1000 parents of 99
 //    children); "x_vector" = its time / as many std::vector push_backs,
-//    "x_native" = its time / the same inserts into the plain tree view;
+//    each side on fresh memory as at a program's start (the pages cost more
+//    than the inserts), "x_vector_warm" the same on memory the side's own
+//    run just freed (the inserts' own work), "x_native" = its time / the
+//    same inserts into the plain tree view, both on fresh memory;
 //    "bytes_per_item" = the heap the items and labels take (mallinfo2).
 //  - TKTreeColor100k: every child of a 10^5-item tree coloured with one of
 //    two colours (SetItemColor), as the program colours its task items;
@@ -84,34 +87,48 @@ double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
 
 void TKTreeInsert100k(benchmark::State& state) {
   double bytes = 0;
-  std::vector<double> toVector, toNative;
+  std::vector<double> toVector, toVectorWarm, toNative, treeMs, vectorMs;
   int round = 0;
   for (auto _ : state) {
-    double tree = 0, vector = 0, native = 0;
-    // Each side frees what it made before the next runs, and the order
-    // turns every round: none always finds the heap fresh.
+    // Each side runs twice in a row: first on fresh memory (the heap gives
+    // its free pages back before it, as at a program's start, where the
+    // pages cost more than the inserts), then again on the memory its first
+    // run freed (the inserts' own work). The order of the sides turns every
+    // round; none finds pages another side left behind.
+    struct Times {
+      double fresh = 0, warm = 0;
+    } tree, vector, native;
     auto runToolkit = [&] {
-      auto toolkit = NewToolkitTree();
-      const double h0 = HeapBytes();
-      auto a = Clock::now();
-      Fill(*toolkit, 100000, false);
-      tree = Seconds(a, Clock::now());
-      bytes = (HeapBytes() - h0) / 100000;
-      toolkit->DestroyWindow();
+      for (double* t : {&tree.fresh, &tree.warm}) {
+        auto toolkit = NewToolkitTree();
+        if (t == &tree.fresh) ReleaseFreeHeap();
+        const double h0 = HeapBytes();
+        const double a = ThreadSeconds();
+        Fill(*toolkit, 100000, false);
+        *t = ThreadSeconds() - a;
+        bytes = (HeapBytes() - h0) / 100000;
+        toolkit->DestroyWindow();
+      }
     };
     auto runVector = [&] {
-      auto a = Clock::now();
-      std::vector<std::u16string> v;
-      for (int i = 0; i < 100000; ++i) v.emplace_back(i % 100 == 0 ? u"group item" : u"child item");
-      benchmark::DoNotOptimize(v.data());
-      vector = Seconds(a, Clock::now());
+      for (double* t : {&vector.fresh, &vector.warm}) {
+        if (t == &vector.fresh) ReleaseFreeHeap();
+        const double a = ThreadSeconds();
+        std::vector<std::u16string> v;
+        for (int i = 0; i < 100000; ++i) v.emplace_back(i % 100 == 0 ? u"group item" : u"child item");
+        benchmark::DoNotOptimize(v.data());
+        *t = ThreadSeconds() - a;
+      }
     };
     auto runNative = [&] {
-      auto plain = NewNativeTree();
-      auto a = Clock::now();
-      Fill(*plain, 100000, false);
-      native = Seconds(a, Clock::now());
-      plain->DestroyWindow();
+      for (double* t : {&native.fresh, &native.warm}) {
+        auto plain = NewNativeTree();
+        if (t == &native.fresh) ReleaseFreeHeap();
+        const double a = ThreadSeconds();
+        Fill(*plain, 100000, false);
+        *t = ThreadSeconds() - a;
+        plain->DestroyWindow();
+      }
     };
     switch (round++ % 3) {
       case 0:
@@ -130,12 +147,18 @@ void TKTreeInsert100k(benchmark::State& state) {
         runVector();
         break;
     }
-    toVector.push_back(tree / vector);
-    toNative.push_back(tree / native);
-    state.SetIterationTime(tree);
+    toVector.push_back(tree.fresh / vector.fresh);
+    toVectorWarm.push_back(tree.warm / vector.warm);
+    toNative.push_back(tree.fresh / native.fresh);
+    treeMs.push_back(tree.fresh * 1e3);
+    vectorMs.push_back(vector.fresh * 1e3);
+    state.SetIterationTime(tree.fresh);
   }
   state.counters["x_vector"] = Median(toVector);
+  state.counters["x_vector_warm"] = Median(toVectorWarm);
   state.counters["x_native"] = Median(toNative);
+  state.counters["tree_ms"] = Median(treeMs);
+  state.counters["vector_ms"] = Median(vectorMs);
   state.counters["bytes_per_item"] = bytes;
 }
 BENCHMARK(TKTreeInsert100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));

@@ -3,8 +3,9 @@
 // finds the target and the docking rectangle at each), against hit-testing
 // the same 200 points on the same 50 window rectangles in a plain loop
 // (the rectangle under the point and its nearest edge). Every round times
-// both; the median of the rounds' ratios is "move_over_hittest", whose
-// goal is at most 3.
+// both by the thread's CPU time, the two taking turns at going first; the
+// median of the rounds' ratios is "move_over_hittest", whose goal is at
+// most 3.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -90,21 +91,18 @@ Scene& TheScene() {
 }
 
 // One round: the drag through the context's moves.
-double DragRound(Scene& scene, MeasuredContext& context, int& targets) {
-  const auto start = BenchClock::now();
+void DragRound(Scene& scene, MeasuredContext& context, int& targets) {
   context.Prepare(scene.dragged, CRect(0, 0, 150, 60), scene.points.front());
   for (const CPoint& pt : scene.points) {
     context.Move(pt);
     targets += context.GetTarget() ? 1 : 0;
   }
   context.Finish();
-  return Seconds(start, BenchClock::now());
 }
 
 // One round: the same points against the same rectangles in a plain loop
 // (the rectangle under the point and its nearest edge).
-double PlainRound(const Scene& scene, int& found) {
-  const auto start = BenchClock::now();
+void PlainRound(const Scene& scene, int& found) {
   for (const CPoint& pt : scene.points) {
     for (const CRect& rc : scene.rects) {
       if (!rc.PtInRect(pt)) continue;
@@ -112,11 +110,8 @@ double PlainRound(const Scene& scene, int& found) {
       found += best < CTKDockingPaneContext::kEdgeSensitivity ? 1 : 0;
     }
   }
-  return Seconds(start, BenchClock::now());
 }
 
-// Each round times both ways; the ratio reported is the median of the
-// rounds' ratios (a round disturbed by other work does not move it).
 void BM_DragAcrossFrame(benchmark::State& state) {
   Scene& scene = TheScene();
   if (scene.rects.size() != kColumns * kRows) {
@@ -125,16 +120,10 @@ void BM_DragAcrossFrame(benchmark::State& state) {
   }
   MeasuredContext context(scene.manager.get());
   int targets = 0, found = 0;
-  std::vector<double> ratios;
-  for (auto _ : state) {
-    const double move = DragRound(scene, context, targets);
-    const double plain = PlainRound(scene, found);
-    ratios.push_back(plain > 0 ? move / plain : 0);
-    state.SetIterationTime(move);
-  }
+  RunPairs(state, "move_over_hittest", [&] { DragRound(scene, context, targets); },
+           [&] { PlainRound(scene, found); });
   benchmark::DoNotOptimize(targets);
   benchmark::DoNotOptimize(found);
-  state.counters["move_over_hittest"] = Median(ratios);
 }
 
 }  // namespace

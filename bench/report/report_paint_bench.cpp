@@ -1,20 +1,29 @@
-// The report grid's painting, each measurement timed beside its baseline in
-// the same iteration (manual time):
+// The report grid's painting, each pair's sides taking turns at going first
+// in every round and timed by the thread's CPU time; each counter is the
+// median of the rounds' ratios (bench_pairs.h):
 //  - ReportRepaint100k: a full repaint (back buffer redrawn and copied) of a
 //    grid of 10^5 records in five columns; "x_visible" = its time / the same
 //    repaint of a grid holding only the rows that fit (the goal is at most
 //    1.2: painting follows the rows on screen, not the rows below them).
 //  - ReportPageDown100k: one page down (WM_VSCROLL SB_PAGEDOWN) and the
-//    repaint it causes in the 10^5-record grid; "x_visible" = its time / a
-//    repaint of the grid holding only the rows that fit.
+//    repaint it causes in the 10^5-record grid; "x_small" = its time / the
+//    same page down and repaint in a grid of four screens of records (the
+//    goal is at most 1.2: a page down costs what it costs in a small grid).
+//    The captions of both repeat every four screens, so that both draw
+//    texts the text layer has kept as often. Between rounds, outside the
+//    timing, a grid near its end goes back to its top and is painted there.
 //  - ReportPaintMixedScreen: the rows of a full screen (40 rows, 6 columns
 //    of text, number, date, check box, percent bar and hyperlink items)
-//    drawn by the grid into a memory DC; "x_drawtext" = its time / the
-//    same captions drawn with DrawText into the same cell rectangles (the
-//    goal is at most 2).
+//    drawn by the grid into a memory DC; "x_drawtext" = its time / the same
+//    screen drawn with plain drawing calls into the same cell rectangles:
+//    each caption with DrawText, the check boxes with DrawFrameControl, the
+//    percent bars with FillSolidRect (the number beside the bar without its
+//    "%", as the grid shows it), the links' words again in the link colour,
+//    and each row's grid line (the goal is at most 2).
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_once.h"
+#include "bench/bench_pairs.h"
 
 #include <chrono>
 #include <memory>
@@ -35,9 +44,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
 constexpr int kColumns = 5;
 HWND g_parent = nullptr;
 
@@ -54,7 +60,10 @@ CWnd* Parent() {
   return CWnd::FromHandle(g_parent);
 }
 
-std::unique_ptr<CTKReportControl> NewGrid(int records) {
+// A grid of `records` records of five text columns; the captions repeat
+// every `captionPeriod` records (0: never), so that a large grid can show
+// no more distinct texts than a small one does.
+std::unique_ptr<CTKReportControl> NewGrid(int records, int captionPeriod = 0) {
   auto grid = std::make_unique<CTKReportControl>();
   grid->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, CRect(0, 0, 600, 400), Parent(), 1);
   for (int c = 0; c < kColumns; ++c) grid->AddColumn(new CTKReportColumn(c, u"Column", 100));
@@ -63,7 +72,7 @@ std::unique_ptr<CTKReportControl> NewGrid(int records) {
   for (int r = 0; r < records; ++r) {
     auto* record = new CTKReportRecord();
     for (int c = 0; c < kColumns; ++c) {
-      text.Format(u"row %d cell %d", r, c);
+      text.Format(u"row %d cell %d", captionPeriod > 0 ? r % captionPeriod : r, c);
       record->AddItem(new CTKReportRecordItemText(text));
     }
     grid->AddRecord(record);
@@ -74,11 +83,9 @@ std::unique_ptr<CTKReportControl> NewGrid(int records) {
   return grid;
 }
 
-double Repaint(CTKReportControl& grid) {
-  auto a = Clock::now();
+void Repaint(CTKReportControl& grid) {
   grid.RedrawControl();
   grid.UpdateWindow();
-  return Seconds(a, Clock::now());
 }
 
 // Rows that fit in the body of a grid of that size.
@@ -93,35 +100,40 @@ void ReportRepaint100k(benchmark::State& state) {
   pv::RegisterPlatformModules();  // as the program does at start
   auto big = NewGrid(BenchSize(100000));
   auto small = NewGrid(VisibleRows());
-  double full = 0, visible = 0;
-  for (auto _ : state) {
-    const double f = Repaint(*big);
-    full += f;
-    visible += Repaint(*small);
-    state.SetIterationTime(f);
-  }
-  state.counters["x_visible"] = visible > 0 ? full / visible : 0;
+  RunPairs(state, "x_visible", [&] { Repaint(*big); }, [&] { Repaint(*small); });
   big->DestroyWindow();
   small->DestroyWindow();
 }
 BENCHMARK(ReportRepaint100k)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(BenchIterations(200));
 
+void PageDown(CTKReportControl& grid) {
+  grid.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+  grid.UpdateWindow();
+}
+
+// A grid with less than two pages left below its top row goes back to the
+// top and is painted there.
+void BackToTopNearEnd(CTKReportControl& grid, int visible) {
+  if (grid.GetRows()->GetTopRowIndex() + 2 * visible < grid.GetRows()->GetCount()) return;
+  grid.SetTopRow(0);
+  grid.UpdateWindow();
+}
+
 void ReportPageDown100k(benchmark::State& state) {
   pv::RegisterPlatformModules();  // as the program does at start
-  auto big = NewGrid(BenchSize(100000));
-  auto small = NewGrid(VisibleRows());
-  double paged = 0, visible = 0;
-  for (auto _ : state) {
-    if (big->GetRows()->GetTopRowIndex() + 200 > big->GetRows()->GetCount()) big->SetTopRow(0);
-    auto a = Clock::now();
-    big->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
-    big->UpdateWindow();
-    const double p = Seconds(a, Clock::now());
-    paged += p;
-    visible += Repaint(*small);
-    state.SetIterationTime(p);
-  }
-  state.counters["x_visible"] = visible > 0 ? paged / visible : 0;
+  const int visible = VisibleRows();
+  // The text layer keeps the layouts of texts it drew lately: with a new
+  // caption on every row the large grid would lay out every text it shows
+  // while the small one, paging round its four screens, finds them kept.
+  // Both grids' captions repeat every four screens.
+  auto big = NewGrid(BenchSize(100000), 4 * visible);
+  auto small = NewGrid(4 * visible);
+  RunPairs(
+      state, "x_small", [&] { PageDown(*big); }, [&] { PageDown(*small); },
+      [&] {
+        BackToTopNearEnd(*big, visible);
+        BackToTopNearEnd(*small, visible);
+      });
   big->DestroyWindow();
   small->DestroyWindow();
 }
@@ -157,6 +169,75 @@ std::unique_ptr<CTKReportControl> NewMixedGrid() {
   return grid;
 }
 
+// What the baseline draws in one cell, read from the grid's items once.
+struct PlainCell {
+  CRect rc;
+  CString text;
+  enum class Mark { kNone, kCheckBox, kBar } mark = Mark::kNone;
+  bool checked = false;
+  int percent = 0;
+  CString link;    // the linked words, drawn again over the caption
+  CRect rcLink;    // where they stand
+};
+
+std::vector<PlainCell> ReadPlainCells(CTKReportControl& grid, CDC& dc, CFont* font) {
+  CTKReportRows* rows = grid.GetRows();
+  std::vector<PlainCell> cells;
+  CTKFontDC fontDC(&dc, font);
+  for (int r = 0; r < rows->GetCount(); ++r) {
+    CTKReportRow* row = rows->GetAt(r);
+    for (int c = 0; c < kMixedColumns; ++c) {
+      CTKReportColumn* column = grid.GetColumns()->GetAt(c);
+      CTKReportRecordItem* item = row->GetRecord()->GetItem(c);
+      PlainCell cell;
+      cell.rc = CRect(column->m_rcColumn.left + 2, CRect(row->GetRect()).top + 1, column->m_rcColumn.right - 2,
+                      CRect(row->GetRect()).bottom);
+      cell.text = item->GetCaption(column);
+      if (item->HasCheckbox()) {
+        cell.mark = PlainCell::Mark::kCheckBox;
+        cell.checked = item->IsChecked();
+      } else if (auto* percent = dynamic_cast<CTKReportRecordItemPercentNumber*>(item)) {
+        cell.mark = PlainCell::Mark::kBar;
+        cell.percent = static_cast<int>(percent->GetValue());
+        cell.text.Remove(u'%');
+      }
+      if (item->GetHyperlinksCount() > 0) {
+        CTKReportHyperlink* link = item->GetHyperlinkAt(0);
+        cell.link = cell.text.Mid(link->m_nHyperTextBegin, link->m_nHyperTextLen);
+        const CSize before = dc.GetTextExtent(cell.text.Left(link->m_nHyperTextBegin));
+        cell.rcLink = CRect(cell.rc.left + before.cx, cell.rc.top, cell.rc.right, cell.rc.bottom);
+      }
+      cells.push_back(cell);
+    }
+  }
+  return cells;
+}
+
+// The cells drawn with plain calls, as the grid's look draws them.
+void DrawPlainCells(CDC& dc, std::vector<PlainCell>& cells, CFont* font, COLORREF gridLine, int right) {
+  CTKFontDC fontDC(&dc, font, RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  for (PlainCell& cell : cells) {
+    CRect rc = cell.rc;
+    if (cell.mark == PlainCell::Mark::kCheckBox) {
+      CRect box(rc.left, rc.top + (rc.Height() - 13) / 2, rc.left + 13, rc.top + (rc.Height() - 13) / 2 + 13);
+      dc.DrawFrameControl(&box, DFC_BUTTON, DFCS_BUTTONCHECK | (cell.checked ? DFCS_CHECKED : 0));
+      rc.left += 15;
+    } else if (cell.mark == PlainCell::Mark::kBar) {
+      CRect bar(rc.left, rc.top + 1, rc.left + rc.Width() * cell.percent / 100, rc.bottom - 2);
+      dc.FillSolidRect(&bar, RGB(0xE0, 0xE0, 0xE0));
+    }
+    dc.DrawText(cell.text, &rc, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (!cell.link.IsEmpty()) {
+      fontDC.SetColor(RGB(0, 0, 255));
+      dc.DrawText(cell.link, &cell.rcLink, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+      fontDC.SetColor(RGB(0, 0, 0));
+    }
+  }
+  for (std::size_t i = 0; i < cells.size(); i += kMixedColumns)
+    dc.FillSolidRect(0, cells[i].rc.bottom - 1, right, 1, gridLine);
+}
+
 void ReportPaintMixedScreen(benchmark::State& state) {
   pv::RegisterPlatformModules();  // as the program does at start
   auto grid = NewMixedGrid();
@@ -166,41 +247,23 @@ void ReportPaintMixedScreen(benchmark::State& state) {
   HGDIOBJ old = mem.SelectObject(bitmap);
   CRect area(0, 0, 640, 900);
   CTKReportRows* rows = grid->GetRows();
-  // The baseline's texts and rectangles: what the grid drew, cell by cell.
+  // The grid lays its rows out in its first drawing; the baseline's cells
+  // are read from that layout.
   grid->DrawRows(&mem, area, 0, rows, 0, 0, kMixedColumns);
-  struct Cell {
-    CRect rc;
-    CString text;
-  };
-  std::vector<Cell> cells;
-  for (int r = 0; r < rows->GetCount(); ++r) {
-    CTKReportRow* row = rows->GetAt(r);
-    for (int c = 0; c < kMixedColumns; ++c) {
-      CTKReportColumn* column = grid->GetColumns()->GetAt(c);
-      CRect rc(column->m_rcColumn.left + 2, CRect(row->GetRect()).top + 1, column->m_rcColumn.right - 2,
-               CRect(row->GetRect()).bottom);
-      cells.push_back({rc, row->GetRecord()->GetItem(c)->GetCaption(column)});
-    }
-  }
-  CFont* font = grid->GetPaintManager()->GetTextFont();
-  double ours = 0, baseline = 0;
-  for (auto _ : state) {
-    auto a = Clock::now();
-    mem.FillSolidRect(&area, RGB(255, 255, 255));
-    grid->DrawRows(&mem, area, 0, rows, 0, 0, kMixedColumns);
-    auto b = Clock::now();
-    mem.FillSolidRect(&area, RGB(255, 255, 255));
-    {
-      CTKFontDC fontDC(&mem, font, RGB(0, 0, 0));
-      mem.SetBkMode(TRANSPARENT);
-      for (Cell& cell : cells) mem.DrawText(cell.text, &cell.rc, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    }
-    auto c = Clock::now();
-    ours += Seconds(a, b);
-    baseline += Seconds(b, c);
-    state.SetIterationTime(Seconds(a, b));
-  }
-  state.counters["x_drawtext"] = baseline > 0 ? ours / baseline : 0;
+  CTKReportPaintManager* pm = grid->GetPaintManager();
+  CFont* font = pm->GetTextFont();
+  std::vector<PlainCell> cells = ReadPlainCells(*grid, mem, font);
+  const COLORREF gridLine = pm->m_clrGridLine;
+  RunPairs(
+      state, "x_drawtext",
+      [&] {
+        mem.FillSolidRect(&area, RGB(255, 255, 255));
+        grid->DrawRows(&mem, area, 0, rows, 0, 0, kMixedColumns);
+      },
+      [&] {
+        mem.FillSolidRect(&area, RGB(255, 255, 255));
+        DrawPlainCells(mem, cells, font, gridLine, area.right);
+      });
   mem.SelectObject(old);
   ::DeleteObject(bitmap);
   grid->DestroyWindow();

@@ -51,8 +51,10 @@ THEMES = {
                  text=(21, 66, 139), face=(213, 228, 242)),
     'Office2007Aqua': dict(light=(230, 246, 248), mid=(188, 229, 234), dark=(86, 158, 176), deep=(38, 96, 112),
                  text=(24, 78, 96), face=(211, 236, 240)),
-    'Office2007Black': dict(light=(235, 235, 235), mid=(83, 83, 83), dark=(47, 47, 47), deep=(20, 20, 20),
-                  text=(255, 255, 255), face=(196, 196, 196), popup_text=(20, 20, 20)),
+    # The black packages: their dark is in the frames and lines; faces stay
+    # light enough to read dark text on from top to bottom.
+    'Office2007Black': dict(light=(235, 235, 235), mid=(150, 150, 150), dark=(47, 47, 47), deep=(20, 20, 20),
+                  text=(20, 20, 20), face=(196, 196, 196)),
     'Office2007Silver': dict(light=(240, 241, 243), mid=(208, 212, 221), dark=(140, 146, 158), deep=(92, 98, 110),
                    text=(76, 83, 92), face=(221, 224, 229)),
     # The flatter family: paler faces, one strong accent.
@@ -60,8 +62,8 @@ THEMES = {
                            text=(30, 57, 91), face=(223, 234, 247)),
     'Office2010Silver': dict(light=(250, 250, 251), mid=(226, 229, 234), dark=(160, 166, 176), deep=(88, 94, 104),
                              text=(59, 59, 59), face=(233, 236, 240)),
-    'Office2010Black': dict(light=(214, 214, 214), mid=(110, 110, 110), dark=(60, 60, 60), deep=(30, 30, 30),
-                            text=(240, 240, 240), face=(146, 146, 146), popup_text=(30, 30, 30)),
+    'Office2010Black': dict(light=(214, 214, 214), mid=(145, 145, 145), dark=(60, 60, 60), deep=(30, 30, 30),
+                            text=(30, 30, 30), face=(146, 146, 146)),
     'Windows7Blue': dict(light=(255, 255, 255), mid=(220, 231, 245), dark=(145, 168, 199), deep=(53, 81, 121),
                          text=(30, 57, 91), face=(233, 240, 250)),
 }
@@ -85,6 +87,8 @@ CHECKED = ((255, 228, 170), (255, 190, 100))
 DISABLED = ((236, 236, 236), (200, 200, 200))
 MAGENTA = (255, 0, 255, 255)
 POPUP_FACE = (250, 250, 250)
+GREY_INK = (141, 141, 141)  # disabled marks and glyphs
+DISABLED_ICON = {'ControlDisabledIconLight': (226, 226, 226), 'ControlDisabledIconDark': (96, 96, 96)}
 
 # ---- INI texts ------------------------------------------------------------------------------
 
@@ -178,12 +182,12 @@ def key_colour(theme, key):
         return (255, 255, 255)
     if key == 'RibbonInactiveFace':
         return mix(p['face'], p['light'], 0.5)
+    if key in DISABLED_ICON:
+        # A disabled icon's drawing is mapped between these two greys: apart,
+        # so that it keeps its lines.
+        return DISABLED_ICON[key]
     if 'gray' in k or 'disabled' in k:
         return (141, 141, 141)
-    if key in ('MenuPopupText', 'NormalText'):
-        # Read on the near-white faces of menus, galleries and lists: dark
-        # even where the bars' own text is light.
-        return p.get('popup_text', p['text'])
     if 'text' in k or 'fore' in k or k.endswith('glyph'):
         return p['text']
     if 'highlight' in k or 'selected' in k or 'hilite' in k or 'hot' in k:
@@ -302,7 +306,10 @@ image('ControlGalleryScrollArrowsVerticalLight ControlGalleryScrollArrowsVertica
 image('ControlGalleryScrollArrowsHorizontalLight ControlGalleryScrollArrowsHorizontalDark', 15, 15, 4, key=True)
 image('ControlGalleryScrollVerticalLight ControlGalleryScrollVerticalDark', 15, 20, 2, 'face')
 image('ControlGalleryScrollHorizontalLight ControlGalleryScrollHorizontalDark', 20, 15, 2, 'face')
-image('ControlGalleryScrollArrowGlyphs', 9, 9, 20, 'arrows', key=True)
+image('ControlGalleryScrollArrowGlyphs ControlGalleryScrollArrowGlyphsDark', 9, 9, 20, 'arrows', key=True)
+# The dark scroll bar's own thumbs (its background and buttons are above).
+image('ControlGalleryScrollThumbVerticalDark', 15, 20, 3)
+image('ControlGalleryScrollThumbHorizontalDark', 20, 15, 3)
 # A group: normal, then a paler face while the mouse is over it.
 image('ContextTabGroupClient RibbonGroupClient', 20, 20, 2, 'face')
 image('ContextTabGroupCaption RibbonGroupCaption', 20, 17, 2, 'face')
@@ -361,7 +368,8 @@ image('CalendarHeader CalendarHeaderDVGroup CalendarHeaderMVDay CalendarHeaderMV
       20, 20, 2, 'face')
 
 # Glyph strips and marks that look the same in every package.
-COMMON = set('ToolbarButtonSpinArrowGlyphs ControlGalleryScrollArrowGlyphs MenuCheckedItemMark '
+COMMON = set('ToolbarButtonSpinArrowGlyphs ControlGalleryScrollArrowGlyphs ControlGalleryScrollArrowGlyphsDark '
+             'MenuCheckedItemMark '
              'ToolbarButtonDropDownGlyph RibbonGroupsScrollLeftGlyph RibbonGroupsScrollRightGlyph MenuPopupGlyph '
              'BackstageMenuPageGlyph BackstageButtonGlyph ShortcutBarGlyphs CalendarPrevNextEventButtonArr '
              'PopupBarResizeGripperWidth PopupBarResizeGripperHeight'.split())
@@ -502,7 +510,7 @@ def draw_state(name, width, height, state, states, kind, key, palette):
     elif kind == 'caption':
         # The caption buttons' signs: close (a cross), maximise (a window),
         # restore (two windows), minimise (a bar).
-        ink = palette['text'] if state % 4 != 3 else (141, 141, 141)
+        ink = palette['text'] if state % 4 != 3 else GREY_INK
         m = max(2, width // 4)  # margin round the sign
         lo, hi = m, width - 1 - m
         thick = 1 if width < 17 else 2
@@ -529,9 +537,13 @@ def draw_state(name, width, height, state, states, kind, key, palette):
             for x in range(width):
                 rows[y][x] = (palette['dark'] if x % 2 == 0 else palette['light']) + (255,)
     elif kind in ('glyph', 'arrows'):
-        ink = palette['text'] if state % 4 != 3 else (141, 141, 141)
+        ink = palette['text'] if state % 4 != 3 else GREY_INK
+        if name.endswith('Dark') and state % 4 in (1, 2):
+            ink = palette['deep']  # on a lit button's light face
         if kind == 'arrows':
-            direction = state % 4  # up, down, left, right
+            # Four cells a direction (up, down, left, right), each normal, lit,
+            # pressed and disabled; then four more upward.
+            direction = state // 4 % 4
         elif name == 'MenuPopupGlyph':
             direction = 3  # a submenu opens to the right
         else:
@@ -551,7 +563,7 @@ def draw_state(name, width, height, state, states, kind, key, palette):
                     rows[y][x] = ink + (255,)
     elif kind == 'check':
         # States: tick, grey tick, bullet, grey bullet.
-        ink = palette['text'] if state % 2 == 0 else (141, 141, 141)
+        ink = palette['text'] if state % 2 == 0 else GREY_INK
         for y in range(height):
             for x in range(width):
                 u, v = x - (width - 1) / 2, y - (height - 1) / 2
@@ -620,9 +632,18 @@ def context_palette(name, palette):
     return palette
 
 
+def dark_palette(name, palette):
+    """The dark gallery scroll bar's pictures: the package's deep colours
+    with light glyphs."""
+    if not (name.startswith('ControlGalleryScroll') and name.endswith('Dark')):
+        return palette
+    return dict(palette, light=mix(palette['dark'], palette['deep'], 0.3), mid=palette['deep'], face=palette['deep'],
+                text=(240, 240, 240))
+
+
 def draw_image(name, palette):
     width, height, states, kind, key = IMAGES[name]
-    palette = context_palette(name, palette)
+    palette = dark_palette(name, context_palette(name, palette))
     rows = []
     for s in range(states):
         rows += draw_state(name, width, height, s, states, kind, key, palette)

@@ -31,7 +31,7 @@ CRect CTKTabAppearanceFlat::FillTabControl(CTKTabManager* pTabManager, CDC* pDC,
   CTKTabPaintManagerColorSet* pColors = ColorSet();
   if (!pColors) return CRect(0, 0, 0, 0);
   const CRect rcHeader = pTabManager->GetHeaderRect();
-  pColors->FillHeader(pDC, rcHeader, pTabManager);
+  pColors->FillHeader(pDC, pTabManager->GetHeaderBandRect(), pTabManager);
   const CRect r = ClientFrameRect(pTabManager);
   const COLORREF clrBorder = pColors->m_clrFrameBorder.GetColor();
   switch (m_pPaintManager->m_clientFrame) {
@@ -164,7 +164,7 @@ CRect CTKTabAppearanceVisualStudio::FillTabControl(CTKTabManager* pTabManager, C
   CTKTabPaintManagerColorSet* pColors = ColorSet();
   if (!pColors) return CRect(0, 0, 0, 0);
   const CRect rcHeader = pTabManager->GetHeaderRect();
-  pColors->FillHeader(pDC, rcHeader, pTabManager);
+  pColors->FillHeader(pDC, pTabManager->GetHeaderBandRect(), pTabManager);
   const CRect r = ClientFrameRect(pTabManager);
   const COLORREF clrLight = pColors->m_clrButtonHighlight.GetColor();
   const COLORREF clrDark = pColors->m_clrSelectedText.GetColor();

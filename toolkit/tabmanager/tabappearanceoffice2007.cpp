@@ -64,7 +64,7 @@ CRect CTKTabAppearancePropertyPage2007::FillTabControl(CTKTabManager* pTabManage
   if (!pColors || !LoadedImages()) return CRect(0, 0, 0, 0);
   const CRect rcHeader = pTabManager->GetHeaderRect();
   const COLORREF clrHeader = pColors->m_clrHeaderFace.clrLight.GetColor();
-  if (clrHeader != kNone) pDC->FillSolidRect(rcHeader, clrHeader);
+  if (clrHeader != kNone) pDC->FillSolidRect(pTabManager->GetHeaderBandRect(), clrHeader);
   const CRect r = ClientFrameRect(pTabManager);
   switch (m_pPaintManager->m_clientFrame) {
     case TKTabClientFrame::Border: {

@@ -18,7 +18,7 @@ CRect CTKTabAppearancePropertyPage::FillTabControl(CTKTabManager* pTabManager, C
   // The rows keep the content area: the frame lies around it, outside the
   // client margin.
   const CRect r = ClientFrameRect(pTabManager);
-  pColors->FillHeader(pDC, rcHeader, pTabManager);
+  pColors->FillHeader(pDC, pTabManager->GetHeaderBandRect(), pTabManager);
   pColors->FillClient(pDC, r, pTabManager);
   const COLORREF clrHighlight = pColors->m_csPropertyPage[0].GetColor();
   const COLORREF clrShadow = pColors->m_csPropertyPage[1].GetColor();

@@ -79,6 +79,11 @@ CRect CTKTabLayout::GetHeaderRect(const CRect& rc, CTKTabManager* pManager) {
   return r;
 }
 
+void CTKTabLayout::PlaceHeader(CTKTabManager* pManager, const CRect& rc) {
+  pManager->m_rcHeader = GetHeaderRectWithButtons(rc, pManager);
+  pManager->m_rcHeaderBand = GetHeaderRect(rc, pManager);
+}
+
 CRect CTKTabLayout::GetHeaderRectWithButtons(const CRect& rc, CTKTabManager* pManager) {
   const CRect r = GetHeaderRect(rc, pManager);
   CRect rShort = r;
@@ -96,6 +101,7 @@ void CTKTabLayout::RepositionTabControl(CTKTabManager* pManager, CDC* pDC, const
                                         const TKTabMetrics& m, CTKTabItemMeasurer* pMeasurer) {
   pManager->SetMetrics(m);
   pManager->m_rcHeader.SetRectEmpty();
+  pManager->m_rcHeaderBand.SetRectEmpty();
   pManager->m_rcControl = rcControl;
   pManager->m_rcClient = rcControl;
   pManager->m_pRowIndexer->SetRowCount(1);
@@ -168,7 +174,7 @@ void CTKTabLayout::RepositionTabControlEx(CTKTabManager* pManager, CDC* pDC, CRe
     pItem->m_nLength = pItem->m_nNaturalLength + (pItem->IsVisible() ? m.nExtraItemLength : 0);
   }
   if (nCount == 0) {
-    pManager->m_rcHeader = GetHeaderRectWithButtons(rc, pManager);
+    PlaceHeader(pManager, rc);
     return;
   }
   const TKTabMargin& hm = m.headerMargin;
@@ -195,14 +201,14 @@ void CTKTabLayout::RepositionTabControlEx(CTKTabManager* pManager, CDC* pDC, CRe
     for (INT_PTR i = buttons.GetSize() - 1; i >= 0; --i) buttons[i]->AdjustHeaderLength(nAvailable);
     SizeToFit(pManager, nAvailable);
   }
-  pManager->m_rcHeader = GetHeaderRectWithButtons(rc, pManager);
+  PlaceHeader(pManager, rc);
 
   if (pManager->m_nScrollOffset < 0) {
     const int nTotal = pManager->GetItemsLength();
     const int nAvail = LengthAlong(pManager->m_rcHeader, bHorizontal) - hm.left - hm.right;
     if (nTotal + pManager->m_nScrollOffset < nAvail) {
       pManager->m_nScrollOffset = nAvail - nTotal < 1 ? nAvail - nTotal : 0;
-      pManager->m_rcHeader = GetHeaderRectWithButtons(rc, pManager);
+      PlaceHeader(pManager, rc);
     }
   }
 
@@ -268,7 +274,7 @@ void CTKTabLayout::SizeToFit(CTKTabManager* pManager, int nAvailable) {
 void CTKTabLayout::RepositionTabControlMultiRow(CTKTabManager* pManager, CDC* pDC, CRect rc,
                                                 CTKTabItemMeasurer* pMeasurer) {
   const TKTabMetrics& m = pManager->GetMetrics();
-  pManager->m_rcHeader = GetHeaderRectWithButtons(rc, pManager);
+  PlaceHeader(pManager, rc);
   pManager->m_nScrollOffset = 0;
   const int nCount = pManager->GetItemCount();
   if (nCount == 0) return;
@@ -320,7 +326,7 @@ void CTKTabLayout::RepositionTabControlMultiRow(CTKTabManager* pManager, CDC* pD
     }
     nOrigin += nStep;
   }
-  pManager->m_rcHeader = GetHeaderRectWithButtons(rc, pManager);
+  PlaceHeader(pManager, rc);
 }
 
 namespace {

@@ -94,6 +94,8 @@ class CTKTabLayout {
   // A strip of rc along the header side as thick as the rows.
   static CRect GetHeaderRect(const CRect& rc, CTKTabManager* pManager);
   static CRect GetHeaderRectWithButtons(const CRect& rc, CTKTabManager* pManager);
+  // Sets the header (less its buttons) and its band (with them).
+  static void PlaceHeader(CTKTabManager* pManager, const CRect& rc);
   // Shrinks the longest items so that all fit into nAvailable.
   static void SizeToFit(CTKTabManager* pManager, int nAvailable);
   // Wraps the items into rows of at most nAvailable; answers the row count.

@@ -326,6 +326,9 @@ class CTKTabManager : public CTKTabManagerAtom {
   BOOL IsHorizontalPosition() const;
   TKTabLayout GetLayout() const { return m_metrics.layout; }
   CRect GetHeaderRect() const { return m_rcHeader; }
+  // The header with the strip its own buttons take at its end: the face the
+  // look paints behind the row and the buttons alike.
+  CRect GetHeaderBandRect() const { return m_rcHeaderBand.IsRectEmpty() ? m_rcHeader : m_rcHeaderBand; }
   CRect GetControlRect() const { return m_rcControl; }
   CRect GetClientRect() const { return m_rcClient; }
   CRowIndexer* GetRowIndexer() const { return m_pRowIndexer; }
@@ -357,6 +360,7 @@ class CTKTabManager : public CTKTabManagerAtom {
   BOOL m_bActive = TRUE;
   TKNavigateButtonFlags m_closeButtonMode = TKNavigateButtonFlags::Never;
   CRect m_rcHeader;
+  CRect m_rcHeaderBand;
   CRect m_rcControl;
   CRect m_rcClient;
   CArray<CTKTabManagerItem*, CTKTabManagerItem*> m_arrItems;

@@ -1,15 +1,23 @@
 // The whole program started headless against the sqlite3 shell: the
-// `pravenor` binary run with --exit-after-start-up on 10^3, 10^4 or 10^5
-// tasks and a tenth as many works (both trees filled, today's reminders
-// built, the window closed and the settings flushed) against `sqlite3`
-// running the same queries on the same file, its rows written to /dev/null.
-// Both are separate processes, started one after the other in every round,
-// on one processor. "x_sqlite3" is the median of
-// program time / shell time; "rss_per_file" is the program's peak resident
-// memory over the database file's size (goal ≤ 4), "shell_rss_per_file" the
-// shell's. "label_x_sqlite3" is the floor under the pair at that size (see
-// headless/library_floor.cpp): a program linked with the same libraries
-// that runs the shell's queries the shell's way and draws one line of text.
+// `pravenor` binary run with --exit-after-start-up on a user-like database
+// of 10^3, 10^4 or 10^5 tasks and a tenth as many works (userlike_database.h:
+// details, attachments, reminders and accounts beside the tasks; both trees
+// filled, the reminders' expiry scan, today's reminders built, the window
+// closed and the settings flushed) against `sqlite3` running the same
+// statements on the same file (the program's statements as it prepares
+// them, traced from a start, written for the shell), its rows
+// written to /dev/null. Both are separate processes, each round's on one
+// processor, and the order of the processes turns from round to round after
+// one untimed round (which warms the file's pages for every side alike).
+// Times are the processes' CPU time (user + system: a round's wait for the
+// processor is counted against neither side) with their wall time beside:
+// "x_sqlite3" is the median of the rounds' program CPU time / shell CPU
+// time, "x_sqlite3_wall" the same by wall clock; "rss_per_file" is the
+// program's peak resident memory over the database file's size (goal ≤ 4),
+// "shell_rss_per_file" the shell's. "label_x_sqlite3" is the floor under
+// the pair at that size (see headless/library_floor.cpp): a program linked
+// with the same libraries that runs the shell's statements the shell's way
+// and draws one line of text.
 // The second pair starts both on an empty database: the program's
 // fixed cost.
 #include <benchmark/benchmark.h>
@@ -27,6 +35,8 @@
 
 #include "app/data/schema.h"
 #include "bench/app/bench_data.h"
+#include "bench/app/bench_reminders.h"
+#include "bench/app/userlike_database.h"
 #include "bench/bench_once.h"
 #include "bench/bench_pairs.h"
 
@@ -35,7 +45,8 @@ namespace {
 using namespace appbench;
 
 struct Run {
-  double seconds = 0;
+  double cpuSeconds = 0;   // user + system
+  double wallSeconds = 0;
   long maxRssKb = 0;
   bool ok = false;
 };
@@ -49,8 +60,10 @@ int RoundCpu() {
   return cpu < 0 ? 0 : cpu;
 }
 
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
 // Runs `argv` on processor `cpu` with stdin from `input` (or /dev/null) and
-// stdout to /dev/null; its wall time and peak resident memory.
+// stdout to /dev/null; its CPU and wall time and peak resident memory.
 Run RunProcess(const std::vector<std::string>& args, const std::string& input, int cpu) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -73,56 +86,108 @@ Run RunProcess(const std::vector<std::string>& args, const std::string& input, i
   int status = 0;
   struct rusage usage {};
   if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     run.maxRssKb = usage.ru_maxrss;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   return run;
 }
 
+// The round's processes, each run once, in an order that turns from round
+// to round (round r starts with process r mod n): none always runs first,
+// after the benchmark's own work or on a cache another side warmed.
+std::vector<Run> RunRound(const std::vector<std::vector<std::string>>& commands,
+                          const std::vector<std::string>& inputs, int round) {
+  const int cpu = RoundCpu();
+  const std::size_t n = commands.size();
+  std::vector<Run> runs(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (static_cast<std::size_t>(round) + k) % n;
+    runs[i] = RunProcess(commands[i], inputs[i], cpu);
+  }
+  return runs;
+}
+
+bool AllRan(const std::vector<Run>& runs) {
+  return std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.ok; });
+}
+
+// The untimed round before the timed ones; CI's single run, which times
+// nothing, goes without it.
+bool WarmUp(const std::vector<std::vector<std::string>>& commands, const std::vector<std::string>& inputs) {
+  return BenchOnce() || AllRan(RunRound(commands, inputs, 0));
+}
+
+// The statements the program runs on the database from its start to its
+// exit, in its order, written for the shell: the works of each kind, the
+// work tree's tasks, the date tree's join, the reminders' expiry scan and
+// today's reminders.
+std::string StartUpStatements() {
+  std::string sql;
+  for (int kind = 1; kind <= 3; ++kind)
+    sql += "select workname,starttime,tid from things where worktype=" + std::to_string(kind) +
+           " and workname<>'Enter Work Name';\n";
+  sql += "select tasktitle,taid,tasktype,tid from task where tasktitle<>'" + pv::Utf16ToUtf8(kTaskPlaceholder) + "';\n";
+  sql += pv::Utf16ToUtf8(kJoinQuery) + std::string(";\n");
+  sql += std::string(kRawScanQuery) + ";\n";
+  sql += std::string(kRawBuildQuery) + ";\n";
+  return sql;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+}
+
 void BM_HeadlessStartUpVsSqliteShell(benchmark::State& state) {
-  const std::string folder = MakeLargeDatabase(static_cast<int>(state.range(0)));
+  const std::string folder = MakeUserLikeDatabase(static_cast<int>(state.range(0)));
   const std::string database = folder + "/qty.tgd";
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   const std::string queries = folder + "/startup.sql";
-  {
-    std::string sql;
-    for (int kind = 1; kind <= 3; ++kind)
-      sql += "select workname,starttime,tid from things where worktype=" + std::to_string(kind) +
-             " and workname<>'Enter Work Name';\n";
-    sql +=
-        "select tasktitle,taid,tasktype,tid from task where tasktitle<>'" + pv::Utf16ToUtf8(kTaskPlaceholder) + "';\n";
-    sql += pv::Utf16ToUtf8(kJoinQuery) + std::string(";\n");
-    sql += pv::Utf16ToUtf8(kReminderQuery) + std::string(";\n");
-    FILE* f = std::fopen(queries.c_str(), "w");
-    std::fputs(sql.c_str(), f);
-    std::fclose(f);
-  }
+  WriteFile(queries, StartUpStatements());
   struct stat st {};
   ::stat(database.c_str(), &st);
   const double fileKb = static_cast<double>(st.st_size) / 1024.0;
-  std::vector<double> ratios, ours, shell, rss, shellRss, labelRatios;
+  enum { kProgram, kShell, kFloor };
+  const std::vector<std::vector<std::string>> commands = {
+      {PRAVENOR_BINARY, "--exit-after-start-up"},
+      {SQLITE3_SHELL, database},
+      {PRAVENOR_LIBRARY_FLOOR, database, "--queries", queries}};
+  const std::vector<std::string> inputs = {"", queries, ""};
+  if (!WarmUp(commands, inputs)) {
+    state.SkipWithError("a process failed");
+    return;
+  }
+  std::vector<double> ratios, wallRatios, ours, oursWall, shell, shellWall, rss, shellRss, labelRatios;
+  int round = 0;
   for (auto _ : state) {
-    const int cpu = RoundCpu();
-    const Run app = RunProcess({PRAVENOR_BINARY, "--exit-after-start-up"}, "", cpu);
-    const Run sqlite = RunProcess({SQLITE3_SHELL, database}, queries, cpu);
-    const Run label = RunProcess({PRAVENOR_LIBRARY_FLOOR, database, "--queries", queries}, "", cpu);
-    if (!app.ok || !sqlite.ok || !label.ok) {
+    const std::vector<Run> runs = RunRound(commands, inputs, round++);
+    if (!AllRan(runs)) {
       state.SkipWithError("a process failed");
       break;
     }
-    state.SetIterationTime(app.seconds);
-    ours.push_back(app.seconds);
-    shell.push_back(sqlite.seconds);
-    ratios.push_back(app.seconds / sqlite.seconds);
+    const Run& app = runs[kProgram];
+    const Run& sqlite = runs[kShell];
+    state.SetIterationTime(app.cpuSeconds);
+    ours.push_back(app.cpuSeconds);
+    oursWall.push_back(app.wallSeconds);
+    shell.push_back(sqlite.cpuSeconds);
+    shellWall.push_back(sqlite.wallSeconds);
+    ratios.push_back(app.cpuSeconds / sqlite.cpuSeconds);
+    wallRatios.push_back(app.wallSeconds / sqlite.wallSeconds);
     rss.push_back(app.maxRssKb / fileKb);
     shellRss.push_back(sqlite.maxRssKb / fileKb);
-    labelRatios.push_back(label.seconds / sqlite.seconds);
+    labelRatios.push_back(runs[kFloor].cpuSeconds / sqlite.cpuSeconds);
   }
   state.counters["x_sqlite3"] = Median(ratios);
+  state.counters["x_sqlite3_wall"] = Median(wallRatios);
   state.counters["label_x_sqlite3"] = Median(labelRatios);
   state.counters["ours_ms"] = Median(ours) * 1e3;
+  state.counters["ours_wall_ms"] = Median(oursWall) * 1e3;
   state.counters["shell_ms"] = Median(shell) * 1e3;
+  state.counters["shell_wall_ms"] = Median(shellWall) * 1e3;
   state.counters["rss_per_file"] = Median(rss);
   state.counters["shell_rss_per_file"] = Median(shellRss);
   state.counters["file_mib"] = fileKb / 1024.0;
@@ -139,7 +204,7 @@ BENCHMARK(BM_HeadlessStartUpVsSqliteShell)
 
 // The program's fixed cost: the same start on an empty database, against
 // the shell opening that database and reading its schema. "rss_mib" is the
-// program's peak resident memory.
+// program's peak resident memory. Timed and ordered as the pair above.
 //
 // Each round also runs the floor under that cost (headless/library_floor.cpp):
 // a program linked with the same libraries that only loads them
@@ -153,32 +218,41 @@ void BM_HeadlessEmptyStartUpVsSqliteShell(benchmark::State& state) {
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   const std::string database = folder + "/qty.tgd";
   const std::string queries = folder + "/schema.sql";
-  {
-    FILE* f = std::fopen(queries.c_str(), "w");
-    std::fputs("select count(*) from sqlite_master;\n", f);
-    std::fclose(f);
+  WriteFile(queries, "select count(*) from sqlite_master;\n");
+  enum { kProgram, kShell, kLoad, kLabel };
+  const std::vector<std::vector<std::string>> commands = {{PRAVENOR_BINARY, "--exit-after-start-up"},
+                                                          {SQLITE3_SHELL, database},
+                                                          {PRAVENOR_LIBRARY_FLOOR, database, "--load-only"},
+                                                          {PRAVENOR_LIBRARY_FLOOR, database}};
+  const std::vector<std::string> inputs = {"", queries, "", ""};
+  if (!WarmUp(commands, inputs)) {
+    state.SkipWithError("a process failed");
+    return;
   }
-  std::vector<double> ratios, ours, rss, loadRatios, labelRatios, overLabel;
+  std::vector<double> ratios, wallRatios, ours, oursWall, rss, loadRatios, labelRatios, overLabel;
+  int round = 0;
   for (auto _ : state) {
-    const int cpu = RoundCpu();
-    const Run app = RunProcess({PRAVENOR_BINARY, "--exit-after-start-up"}, "", cpu);
-    const Run sqlite = RunProcess({SQLITE3_SHELL, database}, queries, cpu);
-    const Run load = RunProcess({PRAVENOR_LIBRARY_FLOOR, database, "--load-only"}, "", cpu);
-    const Run label = RunProcess({PRAVENOR_LIBRARY_FLOOR, database}, "", cpu);
-    if (!app.ok || !sqlite.ok || !load.ok || !label.ok) {
+    const std::vector<Run> runs = RunRound(commands, inputs, round++);
+    if (!AllRan(runs)) {
       state.SkipWithError("a process failed");
       break;
     }
-    state.SetIterationTime(app.seconds);
-    ours.push_back(app.seconds);
-    ratios.push_back(app.seconds / sqlite.seconds);
+    const Run& app = runs[kProgram];
+    const Run& sqlite = runs[kShell];
+    state.SetIterationTime(app.cpuSeconds);
+    ours.push_back(app.cpuSeconds);
+    oursWall.push_back(app.wallSeconds);
+    ratios.push_back(app.cpuSeconds / sqlite.cpuSeconds);
+    wallRatios.push_back(app.wallSeconds / sqlite.wallSeconds);
     rss.push_back(app.maxRssKb / 1024.0);
-    loadRatios.push_back(load.seconds / sqlite.seconds);
-    labelRatios.push_back(label.seconds / sqlite.seconds);
-    overLabel.push_back(app.seconds / label.seconds);
+    loadRatios.push_back(runs[kLoad].cpuSeconds / sqlite.cpuSeconds);
+    labelRatios.push_back(runs[kLabel].cpuSeconds / sqlite.cpuSeconds);
+    overLabel.push_back(app.cpuSeconds / runs[kLabel].cpuSeconds);
   }
   state.counters["x_sqlite3"] = Median(ratios);
+  state.counters["x_sqlite3_wall"] = Median(wallRatios);
   state.counters["ours_ms"] = Median(ours) * 1e3;
+  state.counters["ours_wall_ms"] = Median(oursWall) * 1e3;
   state.counters["rss_mib"] = Median(rss);
   state.counters["load_x_sqlite3"] = Median(loadRatios);
   state.counters["label_x_sqlite3"] = Median(labelRatios);

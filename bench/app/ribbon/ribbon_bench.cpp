@@ -1,13 +1,22 @@
 // Building the program's ribbon as the main window does at creation (its
 // icons, the gallery collections, whose items and pictures wait until a
 // gallery first shows them, the tabs with their groups and controls, and
-// the first layout) against loading the same tool-bar resources and
+// the first layout) beside loading the same tool-bar resources and
 // pictures into an image manager alone. On both sides a picture strip with
 // an alpha channel (all of these) is registered from its PNG header and
 // decoded only when one of its icons is first drawn, which neither side
 // does here. Each round builds on fresh command bars of the running main
-// window, hidden as it is while it is made; "x_icons" is the median of the
-// rounds' build time / load time.
+// window, hidden as it is while it is made; the two take turns at going
+// first, each timed by the thread's CPU time.
+//
+// The pair has no goal: since the pictures are decoded on first use, the
+// loading side reads picture headers only, and nothing outside the ribbon
+// makes its tabs, groups and controls, so no baseline does the same work.
+// "x_icons" (the median of the rounds' build time / load time) says how
+// much of the build is pictures; "controls" is the number of controls the
+// build makes and "us_per_control" the build's CPU time per control, the
+// figure to watch as the ribbon grows. The ribbon's share of the start is
+// judged by the empty start-up pair (headless/headless_bench.cpp).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -92,17 +101,17 @@ void BM_BuildProgramRibbon(benchmark::State& state) {
     if (auto* pStatus = dynamic_cast<CTKStatusBar*>(CWnd::FromHandlePermanent(hStatus)))
       pStatus->SetCommandBars(frame->GetCommandBars());
   };
-  auto build = [&] { sink += BuildRibbon(frame); };
   // The sides take turns at going first; each is timed by the thread's CPU
   // time, the empty bars made between builds outside it.
-  std::vector<double> ratios;
+  std::vector<double> ratios, perControl;
   bool oursFirst = true;
   for (auto _ : state) {
     freshBars();
     double ours = 0, alone = 0;
+    long long controls = 0;
     auto runOurs = [&] {
       const double t0 = ThreadSeconds();
-      build();
+      controls = BuildRibbon(frame);
       ours = ThreadSeconds() - t0;
     };
     // Freed outside the timing, as the old bars' pictures are.
@@ -122,9 +131,13 @@ void BM_BuildProgramRibbon(benchmark::State& state) {
     pImages->InternalRelease();
     oursFirst = !oursFirst;
     ratios.push_back(alone > 0 ? ours / alone : 0);
+    perControl.push_back(controls > 0 ? ours * 1e6 / static_cast<double>(controls) : 0);
+    sink += controls;
     state.SetIterationTime(ours);
   }
   state.counters["x_icons"] = Median(ratios);
+  state.counters["us_per_control"] = Median(perControl);
+  state.counters["controls"] = static_cast<double>(frame->GetRibbonBar() ? frame->GetRibbonBar()->GetControlCount() : 0);
   benchmark::DoNotOptimize(sink);
   frame->CreateMiniToolBar();
   if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();

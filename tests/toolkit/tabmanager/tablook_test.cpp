@@ -336,6 +336,44 @@ TEST_F(TabLookTest, VisualStudio2010TabsFrameTheHotOne) {
   EXPECT_NE(Pixel(owner, rc1.left + 2, rc1.top + 1), RGB(255, 232, 166));
 }
 
+// The header's own buttons stand on the header's face, not on the
+// control's: in the Visual Studio 2010 look the strip they take shows the
+// header's pattern around their light glyphs, read from a distance.
+TEST_F(TabLookTest, VisualStudio2010HeaderButtonsStandOnTheHeaderInLightGlyphs) {
+  LookOwner owner(300, 100);
+  owner.look.SetAppearance(12);
+  owner.look.SetColor(256);
+  for (int i = 0; i < 10; ++i) owner.Add(u"Contacts");
+  owner.Reposition();
+  Pump();
+  auto header = [](int x, int y) {
+    const int n = (y % 4) * 4 + x % 4;
+    if (n == 0 || n == 10) return RGB(41, 57, 86);
+    if (n == 4 || n == 14) return RGB(53, 73, 106);
+    return RGB(45, 63, 92);
+  };
+  const COLORREF kGlyph = RGB(206, 212, 221);
+  CTKTabManagerNavigateButton* pRight = owner.FindNavigateButton(TKNavigateButtonId::Right);
+  ASSERT_NE(pRight, nullptr);
+  ASSERT_TRUE(pRight->IsEnabled());
+  const CRect rc = pRight->GetRect();
+  ASSERT_FALSE(rc.IsRectEmpty());
+  int nGlyph = 0, nHeader = 0, nOther = 0;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x) {
+      const COLORREF c = Pixel(owner, x, y);
+      if (c == kGlyph) ++nGlyph;
+      else if (c == header(x, y)) ++nHeader;
+      else ++nOther;
+    }
+  EXPECT_GT(nGlyph, 4) << "the arrow in the light glyph colour";
+  EXPECT_GT(nHeader, rc.Width() * rc.Height() / 2) << "the header's pattern around it";
+  // The strip's last column, which no button takes, is the header's too.
+  const CRect rcBand = owner.GetHeaderBandRect();
+  const int x = rcBand.right - 1, y = rc.CenterPoint().y;
+  EXPECT_EQ(Pixel(owner, x, y), header(x, y));
+}
+
 // The native colours draw through the visual styles: the pane, then the
 // tabs from the last to the first (first and last tabs have their own
 // parts), the selected one last.

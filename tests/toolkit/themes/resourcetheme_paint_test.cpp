@@ -42,6 +42,8 @@ constexpr COLORREF kTrack = RGB(60, 60, 60);
 constexpr COLORREF kChunk = RGB(40, 200, 60);
 constexpr COLORREF kChunkEnd = RGB(220, 40, 40);
 constexpr COLORREF kBack = RGB(1, 2, 3);
+constexpr COLORREF kIconLight = RGB(230, 200, 40);
+constexpr COLORREF kIconDark = RGB(20, 60, 110);
 
 std::vector<IniKey> PackageKeys() {
   return {{"StatusBar", "StatusBarShadow", kShadow},
@@ -60,7 +62,9 @@ std::vector<IniKey> PackageKeys() {
           {"MessageBar", "MessageBarDark", kBarDark},
           {"Workspace", "WorkspaceClientTop", kWorkTop},
           {"Workspace", "WorkspaceClientMiddle", kWorkMiddle},
-          {"Workspace", "WorkspaceClientBottom", kWorkBottom}};
+          {"Workspace", "WorkspaceClientBottom", kWorkBottom},
+          {"Toolbar", "ControlDisabledIconLight", kIconLight},
+          {"Toolbar", "ControlDisabledIconDark", kIconDark}};
 }
 
 // Within a step or two of rounding.
@@ -249,6 +253,36 @@ TEST_F(ResourceThemeDrawTest, ALookGoingKeepsTheStoresPictures) {
   (new CTKResourceTheme())->InternalRelease();
   EXPECT_EQ(GetResourceImages()->GetImage(u"PROGRESSTRACK"), pTrack);
   pTrack->InternalRelease();
+}
+
+// A greyed icon is its drawing mapped between the package's two greyed-icon
+// colours: its white parts take the light one, its black parts the dark one.
+TEST_F(ResourceThemeDrawTest, AGreyedIconTakesThePackagesTwoColours) {
+  // 16 pixels: a clear border round a square, white above and black below.
+  CWindowDC screen(nullptr);
+  BYTE* pBits = nullptr;
+  HBITMAP hBitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), 16, -16, &pBits);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      BYTE* p = pBits + (y * 16 + x) * 4;
+      const bool bInside = x >= 2 && x < 14 && y >= 2 && y < 14;
+      const BYTE v = y < 8 ? 255 : 0;
+      p[0] = p[1] = p[2] = bInside ? v : 0;
+      p[3] = bInside ? 255 : 0;
+    }
+  CTKImageManager images;
+  const UINT ids[1] = {4711};
+  ASSERT_TRUE(images.SetIconsFromBitmap(hBitmap, ids, 1, 16, 16, 0, TRUE));
+  ::DeleteObject(hBitmap);
+  CTKImageManagerIcon* pIcon = images.LookupIcon(4711, 16);
+  ASSERT_NE(pIcon, nullptr);
+  Canvas canvas(20, 20, kBack);
+  TKControlStates greyed;
+  greyed.nEnabled = 0;
+  m_pTheme->DrawImage(&canvas.dc, CPoint(0, 0), CSize(16, 16), pIcon, greyed, TRUE);
+  EXPECT_TRUE(Near(canvas.At(7, 4), kIconLight)) << std::hex << canvas.At(7, 4);
+  EXPECT_TRUE(Near(canvas.At(7, 11), kIconDark)) << std::hex << canvas.At(7, 11);
+  EXPECT_EQ(canvas.At(0, 0), kBack);
 }
 
 // Idle enabled controls on the menu bar take the package's menu-bar text.

@@ -16,6 +16,7 @@
 
 #include "platform/window/test_input.h"
 #include "tests/toolkit/common/image_package_scope.h"
+#include "tests/toolkit/themes/lookcanvas_support.h"
 #include "tests/toolkit/commandbars/owner_support.h"
 #include "tests/toolkit/commandbars/statusbar_support.h"
 #include "tests/toolkit/commandbars/toolbar_support.h"
@@ -293,6 +294,37 @@ TEST(RibbonMetrics, ThePackageGivesTheRibbonColoursAndTheFramesShape) {
     EXPECT_EQ(pFrame->IsStatusBarInFrame() != FALSE, !c.bNoGroupSpacing);
     EXPECT_EQ(pFrame->m_bRoundedBottom != FALSE, c.bNoGroupSpacing);
   }
+}
+
+// A hot button under 33 pixels high takes the small picture, from 33 on the
+// large one, on a bar and in a menu alike.
+TEST(RibbonButtonImages, ThirtyThreePixelsHighTakesTheLargePicture) {
+  RibbonPackage package;
+  CTKRibbonTheme look;
+  look.RefreshMetrics();
+  TKControlStates hot;
+  hot.nSelected = 1;
+  struct Case {
+    int cy;
+    TKBarType bar;
+    TKBarPosition position;
+    COLORREF expected;
+  };
+  const Case cases[] = {
+      {32, TKBarType::Normal, TKBarPosition::Top, CellColour(kButtons22, 0)},
+      {33, TKBarType::Normal, TKBarPosition::Top, CellColour(kButtons50, 0)},
+      {32, TKBarType::Popup, TKBarPosition::Popup, CellColour(kMenuSelected22, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cy);
+    themetest::Canvas canvas(60, 60, RGB(1, 2, 3));
+    look.DrawRectangle(&canvas.dc, CRect(0, 0, 40, c.cy), hot, c.bar, c.position);
+    EXPECT_EQ(canvas.At(20, c.cy / 2), c.expected);
+  }
+  // No large menu picture in the package: a 33-high menu item draws none.
+  themetest::Canvas canvas(60, 60, RGB(1, 2, 3));
+  look.DrawRectangle(&canvas.dc, CRect(0, 0, 40, 33), hot, TKBarType::Popup, TKBarPosition::Popup);
+  EXPECT_NE(canvas.At(20, 16), CellColour(kMenuSelected22, 0));
 }
 
 // ---- bars and menus, painted ----

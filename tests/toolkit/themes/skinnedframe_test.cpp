@@ -481,6 +481,32 @@ TEST_F(SkinnedFrameTest, AFrameNamedAfterItsDocumentDrawsTheDocumentsTitleApart)
   }
 }
 
+// The document's title starts 2 pixels after the rest of the text would
+// have gone on: its last column lies 2 pixels right of where the whole text,
+// drawn in one piece, ends.
+TEST_F(SkinnedFrameTest, TheDocumentsTitleStandsTwoPixelsApart) {
+  constexpr COLORREF kDocumentTitle = RGB(255, 255, 0);
+  auto isInk = [](COLORREF c) { return GetRValue(c) < 90 && GetGValue(c) < 120; };
+  auto isYellow = [](COLORREF c) { return GetRValue(c) > 180 && GetGValue(c) > 180 && GetBValue(c) < 80; };
+  int nLast[2] = {-1, -1};
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool bApart = pass == 1;
+    CDocument document;
+    document.SetTitle(u"Report");
+    Open(u"Organiser - Report", WS_OVERLAPPEDWINDOW | (bApart ? FWS_PREFIXTITLE : 0), &document);
+    Painter()->m_clrCaptionTextActiveTitle = kDocumentTitle;
+    Redraw();
+    const int b = m_pHook->GetFrameBorder();
+    const CRect rcTitle(7, b, ButtonRect(SC_MINIMIZE).left - b, m_pHook->GetCaptionHeight() - 3);
+    for (int x = rcTitle.left; x < rcTitle.right; ++x)
+      for (int y = rcTitle.top; y < rcTitle.bottom; ++y)
+        if (bApart ? isYellow(Pixel(x, y)) : isInk(Pixel(x, y))) nLast[pass] = x;
+    Close();
+  }
+  ASSERT_GT(nLast[0], 0);
+  EXPECT_EQ(nLast[1] - nLast[0], 2);
+}
+
 TEST_F(SkinnedFrameTest, AStatusBarInTheFrameGetsItsSideImagesAndRoundedCorners) {
   SkinStatusBarStandIn statusBars;
   Open();

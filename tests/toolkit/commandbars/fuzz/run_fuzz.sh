@@ -11,6 +11,11 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../../../.." && pwd)
 build=${2:-$root/build-fuzz-commandbars}
 
+# Scripts may run side by side on one build folder (CI runs two at a time):
+# its configure and build hold the folder's lock, the fuzzing does not.
+mkdir -p "$build"
+exec 9>"$build/.fuzz-build-lock"
+flock 9
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
@@ -19,6 +24,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
 cmake --build "$build" --target toolkit_commandbars_fuzz toolkit_commandbars_fuzz_seeds toolkit_commandbars_options_fuzz \
   toolkit_commandbars_options_fuzz_seeds toolkit_commandbars_shortcuts_fuzz toolkit_commandbars_blob_fuzz \
   toolkit_commandbars_blob_fuzz_seeds toolkit_commandbars_statusbar_fuzz
+flock -u 9
 
 corpus=$build/fuzz-corpus/toolkit_commandbars
 mkdir -p "$corpus"

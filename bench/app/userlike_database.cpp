@@ -1,0 +1,99 @@
+#include "bench/app/userlike_database.h"
+
+#include <sqlite3.h>
+
+#include "bench/app/bench_data.h"
+
+namespace appbench {
+
+namespace {
+
+// One statement prepared once and stepped for each row.
+class Insert {
+ public:
+  Insert(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+  ~Insert() { sqlite3_finalize(m_stmt); }
+  Insert(const Insert&) = delete;
+  Insert& operator=(const Insert&) = delete;
+  Insert& Int(int column, int value) {
+    sqlite3_bind_int(m_stmt, column, value);
+    return *this;
+  }
+  Insert& Real(int column, double value) {
+    sqlite3_bind_double(m_stmt, column, value);
+    return *this;
+  }
+  Insert& Text(int column, const std::string& value) {
+    sqlite3_bind_text(m_stmt, column, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  void Step() {
+    sqlite3_step(m_stmt);
+    sqlite3_reset(m_stmt);
+  }
+
+ private:
+  sqlite3_stmt* m_stmt = nullptr;
+};
+
+// About 400 characters of a completed task's notes, different per task
+// (the file keeps text in UTF-16: 800 bytes).
+std::string DetailText(int task) {
+  std::string text = "Notes of task " + std::to_string(task) + ": ";
+  while (text.size() < 400) text += "what was done, who came, what it cost and what is left to do; ";
+  return text;
+}
+
+}  // namespace
+
+std::string MakeUserLikeDatabase(int tasks) {
+  // Tasks dated over eight years before the file's "now" and a little after.
+  const double today = static_cast<DATE>(COleDateTime::GetCurrentTime());
+  const double firstDay = today - 8 * 365;
+  auto taskDay = [&](int i) { return static_cast<double>(static_cast<long long>(firstDay) + i % (8 * 365 + 60)); };
+  std::string folder = MakeWorksAndTasks("app-bench-userlike", 2010, 10, taskDay, tasks, tasks / 10);
+  sqlite3* db = RawOpen(folder + "/qty.tgd");
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  {
+    Insert detail(db, "insert into DETAILS (no1,taid,detail) values (1,?,?)");
+    Insert file(db, "insert into FILES (filename,extendionname,taid) values (?,?,?)");
+    Insert remind(db,
+                  "insert into REMIND (content,RemindDate,RemindTime,NumberOfTimes,separation,taid,executenumber,"
+                  "message,sendnumber,effect,submitted) values (?,?,?,?,?,?,-1,0,0,?,0)");
+    Insert money(db, "insert into FINANCIAL (fiid,Item,income,expenditure,remarks,taid) values (?,?,?,?,'',?)");
+    int fiid = 0;
+    const int count = BenchSize(tasks);
+    for (int taid = 1; taid <= count; ++taid) {
+      const bool completed = taid % 2 == 0;  // as MakeWorksAndTasks types them
+      if (completed) {
+        detail.Int(1, taid).Text(2, DetailText(taid)).Step();
+        money.Int(1, ++fiid).Text(2, "Fee").Real(3, 10 + taid % 90).Real(4, 0).Int(5, taid).Step();
+        money.Int(1, ++fiid).Text(2, "Travel").Real(3, 0).Real(4, 3 + taid % 40).Int(5, taid).Step();
+      } else {
+        // Nine in ten reminders are past and were switched off by earlier
+        // starts; of the live ones, one in four is a daily or weekly series.
+        const bool live = taid % 20 == 1;
+        const double day = live ? today + (taid / 20) % 30 : taskDay(taid);
+        const int times = live && (taid / 20) % 4 == 0 ? 3 : 0;
+        const int step = times == 3 ? 8 + (taid / 80) % 2 : -1;
+        remind.Text(1, "Remember task " + std::to_string(taid))
+            .Real(2, day)
+            .Real(3, (9 * 60 + taid % 480) / 1440.0)
+            .Int(4, times)
+            .Int(5, step)
+            .Int(6, taid)
+            .Int(7, live ? -1 : 0)
+            .Step();
+      }
+      if (taid % 5 == 0) file.Text(1, "attachment " + std::to_string(taid)).Text(2, "pdf").Int(3, taid).Step();
+    }
+    // One task with a long account.
+    for (int i = 0; i < BenchSize(1000); ++i)
+      money.Int(1, ++fiid).Text(2, "Item " + std::to_string(i)).Real(3, i % 7).Real(4, i % 5).Int(5, 2).Step();
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db);
+  return folder;
+}
+
+}  // namespace appbench

@@ -1,0 +1,19 @@
+// A database like a user's after years, for the start-up pairs: works and
+// tasks as MakeWorksAndTasks makes them (even tasks completed, odd ones
+// scheduled), and beside them what years of use leave behind: a detail text
+// of about 400 characters per completed task, an attachment row per fifth
+// task, a reminder per scheduled task (most of them long past and switched
+// off, the rest today's and future ones, some of them daily or weekly
+// series), two income/expenditure rows per completed task, and 1,000 such
+// rows on the first task. At 10^5 tasks the file is about 61 MiB.
+#pragma once
+
+#include <string>
+
+namespace appbench {
+
+// A fresh program folder (see FreshFolder) whose database holds `tasks`
+// tasks and a tenth as many works, and the rows above.
+std::string MakeUserLikeDatabase(int tasks);
+
+}  // namespace appbench
