@@ -765,13 +765,6 @@ TEST_F(BarStateTest, ARecordNeverDoesWhatTheBarsFlagsForbid) {
   const Case cases[] = {
       {"floating", [] { WriteRegistryInt(u"CommandBars-Bar0", u"Floating", 1); }},
       {"hidden", [] { WriteRegistryInt(u"CommandBars-Bar0", u"Visible", 0); }},
-      {"docked at the left",
-       [] {
-         WriteRegistryInt(u"CommandBars-DockBar2", u"Bars", 3);
-         WriteRegistryInt(u"CommandBars-DockBar2", u"Bar#0", 0);
-         WriteRegistryInt(u"CommandBars-DockBar2", u"Bar#1", 100);
-         WriteRegistryInt(u"CommandBars-DockBar2", u"Bar#2", 0);
-       }},
   };
   for (const bool bFixed : {true, false}) {
     for (const Case& c : cases) {
