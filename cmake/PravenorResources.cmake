@@ -84,4 +84,18 @@ if(NOT COMMAND pravenor_add_resources)
       VERBATIM)
     add_custom_target(${target} ALL DEPENDS ${R_OUTPUT})
   endfunction()
+
+  # pravenor_add_manual(<target> <folder>): copies the user's manual
+  # (PRAVENOR_MANUAL_SOURCE) into <folder> as "Manual.txt", where a program
+  # there opens it, and makes <target>, built with everything, that does it.
+  # A copy that went missing is made again at the next build.
+  function(pravenor_add_manual target folder)
+    add_custom_command(
+      OUTPUT ${folder}/Manual.txt
+      COMMAND ${CMAKE_COMMAND} -E copy ${PRAVENOR_MANUAL_SOURCE} ${folder}/Manual.txt
+      DEPENDS ${PRAVENOR_MANUAL_SOURCE}
+      COMMENT "Copying the manual into ${folder}"
+      VERBATIM)
+    add_custom_target(${target} ALL DEPENDS ${folder}/Manual.txt)
+  endfunction()
 endif()

@@ -92,6 +92,7 @@ int CDataStore::OpenDatabase() {
     // "Created" only when the file and its tables exist and are open.
     int created = CreateDatabaseFile();
     int tables = CreateMissingTables();
+    if (IsOpen()) EnsureTaskIndexes();
     return created == 1 && tables == 1 && IsOpen() ? 1 : 0;
   }
   try {
@@ -102,7 +103,19 @@ int CDataStore::OpenDatabase() {
   }
   m_openFailureShown = false;
   ReportOpenWarning();
+  EnsureTaskIndexes();
   return 2;
+}
+
+void CDataStore::EnsureTaskIndexes() {
+  for (const char16_t* statement : kSchemaIndexes) {
+    try {
+      Execute(statement, nullptr, 0);
+    } catch (const _com_error&) {
+      // The index is there already (the dialect has no IF NOT EXISTS), the
+      // file is read-only, or the table is missing: its queries say so.
+    }
+  }
 }
 
 void CDataStore::ReportOpenWarning() {

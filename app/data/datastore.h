@@ -132,6 +132,10 @@ class CDataStore {
   int RunInTransaction(Body&& body);
   // Opens m_connection on the file and makes a new m_recordset.
   void OpenConnection();
+  // Makes the indexes of kSchemaIndexes that are missing. A file opened
+  // read-only or lacking a table keeps what it has, without a word: the
+  // indexes only make reads faster.
+  void EnsureTaskIndexes();
   // Where the file is built before it is renamed into place, and the removal
   // of what a killed start left there.
   CString BuildingPath() const;

@@ -23,6 +23,13 @@ const SchemaTable kSchemaTables[kSchemaTableCount] = {
      u"tasktime DATETIME,brief TEXT(255),tid LONG,tasktype INTEGER,remark TEXT(10))"},
 };
 
+const char16_t* const kSchemaIndexes[kSchemaIndexCount] = {
+    u"CREATE INDEX DETAILS_taid ON DETAILS(taid)",
+    u"CREATE INDEX FILES_taid ON FILES(taid)",
+    u"CREATE INDEX REMIND_taid ON REMIND(taid)",
+    u"CREATE INDEX FINANCIAL_taid ON FINANCIAL(taid)",
+};
+
 CString SchemaCreateStatement(const SchemaTable& table) {
   // Joined, not formatted: the statement is the text as written.
   CString statement(table.statement);

@@ -13,10 +13,12 @@
 #include "app/views/formsapp.h"
 #include "app/views/planthings.h"
 #include "app/views/pravenorview.h"
+#include "app/views/treetasks.h"
 #include "platform/framework/afxapp.h"
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
+#include "toolkit/common/propexchange_backends.h"
 #include "toolkit/common/registrymanager.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "platform/system/registry.h"
@@ -38,6 +40,7 @@ ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_MESSAGE(TK_WM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
 ON_MESSAGE(kLoadCommandBarsMessage, OnLoadCommandBars)
+ON_MESSAGE(kFollowShownTreeMessage, OnFollowShownTree)
 ON_NOTIFY(NM_CLICK, IDC_WORKTREE, OnTreeClick)
 ON_NOTIFY(NM_CLICK, IDC_DATETREE, OnTreeClick)
 ON_NOTIFY(TVN_SELCHANGED, IDC_WORKTREE, OnWorkTreeSelChanged)
@@ -325,11 +328,28 @@ void CMainFrame::OnDestroy() {
   CTKMDIFrameWnd::OnDestroy();
 }
 
+namespace {
+
+// The bars were saved under the profile: its summary names the screen.
+bool CommandBarsStored(LPCTSTR lpszProfileName) {
+  CTKPropExchangeProfileSection px(TRUE, CString(lpszProfileName) + u"-Summary");
+  if (!px.GetExchange()) return false;
+  int nScreenWidth = 0;
+  const int nNone = 0;
+  px->ExchangeProp(u"ScreenCX", VT_I4, &nScreenWidth, &nNone);
+  return nScreenWidth > 0;
+}
+
+}  // namespace
+
 LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {
   // Each bar's stored state is its own exchange, and each exchange's end
   // would rewrite the settings file: one batch writes them once.
   pv::RegistryWriteBatch batch;
   LoadCommandBars(kCommandBarsProfile);
+  // The second state only where one was stored: an absent one would put
+  // the bars' options back to their defaults.
+  if (CommandBarsStored(kCommandBarsProfile3)) LoadCommandBars(kCommandBarsProfile3);
   m_bCommandBarsLoaded = TRUE;
   // One notice for everything refused, in place of "Ready".
   m_strStoreNotice = m_refused.Notice();
@@ -448,10 +468,45 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
 }
 
 LRESULT CMainFrame::OnDockingPaneNotify(WPARAM wParam, LPARAM lParam) {
+  // Whatever the panes did (floated, docked back by a double click or the
+  // pin, slid out of a strip), the tree shown is read once they are done:
+  // a pane whose tree stayed visible through the move says nothing else.
+  if (!m_bFollowShownTreePosted && m_hWnd) m_bFollowShownTreePosted = PostMessage(kFollowShownTreeMessage);
+  if (wParam == TKDockingPaneNotifyAction) {
+    // A tree pane the user activates (a click in it, floating or docked)
+    // is the one the commands act on.
+    const auto* action = reinterpret_cast<const TK_DOCKINGPANE_ACTION*>(lParam);
+    if (action && action->action == TKDockingPaneAction::Activated && action->pPane) {
+      const auto id = static_cast<UINT>(action->pPane->GetID());
+      const Tree tree = id == IDP_DATEVIEW_PANE ? Tree::kDate : Tree::kWork;
+      if ((id == IDP_WORKVIEW_PANE || id == IDP_DATEVIEW_PANE) && tree != m_nActiveTree) ActivateTreePane(id);
+    }
+    return 0;
+  }
   if (wParam != TKDockingPaneNotifyShowWindow) return 0;
   const auto* pane = reinterpret_cast<const CTKDockingPane*>(lParam);
   if (pane && pane->HasChildWindow()) ActivateTreePane(static_cast<UINT>(pane->GetID()));
   return 1;
+}
+
+LRESULT CMainFrame::OnFollowShownTree(WPARAM, LPARAM) {
+  m_bFollowShownTreePosted = FALSE;
+  FollowShownTree();
+  return 0;
+}
+
+void CMainFrame::FollowShownTree() {
+  // A tree shows when its pane is the one its tabbed container shows, on
+  // the frame, floating or slid out of a strip. With both shown (the panes
+  // apart) the active tree stays the one last used; with none (the frame in
+  // the notification area, both on strips) nothing changes.
+  const auto shows = [](const CTKDockingPane* pane) {
+    return pane && pane->IsSelected() && pane->GetChild() && ::IsWindowVisible(pane->GetChild());
+  };
+  const bool work = shows(m_pWorkPane), date = shows(m_pDatePane);
+  if (work == date) return;
+  const Tree shown = work ? Tree::kWork : Tree::kDate;
+  if (shown != m_nActiveTree) ActivateTreePane(work ? IDP_WORKVIEW_PANE : IDP_DATEVIEW_PANE);
 }
 
 void CMainFrame::ActivateTreePane(UINT paneId) {
@@ -522,10 +577,14 @@ void CMainFrame::OnUpdateTreeFilter(CCmdUI* pCmdUI) {
   pCmdUI->SetRadio(pCmdUI->m_nID == (m_nActiveTree == Tree::kDate ? m_dateTreeFilter : m_workTreeFilter));
 }
 
-void CMainFrame::OnTreeClick(NMHDR*, LRESULT* pResult) {
+void CMainFrame::OnTreeClick(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
+  // The tree that was clicked answers, wherever its pane is (floating, on a
+  // strip, docked back), and becomes the active one.
+  const Tree clicked = pNMHDR && pNMHDR->idFrom == IDC_DATETREE ? Tree::kDate : Tree::kWork;
+  if (clicked != m_nActiveTree) ActivateTreePane(clicked == Tree::kDate ? IDP_DATEVIEW_PANE : IDP_WORKVIEW_PANE);
   try {
-    if (m_nActiveTree == Tree::kDate) HandleTreeClick(m_wndDateTree, Tree::kDate);
+    if (clicked == Tree::kDate) HandleTreeClick(m_wndDateTree, Tree::kDate);
     else HandleTreeClick(m_wndWorkTree, Tree::kWork);
   } catch (const CException*) {
     // A click must not bring the frame down; the tree stays as it is.
@@ -548,10 +607,12 @@ void CMainFrame::HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree) {
     switch (level) {
       case 1:
         std::fill(flags, flags + kTreeCommands, BYTE{0});
+        ClearCurrentWork();
         break;
       case 2:
         std::fill(flags, flags + kTreeCommands, BYTE{0});
         flags[kNewWork] = 1;
+        ClearCurrentWork();
         break;
       case 3:
         flags[kNewWork] = 0;
@@ -601,12 +662,19 @@ void CMainFrame::SetCurrentWorkOfTask(int taid) {
       m_strItemText = WorkNameFromStored(FieldText(rs->GetCollect(_variant_t(u"workname"))),
                                          COleDateTime(rs->GetCollect(_variant_t(u"starttime"))));
       m_nItemId = tid;
+      // The work tree shows the work that is now current.
+      if (!SelectTaskInWorkTree(*this, tid, taid)) SelectWorkInWorkTree(*this, tid);
     }
     rs->Close();
   } catch (const _com_error& e) {
     CloseIfOpen(rs);
     ShowTreeError(nullptr, e);
   }
+}
+
+void CMainFrame::ClearCurrentWork() {
+  m_strItemText.Empty();
+  m_nItemId = 0;
 }
 
 void CMainFrame::OpenTaskOfItem(LPARAM itemData) {
@@ -626,6 +694,15 @@ void CMainFrame::OnWorkTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   const auto data = static_cast<LPARAM>(m_wndWorkTree.GetItemData(item));
   m_nRecordId = static_cast<int>(data < 0 ? -data : data);
   const int level = GetTreeItemLevel(m_wndWorkTree, item);
+  // The current work is the one the selection shows: the work, the work of
+  // the task, or none on the root or a kind (new tasks then ask for theirs).
+  if (level == 3 || level == 4) {
+    const HTREEITEM work = level == 3 ? item : m_wndWorkTree.GetParentItem(item);
+    m_strItemText = m_wndWorkTree.GetItemText(work);
+    m_nItemId = static_cast<int>(static_cast<LPARAM>(m_wndWorkTree.GetItemData(work)));
+  } else {
+    ClearCurrentWork();
+  }
   m_workTreeFlags[kNewWork] = level == 2 ? 1 : 0;
   if (level == 3 || level == 4) {
     const BYTE on = level == 3 ? 1 : 0;

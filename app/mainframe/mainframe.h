@@ -23,6 +23,7 @@
 #include "app/views/framestate.h"
 #include "platform/framework/afxframe.h"
 #include "toolkit/commandbars/mdiframewnd.h"
+#include "toolkit/commandbars/messagebar.h"
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/controls/trayicon.h"
@@ -57,14 +58,24 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // The profile of the command bars' options and accelerators: read at
   // creation, written when the frame closes.
   static constexpr const char16_t* kCommandBarsProfile = u"CommandBars";
+  // A second stored state, read after the first when the frame is made and
+  // never written.
+  static constexpr const char16_t* kCommandBarsProfile3 = u"CommandBars3";
   // Posted by OnCreate: the stored bars are loaded once the frame is on the
   // screen, so that a bar stored floating appears above its frame.
   static constexpr UINT kLoadCommandBarsMessage = WM_APP + 0x3312;
+  // Posted by the docking notifications: once the panes have moved, the
+  // tree whose pane shows becomes the active one (FollowShownTree).
+  static constexpr UINT kFollowShownTreeMessage = WM_APP + 0x3313;
 
   // The main work of a pane becoming the shown one: pane 4000 makes the
   // work tree active, 4004 the date tree, and the filter commands are
   // labelled for it.
   void ActivateTreePane(UINT paneId);
+  // When one tree alone shows (its pane the one its container shows), it
+  // becomes the active tree.
+  void FollowShownTree();
+  BOOL m_bFollowShownTreePosted = FALSE;
 
   // The docking panes of the two trees: one tabbed container at the left,
   // panes that cannot be closed, hidden or floated. The manager owns the
@@ -245,6 +256,10 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
 
 
  public:
+  // The message bar along the frame's top: its window is made only when a
+  // message is shown (none is yet); it follows the frame's reading order.
+  CTKMessageBar m_wndMessageBar;
+
   // ---- The ribbon, its galleries, the mini tool bar and the context menu
   // (mainframe_ribbon.cpp, mainframe_galleries.cpp) ----
   // The ribbon in place of the menus (owned by the command bars).
@@ -342,6 +357,7 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OnDestroy();
   LRESULT OnDockingPaneNotify(WPARAM wParam, LPARAM lParam);
   LRESULT OnLoadCommandBars(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFollowShownTree(WPARAM wParam, LPARAM lParam);
   void OnTreeFilter(UINT nID);
   // Command 12: Save of every open task form.
   void OnSaveAll();
@@ -418,6 +434,8 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree);
   // Opens the form of the task a tree item names (data < 0 scheduled).
   void OpenTaskOfItem(LPARAM itemData);
+  // No work is current (the root or a kind is selected).
+  void ClearCurrentWork();
   // Makes the task's work (read from the database) the current work.
   void SetCurrentWorkOfTask(int taid);
   // Looks: the skin-change sequence, the look's settings the frame keeps

@@ -303,6 +303,8 @@ void CMainFrame::OnRightToLeft() {
   const BOOL bRTL = (GetExStyle() & WS_EX_LAYOUTRTL) != 0;
   pBars->SetLayoutRTL(!bRTL);
   ModifyStyleEx(bRTL ? WS_EX_LAYOUTRTL : 0, bRTL ? 0 : WS_EX_LAYOUTRTL);
+  if (m_wndMessageBar.GetSafeHwnd())
+    m_wndMessageBar.ModifyStyleEx(bRTL ? WS_EX_LAYOUTRTL : 0, bRTL ? 0 : WS_EX_LAYOUTRTL);
   RecalcLayout();
 }
 

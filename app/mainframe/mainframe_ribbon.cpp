@@ -186,8 +186,9 @@ BOOL CMainFrame::CreateRibbonTabs() {
   pRange->SetDropDownStyle(TRUE);
   pRange->EnableAutoComplete(TRUE);
   pRange->SetWidth(120);
-  pRange->SetEditHint(u"Enter enquiry range");
-  pRange->SetEditText(CString());
+  // Its list's first entry, chosen: the field shows it until a range is
+  // picked or typed (a search takes it for no range).
+  pRange->SetEditText(kEnquiryRangeHint);
   AttachGallery(pBars, pRange, ID_ENQUIRY_RANGE_GALLERY, m_pItemsEnquiryRange, CSize(150, 170));
   auto* pKeyword =
       static_cast<CTKControlEdit*>(pEnquiry->AddByType(TKControlType::Edit, IDC_ENQUIRY_KEYWORD, CString(), 1));

@@ -7,6 +7,7 @@
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/ribbonids.h"
 #include "app/views/financial.h"
+#include "app/views/enquirysql.h"
 #include "app/views/forms.h"
 #include "app/views/formsapp.h"
 #include "app/views/planthings.h"
@@ -127,6 +128,12 @@ void CMainFrame::OnSearch() {
   if (FieldValue(m_strEnquiryRange, kEnquiryRangeHint).IsEmpty() ||
       FieldValue(m_strEnquiryKeyword, kEnquiryKeywordHint).IsEmpty())
     return;
+  // A keyword the range cannot take (no date for a date range) is refused
+  // before any window is made: said once, and no empty result opens.
+  if (const CString refusal = EnquiryRefusal(m_strEnquiryRange, m_strEnquiryKeyword); !refusal.IsEmpty()) {
+    ::MessageBoxW(m_hWnd, refusal, u"Prompt", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   if (CFormsApp* app = FormsApp()) app->OpenEnquiryView();
 }
 

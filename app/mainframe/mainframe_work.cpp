@@ -4,7 +4,10 @@
 // change leaves what the user sees matching what is stored.
 #include "app/mainframe/mainframe.h"
 
+#include <utility>
+
 #include "app/mainframe/ribbonids.h"
+#include "app/resource.h"
 #include "app/views/captiontree.h"
 #include "app/views/workstore.h"
 #include "platform/system/msgbox.h"
@@ -114,16 +117,10 @@ void CMainFrame::OnDeleteWork() {
 }
 
 void CMainFrame::OnUpdateWorkCommand(CCmdUI* pCmdUI) {
-  const BYTE* flags = ActiveTreeFlags();
-  switch (pCmdUI->m_nID) {
-    case ID_WORK_NEW:
-      pCmdUI->Enable(flags[kNewWork]);
-      break;
-    case ID_WORK_RENAME:
-      pCmdUI->Enable(flags[kRenameWork]);
-      break;
-    default:
-      pCmdUI->Enable(flags[kDeleteWork]);
-      break;
-  }
+  // Each work command follows its flag of the active tree (the tree's
+  // last click and selection set them).
+  static constexpr std::pair<UINT, TreeCommand> kFlags[] = {
+      {ID_WORK_NEW, kNewWork}, {ID_WORK_RENAME, kRenameWork}, {ID_WORK_DELETE, kDeleteWork}};
+  for (const auto& [nId, flag] : kFlags)
+    if (pCmdUI->m_nID == nId) pCmdUI->Enable(ActiveTreeFlags()[flag]);
 }

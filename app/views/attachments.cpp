@@ -179,8 +179,17 @@ void OpenAttachment(CTKReportRecord* record, HWND owner) {
   if (!record) return;
   const CString name = CellText(record->GetItem(0));
   if (name.IsEmpty()) return;
-  const CString path = AttachmentPath(name, CellText(record->GetItem(1)));
-  ShellExecuteW(owner, u"open", path.GetString(), nullptr, nullptr, SW_SHOW);
+  const CString extension = CellText(record->GetItem(1));
+  const CString path = AttachmentPath(name, extension);
+  const auto result =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(owner, u"open", path.GetString(), nullptr, nullptr, SW_SHOW));
+  if (result > 32) return;
+  // Said once, naming the file: gone from the folder, or nothing opens it.
+  const CString file = AttachmentFileName(name, extension);
+  ShowAttachmentPrompt(owner, result == SE_ERR_FNF || result == SE_ERR_PNF
+                                  ? u"The attachment " + file + u" is no longer in the \"Attachment\" folder: " + path
+                                  : u"The attachment " + file + u" could not be opened: no program on this desktop "
+                                                              u"opens it (xdg-open).");
 }
 
 void FinishAttachmentRename(CTKReportControl* grid, NMHDR* pNMHDR, const CString& oldName, const CString& extension,

@@ -49,7 +49,8 @@ void ShowAttachmentPrompt(HWND owner, const CString& text);
 BOOL AttachFile(CTKReportControl* grid, const CString& sourcePath, int taskId, HWND owner);
 
 // Opens the copy a grid record names with the program the shell picks;
-// nothing for a record without a name.
+// nothing for a record without a name. A copy that is gone, or that no
+// program opens, is said once under "Prompt", naming the file.
 void OpenAttachment(CTKReportRecord* record, HWND owner);
 
 // Ends a rename of an attachment's name cell the grid reported: moves the

@@ -100,3 +100,10 @@ EnquiryStatement MakeEnquiryStatement(const CString& range, const CString& keywo
   }
   return st;
 }
+
+CString EnquiryRefusal(const CString& range, const CString& keyword) {
+  bool dateRefused = false;
+  if (!MakeEnquiryStatement(range, keyword, &dateRefused).sql.IsEmpty()) return CString();
+  return dateRefused ? CString(u"\"") + keyword + u"\" is no date: enter it as YYYYMMDD or YYYY-MM-DD."
+                     : CString(u"Unknown enquiry range: ") + range;
+}

@@ -22,3 +22,7 @@ bool ParseEnquiryDate(const CString& keyword, COleDateTime& day);
 // The statement of `range` for `keyword`. For a date range whose keyword
 // is no date the statement is empty and *dateRefused (when given) true.
 EnquiryStatement MakeEnquiryStatement(const CString& range, const CString& keyword, bool* dateRefused = nullptr);
+
+// Why the enquiry of `range` for `keyword` cannot be made (its keyword is
+// no date, or its range is unknown); empty when it can.
+CString EnquiryRefusal(const CString& range, const CString& keyword);

@@ -24,7 +24,9 @@ CFileReportControl::CFileReportControl() = default;
 CFileReportControl::~CFileReportControl() = default;
 
 void CFileReportControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  if (nChar == VK_RETURN) SetAllowEdit(FALSE);  // the forms' edit commands switch it on again
+  // Enter ends the edit under way (the editor's own Enter does); the grid
+  // stays editable, so a click edits a cell again.
+  if (nChar == VK_RETURN && GetActiveItemArgs()) EditItem(nullptr);
   if (nChar == VK_DELETE) DeleteFocusedRecord(this);
   CTKReportControl::OnKeyDown(nChar, nRepCnt, nFlags);
 }

@@ -1,5 +1,7 @@
 #include "app/views/financial.h"
 
+#include <vector>
+
 #include "app/data/datastore.h"
 #include "app/resource.h"
 #include "app/views/captiontree.h"
@@ -52,6 +54,7 @@ ON_BN_CLICKED(IDC_COUNT_ADD, OnAdd)
 ON_BN_CLICKED(IDC_COUNT_CLEAR, OnClear)
 ON_NOTIFY(TK_NM_REPORT_ITEMBUTTONCLICK, IDC_COUNT_ITEMS, OnItemButtonClick)
 ON_NOTIFY(TK_NM_REPORT_CHECKED, IDC_COUNT_ITEMS, OnExcludeChecked)
+ON_NOTIFY(TK_NM_REPORT_CHAR, IDC_COUNT_ITEMS, OnItemsChar)
 ON_NOTIFY(NM_DBLCLK, IDC_COUNT_ITEMS, OnItemDblClk)
 END_MESSAGE_MAP()
 
@@ -95,13 +98,14 @@ void CFinancialView::OnInitialUpdate() {
 }
 
 void CFinancialView::RemoveAllRows() {
+  // Every row listed goes in one removal: one at a time, each would
+  // renumber all the rows after it.
   CTKReportRows* rows = m_wndItems.GetBodyRows();
-  const int count = rows ? rows->GetCount() : 0;
-  for (int i = 0; i < count; ++i) {
-    rows = m_wndItems.GetBodyRows();
-    if (!rows || rows->GetCount() == 0) break;
-    m_wndItems.RemoveRowEx(rows->GetAt(0));
-  }
+  if (!rows || rows->GetCount() == 0) return;
+  std::vector<CTKReportRow*> listed;
+  listed.reserve(static_cast<std::size_t>(rows->GetCount()));
+  for (int i = 0; i < rows->GetCount(); ++i) listed.push_back(rows->GetAt(i));
+  m_wndItems.RemoveRowsEx(listed);
 }
 
 void CFinancialView::ListItems(bool withItemId) {
@@ -173,6 +177,22 @@ void CFinancialView::OnExcludeChecked(NMHDR* pNMHDR, LRESULT* pResult) {
   if (pResult) *pResult = 0;
   auto* notify = reinterpret_cast<ReportItemNotify*>(pNMHDR);
   if (!notify || !notify->pItem || !notify->pItem->GetRecord()) return;
+  RecalcTotals();
+}
+
+void CFinancialView::OnItemsChar(NMHDR* pNMHDR, LRESULT* pResult) {
+  if (pResult) *pResult = 0;
+  const auto* nm = reinterpret_cast<const NMCHAR*>(pNMHDR);
+  if (!nm || nm->ch != VK_SPACE) return;
+  // Space ticks the focused row's exclude box wherever in the row the focus
+  // is; on the box's own cell the box toggles itself.
+  CTKReportColumn* focusedColumn = m_wndItems.GetFocusedColumn();
+  if (focusedColumn && focusedColumn->GetItemIndex() == kExcludeItem) return;
+  CTKReportRow* row = m_wndItems.GetFocusedRow();
+  CTKReportRecord* record = row ? row->GetRecord() : nullptr;
+  if (!record || record->GetItemCount() <= kExcludeItem) return;
+  record->GetItem(kExcludeItem)->ToggleCheckState();
+  m_wndItems.RedrawControl();
   RecalcTotals();
 }
 

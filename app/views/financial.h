@@ -37,6 +37,10 @@ class CFinancialView : public CFormView {
   void OnClear();
   void OnItemButtonClick(NMHDR* pNMHDR, LRESULT* pResult);
   void OnExcludeChecked(NMHDR* pNMHDR, LRESULT* pResult);
+  // Space on a row ticks or unticks its exclude box.
+  void OnItemsChar(NMHDR* pNMHDR, LRESULT* pResult);
+  // The record item of the exclude box.
+  static constexpr int kExcludeItem = 4;
   void OnItemDblClk(NMHDR* pNMHDR, LRESULT* pResult);
   void RecalcTotals();
 

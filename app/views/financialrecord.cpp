@@ -13,7 +13,8 @@ IMPLEMENT_SERIAL(CFinancialRecord, CTKReportRecord, VERSIONABLE_SCHEMA | kTKSche
 CFinancialExcludeItemCheck::CFinancialExcludeItemCheck(BOOL checked) {
   SetHasCheckbox(TRUE, FALSE);
   SetChecked(checked);
-  SetEditable(FALSE);
+  // The box toggles by a click or Space; there is no text to edit beside it.
+  SetEditTextWithCheckbox(FALSE);
 }
 
 int CFinancialExcludeItemCheck::Compare(CTKReportColumn*, CTKReportRecordItem* pItem) {

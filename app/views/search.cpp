@@ -50,12 +50,6 @@ bool ItemInt(CTKReportRecord* record, int index, int& value) {
   return false;
 }
 
-// Why an enquiry lists nothing: its keyword is no date, or its range is unknown.
-CString RefusalText(const CString& range, const CString& keyword, bool dateRefused) {
-  return dateRefused ? CString(u"\"") + keyword + u"\" is no date: enter it as YYYYMMDD or YYYY-MM-DD."
-                     : CString(u"Unknown enquiry range: ") + range;
-}
-
 }  // namespace
 
 void OpenTaskFormFor(int taskId, int tasktype) {
@@ -86,7 +80,9 @@ BOOL MakeTaskWorkCurrent(int taskId) {
         frame->m_nItemId = static_cast<long>(tid);
         frame->m_strItemText =
             WorkNameFromStored(FieldText(f->GetItem(_variant_t(1L))->GetValue()), COleDateTime(start));
-        SelectTaskInWorkTree(*frame, frame->m_nItemId, taskId);
+        // The work tree shows the work that is now current: the task's item,
+        // or the work's when the tree's filter hides the task.
+        if (!SelectTaskInWorkTree(*frame, frame->m_nItemId, taskId)) SelectWorkInWorkTree(*frame, frame->m_nItemId);
         found = TRUE;
       }
     }
@@ -126,10 +122,9 @@ void CSearchView::DoDataExchange(CDataExchange* pDX) {
 BOOL CSearchView::BuildEnquirySql(const CString& range, const CString& keyword) {
   if (m_pRecordset) CloseIfOpen(m_pRecordset);
   m_pRecordset = _RecordsetPtr(u"ADODB.Recordset");
-  bool dateRefused = false;
-  const EnquiryStatement st = MakeEnquiryStatement(range, keyword, &dateRefused);
+  const EnquiryStatement st = MakeEnquiryStatement(range, keyword);
   if (st.sql.IsEmpty()) {
-    ::MessageBoxW(m_hWnd, RefusalText(range, keyword, dateRefused), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBoxW(m_hWnd, EnquiryRefusal(range, keyword), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
   return AppDataStore().OpenRecordset(st.sql, {st.value}, m_pRecordset) ? TRUE : FALSE;
@@ -165,7 +160,9 @@ void CSearchView::OnResultDblClk(NMHDR* pNMHDR, LRESULT* pResult) {
   CFrameState* frame = MainFrameState();
   if (!frame) return;
   frame->m_nRecordId = taskId;
-  SelectTaskInWorkTree(*frame, workId, taskId);
+  // The task's own work becomes the current one (the form's heading, and
+  // the work later commands act on), selected in the work tree with it.
+  if (!MakeTaskWorkCurrent(taskId)) SelectTaskInWorkTree(*frame, workId, taskId);
   SelectTaskInDateTree(*frame, taskId);
   OpenTaskFormFor(taskId, tasktype);
 }

@@ -148,7 +148,7 @@ BOOL LocateTaskInDateTree(CFrameState& frame, LPARAM itemData, HTREEITEM& formIt
 }
 
 BOOL SelectTaskInWorkTree(CFrameState& frame, int workId, int taskId) {
-  const CCaptionTree& tree = frame.m_wndWorkTree;
+  CCaptionTree& tree = frame.m_wndWorkTree;
   const HTREEITEM root = tree.GetRootItem();
   for (HTREEITEM kind = root ? tree.GetChildItem(root) : nullptr; kind; kind = tree.GetNextSiblingItem(kind))
     for (HTREEITEM work = tree.GetChildItem(kind); work; work = tree.GetNextSiblingItem(work)) {
@@ -157,10 +157,25 @@ BOOL SelectTaskInWorkTree(CFrameState& frame, int workId, int taskId) {
         const auto data = static_cast<LPARAM>(tree.GetItemData(task));
         if (data == taskId || data == -static_cast<LPARAM>(taskId)) {
           frame.m_hWorkTreeItem = task;
+          // The tree shows what is current: the task, under its work.
+          tree.SelectItem(task);
           return TRUE;
         }
       }
     }
+  return FALSE;
+}
+
+BOOL SelectWorkInWorkTree(CFrameState& frame, int workId) {
+  CCaptionTree& tree = frame.m_wndWorkTree;
+  const HTREEITEM root = tree.GetRootItem();
+  for (HTREEITEM kind = root ? tree.GetChildItem(root) : nullptr; kind; kind = tree.GetNextSiblingItem(kind))
+    for (HTREEITEM work = tree.GetChildItem(kind); work; work = tree.GetNextSiblingItem(work))
+      if (static_cast<LPARAM>(tree.GetItemData(work)) == workId) {
+        frame.m_hWorkTreeItem = work;
+        tree.SelectItem(work);
+        return TRUE;
+      }
   return FALSE;
 }
 
@@ -170,5 +185,6 @@ BOOL SelectTaskInDateTree(CFrameState& frame, int taskId) {
       FindAtLevel(frame.m_wndDateTree, frame.m_wndDateTree.GetRootItem(), 1, 5, taskId, -static_cast<LPARAM>(taskId));
   if (!item) return FALSE;
   frame.m_hDateTreeItem = item;
+  frame.m_wndDateTree.SelectItem(item);
   return TRUE;
 }

@@ -35,7 +35,10 @@ BOOL LocateTaskInWorkTree(CFrameState& frame, int workId, LPARAM itemData, HTREE
 BOOL LocateTaskInDateTree(CFrameState& frame, LPARAM itemData, HTREEITEM& formItem);
 
 // The enquiry and count forms: the task's item (of either type) becomes the
-// frame's current item of that tree; FALSE, and nothing changed, when the
-// tree does not show the task.
+// frame's current item of that tree and the tree's selection; FALSE, and
+// nothing changed, when the tree does not show the task.
 BOOL SelectTaskInWorkTree(CFrameState& frame, int workId, int taskId);
 BOOL SelectTaskInDateTree(CFrameState& frame, int taskId);
+// The work's item likewise (a task the tree's filter hides is shown by its
+// work); FALSE, and nothing changed, when the tree does not list the work.
+BOOL SelectWorkInWorkTree(CFrameState& frame, int workId);

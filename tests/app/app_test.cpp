@@ -339,6 +339,25 @@ TEST_F(AppTest, TaskCommandsRefusePlaceholderAndAskForAWorkFromTheDateTreeOrWith
   EXPECT_EQ(DocumentCount(app_, u"Count"), 3);
 }
 
+// The build installs the user's manual beside the program, where Help >
+// Manual opens it: the manual as written, whole.
+TEST(ProgramRun, TheManualIsInstalledBesideTheProgram) {
+  const std::string program = PRAVENOR_EXECUTABLE;
+  const std::string manual = program.substr(0, program.rfind('/')) + "/Manual.txt";
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string installed = read(manual);
+  ASSERT_FALSE(installed.empty()) << manual;
+  EXPECT_EQ(installed, read(PRAVENOR_MANUAL_SOURCE));
+  // The parts a user looks for.
+  for (const char* part : {"Works", "Tasks", "Attachments", "Income and expenditure", "Reminders and pop-ups",
+                           "Text messages", "Enquiry", "Count", "The ribbon", "The tree panes", "Looks and skins",
+                           "The notification area", "Where your data and settings live"})
+    EXPECT_NE(installed.find(part), std::string::npos) << part;
+}
+
 TEST(ProgramRun, HeadlessStartUpAndCleanExit) {
   ProgramFolder folder;
   std::string cmd = "PRAVENOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +

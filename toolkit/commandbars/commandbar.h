@@ -224,6 +224,9 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   // The bar draws the frame's caption (a ribbon with the frame theme that
   // shows); the frame hook then leaves the caption to it.
   virtual BOOL IsFrameCaptionDrawn() const { return FALSE; }
+  // Such a bar's own lines of the frame beside it, drawn into the frame's
+  // window DC while the frame is drawn.
+  virtual void DrawFrameBorders(CDC* /*pDC*/) {}
   virtual BOOL IsDialogBar() const { return FALSE; }
   virtual BOOL IsVisible() const;
   virtual void SetVisible(BOOL) {}

@@ -45,6 +45,8 @@ class CTKCommandBarsOptions : public CCmdTarget {
   BOOL bShowKeyboardTips = FALSE;
   BOOL bKeyboardUseNumPad = FALSE;  // numeric-pad digits reach Alt+key access
   BOOL bShowPopupBarToolTips = FALSE;
+  BOOL bShowMenuShortcuts = TRUE;          // menus show their commands' shortcut texts
+  BOOL bShowContextMenuShortcuts = FALSE;  // ... context menus too
   BOOL bShowStatusBarDescriptions = TRUE;  // the selected control's description on the status bar
   BOOL bDisableCommandIfNoHandler = TRUE;  // the idle update disables commands nobody handles
   // Read by the popups.

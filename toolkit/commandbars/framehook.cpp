@@ -352,6 +352,20 @@ void CTKCommandBarsFrameHook::RecalcFrameLayout() {
     ::GetClientRect(m_hwndSite, &rc);
     ::SendMessageW(m_hwndSite, WM_SIZE, 0, MAKELPARAM(rc.Width(), rc.Height()));
   }
+  RedrawRibbon();
+}
+
+CTKCommandBar* CTKCommandBarsFrameHook::GetRibbonBar() const {
+  CTKToolBar* pMenuBar = m_pCommandBars ? m_pCommandBars->GetMenuBar() : nullptr;
+  return pMenuBar && pMenuBar->IsRibbonBar() ? pMenuBar : nullptr;
+}
+
+void CTKCommandBarsFrameHook::DrawRibbonFrameBorder(CDC* pDC) {
+  if (CTKCommandBar* pRibbon = GetRibbonBar(); pRibbon && pDC) pRibbon->DrawFrameBorders(pDC);
+}
+
+void CTKCommandBarsFrameHook::RedrawRibbon() {
+  if (CTKCommandBar* pRibbon = GetRibbonBar()) pRibbon->Redraw();
 }
 
 void CTKCommandBarsFrameHook::PostFrameUpdate() {
@@ -545,13 +559,16 @@ BOOL CTKCommandBarsFrameHook::OnNcActivate(WPARAM wParam, LPARAM lParam, LRESULT
   if (dwHidden && ::IsWindow(m_hwndSite))
     ::SetWindowLongW(m_hwndSite, GWL_STYLE, static_cast<LONG>(GetStyle() | dwHidden));
   m_nLockCount = 0;
-  if (bActive != m_bActive) {
+  const BOOL bChanged = bActive != m_bActive;
+  if (bChanged) {
     m_bActive = bActive;
     UpdateCaptionButtons();
   }
   // The window manager draws its own frame on activation: ours goes back
   // over it whether or not the state changed.
   RedrawFrame();
+  // The ribbon's caption band is the rest of the caption.
+  if (bChanged) RedrawRibbon();
   return TRUE;
 }
 
@@ -680,7 +697,9 @@ int CTKCommandBarsFrameHook::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARA
       return 1;
     case WM_SETTEXT:
       lResult = pManager->CallOriginalProc();
+      // The ribbon gives the title its room only while it lays out.
       if (IsCaptionVisible()) RedrawFrame();
+      else if (GetRibbonBar()) RecalcFrameLayout();
       return 1;
     case WM_NCACTIVATE:
       if (m_bDwmEnabled) return 0;

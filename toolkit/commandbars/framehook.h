@@ -11,6 +11,7 @@
 #include "toolkit/common/hookmanager.h"
 
 class CDC;
+class CTKCommandBar;
 class CTKCommandBars;
 class CTKControls;
 class CTKBarPaintManager;
@@ -91,8 +92,9 @@ class CTKCommandBarsFrameHook : public CTKHookManagerHookAble {
   // The layout at the frame's next idle update.
   void PostFrameUpdate();
   void UpdateDwmFrame();
-  // The ribbon draws its own frame lines; there is none yet.
-  void DrawRibbonFrameBorder(CDC* /*pDC*/) {}
+  // The ribbon's look draws the frame's lines beside the ribbon (the frame
+  // painter calls it while drawing the frame).
+  void DrawRibbonFrameBorder(CDC* pDC);
 
   // While above 0 (composition off) the hook swallows the style and
   // position messages its own temporary style changes cause; the tab
@@ -104,6 +106,10 @@ class CTKCommandBarsFrameHook : public CTKHookManagerHookAble {
 
  private:
   void AddCaptionButton(int nId, int nHitCode);
+  // The command bars' menu bar when it is a ribbon (it draws the caption
+  // band when the frame's own caption is hidden).
+  CTKCommandBar* GetRibbonBar() const;
+  void RedrawRibbon();
   // The frame is going: the hook lets go of it without touching it again,
   // so its handle cannot reach a later window.
   void ForgetFrame();

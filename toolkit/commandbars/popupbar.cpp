@@ -10,8 +10,10 @@
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbars.h"
+#include "toolkit/commandbars/commandbarsoptions.h"
 #include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/commandbars/shortcutmanager.h"
 #include "toolkit/common/menusoundplayer.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/multimonitor.h"
@@ -569,6 +571,28 @@ int CTKPopupBar::GetDefaultItem(BOOL bByIndex) const {
     if (pControl->IsVisible() && pControl->GetDefaultItem()) return bByIndex ? i : pControl->GetID();
   }
   return -1;
+}
+
+void CTKPopupBar::UpdateShortcuts() {
+  CTKCommandBars* pCommandBars = GetCommandBars();
+  if (!pCommandBars || !pCommandBars->GetCommandBarsOptions()->bShowMenuShortcuts) return;
+  CTKShortcutManager* pShortcuts = pCommandBars->GetShortcutManager();
+  const CTKCommandBar* pTop = GetTopParentBar();
+  const BOOL bContextMenu = pTop && pTop->IsPopupBar();
+  const BOOL bClear = bContextMenu && !pCommandBars->GetCommandBarsOptions()->bShowContextMenuShortcuts;
+  for (int i = 0; i < GetControlCount(); ++i) {
+    CTKControl* pControl = GetControl(i);
+    if (!pControl->IsVisible()) continue;
+    if (bClear) {
+      pControl->SetShortcutTextAuto(CString());
+    } else if (pControl->GetID() > 0 && pShortcuts) {
+      // The control's own text is kept when it names one of the command's
+      // shortcuts; a command without one shows none.
+      CString strShortcut = pControl->GetShortcutTextAuto();
+      pShortcuts->FindDefaultAccelerator(pControl->GetID(), strShortcut);
+      pControl->SetShortcutTextAuto(strShortcut);
+    }
+  }
 }
 
 void CTKPopupBar::OnRecalcLayout() {

@@ -189,7 +189,9 @@ class CTKPopupBar : public CTKCommandBar {
   // Lowers the redraw lock; reaching zero runs the redraw held back.
   void Unlock();
   void UpdateExpandingState();
-  void UpdateShortcuts() {}
+  // The controls' automatic shortcut texts from the shortcut manager; a
+  // context menu (no bar above it) shows none unless the options ask.
+  void UpdateShortcuts();
   // With Ctrl+Down, or Down on the last command, a short menu expands;
   // then the key moves the selection as on any bar.
   int OnHookKeyDown(UINT nChar, LPARAM lParam) override;

@@ -293,6 +293,11 @@ void CTKDockingPaneAutoHideWnd::CloseWindow() {
 // ---- the window ----------------------------------------------------------------------------------
 
 LRESULT CTKDockingPaneAutoHideWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The panes' controls speak to the frame they belong to, slid out too.
+  if (CTKDockingPaneManager* pManager = ManagerOf(m_pPanel)) {
+    LRESULT result = 0;
+    if (pManager->PassControlMessageToSite(this, message, wParam, lParam, &result)) return result;
+  }
   switch (message) {
     case WM_TIMER: {
       // A handler may close the window: it stays alive to the end of this one.

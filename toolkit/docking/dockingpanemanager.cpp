@@ -584,6 +584,16 @@ void CTKDockingPaneManager::UpdatePaneHolders() {
   }
 }
 
+BOOL CTKDockingPaneManager::PassControlMessageToSite(CWnd* pFrom, UINT message, WPARAM wParam, LPARAM lParam,
+                                                     LRESULT* pResult) {
+  if (message != WM_NOTIFY && !(message == WM_COMMAND && lParam)) return FALSE;
+  if (!m_pSite || !m_pSite->GetSafeHwnd() || m_pSite == pFrom) return FALSE;
+  // The pane's container has reflected it to the control already: the site
+  // does not reflect it a second time.
+  *pResult = PassOnReflected(m_pSite, message, wParam, lParam);
+  return TRUE;
+}
+
 LRESULT CTKDockingPaneManager::NotifyOwner(int nCode, LPARAM lParam) {
   HWND hwndOwner = m_hWnd ? ::GetWindow(m_hWnd, GW_OWNER) : nullptr;
   if (!hwndOwner && m_pSite) hwndOwner = m_pSite->GetSafeHwnd();

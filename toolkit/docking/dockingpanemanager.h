@@ -73,6 +73,10 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   BOOL SetLayout(const CTKDockingPaneLayout* pLayout);
   void RecalcFrameLayout(CTKDockingPaneBase* pNode, BOOL bDelay = FALSE);
   void UpdatePaneHolders();
+  // What a pane's control tells a floating or sliding frame (WM_NOTIFY, or
+  // WM_COMMAND from a control) goes on to the site, as when the pane is
+  // docked: TRUE when passed on, its answer in *pResult.
+  BOOL PassControlMessageToSite(CWnd* pFrom, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   // Sends the action record; answers its cancel flag (0 without a pane).
   BOOL NotifyAction(TKDockingPaneAction action, CTKDockingPane* pPane, CTKDockingPaneBase* pContainer = nullptr,
                     LONG_PTR extra = 0);

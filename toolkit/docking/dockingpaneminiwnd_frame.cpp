@@ -21,6 +21,8 @@ LRESULT CTKDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     if (m_hWnd) pContext->RelayToolTipMessage(this, message, wParam, lParam);
   LRESULT result = 0;
   if (IsThemed() && OnThemedNcMessage(message, wParam, lParam, &result)) return result;
+  // The panes' controls speak to the frame they belong to, floating too.
+  if (pManager && pManager->PassControlMessageToSite(this, message, wParam, lParam, &result)) return result;
   switch (message) {
     case WM_TIMER:
       OnFrameTimer(static_cast<UINT_PTR>(wParam));

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/base/collections.h"
@@ -404,6 +405,14 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   BOOL RemoveRecord(CTKReportRecord* pRecord, BOOL bAdjustLayout = TRUE) {
     return RemoveRecordEx(pRecord, bAdjustLayout);
   }
+  // Many removals at once, as RemoveRowEx and RemoveRecordEx one after
+  // another would leave the grid, but in one pass over the rows and each
+  // collection touched, renumbering once: linear in the rows and records.
+  // A record row goes with its record, a group row with every record under
+  // it; a record goes with its row (if it has one) and its children's rows.
+  // TRUE when anything was removed.
+  BOOL RemoveRowsEx(const std::vector<CTKReportRow*>& rows, BOOL bAdjustLayout = TRUE);
+  BOOL RemoveRecordsEx(const std::vector<CTKReportRecord*>& records, BOOL bAdjustLayout = TRUE);
 
   // ---- parts ----
   CTKReportColumns* GetColumns() const { return m_pColumns; }
@@ -614,9 +623,10 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   // Removes a row and, when emptied, its group rows from the tree and the
   // display list; TRUE when a row was removed.
   BOOL RemoveRowFromTree(CTKReportRow* pRow);
-  // RemoveRowEx for many rows in one pass over the tree, the display list
-  // and the collections touched; TRUE when anything was removed.
-  BOOL RemoveRowsTogether(const std::vector<CTKReportRow*>& rows, BOOL bAdjustLayout);
+  // Removes the records and their rows in one pass over the tree, the
+  // display list and the collections touched; TRUE when anything was
+  // removed.
+  BOOL RemoveRecordsTogether(const std::unordered_set<CTKReportRecord*>& records, BOOL bAdjustLayout);
   // The layout state: stored as it is; loaded by reading it whole, then
   // applying it only when all of it can be applied.
   struct StoredState;

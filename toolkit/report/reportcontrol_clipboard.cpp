@@ -152,7 +152,7 @@ void CTKReportControl::Cut() {
     if (row->GetIndex() >= 0 && (smallest < 0 || row->GetIndex() < smallest)) smallest = row->GetIndex();
   }
   // One pass for all the rows, not a search of every list per row.
-  RemoveRowsTogether(rows, FALSE);
+  RemoveRowsEx(rows, FALSE);
   for (CTKReportRow* row : rows) row->InternalRelease();
 
   m_pSelectedRows->Clear();

@@ -115,6 +115,13 @@ BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
     SetFocusedRow(args.pRow, FALSE);
     if (m_hWnd) UpdateWindow();
   }
+  // The cell is scrolled into view first (its row, then its column), so the
+  // editor opens where the user sees the cell.
+  if (m_hWnd && !IsVirtualMode()) {
+    EnsureVisible(args.pRow);
+    EnsureColumnVisible(args.pColumn);
+    UpdateWindow();
+  }
 
   CRect rc = args.pRow->GetItemRect(args.pItem);
   if (rc.left == 0 && m_pReportHeader) rc.left += m_pReportHeader->GetIndentLevel();
@@ -138,6 +145,18 @@ BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
     else rc.left += width;
   }
   if (args.pItem->HasCheckbox() && args.pItem->GetEditTextWithCheckbox()) rc.left += 15;
+  // A cell wider or taller than the body (or still partly scrolled off) is
+  // edited in the part the body shows: the editor and its buttons stay
+  // inside the grid.
+  if (m_hWnd) {
+    const CRect body = m_pSectionBody->GetRect();
+    if (!body.IsRectEmpty()) {
+      rc.left = std::clamp(rc.left, body.left, body.right);
+      rc.right = std::clamp(rc.right, rc.left, body.right);
+      rc.top = std::clamp(rc.top, body.top, body.bottom);
+      rc.bottom = std::clamp(rc.bottom, rc.top, body.bottom);
+    }
+  }
   args.rcItem = rc;
 
   if (!SetFocusedColumn(args.pColumn)) return FALSE;

@@ -306,29 +306,32 @@ void CollectRemovedRecords(CTKReportRow* row, std::unordered_set<CTKReportRecord
   for (int i = 0; children && i < children->GetCount(); ++i) CollectRemovedRecords(children->GetAt(i), records);
 }
 
-void CollectSubtree(CTKReportRow* row, std::unordered_set<CTKReportRow*>& rows) {
-  rows.insert(row);
+// Marks the row and every row under it as leaving (index -1): the display
+// list drops what is marked. Indexes are current before the marking, so a
+// displayed row with index -1 is one that leaves.
+void MarkSubtreeLeaving(CTKReportRow* row) {
+  row->SetIndex(-1);
   if (!row->HasChildren()) return;
   CTKReportRows* children = row->GetChildRows();
   for (int i = 0; i < children->GetCount(); ++i)
-    if (CTKReportRow* child = children->GetAt(i)) CollectSubtree(child, rows);
+    if (CTKReportRow* child = children->GetAt(i)) MarkSubtreeLeaving(child);
 }
 
 // Takes the rows of the records out of the list and its child lists, with
-// the group rows they leave empty. Their subtrees go into gone, the list's
-// references into released. TRUE when the list changed.
+// the group rows they leave empty; their subtrees are marked leaving and
+// the list's references go into released. TRUE when the list changed.
 bool PruneRows(CTKReportRows* list, const std::unordered_set<CTKReportRecord*>& records,
-               std::unordered_set<CTKReportRow*>& gone, std::vector<CTKReportRow*>& released) {
+               std::vector<CTKReportRow*>& released) {
   bool changed = false;
   INT_PTR kept = 0;
   const INT_PTR count = list->m_arrRows.GetSize();
   for (INT_PTR i = 0; i < count; ++i) {
     CTKReportRow* row = list->m_arrRows[i];
     bool drop = row && row->GetRecord() && records.count(row->GetRecord());
-    if (row && !drop && row->HasChildren() && PruneRows(row->GetChildRows(), records, gone, released))
+    if (row && !drop && row->HasChildren() && PruneRows(row->GetChildRows(), records, released))
       drop = row->IsGroupRow() && !row->HasChildren();  // an emptied group goes with its rows
     if (drop) {
-      CollectSubtree(row, gone);
+      MarkSubtreeLeaving(row);
       released.push_back(row);
       changed = true;
       continue;
@@ -344,24 +347,39 @@ bool PruneRows(CTKReportRows* list, const std::unordered_set<CTKReportRecord*>& 
 
 }  // namespace
 
-BOOL CTKReportControl::RemoveRowsTogether(const std::vector<CTKReportRow*>& rows, BOOL bAdjustLayout) {
+BOOL CTKReportControl::RemoveRowsEx(const std::vector<CTKReportRow*>& rows, BOOL bAdjustLayout) {
   std::unordered_set<CTKReportRecord*> records;
+  records.reserve(rows.size());
   for (CTKReportRow* row : rows) CollectRemovedRecords(row, records);
-  if (records.empty()) return FALSE;
+  return RemoveRecordsTogether(records, bAdjustLayout);
+}
+
+BOOL CTKReportControl::RemoveRecordsEx(const std::vector<CTKReportRecord*>& records, BOOL bAdjustLayout) {
+  std::unordered_set<CTKReportRecord*> set;
+  set.reserve(records.size());
+  for (CTKReportRecord* record : records)
+    if (record) set.insert(record);
+  return RemoveRecordsTogether(set, bAdjustLayout);
+}
+
+BOOL CTKReportControl::RemoveRecordsTogether(const std::unordered_set<CTKReportRecord*>& records,
+                                             BOOL bAdjustLayout) {
+  if (records.empty() || !m_pSectionBody->GetRecords()) return FALSE;
   std::vector<CTKReportRecord*> held(records.begin(), records.end());
   for (CTKReportRecord* record : held) record->InternalAddRef();
   BeginUpdate();
+  // Current indexes first: the marking below and the display list rely on them.
   if (m_bRefreshIndexes) m_pSections->RefreshAllIndexes(FALSE, FALSE);
 
-  std::unordered_set<CTKReportRow*> gone;
   std::vector<CTKReportRow*> released;
-  BOOL removed = PruneRows(m_pSectionBody->GetTreeRows(), records, gone, released);
+  PruneRows(m_pSectionBody->GetTreeRows(), records, released);
+  BOOL removed = !released.empty();
 
-  // The display list keeps the rows still in the tree; the others leave it
-  // (their old indexes stay on the kept rows until the renumbering carries
-  // the selection over).
+  // The display list keeps the rows still in the tree; the marked ones
+  // leave it (the kept rows keep their old indexes until the renumbering
+  // carries the selection over).
   CTKReportRows* display = m_pSectionBody->GetRows();
-  if (!gone.empty() && !display->IsVirtualMode()) {
+  if (removed && !display->IsVirtualMode()) {
     const int focused = display->GetFocusedRowIndex();
     int focusedAfter = focused;
     INT_PTR kept = 0;
@@ -369,9 +387,8 @@ BOOL CTKReportControl::RemoveRowsTogether(const std::vector<CTKReportRow*>& rows
     for (INT_PTR i = 0; i < count; ++i) {
       CTKReportRow* row = display->m_arrRows[i];
       if (i == focused) focusedAfter = static_cast<int>(kept);
-      if (row && gone.count(row)) {
+      if (row && row->GetIndex() < 0) {
         row->SetVisible(FALSE);
-        row->SetIndex(-1);
         released.push_back(row);
         continue;
       }
@@ -401,7 +418,7 @@ BOOL CTKReportControl::RemoveRowEx(CTKReportRow* pRow, BOOL bAdjustLayout) {
   if (pRow->IsGroupRow()) {
     pRow->InternalAddRef();
     BeginWaitCursor();
-    RemoveRowsTogether({pRow}, bAdjustLayout);
+    RemoveRowsEx({pRow}, bAdjustLayout);
     EndWaitCursor();
     pRow->InternalRelease();
     return TRUE;

@@ -69,8 +69,27 @@ void CTKReportInplaceList::Create(TK_REPORTRECORDITEM_ARGS* pItemArgs, CTKReport
   }
 
   const int itemHeight = std::max(1, GetItemHeight(0));
-  const int height = std::min(m_nItemsShow, GetCount()) * itemHeight + 2;
+  int height = std::min(m_nItemsShow, GetCount()) * itemHeight + 2;
   CRect list(rect.right - width, rect.bottom, rect.right, rect.bottom + height);
+  // Inside the grid's visible area: below the cell, or above it when more
+  // room is there, as many rows as that room holds (the list scrolls); as
+  // wide as the grid at most, its right edge on the cell's.
+  if (control->m_hWnd) {
+    CRect client;
+    control->GetClientRect(&client);
+    if (list.Width() > client.Width()) list.left = list.right - client.Width();
+    if (list.left < client.left) list.OffsetRect(client.left - list.left, 0);
+    const int below = client.bottom - rect.bottom;
+    const int above = rect.top - client.top;
+    if (height > below && above > below) {
+      height = std::min(height, std::max(itemHeight + 2, (above - 2) / itemHeight * itemHeight + 2));
+      list.top = rect.top - height;
+    } else {
+      height = std::min(height, std::max(itemHeight + 2, (below - 2) / itemHeight * itemHeight + 2));
+      list.top = rect.bottom;
+    }
+    list.bottom = list.top + height;
+  }
   control->ClientToScreen(&list);
   CRect cellScreen(rect);
   control->ClientToScreen(&cellScreen);

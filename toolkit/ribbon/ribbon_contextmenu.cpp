@@ -114,8 +114,14 @@ CTKPopupBar* CTKRibbonBar::CreateContextMenu(CTKControl* pControl) {
 
   const BOOL bIn = IsQuickAccessControl(pControl);
   const BOOL bAllowed = IsAllowQuickAccessControl(pControl);
-  const BOOL bLocked =
-      pControl && (((pControl->GetFlags() & kTKControlFlagNoMovable) && !bAllowed) || pControl->IsTemporary());
+  // A group's own buttons are temporary only so that the bar's stored
+  // controls leave them out: they go on the toolbar by their id.
+  const BOOL bGroupButton = pControl && (pControl->IsKindOf(RUNTIME_CLASS(CTKRibbonGroupControlPopup)) ||
+                                         pControl->IsKindOf(RUNTIME_CLASS(CTKRibbonGroupOption)));
+  // A control on the toolbar can always be taken off (a group's copy is
+  // not movable, and is refused as its own duplicate).
+  const BOOL bLocked = pControl && (((pControl->GetFlags() & kTKControlFlagNoMovable) && !bAllowed && !bIn) ||
+                                    (pControl->IsTemporary() && !bGroupButton));
   const BOOL bCustomizable = m_bQuickAccessCustomizable;
   CTKControls* pDefaults = m_pQuickAccessControls->GetOriginalControls();
   const BOOL bDefaults = pDefaults && pDefaults->GetCount() > 0;
@@ -278,6 +284,10 @@ LRESULT CTKRibbonBar::OnControlNotify(WPARAM wParam, LPARAM lParam) {
       m_bAddingQuickAccess = FALSE;
       if (!pCopy) return TRUE;
       pCopy->SetRibbonGroup(nullptr);
+      // The copy of a group's button is the toolbar's own, stored with it;
+      // it finds its group by id whenever it opens.
+      pCopy->SetTemporary(FALSE);
+      if (auto* pGroupButton = DYNAMIC_DOWNCAST(CTKRibbonGroupControlPopup, pCopy)) pGroupButton->SetGroup(nullptr);
       pCopy->SetBeginGroup(FALSE);
       pCopy->SetHideFlags(0);
       pCopy->SetReducedStyle(TKButtonStyle::Automatic);

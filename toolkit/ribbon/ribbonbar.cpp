@@ -110,9 +110,12 @@ CTKRibbonBarControlQuickAccessPopup::CTKRibbonBarControlQuickAccessPopup() {
 }
 
 CSize CTKRibbonBarControlQuickAccessPopup::GetSize(CDC*) {
+  // As high as a control of the look, so that the toolbar's row is as high
+  // before its first control as after it.
   CTKRibbonBar* pRibbon = CTKRibbonBar::FindRibbonBar(m_pParent);
-  const int nHeight = pRibbon ? pRibbon->GetQuickAccessHeight() - 2 : 20;
-  return CSize(13, std::max(nHeight, 1));
+  CTKRibbonPaintManager* pPaintManager = pRibbon ? pRibbon->GetRibbonPaintManager() : nullptr;
+  const int nHeight = std::max(pPaintManager ? pPaintManager->GetControlHeight() : 22, 1);
+  return CSize(std::max(nHeight * 13 / 22, 1), nHeight);
 }
 
 void CTKRibbonBarControlQuickAccessPopup::Draw(CDC* pDC) {
@@ -332,16 +335,19 @@ CSize CTKRibbonBar::CalcDockingLayout(int nLength, DWORD dwMode, int) {
   // The quick-access row's height comes first: the caption row uses it.
   // Each control is measured as it will be placed (a control added since
   // the last layout has no rectangle yet, and the ribbon would change its
-  // height at the next layout).
+  // height at the next layout). The customise button counts as one of the
+  // toolbar's controls: the row is as high with no control as with one.
   int nQuickAccess = GetIconSize().cy + 4;
-  if (m_pQuickAccessControls->GetCount() > 0 && GetSafeHwnd()) {
+  if (GetSafeHwnd()) {
     CClientDC dc(this);
     CTKBarPaintManager* pTheme = GetPaintManager();
     CFont* pOldFont = pTheme ? dc.SelectObject(pTheme->GetRegularFont()) : nullptr;
-    for (int i = 0; i < m_pQuickAccessControls->GetCount(); ++i) {
-      CTKControl* pControl = m_pQuickAccessControls->GetAt(i);
-      if (pControl->IsVisible(kTKHidePlacement)) nQuickAccess = std::max(nQuickAccess, pControl->GetSize(&dc).cy + 4);
-    }
+    auto measure = [&](CTKControl* pControl) {
+      if (pControl && pControl->IsVisible(kTKHidePlacement))
+        nQuickAccess = std::max(nQuickAccess, pControl->GetSize(&dc).cy + 4);
+    };
+    for (int i = 0; i < m_pQuickAccessControls->GetCount(); ++i) measure(m_pQuickAccessControls->GetAt(i));
+    measure(m_pControlQuickAccess);
     if (pOldFont) dc.SelectObject(pOldFont);
   }
   m_nQuickAccessHeight = nQuickAccess;

@@ -123,6 +123,7 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   CTKCommandBarsFrameHook* GetFrameHook() const { return m_pFrameHook; }
   BOOL IsDwmEnabled() const;
   BOOL IsFrameCaptionDrawn() const override { return m_pFrameHook && m_bRibbonBarVisible; }
+  void DrawFrameBorders(CDC* pDC) override;
   // The caption row on a composited desktop, with the tab row when the
   // look draws the tabs on glass.
   BOOL IsRectOnGlass(const CRect& rc) const override;

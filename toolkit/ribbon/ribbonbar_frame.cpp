@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbonpaintmanager.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/themes/framepaintmanager.h"
 
@@ -62,6 +63,10 @@ void CTKRibbonBar::EnableFrameTheme(BOOL bEnable) {
   }
   DelayLayout();
   OnRecalcLayout();
+}
+
+void CTKRibbonBar::DrawFrameBorders(CDC* pDC) {
+  if (CTKRibbonPaintManager* pPaintManager = GetRibbonPaintManager()) pPaintManager->DrawRibbonFrameBorders(pDC, this);
 }
 
 BOOL CTKRibbonBar::IsDwmEnabled() const { return m_pFrameHook && m_pFrameHook->IsDwmEnabled(); }

@@ -73,8 +73,15 @@ CTKRibbonGroupControlPopup::CTKRibbonGroupControlPopup(CTKRibbonGroup* pGroup) :
 
 CTKRibbonGroupControlPopup::~CTKRibbonGroupControlPopup() = default;
 
+CTKRibbonGroup* CTKRibbonGroupControlPopup::FindShownGroup() const {
+  if (m_pGroup) return m_pGroup;
+  CTKRibbonBar* pRibbon = CTKRibbonBar::FindRibbonBar(m_pParent);
+  return pRibbon && GetID() > 0 ? pRibbon->FindGroup(GetID()) : nullptr;
+}
+
 BOOL CTKRibbonGroupControlPopup::IsVisible(DWORD dwSkipFlags) const {
   if (!CTKControlPopup::IsVisible(dwSkipFlags)) return FALSE;
+  // A copy on the quick-access toolbar shows whichever tab is selected.
   return !m_pGroup || m_pGroup->IsVisible();
 }
 
@@ -94,9 +101,10 @@ BOOL CTKRibbonGroupControlPopup::SetPopuped(BOOL bPopuped) {
   if (!bPopuped || !m_pParent) return CTKControlPopup::SetPopuped(bPopuped);
   // A new pop-up bar for every opening: it shows a copy of the group as it
   // is now.
-  CTKRibbonBar* pRibbon = m_pGroup ? m_pGroup->GetRibbonBar() : nullptr;
+  CTKRibbonGroup* pGroup = FindShownGroup();
+  CTKRibbonBar* pRibbon = pGroup ? pGroup->GetRibbonBar() : nullptr;
   CTKPopupBar* pPopup = nullptr;
-  if (m_pGroup && pRibbon) pPopup = new CTKRibbonGroupPopupToolBar(m_pGroup);
+  if (pGroup && pRibbon) pPopup = new CTKRibbonGroupPopupToolBar(pGroup);
   else pPopup = CTKPopupToolBar::CreatePopupToolBar(GetCommandBars());
   if (!pPopup) return FALSE;
   pPopup->SetCommandBars(pRibbon ? pRibbon->GetCommandBars() : GetCommandBars());

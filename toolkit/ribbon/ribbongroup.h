@@ -52,6 +52,10 @@ class CTKRibbonGroupControlPopup : public CTKControlPopup {
   ~CTKRibbonGroupControlPopup() override;
   CTKRibbonGroup* GetGroup() const { return m_pGroup; }
   void SetGroup(CTKRibbonGroup* pGroup) { m_pGroup = pGroup; }
+  // The group it opens: its own, else (a copy on the quick-access toolbar,
+  // which keeps no pointer that could outlive the group) the group of its
+  // id in its ribbon; null when there is none.
+  CTKRibbonGroup* FindShownGroup() const;
   BOOL IsVisible(DWORD dwSkipFlags = 0) const override;
   CSize GetSize(CDC* pDC) override;
   void Draw(CDC* pDC) override;

@@ -277,6 +277,29 @@ BOOL CTKRibbonPaintManager::DrawQuickAccessArea(CDC* pDC, CTKRibbonBar* pBar) {
   return bIconForm;
 }
 
+void CTKRibbonPaintManager::DrawRibbonFrameBorders(CDC* pDC, CTKRibbonBar* pBar) {
+  CTKCommandBarsFrameHook* pHook = pBar ? pBar->GetFrameHook() : nullptr;
+  if (!pDC || !pHook || !m_bFlatFrame || !pBar->IsFrameCaptionDrawn() || !pBar->GetSafeHwnd()) return;
+  auto* pFrame = dynamic_cast<CTKFramePaintManager*>(pHook->GetFramePaintManager());
+  const HWND hwndSite = pHook->GetSite();
+  if (!pFrame || !::IsWindow(hwndSite)) return;
+  const COLORREF clr = (pHook->IsFrameActive() ? pFrame->m_clrFrameBorderActive : pFrame->m_clrFrameBorderInactive)[3];
+  if (clr == CLR_NONE) return;
+  // The ribbon's rows and the side border's width, in the frame's window
+  // coordinates.
+  CRect rcWindow, rcRibbon, rcClient;
+  ::GetWindowRect(hwndSite, &rcWindow);
+  ::GetWindowRect(pBar->GetSafeHwnd(), &rcRibbon);
+  ::GetClientRect(hwndSite, &rcClient);
+  ::ClientToScreen(hwndSite, reinterpret_cast<POINT*>(&rcClient.left));
+  const int b = static_cast<int>(rcClient.left - rcWindow.left);
+  if (b <= 0) return;
+  const int nTop = static_cast<int>(rcRibbon.top - rcWindow.top);
+  const int nHeight = rcRibbon.Height();
+  pDC->FillSolidRect(b - 1, nTop, 1, nHeight, clr);
+  pDC->FillSolidRect(rcWindow.Width() - b, nTop, 1, nHeight, clr);
+}
+
 void CTKRibbonPaintManager::DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive) {
   const CRect rc = pBar->GetCaptionRect();
   const BOOL bDwm = pBar->IsDwmEnabled();
@@ -572,6 +595,7 @@ CSize CTKRibbonPaintManager::DrawControlGroupOption(CDC* pDC, CTKControl* pContr
 CSize CTKRibbonPaintManager::DrawControlGroupPopup(CDC* pDC, CTKControl* pControl, BOOL bDraw) {
   auto* pButton = static_cast<CTKRibbonGroupControlPopup*>(pControl);
   CTKRibbonGroup* pGroup = pButton->GetGroup();
+  if (!pControl->GetRibbonGroup()) return DrawGroupPopupCopy(pDC, pControl, bDraw);
   CString strCaption = pControl->GetCaption();
   const int nSmall = m_pTheme ? m_pTheme->GetIconSize(FALSE).cx : 16;
   int nWidth = std::max(42, 2 * nSmall - 3);
@@ -593,9 +617,19 @@ CSize CTKRibbonPaintManager::DrawControlGroupPopup(CDC* pDC, CTKControl* pContro
   // The group's icon in the upper part, then the caption below it.
   const int nIconId = pGroup ? pGroup->GetIconId() : pControl->GetIconId();
   CTKImageManager* pImages = pControl->GetImageManager();
-  CTKImageManagerIcon* pIcon = pImages && nIconId > 0 ? pImages->LookupIcon(static_cast<UINT>(nIconId), 32) : nullptr;
+  // Its own 32-pixel icon only: a small one is not blown up.
+  CTKImageManagerIcon* pIcon = pImages && nIconId > 0 && pImages->HasIcon(static_cast<UINT>(nIconId), 32)
+                                   ? pImages->LookupIcon(static_cast<UINT>(nIconId), 32)
+                                   : nullptr;
   const CPoint ptIcon(rc.CenterPoint().x - 16, rc.top + 4);
-  if (pIcon) pIcon->DrawNormal(pDC, ptIcon, CSize(32, 32));
+  if (pIcon) {
+    pIcon->DrawNormal(pDC, ptIcon, CSize(32, 32));
+  } else if (CTKImageManagerIcon* pSmall =
+                 pImages && nIconId > 0 ? pImages->LookupIcon(static_cast<UINT>(nIconId), 16) : nullptr) {
+    // Only a small icon: it stands on the plate the look keeps for it.
+    DrawImage(pDC, u"RIBBONGROUPBUTTONICON", CRect(ptIcon, CSize(32, 32)), 0, 1, CRect());
+    pSmall->DrawNormal(pDC, ptIcon + CSize(8, 8), CSize(16, 16));
+  }
   // The caption in two lines, the drop-down glyph after the second, as a
   // large button's: the button opens the group as a pop-up.
   CRect rcText(rc.left + 2, rc.top + 40, rc.right - 2, rc.bottom - 2);
@@ -608,6 +642,17 @@ CSize CTKRibbonPaintManager::DrawControlGroupPopup(CDC* pDC, CTKControl* pContro
     pDC->DrawText(strCaption, &rcText, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
   if (pOld) pDC->SelectObject(pOld);
   return sz;
+}
+
+CSize CTKRibbonPaintManager::DrawGroupPopupCopy(CDC* pDC, CTKControl* pControl, BOOL bDraw) {
+  // A copy outside the groups (on the quick-access toolbar): a plain button
+  // of the command-bar look on the group's own small picture.
+  if (!m_pTheme) return CSize(GetControlHeight(), GetControlHeight());
+  if (!bDraw) return m_pTheme->DrawControlToolBarParent(pDC, pControl, FALSE);
+  const int nState = pControl->GetPopuped() || pControl->GetPressed() ? 2 : pControl->GetSelected() ? 1 : 0;
+  DrawImage(pDC, u"RIBBONGROUPQUICKACCESS", pControl->GetRect(), nState, 3, CRect(2, 2, 2, 2));
+  m_pTheme->DrawControlEntry(pDC, pControl);
+  return m_pTheme->DrawControlToolBarParent(pDC, pControl, TRUE);
 }
 
 void CTKRibbonPaintManager::FillGroupPopupToolBar(CDC* pDC, CTKRibbonGroup* pGroup, CTKCommandBar* pBar) {

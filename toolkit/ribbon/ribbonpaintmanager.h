@@ -91,7 +91,10 @@ class CTKRibbonPaintManager : public CCmdTarget {
   // The part of the group's rectangle that DrawGroup covers with opaque
   // pixels (empty when it does not): what lies under it is overdrawn.
   virtual CRect GetGroupOpaqueRect(CTKRibbonGroup* pGroup);
+  // A group's pop-up button: the reduced group's large button in a group;
+  // elsewhere (a copy on the quick-access toolbar) DrawGroupPopupCopy.
   virtual CSize DrawControlGroupPopup(CDC* pDC, CTKControl* pControl, BOOL bDraw);
+  CSize DrawGroupPopupCopy(CDC* pDC, CTKControl* pControl, BOOL bDraw);
   virtual CSize DrawControlGroupOption(CDC* pDC, CTKControl* pControl, BOOL bDraw);
   virtual void DrawRibbonTab(CDC* pDC, CTKTabManagerItem* pItem);
   virtual void DrawContextTabsBackground(CDC* pDC, CTKRibbonBar* pBar);
@@ -102,6 +105,10 @@ class CTKRibbonPaintManager : public CCmdTarget {
   // state; the frame's icon, the context headers and the title.
   virtual void DrawRibbonFrameCaption(CDC* pDC, CTKRibbonBar* pBar, BOOL bActive);
   virtual void DrawRibbonFrameContextHeaders(CDC* pDC, CTKRibbonBar* pBar);
+  // A flat frame's lines beside a ribbon that draws the frame: one pixel
+  // at the inner edge of each side border, over the ribbon's rows, in the
+  // frame's inner border colour (pDC is the frame's window DC).
+  virtual void DrawRibbonFrameBorders(CDC* pDC, CTKRibbonBar* pBar);
   // Caption text on a composited frame: through the "WINDOW" style's glow
   // text when the style is there, else plain black (white maximised).
   void DrawDwmCaptionText(CDC* pDC, CRect rc, const CString& strText, CWnd* pSite, BOOL bActive);

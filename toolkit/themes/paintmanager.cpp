@@ -82,6 +82,10 @@ constexpr int kIconlessButtonSize = 22;
 // An edit or combo field's least height (combo) and drop button.
 constexpr int kComboMinHeight = 20;
 constexpr int kComboMinButtonWidth = 15;
+// The least room of an edit or combo field beside its label: this text in
+// the field's font, and the field's insets.
+constexpr const char16_t* kLeastFieldText = u"000";
+constexpr int kLeastFieldPadding = 8;
 // A menu item's shortcut ends this far before its right edge.
 constexpr int kShortcutGap = 19;
 // Selection made from the keyboard (plain and hot).
@@ -892,6 +896,14 @@ CSize FieldLabel(CTKPaintManager* pLook, CDC* pDC, CTKControl* pControl, BOOL bD
     nWidth += nGripper;
   } else {
     *pnLabelWidth = (pIcon ? szIcon.cx + 4 : 0) + (bLabel ? nCaption + 5 : 0);
+    // However large the font, the field beside the label keeps room for a
+    // few characters (and a combo its drop button): a field the user
+    // cannot type into or open is of no use.
+    if (*pnLabelWidth > 0) {
+      int nLeast = dc->GetTextExtent(CString(kLeastFieldText)).cx + kLeastFieldPadding;
+      if (bCombo) nLeast += std::max(kComboMinButtonWidth, ::MulDiv(nHeight, 9, 14) + 1);
+      nWidth = std::max(nWidth, *pnLabelWidth + nLeast);
+    }
   }
   return CSize(nWidth, nHeight);
 }

@@ -74,7 +74,7 @@ TEST(DataStoreFaults, StartUpAndSavesWaitForAnotherProgramsShortLock) {
   EXPECT_EQ(tooLong.Wait(), 0);
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_NE(pv::Utf16ToUtf8(boxes.Last().text).find("is locked by another process"), std::string::npos);
-  EXPECT_EQ(RawDb(folder.Database()).One("select group_concat(taid) from details order by did"), "999,1,999,2,999");
+  EXPECT_EQ(RawDb(folder.Database()).One("select group_concat(taid) from (select taid from details order by did)"), "999,1,999,2,999");
 }
 
 TEST(DataStoreFaults, AFullDiskOpensTheDatabaseReadOnlyAndSaysSo) {

@@ -617,3 +617,69 @@ TEST(DataStoreStartUpDeathTest, AFailingTableListIsCaughtAndReported) {
       },
       ::testing::ExitedWithCode(0), "");
 }
+
+namespace {
+
+// The indexes on taid the file holds, by table, and whether a task's rows
+// are found through them.
+std::vector<std::string> TaskIndexes(const std::string& path) {
+  RawDb raw(path);
+  std::vector<std::string> out;
+  for (const auto& row : raw.Rows("select tbl_name from sqlite_master where type='index' and name like '%\\_taid' "
+                                  "escape '\\' order by tbl_name"))
+    out.push_back(row[0]);
+  return out;
+}
+
+void RawExec(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close_v2(db);
+}
+
+}  // namespace
+
+TEST(DataStoreStartUp, TaskColumnsAreIndexedInNewAndExistingFiles) {
+  const std::vector<std::string> all{"DETAILS", "FILES", "FINANCIAL", "REMIND"};
+  ProgramFolder folder;
+  pv::MessageBoxRecorder boxes;
+  {
+    CDataStore store;  // a new file
+    ASSERT_EQ(store.OpenDatabase(), 1);
+  }
+  EXPECT_EQ(TaskIndexes(folder.Database()), all);
+  // A file made before the indexes, with rows in it: they are made on
+  // opening and the rows stay as they were.
+  RawExec(folder.Database(),
+          "DROP INDEX DETAILS_taid; DROP INDEX FILES_taid; DROP INDEX REMIND_taid; DROP INDEX FINANCIAL_taid;"
+          "INSERT INTO FINANCIAL (fiid,Item,income,expenditure,remarks,taid) VALUES (1,'pay',5,0,'r',3);"
+          "INSERT INTO DETAILS (taid,detail) VALUES (3,'text');");
+  ASSERT_TRUE(TaskIndexes(folder.Database()).empty());
+  for (int open = 0; open < 2; ++open) {  // and opening it again changes nothing
+    CDataStore store;
+    ASSERT_EQ(store.OpenDatabase(), 2);
+    EXPECT_EQ(TaskIndexes(folder.Database()), all) << "open " << open;
+  }
+  RawDb raw(folder.Database());
+  EXPECT_EQ(raw.Rows("select Item,income,taid from FINANCIAL"), (std::vector<std::vector<std::string>>{{"pay", "5", "3"}}));
+  EXPECT_EQ(raw.One("select detail from DETAILS where taid=3"), "text");
+  EXPECT_NE(raw.Rows("EXPLAIN QUERY PLAN select * from FINANCIAL where taid=3")[0].back().find("FINANCIAL_taid"),
+            std::string::npos);
+  EXPECT_EQ(raw.One("PRAGMA integrity_check"), "ok");
+  EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// A file lacking the tables gets no index and no message: the missing
+// tables are reported when a statement uses them.
+TEST(DataStoreStartUp, AFileLackingTheTablesOpensWithoutIndexesOrMessages) {
+  ProgramFolder folder;
+  RawExec(folder.Database(), "CREATE TABLE THINGS(tid INTEGER PRIMARY KEY, workname TEXT)");
+  pv::MessageBoxRecorder boxes;
+  {
+    CDataStore store;
+    EXPECT_EQ(store.OpenDatabase(), 2);
+  }
+  EXPECT_TRUE(TaskIndexes(folder.Database()).empty());
+  EXPECT_TRUE(boxes.Shown().empty());
+}

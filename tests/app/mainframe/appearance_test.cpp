@@ -271,6 +271,77 @@ TEST_F(AppearanceFrame, OnlyATransparencyFromOneTo255IsTakenTypedOrStored) {
   }
 }
 
+// At every font size each field of the Settings tab takes what is typed
+// into it and each of its combos opens from its button: a field keeps room
+// beside its caption however large the caption grows.
+TEST_F(AppearanceFrame, EverySettingsFieldStaysUsableAtEveryFontSize) {
+  Start();
+  // Pixels unlike the part's own background at its right end (text), as
+  // last painted; none for an empty part.
+  auto FieldInk = [&](CRect rc) {
+    if (rc.Width() <= 0 || rc.Height() <= 0) return 0;
+    const COLORREF face = pv::test::WindowPixel(RibbonHwnd(), rc.right - 1, rc.top + 1);
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) n += pv::test::WindowPixel(RibbonHwnd(), x, y) != face;
+    return n;
+  };
+  int nRound = 0;
+  for (UINT nSize : {ID_FONT_SYSTEM, ID_FONT_NORMAL, ID_FONT_LARGE, ID_FONT_EXTRA}) {
+    SCOPED_TRACE(nSize);
+    Command(nSize);
+    ClickTab(1);
+    ++nRound;
+    struct Field {
+      int nId;
+      CString typed;
+      const CString* pStored;
+    };
+    const Field fields[] = {{ID_POP_TRANSPARENCY, CString(std::to_string(200 + nRound).c_str()), &Frame().m_popTran},
+                            {ID_POP_DURATION, CString(std::to_string(nRound).c_str()), &Frame().m_popTime}};
+    for (const Field& field : fields) {
+      CTKControl* pField = RibbonControl(field.nId);
+      ASSERT_NE(pField, nullptr);
+      ASSERT_TRUE(pField->IsVisible());
+      // Into the field's own part, at its right end.
+      const CRect rc = pField->GetRect();
+      POINT pt{rc.right - 6, rc.CenterPoint().y};
+      ::ClientToScreen(RibbonHwnd(), &pt);
+      ClickAt(CPoint(pt.x, pt.y));
+      for (int i = 0; i < 6; ++i) {
+        pv::test::KeyPress(VK_END);
+        pv::test::KeyPress(VK_BACK);
+      }
+      pv::test::TypeText(std::u16string_view(field.typed.GetString()));
+      pv::test::KeyPress(VK_RETURN);
+      Loop();
+      Idle();
+      EXPECT_EQ(*field.pStored, field.typed) << field.nId;
+      // What was typed shows whole in the field beside its caption.
+      auto* pEdit = dynamic_cast<CTKControlEdit*>(pField);
+      ASSERT_NE(pEdit, nullptr);
+      ::UpdateWindow(RibbonHwnd());
+      EXPECT_GE(FieldInk(CRect(rc.left + pEdit->GetLabelWidth() + 2, rc.top + 3, rc.right - 2, rc.bottom - 3)), 20)
+          << field.nId;
+    }
+    for (int nId : {ID_POP_STYLE, ID_POP_EFFECT, ID_POP_SPEED, ID_SKIN_STYLE, ID_SKIN_SIZE}) {
+      // Its text shows between its caption and its button.
+      auto* pCombo = dynamic_cast<CTKControlComboBox*>(RibbonControl(nId));
+      ASSERT_NE(pCombo, nullptr);
+      const CRect rc = pCombo->GetRect();
+      EXPECT_GE(FieldInk(CRect(rc.left + pCombo->GetLabelWidth() + 2, rc.top + 3,
+                               rc.right - pCombo->GetButtonWidth() - 2, rc.bottom - 3)),
+                20)
+          << nId;
+      EXPECT_NE(OpenCombo(nId), nullptr) << nId;
+      pv::test::KeyPress(VK_ESCAPE);
+      pv::test::KeyPress(VK_ESCAPE);
+      Loop();
+      Idle();
+    }
+  }
+}
+
 TEST_F(AppearanceFrame, TheOptionsTogglesSwitchAndTheirItemsShowIt) {
   Start();
   struct Toggle {
@@ -297,6 +368,24 @@ TEST_F(AppearanceFrame, TheOptionsTogglesSwitchAndTheirItemsShowIt) {
   EXPECT_TRUE(BarsTheme()->m_bAutoResizeIcons);
   Command(2896);
   EXPECT_TRUE(BarsTheme()->m_bAutoResizeIcons);
+}
+
+// The frame's message bar has no window until a message is shown; once it
+// has one, the right-to-left command turns it with the frame and back.
+TEST_F(AppearanceFrame, TheMessageBarFollowsTheFramesReadingOrder) {
+  Start();
+  EXPECT_EQ(Frame().m_wndMessageBar.GetSafeHwnd(), nullptr) << "no message, no window";
+  ASSERT_TRUE(Frame().m_wndMessageBar.Create(&Frame(), Frame().GetCommandBars()));
+  Frame().m_wndMessageBar.SetMessage(u"A message");
+  Idle();
+  auto rtl = [](const CWnd& wnd) { return (wnd.GetExStyle() & WS_EX_LAYOUTRTL) != 0; };
+  ASSERT_FALSE(rtl(Frame()));
+  for (bool expected : {true, false}) {
+    Command(ID_RIGHT_TO_LEFT);
+    EXPECT_EQ(rtl(Frame()), expected);
+    EXPECT_EQ(rtl(Frame().m_wndMessageBar), expected);
+  }
+  Frame().m_wndMessageBar.DestroyWindow();
 }
 
 // A wave file of a tenth of a second: 8000 Hz, one channel, 8 bits.

@@ -868,3 +868,20 @@ TEST_F(RibbonFrame, EveryControlStandsWhereTheReferenceLayoutPutItAtEachWidth) {
     std::fclose(f);
   }
 }
+
+// The frame reads a second stored state, "CommandBars3", after the first
+// when it is made: what it holds is what the program shows. It is never
+// written.
+TEST_F(RibbonFrame, TheSecondStoredStateIsReadAfterTheFirst) {
+  Ribbon()->SetQuickAccessBelow(TRUE);
+  Idle();
+  Frame().SaveCommandBars(CMainFrame::kCommandBarsProfile3);
+  Ribbon()->SetQuickAccessBelow(FALSE);
+  Idle();
+  // Closed by the user: the first state is stored with the toolbar above.
+  ::SendMessage(Hwnd(), WM_CLOSE, 0, 0);
+  pv::test::PumpUntilIdle();
+  Stop();
+  Start(nullptr);
+  EXPECT_TRUE(Ribbon()->IsQuickAccessBelow()) << "the second state wins";
+}

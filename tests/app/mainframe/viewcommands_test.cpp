@@ -5,9 +5,11 @@
 // button, the search of the ribbon's enquiry fields, the manual and About.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/ribbonids.h"
+#include "app/views/financial.h"
 #include "app/views/planthings.h"
 #include "app/views/pravenorview.h"
 #include "app/views/search.h"
@@ -142,9 +144,114 @@ class ViewCommandsTest : public viewstest::ViewsTest {
     return 0;
   }
 
+  // The Display group's three buttons as the ribbon labels them.
+  std::string DisplayLabels() {
+    std::string labels;
+    for (int id : {ID_TREE_FILTER_25, ID_TREE_FILTER_23, ID_TREE_FILTER_24})
+      labels += (labels.empty() ? "" : "|") + Narrow(RibbonControl(id)->GetCaption());
+    return labels;
+  }
+  // The work the work tree's selection shows: the selected work, or the work
+  // of the selected task; "" for the root, a kind or nothing.
+  std::string SelectedWork() {
+    CCaptionTree& tree = Frame().m_wndWorkTree;
+    HTREEITEM item = tree.GetSelectedItem();
+    if (!item) return "";
+    const int level = GetTreeItemLevel(tree, item);
+    if (level == 4) item = tree.GetParentItem(item);
+    return level >= 3 ? Narrow(tree.GetItemText(item)) : "";
+  }
+  // The work heading of the active task window.
+  std::string Heading() {
+    CMDIChildWnd* child = Frame().MDIGetActive();
+    CView* view = child ? child->GetActiveView() : nullptr;
+    CString text;
+    if (dynamic_cast<CPravenorView*>(view)) view->GetDlgItemText(IDC_TASK_WORKNAME, text);
+    if (dynamic_cast<CPlanThingsView*>(view)) view->GetDlgItemText(IDC_PLAN_WORKNAME, text);
+    return Narrow(text);
+  }
+  // A double click on the row's cell of the grid, as painted.
+  void DoubleClickRow(CTKReportControl& grid, int row, int item) {
+    grid.UpdateWindow();
+    pv::test::PumpUntilIdle();
+    CTKReportRow* r = grid.GetBodyRows()->GetAt(row);
+    ASSERT_NE(r, nullptr);
+    CPoint at = CRect(r->GetItemRect(r->GetRecord()->GetItem(item))).CenterPoint();
+    grid.ClientToScreen(&at);
+    ASSERT_EQ(::WindowFromPoint(at), grid.m_hWnd);
+    pv::test::AdvanceAndPump(1000);  // no double click with an earlier click
+    pv::test::MouseMove(at.x, at.y);
+    pv::test::DoubleClick(at.x, at.y);
+    Idle();
+  }
+
   pv::FakeClockScope clock_;
   int garden_ = 0, house_ = 0, dig_ = 0, plant_ = 0, paint_ = 0;
 };
+
+// Each tree answers its own clicks wherever its pane is: floating, docked
+// back by a double click on the floating frame's caption, on the auto-hide
+// strip and docked back again. A click on a task opens that task, and the
+// Display buttons read the tree clicked; with one tree shown, they read it.
+TEST_F(ViewCommandsTest, TreesAnswerFromWhereverTheirPanesAre) {
+  Run();
+  CMainFrame& frame = Frame();
+  CTKDockingPaneManager& panes = frame.m_paneManager;
+  CCaptionTree& works = frame.m_wndWorkTree;
+  CDateTree& dates = frame.m_wndDateTree;
+  for (CTKTreeCtrl* tree : {static_cast<CTKTreeCtrl*>(&works), static_cast<CTKTreeCtrl*>(&dates)})
+    for (HTREEITEM item = tree->GetRootItem(); item; item = tree->GetNextItem(item)) tree->Expand(item, TVE_EXPAND);
+  struct Tree {
+    CTKTreeCtrl* tree;
+    HTREEITEM task;
+    int taskId;
+    const char* labels;
+  };
+  const Tree trees[] = {{&works, Find(works, 4, "Dig"), dig_, "All|Completed|Scheduled"},
+                        {&dates, Find(dates, 5, "House.Paint"), paint_, "Everyday|Workday|Task Day"}};
+  // What a user meets after each arrangement; the number of trees shown.
+  auto check = [&](const char* arrangement) {
+    SCOPED_TRACE(arrangement);
+    Idle();
+    int shown = 0;
+    for (const Tree& t : trees) shown += t.tree->IsWindowVisible() ? 1 : 0;
+    if (shown == 1)
+      EXPECT_EQ(DisplayLabels(), works.IsWindowVisible() ? trees[0].labels : trees[1].labels) << "the shown tree's";
+    for (const Tree& t : trees) {
+      if (!t.tree->IsWindowVisible()) continue;
+      SCOPED_TRACE(t.labels);
+      frame.SendMessage(WM_COMMAND, ID_WINDOW_CLOSE_ALL);
+      pv::test::AdvanceAndPump(1000);  // each click a click of its own
+      ClickItem(*t.tree, t.task);
+      Idle();
+      EXPECT_EQ(ActiveTask(), t.taskId);
+      EXPECT_EQ(DisplayLabels(), t.labels);
+    }
+    return shown;
+  };
+  ASSERT_NE(panes.FloatPane(frame.m_pDatePane, CRect(700, 250, 1000, 700)), nullptr);
+  ASSERT_TRUE(frame.m_pDatePane->IsFloating());
+  EXPECT_EQ(check("the Date View floating"), 2);
+
+  // Docked back by a double click on its frame's caption.
+  CRect caption;
+  ::GetWindowRect(::GetAncestor(dates.m_hWnd, GA_ROOT), &caption);
+  pv::test::AdvanceAndPump(1000);
+  pv::test::DoubleClick(caption.left + 40, caption.top + 8);
+  Idle();
+  ASSERT_FALSE(frame.m_pDatePane->IsFloating());
+  EXPECT_EQ(check("docked back by a double click"), 1);
+
+  // On the auto-hide strip, then docked back as its pin does.
+  panes.HidePane(frame.m_pDatePane);
+  ASSERT_TRUE(frame.m_pDatePane->IsHidden());
+  check("auto-hidden");
+  panes.ToggleDocking(frame.m_pDatePane);
+  ASSERT_FALSE(frame.m_pDatePane->IsHidden());
+  EXPECT_EQ(check("docked back from the strip"), 1);
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
 
 TEST_F(ViewCommandsTest, ExpandFoldAndFoldOtherActOnTheActiveTreeAndItsPaintedRows) {
   Run();
@@ -421,6 +528,126 @@ TEST_F(EnquiryFieldsTest, SearchOpensAResultWindowOnlyWhenBothFieldsHoldAValue) 
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 
+// The range field starts on its list's first entry, "Enter enquiry range",
+// chosen and shown as its text; a search with it and a keyword looks for
+// nothing, as with no range.
+TEST_F(EnquiryFieldsTest, TheRangeFieldStartsOnItsFirstEntryWhichIsNoRange) {
+  Run();
+  auto* combo = dynamic_cast<CTKControlComboBox*>(RibbonControl(IDC_ENQUIRY_RANGE));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(Narrow(combo->GetEditText()), "Enter enquiry range");
+  TypeKeyword(0, u"Dig", true);
+  EXPECT_EQ(Narrow(Frame().m_strEnquiryRange), "Enter enquiry range");
+  EXPECT_EQ(EnquiryWindows(), 0);
+}
+
+// The current work and the work tree's selection agree after a task is
+// opened from the enquiry (also right after the start) and from the count
+// form; with a kind selected there is no current work, and a new task asks
+// for its work instead of taking the last one.
+TEST_F(EnquiryFieldsTest, TheCurrentWorkIsTheWorkTheTreeSelects) {
+  Run();
+  ASSERT_TRUE(Store().ExecuteSql(u"insert into financial (fiid,Item,income,expenditure,remarks,taid) values "
+                                 u"(1,'paint pots',0,12,'',?)",
+                                 {_variant_t(static_cast<long>(paint_))}));
+  CCaptionTree& works = Frame().m_wndWorkTree;
+  // From an enquiry's result, before anything was clicked.
+  ChooseRange("tasktitle");
+  TypeKeyword(0, u"Paint", true);
+  CSearchView* results = ActiveResults();
+  ASSERT_NE(results, nullptr);
+  ASSERT_EQ(results->m_wndResults.GetBodyRows()->GetCount(), 1);
+  DoubleClickRow(results->m_wndResults, 0, 3);
+  EXPECT_EQ(ActiveTask(), paint_);
+  EXPECT_EQ(Heading(), "House");
+  EXPECT_EQ(Frame().m_nItemId, house_);
+  EXPECT_EQ(works.GetSelectedItem(), Find(works, 4, "Paint"));
+
+  // Another work pointed at, then a task of the first opened from a count row.
+  ClickItem(works, Find(works, 4, "Dig"));
+  EXPECT_EQ(SelectedWork(), "Garden");
+  ClickCommand(ID_OPEN_COUNT);
+  CMDIChildWnd* child = Frame().MDIGetActive();
+  auto* count = child ? dynamic_cast<CFinancialView*>(child->GetActiveView()) : nullptr;
+  ASSERT_NE(count, nullptr);
+  count->m_start = count->m_end = COleDateTime(2010, 5, 14, 0, 0, 0);
+  count->UpdateData(FALSE);
+  count->OnSearch();
+  ASSERT_EQ(count->m_wndItems.GetBodyRows()->GetCount(), 1);
+  DoubleClickRow(count->m_wndItems, 0, 0);
+  EXPECT_EQ(ActiveTask(), paint_);
+  EXPECT_EQ(SelectedWork(), "House");
+  EXPECT_EQ(Narrow(Frame().m_strItemText), "House");
+  // A new task goes under the work the tree shows.
+  ClickCommand(ID_NEW_COMPLETED);
+  EXPECT_EQ(ActiveTask(), 0);
+  EXPECT_EQ(Heading(), SelectedWork());
+
+  // A kind selected: no work is current; Completed asks for one (the
+  // chooser, cancelled here) and opens nothing.
+  const int forms = Documents(u"Completed");
+  pv::test::AdvanceAndPump(1000);
+  ClickItem(works, works.GetChildItem(works.GetRootItem()));
+  EXPECT_EQ(SelectedWork(), "");
+  EXPECT_EQ(Frame().m_nItemId, 0);
+  ClickCommand(ID_NEW_COMPLETED);
+  EXPECT_EQ(Documents(u"Completed"), forms);
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// A keyword a date range cannot take is refused before a window is made:
+// one message naming it, and no result window, empty or not.
+TEST_F(EnquiryFieldsTest, ARefusedDateOpensNoWindow) {
+  Run();
+  ChooseRange("Task RemindDate,like:20120205");
+  struct Case {
+    const char16_t* keyword;
+    int windows;
+    std::size_t boxes;
+  };
+  int erase = 0;
+  for (const Case& c : {Case{u"tomorrow", 0, 1}, Case{u"2010-02-30", 0, 1}, Case{u"20100514", 1, 0}}) {
+    SCOPED_TRACE(Narrow(c.keyword));
+    boxes_.Clear();
+    TypeKeyword(erase, c.keyword, true);
+    erase = static_cast<int>(std::u16string_view(c.keyword).size());
+    EXPECT_EQ(EnquiryWindows(), c.windows);
+    ASSERT_EQ(boxes_.Shown().size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().caption), "Prompt");
+      EXPECT_NE(boxes_.Last().text.find(c.keyword), std::u16string::npos);
+    }
+  }
+  // The day's tasks at midnight are listed.
+  ASSERT_NE(ActiveResults(), nullptr);
+  EXPECT_EQ(ActiveResults()->m_wndResults.GetRecords()->GetCount(), 2);
+}
+
+// Financial > Add on a completed task's window opens the new row's Item
+// cell: what is typed straight after the click is the item, stored at Enter.
+TEST_F(ViewCommandsTest, FinancialAddOpensTheNewRowsItemForTyping) {
+  Run();
+  Frame().ShowWindow(SW_MAXIMIZE);
+  Idle();
+  ClickItem(Frame().m_wndWorkTree, Find(Frame().m_wndWorkTree, 4, "Dig"));
+  ASSERT_EQ(ActiveTask(), dig_);
+  Frame().MDIMaximize(Frame().MDIGetActive());
+  Idle();
+  for (const char16_t* item : {u"Pens", u"Ink"}) {
+    SCOPED_TRACE(Narrow(item));
+    pv::test::AdvanceAndPump(1000);
+    ClickCommand(ID_INCOME_ADD);
+    pv::test::TypeText(item);
+    pv::test::KeyPress(VK_RETURN);
+    Idle();
+  }
+  viewstest::RawDb raw(folder_.Database());
+  EXPECT_EQ(raw.One("select group_concat(Item,'|') from (select Item from financial where taid=" +
+                    std::to_string(dig_) + " order by fiid)"),
+            "Pens|Ink");
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
 // The Help menu's items on the tab row.
 class HelpMenuTest : public ViewCommandsTest {
  protected:
@@ -445,18 +672,36 @@ TEST_F(HelpMenuTest, AboutSaysTheVersion) {
   EXPECT_EQ(boxes_.Last().type & 0xF, static_cast<UINT>(MB_OK));
 }
 
+// Help > Manual opens the manual the build installs beside the program (in
+// process, the test program's folder); without it the command says which
+// file it could not open.
 TEST_F(HelpMenuTest, TheManualBesideTheProgramOpensAndAMissingOneIsSaid) {
   Run();
   const std::u16string manual = pv::JoinPath(pv::InstalledFolder(), u"Manual.txt");
   const std::filesystem::path file(pv::Utf16ToUtf8(manual));
-  std::filesystem::remove(file);
+  auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  ASSERT_TRUE(std::filesystem::exists(file)) << "the build puts the manual beside the program";
+  EXPECT_EQ(read(file), read(PRAVENOR_MANUAL_SOURCE));
+  EXPECT_EQ(read(file).rfind("Pravenor - user's manual", 0), 0u);
+  // Set aside for the missing case, put back whatever happens.
+  const std::filesystem::path aside = file.string() + ".aside";
+  struct PutBack {
+    std::filesystem::path from, to;
+    ~PutBack() {
+      std::error_code ec;
+      if (std::filesystem::exists(from)) std::filesystem::rename(from, to, ec);
+    }
+  } putBack{aside, file};
   struct Case {
     bool present;
     std::size_t boxes;
   };
-  for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+  for (const Case c : {Case{true, 0}, Case{false, 1}}) {
     SCOPED_TRACE(c.present);
-    if (c.present) std::ofstream(file) << "How to use the organiser\n";
+    if (!c.present) std::filesystem::rename(file, aside);
     boxes_.Clear();
     pv::shell::ClearShellExecuteCalls();
     ChooseHelp(ID_HELP_MANUAL);
@@ -465,10 +710,10 @@ TEST_F(HelpMenuTest, TheManualBesideTheProgramOpensAndAMissingOneIsSaid) {
     EXPECT_EQ(calls[0].verb, u"open");
     EXPECT_EQ(calls[0].file, manual);
     EXPECT_EQ(calls[0].show, SW_SHOW);
+    EXPECT_EQ(calls[0].result > 32, c.present);
     ASSERT_EQ(boxes_.Shown().size(), c.boxes);
     if (c.boxes) EXPECT_NE(boxes_.Last().text.find(manual), std::u16string::npos);
   }
-  std::filesystem::remove(file);
 }
 
 // The pane notification: the date pane shown relabels the filters, and a

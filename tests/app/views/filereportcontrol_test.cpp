@@ -208,9 +208,15 @@ TEST_F(FileGridTest, OddRowsAreGreyAndEnterEndsEditing) {
     EXPECT_EQ(metrics->clrBackground, i % 2 ? kStripeColor : before) << i;
     metrics->InternalRelease();
   }
+  // Enter ends the edit under way; the grid stays editable, so a click
+  // edits a cell again.
   grid_.SetAllowEdit(TRUE);
+  TK_REPORTRECORDITEM_ARGS args(&grid_, grid_.GetBodyRows()->GetAt(0), grid_.GetColumns()->Find(0));
+  ASSERT_TRUE(grid_.EditItem(&args));
+  ASSERT_NE(grid_.GetActiveItemArgs(), nullptr);
   PressKey(VK_RETURN);
-  EXPECT_FALSE(grid_.IsAllowEdit());
+  EXPECT_EQ(grid_.GetActiveItemArgs(), nullptr);
+  EXPECT_TRUE(grid_.IsAllowEdit());
 }
 
 }  // namespace

@@ -46,6 +46,18 @@ class CountFormTest : public viewstest::ViewsTest {
     view_->UpdateData(FALSE);
   }
   int Rows() { return view_->m_wndItems.GetBodyRows()->GetCount(); }
+  // The form's window fills the desktop, no part of the grid clipped, and
+  // the grid is painted (its cells' controls laid out).
+  void ShowGridWhole() {
+    CFileReportControl& grid = view_->m_wndItems;
+    Frame().ShowWindow(SW_MAXIMIZE);
+    grid.GetParentFrame()->ShowWindow(SW_MAXIMIZE);
+    pv::test::PumpUntilIdle();
+    grid.AdjustLayout();
+    grid.RedrawControl();
+    grid.UpdateWindow();
+    pv::test::PumpUntilIdle();
+  }
   CTKReportRecord* RecordAt(int i) { return view_->m_wndItems.GetBodyRows()->GetAt(i)->GetRecord(); }
   std::string Shown(int id) {
     CString text;
@@ -113,7 +125,59 @@ TEST_F(CountFormTest, ExcludeSortsUncheckedFirst) {
   CFinancialExcludeItemCheck on(TRUE), off(FALSE);
   EXPECT_GT(on.Compare(nullptr, &off), 0);
   EXPECT_LT(off.Compare(nullptr, &on), 0);
-  EXPECT_FALSE(on.IsEditable());
+  // No text is edited beside the box.
+  EXPECT_FALSE(on.GetEditTextWithCheckbox());
+}
+
+// The exclude box as a user ticks it: a click on the box or Space on the
+// focused row leaves the row out of the sums at once, and the same again
+// counts it back; the list and the database stay as they were.
+TEST_F(CountFormTest, ExcludeTicksByClickAndSpaceAndTheSumsFollowAtOnce) {
+  Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 5, 0, 0, 0), u"");
+  view_->OnSearch();
+  ASSERT_EQ(Rows(), 2);
+  CFileReportControl& grid = view_->m_wndItems;
+  ShowGridWhole();
+  const int apples = Narrow(RecordAt(0)->GetItem(0)->GetCaption(nullptr)) == "apples" ? 0 : 1;
+  CTKReportRecordItem* box = RecordAt(apples)->GetItem(4);
+  const CRect glyph(box->GetCheckboxRect());
+  ASSERT_FALSE(glyph.IsRectEmpty()) << "the painting lays the box out";
+  CPoint at = glyph.CenterPoint();
+  grid.ClientToScreen(&at);
+  ASSERT_EQ(::WindowFromPoint(at), grid.m_hWnd);
+  struct Step {
+    const char* how;
+    bool checked;
+    const char* income;
+    const char* total;
+  };
+  const Step steps[] = {{"click", true, "0", "-30.5"},
+                        {"click", false, "120.75", "90.25"},
+                        {"space", true, "0", "-30.5"},
+                        {"space", false, "120.75", "90.25"}};
+  int clicks = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.how);
+    if (std::string(step.how) == "click") {
+      // Two clicks a few pixels apart inside the box: two clicks, not one
+      // double click.
+      const int x = at.x + (clicks++ % 2 ? 3 : -3);
+      pv::test::MouseMove(x, at.y);
+      pv::test::Click(x, at.y);
+    } else {
+      ASSERT_EQ(grid.GetFocusedRow(), grid.GetBodyRows()->GetAt(apples));
+      grid.SetFocus();
+      pv::test::KeyPress(VK_SPACE);
+    }
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(box->IsChecked() != FALSE, step.checked);
+    EXPECT_EQ(Shown(1039), step.income);
+    EXPECT_EQ(Shown(1040), "30.5");
+    EXPECT_EQ(Shown(1041), step.total);
+  }
+  EXPECT_EQ(Rows(), 2);
+  viewstest::RawDb raw(folder_.Database());
+  EXPECT_EQ(raw.One("select count(*) from financial"), "3");
 }
 
 TEST_F(CountFormTest, DoubleClickOpensTheTaskUnderItsOwnWork) {
@@ -140,14 +204,7 @@ TEST_F(CountFormTest, TheDeleteButtonOfARowRemovesItByAClick) {
   view_->OnSearch();
   ASSERT_EQ(Rows(), 3);
   CFileReportControl& grid = view_->m_wndItems;
-  // The form's window fills the desktop: no part of the grid is clipped.
-  Frame().ShowWindow(SW_MAXIMIZE);
-  grid.GetParentFrame()->ShowWindow(SW_MAXIMIZE);
-  pv::test::PumpUntilIdle();
-  grid.AdjustLayout();
-  grid.RedrawControl();
-  grid.UpdateWindow();
-  pv::test::PumpUntilIdle();
+  ShowGridWhole();
   CTKReportRecord* second = RecordAt(1);
   const double income = static_cast<CTKReportRecordItemNumber*>(second->GetItem(1))->GetValue();
   const double expenditure = static_cast<CTKReportRecordItemNumber*>(second->GetItem(2))->GetValue();

@@ -19,6 +19,7 @@
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 #include "toolkit/report/reportinplacebutton.h"
+#include "toolkit/report/reportinplaceedit.h"
 #include "toolkit/report/reportinplacelist.h"
 #include "toolkit/report/reportitemeditoptions.h"
 #include "views_fixture.h"
@@ -174,6 +175,35 @@ TEST_F(PlanInputTest, AttachmentsAreRenamedOpenedAndDeletedAsInTheCompletedForm)
   EXPECT_EQ(Read(Attachments() / "taken.doc"), "taken.doc");
 }
 
+// An attachment whose copy is gone from the "Attachment" folder: a double
+// click says so once, naming the file, and opens nothing; a copy that is
+// there opens without a word.
+TEST_F(PlanInputTest, AMissingAttachmentIsSaidOnceByName) {
+  const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
+  CPlanThingsView* view = Open(taid);
+  ASSERT_NE(view, nullptr);
+  CFileReportControl& grid = view->m_wndAttachments;
+  for (const char* name : {"plan.doc", "gone.txt"}) Drop(grid, Source(name, name));
+  ASSERT_EQ(grid.GetBodyRows()->GetCount(), 2);
+  fs::remove(Attachments() / "gone.txt");
+  struct Case {
+    const char* row;
+    std::size_t boxes;
+  };
+  for (const Case& c : {Case{"gone", 1}, Case{"plan", 0}}) {
+    SCOPED_TRACE(c.row);
+    boxes_.Clear();
+    const CPoint at = CellCentre(grid, RowNamed(grid, c.row), 0);
+    pv::test::DoubleClick(at.x, at.y);
+    pv::test::PumpUntilIdle();
+    ASSERT_EQ(boxes_.Shown().size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().caption), "Prompt");
+      EXPECT_NE(pv::Utf16ToUtf8(boxes_.Last().text).find("gone.txt"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(PlanInputTest, AClickInTheMessageColumnFlagsTheReminder) {
   int rid = 0;
   CPlanThingsView* view = OpenWithReminder(&rid);
@@ -244,6 +274,82 @@ TEST_F(PlanInputTest, ARefusedReminderEditShowsWhatIsStored) {
   EXPECT_EQ(Raw().One("select content from remind"), "");
   ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
   EXPECT_EQ(Narrow(grid.GetBodyRows()->GetAt(0)->GetRecord()->GetItem(0)->GetCaption(nullptr)), "");
+}
+
+// Every in-place editor of the reminder grid opens inside the grid, its
+// cell scrolled into view first, with its drop-down button and list inside
+// too, also in a window too small for the whole row; after Enter a click on
+// a cell edits it again.
+TEST_F(PlanInputTest, ReminderEditorsOpenInsideTheGridAndAClickEditsAgainAfterEnter) {
+  int rid = 0;
+  CPlanThingsView* view = OpenWithReminder(&rid);
+  ASSERT_NE(view, nullptr);
+  CFileReportControl& grid = view->m_wndReminders;
+  ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
+  // The grid narrower than its columns, as in a small window.
+  CRect rc;
+  grid.GetWindowRect(&rc);
+  view->ScreenToClient(&rc);
+  grid.MoveWindow(rc.left, rc.top, 330, rc.Height());
+  grid.AdjustLayout();
+  grid.RedrawWindow();
+  pv::test::PumpUntilIdle();
+  CRect client;
+  grid.GetClientRect(&client);
+  grid.ClientToScreen(&client);
+  auto inside = [&](HWND hwnd) {
+    CRect r;
+    ::GetWindowRect(hwnd, &r);
+    return r.left >= client.left && r.right <= client.right && r.top >= client.top && r.bottom <= client.bottom;
+  };
+  grid.SetAllowEdit(TRUE);  // as the form's Modify does
+  for (int itemIndex : {0, 2, 3, 4}) {
+    SCOPED_TRACE(itemIndex);
+    TK_REPORTRECORDITEM_ARGS args(&grid, grid.GetBodyRows()->GetAt(0), grid.GetColumns()->Find(itemIndex));
+    ASSERT_TRUE(grid.EditItem(&args));
+    pv::test::PumpUntilIdle();
+    CTKReportInplaceEdit* edit = grid.GetInplaceEdit();
+    if (edit->m_hWnd && edit->IsWindowVisible()) EXPECT_TRUE(inside(edit->m_hWnd)) << "editor";
+    CTKReportInplaceButton* button = grid.GetColumns()->Find(itemIndex)->GetEditOptions()->GetButton(0);
+    if (itemIndex < 3) {
+      grid.EditItem(nullptr);
+      continue;
+    }
+    ASSERT_TRUE(button && button->m_hWnd && button->IsWindowVisible());
+    EXPECT_TRUE(inside(button->m_hWnd)) << "button";
+    CRect b;
+    button->GetWindowRect(&b);
+    pv::test::Click(b.CenterPoint().x, b.CenterPoint().y);
+    pv::test::PumpUntilIdle();
+    CTKReportInplaceList* list = grid.GetInplaceList();
+    ASSERT_TRUE(list->m_hWnd && list->IsWindowVisible());
+    EXPECT_TRUE(inside(list->m_hWnd)) << "list";
+    pv::test::KeyPress(VK_ESCAPE);
+    pv::test::PumpUntilIdle();
+    grid.EditItem(nullptr);
+    pv::test::PumpUntilIdle();
+  }
+  // A click edits the content; Enter stores it; a click edits it again.
+  grid.SetLeftOffset(0);
+  grid.RedrawWindow();
+  pv::test::PumpUntilIdle();
+  for (const char16_t* text : {u"Call", u"Call Bob"}) {
+    SCOPED_TRACE(Narrow(text));
+    const CPoint at = CellCentre(grid, 0, 0);
+    pv::test::MouseMove(at.x, at.y);
+    pv::test::Click(at.x, at.y);
+    pv::test::PumpUntilIdle();
+    CTKReportInplaceEdit* edit = grid.GetInplaceEdit();
+    ASSERT_TRUE(edit->m_hWnd && edit->IsWindowVisible()) << "a click edits";
+    edit->SetSel(0, -1);
+    pv::test::TypeText(text);
+    pv::test::KeyPress(VK_RETURN);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(Raw().One("select content from remind where rid=" + std::to_string(rid)), Narrow(text));
+    // Away from the cell, so the next click is no double click.
+    pv::test::Click(at.x, at.y + 200);
+    pv::test::PumpUntilIdle();
+  }
 }
 
 // The reminder's drop-down buttons by mouse: the interval's drops its

@@ -12,6 +12,8 @@
 
 #include "tests/toolkit/commandbars/barwindow_support.h"
 #include "tests/toolkit/commandbars/owner_support.h"
+#include "tests/toolkit/commandbars/testpaintmanager.h"
+#include "tests/toolkit/commandbars/toolbar_support.h"
 #include "toolkit/commandbars/menubar.h"
 #include "toolkit/commandbars/keyboardtip.h"
 
@@ -119,6 +121,49 @@ TEST_F(KeyboardAccessTest, AltShowsTheUnderlinesOnlyWhileTheSystemHidesThem) {
     Pump();
     EXPECT_EQ(m_pMenuBar->IsKeyboardCuesVisible(), c.bAfter);
   }
+}
+
+// In customise mode the underlines show whatever the system says, and the
+// release of Alt, which hides them otherwise, leaves them.
+// A look of fixed sizes on a white bar that draws a control's mnemonic
+// underline (a black line under its row) while its bar shows the cues.
+class CueInkLook : public cbtest::SolidBackgroundLook {
+ public:
+  CueInkLook() : SolidBackgroundLook(RGB(255, 255, 255)) {}
+  CSize DrawControl(CDC* pDC, CTKControl* pControl, BOOL bDraw) override {
+    if (!bDraw) return SolidBackgroundLook::DrawControl(pDC, pControl, FALSE);
+    const CRect rc = pControl->GetRect();
+    if (pControl->GetParent()->IsKeyboardCuesVisible() && pControl->GetCaption().Find(u'&') >= 0)
+      pDC->FillSolidRect(rc.left + 4, rc.bottom - 4, kCharWidth, 1, RGB(0, 0, 0));
+    return CSize(0, 0);
+  }
+};
+
+TEST_F(KeyboardAccessTest, CustomiseModeShowsTheUnderlinesUntilItEnds) {
+  m_pCommandBars->SetPaintManager(new CueInkLook());
+  Layout();
+  UseCues(FALSE, 2);
+  auto ink = [&]() {
+    pv::test::PumpUntilIdle();
+    const CRect rc = m_pFile->GetRect();
+    const COLORREF face = pv::test::WindowPixel(m_pMenuBar->GetSafeHwnd(), rc.left + 1, rc.top + 1);
+    return rc.Width() * rc.Height() - cbtest::PixelsOfColour(m_pMenuBar, rc, face);
+  };
+  ASSERT_FALSE(m_pMenuBar->IsKeyboardCuesVisible());
+  const int nPlain = ink();
+  m_pCommandBars->SetCustomizeMode(TRUE);
+  EXPECT_TRUE(m_pMenuBar->IsKeyboardCuesVisible());
+  const int nUnderlined = ink();
+  EXPECT_GT(nUnderlined, nPlain) << "the underline shows";
+  pv::test::KeyDown(VK_MENU);
+  Pump();
+  pv::test::KeyUp(VK_MENU);
+  Pump();
+  EXPECT_TRUE(m_pMenuBar->IsKeyboardCuesVisible()) << "Alt released in customise mode";
+  EXPECT_EQ(ink(), nUnderlined);
+  m_pCommandBars->SetCustomizeMode(FALSE);
+  EXPECT_FALSE(m_pMenuBar->IsKeyboardCuesVisible());
+  EXPECT_EQ(ink(), nPlain);
 }
 
 TEST_F(KeyboardAccessTest, AltLetterOpensAUniqueItemAndSelectsTheFirstOfTwo) {

@@ -404,6 +404,27 @@ TEST_F(ShortcutManagerTest, AltGrWithQDoesNotRunCtrlAltQ) {
   }
 }
 
+// While AltGr is down its left Ctrl is no Ctrl to the accelerators: Ctrl
+// is then read from the right Ctrl key alone.
+TEST_F(ShortcutManagerTest, WithAltGrDownOnlyTheRightCtrlKeyCountsAsCtrl) {
+  Manager()->LoadAcceleratorTable(IDR_SHORTCUTS);
+  struct Case {
+    std::vector<UINT> held;
+    int command;
+  } cases[] = {
+      {{VK_LCONTROL}, ID_TEST_DONE},
+      {{VK_LCONTROL, VK_RMENU}, 0},
+      {{VK_LCONTROL, VK_RMENU, VK_RCONTROL}, ID_TEST_DONE},
+  };
+  for (const Case& c : cases) {
+    for (UINT vk : c.held) pv::test::KeyDown(vk);
+    pv::test::KeyPress('D');
+    for (auto it = c.held.rbegin(); it != c.held.rend(); ++it) pv::test::KeyUp(*it);
+    Pump();
+    EXPECT_EQ(Commands(), c.command ? std::vector<int>{c.command} : std::vector<int>{}) << c.held.size();
+  }
+}
+
 TEST_F(ShortcutManagerTest, NothingRunsWhileSuspendedCustomisingOrDisabled) {
   Manager()->LoadAcceleratorTable(IDR_SHORTCUTS);
   struct Case {
@@ -421,6 +442,8 @@ TEST_F(ShortcutManagerTest, NothingRunsWhileSuspendedCustomisingOrDisabled) {
        [&] { Manager()->SuspendAccelerators(FALSE); }},
       {"customise", [&] { m_bars.SetCustomizeMode(TRUE); }, [&] { m_bars.SetCustomizeMode(FALSE); }},
       {"disabled", [&] { m_frame->EnableWindow(FALSE); }, [&] { m_frame->EnableWindow(TRUE); }},
+      // A window holds the mouse (a drag is under way).
+      {"mouse captured", [&] { ::SetCapture(m_frame->m_hWnd); }, [&] { ::ReleaseCapture(); }},
       {"minimised", [&] { m_frame->ShowWindow(SW_MINIMIZE); },
        [&] {
          m_frame->ShowWindow(SW_RESTORE);

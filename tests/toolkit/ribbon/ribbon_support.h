@@ -71,6 +71,8 @@ enum Image : int {
   kBackstageMenuCommand,
   kBackstageMenuPage,
   kBackstageMenuPageGlyph,
+  kGroupQuickAccess,
+  kGroupButtonIcon,
   kImageCount
 };
 
@@ -106,6 +108,8 @@ inline constexpr ImageSpec kImages[kImageCount] = {
     {u"BACKSTAGEMENUCOMMAND", 3, 20, 20},
     {u"BACKSTAGEMENUPAGE", 4, 20, 20},
     {u"BACKSTAGEMENUPAGEGLYPH", 1, 8, 14},
+    {u"RIBBONGROUPQUICKACCESS", 3, 24, 22},
+    {u"RIBBONGROUPBUTTONICON", 1, 32, 32},
 };
 
 // The one colour of a state of an image; distinct for all of them.

@@ -286,6 +286,123 @@ TEST_F(RibbonFrameTest, TheTitleIsCentredAndStepsAsideForTheContextHeaders) {
   EXPECT_GT(nAside, 0) << "some width put the centre over the headers";
 }
 
+// A new title shows whole at once, where and as wide as it shows when the
+// frame is laid out with it: a form opening or closing changes the title
+// and nothing else.
+TEST_F(RibbonFrameTest, ANewTitleShowsWholeAtOnce) {
+  const char16_t* kShort = u"Pravenor";
+  const char16_t* kLong = u"Pravenor - Count1 - the income and expenditure of the week";
+  struct Change {
+    const char16_t* from;
+    const char16_t* to;
+  };
+  for (const Change& change : {Change{kShort, kLong}, Change{kLong, kShort}}) {
+    ::SetWindowText(FrameHwnd(), change.to);
+    EnableFrame();
+    const std::pair<int, int> laidOut = TitleInk();
+    ASSERT_GE(laidOut.first, 0);
+    m_pRibbon->EnableFrameTheme(FALSE);
+    Idle();
+
+    ::SetWindowText(FrameHwnd(), change.from);
+    EnableFrame();
+    ::SetWindowText(FrameHwnd(), change.to);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(TitleInk(), laidOut) << (change.to == kLong ? "the longer title" : "the shorter title");
+    m_pRibbon->EnableFrameTheme(FALSE);
+    Idle();
+  }
+}
+
+// Another window taking the activation turns the whole caption band
+// inactive (the frame's top picture in its inactive state), and taking it
+// back turns it active again.
+TEST_F(RibbonFrameTest, TheCaptionBandFollowsTheFramesActivation) {
+  EnableFrame();
+  const CRect rc = m_pRibbon->GetCaptionRect();
+  const CPoint ptBand(rc.left + 8 + 40, std::max(0, static_cast<int>(rc.top)) + 8);
+  ASSERT_EQ(Pixel(m_pRibbon, ptBand), CellColour(kFrameTopCenter, 0));
+  m_pFrame->m_nFlags &= ~WF_STAYACTIVE;
+
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), u"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             CRect(800, 600, 900, 700), nullptr, 0));
+  ::SetActiveWindow(other.GetSafeHwnd());
+  pv::test::PumpUntilIdle();
+  ASSERT_FALSE(m_pRibbon->GetFrameHook()->IsFrameActive());
+  EXPECT_EQ(Pixel(m_pRibbon, ptBand), CellColour(kFrameTopCenter, 1)) << "inactive";
+
+  ::SetActiveWindow(FrameHwnd());
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(m_pRibbon->GetFrameHook()->IsFrameActive());
+  EXPECT_EQ(Pixel(m_pRibbon, ptBand), CellColour(kFrameTopCenter, 0)) << "active again";
+  other.DestroyWindow();
+}
+
+// A flat frame's skin draws a one-pixel line at the inner edge of each side
+// border, over the ribbon's rows, in the frame's inner border colour of the
+// activation; a skin without a flat frame shows its frame pictures there.
+TEST_F(RibbonFrameTest, AFlatFrameDrawsItsLinesBesideTheRibbon) {
+  constexpr COLORREF kLineActive = RGB(1, 99, 201);
+  constexpr COLORREF kLineInactive = RGB(201, 99, 1);
+  struct Skin {
+    const char* name;
+    bool bFlat;
+  };
+  for (const Skin& skin : {Skin{"flat", true}, Skin{"not flat", false}}) {
+    SCOPED_TRACE(skin.name);
+    std::string strIni = kIni;
+    strIni += std::string("FlatFrame = ") + (skin.bFlat ? "1" : "0") +
+              "\r\nBorderActive0 = 0 0 0\r\nBorderActive1 = 0 0 0\r\nBorderActive2 = 0 0 0\r\n"
+              "BorderActive3 = 1 99 201\r\nBorderInactive0 = 0 0 0\r\nBorderInactive1 = 0 0 0\r\n"
+              "BorderInactive2 = 0 0 0\r\nBorderInactive3 = 201 99 1\r\n";
+    imagetest::ResourceModule module(u"tkribbonflatframe");
+    module.Add(u"TEXTFILE", u"RIBBONFLATFRAME_INI", Bytes(strIni.begin(), strIni.end()));
+    for (int i = 0; i < kImageCount; ++i) module.AddNamed(2, kImages[i].name, MakeImage(i));
+    module.Register();
+    imagetest::ImagePackageScope scope(module.module, u"RIBBONFLATFRAME_INI");
+    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    m_pRibbon->RecalcRibbonLayout();
+    EnableFrame();
+    m_pFrame->m_nFlags &= ~WF_STAYACTIVE;
+
+    // The side border's width and the ribbon's caption row, in the frame's
+    // window coordinates (where the frame's own pictures stand beside it).
+    CRect rcWindow, rcClient;
+    ::GetWindowRect(FrameHwnd(), &rcWindow);
+    ::GetClientRect(FrameHwnd(), &rcClient);
+    ::ClientToScreen(FrameHwnd(), reinterpret_cast<POINT*>(&rcClient.left));
+    const int b = static_cast<int>(rcClient.left - rcWindow.left);
+    ASSERT_GT(b, 1);
+    const int y = static_cast<int>(rcClient.top - rcWindow.top) + m_pRibbon->GetCaptionRect().bottom / 2;
+    const int w = rcWindow.Width();
+
+    CWnd other;
+    for (bool bActive : {true, false}) {
+      SCOPED_TRACE(bActive ? "active" : "inactive");
+      if (!bActive) {
+        ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), u"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   CRect(800, 600, 900, 700), nullptr, 0));
+        ::SetActiveWindow(other.GetSafeHwnd());
+        pv::test::PumpUntilIdle();
+        ASSERT_FALSE(m_pRibbon->GetFrameHook()->IsFrameActive());
+      }
+      const COLORREF clrLine = skin.bFlat ? (bActive ? kLineActive : kLineInactive) : CellColour(kFrameTopLeft, bActive ? 0 : 1);
+      EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), b - 1, y), clrLine) << "left";
+      EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), w - b, y), skin.bFlat ? clrLine : CellColour(kFrameTopRight, bActive ? 0 : 1))
+          << "right";
+      EXPECT_EQ(pv::test::WindowPixelNc(FrameHwnd(), b - 2, y), CellColour(kFrameTopLeft, bActive ? 0 : 1))
+          << "the frame's picture beside the line";
+    }
+    other.DestroyWindow();
+    m_pFrame->m_nFlags |= WF_STAYACTIVE;
+    ::SetActiveWindow(FrameHwnd());
+    m_pRibbon->EnableFrameTheme(FALSE);
+    Idle();
+  }
+  CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+}
+
 TEST_F(RibbonFrameTest, ARightClickOnTheCaptionOpensTheSystemMenuWhereTheButtonCameUp) {
   AddContextTab(u"Tools");
   EnableFrame();

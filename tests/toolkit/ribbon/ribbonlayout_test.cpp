@@ -49,6 +49,47 @@ TEST_F(RibbonLayoutTest, NarrowingReducesLevelByLevelFromTheLastGroup) {
   EXPECT_EQ(states, expected);
 }
 
+// A state holds down to the width where its groups, with their gaps,
+// exactly fill the ribbon: one pixel less and it gives way. So at each
+// state's narrowest width the room left after the last group is the same
+// (the ribbon's right margin), whatever the number of groups and gaps.
+TEST_F(RibbonLayoutTest, EachStateHoldsDownToTheWidthItsGroupsExactlyFill) {
+  auto rightSlack = [&]() {
+    CRect rcClient;
+    m_pRibbon->GetClientRect(&rcClient);
+    CTKRibbonGroups* pGroups = m_pRibbon->GetSelectedTab()->GetGroups();
+    int nRight = 0;
+    for (int g = 0; g < pGroups->GetCount(); ++g)
+      if (pGroups->GetAt(g)->IsVisible()) nRight = std::max(nRight, static_cast<int>(pGroups->GetAt(g)->GetRect().right));
+    return static_cast<int>(rcClient.right) - nRight;
+  };
+  // The narrowest width of each state, found coarsely, then to the pixel.
+  std::vector<std::pair<std::string, int>> slacks;
+  SetClientWidth(1600);
+  std::string state = Describe();
+  for (int nWidth = 1590; nWidth >= 300; nWidth -= 10) {
+    SetClientWidth(nWidth);
+    if (Describe() == state) continue;
+    int nLast = nWidth + 10;
+    for (int w = nWidth + 9; w > nWidth; --w) {
+      SetClientWidth(w);
+      if (Describe() != state) break;
+      nLast = w;
+    }
+    SetClientWidth(nLast);
+    ASSERT_EQ(Describe(), state) << nLast;
+    slacks.emplace_back(state, rightSlack());
+    SetClientWidth(nWidth);
+    state = Describe();
+  }
+  ASSERT_GE(slacks.size(), 8u);
+  for (const auto& [name, nSlack] : slacks) {
+    EXPECT_EQ(nSlack, slacks.front().second) << name;
+    EXPECT_GE(nSlack, 0) << name << " fits";
+    EXPECT_LE(nSlack, 10) << name << " gave way with room to spare";
+  }
+}
+
 TEST_F(RibbonLayoutTest, WideningRestoresTheStatesInTurnWithOneMoreLayoutForAPopupButton) {
   SetClientWidth(250);
   ASSERT_EQ(Describe(), "P|P|P|P|P");

@@ -1,7 +1,9 @@
 // The quick-access toolbar: its controls on the ribbon, the ribbon's
 // context menu (add, remove, above or below), the customise button's
 // command list and the more button's pop-up, all through the mouse.
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "tests/toolkit/ribbon/ribbon_support.h"
 #include "tests/toolkit/ribbon/ribbon_system_support.h"
@@ -124,6 +126,32 @@ TEST_F(RibbonQuickAccessTest, TheRibbonTakesItsHeightWithTheToolbarAtTheFirstLay
   Refresh();
   EXPECT_EQ(RibbonHeight(), nFirst) << "a second layout changes nothing";
   EXPECT_TRUE(IconShows(pTall));
+}
+
+// The toolbar's row is as high with only its customise button as with a
+// control: adding the first control through the context menu moves nothing
+// of the ribbon.
+TEST_F(RibbonQuickAccessTest, AddingTheFirstControlMovesNothingOfTheRibbon) {
+  Refresh();
+  ASSERT_EQ(QuickAccess()->GetCount(), 0);
+  CTKControl* pPaste = GroupControl(ID_PASTE);
+  ASSERT_NE(pPaste, nullptr);
+  const int nHeight = RibbonHeight();
+  const CRect rcPaste = pPaste->GetRect();
+  const CRect rcCaption = m_pRibbon->GetCaptionRect();
+  ASSERT_TRUE(IconShows(pPaste));
+
+  m_userActs = [&]() {
+    if (CTKControl* pAdd = ShownItem(TK_ID_RIBBONCUSTOMIZE_ADD)) ClickItem(pAdd);
+  };
+  RightClick(GroupControl(ID_BOLD));
+  ASSERT_EQ(QuickAccess()->GetCount(), 1);
+  Refresh();
+  EXPECT_TRUE(IconShows(QuickAccess()->GetAt(0)));
+  EXPECT_EQ(RibbonHeight(), nHeight);
+  EXPECT_EQ(m_pRibbon->GetCaptionRect(), rcCaption);
+  EXPECT_EQ(pPaste->GetRect(), rcPaste);
+  EXPECT_TRUE(IconShows(pPaste)) << "the group's icon is drawn where it was";
 }
 
 TEST_F(RibbonQuickAccessTest, AddToTheToolbarFromTheContextMenuOnceAndRemoveItAgain) {
@@ -314,6 +342,81 @@ TEST_F(RibbonQuickAccessTest, MinimiseAndCustomiseFromTheMenu) {
   Refresh();
   RightClick(GroupControl(ID_PASTE));
   EXPECT_EQ(commands, std::vector<UINT>{TK_ID_RIBBONCUSTOMIZE_MORE});
+}
+
+// A right click on a group's caption offers Add; the group's copy on the
+// toolbar shows on the group's own small picture and opens the group's
+// controls in a pop-up, and the copy's own menu offers Remove.
+TEST_F(RibbonQuickAccessTest, AGroupGoesOnTheToolbarFromItsCaptionAndOpensItsPopupThere) {
+  Refresh();
+  CTKRibbonGroup* pFont = m_pRibbon->FindGroup(IDG_FONT);
+  ASSERT_NE(pFont, nullptr);
+  ASSERT_FALSE(pFont->IsReduced());
+  bool bAddShown = false;
+  m_userActs = [&]() {
+    CTKControl* pAdd = ShownItem(TK_ID_RIBBONCUSTOMIZE_ADD);
+    bAddShown = ItemShows(pAdd) && pAdd->GetEnabled();
+    if (bAddShown) ClickItem(pAdd);
+    else CTKCommandBars::ClosePopups();
+  };
+  const CPoint ptCaption = ScreenPoint(m_pRibbon, pFont->GetCaptionRect().CenterPoint());
+  pv::test::MouseMove(ptCaption.x, ptCaption.y);
+  pv::test::Click(ptCaption.x, ptCaption.y, pv::test::Button::Right);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(bAddShown) << "Add on the group's caption";
+  ASSERT_EQ(QuickAccess()->GetCount(), 1);
+  CTKControl* pCopy = QuickAccess()->GetAt(0);
+  EXPECT_TRUE(pCopy->IsKindOf(RUNTIME_CLASS(CTKRibbonGroupControlPopup)));
+  EXPECT_EQ(pCopy->GetID(), static_cast<int>(IDG_FONT));
+  Refresh();
+  ASSERT_TRUE(pCopy->IsVisible());
+  EXPECT_LE(pCopy->GetRect().bottom, m_pRibbon->GetCaptionRect().bottom) << "in the caption row";
+  EXPECT_GT(cbtest::PixelsOfColour(m_pRibbon, pCopy->GetRect(), CellColour(kGroupQuickAccess, 0)), 0)
+      << "the group's picture behind the copy";
+  EXPECT_FALSE(Shows(m_pRibbon, pCopy->GetRect(), CellColour(kGroupButton, 0))) << "not the reduced group's button";
+  ExpectRibbonSane();
+
+  // A click on the copy opens the group's controls.
+  std::vector<int> ids;
+  m_userActs = [&]() {
+    for (int i = 0; m_pShowing && i < m_pShowing->GetControlCount(); ++i)
+      ids.push_back(m_pShowing->GetControl(i)->GetID());
+    CTKCommandBars::ClosePopups();
+  };
+  Click(m_pRibbon, pCopy->GetRect().CenterPoint());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), static_cast<int>(ID_BOLD)), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), static_cast<int>(ID_GROW)), ids.end());
+
+  // The copy's own menu takes it off again.
+  m_userActs = [&]() {
+    if (CTKControl* pRemove = ShownItem(TK_ID_RIBBONCUSTOMIZE_REMOVE); ItemShows(pRemove)) ClickItem(pRemove);
+    else CTKCommandBars::ClosePopups();
+  };
+  Refresh();
+  RightClick(pCopy);
+  EXPECT_EQ(QuickAccess()->GetCount(), 0);
+  ExpectRibbonSane();
+}
+
+// A reduced group whose icon has only its small size shows it on the look's
+// plate for small icons.
+TEST_F(RibbonQuickAccessTest, AReducedGroupWithOnlyASmallIconShowsItOnItsPlate) {
+  for (int g = 0; g < m_pRibbon->GetSelectedTab()->GetGroups()->GetCount(); ++g)
+    m_pRibbon->GetSelectedTab()->GetGroups()->GetAt(g)->SetIconId(ID_CLEAR);
+  SetClientWidth(300);
+  Refresh();
+  CTKRibbonGroups* pGroups = m_pRibbon->GetSelectedTab()->GetGroups();
+  CTKControl* pButton = nullptr;
+  for (int g = 0; g < pGroups->GetCount() && !pButton; ++g)
+    if (pGroups->GetAt(g)->IsReduced() && pGroups->GetAt(g)->GetControlGroupPopup()->IsVisible())
+      pButton = pGroups->GetAt(g)->GetControlGroupPopup();
+  ASSERT_NE(pButton, nullptr) << Describe();
+  ::UpdateWindow(m_pRibbon->GetSafeHwnd());
+  const CRect rc = pButton->GetRect();
+  const CRect rcPlate(rc.CenterPoint().x - 16, rc.top + 4, rc.CenterPoint().x + 16, rc.top + 36);
+  // The plate around the icon, the icon (white) in its middle.
+  EXPECT_GT(cbtest::PixelsOfColour(m_pRibbon, rcPlate, CellColour(kGroupButtonIcon, 0)), 32 * 32 / 2);
+  EXPECT_EQ(cbtest::PixelsOfColour(m_pRibbon, rcPlate, kIconWhite), 16 * 16);
 }
 
 TEST_F(RibbonQuickAccessTest, ARightClickInAReducedGroupsPopupAddsTheControlItStandsFor) {

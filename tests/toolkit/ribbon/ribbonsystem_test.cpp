@@ -164,9 +164,10 @@ TEST_F(RibbonSystemTest, ButtonFaces) {
     if (c.act == Act::Hover) MoveTo(m_pRibbon, rc.CenterPoint());
     if (c.act == Act::Open) OpenMenu();
     Repaint(m_pRibbon);
-    // Beside the frame's icon on the round plate; the corner of the file
-    // button.
-    const CPoint pt = c.bCaptionStyle ? CPoint(rc.left + 2, rc.top + 2) : CPoint(rc.left + 3, rc.CenterPoint().y);
+    // Beside the frame's icon on the round plate (drawn centred, at its own
+    // size); the corner of the file button.
+    const CPoint pt =
+        c.bCaptionStyle ? CPoint(rc.left + 2, rc.top + 2) : CPoint(rc.CenterPoint().x - 17, rc.CenterPoint().y);
     EXPECT_EQ(Pixel(m_pRibbon, pt), CellColour(c.nImage, c.nState));
     ExpectRibbonSane();
   }

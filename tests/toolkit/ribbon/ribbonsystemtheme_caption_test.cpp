@@ -76,9 +76,10 @@ TEST_F(RibbonSystemCaptionTest, TheTitleTakesTheSystemCaptionTextColoursAndReads
   EXPECT_GE(TitleContrast(), 4.5);
   EXPECT_LE(NearestInk(::GetSysColor(COLOR_CAPTIONTEXT)), 8);
 
+  // The frame's deactivation alone redraws the caption band.
   m_pFrame->m_nFlags &= ~WF_STAYACTIVE;
   ::SendMessage(FrameHwnd(), WM_NCACTIVATE, FALSE, 0);
-  Repaint();
+  pv::test::PumpUntilIdle();
   Shot("caption_inactive");
   EXPECT_LE(NearestInk(::GetSysColor(COLOR_INACTIVECAPTIONTEXT)), 8);
 

@@ -1,0 +1,360 @@
+// The count form and the enquiry on a database like a user's after years:
+// works and tasks (a tenth as many works), a detail row per completed
+// task, an attachment row per fifth task, a reminder per scheduled task,
+// two income/expenditure rows per completed task and 1,000 more on one
+// task. Run at 10^4 and 10^5 tasks (the once-run in CI at 100). The
+// baseline is raw SQLite in the same process, the library the sqlite3 shell
+// runs, on a connection set up as the data layer's. Each pair runs in turn,
+// alternating which side goes first, each side timed by the thread's CPU
+// time and by the wall clock, what a side prepares untimed: "x_..." is the
+// median of the rounds' CPU ratios, "x_..._wall" of the wall ratios;
+// "ours_wall_ms" our median wall time and "base_ms" the baseline's CPU.
+//
+// - BM_CountFirstSearch: Search into an empty form (every item of every
+//   completed task listed, rows made, sums shown) against the same SELECT
+//   run in raw SQLite, every column of every row read as stored ("x_select").
+//   Also "bytes_per_row": the heap the form holds after a Search (its rows
+//   and its open recordset), less the rows' text (UTF-16), per row; "heap_x_text": that heap over the text (both read
+//   from the C library's heap, so 0 or meaningless under a sanitizer).
+// - BM_CountTotals: the form's sums over the rows listed against the
+//   SELECT of SUM(income), SUM(expenditure) in raw SQLite ("x_sum").
+// - BM_CountSearchAgain: Search with the rows of a Search listed against
+//   Search into an empty form ("x_first", goal at most 1.1).
+// - BM_CountClear: Clear with the rows listed against Search into an empty
+//   form ("x_first").
+// - BM_EnquiryTitles: the enquiry form opened on task titles matching
+//   "Task 1" (about a tenth of the tasks) against the same SELECT with the
+//   same pattern in raw SQLite ("x_select").
+// - BM_OpenTaskWith1000Items: the completed-task form opened on the task
+//   with 1,001 income/expenditure rows (and closed again), against
+//   reading that task's rows of TASK, DETAILS, FILES and FINANCIAL in raw
+//   SQLite ("x_rows"); "ours_wall_ms" at 10^4 and 10^5 tasks shows whether
+//   it grows with the tables.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <functional>
+
+#include "app/mainframe/mainframe.h"
+#include "app/pravenorapp.h"
+#include "app/views/financial.h"
+#include "app/views/search.h"
+#include "app/views/pravenorview.h"
+#include "bench/app/bench_data.h"
+#include "bench/bench_once.h"
+#include "bench/bench_pairs.h"
+#include "platform/base/clock.h"
+#include "toolkit/report/reportrecord.h"
+#include "toolkit/report/reportrecorditem.h"
+#include "toolkit/report/reportrow.h"
+#include "toolkit/report/reportrows.h"
+
+namespace {
+
+using namespace appbench;
+
+constexpr int kFirstDay = 36892;  // 1 January 2001
+constexpr int kDays = 3650;
+
+// The generated database; `tasks` tasks, half completed (odd taid), half
+// scheduled.
+std::string MakeUserLikeDatabase(int tasks) {
+  std::string folder = MakeWorksAndTasks(
+      "app-bench-count", 2001, 10, [](int i) { return kFirstDay + (i * 7919) % kDays; }, tasks, tasks / 10);
+  sqlite3* db = RawOpen(folder + "/qty.tgd");
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  auto run = [&](const char* sql, auto bind, int count) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    for (int i = 1; i <= count; ++i) {
+      bind(s, i);
+      sqlite3_step(s);
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+  };
+  auto text = [](sqlite3_stmt* s, int column, const std::string& t) {
+    sqlite3_bind_text(s, column, t.c_str(), -1, SQLITE_TRANSIENT);
+  };
+  const int n = BenchSize(tasks);
+  // Task i is completed when its type (1 + i % 2) is 1: odd i.
+  run("insert into DETAILS (no1,taid,detail) values (1,?,?)",
+      [&](sqlite3_stmt* s, int i) {
+        sqlite3_bind_int(s, 1, i);
+        text(s, 2, "What was done on task " + std::to_string(i) + ", with whom and what came of it.");
+      },
+      n);
+  run("delete from DETAILS where taid % 2 = 0", [](sqlite3_stmt*, int) {}, 1);
+  run("insert into FILES (filename,extendionname,taid) values (?,'pdf',?)",
+      [&](sqlite3_stmt* s, int i) {
+        text(s, 1, "scan" + std::to_string(i * 5));
+        sqlite3_bind_int(s, 2, i * 5);
+      },
+      n / 5);
+  run("insert into REMIND (content,RemindDate,RemindTime,NumberOfTimes,separation,executenumber,message,effect,"
+      "submitted,sendnumber,taid) values (?,?,0.375,0,0,-1,0,1,0,0,?)",
+      [&](sqlite3_stmt* s, int i) {
+        text(s, 1, "Remember task " + std::to_string(i * 2));
+        sqlite3_bind_double(s, 2, kFirstDay + (i * 2 * 7919) % kDays);
+        sqlite3_bind_int(s, 3, i * 2);
+      },
+      n / 2);
+  int fiid = 0;
+  auto income = [&](sqlite3_stmt* s, int taid, int k) {
+    sqlite3_bind_int(s, 1, ++fiid);
+    text(s, 2, (k % 2 ? "Fee for " : "Materials for ") + std::to_string(taid));
+    sqlite3_bind_double(s, 3, k % 2 ? 100 + taid % 900 : 0);
+    sqlite3_bind_double(s, 4, k % 2 ? 0 : 10 + taid % 90);
+    text(s, 5, "paid");
+    sqlite3_bind_int(s, 6, taid);
+  };
+  const char* insertIncome =
+      "insert into FINANCIAL (fiid,Item,income,expenditure,remarks,taid) values (?,?,?,?,?,?)";
+  run(insertIncome, [&](sqlite3_stmt* s, int i) { income(s, 2 * ((i + 1) / 2) - 1, i); }, n);
+  run(insertIncome, [&](sqlite3_stmt* s, int i) { income(s, 1, i); }, 1000);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db);
+  return folder;
+}
+
+// The count form's statement without a keyword, as raw SQLite text.
+constexpr const char* kCountSelect =
+    "SELECT Item, income, expenditure, remarks, tasktime,task.taid FROM FINANCIAL INNER JOIN task ON "
+    "FINANCIAL.taid=task.taid where tasktime between ? and ?";
+constexpr const char* kCountSum =
+    "SELECT SUM(income), SUM(expenditure) FROM FINANCIAL INNER JOIN task ON FINANCIAL.taid=task.taid where "
+    "tasktime between ? and ?";
+
+long long RawRead(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
+  long long sink = 0;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+  bind(s);
+  while (sqlite3_step(s) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(s); ++c) sink += ReadColumnAsStored(s, c);
+  sqlite3_finalize(s);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  return sink;
+}
+
+void BindPeriod(sqlite3_stmt* s) {
+  sqlite3_bind_double(s, 1, kFirstDay);
+  sqlite3_bind_double(s, 2, kFirstDay + kDays);
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// One side of a pair: what is done untimed before it, and what is timed.
+struct Side {
+  std::function<void()> prepare;
+  std::function<void()> run;
+};
+
+// Runs both sides once per iteration, alternating which goes first, each
+// timed by the thread's CPU time and by the wall clock (preparations are
+// not timed). Counter `counter` is the median of the rounds' CPU ratios,
+// `counter`_wall that of the wall ratios; ours_wall_ms and base_ms the
+// medians of our wall time and the baseline's CPU time. Our CPU time is the
+// iteration's (manual) time.
+void RunSides(benchmark::State& state, const std::string& counter, const Side& ours, const Side& base) {
+  std::vector<double> cpuRatios, wallRatios, oursWall, baseCpu;
+  bool oursFirst = true;
+  auto timed = [](const Side& side, double& cpu, double& wall) {
+    if (side.prepare) side.prepare();
+    const double c0 = ThreadSeconds();
+    const auto w0 = BenchClock::now();
+    side.run();
+    wall = Seconds(w0, BenchClock::now());
+    cpu = ThreadSeconds() - c0;
+  };
+  for (auto _ : state) {
+    double oc = 0, ow = 0, bc = 0, bw = 0;
+    if (oursFirst) {
+      timed(ours, oc, ow);
+      timed(base, bc, bw);
+    } else {
+      timed(base, bc, bw);
+      timed(ours, oc, ow);
+    }
+    oursFirst = !oursFirst;
+    cpuRatios.push_back(bc > 0 ? oc / bc : 0);
+    wallRatios.push_back(bw > 0 ? ow / bw : 0);
+    oursWall.push_back(ow);
+    baseCpu.push_back(bc);
+    state.SetIterationTime(oc);
+  }
+  state.counters[counter] = Median(cpuRatios);
+  state.counters[counter + "_wall"] = Median(wallRatios);
+  state.counters["ours_wall_ms"] = Median(oursWall) * 1e3;
+  state.counters["base_ms"] = Median(baseCpu) * 1e3;
+}
+
+// 10^4 and 10^5 tasks; the once-run in CI takes the first only.
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(10000);
+  if (!BenchOnce()) b->Arg(100000);
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+}
+
+// The program started headless on a user-like database, with the count
+// form open on the whole period.
+struct CountSession {
+  explicit CountSession(int tasks) : folder(MakeUserLikeDatabase(tasks)) {
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    pv::Clock::SetFakeLocal(2011, 1, 3, 12, 0, 0);
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    app.InitApplication();
+    ok = app.InitInstance();
+    if (!ok) return;
+    frame = static_cast<CMainFrame*>(app.m_pMainWnd);
+    app.OnOpenCount();
+    CMDIChildWnd* child = frame->MDIGetActive();
+    view = child ? dynamic_cast<CFinancialView*>(child->GetActiveView()) : nullptr;
+    ok = view != nullptr;
+    if (!ok) return;
+    view->m_start = COleDateTime(static_cast<DATE>(kFirstDay));
+    view->m_end = COleDateTime(static_cast<DATE>(kFirstDay + kDays));
+    view->UpdateData(FALSE);
+    raw = RawOpen(folder + "/qty.tgd");
+  }
+  ~CountSession() {
+    sqlite3_close_v2(raw);
+    if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
+    AfxDeleteTempMaps();
+    pv::Clock::UseReal();
+    RemoveFolder(folder);
+  }
+  int Rows() const { return view->m_wndItems.GetBodyRows()->GetCount(); }
+
+  std::string folder;
+  CPravenorApp app;
+  CMainFrame* frame = nullptr;
+  CFinancialView* view = nullptr;
+  sqlite3* raw = nullptr;
+  bool ok = false;
+};
+
+// The text the listed rows hold, in bytes of UTF-16.
+double RowsText(CFinancialView& view) {
+  double units = 0;
+  CTKReportRows* rows = view.m_wndItems.GetBodyRows();
+  for (int i = 0; i < rows->GetCount(); ++i) {
+    CTKReportRecord* record = rows->GetAt(i)->GetRecord();
+    for (int k : {0, 3}) units += record->GetItem(k)->GetCaption(nullptr).GetLength();
+  }
+  return units * 2;
+}
+
+void BM_CountFirstSearch(benchmark::State& state) {
+  CountSession s(static_cast<int>(state.range(0)));
+  if (!s.ok) return state.SkipWithError("start-up failed");
+  long long sink = 0;
+  double heapAfter = 0, heapBefore = 0;
+  RunSides(state, "x_select",
+           {[&] {
+              s.view->OnClear();
+              heapBefore = static_cast<double>(HeapInUse());
+            },
+            [&] { s.view->OnSearch(); }},
+           {nullptr, [&] { sink += RawRead(s.raw, kCountSelect, BindPeriod); }});
+  heapAfter = static_cast<double>(HeapInUse());
+  benchmark::DoNotOptimize(sink);
+  const double rows = s.Rows();
+  const double text = RowsText(*s.view);
+  state.counters["rows"] = rows;
+  state.counters["bytes_per_row"] = rows > 0 ? (heapAfter - heapBefore - text) / rows : 0;
+  state.counters["heap_x_text"] = text > 0 ? (heapAfter - heapBefore) / text : 0;
+}
+BENCHMARK(BM_CountFirstSearch)->Apply(Sizes);
+
+void BM_CountTotals(benchmark::State& state) {
+  CountSession s(static_cast<int>(state.range(0)));
+  if (!s.ok) return state.SkipWithError("start-up failed");
+  s.view->OnSearch();
+  long long sink = 0;
+  RunSides(state, "x_sum", {nullptr, [&] { s.view->RecalcTotals(); }},
+           {nullptr, [&] { sink += RawRead(s.raw, kCountSum, BindPeriod); }});
+  benchmark::DoNotOptimize(sink);
+  state.counters["rows"] = s.Rows();
+}
+BENCHMARK(BM_CountTotals)->Apply(Sizes);
+
+// `again`: Search with rows listed; else Clear with rows listed. Against
+// Search into an empty form.
+void RunAgainstFirstSearch(benchmark::State& state, bool again) {
+  CountSession s(static_cast<int>(state.range(0)));
+  if (!s.ok) return state.SkipWithError("start-up failed");
+  auto listed = [&] {
+    if (s.Rows() == 0) s.view->OnSearch();
+  };
+  RunSides(state, "x_first",
+           {listed,
+            [&] {
+              if (again) s.view->OnSearch();
+              else s.view->OnClear();
+            }},
+           {[&] { s.view->OnClear(); }, [&] { s.view->OnSearch(); }});
+  state.counters["rows"] = s.Rows();
+}
+
+void BM_CountSearchAgain(benchmark::State& state) { RunAgainstFirstSearch(state, true); }
+BENCHMARK(BM_CountSearchAgain)->Apply(Sizes);
+
+void BM_CountClear(benchmark::State& state) { RunAgainstFirstSearch(state, false); }
+BENCHMARK(BM_CountClear)->Apply(Sizes);
+
+void BM_EnquiryTitles(benchmark::State& state) {
+  CountSession s(static_cast<int>(state.range(0)));
+  if (!s.ok) return state.SkipWithError("start-up failed");
+  long long sink = 0;
+  double rows = 0;
+  RunSides(state, "x_select",
+           {[&] {
+              s.frame->m_strEnquiryRange = u"tasktitle";
+              s.frame->m_strEnquiryKeyword = u"Task 1";
+            },
+            [&] {
+              s.app.OpenEnquiryView();
+              CMDIChildWnd* child = s.frame->MDIGetActive();
+              if (auto* search = child ? dynamic_cast<CSearchView*>(child->GetActiveView()) : nullptr)
+                rows = search->m_wndResults.GetBodyRows()->GetCount();
+              if (child) child->DestroyWindow();
+            }},
+           {nullptr, [&] {
+              sink += RawRead(s.raw,
+                              "select taid,tid,tasktype,tasktitle,personnel,place,tasktime,brief from task where "
+                              "tasktitle like ?",
+                              [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "%Task 1%", -1, SQLITE_STATIC); });
+            }});
+  benchmark::DoNotOptimize(sink);
+  state.counters["rows"] = rows;
+}
+BENCHMARK(BM_EnquiryTitles)->Apply(Sizes);
+
+void BM_OpenTaskWith1000Items(benchmark::State& state) {
+  CountSession s(static_cast<int>(state.range(0)));
+  if (!s.ok) return state.SkipWithError("start-up failed");
+  long long sink = 0;
+  bool opened = true;
+  auto bindTask = [](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, 1); };
+  RunSides(state, "x_rows",
+           {nullptr,
+            [&] {
+              OpenTaskFormFor(1, 1);
+              CMDIChildWnd* child = s.frame->MDIGetActive();
+              opened = opened && child && dynamic_cast<CPravenorView*>(child->GetActiveView());
+              if (child) child->DestroyWindow();
+            }},
+           {nullptr, [&] {
+              sink += RawRead(s.raw, "select * from task where taid=?", bindTask);
+              sink += RawRead(s.raw, "select * from details where taid=?", bindTask);
+              sink += RawRead(s.raw, "select * from files where taid=?", bindTask);
+              sink += RawRead(s.raw, "select * from financial where taid=?", bindTask);
+            }});
+  benchmark::DoNotOptimize(sink);
+  if (!opened) state.SkipWithError("the task's form did not open");
+}
+BENCHMARK(BM_OpenTaskWith1000Items)->Apply(Sizes);
+
+}  // namespace
