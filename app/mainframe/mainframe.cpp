@@ -351,6 +351,11 @@ LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {
   // the bars' options back to their defaults.
   if (CommandBarsStored(kCommandBarsProfile3)) LoadCommandBars(kCommandBarsProfile3);
   m_bCommandBarsLoaded = TRUE;
+  // What the program made in place of a refused part is taken as it stands
+  // once everything is loaded and laid out: the frame's first layout still
+  // moves the panes after the arrangement's own refusal.
+  RecalcLayout();
+  for (auto& [part, snapshot] : m_refusedSnapshots) snapshot = Snapshot(part);
   // One notice for everything refused, in place of "Ready".
   m_strStoreNotice = m_refused.Notice();
   if (!m_strStoreNotice.IsEmpty()) SetMessageText(AFX_IDS_IDLEMESSAGE);

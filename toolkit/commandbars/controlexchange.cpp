@@ -88,7 +88,9 @@ void ExchangeTemplateMap(CTKPropExchange* pPX, LPCTSTR pszKey, CTKControl::CDocT
     AfxThrowArchiveException(CArchiveException::badIndex);
 }
 
-void ExchangeValues(CTKPropExchange* pPX, StoredControl& v) {
+// pOwnBars: the command bars of the control being stored, whose icons it
+// carries; none when loading.
+void ExchangeValues(CTKPropExchange* pPX, StoredControl& v, CTKCommandBars* pOwnBars) {
   PropExchangeIntDefault(pPX, u"Type", &v.nType, static_cast<int>(TKControlType::Button));
   PropExchangeIntDefault(pPX, u"Id", &v.nId, -1);
   PropExchangeIntDefault(pPX, u"IconId", &v.nIconId, 0);
@@ -105,9 +107,10 @@ void ExchangeValues(CTKPropExchange* pPX, StoredControl& v) {
   PropExchangeStringDefault(pPX, u"CustomCaption", &v.strCustomCaption, u"");
   if (pPX->m_nSchema >= kSchemaControlCategory) PropExchangeStringDefault(pPX, u"Category", &v.strCategory, u"");
   if (v.nCustomIconId > 0) {
-    // The icons of the command bars the control belongs to, or will join.
-    CTKImageManager* pImageManager = nullptr;
-    if (auto* pTarget = static_cast<CTKControls*>(pPX->m_pLoadParent); pTarget && pTarget->GetCommandBars())
+    // The icons of the command bars the control belongs to (a stored
+    // control's own), or will join.
+    CTKImageManager* pImageManager = pOwnBars ? pOwnBars->GetImageManager() : nullptr;
+    if (auto* pTarget = static_cast<CTKControls*>(pPX->m_pLoadParent); !pImageManager && pTarget && pTarget->GetCommandBars())
       pImageManager = pTarget->GetCommandBars()->GetImageManager();
     if (!pImageManager) pImageManager = CTKImageManager::GetDefault();
     CTKPropExchangeSection section(pPX->GetSection(u"CustomIcon"));
@@ -250,11 +253,11 @@ void CTKControl::DoPropExchange(CTKPropExchange* pPX) {
     v.strShortcutTextAuto = m_strShortcutTextAuto;
     v.strKeyboardTip = m_strKeyboardTip;
     v.szIcon = m_szIcon;
-    ExchangeValues(pPX, v);
+    ExchangeValues(pPX, v, GetCommandBars());
     return;
   }
 
-  ExchangeValues(pPX, v);
+  ExchangeValues(pPX, v, nullptr);
   if (!IsValid(v)) AfxThrowArchiveException(CArchiveException::badIndex);
   // The action first: linking empties the control's own texts.
   auto* pTarget = static_cast<CTKControls*>(pPX->m_pLoadParent);

@@ -7,6 +7,7 @@
 
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 #include "platform/gdi/imagelist.h"
 #include "platform/gdi/wingdi.h"
 #include "toolkit/common/imagemanager.h"
@@ -281,15 +282,21 @@ CTKImageManager::CStagedLoad::~CStagedLoad() {
 void CTKImageManager::CStagedLoad::Commit() {
   if (!m_pStage) return;
   m_pLive->m_pStage = nullptr;
+  // Each staged set is read again into the live manager: the icons' images
+  // live on the sheets of the manager that made them, so they are copied,
+  // never moved. The live set object stays (callers point at it).
   for (auto& [id, staged] : m_pStage->m_mapIcons) {
-    // The live set object stays (icons and callers point at it); its icons
-    // are the staged ones.
-    CTKImageManagerIconSet*& live = m_pLive->m_mapIcons[id];
-    if (live) live->RemoveAll();
-    else live = new CTKImageManagerIconSet(id, m_pLive);
-    live->m_mapIcons = std::move(staged->m_mapIcons);
-    staged->m_mapIcons.clear();
-    for (auto& [width, icon] : live->m_mapIcons) icon->m_pIconSet = live;
+    CMemFile file;
+    {
+      CArchive ar(&file, CArchive::store);
+      CTKPropExchangeArchive px(ar);
+      m_pStage->ExchangeIconSet(id, &px);
+      ar.Close();
+    }
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    CTKPropExchangeArchive px(ar);
+    m_pLive->ExchangeIconSet(id, &px);
   }
   m_pStage->InternalRelease();
   m_pStage = nullptr;

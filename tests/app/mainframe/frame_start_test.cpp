@@ -322,8 +322,9 @@ TEST_F(FrameStart, ARefusedStoreIsKeptAsideToldAndLeftUntilTheUserChangesIt) {
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
+    // The user's own arrangement (a case before may have left it so).
     Start();
-    ClickPin();
+    if (Arrangement() != "strip") ClickPin();
     ASSERT_EQ(Arrangement(), "strip");
     Close();
     {

@@ -690,7 +690,7 @@ TEST_F(ControlsBlobTest, ADamagedStateIsRefusedAndTheBarsStayAsTheyAre) {
 // was read leaves the live icon set as it was; an accepted one brings the
 // stored icon in.
 // Disabled: the accepted case finds the live set empty; not yet understood.
-TEST_F(ControlsBlobTest, DISABLED_ARefusedBlobLeavesTheLiveIconsAsTheyAre) {
+TEST_F(ControlsBlobTest, ARefusedBlobLeavesTheLiveIconsAsTheyAre) {
   constexpr UINT kIconId = 7;
   // A 16-pixel icon of one colour in the command bars' own image manager.
   auto setIcon = [](Program& program, BYTE value) {
