@@ -12,11 +12,39 @@
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/ribbon/ribbonbar.h"
 
+namespace {
+
+// A key holding a value, itself or below it. Reading a section makes its
+// keys on the way: empty keys store nothing.
+bool HoldsAValue(HKEY hKey, int nDepth) {
+  DWORD nKeys = 0, nValues = 0;
+  if (RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, &nKeys, nullptr, nullptr, &nValues, nullptr, nullptr,
+                       nullptr, nullptr) != ERROR_SUCCESS)
+    return false;
+  if (nValues > 0) return true;
+  // Deeper than any stored part nests is no part of one.
+  if (nDepth > 8) return false;
+  for (DWORD i = 0; i < nKeys; ++i) {
+    WCHAR name[256];
+    DWORD nChars = 256;
+    if (RegEnumKeyExW(hKey, i, name, &nChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) continue;
+    HKEY hSub = nullptr;
+    bool bHolds = false;
+    if (RegOpenKeyExW(hKey, name, 0, KEY_READ, &hSub) == ERROR_SUCCESS) bHolds = HoldsAValue(hSub, nDepth + 1);
+    if (hSub) RegCloseKey(hSub);
+    if (bHolds) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool CMainFrame::IsStored(LPCTSTR lpszSection) {
   HKEY hApp = AfxGetApp() ? AfxGetApp()->GetAppRegistryKey() : nullptr;
   if (!hApp) return false;
   HKEY hSection = nullptr;
-  const bool bStored = RegOpenKeyExW(hApp, lpszSection, 0, KEY_READ, &hSection) == ERROR_SUCCESS;
+  bool bStored = false;
+  if (RegOpenKeyExW(hApp, lpszSection, 0, KEY_READ, &hSection) == ERROR_SUCCESS) bStored = HoldsAValue(hSection, 0);
   if (hSection) RegCloseKey(hSection);
   RegCloseKey(hApp);
   return bStored;
