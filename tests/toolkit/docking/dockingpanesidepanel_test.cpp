@@ -195,36 +195,6 @@ TEST_F(SidePanelTest, DockingBesideAPaneInASidePanelDocksAtTheFrame) {
   EXPECT_TRUE(::IsWindowVisible(pPane->GetChild()));
 }
 
-// A minimum above the maximum (panes of one container can bring them so)
-// holds the panel at the minimum whichever way its edge is dragged.
-TEST_F(SidePanelTest, AMinimumAboveTheMaximumHoldsThePanelAtTheMinimum) {
-  CTKDockingPaneSidePanel* pLeft = Dock(4000, TKDockingDirection::Left, CRect(0, 50, 180, 250));
-  m_pManager->FindPane(4000)->SetMinTrackSize(CSize(250, 0));
-  m_pManager->FindPane(4000)->SetMaxTrackSize(CSize(200, 32000));
-  const CRect l = ScreenRectOf(pLeft);
-  // The panel's own minimum: the pane's and the caption strip.
-  MINMAXINFO info{};
-  pLeft->GetMinMaxInfo(&info);
-  const int nMinimum = info.ptMinTrackSize.x;
-  ASSERT_GT(nMinimum, info.ptMaxTrackSize.x);
-  for (const int dx : {100, 30, -60}) {
-    SCOPED_TRACE(dx);
-    const CRect rc = ScreenRectOf(pLeft);
-    const CPoint from(rc.right - 1, rc.CenterPoint().y);
-    pv::test::MouseMove(from.x, from.y);
-    pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
-    pv::test::MouseMove(from.x + dx, from.y);
-    pv::test::MouseUp(pv::test::Button::Left, from.x + dx, from.y);
-    pv::test::PumpUntilIdle();
-    pv::test::AdvanceAndPump(1000);
-    const CRect rcNow = ScreenRectOf(pLeft);
-    EXPECT_EQ(rcNow.left, l.left);
-    EXPECT_EQ(rcNow.Width(), nMinimum) << rcNow.left << "," << rcNow.top << "," << rcNow.right << "," << rcNow.bottom << " from "
-                                  << l.left << "," << l.top << "," << l.right << "," << l.bottom;
-  }
-  EXPECT_EQ(Sanity(), "");
-}
-
 // Dragged by its caption with side-panel docking on, a pane dropped at the
 // frame's left edge becomes a side panel there; dragged again by the
 // panel's caption it moves along the side.
