@@ -316,10 +316,17 @@ BOOL CMainFrame::CreateTreePanes() {
   // The arrangement the user left at the last close (floating frames and
   // strips included); a missing or damaged store keeps the one above.
   CTKDockingPaneLayout layout(&m_paneManager);
-  if (layout.Load(kDockingLayoutName) && m_paneManager.SetLayout(&layout)) {
+  const bool bStored = IsStored(CString(u"DockingPaneLayouts\\") + kDockingLayoutName);
+  const bool bApplied = layout.Load(kDockingLayoutName) && m_paneManager.SetLayout(&layout);
+  if (bStored && !bApplied) NoteRefused(RefusedPart::PaneLayout, CString(u"DockingPaneLayouts\\") + kDockingLayoutName);
+  if (bApplied) {
     // The panes' options are the program's, not the store's.
     m_pWorkPane->SetOptions(kTreePaneOptions);
     m_pDatePane->SetOptions(kTreePaneOptions);
+    // The trees are never closed, and no command opens them: a store that
+    // lists one closed still shows it.
+    for (CTKDockingPane* pPane : {m_pWorkPane, m_pDatePane})
+      if (m_paneManager.IsPaneClosed(pPane)) m_paneManager.ShowPane(pPane, FALSE);
   }
   return TRUE;
 }
@@ -354,6 +361,14 @@ LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {
   // the bars' options back to their defaults.
   if (CommandBarsStored(kCommandBarsProfile3)) LoadCommandBars(kCommandBarsProfile3);
   m_bCommandBarsLoaded = TRUE;
+  // What the program made in place of a refused part is taken as it stands
+  // once everything is loaded and laid out: the frame's first layout still
+  // moves the panes after the arrangement's own refusal.
+  RecalcLayout();
+  for (auto& [part, snapshot] : m_refusedSnapshots) snapshot = Snapshot(part);
+  // One notice for everything refused, in place of "Ready".
+  m_strStoreNotice = m_refused.Notice();
+  if (!m_strStoreNotice.IsEmpty()) SetMessageText(AFX_IDS_IDLEMESSAGE);
   return 0;
 }
 
@@ -365,9 +380,13 @@ void CMainFrame::OnClose() {
     // A frame closed before its stored bars were loaded would store the
     // program's defaults over the user's layout.
     if (m_bCommandBarsLoaded) SaveCommandBars(kCommandBarsProfile);
-    CTKDockingPaneLayout layout(&m_paneManager);
-    m_paneManager.GetLayout(&layout);
-    layout.Save(kDockingLayoutName);
+    // A refused arrangement the user left as the program made it stays
+    // stored as it was.
+    if (ShouldStore(RefusedPart::PaneLayout)) {
+      CTKDockingPaneLayout layout(&m_paneManager);
+      m_paneManager.GetLayout(&layout);
+      layout.Save(kDockingLayoutName);
+    }
   }
   CTKMDIFrameWnd::OnClose();
 }

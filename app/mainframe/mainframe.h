@@ -17,6 +17,7 @@
 
 #include "app/mainframe/messagesettings.h"
 #include "app/mainframe/mypopup.h"
+#include "app/mainframe/refusedsettings.h"
 #include "app/mainframe/skins.h"
 #include "app/reminders/remind.h"
 #include "app/mainframe/remindmessenger.h"
@@ -252,6 +253,16 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // The stored bars have been loaded (once the frame is on the screen);
   // only then does closing store them again.
   BOOL m_bCommandBarsLoaded = FALSE;
+  // Stored parts refused at start, and what each looked like right after
+  // (the program's own arrangement): unchanged at close, the refused store
+  // is left as it is (mainframe_refused.cpp).
+  CRefusedSettings m_refused;
+  std::map<RefusedPart, std::vector<BYTE>> m_refusedSnapshots;
+  std::vector<BYTE> Snapshot(RefusedPart part);
+  void NoteRefused(RefusedPart part, LPCTSTR lpszSection);
+  // Whether closing stores the part: a refused part only once changed.
+  bool ShouldStore(RefusedPart part);
+  static bool IsStored(LPCTSTR lpszSection);
 
 
  public:
@@ -460,4 +471,6 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   std::unique_ptr<CSkinLibraries, SkinLibrariesRelease> m_pSkinLibraries;
   int m_nRibbonFontHeight = 11;
   CString m_strLookNotice;
+  // What was reset at start, said in place of "Ready" once the bars loaded.
+  CString m_strStoreNotice;
 };

@@ -128,6 +128,10 @@ void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const {
     rMessage = m_strLookNotice;
     return;
   }
+  if (nID == AFX_IDS_IDLEMESSAGE && !m_strStoreNotice.IsEmpty()) {
+    rMessage = m_strStoreNotice;
+    return;
+  }
   CTKMDIFrameWnd::GetMessageString(nID, rMessage);
 }
 

@@ -301,8 +301,14 @@ constexpr const char16_t* kRibbonStoredKey = u"RibbonStored";
 }  // namespace
 
 void CMainFrame::SaveCommandBars(LPCTSTR lpszProfileName) {
-  CTKMDIFrameWnd::SaveCommandBars(lpszProfileName);
-  if (!m_pRibbonBar) return;
+  CTKCommandBars* pBars = GetCommandBars();
+  if (!pBars) return;
+  pBars->SaveOptions(lpszProfileName);
+  // Refused bars the user left as the program made them stay stored as
+  // they were.
+  if (ShouldStore(RefusedPart::CommandBars)) pBars->SaveBarState(lpszProfileName);
+  pBars->GetShortcutManager()->SaveShortcuts(lpszProfileName);
+  if (!m_pRibbonBar || !ShouldStore(RefusedPart::Ribbon)) return;
   CTKPropExchangeProfileSection root(FALSE, lpszProfileName);
   if (!root.GetExchange()) return;
   CTKPropExchangeSection px(root->GetSection(kRibbonSection));
@@ -317,6 +323,8 @@ void CMainFrame::SaveCommandBars(LPCTSTR lpszProfileName) {
 
 void CMainFrame::LoadCommandBars(LPCTSTR lpszProfileName, BOOL bSilent) {
   CTKMDIFrameWnd::LoadCommandBars(lpszProfileName, bSilent);
+  if (GetCommandBars() && !GetCommandBars()->GetStateProblem().IsEmpty())
+    NoteRefused(RefusedPart::CommandBars, lpszProfileName);
   if (!m_pRibbonBar) return;
   CTKPropExchangeProfileSection root(TRUE, lpszProfileName);
   if (!root.GetExchange()) return;
@@ -333,6 +341,7 @@ void CMainFrame::LoadCommandBars(LPCTSTR lpszProfileName, BOOL bSilent) {
   } catch (CException* e) {
     e->Delete();
     OutputDebugStringW(u"The ribbon's stored state was not loaded: it is damaged.\n");
+    NoteRefused(RefusedPart::Ribbon, CString(lpszProfileName) + u"\\" + kRibbonSection);
   }
   m_pRibbonBar->OnRecalcLayout();
 }

@@ -319,9 +319,11 @@ TEST_F(CommandBarsSite, AProgramClosedBeforeItsBarsLoadedKeepsTheStoredLayout) {
     SiteRun run;
     ASSERT_TRUE(run.ok());
     run.Idle();
-    CTKToolBar* menuBar = run.Frame().GetCommandBars()->GetMenuBar();
-    ASSERT_NE(menuBar, nullptr);
-    ASSERT_TRUE(run.Frame().GetCommandBars()->FloatCommandBar(menuBar));
+    // The ribbon stays where it is; the user's mark is its quick-access
+    // toolbar moved below it.
+    auto* ribbon = dynamic_cast<CTKRibbonBar*>(run.Frame().GetCommandBars()->GetMenuBar());
+    ASSERT_NE(ribbon, nullptr);
+    ribbon->SetQuickAccessBelow(TRUE);
     run.Close();
   }
   {
@@ -333,9 +335,9 @@ TEST_F(CommandBarsSite, AProgramClosedBeforeItsBarsLoadedKeepsTheStoredLayout) {
   SiteRun run;
   ASSERT_TRUE(run.ok());
   run.Idle();
-  CTKToolBar* menuBar = run.Frame().GetCommandBars()->GetMenuBar();
-  ASSERT_NE(menuBar, nullptr);
-  EXPECT_EQ(menuBar->GetPosition(), TKBarPosition::Floating);
+  auto* ribbon = dynamic_cast<CTKRibbonBar*>(run.Frame().GetCommandBars()->GetMenuBar());
+  ASSERT_NE(ribbon, nullptr);
+  EXPECT_TRUE(ribbon->IsQuickAccessBelow());
   run.Close();
 }
 

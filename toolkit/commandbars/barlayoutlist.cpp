@@ -97,11 +97,21 @@ void CTKBarLayoutList::SetSavedScreenSize(CSize szSaved) {
   m_bRescale = szSaved.cx != 0 && szSaved.cy != 0 && szSaved != m_szScreen;
 }
 
+// A stored coordinate rescaled from the saved screen's extent to the
+// current one, in 64 bits: a tiny saved screen multiplies it past 32 bits.
+// The result stays within the stored range (no screen is larger).
+LONG CTKBarLayoutList::Rescaled(LONG n, LONG nNow, LONG nSaved) {
+  // Rounded to the nearest, as MulDiv does (the saved extent is above 0).
+  const long long product = static_cast<long long>(n) * nNow;
+  const long long scaled = (product >= 0 ? product + nSaved / 2 : product - nSaved / 2) / nSaved;
+  return static_cast<LONG>(std::clamp<long long>(scaled, -kMaxStoredCoordinate, kMaxStoredCoordinate));
+}
+
 CPoint CTKBarLayoutList::ScalePoint(CPoint pt) const {
   if (pt == CPoint(kNoPosition, kNoPosition)) return pt;
   if (m_bRescale) {
-    pt.x = ::MulDiv(pt.x, m_szScreen.cx, m_szSaved.cx);
-    pt.y = ::MulDiv(pt.y, m_szScreen.cy, m_szSaved.cy);
+    pt.x = Rescaled(pt.x, m_szScreen.cx, m_szSaved.cx);
+    pt.y = Rescaled(pt.y, m_szScreen.cy, m_szSaved.cy);
   }
   // An icon's size of the bar stays on its monitor's work area.
   const CRect rcWork = GetMultiMonitor()->GetWorkAreaAtPoint(pt);
@@ -112,9 +122,12 @@ CPoint CTKBarLayoutList::ScalePoint(CPoint pt) const {
 
 CRect CTKBarLayoutList::ScaleRect(const CRect& rc) const {
   CRect rcScaled = rc;
-  if (m_bRescale)
-    rcScaled.OffsetRect(::MulDiv(rc.left, m_szScreen.cx, m_szSaved.cx) - rc.left,
-                        ::MulDiv(rc.top, m_szScreen.cy, m_szSaved.cy) - rc.top);
+  if (m_bRescale) {
+    // The corner moves and the size stays: both within the stored range.
+    const LONG left = Rescaled(rc.left, m_szScreen.cx, m_szSaved.cx);
+    const LONG top = Rescaled(rc.top, m_szScreen.cy, m_szSaved.cy);
+    rcScaled = CRect(left, top, left + rc.Width(), top + rc.Height());
+  }
   const CRect rcWork = GetMultiMonitor()->GetWorkAreaOfRect(rcScaled);
   if (rcScaled.left > rcWork.right) rcScaled.OffsetRect(rcWork.right - rcScaled.left, 0);
   if (rcScaled.top > rcWork.bottom) rcScaled.OffsetRect(0, rcWork.bottom - rcScaled.top);

@@ -53,6 +53,7 @@ class CTKBarLayoutList {
   // of its monitor shows it. The point -1, -1 means none and stays so.
   CPoint ScalePoint(CPoint pt) const;
   CRect ScaleRect(const CRect& rc) const;
+  static LONG Rescaled(LONG n, LONG nNow, LONG nSaved);
 
   // The slots as stored: a run of row breaks becomes one; the first slot is
   // always kept.

@@ -247,6 +247,9 @@ class CTKCommandBars : public CCmdTarget {
   // customisable bars, their controls, under the profile name's sections.
   void SaveBarState(LPCTSTR lpszProfileName, BOOL bOnlyCustomized = TRUE);
   void LoadBarState(LPCTSTR lpszProfileName, BOOL bSilent = FALSE);
+  // Why the last LoadBarState refused a stored part (the layout or the
+  // controls); empty when it refused nothing.
+  const CString& GetStateProblem() const { return m_strStateProblem; }
   // The status bar's own entry in the section named by the profile name:
   // the site's status bar (id 0xE801) saves and loads its own; saving
   // without one deletes "StatusBar".
@@ -311,6 +314,7 @@ class CTKCommandBars : public CCmdTarget {
   BOOL m_bEnableActions = FALSE;
   CTKShortcutManager* m_pShortcutManager = nullptr;
   CString m_strControlsFileName;
+  CString m_strStateProblem;
 
   // The bar list, one reference each, and the dock bars by side.
   CArray<CTKToolBar*, CTKToolBar*> m_arrToolBars;

@@ -17,6 +17,7 @@
 #include "toolkit/commandbars/menubar.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/toolbar.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange_backends.h"
 #include "toolkit/common/zipmemfile.h"
 
@@ -195,6 +196,8 @@ BOOL CTKCommandBars::LoadCommandBarsFromFile(CFile* pFile, TK_COMMANDBARS_STATE_
   if (!pFile || !pParams) return FALSE;
   CTKCommandBarList bars;
   BOOL bLoaded = FALSE;
+  // The controls' own icons wait until the whole blob is accepted.
+  CTKImageManager::CStagedLoad stagedIcons(GetImageManager());
   try {
     CArchive ar(pFile, CArchive::load, kArchiveBufferSize);
     CTKPropExchangeArchive px(ar);
@@ -210,6 +213,7 @@ BOOL CTKCommandBars::LoadCommandBarsFromFile(CFile* pFile, TK_COMMANDBARS_STATE_
   // would close a cycle refuses the whole blob.
   for (int i = 0; i < bars.GetCount(); ++i)
     if (!bars.GetAt(i)->LinkLoadedCommandBars(&bars)) return FALSE;
+  stagedIcons.Commit();
   RestoreCommandBarList(&bars, pParams->bSilent);
   return TRUE;
 }

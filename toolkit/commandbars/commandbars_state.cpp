@@ -43,6 +43,8 @@ void LoadDockBarsState(CTKCommandBars& commandBars, const CTKBarLayoutList& layo
     CArray<CTKToolBar*, CTKToolBar*> arrEntries;
     for (int nId : arrSlots) {
       CTKToolBar* pBar = commandBars.FindToolBar(nId);
+      // A side the bar may not be dragged to is no place for it either.
+      if (pBar && !pBar->GetDockContext()->MayDockAt(kDockSides[d])) pBar = nullptr;
       if (pBar && !pBar->CreateBarWindow(commandBars.GetSite(), FALSE)) pBar = nullptr;
       arrEntries.Add(pBar);
     }
@@ -56,6 +58,14 @@ void SetBarsLayoutInfo(CTKCommandBars& commandBars, const CTKBarLayoutList& layo
     CTKToolBar::CToolBarInfo info = *layout.GetAt(n);
     CTKToolBar* pBar = commandBars.FindToolBar(info.m_nBarID);
     if (!pBar) continue;
+    // A record does what the user could: it floats a bar that may float and
+    // hides one that may be closed; a bar fixed in its place (the ribbon)
+    // stays docked and shown, wherever it lies now.
+    if (info.m_bFloating && !pBar->GetDockContext()->MayFloat()) {
+      info.m_bFloating = FALSE;
+      info.m_ptPos = kNoPosition;
+    }
+    if (!info.m_bVisible && !pBar->IsCloseable()) info.m_bVisible = TRUE;
     // Making the bar's window again runs handlers that may take the bar
     // from the list.
     pBar->InternalAddRef();
@@ -147,7 +157,9 @@ void CTKCommandBars::SaveBarState(LPCTSTR lpszProfileName, BOOL bOnlyCustomized)
 }
 
 void CTKCommandBars::LoadBarState(LPCTSTR lpszProfileName, BOOL bSilent) {
-  if (IsCustomizable()) LoadControlsBlob(lpszProfileName, bSilent);
+  m_strStateProblem.Empty();
+  if (IsCustomizable() && !LoadControlsBlob(lpszProfileName, bSilent))
+    m_strStateProblem = u"the stored controls are damaged";
   CTKBarLayoutList layout;
   CString strProblem;
   if (layout.Load(lpszProfileName, strProblem)) {
@@ -157,6 +169,7 @@ void CTKCommandBars::LoadBarState(LPCTSTR lpszProfileName, BOOL bSilent) {
     // Nothing of a layout that cannot be applied whole is applied.
     const CString strMessage = CString(u"The tool bars' stored layout was not loaded: ") + strProblem + u".\n";
     OutputDebugStringW(strMessage.GetString());
+    m_strStateProblem = strProblem;
   }
   // The status bar's entry stands apart from the bars' layout.
   LoadStatusBarState(lpszProfileName);

@@ -88,7 +88,9 @@ void ExchangeTemplateMap(CTKPropExchange* pPX, LPCTSTR pszKey, CTKControl::CDocT
     AfxThrowArchiveException(CArchiveException::badIndex);
 }
 
-void ExchangeValues(CTKPropExchange* pPX, StoredControl& v) {
+// pOwnBars: the command bars of the control being stored, whose icons it
+// carries; none when loading.
+void ExchangeValues(CTKPropExchange* pPX, StoredControl& v, CTKCommandBars* pOwnBars) {
   PropExchangeIntDefault(pPX, u"Type", &v.nType, static_cast<int>(TKControlType::Button));
   PropExchangeIntDefault(pPX, u"Id", &v.nId, -1);
   PropExchangeIntDefault(pPX, u"IconId", &v.nIconId, 0);
@@ -105,9 +107,10 @@ void ExchangeValues(CTKPropExchange* pPX, StoredControl& v) {
   PropExchangeStringDefault(pPX, u"CustomCaption", &v.strCustomCaption, u"");
   if (pPX->m_nSchema >= kSchemaControlCategory) PropExchangeStringDefault(pPX, u"Category", &v.strCategory, u"");
   if (v.nCustomIconId > 0) {
-    // The icons of the command bars the control belongs to, or will join.
-    CTKImageManager* pImageManager = nullptr;
-    if (auto* pTarget = static_cast<CTKControls*>(pPX->m_pLoadParent); pTarget && pTarget->GetCommandBars())
+    // The icons of the command bars the control belongs to (a stored
+    // control's own), or will join.
+    CTKImageManager* pImageManager = pOwnBars ? pOwnBars->GetImageManager() : nullptr;
+    if (auto* pTarget = static_cast<CTKControls*>(pPX->m_pLoadParent); !pImageManager && pTarget && pTarget->GetCommandBars())
       pImageManager = pTarget->GetCommandBars()->GetImageManager();
     if (!pImageManager) pImageManager = CTKImageManager::GetDefault();
     CTKPropExchangeSection section(pPX->GetSection(u"CustomIcon"));
@@ -155,6 +158,13 @@ CTKControl* CreateControlFromSection(CTKPropExchange* pSection) {
   return static_cast<CTKControl*>(pObject);
 }
 
+// The same for a keyed store's entry: none for a class it cannot make.
+CTKControl* CreateKeyedControl(CTKPropExchange* pSection) {
+  CObject* pObject = nullptr;
+  if (!pSection->ExchangeObject(&pObject, RUNTIME_CLASS(CTKControl))) return nullptr;
+  return static_cast<CTKControl*>(pObject);
+}
+
 // Controls read but not yet placed; released unless taken.
 class LoadedControls {
  public:
@@ -171,9 +181,19 @@ class LoadedControls {
     POSITION pos = enumerator->GetPosition();
     // A stored count is no promise: more than any bar holds is damage.
     if (enumerator->GetCount() > kMaxStoredControls) AfxThrowArchiveException(CArchiveException::badIndex);
-    while (pos) {
+    for (int nEntry = 0; pos; ++nEntry) {
+      // A keyed store's count is a value of its own: entries it counts and
+      // the store lacks are no controls (they would come up as blank ones).
+      CString strEntry;
+      strEntry.Format(u"Control%i", nEntry);
+      const BOOL bKeyed = pPX->StoresByName();
       CTKPropExchangeSection section(enumerator->GetNext(pos));
-      CTKControl* pControl = CreateControlFromSection(section);
+      if (bKeyed && !pPX->HasSection(strEntry)) continue;
+      // Each entry of a keyed store stands alone: one of a class this
+      // program does not make is dropped and its neighbours kept. In an
+      // archive the values run on unnamed, and nothing after it can be read.
+      CTKControl* pControl = bKeyed ? CreateKeyedControl(section) : CreateControlFromSection(section);
+      if (!pControl) continue;
       m_controls.push_back(pControl);
       section->m_pLoadParent = pTarget;
       pControl->DoPropExchange(section);
@@ -233,11 +253,11 @@ void CTKControl::DoPropExchange(CTKPropExchange* pPX) {
     v.strShortcutTextAuto = m_strShortcutTextAuto;
     v.strKeyboardTip = m_strKeyboardTip;
     v.szIcon = m_szIcon;
-    ExchangeValues(pPX, v);
+    ExchangeValues(pPX, v, GetCommandBars());
     return;
   }
 
-  ExchangeValues(pPX, v);
+  ExchangeValues(pPX, v, nullptr);
   if (!IsValid(v)) AfxThrowArchiveException(CArchiveException::badIndex);
   // The action first: linking empties the control's own texts.
   auto* pTarget = static_cast<CTKControls*>(pPX->m_pLoadParent);

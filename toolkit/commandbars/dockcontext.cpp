@@ -157,6 +157,13 @@ void CTKDockContext::Track() {
   pCommandBars->GetCommandBarsOptions()->bDirty = TRUE;
 }
 
+BOOL CTKDockContext::MayFloat() const { return (m_pBar->GetFlags() & kTKBarFlagFloating) != 0; }
+
+BOOL CTKDockContext::MayDockAt(TKBarPosition side) const {
+  return (m_pBar->GetFlags() & SideFlag(side)) != 0 ||
+         (m_pBar->GetDockBar() && m_pBar->GetPosition() == side);
+}
+
 void CTKDockContext::MoveStep(CPoint ptScreen) {
   CTKCommandBars* pCommandBars = m_pBar->GetCommandBars();
   if (!pCommandBars) return;
@@ -180,7 +187,7 @@ void CTKDockContext::MoveStep(CPoint ptScreen) {
   // A bar that may not go there stays; the rectangles still follow the
   // cursor, or the next step would count this movement twice.
   m_ptLast = ptScreen;
-  if (!(dwFlags & kTKBarFlagFloating)) return;
+  if (!MayFloat()) return;
   if (m_pBar->GetPosition() != TKBarPosition::Floating && !pCommandBars->FloatCommandBar(m_pBar)) return;
 
   const CSize sz = m_pBar->CalcDynamicLayout(0, kFloatMode);

@@ -28,6 +28,11 @@ class CTKDockContext {
   virtual void Track();
 
   CTKToolBar* GetBar() const { return m_pBar; }
+  // What the bar's flags let the user do with it, the same for a drag and a
+  // stored layout: float it, dock it on a side (where it already lies it
+  // stays whatever its flags).
+  BOOL MayFloat() const;
+  BOOL MayDockAt(TKBarPosition side) const;
   // 1 while moving, the hit code while resizing, 0 otherwise.
   int GetMode() const { return m_nMode; }
 

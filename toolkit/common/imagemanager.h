@@ -193,6 +193,23 @@ class CTKImageManager : public CCmdTarget {
   void DoPropExchange(CTKPropExchange* px);
   void ExchangeIconSet(UINT id, CTKPropExchange* px);
 
+  // A load that may yet be refused: while it lasts the icon sets it reads
+  // (ExchangeIconSet) wait in a manager of its own, and the live sets
+  // change only when it is committed; otherwise they are dropped with it.
+  class CStagedLoad {
+   public:
+    explicit CStagedLoad(CTKImageManager* pLive);
+    ~CStagedLoad();
+    CStagedLoad(const CStagedLoad&) = delete;
+    CStagedLoad& operator=(const CStagedLoad&) = delete;
+    // The staged sets replace the live sets of their ids.
+    void Commit();
+
+   private:
+    CTKImageManager* m_pLive;
+    CTKImageManager* m_pStage = nullptr;
+  };
+
   // ---- pixel operations and loaders -------------------------------------------------------
   // A 32-bit BI_RGB DIB section of exactly that size: a positive height is
   // bottom-up, a negative one top-down.
@@ -238,6 +255,8 @@ class CTKImageManager : public CCmdTarget {
   BOOL m_bUseResources = TRUE;
   COLORREF m_clrMask = static_cast<COLORREF>(-1);
   std::map<UINT, CTKImageManagerIconSet*> m_mapIcons;
+  // Where loaded icon sets go while a staged load runs (CStagedLoad).
+  CTKImageManager* m_pStage = nullptr;
   std::map<DWORD, CTKImageManagerResource*> m_mapResources;
   int m_nDrawMirrored = 2;
 

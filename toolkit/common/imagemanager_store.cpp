@@ -7,6 +7,7 @@
 
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 #include "platform/gdi/imagelist.h"
 #include "platform/gdi/wingdi.h"
 #include "toolkit/common/imagemanager.h"
@@ -218,6 +219,10 @@ void CTKImageManager::DoPropExchange(CTKPropExchange* px) {
 
 void CTKImageManager::ExchangeIconSet(UINT id, CTKPropExchange* px) {
   if (!px) return;
+  if (m_pStage && px->IsLoading()) {
+    m_pStage->ExchangeIconSet(id, px);
+    return;
+  }
   CString checkSum = kCheckSum;
   PropExchangeStringDefault(px, u"CheckSum", &checkSum, kCheckSum);
   if (px->IsLoading() && checkSum != kCheckSum) AfxThrowArchiveException(CArchiveException::badClass);
@@ -257,4 +262,42 @@ void CTKImageManager::ExchangeIconSet(UINT id, CTKPropExchange* px) {
     if (!loaded && px->StoresByName() == FALSE)  // an archive stream cannot resynchronise
       AfxThrowArchiveException(CArchiveException::genericException);
   }
+}
+
+// ---- a staged load ----
+
+CTKImageManager::CStagedLoad::CStagedLoad(CTKImageManager* pLive) : m_pLive(pLive) {
+  // A stage already running (a load inside a load) keeps everything.
+  if (!m_pLive || m_pLive->m_pStage) return;
+  m_pStage = new CTKImageManager();
+  m_pLive->m_pStage = m_pStage;
+}
+
+CTKImageManager::CStagedLoad::~CStagedLoad() {
+  if (!m_pStage) return;
+  m_pLive->m_pStage = nullptr;
+  m_pStage->InternalRelease();
+}
+
+void CTKImageManager::CStagedLoad::Commit() {
+  if (!m_pStage) return;
+  m_pLive->m_pStage = nullptr;
+  // Each staged set is read again into the live manager: the icons' images
+  // live on the sheets of the manager that made them, so they are copied,
+  // never moved. The live set object stays (callers point at it).
+  for (auto& [id, staged] : m_pStage->m_mapIcons) {
+    CMemFile file;
+    {
+      CArchive ar(&file, CArchive::store);
+      CTKPropExchangeArchive px(ar);
+      m_pStage->ExchangeIconSet(id, &px);
+      ar.Close();
+    }
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    CTKPropExchangeArchive px(ar);
+    m_pLive->ExchangeIconSet(id, &px);
+  }
+  m_pStage->InternalRelease();
+  m_pStage = nullptr;
 }

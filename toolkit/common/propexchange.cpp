@@ -574,6 +574,8 @@ BOOL CTKPropExchange::OpenStorage() {
   return TRUE;
 }
 
+BOOL CTKPropExchange::HasSection(LPCTSTR) { return TRUE; }
+
 CTKPropExchangeEnumerator* CTKPropExchange::GetEnumerator(LPCTSTR prefix) {
   return new CTKPropExchangeEnumerator(this, prefix);
 }

@@ -89,6 +89,9 @@ class CTKPropExchange : public CCmdTarget {
   // TRUE when the storage keeps byte blocks as such.
   virtual BOOL AllowsBinaryValues();
   virtual BOOL OpenStorage();
+  // Whether a keyed store holds the section (with a value or a section of
+  // its own); stores without names answer TRUE.
+  virtual BOOL HasSection(LPCTSTR section);
   // A new enumerator over the sections prefix0, prefix1 ...; the caller
   // deletes it.
   virtual CTKPropExchangeEnumerator* GetEnumerator(LPCTSTR prefix);

@@ -394,6 +394,14 @@ CTKPropExchange* CTKPropExchangeRegistry::GetSection(LPCTSTR section) {
   return child;
 }
 
+BOOL CTKPropExchangeRegistry::HasSection(LPCTSTR section) {
+  if (!OpenStorage()) return FALSE;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(m_hSectionKey, section, 0, KEY_READ, &key) != ERROR_SUCCESS) return FALSE;
+  RegCloseKey(key);
+  return TRUE;
+}
+
 void CTKPropExchangeRegistry::EmptySection() {
   m_bEmptySection = TRUE;
   if (m_hSectionKey) {
@@ -515,6 +523,15 @@ CTKPropExchange* CTKPropExchangeIniFile::GetSection(LPCTSTR section) {
   // The root made (or failed to make) the file; a section never makes one.
   child->m_bInitialized = TRUE;
   return child;
+}
+
+BOOL CTKPropExchangeIniFile::HasSection(LPCTSTR section) {
+  // A section of the file that holds a value (a section that holds only
+  // sections of its own has no entry of its own in the file).
+  if (!OpenStorage()) return FALSE;
+  const CString name = m_strSectionName.IsEmpty() ? CString(section) : m_strSectionName + u"\\" + section;
+  char16_t buffer[4] = {};
+  return GetPrivateProfileSectionW(name, buffer, 4, m_strFileName) > 0;
 }
 
 void CTKPropExchangeIniFile::EmptySection() {

@@ -73,6 +73,7 @@ class CTKPropExchangeRegistry : public CTKPropExchange {
   // Creates or opens the section key once (read access when loading, write
   // access when storing).
   BOOL OpenStorage() override;
+  BOOL HasSection(LPCTSTR section) override;
 
   HKEY m_hSectionKey = nullptr;
   HKEY m_hParentKey = nullptr;
@@ -107,6 +108,7 @@ class CTKPropExchangeIniFile : public CTKPropExchange {
   // Makes the temporary file ("tk" prefix, temporary folder) when no file is
   // set.
   BOOL OpenStorage() override;
+  BOOL HasSection(LPCTSTR section) override;
 
   CString m_strSectionName;
   CString m_strFileName;

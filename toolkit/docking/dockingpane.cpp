@@ -167,6 +167,9 @@ BOOL CTKDockingPane::DoPropExchange(CTKPropExchange* pPX) {
     m_pLayout->GetPaneList().push_back(info);
     for (int v : {minX, minY, maxX, maxY})
       if (v < 0 || v > kTKDockingLayoutMaxSize) return FALSE;
+    // A minimum above its maximum would take the whole frame.
+    if (minX > maxX || minY > maxY) return FALSE;
+    if (title.GetLength() > kTKDockingLayoutMaxTitle) return FALSE;
     const int first = title.Find(u'\n');
     if (first < 0) {
       m_strTitle = title;

@@ -87,7 +87,10 @@ void CTKDockingPaneLayout::DestroyNode(CTKDockingPaneBase* pNode) {
   for (TK_DOCKINGPANE_INFO& info : m_lstPanes) {
     if (info.pFloatingHolder == pNode) info.pFloatingHolder = nullptr;
     if (info.pDockingHolder == pNode) info.pDockingHolder = nullptr;
-    if (info.pLastHolder == pNode) info.pLastHolder = nullptr;
+    // A closed pane goes back to its last holder: when that one goes, the
+    // holder it docks or floats back to takes its place, or the pane could
+    // never be shown again.
+    if (info.pLastHolder == pNode) info.pLastHolder = info.pDockingHolder ? info.pDockingHolder : info.pFloatingHolder;
   }
   for (CTKDockingPaneBase*& pPanel : m_wndPanels)
     if (pPanel == pNode) pPanel = nullptr;

@@ -29,6 +29,9 @@ using CTKDockingPaneInfoList = std::vector<TK_DOCKINGPANE_INFO>;
 // Bounds a stored layout is checked against before anything is built.
 constexpr int kTKDockingLayoutMaxNodes = 4096;
 constexpr int kTKDockingLayoutMaxSize = 32000;
+// A stored pane's title, tab caption and tip together, in characters: far
+// beyond any real title, and short enough to measure and draw at once.
+constexpr int kTKDockingLayoutMaxTitle = 4096;
 constexpr int kTKDockingLayoutSchema = 38;
 // Schemas above these carry the keys named.
 constexpr int kTKDockingLayoutSchemaTabColor = 9;

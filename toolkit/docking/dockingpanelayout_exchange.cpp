@@ -218,13 +218,17 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
 
 // ---- floating frames -----------------------------------------------------------------------------
 
-// A node whose chain of parents ends at a floating frame (no claim made a
-// loop, so every chain ends).
+// A node whose chain of parents ends at a floating frame. No claim made a
+// loop; the walk is bounded all the same, and a chain longer than the
+// nodes counts as no frame.
 BOOL CTKDockingPaneLayout::IsInFloatingFrame(const CExchangeContext& context, int nNumber) {
   const CTKDockingPaneBase* pRoot = context.GetNode(nNumber);
+  int nSteps = 0;
   for (CTKDockingPaneBase* pParent = context.GetClaimedParent(nNumber); pParent;
-       pParent = context.GetClaimedParent(pParent->GetSaveIndex()))
+       pParent = context.GetClaimedParent(pParent->GetSaveIndex())) {
+    if (++nSteps > context.GetCount()) return FALSE;
     pRoot = pParent;
+  }
   return pRoot && pRoot->IsType(TKDockingPaneType::MiniWnd);
 }
 

@@ -171,6 +171,14 @@ void CTKDockingPaneManager::InsertNode(CTKDockingPaneBase* pNode, TKDockingDirec
   if (!pNeighbour ||
       (IsPaneNode(pNeighbour) && (pNeighbour->IsHidden() || !pNeighbour->GetContainer())))
     pNeighbour = pTop;
+  // Only a splitter takes a node beside a child: a neighbour whose container
+  // lies in a side panel (or on no splitter at all) has no room beside it,
+  // and the node docks at that side of the frame instead.
+  if (pNeighbour && pNeighbour != pTop) {
+    CTKDockingPaneBase* pBeside = IsPaneNode(pNeighbour) ? pNeighbour->GetContainer() : pNeighbour;
+    CTKDockingPaneBase* pOwner = pBeside ? pBeside->GetContainer() : nullptr;
+    if (!pOwner || !pOwner->IsType(TKDockingPaneType::SplitterContainer)) pNeighbour = pTop;
+  }
   if (!pTop || !pNeighbour) return;
   CWnd* pSite = pNeighbour->GetDockingSite();
   const BOOL bHoriz = direction == TKDockingDirection::Left || direction == TKDockingDirection::Right;
@@ -503,6 +511,7 @@ BOOL CTKDockingPaneManager::SetLayout(const CTKDockingPaneLayout* pLayout) {
   m_pLayout = pNew;
   pNew->SetUserLayout(FALSE);
   pOld->InternalRelease();
+  DockPanesWithoutHolder();
   // The live layout makes its windows: containers, then the panes in them, then the bars.
   for (CTKDockingPaneBase* pNode : pNew->GetNodeList()) {
     pNode->SetDockingSite(m_pSite);
@@ -521,6 +530,18 @@ BOOL CTKDockingPaneManager::SetLayout(const CTKDockingPaneLayout* pLayout) {
   m_hwndLastFocus = nullptr;
   RecalcFrameLayout(nullptr, FALSE);
   return TRUE;
+}
+
+void CTKDockingPaneManager::DockPanesWithoutHolder() {
+  // A pane the stored layout left out, or closed with nothing to return to,
+  // would be closed for good: it docks at the left of the frame, as a new
+  // pane does.
+  std::vector<CTKDockingPane*> lost;
+  for (const TK_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList())
+    if (!info.pPane->GetContainer() && !info.pLastHolder && !info.pDockingHolder && !info.pFloatingHolder)
+      lost.push_back(info.pPane);
+  for (CTKDockingPane* pPane : lost) InsertNode(pPane, TKDockingDirection::Left, nullptr);
+  if (!lost.empty()) UpdatePaneHolders();
 }
 
 void CTKDockingPaneManager::RecalcFrameLayout(CTKDockingPaneBase* pNode, BOOL bDelay) {

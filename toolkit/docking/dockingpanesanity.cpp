@@ -110,6 +110,17 @@ std::string CheckDockingPaneLayout(const CTKDockingPaneLayout* pLayout) {
     }
   }
   if (!pTop->ContainsPane(pClient)) return "the client node is outside the top container";
+  // An open pane hangs below a root the user sees: the docked tree, a
+  // floating frame, a side panel or an auto-hide strip. A container of its
+  // own with no parent is nowhere, and nothing brings its panes back.
+  for (const CTKDockingPaneBase* pNode : nodes) {
+    if (!pNode->IsType(TKDockingPaneType::Pane) || !pNode->GetContainer()) continue;
+    const CTKDockingPaneBase* pRoot = pNode;
+    while (pRoot->GetContainer()) pRoot = pRoot->GetContainer();
+    const bool bRoot = pRoot == pTop || pRoot->IsType(TKDockingPaneType::MiniWnd) ||
+                       pRoot->IsType(TKDockingPaneType::SidePanel) || pRoot->IsType(TKDockingPaneType::AutoHidePanel);
+    if (!bRoot) return Name(pNode) + " is unreachable from any root";
+  }
   for (int side = 0; side < 4; ++side) {
     const CTKDockingPaneBase* pPanel = pLayout->GetAutoHidePanel(side);
     if (pPanel && (!known.count(pPanel) || !pPanel->IsType(TKDockingPaneType::AutoHidePanel)))

@@ -542,11 +542,14 @@ void CTKDockingPaneSidePanel::TrackSize(UINT nHitTest, CPoint ptScreen) {
       CRect rc = start;
       MINMAXINFO info;
       GetMinMaxInfo(&info);
-      // The moving edge yields to the limits.
-      if (bLeft) rc.left = std::clamp<LONG>(rc.left + delta.cx, rc.right - info.ptMaxTrackSize.x, rc.right - info.ptMinTrackSize.x);
-      if (bRight) rc.right = std::clamp<LONG>(rc.right + delta.cx, rc.left + info.ptMinTrackSize.x, rc.left + info.ptMaxTrackSize.x);
-      if (bTop) rc.top = std::clamp<LONG>(rc.top + delta.cy, rc.bottom - info.ptMaxTrackSize.y, rc.bottom - info.ptMinTrackSize.y);
-      if (bBottom) rc.bottom = std::clamp<LONG>(rc.bottom + delta.cy, rc.top + info.ptMinTrackSize.y, rc.top + info.ptMaxTrackSize.y);
+      // The moving edge yields to the limits. Panes of one container can
+      // bring a minimum above another's maximum: the minimum wins.
+      const LONG minX = info.ptMinTrackSize.x, maxX = std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x);
+      const LONG minY = info.ptMinTrackSize.y, maxY = std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y);
+      if (bLeft) rc.left = std::clamp<LONG>(rc.left + delta.cx, rc.right - maxX, rc.right - minX);
+      if (bRight) rc.right = std::clamp<LONG>(rc.right + delta.cx, rc.left + minX, rc.left + maxX);
+      if (bTop) rc.top = std::clamp<LONG>(rc.top + delta.cy, rc.bottom - maxY, rc.bottom - minY);
+      if (bBottom) rc.bottom = std::clamp<LONG>(rc.bottom + delta.cy, rc.top + minY, rc.top + maxY);
       m_rcWindow = rc;
       RepositionSidePanels(pLayout);
       return pv::CaptureStep::Swallow;

@@ -623,6 +623,8 @@ BOOL CTKDockingPaneTabbedContainer::DoPropExchange(CTKPropExchange* pPX) {
     AddPane(pPane, FALSE);
     if (number == selected) pSelected = pPane;
   }
+  // The selection names one of the listed panes, or none.
+  if (selected != 0 && !pSelected) return FALSE;
   m_bMaximized = maximized;
   if (pSelected) SelectPane(pSelected, FALSE, TRUE);
   return TRUE;

@@ -58,6 +58,8 @@ UINT NotifyCode(int nCode) { return static_cast<UINT>(nCode); }
 CTKRibbonBar::CTKRibbonBar() {
   CTKRibbonPaintManager::RegisterWithLooks();
   m_dwFlags = kRibbonBarFlags;
+  // The ribbon stands in for the menus: nothing hides it.
+  m_bCloseable = FALSE;
   m_bCustomizable = FALSE;
   m_bShowExpandButton = FALSE;
   SetControls(new CTKRibbonControls());

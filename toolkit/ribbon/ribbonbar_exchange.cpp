@@ -3,6 +3,7 @@
 
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribboncontrols.h"
@@ -54,6 +55,8 @@ void CTKRibbonBar::LoadState(CTKPropExchange* pPX) {
   BOOL bBelow = m_bShowQuickAccessBelow;
   BOOL bMinimized = m_bMinimized;
   BOOL bCustomizable = m_bCustomizable;
+  // The controls' own icons wait until everything read.
+  CTKImageManager::CStagedLoad stagedIcons(GetImageManager());
   PropExchangeBoolDefault(pPX, u"ShowQuickAccessBelow", &bBelow, FALSE);
   if (pPX->m_nSchema >= kSchemaMinimized) PropExchangeBoolDefault(pPX, u"Minimized", &bMinimized, FALSE);
   if (pPX->m_nSchema >= kSchemaCustomizable) PropExchangeBoolDefault(pPX, u"Customizable", &bCustomizable, FALSE);
@@ -82,6 +85,7 @@ void CTKRibbonBar::LoadState(CTKPropExchange* pPX) {
     pQuickAccess->InternalRelease();
     throw;
   }
+  stagedIcons.Commit();
   m_pQuickAccessControls->RemoveAll();
   for (int i = 0; i < pQuickAccess->GetCount(); ++i) m_pQuickAccessControls->AddClone(pQuickAccess->GetAt(i), -1, TRUE);
   // A store without the default controls keeps the program's.

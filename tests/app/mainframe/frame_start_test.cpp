@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -335,6 +336,90 @@ TEST_F(FrameStart, ARestartAfterMaximisingComesBackMaximisedAndRestoresTheEarlie
   EXPECT_FALSE(Frame().IsZoomed());
   EXPECT_LE(rc.Width(), work.right - work.left);
   EXPECT_LE(rc.Height(), work.bottom - work.top);
+}
+
+// A stored part that is refused (the panes' arrangement, the ribbon) is
+// kept aside beside the settings file, named once in the status bar, and
+// stays stored as it was until the user changes what the program showed.
+TEST_F(FrameStart, ARefusedStoreIsKeptAsideToldAndLeftUntilTheUserChangesIt) {
+  struct Damage {
+    const char* what;
+    const char16_t* section;
+    const char16_t* entry;
+    int value;
+    const char* told;  // what the status bar names
+    const char* tag;   // the copy's name
+    std::function<void()> change;  // the user's change of that part
+  };
+  const Damage damages[] = {
+      {"a layout of one node", u"DockingPaneLayouts\\NormalLayout\\Summary", u"Panes", 1, "the panes' arrangement",
+       ".refused-panes-", [this] { ClickPin(); }},
+      {"a customisable ribbon without its system button", u"CommandBars\\Ribbon", u"Customizable", 1, "the ribbon",
+       ".refused-ribbon-", [this] { Frame().GetRibbonBar()->SetQuickAccessBelow(TRUE); }},
+  };
+  const std::string folder = pv::RegistryFilePath().substr(0, pv::RegistryFilePath().rfind('/'));
+  auto copies = [&folder](const char* tag) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().find(tag) != std::string::npos) ++n;
+    return n;
+  };
+  auto idleText = [this] {
+    CString text;
+    Frame().GetMessageString(AFX_IDS_IDLEMESSAGE, text);
+    return Narrow(text);
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    // The user's own arrangement (a case before may have left it so).
+    Start();
+    if (Arrangement() != "strip") ClickPin();
+    ASSERT_EQ(Arrangement(), "strip");
+    Close();
+    {
+      CTKRegistryManager registry(HKEY_CURRENT_USER);
+      ASSERT_TRUE(registry.WriteProfileInt(d.section, d.entry, d.value));
+    }
+    const int nCopies = copies(d.tag);
+    Start();
+    EXPECT_NE(idleText().find(d.told), std::string::npos) << idleText();
+    EXPECT_EQ(copies(d.tag), nCopies + 1);
+    EXPECT_TRUE(m_boxes.Shown().empty()) << "the status bar tells, no box";
+    // Closed untouched: the refused store stays as it was.
+    Close();
+    EXPECT_EQ(StoredInt(d.section, d.entry), d.value);
+    // The user changes the arrangement the program showed: that is stored.
+    Start();
+    d.change();
+    Close();
+    Start();
+    EXPECT_EQ(idleText().find("Damaged"), std::string::npos) << idleText();
+    Close();
+  }
+}
+
+// A store that leaves a tree's pane closed or out shows it all the same:
+// the trees are never closed, and no command opens them.
+TEST_F(FrameStart, BothTreesShowWhateverTheStoreSaysOfTheirPanes) {
+  Start();
+  Close();
+  constexpr const char16_t* kContainer = u"DockingPaneLayouts\\NormalLayout\\Pane-4";
+  constexpr const char16_t* kDate = u"DockingPaneLayouts\\NormalLayout\\Pane-2";
+  {
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    ASSERT_EQ(registry.GetProfileInt(kDate, u"ID", 0), static_cast<UINT>(IDP_DATEVIEW_PANE));
+    ASSERT_EQ(registry.GetProfileInt(kContainer, u"Panes", 0), 2u);
+    // The container lists the work tree only: the date tree is closed, its
+    // holders kept.
+    ASSERT_TRUE(registry.WriteProfileInt(kContainer, u"Panes", 1));
+    ASSERT_TRUE(registry.WriteProfileInt(kContainer, u"Selected", 1));
+  }
+  Start();
+  EXPECT_FALSE(Frame().m_paneManager.IsPaneClosed(Pane(IDP_WORKVIEW_PANE)));
+  EXPECT_FALSE(Frame().m_paneManager.IsPaneClosed(Pane(IDP_DATEVIEW_PANE)));
+  EXPECT_EQ(Arrangement(), "docked 300");
+  EXPECT_EQ(CheckDockingPaneLayout(Frame().m_paneManager.GetCurrentLayout()), "");
+  Close();
 }
 
 TEST_F(FrameStart, TheRibbonsTipNamesTheCommandAndItsShortcutAfterAShortRest) {

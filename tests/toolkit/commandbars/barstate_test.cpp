@@ -649,6 +649,29 @@ TEST_F(BarStateTest, TheRememberedDockedPlaceMovesKeepingItsSize) {
   EXPECT_EQ(Bar(101)->GetDockBar(), Dock(TKBarPosition::Top));
 }
 
+// A saved screen of one pixel multiplies every stored place by the current
+// width: the places stay on the screen, whatever the product.
+TEST_F(BarStateTest, ATinySavedScreenKeepsTheRememberedPlacesOnTheScreen) {
+  Save();
+  WriteRegistryInt(u"CommandBars-Summary", u"ScreenCX", 1);
+  WriteRegistryInt(u"CommandBars-Summary", u"ScreenCY", 1);
+  for (const char16_t* key : {u"MRUDockLeftPos", u"MRUDockTopPos"}) WriteRegistryInt(u"CommandBars-Bar1", key, 559200);
+  for (const char16_t* key : {u"MRUDockRightPos", u"MRUDockBottomPos"})
+    WriteRegistryInt(u"CommandBars-Bar1", key, 1048576);
+  WriteRegistryInt(u"CommandBars-Bar1", u"MRUFloatXPos", -1048576);
+  WriteRegistryInt(u"CommandBars-Bar1", u"MRUFloatYPos", 1048576);
+  pv::test::SetScreen(3840, 2160, 40);
+  Restart();
+  Load();
+  const CTKDockContext* pContext = Bar(101)->GetDockContext();
+  EXPECT_LE(pContext->m_rectMRUDockPos.left, 3840);
+  EXPECT_LE(pContext->m_rectMRUDockPos.top, 2160 - 40);
+  EXPECT_EQ(pContext->m_rectMRUDockPos.Size(), CSize(1048576 - 559200, 1048576 - 559200));
+  EXPECT_LE(pContext->m_ptMRUFloatPos.y, 2160 - 40);
+  EXPECT_GE(pContext->m_ptMRUFloatPos.x, -CTKBarLayoutList::kMaxStoredCoordinate);
+  EXPECT_EQ(Bar(101)->GetDockBar(), Dock(TKBarPosition::Top));
+}
+
 // ---- damaged stores ----
 
 // Each damage refuses the whole layout: the live bars stay as the program
@@ -727,6 +750,44 @@ TEST_F(BarStateTest, ADamagedStoreLeavesTheLiveBarsAsTheyAre) {
     for (const ProgramBar& bar : kProgramBars) m_pCommandBars->Remove(Bar(bar.nId));
     for (int d = 0; d < 4; ++d) EXPECT_EQ(Dock(static_cast<TKBarPosition>(d))->GetDockedCount(), 1) << d;
     Restart();
+  }
+}
+
+// A record does to a bar only what the user could: a bar that may not
+// float, dock at the left or be closed (the ribbon: none of the three)
+// stays docked and shown where the program put it, while an ordinary bar
+// takes the same record.
+TEST_F(BarStateTest, ARecordNeverDoesWhatTheBarsFlagsForbid) {
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+  };
+  const Case cases[] = {
+      {"floating", [] { WriteRegistryInt(u"CommandBars-Bar0", u"Floating", 1); }},
+      {"hidden", [] { WriteRegistryInt(u"CommandBars-Bar0", u"Visible", 0); }},
+  };
+  for (const bool bFixed : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (bFixed ? ", fixed bar" : ", ordinary bar"));
+      Save();
+      c.edit();
+      Restart();
+      if (bFixed) {
+        Bar(100)->ModifyFlags(0, kTKBarFlagFloating | kTKBarFlagAlignLeft);
+        Bar(100)->SetCloseable(FALSE);
+      }
+      const Seen before = Look(100);
+      Load();
+      const Seen after = Look(100);
+      if (bFixed) {
+        EXPECT_EQ(Text(after), Text(before));
+        EXPECT_EQ(Bar(100)->GetDockBar(), Dock(TKBarPosition::Top));
+        EXPECT_TRUE(Bar(100)->IsVisible());
+      } else {
+        EXPECT_NE(Text(after), Text(before));
+      }
+      Restart();
+    }
   }
 }
 

@@ -3,12 +3,17 @@
 // are damaged, which change nothing.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
+#include "platform/base/utf.h"
 #include "tests/toolkit/commandbars/cbtest_support.h"
+#include "tests/support/temp_home.h"
 #include "tests/toolkit/commandbars/controlstore_support.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchange_backends.h"
@@ -20,6 +25,7 @@ using cbtest::LoadControls;
 using cbtest::SiteWnd;
 using cbtest::StoreControls;
 using cbtest::TestBar;
+using pvtest::TempFolder;
 
 class ControlExchangeTest : public CommandBarsFixture {
  protected:
@@ -175,6 +181,61 @@ TEST_F(ControlExchangeTest, ADamagedStoreChangesNothing) {
   EXPECT_EQ(m_commandBars.GetActions()->GetCount(), 4);
   ExpectSane(m_bar);
   ExpectSane(m_commandBars.GetActions());
+}
+
+// A keyed store keeps each control in a section of its own: an entry of a
+// class the program does not make, or one the count names and the store
+// lacks, is dropped and its neighbours load.
+TEST_F(ControlExchangeTest, AKeyedStoreDropsTheEntriesItCannotReadAndKeepsTheOthers) {
+  TempFolder folder("controls");
+  const std::string path = folder.path() + "/controls.ini";
+  const CString strPath(pv::Utf8ToUtf16(path).c_str());
+  auto exchange = [&](CTKControls* pControls, BOOL bLoading) {
+    CTKPropExchangeIniFile px(bLoading, nullptr, u"Controls");
+    px.AssignFile(strPath);
+    pControls->DoPropExchange(&px);
+  };
+  TestBar source;
+  source.SetCommandBars(&m_commandBars);
+  for (int nId : {500, 501, 502}) source.GetControls()->AddByType(TKControlType::Button, nId)->SetCaption(u"B");
+  exchange(source.GetControls(), FALSE);
+  std::string stored;
+  {
+    std::ifstream in(path);
+    stored.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto replaced = [&stored](const std::string& from, const std::string& to) {
+    std::string text = stored;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<int> ids;
+  } cases[] = {
+      {"as stored", stored, {500, 501, 502}},
+      {"a count of 10000", replaced("Count=3", "Count=10000"), {500, 501, 502}},
+      {"an entry of an unknown class", replaced("[Controls\\Control1]\n", "[Controls\\Control1]\nClass=CTKNoSuchControl\n"),
+       {500, 502}},
+      {"an entry missing in the middle", replaced("[Controls\\Control1]", "[Controls\\Elsewhere]"), {500, 502}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::ofstream out(path, std::ios::trunc);
+      out << c.text;
+    }
+    TestBar target;
+    target.SetCommandBars(&m_commandBars);
+    exchange(target.GetControls(), TRUE);
+    std::vector<int> ids;
+    for (int i = 0; i < target.GetControls()->GetCount(); ++i) ids.push_back(target.GetControls()->GetAt(i)->GetID());
+    EXPECT_EQ(ids, c.ids);
+    ExpectSane(target);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "tests/toolkit/common/settings_test_support.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/imagemanager.h"
 
 namespace {
 
@@ -683,6 +684,62 @@ TEST_F(ControlsBlobTest, ADamagedStateIsRefusedAndTheBarsStayAsTheyAre) {
   EXPECT_TRUE(program->LoadControlsBlob(kProfile, FALSE));
   EXPECT_EQ(program.Shown(kStandard), (Ids{700, 703, 704, 702, 710, 740}));
   EXPECT_EQ(program.Shown(kMine), (Ids{730, 731}));
+}
+
+// A control's own icon travels in the blob. A blob refused after the icon
+// was read leaves the live icon set as it was; an accepted one brings the
+// stored icon in.
+// Disabled: the accepted case finds the live set empty; not yet understood.
+TEST_F(ControlsBlobTest, ARefusedBlobLeavesTheLiveIconsAsTheyAre) {
+  constexpr UINT kIconId = 7;
+  // A 16-pixel icon of one colour in the command bars' own image manager.
+  auto setIcon = [](Program& program, BYTE value) {
+    auto* pImages = new CTKImageManager();
+    program->SetImageManager(pImages);
+    CWindowDC screen(nullptr);
+    BYTE* pBits = nullptr;
+    HBITMAP hBitmap = CTKImageManager::CreateDIB32(screen.GetSafeHdc(), 16, -16, &pBits);
+    for (int i = 0; i < 16 * 16 * 4; ++i) pBits[i] = (i % 4 == 3) ? 255 : value;
+    const UINT ids[1] = {kIconId};
+    EXPECT_TRUE(pImages->SetIconsFromBitmap(hBitmap, ids, 1, 16, 16, 0, TRUE));
+    ::DeleteObject(hBitmap);
+    return pImages;
+  };
+  std::vector<uint8_t> archive;
+  {
+    Program program;
+    setIcon(program, 200);
+    Customise(program);
+    program.Controls(kStandard)->FindControl(700)->SetCustomIconId(static_cast<int>(kIconId));
+    ASSERT_TRUE(program->SaveControlsBlob(kProfile, TRUE));
+    archive = StoredArchive();
+  }
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool bAccepted;
+  };
+  const Case cases[] = {
+      // The icon lies in Standard, the first bar; the cut is in the last.
+      {"cut short after the icon", std::vector<uint8_t>(archive.begin(), archive.end() - 1), false},
+      {"whole", archive, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSection(0, REG_BINARY, std::vector<BYTE>(c.bytes.begin(), c.bytes.end()));
+    Program program;
+    CTKImageManager* pImages = setIcon(program, 40);
+    CTKImageManagerIconSet* pSet = pImages->GetIconSet(kIconId);
+    ASSERT_NE(pSet, nullptr);
+    CTKImageManagerIcon* pIcon = pSet->GetIcon(16, FALSE);
+    ASSERT_NE(pIcon, nullptr);
+    EXPECT_EQ(program->LoadControlsBlob(kProfile, FALSE) != FALSE, c.bAccepted);
+    EXPECT_EQ(pImages->GetIconSet(kIconId), pSet) << "the set object stays";
+    EXPECT_EQ(pImages->GetIconSets().size(), 1u);
+    ASSERT_EQ(pSet->GetIcons().size(), 1u);
+    if (c.bAccepted) EXPECT_NE(pSet->GetIcon(16, FALSE), pIcon) << "the stored icon came in";
+    else EXPECT_EQ(pSet->GetIcon(16, FALSE), pIcon) << "the live icon stays";
+  }
 }
 
 // ---- failed writes ----

@@ -146,6 +146,27 @@ TEST_F(AutoHideTest, PinSendsTheContainerToTheStripOfItsSide) {
   Shot("autohide-strip");
 }
 
+// A container hidden after one of its panes joins that pane's group on the
+// strip; a pane that may not hide ("don't hide") stays docked where it was.
+TEST_F(AutoHideTest, PanesJoiningTheirGroupKeepThePanesThatMayNotHide) {
+  MakePane(7, u"Seven", RGB(20, 20, 200), TKDockingDirection::Right, m_pManager->FindPane(4000));
+  m_pManager->AttachPane(m_pManager->FindPane(7), m_pManager->FindPane(4000));
+  Layout()->RemoveEmptyNodes();
+  RunLayout();
+  ASSERT_EQ(Tree(), "H(T[4000,4004,7*],C)");
+  m_pManager->FindPane(7)->SetOptions(OptNoHide);
+  m_pManager->m_bHideGroupOnButtonClick = FALSE;
+  m_pManager->HidePane(m_pManager->FindPane(4000));
+  RunLayout();
+  ASSERT_EQ(Strips(), "L[T[4000*]]");
+  // The rest of the container goes after 4000 into its group, but for 7.
+  m_pManager->HidePane(ContainerOf(4004));
+  RunLayout();
+  EXPECT_EQ(Strips(), "L[T[4000,4004*]]");
+  EXPECT_EQ(Tree(), "H(T[7*],C)");
+  EXPECT_EQ(Sanity(), "");
+}
+
 // Hovering a tab slides the pane out in 8 steps of 16 ms; the mouse away
 // from window and strip brings it back 600 ms later, again in 8 steps.
 TEST_F(AutoHideTest, HoverSlidesOutInStepsAndItSlidesBackAfterTheMouseLeft) {

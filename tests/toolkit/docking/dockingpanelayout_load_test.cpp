@@ -131,6 +131,19 @@ TEST_F(LayoutLoadTest, RefusalsLeaveTheLayoutAsItWas) {
       {"a track size beyond 32000", [](IniSections& s) { s["Pane-2"]["MaxTrackX"] = "99999"; }},
       {"a holder that is a splitter", [](IniSections& s) { s["Pane-1"]["DockingHolder"] = "3"; }},
       {"a dangling holder", [](IniSections& s) { s["Pane-2"]["LastHolder"] = "12"; }},
+      {"a minimum width above the maximum",
+       [](IniSections& s) {
+         s["Pane-1"]["MinTrackX"] = "5000";
+         s["Pane-1"]["MaxTrackX"] = "10";
+       }},
+      {"a minimum height above the maximum",
+       [](IniSections& s) {
+         s["Pane-2"]["MinTrackY"] = "300";
+         s["Pane-2"]["MaxTrackY"] = "299";
+       }},
+      {"a title of 5000 characters", [](IniSections& s) { s["Pane-1"]["Title"] = std::string(5000, 'W'); }},
+      {"a selected pane that does not exist", [](IniSections& s) { s["Pane-4"]["Selected"] = "999"; }},
+      {"a selected node that is not listed", [](IniSections& s) { s["Pane-4"]["Selected"] = "3"; }},
   };
   for (const Refusal& c : cases) {
     // A layout of its own per case: one wrongly accepted load shows as that
@@ -211,7 +224,21 @@ TEST_F(LayoutLoadTest, ALayoutNamingAPaneTheManagerLacksIsNotApplied) {
   EXPECT_EQ(Sanity(), "");
 }
 
-TEST_F(LayoutLoadTest, AContainerThatGoesIsForgottenAsEveryPanesHolder) {
+// Two stored panes with one id would both claim the one live pane: the
+// layout is not applied, and the live tree and its pane list stay.
+TEST_F(LayoutLoadTest, ALayoutNamingOnePaneTwiceIsNotApplied) {
+  IniSections edited = m_stored;
+  edited["Pane-2"]["ID"] = "4000";
+  m_file.Write(edited);
+  CTKDockingPaneLayout detached(m_pManager.get());
+  ASSERT_TRUE(m_file.Load(&detached)) << "a detached layout keeps what it reads";
+  EXPECT_FALSE(m_file.Load(m_pManager->GetCurrentLayout()));
+  EXPECT_EQ(Tree(), "H(T[4000,4004*],C)");
+  EXPECT_EQ(Layout()->GetPaneList().size(), 2u);
+  EXPECT_EQ(Sanity(), "");
+}
+
+TEST_F(LayoutLoadTest, AContainerThatGoesLeavesItsClosedPaneTheHolderItDocksBackTo) {
   // 4004 closed, last held by an empty container of its own beside the client.
   IniSections edited = m_stored;
   edited["Summary"]["Panes"] = "6";
@@ -231,9 +258,57 @@ TEST_F(LayoutLoadTest, AContainerThatGoesIsForgottenAsEveryPanesHolder) {
   EXPECT_EQ(Sanity(), "");
   CTKDockingPane* pDate = m_pManager->FindPane(4004);
   EXPECT_EQ(m_pManager->GetPaneHolder(pDate, FALSE), ContainerOf(4000));
+  // Its last holder went: it comes back to the container it docks back to.
   m_pManager->ShowPane(pDate, FALSE);
-  EXPECT_TRUE(m_pManager->IsPaneClosed(pDate));
+  EXPECT_FALSE(m_pManager->IsPaneClosed(pDate));
+  EXPECT_EQ(Tree(), "H(T[4000,4004*],C)");
   EXPECT_EQ(Sanity(), "");
+}
+
+TEST_F(LayoutLoadTest, APaneTheLayoutLeavesWithNothingToReturnToDocksAgain) {
+  // Both stores name 4000 in its container and leave 4004 closed for good.
+  const Refusal cases[] = {
+      {"4004 left out",
+       [](IniSections& s) {
+         // Pane-2 (4004) becomes a second client-less splitter's place: the
+         // store names one pane only.
+         s["Summary"]["Panes"] = "4";
+         s["Pane-2"] = s["Pane-3"];
+         s["Pane-3"] = s["Pane-4"];
+         s["Pane-4"] = s["Pane-5"];
+         s.erase("Pane-5");
+         s["Pane-2"]["Pane-1"] = "3";
+         s["Pane-2"]["Pane-2"] = "4";
+         s["Pane-3"]["Panes"] = "1";
+         s["Pane-3"]["Selected"] = "1";
+         s["Pane-3"].erase("Pane-2");
+         s["Pane-1"]["DockingHolder"] = "3";
+         s["Pane-1"]["LastHolder"] = "3";
+         s["Summary"]["TopContainer"] = "2";
+         s["Summary"]["Client"] = "4";
+       }},
+      {"4004 closed with no holder",
+       [](IniSections& s) {
+         s["Pane-4"]["Panes"] = "1";
+         s["Pane-4"]["Selected"] = "1";
+         s["Pane-4"].erase("Pane-2");
+         s["Pane-2"].erase("DockingHolder");
+         s["Pane-2"].erase("FloatingHolder");
+         s["Pane-2"].erase("LastHolder");
+       }},
+  };
+  for (const Refusal& c : cases) {
+    IniSections edited = m_stored;
+    c.edit(edited);
+    m_file.Write(edited);
+    ASSERT_TRUE(m_file.Load(m_pManager->GetCurrentLayout())) << c.what;
+    CTKDockingPane* pDate = m_pManager->FindPane(4004);
+    ASSERT_NE(pDate, nullptr) << c.what;
+    EXPECT_FALSE(m_pManager->IsPaneClosed(pDate)) << c.what;
+    EXPECT_EQ(Tree(), "H(T[4004*],T[4000*],C)") << c.what;
+    EXPECT_EQ(m_pManager->GetPaneHolder(pDate, FALSE), ContainerOf(4004)) << c.what;
+    EXPECT_EQ(Sanity(), "") << c.what;
+  }
 }
 
 // Archive forms the stored-state fuzzing found: whatever loads is a sound

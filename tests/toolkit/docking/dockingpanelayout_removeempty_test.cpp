@@ -90,5 +90,18 @@ TEST_F(RemoveEmptyTest, Table) {
   }
 }
 
+// The check of a layout sees an open pane that no root reaches: its
+// container belongs to no tree, no frame, panel or strip.
+TEST_F(RemoveEmptyTest, TheCheckFlagsAPaneNoRootReaches) {
+  CTKDockingPaneLayout layout(m_pManager.get());
+  CTKDockingPaneTabbedContainer* pDocked = Tabbed(layout);
+  Pane(layout, 1, pDocked, pDocked);
+  layout.GetTopContainer()->InsertPane(pDocked, nullptr, FALSE);
+  EXPECT_EQ(CheckDockingPaneLayout(&layout), "");
+  CTKDockingPaneTabbedContainer* pOrphan = Tabbed(layout);
+  Pane(layout, 2, pOrphan, pOrphan);
+  EXPECT_EQ(CheckDockingPaneLayout(&layout), "pane 2 is unreachable from any root");
+}
+
 }  // namespace
 }  // namespace docktest

@@ -180,6 +180,21 @@ TEST_F(SidePanelTest, OnlyEdgesAwayFromTheSideSize) {
   EXPECT_EQ(Sanity(), "");
 }
 
+// A side panel holds one container and nothing beside it: a pane docked
+// next to a pane in a panel docks at that side of the frame, in the docked
+// tree, never in a container of its own that nothing holds.
+TEST_F(SidePanelTest, DockingBesideAPaneInASidePanelDocksAtTheFrame) {
+  Dock(4000, TKDockingDirection::Left, CRect(0, 50, 180, 250));
+  m_pManager->DockPane(m_pManager->FindPane(4008), TKDockingDirection::Right, m_pManager->FindPane(4000));
+  RunLayout();
+  EXPECT_EQ(Sanity(), "");
+  // 4008's old container waits, empty, as the place it docks back to.
+  EXPECT_EQ(Tree(), "H(V(T[4004*]),C,T[],T[4008*])");
+  CTKDockingPane* pPane = m_pManager->FindPane(4008);
+  EXPECT_FALSE(m_pManager->IsPaneClosed(pPane));
+  EXPECT_TRUE(::IsWindowVisible(pPane->GetChild()));
+}
+
 // Dragged by its caption with side-panel docking on, a pane dropped at the
 // frame's left edge becomes a side panel there; dragged again by the
 // panel's caption it moves along the side.

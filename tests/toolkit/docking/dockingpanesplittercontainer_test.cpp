@@ -45,6 +45,10 @@ TEST_F(SplitterTest, DistributionTable) {
        {32000, 32000, 32000}, false, 508, {200, 200, 100}},
       {"a share over its maximum stops there", {100, 100}, {0, 0}, {32000, 50}, false, 404, {350, 50}},
       {"no space: every child starts at the edge", {100, 100}, {0, 0}, {32000, 32000}, false, 2, {0, 0}},
+      // Each share is cut to the pixel below; what the cuts leave goes to
+      // the last child, which ends at the edge.
+      {"equal thirds of 100", {100, 100, 100}, {0, 0, 0}, {32000, 32000, 32000}, false, 108, {33, 33, 34}},
+      {"two thirds and one of 100", {200, 100}, {0, 0}, {32000, 32000}, false, 104, {66, 34}},
       {"large docking sizes share without overflow", {32000, 32000}, {0, 0}, {32000, 32000}, true, 90000,
        {25992, 32000, 32000}},
   };

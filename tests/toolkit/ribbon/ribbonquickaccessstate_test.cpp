@@ -71,31 +71,33 @@ TEST_F(RibbonQuickAccessStateTest, TheToolbarComesBackOntoANewRibbonAndIsDrawn) 
 #endif
 }
 
-TEST_F(RibbonQuickAccessStateTest, ADamagedStoreLeavesTheToolbarAsItWas) {
-  AddTo(m_pRibbon, ID_CUT);
-  AddTo(m_pRibbon, ID_COPY);
-  AddTo(m_pRibbon, ID_FIND);
-  m_pRibbon->GetQuickAccessControls()->CreateOriginalControls();
-  const std::vector<int> before = Ids(m_pRibbon->GetQuickAccessControls());
-  const int nControls = m_pRibbon->GetControlCount();
+// In a keyed store each entry stands alone: one whose class this program
+// does not make as a control is dropped, and its neighbours come back.
+TEST_F(RibbonQuickAccessStateTest, AnEntryOfAClassItCannotMakeIsDroppedAndItsNeighboursKept) {
   struct Case {
     const char* what;
-    const char16_t* key;
     const char16_t* value;
   };
   const Case cases[] = {
-      {"a tab where a control belongs", u"Class", u"CTKRibbonTab"},
-      {"a class nobody knows", u"Class", u"CNoSuchControl"},
+      {"a tab where a control belongs", u"CTKRibbonTab"},
+      {"a class nobody knows", u"CNoSuchControl"},
   };
   for (const Case& c : cases) {
-    // A store of one control, the second control's entry damaged.
+    SCOPED_TRACE(c.what);
     CTKRibbonQuickAccessControls* pQuickAccess = m_pRibbon->GetQuickAccessControls();
+    pQuickAccess->RemoveAll();
+    AddTo(m_pRibbon, ID_CUT);
+    AddTo(m_pRibbon, ID_COPY);
+    AddTo(m_pRibbon, ID_FIND);
+    const int nControls = m_pRibbon->GetControlCount();
+    // A store of three controls, the second one's class damaged.
     Store(m_pRibbon);
-    ::WritePrivateProfileStringW(u"Ribbon\\QuickAccessControls\\Control1", c.key, c.value, m_file.Path());
-    EXPECT_FALSE(Load(m_pRibbon)) << c.what;
+    ::WritePrivateProfileStringW(u"Ribbon\\QuickAccessControls\\Control1", u"Class", c.value, m_file.Path());
+    EXPECT_TRUE(Load(m_pRibbon));
     EXPECT_EQ(m_pRibbon->GetQuickAccessControls(), pQuickAccess);
-    EXPECT_EQ(Ids(m_pRibbon->GetQuickAccessControls()), before) << c.what;
-    EXPECT_EQ(m_pRibbon->GetControlCount(), nControls) << c.what;
+    const std::vector<int> kept = {static_cast<int>(ID_CUT), static_cast<int>(ID_FIND)};
+    EXPECT_EQ(Ids(m_pRibbon->GetQuickAccessControls()), kept);
+    EXPECT_EQ(m_pRibbon->GetControlCount(), nControls - 1);
     ExpectRibbonSane();
   }
 }
