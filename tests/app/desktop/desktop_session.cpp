@@ -33,6 +33,11 @@ std::string Which(const std::string& tool) {
 
 namespace {
 
+// A window listed by the window manager may be gone before it is asked
+// about; Xlib's default handler would end the test and leave its server,
+// window manager and program running.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 std::vector<char*> Argv(const std::vector<std::string>& argv) {
   std::vector<char*> out;
   for (const std::string& a : argv) out.push_back(const_cast<char*>(a.c_str()));
@@ -157,6 +162,7 @@ bool XSession::Start(std::string* why) {
     *why = "no virtual X server could be started";
     return false;
   }
+  XSetErrorHandler(IgnoreXError);
   if (!manager_.Start({"openbox", "--sm-disable"}, {{"DISPLAY", display_}})) {
     *why = "openbox could not be started";
     return false;
