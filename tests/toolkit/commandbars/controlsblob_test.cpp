@@ -689,7 +689,6 @@ TEST_F(ControlsBlobTest, ADamagedStateIsRefusedAndTheBarsStayAsTheyAre) {
 // A control's own icon travels in the blob. A blob refused after the icon
 // was read leaves the live icon set as it was; an accepted one brings the
 // stored icon in.
-// Disabled: the accepted case finds the live set empty; not yet understood.
 TEST_F(ControlsBlobTest, ARefusedBlobLeavesTheLiveIconsAsTheyAre) {
   constexpr UINT kIconId = 7;
   // A 16-pixel icon of one colour in the command bars' own image manager.
@@ -704,6 +703,19 @@ TEST_F(ControlsBlobTest, ARefusedBlobLeavesTheLiveIconsAsTheyAre) {
     EXPECT_TRUE(pImages->SetIconsFromBitmap(hBitmap, ids, 1, 16, 16, 0, TRUE));
     ::DeleteObject(hBitmap);
     return pImages;
+  };
+  // The blue of the icon's middle pixel, drawn on black.
+  auto drawnValue = [](CTKImageManagerIcon* pDrawn) {
+    CDC dc;
+    EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    EXPECT_TRUE(bitmap.CreateBitmap(16, 16, 1, 32, nullptr));
+    CBitmap* pOld = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 16, 16, RGB(0, 0, 0));
+    pDrawn->DrawNormalAt(&dc, CPoint(0, 0));
+    const int value = GetBValue(dc.GetPixel(8, 8));
+    dc.SelectObject(pOld);
+    return value;
   };
   std::vector<uint8_t> archive;
   {
@@ -737,8 +749,9 @@ TEST_F(ControlsBlobTest, ARefusedBlobLeavesTheLiveIconsAsTheyAre) {
     EXPECT_EQ(pImages->GetIconSet(kIconId), pSet) << "the set object stays";
     EXPECT_EQ(pImages->GetIconSets().size(), 1u);
     ASSERT_EQ(pSet->GetIcons().size(), 1u);
-    if (c.bAccepted) EXPECT_NE(pSet->GetIcon(16, FALSE), pIcon) << "the stored icon came in";
-    else EXPECT_EQ(pSet->GetIcon(16, FALSE), pIcon) << "the live icon stays";
+    // Told apart by what they draw: a new icon may take the old one's address.
+    EXPECT_EQ(drawnValue(pSet->GetIcon(16, FALSE)), c.bAccepted ? 200 : 40)
+        << (c.bAccepted ? "the stored icon came in" : "the live icon stays");
   }
 }
 
