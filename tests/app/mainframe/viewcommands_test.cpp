@@ -578,18 +578,23 @@ TEST_F(EnquiryFieldsTest, TheCurrentWorkIsTheWorkTheTreeSelects) {
   EXPECT_EQ(ActiveTask(), paint_);
   EXPECT_EQ(SelectedWork(), "House");
   EXPECT_EQ(Narrow(Frame().m_strItemText), "House");
-  // A new task goes under the work the tree shows.
+  // The tree shows the task: a new task waits for its work to be clicked,
+  // and then goes under it.
+  EXPECT_FALSE(RibbonControl(ID_NEW_COMPLETED)->GetEnabled()) << "a task selected";
+  ClickItem(works, works.GetParentItem(works.GetSelectedItem()));
+  EXPECT_EQ(SelectedWork(), "House");
   ClickCommand(ID_NEW_COMPLETED);
   EXPECT_EQ(ActiveTask(), 0);
   EXPECT_EQ(Heading(), SelectedWork());
 
-  // A kind selected: no work is current; Completed asks for one (the
-  // chooser, cancelled here) and opens nothing.
+  // A kind selected: no work is current; Completed is greyed and a click
+  // on it asks nothing and opens nothing.
   const int forms = Documents(u"Completed");
   pv::test::AdvanceAndPump(1000);
   ClickItem(works, works.GetChildItem(works.GetRootItem()));
   EXPECT_EQ(SelectedWork(), "");
   EXPECT_EQ(Frame().m_nItemId, 0);
+  EXPECT_FALSE(RibbonControl(ID_NEW_COMPLETED)->GetEnabled());
   ClickCommand(ID_NEW_COMPLETED);
   EXPECT_EQ(Documents(u"Completed"), forms);
   EXPECT_TRUE(boxes_.Shown().empty());
