@@ -453,6 +453,75 @@ TEST_F(ViewCommandsTest, TheFiltersRefillTheActiveTreeAndCheckTheirButton) {
   }
 }
 
+// The ribbon's work and task commands follow the selected item of the
+// active tree, as the bars' idle update enables them, whatever was chosen
+// before and however the selection got there (a click, the keys, a refill
+// leaving none).
+TEST_F(ViewCommandsTest, TheWorkAndTaskCommandsFollowTheActiveTreesSelection) {
+  Run();
+  AddWork(u"Shed", 3);
+  RefillWorkTree();
+  Idle();
+  // Completed, Scheduled, Delete task, New, Modify, Delete work: "x" enabled.
+  auto enabled = [&] {
+    std::string out;
+    for (int id : {ID_NEW_COMPLETED, ID_NEW_SCHEDULED, ID_TASK_DELETE, ID_WORK_NEW, ID_WORK_RENAME, ID_WORK_DELETE}) {
+      CTKControl* control = RibbonControl(id);
+      out += control && control->GetEnabled() ? "x" : ".";
+    }
+    return out;
+  };
+  CCaptionTree& works = Frame().m_wndWorkTree;
+  ASSERT_EQ(works.GetSelectedItem(), nullptr);
+  EXPECT_EQ(enabled(), "......") << "nothing selected";
+  struct Case {
+    const char* what;
+    CTKTreeCtrl& tree;
+    int level;
+    const char* text;  // null: the tree's root
+    const char* enabled;
+  };
+  CDateTree& dates = Frame().m_wndDateTree;
+  const Case cases[] = {
+      {"a work of the first kind", works, 3, "Garden", "xx..xx"},
+      {"the root", works, 1, nullptr, "......"},
+      {"a kind", works, 2, "Affairs of Life", "...x.."},
+      {"a completed task", works, 4, "Dig", "..x..."},
+      {"a work of the second kind", works, 3, "House", "xx..xx"},
+      {"a scheduled task", works, 4, "Plant", "..x..."},
+      {"a work of the third kind", works, 3, "Shed", "xx..xx"},
+      {"the root after a work", works, 1, nullptr, "......"},
+      {"a day of the date tree", dates, 4, "2010.5.14 Friday", "xx...."},
+      {"the date tree's root", dates, 1, nullptr, "......"},
+      {"a task of the date tree", dates, 5, "Garden.Plant", "..x..."},
+      {"a month of the date tree", dates, 3, "2010.5", "......"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChooseTree(&c.tree == &dates ? IDP_DATEVIEW_PANE : IDP_WORKVIEW_PANE);
+    HTREEITEM item = c.text ? Find(c.tree, c.level, c.text) : c.tree.GetRootItem();
+    ASSERT_NE(item, nullptr);
+    ClickItem(c.tree, item);
+    EXPECT_EQ(c.tree.GetSelectedItem(), item);
+    EXPECT_EQ(enabled(), c.enabled);
+  }
+
+  // By the keys: from a work up to the root, where nothing is enabled.
+  ChooseTree(IDP_WORKVIEW_PANE);
+  ClickItem(works, Find(works, 3, "Garden"));
+  ASSERT_EQ(enabled(), "xx..xx");
+  pv::test::KeyPress(VK_HOME);
+  Idle();
+  EXPECT_EQ(works.GetSelectedItem(), works.GetRootItem());
+  EXPECT_EQ(enabled(), "......") << "the root reached by the keys";
+  // A refill by the filter leaves nothing selected, and nothing enabled.
+  ClickItem(works, Find(works, 3, "House"));
+  ASSERT_EQ(enabled(), "xx..xx");
+  ClickCommand(ID_TREE_FILTER_25);
+  EXPECT_EQ(works.GetSelectedItem(), nullptr);
+  EXPECT_EQ(enabled(), "......") << "nothing selected after the refill";
+}
+
 // The ribbon's enquiry: a range chosen from the field's list and a keyword
 // typed; Search, or Enter in the keyword, opens a result window only when
 // both fields hold a value.
