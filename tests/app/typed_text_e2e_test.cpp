@@ -101,6 +101,18 @@ class ProgramRun {
     Command(command);
   }
   void NewCompletedTaskOfNewWork(std::u16string_view work) { NewTaskOfNewWork(work, ID_NEW_COMPLETED); }
+  // Completed for the current work, the title typed into its form, then
+  // the user turns to the date view; the form, or null.
+  CPravenorView* TitledCompletedTaskThenDateView(std::u16string_view title) {
+    Command(ID_NEW_COMPLETED);
+    CPravenorView* form = Form();
+    if (!form) return nullptr;
+    ClickField(*form, IDC_TASK_TITLE);
+    Type(title);
+    Frame().ActivateTreePane(IDP_DATEVIEW_PANE);
+    pv::test::PumpUntilIdle();
+    return form;
+  }
 
  private:
   CPravenorApp app_;
@@ -174,15 +186,11 @@ TEST_F(FirstTasks, FromTheWorkTreeANewTaskIsForTheWorkChosenThere) {
 TEST_F(FirstTasks, TheWorkChooserSaysWhatItAsksFor) {
   ProgramRun run;
   ASSERT_TRUE(run.ok());
-  // A day with a task: a completed task of a new work, titled.
-  run.NewCompletedTaskOfNewWork(u"Garden");
-  CPravenorView* form = run.Form();
+  // A day with a task: a completed task of a new work, titled; that day
+  // clicked in the date tree: a new task there asks for its work.
+  worktreetest::NewWorkInTree(run.Frame(), u"Garden", [&run] { run.Idle(); });
+  CPravenorView* form = run.TitledCompletedTaskThenDateView(u"Rake");
   ASSERT_NE(form, nullptr);
-  run.ClickField(*form, IDC_TASK_TITLE);
-  run.Type(u"Rake");
-  // That day clicked in the date tree: a new task there asks for its work.
-  run.Frame().ActivateTreePane(IDP_DATEVIEW_PANE);
-  pv::test::PumpUntilIdle();
   CDateTree& dates = run.Frame().m_wndDateTree;
   HTREEITEM day = nullptr;
   for (HTREEITEM i = dates.GetRootItem(); i && !day; i = dates.GetNextItem(i))
@@ -404,14 +412,8 @@ TEST_F(FirstTasks, TheFirstTaskOfANewDayShowsInTheDateTreeAtOnce) {
     for (HTREEITEM i = works.GetRootItem(); i && !garden; i = works.GetNextItem(i))
       if (GetTreeItemLevel(works, i) == 3 && Narrow(works.GetItemText(i)) == "Garden") garden = i;
     worktreetest::ClickTreeItem(works, garden, [&run] { run.Idle(); });
-    run.Command(ID_NEW_COMPLETED);
-    CPravenorView* form = run.Form();
+    CPravenorView* form = run.TitledCompletedTaskThenDateView(u"Rake");
     ASSERT_NE(form, nullptr);
-    run.ClickField(*form, IDC_TASK_TITLE);
-    run.Type(u"Rake");
-    // The user turns to the date view.
-    run.Frame().ActivateTreePane(IDP_DATEVIEW_PANE);
-    pv::test::PumpUntilIdle();
 
     CDateTree& tree = run.Frame().m_wndDateTree;
     HTREEITEM task = nullptr;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/app/worktree_input.h"
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/ribbonids.h"
 #include "app/views/financial.h"
@@ -70,15 +71,7 @@ class ViewCommandsTest : public viewstest::ViewsTest {
     ASSERT_TRUE(control->IsVisible()) << id;
     ClickAt(control->GetParent()->GetSafeHwnd(), control->GetRect().CenterPoint());
   }
-  void ClickItem(CTreeCtrl& tree, HTREEITEM item) {
-    ASSERT_NE(item, nullptr);
-    tree.EnsureVisible(item);
-    pv::test::PumpUntilIdle();
-    CRect r;
-    ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
-    pv::test::ClickClient(tree.m_hWnd, r.left + 2, r.top + r.Height() / 2);
-    Idle();
-  }
+  void ClickItem(CTreeCtrl& tree, HTREEITEM item) { worktreetest::ClickTreeItem(tree, item, [this] { Idle(); }); }
   // A click on the pane's tab makes its tree the active one; the bars
   // follow at idle.
   void ChooseTree(UINT paneId) {
