@@ -34,8 +34,14 @@ namespace {
 
 constexpr const char* kHeader = "; Pravenor registry, format 1\n";
 
+// The run script closes the program's stderr (it reports every refused
+// store there): a finding is also written to a file in the working folder.
 [[noreturn]] void Finding(const std::string& what) {
   std::fprintf(stderr, "store fuzz: %s\n", what.c_str());
+  if (FILE* f = std::fopen("store-fuzz-finding.txt", "w")) {
+    std::fprintf(f, "%s\n", what.c_str());
+    std::fclose(f);
+  }
   std::abort();
 }
 
@@ -53,7 +59,7 @@ pvtest::SettingsHome& Home() {
   return *HomeHolder();
 }
 
-std::string SettingsDir() { return Home().ConfigDir() + "/Pravenor"; }
+std::string SettingsDir() { return Home().ConfigDir(); }  // the "Pravenor" folder
 std::string RegistryFile() { return SettingsDir() + "/registry.txt"; }
 
 std::string ReadText(const std::string& path) {
@@ -165,6 +171,18 @@ std::string StartAndClose() {
   return ReadText(RegistryFile());
 }
 
+// The program keeps its settings under its own name, which here is the
+// fuzz target's: the seeds' keys (a settings file of "pravenor") are moved
+// there.
+std::string ForThisProgram(std::string text) {
+  static const std::string kStored = "\\Software\\Pravenor\\pravenor\\";
+  static const std::string kHere =
+      "\\Software\\Pravenor\\" + std::filesystem::read_symlink("/proc/self/exe").stem().string() + "\\";
+  for (size_t at = 0; (at = text.find(kStored, at)) != std::string::npos; at += kHere.size())
+    text.replace(at, kStored.size(), kHere);
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -177,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 16) return 0;
   pv::MessageBoxRecorder boxes;  // any box is answered by its default button
   RemoveKeptCopies();
-  WriteText(RegistryFile(), kHeader + std::string(reinterpret_cast<const char*>(data), size));
+  WriteText(RegistryFile(), kHeader + ForThisProgram(std::string(reinterpret_cast<const char*>(data), size)));
   const std::string first = StartAndClose();
   const std::string second = StartAndClose();
   if (first != second) {
