@@ -6,7 +6,8 @@
 # Exits non-zero when the fuzzer finds a crash, leak, overread, time-out or
 # a start that loses the trees, the ribbon or the work area; the failing
 # input is left as crash-*/leak-*/timeout-* in the build folder.
-# Each input starts the program twice: about 2 inputs a second.
+# Each input starts and closes the program twice: 0.5 to 2 inputs a second
+# on the shared development machine (207 in a 7-minute run).
 set -eu
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../../../.." && pwd)
