@@ -16,6 +16,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/keyboardmanager.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/scrollbase.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/tooltipcontext.h"
@@ -659,7 +660,7 @@ void CTKCommandBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
   if (!pDC || !pDC->GetSafeHdc()) return;
   CTKBarPaintManager* pPaintManager = GetPaintManager();
   // A control's drawing may change the look; this one lives until the end.
-  HoldRef<CTKBarPaintManager> hold(pPaintManager);
+  const CTKRefPtr<CTKBarPaintManager> hold(pPaintManager);
   FillCommandBarEntry(pDC);
   if (!pPaintManager) return;
   if (GetShowGripper() || m_barPosition == TKBarPosition::Floating)
@@ -693,7 +694,7 @@ void CTKCommandBar::OnTimer(UINT_PTR nIDEvent) {
   switch (nIDEvent) {
     case kHoverTimerId: {
       // A modal loop of a bar, or a bar locked open, leaves the popups alone.
-      if (m_nLockCount > 0 || GetMouseManager()->m_nSuspendCount > 0) return;
+      if (m_nLockCount > 0 || GetMouseManager()->IsSuspended()) return;
       ::KillTimer(m_hWnd, kHoverTimerId);
       if (CTKControl* pSelected = GetControl(m_nSelected)) pSelected->OnMouseHover();
       return;

@@ -236,10 +236,7 @@ void CTKControlEdit::SetFocused(BOOL bFocused) {
       m_pParent->SetTrackingMode(TKTrackingMode::Tracking, FALSE, FALSE);
       m_pParent->SetSelected(m_nIndex, FALSE);
     }
-    if (!m_bHoldsLock) {
-      ++GetMouseManager()->m_nSuspendCount;
-      m_bHoldsLock = TRUE;
-    }
+    if (!m_suspend.IsHeld()) m_suspend = GetMouseManager()->Suspend();
     NotifySite(EN_SETFOCUS);
   } else {
     LeaveEditMode();
@@ -251,10 +248,7 @@ void CTKControlEdit::SetFocused(BOOL bFocused) {
 void CTKControlEdit::LeaveEditMode() {
   m_bFocused = FALSE;
   // The count comes down exactly once, whatever ends edit mode.
-  if (m_bHoldsLock) {
-    m_bHoldsLock = FALSE;
-    if (GetMouseManager()->m_nSuspendCount > 0) --GetMouseManager()->m_nSuspendCount;
-  }
+  m_suspend.End();
   const HWND hwndEdit = m_pEdit ? m_pEdit->GetSafeHwnd() : nullptr;
   if (hwndEdit && ::GetFocus() == hwndEdit) {
     const HWND hwndOwner = m_hwndFocusOwner && ::IsWindow(m_hwndFocusOwner) ? m_hwndFocusOwner : nullptr;
@@ -330,7 +324,7 @@ void CTKControlEdit::ResetAction() {
 }
 
 void CTKControlEdit::OnMouseHover() {
-  if (GetMouseManager()->m_nSuspendCount > 0) return;
+  if (GetMouseManager()->IsSuspended()) return;
   CTKControl::OnMouseHover();
 }
 

@@ -579,7 +579,7 @@ int CTKMenuBar::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LP
       return kHookNotHandled;
     case WM_SYSCOMMAND:
       if (hWnd && (wParam & 0xFFF0) == SC_KEYMENU && lParam == 0 && IsVisibleOnScreen() &&
-          GetMouseManager()->m_nSuspendCount < 1 && ::GetKeyState(VK_SHIFT) >= 0 && !IsCustomizeMode()) {
+          !GetMouseManager()->IsSuspended() && ::GetKeyState(VK_SHIFT) >= 0 && !IsCustomizeMode()) {
         if (pCommandBars) pCommandBars->ActivateBarByKeyboard(this, 0);
         lResult = 0;
         return kHookHandled;

@@ -13,6 +13,7 @@
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/multimonitor.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/shadowmanager.h"
 #include "toolkit/common/systemservices.h"
 
@@ -226,8 +227,8 @@ int CTKMiniToolBar::TrackMiniBarWithContextMenu(CTKPopupBar* pContextMenu, UINT 
   if (!pContextMenu) return 0;
   // Both are held for the whole call: the handlers run in the loop may let
   // go of either.
-  HoldRef<CTKMiniToolBar> holdBar(this);
-  HoldRef<CTKPopupBar> holdMenu(pContextMenu);
+  const CTKRefPtr<CTKMiniToolBar> holdBar(this);
+  const CTKRefPtr<CTKPopupBar> holdMenu(pContextMenu);
   m_bSticky = TRUE;
   m_bRunning = TRUE;
   m_nOpacity = -1;

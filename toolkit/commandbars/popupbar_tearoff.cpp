@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/refptr.h"
 
 namespace {
 
@@ -56,14 +57,14 @@ BOOL CTKPopupBar::OnTearOffTimer(UINT_PTR nIDEvent) {
 BOOL CTKPopupBar::OnTearOffButtonDown(CPoint point) {
   if (!m_bTearOffPopup || IsCustomizeMode() || !m_rcGripper.PtInRect(point)) return FALSE;
   // The loop dispatches messages whose handlers may let go of the popup.
-  HoldRef<CTKPopupBar> hold(this);
+  const CTKRefPtr<CTKPopupBar> hold(this);
   ::SetCursor(::LoadCursor(nullptr, IDC_SIZEALL));
-  CTKMouseManager* pMouse = GetMouseManager();
-  ++pMouse->m_nSuspendCount;
-  m_bTearOffDragging = TRUE;
-  TrackTearOff();
-  m_bTearOffDragging = FALSE;
-  --pMouse->m_nSuspendCount;
+  {
+    const auto suspend = GetMouseManager()->Suspend();
+    m_bTearOffDragging = TRUE;
+    TrackTearOff();
+    m_bTearOffDragging = FALSE;
+  }
   CTKMouseManager::RepeatMouseMove();
   return TRUE;
 }

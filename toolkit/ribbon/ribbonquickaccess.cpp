@@ -7,9 +7,9 @@
 #include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/ribbon/ribboncontrols.h"
 #include "toolkit/ribbon/ribbonpaintmanager.h"
-#include "toolkit/ribbon/ribbonref.h"
 #include "toolkit/ribbon/ribbonres.h"
 
 IMPLEMENT_DYNCREATE(CTKRibbonQuickAccessControls, CTKControls)
@@ -149,8 +149,8 @@ void CTKRibbonBar::CControlQuickAccessCommand::OnExecute() {
   CTKRibbonBar* pRibbon = m_pQuickAccess->GetRibbonBar();
   if (!pRibbon) return;
   // The menu closes first: the toolbar it shows is about to change.
-  TKRibbonHold<CTKControl> holdSelf(this);
-  TKRibbonHold<CTKCommandBar> holdRibbon(pRibbon);
+  const CTKRefPtr<CTKControl> holdSelf(this);
+  const CTKRefPtr<CTKCommandBar> holdRibbon(pRibbon);
   CTKCommandBars::ClosePopups();
   if (m_pCopy && m_pQuickAccess->IndexOf(m_pCopy) >= 0) {
     m_pQuickAccess->Remove(m_pCopy);
