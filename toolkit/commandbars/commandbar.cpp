@@ -228,13 +228,12 @@ BOOL CTKCommandBar::SetPopupedControl(int nPopuped, BOOL bKeyboard) {
     return FALSE;
   }
   // Opening runs application code that may release the bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   const BOOL bOpened = pControl->SetPopuped(TRUE);
   if (!bOpened) m_nPopuped = -1;
   CTKCommandBars* pCommandBars = GetCommandBars();
   if (bOpened && pCommandBars && pCommandBars->GetCommandBarsOptions()->bShowFullAfterDelay && GetSafeHwnd())
     ::SetTimer(m_hWnd, kExpandTimerId, kExpandDelay, nullptr);
-  InternalRelease();
   return bOpened;
 }
 
@@ -762,10 +761,9 @@ void CTKCommandBar::OnMouseMove(UINT, CPoint point) {
   if (CTKControl* pControl = m_pControls->HitTest(point)) {
     pMouseManager->WatchMouseLeave(m_hWnd);
     // The control may run a handler that empties the bar.
-    pControl->InternalAddRef();
+    const CTKRefPtr holdControl(pControl);
     pControl->OnMouseMove(point);
     nTarget = pControl->GetParent() == this ? pControl->GetIndex() : -1;
-    pControl->InternalRelease();
   } else if ((IsTrackingMode() && !IsPopupBar()) || m_nPopuped != -1 || m_bKeyboardSelect) {
     nTarget = m_nSelected;
   }
@@ -910,7 +908,7 @@ CTKCommandBar* CTKCommandBar::Clone(BOOL bRecursive) {
 
 void CTKCommandBar::PumpMessage() {
   // The messages dispatched here may release the bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   CWinThread* pThread = AfxGetThread();
   MSG msg{};
   while (IsTrackingMode()) {
@@ -939,5 +937,4 @@ void CTKCommandBar::PumpMessage() {
       ::DispatchMessage(&msg);
     }
   }
-  InternalRelease();
 }

@@ -15,6 +15,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/commandbars/toolbar.h"
+#include "toolkit/common/refptr.h"
 
 namespace {
 
@@ -201,16 +202,14 @@ int CTKCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
     return kTKKeyTaken;
   }
   // Executing runs application code that may release the bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   SetSelected(nFound, kTKSelectedKeyboard);
   if (!bAmbiguous) {
     if (CTKControl* pControl = GetControl(nFound)) {
-      pControl->InternalAddRef();
+      const CTKRefPtr holdControl(pControl);
       pControl->Execute();
-      pControl->InternalRelease();
     }
   }
-  InternalRelease();
   return kTKKeyTaken;
 }
 
@@ -368,11 +367,9 @@ void CTKCommandBar::OnKeyboardTipChar(UINT nChar) {
 void CTKCommandBar::OnKeyboardTip(CTKCommandBarKeyboardTip* pTip) {
   if (CTKControl* pControl = pTip->GetTargetControl()) {
     // Executing runs application code that may release the bar.
-    InternalAddRef();
-    pControl->InternalAddRef();
+    const CTKRefPtr holdSelf(this);
+    const CTKRefPtr holdControl(pControl);
     pControl->Execute();
-    pControl->InternalRelease();
-    InternalRelease();
   } else if (CTKCommandBar* pBar = pTip->GetTargetBar()) {
     if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->ActivateBarByKeyboard(pBar, 0);
   }

@@ -351,7 +351,7 @@ void CTKControl::OnExecute() {
   }
 
   // The handlers below may destroy the bar and its controls.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   if (m_bCloseSubMenuOnClick) CloseMenus(pTopBar);
   if (m_nId != 0) {
     if (NotifySite(TK_CBN_EXECUTE) == 0 && hwndOwner && ::IsWindow(hwndOwner))
@@ -364,7 +364,6 @@ void CTKControl::OnExecute() {
       }
     }
   }
-  InternalRelease();
 }
 
 LRESULT CTKControl::NotifySite(UINT nCode) {

@@ -14,6 +14,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 
 namespace {
@@ -614,9 +615,8 @@ int CTKMenuBar::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LP
 void CTKMenuBar::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kRefreshTimerId) {
     ::KillTimer(m_hWnd, kRefreshTimerId);
-    InternalAddRef();
+    const CTKRefPtr holdSelf(this);
     SyncActiveMDIChild();
-    InternalRelease();
   }
   CTKToolBar::OnTimer(nIDEvent);
 }

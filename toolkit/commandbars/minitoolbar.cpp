@@ -213,13 +213,12 @@ BOOL CTKMiniToolBar::TrackMiniBar(UINT nFlags, int x, int y) {
     return FALSE;
   }
   // The loop runs the owner's handlers, which may let go of the bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   SetTrackingMode(TKTrackingMode::Off);
   UpdateOpacity();
   RunLoop();
   RemoveShadows();
   if (GetSafeHwnd()) CWnd::DestroyWindow();
-  InternalRelease();
   return TRUE;
 }
 

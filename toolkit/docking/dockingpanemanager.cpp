@@ -7,6 +7,7 @@
 #include "platform/framework/afxmsg.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpaneautohidepanel.h"
@@ -302,11 +303,10 @@ void CTKDockingPaneManager::ShowPane(CTKDockingPane* pPane, BOOL bSetFocus) {
 
 void CTKDockingPaneManager::ClosePane(CTKDockingPane* pPane) {
   if (!pPane) return;
-  pPane->InternalAddRef();
+  const CTKRefPtr holdPane(pPane);
   if (NotifyOwner(TKDockingPaneNotifyClosing, reinterpret_cast<LPARAM>(pPane)) != kTKDockingPaneKeepOpen) {
     if (CTKDockingPaneBase* pParent = pPane->GetContainer()) pParent->RemovePane(pPane);
   }
-  pPane->InternalRelease();
 }
 
 void CTKDockingPaneManager::ToggleDocking(CTKDockingPaneBase* pNode) {

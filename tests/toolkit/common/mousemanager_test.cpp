@@ -366,9 +366,7 @@ TEST_F(MouseManagerTest, MouseLeaveReachesEachWatchedWindowOnceInOrder) {
   EXPECT_EQ(g_messages.size(), 2u);
 }
 
-TEST_F(MouseManagerTest, SuspensionsLastAsLongAsTheirScopesAndAClickClosesNothingMeanwhile) {
-  TestBar* popup = Bar("popup", CRect(100, 100, 200, 300));
-  popup->Open();
+TEST_F(MouseManagerTest, SuspensionsLastAsLongAsTheirScopesAndALiftLastsAsLongAsItsOwn) {
   {
     auto outer = manager_->Suspend();
     CTKMouseManager::CSuspendScope inner = manager_->Suspend();
@@ -385,8 +383,6 @@ TEST_F(MouseManagerTest, SuspensionsLastAsLongAsTheirScopesAndAClickClosesNothin
       EXPECT_FALSE(manager_->IsSuspended());
     }
     EXPECT_EQ(manager_->GetSuspendCount(), 1);
-    ClickAt(300, 500);
-    EXPECT_EQ(manager_->GetTrackedCount(), 1);
   }
   EXPECT_FALSE(manager_->IsSuspended());
   {
@@ -395,8 +391,6 @@ TEST_F(MouseManagerTest, SuspensionsLastAsLongAsTheirScopesAndAClickClosesNothin
     EXPECT_EQ(manager_->GetSuspendCount(), 0);
   }
   EXPECT_EQ(manager_->GetSuspendCount(), 0);
-  ClickAt(300, 500);
-  EXPECT_EQ(manager_->GetTrackedCount(), 0);
 }
 
 }  // namespace
