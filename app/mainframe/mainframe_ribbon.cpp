@@ -54,10 +54,10 @@ CTKControlGallery* NewGallery(CTKControlGalleryItems* pItems, CSize size, Galler
 // The combo's drop-down: one gallery of the collection.
 void AttachGallery(CTKCommandBars* pBars, CTKControlComboBox* pCombo, int nGalleryId, CTKControlGalleryItems* pItems,
                    CSize size) {
-  CTKControlComboBoxGalleryPopupBar* pDropDown = CTKControlComboBoxGalleryPopupBar::CreateComboBoxGalleryPopupBar(pBars);
+  const auto pDropDown = CTKRefPtr<CTKControlComboBoxGalleryPopupBar>::Adopt(
+      CTKControlComboBoxGalleryPopupBar::CreateComboBoxGalleryPopupBar(pBars));
   pDropDown->GetControls()->Add(NewGallery(pItems, size, GalleryResize::Vertical), nGalleryId);
-  pCombo->SetCommandBar(pDropDown);
-  pDropDown->InternalRelease();
+  pCombo->SetCommandBar(pDropDown.Get());
 }
 
 

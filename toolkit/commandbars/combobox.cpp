@@ -42,10 +42,9 @@ CTKControlComboBox::CTKControlComboBox(CTKCommandBars* pCommandBars) {
   // The list's window is made when the list first needs it (its first
   // item, or its first drop-down): most combos of a ribbon get a gallery in
   // its place and never need one.
-  CTKControlComboBoxList* pList = CTKControlComboBoxList::CreateComboBoxList(pCommandBars);
+  const auto pList = CTKRefPtr<CTKControlComboBoxList>::Adopt(CTKControlComboBoxList::CreateComboBoxList(pCommandBars));
   // The control takes the creation reference.
-  SetCommandBar(pList);
-  pList->InternalRelease();
+  SetCommandBar(pList.Get());
 }
 
 CTKControlComboBox::~CTKControlComboBox() {

@@ -315,11 +315,9 @@ BOOL CTKCommandBar::ProcessNavigationKey(Navigation code) {
       if (!pSelected) return FALSE;
       SetSelected(m_nSelected, kTKSelectedKeyboard);
       // The click runs application code that may release the bar.
-      InternalAddRef();
-      pSelected->InternalAddRef();
+      const CTKRefPtr holdSelf(this);
+      const CTKRefPtr holdSelected(pSelected);
       pSelected->OnClick(TRUE);
-      pSelected->InternalRelease();
-      InternalRelease();
       return TRUE;
     }
     case Navigation::Escape: {
@@ -329,10 +327,9 @@ BOOL CTKCommandBar::ProcessNavigationKey(Navigation code) {
         return TRUE;
       }
       CTKCommandBar* pParent = GetParentCommandBar();
-      InternalAddRef();
+      const CTKRefPtr holdSelf(this);
       if (pParent) pParent->SetTrackingMode(TKTrackingMode::Tracking, FALSE, TRUE);
       SetTrackingMode(TKTrackingMode::Off);
-      InternalRelease();
       return TRUE;
     }
     default:

@@ -36,4 +36,3 @@ inline WCHAR KeyCharacter(UINT nChar) {
 inline WCHAR UpperLetter(WCHAR ch) { return static_cast<WCHAR>(std::towupper(static_cast<wint_t>(ch))); }
 
 inline bool SameLetter(WCHAR a, WCHAR b) { return a && b && UpperLetter(a) == UpperLetter(b); }
-

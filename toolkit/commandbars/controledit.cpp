@@ -13,6 +13,7 @@
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 
 IMPLEMENT_SERIAL(CTKControlEdit, CTKControl, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
@@ -415,10 +416,9 @@ int CTKControlEdit::OnHookKeyDown(UINT nChar, LPARAM) {
   if (nChar == VK_ESCAPE) {
     const bool bPopup = m_pParent && m_pParent->IsPopupBar();
     const CString strText = m_strTextAtFocus;
-    InternalAddRef();
+    const CTKRefPtr holdSelf(this);
     SetFocused(FALSE);
     SetEditText(strText);
-    InternalRelease();
     return bPopup ? kTKKeyTaken : kTKKeyRefused;
   }
   if ((nChar == VK_UP || nChar == VK_DOWN) && GetEnabled() != 0 && !m_bReadOnly && m_bSpinButtons) {
@@ -559,9 +559,8 @@ LRESULT CTKControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       return HandleFocusMessage(message, wParam, lParam);
     case WM_KEYDOWN:
       if (wParam == VK_RETURN && pOwner && ::GetFocus() == m_hWnd) {
-        pOwner->InternalAddRef();
+        const CTKRefPtr holdOwner(pOwner);
         pOwner->OnExecute();
-        pOwner->InternalRelease();
         return 0;
       }
       break;

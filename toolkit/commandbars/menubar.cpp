@@ -70,13 +70,12 @@ void UpdateSystemMenuStates(HWND hwnd, HMENU hMenu) {
 
 // Controls built from the menu, as the snapshot customisation compares with.
 CTKControls* OriginalControlsFromMenu(CTKCommandBars* pCommandBars, CMenu* pMenu) {
-  auto* pLoaded = new CTKControls();
+  const auto pLoaded = CTKRefPtr<CTKControls>::Adopt(new CTKControls());
   pLoaded->SetCommandBars(pCommandBars);
   pLoaded->LoadMenu(pMenu);
   pLoaded->CreateOriginalControls();
   CTKControls* pOriginal = pLoaded->GetOriginalControls();
   if (pOriginal) pOriginal->InternalAddRef();
-  pLoaded->InternalRelease();
   return pOriginal;
 }
 
@@ -181,10 +180,9 @@ void CTKMenuBar::CControlMDISysMenuPopup::SetSystemMenu(CWnd* pChild, HMENU hSys
   m_hIcon = hIcon ? static_cast<HICON>(::CopyImage(hIcon, IMAGE_ICON, kSysIconSize, kSysIconSize, 0)) : nullptr;
 
   if (!m_pCommandBar) {
-    CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(GetCommandBars());
+    const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(GetCommandBars()));
     pPopup->SetCustomizable(FALSE);
-    SetCommandBar(pPopup);
-    pPopup->InternalRelease();
+    SetCommandBar(pPopup.Get());
   }
   CTKControls* pControls = m_pCommandBar->GetControls();
   pControls->RemoveAll();

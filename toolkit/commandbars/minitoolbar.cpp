@@ -301,11 +301,10 @@ int CTKMiniToolBar::TrackMiniBarWithContextMenu(CTKPopupBar* pContextMenu, UINT 
 }
 
 void CTKMiniToolBar::ForgetContextMenu() {
-  CTKPopupBar* pMenu = m_pContextMenu;
+  const auto pMenu = CTKRefPtr<CTKPopupBar>::Adopt(m_pContextMenu);
   if (!pMenu) return;
   m_pContextMenu = nullptr;
   if (pMenu->IsTrackingMode()) pMenu->SetTrackingMode(TKTrackingMode::Off);
-  pMenu->InternalRelease();
 }
 
 // ---- the loop ----

@@ -119,14 +119,14 @@ void CTKPopupBar::TrackTearOff() {
 }
 
 void CTKPopupBar::DropTornOffBar() {
-  CTKToolBar* pBar = m_pTornOffBar;
+  const auto pBar = CTKRefPtr<CTKToolBar>::Adopt(m_pTornOffBar);
   m_pTornOffBar = nullptr;
   if (!pBar) return;
   const TakenBarState taken = m_takenBar;
   m_takenBar = TakenBarState();
   CTKCommandBars* pCommandBars = GetCommandBars();
   // A bar that left the command bars meanwhile is only let go.
-  if (pCommandBars && pCommandBars->IndexOf(pBar) != -1) {
+  if (pCommandBars && pCommandBars->IndexOf(pBar.Get()) != -1) {
     if (!taken.bTaken) {
       // Hiding a torn-off bar destroys it.
       pBar->SetVisible(FALSE);
@@ -135,7 +135,7 @@ void CTKPopupBar::DropTornOffBar() {
       // floated, shown or hidden as it was.
       if (IsDockedPosition(taken.position)) {
         CRect rc = taken.rcWindow;
-        pCommandBars->DockCommandBar(pBar, &rc, pCommandBars->GetDockBar(taken.position));
+        pCommandBars->DockCommandBar(pBar.Get(), &rc, pCommandBars->GetDockBar(taken.position));
       } else if (taken.position == TKBarPosition::Floating && pBar->GetSafeHwnd()) {
         ::SetWindowPos(pBar->GetSafeHwnd(), nullptr, taken.rcWindow.left, taken.rcWindow.top, taken.rcWindow.Width(),
                        taken.rcWindow.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -144,7 +144,6 @@ void CTKPopupBar::DropTornOffBar() {
       pCommandBars->RecalcFrameLayout();
     }
   }
-  pBar->InternalRelease();
 }
 
 void CTKPopupBar::ShowTearOffBar(BOOL bInside, int x, int y) {

@@ -715,9 +715,8 @@ std::string CTKToolBar::CheckToolBarInvariants() const {
 CTKToolBar::CControlButtonExpand::CControlButtonExpand() {
   m_controlType = TKControlType::ButtonPopup;
   m_dwFlags = kExpandButtonFlags;
-  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(nullptr);
-  SetCommandBar(pPopup);
-  pPopup->InternalRelease();
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(nullptr));
+  SetCommandBar(pPopup.Get());
 }
 
 void CTKToolBar::CControlButtonExpand::SetRect(CRect rcControl) {
@@ -765,10 +764,9 @@ CTKPopupBar* CTKToolBar::CControlButtonExpand::CreateExpandPopup(CTKToolBar* pBa
                                                   TK_ID_TOOLBAR_ADDORREMOVE);
     pAdd->SetFlags(kTKControlFlagManualUpdate);
     if (pPopup->GetControlCount() > 1) pAdd->SetBeginGroup(TRUE);
-    CTKPopupBar* pList = CTKPopupBar::CreatePopupBar(pCommandBars);
-    pCommandBars->FillCustomizePopup(pBar, pList);
-    static_cast<CTKControlPopup*>(pAdd)->SetCommandBar(pList);
-    pList->InternalRelease();
+    const auto pList = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(pCommandBars));
+    pCommandBars->FillCustomizePopup(pBar, pList.Get());
+    static_cast<CTKControlPopup*>(pAdd)->SetCommandBar(pList.Get());
   }
   return pPopup;
 }
@@ -778,9 +776,8 @@ BOOL CTKToolBar::CControlButtonExpand::SetPopuped(BOOL bPopuped) {
   if (!pBar) return FALSE;
   if (bPopuped) {
     // Every opening lists what is hidden now.
-    CTKPopupBar* pPopup = CreateExpandPopup(pBar);
-    SetCommandBar(pPopup);
-    pPopup->InternalRelease();
+    const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CreateExpandPopup(pBar));
+    SetCommandBar(pPopup.Get());
   }
   // Showing the popup runs the site's handlers, which may empty the bar.
   const CTKRefPtr holdSelf(this);
@@ -860,10 +857,9 @@ void CTKCommandBars::FillCustomizePopup(CTKToolBar* pBar, CTKPopupBar* pPopup) {
         pPopup->GetControls()->Add(CTKControlPopup::CreateControlPopup(TKControlType::Popup), 0));
     pEntry->SetCaption(pRowBar->GetTitle());
     pEntry->SetFlags(kTKControlFlagManualUpdate);
-    CTKPopupBar* pList = CTKPopupBar::CreatePopupBar(this);
-    pRowBar->BuildCustomizePopup(pList);
-    pEntry->SetCommandBar(pList);
-    pList->InternalRelease();
+    const auto pList = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(this));
+    pRowBar->BuildCustomizePopup(pList.Get());
+    pEntry->SetCommandBar(pList.Get());
   }
   if (m_bCustomizable) {
     CTKControl* pCustomize = pPopup->GetControls()->AddByType(TKControlType::Button, TK_ID_CUSTOMIZE);

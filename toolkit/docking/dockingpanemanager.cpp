@@ -52,9 +52,8 @@ CTKDockingPaneManager::~CTKDockingPaneManager() {
     m_pActivePane = nullptr;
   }
   if (m_pLayout) {
-    CTKDockingPaneLayout* pLayout = m_pLayout;
+    const auto pLayout = CTKRefPtr<CTKDockingPaneLayout>::Adopt(m_pLayout);
     m_pLayout = nullptr;
-    pLayout->InternalRelease();
   }
   if (m_hWnd) DestroyWindow();
   if (m_pPaintManager) m_pPaintManager->InternalRelease();
@@ -404,10 +403,9 @@ void CTKDockingPaneManager::SetActivePane(BOOL bActive, CTKDockingPane* pPane) {
     pPane->InternalAddRef();
     NotifyAction(TKDockingPaneAction::Activated, pPane);
   } else if (!bActive && m_pActivePane && (!pPane || pPane == m_pActivePane)) {
-    CTKDockingPane* pOld = m_pActivePane;
+    const auto pOld = CTKRefPtr<CTKDockingPane>::Adopt(m_pActivePane);
     m_pActivePane = nullptr;
-    NotifyAction(TKDockingPaneAction::Deactivated, pOld);
-    pOld->InternalRelease();
+    NotifyAction(TKDockingPaneAction::Deactivated, pOld.Get());
   }
 }
 

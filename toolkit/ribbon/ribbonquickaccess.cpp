@@ -88,10 +88,9 @@ BOOL CTKRibbonBarControlQuickAccessPopup::SetPopuped(BOOL bPopuped) {
   if (!bPopuped || !pRibbon) return CTKControlPopup::SetPopuped(bPopuped);
   // A new menu for every opening: it shows the toolbar as it is now.
   SetCommandBar(nullptr);
-  CTKPopupBar* pPopup = pRibbon->CreateContextMenu(this);
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(pRibbon->CreateContextMenu(this));
   if (!pPopup) return FALSE;
-  SetCommandBar(pPopup);
-  pPopup->InternalRelease();
+  SetCommandBar(pPopup.Get());
   return CTKControlPopup::SetPopuped(TRUE);
 }
 
@@ -119,10 +118,9 @@ BOOL CTKRibbonBar::CControlQuickAccessMorePopup::SetPopuped(BOOL bPopuped) {
   CTKRibbonBar* pRibbon = RibbonOf(m_pParent);
   if (!bPopuped || !pRibbon) return CTKControlPopup::SetPopuped(bPopuped);
   SetCommandBar(nullptr);
-  CTKPopupBar* pPopup = pRibbon->CreateMoreQuickAccessPopup();
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(pRibbon->CreateMoreQuickAccessPopup());
   if (!pPopup) return FALSE;
-  SetCommandBar(pPopup);
-  pPopup->InternalRelease();
+  SetCommandBar(pPopup.Get());
   return CTKControlPopup::SetPopuped(TRUE);
 }
 

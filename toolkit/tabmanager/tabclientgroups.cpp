@@ -399,7 +399,7 @@ void CTKTabClientWnd::TrackGroupDrag(CWorkspace* pWorkspace, HWND hWnd, CTKTabMa
 
 void CTKTabClientWnd::ShowDropMenu(CPoint ptScreen) {
   if (!m_pCommandBars) return;
-  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(m_pCommandBars);
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(m_pCommandBars));
   pPopup->GetControls()->Add(new CTKControlWorkspaceActions(), 0);
   if (CTKControl* pCancel = pPopup->GetControls()->AddByType(TKControlType::Button, TK_ID_TABGROUP_CANCEL)) {
     pCancel->SetBeginGroup(TRUE);
@@ -407,8 +407,7 @@ void CTKTabClientWnd::ShowDropMenu(CPoint ptScreen) {
     // Nothing handles Cancel: choosing it only closes the menu.
     pCancel->SetFlags(pCancel->GetFlags() | kTKControlFlagManualUpdate);
   }
-  CTKCommandBars::TrackPopupMenu(pPopup, 0, ptScreen.x, ptScreen.y, m_pFrame);
-  pPopup->InternalRelease();
+  CTKCommandBars::TrackPopupMenu(pPopup.Get(), 0, ptScreen.x, ptScreen.y, m_pFrame);
 }
 
 // ---- moving tabs between groups --------------------------------------------------------------------------------

@@ -40,7 +40,12 @@ struct Case {
 
 TEST(RefPtrTest, EachOperationLeavesTheCountItShould) {
   const Case cases[] = {
-      {"holding adds one", [](Counted* p) { const CTKRefPtr<Counted> ref(p); return p->Count(); }, 2},
+      {"holding adds one",
+       [](Counted* p) {
+         const CTKRefPtr<Counted> ref(p);
+         return p->Count();
+       },
+       2},
       {"adopting adds none",
        [](Counted* p) {
          p->InternalAddRef();
