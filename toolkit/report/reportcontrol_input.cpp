@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "toolkit/report/reportbehavior.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
 #include "toolkit/report/reportheader.h"
@@ -446,9 +447,8 @@ void CTKReportControl::OnLButtonDblClk(UINT nFlags, CPoint point) {
   if (m_pReportHeader) m_pReportHeader->OnLButtonDblClk(point);
   (void)nFlags;
   if (CTKReportRow* row = HitTestRow(point)) {
-    row->InternalAddRef();
+    const CTKRefPtr holdRow(row);
     row->OnDblClick(point);
-    row->InternalRelease();
   } else {
     POINT pt = point;
     SendItemNotify(nullptr, nullptr, nullptr, TK_NM_REPORT_DBLCLK, &pt);
