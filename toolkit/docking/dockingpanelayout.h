@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "platform/base/cmdtarget.h"
@@ -83,6 +84,12 @@ class CTKDockingPaneLayout : public CCmdTarget {
   // Every node appends itself at construction.
   void AddNode(CTKDockingPaneBase* pNode) { m_lstNodes.push_back(pNode); }
   void SetTopContainer(CTKDockingPaneSplitterContainer* pTop) { m_pTopContainer = pTop; }
+
+#ifndef NDEBUG
+  // The tree's invariants, checked whole (dockingpanelayout_invariants.cpp):
+  // the first broken one, empty when all hold.
+  std::string CheckInvariants() const;
+#endif
 
  private:
   void StoreLayout(CTKPropExchange* pPX);

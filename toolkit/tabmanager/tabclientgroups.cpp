@@ -518,27 +518,25 @@ void CTKTabClientWnd::ArrangeGroups(BOOL bStacked) {
   ResetSizes();
 }
 
-BOOL CTKTabClientWnd::IsSane(CString* pWhy) const {
-  auto fail = [&](const char16_t* why) {
-    if (pWhy) *pWhy = why;
-    return FALSE;
-  };
+#ifndef NDEBUG
+std::string CTKTabClientWnd::CheckInvariants() const {
   std::unordered_set<HWND> windows;
   for (int i = 0; i < GetWorkspaceCount(); ++i) {
     CWorkspace* pWorkspace = m_arrWorkspaces[i];
-    if (pWorkspace->GetClient() != this) return fail(u"a group of another client");
-    if (!std::isfinite(pWorkspace->m_dSize) || pWorkspace->m_dSize < 0) return fail(u"a share below 0 or not finite");
-    if (pWorkspace->GetChildCount() <= 0 && !m_bLockUpdate) return fail(u"a group without tabs");
+    if (pWorkspace->GetClient() != this) return "a group of another client";
+    if (!std::isfinite(pWorkspace->m_dSize) || pWorkspace->m_dSize < 0) return "a share below 0 or not finite";
+    if (pWorkspace->GetChildCount() <= 0 && !m_bLockUpdate) return "a group without tabs";
     for (int j = 0; j < pWorkspace->GetItemCount(); ++j) {
       CTKTabManagerItem* pItem = pWorkspace->GetItem(j);
-      if (pItem->GetTabManager() != pWorkspace) return fail(u"a tab that names another group");
+      if (pItem->GetTabManager() != pWorkspace) return "a tab that names another group";
       if (pItem == pWorkspace->m_pPlaceholder) continue;
-      if (!windows.insert(pItem->GetHandle()).second) return fail(u"two tabs of one window");
+      if (!windows.insert(pItem->GetHandle()).second) return "two tabs of one window";
     }
   }
-  if (m_pActiveWorkspace && FindIndex(m_pActiveWorkspace) < 0) return fail(u"an active group that is gone");
-  return TRUE;
+  if (m_pActiveWorkspace && FindIndex(m_pActiveWorkspace) < 0) return "an active group that is gone";
+  return {};
 }
+#endif
 
 // ---- the group commands -----------------------------------------------------------------------------------------
 
