@@ -99,15 +99,15 @@ std::string CTKDockingPaneLayout::CheckInvariants() const {
       if (!IsUserLayout()) {
         const HWND hPanel = pPanel->GetSafeHwnd();
         if (pPanel->IsEmpty() && hPanel) return "an empty side panel keeps its window";
-        const HWND hTabbed = pTabbed ? static_cast<const CTKDockingPaneTabbedContainer*>(pTabbed)->GetSafeHwnd() : nullptr;
+        const HWND hTabbed =
+            pTabbed ? static_cast<const CTKDockingPaneTabbedContainer*>(pTabbed)->GetSafeHwnd() : nullptr;
         if (!pPanel->IsEmpty() && hPanel && hTabbed && ::GetParent(hTabbed) != hPanel)
           return "a side panel's container is not in the panel's window";
       }
     }
     if (pNode->IsType(TKDockingPaneType::SplitterContainer)) {
       const auto* pSplitter = static_cast<const CTKDockingPaneSplitterContainer*>(pNode);
-      if (IsUserLayout() && !pSplitter->GetSplitters().empty())
-        return "a detached splitter owns bar windows";
+      if (IsUserLayout() && !pSplitter->GetSplitters().empty()) return "a detached splitter owns bar windows";
     }
   }
   if (!pTop->ContainsPane(pClient)) return "the client node is outside the top container";
@@ -135,7 +135,8 @@ std::string CTKDockingPaneLayout::CheckInvariants() const {
     for (const CTKDockingPaneBase* pHolder : {info.pDockingHolder, info.pFloatingHolder, info.pLastHolder}) {
       if (!pHolder) continue;
       if (!known.count(pHolder)) return Name(info.pPane) + " has a holder outside the layout";
-      if (!pHolder->IsType(TKDockingPaneType::TabbedContainer)) return Name(info.pPane) + " has a holder that is no tabbed container";
+      if (!pHolder->IsType(TKDockingPaneType::TabbedContainer))
+        return Name(info.pPane) + " has a holder that is no tabbed container";
     }
     // A side panel lies on the site: its container is where a pane docks.
     const CTKDockingPaneBase* pFloating = info.pFloatingHolder;

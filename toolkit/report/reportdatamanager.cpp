@@ -468,10 +468,8 @@ HRESULT CTKReportDataManager::UpdateReportRecords(_RecordsetPtr pRecordset) {
   return hr;
 }
 
-HRESULT CTKReportDataManager::PrepareDeleteReportRecords(_RecordsetPtr pRecordset) {
-  if (m_pDeleteRecords) m_pDeleteRecords->RemoveAll();
-  else m_pDeleteRecords = new CTKReportRecords(TRUE);
-  if (!pRecordset || !m_pTarget || !m_pTarget->GetRecords()) return E_FAIL;
+template <class Each>
+HRESULT CTKReportDataManager::ForEachBookmarkedRecord(_RecordsetPtr pRecordset, Each onRecord) {
   HRESULT hr = S_OK;
   try {
     long rows = 0;
@@ -483,7 +481,7 @@ HRESULT CTKReportDataManager::PrepareDeleteReportRecords(_RecordsetPtr pRecordse
       _variant_t bookmark;
       hr = pRecordset->get_Bookmark(&bookmark);
       if (FAILED(hr)) break;
-      if (CTKReportRecord* record = FindRecordByBookmark(bookmark)) m_pDeleteRecords->Add(record);
+      if (CTKReportRecord* record = FindRecordByBookmark(bookmark)) onRecord(record);
       pRecordset->MoveNext();
     }
   } catch (const _com_error& e) {
@@ -493,6 +491,20 @@ HRESULT CTKReportDataManager::PrepareDeleteReportRecords(_RecordsetPtr pRecordse
     hr = E_FAIL;
   }
   return hr;
+}
+
+void CTKReportDataManager::RemoveIndexedRecord(CTKReportRecord* pRecord) {
+  pRecord->InternalAddRef();  // alive until its index entry is gone too
+  m_pTarget->RemoveRecordEx(pRecord);
+  UnindexRecord(pRecord);
+  pRecord->InternalRelease();
+}
+
+HRESULT CTKReportDataManager::PrepareDeleteReportRecords(_RecordsetPtr pRecordset) {
+  if (m_pDeleteRecords) m_pDeleteRecords->RemoveAll();
+  else m_pDeleteRecords = new CTKReportRecords(TRUE);
+  if (!pRecordset || !m_pTarget || !m_pTarget->GetRecords()) return E_FAIL;
+  return ForEachBookmarkedRecord(pRecordset, [this](CTKReportRecord* pRecord) { m_pDeleteRecords->Add(pRecord); });
 }
 
 void CTKReportDataManager::ClearDeleteList() {
@@ -504,10 +516,7 @@ HRESULT CTKReportDataManager::DeleteReportRecords() {
   for (int i = 0; i < m_pDeleteRecords->GetCount(); ++i) {
     CTKReportRecord* record = m_pDeleteRecords->GetAt(i);
     if (!record || !m_pTarget) continue;
-    record->InternalAddRef();  // alive until its index entry is gone too
-    m_pTarget->RemoveRecordEx(record);
-    UnindexRecord(record);
-    record->InternalRelease();
+    RemoveIndexedRecord(record);
   }
   m_pDeleteRecords->RemoveAll();
   return S_OK;
@@ -515,32 +524,7 @@ HRESULT CTKReportDataManager::DeleteReportRecords() {
 
 HRESULT CTKReportDataManager::RemoveReportRecords(_RecordsetPtr pRecordset) {
   if (!pRecordset || !m_pTarget || !m_pTarget->GetRecords()) return E_FAIL;
-  HRESULT hr = S_OK;
-  try {
-    long rows = 0;
-    hr = pRecordset->get_RecordCount(&rows);
-    if (FAILED(hr)) return hr;
-    if (rows == 0) return E_FAIL;
-    pRecordset->MoveFirst();
-    while (!pRecordset->GetadoEOF()) {
-      _variant_t bookmark;
-      hr = pRecordset->get_Bookmark(&bookmark);
-      if (FAILED(hr)) break;
-      if (CTKReportRecord* record = FindRecordByBookmark(bookmark)) {
-        record->InternalAddRef();  // alive until its index entry is gone too
-        m_pTarget->RemoveRecordEx(record);
-        UnindexRecord(record);
-        record->InternalRelease();
-      }
-      pRecordset->MoveNext();
-    }
-  } catch (const _com_error& e) {
-    AddComError(e);
-    if (!FAILED(hr)) hr = E_FAIL;
-  } catch (...) {
-    hr = E_FAIL;
-  }
-  return hr;
+  return ForEachBookmarkedRecord(pRecordset, [this](CTKReportRecord* pRecord) { RemoveIndexedRecord(pRecord); });
 }
 
 // ---- write-back ------------------------------------------------------------------------------
