@@ -690,6 +690,10 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   DWORD m_dwDropMarkerFlags = 1;
 
  private:
+  // Adds a drawn row to its rows' screen list, which holds a reference (a
+  // copy in virtual mode).
+  void KeepOnScreen(CTKReportScreenRows* pScreen, CTKReportRow* pRow);
+
   // Stored scroll modes: horizontal 1 whole columns, 2 pixels; vertical 1
   // rows, 2 pixels.
   static constexpr int kScrollModeWholeColumns = 1;
