@@ -429,45 +429,6 @@ HRESULT CTKReportDataManager::CreateReportRecords(_RecordsetPtr pRecordset, BOOL
   return hr;
 }
 
-HRESULT CTKReportDataManager::UpdateReportRecords(_RecordsetPtr pRecordset) {
-  if (!pRecordset || !m_pTarget || !m_pTarget->GetRecords()) return E_FAIL;
-  HRESULT hr = S_OK;
-  try {
-    FieldsPtr fields;
-    long count = 0;
-    hr = GetFields(pRecordset, fields, count);
-    if (FAILED(hr)) return hr;
-    long rows = 0;
-    hr = pRecordset->get_RecordCount(&rows);
-    if (FAILED(hr)) return hr;
-    if (rows == 0) return E_FAIL;
-    pRecordset->MoveFirst();
-    while (!pRecordset->GetadoEOF()) {
-      _variant_t bookmark;
-      hr = pRecordset->get_Bookmark(&bookmark);
-      if (FAILED(hr)) break;
-      if (CTKReportRecord* record = FindRecordByBookmark(bookmark)) {
-        for (long i = 0; i < count; ++i) {
-          auto* item = dynamic_cast<CTKReportRecordItemVariant*>(record->GetItem(static_cast<int>(i)));
-          if (!item) break;
-          FieldPtr field;
-          _variant_t value;
-          if (FAILED(GetField(fields, i, field)) || FAILED(field->get_Value(&value))) break;
-          item->SetValue(value);
-        }
-        m_pTarget->UpdateRecord(record, TRUE);
-      }
-      pRecordset->MoveNext();
-    }
-  } catch (const _com_error& e) {
-    AddComError(e);
-    if (!FAILED(hr)) hr = E_FAIL;
-  } catch (...) {
-    hr = E_FAIL;
-  }
-  return hr;
-}
-
 template <class Each>
 HRESULT CTKReportDataManager::ForEachBookmarkedRecord(_RecordsetPtr pRecordset, Each onRecord) {
   HRESULT hr = S_OK;
@@ -491,6 +452,24 @@ HRESULT CTKReportDataManager::ForEachBookmarkedRecord(_RecordsetPtr pRecordset, 
     hr = E_FAIL;
   }
   return hr;
+}
+
+HRESULT CTKReportDataManager::UpdateReportRecords(_RecordsetPtr pRecordset) {
+  if (!pRecordset || !m_pTarget || !m_pTarget->GetRecords()) return E_FAIL;
+  FieldsPtr fields;
+  long count = 0;
+  if (const HRESULT hr = GetFields(pRecordset, fields, count); FAILED(hr)) return hr;
+  return ForEachBookmarkedRecord(pRecordset, [&](CTKReportRecord* pRecord) {
+    for (long i = 0; i < count; ++i) {
+      auto* item = dynamic_cast<CTKReportRecordItemVariant*>(pRecord->GetItem(static_cast<int>(i)));
+      if (!item) break;
+      FieldPtr field;
+      _variant_t value;
+      if (FAILED(GetField(fields, i, field)) || FAILED(field->get_Value(&value))) break;
+      item->SetValue(value);
+    }
+    m_pTarget->UpdateRecord(pRecord, TRUE);
+  });
 }
 
 void CTKReportDataManager::RemoveIndexedRecord(CTKReportRecord* pRecord) {
