@@ -292,11 +292,7 @@ void CTKControlComboBox::OnSetFocus(HWND hwndOld) {
   m_strFocusText = GetEditText();
   m_bSuppressCompletion = TRUE;
   SyncListToText();
-  if (!m_hwndFocusOwner) {
-    m_hwndFocusOwner = hwndOld;
-    if (!m_hwndFocusOwner && m_pParent)
-      if (CWnd* pSite = m_pParent->GetSite()) m_hwndFocusOwner = pSite->GetSafeHwnd();
-  }
+  m_inputHold.RememberFocusOwner(hwndOld, m_pParent);
   // Another control's open popup closes; this one's own drop-down stays.
   if (m_pParent && !m_bPopuped && m_pParent->GetPopupedIndex() != m_nIndex) m_pParent->SetPopupedControl(-1);
   SetFocused(TRUE);
@@ -326,7 +322,7 @@ void CTKControlComboBox::SetFocused(BOOL bFocused) {
       m_pParent->SetTrackingMode(TKTrackingMode::Tracking, FALSE, FALSE);
       m_pParent->SetSelected(m_nIndex, FALSE);
     }
-    if (!m_suspend.IsHeld()) m_suspend = GetMouseManager()->Suspend();
+    m_inputHold.HoldMouse();
     NotifySite(kNotifySetFocus);
   } else {
     if (!m_bExecuted && !m_bPopuped && !m_pEdit) {
@@ -343,13 +339,8 @@ void CTKControlComboBox::SetFocused(BOOL bFocused) {
 void CTKControlComboBox::LeaveInput() {
   m_bFocused = FALSE;
   // The count comes down exactly once, whatever ends the input.
-  m_suspend.End();
-  if (EditHasFocus()) {
-    HWND hwndOwner = m_hwndFocusOwner && ::IsWindow(m_hwndFocusOwner) ? m_hwndFocusOwner : nullptr;
-    if (!hwndOwner && m_pParent) hwndOwner = m_pParent->GetSafeHwnd();
-    ::SetFocus(hwndOwner);
-  }
-  m_hwndFocusOwner = nullptr;
+  m_inputHold.ReleaseMouse();
+  m_inputHold.ReturnFocus(EditHasFocus(), m_pParent ? m_pParent->GetSafeHwnd() : nullptr);
 }
 
 BOOL CTKControlComboBox::SetSelected(int nSelected) {

@@ -10,6 +10,7 @@
 #include "platform/shell/richedit.h"
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/commandbareditctrl.h"
+#include "toolkit/commandbars/controlinputhold.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/mousemanager.h"
@@ -326,9 +327,8 @@ class CTKControlComboBox : public CTKControlPopup {
   int m_nOwnSel = -1;
   BOOL m_bUpdating = FALSE;
   BOOL m_bSettingText = FALSE;
-  // Held while the field has the input.
-  CTKMouseManager::CSuspendScope m_suspend;
-  HWND m_hwndFocusOwner = nullptr;
+  // The input's hold of the mouse manager and where the focus returns.
+  CTKControlInputHold m_inputHold;
   CBrush m_brField;
   COLORREF m_clrField = CLR_INVALID;
 };

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/framework/afxcom.h"
 #include "platform/framework/afxmsg.h"
@@ -248,6 +249,12 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   // missing or damaged resource; FALSE, keeping the buttons, when the
   // icons cannot be loaded.
   virtual BOOL LoadToolBar(UINT nIDResource, BOOL bLoadIcons = TRUE);
+  // The ids of a tool-bar resource (0 for a group break) and its icon size;
+  // FALSE for an id with a zero low word or a missing or damaged resource.
+  static BOOL ReadToolBarResource(UINT nIDResource, std::vector<UINT>* pIds, CSize* pIconSize);
+  // The bitmap of the resource's id as the icons of its non-zero ids.
+  static BOOL LoadToolBarIcons(CTKImageManager* pImageManager, UINT nIDResource, const std::vector<UINT>& ids,
+                               CSize iconSize);
   // Replaces the controls with one per id (0: the next begins a group); the
   // site may supply or adjust each (messages 10334 and 10335). TRUE.
   BOOL SetButtons(const UINT* pButtons, int nCount);

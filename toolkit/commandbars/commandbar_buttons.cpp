@@ -24,10 +24,8 @@ constexpr int kDefaultIconWidth = 16;
 
 }  // namespace
 
-BOOL CTKCommandBar::LoadToolBar(UINT nIDResource, BOOL bLoadIcons) {
-  m_pControls->RemoveAll();
+BOOL CTKCommandBar::ReadToolBarResource(UINT nIDResource, std::vector<UINT>* pIds, CSize* pIconSize) {
   if (LOWORD(nIDResource) == 0) return FALSE;
-
   HMODULE hModule = nullptr;
   HRSRC hResource = FindResourceInModules(&hModule, MAKEINTRESOURCE(nIDResource), RT_TOOLBAR);
   if (!hResource) return FALSE;
@@ -37,21 +35,30 @@ BOOL CTKCommandBar::LoadToolBar(UINT nIDResource, BOOL bLoadIcons) {
   // than its bytes makes the whole resource unreadable.
   pv::ToolBarTemplate toolBar;
   if (!pData || !pv::DecodeToolBarResource(pData, ::SizeofResource(hModule, hResource), &toolBar)) return FALSE;
+  pIds->assign(toolBar.ids.begin(), toolBar.ids.end());
+  *pIconSize = CSize(toolBar.width, toolBar.height);
+  return TRUE;
+}
 
-  std::vector<UINT> arrItems(toolBar.ids.begin(), toolBar.ids.end());
+BOOL CTKCommandBar::LoadToolBarIcons(CTKImageManager* pImageManager, UINT nIDResource, const std::vector<UINT>& ids,
+                                     CSize iconSize) {
+  std::vector<UINT> arrIcons;
+  for (UINT nId : ids)
+    if (nId != 0) arrIcons.push_back(nId);
+  return pImageManager &&
+         pImageManager->SetIconsFromBitmapResource(nIDResource, arrIcons.data(), static_cast<int>(arrIcons.size()),
+                                                   iconSize.cx, iconSize.cy);
+}
+
+BOOL CTKCommandBar::LoadToolBar(UINT nIDResource, BOOL bLoadIcons) {
+  m_pControls->RemoveAll();
+  std::vector<UINT> arrItems;
+  CSize szIcons;
+  if (!ReadToolBarResource(nIDResource, &arrItems, &szIcons)) return FALSE;
   SetButtons(arrItems.data(), static_cast<int>(arrItems.size()));
   if (!bLoadIcons) return TRUE;
-
-  std::vector<UINT> arrIcons;
-  for (UINT nId : arrItems)
-    if (nId != 0) arrIcons.push_back(nId);
-  BOOL bResult = TRUE;
-  CTKImageManager* pImageManager = GetImageManager();
-  if (!pImageManager ||
-      !pImageManager->SetIconsFromBitmapResource(nIDResource, arrIcons.data(), static_cast<int>(arrIcons.size()),
-                                                 toolBar.width, toolBar.height))
-    bResult = FALSE;
-  if (toolBar.width != kDefaultIconWidth) m_szIcons = CSize(toolBar.width, toolBar.height);
+  const BOOL bResult = LoadToolBarIcons(GetImageManager(), nIDResource, arrItems, szIcons);
+  if (szIcons.cx != kDefaultIconWidth) m_szIcons = szIcons;
   return bResult;
 }
 

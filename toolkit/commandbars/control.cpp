@@ -4,6 +4,7 @@
 
 #include "platform/framework/afxgdi.h"
 #include "platform/framework/afxwnd.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbars.h"
@@ -476,7 +477,9 @@ BOOL CTKControl::CustomizeStartResize(CPoint point) {
   pBar->UpdateWindow();
 
   const HWND hwnd = pBar->GetSafeHwnd();
-  ::SetCapture(hwnd);
+  // Ends at the left button's release (commit) or Escape, or when the
+  // capture goes elsewhere.
+  pv::CaptureLoop loop(hwnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
   if (pCommandBars) ::SetCursor(pCommandBars->GetDragTracker()->GetResizeCursor());
   auto suspend = GetMouseManager()->Suspend();
   ::LockWindowUpdate(::GetDesktopWindow());
@@ -492,36 +495,21 @@ BOOL CTKControl::CustomizeStartResize(CPoint point) {
   const int nGrab = (nEdge < 0 ? rcStart.left : rcStart.right) - ptScreen.x;
   const int nMinWidth = std::max(GetCustomizeMinWidth(), 0);
 
-  BOOL bCommit = FALSE;
-  MSG msg{};
-  while (::GetCapture() == hwnd) {
-    if (!::GetMessage(&msg, nullptr, 0, 0)) {
-      // The quit belongs to the program's loop.
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
+  const BOOL bCommit = loop.Run([&](MSG& msg) {
+    if (msg.message != WM_MOUSEMOVE) return pv::CaptureStep::Dispatch;
+    const int x = ScreenPointOfMessage(msg).x + nGrab;
+    CRect rcNext(rcFrame);
+    if (nEdge < 0) rcNext.left = std::min(x, rcNext.right - nMinWidth);
+    else rcNext.right = std::max(x, rcNext.left + nMinWidth);
+    if (rcNext != rcFrame) {
+      dc.DrawDragRect(&rcNext, szFrame, &rcFrame, szFrame);
+      rcFrame = rcNext;
     }
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
-    if (msg.message == WM_LBUTTONUP) {
-      bCommit = TRUE;
-      break;
-    }
-    if (msg.message == WM_MOUSEMOVE) {
-      const int x = ScreenPointOfMessage(msg).x + nGrab;
-      CRect rcNext(rcFrame);
-      if (nEdge < 0) rcNext.left = std::min(x, rcNext.right - nMinWidth);
-      else rcNext.right = std::max(x, rcNext.left + nMinWidth);
-      if (rcNext != rcFrame) {
-        dc.DrawDragRect(&rcNext, szFrame, &rcFrame, szFrame);
-        rcFrame = rcNext;
-      }
-      continue;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
+    return pv::CaptureStep::Swallow;
+  }) == pv::CaptureEnd::ButtonUp;
   // Drawing the frame that shows once more erases it.
   dc.DrawDragRect(&rcFrame, szFrame, nullptr, CSize(0, 0));
-  if (::GetCapture() == hwnd) ::ReleaseCapture();
+  loop.ReleaseCapture();
   ::LockWindowUpdate(nullptr);
   suspend.End();
   // A control taken off its bar meanwhile keeps what it had.

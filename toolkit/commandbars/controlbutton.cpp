@@ -1,6 +1,7 @@
 #include "toolkit/commandbars/controlbutton.h"
 
 #include "platform/framework/afxwnd.h"
+#include "platform/window/captureloop.h"
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/common/propexchangeschema.h"
@@ -60,31 +61,22 @@ void CTKControl::PressLoop(CRect rcLoop) {
   CWnd* pOwner = pBar->GetOwnerWindow();
   const HWND hwndOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
   const HWND hwndBar = pBar->GetSafeHwnd();
-  ::SetCapture(hwndBar);
+  // Ends at the left button's release, when the capture goes elsewhere or
+  // when the control leaves its bar.
+  pv::CaptureLoop loop(hwndBar, pv::CaptureRules{.escapeCancels = false, .check = pv::CaptureCheck::BeforeEachMessage});
   if (bRepeat) {
     ::SetTimer(hwndBar, kAutoRepeatTimerId, static_cast<UINT>(m_nExecuteOnPressInterval), nullptr);
     SendRepeatedCommand(this, hwndOwner);
   }
 
-  BOOL bReleasedInside = FALSE;
   BOOL bMoved = FALSE;
   CPoint ptLast;
-  MSG msg{};
-  while (m_pParent && ::GetCapture() == hwndBar) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      // The program's own loop must still see the quit.
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_LBUTTONUP) {
-      bReleasedInside = m_nSelected != kTKSelectedNone && (!bMoved || rcLoop.PtInRect(ptLast));
-      break;
-    }
-    if (!m_pParent) break;
+  const pv::CaptureEnd end = !m_pParent ? pv::CaptureEnd::Stopped : loop.Run([&](MSG& msg) {
+    if (!m_pParent) return pv::CaptureStep::Stop;
     if (msg.message == WM_TIMER && msg.hwnd == hwndBar && msg.wParam == kAutoRepeatTimerId) {
       // Held off the button, the repetition pauses.
       if (m_nSelected != kTKSelectedNone) SendRepeatedCommand(this, hwndOwner);
-      continue;
+      return m_pParent ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
     }
     if (msg.message == WM_MOUSEMOVE && ::IsWindow(hwndBar)) {
       CPoint pt(msg.pt);
@@ -96,17 +88,21 @@ void CTKControl::PressLoop(CRect rcLoop) {
         m_nSelected = nSelected;
         RedrawParent(FALSE);
       }
-      continue;
+      return pv::CaptureStep::Swallow;
     }
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
-  }
+    // A command or handler may have taken the control off its bar.
+    return m_pParent ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
+  });
+  const BOOL bReleasedInside =
+      end == pv::CaptureEnd::ButtonUp && m_nSelected != kTKSelectedNone && (!bMoved || rcLoop.PtInRect(ptLast));
 
   if (bRepeat && ::IsWindow(hwndBar)) ::KillTimer(hwndBar, kAutoRepeatTimerId);
   m_nPressed = bReleasedInside && !bRepeat && m_pParent && m_pParent->GetPosition() != TKBarPosition::Popup
                    ? kTKPressedExecuted
                    : kTKPressedNone;
-  if (::GetCapture() == hwndBar) ::ReleaseCapture();
+  loop.ReleaseCapture();
 
   if (!bRepeat && m_pParent) {
     if (m_nSelected != kTKSelectedNone && m_pParent->GetSelected() == m_nIndex) m_pParent->SetSelected(-1);

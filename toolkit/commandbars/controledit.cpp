@@ -237,7 +237,7 @@ void CTKControlEdit::SetFocused(BOOL bFocused) {
       m_pParent->SetTrackingMode(TKTrackingMode::Tracking, FALSE, FALSE);
       m_pParent->SetSelected(m_nIndex, FALSE);
     }
-    if (!m_suspend.IsHeld()) m_suspend = GetMouseManager()->Suspend();
+    m_inputHold.HoldMouse();
     NotifySite(EN_SETFOCUS);
   } else {
     LeaveEditMode();
@@ -249,23 +249,15 @@ void CTKControlEdit::SetFocused(BOOL bFocused) {
 void CTKControlEdit::LeaveEditMode() {
   m_bFocused = FALSE;
   // The count comes down exactly once, whatever ends edit mode.
-  m_suspend.End();
+  m_inputHold.ReleaseMouse();
   const HWND hwndEdit = m_pEdit ? m_pEdit->GetSafeHwnd() : nullptr;
-  if (hwndEdit && ::GetFocus() == hwndEdit) {
-    const HWND hwndOwner = m_hwndFocusOwner && ::IsWindow(m_hwndFocusOwner) ? m_hwndFocusOwner : nullptr;
-    ::SetFocus(hwndOwner);
-  }
-  m_hwndFocusOwner = nullptr;
+  m_inputHold.ReturnFocus(hwndEdit && ::GetFocus() == hwndEdit, nullptr);
 }
 
 void CTKControlEdit::OnSetFocus(HWND hwndOld) {
   if (m_bHintShown) SetRawText(CString(), FALSE);
   m_strTextAtFocus = GetEditText();
-  if (!m_hwndFocusOwner) {
-    m_hwndFocusOwner = hwndOld;
-    if (!m_hwndFocusOwner && m_pParent)
-      if (CWnd* pSite = m_pParent->GetSite()) m_hwndFocusOwner = pSite->GetSafeHwnd();
-  }
+  m_inputHold.RememberFocusOwner(hwndOld, m_pParent);
   if (m_pParent) m_pParent->SetPopupedControl(-1);
   SetFocused(TRUE);
   if (m_pAutoComplete) m_pAutoComplete->SetupHook(TRUE);

@@ -10,7 +10,7 @@
 #include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/commandbareditctrl.h"
 #include "toolkit/commandbars/control.h"
-#include "toolkit/common/mousemanager.h"
+#include "toolkit/commandbars/controlinputhold.h"
 
 class CTKControlComboBoxAutoCompleteWnd;
 
@@ -172,9 +172,8 @@ class CTKControlEdit : public CTKControl {
   // hint's very words leaves it clear.
   BOOL m_bHintShown = FALSE;
   BOOL m_bSettingText = FALSE;
-  // Held in edit mode: the mouse manager leaves the popups alone.
-  CTKMouseManager::CSuspendScope m_suspend;
-  HWND m_hwndFocusOwner = nullptr;
+  // Edit mode's hold of the mouse manager and where the focus returns.
+  CTKControlInputHold m_inputHold;
   DWORD m_dwShellAutoCompleteFlags = 0;
   CTKControlComboBoxAutoCompleteWnd* m_pAutoComplete = nullptr;
   DWORD m_dwEditStyle = 0;

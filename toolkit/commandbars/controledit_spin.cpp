@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/base/clock.h"
+#include "platform/window/captureloop.h"
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/controledit.h"
@@ -56,13 +57,9 @@ struct CPressHold {
   CTKMouseManager::CSuspendScope suspend = GetMouseManager()->Suspend();
 };
 
-// The next message of a press loop; FALSE on a quit, which is posted again
-// for the program's loop.
-BOOL NextLoopMessage(MSG& msg) {
-  if (::GetMessageW(&msg, nullptr, 0, 0)) return TRUE;
-  if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-  return FALSE;
-}
+// A press loop ends at the release, when the capture goes elsewhere or when
+// the control leaves its bar; Escape does not end it.
+constexpr pv::CaptureRules kPressRules{.escapeCancels = false, .check = pv::CaptureCheck::BeforeEachMessage};
 
 }  // namespace
 
@@ -86,42 +83,42 @@ void CTKControlEdit::TrackSpinButton(CPoint point) {
   RedrawParent(FALSE);
 
   OnSpin(1, nDirection);
-  ::SetCapture(hwndBar);
+  pv::CaptureLoop loop(hwndBar, kPressRules);
   ::SetTimer(hwndBar, kSpinTimerId, kSpinFirstDelay, nullptr);
   BOOL bFirstTick = TRUE;
   DWORD dwStart = ::GetTickCount();
-  MSG msg{};
-  while (m_pParent == pBar && ::GetCapture() == hwndBar) {
-    if (!NextLoopMessage(msg)) break;
-    if (msg.message == WM_LBUTTONUP) break;
-    if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwndBar) {
-      const CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
-      const int nNow = rcHalf.PtInRect(pt) ? nState : kTKSelectedNone;
-      if (nNow != m_nSelected) {
-        // Back on the button the repeat starts slow again.
-        m_nSelected = nNow;
-        dwStart = ::GetTickCount();
-        RedrawParent(FALSE);
+  auto onBar = [&] { return m_pParent == pBar ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop; };
+  if (m_pParent == pBar)
+    loop.Run([&](MSG& msg) {
+      if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwndBar) {
+        const CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
+        const int nNow = rcHalf.PtInRect(pt) ? nState : kTKSelectedNone;
+        if (nNow != m_nSelected) {
+          // Back on the button the repeat starts slow again.
+          m_nSelected = nNow;
+          dwStart = ::GetTickCount();
+          RedrawParent(FALSE);
+        }
+        return onBar();
       }
-      continue;
-    }
-    if (msg.message == WM_TIMER && msg.hwnd == hwndBar && msg.wParam == kSpinTimerId) {
-      if (m_nSelected != kTKSelectedNone) {
-        const DWORD dwElapsed = ::GetTickCount() - dwStart;
-        OnSpin(dwElapsed < 2048 ? 1 : dwElapsed < 5120 ? 5 : 20, nDirection);
+      if (msg.message == WM_TIMER && msg.hwnd == hwndBar && msg.wParam == kSpinTimerId) {
+        if (m_nSelected != kTKSelectedNone) {
+          const DWORD dwElapsed = ::GetTickCount() - dwStart;
+          OnSpin(dwElapsed < 2048 ? 1 : dwElapsed < 5120 ? 5 : 20, nDirection);
+        }
+        if (bFirstTick) {
+          bFirstTick = FALSE;
+          ::SetTimer(hwndBar, kSpinTimerId, kSpinRepeatDelay, nullptr);
+        }
+        return onBar();
       }
-      if (bFirstTick) {
-        bFirstTick = FALSE;
-        ::SetTimer(hwndBar, kSpinTimerId, kSpinRepeatDelay, nullptr);
-      }
-      continue;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+      return onBar();
+    });
   if (::IsWindow(hwndBar)) ::KillTimer(hwndBar, kSpinTimerId);
   m_nPressed = 0;
-  if (::GetCapture() == hwndBar) ::ReleaseCapture();
+  loop.ReleaseCapture();
   if (m_pParent == pBar) {
     RedrawParent(FALSE);
     if (!pBar->IsPopupBar() && !m_bFocused) pBar->LeaveTrackingMode();
@@ -138,15 +135,8 @@ void CTKControlEdit::TrackBuddyButton(CPoint) {
   m_nSelected = kStateBuddy;
   m_nPressed = kStateBuddy;
   RedrawParent(FALSE);
-  ::SetCapture(hwndBar);
-  BOOL bReleased = FALSE;
-  MSG msg{};
-  while (m_pParent == pBar && ::GetCapture() == hwndBar) {
-    if (!NextLoopMessage(msg)) break;
-    if (msg.message == WM_LBUTTONUP) {
-      bReleased = TRUE;
-      break;
-    }
+  pv::CaptureLoop loop(hwndBar, kPressRules);
+  const BOOL bReleased = m_pParent == pBar && loop.Run([&](MSG& msg) {
     if (msg.message == WM_MOUSEMOVE && msg.hwnd == hwndBar) {
       const CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
       const int nNow = GetBuddyButtonRect().PtInRect(pt) ? kStateBuddy : kTKSelectedMouse;
@@ -154,14 +144,15 @@ void CTKControlEdit::TrackBuddyButton(CPoint) {
         m_nSelected = nNow;
         RedrawParent(FALSE);
       }
-      continue;
+    } else {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
     }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+    return m_pParent == pBar ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
+  }) == pv::CaptureEnd::ButtonUp;
   const BOOL bOnButton = m_nSelected == kStateBuddy;
   m_nPressed = 0;
-  if (::GetCapture() == hwndBar) ::ReleaseCapture();
+  loop.ReleaseCapture();
   if (m_pParent != pBar) return;
   m_nSelected = kTKSelectedMouse;
   RedrawParent(FALSE);

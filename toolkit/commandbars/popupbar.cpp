@@ -867,6 +867,15 @@ void CTKPopupBar::DrawCommandBar(CDC* pDC, CRect /*rcClipBox*/) {
   // A menu's gripper is its icon column in the looks that shade one.
   if (GetShowGripper() || m_barPosition == TKBarPosition::Floating)
     pPaintManager->DrawCommandBarGripper(pDC, this, TRUE);
+  DrawControls(pDC, pPaintManager);
+  if (m_bTearOffPopup && GetControlCount() > 0 && !m_rcGripper.IsRectEmpty())
+    pPaintManager->DrawTearOffGripper(pDC, m_rcGripper, m_bGripperHot, TRUE);
+  if (!m_rcResizeGrip.IsRectEmpty() && m_nResizeMode != kTKResizeNone)
+    pPaintManager->DrawResizeGripper(pDC, m_rcResizeGrip, m_nResizeMode);
+  if (pOldFont) pDC->SelectObject(pOldFont);
+}
+
+void CTKPopupBar::DrawControls(CDC* pDC, CTKBarPaintManager* pPaintManager) {
   BOOL bFirst = TRUE;
   for (int i = 0; i < GetControlCount(); ++i) {
     CTKControl* pControl = GetControl(i);
@@ -877,11 +886,6 @@ void CTKPopupBar::DrawCommandBar(CDC* pDC, CRect /*rcClipBox*/) {
     bFirst = FALSE;
   }
   if (m_bScrolling) DrawScrollArrows(pDC);
-  if (m_bTearOffPopup && GetControlCount() > 0 && !m_rcGripper.IsRectEmpty())
-    pPaintManager->DrawTearOffGripper(pDC, m_rcGripper, m_bGripperHot, TRUE);
-  if (!m_rcResizeGrip.IsRectEmpty() && m_nResizeMode != kTKResizeNone)
-    pPaintManager->DrawResizeGripper(pDC, m_rcResizeGrip, m_nResizeMode);
-  if (pOldFont) pDC->SelectObject(pOldFont);
 }
 
 // ---- copies ----

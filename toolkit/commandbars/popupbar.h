@@ -209,6 +209,9 @@ class CTKPopupBar : public CTKCommandBar {
   void StepScroll(UINT_PTR nEvent);
   void KillScrollTimers();
   void DrawScrollArrows(CDC* pDC);
+  // The visible controls with a separator before each that begins a group
+  // (but the first), then the scroll arrows while the bar scrolls.
+  void DrawControls(CDC* pDC, CTKBarPaintManager* pPaintManager);
   // Tear-off gripper hover, its timer and a press on it; TRUE when the
   // press or the timer was the gripper's.
   void OnTearOffHover(CPoint point);

@@ -701,7 +701,8 @@ void CTKToolBar::OnLButtonDblClk(UINT nFlags, CPoint point) {
 }
 
 #ifndef NDEBUG
-std::string CTKToolBar::CheckToolBarInvariants() const {
+std::string CTKToolBar::CheckInvariants() const {
+  if (std::string error = CTKCommandBar::CheckInvariants(); !error.empty()) return error;
   if (m_pDockBar && m_pDockBar->FindBar(this) == -1) return "the bar's dock bar does not hold it";
   for (const int nId : {static_cast<int>(TK_ID_TOOLBAR_EXPAND), static_cast<int>(TK_ID_TOOLBAR_HIDE)})
     if (CTKControl* pControl = FindSpecialButton(nId); pControl && !pControl->IsTemporary())

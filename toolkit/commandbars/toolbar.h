@@ -128,9 +128,9 @@ class CTKToolBar : public CTKCommandBar {
   static constexpr const char16_t* kWindowClass = u"TKToolBar";
 
 #ifndef NDEBUG
-  // The bar and its dock bar agree; the chevron and close button are
-  // temporary controls of the bar.
-  std::string CheckToolBarInvariants() const;
+  // The command bar's invariants; the bar and its dock bar agree; the
+  // chevron and close button are temporary controls of the bar.
+  std::string CheckInvariants() const;
 #endif
 
   // ---- stored layout (commandbars_state.cpp) ----

@@ -1,6 +1,7 @@
 #include "toolkit/common/colormanager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/base/archive.h"
@@ -81,6 +82,48 @@ bool ContainsNoCase(const WCHAR* text, const char* needle) {
   std::u16string n;
   for (const char* p = needle; *p; ++p) n += static_cast<char16_t>(*p);
   return lower.find(n) != std::u16string::npos;
+}
+
+// The gradients 0-6 of the Luna colour schemes and their accent (colour 54).
+struct LunaGradient {
+  COLORREF light;
+  COLORREF dark;
+  float factor;
+};
+struct LunaGradients {
+  std::array<LunaGradient, 7> gradients;
+  COLORREF clrAccent;
+};
+
+constexpr LunaGradients kLunaBlueGradients = {{{{RGB(89, 135, 214), RGB(0, 45, 150), 0.5f},
+                                                {RGB(158, 190, 245), RGB(196, 218, 250), 0.5f},
+                                                {RGB(89, 135, 214), RGB(0, 45, 150), 0.5f},
+                                                {RGB(221, 236, 254), RGB(129, 169, 226), 0.75f},
+                                                {RGB(227, 239, 255), RGB(135, 173, 228), 0.5f},
+                                                {RGB(203, 221, 246), RGB(121, 161, 220), 0.5f},
+                                                {RGB(227, 239, 255), RGB(147, 181, 231), 0.5f}}},
+                                              RGB(0, 45, 150)};
+constexpr LunaGradients kLunaOliveGradients = {{{{RGB(175, 192, 130), RGB(99, 122, 68), 0.5f},
+                                                 {RGB(217, 217, 167), RGB(242, 241, 228), 0.5f},
+                                                 {RGB(120, 142, 111), RGB(73, 91, 67), 0.5f},
+                                                 {RGB(244, 247, 222), RGB(183, 198, 145), 0.3f},
+                                                 {RGB(255, 255, 237), RGB(184, 199, 146), 0.3f},
+                                                 {RGB(230, 230, 209), RGB(164, 180, 120), 0.3f},
+                                                 {RGB(236, 240, 213), RGB(194, 206, 159), 0.5f}}},
+                                               RGB(96, 128, 88)};
+constexpr LunaGradients kLunaSilverGradients = {{{{RGB(168, 167, 191), RGB(112, 111, 145), 0.5f},
+                                                  {RGB(215, 215, 229), RGB(243, 243, 247), 0.5f},
+                                                  {RGB(168, 167, 191), RGB(119, 118, 151), 0.5f},
+                                                  {RGB(249, 249, 255), RGB(156, 155, 183), 0.75f},
+                                                  {RGB(249, 249, 255), RGB(159, 157, 185), 0.75f},
+                                                  {RGB(215, 215, 226), RGB(128, 126, 158), 0.75f},
+                                                  {RGB(233, 231, 241), RGB(186, 185, 205), 0.5f}}},
+                                                RGB(124, 124, 148)};
+
+void ApplyLunaGradients(const LunaGradients& scheme, CTKPaintManagerColorGradient* g, COLORREF& clrAccent) {
+  for (std::size_t i = 0; i < scheme.gradients.size(); ++i)
+    g[i].SetStandardColors(scheme.gradients[i].light, scheme.gradients[i].dark, scheme.gradients[i].factor);
+  clrAccent = scheme.clrAccent;
 }
 
 }  // namespace
@@ -321,34 +364,13 @@ void CTKColorManager::RefreshGradientColors() {
     case tkThemeLunaBlue:
     case tkThemeRoyale:
     case tkThemeAero:
-      g[0].SetStandardColors(RGB(89, 135, 214), RGB(0, 45, 150), 0.5f);
-      g[1].SetStandardColors(RGB(158, 190, 245), RGB(196, 218, 250), 0.5f);
-      g[2].SetStandardColors(RGB(89, 135, 214), RGB(0, 45, 150), 0.5f);
-      g[3].SetStandardColors(RGB(221, 236, 254), RGB(129, 169, 226), 0.75f);
-      g[4].SetStandardColors(RGB(227, 239, 255), RGB(135, 173, 228), 0.5f);
-      g[5].SetStandardColors(RGB(203, 221, 246), RGB(121, 161, 220), 0.5f);
-      g[6].SetStandardColors(RGB(227, 239, 255), RGB(147, 181, 231), 0.5f);
-      m_arrColors[54] = RGB(0, 45, 150);
+      ApplyLunaGradients(kLunaBlueGradients, g, m_arrColors[54]);
       break;
     case tkThemeLunaOlive:
-      g[0].SetStandardColors(RGB(175, 192, 130), RGB(99, 122, 68), 0.5f);
-      g[1].SetStandardColors(RGB(217, 217, 167), RGB(242, 241, 228), 0.5f);
-      g[2].SetStandardColors(RGB(120, 142, 111), RGB(73, 91, 67), 0.5f);
-      g[3].SetStandardColors(RGB(244, 247, 222), RGB(183, 198, 145), 0.3f);
-      g[4].SetStandardColors(RGB(255, 255, 237), RGB(184, 199, 146), 0.3f);
-      g[5].SetStandardColors(RGB(230, 230, 209), RGB(164, 180, 120), 0.3f);
-      g[6].SetStandardColors(RGB(236, 240, 213), RGB(194, 206, 159), 0.5f);
-      m_arrColors[54] = RGB(96, 128, 88);
+      ApplyLunaGradients(kLunaOliveGradients, g, m_arrColors[54]);
       break;
     case tkThemeLunaSilver:
-      g[0].SetStandardColors(RGB(168, 167, 191), RGB(112, 111, 145), 0.5f);
-      g[1].SetStandardColors(RGB(215, 215, 229), RGB(243, 243, 247), 0.5f);
-      g[2].SetStandardColors(RGB(168, 167, 191), RGB(119, 118, 151), 0.5f);
-      g[3].SetStandardColors(RGB(249, 249, 255), RGB(156, 155, 183), 0.75f);
-      g[4].SetStandardColors(RGB(249, 249, 255), RGB(159, 157, 185), 0.75f);
-      g[5].SetStandardColors(RGB(215, 215, 226), RGB(128, 126, 158), 0.75f);
-      g[6].SetStandardColors(RGB(233, 231, 241), RGB(186, 185, 205), 0.5f);
-      m_arrColors[54] = RGB(124, 124, 148);
+      ApplyLunaGradients(kLunaSilverGradients, g, m_arrColors[54]);
       break;
     default:
       g[0].SetStandardColors(c[16], c[16], 0.5f);

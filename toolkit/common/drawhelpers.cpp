@@ -378,23 +378,9 @@ namespace {
 HHOOK g_hClickOutsideHook = nullptr;
 HWND g_hClickOutsideTarget = nullptr;
 
-bool IsButtonDown(WPARAM message) {
-  switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-      return true;
-    default:
-      return false;
-  }
-}
-
 LRESULT ClickOutsideHookProc(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION && g_hClickOutsideTarget && ::IsWindow(g_hClickOutsideTarget) && lParam &&
-      IsButtonDown(wParam)) {
+      CTKDrawHelpers::IsButtonDownMessage(static_cast<UINT>(wParam))) {
     const auto* info = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
     CRect rect;
     ::GetWindowRect(g_hClickOutsideTarget, &rect);
@@ -409,6 +395,20 @@ LRESULT ClickOutsideHookProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+BOOL CTKDrawHelpers::IsButtonDownMessage(UINT nMessage) {
+  switch (nMessage) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
 
 void CTKDrawHelpers::SetClickOutsideHook(CWnd* pWnd) {
   if (pWnd) {

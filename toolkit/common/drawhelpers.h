@@ -103,6 +103,8 @@ class CTKDrawHelpers {
   // With a window: a thread mouse hook that swallows button presses outside
   // it and gives the focus to its owner (or parent). Null removes the hook.
   static void SetClickOutsideHook(CWnd* pWnd);
+  // A press of any mouse button, in the client area or the frame.
+  static BOOL IsButtonDownMessage(UINT nMessage);
 
   // ---- texts and fonts ----
   // Deletes every '&'; the character after a deleted one stays ("&&" -> "&").

@@ -14,20 +14,6 @@ namespace {
 
 CThreadLocal<CTKMouseManager> g_mouseManager;
 
-bool IsButtonDown(UINT nMessage) {
-  switch (nMessage) {
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsLocked(const CTKTrackedBar* pBar) { return pBar && pBar->m_nLockCount > 0; }
 
 }  // namespace
@@ -158,7 +144,7 @@ BOOL CTKMouseManager::IsPassThroughWindow(POINT ptScreen, HWND hWndAtPoint) cons
 }
 
 BOOL CTKMouseManager::IsClickOutsideTracked(CTKTrackedBar* pBar, const MSG* pMsg) const {
-  if (!pMsg || !IsButtonDown(pMsg->message)) return FALSE;
+  if (!pMsg || !CTKDrawHelpers::IsButtonDownMessage(pMsg->message)) return FALSE;
   if (m_arrTracked.GetSize() == 0) return TRUE;
   POINT pt{};
   ::GetCursorPos(&pt);

@@ -161,6 +161,28 @@ BOOL CTKPropExchange::ExchangeLocale() {
   return ok;
 }
 
+namespace {
+
+// Values compared and copied as their bytes (GetValueSize of them).
+bool IsPlainValue(unsigned short type) {
+  switch (type) {
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_BOOL:
+    case VT_UI1:
+    case VT_TK_RECT:
+    case VT_TK_SIZE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 int CTKPropExchange::GetValueSize(unsigned short type) {
   switch (type) {
     case VT_UI1:
@@ -189,17 +211,8 @@ int CTKPropExchange::GetValueSize(unsigned short type) {
 BOOL CTKPropExchange::IsSameValue(unsigned short type, const void* value, const void* other) {
   if (value == other) return TRUE;
   if (!value || !other) return FALSE;
+  if (IsPlainValue(type)) return std::memcmp(value, other, static_cast<std::size_t>(GetValueSize(type))) == 0;
   switch (type) {
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_CY:
-    case VT_BOOL:
-    case VT_UI1:
-    case VT_TK_RECT:
-    case VT_TK_SIZE:
-      return std::memcmp(value, other, static_cast<std::size_t>(GetValueSize(type))) == 0;
     case VT_DATE:
       // COleDateTime's equality: valid and within half a second, or both null.
       return *static_cast<const COleDateTime*>(value) == *static_cast<const COleDateTime*>(other);
@@ -219,18 +232,11 @@ BOOL CTKPropExchange::IsSameValue(unsigned short type, const void* value, const 
 
 BOOL CTKPropExchange::CopyValue(unsigned short type, void* destination, const void* source) {
   if (!source || !destination) return FALSE;
+  if (IsPlainValue(type)) {
+    std::memcpy(destination, source, static_cast<std::size_t>(GetValueSize(type)));
+    return TRUE;
+  }
   switch (type) {
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_CY:
-    case VT_BOOL:
-    case VT_UI1:
-    case VT_TK_RECT:
-    case VT_TK_SIZE:
-      std::memcpy(destination, source, static_cast<std::size_t>(GetValueSize(type)));
-      return TRUE;
     case VT_DATE:
       *static_cast<COleDateTime*>(destination) = *static_cast<const COleDateTime*>(source);
       return TRUE;

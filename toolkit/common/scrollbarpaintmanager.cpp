@@ -57,17 +57,26 @@ void CTKScrollBarPaintManager::DrawArrowGlyph(CDC* pDC, CRect rcArrow, int nType
   pDC->SetBkMode(oldMode);
 }
 
+namespace {
+
+// The part drawn pressed (while tracking, with the pointer on the part or
+// dragging the thumb) and the part drawn hot (while not tracking).
+void PressedAndHotParts(const CTKScrollBase* pScrollBar, int* pPressed, int* pHot) {
+  if (const TK_SCROLLBAR_TRACKINFO* track = pScrollBar->GetTrackInfo()) {
+    if (track->bDragThumb || track->bInside) *pPressed = pScrollBar->m_nPressedHt;
+  } else {
+    *pHot = pScrollBar->m_nPressedHt;
+  }
+}
+
+}  // namespace
+
 void CTKScrollBarPaintManager::DrawScrollBar(CDC* pDC, CTKScrollBase* pScrollBar) {
   if (!pDC || !pScrollBar) return;
   const TK_SCROLLBAR_POSINFO& spi = pScrollBar->m_spi;
-  const TK_SCROLLBAR_TRACKINFO* track = pScrollBar->GetTrackInfo();
   int pressed = 0;
   int hot = 0;
-  if (track) {
-    if (track->bDragThumb || track->bInside) pressed = pScrollBar->m_nPressedHt;
-  } else {
-    hot = pScrollBar->m_nPressedHt;
-  }
+  PressedAndHotParts(pScrollBar, &pressed, &hot);
   if (spi.pxRight - spi.pxLeft <= 0) return;
 
   const BOOL vertical = pScrollBar->IsVertical();
@@ -157,14 +166,9 @@ void CTKSliderPaintManager::ReadMetrics() {
 void CTKSliderPaintManager::DrawScrollBar(CDC* pDC, CTKScrollBase* pScrollBar) {
   if (!pDC || !pScrollBar || pScrollBar->IsVertical()) return;
   const TK_SCROLLBAR_POSINFO& spi = pScrollBar->m_spi;
-  const TK_SCROLLBAR_TRACKINFO* track = pScrollBar->GetTrackInfo();
   int pressed = 0;
   int hot = 0;
-  if (track) {
-    if (track->bDragThumb || track->bInside) pressed = pScrollBar->m_nPressedHt;
-  } else {
-    hot = pScrollBar->m_nPressedHt;
-  }
+  PressedAndHotParts(pScrollBar, &pressed, &hot);
   const COLORREF clrFace = Color(kFace);
   const COLORREF clrShadow = Color(kShadow);
   const COLORREF clrHighlight = Color(kHighlight);

@@ -335,23 +335,15 @@ BOOL CTKDockingPaneAutoHidePanel::DoPropExchange(CTKPropExchange* pPX) {
   const BOOL bRead = PropExchangeInt(pPX, u"Direction", &direction) && PropExchangeInt(pPX, u"Panes", &count);
   if (!pPX->IsStoring() && !bRead) return FALSE;
   if (pPX->IsStoring()) {
-    for (int i = 0; i < count; ++i) {
-      CString key;
-      key.Format(u"Pane-%d", i + 1);
-      int number = CTKDockingPaneLayout::CExchangeContext::NumberOf(m_lstPanes[static_cast<size_t>(i)]);
-      PropExchangeInt(pPX, key, &number);
-    }
+    for (int i = 0; i < count; ++i)
+      CTKDockingPaneLayout::CExchangeContext::StoreChild(pPX, i, m_lstPanes[static_cast<size_t>(i)]);
     return TRUE;
   }
   if (direction < 0 || direction >= kSides) return FALSE;
   if (count < 0 || count > pContext->GetCount()) return FALSE;
   m_nDirection = direction;
   for (int i = 0; i < count; ++i) {
-    CString key;
-    key.Format(u"Pane-%d", i + 1);
-    int number = 0;
-    if (!PropExchangeInt(pPX, key, &number)) return FALSE;
-    CTKDockingPaneBase* pNode = pContext->ClaimChild(number, this);
+    CTKDockingPaneBase* pNode = pContext->LoadChild(pPX, i, this);
     if (!pNode || !pNode->IsType(TKDockingPaneType::TabbedContainer)) return FALSE;
     m_lstPanes.push_back(pNode);
     pNode->SetParentContainer(this);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "platform/base/cmdtarget.h"
@@ -84,6 +85,12 @@ class CTKDockingPaneLayout : public CCmdTarget {
   void AddNode(CTKDockingPaneBase* pNode) { m_lstNodes.push_back(pNode); }
   void SetTopContainer(CTKDockingPaneSplitterContainer* pTop) { m_pTopContainer = pTop; }
 
+#ifndef NDEBUG
+  // The tree's invariants, checked whole (dockingpanelayout_invariants.cpp):
+  // the first broken one, empty when all hold.
+  std::string CheckInvariants() const;
+#endif
+
  private:
   void StoreLayout(CTKPropExchange* pPX);
   BOOL LoadLayout(CTKPropExchange* pPX);
@@ -125,6 +132,12 @@ class CTKDockingPaneLayout::CExchangeContext {
   // The node of a number taken as a child of pParent: none when the number
   // names nothing, names pParent itself or a node another parent claimed.
   CTKDockingPaneBase* ClaimChild(int nNumber, CTKDockingPaneBase* pParent);
+  // A container's children are stored by number under "Pane-1", "Pane-2"
+  // and on: StoreChild writes child nIndex (0-based); LoadChild reads its
+  // number into *pNumber and claims that node for pParent, none when the
+  // key is missing or the claim is refused.
+  static void StoreChild(CTKPropExchange* pPX, int nIndex, const CTKDockingPaneBase* pChild);
+  CTKDockingPaneBase* LoadChild(CTKPropExchange* pPX, int nIndex, CTKDockingPaneBase* pParent, int* pNumber = nullptr);
   // Stored number of a node (0 for none).
   static int NumberOf(const CTKDockingPaneBase* pNode) { return pNode ? pNode->GetSaveIndex() : 0; }
   int GetCount() const { return static_cast<int>(m_nodes.size()); }

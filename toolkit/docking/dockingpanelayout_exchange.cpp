@@ -20,7 +20,8 @@ namespace {
 
 constexpr const char16_t* kLayoutsSection = u"DockingPaneLayouts";
 
-CString NodeSectionName(int nNumber) {
+// A node's section and a container's child are both named "Pane-<number>".
+CString NumberedPaneName(int nNumber) {
   CString name;
   name.Format(u"Pane-%d", nNumber);
   return name;
@@ -43,6 +44,20 @@ CTKDockingPaneBase* CTKDockingPaneLayout::CExchangeContext::GetNode(int nNumber)
 
 void CTKDockingPaneLayout::CExchangeContext::SetNode(int nNumber, CTKDockingPaneBase* pNode) {
   if (nNumber >= 1 && nNumber <= GetCount()) m_nodes[static_cast<size_t>(nNumber - 1)] = pNode;
+}
+
+void CTKDockingPaneLayout::CExchangeContext::StoreChild(CTKPropExchange* pPX, int nIndex,
+                                                        const CTKDockingPaneBase* pChild) {
+  int number = NumberOf(pChild);
+  PropExchangeInt(pPX, NumberedPaneName(nIndex + 1), &number);
+}
+
+CTKDockingPaneBase* CTKDockingPaneLayout::CExchangeContext::LoadChild(CTKPropExchange* pPX, int nIndex,
+                                                                      CTKDockingPaneBase* pParent, int* pNumber) {
+  int number = 0;
+  if (!PropExchangeInt(pPX, NumberedPaneName(nIndex + 1), &number)) return nullptr;
+  if (pNumber) *pNumber = number;
+  return ClaimChild(number, pParent);
 }
 
 CTKDockingPaneBase* CTKDockingPaneLayout::CExchangeContext::ClaimChild(int nNumber, CTKDockingPaneBase* pParent) {
@@ -114,7 +129,7 @@ void CTKDockingPaneLayout::StoreLayout(CTKPropExchange* pPX) {
   // there each section is written in one visit.
   const BOOL bKeyed = pPX->StoresByName();
   for (CTKDockingPaneBase* pNode : numbered) {
-    CTKPropExchangeSection section(pPX->GetSection(NodeSectionName(pNode->GetSaveIndex())));
+    CTKPropExchangeSection section(pPX->GetSection(NumberedPaneName(pNode->GetSaveIndex())));
     int type = static_cast<int>(pNode->GetType());
     PropExchangeInt(section, u"Type", &type);
     if (!bKeyed) continue;
@@ -123,7 +138,7 @@ void CTKDockingPaneLayout::StoreLayout(CTKPropExchange* pPX) {
   }
   for (CTKDockingPaneBase* pNode : numbered) {
     if (bKeyed) break;
-    CTKPropExchangeSection section(pPX->GetSection(NodeSectionName(pNode->GetSaveIndex())));
+    CTKPropExchangeSection section(pPX->GetSection(NumberedPaneName(pNode->GetSaveIndex())));
     section->m_pLoadParent = &context;
     pNode->DoPropExchange(section);
   }
@@ -153,7 +168,7 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
   const BOOL bKeyed = pPX->StoresByName();
   std::vector<std::unique_ptr<CTKPropExchangeSection>> sections;
   for (int n = 1; n <= count; ++n) {
-    auto section = std::make_unique<CTKPropExchangeSection>(pPX->GetSection(NodeSectionName(n)));
+    auto section = std::make_unique<CTKPropExchangeSection>(pPX->GetSection(NumberedPaneName(n)));
     int type = -1;
     PropExchangeIntDefault(*section, u"Type", &type, -1);
     // A missing section reads as type -1: the count cannot outrun the sections.
@@ -167,7 +182,7 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
   for (int n = 1; n <= count; ++n) {
     std::unique_ptr<CTKPropExchangeSection> section =
         bKeyed ? std::move(sections[static_cast<size_t>(n - 1)])
-               : std::make_unique<CTKPropExchangeSection>(pPX->GetSection(NodeSectionName(n)));
+               : std::make_unique<CTKPropExchangeSection>(pPX->GetSection(NumberedPaneName(n)));
     (*section)->m_pLoadParent = &context;
     (*section)->m_nSchema = schema;
     if (!context.GetNode(n)->DoPropExchange(*section)) return FALSE;

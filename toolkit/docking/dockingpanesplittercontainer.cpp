@@ -415,21 +415,13 @@ BOOL CTKDockingPaneSplitterContainer::DoPropExchange(CTKPropExchange* pPX) {
   PropExchangeBoolDefault(pPX, u"Horiz", &m_bHoriz, FALSE);
   PropExchangeInt(pPX, u"Panes", &count);
   if (pPX->IsStoring()) {
-    for (int i = 0; i < count; ++i) {
-      CString key;
-      key.Format(u"Pane-%d", i + 1);
-      int number = CTKDockingPaneLayout::CExchangeContext::NumberOf(m_lstPanes[static_cast<size_t>(i)]);
-      PropExchangeInt(pPX, key, &number);
-    }
+    for (int i = 0; i < count; ++i)
+      CTKDockingPaneLayout::CExchangeContext::StoreChild(pPX, i, m_lstPanes[static_cast<size_t>(i)]);
     return TRUE;
   }
   if (count < 0 || count > pContext->GetCount()) return FALSE;
   for (int i = 0; i < count; ++i) {
-    CString key;
-    key.Format(u"Pane-%d", i + 1);
-    int number = 0;
-    if (!PropExchangeInt(pPX, key, &number)) return FALSE;
-    CTKDockingPaneBase* pNode = pContext->ClaimChild(number, this);
+    CTKDockingPaneBase* pNode = pContext->LoadChild(pPX, i, this);
     // Splitters hold containers and the client; panes sit in tabbed containers.
     if (!pNode || !(pNode->IsType(TKDockingPaneType::TabbedContainer) ||
                     pNode->IsType(TKDockingPaneType::SplitterContainer) || pNode->IsType(TKDockingPaneType::Client)))

@@ -600,23 +600,16 @@ BOOL CTKDockingPaneTabbedContainer::DoPropExchange(CTKPropExchange* pPX) {
   PropExchangeIntDefault(pPX, u"Selected", &selected, 0);
   if (pPX->m_nSchema > kTKDockingLayoutSchemaMaximized) PropExchangeBoolDefault(pPX, u"Maximized", &maximized, FALSE);
   if (pPX->IsStoring()) {
-    for (int i = 0; i < count; ++i) {
-      CString key;
-      key.Format(u"Pane-%d", i + 1);
-      int number = CTKDockingPaneLayout::CExchangeContext::NumberOf(panes[static_cast<size_t>(i)]);
-      PropExchangeInt(pPX, key, &number);
-    }
+    for (int i = 0; i < count; ++i)
+      CTKDockingPaneLayout::CExchangeContext::StoreChild(pPX, i, panes[static_cast<size_t>(i)]);
     return TRUE;
   }
   // A container holds no more panes than the layout has nodes.
   if (count < 0 || count > pContext->GetCount()) return FALSE;
   CTKDockingPane* pSelected = nullptr;
   for (int i = 0; i < count; ++i) {
-    CString key;
-    key.Format(u"Pane-%d", i + 1);
     int number = 0;
-    if (!PropExchangeInt(pPX, key, &number)) return FALSE;
-    CTKDockingPaneBase* pNode = pContext->ClaimChild(number, this);
+    CTKDockingPaneBase* pNode = pContext->LoadChild(pPX, i, this, &number);
     if (!pNode || !pNode->IsType(TKDockingPaneType::Pane)) return FALSE;
     auto* pPane = static_cast<CTKDockingPane*>(pNode);
     AddPane(pPane, FALSE);

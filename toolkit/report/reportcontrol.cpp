@@ -610,67 +610,56 @@ void CTKReportControl::SelectAllRecords(CTKReportRecords* pRecords) {
 #ifndef NDEBUG
 namespace {
 
-BOOL Broken(CString* pWhy, const CString& text) {
-  if (pWhy) *pWhy = text;
-  return FALSE;
-}
-
 // Every row of the list names the list and its place in it, and the row
 // above it in the tree as its parent; the same below it.
-BOOL CheckRowTree(CTKReportRows* list, CTKReportRow* parent, int depth, CString* pWhy) {
-  if (depth > 256) return Broken(pWhy, u"the row tree loops");
+std::string CheckRowTree(CTKReportRows* list, CTKReportRow* parent, int depth) {
+  if (depth > 256) return "the row tree loops";
   for (int i = 0; i < list->m_arrRows.GetSize(); ++i) {
     CTKReportRow* row = list->m_arrRows[i];
-    CString where;
-    where.Format(u"tree row %d at depth %d", i, depth);
-    if (!row) return Broken(pWhy, where + u" is null");
-    if (row->GetParentRows() != list) return Broken(pWhy, where + u" names another parent list");
-    if (row->GetChildIndex() != i) return Broken(pWhy, where + u" has a stale child index");
-    if (row->GetParentRow() != parent) return Broken(pWhy, where + u" names another parent row");
-    if (row->HasChildren() && !CheckRowTree(row->GetChildRows(), row, depth + 1, pWhy)) return FALSE;
+    const std::string where = "tree row " + std::to_string(i) + " at depth " + std::to_string(depth);
+    if (!row) return where + " is null";
+    if (row->GetParentRows() != list) return where + " names another parent list";
+    if (row->GetChildIndex() != i) return where + " has a stale child index";
+    if (row->GetParentRow() != parent) return where + " names another parent row";
+    if (row->HasChildren())
+      if (std::string error = CheckRowTree(row->GetChildRows(), row, depth + 1); !error.empty()) return error;
   }
-  return TRUE;
+  return {};
 }
 
 }  // namespace
-#endif
 
-BOOL CTKReportControl::CheckInvariants(CString* pWhy) const {
-#ifdef NDEBUG
-  (void)pWhy;
-  return TRUE;
-#else
+std::string CTKReportControl::CheckInvariants() const {
   const CTKReportSection* sections[] = {m_pSectionBody, m_pSectionHeader, m_pSectionFooter};
   for (const CTKReportSection* section : sections) {
     if (!section || section->IsVirtualMode()) continue;
-    if (!CheckRowTree(section->GetTreeRows(), nullptr, 0, pWhy)) return FALSE;
+    if (std::string error = CheckRowTree(section->GetTreeRows(), nullptr, 0); !error.empty()) return error;
     // Display indexes are renumbered at the end of an update lock.
     if (m_bRefreshIndexes) continue;
     CTKReportRows* display = section->GetRows();
     for (int i = 0; i < display->GetCount(); ++i) {
       CTKReportRow* row = display->GetAt(i);
-      CString where;
-      where.Format(u"display row %d of section %d", i, section->GetSectionKind());
-      if (!row) return Broken(pWhy, where + u" is null");
-      if (row->GetIndex() != i) return Broken(pWhy, where + u" has another index");
-      if (row->GetSection() != section) return Broken(pWhy, where + u" names another section");
+      const std::string where = "display row " + std::to_string(i) + " of section " +
+                                std::to_string(static_cast<int>(section->GetSectionKind()));
+      if (!row) return where + " is null";
+      if (row->GetIndex() != i) return where + " has another index";
+      if (row->GetSection() != section) return where + " names another section";
     }
   }
   const auto& blocks = m_pSelectedRows->GetBlocks();
   const CTKReportSection* selected = GetSection(m_pSelectedRows->GetSectionKind());
   const int rows = selected ? selected->GetRows()->GetCount() : 0;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    CString where;
-    where.Format(u"selection block %d [%d, %d)", static_cast<int>(i), blocks[i].nIndexBegin, blocks[i].nIndexEnd);
-    if (blocks[i].nIndexBegin < 0 || blocks[i].nIndexBegin >= blocks[i].nIndexEnd)
-      return Broken(pWhy, where + u" is empty");
+    const std::string where = "selection block " + std::to_string(i) + " [" + std::to_string(blocks[i].nIndexBegin) +
+                              ", " + std::to_string(blocks[i].nIndexEnd) + ")";
+    if (blocks[i].nIndexBegin < 0 || blocks[i].nIndexBegin >= blocks[i].nIndexEnd) return where + " is empty";
     if (i > 0 && blocks[i - 1].nIndexEnd > blocks[i].nIndexBegin)
-      return Broken(pWhy, where + u" is out of order or overlaps the one before");
-    if (!m_bRefreshIndexes && blocks[i].nIndexEnd > rows) return Broken(pWhy, where + u" passes the last row");
+      return where + " is out of order or overlaps the one before";
+    if (!m_bRefreshIndexes && blocks[i].nIndexEnd > rows) return where + " passes the last row";
   }
-  return TRUE;
-#endif
+  return {};
 }
+#endif
 
 int CTKReportControl::GetFreezeColumnsCount() const {
   return m_nFreezeColumnsCount < m_pColumns->GetCount() ? m_nFreezeColumnsCount : 0;

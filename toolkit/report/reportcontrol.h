@@ -11,8 +11,14 @@
 // filtering and focus (reportcontrol_records.cpp), selection helpers
 // (reportcontrol_selection.cpp), the answers to the data classes
 // (reportcontrol_host.cpp), what is read from the paint manager
-// (reportcontrol_paintaccess.cpp), and members whose bodies land with the
-// drawing, input, clipboard and state work (reportcontrol_pending.cpp).
+// (reportcontrol_paintaccess.cpp), layout and scrolling
+// (reportcontrol_layout.cpp), painting (reportcontrol_paint.cpp,
+// reportcontrol_iconview.cpp, reportcontrol_watermark.cpp), mouse and
+// in-place editing (reportcontrol_input.cpp), keys
+// (reportcontrol_keyboard.cpp), the clipboard (reportcontrol_clipboard.cpp),
+// the ADO binding (reportcontrol_databind.cpp), the stored layout state
+// (reportcontrol_state.cpp) and the accessible face
+// (reportcontrol_access.cpp).
 #pragma once
 
 #include <algorithm>
@@ -363,9 +369,11 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   // Checks what the rows and the selection must keep after every
   // operation: each section's row tree links (parent list, child index,
   // parent row), the display list's indexes, and the selection's blocks
-  // sorted, non-empty, disjoint and within their section's rows. Compiled
-  // out where NDEBUG is defined (release builds), where it answers TRUE.
-  BOOL CheckInvariants(CString* pWhy = nullptr) const;
+  // sorted, non-empty, disjoint and within their section's rows. The first
+  // broken one, empty when all hold. Debug builds only.
+#ifndef NDEBUG
+  std::string CheckInvariants() const;
+#endif
   // The frozen column count, always 0..columns-1: a count the columns no
   // longer allow answers 0. Stored only through SetFreezeColumnsCount and
   // StoreFreezeColumnsCount.
@@ -682,6 +690,10 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   DWORD m_dwDropMarkerFlags = 1;
 
  private:
+  // Adds a drawn row to its rows' screen list, which holds a reference (a
+  // copy in virtual mode).
+  void KeepOnScreen(CTKReportScreenRows* pScreen, CTKReportRow* pRow);
+
   // Stored scroll modes: horizontal 1 whole columns, 2 pixels; vertical 1
   // rows, 2 pixels.
   static constexpr int kScrollModeWholeColumns = 1;

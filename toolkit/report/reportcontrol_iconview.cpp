@@ -194,15 +194,6 @@ void CTKReportControl::DrawIconView(CDC* pDC, CRect& rcClient) {
     args.rcClip = body;
     args.nColumnTo = m_pColumns->GetCount();
     row->Draw(&args);
-    if (screen) {
-      CTKReportRow* kept = row;
-      if (IsVirtualMode()) {
-        kept = CreateRow();
-        kept->InitRowFrom(row);
-      } else {
-        row->InternalAddRef();
-      }
-      screen->Add(kept);
-    }
+    if (screen) KeepOnScreen(screen, row);
   }
 }

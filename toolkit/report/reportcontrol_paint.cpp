@@ -161,16 +161,7 @@ int CTKReportControl::DrawRows(CDC* pDC, CRect& rcClient, int y, CTKReportRows* 
       args.pMergeItems = &merged;
       args.bPrinting = printing;
       row->Draw(&args);
-      if (screen) {
-        CTKReportRow* kept = row;
-        if (IsVirtualMode()) {
-          kept = CreateRow();
-          kept->InitRowFrom(row);
-        } else {
-          row->InternalAddRef();
-        }
-        screen->Add(kept);
-      }
+      if (screen) KeepOnScreen(screen, row);
       y += height;
       last = i;
     }
@@ -267,4 +258,16 @@ void CTKReportControl::DrawDropMarkerAt(CDC* pDC, int y) {
   CTKBrushDC brush(pDC->GetSafeHdc(), color);
   pDC->Polygon(left, 7);
   pDC->Polygon(right, 7);
+}
+
+void CTKReportControl::KeepOnScreen(CTKReportScreenRows* pScreen, CTKReportRow* pRow) {
+  // In virtual mode the screen keeps a copy of the row.
+  CTKReportRow* pKept = pRow;
+  if (IsVirtualMode()) {
+    pKept = CreateRow();
+    pKept->InitRowFrom(pRow);
+  } else {
+    pRow->InternalAddRef();
+  }
+  pScreen->Add(pKept);
 }

@@ -430,14 +430,10 @@ HRESULT CTKReportDataManager::CreateReportRecords(_RecordsetPtr pRecordset, BOOL
   return hr;
 }
 
-HRESULT CTKReportDataManager::UpdateReportRecords(_RecordsetPtr pRecordset) {
-  if (!pRecordset || !m_pTarget || !m_pTarget->GetRecords()) return E_FAIL;
+template <class Each>
+HRESULT CTKReportDataManager::ForEachBookmarkedRecord(_RecordsetPtr pRecordset, Each onRecord) {
   HRESULT hr = S_OK;
   try {
-    FieldsPtr fields;
-    long count = 0;
-    hr = GetFields(pRecordset, fields, count);
-    if (FAILED(hr)) return hr;
     long rows = 0;
     hr = pRecordset->get_RecordCount(&rows);
     if (FAILED(hr)) return hr;
@@ -447,17 +443,7 @@ HRESULT CTKReportDataManager::UpdateReportRecords(_RecordsetPtr pRecordset) {
       _variant_t bookmark;
       hr = pRecordset->get_Bookmark(&bookmark);
       if (FAILED(hr)) break;
-      if (CTKReportRecord* record = FindRecordByBookmark(bookmark)) {
-        for (long i = 0; i < count; ++i) {
-          auto* item = dynamic_cast<CTKReportRecordItemVariant*>(record->GetItem(static_cast<int>(i)));
-          if (!item) break;
-          FieldPtr field;
-          _variant_t value;
-          if (FAILED(GetField(fields, i, field)) || FAILED(field->get_Value(&value))) break;
-          item->SetValue(value);
-        }
-        m_pTarget->UpdateRecord(record, TRUE);
-      }
+      if (CTKReportRecord* record = FindRecordByBookmark(bookmark)) onRecord(record);
       pRecordset->MoveNext();
     }
   } catch (const _com_error& e) {
@@ -469,31 +455,35 @@ HRESULT CTKReportDataManager::UpdateReportRecords(_RecordsetPtr pRecordset) {
   return hr;
 }
 
+HRESULT CTKReportDataManager::UpdateReportRecords(_RecordsetPtr pRecordset) {
+  if (!pRecordset || !m_pTarget || !m_pTarget->GetRecords()) return E_FAIL;
+  FieldsPtr fields;
+  long count = 0;
+  if (const HRESULT hr = GetFields(pRecordset, fields, count); FAILED(hr)) return hr;
+  return ForEachBookmarkedRecord(pRecordset, [&](CTKReportRecord* pRecord) {
+    for (long i = 0; i < count; ++i) {
+      auto* item = dynamic_cast<CTKReportRecordItemVariant*>(pRecord->GetItem(static_cast<int>(i)));
+      if (!item) break;
+      FieldPtr field;
+      _variant_t value;
+      if (FAILED(GetField(fields, i, field)) || FAILED(field->get_Value(&value))) break;
+      item->SetValue(value);
+    }
+    m_pTarget->UpdateRecord(pRecord, TRUE);
+  });
+}
+
+void CTKReportDataManager::RemoveIndexedRecord(CTKReportRecord* pRecord) {
+  const CTKRefPtr holdRecord(pRecord);  // alive until its index entry is gone too
+  m_pTarget->RemoveRecordEx(pRecord);
+  UnindexRecord(pRecord);
+}
+
 HRESULT CTKReportDataManager::PrepareDeleteReportRecords(_RecordsetPtr pRecordset) {
   if (m_pDeleteRecords) m_pDeleteRecords->RemoveAll();
   else m_pDeleteRecords = new CTKReportRecords(TRUE);
   if (!pRecordset || !m_pTarget || !m_pTarget->GetRecords()) return E_FAIL;
-  HRESULT hr = S_OK;
-  try {
-    long rows = 0;
-    hr = pRecordset->get_RecordCount(&rows);
-    if (FAILED(hr)) return hr;
-    if (rows == 0) return E_FAIL;
-    pRecordset->MoveFirst();
-    while (!pRecordset->GetadoEOF()) {
-      _variant_t bookmark;
-      hr = pRecordset->get_Bookmark(&bookmark);
-      if (FAILED(hr)) break;
-      if (CTKReportRecord* record = FindRecordByBookmark(bookmark)) m_pDeleteRecords->Add(record);
-      pRecordset->MoveNext();
-    }
-  } catch (const _com_error& e) {
-    AddComError(e);
-    if (!FAILED(hr)) hr = E_FAIL;
-  } catch (...) {
-    hr = E_FAIL;
-  }
-  return hr;
+  return ForEachBookmarkedRecord(pRecordset, [this](CTKReportRecord* pRecord) { m_pDeleteRecords->Add(pRecord); });
 }
 
 void CTKReportDataManager::ClearDeleteList() {
@@ -505,9 +495,7 @@ HRESULT CTKReportDataManager::DeleteReportRecords() {
   for (int i = 0; i < m_pDeleteRecords->GetCount(); ++i) {
     CTKReportRecord* record = m_pDeleteRecords->GetAt(i);
     if (!record || !m_pTarget) continue;
-    const CTKRefPtr holdRecord(record);  // alive until its index entry is gone too
-    m_pTarget->RemoveRecordEx(record);
-    UnindexRecord(record);
+    RemoveIndexedRecord(record);
   }
   m_pDeleteRecords->RemoveAll();
   return S_OK;
@@ -515,31 +503,7 @@ HRESULT CTKReportDataManager::DeleteReportRecords() {
 
 HRESULT CTKReportDataManager::RemoveReportRecords(_RecordsetPtr pRecordset) {
   if (!pRecordset || !m_pTarget || !m_pTarget->GetRecords()) return E_FAIL;
-  HRESULT hr = S_OK;
-  try {
-    long rows = 0;
-    hr = pRecordset->get_RecordCount(&rows);
-    if (FAILED(hr)) return hr;
-    if (rows == 0) return E_FAIL;
-    pRecordset->MoveFirst();
-    while (!pRecordset->GetadoEOF()) {
-      _variant_t bookmark;
-      hr = pRecordset->get_Bookmark(&bookmark);
-      if (FAILED(hr)) break;
-      if (CTKReportRecord* record = FindRecordByBookmark(bookmark)) {
-        const CTKRefPtr holdRecord(record);  // alive until its index entry is gone too
-        m_pTarget->RemoveRecordEx(record);
-        UnindexRecord(record);
-      }
-      pRecordset->MoveNext();
-    }
-  } catch (const _com_error& e) {
-    AddComError(e);
-    if (!FAILED(hr)) hr = E_FAIL;
-  } catch (...) {
-    hr = E_FAIL;
-  }
-  return hr;
+  return ForEachBookmarkedRecord(pRecordset, [this](CTKReportRecord* pRecord) { RemoveIndexedRecord(pRecord); });
 }
 
 // ---- write-back ------------------------------------------------------------------------------

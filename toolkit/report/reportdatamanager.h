@@ -103,6 +103,12 @@ class CTKReportDataManager : public CCmdTarget {
   void IndexRecord(CTKReportRecord* pRecord);
   // Drops the record's entry, if the index lists it.
   void UnindexRecord(CTKReportRecord* pRecord);
+  // Takes the record out of the control and out of the index.
+  void RemoveIndexedRecord(CTKReportRecord* pRecord);
+  // Walks the recordset from its first row and hands each row's record,
+  // found by its bookmark, to onRecord; a recordset without rows fails.
+  template <class Each>
+  HRESULT ForEachBookmarkedRecord(_RecordsetPtr pRecordset, Each onRecord);
   void ClearIndex();
   void RebuildIndex();
   // Drops a pending edit or new row, if any, so nothing half-written stays.

@@ -263,42 +263,35 @@ void CTKReportIconNavigator::BeginEdit() {
   if (args.pItem && args.pItem->IsAllowEdit(&args)) control->EditItem(&args);
 }
 
-void CTKReportIconNavigator::MoveDown(BOOL bShiftKey, BOOL bControlKey) {
-  if (!m_pReportControl) return;
+CTKReportRow* CTKReportIconNavigator::FindInColumn(BOOL bDown) const {
   CTKReportRow* focused = m_pReportControl->GetFocusedRow();
-  if (!focused) return;
   CTKReportRows* rows = m_pReportControl->GetBodyRows();
   const int perLine = m_pReportControl->GetIconViewColumnsCount();
   const int position = focused->GetIndex() % perLine;
   CTKReportRow* row = focused;
   for (;;) {
-    CTKReportRow* next = rows->GetNext(row, FALSE);
-    if (!next || next == row || next->GetIndex() <= row->GetIndex()) break;
+    CTKReportRow* next = bDown ? rows->GetNext(row, FALSE) : rows->GetPrev(row, FALSE);
+    if (!next || next == row || (bDown ? next->GetIndex() <= row->GetIndex() : next->GetIndex() >= row->GetIndex()))
+      return nullptr;
     row = next;
-    if (row->GetIndex() % perLine == position) {
-      FocusRow(row, bShiftKey, bControlKey);
-      return;
-    }
+    if (row->GetIndex() % perLine == position) return row;
+  }
+}
+
+void CTKReportIconNavigator::MoveDown(BOOL bShiftKey, BOOL bControlKey) {
+  if (!m_pReportControl || !m_pReportControl->GetFocusedRow()) return;
+  if (CTKReportRow* row = FindInColumn(TRUE)) {
+    FocusRow(row, bShiftKey, bControlKey);
+    return;
   }
   if (IsFooterRowsReachable()) FocusRow(m_pReportControl->GetFooterRows()->GetAt(0), FALSE, FALSE);
 }
 
 void CTKReportIconNavigator::MoveUp(BOOL bShiftKey, BOOL bControlKey) {
-  if (!m_pReportControl) return;
-  CTKReportRow* focused = m_pReportControl->GetFocusedRow();
-  if (!focused) return;
-  CTKReportRows* rows = m_pReportControl->GetBodyRows();
-  const int perLine = m_pReportControl->GetIconViewColumnsCount();
-  const int position = focused->GetIndex() % perLine;
-  CTKReportRow* row = focused;
-  for (;;) {
-    CTKReportRow* prev = rows->GetPrev(row, FALSE);
-    if (!prev || prev == row || prev->GetIndex() >= row->GetIndex()) break;
-    row = prev;
-    if (row->GetIndex() % perLine == position) {
-      FocusRow(row, bShiftKey, bControlKey);
-      return;
-    }
+  if (!m_pReportControl || !m_pReportControl->GetFocusedRow()) return;
+  if (CTKReportRow* row = FindInColumn(FALSE)) {
+    FocusRow(row, bShiftKey, bControlKey);
+    return;
   }
   if (IsHeaderRowsReachable()) {
     CTKReportRows* header = m_pReportControl->GetHeaderRows();

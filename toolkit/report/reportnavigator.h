@@ -62,4 +62,9 @@ class CTKReportIconNavigator : public CTKReportNavigator {
   void MovePageDown(BOOL bShiftKey = FALSE, BOOL bControlKey = FALSE) override;
   void MovePageUp(BOOL bShiftKey = FALSE, BOOL bControlKey = FALSE) override;
   void MoveColumn(BOOL bBack, BOOL bShiftKey = FALSE, BOOL bControlKey = FALSE) override;
+
+ private:
+  // The next row below (or above) the focused one in its column of icons;
+  // none at the end of the body.
+  CTKReportRow* FindInColumn(BOOL bDown) const;
 };

@@ -219,8 +219,8 @@ int CTKRibbonBackstageView::OnControlsChanged() {
 }
 
 #ifndef NDEBUG
-std::string CTKRibbonBackstageView::CheckViewInvariants() const {
-  if (std::string error = CheckInvariants(); !error.empty()) return error;
+std::string CTKRibbonBackstageView::CheckInvariants() const {
+  if (std::string error = CTKCommandBar::CheckInvariants(); !error.empty()) return error;
   if (m_pHighlighted && IndexOf(m_pHighlighted) < 0) return "the hot item is no item of the view";
   if (m_pSelected && IndexOf(m_pSelected) < 0) return "the selected item is no item of the view";
   if (m_pActiveTab && (IndexOf(m_pActiveTab) < 0 || IsCommand(m_pActiveTab))) return "the active item is no tab";

@@ -91,7 +91,7 @@ class CTKRibbonBackstageView : public CTKCommandBar {
   // The hot, selected and active items are the view's (the active one a
   // tab); open, the view has its window and button and the windows it hid
   // stay hidden; closed, it holds none of them.
-  std::string CheckViewInvariants() const;
+  std::string CheckInvariants() const;
 #endif
 
   int HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;

@@ -679,7 +679,7 @@ void CTKRibbonBar::EnsureVisible(CTKControl* pControl) {
 }
 
 #ifndef NDEBUG
-std::string CTKRibbonBar::CheckRibbonInvariants() const {
+std::string CTKRibbonBar::CheckInvariants() const {
   CTKRibbonTab* pSelected = GetSelectedTab();
   for (CTKControl* pControl : {static_cast<CTKControl*>(m_pControlTab), static_cast<CTKControl*>(m_pScrollLeft),
                                static_cast<CTKControl*>(m_pScrollRight)})
@@ -708,6 +708,6 @@ std::string CTKRibbonBar::CheckRibbonInvariants() const {
           return "group control shown off its tab";
     }
   }
-  return CheckInvariants();
+  return CTKCommandBar::CheckInvariants();
 }
 #endif

@@ -243,8 +243,9 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
 
 #ifndef NDEBUG
   // Every group's invariants; the strip, the scroll buttons and the
-  // quick-access buttons belong to the bar; the groups of other tabs hide.
-  std::string CheckRibbonInvariants() const;
+  // quick-access buttons belong to the bar; the groups of other tabs hide;
+  // the command bar's invariants.
+  std::string CheckInvariants() const;
 #endif
 
  protected:

@@ -253,23 +253,13 @@ void CTKRibbonGroup::AddControls(const UINT* pIds, int nCount) {
 }
 
 BOOL CTKRibbonGroup::LoadToolBar(UINT nIDResource, BOOL bLoadIcons) {
-  if (LOWORD(nIDResource) == 0 || !m_pParent) return FALSE;
-  HMODULE hModule = nullptr;
-  HRSRC hResource = FindResourceInModules(&hModule, MAKEINTRESOURCE(nIDResource), RT_TOOLBAR);
-  if (!hResource) return FALSE;
-  HGLOBAL hData = ::LoadResource(hModule, hResource);
-  const void* pData = hData ? ::LockResource(hData) : nullptr;
-  pv::ToolBarTemplate toolBar;
-  if (!pData || !pv::DecodeToolBarResource(pData, ::SizeofResource(hModule, hResource), &toolBar)) return FALSE;
-  std::vector<UINT> ids(toolBar.ids.begin(), toolBar.ids.end());
+  if (!m_pParent) return FALSE;
+  std::vector<UINT> ids;
+  CSize szIcons;
+  if (!CTKCommandBar::ReadToolBarResource(nIDResource, &ids, &szIcons)) return FALSE;
   AddControls(ids.data(), static_cast<int>(ids.size()));
   if (!bLoadIcons) return TRUE;
-  std::vector<UINT> icons;
-  for (UINT nId : ids)
-    if (nId != 0) icons.push_back(nId);
-  CTKImageManager* pImages = m_pParent->GetImageManager();
-  return pImages && pImages->SetIconsFromBitmapResource(nIDResource, icons.data(), static_cast<int>(icons.size()),
-                                                        toolBar.width, toolBar.height);
+  return CTKCommandBar::LoadToolBarIcons(m_pParent->GetImageManager(), nIDResource, ids, szIcons);
 }
 
 void CTKRibbonGroup::RemoveAt(int nIndex) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/framework/afxgdi.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
@@ -51,27 +52,24 @@ void CTKRibbonScrollableBar::CControlGroupsScroll::OnClick(BOOL bKeyboard, CPoin
   pScrollable->OnGroupsScroll(m_bLeft);
   const UINT nDoubleClick = ::GetDoubleClickTime();
   ::SetTimer(hWnd, kTimerId, nDoubleClick * 4 / 5, nullptr);
-  ::SetCapture(hWnd);
+  // Scrolls until the release, or until the button hides or leaves its bar.
+  pv::CaptureLoop loop(hWnd, pv::CaptureRules{.escapeCancels = false, .check = pv::CaptureCheck::BeforeEachMessage});
   BOOL bFirst = TRUE;
-  while (::GetCapture() == hWnd && IsVisible() && m_pParent) {
-    MSG msg;
-    if (!::GetMessage(&msg, nullptr, 0, 0)) {
-      // A quit ends the loop and stays for the program's own loop (a test's
-      // dry queue only ends the loop).
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_TIMER && msg.hwnd == hWnd && msg.wParam == kTimerId) {
-      pScrollable->OnGroupsScroll(m_bLeft);
-      if (bFirst) ::SetTimer(hWnd, kTimerId, nDoubleClick / 10, nullptr);
-      bFirst = FALSE;
-      continue;
-    }
-    if (msg.message == WM_LBUTTONUP) break;
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
+  auto goesOn = [&] { return IsVisible() && m_pParent; };
+  if (goesOn()) {
+    loop.Run([&](MSG& msg) {
+      if (msg.message == WM_TIMER && msg.hwnd == hWnd && msg.wParam == kTimerId) {
+        pScrollable->OnGroupsScroll(m_bLeft);
+        if (bFirst) ::SetTimer(hWnd, kTimerId, nDoubleClick / 10, nullptr);
+        bFirst = FALSE;
+      } else {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+      return goesOn() ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
+    });
   }
-  if (::GetCapture() == hWnd) ::ReleaseCapture();
+  loop.ReleaseCapture();
   if (::IsWindow(hWnd)) ::KillTimer(hWnd, kTimerId);
   m_nPressed = 0;
   if (m_pParent && !IsVisible()) m_pParent->SetSelected(-1);

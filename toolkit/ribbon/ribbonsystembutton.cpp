@@ -175,16 +175,7 @@ void CTKRibbonSystemPopupBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
   CGdiObject* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
   pDC->SetBkMode(TRANSPARENT);
   pRibbonPaint->FillSystemPopupBar(pDC, this);
-  BOOL bFirst = TRUE;
-  for (int i = 0; i < GetControlCount(); ++i) {
-    CTKControl* pControl = GetControl(i);
-    if (!pControl->IsVisible()) continue;
-    if (!bFirst && pControl->GetBeginGroup() && !pControl->GetWrap())
-      pPaintManager->DrawCommandBarSeparator(pDC, this, pControl, TRUE);
-    pControl->Draw(pDC);
-    bFirst = FALSE;
-  }
-  if (m_bScrolling) DrawScrollArrows(pDC);
+  DrawControls(pDC, pPaintManager);
   if (pOldFont) pDC->SelectObject(pOldFont);
 }
 

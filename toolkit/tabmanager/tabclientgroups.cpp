@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/framework/afxframe.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/control.h"
@@ -23,15 +24,6 @@ namespace {
 // tab makes a new group.
 constexpr int kNewGroupBand = 30;
 
-// The next message; FALSE on WM_QUIT, which goes back on the queue (but for
-// the test display's dry-queue cancel).
-BOOL NextDragMessage(MSG& msg) {
-  if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-    if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-    return FALSE;
-  }
-  return TRUE;
-}
 
 // A flag set for a scope.
 class FlagScope {
@@ -188,16 +180,15 @@ void CTKTabClientWnd::TrackSplitter(int nIndex, CPoint pt) {
   CPoint ptScreen = pt;
   ClientToScreen(&ptScreen);
   const int nOffset = bHoriz ? rcSplitter.left - ptScreen.x : rcSplitter.top - ptScreen.y;
-  SetCapture();
-  while (::GetCapture() == m_hWnd) {
-    MSG msg;
-    if (!NextDragMessage(msg)) break;
-    if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) ||
-        msg.message == WM_CANCELMODE)
-      break;
+  // The release and Escape end the drag where it is; so does a change of
+  // the two groups' places.
+  pv::CaptureLoop loop(m_hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
+  auto groupsMoved = [&] { return FindIndex(pFirst) != nIndex || FindIndex(pSecond) != nIndex + 1; };
+  loop.Run([&](MSG& msg) {
+    if (msg.message == WM_CANCELMODE) return pv::CaptureStep::Stop;
     if (msg.message == WM_CAPTURECHANGED) {
       ::DispatchMessageW(&msg);
-      break;
+      return pv::CaptureStep::Stop;
     }
     if (msg.message == WM_MOUSEMOVE) {
       CPoint ptMove(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
@@ -205,24 +196,24 @@ void CTKTabClientWnd::TrackSplitter(int nIndex, CPoint pt) {
       CRect rcNew = rcSplitter;
       if (bHoriz) {
         const int x = std::clamp(ptMove.x + nOffset, rcBounds.left, rcBounds.right - m_nSplitterSize);
-        if (x == rcSplitter.left) continue;
+        if (x == rcSplitter.left) return pv::CaptureStep::Swallow;
         rcNew.OffsetRect(x - rcSplitter.left, 0);
       } else {
         const int y = std::clamp(ptMove.y + nOffset, rcBounds.top, rcBounds.bottom - m_nSplitterSize);
-        if (y == rcSplitter.top) continue;
+        if (y == rcSplitter.top) return pv::CaptureStep::Swallow;
         rcNew.OffsetRect(0, y - rcSplitter.top);
       }
       rcSplitter = rcNew;
       ApplySplitter(nIndex, rcSplitter, rcBounds);
-      if (FindIndex(pFirst) != nIndex || FindIndex(pSecond) != nIndex + 1) break;
-      continue;
+    } else if (msg.message == WM_KEYDOWN) {
+      return pv::CaptureStep::Swallow;
+    } else {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
     }
-    if (msg.message == WM_KEYDOWN) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-    if (FindIndex(pFirst) != nIndex || FindIndex(pSecond) != nIndex + 1) break;
-  }
-  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    return groupsMoved() ? pv::CaptureStep::Stop : pv::CaptureStep::Swallow;
+  });
+  loop.ReleaseCapture();
 }
 
 // ---- dragging a tab between groups ---------------------------------------------------------------------------
@@ -293,7 +284,9 @@ void CTKTabClientWnd::TrackGroupDrag(CWorkspace* pWorkspace, HWND hWnd, CTKTabMa
     SetActiveWorkspace(pWorkspace);
   }
   if (m_pPaintManager->m_bHotTracking) pWorkspace->SetHotItem(pItem);
-  ::SetCapture(hWnd);
+  // The release drops the tab; Escape, the right button or a cancelled mode
+  // end the drag without effect.
+  pv::CaptureLoop loop(hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
   Reposition();
   CArray<CRect, const CRect&> rects;
   for (int i = 0; i < pWorkspace->GetItemCount(); ++i) rects.Add(pWorkspace->GetItem(i)->GetRect());
@@ -315,29 +308,19 @@ void CTKTabClientWnd::TrackGroupDrag(CWorkspace* pWorkspace, HWND hWnd, CTKTabMa
     bOutside = FALSE;
   };
 
-  while (::GetCapture() == hWnd) {
-    MSG msg;
-    if (!NextDragMessage(msg)) break;
+  const pv::CaptureEnd ended = loop.Run([&](MSG& msg) {
     if (msg.message == WM_CAPTURECHANGED) {
       ::DispatchMessageW(&msg);
-      break;
+      return pv::CaptureStep::Stop;
     }
-    if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN ||
-        (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
-      break;
-    if (msg.message == WM_LBUTTONUP) {
-      bDrop = TRUE;
-      ptDrop = CPoint(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
-      break;
-    }
-    if (msg.message == WM_KEYDOWN) continue;
+    if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN) return pv::CaptureStep::Stop;
+    if (msg.message == WM_KEYDOWN) return pv::CaptureStep::Swallow;
     if (msg.message != WM_MOUSEMOVE) {
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
-      if (!inGroup() || FindIndex(pWorkspace) < 0) break;
-      continue;
+      return !inGroup() || FindIndex(pWorkspace) < 0 ? pv::CaptureStep::Stop : pv::CaptureStep::Swallow;
     }
-    if (!inGroup() || FindIndex(pWorkspace) < 0) break;
+    if (!inGroup() || FindIndex(pWorkspace) < 0) return pv::CaptureStep::Stop;
     const CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
     const CRect rcHeader = pWorkspace->GetHeaderRect();
     if (rcHeader.PtInRect(pt) || rcHeader.IsRectEmpty() || !m_bEnableGroups) {
@@ -350,7 +333,7 @@ void CTKTabClientWnd::TrackGroupDrag(CWorkspace* pWorkspace, HWND hWnd, CTKTabMa
         pWorkspace->MoveItemTo(pItem, i);
         break;
       }
-      continue;
+      return pv::CaptureStep::Swallow;
     }
     if (!bOutside) {
       // Pending paints first, so that the outline goes over finished windows.
@@ -372,8 +355,13 @@ void CTKTabClientWnd::TrackGroupDrag(CWorkspace* pWorkspace, HWND hWnd, CTKTabMa
       m_rcMarker = rcMarker;
       DrawDragOutline(m_rcMarker, m_rcMarker.IsRectEmpty());
     }
+    return pv::CaptureStep::Swallow;
+  });
+  if (ended == pv::CaptureEnd::ButtonUp) {
+    bDrop = TRUE;
+    ptDrop = CPoint(GET_X_LPARAM(loop.LastMessage().lParam), GET_Y_LPARAM(loop.LastMessage().lParam));
   }
-  if (::GetCapture() == hWnd) ::ReleaseCapture();
+  loop.ReleaseCapture();
   const TKTabDropKind kind = bDrop && bOutside ? m_dropKind : TKTabDropKind::None;
   CWorkspace* pTarget = m_pDropWorkspace;
   endOutside();
@@ -503,27 +491,25 @@ void CTKTabClientWnd::ArrangeGroups(BOOL bStacked) {
   ResetSizes();
 }
 
-BOOL CTKTabClientWnd::IsSane(CString* pWhy) const {
-  auto fail = [&](const char16_t* why) {
-    if (pWhy) *pWhy = why;
-    return FALSE;
-  };
+#ifndef NDEBUG
+std::string CTKTabClientWnd::CheckInvariants() const {
   std::unordered_set<HWND> windows;
   for (int i = 0; i < GetWorkspaceCount(); ++i) {
     CWorkspace* pWorkspace = m_arrWorkspaces[i];
-    if (pWorkspace->GetClient() != this) return fail(u"a group of another client");
-    if (!std::isfinite(pWorkspace->m_dSize) || pWorkspace->m_dSize < 0) return fail(u"a share below 0 or not finite");
-    if (pWorkspace->GetChildCount() <= 0 && !m_bLockUpdate) return fail(u"a group without tabs");
+    if (pWorkspace->GetClient() != this) return "a group of another client";
+    if (!std::isfinite(pWorkspace->m_dSize) || pWorkspace->m_dSize < 0) return "a share below 0 or not finite";
+    if (pWorkspace->GetChildCount() <= 0 && !m_bLockUpdate) return "a group without tabs";
     for (int j = 0; j < pWorkspace->GetItemCount(); ++j) {
       CTKTabManagerItem* pItem = pWorkspace->GetItem(j);
-      if (pItem->GetTabManager() != pWorkspace) return fail(u"a tab that names another group");
+      if (pItem->GetTabManager() != pWorkspace) return "a tab that names another group";
       if (pItem == pWorkspace->m_pPlaceholder) continue;
-      if (!windows.insert(pItem->GetHandle()).second) return fail(u"two tabs of one window");
+      if (!windows.insert(pItem->GetHandle()).second) return "two tabs of one window";
     }
   }
-  if (m_pActiveWorkspace && FindIndex(m_pActiveWorkspace) < 0) return fail(u"an active group that is gone");
-  return TRUE;
+  if (m_pActiveWorkspace && FindIndex(m_pActiveWorkspace) < 0) return "an active group that is gone";
+  return {};
 }
+#endif
 
 // ---- the group commands -----------------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <utility>
+#include <string>
 #include <vector>
 
 #include "platform/framework/afxole.h"
@@ -200,8 +201,11 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
   int HitTestSplitter(CPoint pt) const;
   // The groups' invariants: every tab in one group, one tab per window, no
   // group without a child's tab (after an update), finite shares of 0 or
-  // more, the active group among the groups. FALSE with the reason.
-  BOOL IsSane(CString* pWhy = nullptr) const;
+  // more, the active group among the groups; the first broken one, empty
+  // when all hold.
+#ifndef NDEBUG
+  std::string CheckInvariants() const;
+#endif
 
   // ---- hosting in a command-bar control ----
   void SetHostedWorkspace(CWorkspace* pWorkspace, CTKControlTabWorkspace* pControl);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/base/clock.h"
+#include "platform/window/captureloop.h"
 #include "platform/window/winuser.h"
 #include "toolkit/common/refptr.h"
 #include "toolkit/tabmanager/tabmanager.h"
@@ -44,6 +45,17 @@ CPoint CursorIn(HWND hWnd) {
 // How a tracking loop ended.
 enum class TrackEnd { Release, Cancel, ItemGone };
 
+// What ends a click or a reorder drag without effect, besides Escape: the
+// capture taken away (the message goes on to the window first), the mode
+// cancelled, the right button.
+bool IsCancelOfTrack(MSG& msg) {
+  if (msg.message == WM_CAPTURECHANGED) {
+    ::DispatchMessageW(&msg);
+    return true;
+  }
+  return msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN;
+}
+
 }  // namespace
 
 BOOL CTKTabManager::PerformClick(HWND hWnd, CPoint pt, BOOL bButtonsOnly) {
@@ -69,41 +81,35 @@ void CTKTabManager::TrackClick(HWND hWnd, CPoint pt, CTKTabManagerItem* pItem) {
   if (bHot) m_pHighlighted = pItem;
   m_pPressed = pItem;
   Reposition();
-  ::SetCapture(hWnd);
+  pv::CaptureLoop loop(hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
   BOOL bInside = pItem->GetRect().PtInRect(pt);
+  auto follow = [&](const MSG& msg) {
+    const BOOL bNow = pItem->GetRect().PtInRect(MessagePoint(msg));
+    if (bHot && bNow != bInside) {
+      m_pHighlighted = bNow ? pItem : nullptr;
+      RedrawItem(pItem, FALSE);
+    }
+    bInside = bNow;
+  };
   TrackEnd end = TrackEnd::Cancel;
-  while (::GetCapture() == hWnd) {
-    MSG msg;
-    if (!NextMessage(msg, TRUE)) break;
-    if (msg.message == WM_CAPTURECHANGED) {
-      ::DispatchMessageW(&msg);
-      break;
+  const pv::CaptureEnd ended = loop.Run([&](MSG& msg) {
+    if (msg.message == WM_MOUSEMOVE) {
+      follow(msg);
+      return pv::CaptureStep::Swallow;
     }
-    if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN ||
-        (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
-      break;
-    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
-      const BOOL bNow = pItem->GetRect().PtInRect(MessagePoint(msg));
-      if (bHot && bNow != bInside) {
-        m_pHighlighted = bNow ? pItem : nullptr;
-        RedrawItem(pItem, FALSE);
-      }
-      bInside = bNow;
-      if (msg.message == WM_LBUTTONUP) {
-        end = TrackEnd::Release;
-        break;
-      }
-      continue;
-    }
-    if (msg.message == WM_KEYDOWN) continue;
+    if (IsCancelOfTrack(msg)) return pv::CaptureStep::Stop;
+    if (msg.message == WM_KEYDOWN) return pv::CaptureStep::Swallow;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
-    if (!Contains(pItem)) {
-      end = TrackEnd::ItemGone;
-      break;
-    }
+    if (Contains(pItem)) return pv::CaptureStep::Swallow;
+    end = TrackEnd::ItemGone;
+    return pv::CaptureStep::Stop;
+  });
+  if (ended == pv::CaptureEnd::ButtonUp) {
+    follow(loop.LastMessage());
+    end = TrackEnd::Release;
   }
-  if (::GetCapture() == hWnd) ::ReleaseCapture();
+  loop.ReleaseCapture();
   m_pPressed = nullptr;
   PerformMouseMove(hWnd, CursorIn(hWnd));
   RedrawControl(nullptr, FALSE);
@@ -123,23 +129,11 @@ void CTKTabManager::TrackReorder(HWND hWnd, CPoint, CTKTabManagerItem* pItem) {
   for (int i = 0; i < nCount; ++i) rects.Add(m_arrItems[i]->GetRect());
   const int nOldIndex = pItem->GetIndex();
 
-  ::SetCapture(hWnd);
+  pv::CaptureLoop loop(hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
   TrackEnd end = TrackEnd::Cancel;
-  while (::GetCapture() == hWnd) {
-    MSG msg;
-    if (!NextMessage(msg, TRUE)) break;
-    if (msg.message == WM_CAPTURECHANGED) {
-      ::DispatchMessageW(&msg);
-      break;
-    }
-    if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN ||
-        (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
-      break;
-    if (msg.message == WM_LBUTTONUP) {
-      end = TrackEnd::Release;
-      break;
-    }
-    if (msg.message == WM_KEYDOWN) continue;
+  const pv::CaptureEnd ended = loop.Run([&](MSG& msg) {
+    if (IsCancelOfTrack(msg)) return pv::CaptureStep::Stop;
+    if (msg.message == WM_KEYDOWN) return pv::CaptureStep::Swallow;
     if (msg.message == WM_MOUSEMOVE) {
       const CPoint ptMove = MessagePoint(msg);
       // The snapshot is of the items when the drag began; the collection
@@ -159,20 +153,16 @@ void CTKTabManager::TrackReorder(HWND hWnd, CPoint, CTKTabManagerItem* pItem) {
         }
         break;
       }
-      if (!Contains(pItem)) {
-        end = TrackEnd::ItemGone;
-        break;
-      }
-      continue;
+    } else {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
     }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-    if (!Contains(pItem)) {
-      end = TrackEnd::ItemGone;
-      break;
-    }
-  }
-  if (::GetCapture() == hWnd) ::ReleaseCapture();
+    if (Contains(pItem)) return pv::CaptureStep::Swallow;
+    end = TrackEnd::ItemGone;
+    return pv::CaptureStep::Stop;
+  });
+  if (ended == pv::CaptureEnd::ButtonUp) end = TrackEnd::Release;
+  loop.ReleaseCapture();
   PerformMouseMove(hWnd, CursorIn(hWnd));
   if (end == TrackEnd::ItemGone) {
     // The dragged item went: keep a selection that is still ours.

@@ -33,7 +33,7 @@
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpaneres.h"
-#include "toolkit/docking/dockingpanesanity.h"
+#include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbontab.h"
@@ -247,7 +247,9 @@ TEST_F(FrameStart, ThePanesComeBackAsTheUserLeftThemAndADamagedStoreGivesTheFirs
   Start();
   EXPECT_EQ(Arrangement(), "strip");
   EXPECT_LT(DocumentsLeft(), documentsLeftDocked - 200) << "the documents take the trees' room";
-  EXPECT_EQ(CheckDockingPaneLayout(Frame().m_paneManager.GetCurrentLayout()), "");
+#ifndef NDEBUG
+  EXPECT_EQ(Frame().m_paneManager.GetCurrentLayout()->CheckInvariants(), "");
+#endif
   // The trees are still the frame's, in their panes.
   EXPECT_EQ(Pane(IDP_WORKVIEW_PANE)->GetChild(), Frame().m_wndWorkTree.GetSafeHwnd());
   EXPECT_EQ(Pane(IDP_DATEVIEW_PANE)->GetChild(), Frame().m_wndDateTree.GetSafeHwnd());
@@ -282,7 +284,9 @@ TEST_F(FrameStart, ThePanesComeBackAsTheUserLeftThemAndADamagedStoreGivesTheFirs
     Start();
     EXPECT_EQ(Arrangement(), firstStart);
     EXPECT_EQ(DocumentsLeft(), documentsLeftDocked);
-    EXPECT_EQ(CheckDockingPaneLayout(Frame().m_paneManager.GetCurrentLayout()), "");
+#ifndef NDEBUG
+    EXPECT_EQ(Frame().m_paneManager.GetCurrentLayout()->CheckInvariants(), "");
+#endif
     EXPECT_TRUE(Frame().m_wndWorkTree.IsWindowVisible());
     EXPECT_EQ(Frame().m_nActiveTree, CFrameState::Tree::kWork);
     Close();
@@ -418,7 +422,9 @@ TEST_F(FrameStart, BothTreesShowWhateverTheStoreSaysOfTheirPanes) {
   EXPECT_FALSE(Frame().m_paneManager.IsPaneClosed(Pane(IDP_WORKVIEW_PANE)));
   EXPECT_FALSE(Frame().m_paneManager.IsPaneClosed(Pane(IDP_DATEVIEW_PANE)));
   EXPECT_EQ(Arrangement(), "docked 300");
-  EXPECT_EQ(CheckDockingPaneLayout(Frame().m_paneManager.GetCurrentLayout()), "");
+#ifndef NDEBUG
+  EXPECT_EQ(Frame().m_paneManager.GetCurrentLayout()->CheckInvariants(), "");
+#endif
   Close();
 }
 

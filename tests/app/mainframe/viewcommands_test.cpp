@@ -413,7 +413,9 @@ TEST_F(ViewCommandsTest, VerticalTileShowsEveryWindowSideBySide) {
     EXPECT_EQ(shown[i].Height(), shown[0].Height());
   }
   EXPECT_GT(shown[0].Width(), 100);
-  EXPECT_TRUE(client->IsSane(nullptr));
+#ifndef NDEBUG
+  EXPECT_EQ(client->CheckInvariants(), "");
+#endif
 }
 
 TEST_F(ViewCommandsTest, TheFiltersRefillTheActiveTreeAndCheckTheirButton) {

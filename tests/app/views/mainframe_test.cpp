@@ -7,7 +7,7 @@
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
-#include "toolkit/docking/dockingpanesanity.h"
+#include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "platform/window/test_input.h"
 #include "views_fixture.h"
@@ -79,7 +79,9 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
     const COLORREF caption = pv::test::WindowPixel(hContainer, 4, 4) & 0xFFFFFF;
     EXPECT_TRUE(caption == active || caption == normal) << std::hex << caption;
   }
-  EXPECT_EQ(CheckDockingPaneLayout(frame.m_paneManager.GetCurrentLayout()), "");
+#ifndef NDEBUG
+  EXPECT_EQ(frame.m_paneManager.GetCurrentLayout()->CheckInvariants(), "");
+#endif
   for (const Tree& t : trees) {
     CTKDockingPane* pane = frame.m_paneManager.FindPane(static_cast<int>(t.pane));
     ASSERT_NE(pane, nullptr);
@@ -143,7 +145,9 @@ TEST_F(MainFrameTest, TreesLeftFloatingComeBackFloatingWithoutACloseButton) {
   const std::vector<CTKDockingPaneMiniWnd*> frames = pFrame->m_paneManager.GetFloatingFrames();
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_FALSE(frames[0]->CanClose());
-  EXPECT_EQ(CheckDockingPaneLayout(pFrame->m_paneManager.GetCurrentLayout()), "");
+#ifndef NDEBUG
+  EXPECT_EQ(pFrame->m_paneManager.GetCurrentLayout()->CheckInvariants(), "");
+#endif
 }
 
 // Floating the trees' container by a double click on its caption keeps the

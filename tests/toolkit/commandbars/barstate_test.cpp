@@ -159,7 +159,7 @@ class BarStateTest : public OwnerTest {
       CTKToolBar* pBar = m_pCommandBars->GetAt(i);
       ExpectSane(*pBar);
 #ifndef NDEBUG
-      EXPECT_EQ(pBar->CheckToolBarInvariants(), "") << Narrow(pBar->GetTitle());
+      EXPECT_EQ(pBar->CheckInvariants(), "") << Narrow(pBar->GetTitle());
 #endif
       if (CTKDockBar* pDock = pBar->GetDockBar()) {
         EXPECT_NE(pDock->FindBar(pBar), -1) << Narrow(pBar->GetTitle());

@@ -147,7 +147,7 @@ TEST_F(ToolBarTest, TheChevronShowsWhenSomethingWrapsAwayOrAlways) {
     }
     ExpectSane(*pBar);
 #ifndef NDEBUG
-    EXPECT_EQ(pBar->CheckToolBarInvariants(), "");
+    EXPECT_EQ(pBar->CheckInvariants(), "");
 #endif
     m_pCommandBars->Remove(pBar);
   }

@@ -20,7 +20,6 @@
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
-#include "toolkit/docking/dockingpanesanity.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
@@ -66,6 +65,17 @@ inline std::string Describe(const CTKDockingPaneBase* pNode) {
 }
 
 inline std::string DescribeLayout(const CTKDockingPaneLayout* pLayout) { return Describe(pLayout->GetTopContainer()); }
+
+// The layout's first broken invariant; release builds leave the check out
+// and answer empty.
+inline std::string LayoutInvariants(const CTKDockingPaneLayout* pLayout) {
+#ifndef NDEBUG
+  return pLayout->CheckInvariants();
+#else
+  (void)pLayout;
+  return {};
+#endif
+}
 
 // The frame the panes dock in. Notification 3 answers -1 while keepOpen is
 // set; action records whose action is in `refuse` come back cancelled.
@@ -114,7 +124,7 @@ class DockingTest : public ::testing::Test {
 
   CTKDockingPaneLayout* Layout() const { return m_pManager->GetCurrentLayout(); }
   std::string Tree() const { return DescribeLayout(Layout()); }
-  std::string Sanity() const { return CheckDockingPaneLayout(Layout()); }
+  std::string Sanity() const { return LayoutInvariants(Layout()); }
   // The frame lays itself out, as at its next idle time.
   void RunLayout() {
     m_pFrame->RecalcLayout();

@@ -415,7 +415,7 @@ TEST_F(AutoHideLayoutTest, AStripIsStoredAndLoadedKeyByKey) {
 
   CTKDockingPaneLayout loaded(m_pManager.get());
   ASSERT_TRUE(file.Load(&loaded));
-  EXPECT_EQ(CheckDockingPaneLayout(&loaded), "");
+  EXPECT_EQ(LayoutInvariants(&loaded), "");
   ASSERT_TRUE(loaded.GetAutoHidePanel(0));
   EXPECT_EQ(Describe(static_cast<CTKDockingPaneAutoHidePanel*>(loaded.GetAutoHidePanel(0))->GetChildren().front()),
             "T[4000*,4004]");
@@ -516,7 +516,7 @@ TEST(AutoHideDetachedTest, ADetachedStripTravelsThroughAnArchive) {
     pTabbed->AddPane(pPane, FALSE);
   }
   layout.HideNode(pTabbed);
-  EXPECT_EQ(CheckDockingPaneLayout(&layout), "");
+  EXPECT_EQ(LayoutInvariants(&layout), "");
   ASSERT_TRUE(layout.GetAutoHidePanel(0));
   CMemFile file;
   {
@@ -529,7 +529,7 @@ TEST(AutoHideDetachedTest, ADetachedStripTravelsThroughAnArchive) {
     CArchive ar(&file, CArchive::load);
     loaded.Serialize(ar);
   }
-  EXPECT_EQ(CheckDockingPaneLayout(&loaded), "");
+  EXPECT_EQ(LayoutInvariants(&loaded), "");
   ASSERT_TRUE(loaded.GetAutoHidePanel(0));
   const auto* pPanel = static_cast<const CTKDockingPaneAutoHidePanel*>(loaded.GetAutoHidePanel(0));
   ASSERT_EQ(pPanel->GetChildCount(), 1);

@@ -51,7 +51,7 @@ TEST_F(LayoutLoadTest, ALoadReplacesWhatADetachedLayoutHeld) {
   EXPECT_TRUE(m_file.Load(&target));
   EXPECT_EQ(DescribeLayout(&target), "H(T[4000,4004*],C)");
   EXPECT_EQ(target.GetPaneList().size(), 2u);
-  EXPECT_EQ(CheckDockingPaneLayout(&target), "");
+  EXPECT_EQ(LayoutInvariants(&target), "");
 }
 
 TEST_F(LayoutLoadTest, RefusalsLeaveTheLayoutAsItWas) {
@@ -171,7 +171,7 @@ TEST_F(LayoutLoadTest, RefusalsLeaveTheLayoutAsItWas) {
     EXPECT_EQ(DescribeLayout(&target), before) << c.what;
     EXPECT_EQ(target.GetNodeList().size(), nodes) << c.what;
     EXPECT_EQ(target.GetTopContainer(), pTop) << c.what;
-    EXPECT_EQ(CheckDockingPaneLayout(&target), "") << c.what;
+    EXPECT_EQ(LayoutInvariants(&target), "") << c.what;
   }
 }
 
@@ -375,7 +375,7 @@ TEST_F(DockingTest, ArchivedLayoutsThatLoadAreSound) {
     } catch (CException* e) {
       e->Delete();
     }
-    EXPECT_EQ(CheckDockingPaneLayout(&layout), "") << (loaded ? "loaded" : "refused");
+    EXPECT_EQ(LayoutInvariants(&layout), "") << (loaded ? "loaded" : "refused");
   }
 }
 

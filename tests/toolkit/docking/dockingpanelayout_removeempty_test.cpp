@@ -86,21 +86,24 @@ TEST_F(RemoveEmptyTest, Table) {
     ASSERT_EQ(DescribeLayout(&layout), c.before);
     layout.RemoveEmptyNodes();
     EXPECT_EQ(DescribeLayout(&layout), c.after);
-    EXPECT_EQ(CheckDockingPaneLayout(&layout), "");
+    EXPECT_EQ(LayoutInvariants(&layout), "");
   }
 }
 
 // The check of a layout sees an open pane that no root reaches: its
 // container belongs to no tree, no frame, panel or strip.
 TEST_F(RemoveEmptyTest, TheCheckFlagsAPaneNoRootReaches) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the invariant check is compiled into debug builds only";
+#endif
   CTKDockingPaneLayout layout(m_pManager.get());
   CTKDockingPaneTabbedContainer* pDocked = Tabbed(layout);
   Pane(layout, 1, pDocked, pDocked);
   layout.GetTopContainer()->InsertPane(pDocked, nullptr, FALSE);
-  EXPECT_EQ(CheckDockingPaneLayout(&layout), "");
+  EXPECT_EQ(LayoutInvariants(&layout), "");
   CTKDockingPaneTabbedContainer* pOrphan = Tabbed(layout);
   Pane(layout, 2, pOrphan, pOrphan);
-  EXPECT_EQ(CheckDockingPaneLayout(&layout), "pane 2 is unreachable from any root");
+  EXPECT_EQ(LayoutInvariants(&layout), "pane 2 is unreachable from any root");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class LayoutStoreTest : public DockingTest {
     CTKDockingPaneLayout detached(m_pManager.get());
     m_pManager->GetLayout(&detached);
     if (edit) edit(detached);
-    EXPECT_EQ(CheckDockingPaneLayout(&detached), "");
+    EXPECT_EQ(LayoutInvariants(&detached), "");
     EXPECT_TRUE(m_file.Store(&detached));
     return m_file.Read();
   }
@@ -116,7 +116,7 @@ TEST_F(LayoutStoreTest, WhatIsStoredLoadsBackAsTheSameTree) {
   CTKDockingPaneLayout loaded(m_pManager.get());
   ASSERT_TRUE(m_file.Load(&loaded));
   EXPECT_EQ(DescribeLayout(&loaded), "H(T[4000,4004*],C)");
-  EXPECT_EQ(CheckDockingPaneLayout(&loaded), "");
+  EXPECT_EQ(LayoutInvariants(&loaded), "");
   ASSERT_EQ(loaded.GetPaneList().size(), 2u);
   CTKDockingPane* pLoaded = loaded.GetPaneList()[0].pPane;
   EXPECT_EQ(pLoaded->GetTitle(), CString(u"Work View"));
@@ -155,7 +155,7 @@ TEST_F(LayoutStoreTest, OlderSchemasLeaveOutTheKeysTheyDidNotHave) {
     EXPECT_EQ(pLoaded->GetHelpID() == 55u, c.paneKeysRead) << c.schema;
     EXPECT_EQ(pLoaded->GetTag() == 66u, c.paneKeysRead) << c.schema;
     EXPECT_EQ(pLoaded->GetParentTabbedContainer()->IsMaximized() != FALSE, c.maximizedRead) << c.schema;
-    EXPECT_EQ(CheckDockingPaneLayout(&loaded), "") << c.schema;
+    EXPECT_EQ(LayoutInvariants(&loaded), "") << c.schema;
   }
 }
 
@@ -175,7 +175,7 @@ TEST_F(LayoutStoreTest, ArchivesCarryTheSameValuesWithoutKeys) {
     loaded.Serialize(ar);
   }
   EXPECT_EQ(DescribeLayout(&loaded), "H(T[4000,4004*],C)");
-  EXPECT_EQ(CheckDockingPaneLayout(&loaded), "");
+  EXPECT_EQ(LayoutInvariants(&loaded), "");
 }
 
 // The application's registry key for one test.

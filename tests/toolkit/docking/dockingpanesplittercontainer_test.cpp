@@ -107,7 +107,7 @@ TEST_F(SplitterTest, ADetachedLayoutOwnsNoBarWindows) {
   CTKDockingPaneLayout detached(m_pManager.get());
   m_pManager->GetLayout(&detached);
   EXPECT_TRUE(detached.GetTopContainer()->GetSplitters().empty());
-  EXPECT_EQ(CheckDockingPaneLayout(&detached), "");
+  EXPECT_EQ(LayoutInvariants(&detached), "");
 }
 
 class SplitterDragTest : public SplitterTest {

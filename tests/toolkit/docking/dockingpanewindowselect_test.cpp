@@ -15,7 +15,6 @@
 #include "toolkit/docking/dockingpanekeyboardhook.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
-#include "toolkit/docking/dockingpanesanity.h"
 #include "toolkit/docking/dockingpanewindowselect.h"
 
 namespace {

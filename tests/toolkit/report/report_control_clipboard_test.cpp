@@ -229,8 +229,9 @@ TEST_F(ClipboardTest, CutOfManyRowsEndsAsRemovingThemOneByOne) {
 
     EXPECT_EQ(Display(Rows()), Display(model->GetBodyRows()));
     EXPECT_EQ(RecordTree(control->GetRecords()), RecordTree(model->GetRecords()));
-    CString why;
-    EXPECT_TRUE(model->CheckInvariants(&why)) << Narrow(why);
+#ifndef NDEBUG
+    EXPECT_EQ(model->CheckInvariants(), "");
+#endif
     model->DestroyWindow();
   }
 }

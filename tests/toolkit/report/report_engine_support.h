@@ -131,8 +131,9 @@ class ControlTest : public ::testing::Test {
   // checks them, so each operation is checked before the next one looks
   // (and the last one at the end of the test).
   void ExpectSane() {
-    CString why;
-    EXPECT_TRUE(control->CheckInvariants(&why)) << Narrow(why);
+#ifndef NDEBUG
+    EXPECT_EQ(control->CheckInvariants(), "");
+#endif
   }
   CTKReportRows* Rows() {
     ExpectSane();

@@ -163,8 +163,9 @@ class ReportInputTest : public ::testing::Test {
     pv::test::AdvanceAndPump(::GetDoubleClickTime() + 100);
   }
   std::vector<int> Selected() {
-    CString why;
-    EXPECT_TRUE(control->CheckInvariants(&why)) << pv::Utf16ToUtf8(why.GetString());
+#ifndef NDEBUG
+    EXPECT_EQ(control->CheckInvariants(), "");
+#endif
     std::vector<int> v;
     for (int i = 0; i < control->GetRows()->GetCount(); i++)
       if (Row(i)->IsSelected()) v.push_back(i);

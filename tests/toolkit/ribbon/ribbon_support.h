@@ -274,7 +274,7 @@ class RibbonTest : public cbtest::OwnerTest {
 
   void ExpectRibbonSane() const {
 #ifndef NDEBUG
-    EXPECT_EQ(m_pRibbon->CheckRibbonInvariants(), "");
+    EXPECT_EQ(m_pRibbon->CheckInvariants(), "");
 #endif
   }
 

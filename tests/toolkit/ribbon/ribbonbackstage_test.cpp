@@ -107,7 +107,7 @@ class RibbonBackstageTest : public RibbonTest {
   }
   void ExpectViewSane() const {
 #ifndef NDEBUG
-    EXPECT_EQ(m_pView->CheckViewInvariants(), "");
+    EXPECT_EQ(m_pView->CheckInvariants(), "");
 #endif
   }
   void ExpectClosedAndRestored() {

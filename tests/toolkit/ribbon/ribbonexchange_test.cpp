@@ -86,7 +86,7 @@ TEST_F(RibbonExchangeTest, ASaveComesBackKeyByKey) {
   ASSERT_TRUE(Load(pLoaded));
   EXPECT_EQ(Outline(pLoaded), expected);
 #ifndef NDEBUG
-  EXPECT_EQ(pLoaded->CheckRibbonInvariants(), "");
+  EXPECT_EQ(pLoaded->CheckInvariants(), "");
 #endif
   // The loaded tab's groups show, the others' do not.
   EXPECT_EQ(pLoaded->GetCurSel(), 1);
@@ -126,7 +126,7 @@ TEST_F(RibbonExchangeTest, AStoreNamingAForeignClassIsRefusedAndTheRibbonStaysAs
     EXPECT_EQ(Outline(pLoaded), before) << c.name;
     EXPECT_EQ(pLoaded->GetControlCount(), nControls) << c.name;
 #ifndef NDEBUG
-    EXPECT_EQ(pLoaded->CheckRibbonInvariants(), "") << c.name;
+    EXPECT_EQ(pLoaded->CheckInvariants(), "") << c.name;
 #endif
   }
   // The same store untouched loads.
@@ -165,7 +165,7 @@ TEST_F(RibbonExchangeTest, ATruncatedArchiveIsRefusedWholeAtEveryLength) {
     EXPECT_FALSE(bLoaded) << n;
     EXPECT_EQ(Outline(pLoaded), before) << n;
 #ifndef NDEBUG
-    EXPECT_EQ(pLoaded->CheckRibbonInvariants(), "") << n;
+    EXPECT_EQ(pLoaded->CheckInvariants(), "") << n;
 #endif
   }
 }

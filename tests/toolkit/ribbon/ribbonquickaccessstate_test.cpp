@@ -67,7 +67,7 @@ TEST_F(RibbonQuickAccessStateTest, TheToolbarComesBackOntoANewRibbonAndIsDrawn) 
     EXPECT_GE(cbtest::PixelsOfColour(pLoaded, pControl->GetRect(), RGB(255, 255, 255)), 16 * 16 / 2) << i;
   }
 #ifndef NDEBUG
-  EXPECT_EQ(pLoaded->CheckRibbonInvariants(), "");
+  EXPECT_EQ(pLoaded->CheckInvariants(), "");
 #endif
 }
 

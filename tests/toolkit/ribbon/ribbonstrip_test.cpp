@@ -77,7 +77,7 @@ TEST_F(RibbonStripTest, ACopyOfACustomisableRibbonHasItsTabsAndAMinimisedOneNoSe
   EXPECT_NE(pClone->FindGroup(IDG_FONT), m_pRibbon->FindGroup(IDG_FONT));
   EXPECT_EQ(pClone->FindGroup(IDG_FONT)->GetCount(), 6);
 #ifndef NDEBUG
-  EXPECT_EQ(pClone->CheckRibbonInvariants(), "");
+  EXPECT_EQ(pClone->CheckInvariants(), "");
 #endif
   pClone->InternalRelease();
 

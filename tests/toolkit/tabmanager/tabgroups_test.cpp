@@ -40,8 +40,9 @@ class TabGroupsTest : public TabClientFixture {
   // Every group's children lie in its client area; a tab is in exactly
   // one group.
   void ExpectSane() {
-    CString strWhy;
-    EXPECT_TRUE(m_client.IsSane(&strWhy)) << Narrow(strWhy);
+#ifndef NDEBUG
+    EXPECT_EQ(m_client.CheckInvariants(), "");
+#endif
     for (int i = 0; i < m_client.GetWorkspaceCount(); ++i) {
       CWorkspace* pWorkspace = m_client.GetWorkspace(i);
       EXPECT_GT(pWorkspace->GetChildCount(), 0) << "an empty group stays";

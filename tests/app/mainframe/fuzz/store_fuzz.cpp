@@ -27,7 +27,7 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanemanager.h"
-#include "toolkit/docking/dockingpanesanity.h"
+#include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/ribbon/ribbonbar.h"
 
 namespace {
@@ -135,7 +135,7 @@ class Program {
       if (!pPane) Finding("tree pane " + std::to_string(id) + " is gone");
       if (panes.IsPaneClosed(pPane)) Finding("tree pane " + std::to_string(id) + " is closed");
     }
-    if (std::string problem = CheckDockingPaneLayout(panes.GetCurrentLayout()); !problem.empty())
+    if (std::string problem = panes.GetCurrentLayout()->CheckInvariants(); !problem.empty())
       Finding("the live pane tree: " + problem);
     CTKRibbonBar* pRibbon = Frame().GetRibbonBar();
     if (!pRibbon || !::IsWindow(pRibbon->GetSafeHwnd())) Finding("no ribbon");

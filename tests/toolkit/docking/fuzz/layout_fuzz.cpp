@@ -12,7 +12,6 @@
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
-#include "toolkit/docking/dockingpanesanity.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
@@ -61,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e->Delete();
   }
   if (!loaded && Shape(layout) != before) __builtin_trap();
-  if (!CheckDockingPaneLayout(&layout).empty()) __builtin_trap();
+  if (!layout.CheckInvariants().empty()) __builtin_trap();
   try {
     CMemFile out;
     CArchive ar(&out, CArchive::store);

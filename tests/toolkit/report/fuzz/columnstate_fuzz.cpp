@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e->Delete();
   }
 #ifndef NDEBUG
-  CString why;
-  if (!grid->control.CheckInvariants(&why)) __builtin_trap();
+  if (!grid->control.CheckInvariants().empty()) __builtin_trap();
 #endif
   // Every column stays within the widths the grid allows.
   CTKReportColumns* columns = grid->control.GetColumns();

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
   }
 #ifndef NDEBUG
-  if (!pRibbon->CheckRibbonInvariants().empty()) __builtin_trap();
+  if (!pRibbon->CheckInvariants().empty()) __builtin_trap();
 #endif
   try {
     CMemFile out;

@@ -1,5 +1,8 @@
-#include "toolkit/docking/dockingpanesanity.h"
+// The invariants of a pane tree, checked as a whole: tests check them after
+// every operation. Debug builds only.
+#include "toolkit/docking/dockingpanelayout.h"
 
+#ifndef NDEBUG
 #include <algorithm>
 #include <set>
 
@@ -7,7 +10,6 @@
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpaneautohidepanel.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
-#include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanesidepanel.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
@@ -24,20 +26,19 @@ std::string Name(const CTKDockingPaneBase* pNode) {
 
 }  // namespace
 
-std::string CheckDockingPaneLayout(const CTKDockingPaneLayout* pLayout) {
-  if (!pLayout) return "no layout";
-  const CTKDockingPaneBaseList& nodes = pLayout->GetNodeList();
+std::string CTKDockingPaneLayout::CheckInvariants() const {
+  const CTKDockingPaneBaseList& nodes = GetNodeList();
   const std::set<const CTKDockingPaneBase*> known(nodes.begin(), nodes.end());
   if (known.size() != nodes.size()) return "a node is listed twice";
-  const CTKDockingPaneSplitterContainer* pTop = pLayout->GetTopContainer();
-  const CTKDockingPaneClientContainer* pClient = pLayout->GetClientContainer();
+  const CTKDockingPaneSplitterContainer* pTop = GetTopContainer();
+  const CTKDockingPaneClientContainer* pClient = GetClientContainer();
   if (!pTop || !known.count(pTop)) return "the top container is missing";
   if (pTop->GetContainer()) return "the top container has a parent";
   if (!pClient || !known.count(pClient)) return "the client node is missing";
 
   std::set<const CTKDockingPaneBase*> claimed;
   for (const CTKDockingPaneBase* pNode : nodes) {
-    if (pNode->GetLayout() != pLayout) return Name(pNode) + " belongs to another layout";
+    if (pNode->GetLayout() != this) return Name(pNode) + " belongs to another layout";
     // Bounded walk upward: a parent chain longer than the node count loops.
     size_t steps = 0;
     for (const CTKDockingPaneBase* p = pNode->GetContainer(); p; p = p->GetContainer())
@@ -68,7 +69,7 @@ std::string CheckDockingPaneLayout(const CTKDockingPaneLayout* pLayout) {
       if (pSelected && std::find(panes.begin(), panes.end(), pSelected) == panes.end())
         return "a tabbed container selects a pane it does not hold";
       if (!pSelected && !panes.empty()) return "a tabbed container with panes selects none";
-      if (!pLayout->IsUserLayout() && !panes.empty()) {
+      if (!IsUserLayout() && !panes.empty()) {
         if (!pTabbed->GetSafeHwnd()) return "a live tabbed container with panes has no window";
         for (const CTKDockingPaneBase* pChild : panes) {
           HWND hwndChild = static_cast<const CTKDockingPane*>(pChild)->GetChild();
@@ -81,7 +82,7 @@ std::string CheckDockingPaneLayout(const CTKDockingPaneLayout* pLayout) {
       const auto* pPanel = static_cast<const CTKDockingPaneAutoHidePanel*>(pNode);
       if (pNode->GetContainer()) return "an auto-hide panel has a parent";
       const int side = pPanel->GetDirection();
-      if (side < 0 || side > 3 || pLayout->GetAutoHidePanel(side) != pNode)
+      if (side < 0 || side > 3 || GetAutoHidePanel(side) != pNode)
         return "an auto-hide panel is not its layout's panel of its side";
       for (const CTKDockingPaneBase* pChild : pPanel->GetChildren())
         if (!pChild->IsType(TKDockingPaneType::TabbedContainer)) return "an auto-hide panel holds " + Name(pChild);
@@ -95,18 +96,18 @@ std::string CheckDockingPaneLayout(const CTKDockingPaneLayout* pLayout) {
       if (children.empty() ? pTabbed != nullptr : children.front() != pTabbed)
         return "a side panel's container is not its child";
       if (pTabbed && !pTabbed->IsType(TKDockingPaneType::TabbedContainer)) return "a side panel holds " + Name(pTabbed);
-      if (!pLayout->IsUserLayout()) {
+      if (!IsUserLayout()) {
         const HWND hPanel = pPanel->GetSafeHwnd();
         if (pPanel->IsEmpty() && hPanel) return "an empty side panel keeps its window";
-        const HWND hTabbed = pTabbed ? static_cast<const CTKDockingPaneTabbedContainer*>(pTabbed)->GetSafeHwnd() : nullptr;
+        const HWND hTabbed =
+            pTabbed ? static_cast<const CTKDockingPaneTabbedContainer*>(pTabbed)->GetSafeHwnd() : nullptr;
         if (!pPanel->IsEmpty() && hPanel && hTabbed && ::GetParent(hTabbed) != hPanel)
           return "a side panel's container is not in the panel's window";
       }
     }
     if (pNode->IsType(TKDockingPaneType::SplitterContainer)) {
       const auto* pSplitter = static_cast<const CTKDockingPaneSplitterContainer*>(pNode);
-      if (pLayout->IsUserLayout() && !pSplitter->GetSplitters().empty())
-        return "a detached splitter owns bar windows";
+      if (IsUserLayout() && !pSplitter->GetSplitters().empty()) return "a detached splitter owns bar windows";
     }
   }
   if (!pTop->ContainsPane(pClient)) return "the client node is outside the top container";
@@ -122,19 +123,20 @@ std::string CheckDockingPaneLayout(const CTKDockingPaneLayout* pLayout) {
     if (!bRoot) return Name(pNode) + " is unreachable from any root";
   }
   for (int side = 0; side < 4; ++side) {
-    const CTKDockingPaneBase* pPanel = pLayout->GetAutoHidePanel(side);
+    const CTKDockingPaneBase* pPanel = GetAutoHidePanel(side);
     if (pPanel && (!known.count(pPanel) || !pPanel->IsType(TKDockingPaneType::AutoHidePanel)))
       return "the auto-hide panel of a side is not one of the layout's panels";
   }
 
   std::set<const CTKDockingPane*> listed;
-  for (const TK_DOCKINGPANE_INFO& info : pLayout->GetPaneList()) {
+  for (const TK_DOCKINGPANE_INFO& info : GetPaneList()) {
     if (!info.pPane || !known.count(info.pPane)) return "a pane entry names a pane outside the layout";
     if (!listed.insert(info.pPane).second) return Name(info.pPane) + " has two entries";
     for (const CTKDockingPaneBase* pHolder : {info.pDockingHolder, info.pFloatingHolder, info.pLastHolder}) {
       if (!pHolder) continue;
       if (!known.count(pHolder)) return Name(info.pPane) + " has a holder outside the layout";
-      if (!pHolder->IsType(TKDockingPaneType::TabbedContainer)) return Name(info.pPane) + " has a holder that is no tabbed container";
+      if (!pHolder->IsType(TKDockingPaneType::TabbedContainer))
+        return Name(info.pPane) + " has a holder that is no tabbed container";
     }
     // A side panel lies on the site: its container is where a pane docks.
     const CTKDockingPaneBase* pFloating = info.pFloatingHolder;
@@ -143,3 +145,4 @@ std::string CheckDockingPaneLayout(const CTKDockingPaneLayout* pLayout) {
   }
   return std::string();
 }
+#endif
