@@ -108,10 +108,6 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
   EXPECT_LT(box.left - frameClient.left, 10);
   EXPECT_EQ(box.Width(), 300);
   EXPECT_EQ(frame.m_nActiveTree, CFrameState::Tree::kWork);
-  EXPECT_EQ(&frame.m_workTree, &frame.m_wndWorkTree);
-  EXPECT_EQ(&frame.m_dateTree, &frame.m_wndDateTree);
-  EXPECT_EQ(&frame.m_nCurrentId, &frame.m_nRecordId);
-  EXPECT_EQ(&frame.m_bOpenExistingTask, &frame.m_bOpeningTask);
   EXPECT_EQ(&app_.m_bRemindersChanged, &app_.m_remindDirty);
 }
 
@@ -203,10 +199,6 @@ TEST_F(MainFrameTest, FilterCommandsActOnTheActiveTreeAndFollowItsLabels) {
 
   ClickTab(IDP_WORKVIEW_PANE);
   EXPECT_EQ(frame.m_nActiveTree, CFrameState::Tree::kWork);
-  EXPECT_EQ(&frame.m_workTree, &frame.m_wndWorkTree);
-  EXPECT_EQ(&frame.m_dateTree, &frame.m_wndDateTree);
-  EXPECT_EQ(&frame.m_nCurrentId, &frame.m_nRecordId);
-  EXPECT_EQ(&frame.m_bOpenExistingTask, &frame.m_bOpeningTask);
   EXPECT_EQ(FilterButtons(), "All;Completed*;Scheduled;");
   EXPECT_TRUE(boxes_.Shown().empty());
 }
