@@ -57,7 +57,7 @@ constexpr Strip kStrips[] = {
 [[gnu::noinline]] long long BuildRibbon(CMainFrame* frame) {
   frame->LoadCommandIcons();
   frame->GetCommandBars()->EnableActions(TRUE);
-  frame->CreateGalleryItems();
+  frame->Galleries().Create(frame->GetCommandBars());
   frame->CreateRibbonTabs();
   frame->RecalcLayout();
   return frame->GetRibbonBar()->GetControlCount();
