@@ -32,9 +32,8 @@ class CFrameState {
   // selected, or the task an enquiry or count form opens.
   int m_nRecordId = 0;
   // Command-enable flags, one set per tree (TreeCommand), all 0 at start,
-  // kept as the selection changes. Command enabling does not consult them:
-  // the first work is made through the work chooser, which needs Completed
-  // and Scheduled available.
+  // kept as the selection changes; the work and task commands of the
+  // ribbon are enabled by the active tree's set.
   BYTE m_workTreeFlags[kTreeCommands] = {};
   BYTE m_dateTreeFlags[kTreeCommands] = {};
   // The tree items last hit in each tree.
