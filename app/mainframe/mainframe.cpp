@@ -160,17 +160,6 @@ int BarThemeNumber() {
   return theme ? TKPaintThemeNumber(*theme) : nDefault;
 }
 
-// The reminder sound built into the program (resources/app/2.wav).
-constexpr const char16_t* kBuiltInSoundName = u"DEFAULTSOUND";
-constexpr const char16_t* kBuiltInSoundType = u"WAVE";
-
-// A wave file named without a folder is looked for in the program's folder.
-CString SoundPath(const CString& stored) {
-  std::u16string path(stored.GetString(), static_cast<std::size_t>(stored.GetLength()));
-  if (path.empty() || path[0] == u'/' || path[0] == u'\\' || path.find(u':') != std::u16string::npos) return stored;
-  return CString(pv::JoinPath(pv::ProgramFolder(), path));
-}
-
 // Every open task form looks its task's items up again (after a refill or
 // a change of the active tree).
 void RelocateTaskForms() {
@@ -197,7 +186,8 @@ void CMainFrame::OnSaveAll() {
 
 CMainFrame::CMainFrame() {
   LoadReminderSettings();
-  m_reminderMessenger = std::make_unique<CServiceMessenger>([this] { return m_useMessage; }, [this] { return m_hWnd; });
+  m_reminders.SetMessenger(
+      std::make_unique<CServiceMessenger>([this] { return m_messages.m_useMessage != 0; }, [this] { return m_hWnd; }));
 }
 CMainFrame::~CMainFrame() {
   // One bound for all the service may hold the exit: libcurl looks at the
@@ -207,11 +197,11 @@ CMainFrame::~CMainFrame() {
   const std::uint64_t started = pv::Clock::TickCount64();
   const std::uint64_t deadline = started + m_exitTimeLimitMs;
   SavePopupSettings();
-  if (m_reminderMessenger)
-    m_reminderMessenger->FinishQueued(deadline - std::min<std::uint64_t>(kStopLatencyMs, m_exitTimeLimitMs / 2));
+  if (CReminderMessenger* pMessenger = m_reminders.Messenger())
+    pMessenger->FinishQueued(deadline - std::min<std::uint64_t>(kStopLatencyMs, m_exitTimeLimitMs / 2));
   SubmitPendingMessagesAtExit(deadline);
   // The stopped request ends before the messenger goes.
-  m_reminderMessenger.reset();
+  m_reminders.SetMessenger(nullptr);
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -235,7 +225,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // collection belongs to its command's action, shared by every gallery of
   // that command.
   GetCommandBars()->EnableActions(TRUE);
-  CreateGalleryItems();
+  m_galleries.Create(GetCommandBars());
   if (!CreateRibbonTabs()) return -1;
   CreateMiniToolBar();
   GiveBarsToolTips();
@@ -299,7 +289,7 @@ BOOL CMainFrame::CreateTreePanes() {
   // below would be dropped with it anyway).
   const bool bSkinFollows =
       CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintThemeNumber(TKPaintTheme::Ribbon) &&
-      FindSkinByName(m_skinStyle) != nullptr;
+      FindSkinByName(m_popupSettings.m_skinStyle) != nullptr;
   m_paneManager.SetTheme(bSkinFollows ? kSkinDockingTheme : kDockingTheme);
   // The trees float, dock and hide on the strips but are never closed.
   constexpr DWORD kTreePaneOptions = OptNoClose;
@@ -736,13 +726,4 @@ void CMainFrame::OnDateTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
   const HTREEITEM item = reinterpret_cast<const NMTREEVIEWW*>(pNMHDR)->itemNew.hItem;
   SetTreeFlagsForLevel(Tree::kDate, item ? GetTreeItemLevel(m_wndDateTree, item) : 0);
-}
-
-void CMainFrame::PlayPopSound() {
-  const CString path = SoundPath(m_popSound);
-  if (!m_popSound.IsEmpty() && ::sndPlaySoundW(path.GetString(), SND_ASYNC | SND_NODEFAULT)) return;
-  HRSRC found = ::FindResourceW(nullptr, kBuiltInSoundName, kBuiltInSoundType);
-  HGLOBAL loaded = found ? ::LoadResource(nullptr, found) : nullptr;
-  if (const void* image = loaded ? ::LockResource(loaded) : nullptr)
-    ::sndPlaySoundW(static_cast<LPCWSTR>(image), SND_ASYNC | SND_MEMORY | SND_NODEFAULT);
 }

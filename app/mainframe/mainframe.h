@@ -15,12 +15,13 @@
 #include <set>
 #include <vector>
 
+#include "app/mainframe/framegalleries.h"
 #include "app/mainframe/messagesettings.h"
-#include "app/mainframe/mypopup.h"
+#include "app/mainframe/popupsettings.h"
 #include "app/mainframe/refusedsettings.h"
+#include "app/mainframe/frameskins.h"
 #include "app/mainframe/skins.h"
-#include "app/reminders/remind.h"
-#include "app/mainframe/remindmessenger.h"
+#include "app/mainframe/remindtimer.h"
 #include "app/views/framestate.h"
 #include "platform/framework/afxframe.h"
 #include "toolkit/commandbars/mdiframewnd.h"
@@ -76,14 +77,13 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // When one tree alone shows (its pane the one its container shows), it
   // becomes the active tree.
   void FollowShownTree();
-  BOOL m_bFollowShownTreePosted = FALSE;
 
   // The docking panes of the two trees: one tabbed container at the left,
   // panes that cannot be closed, hidden or floated. The manager owns the
   // panes.
-  CTKDockingPaneManager m_paneManager;
-  CTKDockingPane* m_pWorkPane = nullptr;
-  CTKDockingPane* m_pDatePane = nullptr;
+  CTKDockingPaneManager& PaneManager() { return m_paneManager; }
+  CTKDockingPane* WorkPane() const { return m_pWorkPane; }
+  CTKDockingPane* DatePane() const { return m_pDatePane; }
   // The docking look the frame picks at creation, the one every skin then
   // gives the panes (coloured by the skin's package), and the name the
   // layout is saved under at close.
@@ -112,9 +112,9 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   static constexpr int kBackstageMinHeight = 400;
   // Shown in the notification area, where the frame hides; without a
   // notification area the frame minimises as any window does.
-  CTKTrayIconEx m_trayIcon;
-  bool m_bTrayIconShown = false;
-  BYTE m_bInTray = 0;
+  CTKTrayIconEx& TrayIcon() { return m_trayIcon; }
+  // Whether the frame is hidden in the notification area.
+  BYTE InTray() const { return m_bInTray; }
   // Hides the frame in the notification area when there is one, else
   // minimises it.
   void MinimizeToTray();
@@ -128,8 +128,6 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
   void RecalcLayout(BOOL bNotify = TRUE) override;
-  BOOL m_bHoldLayout = FALSE;
-  BOOL m_bLayoutHeld = FALSE;
   static constexpr int kDefaultWidth = 840;
   static constexpr int kDefaultHeight = 500;
   // Stores the window's restored size ("width"/"height") when it changed,
@@ -137,64 +135,41 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // frame's size is the screen's, no size to come back at. The frame hears
   // of its size at every change of its frame, too.
   void OnSize(UINT nType, int cx, int cy);
-  CSize m_szStoredWindow;
-  int m_nStoredMaximized = -1;  // -1: not read or written yet
   void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
   void OnTrayRestore();
 
   // The filter commands' labels for the active tree: 25, 23, 24.
   CString TreeFilterLabel(UINT nID) const;
 
-  // The checked filter command (25, 23 or 24) of each tree.
-  UINT m_workTreeFilter = 25;
-  UINT m_dateTreeFilter = 24;
-
-  // ---- Reminders and pop-ups (remindsettings.cpp, remindtimer.cpp, popupnotify.cpp) ----
+  // ---- Reminders and pop-ups (mainframe_reminders.cpp; the timer: remindtimer.h) ----
   // Timer 33 fires the reminders every minute.
   static constexpr UINT_PTR kReminderTimerId = 33;
   static constexpr UINT kReminderTimerPeriod = 60000;
 
-  // Pop-up settings: registry section "PopSettings", values named after the
-  // members, kept as the texts stored; the pop-up owner holds them converted.
-  CString m_popStyle = u"Silvery";
-  CString m_popTran = u"255";
-  CString m_animateStyle = u"No";
-  CString m_animateSpeed = u"Fast";
-  CString m_popTime = u"60";      // minutes
-  CString m_popSound = u"2.wav";  // wave file played with reminders (relative: beside the program)
-  CString m_skinStyle = u"Office 2010 Black";
-  CString m_skinSize = u"Normal";
-  // Text-message settings, each in a section of its own ("UseMessage",
-  // "RunSend", "QuitSend", "day", "UserName", "UserPwd", "TongDao",
-  // "PhoneNo", "houzhui").
-  bool m_useMessage = true;  // text messages are on at all
-  bool m_runSend = false;    // send a flagged reminder when it falls due while the program runs
-  bool m_quitSend = true;    // submit the coming days' messages as scheduled messages at exit
-  CString m_day = u"1";      // days ahead submitted at exit, "1" ... "7"
-  CString m_userName, m_userPwd, m_tongDao, m_phoneNo;
-  CString m_houZhui = u"Morvesk Digital";  // suffix of every message text
+  // The pop-up settings and the skin, as stored.
+  const CPopupSettings& PopupSettings() const { return m_popupSettings; }
+  CPopupSettings& PopupSettings() { return m_popupSettings; }
   // A flagged reminder's message goes out when it falls due whenever
   // messages are on; m_runSend is kept for the settings dialog only.
-  bool SendsMessagesWhileRunning() const { return m_useMessage; }
-  bool SubmitsMessagesAtExit() const { return m_useMessage && m_quitSend; }
+  bool SendsMessagesWhileRunning() const { return m_messages.m_useMessage != 0; }
+  bool SubmitsMessagesAtExit() const { return m_messages.m_useMessage != 0 && m_messages.m_quitSend != 0; }
 
-  // The pop-up owner: settings, the next pop-up's text, the open pop-ups.
-  CMyPopupWnd m_popupWnd;
-  // Sends and withdraws text messages; none: nothing is sent.
-  std::unique_ptr<CReminderMessenger> m_reminderMessenger;
-
+  // The minute timer with its pop-ups.
+  CReminderTimer& Reminders() { return m_reminders; }
   // Reads every setting above (defaults for missing values) and converts
-  // the pop-up settings into m_popupWnd; the constructor calls it.
+  // the pop-up settings into the pop-up owner; the constructor calls it.
   void LoadReminderSettings();
   // Writes the eight "PopSettings" values; the destructor calls it.
   void SavePopupSettings();
   // Writes the text-message values (the settings dialog's OK).
   void SaveMessageSettings();
-  // The text-message settings as one record, whose stored places they use.
-  CMessageSettings MessageSettings() const;
-  void SetMessageSettings(const CMessageSettings& settings);
-  // Text messages (submitpending.cpp, messagesetup.cpp): the submission of
-  // the coming days' messages at exit, and command 307, the settings dialog.
+  // The text-message settings, each in a section of its own ("UseMessage",
+  // "RunSend", "QuitSend", "day", "UserName", "UserPwd", "TongDao",
+  // "PhoneNo", "houzhui").
+  const CMessageSettings& MessageSettings() const { return m_messages; }
+  CMessageSettings& MessageSettings() { return m_messages; }
+  // Text messages (mainframe_reminders.cpp): the submission of the coming
+  // days' messages at exit, and command 307, the settings dialog.
   // Both end by `deadline` (a pv::Clock tick count; 0: no deadline).
   void SubmitPendingMessages(const COleDateTime& from, const COleDateTime& to, std::uint64_t deadline = 0);
   void SubmitPendingMessagesAtExit(std::uint64_t deadline);
@@ -202,7 +177,7 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // timer's request in flight, those still queued and the submission at
   // exit (tests shorten it).
   static constexpr std::uint32_t kExitTimeLimitMs = 10000;
-  std::uint32_t m_exitTimeLimitMs = kExitTimeLimitMs;
+  void SetExitTimeLimit(std::uint32_t ms) { m_exitTimeLimitMs = ms; }
   // The window shown while the exit's submission runs.
   static constexpr const char16_t* kExitProgressText = u"Submitting text messages: %d of %d...";
   void OnMessageSetup();
@@ -221,25 +196,11 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // Replies of the text-message service have come in.
   LRESULT OnTextMessageReply(WPARAM wParam, LPARAM lParam);
 
-  // Added to the text of a pop-up that stands for several occurrences a
-  // late tick passed over.
-  static constexpr const char16_t* kMissedRemindersNote = u" (missed %d times)";
-
  private:
-  void FireDueReminders(const std::vector<RemindSTR>& due);
-  void FireReminder(const RemindSTR& reminder, int occurrences);
-  // Reminders whose withdrawal is on its way to the service.
-  std::set<int> m_withdrawing;
-  // Plays m_popSound (a name without a folder is looked for in the
-  // program's folder); a file that is missing or does not play gives the
-  // program's built-in sound instead, never silence.
-  void PlayPopSound();
-  // Every occurrence up to this moment has had its chance to fire; before
-  // the first tick the list's start-up moment stands for it.
-  COleDateTime m_remindFiredThrough;
-  bool m_remindTicked = false;
-  // Forms opened from pop-ups, by task id.
-  std::map<int, HWND> m_popupTaskForms;
+  CPopupSettings m_popupSettings;
+  CMessageSettings m_messages;
+  CReminderTimer m_reminders{*this, m_messages, m_popupSettings};
+  std::uint32_t m_exitTimeLimitMs = kExitTimeLimitMs;
   // ---- end of reminders and pop-ups ----
 
   // The status bar: the prompt of the menu item under the mouse (else
@@ -270,42 +231,23 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
  public:
   // The message bar along the frame's top: its window is made only when a
   // message is shown (none is yet); it follows the frame's reading order.
-  CTKMessageBar m_wndMessageBar;
+  CTKMessageBar& MessageBar() { return m_wndMessageBar; }
 
   // ---- The ribbon, its galleries, the mini tool bar and the context menu
-  // (mainframe_ribbon.cpp, mainframe_galleries.cpp) ----
+  // (mainframe_ribbon.cpp; the galleries: framegalleries.h) ----
   // The ribbon in place of the menus (owned by the command bars).
-  CTKRibbonBar* m_pRibbonBar = nullptr;
   CTKRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
-  // The gallery item collections, one per command id (owned by the command
-  // bars' actions of those ids).
-  CTKControlGalleryItems* m_pItemsShapes = nullptr;         // 3000
-  CTKControlGalleryItems* m_pItemsStyles = nullptr;         // 3001
-  CTKControlGalleryItems* m_pItemsStyleSet = nullptr;       // 2771
-  CTKControlGalleryItems* m_pItemsThemeColors = nullptr;    // 773
-  CTKControlGalleryItems* m_pItemsThemeFonts = nullptr;     // 774
-  CTKControlGalleryItems* m_pItemsFontColor = nullptr;      // 778
-  CTKControlGalleryItems* m_pItemsBackColor = nullptr;      // 779
-  CTKControlGalleryItems* m_pItemsFontFace = nullptr;       // 2717
-  CTKControlGalleryItems* m_pItemsFontSize = nullptr;       // 2716
-  CTKControlGalleryItems* m_pItemsColumns = nullptr;        // 2900
-  CTKControlGalleryItems* m_pItemsEnquiryRange = nullptr;   // 31
-  CTKControlGalleryItems* m_pItemsBackground = nullptr;     // 45
-  CTKControlGalleryItems* m_pItemsPopStyle = nullptr;       // 273
-  CTKControlGalleryItems* m_pItemsPopEffect = nullptr;      // 276
-  CTKControlGalleryItems* m_pItemsPopSpeed = nullptr;       // 277
-  CTKControlGalleryItems* m_pItemsSkin = nullptr;           // 284
-  CTKControlGalleryItems* m_pItemsSkinSize = nullptr;       // 285
-  // The gallery selections: the id of the item last chosen, -1 none.
-  int m_nShape = -1;
-  int m_nStyle = 0;
-  int m_nColumns = 0;
-  int m_nStyleSet = 0;
-  int m_nThemeColors = 0;
-  int m_nThemeFonts = 0;
+  // The gallery item collections and the galleries' selections.
+  CFrameGalleries& Galleries() { return m_galleries; }
   // The mini tool bar shown above the context menu (the command bars'
   // context menus hold it).
-  CTKMiniToolBar* m_pMiniToolBar = nullptr;
+  CTKMiniToolBar* MiniToolBar() const { return m_pMiniToolBar; }
+  // Forgets the ribbon and the mini tool bar before the command bars that
+  // own them are made again.
+  void ForgetBarControls() {
+    m_pRibbonBar = nullptr;
+    m_pMiniToolBar = nullptr;
+  }
   // The context menu 147 (held by the command bars' context menus).
   CTKPopupBar* GetContextMenu() const;
   // Shows the mini tool bar with the context menu at the screen point;
@@ -325,13 +267,8 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // The ribbon's font height (0: the look's own), kept across looks.
   void SetRibbonFontHeight(int nHeight);
   int GetRibbonFontHeight() const;
-  // The checked Style command (2890-2899).
-  UINT m_nCurrentStyle = kStyleFirst;
-  // Where the skin libraries are loaded from.
-  CString m_strStylesPath = DefaultStylesPath();
-  static CString DefaultStylesPath();
-  BOOL m_bAnimation = TRUE;
-  BOOL m_bAutoResizeIcons = TRUE;
+  // The looks' state kept across skins (the checked Style command among it).
+  const CFrameSkins& Skins() const { return m_skins; }
   // "Ready", or why the look asked for is not shown.
   void GetMessageString(UINT nID, CString& rMessage) const override;
   static constexpr const char16_t* kSkinMissingText = u"The skin library %s could not be loaded; the current look is kept.";
@@ -341,7 +278,6 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
 
   // The steps of creation that make them.
   void LoadCommandIcons();
-  void CreateGalleryItems();
   BOOL CreateRibbonTabs();
   void CreateMiniToolBar();
   // The bars' tips (the ribbon's and the mini tool bar's): the look's own
@@ -354,9 +290,6 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // The bars' store carries the ribbon's quick-access toolbar too.
   void SaveCommandBars(LPCTSTR lpszProfileName) override;
   void LoadCommandBars(LPCTSTR lpszProfileName, BOOL bSilent = FALSE) override;
-  // Collection 778 for the theme colours chosen: the theme's grid and the
-  // standard colours.
-  void FillFontColorItems(int nTheme);
   // The answer to the command bars' control creation (1: made here).
   LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
   // The command bars' control notifications: a tab change of the ribbon
@@ -433,12 +366,37 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   static constexpr const char16_t* kAboutText =
       u"Pravenor Version2.1.0, an organiser of works and tasks with reminders.";
   static constexpr const char16_t* kManualMissingText = u"The manual could not be opened:\n%s";
-  // The display toggles that are only shown checked: 32827 and 2807-2811.
-  BOOL m_bThemesChecked = FALSE;
-  int m_viewOptions[6] = {};
   DECLARE_MESSAGE_MAP()
 
  private:
+  // ---- The frame's state (the parts' are their own) ----
+  // A FollowShownTree is posted and not yet run.
+  BOOL m_bFollowShownTreePosted = FALSE;
+  CTKDockingPaneManager m_paneManager;
+  CTKDockingPane* m_pWorkPane = nullptr;
+  CTKDockingPane* m_pDatePane = nullptr;
+  CTKTrayIconEx m_trayIcon;
+  bool m_bTrayIconShown = false;
+  BYTE m_bInTray = 0;
+  // The layout held while the frame is made (LoadFrame), and asked for.
+  BOOL m_bHoldLayout = FALSE;
+  BOOL m_bLayoutHeld = FALSE;
+  // The restored size and the maximised state as stored.
+  CSize m_szStoredWindow;
+  int m_nStoredMaximized = -1;  // -1: not read or written yet
+  // The checked filter command (25, 23 or 24) of each tree.
+  UINT m_workTreeFilter = 25;
+  UINT m_dateTreeFilter = 24;
+  // The message bar along the frame's top.
+  CTKMessageBar m_wndMessageBar;
+  // The ribbon in place of the menus and the mini tool bar (owned by the
+  // command bars).
+  CTKRibbonBar* m_pRibbonBar = nullptr;
+  CTKMiniToolBar* m_pMiniToolBar = nullptr;
+  CFrameGalleries m_galleries;
+  // The display toggles that are only shown checked: 32827 and 2807-2811.
+  BOOL m_bThemesChecked = FALSE;
+  int m_viewOptions[6] = {};
   // Installs the docking panes and gives them the trees (OnCreate, after
   // the bars and before the tab client).
   BOOL CreateTreePanes();
@@ -465,15 +423,7 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   enum class LookFresh : bool { No, Yes };
   void RefreshLooks(LookFresh panes = LookFresh::No, LookFresh bars = LookFresh::No);
   void PreviewPopup();
-  CSkinLibraries& SkinLibraries();
-  // Puts the program's own package back in the images' store before the
-  // libraries go, so that no freed module is drawn from.
-  struct SkinLibrariesRelease {
-    void operator()(CSkinLibraries* pLibraries) const;
-  };
-  std::unique_ptr<CSkinLibraries, SkinLibrariesRelease> m_pSkinLibraries;
-  int m_nRibbonFontHeight = 11;
-  CString m_strLookNotice;
+  CFrameSkins m_skins;
   // What was reset at start, said in place of "Ready" once the bars loaded.
   CString m_strStoreNotice;
 };

@@ -48,21 +48,6 @@ CTKPaintManager* CMainFrame::BarsTheme() const {
   return pBars ? dynamic_cast<CTKPaintManager*>(pBars->GetPaintManager()) : nullptr;
 }
 
-CString CMainFrame::DefaultStylesPath() {
-  // PRAVENOR_STYLES_DIR names another Styles folder (a check of missing or
-  // changed skin libraries).
-  if (const char* pValue = std::getenv("PRAVENOR_STYLES_DIR"); pValue && *pValue)
-    return CString(pv::sys::FromUtf8(pValue).c_str());
-  // Beside the executable: the libraries ship with the program, while
-  // PRAVENOR_HOME moves only the user's data.
-  return CString(pv::JoinPath(pv::InstalledFolder(), u"Styles").c_str());
-}
-
-CSkinLibraries& CMainFrame::SkinLibraries() {
-  if (!m_pSkinLibraries) m_pSkinLibraries.reset(new CSkinLibraries(m_strStylesPath));
-  return *m_pSkinLibraries;
-}
-
 BOOL CMainFrame::ApplySkin(const CString& strSkin) {
   const SkinSource* pSkin = FindSkinByName(strSkin);
   return pSkin ? ChangeSkin(*pSkin) : FALSE;
@@ -71,7 +56,7 @@ BOOL CMainFrame::ApplySkin(const CString& strSkin) {
 BOOL CMainFrame::ChangeSkin(const SkinSource& skin) {
   CTKCommandBars* pBars = GetCommandBars();
   if (!pBars) return FALSE;
-  const HMODULE hModule = SkinLibraries().ModuleOf(skin, AfxGetResourceHandle());
+  const HMODULE hModule = m_skins.Libraries().ModuleOf(skin, AfxGetResourceHandle());
   // The package the skin names, else the first INI text of the module.
   const CString strIni = skin.ini ? CString(skin.ini) : CString();
   const LPCTSTR pszIni = skin.ini ? strIni.GetString() : nullptr;
@@ -112,20 +97,22 @@ BOOL CMainFrame::ChangeSkin(const SkinSource& skin) {
   }
   RefreshLooks(bPanesFresh ? LookFresh::Yes : LookFresh::No, bBarsFresh ? LookFresh::Yes : LookFresh::No);
   if (bApplied) {
-    m_nCurrentStyle = skin.styleId;
-    m_strLookNotice.Empty();
+    m_skins.SetCurrentStyle(skin.styleId);
+    m_skins.SetLookNotice(CString());
   } else {
     // The previous look stays, and with it its checked Style item; the
     // status bar says why in place of "Ready" until a look is applied.
-    m_strLookNotice.Format(kSkinMissingText, SkinLibraries().PathOf(skin.library).GetString());
+    CString strNotice;
+    strNotice.Format(kSkinMissingText, m_skins.Libraries().PathOf(skin.library).GetString());
+    m_skins.SetLookNotice(strNotice);
   }
   SetMessageText(AFX_IDS_IDLEMESSAGE);
   return bApplied;
 }
 
 void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const {
-  if (nID == AFX_IDS_IDLEMESSAGE && !m_strLookNotice.IsEmpty()) {
-    rMessage = m_strLookNotice;
+  if (nID == AFX_IDS_IDLEMESSAGE && !m_skins.LookNotice().IsEmpty()) {
+    rMessage = m_skins.LookNotice();
     return;
   }
   if (nID == AFX_IDS_IDLEMESSAGE && !m_strStoreNotice.IsEmpty()) {
@@ -141,8 +128,8 @@ bool CMainFrame::GiveBarsSkinLook() {
   CTKBarPaintManager* pLook = pBars && factory ? factory(kSkinTheme) : nullptr;
   if (!pLook) return false;
   if (auto* pTheme = dynamic_cast<CTKPaintManager*>(pLook)) {
-    pTheme->m_bAutoResizeIcons = m_bAutoResizeIcons;
-    pTheme->SetFontHeight(m_nRibbonFontHeight, FALSE);
+    pTheme->m_bAutoResizeIcons = m_skins.AutoResizeIcons();
+    pTheme->SetFontHeight(m_skins.FontHeight(), FALSE);
   }
   // Reads its metrics here, once.
   pBars->SetPaintManager(pLook);
@@ -152,8 +139,8 @@ bool CMainFrame::GiveBarsSkinLook() {
 void CMainFrame::ApplyPaintSettings() {
   CTKPaintManager* pTheme = BarsTheme();
   if (!pTheme) return;
-  pTheme->m_bAutoResizeIcons = m_bAutoResizeIcons;
-  if (pTheme->GetFontHeight() != m_nRibbonFontHeight) pTheme->SetFontHeight(m_nRibbonFontHeight);
+  pTheme->m_bAutoResizeIcons = m_skins.AutoResizeIcons();
+  if (pTheme->GetFontHeight() != m_skins.FontHeight()) pTheme->SetFontHeight(m_skins.FontHeight());
 }
 
 void CMainFrame::RefreshLooks(LookFresh panes, LookFresh bars) {
@@ -177,16 +164,16 @@ void CMainFrame::RefreshLooks(LookFresh panes, LookFresh bars) {
 }
 
 void CMainFrame::LoadStoredSkinPackage() {
-  const SkinSource* pSkin = FindSkinByName(m_skinStyle);
+  const SkinSource* pSkin = FindSkinByName(m_popupSettings.m_skinStyle);
   CTKResourceImages* pImages = GetResourceImages();
   if (!pSkin || !pSkin->ini || !pImages) return;
-  const HMODULE hModule = SkinLibraries().ModuleOf(*pSkin, AfxGetResourceHandle());
+  const HMODULE hModule = m_skins.Libraries().ModuleOf(*pSkin, AfxGetResourceHandle());
   if (hModule && !StoreHoldsPackage(hModule, pSkin->ini)) pImages->SetModule(hModule, pSkin->ini, FALSE);
 }
 
 void CMainFrame::ApplyStoredLook() {
-  if (std::optional<int> nHeight = FontHeightOfSizeName(m_skinSize)) m_nRibbonFontHeight = *nHeight;
-  ApplySkin(m_skinStyle);
+  if (std::optional<int> nHeight = FontHeightOfSizeName(m_popupSettings.m_skinSize)) m_skins.SetFontHeight(*nHeight);
+  ApplySkin(m_popupSettings.m_skinStyle);
 }
 
 // ---- the Style commands and the system look ----
@@ -197,7 +184,7 @@ void CMainFrame::OnStyleCommand(UINT nId) {
 
 void CMainFrame::OnUpdateStyle(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
-  pCmdUI->SetRadio(pCmdUI->m_nID == m_nCurrentStyle);
+  pCmdUI->SetRadio(pCmdUI->m_nID == m_skins.CurrentStyle());
 }
 
 void CMainFrame::OnSystemStyle() {
@@ -209,7 +196,7 @@ void CMainFrame::OnSystemStyle() {
     pIcons->bUseFadedIcons = FALSE;
     pIcons->bIconsWithShadow = FALSE;
     pIcons->bUseDisabledIcons = TRUE;
-    pTheme->m_bAutoResizeIcons = m_bAutoResizeIcons;
+    pTheme->m_bAutoResizeIcons = m_skins.AutoResizeIcons();
     // The system look's own face; a chosen ribbon size still wins.
     if (CTKPaintManager::FontExists(kSystemFontFace)) {
       LOGFONT lf{};
@@ -218,7 +205,7 @@ void CMainFrame::OnSystemStyle() {
       std::char_traits<char16_t>::copy(lf.lfFaceName, kSystemFontFace, std::char_traits<char16_t>::length(kSystemFontFace) + 1);
       pTheme->SetCommandBarsFontIndirect(&lf);
     }
-    pTheme->SetFontHeight(m_nRibbonFontHeight ? m_nRibbonFontHeight : kSystemFontHeight);
+    pTheme->SetFontHeight(m_skins.FontHeight() ? m_skins.FontHeight() : kSystemFontHeight);
   }
   if (m_pRibbonBar)
     if (CTKRibbonControlSystemButton* pButton = m_pRibbonBar->GetSystemButton();
@@ -226,15 +213,15 @@ void CMainFrame::OnSystemStyle() {
       pButton->SetStyle(TKButtonStyle::Automatic);
   m_paneManager.SetTheme(kSystemDockingTheme);
   RefreshLooks();
-  m_nCurrentStyle = kStyleSystem;
-  m_strLookNotice.Empty();
+  m_skins.SetCurrentStyle(kStyleSystem);
+  m_skins.SetLookNotice(CString());
   SetMessageText(AFX_IDS_IDLEMESSAGE);
 }
 
 // ---- font sizes and the toggles ----
 
 void CMainFrame::SetRibbonFontHeight(int nHeight) {
-  m_nRibbonFontHeight = nHeight;
+  m_skins.SetFontHeight(nHeight);
   ApplyPaintSettings();
   RefreshLooks();
 }
@@ -247,7 +234,7 @@ int CMainFrame::GetRibbonFontHeight() const {
 void CMainFrame::OnFontSize(UINT nId) {
   if (std::optional<int> nHeight = FontHeightOfCommand(nId)) {
     SetRibbonFontHeight(*nHeight);
-    m_skinSize = SizeNameOfFontHeight(*nHeight);
+    m_popupSettings.m_skinSize = SizeNameOfFontHeight(*nHeight);
   }
 }
 
@@ -257,14 +244,14 @@ void CMainFrame::OnUpdateFontSize(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnAutoResizeIcons() {
-  m_bAutoResizeIcons = !m_bAutoResizeIcons;
+  m_skins.SetAutoResizeIcons(!m_skins.AutoResizeIcons());
   ApplyPaintSettings();
   RefreshLooks();
 }
 
 void CMainFrame::OnUpdateAutoResizeIcons(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
-  pCmdUI->SetCheck(m_bAutoResizeIcons);
+  pCmdUI->SetCheck(m_skins.AutoResizeIcons());
 }
 
 void CMainFrame::OnFrameTheme() {
@@ -288,13 +275,13 @@ void CMainFrame::OnUpdateFrameTheme(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnAnimation() {
-  m_bAnimation = !m_bAnimation;
-  if (m_pRibbonBar) m_pRibbonBar->SetAnimationEnabled(m_bAnimation);
+  m_skins.SetAnimation(!m_skins.Animation());
+  if (m_pRibbonBar) m_pRibbonBar->SetAnimationEnabled(m_skins.Animation());
 }
 
 void CMainFrame::OnUpdateAnimation(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
-  pCmdUI->SetCheck(m_bAnimation);
+  pCmdUI->SetCheck(m_skins.Animation());
 }
 
 void CMainFrame::OnRightToLeft() {
@@ -320,12 +307,12 @@ void CMainFrame::OnSkinSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
   if (auto* pCombo = pNotify ? dynamic_cast<CTKControlComboBox*>(pNotify->pControl) : nullptr) {
     const CString strText = pCombo->GetEditText();
     if (nId == ID_SKIN_STYLE) {
-      m_skinStyle = strText;
+      m_popupSettings.m_skinStyle = strText;
       ApplySkin(strText);
     } else if (nId == ID_SKIN_SIZE) {
       // Kept for the next start as well.
       if (std::optional<int> nHeight = FontHeightOfSizeName(strText)) {
-        m_skinSize = strText;
+        m_popupSettings.m_skinSize = strText;
         SetRibbonFontHeight(*nHeight);
       }
     }
@@ -342,26 +329,27 @@ void CMainFrame::OnPopSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
     OnPopSound();
   } else if (auto* pCombo = dynamic_cast<CTKControlComboBox*>(pControl)) {
     const CString strText = pCombo->GetEditText();
-    if (nId == ID_POP_STYLE && m_popupWnd.SetStyleName(strText)) m_popStyle = strText;
-    if (nId == ID_POP_EFFECT && m_popupWnd.SetAnimationName(strText)) m_animateStyle = strText;
-    if (nId == ID_POP_SPEED && m_popupWnd.SetSpeedName(strText)) m_animateSpeed = strText;
+    if (nId == ID_POP_STYLE && m_reminders.Popups().SetStyleName(strText)) m_popupSettings.m_popStyle = strText;
+    if (nId == ID_POP_EFFECT && m_reminders.Popups().SetAnimationName(strText))
+      m_popupSettings.m_animateStyle = strText;
+    if (nId == ID_POP_SPEED && m_reminders.Popups().SetSpeedName(strText)) m_popupSettings.m_animateSpeed = strText;
     PreviewPopup();
   } else if (auto* pEdit = dynamic_cast<CTKControlEdit*>(pControl)) {
     const CString strText = pEdit->GetEditText();
     if (nId == ID_POP_DURATION) {
-      m_popTime = strText;
-      m_popupWnd.SetShowMinutes(strText);
+      m_popupSettings.m_popTime = strText;
+      m_reminders.Popups().SetShowMinutes(strText);
       PreviewPopup();
     } else if (nId == ID_POP_TRANSPARENCY) {
       // A value the pop-ups cannot take is refused and never stored.
       const std::optional<int> nValue = ParseTransparency(strText);
       if (!nValue) {
         ::MessageBoxW(m_hWnd, kTransparencyRefusedText, kTransparencyRefusedTitle, MB_YESNO | MB_ICONEXCLAMATION);
-        pEdit->SetEditText(m_popTran);
+        pEdit->SetEditText(m_popupSettings.m_popTran);
         return;
       }
-      m_popTran.Format(u"%d", *nValue);
-      m_popupWnd.SetTransparencyText(m_popTran);
+      m_popupSettings.m_popTran.Format(u"%d", *nValue);
+      m_reminders.Popups().SetTransparencyText(m_popupSettings.m_popTran);
       PreviewPopup();
     }
   }
@@ -369,27 +357,15 @@ void CMainFrame::OnPopSetting(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CMainFrame::PreviewPopup() {
-  m_popupWnd.UpdateStyleMetrics();
-  m_popupWnd.m_strText = kPreviewText;
-  m_popupWnd.ShowReminderPopup(this, 0);
+  m_reminders.Popups().UpdateStyleMetrics();
+  m_reminders.Popups().m_strText = kPreviewText;
+  m_reminders.Popups().ShowReminderPopup(this, 0);
 }
 
 void CMainFrame::OnPopSound() {
   CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, u"wavefile(*.wav)|*.wav||", this);
   if (dialog.DoModal() != IDOK) return;
   // Kept as chosen: the path is played from where it lies.
-  m_popSound = dialog.GetPathName();
-  PlayPopSound();
-}
-
-void CMainFrame::SkinLibrariesRelease::operator()(CSkinLibraries* pLibraries) const {
-  // The images' store outlives the frame: it must not keep a library
-  // about to be freed. The libraries go only with the frame, when nothing
-  // is drawn any more, so the looks are not read again from the package
-  // put back: the next frame sets its own look.
-  CTKResourceImages* pImages = GetResourceImages();
-  const HMODULE hOwn = AfxGetResourceHandle();
-  if (pImages && pImages->GetModule() && pImages->GetModule() != hOwn)
-    if (const SkinSource* pOwn = FindStyleCommand(kStyleFirst)) pImages->SetModule(hOwn, pOwn->ini, FALSE);
-  delete pLibraries;
+  m_popupSettings.m_popSound = dialog.GetPathName();
+  m_reminders.PlayPopSound();
 }

@@ -190,7 +190,7 @@ BOOL CMainFrame::CreateRibbonTabs() {
   // Its list's first entry, chosen: the field shows it until a range is
   // picked or typed (a search takes it for no range).
   pRange->SetEditText(kEnquiryRangeHint);
-  AttachGallery(pBars, pRange, ID_ENQUIRY_RANGE_GALLERY, m_pItemsEnquiryRange, CSize(150, 170));
+  AttachGallery(pBars, pRange, ID_ENQUIRY_RANGE_GALLERY, m_galleries.Items(ID_ENQUIRY_RANGE_GALLERY), CSize(150, 170));
   auto* pKeyword =
       static_cast<CTKControlEdit*>(pEnquiry->AddByType(TKControlType::Edit, IDC_ENQUIRY_KEYWORD, CString(), 1));
   pKeyword->SetWidth(120);
@@ -224,26 +224,26 @@ BOOL CMainFrame::CreateRibbonTabs() {
     return pEdit;
   };
   // The tool bar brought the Sound button; the fields stand around it.
-  addCombo(pPopup, 0, ID_POP_STYLE, 120, TKButtonStyle::Caption, ID_POP_STYLE_GALLERY, m_pItemsPopStyle,
-           CSize(120, 190), m_popStyle);
-  addEdit(pPopup, 1, ID_POP_DURATION, 120, m_popTime);
-  addEdit(pPopup, 2, ID_POP_TRANSPARENCY, 110, m_popTran)->SetBeginGroup(TRUE);
+  addCombo(pPopup, 0, ID_POP_STYLE, 120, TKButtonStyle::Caption, ID_POP_STYLE_GALLERY,
+           m_galleries.Items(ID_POP_STYLE_GALLERY), CSize(120, 190), m_popupSettings.m_popStyle);
+  addEdit(pPopup, 1, ID_POP_DURATION, 120, m_popupSettings.m_popTime);
+  addEdit(pPopup, 2, ID_POP_TRANSPARENCY, 110, m_popupSettings.m_popTran)->SetBeginGroup(TRUE);
   if (CTKControl* pSound = pPopup->GetAt(3)) pSound->SetWidth(110);
-  addCombo(pPopup, -1, ID_POP_EFFECT, 110, TKButtonStyle::Caption, ID_POP_EFFECT_GALLERY, m_pItemsPopEffect,
-           CSize(110, 80), m_animateStyle)
+  addCombo(pPopup, -1, ID_POP_EFFECT, 110, TKButtonStyle::Caption, ID_POP_EFFECT_GALLERY,
+           m_galleries.Items(ID_POP_EFFECT_GALLERY), CSize(110, 80), m_popupSettings.m_animateStyle)
       ->SetBeginGroup(TRUE);
-  addCombo(pPopup, -1, ID_POP_SPEED, 110, TKButtonStyle::Caption, ID_POP_SPEED_GALLERY, m_pItemsPopSpeed,
-           CSize(110, 60), m_animateSpeed);
+  addCombo(pPopup, -1, ID_POP_SPEED, 110, TKButtonStyle::Caption, ID_POP_SPEED_GALLERY,
+           m_galleries.Items(ID_POP_SPEED_GALLERY), CSize(110, 60), m_popupSettings.m_animateSpeed);
   // The text-message settings have no menu any more: their button closes
   // the group.
   pPopup->AddByType(TKControlType::Button, ID_MESSAGE_SETUP)->SetBeginGroup(TRUE);
 
   CTKRibbonGroup* pSkin = pSettings->AddGroup(ID_GROUP_SKIN);
   pSkin->SetControlsCentering(TRUE);
-  addCombo(pSkin, -1, ID_SKIN_STYLE, 170, TKButtonStyle::IconAndCaption, ID_SKIN_STYLE_GALLERY, m_pItemsSkin,
-           CSize(170, 150), m_skinStyle);
-  addCombo(pSkin, -1, ID_SKIN_SIZE, 170, TKButtonStyle::IconAndCaption, ID_SKIN_SIZE_GALLERY, m_pItemsSkinSize,
-           CSize(170, 70), m_skinSize);
+  addCombo(pSkin, -1, ID_SKIN_STYLE, 170, TKButtonStyle::IconAndCaption, ID_SKIN_STYLE_GALLERY,
+           m_galleries.Items(ID_SKIN_STYLE_GALLERY), CSize(170, 150), m_popupSettings.m_skinStyle);
+  addCombo(pSkin, -1, ID_SKIN_SIZE, 170, TKButtonStyle::IconAndCaption, ID_SKIN_SIZE_GALLERY,
+           m_galleries.Items(ID_SKIN_SIZE_GALLERY), CSize(170, 70), m_popupSettings.m_skinSize);
 
   // On the tab row, at the right: Help, then the minimise buttons.
   CTKControls* pControls = m_pRibbonBar->GetControls();
@@ -359,11 +359,11 @@ void CMainFrame::CreateMiniToolBar() {
   pFace->SetDropDownStyle(TRUE);
   pFace->EnableAutoComplete(TRUE);
   pFace->SetWidth(64);
-  AttachGallery(pBars, pFace, ID_GALLERY_FONTFACE, m_pItemsFontFace, CSize(290, 508));
+  AttachGallery(pBars, pFace, ID_GALLERY_FONTFACE, m_galleries.Items(ID_GALLERY_FONTFACE), CSize(290, 508));
   auto* pSize = static_cast<CTKControlComboBox*>(pControls->AddByType(TKControlType::ComboBox, ID_MINIBAR_FONTSIZE));
   pSize->SetDropDownStyle(TRUE);
   pSize->SetWidth(45);
-  AttachGallery(pBars, pSize, ID_GALLERY_FONTSIZE, m_pItemsFontSize, CSize(42, 272));
+  AttachGallery(pBars, pSize, ID_GALLERY_FONTSIZE, m_galleries.Items(ID_GALLERY_FONTSIZE), CSize(42, 272));
   pControls->AddByType(TKControlType::Button, ID_FONT_GROW);
   pControls->AddByType(TKControlType::Button, ID_FONT_SHRINK);
   AddPopup(pControls, TKControlType::ButtonPopup, ID_CHANGE_STYLES, PopupBarOfMenu(pBars, ID_CHANGE_STYLES));
@@ -438,18 +438,22 @@ LRESULT CMainFrame::OnCreateControl(WPARAM, LPARAM lParam) {
     return TRUE;
   };
   switch (pRequest->nID) {
-    case ID_GALLERY_STYLESET: return gallery(m_pItemsStyleSet, CSize(200, 156), GalleryResize::Both);
-    case ID_GALLERY_THEMECOLORS: return gallery(m_pItemsThemeColors, CSize(200, 182), GalleryResize::None);
+    case ID_GALLERY_STYLESET:
+      return gallery(m_galleries.Items(ID_GALLERY_STYLESET), CSize(200, 156), GalleryResize::Both);
+    case ID_GALLERY_THEMECOLORS:
+      return gallery(m_galleries.Items(ID_GALLERY_THEMECOLORS), CSize(200, 182), GalleryResize::None);
     case ID_GALLERY_BACKCOLOR:
-      if (!gallery(m_pItemsBackColor, CSize(150, 92), GalleryResize::None)) return 0;
+      if (!gallery(m_galleries.Items(ID_GALLERY_BACKCOLOR), CSize(150, 92), GalleryResize::None)) return 0;
       static_cast<CTKControlGallery*>(pRequest->pControl)->SetShowScrollBar(FALSE);
       return 1;
     case ID_GALLERY_THEMEFONTS:
-      if (!gallery(m_pItemsThemeFonts, CSize(250, 322), GalleryResize::None)) return 0;
+      if (!gallery(m_galleries.Items(ID_GALLERY_THEMEFONTS), CSize(250, 322), GalleryResize::None)) return 0;
       if (pRequest->pCommandBar) pRequest->pCommandBar->SetAnimationEnabled(TRUE);
       return 1;
-    case ID_GALLERY_STYLES: return gallery(m_pItemsStyles, CSize(307, 170), GalleryResize::Both);
-    case ID_GALLERY_SHAPES: return gallery(m_pItemsShapes, CSize(200, 200), GalleryResize::Both);
+    case ID_GALLERY_STYLES:
+      return gallery(m_galleries.Items(ID_GALLERY_STYLES), CSize(307, 170), GalleryResize::Both);
+    case ID_GALLERY_SHAPES:
+      return gallery(m_galleries.Items(ID_GALLERY_SHAPES), CSize(200, 200), GalleryResize::Both);
     case ID_RECENT_FILES: pRequest->pControl = new CTKRibbonControlSystemRecentFileList(); return 1;
     case ID_APP_EXIT:
     case ID_APP_OPTIONS: pRequest->pControl = new CTKRibbonControlSystemPopupBarButton(); return 1;
@@ -526,31 +530,15 @@ void CMainFrame::OnUpdateRibbonExpand(CCmdUI* pCmdUI) {
   ShowUpdatedControl(pCmdUI, m_pRibbonBar && m_pRibbonBar->IsMinimized());
 }
 
-namespace {
-
-int* SelectionOf(CMainFrame& frame, UINT nId) {
-  switch (nId) {
-    case ID_GALLERY_STYLES: return &frame.m_nStyle;
-    case ID_GALLERY_COLUMNS: return &frame.m_nColumns;
-    case ID_GALLERY_SHAPES: return &frame.m_nShape;
-    case ID_GALLERY_STYLESET: return &frame.m_nStyleSet;
-    case ID_GALLERY_THEMECOLORS: return &frame.m_nThemeColors;
-    case ID_GALLERY_THEMEFONTS: return &frame.m_nThemeFonts;
-    default: return nullptr;
-  }
-}
-
-}  // namespace
-
 void CMainFrame::OnGalleryChosen(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
   const auto* pNotify = reinterpret_cast<const TK_NMCONTROL*>(pNMHDR);
   auto* pGallery = pNotify ? dynamic_cast<CTKControlGallery*>(pNotify->pControl) : nullptr;
-  int* pSelection = SelectionOf(*this, nId);
+  int* pSelection = m_galleries.Selection(nId);
   if (pGallery && pSelection) {
     CTKControlGalleryItem* pItem = pGallery->GetItem(pGallery->GetSelectedItem());
     if (pItem) {
       *pSelection = pItem->GetID();
-      if (nId == ID_GALLERY_THEMECOLORS) FillFontColorItems(*pSelection);
+      if (nId == ID_GALLERY_THEMECOLORS) m_galleries.FillFontColorItems(*pSelection);
     }
   }
   *pResult = 1;
@@ -560,7 +548,7 @@ void CMainFrame::OnUpdateGallery(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
   auto* pBarUI = dynamic_cast<CTKCommandBar::CCommandBarCmdUI*>(pCmdUI);
   auto* pGallery = pBarUI ? dynamic_cast<CTKControlGallery*>(pBarUI->m_pControl) : nullptr;
-  const int* pSelection = SelectionOf(*this, pCmdUI->m_nID);
+  const int* pSelection = m_galleries.Selection(pCmdUI->m_nID);
   if (!pGallery || !pSelection) return;
   if (pGallery->GetCheckedItem() == *pSelection) return;
   pGallery->SetCheckedItem(*pSelection);

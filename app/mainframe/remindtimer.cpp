@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "app/data/datastore.h"
-#include "app/mainframe/mainframe.h"
+#include "app/mainframe/remindtimer.h"
+
+#include <string>
+
 #include "app/mainframe/reminderlistowner.h"
 #include "app/mainframe/scheduledmessages.h"
 #include "app/reminders/remind.h"
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
+#include "platform/system/resources.h"
 
 namespace {
 
@@ -32,14 +36,35 @@ bool SameDate(const COleDateTime& a, const COleDateTime& b) {
 
 bool SameHour(const COleDateTime& a, const COleDateTime& b) { return SameDate(a, b) && a.GetHour() == b.GetHour(); }
 
-}  // namespace
+// The reminder sound built into the program (resources/app/2.wav).
+constexpr const char16_t* kBuiltInSoundName = u"DEFAULTSOUND";
+constexpr const char16_t* kBuiltInSoundType = u"WAVE";
 
-void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent == kReminderTimerId) OnReminderTick(COleDateTime::GetCurrentTime());
-  CTKMDIFrameWnd::OnTimer(nIDEvent);
+// A wave file named without a folder is looked for in the program's folder.
+CString SoundPath(const CString& stored) {
+  std::u16string path(stored.GetString(), static_cast<std::size_t>(stored.GetLength()));
+  if (path.empty() || path[0] == u'/' || path[0] == u'\\' || path.find(u':') != std::u16string::npos) return stored;
+  return CString(pv::JoinPath(pv::ProgramFolder(), path));
 }
 
-void CMainFrame::OnReminderTick(const COleDateTime& now) {
+}  // namespace
+
+void CReminderTimer::ApplyPopupSettings() {
+  m_popupWnd.SetStyleName(m_popups.m_popStyle);
+  m_popupWnd.SetTransparencyText(m_popups.m_popTran);
+  m_popupWnd.SetAnimationName(m_popups.m_animateStyle);
+  m_popupWnd.SetSpeedName(m_popups.m_animateSpeed);
+  m_popupWnd.SetShowMinutes(m_popups.m_popTime);
+  m_popupWnd.UpdateStyleMetrics();
+  m_popupWnd.m_strText.Empty();
+}
+
+std::optional<COleDateTime> CReminderTimer::FiredThrough() const {
+  if (m_remindTicked && m_remindFiredThrough.GetStatus() == COleDateTime::valid) return m_remindFiredThrough;
+  return std::nullopt;
+}
+
+void CReminderTimer::Tick(const COleDateTime& now) {
   CReminderListOwner* app = ReminderListOwner();
   if (!app || now.GetStatus() != COleDateTime::valid) return;
   m_popupWnd.UpdateStyleMetrics();
@@ -86,18 +111,19 @@ void CMainFrame::OnReminderTick(const COleDateTime& now) {
     if (SameHour(r.occurrence, now) && (r.occurrence - now).GetTotalMinutes() >= 5 && !r.message && r.submitted &&
         m_reminderMessenger && m_withdrawing.insert(r.rid).second) {
       const int rid = r.rid;
-      m_reminderMessenger->CancelTextMessage(m_userName, m_userPwd, rid, [this, rid](const CString& reply) {
-        m_withdrawing.erase(rid);
-        CReminderListOwner* owner = ReminderListOwner();
-        if (reply != u"0") return;
-        CScheduledMessages::Forget(rid);
-        if (!owner) return;
-        if (!owner->DataStore().ExecuteUpdate(u"update remind set submitted=0 where rid=?",
-                                              {_variant_t(static_cast<long>(rid))}))
-          return;
-        for (INT_PTR k = 0; k < owner->RemindList().GetSize(); ++k)
-          if (owner->RemindList()[k].rid == rid) owner->RemindList()[k].submitted = false;
-      });
+      m_reminderMessenger->CancelTextMessage(
+          m_messages.m_userName, m_messages.m_userPwd, rid, [this, rid](const CString& reply) {
+            m_withdrawing.erase(rid);
+            CReminderListOwner* owner = ReminderListOwner();
+            if (reply != u"0") return;
+            CScheduledMessages::Forget(rid);
+            if (!owner) return;
+            if (!owner->DataStore().ExecuteUpdate(u"update remind set submitted=0 where rid=?",
+                                                  {_variant_t(static_cast<long>(rid))}))
+              return;
+            for (INT_PTR k = 0; k < owner->RemindList().GetSize(); ++k)
+              if (owner->RemindList()[k].rid == rid) owner->RemindList()[k].submitted = false;
+          });
     }
     break;
   }
@@ -106,7 +132,7 @@ void CMainFrame::OnReminderTick(const COleDateTime& now) {
   m_remindTicked = true;
 }
 
-void CMainFrame::FireDueReminders(const std::vector<RemindSTR>& due) {
+void CReminderTimer::FireDueReminders(const std::vector<RemindSTR>& due) {
   // One pop-up per reminder, for its latest occurrence, in the order of
   // those occurrences.
   struct Group {
@@ -127,25 +153,29 @@ void CMainFrame::FireDueReminders(const std::vector<RemindSTR>& due) {
   for (const Group& g : groups) FireReminder(g.latest, g.count);
 }
 
-void CMainFrame::FireReminder(const RemindSTR& reminder, int occurrences) {
+void CReminderTimer::FireReminder(const RemindSTR& reminder, int occurrences) {
   m_popupWnd.m_strText = reminder.content;
   if (occurrences > 1) {
     CString missed;
     missed.Format(kMissedRemindersNote, occurrences);
     m_popupWnd.m_strText += missed;
   }
-  m_popupWnd.ShowReminderPopup(this, reminder.taid);
+  m_popupWnd.ShowReminderPopup(&m_owner, reminder.taid);
   PlayPopSound();
   // The user's flag and the message switch decide; the messenger checks the
   // switch when it queues. An occurrence an exit handed over as a scheduled
   // message is the service's to send.
-  if (reminder.message && !reminder.submitted && SendsMessagesWhileRunning() && m_reminderMessenger &&
+  if (reminder.message && !reminder.submitted && m_messages.m_useMessage != 0 && m_reminderMessenger &&
       !CScheduledMessages::IsHeld(reminder.rid, reminder.occurrence))
-    m_reminderMessenger->SendTextMessage(m_userName, m_userPwd, m_phoneNo,
-                                         ReminderMessageText(reminder.content, m_houZhui));
+    m_reminderMessenger->SendTextMessage(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,
+                                         ReminderMessageText(reminder.content, m_messages.m_houZhui));
 }
 
-LRESULT CMainFrame::OnTextMessageReply(WPARAM, LPARAM) {
-  if (m_reminderMessenger) m_reminderMessenger->DeliverReplies();
-  return 0;
+void CReminderTimer::PlayPopSound() const {
+  const CString path = SoundPath(m_popups.m_popSound);
+  if (!m_popups.m_popSound.IsEmpty() && ::sndPlaySoundW(path.GetString(), SND_ASYNC | SND_NODEFAULT)) return;
+  HRSRC found = ::FindResourceW(nullptr, kBuiltInSoundName, kBuiltInSoundType);
+  HGLOBAL loaded = found ? ::LoadResource(nullptr, found) : nullptr;
+  if (const void* image = loaded ? ::LockResource(loaded) : nullptr)
+    ::sndPlaySoundW(static_cast<LPCWSTR>(image), SND_ASYNC | SND_MEMORY | SND_NODEFAULT);
 }

@@ -9,7 +9,6 @@
 
 #include "app/data/datastore.h"
 #include "app/mainframe/httpurl.h"
-#include "app/mainframe/mainframe.h"
 #include "app/reminders/remindcalendar.h"
 #include "platform/base/clock.h"
 #include "app/mainframe/remindmessenger.h"
@@ -243,60 +242,4 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     if (stopped) break;
   }
   return report;
-}
-
-namespace {
-
-// A small window that says how far the submission at exit has come; the
-// main window is gone by then.
-class CSubmissionProgress {
- public:
-  CSubmissionProgress() = default;
-  CSubmissionProgress(const CSubmissionProgress&) = delete;
-  CSubmissionProgress& operator=(const CSubmissionProgress&) = delete;
-  ~CSubmissionProgress() {
-    if (m_window) ::DestroyWindow(m_window);
-  }
-
-  void Show(int made, int planned) {
-    if (!m_window) {
-      const int width = 360, height = 48;
-      const int x = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-      m_window = ::CreateWindowExW(WS_EX_TOPMOST, WC_STATIC, u"", WS_POPUP | WS_BORDER | WS_VISIBLE | SS_CENTER, x, y,
-                                   width, height, nullptr, nullptr, nullptr, nullptr);
-      if (!m_window) return;
-    }
-    CString text;
-    text.Format(CMainFrame::kExitProgressText, made + 1, planned);
-    ::SetWindowTextW(m_window, text.GetString());
-    ::UpdateWindow(m_window);
-  }
-
- private:
-  HWND m_window = nullptr;
-};
-
-}  // namespace
-
-void CMainFrame::SubmitPendingMessages(const COleDateTime& from, const COleDateTime& to, std::uint64_t deadline) {
-  const CMessageSettings settings = MessageSettings();
-  CFormsApp* app = FormsApp();
-  if (!app) return;
-  CHttpUrl client;
-  CSubmissionProgress progress;
-  SubmissionLimits limits = SubmissionLimits::AtExit(deadline);
-  limits.progress = [&](int made, int planned) { progress.Show(made, planned); };
-  std::optional<COleDateTime> timerFiredThrough;
-  if (m_remindTicked && m_remindFiredThrough.GetStatus() == COleDateTime::valid)
-    timerFiredThrough = m_remindFiredThrough;
-  ::SubmitPendingMessages(app->DataStore(), client, settings, from, to, limits, timerFiredThrough);
-}
-
-void CMainFrame::SubmitPendingMessagesAtExit(std::uint64_t deadline) {
-  // The days ahead as stored now. The minute timer fires a reminder when
-  // its minute begins, up to 59 s before it is due: what its ticks texted
-  // is not handed over again (the pass is told how far they went).
-  const CMessageSettings days = CMessageSettings::Load();
-  const COleDateTime now = COleDateTime::GetCurrentTime();
-  SubmitPendingMessages(now, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0), deadline);
 }

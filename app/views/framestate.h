@@ -3,11 +3,6 @@
 // write, the trees' command flags and the enquiry words. The main frame is one (CMainFrame derives from it and makes the
 // windows); the views reach the running program's through MainFrameState(),
 // never the frame class itself, which sits above them.
-//
-// Member names: where the forms' and the frame's descriptions name one
-// member apart, the frame's names are the members and the forms' names are
-// references to them (m_workTree, m_dateTree, m_nCurrentId, m_nWorkId,
-// m_strWorkName, m_bOpenExistingTask).
 #pragma once
 
 #include "app/views/captiontree.h"
@@ -29,17 +24,13 @@ class CFrameState {
   // ---- the trees (the frame puts them in its docking panes) ----
   CCaptionTree m_wndWorkTree;
   CDateTree m_wndDateTree;
-  CCaptionTree& m_workTree = m_wndWorkTree;
-  CDateTree& m_dateTree = m_wndDateTree;
 
   // ---- what the trees and the forms share ----
   // Set while the frame opens a task form for an existing task.
   BYTE m_bOpeningTask = 0;
-  BYTE& m_bOpenExistingTask = m_bOpeningTask;
   // The task id (absolute item data) of the tree item last clicked or
   // selected, or the task an enquiry or count form opens.
   int m_nRecordId = 0;
-  int& m_nCurrentId = m_nRecordId;
   // Command-enable flags, one set per tree (TreeCommand), all 0 at start,
   // kept as the selection changes; the work and task commands of the
   // ribbon are enabled by the active tree's set.
@@ -56,8 +47,6 @@ class CFrameState {
   // in the work chooser; new tasks are created under it.
   CString m_strItemText;
   int m_nItemId = 0;
-  CString& m_strWorkName = m_strItemText;
-  int& m_nWorkId = m_nItemId;
 };
 
 // The running program's main window as the views see it, or null while

@@ -153,14 +153,14 @@ void CPravenorView::OnInitialUpdate() {
   CFormView::OnInitialUpdate();
   ResizeParentToFit(TRUE);
   CFrameState* frame = Frame();
-  m_bOpenExisting = frame && frame->m_bOpenExistingTask != 0;
+  m_bOpenExisting = frame && frame->m_bOpeningTask != 0;
   for (_RecordsetPtr* rs : {std::addressof(m_pAttachmentRecordset), std::addressof(m_pIncomeRecordset),
                             std::addressof(m_pTaskRecordset), std::addressof(m_pDetailRecordset)})
     rs->CreateInstance(u"ADODB.Recordset");
   if (!frame) return;
   if (!m_bOpenExisting) {
-    m_nWorkId = frame->m_nWorkId;
-    m_strWorkName = frame->m_strWorkName;
+    m_nWorkId = frame->m_nItemId;
+    m_strWorkName = frame->m_strItemText;
     UpdateData(FALSE);
     return;
   }
@@ -169,8 +169,8 @@ void CPravenorView::OnInitialUpdate() {
 
 void CPravenorView::LoadTask() {
   CFrameState* frame = Frame();
-  m_nTaskId = frame->m_nCurrentId;
-  m_nWorkId = frame->m_nWorkId;
+  m_nTaskId = frame->m_nRecordId;
+  m_nWorkId = frame->m_nItemId;
   CDataStore& store = AppDataStore();
   if (!store.OpenRecordset(u"select * from task where taid=?", {Long(m_nTaskId)}, m_pTaskRecordset)) return;
   try {
@@ -208,13 +208,13 @@ void CPravenorView::LoadTask() {
   BindAttachments();
   BindIncome();
   m_incomeGrid.SetAllowEdit(TRUE);
-  m_strWorkName = frame->m_strWorkName;
+  m_strWorkName = frame->m_strItemText;
   if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle.GetString());
   UpdateData(FALSE);
   m_attachmentGrid.m_nTaskId = m_nTaskId;
   m_incomeGrid.m_nTaskId = m_nTaskId;
   m_attachmentGrid.DragAcceptFiles(TRUE);
-  frame->m_strWorkName = m_strWorkName;
+  frame->m_strItemText = m_strWorkName;
   LocateTaskInWorkTree(m_nWorkId, m_nTaskId);
   LocateTaskInDateTree(m_nTaskId);
 }

@@ -261,7 +261,7 @@ TEST_F(CommandBarsSite, TheRibbonsTreeFiltersTakeTheActiveTreesLabels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.labels);
     // The user shows the tree's pane; the ribbon's filters follow.
-    CTKDockingPane* pane = frame.m_paneManager.FindPane(static_cast<int>(c.pane));
+    CTKDockingPane* pane = frame.PaneManager().FindPane(static_cast<int>(c.pane));
     ASSERT_NE(pane, nullptr);
     CTKDockingPaneTabbedContainer* container = pane->GetParentTabbedContainer();
     ASSERT_NE(container, nullptr);

@@ -98,10 +98,10 @@ TEST(AppSettings, ADamagedLineCostsOnlyItselfAndTheUserIsToldOnce) {
   const std::string err = testing::internal::GetCapturedStderr();
   auto* frame = static_cast<CMainFrame*>(app.m_pMainWnd);
   ASSERT_TRUE(frame);
-  EXPECT_EQ(CString(u"account-7"), frame->m_userName);
-  EXPECT_EQ(CString(u"http://sms.example.test/api/"), frame->m_tongDao);
-  EXPECT_EQ(CString(u"Blue"), frame->m_popStyle);
-  EXPECT_EQ(CString(u"15"), frame->m_popTime);
+  EXPECT_EQ(CString(u"account-7"), frame->MessageSettings().m_userName);
+  EXPECT_EQ(CString(u"http://sms.example.test/api/"), frame->MessageSettings().m_tongDao);
+  EXPECT_EQ(CString(u"Blue"), frame->PopupSettings().m_popStyle);
+  EXPECT_EQ(CString(u"15"), frame->PopupSettings().m_popTime);
 
   // Told once, in the program, with the copy named.
   std::vector<std::filesystem::path> copies;

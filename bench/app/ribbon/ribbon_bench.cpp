@@ -57,7 +57,7 @@ constexpr Strip kStrips[] = {
 [[gnu::noinline]] long long BuildRibbon(CMainFrame* frame) {
   frame->LoadCommandIcons();
   frame->GetCommandBars()->EnableActions(TRUE);
-  frame->CreateGalleryItems();
+  frame->Galleries().Create(frame->GetCommandBars());
   frame->CreateRibbonTabs();
   frame->RecalcLayout();
   return frame->GetRibbonBar()->GetControlCount();
@@ -91,8 +91,7 @@ void BM_BuildProgramRibbon(benchmark::State& state) {
   // Fresh, empty command bars for every build, made outside the timing.
   auto freshBars = [&] {
     if (CTKRibbonBar* pRibbon = frame->GetRibbonBar()) pRibbon->EnableFrameTheme(FALSE);
-    frame->m_pRibbonBar = nullptr;
-    frame->m_pMiniToolBar = nullptr;
+    frame->ForgetBarControls();
     frame->InitCommandBars();
     // Icons go into an empty image manager, as at the program's start.
     frame->GetCommandBars()->SetImageManager(new CTKImageManager());

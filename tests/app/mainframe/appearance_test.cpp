@@ -75,7 +75,7 @@ class AppearanceFrame : public frametest::ProgramFrame {
   }
   // The pop-up shown last, and its reminder text.
   CTKPopupControl* NewestPopup() {
-    return Frame().m_popupWnd.m_popups.IsEmpty() ? nullptr : Frame().m_popupWnd.m_popups.GetTail();
+    return Frame().Reminders().Popups().m_popups.IsEmpty() ? nullptr : Frame().Reminders().Popups().m_popups.GetTail();
   }
   static std::string PopupText(CTKPopupControl* pPopup) {
     for (int i = 0; i < pPopup->GetItemCount(); ++i)
@@ -108,7 +108,7 @@ TEST_F(AppearanceFrame, ASkinChosenFromTheSettingsTabDrawsFromItsPackageAndCheck
   Start();
   // The stored (first-start) skin is in use from the start.
   EXPECT_EQ(PackageIni(), "OFFICE2010BLACK.INI");
-  EXPECT_EQ(Frame().m_nCurrentStyle, 2898u);
+  EXPECT_EQ(Frame().Skins().CurrentStyle(), 2898u);
   ClickTab(1);
   struct Case {
     const char* skin;
@@ -125,13 +125,13 @@ TEST_F(AppearanceFrame, ASkinChosenFromTheSettingsTabDrawsFromItsPackageAndCheck
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skin);
     ChooseFromCombo(ID_SKIN_STYLE, c.skin);
-    EXPECT_EQ(Narrow(Frame().m_skinStyle), c.skin);
+    EXPECT_EQ(Narrow(Frame().PopupSettings().m_skinStyle), c.skin);
     EXPECT_EQ(PackageIni(), c.ini);
     EXPECT_EQ(OwnPackage(), c.own);
-    EXPECT_EQ(Frame().m_nCurrentStyle, c.style);
+    EXPECT_EQ(Frame().Skins().CurrentStyle(), c.style);
     EXPECT_TRUE(Checked(c.style));
     EXPECT_EQ(BarsTheme()->GetThemeNumber(), TKPaintThemeNumber(TKPaintTheme::Ribbon));
-    EXPECT_EQ(Frame().m_paneManager.GetPaintManager()->GetTheme(), CMainFrame::kSkinDockingTheme);
+    EXPECT_EQ(Frame().PaneManager().GetPaintManager()->GetTheme(), CMainFrame::kSkinDockingTheme);
   }
 }
 
@@ -148,7 +148,7 @@ TEST_F(AppearanceFrame, TheStyleCommandsLoadTheirPackagesAndTheSystomLookDrawsPl
     SCOPED_TRACE(c.id);
     Command(c.id);
     EXPECT_EQ(PackageIni(), c.ini);
-    EXPECT_EQ(Frame().m_nCurrentStyle, c.id);
+    EXPECT_EQ(Frame().Skins().CurrentStyle(), c.id);
     EXPECT_TRUE(Checked(c.id));
     EXPECT_FALSE(Checked(c.id == 2890 ? 2891 : 2890));
   }
@@ -162,10 +162,10 @@ TEST_F(AppearanceFrame, TheStyleCommandsLoadTheirPackagesAndTheSystomLookDrawsPl
   };
   const COLORREF skinned = tabPixel();
   Command(2899);
-  EXPECT_EQ(Frame().m_nCurrentStyle, 2899u);
+  EXPECT_EQ(Frame().Skins().CurrentStyle(), 2899u);
   EXPECT_TRUE(Checked(2899));
   EXPECT_EQ(BarsTheme()->GetThemeNumber(), 1);
-  EXPECT_EQ(Frame().m_paneManager.GetPaintManager()->GetTheme(), 1);
+  EXPECT_EQ(Frame().PaneManager().GetPaintManager()->GetTheme(), 1);
   EXPECT_TRUE(BarsTheme()->GetIconsInfo()->bUseDisabledIcons);
   EXPECT_NE(tabPixel(), skinned) << "the tab row no longer shows the skin's dark face";
   // A skin again brings the skin's look back.
@@ -181,15 +181,15 @@ TEST_F(AppearanceFrame, AMissingLibraryKeepsTheLookAndItsStyleAndSaysSo) {
   // its style stay.
   EXPECT_TRUE(OwnPackage());
   EXPECT_EQ(PackageIni(), "OFFICE2007BLUE.INI");
-  EXPECT_EQ(Frame().m_nCurrentStyle, 2890u);
+  EXPECT_EQ(Frame().Skins().CurrentStyle(), 2890u);
   ClickTab(1);
   ChooseFromCombo(ID_SKIN_STYLE, "Office 2007 Black");
   EXPECT_TRUE(OwnPackage());
-  EXPECT_EQ(Frame().m_nCurrentStyle, 2890u);
+  EXPECT_EQ(Frame().Skins().CurrentStyle(), 2890u);
   EXPECT_TRUE(Checked(2890));
   EXPECT_FALSE(Checked(2892));
   Command(2894);
-  EXPECT_EQ(Frame().m_nCurrentStyle, 2890u);
+  EXPECT_EQ(Frame().Skins().CurrentStyle(), 2890u);
   EXPECT_NE(StatusText().find("Windows7.dll"), std::string::npos) << StatusText();
   // The program's own package is always there.
   Command(2890);
@@ -257,14 +257,14 @@ TEST_F(AppearanceFrame, AnOutOfRangeOrHugeSkinPackageIsRefusedWholeAndTheStatusB
     // The stored skin (Office 2010 Black) is refused at the start.
     Start(folder.string());
     EXPECT_TRUE(OwnPackage());
-    EXPECT_EQ(Frame().m_nCurrentStyle, 2890u);
+    EXPECT_EQ(Frame().Skins().CurrentStyle(), 2890u);
     EXPECT_EQ(tabPixel(), own);
     EXPECT_NE(StatusText().find("Office2010.dll"), std::string::npos) << StatusText();
     // And when chosen.
     ClickTab(1);
     ChooseFromCombo(ID_SKIN_STYLE, "Office 2010 Blue");
     EXPECT_TRUE(OwnPackage());
-    EXPECT_EQ(Frame().m_nCurrentStyle, 2890u);
+    EXPECT_EQ(Frame().Skins().CurrentStyle(), 2890u);
     EXPECT_NE(StatusText().find("Office2010.dll"), std::string::npos) << StatusText();
     // A sound skin beside it is taken.
     ChooseFromCombo(ID_SKIN_STYLE, "Office 2007 Black");
@@ -274,7 +274,7 @@ TEST_F(AppearanceFrame, AnOutOfRangeOrHugeSkinPackageIsRefusedWholeAndTheStatusB
     // starts with it).
     ChooseFromCombo(ID_SKIN_STYLE, "Office 2010 Black");
     EXPECT_EQ(PackageIni(), "OFFICE2007BLACK.INI");
-    EXPECT_EQ(Frame().m_nCurrentStyle, 2892u);
+    EXPECT_EQ(Frame().Skins().CurrentStyle(), 2892u);
     EXPECT_NE(StatusText().find("Office2010.dll"), std::string::npos) << StatusText();
     Stop();
   }
@@ -294,7 +294,7 @@ TEST_F(AppearanceFrame, TheFontSizeChosenIsKeptAcrossARestart) {
     Start();
     Command(c.command);
     EXPECT_EQ(Frame().GetRibbonFontHeight(), c.height);
-    EXPECT_EQ(Narrow(Frame().m_skinSize), c.name);
+    EXPECT_EQ(Narrow(Frame().PopupSettings().m_skinSize), c.name);
     Stop();
     Start();
     EXPECT_EQ(Frame().GetRibbonFontHeight(), c.height);
@@ -311,7 +311,7 @@ TEST_F(AppearanceFrame, TheFontSizeChosenIsKeptAcrossARestart) {
   Stop();
   Start();
   EXPECT_EQ(Frame().GetRibbonFontHeight(), 13);
-  EXPECT_EQ(Narrow(Frame().m_skinSize), "Large");
+  EXPECT_EQ(Narrow(Frame().PopupSettings().m_skinSize), "Large");
 }
 
 TEST_F(AppearanceFrame, OnlyATransparencyFromOneTo255IsTakenTypedOrStored) {
@@ -339,8 +339,8 @@ TEST_F(AppearanceFrame, OnlyATransparencyFromOneTo255IsTakenTypedOrStored) {
     pv::test::KeyPress(VK_RETURN);
     Loop();
     Idle();
-    EXPECT_EQ(Narrow(Frame().m_popTran), c.stored);
-    EXPECT_EQ(Frame().m_popupWnd.m_nTransparency, std::stoi(c.stored));
+    EXPECT_EQ(Narrow(Frame().PopupSettings().m_popTran), c.stored);
+    EXPECT_EQ(Frame().Reminders().Popups().m_nTransparency, std::stoi(c.stored));
     ASSERT_EQ(boxes.Shown().size(), c.refused ? 1u : 0u);
     if (c.refused) {
       EXPECT_EQ(boxes.Last().text, u"Transparency in the 1-255");
@@ -351,11 +351,11 @@ TEST_F(AppearanceFrame, OnlyATransparencyFromOneTo255IsTakenTypedOrStored) {
   // was typed, at exit) gives the opaque default at the next start.
   for (const char16_t* stored : {u"0", u"300", u"abc"}) {
     SCOPED_TRACE(Narrow(CString(stored)));
-    Frame().m_popTran = stored;
+    Frame().PopupSettings().m_popTran = stored;
     Stop();
     Start();
-    EXPECT_EQ(Narrow(Frame().m_popTran), "255");
-    EXPECT_EQ(Frame().m_popupWnd.m_nTransparency, 255);
+    EXPECT_EQ(Narrow(Frame().PopupSettings().m_popTran), "255");
+    EXPECT_EQ(Frame().Reminders().Popups().m_nTransparency, 255);
   }
 }
 
@@ -385,8 +385,9 @@ TEST_F(AppearanceFrame, EverySettingsFieldStaysUsableAtEveryFontSize) {
       CString typed;
       const CString* pStored;
     };
-    const Field fields[] = {{ID_POP_TRANSPARENCY, CString(std::to_string(200 + nRound).c_str()), &Frame().m_popTran},
-                            {ID_POP_DURATION, CString(std::to_string(nRound).c_str()), &Frame().m_popTime}};
+    const Field fields[] = {
+        {ID_POP_TRANSPARENCY, CString(std::to_string(200 + nRound).c_str()), &Frame().PopupSettings().m_popTran},
+        {ID_POP_DURATION, CString(std::to_string(nRound).c_str()), &Frame().PopupSettings().m_popTime}};
     for (const Field& field : fields) {
       CTKControl* pField = RibbonControl(field.nId);
       ASSERT_NE(pField, nullptr);
@@ -437,7 +438,7 @@ TEST_F(AppearanceFrame, TheOptionsTogglesSwitchAndTheirItemsShowIt) {
     std::function<bool()> state;
   };
   const Toggle toggles[] = {
-      {ID_ANIMATION, [&] { return Frame().m_bAnimation != FALSE; }},
+      {ID_ANIMATION, [&] { return Frame().Skins().Animation() != FALSE; }},
       {ID_AUTO_RESIZE_ICONS, [&] { return BarsTheme()->m_bAutoResizeIcons != FALSE; }},
       {ID_FRAME_THEME, [&] { return Ribbon()->IsFrameThemeEnabled() != FALSE; }},
       {ID_RIGHT_TO_LEFT, [&] { return (Frame().GetExStyle() & WS_EX_LAYOUTRTL) != 0; }},
@@ -462,18 +463,18 @@ TEST_F(AppearanceFrame, TheOptionsTogglesSwitchAndTheirItemsShowIt) {
 // has one, the right-to-left command turns it with the frame and back.
 TEST_F(AppearanceFrame, TheMessageBarFollowsTheFramesReadingOrder) {
   Start();
-  EXPECT_EQ(Frame().m_wndMessageBar.GetSafeHwnd(), nullptr) << "no message, no window";
-  ASSERT_TRUE(Frame().m_wndMessageBar.Create(&Frame(), Frame().GetCommandBars()));
-  Frame().m_wndMessageBar.SetMessage(u"A message");
+  EXPECT_EQ(Frame().MessageBar().GetSafeHwnd(), nullptr) << "no message, no window";
+  ASSERT_TRUE(Frame().MessageBar().Create(&Frame(), Frame().GetCommandBars()));
+  Frame().MessageBar().SetMessage(u"A message");
   Idle();
   auto rtl = [](const CWnd& wnd) { return (wnd.GetExStyle() & WS_EX_LAYOUTRTL) != 0; };
   ASSERT_FALSE(rtl(Frame()));
   for (bool expected : {true, false}) {
     Command(ID_RIGHT_TO_LEFT);
     EXPECT_EQ(rtl(Frame()), expected);
-    EXPECT_EQ(rtl(Frame().m_wndMessageBar), expected);
+    EXPECT_EQ(rtl(Frame().MessageBar()), expected);
   }
-  Frame().m_wndMessageBar.DestroyWindow();
+  Frame().MessageBar().DestroyWindow();
 }
 
 // A wave file of a tenth of a second: 8000 Hz, one channel, 8 bits.
@@ -547,7 +548,7 @@ TEST_F(AppearanceFrame, TheSoundButtonAsksForAWaveFilePlaysTheOneChosenAndKeepsI
     EXPECT_EQ(r.filters[0].second, u"*.wav");
     EXPECT_EQ(r.flags & OFN_HIDEREADONLY, static_cast<DWORD>(OFN_HIDEREADONLY)) << "no read-only box";
     EXPECT_EQ(r.owner, Frame().GetSafeHwnd());
-    EXPECT_EQ(Narrow(Frame().m_popSound), c.sound);
+    EXPECT_EQ(Narrow(Frame().PopupSettings().m_popSound), c.sound);
     // The sounds asked for, but the menus' and dialogs' own (named by alias).
     std::vector<pv::sound::Request> played;
     for (const auto& q : pv::sound::Requests())
@@ -569,7 +570,7 @@ TEST_F(AppearanceFrame, TheSoundButtonAsksForAWaveFilePlaysTheOneChosenAndKeepsI
   // Kept for the reminders of the next start.
   Stop();
   Start();
-  EXPECT_EQ(Narrow(Frame().m_popSound), wave);
+  EXPECT_EQ(Narrow(Frame().PopupSettings().m_popSound), wave);
   pv::SetFileDialogSink(previous);
 }
 
@@ -579,7 +580,7 @@ TEST_F(AppearanceFrame, EachPopupSettingShowsAPreviewInItsLookThatGoesAwayAfterI
   ASSERT_EQ(NewestPopup(), nullptr);
   // One minute: the preview shows at once, with the frame as its parent.
   TypeInField(ID_POP_DURATION, u"1");
-  EXPECT_EQ(Narrow(Frame().m_popTime), "1");
+  EXPECT_EQ(Narrow(Frame().PopupSettings().m_popTime), "1");
   CTKPopupControl* pPopup = NewestPopup();
   ASSERT_NE(pPopup, nullptr);
   EXPECT_EQ(PopupText(pPopup), "Preview");
@@ -605,7 +606,7 @@ TEST_F(AppearanceFrame, EachPopupSettingShowsAPreviewInItsLookThatGoesAwayAfterI
   for (const Look& l : looks) {
     SCOPED_TRACE(l.style);
     ChooseFromCombo(ID_POP_STYLE, l.style);
-    EXPECT_EQ(Narrow(Frame().m_popStyle), l.style);
+    EXPECT_EQ(Narrow(Frame().PopupSettings().m_popStyle), l.style);
     CTKPopupControl* pShown = NewestPopup();
     ASSERT_NE(pShown, nullptr);
     ASSERT_TRUE(::IsWindowVisible(pShown->GetSafeHwnd()));
@@ -613,7 +614,7 @@ TEST_F(AppearanceFrame, EachPopupSettingShowsAPreviewInItsLookThatGoesAwayAfterI
     const HWND hPopup = pShown->GetSafeHwnd();
     CRect rc;
     ::GetWindowRect(hPopup, &rc);
-    EXPECT_EQ(rc.Width(), Frame().m_popupWnd.m_nWidth);
+    EXPECT_EQ(rc.Width(), Frame().Reminders().Popups().m_nWidth);
     EXPECT_EQ(pv::test::WindowPixel(hPopup, l.caption.x, l.caption.y) & 0xFFFFFF, l.captionColour);
     EXPECT_EQ(pv::test::WindowPixel(hPopup, l.body.x, l.body.y) & 0xFFFFFF, l.bodyColour);
   }
@@ -632,14 +633,14 @@ TEST_F(AppearanceFrame, EachPopupSettingShowsAPreviewInItsLookThatGoesAwayAfterI
 
   // Every preview goes after its minute, window and all.
   std::vector<HWND> shown;
-  for (POSITION pos = Frame().m_popupWnd.m_popups.GetHeadPosition(); pos;)
-    shown.push_back(Frame().m_popupWnd.m_popups.GetNext(pos)->GetSafeHwnd());
+  for (POSITION pos = Frame().Reminders().Popups().m_popups.GetHeadPosition(); pos;)
+    shown.push_back(Frame().Reminders().Popups().m_popups.GetNext(pos)->GetSafeHwnd());
   ASSERT_EQ(shown.size(), 1u + std::size(looks) + 2u);
   pv::test::AdvanceAndPump(30000);
-  EXPECT_FALSE(Frame().m_popupWnd.m_popups.IsEmpty()) << "not before its time";
+  EXPECT_FALSE(Frame().Reminders().Popups().m_popups.IsEmpty()) << "not before its time";
   pv::test::AdvanceAndPump(40000);
   Idle();
-  EXPECT_TRUE(Frame().m_popupWnd.m_popups.IsEmpty());
+  EXPECT_TRUE(Frame().Reminders().Popups().m_popups.IsEmpty());
   for (HWND hwnd : shown) EXPECT_FALSE(::IsWindow(hwnd));
 }
 

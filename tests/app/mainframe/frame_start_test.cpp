@@ -86,7 +86,7 @@ class FrameStart : public frametest::ProgramFrameWithStyles {
   }
 
   // ---- the panes ----
-  CTKDockingPane* Pane(int nId) { return Frame().m_paneManager.FindPane(nId); }
+  CTKDockingPane* Pane(int nId) { return Frame().PaneManager().FindPane(nId); }
   // Where the trees are as the user sees them: "docked 300" (the two tabs of
   // one container docked at the left, its width), or "strip" (both on the
   // frame's left strip, the container out of sight).
@@ -94,7 +94,7 @@ class FrameStart : public frametest::ProgramFrameWithStyles {
     CTKDockingPane* pWork = Pane(IDP_WORKVIEW_PANE);
     CTKDockingPane* pDate = Pane(IDP_DATEVIEW_PANE);
     if (!pWork || !pDate) return "no panes";
-    CTKDockingPaneManager& manager = Frame().m_paneManager;
+    CTKDockingPaneManager& manager = Frame().PaneManager();
     if (manager.IsPaneHidden(pWork) && manager.IsPaneHidden(pDate)) return "strip";
     CTKDockingPaneTabbedContainer* pContainer = pWork->GetParentTabbedContainer();
     if (!pContainer || pDate->GetParentTabbedContainer() != pContainer || !pContainer->GetSafeHwnd() ||
@@ -149,25 +149,25 @@ TEST_F(FrameStart, AFirstStartOnAnEmptyProfileTakesEveryDefault) {
     bool size = false;   // written at every resize
   };
   auto text = [&](const CString& s) { return [&s] { return Narrow(s); }; };
-  auto flag = [&](const bool& b) { return [&b] { return std::string(b ? "1" : "0"); }; };
+  auto flag = [&](const int& b) { return [&b] { return std::string(b ? "1" : "0"); }; };
   const Setting settings[] = {
-      {u"PopSettings", u"m_popStyle", "Silvery", text(f.m_popStyle), true},
-      {u"PopSettings", u"m_popTran", "255", text(f.m_popTran), true},
-      {u"PopSettings", u"m_animateStyle", "No", text(f.m_animateStyle), true},
-      {u"PopSettings", u"m_animateSpeed", "Fast", text(f.m_animateSpeed), true},
-      {u"PopSettings", u"m_popTime", "60", text(f.m_popTime), true},
-      {u"PopSettings", u"m_popSound", "2.wav", text(f.m_popSound), true},
-      {u"PopSettings", u"m_skinStyle", "Office 2010 Black", text(f.m_skinStyle), true},
-      {u"PopSettings", u"m_skinSize", "Normal", text(f.m_skinSize), true},
-      {u"UseMessage", u"m_useMessage", "1", flag(f.m_useMessage), false},
-      {u"RunSend", u"m_runSend", "0", flag(f.m_runSend), false},
-      {u"QuitSend", u"m_quitSend", "1", flag(f.m_quitSend), false},
-      {u"day", u"m_day", "1", text(f.m_day), false},
-      {u"UserName", u"m_userName", "", text(f.m_userName), false},
-      {u"UserPwd", u"m_userPwd", "", text(f.m_userPwd), false},
-      {u"TongDao", u"m_tongDao", "", text(f.m_tongDao), false},
-      {u"PhoneNo", u"m_phoneNo", "", text(f.m_phoneNo), false},
-      {u"houzhui", u"m_houZhui", "Morvesk Digital", text(f.m_houZhui), false},
+      {u"PopSettings", u"m_popStyle", "Silvery", text(f.PopupSettings().m_popStyle), true},
+      {u"PopSettings", u"m_popTran", "255", text(f.PopupSettings().m_popTran), true},
+      {u"PopSettings", u"m_animateStyle", "No", text(f.PopupSettings().m_animateStyle), true},
+      {u"PopSettings", u"m_animateSpeed", "Fast", text(f.PopupSettings().m_animateSpeed), true},
+      {u"PopSettings", u"m_popTime", "60", text(f.PopupSettings().m_popTime), true},
+      {u"PopSettings", u"m_popSound", "2.wav", text(f.PopupSettings().m_popSound), true},
+      {u"PopSettings", u"m_skinStyle", "Office 2010 Black", text(f.PopupSettings().m_skinStyle), true},
+      {u"PopSettings", u"m_skinSize", "Normal", text(f.PopupSettings().m_skinSize), true},
+      {u"UseMessage", u"m_useMessage", "1", flag(f.MessageSettings().m_useMessage), false},
+      {u"RunSend", u"m_runSend", "0", flag(f.MessageSettings().m_runSend), false},
+      {u"QuitSend", u"m_quitSend", "1", flag(f.MessageSettings().m_quitSend), false},
+      {u"day", u"m_day", "1", text(f.MessageSettings().m_day), false},
+      {u"UserName", u"m_userName", "", text(f.MessageSettings().m_userName), false},
+      {u"UserPwd", u"m_userPwd", "", text(f.MessageSettings().m_userPwd), false},
+      {u"TongDao", u"m_tongDao", "", text(f.MessageSettings().m_tongDao), false},
+      {u"PhoneNo", u"m_phoneNo", "", text(f.MessageSettings().m_phoneNo), false},
+      {u"houzhui", u"m_houZhui", "Morvesk Digital", text(f.MessageSettings().m_houZhui), false},
       {u"width", u"m_windowWidth", "840", [&] { return std::to_string(rcWindow.Width()); }, false, true},
       {u"height", u"m_windowHeight", "500", [&] { return std::to_string(rcWindow.Height()); }, false, true},
   };
@@ -177,19 +177,19 @@ TEST_F(FrameStart, AFirstStartOnAnEmptyProfileTakesEveryDefault) {
   }
   // The pop-up owner holds them converted: the silvery look, opaque, no
   // animation, fast, an hour.
-  EXPECT_EQ(f.m_popupWnd.m_nStyle, CMyPopupWnd::kStyleSilvery);
-  EXPECT_EQ(f.m_popupWnd.m_nTransparency, 255);
-  EXPECT_EQ(f.m_popupWnd.m_nAnimation, 0);
-  EXPECT_EQ(f.m_popupWnd.m_nAnimationDelay, 100);
-  EXPECT_EQ(f.m_popupWnd.m_nShowTime, 60 * 60000);
-  EXPECT_TRUE(f.m_popupWnd.m_popups.IsEmpty());
+  EXPECT_EQ(f.Reminders().Popups().m_nStyle, CMyPopupWnd::kStyleSilvery);
+  EXPECT_EQ(f.Reminders().Popups().m_nTransparency, 255);
+  EXPECT_EQ(f.Reminders().Popups().m_nAnimation, 0);
+  EXPECT_EQ(f.Reminders().Popups().m_nAnimationDelay, 100);
+  EXPECT_EQ(f.Reminders().Popups().m_nShowTime, 60 * 60000);
+  EXPECT_TRUE(f.Reminders().Popups().m_popups.IsEmpty());
 
   // The skin is the Office 2010 library's black package from the Styles
   // folder, and the ribbon's font is the normal one.
   CTKResourceImages* pImages = GetResourceImages();
   EXPECT_NE(pImages->GetModule(), AfxGetResourceHandle()) << "drawn from a Styles library";
   EXPECT_EQ(Narrow(pImages->GetIniName()), "OFFICE2010BLACK_INI");
-  EXPECT_EQ(f.m_nCurrentStyle, 2898u);
+  EXPECT_EQ(f.Skins().CurrentStyle(), 2898u);
   EXPECT_TRUE(Checked(2898));
   EXPECT_EQ(f.GetRibbonFontHeight(), 11);
   EXPECT_TRUE(Checked(ID_FONT_NORMAL));
@@ -248,7 +248,7 @@ TEST_F(FrameStart, ThePanesComeBackAsTheUserLeftThemAndADamagedStoreGivesTheFirs
   EXPECT_EQ(Arrangement(), "strip");
   EXPECT_LT(DocumentsLeft(), documentsLeftDocked - 200) << "the documents take the trees' room";
 #ifndef NDEBUG
-  EXPECT_EQ(Frame().m_paneManager.GetCurrentLayout()->CheckInvariants(), "");
+  EXPECT_EQ(Frame().PaneManager().GetCurrentLayout()->CheckInvariants(), "");
 #endif
   // The trees are still the frame's, in their panes.
   EXPECT_EQ(Pane(IDP_WORKVIEW_PANE)->GetChild(), Frame().m_wndWorkTree.GetSafeHwnd());
@@ -285,7 +285,7 @@ TEST_F(FrameStart, ThePanesComeBackAsTheUserLeftThemAndADamagedStoreGivesTheFirs
     EXPECT_EQ(Arrangement(), firstStart);
     EXPECT_EQ(DocumentsLeft(), documentsLeftDocked);
 #ifndef NDEBUG
-    EXPECT_EQ(Frame().m_paneManager.GetCurrentLayout()->CheckInvariants(), "");
+    EXPECT_EQ(Frame().PaneManager().GetCurrentLayout()->CheckInvariants(), "");
 #endif
     EXPECT_TRUE(Frame().m_wndWorkTree.IsWindowVisible());
     EXPECT_EQ(Frame().m_nActiveTree, CFrameState::Tree::kWork);
@@ -419,11 +419,11 @@ TEST_F(FrameStart, BothTreesShowWhateverTheStoreSaysOfTheirPanes) {
     ASSERT_TRUE(registry.WriteProfileInt(kContainer, u"Selected", 1));
   }
   Start();
-  EXPECT_FALSE(Frame().m_paneManager.IsPaneClosed(Pane(IDP_WORKVIEW_PANE)));
-  EXPECT_FALSE(Frame().m_paneManager.IsPaneClosed(Pane(IDP_DATEVIEW_PANE)));
+  EXPECT_FALSE(Frame().PaneManager().IsPaneClosed(Pane(IDP_WORKVIEW_PANE)));
+  EXPECT_FALSE(Frame().PaneManager().IsPaneClosed(Pane(IDP_DATEVIEW_PANE)));
   EXPECT_EQ(Arrangement(), "docked 300");
 #ifndef NDEBUG
-  EXPECT_EQ(Frame().m_paneManager.GetCurrentLayout()->CheckInvariants(), "");
+  EXPECT_EQ(Frame().PaneManager().GetCurrentLayout()->CheckInvariants(), "");
 #endif
   Close();
 }

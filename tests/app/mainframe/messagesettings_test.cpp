@@ -60,7 +60,7 @@ TEST(MessageSettingsFile, APlainPasswordOfOlderSettingsIsObscuredAsSoonAsItIsRea
   };
   const Reader readers[] = {
       {"settings", [] { return CMessageSettings::Load().m_userPwd; }},
-      {"main frame", [] { return CMainFrame().m_userPwd; }},
+      {"main frame", [] { return CMainFrame().MessageSettings().m_userPwd; }},
   };
   for (const Reader& r : readers) {
     SCOPED_TRACE(r.what);

@@ -270,7 +270,7 @@ TEST(MessageSetupCommand, OpensTheDialogOnTheFramesSettings) {
   ASSERT_TRUE(app.InitApplication());
   ASSERT_TRUE(app.InitInstance());
   auto& frame = *static_cast<CMainFrame*>(app.m_pMainWnd);
-  frame.m_userName = u"old123";
+  frame.MessageSettings().m_userName = u"old123";
 
   WNDCLASSW wc{};
   wc.lpfnWndProc = &UserAtTheDialog;
@@ -279,7 +279,7 @@ TEST(MessageSetupCommand, OpensTheDialogOnTheFramesSettings) {
   HWND user = CreateWindowExW(0, u"PvSmsUser", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ::PostMessageW(user, WM_APP + 3, 0, 0);  // handled inside the dialog's loop
   frame.SendMessage(WM_COMMAND, ID_MESSAGE_SETUP, 0);
-  EXPECT_EQ(frame.m_userName, CString(u"new456"));
+  EXPECT_EQ(frame.MessageSettings().m_userName, CString(u"new456"));
   CTKRegistryManager reg(HKEY_CURRENT_USER);
   EXPECT_EQ(reg.GetProfileString(u"UserName", u"m_userName"), CString(u"new456"));
 

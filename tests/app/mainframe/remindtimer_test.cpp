@@ -82,8 +82,8 @@ class ReminderTimerTest : public ::testing::Test {
     AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
     ASSERT_TRUE(app_.InitApplication());
     ASSERT_TRUE(app_.InitInstance());
-    if (!keepServiceMessenger_) Frame().m_reminderMessenger = std::make_unique<RecordingMessenger>(messages_);
-    Frame().m_popupWnd.m_nShowTime = 24 * 60 * 60000;  // pop-ups stay while the test looks
+    if (!keepServiceMessenger_) Frame().Reminders().SetMessenger(std::make_unique<RecordingMessenger>(messages_));
+    Frame().Reminders().Popups().m_nShowTime = 24 * 60 * 60000;  // pop-ups stay while the test looks
     PumpUntilIdle();
   }
   CMainFrame& Frame() { return *static_cast<CMainFrame*>(app_.m_pMainWnd); }
@@ -94,8 +94,8 @@ class ReminderTimerTest : public ::testing::Test {
   // The reminder texts of the open pop-ups, oldest first.
   std::vector<std::string> PopupTexts() {
     std::vector<std::string> out;
-    for (POSITION pos = Frame().m_popupWnd.m_popups.GetHeadPosition(); pos;)
-      out.push_back(Narrow(ReminderItem(Frame().m_popupWnd.m_popups.GetNext(pos))->GetCaption()));
+    for (POSITION pos = Frame().Reminders().Popups().m_popups.GetHeadPosition(); pos;)
+      out.push_back(Narrow(ReminderItem(Frame().Reminders().Popups().m_popups.GetNext(pos))->GetCaption()));
     return out;
   }
   static CTKPopupItem* ReminderItem(CTKPopupControl* popup) {
@@ -116,7 +116,7 @@ class ReminderTimerTest : public ::testing::Test {
   // The frame's own messenger, which sends to the service: until the
   // messenger's requests have had their replies, the window thread goes on
   // taking messages.
-  CServiceMessenger& Service() { return dynamic_cast<CServiceMessenger&>(*Frame().m_reminderMessenger); }
+  CServiceMessenger& Service() { return dynamic_cast<CServiceMessenger&>(*Frame().Reminders().Messenger()); }
   void WaitForReplies() {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (Service().Outstanding() > 0 && std::chrono::steady_clock::now() < give_up) {
@@ -136,10 +136,10 @@ class ReminderTimerTest : public ::testing::Test {
     SetAccount();
   }
   void SetAccount() {
-    Frame().m_userName = u"abc123";
-    Frame().m_userPwd = u"secret";
-    Frame().m_phoneNo = u"13800138000";
-    Frame().m_houZhui = u"Home";
+    Frame().MessageSettings().m_userName = u"abc123";
+    Frame().MessageSettings().m_userPwd = u"secret";
+    Frame().MessageSettings().m_phoneNo = u"13800138000";
+    Frame().MessageSettings().m_houZhui = u"Home";
   }
   // Puts a work and its scheduled task 1 in, for pop-ups that open it.
   void PutTask() {
@@ -220,8 +220,8 @@ TEST_F(ReminderTimerTest, WithTheDefaultSettingsEachDueFlaggedReminderReachesThe
   Start();
   smstest::StoreServiceSettings(fake.Settings());
   SetAccount();
-  ASSERT_TRUE(Frame().m_useMessage);
-  ASSERT_FALSE(Frame().m_runSend);  // the default: no condition for sending
+  ASSERT_TRUE(Frame().MessageSettings().m_useMessage);
+  ASSERT_FALSE(Frame().MessageSettings().m_runSend);  // the default: no condition for sending
 
   pv::test::AdvanceAndPump(3 * 60000);  // 08:03
   WaitForReplies();
@@ -351,7 +351,7 @@ TEST_F(ReminderTimerTest, ASendThatHangsLeavesTheWindowTakingInput) {
   ASSERT_EQ(PopupTexts(), (std::vector<std::string>{"beans", "beans too"}));
   EXPECT_EQ(Service().Outstanding(), 2);
   // A click on the reminder is handled while the send waits.
-  CTKPopupItem* item = ReminderItem(Frame().m_popupWnd.m_popups.GetHead());
+  CTKPopupItem* item = ReminderItem(Frame().Reminders().Popups().m_popups.GetHead());
   ASSERT_NE(item, nullptr);
   CRect rc;
   ::GetWindowRect(item->GetPopupControl()->GetSafeHwnd(), &rc);
@@ -446,14 +446,14 @@ TEST_F(ReminderTimerTest, TextMessagesOnlyWhenTheUserAskedForThem) {
   int minute = 10;
   for (const Case& c : cases) Put({u"water", {2026, 3, 10, 8, minute++, 0}, 0, 0, 1, c.message, c.submitted});
   Start();
-  Frame().m_userName = u"abcdef";
-  Frame().m_userPwd = u"123456";
-  Frame().m_phoneNo = u"5550103";
-  Frame().m_houZhui = u"Garden";
+  Frame().MessageSettings().m_userName = u"abcdef";
+  Frame().MessageSettings().m_userPwd = u"123456";
+  Frame().MessageSettings().m_phoneNo = u"5550103";
+  Frame().MessageSettings().m_houZhui = u"Garden";
   minute = 10;
   for (const Case& c : cases) {
-    Frame().m_useMessage = c.useMessage;
-    Frame().m_runSend = c.runSend;
+    Frame().MessageSettings().m_useMessage = c.useMessage;
+    Frame().MessageSettings().m_runSend = c.runSend;
     messages_.sent.clear();
     Tick({2026, 3, 10, 8, minute++, 0});
     EXPECT_EQ(messages_.sent.size(), c.sent ? 1u : 0u) << minute;
@@ -499,9 +499,9 @@ TEST_F(ReminderTimerTest, SameMinutePopupsStackUpwardsFromTheCorner) {
   Start();
   Tick({2026, 3, 10, 8, 5, 0});
   std::vector<CRect> rects;
-  for (POSITION pos = Frame().m_popupWnd.m_popups.GetHeadPosition(); pos;) {
+  for (POSITION pos = Frame().Reminders().Popups().m_popups.GetHeadPosition(); pos;) {
     CRect rc;
-    ::GetWindowRect(Frame().m_popupWnd.m_popups.GetNext(pos)->GetSafeHwnd(), &rc);
+    ::GetWindowRect(Frame().Reminders().Popups().m_popups.GetNext(pos)->GetSafeHwnd(), &rc);
     rects.push_back(rc);
   }
   ASSERT_EQ(rects.size(), 3u);
@@ -511,21 +511,21 @@ TEST_F(ReminderTimerTest, SameMinutePopupsStackUpwardsFromTheCorner) {
     EXPECT_EQ(rects[i].right, 1280) << i;
   }
   // A pop-up the user dragged sets where the next ones open.
-  CTKPopupControl* dragged = Frame().m_popupWnd.m_popups.GetHead();
+  CTKPopupControl* dragged = Frame().Reminders().Popups().m_popups.GetHead();
   dragged->SetPopupPos(CPoint(600, 500));
   Frame().SendMessage(TK_WM_POPUPNOTIFY, TK_POPUP_POSCHANGED, reinterpret_cast<LPARAM>(dragged));
-  EXPECT_EQ(Frame().m_popupWnd.m_nPosX, 600);
-  EXPECT_EQ(Frame().m_popupWnd.m_nPosY, 500);
-  Frame().m_popupWnd.m_strText = u"next";
-  POSITION next = Frame().m_popupWnd.ShowReminderPopup(&Frame(), 0);
+  EXPECT_EQ(Frame().Reminders().Popups().m_nPosX, 600);
+  EXPECT_EQ(Frame().Reminders().Popups().m_nPosY, 500);
+  Frame().Reminders().Popups().m_strText = u"next";
+  POSITION next = Frame().Reminders().Popups().ShowReminderPopup(&Frame(), 0);
   ASSERT_NE(next, nullptr);
   CRect rcDragged(600 - 250, 500 - dragged->GetPopupSize().cy, 600, 500);
-  EXPECT_EQ(Frame().m_popupWnd.m_popups.GetAt(next)->GetPopupPos(), CPoint(600, rcDragged.top));
+  EXPECT_EQ(Frame().Reminders().Popups().m_popups.GetAt(next)->GetPopupPos(), CPoint(600, rcDragged.top));
 }
 
 TEST_F(ReminderTimerTest, StylesSizesAndTransparency) {
   Start();
-  CMyPopupWnd& owner = Frame().m_popupWnd;
+  CMyPopupWnd& owner = Frame().Reminders().Popups();
   struct Case {
     const char16_t* name;
     int style, width, height;
@@ -603,9 +603,9 @@ TEST_F(ReminderTimerTest, AClickOnTheReminderOpensItsTaskFormAndClosesThePopup) 
 
   Tick({2026, 3, 10, 8, 5, 0});
   ASSERT_EQ(PopupTexts(), std::vector<std::string>{"beans"});
-  clickOn(ReminderItem(Frame().m_popupWnd.m_popups.GetHead()));
+  clickOn(ReminderItem(Frame().Reminders().Popups().m_popups.GetHead()));
   EXPECT_EQ(ScheduledForms(), 1);
-  EXPECT_TRUE(Frame().m_popupWnd.m_popups.IsEmpty());  // closed and deleted
+  EXPECT_TRUE(Frame().Reminders().Popups().m_popups.IsEmpty());  // closed and deleted
   EXPECT_FALSE(Frame().IsIconic());
   EXPECT_EQ(Narrow(Frame().m_strItemText), "Garden");
   EXPECT_FALSE(app_.m_openExistingTask);
@@ -616,55 +616,55 @@ TEST_F(ReminderTimerTest, AClickOnTheReminderOpensItsTaskFormAndClosesThePopup) 
   app_.OnOpenCount();  // another form comes in front
   ASSERT_NE(Frame().MDIGetActive(), form);
   Tick({2026, 3, 10, 8, 6, 0});
-  clickOn(ReminderItem(Frame().m_popupWnd.m_popups.GetHead()));
+  clickOn(ReminderItem(Frame().Reminders().Popups().m_popups.GetHead()));
   EXPECT_EQ(ScheduledForms(), 1);
   EXPECT_EQ(Frame().MDIGetActive(), form);
 
   // The close button closes without opening anything.
-  Frame().m_popupWnd.m_strText = u"preview";
-  POSITION pos = Frame().m_popupWnd.ShowReminderPopup(&Frame(), 1);
+  Frame().Reminders().Popups().m_strText = u"preview";
+  POSITION pos = Frame().Reminders().Popups().ShowReminderPopup(&Frame(), 1);
   ASSERT_NE(pos, nullptr);
-  CTKPopupControl* popup = Frame().m_popupWnd.m_popups.GetAt(pos);
+  CTKPopupControl* popup = Frame().Reminders().Popups().m_popups.GetAt(pos);
   CTKPopupItem* close = nullptr;
   for (int i = 0; i < popup->GetItemCount(); ++i)
     if (popup->GetItem(i)->GetID() == CMyPopupWnd::kCloseItem) close = popup->GetItem(i);
   ASSERT_NE(close, nullptr);
   clickOn(close);
-  EXPECT_TRUE(Frame().m_popupWnd.m_popups.IsEmpty());
+  EXPECT_TRUE(Frame().Reminders().Popups().m_popups.IsEmpty());
   EXPECT_EQ(ScheduledForms(), 1);
 }
 
 TEST_F(ReminderTimerTest, SettingsHaveTheirDefaultsAndAreReadAndWritten) {
   Start();
   CMainFrame& f = Frame();
-  EXPECT_EQ(Narrow(f.m_popStyle), "Silvery");
-  EXPECT_EQ(Narrow(f.m_popTran), "255");
-  EXPECT_EQ(Narrow(f.m_animateStyle), "No");
-  EXPECT_EQ(Narrow(f.m_animateSpeed), "Fast");
-  EXPECT_EQ(Narrow(f.m_popTime), "60");
-  EXPECT_EQ(Narrow(f.m_popSound), "2.wav");
-  EXPECT_EQ(Narrow(f.m_skinStyle), "Office 2010 Black");
-  EXPECT_EQ(Narrow(f.m_skinSize), "Normal");
-  EXPECT_TRUE(f.m_useMessage);
-  EXPECT_FALSE(f.m_runSend);
-  EXPECT_TRUE(f.m_quitSend);
-  EXPECT_EQ(Narrow(f.m_day), "1");
-  EXPECT_EQ(Narrow(f.m_houZhui), "Morvesk Digital");
-  EXPECT_EQ(f.m_popupWnd.m_nStyle, 14);
-  EXPECT_EQ(f.m_popupWnd.m_nTransparency, 255);
-  EXPECT_EQ(f.m_popupWnd.m_nAnimation, 0);
-  EXPECT_EQ(f.m_popupWnd.m_nAnimationDelay, 100);
-  EXPECT_EQ(f.m_popupWnd.m_nShowTime, 24 * 60 * 60000);  // set by the fixture; the stored 60 gave an hour
+  EXPECT_EQ(Narrow(f.PopupSettings().m_popStyle), "Silvery");
+  EXPECT_EQ(Narrow(f.PopupSettings().m_popTran), "255");
+  EXPECT_EQ(Narrow(f.PopupSettings().m_animateStyle), "No");
+  EXPECT_EQ(Narrow(f.PopupSettings().m_animateSpeed), "Fast");
+  EXPECT_EQ(Narrow(f.PopupSettings().m_popTime), "60");
+  EXPECT_EQ(Narrow(f.PopupSettings().m_popSound), "2.wav");
+  EXPECT_EQ(Narrow(f.PopupSettings().m_skinStyle), "Office 2010 Black");
+  EXPECT_EQ(Narrow(f.PopupSettings().m_skinSize), "Normal");
+  EXPECT_TRUE(f.MessageSettings().m_useMessage);
+  EXPECT_FALSE(f.MessageSettings().m_runSend);
+  EXPECT_TRUE(f.MessageSettings().m_quitSend);
+  EXPECT_EQ(Narrow(f.MessageSettings().m_day), "1");
+  EXPECT_EQ(Narrow(f.MessageSettings().m_houZhui), "Morvesk Digital");
+  EXPECT_EQ(f.Reminders().Popups().m_nStyle, 14);
+  EXPECT_EQ(f.Reminders().Popups().m_nTransparency, 255);
+  EXPECT_EQ(f.Reminders().Popups().m_nAnimation, 0);
+  EXPECT_EQ(f.Reminders().Popups().m_nAnimationDelay, 100);
+  EXPECT_EQ(f.Reminders().Popups().m_nShowTime, 24 * 60 * 60000);  // set by the fixture; the stored 60 gave an hour
   EXPECT_TRUE(f.SendsMessagesWhileRunning());            // the message switch alone decides
 
   // The destructor writes the pop-up settings; the dialog the text-message ones.
-  f.m_popStyle = u"Blue";
-  f.m_popTran = u"abc";
-  f.m_animateStyle = u"Unfold";
-  f.m_animateSpeed = u"Mediun";
-  f.m_popTime = u"2";
-  f.m_runSend = true;
-  f.m_userName = u"abcdef";
+  f.PopupSettings().m_popStyle = u"Blue";
+  f.PopupSettings().m_popTran = u"abc";
+  f.PopupSettings().m_animateStyle = u"Unfold";
+  f.PopupSettings().m_animateSpeed = u"Mediun";
+  f.PopupSettings().m_popTime = u"2";
+  f.MessageSettings().m_runSend = true;
+  f.MessageSettings().m_userName = u"abcdef";
   f.SaveMessageSettings();
   f.DestroyWindow();
   AfxDeleteTempMaps();
@@ -677,14 +677,14 @@ TEST_F(ReminderTimerTest, SettingsHaveTheirDefaultsAndAreReadAndWritten) {
   EXPECT_EQ(Narrow(registry.GetProfileString(u"UserName", u"m_userName")), "abcdef");
 
   CMainFrame again;  // reads them back, converted for the pop-ups
-  EXPECT_EQ(again.m_popupWnd.m_nStyle, 6);
-  EXPECT_EQ(again.m_popupWnd.m_nTransparency, 255);  // a stored value out of 1-255 gives the default
-  EXPECT_EQ(again.m_popupWnd.m_nAnimation, 3);
-  EXPECT_EQ(again.m_popupWnd.m_nAnimationDelay, 500);
-  EXPECT_EQ(again.m_popupWnd.m_nShowTime, 120000);
-  EXPECT_EQ(CSize(again.m_popupWnd.m_nWidth, again.m_popupWnd.m_nHeight), CSize(170, 130));
+  EXPECT_EQ(again.Reminders().Popups().m_nStyle, 6);
+  EXPECT_EQ(again.Reminders().Popups().m_nTransparency, 255);  // a stored value out of 1-255 gives the default
+  EXPECT_EQ(again.Reminders().Popups().m_nAnimation, 3);
+  EXPECT_EQ(again.Reminders().Popups().m_nAnimationDelay, 500);
+  EXPECT_EQ(again.Reminders().Popups().m_nShowTime, 120000);
+  EXPECT_EQ(CSize(again.Reminders().Popups().m_nWidth, again.Reminders().Popups().m_nHeight), CSize(170, 130));
   EXPECT_TRUE(again.SendsMessagesWhileRunning());
-  EXPECT_TRUE(again.m_runSend);
+  EXPECT_TRUE(again.MessageSettings().m_runSend);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(RibbonBuild, TheFrameLaysTheRibbonOutOnceAndItsFieldsMakeNoListWindow) {
   Idle();
   EXPECT_FALSE(pCombo->GetPopuped());
   EXPECT_EQ(Narrow(pCombo->GetEditText()), next);
-  EXPECT_EQ(Narrow(Frame().m_skinStyle), next);
+  EXPECT_EQ(Narrow(Frame().PopupSettings().m_skinStyle), next);
 }
 
 TEST_F(RibbonFrame, AClickOnATabShowsItsGroupsPaintedAndHidesTheOthers) {
@@ -268,8 +268,8 @@ TEST_F(RibbonFrame, AGalleryOpensFromItsFieldAndTheItemPickedBecomesTheSetting) 
   Idle();
   EXPECT_FALSE(pStyle->GetPopuped());
   EXPECT_EQ(Narrow(pStyle->GetEditText()), "Blue");
-  EXPECT_EQ(Narrow(Frame().m_popStyle), "Blue");
-  EXPECT_EQ(Frame().m_popupWnd.m_nStyle, CMyPopupWnd::kStyleBlue);
+  EXPECT_EQ(Narrow(Frame().PopupSettings().m_popStyle), "Blue");
+  EXPECT_EQ(Frame().Reminders().Popups().m_nStyle, CMyPopupWnd::kStyleBlue);
 }
 
 // The galleries' items are made when a gallery first shows them: the start
@@ -278,11 +278,15 @@ TEST_F(RibbonFrame, AGalleryOpensFromItsFieldAndTheItemPickedBecomesTheSetting) 
 TEST_F(RibbonFrame, AFieldsGalleryListsItsItemsWhenFirstOpenedOnTheStoredOne) {
   CMainFrame& frame = Frame();
   CTKControlGalleryItems* const all[] = {
-      frame.m_pItemsShapes,      frame.m_pItemsStyles,        frame.m_pItemsStyleSet,   frame.m_pItemsThemeColors,
-      frame.m_pItemsThemeFonts,  frame.m_pItemsFontColor,     frame.m_pItemsBackColor,  frame.m_pItemsFontFace,
-      frame.m_pItemsFontSize,    frame.m_pItemsColumns,       frame.m_pItemsEnquiryRange, frame.m_pItemsBackground,
-      frame.m_pItemsPopStyle,    frame.m_pItemsPopEffect,     frame.m_pItemsPopSpeed,   frame.m_pItemsSkin,
-      frame.m_pItemsSkinSize};
+      frame.Galleries().Items(ID_GALLERY_SHAPES),        frame.Galleries().Items(ID_GALLERY_STYLES),
+      frame.Galleries().Items(ID_GALLERY_STYLESET),      frame.Galleries().Items(ID_GALLERY_THEMECOLORS),
+      frame.Galleries().Items(ID_GALLERY_THEMEFONTS),    frame.Galleries().Items(ID_GALLERY_FONTCOLOR),
+      frame.Galleries().Items(ID_GALLERY_BACKCOLOR),     frame.Galleries().Items(ID_GALLERY_FONTFACE),
+      frame.Galleries().Items(ID_GALLERY_FONTSIZE),      frame.Galleries().Items(ID_GALLERY_COLUMNS),
+      frame.Galleries().Items(ID_ENQUIRY_RANGE_GALLERY), frame.Galleries().Items(ID_BACKGROUND_GALLERY),
+      frame.Galleries().Items(ID_POP_STYLE_GALLERY),     frame.Galleries().Items(ID_POP_EFFECT_GALLERY),
+      frame.Galleries().Items(ID_POP_SPEED_GALLERY),     frame.Galleries().Items(ID_SKIN_STYLE_GALLERY),
+      frame.Galleries().Items(ID_SKIN_SIZE_GALLERY)};
   for (size_t i = 0; i < std::size(all); ++i) {
     ASSERT_NE(all[i], nullptr) << i;
     EXPECT_TRUE(all[i]->IsFillPending()) << i;
@@ -310,8 +314,8 @@ TEST_F(RibbonFrame, AFieldsGalleryListsItsItemsWhenFirstOpenedOnTheStoredOne) {
   }
   EXPECT_FALSE(pRanges->GetItemDrawRect(0).IsRectEmpty());
   // Only what was shown was made.
-  EXPECT_TRUE(frame.m_pItemsFontFace->IsFillPending());
-  EXPECT_TRUE(frame.m_pItemsSkin->IsFillPending());
+  EXPECT_TRUE(frame.Galleries().Items(ID_GALLERY_FONTFACE)->IsFillPending());
+  EXPECT_TRUE(frame.Galleries().Items(ID_SKIN_STYLE_GALLERY)->IsFillPending());
   pv::test::KeyPress(VK_ESCAPE);
   pv::test::KeyPress(VK_ESCAPE);
   Loop();
@@ -384,8 +388,8 @@ TEST_F(RibbonFrame, TheContextMenuNamesTheCommandsItRunsAndOpensOnTheDocumentsAr
   EXPECT_EQ(Shown(RibbonControl(ID_WORK_RENAME)->GetCaption()), "Modify");
   EXPECT_EQ(Shown(RibbonControl(ID_WORK_DELETE)->GetCaption()), "Delete");
   // The mini tool bar's font fields have ids of their own.
-  ASSERT_NE(Frame().m_pMiniToolBar, nullptr);
-  CTKControls* pMini = Frame().m_pMiniToolBar->GetControls();
+  ASSERT_NE(Frame().MiniToolBar(), nullptr);
+  CTKControls* pMini = Frame().MiniToolBar()->GetControls();
   EXPECT_EQ(pMini->GetAt(0)->GetID(), ID_MINIBAR_FONTFACE);
   EXPECT_EQ(pMini->GetAt(1)->GetID(), ID_MINIBAR_FONTSIZE);
   EXPECT_EQ(pMini->FindControl(ID_TASK_DELETE), nullptr);
@@ -415,8 +419,8 @@ TEST_F(RibbonFrame, TheContextMenuNamesTheCommandsItRunsAndOpensOnTheDocumentsAr
 // The controls the frame makes while the command bars build bars from its
 // menus: the style menu's galleries, the context menu's radio items.
 TEST_F(RibbonFrame, MenusGetTheFramesGalleriesAndRadioItems) {
-  ASSERT_NE(Frame().m_pMiniToolBar, nullptr);
-  CTKControl* pStyles = Frame().m_pMiniToolBar->GetControls()->FindControl(ID_CHANGE_STYLES);
+  ASSERT_NE(Frame().MiniToolBar(), nullptr);
+  CTKControl* pStyles = Frame().MiniToolBar()->GetControls()->FindControl(ID_CHANGE_STYLES);
   ASSERT_NE(pStyles, nullptr);
   EXPECT_EQ(pStyles->GetType(), TKControlType::ButtonPopup);
   ASSERT_NE(pStyles->GetCommandBar(), nullptr);
@@ -425,9 +429,10 @@ TEST_F(RibbonFrame, MenusGetTheFramesGalleriesAndRadioItems) {
     CTKControlGalleryItems* pItems;
     CSize size;
   };
-  const Gallery galleries[] = {{ID_GALLERY_STYLESET, Frame().m_pItemsStyleSet, CSize(200, 156)},
-                               {ID_GALLERY_THEMECOLORS, Frame().m_pItemsThemeColors, CSize(200, 182)},
-                               {ID_GALLERY_THEMEFONTS, Frame().m_pItemsThemeFonts, CSize(250, 322)}};
+  const Gallery galleries[] = {
+      {ID_GALLERY_STYLESET, Frame().Galleries().Items(ID_GALLERY_STYLESET), CSize(200, 156)},
+      {ID_GALLERY_THEMECOLORS, Frame().Galleries().Items(ID_GALLERY_THEMECOLORS), CSize(200, 182)},
+      {ID_GALLERY_THEMEFONTS, Frame().Galleries().Items(ID_GALLERY_THEMEFONTS), CSize(250, 322)}};
   CTKControls* pMenu = pStyles->GetCommandBar()->GetControls();
   ASSERT_EQ(pMenu->GetCount(), 3);
   for (int i = 0; i < 3; ++i) {
@@ -483,8 +488,8 @@ TEST_F(RibbonFrame, TheTransparencyFieldRefusesANumberOutsideOneTo255) {
     pv::test::KeyPress(VK_RETURN);
     Loop();
     Idle();
-    EXPECT_EQ(Narrow(Frame().m_popTran), c.stored);
-    EXPECT_EQ(Frame().m_popupWnd.m_nTransparency, std::stoi(c.stored));
+    EXPECT_EQ(Narrow(Frame().PopupSettings().m_popTran), c.stored);
+    EXPECT_EQ(Frame().Reminders().Popups().m_nTransparency, std::stoi(c.stored));
     ASSERT_EQ(boxes.Shown().size(), c.refused ? 1u : 0u);
     if (c.refused) {
       EXPECT_EQ(boxes.Last().text, u"Transparency in the 1-255");
@@ -536,7 +541,7 @@ bool Near(COLORREF a, COLORREF b) {
 }
 
 TEST_F(RibbonFrame, TheFontColourGridFollowsTheThemeChosenInTheColoursGallery) {
-  CTKControlGalleryItems* pGrid = Frame().m_pItemsFontColor;
+  CTKControlGalleryItems* pGrid = Frame().Galleries().Items(ID_GALLERY_FONTCOLOR);
   ASSERT_NE(pGrid, nullptr);
   struct Case {
     int nTheme;
@@ -556,7 +561,7 @@ TEST_F(RibbonFrame, TheFontColourGridFollowsTheThemeChosenInTheColoursGallery) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tip);
-    Frame().FillFontColorItems(c.nTheme);
+    Frame().Galleries().FillFontColorItems(c.nTheme);
     // "Theme Colors", 60 swatches, "Standard Colors", 10 swatches.
     ASSERT_EQ(pGrid->GetItemCount(), 1 + 60 + 1 + 10);
     EXPECT_TRUE(pGrid->GetItem(0)->IsLabel());
@@ -573,7 +578,7 @@ TEST_F(RibbonFrame, TheFontColourGridFollowsTheThemeChosenInTheColoursGallery) {
     EXPECT_EQ(pSwatch->IsBottom(), c.nRow == 0 || c.nRow == 5);
   }
   // Grayscale names no colours but white and black.
-  Frame().FillFontColorItems(1);
+  Frame().Galleries().FillFontColorItems(1);
   for (int i = 1; i <= 60; ++i) {
     const std::string tip = Narrow(pGrid->GetItem(i)->GetToolTip());
     const int nColumn = (i - 1) % 10;
@@ -584,7 +589,7 @@ TEST_F(RibbonFrame, TheFontColourGridFollowsTheThemeChosenInTheColoursGallery) {
 }
 
 TEST_F(RibbonFrame, TheFontFacesStartWithTheRecentFacesAndTheHighlightColoursCarryTheirNames) {
-  CTKControlGalleryItems* pFaces = Frame().m_pItemsFontFace;
+  CTKControlGalleryItems* pFaces = Frame().Galleries().Items(ID_GALLERY_FONTFACE);
   ASSERT_NE(pFaces, nullptr);
   ASSERT_GT(pFaces->GetItemCount(), 2);
   EXPECT_EQ(Narrow(pFaces->GetItem(0)->GetCaption()), "Recently Used Fonts");
@@ -616,7 +621,7 @@ TEST_F(RibbonFrame, TheFontFacesStartWithTheRecentFacesAndTheHighlightColoursCar
     EXPECT_EQ(bRecent, bInstalled) << face;
   }
 
-  CTKControlGalleryItems* pBack = Frame().m_pItemsBackColor;
+  CTKControlGalleryItems* pBack = Frame().Galleries().Items(ID_GALLERY_BACKCOLOR);
   ASSERT_NE(pBack, nullptr);
   ASSERT_EQ(pBack->GetItemCount(), 15);
   EXPECT_EQ(Narrow(pBack->GetItem(0)->GetToolTip()), "Yellow");

@@ -387,9 +387,9 @@ TEST(SubmitAtExit, TheFramesDestructorSubmitsTheComingDays) {
   ASSERT_TRUE(app.InitInstance());
   smstest::StoreServiceSettings(fake.Settings());
   auto& frame = *static_cast<CMainFrame*>(app.m_pMainWnd);
-  frame.m_userName = u"abc123";
-  frame.m_userPwd = u"secret";
-  frame.m_phoneNo = u"13800138000";
+  frame.MessageSettings().m_userName = u"abc123";
+  frame.MessageSettings().m_userPwd = u"secret";
+  frame.MessageSettings().m_phoneNo = u"13800138000";
   EXPECT_TRUE(fake.Requests().empty());
 
   app.m_pMainWnd->DestroyWindow();  // the frame deletes itself
@@ -428,9 +428,9 @@ TEST(SubmitAtExit, AFrequentSeriesOverAWeekEndsAfterABoundedNumberOfRequests) {
   smstest::StoreServiceSettings(fake.Settings());
   CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(u"day", u"m_day", u"7");
   auto& frame = *static_cast<CMainFrame*>(app.m_pMainWnd);
-  frame.m_userName = u"abc123";
-  frame.m_userPwd = u"secret";
-  frame.m_phoneNo = u"13800138000";
+  frame.MessageSettings().m_userName = u"abc123";
+  frame.MessageSettings().m_userPwd = u"secret";
+  frame.MessageSettings().m_phoneNo = u"13800138000";
 
   app.m_pMainWnd->DestroyWindow();
   AfxDeleteTempMaps();
@@ -503,9 +503,9 @@ TEST(SubmitAtExit, EachFlaggedOccurrenceReachesTheServiceOnceWheneverTheUserQuit
     }
     const size_t lastNight = fake.Requests().size();
     auto& frame = *static_cast<CMainFrame*>(app.m_pMainWnd);
-    frame.m_userName = u"abc123";
-    frame.m_userPwd = u"secret";
-    frame.m_phoneNo = u"13800138000";
+    frame.MessageSettings().m_userName = u"abc123";
+    frame.MessageSettings().m_userPwd = u"secret";
+    frame.MessageSettings().m_phoneNo = u"13800138000";
     // This morning's run: a tick a minute up to the quit.
     const COleDateTime quit = At(c.quit);
     for (COleDateTime tick = At({2026, 3, 10, 8, 57, 5}); tick < quit || tick == quit;
@@ -590,10 +590,10 @@ TEST(SubmitAtExit, AServiceThatNeverAnswersHoldsTheExitNoLongerThanItsBound) {
   ASSERT_TRUE(app.InitInstance());
   smstest::StoreServiceSettings(fake.Settings(20000, 20000));
   auto& frame = *static_cast<CMainFrame*>(app.m_pMainWnd);
-  frame.m_userName = u"abc123";
-  frame.m_userPwd = u"secret";
-  frame.m_phoneNo = u"13800138000";
-  frame.m_exitTimeLimitMs = 2000;
+  frame.MessageSettings().m_userName = u"abc123";
+  frame.MessageSettings().m_userPwd = u"secret";
+  frame.MessageSettings().m_phoneNo = u"13800138000";
+  frame.SetExitTimeLimit(2000);
 
   frame.OnReminderTick(due);
   ASSERT_TRUE(fake.WaitForNextRequest());  // the send is held

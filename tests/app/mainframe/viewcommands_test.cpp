@@ -189,7 +189,7 @@ class ViewCommandsTest : public viewstest::ViewsTest {
 TEST_F(ViewCommandsTest, TreesAnswerFromWhereverTheirPanesAre) {
   Run();
   CMainFrame& frame = Frame();
-  CTKDockingPaneManager& panes = frame.m_paneManager;
+  CTKDockingPaneManager& panes = frame.PaneManager();
   CCaptionTree& works = frame.m_wndWorkTree;
   CDateTree& dates = frame.m_wndDateTree;
   for (CTKTreeCtrl* tree : {static_cast<CTKTreeCtrl*>(&works), static_cast<CTKTreeCtrl*>(&dates)})
@@ -222,8 +222,8 @@ TEST_F(ViewCommandsTest, TreesAnswerFromWhereverTheirPanesAre) {
     }
     return shown;
   };
-  ASSERT_NE(panes.FloatPane(frame.m_pDatePane, CRect(700, 250, 1000, 700)), nullptr);
-  ASSERT_TRUE(frame.m_pDatePane->IsFloating());
+  ASSERT_NE(panes.FloatPane(frame.DatePane(), CRect(700, 250, 1000, 700)), nullptr);
+  ASSERT_TRUE(frame.DatePane()->IsFloating());
   EXPECT_EQ(check("the Date View floating"), 2);
 
   // Docked back by a double click on its frame's caption.
@@ -232,15 +232,15 @@ TEST_F(ViewCommandsTest, TreesAnswerFromWhereverTheirPanesAre) {
   pv::test::AdvanceAndPump(1000);
   pv::test::DoubleClick(caption.left + 40, caption.top + 8);
   Idle();
-  ASSERT_FALSE(frame.m_pDatePane->IsFloating());
+  ASSERT_FALSE(frame.DatePane()->IsFloating());
   EXPECT_EQ(check("docked back by a double click"), 1);
 
   // On the auto-hide strip, then docked back as its pin does.
-  panes.HidePane(frame.m_pDatePane);
-  ASSERT_TRUE(frame.m_pDatePane->IsHidden());
+  panes.HidePane(frame.DatePane());
+  ASSERT_TRUE(frame.DatePane()->IsHidden());
   check("auto-hidden");
-  panes.ToggleDocking(frame.m_pDatePane);
-  ASSERT_FALSE(frame.m_pDatePane->IsHidden());
+  panes.ToggleDocking(frame.DatePane());
+  ASSERT_FALSE(frame.DatePane()->IsHidden());
   EXPECT_EQ(check("docked back from the strip"), 1);
   EXPECT_TRUE(boxes_.Shown().empty());
 }

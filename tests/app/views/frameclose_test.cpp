@@ -95,21 +95,21 @@ TEST_F(FrameCloseTest, TheCloseQuestionAndItsAnswers) {
   CloseBox(IDNO);
   ASSERT_NE(FrameHwnd(), nullptr);
   EXPECT_FALSE(::IsWindowVisible(FrameHwnd()));
-  EXPECT_EQ(Frame().m_bInTray, 1);
+  EXPECT_EQ(Frame().InTray(), 1);
   EXPECT_FALSE(BarsOrPanesSaved());
 
   // A double click on the icon brings it back.
-  ASSERT_TRUE(pv::shell::NotifyTrayIcon(Frame().m_trayIcon.m_hWnd, IDR_TRAY_MENU, WM_LBUTTONDBLCLK));
+  ASSERT_TRUE(pv::shell::NotifyTrayIcon(Frame().TrayIcon().m_hWnd, IDR_TRAY_MENU, WM_LBUTTONDBLCLK));
   Idle();
   EXPECT_TRUE(::IsWindowVisible(FrameHwnd()));
   EXPECT_FALSE(::IsIconic(FrameHwnd()));
-  EXPECT_EQ(Frame().m_bInTray, 0);
+  EXPECT_EQ(Frame().InTray(), 0);
 
   // The minimise box hides it there too.
   ::SendMessage(FrameHwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   Idle();
   EXPECT_FALSE(::IsWindowVisible(FrameHwnd()));
-  EXPECT_EQ(Frame().m_bInTray, 1);
+  EXPECT_EQ(Frame().InTray(), 1);
   EXPECT_FALSE(BarsOrPanesSaved());
 
   // The notification area menu's Exit saves the bars and panes, and ends.
@@ -123,12 +123,12 @@ TEST_F(FrameCloseTest, TheCloseQuestionAndItsAnswers) {
 TEST_F(FrameCloseTest, ExitFromTheNotificationAreaMenuAfterNoSavesOnceAndEnds) {
   Run();
   CloseBox(IDNO);
-  ASSERT_EQ(Frame().m_bInTray, 1);
+  ASSERT_EQ(Frame().InTray(), 1);
   ASSERT_FALSE(BarsOrPanesSaved());
   const unsigned long writesBefore = pv::RegistryFileWritesForTests();
   // The icon's menu ("Restore", "Exit"), its Exit chosen by its key.
   pv::test::KeyPress('X');
-  ASSERT_TRUE(pv::shell::NotifyTrayIcon(Frame().m_trayIcon.m_hWnd, IDR_TRAY_MENU, WM_RBUTTONUP));
+  ASSERT_TRUE(pv::shell::NotifyTrayIcon(Frame().TrayIcon().m_hWnd, IDR_TRAY_MENU, WM_RBUTTONUP));
   pv::test::PumpUntilIdle();
   // The bars and the panes went to the settings file in one write, at the
   // exit and only then (the pop-up settings follow at the next flush).
@@ -144,12 +144,12 @@ TEST_F(FrameCloseTest, AReminderOpeningItsTaskBringsTheWindowOutOfTheNotificatio
   Run();
   const int task = AddTask(AddWork(u"Garden", 1), u"Water", 2);
   CloseBox(IDNO);
-  ASSERT_EQ(Frame().m_bInTray, 1);
+  ASSERT_EQ(Frame().InTray(), 1);
   ASSERT_FALSE(::IsWindowVisible(FrameHwnd()));
   Frame().OpenScheduledTaskForm(task);
   Idle();
   EXPECT_TRUE(::IsWindowVisible(FrameHwnd()));
-  EXPECT_EQ(Frame().m_bInTray, 0);
+  EXPECT_EQ(Frame().InTray(), 0);
 }
 
 TEST_F(FrameCloseTest, YesSavesTheBarsAndPanesAndExits) {
@@ -181,7 +181,7 @@ TEST_F(FrameCloseTest, WithoutANotificationAreaTheProgramStartsAndMinimisesNorma
     ASSERT_NE(FrameHwnd(), nullptr);
     EXPECT_TRUE(::IsWindowVisible(FrameHwnd())) << "never hidden with no way back";
     EXPECT_TRUE(::IsIconic(FrameHwnd()));
-    EXPECT_EQ(Frame().m_bInTray, 0);
+    EXPECT_EQ(Frame().InTray(), 0);
     Frame().ShowWindow(SW_RESTORE);
     Idle();
     EXPECT_FALSE(::IsIconic(FrameHwnd()));

@@ -58,11 +58,11 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
   };
   const Tree trees[] = {{&frame.m_wndWorkTree, IDC_WORKTREE, IDP_WORKVIEW_PANE, "Work View"},
                         {&frame.m_wndDateTree, IDC_DATETREE, IDP_DATEVIEW_PANE, "Date View"}};
-  CTKDockingPaneTabbedContainer* container = frame.m_pWorkPane->GetParentTabbedContainer();
+  CTKDockingPaneTabbedContainer* container = frame.WorkPane()->GetParentTabbedContainer();
   ASSERT_NE(container, nullptr);
-  EXPECT_EQ(frame.m_pDatePane->GetParentTabbedContainer(), container);
+  EXPECT_EQ(frame.DatePane()->GetParentTabbedContainer(), container);
   // The look every skin gives the panes, in the colours of the package in use.
-  EXPECT_EQ(frame.m_paneManager.GetCurrentTheme(), 11);
+  EXPECT_EQ(frame.PaneManager().GetCurrentTheme(), 11);
   {
     CTKResourceImages* images = GetResourceImages();
     ASSERT_TRUE(images->IsLoaded());
@@ -80,10 +80,10 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
     EXPECT_TRUE(caption == active || caption == normal) << std::hex << caption;
   }
 #ifndef NDEBUG
-  EXPECT_EQ(frame.m_paneManager.GetCurrentLayout()->CheckInvariants(), "");
+  EXPECT_EQ(frame.PaneManager().GetCurrentLayout()->CheckInvariants(), "");
 #endif
   for (const Tree& t : trees) {
-    CTKDockingPane* pane = frame.m_paneManager.FindPane(static_cast<int>(t.pane));
+    CTKDockingPane* pane = frame.PaneManager().FindPane(static_cast<int>(t.pane));
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(t.window->GetDlgCtrlID(), static_cast<int>(t.id));
     // Made visible; the pane not shown hides its tree.
@@ -110,10 +110,6 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
   EXPECT_LT(box.left - frameClient.left, 10);
   EXPECT_EQ(box.Width(), 300);
   EXPECT_EQ(frame.m_nActiveTree, CFrameState::Tree::kWork);
-  EXPECT_EQ(&frame.m_workTree, &frame.m_wndWorkTree);
-  EXPECT_EQ(&frame.m_dateTree, &frame.m_wndDateTree);
-  EXPECT_EQ(&frame.m_nCurrentId, &frame.m_nRecordId);
-  EXPECT_EQ(&frame.m_bOpenExistingTask, &frame.m_bOpeningTask);
   EXPECT_EQ(&app_.m_bRemindersChanged, &app_.m_remindDirty);
 }
 
@@ -123,13 +119,13 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
 TEST_F(MainFrameTest, TreesLeftFloatingComeBackFloatingWithoutACloseButton) {
   Start();
   pv::test::PumpUntilIdle();
-  CTKDockingPaneManager& panes = Frame().m_paneManager;
-  ASSERT_NE(panes.FloatPane(Frame().m_pWorkPane, CRect(420, 200, 700, 500)), nullptr);
+  CTKDockingPaneManager& panes = Frame().PaneManager();
+  ASSERT_NE(panes.FloatPane(Frame().WorkPane(), CRect(420, 200, 700, 500)), nullptr);
   pv::test::PumpUntilIdle();
-  ASSERT_TRUE(Frame().m_pWorkPane->IsFloating());
+  ASSERT_TRUE(Frame().WorkPane()->IsFloating());
   // A store written with other options (an earlier version let the trees
   // close): the program's own options hold at the next start.
-  Frame().m_pWorkPane->SetOptions(0);
+  Frame().WorkPane()->SetOptions(0);
   ::SendMessage(Frame().GetSafeHwnd(), WM_CLOSE, 0, 0);
   pv::test::PumpUntilIdle();
   pv::test::TakeQuit();
@@ -140,13 +136,13 @@ TEST_F(MainFrameTest, TreesLeftFloatingComeBackFloatingWithoutACloseButton) {
   app_.m_pMainWnd = pFrame;
   pFrame->ShowWindow(SW_SHOW);
   pv::test::PumpUntilIdle();
-  EXPECT_TRUE(pFrame->m_pWorkPane->IsFloating());
-  EXPECT_FALSE(pFrame->m_pDatePane->IsFloating());
-  const std::vector<CTKDockingPaneMiniWnd*> frames = pFrame->m_paneManager.GetFloatingFrames();
+  EXPECT_TRUE(pFrame->WorkPane()->IsFloating());
+  EXPECT_FALSE(pFrame->DatePane()->IsFloating());
+  const std::vector<CTKDockingPaneMiniWnd*> frames = pFrame->PaneManager().GetFloatingFrames();
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_FALSE(frames[0]->CanClose());
 #ifndef NDEBUG
-  EXPECT_EQ(pFrame->m_paneManager.GetCurrentLayout()->CheckInvariants(), "");
+  EXPECT_EQ(pFrame->PaneManager().GetCurrentLayout()->CheckInvariants(), "");
 #endif
 }
 
@@ -158,7 +154,7 @@ TEST_F(MainFrameTest, FloatingTheTreesKeepsTheShownTreeActive) {
   for (UINT shown : {IDP_WORKVIEW_PANE, IDP_DATEVIEW_PANE}) {
     SCOPED_TRACE(shown);
     ClickTab(shown);
-    CTKDockingPane* pane = Frame().m_paneManager.FindPane(static_cast<int>(shown));
+    CTKDockingPane* pane = Frame().PaneManager().FindPane(static_cast<int>(shown));
     ASSERT_NE(pane, nullptr);
     CTKDockingPaneTabbedContainer* container = pane->GetParentTabbedContainer();
     ASSERT_NE(container, nullptr);

@@ -44,8 +44,8 @@ class CompletedFormTest : public viewstest::ViewsTest {
   }
   // The Completed command on the current work, as a click on the work does.
   CPravenorView& OpenNew(const COleDateTime& date = COleDateTime(2010, 5, 14, 15, 30, 0)) {
-    Frame().m_nWorkId = work_;
-    Frame().m_strWorkName = u"Plans";
+    Frame().m_nItemId = work_;
+    Frame().m_strItemText = u"Plans";
     app_.OnNewCompletedTask();
     CPravenorView& view = ActiveView();
     view.m_taskDate = date;
@@ -53,12 +53,12 @@ class CompletedFormTest : public viewstest::ViewsTest {
     return view;
   }
   CPravenorView& OpenExisting(int taskId) {
-    Frame().m_nCurrentId = taskId;
-    Frame().m_nWorkId = work_;
-    Frame().m_strWorkName = u"Plans";
-    Frame().m_bOpenExistingTask = 1;
+    Frame().m_nRecordId = taskId;
+    Frame().m_nItemId = work_;
+    Frame().m_strItemText = u"Plans";
+    Frame().m_bOpeningTask = 1;
     app_.OnNewCompletedTask();
-    Frame().m_bOpenExistingTask = 0;
+    Frame().m_bOpeningTask = 0;
     return ActiveView();
   }
   CPravenorView& ActiveView() {

@@ -108,9 +108,6 @@ TEST_F(ChooserTest, AnExactNamePicksTheExistingWorkAndWritesNothing) {
             IDOK);
   EXPECT_EQ(Narrow(Frame().m_strItemText), "Garden");
   EXPECT_EQ(Frame().m_nItemId, garden);
-  // The forms' names for the same members.
-  EXPECT_EQ(&Frame().m_strWorkName, &Frame().m_strItemText);
-  EXPECT_EQ(Frame().m_nWorkId, garden);
   EXPECT_EQ(RawCount(), before);
   EXPECT_TRUE(boxes_.Shown().empty());
 }

@@ -107,7 +107,7 @@ class ViewsTest : public ::testing::Test {
 
   // A click on the pane's tab.
   void ClickTab(UINT paneId) {
-    CTKDockingPane* pane = Frame().m_paneManager.FindPane(static_cast<int>(paneId));
+    CTKDockingPane* pane = Frame().PaneManager().FindPane(static_cast<int>(paneId));
     ASSERT_NE(pane, nullptr);
     CTKDockingPaneTabbedContainer* container = pane->GetParentTabbedContainer();
     ASSERT_NE(container, nullptr);

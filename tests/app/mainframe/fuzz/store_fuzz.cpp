@@ -129,7 +129,7 @@ class Program {
   // What a user must always find: the trees, the ribbon and room to work.
   void CheckUsable() {
     if (!Hwnd()) Finding("no main window");
-    CTKDockingPaneManager& panes = Frame().m_paneManager;
+    CTKDockingPaneManager& panes = Frame().PaneManager();
     for (int id : {IDP_WORKVIEW_PANE, IDP_DATEVIEW_PANE}) {
       CTKDockingPane* pPane = panes.FindPane(id);
       if (!pPane) Finding("tree pane " + std::to_string(id) + " is gone");

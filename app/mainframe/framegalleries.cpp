@@ -1,11 +1,12 @@
 // The main frame's gallery item collections, one per command id, so that
 // every gallery of that id shows them: made at creation, their items when
-// first shown.
+// first shown; and the galleries' selections.
 #include <algorithm>
 #include <set>
 #include <utility>
 
-#include "app/mainframe/mainframe.h"
+#include "app/mainframe/framegalleries.h"
+
 #include "app/mainframe/ribbongallerydata.h"
 #include "app/mainframe/ribbongalleryitems.h"
 #include "app/mainframe/ribbonids.h"
@@ -77,8 +78,7 @@ std::set<std::u16string> SystemFaces() {
 
 }  // namespace
 
-void CMainFrame::CreateGalleryItems() {
-  CTKCommandBars* pBars = GetCommandBars();
+void CFrameGalleries::Create(CTKCommandBars* pBars) {
   // Each collection is made now (its galleries bind to it), its items when
   // a gallery first shows them: most are never opened in a session, and
   // the font faces take the enumeration of every face of the system.
@@ -156,7 +156,7 @@ void CMainFrame::CreateGalleryItems() {
   m_nStyle = m_nColumns = m_nStyleSet = m_nThemeColors = m_nThemeFonts = 0;
 }
 
-void CMainFrame::FillFontColorItems(int nTheme) {
+void CFrameGalleries::FillFontColorItems(int nTheme) {
   if (!m_pItemsFontColor || nTheme < 0 || nTheme >= ribbongallery::kThemeCount) return;
   m_pItemsFontColor->SetFiller([nTheme](CTKControlGalleryItems& items) {
     items.AddLabelCaption(u"Theme Colors");
@@ -170,4 +170,39 @@ void CMainFrame::FillFontColorItems(int nTheme) {
     for (const ribbongallery::NamedColour& colour : ribbongallery::kStandardColours)
       items.AddItem(new CGalleryItemFontColor(colour.rgb, colour.name));
   });
+}
+
+CTKControlGalleryItems* CFrameGalleries::Items(UINT nId) const {
+  switch (nId) {
+    case ID_GALLERY_SHAPES: return m_pItemsShapes;
+    case ID_GALLERY_STYLES: return m_pItemsStyles;
+    case ID_GALLERY_STYLESET: return m_pItemsStyleSet;
+    case ID_GALLERY_THEMECOLORS: return m_pItemsThemeColors;
+    case ID_GALLERY_THEMEFONTS: return m_pItemsThemeFonts;
+    case ID_GALLERY_FONTCOLOR: return m_pItemsFontColor;
+    case ID_GALLERY_BACKCOLOR: return m_pItemsBackColor;
+    case ID_GALLERY_FONTFACE: return m_pItemsFontFace;
+    case ID_GALLERY_FONTSIZE: return m_pItemsFontSize;
+    case ID_GALLERY_COLUMNS: return m_pItemsColumns;
+    case ID_ENQUIRY_RANGE_GALLERY: return m_pItemsEnquiryRange;
+    case ID_BACKGROUND_GALLERY: return m_pItemsBackground;
+    case ID_POP_STYLE_GALLERY: return m_pItemsPopStyle;
+    case ID_POP_EFFECT_GALLERY: return m_pItemsPopEffect;
+    case ID_POP_SPEED_GALLERY: return m_pItemsPopSpeed;
+    case ID_SKIN_STYLE_GALLERY: return m_pItemsSkin;
+    case ID_SKIN_SIZE_GALLERY: return m_pItemsSkinSize;
+    default: return nullptr;
+  }
+}
+
+int* CFrameGalleries::Selection(UINT nId) {
+  switch (nId) {
+    case ID_GALLERY_STYLES: return &m_nStyle;
+    case ID_GALLERY_COLUMNS: return &m_nColumns;
+    case ID_GALLERY_SHAPES: return &m_nShape;
+    case ID_GALLERY_STYLESET: return &m_nStyleSet;
+    case ID_GALLERY_THEMECOLORS: return &m_nThemeColors;
+    case ID_GALLERY_THEMEFONTS: return &m_nThemeFonts;
+    default: return nullptr;
+  }
 }

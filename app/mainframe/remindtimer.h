@@ -1,0 +1,70 @@
+// The main frame's minute timer with its pop-ups: today's reminder list
+// kept current, the reminders that fall due fired (a pop-up, a sound and,
+// when the user asked for it, a text message), the pop-up owner and the
+// forms the pop-ups opened.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "app/mainframe/messagesettings.h"
+#include "app/mainframe/mypopup.h"
+#include "app/mainframe/popupsettings.h"
+#include "app/mainframe/remindmessenger.h"
+#include "app/reminders/remind.h"
+
+class CReminderTimer {
+ public:
+  // `owner` is the pop-ups' parent; the settings are the frame's, read at
+  // every use.
+  CReminderTimer(CWnd& owner, const CMessageSettings& messages, const CPopupSettings& popups)
+      : m_owner(owner), m_messages(messages), m_popups(popups) {}
+
+  // Added to the text of a pop-up that stands for several occurrences a
+  // late tick passed over.
+  static constexpr const char16_t* kMissedRemindersNote = u" (missed %d times)";
+
+  // The pop-up settings converted into the pop-up owner.
+  void ApplyPopupSettings();
+
+  // One tick at `now`: rebuilds today's list when the date changed or
+  // reminders were edited, fires every occurrence due since the last tick
+  // that has not fired, and withdraws the scheduled message of an
+  // un-flagged reminder coming up in the current hour.
+  void Tick(const COleDateTime& now);
+  // Up to when the ticks fired every occurrence; none before the first.
+  std::optional<COleDateTime> FiredThrough() const;
+
+  // Plays the settings' pop-up sound (a name without a folder is looked
+  // for in the program's folder); a file that is missing or does not play
+  // gives the program's built-in sound instead, never silence.
+  void PlayPopSound() const;
+
+  // The pop-up owner: settings, the next pop-up's text, the open pop-ups.
+  CMyPopupWnd& Popups() { return m_popupWnd; }
+  // Sends and withdraws text messages; none: nothing is sent.
+  CReminderMessenger* Messenger() const { return m_reminderMessenger.get(); }
+  void SetMessenger(std::unique_ptr<CReminderMessenger> messenger) { m_reminderMessenger = std::move(messenger); }
+  // Forms opened from pop-ups, by task id.
+  std::map<int, HWND>& PopupTaskForms() { return m_popupTaskForms; }
+
+ private:
+  void FireDueReminders(const std::vector<RemindSTR>& due);
+  void FireReminder(const RemindSTR& reminder, int occurrences);
+
+  CWnd& m_owner;
+  const CMessageSettings& m_messages;
+  const CPopupSettings& m_popups;
+  CMyPopupWnd m_popupWnd;
+  std::unique_ptr<CReminderMessenger> m_reminderMessenger;
+  // Reminders whose withdrawal is on its way to the service.
+  std::set<int> m_withdrawing;
+  // Every occurrence up to this moment has had its chance to fire; before
+  // the first tick the list's start-up moment stands for it.
+  COleDateTime m_remindFiredThrough;
+  bool m_remindTicked = false;
+  std::map<int, HWND> m_popupTaskForms;
+};
