@@ -22,6 +22,7 @@ namespace {
 struct SharedTextTable {
   std::mutex lock;
   std::unordered_map<std::u16string_view, CTKReportSharedText::Node*> nodes;
+  std::size_t copies = 0;  // nodes alive, pinned ones aside
 };
 
 SharedTextTable& Table() {
@@ -54,6 +55,7 @@ CTKReportSharedText::Node* Acquire(std::u16string_view text) {
   }
   auto* node = new CTKReportSharedText::Node{CString(text), 1};
   table.nodes.emplace(node->text.View(), node);
+  ++table.copies;
   return node;
 }
 
@@ -70,6 +72,7 @@ void Release(CTKReportSharedText::Node* node) {
   std::lock_guard<std::mutex> guard(table.lock);
   if (--node->refs > 0) return;
   table.nodes.erase(node->text.View());
+  --table.copies;
   delete node;
 }
 
@@ -112,5 +115,5 @@ const CString& CTKReportSharedText::Get() const noexcept { return m_pNode->text;
 std::size_t TKReportSharedTextCount() {
   SharedTextTable& table = Table();
   std::lock_guard<std::mutex> guard(table.lock);
-  return table.nodes.size();
+  return table.copies;
 }
