@@ -114,9 +114,12 @@ void CFinancialView::ListItems(bool withItemId) {
   if (!withItemId) RemoveAllRows();
   UpdateData(TRUE);
   const FinancialQuery q = MakeFinancialQuery(m_start, m_end, m_strKeyword, withItemId);
-  const int opened = q.count == 3
-                         ? AppDataStore().OpenRecordset(q.sql, {q.values[0], q.values[1], q.values[2]}, m_pRecordset)
-                         : AppDataStore().OpenRecordset(q.sql, {q.values[0], q.values[1]}, m_pRecordset);
+  // The rows are read once, front to back, straight from the file: a copy
+  // of them all beside the grid's would double the form's peak.
+  const int opened =
+      q.count == 3
+          ? AppDataStore().OpenForwardRecordset(q.sql, {q.values[0], q.values[1], q.values[2]}, m_pRecordset)
+          : AppDataStore().OpenForwardRecordset(q.sql, {q.values[0], q.values[1]}, m_pRecordset);
   if (!opened) return;  // shown by the store
   try {
     FieldsPtr f = m_pRecordset->GetFields();
@@ -139,6 +142,7 @@ void CFinancialView::ListItems(bool withItemId) {
     // Said, and the rows read so far stay listed.
     ShowTreeError(m_hWnd, e);
   }
+  CloseIfOpen(m_pRecordset);
   m_wndItems.RebuildRows();
   RecalcTotals();
 }

@@ -54,7 +54,7 @@ int CMessageRecordItemCheck::Draw(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs) {
   const CPoint centre = cell.CenterPoint();
   const CRect box(centre.x - glyph.cx / 2, centre.y - glyph.cy / 2, centre.x - glyph.cx / 2 + glyph.cx,
                   centre.y - glyph.cy / 2 + glyph.cy);
-  m_rcGlyph = box;
+  SetCheckboxRect(box);
   if (pDrawArgs->pDC) paint->DrawGlyph(pDrawArgs->pDC, box, IsChecked() ? tkGlyphChecked : tkGlyphUnchecked);
   return width;
 }

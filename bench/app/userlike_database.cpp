@@ -60,15 +60,18 @@ std::string MakeUserLikeDatabase(int tasks) {
     Insert remind(db,
                   "insert into REMIND (content,RemindDate,RemindTime,NumberOfTimes,separation,taid,executenumber,"
                   "message,sendnumber,effect,submitted) values (?,?,?,?,?,?,-1,0,0,?,0)");
-    Insert money(db, "insert into FINANCIAL (fiid,Item,income,expenditure,remarks,taid) values (?,?,?,?,'',?)");
+    Insert money(db, "insert into FINANCIAL (fiid,Item,income,expenditure,remarks,taid) values (?,?,?,?,?,?)");
     int fiid = 0;
     const int count = BenchSize(tasks);
     for (int taid = 1; taid <= count; ++taid) {
       const bool completed = taid % 2 == 0;  // as MakeWorksAndTasks types them
       if (completed) {
         detail.Int(1, taid).Text(2, DetailText(taid)).Step();
-        money.Int(1, ++fiid).Text(2, "Fee").Real(3, 10 + taid % 90).Real(4, 0).Int(5, taid).Step();
-        money.Int(1, ++fiid).Text(2, "Travel").Real(3, 0).Real(4, 3 + taid % 40).Int(5, taid).Step();
+        const std::string task = std::to_string(taid);
+        money.Int(1, ++fiid).Text(2, "Fee for task " + task).Real(3, 10 + taid % 90).Real(4, 0);
+        money.Text(5, "paid by transfer").Int(6, taid).Step();
+        money.Int(1, ++fiid).Text(2, "Travel for task " + task).Real(3, 0).Real(4, 3 + taid % 40);
+        money.Text(5, "receipt kept").Int(6, taid).Step();
       } else {
         // Nine in ten reminders are past and were switched off by earlier
         // starts; of the live ones, one in four is a daily or weekly series.
@@ -89,7 +92,8 @@ std::string MakeUserLikeDatabase(int tasks) {
     }
     // One task with a long account.
     for (int i = 0; i < BenchSize(1000); ++i)
-      money.Int(1, ++fiid).Text(2, "Item " + std::to_string(i)).Real(3, i % 7).Real(4, i % 5).Int(5, 2).Step();
+      money.Int(1, ++fiid).Text(2, "Item " + std::to_string(i)).Real(3, i % 7).Real(4, i % 5).Text(5, "").Int(
+          6, kLongAccountTask).Step();
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);

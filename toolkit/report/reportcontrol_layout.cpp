@@ -635,7 +635,7 @@ int CTKReportControl::GetRowsDataWidth(CDC* pDC, CTKReportRows* pRows, CTKReport
     if (item->GetIconIndex() != -1)
       width += m_pPaintManager->DrawBitmap(nullptr, this, CRect(0, 0, 0, 0), item->GetIconIndex()) - 1 + 4;
     if (item->HasCheckbox()) width += 16;
-    if (CTKReportRecordItemControls* controls = item->m_pItemControls) {
+    if (CTKReportRecordItemControls* controls = item->FindItemControls()) {
       for (int c = 0; c < controls->GetCount(); c++) {
         CTKReportRecordItemControl* control = controls->GetAt(c);
         width += control && control->GetSize().cx >= 0 ? control->GetSize().cx : 20;

@@ -75,9 +75,9 @@ BOOL CTKReportControl::IsRecordFilteredByText(CTKReportRecord* pRecord, CString 
     if (!item) continue;
     const CString* caption = &scratch;
     // A text item's caption is read in place where it holds it as it is.
-    if (typeid(*item) == typeid(CTKReportRecordItemText) && !item->m_strCaption.IsEmpty())
-      caption = &item->m_strCaption;
-    else if (typeid(*item) == typeid(CTKReportRecordItemText) && item->m_strFormatString == u"%s")
+    if (typeid(*item) == typeid(CTKReportRecordItemText) && !item->GetStoredCaption().IsEmpty())
+      caption = &item->GetStoredCaption();
+    else if (typeid(*item) == typeid(CTKReportRecordItemText) && item->FormatString() == u"%s")
       caption = &static_cast<CTKReportRecordItemText*>(item)->m_strText;
     else scratch = item->GetCaption(column);
     for (int k = 0; k < caption->GetLength(); ++k) text.push_back(pv::ToLower((*caption)[k]));

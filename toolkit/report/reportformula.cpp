@@ -92,20 +92,20 @@ CString CTKReportRecordItem::EvaluateFormula(LPCTSTR lpszText) {
   CTKReportDataHost* host = TKGetReportDataHost(m_pControl);
   TK_REPORTFORMULA_TERM term;
   // Each term has its own sum.
-  if (m_strFormula.Find(u"SUMSUB(") >= 0) {
+  if (Extra().strFormula.Find(u"SUMSUB(") >= 0) {
     CTKReportRecords* children = m_pRecord->GetChilds();
     if (children &&
-        TKParseFormulaTerm(m_strFormula, u"SUMSUB(", children->GetCount(), m_pRecord->GetItemCount(), &term) &&
+        TKParseFormulaTerm(Extra().strFormula, u"SUMSUB(", children->GetCount(), m_pRecord->GetItemCount(), &term) &&
         children->GetCount() > 0) {
-      text = FormatSum(m_strFormatString, SumBlock(children, term, this));
-      m_clrText = host->GetFormulaColor(1);
+      text = FormatSum(FormatString(), SumBlock(children, term, this));
+      CTKReportRecordItem::SetTextColor(host->GetFormulaColor(1));
     }
   }
   CTKReportRecords* siblings = m_pRecord->GetRecords();
-  if (m_strFormula.Find(u"SUM(") >= 0 && siblings &&
-      TKParseFormulaTerm(m_strFormula, u"SUM(", siblings->GetCount(), m_pRecord->GetItemCount(), &term)) {
-    text = FormatSum(m_strFormatString, SumBlock(siblings, term, this));
-    m_clrText = host->GetFormulaColor(0);
+  if (Extra().strFormula.Find(u"SUM(") >= 0 && siblings &&
+      TKParseFormulaTerm(Extra().strFormula, u"SUM(", siblings->GetCount(), m_pRecord->GetItemCount(), &term)) {
+    text = FormatSum(FormatString(), SumBlock(siblings, term, this));
+    CTKReportRecordItem::SetTextColor(host->GetFormulaColor(0));
   }
   return text;
 }

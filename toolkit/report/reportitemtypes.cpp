@@ -38,9 +38,9 @@ IMPLEMENT_SERIAL(CTKReportRecordItemVariant, CTKReportRecordItem, VERSIONABLE_SC
 CTKReportRecordItemText::CTKReportRecordItemText(LPCTSTR szText) { SetValue(szText); }
 
 CString CTKReportRecordItemText::GetCaption(CTKReportColumn*) {
-  if (!m_strCaption.IsEmpty()) return m_strCaption;
-  if (m_strFormatString == u"%s") return m_strText;
-  return TKFormatText(m_strFormatString, m_strText);
+  if (!GetStoredCaption().IsEmpty()) return GetStoredCaption();
+  if (FormatString() == u"%s") return m_strText;
+  return TKFormatText(FormatString(), m_strText);
 }
 
 int CTKReportRecordItemText::Compare(CTKReportColumn* pColumn, CTKReportRecordItem* pItem) {
@@ -48,8 +48,8 @@ int CTKReportRecordItemText::Compare(CTKReportColumn* pColumn, CTKReportRecordIt
   // show their texts: compare those without copying them.
   auto* other = dynamic_cast<CTKReportRecordItemText*>(pItem);
   if (other && typeid(*this) == typeid(CTKReportRecordItemText) && typeid(*other) == typeid(CTKReportRecordItemText) &&
-      m_nSortPriority == -1 && other->m_nSortPriority == -1 && m_strCaption.IsEmpty() &&
-      other->m_strCaption.IsEmpty() && m_strFormatString == u"%s" && other->m_strFormatString == u"%s") {
+      m_nSortPriority == -1 && other->m_nSortPriority == -1 && GetStoredCaption().IsEmpty() &&
+      other->GetStoredCaption().IsEmpty() && FormatString() == u"%s" && other->FormatString() == u"%s") {
     return CompareCaptions(m_strText, other->m_strText);
   }
   return CTKReportRecordItem::Compare(pColumn, pItem);
@@ -58,7 +58,7 @@ int CTKReportRecordItemText::Compare(CTKReportColumn* pColumn, CTKReportRecordIt
 void CTKReportRecordItemText::SetValue(LPCTSTR szText) {
   CString text(szText ? szText : u"");
   // A text without marks needs no link collection.
-  if (text.Find(u"[url") < 0 && !m_pHyperlinks) {
+  if (text.Find(u"[url") < 0 && !Extra().pHyperlinks) {
     m_strText = text;
     return;
   }
@@ -80,8 +80,8 @@ void CTKReportRecordItemText::DoPropExchange(CTKPropExchange* pPX) {
 CTKReportRecordItemNumber::CTKReportRecordItemNumber(double dValue) : m_dValue(dValue) { m_strFormatString = u"%0.f"; }
 
 CString CTKReportRecordItemNumber::GetCaption(CTKReportColumn*) {
-  if (!m_strCaption.IsEmpty()) return m_strCaption;
-  return TKFormatNumber(m_strFormatString, m_dValue);
+  if (!GetStoredCaption().IsEmpty()) return GetStoredCaption();
+  return TKFormatNumber(FormatString(), m_dValue);
 }
 
 int CTKReportRecordItemNumber::Compare(CTKReportColumn*, CTKReportRecordItem* pItem) {
@@ -179,8 +179,8 @@ CTKReportRecordItemDateTime::CTKReportRecordItemDateTime(const COleDateTime& odt
 }
 
 CString CTKReportRecordItemDateTime::GetCaption(CTKReportColumn*) {
-  if (!m_strCaption.IsEmpty()) return m_strCaption;
-  return CTKReportControlLocale::FormatDateTime(m_odtValue, m_strFormatString);
+  if (!GetStoredCaption().IsEmpty()) return GetStoredCaption();
+  return CTKReportControlLocale::FormatDateTime(m_odtValue, FormatString());
 }
 
 int CTKReportRecordItemDateTime::Compare(CTKReportColumn*, CTKReportRecordItem* pItem) {
@@ -392,17 +392,17 @@ CTKReportRecordItemVariant::CTKReportRecordItemVariant(const VARIANT& varValue) 
 }
 
 CTKReportRecordItemEditOptions* CTKReportRecordItemVariant::GetConstraintOptions(CTKReportColumn* pColumn) const {
-  CTKReportRecordItemEditOptions* options = m_pEditOptions;
+  CTKReportRecordItemEditOptions* options = Extra().pEditOptions;
   if (!options && pColumn) options = pColumn->GetEditOptions();
   return options && options->m_bConstraintEdit ? options : nullptr;
 }
 
 CString CTKReportRecordItemVariant::GetCaption(CTKReportColumn* pColumn) {
-  if (!m_strCaption.IsEmpty()) return m_strCaption;
+  if (!GetStoredCaption().IsEmpty()) return GetStoredCaption();
   COleVariant value(m_oleValue);
   CTKReportRecordItemEditOptions* constraints = GetConstraintOptions(pColumn);
   if (value.vt == VT_DATE && !constraints && m_strFormatString != u"%s") {
-    return CTKReportControlLocale::FormatDateTime(COleDateTime(value.date), m_strFormatString);
+    return CTKReportControlLocale::FormatDateTime(COleDateTime(value.date), FormatString());
   }
   if (value.vt == VT_NULL) {
     value = COleVariant(0L);
@@ -417,8 +417,8 @@ CString CTKReportRecordItemVariant::GetCaption(CTKReportColumn* pColumn) {
   }
   if (value.vt != VT_BSTR) return CString();
   CString text(value.bstrVal ? value.bstrVal : u"");
-  if (m_strFormatString == u"%s") return text;
-  return TKFormatText(m_strFormatString, text);
+  if (FormatString() == u"%s") return text;
+  return TKFormatText(FormatString(), text);
 }
 
 int CTKReportRecordItemVariant::Compare(CTKReportColumn*, CTKReportRecordItem* pItem) {

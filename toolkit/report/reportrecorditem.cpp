@@ -36,33 +36,91 @@ void TK_REPORTRECORDITEM_METRICS::Reset() {
 CTKReportRecordItem::CTKReportRecordItem() : m_strFormatString(u"%s") {}
 
 CTKReportRecordItem::~CTKReportRecordItem() {
+  if (!m_pExtra) return;
   // The capture window exists only while an in-cell control is pressed.
   DestroyControlHookWnd();
-  TKReleaseHeld(m_pEditOptions);
-  TKReleaseHeld(m_pItemControls);
-  TKReleaseHeld(m_pHyperlinks);
-  MarkupReleaseElement(m_pMarkupUIElement);
+  TKReleaseHeld(m_pExtra->pEditOptions);
+  TKReleaseHeld(m_pExtra->pItemControls);
+  TKReleaseHeld(m_pExtra->pHyperlinks);
+  MarkupReleaseElement(m_pExtra->pMarkupUIElement);
+  delete m_pExtra;
 }
 
-CString CTKReportRecordItem::GetCaption(CTKReportColumn*) { return m_strCaption; }
+const TK_REPORTRECORDITEM_EXTRA& CTKReportRecordItem::Extra() const {
+  static const TK_REPORTRECORDITEM_EXTRA kNone;
+  return m_pExtra ? *m_pExtra : kNone;
+}
+
+TK_REPORTRECORDITEM_EXTRA& CTKReportRecordItem::MakeExtra() {
+  if (!m_pExtra) m_pExtra = new TK_REPORTRECORDITEM_EXTRA;
+  return *m_pExtra;
+}
+
+namespace {
+// A text argument that would set an empty field (a resource id is not).
+bool IsBlank(LPCTSTR text) { return !text || (!IS_INTRESOURCE(text) && !*text); }
+}  // namespace
+
+// Setting a rare field back to its empty value makes no block.
+void CTKReportRecordItem::SetFont(CFont* pFont) {
+  if (pFont || m_pExtra) MakeExtra().pFontCaption = pFont;
+}
+
+void CTKReportRecordItem::SetTooltip(LPCTSTR lpszTooltip) {
+  if (!IsBlank(lpszTooltip) || m_pExtra) MakeExtra().strTooltip = lpszTooltip;
+}
+
+void CTKReportRecordItem::SetFormula(LPCTSTR lpszFormula) {
+  if (!IsBlank(lpszFormula) || m_pExtra) MakeExtra().strFormula = lpszFormula;
+}
+
+void CTKReportRecordItem::SetGroupCaption(LPCTSTR lpszCaption) {
+  if (!IsBlank(lpszCaption) || m_pExtra) MakeExtra().strGroupCaption = lpszCaption;
+}
+
+void CTKReportRecordItem::SetTextColor(COLORREF clrText) {
+  if (clrText != static_cast<COLORREF>(-1) || m_pExtra) MakeExtra().clrText = clrText;
+}
+
+void CTKReportRecordItem::SetBackgroundColor(COLORREF clrBackground) {
+  if (clrBackground != static_cast<COLORREF>(-1) || m_pExtra) MakeExtra().clrBackground = clrBackground;
+}
+
+void CTKReportRecordItem::SetGroupPriority(int nGroupPriority) {
+  if (nGroupPriority != -1 || m_pExtra) MakeExtra().nGroupPriority = nGroupPriority;
+}
+
+void CTKReportRecordItem::SetItemData(DWORD_PTR dwData) {
+  if (dwData || m_pExtra) MakeExtra().dwData = dwData;
+}
+
+void CTKReportRecordItem::SetHotControl(CTKReportRecordItemControl* pControl) {
+  if (pControl || m_pExtra) MakeExtra().pHotControl = pControl;
+}
+
+void CTKReportRecordItem::SetMergeItem(CTKReportRecordItem* pItem) {
+  if (pItem || m_pExtra) MakeExtra().pMergeItem = pItem;
+}
+
+CString CTKReportRecordItem::GetCaption(CTKReportColumn*) { return Extra().strCaption; }
 
 CString CTKReportRecordItem::GetCaptionText() { return GetCaption(GetColumn()); }
 
 CString CTKReportRecordItem::GetGroupCaption(CTKReportColumn* pColumn) {
-  if (!m_strGroupCaption.IsEmpty()) return m_strGroupCaption;
+  if (!Extra().strGroupCaption.IsEmpty()) return Extra().strGroupCaption;
   int id = GetGroupId(pColumn);
   if (id > 0) {
     CString text;
     if (GetResourceManager()->LoadString(&text, static_cast<UINT>(id))) return text;
   }
-  if (m_pMarkupUIElement || (pColumn && pColumn->GetMarkupUIElement())) return GetCaption(pColumn);
+  if (Extra().pMarkupUIElement || (pColumn && pColumn->GetMarkupUIElement())) return GetCaption(pColumn);
   CString caption = pColumn ? pColumn->GetCaption() : CString();
   caption += u": ";
   caption += GetCaption(pColumn);
   return caption;
 }
 
-int CTKReportRecordItem::GetGroupId(CTKReportColumn*) { return m_nGroupPriority; }
+int CTKReportRecordItem::GetGroupId(CTKReportColumn*) { return Extra().nGroupPriority; }
 
 int CTKReportRecordItem::CompareCaptions(const CString& a, const CString& b) const {
   CTKReportRecords* records = m_pRecord ? m_pRecord->GetRecords() : nullptr;
@@ -76,8 +134,10 @@ int CTKReportRecordItem::CompareGroupCaption(CTKReportColumn* pColumn, CTKReport
   if (!pItem) return 0;
   // Only this item's priority is tested, as the grid always did; the sort
   // copes with the resulting inconsistencies.
-  if (m_nGroupPriority != -1) return TKReportPriorityDifference(m_nGroupPriority, pItem->m_nGroupPriority);
-  if (!m_strGroupCaption.IsEmpty()) return CompareCaptions(m_strGroupCaption, pItem->m_strGroupCaption);
+  if (Extra().nGroupPriority != -1)
+    return TKReportPriorityDifference(Extra().nGroupPriority, pItem->Extra().nGroupPriority);
+  if (!Extra().strGroupCaption.IsEmpty())
+    return CompareCaptions(Extra().strGroupCaption, pItem->Extra().strGroupCaption);
   int id = GetGroupId(pColumn);
   if (id > 0) return TKReportPriorityDifference(id, pItem->GetGroupId(pColumn));
   return Compare(pColumn, pItem);
@@ -92,13 +152,14 @@ int CTKReportRecordItem::Compare(CTKReportColumn* pColumn, CTKReportRecordItem* 
 
 BOOL CTKReportRecordItem::SetEditable(BOOL bEditable) {
   BOOL previous = m_bEditable;
-  m_bEditable = bEditable;
+  m_bEditable = bEditable != FALSE;
   return previous;
 }
 
 CTKReportHyperlinks* CTKReportRecordItem::GetHyperlinks() {
-  if (!m_pHyperlinks) m_pHyperlinks = new CTKReportHyperlinks;
-  return m_pHyperlinks;
+  CTKReportHyperlinks*& links = MakeExtra().pHyperlinks;
+  if (!links) links = new CTKReportHyperlinks;
+  return links;
 }
 
 int CTKReportRecordItem::AddHyperlink(CTKReportHyperlink* pHyperlink) {
@@ -108,25 +169,28 @@ int CTKReportRecordItem::AddHyperlink(CTKReportHyperlink* pHyperlink) {
 }
 
 int CTKReportRecordItem::GetHyperlinksCount() const {
-  return m_pHyperlinks ? static_cast<int>(m_pHyperlinks->GetSize()) : 0;
+  CTKReportHyperlinks* links = Extra().pHyperlinks;
+  return links ? static_cast<int>(links->GetSize()) : 0;
 }
 
 CTKReportHyperlink* CTKReportRecordItem::GetHyperlinkAt(int nHyperlink) const {
-  if (!m_pHyperlinks || nHyperlink < 0 || nHyperlink >= m_pHyperlinks->GetSize()) return nullptr;
-  return m_pHyperlinks->GetAt(nHyperlink);
+  CTKReportHyperlinks* links = Extra().pHyperlinks;
+  if (!links || nHyperlink < 0 || nHyperlink >= links->GetSize()) return nullptr;
+  return links->GetAt(nHyperlink);
 }
 
 void CTKReportRecordItem::RemoveHyperlinkAt(int nHyperlink) {
-  if (m_pHyperlinks) m_pHyperlinks->RemoveLinkAt(nHyperlink);
+  if (CTKReportHyperlinks* links = Extra().pHyperlinks) links->RemoveLinkAt(nHyperlink);
 }
 
 void CTKReportRecordItem::GetItemMetrics(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs,
                                          TK_REPORTRECORDITEM_METRICS* pItemMetrics) {
   if (!pItemMetrics) return;
-  if (m_clrBackground != static_cast<COLORREF>(-1)) pItemMetrics->clrBackground = m_clrBackground;
-  if (m_clrText != static_cast<COLORREF>(-1)) pItemMetrics->clrForeground = m_clrText;
-  if (m_pFontCaption) {
-    pItemMetrics->pFont = m_pFontCaption;
+  const TK_REPORTRECORDITEM_EXTRA& extra = Extra();
+  if (extra.clrBackground != static_cast<COLORREF>(-1)) pItemMetrics->clrBackground = extra.clrBackground;
+  if (extra.clrText != static_cast<COLORREF>(-1)) pItemMetrics->clrForeground = extra.clrText;
+  if (CFont* font = Extra().pFontCaption) {
+    pItemMetrics->pFont = font;
   } else if (m_bBoldText) {
     CTKReportControl* control = pDrawArgs && pDrawArgs->pControl ? pDrawArgs->pControl : m_pControl;
     pItemMetrics->pFont = TKGetReportDataHost(control)->GetBoldTextFont();
@@ -135,34 +199,36 @@ void CTKReportRecordItem::GetItemMetrics(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs
 }
 
 int CTKReportRecordItem::SetIconIndex(int nIconIndex) {
-  int previous = m_nIconIndex;
-  m_nIconIndex = nIconIndex;
+  const int previous = Extra().nIconIndex;
+  if (nIconIndex != -1 || m_pExtra) MakeExtra().nIconIndex = nIconIndex;
   return previous;
 }
 
 void CTKReportRecordItem::SetCaption(LPCTSTR lpszCaption) {
   CString text = lpszCaption ? lpszCaption : u"";
-  if (!m_strFormula.IsEmpty() && m_pRecord) {
+  if (!Extra().strFormula.IsEmpty() && m_pRecord) {
     text = EvaluateFormula(text);
-    if (text.Compare(m_strCaption) == 0) return;
-    m_strCaption = text;
-    ResetMarkupUIElement(m_strCaption);
+    if (text.Compare(Extra().strCaption) == 0) return;
+    MakeExtra().strCaption = text;
+    ResetMarkupUIElement(text);
     return;
   }
-  m_strCaption = text;
+  if (!text.IsEmpty() || m_pExtra) MakeExtra().strCaption = text;
 }
 
 void CTKReportRecordItem::ResetMarkupUIElement(LPCTSTR text) {
-  MarkupReleaseElement(m_pMarkupUIElement);
+  if (m_pExtra) MarkupReleaseElement(m_pExtra->pMarkupUIElement);
   CTKMarkupContext* context = m_pRecord ? m_pRecord->GetMarkupContext() : nullptr;
-  if (context) m_pMarkupUIElement = MarkupParseText(context, text);
+  if (!context) return;
+  CTKMarkupInputElement* element = MarkupParseText(context, text);
+  if (element || m_pExtra) MakeExtra().pMarkupUIElement = element;
 }
 
 void CTKReportRecordItem::SetChecked(BOOL bChecked) { m_checkState = bChecked ? 1 : 0; }
 
 void CTKReportRecordItem::SetHasCheckbox(BOOL bHasCheckbox, BOOL bTristate) {
-  m_bHasCheckbox = bHasCheckbox;
-  m_bTristateCheckbox = bTristate;
+  m_bHasCheckbox = bHasCheckbox != FALSE;
+  m_bTristateCheckbox = bTristate != FALSE;
 }
 
 void CTKReportRecordItem::SetCheckedState(int nState) {
@@ -212,21 +278,22 @@ CTKReportColumn* CTKReportRecordItem::GetColumn() {
 }
 
 CTKReportRecordItemEditOptions* CTKReportRecordItem::GetEditOptions(CTKReportColumn* pColumn) {
-  if (m_pEditOptions) return m_pEditOptions;
+  if (CTKReportRecordItemEditOptions* own = Extra().pEditOptions) return own;
   if (pColumn) return pColumn->GetEditOptions();
-  m_pEditOptions = new CTKReportRecordItemEditOptions;
-  return m_pEditOptions;
+  return MakeExtra().pEditOptions = new CTKReportRecordItemEditOptions;
 }
 
 CTKReportRecordItemControls* CTKReportRecordItem::GetItemControls() {
-  if (!m_pItemControls) m_pItemControls = new CTKReportRecordItemControls(this);
-  return m_pItemControls;
+  CTKReportRecordItemControls*& controls = MakeExtra().pItemControls;
+  if (!controls) controls = new CTKReportRecordItemControls(this);
+  return controls;
 }
 
 CTKReportRecordItemControl* CTKReportRecordItem::HitTestControl(POINT pt) {
-  if (!m_pItemControls) return nullptr;
-  for (INT_PTR i = 0; i < m_pItemControls->GetSize(); ++i) {
-    CTKReportRecordItemControl* control = m_pItemControls->GetAt(i);
+  CTKReportRecordItemControls* controls = Extra().pItemControls;
+  if (!controls) return nullptr;
+  for (INT_PTR i = 0; i < controls->GetSize(); ++i) {
+    CTKReportRecordItemControl* control = controls->GetAt(i);
     if (!control) continue;
     const RECT& rc = control->GetRect();
     if (pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom) return control;
@@ -237,28 +304,49 @@ CTKReportRecordItemControl* CTKReportRecordItem::HitTestControl(POINT pt) {
 int CTKReportRecordItem::GetIndex() const { return m_pRecord ? m_pRecord->IndexOf(this) : -1; }
 
 void CTKReportRecordItem::DoPropExchange(CTKPropExchange* pPX) {
-  int textColor = static_cast<int>(m_clrText);
-  int backColor = static_cast<int>(m_clrBackground);
+  // The fields pass through locals: the flags are held in bytes, the rare
+  // fields in the block made only for a value other than the default.
+  auto exchangeBool = [pPX](LPCTSTR name, bool* field, BOOL byDefault) {
+    BOOL value = *field;
+    PropExchangeBoolDefault(pPX, name, &value, byDefault);
+    *field = value != FALSE;
+  };
+  int textColor = static_cast<int>(Extra().clrText);
+  int backColor = static_cast<int>(Extra().clrBackground);
   PropExchangeIntDefault(pPX, u"TextColor", &textColor, -1);
   PropExchangeIntDefault(pPX, u"BackgroundColor", &backColor, -1);
-  m_clrText = static_cast<COLORREF>(textColor);
-  m_clrBackground = static_cast<COLORREF>(backColor);
-  PropExchangeBoolDefault(pPX, u"BoldText", &m_bBoldText, FALSE);
-  PropExchangeStringDefault(pPX, u"Format", &m_strFormatString, u"%s");
-  PropExchangeBoolDefault(pPX, u"Editable", &m_bEditable, TRUE);
-  PropExchangeIntDefault(pPX, u"IconIndex", &m_nIconIndex, -1);
+  CTKReportRecordItem::SetTextColor(static_cast<COLORREF>(textColor));
+  CTKReportRecordItem::SetBackgroundColor(static_cast<COLORREF>(backColor));
+  exchangeBool(u"BoldText", &m_bBoldText, FALSE);
+  CString format = m_strFormatString.Get();
+  PropExchangeStringDefault(pPX, u"Format", &format, u"%s");
+  m_strFormatString = format;
+  exchangeBool(u"Editable", &m_bEditable, TRUE);
+  int iconIndex = Extra().nIconIndex;
+  PropExchangeIntDefault(pPX, u"IconIndex", &iconIndex, -1);
+  CTKReportRecordItem::SetIconIndex(iconIndex);
   PropExchangeIntDefault(pPX, u"SortPriority", &m_nSortPriority, -1);
-  PropExchangeIntDefault(pPX, u"GroupPriority", &m_nGroupPriority, -1);
-  PropExchangeStringDefault(pPX, u"GroupCaption", &m_strGroupCaption, u"");
-  PropExchangeBoolDefault(pPX, u"Focusable", &m_bFocusable, TRUE);
+  int groupPriority = Extra().nGroupPriority;
+  PropExchangeIntDefault(pPX, u"GroupPriority", &groupPriority, -1);
+  CTKReportRecordItem::SetGroupPriority(groupPriority);
+  CString groupCaption = Extra().strGroupCaption;
+  PropExchangeStringDefault(pPX, u"GroupCaption", &groupCaption, u"");
+  CTKReportRecordItem::SetGroupCaption(groupCaption);
+  exchangeBool(u"Focusable", &m_bFocusable, TRUE);
   PropExchangeIntDefault(pPX, u"Checked", &m_checkState, 0);
-  PropExchangeBoolDefault(pPX, u"HasCheckbox", &m_bHasCheckbox, FALSE);
-  PropExchangeBoolDefault(pPX, u"TristateCheckbox", &m_bTristateCheckbox, FALSE);
-  ULONGLONG data = m_dwData;
+  exchangeBool(u"HasCheckbox", &m_bHasCheckbox, FALSE);
+  exchangeBool(u"TristateCheckbox", &m_bTristateCheckbox, FALSE);
+  ULONGLONG data = Extra().dwData;
   PropExchangeUInt64(pPX, u"Data", &data, 0);
-  m_dwData = static_cast<DWORD_PTR>(data);
-  PropExchangeStringDefault(pPX, u"Tooltip", &m_strTooltip, u"");
-  if (pPX->m_nSchema >= kTKSchemaItemCaption) PropExchangeStringDefault(pPX, u"Caption", &m_strCaption, u"");
+  CTKReportRecordItem::SetItemData(static_cast<DWORD_PTR>(data));
+  CString tooltip = Extra().strTooltip;
+  PropExchangeStringDefault(pPX, u"Tooltip", &tooltip, u"");
+  CTKReportRecordItem::SetTooltip(tooltip);
+  if (pPX->m_nSchema >= kTKSchemaItemCaption) {
+    CString caption = Extra().strCaption;
+    PropExchangeStringDefault(pPX, u"Caption", &caption, u"");
+    if (!caption.IsEmpty() || m_pExtra) MakeExtra().strCaption = caption;
+  }
 
   // The links and the in-cell controls travel through scratch collections.
   {
@@ -266,12 +354,12 @@ void CTKReportRecordItem::DoPropExchange(CTKPropExchange* pPX) {
     CTKReportHyperlinks* scratch = new CTKReportHyperlinks;
     try {
       if (pPX->IsStoring()) {
-        if (m_pHyperlinks) scratch->CopyFrom(m_pHyperlinks);
+        if (CTKReportHyperlinks* links = Extra().pHyperlinks) scratch->CopyFrom(links);
         scratch->DoPropExchange(section);
       } else {
         scratch->DoPropExchange(section);
         if (scratch->GetSize() == 0) {
-          if (m_pHyperlinks) m_pHyperlinks->RemoveAll();
+          if (CTKReportHyperlinks* links = Extra().pHyperlinks) links->RemoveAll();
         } else {
           GetHyperlinks()->CopyFrom(scratch);
         }
@@ -287,8 +375,9 @@ void CTKReportRecordItem::DoPropExchange(CTKPropExchange* pPX) {
     auto* scratch = new CTKReportRecordItemControls(this);
     try {
       if (pPX->IsStoring()) {
-        for (INT_PTR i = 0; m_pItemControls && i < m_pItemControls->GetSize(); ++i) {
-          CTKReportRecordItemControl* control = m_pItemControls->GetAt(i);
+        CTKReportRecordItemControls* controls = Extra().pItemControls;
+        for (INT_PTR i = 0; controls && i < controls->GetSize(); ++i) {
+          CTKReportRecordItemControl* control = controls->GetAt(i);
           if (control) control->InternalAddRef();
           scratch->Add(control);
         }
@@ -301,18 +390,19 @@ void CTKReportRecordItem::DoPropExchange(CTKPropExchange* pPX) {
       throw;
     }
     if (pPX->IsLoading() && scratch->GetSize() > 0) {
-      TKReleaseHeld(m_pItemControls);
-      m_pHotControl = nullptr;
-      m_pItemControls = scratch;
+      TK_REPORTRECORDITEM_EXTRA& extra = MakeExtra();
+      TKReleaseHeld(extra.pItemControls);
+      extra.pHotControl = nullptr;
+      extra.pItemControls = scratch;
     } else {
       scratch->m_pRecordItem = nullptr;
       scratch->InternalRelease();
-      if (pPX->IsLoading() && m_pItemControls) m_pItemControls->RemoveAll();
+      if (pPX->IsLoading() && Extra().pItemControls) Extra().pItemControls->RemoveAll();
     }
-  } else if (pPX->IsLoading() && m_pItemControls) {
-    m_pItemControls->RemoveAll();
+  } else if (pPX->IsLoading() && Extra().pItemControls) {
+    Extra().pItemControls->RemoveAll();
   }
   if (pPX->IsLoading()) {
-    ResetMarkupUIElement(m_strCaption);
+    ResetMarkupUIElement(CString(Extra().strCaption));  // a copy: the block may be made meanwhile
   }
 }

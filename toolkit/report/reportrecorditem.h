@@ -12,6 +12,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
 #include "toolkit/report/reportallocator.h"
+#include "toolkit/report/reportsharedtext.h"
 
 class CDC;
 class CFont;
@@ -94,6 +95,34 @@ class TK_REPORTRECORDITEM_METRICS : public CCmdTarget {
   int nVirtRowFlags;  // bit 0: the virtual row has children; bit 1: it is the last child
 };
 
+// What few items set: a caption over the value, colours, a font, an icon,
+// a group priority or caption, a tooltip, a data word, a formula, links,
+// own edit options, in-cell controls and what pressing them holds, a markup
+// element, a merge partner and the check box's last rectangle. An item
+// makes its block on the first write of one of them, so a grid of plain
+// cells pays one pointer per cell for all of it.
+struct TK_REPORTRECORDITEM_EXTRA {
+  CString strCaption;
+  COLORREF clrText = static_cast<COLORREF>(-1);
+  COLORREF clrBackground = static_cast<COLORREF>(-1);
+  int nIconIndex = -1;
+  int nGroupPriority = -1;
+  DWORD_PTR dwData = 0;
+  CTKReportRecordItem* pMergeItem = nullptr;
+  RECT rcGlyph{};
+  CFont* pFontCaption = nullptr;
+  CString strFormula;
+  CString strGroupCaption;
+  CString strTooltip;
+  CTKReportHyperlinks* pHyperlinks = nullptr;
+  CTKReportRecordItemEditOptions* pEditOptions = nullptr;
+  CTKReportRecordItemControls* pItemControls = nullptr;
+  CTKReportRecordItemControl* pHotControl = nullptr;
+  BOOL bHotControlInside = FALSE;
+  CTKReportRecordItemControlHookWnd* pControlHookWnd = nullptr;
+  CTKMarkupInputElement* pMarkupUIElement = nullptr;
+};
+
 class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator> {
   DECLARE_SERIAL(CTKReportRecordItem)
  public:
@@ -128,19 +157,19 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   virtual int Compare(CTKReportColumn* pColumn, CTKReportRecordItem* pItem);
 
   // ---- look ----
-  virtual void SetFont(CFont* pFont) { m_pFontCaption = pFont; }
-  virtual CFont* GetFont() { return m_pFontCaption; }
-  virtual CString GetTooltip() const { return m_strTooltip; }
-  virtual void SetTooltip(LPCTSTR lpszTooltip) { m_strTooltip = lpszTooltip; }
-  virtual void SetTextColor(COLORREF clrText) { m_clrText = clrText; }
-  virtual COLORREF GetTextColor() { return m_clrText; }
-  virtual void SetBold(BOOL bBold = TRUE) { m_bBoldText = bBold; }
+  virtual void SetFont(CFont* pFont);
+  virtual CFont* GetFont() { return Extra().pFontCaption; }
+  virtual CString GetTooltip() const { return Extra().strTooltip; }
+  virtual void SetTooltip(LPCTSTR lpszTooltip);
+  virtual void SetTextColor(COLORREF clrText);
+  virtual COLORREF GetTextColor() { return Extra().clrText; }
+  virtual void SetBold(BOOL bBold = TRUE) { m_bBoldText = bBold != FALSE; }
   virtual BOOL IsBold() const { return m_bBoldText; }
-  virtual void SetBackgroundColor(COLORREF clrBackground) { m_clrBackground = clrBackground; }
-  virtual COLORREF GetBackgroundColor() { return m_clrBackground; }
-  virtual CString GetFormula() const { return m_strFormula; }
-  virtual void SetFormula(LPCTSTR lpszFormula) { m_strFormula = lpszFormula; }
-  virtual CString GetFormatString() const { return m_strFormatString; }
+  virtual void SetBackgroundColor(COLORREF clrBackground);
+  virtual COLORREF GetBackgroundColor() { return Extra().clrBackground; }
+  virtual CString GetFormula() const { return Extra().strFormula; }
+  virtual void SetFormula(LPCTSTR lpszFormula);
+  virtual CString GetFormatString() const { return m_strFormatString.Get(); }
   virtual void SetFormatString(LPCTSTR lpszFormat) { m_strFormatString = lpszFormat; }
   virtual BOOL IsEditable() const { return m_bEditable; }
   // Answers the previous value.
@@ -156,14 +185,14 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
 
   virtual void GetItemMetrics(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs, TK_REPORTRECORDITEM_METRICS* pItemMetrics);
   virtual BOOL IsPreviewItem() const { return FALSE; }
-  virtual int GetIconIndex() const { return m_nIconIndex; }
+  virtual int GetIconIndex() const { return Extra().nIconIndex; }
   // Answers the previous icon index.
   virtual int SetIconIndex(int nIconIndex);
   virtual int GetSortPriority() const { return m_nSortPriority; }
   virtual void SetSortPriority(int nSortPriority) { m_nSortPriority = nSortPriority; }
-  virtual int GetGroupPriority() const { return m_nGroupPriority; }
-  virtual void SetGroupPriority(int nGroupPriority) { m_nGroupPriority = nGroupPriority; }
-  virtual void SetGroupCaption(LPCTSTR lpszCaption) { m_strGroupCaption = lpszCaption; }
+  virtual int GetGroupPriority() const { return Extra().nGroupPriority; }
+  virtual void SetGroupPriority(int nGroupPriority);
+  virtual void SetGroupCaption(LPCTSTR lpszCaption);
   // Evaluates the formula, when the item has one and a record, into the
   // text; then the caption takes the text.
   virtual void SetCaption(LPCTSTR lpszCaption);
@@ -172,10 +201,10 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   virtual BOOL IsChecked() const { return m_checkState == 1; }
   virtual void SetHasCheckbox(BOOL bHasCheckbox, BOOL bTristate = FALSE);
   virtual BOOL HasCheckbox() const { return m_bHasCheckbox; }
-  virtual DWORD_PTR GetItemData() const { return m_dwData; }
-  virtual void SetItemData(DWORD_PTR dwData) { m_dwData = dwData; }
+  virtual DWORD_PTR GetItemData() const { return Extra().dwData; }
+  virtual void SetItemData(DWORD_PTR dwData);
   virtual BOOL IsFocusable() const { return m_bFocusable; }
-  virtual void SetFocusable(BOOL bFocusable) { m_bFocusable = bFocusable; }
+  virtual void SetFocusable(BOOL bFocusable) { m_bFocusable = bFocusable != FALSE; }
   virtual void DoPropExchange(CTKPropExchange* pPX);
   // Has no caller; answers -1.
   virtual int ReservedQuery(int nParam1, int nParam2, int nParam3);
@@ -210,7 +239,7 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   // One user toggle: a tri-state item steps 0, 1, 2, 0; any other flips.
   void ToggleCheckState();
   BOOL GetEditTextWithCheckbox() const { return m_bEditTextWithCheckbox; }
-  void SetEditTextWithCheckbox(BOOL bSet) { m_bEditTextWithCheckbox = bSet; }
+  void SetEditTextWithCheckbox(BOOL bSet) { m_bEditTextWithCheckbox = bSet != FALSE; }
   BOOL IsTristateCheckbox() const { return m_bTristateCheckbox; }
 
   // Created on first use.
@@ -222,8 +251,17 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   CTKReportRecordItemControls* GetItemControls();
   // The first in-cell control whose rectangle holds the point, or null.
   CTKReportRecordItemControl* HitTestControl(POINT pt);
-  CTKReportRecordItemControl* GetHotControl() const { return m_pHotControl; }
-  void SetHotControl(CTKReportRecordItemControl* pControl) { m_pHotControl = pControl; }
+  CTKReportRecordItemControl* GetHotControl() const { return Extra().pHotControl; }
+  void SetHotControl(CTKReportRecordItemControl* pControl);
+  // The in-cell controls when the item has any collection, else null (made
+  // by none of these).
+  CTKReportRecordItemControls* FindItemControls() const { return Extra().pItemControls; }
+  // The group caption as set (GetGroupCaption makes one when it is empty).
+  const CString& GetStoredGroupCaption() const { return Extra().strGroupCaption; }
+  // The format string as set, shared with the items that set the same.
+  const CString& FormatString() const { return m_strFormatString.Get(); }
+  // The caption as set (empty unless set; a typed item then shows its value).
+  const CString& GetStoredCaption() const { return Extra().strCaption; }
   // Destroys the window that holds the mouse while an in-cell control is
   // pressed, when there is one.
   void DestroyControlHookWnd();
@@ -233,13 +271,15 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   CTKReportRecord* GetRecord() const { return m_pRecord; }
   CTKReportControl* GetReportControl() const { return m_pControl; }
   void SetReportControl(CTKReportControl* pControl) { m_pControl = pControl; }
-  BOOL IsMerged() const { return m_pMergeItem != nullptr; }
-  CTKReportRecordItem* GetMergeItem() const { return m_pMergeItem; }
-  void SetMergeItem(CTKReportRecordItem* pItem) { m_pMergeItem = pItem; }
+  BOOL IsMerged() const { return Extra().pMergeItem != nullptr; }
+  CTKReportRecordItem* GetMergeItem() const { return Extra().pMergeItem; }
+  void SetMergeItem(CTKReportRecordItem* pItem);
   int GetAlignment() const { return m_nAlignment; }
   void SetAlignment(int nAlignment) { m_nAlignment = nAlignment; }
-  const RECT& GetCheckboxRect() const { return m_rcGlyph; }
-  CTKMarkupInputElement* GetMarkupUIElement() const { return m_pMarkupUIElement; }
+  const RECT& GetCheckboxRect() const { return Extra().rcGlyph; }
+  // Where the check box was last drawn (what a click is tested against).
+  void SetCheckboxRect(const RECT& rc) { MakeExtra().rcGlyph = rc; }
+  CTKMarkupInputElement* GetMarkupUIElement() const { return Extra().pMarkupUIElement; }
   // Drops the markup element and, when the record leads to a markup
   // context, parses `text` into a new one.
   void ResetMarkupUIElement(LPCTSTR text);
@@ -250,39 +290,25 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   int CompareCaptions(const CString& a, const CString& b) const;
   // The formula's sums over children ("SUMSUB(") and siblings ("SUM(").
   CString EvaluateFormula(LPCTSTR text);
+  // The rarely-set fields: the block when made, else a shared empty one.
+  const TK_REPORTRECORDITEM_EXTRA& Extra() const;
+  // The block, made on first use.
+  TK_REPORTRECORDITEM_EXTRA& MakeExtra();
 
  public:
-  CTKReportRecordItem* m_pMergeItem = nullptr;
   CTKReportControl* m_pControl = nullptr;
-  RECT m_rcGlyph{};
-  CFont* m_pFontCaption = nullptr;
-  COLORREF m_clrText = static_cast<COLORREF>(-1);
-  COLORREF m_clrBackground = static_cast<COLORREF>(-1);
-  BOOL m_bBoldText = FALSE;
-  CString m_strFormatString;
-  CString m_strFormula;
-  BOOL m_bEditable = TRUE;
-  CTKReportHyperlinks* m_pHyperlinks = nullptr;
   CTKReportRecord* m_pRecord = nullptr;
-  int m_nIconIndex = -1;
+  TK_REPORTRECORDITEM_EXTRA* m_pExtra = nullptr;  // owned; see TK_REPORTRECORDITEM_EXTRA
+  CTKReportSharedText m_strFormatString;
   int m_nSortPriority = -1;
-  int m_nGroupPriority = -1;
-  CString m_strGroupCaption;
-  CString m_strCaption;
-  BOOL m_bFocusable = TRUE;
-  int m_checkState = 0;
-  BOOL m_bHasCheckbox = FALSE;
-  BOOL m_bEditTextWithCheckbox = FALSE;
-  BOOL m_bTristateCheckbox = FALSE;
-  DWORD_PTR m_dwData = 0;
-  CString m_strTooltip;
-  CTKReportRecordItemEditOptions* m_pEditOptions = nullptr;
   int m_nAlignment = -1;
-  CTKReportRecordItemControls* m_pItemControls = nullptr;
-  CTKReportRecordItemControl* m_pHotControl = nullptr;
-  BOOL m_bHotControlInside = FALSE;
-  CTKReportRecordItemControlHookWnd* m_pControlHookWnd = nullptr;
-  CTKMarkupInputElement* m_pMarkupUIElement = nullptr;
+  int m_checkState = 0;
+  bool m_bBoldText = false;
+  bool m_bEditable = true;
+  bool m_bFocusable = true;
+  bool m_bHasCheckbox = false;
+  bool m_bEditTextWithCheckbox = false;
+  bool m_bTristateCheckbox = false;
 };
 
 // a - b, held within int: stored priorities and ids can be any value, and

@@ -135,7 +135,7 @@ int CTKReportRecordItem::Draw(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs) {
   if (IsEditable() || !pm->m_bDrawLockIcon || iconView) {
     const int icon = metrics->nItemIcon != -1 ? metrics->nItemIcon : GetIconIndex();
     CTKReportRecordItemEditOptions* options =
-        m_pEditOptions ? m_pEditOptions : (column ? column->GetEditOptions() : nullptr);
+        Extra().pEditOptions ? Extra().pEditOptions : (column ? column->GetEditOptions() : nullptr);
     CTKReportInplaceButton* first = options && options->GetButtonCount() > 0 ? options->GetButton(0) : nullptr;
     if (icon == -1 && first && first->IsInsideCellButton()) {
       const int id = first->GetID();
@@ -164,8 +164,8 @@ int CTKReportRecordItem::Draw(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs) {
   // caption's widest line.
   const int used = static_cast<int>(rcItem.left) - left;
   int width;
-  if (m_pMarkupUIElement) {
-    width = used + kCaptionSlack + MarkupMeasureElement(m_pMarkupUIElement, 0x7FFFFFFF, 0x7FFFFFFF).cx;
+  if (CTKMarkupInputElement* element = Extra().pMarkupUIElement) {
+    width = used + kCaptionSlack + MarkupMeasureElement(element, 0x7FFFFFFF, 0x7FFFFFFF).cx;
   } else if (!metrics->strText.IsEmpty()) {
     width = CaptionWidth(dc, metrics->strText);
   } else {
@@ -182,15 +182,16 @@ void CTKReportRecordItem::DrawCaption(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs, T
   CTKReportPaintManager* pm = control->GetPaintManager();
   if (!pm) return;
   CTKMarkupContext* context = control->GetMarkupContext();
-  if (context && !m_pMarkupUIElement && (control->IsVirtualMode() || pm->m_bMarkupCaptions)) {
+  CTKMarkupInputElement* own = Extra().pMarkupUIElement;
+  if (context && !own && (control->IsVirtualMode() || pm->m_bMarkupCaptions)) {
     if (CTKMarkupInputElement* element = MarkupParseText(context, pMetrics->strText)) {
       RenderMarkup(element, pDrawArgs->pDC, pDrawArgs->rcItem, pMetrics, pm->GetTextFont());
       MarkupReleaseElement(element);
       return;
     }
   }
-  if (m_pMarkupUIElement) {
-    RenderMarkup(m_pMarkupUIElement, pDrawArgs->pDC, pDrawArgs->rcItem, pMetrics, pm->GetTextFont());
+  if (own) {
+    RenderMarkup(own, pDrawArgs->pDC, pDrawArgs->rcItem, pMetrics, pm->GetTextFont());
     return;
   }
   pm->DrawItemCaption(pDrawArgs, pMetrics);
@@ -198,12 +199,13 @@ void CTKReportRecordItem::DrawCaption(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs, T
 
 void CTKReportRecordItem::DrawControls(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs, TK_REPORTRECORDITEM_METRICS*,
                                        RECT& rcItem) {
-  if (!m_pItemControls || !pDrawArgs || !pDrawArgs->pControl) return;
+  CTKReportRecordItemControls* controls = Extra().pItemControls;
+  if (!controls || !pDrawArgs || !pDrawArgs->pControl) return;
   CTKReportPaintManager* pm = pDrawArgs->pControl->GetPaintManager();
   if (!pm) return;
   CRect rc(rcItem);
-  for (INT_PTR i = 0; i < m_pItemControls->GetSize() && rc.Width() > 0; ++i) {
-    if (CTKReportRecordItemControl* itemControl = m_pItemControls->GetAt(i))
+  for (INT_PTR i = 0; i < controls->GetSize() && rc.Width() > 0; ++i) {
+    if (CTKReportRecordItemControl* itemControl = controls->GetAt(i))
       pm->DrawItemControl(pDrawArgs, itemControl, rc);
   }
   rcItem = rc;
@@ -221,8 +223,9 @@ void CTKReportRecordItem::GetCaptionRect(TK_REPORTRECORDITEM_ARGS* pArgs, RECT& 
     else rcItem.left += width;
   }
   if (HasCheckbox()) rcItem.left += kCheckBoxWidth;
-  for (INT_PTR i = 0; m_pItemControls && i < m_pItemControls->GetSize() && rcItem.right > rcItem.left; ++i) {
-    CTKReportRecordItemControl* itemControl = m_pItemControls->GetAt(i);
+  CTKReportRecordItemControls* controls = Extra().pItemControls;
+  for (INT_PTR i = 0; controls && i < controls->GetSize() && rcItem.right > rcItem.left; ++i) {
+    CTKReportRecordItemControl* itemControl = controls->GetAt(i);
     if (!itemControl) continue;
     const int width = itemControl->GetSize().cx < 0
                           ? static_cast<int>(rcItem.right - rcItem.left)
@@ -258,5 +261,5 @@ void CTKReportRecordItem::DrawCheckBox(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs, 
   if (align & kTKAlignIconTop) box.bottom = rcItem.top + size.cy + 2;
   else if (align & kTKAlignIconBottom) box.top = rcItem.bottom - size.cy - 2;
   pm->DrawGlyph(pDrawArgs->pDC, box, glyph);
-  m_rcGlyph = box;
+  SetCheckboxRect(box);
 }

@@ -46,9 +46,9 @@ BOOL ItemEditable(CTKReportRecordItem* item) {
 }  // namespace
 
 void CTKReportRecordItem::DestroyControlHookWnd() {
-  if (!m_pControlHookWnd) return;
-  CTKReportRecordItemControlHookWnd* hook = m_pControlHookWnd;
-  m_pControlHookWnd = nullptr;
+  if (!m_pExtra || !m_pExtra->pControlHookWnd) return;
+  CTKReportRecordItemControlHookWnd* hook = m_pExtra->pControlHookWnd;
+  m_pExtra->pControlHookWnd = nullptr;
   // The window may be handing this very button-up to the item: it goes
   // with its window, after its handler.
   if (hook->m_hWnd) {
@@ -71,7 +71,7 @@ BOOL CTKReportRecordItem::IsAllowEdit(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
   if (!allowed || !ItemEditable(this)) return FALSE;
   CTKReportColumn* column = pItemArgs ? pItemArgs->pColumn : nullptr;
   if (column) return column->IsEditable();
-  if (m_pEditOptions) return m_pEditOptions->m_bAllowEdit;
+  if (CTKReportRecordItemEditOptions* own = Extra().pEditOptions) return own->m_bAllowEdit;
   return TRUE;
 }
 
@@ -120,15 +120,16 @@ BOOL CTKReportRecordItem::OnLButtonDown(TK_REPORTRECORDITEM_CLICKARGS* pClickArg
   CTKReportRecordItemControl* itemControl = HitTestControl(pClickArgs->ptClient);
   if (!itemControl) return FALSE;
   CTKReportControl* control = pClickArgs->pControl;
-  m_pHotControl = itemControl;
-  m_bHotControlInside = TRUE;
+  TK_REPORTRECORDITEM_EXTRA& extra = MakeExtra();
+  extra.pHotControl = itemControl;
+  extra.bHotControlInside = TRUE;
   itemControl->OnLButtonDown(pClickArgs);
-  if (!m_pControlHookWnd && control->m_hWnd) {
-    m_pControlHookWnd = new CTKReportRecordItemControlHookWnd(pClickArgs);
+  if (!extra.pControlHookWnd && control->m_hWnd) {
+    extra.pControlHookWnd = new CTKReportRecordItemControlHookWnd(pClickArgs);
     CRect rc;
     control->GetClientRect(&rc);
-    if (m_pControlHookWnd->CreateEx(0, AfxRegisterWndClass(0), u"", WS_CHILD, rc, control, 0))
-      m_pControlHookWnd->SetCapture();
+    if (extra.pControlHookWnd->CreateEx(0, AfxRegisterWndClass(0), u"", WS_CHILD, rc, control, 0))
+      extra.pControlHookWnd->SetCapture();
   }
   control->RedrawControl();
   return TRUE;
@@ -139,11 +140,11 @@ BOOL CTKReportRecordItem::OnLButtonUp(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs)
   CTKReportControl* control = pClickArgs->pControl;
   const CTKRefPtr holdSelf(this);
   BOOL taken = FALSE;
-  if (m_pControlHookWnd && m_pHotControl) {
-    if (::GetCapture() == m_pControlHookWnd->m_hWnd) ::ReleaseCapture();
+  if (Extra().pControlHookWnd && Extra().pHotControl) {
+    if (::GetCapture() == Extra().pControlHookWnd->m_hWnd) ::ReleaseCapture();
     TK_REPORTRECORDITEM_CLICKARGS args(*pClickArgs);
     if (control->m_hWnd) ::ScreenToClient(control->m_hWnd, &args.ptClient);
-    m_pHotControl->OnLButtonUp(&args);
+    Extra().pHotControl->OnLButtonUp(&args);
     control->RedrawControl();
     DestroyControlHookWnd();
     taken = TRUE;
@@ -157,29 +158,31 @@ BOOL CTKReportRecordItem::OnLButtonUp(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs)
 
 BOOL CTKReportRecordItem::OnMouseMove(UINT nFlags, POINT point, CTKReportControl* pControl) {
   if (!pControl) return FALSE;
-  if (HitTestHyperlink(point) >= 0 && !m_pControlHookWnd) {
+  if (HitTestHyperlink(point) >= 0 && !Extra().pControlHookWnd) {
     ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
     return TRUE;
   }
   BOOL changed = FALSE;
-  if (m_pControlHookWnd && (nFlags & MK_LBUTTON) && m_pHotControl) {
+  if (m_pExtra && m_pExtra->pControlHookWnd && (nFlags & MK_LBUTTON) && m_pExtra->pHotControl) {
+    CTKReportRecordItemControl* hot = m_pExtra->pHotControl;
     POINT pt = point;
     if (pControl->m_hWnd) ::ScreenToClient(pControl->m_hWnd, &pt);
-    const BOOL inside = InRect(m_pHotControl->GetRect(), pt);
-    if (inside != m_bHotControlInside) {
-      m_bHotControlInside = inside;
-      if (inside) m_pHotControl->OnMouseEnter(nFlags, pt);
-      else m_pHotControl->OnMouseLeave(nFlags, pt);
+    const BOOL inside = InRect(hot->GetRect(), pt);
+    if (inside != m_pExtra->bHotControlInside) {
+      m_pExtra->bHotControlInside = inside;
+      if (inside) hot->OnMouseEnter(nFlags, pt);
+      else hot->OnMouseLeave(nFlags, pt);
     } else {
-      m_pHotControl->OnMouseMove(nFlags, pt);
+      hot->OnMouseMove(nFlags, pt);
     }
     changed = TRUE;
   } else {
     CTKReportRecordItemControl* under = HitTestControl(point);
-    if (under != m_pHotControl) {
-      if (m_pHotControl) m_pHotControl->OnMouseLeave(nFlags, point);
-      m_pHotControl = under;
-      m_bHotControlInside = under != nullptr;
+    if (under != Extra().pHotControl) {
+      if (Extra().pHotControl) Extra().pHotControl->OnMouseLeave(nFlags, point);
+      TK_REPORTRECORDITEM_EXTRA& extra = MakeExtra();
+      extra.pHotControl = under;
+      extra.bHotControlInside = under != nullptr;
       if (under) under->OnMouseEnter(nFlags, point);
       changed = TRUE;
     }
@@ -227,11 +230,11 @@ void CTKReportRecordItem::OnClick(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs) {
   control->InternalAddRef();
   BOOL checked = FALSE;
   if (HasCheckbox()) {
-    RECT box = m_rcGlyph;
+    RECT box = Extra().rcGlyph;
     if (control->IsVirtualMode()) {
       box.top = args.rcItem.top;
       box.bottom = args.rcItem.bottom;
-      m_rcGlyph = box;
+      SetCheckboxRect(box);
     }
     // Both the press and the release on the box; the owner is asked only
     // for a click that would toggle it.
@@ -281,8 +284,9 @@ void CTKReportRecordItem::OnBeginEdit(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
 
   CRect rcEdit(pItemArgs->rcItem);
   int reservedRight = 0;
-  for (INT_PTR i = 0; m_pItemControls && i < m_pItemControls->GetSize(); ++i) {
-    CTKReportRecordItemControl* itemControl = m_pItemControls->GetAt(i);
+  CTKReportRecordItemControls* controls = Extra().pItemControls;
+  for (INT_PTR i = 0; controls && i < controls->GetSize(); ++i) {
+    CTKReportRecordItemControl* itemControl = controls->GetAt(i);
     if (!itemControl) continue;
     const int width = itemControl->GetSize().cx;
     if (itemControl->GetAlignment() == 2) reservedRight += width;

@@ -290,7 +290,7 @@ bool TKReportGroupComparesAsCompare(CTKReportRecordItem* item, CTKReportColumn* 
                      type == typeid(CTKReportRecordItemNumber) || type == typeid(CTKReportRecordItemDateTime) ||
                      type == typeid(CTKReportRecordItemPercentNumber) || type == typeid(CTKReportRecordItemIcon) ||
                      type == typeid(CTKReportRecordItemPreview) || type == typeid(CTKReportRecordItemVariant);
-  return known && item->GetGroupPriority() == -1 && item->m_strGroupCaption.IsEmpty() && item->GetGroupId(column) <= 0;
+  return known && item->GetGroupPriority() == -1 && item->GetStoredGroupCaption().IsEmpty() && item->GetGroupId(column) <= 0;
 }
 
 namespace {

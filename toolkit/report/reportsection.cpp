@@ -124,8 +124,8 @@ void SetTreeLevels(CTKReportRows* rows, CTKReportRow* parent) {
 // it as it is (its caption, or its text under "%s"); else a copy in scratch.
 const CString& CaptionOf(CTKReportRecordItem* item, CTKReportColumn* column, CString& scratch) {
   if (typeid(*item) == typeid(CTKReportRecordItemText)) {
-    if (!item->m_strCaption.IsEmpty()) return item->m_strCaption;
-    if (item->m_strFormatString == u"%s") return static_cast<CTKReportRecordItemText*>(item)->m_strText;
+    if (!item->GetStoredCaption().IsEmpty()) return item->GetStoredCaption();
+    if (item->FormatString() == u"%s") return static_cast<CTKReportRecordItemText*>(item)->m_strText;
   }
   scratch = item->GetCaption(column);
   return scratch;

@@ -218,11 +218,11 @@ void CTKReportItemSortKeys::AppendCaption(CTKReportRecordItem* item) {
   // text under "%s", the preview text.
   const std::type_info& type = typeid(*item);
   if (type == typeid(CTKReportRecordItemText)) {
-    if (!item->m_strCaption.IsEmpty()) m_text += item->m_strCaption.Str();
-    else if (item->m_strFormatString == u"%s") m_text += static_cast<CTKReportRecordItemText*>(item)->m_strText.Str();
+    if (!item->GetStoredCaption().IsEmpty()) m_text += item->GetStoredCaption().Str();
+    else if (item->FormatString() == u"%s") m_text += static_cast<CTKReportRecordItemText*>(item)->m_strText.Str();
     else m_text += item->GetCaption(m_pColumn).Str();
   } else if (type == typeid(CTKReportRecordItem) || type == typeid(CTKReportRecordItemIcon)) {
-    m_text += item->m_strCaption.Str();
+    m_text += item->GetStoredCaption().Str();
   } else if (type == typeid(CTKReportRecordItemPreview)) {
     m_text += static_cast<CTKReportRecordItemPreview*>(item)->m_strPreviewText.Str();
   } else {
@@ -490,10 +490,10 @@ bool CTKReportItemSortKeys::ReadCaptions(CTKReportRecordItem* const* items, std:
     // What GetCaption answers, as AppendCaption reads it.
     const CString* held = nullptr;
     if (type == typeid(CTKReportRecordItemText)) {
-      if (!item->m_strCaption.IsEmpty()) held = &item->m_strCaption;
-      else if (item->m_strFormatString == u"%s") held = &static_cast<CTKReportRecordItemText*>(item)->m_strText;
+      if (!item->GetStoredCaption().IsEmpty()) held = &item->GetStoredCaption();
+      else if (item->FormatString() == u"%s") held = &static_cast<CTKReportRecordItemText*>(item)->m_strText;
     } else if (type == typeid(CTKReportRecordItem) || type == typeid(CTKReportRecordItemIcon)) {
-      held = &item->m_strCaption;
+      held = &item->GetStoredCaption();
     } else if (type == typeid(CTKReportRecordItemPreview)) {
       held = &static_cast<CTKReportRecordItemPreview*>(item)->m_strPreviewText;
     }

@@ -1,8 +1,9 @@
-// The count form and the enquiry on a database like a user's after years:
-// works and tasks (a tenth as many works), a detail row per completed
-// task, an attachment row per fifth task, a reminder per scheduled task,
-// two income/expenditure rows per completed task and 1,000 more on one
-// task. Run at 10^4 and 10^5 tasks (the once-run in CI at 100). The
+// The count form and the enquiry on the user-like database of the start-up
+// pairs (bench/app/userlike_database.h: works and tasks, a tenth as many
+// works, a detail text per completed task, an attachment row per fifth
+// task, a reminder per scheduled task, two income/expenditure rows per
+// completed task and 1,000 more on one task), the form's period covering
+// every task. Run at 10^4 and 10^5 tasks (the once-run in CI at 100). The
 // baseline is raw SQLite in the same process, the library the sqlite3 shell
 // runs, on a connection set up as the data layer's. Each pair runs in turn,
 // alternating which side goes first, each side timed by the thread's CPU
@@ -13,9 +14,12 @@
 // - BM_CountFirstSearch: Search into an empty form (every item of every
 //   completed task listed, rows made, sums shown) against the same SELECT
 //   run in raw SQLite, every column of every row read as stored ("x_select").
-//   Also "bytes_per_row": the heap the form holds after a Search (its rows
-//   and its open recordset), less the rows' text (UTF-16), per row; "heap_x_text": that heap over the text (both read
-//   from the C library's heap, so 0 or meaningless under a sanitizer).
+//   Also, from the benchmark's count of the C++ heap (operator new and
+//   delete below): "bytes_per_row", what the form holds after a Search less
+//   the rows' text (UTF-16), per row; "peak_x_text", the Search's peak over
+//   that text; "text_per_row". And "heap_x_text", the C library's whole
+//   heap after the Search over the text (SQLite's memory too; 0 or
+//   meaningless under a sanitizer).
 // - BM_CountTotals: the form's sums over the rows listed against the
 //   SELECT of SUM(income), SUM(expenditure) in raw SQLite ("x_sum").
 // - BM_CountSearchAgain: Search with the rows of a Search listed against
@@ -33,14 +37,19 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 
+#include "app/data/schema.h"
 #include "app/mainframe/mainframe.h"
 #include "app/pravenorapp.h"
 #include "app/views/financial.h"
 #include "app/views/search.h"
 #include "app/views/pravenorview.h"
 #include "bench/app/bench_data.h"
+#include "bench/app/userlike_database.h"
 #include "bench/bench_once.h"
 #include "bench/bench_pairs.h"
 #include "platform/base/clock.h"
@@ -49,73 +58,74 @@
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 
+// The benchmark's own count of the C++ heap: every operator new and delete
+// of the process goes through these, which add and take off the usable size
+// of each block (its payload with the allocator's rounding, without its
+// header). SQLite's own memory (page cache, statements) goes through malloc
+// and is not counted.
+namespace {
+std::atomic<long long> g_heapLive{0};
+std::atomic<long long> g_heapPeak{0};
+
+void* CountedAlloc(std::size_t bytes) {
+  void* block = std::malloc(bytes ? bytes : 1);
+  if (!block) return nullptr;
+  const long long live =
+      g_heapLive.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed) +
+      static_cast<long long>(malloc_usable_size(block));
+  long long peak = g_heapPeak.load(std::memory_order_relaxed);
+  while (live > peak && !g_heapPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {}
+  return block;
+}
+
+void CountedFree(void* block) {
+  if (!block) return;
+  g_heapLive.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+  std::free(block);
+}
+}  // namespace
+
+void* operator new(std::size_t bytes) {
+  if (void* block = CountedAlloc(bytes)) return block;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t bytes) {
+  if (void* block = CountedAlloc(bytes)) return block;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return CountedAlloc(bytes); }
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return CountedAlloc(bytes); }
+void operator delete(void* block) noexcept { CountedFree(block); }
+void operator delete[](void* block) noexcept { CountedFree(block); }
+void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
+void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
+
 namespace {
 
 using namespace appbench;
 
-constexpr int kFirstDay = 36892;  // 1 January 2001
-constexpr int kDays = 3650;
+// The first and last task days of the generated database: the count
+// form's period covers them all.
+struct Period {
+  double first = 0;
+  double last = 0;
+};
 
-// The generated database; `tasks` tasks, half completed (odd taid), half
-// scheduled.
-std::string MakeUserLikeDatabase(int tasks) {
-  std::string folder = MakeWorksAndTasks(
-      "app-bench-count", 2001, 10, [](int i) { return kFirstDay + (i * 7919) % kDays; }, tasks, tasks / 10);
-  sqlite3* db = RawOpen(folder + "/qty.tgd");
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  auto run = [&](const char* sql, auto bind, int count) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    for (int i = 1; i <= count; ++i) {
-      bind(s, i);
-      sqlite3_step(s);
-      sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
-  };
-  auto text = [](sqlite3_stmt* s, int column, const std::string& t) {
-    sqlite3_bind_text(s, column, t.c_str(), -1, SQLITE_TRANSIENT);
-  };
-  const int n = BenchSize(tasks);
-  // Task i is completed when its type (1 + i % 2) is 1: odd i.
-  run("insert into DETAILS (no1,taid,detail) values (1,?,?)",
-      [&](sqlite3_stmt* s, int i) {
-        sqlite3_bind_int(s, 1, i);
-        text(s, 2, "What was done on task " + std::to_string(i) + ", with whom and what came of it.");
-      },
-      n);
-  run("delete from DETAILS where taid % 2 = 0", [](sqlite3_stmt*, int) {}, 1);
-  run("insert into FILES (filename,extendionname,taid) values (?,'pdf',?)",
-      [&](sqlite3_stmt* s, int i) {
-        text(s, 1, "scan" + std::to_string(i * 5));
-        sqlite3_bind_int(s, 2, i * 5);
-      },
-      n / 5);
-  run("insert into REMIND (content,RemindDate,RemindTime,NumberOfTimes,separation,executenumber,message,effect,"
-      "submitted,sendnumber,taid) values (?,?,0.375,0,0,-1,0,1,0,0,?)",
-      [&](sqlite3_stmt* s, int i) {
-        text(s, 1, "Remember task " + std::to_string(i * 2));
-        sqlite3_bind_double(s, 2, kFirstDay + (i * 2 * 7919) % kDays);
-        sqlite3_bind_int(s, 3, i * 2);
-      },
-      n / 2);
-  int fiid = 0;
-  auto income = [&](sqlite3_stmt* s, int taid, int k) {
-    sqlite3_bind_int(s, 1, ++fiid);
-    text(s, 2, (k % 2 ? "Fee for " : "Materials for ") + std::to_string(taid));
-    sqlite3_bind_double(s, 3, k % 2 ? 100 + taid % 900 : 0);
-    sqlite3_bind_double(s, 4, k % 2 ? 0 : 10 + taid % 90);
-    text(s, 5, "paid");
-    sqlite3_bind_int(s, 6, taid);
-  };
-  const char* insertIncome =
-      "insert into FINANCIAL (fiid,Item,income,expenditure,remarks,taid) values (?,?,?,?,?,?)";
-  run(insertIncome, [&](sqlite3_stmt* s, int i) { income(s, 2 * ((i + 1) / 2) - 1, i); }, n);
-  run(insertIncome, [&](sqlite3_stmt* s, int i) { income(s, 1, i); }, 1000);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close_v2(db);
-  return folder;
+Period TaskPeriod(sqlite3* db) {
+  Period p;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "select min(tasktime), max(tasktime) from task", -1, &s, nullptr);
+  if (sqlite3_step(s) == SQLITE_ROW) {
+    p.first = static_cast<double>(static_cast<long long>(sqlite3_column_double(s, 0)));
+    p.last = static_cast<double>(static_cast<long long>(sqlite3_column_double(s, 1)) + 1);
+  }
+  sqlite3_finalize(s);
+  return p;
 }
+
+Period g_period;
 
 // The count form's statement without a keyword, as raw SQLite text.
 constexpr const char* kCountSelect =
@@ -139,11 +149,16 @@ long long RawRead(sqlite3* db, const char* sql, const std::function<void(sqlite3
 }
 
 void BindPeriod(sqlite3_stmt* s) {
-  sqlite3_bind_double(s, 1, kFirstDay);
-  sqlite3_bind_double(s, 2, kFirstDay + kDays);
+  sqlite3_bind_double(s, 1, g_period.first);
+  sqlite3_bind_double(s, 2, g_period.last);
 }
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// The counted C++ heap now, and its peak since the last reset.
+double CountedLive() { return static_cast<double>(g_heapLive.load()); }
+double CountedPeak() { return static_cast<double>(g_heapPeak.load()); }
+void ResetCountedPeak() { g_heapPeak.store(g_heapLive.load()); }
 
 // One side of a pair: what is done untimed before it, and what is timed.
 struct Side {
@@ -202,7 +217,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 struct CountSession {
   explicit CountSession(int tasks) : folder(MakeUserLikeDatabase(tasks)) {
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    pv::Clock::SetFakeLocal(2011, 1, 3, 12, 0, 0);
+    raw = RawOpen(folder + "/qty.tgd");
+    g_period = TaskPeriod(raw);
     AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
     app.InitApplication();
     ok = app.InitInstance();
@@ -213,16 +229,14 @@ struct CountSession {
     view = child ? dynamic_cast<CFinancialView*>(child->GetActiveView()) : nullptr;
     ok = view != nullptr;
     if (!ok) return;
-    view->m_start = COleDateTime(static_cast<DATE>(kFirstDay));
-    view->m_end = COleDateTime(static_cast<DATE>(kFirstDay + kDays));
+    view->m_start = COleDateTime(static_cast<DATE>(g_period.first));
+    view->m_end = COleDateTime(static_cast<DATE>(g_period.last));
     view->UpdateData(FALSE);
-    raw = RawOpen(folder + "/qty.tgd");
   }
   ~CountSession() {
     sqlite3_close_v2(raw);
     if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
     AfxDeleteTempMaps();
-    pv::Clock::UseReal();
     RemoveFolder(folder);
   }
   int Rows() const { return view->m_wndItems.GetBodyRows()->GetCount(); }
@@ -250,20 +264,32 @@ void BM_CountFirstSearch(benchmark::State& state) {
   CountSession s(static_cast<int>(state.range(0)));
   if (!s.ok) return state.SkipWithError("start-up failed");
   long long sink = 0;
-  double heapAfter = 0, heapBefore = 0;
+  double heapAfter = 0, heapBefore = 0, countedBefore = 0, countedAfter = 0, countedPeak = 0;
   RunSides(state, "x_select",
            {[&] {
               s.view->OnClear();
               heapBefore = static_cast<double>(HeapInUse());
+              countedBefore = CountedLive();
+              ResetCountedPeak();
             },
-            [&] { s.view->OnSearch(); }},
+            [&] {
+              s.view->OnSearch();
+              countedPeak = CountedPeak();
+            }},
            {nullptr, [&] { sink += RawRead(s.raw, kCountSelect, BindPeriod); }});
   heapAfter = static_cast<double>(HeapInUse());
+  countedAfter = CountedLive();
   benchmark::DoNotOptimize(sink);
   const double rows = s.Rows();
   const double text = RowsText(*s.view);
   state.counters["rows"] = rows;
-  state.counters["bytes_per_row"] = rows > 0 ? (heapAfter - heapBefore - text) / rows : 0;
+  state.counters["text_per_row"] = rows > 0 ? text / rows : 0;
+  // Counted: what the form's rows hold beyond their text, per row, and the
+  // Search's peak over the text.
+  state.counters["bytes_per_row"] = rows > 0 ? (countedAfter - countedBefore - text) / rows : 0;
+  state.counters["peak_x_text"] = text > 0 ? (countedPeak - countedBefore) / text : 0;
+  // The C library's whole heap (SQLite's memory too; 0 or meaningless under
+  // a sanitizer).
   state.counters["heap_x_text"] = text > 0 ? (heapAfter - heapBefore) / text : 0;
 }
 BENCHMARK(BM_CountFirstSearch)->Apply(Sizes);
@@ -337,11 +363,11 @@ void BM_OpenTaskWith1000Items(benchmark::State& state) {
   if (!s.ok) return state.SkipWithError("start-up failed");
   long long sink = 0;
   bool opened = true;
-  auto bindTask = [](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, 1); };
+  auto bindTask = [](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, kLongAccountTask); };
   RunSides(state, "x_rows",
            {nullptr,
             [&] {
-              OpenTaskFormFor(1, 1);
+              OpenTaskFormFor(kLongAccountTask, kTaskCompleted);
               CMDIChildWnd* child = s.frame->MDIGetActive();
               opened = opened && child && dynamic_cast<CPravenorView*>(child->GetActiveView());
               if (child) child->DestroyWindow();

@@ -64,7 +64,7 @@ TEST(ReportItemExchange, RoundTripsAtEachSchemaBoundary) {
     EXPECT_EQ(loaded->GetIconIndex(), 4);
     EXPECT_EQ(loaded->GetSortPriority(), 3);
     EXPECT_EQ(loaded->GetGroupPriority(), 9);
-    EXPECT_EQ(loaded->m_strGroupCaption, u"group");
+    EXPECT_EQ(loaded->GetStoredGroupCaption(), u"group");
     EXPECT_FALSE(loaded->IsFocusable());
     EXPECT_EQ(loaded->GetCheckedState(), 2);
     EXPECT_EQ(loaded->GetItemData(), 0x89ABCDEFu);
