@@ -139,15 +139,10 @@ bool IsDropDownType(TKControlType type) {
   return type == TKControlType::Popup || type == TKControlType::ButtonPopup || type == TKControlType::SplitButtonPopup;
 }
 
-bool IsVerticalPosition(TKBarPosition position) {
-  return position == TKBarPosition::Left || position == TKBarPosition::Right;
-}
-
 // A tool bar (or menu bar) in one of the four dock bars or placed by the
 // frame: it shows a gripper.
 bool IsDockedToolBar(const CTKCommandBar* pBar) {
-  const int nPosition = static_cast<int>(pBar->GetPosition());
-  return nPosition >= 0 && nPosition <= 3 && !pBar->IsPopupBar() &&
+  return TKIsDocked(pBar->GetPosition()) && !pBar->IsPopupBar() &&
          (pBar->GetType() == TKBarType::Normal || pBar->GetType() == TKBarType::MenuBar);
 }
 
@@ -363,7 +358,7 @@ CFont* CTKPaintManager::GetCommandBarFont(CTKCommandBar* pBar) {
   if (!pBar) return &m_fontRegular;
   const TKTextOrientation orientation = pBar->GetTextOrientation();
   if (orientation == TKTextOrientation::Vertical) return &m_fontVert;
-  if (orientation == TKTextOrientation::Automatic && IsVerticalPosition(pBar->GetPosition())) return &m_fontVert;
+  if (orientation == TKTextOrientation::Automatic && TKIsVertical(pBar->GetPosition())) return &m_fontVert;
   return &m_fontRegular;
 }
 
@@ -420,7 +415,7 @@ TKTextOrientation CTKPaintManager::GetControlTextOrientation(CTKControl* pContro
   CTKCommandBar* pBar = pControl->GetParent();
   if (!pBar) return TKTextOrientation::Horizontal;
   if (pBar->GetTextOrientation() != TKTextOrientation::Automatic) return pBar->GetTextOrientation();
-  return IsVerticalPosition(pBar->GetPosition()) ? TKTextOrientation::Vertical : TKTextOrientation::Horizontal;
+  return TKIsVertical(pBar->GetPosition()) ? TKTextOrientation::Vertical : TKTextOrientation::Horizontal;
 }
 
 CSize CTKPaintManager::GetIconSize(BOOL bLarge) {
@@ -950,7 +945,7 @@ CSize CTKPaintManager::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL
   if (pBar->GetPosition() != TKBarPosition::Floating) {
     if (!IsDockedToolBar(pBar)) return CSize(0, 0);
     if (bDraw && pDC) DrawDockedGripper(pDC, pBar);
-    return IsVerticalPosition(pBar->GetPosition()) ? CSize(0, kDockedGripperSize) : CSize(kDockedGripperSize, 0);
+    return TKIsVertical(pBar->GetPosition()) ? CSize(0, kDockedGripperSize) : CSize(kDockedGripperSize, 0);
   }
   // A floating bar's caption strip in the small-caption font.
   MeasureDC dc(pDC);
@@ -987,7 +982,7 @@ void CTKPaintManager::DrawDockedGripper(CDC* pDC, CTKCommandBar* pBar) {
   const COLORREF clrDot = GetColor(kColorBtnShadow);
   // Two-pixel dots every four pixels, centred in the gripper's width.
   constexpr int kInset = (kDockedGripperSize - kGripperDot) / 2;
-  if (IsVerticalPosition(pBar->GetPosition())) {
+  if (TKIsVertical(pBar->GetPosition())) {
     const int y = rc.top + rcBorders.top + kInset;
     for (int x = rc.left + rcBorders.left + kGripperDot; x + kGripperDot <= rc.right - rcBorders.right - kGripperDot;
          x += kGripperStep)
