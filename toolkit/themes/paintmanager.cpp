@@ -19,13 +19,6 @@
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/scrollbarpaintmanager.h"
 #include "toolkit/common/winthemewrapper.h"
-#include "toolkit/themes/defaulttheme.h"
-#include "toolkit/themes/nativexptheme.h"
-#include "toolkit/themes/office2003theme.h"
-#include "toolkit/themes/officetheme.h"
-#include "toolkit/themes/resourcetheme.h"
-#include "toolkit/themes/ribbontheme.h"
-#include "toolkit/themes/vs6theme.h"
 #include "toolkit/commandbars/gallerypaintmanager.h"
 #include "toolkit/themes/framepaintmanager.h"
 #include "toolkit/themes/ribbonsystemframetheme.h"
@@ -100,15 +93,12 @@ void ReleaseAtExit() {
   (void)bRegistered;
 }
 
-// What the bars make when they need a look and none is installed: the
-// default look, as SetTheme(0) makes it.
-CTKBarPaintManager* CreateThemeForBars(int nTheme) {
+// What the bars make when they are given a look or need one (the default
+// look, as SetTheme(Default) makes it).
+CTKBarPaintManager* CreateThemeForBars(TKPaintTheme theme) {
   ReleaseAtExit();
-  return CTKPaintManager::CreateTheme(nTheme);
+  return CTKPaintManager::CreateTheme(theme);
 }
-
-// Linked in, the looks' layer fills the bars' slot.
-[[maybe_unused]] const bool kFactoryRegistered = (CTKBarPaintManager::SetFactory(&CreateThemeForBars), true);
 
 // Measures on the given DC, or on a screen DC when there is none.
 class MeasureDC {
@@ -170,62 +160,27 @@ CTKPaintManager::~CTKPaintManager() {
   delete m_themeButton;
 }
 
-CTKPaintManager* CTKPaintManager::CreateTheme(int nTheme) {
-  // Numbers whose looks are still to come make the default look, keeping
-  // their number.
-  CTKPaintManager* pTheme = nullptr;
-  switch (static_cast<TKPaintTheme>(nTheme)) {
-    case TKPaintTheme::Office:
-      pTheme = new CTKOfficeTheme();
-      break;
-    case TKPaintTheme::Office2003:
-      pTheme = new CTKOffice2003Theme();
-      break;
-    case TKPaintTheme::Whidbey:
-      pTheme = new CTKWhidbeyTheme();
-      break;
-    case TKPaintTheme::VisualStudio2008:
-      pTheme = new CTKVisualStudio2008Theme();
-      break;
-    case TKPaintTheme::VisualStudio2010:
-      pTheme = new CTKVisualStudio2010Theme();
-      break;
-    case TKPaintTheme::NativeXP:
-      pTheme = new CTKNativeXPTheme();
-      break;
-    case TKPaintTheme::Resource:
-      pTheme = new CTKResourceTheme();
-      break;
-    case TKPaintTheme::VisualStudio6:
-      pTheme = new CTKVisualStudio6Theme();
-      break;
-    case TKPaintTheme::Ribbon:
-      pTheme = new CTKRibbonTheme();
-      break;
-    default:
-      pTheme = new CTKDefaultTheme();
-      break;
-  }
-  pTheme->m_nThemeNumber = nTheme;
-  return pTheme;
+void CTKPaintManager::InstallForBars() {
+  ReleaseAtExit();
+  CTKBarPaintManager::SetFactory(&CreateThemeForBars);
 }
 
 void CTKPaintManager::SetPaintManager(CTKPaintManager* pPaintManager) {
   ReleaseAtExit();
-  if (!CTKBarPaintManager::GetFactory()) CTKBarPaintManager::SetFactory(&CreateThemeForBars);
+  if (!CTKBarPaintManager::GetFactory()) InstallForBars();
   if (pPaintManager) pPaintManager->m_nThemeNumber = TKPaintThemeNumber(TKPaintTheme::Custom);
   CTKBarPaintManager::SetCurrent(pPaintManager);
 }
 
-void CTKPaintManager::SetTheme(int nTheme) {
-  SetPaintManager(CreateTheme(nTheme));
-  static_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent())->m_nThemeNumber = nTheme;
+void CTKPaintManager::SetTheme(TKPaintTheme theme) {
+  SetPaintManager(CreateTheme(theme));
+  static_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent())->m_nThemeNumber = TKPaintThemeNumber(theme);
 }
 
 void CTKPaintManager::ReleasePaintManager() { CTKBarPaintManager::SetCurrent(nullptr); }
 
 CTKPaintManager* CTKPaintManager::GetCurrent() {
-  if (!CTKBarPaintManager::GetFactory()) CTKBarPaintManager::SetFactory(&CreateThemeForBars);
+  if (!CTKBarPaintManager::GetFactory()) InstallForBars();
   return dynamic_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent());
 }
 
