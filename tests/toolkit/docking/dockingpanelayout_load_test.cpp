@@ -106,6 +106,17 @@ TEST_F(LayoutLoadTest, RefusalsLeaveTheLayoutAsItWas) {
          s["Pane-6"] = {{"Type", "2"}, {"Panes", "1"}, {"Pane-1", "7"}};
          s["Pane-7"] = {{"Type", "2"}, {"Panes", "1"}, {"Pane-1", "6"}};
        }},
+      // The loop is read before the container below it, which tells its
+      // parents that it changed as its pane is added: refused at the
+      // claim, the telling never goes round.
+      {"two splitters holding each other above a container",
+       [](IniSections& s) {
+         s["Summary"]["Panes"] = "9";
+         s["Pane-6"] = {{"Type", "2"}, {"Panes", "1"}, {"Pane-1", "7"}};
+         s["Pane-7"] = {{"Type", "2"}, {"Panes", "2"}, {"Pane-1", "6"}, {"Pane-2", "8"}};
+         s["Pane-8"] = {{"Type", "1"}, {"Panes", "1"}, {"Pane-1", "9"}};
+         s["Pane-9"] = {{"Type", "0"}, {"ID", "9"}, {"Title", "Nine"}};
+       }},
       {"the top container inside another",
        [](IniSections& s) {
          s["Summary"]["Panes"] = "6";

@@ -115,5 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else ++it;
   }
   if (before != after) std::abort();
+  // The reader's cache goes now rather than with the next input, so each
+  // input frees what it took and the fuzzer's leak check runs only for real
+  // leaks.
+  pv::ResetProfilesForTests();
   return 0;
 }
