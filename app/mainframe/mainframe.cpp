@@ -45,6 +45,7 @@ ON_MESSAGE(kFollowShownTreeMessage, OnFollowShownTree)
 ON_NOTIFY(NM_CLICK, IDC_WORKTREE, OnTreeClick)
 ON_NOTIFY(NM_CLICK, IDC_DATETREE, OnTreeClick)
 ON_NOTIFY(TVN_SELCHANGED, IDC_WORKTREE, OnWorkTreeSelChanged)
+ON_NOTIFY(TVN_SELCHANGED, IDC_DATETREE, OnDateTreeSelChanged)
 ON_COMMAND_RANGE(ID_TREE_FILTER_FIRST, ID_TREE_FILTER_LAST, OnTreeFilter)
 ON_UPDATE_COMMAND_UI_RANGE(ID_TREE_FILTER_FIRST, ID_TREE_FILTER_LAST, OnUpdateTreeFilter)
 ON_WM_TIMER()                                 // reminders
@@ -60,6 +61,9 @@ ON_COMMAND(ID_WORK_DELETE, OnDeleteWork)
 ON_UPDATE_COMMAND_UI(ID_WORK_NEW, OnUpdateWorkCommand)
 ON_UPDATE_COMMAND_UI(ID_WORK_RENAME, OnUpdateWorkCommand)
 ON_UPDATE_COMMAND_UI(ID_WORK_DELETE, OnUpdateWorkCommand)
+ON_UPDATE_COMMAND_UI(ID_NEW_COMPLETED, OnUpdateWorkCommand)
+ON_UPDATE_COMMAND_UI(ID_NEW_SCHEDULED, OnUpdateWorkCommand)
+ON_UPDATE_COMMAND_UI(ID_TASK_DELETE, OnUpdateWorkCommand)
 ON_NOTIFY(TVN_BEGINLABELEDIT, IDC_WORKTREE, OnBeginLabelEdit)
 ON_NOTIFY(TVN_ENDLABELEDIT, IDC_WORKTREE, OnEndLabelEdit)
 // Closing, the notification area, the frame's size.
@@ -567,6 +571,7 @@ void CMainFrame::OnTreeFilter(UINT nID) {
     m_workTreeFilter = nID;
     m_wndWorkTree.DeleteAllItems();
     m_hWorkTreeItem = nullptr;
+    SetTreeFlagsForLevel(Tree::kWork, 0);  // nothing is selected in the new fill
     switch (nID) {
       case ID_TREE_FILTER_23:
         m_wndWorkTree.FillCategoryTreeCompleted();
@@ -588,6 +593,7 @@ void CMainFrame::OnTreeFilter(UINT nID) {
 void CMainFrame::RefillDateTree() {
   m_wndDateTree.DeleteAllItems();
   m_hDateTreeItem = nullptr;
+  SetTreeFlagsForLevel(Tree::kDate, 0);  // nothing is selected in the new fill
   switch (m_dateTreeFilter) {
     case ID_TREE_FILTER_23:
       m_wndDateTree.FillDateTreeWorkdays();
@@ -635,27 +641,18 @@ void CMainFrame::HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree) {
   const auto data = static_cast<LPARAM>(tree.GetItemData(item));
   m_nRecordId = static_cast<int>(data < 0 ? -data : data);
   const int level = GetTreeItemLevel(tree, item);
-  BYTE* flags = activeTree == Tree::kDate ? m_dateTreeFlags : m_workTreeFlags;
+  SetTreeFlagsForLevel(activeTree, level);
   if (activeTree == Tree::kWork) {
     switch (level) {
       case 1:
-        std::fill(flags, flags + kTreeCommands, BYTE{0});
-        ClearCurrentWork();
-        break;
       case 2:
-        std::fill(flags, flags + kTreeCommands, BYTE{0});
-        flags[kNewWork] = 1;
         ClearCurrentWork();
         break;
       case 3:
-        flags[kNewWork] = 0;
-        flags[kRenameWork] = flags[kDeleteWork] = 1;
-        flags[kDeleteTask] = 0;
         m_strItemText = tree.GetItemText(item);
         m_nItemId = static_cast<int>(data);
         break;
       default: {
-        flags[kDeleteTask] = 1;
         const HTREEITEM work = tree.GetParentItem(item);
         m_strItemText = tree.GetItemText(work);
         m_nItemId = static_cast<int>(static_cast<LPARAM>(tree.GetItemData(work)));
@@ -665,14 +662,7 @@ void CMainFrame::HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree) {
     }
     return;
   }
-  if (level <= 3) {
-    std::fill(flags, flags + kTreeCommands, BYTE{0});
-  } else if (level == 4) {
-    flags[kNewCompleted] = flags[kNewScheduled] = 1;
-    flags[kDeleteTask] = 0;
-  } else {
-    flags[kNewCompleted] = flags[kNewScheduled] = 0;
-    flags[kDeleteTask] = 1;
+  if (level >= 5) {
     // The label's text before its first '.' is no work name when the name
     // holds a '.' ("v1.2 plan"): the task's work is looked up by its id.
     SetCurrentWorkOfTask(m_nRecordId);
@@ -723,6 +713,9 @@ void CMainFrame::OnWorkTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
   const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(pNMHDR);
   const HTREEITEM item = nm->itemNew.hItem;
+  // The commands follow the selection however it moved (a click, the keys,
+  // an item deleted under it): with the root or no item none is enabled.
+  SetTreeFlagsForLevel(Tree::kWork, item ? GetTreeItemLevel(m_wndWorkTree, item) : 0);
   if (!item) return;
   const auto data = static_cast<LPARAM>(m_wndWorkTree.GetItemData(item));
   m_nRecordId = static_cast<int>(data < 0 ? -data : data);
@@ -736,12 +729,12 @@ void CMainFrame::OnWorkTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   } else {
     ClearCurrentWork();
   }
-  m_workTreeFlags[kNewWork] = level == 2 ? 1 : 0;
-  if (level == 3 || level == 4) {
-    const BYTE on = level == 3 ? 1 : 0;
-    m_workTreeFlags[kRenameWork] = m_workTreeFlags[kDeleteWork] = on;
-    m_workTreeFlags[kNewCompleted] = m_workTreeFlags[kNewScheduled] = on;
-  }
+}
+
+void CMainFrame::OnDateTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
+  *pResult = 0;
+  const HTREEITEM item = reinterpret_cast<const NMTREEVIEWW*>(pNMHDR)->itemNew.hItem;
+  SetTreeFlagsForLevel(Tree::kDate, item ? GetTreeItemLevel(m_wndDateTree, item) : 0);
 }
 
 void CMainFrame::PlayPopSound() {

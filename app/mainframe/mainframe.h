@@ -99,6 +99,8 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
   void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
   void OnUpdateWorkCommand(CCmdUI* pCmdUI);
+  // The tree's command flags for a selected item of this level (0: none).
+  void SetTreeFlagsForLevel(Tree tree, int level);
   // The date tree filled again under its filter (after a work is gone).
   void RefillDateTree();
 
@@ -374,6 +376,7 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OnUpdateTreeFilter(CCmdUI* pCmdUI);
   void OnTreeClick(NMHDR* pNMHDR, LRESULT* pResult);
   void OnWorkTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnDateTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
   // Ribbon: minimise and expand, the galleries' choices, help, the
   // settings tab's controls, the context menu.
   void OnToggleRibbon();

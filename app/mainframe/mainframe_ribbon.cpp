@@ -27,6 +27,7 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange_backends.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
@@ -53,10 +54,10 @@ CTKControlGallery* NewGallery(CTKControlGalleryItems* pItems, CSize size, Galler
 // The combo's drop-down: one gallery of the collection.
 void AttachGallery(CTKCommandBars* pBars, CTKControlComboBox* pCombo, int nGalleryId, CTKControlGalleryItems* pItems,
                    CSize size) {
-  CTKControlComboBoxGalleryPopupBar* pDropDown = CTKControlComboBoxGalleryPopupBar::CreateComboBoxGalleryPopupBar(pBars);
+  const auto pDropDown = CTKRefPtr<CTKControlComboBoxGalleryPopupBar>::Adopt(
+      CTKControlComboBoxGalleryPopupBar::CreateComboBoxGalleryPopupBar(pBars));
   pDropDown->GetControls()->Add(NewGallery(pItems, size, GalleryResize::Vertical), nGalleryId);
-  pCombo->SetCommandBar(pDropDown);
-  pDropDown->InternalRelease();
+  pCombo->SetCommandBar(pDropDown.Get());
 }
 
 
@@ -405,11 +406,9 @@ void CMainFrame::ShowContextMenu(CPoint ptScreen) {
   CTKPopupBar* pMenu = GetContextMenu();
   if (!m_pMiniToolBar || !pMenu) return;
   // The bars are held while they run: a command may close the frame.
-  m_pMiniToolBar->InternalAddRef();
-  pMenu->InternalAddRef();
+  const CTKRefPtr holdMiniToolBar(m_pMiniToolBar);
+  const CTKRefPtr holdMenu(pMenu);
   m_pMiniToolBar->TrackMiniBarWithContextMenu(pMenu, TPM_RIGHTBUTTON, ptScreen.x, ptScreen.y);
-  pMenu->InternalRelease();
-  m_pMiniToolBar->InternalRelease();
 }
 
 void CMainFrame::OnContextMenu(CWnd* pWnd, CPoint point) {

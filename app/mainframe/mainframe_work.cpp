@@ -4,6 +4,7 @@
 // change leaves what the user sees matching what is stored.
 #include "app/mainframe/mainframe.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/mainframe/ribbonids.h"
@@ -17,6 +18,9 @@ namespace {
 // Tree levels of the work tree: the root, a kind, a work, a task.
 constexpr int kKindLevel = 2;
 constexpr int kWorkLevel = 3;
+// The date tree: a day (below its year and month) takes a new task; the
+// day's tasks lie under it.
+constexpr int kDateDayLevel = 4;
 
 constexpr int kWorkImage = 1;
 
@@ -117,10 +121,29 @@ void CMainFrame::OnDeleteWork() {
 }
 
 void CMainFrame::OnUpdateWorkCommand(CCmdUI* pCmdUI) {
-  // Each work command follows its flag of the active tree (the tree's
-  // last click and selection set them).
+  // Each work and task command follows its flag of the active tree (the
+  // tree's selection sets them): nothing selected, or the root, enables none.
   static constexpr std::pair<UINT, TreeCommand> kFlags[] = {
-      {ID_WORK_NEW, kNewWork}, {ID_WORK_RENAME, kRenameWork}, {ID_WORK_DELETE, kDeleteWork}};
+      {ID_WORK_NEW, kNewWork},           {ID_WORK_RENAME, kRenameWork},       {ID_WORK_DELETE, kDeleteWork},
+      {ID_NEW_COMPLETED, kNewCompleted}, {ID_NEW_SCHEDULED, kNewScheduled}, {ID_TASK_DELETE, kDeleteTask}};
   for (const auto& [nId, flag] : kFlags)
     if (pCmdUI->m_nID == nId) pCmdUI->Enable(ActiveTreeFlags()[flag]);
+}
+
+void CMainFrame::SetTreeFlagsForLevel(Tree tree, int level) {
+  // The commands an item of each level allows. Work tree: a kind takes a
+  // new work; a work is renamed, deleted or given a new task; a task is
+  // deleted. Date tree: a day takes a new task; a task is deleted. The
+  // root, a year, a month and no item allow nothing.
+  BYTE* flags = tree == Tree::kDate ? m_dateTreeFlags : m_workTreeFlags;
+  std::fill(flags, flags + kTreeCommands, BYTE{0});
+  const int newTaskLevel = tree == Tree::kDate ? kDateDayLevel : kWorkLevel;
+  if (tree == Tree::kWork && level == kKindLevel) {
+    flags[kNewWork] = 1;
+  } else if (level == newTaskLevel) {
+    if (tree == Tree::kWork) flags[kRenameWork] = flags[kDeleteWork] = 1;
+    flags[kNewCompleted] = flags[kNewScheduled] = 1;
+  } else if (level > newTaskLevel) {
+    flags[kDeleteTask] = 1;
+  }
 }

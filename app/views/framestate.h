@@ -41,9 +41,8 @@ class CFrameState {
   int m_nRecordId = 0;
   int& m_nCurrentId = m_nRecordId;
   // Command-enable flags, one set per tree (TreeCommand), all 0 at start,
-  // kept as the selection changes. Command enabling does not consult them:
-  // the first work is made through the work chooser, which needs Completed
-  // and Scheduled available.
+  // kept as the selection changes; the work and task commands of the
+  // ribbon are enabled by the active tree's set.
   BYTE m_workTreeFlags[kTreeCommands] = {};
   BYTE m_dateTreeFlags[kTreeCommands] = {};
   // The tree items last hit in each tree.

@@ -21,6 +21,7 @@
 #include "platform/window/test_input.h"
 #include "store_fixture.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/app/worktree_input.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controls.h"
@@ -89,13 +90,11 @@ class SiteRun {
     CMDIChildWnd* child = Frame().MDIGetActive();
     return child ? child->GetActiveView() : nullptr;
   }
-  // Ctrl+D with no current work: the keys that follow answer the work
-  // chooser with a new work of the name.
+  // A new work of the name made in the work tree and clicked there, then
+  // Ctrl+D for a completed task of it.
   void CtrlDForNewWork(std::u16string_view work) {
+    worktreetest::NewWorkInTree(Frame(), work, [this] { Idle(); });
     pv::test::Chord(FCONTROL, 'D');
-    pv::test::KeyPress(VK_TAB);
-    pv::test::TypeText(work);
-    pv::test::KeyPress(VK_RETURN);
     Loop();
   }
   void ClickCenterOf(CWnd& field) {
@@ -128,8 +127,13 @@ TEST_F(CommandBarsSite, ShortcutsOpenTheFormsOnceAndTypingAndTheRibbonStayAsThey
   EXPECT_EQ(frame.m_hAccelTable, nullptr);
   EXPECT_TRUE(frame.GetShortcutManager()->HasDefaultAccelerators());
 
-  // Ctrl+D with no current work asks for one (answered by the keys that
-  // follow), then opens one completed-task form.
+  // Ctrl+D with nothing chosen in the work tree does nothing: Completed
+  // waits for a work.
+  pv::test::Chord(FCONTROL, 'D');
+  run.Loop();
+  EXPECT_TRUE(run.Children().empty());
+  EXPECT_TRUE(m_boxes.Shown().empty());
+  // A work made in the tree and clicked: Ctrl+D opens one completed-task form.
   run.CtrlDForNewWork(u"Garden");
   ASSERT_EQ(run.Children().size(), 1u);
   auto* completed = dynamic_cast<CPravenorView*>(run.ActiveView());

@@ -1,5 +1,5 @@
 // The completed task from end to end, as a user does it in the running
-// program: a work named in the work chooser, a task typed into a new form,
+// program: a work named in the work tree, a task typed into a new form,
 // a file dropped on its attachments, an income item, Save; then the
 // program is started again on the same folder and everything is there.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "platform/base/clock.h"
 #include "platform/window/test_input.h"
 #include "store_fixture.h"
+#include "tests/app/worktree_input.h"
 #include "tests/support/fixture_reset.h"
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportrow.h"
@@ -51,6 +52,13 @@ class ProgramRun {
     CMDIChildWnd* child = Frame().MDIGetActive();
     return child ? dynamic_cast<CPravenorView*>(child->GetActiveView()) : nullptr;
   }
+  // The loop runs dry and the program idles: the ribbon follows the tree.
+  void Idle() {
+    for (int round = 0; round < 2; ++round) {
+      AfxIdleOnce();
+      pv::test::PumpUntilIdle();
+    }
+  }
   void ClickCenter(CWnd& window) {
     CRect r;
     window.GetClientRect(&r);
@@ -84,12 +92,9 @@ TEST(CompletedTaskEndToEnd, AWorkATaskItsAttachmentAndIncomeSurviveARestart) {
   {
     ProgramRun run;
     ASSERT_TRUE(run.ok());
-    // From the date tree the Completed command asks for the work: the name
-    // box, "O'Brien's garden", Enter.
-    run.Frame().ActivateTreePane(IDP_DATEVIEW_PANE);
-    pv::test::KeyPress(VK_TAB);
-    pv::test::TypeText(u"O'Brien's garden");
-    pv::test::KeyPress(VK_RETURN);
+    // The work is made in the work tree, named "O'Brien's garden" in its
+    // editor, and clicked; then Completed.
+    ASSERT_NE(worktreetest::NewWorkInTree(run.Frame(), u"O'Brien's garden", [&run] { run.Idle(); }), nullptr);
     run.Command(ID_NEW_COMPLETED);
     CPravenorView* form = run.Form();
     ASSERT_NE(form, nullptr);

@@ -1,8 +1,9 @@
 // A new user's first tasks in the running program, by mouse and keyboard:
-// the work is asked for when none is current (in a dialog whose caption
-// says so), what is typed into either task form reaches the database when
-// the user leaves a field, changes the date, closes the form or exits, and
-// the first task of a new day shows in the date tree at once.
+// a new task is for the work chosen in the work tree (from the date tree
+// the work is asked for, in a dialog whose caption says so), what is
+// typed into either task form reaches the database when the user leaves a
+// field, changes the date, closes the form or exits, and the first task of
+// a new day shows in the date tree at once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/base/clock.h"
 #include "platform/window/test_input.h"
 #include "store_fixture.h"
+#include "tests/app/worktree_input.h"
 #include "tests/support/fixture_reset.h"
 
 using storetest::Narrow;
@@ -85,15 +87,32 @@ class ProgramRun {
     CMDIChildWnd* child = Frame().MDIGetActive();
     return child ? dynamic_cast<CFormView*>(child->GetActiveView()) : nullptr;
   }
-  // A new task command answered in the work chooser with a new work's
-  // name, as the user types it there.
+  // The loop runs dry and the program idles: the ribbon follows the tree.
+  void Idle() {
+    for (int round = 0; round < 2; ++round) {
+      AfxIdleOnce();
+      pv::test::PumpUntilIdle();
+    }
+  }
+  // A new task command for a new work of the name, made in the work tree
+  // and clicked there, as the user does.
   void NewTaskOfNewWork(std::u16string_view work, UINT command) {
-    pv::test::KeyPress(VK_TAB);
-    pv::test::TypeText(work);
-    pv::test::KeyPress(VK_RETURN);
+    worktreetest::NewWorkInTree(Frame(), work, [this] { Idle(); });
     Command(command);
   }
   void NewCompletedTaskOfNewWork(std::u16string_view work) { NewTaskOfNewWork(work, ID_NEW_COMPLETED); }
+  // Completed for the current work, the title typed into its form, then
+  // the user turns to the date view; the form, or null.
+  CPravenorView* TitledCompletedTaskThenDateView(std::u16string_view title) {
+    Command(ID_NEW_COMPLETED);
+    CPravenorView* form = Form();
+    if (!form) return nullptr;
+    ClickField(*form, IDC_TASK_TITLE);
+    Type(title);
+    Frame().ActivateTreePane(IDP_DATEVIEW_PANE);
+    pv::test::PumpUntilIdle();
+    return form;
+  }
 
  private:
   CPravenorApp app_;
@@ -109,11 +128,41 @@ class FirstTasks : public ::testing::Test {
   pv::FakeClockScope clock_{2026, 12, 10, 10, 0, 0};
 };
 
-TEST_F(FirstTasks, FromTheWorkTreeWithoutACurrentWorkTheWorkIsAskedFor) {
+// The captions of the top-level dialogs the user sees come up, read as
+// each is activated.
+std::vector<std::string>& ActivatedDialogCaptions() {
+  static auto* captions = new std::vector<std::string>();
+  return *captions;
+}
+LRESULT CALLBACK NoteActivatedDialog(int code, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = reinterpret_cast<HWND>(wParam);
+  WCHAR name[32] = {};
+  if (code == HCBT_ACTIVATE && GetClassNameW(hwnd, name, 32) && std::u16string(name) == u"#32770" &&
+      !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) {
+    CString caption;
+    CWnd::FromHandle(hwnd)->GetWindowText(caption);
+    ActivatedDialogCaptions().push_back(Narrow(caption));
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(FirstTasks, FromTheWorkTreeANewTaskIsForTheWorkChosenThere) {
   {
     ProgramRun run;
     ASSERT_TRUE(run.ok());
     ASSERT_EQ(run.Frame().m_nActiveTree, CFrameState::Tree::kWork);  // the work tree is active at start
+    // Nothing chosen in the tree: Completed and Scheduled wait for a work,
+    // with no question and no form (an Escape is there for a question).
+    HHOOK hook = SetWindowsHookExW(WH_CBT, NoteActivatedDialog, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    ActivatedDialogCaptions().clear();
+    for (UINT command : {ID_NEW_COMPLETED, ID_NEW_SCHEDULED}) {
+      pv::test::KeyPress(VK_ESCAPE);
+      run.Command(command);
+      EXPECT_EQ(run.FormView(), nullptr) << command;
+    }
+    UnhookWindowsHookEx(hook);
+    EXPECT_TRUE(ActivatedDialogCaptions().empty());
     run.NewCompletedTaskOfNewWork(u"Garden");
     CPravenorView* form = run.Form();
     ASSERT_NE(form, nullptr);
@@ -134,37 +183,30 @@ TEST_F(FirstTasks, FromTheWorkTreeWithoutACurrentWorkTheWorkIsAskedFor) {
   EXPECT_EQ(raw.One("select count(*) from task inner join things on task.tid=things.tid"), "1");
 }
 
-// The captions of the top-level dialogs the user sees come up, read as
-// each is activated.
-std::vector<std::string>& ActivatedDialogCaptions() {
-  static auto* captions = new std::vector<std::string>();
-  return *captions;
-}
-LRESULT CALLBACK NoteActivatedDialog(int code, WPARAM wParam, LPARAM lParam) {
-  const HWND hwnd = reinterpret_cast<HWND>(wParam);
-  WCHAR name[32] = {};
-  if (code == HCBT_ACTIVATE && GetClassNameW(hwnd, name, 32) && std::u16string(name) == u"#32770" &&
-      !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) {
-    CString caption;
-    CWnd::FromHandle(hwnd)->GetWindowText(caption);
-    ActivatedDialogCaptions().push_back(Narrow(caption));
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 TEST_F(FirstTasks, TheWorkChooserSaysWhatItAsksFor) {
   ProgramRun run;
   ASSERT_TRUE(run.ok());
+  // A day with a task: a completed task of a new work, titled; that day
+  // clicked in the date tree: a new task there asks for its work.
+  worktreetest::NewWorkInTree(run.Frame(), u"Garden", [&run] { run.Idle(); });
+  CPravenorView* form = run.TitledCompletedTaskThenDateView(u"Rake");
+  ASSERT_NE(form, nullptr);
+  CDateTree& dates = run.Frame().m_wndDateTree;
+  HTREEITEM day = nullptr;
+  for (HTREEITEM i = dates.GetRootItem(); i && !day; i = dates.GetNextItem(i))
+    if (GetTreeItemLevel(dates, i) == 4) day = i;
+  ASSERT_NE(day, nullptr);
+  worktreetest::ClickTreeItem(dates, day, [&run] { run.Idle(); });
   HHOOK hook = SetWindowsHookExW(WH_CBT, NoteActivatedDialog, nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);
   for (UINT command : {ID_NEW_COMPLETED, ID_NEW_SCHEDULED}) {
     SCOPED_TRACE(command);
     ActivatedDialogCaptions().clear();
-    // No work is current yet: the command asks for one; Escape answers.
+    // The command asks for the work; Escape answers, and nothing opens.
     pv::test::KeyPress(VK_ESCAPE);
     run.Command(command);
     EXPECT_EQ(ActivatedDialogCaptions(), (std::vector<std::string>{"Choose worktype and workname"}));
-    EXPECT_EQ(run.FormView(), nullptr);
+    EXPECT_EQ(run.FormView(), form);
   }
   UnhookWindowsHookEx(hook);
 }
@@ -364,13 +406,14 @@ TEST_F(FirstTasks, TheFirstTaskOfANewDayShowsInTheDateTreeAtOnce) {
     }
     ProgramRun run;
     ASSERT_TRUE(run.ok());
-    // The Completed command from the date tree: the work chosen by its name.
-    run.Frame().ActivateTreePane(IDP_DATEVIEW_PANE);
-    run.NewCompletedTaskOfNewWork(u"Garden");
-    CPravenorView* form = run.Form();
+    // The work clicked in the work tree, then Completed.
+    CCaptionTree& works = run.Frame().m_wndWorkTree;
+    HTREEITEM garden = nullptr;
+    for (HTREEITEM i = works.GetRootItem(); i && !garden; i = works.GetNextItem(i))
+      if (GetTreeItemLevel(works, i) == 3 && Narrow(works.GetItemText(i)) == "Garden") garden = i;
+    worktreetest::ClickTreeItem(works, garden, [&run] { run.Idle(); });
+    CPravenorView* form = run.TitledCompletedTaskThenDateView(u"Rake");
     ASSERT_NE(form, nullptr);
-    run.ClickField(*form, IDC_TASK_TITLE);
-    run.Type(u"Rake");
 
     CDateTree& tree = run.Frame().m_wndDateTree;
     HTREEITEM task = nullptr;

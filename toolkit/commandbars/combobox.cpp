@@ -16,6 +16,7 @@
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 
 IMPLEMENT_SERIAL(CTKControlComboBox, CTKControlPopup, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
@@ -41,10 +42,9 @@ CTKControlComboBox::CTKControlComboBox(CTKCommandBars* pCommandBars) {
   // The list's window is made when the list first needs it (its first
   // item, or its first drop-down): most combos of a ribbon get a gallery in
   // its place and never need one.
-  CTKControlComboBoxList* pList = CTKControlComboBoxList::CreateComboBoxList(pCommandBars);
+  const auto pList = CTKRefPtr<CTKControlComboBoxList>::Adopt(CTKControlComboBoxList::CreateComboBoxList(pCommandBars));
   // The control takes the creation reference.
-  SetCommandBar(pList);
-  pList->InternalRelease();
+  SetCommandBar(pList.Get());
 }
 
 CTKControlComboBox::~CTKControlComboBox() {
@@ -306,7 +306,7 @@ void CTKControlComboBox::OnSetFocus(HWND hwndOld) {
 void CTKControlComboBox::OnKillFocus() {
   if (!GetEditHint().IsEmpty() && HasEditWindow() && GetRawText().IsEmpty())
     SetRawTextInternal(GetEditHint(), TRUE);
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   SetFocused(FALSE);
   if (m_bPopuped && m_pParent) m_pParent->SetPopupedControl(-1);
   if (m_pAutoComplete) m_pAutoComplete->SetupHook(FALSE);
@@ -316,7 +316,7 @@ void CTKControlComboBox::OnKillFocus() {
 
 void CTKControlComboBox::SetFocused(BOOL bFocused) {
   if (bFocused == m_bFocused) return;
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   if (bFocused) {
     m_bFocused = TRUE;
     m_nSavedSel = GetCurSel();
@@ -326,10 +326,7 @@ void CTKControlComboBox::SetFocused(BOOL bFocused) {
       m_pParent->SetTrackingMode(TKTrackingMode::Tracking, FALSE, FALSE);
       m_pParent->SetSelected(m_nIndex, FALSE);
     }
-    if (!m_bHoldsLock) {
-      ++GetMouseManager()->m_nSuspendCount;
-      m_bHoldsLock = TRUE;
-    }
+    if (!m_suspend.IsHeld()) m_suspend = GetMouseManager()->Suspend();
     NotifySite(kNotifySetFocus);
   } else {
     if (!m_bExecuted && !m_bPopuped && !m_pEdit) {
@@ -346,10 +343,7 @@ void CTKControlComboBox::SetFocused(BOOL bFocused) {
 void CTKControlComboBox::LeaveInput() {
   m_bFocused = FALSE;
   // The count comes down exactly once, whatever ends the input.
-  if (m_bHoldsLock) {
-    m_bHoldsLock = FALSE;
-    if (GetMouseManager()->m_nSuspendCount > 0) --GetMouseManager()->m_nSuspendCount;
-  }
+  m_suspend.End();
   if (EditHasFocus()) {
     HWND hwndOwner = m_hwndFocusOwner && ::IsWindow(m_hwndFocusOwner) ? m_hwndFocusOwner : nullptr;
     if (!hwndOwner && m_pParent) hwndOwner = m_pParent->GetSafeHwnd();
@@ -359,7 +353,7 @@ void CTKControlComboBox::LeaveInput() {
 }
 
 BOOL CTKControlComboBox::SetSelected(int nSelected) {
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   const BOOL bChanged = CTKControlPopup::SetSelected(nSelected);
   if (nSelected == kTKSelectedNone) {
     SetFocused(FALSE);
@@ -637,7 +631,7 @@ void CTKControlComboBox::OnMouseMove(CPoint point) {
 
 void CTKControlComboBox::OnClick(BOOL bKeyboard, CPoint pt) {
   if (m_pEdit && m_pEdit->IsComposing()) return;
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   if (IsCustomizeMode()) {
     if (m_pParent) {
       m_pParent->SetPopupedControl(-1);
@@ -659,7 +653,7 @@ void CTKControlComboBox::OnClick(BOOL bKeyboard, CPoint pt) {
 }
 
 BOOL CTKControlComboBox::SetPopuped(BOOL bPopuped) {
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   if (bPopuped) {
     m_bExecuted = FALSE;
     m_nSavedSel = GetCurSel();
@@ -673,7 +667,7 @@ BOOL CTKControlComboBox::SetPopuped(BOOL bPopuped) {
 }
 
 void CTKControlComboBox::OnExecute() {
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   if (GetCurSel() != -1 && (m_bPopuped || (!m_pEdit && m_bFocused))) NotifySite(kNotifySelEndOk);
   m_bExecuted = TRUE;
   m_nSavedSel = GetCurSel();
@@ -694,7 +688,7 @@ int CTKControlComboBox::OnHookKeyDown(UINT nChar, LPARAM lParam) {
   if (nChar == VK_RETURN) return kTKKeyRefused;
   if (nChar == VK_TAB)
     return m_pAutoComplete && (m_dwShellAutoCompleteFlags & kShellAutoCompleteUseTab) ? kTKKeyToWindow : kTKKeyRefused;
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   CTKControlComboBoxPopupBar* pList = GetListLikeDropDown();
   const bool bAlt = IsKeyDown(VK_MENU);
   if (nChar == VK_ESCAPE) {
@@ -738,7 +732,7 @@ int CTKControlComboBox::OnHookKeyDown(UINT nChar, LPARAM lParam) {
 BOOL CTKControlComboBox::OnHookMouseWheel(UINT, short zDelta, CPoint) {
   CTKControlComboBoxPopupBar* pList = GetListLikeDropDown();
   if (!m_bFocused || m_bPopuped || m_pAutoComplete || !pList) return FALSE;
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   pList->ProcessKey(this, zDelta <= 0 ? VK_DOWN : VK_UP, 0);
   return TRUE;
 }

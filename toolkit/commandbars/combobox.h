@@ -12,6 +12,7 @@
 #include "toolkit/commandbars/commandbareditctrl.h"
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/mousemanager.h"
 
 class CTKControlComboBox;
 class CTKControlComboBoxAutoCompleteWnd;
@@ -129,8 +130,8 @@ class CTKControlComboBoxList : public CTKControlComboBoxPopupBar {
   void PaintFrame();
 
   int m_nListIconId = -1;
-  // Tracking raised the mouse manager's lock count once.
-  BOOL m_bHoldsLock = FALSE;
+  // Held while the list tracks: the mouse manager leaves the popups alone.
+  CTKMouseManager::CSuspendScope m_suspend;
 };
 
 // The edit window of a combo box.
@@ -325,8 +326,8 @@ class CTKControlComboBox : public CTKControlPopup {
   int m_nOwnSel = -1;
   BOOL m_bUpdating = FALSE;
   BOOL m_bSettingText = FALSE;
-  // Holding the input raised the mouse manager's lock count once.
-  BOOL m_bHoldsLock = FALSE;
+  // Held while the field has the input.
+  CTKMouseManager::CSuspendScope m_suspend;
   HWND m_hwndFocusOwner = nullptr;
   CBrush m_brField;
   COLORREF m_clrField = CLR_INVALID;

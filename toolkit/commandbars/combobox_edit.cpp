@@ -5,6 +5,7 @@
 #include "toolkit/commandbars/combobox.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbarsinternal.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/tooltipcontext.h"
 
 IMPLEMENT_DYNAMIC(CTKControlComboBoxEditCtrl, CTKCommandBarEditCtrl)
@@ -55,7 +56,7 @@ LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPAR
         }
         return 0;
       }
-      HoldRef<CTKControl> hold(pOwner);
+      const CTKRefPtr<CTKControl> hold(pOwner);
       if (pOwner->GetPopuped() && pBar) pBar->SetPopupedControl(-1);
       if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
       if (ShowContextMenu(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))) return 0;
@@ -74,7 +75,7 @@ LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPAR
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_RETURN && ::GetFocus() == m_hWnd) {
-        HoldRef<CTKControl> hold(pOwner);
+        const CTKRefPtr<CTKControl> hold(pOwner);
         pOwner->OnExecute();
         return 0;
       }
@@ -93,7 +94,7 @@ LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPAR
 BOOL CTKControlComboBoxEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   CTKControlComboBox* pOwner = m_pComboBox;
   if (pOwner && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
-    HoldRef<CTKControl> hold(pOwner);
+    const CTKRefPtr<CTKControl> hold(pOwner);
     pOwner->OnTextChangedInWindow();
     return TRUE;
   }

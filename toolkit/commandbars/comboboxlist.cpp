@@ -16,6 +16,7 @@
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 
 IMPLEMENT_SERIAL(CTKControlComboBoxPopupBar, CTKPopupBar, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 IMPLEMENT_SERIAL(CTKControlComboBoxList, CTKControlComboBoxPopupBar, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
@@ -65,7 +66,7 @@ int CTKControlComboBoxPopupBar::ProcessKey(CTKControlComboBox* pOwner, UINT nCha
     if ((nChar == VK_UP || nChar == VK_DOWN) && bAlt) return kTKKeyRefused;
     if (nChar == VK_F4 && !bAlt) return kTKKeyRefused;
   }
-  HoldRef<CTKControl> hold(pOwner);
+  const CTKRefPtr<CTKControl> hold(pOwner);
   if (ApplyKey(pOwner, nChar, lParam)) {
     pOwner->OnSelChanged();
     if (CTKControlComboBoxEditCtrl* pEdit = pOwner->GetEditCtrl(); pEdit && pEdit->GetSafeHwnd()) {
@@ -115,9 +116,7 @@ CTKControlComboBoxList::CTKControlComboBoxList() {
   m_bCustomizable = FALSE;
 }
 
-CTKControlComboBoxList::~CTKControlComboBoxList() {
-  if (m_bHoldsLock && GetMouseManager()->m_nSuspendCount > 0) --GetMouseManager()->m_nSuspendCount;
-}
+CTKControlComboBoxList::~CTKControlComboBoxList() = default;
 
 CTKControlComboBoxList* CTKControlComboBoxList::CreateComboBoxList(CTKCommandBars* pCommandBars) {
   auto* pList = new CTKControlComboBoxList();
@@ -220,8 +219,8 @@ void CTKControlComboBoxList::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct
 }
 
 BOOL CTKControlComboBoxList::Popup(CTKControl* pControlPopup, BOOL /*bSelectFirst*/) {
-  HoldRef<CTKCommandBar> hold(this);
-  HoldRef<CTKControl> holdControl(pControlPopup);
+  const CTKRefPtr<CTKCommandBar> hold(this);
+  const CTKRefPtr<CTKControl> holdControl(pControlPopup);
   auto* pOwner = dynamic_cast<CTKControlComboBox*>(pControlPopup);
   if (!pOwner || !CreateListBox()) return FALSE;
   m_pOwner = pOwner;
@@ -251,14 +250,13 @@ BOOL CTKControlComboBoxList::Popup(CTKControl* pControlPopup, BOOL /*bSelectFirs
 }
 
 BOOL CTKControlComboBoxList::SetTrackingMode(TKTrackingMode mode, BOOL bSelectFirst, BOOL bKeyboard) {
-  HoldRef<CTKCommandBar> hold(this);
+  const CTKRefPtr<CTKCommandBar> hold(this);
   if (mode != TKTrackingMode::Off) {
     // The plain bar's tracking: the list keeps no controls to select.
     if (!CTKCommandBar::SetTrackingMode(mode, FALSE, bKeyboard)) return FALSE;
-    ++GetMouseManager()->m_nSuspendCount;
-    m_bHoldsLock = TRUE;
+    m_suspend = GetMouseManager()->Suspend();
     if (CTKControlComboBox* pOwner = m_pOwner) {
-      HoldRef<CTKControl> holdOwner(pOwner);
+      const CTKRefPtr<CTKControl> holdOwner(pOwner);
       pOwner->SyncListToText();
       pOwner->NotifySite(CTKControlComboBox::kNotifyDropDown);
     }
@@ -267,12 +265,9 @@ BOOL CTKControlComboBoxList::SetTrackingMode(TKTrackingMode mode, BOOL bSelectFi
   // The list window stays: it holds the items. It only hides.
   if (!CTKCommandBar::SetTrackingMode(mode, bSelectFirst, bKeyboard)) return FALSE;
   CTKControlComboBox* pOwner = m_pOwner;
-  HoldRef<CTKControl> holdOwner(pOwner);
+  const CTKRefPtr<CTKControl> holdOwner(pOwner);
   if (pOwner) pOwner->NotifySite(CTKControlComboBox::kNotifyCloseUp);
-  if (m_bHoldsLock) {
-    m_bHoldsLock = FALSE;
-    if (GetMouseManager()->m_nSuspendCount > 0) --GetMouseManager()->m_nSuspendCount;
-  }
+  m_suspend.End();
   if (GetSafeHwnd()) ShowWindow(SW_HIDE);
   if (CTKCommandBar* pParentBar = GetParentCommandBar()) pParentBar->SetPopupedControl(-1);
   m_pOwner = nullptr;
@@ -301,7 +296,7 @@ int CTKControlComboBoxList::OnHookKeyDown(UINT nChar, LPARAM lParam) {
     }
     if (nChar == VK_TAB) return kTKKeyRefused;
     if (nChar == VK_RETURN) {
-      HoldRef<CTKControl> hold(pOwner);
+      const CTKRefPtr<CTKControl> hold(pOwner);
       pOwner->OnExecute();
       return kTKKeyTaken;
     }
@@ -331,8 +326,8 @@ LRESULT CTKControlComboBoxList::WindowProc(UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_LBUTTONUP:
       if (CTKControlComboBox* pOwner = m_pOwner) {
-        HoldRef<CTKCommandBar> hold(this);
-        HoldRef<CTKControl> holdOwner(pOwner);
+        const CTKRefPtr<CTKCommandBar> hold(this);
+        const CTKRefPtr<CTKControl> holdOwner(pOwner);
         pOwner->OnSelChanged();
         pOwner->OnExecute();
       }

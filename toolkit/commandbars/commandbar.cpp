@@ -16,6 +16,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/keyboardmanager.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/scrollbase.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/tooltipcontext.h"
@@ -227,13 +228,12 @@ BOOL CTKCommandBar::SetPopupedControl(int nPopuped, BOOL bKeyboard) {
     return FALSE;
   }
   // Opening runs application code that may release the bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   const BOOL bOpened = pControl->SetPopuped(TRUE);
   if (!bOpened) m_nPopuped = -1;
   CTKCommandBars* pCommandBars = GetCommandBars();
   if (bOpened && pCommandBars && pCommandBars->GetCommandBarsOptions()->bShowFullAfterDelay && GetSafeHwnd())
     ::SetTimer(m_hWnd, kExpandTimerId, kExpandDelay, nullptr);
-  InternalRelease();
   return bOpened;
 }
 
@@ -659,7 +659,7 @@ void CTKCommandBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
   if (!pDC || !pDC->GetSafeHdc()) return;
   CTKBarPaintManager* pPaintManager = GetPaintManager();
   // A control's drawing may change the look; this one lives until the end.
-  HoldRef<CTKBarPaintManager> hold(pPaintManager);
+  const CTKRefPtr<CTKBarPaintManager> hold(pPaintManager);
   FillCommandBarEntry(pDC);
   if (!pPaintManager) return;
   if (GetShowGripper() || m_barPosition == TKBarPosition::Floating)
@@ -693,7 +693,7 @@ void CTKCommandBar::OnTimer(UINT_PTR nIDEvent) {
   switch (nIDEvent) {
     case kHoverTimerId: {
       // A modal loop of a bar, or a bar locked open, leaves the popups alone.
-      if (m_nLockCount > 0 || GetMouseManager()->m_nSuspendCount > 0) return;
+      if (m_nLockCount > 0 || GetMouseManager()->IsSuspended()) return;
       ::KillTimer(m_hWnd, kHoverTimerId);
       if (CTKControl* pSelected = GetControl(m_nSelected)) pSelected->OnMouseHover();
       return;
@@ -761,10 +761,9 @@ void CTKCommandBar::OnMouseMove(UINT, CPoint point) {
   if (CTKControl* pControl = m_pControls->HitTest(point)) {
     pMouseManager->WatchMouseLeave(m_hWnd);
     // The control may run a handler that empties the bar.
-    pControl->InternalAddRef();
+    const CTKRefPtr holdControl(pControl);
     pControl->OnMouseMove(point);
     nTarget = pControl->GetParent() == this ? pControl->GetIndex() : -1;
-    pControl->InternalRelease();
   } else if ((IsTrackingMode() && !IsPopupBar()) || m_nPopuped != -1 || m_bKeyboardSelect) {
     nTarget = m_nSelected;
   }
@@ -909,7 +908,7 @@ CTKCommandBar* CTKCommandBar::Clone(BOOL bRecursive) {
 
 void CTKCommandBar::PumpMessage() {
   // The messages dispatched here may release the bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   CWinThread* pThread = AfxGetThread();
   MSG msg{};
   while (IsTrackingMode()) {
@@ -938,5 +937,4 @@ void CTKCommandBar::PumpMessage() {
       ::DispatchMessage(&msg);
     }
   }
-  InternalRelease();
 }

@@ -123,7 +123,7 @@ INT_PTR CTKCommandBar::OnToolHitTest(CPoint point, TOOLINFOW* pTI) const {
   if (m_tracking == TKTrackingMode::PopupOpen && m_barPosition != TKBarPosition::Popup) return -1;
   if (m_nPopuped != -1) return -1;
   CTKMouseManager* pMouseManager = GetMouseManager();
-  if (pMouseManager->m_nSuspendCount > 0 ||
+  if (pMouseManager->IsSuspended() ||
       pMouseManager->IsMouseLocked(const_cast<CTKCommandBar*>(static_cast<const CTKCommandBar*>(this))))
     return -1;
   CTKCommandBars* pCommandBars = GetCommandBars();

@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/refptr.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TKCustomizeDropEffect CTKCommandBar::OnCustomizeDragOver(CTKControl* pDragged, C
     if (pOver && (m_nPopuped == -1 || pOver->GetIndex() != m_nPopuped)) {
       // A popup control may open its popup for the drop; the control runs
       // code that may take it off the bar.
-      HoldRef<CTKControl> hold(pOver);
+      const CTKRefPtr<CTKControl> hold(pOver);
       if (GetMouseManager()->GetTrackedCount() > 0) CTKCommandBars::ClosePopups();
       pOver->OnCustomizeDragOver(pDragged, point, effect);
     }

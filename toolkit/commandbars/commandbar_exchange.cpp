@@ -18,6 +18,7 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 
 namespace {
@@ -263,8 +264,8 @@ void CTKToolBar::TakeLoadedBar(CTKToolBar* pLoaded) {
 void CTKToolBar::MergeLoadedToolBar(CTKToolBar* pLoaded, BOOL bSilent) {
   if (!pLoaded || pLoaded == this) return;
   // The question below runs a modal loop whose handlers may remove either bar.
-  InternalAddRef();
-  pLoaded->InternalAddRef();
+  const CTKRefPtr holdSelf(this);
+  const CTKRefPtr holdLoaded(pLoaded);
   CTKControls* pLoadedControls = pLoaded->GetControls();
   CTKControls* pLoadedOriginal = pLoadedControls->GetOriginalControls();
   CTKControls* pOwnOriginal = m_pControls->GetOriginalControls();
@@ -290,8 +291,6 @@ void CTKToolBar::MergeLoadedToolBar(CTKToolBar* pLoaded, BOOL bSilent) {
     TakeLoadedBar(pLoaded);
     if (pOwnOriginal) m_pControls->SetOriginalControls(pOwnOriginal);
   }
-  pLoaded->InternalRelease();
-  InternalRelease();
 }
 
 // ---- the popup bar ----

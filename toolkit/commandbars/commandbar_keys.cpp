@@ -15,6 +15,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/commandbars/toolbar.h"
+#include "toolkit/common/refptr.h"
 
 namespace {
 
@@ -201,16 +202,14 @@ int CTKCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
     return kTKKeyTaken;
   }
   // Executing runs application code that may release the bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   SetSelected(nFound, kTKSelectedKeyboard);
   if (!bAmbiguous) {
     if (CTKControl* pControl = GetControl(nFound)) {
-      pControl->InternalAddRef();
+      const CTKRefPtr holdControl(pControl);
       pControl->Execute();
-      pControl->InternalRelease();
     }
   }
-  InternalRelease();
   return kTKKeyTaken;
 }
 
@@ -316,11 +315,9 @@ BOOL CTKCommandBar::ProcessNavigationKey(Navigation code) {
       if (!pSelected) return FALSE;
       SetSelected(m_nSelected, kTKSelectedKeyboard);
       // The click runs application code that may release the bar.
-      InternalAddRef();
-      pSelected->InternalAddRef();
+      const CTKRefPtr holdSelf(this);
+      const CTKRefPtr holdSelected(pSelected);
       pSelected->OnClick(TRUE);
-      pSelected->InternalRelease();
-      InternalRelease();
       return TRUE;
     }
     case Navigation::Escape: {
@@ -330,10 +327,9 @@ BOOL CTKCommandBar::ProcessNavigationKey(Navigation code) {
         return TRUE;
       }
       CTKCommandBar* pParent = GetParentCommandBar();
-      InternalAddRef();
+      const CTKRefPtr holdSelf(this);
       if (pParent) pParent->SetTrackingMode(TKTrackingMode::Tracking, FALSE, TRUE);
       SetTrackingMode(TKTrackingMode::Off);
-      InternalRelease();
       return TRUE;
     }
     default:
@@ -368,11 +364,9 @@ void CTKCommandBar::OnKeyboardTipChar(UINT nChar) {
 void CTKCommandBar::OnKeyboardTip(CTKCommandBarKeyboardTip* pTip) {
   if (CTKControl* pControl = pTip->GetTargetControl()) {
     // Executing runs application code that may release the bar.
-    InternalAddRef();
-    pControl->InternalAddRef();
+    const CTKRefPtr holdSelf(this);
+    const CTKRefPtr holdControl(pControl);
     pControl->Execute();
-    pControl->InternalRelease();
-    InternalRelease();
   } else if (CTKCommandBar* pBar = pTip->GetTargetBar()) {
     if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->ActivateBarByKeyboard(pBar, 0);
   }

@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/refptr.h"
 
 IMPLEMENT_DYNAMIC(CTKCommandBarEditCtrl, CEdit)
 
@@ -78,15 +79,13 @@ BOOL CTKCommandBarEditCtrl::ShowContextMenu(CPoint point) {
   CTKCommandBar* pBar = pOwner->GetParent();
   CTKCommandBars* pCommandBars = pOwner->GetCommandBars();
   if (!pBar || !pCommandBars) return FALSE;
-  CTKMouseManager* pMouseManager = GetMouseManager();
-  const bool bLowered = pMouseManager->m_nSuspendCount > 0;
-  if (bLowered) --pMouseManager->m_nSuspendCount;
+  auto resume = GetMouseManager()->ResumeOnce();
   ClientToScreen(&point);
   MSG msg{};
   if (::PeekMessage(&msg, m_hWnd, EM_SETSEL, EM_SETSEL, PM_REMOVE)) SetSel(0, -1);
-  pOwner->InternalAddRef();
-  pBar->InternalAddRef();
-  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(pCommandBars);
+  const CTKRefPtr<CTKControl> holdOwner(pOwner);
+  const CTKRefPtr<CTKCommandBar> holdBar(pBar);
+  auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(pCommandBars));
   // The menu runs without command updates: each item is set as the field
   // allows it now.
   for (UINT nID : {static_cast<UINT>(ID_EDIT_CUT), static_cast<UINT>(ID_EDIT_COPY), static_cast<UINT>(ID_EDIT_PASTE)})
@@ -95,14 +94,12 @@ BOOL CTKCommandBarEditCtrl::ShowContextMenu(CPoint point) {
   UINT nFlags = TPM_RECURSE | TPM_NONOTIFY | TPM_RETURNCMD;
   if (pBar->GetSafeHwnd() && (pBar->GetExStyle() & (WS_EX_LAYOUTRTL | WS_EX_RIGHT)) != 0) nFlags |= TPM_RIGHTALIGN;
   const HWND hwndSelf = m_hWnd;
-  const int nCommand = CTKCommandBars::TrackPopupMenu(pPopup, nFlags, point.x, point.y, this);
+  const int nCommand = CTKCommandBars::TrackPopupMenu(pPopup.Get(), nFlags, point.x, point.y, this);
   if (nCommand != 0 && ::IsWindow(hwndSelf) && IsCommandEnabled(static_cast<UINT>(nCommand)))
     OnCmdMsg(static_cast<UINT>(nCommand), CN_COMMAND, nullptr, nullptr);
-  if (bLowered) ++pMouseManager->m_nSuspendCount;
-  pPopup->InternalRelease();
+  resume.End();
+  pPopup.Reset();
   if (pBar->GetSafeHwnd()) pBar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  pBar->InternalRelease();
-  pOwner->InternalRelease();
   return TRUE;
 }
 
@@ -110,7 +107,7 @@ BOOL CTKCommandBarEditCtrl::ShowContextMenu(CPoint point) {
 LRESULT CTKCommandBarEditCtrl::HandleFocusMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   CTKControl* pOwner = GetOwnerControl();
   if (!pOwner || pOwner->IsCustomizeMode()) return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-  HoldRef<CTKControl> hold(pOwner);
+  const CTKRefPtr<CTKControl> hold(pOwner);
   if (message == WM_KILLFOCUS) {
     const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
     OnOwnerKillFocus();

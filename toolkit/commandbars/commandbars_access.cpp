@@ -18,6 +18,7 @@
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/tooltipcontext.h"
 
 namespace {
@@ -214,16 +215,14 @@ BOOL CTKCommandBars::OnFrameAccel(UINT nChar) {
   if (!pControlBar) return FALSE;
 
   // Executing runs application code that may release the bar.
-  pControlBar->InternalAddRef();
-  pControl->InternalAddRef();
+  const CTKRefPtr holdControlBar(pControlBar);
+  const CTKRefPtr holdControl(pControl);
   if (!pControlBar->IsTrackingMode()) ClosePopups();
   ShowKeyboardCues(TRUE);
   if (m_nKeyboardTipsLevel == 0) m_nKeyboardTipsLevel = 1;
   pControlBar->SetTrackingMode(TKTrackingMode::Tracking, FALSE, TRUE);
   pControlBar->SetSelected(pControl->GetIndex(), kTKSelectedKeyboard);
   if (!bAmbiguous) pControl->Execute();
-  pControl->InternalRelease();
-  pControlBar->InternalRelease();
   return TRUE;
 }
 
@@ -239,12 +238,11 @@ BOOL CTKCommandBars::ActivateBarByKeyboard(CTKCommandBar* pBar, int nStep) {
     if (nNext == -1 || nNext == nIndex || !GetAt(nNext)) return FALSE;
     pBar = GetAt(nNext);
   }
-  pBar->InternalAddRef();
+  const CTKRefPtr holdBar(pBar);
   ClosePopups();
   ShowKeyboardCues(TRUE);
   if (m_nKeyboardTipsLevel == 0) m_nKeyboardTipsLevel = 1;
   pBar->SetTrackingMode(TKTrackingMode::Tracking, TRUE, TRUE);
-  pBar->InternalRelease();
   return TRUE;
 }
 

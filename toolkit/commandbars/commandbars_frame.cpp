@@ -21,6 +21,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/keyboardmanager.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/refptr.h"
 
 namespace {
 
@@ -496,16 +497,15 @@ CTKPopupBar* CTKCommandBars::CreateToolBarsContextMenu() {
 
 void CTKCommandBars::ShowToolBarsContextMenu(WPARAM wParam, CPoint ptScreen, const CRect* prcExclude) {
   if (m_bCustomizeMode) return;
-  CTKPopupBar* pPopup = CreateToolBarsContextMenu();
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CreateToolBarsContextMenu());
   if (!pPopup) return;
   if (m_pSite && m_pSite->GetSafeHwnd())
-    ::SendMessage(m_pSite->GetSafeHwnd(), TK_CBM_TOOLBARSCONTEXTMENU, wParam, reinterpret_cast<LPARAM>(pPopup));
+    ::SendMessage(m_pSite->GetSafeHwnd(), TK_CBM_TOOLBARSCONTEXTMENU, wParam, reinterpret_cast<LPARAM>(pPopup.Get()));
   if (pPopup->GetControlCount() > 0) {
     ClosePopups();
     pPopup->SetDirection(IsLayoutRTL() ? (kTKPopupLeft | kTKPopupBelow) : kTKPopupBelow);
     if (pPopup->PopupAt(ptScreen.x, ptScreen.y, prcExclude)) pPopup->PumpMessage();
   }
-  pPopup->InternalRelease();
 }
 
 void CTKCommandBars::FillExpandPopup(CTKToolBar* pBar, CTKPopupBar* pPopup) {

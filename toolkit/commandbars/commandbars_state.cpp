@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/propexchange_backends.h"
+#include "toolkit/common/refptr.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void SetBarsLayoutInfo(CTKCommandBars& commandBars, const CTKBarLayoutList& layo
     if (!info.m_bVisible && !pBar->IsCloseable()) info.m_bVisible = TRUE;
     // Making the bar's window again runs handlers that may take the bar
     // from the list.
-    pBar->InternalAddRef();
+    const CTKRefPtr holdBar(pBar);
     info.m_pBar = pBar;
     if (info.m_bFloating) {
       commandBars.FloatCommandBar(pBar);
@@ -80,7 +81,6 @@ void SetBarsLayoutInfo(CTKCommandBars& commandBars, const CTKBarLayoutList& layo
       pBar->CreateBarWindow(commandBars.GetSite(), FALSE);
     }
     pBar->SetBarLayoutInfo(&info);
-    pBar->InternalRelease();
   }
 }
 

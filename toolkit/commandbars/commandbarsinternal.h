@@ -9,16 +9,6 @@
 #include "toolkit/commandbars/shortcutmanager.h"
 #include "toolkit/common/mousemanager.h"
 
-// The mouse manager leaves the popups alone while a bar's modal loop (a
-// drag, a resize) runs: its lock count is raised for the holder's life.
-class SuspendPopupHandling {
- public:
-  SuspendPopupHandling() { ++GetMouseManager()->m_nSuspendCount; }
-  ~SuspendPopupHandling() { --GetMouseManager()->m_nSuspendCount; }
-  SuspendPopupHandling(const SuspendPopupHandling&) = delete;
-  SuspendPopupHandling& operator=(const SuspendPopupHandling&) = delete;
-};
-
 // The parts of a command's prompt, "description\ntooltip\ncaption\nkeyboard
 // tip"; a text without line feeds is both description and tooltip.
 struct PromptParts {
@@ -46,20 +36,3 @@ inline WCHAR KeyCharacter(UINT nChar) {
 inline WCHAR UpperLetter(WCHAR ch) { return static_cast<WCHAR>(std::towupper(static_cast<wint_t>(ch))); }
 
 inline bool SameLetter(WCHAR a, WCHAR b) { return a && b && UpperLetter(a) == UpperLetter(b); }
-
-// Holds a reference on a bar or control while application code runs.
-template <class T>
-class HoldRef {
- public:
-  explicit HoldRef(T* p) : m_p(p) {
-    if (m_p) m_p->InternalAddRef();
-  }
-  ~HoldRef() {
-    if (m_p) m_p->InternalRelease();
-  }
-  HoldRef(const HoldRef&) = delete;
-  HoldRef& operator=(const HoldRef&) = delete;
-
- private:
-  T* m_p;
-};

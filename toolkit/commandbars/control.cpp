@@ -14,6 +14,7 @@
 #include "toolkit/common/menusoundplayer.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 
 IMPLEMENT_SERIAL(CTKControl, CCmdTarget, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
@@ -350,7 +351,7 @@ void CTKControl::OnExecute() {
   }
 
   // The handlers below may destroy the bar and its controls.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   if (m_bCloseSubMenuOnClick) CloseMenus(pTopBar);
   if (m_nId != 0) {
     if (NotifySite(TK_CBN_EXECUTE) == 0 && hwndOwner && ::IsWindow(hwndOwner))
@@ -363,7 +364,6 @@ void CTKControl::OnExecute() {
       }
     }
   }
-  InternalRelease();
 }
 
 LRESULT CTKControl::NotifySite(UINT nCode) {
@@ -408,8 +408,8 @@ void CTKControl::CustomizeStartDrag(CPoint point) {
   if (!m_pParent) return;
   CTKCommandBar* pBar = m_pParent;
   // The drag runs handlers that may take the control or its bar away.
-  HoldRef<CTKControl> holdSelf(this);
-  HoldRef<CTKCommandBar> holdBar(pBar);
+  const CTKRefPtr<CTKControl> holdSelf(this);
+  const CTKRefPtr<CTKCommandBar> holdBar(pBar);
   CTKCommandBars* pCommandBars = GetCommandBars();
   const int nPopuped = pBar->GetPopupedIndex();
   if (nPopuped != -1 && pBar->GetControl(nPopuped) != this) {
@@ -468,8 +468,8 @@ BOOL CTKControl::CustomizeStartResize(CPoint point) {
   if (nEdge == 0 || !pBar->GetSafeHwnd()) return FALSE;
   // The loop dispatches messages whose handlers may take the control or
   // its bar away.
-  HoldRef<CTKControl> holdSelf(this);
-  HoldRef<CTKCommandBar> holdBar(pBar);
+  const CTKRefPtr<CTKControl> holdSelf(this);
+  const CTKRefPtr<CTKCommandBar> holdBar(pBar);
   CTKCommandBars* pCommandBars = GetCommandBars();
   if (pCommandBars) pCommandBars->SetDragControl(nullptr);
   pBar->Redraw();
@@ -478,7 +478,7 @@ BOOL CTKControl::CustomizeStartResize(CPoint point) {
   const HWND hwnd = pBar->GetSafeHwnd();
   ::SetCapture(hwnd);
   if (pCommandBars) ::SetCursor(pCommandBars->GetDragTracker()->GetResizeCursor());
-  ++GetMouseManager()->m_nSuspendCount;
+  auto suspend = GetMouseManager()->Suspend();
   ::LockWindowUpdate(::GetDesktopWindow());
   CWindowDC dc(nullptr);
   const CSize szFrame(2, 2);
@@ -523,7 +523,7 @@ BOOL CTKControl::CustomizeStartResize(CPoint point) {
   dc.DrawDragRect(&rcFrame, szFrame, nullptr, CSize(0, 0));
   if (::GetCapture() == hwnd) ::ReleaseCapture();
   ::LockWindowUpdate(nullptr);
-  --GetMouseManager()->m_nSuspendCount;
+  suspend.End();
   // A control taken off its bar meanwhile keeps what it had.
   if (m_pParent != pBar) return TRUE;
   if (pCommandBars) pCommandBars->SetDragControl(this);

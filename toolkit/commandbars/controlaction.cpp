@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/commandbars/controlgalleryitems.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 
 PromptParts SplitPrompt(const CString& strPrompt) {
@@ -35,9 +36,8 @@ CTKControlAction::~CTKControlAction() {
 
 void CTKControlAction::SetGalleryItems(CTKControlGalleryItems* pItems) {
   if (pItems == m_pGalleryItems) return;
-  CTKControlGalleryItems* pOld = m_pGalleryItems;
+  const auto pOld = CTKRefPtr<CTKControlGalleryItems>::Adopt(m_pGalleryItems);
   m_pGalleryItems = pItems;
-  if (pOld) pOld->InternalRelease();
 }
 
 CTKCommandBars* CTKControlAction::GetCommandBars() const { return m_pActions ? m_pActions->GetCommandBars() : nullptr; }

@@ -4,6 +4,7 @@
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 
 // Stored by class name with the controls.
 IMPLEMENT_SERIAL(CTKControlButton, CTKControl, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
@@ -49,7 +50,7 @@ void CTKControl::PressLoop(CRect rcLoop) {
   if (!pBar || !pBar->GetSafeHwnd()) return;
   if (rcLoop.IsRectEmpty()) rcLoop = m_rcControl;
   // A handler may remove the control or destroy its bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   pBar->SetPopupedControl(-1);
   pBar->SetSelected(m_nIndex, FALSE);
   m_nPressed = kTKPressedHeld;
@@ -118,17 +119,14 @@ void CTKControl::PressLoop(CRect rcLoop) {
     if (!bRepeat) {
       OnExecute();
       if (m_nPressed == kTKPressedNone) {
-        InternalRelease();
         return;
       }
       m_nPressed = kTKPressedNone;
     } else if (m_pParent && m_pParent->GetType() == TKBarType::Popup && m_bCloseSubMenuOnClick) {
       m_nPressed = kTKPressedNone;
       OnExecute();
-      InternalRelease();
       return;
     }
   }
   RedrawParent(TRUE);
-  InternalRelease();
 }

@@ -13,6 +13,7 @@
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 
 IMPLEMENT_SERIAL(CTKControlEdit, CTKControl, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
@@ -236,10 +237,7 @@ void CTKControlEdit::SetFocused(BOOL bFocused) {
       m_pParent->SetTrackingMode(TKTrackingMode::Tracking, FALSE, FALSE);
       m_pParent->SetSelected(m_nIndex, FALSE);
     }
-    if (!m_bHoldsLock) {
-      ++GetMouseManager()->m_nSuspendCount;
-      m_bHoldsLock = TRUE;
-    }
+    if (!m_suspend.IsHeld()) m_suspend = GetMouseManager()->Suspend();
     NotifySite(EN_SETFOCUS);
   } else {
     LeaveEditMode();
@@ -251,10 +249,7 @@ void CTKControlEdit::SetFocused(BOOL bFocused) {
 void CTKControlEdit::LeaveEditMode() {
   m_bFocused = FALSE;
   // The count comes down exactly once, whatever ends edit mode.
-  if (m_bHoldsLock) {
-    m_bHoldsLock = FALSE;
-    if (GetMouseManager()->m_nSuspendCount > 0) --GetMouseManager()->m_nSuspendCount;
-  }
+  m_suspend.End();
   const HWND hwndEdit = m_pEdit ? m_pEdit->GetSafeHwnd() : nullptr;
   if (hwndEdit && ::GetFocus() == hwndEdit) {
     const HWND hwndOwner = m_hwndFocusOwner && ::IsWindow(m_hwndFocusOwner) ? m_hwndFocusOwner : nullptr;
@@ -330,7 +325,7 @@ void CTKControlEdit::ResetAction() {
 }
 
 void CTKControlEdit::OnMouseHover() {
-  if (GetMouseManager()->m_nSuspendCount > 0) return;
+  if (GetMouseManager()->IsSuspended()) return;
   CTKControl::OnMouseHover();
 }
 
@@ -421,10 +416,9 @@ int CTKControlEdit::OnHookKeyDown(UINT nChar, LPARAM) {
   if (nChar == VK_ESCAPE) {
     const bool bPopup = m_pParent && m_pParent->IsPopupBar();
     const CString strText = m_strTextAtFocus;
-    InternalAddRef();
+    const CTKRefPtr holdSelf(this);
     SetFocused(FALSE);
     SetEditText(strText);
-    InternalRelease();
     return bPopup ? kTKKeyTaken : kTKKeyRefused;
   }
   if ((nChar == VK_UP || nChar == VK_DOWN) && GetEnabled() != 0 && !m_bReadOnly && m_bSpinButtons) {
@@ -565,9 +559,8 @@ LRESULT CTKControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
       return HandleFocusMessage(message, wParam, lParam);
     case WM_KEYDOWN:
       if (wParam == VK_RETURN && pOwner && ::GetFocus() == m_hWnd) {
-        pOwner->InternalAddRef();
+        const CTKRefPtr holdOwner(pOwner);
         pOwner->OnExecute();
-        pOwner->InternalRelease();
         return 0;
       }
       break;

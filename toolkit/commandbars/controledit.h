@@ -10,6 +10,7 @@
 #include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/commandbareditctrl.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/common/mousemanager.h"
 
 class CTKControlComboBoxAutoCompleteWnd;
 
@@ -171,8 +172,8 @@ class CTKControlEdit : public CTKControl {
   // hint's very words leaves it clear.
   BOOL m_bHintShown = FALSE;
   BOOL m_bSettingText = FALSE;
-  // Edit mode raised the mouse manager's lock count and owes it back.
-  BOOL m_bHoldsLock = FALSE;
+  // Held in edit mode: the mouse manager leaves the popups alone.
+  CTKMouseManager::CSuspendScope m_suspend;
   HWND m_hwndFocusOwner = nullptr;
   DWORD m_dwShellAutoCompleteFlags = 0;
   CTKControlComboBoxAutoCompleteWnd* m_pAutoComplete = nullptr;

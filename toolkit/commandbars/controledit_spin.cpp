@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/refptr.h"
 
 namespace {
 
@@ -45,26 +46,14 @@ void CTKControlEdit::OnSpin(int nStep, int nDirection) {
 
 namespace {
 
-// Holds the control and its bar through a press loop and raises the
-// mouse manager's lock count while it runs.
-class CPressHold {
- public:
-  CPressHold(CTKControl* pControl, CTKCommandBar* pBar) : m_pControl(pControl), m_pBar(pBar) {
-    m_pControl->InternalAddRef();
-    m_pBar->InternalAddRef();
-    ++GetMouseManager()->m_nSuspendCount;
-  }
-  ~CPressHold() {
-    if (GetMouseManager()->m_nSuspendCount > 0) --GetMouseManager()->m_nSuspendCount;
-    m_pBar->InternalRelease();
-    m_pControl->InternalRelease();
-  }
-  CPressHold(const CPressHold&) = delete;
-  CPressHold& operator=(const CPressHold&) = delete;
-
- private:
-  CTKControl* m_pControl;
-  CTKCommandBar* m_pBar;
+// Holds the control and its bar through a press loop and suspends the
+// mouse manager while it runs (members end in reverse order: the
+// suspension first).
+struct CPressHold {
+  CPressHold(CTKControl* pControl, CTKCommandBar* pBar) : control(pControl), bar(pBar) {}
+  CTKRefPtr<CTKControl> control;
+  CTKRefPtr<CTKCommandBar> bar;
+  CTKMouseManager::CSuspendScope suspend = GetMouseManager()->Suspend();
 };
 
 // The next message of a press loop; FALSE on a quit, which is posted again

@@ -17,6 +17,7 @@
 #include "toolkit/commandbars/gallerypaintmanager.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 
 IMPLEMENT_SERIAL(CTKControlGallery, CTKControlPopup, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
@@ -487,7 +488,7 @@ void CTKControlGallery::OnItemsChanged() {
 void CTKControlGallery::SetSelectedItem(int nIndex) {
   // An index no item has selects nothing and leaves everything as it was.
   if (nIndex < -1 || nIndex >= GetItemCount()) return;
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   const int nOld = m_nSelectedItem;
   m_bHideSelection = FALSE;
   m_bPressed = FALSE;
@@ -515,7 +516,7 @@ void CTKControlGallery::SetSelectedItem(int nIndex) {
 }
 
 void CTKControlGallery::HideSelection() {
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   m_bHideSelection = TRUE;
   m_bKeyboardSelected = FALSE;
   if (m_nSelectedItem != -1) RedrawItem(m_nSelectedItem, TRUE);
@@ -566,7 +567,7 @@ void CTKControlGallery::OnMouseMove(CPoint point) {
     CTKControlPopup::OnMouseMove(point);
     return;
   }
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   const int nHit = HitTestItem(point);
   bool bKeep = false;
   if (nHit == -1) {
@@ -621,7 +622,7 @@ void CTKControlGallery::OnMouseHover() {
     return;
   }
   if (!m_pParent) return;
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   if (IsSelectionShown() && !m_bPreview && m_pParent->GetSelected() == m_nIndex) {
     StartPreview();
     NotifySite(kNotifyPreviewChange);
@@ -635,9 +636,9 @@ void CTKControlGallery::OnClick(BOOL bKeyboard, CPoint pt) {
     return;
   }
   if (!m_pParent) return;
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   CTKCommandBar* pBar = m_pParent;
-  HoldRef<CTKCommandBar> holdBar(pBar);
+  const CTKRefPtr<CTKCommandBar> holdBar(pBar);
   if (IsCustomizeMode()) {
     pBar->SetPopupedControl(-1);
     pBar->SetSelected(-1);
@@ -672,19 +673,19 @@ void CTKControlGallery::OnLButtonUp(CPoint point) {
   }
   const BOOL bPopupChoice = m_pParent && m_pParent->GetPosition() == TKBarPosition::Popup && IsSelectionShown();
   if (!m_bPressed && !bPopupChoice) return;
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   m_bPressed = FALSE;
   RedrawParent(TRUE);
   OnExecute();
 }
 
 void CTKControlGallery::OnExecute() {
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   EndPreview(kNotifyPreviewApply);
   // Only a chosen item executes the control.
   CTKControlGalleryItem* pItem = GetItem(m_nSelectedItem);
   if (!pItem) return;
-  HoldRef<CTKControlGalleryItem> holdItem(pItem);
+  const CTKRefPtr<CTKControlGalleryItem> holdItem(pItem);
   if (pItem->OnClick()) return;
   CTKControlPopup::OnExecute();
 }
@@ -694,7 +695,7 @@ void CTKControlGallery::OnExecute() {
 int CTKControlGallery::OnHookKeyDown(UINT nChar, LPARAM lParam) {
   if (IsShownAsButton()) return CTKControlPopup::OnHookKeyDown(nChar, lParam);
   if (!IsFocused() || !m_pParent) return kTKKeyRefused;
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   if (m_nSelectedItem == -1 && IsInline()) {
     if (nChar != VK_RETURN && nChar != VK_SPACE) return kTKKeyRefused;
     m_pParent->SetPopupedControl(m_nIndex, TRUE);

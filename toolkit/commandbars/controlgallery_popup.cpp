@@ -3,6 +3,7 @@
 #include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 
 IMPLEMENT_SERIAL(CTKControlComboBoxGalleryPopupBar, CTKControlComboBoxPopupBar, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
@@ -52,7 +53,7 @@ void CTKControlComboBoxGalleryPopupBar::GetText(int nIndex, CString& strText) {
 
 BOOL CTKControlComboBoxGalleryPopupBar::SetTrackingMode(TKTrackingMode mode, BOOL bSelectFirst, BOOL bKeyboard) {
   // The owner's handlers may let the drop-down go.
-  HoldRef<CTKCommandBar> hold(this);
+  const CTKRefPtr<CTKCommandBar> hold(this);
   if (!CTKControlComboBoxPopupBar::SetTrackingMode(mode, bSelectFirst, bKeyboard)) return FALSE;
   CTKControlComboBox* pOwner = m_pOwner;
   if (mode == TKTrackingMode::Off) {
@@ -61,7 +62,7 @@ BOOL CTKControlComboBoxGalleryPopupBar::SetTrackingMode(TKTrackingMode mode, BOO
   }
   if (CTKControlGallery* pGallery = GetGallery()) SetSelected(pGallery->GetIndex(), kTKSelectedKeyboard);
   if (pOwner) {
-    HoldRef<CTKControl> holdOwner(pOwner);
+    const CTKRefPtr<CTKControl> holdOwner(pOwner);
     pOwner->SyncListToText();
     pOwner->NotifySite(CTKControlComboBox::kNotifyDropDown);
   }
@@ -71,8 +72,8 @@ BOOL CTKControlComboBoxGalleryPopupBar::SetTrackingMode(TKTrackingMode mode, BOO
 int CTKControlComboBoxGalleryPopupBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
   CTKControlComboBox* pOwner = m_pOwner;
   if (!pOwner) return CTKControlComboBoxPopupBar::OnHookKeyDown(nChar, lParam);
-  HoldRef<CTKCommandBar> hold(this);
-  HoldRef<CTKControl> holdOwner(pOwner);
+  const CTKRefPtr<CTKCommandBar> hold(this);
+  const CTKRefPtr<CTKControl> holdOwner(pOwner);
   // An input-method composition in the field keeps every key for the list.
   if (CTKControlComboBoxEditCtrl* pEdit = pOwner->GetEditCtrl(); pEdit && pEdit->IsComposing())
     return ProcessKey(pOwner, nChar, lParam);
@@ -98,9 +99,9 @@ LRESULT CTKControlComboBoxGalleryPopupBar::WindowProc(UINT message, WPARAM wPara
     CTKControlGallery* pGallery = GetGallery();
     const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     if (pGallery && pGallery->IsVisible() && pGallery->GetRect().PtInRect(point)) {
-      HoldRef<CTKCommandBar> hold(this);
+      const CTKRefPtr<CTKCommandBar> hold(this);
       CTKControlComboBox* pOwner = m_pOwner;
-      HoldRef<CTKControl> holdOwner(pOwner);
+      const CTKRefPtr<CTKControl> holdOwner(pOwner);
       pOwner->OnSelChanged();
       pOwner->OnExecute();
       return 0;

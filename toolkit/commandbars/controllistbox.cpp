@@ -12,6 +12,7 @@
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 
 IMPLEMENT_SERIAL(CTKControlListBox, CTKControl, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
@@ -82,7 +83,7 @@ void CTKControlListBoxCtrl::OnMouseMove(UINT nFlags, CPoint point) {
   CTKControlListBox* pControl = m_pControl;
   if (!pControl) return;
   // The site hears of the change and may remove the control meanwhile.
-  HoldRef<CTKControl> hold(pControl);
+  const CTKRefPtr<CTKControl> hold(pControl);
   BOOL bOutside = TRUE;
   const int nItem = static_cast<int>(ItemFromPoint(point, bOutside));
   if (!bOutside) {
@@ -120,11 +121,7 @@ CTKControlListBox::~CTKControlListBox() {
   if (m_pListBox) m_pListBox->Discard();
 }
 
-void CTKControlListBox::Unlock() {
-  if (!m_bLocked) return;
-  m_bLocked = FALSE;
-  --GetMouseManager()->m_nSuspendCount;
-}
+void CTKControlListBox::Unlock() { m_suspend.End(); }
 
 void CTKControlListBox::SetMultipleSel(BOOL bMultipleSel) {
   m_bMultipleSel = bMultipleSel ? TRUE : FALSE;
@@ -243,7 +240,7 @@ int CTKControlListBox::OnHookKeyDown(UINT nChar, LPARAM lParam) {
   if (nChar == VK_TAB || nChar == VK_RETURN || nChar == VK_ESCAPE) return kTKKeyRefused;
   HWND hwndList = ListHwnd(m_pListBox);
   if (!hwndList) return kTKKeyTaken;
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   const int nBefore = m_pListBox->GetCurSel();
   ::SendMessage(hwndList, WM_KEYDOWN, nChar, lParam);
   if (m_pListBox && m_pListBox->GetCurSel() != nBefore) UpdateSelection();
@@ -252,11 +249,10 @@ int CTKControlListBox::OnHookKeyDown(UINT nChar, LPARAM lParam) {
 
 BOOL CTKControlListBox::SetSelected(int nSelected) {
   // The base's handling may run a handler that removes the control.
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   const BOOL bChanged = CTKControl::SetSelected(nSelected);
-  if (m_nSelected && !m_bLocked && m_pParent) {
-    ++GetMouseManager()->m_nSuspendCount;
-    m_bLocked = TRUE;
+  if (m_nSelected && !m_suspend.IsHeld() && m_pParent) {
+    m_suspend = GetMouseManager()->Suspend();
   } else if (!m_nSelected) {
     Unlock();
   }

@@ -8,6 +8,7 @@
 
 #include "platform/controls/afxcmn.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/common/mousemanager.h"
 
 class CTKControlListBox;
 
@@ -90,7 +91,7 @@ class CTKControlListBox : public CTKControl {
   void DoPropExchange(CTKPropExchange* pPX) override;
 
   // Whether the control holds the mouse manager's lock count raised.
-  BOOL IsLocked() const { return m_bLocked; }
+  BOOL IsLocked() const { return m_suspend.IsHeld(); }
 
  private:
   void Unlock();
@@ -101,5 +102,6 @@ class CTKControlListBox : public CTKControl {
   int m_nMinLines = kDefaultMinLines;
   int m_nMaxLines = kDefaultMaxLines;
   BOOL m_bMultipleSel = FALSE;
-  BOOL m_bLocked = FALSE;
+  // Held while an item is selected.
+  CTKMouseManager::CSuspendScope m_suspend;
 };

@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/shadowmanager.h"
 
 IMPLEMENT_SERIAL(CTKControlPopup, CTKControlButton, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
@@ -101,9 +102,9 @@ BOOL CTKControlPopup::SetPopuped(BOOL bPopuped) {
   // Showing runs application code (the popup's notification, its idle
   // update) that may remove this control and with it the last reference
   // on the popup bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   CTKCommandBar* pPopupBar = m_pCommandBar;
-  pPopupBar->InternalAddRef();
+  const CTKRefPtr holdPopupBar(pPopupBar);
   BOOL bShown = pPopupBar->Popup(this, IsKeyboardSelection(m_nSelected));
   // A handler may have closed the popup while it was being shown.
   bShown = bShown && m_bPopuped && pPopupBar->IsTrackingMode();
@@ -112,8 +113,6 @@ BOOL CTKControlPopup::SetPopuped(BOOL bPopuped) {
   } else {
     m_bPopuped = FALSE;
   }
-  pPopupBar->InternalRelease();
-  InternalRelease();
   return bShown;
 }
 
@@ -164,14 +163,13 @@ void CTKControlPopup::OnClick(BOOL bKeyboard, CPoint pt) {
   if (GetEnabled() == 0) return;
   if (!m_pParent) return;
   // Opening runs application code that may remove the control.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   const BOOL bCustomize = IsCustomizeMode();
   CTKCommandBars* pCommandBars = GetCommandBars();
   if (bCustomize && pCommandBars) pCommandBars->SetDragControl(this);
   if (m_bPopuped && m_pParent->GetPosition() != TKBarPosition::Popup) {
     // A second click on an open menu closes it.
     m_pParent->SetTrackingMode(TKTrackingMode::Off);
-    InternalRelease();
     return;
   }
   if (IsSplitButton() && !bCustomize) {
@@ -179,7 +177,6 @@ void CTKControlPopup::OnClick(BOOL bKeyboard, CPoint pt) {
     if (bKeyboard) {
       if (nEnabled == kTKEnabledNoCommand) m_pParent->SetPopupedControl(m_nIndex, FALSE);
       else OnExecute();
-      InternalRelease();
       return;
     }
     const CRect rcCommand = GetCommandPartRect();
@@ -190,22 +187,18 @@ void CTKControlPopup::OnClick(BOOL bKeyboard, CPoint pt) {
       } else if (nEnabled != kTKEnabledNoCommand) {
         PressLoop(rcCommand);
       }
-      InternalRelease();
       return;
     }
     if (nEnabled == kTKEnabledNoDropDown) {
-      InternalRelease();
       return;
     }
   }
   if (!bCustomize || (m_pCommandBar && m_pCommandBar->IsCustomizable())) {
     if (!m_pParent || !m_pParent->SetPopupedControl(m_nIndex, FALSE)) {
-      InternalRelease();
       return;
     }
   }
   if (bCustomize) CustomizeStartDrag(pt);
-  InternalRelease();
 }
 
 void CTKControlPopup::OnLButtonUp(CPoint point) {

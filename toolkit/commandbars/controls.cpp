@@ -19,6 +19,7 @@
 #include "toolkit/commandbars/controlsimple.h"
 #include "toolkit/commandbars/controlrecentfiles.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 
 IMPLEMENT_DYNCREATE(CTKControls, CCmdTarget)
@@ -117,12 +118,11 @@ CTKControls::CTKControls() = default;
 CTKControls::~CTKControls() {
   // Permanent controls go too: nothing else holds them.
   for (int i = GetCount() - 1; i >= 0; --i) {
-    CTKControl* pControl = m_arrControls[i];
+    const auto pControl = CTKRefPtr<CTKControl>::Adopt(m_arrControls[i]);
     m_arrControls.RemoveAt(i);
     pControl->m_pControls = nullptr;
     pControl->ResetAction();
     pControl->SetParent(nullptr);
-    pControl->InternalRelease();
   }
   SetOriginalControls(nullptr);
 }
@@ -293,11 +293,10 @@ BOOL CTKControls::LoadMenu(CMenu* pMenu) {
 }
 
 void CTKControls::DetachAt(int nIndex) {
-  CTKControl* pControl = m_arrControls[nIndex];
+  const auto pControl = CTKRefPtr<CTKControl>::Adopt(m_arrControls[nIndex]);
   m_arrControls.RemoveAt(nIndex);
-  OnControlRemoved(pControl);
+  OnControlRemoved(pControl.Get());
   pControl->SetParent(nullptr);
-  pControl->InternalRelease();
 }
 
 void CTKControls::Remove(CTKControl* pControl) {

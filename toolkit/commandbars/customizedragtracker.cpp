@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/commonres.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 
 namespace {
@@ -61,7 +62,7 @@ BOOL CTKCustomizeDragTracker::ShowCustomizeMenu(CPoint ptScreen) {
   if (!m_pContextMenu || !m_hwndCustomize || !::IsWindow(m_hwndCustomize)) return FALSE;
   CTKPopupBar* pMenu = m_pContextMenu;
   // The window may clear itself while its menu runs.
-  HoldRef<CTKPopupBar> hold(pMenu);
+  const CTKRefPtr<CTKPopupBar> hold(pMenu);
   UINT nFlags = TPM_RECURSE;
   if (m_pCommandBars && m_pCommandBars->IsLayoutRTL()) nFlags |= TPM_RIGHTALIGN;
   return CTKCommandBars::TrackPopupMenu(pMenu, nFlags, ptScreen.x, ptScreen.y, CWnd::FromHandle(m_hwndCustomize)) != 0;
@@ -76,8 +77,8 @@ TKCustomizeDropEffect CTKCustomizeDragTracker::DoDragDrop(CTKControl* pControl, 
   if (!hwndCapture) return TKCustomizeDropEffect::Cancel;
 
   // Handlers run by the loop may take the control off its bar.
-  HoldRef<CTKControl> holdControl(pControl);
-  SuspendPopupHandling suspend;
+  const CTKRefPtr<CTKControl> holdControl(pControl);
+  const auto suspend = GetMouseManager()->Suspend();
   m_pDragControl = pControl;
   m_bMove = FALSE;
   m_pTarget = nullptr;
@@ -113,7 +114,7 @@ TKCustomizeDropEffect CTKCustomizeDragTracker::DoDragDrop(CTKControl* pControl, 
           bFirstMove = FALSE;
           // The control's own bar closes the popup it may have open.
           if (CTKCommandBar* pParent = pControl->GetParent()) {
-            HoldRef<CTKCommandBar> holdParent(pParent);
+            const CTKRefPtr<CTKCommandBar> holdParent(pParent);
             CPoint ptClient(ptLast);
             if (pParent->GetSafeHwnd()) pParent->ScreenToClient(&ptClient);
             TKCustomizeDropEffect effect = TKCustomizeDropEffect::Unchosen;
@@ -143,7 +144,7 @@ TKCustomizeDropEffect CTKCustomizeDragTracker::DoDragDrop(CTKControl* pControl, 
     LeaveTarget();
     result = TKCustomizeDropEffect::Cancel;
   } else if (CTKCommandBar* pTarget = m_pTarget) {
-    HoldRef<CTKCommandBar> holdTarget(pTarget);
+    const CTKRefPtr<CTKCommandBar> holdTarget(pTarget);
     result = m_bMove ? TKCustomizeDropEffect::Move : TKCustomizeDropEffect::Copy;
     CPoint ptClient(ptLast), ptStartClient(m_ptStart);
     pTarget->ScreenToClient(&ptClient);
@@ -177,14 +178,14 @@ CTKCommandBar* CTKCustomizeDragTracker::FindTargetAt(CPoint ptScreen) const {
 void CTKCustomizeDragTracker::TrackStep(CPoint ptScreen) {
   CTKCommandBar* pCandidate = FindTargetAt(ptScreen);
   if (pCandidate && pCandidate == m_pTarget) {
-    HoldRef<CTKCommandBar> hold(pCandidate);
+    const CTKRefPtr<CTKCommandBar> hold(pCandidate);
     CPoint ptClient(ptScreen);
     pCandidate->ScreenToClient(&ptClient);
     pCandidate->OnCustomizeDragOver(m_pDragControl, ptClient);
   } else {
     LeaveTarget();
     if (pCandidate) {
-      HoldRef<CTKCommandBar> hold(pCandidate);
+      const CTKRefPtr<CTKCommandBar> hold(pCandidate);
       CPoint ptClient(ptScreen);
       pCandidate->ScreenToClient(&ptClient);
       const BOOL bAccepted = pCandidate->OnCustomizeDragEnter(m_pDragControl, ptClient);
@@ -201,7 +202,7 @@ void CTKCustomizeDragTracker::LeaveTarget() {
   CTKCommandBar* pTarget = m_pTarget;
   if (!pTarget) return;
   m_pTarget = nullptr;
-  HoldRef<CTKCommandBar> hold(pTarget);
+  const CTKRefPtr<CTKCommandBar> hold(pTarget);
   pTarget->OnCustomizeDragLeave();
 }
 

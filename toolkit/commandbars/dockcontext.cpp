@@ -11,6 +11,7 @@
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 
 namespace {
 
@@ -64,23 +65,10 @@ CRect ShiftToContain(CRect rc, CPoint pt) {
 
 BOOL IsResizeHit(int nHitTest) { return nHitTest >= HTLEFT && nHitTest <= HTBOTTOMRIGHT; }
 
-// The bar (and with it its dock context) lives until the holder goes, even
-// when a handler run by the loop releases it.
-class HoldBar {
- public:
-  explicit HoldBar(CTKToolBar* pBar) : m_pBar(pBar) { m_pBar->InternalAddRef(); }
-  ~HoldBar() { m_pBar->InternalRelease(); }
-  HoldBar(const HoldBar&) = delete;
-  HoldBar& operator=(const HoldBar&) = delete;
-
- private:
-  CTKToolBar* m_pBar;
-};
-
 }  // namespace
 
 void CTKDockContext::StartDrag(CPoint ptScreen) {
-  HoldBar hold(m_pBar);
+  const CTKRefPtr<CTKToolBar> hold(m_pBar);
   // A drag that ends floating leaves the docked memory as it was.
   const CRect rectSavedDock = m_rectMRUDockPos;
   const TKBarPosition savedDockPosition = m_uMRUDockPosition;
@@ -104,7 +92,7 @@ void CTKDockContext::StartDrag(CPoint ptScreen) {
 
 void CTKDockContext::StartResize(int nHitTest, CPoint ptScreen) {
   if (!IsResizeHit(nHitTest)) return;
-  HoldBar hold(m_pBar);
+  const CTKRefPtr<CTKToolBar> hold(m_pBar);
   m_nMode = nHitTest;
   m_ptLast = ptScreen;
   m_rectDragFloat = WindowRectOf(m_pBar->GetSafeHwnd());
@@ -122,8 +110,8 @@ void CTKDockContext::Track() {
   HWND hwnd = m_pBar->GetSafeHwnd();
   if (::GetCapture() || !pCommandBars || !hwnd) return;
   // The steps and the messages dispatched here may take the bar away.
-  HoldBar hold(m_pBar);
-  SuspendPopupHandling suspend;
+  const CTKRefPtr<CTKToolBar> hold(m_pBar);
+  const auto suspend = GetMouseManager()->Suspend();
   ::SetCapture(hwnd);
   MSG msg{};
   while (::GetCapture() == hwnd) {

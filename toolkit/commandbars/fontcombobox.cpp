@@ -9,6 +9,7 @@
 #include "toolkit/common/osversioninfo.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 
 IMPLEMENT_SERIAL(CTKControlFontComboBoxList, CTKControlComboBoxList, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 IMPLEMENT_SERIAL(CTKControlFontComboBox, CTKControlComboBox, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
@@ -171,7 +172,7 @@ CTKControlFontComboBoxList* CTKControlFontComboBox::GetFontList() const {
 }
 
 void CTKControlFontComboBox::OnExecute() {
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   const CString strText = GetEditText();
   if (!strText.IsEmpty()) {
     TK_NMCHARFORMAT format{};

@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/commandbareditctrl.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/shortcutmanager.h"
+#include "toolkit/common/refptr.h"
 
 // The key messages a command-bar edit keeps: WM_KEYDOWN up to this one.
 constexpr UINT kTKLastEditKeyMessage = 0x0108;
@@ -80,9 +81,8 @@ class CTKCommandBarsSiteBase : public TBase {
 
  protected:
   void ReleaseCommandBars() {
-    CTKCommandBars* pCommandBars = m_pCommandBars;
+    const auto pCommandBars = CTKRefPtr<CTKCommandBars>::Adopt(m_pCommandBars);
     m_pCommandBars = nullptr;
-    if (pCommandBars) pCommandBars->InternalRelease();
   }
 
   CTKCommandBars* m_pCommandBars = nullptr;

@@ -14,6 +14,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 
 namespace {
@@ -69,13 +70,12 @@ void UpdateSystemMenuStates(HWND hwnd, HMENU hMenu) {
 
 // Controls built from the menu, as the snapshot customisation compares with.
 CTKControls* OriginalControlsFromMenu(CTKCommandBars* pCommandBars, CMenu* pMenu) {
-  auto* pLoaded = new CTKControls();
+  const auto pLoaded = CTKRefPtr<CTKControls>::Adopt(new CTKControls());
   pLoaded->SetCommandBars(pCommandBars);
   pLoaded->LoadMenu(pMenu);
   pLoaded->CreateOriginalControls();
   CTKControls* pOriginal = pLoaded->GetOriginalControls();
   if (pOriginal) pOriginal->InternalAddRef();
-  pLoaded->InternalRelease();
   return pOriginal;
 }
 
@@ -180,10 +180,9 @@ void CTKMenuBar::CControlMDISysMenuPopup::SetSystemMenu(CWnd* pChild, HMENU hSys
   m_hIcon = hIcon ? static_cast<HICON>(::CopyImage(hIcon, IMAGE_ICON, kSysIconSize, kSysIconSize, 0)) : nullptr;
 
   if (!m_pCommandBar) {
-    CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(GetCommandBars());
+    const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(GetCommandBars()));
     pPopup->SetCustomizable(FALSE);
-    SetCommandBar(pPopup);
-    pPopup->InternalRelease();
+    SetCommandBar(pPopup.Get());
   }
   CTKControls* pControls = m_pCommandBar->GetControls();
   pControls->RemoveAll();
@@ -579,7 +578,7 @@ int CTKMenuBar::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LP
       return kHookNotHandled;
     case WM_SYSCOMMAND:
       if (hWnd && (wParam & 0xFFF0) == SC_KEYMENU && lParam == 0 && IsVisibleOnScreen() &&
-          GetMouseManager()->m_nSuspendCount < 1 && ::GetKeyState(VK_SHIFT) >= 0 && !IsCustomizeMode()) {
+          !GetMouseManager()->IsSuspended() && ::GetKeyState(VK_SHIFT) >= 0 && !IsCustomizeMode()) {
         if (pCommandBars) pCommandBars->ActivateBarByKeyboard(this, 0);
         lResult = 0;
         return kHookHandled;
@@ -614,9 +613,8 @@ int CTKMenuBar::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LP
 void CTKMenuBar::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kRefreshTimerId) {
     ::KillTimer(m_hWnd, kRefreshTimerId);
-    InternalAddRef();
+    const CTKRefPtr holdSelf(this);
     SyncActiveMDIChild();
-    InternalRelease();
   }
   CTKToolBar::OnTimer(nIDEvent);
 }

@@ -13,6 +13,7 @@
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/multimonitor.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/shadowmanager.h"
 #include "toolkit/common/systemservices.h"
 
@@ -212,13 +213,12 @@ BOOL CTKMiniToolBar::TrackMiniBar(UINT nFlags, int x, int y) {
     return FALSE;
   }
   // The loop runs the owner's handlers, which may let go of the bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   SetTrackingMode(TKTrackingMode::Off);
   UpdateOpacity();
   RunLoop();
   RemoveShadows();
   if (GetSafeHwnd()) CWnd::DestroyWindow();
-  InternalRelease();
   return TRUE;
 }
 
@@ -226,8 +226,8 @@ int CTKMiniToolBar::TrackMiniBarWithContextMenu(CTKPopupBar* pContextMenu, UINT 
   if (!pContextMenu) return 0;
   // Both are held for the whole call: the handlers run in the loop may let
   // go of either.
-  HoldRef<CTKMiniToolBar> holdBar(this);
-  HoldRef<CTKPopupBar> holdMenu(pContextMenu);
+  const CTKRefPtr<CTKMiniToolBar> holdBar(this);
+  const CTKRefPtr<CTKPopupBar> holdMenu(pContextMenu);
   m_bSticky = TRUE;
   m_bRunning = TRUE;
   m_nOpacity = -1;
@@ -301,11 +301,10 @@ int CTKMiniToolBar::TrackMiniBarWithContextMenu(CTKPopupBar* pContextMenu, UINT 
 }
 
 void CTKMiniToolBar::ForgetContextMenu() {
-  CTKPopupBar* pMenu = m_pContextMenu;
+  const auto pMenu = CTKRefPtr<CTKPopupBar>::Adopt(m_pContextMenu);
   if (!pMenu) return;
   m_pContextMenu = nullptr;
   if (pMenu->IsTrackingMode()) pMenu->SetTrackingMode(TKTrackingMode::Off);
-  pMenu->InternalRelease();
 }
 
 // ---- the loop ----

@@ -18,6 +18,7 @@
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/multimonitor.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/shadowmanager.h"
 
@@ -134,8 +135,8 @@ BOOL CTKPopupBar::PopupAt(int x, int y, const CRect* prcExclude) {
 BOOL CTKPopupBar::Popup(CTKControl* pControlPopup, BOOL bSelectFirst) {
   // The owner's handlers and the idle update run application code that may
   // remove the opening control or release this bar.
-  HoldRef<CTKPopupBar> holdBar(this);
-  HoldRef<CTKControl> holdControl(pControlPopup);
+  const CTKRefPtr<CTKPopupBar> holdBar(this);
+  const CTKRefPtr<CTKControl> holdControl(pControlPopup);
   m_pControlPopup = pControlPopup;
   if (!CreatePopupWindow()) {
     m_pControlPopup = nullptr;
@@ -222,7 +223,7 @@ BOOL CTKPopupBar::SetTrackingMode(TKTrackingMode mode, BOOL bSelectFirst, BOOL b
   }
   if (!CTKCommandBar::SetTrackingMode(mode, bSelectFirst, bKeyboard)) return FALSE;
   // Closing tells the site and the parent bar: hold the bar meanwhile.
-  HoldRef<CTKPopupBar> holdBar(this);
+  const CTKRefPtr<CTKPopupBar> holdBar(this);
   HWND hWnd = m_hWnd;
   ::NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, hWnd, OBJID_MENU, CHILDID_SELF);
   ::KillTimer(hWnd, kExpandDelayTimerId);
@@ -787,11 +788,11 @@ void CTKPopupBar::OnLButtonDown(UINT nFlags, CPoint point) {
     if (m_nResizeMode != kTKResizeHeight) rcActive.left = rcActive.right - rcActive.Height();
     if (rcActive.PtInRect(point)) {
       // The loop dispatches messages whose handlers may let go of the bar.
-      HoldRef<CTKPopupBar> hold(this);
-      CTKMouseManager* pMouse = GetMouseManager();
-      ++pMouse->m_nSuspendCount;
-      TrackResize();
-      --pMouse->m_nSuspendCount;
+      const CTKRefPtr<CTKPopupBar> hold(this);
+      {
+        const auto suspend = GetMouseManager()->Suspend();
+        TrackResize();
+      }
       CTKMouseManager::RepeatMouseMove();
       return;
     }
@@ -824,7 +825,7 @@ void CTKPopupBar::OnTimer(UINT_PTR nIDEvent) {
     ::KillTimer(m_hWnd, kExpandDelayTimerId);
     CTKControl* pSelected = GetControl(m_nSelected);
     if (pSelected && pSelected->GetID() == kExpandButtonId) {
-      HoldRef<CTKControl> hold(pSelected);
+      const CTKRefPtr<CTKControl> hold(pSelected);
       pSelected->OnExecute();
     }
     return;
@@ -857,7 +858,7 @@ void CTKPopupBar::DrawCommandBar(CDC* pDC, CRect /*rcClipBox*/) {
   CTKBarPaintManager* pPaintManager = GetPaintManager();
   if (!pPaintManager) return;
   // A control's drawing may change the look; this one lives until the end.
-  HoldRef<CTKBarPaintManager> hold(pPaintManager);
+  const CTKRefPtr<CTKBarPaintManager> hold(pPaintManager);
   CFont* pFont = pPaintManager->GetCommandBarFont(this);
   CGdiObject* pOldFont = pFont ? pDC->SelectObject(pFont) : nullptr;
   pDC->SetBkMode(TRANSPARENT);

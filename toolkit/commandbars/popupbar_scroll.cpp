@@ -10,6 +10,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/shadowmanager.h"
 
 // ---- scrolling ----
@@ -184,7 +185,7 @@ void CTKPopupBar::TrackResize() {
   CTKControl* pGallery = FirstVisibleGallery();
   if (!pGallery || !GetSafeHwnd() || (::GetCapture() && ::GetCapture() != m_hWnd)) return;
   // The gallery may go while the loop dispatches: hold it.
-  pGallery->InternalAddRef();
+  const CTKRefPtr holdGallery(pGallery);
   const int nStartWidth = pGallery->GetWidth();
   const int nStartHeight = pGallery->GetRect().Height();
   const int nMinWidth = pGallery->GetCustomizeMinWidth();
@@ -227,7 +228,6 @@ void CTKPopupBar::TrackResize() {
     m_bTrackingResize = FALSE;
     loop.ReleaseCapture();
   }
-  pGallery->InternalRelease();
 }
 
 void CTKPopupBar::ApplyResize() {

@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/refptr.h"
 
 namespace {
 
@@ -51,14 +52,14 @@ BOOL CTKPopupBar::OnTearOffTimer(UINT_PTR nIDEvent) {
 BOOL CTKPopupBar::OnTearOffButtonDown(CPoint point) {
   if (!m_bTearOffPopup || IsCustomizeMode() || !m_rcGripper.PtInRect(point)) return FALSE;
   // The loop dispatches messages whose handlers may let go of the popup.
-  HoldRef<CTKPopupBar> hold(this);
+  const CTKRefPtr<CTKPopupBar> hold(this);
   ::SetCursor(::LoadCursor(nullptr, IDC_SIZEALL));
-  CTKMouseManager* pMouse = GetMouseManager();
-  ++pMouse->m_nSuspendCount;
-  m_bTearOffDragging = TRUE;
-  TrackTearOff();
-  m_bTearOffDragging = FALSE;
-  --pMouse->m_nSuspendCount;
+  {
+    const auto suspend = GetMouseManager()->Suspend();
+    m_bTearOffDragging = TRUE;
+    TrackTearOff();
+    m_bTearOffDragging = FALSE;
+  }
   CTKMouseManager::RepeatMouseMove();
   return TRUE;
 }
@@ -113,14 +114,14 @@ void CTKPopupBar::TrackTearOff() {
 }
 
 void CTKPopupBar::DropTornOffBar() {
-  CTKToolBar* pBar = m_pTornOffBar;
+  const auto pBar = CTKRefPtr<CTKToolBar>::Adopt(m_pTornOffBar);
   m_pTornOffBar = nullptr;
   if (!pBar) return;
   const TakenBarState taken = m_takenBar;
   m_takenBar = TakenBarState();
   CTKCommandBars* pCommandBars = GetCommandBars();
   // A bar that left the command bars meanwhile is only let go.
-  if (pCommandBars && pCommandBars->IndexOf(pBar) != -1) {
+  if (pCommandBars && pCommandBars->IndexOf(pBar.Get()) != -1) {
     if (!taken.bTaken) {
       // Hiding a torn-off bar destroys it.
       pBar->SetVisible(FALSE);
@@ -129,7 +130,7 @@ void CTKPopupBar::DropTornOffBar() {
       // floated, shown or hidden as it was.
       if (TKIsDocked(taken.position)) {
         CRect rc = taken.rcWindow;
-        pCommandBars->DockCommandBar(pBar, &rc, pCommandBars->GetDockBar(taken.position));
+        pCommandBars->DockCommandBar(pBar.Get(), &rc, pCommandBars->GetDockBar(taken.position));
       } else if (taken.position == TKBarPosition::Floating && pBar->GetSafeHwnd()) {
         ::SetWindowPos(pBar->GetSafeHwnd(), nullptr, taken.rcWindow.left, taken.rcWindow.top, taken.rcWindow.Width(),
                        taken.rcWindow.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -138,7 +139,6 @@ void CTKPopupBar::DropTornOffBar() {
       pCommandBars->RecalcFrameLayout();
     }
   }
-  pBar->InternalRelease();
 }
 
 void CTKPopupBar::ShowTearOffBar(BOOL bInside, int x, int y) {

@@ -5,6 +5,7 @@
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/twips.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 
 IMPLEMENT_SERIAL(CTKControlSizeComboBox, CTKControlComboBox, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
@@ -79,7 +80,7 @@ void CTKControlSizeComboBox::AddRasterSize(int nTwips) {
 }
 
 BOOL CTKControlSizeComboBox::SetPopuped(BOOL bPopuped) {
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   if (bPopuped && !GetPopuped()) {
     TK_NMCHARFORMAT format{};
     format.cf.cbSize = sizeof(CHARFORMATW);
@@ -100,7 +101,7 @@ BOOL CTKControlSizeComboBox::SetPopuped(BOOL bPopuped) {
 }
 
 void CTKControlSizeComboBox::OnExecute() {
-  HoldRef<CTKControl> hold(this);
+  const CTKRefPtr<CTKControl> hold(this);
   const int nTwips = GetTwipSize();
   if (nTwips == kTKTwipsInvalid || (nTwips >= 0 && nTwips < kMinTwips) || nTwips > kMaxTwips) {
     GetResourceManager()->ShowMessageBoxById(nTwips == kTKTwipsInvalid ? TK_IDS_INVALIDNUMBER : TK_IDS_INVALIDWIDTH,

@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/commandbars/statusbar.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/scopeddc.h"
 
 CTKStatusBarPane::CTKStatusBarPane() = default;
@@ -184,7 +185,7 @@ void CTKStatusBarPane::SetChildWindow(CWnd* pWnd, BOOL bAutoDelete) {
 void CTKStatusBarPane::OnLButtonDown(CPoint) {
   if (!m_bButton || !IsEnabled() || !m_pStatusBar || !m_pStatusBar->GetSafeHwnd()) return;
   // A handler run by the loop may remove the pane or destroy the bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   const HWND hwndBar = m_pStatusBar->GetSafeHwnd();
   m_bPressed = TRUE;
   Redraw();
@@ -217,7 +218,6 @@ void CTKStatusBarPane::OnLButtonDown(CPoint) {
     Redraw();
     if (bClick) m_pStatusBar->OnPaneClick(this);
   }
-  InternalRelease();
 }
 
 // ---- the switch pane ----

@@ -16,6 +16,7 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/commandbars/shortcutmanager.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/common/scopeddc.h"
 
@@ -150,7 +151,7 @@ void CTKToolBar::SetVisible(BOOL bVisible) {
   if (!bVisible) SetTrackingMode(TKTrackingMode::Off);
   m_bVisible = bVisible;
   // The site's handlers may remove the bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   if (GetSafeHwnd()) ::ShowWindow(m_hWnd, bVisible ? SW_SHOWNA : SW_HIDE);
   CTKCommandBars* pCommandBars = GetCommandBars();
   if (bVisible) {
@@ -166,7 +167,6 @@ void CTKToolBar::SetVisible(BOOL bVisible) {
     // A bar torn off a popup lives only while it shows.
     if (!bVisible && m_bTearOff && pCommandBars->IndexOf(this) != -1) pCommandBars->Remove(this);
   }
-  InternalRelease();
 }
 
 BOOL CTKToolBar::IsVisibleOnScreen() const {
@@ -409,7 +409,7 @@ void CTKToolBar::Reset(BOOL bAsk) {
     if (::MessageBox(hwndSite, strQuestion, AfxGetAppName(), MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
   }
   // The site's handlers below may remove the bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   if (CTKControls* pOriginal = m_pControls->GetOriginalControls()) {
     // The chevron and close button stay: the list that asked for the reset
     // may still be running in the chevron's popup.
@@ -427,7 +427,6 @@ void CTKToolBar::Reset(BOOL bAsk) {
     ::SendMessage(hwndSite, TK_CBM_BARRESET, 0, reinterpret_cast<LPARAM>(static_cast<CTKCommandBar*>(this)));
   OnIdleUpdate();
   OnRecalcLayout();
-  InternalRelease();
 }
 
 void CTKToolBar::AddWrappedControlsTo(CTKPopupBar* pPopup) const {
@@ -551,9 +550,8 @@ LRESULT CTKToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!bMayExecute) return CTKCommandBar::WindowProc(message, wParam, lParam);
   // A control's command may hide a torn-off bar, which removes it: the bar
   // lives until its handler is done.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   const LRESULT lResult = CTKCommandBar::WindowProc(message, wParam, lParam);
-  InternalRelease();
   return lResult;
 }
 
@@ -716,9 +714,8 @@ std::string CTKToolBar::CheckToolBarInvariants() const {
 CTKToolBar::CControlButtonExpand::CControlButtonExpand() {
   m_controlType = TKControlType::ButtonPopup;
   m_dwFlags = kExpandButtonFlags;
-  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(nullptr);
-  SetCommandBar(pPopup);
-  pPopup->InternalRelease();
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(nullptr));
+  SetCommandBar(pPopup.Get());
 }
 
 void CTKToolBar::CControlButtonExpand::SetRect(CRect rcControl) {
@@ -766,10 +763,9 @@ CTKPopupBar* CTKToolBar::CControlButtonExpand::CreateExpandPopup(CTKToolBar* pBa
                                                   TK_ID_TOOLBAR_ADDORREMOVE);
     pAdd->SetFlags(kTKControlFlagManualUpdate);
     if (pPopup->GetControlCount() > 1) pAdd->SetBeginGroup(TRUE);
-    CTKPopupBar* pList = CTKPopupBar::CreatePopupBar(pCommandBars);
-    pCommandBars->FillCustomizePopup(pBar, pList);
-    static_cast<CTKControlPopup*>(pAdd)->SetCommandBar(pList);
-    pList->InternalRelease();
+    const auto pList = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(pCommandBars));
+    pCommandBars->FillCustomizePopup(pBar, pList.Get());
+    static_cast<CTKControlPopup*>(pAdd)->SetCommandBar(pList.Get());
   }
   return pPopup;
 }
@@ -779,15 +775,13 @@ BOOL CTKToolBar::CControlButtonExpand::SetPopuped(BOOL bPopuped) {
   if (!pBar) return FALSE;
   if (bPopuped) {
     // Every opening lists what is hidden now.
-    CTKPopupBar* pPopup = CreateExpandPopup(pBar);
-    SetCommandBar(pPopup);
-    pPopup->InternalRelease();
+    const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CreateExpandPopup(pBar));
+    SetCommandBar(pPopup.Get());
   }
   // Showing the popup runs the site's handlers, which may empty the bar.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   const BOOL bResult = CTKControlPopup::SetPopuped(bPopuped);
   RedrawParent(FALSE);
-  InternalRelease();
   return bResult;
 }
 
@@ -825,7 +819,7 @@ void CTKToolBar::CControlButtonCustomize::SetLinkedBar(CTKToolBar* pBar) { m_pLi
 void CTKToolBar::CControlButtonCustomize::OnExecute() {
   if (GetEnabled() == 0) return;
   // Resetting closes the popup this line lives in.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   if (CTKCommandBars* pCommandBars = GetCommandBars()) pCommandBars->GetCommandBarsOptions()->bDirty = TRUE;
   if (m_pLinkedControl) {
     const BOOL bHide = (m_pLinkedControl->GetHideFlags() & kTKHideCustomize) == 0;
@@ -842,12 +836,10 @@ void CTKToolBar::CControlButtonCustomize::OnExecute() {
   } else if (CTKCommandBars* pCommandBars = GetCommandBars();
              m_pLinkedBar && pCommandBars && pCommandBars->IndexOf(m_pLinkedBar) != -1) {
     CTKToolBar* pBar = m_pLinkedBar;
-    pBar->InternalAddRef();
+    const CTKRefPtr holdBar(pBar);
     CTKCommandBars::ClosePopups();
     pBar->Reset(TRUE);
-    pBar->InternalRelease();
   }
-  InternalRelease();
 }
 
 // ---- the command bars' "Add or Remove Buttons" ----
@@ -864,10 +856,9 @@ void CTKCommandBars::FillCustomizePopup(CTKToolBar* pBar, CTKPopupBar* pPopup) {
         pPopup->GetControls()->Add(CTKControlPopup::CreateControlPopup(TKControlType::Popup), 0));
     pEntry->SetCaption(pRowBar->GetTitle());
     pEntry->SetFlags(kTKControlFlagManualUpdate);
-    CTKPopupBar* pList = CTKPopupBar::CreatePopupBar(this);
-    pRowBar->BuildCustomizePopup(pList);
-    pEntry->SetCommandBar(pList);
-    pList->InternalRelease();
+    const auto pList = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(this));
+    pRowBar->BuildCustomizePopup(pList.Get());
+    pEntry->SetCommandBar(pList.Get());
   }
   if (m_bCustomizable) {
     CTKControl* pCustomize = pPopup->GetControls()->AddByType(TKControlType::Button, TK_ID_CUSTOMIZE);

@@ -69,7 +69,7 @@ LRESULT CTKKeyboardManager::KeyboardHookProc(int nCode, WPARAM wParam, LPARAM lP
   if (nCode != HC_ACTION) return ::CallNextHookEx(hook, nCode, wParam, lParam);
   if (manager->m_lstHookAble.IsEmpty() || (lParam & kKeyUpFlag)) return ::CallNextHookEx(hook, 0, wParam, lParam);
 
-  if ((lParam & kAltFlag) && wParam == VK_MENU && GetMouseManager()->m_nSuspendCount <= 0) {
+  if ((lParam & kAltFlag) && wParam == VK_MENU && !GetMouseManager()->IsSuspended()) {
     // Alt alone closes the popups, as a system menu does; holding it does nothing.
     if (lParam & kRepeatFlag) return ::CallNextHookEx(hook, nCode, wParam, lParam);
     GetMouseManager()->CloseAllTracked();

@@ -280,7 +280,7 @@ void CTKMouseManager::DispatchBarMessage(CTKTrackedBar* pBar, UINT nMessage, POI
       break;
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
-      if (m_nSuspendCount <= 0) CloseAllTracked();
+      if (!IsSuspended()) CloseAllTracked();
       break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

@@ -6,6 +6,8 @@
 // only as CTKTrackedBar.
 #pragma once
 
+#include <utility>
+
 #include "platform/base/collections.h"
 #include "platform/base/wintypes.h"
 #include "platform/framework/afxapp.h"
@@ -94,11 +96,64 @@ class CTKMouseManager : public CNoTrackObject {
   // fresh mouse move.
   void RefreshTrackingState();
 
-  // The lock count (the suspend count): raised by the command bars in pairs
-  // around every modal loop of a bar and while a button release must not
-  // close the popups (a focused edit, a dropped combo list, a bar dragged to
-  // dock).
-  int m_nSuspendCount = 0;
+  // While one of these lives the manager leaves the popups alone (the
+  // suspend count is raised): around every modal loop of a bar and while a
+  // button release must not close the popups (a focused edit, a dropped
+  // combo list, a bar dragged to dock). Moving hands the suspension on; an
+  // empty scope suspends nothing.
+  class CSuspendScope {
+   public:
+    CSuspendScope() noexcept = default;
+    CSuspendScope(CSuspendScope&& other) noexcept : m_pManager(std::exchange(other.m_pManager, nullptr)) {}
+    CSuspendScope& operator=(CSuspendScope&& other) noexcept {
+      if (this != &other) {
+        End();
+        m_pManager = std::exchange(other.m_pManager, nullptr);
+      }
+      return *this;
+    }
+    CSuspendScope(const CSuspendScope&) = delete;
+    CSuspendScope& operator=(const CSuspendScope&) = delete;
+    ~CSuspendScope() { End(); }
+
+    // Lowers the count now, once; the scope is empty after.
+    void End() noexcept {
+      if (CTKMouseManager* p = std::exchange(m_pManager, nullptr)) --p->m_nSuspendCount;
+    }
+    BOOL IsHeld() const noexcept { return m_pManager != nullptr; }
+
+   private:
+    friend class CTKMouseManager;
+    explicit CSuspendScope(CTKMouseManager* pManager) noexcept : m_pManager(pManager) { ++m_pManager->m_nSuspendCount; }
+    CTKMouseManager* m_pManager = nullptr;
+  };
+  [[nodiscard]] CSuspendScope Suspend() { return CSuspendScope(this); }
+
+  // The other way round, for a menu opened from within a suspension (a
+  // field's context menu): one level of the suspension is lifted while it
+  // lives and put back when it ends; nothing when nothing is suspended.
+  class CResumeScope {
+   public:
+    CResumeScope(const CResumeScope&) = delete;
+    CResumeScope& operator=(const CResumeScope&) = delete;
+    ~CResumeScope() { End(); }
+    void End() noexcept {
+      if (CTKMouseManager* p = std::exchange(m_pManager, nullptr)) ++p->m_nSuspendCount;
+    }
+
+   private:
+    friend class CTKMouseManager;
+    explicit CResumeScope(CTKMouseManager* pManager) noexcept
+        : m_pManager(pManager->m_nSuspendCount > 0 ? pManager : nullptr) {
+      if (m_pManager) --m_pManager->m_nSuspendCount;
+    }
+    CTKMouseManager* m_pManager = nullptr;
+  };
+  [[nodiscard]] CResumeScope ResumeOnce() { return CResumeScope(this); }
+  BOOL IsSuspended() const { return m_nSuspendCount > 0; }
+  // How many scopes are held (for tests).
+  int GetSuspendCount() const { return m_nSuspendCount; }
+
   // Set when a popup closed on a button press: the matching release is dropped.
   BOOL m_bSwallowNextButtonUp = FALSE;
 
@@ -119,6 +174,8 @@ class CTKMouseManager : public CNoTrackObject {
   BOOL m_bExpanded = FALSE;
   BOOL m_bSecondTracking = FALSE;
   int m_nMoveLockCount = 0;
+  // Raised and lowered only by CSuspendScope.
+  int m_nSuspendCount = 0;
   CTKTrackedBar* m_pRememberedBar = nullptr;
   HWND m_hWndHovered = nullptr;
   CTrustedArray m_arrTrusted;

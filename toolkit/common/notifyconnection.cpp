@@ -1,4 +1,5 @@
 #include "toolkit/common/notifyconnection.h"
+#include "toolkit/common/refptr.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,7 +48,7 @@ void CTKNotifyConnection::RemoveAll() {
 BOOL CTKNotifyConnection::BroadcastEvent(TK_NOTIFY_CODE code, WPARAM wParam, LPARAM lParam, DWORD* reserved) {
   CSyncObject* sync = GetSyncObject();
   sync->Lock();
-  InternalAddRef();  // handlers may drop the last outside reference
+  const CTKRefPtr holdSelf(this);  // handlers may drop the last outside reference
 
   // This broadcast's frame of the send buffer starts at the current top; a
   // handler broadcasting again starts its own frame above it.
@@ -78,7 +79,6 @@ BOOL CTKNotifyConnection::BroadcastEvent(TK_NOTIFY_CODE code, WPARAM wParam, LPA
   sync->Lock();
   m_nSendQueueCacheSize = base;
   sync->Unlock();
-  InternalRelease();  // may delete this connection
   return top > base;
 }
 

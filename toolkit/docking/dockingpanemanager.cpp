@@ -7,6 +7,7 @@
 #include "platform/framework/afxmsg.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpaneautohidepanel.h"
@@ -51,9 +52,8 @@ CTKDockingPaneManager::~CTKDockingPaneManager() {
     m_pActivePane = nullptr;
   }
   if (m_pLayout) {
-    CTKDockingPaneLayout* pLayout = m_pLayout;
+    const auto pLayout = CTKRefPtr<CTKDockingPaneLayout>::Adopt(m_pLayout);
     m_pLayout = nullptr;
-    pLayout->InternalRelease();
   }
   if (m_hWnd) DestroyWindow();
   if (m_pPaintManager) m_pPaintManager->InternalRelease();
@@ -304,11 +304,10 @@ void CTKDockingPaneManager::ShowPane(CTKDockingPane* pPane, BOOL bSetFocus) {
 
 void CTKDockingPaneManager::ClosePane(CTKDockingPane* pPane) {
   if (!pPane) return;
-  pPane->InternalAddRef();
+  const CTKRefPtr holdPane(pPane);
   if (NotifyOwner(TKDockingPaneNotifyClosing, reinterpret_cast<LPARAM>(pPane)) != kTKDockingPaneKeepOpen) {
     if (CTKDockingPaneBase* pParent = pPane->GetContainer()) pParent->RemovePane(pPane);
   }
-  pPane->InternalRelease();
 }
 
 void CTKDockingPaneManager::ToggleDocking(CTKDockingPaneBase* pNode) {
@@ -406,10 +405,9 @@ void CTKDockingPaneManager::SetActivePane(BOOL bActive, CTKDockingPane* pPane) {
     pPane->InternalAddRef();
     NotifyAction(TKDockingPaneAction::Activated, pPane);
   } else if (!bActive && m_pActivePane && (!pPane || pPane == m_pActivePane)) {
-    CTKDockingPane* pOld = m_pActivePane;
+    const auto pOld = CTKRefPtr<CTKDockingPane>::Adopt(m_pActivePane);
     m_pActivePane = nullptr;
-    NotifyAction(TKDockingPaneAction::Deactivated, pOld);
-    pOld->InternalRelease();
+    NotifyAction(TKDockingPaneAction::Deactivated, pOld.Get());
   }
 }
 

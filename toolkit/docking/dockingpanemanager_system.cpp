@@ -4,6 +4,7 @@
 // accessible object the manager window hands out.
 #include "platform/framework/afxwnd.h"
 #include "platform/shell/oleacc.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanekeyboardhook.h"
 #include "toolkit/docking/dockingpanemanager.h"
@@ -66,14 +67,13 @@ void CTKDockingPaneManager::ShowPaneSystemMenu(CTKDockingPane* pPane) {
   pContainer->ClientToScreen(&pt);
   // The container may go while the menu is open (a handler closes it): the
   // pane is held and asked for its container again afterwards.
-  pPane->InternalAddRef();
+  const CTKRefPtr holdPane(pPane);
   HMENU hMenu = ::CreatePopupMenu();
   ::AppendMenuW(hMenu, MF_STRING, SC_MOVE, m_strMove.GetString());
   const UINT nCommand = static_cast<UINT>(
       ::TrackPopupMenu(hMenu, TPM_LEFTALIGN | TPM_RETURNCMD, pt.x, pt.y, 0, m_pSite->GetSafeHwnd(), nullptr));
   ::DestroyMenu(hMenu);
   if (nCommand == SC_MOVE && pPane->GetContainer()) MovePaneByKeyboard(pPane->GetContainer());
-  pPane->InternalRelease();
 }
 
 void CTKDockingPaneManager::MovePaneByKeyboard(CTKDockingPaneBase*) {}

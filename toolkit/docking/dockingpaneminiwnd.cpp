@@ -7,6 +7,7 @@
 #include "platform/framework/afxmsg.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
@@ -499,11 +500,10 @@ void CTKDockingPaneMiniWnd::CloseFrame() {
   // Each pane answers for itself; the frame empties through the removals.
   for (CTKDockingPane* pPane : PanesBelow(m_pTopContainer)) {
     if (pPane->GetOptions() & OptNoClose) continue;
-    pPane->InternalAddRef();
+    const CTKRefPtr holdPane(pPane);
     if (!pManager->NotifyAction(TKDockingPaneAction::Closing, pPane, this)) {
       pManager->ClosePane(pPane);
       if (!pPane->GetContainer()) pManager->NotifyAction(TKDockingPaneAction::Closed, pPane, this);
     }
-    pPane->InternalRelease();
   }
 }

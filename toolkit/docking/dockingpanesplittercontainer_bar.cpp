@@ -5,6 +5,7 @@
 #include "platform/framework/afxmsg.h"
 #include "platform/window/captureloop.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/common/splittertracker.h"
 #include "toolkit/docking/dockingpane.h"
@@ -141,9 +142,9 @@ void CTKDockingPaneSplitterWnd::OnLButtonDown(UINT, CPoint point) {
   // touches its own members again.
   CTKDockingPaneManager* pManager = m_pManager;
   CTKDockingPaneSplitterContainer* pContainer = m_pContainer;
-  pContainer->InternalAddRef();
+  const CTKRefPtr holdContainer(pContainer);
   CTKDockingPane* pPane = FirstPaneOf(pContainer);
-  if (pPane) pPane->InternalAddRef();
+  const CTKRefPtr holdPane(pPane);
   const unsigned generation = pContainer->GetSplittersGeneration();
   if (!pManager->NotifyAction(TKDockingPaneAction::SplitterResizing, pPane, pContainer) &&
       generation == pContainer->GetSplittersGeneration()) {
@@ -180,8 +181,6 @@ void CTKDockingPaneSplitterWnd::OnLButtonDown(UINT, CPoint point) {
     }
     pManager->NotifyAction(TKDockingPaneAction::SplitterResized, pPane, pContainer);
   }
-  if (pPane) pPane->InternalRelease();
-  pContainer->InternalRelease();
 }
 
 void CTKDockingPaneSplitterWnd::TrackLive(CPoint point, int low, int high) {

@@ -6,6 +6,7 @@
 
 #include "platform/framework/afxgdi.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpanelayout.h"
@@ -490,12 +491,11 @@ void CTKDockingPaneTabbedContainer::OnCaptionButtonClick(CTKDockingPaneCaptionBu
       else if (m_pSelectedPane) panes.push_back(m_pSelectedPane);
       for (CTKDockingPane* pPane : panes) {
         if (pPane->GetOptions() & OptNoClose) continue;
-        pPane->InternalAddRef();
+        const CTKRefPtr holdPane(pPane);
         if (!pManager->NotifyAction(TKDockingPaneAction::Closing, pPane)) {
           pManager->ClosePane(pPane);
           pManager->NotifyAction(TKDockingPaneAction::Closed, pPane);
         }
-        pPane->InternalRelease();
       }
       break;
     }
@@ -527,7 +527,7 @@ void CTKDockingPaneTabbedContainer::OnPinClick() {
     pSelected->InternalRelease();
     return;
   }
-  pSelected->InternalAddRef();
+  const CTKRefPtr holdSelected(pSelected);
   if (!pManager->NotifyAction(TKDockingPaneAction::Pinning, pSelected, this)) {
     if (CWnd* pSite = pManager->GetSite()) ::SetFocus(pSite->GetSafeHwnd());
     // The strip's window slides out at the size the container has now.
@@ -541,7 +541,6 @@ void CTKDockingPaneTabbedContainer::OnPinClick() {
     pManager->HidePane(pSelected);
     pManager->NotifyAction(TKDockingPaneAction::Pinned, pSelected, this);
   }
-  pSelected->InternalRelease();
 }
 
 // ---- tab manager ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "toolkit/report/reportbehavior.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
 #include "toolkit/report/reportheader.h"
@@ -26,6 +27,19 @@ constexpr int kAutoScrollBand = 20;
 constexpr int kDragThreshold = 3;
 
 int AllRowsIndex(CTKReportControl* control, CTKReportRow* row) { return row ? row->GetIndex() : -1; }
+
+// One of the frozen columns at the left, which stay put when the grid scrolls.
+bool IsFrozenColumn(const CTKReportControl& control, const CTKReportColumn* column) {
+  CTKReportColumns* columns = control.GetColumns();
+  const int frozen = control.GetFreezeColumnsCount();
+  for (int i = 0, visible = 0; columns && i < columns->GetCount() && visible < frozen; ++i) {
+    const CTKReportColumn* c = columns->GetAt(i);
+    if (!c || !c->IsVisible()) continue;
+    if (c == column) return true;
+    ++visible;
+  }
+  return false;
+}
 }  // namespace
 
 // ---- hit testing and focus --------------------------------------------------------------------------
@@ -124,6 +138,11 @@ BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
   }
 
   CRect rc = args.pRow->GetItemRect(args.pItem);
+  // With the grid's updates locked (a click being handled) the scroll drew
+  // nothing: the columns still stand where they were last drawn, and a
+  // scrollable column's cell has moved by the scroll since.
+  if (m_pReportHeader && !IsFrozenColumn(*this, args.pColumn))
+    rc.OffsetRect(m_pReportHeader->m_nDrawnOffset - m_nLeftOffset, 0);
   if (rc.left == 0 && m_pReportHeader) rc.left += m_pReportHeader->GetIndentLevel();
   if (m_bEditAfterIcon && args.pColumn && m_pPaintManager) {
     // The editor starts after the cell's icon (ends before it when the item
@@ -428,9 +447,8 @@ void CTKReportControl::OnLButtonDblClk(UINT nFlags, CPoint point) {
   if (m_pReportHeader) m_pReportHeader->OnLButtonDblClk(point);
   (void)nFlags;
   if (CTKReportRow* row = HitTestRow(point)) {
-    row->InternalAddRef();
+    const CTKRefPtr holdRow(row);
     row->OnDblClick(point);
-    row->InternalRelease();
   } else {
     POINT pt = point;
     SendItemNotify(nullptr, nullptr, nullptr, TK_NM_REPORT_DBLCLK, &pt);

@@ -10,6 +10,7 @@
 
 #include "platform/base/wstr.h"
 
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
 #include "toolkit/report/reportitemtypes.h"
@@ -273,7 +274,7 @@ BOOL CTKReportControl::RemoveRowFromTree(CTKReportRow* pRow) {
 
 BOOL CTKReportControl::RemoveRecordEx(CTKReportRecord* pRecord, BOOL bAdjustLayout, BOOL bRemoveFromParent) {
   if (!pRecord || !m_pSectionBody->GetRecords()) return FALSE;
-  pRecord->InternalAddRef();
+  const CTKRefPtr holdRecord(pRecord);
   BeginUpdate();
   BOOL removed = FALSE;
   if (pRecord->HasChildren()) {
@@ -288,7 +289,6 @@ BOOL CTKReportControl::RemoveRecordEx(CTKReportRecord* pRecord, BOOL bAdjustLayo
   if (display->GetFocusedRowIndex() >= display->GetCount()) display->SetFocusedRowIndex(display->GetCount() - 1);
   if (removed) RefreshIndexesDeferred(bAdjustLayout, FALSE);
   EndUpdate();
-  pRecord->InternalRelease();
   return removed;
 }
 
@@ -466,11 +466,10 @@ BOOL CTKReportControl::SetFocusedRowCore(CTKReportRow* pRow) {
   }
   BOOL accepted = TRUE;
   if (pRow && (pRow->GetSectionType() != oldKind || pRow->GetIndex() != oldIndex)) {
-    pRow->InternalAddRef();
+    const CTKRefPtr holdRow(pRow);
     accepted = OnFocusChanging(pRow, nullptr);
     // The owner rebuilt the rows meanwhile: the row is no longer shown.
     if (pRow->m_dwRef <= 1 || pRow->GetIndex() < 0 || !pRow->IsVisible()) accepted = FALSE;
-    pRow->InternalRelease();
   }
   m_pSectionBody->GetRows()->SetFocusedRowIndex(-1);
   m_pSectionFooter->GetRows()->SetFocusedRowIndex(-1);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecords.h"
@@ -504,10 +505,9 @@ HRESULT CTKReportDataManager::DeleteReportRecords() {
   for (int i = 0; i < m_pDeleteRecords->GetCount(); ++i) {
     CTKReportRecord* record = m_pDeleteRecords->GetAt(i);
     if (!record || !m_pTarget) continue;
-    record->InternalAddRef();  // alive until its index entry is gone too
+    const CTKRefPtr holdRecord(record);  // alive until its index entry is gone too
     m_pTarget->RemoveRecordEx(record);
     UnindexRecord(record);
-    record->InternalRelease();
   }
   m_pDeleteRecords->RemoveAll();
   return S_OK;
@@ -527,10 +527,9 @@ HRESULT CTKReportDataManager::RemoveReportRecords(_RecordsetPtr pRecordset) {
       hr = pRecordset->get_Bookmark(&bookmark);
       if (FAILED(hr)) break;
       if (CTKReportRecord* record = FindRecordByBookmark(bookmark)) {
-        record->InternalAddRef();  // alive until its index entry is gone too
+        const CTKRefPtr holdRecord(record);  // alive until its index entry is gone too
         m_pTarget->RemoveRecordEx(record);
         UnindexRecord(record);
-        record->InternalRelease();
       }
       pRecordset->MoveNext();
     }

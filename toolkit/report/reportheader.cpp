@@ -449,6 +449,7 @@ void CTKReportHeader::Draw(CDC* pDC, CRect rcHeader) {
   CTKReportPaintManager* pm = GetPaintManager();
   if (!pDC || !pm || !m_pControl || !m_pColumns) return;
   const int offset = m_pControl->GetLeftOffset();
+  m_nDrawnOffset = offset;
   m_rcHeader = rcHeader;
   m_rcHeader.OffsetRect(-offset, 0);
 

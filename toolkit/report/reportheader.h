@@ -134,6 +134,7 @@ class CTKReportHeader : public CCmdTarget, public CTKAccessible {
   int m_nForceLayoutAdjustment = 0;  // overflow: how far the columns exceed the area
   int m_nMaxColumnWidth = 0;
   int m_nDragKind = 0;
+  int m_nDrawnOffset = 0;  // the grid's left offset the columns were last laid out at
   BOOL m_bHideColumnAfterGroupBoxDrop = TRUE;
 
  protected:

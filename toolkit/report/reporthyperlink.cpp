@@ -1,6 +1,7 @@
 #include "toolkit/report/reporthyperlink.h"
 
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportrecorditem.h"
 
 CTKReportHyperlink::CTKReportHyperlink(int nHyperTextBegin, int nHyperTextLen)
@@ -40,9 +41,8 @@ void CTKReportHyperlinks::DoPropExchange(CTKPropExchange* pPX) {
 
 void CTKReportHyperlinks::RemoveLinkAt(int nIndex) {
   if (nIndex < 0 || nIndex >= GetSize()) return;
-  CTKReportHyperlink* link = m_arrElements[nIndex];
+  const auto link = CTKRefPtr<CTKReportHyperlink>::Adopt(m_arrElements[nIndex]);
   m_arrElements.RemoveAt(nIndex);
-  if (link) link->InternalRelease();
 }
 
 void CTKReportHyperlinks::CopyFrom(CTKReportHyperlinks* pSrc) {

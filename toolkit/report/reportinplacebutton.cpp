@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcontrol.h"
 #include "toolkit/report/reportpaintmanager.h"
 #include "toolkit/report/reportrow.h"
@@ -11,7 +12,7 @@
 CTKReportInplaceControl::~CTKReportInplaceControl() { TKReleaseHeld(pItem); }
 
 void CTKReportInplaceControl::SetItemArgs(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
-  CTKReportRecordItem* previous = pItem;
+  const auto previous = CTKRefPtr<CTKReportRecordItem>::Adopt(pItem);
   if (pItemArgs) {
     pControl = pItemArgs->pControl;
     pRow = pItemArgs->pRow;
@@ -26,7 +27,6 @@ void CTKReportInplaceControl::SetItemArgs(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
     pItem = nullptr;
     rcItem = RECT{};
   }
-  if (previous) previous->InternalRelease();
 }
 
 // ---- the button --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
 #include "toolkit/report/reportitemeditoptions.h"
@@ -219,10 +220,9 @@ BOOL CTKReportInplaceEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPa
       case EN_KILLFOCUS:
         if (pItem) {
           CTKReportRecordItem* item = pItem;
-          item->InternalAddRef();
+          const CTKRefPtr holdItem(item);
           item->OnEditApply(this);
           HideWindow();
-          item->InternalRelease();
         }
         return TRUE;
       default:

@@ -1,6 +1,7 @@
 // How in-cell buttons react to the mouse, and the window that holds the
 // mouse while one is pressed.
 #include "toolkit/report/reportcontrol.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportitemcontrols.h"
 
 namespace {
@@ -75,9 +76,8 @@ LRESULT CTKReportRecordItemControlHookWnd::WindowProc(UINT message, WPARAM wPara
       if (args.pControl && args.pControl->m_hWnd) ::ScreenToClient(args.pControl->m_hWnd, &args.ptClient);
       item->OnLButtonDown(&args);
     } else if (message == WM_LBUTTONUP) {
-      item->InternalAddRef();
+      const CTKRefPtr holdItem(item);
       item->OnLButtonUp(&args);  // destroys this window
-      item->InternalRelease();
     } else {
       item->OnMouseMove(static_cast<UINT>(wParam), pt, args.pControl);
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/framework/afxgdi.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/report/reportcolumn.h"
@@ -273,7 +274,7 @@ int CTKReportRecordItemPreview::GetPreviewHeight(CDC* pDC, CTKReportRow* pRow, i
   CTKReportControl* control = pRow ? pRow->GetControl() : m_pControl;
   CTKReportPaintManager* pm = control ? control->GetPaintManager() : nullptr;
   if (!pm || !pRow) return 0;
-  auto* metrics = new TK_REPORTRECORDITEM_METRICS();
+  const auto metrics = CTKRefPtr<TK_REPORTRECORDITEM_METRICS>::Adopt(new TK_REPORTRECORDITEM_METRICS());
   metrics->strText = GetPreviewText();
   // As FillItemMetrics, without its update lock: this runs while the grid
   // paints, and ending the lock would ask for another paint.
@@ -281,7 +282,7 @@ int CTKReportRecordItemPreview::GetPreviewHeight(CDC* pDC, CTKReportRow* pRow, i
   args.pControl = control;
   args.pRow = pRow;
   args.pItem = this;
-  pRow->GetItemMetrics(&args, metrics);
+  pRow->GetItemMetrics(&args, metrics.Get());
   int height = 0;
   if (!metrics->strText.IsEmpty()) {
     const CRect& indent = pm->m_rcPreviewIndent;
@@ -296,7 +297,6 @@ int CTKReportRecordItemPreview::GetPreviewHeight(CDC* pDC, CTKReportRow* pRow, i
       height = indent.top + pm->GetPreviewLinesCount(dc, rc, metrics->strText) * lineHeight + indent.bottom;
     }
   }
-  metrics->InternalRelease();
   return height;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/framework/afxgdi.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/winthemewrapper.h"
@@ -254,8 +255,8 @@ int CTKReportPaintManager::GetRowHeight(CDC* pDC, CTKReportRow* pRow, int nTotal
     args.pColumn = column;
     args.pItem = item;
     args.nTextAlign = column->GetAlignment();
-    auto* metrics = new TK_REPORTRECORDITEM_METRICS();
-    pRow->GetItemMetrics(&args, metrics);
+    const auto metrics = CTKRefPtr<TK_REPORTRECORDITEM_METRICS>::Adopt(new TK_REPORTRECORDITEM_METRICS());
+    pRow->GetItemMetrics(&args, metrics.Get());
     CTKFontDC font(dc, metrics->pFont ? metrics->pFont : &m_fontText);
     const int width =
         (dc->IsPrinting() && !m_bColumnWidthWYSIWYG) ? column->GetPrintWidth(nTotalWidth) : column->GetWidth();
@@ -281,7 +282,6 @@ int CTKReportPaintManager::GetRowHeight(CDC* pDC, CTKReportRow* pRow, int nTotal
       tallest = std::max(
           tallest, CalcTextHeight(dc, text, textWidth - iconWidth - 3, (column->GetAlignment() & DT_WORDBREAK) != 0));
     }
-    metrics->InternalRelease();
   }
   return std::max(m_nRowHeight, tallest + 5) + (IsGridVisible(0) ? 1 : 0);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/framework/afxgdi.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/markup/markupinput.h"
@@ -70,13 +71,13 @@ int CTKReportRecordItem::Draw(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs) {
   if (!pm || !dc) return 0;
   const BOOL printing = dc->IsPrinting();
 
-  auto* metrics = new TK_REPORTRECORDITEM_METRICS();
+  const auto metrics = CTKRefPtr<TK_REPORTRECORDITEM_METRICS>::Adopt(new TK_REPORTRECORDITEM_METRICS());
   metrics->strText = GetCaption(column);
   if (row) {
-    row->GetItemMetrics(pDrawArgs, metrics);
+    row->GetItemMetrics(pDrawArgs, metrics.Get());
   } else {
-    control->PaintInitMetrics(metrics);
-    GetItemMetrics(pDrawArgs, metrics);
+    control->PaintInitMetrics(metrics.Get());
+    GetItemMetrics(pDrawArgs, metrics.Get());
   }
 
   CRect& rcItem = reinterpret_cast<CRect&>(pDrawArgs->rcItem);
@@ -104,7 +105,7 @@ int CTKReportRecordItem::Draw(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs) {
 
     CRect measure(rcItem);
     const CSize button = pm->DrawExpandButton(nullptr, row, measure);
-    pm->DrawTreeStructure(pDrawArgs, metrics, rcItem, button);
+    pm->DrawTreeStructure(pDrawArgs, metrics.Get(), rcItem, button);
     CRect rcGlyph(rcItem);
     const int align = pDrawArgs->nTextAlign;
     if (align & kTKAlignIconLeft) rcGlyph.right = rcGlyph.left + button.cx + 2;
@@ -156,8 +157,8 @@ int CTKReportRecordItem::Draw(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs) {
     rcItem.left += kLockGlyphWidth - 1;
   }
 
-  if (rcItem.right > rcItem.left) DrawControls(pDrawArgs, metrics, rcItem);
-  if (rcItem.Width() > 2) DrawCaption(pDrawArgs, metrics);
+  if (rcItem.right > rcItem.left) DrawControls(pDrawArgs, metrics.Get(), rcItem);
+  if (rcItem.Width() > 2) DrawCaption(pDrawArgs, metrics.Get());
 
   // The width the cell asks for: what came before the caption plus the
   // caption's widest line.
@@ -172,7 +173,6 @@ int CTKReportRecordItem::Draw(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs) {
   }
   dc->SetBkMode(oldMode);
   dc->SetBkColor(oldBack);
-  metrics->InternalRelease();
   return width;
 }
 

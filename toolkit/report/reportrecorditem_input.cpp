@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "toolkit/report/reportcolumn.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcontrol.h"
 #include "toolkit/report/reporthyperlink.h"
 #include "toolkit/report/reportinplacebutton.h"
@@ -136,7 +137,7 @@ BOOL CTKReportRecordItem::OnLButtonDown(TK_REPORTRECORDITEM_CLICKARGS* pClickArg
 BOOL CTKReportRecordItem::OnLButtonUp(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs) {
   if (!pClickArgs || !pClickArgs->pControl) return FALSE;
   CTKReportControl* control = pClickArgs->pControl;
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   BOOL taken = FALSE;
   if (m_pControlHookWnd && m_pHotControl) {
     if (::GetCapture() == m_pControlHookWnd->m_hWnd) ::ReleaseCapture();
@@ -151,7 +152,6 @@ BOOL CTKReportRecordItem::OnLButtonUp(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs)
     control->RedrawControl();
     taken = TRUE;
   }
-  InternalRelease();
   return taken;
 }
 
@@ -341,7 +341,7 @@ BOOL CTKReportRecordItem::OnChar(TK_REPORTRECORDITEM_ARGS* pItemArgs, UINT nChar
 
 void CTKReportRecordItem::OnEndEdit(CTKReportControl* pControl, BOOL bApply) {
   if (!pControl) return;
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   if (CTKReportInplaceButtons* buttons = pControl->GetInplaceButtons()) {
     for (INT_PTR i = 0; i < buttons->GetSize(); ++i) {
       CTKReportInplaceButton* button = buttons->GetAt(i);
@@ -356,7 +356,6 @@ void CTKReportRecordItem::OnEndEdit(CTKReportControl* pControl, BOOL bApply) {
     edit->HideWindow();
     edit->DestroyWindow();
   }
-  InternalRelease();
 }
 
 void CTKReportRecordItem::OnEditApply(TK_REPORTRECORDITEM_ARGS* pItemArgs) {

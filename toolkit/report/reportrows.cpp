@@ -7,6 +7,7 @@
 
 #include "platform/base/wstr.h"
 #include "platform/framework/afx.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
 #include "toolkit/report/reportitemtypes.h"
@@ -56,13 +57,12 @@ BOOL CTKReportRows::Contains(const CTKReportRow* pRow) const {
 
 void CTKReportRows::Clear(BOOL bResetRows) {
   for (INT_PTR i = m_arrRows.GetSize() - 1; i >= 0; --i) {
-    CTKReportRow* row = m_arrRows[i];
+    const auto row = CTKRefPtr<CTKReportRow>::Adopt(m_arrRows[i]);
     if (!row) continue;
     if (bResetRows) {
       row->SetVisible(FALSE);
       row->SetIndex(-1);
     }
-    row->InternalRelease();
   }
   // An empty list keeps its room (a rebuild emptied it to fill it again).
   if (m_arrRows.GetSize() > 0) m_arrRows.RemoveAll();
@@ -99,9 +99,8 @@ int CTKReportRows::Add(CTKReportRow* pRow) {
 
 void CTKReportRows::RemoveAt(int nIndex) {
   if (nIndex < 0 || nIndex >= m_arrRows.GetSize()) return;
-  CTKReportRow* row = m_arrRows[nIndex];
+  const auto row = CTKRefPtr<CTKReportRow>::Adopt(m_arrRows[nIndex]);
   m_arrRows.RemoveAt(nIndex);
-  if (row) row->InternalRelease();
 }
 
 int CTKReportRows::Remove(CTKReportRow* pRow) {
@@ -121,11 +120,10 @@ void CTKReportRows::InsertAt(int nIndex, CTKReportRow* pRow) {
 
 void CTKReportRows::SetAt(int nIndex, CTKReportRow* pRow) {
   if (!pRow || nIndex < 0 || nIndex >= m_arrRows.GetSize()) return;
-  CTKReportRow* old = m_arrRows[nIndex];
+  const auto old = CTKRefPtr<CTKReportRow>::Adopt(m_arrRows[nIndex]);
   m_arrRows[nIndex] = pRow;
   pRow->m_nChildIndex = nIndex;
   pRow->m_pParentRows = this;
-  if (old) old->InternalRelease();
 }
 
 void CTKReportRows::RemoveFrom(int nIndex, INT_PTR nGrowBy) {

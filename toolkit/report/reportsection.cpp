@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "platform/framework/afx.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
 #include "toolkit/report/reportheader.h"
@@ -493,10 +494,9 @@ int CTKReportSection::RemoveChildRows(CTKReportRow* pRow) {
   const int count = last - first;
   if (count == 0) return 0;
   for (int i = first; i < last; ++i) {
-    CTKReportRow* row = m_pRows->m_arrRows[i];
+    const auto row = CTKRefPtr<CTKReportRow>::Adopt(m_pRows->m_arrRows[i]);
     row->SetVisible(FALSE);
     row->SetIndex(-1);
-    row->InternalRelease();
   }
   m_pRows->m_arrRows.RemoveAt(first, count);
   int focused = m_pRows->GetFocusedRowIndex();

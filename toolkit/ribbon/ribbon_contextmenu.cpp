@@ -13,12 +13,12 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
 #include "toolkit/ribbon/ribbonpopups.h"
 #include "toolkit/ribbon/ribbonquickaccess.h"
-#include "toolkit/ribbon/ribbonref.h"
 #include "toolkit/ribbon/ribbonres.h"
 #include "toolkit/ribbon/ribbontab.h"
 
@@ -197,8 +197,8 @@ CTKPopupBar* CTKRibbonBar::CreateContextMenu(CTKControl* pControl) {
 void CTKRibbonBar::ShowContextMenu(CPoint ptScreen, CTKControl* pControl) {
   // The menu runs application code that may release the ribbon or the
   // control.
-  TKRibbonHold<CTKCommandBar> holdSelf(this);
-  TKRibbonHold<CTKControl> holdControl(pControl);
+  const CTKRefPtr<CTKCommandBar> holdSelf(this);
+  const CTKRefPtr<CTKControl> holdControl(pControl);
   CTKPopupBar* pPopup = CreateContextMenu(pControl);
   if (!pPopup) return;
   UINT nFlags = TPM_RIGHTBUTTON;
@@ -233,7 +233,7 @@ BOOL CTKRibbonBar::OnContextMenuClick(CPoint point) {
       pSite && pSite->GetSafeHwnd() &&
       ::SendMessage(pSite->GetSafeHwnd(), kTKRibbonControlRButtonUp, 0, reinterpret_cast<LPARAM>(pControl)) == 1)
     return TRUE;
-  TKRibbonHold<CTKControl> hold(pControl);
+  const CTKRefPtr<CTKControl> hold(pControl);
   if (pControl->OnRButtonUp(point)) return TRUE;
   ShowContextMenu(ptScreen, pControl);
   return TRUE;
@@ -271,8 +271,8 @@ LRESULT CTKRibbonBar::OnControlNotify(WPARAM wParam, LPARAM lParam) {
                                  pMenuControl->GetTag() == reinterpret_cast<ULONG_PTR>(m_pContextMenuSubject)
                              ? m_pContextMenuSubject
                              : nullptr;
-  TKRibbonHold<CTKCommandBar> holdSelf(this);
-  TKRibbonHold<CTKControl> holdSubject(pSubject);
+  const CTKRefPtr<CTKCommandBar> holdSelf(this);
+  const CTKRefPtr<CTKControl> holdSubject(pSubject);
   CWnd* pSite = GetSite();
   const HWND hwndSite = pSite ? pSite->GetSafeHwnd() : nullptr;
   switch (static_cast<UINT>(nId)) {
@@ -372,7 +372,7 @@ void CTKRibbonBar::OnCustomizeDrop(CTKControl* pDragged, TKCustomizeDropEffect& 
     CTKMenuBar::OnCustomizeDrop(pDragged, effect, point, ptStart);
     return;
   }
-  TKRibbonHold<CTKCommandBar> holdSelf(this);
+  const CTKRefPtr<CTKCommandBar> holdSelf(this);
   SetSelected(-1);
   SetPopupedControl(-1);
   auto* pGroup = static_cast<CTKRibbonGroup*>(pTarget->GetRibbonGroup());

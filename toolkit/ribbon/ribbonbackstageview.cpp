@@ -10,6 +10,7 @@
 #include "toolkit/common/hookmanager.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/ribbon/ribbonbar.h"
@@ -121,7 +122,7 @@ BOOL CTKRibbonBackstageView::Popup(CTKControl* pControlPopup, BOOL) {
   CWnd* pSite = pRibbon ? pRibbon->GetSite() : nullptr;
   if (!pSite || !pSite->GetSafeHwnd() || m_bOpen) return FALSE;
   // The view and the button stay while application code runs below.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   pButton->InternalAddRef();
   // The view keeps its own reference on the button while it is open.
   pButton->InternalAddRef();
@@ -166,7 +167,6 @@ BOOL CTKRibbonBackstageView::Popup(CTKControl* pControlPopup, BOOL) {
     pButton->InternalRelease();
   }
   pButton->InternalRelease();
-  InternalRelease();
   return bShown;
 }
 
@@ -185,7 +185,7 @@ BOOL CTKRibbonBackstageView::SetTrackingMode(TKTrackingMode mode, BOOL, BOOL) {
 }
 
 void CTKRibbonBackstageView::OnDestroy() {
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   m_bOpen = FALSE;
   m_tracking = TKTrackingMode::Off;
   if (m_hwndSite) GetHookManager()->RemoveHook(m_hwndSite, this);
@@ -207,7 +207,6 @@ void CTKRibbonBackstageView::OnDestroy() {
   m_hwndSite = nullptr;
   m_pHighlighted = m_pSelected = nullptr;
   CTKCommandBar::OnDestroy();
-  InternalRelease();
 }
 
 int CTKRibbonBackstageView::OnControlsChanged() {
@@ -250,10 +249,9 @@ CTKControl* CTKRibbonBackstageView::HitTestItem(CPoint point) const {
 void CTKRibbonBackstageView::OnExecuteCommand(CTKControl* pItem) {
   if (!pItem) return;
   // The command runs with the view gone; the item lives until it is done.
-  pItem->InternalAddRef();
+  const CTKRefPtr holdItem(pItem);
   Close();
   pItem->OnExecute();
-  pItem->InternalRelease();
 }
 
 void CTKRibbonBackstageView::SetActiveTab(CTKRibbonBackstageTab* pTab) {

@@ -5,6 +5,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribboncontrols.h"
 #include "toolkit/ribbon/ribbongroup.h"
@@ -76,14 +77,11 @@ void CTKRibbonBar::LoadState(CTKPropExchange* pPX) {
   }
   // The quick-access controls are read whole into a scratch collection,
   // then copied onto the toolbar.
-  CTKControls* pQuickAccess = new CTKControls();
+  const auto pQuickAccess = CTKRefPtr<CTKControls>::Adopt(new CTKControls());
   pQuickAccess->SetCommandBars(GetCommandBars());
-  try {
+  {
     CTKPropExchangeSection quickAccess(pPX->GetSection(u"QuickAccessControls"));
     pQuickAccess->DoPropExchange(quickAccess);
-  } catch (...) {
-    pQuickAccess->InternalRelease();
-    throw;
   }
   stagedIcons.Commit();
   m_pQuickAccessControls->RemoveAll();
@@ -91,7 +89,6 @@ void CTKRibbonBar::LoadState(CTKPropExchange* pPX) {
   // A store without the default controls keeps the program's.
   if (CTKControls* pDefaults = pQuickAccess->GetOriginalControls())
     m_pQuickAccessControls->SetOriginalControls(pDefaults->Duplicate(TRUE));
-  pQuickAccess->InternalRelease();
   m_bShowQuickAccessBelow = bBelow;
   m_bCustomizable = bCustomizable;
   if (bTabs) m_pControlTab->ApplyTabs(loaded.tabs);

@@ -5,6 +5,7 @@
 
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
@@ -60,10 +61,9 @@ CTKRibbonGroup* CTKRibbonGroups::InsertAt(int nIndex, CTKRibbonGroup* pGroup) {
 
 void CTKRibbonGroups::RemoveAll() {
   for (int i = 0; i < GetCount(); ++i) {
-    CTKRibbonGroup* pGroup = m_arrGroups[i];
+    const auto pGroup = CTKRefPtr<CTKRibbonGroup>::Adopt(m_arrGroups[i]);
     pGroup->OnGroupRemoved();
     pGroup->m_pGroups = nullptr;
-    pGroup->InternalRelease();
   }
   m_arrGroups.RemoveAll();
   RefreshIndexes();

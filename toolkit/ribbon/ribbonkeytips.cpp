@@ -12,12 +12,12 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/keyboardtip.h"
 #include "toolkit/commandbars/shortcutmanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
 #include "toolkit/ribbon/ribbonpopups.h"
 #include "toolkit/ribbon/ribbonquickaccess.h"
-#include "toolkit/ribbon/ribbonref.h"
 #include "toolkit/ribbon/ribbontab.h"
 
 namespace {
@@ -213,8 +213,8 @@ BOOL CTKRibbonKeyboardAccess::ProcessSpatialNavigation(CTKCommandBar* pBar, Navi
     case Navigation::SystemMenu: {
       CTKControl* pSelected = pBar->GetControl(pBar->GetSelected());
       if (!pSelected) return FALSE;
-      TKRibbonHold<CTKCommandBar> holdBar(pBar);
-      TKRibbonHold<CTKControl> holdControl(pSelected);
+      const CTKRefPtr<CTKCommandBar> holdBar(pBar);
+      const CTKRefPtr<CTKControl> holdControl(pSelected);
       if (TKIsPopupType(pSelected->GetType()) && pSelected->GetEnabled())
         pBar->SetPopupedControl(pSelected->GetIndex(), TRUE);
       else pSelected->OnClick(TRUE);
@@ -231,7 +231,7 @@ BOOL CTKRibbonBar::PreviewAccelKey(UINT nChar) {
   if (::GetKeyState(VK_CONTROL) < 0) return FALSE;
   CTKCommandBars* pCommandBars = GetCommandBars();
   if (!pCommandBars || !GetSafeHwnd()) return FALSE;
-  TKRibbonHold<CTKCommandBar> holdSelf(this);
+  const CTKRefPtr<CTKCommandBar> holdSelf(this);
   if (nChar == VK_MENU) {
     if (GetTabCount() == 0) return FALSE;
     CTKCommandBars::ClosePopups();
@@ -253,7 +253,7 @@ BOOL CTKRibbonBar::PreviewAccelKey(UINT nChar) {
       CTKControl* pControl = m_pQuickAccessControls->GetAt(i);
       if (!pControl->IsVisible() || --nPlace > 0) continue;
       if (!pControl->GetEnabled()) return FALSE;
-      TKRibbonHold<CTKControl> holdControl(pControl);
+      const CTKRefPtr<CTKControl> holdControl(pControl);
       if (TKIsPopupType(pControl->GetType())) {
         SetTrackingMode(TKTrackingMode::Tracking, FALSE, TRUE);
         SetPopupedControl(pControl->GetIndex(), TRUE);
@@ -350,7 +350,7 @@ void CTKRibbonBar::CreateKeyboardTips() {
 
 void CTKRibbonBar::OnKeyboardTip(CTKCommandBarKeyboardTip* pTip) {
   CTKCommandBars* pCommandBars = GetCommandBars();
-  TKRibbonHold<CTKCommandBar> holdSelf(this);
+  const CTKRefPtr<CTKCommandBar> holdSelf(this);
   if (auto* pTab = dynamic_cast<CTKRibbonTab*>(pTip->m_pOwner)) {
     bool bOurs = false;
     for (int i = 0; i < GetTabCount(); ++i) bOurs = bOurs || GetTab(i) == pTab;
@@ -367,7 +367,7 @@ void CTKRibbonBar::OnKeyboardTip(CTKCommandBarKeyboardTip* pTip) {
   if (pControl && pControl->GetParent() == this && TKIsPopupType(pControl->GetType()) && pControl->GetEnabled()) {
     // A pop-up opens as if by keyboard.
     if (pCommandBars) pCommandBars->HideKeyboardTips();
-    TKRibbonHold<CTKControl> holdControl(pControl);
+    const CTKRefPtr<CTKControl> holdControl(pControl);
     SetTrackingMode(TKTrackingMode::Tracking, FALSE, TRUE);
     SetSelected(pControl->GetIndex(), kTKSelectedKeyboard);
     SetPopupedControl(pControl->GetIndex(), TRUE);

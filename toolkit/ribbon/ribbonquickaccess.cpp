@@ -7,9 +7,9 @@
 #include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/ribbon/ribboncontrols.h"
 #include "toolkit/ribbon/ribbonpaintmanager.h"
-#include "toolkit/ribbon/ribbonref.h"
 #include "toolkit/ribbon/ribbonres.h"
 
 IMPLEMENT_DYNCREATE(CTKRibbonQuickAccessControls, CTKControls)
@@ -88,10 +88,9 @@ BOOL CTKRibbonBarControlQuickAccessPopup::SetPopuped(BOOL bPopuped) {
   if (!bPopuped || !pRibbon) return CTKControlPopup::SetPopuped(bPopuped);
   // A new menu for every opening: it shows the toolbar as it is now.
   SetCommandBar(nullptr);
-  CTKPopupBar* pPopup = pRibbon->CreateContextMenu(this);
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(pRibbon->CreateContextMenu(this));
   if (!pPopup) return FALSE;
-  SetCommandBar(pPopup);
-  pPopup->InternalRelease();
+  SetCommandBar(pPopup.Get());
   return CTKControlPopup::SetPopuped(TRUE);
 }
 
@@ -119,10 +118,9 @@ BOOL CTKRibbonBar::CControlQuickAccessMorePopup::SetPopuped(BOOL bPopuped) {
   CTKRibbonBar* pRibbon = RibbonOf(m_pParent);
   if (!bPopuped || !pRibbon) return CTKControlPopup::SetPopuped(bPopuped);
   SetCommandBar(nullptr);
-  CTKPopupBar* pPopup = pRibbon->CreateMoreQuickAccessPopup();
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(pRibbon->CreateMoreQuickAccessPopup());
   if (!pPopup) return FALSE;
-  SetCommandBar(pPopup);
-  pPopup->InternalRelease();
+  SetCommandBar(pPopup.Get());
   return CTKControlPopup::SetPopuped(TRUE);
 }
 
@@ -149,8 +147,8 @@ void CTKRibbonBar::CControlQuickAccessCommand::OnExecute() {
   CTKRibbonBar* pRibbon = m_pQuickAccess->GetRibbonBar();
   if (!pRibbon) return;
   // The menu closes first: the toolbar it shows is about to change.
-  TKRibbonHold<CTKControl> holdSelf(this);
-  TKRibbonHold<CTKCommandBar> holdRibbon(pRibbon);
+  const CTKRefPtr<CTKControl> holdSelf(this);
+  const CTKRefPtr<CTKCommandBar> holdRibbon(pRibbon);
   CTKCommandBars::ClosePopups();
   if (m_pCopy && m_pQuickAccess->IndexOf(m_pCopy) >= 0) {
     m_pQuickAccess->Remove(m_pCopy);

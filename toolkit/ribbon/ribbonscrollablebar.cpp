@@ -6,6 +6,7 @@
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
@@ -42,8 +43,8 @@ void CTKRibbonScrollableBar::CControlGroupsScroll::OnClick(BOOL bKeyboard, CPoin
   if (!pScrollable) return;
   CTKCommandBar* pBar = m_pParent;
   // The bar and this button stay alive while the loop runs handlers.
-  pBar->InternalAddRef();
-  InternalAddRef();
+  const CTKRefPtr holdBar(pBar);
+  const CTKRefPtr holdSelf(this);
   const HWND hWnd = pBar->GetSafeHwnd();
   m_nPressed = 1;
   RedrawParent(FALSE);
@@ -75,8 +76,6 @@ void CTKRibbonScrollableBar::CControlGroupsScroll::OnClick(BOOL bKeyboard, CPoin
   m_nPressed = 0;
   if (m_pParent && !IsVisible()) m_pParent->SetSelected(-1);
   RedrawParent(FALSE);
-  InternalRelease();
-  pBar->InternalRelease();
 }
 
 // ---- the shared part ----

@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/ribbon/ribbonbackstageview.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbonpaintmanager.h"
@@ -63,10 +64,9 @@ void CTKRibbonControlSystemButton::OnClick(BOOL bKeyboard, CPoint pt) {
   }
   if (IsCustomizeMode() || !GetEnabled()) return;
   // The view may close, and with it go, while it answers.
-  pView->InternalAddRef();
+  const CTKRefPtr holdView(pView);
   if (pView->IsOpen()) pView->Close();
   else pView->Popup(this);
-  pView->InternalRelease();
 }
 
 void CTKRibbonControlSystemButton::Execute() {
@@ -104,7 +104,7 @@ void CTKRibbonControlSystemButton::AdjustDropDownRect(CRect& rc, BOOL) const {
 
 BOOL CTKRibbonControlSystemButton::OnLButtonDblClk(CPoint) {
   // Closing the frame or running the command may take the ribbon along.
-  InternalAddRef();
+  const CTKRefPtr holdSelf(this);
   CTKCommandBars::ClosePopups();
   CWnd* pSite = m_pParent ? m_pParent->GetSite() : nullptr;
   const BOOL bChildSite =
@@ -114,7 +114,6 @@ BOOL CTKRibbonControlSystemButton::OnLButtonDblClk(CPoint) {
   } else if (pSite && pSite->GetSafeHwnd()) {
     ::SendMessage(pSite->GetSafeHwnd(), WM_SYSCOMMAND, kCloseFromIcon, 0);
   }
-  InternalRelease();
   return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
@@ -247,12 +248,11 @@ BOOL CTKRibbonControlTab::SetPopuped(BOOL bPopuped) {
   CTKRibbonBar* pRibbon = GetRibbonBar();
   if (!bPopuped) return CTKControlPopup::SetPopuped(FALSE);
   if (!pRibbon || !GetSelectedTab() || !pRibbon->IsMinimized()) return FALSE;
-  CTKPopupBar* pPopup = pRibbon->CreateTabPopupToolBar(GetSelectedTab());
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(pRibbon->CreateTabPopupToolBar(GetSelectedTab()));
   if (!pPopup) return FALSE;
   pPopup->SetCommandBars(pRibbon->GetCommandBars());
   if (!pRibbon->IsCustomizable()) pPopup->SetCustomizable(FALSE);
-  SetCommandBar(pPopup);
-  pPopup->InternalRelease();
+  SetCommandBar(pPopup.Get());
   return CTKControlPopup::SetPopuped(TRUE);
 }
 

@@ -12,6 +12,7 @@
 #include "toolkit/commandbars/controlrecentfiles.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/splittertracker.h"
 #include "toolkit/tabmanager/tabclientwnd.h"
 #include "toolkit/tabmanager/tabmanagerres.h"
@@ -21,21 +22,6 @@ namespace {
 // Pixels above a group's bottom (or left of its right edge) where a dropped
 // tab makes a new group.
 constexpr int kNewGroupBand = 30;
-
-class ItemHold {
- public:
-  explicit ItemHold(CTKTabManagerItem* p) : m_p(p) {
-    if (m_p) m_p->InternalAddRef();
-  }
-  ~ItemHold() {
-    if (m_p) m_p->InternalRelease();
-  }
-  ItemHold(const ItemHold&) = delete;
-  ItemHold& operator=(const ItemHold&) = delete;
-
- private:
-  CTKTabManagerItem* m_p;
-};
 
 // The next message; FALSE on WM_QUIT, which goes back on the queue (but for
 // the test display's dry-queue cancel).
@@ -299,7 +285,7 @@ void CTKTabClientWnd::TrackGroupDrag(CWorkspace* pWorkspace, HWND hWnd, CTKTabMa
   // A form closed while the loop runs (a timer, a pop-up) takes its tab out
   // of the groups: the reference keeps the item, and only a tab still in
   // a group is dropped.
-  ItemHold hold(pItem);
+  const CTKRefPtr<CTKTabManagerItem> hold(pItem);
   auto inGroup = [&] { return pItem->GetTabManager() && FindIndex(pItem->GetTabManager()) >= 0; };
   {
     FlagScope lock(m_bLockReposition, TRUE);
@@ -413,7 +399,7 @@ void CTKTabClientWnd::TrackGroupDrag(CWorkspace* pWorkspace, HWND hWnd, CTKTabMa
 
 void CTKTabClientWnd::ShowDropMenu(CPoint ptScreen) {
   if (!m_pCommandBars) return;
-  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(m_pCommandBars);
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(m_pCommandBars));
   pPopup->GetControls()->Add(new CTKControlWorkspaceActions(), 0);
   if (CTKControl* pCancel = pPopup->GetControls()->AddByType(TKControlType::Button, TK_ID_TABGROUP_CANCEL)) {
     pCancel->SetBeginGroup(TRUE);
@@ -421,8 +407,7 @@ void CTKTabClientWnd::ShowDropMenu(CPoint ptScreen) {
     // Nothing handles Cancel: choosing it only closes the menu.
     pCancel->SetFlags(pCancel->GetFlags() | kTKControlFlagManualUpdate);
   }
-  CTKCommandBars::TrackPopupMenu(pPopup, 0, ptScreen.x, ptScreen.y, m_pFrame);
-  pPopup->InternalRelease();
+  CTKCommandBars::TrackPopupMenu(pPopup.Get(), 0, ptScreen.x, ptScreen.y, m_pFrame);
 }
 
 // ---- moving tabs between groups --------------------------------------------------------------------------------
@@ -431,7 +416,7 @@ void CTKTabClientWnd::MoveItem(CTKTabManagerItem* pItem, CWorkspace* pTarget, TK
   if (!pItem || !pTarget || FindIndex(pTarget) < 0) return;
   auto* pSource = static_cast<CWorkspace*>(pItem->GetTabManager());
   if (!pSource || FindIndex(pSource) < 0) return;
-  ItemHold hold(pItem);
+  const CTKRefPtr<CTKTabManagerItem> hold(pItem);
   {
     FlagScope lock(m_bLockReposition, TRUE);
     m_bMouseDown = TRUE;

@@ -36,22 +36,6 @@ HCURSOR LoadToolkitCursor(UINT nID) {
   return ::LoadCursorW(::AfxFindResourceHandle(MAKEINTRESOURCEW(nID), RT_GROUP_CURSOR), MAKEINTRESOURCEW(nID));
 }
 
-// Holds a reference on an item across calls that may remove it.
-class ItemHold {
- public:
-  explicit ItemHold(CTKTabManagerItem* p) : m_p(p) {
-    if (m_p) m_p->InternalAddRef();
-  }
-  ~ItemHold() {
-    if (m_p) m_p->InternalRelease();
-  }
-  ItemHold(const ItemHold&) = delete;
-  ItemHold& operator=(const ItemHold&) = delete;
-
- private:
-  CTKTabManagerItem* m_p;
-};
-
 }  // namespace
 
 CTKTabClientWnd::CTKTabClientWnd() : m_pPaintManager(std::make_unique<CTKTabPaintManager>()) {

@@ -7,6 +7,7 @@
 #include "platform/window/toolinfo.h"
 #include "platform/window/winuser.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/markup/markupinput.h"
@@ -356,10 +357,9 @@ CTKTabManager::CTKTabManager() : m_pRowIndexer(nullptr) {
 
 CTKTabManager::~CTKTabManager() {
   for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) {
-    CTKTabManagerItem* pItem = m_arrItems[i];
+    const auto pItem = CTKRefPtr<CTKTabManagerItem>::Adopt(m_arrItems[i]);
     pItem->OnRemoved();
     pItem->m_pTabManager = nullptr;
-    pItem->InternalRelease();
   }
   m_arrItems.RemoveAll();
   m_pSelected = m_pHighlighted = m_pPressed = nullptr;

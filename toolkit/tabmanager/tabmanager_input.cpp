@@ -6,25 +6,10 @@
 
 #include "platform/base/clock.h"
 #include "platform/window/winuser.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/tabmanager/tabmanager.h"
 
 namespace {
-
-// Holds a reference on an item while messages run that may delete it.
-class ItemRef {
- public:
-  explicit ItemRef(CTKTabManagerItem* p) : m_p(p) {
-    if (m_p) m_p->InternalAddRef();
-  }
-  ~ItemRef() {
-    if (m_p) m_p->InternalRelease();
-  }
-  ItemRef(const ItemRef&) = delete;
-  ItemRef& operator=(const ItemRef&) = delete;
-
- private:
-  CTKTabManagerItem* m_p;
-};
 
 // The next message of the thread; FALSE on WM_QUIT, which goes back on the
 // queue (unless it is the test display's dry-queue cancel).
@@ -79,7 +64,7 @@ BOOL CTKTabManager::PerformClick(HWND hWnd, CPoint pt, BOOL bButtonsOnly) {
 }
 
 void CTKTabManager::TrackClick(HWND hWnd, CPoint pt, CTKTabManagerItem* pItem) {
-  ItemRef hold(pItem);
+  const CTKRefPtr<CTKTabManagerItem> hold(pItem);
   const BOOL bHot = m_metrics.bHotTracking;
   if (bHot) m_pHighlighted = pItem;
   m_pPressed = pItem;
@@ -126,9 +111,9 @@ void CTKTabManager::TrackClick(HWND hWnd, CPoint pt, CTKTabManagerItem* pItem) {
 }
 
 void CTKTabManager::TrackReorder(HWND hWnd, CPoint, CTKTabManagerItem* pItem) {
-  ItemRef hold(pItem);
+  const CTKRefPtr<CTKTabManagerItem> hold(pItem);
   CTKTabManagerItem* pSelected = m_pSelected;
-  ItemRef holdSelected(pSelected);
+  const CTKRefPtr<CTKTabManagerItem> holdSelected(pSelected);
   m_pSelected = pItem;
   if (m_metrics.bHotTracking) m_pHighlighted = pItem;
   Reposition();
@@ -207,7 +192,7 @@ void CTKTabManagerNavigateButton::PerformClick(HWND hWnd, CPoint pt) {
   // dispatched message only locals are used until the item is known alive.
   CTKTabManager* pManager = m_pManager;
   CTKTabManagerItem* pItem = m_pItem;
-  ItemRef hold(pItem);
+  const CTKRefPtr<CTKTabManagerItem> hold(pItem);
   auto alive = [&] { return !pItem || pManager->Contains(pItem); };
 
   ::SetCapture(hWnd);

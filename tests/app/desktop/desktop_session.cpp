@@ -1,6 +1,7 @@
 #include "tests/app/desktop/desktop_session.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -240,6 +241,21 @@ bool XSession::Geometry(Window w, int* x, int* y, int* cx, int* cy) {
   *cx = a.width;
   *cy = a.height;
   return true;
+}
+
+bool XSession::Painted(Window w) {
+  int x = 0, y = 0, cx = 0, cy = 0;
+  if (!Geometry(w, &x, &y, &cx, &cy) || cx <= 0 || cy <= 0) return false;
+  // Read from the root: what the screen shows there, whoever drew it.
+  XImage* image = XGetImage(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(cx), static_cast<unsigned>(cy),
+                            AllPlanes, ZPixmap);
+  if (!image) return false;
+  long drawn = 0, all = 0;
+  for (int py = 0; py < cy; py += 8)
+    for (int px = 0; px < cx; px += 8, ++all)
+      if ((XGetPixel(image, px, py) & 0xFFFFFF) != 0) ++drawn;
+  XDestroyImage(image);
+  return drawn * 2 > all;
 }
 
 bool XSession::Xdo(const std::vector<std::string>& args) {

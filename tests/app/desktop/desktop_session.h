@@ -60,6 +60,9 @@ class XSession {
   std::string Title(Window w);
   // Root coordinates and size of a client window.
   bool Geometry(Window w, int* x, int* y, int* cx, int* cy);
+  // Whether most of a window's area on the screen shows something other
+  // than black: a window mapped but never drawn shows black on Xvfb.
+  bool Painted(Window w);
   // Waits up to `seconds` until `done` holds, reading the display between.
   template <class F>
   bool WaitFor(F done, double seconds = 10);

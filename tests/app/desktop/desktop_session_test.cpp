@@ -160,8 +160,11 @@ TEST_F(DesktopSession, SurvivesRoundsOfTipsPopupsAndTheTrayThenSavesThroughConfi
     ASSERT_TRUE(x.WaitFor([&] { return FrameShown(); }, 10)) << "one Activate did not bring the window back";
     frame = x.Windows(kTitle).front();
     ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 10));
+    // Drawn again once mapped, not left black until something else
+    // repaints it.
+    EXPECT_TRUE(x.WaitFor([&] { return x.Painted(frame); }, 10)) << "the window came back unpainted";
   }
-  Shot("back-from-tray");
+  Shot("back-from-tray");  // once drawn: taken at the activation, the shot can be black
   dbus_connection_close(panel);
   dbus_connection_unref(panel);
 

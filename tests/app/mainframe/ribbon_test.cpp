@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/worktree_input.h"
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/ribbongallerydata.h"
 #include "app/mainframe/ribbongalleryitems.h"
@@ -389,18 +390,20 @@ TEST_F(RibbonFrame, TheContextMenuNamesTheCommandsItRunsAndOpensOnTheDocumentsAr
   EXPECT_EQ(pMini->GetAt(1)->GetID(), ID_MINIBAR_FONTSIZE);
   EXPECT_EQ(pMini->FindControl(ID_TASK_DELETE), nullptr);
 
+  // A new task needs a work chosen in the tree: a new one, named in the
+  // tree's editor, then clicked.
+  EXPECT_FALSE(RibbonControl(ID_NEW_COMPLETED)->GetEnabled()) << "no work chosen";
+  ASSERT_NE(worktreetest::NewWorkInTree(Frame(), u"Garden", [this] { Idle(); }), nullptr);
+  EXPECT_TRUE(RibbonControl(ID_NEW_COMPLETED)->GetEnabled());
+
   // A right click on the empty documents' area opens it with the mini bar;
-  // its first item opens a completed-task form (asking for the work).
+  // its first item opens a completed-task form for that work.
   CRect rcClient;
   ::GetClientRect(Frame().m_hWndMDIClient, &rcClient);
   const CPoint pt = ScreenCentre(Frame().m_hWndMDIClient, rcClient);
   pv::test::MouseMove(pt.x, pt.y);
   pv::test::Click(pt.x, pt.y, pv::test::Button::Right);
   pv::test::KeyPress(VK_DOWN);
-  pv::test::KeyPress(VK_RETURN);
-  // The work chooser: a new work of this name.
-  pv::test::KeyPress(VK_TAB);
-  pv::test::TypeText(u"Garden");
   pv::test::KeyPress(VK_RETURN);
   Loop();
   Idle();

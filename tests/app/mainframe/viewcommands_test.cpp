@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/app/worktree_input.h"
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/ribbonids.h"
 #include "app/views/financial.h"
@@ -70,15 +71,7 @@ class ViewCommandsTest : public viewstest::ViewsTest {
     ASSERT_TRUE(control->IsVisible()) << id;
     ClickAt(control->GetParent()->GetSafeHwnd(), control->GetRect().CenterPoint());
   }
-  void ClickItem(CTreeCtrl& tree, HTREEITEM item) {
-    ASSERT_NE(item, nullptr);
-    tree.EnsureVisible(item);
-    pv::test::PumpUntilIdle();
-    CRect r;
-    ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
-    pv::test::ClickClient(tree.m_hWnd, r.left + 2, r.top + r.Height() / 2);
-    Idle();
-  }
+  void ClickItem(CTreeCtrl& tree, HTREEITEM item) { worktreetest::ClickTreeItem(tree, item, [this] { Idle(); }); }
   // A click on the pane's tab makes its tree the active one; the bars
   // follow at idle.
   void ChooseTree(UINT paneId) {
@@ -453,6 +446,75 @@ TEST_F(ViewCommandsTest, TheFiltersRefillTheActiveTreeAndCheckTheirButton) {
   }
 }
 
+// The ribbon's work and task commands follow the selected item of the
+// active tree, as the bars' idle update enables them, whatever was chosen
+// before and however the selection got there (a click, the keys, a refill
+// leaving none).
+TEST_F(ViewCommandsTest, TheWorkAndTaskCommandsFollowTheActiveTreesSelection) {
+  Run();
+  AddWork(u"Shed", 3);
+  RefillWorkTree();
+  Idle();
+  // Completed, Scheduled, Delete task, New, Modify, Delete work: "x" enabled.
+  auto enabled = [&] {
+    std::string out;
+    for (int id : {ID_NEW_COMPLETED, ID_NEW_SCHEDULED, ID_TASK_DELETE, ID_WORK_NEW, ID_WORK_RENAME, ID_WORK_DELETE}) {
+      CTKControl* control = RibbonControl(id);
+      out += control && control->GetEnabled() ? "x" : ".";
+    }
+    return out;
+  };
+  CCaptionTree& works = Frame().m_wndWorkTree;
+  ASSERT_EQ(works.GetSelectedItem(), nullptr);
+  EXPECT_EQ(enabled(), "......") << "nothing selected";
+  struct Case {
+    const char* what;
+    CTKTreeCtrl& tree;
+    int level;
+    const char* text;  // null: the tree's root
+    const char* enabled;
+  };
+  CDateTree& dates = Frame().m_wndDateTree;
+  const Case cases[] = {
+      {"a work of the first kind", works, 3, "Garden", "xx..xx"},
+      {"the root", works, 1, nullptr, "......"},
+      {"a kind", works, 2, "Affairs of Life", "...x.."},
+      {"a completed task", works, 4, "Dig", "..x..."},
+      {"a work of the second kind", works, 3, "House", "xx..xx"},
+      {"a scheduled task", works, 4, "Plant", "..x..."},
+      {"a work of the third kind", works, 3, "Shed", "xx..xx"},
+      {"the root after a work", works, 1, nullptr, "......"},
+      {"a day of the date tree", dates, 4, "2010.5.14 Friday", "xx...."},
+      {"the date tree's root", dates, 1, nullptr, "......"},
+      {"a task of the date tree", dates, 5, "Garden.Plant", "..x..."},
+      {"a month of the date tree", dates, 3, "2010.5", "......"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChooseTree(&c.tree == &dates ? IDP_DATEVIEW_PANE : IDP_WORKVIEW_PANE);
+    HTREEITEM item = c.text ? Find(c.tree, c.level, c.text) : c.tree.GetRootItem();
+    ASSERT_NE(item, nullptr);
+    ClickItem(c.tree, item);
+    EXPECT_EQ(c.tree.GetSelectedItem(), item);
+    EXPECT_EQ(enabled(), c.enabled);
+  }
+
+  // By the keys: from a work up to the root, where nothing is enabled.
+  ChooseTree(IDP_WORKVIEW_PANE);
+  ClickItem(works, Find(works, 3, "Garden"));
+  ASSERT_EQ(enabled(), "xx..xx");
+  pv::test::KeyPress(VK_HOME);
+  Idle();
+  EXPECT_EQ(works.GetSelectedItem(), works.GetRootItem());
+  EXPECT_EQ(enabled(), "......") << "the root reached by the keys";
+  // A refill by the filter leaves nothing selected, and nothing enabled.
+  ClickItem(works, Find(works, 3, "House"));
+  ASSERT_EQ(enabled(), "xx..xx");
+  ClickCommand(ID_TREE_FILTER_25);
+  EXPECT_EQ(works.GetSelectedItem(), nullptr);
+  EXPECT_EQ(enabled(), "......") << "nothing selected after the refill";
+}
+
 // The ribbon's enquiry: a range chosen from the field's list and a keyword
 // typed; Search, or Enter in the keyword, opens a result window only when
 // both fields hold a value.
@@ -578,18 +640,23 @@ TEST_F(EnquiryFieldsTest, TheCurrentWorkIsTheWorkTheTreeSelects) {
   EXPECT_EQ(ActiveTask(), paint_);
   EXPECT_EQ(SelectedWork(), "House");
   EXPECT_EQ(Narrow(Frame().m_strItemText), "House");
-  // A new task goes under the work the tree shows.
+  // The tree shows the task: a new task waits for its work to be clicked,
+  // and then goes under it.
+  EXPECT_FALSE(RibbonControl(ID_NEW_COMPLETED)->GetEnabled()) << "a task selected";
+  ClickItem(works, works.GetParentItem(works.GetSelectedItem()));
+  EXPECT_EQ(SelectedWork(), "House");
   ClickCommand(ID_NEW_COMPLETED);
   EXPECT_EQ(ActiveTask(), 0);
   EXPECT_EQ(Heading(), SelectedWork());
 
-  // A kind selected: no work is current; Completed asks for one (the
-  // chooser, cancelled here) and opens nothing.
+  // A kind selected: no work is current; Completed is greyed and a click
+  // on it asks nothing and opens nothing.
   const int forms = Documents(u"Completed");
   pv::test::AdvanceAndPump(1000);
   ClickItem(works, works.GetChildItem(works.GetRootItem()));
   EXPECT_EQ(SelectedWork(), "");
   EXPECT_EQ(Frame().m_nItemId, 0);
+  EXPECT_FALSE(RibbonControl(ID_NEW_COMPLETED)->GetEnabled());
   ClickCommand(ID_NEW_COMPLETED);
   EXPECT_EQ(Documents(u"Completed"), forms);
   EXPECT_TRUE(boxes_.Shown().empty());

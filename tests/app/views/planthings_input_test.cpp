@@ -352,6 +352,56 @@ TEST_F(PlanInputTest, ReminderEditorsOpenInsideTheGridAndAClickEditsAgainAfterEn
   }
 }
 
+// A click on the part of a cell the grid shows at its right edge scrolls
+// the cell into view and opens the editor over the cell where it now shows,
+// not where it was before the scroll.
+TEST_F(PlanInputTest, AClickOnACellCutOffAtTheRightEdgeEditsItWhereItShowsAfterTheScroll) {
+  int rid = 0;
+  CPlanThingsView* view = OpenWithReminder(&rid);
+  ASSERT_NE(view, nullptr);
+  CFileReportControl& grid = view->m_wndReminders;
+  ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
+  CTKReportRow* row = grid.GetBodyRows()->GetAt(0);
+  int last = -1;
+  for (int i = 0; i < grid.GetColumns()->GetCount(); ++i)
+    if (grid.GetColumns()->GetAt(i)->IsVisible()) last = grid.GetColumns()->GetAt(i)->GetItemIndex();
+  ASSERT_GE(last, 0);
+  CTKReportRecordItem* item = row->GetRecord()->GetItem(last);
+  // The grid narrower than its columns: the last one shows its first 40
+  // pixels at the right edge.
+  CRect rc;
+  grid.GetWindowRect(&rc);
+  view->ScreenToClient(&rc);
+  grid.MoveWindow(rc.left, rc.top, row->GetItemRect(item).left + 40, rc.Height());
+  grid.AdjustLayout();
+  grid.SetAllowEdit(TRUE);  // as the form's Modify does
+  grid.RedrawWindow();
+  pv::test::PumpUntilIdle();
+  CRect client;
+  grid.GetClientRect(&client);
+  CRect cell = row->GetItemRect(item);
+  ASSERT_LT(cell.left, client.right);
+  ASSERT_GT(cell.right, client.right) << "the last column is not cut off";
+  // Its visible part, clicked: once to focus the row, once to edit.
+  CPoint at((cell.left + client.right) / 2, cell.CenterPoint().y);
+  grid.ClientToScreen(&at);
+  CTKReportInplaceEdit* edit = grid.GetInplaceEdit();
+  for (int click = 0; click < 2 && !(edit->m_hWnd && edit->IsWindowVisible()); ++click) {
+    pv::test::MouseMove(at.x, at.y);
+    pv::test::Click(at.x, at.y);
+    pv::test::PumpUntilIdle();
+  }
+  ASSERT_TRUE(edit->m_hWnd && edit->IsWindowVisible()) << "a click does not edit the cell";
+  // Where the cell shows now (scrolled in), and where the editor is.
+  cell = row->GetItemRect(item);
+  grid.ClientToScreen(&cell);
+  CRect box;
+  edit->GetWindowRect(&box);
+  EXPECT_LE(std::abs(box.left - cell.left), 4) << "the editor starts at " << box.left << ", the cell at " << cell.left;
+  EXPECT_LE(box.right, cell.right);
+  grid.EditItem(nullptr);
+}
+
 // The reminder's drop-down buttons by mouse: the interval's drops its
 // choices in sight and a click on one stores it; the date's shows the
 // calendar instead of a list.

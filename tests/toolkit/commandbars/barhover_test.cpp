@@ -63,11 +63,13 @@ TEST_F(BarHoverTest, NothingOpensWithHoverOffOrTheBarsLocked) {
     std::function<void(CTKCommandBar&)> set;
     std::function<void(CTKCommandBar&)> undo;
     bool bSelected;  // the item still becomes hot
-  } cases[] = {
+  };
+  CTKMouseManager::CSuspendScope suspend;
+  const Case cases[] = {
       {"hover off", [](CTKCommandBar& bar) { bar.SetPopupOnHover(FALSE); },
        [](CTKCommandBar& bar) { bar.SetPopupOnHover(TRUE); }, true},
-      {"a modal loop runs", [](CTKCommandBar&) { ++GetMouseManager()->m_nSuspendCount; },
-       [](CTKCommandBar&) { --GetMouseManager()->m_nSuspendCount; }, true},
+      {"a modal loop runs", [&suspend](CTKCommandBar&) { suspend = GetMouseManager()->Suspend(); },
+       [&suspend](CTKCommandBar&) { suspend.End(); }, true},
       {"the tracked bars locked", [](CTKCommandBar&) { GetMouseManager()->LockTrackedBars(TRUE); },
        [](CTKCommandBar&) { GetMouseManager()->LockTrackedBars(FALSE); }, false},
   };

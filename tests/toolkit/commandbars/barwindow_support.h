@@ -113,7 +113,8 @@ class BarWindowFixture : public CommandBarsFixture {
   }
   ~BarWindowFixture() override {
     CTKCommandBars::ClosePopups();
-    GetMouseManager()->m_nSuspendCount = 0;
+    // Every suspension a test takes ends with it.
+    EXPECT_FALSE(GetMouseManager()->IsSuspended());
     pv::test::PumpUntilIdle();
   }
   // The pointer rests on the control for the time given.

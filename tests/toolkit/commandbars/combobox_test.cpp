@@ -202,7 +202,7 @@ TEST_F(ComboBoxTest, ChoosingCancellingAndClickingAwayTellTheOwnerInOrder) {
     EXPECT_FALSE(m_pCombo->IsFocused());
     EXPECT_EQ(m_pCombo->GetCurSel(), c.nSel);
     EXPECT_EQ(Narrow(m_pCombo->GetEditText()), c.text);
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
   }
 }
 
@@ -453,7 +453,7 @@ TEST_F(ComboBoxTest, EscapeRestoresTextAndSelectionAndIsTakenOnlyInAPopupBar) {
     EXPECT_EQ(Narrow(c.pCombo->GetEditText()), "Apricot");
     EXPECT_EQ(c.pBar->IsTrackingMode() != FALSE, c.bBarTracks);
     c.pBar->SetTrackingMode(TKTrackingMode::Off);
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
   }
 }
 
@@ -496,7 +496,7 @@ TEST_F(ComboBoxTest, AFocusedComboRemovedWithItsBarLeavesHoverOpeningMenus) {
         pCombo->Execute();  // as a keyboard tip does
       }
       ASSERT_TRUE(pCombo->IsFocused());
-      ASSERT_EQ(GetMouseManager()->m_nSuspendCount, 1);
+      ASSERT_EQ(GetMouseManager()->GetSuspendCount(), 1);
       if (c.bListOpen) {
         Key(VK_F4);
         ASSERT_TRUE(::IsWindowVisible(List(pCombo)->GetListBox()));
@@ -507,7 +507,7 @@ TEST_F(ComboBoxTest, AFocusedComboRemovedWithItsBarLeavesHoverOpeningMenus) {
       EXPECT_FALSE(List(pCombo)->IsTrackingMode());
     }
     pv::test::PumpUntilIdle();
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
 
     menu.SetTrackingMode(TKTrackingMode::Tracking, FALSE, FALSE);
     RestOn(menu, pOpen, 300);

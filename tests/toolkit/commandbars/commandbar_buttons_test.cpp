@@ -332,9 +332,10 @@ TEST_F(BarTipsTest, ShortcutJoinsTheTipOnlyWhenAskedAndNeverAMarkupTip) {
   }
   // While a drag loop holds the mouse no tip shows.
   pOptions->bToolBarScreenTips = TRUE;
-  ++GetMouseManager()->m_nSuspendCount;
-  EXPECT_EQ(TipOver(m_bar, pSave), "");
-  --GetMouseManager()->m_nSuspendCount;
+  {
+    const auto suspend = GetMouseManager()->Suspend();
+    EXPECT_EQ(TipOver(m_bar, pSave), "");
+  }
   EXPECT_EQ(TipOver(m_bar, pSave), "Save (Ctrl+S)");
 }
 

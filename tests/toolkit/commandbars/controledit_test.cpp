@@ -170,16 +170,16 @@ TEST_F(ControlEditTest, AnEmptyFieldShowsTheHintGreyAndTypedWordsOfTheHintStayTh
 }
 
 TEST_F(ControlEditTest, EditModeTellsTheOwnerAndHoldsTheLockCountOnce) {
-  const int nBefore = GetMouseManager()->m_nSuspendCount;
+  const int nBefore = GetMouseManager()->GetSuspendCount();
   ClickField();
   EXPECT_TRUE(m_pEdit->IsFocused());
   EXPECT_TRUE(m_toolBar.IsTrackingMode());
   EXPECT_EQ(m_toolBar.GetSelected(), m_pEdit->GetIndex());
-  EXPECT_EQ(GetMouseManager()->m_nSuspendCount, nBefore + 1);
+  EXPECT_EQ(GetMouseManager()->GetSuspendCount(), nBefore + 1);
   pv::test::TypeText(u"ab");
   pv::test::PumpUntilIdle();
   FocusAway();
-  EXPECT_EQ(GetMouseManager()->m_nSuspendCount, nBefore);
+  EXPECT_EQ(GetMouseManager()->GetSuspendCount(), nBefore);
   EXPECT_EQ(Codes(), (std::vector<UINT>{EN_SETFOCUS, EN_CHANGE, EN_CHANGE, EN_KILLFOCUS}));
 }
 
@@ -391,7 +391,7 @@ TEST_F(ControlEditTest, AHeldSpinButtonRepeatsFasterAndInLargerStepsAndStartsOve
     EXPECT_GT(nSum, 0);
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_EQ(m_pEdit->GetPressed(), 0);
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
     pv::test::AdvanceAndPump(500);  // the timer went with the loop
     EXPECT_EQ(std::count_if(m_notes.begin(), m_notes.end(),
                             [](const Note& n) { return n.code == CTKControlEdit::kNotifySpinUp; }),
@@ -426,7 +426,7 @@ TEST_F(ControlEditTest, AQuitEndsTheSpinAndBuddyLoopsAndReachesTheProgram) {
     EXPECT_EQ(seen.nCount, 1);
     EXPECT_EQ(seen.nCode, 7u);
     EXPECT_EQ(::GetCapture(), nullptr);
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
     const std::vector<UINT> codes = Codes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), CTKControlEdit::kNotifyBuddyClick), 0);
     pv::test::MouseUp(Button::Left, pt.x, pt.y);
@@ -485,13 +485,13 @@ TEST_F(ControlEditTest, AFocusedFieldRemovedWithItsBarLeavesHoverOpeningMenus) {
       pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
       pv::test::PumpUntilIdle();
       ASSERT_TRUE(pEdit->IsFocused());
-      ASSERT_EQ(GetMouseManager()->m_nSuspendCount, 1);
+      ASSERT_EQ(GetMouseManager()->GetSuspendCount(), 1);
       c.remove(bar, pEdit);
       EXPECT_EQ(pEdit->GetEditCtrl()->GetSafeHwnd(), nullptr);
       EXPECT_FALSE(pEdit->IsFocused());
     }
     pv::test::PumpUntilIdle();
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
 
     menu.SetTrackingMode(TKTrackingMode::Tracking, FALSE, FALSE);
     RestOn(menu, pOpen, 300);
@@ -572,7 +572,7 @@ TEST_F(ControlEditTest, TheFieldsContextMenuOffersWhatTheFieldAllows) {
     EXPECT_EQ(nCopy, c.nCopy);
     EXPECT_EQ(nPaste, c.nPaste);
     EXPECT_EQ(Narrow(WindowText()), c.after);
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, m_pEdit->IsFocused() ? 1 : 0);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), m_pEdit->IsFocused() ? 1 : 0);
     FocusAway();
     m_pEdit->SetReadOnly(FALSE);
   }

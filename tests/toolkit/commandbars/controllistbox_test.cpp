@@ -254,11 +254,11 @@ TEST_F(ListBoxTest, ASelectedListLeavingItsBarLetsHoverOpenMenusAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int nLocks = GetMouseManager()->m_nSuspendCount;
+    const int nLocks = GetMouseManager()->GetSuspendCount();
     CTKControlListBox* pList = ShowList(5);
     PointAtItem(pList, 1);
     ASSERT_EQ(m_menu->GetSelected(), pList->GetIndex());
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, nLocks + 1);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), nLocks + 1);
     if (c.bHeld) pList->InternalAddRef();
     switch (c.leave) {
       case Leave::Removed:
@@ -272,7 +272,7 @@ TEST_F(ListBoxTest, ASelectedListLeavingItsBarLetsHoverOpenMenusAgain) {
         break;
     }
     pv::test::PumpUntilIdle();
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, nLocks);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), nLocks);
     if (c.bHeld) {
       // Without a bar the list is hidden and no longer selected.
       EXPECT_EQ(pList->GetParent(), nullptr);
@@ -316,7 +316,7 @@ TEST_F(ListBoxTest, TheSiteMayRemakeOrRemoveTheListWhileItTellsOfAChange) {
       else m_menu->GetControls()->Remove(pList);
       return 0;
     };
-    const int nLocks = GetMouseManager()->m_nSuspendCount;
+    const int nLocks = GetMouseManager()->GetSuspendCount();
     PointAtItem(pList, 2);
     EXPECT_EQ(nHandled, 1);
     // The old window went once its message was done.
@@ -328,7 +328,7 @@ TEST_F(ListBoxTest, TheSiteMayRemakeOrRemoveTheListWhileItTellsOfAChange) {
     m_menu->SetTrackingMode(TKTrackingMode::Off);
     m_menu.reset();
     pv::test::PumpUntilIdle();
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, nLocks);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), nLocks);
     m_pFrame->m_handlers.erase(TK_CBM_CONTROLNOTIFY);
   }
 }

@@ -294,7 +294,7 @@ TEST_F(CustomizeDragTest, DragTable) {
     EXPECT_FALSE(pv::test::TakeQuit());
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
     EXPECT_FALSE(Tracker()->IsDragging());
     EXPECT_TRUE(pTarget->GetInsertMarker().IsRectEmpty()) << "the marker went with the drag";
     ExpectSane(*pSource);
@@ -410,7 +410,7 @@ TEST_F(CustomizeDragTest, ABarThatGoesDuringTheDragIsLeftAlone) {
     for (int i = 0; i < Tracker()->GetTargetCount(); ++i) EXPECT_NE(Tracker()->GetTarget(i), pGoes);
     EXPECT_EQ(Captions(pStays), c.remaining);
     EXPECT_EQ(::GetCapture(), nullptr);
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
     m_cursors.clear();
     m_pCommandBars->RemoveAll();
     Layout();
@@ -665,7 +665,7 @@ TEST_F(CustomizeDragTest, ResizeTable) {
     EXPECT_EQ(hSeen, Tracker()->GetResizeCursor());
     EXPECT_FALSE(pv::GetScreenOutline(nullptr)) << "the frame went";
     EXPECT_EQ(::GetCapture(), nullptr);
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
     EXPECT_EQ(m_pCommandBars->GetDragControl(), pWide) << "still selected";
     EXPECT_EQ(Captions(pBar).size(), 2u);
     m_pCommandBars->RemoveAll();
@@ -697,7 +697,7 @@ TEST_F(CustomizeDragTest, ABarThatGoesDuringAResizeEndsIt) {
   EXPECT_EQ(m_pCommandBars->GetCount(), 0);
   EXPECT_FALSE(pv::GetScreenOutline(nullptr));
   EXPECT_EQ(::GetCapture(), nullptr);
-  EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+  EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
 }
 
 // In a menu the width a control keeps leaves out the icon column the menu

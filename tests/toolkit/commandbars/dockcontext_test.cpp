@@ -110,7 +110,7 @@ class DockContextTest : public OwnerTest {
       m_seen.position = pBar->GetPosition();
       m_seen.rcBar = ScreenRect(pBar);
       m_seen.bCaptured = ::GetCapture() == pBar->GetSafeHwnd() && ::GetCapture() != nullptr;
-      m_seen.nSuspend = GetMouseManager()->m_nSuspendCount;
+      m_seen.nSuspend = GetMouseManager()->GetSuspendCount();
       ++m_nSeen;
       return 0;
     };
@@ -145,7 +145,7 @@ TEST_F(DockContextTest, APressAndReleaseWithoutMovingChangesNothing) {
   EXPECT_EQ(pContext->m_ptMRUFloatPos, ptFloatBefore);
   EXPECT_EQ(pContext->GetMode(), 0);
   EXPECT_EQ(::GetCapture(), nullptr);
-  EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+  EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
 }
 
 TEST_F(DockContextTest, DraggingNearAnotherDockBarDocksThereWhileStillDragging) {
@@ -210,7 +210,7 @@ TEST_F(DockContextTest, DraggingNearAnotherDockBarDocksThereWhileStillDragging) 
       EXPECT_TRUE(m_seen.rcBar.PtInRect(ptTarget));
     }
     EXPECT_EQ(::GetCapture(), nullptr);
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
     EXPECT_TRUE(m_pCommandBars->GetCommandBarsOptions()->bDirty);
     m_pFrame->m_handlers.erase(WM_KEYDOWN);
     m_pCommandBars->Remove(pBar);
@@ -302,7 +302,7 @@ TEST_F(DockContextTest, EscapeEndsTheDragWhereTheLastMoveLeftTheBar) {
   EXPECT_FALSE(rcBar.PtInRect(ptAfter));
   EXPECT_EQ(pBar->GetDockContext()->m_ptMRUFloatPos, rcBar.TopLeft());
   EXPECT_EQ(::GetCapture(), nullptr);
-  EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+  EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
 }
 
 TEST_F(DockContextTest, AQuitDuringTheDragEndsItAndReachesTheProgramOnce) {
@@ -333,7 +333,7 @@ TEST_F(DockContextTest, AQuitDuringTheDragEndsItAndReachesTheProgramOnce) {
   EXPECT_FALSE(ScreenRect(pBar).PtInRect(ptAfter));
   EXPECT_EQ(pBar->GetDockContext()->GetMode(), 0);
   EXPECT_EQ(::GetCapture(), nullptr);
-  EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+  EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
 }
 
 TEST_F(DockContextTest, ABarRemovedDuringItsDragEndsTheDrag) {
@@ -356,7 +356,7 @@ TEST_F(DockContextTest, ABarRemovedDuringItsDragEndsTheDrag) {
 
   EXPECT_EQ(m_pCommandBars->GetCount(), nCount - 1);
   EXPECT_EQ(::GetCapture(), nullptr);
-  EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+  EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
 }
 
 TEST_F(DockContextTest, ADoubleClickTogglesBetweenDockedAndFloating) {
@@ -502,7 +502,7 @@ TEST_F(DockContextTest, ResizingAFloatingBarByAnEdgeKeepsTheOppositeEdge) {
     EXPECT_EQ(pBar->GetMRUWidth(), rcAfter.Width());
     EXPECT_EQ(pBar->GetDockContext()->m_ptMRUFloatPos, rcAfter.TopLeft());
     EXPECT_EQ(::GetCapture(), nullptr);
-    EXPECT_EQ(GetMouseManager()->m_nSuspendCount, 0);
+    EXPECT_EQ(GetMouseManager()->GetSuspendCount(), 0);
     m_pCommandBars->Remove(pBar);
   }
 }

@@ -537,12 +537,14 @@ TEST_F(MenuBarTest, AltAloneActivatesTheBarUnlessShiftIsDownOrALoopRuns) {
     frame.SetFocus();
     PumpWithPreTranslation();
     frame.m_messages.clear();
-    GetMouseManager()->m_nSuspendCount += c.nLock;
-    if (c.bShift) pv::test::KeyDown(VK_SHIFT);
-    pv::test::KeyPress(VK_MENU);
-    if (c.bShift) pv::test::KeyUp(VK_SHIFT);
-    PumpWithPreTranslation();
-    GetMouseManager()->m_nSuspendCount -= c.nLock;
+    {
+      std::vector<CTKMouseManager::CSuspendScope> suspensions;
+      for (int i = 0; i < c.nLock; ++i) suspensions.push_back(GetMouseManager()->Suspend());
+      if (c.bShift) pv::test::KeyDown(VK_SHIFT);
+      pv::test::KeyPress(VK_MENU);
+      if (c.bShift) pv::test::KeyUp(VK_SHIFT);
+      PumpWithPreTranslation();
+    }
     EXPECT_EQ(Bar()->IsTrackingMode() != FALSE, c.bActivates);
     if (c.bActivates) EXPECT_EQ(Bar()->GetSelected(), 0);
     // Taken by the bar, or passed on to the frame.

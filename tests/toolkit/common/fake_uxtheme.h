@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/gdi/wingdi.h"
 #include "platform/system/modules.h"
 #include "toolkit/common/winthemewrapper.h"
 

@@ -139,11 +139,12 @@ TEST_F(HookTest, AltAloneAndDeactivationClosePopups) {
   pv::test::PumpUntilIdle();
 
   // While the mouse manager is suspended Alt goes to the clients instead.
-  GetMouseManager()->m_nSuspendCount = 1;
-  pv::test::KeyPress(VK_MENU);
-  pv::test::PumpUntilIdle();
-  EXPECT_TRUE(lost.empty());
-  GetMouseManager()->m_nSuspendCount = 0;
+  {
+    const auto suspend = GetMouseManager()->Suspend();
+    pv::test::KeyPress(VK_MENU);
+    pv::test::PumpUntilIdle();
+    EXPECT_TRUE(lost.empty());
+  }
 
   pv::test::AppDeactivate();
   pv::test::PumpUntilIdle();

@@ -57,7 +57,8 @@ class MouseManagerTest : public ::testing::Test {
   void TearDown() override {
     bars_.clear();
     manager_->SetActiveBar(nullptr);
-    manager_->m_nSuspendCount = 0;
+    // Every suspension a test takes ends with it.
+    EXPECT_FALSE(manager_->IsSuspended());
     manager_->m_bSwallowNextButtonUp = FALSE;
     manager_->WatchMouseLeave(nullptr);
     pvtest::ResetDesktop();
@@ -363,6 +364,33 @@ TEST_F(MouseManagerTest, MouseLeaveReachesEachWatchedWindowOnceInOrder) {
   EXPECT_EQ(manager_->GetHoveredWindow(), nullptr);
   pv::test::AdvanceAndPump(500);
   EXPECT_EQ(g_messages.size(), 2u);
+}
+
+TEST_F(MouseManagerTest, SuspensionsLastAsLongAsTheirScopesAndALiftLastsAsLongAsItsOwn) {
+  {
+    auto outer = manager_->Suspend();
+    CTKMouseManager::CSuspendScope inner = manager_->Suspend();
+    EXPECT_EQ(manager_->GetSuspendCount(), 2);
+    // A move hands the suspension on; ending twice lowers once.
+    CTKMouseManager::CSuspendScope moved(std::move(inner));
+    EXPECT_FALSE(inner.IsHeld());  // NOLINT(bugprone-use-after-move)
+    moved.End();
+    moved.End();
+    EXPECT_EQ(manager_->GetSuspendCount(), 1);
+    {
+      // A menu opened meanwhile lifts one level, and only while it runs.
+      auto resume = manager_->ResumeOnce();
+      EXPECT_FALSE(manager_->IsSuspended());
+    }
+    EXPECT_EQ(manager_->GetSuspendCount(), 1);
+  }
+  EXPECT_FALSE(manager_->IsSuspended());
+  {
+    // Nothing suspended: lifting does nothing, and nothing comes back.
+    auto resume = manager_->ResumeOnce();
+    EXPECT_EQ(manager_->GetSuspendCount(), 0);
+  }
+  EXPECT_EQ(manager_->GetSuspendCount(), 0);
 }
 
 }  // namespace

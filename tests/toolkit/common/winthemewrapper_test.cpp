@@ -2,6 +2,7 @@
 // the themed paths through the test's fake visual-styles module.
 #include <gtest/gtest.h>
 
+#include "platform/window/winuser.h"
 #include "tests/toolkit/common/fake_uxtheme.h"
 #include "toolkit/common/winthemewrapper.h"
 
