@@ -11,6 +11,7 @@
 #include "platform/system/files.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
+#include "toolkit/themes/paintmanager.h"
 
 namespace {
 // A work that still bears this name must be named before tasks are added.
@@ -65,6 +66,8 @@ BOOL CPravenorApp::InitInstance() {
   InitCommonControlsEx(&controls);
 
   CWinApp::InitInstance();
+  // The command bars make their looks through the looks' layer.
+  CTKPaintManager::InstallForBars();
   AfxLoadLibrary(u"RICHED32.DLL");  // the result does not matter
   if (!AfxOleInit()) {
     AfxMessageBox(IDP_OLE_INIT_FAILED);

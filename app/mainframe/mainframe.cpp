@@ -149,15 +149,14 @@ namespace {
 
 // The look the bars draw in: the program's own skinned look, or the factory
 // number that PRAVENOR_BAR_THEME holds (anything else is ignored).
-int BarThemeNumber() {
-  const int nDefault = TKPaintThemeNumber(TKPaintTheme::Ribbon);
+TKPaintTheme BarTheme() {
+  const TKPaintTheme defaultTheme = TKPaintTheme::Ribbon;
   const char* pValue = std::getenv("PRAVENOR_BAR_THEME");
-  if (!pValue || !*pValue) return nDefault;
+  if (!pValue || !*pValue) return defaultTheme;
   char* pEnd = nullptr;
   const long nValue = std::strtol(pValue, &pEnd, 10);
-  if (*pEnd || nValue < 0 || nValue >= TKPaintThemeNumber(TKPaintTheme::Custom)) return nDefault;
-  const std::optional<TKPaintTheme> theme = TKPaintThemeFromNumber(static_cast<int>(nValue));
-  return theme ? TKPaintThemeNumber(*theme) : nDefault;
+  if (*pEnd || nValue < 0 || nValue >= TKPaintThemeNumber(TKPaintTheme::Custom)) return defaultTheme;
+  return TKPaintThemeFromNumber(static_cast<int>(nValue)).value_or(defaultTheme);
 }
 
 // Every open task form looks its task's items up again (after a refill or
@@ -214,9 +213,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // picks another of the factory's looks to check. The stored skin's
   // package is in the images' store before the skinned look is made: it
   // reads that package once, not the program's own first.
-  const int nBarTheme = BarThemeNumber();
-  if (nBarTheme == TKPaintThemeNumber(TKPaintTheme::Ribbon)) LoadStoredSkinPackage();
-  CTKPaintManager::SetTheme(nBarTheme);
+  const TKPaintTheme barTheme = BarTheme();
+  if (barTheme == TKPaintTheme::Ribbon) LoadStoredSkinPackage();
+  CTKPaintManager::SetTheme(barTheme);
   LoadCommandIcons();
   // A command's tip names its shortcut too ("New Completed (Ctrl+D)").
   GetCommandBars()->GetCommandBarsOptions()->bToolBarAccelTips = TRUE;

@@ -87,8 +87,8 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // The docking look the frame picks at creation, the one every skin then
   // gives the panes (coloured by the skin's package), and the name the
   // layout is saved under at close.
-  static constexpr int kDockingTheme = 6;
-  static constexpr int kSkinDockingTheme = 11;
+  static constexpr TKDockingPaneTheme kDockingTheme = TKDockingPaneTheme::VisualStudio2005Beta1;
+  static constexpr TKDockingPaneTheme kSkinDockingTheme = TKDockingPaneTheme::Office2007Word;
   static constexpr const char16_t* kDockingLayoutName = u"NormalLayout";
   // ---- Works of the work tree (mainframe_work.cpp) ----
   static constexpr const char16_t* kEmptyWorkNameText = u"work name cannot be null,please change name";

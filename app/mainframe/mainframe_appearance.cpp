@@ -28,9 +28,9 @@
 namespace {
 
 // The look the skins draw in, and the plain system look.
-const int kSkinTheme = TKPaintThemeNumber(TKPaintTheme::Ribbon);
-constexpr int kSystemTheme = 1;
-constexpr int kSystemDockingTheme = 1;
+constexpr TKPaintTheme kSkinTheme = TKPaintTheme::Ribbon;
+constexpr TKPaintTheme kSystemTheme = TKPaintTheme::Office;
+constexpr TKDockingPaneTheme kSystemDockingTheme = TKDockingPaneTheme::VisualStudio2003;
 constexpr const char16_t* kSystemFontFace = u"Segoe UI";
 constexpr int kSystemFontHeight = 12;
 

@@ -11,7 +11,7 @@
 #include "platform/base/wintypes.h"
 
 // Style command ids (the context menu's "Style" radio items); the frame's
-// m_nCurrentStyle holds one of them.
+// skins (CFrameSkins::CurrentStyle) hold one of them.
 inline constexpr UINT kStyleFirst = 2890;
 inline constexpr UINT kStyleOwnFirstIni = 2895;  // no item: the program's first INI text
 inline constexpr UINT kStyleSystem = 2899;       // the system look, no package

@@ -51,7 +51,7 @@ class Bench {
     pv::test::ResetWindowManager();
     pv::test::SetScreen(1280, 1024, 40);
     m_commandBars.EnableActions(TRUE);
-    CTKPaintManager* pLook = CTKPaintManager::CreateTheme(0);
+    CTKPaintManager* pLook = CTKPaintManager::CreateTheme(TKPaintTheme::Default);
     pLook->RefreshMetrics();
     m_commandBars.SetPaintManager(pLook);
     m_bar.SetCommandBars(&m_commandBars);

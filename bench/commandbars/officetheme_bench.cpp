@@ -47,7 +47,7 @@ class Bench {
     m_site.CreateEx(0, AfxRegisterWndClass(0), u"site", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr);
     m_commandBars.SetSite(&m_site);
     m_commandBars.GetCommandBarsOptions()->nAnimationType = static_cast<int>(TKPopupAnimation::None);
-    m_pLook = static_cast<CTKOffice2003Theme*>(CTKPaintManager::CreateTheme(2));
+    m_pLook = static_cast<CTKOffice2003Theme*>(CTKPaintManager::CreateTheme(TKPaintTheme::Office2003));
     m_pLook->RefreshMetrics();
     m_pLook->InternalAddRef();
     m_commandBars.SetPaintManager(m_pLook);
@@ -164,7 +164,7 @@ class ToolBarBench {
     m_pCommandBars->SetSite(m_pFrame);
     m_pFrame->m_pCommandBars = m_pCommandBars.get();
     m_pCommandBars->CreateDockBars();
-    m_pLook = static_cast<CTKOffice2003Theme*>(CTKPaintManager::CreateTheme(2));
+    m_pLook = static_cast<CTKOffice2003Theme*>(CTKPaintManager::CreateTheme(TKPaintTheme::Office2003));
     m_pLook->RefreshMetrics();
     m_pLook->InternalAddRef();
     m_pCommandBars->SetPaintManager(m_pLook);

@@ -30,7 +30,7 @@ class Bench {
  public:
   Bench() {
     pv::test::ResetWindowManager();
-    m_pLook = CTKPaintManager::CreateTheme(0);
+    m_pLook = CTKPaintManager::CreateTheme(TKPaintTheme::Default);
     m_pLook->RefreshMetrics();
     m_commandBars.SetPaintManager(m_pLook);
     m_pToolBar = new CTKToolBar();

@@ -37,7 +37,7 @@ class Bench {
     m_site.CreateEx(0, AfxRegisterWndClass(0), u"site", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr);
     m_commandBars.SetSite(&m_site);
     m_commandBars.GetCommandBarsOptions()->nAnimationType = static_cast<int>(TKPopupAnimation::None);
-    CTKPaintManager* pLook = CTKPaintManager::CreateTheme(0);
+    CTKPaintManager* pLook = CTKPaintManager::CreateTheme(TKPaintTheme::Default);
     pLook->RefreshMetrics();
     m_commandBars.SetPaintManager(pLook);
     m_pMenu = CTKPopupBar::CreatePopupBar(&m_commandBars);

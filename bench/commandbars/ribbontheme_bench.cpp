@@ -100,7 +100,7 @@ class RibbonFrameBench {
     m_pCommandBars->CreateDockBars();
     // Installed as the program installs it: the bars and the status bar
     // draw in the current look.
-    CTKPaintManager::SetTheme(6);
+    CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
     m_pLook = static_cast<CTKRibbonTheme*>(CTKPaintManager::GetCurrent());
     m_pLook->InternalAddRef();
     m_pBar = m_pCommandBars->Add(u"Bench", TKBarPosition::Top);

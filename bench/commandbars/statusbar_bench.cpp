@@ -42,7 +42,7 @@ class Bench {
   Bench() {
     pv::test::ResetWindowManager();
     pv::test::SetScreen(1280, 1024, 40);
-    CTKPaintManager* pLook = CTKPaintManager::CreateTheme(0);
+    CTKPaintManager* pLook = CTKPaintManager::CreateTheme(TKPaintTheme::Default);
     pLook->RefreshMetrics();
     CTKBarPaintManager::SetCurrent(pLook);
     m_pFrame = new CFrameWnd();

@@ -52,7 +52,7 @@ class Bench {
     m_pFrame = new CFrameWnd();
     m_pFrame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, kFrameWidth, kFrameHeight));
     m_manager.InstallDockingPanes(m_pFrame);
-    m_manager.SetTheme(static_cast<int>(TKDockingPaneTheme::Office2007Word));
+    m_manager.SetTheme(TKDockingPaneTheme::Office2007Word);
     const TKDockingDirection directions[] = {TKDockingDirection::Left, TKDockingDirection::Top,
                                              TKDockingDirection::Right, TKDockingDirection::Bottom};
     const int nContainers = BenchOnce() ? 2 : kContainers;

@@ -39,7 +39,7 @@ class Bench {
     m_pFrame->Create(nullptr, u"bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1700, 500));
     m_commandBars.SetSite(m_pFrame);
     m_commandBars.CreateDockBars();
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
     m_pRibbon = static_cast<CTKRibbonBar*>(m_commandBars.Add(u"Ribbon", TKBarPosition::Top, RUNTIME_CLASS(CTKRibbonBar)));
     CTKRibbonTab* pTab = m_pRibbon->AddTab(1);
     CTKImageManager* pImages = m_commandBars.GetImageManager();

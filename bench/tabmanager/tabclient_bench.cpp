@@ -33,7 +33,7 @@ class Bench {
  public:
   explicit Bench(int nChildren) {
     pv::test::ResetWindowManager();
-    CTKPaintManager::SetTheme(2);
+    CTKPaintManager::SetTheme(TKPaintTheme::Office2003);
     m_pFrame = new CTKMDIFrameWnd();
     m_pFrame->Create(nullptr, u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 700));
     m_pFrame->InitCommandBars();

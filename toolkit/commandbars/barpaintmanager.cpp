@@ -51,7 +51,7 @@ CString CTKBarPaintManager::StripMnemonics(const CString& strText) {
 
 CTKBarPaintManager* CTKBarPaintManager::GetCurrent() {
   BarLookState& state = State();
-  if (!state.pCurrent && state.factory) SetCurrent(state.factory(0));
+  if (!state.pCurrent && state.factory) SetCurrent(state.factory(TKPaintTheme::Default));
   return state.pCurrent;
 }
 

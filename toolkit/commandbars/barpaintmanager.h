@@ -11,6 +11,7 @@
 #include "platform/base/geometry.h"
 #include "platform/base/wintypes.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
+#include "toolkit/common/painttheme.h"
 
 class CDC;
 class CFont;
@@ -216,11 +217,12 @@ class CTKBarPaintManager : public CCmdTarget {
   CTKProgressPaintManager* m_pProgressPaintManager = nullptr;
 
  public:
-  // The process-wide look. Without one, the factory the looks' layer set
-  // makes the default look (0) on first use; without a factory there is
-  // none (null). SetCurrent takes over the caller's reference and releases
-  // the look it replaces; null empties the slot.
-  using Factory = CTKBarPaintManager* (*)(int nTheme);
+  // The process-wide look. Without one, the factory the looks' layer
+  // installed (CTKPaintManager::InstallForBars, at the program's start)
+  // makes the default look on first use; without a factory there is none
+  // (null). SetCurrent takes over the caller's reference and releases the
+  // look it replaces; null empties the slot.
+  using Factory = CTKBarPaintManager* (*)(TKPaintTheme theme);
   static CTKBarPaintManager* GetCurrent();
   static void SetCurrent(CTKBarPaintManager* pPaintManager);
   static void SetFactory(Factory factory);

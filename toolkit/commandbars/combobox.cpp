@@ -746,15 +746,15 @@ void CTKControlComboBox::DoPropExchange(CTKPropExchange* pPX) {
   PropExchangeBoolDefault(pPX, u"DropDown", &bDropDown, TRUE);
   PropExchangeIntDefault(pPX, u"Width", &nWidth, 0);
   PropExchangeIntDefault(pPX, u"ComboStyle", &nComboStyle, 0);
-  if (nSchema > 8) {
+  if (nSchema >= kTKSchemaEditHint) {
     PropExchangeStringDefault(pPX, u"EditHint", &strHint, u"");
     PropExchangeIntDefault(pPX, u"ShellAutoCompleteFlags", &nShellFlags, 0);
     PropExchangeBoolDefault(pPX, u"AutoComplete", &bAutoComplete, FALSE);
     PropExchangeIntDefault(pPX, u"EditIconId", &nEditIconId, 0);
     PropExchangeIntDefault(pPX, u"DropDownItemCount", &nItemCount, kDefaultDropDownItemCount);
   }
-  if (nSchema > 16) PropExchangeIntDefault(pPX, u"EditStyle", &nEditStyle, 0);
-  if (nSchema > 34) PropExchangeIntDefault(pPX, u"TextLimit", &nTextLimit, 0);
+  if (nSchema >= kTKSchemaEditStyle) PropExchangeIntDefault(pPX, u"EditStyle", &nEditStyle, 0);
+  if (nSchema >= kTKSchemaEditTextLimit) PropExchangeIntDefault(pPX, u"TextLimit", &nTextLimit, 0);
   if (!pPX->IsLoading()) return;
   // Only sane values replace the control's own.
   if (nWidth < 0 || nTextLimit < 0 || nItemCount < 0) AfxThrowArchiveException(CArchiveException::badIndex);

@@ -452,7 +452,7 @@ void CTKCommandBar::OnIdleUpdate() {
 void CTKCommandBar::FindInsertPosition(CTKControl* pDragged, CPoint point, CRect& rcMarker, int& nIndex, BOOL& bAfter) {
   constexpr int kMarker = 6;
   const bool bVertical =
-      m_barType == TKBarType::Popup || m_barPosition == TKBarPosition::Left || m_barPosition == TKBarPosition::Right;
+      m_barType == TKBarType::Popup || TKIsVertical(m_barPosition);
   int nBest = -1;
   int nBestDistance = INT_MAX;
   BOOL bBestAfter = FALSE;

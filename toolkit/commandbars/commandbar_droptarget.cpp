@@ -46,7 +46,7 @@ TKCustomizeDropEffect CTKCommandBar::OnCustomizeDragOver(CTKControl* pDragged, C
   if (pDragged && !pDragged->IsCustomizeDragOverAvail(this, point, effect)) effect = TKCustomizeDropEffect::None;
   const CRect rcNew = effect == TKCustomizeDropEffect::None ? CRect() : rcMarker;
   m_bVerticalMarker =
-      m_barType == TKBarType::Popup || m_barPosition == TKBarPosition::Left || m_barPosition == TKBarPosition::Right;
+      m_barType == TKBarType::Popup || TKIsVertical(m_barPosition);
   if (rcNew != m_rcMarker) {
     m_rcMarker = rcNew;
     Redraw();

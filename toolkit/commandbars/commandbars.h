@@ -12,6 +12,7 @@
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/commandbars/commandbarsoptions.h"
 #include "toolkit/commandbars/customizedragtracker.h"
+#include "toolkit/common/painttheme.h"
 
 class CWnd;
 struct MSG;
@@ -189,8 +190,9 @@ class CTKCommandBars : public CCmdTarget {
   // Every bar, its dock bar, floating window and the status bar switch
   // between left-to-right and right-to-left layout.
   void SetLayoutRTL(BOOL bRightToLeft);
-  // The look of the factory's number, from the looks' layer.
-  void SetTheme(int nTheme);
+  // The look made by the looks' layer; FALSE, the look unchanged, when no
+  // looks are installed (CTKPaintManager::InstallForBars).
+  BOOL SetTheme(TKPaintTheme theme);
   // When set, Alt+letter with Shift down is no access key.
   void SetIgnoreShiftMenuKey(BOOL bIgnore) { m_bIgnoreShiftMenuKey = bIgnore; }
   // Access keys are drawn only while Alt is down; the keyboard-cue

@@ -435,9 +435,12 @@ void CTKCommandBars::SetLayoutRTL(BOOL bRightToLeft) {
   RedrawCommandBars();
 }
 
-void CTKCommandBars::SetTheme(int nTheme) {
-  if (CTKBarPaintManager::Factory factory = CTKBarPaintManager::GetFactory())
-    if (CTKBarPaintManager* pPaintManager = factory(nTheme)) SetPaintManager(pPaintManager);
+BOOL CTKCommandBars::SetTheme(TKPaintTheme theme) {
+  const CTKBarPaintManager::Factory factory = CTKBarPaintManager::GetFactory();
+  CTKBarPaintManager* pPaintManager = factory ? factory(theme) : nullptr;
+  if (!pPaintManager) return FALSE;
+  SetPaintManager(pPaintManager);
+  return TRUE;
 }
 
 UINT CTKCommandBars::GetActiveDocTemplate() {

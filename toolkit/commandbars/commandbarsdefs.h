@@ -37,6 +37,15 @@ enum class TKBarPosition : int {
   None = 7
 };
 
+// Docked at the left or right of the frame: laid out top to bottom.
+constexpr bool TKIsVertical(TKBarPosition position) {
+  return position == TKBarPosition::Left || position == TKBarPosition::Right;
+}
+// In one of the four dock bars.
+constexpr bool TKIsDocked(TKBarPosition position) {
+  return position == TKBarPosition::Top || position == TKBarPosition::Bottom || TKIsVertical(position);
+}
+
 // What a control is; the numbers are stored ("Type").
 enum class TKControlType : int {
   Plain = 0,  // a control that never set a type

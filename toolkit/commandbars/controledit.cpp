@@ -441,20 +441,20 @@ void CTKControlEdit::DoPropExchange(CTKPropExchange* pPX) {
   int nIconId = m_nEditIconId;
   int nBuddyId = m_nBuddyButtonId;
   const int nSchema = pPX->m_nSchema;
-  if (nSchema > 5) {
+  if (nSchema >= kTKSchemaEditLabel) {
     PropExchangeBoolDefault(pPX, u"HasLabel", &bShowLabel, FALSE);
     PropExchangeIntDefault(pPX, u"Width", &nWidth, 0);
   }
-  if (nSchema > 7) PropExchangeBoolDefault(pPX, u"ReadOnly", &bReadOnly, FALSE);
-  if (nSchema > 8) {
+  if (nSchema >= kTKSchemaEditReadOnly) PropExchangeBoolDefault(pPX, u"ReadOnly", &bReadOnly, FALSE);
+  if (nSchema >= kTKSchemaEditHint) {
     PropExchangeStringDefault(pPX, u"EditHint", &strHint, u"");
     PropExchangeIntDefault(pPX, u"ShellAutoCompleteFlags", &nAutoComplete, 0);
   }
-  if (nSchema > 16) PropExchangeIntDefault(pPX, u"EditStyle", &nEditStyle, 0);
-  if (nSchema > 18) PropExchangeBoolDefault(pPX, u"ShowSpinButtons", &bSpin, FALSE);
-  if (nSchema > 34) PropExchangeIntDefault(pPX, u"TextLimit", &nTextLimit, 0);
-  if (nSchema > 36) PropExchangeIntDefault(pPX, u"EditIconId", &nIconId, 0);
-  if (nSchema > 37) PropExchangeIntDefault(pPX, u"BuddyButtonId", &nBuddyId, 0);
+  if (nSchema >= kTKSchemaEditStyle) PropExchangeIntDefault(pPX, u"EditStyle", &nEditStyle, 0);
+  if (nSchema >= kTKSchemaEditSpinButtons) PropExchangeBoolDefault(pPX, u"ShowSpinButtons", &bSpin, FALSE);
+  if (nSchema >= kTKSchemaEditTextLimit) PropExchangeIntDefault(pPX, u"TextLimit", &nTextLimit, 0);
+  if (nSchema >= kTKSchemaEditIcon) PropExchangeIntDefault(pPX, u"EditIconId", &nIconId, 0);
+  if (nSchema >= kTKSchemaEditBuddyButton) PropExchangeIntDefault(pPX, u"BuddyButtonId", &nBuddyId, 0);
   if (!pPX->IsLoading()) return;
   // Only sane values replace the control's own.
   if (nWidth < 0 || nTextLimit < 0) AfxThrowArchiveException(CArchiveException::badIndex);

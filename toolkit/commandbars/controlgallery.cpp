@@ -91,7 +91,7 @@ BOOL CTKControlGallery::IsFollowedByControl() const {
 }
 
 BOOL CTKControlGallery::IsVerticalBarPosition(TKBarPosition position) {
-  return position == TKBarPosition::Left || position == TKBarPosition::Right;
+  return TKIsVertical(position);
 }
 
 // ---- layout ----

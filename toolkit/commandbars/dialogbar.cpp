@@ -328,7 +328,7 @@ LRESULT CTKDialogBar::OnNcHitTest(CPoint point) {
     return CTKToolBar::OnNcHitTest(point);
   }
   const BOOL bStretched = (m_dwFlags & kTKBarFlagStretched) != 0;
-  const BOOL bVerticalSide = position == TKBarPosition::Left || position == TKBarPosition::Right;
+  const BOOL bVerticalSide = TKIsVertical(position);
   const BOOL bHorizontalSide = position == TKBarPosition::Top || position == TKBarPosition::Bottom;
   // Each docked bar grows away from its frame edge; a stretched bar already
   // has its whole length.

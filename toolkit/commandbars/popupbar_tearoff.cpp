@@ -22,11 +22,6 @@ constexpr DWORD kFloatingLayout = LM_HORZ | LM_MRUWIDTH | LM_COMMIT;
 // Hidden from the popup, but the torn-off bar shows them.
 constexpr DWORD kTornOffShows = kTKHideExpand | kTKHideScroll;
 
-bool IsDockedPosition(TKBarPosition position) {
-  return position == TKBarPosition::Top || position == TKBarPosition::Bottom || position == TKBarPosition::Left ||
-         position == TKBarPosition::Right;
-}
-
 }  // namespace
 
 void CTKPopupBar::OnTearOffHover(CPoint point) {
@@ -133,7 +128,7 @@ void CTKPopupBar::DropTornOffBar() {
     } else {
       // The user's own bar goes back to its side and place, or to where it
       // floated, shown or hidden as it was.
-      if (IsDockedPosition(taken.position)) {
+      if (TKIsDocked(taken.position)) {
         CRect rc = taken.rcWindow;
         pCommandBars->DockCommandBar(pBar.Get(), &rc, pCommandBars->GetDockBar(taken.position));
       } else if (taken.position == TKBarPosition::Floating && pBar->GetSafeHwnd()) {

@@ -556,8 +556,7 @@ LRESULT CTKToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CTKToolBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
-  const int nPosition = static_cast<int>(m_barPosition);
-  if (nHitTest == HTCLIENT && nPosition >= 0 && nPosition <= 3 && GetShowGripper() && (m_dwFlags & kDragFlags)) {
+  if (nHitTest == HTCLIENT && TKIsDocked(m_barPosition) && GetShowGripper() && (m_dwFlags & kDragFlags)) {
     const CRect rcBorders = GetBorders();
     CRect rcClient;
     GetClientRect(&rcClient);

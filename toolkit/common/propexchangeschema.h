@@ -38,6 +38,19 @@ inline constexpr int kTKSchemaReportFlags = 36;
 // A stored column name is matched against the internal names only; older
 // states may name a column by its caption.
 inline constexpr int kTKSchemaInternalNamesOnly = 38;
+// Edit and combo-box controls of the command bars, by the key each version
+// added: the edit's "HasLabel" and "Width"; its "ReadOnly"; "EditHint" and
+// "ShellAutoCompleteFlags" (a combo box's "AutoComplete", "EditIconId" and
+// "DropDownItemCount" too); "EditStyle"; the edit's "ShowSpinButtons";
+// "TextLimit"; the edit's "EditIconId"; its "BuddyButtonId".
+inline constexpr int kTKSchemaEditLabel = 6;
+inline constexpr int kTKSchemaEditReadOnly = 8;
+inline constexpr int kTKSchemaEditHint = 9;
+inline constexpr int kTKSchemaEditStyle = 17;
+inline constexpr int kTKSchemaEditSpinButtons = 19;
+inline constexpr int kTKSchemaEditTextLimit = 35;
+inline constexpr int kTKSchemaEditIcon = 37;
+inline constexpr int kTKSchemaEditBuddyButton = 38;
 // What every exchange writes, and the run-time class schema of the
 // report's stored classes.
 inline constexpr int kTKSchemaCurrent = 38;

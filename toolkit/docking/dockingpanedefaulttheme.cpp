@@ -40,8 +40,8 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 }  // namespace
 
 CTKDockingPaneDefaultTheme::CTKDockingPaneDefaultTheme() {
-  m_pTabPaintManager->SetAppearance(static_cast<int>(TKTabAppearance::PropertyPage));
-  m_pPanelPaintManager->SetAppearance(static_cast<int>(TKTabAppearance::PropertyPage));
+  m_pTabPaintManager->SetAppearance(TKTabAppearance::PropertyPage);
+  m_pPanelPaintManager->SetAppearance(TKTabAppearance::PropertyPage);
   m_captionButtonStyle = TKCaptionButtonStyle::PushButton;
 }
 

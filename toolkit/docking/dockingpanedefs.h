@@ -2,8 +2,38 @@
 // options, the owner notification and its action codes.
 #pragma once
 
+#include <optional>
+
 #include "platform/base/wintypes.h"
 #include "platform/window/winuser.h"
+
+// The looks of the panes by their stored number (the paint managers of
+// dockingpanethemefactory.cpp).
+enum class TKDockingPaneTheme : int {
+  Default = 0,
+  VisualStudio2003 = 1,
+  Office2003 = 2,
+  WinNative = 3,
+  Grippered = 4,
+  Office2002Visio = 5,
+  VisualStudio2005Beta1 = 6,
+  Office2003Outlook = 7,
+  WinExplorer = 8,
+  VisualStudio2005 = 9,
+  Office2007 = 10,
+  Office2007Word = 11,
+  Office2007Outlook = 12,
+  VisualStudio6 = 13,
+  VisualStudio2005Beta2 = 14,
+  VisualStudio2008 = 15,
+  VisualStudio2010 = 16,
+  Office2003Visio = 17,
+  Office2007Visio = 18,
+};
+
+// The look of a stored number (0-18); none for a number no look has.
+std::optional<TKDockingPaneTheme> TKDockingPaneThemeFromNumber(int nTheme);
+inline int TKDockingPaneThemeNumber(TKDockingPaneTheme theme) { return static_cast<int>(theme); }
 
 // What a node of the pane tree is; stored as "Type" in a saved layout.
 enum class TKDockingPaneType : int {

@@ -98,22 +98,24 @@ CTKDockingPaneBase* CTKDockingPaneManager::CreatePaneObject(TKDockingPaneType ty
   }
 }
 
-void CTKDockingPaneManager::SetTheme(int nTheme) {
+void CTKDockingPaneManager::SetTheme(TKDockingPaneTheme theme) {
   if (m_pPaintManager) m_pPaintManager->InternalRelease();
   // Made already numbered and measured: measuring it again here cost as much
   // as the measuring itself.
-  m_pPaintManager = CTKDockingPanePaintManager::CreateTheme(nTheme);
+  m_pPaintManager = CTKDockingPanePaintManager::CreateTheme(theme);
   RedrawPanes();
 }
 
-int CTKDockingPaneManager::GetCurrentTheme() const { return m_pPaintManager ? m_pPaintManager->GetTheme() : 0; }
+TKDockingPaneTheme CTKDockingPaneManager::GetCurrentTheme() const {
+  return m_pPaintManager ? m_pPaintManager->GetTheme() : TKDockingPaneTheme::Default;
+}
 
-// The first look (theme 0) is made when it is first asked for: a program
+// The first look (the default one) is made when it is first asked for: a program
 // sets its own look at start-up, and making this one (its fonts measured)
 // only to drop it was a tenth of an empty start.
 CTKDockingPanePaintManager* CTKDockingPaneManager::GetPaintManager() const {
   if (!m_pPaintManager) {
-    m_pPaintManager = CTKDockingPanePaintManager::CreateTheme(0);
+    m_pPaintManager = CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Default);
   }
   return m_pPaintManager;
 }

@@ -40,8 +40,9 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
 
   // ---- installation and look ----
   BOOL InstallDockingPanes(CWnd* pSite, BOOL bClipChildren = TRUE);
-  void SetTheme(int nTheme);
-  int GetCurrentTheme() const;
+  void SetTheme(TKDockingPaneTheme theme);
+  // The look in use (the default one until another is set).
+  TKDockingPaneTheme GetCurrentTheme() const;
   CTKDockingPanePaintManager* GetPaintManager() const;
   void RedrawPanes();
 

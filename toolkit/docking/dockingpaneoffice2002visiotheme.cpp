@@ -30,8 +30,8 @@ constexpr int kFloatingGripEndGap = 4;
 }  // namespace
 
 CTKDockingPaneOffice2002VisioTheme::CTKDockingPaneOffice2002VisioTheme() {
-  m_pPanelPaintManager->SetAppearance(static_cast<int>(TKTabAppearance::Flat));
-  m_pTabPaintManager->SetAppearance(static_cast<int>(TKTabAppearance::Visio));
+  m_pPanelPaintManager->SetAppearance(TKTabAppearance::Flat);
+  m_pTabPaintManager->SetAppearance(TKTabAppearance::Visio);
   m_pTabPaintManager->SetPosition(static_cast<int>(TKTabPosition::Top));
   m_nCaptionFontSpacing = 2;
   m_captionButtonStyle = TKCaptionButtonStyle::Office;

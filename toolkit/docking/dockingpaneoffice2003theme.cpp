@@ -69,8 +69,8 @@ CTKDockingPaneOffice2003Theme::CTKDockingPaneOffice2003Theme() {
   m_nCaptionFontSpacing = 7;
   m_captionButtonStyle = TKCaptionButtonStyle::Office;
   for (CTKTabPaintManager* pTabs : {m_pTabPaintManager.get(), m_pPanelPaintManager.get()}) {
-    pTabs->SetAppearance(static_cast<int>(TKTabAppearance::PropertyPageFlat));
-    pTabs->SetColor(TKTabColorSetBit(TKTabColorSet::Office2003));
+    pTabs->SetAppearance(TKTabAppearance::PropertyPageFlat);
+    pTabs->SetColor(TKTabColorSet::Office2003);
     pTabs->m_bHotTracking = TRUE;
   }
 }

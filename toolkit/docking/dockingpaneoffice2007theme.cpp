@@ -53,7 +53,7 @@ CTKDockingPaneOffice2007Theme::CTKDockingPaneOffice2007Theme() {
   m_nSplitterStyle = tksplitter::kVerticalGradient;
   m_nCaptionFontSpacing = 5;
   for (CTKTabPaintManager* pTabs : {m_pTabPaintManager.get(), m_pPanelPaintManager.get()}) {
-    pTabs->SetAppearance(static_cast<int>(TKTabAppearance::PropertyPage2007));
+    pTabs->SetAppearance(TKTabAppearance::PropertyPage2007);
     pTabs->m_bHotTracking = TRUE;
     pTabs->m_rcButtonMargin.SetRect(2, 1, 2, 1);
   }

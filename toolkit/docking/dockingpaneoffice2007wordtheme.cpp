@@ -61,7 +61,7 @@ CTKDockingPaneOffice2007WordTheme::CTKDockingPaneOffice2007WordTheme() {
   m_nCaptionSplitterGap = kSplitterGap2007;
   m_nTitleInset = 2;
   for (CTKTabPaintManager* pTabs : {m_pTabPaintManager.get(), m_pPanelPaintManager.get()}) {
-    pTabs->SetAppearance(static_cast<int>(TKTabAppearance::PropertyPageAccess2007));
+    pTabs->SetAppearance(TKTabAppearance::PropertyPageAccess2007);
     pTabs->m_bHotTracking = TRUE;
   }
 }

@@ -49,8 +49,8 @@ constexpr int kThemeTextColor = 3803;
 
 }  // namespace
 
-TKDockingPaneTheme TKDockingPaneThemeFromNumber(int nTheme) {
-  if (nTheme < 0 || nTheme > static_cast<int>(TKDockingPaneTheme::Office2007Visio)) return TKDockingPaneTheme::Default;
+std::optional<TKDockingPaneTheme> TKDockingPaneThemeFromNumber(int nTheme) {
+  if (nTheme < 0 || nTheme > TKDockingPaneThemeNumber(TKDockingPaneTheme::Office2007Visio)) return std::nullopt;
   return static_cast<TKDockingPaneTheme>(nTheme);
 }
 

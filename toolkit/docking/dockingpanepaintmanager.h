@@ -15,6 +15,7 @@
 #include "platform/framework/afxgdi.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/winthemewrapper.h"
+#include "toolkit/docking/dockingpanedefs.h"
 
 class CTKTabPaintManager;
 class CTKDockingPaneBase;
@@ -23,33 +24,6 @@ class CTKDockingPaneMiniWnd;
 class CTKDockingPaneSidePanel;
 class CTKDockingPaneSplitterWnd;
 class CTKDockingPaneCaptionButton;
-
-// The looks by their stored number. A number outside the table makes the
-// default look.
-enum class TKDockingPaneTheme : int {
-  Default = 0,
-  VisualStudio2003 = 1,
-  Office2003 = 2,
-  WinNative = 3,
-  Grippered = 4,
-  Office2002Visio = 5,
-  VisualStudio2005Beta1 = 6,
-  Office2003Outlook = 7,
-  WinExplorer = 8,
-  VisualStudio2005 = 9,
-  Office2007 = 10,
-  Office2007Word = 11,
-  Office2007Outlook = 12,
-  VisualStudio6 = 13,
-  VisualStudio2005Beta2 = 14,
-  VisualStudio2008 = 15,
-  VisualStudio2010 = 16,
-  Office2003Visio = 17,
-  Office2007Visio = 18,
-};
-
-// The look of a stored number: 0-18 as they are, any other the default.
-TKDockingPaneTheme TKDockingPaneThemeFromNumber(int nTheme);
 
 // How a caption button's face is drawn.
 enum class TKCaptionButtonStyle : int {
@@ -106,9 +80,9 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   CTKDockingPanePaintManager(const CTKDockingPanePaintManager&) = delete;
   CTKDockingPanePaintManager& operator=(const CTKDockingPanePaintManager&) = delete;
 
-  // A new, refreshed look of a stored number (one reference; numbers
-  // outside the table give the default look).
-  static CTKDockingPanePaintManager* CreateTheme(int nTheme);
+  // A new, refreshed look (one reference). The table of looks is
+  // dockingpanethemefactory.cpp.
+  static CTKDockingPanePaintManager* CreateTheme(TKDockingPaneTheme theme);
 
   // ---- drawing (the looks override) ----
   // Fills the container, draws its tab strip and its caption.
@@ -190,9 +164,9 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   CTKTabPaintManager* GetPanelPaintManager() const { return m_pPanelPaintManager.get(); }
   TKCaptionButtonStyle GetCaptionButtonStyle() const { return m_captionButtonStyle; }
 
-  // The number the look was made for (SetTheme of the manager).
-  int GetTheme() const { return m_nTheme; }
-  void SetTheme(int nTheme) { m_nTheme = nTheme; }
+  // The look this was made as (SetTheme of the manager).
+  TKDockingPaneTheme GetTheme() const { return m_theme; }
+  void SetTheme(TKDockingPaneTheme theme) { m_theme = theme; }
 
   // ---- settings (read by the containers) ----
   BOOL m_bBoldCaptionFont = TRUE;
@@ -246,7 +220,7 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   std::unique_ptr<CTKTabPaintManager> m_pTabPaintManager;
   std::unique_ptr<CTKTabPaintManager> m_pPanelPaintManager;
   COLORREF m_arrColor[tkdock::kColorCount] = {};
-  int m_nTheme = 0;
+  TKDockingPaneTheme m_theme = TKDockingPaneTheme::Default;
   CString m_strFontFace = _T("Tahoma");
 
   CTKWinThemeWrapper m_themeToolbar;

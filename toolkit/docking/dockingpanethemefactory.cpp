@@ -62,10 +62,9 @@ CTKDockingPanePaintManager* CreateDockingPanePaintManager(TKDockingPaneTheme the
   return Make<CTKDockingPaneDefaultTheme>();
 }
 
-CTKDockingPanePaintManager* CTKDockingPanePaintManager::CreateTheme(int nTheme) {
-  const TKDockingPaneTheme theme = TKDockingPaneThemeFromNumber(nTheme);
+CTKDockingPanePaintManager* CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme theme) {
   CTKDockingPanePaintManager* pLook = CreateDockingPanePaintManager(theme);
-  pLook->SetTheme(static_cast<int>(theme));
+  pLook->SetTheme(theme);
   pLook->RefreshMetrics();
   return pLook;
 }

@@ -22,15 +22,15 @@ constexpr CaptionColors kCaption = {COLOR_ACTIVECAPTION,   COLOR_GRADIENTACTIVEC
 
 void CTKDockingPaneVisualStudio2003Theme::COfficePanelColorSet::RefreshMetrics() {
   CTKTabPaintManager::CColorSetVisualStudio2003::RefreshMetrics();
-  if (OwnerAppearance() != static_cast<int>(TKTabAppearance::Flat)) return;
+  if (OwnerAppearance() != TKTabAppearance::Flat) return;
   m_clrNormalText.SetStandardValue(GetSysColor(COLOR_3DDKSHADOW));
   m_clrSelectedText.SetStandardValue(GetSysColor(COLOR_3DDKSHADOW));
 }
 
 CTKDockingPaneVisualStudio2003Theme::CTKDockingPaneVisualStudio2003Theme() {
-  m_pPanelPaintManager->SetAppearance(static_cast<int>(TKTabAppearance::Flat));
+  m_pPanelPaintManager->SetAppearance(TKTabAppearance::Flat);
   m_pPanelPaintManager->SetColorSet(std::make_unique<COfficePanelColorSet>());
-  m_pTabPaintManager->SetAppearance(static_cast<int>(TKTabAppearance::VisualStudio));
+  m_pTabPaintManager->SetAppearance(TKTabAppearance::VisualStudio);
   m_bGradientCaption = FALSE;
   m_bBoldCaptionFont = FALSE;
   m_nCaptionButtonSize = 14;

@@ -123,7 +123,7 @@ void CTKDockingPaneVisualStudio2005Beta1Theme::CColorSetVisualStudio2003::Refres
 
 CTKDockingPaneVisualStudio2005Beta1Theme::CTKDockingPaneVisualStudio2005Beta1Theme() {
   for (CTKTabPaintManager* pTabs : {m_pTabPaintManager.get(), m_pPanelPaintManager.get()}) {
-    pTabs->SetAppearance(static_cast<int>(TKTabAppearance::PropertyPageFlat));
+    pTabs->SetAppearance(TKTabAppearance::PropertyPageFlat);
     pTabs->SetColorSet(std::make_unique<CColorSetVisualStudio2005>(pTabs == m_pTabPaintManager.get()));
     pTabs->m_bDisableLunaColors = TRUE;
     pTabs->GetAppearanceSet()->m_bBlendCorners = FALSE;

@@ -25,7 +25,7 @@ constexpr CaptionScheme kSchemes[] = {
 
 CTKDockingPaneVisualStudio2005Beta2Theme::CTKDockingPaneVisualStudio2005Beta2Theme() {
   for (CTKTabPaintManager* pTabs : {m_pTabPaintManager.get(), m_pPanelPaintManager.get()}) {
-    pTabs->SetAppearance(static_cast<int>(TKTabAppearance::VisualStudio2005));
+    pTabs->SetAppearance(TKTabAppearance::VisualStudio2005);
     pTabs->SetColorSet(std::make_unique<CColorSetVisualStudio2005>(TRUE));
   }
 }

@@ -6,8 +6,8 @@ void CTKDockingPaneVisualStudio2008Theme::RefreshMetrics() {
   CTKDockingPaneVisualStudio2005Theme::RefreshMetrics();
   if (!m_themeRebar.IsAppThemed()) return;
   for (CTKTabPaintManager* pTabs : {m_pTabPaintManager.get(), m_pPanelPaintManager.get()}) {
-    pTabs->SetAppearance(static_cast<int>(TKTabAppearance::PropertyPage));
-    pTabs->SetColor(TKTabColorSetBit(TKTabColorSet::WinNative));
+    pTabs->SetAppearance(TKTabAppearance::PropertyPage);
+    pTabs->SetColor(TKTabColorSet::WinNative);
     pTabs->m_bHotTracking = TRUE;
   }
 }

@@ -54,7 +54,7 @@ CTKDockingPaneVisualStudio2010Theme::CTKDockingPaneVisualStudio2010Theme() {
   auto pPanel = std::make_unique<CTKTabAppearanceVisualStudio2010>();
   pPanel->m_bFrameEveryItem = TRUE;
   m_pPanelPaintManager->SetAppearanceSet(std::move(pPanel));
-  m_pPanelPaintManager->SetColor(TKTabColorSetBit(TKTabColorSet::VisualStudio2010));
+  m_pPanelPaintManager->SetColor(TKTabColorSet::VisualStudio2010);
   m_pTabPaintManager->m_bHotTracking = TRUE;
   m_pPanelPaintManager->m_bHotTracking = TRUE;
   m_captionButtonStyle = TKCaptionButtonStyle::Office;

@@ -25,14 +25,14 @@ void CTKDockingPaneWinExplorerTheme::RefreshMetrics() {
   CTKDockingPaneGripperedTheme::RefreshMetrics();
   if (m_themeRebar.IsAppThemed()) {
     for (CTKTabPaintManager* pTabs : {m_pTabPaintManager.get(), m_pPanelPaintManager.get()}) {
-      pTabs->SetAppearance(static_cast<int>(TKTabAppearance::PropertyPage));
-      pTabs->SetColor(TKTabColorSetBit(TKTabColorSet::WinNative));
+      pTabs->SetAppearance(TKTabAppearance::PropertyPage);
+      pTabs->SetColor(TKTabColorSet::WinNative);
       pTabs->m_bHotTracking = TRUE;
     }
     return;
   }
-  m_pTabPaintManager->SetAppearance(static_cast<int>(TKTabAppearance::VisualStudio));
-  m_pPanelPaintManager->SetAppearance(static_cast<int>(TKTabAppearance::Flat));
+  m_pTabPaintManager->SetAppearance(TKTabAppearance::VisualStudio);
+  m_pPanelPaintManager->SetAppearance(TKTabAppearance::Flat);
   m_pTabPaintManager->m_bHotTracking = FALSE;
   m_pPanelPaintManager->m_bHotTracking = FALSE;
 }

@@ -32,8 +32,8 @@ constexpr int kFloatingPartInset = 3;
 
 CTKDockingPaneWinNativeTheme::CTKDockingPaneWinNativeTheme() {
   for (CTKTabPaintManager* pTabs : {m_pTabPaintManager.get(), m_pPanelPaintManager.get()}) {
-    pTabs->SetAppearance(static_cast<int>(TKTabAppearance::PropertyPage));
-    pTabs->SetColor(TKTabColorSetBit(TKTabColorSet::WinNative));
+    pTabs->SetAppearance(TKTabAppearance::PropertyPage);
+    pTabs->SetColor(TKTabColorSet::WinNative);
     pTabs->m_bHotTracking = TRUE;
   }
   m_bGradientCaption = TRUE;

@@ -11,7 +11,7 @@
 #include "platform/base/geometry.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/tabmanager/tabappearance.h"
-#include "toolkit/tabmanager/tabcolorset.h"
+#include "toolkit/tabmanager/tabcolorsetoffice2003.h"
 
 class CDC;
 class CFont;

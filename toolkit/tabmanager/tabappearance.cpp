@@ -32,7 +32,7 @@ enum class MarginGrowth { None, StartByHeight, StartByHalf, StartAndEndByHalf, E
 
 struct AppearanceRow {
   RECT rcMargin;  // start, top, end, bottom
-  int nDefaultColor;
+  TKTabColorSet defaultColor;
   int nSupported;
   MarginGrowth growth;
   int nRowMargin;
@@ -40,19 +40,35 @@ struct AppearanceRow {
 
 // Indexed by the style number.
 constexpr AppearanceRow kRows[] = {
-    {{2, 3, 6, 0}, kDefault, kDefault | kOffice2003 | kNative, MarginGrowth::None, -2},
-    {{2, 3, 6, 0}, kDefault, kDefault | kOffice2003 | kNative, MarginGrowth::None, -2},
-    {{2, 2, 4, 0}, kDefault, kDefault | kVs2003 | kOffice2003 | kVs2010, MarginGrowth::None, -2},
-    {{2, 3, 6, 0}, kOffice2003, kDefault | kOffice2003 | kVs2005 | kVs2008, MarginGrowth::StartByHeight, -2},
-    {{2, 2, 4, 2}, kVs2003, kDefault | kVs2003 | kOffice2003 | kNative | kVs2005 | kVs2008, MarginGrowth::None, 0},
-    {{4, 2, 4, 0}, kVs2003, kDefault | kVs2003 | kOffice2003, MarginGrowth::None, -2},
-    {{2, 2, 4, 0}, kVs2003, kDefault | kVs2003 | kOffice2003 | kVs2010, MarginGrowth::None, -2},
-    {{2, 3, 2, 0}, kVs2003, kDefault | kVs2003 | kOffice2003 | kVs2010, MarginGrowth::StartAndEndByHalf, -2},
-    {{0, 0, 0, 0}, kDefault, kDefault | kOffice2003, MarginGrowth::None, -2},
-    {{2, 3, 6, 0}, kOffice2003, kDefault | kOffice2003 | kVs2005 | kVs2008, MarginGrowth::StartByHalf, -2},
-    {{4, 1, 0, 0}, kOffice2007, kOffice2007, MarginGrowth::None, -2},
-    {{4, 1, 0, 0}, kAccess, kAccess, MarginGrowth::EndByHalf, -2},
-    {{2, 2, 4, 0}, kVs2010, kDefault | kVs2003 | kOffice2003 | kVs2010, MarginGrowth::None, -2},
+    {{2, 3, 6, 0}, TKTabColorSet::Default, kDefault | kOffice2003 | kNative, MarginGrowth::None, -2},
+    {{2, 3, 6, 0}, TKTabColorSet::Default, kDefault | kOffice2003 | kNative, MarginGrowth::None, -2},
+    {{2, 2, 4, 0}, TKTabColorSet::Default, kDefault | kVs2003 | kOffice2003 | kVs2010, MarginGrowth::None, -2},
+    {{2, 3, 6, 0},
+     TKTabColorSet::Office2003,
+     kDefault | kOffice2003 | kVs2005 | kVs2008,
+     MarginGrowth::StartByHeight,
+     -2},
+    {{2, 2, 4, 2},
+     TKTabColorSet::VisualStudio2003,
+     kDefault | kVs2003 | kOffice2003 | kNative | kVs2005 | kVs2008,
+     MarginGrowth::None,
+     0},
+    {{4, 2, 4, 0}, TKTabColorSet::VisualStudio2003, kDefault | kVs2003 | kOffice2003, MarginGrowth::None, -2},
+    {{2, 2, 4, 0}, TKTabColorSet::VisualStudio2003, kDefault | kVs2003 | kOffice2003 | kVs2010, MarginGrowth::None, -2},
+    {{2, 3, 2, 0},
+     TKTabColorSet::VisualStudio2003,
+     kDefault | kVs2003 | kOffice2003 | kVs2010,
+     MarginGrowth::StartAndEndByHalf,
+     -2},
+    {{0, 0, 0, 0}, TKTabColorSet::Default, kDefault | kOffice2003, MarginGrowth::None, -2},
+    {{2, 3, 6, 0},
+     TKTabColorSet::Office2003,
+     kDefault | kOffice2003 | kVs2005 | kVs2008,
+     MarginGrowth::StartByHalf,
+     -2},
+    {{4, 1, 0, 0}, TKTabColorSet::Office2007, kOffice2007, MarginGrowth::None, -2},
+    {{4, 1, 0, 0}, TKTabColorSet::Office2007Access, kAccess, MarginGrowth::EndByHalf, -2},
+    {{2, 2, 4, 0}, TKTabColorSet::VisualStudio2010, kDefault | kVs2003 | kOffice2003 | kVs2010, MarginGrowth::None, -2},
 };
 
 const AppearanceRow& RowOf(TKTabAppearance appearance) { return kRows[static_cast<int>(appearance)]; }
@@ -64,9 +80,8 @@ constexpr int kAccessMinButtonHeight = 24;
 
 }  // namespace
 
-TKTabAppearance TKTabAppearanceFromNumber(int nStyle) {
-  if (nStyle < 1 || nStyle > TKTabAppearanceNumber(TKTabAppearance::VisualStudio2010))
-    return TKTabAppearance::PropertyPage;
+std::optional<TKTabAppearance> TKTabAppearanceFromNumber(int nStyle) {
+  if (nStyle < 0 || nStyle > TKTabAppearanceNumber(TKTabAppearance::VisualStudio2010)) return std::nullopt;
   return static_cast<TKTabAppearance>(nStyle);
 }
 
@@ -81,7 +96,7 @@ CTKTabPaintManagerAppearanceSet::CTKTabPaintManagerAppearanceSet(TKTabAppearance
 
 int CTKTabPaintManagerAppearanceSet::GetSupportedColorSets() const { return RowOf(m_appearance).nSupported; }
 
-int CTKTabPaintManagerAppearanceSet::GetDefaultColorSet() const { return RowOf(m_appearance).nDefaultColor; }
+TKTabColorSet CTKTabPaintManagerAppearanceSet::GetDefaultColorSet() const { return RowOf(m_appearance).defaultColor; }
 
 void CTKTabPaintManagerAppearanceSet::RefreshMetrics() {
   int nTextHeight = 0;
@@ -190,8 +205,7 @@ void CTKTabAppearanceStateButtons::DrawItemShape(CDC* pDC, CRect rcItem, const T
   if (CTKTabPaintManagerColorSet* pColors = ColorSet()) pColors->FillStateButton(pDC, rcItem, look);
 }
 
-std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(int nStyle) {
-  const TKTabAppearance appearance = TKTabAppearanceFromNumber(nStyle);
+std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(TKTabAppearance appearance) {
   switch (appearance) {
     case TKTabAppearance::PropertyPage:
     case TKTabAppearance::PropertyPageSelected: return std::make_unique<CTKTabAppearancePropertyPage>(appearance);

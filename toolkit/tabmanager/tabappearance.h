@@ -1,9 +1,10 @@
-// The shapes of a tab paint manager's tabs: one appearance set per style
-// number, each naming the colour sets it supports and its default one.
-// TKCreateTabAppearanceSet makes the set of a number.
+// The shapes of a tab paint manager's tabs: one appearance set per style,
+// each naming the colour sets it supports and its default one.
+// TKCreateTabAppearanceSet makes the set of a style.
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/framework/afx.h"
 #include "toolkit/tabmanager/tablayout.h"
@@ -14,9 +15,9 @@ class CTKTabPaintManagerColorSet;
 struct TKTabItemLook;
 class CTKTabTurn;
 enum class TKTabPosition;
+enum class TKTabColorSet : int;
 
-// The appearance sets by their style number. Any other number is the
-// property page.
+// The appearance sets by their style number.
 enum class TKTabAppearance : int {
   PropertyPage = 0,
   PropertyPageSelected = 1,
@@ -34,8 +35,8 @@ enum class TKTabAppearance : int {
 };
 
 inline int TKTabAppearanceNumber(TKTabAppearance appearance) { return static_cast<int>(appearance); }
-// The set of a number: 1-12 as they are, any other number the property page.
-TKTabAppearance TKTabAppearanceFromNumber(int nStyle);
+// The style of a stored number (0-12); none for a number no style has.
+std::optional<TKTabAppearance> TKTabAppearanceFromNumber(int nStyle);
 
 class CTKTabPaintManagerAppearanceSet {
  public:
@@ -54,7 +55,7 @@ class CTKTabPaintManagerAppearanceSet {
   virtual TKTabMargin GetItemDrawReach() const { return TKTabMargin{}; }
   // The OR of the colour bits the set supports.
   int GetSupportedColorSets() const;
-  int GetDefaultColorSet() const;
+  TKTabColorSet GetDefaultColorSet() const;
   TKTabAppearance GetAppearance() const { return m_appearance; }
 
   void SetOwner(CTKTabPaintManager* pPaintManager) { m_pPaintManager = pPaintManager; }
@@ -112,5 +113,5 @@ class CTKTabAppearanceStateButtons : public CTKTabPaintManagerAppearanceSet {
   void DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItemLook& look) override;
 };
 
-// A new, not yet refreshed appearance set of the number.
-std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(int nStyle);
+// A new, not yet refreshed appearance set of the style.
+std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(TKTabAppearance appearance);

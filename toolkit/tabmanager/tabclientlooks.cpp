@@ -8,12 +8,12 @@ namespace {
 
 enum class Luna { Unchanged, Allowed, Disabled };
 
-// What one command-bar theme asks of the tab look. A colour of 0 keeps the
+// What one command-bar look asks of the tab look. No colour keeps the
 // appearance's default set; margins of -1 keep the reset values.
 struct TabClientLook {
-  int nTheme;
-  int nAppearance;
-  int nColor;
+  TKPaintTheme theme;
+  TKTabAppearance appearance;
+  std::optional<TKTabColorSet> color;
   BOOL bBoldSelected;
   BOOL bStaticFrame;
   TKTabClientFrame clientFrame;
@@ -26,46 +26,64 @@ struct TabClientLook {
 
 constexpr RECT kResetClientMargin{2, 2, 2, 2};
 constexpr RECT kNoMargin{0, 0, 0, 0};
+constexpr std::optional<TKTabColorSet> kAppearanceColors;
 
-// The appearance and colour numbers are those of the tab looks'
-// factories (TKTabAppearance, TKTabColorSet).
+using A = TKTabAppearance;
+using C = TKTabColorSet;
+using T = TKPaintTheme;
+using F = TKTabClientFrame;
+
+// clang-format off
 constexpr TabClientLook kLooks[] = {
-    {0, 1, 1, TRUE, FALSE, TKTabClientFrame::Border, Luna::Unchanged, FALSE, FALSE, kResetClientMargin, kNoMargin},
-    {1, 5, 0, FALSE, TRUE, TKTabClientFrame::SingleLine, Luna::Unchanged, FALSE, FALSE, kResetClientMargin, kNoMargin},
-    {2, 3, 4, TRUE, FALSE, TKTabClientFrame::Border, Luna::Allowed, TRUE, TRUE, kResetClientMargin, kNoMargin},
-    {3, 0, 8, TRUE, FALSE, TKTabClientFrame::Border, Luna::Unchanged, FALSE, TRUE, kResetClientMargin, kNoMargin},
-    {4, 3, 16, FALSE, TRUE, TKTabClientFrame::SingleLine, Luna::Disabled, FALSE, FALSE, kResetClientMargin, kNoMargin},
-    {5, 3, 32, FALSE, FALSE, TKTabClientFrame::Border, Luna::Allowed, TRUE, TRUE, kResetClientMargin, kNoMargin},
-    // 6: the appearance and button margin depend on the menu bar (below).
-    {6, 10, 0, FALSE, FALSE, TKTabClientFrame::Border, Luna::Allowed, FALSE, TRUE, {3, 2, 3, 4}, {2, 2, 2, 2}},
-    {7, 3, 64, FALSE, FALSE, TKTabClientFrame::Border, Luna::Disabled, FALSE, TRUE, kResetClientMargin, kNoMargin},
-    {8, 0, 1, TRUE, FALSE, TKTabClientFrame::Border, Luna::Unchanged, FALSE, FALSE, kResetClientMargin, kNoMargin},
-    {9, 12, 256, FALSE, FALSE, TKTabClientFrame::Border, Luna::Disabled, FALSE, TRUE, {0, 2, 0, 2}, {0, 2, 0, 1}},
+    {T::Default, A::PropertyPageSelected, C::Default, TRUE, FALSE, F::Border, Luna::Unchanged, FALSE, FALSE,
+     kResetClientMargin, kNoMargin},
+    {T::Office, A::VisualStudio, kAppearanceColors, FALSE, TRUE, F::SingleLine, Luna::Unchanged, FALSE, FALSE,
+     kResetClientMargin, kNoMargin},
+    {T::Office2003, A::PropertyPage2003, C::Office2003, TRUE, FALSE, F::Border, Luna::Allowed, TRUE, TRUE,
+     kResetClientMargin, kNoMargin},
+    {T::NativeXP, A::PropertyPage, C::WinNative, TRUE, FALSE, F::Border, Luna::Unchanged, FALSE, TRUE,
+     kResetClientMargin, kNoMargin},
+    {T::Whidbey, A::PropertyPage2003, C::VisualStudio2005, FALSE, TRUE, F::SingleLine, Luna::Disabled, FALSE, FALSE,
+     kResetClientMargin, kNoMargin},
+    {T::Resource, A::PropertyPage2003, C::Office2007, FALSE, FALSE, F::Border, Luna::Allowed, TRUE, TRUE,
+     kResetClientMargin, kNoMargin},
+    // The ribbon look: the appearance and button margin depend on the menu
+    // bar (below).
+    {T::Ribbon, A::PropertyPage2007, kAppearanceColors, FALSE, FALSE, F::Border, Luna::Allowed, FALSE, TRUE,
+     {3, 2, 3, 4}, {2, 2, 2, 2}},
+    {T::VisualStudio2008, A::PropertyPage2003, C::VisualStudio2008, FALSE, FALSE, F::Border, Luna::Disabled, FALSE,
+     TRUE, kResetClientMargin, kNoMargin},
+    {T::VisualStudio6, A::PropertyPage, C::Default, TRUE, FALSE, F::Border, Luna::Unchanged, FALSE, FALSE,
+     kResetClientMargin, kNoMargin},
+    {T::VisualStudio2010, A::VisualStudio2010, C::VisualStudio2010, FALSE, FALSE, F::Border, Luna::Disabled, FALSE,
+     TRUE, {0, 2, 0, 2}, {0, 2, 0, 1}},
 };
-constexpr TabClientLook kOtherLook{-1,    0,     1, FALSE, FALSE, TKTabClientFrame::Border, Luna::Unchanged, FALSE,
-                                   FALSE, kResetClientMargin, kNoMargin};
+// A look installed directly (Custom).
+constexpr TabClientLook kOtherLook{T::Custom, A::PropertyPage, C::Default, FALSE, FALSE, F::Border, Luna::Unchanged,
+                                   FALSE, FALSE, kResetClientMargin, kNoMargin};
+// clang-format on
 
-constexpr int kRibbonMenuBarAppearance = 11;
+constexpr TKTabAppearance kRibbonMenuBarAppearance = TKTabAppearance::PropertyPageAccess2007;
 constexpr RECT kRibbonMenuBarButtonMargin{3, 0, 3, 0};
 constexpr DWORD kVisualStudio2010NavigateFlags = 18;
 
 }  // namespace
 
-void TKApplyTabClientLook(CTKTabPaintManager& look, int nBarTheme, BOOL bRibbonMenuBar, BOOL bClearType,
+void TKApplyTabClientLook(CTKTabPaintManager& look, TKPaintTheme barTheme, BOOL bRibbonMenuBar, BOOL bClearType,
                           DWORD* pdwNavigateFlags) {
   const TabClientLook* pLook = &kOtherLook;
   for (const TabClientLook& entry : kLooks)
-    if (entry.nTheme == nBarTheme) pLook = &entry;
+    if (entry.theme == barTheme) pLook = &entry;
 
-  int nAppearance = pLook->nAppearance;
+  TKTabAppearance appearance = pLook->appearance;
   CRect rcButtonMargin(pLook->rcButtonMargin);
-  if (nBarTheme == 6 && bRibbonMenuBar) {
-    nAppearance = kRibbonMenuBarAppearance;
+  if (barTheme == TKPaintTheme::Ribbon && bRibbonMenuBar) {
+    appearance = kRibbonMenuBarAppearance;
     rcButtonMargin = CRect(kRibbonMenuBarButtonMargin);
   }
-  look.SetAppearance(nAppearance);
-  if (pLook->nColor) look.SetColor(pLook->nColor);
-  if (nBarTheme == 9) {
+  look.SetAppearance(appearance);
+  if (pLook->color) look.SetColor(*pLook->color);
+  if (barTheme == TKPaintTheme::VisualStudio2010) {
     // The Visual Studio 2010 tabs start one pixel in, flush with the top.
     CTKTabPaintManagerAppearanceSet* pSet = look.GetAppearanceSet();
     pSet->m_rcHeaderMargin.left = 1;

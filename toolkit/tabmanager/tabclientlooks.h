@@ -5,15 +5,16 @@
 
 #include "platform/base/geometry.h"
 #include "platform/base/wintypes.h"
+#include "toolkit/common/painttheme.h"
 
 class CDC;
 class CTKTabPaintManager;
 
-// Sets the tab look for the command-bar theme (0-9; others the plain
-// property page): appearance, colours and options; theme 6 takes the
+// Sets the tab look for the command-bar look (Custom: the plain property
+// page): appearance, colours and options; the ribbon look takes the
 // ribbon's tabs when the menu bar is a ribbon. May change the navigate
-// button flags (theme 9).
-void TKApplyTabClientLook(CTKTabPaintManager& look, int nBarTheme, BOOL bRibbonMenuBar, BOOL bClearType,
+// button flags (Visual Studio 2010).
+void TKApplyTabClientLook(CTKTabPaintManager& look, TKPaintTheme barTheme, BOOL bRibbonMenuBar, BOOL bClearType,
                           DWORD* pdwNavigateFlags);
 
 // The parts of a group-mode client the look draws.

@@ -447,7 +447,9 @@ void CTKTabClientWnd::UpdatePaintManager() {
   CTKToolBar* pMenuBar = m_pCommandBars->GetMenuBar();
   const BOOL bRibbonMenuBar = pMenuBar && pMenuBar->GetType() == TKBarType::Ribbon;
   DWORD dwFlags = m_dwNavigateButtonFlags;
-  TKApplyTabClientLook(*m_pPaintManager, nTheme, bRibbonMenuBar, pBarLook->m_bClearTypeTextQuality, &dwFlags);
+  // A look installed directly has a number of its own (Custom): the plain tabs.
+  const TKPaintTheme barTheme = TKPaintThemeFromNumber(nTheme).value_or(TKPaintTheme::Custom);
+  TKApplyTabClientLook(*m_pPaintManager, barTheme, bRibbonMenuBar, pBarLook->m_bClearTypeTextQuality, &dwFlags);
   m_pPaintManager->RefreshMetrics();
   m_nLastTheme = nTheme;
   if (dwFlags != m_dwNavigateButtonFlags) {

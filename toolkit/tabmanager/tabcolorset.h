@@ -1,9 +1,11 @@
-// The colours of a tab paint manager. One set per colour bit; each set is a
-// table of colours filled by RefreshMetrics from the system, the toolkit's
-// colours or a scheme table. TKCreateTabColorSet makes the set of a bit.
+// The colours of a tab paint manager. One set per colour bit, each in its
+// own file pair (tabcolorset<look>.h); each set is a table of colours
+// filled by RefreshMetrics from the system, the toolkit's colours or a
+// scheme table. TKCreateTabColorSet (tabcolorsetfactory.cpp) makes the set.
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/framework/afx.h"
 #include "toolkit/common/colormanager.h"
@@ -11,8 +13,9 @@
 class CTKTabPaintManager;
 class CTKTabManager;
 class CTKTabManagerNavigateButton;
+enum class TKTabAppearance : int;
 
-// The colour sets by their bit. Any other value is the default set.
+// The colour sets by their bit.
 enum class TKTabColorSet : int {
   Default = 1,
   VisualStudio2003 = 2,
@@ -26,8 +29,8 @@ enum class TKTabColorSet : int {
 };
 
 inline int TKTabColorSetBit(TKTabColorSet set) { return static_cast<int>(set); }
-// The set of a value: one of the nine bits, else the default set.
-TKTabColorSet TKTabColorSetFromBit(int nBit);
+// The set of a stored bit; none for a value that is not one of the nine bits.
+std::optional<TKTabColorSet> TKTabColorSetFromBit(int nBit);
 
 // What the colours of one tab depend on: its state, its own colour (none
 // without) and where its header lies.
@@ -110,100 +113,37 @@ class CTKTabPaintManagerColorSet {
   static constexpr COLORREF kDither = static_cast<COLORREF>(-2);
 
  protected:
-  // The appearance number of the owner, or -1 without one.
-  int OwnerAppearance() const;
+  // The appearance of the owner; none without one.
+  std::optional<TKTabAppearance> OwnerAppearance() const;
   // A button's state as its face shows it: pressed (and enabled), under
   // the mouse (and enabled).
   static BOOL IsButtonPressed(CTKTabManagerNavigateButton* pButton);
   static BOOL IsButtonHot(CTKTabManagerNavigateButton* pButton);
   BOOL LunaColorsDisabled() const;
 
+  // The colour manager's colour of an index (the system colours below 30,
+  // the toolkit's from 30 on), and the toolkit colours the sets use.
+  static COLORREF Sys(int nIndex);
+  enum : int {
+    kToolkitHotFace = 36,
+    kToolkitStateFrame = 37,
+    kToolkitPressed = 33,
+    kToolkitHeaderVs2003 = 48,
+    kToolkitTextVs2003 = 49,
+    kToolkitBorderVs2005 = 57,
+    kToolkitNavigateHotFrame = 31,
+    kToolkitNavigateHotFace = 32,
+    kToolkitNavigatePressedFrame = 33,
+    kToolkitNavigateHotGlyph = 45,
+    kToolkitNavigatePressedGlyph = 47,
+    kToolkitNavigatePressedFace = 50,
+  };
+  static constexpr COLORREF kNone = CTKPaintManagerColor::kNone;
+  // A frame in the two colours; nothing when either is none.
+  static void Frame(CDC* pDC, const CRect& rc, COLORREF clrTopLeft, COLORREF clrBottomRight);
+
   CTKTabPaintManager* m_pPaintManager = nullptr;
 };
 
-class CTKTabColorSetDefault : public CTKTabPaintManagerColorSet {
- public:
-  void RefreshMetrics() override;
-  // Sunken when pressed (the content a pixel right and down), raised when
-  // hot; the glyph in the button text colour.
-  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
-};
-
-class CTKTabColorSetVisualStudio2003 : public CTKTabColorSetDefault {
- public:
-  void RefreshMetrics() override;
-  // Framed in button text and face; the state buttons and sheet tabs keep
-  // the default faces.
-  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
-};
-
-class CTKTabColorSetOffice2003 : public CTKTabColorSetDefault {
- public:
-  void RefreshMetrics() override;
-  // A gradient from a light tint of the item's colour to the colour; the
-  // pressed item takes the pressed face, the hot one the hot face.
-  COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
-  // Orange gradients in the scheme colours, toolkit colours without them;
-  // pressed but not under the mouse shows the hot face.
-  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
-  CTKPaintManagerColor m_clrNavigateButtonBorder;
-  BOOL m_bLunaTheme = FALSE;  // the scheme table is in use
-};
-
-class CTKTabColorSetVisualStudio2005 : public CTKTabColorSetOffice2003 {
- public:
-  void RefreshMetrics() override;
-  // The Office 2003 gradient with the scheme colours or the gradient-items
-  // flag, else a plain fill.
-  COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
-  BOOL m_bGradientItems = FALSE;
-};
-
-// The colours of the current theme package; any key it lacks (and every
-// colour without a package) keeps the Office 2003 blue scheme.
-class CTKTabColorSetOffice2007 : public CTKTabColorSetOffice2003 {
- public:
-  void RefreshMetrics() override;
-  // The package's tool-bar button faces when pressed or hot (a black glyph
-  // on them); without the image the default set's faces.
-  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
-  CTKPaintManagerColor m_clrNavigateButtonText;
-};
-
-// Black captions on the package's Access header and border colours.
-class CTKTabColorSetOffice2007Access : public CTKTabColorSetOffice2007 {
- public:
-  void RefreshMetrics() override;
-};
-
-class CTKTabColorSetVisualStudio2008 : public CTKTabColorSetOffice2003 {
- public:
-  void RefreshMetrics() override;
-  // The hot face for a hot, unselected item; a gradient from near white
-  // for the selected item (every item with the gradient-items flag).
-  COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
-  BOOL m_bGradientItems = FALSE;
-};
-
-class CTKTabColorSetVisualStudio2010 : public CTKTabColorSetVisualStudio2008 {
- public:
-  explicit CTKTabColorSetVisualStudio2010(BOOL bWhiteSelection);
-  ~CTKTabColorSetVisualStudio2010() override;
-  void RefreshMetrics() override;
-  // The selected face with a light gradient on its outer half, a gradient
-  // for the hot item, a plain fill for the others.
-  COLORREF FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) override;
-  // The header's fine 4 x 4 pattern (the header face without it).
-  void FillHeader(CDC* pDC, CRect rc, CTKTabManager* pTabManager) override;
-  // Light fills framed in the button frame colour when pressed or hot, a
-  // black glyph on them; else the glyph in the state's colour.
-  void FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) override;
-  BOOL m_bWhiteSelection;
-  BOOL m_bVista = TRUE;
-
- private:
-  CBrush m_brushHeader;
-};
-
-// A new, not yet refreshed colour set of the bit (any other value: default).
-std::unique_ptr<CTKTabPaintManagerColorSet> TKCreateTabColorSet(int nBit);
+// A new, not yet refreshed colour set.
+std::unique_ptr<CTKTabPaintManagerColorSet> TKCreateTabColorSet(TKTabColorSet set);

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "toolkit/tabmanager/tabcolorset.h"
+#include "toolkit/tabmanager/tabcolorsetdefault.h"
 
 class CTKWinThemeWrapper;
 

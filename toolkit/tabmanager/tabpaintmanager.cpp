@@ -54,20 +54,20 @@ CTKTabPaintManager::CTKTabPaintManager() {
   m_nFontsGeneration = NextFontsGeneration();
   // The default sets are measured once, in the system font made below:
   // measured before it they would measure the DC's font for nothing.
-  m_nAppearance = TKTabAppearanceNumber(TKTabAppearance::PropertyPage);
-  m_pAppearanceSet = TKCreateTabAppearanceSet(m_nAppearance);
+  m_appearance = TKTabAppearance::PropertyPage;
+  m_pAppearanceSet = TKCreateTabAppearanceSet(m_appearance);
   m_pAppearanceSet->SetOwner(this);
-  m_nColor = m_pAppearanceSet->GetDefaultColorSet();
-  m_pColorSet = TKCreateTabColorSet(m_nColor);
+  m_color = m_pAppearanceSet->GetDefaultColorSet();
+  m_pColorSet = TKCreateTabColorSet(m_color);
   m_pColorSet->SetOwner(this);
   RefreshMetrics();
 }
 
 CTKTabPaintManager::~CTKTabPaintManager() = default;
 
-CTKTabPaintManagerAppearanceSet* CTKTabPaintManager::SetAppearance(int nStyle) {
-  m_nAppearance = nStyle;
-  SetAppearanceSet(TKCreateTabAppearanceSet(nStyle));
+CTKTabPaintManagerAppearanceSet* CTKTabPaintManager::SetAppearance(TKTabAppearance appearance) {
+  m_appearance = appearance;
+  SetAppearanceSet(TKCreateTabAppearanceSet(appearance));
   return m_pAppearanceSet.get();
 }
 
@@ -81,9 +81,9 @@ void CTKTabPaintManager::SetAppearanceSet(std::unique_ptr<CTKTabPaintManagerAppe
   OnPropertyChanged();
 }
 
-CTKTabPaintManagerColorSet* CTKTabPaintManager::SetColor(int nBit) {
-  m_nColor = nBit;
-  SetColorSet(TKCreateTabColorSet(nBit));
+CTKTabPaintManagerColorSet* CTKTabPaintManager::SetColor(TKTabColorSet color) {
+  m_color = color;
+  SetColorSet(TKCreateTabColorSet(color));
   return m_pColorSet.get();
 }
 
@@ -224,9 +224,8 @@ void CTKTabPaintManager::FillMetrics(TKTabMetrics& m) const {
   m.headerMargin = margin(m_pAppearanceSet->GetHeaderMargin());
   m.clientFrame = m_clientFrame;
   // The style's pane draws its own frame, wider than the three lines.
-  m.bEnlargeClientMargin =
-      m_pColorSet->IsVisualStyle() && (m_nAppearance == TKTabAppearanceNumber(TKTabAppearance::PropertyPage) ||
-                                       m_nAppearance == TKTabAppearanceNumber(TKTabAppearance::PropertyPageSelected));
+  m.bEnlargeClientMargin = m_pColorSet->IsVisualStyle() && (m_appearance == TKTabAppearance::PropertyPage ||
+                                                            m_appearance == TKTabAppearance::PropertyPageSelected);
   m.nFixedItemLength = m_nFixedTabWidth;
   m.nMinItemLength = m_nMinTabWidth;
   m.nMaxItemLength = m_nMaxTabWidth;

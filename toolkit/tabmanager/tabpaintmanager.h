@@ -1,6 +1,5 @@
 // How tab managers look: the look-independent options, one appearance set
-// (the shape of the tabs) and one colour set. Appearance sets are chosen by
-// a style number, colour sets by a colour bit; changing the appearance
+// (the shape of the tabs) and one colour set. Changing the appearance
 // resets the colours to the appearance's default set.
 #pragma once
 
@@ -15,6 +14,10 @@
 #include "toolkit/tabmanager/tabappearance.h"
 #include "toolkit/tabmanager/tabcolorset.h"
 #include "toolkit/tabmanager/tabcolorsetnative.h"
+#include "toolkit/tabmanager/tabcolorsetoffice2007access.h"
+#include "toolkit/tabmanager/tabcolorsetvisualstudio2003.h"
+#include "toolkit/tabmanager/tabcolorsetvisualstudio2005.h"
+#include "toolkit/tabmanager/tabcolorsetvisualstudio2010.h"
 #include "toolkit/tabmanager/tablayout.h"
 
 class CTKTabManager;
@@ -40,12 +43,12 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
   CTKTabPaintManager(const CTKTabPaintManager&) = delete;
   CTKTabPaintManager& operator=(const CTKTabPaintManager&) = delete;
 
-  CTKTabPaintManagerAppearanceSet* SetAppearance(int nStyle);
+  CTKTabPaintManagerAppearanceSet* SetAppearance(TKTabAppearance appearance);
   void SetAppearanceSet(std::unique_ptr<CTKTabPaintManagerAppearanceSet> pSet);
-  CTKTabPaintManagerColorSet* SetColor(int nBit);
+  CTKTabPaintManagerColorSet* SetColor(TKTabColorSet color);
   void SetColorSet(std::unique_ptr<CTKTabPaintManagerColorSet> pSet);
-  int GetAppearance() const { return m_nAppearance; }
-  int GetColor() const { return m_nColor; }
+  TKTabAppearance GetAppearance() const { return m_appearance; }
+  TKTabColorSet GetColor() const { return m_color; }
   CTKTabPaintManagerAppearanceSet* GetAppearanceSet() const { return m_pAppearanceSet.get(); }
   CTKTabPaintManagerColorSet* GetColorSet() const { return m_pColorSet.get(); }
 
@@ -162,8 +165,8 @@ class CTKTabPaintManager : public CCmdTarget, public CTKTabItemMeasurer {
 
   std::unique_ptr<CTKTabPaintManagerAppearanceSet> m_pAppearanceSet;
   std::unique_ptr<CTKTabPaintManagerColorSet> m_pColorSet;
-  int m_nAppearance = 0;
-  int m_nColor = 0;
+  TKTabAppearance m_appearance = TKTabAppearance::PropertyPage;
+  TKTabColorSet m_color = TKTabColorSet::Default;
   int m_nPosition = static_cast<int>(TKTabPosition::Top);
   int m_nLayout = 0;
   CFont m_fntNormal;

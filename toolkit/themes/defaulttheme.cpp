@@ -54,7 +54,6 @@ constexpr int kListRowTextGap = 4;
 // A menu item's shortcut ends this far from its right edge.
 constexpr int kShortcutGap = 19;
 
-bool IsVertical(TKBarPosition position) { return position == TKBarPosition::Left || position == TKBarPosition::Right; }
 bool IsHorizontalDock(TKBarPosition position) {
   return position == TKBarPosition::Top || position == TKBarPosition::Bottom;
 }
@@ -177,15 +176,15 @@ CRect CTKDefaultTheme::GetCommandBarBorders(CTKCommandBar* pBar) {
 CSize CTKDefaultTheme::DrawDefaultGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) {
   const TKBarPosition position = pBar->GetPosition();
   if (position == TKBarPosition::Floating) return CTKPaintManager::DrawCommandBarGripper(pDC, pBar, bDraw);
-  if (!IsHorizontalDock(position) && !IsVertical(position)) return CSize(0, 0);
+  if (!IsHorizontalDock(position) && !TKIsVertical(position)) return CSize(0, 0);
   if (bDraw && pDC && pBar->GetSafeHwnd()) DrawGripperLine(pDC, pBar, 0);
-  return IsVertical(position) ? CSize(0, kVerticalGripperSize) : CSize(kGripperEnd, 0);
+  return TKIsVertical(position) ? CSize(0, kVerticalGripperSize) : CSize(kGripperEnd, 0);
 }
 
 void CTKDefaultTheme::DrawGripperLine(CDC* pDC, CTKCommandBar* pBar, int nOffset) {
   CRect rc;
   pBar->GetClientRect(&rc);
-  if (IsVertical(pBar->GetPosition()))
+  if (TKIsVertical(pBar->GetPosition()))
     DrawRaisedBevel(pDC,
                     CRect(kGripperStart, kGripperStart + nOffset, rc.Width() - kGripperStart, kGripperEnd + nOffset));
   else
@@ -215,7 +214,7 @@ CSize CTKDefaultTheme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CT
   if (bPopup) {
     rcLine = bNewLine ? CRect(rcControl.left - 5, rcRow.top + 3, rcControl.left - 3, rcRow.bottom - 3)
                       : CRect(rcControl.left + 11, rcControl.top - 5, rcControl.right - 11, rcControl.top - 3);
-  } else if (IsVertical(pBar->GetPosition())) {
+  } else if (TKIsVertical(pBar->GetPosition())) {
     rcLine = bNewLine ? CRect(rcRow.right + 2, rcRow.top, rcRow.right + 4, rcRow.bottom)
                       : CRect(rcRow.left, rcControl.top - 4, rcRow.right, rcControl.top - 2);
   } else {

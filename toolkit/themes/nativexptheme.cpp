@@ -107,10 +107,6 @@ constexpr int kCaptionMinHeight = 18;
 constexpr int kPopupBorder = 3;
 constexpr int kPopupGutterExtra = 3;
 
-bool IsVertical(TKBarPosition position) { return position == TKBarPosition::Left || position == TKBarPosition::Right; }
-bool IsDocked(TKBarPosition position) {
-  return position == TKBarPosition::Top || position == TKBarPosition::Bottom || IsVertical(position);
-}
 
 }  // namespace
 
@@ -234,7 +230,7 @@ void CTKNativeXPTheme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
     if (!bThemed) FillClassicPopup(pDC, rc);
     return;
   }
-  if (IsDocked(position)) {
+  if (TKIsDocked(position)) {
     if (position == TKBarPosition::Top) FillRebarBackground(pDC, pBar);
     else pDC->FillSolidRect(rc, GetColor(kFace));
     m_themeRebar->DrawThemeBackground(hdc, rebar::kBand, 0, &rc, nullptr);
@@ -380,8 +376,8 @@ CSize CTKNativeXPTheme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOO
                           rc.Height() - 2 * kPopupBorder, FALSE);
     return CSize(0, 0);
   }
-  if (IsDocked(position)) {
-    const bool bVertical = IsVertical(position);
+  if (TKIsDocked(position)) {
+    const bool bVertical = TKIsVertical(position);
     if (bCanDraw) {
       const CRect rcGripper = bVertical ? CRect(rc.left, kGripperFrom, rc.right, kGripperTo)
                                         : CRect(kGripperFrom, rc.top, kGripperTo, rc.bottom);
@@ -441,11 +437,11 @@ CSize CTKNativeXPTheme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, C
     }
     return CSize(0, 0);
   }
-  if (!IsDocked(position) && position != TKBarPosition::Floating)
+  if (!TKIsDocked(position) && position != TKBarPosition::Floating)
     return CTKDefaultTheme::DrawCommandBarSeparator(pDC, pBar, pControl, bDraw);
   CRect rc;
   int nPart = toolbar::kSeparator;
-  if (IsVertical(position)) {
+  if (TKIsVertical(position)) {
     if (bNewLine) {
       rc = CRect(rcRow.right, rcRow.top + 4, rcRow.right + kSeparatorSize, rcRow.bottom);
     } else {

@@ -154,7 +154,6 @@ void Set(CTKPaintManagerColorGradient& g, COLORREF light, COLORREF dark, float f
   g.SetStandardColors(light, dark, factor);
 }
 
-bool IsVertical(TKBarPosition position) { return position == TKBarPosition::Left || position == TKBarPosition::Right; }
 bool IsKeyboardSelection(int nSelected) {
   return nSelected == kTKSelectedKeyboard || nSelected == kTKSelectedKeyboardBack;
 }
@@ -351,7 +350,7 @@ void CTKOffice2003Theme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates
     return;
   }
   // Across the bar: horizontal on vertical bars.
-  const BOOL bHorizontal = IsVertical(barPosition);
+  const BOOL bHorizontal = TKIsVertical(barPosition);
   const bool bSelected = states.nSelected != 0;
   const bool bPressed = states.nPressed != 0;
   const int nChecked = states.nChecked;
@@ -448,7 +447,7 @@ void CTKOffice2003Theme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
     FillDockGradientBehind(pDC, pBar, rc);
     return;
   }
-  const bool bVertical = IsVertical(position);
+  const bool bVertical = TKIsVertical(position);
   pDC->FillSolidRect(rc, GetColor(kFace));
   FillDockGradientBehind(pDC, pBar, rc);
   CRect rcBody(rc);
@@ -493,7 +492,7 @@ CSize CTKOffice2003Theme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, B
   if (position == TKBarPosition::Floating || position == TKBarPosition::Popup || pBar->GetType() == TKBarType::Popup)
     return CTKOfficeTheme::DrawCommandBarGripper(pDC, pBar, bDraw);
   const bool bHorizontal = position == TKBarPosition::Top || position == TKBarPosition::Bottom;
-  if (!bHorizontal && !IsVertical(position)) return CSize(0, 0);
+  if (!bHorizontal && !TKIsVertical(position)) return CSize(0, 0);
   if (!bDraw || !pDC) return bHorizontal ? CSize(kGripperSize, 0) : CSize(0, kVerticalGripperSize);
   CRect rc;
   pBar->GetClientRect(&rc);
@@ -534,7 +533,7 @@ CSize CTKOffice2003Theme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar,
   const COLORREF clrDark = GetColor(kSeparator);
   const COLORREF clrLight = GetColor(kHilight);
   const int n = m_nSeparatorInset;
-  if (IsVertical(position)) {
+  if (TKIsVertical(position)) {
     if (bNewRow) {
       DrawVerticalLine(pDC, rcRow.right + 2, rcRow.top + n, rcRow.bottom, clrDark);
       DrawVerticalLine(pDC, rcRow.right + 3, rcRow.top + n + 1, rcRow.bottom + 1, clrLight);
@@ -658,7 +657,7 @@ void CTKOffice2003Theme::DrawExpandButton(CDC* pDC, CTKControl* pControl, CTKCom
                                           void* pParam) {
   const TKBarPosition position = pBar ? pBar->GetPosition() : TKBarPosition::Top;
   // Along a side or under a popup the button takes the bar's bottom.
-  const bool bAlongSide = IsVertical(position) || position == TKBarPosition::Popup;
+  const bool bAlongSide = TKIsVertical(position) || position == TKBarPosition::Popup;
   if (!bDraw) {
     if (pParam) {
       const CSize szBar = *static_cast<const CSize*>(pParam);
@@ -1029,7 +1028,7 @@ void CTKVisualStudio2010Theme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar
     if (m_bSchemeColors) {
       CTKPaintManagerColorGradient menu;
       menu.SetStandardColors(RGB(200, 209, 224), RGB(174, 185, 205));
-      FillGradient(pDC, rc, menu, IsVertical(position) || position == TKBarPosition::Popup);
+      FillGradient(pDC, rc, menu, TKIsVertical(position) || position == TKBarPosition::Popup);
     } else {
       pDC->FillSolidRect(rc, m_grcDockBar.clrDark.GetColor());
     }
@@ -1043,7 +1042,7 @@ void CTKVisualStudio2010Theme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar
   pDC->FillSolidRect(rc, GetColor(kFace));
   FillDockGradientBehind(pDC, pBar, rc);
   CRect rcBody(rc);
-  if (IsVertical(position)) {
+  if (TKIsVertical(position)) {
     rcBody.left += 1;
     rcBody.top += 2;
   } else {

@@ -39,7 +39,6 @@ constexpr int kListCaptionGap = 8;
 constexpr int kListValueGap = 13;
 constexpr int kListSplitWidth = 20;
 
-bool IsVertical(TKBarPosition position) { return position == TKBarPosition::Left || position == TKBarPosition::Right; }
 bool IsKeyboardSelection(int nSelected) {
   return nSelected == kTKSelectedKeyboard || nSelected == kTKSelectedKeyboardBack;
 }
@@ -169,7 +168,7 @@ CSize CTKOfficeTheme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL 
       for (int y = 5; y < rc.Height() - 5; y += 2) DrawLineIndexed(pDC, 3, y, 7, y, kGripper);
     return CSize(kBarGripperSize, 0);
   }
-  if (IsVertical(position)) {
+  if (TKIsVertical(position)) {
     if (bDraw && pDC && rc.Width() - 5 > 5)
       for (int x = 5; x < rc.Width() - 5; x += 2) DrawLineIndexed(pDC, x, 3, x, 7, kGripper);
     return CSize(0, kVerticalGripperSize);
@@ -203,7 +202,7 @@ CSize CTKOfficeTheme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CTK
       const int nStart = rcControl.left + GetPopupBarGripperWidth(pBar) + m_nPopupBarTextPadding - 1;
       DrawHorizontalLine(pDC, nStart, rcControl.top - 2, rcControl.right + 1, clr);
     }
-  } else if (IsVertical(pBar->GetPosition())) {
+  } else if (TKIsVertical(pBar->GetPosition())) {
     if (bNewRow) DrawVerticalLine(pDC, rcRow.right + 2, rcRow.top + 4, rcRow.bottom, clr);
     else DrawHorizontalLine(pDC, rcRow.left, rcControl.top - 4, rcRow.right, clr);
   } else {

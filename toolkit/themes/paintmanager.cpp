@@ -19,13 +19,6 @@
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/scrollbarpaintmanager.h"
 #include "toolkit/common/winthemewrapper.h"
-#include "toolkit/themes/defaulttheme.h"
-#include "toolkit/themes/nativexptheme.h"
-#include "toolkit/themes/office2003theme.h"
-#include "toolkit/themes/officetheme.h"
-#include "toolkit/themes/resourcetheme.h"
-#include "toolkit/themes/ribbontheme.h"
-#include "toolkit/themes/vs6theme.h"
 #include "toolkit/commandbars/gallerypaintmanager.h"
 #include "toolkit/themes/framepaintmanager.h"
 #include "toolkit/themes/ribbonsystemframetheme.h"
@@ -100,15 +93,12 @@ void ReleaseAtExit() {
   (void)bRegistered;
 }
 
-// What the bars make when they need a look and none is installed: the
-// default look, as SetTheme(0) makes it.
-CTKBarPaintManager* CreateThemeForBars(int nTheme) {
+// What the bars make when they are given a look or need one (the default
+// look, as SetTheme(Default) makes it).
+CTKBarPaintManager* CreateThemeForBars(TKPaintTheme theme) {
   ReleaseAtExit();
-  return CTKPaintManager::CreateTheme(nTheme);
+  return CTKPaintManager::CreateTheme(theme);
 }
-
-// Linked in, the looks' layer fills the bars' slot.
-[[maybe_unused]] const bool kFactoryRegistered = (CTKBarPaintManager::SetFactory(&CreateThemeForBars), true);
 
 // Measures on the given DC, or on a screen DC when there is none.
 class MeasureDC {
@@ -139,15 +129,10 @@ bool IsDropDownType(TKControlType type) {
   return type == TKControlType::Popup || type == TKControlType::ButtonPopup || type == TKControlType::SplitButtonPopup;
 }
 
-bool IsVerticalPosition(TKBarPosition position) {
-  return position == TKBarPosition::Left || position == TKBarPosition::Right;
-}
-
 // A tool bar (or menu bar) in one of the four dock bars or placed by the
 // frame: it shows a gripper.
 bool IsDockedToolBar(const CTKCommandBar* pBar) {
-  const int nPosition = static_cast<int>(pBar->GetPosition());
-  return nPosition >= 0 && nPosition <= 3 && !pBar->IsPopupBar() &&
+  return TKIsDocked(pBar->GetPosition()) && !pBar->IsPopupBar() &&
          (pBar->GetType() == TKBarType::Normal || pBar->GetType() == TKBarType::MenuBar);
 }
 
@@ -175,62 +160,27 @@ CTKPaintManager::~CTKPaintManager() {
   delete m_themeButton;
 }
 
-CTKPaintManager* CTKPaintManager::CreateTheme(int nTheme) {
-  // Numbers whose looks are still to come make the default look, keeping
-  // their number.
-  CTKPaintManager* pTheme = nullptr;
-  switch (static_cast<TKPaintTheme>(nTheme)) {
-    case TKPaintTheme::Office:
-      pTheme = new CTKOfficeTheme();
-      break;
-    case TKPaintTheme::Office2003:
-      pTheme = new CTKOffice2003Theme();
-      break;
-    case TKPaintTheme::Whidbey:
-      pTheme = new CTKWhidbeyTheme();
-      break;
-    case TKPaintTheme::VisualStudio2008:
-      pTheme = new CTKVisualStudio2008Theme();
-      break;
-    case TKPaintTheme::VisualStudio2010:
-      pTheme = new CTKVisualStudio2010Theme();
-      break;
-    case TKPaintTheme::NativeXP:
-      pTheme = new CTKNativeXPTheme();
-      break;
-    case TKPaintTheme::Resource:
-      pTheme = new CTKResourceTheme();
-      break;
-    case TKPaintTheme::VisualStudio6:
-      pTheme = new CTKVisualStudio6Theme();
-      break;
-    case TKPaintTheme::Ribbon:
-      pTheme = new CTKRibbonTheme();
-      break;
-    default:
-      pTheme = new CTKDefaultTheme();
-      break;
-  }
-  pTheme->m_nThemeNumber = nTheme;
-  return pTheme;
+void CTKPaintManager::InstallForBars() {
+  ReleaseAtExit();
+  CTKBarPaintManager::SetFactory(&CreateThemeForBars);
 }
 
 void CTKPaintManager::SetPaintManager(CTKPaintManager* pPaintManager) {
   ReleaseAtExit();
-  if (!CTKBarPaintManager::GetFactory()) CTKBarPaintManager::SetFactory(&CreateThemeForBars);
+  if (!CTKBarPaintManager::GetFactory()) InstallForBars();
   if (pPaintManager) pPaintManager->m_nThemeNumber = TKPaintThemeNumber(TKPaintTheme::Custom);
   CTKBarPaintManager::SetCurrent(pPaintManager);
 }
 
-void CTKPaintManager::SetTheme(int nTheme) {
-  SetPaintManager(CreateTheme(nTheme));
-  static_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent())->m_nThemeNumber = nTheme;
+void CTKPaintManager::SetTheme(TKPaintTheme theme) {
+  SetPaintManager(CreateTheme(theme));
+  static_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent())->m_nThemeNumber = TKPaintThemeNumber(theme);
 }
 
 void CTKPaintManager::ReleasePaintManager() { CTKBarPaintManager::SetCurrent(nullptr); }
 
 CTKPaintManager* CTKPaintManager::GetCurrent() {
-  if (!CTKBarPaintManager::GetFactory()) CTKBarPaintManager::SetFactory(&CreateThemeForBars);
+  if (!CTKBarPaintManager::GetFactory()) InstallForBars();
   return dynamic_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent());
 }
 
@@ -363,7 +313,7 @@ CFont* CTKPaintManager::GetCommandBarFont(CTKCommandBar* pBar) {
   if (!pBar) return &m_fontRegular;
   const TKTextOrientation orientation = pBar->GetTextOrientation();
   if (orientation == TKTextOrientation::Vertical) return &m_fontVert;
-  if (orientation == TKTextOrientation::Automatic && IsVerticalPosition(pBar->GetPosition())) return &m_fontVert;
+  if (orientation == TKTextOrientation::Automatic && TKIsVertical(pBar->GetPosition())) return &m_fontVert;
   return &m_fontRegular;
 }
 
@@ -420,7 +370,7 @@ TKTextOrientation CTKPaintManager::GetControlTextOrientation(CTKControl* pContro
   CTKCommandBar* pBar = pControl->GetParent();
   if (!pBar) return TKTextOrientation::Horizontal;
   if (pBar->GetTextOrientation() != TKTextOrientation::Automatic) return pBar->GetTextOrientation();
-  return IsVerticalPosition(pBar->GetPosition()) ? TKTextOrientation::Vertical : TKTextOrientation::Horizontal;
+  return TKIsVertical(pBar->GetPosition()) ? TKTextOrientation::Vertical : TKTextOrientation::Horizontal;
 }
 
 CSize CTKPaintManager::GetIconSize(BOOL bLarge) {
@@ -950,7 +900,7 @@ CSize CTKPaintManager::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL
   if (pBar->GetPosition() != TKBarPosition::Floating) {
     if (!IsDockedToolBar(pBar)) return CSize(0, 0);
     if (bDraw && pDC) DrawDockedGripper(pDC, pBar);
-    return IsVerticalPosition(pBar->GetPosition()) ? CSize(0, kDockedGripperSize) : CSize(kDockedGripperSize, 0);
+    return TKIsVertical(pBar->GetPosition()) ? CSize(0, kDockedGripperSize) : CSize(kDockedGripperSize, 0);
   }
   // A floating bar's caption strip in the small-caption font.
   MeasureDC dc(pDC);
@@ -987,7 +937,7 @@ void CTKPaintManager::DrawDockedGripper(CDC* pDC, CTKCommandBar* pBar) {
   const COLORREF clrDot = GetColor(kColorBtnShadow);
   // Two-pixel dots every four pixels, centred in the gripper's width.
   constexpr int kInset = (kDockedGripperSize - kGripperDot) / 2;
-  if (IsVerticalPosition(pBar->GetPosition())) {
+  if (TKIsVertical(pBar->GetPosition())) {
     const int y = rc.top + rcBorders.top + kInset;
     for (int x = rc.left + rcBorders.left + kGripperDot; x + kGripperDot <= rc.right - rcBorders.right - kGripperDot;
          x += kGripperStep)

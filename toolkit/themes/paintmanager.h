@@ -40,18 +40,23 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   CTKPaintManager& operator=(const CTKPaintManager&) = delete;
 
   // ---- the looks and the current look ----
-  // A new look of the number (its number stored in it), not yet refreshed.
-  static CTKPaintManager* CreateTheme(int nTheme);
+  // A new look (its number stored in it), not yet refreshed. The table of
+  // looks is paintmanagerfactory.cpp; Custom makes the default look.
+  static CTKPaintManager* CreateTheme(TKPaintTheme theme);
+  // Makes these looks the ones the command bars make (CTKCommandBars::
+  // SetTheme, the default look on first use). The program calls it at its
+  // start; installing a look here installs them too.
+  static void InstallForBars();
   // Installs the look as the process-wide one (taking the caller's
   // reference), numbered as installed directly, and refreshes it; the one
   // it replaces is released after the new one is held, so installing the
   // current one again only refreshes it.
   static void SetPaintManager(CTKPaintManager* pPaintManager);
-  // Installs a new look of the number, keeping the number.
-  static void SetTheme(int nTheme);
+  // Installs a new look, keeping its number.
+  static void SetTheme(TKPaintTheme theme);
   // Releases the process-wide look; also run at exit.
   static void ReleasePaintManager();
-  // The process-wide look, made (SetTheme(0)) when there is none.
+  // The process-wide look, made (SetTheme(Default)) when there is none.
   static CTKPaintManager* GetCurrent();
   // The factory number this look was made with (Custom when installed
   // directly).

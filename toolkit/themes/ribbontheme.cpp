@@ -101,10 +101,6 @@ constexpr UINT kTipFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 bool IsKeyboardSelection(int nSelected) { return nSelected == 2 || nSelected == 3; }
 bool IsPressedFromKeyboard(int nPressed) { return nPressed == 2 || nPressed == 3; }
-bool IsDocked(TKBarPosition position) {
-  return position == TKBarPosition::Top || position == TKBarPosition::Bottom || position == TKBarPosition::Left ||
-         position == TKBarPosition::Right;
-}
 
 }  // namespace
 
@@ -362,11 +358,11 @@ void CTKRibbonTheme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
       CTKResourceTheme::FillCommandBarEntry(pDC, pBar);
     return;
   }
-  if (IsFlatToolBar(pBar) || !IsDocked(position)) {
+  if (IsFlatToolBar(pBar) || !TKIsDocked(position)) {
     CTKResourceTheme::FillCommandBarEntry(pDC, pBar);
     return;
   }
-  const bool bVertical = position == TKBarPosition::Left || position == TKBarPosition::Right;
+  const bool bVertical = TKIsVertical(position);
   if (!DrawImageState(pDC, bVertical ? u"TOOLBARFACEVERTICAL" : u"TOOLBARFACEHORIZONTAL", rc, 0, 1,
                       CRect(5, 5, 5, 5)))
     CTKResourceTheme::FillCommandBarEntry(pDC, pBar);

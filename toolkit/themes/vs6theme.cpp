@@ -13,7 +13,7 @@ constexpr int kDoubleGripperSize = 10;
 CSize CTKVisualStudio6Theme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) {
   if (!pBar) return CSize(0, 0);
   const TKBarPosition position = pBar->GetPosition();
-  const bool bVertical = position == TKBarPosition::Left || position == TKBarPosition::Right;
+  const bool bVertical = TKIsVertical(position);
   const bool bHorizontal = position == TKBarPosition::Top || position == TKBarPosition::Bottom;
   if (!bVertical && !bHorizontal) return DrawDefaultGripper(pDC, pBar, bDraw);
   if (bDraw && pDC && pBar->GetSafeHwnd()) {

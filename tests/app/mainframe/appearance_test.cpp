@@ -165,7 +165,7 @@ TEST_F(AppearanceFrame, TheStyleCommandsLoadTheirPackagesAndTheSystomLookDrawsPl
   EXPECT_EQ(Frame().Skins().CurrentStyle(), 2899u);
   EXPECT_TRUE(Checked(2899));
   EXPECT_EQ(BarsTheme()->GetThemeNumber(), 1);
-  EXPECT_EQ(Frame().PaneManager().GetPaintManager()->GetTheme(), 1);
+  EXPECT_EQ(Frame().PaneManager().GetPaintManager()->GetTheme(), TKDockingPaneTheme::VisualStudio2003);
   EXPECT_TRUE(BarsTheme()->GetIconsInfo()->bUseDisabledIcons);
   EXPECT_NE(tabPixel(), skinned) << "the tab row no longer shows the skin's dark face";
   // A skin again brings the skin's look back.

@@ -62,7 +62,7 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
   ASSERT_NE(container, nullptr);
   EXPECT_EQ(frame.DatePane()->GetParentTabbedContainer(), container);
   // The look every skin gives the panes, in the colours of the package in use.
-  EXPECT_EQ(frame.PaneManager().GetCurrentTheme(), 11);
+  EXPECT_EQ(frame.PaneManager().GetCurrentTheme(), TKDockingPaneTheme::Office2007Word);
   {
     CTKResourceImages* images = GetResourceImages();
     ASSERT_TRUE(images->IsLoaded());

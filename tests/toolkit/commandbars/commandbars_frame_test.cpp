@@ -320,20 +320,30 @@ using LookTest = OwnerTest;
 
 TEST_F(LookTest, ThemeComesFromTheLooksFactory) {
   const CTKBarPaintManager::Factory saved = CTKBarPaintManager::GetFactory();
-  static int s_nAsked = -1;
-  CTKBarPaintManager::SetFactory([](int nTheme) -> CTKBarPaintManager* {
-    s_nAsked = nTheme;
+  static TKPaintTheme s_asked = TKPaintTheme::Custom;
+  CTKBarPaintManager::SetFactory([](TKPaintTheme theme) -> CTKBarPaintManager* {
+    s_asked = theme;
     return new TestPaintManager();
   });
   m_pFrame->m_messages.clear();
-  m_pCommandBars->SetTheme(2);
+  EXPECT_TRUE(m_pCommandBars->SetTheme(TKPaintTheme::Office2003));
   CTKBarPaintManager::SetFactory(saved);
-  EXPECT_EQ(s_nAsked, 2);
+  EXPECT_EQ(s_asked, TKPaintTheme::Office2003);
   auto* pLook = dynamic_cast<TestPaintManager*>(m_pCommandBars->GetPaintManager());
   ASSERT_NE(pLook, nullptr);
   EXPECT_NE(pLook, m_look.Get());
   EXPECT_EQ(pLook->m_nRefreshed, 1);
   EXPECT_GE(m_pFrame->Count(WM_NCPAINT), 1) << "the bars are drawn again";
+}
+
+TEST_F(LookTest, WithoutInstalledLooksSetThemeSaysSoAndKeepsTheLook) {
+  const CTKBarPaintManager::Factory saved = CTKBarPaintManager::GetFactory();
+  CTKBarPaintManager::SetFactory(nullptr);
+  CTKBarPaintManager* pBefore = m_pCommandBars->GetPaintManager();
+  const BOOL bSet = m_pCommandBars->SetTheme(TKPaintTheme::Office2003);
+  CTKBarPaintManager::SetFactory(saved);
+  EXPECT_FALSE(bSet);
+  EXPECT_EQ(m_pCommandBars->GetPaintManager(), pBefore);
 }
 
 using CustomizeTest = OwnerTest;

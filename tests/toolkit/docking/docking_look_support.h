@@ -45,7 +45,7 @@ class LookTest : public DockingTest {
 
   // 4000 at the left, 4004 below it: two captions and a bar between them.
   void StackTwoPanes(int nTheme) {
-    m_pManager->SetTheme(nTheme);
+    m_pManager->SetTheme(TKDockingPaneThemeFromNumber(nTheme).value());
     CTKDockingPane* pWork = MakePane(4000, u"Work View", kWorkFill, TKDockingDirection::Left);
     MakePane(4004, u"Date View", kDateFill, TKDockingDirection::Bottom, pWork);
     RunLayout();
@@ -53,7 +53,7 @@ class LookTest : public DockingTest {
 
   // 4000 and 4004 as two tabs of one container at the left.
   void TabTwoPanes(int nTheme) {
-    m_pManager->SetTheme(nTheme);
+    m_pManager->SetTheme(TKDockingPaneThemeFromNumber(nTheme).value());
     CTKDockingPane* pWork = MakePane(4000, u"Work View", kWorkFill, TKDockingDirection::Left);
     CTKDockingPane* pDate = MakePane(4004, u"Date View", kDateFill, TKDockingDirection::Right, pWork);
     m_pManager->AttachPane(pDate, pWork);

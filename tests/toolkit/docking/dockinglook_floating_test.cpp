@@ -57,7 +57,7 @@ TEST_F(FloatingLookTest, EachLookDrawsItsFloatingFrame) {
     const HWND hFrame = FloatDateView(row.nTheme);
     ASSERT_TRUE(hFrame);
     CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
-    ASSERT_EQ(pLook->GetTheme(), row.nTheme);
+    ASSERT_EQ(TKDockingPaneThemeNumber(pLook->GetTheme()), row.nTheme);
     CRect rc;
     ::GetWindowRect(hFrame, &rc);
     const int w = rc.Width(), h = rc.Height(), mid = w / 2;

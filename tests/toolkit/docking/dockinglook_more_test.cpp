@@ -39,10 +39,10 @@ TEST_F(LookTest, FactoryMakesVisualStudio6AndTheVisioLooks) {
                         {17, typeid(CTKDockingPaneOffice2003VisioTheme)},
                         {18, typeid(CTKDockingPaneOffice2007VisioTheme)}};
   for (const Case& c : cases) {
-    m_pManager->SetTheme(c.theme);
+    m_pManager->SetTheme(TKDockingPaneThemeFromNumber(c.theme).value());
     CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
     EXPECT_EQ(typeid(*pLook), c.type) << c.theme;
-    EXPECT_EQ(pLook->GetTheme(), c.theme);
+    EXPECT_EQ(TKDockingPaneThemeNumber(pLook->GetTheme()), c.theme);
   }
   EXPECT_NE(dynamic_cast<CTKDockingPaneGripperedTheme*>(m_pManager->GetPaintManager()), nullptr);
   EXPECT_NE(dynamic_cast<CTKDockingPaneOffice2002VisioTheme*>(m_pManager->GetPaintManager()), nullptr);
@@ -160,17 +160,18 @@ TEST_F(LookTest, EveryNumberMakesItsLookOnItsBase) {
        [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneOffice2002VisioTheme*>(p) != nullptr; }},
       {18, typeid(CTKDockingPaneOffice2007VisioTheme),
        [](CTKDockingPanePaintManager* p) { return dynamic_cast<CTKDockingPaneOffice2003VisioTheme*>(p) != nullptr; }},
-      {19, typeid(CTKDockingPaneDefaultTheme), [](CTKDockingPanePaintManager* p) { return p != nullptr; }},
-      {-1, typeid(CTKDockingPaneDefaultTheme), [](CTKDockingPanePaintManager* p) { return p != nullptr; }},
   };
   (void)base;
   for (const Case& c : cases) {
-    CTKDockingPanePaintManager* pLook = CTKDockingPanePaintManager::CreateTheme(c.theme);
+    CTKDockingPanePaintManager* pLook =
+        CTKDockingPanePaintManager::CreateTheme(TKDockingPaneThemeFromNumber(c.theme).value());
     EXPECT_EQ(typeid(*pLook), c.type) << c.theme;
     EXPECT_TRUE(c.onBase(pLook)) << c.theme;
-    EXPECT_EQ(pLook->GetTheme(), c.theme >= 0 && c.theme <= 18 ? c.theme : 0);
+    EXPECT_EQ(TKDockingPaneThemeNumber(pLook->GetTheme()), c.theme);
     pLook->InternalRelease();
   }
+  // A number no look has is refused before it reaches the factory.
+  for (const int nUnknown : {19, -1}) EXPECT_FALSE(TKDockingPaneThemeFromNumber(nUnknown).has_value()) << nUnknown;
 }
 
 // Without visual styles (this platform) the native look's captions are
@@ -181,21 +182,21 @@ TEST_F(LookTest, NativeAndExplorerLooksWithoutVisualStyles) {
   Shot("look3");
   CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
   EXPECT_EQ(pLook->GetCaptionButtonStyle(), TKCaptionButtonStyle::ExplorerBar);
-  EXPECT_EQ(pLook->GetTabPaintManager()->GetColor(), TKTabColorSetBit(TKTabColorSet::WinNative));
+  EXPECT_EQ(pLook->GetTabPaintManager()->GetColor(), TKTabColorSet::WinNative);
   HWND hDate = ContainerWindow(4004);
   const int top = pLook->GetCaptionMargin().top;
   EXPECT_EQ(Pixel(hDate, 1, top), Sys(COLOR_INACTIVECAPTION));
   EXPECT_EQ(Pixel(hDate, 1, top - 1), Sys(COLOR_BTNFACE));
   EXPECT_EQ(FirstPaneRow(hDate, 100, kDateFill), pLook->GetCaptionHeight() + 3);
 
-  m_pManager->SetTheme(8);
+  m_pManager->SetTheme(TKDockingPaneTheme::WinExplorer);
   pv::test::PumpUntilIdle();
   Shot("look8");
   pLook = m_pManager->GetPaintManager();
   EXPECT_EQ(pLook->GetCaptionButtonStyle(), TKCaptionButtonStyle::Toolbar);
   EXPECT_EQ(pLook->GetCaptionMargin(), CRect(0, 0, 0, 0));
-  EXPECT_EQ(pLook->GetTabPaintManager()->GetAppearance(), static_cast<int>(TKTabAppearance::VisualStudio));
-  EXPECT_EQ(pLook->GetPanelPaintManager()->GetAppearance(), static_cast<int>(TKTabAppearance::Flat));
+  EXPECT_EQ(pLook->GetTabPaintManager()->GetAppearance(), TKTabAppearance::VisualStudio);
+  EXPECT_EQ(pLook->GetPanelPaintManager()->GetAppearance(), TKTabAppearance::Flat);
   EXPECT_EQ(FirstPaneRow(hDate, 100, kDateFill), pLook->GetCaptionHeight());
   EXPECT_EQ(Pixel(hDate, 1, 1), Sys(COLOR_BTNFACE));
 }
@@ -209,8 +210,7 @@ TEST_F(LookTest, OfficeCaptionButtonFaceWhenHot) {
     GetColorManager()->SetCurrentTheme(scheme);
     if (scheme == 0)
       StackTwoPanes(2);
-    else
-      m_pManager->SetTheme(2);
+    else m_pManager->SetTheme(TKDockingPaneTheme::Office2003);
     pv::test::PumpUntilIdle();
     CTKDockingPaneTabbedContainer* pContainer = ContainerOf(4004);
     ASSERT_NE(pContainer, nullptr);
@@ -321,7 +321,7 @@ TEST_F(ThemedButtonTest, ExplorerBarFacesAndTheirFallbacks) {
   // Without visual styles: nothing drawn through them; the caption is the
   // grippered one in the caption gradient.
   tk_test::FakeUxTheme::Remove();
-  m_pManager->SetTheme(3);
+  m_pManager->SetTheme(TKDockingPaneTheme::WinNative);
   Repaint();
   EXPECT_TRUE(Drawn().empty());
   EXPECT_EQ(Pixel(ContainerWindow(4004), 1, 2), Sys(COLOR_INACTIVECAPTION));
@@ -356,10 +356,10 @@ TEST_F(ThemedButtonTest, RebarStyleBehindExplorerCaptionsAndNativeTabs) {
   EXPECT_TRUE(Has(Drawn(), u"REBAR", 0, 0));
   for (int theme : {8, 15}) {
     SCOPED_TRACE(theme);
-    m_pManager->SetTheme(theme);
+    m_pManager->SetTheme(TKDockingPaneThemeFromNumber(theme).value());
     CTKTabPaintManager* pTabs = m_pManager->GetPaintManager()->GetTabPaintManager();
-    EXPECT_EQ(pTabs->GetAppearance(), static_cast<int>(TKTabAppearance::PropertyPage));
-    EXPECT_EQ(pTabs->GetColor(), TKTabColorSetBit(TKTabColorSet::WinNative));
+    EXPECT_EQ(pTabs->GetAppearance(), TKTabAppearance::PropertyPage);
+    EXPECT_EQ(pTabs->GetColor(), TKTabColorSet::WinNative);
     EXPECT_TRUE(pTabs->m_bHotTracking);
   }
 }

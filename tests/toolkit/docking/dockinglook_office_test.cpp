@@ -50,21 +50,21 @@ struct LookRef {
 TEST(DockingOfficeLooks, FactoryMakesTheOfficeLooksOnTheirBases) {
   pvtest::ResetDesktop();
   {
-    LookRef look2(CTKDockingPanePaintManager::CreateTheme(2));
+    LookRef look2(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2003));
     EXPECT_EQ(typeid(*look2.look), typeid(CTKDockingPaneOffice2003Theme));
     EXPECT_NE(look2.As<CTKDockingPaneVisualStudio2003Theme>(), nullptr);
-    EXPECT_EQ(look2->GetTheme(), 2);
-    LookRef look11(CTKDockingPanePaintManager::CreateTheme(11));
+    EXPECT_EQ(TKDockingPaneThemeNumber(look2->GetTheme()), 2);
+    LookRef look11(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2007Word));
     EXPECT_EQ(typeid(*look11.look), typeid(CTKDockingPaneOffice2007WordTheme));
     EXPECT_NE(look11.As<CTKDockingPaneOffice2003Theme>(), nullptr);
-    EXPECT_EQ(look11->GetTheme(), 11);
-    LookRef look7(CTKDockingPanePaintManager::CreateTheme(7));
+    EXPECT_EQ(TKDockingPaneThemeNumber(look11->GetTheme()), 11);
+    LookRef look7(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2003Outlook));
     EXPECT_EQ(typeid(*look7.look), typeid(CTKDockingPaneOffice2003OutlookTheme));
     EXPECT_NE(look7.As<CTKDockingPaneOffice2003Theme>(), nullptr);
-    LookRef look10(CTKDockingPanePaintManager::CreateTheme(10));
+    LookRef look10(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2007));
     EXPECT_EQ(typeid(*look10.look), typeid(CTKDockingPaneOffice2007Theme));
     EXPECT_NE(look10.As<CTKDockingPaneOffice2003Theme>(), nullptr);
-    LookRef look12(CTKDockingPanePaintManager::CreateTheme(12));
+    LookRef look12(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2007Outlook));
     EXPECT_EQ(typeid(*look12.look), typeid(CTKDockingPaneOffice2007OutlookTheme));
     EXPECT_NE(look12.As<CTKDockingPaneOffice2007Theme>(), nullptr);
   }
@@ -104,7 +104,7 @@ TEST_P(Office2003SchemeTest, RefreshMetricsTakesTheSchemeColours) {
   GetColorManager()->SetCurrentTheme(0);
   const Office2003Scheme s = Office2003Schemes()[GetParam()];
   GetColorManager()->SetCurrentTheme(s.scheme);
-  LookRef look(CTKDockingPanePaintManager::CreateTheme(2));
+  LookRef look(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2003));
   EXPECT_EQ(look->m_bLunaColors, s.luna);
   EXPECT_EQ(look->m_clrNormalCaption.clrLight.GetColor(), s.inactiveLight);
   EXPECT_EQ(look->m_clrNormalCaption.clrDark.GetColor(), s.inactiveDark);
@@ -213,7 +213,7 @@ TEST_F(WordLookTest, RefreshMetricsReadsThePackage) {
     Package package;
     package.Ini(u"DOCKWORD_INI", WordKeys(m.office2010));
     ASSERT_TRUE(GetResourceImages()->SetModule(package.Register(), u"DOCKWORD_INI", FALSE));
-    LookRef look(CTKDockingPanePaintManager::CreateTheme(11));
+    LookRef look(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2007Word));
     auto* word = look.As<CTKDockingPaneOffice2007WordTheme>();
     ASSERT_NE(word, nullptr);
     EXPECT_EQ(word->m_bOffice2010Style, m.office2010);
@@ -239,8 +239,7 @@ TEST_F(WordLookTest, RefreshMetricsReadsThePackage) {
     EXPECT_EQ(look->m_clrActiveCaptionText.GetColor(), kCaptionText);
     EXPECT_EQ(look->m_clrSplitter.GetColor(), kCaptionText);
     EXPECT_FALSE(look->m_bLunaColors);
-    EXPECT_EQ(look->GetTabPaintManager()->GetAppearance(),
-              static_cast<int>(TKTabAppearance::PropertyPageAccess2007));
+    EXPECT_EQ(look->GetTabPaintManager()->GetAppearance(), TKTabAppearance::PropertyPageAccess2007);
   }
 }
 
@@ -249,8 +248,8 @@ TEST_F(WordLookTest, RefreshMetricsReadsThePackage) {
 TEST_F(WordLookTest, MissingKeysKeepTheBuiltInColours) {
   GetColorManager()->SetCurrentTheme(1);
   UsePackage({{"Global", "Unrelated", RGB(1, 1, 1)}});
-  LookRef word(CTKDockingPanePaintManager::CreateTheme(11));
-  LookRef office(CTKDockingPanePaintManager::CreateTheme(2));
+  LookRef word(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2007Word));
+  LookRef office(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2003));
   for (int index : {54, 51, 38, 43, 20, 35, 36, 37, 53}) {
     EXPECT_NE(word->GetColor(index), CTKPaintManagerColor::kNone) << index;
     EXPECT_EQ(word->GetColor(index), office->GetColor(index)) << index;
@@ -352,7 +351,7 @@ TEST_F(WordLookTest, Office2010StyleHasRealBars) {
 TEST_F(WordLookTest, Office2007WithoutAPackage) {
   GetResourceImages()->SetModule(::GetModuleHandleW(nullptr), nullptr, FALSE);
   ASSERT_FALSE(GetResourceImages()->IsLoaded());
-  LookRef look(CTKDockingPanePaintManager::CreateTheme(10));
+  LookRef look(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2007));
   EXPECT_EQ(look->GetColor(54), RGB(101, 147, 207));
   EXPECT_EQ(look->GetColor(51), RGB(191, 219, 255));
   EXPECT_EQ(look->GetColor(20), RGB(255, 255, 255));
@@ -389,7 +388,7 @@ TEST_F(WordLookTest, Office2007FromThePackageKeepsBuiltInValuesForMissingKeys) {
       {"DockingPane", "ActiveCaptionLight", RGB(101, 102, 103)},
       {"DockingPane", "ActiveCaptionText", RGB(111, 112, 113)},
   });
-  LookRef look(CTKDockingPanePaintManager::CreateTheme(10));
+  LookRef look(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2007));
   EXPECT_EQ(look->GetColor(54), RGB(11, 12, 13));
   EXPECT_EQ(look->GetColor(51), RGB(21, 22, 23));
   EXPECT_EQ(look->GetColor(20), RGB(31, 32, 33));
@@ -445,7 +444,7 @@ TEST_F(WordLookTest, Office2007CaptionAndBarByPixels) {
 // gives the bar the colours of its place.
 TEST_F(WordLookTest, VerticalGradientBarOfACollapsedParent) {
   GetResourceImages()->SetModule(::GetModuleHandleW(nullptr), nullptr, FALSE);
-  LookRef look(CTKDockingPanePaintManager::CreateTheme(10));
+  LookRef look(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2007));
   const COLORREF light = look->m_clrSplitterGradient.clrLight, dark = look->m_clrSplitterGradient.clrDark;
   struct Case {
     CRect parent;  // in the bar's coordinates
@@ -480,7 +479,7 @@ TEST_F(WordLookTest, OutlookLooksTakeTheirCaptionFonts) {
     // Tahoma is there either way: a test asking for it would pick Segoe UI.
     ASSERT_TRUE(CTKDrawHelpers::FontExists(u"Tahoma"));
     ASSERT_EQ(CTKDrawHelpers::FontExists(u"Segoe UI") != FALSE, c.segoeInstalled);
-    LookRef look(CTKDockingPanePaintManager::CreateTheme(c.theme));
+    LookRef look(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneThemeFromNumber(c.theme).value()));
     pv::gdi::SetExtraEnumeratedFontsForTests({});
     LOGFONT lf{};
     look->GetCaptionFont()->GetLogFont(&lf);
@@ -506,12 +505,12 @@ TEST_F(WordLookTest, Office2003OutlookGripperAndInactiveCaption) {
   EXPECT_EQ(pLook->m_clrNormalCaption.clrLight.GetColor(), second.clrLight.GetColor());
   EXPECT_EQ(pLook->m_clrNormalCaption.clrDark.GetColor(), second.clrDark.GetColor());
   EXPECT_EQ(pLook->m_clrNormalCaptionText.GetColor(), RGB(255, 255, 255));
-  m_pManager->SetTheme(2);
+  m_pManager->SetTheme(TKDockingPaneTheme::Office2003);
   EXPECT_EQ(m_pManager->GetPaintManager()->GetCaptionGripperRect(pContainer),
             CRect(0, 0, 10, m_pManager->GetPaintManager()->GetCaptionHeight()));
   // Classic: the inactive caption from a light shadow to the shadow.
   GetColorManager()->SetCurrentTheme(0);
-  m_pManager->SetTheme(7);
+  m_pManager->SetTheme(TKDockingPaneTheme::Office2003Outlook);
   const COLORREF shadow = Sys(COLOR_BTNSHADOW);
   EXPECT_EQ(m_pManager->GetPaintManager()->m_clrNormalCaption.clrDark.GetColor(), shadow);
   EXPECT_EQ(m_pManager->GetPaintManager()->m_clrNormalCaption.clrLight.GetColor(),

@@ -87,10 +87,10 @@ TEST_F(SidePanelLookTest, EachLookDrawsItsSidePanel) {
   const HWND hPanel = pPanel->GetSafeHwnd();
   for (const PanelRow& row : kPanelRows) {
     SCOPED_TRACE(row.nTheme);
-    m_pManager->SetTheme(row.nTheme);
+    m_pManager->SetTheme(TKDockingPaneThemeFromNumber(row.nTheme).value());
     Repaint(pPanel);
     CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
-    ASSERT_EQ(pLook->GetTheme(), row.nTheme);
+    ASSERT_EQ(TKDockingPaneThemeNumber(pLook->GetTheme()), row.nTheme);
     ASSERT_FALSE(pPanel->IsActive());
     CRect rc;
     ::GetClientRect(hPanel, &rc);
@@ -141,7 +141,7 @@ TEST_F(SidePanelLookTest, TheActivePanelTakesTheActiveColours) {
   const HWND hPanel = pPanel->GetSafeHwnd();
   for (int nTheme : {0, 2}) {
     SCOPED_TRACE(nTheme);
-    m_pManager->SetTheme(nTheme);
+    m_pManager->SetTheme(TKDockingPaneThemeFromNumber(nTheme).value());
     ::SetFocus(m_pManager->FindPane(4000)->GetChild());
     Repaint(pPanel);
     ASSERT_TRUE(pPanel->IsActive());
@@ -165,7 +165,7 @@ TEST_F(SidePanelLookTest, ALeftPanelHasItsCaptionAlongTheLeft) {
   const HWND hPanel = pPanel->GetSafeHwnd();
   for (int nTheme : {0, 2}) {
     SCOPED_TRACE(nTheme);
-    m_pManager->SetTheme(nTheme);
+    m_pManager->SetTheme(TKDockingPaneThemeFromNumber(nTheme).value());
     Repaint(pPanel);
     CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
     CRect rc;

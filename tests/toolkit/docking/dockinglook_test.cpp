@@ -217,7 +217,7 @@ TEST_F(LookTest, SplitterContinuesTheGradientAcrossTheFrame) {
     const COLORREF dark =
         scheme == 3 ? RGB(243, 243, 247) : CTKColorManager::MixColors(face, Sys(COLOR_WINDOW), 205);
     if (scheme == 0) StackTwoPanes(6);
-    else m_pManager->SetTheme(6);
+    else m_pManager->SetTheme(TKDockingPaneTheme::VisualStudio2005Beta1);
     pv::test::PumpUntilIdle();
     CRect rcFrame;
     ::GetClientRect(m_hwndFrame, &rcFrame);
@@ -261,7 +261,7 @@ TEST_F(LookTest, VerticalCaptionAtTheLeft) {
 // after it; a caption too short for the icon shows none and the title
 // keeps its place.
 TEST_F(LookTest, CaptionIconWhenItFits) {
-  m_pManager->SetTheme(6);
+  m_pManager->SetTheme(TKDockingPaneTheme::VisualStudio2005Beta1);
   themetest::AddRedSquareIcon(m_pManager->GetImageManager(), 4000);
   MakePane(4000, u"Work View", kWorkFill, TKDockingDirection::Left);
   CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();

@@ -51,7 +51,7 @@ TEST_P(Beta2SchemeTest, CaptionColoursAndFrame) {
   StackTwoPanes(14);
   for (int theme : {14, 9, 15}) {
     SCOPED_TRACE(theme);
-    m_pManager->SetTheme(theme);
+    m_pManager->SetTheme(TKDockingPaneThemeFromNumber(theme).value());
     pv::test::PumpUntilIdle();
     auto* pLook = dynamic_cast<CTKDockingPaneVisualStudio2005Beta2Theme*>(m_pManager->GetPaintManager());
     ASSERT_NE(pLook, nullptr);
@@ -128,11 +128,11 @@ TEST_P(NestedColourSetTest, TabsInTheNestedColourSet) {
 INSTANTIATE_TEST_SUITE_P(Looks, NestedColourSetTest, ::testing::Values(9, 15));
 
 TEST_F(LookTest, FactoryMakesTheLaterVisualStudioLooks) {
-  m_pManager->SetTheme(14);
+  m_pManager->SetTheme(TKDockingPaneTheme::VisualStudio2005Beta2);
   EXPECT_EQ(typeid(*m_pManager->GetPaintManager()), typeid(CTKDockingPaneVisualStudio2005Beta2Theme));
-  m_pManager->SetTheme(9);
+  m_pManager->SetTheme(TKDockingPaneTheme::VisualStudio2005);
   EXPECT_EQ(typeid(*m_pManager->GetPaintManager()), typeid(CTKDockingPaneVisualStudio2005Theme));
-  m_pManager->SetTheme(15);
+  m_pManager->SetTheme(TKDockingPaneTheme::VisualStudio2008);
   EXPECT_EQ(typeid(*m_pManager->GetPaintManager()), typeid(CTKDockingPaneVisualStudio2008Theme));
   EXPECT_NE(dynamic_cast<CTKDockingPaneVisualStudio2005Theme*>(m_pManager->GetPaintManager()), nullptr);
   EXPECT_NE(dynamic_cast<CTKDockingPaneVisualStudio2005Beta1Theme*>(m_pManager->GetPaintManager()), nullptr);
@@ -176,7 +176,7 @@ TEST_F(LookTest, VisualStudio2010MetricsBeforeAndSinceVista) {
     SCOPED_TRACE(c.major);
     VersionOverride version(c.major);
     ASSERT_EQ(GetOSVersionInfo()->IsWinVistaOrLater(), c.luna);
-    m_pManager->SetTheme(16);
+    m_pManager->SetTheme(TKDockingPaneTheme::VisualStudio2010);
     auto* pLook = dynamic_cast<CTKDockingPaneVisualStudio2010Theme*>(m_pManager->GetPaintManager());
     ASSERT_NE(pLook, nullptr);
     EXPECT_EQ(pLook->m_bLunaColors, c.luna);

@@ -49,16 +49,20 @@ TEST_F(PaintManagerTest, FactoryByStoredNumber) {
     return typeid(*p) == typeid(CTKDockingPaneVisualStudio2005Beta1Theme);
   };
   const Case cases[] = {
-      {0, 0, isDefault},  {4, 4, isGrippered}, {1, 1, isVs2003},    {6, 6, isVs2005},
-      {-1, 0, isDefault}, {19, 0, isDefault},  {1000, 0, isDefault},
+      {0, 0, isDefault},
+      {4, 4, isGrippered},
+      {1, 1, isVs2003},
+      {6, 6, isVs2005},
   };
   for (const Case& c : cases) {
-    LookRef look(CTKDockingPanePaintManager::CreateTheme(c.number));
+    LookRef look(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneThemeFromNumber(c.number).value()));
     EXPECT_TRUE(c.is(look.look)) << c.number;
-    EXPECT_EQ(look->GetTheme(), c.stored) << c.number;
+    EXPECT_EQ(TKDockingPaneThemeNumber(look->GetTheme()), c.stored) << c.number;
   }
   EXPECT_EQ(TKDockingPaneThemeFromNumber(18), TKDockingPaneTheme::Office2007Visio);
-  EXPECT_EQ(TKDockingPaneThemeFromNumber(-5), TKDockingPaneTheme::Default);
+  // A number no look has is refused: the caller picks the look it falls back to.
+  for (const int nUnknown : {-5, -1, 19, 1000})
+    EXPECT_FALSE(TKDockingPaneThemeFromNumber(nUnknown).has_value()) << nUnknown;
 }
 
 // A manager's look is the default one until another is set, whether it is
@@ -66,25 +70,25 @@ TEST_F(PaintManagerTest, FactoryByStoredNumber) {
 TEST_F(PaintManagerTest, ManagerLookIsTheDefaultUntilOneIsSet) {
   {
     CTKDockingPaneManager manager;
-    EXPECT_EQ(manager.GetCurrentTheme(), 0);
+    EXPECT_EQ(TKDockingPaneThemeNumber(manager.GetCurrentTheme()), 0);
     CTKDockingPanePaintManager* look = manager.GetPaintManager();
     ASSERT_NE(look, nullptr);
     EXPECT_EQ(typeid(*look), typeid(CTKDockingPaneDefaultTheme));
     EXPECT_EQ(manager.GetPaintManager(), look) << "made once";
     EXPECT_GT(look->GetCaptionHeight(), 0) << "its metrics are made with it";
-    manager.SetTheme(6);
-    EXPECT_EQ(manager.GetCurrentTheme(), 6);
+    manager.SetTheme(TKDockingPaneTheme::VisualStudio2005Beta1);
+    EXPECT_EQ(TKDockingPaneThemeNumber(manager.GetCurrentTheme()), 6);
   }
   {
     CTKDockingPaneManager manager;
-    manager.SetTheme(4);
+    manager.SetTheme(TKDockingPaneTheme::Grippered);
     EXPECT_EQ(typeid(*manager.GetPaintManager()), typeid(CTKDockingPaneGripperedTheme));
-    EXPECT_EQ(manager.GetCurrentTheme(), 4);
+    EXPECT_EQ(TKDockingPaneThemeNumber(manager.GetCurrentTheme()), 4);
   }
 }
 
 TEST_F(PaintManagerTest, ColourTableAndValues) {
-  LookRef look(CTKDockingPanePaintManager::CreateTheme(0));
+  LookRef look(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Default));
   for (int index : {0, 5, 15, 30, 52, 62})
     EXPECT_EQ(look->GetColor(index), GetColorManager()->GetColor(index)) << index;
   // Anything above the table is a colour itself.
@@ -101,7 +105,7 @@ TEST_F(PaintManagerTest, ColourTableAndValues) {
 }
 
 TEST_F(PaintManagerTest, CaptionHeightNeverBelowThirteenPlusSpacing) {
-  LookRef look(CTKDockingPanePaintManager::CreateTheme(0));
+  LookRef look(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Default));
   LOGFONTW lf{};
   lf.lfHeight = -4;
   std::copy_n(u"Arial", 6, lf.lfFaceName);
@@ -127,7 +131,7 @@ TEST_F(ItemColorTest, AutomaticColours) {
     int id;
     COLORREF expected;
   };
-  m_pManager->SetTheme(6);
+  m_pManager->SetTheme(TKDockingPaneTheme::VisualStudio2005Beta1);
   CTKDockingPane* pFirst = nullptr;
   for (const Case& c : {Case{4000, 0x1000000}, Case{4004, 0x1000004}, Case{-3, 0x1000005}}) {
     CTKDockingPane* pPane = MakePane(c.id, u"pane", kWorkFill, TKDockingDirection::Left);

@@ -351,7 +351,7 @@ TEST_F(SidePanelCaptionTest, LeftAndRightPanelsReadTheirTitleDownward) {
   for (int nTheme : {0, 2}) {
     for (TKDockingDirection side : {TKDockingDirection::Left, TKDockingDirection::Right}) {
       SCOPED_TRACE(std::string(SideName(side)) + " in look " + std::to_string(nTheme));
-      m_pManager->SetTheme(nTheme);
+      m_pManager->SetTheme(TKDockingPaneThemeFromNumber(nTheme).value());
       CTKDockingPaneSidePanel* pPanel = Dock(4000, side, CRect(0, 40, 180, 300));
       ASSERT_NE(pPanel, nullptr);
       const HWND hPanel = pPanel->GetSafeHwnd();

@@ -93,7 +93,7 @@ class WindowSelectTest : public ::testing::Test {
     m_hwndFrame = m_pFrame->GetSafeHwnd();
     m_pManager = std::make_unique<CTKDockingPaneManager>();
     EXPECT_TRUE(m_pManager->InstallDockingPanes(m_pFrame));
-    m_pManager->SetTheme(11);
+    m_pManager->SetTheme(TKDockingPaneTheme::Office2007Word);
     m_pManager->m_pWindowSelectClass = RUNTIME_CLASS(CountingWindowSelect);
   }
   ~WindowSelectTest() override {

@@ -378,7 +378,7 @@ TEST_F(TabbedInputTest, RetitledTabsStandWhereTheyAreDrawn) {
 // is drawn again: each container's tabs stand where the next paint draws
 // them, the second container's as well as the first's.
 TEST_F(LookTest, ANewLookLaysOutTheTabsOfEveryContainer) {
-  m_pManager->SetTheme(static_cast<int>(TKDockingPaneTheme::Default));
+  m_pManager->SetTheme(TKDockingPaneTheme::Default);
   CTKDockingPane* pWork = MakePane(4000, u"Work View", kWorkFill, TKDockingDirection::Left);
   m_pManager->AttachPane(MakePane(4004, u"Date View", kDateFill, TKDockingDirection::Left), pWork);
   CTKDockingPane* pNotes = MakePane(4010, u"Notes", kWorkFill, TKDockingDirection::Right);
@@ -408,7 +408,7 @@ TEST_F(LookTest, ANewLookLaysOutTheTabsOfEveryContainer) {
   std::string before = tabs();
   for (TKDockingPaneTheme look : looks) {
     SCOPED_TRACE(static_cast<int>(look));
-    m_pManager->SetTheme(static_cast<int>(look));
+    m_pManager->SetTheme(look);
     const std::string laidOut = tabs();
     EXPECT_NE(laidOut, before) << "the looks' tabs differ";
     pv::test::PumpUntilIdle();

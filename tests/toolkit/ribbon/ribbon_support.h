@@ -172,7 +172,7 @@ class RibbonTest : public cbtest::OwnerTest {
  protected:
   RibbonTest() {
     pv::test::SetScreen(2000, 1000, 40);
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
     m_pRibbon = static_cast<CTKRibbonBar*>(m_pCommandBars->Add(u"Ribbon", TKBarPosition::Top, RUNTIME_CLASS(CTKRibbonBar)));
     SetIcons();
   }

@@ -361,7 +361,7 @@ TEST_F(RibbonFrameTest, AFlatFrameDrawsItsLinesBesideTheRibbon) {
     for (int i = 0; i < kImageCount; ++i) module.AddNamed(2, kImages[i].name, MakeImage(i));
     module.Register();
     imagetest::ImagePackageScope scope(module.module, u"RIBBONFLATFRAME_INI");
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
     m_pRibbon->RecalcRibbonLayout();
     EnableFrame();
     m_pFrame->m_nFlags &= ~WF_STAYACTIVE;
@@ -400,7 +400,7 @@ TEST_F(RibbonFrameTest, AFlatFrameDrawsItsLinesBesideTheRibbon) {
     m_pRibbon->EnableFrameTheme(FALSE);
     Idle();
   }
-  CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+  CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
 }
 
 TEST_F(RibbonFrameTest, ARightClickOnTheCaptionOpensTheSystemMenuWhereTheButtonCameUp) {

@@ -25,7 +25,7 @@ class RibbonQuickAccessShotTest : public RibbonTest {
  protected:
   RibbonQuickAccessShotTest() {
     GetResourceImages()->SetModule(AfxGetInstanceHandle(), u"OFFICE2007BLUE_INI", FALSE);
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
     ::SetWindowText(FrameHwnd(), u"Quick access - test frame");
     m_pCommandBars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
     BuildTestRibbon();

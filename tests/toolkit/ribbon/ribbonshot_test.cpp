@@ -17,7 +17,7 @@ class RibbonShotTest : public RibbonTest {
   RibbonShotTest() {
     // The package compiled into the program instead of the tests' own.
     GetResourceImages()->SetModule(AfxGetInstanceHandle(), u"OFFICE2007BLUE_INI", FALSE);
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
     ::SetWindowText(FrameHwnd(), u"Ribbon - test frame");
     BuildTestRibbon();
     CTKRibbonTab* pTab = m_pRibbon->AddTab(IDT_PLAIN);

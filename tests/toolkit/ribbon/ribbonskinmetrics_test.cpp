@@ -64,7 +64,7 @@ TEST_F(RibbonSkinMetricsTest, ExtremeMarginsAndSpacingKeepTheRibbonInsideItsWind
     for (int i = 0; i < kImageCount; ++i) module.AddNamed(2, kImages[i].name, MakeImage(i));
     module.Register();
     imagetest::ImagePackageScope scope(module.module, u"RIBBONSKINMETRICS_INI");
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
     m_pRibbon->RecalcRibbonLayout();
     Idle();
     Repaint();

@@ -24,7 +24,7 @@ class RibbonSystemShotTest : public RibbonTest {
  protected:
   RibbonSystemShotTest() {
     GetResourceImages()->SetModule(AfxGetInstanceHandle(), u"OFFICE2007BLUE_INI", FALSE);
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
     ::SetWindowText(FrameHwnd(), u"Ribbon - test frame");
     m_pFrame->m_handlers[TK_CBM_CREATECONTROL] = [](WPARAM, LPARAM lParam) -> LRESULT {
       return CreateSystemMenuControl(reinterpret_cast<TK_CREATECONTROL_REQUEST*>(lParam)) ? 1 : 0;

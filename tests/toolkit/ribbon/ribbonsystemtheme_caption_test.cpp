@@ -18,7 +18,7 @@ using pvtest::Contrast;
 class RibbonSystemCaptionTest : public RibbonTest {
  protected:
   RibbonSystemCaptionTest() {
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Office));
+    CTKPaintManager::SetTheme(TKPaintTheme::Office);
     ::SetWindowText(FrameHwnd(), u"Weekly plan - Pravenor");
     BuildTestRibbon();
     m_pRibbon->EnableFrameTheme(TRUE);

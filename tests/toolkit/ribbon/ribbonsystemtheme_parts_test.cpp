@@ -68,7 +68,7 @@ class RibbonSystemPartsTest : public RibbonTest {
     };
     // Every pop-up that shows lets the "user" act once it is on the screen.
     ActWhenPopupsShow(m_pFrame, {TK_CBM_POPUPSHOWING}, kUserActs, m_pShowing, m_userActs);
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Office));
+    CTKPaintManager::SetTheme(TKPaintTheme::Office);
     BuildTestRibbon();
     EXPECT_TRUE(m_pRibbon->LoadMenuBar(IDR_SYSTEMMENU));
     Layout();

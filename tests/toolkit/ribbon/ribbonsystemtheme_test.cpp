@@ -38,7 +38,7 @@ class RibbonSystemThemeTest : public RibbonTest {
                       {COLOR_3DDKSHADOW, RGB(0, 0, 0)},
                       {COLOR_ACTIVECAPTION, kCaption},
                       {COLOR_GRADIENTACTIVECAPTION, kCaption}});
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Office));
+    CTKPaintManager::SetTheme(TKPaintTheme::Office);
     BuildTestRibbon();
   }
   ~RibbonSystemThemeTest() override { GdiInstallSysColorScheme(nullptr); }
@@ -83,7 +83,7 @@ class RibbonSystemThemeTest : public RibbonTest {
 TEST_F(RibbonSystemThemeTest, TheSystemLookGivesTheRibbonTheMarkupDrawnPart) {
   EXPECT_NE(dynamic_cast<CTKRibbonSystemTheme*>(m_pRibbon->GetRibbonPaintManager()), nullptr);
   // The image-set look keeps the image-set part.
-  CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+  CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
   EXPECT_EQ(dynamic_cast<CTKRibbonSystemTheme*>(m_pRibbon->GetRibbonPaintManager()), nullptr);
   EXPECT_NE(m_pRibbon->GetRibbonPaintManager(), nullptr);
 }
@@ -257,7 +257,7 @@ namespace {
 class RibbonSystemThemeShotTest : public RibbonTest {
  protected:
   RibbonSystemThemeShotTest() {
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Office));
+    CTKPaintManager::SetTheme(TKPaintTheme::Office);
     ::SetWindowText(FrameHwnd(), u"Ribbon - system colours");
     BuildTestRibbon();
     m_pRibbon->EnableFrameTheme(TRUE);

@@ -50,7 +50,7 @@ TEST_F(TabAppearanceTest, PropertyPageFramesAndJoinsTheSelectedTabToTheClient) {
       {true, true, 8, 8, 62, face},
       {true, false, 8, 8, 62, kMarker},
   };
-  manager.SetAppearance(0);
+  manager.SetAppearance(TKTabAppearance::PropertyPage);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "selected " << c.selected << " first row " << c.firstRow);
     Canvas canvas(manager, 80, 40, kMarker);
@@ -70,7 +70,7 @@ TEST_F(TabAppearanceTest, PropertyPageFramesAndJoinsTheSelectedTabToTheClient) {
 }
 
 TEST_F(TabAppearanceTest, PropertyPageSelectedFramesOnlyTheSelectedAndHotTabs) {
-  manager.SetAppearance(1);
+  manager.SetAppearance(TKTabAppearance::PropertyPageSelected);
   struct Case {
     bool selected, hot, framed;
   };
@@ -83,7 +83,7 @@ TEST_F(TabAppearanceTest, PropertyPageSelectedFramesOnlyTheSelectedAndHotTabs) {
 }
 
 TEST_F(TabAppearanceTest, FlatTabsBlendTheirOuterCorners) {
-  manager.SetAppearance(2);
+  manager.SetAppearance(TKTabAppearance::PropertyPageFlat);
   CTKTabPaintManagerColorSet* pColors = manager.GetColorSet();
   const COLORREF border = pColors->m_clrFrameBorder;
   const COLORREF header = pColors->m_clrHeaderFace.clrDark;
@@ -115,7 +115,7 @@ TEST_F(TabAppearanceTest, FlatTabsBlendTheirOuterCorners) {
 }
 
 TEST_F(TabAppearanceTest, SlantedTabsLeanOverTheirPredecessor) {
-  manager.SetAppearance(3);
+  manager.SetAppearance(TKTabAppearance::PropertyPage2003);
   CTKTabPaintManagerColorSet* pColors = manager.GetColorSet();
   for (bool selected : {false, true}) {
     SCOPED_TRACE(selected);
@@ -134,7 +134,7 @@ TEST_F(TabAppearanceTest, SlantedTabsLeanOverTheirPredecessor) {
 }
 
 TEST_F(TabAppearanceTest, VisualStudio2005TabsSlantAtBothEnds) {
-  manager.SetAppearance(9);
+  manager.SetAppearance(TKTabAppearance::VisualStudio2005);
   CTKTabPaintManagerColorSet* pColors = manager.GetColorSet();
   Canvas canvas(manager, 110, 40, kMarker);
   // L 30, T 10, R 80, B 30, g 10: the outline reaches (24, 30) and (86, 29).
@@ -149,8 +149,8 @@ TEST_F(TabAppearanceTest, VisualStudio2005TabsSlantAtBothEnds) {
 }
 
 TEST_F(TabAppearanceTest, ExcelSheetTabsAreTrapezoids) {
-  manager.SetAppearance(7);
-  manager.SetColor(1);
+  manager.SetAppearance(TKTabAppearance::Excel);
+  manager.SetColor(TKTabColorSet::Default);
   const COLORREF text = ::GetSysColor(COLOR_BTNTEXT);
   const COLORREF window = ::GetSysColor(COLOR_WINDOW);
   const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
@@ -175,8 +175,8 @@ TEST_F(TabAppearanceTest, ExcelSheetTabsAreTrapezoids) {
 }
 
 TEST_F(TabAppearanceTest, StateButtonsPressTheSelectedTabAndEtchTheOthers) {
-  manager.SetAppearance(4);
-  manager.SetColor(1);
+  manager.SetAppearance(TKTabAppearance::StateButtons);
+  manager.SetColor(TKTabColorSet::Default);
   const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
   const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
   const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);

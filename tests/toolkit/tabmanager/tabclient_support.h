@@ -57,7 +57,7 @@ class TabClientFixture : public ::testing::Test {
     pv::test::SetScreen(1280, 800, 40);
     GetMouseManager()->SetHook(FALSE);
     GetMouseManager()->SetHook(TRUE);
-    CTKPaintManager::SetTheme(nTheme);
+    CTKPaintManager::SetTheme(TKPaintThemeFromNumber(nTheme).value());
     m_pFrame = new CTKMDIFrameWnd();
     m_pFrame->Create(nullptr, u"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 700));
     m_hwndFrame = m_pFrame->GetSafeHwnd();

@@ -269,12 +269,12 @@ TEST_F(TabClientTest, LookFollowsTheCommandBarsTheme) {
   };
   AddChild(u"Form");
   for (const LookCase& c : cases) {
-    CTKPaintManager::SetTheme(c.nTheme);
+    CTKPaintManager::SetTheme(TKPaintThemeFromNumber(c.nTheme).value());
     Idle();
     ASSERT_EQ(m_client.GetLastTheme(), c.nTheme);
     CTKTabPaintManager* pLook = m_client.GetPaintManager();
-    EXPECT_EQ(pLook->GetAppearance(), c.nAppearance) << c.nTheme;
-    if (c.nColor) EXPECT_EQ(pLook->GetColor(), c.nColor) << c.nTheme;
+    EXPECT_EQ(TKTabAppearanceNumber(pLook->GetAppearance()), c.nAppearance) << c.nTheme;
+    if (c.nColor) EXPECT_EQ(TKTabColorSetBit(pLook->GetColor()), c.nColor) << c.nTheme;
     else EXPECT_EQ(pLook->GetColor(), pLook->GetAppearanceSet()->GetDefaultColorSet()) << c.nTheme;
     EXPECT_EQ(pLook->m_bBoldSelected, c.bBold) << c.nTheme;
     EXPECT_EQ(pLook->m_bStaticFrame, c.bStaticFrame) << c.nTheme;

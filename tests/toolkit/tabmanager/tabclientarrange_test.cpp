@@ -46,7 +46,7 @@ TEST_F(TabClientArrangeTest, HookedChildrenGetTheFrameResetTimer) {
   pPlain->m_bAnswers = FALSE;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "theme " << c.nTheme << " message " << c.nMessage);
-    CTKPaintManager::SetTheme(c.nTheme);
+    CTKPaintManager::SetTheme(TKPaintThemeFromNumber(c.nTheme).value());
     pv::test::PumpUntilIdle();
     for (HookedChild* pChild : {pHooked, pPlain}) {
       pChild->m_nLockedCalcs = 0;
@@ -88,7 +88,7 @@ class ClosingChild : public HookedChild {
 };
 
 TEST_F(TabClientArrangeTest, AChildClosingDuringTheArrangementIsLeftAlone) {
-  CTKPaintManager::SetTheme(6);
+  CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
   pv::test::PumpUntilIdle();
   HookedChild* pStays = AddChild<HookedChild>(u"Diary");
   AddChild<ClosingChild>(u"Contacts");

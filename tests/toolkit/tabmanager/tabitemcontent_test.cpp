@@ -521,7 +521,7 @@ TEST_F(TabItemContentTest, AFocusedRowFramesItsSelectedItemInside) {
 
 TEST_F(TabItemContentTest, HotTrackingFramesTheItemUnderTheMouse) {
   LookOwner owner(400, 120);
-  owner.look.SetAppearance(static_cast<int>(TKTabAppearance::PropertyPageSelected));
+  owner.look.SetAppearance(TKTabAppearance::PropertyPageSelected);
   owner.look.m_bHotTracking = TRUE;
   owner.Add(u"Diary");
   owner.Add(u"Contacts");

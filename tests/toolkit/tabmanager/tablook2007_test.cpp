@@ -121,7 +121,7 @@ class TabLook2007Test : public tabtest::TabTest {
   }
   // Three tabs in the look, the middle one clicked (selected).
   static void ThreeTabs(LookOwner& owner, int nAppearance, TKTabPosition position = TKTabPosition::Top) {
-    owner.look.SetAppearance(nAppearance);
+    owner.look.SetAppearance(TKTabAppearanceFromNumber(nAppearance).value());
     owner.look.m_bHotTracking = TRUE;
     owner.look.SetPosition(static_cast<int>(position));
     owner.Add(u"Diary");
@@ -217,7 +217,7 @@ TEST_F(TabLook2007Test, ClientFrameFromThePackage) {
   }
   Package package;
   LookOwner owner;
-  owner.look.SetAppearance(10);
+  owner.look.SetAppearance(TKTabAppearance::PropertyPage2007);
   owner.look.m_clientFrame = TKTabClientFrame::SingleLine;
   owner.Add(u"Diary");
   owner.Reposition();
@@ -286,7 +286,7 @@ TEST_F(TabLook2007Test, HotNavigateButtonShowsThePackagesFace) {
     SCOPED_TRACE(c.missing.size());
     Package package(PackageSpec{kIni, c.missing});
     LookOwner owner(300, 100);
-    owner.look.SetAppearance(10);
+    owner.look.SetAppearance(TKTabAppearance::PropertyPage2007);
     for (int i = 0; i < 10; ++i) owner.Add(u"Contacts");
     owner.Reposition();
     Pump();

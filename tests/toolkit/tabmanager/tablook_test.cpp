@@ -147,7 +147,7 @@ TEST_F(TabLookTest, SlantedEdgesTurnWithTheHeader) {
   for (TKTabPosition position : {TKTabPosition::Top, TKTabPosition::Bottom, TKTabPosition::Left}) {
     SCOPED_TRACE(static_cast<int>(position));
     LookOwner owner(260, 260);
-    owner.look.SetAppearance(3);
+    owner.look.SetAppearance(TKTabAppearance::PropertyPage2003);
     owner.look.SetPosition(static_cast<int>(position));
     owner.Add(u"Diary");
     owner.Add(u"Contacts");
@@ -203,7 +203,7 @@ TEST_F(TabLookTest, HotNavigateButtonShowsItsColourSetsFace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colorSet);
     LookOwner owner(300, 100);
-    owner.look.SetColor(c.colorSet);
+    owner.look.SetColor(TKTabColorSetFromBit(c.colorSet).value());
     for (int i = 0; i < 10; ++i) owner.Add(u"Contacts");
     owner.Reposition();
     Pump();
@@ -265,7 +265,7 @@ TEST_F(TabLookTest, TheTabRowIsAsTallAsEachFontItIsGiven) {
 // The flat looks, painted on a top header with the middle tab selected.
 TEST_F(TabLookTest, FlatTabsFrameEveryTab) {
   LookOwner owner;
-  owner.look.SetAppearance(6);
+  owner.look.SetAppearance(TKTabAppearance::Flat);
   ThreeTabsAt(owner, TKTabPosition::Top);
   Save(owner, "flat6");
   const COLORREF border = owner.look.GetColorSet()->m_clrFrameBorder;
@@ -281,7 +281,7 @@ TEST_F(TabLookTest, FlatTabsFrameEveryTab) {
 
 TEST_F(TabLookTest, VisualStudioTabsFrameOnlyTheSelectedOne) {
   LookOwner owner;
-  owner.look.SetAppearance(5);
+  owner.look.SetAppearance(TKTabAppearance::VisualStudio);
   ThreeTabsAt(owner, TKTabPosition::Top);
   Save(owner, "vs5");
   CTKTabPaintManagerColorSet* pColors = owner.look.GetColorSet();
@@ -302,7 +302,7 @@ TEST_F(TabLookTest, VisualStudioTabsFrameOnlyTheSelectedOne) {
 
 TEST_F(TabLookTest, VisualStudio2010TabsFrameTheHotOne) {
   LookOwner owner;
-  owner.look.SetAppearance(12);
+  owner.look.SetAppearance(TKTabAppearance::VisualStudio2010);
   owner.look.m_bHotTracking = TRUE;
   ThreeTabsAt(owner, TKTabPosition::Top);
   // The header's fine pattern: darker specks at (0, 0) and (2, 2), lighter
@@ -341,8 +341,8 @@ TEST_F(TabLookTest, VisualStudio2010TabsFrameTheHotOne) {
 // header's pattern around their light glyphs, read from a distance.
 TEST_F(TabLookTest, VisualStudio2010HeaderButtonsStandOnTheHeaderInLightGlyphs) {
   LookOwner owner(300, 100);
-  owner.look.SetAppearance(12);
-  owner.look.SetColor(256);
+  owner.look.SetAppearance(TKTabAppearance::VisualStudio2010);
+  owner.look.SetColor(TKTabColorSet::VisualStudio2010);
   for (int i = 0; i < 10; ++i) owner.Add(u"Contacts");
   owner.Reposition();
   Pump();
@@ -406,7 +406,7 @@ TEST_F(TabNativeLookTest, ThemedTabsAreTheStylesParts) {
   state.colors[{u"TAB", 5, 3, 3803}] = RGB(40, 50, 60);
   tk_test::FakeUxTheme::Install(state);
   LookOwner owner(300, 240);
-  owner.look.SetColor(8);
+  owner.look.SetColor(TKTabColorSet::WinNative);
   ASSERT_TRUE(owner.look.GetColorSet()->IsVisualStyle());
   ThreeTabsAt(owner, TKTabPosition::Top);
   Repaint(owner);
@@ -440,7 +440,7 @@ TEST_F(TabNativeLookTest, ThemedTabsAreTheStylesParts) {
 TEST_F(TabNativeLookTest, HotArrowIsAToolBarButton) {
   tk_test::FakeUxTheme::Install();
   LookOwner owner(300, 100);
-  owner.look.SetColor(8);
+  owner.look.SetColor(TKTabColorSet::WinNative);
   for (int i = 0; i < 10; ++i) owner.Add(u"Contacts");
   owner.Reposition();
   Pump();
@@ -462,7 +462,7 @@ TEST_F(TabNativeLookTest, UnthemedItIsTheDefaultSet) {
   state.appThemed = false;
   tk_test::FakeUxTheme::Install(state);
   LookOwner owner;
-  owner.look.SetColor(8);
+  owner.look.SetColor(TKTabColorSet::WinNative);
   EXPECT_FALSE(owner.look.GetColorSet()->IsVisualStyle());
   ThreeTabsAt(owner, TKTabPosition::Top);
   Repaint(owner);
@@ -475,7 +475,7 @@ TEST_F(TabNativeLookTest, UnthemedItIsTheDefaultSet) {
 // bars after it wait at the bottom; clicking one of those brings it up.
 TEST_F(TabLookTest, VisioBarsOpenBelowTheSelectedOne) {
   LookOwner owner(200, 200);
-  owner.look.SetAppearance(8);
+  owner.look.SetAppearance(TKTabAppearance::Visio);
   owner.Add(u"Shapes");
   owner.Add(u"Stencils");
   owner.Add(u"Layers");
@@ -525,7 +525,7 @@ TEST_F(TabLookTest, SelectedTabJoinsTheClientOnEveryHeader) {
     for (TKTabPosition position : {TKTabPosition::Left, TKTabPosition::Bottom, TKTabPosition::Right}) {
       SCOPED_TRACE(testing::Message() << "appearance " << appearance << " position " << static_cast<int>(position));
       LookOwner owner(260, 260);
-      owner.look.SetAppearance(appearance);
+      owner.look.SetAppearance(TKTabAppearanceFromNumber(appearance).value());
       ThreeTabsAt(owner, position);
       ASSERT_EQ(owner.GetCurSel(), 1);
       const COLORREF border = owner.look.GetColorSet()->m_clrFrameBorder;

@@ -55,20 +55,21 @@ TEST_F(TabPaintManagerTest, AppearanceNumbersGiveTheirSetAndDefaultColours) {
       {10, TKTabAppearance::PropertyPage2007, 32, 32},
       {11, TKTabAppearance::PropertyPageAccess2007, 128, 128},
       {12, TKTabAppearance::VisualStudio2010, 256, 263},
-      {99, TKTabAppearance::PropertyPage, 1, 13},
-      {-1, TKTabAppearance::PropertyPage, 1, 13},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    CTKTabPaintManagerAppearanceSet* pSet = manager.SetAppearance(c.style);
+    ASSERT_EQ(TKTabAppearanceFromNumber(c.style), c.appearance);
+    CTKTabPaintManagerAppearanceSet* pSet = manager.SetAppearance(c.appearance);
     ASSERT_EQ(pSet, manager.GetAppearanceSet());
-    EXPECT_EQ(manager.GetAppearance(), c.style);
+    EXPECT_EQ(manager.GetAppearance(), c.appearance);
     EXPECT_EQ(pSet->GetAppearance(), c.appearance);
     EXPECT_EQ(pSet->GetSupportedColorSets(), c.supported);
-    EXPECT_EQ(pSet->GetDefaultColorSet(), c.color);
-    EXPECT_EQ(manager.GetColor(), c.color);
+    EXPECT_EQ(TKTabColorSetBit(pSet->GetDefaultColorSet()), c.color);
+    EXPECT_EQ(TKTabColorSetBit(manager.GetColor()), c.color);
     EXPECT_EQ(pSet->GetSupportedColorSets() & c.color, c.color) << "the default set is supported";
   }
+  // A stored number no style has is refused.
+  for (const int nUnknown : {99, 13, -1}) EXPECT_FALSE(TKTabAppearanceFromNumber(nUnknown).has_value()) << nUnknown;
 }
 
 // The flat family shares its fills: the property-page flat and sheet tabs
@@ -82,26 +83,27 @@ TEST_F(TabPaintManagerTest, AppearanceSetsOfTheFlatFamilyDeriveFromTheFlatTabs) 
                         {8, false, false}, {12, true, true}, {0, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    CTKTabPaintManagerAppearanceSet* pSet = manager.SetAppearance(c.style);
+    CTKTabPaintManagerAppearanceSet* pSet = manager.SetAppearance(TKTabAppearanceFromNumber(c.style).value());
     EXPECT_EQ(dynamic_cast<CTKTabAppearanceFlat*>(pSet) != nullptr, c.flat);
     EXPECT_EQ(dynamic_cast<CTKTabAppearancePropertyPageFlat*>(pSet) != nullptr, c.propertyPageFlat);
   }
-  EXPECT_NE(dynamic_cast<CTKTabAppearanceVisualStudio*>(manager.SetAppearance(5)), nullptr);
-  EXPECT_NE(dynamic_cast<CTKTabAppearanceVisio*>(manager.SetAppearance(8)), nullptr);
-  EXPECT_NE(dynamic_cast<CTKTabAppearanceVisualStudio2010*>(manager.SetAppearance(12)), nullptr);
+  EXPECT_NE(dynamic_cast<CTKTabAppearanceVisualStudio*>(manager.SetAppearance(TKTabAppearance::VisualStudio)), nullptr);
+  EXPECT_NE(dynamic_cast<CTKTabAppearanceVisio*>(manager.SetAppearance(TKTabAppearance::Visio)), nullptr);
+  EXPECT_NE(dynamic_cast<CTKTabAppearanceVisualStudio2010*>(manager.SetAppearance(TKTabAppearance::VisualStudio2010)),
+            nullptr);
 }
 
 TEST_F(TabPaintManagerTest, ChangingTheAppearanceResetsTheColourToItsDefault) {
-  manager.SetColor(32);
-  EXPECT_EQ(manager.GetColor(), 32);
+  manager.SetColor(TKTabColorSet::Office2007);
+  EXPECT_EQ(manager.GetColor(), TKTabColorSet::Office2007);
   EXPECT_NE(dynamic_cast<CTKTabPaintManager::CColorSetOffice2007*>(manager.GetColorSet()), nullptr);
-  manager.SetAppearance(3);
-  EXPECT_EQ(manager.GetColor(), 4);
+  manager.SetAppearance(TKTabAppearance::PropertyPage2003);
+  EXPECT_EQ(manager.GetColor(), TKTabColorSet::Office2003);
   EXPECT_NE(dynamic_cast<CTKTabPaintManager::CColorSetOffice2003*>(manager.GetColorSet()), nullptr);
   EXPECT_EQ(dynamic_cast<CTKTabPaintManager::CColorSetOffice2007*>(manager.GetColorSet()), nullptr);
 }
 
-TEST_F(TabPaintManagerTest, ColourBitsMakeTheirSetsAndOtherValuesTheDefault) {
+TEST_F(TabPaintManagerTest, ColourBitsMakeTheirSetsAndOtherValuesAreRefused) {
   struct Case {
     int bit;
     bool (*is)(CTKTabPaintManagerColorSet*);
@@ -118,17 +120,19 @@ TEST_F(TabPaintManagerTest, ColourBitsMakeTheirSetsAndOtherValuesTheDefault) {
       {64, [](CTKTabPaintManagerColorSet* p) { return typeid(*p) == typeid(CTKTabColorSetVisualStudio2008); }},
       {128, [](CTKTabPaintManagerColorSet* p) { return typeid(*p) == typeid(CTKTabColorSetOffice2007Access); }},
       {256, [](CTKTabPaintManagerColorSet* p) { return typeid(*p) == typeid(CTKTabColorSetVisualStudio2010); }},
-      {3, [](CTKTabPaintManagerColorSet* p) { return typeid(*p) == typeid(CTKTabColorSetDefault); }},
-      {0, [](CTKTabPaintManagerColorSet* p) { return typeid(*p) == typeid(CTKTabColorSetDefault); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bit);
-    CTKTabPaintManagerColorSet* pSet = manager.SetColor(c.bit);
-    EXPECT_EQ(manager.GetColor(), c.bit);
+    const std::optional<TKTabColorSet> color = TKTabColorSetFromBit(c.bit);
+    ASSERT_TRUE(color.has_value());
+    CTKTabPaintManagerColorSet* pSet = manager.SetColor(*color);
+    EXPECT_EQ(TKTabColorSetBit(manager.GetColor()), c.bit);
     ASSERT_EQ(pSet, manager.GetColorSet());
     EXPECT_TRUE(c.is(pSet));
     EXPECT_EQ(pSet->GetOwner(), &manager);
   }
+  // A stored value that is not one of the bits is refused.
+  for (const int nUnknown : {3, 0, 512, -1}) EXPECT_FALSE(TKTabColorSetFromBit(nUnknown).has_value()) << nUnknown;
 }
 
 // Every option change reaches OnPropertyChanged once per setter.
@@ -144,9 +148,9 @@ TEST_F(TabPaintManagerTest, SettersTellTheObserversOnce) {
   counting.SetLayout(3);
   EXPECT_EQ(counting.nChanges, 2);
   EXPECT_EQ(counting.GetLayout(), 3);
-  counting.SetColor(4);
+  counting.SetColor(TKTabColorSet::Office2003);
   EXPECT_EQ(counting.nChanges, 3);
-  counting.SetAppearance(2);  // its own change and that of its colour set
+  counting.SetAppearance(TKTabAppearance::PropertyPageFlat);  // its own change and that of its colour set
   EXPECT_EQ(counting.nChanges, 5);
   counting.SetColorSet(nullptr);
   EXPECT_EQ(counting.nChanges, 6);
@@ -154,7 +158,7 @@ TEST_F(TabPaintManagerTest, SettersTellTheObserversOnce) {
 }
 
 TEST_F(TabPaintManagerTest, SlantedSetsWidenTheirHeaderMarginsByTheButtonHeight) {
-  manager.SetAppearance(0);
+  manager.SetAppearance(TKTabAppearance::PropertyPage);
   const int h = manager.GetAppearanceSet()->m_nButtonHeight;
   EXPECT_GE(h, 18);
   struct Case {
@@ -170,11 +174,11 @@ TEST_F(TabPaintManagerTest, SlantedSetsWidenTheirHeaderMarginsByTheButtonHeight)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    manager.SetAppearance(c.style);
+    manager.SetAppearance(TKTabAppearanceFromNumber(c.style).value());
     EXPECT_EQ(manager.GetAppearanceSet()->GetHeaderMargin(), c.margin);
     EXPECT_EQ(manager.GetAppearanceSet()->m_nRowMargin, c.rowMargin);
   }
-  manager.SetAppearance(11);
+  manager.SetAppearance(TKTabAppearance::PropertyPageAccess2007);
   EXPECT_GE(manager.GetAppearanceSet()->m_nButtonHeight, 24);
   EXPECT_EQ(manager.GetAppearanceSet()->GetHeaderMargin().right,
             manager.GetAppearanceSet()->m_nButtonHeight / 2);
@@ -262,7 +266,7 @@ TEST_F(TabPaintManagerTest, Office2003FollowsTheChosenSchemeUnlessSchemesAreOff)
     GetColorManager()->DisableLunaColors(c.disabled);
     for (int bit : {4, 16, 64}) {
       SCOPED_TRACE(bit);
-      auto* pSet = dynamic_cast<CTKTabColorSetOffice2003*>(manager.SetColor(bit));
+      auto* pSet = dynamic_cast<CTKTabColorSetOffice2003*>(manager.SetColor(TKTabColorSetFromBit(bit).value()));
       ASSERT_NE(pSet, nullptr);
       EXPECT_EQ(pSet->m_bLunaTheme, c.luna);
       if (!c.luna && bit != 4) continue;  // the later sets have their own classic colours
@@ -278,7 +282,7 @@ TEST_F(TabPaintManagerTest, Office2003FollowsTheChosenSchemeUnlessSchemesAreOff)
 
 TEST_F(TabPaintManagerTest, ThePaintManagersOwnSwitchTurnsSchemesOff) {
   GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeLunaBlue);
-  auto* pSet = dynamic_cast<CTKTabColorSetOffice2003*>(manager.SetColor(4));
+  auto* pSet = dynamic_cast<CTKTabColorSetOffice2003*>(manager.SetColor(TKTabColorSet::Office2003));
   EXPECT_TRUE(pSet->m_bLunaTheme);
   manager.m_bDisableLunaColors = TRUE;
   EXPECT_TRUE(manager.IsLunaColorsDisabled());
@@ -305,7 +309,7 @@ TEST_F(TabPaintManagerTest, VisualStudio2008ClassicColoursFollowTheScheme) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.theme);
     GetColorManager()->SetCurrentTheme(c.theme);
-    CTKTabPaintManagerColorSet* pSet = manager.SetColor(64);
+    CTKTabPaintManagerColorSet* pSet = manager.SetColor(TKTabColorSet::VisualStudio2008);
     EXPECT_EQ(pSet->m_clrButtonSelected.GetColor(), c.selected);
     EXPECT_EQ(pSet->m_clrButtonHighlighted.GetColor(), c.hot);
     EXPECT_EQ(pSet->m_clrFrameBorder.GetColor(), c.border);
@@ -315,18 +319,18 @@ TEST_F(TabPaintManagerTest, VisualStudio2008ClassicColoursFollowTheScheme) {
 }
 
 TEST_F(TabPaintManagerTest, ExcelWithTheDefaultSetHasWindowItemsAndBlackFrame) {
-  manager.SetAppearance(7);
-  manager.SetColor(1);
+  manager.SetAppearance(TKTabAppearance::Excel);
+  manager.SetColor(TKTabColorSet::Default);
   CTKTabPaintManagerColorSet* pSet = manager.GetColorSet();
   EXPECT_EQ(pSet->m_clrButtonNormal.GetColor(), ::GetSysColor(COLOR_WINDOW));
   EXPECT_EQ(pSet->m_clrButtonSelected.GetColor(), ::GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(pSet->m_clrFrameBorder.GetColor(), ::GetSysColor(COLOR_BTNTEXT));
-  manager.SetAppearance(0);
+  manager.SetAppearance(TKTabAppearance::PropertyPage);
   EXPECT_EQ(manager.GetColorSet()->m_clrFrameBorder.GetColor(), ::GetSysColor(COLOR_BTNSHADOW));
 }
 
 TEST_F(TabPaintManagerTest, VisualStudio2010ColoursAndItsWhiteSelection) {
-  CTKTabPaintManagerColorSet* pSet = manager.SetColor(256);
+  CTKTabPaintManagerColorSet* pSet = manager.SetColor(TKTabColorSet::VisualStudio2010);
   EXPECT_EQ(pSet->m_clrButtonSelected.GetColor(), RGB(255, 232, 166));
   EXPECT_EQ(pSet->m_clrHeaderFace.clrLight.GetColor(), RGB(45, 63, 92));
   EXPECT_EQ(pSet->m_clrNormalText.GetColor(), RGB(255, 255, 255));

@@ -104,7 +104,7 @@ inline void ExpectEveryLookupAnswered(const PackageCase& c, HMODULE& hLibrary, c
   {
     RecordingScope recording(&recorder);
     ASSERT_TRUE(GetResourceImages()->SetModule(hLibrary ? hLibrary : ::GetModuleHandleW(nullptr), c.ini, FALSE));
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(c.look));
+    CTKPaintManager::SetTheme(c.look);
     ASSERT_EQ(CTKPaintManager::GetCurrent()->GetThemeNumber(), TKPaintThemeNumber(c.look));
     drive();
     if (::testing::Test::HasFatalFailure()) return;

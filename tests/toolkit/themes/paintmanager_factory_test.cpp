@@ -28,7 +28,8 @@ class PaintManagerFactoryTest : public ::testing::Test {
 };
 
 TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
-  // Numbers without a look of their own make the default look.
+  // Custom has no look of its own: it makes the default look. A number no
+  // look has is refused before it reaches the factory.
   enum class Kind {
     Default,
     Office,
@@ -45,11 +46,10 @@ TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
     int nTheme;
     Kind kind;
     int nBase;
-  } cases[] = {{0, Kind::Default, 0},          {1, Kind::Office, 1},         {2, Kind::Office2003, 2},
-               {3, Kind::NativeXP, 3},         {4, Kind::Whidbey, 4},        {5, Kind::Resource, 5},
-               {6, Kind::Ribbon, 6},          {7, Kind::VisualStudio2008, 7}, {8, Kind::VisualStudio6, 0},
-               {9, Kind::VisualStudio2010, 9}, {10, Kind::Default, 0},       {11, Kind::Default, 0},
-               {-1, Kind::Default, 0}};
+  } cases[] = {{0, Kind::Default, 0},          {1, Kind::Office, 1},           {2, Kind::Office2003, 2},
+               {3, Kind::NativeXP, 3},         {4, Kind::Whidbey, 4},          {5, Kind::Resource, 5},
+               {6, Kind::Ribbon, 6},           {7, Kind::VisualStudio2008, 7}, {8, Kind::VisualStudio6, 0},
+               {9, Kind::VisualStudio2010, 9}, {10, Kind::Default, 0}};
   auto kindOf = [](CTKPaintManager* pLook) {
     const std::type_info& type = typeid(*pLook);
     if (type == typeid(CTKOfficeTheme)) return Kind::Office;
@@ -67,7 +67,7 @@ TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nTheme);
-    CTKPaintManager::SetTheme(c.nTheme);
+    CTKPaintManager::SetTheme(TKPaintThemeFromNumber(c.nTheme).value());
     CTKPaintManager* pLook = Current();
     ASSERT_NE(pLook, nullptr);
     EXPECT_EQ(kindOf(pLook), c.kind);
@@ -76,10 +76,11 @@ TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
     // Installed means refreshed: the table is filled.
     EXPECT_EQ(pLook->GetColor(COLOR_BTNFACE), GetColorManager()->GetColor(COLOR_BTNFACE));
   }
+  for (const int nUnknown : {11, -1}) EXPECT_FALSE(TKPaintThemeFromNumber(nUnknown).has_value()) << nUnknown;
 }
 
 TEST_F(PaintManagerFactoryTest, ALookInstalledDirectlyIsNumberedAsSuch) {
-  CTKPaintManager* pLook = CTKPaintManager::CreateTheme(3);
+  CTKPaintManager* pLook = CTKPaintManager::CreateTheme(TKPaintTheme::NativeXP);
   EXPECT_EQ(pLook->GetThemeNumber(), 3);
   CTKPaintManager::SetPaintManager(pLook);
   EXPECT_EQ(Current(), pLook);
@@ -98,7 +99,7 @@ TEST_F(PaintManagerFactoryTest, WithoutALookTheBarsFirstLookupMakesTheDefaultOne
 }
 
 TEST_F(PaintManagerFactoryTest, InstallingTheCurrentLookAgainOnlyRefreshesIt) {
-  CTKPaintManager::SetTheme(0);
+  CTKPaintManager::SetTheme(TKPaintTheme::Default);
   CTKPaintManager* pLook = Current();
   pLook->SetColor(COLOR_BTNFACE, RGB(1, 2, 3));
   CTKPaintManager::SetPaintManager(pLook);
@@ -107,7 +108,7 @@ TEST_F(PaintManagerFactoryTest, InstallingTheCurrentLookAgainOnlyRefreshesIt) {
   EXPECT_EQ(pLook->GetColor(COLOR_BTNFACE), RGB(1, 2, 3));
   EXPECT_EQ(pLook->GetColor(COLOR_WINDOW), GetColorManager()->GetColor(COLOR_WINDOW));
   // Replacing it releases it once, with nothing left over.
-  CTKPaintManager::SetTheme(0);
+  CTKPaintManager::SetTheme(TKPaintTheme::Default);
   EXPECT_NE(Current(), nullptr);
 }
 
@@ -117,7 +118,7 @@ class ThemeChangingButton : public CTKControlButton {
  public:
   void Draw(CDC* pDC) override {
     ++m_nDrawn;
-    CTKPaintManager::SetTheme(0);
+    CTKPaintManager::SetTheme(TKPaintTheme::Default);
     CTKControlButton::Draw(pDC);
   }
   int m_nDrawn = 0;
@@ -130,7 +131,7 @@ class ThemeChangeWhileDrawingTest : public cbtest::OwnerTest {
 };
 
 TEST_F(ThemeChangeWhileDrawingTest, ABarDrawingKeepsItsLookAliveUntilItIsDone) {
-  CTKPaintManager::SetTheme(0);
+  CTKPaintManager::SetTheme(TKPaintTheme::Default);
   CTKToolBar* pBar = m_pCommandBars->Add(u"Bar", TKBarPosition::Top);
   auto* pChanger = new ThemeChangingButton();
   pBar->GetControls()->Add(pChanger, 700)->SetCaption(u"Change");
@@ -149,7 +150,7 @@ TEST_F(ThemeChangeWhileDrawingTest, ABarDrawingKeepsItsLookAliveUntilItIsDone) {
 }
 
 TEST_F(ThemeChangeWhileDrawingTest, AnOpenMenuDrawingKeepsItsLookAliveUntilItIsDone) {
-  CTKPaintManager::SetTheme(0);
+  CTKPaintManager::SetTheme(TKPaintTheme::Default);
   CTKPopupBar* pMenu = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
   auto* pChanger = new ThemeChangingButton();
   pMenu->GetControls()->Add(pChanger, 700)->SetCaption(u"Change");
@@ -172,7 +173,7 @@ class FixedSizeOnBarTest : public cbtest::OwnerTest {
 };
 
 TEST_F(FixedSizeOnBarTest, AFixedWidthRunsAlongTheBarOnEverySide) {
-  CTKPaintManager::SetTheme(0);
+  CTKPaintManager::SetTheme(TKPaintTheme::Default);
   for (const TKBarPosition position : {TKBarPosition::Top, TKBarPosition::Left}) {
     const bool bVertical = position == TKBarPosition::Left;
     SCOPED_TRACE(bVertical ? "left" : "top");

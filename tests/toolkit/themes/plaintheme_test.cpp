@@ -79,7 +79,7 @@ TEST_F(PlainThemeTest, ControlHeightsNeverGoBelow22) {
 TEST_F(PlainThemeTest, SetThemeInstallsTheLookTheCommandBarsFind) {
   CTKBarPaintManager::SetFactory(nullptr);
   EXPECT_EQ(CTKBarPaintManager::GetCurrent(), nullptr);  // no looks' factory: none
-  CTKPaintManager::SetTheme(8);
+  CTKPaintManager::SetTheme(TKPaintTheme::VisualStudio6);
   auto* pLook = static_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent());
   ASSERT_NE(pLook, nullptr);
   EXPECT_EQ(pLook->GetThemeNumber(), 8);
@@ -94,7 +94,7 @@ TEST_F(PlainThemeTest, SetThemeInstallsTheLookTheCommandBarsFind) {
   EXPECT_EQ(pLook->GetThemeNumber(), 0);
 
   // A look installed directly is numbered as such.
-  CTKPaintManager::SetPaintManager(CTKPaintManager::CreateTheme(3));
+  CTKPaintManager::SetPaintManager(CTKPaintManager::CreateTheme(TKPaintTheme::NativeXP));
   EXPECT_EQ(static_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent())->GetThemeNumber(),
             TKPaintThemeNumber(TKPaintTheme::Custom));
 }

@@ -29,7 +29,7 @@ class PopupLookTest : public cbtest::OwnerTest {
   }
   // An open menu of two items, painted.
   CTKPopupBar* OpenMenu(int nTheme) {
-    CTKPaintManager::SetTheme(nTheme);
+    CTKPaintManager::SetTheme(TKPaintThemeFromNumber(nTheme).value());
     m_pMenu = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
     m_pMenu->GetControls()->AddByType(TKControlType::Button, 700)->SetCaption(u"Open");
     m_pMenu->GetControls()->AddByType(TKControlType::Button, 701)->SetCaption(u"Close");

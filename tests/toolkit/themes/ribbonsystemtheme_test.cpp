@@ -66,7 +66,7 @@ class RibbonSystemThemeTest : public cbtest::OwnerTest {
     pv::test::SetScreen(1600, 900, 40);
     GetColorManager()->RefreshColors();
     // A look without a package: the flat look.
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Office));
+    CTKPaintManager::SetTheme(TKPaintTheme::Office);
     m_pRibbon =
         static_cast<CTKRibbonBar*>(m_pCommandBars->Add(u"Ribbon", TKBarPosition::Top, RUNTIME_CLASS(CTKRibbonBar)));
     for (int nTab : {kHome, kView}) {
@@ -142,7 +142,7 @@ TEST(RibbonSystemThemeMarkup, EveryTemplateParses) {
 
 TEST_F(RibbonSystemThemeTest, ALookWithoutAPackageMakesTheSystemColourRibbon) {
   EXPECT_NE(dynamic_cast<CTKRibbonSystemTheme*>(m_pRibbon->GetRibbonPaintManager()), nullptr);
-  CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+  CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
   EXPECT_EQ(dynamic_cast<CTKRibbonSystemTheme*>(m_pRibbon->GetRibbonPaintManager()), nullptr)
       << "the package's look draws the ribbon from its images";
 }

@@ -62,7 +62,7 @@ class RibbonGlassTest : public cbtest::OwnerTest, public ::testing::WithParamInt
   RibbonGlassTest() {
     if (GetParam()) CTKCommandBarsFrameHook::SetCompositionApi(&m_composition);
     pv::test::SetScreen(1600, 900, 40);
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
     m_pRibbon =
         static_cast<CTKRibbonBar*>(m_pCommandBars->Add(u"Ribbon", TKBarPosition::Top, RUNTIME_CLASS(CTKRibbonBar)));
     CTKRibbonTab* pTab = m_pRibbon->AddTab(9400);

@@ -92,7 +92,7 @@ class RibbonGroupsTest : public cbtest::OwnerTest {
  protected:
   RibbonGroupsTest() {
     pv::test::SetScreen(1600, 900, 40);
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
     m_pRibbon =
         static_cast<CTKRibbonBar*>(m_pCommandBars->Add(u"Ribbon", TKBarPosition::Top, RUNTIME_CLASS(CTKRibbonBar)));
     CTKRibbonTab* pTab = m_pRibbon->AddTab(kTabId);

@@ -248,9 +248,8 @@ TEST(RibbonFonts, HeightsFollowTheFixedFontHeight) {
 }
 
 TEST(RibbonTheme, TheFactoryMakesItForSix) {
-  std::unique_ptr<CTKPaintManager, void (*)(CTKPaintManager*)> pLook(
-      CTKPaintManager::CreateTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon)),
-      [](CTKPaintManager* p) { p->InternalRelease(); });
+  std::unique_ptr<CTKPaintManager, void (*)(CTKPaintManager*)> pLook(CTKPaintManager::CreateTheme(TKPaintTheme::Ribbon),
+                                                                     [](CTKPaintManager* p) { p->InternalRelease(); });
   EXPECT_NE(dynamic_cast<CTKRibbonTheme*>(pLook.get()), nullptr);
   EXPECT_EQ(pLook->GetBaseTheme(), TKPaintThemeNumber(TKPaintTheme::Ribbon));
   EXPECT_EQ(pLook->m_nSplitButtonPopupWidth, 26);
@@ -331,7 +330,7 @@ TEST(RibbonButtonImages, ThirtyThreePixelsHighTakesTheLargePicture) {
 
 class RibbonBarsTest : public cbtest::OwnerTest {
  protected:
-  RibbonBarsTest() { CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon)); }
+  RibbonBarsTest() { CTKPaintManager::SetTheme(TKPaintTheme::Ribbon); }
   ~RibbonBarsTest() override {
     if (m_pMenu) {
       m_pMenu->SetTrackingMode(TKTrackingMode::Off);
@@ -633,7 +632,7 @@ class RibbonWithoutFaceTest : public cbtest::OwnerTest {
   ~RibbonWithoutFaceTest() override { CTKPaintManager::ReleasePaintManager(); }
   // The bar's gripper end, as painted in the look.
   std::vector<COLORREF> FaceColumn(TKPaintTheme theme) {
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(theme));
+    CTKPaintManager::SetTheme(theme);
     CTKToolBar* pBar = m_pCommandBars->Add(u"T", TKBarPosition::Top);
     pBar->OnRecalcLayout();
     Layout();
@@ -665,7 +664,7 @@ class RibbonWithoutChevronTest : public cbtest::OwnerTest {
   ~RibbonWithoutChevronTest() override { CTKPaintManager::ReleasePaintManager(); }
   // The chevron's inside (its corners show the bar) as painted in the look.
   std::vector<COLORREF> Chevron(TKPaintTheme theme) {
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(theme));
+    CTKPaintManager::SetTheme(theme);
     m_pCommandBars->GetCommandBarsOptions()->bShowExpandButtonAlways = FALSE;
     CTKToolBar* pBar = m_pCommandBars->Add(u"T", TKBarPosition::Top);
     for (int i = 0; i < 30; ++i) pBar->GetControls()->AddByType(TKControlType::Button, 800 + i)->SetCaption(u"Button");
@@ -702,7 +701,7 @@ TEST_F(RibbonWithoutChevronTest, TheChevronIsPaintedAsTheGradientLookPaintsIt) {
 class RibbonStatusBarTest : public cbtest::StatusBarFixture {
  protected:
   RibbonStatusBarTest() {
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    CTKPaintManager::SetTheme(TKPaintTheme::Ribbon);
     Layout();
     m_pBar->Invalidate();
     pv::test::PumpUntilIdle();
@@ -837,7 +836,7 @@ class RibbonWithoutPackageStatusBarTest : public cbtest::StatusBarFixture {
     CTKPaintManager::ReleasePaintManager();
   }
   std::vector<COLORREF> FaceColumn(TKPaintTheme theme) {
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(theme));
+    CTKPaintManager::SetTheme(theme);
     Layout();
     m_pBar->Invalidate();
     pv::test::PumpUntilIdle();
@@ -894,7 +893,7 @@ class RibbonWithoutPackageMenuTest : public cbtest::OwnerTest {
   }
   // A menu's item before and under the mouse.
   Painted Paint(TKPaintTheme theme) {
-    CTKPaintManager::SetTheme(TKPaintThemeNumber(theme));
+    CTKPaintManager::SetTheme(theme);
     pv::test::MouseMove(0, 0);
     m_pMenu = CTKPopupBar::CreatePopupBar(m_pCommandBars.get());
     CTKControl* pOpen = m_pMenu->GetControls()->AddByType(TKControlType::Button, 700);
@@ -933,7 +932,7 @@ TEST_F(RibbonWithoutPackageMenuTest, TheHotItemShowsTheGradientLooksHighlight) {
 // under the mouse, drawn as the gradient look draws it.
 class RibbonWithoutPackageSplitButtonTest : public cbtest::OwnerTest {
  protected:
-  RibbonWithoutPackageSplitButtonTest() { CTKPaintManager::SetTheme(TKPaintThemeNumber(TKPaintTheme::Ribbon)); }
+  RibbonWithoutPackageSplitButtonTest() { CTKPaintManager::SetTheme(TKPaintTheme::Ribbon); }
   ~RibbonWithoutPackageSplitButtonTest() override {
     pv::test::MouseMove(0, 0);
     CTKPaintManager::ReleasePaintManager();
