@@ -12,6 +12,7 @@
 #include "platform/base/wintypes.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/common/painttheme.h"
+#include "toolkit/common/refptr.h"
 
 class CDC;
 class CFont;
@@ -213,7 +214,7 @@ class CTKBarPaintManager : public CCmdTarget {
   int m_nEditHeight = 0;
 
  private:
-  CTKShadowManager* m_pShadowManager = nullptr;
+  CTKRefPtr<CTKShadowManager> m_pShadowManager;
   CTKProgressPaintManager* m_pProgressPaintManager = nullptr;
 
  public:
