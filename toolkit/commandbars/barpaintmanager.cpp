@@ -71,6 +71,8 @@ void CTKBarPaintManager::SetFactory(Factory factory) { State().factory = factory
 
 CTKBarPaintManager::Factory CTKBarPaintManager::GetFactory() { return State().factory; }
 
+CTKBarPaintManager::CTKBarPaintManager() = default;
+
 CTKBarPaintManager::~CTKBarPaintManager() {
   // The shadows of a popup still open hold the manager until they go.
   m_pShadowManager.Reset();

@@ -37,7 +37,7 @@ constexpr int kTKSpecialFloatingChevron = 3;  // a floating tool bar's chevron, 
 
 class CTKBarPaintManager : public CCmdTarget {
  public:
-  CTKBarPaintManager() = default;
+  CTKBarPaintManager();
   ~CTKBarPaintManager() override;
   CTKBarPaintManager(const CTKBarPaintManager&) = delete;
   CTKBarPaintManager& operator=(const CTKBarPaintManager&) = delete;
