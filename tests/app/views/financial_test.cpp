@@ -226,6 +226,78 @@ TEST_F(CountFormTest, TheDeleteButtonOfARowRemovesItByAClick) {
   EXPECT_DOUBLE_EQ(view_->m_dIncome - view_->m_dExpenditure, total - income + expenditure);
 }
 
+// Search again and Clear as a user uses them on a long list scrolled down,
+// with a row focused and selected and its exclude box ticked: Search again
+// lists the same rows as the first Search, nothing of the old list left
+// (no focus, no selection, no tick, at the top), every row numbered at its
+// place and the sums the first Search showed; Clear empties the list.
+TEST_F(CountFormTest, SearchAgainAndClearLeaveNothingOfTheListBefore) {
+  for (int i = 0; i < 60; ++i) Row(100 + i, (u"row " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26))).c_str(), i, 0, day_);
+  Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
+  view_->OnSearch();
+  ASSERT_EQ(Rows(), 63);
+  CFileReportControl& grid = view_->m_wndItems;
+  auto listed = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < Rows(); ++i) {
+      CTKReportRow* row = grid.GetBodyRows()->GetAt(i);
+      EXPECT_EQ(row->GetIndex(), i);
+      out.push_back(Narrow(row->GetRecord()->GetItem(0)->GetCaption(nullptr)) + "/" +
+                    Narrow(row->GetRecord()->GetItem(1)->GetCaption(nullptr)));
+    }
+    return out;
+  };
+  const std::vector<std::string> first = listed();
+  const std::string income = Shown(1039), total = Shown(1041);
+  ShowGridWhole();
+  auto clickButton = [&](int id) {
+    CWnd* button = view_->GetDlgItem(id);
+    ASSERT_NE(button, nullptr);
+    CRect rc;
+    button->GetWindowRect(&rc);
+    pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
+    pv::test::PumpUntilIdle();
+  };
+
+  // Scrolled down by the wheel, a row clicked (focused, selected), its
+  // exclude box ticked by Space.
+  CRect client;
+  grid.GetClientRect(&client);
+  CPoint middle = client.CenterPoint();
+  grid.ClientToScreen(&middle);
+  pv::test::MouseMove(middle.x, middle.y);
+  pv::test::Wheel(-120 * 5, middle.x, middle.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_GT(grid.GetBodyRows()->GetTopRowIndex(), 0) << "the list is long enough to scroll";
+  pv::test::Click(middle.x, middle.y);
+  pv::test::PumpUntilIdle();
+  ASSERT_NE(grid.GetFocusedRow(), nullptr);
+  ASSERT_EQ(grid.GetSelectedRows()->GetCount(), 1);
+  const int ticked = grid.GetFocusedRow()->GetIndex();
+  grid.SetFocus();
+  pv::test::KeyPress(VK_SPACE);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(grid.GetBodyRows()->GetAt(ticked)->GetRecord()->GetItem(4)->IsChecked());
+
+  clickButton(IDC_COUNT_SEARCH);
+  EXPECT_EQ(listed(), first);
+  EXPECT_EQ(grid.GetFocusedRow(), nullptr);
+  EXPECT_EQ(grid.GetBodyRows()->GetFocusedRowIndex(), -1);
+  EXPECT_EQ(grid.GetSelectedRows()->GetCount(), 0);
+  EXPECT_EQ(grid.GetBodyRows()->GetTopRowIndex(), 0);
+  for (int i = 0; i < Rows(); ++i) EXPECT_FALSE(RecordAt(i)->GetItem(4)->IsChecked()) << i;
+  EXPECT_EQ(Shown(1039), income);
+  EXPECT_EQ(Shown(1041), total);
+
+  clickButton(IDC_COUNT_CLEAR);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(grid.GetFocusedRow(), nullptr);
+  EXPECT_EQ(grid.GetSelectedRows()->GetCount(), 0);
+  EXPECT_EQ(grid.GetRecords()->GetCount(), 0);
+  EXPECT_EQ(Shown(1039), "0");
+  EXPECT_EQ(Shown(1041), "0");
+}
+
 // The date boxes by mouse and keys: a click puts the keyboard in the start
 // box, Up and Down step its date, the box shows it and Search (clicked) uses it.
 TEST_F(CountFormTest, TheStartBoxStepsWithTheArrowKeysAndSearchUsesIt) {
