@@ -10,6 +10,7 @@
 #include "toolkit/report/reportitemcontrols.h"
 #include "toolkit/report/reportselectedrows.h"
 #include "toolkit/report/reportrecord.h"
+#include "toolkit/report/reportrecords.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 #include "views_fixture.h"
@@ -232,7 +233,10 @@ TEST_F(CountFormTest, TheDeleteButtonOfARowRemovesItByAClick) {
 // (no focus, no selection, no tick, at the top), every row numbered at its
 // place and the sums the first Search showed; Clear empties the list.
 TEST_F(CountFormTest, SearchAgainAndClearLeaveNothingOfTheListBefore) {
-  for (int i = 0; i < 60; ++i) Row(100 + i, (u"row " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26))).c_str(), i, 0, day_);
+  for (int i = 0; i < 60; ++i) {
+    const std::u16string item = u"row " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+    Row(100 + i, item.c_str(), i, 0, day_);
+  }
   Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
   view_->OnSearch();
   ASSERT_EQ(Rows(), 63);
@@ -259,18 +263,19 @@ TEST_F(CountFormTest, SearchAgainAndClearLeaveNothingOfTheListBefore) {
     pv::test::PumpUntilIdle();
   };
 
-  // Scrolled down by the wheel, a row clicked (focused, selected), its
-  // exclude box ticked by Space.
+  // A row clicked (focused, selected), the list paged down by the keys (the
+  // focus and the selection go along), the focused row's exclude ticked by
+  // Space.
   CRect client;
   grid.GetClientRect(&client);
   CPoint middle = client.CenterPoint();
   grid.ClientToScreen(&middle);
   pv::test::MouseMove(middle.x, middle.y);
-  pv::test::Wheel(-120 * 5, middle.x, middle.y);
-  pv::test::PumpUntilIdle();
-  ASSERT_GT(grid.GetBodyRows()->GetTopRowIndex(), 0) << "the list is long enough to scroll";
   pv::test::Click(middle.x, middle.y);
   pv::test::PumpUntilIdle();
+  for (int i = 0; i < 3; ++i) pv::test::KeyPress(VK_NEXT);
+  pv::test::PumpUntilIdle();
+  ASSERT_GT(grid.GetBodyRows()->GetTopRowIndex(), 0) << "the list is long enough to scroll";
   ASSERT_NE(grid.GetFocusedRow(), nullptr);
   ASSERT_EQ(grid.GetSelectedRows()->GetCount(), 1);
   const int ticked = grid.GetFocusedRow()->GetIndex();

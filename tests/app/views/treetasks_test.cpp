@@ -106,9 +106,9 @@ TEST_F(TreeTasksTest, TasksAreFoundAgainInBothTreesAndBecomeTheFramesCurrentItem
 
   // The date tree is searched under the task's day first, then whole: a
   // second item of the same task on an earlier day shows which was found.
-  ASSERT_NE(AddTaskToDateTree(frame.m_wndDateTree, COleDateTime(2012, 5, 10, 0, 0, 0), u"Garden", u"Dig earlier",
-                              done, 1),
-            nullptr);
+  ASSERT_NE(
+      AddTaskToDateTree(frame.m_wndDateTree, COleDateTime(2012, 5, 10, 0, 0, 0), u"Garden", u"Dig earlier", done, 1),
+      nullptr);
   COleDateTime invalid;
   invalid.SetStatus(COleDateTime::invalid);
   struct DayCase {
