@@ -230,8 +230,9 @@ TEST_F(CountFormTest, TheDeleteButtonOfARowRemovesItByAClick) {
 // Search again and Clear as a user uses them on a long list scrolled down,
 // with a row focused and selected and its exclude box ticked: Search again
 // lists the same rows as the first Search, nothing of the old list left
-// (no focus, no selection, no tick, at the top), every row numbered at its
-// place and the sums the first Search showed; Clear empties the list.
+// (the focus and the selection on the first row as after the first Search,
+// no tick, at the top), every row numbered at its place and the sums the
+// first Search showed; Clear empties the list.
 TEST_F(CountFormTest, SearchAgainAndClearLeaveNothingOfTheListBefore) {
   for (int i = 0; i < 60; ++i) {
     const std::u16string item = u"row " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
@@ -253,6 +254,9 @@ TEST_F(CountFormTest, SearchAgainAndClearLeaveNothingOfTheListBefore) {
   };
   const std::vector<std::string> first = listed();
   const std::string income = Shown(1039), total = Shown(1041);
+  // A list starts with its first row focused and selected.
+  ASSERT_EQ(grid.GetBodyRows()->GetFocusedRowIndex(), 0);
+  ASSERT_EQ(grid.GetSelectedRows()->GetCount(), 1);
   ShowGridWhole();
   auto clickButton = [&](int id) {
     CWnd* button = view_->GetDlgItem(id);
@@ -286,9 +290,9 @@ TEST_F(CountFormTest, SearchAgainAndClearLeaveNothingOfTheListBefore) {
 
   clickButton(IDC_COUNT_SEARCH);
   EXPECT_EQ(listed(), first);
-  EXPECT_EQ(grid.GetFocusedRow(), nullptr);
-  EXPECT_EQ(grid.GetBodyRows()->GetFocusedRowIndex(), -1);
-  EXPECT_EQ(grid.GetSelectedRows()->GetCount(), 0);
+  EXPECT_EQ(grid.GetBodyRows()->GetFocusedRowIndex(), 0);
+  ASSERT_EQ(grid.GetSelectedRows()->GetCount(), 1);
+  EXPECT_EQ(grid.GetSelectedRows()->GetAt(0), grid.GetBodyRows()->GetAt(0));
   EXPECT_EQ(grid.GetBodyRows()->GetTopRowIndex(), 0);
   for (int i = 0; i < Rows(); ++i) EXPECT_FALSE(RecordAt(i)->GetItem(4)->IsChecked()) << i;
   EXPECT_EQ(Shown(1039), income);
