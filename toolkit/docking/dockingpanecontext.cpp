@@ -8,6 +8,7 @@
 #include "platform/framework/afxgdi.h"
 #include "platform/framework/afxwnd.h"
 #include "platform/system/modules.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/common/systemservices.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
@@ -216,20 +217,15 @@ void CTKDockingPaneContext::Track() {
     CancelLoop();
     return;
   }
-  ::SetCapture(hwndManager);
+  pv::CaptureLoop loop(hwndManager, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
   BOOL bAccepted = FALSE;
-  MSG msg{};
-  while (::GetCapture() == hwndManager) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
+  const pv::CaptureEnd ended = loop.Run([&](MSG& msg) {
     if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
       const UINT vk = static_cast<UINT>(msg.wParam);
       if (msg.message == WM_KEYDOWN && m_bKeyboard) {
         if (vk == VK_RETURN) {
           bAccepted = TRUE;
-          break;
+          return pv::CaptureStep::Stop;
         }
         CPoint step(0, 0);
         if (vk == VK_LEFT) step.x = -kKeyStep;
@@ -250,9 +246,9 @@ void CTKDockingPaneContext::Track() {
         Move(m_ptCurrent);
         m_bThresholdPassed = TRUE;
       }
-      if (!IsDraggedAlive()) break;
-      if (vk == VK_ESCAPE) break;
-      continue;
+      // The Escape pressed is the loop's cancel; one let go ends the drag too.
+      if (!IsDraggedAlive() || vk == VK_ESCAPE) return pv::CaptureStep::Stop;
+      return pv::CaptureStep::Swallow;
     }
     if (msg.message == WM_MOUSEMOVE) {
       CPoint pt(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
@@ -261,20 +257,17 @@ void CTKDockingPaneContext::Track() {
           std::abs(pt.y - m_ptThreshold.y) > kDragThreshold) {
         m_bThresholdPassed = TRUE;
         Move(pt);
-        if (!IsDraggedAlive()) break;
+        if (!IsDraggedAlive()) return pv::CaptureStep::Stop;
       }
-      continue;
-    }
-    if (msg.message == WM_LBUTTONUP) {
-      bAccepted = TRUE;
-      break;
+      return pv::CaptureStep::Swallow;
     }
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
     InvalidateTargets();
     // A handler may have closed what is dragged: the drag ends untouched.
-    if (!IsDraggedAlive()) break;
-  }
+    return IsDraggedAlive() ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
+  });
+  if (ended == pv::CaptureEnd::ButtonUp) bAccepted = TRUE;
   if (!bAccepted || !m_bThresholdPassed || !IsDraggedAlive()) {
     CancelLoop();
     // What floated or moved live goes back where it was.

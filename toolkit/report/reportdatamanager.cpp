@@ -47,6 +47,15 @@ bool IsWritable(long attributes) { return (attributes & (adFldUpdatable | adFldU
 
 bool IsEmptyBookmark(const VARIANT& bookmark) { return bookmark.vt == VT_EMPTY; }
 
+// Moves the recordset to the record's row and reads its fields; E_FAIL for
+// a record without a row there.
+HRESULT GetFieldsOfRecord(_Recordset* pRecordset, CTKReportRecord* pRecord, FieldsPtr& fields, long& count) {
+  if (!pRecord || IsEmptyBookmark(pRecord->GetBookmark()) || !pRecordset) return E_FAIL;
+  const HRESULT hr = pRecordset->put_Bookmark(pRecord->GetBookmark());
+  if (FAILED(hr)) return hr;
+  return GetFields(pRecordset, fields, count);
+}
+
 // The zero value of a field's type, for a record shaped like an empty
 // recordset's rows.
 COleVariant ZeroValueOf(DataTypeEnum type) {
@@ -514,6 +523,11 @@ void CTKReportDataManager::CancelPendingUpdate() {
   if (FAILED(m_pDataSource->get_EditMode(&mode)) || mode != adEditNone) m_pDataSource->raw_CancelUpdate();
 }
 
+HRESULT CTKReportDataManager::DropPendingUpdate(HRESULT hr) {
+  CancelPendingUpdate();
+  return FAILED(hr) ? hr : E_FAIL;
+}
+
 HRESULT CTKReportDataManager::CommitPendingUpdate() {
   try {
     m_pDataSource->Update();
@@ -528,14 +542,11 @@ HRESULT CTKReportDataManager::CommitPendingUpdate() {
 HRESULT CTKReportDataManager::UpdateField(CTKReportRecordItem* pItem) {
   LocalUpdateScope local(m_bLocalUpdate);
   CTKReportRecord* record = pItem ? pItem->GetRecord() : nullptr;
-  if (!record || IsEmptyBookmark(record->GetBookmark()) || !m_pDataSource) return E_FAIL;
   HRESULT hr = S_OK;
   try {
-    hr = m_pDataSource->put_Bookmark(record->GetBookmark());
-    if (FAILED(hr)) return hr;
     FieldsPtr fields;
     long count = 0;
-    hr = GetFields(m_pDataSource, fields, count);
+    hr = GetFieldsOfRecord(m_pDataSource, record, fields, count);
     if (FAILED(hr)) return hr;
     int index = record->IndexOf(pItem);
     if (index < 0 || index >= count) return E_FAIL;
@@ -555,24 +566,19 @@ HRESULT CTKReportDataManager::UpdateField(CTKReportRecordItem* pItem) {
     return CommitPendingUpdate();
   } catch (const _com_error& e) {
     AddComError(e);
-    CancelPendingUpdate();
-    return FAILED(hr) ? hr : E_FAIL;
+    return DropPendingUpdate(hr);
   } catch (...) {
-    CancelPendingUpdate();
-    return E_FAIL;
+    return DropPendingUpdate(E_FAIL);
   }
 }
 
 HRESULT CTKReportDataManager::UpdateRecord(CTKReportRecord* pRecord, CTKReportRecordItem* pItemChanged) {
   LocalUpdateScope local(m_bLocalUpdate);
-  if (!pRecord || IsEmptyBookmark(pRecord->GetBookmark()) || !m_pDataSource) return E_FAIL;
   HRESULT hr = S_OK;
   try {
-    hr = m_pDataSource->put_Bookmark(pRecord->GetBookmark());
-    if (FAILED(hr)) return hr;
     FieldsPtr fields;
     long count = 0;
-    hr = GetFields(m_pDataSource, fields, count);
+    hr = GetFieldsOfRecord(m_pDataSource, pRecord, fields, count);
     if (FAILED(hr)) return hr;
     if (count == 0) return E_FAIL;
     bool stoppedEarly = false;
@@ -607,11 +613,9 @@ HRESULT CTKReportDataManager::UpdateRecord(CTKReportRecord* pRecord, CTKReportRe
     return CommitPendingUpdate();
   } catch (const _com_error& e) {
     AddComError(e);
-    CancelPendingUpdate();
-    return FAILED(hr) ? hr : E_FAIL;
+    return DropPendingUpdate(hr);
   } catch (...) {
-    CancelPendingUpdate();
-    return E_FAIL;
+    return DropPendingUpdate(E_FAIL);
   }
 }
 
@@ -660,13 +664,11 @@ HRESULT CTKReportDataManager::AddRecord(CTKReportRecord* pRecord, BOOL bAddToRep
     }
   } catch (const _com_error& e) {
     AddComError(e);
-    CancelPendingUpdate();
     pRecord->SetBookmark(COleVariant());
-    return FAILED(hr) ? hr : E_FAIL;
+    return DropPendingUpdate(hr);
   } catch (...) {
-    CancelPendingUpdate();
     pRecord->SetBookmark(COleVariant());
-    return E_FAIL;
+    return DropPendingUpdate(E_FAIL);
   }
   if (bAddToReport && m_pTarget) {
     m_pTarget->AddRecordEx(pRecord);

@@ -113,6 +113,9 @@ class CTKReportDataManager : public CCmdTarget {
   void RebuildIndex();
   // Drops a pending edit or new row, if any, so nothing half-written stays.
   void CancelPendingUpdate();
+  // Drops the pending change after a failure and answers the failure seen
+  // (E_FAIL when hr is no failure).
+  HRESULT DropPendingUpdate(HRESULT hr);
   // Writes the pending edit or new row. A refusal is kept with the errors and
   // the pending change dropped: S_OK or E_FAIL.
   HRESULT CommitPendingUpdate();

@@ -83,6 +83,12 @@ TEST_F(PopupThemeTest, Office2000AndMsnFramesBandsAndCaption) {
     EXPECT_NE(canvas.At(3, 60), RGB(0, 0, 128));
     EXPECT_EQ(canvas.At(0, 0), theme.m_clrFrame.clrLight.GetColor());
     EXPECT_EQ(canvas.At(169, 129), theme.m_clrFrame.clrDark.GetColor());
+    // The caption runs from dark blue at its left to blue-green at its right.
+    const COLORREF left = canvas.At(2, 10), right = canvas.At(167, 10);
+    EXPECT_LT(GetRValue(left), 30);
+    EXPECT_GT(GetBValue(left), 100);
+    EXPECT_LT(GetRValue(right), 60);
+    EXPECT_GT(GetGValue(right), 150);
   }
   {
     CTKPopupThemeMSN theme;
