@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/framework/afx.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/controls/popupitem.h"
 #include "toolkit/controls/popuppaintmanager.h"
 
@@ -99,7 +100,7 @@ class CTKPopupControl : public CWnd {
   // Takes ownership, refreshes its metrics and redraws.
   void SetPaintManager(CTKPopupPaintManager* pPaintManager);
   CTKPopupPaintManager* GetPaintManager() const { return m_pPaintManager; }
-  CTKImageManager* GetImageManager() const { return m_pImageManager; }
+  CTKImageManager* GetImageManager() const { return m_pImageManager.Get(); }
   void EnableMarkup(BOOL bEnable = TRUE);
   CTKMarkupContext* GetMarkupContext() const { return m_pMarkupContext; }
 
@@ -173,7 +174,7 @@ class CTKPopupControl : public CWnd {
   using PFNUPDATELAYEREDWINDOW = BOOL (*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
 
   CTKPopupPaintManager* m_pPaintManager = nullptr;
-  std::vector<CTKPopupItem*> m_arrItems;
+  std::vector<CTKRefPtr<CTKPopupItem>> m_arrItems;
   CTKPopupItem* m_pHotItem = nullptr;
   CTKPopupItem* m_pPressedItem = nullptr;
   int m_nAnimationKind = tkPopupAnimationNone;
@@ -190,7 +191,7 @@ class CTKPopupControl : public CWnd {
   BOOL m_bAllowMove = FALSE;
   TKPopupGeometry m_stateTarget;
   TKPopupGeometry m_stateCurrent;
-  CTKImageManager* m_pImageManager = nullptr;
+  CTKRefPtr<CTKImageManager> m_pImageManager;
   BOOL m_bRightToLeft = FALSE;
   CTKMarkupContext* m_pMarkupContext = nullptr;
   int m_nBackgroundImage = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/framework/afxmsg.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/common/splittertracker.h"
 #include "toolkit/docking/dockingpane.h"
@@ -307,9 +308,8 @@ LRESULT CTKDockingPaneAutoHideWnd::WindowProc(UINT message, WPARAM wParam, LPARA
   switch (message) {
     case WM_TIMER: {
       // A handler may close the window: it stays alive to the end of this one.
-      InternalAddRef();
+      const CTKRefPtr holdThis(this);
       OnSlideTimer(static_cast<UINT_PTR>(wParam));
-      InternalRelease();
       return 0;
     }
     case WM_PAINT: {
@@ -341,9 +341,8 @@ LRESULT CTKDockingPaneAutoHideWnd::WindowProc(UINT message, WPARAM wParam, LPARA
     case WM_LBUTTONDOWN: {
       CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       ClientToScreen(&pt);
-      InternalAddRef();
+      const CTKRefPtr holdThis(this);
       BeginResize(pt);
-      InternalRelease();
       return 0;
     }
     case WM_LBUTTONUP:
@@ -423,7 +422,7 @@ void CTKDockingPaneAutoHideWnd::BeginResize(CPoint ptScreen) {
   m_bResizing = TRUE;
   if (pManager->m_bUseSplitterTracker) {
     // The outline's loop dispatches messages: a handler may close the pane.
-    if (pPane) pPane->InternalAddRef();
+    const CTKRefPtr holdPane(pPane);
     CWnd* pSite = GetSiteWnd();
     CRect rcFull = m_rcFull;
     ::MapWindowPoints(pSite->GetSafeHwnd(), nullptr, reinterpret_cast<LPPOINT>(&rcFull), 2);
@@ -471,10 +470,7 @@ void CTKDockingPaneAutoHideWnd::BeginResize(CPoint ptScreen) {
       ApplyEdge(nExtent);
     }
     m_bResizing = FALSE;
-    if (pPane) {
-      pManager->NotifyAction(TKDockingPaneAction::SplitterResized, pPane, m_pContainer);
-      pPane->InternalRelease();
-    }
+    if (pPane) pManager->NotifyAction(TKDockingPaneAction::SplitterResized, pPane, m_pContainer);
     return;
   }
   m_bLiveResize = TRUE;

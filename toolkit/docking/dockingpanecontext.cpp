@@ -137,10 +137,7 @@ void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRec
                        : CRect(0, 0, 0, 0);
   InvalidateTargets();
   // The panes are held: a handler run while the loop dispatches may close them.
-  for (CTKDockingPane* pPane : DraggedPanes()) {
-    pPane->InternalAddRef();
-    m_lstHeld.push_back(pPane);
-  }
+  for (CTKDockingPane* pPane : DraggedPanes()) m_lstHeld.emplace_back(pPane);
   m_pTarget = nullptr;
   m_bAttach = FALSE;
   m_bSideDocking = FALSE;
@@ -148,8 +145,8 @@ void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRec
   m_direction = TKDockingDirection::None;
   m_bUseAlpha = m_pManager->IsAlphaDockingContext() && m_pfnSetLayeredWindowAttributes;
   m_bUseStickers = m_bUseAlpha && m_pManager->IsShowDockingContextStickers();
-  for (CTKDockingPane* pPane : m_lstHeld) {
-    if (m_pManager->NotifyAction(TKDockingPaneAction::Floating, pPane) || (pPane->GetOptions() & OptNoFloat))
+  for (const CTKRefPtr<CTKDockingPane>& pPane : m_lstHeld) {
+    if (m_pManager->NotifyAction(TKDockingPaneAction::Floating, pPane.Get()) || (pPane->GetOptions() & OptNoFloat))
       m_bCanFloat = FALSE;
     if (pPane->GetOptions() & OptNoDock) m_bCanDock = FALSE;
   }
@@ -159,12 +156,12 @@ void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRec
 }
 
 void CTKDockingPaneContext::ReleaseDragged() {
-  std::vector<CTKDockingPane*> held;
+  std::vector<CTKRefPtr<CTKDockingPane>> held;
   held.swap(m_lstHeld);
   m_pDragged = nullptr;
   InvalidateTargets();
   m_pTarget = nullptr;
-  for (CTKDockingPane* pPane : held) pPane->InternalRelease();
+  held.clear();
 }
 
 void CTKDockingPaneContext::InitLoop() {
@@ -444,7 +441,7 @@ BOOL CTKDockingPaneContext::IsDraggedAlive() const {
   if (m_pDragged->IsType(TKDockingPaneType::Pane)) return m_pDragged->GetContainer() != nullptr;
   // A container is the one dragged only while the held panes still sit in
   // it (an address freed and reused by a new node holds other panes).
-  for (CTKDockingPane* pPane : m_lstHeld) {
+  for (const CTKRefPtr<CTKDockingPane>& pPane : m_lstHeld) {
     BOOL bInside = FALSE;
     for (const CTKDockingPaneBase* p = pPane->GetContainer(); p && !bInside; p = p->GetContainer()) bInside = p == m_pDragged;
     if (!bInside) return FALSE;
@@ -454,9 +451,9 @@ BOOL CTKDockingPaneContext::IsDraggedAlive() const {
 
 BOOL CTKDockingPaneContext::Refused(TKDockingPaneAction action, CTKDockingPaneBase* pTarget, LONG_PTR extra) const {
   BOOL bRefused = FALSE;
-  for (CTKDockingPane* pPane : m_lstHeld) {
+  for (const CTKRefPtr<CTKDockingPane>& pPane : m_lstHeld) {
     ++m_nOwnerCalls;
-    if (m_pManager->NotifyAction(action, pPane, pTarget, extra)) bRefused = TRUE;
+    if (m_pManager->NotifyAction(action, pPane.Get(), pTarget, extra)) bRefused = TRUE;
   }
   return bRefused;
 }
@@ -912,7 +909,7 @@ BOOL CTKDockingPaneContext::DrawLivePreview() {
   m_pDragged = pNew->GetTopContainer();
   m_bLiveFloated = TRUE;
   InvalidateTargets();
-  for (CTKDockingPane* pPane : m_lstHeld) m_pManager->NotifyAction(TKDockingPaneAction::Floated, pPane);
+  for (const CTKRefPtr<CTKDockingPane>& pPane : m_lstHeld) m_pManager->NotifyAction(TKDockingPaneAction::Floated, pPane.Get());
   return TRUE;
 }
 
@@ -937,7 +934,8 @@ void CTKDockingPaneContext::PutBack() {
 // ---- the drop ------------------------------------------------------------------------------------
 
 void CTKDockingPaneContext::Drop() {
-  std::vector<CTKDockingPane*> panes = m_lstHeld;
+  std::vector<CTKDockingPane*> panes;
+  for (const CTKRefPtr<CTKDockingPane>& pPane : m_lstHeld) panes.push_back(pPane.Get());
   CTKDockingPaneBase* pTarget = m_pTarget;
   TKDockingPaneAction done;
   if (m_bAttach && pTarget) {

@@ -18,6 +18,7 @@
 #include "platform/ado/ado.h"
 #include "platform/base/cmdtarget.h"
 #include "platform/base/cstring.h"
+#include "toolkit/common/refptr.h"
 
 class CTKReportColumn;
 class CTKReportControl;
@@ -127,7 +128,7 @@ class CTKReportDataManager : public CCmdTarget {
   _RecordsetPtr m_pDataSource;
   CRstEvent* m_pRstEvent = nullptr;
   DWORD m_dwRsEventConnectionPoint = 0;
-  CTKReportRecords* m_pDeleteRecords = nullptr;
+  CTKRefPtr<CTKReportRecords> m_pDeleteRecords;
   BOOL m_bLocalUpdate = FALSE;
   std::vector<std::unique_ptr<TK_REPORTDATAMANAGER_COM_ERROR>> m_arrComErrors;
 
@@ -146,7 +147,7 @@ class CTKReportDataManager : public CCmdTarget {
     }
   };
   static BookmarkKey MakeBookmarkKey(const VARIANT& vtBookmark);
-  std::unordered_map<BookmarkKey, CTKReportRecord*, BookmarkKeyHash> m_mapBookmarks;
+  std::unordered_map<BookmarkKey, CTKRefPtr<CTKReportRecord>, BookmarkKeyHash> m_mapBookmarks;
   BOOL m_bIndexBuilt = FALSE;
 };
 

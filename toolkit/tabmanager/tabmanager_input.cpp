@@ -105,7 +105,7 @@ void CTKTabManager::TrackReorder(HWND hWnd, CPoint, CTKTabManagerItem* pItem) {
 
   const int nCount = GetItemCount();
   CArray<CRect, const CRect&> rects;
-  for (int i = 0; i < nCount; ++i) rects.Add(m_arrItems[i]->GetRect());
+  for (int i = 0; i < nCount; ++i) rects.Add(m_arrItems[static_cast<size_t>(i)]->GetRect());
   const int nOldIndex = pItem->GetIndex();
 
   pv::CaptureLoop loop(hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
@@ -124,9 +124,8 @@ void CTKTabManager::TrackReorder(HWND hWnd, CPoint, CTKTabManagerItem* pItem) {
         while (pItem->GetIndex() != i && Contains(pItem)) {
           const int nFrom = pItem->GetIndex();
           const int nTo = nFrom < i ? nFrom + 1 : nFrom - 1;
-          CTKTabManagerItem* pOther = m_arrItems[nTo];
-          m_arrItems[nTo] = pItem;
-          m_arrItems[nFrom] = pOther;
+          CTKTabManagerItem* pOther = m_arrItems[static_cast<size_t>(nTo)].Get();
+          m_arrItems[static_cast<size_t>(nTo)].Swap(m_arrItems[static_cast<size_t>(nFrom)]);
           OnItemsChanged();
           OnSwapItems(pItem, pOther);
         }
