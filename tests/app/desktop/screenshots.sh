@@ -18,11 +18,13 @@
 # screens that differ (or are missing) and writes a diff image of each into
 # DIFFS (default AFTER/diffs); it exits 1 when any screen differs.
 #
-# Determinism: the pointer is parked in the screen's bottom right corner
-# before each shot (no hover or tip), and each screen is taken as the
-# darkest of six captures 180 ms apart, repeated until two such composites
-# agree. A blinking caret (530 ms on, 530 ms off) thus always shows as its
-# "on" column: the only thing masked. Needs Xvfb, openbox, xdotool,
+# Determinism: each input waits for the screen to settle before the next,
+# the pointer is parked in the screen's bottom right corner before each
+# shot (no hover or tip), and each screen is six captures 180 ms apart,
+# repeated until two such composites agree. What changes between the six
+# captures, a blinking caret's column (530 ms on, 530 ms off), is painted
+# magenta (#FF00FF); `compare` paints what either screen of a pair masks
+# in both. The caret is the only thing masked. Needs Xvfb, openbox, xdotool,
 # imagemagick and faketime (Debian packages xvfb openbox xdotool imagemagick
 # faketime).
 set -euo pipefail
@@ -34,9 +36,22 @@ usage() {
   exit 2
 }
 
+mask_colour='#FF00FF'
+
+# `image` with the pixels either screen masked painted in the mask colour.
+masked() {
+  local image=$1 other=$2 out=$3
+  convert "$image" "$other" -fill black +opaque "$mask_colour" -fill white -opaque "$mask_colour" \
+    -compose lighten -composite -transparent black -fill "$mask_colour" -opaque white "$out.mask.png"
+  convert "$image" "$out.mask.png" -compose over -composite "$out"
+  rm -f "$out.mask.png"
+}
+
 compare_sets() {
   local before=$1 after=$2 diffs=${3:-$2/diffs} differing=0 n
   mkdir -p "$diffs"
+  local scratch
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/pv-compare-XXXXXX")
   for b in "$before"/*.png; do
     n=$(basename "$b")
     if [ ! -f "$after/$n" ]; then
@@ -45,8 +60,11 @@ compare_sets() {
       continue
     fi
     # AE: the number of pixels that differ; stderr holds it.
+    # A caret masked in either screen is masked in both.
     local ae
-    ae=$(compare -metric AE "$b" "$after/$n" "$diffs/$n" 2>&1 >/dev/null || true)
+    masked "$b" "$after/$n" "$scratch/b.png"
+    masked "$after/$n" "$b" "$scratch/a.png"
+    ae=$(compare -metric AE "$scratch/b.png" "$scratch/a.png" "$diffs/$n" 2>&1 >/dev/null || true)
     if [ "$ae" != "0" ]; then
       echo "differs: $n ($ae pixels; $diffs/$n)"
       differing=1
@@ -57,6 +75,7 @@ compare_sets() {
   for a in "$after"/*.png; do
     [ -f "$before/$(basename "$a")" ] || { echo "new: $(basename "$a")"; differing=1; }
   done
+  rm -rf "$scratch"
   [ $differing = 0 ] && echo "all $(ls "$before"/*.png | wc -l) screens identical"
   return $differing
 }
@@ -120,19 +139,37 @@ wait_window() {
   exit 1
 }
 
-click() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; sleep 0.6; }
-dclick() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; sleep 0.6; }
-keys() { xdotool key --delay 40 "$@"; sleep 0.4; }
-typed() { xdotool type --delay 40 "$1"; sleep 0.4; }
+# Waits until the screen stops changing (a caret's column aside), so that
+# the next input finds the program where the last one left it, however
+# busy the machine is.
+settle() {
+  import -window root "$work/s1.png"
+  for _ in $(seq 60); do
+    sleep 0.25
+    import -window root "$work/s2.png"
+    if compare -metric AE "$work/s1.png" "$work/s2.png" null: 2>&1 | awk '{ exit !($1 <= 20) }'; then return 0; fi
+    mv "$work/s2.png" "$work/s1.png"
+  done
+}
+click() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; sleep 0.3; settle; }
+dclick() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; sleep 0.3; settle; }
+keys() { xdotool key --delay 40 "$@"; sleep 0.3; settle; }
+typed() { xdotool type --delay 40 "$1"; sleep 0.3; settle; }
 
-# The screen once it stopped changing, as the darkest of six captures.
+# The screen once it stopped changing: six captures across the caret's
+# blink, the darkest of each pixel, and what changed between them (the
+# blinking caret) painted in the mask colour.
 composite() {
   local i
   for i in 1 2 3 4 5 6; do
     import -window root "$work/c$i.png"
     sleep 0.18
   done
-  convert "$work"/c[1-6].png -evaluate-sequence min "$1"
+  convert "$work"/c[1-6].png -evaluate-sequence min "$work/min.png"
+  convert "$work"/c[1-6].png -evaluate-sequence max "$work/max.png"
+  convert "$work/min.png" "$work/max.png" -compose difference -composite -colorspace gray -threshold 0 \
+    -fill black -opaque black -transparent black -fill "$mask_colour" -opaque white "$work/blink.png"
+  convert "$work/min.png" "$work/blink.png" -compose over -composite "$1"
 }
 shot() {
   xdotool mousemove --sync 1279 799
