@@ -27,7 +27,7 @@ int CFinancialExcludeItemCheck::Compare(CTKReportColumn*, CTKReportRecordItem* p
 
 CTKReportRecordItemControls* CFinancialDeleteItem::FindItemControls() {
   if (CTKReportRecordItemControls* made = CTKReportRecordItem::FindItemControls()) return made;
-  CTKReportRecordItemControls* controls = CTKReportRecordItem::GetItemControls();
+  CTKReportRecordItemControls* controls = MakeItemControls();
   CTKReportRecordItemControl* button = controls->AddControl(1);
   button->SetCaption(u"");
   button->SetSize(CSize(35, 0));

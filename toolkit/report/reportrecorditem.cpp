@@ -285,6 +285,10 @@ CTKReportRecordItemEditOptions* CTKReportRecordItem::GetEditOptions(CTKReportCol
 
 CTKReportRecordItemControls* CTKReportRecordItem::GetItemControls() {
   if (CTKReportRecordItemControls* shown = FindItemControls()) return shown;
+  return MakeItemControls();
+}
+
+CTKReportRecordItemControls* CTKReportRecordItem::MakeItemControls() {
   CTKReportRecordItemControls*& controls = MakeExtra().pItemControls;
   if (!controls) controls = new CTKReportRecordItemControls(this);
   return controls;

@@ -297,6 +297,9 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   const TK_REPORTRECORDITEM_EXTRA& Extra() const;
   // The block, made on first use.
   TK_REPORTRECORDITEM_EXTRA& MakeExtra();
+  // The item's own collection, made empty when there is none; asks no
+  // FindItemControls, so an override of it can make its controls here.
+  CTKReportRecordItemControls* MakeItemControls();
 
  public:
   CTKReportControl* m_pControl = nullptr;
