@@ -59,6 +59,22 @@ class CountFormTest : public viewstest::ViewsTest {
     pv::test::PumpUntilIdle();
   }
   CTKReportRecord* RecordAt(int i) { return view_->m_wndItems.GetBodyRows()->GetAt(i)->GetRecord(); }
+  // A row's delete button as painted (laid out 35 pixels wide, its face on
+  // screen) clicked where a user would.
+  void ClickDeleteButton(CTKReportRecordItemControl* button) {
+    CFileReportControl& grid = view_->m_wndItems;
+    const CRect rc(button->GetRect());
+    ASSERT_FALSE(rc.IsRectEmpty()) << "the painting lays the button out";
+    EXPECT_EQ(rc.Width(), 35);
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
+    EXPECT_EQ(pv::test::WindowPixel(grid.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y) & 0xFFFFFF, face);
+    CPoint pt = rc.CenterPoint();
+    grid.ClientToScreen(&pt);
+    // The form's group box lies over the grid; the click goes through it.
+    EXPECT_EQ(::WindowFromPoint(pt), grid.m_hWnd);
+    pv::test::Click(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  }
   std::string Shown(int id) {
     CString text;
     view_->GetDlgItemText(id, text);
@@ -203,25 +219,12 @@ TEST_F(CountFormTest, TheDeleteButtonOfARowRemovesItByAClick) {
   Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
   view_->OnSearch();
   ASSERT_EQ(Rows(), 3);
-  CFileReportControl& grid = view_->m_wndItems;
   ShowGridWhole();
   CTKReportRecord* second = RecordAt(1);
   const double income = static_cast<CTKReportRecordItemNumber*>(second->GetItem(1))->GetValue();
   const double expenditure = static_cast<CTKReportRecordItemNumber*>(second->GetItem(2))->GetValue();
   const double total = view_->m_dIncome - view_->m_dExpenditure;
-  CTKReportRecordItemControl* button = second->GetItem(5)->GetItemControls()->GetAt(0);
-  const CRect rc(button->GetRect());
-  ASSERT_FALSE(rc.IsRectEmpty()) << "the painting lays the button out";
-  EXPECT_EQ(rc.Width(), 35);
-  // The button's face is on screen.
-  const COLORREF face = ::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
-  EXPECT_EQ(pv::test::WindowPixel(grid.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y) & 0xFFFFFF, face);
-  CPoint pt = rc.CenterPoint();
-  grid.ClientToScreen(&pt);
-  // The form's group box lies over the grid; the click goes through it.
-  EXPECT_EQ(::WindowFromPoint(pt), grid.m_hWnd);
-  pv::test::Click(pt.x, pt.y);
-  pv::test::PumpUntilIdle();
+  ClickDeleteButton(second->GetItem(5)->GetItemControls()->GetAt(0));
   ASSERT_EQ(Rows(), 2);
   EXPECT_DOUBLE_EQ(view_->m_dIncome - view_->m_dExpenditure, total - income + expenditure);
 }
@@ -246,19 +249,9 @@ TEST_F(CountFormTest, RowsBelowTheScreenGetTheirDeleteButtonWhenScrolledTo) {
   grid.UpdateWindow();
   pv::test::PumpUntilIdle();
   ASSERT_NE(last->m_pExtra, nullptr) << "drawn, the row has made its button";
-  CTKReportRecordItemControl* button = last->m_pExtra->pItemControls->GetAt(0);
-  const CRect rc(button->GetRect());
-  ASSERT_FALSE(rc.IsRectEmpty());
-  EXPECT_EQ(rc.Width(), 35);
-  const COLORREF face = ::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
-  EXPECT_EQ(pv::test::WindowPixel(grid.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y) & 0xFFFFFF, face);
   const double total = view_->m_dIncome - view_->m_dExpenditure;
   const double income = static_cast<CTKReportRecordItemNumber*>(RecordAt(82)->GetItem(1))->GetValue();
-  CPoint pt = rc.CenterPoint();
-  grid.ClientToScreen(&pt);
-  ASSERT_EQ(::WindowFromPoint(pt), grid.m_hWnd);
-  pv::test::Click(pt.x, pt.y);
-  pv::test::PumpUntilIdle();
+  ClickDeleteButton(last->m_pExtra->pItemControls->GetAt(0));
   ASSERT_EQ(Rows(), 82);
   EXPECT_DOUBLE_EQ(view_->m_dIncome - view_->m_dExpenditure, total - income);
 }
