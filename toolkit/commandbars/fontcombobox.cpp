@@ -168,7 +168,7 @@ CTKControlFontComboBox::CTKControlFontComboBox(int nListStyle) {
 }
 
 CTKControlFontComboBoxList* CTKControlFontComboBox::GetFontList() const {
-  return dynamic_cast<CTKControlFontComboBoxList*>(m_pCommandBar);
+  return dynamic_cast<CTKControlFontComboBoxList*>(m_pCommandBar.Get());
 }
 
 void CTKControlFontComboBox::OnExecute() {

@@ -32,11 +32,11 @@ constexpr DWORD kMaxStoredTabs = 256;
 
 // ---- tab ----
 
-CTKRibbonTab::CTKRibbonTab() : m_pGroups(new CTKRibbonGroups(this)) {}
+CTKRibbonTab::CTKRibbonTab() : m_pGroups(CTKRefPtr<CTKRibbonGroups>::Adopt(new CTKRibbonGroups(this))) {}
 
 CTKRibbonTab::~CTKRibbonTab() {
   m_pGroups->RemoveAll();
-  m_pGroups->InternalRelease();
+  m_pGroups.Reset();
 }
 
 CTKCommandBar* CTKRibbonTab::GetParentBar() const {
@@ -93,7 +93,7 @@ void CTKRibbonTab::Copy(CTKRibbonTab* pSource) {
   CTKTabManager* pSourceManager = pSource->GetTabManager();
   if (pSourceManager && pSourceManager->GetSelectedItem() == pSource && GetTabManager())
     GetTabManager()->SetSelectedItem(this);
-  m_pGroups->Copy(pSource->m_pGroups);
+  m_pGroups->Copy(pSource->m_pGroups.Get());
 }
 
 void CTKRibbonTab::DoPropExchange(CTKPropExchange* pPX) {

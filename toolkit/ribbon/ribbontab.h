@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "toolkit/commandbars/controlpopup.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/tabmanager/tabmanager.h"
 
 class CTKPropExchange;
@@ -43,7 +44,7 @@ class CTKRibbonTab : public CTKTabManagerItem {
   // it holds one.
   CTKRibbonGroup* AddGroup(int nId);
   CTKRibbonGroup* FindGroup(int nId) const;
-  CTKRibbonGroups* GetGroups() const { return m_pGroups; }
+  CTKRibbonGroups* GetGroups() const { return m_pGroups.Get(); }
   CTKRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
   // The bar whose collection holds the groups' controls: the ribbon, or
   // the tab pop-up for a copy of the tab.
@@ -71,7 +72,7 @@ class CTKRibbonTab : public CTKTabManagerItem {
 
  private:
   BOOL m_bLoadedSelected = FALSE;
-  CTKRibbonGroups* m_pGroups;
+  CTKRefPtr<CTKRibbonGroups> m_pGroups;
   CTKRibbonBar* m_pRibbonBar = nullptr;
   CTKCommandBar* m_pParentBar = nullptr;
   int m_nId = 0;
