@@ -513,5 +513,5 @@ BOOL CPlanThingsView::LocateTaskInWorkTree(int workId, int taskId) {
 
 BOOL CPlanThingsView::LocateTaskInDateTree(int taskId) {
   CFrameState* frame = Frame();
-  return frame && ::LocateTaskInDateTree(*frame, -static_cast<LPARAM>(taskId), m_hDateTreeItem);
+  return frame && ::LocateTaskInDateTree(*frame, -static_cast<LPARAM>(taskId), m_taskDate, m_hDateTreeItem);
 }

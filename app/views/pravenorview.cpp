@@ -341,7 +341,7 @@ BOOL CPravenorView::LocateTaskInWorkTree(int workId, int taskId) {
 BOOL CPravenorView::LocateTaskInDateTree(int taskId) {
   CFrameState* frame = Frame();
   if (!frame) return FALSE;
-  return ::LocateTaskInDateTree(*frame, TaskItemData(taskId, 1), m_hDateTreeItem);
+  return ::LocateTaskInDateTree(*frame, TaskItemData(taskId, 1), m_taskDate, m_hDateTreeItem);
 }
 
 // ---- attachments --------------------------------------------------------------------------------

@@ -133,6 +133,27 @@ HTREEITEM FindTaskInDateTree(const CDateTree& tree, LPARAM itemData) {
   return FindAtLevel(tree, tree.GetRootItem(), 1, 5, itemData, itemData);
 }
 
+HTREEITEM FindTaskInDateTree(const CDateTree& tree, LPARAM itemData, const COleDateTime& date) {
+  // The tree holds every task of the database: the task is looked for
+  // first under the items of its own day (a few dozen items to read),
+  // and the whole tree is walked only when it is not there.
+  const HTREEITEM root = tree.GetRootItem();
+  if (root && date.GetStatus() == COleDateTime::valid) {
+    const int y = date.GetYear(), m = date.GetMonth(), d = date.GetDay();
+    for (HTREEITEM year = tree.GetChildItem(root); year; year = tree.GetNextSiblingItem(year)) {
+      if (YearNumberOf(tree.GetItemText(year)) != y) continue;
+      for (HTREEITEM month = tree.GetChildItem(year); month; month = tree.GetNextSiblingItem(month)) {
+        if (MonthNumberOf(tree.GetItemText(month)) != m) continue;
+        for (HTREEITEM day = tree.GetChildItem(month); day; day = tree.GetNextSiblingItem(day)) {
+          if (DayNumberOf(tree.GetItemText(day)) != d) continue;
+          if (HTREEITEM task = FindAtLevel(tree, tree.GetChildItem(day), 5, 5, itemData, itemData)) return task;
+        }
+      }
+    }
+  }
+  return FindTaskInDateTree(tree, itemData);
+}
+
 BOOL LocateTaskInWorkTree(CFrameState& frame, int workId, LPARAM itemData, HTREEITEM& formItem) {
   formItem = FindTaskInWorkTree(frame.WorkTree(), workId, itemData);
   if (!formItem) return FALSE;
@@ -140,8 +161,8 @@ BOOL LocateTaskInWorkTree(CFrameState& frame, int workId, LPARAM itemData, HTREE
   return TRUE;
 }
 
-BOOL LocateTaskInDateTree(CFrameState& frame, LPARAM itemData, HTREEITEM& formItem) {
-  formItem = FindTaskInDateTree(frame.DateTree(), itemData);
+BOOL LocateTaskInDateTree(CFrameState& frame, LPARAM itemData, const COleDateTime& date, HTREEITEM& formItem) {
+  formItem = FindTaskInDateTree(frame.DateTree(), itemData, date);
   if (!formItem) return FALSE;
   frame.SetDateTreeItem(formItem);
   return TRUE;

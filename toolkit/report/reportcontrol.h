@@ -52,6 +52,7 @@ class CTKReportIconNavigator;
 class CTKReportInplaceButtons;
 class CTKReportInplaceEdit;
 class CTKReportInplaceList;
+class CTKReportLeavingRecords;
 class CTKReportNavigator;
 class CTKReportPaintManager;
 class CTKReportRecord;
@@ -634,7 +635,7 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   // Removes the records and their rows in one pass over the tree, the
   // display list and the collections touched; TRUE when anything was
   // removed.
-  BOOL RemoveRecordsTogether(const std::unordered_set<CTKReportRecord*>& records, BOOL bAdjustLayout);
+  BOOL RemoveRecordsTogether(const CTKReportLeavingRecords& records, BOOL bAdjustLayout);
   // The layout state: stored as it is; loaded by reading it whole, then
   // applying it only when all of it can be applied.
   struct StoredState;

@@ -30,10 +30,12 @@
 //   "Task 1" (about a tenth of the tasks) against the same SELECT with the
 //   same pattern in raw SQLite ("x_select").
 // - BM_OpenTaskWith1000Items: the completed-task form opened on the task
-//   with 1,001 income/expenditure rows (and closed again), against
+//   with 1,001 income/expenditure rows (and closed again), the task made
+//   current first (untimed) as the enquiry's double click makes it, against
 //   reading that task's rows of TASK, DETAILS, FILES and FINANCIAL in raw
 //   SQLite ("x_rows"); "ours_wall_ms" at 10^4 and 10^5 tasks shows whether
-//   it grows with the tables.
+//   it grows with the tables; "income_rows" what the form listed (the run
+//   fails below 1,000).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -363,13 +365,19 @@ void BM_OpenTaskWith1000Items(benchmark::State& state) {
   if (!s.ok) return state.SkipWithError("start-up failed");
   long long sink = 0;
   bool opened = true;
+  int incomeRows = 0;
   auto bindTask = [](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, kLongAccountTask); };
   RunSides(state, "x_rows",
-           {nullptr,
+           {// As the enquiry's double click does: the task and its work become
+            // the current ones (the work tree selects the task), then the form
+            // opens on them.
+            [&] { opened = opened && MakeTaskWorkCurrent(kLongAccountTask); },
             [&] {
               OpenTaskFormFor(kLongAccountTask, kTaskCompleted);
               CMDIChildWnd* child = s.frame->MDIGetActive();
-              opened = opened && child && dynamic_cast<CPravenorView*>(child->GetActiveView());
+              auto* form = child ? dynamic_cast<CPravenorView*>(child->GetActiveView()) : nullptr;
+              opened = opened && form;
+              if (form) incomeRows = form->m_incomeGrid.GetBodyRows()->GetCount();
               if (child) child->DestroyWindow();
             }},
            {nullptr, [&] {
@@ -379,7 +387,9 @@ void BM_OpenTaskWith1000Items(benchmark::State& state) {
               sink += RawRead(s.raw, "select * from financial where taid=?", bindTask);
             }});
   benchmark::DoNotOptimize(sink);
+  state.counters["income_rows"] = incomeRows;
   if (!opened) state.SkipWithError("the task's form did not open");
+  else if (incomeRows < 1000) state.SkipWithError("the form did not list the task's income rows");
 }
 BENCHMARK(BM_OpenTaskWith1000Items)->Apply(Sizes);
 

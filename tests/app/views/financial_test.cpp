@@ -10,6 +10,7 @@
 #include "toolkit/report/reportitemcontrols.h"
 #include "toolkit/report/reportselectedrows.h"
 #include "toolkit/report/reportrecord.h"
+#include "toolkit/report/reportrecords.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 #include "views_fixture.h"
@@ -224,6 +225,86 @@ TEST_F(CountFormTest, TheDeleteButtonOfARowRemovesItByAClick) {
   pv::test::PumpUntilIdle();
   ASSERT_EQ(Rows(), 2);
   EXPECT_DOUBLE_EQ(view_->m_dIncome - view_->m_dExpenditure, total - income + expenditure);
+}
+
+// Search again and Clear as a user uses them on a long list scrolled down,
+// with a row focused and selected and its exclude box ticked: Search again
+// lists the same rows as the first Search, nothing of the old list left
+// (the focus and the selection on the first row as after the first Search,
+// no tick, at the top), every row numbered at its place and the sums the
+// first Search showed; Clear empties the list.
+TEST_F(CountFormTest, SearchAgainAndClearLeaveNothingOfTheListBefore) {
+  for (int i = 0; i < 60; ++i) {
+    const std::u16string item = u"row " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+    Row(100 + i, item.c_str(), i, 0, day_);
+  }
+  Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
+  view_->OnSearch();
+  ASSERT_EQ(Rows(), 63);
+  CFileReportControl& grid = view_->m_wndItems;
+  auto listed = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < Rows(); ++i) {
+      CTKReportRow* row = grid.GetBodyRows()->GetAt(i);
+      EXPECT_EQ(row->GetIndex(), i);
+      out.push_back(Narrow(row->GetRecord()->GetItem(0)->GetCaption(nullptr)) + "/" +
+                    Narrow(row->GetRecord()->GetItem(1)->GetCaption(nullptr)));
+    }
+    return out;
+  };
+  const std::vector<std::string> first = listed();
+  const std::string income = Shown(1039), total = Shown(1041);
+  // A list starts with its first row focused and selected.
+  ASSERT_EQ(grid.GetBodyRows()->GetFocusedRowIndex(), 0);
+  ASSERT_EQ(grid.GetSelectedRows()->GetCount(), 1);
+  ShowGridWhole();
+  auto clickButton = [&](int id) {
+    CWnd* button = view_->GetDlgItem(id);
+    ASSERT_NE(button, nullptr);
+    CRect rc;
+    button->GetWindowRect(&rc);
+    pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
+    pv::test::PumpUntilIdle();
+  };
+
+  // A row clicked (focused, selected), the list paged down by the keys (the
+  // focus and the selection go along), the focused row's exclude ticked by
+  // Space.
+  CRect client;
+  grid.GetClientRect(&client);
+  CPoint middle = client.CenterPoint();
+  grid.ClientToScreen(&middle);
+  pv::test::MouseMove(middle.x, middle.y);
+  pv::test::Click(middle.x, middle.y);
+  pv::test::PumpUntilIdle();
+  for (int i = 0; i < 3; ++i) pv::test::KeyPress(VK_NEXT);
+  pv::test::PumpUntilIdle();
+  ASSERT_GT(grid.GetBodyRows()->GetTopRowIndex(), 0) << "the list is long enough to scroll";
+  ASSERT_NE(grid.GetFocusedRow(), nullptr);
+  ASSERT_EQ(grid.GetSelectedRows()->GetCount(), 1);
+  const int ticked = grid.GetFocusedRow()->GetIndex();
+  grid.SetFocus();
+  pv::test::KeyPress(VK_SPACE);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(grid.GetBodyRows()->GetAt(ticked)->GetRecord()->GetItem(4)->IsChecked());
+
+  clickButton(IDC_COUNT_SEARCH);
+  EXPECT_EQ(listed(), first);
+  EXPECT_EQ(grid.GetBodyRows()->GetFocusedRowIndex(), 0);
+  ASSERT_EQ(grid.GetSelectedRows()->GetCount(), 1);
+  EXPECT_EQ(grid.GetSelectedRows()->GetAt(0), grid.GetBodyRows()->GetAt(0));
+  EXPECT_EQ(grid.GetBodyRows()->GetTopRowIndex(), 0);
+  for (int i = 0; i < Rows(); ++i) EXPECT_FALSE(RecordAt(i)->GetItem(4)->IsChecked()) << i;
+  EXPECT_EQ(Shown(1039), income);
+  EXPECT_EQ(Shown(1041), total);
+
+  clickButton(IDC_COUNT_CLEAR);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(grid.GetFocusedRow(), nullptr);
+  EXPECT_EQ(grid.GetSelectedRows()->GetCount(), 0);
+  EXPECT_EQ(grid.GetRecords()->GetCount(), 0);
+  EXPECT_EQ(Shown(1039), "0");
+  EXPECT_EQ(Shown(1041), "0");
 }
 
 // The date boxes by mouse and keys: a click puts the keyboard in the start

@@ -97,11 +97,36 @@ TEST_F(TreeTasksTest, TasksAreFoundAgainInBothTreesAndBecomeTheFramesCurrentItem
   EXPECT_FALSE(LocateTaskInWorkTree(frame, other, -planned, formItem));  // not under that work
   EXPECT_EQ(formItem, nullptr);
   EXPECT_NE(frame.WorkTreeItem(), nullptr);  // the frame's item is kept
-  EXPECT_TRUE(LocateTaskInDateTree(frame, done, formItem));
+  const COleDateTime dug(2012, 5, 17, 0, 0, 0);
+  EXPECT_TRUE(LocateTaskInDateTree(frame, done, dug, formItem));
   EXPECT_EQ(Narrow(frame.DateTree().GetItemText(formItem)), "Garden.Dig");
   EXPECT_EQ(frame.DateTreeItem(), formItem);
-  EXPECT_FALSE(LocateTaskInDateTree(frame, planned, formItem));  // its data is -planned
+  EXPECT_FALSE(LocateTaskInDateTree(frame, planned, dug, formItem));  // its data is -planned
   EXPECT_EQ(formItem, nullptr);
+
+  // The date tree is searched under the task's day first, then whole: a
+  // second item of the same task on an earlier day shows which was found.
+  ASSERT_NE(
+      AddTaskToDateTree(frame.DateTree(), COleDateTime(2012, 5, 10, 0, 0, 0), u"Garden", u"Dig earlier", done, 1),
+      nullptr);
+  COleDateTime invalid;
+  invalid.SetStatus(COleDateTime::invalid);
+  struct DayCase {
+    const char* what;
+    COleDateTime date;
+    const char* found;
+  };
+  const DayCase days[] = {
+      {"its day", dug, "Garden.Dig"},
+      {"the other item's day", COleDateTime(2012, 5, 10, 0, 0, 0), "Garden.Dig earlier"},
+      {"a day without it: the first in the tree", COleDateTime(2012, 5, 18, 0, 0, 0), "Garden.Dig earlier"},
+      {"a year without items", COleDateTime(2015, 5, 17, 0, 0, 0), "Garden.Dig earlier"},
+      {"no date", invalid, "Garden.Dig earlier"},
+  };
+  for (const DayCase& c : days) {
+    EXPECT_TRUE(LocateTaskInDateTree(frame, done, c.date, formItem)) << c.what;
+    EXPECT_EQ(Narrow(frame.DateTree().GetItemText(formItem)), c.found) << c.what;
+  }
 
   // The enquiry and count forms know only the task id: either sign, in both
   // trees (a scheduled task's date item too).
