@@ -208,7 +208,7 @@ void CFinancialView::OnItemDblClk(NMHDR* pNMHDR, LRESULT* pResult) {
   const int taskId = static_cast<int>(id->GetValue());
   CFrameState* frame = MainFrameState();
   if (!frame) return;
-  frame->m_nRecordId = taskId;
+  frame->SetRecordId(taskId);
   SelectTaskInDateTree(*frame, taskId);
   // The form opens under the task's own work, not the last one pointed at.
   MakeTaskWorkCurrent(taskId);

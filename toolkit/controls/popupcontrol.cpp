@@ -66,11 +66,9 @@ CTKPopupControl::~CTKPopupControl() {
 
 // ---- looks -----------------------------------------------------------------------------------
 
-void CTKPopupControl::SetTheme(int nTheme) {
-  // A number no look has gets the plain paint manager.
-  const std::optional<TKPopupTheme> theme = TKPopupThemeFromNumber(nTheme);
-  SetPaintManager(theme ? TKCreatePopupPaintManager(*theme).release() : new CTKPopupPaintManager());
-  m_nTheme = nTheme;
+void CTKPopupControl::SetTheme(TKPopupTheme theme) {
+  SetPaintManager(TKCreatePopupPaintManager(theme).release());
+  m_theme = theme;
 }
 
 void CTKPopupControl::SetPaintManager(CTKPopupPaintManager* pPaintManager) {

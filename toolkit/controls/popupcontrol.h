@@ -94,9 +94,8 @@ class CTKPopupControl : public CWnd {
   // ---- looks ----
   // 0 Office 2000, 1 Office XP, 2 Office 2003, 3 MSN, 4 theme images,
   // any other number the plain paint manager.
-  void SetTheme(int nTheme);
-  void SetTheme(TKPopupTheme theme) { SetTheme(TKPopupThemeNumber(theme)); }
-  int GetTheme() const { return m_nTheme; }
+  void SetTheme(TKPopupTheme theme);
+  TKPopupTheme GetTheme() const { return m_theme; }
   // Takes ownership, refreshes its metrics and redraws.
   void SetPaintManager(CTKPopupPaintManager* pPaintManager);
   CTKPopupPaintManager* GetPaintManager() const { return m_pPaintManager; }
@@ -187,7 +186,7 @@ class CTKPopupControl : public CWnd {
   UINT m_nAnimationTime = 256;
   UINT m_nStepInterval = 16;
   int m_nStep = 0;
-  int m_nTheme = 0;
+  TKPopupTheme m_theme = TKPopupTheme::Office2000;
   BOOL m_bAllowMove = FALSE;
   TKPopupGeometry m_stateTarget;
   TKPopupGeometry m_stateCurrent;

@@ -680,10 +680,8 @@ BOOL CTKDockingPaneContext::HitTestFrameEdges(CTKDockingPaneBase* pClient, const
 
 // ---- the guides ----------------------------------------------------------------------------------
 
-int CTKDockingPaneContext::StickerStyle() const {
-  return m_pManager->GetDockingContextStickerStyle() == CTKDockingPaneContextStickerWnd::kStyleRound
-             ? CTKDockingPaneContextStickerWnd::kStyleRound
-             : CTKDockingPaneContextStickerWnd::kStyleClassic;
+TKDockingStickerStyle CTKDockingPaneContext::StickerStyle() const {
+  return m_pManager->GetDockingContextStickerStyle();
 }
 
 void CTKDockingPaneContext::UpdateStickers() {
@@ -692,7 +690,7 @@ void CTKDockingPaneContext::UpdateStickers() {
     DestroyStickers();
     return;
   }
-  const int style = StickerStyle();
+  const TKDockingStickerStyle style = StickerStyle();
   // The same container keeps its guides (the compass would only flicker).
   if (m_bStickersBuilt && m_pStickersBuiltFor == m_pStickerContainer && !m_lstStickers.empty()) return;
   DestroyStickers();

@@ -149,7 +149,7 @@ class CTKDockingPaneContext {
   // The classic outline's desktop lock and DC, taken and given back.
   void LockDesktop();
   void UnlockDesktop();
-  int StickerStyle() const;
+  TKDockingStickerStyle StickerStyle() const;
 
   CTKDockingPaneManager* m_pManager;
   CTKDockingPaneBase* m_pDragged = nullptr;

@@ -118,8 +118,8 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   BOOL IsAlphaDockingContext() const { return m_bAlphaDockingContext; }
   void SetShowDockingContextStickers(BOOL bShow) { m_bShowDockingContextStickers = bShow; }
   BOOL IsShowDockingContextStickers() const { return m_bShowDockingContextStickers; }
-  void SetDockingContextStickerStyle(int nStyle) { m_nDockingContextStickerStyle = nStyle; }
-  int GetDockingContextStickerStyle() const { return m_nDockingContextStickerStyle; }
+  void SetDockingContextStickerStyle(TKDockingStickerStyle style) { m_dockingContextStickerStyle = style; }
+  TKDockingStickerStyle GetDockingContextStickerStyle() const { return m_dockingContextStickerStyle; }
   void SetStickyFloatingFrames(BOOL bSticky, int nGap = 15) {
     m_bStickyFloatingFrames = bSticky;
     m_nStickyGap = nGap;
@@ -169,7 +169,7 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   BOOL m_bAlphaDockingContext = FALSE;
   BOOL m_bShowDockingContextStickers = FALSE;
   BOOL m_bShowContentsWhileDragging = FALSE;
-  int m_nDockingContextStickerStyle = 1;
+  TKDockingStickerStyle m_dockingContextStickerStyle = TKDockingStickerStyle::Round;
   BOOL m_bAutoHideScrolling = FALSE;
 
   // ---- the pane's system menu and the system commands (dockingpanemanager_system.cpp) ----

@@ -379,8 +379,8 @@ void BM_EnquiryTitles(benchmark::State& state) {
   double rows = 0;
   RunSides(state, "x_select",
            {[&] {
-              s.frame->m_strEnquiryRange = u"tasktitle";
-              s.frame->m_strEnquiryKeyword = u"Task 1";
+              s.frame->SetEnquiryRange(u"tasktitle");
+              s.frame->SetEnquiryKeyword(u"Task 1");
             },
             [&] {
               s.app.OpenEnquiryView();

@@ -201,8 +201,8 @@ TEST_F(CountFormTest, DoubleClickOpensTheTaskUnderItsOwnWork) {
   const int other = AddWork(u"v1.2 plan", 1);
   RefillWorkTree();
   RefillDateTree();
-  Frame().m_nItemId = other;
-  Frame().m_strItemText = u"v1.2 plan";
+  Frame().SetCurrentWorkId(other);
+  Frame().SetCurrentWorkText(u"v1.2 plan");
   Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 5, 0, 0, 0), u"apples");
   view_->OnSearch();
   ASSERT_EQ(Rows(), 1);
@@ -210,10 +210,10 @@ TEST_F(CountFormTest, DoubleClickOpensTheTaskUnderItsOwnWork) {
   NMHDR hdr{};
   LRESULT result = 0;
   view_->OnItemDblClk(&hdr, &result);
-  EXPECT_EQ(Frame().m_nRecordId, day_);
-  EXPECT_EQ(Frame().m_nItemId, work_);
-  EXPECT_EQ(Narrow(Frame().m_strItemText), "Shop");
-  EXPECT_FALSE(Frame().m_bOpeningTask);
+  EXPECT_EQ(Frame().RecordId(), day_);
+  EXPECT_EQ(Frame().CurrentWorkId(), work_);
+  EXPECT_EQ(Narrow(Frame().CurrentWorkText()), "Shop");
+  EXPECT_FALSE(Frame().OpeningTask());
 }
 
 TEST_F(CountFormTest, TheDeleteButtonOfARowRemovesItByAClick) {
