@@ -51,7 +51,9 @@ macro(pravenor_unity_libraries_begin)
   set(CMAKE_UNITY_BUILD ${PRAVENOR_UNITY_LIBS})
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${PRAVENOR_LIB_UNITY_BATCH})
   # A type in one file's anonymous namespace is fine; in a batch GCC takes
-  # the file for a header and warns about it.
+  # the file for a header and warns about it. For the libraries only: the
+  # test programs add it themselves.
+  get_directory_property(PRAVENOR_COMPILE_OPTIONS_BEFORE_LIBRARIES COMPILE_OPTIONS)
   if(PRAVENOR_UNITY_LIBS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
@@ -72,4 +74,5 @@ macro(pravenor_unity_libraries_end)
   endforeach()
   # The test programs and benchmarks choose for themselves.
   set(CMAKE_UNITY_BUILD OFF)
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${PRAVENOR_COMPILE_OPTIONS_BEFORE_LIBRARIES}")
 endmacro()
