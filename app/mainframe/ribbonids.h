@@ -167,6 +167,12 @@
 #define IDR_HELP_MENU 155
 #define IDR_SAVEAS_PAGE 175
 #define IDR_MESSAGES_PAGE 178
+// The application menu's Save As keeps the id its menu and pages were made
+// with, not the framework's 0xE104. The framework's header is read first, so
+// this one wins in every file that reads both, in whatever order it includes
+// them (a batch of files compiled as one reads each header once).
+#include "platform/framework/afxwnd.h"
+#undef ID_FILE_SAVE_AS
 #define ID_FILE_SAVE_AS 57607
 #define ID_PAGE_MESSAGES 32881
 #define ID_SAVEAS_LABEL 2718

@@ -45,7 +45,7 @@ inline bool IEq(std::u16string_view a, std::string_view b) {
   return true;
 }
 
-std::u16string U(const char* s) { return pv::Utf8ToUtf16(s); }
+std::u16string Utf16(const char* s) { return pv::Utf8ToUtf16(s); }
 
 std::u16string_view Trimmed(std::u16string_view s) {
   while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
@@ -95,7 +95,7 @@ bool ParseNumberText(std::u16string_view text, Value* out) {
 
 [[noreturn]] void SyntaxError(std::u16string_view near, const char* what = nullptr) {
   std::u16string msg = u"Syntax error in the SQL statement";
-  if (what) msg += u" (" + U(what) + u")";
+  if (what) msg += u" (" + Utf16(what) + u")";
   if (near.empty()) msg += u" at its end.";
   else msg += u" near '" + std::u16string(near) + u"'.";
   throw Failure(kErrSyntax, msg);
@@ -228,7 +228,7 @@ std::vector<Tok> Tokenize(std::u16string_view s) {
       t.kind = Tok::Op;
       for (const char* op : two) {
         if (i + 1 < s.size() && s[i] == static_cast<char16_t>(op[0]) && s[i + 1] == static_cast<char16_t>(op[1])) {
-          t.text = U(op);
+          t.text = Utf16(op);
           break;
         }
       }
@@ -289,8 +289,8 @@ void AppendQuoted(std::string& out, std::u16string_view name) {
 // `field` gives "TABLE.field" for the messages; it is called only on a refusal.
 template <class FieldName>
 [[noreturn]] void Mismatch(std::u16string_view text, const FieldName& field, const char* kind, const char* kinds) {
-  throw Failure(kErrTypeMismatch, u"Data type mismatch: '" + std::u16string(text) + u"' is not " + U(kind) +
-                                      u", but the field '" + std::u16string(field()) + u"' holds " + U(kinds) + u".");
+  throw Failure(kErrTypeMismatch, u"Data type mismatch: '" + std::u16string(text) + u"' is not " + Utf16(kind) +
+                                      u", but the field '" + std::u16string(field()) + u"' holds " + Utf16(kinds) + u".");
 }
 template <class FieldName>
 [[noreturn]] void OutOfRange(const FieldName& field) {

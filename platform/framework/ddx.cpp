@@ -15,7 +15,7 @@ constexpr UINT kDtmGetSystemTime = 0x1001, kDtmSetSystemTime = 0x1002;
 constexpr UINT kMcmGetCurSel = 0x1001, kMcmSetCurSel = 0x1002;
 constexpr WPARAM kGdtValid = 0, kGdtNone = 1;
 
-CString TextOf(HWND h) {
+CString ControlText(HWND h) {
   CString s;
   CWnd::FromHandle(h)->GetWindowText(s);
   return s;
@@ -23,7 +23,7 @@ CString TextOf(HWND h) {
 
 void SetTextIfChanged(HWND h, const CString& text) {
   // Same text: leave the control alone (no change notification, no flicker).
-  if (TextOf(h) != text) ::SetWindowText(h, text);
+  if (ControlText(h) != text) ::SetWindowText(h, text);
 }
 
 bool IsComboBox(HWND h) {
@@ -101,7 +101,7 @@ void TextInteger(CDataExchange* pDX, int nIDC, T& value) {
   constexpr bool isSigned = std::numeric_limits<T>::is_signed;
   if (pDX->m_bSaveAndValidate) {
     long long v = 0;
-    if (!ParseInteger(TextOf(h), isSigned, &v) || v < static_cast<long long>(std::numeric_limits<T>::min()) ||
+    if (!ParseInteger(ControlText(h), isSigned, &v) || v < static_cast<long long>(std::numeric_limits<T>::min()) ||
         v > static_cast<long long>(std::numeric_limits<T>::max())) {
       FailWith(pDX, isSigned ? CString(u"Please enter an integer.") : CString(u"Please enter a positive integer."));
     }
@@ -152,7 +152,7 @@ void CDataExchange::Fail() {
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
   HWND h = pDX->PrepareEditCtrl(nIDC);
-  if (pDX->m_bSaveAndValidate) value = TextOf(h);
+  if (pDX->m_bSaveAndValidate) value = ControlText(h);
   else SetTextIfChanged(h, value);
 }
 
@@ -166,7 +166,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
   HWND h = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
     double v = 0;
-    if (!ParseReal(TextOf(h), &v)) FailWith(pDX, u"Please enter a number.");
+    if (!ParseReal(ControlText(h), &v)) FailWith(pDX, u"Please enter a number.");
     value = v;
   } else {
     SetTextIfChanged(
@@ -178,7 +178,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, float& value) {
   double d = value;
   HWND h = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
-    if (!ParseReal(TextOf(h), &d) || std::fabs(d) > std::numeric_limits<float>::max())
+    if (!ParseReal(ControlText(h), &d) || std::fabs(d) > std::numeric_limits<float>::max())
       FailWith(pDX, u"Please enter a number.");
     value = static_cast<float>(d);
   } else {
@@ -228,7 +228,7 @@ HWND PrepareCombo(CDataExchange* pDX, int nIDC) {
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
   HWND h = PrepareCombo(pDX, nIDC);
   if (pDX->m_bSaveAndValidate) {
-    value = TextOf(h);
+    value = ControlText(h);
   } else if (value.IsEmpty()) {
     // Every item starts with the empty text: selecting by prefix would turn an
     // empty value into the first item on the next save.
@@ -244,7 +244,7 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
 void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
   HWND h = PrepareCombo(pDX, nIDC);
   if (pDX->m_bSaveAndValidate) {
-    value = TextOf(h);
+    value = ControlText(h);
     return;
   }
   LRESULT i = value.IsEmpty() ? -1

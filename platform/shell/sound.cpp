@@ -28,7 +28,7 @@ struct State {
 
 // Never destroyed: a sound thread may still stop its sound while the
 // process exits.
-State& S() {
+State& Sounds() {
   static State* s = new State();
   return *s;
 }
@@ -47,7 +47,7 @@ void FreeSdlStateWithThread() {
   (void)&state;
 }
 
-std::u16string Lower(std::u16string_view s) {
+std::u16string LowerName(std::u16string_view s) {
   std::u16string out(s);
   for (auto& c : out)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
@@ -96,7 +96,7 @@ bool ShouldWait() {
 
 BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
   FreeSdlStateWithThread();
-  State& s = S();
+  State& s = Sounds();
   std::unique_lock<std::mutex> lock(s.mu);
   pv::sound::Request r;
   r.flags = flags;
@@ -126,7 +126,7 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
     r.name = sound;
   }
   auto alias = [&](std::u16string_view n) -> std::string {
-    auto it = s.aliases.find(Lower(n));
+    auto it = s.aliases.find(LowerName(n));
     return it == s.aliases.end() ? std::string() : it->second;
   };
   const bool byAlias = (flags & SND_ALIAS) == SND_ALIAS;
@@ -204,19 +204,19 @@ BOOL sndPlaySoundW(LPCWSTR sound, UINT flags) { return PlaySoundW(sound, nullptr
 namespace pv::sound {
 
 std::vector<Request> Requests() {
-  std::lock_guard<std::mutex> lock(S().mu);
-  return S().requests;
+  std::lock_guard<std::mutex> lock(Sounds().mu);
+  return Sounds().requests;
 }
 
 void ClearRequests() {
-  std::lock_guard<std::mutex> lock(S().mu);
-  S().requests.clear();
+  std::lock_guard<std::mutex> lock(Sounds().mu);
+  Sounds().requests.clear();
 }
 
 void SetAliasFile(std::u16string_view alias, std::string_view path) {
-  std::lock_guard<std::mutex> lock(S().mu);
-  if (path.empty()) S().aliases.erase(Lower(alias));
-  else S().aliases[Lower(alias)] = std::string(path);
+  std::lock_guard<std::mutex> lock(Sounds().mu);
+  if (path.empty()) Sounds().aliases.erase(LowerName(alias));
+  else Sounds().aliases[LowerName(alias)] = std::string(path);
 }
 
 }  // namespace pv::sound

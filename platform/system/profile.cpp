@@ -456,7 +456,7 @@ ProfileStore& Store() {
   return *store;
 }
 
-bool HasFolder(std::u16string_view name) {
+bool PathHasFolder(std::u16string_view name) {
   return name.find(u'/') != std::u16string_view::npos || name.find(u'\\') != std::u16string_view::npos;
 }
 
@@ -471,7 +471,7 @@ CachedFile& Resolve(ProfileStore& store, LPCWSTR file) {
     slot = std::make_unique<CachedFile>();
     slot->path = path;
   }
-  if (HasFolder(name)) {
+  if (PathHasFolder(name)) {
     store.lastName.assign(name);
     store.lastFile = slot.get();
   }

@@ -38,7 +38,7 @@ ImeState& Ime() {
 // The one context of the thread: its address names it.
 HIMC Context() { return &Ime(); }
 
-HWND Target() {
+HWND ImeTarget() {
   HWND f = Ui().input.focus ? Ui().input.focus : Ui().input.active;
   return FromHandleQuiet(f) ? f : nullptr;
 }
@@ -150,7 +150,7 @@ void End() {
 }  // namespace
 
 void PlaceCandidates() {
-  HWND target = Ime().composing ? Ime().target : Target();
+  HWND target = Ime().composing ? Ime().target : ImeTarget();
   if (!FromHandleQuiet(target)) return;
   ActiveBackend().SetTextInputRect(CompositionPlace(target));
 }
@@ -158,7 +158,7 @@ void PlaceCandidates() {
 void ImeEditing(const std::u16string& text, int cursor) {
   ImeState& ime = Ime();
   if (text.empty() && !ime.composing) return;
-  HWND target = ime.composing ? ime.target : Target();
+  HWND target = ime.composing ? ime.target : ImeTarget();
   if (!FromHandleQuiet(target)) return;
   if (!ime.composing) Begin(target);
   if (!FromHandleQuiet(target)) return;
@@ -172,7 +172,7 @@ void ImeEditing(const std::u16string& text, int cursor) {
 
 void ImeCommit(const std::u16string& text) {
   ImeState& ime = Ime();
-  HWND target = ime.composing ? ime.target : Target();
+  HWND target = ime.composing ? ime.target : ImeTarget();
   if (!FromHandleQuiet(target) || text.empty()) return;
   if (!ime.composing) Begin(target);
   if (!FromHandleQuiet(target)) return;
@@ -244,7 +244,7 @@ LONG ImmGetCompositionStringW(HIMC himc, DWORD index, LPVOID buffer, DWORD buffe
 BOOL ImmSetCompositionWindow(HIMC himc, LPCOMPOSITIONFORM form) {
   if (himc != Context() || !form) return FALSE;
   Ime().form = *form;
-  Ime().formOwner = Target();
+  Ime().formOwner = ImeTarget();
   PlaceCandidates();
   return TRUE;
 }

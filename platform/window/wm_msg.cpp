@@ -17,7 +17,7 @@ using namespace pv::wm;
 namespace pv::wm {
 
 namespace {
-std::uint64_t Now() { return pv::Clock::TickCount64(); }
+std::uint64_t MessageTime() { return pv::Clock::TickCount64(); }
 
 // The tick a posted message carries. As Windows does, it is the system tick,
 // which moves every few milliseconds (never ahead of GetTickCount): reading
@@ -785,7 +785,7 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
         *out = MSG{};
         out->message = WM_QUIT;
         out->wParam = static_cast<WPARAM>(q.quitCode);
-        out->time = static_cast<DWORD>(Now());
+        out->time = static_cast<DWORD>(MessageTime());
         out->pt = Ui().input.cursorPos;
         if (remove) q.quit = false;
         lock.unlock();
@@ -849,13 +849,13 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
         *out = MSG{};
         out->hwnd = pw->hwnd;
         out->message = WM_PAINT;
-        out->time = static_cast<DWORD>(Now());
+        out->time = static_cast<DWORD>(MessageTime());
         out->pt = Ui().input.cursorPos;
         goto got;
       }
     }
     if ((cats & (QS_TIMER | QS_POSTMESSAGE)) && FilterMatches(WM_TIMER, min, max)) {
-      std::uint64_t now = Now();
+      std::uint64_t now = MessageTime();
       Timer t;
       if (TakeDueTimer(filter, now, remove, &t)) {
         *out = MSG{};
@@ -889,14 +889,14 @@ bool Fetch(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) {
       out->message = WM_QUIT;
       out->wParam = 2;  // IDCANCEL
       out->lParam = PV_DRY_CANCEL;
-      out->time = static_cast<DWORD>(Now());
+      out->time = static_cast<DWORD>(MessageTime());
       pv::test::NoteDryCancel();
       q.last = *out;
       return true;
     }
     // Wait for a post, a send, input or the next timer.
     std::uint64_t due = NextTimerDue();
-    std::uint64_t now = Now();
+    std::uint64_t now = MessageTime();
     int timeout = 100;
     if (due != UINT64_MAX) timeout = static_cast<int>(std::min<std::uint64_t>(due > now ? due - now : 0, 100));
     if (!ActiveBackend().Headless()) {
@@ -993,7 +993,7 @@ DWORD GetQueueStatus(UINT flags) {
     }
   }
   if (q->paintPending > 0) status |= QS_PAINT;
-  if (TakeDueTimer(nullptr, Now(), false, nullptr)) status |= QS_TIMER;
+  if (TakeDueTimer(nullptr, MessageTime(), false, nullptr)) status |= QS_TIMER;
   status &= flags;
   return (status << 16) | status;
 }
@@ -1015,7 +1015,7 @@ LRESULT DispatchMessage(const MSG* msg) {
     auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
     bool alive = HasTimer([&](const Timer& t) { return t.hwnd == msg->hwnd && t.id == msg->wParam && t.proc == proc; });
     if (!alive) return 0;
-    proc(msg->hwnd, WM_TIMER, msg->wParam, static_cast<DWORD>(Now()));
+    proc(msg->hwnd, WM_TIMER, msg->wParam, static_cast<DWORD>(MessageTime()));
     return 0;
   }
   if (!msg->hwnd) return 0;
@@ -1116,7 +1116,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
   UiState& s = Ui();
   DWORD tid = CurrentTid();
-  std::uint64_t now = Now();
+  std::uint64_t now = MessageTime();
   std::lock_guard<std::mutex> lock(s.timers.m);
   if (!hwnd) {
     bool existing = false;

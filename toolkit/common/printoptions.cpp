@@ -23,7 +23,7 @@ constexpr int kMeasureHeight = 32000;
 constexpr int kBandGap = 3;
 constexpr int kColumnStep = 15;
 
-bool IsBlank(const CString& text) {
+bool IsBlankText(const CString& text) {
   CString trimmed = text;
   trimmed.TrimLeft();
   return trimmed.IsEmpty();
@@ -145,7 +145,7 @@ int CTKPrintPageHeaderFooter::CalcSingleColumnSize(CDC* pDC, int width, const CS
   const CString* texts[3] = {&left, &center, &right};
   int only = -1;
   for (int i = 0; i < 3; ++i) {
-    if (IsBlank(*texts[i])) continue;
+    if (IsBlankText(*texts[i])) continue;
     if (only >= 0) return -1;
     only = i;
   }

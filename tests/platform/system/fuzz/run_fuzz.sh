@@ -12,20 +12,9 @@ set -eu
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../../../.." && pwd)
 build=${2:-$root/build-fuzz}
-
-# Scripts may run side by side on one build folder (CI runs two at a time):
-# its configure and build hold the folder's lock, the fuzzing does not.
-mkdir -p "$build"
-exec 9>"$build/.fuzz-build-lock"
-flock 9
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
-  -DPRAVENOR_SANITIZE=ON -DPRAVENOR_FUZZ=ON \
-  -DPRAVENOR_ONLY="platform/base;platform/system" >/dev/null
-cmake --build "$build" --target platform_system_registry_fuzz platform_system_ini_fuzz \
+. "$root/tests/support/fuzz_build.sh"
+pravenor_fuzz_build "$root" "$build" platform_system_registry_fuzz platform_system_ini_fuzz \
   platform_system_resourceblob_fuzz
-flock -u 9
 
 # Registry seeds: a file of every value form, one with damaged lines, one
 # without its header, one nested deep.

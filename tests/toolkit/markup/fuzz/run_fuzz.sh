@@ -12,18 +12,8 @@ set -eu
 SECONDS_TO_RUN=${1:-60}
 ROOT=$(cd "$(dirname "$0")/../../../.." && pwd)
 BUILD=${2:-$ROOT/build-fuzz}
-# Scripts may run side by side on one build folder (CI runs two at a time):
-# its configure and build hold the folder's lock, the fuzzing does not.
-mkdir -p "$BUILD"
-exec 9>"$BUILD/.fuzz-build-lock"
-flock 9
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
-  -DPRAVENOR_SANITIZE=ON -DPRAVENOR_FUZZ=ON \
-  -DPRAVENOR_ONLY="platform/base;platform/system;platform/window;platform/gdi;platform/ado;platform/shell;platform/framework;platform/controls;resources;toolkit/common;toolkit/markup" >/dev/null
-cmake --build "$BUILD" --target toolkit_markup_fuzz
-flock -u 9
+. "$ROOT/tests/support/fuzz_build.sh"
+pravenor_fuzz_build "$ROOT" "$BUILD" toolkit_markup_fuzz
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cp "$ROOT"/tests/toolkit/markup/fuzz/corpus/* "$WORK"/

@@ -8,20 +8,10 @@ set -eu
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../../../.." && pwd)
 build=${2:-$root/build-fuzz-report}
-
-# Scripts may run side by side on one build folder (CI runs two at a time):
-# its configure and build hold the folder's lock, the fuzzing does not.
-mkdir -p "$build"
-exec 9>"$build/.fuzz-build-lock"
-flock 9
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
-  -DPRAVENOR_SANITIZE=ON -DPRAVENOR_FUZZ=ON \
-  -DPRAVENOR_ONLY="platform/base;platform/system;platform/window;platform/gdi;platform/ado;platform/shell;platform/framework;platform/controls;resources;toolkit/common;toolkit/markup;toolkit/report" >/dev/null
-cmake --build "$build" --target toolkit_report_fuzz toolkit_report_fuzz_seeds toolkit_report_clipboard_fuzz \
-  toolkit_report_clipboard_fuzz_seeds toolkit_report_columnstate_fuzz toolkit_report_columnstate_fuzz_seeds
-flock -u 9
+. "$root/tests/support/fuzz_build.sh"
+pravenor_fuzz_build "$root" "$build" toolkit_report_fuzz toolkit_report_fuzz_seeds \
+  toolkit_report_clipboard_fuzz toolkit_report_clipboard_fuzz_seeds toolkit_report_columnstate_fuzz \
+  toolkit_report_columnstate_fuzz_seeds
 
 corpus=$build/fuzz-corpus/toolkit_report
 mkdir -p "$corpus"

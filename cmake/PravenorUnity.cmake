@@ -1,0 +1,78 @@
+# The libraries compile their sources in batches (one translation unit per
+# batch of PRAVENOR_LIB_UNITY_BATCH files), as the test programs do (see
+# PravenorTest.cmake): every library file reads the same standard and
+# framework headers and instantiates the same templates, and compiling them
+# once per batch takes about a third of the time. CI builds the libraries
+# three times (sanitizers, release, fuzzing), so this is most of its cost.
+# -DPRAVENOR_UNITY_LIBS=OFF compiles each file alone (quicker to rebuild
+# while working on one file).
+#
+# A batch is one file to the compiler: file-local helpers (static, or in an
+# anonymous namespace) of one library must have names of their own. Two of
+# one name and the same parameters fail to compile; two of one name and
+# different parameters become overloads, and a call may pick the other
+# file's. Give such a helper a name that says what it is, or list its file
+# in PRAVENOR_LIB_ALONE (compiled alone) when renaming would obscure it. The
+# same holds for a file-wide `using namespace` and for a macro a file
+# defines without #undef: both reach the files after it in the batch.
+option(PRAVENOR_UNITY_LIBS "Compile the libraries in batches of source files" ON)
+set(PRAVENOR_LIB_UNITY_BATCH 8 CACHE STRING "Source files per batch in a library")
+# Files compiled alone: each entry is a path from the repository root or a
+# pattern. The X11 headers (under the SDL back end too) define macros (None,
+# KeyPress, Status, ...) that would reach the files after them. The look
+# files of a family (themes, pane and tab looks, control styles) each name
+# their colours and sizes alike (kFace, kButtonSize, Style()); they are many
+# small files where one batch saves little. The registry and the INI files
+# share the shape of their stores (Store, Change, FileIdentity).
+set(PRAVENOR_LIB_ALONE
+  platform/controls/*.cpp
+  platform/framework/filedlg_builtin.cpp
+  platform/framework/fontdlg.cpp
+  platform/system/registry.cpp
+  platform/window/backend_sdl.cpp
+  platform/window/backend_x11.cpp
+  platform/window/sdl_library.cpp
+  toolkit/commandbars/comboboxlist.cpp
+  toolkit/commandbars/dockbar.cpp
+  toolkit/controls/datepickermonth.cpp
+  toolkit/controls/popuptheme*.cpp
+  toolkit/docking/dockingpane*theme.cpp
+  toolkit/markup/markupshapes.cpp
+  toolkit/markup/markuptext.cpp
+  toolkit/markup/markuptextblock.cpp
+  toolkit/report/reportpaintmanager_draw.cpp
+  toolkit/ribbon/ribbonsystemtheme_parts.cpp
+  toolkit/tabmanager/tabappearance*.cpp
+  toolkit/themes/*.cpp
+  app/mainframe/popupthemes.cpp
+  app/views/pravenorview.cpp)
+
+macro(pravenor_unity_libraries_begin)
+  set(CMAKE_UNITY_BUILD ${PRAVENOR_UNITY_LIBS})
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${PRAVENOR_LIB_UNITY_BATCH})
+  # A type in one file's anonymous namespace is fine; in a batch GCC takes
+  # the file for a header and warns about it. For the libraries only: the
+  # test programs add it themselves.
+  get_directory_property(PRAVENOR_COMPILE_OPTIONS_BEFORE_LIBRARIES COMPILE_OPTIONS)
+  if(PRAVENOR_UNITY_LIBS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endmacro()
+
+macro(pravenor_unity_libraries_end)
+  foreach(pattern ${PRAVENOR_LIB_ALONE})
+    get_filename_component(area ${pattern} DIRECTORY)
+    if(NOT area IN_LIST PRAVENOR_AREAS)
+      continue()
+    endif()
+    file(GLOB files ${CMAKE_SOURCE_DIR}/${pattern})
+    if(NOT files)
+      message(FATAL_ERROR "PRAVENOR_LIB_ALONE: ${pattern} names no file")
+    endif()
+    set_source_files_properties(${files} DIRECTORY ${CMAKE_SOURCE_DIR}/${area}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  # The test programs and benchmarks choose for themselves.
+  set(CMAKE_UNITY_BUILD OFF)
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${PRAVENOR_COMPILE_OPTIONS_BEFORE_LIBRARIES}")
+endmacro()
