@@ -32,9 +32,7 @@ HRESULT CTKCommandBar::GetAccessibleParent(IDispatch** ppParent) {
   // A menu belongs to the control that opened it.
   if (IsPopupBar())
     if (CTKControl* pOpener = GetControlPopup()) return PutDispatch(pOpener, ppParent);
-  if (!GetSafeHwnd()) return E_FAIL;
-  return GetAccessibleObjectFromWindow(m_hWnd, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                       reinterpret_cast<void**>(ppParent));
+  return GetWindowAsAccessibleParent(GetSafeHwnd(), ppParent);
 }
 
 HRESULT CTKCommandBar::GetAccessibleChildCount(LONG* pCount) {

@@ -82,6 +82,14 @@ HRESULT CTKAccessible::GetAccessibleObjectFromWindow(HWND hwnd, DWORD objectId, 
   return fn ? fn(hwnd, objectId, riid, object) : E_FAIL;
 }
 
+HRESULT CTKAccessible::GetWindowAsAccessibleParent(HWND hwnd, IDispatch** parent) {
+  if (!parent) return E_POINTER;
+  *parent = nullptr;
+  if (!hwnd) return E_FAIL;
+  return GetAccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+                                       reinterpret_cast<void**>(parent));
+}
+
 LONG CTKAccessible::GetChildIndex(const VARIANT* child) {
   // References to references are followed, but not for ever: a VARIANT that
   // refers to itself must not hang the caller.

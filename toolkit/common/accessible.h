@@ -60,6 +60,9 @@ class CTKAccessible {
   LRESULT GetLresultFromObject(REFIID riid, WPARAM wParam, LPUNKNOWN object);
   // The system's standard accessible object of a window; E_FAIL without it.
   HRESULT GetAccessibleObjectFromWindow(HWND hwnd, DWORD objectId, REFIID riid, void** object);
+  // GetAccessibleParent of an object drawn in a window: the window's
+  // standard object (E_FAIL without a window, E_POINTER without parent).
+  HRESULT GetWindowAsAccessibleParent(HWND hwnd, IDispatch** parent);
 
   // The child id a VARIANT carries: 0 the object itself, -1 for anything
   // that is not a (referenced) 16- or 32-bit integer.

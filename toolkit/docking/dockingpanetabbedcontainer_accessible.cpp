@@ -81,11 +81,7 @@ CTKDockingPaneCaptionButton* CTKDockingPaneTabbedContainer::GetAccessibleButton(
 }
 
 HRESULT CTKDockingPaneTabbedContainer::GetAccessibleParent(IDispatch** ppParent) {
-  if (!ppParent) return E_POINTER;
-  *ppParent = nullptr;
-  if (!GetSafeHwnd()) return E_FAIL;
-  return GetAccessibleObjectFromWindow(m_hWnd, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                       reinterpret_cast<void**>(ppParent));
+  return GetWindowAsAccessibleParent(GetSafeHwnd(), ppParent);
 }
 
 HRESULT CTKDockingPaneTabbedContainer::GetAccessibleChildCount(LONG* pCount) {

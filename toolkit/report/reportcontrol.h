@@ -31,6 +31,7 @@
 #include "platform/base/cstring.h"
 #include "platform/framework/afx.h"
 #include "toolkit/common/accessible.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 #include "toolkit/report/reportsection.h"
@@ -770,7 +771,7 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   int m_mouseMode = 0;
   CTKReportColumn* m_pFocusedColumn = nullptr;
   TK_REPORTRECORDITEM_ARGS* m_pActiveItemArgs = nullptr;
-  CTKReportRow* m_pEditRow = nullptr;  // held while editing in virtual mode
+  CTKRefPtr<CTKReportRow> m_pEditRow;  // held while editing in virtual mode
   CTKReportRow* m_pHotRow = nullptr;
   CTKReportRow* m_pLastMouseRow = nullptr;  // for leave tracking; not held
   BOOL m_bMouseLeaving = FALSE;

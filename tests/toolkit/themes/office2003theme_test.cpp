@@ -11,6 +11,8 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/osversioninfo.h"
 #include "toolkit/themes/office2003theme.h"
+#include "toolkit/themes/visualstudio2010theme.h"
+#include "toolkit/themes/whidbeytheme.h"
 #include "tests/toolkit/themes/lookcanvas_support.h"
 
 namespace office2003theme_test {

@@ -21,6 +21,8 @@
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/office2003theme.h"
+#include "toolkit/themes/visualstudio2008theme.h"
+#include "toolkit/themes/visualstudio2010theme.h"
 #include "tests/toolkit/themes/lookcanvas_support.h"
 
 namespace officeparts_test {
