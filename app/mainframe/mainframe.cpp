@@ -20,6 +20,7 @@
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
 #include "toolkit/common/propexchange_backends.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/registrymanager.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "platform/system/registry.h"
@@ -259,7 +260,8 @@ void CMainFrame::GiveBarsToolTips() {
   // The bars' tips: the toolkit's own window in the look's picture, the
   // command's name as a title with the information icon over its
   // description, with its picture; narrow, and after a short rest.
-  auto* pTips = new CTKToolTipContext;
+  // The bars hold it; this holder lets go at the end.
+  const auto pTips = CTKRefPtr<CTKToolTipContext>::Adopt(new CTKToolTipContext);
   pTips->SetStyle(CTKToolTipContext::tkToolTipTheme);
   pTips->SetShowTitle(TRUE, kBarsTipTitleIcon);
   pTips->SetShowImage(TRUE, 0, 1);
@@ -267,9 +269,8 @@ void CMainFrame::GiveBarsToolTips() {
   pTips->SetMaxTipWidth(kBarsTipMaxWidth);
   if (CTKPaintManager* pTheme = BarsTheme()) pTips->SetFont(pTheme->GetRegularFont());
   pTips->SetDelayTime(CTKToolTipContext::tkDelayInitial, kBarsTipDelay);
-  if (m_pRibbonBar) m_pRibbonBar->SetToolTipContext(pTips);
-  if (m_pMiniToolBar) m_pMiniToolBar->SetToolTipContext(pTips);
-  pTips->InternalRelease();  // the bars hold it
+  if (m_pRibbonBar) m_pRibbonBar->SetToolTipContext(pTips.Get());
+  if (m_pMiniToolBar) m_pMiniToolBar->SetToolTipContext(pTips.Get());
 }
 
 BOOL CMainFrame::AttachTabClient() {

@@ -109,8 +109,8 @@ class CTKRibbonControlTab : public CTKControlPopup, public CTKTabManager {
   void DoPropExchange(CTKPropExchange* pPX) override;
   // Loading in two steps: every stored tab into new objects (an archive
   // error releases them and changes nothing), then the strip takes them.
-  static void ReadTabs(CTKPropExchange* pPX, CTKRibbonBar* pRibbon, std::vector<CTKRibbonTab*>& loaded);
-  void ApplyTabs(std::vector<CTKRibbonTab*>& loaded);
+  static void ReadTabs(CTKPropExchange* pPX, CTKRibbonBar* pRibbon, std::vector<CTKRefPtr<CTKRibbonTab>>& loaded);
+  void ApplyTabs(std::vector<CTKRefPtr<CTKRibbonTab>>& loaded);
   void AdjustDropDownRect(CRect& rc, BOOL bVertical) const override;
   BOOL IsFocusable() const override { return TRUE; }
   BOOL IsCustomizable() const override { return FALSE; }
