@@ -367,12 +367,6 @@ LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {
 }
 
 void CMainFrame::OnClose() {
-  // Closed from inside a tick (from a failed update's message box) the
-  // frame would be gone when the tick went on: the close waits for its end.
-  if (m_reminders.Ticking()) {
-    m_reminders.AfterTick([this] { PostMessage(WM_CLOSE); });
-    return;
-  }
   {
     // The bars and panes are saved as one save: the settings file is
     // written once at its end, not once per bar.

@@ -407,39 +407,6 @@ TEST_F(ReminderTimerTest, ATickAfterANightAsleepShowsEachReminderOnceWithWhatItM
   (void)series;
 }
 
-// A database that refuses the expiry scan's update: its message box runs a
-// message loop, where the next minutes' timer and a close of the window
-// arrive. The ticks that come meanwhile add no box of their own, and the
-// window closes once the tick that showed the box has ended.
-TEST_F(ReminderTimerTest, TicksAndACloseArrivingWhileATicksMessageIsShownWaitForIt) {
-  Put({u"once", {2026, 3, 10, 8, 30, 0}});
-  Start();
-  {
-    CDataStore store;
-    ASSERT_EQ(store.OpenDatabase(), 2);
-    ASSERT_GE(store.ExecuteUpdate(u"create trigger refuse before update on remind "
-                                  u"begin select raise(abort, 'read only'); end"),
-              0);
-  }
-  const HWND frame = Frame().m_hWnd;
-  int shown = 0;
-  bool closedWhileShown = true;
-  pv::MessageBoxSink previous = pv::SetMessageBoxSink([&](const pv::MessageBoxRequest&) {
-    if (++shown <= 3) {
-      Frame().OnReminderTick(At({2026, 3, 11, 8, 1 + shown, 0}));
-      Frame().SendMessage(WM_CLOSE);
-      closedWhileShown = !::IsWindow(frame);
-    }
-    return IDOK;
-  });
-  Frame().OnReminderTick(At({2026, 3, 11, 8, 0, 30}));  // the next day: the list is built again
-  pv::SetMessageBoxSink(previous);
-  EXPECT_EQ(shown, 1);
-  EXPECT_FALSE(closedWhileShown);
-  PumpUntilIdle();
-  EXPECT_FALSE(::IsWindow(frame));
-}
-
 TEST_F(ReminderTimerTest, TheListFollowsTheWholeDateAndTheFormsEdits) {
   Put({u"april", {2026, 4, 10, 0, 0, 30}});
   Start();
