@@ -37,7 +37,8 @@
 //   reading that task's rows of TASK, DETAILS, FILES and FINANCIAL in raw
 //   SQLite ("x_rows"); "ours_wall_ms" at 10^4 and 10^5 tasks shows whether
 //   it grows with the tables; "income_rows" what the form listed (the run
-//   fails below 1,000).
+//   fails below the 1,000 the database put on the task, a hundredth of it
+//   in a single run).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -429,7 +430,7 @@ void BM_OpenTaskWith1000Items(benchmark::State& state) {
   benchmark::DoNotOptimize(sink);
   state.counters["income_rows"] = incomeRows;
   if (!opened) state.SkipWithError("the task's form did not open");
-  else if (incomeRows < 1000) state.SkipWithError("the form did not list the task's income rows");
+  else if (incomeRows < BenchSize(1000)) state.SkipWithError("the form did not list the task's income rows");
 }
 BENCHMARK(BM_OpenTaskWith1000Items)->Apply(Sizes);
 
