@@ -123,8 +123,8 @@ BOOL CPravenorApp::InitInstance() {
   // The frame has read its settings by now (size, pop-up and message settings).
   TellDamagedSettings(mainFrame);
 
-  mainFrame->m_wndWorkTree.FillCategoryTree();
-  mainFrame->m_wndDateTree.FillDateTree();
+  mainFrame->WorkTree().FillCategoryTree();
+  mainFrame->DateTree().FillDateTree();
 
   m_remindListDate = COleDateTime::GetCurrentTime();
   BuildTodayReminders(m_remindListDate);
@@ -153,10 +153,10 @@ void CPravenorApp::OnOpenCount() { OpenDocumentNamed(u"Count"); }
 void CPravenorApp::OpenEnquiryView() { OpenDocumentNamed(u"Enquiry"); }
 
 bool CPravenorApp::CurrentWorkExists(const CMainFrame& frame) {
-  if (frame.m_nItemId <= 0) return false;
+  if (frame.CurrentWorkId() <= 0) return false;
   bool read = false;
   const int found = m_dataStore.QueryScalarInt(u"select count(*) from things where tid=?",
-                                               {_variant_t(static_cast<long>(frame.m_nItemId))}, &read);
+                                               {_variant_t(static_cast<long>(frame.CurrentWorkId()))}, &read);
   return read && found > 0;
 }
 
@@ -167,8 +167,8 @@ void CPravenorApp::OpenTaskForm(const char16_t* docName) {
   // clicked yet, or it was deleted) the work is asked for, as from the date
   // tree: no task is ever stored without its work.
   const bool askForWork =
-      !m_openExistingTask && (frame->m_nActiveTree == CFrameState::Tree::kDate || !CurrentWorkExists(*frame));
-  const CString itemText = frame->m_strItemText;
+      !m_openExistingTask && (frame->ActiveTree() == CFrameState::Tree::kDate || !CurrentWorkExists(*frame));
+  const CString itemText = frame->CurrentWorkText();
   if (itemText == kWorkPlaceholder) {  // exact: "Enter Work Name" is a name like any other
     ::MessageBoxW(nullptr,
                   u"Work Name cannot be\u201CEnter Work Name\u201D,Click\u201CModify\u201DButton to modify name",

@@ -20,6 +20,7 @@
 #include "platform/system/files.h"
 #include "platform/system/resources.h"
 #include "toolkit/common/propexchange_backends.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/registrymanager.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "platform/system/registry.h"
@@ -229,8 +230,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   CreateMiniToolBar();
   GiveBarsToolTips();
   // Made as the frame's children, then given to their panes.
-  if (!m_wndWorkTree.Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_WORKTREE) ||
-      !m_wndDateTree.Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_DATETREE))
+  if (!WorkTree().Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_WORKTREE) ||
+      !DateTree().Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_DATETREE))
     return -1;
   static const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
   if (!m_wndStatusBar.Create(this, kStatusBarStyle, AFX_IDW_STATUS_BAR) ||
@@ -259,7 +260,8 @@ void CMainFrame::GiveBarsToolTips() {
   // The bars' tips: the toolkit's own window in the look's picture, the
   // command's name as a title with the information icon over its
   // description, with its picture; narrow, and after a short rest.
-  auto* pTips = new CTKToolTipContext;
+  // The bars hold it; this holder lets go at the end.
+  const auto pTips = CTKRefPtr<CTKToolTipContext>::Adopt(new CTKToolTipContext);
   pTips->SetStyle(CTKToolTipContext::tkToolTipTheme);
   pTips->SetShowTitle(TRUE, kBarsTipTitleIcon);
   pTips->SetShowImage(TRUE, 0, 1);
@@ -267,9 +269,8 @@ void CMainFrame::GiveBarsToolTips() {
   pTips->SetMaxTipWidth(kBarsTipMaxWidth);
   if (CTKPaintManager* pTheme = BarsTheme()) pTips->SetFont(pTheme->GetRegularFont());
   pTips->SetDelayTime(CTKToolTipContext::tkDelayInitial, kBarsTipDelay);
-  if (m_pRibbonBar) m_pRibbonBar->SetToolTipContext(pTips);
-  if (m_pMiniToolBar) m_pMiniToolBar->SetToolTipContext(pTips);
-  pTips->InternalRelease();  // the bars hold it
+  if (m_pRibbonBar) m_pRibbonBar->SetToolTipContext(pTips.Get());
+  if (m_pMiniToolBar) m_pMiniToolBar->SetToolTipContext(pTips.Get());
 }
 
 BOOL CMainFrame::AttachTabClient() {
@@ -300,8 +301,8 @@ BOOL CMainFrame::CreateTreePanes() {
   m_pDatePane->SetOptions(kTreePaneOptions);
   m_paneManager.AttachPane(m_pDatePane, m_pWorkPane);
   m_paneManager.ShowPane(m_pWorkPane, FALSE);
-  m_pWorkPane->Attach(&m_wndWorkTree);
-  m_pDatePane->Attach(&m_wndDateTree);
+  m_pWorkPane->Attach(&WorkTree());
+  m_pDatePane->Attach(&DateTree());
   if (CTKTabPaintManager* pTabs = bSkinFollows ? nullptr : m_paneManager.GetPaintManager()->GetTabPaintManager()) {
     pTabs->m_clientFrame = TKTabClientFrame::Border;
     pTabs->m_rcControlMargin = CRect(3, 3, 3, 3);
@@ -366,6 +367,12 @@ LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {
 }
 
 void CMainFrame::OnClose() {
+  // Closed from inside a tick (from a failed update's message box) the
+  // frame would be gone when the tick went on: the close waits for its end.
+  if (m_reminders.Ticking()) {
+    m_reminders.AfterTick([this] { PostMessage(WM_CLOSE); });
+    return;
+  }
   {
     // The bars and panes are saved as one save: the settings file is
     // written once at its end, not once per bar.
@@ -506,7 +513,7 @@ LRESULT CMainFrame::OnDockingPaneNotify(WPARAM wParam, LPARAM lParam) {
     if (action && action->action == TKDockingPaneAction::Activated && action->pPane) {
       const auto id = static_cast<UINT>(action->pPane->GetID());
       const Tree tree = id == IDP_DATEVIEW_PANE ? Tree::kDate : Tree::kWork;
-      if ((id == IDP_WORKVIEW_PANE || id == IDP_DATEVIEW_PANE) && tree != m_nActiveTree) ActivateTreePane(id);
+      if ((id == IDP_WORKVIEW_PANE || id == IDP_DATEVIEW_PANE) && tree != ActiveTree()) ActivateTreePane(id);
     }
     return 0;
   }
@@ -533,12 +540,12 @@ void CMainFrame::FollowShownTree() {
   const bool work = shows(m_pWorkPane), date = shows(m_pDatePane);
   if (work == date) return;
   const Tree shown = work ? Tree::kWork : Tree::kDate;
-  if (shown != m_nActiveTree) ActivateTreePane(work ? IDP_WORKVIEW_PANE : IDP_DATEVIEW_PANE);
+  if (shown != ActiveTree()) ActivateTreePane(work ? IDP_WORKVIEW_PANE : IDP_DATEVIEW_PANE);
 }
 
 void CMainFrame::ActivateTreePane(UINT paneId) {
-  if (paneId == IDP_WORKVIEW_PANE) m_nActiveTree = Tree::kWork;
-  else if (paneId == IDP_DATEVIEW_PANE) m_nActiveTree = Tree::kDate;
+  if (paneId == IDP_WORKVIEW_PANE) SetActiveTree(Tree::kWork);
+  else if (paneId == IDP_DATEVIEW_PANE) SetActiveTree(Tree::kDate);
   else return;
   // The menu items take the new labels at their next update.
   CTKDockingPane* pPane = m_paneManager.FindPane(static_cast<int>(paneId));
@@ -550,30 +557,30 @@ CString CMainFrame::TreeFilterLabel(UINT nID) const {
   static const char16_t* const kWork[3] = {u"Completed", u"Scheduled", u"All"};
   static const char16_t* const kDate[3] = {u"Workday", u"Task Day", u"Everyday"};
   if (nID < ID_TREE_FILTER_FIRST || nID > ID_TREE_FILTER_LAST) return CString();
-  return (m_nActiveTree == Tree::kDate ? kDate : kWork)[nID - ID_TREE_FILTER_FIRST];
+  return (ActiveTree() == Tree::kDate ? kDate : kWork)[nID - ID_TREE_FILTER_FIRST];
 }
 
 void CMainFrame::OnTreeFilter(UINT nID) {
-  if (m_nActiveTree == Tree::kDate) {
+  if (ActiveTree() == Tree::kDate) {
     m_dateTreeFilter = nID;
     RefillDateTree();
   } else {
     m_workTreeFilter = nID;
-    m_wndWorkTree.DeleteAllItems();
-    m_hWorkTreeItem = nullptr;
+    WorkTree().DeleteAllItems();
+    SetWorkTreeItem(nullptr);
     SetTreeFlagsForLevel(Tree::kWork, 0);  // nothing is selected in the new fill
     switch (nID) {
       case ID_TREE_FILTER_23:
-        m_wndWorkTree.FillCategoryTreeCompleted();
-        m_wndWorkTree.m_filterMode = 1;
+        WorkTree().FillCategoryTreeCompleted();
+        WorkTree().m_filterMode = 1;
         break;
       case ID_TREE_FILTER_24:
-        m_wndWorkTree.FillCategoryTreeScheduled();
-        m_wndWorkTree.m_filterMode = 2;
+        WorkTree().FillCategoryTreeScheduled();
+        WorkTree().m_filterMode = 2;
         break;
       default:
-        m_wndWorkTree.FillCategoryTree();
-        m_wndWorkTree.m_filterMode = 0;
+        WorkTree().FillCategoryTree();
+        WorkTree().m_filterMode = 0;
         break;
     }
   }
@@ -581,21 +588,21 @@ void CMainFrame::OnTreeFilter(UINT nID) {
 }
 
 void CMainFrame::RefillDateTree() {
-  m_wndDateTree.DeleteAllItems();
-  m_hDateTreeItem = nullptr;
+  DateTree().DeleteAllItems();
+  SetDateTreeItem(nullptr);
   SetTreeFlagsForLevel(Tree::kDate, 0);  // nothing is selected in the new fill
   switch (m_dateTreeFilter) {
     case ID_TREE_FILTER_23:
-      m_wndDateTree.FillDateTreeWorkdays();
-      m_wndDateTree.m_filterMode = 1;
+      DateTree().FillDateTreeWorkdays();
+      DateTree().m_filterMode = 1;
       break;
     case ID_TREE_FILTER_24:
-      m_wndDateTree.FillDateTree();
-      m_wndDateTree.m_filterMode = 2;
+      DateTree().FillDateTree();
+      DateTree().m_filterMode = 2;
       break;
     default:
-      m_wndDateTree.FillDateTreeEveryday();
-      m_wndDateTree.m_filterMode = 0;
+      DateTree().FillDateTreeEveryday();
+      DateTree().m_filterMode = 0;
       break;
   }
 }
@@ -603,7 +610,7 @@ void CMainFrame::RefillDateTree() {
 void CMainFrame::OnUpdateTreeFilter(CCmdUI* pCmdUI) {
   // A relabelled button asks its bar for a layout, done in the same idle time.
   pCmdUI->SetText(TreeFilterLabel(pCmdUI->m_nID));
-  pCmdUI->SetRadio(pCmdUI->m_nID == (m_nActiveTree == Tree::kDate ? m_dateTreeFilter : m_workTreeFilter));
+  pCmdUI->SetRadio(pCmdUI->m_nID == (ActiveTree() == Tree::kDate ? m_dateTreeFilter : m_workTreeFilter));
 }
 
 void CMainFrame::OnTreeClick(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -611,10 +618,10 @@ void CMainFrame::OnTreeClick(NMHDR* pNMHDR, LRESULT* pResult) {
   // The tree that was clicked answers, wherever its pane is (floating, on a
   // strip, docked back), and becomes the active one.
   const Tree clicked = pNMHDR && pNMHDR->idFrom == IDC_DATETREE ? Tree::kDate : Tree::kWork;
-  if (clicked != m_nActiveTree) ActivateTreePane(clicked == Tree::kDate ? IDP_DATEVIEW_PANE : IDP_WORKVIEW_PANE);
+  if (clicked != ActiveTree()) ActivateTreePane(clicked == Tree::kDate ? IDP_DATEVIEW_PANE : IDP_WORKVIEW_PANE);
   try {
-    if (clicked == Tree::kDate) HandleTreeClick(m_wndDateTree, Tree::kDate);
-    else HandleTreeClick(m_wndWorkTree, Tree::kWork);
+    if (clicked == Tree::kDate) HandleTreeClick(DateTree(), Tree::kDate);
+    else HandleTreeClick(WorkTree(), Tree::kWork);
   } catch (const CException*) {
     // A click must not bring the frame down; the tree stays as it is.
   } catch (const _com_error&) {}
@@ -625,11 +632,12 @@ void CMainFrame::HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree) {
   ::GetCursorPos(&point);
   tree.ScreenToClient(&point);
   const HTREEITEM item = tree.HitTest(point);
-  (activeTree == Tree::kDate ? m_hDateTreeItem : m_hWorkTreeItem) = item;
+  if (activeTree == Tree::kDate) SetDateTreeItem(item);
+  else SetWorkTreeItem(item);
   if (!item) return;
   tree.SelectItem(item);
   const auto data = static_cast<LPARAM>(tree.GetItemData(item));
-  m_nRecordId = static_cast<int>(data < 0 ? -data : data);
+  SetRecordId(static_cast<int>(data < 0 ? -data : data));
   const int level = GetTreeItemLevel(tree, item);
   SetTreeFlagsForLevel(activeTree, level);
   if (activeTree == Tree::kWork) {
@@ -639,13 +647,13 @@ void CMainFrame::HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree) {
         ClearCurrentWork();
         break;
       case 3:
-        m_strItemText = tree.GetItemText(item);
-        m_nItemId = static_cast<int>(data);
+        SetCurrentWorkText(tree.GetItemText(item));
+        SetCurrentWorkId(static_cast<int>(data));
         break;
       default: {
         const HTREEITEM work = tree.GetParentItem(item);
-        m_strItemText = tree.GetItemText(work);
-        m_nItemId = static_cast<int>(static_cast<LPARAM>(tree.GetItemData(work)));
+        SetCurrentWorkText(tree.GetItemText(work));
+        SetCurrentWorkId(static_cast<int>(static_cast<LPARAM>(tree.GetItemData(work))));
         OpenTaskOfItem(data);
         break;
       }
@@ -655,7 +663,7 @@ void CMainFrame::HandleTreeClick(CTKTreeCtrl& tree, Tree activeTree) {
   if (level >= 5) {
     // The label's text before its first '.' is no work name when the name
     // holds a '.' ("v1.2 plan"): the task's work is looked up by its id.
-    SetCurrentWorkOfTask(m_nRecordId);
+    SetCurrentWorkOfTask(RecordId());
     OpenTaskOfItem(data);
   }
 }
@@ -672,9 +680,9 @@ void CMainFrame::SetCurrentWorkOfTask(int taid) {
     return;
   try {
     if (!rs->GetadoEOF()) {
-      m_strItemText = WorkNameFromStored(FieldText(rs->GetCollect(_variant_t(u"workname"))),
-                                         COleDateTime(rs->GetCollect(_variant_t(u"starttime"))));
-      m_nItemId = tid;
+      SetCurrentWorkText(WorkNameFromStored(FieldText(rs->GetCollect(_variant_t(u"workname"))),
+                                            COleDateTime(rs->GetCollect(_variant_t(u"starttime")))));
+      SetCurrentWorkId(tid);
       // The work tree shows the work that is now current.
       if (!SelectTaskInWorkTree(*this, tid, taid)) SelectWorkInWorkTree(*this, tid);
     }
@@ -686,17 +694,17 @@ void CMainFrame::SetCurrentWorkOfTask(int taid) {
 }
 
 void CMainFrame::ClearCurrentWork() {
-  m_strItemText.Empty();
-  m_nItemId = 0;
+  SetCurrentWorkText(CString());
+  SetCurrentWorkId(0);
 }
 
 void CMainFrame::OpenTaskOfItem(LPARAM itemData) {
   CFormsApp* app = FormsApp();
   if (!app || itemData == 0) return;
   if (ActivateOpenTaskView(static_cast<int>(itemData < 0 ? -itemData : itemData))) return;  // one form per task
-  m_bOpeningTask = 1;
+  SetOpeningTask(1);
   app->OpenExistingTaskForm(itemData < 0);
-  m_bOpeningTask = 0;
+  SetOpeningTask(0);
 }
 
 void CMainFrame::OnWorkTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -705,17 +713,17 @@ void CMainFrame::OnWorkTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   const HTREEITEM item = nm->itemNew.hItem;
   // The commands follow the selection however it moved (a click, the keys,
   // an item deleted under it): with the root or no item none is enabled.
-  SetTreeFlagsForLevel(Tree::kWork, item ? GetTreeItemLevel(m_wndWorkTree, item) : 0);
+  SetTreeFlagsForLevel(Tree::kWork, item ? GetTreeItemLevel(WorkTree(), item) : 0);
   if (!item) return;
-  const auto data = static_cast<LPARAM>(m_wndWorkTree.GetItemData(item));
-  m_nRecordId = static_cast<int>(data < 0 ? -data : data);
-  const int level = GetTreeItemLevel(m_wndWorkTree, item);
+  const auto data = static_cast<LPARAM>(WorkTree().GetItemData(item));
+  SetRecordId(static_cast<int>(data < 0 ? -data : data));
+  const int level = GetTreeItemLevel(WorkTree(), item);
   // The current work is the one the selection shows: the work, the work of
   // the task, or none on the root or a kind (new tasks then ask for theirs).
   if (level == 3 || level == 4) {
-    const HTREEITEM work = level == 3 ? item : m_wndWorkTree.GetParentItem(item);
-    m_strItemText = m_wndWorkTree.GetItemText(work);
-    m_nItemId = static_cast<int>(static_cast<LPARAM>(m_wndWorkTree.GetItemData(work)));
+    const HTREEITEM work = level == 3 ? item : WorkTree().GetParentItem(item);
+    SetCurrentWorkText(WorkTree().GetItemText(work));
+    SetCurrentWorkId(static_cast<int>(static_cast<LPARAM>(WorkTree().GetItemData(work))));
   } else {
     ClearCurrentWork();
   }
@@ -724,5 +732,5 @@ void CMainFrame::OnWorkTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
 void CMainFrame::OnDateTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
   const HTREEITEM item = reinterpret_cast<const NMTREEVIEWW*>(pNMHDR)->itemNew.hItem;
-  SetTreeFlagsForLevel(Tree::kDate, item ? GetTreeItemLevel(m_wndDateTree, item) : 0);
+  SetTreeFlagsForLevel(Tree::kDate, item ? GetTreeItemLevel(DateTree(), item) : 0);
 }

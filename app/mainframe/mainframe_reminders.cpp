@@ -101,7 +101,7 @@ void CMainFrame::OpenScheduledTaskForm(int taid) {
 
   // The task becomes the current task and its work the current work, as a
   // click on the task in a tree makes them; then the Scheduled command.
-  m_nRecordId = taid;
+  SetRecordId(taid);
   SetCurrentWorkOfTask(taid);
   CMDIChildWnd* before = MDIGetActive();
   OpenTaskOfItem(-static_cast<LPARAM>(taid));

@@ -89,11 +89,10 @@ CTKPopupBar* PageOfMenu(CTKCommandBars* pBars, UINT nMenuId, int nLabelId) {
 }
 
 CTKControlPopup* AddPopup(CTKControls* pControls, TKControlType type, int nId, CTKCommandBar* pBar) {
+  // Takes over the caller's reference on the bar; the pop-up keeps its own.
+  const auto pHeldBar = CTKRefPtr<CTKCommandBar>::Adopt(pBar);
   auto* pPopup = static_cast<CTKControlPopup*>(pControls->AddByType(type, nId));
-  if (pBar) {
-    pPopup->SetCommandBar(pBar);
-    pBar->InternalRelease();
-  }
+  if (pBar) pPopup->SetCommandBar(pBar);
   return pPopup;
 }
 
@@ -162,13 +161,12 @@ BOOL CMainFrame::CreateRibbonTabs() {
 
   CTKRibbonGroup* pTask = pHome->AddGroup(ID_GROUP_TASK);
   pTask->SetControlsCentering(TRUE);
-  CTKPopupBar* pSaveMenu = CTKPopupBar::CreatePopupBar(pBars);
+  const auto pSaveMenu = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(pBars));
   pSaveMenu->GetControls()->AddByType(TKControlType::Button, ID_TASK_SAVE);
   pSaveMenu->GetControls()->AddByType(TKControlType::Button, ID_TASK_SAVEALL);
   auto* pSave = static_cast<CTKControlPopup*>(pTask->AddByType(TKControlType::SplitButtonPopup, ID_TASK_SAVE, CString(), 0));
   pSave->SetStyle(TKButtonStyle::IconAboveCaption);
-  pSave->SetCommandBar(pSaveMenu);
-  pSaveMenu->InternalRelease();
+  pSave->SetCommandBar(pSaveMenu.Get());
 
   pHome->AddGroup(ID_GROUP_FINANCIAL);
   pHome->AddGroup(ID_GROUP_ATTACHMENT);
@@ -461,23 +459,21 @@ LRESULT CMainFrame::OnCreateControl(WPARAM, LPARAM lParam) {
     case ID_SPLIT_POPUP: pRequest->controlType = TKControlType::SplitButtonPopup; return 1;
     case ID_PAGE_MESSAGES: {
       // The application menu's page of the text messages.
-      CTKPopupBar* pPage = PageOfMenu(pBars, IDR_MESSAGES_PAGE, ID_MESSAGES_LABEL);
+      const auto pPage = CTKRefPtr<CTKPopupBar>::Adopt(PageOfMenu(pBars, IDR_MESSAGES_PAGE, ID_MESSAGES_LABEL));
       if (!pPage) return 0;
       auto* pPopup = CTKControlPopup::CreateControlPopup(TKControlType::ButtonPopup);
       pPopup->SetFlags(pPopup->GetFlags() | kTKControlFlagManualUpdate);
-      pPopup->SetCommandBar(pPage);
-      pPage->InternalRelease();
+      pPopup->SetCommandBar(pPage.Get());
       pRequest->pControl = pPopup;
       return 1;
     }
     case ID_FILE_SAVE_AS: {
       // Only as the sixth item of its menu: the application menu's Save As.
       if (pRequest->nIndex != 5) return 0;
-      CTKPopupBar* pPage = PageOfMenu(pBars, IDR_SAVEAS_PAGE, ID_SAVEAS_LABEL);
+      const auto pPage = CTKRefPtr<CTKPopupBar>::Adopt(PageOfMenu(pBars, IDR_SAVEAS_PAGE, ID_SAVEAS_LABEL));
       if (!pPage) return 0;
       auto* pPopup = CTKControlPopup::CreateControlPopup(TKControlType::SplitButtonPopup);
-      pPopup->SetCommandBar(pPage);
-      pPage->InternalRelease();
+      pPopup->SetCommandBar(pPage.Get());
       pRequest->pControl = pPopup;
       return 1;
     }

@@ -45,21 +45,21 @@ CString FieldValue(const CString& text, const char16_t* hint) { return text == h
 // ---- the active tree ----
 
 void CMainFrame::OnExpandAll() {
-  CTKTreeCtrl& tree = m_nActiveTree == Tree::kDate ? static_cast<CTKTreeCtrl&>(m_wndDateTree) : m_wndWorkTree;
+  CTKTreeCtrl& tree = ActiveTree() == Tree::kDate ? static_cast<CTKTreeCtrl&>(DateTree()) : WorkTree();
   ExpandBranch(tree, tree.GetRootItem(), TVE_EXPAND);
 }
 
 void CMainFrame::OnFoldAll() {
-  CTKTreeCtrl& tree = m_nActiveTree == Tree::kDate ? static_cast<CTKTreeCtrl&>(m_wndDateTree) : m_wndWorkTree;
+  CTKTreeCtrl& tree = ActiveTree() == Tree::kDate ? static_cast<CTKTreeCtrl&>(DateTree()) : WorkTree();
   ExpandBranch(tree, tree.GetRootItem(), TVE_COLLAPSE);
 }
 
 void CMainFrame::OnFoldOther() {
-  const bool date = m_nActiveTree == Tree::kDate;
-  CTKTreeCtrl& tree = date ? static_cast<CTKTreeCtrl&>(m_wndDateTree) : m_wndWorkTree;
+  const bool date = ActiveTree() == Tree::kDate;
+  CTKTreeCtrl& tree = date ? static_cast<CTKTreeCtrl&>(DateTree()) : WorkTree();
   // Read before folding: a fold that hides the selection selects the
   // folded item, which is no hit.
-  const HTREEITEM kept = date ? m_hDateTreeItem : m_hWorkTreeItem;
+  const HTREEITEM kept = date ? DateTreeItem() : WorkTreeItem();
   ExpandBranch(tree, tree.GetRootItem(), TVE_COLLAPSE);
   if (!kept) return;
   for (HTREEITEM item = kept; item; item = tree.GetParentItem(item)) tree.Expand(item, TVE_EXPAND);
@@ -72,8 +72,8 @@ void CMainFrame::OnTreeItemDeleted(NMHDR* pNMHDR, LRESULT* pResult) {
   const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(pNMHDR);
   const HTREEITEM gone = nm->itemOld.hItem;
   if (!gone) return;
-  if (pNMHDR->idFrom == IDC_WORKTREE && m_hWorkTreeItem == gone) m_hWorkTreeItem = nullptr;
-  if (pNMHDR->idFrom == IDC_DATETREE && m_hDateTreeItem == gone) m_hDateTreeItem = nullptr;
+  if (pNMHDR->idFrom == IDC_WORKTREE && WorkTreeItem() == gone) SetWorkTreeItem(nullptr);
+  if (pNMHDR->idFrom == IDC_DATETREE && DateTreeItem() == gone) SetDateTreeItem(nullptr);
 }
 
 // ---- the task windows ----
@@ -108,7 +108,7 @@ void CMainFrame::OnVerticalTile() {
 void CMainFrame::OnEnquiryRangeChange(NMHDR* pNMHDR, LRESULT* pResult) {
   const auto* notify = reinterpret_cast<const TK_NMCONTROL*>(pNMHDR);
   if (auto* combo = notify ? dynamic_cast<CTKControlComboBox*>(notify->pControl) : nullptr)
-    m_strEnquiryRange = combo->GetEditText();
+    SetEnquiryRange(combo->GetEditText());
   *pResult = 1;
 }
 
@@ -121,16 +121,16 @@ void CMainFrame::OnSearch() {
   CTKControls* controls = m_pRibbonBar ? m_pRibbonBar->GetControls() : nullptr;
   if (!controls) return;
   if (auto* keyword = dynamic_cast<CTKControlEdit*>(controls->FindControl(IDC_ENQUIRY_KEYWORD)))
-    m_strEnquiryKeyword = keyword->GetEditText();
+    SetEnquiryKeyword(keyword->GetEditText());
   // The range the field shows, also when it was typed rather than chosen.
   if (auto* range = dynamic_cast<CTKControlComboBox*>(controls->FindControl(IDC_ENQUIRY_RANGE)))
-    m_strEnquiryRange = range->GetEditText();
-  if (FieldValue(m_strEnquiryRange, kEnquiryRangeHint).IsEmpty() ||
-      FieldValue(m_strEnquiryKeyword, kEnquiryKeywordHint).IsEmpty())
+    SetEnquiryRange(range->GetEditText());
+  if (FieldValue(EnquiryRange(), kEnquiryRangeHint).IsEmpty() ||
+      FieldValue(EnquiryKeyword(), kEnquiryKeywordHint).IsEmpty())
     return;
   // A keyword the range cannot take (no date for a date range) is refused
   // before any window is made: said once, and no empty result opens.
-  if (const CString refusal = EnquiryRefusal(m_strEnquiryRange, m_strEnquiryKeyword); !refusal.IsEmpty()) {
+  if (const CString refusal = EnquiryRefusal(EnquiryRange(), EnquiryKeyword()); !refusal.IsEmpty()) {
     ::MessageBoxW(m_hWnd, refusal, u"Prompt", MB_OK | MB_ICONEXCLAMATION);
     return;
   }

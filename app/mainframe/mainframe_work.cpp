@@ -33,39 +33,39 @@ COleDateTime NowToTheSecond() {
 }  // namespace
 
 void CMainFrame::SetWorkLabelsEditable(bool editable) {
-  if (editable) m_wndWorkTree.ModifyStyle(0, TVS_EDITLABELS);
-  else m_wndWorkTree.ModifyStyle(TVS_EDITLABELS, 0);
+  if (editable) WorkTree().ModifyStyle(0, TVS_EDITLABELS);
+  else WorkTree().ModifyStyle(TVS_EDITLABELS, 0);
 }
 
 void CMainFrame::OnNewWork() {
-  const HTREEITEM kind = m_wndWorkTree.GetSelectedItem();
-  if (!kind || GetTreeItemLevel(m_wndWorkTree, kind) != kKindLevel) return;
-  const int worktype = static_cast<int>(static_cast<LPARAM>(m_wndWorkTree.GetItemData(kind)));
+  const HTREEITEM kind = WorkTree().GetSelectedItem();
+  if (!kind || GetTreeItemLevel(WorkTree(), kind) != kKindLevel) return;
+  const int worktype = static_cast<int>(static_cast<LPARAM>(WorkTree().GetItemData(kind)));
   const int tid = InsertPlaceholderWork(AppDataStore(), worktype, NowToTheSecond());
   if (tid <= 0) return;  // the store has said why; the tree stays as it was
   SetWorkLabelsEditable(true);
-  const HTREEITEM work = m_wndWorkTree.InsertItem(kWorkNamePlaceholder, kWorkImage, kWorkImage, kind, TVI_LAST);
+  const HTREEITEM work = WorkTree().InsertItem(kWorkNamePlaceholder, kWorkImage, kWorkImage, kind, TVI_LAST);
   if (!work) return;
-  m_wndWorkTree.SetItemData(work, static_cast<DWORD_PTR>(tid));
-  m_wndWorkTree.SelectItem(work);
-  m_hWorkTreeItem = work;
-  m_wndWorkTree.Expand(kind, TVE_EXPAND);
-  m_wndWorkTree.SetFocus();
-  m_wndWorkTree.EditLabel(work);
+  WorkTree().SetItemData(work, static_cast<DWORD_PTR>(tid));
+  WorkTree().SelectItem(work);
+  SetWorkTreeItem(work);
+  WorkTree().Expand(kind, TVE_EXPAND);
+  WorkTree().SetFocus();
+  WorkTree().EditLabel(work);
 }
 
 void CMainFrame::OnRenameWork() {
-  const HTREEITEM work = m_wndWorkTree.GetSelectedItem();
-  if (!work || GetTreeItemLevel(m_wndWorkTree, work) != kWorkLevel) return;
+  const HTREEITEM work = WorkTree().GetSelectedItem();
+  if (!work || GetTreeItemLevel(WorkTree(), work) != kWorkLevel) return;
   SetWorkLabelsEditable(true);
-  m_strNameBeforeEdit = m_wndWorkTree.GetItemText(work);
-  m_wndWorkTree.SetFocus();
-  m_wndWorkTree.EditLabel(work);
+  m_strNameBeforeEdit = WorkTree().GetItemText(work);
+  WorkTree().SetFocus();
+  WorkTree().EditLabel(work);
 }
 
 void CMainFrame::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
   const auto* info = reinterpret_cast<const NMTVDISPINFOW*>(pNMHDR);
-  if (info->item.pszText) m_wndWorkTree.SetItemText(info->item.hItem, info->item.pszText);
+  if (info->item.pszText) WorkTree().SetItemText(info->item.hItem, info->item.pszText);
   *pResult = 0;
 }
 
@@ -76,46 +76,46 @@ void CMainFrame::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
   SetWorkLabelsEditable(false);
   CString stored;
   if (!info->item.pszText) {
-    m_wndWorkTree.SetFocus();
-    m_wndWorkTree.SelectItem(work);
+    WorkTree().SetFocus();
+    WorkTree().SelectItem(work);
   } else {
     const CString typed(info->item.pszText);
     CString trimmed = typed;
     trimmed.Trim();
     if (trimmed.IsEmpty()) {
       ::MessageBoxW(m_hWnd, kEmptyWorkNameText, u"Prompt", MB_OK);
-      m_wndWorkTree.SelectItem(work);
+      WorkTree().SelectItem(work);
       OnRenameWork();
-    } else if (StoreWorkName(AppDataStore(), static_cast<int>(static_cast<LPARAM>(m_wndWorkTree.GetItemData(work))),
+    } else if (StoreWorkName(AppDataStore(), static_cast<int>(static_cast<LPARAM>(WorkTree().GetItemData(work))),
                              typed)) {
-      m_wndWorkTree.SetItemText(work, typed);
-      m_wndWorkTree.SetFocus();
-      m_wndWorkTree.SelectItem(work);
+      WorkTree().SetItemText(work, typed);
+      WorkTree().SetFocus();
+      WorkTree().SelectItem(work);
       stored = typed;
     }
     // A refused store has been reported; the label keeps the stored name.
   }
-  m_workTreeFlags[kNewWork] = 0;
-  m_workTreeFlags[kRenameWork] = m_workTreeFlags[kDeleteWork] = 1;
-  m_strItemText = stored;
-  m_nItemId = static_cast<int>(static_cast<LPARAM>(m_wndWorkTree.GetItemData(work)));
+  WorkTreeFlags()[kNewWork] = 0;
+  WorkTreeFlags()[kRenameWork] = WorkTreeFlags()[kDeleteWork] = 1;
+  SetCurrentWorkText(stored);
+  SetCurrentWorkId(static_cast<int>(static_cast<LPARAM>(WorkTree().GetItemData(work))));
 }
 
 void CMainFrame::OnDeleteWork() {
-  const HTREEITEM work = m_wndWorkTree.GetSelectedItem();
-  if (!work || GetTreeItemLevel(m_wndWorkTree, work) != kWorkLevel) return;
+  const HTREEITEM work = WorkTree().GetSelectedItem();
+  if (!work || GetTreeItemLevel(WorkTree(), work) != kWorkLevel) return;
   if (::MessageBoxW(m_hWnd, kDeleteWorkQuestion, u"Prompt", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
-  const int tid = static_cast<int>(static_cast<LPARAM>(m_wndWorkTree.GetItemData(work)));
+  const int tid = static_cast<int>(static_cast<LPARAM>(WorkTree().GetItemData(work)));
   // Every task of the work goes, also those the tree's filter hides.
   if (!DeleteWorkWithTasks(AppDataStore(), tid)) return;
-  const HTREEITEM kind = m_wndWorkTree.GetParentItem(work);
-  if (m_hWorkTreeItem == work || (m_hWorkTreeItem && m_wndWorkTree.GetParentItem(m_hWorkTreeItem) == work))
-    m_hWorkTreeItem = nullptr;
-  m_wndWorkTree.DeleteItem(work);
-  m_wndWorkTree.SetFocus();
-  if (kind) m_wndWorkTree.SelectItem(kind);
-  m_workTreeFlags[kNewWork] = 1;
-  m_workTreeFlags[kRenameWork] = m_workTreeFlags[kDeleteWork] = 0;
+  const HTREEITEM kind = WorkTree().GetParentItem(work);
+  if (WorkTreeItem() == work || (WorkTreeItem() && WorkTree().GetParentItem(WorkTreeItem()) == work))
+    SetWorkTreeItem(nullptr);
+  WorkTree().DeleteItem(work);
+  WorkTree().SetFocus();
+  if (kind) WorkTree().SelectItem(kind);
+  WorkTreeFlags()[kNewWork] = 1;
+  WorkTreeFlags()[kRenameWork] = WorkTreeFlags()[kDeleteWork] = 0;
   // The date tree lists the work's tasks by day: it is filled again.
   RefillDateTree();
 }
@@ -135,7 +135,7 @@ void CMainFrame::SetTreeFlagsForLevel(Tree tree, int level) {
   // new work; a work is renamed, deleted or given a new task; a task is
   // deleted. Date tree: a day takes a new task; a task is deleted. The
   // root, a year, a month and no item allow nothing.
-  BYTE* flags = tree == Tree::kDate ? m_dateTreeFlags : m_workTreeFlags;
+  BYTE* flags = tree == Tree::kDate ? DateTreeFlags() : WorkTreeFlags();
   std::fill(flags, flags + kTreeCommands, BYTE{0});
   const int newTaskLevel = tree == Tree::kDate ? kDateDayLevel : kWorkLevel;
   if (tree == Tree::kWork && level == kKindLevel) {

@@ -21,9 +21,6 @@ constexpr UINT kCentredWrapped = DT_CENTER | DT_WORDBREAK;   // 17
 constexpr UINT kMiddleOneLine = DT_VCENTER | DT_SINGLELINE;  // 36
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-// A theme number no pop-up look has: the plain paint manager, whose
-// background the note item covers.
-constexpr int kPlainPopupTheme = 5;
 
 // Pictures of the pop-up layouts (the program's resources; 115, 124 and
 // 251 name none, so their items stay empty).
@@ -204,7 +201,7 @@ void CMyPopupWnd::ApplyPopupStyle(CTKPopupControl* pPopup) {
   switch (m_nStyle) {
     case kStyleOffice2000:
     case kStyleOfficeXP: {  // layouts A and B
-      pPopup->SetTheme(m_nStyle);
+      pPopup->SetTheme(m_nStyle == kStyleOfficeXP ? TKPopupTheme::OfficeXP : TKPopupTheme::Office2000);
       NoLink(Fitted(AddText(pPopup, CRect(25, 5, W, 19), kCaption, kLeftTop)))->SetTextColor(kWhite);
       AddIcon(pPopup, CRect(4, 4, 20, 19), kIconCaption);
       AddBitmap(pPopup, CRect(14, 40, 20, 49), kBitmapOffice, 1);
@@ -258,7 +255,8 @@ void CMyPopupWnd::ApplyPopupStyle(CTKPopupControl* pPopup) {
       break;
     }
     case kStyleSimple: {  // layout F
-      pPopup->SetTheme(kPlainPopupTheme);
+      // The plain look: its background is covered by the note item.
+      pPopup->SetTheme(TKPopupTheme::Plain);
       // A plain item carries the note's colours: a pale yellow fill, a black frame.
       pPopup->AddItem(new CTKPopupItem(CRect(0, 0, 220, 90), nullptr, RGB(255, 255, 225), kBlack));
       AddText(pPopup, CRect(20, 30, 200, 100), m_strText, kCentredWrapped, kReminderTextItem);

@@ -8,6 +8,7 @@
 // nothing twice.
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "app/data/datastore.h"
@@ -65,6 +66,28 @@ std::optional<COleDateTime> CReminderTimer::FiredThrough() const {
 }
 
 void CReminderTimer::Tick(const COleDateTime& now) {
+  if (m_ticking) return;
+  struct Running {
+    bool& ticking;
+    explicit Running(bool& t) : ticking(t) { ticking = true; }
+    ~Running() { ticking = false; }
+  };
+  {
+    Running running(m_ticking);
+    TickOnce(now);
+  }
+  if (m_afterTick) std::exchange(m_afterTick, nullptr)();
+}
+
+void CReminderTimer::AfterTick(std::function<void()> then) {
+  if (!m_ticking) {
+    then();
+    return;
+  }
+  m_afterTick = std::move(then);
+}
+
+void CReminderTimer::TickOnce(const COleDateTime& now) {
   CReminderListOwner* app = ReminderListOwner();
   if (!app || now.GetStatus() != COleDateTime::valid) return;
   m_popupWnd.UpdateStyleMetrics();

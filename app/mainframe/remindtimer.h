@@ -4,6 +4,7 @@
 // forms the pop-ups opened.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,7 +35,14 @@ class CReminderTimer {
   // reminders were edited, fires every occurrence due since the last tick
   // that has not fired, and withdraws the scheduled message of an
   // un-flagged reminder coming up in the current hour.
+  // A tick that arrives while one runs (a failed update's message box runs
+  // a message loop, where the next minute's timer comes) does nothing: the
+  // running tick covers its minute and the next one catches up.
   void Tick(const COleDateTime& now);
+  // True while a tick runs.
+  bool Ticking() const { return m_ticking; }
+  // Runs `then` once the running tick has ended, or at once when none runs.
+  void AfterTick(std::function<void()> then);
   // Up to when the ticks fired every occurrence; none before the first.
   std::optional<COleDateTime> FiredThrough() const;
 
@@ -52,6 +60,7 @@ class CReminderTimer {
   std::map<int, HWND>& PopupTaskForms() { return m_popupTaskForms; }
 
  private:
+  void TickOnce(const COleDateTime& now);
   void FireDueReminders(const std::vector<RemindSTR>& due);
   void FireReminder(const RemindSTR& reminder, int occurrences);
 
@@ -66,5 +75,7 @@ class CReminderTimer {
   // the first tick the list's start-up moment stands for it.
   COleDateTime m_remindFiredThrough;
   bool m_remindTicked = false;
+  bool m_ticking = false;
+  std::function<void()> m_afterTick;
   std::map<int, HWND> m_popupTaskForms;
 };

@@ -5,6 +5,7 @@
 #include "app/views/attachments.h"
 #include "app/views/remindrecord.h"
 #include "platform/base/oledatetime.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportdatamanager.h"
 #include "toolkit/report/reportitemeditoptions.h"
@@ -95,8 +96,10 @@ void SetIfType(CTKReportRecord* record, int index, const COleVariant& value) {
 // Adds the record through the grid's binding, which takes the record over;
 // a refused record is freed here. FALSE when the database refuses it.
 BOOL AddBoundRecord(CTKReportControl* grid, CTKReportRecord* record) {
+  auto pHeld = CTKRefPtr<CTKReportRecord>::Adopt(record);
   const HRESULT hr = grid->GetOrCreateDataManager()->AddRecord(record, TRUE);
-  if (FAILED(hr)) record->InternalRelease();
+  // Taken over: the binding hands it on to the grid.
+  if (SUCCEEDED(hr)) static_cast<void>(pHeld.Detach());
   return SUCCEEDED(hr);
 }
 
@@ -174,12 +177,14 @@ BOOL DeleteFocusedRecord(CTKReportControl* grid) {
     // of a table to delete: nothing to do and nothing to say.
     if (!source || source->GetState() == adStateClosed || !HasUpdatableField(source)) return FALSE;
     while (manager->GetLastComError().hResult != 0) {}  // only this delete's error is shown
-    record->InternalAddRef();                           // kept while the binding may drop it
-    const HRESULT hr = manager->DeleteRecord(record);
-    // A grid bound while its recordset was empty hears no recordset
-    // events: its record leaves the grid here.
-    if (SUCCEEDED(hr) && record->GetRecords()) grid->RemoveRecordEx(record);
-    record->InternalRelease();
+    HRESULT hr = S_OK;
+    {
+      const CTKRefPtr<CTKReportRecord> holdRecord(record);  // kept while the binding may drop it
+      hr = manager->DeleteRecord(record);
+      // A grid bound while its recordset was empty hears no recordset
+      // events: its record leaves the grid here.
+      if (SUCCEEDED(hr) && record->GetRecords()) grid->RemoveRecordEx(record);
+    }
     if (FAILED(hr)) {
       const TK_REPORTDATAMANAGER_COM_ERROR error = manager->GetLastComError();
       const CString text =

@@ -1,5 +1,6 @@
 #include "app/views/financial.h"
 
+#include <utility>
 #include <vector>
 
 #include "app/data/datastore.h"
@@ -124,19 +125,15 @@ void CFinancialView::ListItems(bool withItemId) {
   try {
     FieldsPtr f = m_pRecordset->GetFields();
     for (; !m_pRecordset->GetadoEOF(); m_pRecordset->MoveNext()) {
-      const CString item = FieldText(f->GetItem(_variant_t(0L))->GetValue());
+      CString item = FieldText(f->GetItem(_variant_t(0L))->GetValue());
       // The columns are single precision; the sums are not.
       const double income = static_cast<float>(FieldDouble(f->GetItem(_variant_t(1L))->GetValue()));
       const double expenditure = static_cast<float>(FieldDouble(f->GetItem(_variant_t(2L))->GetValue()));
-      const CString remarks = FieldText(f->GetItem(_variant_t(3L))->GetValue());
+      CString remarks = FieldText(f->GetItem(_variant_t(3L))->GetValue());
       const int taid = FieldInt(f->GetItem(_variant_t(5L))->GetValue());
       const int fiid = withItemId ? FieldInt(f->GetItem(_variant_t(6L))->GetValue()) : 0;
-      CTKReportRecord* record =
-          m_wndItems.AddRecord(new CFinancialRecord(item, income, expenditure, remarks, FALSE, fiid, taid));
-      CTKReportRecordItemControl* button = record->GetItem(5)->GetItemControls()->AddControl(1);
-      button->SetCaption(u"");
-      button->SetSize(CSize(35, 0));
-      button->SetAlignment(1);
+      m_wndItems.AddRecord(
+          new CFinancialRecord(std::move(item), income, expenditure, std::move(remarks), FALSE, fiid, taid));
     }
   } catch (const _com_error& e) {
     // Said, and the rows read so far stay listed.
@@ -211,7 +208,7 @@ void CFinancialView::OnItemDblClk(NMHDR* pNMHDR, LRESULT* pResult) {
   const int taskId = static_cast<int>(id->GetValue());
   CFrameState* frame = MainFrameState();
   if (!frame) return;
-  frame->m_nRecordId = taskId;
+  frame->SetRecordId(taskId);
   SelectTaskInDateTree(*frame, taskId);
   // The form opens under the task's own work, not the last one pointed at.
   MakeTaskWorkCurrent(taskId);

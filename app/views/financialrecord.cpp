@@ -1,13 +1,17 @@
 #include "app/views/financialrecord.h"
 
+#include <utility>
+
 #include "app/data/datastore.h"
 #include "app/views/enquirysql.h"
 #include "toolkit/common/propexchangeschema.h"
 #include "toolkit/report/reportcontrol.h"
+#include "toolkit/report/reportitemcontrols.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 
 IMPLEMENT_SERIAL(CFinancialExcludeItemCheck, CTKReportRecordItem, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
+IMPLEMENT_SERIAL(CFinancialDeleteItem, CTKReportRecordItem, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 IMPLEMENT_SERIAL(CFinancialRecord, CTKReportRecord, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
 CFinancialExcludeItemCheck::CFinancialExcludeItemCheck(BOOL checked) {
@@ -21,16 +25,27 @@ int CFinancialExcludeItemCheck::Compare(CTKReportColumn*, CTKReportRecordItem* p
   return GetCheckedState() - pItem->GetCheckedState();
 }
 
+CTKReportRecordItemControls* CFinancialDeleteItem::FindItemControls() {
+  if (CTKReportRecordItemControls* made = CTKReportRecordItem::FindItemControls()) return made;
+  CTKReportRecordItemControls* controls = MakeItemControls();
+  CTKReportRecordItemControl* button = controls->AddControl(1);
+  button->SetCaption(u"");
+  button->SetSize(CSize(35, 0));
+  button->SetAlignment(1);
+  return controls;
+}
+
 CFinancialRecord::CFinancialRecord() = default;
 
-CFinancialRecord::CFinancialRecord(const CString& item, double income, double expenditure, const CString& remarks,
-                                   BOOL exclude, int itemId, int taskId) {
-  AddItem(new CTKReportRecordItemText(item));
+CFinancialRecord::CFinancialRecord(CString item, double income, double expenditure, CString remarks, BOOL exclude,
+                                   int itemId, int taskId) {
+  ReserveItems(8);
+  AddItem(new CTKReportRecordItemText(std::move(item)));
   AddItem(new CTKReportRecordItemNumber(income))->SetFormatString(u"%0.f");
   AddItem(new CTKReportRecordItemNumber(expenditure))->SetFormatString(u"%0.f");
-  AddItem(new CTKReportRecordItemText(remarks));
+  AddItem(new CTKReportRecordItemText(std::move(remarks)));
   AddItem(new CFinancialExcludeItemCheck(exclude));
-  AddItem(new CTKReportRecordItemText(u""));
+  AddItem(new CFinancialDeleteItem);
   AddItem(new CTKReportRecordItemNumber(taskId));
   AddItem(new CTKReportRecordItemNumber(itemId));
 }

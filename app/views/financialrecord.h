@@ -19,14 +19,24 @@ class CFinancialExcludeItemCheck : public CTKReportRecordItem {
   int Compare(CTKReportColumn* pColumn, CTKReportRecordItem* pItem) override;
 };
 
+// The "delete" cell: no text, one push button that removes the row. The
+// button is made when the cell first needs it (drawn, measured, clicked),
+// so the many rows never scrolled into view hold no button.
+class CFinancialDeleteItem : public CTKReportRecordItem {
+  DECLARE_SERIAL(CFinancialDeleteItem)
+ public:
+  CTKReportRecordItemControls* FindItemControls() override;
+};
+
 // Items: 0 item text, 1 income and 2 expenditure (shown "%0.f"), 3 remarks,
 // 4 exclude, 5 the delete button's cell, 6 task id, 7 item id.
 class CFinancialRecord : public CTKReportRecord {
   DECLARE_SERIAL(CFinancialRecord)
  public:
   CFinancialRecord();
-  CFinancialRecord(const CString& item, double income, double expenditure, const CString& remarks, BOOL exclude,
-                   int itemId, int taskId);
+  // Takes the texts over.
+  CFinancialRecord(CString item, double income, double expenditure, CString remarks, BOOL exclude, int itemId,
+                   int taskId);
 };
 
 // The sums of the rows not excluded, added in double precision (the

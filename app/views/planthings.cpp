@@ -145,14 +145,14 @@ void CPlanThingsView::OnInitialUpdate() {
   if (CTKReportHeader* header = m_wndReminders.GetReportHeader()) header->SetAutoColumnSizing(FALSE);
   ResizeParentToFit(TRUE);
   CFrameState* frame = Frame();
-  m_bOpenExistingTask = frame && frame->m_bOpeningTask;
+  m_bOpenExistingTask = frame && frame->OpeningTask();
   m_pAttachmentRecordset = _RecordsetPtr(u"ADODB.Recordset");
   m_pTaskRecordset = _RecordsetPtr(u"ADODB.Recordset");
   m_pReminderRecordset = _RecordsetPtr(u"ADODB.Recordset");
   if (!frame) return;
   if (!m_bOpenExistingTask) {
-    m_nWorkId = frame->m_nItemId;
-    m_strWorkName = frame->m_strItemText;
+    m_nWorkId = frame->CurrentWorkId();
+    m_strWorkName = frame->CurrentWorkText();
     UpdateData(FALSE);
     return;
   }
@@ -162,7 +162,7 @@ void CPlanThingsView::OnInitialUpdate() {
 void CPlanThingsView::LoadTask() {
   CFrameState* frame = Frame();
   CDataStore& store = AppDataStore();
-  m_nTaskId = frame->m_nRecordId;
+  m_nTaskId = frame->RecordId();
   try {
     if (!store.OpenRecordset(u"select workname,tasktitle,tasktime,starttime,personnel,place,brief,task.tid,taid "
                              u"from task inner join things on task.tid=things.tid where taid=?",
@@ -195,7 +195,7 @@ void CPlanThingsView::LoadTask() {
                                             : CString(e.ErrorMessage()));
     return;
   }
-  frame->m_strItemText = m_strWorkName;
+  frame->SetCurrentWorkText(m_strWorkName);
   LocateTaskInWorkTree(m_nWorkId, m_nTaskId);
   LocateTaskInDateTree(m_nTaskId);
 }
@@ -270,12 +270,12 @@ void CPlanThingsView::OnTitleChange() {
   m_nTaskId = taid;
   if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle);
   CFrameState* frame = Frame();
-  if (frame) frame->m_strItemText = m_strWorkName;
+  if (frame) frame->SetCurrentWorkText(m_strWorkName);
   m_bTaskExists = TRUE;
   BindAttachments();
   if (frame) {
-    m_hWorkTreeItem = AddTaskToWorkTree(frame->m_wndWorkTree, m_nWorkId, m_nTaskId, 2, m_strTitle);
-    m_hDateTreeItem = AddTaskToDateTree(frame->m_wndDateTree, m_taskDate, m_strWorkName, m_strTitle, m_nTaskId, 2);
+    m_hWorkTreeItem = AddTaskToWorkTree(frame->WorkTree(), m_nWorkId, m_nTaskId, 2, m_strTitle);
+    m_hDateTreeItem = AddTaskToDateTree(frame->DateTree(), m_taskDate, m_strWorkName, m_strTitle, m_nTaskId, 2);
   }
   m_bRemindersReady = TRUE;
   AddReminderGridColumns();
@@ -302,8 +302,8 @@ BOOL CPlanThingsView::StoreTask(bool relabel) {
     return FALSE;  // shown by the store; the trees keep their labels
   CFrameState* frame = Frame();
   if (relabel && !keepTitle && frame && m_hWorkTreeItem && m_hDateTreeItem) {
-    frame->m_wndWorkTree.SetItemText(m_hWorkTreeItem, m_strTitle);
-    frame->m_wndDateTree.SetItemText(m_hDateTreeItem, m_strWorkName + u"." + m_strTitle);
+    frame->WorkTree().SetItemText(m_hWorkTreeItem, m_strTitle);
+    frame->DateTree().SetItemText(m_hDateTreeItem, m_strWorkName + u"." + m_strTitle);
   }
   return TRUE;
 }
@@ -325,18 +325,18 @@ void CPlanThingsView::OnDeleteTask() {
       flags[CFrameState::kNewScheduled] = 1;
     };
     if (m_hWorkTreeItem) {
-      CTKTreeCtrl& tree = frame->m_wndWorkTree;
+      CTKTreeCtrl& tree = frame->WorkTree();
       tree.SelectItem(tree.GetParentItem(m_hWorkTreeItem));
-      if (frame->m_hWorkTreeItem == m_hWorkTreeItem) frame->m_hWorkTreeItem = nullptr;
+      if (frame->WorkTreeItem() == m_hWorkTreeItem) frame->SetWorkTreeItem(nullptr);
       tree.DeleteItem(m_hWorkTreeItem);
-      done(frame->m_workTreeFlags);
+      done(frame->WorkTreeFlags());
     }
     if (m_hDateTreeItem) {
-      CTKTreeCtrl& tree = frame->m_wndDateTree;
+      CTKTreeCtrl& tree = frame->DateTree();
       tree.SelectItem(tree.GetParentItem(m_hDateTreeItem));
-      if (frame->m_hDateTreeItem == m_hDateTreeItem) frame->m_hDateTreeItem = nullptr;
+      if (frame->DateTreeItem() == m_hDateTreeItem) frame->SetDateTreeItem(nullptr);
       tree.DeleteItem(m_hDateTreeItem);
-      done(frame->m_dateTreeFlags);
+      done(frame->DateTreeFlags());
     }
     m_hWorkTreeItem = m_hDateTreeItem = nullptr;
   }
@@ -513,5 +513,5 @@ BOOL CPlanThingsView::LocateTaskInWorkTree(int workId, int taskId) {
 
 BOOL CPlanThingsView::LocateTaskInDateTree(int taskId) {
   CFrameState* frame = Frame();
-  return frame && ::LocateTaskInDateTree(*frame, -static_cast<LPARAM>(taskId), m_hDateTreeItem);
+  return frame && ::LocateTaskInDateTree(*frame, -static_cast<LPARAM>(taskId), m_taskDate, m_hDateTreeItem);
 }

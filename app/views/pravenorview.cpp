@@ -153,14 +153,14 @@ void CPravenorView::OnInitialUpdate() {
   CFormView::OnInitialUpdate();
   ResizeParentToFit(TRUE);
   CFrameState* frame = Frame();
-  m_bOpenExisting = frame && frame->m_bOpeningTask != 0;
+  m_bOpenExisting = frame && frame->OpeningTask() != 0;
   for (_RecordsetPtr* rs : {std::addressof(m_pAttachmentRecordset), std::addressof(m_pIncomeRecordset),
                             std::addressof(m_pTaskRecordset), std::addressof(m_pDetailRecordset)})
     rs->CreateInstance(u"ADODB.Recordset");
   if (!frame) return;
   if (!m_bOpenExisting) {
-    m_nWorkId = frame->m_nItemId;
-    m_strWorkName = frame->m_strItemText;
+    m_nWorkId = frame->CurrentWorkId();
+    m_strWorkName = frame->CurrentWorkText();
     UpdateData(FALSE);
     return;
   }
@@ -169,8 +169,8 @@ void CPravenorView::OnInitialUpdate() {
 
 void CPravenorView::LoadTask() {
   CFrameState* frame = Frame();
-  m_nTaskId = frame->m_nRecordId;
-  m_nWorkId = frame->m_nItemId;
+  m_nTaskId = frame->RecordId();
+  m_nWorkId = frame->CurrentWorkId();
   CDataStore& store = AppDataStore();
   if (!store.OpenRecordset(u"select * from task where taid=?", {Long(m_nTaskId)}, m_pTaskRecordset)) return;
   try {
@@ -208,13 +208,13 @@ void CPravenorView::LoadTask() {
   BindAttachments();
   BindIncome();
   m_incomeGrid.SetAllowEdit(TRUE);
-  m_strWorkName = frame->m_strItemText;
+  m_strWorkName = frame->CurrentWorkText();
   if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle.GetString());
   UpdateData(FALSE);
   m_attachmentGrid.m_nTaskId = m_nTaskId;
   m_incomeGrid.m_nTaskId = m_nTaskId;
   m_attachmentGrid.DragAcceptFiles(TRUE);
-  frame->m_strItemText = m_strWorkName;
+  frame->SetCurrentWorkText(m_strWorkName);
   LocateTaskInWorkTree(m_nWorkId, m_nTaskId);
   LocateTaskInDateTree(m_nTaskId);
 }
@@ -256,8 +256,8 @@ void CPravenorView::OnTitleChange() {
   m_incomeGrid.m_nTaskId = m_nTaskId;
   m_attachmentGrid.DragAcceptFiles(TRUE);
   if (CFrameState* frame = Frame()) {
-    m_hWorkTreeItem = AddTaskToWorkTree(frame->m_wndWorkTree, m_nWorkId, m_nTaskId, 1, m_strTitle);
-    m_hDateTreeItem = AddTaskToDateTree(frame->m_wndDateTree, m_taskDate, m_strWorkName, m_strTitle, m_nTaskId, 1);
+    m_hWorkTreeItem = AddTaskToWorkTree(frame->WorkTree(), m_nWorkId, m_nTaskId, 1, m_strTitle);
+    m_hDateTreeItem = AddTaskToDateTree(frame->DateTree(), m_taskDate, m_strWorkName, m_strTitle, m_nTaskId, 1);
   }
 }
 
@@ -283,8 +283,8 @@ BOOL CPravenorView::StoreTask(bool relabel) {
   if (!ok) return FALSE;  // the labels stay what the database holds
   CFrameState* frame = Frame();
   if (relabel && !keepTitle && frame && m_hWorkTreeItem && m_hDateTreeItem) {
-    frame->m_wndWorkTree.SetItemText(m_hWorkTreeItem, m_strTitle.GetString());
-    frame->m_wndDateTree.SetItemText(m_hDateTreeItem, (m_strWorkName + u"." + m_strTitle).GetString());
+    frame->WorkTree().SetItemText(m_hWorkTreeItem, m_strTitle.GetString());
+    frame->DateTree().SetItemText(m_hDateTreeItem, (m_strWorkName + u"." + m_strTitle).GetString());
   }
   return TRUE;
 }
@@ -298,22 +298,22 @@ void CPravenorView::RemoveTreeItems() {
     flags[CFrameState::kNewScheduled] = 1;
   };
   if (m_hWorkTreeItem) {
-    CTKTreeCtrl& tree = frame->m_wndWorkTree;
+    CTKTreeCtrl& tree = frame->WorkTree();
     tree.SelectItem(tree.GetParentItem(m_hWorkTreeItem));
-    done(frame->m_workTreeFlags);
-    if (frame->m_hWorkTreeItem == m_hWorkTreeItem) frame->m_hWorkTreeItem = nullptr;
+    done(frame->WorkTreeFlags());
+    if (frame->WorkTreeItem() == m_hWorkTreeItem) frame->SetWorkTreeItem(nullptr);
     tree.DeleteItem(m_hWorkTreeItem);
     m_hWorkTreeItem = nullptr;
     tree.SetFocus();
   }
   if (m_hDateTreeItem) {
-    CTKTreeCtrl& tree = frame->m_wndDateTree;
+    CTKTreeCtrl& tree = frame->DateTree();
     tree.SelectItem(tree.GetParentItem(m_hDateTreeItem));
-    if (frame->m_hDateTreeItem == m_hDateTreeItem) frame->m_hDateTreeItem = nullptr;
+    if (frame->DateTreeItem() == m_hDateTreeItem) frame->SetDateTreeItem(nullptr);
     tree.DeleteItem(m_hDateTreeItem);
     m_hDateTreeItem = nullptr;
-    done(frame->m_dateTreeFlags);
-    frame->m_wndWorkTree.SetFocus();
+    done(frame->DateTreeFlags());
+    frame->WorkTree().SetFocus();
   }
 }
 
@@ -341,7 +341,7 @@ BOOL CPravenorView::LocateTaskInWorkTree(int workId, int taskId) {
 BOOL CPravenorView::LocateTaskInDateTree(int taskId) {
   CFrameState* frame = Frame();
   if (!frame) return FALSE;
-  return ::LocateTaskInDateTree(*frame, TaskItemData(taskId, 1), m_hDateTreeItem);
+  return ::LocateTaskInDateTree(*frame, TaskItemData(taskId, 1), m_taskDate, m_hDateTreeItem);
 }
 
 // ---- attachments --------------------------------------------------------------------------------

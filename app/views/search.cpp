@@ -57,9 +57,9 @@ void OpenTaskFormFor(int taskId, int tasktype) {
   CFormsApp* app = FormsApp();
   if (!frame || !app || ActivateOpenTaskView(taskId)) return;
   if (tasktype != 1 && tasktype != 2) return;
-  frame->m_bOpeningTask = 1;
+  frame->SetOpeningTask(1);
   app->OpenExistingTaskForm(tasktype == 2);
-  frame->m_bOpeningTask = 0;
+  frame->SetOpeningTask(0);
 }
 
 BOOL MakeTaskWorkCurrent(int taskId) {
@@ -77,12 +77,12 @@ BOOL MakeTaskWorkCurrent(int taskId) {
       const _variant_t tid = f->GetItem(_variant_t(0L))->GetValue();
       const _variant_t start = f->GetItem(_variant_t(2L))->GetValue();
       if (tid.vt != VT_NULL && start.vt == VT_DATE) {
-        frame->m_nItemId = static_cast<long>(tid);
-        frame->m_strItemText =
-            WorkNameFromStored(FieldText(f->GetItem(_variant_t(1L))->GetValue()), COleDateTime(start));
+        frame->SetCurrentWorkId(static_cast<long>(tid));
+        frame->SetCurrentWorkText(
+            WorkNameFromStored(FieldText(f->GetItem(_variant_t(1L))->GetValue()), COleDateTime(start)));
         // The work tree shows the work that is now current: the task's item,
         // or the work's when the tree's filter hides the task.
-        if (!SelectTaskInWorkTree(*frame, frame->m_nItemId, taskId)) SelectWorkInWorkTree(*frame, frame->m_nItemId);
+        if (!SelectTaskInWorkTree(*frame, frame->CurrentWorkId(), taskId)) SelectWorkInWorkTree(*frame, frame->CurrentWorkId());
         found = TRUE;
       }
     }
@@ -95,7 +95,7 @@ BOOL MakeTaskWorkCurrent(int taskId) {
 
 BOOL CSearchDoc::OnNewDocument() {
   if (!CDocument::OnNewDocument()) return FALSE;
-  if (CFrameState* frame = MainFrameState()) SetTitle(frame->m_strEnquiryKeyword);
+  if (CFrameState* frame = MainFrameState()) SetTitle(frame->EnquiryKeyword());
   return TRUE;
 }
 
@@ -133,8 +133,8 @@ BOOL CSearchView::BuildEnquirySql(const CString& range, const CString& keyword) 
 void CSearchView::OnInitialUpdate() {
   CFormView::OnInitialUpdate();
   CFrameState* frame = MainFrameState();
-  const CString range = frame ? frame->m_strEnquiryRange : CString();
-  const CString keyword = frame ? frame->m_strEnquiryKeyword : CString();
+  const CString range = frame ? frame->EnquiryRange() : CString();
+  const CString keyword = frame ? frame->EnquiryKeyword() : CString();
   if (BuildEnquirySql(range, keyword)) {
     CTKReportDataManager* manager = m_wndResults.GetOrCreateDataManager();
     manager->SetDataSource(m_pRecordset);
@@ -159,7 +159,7 @@ void CSearchView::OnResultDblClk(NMHDR* pNMHDR, LRESULT* pResult) {
   ItemInt(record, 2, tasktype);
   CFrameState* frame = MainFrameState();
   if (!frame) return;
-  frame->m_nRecordId = taskId;
+  frame->SetRecordId(taskId);
   // The task's own work becomes the current one (the form's heading, and
   // the work later commands act on), selected in the work tree with it.
   if (!MakeTaskWorkCurrent(taskId)) SelectTaskInWorkTree(*frame, workId, taskId);

@@ -97,8 +97,8 @@ void CThingName::OnOK() {
   for (const NameTid& work : m_works) {
     if (work.name == name) {  // exact, case-sensitive
       if (frame) {
-        frame->m_strItemText = name;
-        frame->m_nItemId = work.tid;
+        frame->SetCurrentWorkText(name);
+        frame->SetCurrentWorkId(work.tid);
       }
       EndDialog(IDOK);
       return;
@@ -123,7 +123,7 @@ bool CThingName::CreateWork(const CString& name) {
 
   CFrameState* frame = MainFrameState();
   if (!frame) return true;
-  CCaptionTree& tree = frame->m_wndWorkTree;
+  CCaptionTree& tree = frame->WorkTree();
   if (!tree.m_hWnd) return true;
   const HTREEITEM root = tree.GetRootItem();
   for (HTREEITEM kind = root ? tree.GetChildItem(root) : nullptr; kind; kind = tree.GetNextSiblingItem(kind)) {
@@ -131,10 +131,10 @@ bool CThingName::CreateWork(const CString& name) {
     const HTREEITEM work = tree.InsertItem(name, kind, TVI_LAST);
     tree.SetItemData(work, static_cast<DWORD_PTR>(tid));
     tree.SelectItem(work);
-    frame->m_hWorkTreeItem = tree.GetSelectedItem();
+    frame->SetWorkTreeItem(tree.GetSelectedItem());
     tree.Expand(root, TVE_EXPAND);
-    frame->m_strItemText = name;
-    frame->m_nItemId = tid;
+    frame->SetCurrentWorkText(name);
+    frame->SetCurrentWorkId(tid);
     break;
   }
   return true;

@@ -133,22 +133,43 @@ HTREEITEM FindTaskInDateTree(const CDateTree& tree, LPARAM itemData) {
   return FindAtLevel(tree, tree.GetRootItem(), 1, 5, itemData, itemData);
 }
 
+HTREEITEM FindTaskInDateTree(const CDateTree& tree, LPARAM itemData, const COleDateTime& date) {
+  // The tree holds every task of the database: the task is looked for
+  // first under the items of its own day (a few dozen items to read),
+  // and the whole tree is walked only when it is not there.
+  const HTREEITEM root = tree.GetRootItem();
+  if (root && date.GetStatus() == COleDateTime::valid) {
+    const int y = date.GetYear(), m = date.GetMonth(), d = date.GetDay();
+    for (HTREEITEM year = tree.GetChildItem(root); year; year = tree.GetNextSiblingItem(year)) {
+      if (YearNumberOf(tree.GetItemText(year)) != y) continue;
+      for (HTREEITEM month = tree.GetChildItem(year); month; month = tree.GetNextSiblingItem(month)) {
+        if (MonthNumberOf(tree.GetItemText(month)) != m) continue;
+        for (HTREEITEM day = tree.GetChildItem(month); day; day = tree.GetNextSiblingItem(day)) {
+          if (DayNumberOf(tree.GetItemText(day)) != d) continue;
+          if (HTREEITEM task = FindAtLevel(tree, tree.GetChildItem(day), 5, 5, itemData, itemData)) return task;
+        }
+      }
+    }
+  }
+  return FindTaskInDateTree(tree, itemData);
+}
+
 BOOL LocateTaskInWorkTree(CFrameState& frame, int workId, LPARAM itemData, HTREEITEM& formItem) {
-  formItem = FindTaskInWorkTree(frame.m_wndWorkTree, workId, itemData);
+  formItem = FindTaskInWorkTree(frame.WorkTree(), workId, itemData);
   if (!formItem) return FALSE;
-  frame.m_hWorkTreeItem = formItem;
+  frame.SetWorkTreeItem(formItem);
   return TRUE;
 }
 
-BOOL LocateTaskInDateTree(CFrameState& frame, LPARAM itemData, HTREEITEM& formItem) {
-  formItem = FindTaskInDateTree(frame.m_wndDateTree, itemData);
+BOOL LocateTaskInDateTree(CFrameState& frame, LPARAM itemData, const COleDateTime& date, HTREEITEM& formItem) {
+  formItem = FindTaskInDateTree(frame.DateTree(), itemData, date);
   if (!formItem) return FALSE;
-  frame.m_hDateTreeItem = formItem;
+  frame.SetDateTreeItem(formItem);
   return TRUE;
 }
 
 BOOL SelectTaskInWorkTree(CFrameState& frame, int workId, int taskId) {
-  CCaptionTree& tree = frame.m_wndWorkTree;
+  CCaptionTree& tree = frame.WorkTree();
   const HTREEITEM root = tree.GetRootItem();
   for (HTREEITEM kind = root ? tree.GetChildItem(root) : nullptr; kind; kind = tree.GetNextSiblingItem(kind))
     for (HTREEITEM work = tree.GetChildItem(kind); work; work = tree.GetNextSiblingItem(work)) {
@@ -156,7 +177,7 @@ BOOL SelectTaskInWorkTree(CFrameState& frame, int workId, int taskId) {
       for (HTREEITEM task = tree.GetChildItem(work); task; task = tree.GetNextSiblingItem(task)) {
         const auto data = static_cast<LPARAM>(tree.GetItemData(task));
         if (data == taskId || data == -static_cast<LPARAM>(taskId)) {
-          frame.m_hWorkTreeItem = task;
+          frame.SetWorkTreeItem(task);
           // The tree shows what is current: the task, under its work.
           tree.SelectItem(task);
           return TRUE;
@@ -167,12 +188,12 @@ BOOL SelectTaskInWorkTree(CFrameState& frame, int workId, int taskId) {
 }
 
 BOOL SelectWorkInWorkTree(CFrameState& frame, int workId) {
-  CCaptionTree& tree = frame.m_wndWorkTree;
+  CCaptionTree& tree = frame.WorkTree();
   const HTREEITEM root = tree.GetRootItem();
   for (HTREEITEM kind = root ? tree.GetChildItem(root) : nullptr; kind; kind = tree.GetNextSiblingItem(kind))
     for (HTREEITEM work = tree.GetChildItem(kind); work; work = tree.GetNextSiblingItem(work))
       if (static_cast<LPARAM>(tree.GetItemData(work)) == workId) {
-        frame.m_hWorkTreeItem = work;
+        frame.SetWorkTreeItem(work);
         tree.SelectItem(work);
         return TRUE;
       }
@@ -182,9 +203,9 @@ BOOL SelectWorkInWorkTree(CFrameState& frame, int workId) {
 BOOL SelectTaskInDateTree(CFrameState& frame, int taskId) {
   // A scheduled task's item carries minus its id: both are looked for.
   const HTREEITEM item =
-      FindAtLevel(frame.m_wndDateTree, frame.m_wndDateTree.GetRootItem(), 1, 5, taskId, -static_cast<LPARAM>(taskId));
+      FindAtLevel(frame.DateTree(), frame.DateTree().GetRootItem(), 1, 5, taskId, -static_cast<LPARAM>(taskId));
   if (!item) return FALSE;
-  frame.m_hDateTreeItem = item;
-  frame.m_wndDateTree.SelectItem(item);
+  frame.SetDateTreeItem(item);
+  frame.DateTree().SelectItem(item);
   return TRUE;
 }

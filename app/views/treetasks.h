@@ -27,12 +27,16 @@ HTREEITEM AddTaskToDateTree(CDateTree& tree, const COleDateTime& date, const CSt
 HTREEITEM FindTaskInWorkTree(const CCaptionTree& tree, int workId, LPARAM itemData);
 // The first task item (five levels deep) with `itemData`, or null.
 HTREEITEM FindTaskInDateTree(const CDateTree& tree, LPARAM itemData);
+// The same, looked for first under the day items of `date` (where the tree
+// puts the task), so that finding it does not grow with the whole tree.
+HTREEITEM FindTaskInDateTree(const CDateTree& tree, LPARAM itemData, const COleDateTime& date);
 
-// A form's look-up of its task (item data +taid or -taid): the form's item
-// becomes the found item or null, and a found item also becomes the
-// frame's current item of that tree.
+// A form's look-up of its task (item data +taid or -taid; in the date
+// tree under the task's date first): the form's item becomes the found
+// item or null, and a found item also becomes the frame's current item of
+// that tree.
 BOOL LocateTaskInWorkTree(CFrameState& frame, int workId, LPARAM itemData, HTREEITEM& formItem);
-BOOL LocateTaskInDateTree(CFrameState& frame, LPARAM itemData, HTREEITEM& formItem);
+BOOL LocateTaskInDateTree(CFrameState& frame, LPARAM itemData, const COleDateTime& date, HTREEITEM& formItem);
 
 // The enquiry and count forms: the task's item (of either type) becomes the
 // frame's current item of that tree and the tree's selection; FALSE, and

@@ -69,17 +69,26 @@ std::u16string ColumnText(sqlite3_stmt* s, int i) {
   return out;
 }
 
+// The argument's text where SQLite keeps it: valid until the value is
+// asked for another form, which the like function never does.
+std::u16string_view ArgView(sqlite3_value* v) {
+  const void* p = sqlite3_value_text16(v);
+  const size_t units = static_cast<size_t>(sqlite3_value_bytes16(v)) / 2;
+  return p ? std::u16string_view(static_cast<const char16_t*>(p), units) : std::u16string_view();
+}
+
 void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   // x LIKE y [ESCAPE z] calls like(y, x [, z]).
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
     sqlite3_result_null(ctx);
     return;
   }
-  std::u16string pattern(ArgText(argv[0]));
-  std::u16string text(ArgText(argv[1]));
+  // Matched in place: a row's text is not copied to be compared.
+  const std::u16string_view pattern = ArgView(argv[0]);
+  const std::u16string_view text = ArgView(argv[1]);
   char16_t escape = 0;
   if (argc == 3) {
-    std::u16string e = ArgText(argv[2]);
+    const std::u16string_view e = ArgView(argv[2]);
     if (e.size() != 1) {
       sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
       return;
@@ -292,8 +301,7 @@ struct Database::Impl {
   ~Impl() {
     for (auto& [k, s] : cache) sqlite3_finalize(s);
     sqlite3_finalize(versionStmt);
-    for (sqlite3_stmt* kept : {beginStmt, commitStmt, rollbackStmt, tableNameStmt})
-      sqlite3_finalize(kept);
+    for (sqlite3_stmt* kept : {beginStmt, commitStmt, rollbackStmt, tableNameStmt}) sqlite3_finalize(kept);
     spares->Clear();
     if (db) {
       // A clean close checkpoints the log into the file.
@@ -781,8 +789,8 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
     rc = SQLITE_IOERR_SHMSIZE;
     systemError = ENOSPC;
   } else {
-    rc = sqlite3_prepare_v2(im.db, uncleanShutdown ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_master",
-                            -1, &s, nullptr);
+    rc = sqlite3_prepare_v2(im.db, uncleanShutdown ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_master", -1,
+                            &s, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(s);
     verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
     systemError = sqlite3_system_errno(im.db);

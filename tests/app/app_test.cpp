@@ -192,11 +192,11 @@ TEST_F(AppTest, FirstStartInAnEmptyFolder) {
   EXPECT_EQ(strings, std::vector<std::string>(std::begin(expected), std::end(expected)));
 
   // The root and the three kinds; the date tree's root alone.
-  EXPECT_EQ(Frame().m_wndWorkTree.GetCount(), 4u);
-  EXPECT_EQ(Frame().m_wndDateTree.GetCount(), 1u);
+  EXPECT_EQ(Frame().WorkTree().GetCount(), 4u);
+  EXPECT_EQ(Frame().DateTree().GetCount(), 1u);
   EXPECT_EQ(app_.m_remindList.GetSize(), 0);
-  EXPECT_EQ(Frame().m_nActiveTree, CFrameState::Tree::kWork);
-  EXPECT_EQ(Frame().m_nItemId, 0);
+  EXPECT_EQ(Frame().ActiveTree(), CFrameState::Tree::kWork);
+  EXPECT_EQ(Frame().CurrentWorkId(), 0);
 
   RawDb raw(folder_.Database());
   EXPECT_EQ(raw.One("select count(*) from sqlite_master where type='table' and name not like 'sqlite%'"), "8");
@@ -210,7 +210,7 @@ TEST_F(AppTest, StartUpFillsTreesAndTodaysRemindersFromTheFile) {
   EXPECT_TRUE(boxes_.Shown().empty());
   // The placeholder work is left out: the kind "Affairs of Life" holds the
   // one work with its task.
-  CCaptionTree& works = Frame().m_wndWorkTree;
+  CCaptionTree& works = Frame().WorkTree();
   HTREEITEM life = works.GetNextSiblingItem(works.GetChildItem(works.GetRootItem()));
   ASSERT_NE(life, nullptr);
   HTREEITEM work = works.GetChildItem(life);
@@ -218,7 +218,7 @@ TEST_F(AppTest, StartUpFillsTreesAndTodaysRemindersFromTheFile) {
   EXPECT_EQ(Narrow(works.GetItemText(work)), "Kitchen garden");
   EXPECT_EQ(works.GetNextSiblingItem(work), nullptr);
   EXPECT_EQ(Narrow(works.GetItemText(works.GetChildItem(work))), "Sow the beans");
-  CDateTree& dates = Frame().m_wndDateTree;
+  CDateTree& dates = Frame().DateTree();
   HTREEITEM day = dates.GetChildItem(dates.GetChildItem(dates.GetChildItem(dates.GetRootItem())));
   ASSERT_NE(day, nullptr);
   EXPECT_EQ(Narrow(dates.GetItemText(dates.GetChildItem(day))), "Kitchen garden.Sow the beans");
@@ -320,9 +320,9 @@ TEST_F(AppTest, TaskCommandsRefusePlaceholderAndAskForAWorkFromTheDateTreeOrWith
     const int dryBefore = pv::test::DryCancelCount();
     // The user's answer to a chooser: Escape. Left unread when none is shown.
     if (c.choosers) pv::test::KeyPress(VK_ESCAPE);
-    Frame().m_strItemText = c.itemText;
-    Frame().m_nItemId = c.currentWork;
-    Frame().m_nActiveTree = c.activeTree;
+    Frame().SetCurrentWorkText(c.itemText);
+    Frame().SetCurrentWorkId(c.currentWork);
+    Frame().SetActiveTree(c.activeTree);
     app_.m_openExistingTask = c.openExisting;
     const char16_t* type = c.scheduled ? u"Scheduled" : u"Completed";
     int before = DocumentCount(app_, type);

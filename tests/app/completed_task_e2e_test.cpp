@@ -129,14 +129,14 @@ TEST(CompletedTaskEndToEnd, AWorkATaskItsAttachmentAndIncomeSurviveARestart) {
   {
     ProgramRun run;
     ASSERT_TRUE(run.ok());
-    CCaptionTree& tree = run.Frame().m_wndWorkTree;
+    CCaptionTree& tree = run.Frame().WorkTree();
     HTREEITEM work = run.FindText(tree, "O'Brien's garden");
     ASSERT_NE(work, nullptr);
     tree.Expand(work, TVE_EXPAND);
     HTREEITEM task = run.FindText(tree, "Meeting");
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(tree.GetParentItem(task), work);
-    EXPECT_NE(run.FindText(run.Frame().m_wndDateTree, "O'Brien's garden.Meeting"), nullptr);
+    EXPECT_NE(run.FindText(run.Frame().DateTree(), "O'Brien's garden.Meeting"), nullptr);
 
     // A click on the task opens its form with everything it holds.
     CRect r;

@@ -150,7 +150,7 @@ TEST_F(FirstTasks, FromTheWorkTreeANewTaskIsForTheWorkChosenThere) {
   {
     ProgramRun run;
     ASSERT_TRUE(run.ok());
-    ASSERT_EQ(run.Frame().m_nActiveTree, CFrameState::Tree::kWork);  // the work tree is active at start
+    ASSERT_EQ(run.Frame().ActiveTree(), CFrameState::Tree::kWork);  // the work tree is active at start
     // Nothing chosen in the tree: Completed and Scheduled wait for a work,
     // with no question and no form (an Escape is there for a question).
     HHOOK hook = SetWindowsHookExW(WH_CBT, NoteActivatedDialog, nullptr, GetCurrentThreadId());
@@ -170,7 +170,7 @@ TEST_F(FirstTasks, FromTheWorkTreeANewTaskIsForTheWorkChosenThere) {
     run.ClickField(*form, IDC_TASK_TITLE);
     run.Type(u"Rake");
     // The work tree shows the task under its work.
-    CCaptionTree& tree = run.Frame().m_wndWorkTree;
+    CCaptionTree& tree = run.Frame().WorkTree();
     HTREEITEM item = nullptr;
     for (HTREEITEM i = tree.GetRootItem(); i; i = tree.GetNextItem(i))
       if (Narrow(tree.GetItemText(i)).rfind("R", 0) == 0 && GetTreeItemLevel(tree, i) == 4) item = i;
@@ -191,7 +191,7 @@ TEST_F(FirstTasks, TheWorkChooserSaysWhatItAsksFor) {
   worktreetest::NewWorkInTree(run.Frame(), u"Garden", [&run] { run.Idle(); });
   CPravenorView* form = run.TitledCompletedTaskThenDateView(u"Rake");
   ASSERT_NE(form, nullptr);
-  CDateTree& dates = run.Frame().m_wndDateTree;
+  CDateTree& dates = run.Frame().DateTree();
   HTREEITEM day = nullptr;
   for (HTREEITEM i = dates.GetRootItem(); i && !day; i = dates.GetNextItem(i))
     if (GetTreeItemLevel(dates, i) == 4) day = i;
@@ -254,11 +254,11 @@ std::string PickedDay(CWnd& form, int id) {
 // label under its work, the date tree's label.
 std::vector<std::string> TreeLabels(CMainFrame& frame, const std::string& title) {
   std::vector<std::string> out;
-  CCaptionTree& works = frame.m_wndWorkTree;
+  CCaptionTree& works = frame.WorkTree();
   for (HTREEITEM i = works.GetRootItem(); i; i = works.GetNextItem(i))
     if (GetTreeItemLevel(works, i) == 4 && Narrow(works.GetItemText(i)) == title)
       out.push_back(Narrow(works.GetItemText(works.GetParentItem(i))) + "/" + title);
-  CDateTree& dates = frame.m_wndDateTree;
+  CDateTree& dates = frame.DateTree();
   for (HTREEITEM i = dates.GetRootItem(); i; i = dates.GetNextItem(i))
     if (GetTreeItemLevel(dates, i) == 5 && Narrow(dates.GetItemText(i)).find(title) != std::string::npos)
       out.push_back(Narrow(dates.GetItemText(i)));
@@ -407,7 +407,7 @@ TEST_F(FirstTasks, TheFirstTaskOfANewDayShowsInTheDateTreeAtOnce) {
     ProgramRun run;
     ASSERT_TRUE(run.ok());
     // The work clicked in the work tree, then Completed.
-    CCaptionTree& works = run.Frame().m_wndWorkTree;
+    CCaptionTree& works = run.Frame().WorkTree();
     HTREEITEM garden = nullptr;
     for (HTREEITEM i = works.GetRootItem(); i && !garden; i = works.GetNextItem(i))
       if (GetTreeItemLevel(works, i) == 3 && Narrow(works.GetItemText(i)) == "Garden") garden = i;
@@ -415,7 +415,7 @@ TEST_F(FirstTasks, TheFirstTaskOfANewDayShowsInTheDateTreeAtOnce) {
     CPravenorView* form = run.TitledCompletedTaskThenDateView(u"Rake");
     ASSERT_NE(form, nullptr);
 
-    CDateTree& tree = run.Frame().m_wndDateTree;
+    CDateTree& tree = run.Frame().DateTree();
     HTREEITEM task = nullptr;
     for (HTREEITEM i = tree.GetRootItem(); i; i = tree.GetNextItem(i))
       if (GetTreeItemLevel(tree, i) == 5 && static_cast<LPARAM>(tree.GetItemData(i)) == form->GetTaskId()) task = i;

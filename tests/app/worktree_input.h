@@ -64,7 +64,7 @@ inline HTREEITEM KindItem(CTreeCtrl& tree, int kind) {
 // A new work of the kind named `name`, made and then clicked as the user
 // does; its item (null when it did not come).
 inline HTREEITEM NewWorkInTree(CMainFrame& frame, std::u16string_view name, const IdleFn& idle, int kind = 0) {
-  CTreeCtrl& tree = frame.m_wndWorkTree;
+  CTreeCtrl& tree = frame.WorkTree();
   const HTREEITEM kindItem = KindItem(tree, kind);
   if (!kindItem) {
     ADD_FAILURE() << "no kind " << kind;

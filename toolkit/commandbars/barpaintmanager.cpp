@@ -20,7 +20,7 @@ namespace {
 
 // The command bars' process-wide look. UI thread only, like every bar.
 struct BarLookState {
-  CTKBarPaintManager* pCurrent = nullptr;
+  CTKRefPtr<CTKBarPaintManager> pCurrent;
   CTKBarPaintManager::Factory factory = nullptr;
 };
 
@@ -52,24 +52,30 @@ CString CTKBarPaintManager::StripMnemonics(const CString& strText) {
 CTKBarPaintManager* CTKBarPaintManager::GetCurrent() {
   BarLookState& state = State();
   if (!state.pCurrent && state.factory) SetCurrent(state.factory(TKPaintTheme::Default));
-  return state.pCurrent;
+  return state.pCurrent.Get();
 }
 
 void CTKBarPaintManager::SetCurrent(CTKBarPaintManager* pPaintManager) {
   BarLookState& state = State();
-  CTKBarPaintManager* pOld = state.pCurrent;
-  state.pCurrent = pPaintManager;
+  if (pPaintManager == state.pCurrent.Get()) {
+    if (pPaintManager) pPaintManager->RefreshMetrics();
+    return;
+  }
+  // The old look goes once the new one has its metrics.
+  const CTKRefPtr<CTKBarPaintManager> pOld =
+      std::exchange(state.pCurrent, CTKRefPtr<CTKBarPaintManager>::Adopt(pPaintManager));
   if (pPaintManager) pPaintManager->RefreshMetrics();
-  if (pOld && pOld != pPaintManager) pOld->InternalRelease();
 }
 
 void CTKBarPaintManager::SetFactory(Factory factory) { State().factory = factory; }
 
 CTKBarPaintManager::Factory CTKBarPaintManager::GetFactory() { return State().factory; }
 
+CTKBarPaintManager::CTKBarPaintManager() = default;
+
 CTKBarPaintManager::~CTKBarPaintManager() {
   // The shadows of a popup still open hold the manager until they go.
-  if (m_pShadowManager) m_pShadowManager->InternalRelease();
+  m_pShadowManager.Reset();
   delete m_pProgressPaintManager;
   delete m_pGalleryPaintManager;
 }
@@ -92,8 +98,8 @@ void CTKBarPaintManager::SetProgressPaintManager(CTKProgressPaintManager* pPaint
 }
 
 CTKShadowManager* CTKBarPaintManager::GetShadowManager() {
-  if (!m_pShadowManager) m_pShadowManager = new CTKShadowManager();
-  return m_pShadowManager;
+  if (!m_pShadowManager) m_pShadowManager = CTKRefPtr<CTKShadowManager>::Adopt(new CTKShadowManager());
+  return m_pShadowManager.Get();
 }
 
 CTKProgressPaintManager* CTKBarPaintManager::GetProgressPaintManager() {

@@ -12,6 +12,7 @@
 #include "platform/base/wintypes.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
 #include "toolkit/common/painttheme.h"
+#include "toolkit/common/refptr.h"
 
 class CDC;
 class CFont;
@@ -36,7 +37,7 @@ constexpr int kTKSpecialFloatingChevron = 3;  // a floating tool bar's chevron, 
 
 class CTKBarPaintManager : public CCmdTarget {
  public:
-  CTKBarPaintManager() = default;
+  CTKBarPaintManager();
   ~CTKBarPaintManager() override;
   CTKBarPaintManager(const CTKBarPaintManager&) = delete;
   CTKBarPaintManager& operator=(const CTKBarPaintManager&) = delete;
@@ -213,7 +214,7 @@ class CTKBarPaintManager : public CCmdTarget {
   int m_nEditHeight = 0;
 
  private:
-  CTKShadowManager* m_pShadowManager = nullptr;
+  CTKRefPtr<CTKShadowManager> m_pShadowManager;
   CTKProgressPaintManager* m_pProgressPaintManager = nullptr;
 
  public:

@@ -98,7 +98,7 @@ void CTKControlComboBox::SetTextLimit(int nLimit) {
 // ---- the drop-down ----
 
 CTKControlComboBoxPopupBar* CTKControlComboBox::GetDropDown() const {
-  return dynamic_cast<CTKControlComboBoxPopupBar*>(m_pCommandBar);
+  return dynamic_cast<CTKControlComboBoxPopupBar*>(m_pCommandBar.Get());
 }
 
 CTKControlComboBoxPopupBar* CTKControlComboBox::GetListLikeDropDown() const {
@@ -119,7 +119,7 @@ void CTKControlComboBox::SetCurSel(int nIndex) {
 }
 
 int CTKControlComboBox::GetListIconId() const {
-  auto* pList = dynamic_cast<CTKControlComboBoxList*>(m_pCommandBar);
+  auto* pList = dynamic_cast<CTKControlComboBoxList*>(m_pCommandBar.Get());
   return pList ? pList->GetListIconId() : -1;
 }
 
@@ -557,7 +557,7 @@ void CTKControlComboBox::DrawEditText(CDC* pDC, CRect rcText) {
 }
 
 void CTKControlComboBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
-  auto* pList = dynamic_cast<CTKControlComboBoxList*>(m_pCommandBar);
+  auto* pList = dynamic_cast<CTKControlComboBoxList*>(m_pCommandBar.Get());
   CTKBarPaintManager* pPaintManager = GetPaintManager();
   if (!lpDrawItemStruct || !pList || !pPaintManager || static_cast<int>(lpDrawItemStruct->itemID) < 0) return;
   CDC* pDC = CDC::FromHandle(lpDrawItemStruct->hDC);

@@ -152,8 +152,9 @@ class CTKControlComboBoxEditCtrl : public CTKCommandBarEditCtrl {
  protected:
   void OnOwnerSetFocus(HWND hwndOld) override;
   void OnOwnerKillFocus() override;
+  void OnOwnerTextChanged() override;
+  HBRUSH GetOwnerFieldBrush(CDC* pDC) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
   CTKControlComboBox* m_pComboBox = nullptr;
 };

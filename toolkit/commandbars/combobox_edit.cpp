@@ -32,10 +32,8 @@ LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPAR
   if (CTKCommandBar* pBar = pOwner->GetParent(); pBar && pBar->GetSafeHwnd())
     if (CTKToolTipContext* pContext = pBar->GetToolTipContext())
       pContext->RelayToolTipMessage(pBar, message, wParam, lParam);
+  if (LRESULT lResult = 0; HandleOwnerMessage(message, wParam, lParam, lResult)) return lResult;
   switch (message) {
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      return HandleFocusMessage(message, wParam, lParam);
     case WM_DESTROY:
       pOwner->OnEditWindowDestroyed();
       break;
@@ -47,39 +45,12 @@ LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPAR
       break;
     case WM_RBUTTONDOWN: {
       CTKCommandBar* pBar = pOwner->GetParent();
-      if (pOwner->IsCustomizeMode()) {
-        // In customise mode the edit is part of its bar.
-        if (pBar && pBar->GetSafeHwnd()) {
-          CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-          ::MapWindowPoints(m_hWnd, pBar->GetSafeHwnd(), &pt, 1);
-          ::SendMessage(pBar->GetSafeHwnd(), WM_RBUTTONDOWN, wParam, MAKELPARAM(pt.x, pt.y));
-        }
-        return 0;
-      }
       const CTKRefPtr<CTKControl> hold(pOwner);
       if (pOwner->GetPopuped() && pBar) pBar->SetPopupedControl(-1);
       if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
       if (ShowContextMenu(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))) return 0;
       break;
     }
-    case WM_MOUSEMOVE: {
-      const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-      if (CTKCommandBar* pBar = pOwner->GetParent(); pBar && pBar->GetSafeHwnd()) {
-        CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        ::MapWindowPoints(m_hWnd, pBar->GetSafeHwnd(), &pt, 1);
-        pBar->OnMouseMove(static_cast<UINT>(wParam), pt);
-      }
-      return lResult;
-    }
-    case WM_CONTEXTMENU:
-      return 0;
-    case WM_KEYDOWN:
-      if (wParam == VK_RETURN && ::GetFocus() == m_hWnd) {
-        const CTKRefPtr<CTKControl> hold(pOwner);
-        pOwner->OnExecute();
-        return 0;
-      }
-      break;
     case TK_WM_AUTOCOMPLETEDROPDOWN:
       // The shell's suggestions replace the combo's own drop-down.
       if (CTKCommandBar* pDropDown = pOwner->GetDropDown(); pDropDown && pDropDown->IsTrackingMode())
@@ -91,17 +62,10 @@ LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPAR
   return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
 }
 
-BOOL CTKControlComboBoxEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  CTKControlComboBox* pOwner = m_pComboBox;
-  if (pOwner && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
-    const CTKRefPtr<CTKControl> hold(pOwner);
-    pOwner->OnTextChangedInWindow();
-    return TRUE;
-  }
-  if (pOwner && (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC)) {
-    const HBRUSH hBrush = pOwner->GetFieldBrush(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
-    if (pResult) *pResult = reinterpret_cast<LRESULT>(hBrush);
-    return TRUE;
-  }
-  return CTKCommandBarEditCtrl::OnChildNotify(message, wParam, lParam, pResult);
+void CTKControlComboBoxEditCtrl::OnOwnerTextChanged() {
+  if (m_pComboBox) m_pComboBox->OnTextChangedInWindow();
+}
+
+HBRUSH CTKControlComboBoxEditCtrl::GetOwnerFieldBrush(CDC* pDC) {
+  return m_pComboBox ? m_pComboBox->GetFieldBrush(pDC) : nullptr;
 }

@@ -61,7 +61,7 @@ ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
 ON_MESSAGE(WM_GETOBJECT, OnGetObject)
 END_MESSAGE_MAP()
 
-CTKCommandBar::CTKCommandBar() : m_pControls(new CTKControls()) {
+CTKCommandBar::CTKCommandBar() : m_pControls(CTKRefPtr<CTKControls>::Adopt(new CTKControls())) {
   EnableAutomation();
   m_pControls->SetParent(this);
   m_pAnimation = new CTKCommandBarAnimation(this);
@@ -74,11 +74,11 @@ CTKCommandBar::~CTKCommandBar() {
   if (m_pControls) {
     m_pControls->RemoveAll();
     m_pControls->SetParent(nullptr);
-    m_pControls->InternalRelease();
+    m_pControls.Reset();
   }
-  if (m_pPaintManager) m_pPaintManager->InternalRelease();
-  if (m_pImageManager) m_pImageManager->InternalRelease();
-  if (m_pToolTipContext) m_pToolTipContext->InternalRelease();
+  m_pPaintManager.Reset();
+  m_pImageManager.Reset();
+  m_pToolTipContext.Reset();
   delete m_pAnimation;
   m_pAnimation = nullptr;
 }
@@ -195,12 +195,9 @@ void CTKCommandBar::OnFinalRelease() {
 // ---- controls ----
 
 void CTKCommandBar::SetControls(CTKControls* pControls) {
-  if (pControls == m_pControls) return;
-  if (m_pControls) {
-    m_pControls->SetParent(nullptr);
-    m_pControls->InternalRelease();
-  }
-  m_pControls = pControls;
+  if (pControls == m_pControls.Get()) return;
+  if (m_pControls) m_pControls->SetParent(nullptr);
+  m_pControls = CTKRefPtr<CTKControls>::Adopt(pControls);
   if (m_pControls) m_pControls->SetParent(this);
   OnControlsChanged();
 }
@@ -317,32 +314,30 @@ CWnd* CTKCommandBar::GetOwnerWindow() const {
 }
 
 CTKBarPaintManager* CTKCommandBar::GetPaintManager() const {
-  if (m_pPaintManager) return m_pPaintManager;
+  if (m_pPaintManager) return m_pPaintManager.Get();
   if (CTKCommandBars* pCommandBars = GetCommandBars()) return pCommandBars->GetPaintManager();
   CTKCommandBar* pTop = GetTopParentBar();
-  if (pTop->m_pPaintManager) return pTop->m_pPaintManager;
+  if (pTop->m_pPaintManager) return pTop->m_pPaintManager.Get();
   return CTKBarPaintManager::GetCurrent();
 }
 
 void CTKCommandBar::SetPaintManager(CTKBarPaintManager* pPaintManager) {
-  if (pPaintManager == m_pPaintManager) return;
-  if (m_pPaintManager) m_pPaintManager->InternalRelease();
-  m_pPaintManager = pPaintManager;
+  if (pPaintManager == m_pPaintManager.Get()) return;
+  m_pPaintManager = CTKRefPtr<CTKBarPaintManager>::Adopt(pPaintManager);
   if (m_pPaintManager) m_pPaintManager->RefreshMetrics();
 }
 
 CTKImageManager* CTKCommandBar::GetImageManager() const {
-  if (m_pImageManager) return m_pImageManager;
+  if (m_pImageManager) return m_pImageManager.Get();
   if (CTKCommandBars* pCommandBars = GetCommandBars()) return pCommandBars->GetImageManager();
   CTKCommandBar* pTop = GetTopParentBar();
-  if (pTop->m_pImageManager) return pTop->m_pImageManager;
+  if (pTop->m_pImageManager) return pTop->m_pImageManager.Get();
   return CTKImageManager::GetDefault();
 }
 
 void CTKCommandBar::SetImageManager(CTKImageManager* pImageManager) {
-  if (pImageManager == m_pImageManager) return;
-  if (m_pImageManager) m_pImageManager->InternalRelease();
-  m_pImageManager = pImageManager;
+  if (pImageManager == m_pImageManager.Get()) return;
+  m_pImageManager = CTKRefPtr<CTKImageManager>::Adopt(pImageManager);
 }
 
 BOOL CTKCommandBar::IsKeyboardCuesVisible() const {
@@ -591,10 +586,8 @@ LRESULT CTKCommandBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CTKCommandBar::SetToolTipContext(CTKToolTipContext* pContext) {
-  if (pContext == m_pToolTipContext) return;
-  if (pContext) pContext->InternalAddRef();
-  if (m_pToolTipContext) m_pToolTipContext->InternalRelease();
-  m_pToolTipContext = pContext;
+  if (pContext == m_pToolTipContext.Get()) return;
+  m_pToolTipContext = CTKRefPtr<CTKToolTipContext>(pContext);
 }
 
 CTKControl* CTKCommandBar::HitTestControl(CPoint point) const {
@@ -894,7 +887,7 @@ void CTKCommandBar::Copy(CTKCommandBar* pSource, BOOL bRecursive) {
   m_szButtons = pSource->m_szButtons;
   m_pCommandBars = pSource->m_pCommandBars;
   m_defaultButtonStyle = pSource->m_defaultButtonStyle;
-  m_pControls->Copy(pSource->m_pControls, bRecursive);
+  m_pControls->Copy(pSource->m_pControls.Get(), bRecursive);
   DelayLayout();
 }
 

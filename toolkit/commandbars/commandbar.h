@@ -16,6 +16,7 @@
 #include "toolkit/commandbars/customizedragtracker.h"
 #include "toolkit/common/accessible.h"
 #include "toolkit/common/hookmanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/trackedbar.h"
 
 class CTKBarPaintManager;
@@ -113,7 +114,7 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   void ClearMouseTrackingEntered() { m_bMouseTracking = FALSE; }
 
   // ---- controls ----
-  CTKControls* GetControls() const { return m_pControls; }
+  CTKControls* GetControls() const { return m_pControls.Get(); }
   // Releases the held collection, takes the caller's reference to the new
   // one and becomes its parent.
   void SetControls(CTKControls* pControls);
@@ -368,7 +369,7 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
 
   // The tooltip service the bar's messages are shown to; a reference is held.
   void SetToolTipContext(CTKToolTipContext* pContext);
-  CTKToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+  CTKToolTipContext* GetToolTipContext() const { return m_pToolTipContext.Get(); }
 
   // ---- keys while the bar tracks (commandbar_keys.cpp) ----
   // What ProcessNavigationKey is asked to do; the numbers are the codes the
@@ -485,7 +486,7 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   DWORD m_dwStyle = kTKBarStyleShowGripper;
   CString m_strTitle;
   TKBarType m_barType = TKBarType::Normal;
-  CTKControls* m_pControls = nullptr;
+  CTKRefPtr<CTKControls> m_pControls;
   TKBarPosition m_barPosition = TKBarPosition::None;
   CTKCommandBars* m_pCommandBars = nullptr;
   CWnd* m_pNotifyWnd = nullptr;
@@ -502,14 +503,14 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   int* m_pReturnCmd = nullptr;
   BOOL m_bMouseTracking = FALSE;
   int m_nLockRedraw = 0;
-  CTKBarPaintManager* m_pPaintManager = nullptr;
-  CTKImageManager* m_pImageManager = nullptr;
+  CTKRefPtr<CTKBarPaintManager> m_pPaintManager;
+  CTKRefPtr<CTKImageManager> m_pImageManager;
   BOOL m_bMultiLine = FALSE;
   TKButtonStyle m_defaultButtonStyle = TKButtonStyle::Automatic;
   int m_nHorizontalSpacing = 0;
   int m_nVerticalSpacing = 0;
   int m_nStatusControl = -1;
-  CTKToolTipContext* m_pToolTipContext = nullptr;
+  CTKRefPtr<CTKToolTipContext> m_pToolTipContext;
   BOOL m_bEnableAnimation = FALSE;
   // Explicit caption orientation; Automatic follows the position.
   TKTextOrientation m_textOrientation = TKTextOrientation::Automatic;

@@ -32,9 +32,7 @@ HRESULT CTKCommandBar::GetAccessibleParent(IDispatch** ppParent) {
   // A menu belongs to the control that opened it.
   if (IsPopupBar())
     if (CTKControl* pOpener = GetControlPopup()) return PutDispatch(pOpener, ppParent);
-  if (!GetSafeHwnd()) return E_FAIL;
-  return GetAccessibleObjectFromWindow(m_hWnd, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                       reinterpret_cast<void**>(ppParent));
+  return GetWindowAsAccessibleParent(GetSafeHwnd(), ppParent);
 }
 
 HRESULT CTKCommandBar::GetAccessibleChildCount(LONG* pCount) {
@@ -102,9 +100,7 @@ HRESULT CTKCommandBar::GetAccessibleState(VARIANT varChild, VARIANT* pState) {
 }
 
 HRESULT CTKCommandBar::AccessibleLocation(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight, VARIANT varChild) {
-  if (!pLeft || !pTop || !pWidth || !pHeight) return E_POINTER;
-  *pLeft = *pTop = *pWidth = *pHeight = 0;
-  if (!GetSafeHwnd()) return E_FAIL;
+  if (HRESULT hr = BeginWindowLocation(GetSafeHwnd(), pLeft, pTop, pWidth, pHeight); hr != S_OK) return hr;
   const LONG nChild = GetChildIndex(&varChild);
   CRect rc;
   if (nChild == CHILDID_SELF) {
@@ -116,22 +112,12 @@ HRESULT CTKCommandBar::AccessibleLocation(LONG* pLeft, LONG* pTop, LONG* pWidth,
     rc = pControl->GetRect();
     ClientToScreen(&rc);
   }
-  *pLeft = rc.left;
-  *pTop = rc.top;
-  *pWidth = rc.Width();
-  *pHeight = rc.Height();
-  return S_OK;
+  return SetAccessibleLocation(rc, pLeft, pTop, pWidth, pHeight);
 }
 
 HRESULT CTKCommandBar::AccessibleHitTest(LONG x, LONG y, VARIANT* pChild) {
-  if (!pChild) return E_POINTER;
-  ::VariantInit(pChild);
-  if (!GetSafeHwnd()) return E_FAIL;
-  CRect rcWindow;
-  GetWindowRect(&rcWindow);
-  CPoint point(x, y);
-  if (!rcWindow.PtInRect(point)) return S_FALSE;
-  ScreenToClient(&point);
+  CPoint point;
+  if (HRESULT hr = BeginWindowHitTest(GetSafeHwnd(), x, y, pChild, &point); hr != S_OK) return hr;
   if (CTKControl* pControl = HitTestControl(point)) {
     IDispatch* pDispatch = pControl->GetIDispatch(TRUE);
     if (pDispatch) {

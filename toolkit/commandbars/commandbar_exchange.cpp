@@ -146,7 +146,7 @@ void CTKCommandBar::CollectCommandBars(int* pnNextId, CTKCommandBarList* pBars,
   if (!dynamic_cast<CTKToolBar*>(this) && pnNextId && (m_nBarID == 0 || m_nBarID > 0xFFFFFF))
     m_nBarID = (*pnNextId)++;
   const BOOL bOriginals = !pParams || pParams->bSaveOriginalControls;
-  for (CTKControls* pControls = m_pControls; pControls;
+  for (CTKControls* pControls = m_pControls.Get(); pControls;
        pControls = bOriginals ? pControls->GetOriginalControls() : nullptr) {
     for (int i = 0; i < pControls->GetCount(); ++i) {
       CTKControl* pControl = pControls->GetAt(i);
@@ -170,7 +170,7 @@ BOOL LinkControls(CTKControls* pControls, CTKCommandBarList* pBars, const TKLink
 BOOL CTKCommandBar::LinkLoadedCommandBars(CTKCommandBarList* pBars, const TKLinkPath* pPath) {
   const TKLinkPath step{pPath, this, pPath ? pPath->nDepth + 1 : 0};
   if (step.nDepth > kTKMaxLinkDepth) return FALSE;
-  return LinkControls(m_pControls, pBars, &step);
+  return LinkControls(m_pControls.Get(), pBars, &step);
 }
 
 // ---- the controls' slots ----
@@ -252,13 +252,11 @@ void CTKToolBar::TakeLoadedBar(CTKToolBar* pLoaded) {
   // The loaded bar's controls are new and nobody else's: the live bar
   // takes the collection itself rather than copies of every control, and
   // the loaded bar takes the live one's old collection away with it.
-  CTKControls* pLoadedControls = pLoaded->GetControls();
-  pLoadedControls->InternalAddRef();
-  m_pControls->InternalAddRef();
-  pLoaded->SetControls(m_pControls);
+  CTKRefPtr<CTKControls> pLoadedControls(pLoaded->GetControls());
+  pLoaded->SetControls(CTKRefPtr<CTKControls>(m_pControls).Detach());
   // Both bars hold one collection now: the copy leaves it alone.
   Copy(pLoaded);
-  SetControls(pLoadedControls);
+  SetControls(pLoadedControls.Detach());
 }
 
 void CTKToolBar::MergeLoadedToolBar(CTKToolBar* pLoaded, BOOL bSilent) {
@@ -379,17 +377,11 @@ void CTKMenuBar::DoPropExchange(CTKPropExchange* pPX) {
     PropExchangeIntDefault(section, u"Id", &nId, 0);
     // A keyed store's missing entry reads as id 0: the list ends there.
     if (nId == 0 && section->StoresByName()) break;
-    auto* pInfo = new CTKMenuBarMDIMenuInfo(pCommandBars, static_cast<UINT>(nId));
-    try {
-      pInfo->m_pControls->DoPropExchange(section);
-    } catch (...) {
-      pInfo->InternalRelease();
-      throw;
-    }
+    auto pInfo = CTKRefPtr<CTKMenuBarMDIMenuInfo>::Adopt(new CTKMenuBarMDIMenuInfo(pCommandBars, static_cast<UINT>(nId)));
+    pInfo->m_pControls->DoPropExchange(section);
     // A second entry of one id was read past (the stream goes on) and is
     // dropped: the first one stands.
-    if (nId == 0 || m_pMDIMenus->Lookup(static_cast<UINT>(nId))) pInfo->InternalRelease();
-    else m_pMDIMenus->SetAt(static_cast<UINT>(nId), pInfo);
+    if (nId != 0 && !m_pMDIMenus->Lookup(static_cast<UINT>(nId))) m_pMDIMenus->SetAt(static_cast<UINT>(nId), pInfo.Detach());
   }
 }
 
@@ -402,7 +394,7 @@ void CTKMenuBar::CollectCommandBars(int* pnNextId, CTKCommandBarList* pBars,
     UINT nId = 0;
     CTKMenuBarMDIMenuInfo* pInfo = nullptr;
     m_pMDIMenus->GetNextAssoc(pos, nId, pInfo);
-    for (CTKControls* pControls = pInfo ? pInfo->m_pControls : nullptr; pControls;
+    for (CTKControls* pControls = pInfo ? pInfo->m_pControls.Get() : nullptr; pControls;
          pControls = bOriginals ? pControls->GetOriginalControls() : nullptr)
       for (int i = 0; i < pControls->GetCount(); ++i)
         if (!pControls->GetAt(i)->IsTemporary()) pControls->GetAt(i)->OnCollectCommandBars(pBars, pnNextId, pParams);
@@ -416,7 +408,7 @@ BOOL CTKMenuBar::LinkLoadedCommandBars(CTKCommandBarList* pBars, const TKLinkPat
     UINT nId = 0;
     CTKMenuBarMDIMenuInfo* pInfo = nullptr;
     m_pMDIMenus->GetNextAssoc(pos, nId, pInfo);
-    if (pInfo && !LinkControls(pInfo->m_pControls, pBars, &step)) return FALSE;
+    if (pInfo && !LinkControls(pInfo->m_pControls.Get(), pBars, &step)) return FALSE;
   }
   return TRUE;
 }

@@ -121,3 +121,62 @@ LRESULT CTKCommandBarEditCtrl::HandleFocusMessage(UINT message, WPARAM wParam, L
   ::PostMessage(m_hWnd, EM_SETSEL, 0, -1);
   return lResult;
 }
+
+BOOL CTKCommandBarEditCtrl::HandleOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& lResult) {
+  CTKControl* pOwner = GetOwnerControl();
+  CTKCommandBar* pBar = pOwner ? pOwner->GetParent() : nullptr;
+  const HWND hwndBar = pBar ? pBar->GetSafeHwnd() : nullptr;
+  switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      lResult = HandleFocusMessage(message, wParam, lParam);
+      return TRUE;
+    case WM_CONTEXTMENU:
+      lResult = 0;
+      return TRUE;
+    case WM_KEYDOWN: {
+      if (wParam != VK_RETURN || !pOwner || ::GetFocus() != m_hWnd) return FALSE;
+      const CTKRefPtr<CTKControl> hold(pOwner);
+      pOwner->OnExecute();
+      lResult = 0;
+      return TRUE;
+    }
+    case WM_RBUTTONDOWN:
+      if (!pOwner || !pOwner->IsCustomizeMode()) return FALSE;
+      // In customise mode the field is part of its bar.
+      if (hwndBar) {
+        CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        ::MapWindowPoints(m_hWnd, hwndBar, &pt, 1);
+        ::SendMessage(hwndBar, WM_RBUTTONDOWN, wParam, MAKELPARAM(pt.x, pt.y));
+      }
+      lResult = 0;
+      return TRUE;
+    case WM_MOUSEMOVE:
+      lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
+      // The bar is looked up after the edit's own handling.
+      pBar = pOwner ? pOwner->GetParent() : nullptr;
+      if (pBar && pBar->GetSafeHwnd()) {
+        CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        ::MapWindowPoints(m_hWnd, pBar->GetSafeHwnd(), &pt, 1);
+        pBar->OnMouseMove(static_cast<UINT>(wParam), pt);
+      }
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL CTKCommandBarEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  CTKControl* pOwner = GetOwnerControl();
+  if (pOwner && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
+    const CTKRefPtr<CTKControl> hold(pOwner);
+    OnOwnerTextChanged();
+    return TRUE;
+  }
+  if (pOwner && (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC)) {
+    const HBRUSH hBrush = GetOwnerFieldBrush(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
+    if (pResult) *pResult = reinterpret_cast<LRESULT>(hBrush);
+    return TRUE;
+  }
+  return CEdit::OnChildNotify(message, wParam, lParam, pResult);
+}

@@ -40,6 +40,16 @@ class CTKCommandBarEditCtrl : public CEdit {
   LRESULT HandleFocusMessage(UINT message, WPARAM wParam, LPARAM lParam);
   virtual void OnOwnerSetFocus(HWND /*hwndOld*/) {}
   virtual void OnOwnerKillFocus() {}
+  // What the edit windows of fields and combo boxes do alike: the focus
+  // messages; Return runs the owner; a right press in customise mode and
+  // every mouse move go on to the owner's bar; the edit's own context menu
+  // never shows. TRUE when the message was handled, with its result.
+  BOOL HandleOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+  // The bar reflects the edit's change notice and colour request here: the
+  // owner hears of the change and paints the field.
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  virtual void OnOwnerTextChanged() {}
+  virtual HBRUSH GetOwnerFieldBrush(CDC* /*pDC*/) { return nullptr; }
 
   BOOL m_bComposing = FALSE;
 };

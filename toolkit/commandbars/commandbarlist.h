@@ -2,15 +2,17 @@
 // keep their tool bars and context menus in such lists.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/cmdtarget.h"
-#include "platform/base/collections.h"
+#include "toolkit/common/refptr.h"
 
 class CTKCommandBar;
 
 class CTKCommandBarList : public CCmdTarget {
  public:
-  CTKCommandBarList() = default;
-  ~CTKCommandBarList() override { RemoveAll(); }
+  CTKCommandBarList();
+  ~CTKCommandBarList() override;
   CTKCommandBarList(const CTKCommandBarList&) = delete;
   CTKCommandBarList& operator=(const CTKCommandBarList&) = delete;
 
@@ -19,12 +21,12 @@ class CTKCommandBarList : public CCmdTarget {
   BOOL Contains(const CTKCommandBar* pBar) const;
   // The first bar with the id; null when none.
   CTKCommandBar* FindBar(int nBarID) const;
-  int GetCount() const { return static_cast<int>(m_arrBars.GetSize()); }
+  int GetCount() const { return static_cast<int>(m_arrBars.size()); }
   // Null out of range.
   CTKCommandBar* GetAt(int nIndex) const;
   // Releases every bar.
   void RemoveAll();
 
  private:
-  CArray<CTKCommandBar*, CTKCommandBar*> m_arrBars;
+  std::vector<CTKRefPtr<CTKCommandBar>> m_arrBars;
 };

@@ -14,9 +14,11 @@
 #include "toolkit/common/menusoundplayer.h"
 #include "toolkit/common/mousemanager.h"
 
-CTKCommandBars::CTKCommandBars() : m_pOptions(new CTKCommandBarsOptions(this)), m_pActions(new CTKControlActions(this)) {
-  m_pShortcutManager = new CTKShortcutManager(this);
-  m_pContextMenus = new CTKCommandBarsContextMenus(this);
+CTKCommandBars::CTKCommandBars()
+    : m_pOptions(CTKRefPtr<CTKCommandBarsOptions>::Adopt(new CTKCommandBarsOptions(this))),
+      m_pActions(CTKRefPtr<CTKControlActions>::Adopt(new CTKControlActions(this))) {
+  m_pShortcutManager = CTKRefPtr<CTKShortcutManager>::Adopt(new CTKShortcutManager(this));
+  m_pContextMenus = CTKRefPtr<CTKCommandBarsContextMenus>::Adopt(new CTKCommandBarsContextMenus(this));
   GetMenuSoundPlayer();
   SetKeyboardCuesShow(2);
 }
@@ -27,7 +29,7 @@ CTKCommandBars::~CTKCommandBars() {
   // The customise window's menu goes while the bars it reaches still live.
   m_dragTracker.SetCustomizeWindow(nullptr);
   m_pContextMenus->RemoveAll();
-  m_pContextMenus->InternalRelease();
+  m_pContextMenus.Reset();
   // The bars before the dock bars that hold their windows.
   m_bLockLayout = TRUE;
   RemoveAll();
@@ -36,11 +38,11 @@ CTKCommandBars::~CTKCommandBars() {
     delete pDockBar;
     pDockBar = nullptr;
   }
-  if (m_pPaintManager) m_pPaintManager->InternalRelease();
-  if (m_pImageManager) m_pImageManager->InternalRelease();
-  m_pShortcutManager->InternalRelease();
-  m_pOptions->InternalRelease();
-  m_pActions->InternalRelease();
+  m_pPaintManager.Reset();
+  m_pImageManager.Reset();
+  m_pShortcutManager.Reset();
+  m_pOptions.Reset();
+  m_pActions.Reset();
   GetMenuSoundPlayer()->StopThread();
 }
 
@@ -63,13 +65,12 @@ CTKControlAction* CTKCommandBars::CreateAction(int nId, const CString& strPrompt
 }
 
 CTKBarPaintManager* CTKCommandBars::GetPaintManager() const {
-  return m_pPaintManager ? m_pPaintManager : CTKBarPaintManager::GetCurrent();
+  return m_pPaintManager ? m_pPaintManager.Get() : CTKBarPaintManager::GetCurrent();
 }
 
 void CTKCommandBars::SetPaintManager(CTKBarPaintManager* pPaintManager) {
-  if (pPaintManager == m_pPaintManager) return;
-  if (m_pPaintManager) m_pPaintManager->InternalRelease();
-  m_pPaintManager = pPaintManager;
+  if (pPaintManager == m_pPaintManager.Get()) return;
+  m_pPaintManager = CTKRefPtr<CTKBarPaintManager>::Adopt(pPaintManager);
   if (m_pPaintManager) m_pPaintManager->RefreshMetrics();
   // Every bar measures again in the new look.
   for (int i = 0; i < GetCount(); ++i) GetAt(i)->DelayLayout();
@@ -78,24 +79,18 @@ void CTKCommandBars::SetPaintManager(CTKBarPaintManager* pPaintManager) {
 }
 
 CTKImageManager* CTKCommandBars::GetImageManager() const {
-  return m_pImageManager ? m_pImageManager : CTKImageManager::GetDefault();
+  return m_pImageManager ? m_pImageManager.Get() : CTKImageManager::GetDefault();
 }
 
 void CTKCommandBars::SetImageManager(CTKImageManager* pImageManager) {
-  if (pImageManager == m_pImageManager) return;
-  if (m_pImageManager) m_pImageManager->InternalRelease();
-  m_pImageManager = pImageManager;
+  if (pImageManager == m_pImageManager.Get()) return;
+  m_pImageManager = CTKRefPtr<CTKImageManager>::Adopt(pImageManager);
 }
 
 void CTKCommandBars::SetDragControl(CTKControl* pControl) {
-  if (pControl == m_pDragControl) return;
-  if (pControl) pControl->InternalAddRef();
-  CTKControl* pOld = m_pDragControl;
-  m_pDragControl = pControl;
-  if (pOld) {
-    pOld->RedrawParent(FALSE);
-    pOld->InternalRelease();
-  }
+  if (pControl == m_pDragControl.Get()) return;
+  CTKRefPtr<CTKControl> pOld = std::exchange(m_pDragControl, CTKRefPtr<CTKControl>(pControl));
+  if (pOld) pOld->RedrawParent(FALSE);
   if (pControl) pControl->RedrawParent(FALSE);
   // No customise window yet: the site hears of the new selection.
   if (m_pSite && m_pSite->GetSafeHwnd()) ::SendMessage(m_pSite->GetSafeHwnd(), TK_CBM_CUSTOMIZESELCHANGED, 0, 0);

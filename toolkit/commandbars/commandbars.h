@@ -13,6 +13,7 @@
 #include "toolkit/commandbars/commandbarsoptions.h"
 #include "toolkit/commandbars/customizedragtracker.h"
 #include "toolkit/common/painttheme.h"
+#include "toolkit/common/refptr.h"
 
 class CWnd;
 struct MSG;
@@ -57,7 +58,7 @@ class CTKCommandBars : public CCmdTarget {
   CTKCommandBars(const CTKCommandBars&) = delete;
   CTKCommandBars& operator=(const CTKCommandBars&) = delete;
 
-  CTKCommandBarsOptions* GetCommandBarsOptions() const { return m_pOptions; }
+  CTKCommandBarsOptions* GetCommandBarsOptions() const { return m_pOptions.Get(); }
 
   // The frame window; the bars are customisable exactly when its command
   // routing has a handler for Customize (35001).
@@ -68,7 +69,7 @@ class CTKCommandBars : public CCmdTarget {
   // Shared actions: controls added by id link to them while enabled.
   void EnableActions(BOOL bEnable = TRUE) { m_bEnableActions = bEnable; }
   BOOL IsActionsEnabled() const { return m_bEnableActions; }
-  CTKControlActions* GetActions() const { return m_pActions; }
+  CTKControlActions* GetActions() const { return m_pActions.Get(); }
   CTKControlAction* FindAction(int nId) const;
   // None while actions are off, or for an id no action may have.
   CTKControlAction* CreateAction(int nId);
@@ -87,7 +88,7 @@ class CTKCommandBars : public CCmdTarget {
   // keys while customising.
   void SetCustomizeMode(BOOL bMode);
   // The control selected in customise mode; a reference is held.
-  CTKControl* GetDragControl() const { return m_pDragControl; }
+  CTKControl* GetDragControl() const { return m_pDragControl.Get(); }
   void SetDragControl(CTKControl* pControl);
 
   // Hidden commands stay out of short menus until used.
@@ -200,7 +201,7 @@ class CTKCommandBars : public CCmdTarget {
   BOOL IsKeyboardCuesHiddenUntilAlt() const { return m_bCuesHiddenUntilAlt; }
   void SetKeyboardCuesHiddenUntilAlt(BOOL bHidden) { m_bCuesHiddenUntilAlt = bHidden; }
   // The context menus the application registers.
-  CTKCommandBarsContextMenus* GetContextMenus() const { return m_pContextMenus; }
+  CTKCommandBarsContextMenus* GetContextMenus() const { return m_pContextMenus.Get(); }
   // The menu of the tool bars at the screen point, offered to the site
   // first (message 10332, wParam passed on); nothing in customise mode.
   void ShowToolBarsContextMenu(WPARAM wParam, CPoint ptScreen, const CRect* prcExclude = nullptr);
@@ -292,7 +293,7 @@ class CTKCommandBars : public CCmdTarget {
   static constexpr int kMaxStoredBars = 4096;
 
   // ---- Accelerators (shortcutmanager.cpp) ----
-  CTKShortcutManager* GetShortcutManager() const { return m_pShortcutManager; }
+  CTKShortcutManager* GetShortcutManager() const { return m_pShortcutManager.Get(); }
 
   // ---- customise drag ----
   // The drag tracker that moves and copies controls between the bars.
@@ -303,23 +304,23 @@ class CTKCommandBars : public CCmdTarget {
 
  public:
  private:
-  CTKBarPaintManager* m_pPaintManager = nullptr;
-  CTKImageManager* m_pImageManager = nullptr;
-  CTKControl* m_pDragControl = nullptr;
+  CTKRefPtr<CTKBarPaintManager> m_pPaintManager;
+  CTKRefPtr<CTKImageManager> m_pImageManager;
+  CTKRefPtr<CTKControl> m_pDragControl;
   BOOL m_bCustomizeMode = FALSE;
   BOOL m_bCustomizable = FALSE;
-  CTKCommandBarsOptions* m_pOptions = nullptr;
+  CTKRefPtr<CTKCommandBarsOptions> m_pOptions;
   CWnd* m_pSite = nullptr;
   BOOL m_bKeyboardCuesVisible = TRUE;
   int m_nHelpId = 0;
-  CTKControlActions* m_pActions = nullptr;
+  CTKRefPtr<CTKControlActions> m_pActions;
   BOOL m_bEnableActions = FALSE;
-  CTKShortcutManager* m_pShortcutManager = nullptr;
+  CTKRefPtr<CTKShortcutManager> m_pShortcutManager;
   CString m_strControlsFileName;
   CString m_strStateProblem;
 
   // The bar list, one reference each, and the dock bars by side.
-  CArray<CTKToolBar*, CTKToolBar*> m_arrToolBars;
+  CArray<CTKRefPtr<CTKToolBar>> m_arrToolBars;
   CTKDockBar* m_pDocks[4] = {};
   CRuntimeClass* m_pToolBarClass = nullptr;
   CRuntimeClass* m_pDockBarClass = nullptr;
@@ -327,7 +328,7 @@ class CTKCommandBars : public CCmdTarget {
   BOOL m_bLockLayout = FALSE;
   BOOL m_bRightToLeft = FALSE;
   BOOL m_bPreviewMode = FALSE;
-  CTKCommandBarsContextMenus* m_pContextMenus = nullptr;
+  CTKRefPtr<CTKCommandBarsContextMenus> m_pContextMenus;
   UINT m_nDefaultTemplateId = 0;
   BOOL m_bIgnoreShiftMenuKey = FALSE;
   BOOL m_bCuesHiddenUntilAlt = FALSE;

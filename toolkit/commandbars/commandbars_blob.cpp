@@ -163,9 +163,8 @@ void CTKCommandBars::RestoreCommandBarList(CTKCommandBarList* pBars, BOOL bSilen
         continue;
       }
       // A bar the user made: it joins the bars.
-      pToolBar->InternalAddRef();
       pToolBar->SetCommandBars(this);
-      m_arrToolBars.Add(pToolBar);
+      m_arrToolBars.Add(CTKRefPtr<CTKToolBar>(pToolBar));
       pToolBar->CreateBarWindow(m_pSite, FALSE);
       OnToolBarAdded(pToolBar);
       bChanged = TRUE;

@@ -75,23 +75,20 @@ CTKToolBar* CTKCommandBars::NewToolBar(CRuntimeClass* pToolBarClass) {
 }
 
 CTKToolBar* CTKCommandBars::Add(const CString& strTitle, TKBarPosition position, CRuntimeClass* pToolBarClass) {
-  CTKToolBar* pBar = NewToolBar(pToolBarClass);
+  const auto pBar = CTKRefPtr<CTKToolBar>::Adopt(NewToolBar(pToolBarClass));
   if (!pBar) return nullptr;
   pBar->SetTitle(strTitle);
-  if (!pBar->SetPosition(position)) {
-    pBar->InternalRelease();
-    return nullptr;
-  }
+  if (!pBar->SetPosition(position)) return nullptr;
   m_arrToolBars.Add(pBar);
-  return pBar;
+  return pBar.Get();
 }
 
 CTKToolBar* CTKCommandBars::AddCustomToolBar(const CString& strTitle, int nBarID, BOOL bTearOff) {
-  CTKToolBar* pBar = NewToolBar(nullptr);
+  const auto pBar = CTKRefPtr<CTKToolBar>::Adopt(NewToolBar(nullptr));
   if (!pBar) return nullptr;
   if (m_pSite && m_pSite->GetSafeHwnd()) {
     TK_CREATEBAR_REQUEST request;
-    request.pCommandBar = pBar;
+    request.pCommandBar = pBar.Get();
     request.bCustomBar = TRUE;
     request.bTearOffBar = bTearOff;
     request.strCaption = strTitle;
@@ -99,35 +96,32 @@ CTKToolBar* CTKCommandBars::AddCustomToolBar(const CString& strTitle, int nBarID
     ::SendMessage(m_pSite->GetSafeHwnd(), TK_CBM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&request));
   }
   pBar->SetTitle(strTitle);
-  if (!pBar->SetPosition(bTearOff ? TKBarPosition::Floating : TKBarPosition::Top)) {
-    pBar->InternalRelease();
-    return nullptr;
-  }
+  if (!pBar->SetPosition(bTearOff ? TKBarPosition::Floating : TKBarPosition::Top)) return nullptr;
   pBar->SetBarID(nBarID);
   pBar->SetBuiltIn(FALSE);
   pBar->SetTearOff(bTearOff);
   m_arrToolBars.Add(pBar);
   if (!bTearOff) RecalcFrameLayout();
-  OnToolBarAdded(pBar);
-  return pBar;
+  OnToolBarAdded(pBar.Get());
+  return pBar.Get();
 }
 
 int CTKCommandBars::GetCount() const { return static_cast<int>(m_arrToolBars.GetSize()); }
 
 CTKToolBar* CTKCommandBars::GetAt(int nIndex) const {
-  return nIndex >= 0 && nIndex < GetCount() ? m_arrToolBars[nIndex] : nullptr;
+  return nIndex >= 0 && nIndex < GetCount() ? m_arrToolBars[nIndex].Get() : nullptr;
 }
 
 int CTKCommandBars::IndexOf(const CTKCommandBar* pBar) const {
   for (int i = 0; i < GetCount(); ++i)
-    if (m_arrToolBars[i] == pBar) return i;
+    if (m_arrToolBars[i].Get() == pBar) return i;
   return -1;
 }
 
 CTKToolBar* CTKCommandBars::FindToolBar(int nBarID) const {
   if (nBarID == 0) return nullptr;
   for (int i = 0; i < GetCount(); ++i)
-    if (m_arrToolBars[i]->GetBarID() == nBarID) return m_arrToolBars[i];
+    if (m_arrToolBars[i]->GetBarID() == nBarID) return m_arrToolBars[i].Get();
   return nullptr;
 }
 
@@ -148,14 +142,15 @@ void CTKCommandBars::Remove(CTKToolBar* pBar) {
   pBar->SetTrackingMode(TKTrackingMode::Off);
   if (pBar->GetSafeHwnd()) pBar->DestroyWindow();
   const int nNow = IndexOf(pBar);
-  if (nNow != -1) m_arrToolBars.RemoveAt(nNow);
-  pBar->InternalRelease();
+  if (nNow == -1) return;
+  const CTKRefPtr<CTKToolBar> pListRef = std::move(m_arrToolBars[nNow]);
+  m_arrToolBars.RemoveAt(nNow);
 }
 
 void CTKCommandBars::RemoveAll() {
   const BOOL bLocked = m_bLockLayout;
   m_bLockLayout = TRUE;
-  while (GetCount() > 0) Remove(m_arrToolBars[GetCount() - 1]);
+  while (GetCount() > 0) Remove(m_arrToolBars[GetCount() - 1].Get());
   m_bLockLayout = bLocked;
   RecalcFrameLayout(TRUE);
 }
@@ -233,7 +228,7 @@ void CTKCommandBars::OnToolBarRemoved(CTKToolBar*) {}
 
 CTKControl* CTKCommandBars::FindControl(TKControlType type, int nId, BOOL bVisibleBarsOnly, BOOL bRecursive) const {
   for (int i = GetCount() - 1; i >= 0; --i) {
-    CTKToolBar* pBar = m_arrToolBars[i];
+    CTKToolBar* pBar = m_arrToolBars[i].Get();
     if (bVisibleBarsOnly && !pBar->IsVisible()) continue;
     if (CTKControl* pControl = pBar->GetControls()->FindControl(type, nId, bVisibleBarsOnly, bRecursive))
       return pControl;
@@ -466,17 +461,16 @@ UINT CTKCommandBars::GetActiveDocTemplate() {
 // ---- menus of the bars ----
 
 CTKPopupBar* CTKCommandBarsContextMenus::Add(int nID, const CString& strTitle, CMenu* pMenu) {
-  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(m_pCommandBars);
-  if (!pMenu || !pPopup->GetControls()->LoadMenu(pMenu)) {
-    pPopup->InternalRelease();
-    return nullptr;
-  }
+  auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(m_pCommandBars));
+  if (!pMenu || !pPopup->GetControls()->LoadMenu(pMenu)) return nullptr;
   pPopup->SetBarID(nID);
   pPopup->SetTitle(strTitle);
   pPopup->GetControls()->CreateOriginalControls();
   pPopup->m_bContextMenu = TRUE;
-  CTKCommandBarList::Add(pPopup);
-  return pPopup;
+  // The list takes the reference over.
+  CTKPopupBar* pListed = pPopup.Detach();
+  CTKCommandBarList::Add(pListed);
+  return pListed;
 }
 
 CTKPopupBar* CTKCommandBarsContextMenus::AddPopup(CTKPopupBar* pPopup) {
@@ -523,7 +517,7 @@ int CTKCommandBars::TrackPopupMenu(CTKPopupBar* pPopup, UINT nFlags, int x, int 
                                    const CRect* prcExclude, CWnd* pNotifyWnd) {
   if (!pPopup) return FALSE;
   // The loop runs the owner's handlers, which may release the popup.
-  pPopup->InternalAddRef();
+  const CTKRefPtr<CTKPopupBar> pKeepPopup(pPopup);
   CTKCommandBars* pCommandBars = pPopup->GetCommandBars();
   // A menu opened from the keyboard shows its access keys.
   const MSG& lastSent = AfxGetThreadState()->m_lastSentMsg;
@@ -564,6 +558,5 @@ int CTKCommandBars::TrackPopupMenu(CTKPopupBar* pPopup, UINT nFlags, int x, int 
 
   for (INT_PTR i = 0; i < locked.GetSize(); ++i)
     if (pMouseManager->IsTracked(locked[i]) && locked[i]->m_nLockCount > 0) --locked[i]->m_nLockCount;
-  pPopup->InternalRelease();
   return nResult;
 }

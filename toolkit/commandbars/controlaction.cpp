@@ -145,7 +145,7 @@ CTKControlActions::~CTKControlActions() { RemoveAll(); }
 
 CTKControlAction* CTKControlActions::GetAt(int nIndex) const {
   if (nIndex < 0 || nIndex >= GetCount()) AfxThrowInvalidArgException();
-  return m_arrActions[nIndex];
+  return m_arrActions[nIndex].Get();
 }
 
 CTKControlAction* CTKControlActions::FindAction(int nId) const {
@@ -157,7 +157,7 @@ CTKControlAction* CTKControlActions::FindAction(int nId) const {
     if (m_arrActions[nMiddle]->GetID() < nId) nLow = nMiddle + 1;
     else nHigh = nMiddle;
   }
-  return nLow < GetCount() && m_arrActions[nLow]->GetID() == nId ? m_arrActions[nLow] : nullptr;
+  return nLow < GetCount() && m_arrActions[nLow]->GetID() == nId ? m_arrActions[nLow].Get() : nullptr;
 }
 
 CTKControlAction* CTKControlActions::CreateAction(int nId) {
@@ -192,13 +192,13 @@ void CTKControlActions::Insert(CTKControlAction* pAction) {
     if (m_arrActions[nMiddle]->GetID() <= pAction->GetID()) nLow = nMiddle + 1;
     else nHigh = nMiddle;
   }
-  m_arrActions.InsertAt(nLow, pAction);
+  m_arrActions.InsertAt(nLow, CTKRefPtr<CTKControlAction>::Adopt(pAction));
 }
 
 void CTKControlActions::RemoveAll() {
   for (int i = 0; i < GetCount(); ++i) {
     m_arrActions[i]->RemoveAllControls();
-    m_arrActions[i]->InternalRelease();
+    m_arrActions[i].Reset();
   }
   m_arrActions.RemoveAll();
 }
@@ -206,7 +206,7 @@ void CTKControlActions::RemoveAll() {
 #ifndef NDEBUG
 std::string CTKControlActions::CheckInvariants() const {
   for (int i = 0; i < GetCount(); ++i) {
-    const CTKControlAction* pAction = m_arrActions[i];
+    const CTKControlAction* pAction = m_arrActions[i].Get();
     if (i > 0 && m_arrActions[i - 1]->GetID() > pAction->GetID()) return "actions out of id order";
     if (pAction->m_pActions != this) return "an action of another list";
     for (int j = 0; j < pAction->GetControlCount(); ++j)

@@ -10,6 +10,7 @@
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
+#include "toolkit/common/refptr.h"
 
 class CTKCommandBars;
 class CTKControl;
@@ -132,6 +133,6 @@ class CTKControlActions : public CCmdTarget {
  private:
   CTKControlAction* AddNewAction(int nId, const CString& strPrompt);
 
-  CArray<CTKControlAction*, CTKControlAction*> m_arrActions;
+  CArray<CTKRefPtr<CTKControlAction>> m_arrActions;
   CTKCommandBars* m_pCommandBars = nullptr;
 };

@@ -545,34 +545,14 @@ BOOL CTKControlEditCtrl::CreateField(DWORD dwStyle, CWnd* pParent) {
 
 LRESULT CTKControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   CTKControlEdit* pOwner = m_pControl;
+  if (LRESULT lResult = 0; HandleOwnerMessage(message, wParam, lParam, lResult)) return lResult;
   switch (message) {
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      return HandleFocusMessage(message, wParam, lParam);
-    case WM_KEYDOWN:
-      if (wParam == VK_RETURN && pOwner && ::GetFocus() == m_hWnd) {
-        const CTKRefPtr holdOwner(pOwner);
-        pOwner->OnExecute();
-        return 0;
-      }
-      break;
     case WM_RBUTTONDOWN:
-      if (pOwner && pOwner->IsCustomizeMode()) {
-        // In customise mode the field is part of its bar.
-        if (CTKCommandBar* pBar = pOwner->GetParent(); pBar && pBar->GetSafeHwnd()) {
-          CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-          ::MapWindowPoints(m_hWnd, pBar->GetSafeHwnd(), &pt, 1);
-          ::SendMessage(pBar->GetSafeHwnd(), WM_RBUTTONDOWN, wParam, MAKELPARAM(pt.x, pt.y));
-        }
-        return 0;
-      }
       if (pOwner) {
         if (::GetFocus() != m_hWnd) ::SetFocus(m_hWnd);
         if (ShowContextMenu(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))) return 0;
       }
       break;
-    case WM_CONTEXTMENU:
-      return 0;
     case WM_LBUTTONDOWN:
       if (pOwner && pOwner->IsCustomizeMode()) {
         if (pOwner->IsCustomizable()) {
@@ -584,15 +564,6 @@ LRESULT CTKControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         return 0;
       }
       break;
-    case WM_MOUSEMOVE: {
-      const LRESULT lResult = CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-      if (pOwner && pOwner->GetParent() && pOwner->GetParent()->GetSafeHwnd()) {
-        CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        ::MapWindowPoints(m_hWnd, pOwner->GetParent()->GetSafeHwnd(), &pt, 1);
-        pOwner->GetParent()->OnMouseMove(static_cast<UINT>(wParam), pt);
-      }
-      return lResult;
-    }
     case WM_DESTROY:
       if (pOwner) pOwner->OnEditWindowDestroyed();
       break;
@@ -602,16 +573,8 @@ LRESULT CTKControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
   return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
 }
 
-BOOL CTKControlEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  CTKControlEdit* pOwner = m_pControl;
-  if (pOwner && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
-    pOwner->OnTextChangedInWindow();
-    return TRUE;
-  }
-  if (pOwner && (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC)) {
-    const HBRUSH hBrush = pOwner->GetFieldBrush(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
-    if (pResult) *pResult = reinterpret_cast<LRESULT>(hBrush);
-    return TRUE;
-  }
-  return CTKCommandBarEditCtrl::OnChildNotify(message, wParam, lParam, pResult);
+void CTKControlEditCtrl::OnOwnerTextChanged() {
+  if (m_pControl) m_pControl->OnTextChangedInWindow();
 }
+
+HBRUSH CTKControlEditCtrl::GetOwnerFieldBrush(CDC* pDC) { return m_pControl ? m_pControl->GetFieldBrush(pDC) : nullptr; }

@@ -38,9 +38,9 @@ class CTKControlEditCtrl : public CTKCommandBarEditCtrl {
  protected:
   void OnOwnerSetFocus(HWND hwndOld) override;
   void OnOwnerKillFocus() override;
+  void OnOwnerTextChanged() override;
+  HBRUSH GetOwnerFieldBrush(CDC* pDC) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // The bar reflects the field's change notice and colour request here.
-  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CTKControlEdit : public CTKControl {

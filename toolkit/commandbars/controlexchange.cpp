@@ -169,9 +169,6 @@ CTKControl* CreateKeyedControl(CTKPropExchange* pSection) {
 class LoadedControls {
  public:
   LoadedControls() = default;
-  ~LoadedControls() {
-    for (CTKControl* pControl : m_controls) pControl->InternalRelease();
-  }
   LoadedControls(const LoadedControls&) = delete;
   LoadedControls& operator=(const LoadedControls&) = delete;
 
@@ -194,16 +191,22 @@ class LoadedControls {
       // archive the values run on unnamed, and nothing after it can be read.
       CTKControl* pControl = bKeyed ? CreateKeyedControl(section) : CreateControlFromSection(section);
       if (!pControl) continue;
-      m_controls.push_back(pControl);
+      m_controls.push_back(CTKRefPtr<CTKControl>::Adopt(pControl));
       section->m_pLoadParent = pTarget;
       pControl->DoPropExchange(section);
     }
   }
   // Hands every control over; the caller holds their references.
-  std::vector<CTKControl*> Take() { return std::exchange(m_controls, {}); }
+  std::vector<CTKControl*> Take() {
+    std::vector<CTKControl*> taken;
+    taken.reserve(m_controls.size());
+    for (CTKRefPtr<CTKControl>& pControl : m_controls) taken.push_back(pControl.Detach());
+    m_controls.clear();
+    return taken;
+  }
 
  private:
-  std::vector<CTKControl*> m_controls;
+  std::vector<CTKRefPtr<CTKControl>> m_controls;
 };
 
 void StoreControls(CTKPropExchange* pPX, CTKControls* pControls) {
@@ -306,11 +309,11 @@ void CTKControls::AppendAll(CTKControls* pTarget, const std::vector<CTKControl*>
 void CTKControls::DoPropExchange(CTKPropExchange* pPX) {
   if (pPX->IsStoring()) {
     StoreControls(pPX, this);
-    BOOL bOriginal = m_pOriginalControls != nullptr;
+    BOOL bOriginal = m_pOriginalControls.Get() != nullptr;
     PropExchangeBoolDefault(pPX, u"OriginalControls", &bOriginal, FALSE);
     if (bOriginal) {
       CTKPropExchangeSection section(pPX->GetSection(u"OriginalControls"));
-      StoreControls(section, m_pOriginalControls);
+      StoreControls(section, m_pOriginalControls.Get());
     }
     BOOL bCustomized = FALSE;
     PropExchangeBoolDefault(pPX, u"CustomizedControls", &bCustomized, FALSE);

@@ -92,7 +92,7 @@ class CTKControlGallery : public CTKControlPopup, public CTKScrollBase {
   // On a popup bar, without borders, with a visible control after it.
   BOOL IsFollowedByControl() const;
   // The inline form: the gallery has a popup of its own.
-  BOOL IsInline() const { return m_pCommandBar != nullptr; }
+  BOOL IsInline() const { return m_pCommandBar.Get() != nullptr; }
   static BOOL IsVerticalBarPosition(TKBarPosition position);
 
   // ---- layout and scrolling ----

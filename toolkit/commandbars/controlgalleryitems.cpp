@@ -156,15 +156,15 @@ void CTKControlGalleryItem::Draw(CDC* pDC, CTKControlGallery* pGallery, CRect rc
 // ---- the collection ----
 
 CTKControlGalleryItems::CTKControlGalleryItems(CTKControlAction* pAction)
-    : m_pImageManager(new CTKImageManager()), m_pAction(pAction) {}
+    : m_pImageManager(CTKRefPtr<CTKImageManager>::Adopt(new CTKImageManager())), m_pAction(pAction) {}
 
 CTKControlGalleryItems::~CTKControlGalleryItems() {
   for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) {
     m_arrItems[i]->m_pItems = nullptr;
-    m_arrItems[i]->InternalRelease();
+    m_arrItems[i].Reset();
   }
   m_arrItems.RemoveAll();
-  if (m_pImageManager) m_pImageManager->InternalRelease();
+  m_pImageManager.Reset();
   MarkupReleaseContext(m_pMarkupContext);
 }
 
@@ -184,7 +184,7 @@ void CTKControlGalleryItems::OnItemsChanged() {
 void CTKControlGalleryItems::SetFiller(Filler filler) {
   for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) {
     m_arrItems[i]->m_pItems = nullptr;
-    m_arrItems[i]->InternalRelease();
+    m_arrItems[i].Reset();
   }
   m_arrItems.RemoveAll();
   m_filler = std::move(filler);
@@ -210,7 +210,7 @@ CTKControlGalleryItem* CTKControlGalleryItems::InsertItem(int nIndex, CTKControl
   // Added after what the filler makes.
   FillIfPending();
   if (nIndex < 0 || nIndex > GetItemCount()) nIndex = GetItemCount();
-  m_arrItems.InsertAt(nIndex, pItem);
+  m_arrItems.InsertAt(nIndex, CTKRefPtr<CTKControlGalleryItem>::Adopt(pItem));
   for (int i = nIndex; i < GetItemCount(); ++i) m_arrItems[i]->m_nIndex = i;
   pItem->m_pItems = this;
   pItem->m_nImage = nImage;
@@ -262,14 +262,14 @@ void CTKControlGalleryItems::RemoveAll() {
   m_filler = nullptr;
   for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) {
     m_arrItems[i]->m_pItems = nullptr;
-    m_arrItems[i]->InternalRelease();
+    m_arrItems[i].Reset();
   }
   m_arrItems.RemoveAll();
   if (!m_bFilling) OnItemsChanged();
 }
 
 CTKControlGalleryItem* CTKControlGalleryItems::GetItem(int nIndex) const {
-  return nIndex >= 0 && nIndex < GetItemCount() ? m_arrItems[nIndex] : nullptr;
+  return nIndex >= 0 && nIndex < GetItemCount() ? m_arrItems[nIndex].Get() : nullptr;
 }
 
 void CTKControlGalleryItems::SetItemSize(CSize sz) {

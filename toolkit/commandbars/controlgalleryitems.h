@@ -13,6 +13,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
 #include "platform/base/wintypes.h"
+#include "toolkit/common/refptr.h"
 
 class CDC;
 class CTKCommandBars;
@@ -148,7 +149,7 @@ class CTKControlGalleryItems : public CCmdTarget {
 
   CSize GetItemSize() const { return CSize(m_nItemWidth, m_nItemHeight); }
   void SetItemSize(CSize sz);
-  CTKImageManager* GetImageManager() const { return m_pImageManager; }
+  CTKImageManager* GetImageManager() const { return m_pImageManager.Get(); }
   BOOL IsRedrawChangedItemsOnly() const { return m_bRedrawChangedItemsOnly; }
   void SetRedrawChangedItemsOnly(BOOL bOnly) { m_bRedrawChangedItemsOnly = bOnly; }
   CTKControlAction* GetAction() const { return m_pAction; }
@@ -164,10 +165,10 @@ class CTKControlGalleryItems : public CCmdTarget {
 
   int m_nItemWidth = 0;
   int m_nItemHeight = kDefaultItemHeight;
-  CTKImageManager* m_pImageManager = nullptr;
+  CTKRefPtr<CTKImageManager> m_pImageManager;
   BOOL m_bRedrawChangedItemsOnly = TRUE;
   CTKControlAction* m_pAction = nullptr;
-  CArray<CTKControlGalleryItem*, CTKControlGalleryItem*> m_arrItems;
+  CArray<CTKRefPtr<CTKControlGalleryItem>> m_arrItems;
   CTKMarkupContext* m_pMarkupContext = nullptr;
   Filler m_filler;
   BOOL m_bFilling = FALSE;

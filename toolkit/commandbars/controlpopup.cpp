@@ -34,9 +34,7 @@ bool IsKeyboardSelection(int nSelected) {
 
 CTKControlPopup::CTKControlPopup() { m_controlType = TKControlType::Popup; }
 
-CTKControlPopup::~CTKControlPopup() {
-  if (m_pCommandBar) m_pCommandBar->InternalRelease();
-}
+CTKControlPopup::~CTKControlPopup() = default;
 
 CTKControlPopup* CTKControlPopup::CreateControlPopup(TKControlType type) {
   if (!TKIsPopupType(type)) return nullptr;
@@ -46,15 +44,13 @@ CTKControlPopup* CTKControlPopup::CreateControlPopup(TKControlType type) {
 }
 
 void CTKControlPopup::SetCommandBar(CTKCommandBar* pBar) {
-  if (pBar == m_pCommandBar) return;
-  if (pBar) pBar->InternalAddRef();
-  if (m_pCommandBar) m_pCommandBar->InternalRelease();
-  m_pCommandBar = pBar;
+  if (pBar == m_pCommandBar.Get()) return;
+  m_pCommandBar = CTKRefPtr<CTKCommandBar>(pBar);
 }
 
 BOOL CTKControlPopup::IsSharingBarWith(CTKControlPopup* pOther) {
   if (!pOther || !m_pCommandBar || !pOther->m_pCommandBar) return FALSE;
-  return BarTreeContains(m_pCommandBar, pOther->m_pCommandBar);
+  return BarTreeContains(m_pCommandBar.Get(), pOther->m_pCommandBar.Get());
 }
 
 void CTKControlPopup::OnCustomizeDragOver(CTKControl* pDragged, CPoint, TKCustomizeDropEffect&) {
@@ -70,7 +66,7 @@ void CTKControlPopup::OnCustomizeDragOver(CTKControl* pDragged, CPoint, TKCustom
 
 BOOL CTKControlPopup::IsCustomizeDragOverAvail(CTKCommandBar* pBar, CPoint, TKCustomizeDropEffect&) {
   for (CTKCommandBar* pAt = pBar; pAt; pAt = pAt->GetParentCommandBar())
-    if (pAt == m_pCommandBar) return FALSE;
+    if (pAt == m_pCommandBar.Get()) return FALSE;
   return TRUE;
 }
 
@@ -103,7 +99,7 @@ BOOL CTKControlPopup::SetPopuped(BOOL bPopuped) {
   // update) that may remove this control and with it the last reference
   // on the popup bar.
   const CTKRefPtr holdSelf(this);
-  CTKCommandBar* pPopupBar = m_pCommandBar;
+  CTKCommandBar* pPopupBar = m_pCommandBar.Get();
   const CTKRefPtr holdPopupBar(pPopupBar);
   BOOL bShown = pPopupBar->Popup(this, IsKeyboardSelection(m_nSelected));
   // A handler may have closed the popup while it was being shown.
@@ -121,7 +117,7 @@ void CTKControlPopup::UpdateShadow() {
   if (!TKIsPopupType(m_controlType)) return;
   if (m_pParent->GetPosition() == TKBarPosition::Floating && m_pParent->GetType() == TKBarType::Popup) return;
   CTKBarPaintManager* pPaintManager = GetPaintManager();
-  auto* pPopupBar = dynamic_cast<CTKPopupBar*>(m_pCommandBar);
+  auto* pPopupBar = dynamic_cast<CTKPopupBar*>(m_pCommandBar.Get());
   if (!pPaintManager || !pPaintManager->m_bShowShadow || !pPopupBar || !pPopupBar->m_bShowShadow || !m_bShadowJoined ||
       IsCustomizeMode())
     return;
@@ -129,7 +125,7 @@ void CTKControlPopup::UpdateShadow() {
   if (!pShadowManager || !m_pParent->GetSafeHwnd()) return;
   CRect rc(m_rcControl);
   m_pParent->ClientToScreen(&rc);
-  pShadowManager->AddControlShadows(rc.left, rc.top, rc.right, rc.bottom, m_pCommandBar);
+  pShadowManager->AddControlShadows(rc.left, rc.top, rc.right, rc.bottom, m_pCommandBar.Get());
 }
 
 BOOL CTKControlPopup::SetSelected(int nSelected) {
@@ -215,7 +211,7 @@ void CTKControlPopup::OnLButtonUp(CPoint point) {
 
 BOOL CTKControlPopup::OnLButtonDblClk(CPoint point) {
   const bool bMenuKind = m_controlType == TKControlType::Popup || m_controlType == TKControlType::ButtonPopup;
-  auto* pPopupBar = dynamic_cast<CTKPopupBar*>(m_pCommandBar);
+  auto* pPopupBar = dynamic_cast<CTKPopupBar*>(m_pCommandBar.Get());
   if (!bMenuKind || !pPopupBar || !m_pParent) return CTKControlButton::OnLButtonDblClk(point);
   if (!m_bPopuped) {
     ::SendMessage(m_pParent->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
@@ -265,12 +261,10 @@ void CTKControlPopup::Copy(CTKControl* pSource, BOOL bRecursive) {
   auto* pPopup = dynamic_cast<CTKControlPopup*>(pSource);
   if (!pPopup || pPopup == this) return;
   m_bShadowJoined = pPopup->m_bShadowJoined;
-  CTKCommandBar* pSourceBar = pPopup->m_pCommandBar;
+  CTKCommandBar* pSourceBar = pPopup->m_pCommandBar.Get();
   if (bRecursive && pSourceBar) {
     // The clone comes with the one reference this control keeps.
-    CTKCommandBar* pClone = pSourceBar->Clone(TRUE);
-    if (m_pCommandBar) m_pCommandBar->InternalRelease();
-    m_pCommandBar = pClone;
+    m_pCommandBar = CTKRefPtr<CTKCommandBar>::Adopt(pSourceBar->Clone(TRUE));
   } else {
     SetCommandBar(pSourceBar);
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "toolkit/commandbars/controlbutton.h"
+#include "toolkit/common/refptr.h"
 
 class CTKControlPopup : public CTKControlButton {
   DECLARE_SERIAL(CTKControlPopup)
@@ -18,7 +19,7 @@ class CTKControlPopup : public CTKControlButton {
   // SplitButtonPopup); null for another type.
   static CTKControlPopup* CreateControlPopup(TKControlType type);
 
-  CTKCommandBar* GetCommandBar() override { return m_pCommandBar; }
+  CTKCommandBar* GetCommandBar() override { return m_pCommandBar.Get(); }
   // Releases the held bar and keeps a reference on the new one.
   void SetCommandBar(CTKCommandBar* pBar);
   // TRUE when both popups have bars and the other's bar is this one's or a
@@ -71,7 +72,7 @@ class CTKControlPopup : public CTKControlButton {
   CRect GetCommandPartRect();
 
   BOOL m_bPopuped = FALSE;
-  CTKCommandBar* m_pCommandBar = nullptr;
+  CTKRefPtr<CTKCommandBar> m_pCommandBar;
   BOOL m_bShadowJoined = TRUE;
   // The stored id of the bar to link after a load; 0 none.
   int m_nLoadedBarId = 0;

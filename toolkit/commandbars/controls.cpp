@@ -96,19 +96,19 @@ void AttachMenuPopupBar(CTKControlPopup* pPopup, CTKCommandBars* pCommandBars, H
   request.bPopupBar = TRUE;
   request.strCaption = strTitle;
   request.nID = nId;
-  CTKCommandBar* pBar = nullptr;
-  if (hwndOwner && ::SendMessage(hwndOwner, TK_CBM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&request)) != 0 &&
-      request.pCommandBar && request.pCommandBar->IsPopupBar())
-    pBar = request.pCommandBar;
-  if (!pBar) pBar = CTKPopupBar::CreatePopupBar(pCommandBars);
+  // The owner hands over its reference; a bar of another kind is not used.
+  CTKRefPtr<CTKCommandBar> pBar;
+  if (hwndOwner && ::SendMessage(hwndOwner, TK_CBM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&request)) != 0)
+    pBar = CTKRefPtr<CTKCommandBar>::Adopt(request.pCommandBar);
+  if (pBar && !pBar->IsPopupBar()) pBar.Reset();
+  if (!pBar) pBar = CTKRefPtr<CTKCommandBar>::Adopt(CTKPopupBar::CreatePopupBar(pCommandBars));
   pBar->SetTitle(strTitle);
   CMenu resource;
   if (!hSubMenu && nId > 0 && resource.LoadMenu(static_cast<UINT>(nId)))
     hSubMenu = ::GetSubMenu(resource.GetSafeHmenu(), 0);
   if (hSubMenu) pBar->GetControls()->LoadMenu(CMenu::FromHandle(hSubMenu));
-  // The control takes the creation reference.
-  pPopup->SetCommandBar(pBar);
-  pBar->InternalRelease();
+  // The control keeps a reference of its own.
+  pPopup->SetCommandBar(pBar.Get());
 }
 
 }  // namespace
@@ -458,9 +458,8 @@ void CTKControls::CreateOriginalControls() {
 }
 
 void CTKControls::SetOriginalControls(CTKControls* pControls) {
-  if (pControls == m_pOriginalControls) return;
-  if (m_pOriginalControls) m_pOriginalControls->InternalRelease();
-  m_pOriginalControls = pControls;
+  if (pControls == m_pOriginalControls.Get()) return;
+  m_pOriginalControls = CTKRefPtr<CTKControls>::Adopt(pControls);
 }
 
 BOOL CTKControls::IsEqual(CTKControls* pOther) const {
@@ -476,7 +475,7 @@ BOOL CTKControls::IsEqual(CTKControls* pOther) const {
   }
 }
 
-BOOL CTKControls::IsChanged() const { return !m_pOriginalControls || !IsEqual(m_pOriginalControls); }
+BOOL CTKControls::IsChanged() const { return !m_pOriginalControls || !IsEqual(m_pOriginalControls.Get()); }
 
 BOOL CTKControls::ShouldSerializeControl(CTKControl* pControl) const { return pControl && !pControl->IsTemporary(); }
 

@@ -14,6 +14,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
 #include "toolkit/commandbars/commandbarsdefs.h"
+#include "toolkit/common/refptr.h"
 
 class CDC;
 class CMenu;
@@ -96,7 +97,7 @@ class CTKControls : public CCmdTarget {
   virtual void Copy(CTKControls* pSource, BOOL bRecursive = FALSE);
   CTKControls* Duplicate(BOOL bRecursive = FALSE);
   void CreateOriginalControls();
-  CTKControls* GetOriginalControls() const { return m_pOriginalControls; }
+  CTKControls* GetOriginalControls() const { return m_pOriginalControls.Get(); }
   // Releases the old snapshot and takes over the caller's reference.
   void SetOriginalControls(CTKControls* pControls);
   BOOL IsEqual(CTKControls* pOther) const;
@@ -147,7 +148,7 @@ class CTKControls : public CCmdTarget {
   CTKCommandBar* m_pParent = nullptr;
   CArray<CTKControl*, CTKControl*> m_arrControls;
   CTKCommandBars* m_pCommandBars = nullptr;
-  CTKControls* m_pOriginalControls = nullptr;
+  CTKRefPtr<CTKControls> m_pOriginalControls;
   BOOL m_bOriginalControls = FALSE;
 
  private:

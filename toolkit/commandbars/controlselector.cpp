@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 
 IMPLEMENT_SERIAL(CTKControlSelector, CTKControl, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
@@ -90,7 +91,7 @@ BOOL CTKControlSelector::SetSelected(int nSelected) {
       SetSelection(0, 0);
     } else {
       // The bar's layout may run the owner's code: hold the control.
-      InternalAddRef();
+      const CTKRefPtr<CTKControlSelector> holdSelf(this);
       m_szCurrentCount = szCount;
       SetSelection(m_szSelection.cx, m_szSelection.cy, TRUE);
       m_bGrowing = TRUE;
@@ -101,9 +102,7 @@ BOOL CTKControlSelector::SetSelected(int nSelected) {
         pBar->ScreenToClient(&pt);
         OnMouseMove(pt);
       }
-      const BOOL bChanged = CTKControl::SetSelected(nSelected);
-      InternalRelease();
-      return bChanged;
+      return CTKControl::SetSelected(nSelected);
     }
   }
   return CTKControl::SetSelected(nSelected);

@@ -8,42 +8,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "images"))
-from curwriter import CLEAR, INK, PAPER, SIZE, no_drop, write_cursor  # noqa: E402
-
-
-# The arrow, rows from its tip: '#' ink, '.' paper.
-ARROW = [
-    "#",
-    "##",
-    "#.#",
-    "#..#",
-    "#...#",
-    "#....#",
-    "#.....#",
-    "#......#",
-    "#.......#",
-    "#........#",
-    "#.....#####",
-    "#..#..#",
-    "#.#.#..#",
-    "##  #..#",
-    "#    #..#",
-    "     #..#",
-    "      ##",
-]
-
-
-def blank():
-    return [[CLEAR] * SIZE for _ in range(SIZE)]
-
-
-def arrow(img):
-    for y, row in enumerate(ARROW):
-        for x, c in enumerate(row):
-            if c == "#":
-                img[y][x] = INK
-            elif c == ".":
-                img[y][x] = PAPER
+from curwriter import INK, PAPER, arrow, blank, no_drop, write_cursor  # noqa: E402
 
 
 def button(img, left, top, width, height):

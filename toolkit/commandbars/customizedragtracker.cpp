@@ -32,9 +32,7 @@ CTKCustomizeDragTracker::CTKCustomizeDragTracker(CTKCommandBars* pCommandBars) :
   m_hcurResize = pResources->LoadCursor(TK_IDC_HRESIZE);
 }
 
-CTKCustomizeDragTracker::~CTKCustomizeDragTracker() {
-  if (m_pContextMenu) m_pContextMenu->InternalRelease();
-}
+CTKCustomizeDragTracker::~CTKCustomizeDragTracker() = default;
 
 void CTKCustomizeDragTracker::Register(CTKCommandBar* pBar) {
   if (pBar) m_arrTargets.Add(pBar);
@@ -52,15 +50,13 @@ CTKCommandBar* CTKCustomizeDragTracker::GetTarget(int nIndex) const {
 }
 
 void CTKCustomizeDragTracker::SetCustomizeWindow(HWND hwnd, CTKPopupBar* pContextMenu) {
-  if (pContextMenu) pContextMenu->InternalAddRef();
-  if (m_pContextMenu) m_pContextMenu->InternalRelease();
-  m_pContextMenu = pContextMenu;
+  m_pContextMenu = CTKRefPtr<CTKPopupBar>(pContextMenu);
   m_hwndCustomize = hwnd;
 }
 
 BOOL CTKCustomizeDragTracker::ShowCustomizeMenu(CPoint ptScreen) {
   if (!m_pContextMenu || !m_hwndCustomize || !::IsWindow(m_hwndCustomize)) return FALSE;
-  CTKPopupBar* pMenu = m_pContextMenu;
+  CTKPopupBar* pMenu = m_pContextMenu.Get();
   // The window may clear itself while its menu runs.
   const CTKRefPtr<CTKPopupBar> hold(pMenu);
   UINT nFlags = TPM_RECURSE;

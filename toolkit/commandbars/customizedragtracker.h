@@ -7,6 +7,7 @@
 #include "platform/base/collections.h"
 #include "platform/base/geometry.h"
 #include "platform/base/wintypes.h"
+#include "toolkit/common/refptr.h"
 
 class CTKCommandBar;
 class CTKCommandBars;
@@ -53,7 +54,7 @@ class CTKCustomizeDragTracker {
   // The window clears itself here before it goes.
   void SetCustomizeWindow(HWND hwnd, CTKPopupBar* pContextMenu = nullptr);
   HWND GetCustomizeWindow() const { return m_hwndCustomize; }
-  CTKPopupBar* GetCustomizeContextMenu() const { return m_pContextMenu; }
+  CTKPopupBar* GetCustomizeContextMenu() const { return m_pContextMenu.Get(); }
   // Opens the customise window's context menu at the screen point; FALSE
   // when there is none.
   BOOL ShowCustomizeMenu(CPoint ptScreen);
@@ -83,7 +84,7 @@ class CTKCustomizeDragTracker {
   BOOL m_bMove = FALSE;
   BOOL m_bCopyOnly = FALSE;
   HWND m_hwndCustomize = nullptr;
-  CTKPopupBar* m_pContextMenu = nullptr;
+  CTKRefPtr<CTKPopupBar> m_pContextMenu;
   CPoint m_ptStart;
   HCURSOR m_hcurNoDrop = nullptr;
   HCURSOR m_hcurMove = nullptr;

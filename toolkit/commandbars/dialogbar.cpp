@@ -135,12 +135,10 @@ END_MESSAGE_MAP()
 
 CTKDialogBar::CTKDialogBar() {
   m_bCustomizable = FALSE;
-  m_pPopupBar = new CCaptionPopupBar;
+  m_pPopupBar = CTKRefPtr<CCaptionPopupBar>::Adopt(new CCaptionPopupBar);
 }
 
-CTKDialogBar::~CTKDialogBar() {
-  if (m_pPopupBar) m_pPopupBar->InternalRelease();
-}
+CTKDialogBar::~CTKDialogBar() = default;
 
 CSize CTKDialogBar::MeasureCaption() {
   CTKBarPaintManager* pPaintManager = GetPaintManager();
@@ -197,7 +195,7 @@ CSize CTKDialogBar::CalcBarLayout(int nLength, DWORD dwMode, int nClientWidth, i
   if (!pCaption) {
     pCaption = new CControlCaptionPopup;
     m_pControls->Add(pCaption, kCaptionPopupId, CString(), -1, TRUE);
-    pCaption->SetCommandBar(m_pPopupBar);
+    pCaption->SetCommandBar(m_pPopupBar.Get());
   }
   pCaption->m_bPopupEnabled = m_bCaptionPopup && m_pPopupBar && m_pPopupBar->GetControlCount() > 0;
   pCaption->SetRect(CRect(m_rcBorders.left + szCaption.cx, nTop, x, nTop + kCaptionControlSize));

@@ -78,7 +78,7 @@ class CTKDialogBar : public CTKToolBar {
   void SetDockedSize(CSize sz) { m_szDockingClient = sz; }
   void SetFloatingSize(CSize sz) { m_szFloatingClient = sz; }
   void SetMinimumSize(CSize sz) { m_szMinSize = sz; }
-  CCaptionPopupBar* GetCaptionPopupBar() const { return m_pPopupBar; }
+  CCaptionPopupBar* GetCaptionPopupBar() const { return m_pPopupBar.Get(); }
   BOOL IsActive() const { return m_bActive; }
   int GetCaptionHeight() const { return m_nCaptionHeight; }
 
@@ -101,6 +101,6 @@ class CTKDialogBar : public CTKToolBar {
   CSize m_szFloatingClient{200, 200};
   CWnd* m_pChild = nullptr;
   CString m_strCaption;
-  CCaptionPopupBar* m_pPopupBar = nullptr;
+  CTKRefPtr<CCaptionPopupBar> m_pPopupBar;
   BOOL m_bActive = FALSE;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/framework/afxframe.h"
+#include "platform/window/captureloop.h"
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/commandbarsinternal.h"
@@ -112,36 +113,32 @@ void CTKDockContext::Track() {
   // The steps and the messages dispatched here may take the bar away.
   const CTKRefPtr<CTKToolBar> hold(m_pBar);
   const auto suspend = GetMouseManager()->Suspend();
-  ::SetCapture(hwnd);
-  MSG msg{};
-  while (::GetCapture() == hwnd) {
-    if (!::GetMessage(&msg, nullptr, 0, 0)) {
-      // The quit belongs to the program's loop.
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (msg.message == WM_LBUTTONUP) break;
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
-    if (msg.message == WM_MOUSEMOVE) {
+  // Docking or floating gives the bar a new window: the capture and the
+  // loop move to it.
+  while (hwnd) {
+    pv::CaptureLoop loop(hwnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
+    HWND hwndNext = nullptr;
+    loop.Run([&](MSG& msg) {
+      if (msg.message != WM_MOUSEMOVE) return pv::CaptureStep::Dispatch;
       CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
       if (msg.hwnd) ::ClientToScreen(msg.hwnd, &pt);
-      if (pt != m_ptLast) {
-        if (m_nMode == kModeMove) MoveStep(pt);
-        else if (m_pBar->IsDialogBar()) ResizeDialogBarStep(pt);
-        else ResizeToolBarStep(pt);
-        pCommandBars->FlushDelayedLayout();
-        // Docking or floating gives the bar a new window: the mouse follows it.
-        if (const HWND hwndNow = m_pBar->GetSafeHwnd(); hwndNow && hwndNow != hwnd) {
-          hwnd = hwndNow;
-          ::SetCapture(hwnd);
-        }
-        continue;
+      if (pt == m_ptLast) return pv::CaptureStep::Dispatch;
+      if (m_nMode == kModeMove) MoveStep(pt);
+      else if (m_pBar->IsDialogBar()) ResizeDialogBarStep(pt);
+      else ResizeToolBarStep(pt);
+      pCommandBars->FlushDelayedLayout();
+      if (const HWND hwndNow = m_pBar->GetSafeHwnd(); hwndNow && hwndNow != hwnd) {
+        hwndNext = hwndNow;
+        return pv::CaptureStep::Stop;
       }
+      return pv::CaptureStep::Swallow;
+    });
+    if (!hwndNext) {
+      loop.ReleaseCapture();
+      break;
     }
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
+    hwnd = hwndNext;
   }
-  if (hwnd && ::GetCapture() == hwnd) ::ReleaseCapture();
   pCommandBars->GetCommandBarsOptions()->bDirty = TRUE;
 }
 

@@ -156,9 +156,8 @@ CTKPopupBar* CTKControlFontComboBoxList::Clone(BOOL bRecursive) {
 // ---- the font box -----------------------------------------------------------------
 
 CTKControlFontComboBox::CTKControlFontComboBox(int nListStyle) {
-  auto* pList = new CTKControlFontComboBoxList();
-  SetCommandBar(pList);  // lets the default list go
-  pList->InternalRelease();
+  const auto pList = CTKRefPtr<CTKControlFontComboBoxList>::Adopt(new CTKControlFontComboBoxList());
+  SetCommandBar(pList.Get());  // lets the default list go
   pList->CreateListBox();
   pList->SetListStyle(nListStyle);
   m_nWidth = kDefaultWidth;
@@ -168,7 +167,7 @@ CTKControlFontComboBox::CTKControlFontComboBox(int nListStyle) {
 }
 
 CTKControlFontComboBoxList* CTKControlFontComboBox::GetFontList() const {
-  return dynamic_cast<CTKControlFontComboBoxList*>(m_pCommandBar);
+  return dynamic_cast<CTKControlFontComboBoxList*>(m_pCommandBar.Get());
 }
 
 void CTKControlFontComboBox::OnExecute() {

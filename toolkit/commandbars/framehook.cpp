@@ -94,7 +94,7 @@ CTKCommandBarsFrameHook::CTKCommandBarsFrameHook() {
   m_nMsgQuerySkinState = ::RegisterWindowMessageW(u"WM_SKINFRAMEWORK_QUERYSTATE");
   GetFrameHookMessage();
 
-  m_pCaptionButtons = new CTKControls();
+  m_pCaptionButtons = CTKRefPtr<CTKControls>::Adopt(new CTKControls());
   AddCaptionButton(SC_CLOSE, HTCLOSE);
   AddCaptionButton(SC_MAXIMIZE, HTMAXBUTTON);
   AddCaptionButton(SC_RESTORE, HTMAXBUTTON);
@@ -111,8 +111,7 @@ CTKCommandBarsFrameHook::~CTKCommandBarsFrameHook() {
   if (m_pAlive) *m_pAlive = false;
   if (m_bEnabled) DisableFrameTheme();
   m_pHotButton = nullptr;
-  m_pCaptionButtons->InternalRelease();
-  m_pCaptionButtons = nullptr;
+  m_pCaptionButtons.Reset();
   m_pSink->Delete();
 }
 

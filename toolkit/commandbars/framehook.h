@@ -9,6 +9,7 @@
 #include "platform/base/wintypes.h"
 #include "toolkit/commandbars/control.h"
 #include "toolkit/common/hookmanager.h"
+#include "toolkit/common/refptr.h"
 
 class CDC;
 class CTKCommandBar;
@@ -80,7 +81,7 @@ class CTKCommandBarsFrameHook : public CTKHookManagerHookAble {
   BOOL IsFrameActive() const { return m_bActive; }
   BOOL IsDwmEnabled() const { return m_bDwmEnabled; }
   int GetFrameBorder() const { return m_nFrameBorder; }
-  CTKControls* GetCaptionButtons() const { return m_pCaptionButtons; }
+  CTKControls* GetCaptionButtons() const { return m_pCaptionButtons.Get(); }
   CTKControl* GetHotButton() const { return m_pHotButton; }
   BOOL IsEnabled() const { return m_bEnabled; }
 
@@ -142,7 +143,7 @@ class CTKCommandBarsFrameHook : public CTKHookManagerHookAble {
   BOOL m_bActive = TRUE;
   CSize m_szFrameRegion{0, 0};
   BOOL m_bDelayReloadFrame = FALSE;
-  CTKControls* m_pCaptionButtons = nullptr;
+  CTKRefPtr<CTKControls> m_pCaptionButtons;
   CTKControl* m_pHotButton = nullptr;
   BOOL m_bButtonPressed = FALSE;
   BOOL m_bEnabled = FALSE;

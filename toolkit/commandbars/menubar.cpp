@@ -74,9 +74,7 @@ CTKControls* OriginalControlsFromMenu(CTKCommandBars* pCommandBars, CMenu* pMenu
   pLoaded->SetCommandBars(pCommandBars);
   pLoaded->LoadMenu(pMenu);
   pLoaded->CreateOriginalControls();
-  CTKControls* pOriginal = pLoaded->GetOriginalControls();
-  if (pOriginal) pOriginal->InternalAddRef();
-  return pOriginal;
+  return CTKRefPtr<CTKControls>(pLoaded->GetOriginalControls()).Detach();
 }
 
 }  // namespace
@@ -85,7 +83,7 @@ CTKControls* OriginalControlsFromMenu(CTKCommandBars* pCommandBars, CMenu* pMenu
 
 CTKMenuBarMDIMenuInfo::CTKMenuBarMDIMenuInfo(CTKCommandBars* pCommandBars, UINT nIDResource)
     : m_nIDResource(nIDResource) {
-  m_pControls = new CTKControls();
+  m_pControls = CTKRefPtr<CTKControls>::Adopt(new CTKControls());
   m_pControls->SetCommandBars(pCommandBars);
   if (CWinApp* pApp = AfxGetApp()) {
     for (POSITION pos = pApp->GetFirstDocTemplatePosition(); pos;) {
@@ -100,33 +98,30 @@ CTKMenuBarMDIMenuInfo::CTKMenuBarMDIMenuInfo(CTKCommandBars* pCommandBars, UINT 
   m_hIcon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
 }
 
-CTKMenuBarMDIMenuInfo::~CTKMenuBarMDIMenuInfo() {
-  if (m_pControls) m_pControls->InternalRelease();
-}
+CTKMenuBarMDIMenuInfo::~CTKMenuBarMDIMenuInfo() = default;
 
 CTKMenuBarMDIMenus::~CTKMenuBarMDIMenus() { RemoveAll(); }
 CTKMenuBarMDIMenuInfo* CTKMenuBarMDIMenus::Lookup(UINT nIDResource) const {
-  CTKMenuBarMDIMenuInfo* pInfo = nullptr;
-  return m_map.Lookup(nIDResource, pInfo) ? pInfo : nullptr;
+  CTKRefPtr<CTKMenuBarMDIMenuInfo> pInfo;
+  return m_map.Lookup(nIDResource, pInfo) ? pInfo.Get() : nullptr;
 }
 void CTKMenuBarMDIMenus::SetAt(UINT nIDResource, CTKMenuBarMDIMenuInfo* pInfo) {
   Remove(nIDResource);
-  m_map.SetAt(nIDResource, pInfo);
+  m_map.SetAt(nIDResource, CTKRefPtr<CTKMenuBarMDIMenuInfo>::Adopt(pInfo));
 }
 void CTKMenuBarMDIMenus::Remove(UINT nIDResource) {
-  if (CTKMenuBarMDIMenuInfo* pInfo = Lookup(nIDResource)) {
-    m_map.RemoveKey(nIDResource);
-    pInfo->InternalRelease();
-  }
+  // The entry goes from the map before its last reference.
+  CTKRefPtr<CTKMenuBarMDIMenuInfo> pInfo;
+  if (m_map.Lookup(nIDResource, pInfo)) m_map.RemoveKey(nIDResource);
 }
 void CTKMenuBarMDIMenus::RemoveAll() {
-  for (POSITION pos = m_map.GetStartPosition(); pos;) {
-    UINT nId = 0;
-    CTKMenuBarMDIMenuInfo* pInfo = nullptr;
-    m_map.GetNextAssoc(pos, nId, pInfo);
-    pInfo->InternalRelease();
-  }
   m_map.RemoveAll();
+}
+
+void CTKMenuBarMDIMenus::GetNextAssoc(POSITION& pos, UINT& nIDResource, CTKMenuBarMDIMenuInfo*& pInfo) const {
+  CTKRefPtr<CTKMenuBarMDIMenuInfo> pEntry;
+  m_map.GetNextAssoc(pos, nIDResource, pEntry);
+  pInfo = pEntry.Get();
 }
 
 // ---- the maximised child's controls ----
@@ -251,14 +246,14 @@ CTKMenuBar::CTKMenuBar() {
   m_dwFlags = kMenuBarFlags;
   m_bShowExpandButton = FALSE;
   m_bCloseable = FALSE;
-  m_pMDIMenus = new CTKMenuBarMDIMenus(this);
+  m_pMDIMenus = CTKRefPtr<CTKMenuBarMDIMenus>::Adopt(new CTKMenuBarMDIMenus(this));
 }
 
 CTKMenuBar::~CTKMenuBar() {
   // No hooked window may go on calling a bar that is gone.
   GetHookManager()->RemoveClient(this);
   m_pMDIMenus->RemoveAll();
-  m_pMDIMenus->InternalRelease();
+  m_pMDIMenus.Reset();
 }
 
 BOOL CTKMenuBar::LoadMenuBar(UINT nIDResource) {
@@ -355,26 +350,22 @@ void CTKMenuBar::SwitchMDIMenu(UINT nIDResource, CMenu* pMenu) {
     SetTrackingMode(TKTrackingMode::Off);
     // The maximised child's controls belong to no document type; they come
     // back with the next refresh.
-    RemoveMaximisedChildControls(m_pControls);
+    RemoveMaximisedChildControls(m_pControls.Get());
     if (!m_pMDIMenus->Lookup(m_nIDResourceCurrent)) {
       auto* pCurrent = new CTKMenuBarMDIMenuInfo(pCommandBars, m_nIDResourceCurrent);
-      pCurrent->m_pControls->InternalRelease();
       pCurrent->m_pControls = m_pControls;
-      m_pControls->InternalAddRef();
       m_pMDIMenus->SetAt(m_nIDResourceCurrent, pCurrent);
     }
     // The entry keeps its own reference; the bar lets its go.
     m_pControls->SetCommandBars(pCommandBars);
     if (pInfo) {
-      pInfo->m_pControls->InternalAddRef();
-      SetControls(pInfo->m_pControls);
+      SetControls(CTKRefPtr<CTKControls>(pInfo->m_pControls).Detach());
       if (!m_pControls->GetOriginalControls() && pMenu)
         m_pControls->SetOriginalControls(OriginalControlsFromMenu(pCommandBars, pMenu));
       if (nIDResource == m_nIDResource) m_pMDIMenus->Remove(nIDResource);
     } else {
       auto* pNew = new CTKMenuBarMDIMenuInfo(pCommandBars, nIDResource);
-      pNew->m_pControls->InternalAddRef();
-      SetControls(pNew->m_pControls);
+      SetControls(CTKRefPtr<CTKControls>(pNew->m_pControls).Detach());
       if (pMenu) m_pControls->LoadMenu(pMenu);
       m_pControls->CreateOriginalControls();
       m_pMDIMenus->SetAt(nIDResource, pNew);
@@ -517,21 +508,18 @@ void CTKMenuBar::Copy(CTKCommandBar* pSource, BOOL bRecursive) {
   auto* pMenuBar = dynamic_cast<CTKMenuBar*>(pSource);
   if (!pMenuBar || pMenuBar == this) return;
   m_nIDResource = pMenuBar->m_nIDResource;
-  CTKMenuBarMDIMenus* pSourceMenus = pMenuBar->m_pMDIMenus;
+  CTKMenuBarMDIMenus* pSourceMenus = pMenuBar->m_pMDIMenus.Get();
   for (POSITION pos = pSourceMenus->GetStartPosition(); pos;) {
     UINT nId = 0;
     CTKMenuBarMDIMenuInfo* pSourceInfo = nullptr;
     pSourceMenus->GetNextAssoc(pos, nId, pSourceInfo);
     if (CTKMenuBarMDIMenuInfo* pInfo = m_pMDIMenus->Lookup(nId)) {
-      pInfo->m_pControls->Copy(pSourceInfo->m_pControls, bRecursive);
+      pInfo->m_pControls->Copy(pSourceInfo->m_pControls.Get(), bRecursive);
       if (!pInfo->m_pControls->GetOriginalControls())
-        if (CTKControls* pOriginal = pSourceInfo->m_pControls->GetOriginalControls()) {
-          pOriginal->InternalAddRef();
-          pInfo->m_pControls->SetOriginalControls(pOriginal);
-        }
+        if (CTKControls* pOriginal = pSourceInfo->m_pControls->GetOriginalControls())
+          pInfo->m_pControls->SetOriginalControls(CTKRefPtr<CTKControls>(pOriginal).Detach());
     } else {
-      pSourceInfo->InternalAddRef();
-      m_pMDIMenus->SetAt(nId, pSourceInfo);
+      m_pMDIMenus->SetAt(nId, CTKRefPtr<CTKMenuBarMDIMenuInfo>(pSourceInfo).Detach());
     }
   }
 }

@@ -23,7 +23,7 @@ class CTKMenuBarMDIMenuInfo : public CCmdTarget {
   CTKMenuBarMDIMenuInfo(CTKCommandBars* pCommandBars, UINT nIDResource);
   ~CTKMenuBarMDIMenuInfo() override;
 
-  CTKControls* m_pControls = nullptr;
+  CTKRefPtr<CTKControls> m_pControls;
   CString m_strTitle;
   CString m_strDescription;
   HICON m_hIcon = nullptr;
@@ -46,13 +46,11 @@ class CTKMenuBarMDIMenus : public CCmdTarget {
   void RemoveAll();
   int GetCount() const { return static_cast<int>(m_map.GetCount()); }
   POSITION GetStartPosition() const { return m_map.GetStartPosition(); }
-  void GetNextAssoc(POSITION& pos, UINT& nIDResource, CTKMenuBarMDIMenuInfo*& pInfo) const {
-    m_map.GetNextAssoc(pos, nIDResource, pInfo);
-  }
+  void GetNextAssoc(POSITION& pos, UINT& nIDResource, CTKMenuBarMDIMenuInfo*& pInfo) const;
 
  private:
   CTKMenuBar* m_pMenuBar;
-  CMap<UINT, UINT, CTKMenuBarMDIMenuInfo*, CTKMenuBarMDIMenuInfo*> m_map;
+  CMap<UINT, UINT, CTKRefPtr<CTKMenuBarMDIMenuInfo>, const CTKRefPtr<CTKMenuBarMDIMenuInfo>&> m_map;
 };
 
 class CTKMenuBar : public CTKToolBar {
@@ -125,7 +123,7 @@ class CTKMenuBar : public CTKToolBar {
 
   UINT GetDefaultMenuId() const { return m_nIDResource; }
   UINT GetCurrentMenuId() const { return m_nIDResourceCurrent; }
-  CTKMenuBarMDIMenus* GetMDIMenus() const { return m_pMDIMenus; }
+  CTKMenuBarMDIMenus* GetMDIMenus() const { return m_pMDIMenus.Get(); }
   HMENU GetFrameMenu() const { return m_hMenu; }
 
   void Reset(BOOL bAsk) override;
@@ -165,6 +163,6 @@ class CTKMenuBar : public CTKToolBar {
   HMENU m_hMenu = nullptr;
   UINT m_nIDResource = 0;
   UINT m_nIDResourceCurrent = 0;
-  CTKMenuBarMDIMenus* m_pMDIMenus = nullptr;
+  CTKRefPtr<CTKMenuBarMDIMenus> m_pMDIMenus;
   BOOL m_bSwitchedForSave = FALSE;
 };

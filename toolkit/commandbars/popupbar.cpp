@@ -14,6 +14,7 @@
 #include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/shortcutmanager.h"
+#include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/menusoundplayer.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/multimonitor.h"

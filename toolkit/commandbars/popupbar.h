@@ -13,6 +13,7 @@
 #include "platform/framework/afxmsg.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/common/refptr.h"
 
 class CDC;
 class CTKToolBar;
@@ -148,7 +149,7 @@ class CTKPopupBar : public CTKCommandBar {
   BOOL IsTearOffDragging() const { return m_bTearOffDragging; }
   // The tool bar the running drag tore off; null before the cursor left
   // the gripper's zone and after it came back.
-  CTKToolBar* GetTornOffBar() const { return m_pTornOffBar; }
+  CTKToolBar* GetTornOffBar() const { return m_pTornOffBar.Get(); }
   // The drag loop from a press on the gripper.
   void TrackTearOff();
   // Inside the gripper's zone the popup shows and the torn-off bar goes;
@@ -246,7 +247,7 @@ class CTKPopupBar : public CTKCommandBar {
   BOOL m_bGripperHot = FALSE;
   BOOL m_bTearOffDragging = FALSE;
   // Held (one reference) while the drag keeps it.
-  CTKToolBar* m_pTornOffBar = nullptr;
+  CTKRefPtr<CTKToolBar> m_pTornOffBar;
   CSize m_szTornOffBar;
   // Where and how the bar a drag took by its id was before.
   struct TakenBarState {

@@ -1,4 +1,6 @@
 // Tearing a popup off by its gripper into a floating tool bar.
+#include <utility>
+
 #include "platform/framework/afxframe.h"
 #include "platform/window/captureloop.h"
 #include "platform/window/winuser.h"
@@ -101,12 +103,11 @@ void CTKPopupBar::TrackTearOff() {
   }
 
   // The bar stays where the drag left it; the menus it came from close.
-  CTKToolBar* pTornOff = m_pTornOffBar;
-  m_pTornOffBar = nullptr;
+  CTKRefPtr<CTKToolBar> pTornOff = std::move(m_pTornOffBar);
   m_takenBar = TakenBarState();
   if (pTornOff) {
     CTKCommandBars::ClosePopups();
-    pTornOff->InternalRelease();
+    pTornOff.Reset();
   } else if (!bInside && ::IsWindow(hWnd)) {
     // No bar could be made: the menu comes back rather than tracking unseen.
     ::ShowWindow(hWnd, SW_SHOWNA);
@@ -114,8 +115,7 @@ void CTKPopupBar::TrackTearOff() {
 }
 
 void CTKPopupBar::DropTornOffBar() {
-  const auto pBar = CTKRefPtr<CTKToolBar>::Adopt(m_pTornOffBar);
-  m_pTornOffBar = nullptr;
+  const CTKRefPtr<CTKToolBar> pBar = std::move(m_pTornOffBar);
   if (!pBar) return;
   const TakenBarState taken = m_takenBar;
   m_takenBar = TakenBarState();
@@ -174,8 +174,7 @@ void CTKPopupBar::ShowTearOffBar(BOOL bInside, int x, int y) {
   }
   // The drag keeps its own reference: the site or the bar's own handlers
   // may take it from the command bars at any time.
-  pBar->InternalAddRef();
-  m_pTornOffBar = pBar;
+  m_pTornOffBar = CTKRefPtr<CTKToolBar>(pBar);
   if (CWnd* pSite = pCommandBars->GetSite(); pSite && pSite->GetSafeHwnd())
     ::SendMessage(pSite->GetSafeHwnd(), TK_CBM_TEAROFF, reinterpret_cast<WPARAM>(pBar), reinterpret_cast<LPARAM>(this));
   if (!pBar->GetSafeHwnd()) return;

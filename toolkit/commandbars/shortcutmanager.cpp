@@ -134,13 +134,13 @@ CTKShortcutManagerAccel::CTKShortcutManagerAccel(CTKShortcutManager* pManager, c
 CTKShortcutManagerAccelTable::~CTKShortcutManagerAccelTable() { RemoveAll(); }
 
 void CTKShortcutManagerAccelTable::RemoveAll() {
-  std::vector<CTKShortcutManagerAccel*> old;
+  std::vector<CTKRefPtr<CTKShortcutManagerAccel>> old;
   old.swap(m_arrAccels);
-  for (CTKShortcutManagerAccel* pAccel : old) pAccel->InternalRelease();
+  for (CTKRefPtr<CTKShortcutManagerAccel>& pAccel : old) pAccel.Reset();
 }
 
 void CTKShortcutManagerAccelTable::Add(const TK_SHORTCUTMANAGER_ACCEL& accel) {
-  m_arrAccels.push_back(new CTKShortcutManagerAccel(m_pManager, accel));
+  m_arrAccels.push_back(CTKRefPtr<CTKShortcutManagerAccel>::Adopt(new CTKShortcutManagerAccel(m_pManager, accel)));
 }
 
 void CTKShortcutManagerAccelTable::SetFromACCEL(const ACCEL* pAccels, int nCount) {
@@ -168,7 +168,7 @@ void CTKShortcutManagerAccelTable::CopyFrom(const CTKShortcutManagerAccelTable* 
   if (pTable == this) return;
   RemoveAll();
   if (!pTable) return;
-  for (const CTKShortcutManagerAccel* pAccel : pTable->m_arrAccels)
+  for (const CTKRefPtr<CTKShortcutManagerAccel>& pAccel : pTable->m_arrAccels)
     Add(static_cast<const TK_SHORTCUTMANAGER_ACCEL&>(*pAccel));
 }
 
@@ -532,7 +532,7 @@ BOOL CTKShortcutManager::TranslateAccelerator(MSG* pMsg) {
 BOOL CTKShortcutManager::WaitForChord(HWND hWndSite, const TK_SHORTCUTMANAGER_ACCEL& first, int* pCmd) {
   // Whatever the dispatched messages do to the command bars, the manager
   // lives until the wait is over.
-  InternalAddRef();
+  const CTKRefPtr<CTKShortcutManager> holdSelf(this);
   const bool bFrame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hWndSite)) != nullptr;
   if (bFrame) {
     CString strStroke;
@@ -578,7 +578,6 @@ BOOL CTKShortcutManager::WaitForChord(HWND hWndSite, const TK_SHORTCUTMANAGER_AC
   if (m_nDisableShortcuts > 0) --m_nDisableShortcuts;
   const bool bSiteAlive = ::IsWindow(hWndSite) != FALSE;
   if (bSiteAlive && bFrame) ::SendMessage(hWndSite, WM_SETMESSAGESTRING, 0, 0);
-  InternalRelease();
   if (!pMatch || !bSiteAlive) return FALSE;
   *pCmd = nMatchCmd;
   return TRUE;

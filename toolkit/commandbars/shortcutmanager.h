@@ -10,6 +10,7 @@
 #include "platform/base/cmdtarget.h"
 #include "platform/base/cstring.h"
 #include "platform/window/winuser.h"
+#include "toolkit/common/refptr.h"
 
 class CTKCommandBars;
 class CTKPropExchange;
@@ -60,7 +61,7 @@ class CTKShortcutManagerAccelTable {
   CTKShortcutManagerAccelTable& operator=(const CTKShortcutManagerAccelTable&) = delete;
 
   int GetCount() const { return static_cast<int>(m_arrAccels.size()); }
-  CTKShortcutManagerAccel* GetAt(int nIndex) const { return m_arrAccels[static_cast<size_t>(nIndex)]; }
+  CTKShortcutManagerAccel* GetAt(int nIndex) const { return m_arrAccels[static_cast<size_t>(nIndex)].Get(); }
 
   void RemoveAll();
   void Add(const TK_SHORTCUTMANAGER_ACCEL& accel);
@@ -75,7 +76,7 @@ class CTKShortcutManagerAccelTable {
 
  private:
   CTKShortcutManager* m_pManager;
-  std::vector<CTKShortcutManagerAccel*> m_arrAccels;
+  std::vector<CTKRefPtr<CTKShortcutManagerAccel>> m_arrAccels;
 };
 
 class CTKShortcutManager : public CCmdTarget {

@@ -76,8 +76,7 @@ bool ParseInt(const std::u16string_view text, long long nMin, long long nMax, lo
 
 class CTKStatusBar::CControlCustomization : public CTKControlButton {
  public:
-  explicit CControlCustomization(CTKStatusBarPane* pPane) : m_pPane(pPane) { m_pPane->InternalAddRef(); }
-  ~CControlCustomization() override { m_pPane->InternalRelease(); }
+  explicit CControlCustomization(CTKStatusBarPane* pPane) : m_pPane(pPane) {}
   // The pane shows or hides for the user; the menu stays open.
   void OnExecute() override {
     m_pPane->SetCustomVisible(!m_pPane->IsCustomVisible());
@@ -86,7 +85,7 @@ class CTKStatusBar::CControlCustomization : public CTKControlButton {
   }
 
  private:
-  CTKStatusBarPane* m_pPane;
+  const CTKRefPtr<CTKStatusBarPane> m_pPane;
 };
 
 // ---- construction ----
@@ -96,17 +95,17 @@ CTKStatusBar::CTKStatusBar() {
   m_cxRightBorder = 0;
   m_cyTopBorder = 2;
   m_cyBottomBorder = 0;
-  m_pToolTipContext = new CTKToolTipContext();
+  m_pToolTipContext = CTKRefPtr<CTKToolTipContext>::Adopt(new CTKToolTipContext());
 }
 
 CTKStatusBar::~CTKStatusBar() {
-  for (CTKStatusBarPane* pPane : m_arrPanes) {
+  for (CTKRefPtr<CTKStatusBarPane>& pPane : m_arrPanes) {
     pPane->m_pStatusBar = nullptr;
-    pPane->InternalRelease();
+    pPane.Reset();
   }
   m_arrPanes.clear();
   m_pHotPane = nullptr;
-  if (m_pToolTipContext) m_pToolTipContext->InternalRelease();
+  m_pToolTipContext.Reset();
   delete m_pFont;
 }
 
@@ -145,7 +144,7 @@ BOOL CTKStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
       pPane->m_nWidth = 1;
     }
     pPane->m_pStatusBar = this;
-    m_arrPanes.push_back(pPane);
+    m_arrPanes.push_back(CTKRefPtr<CTKStatusBarPane>::Adopt(pPane));
   }
   RecalcLayout();
   return bResult;
@@ -155,8 +154,9 @@ CTKStatusBarPane* CTKStatusBar::AddPane(CTKStatusBarPane* pPane, UINT nID, int n
   if (!pPane) return nullptr;
   pPane->m_nID = nID;
   pPane->m_pStatusBar = this;
-  if (nIndex < 0 || nIndex >= GetPaneCount()) m_arrPanes.push_back(pPane);
-  else m_arrPanes.insert(m_arrPanes.begin() + nIndex, pPane);
+  auto pListed = CTKRefPtr<CTKStatusBarPane>::Adopt(pPane);
+  if (nIndex < 0 || nIndex >= GetPaneCount()) m_arrPanes.push_back(std::move(pListed));
+  else m_arrPanes.insert(m_arrPanes.begin() + nIndex, std::move(pListed));
   RecalcLayout();
   return pPane;
 }
@@ -169,23 +169,23 @@ CTKStatusBarPane* CTKStatusBar::AddPane(UINT nID, int nIndex) {
 }
 
 void CTKStatusBar::RemoveAll() {
-  std::vector<CTKStatusBarPane*> arrPanes;
+  std::vector<CTKRefPtr<CTKStatusBarPane>> arrPanes;
   arrPanes.swap(m_arrPanes);
   m_pHotPane = nullptr;
-  for (CTKStatusBarPane* pPane : arrPanes) {
+  for (CTKRefPtr<CTKStatusBarPane>& pPane : arrPanes) {
     pPane->m_pStatusBar = nullptr;
-    pPane->InternalRelease();
+    pPane.Reset();
   }
   RecalcLayout();
 }
 
 CTKStatusBarPane* CTKStatusBar::GetPane(int nIndex) const {
-  return nIndex >= 0 && nIndex < GetPaneCount() ? m_arrPanes[static_cast<size_t>(nIndex)] : nullptr;
+  return nIndex >= 0 && nIndex < GetPaneCount() ? m_arrPanes[static_cast<size_t>(nIndex)].Get() : nullptr;
 }
 
 CTKStatusBarPane* CTKStatusBar::FindPane(UINT nID) const {
-  for (CTKStatusBarPane* pPane : m_arrPanes)
-    if (pPane->m_nID == nID) return pPane;
+  for (const CTKRefPtr<CTKStatusBarPane>& pPane : m_arrPanes)
+    if (pPane->m_nID == nID) return pPane.Get();
   return nullptr;
 }
 
@@ -291,7 +291,7 @@ void CTKStatusBar::RecalcLayout() {
   // A hidden pane that begins a group passes its gap on to the next shown one.
   BOOL bGap = FALSE;
   for (int i = 0; i < GetPaneCount(); ++i) {
-    CTKStatusBarPane* pPane = m_arrPanes[static_cast<size_t>(i)];
+    CTKStatusBarPane* pPane = m_arrPanes[static_cast<size_t>(i)].Get();
     pPane->m_dwHideFlags &= ~kTKStatusPaneHideNoFit;
     pPane->m_nIndex = i;
     if (pPane->m_bBeginGroup && bVisibleBefore) bGap = TRUE;
@@ -311,7 +311,7 @@ void CTKStatusBar::RecalcLayout() {
   BOOL bNoFit = FALSE;
   bVisibleBefore = FALSE;
   bGap = FALSE;
-  for (CTKStatusBarPane* pPane : m_arrPanes) {
+  for (const CTKRefPtr<CTKStatusBarPane>& pPane : m_arrPanes) {
     if (bNoFit) {
       pPane->m_dwHideFlags |= kTKStatusPaneHideNoFit;
       pPane->m_rcPane.SetRectEmpty();
@@ -362,7 +362,7 @@ void CTKStatusBar::RecalcLayout() {
 
 void CTKStatusBar::PlaceChildWindows() {
   const int cxEdge = ::GetSystemMetrics(SM_CXEDGE);
-  for (CTKStatusBarPane* pPane : m_arrPanes) {
+  for (const CTKRefPtr<CTKStatusBarPane>& pPane : m_arrPanes) {
     CWnd* pChild = pPane->m_pChild;
     if (!pChild || !pChild->GetSafeHwnd()) continue;
     if (pPane->m_rcPane.IsRectEmpty() || !pPane->IsVisible()) {
@@ -379,10 +379,10 @@ void CTKStatusBar::PlaceChildWindows() {
 }
 
 CTKStatusBarPane* CTKStatusBar::HitTest(CPoint pt, CRect* lpRect) const {
-  for (CTKStatusBarPane* pPane : m_arrPanes) {
+  for (const CTKRefPtr<CTKStatusBarPane>& pPane : m_arrPanes) {
     if (!pPane->IsVisible() || !pPane->m_rcPane.PtInRect(pt)) continue;
     if (lpRect) *lpRect = pPane->m_rcPane;
-    return pPane;
+    return pPane.Get();
   }
   return nullptr;
 }
@@ -400,13 +400,14 @@ void CTKStatusBar::PaintBar(CDC* pDC) {
   if (!pPaintManager) return;
   pPaintManager->FillStatusBar(pDC, this);
   CTKStatusBarPane* pLast = nullptr;
-  for (CTKStatusBarPane* pPane : m_arrPanes)
-    if (pPane->IsVisible()) pLast = pPane;
+  for (const CTKRefPtr<CTKStatusBarPane>& pPane : m_arrPanes)
+    if (pPane->IsVisible()) pLast = pPane.Get();
   CRect rcClip;
   if (pDC->GetClipBox(&rcClip) == NULLREGION) return;
   BOOL bVisibleBefore = FALSE;
   BOOL bGroup = FALSE;
-  for (CTKStatusBarPane* pPane : m_arrPanes) {
+  for (const CTKRefPtr<CTKStatusBarPane>& pListed : m_arrPanes) {
+    CTKStatusBarPane* pPane = pListed.Get();
     if (pPane->m_bBeginGroup && bVisibleBefore) bGroup = TRUE;
     if (!pPane->IsVisible()) continue;
     const CRect rc = pPane->m_rcPane;
@@ -501,7 +502,7 @@ CTKPopupBar* CTKStatusBar::CreateCustomizationPopup() {
     pLabel->SetDescription(CString());
   }
   for (int i = 0; i < GetPaneCount(); ++i) {
-    CTKStatusBarPane* pPane = m_arrPanes[static_cast<size_t>(i)];
+    CTKStatusBarPane* pPane = m_arrPanes[static_cast<size_t>(i)].Get();
     if (pPane->GetID() == 0 || !pPane->GetCustomizable()) continue;
     CTKControl* pControl =
         pControls->Add(new CControlCustomization(pPane), static_cast<int>(pPane->GetID()), CString(), -1, TRUE);
@@ -520,11 +521,10 @@ CTKPopupBar* CTKStatusBar::CreateCustomizationPopup() {
 void CTKStatusBar::ShowCustomizationMenu(CPoint ptScreen) {
   SetHotPane(nullptr, CPoint(-1, -1));
   const HWND hwnd = m_hWnd;
-  CTKPopupBar* pPopup = CreateCustomizationPopup();
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CreateCustomizationPopup());
   if (!pPopup) return;
   if (pPopup->GetControls()->GetCount() > 0)
-    CTKCommandBars::TrackPopupMenu(pPopup, TPM_RIGHTBUTTON, ptScreen.x, ptScreen.y, this);
-  pPopup->InternalRelease();
+    CTKCommandBars::TrackPopupMenu(pPopup.Get(), TPM_RIGHTBUTTON, ptScreen.x, ptScreen.y, this);
   (void)hwnd;
 }
 
@@ -571,7 +571,7 @@ void CTKStatusBar::OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) {
 
 CString CTKStatusBar::GetPaneStateText() const {
   CString strText;
-  for (const CTKStatusBarPane* pPane : m_arrPanes) {
+  for (const CTKRefPtr<CTKStatusBarPane>& pPane : m_arrPanes) {
     if (!strText.IsEmpty()) strText += u";";
     CString strEntry;
     strEntry.Format(u"%i=%i", static_cast<int>(pPane->GetID()), pPane->IsCustomVisible() ? 1 : 0);

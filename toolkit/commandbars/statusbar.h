@@ -12,6 +12,7 @@
 
 #include "platform/framework/afxframe.h"
 #include "toolkit/commandbars/statusbarpane.h"
+#include "toolkit/common/refptr.h"
 
 class CTKCommandBars;
 class CTKBarPaintManager;
@@ -79,7 +80,7 @@ class CTKStatusBar : public CControlBar {
   void SetDividerIndex(int nIndex) { m_nDividerIndex = nIndex; }
   int GetDividerIndex() const { return m_nDividerIndex; }
   CTKStatusBarPane* GetHotPane() const { return m_pHotPane; }
-  CTKToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+  CTKToolTipContext* GetToolTipContext() const { return m_pToolTipContext.Get(); }
 
   // The first visible pane whose rectangle holds the point, and that
   // rectangle.
@@ -131,7 +132,7 @@ class CTKStatusBar : public CControlBar {
   LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
   LRESULT OnGetTextLength();
 
-  std::vector<CTKStatusBarPane*> m_arrPanes;
+  std::vector<CTKRefPtr<CTKStatusBarPane>> m_arrPanes;
   int m_nMinHeight = 20;
   CFont* m_pFont = nullptr;
   CTKStatusBarPane* m_pHotPane = nullptr;
@@ -140,7 +141,7 @@ class CTKStatusBar : public CControlBar {
   int m_nGroupGap = 2;
   BOOL m_bCustomizable = FALSE;
   CTKCommandBars* m_pCommandBars = nullptr;
-  CTKToolTipContext* m_pToolTipContext = nullptr;
+  CTKRefPtr<CTKToolTipContext> m_pToolTipContext;
   BOOL m_bDrawDisabledText = TRUE;
   BOOL m_bTrackingLeave = FALSE;
 

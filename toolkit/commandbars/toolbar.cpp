@@ -454,7 +454,7 @@ void CTKToolBar::BuildCustomizePopup(CTKPopupBar* pPopup) {
   const int nPopuped = m_nPopuped;
   const int nSelected = m_nSelected;
   CTKControls* pOriginal = m_pControls->GetOriginalControls();
-  CTKControls* pWork = pOriginal ? pOriginal->Duplicate() : new CTKControls();
+  const auto pWork = CTKRefPtr<CTKControls>::Adopt(pOriginal ? pOriginal->Duplicate() : new CTKControls());
 
   for (int i = GetControlCount() - 1; i >= 0; --i)
     if (GetControl(i)->GetHideFlags() & kTKHideCustomize) m_pControls->RemoveAt(i);
@@ -510,7 +510,6 @@ void CTKToolBar::BuildCustomizePopup(CTKPopupBar* pPopup) {
     pLine->SetChecked((pControl->GetHideFlags() & kTKHideCustomize) == 0);
     pLine->SetLinkedControl(pControl);
   }
-  pWork->InternalRelease();
 
   if (pOriginal && !m_bTearOff && m_bBuiltIn) {
     auto* pReset = new CControlButtonCustomize();
@@ -746,9 +745,10 @@ CTKPopupBar* CTKToolBar::CControlButtonExpand::CreateExpandPopup(CTKToolBar* pBa
     request.bExpandBar = TRUE;
     if (::SendMessage(pSite->GetSafeHwnd(), TK_CBM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&request)) != 0 &&
         request.pCommandBar) {
-      pPopup = dynamic_cast<CTKPopupBar*>(request.pCommandBar);
       // The site handed over its reference; a bar of another kind is not used.
-      if (!pPopup) request.pCommandBar->InternalRelease();
+      auto pHanded = CTKRefPtr<CTKCommandBar>::Adopt(request.pCommandBar);
+      pPopup = dynamic_cast<CTKPopupBar*>(pHanded.Get());
+      if (pPopup) (void)pHanded.Detach();
     }
   }
   if (!pPopup) pPopup = CTKPopupToolBar::CreatePopupToolBar(pCommandBars);
@@ -810,9 +810,7 @@ CTKToolBar::CControlButtonCustomize::CControlButtonCustomize() { m_bCloseSubMenu
 CTKToolBar::CControlButtonCustomize::~CControlButtonCustomize() { SetLinkedControl(nullptr); }
 
 void CTKToolBar::CControlButtonCustomize::SetLinkedControl(CTKControl* pControl) {
-  if (pControl) pControl->InternalAddRef();
-  if (m_pLinkedControl) m_pLinkedControl->InternalRelease();
-  m_pLinkedControl = pControl;
+  m_pLinkedControl = CTKRefPtr<CTKControl>(pControl);
 }
 
 void CTKToolBar::CControlButtonCustomize::SetLinkedBar(CTKToolBar* pBar) { m_pLinkedBar = pBar; }

@@ -247,10 +247,10 @@ class CTKToolBar::CControlButtonCustomize : public CTKControlButton {
   // list.
   void SetLinkedControl(CTKControl* pControl);
   void SetLinkedBar(CTKToolBar* pBar);
-  CTKControl* GetLinkedControl() const { return m_pLinkedControl; }
+  CTKControl* GetLinkedControl() const { return m_pLinkedControl.Get(); }
   CTKToolBar* GetLinkedBar() const { return m_pLinkedBar; }
 
  protected:
-  CTKControl* m_pLinkedControl = nullptr;
+  CTKRefPtr<CTKControl> m_pLinkedControl;
   CTKToolBar* m_pLinkedBar = nullptr;
 };

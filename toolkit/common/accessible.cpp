@@ -2,6 +2,7 @@
 
 #include "platform/base/cmdtarget.h"
 #include "platform/system/modules.h"
+#include "platform/window/winuser.h"
 #include "toolkit/common/systemservices.h"
 
 CTKAccessible::CTKAccessible() = default;
@@ -80,6 +81,41 @@ LRESULT CTKAccessible::GetLresultFromObject(REFIID riid, WPARAM wParam, LPUNKNOW
 HRESULT CTKAccessible::GetAccessibleObjectFromWindow(HWND hwnd, DWORD objectId, REFIID riid, void** object) {
   auto* fn = ResolveOleAcc(m_pAccessibleObjectFromWindow, "AccessibleObjectFromWindow");
   return fn ? fn(hwnd, objectId, riid, object) : E_FAIL;
+}
+
+HRESULT CTKAccessible::GetWindowAsAccessibleParent(HWND hwnd, IDispatch** parent) {
+  if (!parent) return E_POINTER;
+  *parent = nullptr;
+  if (!hwnd) return E_FAIL;
+  return GetAccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+                                       reinterpret_cast<void**>(parent));
+}
+
+HRESULT CTKAccessible::BeginWindowHitTest(HWND hwnd, LONG x, LONG y, VARIANT* child, POINT* clientPoint) {
+  if (!child) return E_POINTER;
+  ::VariantInit(child);
+  if (!hwnd) return E_FAIL;
+  RECT rcWindow = {};
+  ::GetWindowRect(hwnd, &rcWindow);
+  POINT point = {x, y};
+  if (!::PtInRect(&rcWindow, point)) return S_FALSE;
+  ::ScreenToClient(hwnd, &point);
+  *clientPoint = point;
+  return S_OK;
+}
+
+HRESULT CTKAccessible::BeginWindowLocation(HWND hwnd, LONG* left, LONG* top, LONG* width, LONG* height) {
+  if (!left || !top || !width || !height) return E_POINTER;
+  *left = *top = *width = *height = 0;
+  return hwnd ? S_OK : E_FAIL;
+}
+
+HRESULT CTKAccessible::SetAccessibleLocation(const RECT& rc, LONG* left, LONG* top, LONG* width, LONG* height) {
+  *left = rc.left;
+  *top = rc.top;
+  *width = rc.right - rc.left;
+  *height = rc.bottom - rc.top;
+  return S_OK;
 }
 
 LONG CTKAccessible::GetChildIndex(const VARIANT* child) {

@@ -60,6 +60,19 @@ class CTKAccessible {
   LRESULT GetLresultFromObject(REFIID riid, WPARAM wParam, LPUNKNOWN object);
   // The system's standard accessible object of a window; E_FAIL without it.
   HRESULT GetAccessibleObjectFromWindow(HWND hwnd, DWORD objectId, REFIID riid, void** object);
+  // GetAccessibleParent of an object drawn in a window: the window's
+  // standard object (E_FAIL without a window, E_POINTER without parent).
+  HRESULT GetWindowAsAccessibleParent(HWND hwnd, IDispatch** parent);
+  // The start of a window's AccessibleHitTest: the child cleared and the
+  // screen point turned into the window's client coordinates. S_OK when the
+  // point lies in the window, else the test's answer (E_POINTER, E_FAIL
+  // without a window, S_FALSE outside it).
+  static HRESULT BeginWindowHitTest(HWND hwnd, LONG x, LONG y, VARIANT* child, POINT* clientPoint);
+  // The start of a window's AccessibleLocation: the four outputs zeroed;
+  // S_OK, E_POINTER or E_FAIL without a window.
+  static HRESULT BeginWindowLocation(HWND hwnd, LONG* left, LONG* top, LONG* width, LONG* height);
+  // The end of AccessibleLocation: a screen rectangle as position and size.
+  static HRESULT SetAccessibleLocation(const RECT& rc, LONG* left, LONG* top, LONG* width, LONG* height);
 
   // The child id a VARIANT carries: 0 the object itself, -1 for anything
   // that is not a (referenced) 16- or 32-bit integer.

@@ -219,12 +219,21 @@ void CTKColorManager::SetColor(int index, COLORREF color) {
   if (index >= 0 && index < kColorCount) m_arrCustomColors[index] = color;
 }
 
-int CTKColorManager::GetCurrentTheme() const {
-  return (m_nChosenTheme == 6 || m_nChosenTheme == 7) ? m_nDetectedTheme : m_nChosenTheme;
+std::optional<TKColorScheme> TKColorSchemeFromNumber(int nScheme) {
+  if (nScheme == 7) return TKColorScheme::Auto;
+  if (nScheme < TKColorSchemeNumber(TKColorScheme::None) || nScheme > TKColorSchemeNumber(TKColorScheme::Auto))
+    return std::nullopt;
+  return static_cast<TKColorScheme>(nScheme);
 }
 
-void CTKColorManager::SetCurrentTheme(int nTheme) {
-  m_nChosenTheme = nTheme;
+TKColorScheme CTKColorManager::GetCurrentScheme() const {
+  if (m_chosenScheme != TKColorScheme::Auto) return m_chosenScheme;
+  // DetectTheme only yields the numbers of real schemes.
+  return TKColorSchemeFromNumber(m_nDetectedTheme).value_or(TKColorScheme::None);
+}
+
+void CTKColorManager::SetCurrentTheme(TKColorScheme scheme) {
+  m_chosenScheme = scheme;
   RefreshColors();
 }
 

@@ -4,6 +4,8 @@
 // the paint managers.
 #pragma once
 
+#include <optional>
+
 #include "platform/base/cmdtarget.h"
 #include "platform/base/wintypes.h"
 
@@ -55,6 +57,22 @@ class CTKPaintManagerColorGradient {
   float fGradientFactor = 0.5f;
 };
 
+// The colour schemes by their stored number; Auto follows the detected one.
+enum class TKColorScheme : int {
+  None = 0,
+  LunaBlue = 1,
+  LunaOlive = 2,
+  LunaSilver = 3,
+  Royale = 4,
+  Aero = 5,
+  Auto = 6,
+};
+
+// The scheme of a stored number (7, an older spelling of Auto, reads as
+// Auto); none for a number no scheme has.
+std::optional<TKColorScheme> TKColorSchemeFromNumber(int nScheme);
+inline int TKColorSchemeNumber(TKColorScheme scheme) { return static_cast<int>(scheme); }
+
 class CTKColorManager : public CCmdTarget {
  public:
   enum { kColorCount = 63, kGradientCount = 10 };
@@ -88,10 +106,11 @@ class CTKColorManager : public CCmdTarget {
 
   int DetectTheme();
   int GetDetectedTheme() const { return m_nDetectedTheme; }
-  int GetCurrentTheme() const;
-  // Chooses the colour scheme: 0-5, or 6 and 7 to follow the detected one;
-  // the colours are computed again.
-  void SetCurrentTheme(int nTheme);
+  // The scheme in use: the chosen one, or the detected one under Auto.
+  TKColorScheme GetCurrentScheme() const;
+  int GetCurrentTheme() const { return TKColorSchemeNumber(GetCurrentScheme()); }
+  // Chooses the colour scheme; the colours are computed again.
+  void SetCurrentTheme(TKColorScheme scheme);
   BOOL IsLunaColorsDisabled() const { return m_bDisableLunaColors; }
   // Turns the scheme colour sets off (every scheme then counts as none) or
   // on again; the colours are computed again.
@@ -122,7 +141,7 @@ class CTKColorManager : public CCmdTarget {
   BOOL m_bDisableLunaColors = FALSE;
   COLORREF m_arrColors[kColorCount] = {};
   COLORREF m_arrCustomColors[kColorCount];  // CTKPaintManagerColor::kNone where not overridden
-  int m_nChosenTheme = tkThemeAuto;
+  TKColorScheme m_chosenScheme = TKColorScheme::Auto;
   int m_nDetectedTheme = tkThemeNone;
 };
 

@@ -89,6 +89,27 @@ void CTKDrawHelpers::GradientFillSlow(CDC* pDC, LPCRECT lpRect, COLORREF first, 
   }
 }
 
+namespace {
+
+// Clips a gradient's run [lo, hi] along its axis to [clipLo, clipHi]: the
+// colours at a cut end are blended where the cut falls (the run ends at
+// `end`, `size` long); false when nothing of the run is left.
+bool ClipGradientRun(LONG& lo, LONG& hi, LONG clipLo, LONG clipHi, LONG end, double size, COLORREF first,
+                     COLORREF second, COLORREF& from, COLORREF& to) {
+  if (lo > clipHi || hi < clipLo) return false;
+  if (lo < clipLo) {
+    from = CTKDrawHelpers::BlendColors(first, second, (end - clipLo) / size);
+    lo = clipLo;
+  }
+  if (hi > clipHi) {
+    to = CTKDrawHelpers::BlendColors(first, second, (end - clipHi) / size);
+    hi = clipHi;
+  }
+  return true;
+}
+
+}  // namespace
+
 void CTKDrawHelpers::GradientFillClipped(CDC* pDC, LPCRECT lpRect, COLORREF first, COLORREF second, BOOL horizontal,
                                          LPCRECT lpClip) const {
   if (!lpClip) {
@@ -103,31 +124,13 @@ void CTKDrawHelpers::GradientFillClipped(CDC* pDC, LPCRECT lpRect, COLORREF firs
   CRect d = r;
   COLORREF from = first, to = second;
   if (horizontal) {
-    const double size = r.Width();
     d.top = std::max(d.top, c.top);
     d.bottom = std::min(d.bottom, c.bottom);
-    if (d.left > c.right || d.right < c.left) return;
-    if (d.left < c.left) {
-      from = BlendColors(first, second, (r.right - c.left) / size);
-      d.left = c.left;
-    }
-    if (d.right > c.right) {
-      to = BlendColors(first, second, (r.right - c.right) / size);
-      d.right = c.right;
-    }
+    if (!ClipGradientRun(d.left, d.right, c.left, c.right, r.right, r.Width(), first, second, from, to)) return;
   } else {
-    const double size = r.Height();
     d.left = std::max(d.left, c.left);
     d.right = std::min(d.right, c.right);
-    if (d.top > c.bottom || d.bottom < c.top) return;
-    if (d.top < c.top) {
-      from = BlendColors(first, second, (r.bottom - c.top) / size);
-      d.top = c.top;
-    }
-    if (d.bottom > c.bottom) {
-      to = BlendColors(first, second, (r.bottom - c.bottom) / size);
-      d.bottom = c.bottom;
-    }
+    if (!ClipGradientRun(d.top, d.bottom, c.top, c.bottom, r.bottom, r.Height(), first, second, from, to)) return;
   }
   GradientFill(pDC, &d, from, to, horizontal);
 }

@@ -14,6 +14,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
 #include "toolkit/common/imagehandle.h"
+#include "toolkit/common/refptr.h"
 
 class CArchive;
 class CBitmap;
@@ -207,7 +208,7 @@ class CTKImageManager : public CCmdTarget {
 
    private:
     CTKImageManager* m_pLive;
-    CTKImageManager* m_pStage = nullptr;
+    CTKRefPtr<CTKImageManager> m_pStage;
   };
 
   // ---- pixel operations and loaders -------------------------------------------------------

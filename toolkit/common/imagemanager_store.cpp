@@ -269,14 +269,14 @@ void CTKImageManager::ExchangeIconSet(UINT id, CTKPropExchange* px) {
 CTKImageManager::CStagedLoad::CStagedLoad(CTKImageManager* pLive) : m_pLive(pLive) {
   // A stage already running (a load inside a load) keeps everything.
   if (!m_pLive || m_pLive->m_pStage) return;
-  m_pStage = new CTKImageManager();
-  m_pLive->m_pStage = m_pStage;
+  m_pStage = CTKRefPtr<CTKImageManager>::Adopt(new CTKImageManager());
+  m_pLive->m_pStage = m_pStage.Get();
 }
 
 CTKImageManager::CStagedLoad::~CStagedLoad() {
   if (!m_pStage) return;
   m_pLive->m_pStage = nullptr;
-  m_pStage->InternalRelease();
+  m_pStage.Reset();
 }
 
 void CTKImageManager::CStagedLoad::Commit() {
@@ -298,6 +298,5 @@ void CTKImageManager::CStagedLoad::Commit() {
     CTKPropExchangeArchive px(ar);
     m_pLive->ExchangeIconSet(id, &px);
   }
-  m_pStage->InternalRelease();
-  m_pStage = nullptr;
+  m_pStage.Reset();
 }

@@ -88,8 +88,7 @@ TK_NOTIFY_COOKIE CTKNotifySinkBase::Advise(CTKNotifyConnection* connection, TK_N
   if (!connection) return 0;
   TK_NOTIFY_COOKIE cookie = connection->Advise(code, this);
   if (!cookie) return 0;
-  connection->InternalAddRef();
-  m_mapAdvise[cookie] = ADVISE_DESCRIPTOR{code, connection, cookie};
+  m_mapAdvise[cookie] = ADVISE_DESCRIPTOR{code, CTKRefPtr(connection), cookie};
   return cookie;
 }
 
@@ -99,7 +98,7 @@ void CTKNotifySinkBase::UnadviseAll() {
   for (auto& [cookie, advice] : advices) {
     OnUnadvise(advice.dwNotifyCode);
     advice.pConnection->Unadvise(cookie);
-    advice.pConnection->InternalRelease();
+    advice.pConnection.Reset();
   }
 }
 

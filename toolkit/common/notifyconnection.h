@@ -10,6 +10,7 @@
 #include "platform/base/cmdtarget.h"
 #include "platform/base/threads.h"
 #include "platform/base/wintypes.h"
+#include "toolkit/common/refptr.h"
 
 class CTKNotifySinkBase;
 class CTKNotifyConnection;
@@ -61,7 +62,7 @@ class CTKNotifySinkBase {
  public:
   struct ADVISE_DESCRIPTOR {
     TK_NOTIFY_CODE dwNotifyCode = 0;
-    CTKNotifyConnection* pConnection = nullptr;
+    CTKRefPtr<CTKNotifyConnection> pConnection;
     TK_NOTIFY_COOKIE dwCookie = 0;
   };
 

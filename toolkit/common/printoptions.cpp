@@ -234,13 +234,14 @@ void CTKPrintPageHeaderFooter::Draw(CDC* pDC, CRect& rect, BOOL measureOnly) {
 CTKPrintOptions::CTKPrintOptions() {
   const int margin = UsesInchMeasure() ? 500 : 1000;
   m_rcMargins.SetRect(margin, margin, margin, margin);
-  m_pPageHeader = new CTKPrintPageHeaderFooter(this, TRUE);
-  m_pPageFooter = new CTKPrintPageHeaderFooter(this, FALSE);
+  m_pPageHeader = CTKRefPtr<CTKPrintPageHeaderFooter>::Adopt(new CTKPrintPageHeaderFooter(this, TRUE));
+  m_pPageFooter = CTKRefPtr<CTKPrintPageHeaderFooter>::Adopt(new CTKPrintPageHeaderFooter(this, FALSE));
 }
 
 CTKPrintOptions::~CTKPrintOptions() {
-  m_pPageHeader->InternalRelease();
-  m_pPageFooter->InternalRelease();
+  // The header goes first, as it was made first.
+  m_pPageHeader.Reset();
+  m_pPageFooter.Reset();
 }
 
 BOOL CTKPrintOptions::UsesInchMeasure() {
@@ -276,6 +277,6 @@ void CTKPrintOptions::CopyFrom(const CTKPrintOptions* other) {
   m_rcMargins = other->m_rcMargins;
   m_bFirstSwitch = other->m_bFirstSwitch;
   m_bSecondSwitch = other->m_bSecondSwitch;
-  m_pPageHeader->Set(other->m_pPageHeader);
-  m_pPageFooter->Set(other->m_pPageFooter);
+  m_pPageHeader->Set(other->m_pPageHeader.Get());
+  m_pPageFooter->Set(other->m_pPageFooter.Get());
 }

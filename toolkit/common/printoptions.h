@@ -13,6 +13,7 @@
 #include "platform/base/geometry.h"
 #include "platform/base/wintypes.h"
 #include "platform/gdi/wingdi.h"
+#include "toolkit/common/refptr.h"
 
 class CDC;
 class CPrintInfo;
@@ -81,8 +82,8 @@ class CTKPrintOptions : public CCmdTarget {
   void GetMarginsDeviceUnits(CDC* pDC, RECT* margins) {
     if (margins) *margins = GetMarginsDeviceUnits(pDC);
   }
-  CTKPrintPageHeaderFooter* GetPageHeader() const { return m_pPageHeader; }
-  CTKPrintPageHeaderFooter* GetPageFooter() const { return m_pPageFooter; }
+  CTKPrintPageHeaderFooter* GetPageHeader() const { return m_pPageHeader.Get(); }
+  CTKPrintPageHeaderFooter* GetPageFooter() const { return m_pPageFooter.Get(); }
 
   CRect m_rcMargins;
   // Two switches the report's printing interprets; FALSE at start.
@@ -90,6 +91,6 @@ class CTKPrintOptions : public CCmdTarget {
   BOOL m_bSecondSwitch = FALSE;
 
  protected:
-  CTKPrintPageHeaderFooter* m_pPageHeader;
-  CTKPrintPageHeaderFooter* m_pPageFooter;
+  CTKRefPtr<CTKPrintPageHeaderFooter> m_pPageHeader;
+  CTKRefPtr<CTKPrintPageHeaderFooter> m_pPageFooter;
 };

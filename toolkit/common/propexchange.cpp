@@ -629,10 +629,7 @@ CTKPropExchange* CTKPropExchangeEnumerator::GetNext(POSITION& pos) {
 CTKPropExchangeSection::~CTKPropExchangeSection() { ReleaseHeldCmdTarget(*this); }
 
 void ReleaseHeldCmdTarget(CTKPropExchangeSection& holder) {
-  if (CTKPropExchange* held = holder.m_pPX) {
-    holder.m_pPX = nullptr;
-    held->InternalRelease();
-  }
+  holder.m_pPX.Reset();
 }
 
 void DeleteHeldObject(CTKPropExchangeEnumeratorHolder& holder) {

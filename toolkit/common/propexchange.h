@@ -19,6 +19,7 @@
 #include "platform/base/cmdtarget.h"
 #include "platform/base/cstring.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/refptr.h"
 
 class CArchive;
 class COleDateTime;
@@ -168,19 +169,20 @@ void DeleteHeldObject(CTKPropExchangeEnumeratorHolder& holder);
 // Holds one section for a scope and releases it at the end.
 class CTKPropExchangeSection {
  public:
-  explicit CTKPropExchangeSection(CTKPropExchange* section) noexcept : m_pPX(section) {}
+  explicit CTKPropExchangeSection(CTKPropExchange* section) noexcept
+      : m_pPX(CTKRefPtr<CTKPropExchange>::Adopt(section)) {}
   ~CTKPropExchangeSection();
   CTKPropExchangeSection(const CTKPropExchangeSection&) = delete;
   CTKPropExchangeSection& operator=(const CTKPropExchangeSection&) = delete;
 
-  CTKPropExchange* operator->() const noexcept { return m_pPX; }
-  operator CTKPropExchange*() const noexcept { return m_pPX; }  // NOLINT
-  CTKPropExchange* GetExchange() const noexcept { return m_pPX; }
+  CTKPropExchange* operator->() const noexcept { return m_pPX.Get(); }
+  operator CTKPropExchange*() const noexcept { return m_pPX.Get(); }  // NOLINT
+  CTKPropExchange* GetExchange() const noexcept { return m_pPX.Get(); }
 
  protected:
   friend void ReleaseHeldCmdTarget(CTKPropExchangeSection& holder);
   CTKPropExchangeSection() noexcept = default;
-  CTKPropExchange* m_pPX = nullptr;
+  CTKRefPtr<CTKPropExchange> m_pPX;
 };
 
 // Owns one enumerator for a scope and deletes it at the end.

@@ -571,12 +571,12 @@ CTKPropExchangeProfileSection::CTKPropExchangeProfileSection(BOOL loading, LPCTS
   CString registryKey, profileName;
   TKGetAppProfileNames(registryKey, profileName);
   if (!registryKey.IsEmpty()) {
-    m_pPX = new CTKPropExchangeRegistry(loading, nullptr, section);
+    m_pPX = CTKRefPtr<CTKPropExchange>::Adopt(new CTKPropExchangeRegistry(loading, nullptr, section));
     return;
   }
   auto* ini = new CTKPropExchangeIniFile(loading, nullptr, section);
   // Without a profile file the values live in a temporary file for the
   // life of the exchange.
   if (!profileName.IsEmpty()) ini->AssignFile(profileName);
-  m_pPX = ini;
+  m_pPX = CTKRefPtr<CTKPropExchange>::Adopt(ini);
 }

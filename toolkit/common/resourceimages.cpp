@@ -376,7 +376,7 @@ CTKResourceImages::~CTKResourceImages() {
   m_dc.SetBitmap(nullptr);
   if (m_hbmBuffer) DeleteObject(m_hbmBuffer);
   if (m_bOwnsModule && m_hModule) FreeLibrary(m_hModule);
-  if (m_pConnection) m_pConnection->InternalRelease();
+  m_pConnection.Reset();
 }
 
 // The name a package is kept under: '.' becomes '_'.
@@ -782,12 +782,9 @@ CString CTKResourceImages::MapImageName(LPCTSTR name) {
 
 CTKResourceImage* CTKResourceImages::LoadImage(LPCTSTR name) {
   CString resource = MapImageName(name);
-  auto* image = new CTKResourceImage(this);
-  if (!image->LoadFromModule(m_hModule, resource)) {
-    image->InternalRelease();
-    return nullptr;
-  }
-  return image;
+  auto image = CTKRefPtr<CTKResourceImage>::Adopt(new CTKResourceImage(this));
+  if (!image->LoadFromModule(m_hModule, resource)) return nullptr;
+  return image.Detach();
 }
 
 CTKResourceImage* CTKResourceImages::GetImage(LPCTSTR name) {
@@ -798,11 +795,11 @@ CTKResourceImage* CTKResourceImages::GetImage(LPCTSTR name) {
   auto it = m_mapImages.find(key);
   CTKResourceImage* image = nullptr;
   if (it != m_mapImages.end()) {
-    image = it->second;
+    image = it->second.Get();
   } else {
     image = LoadImage(name);
     if (image && m_bPremultiplyImages) image->PremultiplyAlpha();
-    m_mapImages[key] = image;
+    m_mapImages[key] = CTKRefPtr<CTKResourceImage>::Adopt(image);
   }
   if (m_pObserver) m_pObserver->OnImageLookup(name, image != nullptr);
   return image;
@@ -816,7 +813,7 @@ BOOL CTKResourceImages::HasImage(LPCTSTR name) {
     auto it = m_mapImages.find(std::u16string(name));
     std::optional<BOOL> found;
     if (it != m_mapImages.end()) {
-      found = it->second != nullptr;
+      found = it->second ? TRUE : FALSE;
     } else {
       // The test LoadFromModule makes first: a PNG resource with the
       // signature is decoded or refused as its header says.
@@ -842,14 +839,12 @@ BOOL CTKResourceImages::HasImage(LPCTSTR name) {
 }
 
 void CTKResourceImages::RemoveAll() {
-  for (auto& [name, image] : m_mapImages)
-    if (image) image->InternalRelease();
   m_mapImages.clear();
 }
 
 CTKNotifyConnection* CTKResourceImages::GetConnection() {
-  if (!m_pConnection) m_pConnection = new CTKNotifyConnection();
-  return m_pConnection;
+  if (!m_pConnection) m_pConnection = CTKRefPtr<CTKNotifyConnection>::Adopt(new CTKNotifyConnection());
+  return m_pConnection.Get();
 }
 
 CTKResourceImages* GetResourceImages() {

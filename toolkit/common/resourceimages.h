@@ -19,6 +19,7 @@
 #include "platform/base/geometry.h"
 #include "platform/base/threads.h"
 #include "toolkit/common/imagehandle.h"
+#include "toolkit/common/refptr.h"
 
 class CDC;
 class CTKNotifyConnection;
@@ -182,12 +183,12 @@ class CTKResourceImages : public CCmdTarget {
   // Set once the package's text is indexed and its [Global] flag read.
   std::atomic<bool> m_bIndexed{false};
   BOOL m_bPremultiplyImages = FALSE;
-  std::map<std::u16string, CTKResourceImage*> m_mapImages;
+  std::map<std::u16string, CTKRefPtr<CTKResourceImage>> m_mapImages;
   HBITMAP m_hbmBuffer = nullptr;  // 512 x 512, bottom-up
   LPBYTE m_pBufferBits = nullptr;
   CBitmapDC m_dc;
   CCriticalSection m_cs;
-  CTKNotifyConnection* m_pConnection = nullptr;
+  CTKRefPtr<CTKNotifyConnection> m_pConnection;
   CTKResourceImagesObserver* m_pObserver = nullptr;
 
   friend class CTKResourceImage;

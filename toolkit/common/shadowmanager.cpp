@@ -38,13 +38,11 @@ ON_WM_PAINT()
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CTKShadowManager::CShadowWnd::CShadowWnd(CTKShadowManager* pManager) : m_pManager(pManager) {
-  m_pManager->InternalAddRef();
-}
+CTKShadowManager::CShadowWnd::CShadowWnd(CTKShadowManager* pManager) : m_pManager(pManager) {}
 
 CTKShadowManager::CShadowWnd::~CShadowWnd() {
   if (m_hWnd) DestroyWindow();
-  m_pManager->InternalRelease();
+  m_pManager.Reset();
 }
 
 BOOL CTKShadowManager::CShadowWnd::Create(int nType, const CRect& rcOwner) {

@@ -9,6 +9,7 @@
 #include "platform/framework/afxmsg.h"
 #include "platform/framework/afxwnd.h"
 #include "toolkit/common/hookmanager.h"
+#include "toolkit/common/refptr.h"
 
 class CTKShadowManager : public CCmdTarget {
  public:
@@ -42,7 +43,7 @@ class CTKShadowManager : public CCmdTarget {
     CWnd* m_pOwner = nullptr;
     int m_nKey = 0;
     BOOL m_bControlShadow = FALSE;
-    CTKShadowManager* m_pManager = nullptr;
+    CTKRefPtr<CTKShadowManager> m_pManager;
 
    protected:
     BOOL OnEraseBkgnd(CDC* pDC);

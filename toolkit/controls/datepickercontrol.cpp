@@ -127,7 +127,7 @@ ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CTKDatePickerControl::CTKDatePickerControl() {
-  m_pConnection = new CTKNotifyConnection;
+  m_pConnection = CTKRefPtr<CTKNotifyConnection>::Adopt(new CTKNotifyConnection);
   m_pSink = new CTKNotifySink;
   RegisterWindowClass();
   SetPaintManager(nullptr);
@@ -143,7 +143,7 @@ CTKDatePickerControl::CTKDatePickerControl() {
   m_rcGrid.SetRectEmpty();
   AddButton(TK_IDS_DATEPICKER_TODAY);
   AddButton(TK_IDS_DATEPICKER_NONE);
-  m_pSelectedDays = new CTKDatePickerDaysCollection(this);
+  m_pSelectedDays = CTKRefPtr<CTKDatePickerDaysCollection>::Adopt(new CTKDatePickerDaysCollection(this));
   m_arMonthNames = new CString[12];
   m_arDayOfWeekNames = new CString[7];
   m_lcidActiveLocale = CTKCalendarLocale::GetLocaleID();
@@ -166,15 +166,13 @@ CTKDatePickerControl::~CTKDatePickerControl() {
   if (m_hWnd) DestroyWindow();
   CloseMonthList();
   ClearMonths();
-  if (m_pPaintManager) m_pPaintManager->InternalRelease();
-  m_pPaintManager = nullptr;
-  m_pSelectedDays->InternalRelease();
-  m_pSelectedDays = nullptr;
+  m_pPaintManager.Reset();
+  m_pSelectedDays.Reset();
   for (CTKDatePickerButton* b : m_arrButtons) delete b;
   m_arrButtons.clear();
   delete[] m_arMonthNames;
   delete[] m_arDayOfWeekNames;
-  m_pConnection->InternalRelease();
+  m_pConnection.Reset();
   m_pSink->Delete();
 }
 
@@ -328,12 +326,12 @@ void CTKDatePickerControl::SetFirstDayOfWeek(int day) {
 
 CTKDatePickerItemMonth* CTKDatePickerControl::GetMonth(int index) const {
   if (index < 0 || index >= GetMonthCount()) return nullptr;
-  return m_arrMonthArray[static_cast<std::size_t>(index)];
+  return m_arrMonthArray[static_cast<std::size_t>(index)].Get();
 }
 
 CTKDatePickerItemMonth* CTKDatePickerControl::HitTestMonth(CPoint point) {
-  for (CTKDatePickerItemMonth* m : m_arrMonthArray)
-    if (m->m_rcMonth.PtInRect(point)) return m;
+  for (const CTKRefPtr<CTKDatePickerItemMonth>& m : m_arrMonthArray)
+    if (m->m_rcMonth.PtInRect(point)) return m.Get();
   return nullptr;
 }
 
@@ -469,7 +467,7 @@ void CTKDatePickerControl::Deselect(const COleDateTime& date) {
 
 void CTKDatePickerControl::EnsureVisible(const COleDateTime& date) {
   if (!IsValid(date)) return;
-  for (CTKDatePickerItemMonth* m : m_arrMonthArray)
+  for (const CTKRefPtr<CTKDatePickerItemMonth>& m : m_arrMonthArray)
     if (m->GetMonth().GetYear() == date.GetYear() && m->GetMonth().GetMonth() == date.GetMonth()) return;
   m_dtFirstMonth = MonthStart(date.GetYear(), date.GetMonth());
   Populate();
@@ -570,8 +568,7 @@ void CTKDatePickerControl::SetMaxSelCount(int count) {
 
 void CTKDatePickerControl::SetPaintManager(CTKDatePickerPaintManager* paintManager) {
   if (!paintManager) paintManager = new CTKDatePickerPaintManager;
-  if (m_pPaintManager) m_pPaintManager->InternalRelease();
-  m_pPaintManager = paintManager;
+  m_pPaintManager = CTKRefPtr<CTKDatePickerPaintManager>::Adopt(paintManager);
   m_pPaintManager->RefreshMetrics();
   RedrawControl(FALSE);
 }
@@ -588,15 +585,15 @@ CString CTKDatePickerControl::GetDayOfWeekName(int dayOfWeek) const {
 
 BOOL CTKDatePickerControl::GetVisibleDays(COleDateTime& first, COleDateTime& last) const {
   if (m_arrMonthArray.empty()) return FALSE;
-  const CTKDatePickerItemMonth* head = m_arrMonthArray.front();
+  const CTKDatePickerItemMonth* head = m_arrMonthArray.front().Get();
   first = head->GetDay(0)->GetDate();
   if (!head->m_bShowDaysBefore)
-    for (const CTKDatePickerItemDay* d : head->m_arrDays)
+    for (const CTKRefPtr<CTKDatePickerItemDay>& d : head->m_arrDays)
       if (d->GetDate().GetMonth() == head->GetMonth().GetMonth()) {
         first = d->GetDate();
         break;
       }
-  const CTKDatePickerItemMonth* tail = m_arrMonthArray.back();
+  const CTKDatePickerItemMonth* tail = m_arrMonthArray.back().Get();
   last = tail->GetDay(tail->GetDayCount() - 1)->GetDate();
   // Cells past 31 December 9999 hold no day.
   for (int k = tail->GetDayCount() - 1; k > 0 && !IsValid(last); --k) last = tail->GetDay(k - 1)->GetDate();
@@ -619,7 +616,7 @@ int CTKDatePickerControl::GetMonthRange(COleDateTime& first, COleDateTime& last,
   last = AddMonthsKeepDay(MonthStart(lastShown.GetYear(), lastShown.GetMonth()), 1);
   if (monthsOnly) return m_nRows * m_nColumns;
   int count = GetMonthCount();
-  const CTKDatePickerItemMonth* tail = m_arrMonthArray.back();
+  const CTKDatePickerItemMonth* tail = m_arrMonthArray.back().Get();
   const COleDateTime lastCell = tail->GetDay(tail->GetDayCount() - 1)->GetDate();
   if (IsValid(lastCell) && MonthsBetween(lastCell, last) != 0 && DayOf(lastCell) >= DayOf(last)) {
     last = AddMonthsKeepDay(last, 1);
@@ -677,7 +674,6 @@ void CTKDatePickerControl::RedrawControl(BOOL updateNow) {
 }
 
 void CTKDatePickerControl::ClearMonths() {
-  for (CTKDatePickerItemMonth* m : m_arrMonthArray) m->InternalRelease();
   m_arrMonthArray.clear();
 }
 
@@ -693,19 +689,19 @@ void CTKDatePickerControl::CreateMonths() {
   for (int row = 0; row < m_nRows; ++row)
     for (int col = 0; col < m_nColumns; ++col) {
       auto* month = new CTKDatePickerItemMonth(this, date, row, col);
-      m_arrMonthArray.push_back(month);
+      m_arrMonthArray.push_back(CTKRefPtr<CTKDatePickerItemMonth>::Adopt(month));
       // From the month the item shows (January of the year 100 shows as
       // February), so no month appears twice.
       const COleDateTime shown = month->GetMonth();
       date = AddMonthsKeepDay(MonthStart(shown.GetYear(), shown.GetMonth()), 1);
     }
   if (m_arrMonthArray.empty()) return;
-  CTKDatePickerItemMonth* head = m_arrMonthArray.front();
-  CTKDatePickerItemMonth* tail = m_arrMonthArray.back();
+  CTKDatePickerItemMonth* head = m_arrMonthArray.front().Get();
+  CTKDatePickerItemMonth* tail = m_arrMonthArray.back().Get();
   head->m_bShowDaysBefore = m_bShowNonMonthDays;
   tail->m_bShowDaysAfter = m_bShowNonMonthDays;
   head->m_bShowLeftScroll = !(IsValid(m_dtMinRange) && DayOf(head->GetMonth()) <= DayOf(m_dtMinRange));
-  CTKDatePickerItemMonth* rowEnd = m_arrMonthArray[static_cast<std::size_t>(m_nColumns - 1)];
+  CTKDatePickerItemMonth* rowEnd = m_arrMonthArray[static_cast<std::size_t>(m_nColumns - 1)].Get();
   rowEnd->m_bShowRightScroll = !(IsValid(m_dtMaxRange) && DayOf(tail->GetMonth()) + 30 >= DayOf(m_dtMaxRange));
 }
 
@@ -854,7 +850,7 @@ void CTKDatePickerControl::Draw(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   m_pPaintManager->DrawBackground(dc, client);
-  for (CTKDatePickerItemMonth* m : m_arrMonthArray) m->Draw(dc);
+  for (const CTKRefPtr<CTKDatePickerItemMonth>& m : m_arrMonthArray) m->Draw(dc);
   DrawButtons(dc);
   m_pPaintManager->DrawBorder(dc, this, client, TRUE);
 }

@@ -14,6 +14,7 @@
 #include "platform/base/oledatetime.h"
 #include "platform/framework/afx.h"
 #include "toolkit/common/notifyconnection.h"
+#include "toolkit/common/refptr.h"
 
 class CTKDatePickerPaintManager;
 class CTKDatePickerItemMonth;
@@ -198,13 +199,13 @@ class CTKDatePickerControl : public CWnd {
   void SetMaxSelCount(int count);
   int GetMaxSelCount() const { return m_nMaxSelectionDays; }
   void SetPaintManager(CTKDatePickerPaintManager* paintManager);
-  CTKDatePickerPaintManager* GetPaintManager() const { return m_pPaintManager; }
+  CTKDatePickerPaintManager* GetPaintManager() const { return m_pPaintManager.Get(); }
   CString GetMonthName(int month) const;
   CString GetDayOfWeekName(int dayOfWeek) const;
-  CTKDatePickerDaysCollection* GetSelectedDays() const { return m_pSelectedDays; }
+  CTKDatePickerDaysCollection* GetSelectedDays() const { return m_pSelectedDays.Get(); }
   int GetMonthCount() const { return static_cast<int>(m_arrMonthArray.size()); }
   CTKDatePickerItemMonth* GetMonth(int index) const;
-  CTKNotifyConnection* GetConnection() const { return m_pConnection; }
+  CTKNotifyConnection* GetConnection() const { return m_pConnection.Get(); }
   CTKDatePickerList* GetMonthList() const { return m_pListControl; }
   BOOL GetVisibleDays(COleDateTime& first, COleDateTime& last) const;
   int GetMonthRange(COleDateTime& first, COleDateTime& last, BOOL monthsOnly) const;
@@ -297,7 +298,7 @@ class CTKDatePickerControl : public CWnd {
   int m_nLockUpdateCount = 0;
   UINT_PTR m_nTimerID = 0;
   CRect m_rcLayout;
-  CTKDatePickerPaintManager* m_pPaintManager = nullptr;
+  CTKRefPtr<CTKDatePickerPaintManager> m_pPaintManager;
   BOOL m_bAutoSize = TRUE;
   BOOL m_bIsModal = FALSE;
   BOOL m_bChanged = TRUE;
@@ -306,7 +307,7 @@ class CTKDatePickerControl : public CWnd {
   int m_nColumns = 1;
   int m_nRequestedRows = 1;
   int m_nRequestedColumns = 1;
-  CTKNotifyConnection* m_pConnection = nullptr;
+  CTKRefPtr<CTKNotifyConnection> m_pConnection;
   COleDateTime m_dtMinRange;
   COleDateTime m_dtMaxRange;
   COleDateTime m_dtToday;
@@ -315,8 +316,8 @@ class CTKDatePickerControl : public CWnd {
   int m_nFirstWeekOfYear = 1;
   PFNTKDAYMETRICS m_pfnCallback = nullptr;
   DWORD_PTR m_pCallbackParam = 0;
-  std::vector<CTKDatePickerItemMonth*> m_arrMonthArray;
-  CTKDatePickerDaysCollection* m_pSelectedDays = nullptr;
+  std::vector<CTKRefPtr<CTKDatePickerItemMonth>> m_arrMonthArray;
+  CTKRefPtr<CTKDatePickerDaysCollection> m_pSelectedDays;
   BOOL m_bHighlightToday = TRUE;
   BOOL m_bShowWeekNumbers = FALSE;
   BOOL m_bShowNonMonthDays = TRUE;

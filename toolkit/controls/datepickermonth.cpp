@@ -53,7 +53,6 @@ CTKDatePickerItemMonth::CTKDatePickerItemMonth(CTKDatePickerControl* control, co
 CTKDatePickerItemMonth::~CTKDatePickerItemMonth() { ClearDays(); }
 
 void CTKDatePickerItemMonth::ClearDays() {
-  for (CTKDatePickerItemDay* day : m_arrDays) day->InternalRelease();
   m_arrDays.clear();
 }
 
@@ -72,13 +71,13 @@ void CTKDatePickerItemMonth::PopulateDays() {
   for (int i = 0; i < 42; ++i, ++day) {
     COleDateTime date = CTKDatePickerDaysCollection::DateOfDay(day);
     if (!CTKDatePickerDaysCollection::IsCalendarDay(day)) date.SetStatus(COleDateTime::invalid);
-    m_arrDays.push_back(new CTKDatePickerItemDay(m_pControl, this, date));
+    m_arrDays.push_back(CTKRefPtr<CTKDatePickerItemDay>::Adopt(new CTKDatePickerItemDay(m_pControl, this, date)));
   }
 }
 
 CTKDatePickerItemDay* CTKDatePickerItemMonth::GetDay(int index) const {
   if (index < 0 || index >= GetDayCount()) return nullptr;
-  return m_arrDays[static_cast<std::size_t>(index)];
+  return m_arrDays[static_cast<std::size_t>(index)].Get();
 }
 
 void CTKDatePickerItemMonth::AdjustLayout(CRect rect, BOOL fixedLayout) {
@@ -125,13 +124,13 @@ void CTKDatePickerItemMonth::Draw(CDC* dc) {
   if (!pm) return;
   pm->DrawMonthHeader(dc, this);
   pm->DrawDaysOfWeek(dc, this);
-  for (CTKDatePickerItemDay* day : m_arrDays) day->Draw(dc);
+  for (const CTKRefPtr<CTKDatePickerItemDay>& day : m_arrDays) day->Draw(dc);
   pm->DrawWeekNumbers(dc, this);
 }
 
 CTKDatePickerItemDay* CTKDatePickerItemMonth::HitTestDay(CPoint point, BOOL visibleOnly) const {
-  for (CTKDatePickerItemDay* day : m_arrDays)
-    if (day->GetRect().PtInRect(point) && (!visibleOnly || day->IsVisible())) return day;
+  for (const CTKRefPtr<CTKDatePickerItemDay>& day : m_arrDays)
+    if (day->GetRect().PtInRect(point) && (!visibleOnly || day->IsVisible())) return day.Get();
   return nullptr;
 }
 

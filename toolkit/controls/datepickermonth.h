@@ -8,6 +8,7 @@
 
 #include "platform/base/oledatetime.h"
 #include "platform/framework/afx.h"
+#include "toolkit/common/refptr.h"
 
 class CTKDatePickerControl;
 class CTKDatePickerItemMonth;
@@ -71,7 +72,7 @@ class CTKDatePickerItemMonth : public CCmdTarget {
   CRect m_rcDaysArea;
   CRect m_rcLeftScroll;
   CRect m_rcRightScroll;
-  std::vector<CTKDatePickerItemDay*> m_arrDays;
+  std::vector<CTKRefPtr<CTKDatePickerItemDay>> m_arrDays;
 
  protected:
   void PopulateDays();

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/syscolors.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/winthemewrapper.h"
@@ -252,7 +253,7 @@ BOOL CTKDatePickerPaintManager::DrawDay(CDC* dc, CTKDatePickerItemDay* day) {
                         (date.GetYear() == monthDate.GetYear() && date.GetMonth() > monthDate.GetMonth());
   if ((leading && !month->m_bShowDaysBefore) || (trailing && !month->m_bShowDaysAfter)) return FALSE;
 
-  TK_DAYITEM_METRICS* metrics = new TK_DAYITEM_METRICS;
+  const auto metrics = CTKRefPtr<TK_DAYITEM_METRICS>::Adopt(new TK_DAYITEM_METRICS);
   if (leading || trailing) {
     metrics->clrBackground = GetNonMonthDayBackColor();
     metrics->clrForeground = GetNonMonthDayTextColor();
@@ -262,7 +263,7 @@ BOOL CTKDatePickerPaintManager::DrawDay(CDC* dc, CTKDatePickerItemDay* day) {
     metrics->clrForeground = GetDayTextColor();
     metrics->SetFont(&m_fontDay);
   }
-  control->GetDayMetrics(&date, metrics);
+  control->GetDayMetrics(&date, metrics.Get());
   if (control->IsSelected(date)) {
     metrics->clrBackground = GetSelectedDayBackColor();
     metrics->clrForeground = GetSelectedDayTextColor();
@@ -299,7 +300,6 @@ BOOL CTKDatePickerPaintManager::DrawDay(CDC* dc, CTKDatePickerItemDay* day) {
       dc->DrawFocusRect(rect);
     }
   }
-  metrics->InternalRelease();
   return TRUE;
 }
 

@@ -50,7 +50,7 @@ CTKPopupControl::CTKPopupControl(BOOL bAutoDelete) : m_bAutoDelete(bAutoDelete) 
   }
   m_pPaintManager = TKCreatePopupPaintManager(TKPopupTheme::Office2000).release();
   m_pPaintManager->RefreshMetrics();
-  m_pImageManager = new CTKImageManager();
+  m_pImageManager = CTKRefPtr<CTKImageManager>::Adopt(new CTKImageManager());
   m_hHandCursor = ::LoadCursor(nullptr, IDC_HAND);
   if (!m_hHandCursor) m_hHandCursor = GetResourceManager()->LoadCursor(kHandCursorResource);
 }
@@ -60,18 +60,15 @@ CTKPopupControl::~CTKPopupControl() {
   RemoveAllItems();
   delete m_pPaintManager;
   m_pPaintManager = nullptr;
-  if (m_pImageManager) m_pImageManager->InternalRelease();
-  m_pImageManager = nullptr;
+  m_pImageManager.Reset();
   MarkupReleaseContext(m_pMarkupContext);
 }
 
 // ---- looks -----------------------------------------------------------------------------------
 
-void CTKPopupControl::SetTheme(int nTheme) {
-  // A number no look has gets the plain paint manager.
-  const std::optional<TKPopupTheme> theme = TKPopupThemeFromNumber(nTheme);
-  SetPaintManager(theme ? TKCreatePopupPaintManager(*theme).release() : new CTKPopupPaintManager());
-  m_nTheme = nTheme;
+void CTKPopupControl::SetTheme(TKPopupTheme theme) {
+  SetPaintManager(TKCreatePopupPaintManager(theme).release());
+  m_theme = theme;
 }
 
 void CTKPopupControl::SetPaintManager(CTKPopupPaintManager* pPaintManager) {
@@ -96,27 +93,27 @@ CTKPopupItem* CTKPopupControl::AddItem(CTKPopupItem* pItem) {
   if (!pItem) return nullptr;
   pItem->m_nIndex = static_cast<int>(m_arrItems.size());
   pItem->m_pControl = this;
-  m_arrItems.push_back(pItem);
+  m_arrItems.push_back(CTKRefPtr<CTKPopupItem>::Adopt(pItem));
   pItem->OnItemInserted();
   return pItem;
 }
 
 void CTKPopupControl::RemoveAllItems() {
-  std::vector<CTKPopupItem*> items;
+  std::vector<CTKRefPtr<CTKPopupItem>> items;
   items.swap(m_arrItems);
   m_pHotItem = nullptr;
   m_pPressedItem = nullptr;
-  for (CTKPopupItem* pItem : items) pItem->InternalRelease();
+  items.clear();
 }
 
 CTKPopupItem* CTKPopupControl::GetItem(int nIndex) const {
   if (nIndex < 0 || nIndex >= GetItemCount()) return nullptr;
-  return m_arrItems[static_cast<size_t>(nIndex)];
+  return m_arrItems[static_cast<size_t>(nIndex)].Get();
 }
 
 CTKPopupItem* CTKPopupControl::HitTest(CPoint pt) const {
   for (auto it = m_arrItems.rbegin(); it != m_arrItems.rend(); ++it) {
-    if ((*it)->m_rcItem.PtInRect(pt)) return *it;
+    if ((*it)->m_rcItem.PtInRect(pt)) return it->Get();
   }
   return nullptr;
 }
@@ -491,7 +488,7 @@ void CTKPopupControl::OnPaint() {
   CRect rc(0, 0, m_szPopup.cx, m_szPopup.cy);
   CTKBufferDC dc(paintDC.GetSafeHdc(), rc);
   m_pPaintManager->DrawBackground(&dc, this, rc);
-  for (CTKPopupItem* pItem : m_arrItems) pItem->Draw(&dc);
+  for (const CTKRefPtr<CTKPopupItem>& pItem : m_arrItems) pItem->Draw(&dc);
 }
 
 BOOL CTKPopupControl::OnEraseBkgnd(CDC* /*pDC*/) { return TRUE; }

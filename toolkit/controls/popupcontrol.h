@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/framework/afx.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/controls/popupitem.h"
 #include "toolkit/controls/popuppaintmanager.h"
 
@@ -93,13 +94,12 @@ class CTKPopupControl : public CWnd {
   // ---- looks ----
   // 0 Office 2000, 1 Office XP, 2 Office 2003, 3 MSN, 4 theme images,
   // any other number the plain paint manager.
-  void SetTheme(int nTheme);
-  void SetTheme(TKPopupTheme theme) { SetTheme(TKPopupThemeNumber(theme)); }
-  int GetTheme() const { return m_nTheme; }
+  void SetTheme(TKPopupTheme theme);
+  TKPopupTheme GetTheme() const { return m_theme; }
   // Takes ownership, refreshes its metrics and redraws.
   void SetPaintManager(CTKPopupPaintManager* pPaintManager);
   CTKPopupPaintManager* GetPaintManager() const { return m_pPaintManager; }
-  CTKImageManager* GetImageManager() const { return m_pImageManager; }
+  CTKImageManager* GetImageManager() const { return m_pImageManager.Get(); }
   void EnableMarkup(BOOL bEnable = TRUE);
   CTKMarkupContext* GetMarkupContext() const { return m_pMarkupContext; }
 
@@ -173,7 +173,7 @@ class CTKPopupControl : public CWnd {
   using PFNUPDATELAYEREDWINDOW = BOOL (*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
 
   CTKPopupPaintManager* m_pPaintManager = nullptr;
-  std::vector<CTKPopupItem*> m_arrItems;
+  std::vector<CTKRefPtr<CTKPopupItem>> m_arrItems;
   CTKPopupItem* m_pHotItem = nullptr;
   CTKPopupItem* m_pPressedItem = nullptr;
   int m_nAnimationKind = tkPopupAnimationNone;
@@ -186,11 +186,11 @@ class CTKPopupControl : public CWnd {
   UINT m_nAnimationTime = 256;
   UINT m_nStepInterval = 16;
   int m_nStep = 0;
-  int m_nTheme = 0;
+  TKPopupTheme m_theme = TKPopupTheme::Office2000;
   BOOL m_bAllowMove = FALSE;
   TKPopupGeometry m_stateTarget;
   TKPopupGeometry m_stateCurrent;
-  CTKImageManager* m_pImageManager = nullptr;
+  CTKRefPtr<CTKImageManager> m_pImageManager;
   BOOL m_bRightToLeft = FALSE;
   CTKMarkupContext* m_pMarkupContext = nullptr;
   int m_nBackgroundImage = 0;

@@ -25,7 +25,7 @@ enum {
 }  // namespace
 
 std::optional<TKPopupTheme> TKPopupThemeFromNumber(int nTheme) {
-  if (nTheme < TKPopupThemeNumber(TKPopupTheme::Office2000) || nTheme > TKPopupThemeNumber(TKPopupTheme::Resource))
+  if (nTheme < TKPopupThemeNumber(TKPopupTheme::Office2000) || nTheme > TKPopupThemeNumber(TKPopupTheme::Plain))
     return std::nullopt;
   return static_cast<TKPopupTheme>(nTheme);
 }

@@ -13,14 +13,14 @@
 class CTKPopupControl;
 class CTKPopupItem;
 
-// The pop-up looks by their stored theme number. Any other number is the
-// plain paint manager.
+// The pop-up looks by their stored theme number.
 enum class TKPopupTheme : int {
   Office2000 = 0,
   OfficeXP = 1,
   Office2003 = 2,
   MSN = 3,
   Resource = 4,
+  Plain = 5,  // the plain paint manager: a background the items cover themselves
 };
 
 // The look of a stored number; none for a number no look has.

@@ -15,6 +15,8 @@ std::unique_ptr<CTKPopupPaintManager> TKCreatePopupPaintManager(TKPopupTheme the
       return std::make_unique<CTKPopupThemeMSN>();
     case TKPopupTheme::Resource:
       return std::make_unique<CTKPopupThemeResource>();
+    case TKPopupTheme::Plain:
+      break;
   }
   return std::make_unique<CTKPopupPaintManager>();
 }

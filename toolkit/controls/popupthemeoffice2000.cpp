@@ -22,16 +22,22 @@ void CTKPopupThemeOffice2000::RefreshMetrics() {
   m_clrFrame.SetStandardColors(ManagerColor(kColorBtnHighlight), ManagerColor(kColorBtnShadow));
 }
 
-void CTKPopupThemeOffice2000::DrawBackground(CDC* pDC, CTKPopupControl* pControl, CRect rc) {
+BOOL CTKPopupThemeOffice2000::DrawFrameAndCaption(CDC* pDC, CTKPopupControl* pControl, CRect& rc, CRect& rcCaption) {
   if (pControl && pControl->GetBackgroundImage() > 0) {
     CTKPopupPaintManager::DrawBackground(pDC, pControl, rc);
-    return;
+    return FALSE;
   }
   FillGradient(pDC, rc, m_clrBackground, FALSE);
   Frame3d(pDC, rc, m_clrFrame.clrLight, m_clrFrame.clrDark);
   rc.DeflateRect(1, 1);
-  CRect rcCaption(rc.left, rc.top, rc.right, rc.top + kCaptionHeight);
+  rcCaption.SetRect(rc.left, rc.top, rc.right, rc.top + kCaptionHeight);
   GetDrawHelpers()->GradientFill(pDC, rcCaption, kCaption.captionFrom, kCaption.captionTo, TRUE);
+  return TRUE;
+}
+
+void CTKPopupThemeOffice2000::DrawBackground(CDC* pDC, CTKPopupControl* pControl, CRect rc) {
+  CRect rcCaption;
+  if (!DrawFrameAndCaption(pDC, pControl, rc, rcCaption)) return;
   rc.DeflateRect(1, 1);
   CRect rcBody(rc.left, rcCaption.top + kCaptionHeight + 1, rc.right, rc.bottom);
   Frame3d(pDC, rcBody, m_clrFrame.clrDark, m_clrFrame.clrLight);

@@ -18,6 +18,10 @@ class CTKPopupThemeOffice2000 : public CTKPopupPaintManager {
     COLORREF band;
   };
   static const CaptionColors kCaption;
+  // What this look and those built on it draw first: the background image
+  // when the control has one (then FALSE), else the gradient, the frame and
+  // the caption; rc is left inside the frame, rcCaption is the caption.
+  BOOL DrawFrameAndCaption(CDC* pDC, CTKPopupControl* pControl, CRect& rc, CRect& rcCaption);
   static constexpr int kCaptionHeight = 22;
   static constexpr int kBandWidth = 30;
 };

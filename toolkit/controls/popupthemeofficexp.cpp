@@ -1,6 +1,5 @@
 #include "toolkit/controls/popupthemeofficexp.h"
 
-#include "toolkit/common/drawhelpers.h"
 #include "toolkit/controls/popupcontrol.h"
 
 namespace {
@@ -28,15 +27,8 @@ void CTKPopupThemeOfficeXP::RefreshMetrics() {
 }
 
 void CTKPopupThemeOfficeXP::DrawBackground(CDC* pDC, CTKPopupControl* pControl, CRect rc) {
-  if (pControl && pControl->GetBackgroundImage() > 0) {
-    CTKPopupPaintManager::DrawBackground(pDC, pControl, rc);
-    return;
-  }
-  FillGradient(pDC, rc, m_clrBackground, FALSE);
-  Frame3d(pDC, rc, m_clrFrame.clrLight, m_clrFrame.clrDark);
-  rc.DeflateRect(1, 1);
-  CRect rcCaption(rc.left, rc.top, rc.right, rc.top + kCaptionHeight);
-  GetDrawHelpers()->GradientFill(pDC, rcCaption, kCaption.captionFrom, kCaption.captionTo, TRUE);
+  CRect rcCaption;
+  if (!DrawFrameAndCaption(pDC, pControl, rc, rcCaption)) return;
   CRect rcBand(rc.left, rcCaption.top + kCaptionHeight, rc.right, rc.bottom);
   rcBand.DeflateRect(1, 1);
   rcBand.right = rcBand.left + kBandWidth;

@@ -6,6 +6,7 @@
 
 #include "platform/framework/afxmsg.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/common/splittertracker.h"
 #include "toolkit/docking/dockingpane.h"
@@ -36,6 +37,26 @@ CTKDockingPaneManager* ManagerOf(const CTKDockingPaneAutoHidePanel* pPanel) {
   return pPanel ? pPanel->GetDockingPaneManager() : nullptr;
 }
 
+// The strip `nExtent` deep along one side of rc (the panel's direction:
+// 0 left, 1 right, 2 top, 3 bottom).
+CRect SideStrip(CRect rc, int nSide, int nExtent) {
+  switch (nSide) {
+    case 1:
+      rc.left = rc.right - nExtent;
+      break;
+    case 2:
+      rc.bottom = rc.top + nExtent;
+      break;
+    case 3:
+      rc.top = rc.bottom - nExtent;
+      break;
+    default:
+      rc.right = rc.left + nExtent;
+      break;
+  }
+  return rc;
+}
+
 }  // namespace
 
 CTKDockingPaneAutoHideWnd::CTKDockingPaneAutoHideWnd(CTKDockingPaneAutoHidePanel* pPanel,
@@ -61,21 +82,7 @@ CTKDockingPaneAutoHideWnd::CTKDockingPaneAutoHideWnd(CTKDockingPaneAutoHidePanel
   CRect rcTop = pManager->GetTopContainer()->GetPaneWindowRect();
   int nSide = m_nDirection;
   if (pManager->IsLayoutRTL() && (nSide == 0 || nSide == 1)) nSide = 1 - nSide;
-  m_rcFull = rcTop;
-  switch (nSide) {
-    case 1:
-      m_rcFull.left = rcTop.right - nExtent;
-      break;
-    case 2:
-      m_rcFull.bottom = rcTop.top + nExtent;
-      break;
-    case 3:
-      m_rcFull.top = rcTop.bottom - nExtent;
-      break;
-    default:
-      m_rcFull.right = rcTop.left + nExtent;
-      break;
-  }
+  m_rcFull = SideStrip(rcTop, nSide, nExtent);
   // The sizing cursor only where the edge can be dragged.
   const BOOL bCanResize = !pManager->m_bLockSplitters && nMin < nMax;
   m_hCursor = bCanResize ? GetResourceManager()->LoadCursor(m_bHoriz ? TK_IDC_DOCKINGPANE_HSPLITBAR
@@ -301,9 +308,8 @@ LRESULT CTKDockingPaneAutoHideWnd::WindowProc(UINT message, WPARAM wParam, LPARA
   switch (message) {
     case WM_TIMER: {
       // A handler may close the window: it stays alive to the end of this one.
-      InternalAddRef();
+      const CTKRefPtr holdThis(this);
       OnSlideTimer(static_cast<UINT_PTR>(wParam));
-      InternalRelease();
       return 0;
     }
     case WM_PAINT: {
@@ -335,9 +341,8 @@ LRESULT CTKDockingPaneAutoHideWnd::WindowProc(UINT message, WPARAM wParam, LPARA
     case WM_LBUTTONDOWN: {
       CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       ClientToScreen(&pt);
-      InternalAddRef();
+      const CTKRefPtr holdThis(this);
       BeginResize(pt);
-      InternalRelease();
       return 0;
     }
     case WM_LBUTTONUP:
@@ -417,7 +422,7 @@ void CTKDockingPaneAutoHideWnd::BeginResize(CPoint ptScreen) {
   m_bResizing = TRUE;
   if (pManager->m_bUseSplitterTracker) {
     // The outline's loop dispatches messages: a handler may close the pane.
-    if (pPane) pPane->InternalAddRef();
+    const CTKRefPtr holdPane(pPane);
     CWnd* pSite = GetSiteWnd();
     CRect rcFull = m_rcFull;
     ::MapWindowPoints(pSite->GetSafeHwnd(), nullptr, reinterpret_cast<LPPOINT>(&rcFull), 2);
@@ -465,10 +470,7 @@ void CTKDockingPaneAutoHideWnd::BeginResize(CPoint ptScreen) {
       ApplyEdge(nExtent);
     }
     m_bResizing = FALSE;
-    if (pPane) {
-      pManager->NotifyAction(TKDockingPaneAction::SplitterResized, pPane, m_pContainer);
-      pPane->InternalRelease();
-    }
+    if (pPane) pManager->NotifyAction(TKDockingPaneAction::SplitterResized, pPane, m_pContainer);
     return;
   }
   m_bLiveResize = TRUE;
@@ -493,20 +495,7 @@ void CTKDockingPaneAutoHideWnd::ApplyEdge(int nExtent) {
   if (m_bHoriz) sz.cy = nExtent - kResizeEdge;
   else sz.cx = nExtent - kResizeEdge;
   m_pContainer->SetDockingSize(sz);
-  switch (m_nDirection) {
-    case 1:
-      m_rcFull.left = m_rcFull.right - nExtent;
-      break;
-    case 2:
-      m_rcFull.bottom = m_rcFull.top + nExtent;
-      break;
-    case 3:
-      m_rcFull.top = m_rcFull.bottom - nExtent;
-      break;
-    default:
-      m_rcFull.right = m_rcFull.left + nExtent;
-      break;
-  }
+  m_rcFull = SideStrip(m_rcFull, m_nDirection, nExtent);
   m_nStep = m_nStepsCount - 1;
   PlaceStep();
 }

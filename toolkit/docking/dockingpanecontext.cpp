@@ -8,6 +8,7 @@
 #include "platform/framework/afxgdi.h"
 #include "platform/framework/afxwnd.h"
 #include "platform/system/modules.h"
+#include "platform/window/captureloop.h"
 #include "toolkit/common/systemservices.h"
 #include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
@@ -136,10 +137,7 @@ void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRec
                        : CRect(0, 0, 0, 0);
   InvalidateTargets();
   // The panes are held: a handler run while the loop dispatches may close them.
-  for (CTKDockingPane* pPane : DraggedPanes()) {
-    pPane->InternalAddRef();
-    m_lstHeld.push_back(pPane);
-  }
+  for (CTKDockingPane* pPane : DraggedPanes()) m_lstHeld.emplace_back(pPane);
   m_pTarget = nullptr;
   m_bAttach = FALSE;
   m_bSideDocking = FALSE;
@@ -147,8 +145,8 @@ void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRec
   m_direction = TKDockingDirection::None;
   m_bUseAlpha = m_pManager->IsAlphaDockingContext() && m_pfnSetLayeredWindowAttributes;
   m_bUseStickers = m_bUseAlpha && m_pManager->IsShowDockingContextStickers();
-  for (CTKDockingPane* pPane : m_lstHeld) {
-    if (m_pManager->NotifyAction(TKDockingPaneAction::Floating, pPane) || (pPane->GetOptions() & OptNoFloat))
+  for (const CTKRefPtr<CTKDockingPane>& pPane : m_lstHeld) {
+    if (m_pManager->NotifyAction(TKDockingPaneAction::Floating, pPane.Get()) || (pPane->GetOptions() & OptNoFloat))
       m_bCanFloat = FALSE;
     if (pPane->GetOptions() & OptNoDock) m_bCanDock = FALSE;
   }
@@ -158,12 +156,12 @@ void CTKDockingPaneContext::BeginDrag(CTKDockingPaneBase* pNode, CPoint pt, CRec
 }
 
 void CTKDockingPaneContext::ReleaseDragged() {
-  std::vector<CTKDockingPane*> held;
+  std::vector<CTKRefPtr<CTKDockingPane>> held;
   held.swap(m_lstHeld);
   m_pDragged = nullptr;
   InvalidateTargets();
   m_pTarget = nullptr;
-  for (CTKDockingPane* pPane : held) pPane->InternalRelease();
+  held.clear();
 }
 
 void CTKDockingPaneContext::InitLoop() {
@@ -216,20 +214,15 @@ void CTKDockingPaneContext::Track() {
     CancelLoop();
     return;
   }
-  ::SetCapture(hwndManager);
+  pv::CaptureLoop loop(hwndManager, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
   BOOL bAccepted = FALSE;
-  MSG msg{};
-  while (::GetCapture() == hwndManager) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
+  const pv::CaptureEnd ended = loop.Run([&](MSG& msg) {
     if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
       const UINT vk = static_cast<UINT>(msg.wParam);
       if (msg.message == WM_KEYDOWN && m_bKeyboard) {
         if (vk == VK_RETURN) {
           bAccepted = TRUE;
-          break;
+          return pv::CaptureStep::Stop;
         }
         CPoint step(0, 0);
         if (vk == VK_LEFT) step.x = -kKeyStep;
@@ -250,9 +243,9 @@ void CTKDockingPaneContext::Track() {
         Move(m_ptCurrent);
         m_bThresholdPassed = TRUE;
       }
-      if (!IsDraggedAlive()) break;
-      if (vk == VK_ESCAPE) break;
-      continue;
+      // The Escape pressed is the loop's cancel; one let go ends the drag too.
+      if (!IsDraggedAlive() || vk == VK_ESCAPE) return pv::CaptureStep::Stop;
+      return pv::CaptureStep::Swallow;
     }
     if (msg.message == WM_MOUSEMOVE) {
       CPoint pt(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
@@ -261,20 +254,17 @@ void CTKDockingPaneContext::Track() {
           std::abs(pt.y - m_ptThreshold.y) > kDragThreshold) {
         m_bThresholdPassed = TRUE;
         Move(pt);
-        if (!IsDraggedAlive()) break;
+        if (!IsDraggedAlive()) return pv::CaptureStep::Stop;
       }
-      continue;
-    }
-    if (msg.message == WM_LBUTTONUP) {
-      bAccepted = TRUE;
-      break;
+      return pv::CaptureStep::Swallow;
     }
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
     InvalidateTargets();
     // A handler may have closed what is dragged: the drag ends untouched.
-    if (!IsDraggedAlive()) break;
-  }
+    return IsDraggedAlive() ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
+  });
+  if (ended == pv::CaptureEnd::ButtonUp) bAccepted = TRUE;
   if (!bAccepted || !m_bThresholdPassed || !IsDraggedAlive()) {
     CancelLoop();
     // What floated or moved live goes back where it was.
@@ -451,7 +441,7 @@ BOOL CTKDockingPaneContext::IsDraggedAlive() const {
   if (m_pDragged->IsType(TKDockingPaneType::Pane)) return m_pDragged->GetContainer() != nullptr;
   // A container is the one dragged only while the held panes still sit in
   // it (an address freed and reused by a new node holds other panes).
-  for (CTKDockingPane* pPane : m_lstHeld) {
+  for (const CTKRefPtr<CTKDockingPane>& pPane : m_lstHeld) {
     BOOL bInside = FALSE;
     for (const CTKDockingPaneBase* p = pPane->GetContainer(); p && !bInside; p = p->GetContainer()) bInside = p == m_pDragged;
     if (!bInside) return FALSE;
@@ -461,9 +451,9 @@ BOOL CTKDockingPaneContext::IsDraggedAlive() const {
 
 BOOL CTKDockingPaneContext::Refused(TKDockingPaneAction action, CTKDockingPaneBase* pTarget, LONG_PTR extra) const {
   BOOL bRefused = FALSE;
-  for (CTKDockingPane* pPane : m_lstHeld) {
+  for (const CTKRefPtr<CTKDockingPane>& pPane : m_lstHeld) {
     ++m_nOwnerCalls;
-    if (m_pManager->NotifyAction(action, pPane, pTarget, extra)) bRefused = TRUE;
+    if (m_pManager->NotifyAction(action, pPane.Get(), pTarget, extra)) bRefused = TRUE;
   }
   return bRefused;
 }
@@ -690,10 +680,8 @@ BOOL CTKDockingPaneContext::HitTestFrameEdges(CTKDockingPaneBase* pClient, const
 
 // ---- the guides ----------------------------------------------------------------------------------
 
-int CTKDockingPaneContext::StickerStyle() const {
-  return m_pManager->GetDockingContextStickerStyle() == CTKDockingPaneContextStickerWnd::kStyleRound
-             ? CTKDockingPaneContextStickerWnd::kStyleRound
-             : CTKDockingPaneContextStickerWnd::kStyleClassic;
+TKDockingStickerStyle CTKDockingPaneContext::StickerStyle() const {
+  return m_pManager->GetDockingContextStickerStyle();
 }
 
 void CTKDockingPaneContext::UpdateStickers() {
@@ -702,7 +690,7 @@ void CTKDockingPaneContext::UpdateStickers() {
     DestroyStickers();
     return;
   }
-  const int style = StickerStyle();
+  const TKDockingStickerStyle style = StickerStyle();
   // The same container keeps its guides (the compass would only flicker).
   if (m_bStickersBuilt && m_pStickersBuiltFor == m_pStickerContainer && !m_lstStickers.empty()) return;
   DestroyStickers();
@@ -919,7 +907,7 @@ BOOL CTKDockingPaneContext::DrawLivePreview() {
   m_pDragged = pNew->GetTopContainer();
   m_bLiveFloated = TRUE;
   InvalidateTargets();
-  for (CTKDockingPane* pPane : m_lstHeld) m_pManager->NotifyAction(TKDockingPaneAction::Floated, pPane);
+  for (const CTKRefPtr<CTKDockingPane>& pPane : m_lstHeld) m_pManager->NotifyAction(TKDockingPaneAction::Floated, pPane.Get());
   return TRUE;
 }
 
@@ -944,7 +932,8 @@ void CTKDockingPaneContext::PutBack() {
 // ---- the drop ------------------------------------------------------------------------------------
 
 void CTKDockingPaneContext::Drop() {
-  std::vector<CTKDockingPane*> panes = m_lstHeld;
+  std::vector<CTKDockingPane*> panes;
+  for (const CTKRefPtr<CTKDockingPane>& pPane : m_lstHeld) panes.push_back(pPane.Get());
   CTKDockingPaneBase* pTarget = m_pTarget;
   TKDockingPaneAction done;
   if (m_bAttach && pTarget) {

@@ -18,6 +18,7 @@
 
 #include "platform/base/geometry.h"
 #include "platform/base/wintypes.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/docking/dockingpanecontextalphawnd.h"
 #include "toolkit/docking/dockingpanedefs.h"
 #include "toolkit/docking/dockingpanesplittercontainer.h"
@@ -148,11 +149,11 @@ class CTKDockingPaneContext {
   // The classic outline's desktop lock and DC, taken and given back.
   void LockDesktop();
   void UnlockDesktop();
-  int StickerStyle() const;
+  TKDockingStickerStyle StickerStyle() const;
 
   CTKDockingPaneManager* m_pManager;
   CTKDockingPaneBase* m_pDragged = nullptr;
-  std::vector<CTKDockingPane*> m_lstHeld;  // one reference each
+  std::vector<CTKRefPtr<CTKDockingPane>> m_lstHeld;
   CPoint m_ptCurrent{0, 0};
   CPoint m_ptThreshold{0, 0};
   BOOL m_bThresholdPassed = FALSE;

@@ -94,10 +94,17 @@ struct BlackCanvas {
 
 }  // namespace
 
-Sticker::CTKDockingPaneContextStickerWnd(int nParts, int nStyle)
-    : m_nParts(nParts), m_nStyle(nStyle == kStyleRound ? kStyleRound : kStyleClassic) {
+std::optional<TKDockingStickerStyle> TKDockingStickerStyleFromNumber(int nStyle) {
+  if (nStyle != TKDockingStickerStyleNumber(TKDockingStickerStyle::Classic) &&
+      nStyle != TKDockingStickerStyleNumber(TKDockingStickerStyle::Round))
+    return std::nullopt;
+  return static_cast<TKDockingStickerStyle>(nStyle);
+}
+
+Sticker::CTKDockingPaneContextStickerWnd(int nParts, TKDockingStickerStyle style)
+    : m_nParts(nParts), m_style(style) {
   CTKResourceManager* pResources = GetResourceManager();
-  if (m_nStyle == kStyleRound) {
+  if (m_style == TKDockingStickerStyle::Round) {
     m_hArrows = pResources->LoadImageAsBitmap(TK_IDB_DOCKINGPANE_STICKERS_2);
     return;
   }
@@ -115,8 +122,8 @@ Sticker::~CTKDockingPaneContextStickerWnd() {
   if (m_hCompass) ::DeleteObject(m_hCompass);
 }
 
-CSize Sticker::GetStickerSize(int nStyle, int nParts) {
-  const BOOL bRound = nStyle == kStyleRound;
+CSize Sticker::GetStickerSize(TKDockingStickerStyle style, int nParts) {
+  const BOOL bRound = style == TKDockingStickerStyle::Round;
   if (nParts & kPartCompass) return bRound ? CSize(89, 89) : CSize(93, 93);
   const BOOL bSide = (nParts & (kPartLeft | kPartRight)) != 0;
   if (bRound) return bSide ? CSize(32, 29) : CSize(29, 32);
@@ -124,7 +131,7 @@ CSize Sticker::GetStickerSize(int nStyle, int nParts) {
 }
 
 HBITMAP Sticker::ArrowImage() const { return m_hArrows; }
-HBITMAP Sticker::CompassImage() const { return m_nStyle == kStyleRound ? m_hArrows : m_hCompass; }
+HBITMAP Sticker::CompassImage() const { return m_style == TKDockingStickerStyle::Round ? m_hArrows : m_hCompass; }
 
 BOOL Sticker::Create(const CRect& rcScreen, CWnd* pOwner, HRGN hRgn) {
   CTKDrawHelpers::RegisterWndClass(nullptr, kWindowClass, 0, nullptr, nullptr);
@@ -163,7 +170,7 @@ void Sticker::Draw(CDC* pDC) const {
   HDC hDC = pDC->GetSafeHdc();
   const BOOL bCompass = IsCompass();
   const BOOL bCenterLit = m_nHighlighted == kPartCenter;
-  if (m_nStyle == kStyleClassic) {
+  if (m_style == TKDockingStickerStyle::Classic) {
     if (bCompass) DrawPiece(hDC, CompassImage(), SourceOf(kStyle0[kBackgroundEntry]), CPoint(kStyle0[kBackgroundEntry].offset));
     for (const Arrow& arrow : kArrows) {
       if (!(m_nParts & arrow.part)) continue;
@@ -190,7 +197,7 @@ void Sticker::Draw(CDC* pDC) const {
 }
 
 HRGN Sticker::BuildRegion() const {
-  const CSize size = GetStickerSize(m_nStyle, m_nParts);
+  const CSize size = GetStickerSize(m_style, m_nParts);
   BlackCanvas canvas(size);
   CDC dc;
   dc.Attach(canvas.dc);
@@ -222,7 +229,7 @@ int Sticker::HitTest(CPoint ptScreen) const {
   ::GetClientRect(m_hWnd, &rcClient);
   if (!rcClient.PtInRect(pt)) return 0;
   const BOOL bCompass = IsCompass();
-  const Piece* pTable = m_nStyle == kStyleRound ? kStyle1 : kStyle0;
+  const Piece* pTable = m_style == TKDockingStickerStyle::Round ? kStyle1 : kStyle0;
   // Each part alone on black: the first that inks the point is hit.
   struct Candidate {
     int part;

@@ -7,6 +7,7 @@
 
 #include "platform/framework/afxmsg.h"
 #include "platform/framework/afxwnd.h"
+#include "toolkit/docking/dockingpanedefs.h"
 
 class CTKDockingPaneContextStickerWnd : public CWnd {
  public:
@@ -18,16 +19,12 @@ class CTKDockingPaneContextStickerWnd : public CWnd {
   static constexpr int kPartBottom = 8;
   static constexpr int kPartCenter = 16;
   static constexpr int kPartCompass = 32;
-  // The guide styles (the manager's docking-guide style 1 selects the
-  // second, anything else the first).
-  static constexpr int kStyleClassic = 0;
-  static constexpr int kStyleRound = 1;
 
-  CTKDockingPaneContextStickerWnd(int nParts, int nStyle);
+  CTKDockingPaneContextStickerWnd(int nParts, TKDockingStickerStyle style);
   ~CTKDockingPaneContextStickerWnd() override;
 
   // The size of a guide window of the parts in the style.
-  static CSize GetStickerSize(int nStyle, int nParts);
+  static CSize GetStickerSize(TKDockingStickerStyle style, int nParts);
   // Makes the window at the screen rectangle, owned by the window, shaped
   // by a copy of the region, and shows it without activating it.
   BOOL Create(const CRect& rcScreen, CWnd* pOwner, HRGN hRgn);
@@ -57,7 +54,7 @@ class CTKDockingPaneContextStickerWnd : public CWnd {
   HBITMAP CompassImage() const;
 
   int m_nParts;
-  int m_nStyle;
+  TKDockingStickerStyle m_style;
   int m_nHighlighted = 0;
   HBITMAP m_hArrows = nullptr;   // 9452-9454 (style 0) or 9455 (style 1)
   HBITMAP m_hCompass = nullptr;  // 9451 (style 0 only)

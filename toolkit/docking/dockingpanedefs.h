@@ -35,6 +35,17 @@ enum class TKDockingPaneTheme : int {
 std::optional<TKDockingPaneTheme> TKDockingPaneThemeFromNumber(int nTheme);
 inline int TKDockingPaneThemeNumber(TKDockingPaneTheme theme) { return static_cast<int>(theme); }
 
+// The docking guides' look while a pane is dragged with translucent
+// previews: the square compass of pieces or the round one.
+enum class TKDockingStickerStyle : int {
+  Classic = 0,
+  Round = 1,
+};
+
+// The guides' look of a number (0 or 1); none for any other.
+std::optional<TKDockingStickerStyle> TKDockingStickerStyleFromNumber(int nStyle);
+inline int TKDockingStickerStyleNumber(TKDockingStickerStyle style) { return static_cast<int>(style); }
+
 // What a node of the pane tree is; stored as "Type" in a saved layout.
 enum class TKDockingPaneType : int {
   Pane = 0,

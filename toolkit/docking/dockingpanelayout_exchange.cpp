@@ -8,6 +8,7 @@
 #include "platform/framework/afxapp.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchange_backends.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpaneautohidepanel.h"
 #include "toolkit/docking/dockingpaneclientcontainer.h"
@@ -27,11 +28,8 @@ CString NumberedPaneName(int nNumber) {
   return name;
 }
 
-// Releases a layout made for one load, whatever way the load ends.
-struct LayoutRelease {
-  void operator()(CTKDockingPaneLayout* pLayout) const { pLayout->InternalRelease(); }
-};
-using ScratchLayout = std::unique_ptr<CTKDockingPaneLayout, LayoutRelease>;
+// A layout made for one load, released whatever way the load ends.
+using ScratchLayout = CTKRefPtr<CTKDockingPaneLayout>;
 
 }  // namespace
 
@@ -89,8 +87,8 @@ BOOL CTKDockingPaneLayout::DoPropExchange(CTKPropExchange* pPX) {
   if (!IsUserLayout()) {
     // The live layout drives windows: a load goes through the manager,
     // which checks it against its panes before applying it.
-    ScratchLayout pLoaded(new CTKDockingPaneLayout(m_pManager));
-    return pLoaded->LoadLayout(pPX) && m_pManager->SetLayout(pLoaded.get());
+    const auto pLoaded = ScratchLayout::Adopt(new CTKDockingPaneLayout(m_pManager));
+    return pLoaded->LoadLayout(pPX) && m_pManager->SetLayout(pLoaded.Get());
   }
   return LoadLayout(pPX);
 }
@@ -160,9 +158,9 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
   int schema = kTKDockingLayoutSchema;
   PropExchangeIntDefault(pPX, u"Schema", &schema, kTKDockingLayoutSchema);
 
-  ScratchLayout pLoaded(new CTKDockingPaneLayout(m_pManager));
+  const auto pLoaded = ScratchLayout::Adopt(new CTKDockingPaneLayout(m_pManager));
   pLoaded->Free();
-  CExchangeContext context(pLoaded.get(), count);
+  CExchangeContext context(pLoaded.Get(), count);
   // Keyed stores keep each node's section open from its "Type" to its keys;
   // an archive reads on in order, so there each visit takes a new section.
   const BOOL bKeyed = pPX->StoresByName();
@@ -173,7 +171,7 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
     PropExchangeIntDefault(*section, u"Type", &type, -1);
     // A missing section reads as type -1: the count cannot outrun the sections.
     if (type < 0 || type >= kTKDockingPaneTypeCount) return FALSE;
-    CTKDockingPaneBase* pNode = m_pManager->CreatePaneObject(static_cast<TKDockingPaneType>(type), pLoaded.get());
+    CTKDockingPaneBase* pNode = m_pManager->CreatePaneObject(static_cast<TKDockingPaneType>(type), pLoaded.Get());
     if (!pNode) return FALSE;
     pNode->SetSaveIndex(n);
     context.SetNode(n, pNode);
@@ -227,7 +225,7 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
   }
   pLoaded->m_pTopContainer = static_cast<CTKDockingPaneSplitterContainer*>(pTop);
   pLoaded->m_pClient = static_cast<CTKDockingPaneClientContainer*>(pClient);
-  TakeNodes(pLoaded.get());
+  TakeNodes(pLoaded.Get());
   return TRUE;
 }
 

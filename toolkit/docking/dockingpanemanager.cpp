@@ -41,24 +41,19 @@ BOOL IsPaneNode(const CTKDockingPaneBase* pNode) { return pNode && pNode->IsType
 
 CTKDockingPaneManager::CTKDockingPaneManager() {
   RegisterDockingClasses();
-  m_pImageManager = new CTKImageManager();
-  m_pToolTipContext = new CTKToolTipContext();
+  m_pImageManager = CTKRefPtr<CTKImageManager>::Adopt(new CTKImageManager());
+  m_pToolTipContext = CTKRefPtr<CTKToolTipContext>::Adopt(new CTKToolTipContext());
 }
 
 CTKDockingPaneManager::~CTKDockingPaneManager() {
   DeleteDockingContext();
-  if (m_pActivePane) {
-    m_pActivePane->InternalRelease();
-    m_pActivePane = nullptr;
-  }
-  if (m_pLayout) {
-    const auto pLayout = CTKRefPtr<CTKDockingPaneLayout>::Adopt(m_pLayout);
-    m_pLayout = nullptr;
-  }
+  // The panes go before the window; the look and the images they drew with, after it.
+  m_pActivePane.Reset();
+  m_pLayout.Reset();
   if (m_hWnd) DestroyWindow();
-  if (m_pPaintManager) m_pPaintManager->InternalRelease();
-  if (m_pToolTipContext) m_pToolTipContext->InternalRelease();
-  if (m_pImageManager) m_pImageManager->InternalRelease();
+  m_pPaintManager.Reset();
+  m_pToolTipContext.Reset();
+  m_pImageManager.Reset();
 }
 
 // ---- installation and look -----------------------------------------------------------------------
@@ -69,7 +64,7 @@ BOOL CTKDockingPaneManager::InstallDockingPanes(CWnd* pSite, BOOL bClipChildren)
     pSite->ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
   if (!CreateEx(0, kWindowClass, u"", WS_CHILD, CRect(0, 0, 0, 0), pSite, kWindowId)) return FALSE;
   m_pSite = pSite;
-  m_pLayout = CreateLayout();
+  m_pLayout = CTKRefPtr<CTKDockingPaneLayout>::Adopt(CreateLayout());
   m_pLayout->SetUserLayout(FALSE);
   ReadMoveText();
   return TRUE;
@@ -99,10 +94,9 @@ CTKDockingPaneBase* CTKDockingPaneManager::CreatePaneObject(TKDockingPaneType ty
 }
 
 void CTKDockingPaneManager::SetTheme(TKDockingPaneTheme theme) {
-  if (m_pPaintManager) m_pPaintManager->InternalRelease();
   // Made already numbered and measured: measuring it again here cost as much
   // as the measuring itself.
-  m_pPaintManager = CTKDockingPanePaintManager::CreateTheme(theme);
+  m_pPaintManager = CTKRefPtr<CTKDockingPanePaintManager>::Adopt(CTKDockingPanePaintManager::CreateTheme(theme));
   RedrawPanes();
 }
 
@@ -115,9 +109,9 @@ TKDockingPaneTheme CTKDockingPaneManager::GetCurrentTheme() const {
 // only to drop it was a tenth of an empty start.
 CTKDockingPanePaintManager* CTKDockingPaneManager::GetPaintManager() const {
   if (!m_pPaintManager) {
-    m_pPaintManager = CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Default);
+    m_pPaintManager = CTKRefPtr<CTKDockingPanePaintManager>::Adopt(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Default));
   }
-  return m_pPaintManager;
+  return m_pPaintManager.Get();
 }
 
 void CTKDockingPaneManager::RedrawPanes() {
@@ -140,7 +134,7 @@ void CTKDockingPaneManager::RedrawPanes() {
 CTKDockingPane* CTKDockingPaneManager::CreatePane(int nID, CRect rc, TKDockingDirection direction,
                                                   CTKDockingPaneBase* pNeighbour) {
   if (!m_pLayout) return nullptr;
-  auto* pPane = static_cast<CTKDockingPane*>(CreatePaneObject(TKDockingPaneType::Pane, m_pLayout));
+  auto* pPane = static_cast<CTKDockingPane*>(CreatePaneObject(TKDockingPaneType::Pane, m_pLayout.Get()));
   pPane->SetID(nID);
   pPane->SetWindowRect(rc.left, rc.top, rc.right, rc.bottom);
   TK_DOCKINGPANE_INFO info;
@@ -164,7 +158,7 @@ CTKDockingPaneBase* CTKDockingPaneManager::DetachNode(CTKDockingPaneBase* pNode)
     return pNode;
   }
   // A container leaves an empty one of its kind behind (the panes' holders).
-  return pNode->Clone(m_pLayout, nullptr, 0);
+  return pNode->Clone(m_pLayout.Get(), nullptr, 0);
 }
 
 void CTKDockingPaneManager::InsertNode(CTKDockingPaneBase* pNode, TKDockingDirection direction,
@@ -187,7 +181,7 @@ void CTKDockingPaneManager::InsertNode(CTKDockingPaneBase* pNode, TKDockingDirec
   const BOOL bAfter = direction == TKDockingDirection::Right || direction == TKDockingDirection::Bottom;
 
   if (IsPaneNode(pNode)) {
-    auto* pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(CreatePaneObject(TKDockingPaneType::TabbedContainer, m_pLayout));
+    auto* pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(CreatePaneObject(TKDockingPaneType::TabbedContainer, m_pLayout.Get()));
     pTabbed->SetDockingSite(pSite);
     pTabbed->InitFromPane(static_cast<CTKDockingPane*>(pNode), pSite);
     pNode = pTabbed;
@@ -197,7 +191,7 @@ void CTKDockingPaneManager::InsertNode(CTKDockingPaneBase* pNode, TKDockingDirec
       pTop->InsertPane(pNode, nullptr, bAfter);
     } else {
       auto* pSplitter =
-          static_cast<CTKDockingPaneSplitterContainer*>(CreatePaneObject(TKDockingPaneType::SplitterContainer, m_pLayout));
+          static_cast<CTKDockingPaneSplitterContainer*>(CreatePaneObject(TKDockingPaneType::SplitterContainer, m_pLayout.Get()));
       pSplitter->Init(pTop, bHoriz, pSite);
       m_pLayout->SetTopContainer(pSplitter);
       pSplitter->InsertPane(pNode, nullptr, bAfter);
@@ -217,7 +211,7 @@ void CTKDockingPaneManager::InsertNode(CTKDockingPaneBase* pNode, TKDockingDirec
       pOwner->InsertPane(pNode, pNeighbour, bAfter);
     } else {
       auto* pSplitter =
-          static_cast<CTKDockingPaneSplitterContainer*>(CreatePaneObject(TKDockingPaneType::SplitterContainer, m_pLayout));
+          static_cast<CTKDockingPaneSplitterContainer*>(CreatePaneObject(TKDockingPaneType::SplitterContainer, m_pLayout.Get()));
       pOwner->ReplacePane(pNeighbour, pSplitter);
       pSplitter->Init(pNeighbour, bHoriz, pSite);
       pSplitter->InsertPane(pNode, pNeighbour, bAfter);
@@ -395,18 +389,15 @@ void CTKDockingPaneManager::EnsurePaneVisible(CTKDockingPaneBase* pNode) {
 }
 
 void CTKDockingPaneManager::SetActivePane(BOOL bActive, CTKDockingPane* pPane) {
-  if (bActive && pPane && pPane != m_pActivePane) {
-    if (CTKDockingPane* pOld = m_pActivePane) {
-      m_pActivePane = nullptr;
-      NotifyAction(TKDockingPaneAction::Deactivated, pOld);
-      pOld->InternalRelease();
+  if (bActive && pPane && pPane != m_pActivePane.Get()) {
+    if (m_pActivePane) {
+      const CTKRefPtr<CTKDockingPane> pOld = std::move(m_pActivePane);
+      NotifyAction(TKDockingPaneAction::Deactivated, pOld.Get());
     }
-    m_pActivePane = pPane;
-    pPane->InternalAddRef();
+    m_pActivePane = CTKRefPtr(pPane);
     NotifyAction(TKDockingPaneAction::Activated, pPane);
-  } else if (!bActive && m_pActivePane && (!pPane || pPane == m_pActivePane)) {
-    const auto pOld = CTKRefPtr<CTKDockingPane>::Adopt(m_pActivePane);
-    m_pActivePane = nullptr;
+  } else if (!bActive && m_pActivePane && (!pPane || pPane == m_pActivePane.Get())) {
+    const CTKRefPtr<CTKDockingPane> pOld = std::move(m_pActivePane);
     NotifyAction(TKDockingPaneAction::Deactivated, pOld.Get());
   }
 }
@@ -466,11 +457,11 @@ CRect CTKDockingPaneManager::CalcDockingRect(CTKDockingPaneBase* pNode, TKDockin
 }
 
 void CTKDockingPaneManager::GetLayout(CTKDockingPaneLayout* pLayout) const {
-  if (pLayout && m_pLayout) pLayout->Copy(m_pLayout);
+  if (pLayout && m_pLayout) pLayout->Copy(m_pLayout.Get());
 }
 
 BOOL CTKDockingPaneManager::SetLayout(const CTKDockingPaneLayout* pLayout) {
-  if (!pLayout || !pLayout->IsValid() || !m_pLayout || pLayout == m_pLayout) return FALSE;
+  if (!pLayout || !pLayout->IsValid() || !m_pLayout || pLayout == m_pLayout.Get()) return FALSE;
   // Every pane the layout names must be one of ours, each once.
   std::vector<CTKDockingPane*> named;
   for (CTKDockingPaneBase* pNode : pLayout->GetNodeList()) {
@@ -479,15 +470,13 @@ BOOL CTKDockingPaneManager::SetLayout(const CTKDockingPaneLayout* pLayout) {
     if (!pLive || std::find(named.begin(), named.end(), pLive) != named.end()) return FALSE;
     named.push_back(pLive);
   }
-  CTKDockingPaneLayout* pNew = CreateLayout();
+  auto holdNew = CTKRefPtr<CTKDockingPaneLayout>::Adopt(CreateLayout());
+  CTKDockingPaneLayout* pNew = holdNew.Get();
   pNew->Copy(pLayout);
-  if (!pNew->IsValid()) {
-    pNew->InternalRelease();
-    return FALSE;
-  }
-  SetActivePane(FALSE, m_pActivePane);
+  if (!pNew->IsValid()) return FALSE;
+  SetActivePane(FALSE, m_pActivePane.Get());
   // The windows wait hidden under the manager while the trees change hands.
-  CTKDockingPaneLayout* pOld = m_pLayout;
+  CTKDockingPaneLayout* pOld = m_pLayout.Get();
   std::vector<CTKDockingPane*> live;
   for (const TK_DOCKINGPANE_INFO& info : pOld->GetPaneList()) live.push_back(info.pPane);
   for (CTKDockingPane* pPane : live) {
@@ -508,9 +497,9 @@ BOOL CTKDockingPaneManager::SetLayout(const CTKDockingPaneLayout* pLayout) {
     if (it != loaded.end()) loaded.erase(it);
     pNew->AdoptPane(pPane, pMatch, pOld);
   }
-  m_pLayout = pNew;
+  CTKRefPtr<CTKDockingPaneLayout> holdOld = std::exchange(m_pLayout, std::move(holdNew));
   pNew->SetUserLayout(FALSE);
-  pOld->InternalRelease();
+  holdOld.Reset();
   DockPanesWithoutHolder();
   // The live layout makes its windows: containers, then the panes in them, then the bars.
   for (CTKDockingPaneBase* pNode : pNew->GetNodeList()) {

@@ -8,6 +8,7 @@
 #include "platform/framework/afxmsg.h"
 #include "platform/framework/afxcom.h"
 #include "toolkit/common/accessible.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/docking/dockingpanedefs.h"
 #include "toolkit/docking/dockingpanelayout.h"
 
@@ -84,17 +85,17 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
 
   // ---- accessors ----
   CWnd* GetSite() const { return m_pSite; }
-  CTKDockingPaneLayout* GetCurrentLayout() const { return m_pLayout; }
+  CTKDockingPaneLayout* GetCurrentLayout() const { return m_pLayout.Get(); }
   CTKDockingPaneBase* GetTopContainer() const;
   CTKDockingPaneBase* GetClientContainer() const;
   CTKDockingPaneInfoList& GetPaneList() const;
   CTKDockingPaneBaseList& GetNodeList() const;
   CTKImageManagerIcon* GetIcon(UINT nID, int nWidth = 16) const;
-  CTKImageManager* GetImageManager() const { return m_pImageManager; }
-  CTKToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+  CTKImageManager* GetImageManager() const { return m_pImageManager.Get(); }
+  CTKToolTipContext* GetToolTipContext() const { return m_pToolTipContext.Get(); }
   BOOL IsPaneHidden(const CTKDockingPane* pPane) const;
   BOOL IsPaneClosed(const CTKDockingPane* pPane) const;
-  CTKDockingPane* GetActivePane() const { return m_pActivePane; }
+  CTKDockingPane* GetActivePane() const { return m_pActivePane.Get(); }
   BOOL IsLayoutRTL() const;
   TKDockingDirection MirrorDirection(TKDockingDirection direction) const;
   BOOL IsInitialUpdateDone() const { return m_bInitialUpdateCalled; }
@@ -117,8 +118,8 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   BOOL IsAlphaDockingContext() const { return m_bAlphaDockingContext; }
   void SetShowDockingContextStickers(BOOL bShow) { m_bShowDockingContextStickers = bShow; }
   BOOL IsShowDockingContextStickers() const { return m_bShowDockingContextStickers; }
-  void SetDockingContextStickerStyle(int nStyle) { m_nDockingContextStickerStyle = nStyle; }
-  int GetDockingContextStickerStyle() const { return m_nDockingContextStickerStyle; }
+  void SetDockingContextStickerStyle(TKDockingStickerStyle style) { m_dockingContextStickerStyle = style; }
+  TKDockingStickerStyle GetDockingContextStickerStyle() const { return m_dockingContextStickerStyle; }
   void SetStickyFloatingFrames(BOOL bSticky, int nGap = 15) {
     m_bStickyFloatingFrames = bSticky;
     m_nStickyGap = nGap;
@@ -168,7 +169,7 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   BOOL m_bAlphaDockingContext = FALSE;
   BOOL m_bShowDockingContextStickers = FALSE;
   BOOL m_bShowContentsWhileDragging = FALSE;
-  int m_nDockingContextStickerStyle = 1;
+  TKDockingStickerStyle m_dockingContextStickerStyle = TKDockingStickerStyle::Round;
   BOOL m_bAutoHideScrolling = FALSE;
 
   // ---- the pane's system menu and the system commands (dockingpanemanager_system.cpp) ----
@@ -228,11 +229,11 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   void DeleteDockingContext();
 
   CWnd* m_pSite = nullptr;
-  CTKDockingPaneLayout* m_pLayout = nullptr;
-  mutable CTKDockingPanePaintManager* m_pPaintManager = nullptr;  // made when first asked for
-  CTKDockingPane* m_pActivePane = nullptr;  // one reference held
-  CTKImageManager* m_pImageManager = nullptr;
-  CTKToolTipContext* m_pToolTipContext = nullptr;
+  CTKRefPtr<CTKDockingPaneLayout> m_pLayout;
+  mutable CTKRefPtr<CTKDockingPanePaintManager> m_pPaintManager;  // made when first asked for
+  CTKRefPtr<CTKDockingPane> m_pActivePane;
+  CTKRefPtr<CTKImageManager> m_pImageManager;
+  CTKRefPtr<CTKToolTipContext> m_pToolTipContext;
   HWND m_hwndLastFocus = nullptr;
   CString m_strMove;
   BOOL m_bLayoutCreated = FALSE;

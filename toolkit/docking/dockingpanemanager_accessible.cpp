@@ -18,11 +18,7 @@ constexpr LONG kTokenExtent = 10;
 }  // namespace
 
 HRESULT CTKDockingPaneManager::GetAccessibleParent(IDispatch** ppParent) {
-  if (!ppParent) return E_POINTER;
-  *ppParent = nullptr;
-  if (!GetSafeHwnd()) return E_FAIL;
-  return GetAccessibleObjectFromWindow(m_hWnd, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                       reinterpret_cast<void**>(ppParent));
+  return GetWindowAsAccessibleParent(GetSafeHwnd(), ppParent);
 }
 
 HRESULT CTKDockingPaneManager::GetAccessibleChildCount(LONG* pCount) {

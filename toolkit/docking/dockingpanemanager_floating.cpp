@@ -14,7 +14,7 @@ CTKDockingPaneBase* CTKDockingPaneManager::FloatPane(CTKDockingPaneBase* pNode, 
     return nullptr;
   pNode = DetachNode(pNode);
   if (!pNode) return nullptr;
-  auto* pFrame = static_cast<CTKDockingPaneMiniWnd*>(CreatePaneObject(TKDockingPaneType::MiniWnd, m_pLayout));
+  auto* pFrame = static_cast<CTKDockingPaneMiniWnd*>(CreatePaneObject(TKDockingPaneType::MiniWnd, m_pLayout.Get()));
   pFrame->Init(pNode, rc);
   m_pLayout->RemoveEmptyNodes();
   UpdatePaneHolders();

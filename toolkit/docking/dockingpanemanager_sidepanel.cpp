@@ -18,7 +18,7 @@ CTKDockingPaneBase* CTKDockingPaneManager::DockSidePanel(CTKDockingPaneBase* pNo
   if (panes.empty()) return nullptr;
   pNode = DetachNode(pNode);
   if (!pNode) return nullptr;
-  auto* pPanel = static_cast<CTKDockingPaneSidePanel*>(CreatePaneObject(TKDockingPaneType::SidePanel, m_pLayout));
+  auto* pPanel = static_cast<CTKDockingPaneSidePanel*>(CreatePaneObject(TKDockingPaneType::SidePanel, m_pLayout.Get()));
   if (!pPanel->Init(pNode, direction, rc)) return nullptr;
   m_pLayout->RemoveEmptyNodes();
   UpdatePaneHolders();

@@ -32,12 +32,12 @@ LRESULT CTKDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM lP
 
 BOOL CTKDockingPaneManager::OnPaneSysCommand(UINT nID, LPARAM lParam) {
   if (nID == SC_NEXTWINDOW || nID == SC_PREVWINDOW) {
-    ActivateNextPane(m_pActivePane, nID == SC_NEXTWINDOW);
+    ActivateNextPane(m_pActivePane.Get(), nID == SC_NEXTWINDOW);
     return TRUE;
   }
   if (nID == SC_KEYMENU && lParam == kPaneMenuKey && m_pActivePane && m_pActivePane->GetContainer() &&
       !m_pActivePane->IsHidden()) {
-    ShowPaneSystemMenu(m_pActivePane);
+    ShowPaneSystemMenu(m_pActivePane.Get());
     return TRUE;
   }
   return FALSE;

@@ -290,8 +290,11 @@ CRect CTKDockingPaneMiniWnd::FitToWorkArea(CRect rc) {
   if (!monitor || !::GetMonitorInfoW(monitor, &info)) return rc;
   const CRect work(info.rcWork);
   CRect overlap;
-  if (overlap.IntersectRect(rc, work)) return rc;  // some part shows: the user put it there
-  // Off every screen: into the nearest work area, as much of it as fits.
+  const bool fits = rc.Width() <= work.Width() && rc.Height() <= work.Height();
+  if (fits && overlap.IntersectRect(rc, work)) return rc;  // some part shows: the user put it there
+  // Off every screen, or larger than the work area (stored on a larger
+  // screen, its tabs and edges out of reach): into the nearest work area,
+  // as much of it as fits.
   const int cx = std::min(rc.Width(), work.Width()), cy = std::min(rc.Height(), work.Height());
   const int x = std::clamp<int>(rc.left, work.left, work.right - cx);
   const int y = std::clamp<int>(rc.top, work.top, work.bottom - cy);

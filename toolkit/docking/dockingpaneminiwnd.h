@@ -59,7 +59,7 @@ class CTKDockingPaneMiniWnd : public CMiniFrameWnd,
   // The manager's action for every pane; TRUE when one refuses.
   BOOL NotifyActionForPanes(TKDockingPaneAction action);
   // Moves the frame (or the stored rectangle) into the nearest work area
-  // when it lies off every screen.
+  // when it lies off every screen or is larger than that work area.
   static CRect FitToWorkArea(CRect rcScreen);
 
   CTKDockingPaneSplitterContainer* GetTopContainer() const { return m_pTopContainer; }

@@ -30,33 +30,31 @@ constexpr int kSidePanelCaptionExtra = 2;
 // The colours of the blue, olive and silver schemes: the inactive
 // caption, the splitter's face and the table entries the look overrides.
 struct SchemeColors {
-  int nScheme;
+  TKColorScheme scheme;
   COLORREF inactiveLight, inactiveDark;
   float fInactiveFactor;
   COLORREF splitterBackground;
   COLORREF c38, c39, c40, c41, c43, c31, c32, c33, c36, c30;
 };
 constexpr SchemeColors kSchemes[] = {
-    {1, RGB(221, 236, 254), RGB(129, 169, 226), 0.75f, RGB(216, 231, 252), RGB(39, 65, 118), RGB(106, 140, 203),
+    {TKColorScheme::LunaBlue, RGB(221, 236, 254), RGB(129, 169, 226), 0.75f, RGB(216, 231, 252), RGB(39, 65, 118), RGB(106, 140, 203),
      RGB(109, 150, 208), RGB(246, 246, 246), RGB(0, 45, 150), RGB(255, 238, 194), RGB(0, 0, 128), RGB(254, 128, 62),
      RGB(255, 192, 111), RGB(158, 190, 245)},
-    {2, RGB(244, 247, 222), RGB(183, 198, 145), 0.3f, RGB(226, 231, 191), RGB(81, 94, 51), RGB(96, 128, 88),
+    {TKColorScheme::LunaOlive, RGB(244, 247, 222), RGB(183, 198, 145), 0.3f, RGB(226, 231, 191), RGB(81, 94, 51), RGB(96, 128, 88),
      RGB(159, 174, 122), RGB(244, 244, 238), RGB(117, 141, 94), RGB(255, 238, 194), RGB(63, 93, 56),
      RGB(254, 128, 62), RGB(255, 192, 111), RGB(217, 217, 167)},
-    {3, RGB(249, 249, 255), RGB(156, 155, 183), 0.75f, RGB(223, 223, 234), RGB(84, 84, 117), RGB(110, 109, 143),
+    {TKColorScheme::LunaSilver, RGB(249, 249, 255), RGB(156, 155, 183), 0.75f, RGB(223, 223, 234), RGB(84, 84, 117), RGB(110, 109, 143),
      RGB(168, 167, 190), RGB(253, 250, 255), RGB(124, 124, 148), RGB(255, 238, 194), RGB(75, 75, 111),
      RGB(254, 128, 62), RGB(255, 192, 111), RGB(215, 215, 229)},
 };
-// Royale and Aero take the blue scheme's colours.
-constexpr int kRoyale = 4;
-constexpr int kAero = 5;
 constexpr COLORREF kSchemeActiveLight = RGB(255, 213, 140);
 constexpr COLORREF kSchemeActiveDark = RGB(255, 166, 76);
 
-const SchemeColors* FindScheme(int nScheme) {
-  if (nScheme == kRoyale || nScheme == kAero) nScheme = 1;
+const SchemeColors* FindScheme(TKColorScheme scheme) {
+  // Royale and Aero take the blue scheme's colours.
+  if (scheme == TKColorScheme::Royale || scheme == TKColorScheme::Aero) scheme = TKColorScheme::LunaBlue;
   for (const SchemeColors& row : kSchemes)
-    if (row.nScheme == nScheme) return &row;
+    if (row.scheme == scheme) return &row;
   return nullptr;
 }
 
@@ -75,8 +73,8 @@ CTKDockingPaneOffice2003Theme::CTKDockingPaneOffice2003Theme() {
   }
 }
 
-BOOL CTKDockingPaneOffice2003Theme::SetSchemeEntries(int nScheme) {
-  const SchemeColors* pScheme = FindScheme(nScheme);
+BOOL CTKDockingPaneOffice2003Theme::SetSchemeEntries(TKColorScheme scheme) {
+  const SchemeColors* pScheme = FindScheme(scheme);
   if (!pScheme) return FALSE;
   const SchemeColors& s = *pScheme;
   const int indexes[] = {38, 39, 40, 41, 43, 31, 32, 50, 37, 33, 36, 30, 47};
@@ -101,13 +99,13 @@ void CTKDockingPaneOffice2003Theme::RefreshMetrics() {
     m_clrActiveCaptionText.SetStandardValue(GetColor(COLOR_HIGHLIGHTTEXT));
   }
 
-  const SchemeColors* pScheme = FindScheme(GetCurrentColorScheme());
+  const SchemeColors* pScheme = FindScheme(TKColorSchemeFromNumber(GetCurrentColorScheme()).value_or(TKColorScheme::None));
   if (!pScheme) return;
   m_clrNormalCaption.SetStandardColors(pScheme->inactiveLight, pScheme->inactiveDark, pScheme->fInactiveFactor);
   m_clrSplitterBackground.SetStandardValue(pScheme->splitterBackground);
   // The splitter's dark colour is the colour manager's own, not the table's.
   m_clrSplitter.SetStandardValue(GetColorManager()->GetColor(38));
-  SetSchemeEntries(pScheme->nScheme);
+  SetSchemeEntries(pScheme->scheme);
   m_bLunaColors = TRUE;
   m_clrActiveCaption.SetStandardColors(kSchemeActiveLight, kSchemeActiveDark);
   m_clrSplitterGradient.SetStandardFrom(GetColorManager()->GetGradientColor(0));

@@ -40,7 +40,7 @@ class CTKDockingPaneOffice2003Theme : public CTKDockingPaneVisualStudio2003Theme
   void FillCaptionGradient(CDC* pDC, CRect rc, BOOL bActive, BOOL bVertical);
   // Overwrites the thirteen table entries of a scheme (1-5); FALSE for a
   // scheme without its own colours.
-  BOOL SetSchemeEntries(int nScheme);
+  BOOL SetSchemeEntries(TKColorScheme scheme);
   // The title's inset along the caption (1 across).
   int m_nTitleInset = 6;
 };

@@ -30,7 +30,6 @@ constexpr COLORREF kBuiltInSplitterDark = RGB(100, 143, 203);
 constexpr COLORREF kBuiltInActiveLight = RGB(255, 231, 162);
 constexpr COLORREF kBuiltInActiveDark = RGB(255, 166, 76);
 constexpr COLORREF kBuiltInText = RGB(8, 55, 114);
-constexpr int kBlueScheme = 1;
 
 struct PackageEntry {
   int nIndex;
@@ -66,7 +65,7 @@ void CTKDockingPaneOffice2007Theme::RefreshMetrics() {
   const int indexes[] = {kFrame, kFace, COLOR_BTNHIGHLIGHT};
   const COLORREF colors[] = {kBuiltInFrame, kBuiltInFace, kBuiltInEdge};
   SetColors(3, indexes, colors);
-  SetSchemeEntries(kBlueScheme);
+  SetSchemeEntries(TKColorScheme::LunaBlue);
   m_clrNormalCaption.SetStandardColors(kBuiltInInactiveLight, kBuiltInInactiveDark, kCaptionFactor);
   m_clrSplitterBackground.SetStandardValue(kBuiltInSplitter);
   m_clrSplitter.SetStandardValue(GetColor(kGripper));

@@ -8,7 +8,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "images"))
-from curwriter import CLEAR, INK, PAPER, SIZE, write_cursor  # noqa: E402
+from curwriter import blank, stamp, write_cursor  # noqa: E402
 
 HAND = [
     "     ##",
@@ -34,13 +34,8 @@ HAND = [
 
 
 def main():
-    img = [[CLEAR] * SIZE for _ in range(SIZE)]
-    for y, row in enumerate(HAND):
-        for x, c in enumerate(row):
-            if c == "#":
-                img[y][x] = INK
-            elif c == ".":
-                img[y][x] = PAPER
+    img = blank()
+    stamp(img, HAND)
     write_cursor(os.path.join(HERE, "windowselecthand.cur"), img, (5, 0))
 
 

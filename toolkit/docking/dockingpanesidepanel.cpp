@@ -10,6 +10,7 @@
 #include "platform/window/captureloop.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
@@ -372,11 +373,13 @@ void CTKDockingPaneSidePanel::RepositionSidePanels(CTKDockingPaneLayout* pLayout
     // An owner may replace the layout meanwhile: then there is nothing
     // left here to arrange.
     CTKDockingPaneManager* pManager = pLayout->GetDockingPaneManager();
-    pLayout->InternalAddRef();
-    for (auto& [pPanel, alive] : collapsing)
-      if (*alive) pPanel->StopCollapse();
-    const bool bLive = pManager && pManager->GetCurrentLayout() == pLayout;
-    pLayout->InternalRelease();
+    bool bLive = false;
+    {
+      const CTKRefPtr holdLayout(pLayout);
+      for (auto& [pPanel, alive] : collapsing)
+        if (*alive) pPanel->StopCollapse();
+      bLive = pManager && pManager->GetCurrentLayout() == pLayout;
+    }
     if (!bLive) return;
   }
   const CRect area = SideArea(pLayout);

@@ -7,6 +7,7 @@
 
 #include "platform/framework/afxmsg.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
@@ -22,18 +23,15 @@ namespace {
 class HeldPanes {
  public:
   explicit HeldPanes(CTKDockingPaneTabbedContainer* pTabbed) {
-    if (pTabbed) m_panes = pTabbed->GetPanes();
-    for (CTKDockingPane* pPane : m_panes) pPane->InternalAddRef();
+    if (!pTabbed) return;
+    m_panes = pTabbed->GetPanes();
+    for (CTKDockingPane* pPane : m_panes) m_held.emplace_back(pPane);
   }
-  ~HeldPanes() {
-    for (CTKDockingPane* pPane : m_panes) pPane->InternalRelease();
-  }
-  HeldPanes(const HeldPanes&) = delete;
-  HeldPanes& operator=(const HeldPanes&) = delete;
   const std::vector<CTKDockingPane*>& Get() const { return m_panes; }
 
  private:
   std::vector<CTKDockingPane*> m_panes;
+  std::vector<CTKRefPtr<CTKDockingPane>> m_held;
 };
 
 }  // namespace

@@ -519,12 +519,11 @@ void CTKDockingPaneTabbedContainer::OnPinClick() {
   if (!pManager || !pSelected) return;
   if (IsHidden()) {
     // Back to where it was docked, the same pane in front.
-    pSelected->InternalAddRef();
+    const CTKRefPtr holdBack(pSelected);
     if (pManager->m_bHideGroupOnButtonClick) pManager->ToggleDocking(this);
     else pManager->ToggleDocking(pSelected);
     if (CTKDockingPaneTabbedContainer* pBack = pSelected->GetParentTabbedContainer())
       if (!pBack->IsHidden()) pBack->SelectPane(pSelected, FALSE, TRUE);
-    pSelected->InternalRelease();
     return;
   }
   const CTKRefPtr holdSelected(pSelected);

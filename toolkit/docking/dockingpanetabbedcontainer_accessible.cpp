@@ -81,11 +81,7 @@ CTKDockingPaneCaptionButton* CTKDockingPaneTabbedContainer::GetAccessibleButton(
 }
 
 HRESULT CTKDockingPaneTabbedContainer::GetAccessibleParent(IDispatch** ppParent) {
-  if (!ppParent) return E_POINTER;
-  *ppParent = nullptr;
-  if (!GetSafeHwnd()) return E_FAIL;
-  return GetAccessibleObjectFromWindow(m_hWnd, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                       reinterpret_cast<void**>(ppParent));
+  return GetWindowAsAccessibleParent(GetSafeHwnd(), ppParent);
 }
 
 HRESULT CTKDockingPaneTabbedContainer::GetAccessibleChildCount(LONG* pCount) {
@@ -192,9 +188,7 @@ HRESULT CTKDockingPaneTabbedContainer::AccessibleDoDefaultAction(VARIANT varChil
 
 HRESULT CTKDockingPaneTabbedContainer::AccessibleLocation(LONG* pLeft, LONG* pTop, LONG* pWidth, LONG* pHeight,
                                                           VARIANT varChild) {
-  if (!pLeft || !pTop || !pWidth || !pHeight) return E_POINTER;
-  *pLeft = *pTop = *pWidth = *pHeight = 0;
-  if (!GetSafeHwnd()) return E_FAIL;
+  if (HRESULT hr = BeginWindowLocation(GetSafeHwnd(), pLeft, pTop, pWidth, pHeight); hr != S_OK) return hr;
   const LONG nChild = GetChildIndex(&varChild);
   if (CTKDockingPane* pPane = GetAccessiblePane(nChild)) {
     VARIANT self = SelfVariant();
@@ -213,22 +207,12 @@ HRESULT CTKDockingPaneTabbedContainer::AccessibleLocation(LONG* pLeft, LONG* pTo
   } else {
     return E_INVALIDARG;
   }
-  *pLeft = rc.left;
-  *pTop = rc.top;
-  *pWidth = rc.Width();
-  *pHeight = rc.Height();
-  return S_OK;
+  return SetAccessibleLocation(rc, pLeft, pTop, pWidth, pHeight);
 }
 
 HRESULT CTKDockingPaneTabbedContainer::AccessibleHitTest(LONG x, LONG y, VARIANT* pChild) {
-  if (!pChild) return E_POINTER;
-  ::VariantInit(pChild);
-  if (!GetSafeHwnd()) return E_FAIL;
-  CRect rcWindow;
-  GetWindowRect(&rcWindow);
-  CPoint point(x, y);
-  if (!rcWindow.PtInRect(point)) return S_FALSE;
-  ScreenToClient(&point);
+  CPoint point;
+  if (HRESULT hr = BeginWindowHitTest(GetSafeHwnd(), x, y, pChild, &point); hr != S_OK) return hr;
   pChild->vt = VT_I4;
   pChild->lVal = CHILDID_SELF;
   if (CTKDockingPaneCaptionButton* pButton = HitTestCaptionButton(point)) {

@@ -82,8 +82,6 @@ CTKDockingPaneWindowSelect::~CTKDockingPaneWindowSelect() {
 }
 
 void CTKDockingPaneWindowSelect::FreeItems() {
-  for (auto& pItem : m_arrItems)
-    if (pItem->pPane) pItem->pPane->InternalRelease();
   m_arrItems.clear();
   m_arrColumns.clear();
   m_pSelected = nullptr;
@@ -108,8 +106,7 @@ CTKDockingPaneWindowSelect::CItem* CTKDockingPaneWindowSelect::AddItem(TKWindowS
                                                                         int nColumn, int nRow) {
   auto pItem = std::make_unique<CItem>();
   pItem->kind = kind;
-  pItem->pPane = pPane;
-  if (pPane) pPane->InternalAddRef();
+  pItem->pPane = CTKRefPtr(pPane);
   pItem->hWnd = hWnd;
   pItem->nIndex = static_cast<int>(m_arrItems.size());
   pItem->nColumn = nColumn;
@@ -250,7 +247,7 @@ BOOL CTKDockingPaneWindowSelect::DoModal() {
 void CTKDockingPaneWindowSelect::Activate(CItem* pItem, HWND hwndFocusBefore) {
   switch (pItem->kind) {
     case TKWindowSelectItemKind::Pane:
-      m_pManager->ShowPane(pItem->pPane, TRUE);
+      m_pManager->ShowPane(pItem->pPane.Get(), TRUE);
       break;
     case TKWindowSelectItemKind::MDIChild: {
       if (!::IsWindow(pItem->hWnd)) break;

@@ -10,6 +10,7 @@
 
 #include "platform/framework/afxframe.h"
 #include "platform/framework/afxgdi.h"
+#include "toolkit/common/refptr.h"
 
 
 class CTKDockingPane;
@@ -26,7 +27,7 @@ class CTKDockingPaneWindowSelect : public CMiniFrameWnd {
  public:
   struct CItem {
     CRect rc;
-    CTKDockingPane* pPane = nullptr;  // a pane item holds one reference
+    CTKRefPtr<CTKDockingPane> pPane;  // a pane item's pane
     HWND hWnd = nullptr;              // a window item's window
     int nIndex = 0;
     int nColumn = 0;

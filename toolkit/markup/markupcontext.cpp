@@ -94,7 +94,6 @@ CTKMarkupContext::CTKMarkupContext()
       m_pHandlers(nullptr),
       m_pDelegates(nullptr),
       m_pKeyboardNavigation(nullptr),
-      m_pToolTipContext(nullptr),
       m_dwRef(1),
       m_pImageManager(nullptr),
       m_bEnableGdiPlus(TRUE) {
@@ -104,7 +103,7 @@ CTKMarkupContext::CTKMarkupContext()
   pServices->GetMessageFont(&m_lfDefault);
   m_lfDefault.lfCharSet = pServices->GetFontCharset();
   m_pKeyboardNavigation = new CTKMarkupKeyboardNavigation(this);
-  m_pToolTipContext = new CTooltipContext(this);
+  m_pToolTipContext = CTKRefPtr<CTooltipContext>::Adopt(new CTooltipContext(this));
   m_pToolTipContext->SetStyle(CTKToolTipContext::tkToolTipMarkup);
   // From now on markup tooltips show markup.
   TKSetToolTipMarkupFunctions(&kToolTipMarkupFunctions);
@@ -125,14 +124,11 @@ CTKMarkupContext::~CTKMarkupContext() {
   }
   // Fonts still held elsewhere forget their owner.
   while (m_pFontList) UnlinkFont(m_pFontList);
-  if (m_pToolTipContext) {
-    m_pToolTipContext->InternalRelease();
-    m_pToolTipContext = nullptr;
-  }
+  m_pToolTipContext.Reset();
   MarkupGdiPlusReference(FALSE);
 }
 
-CTKToolTipContext* CTKMarkupContext::GetToolTipContext() const { return m_pToolTipContext; }
+CTKToolTipContext* CTKMarkupContext::GetToolTipContext() const { return m_pToolTipContext.Get(); }
 
 CTKImageManager* CTKMarkupContext::GetImageManager() const {
   return m_pImageManager ? m_pImageManager : CTKImageManager::GetDefault();

@@ -10,6 +10,7 @@
 #include "platform/base/cstring.h"
 #include "platform/window/toolinfo.h"
 #include "toolkit/markup/markuphost.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/markup/markupinput.h"
 
 class CTKMarkupContext;
@@ -137,7 +138,7 @@ class CTKMarkupContext {
   CTKMarkupEventHandlers* m_pHandlers;
   std::unordered_map<std::u16string, CTKMarkupDelegate*>* m_pDelegates;
   CTKMarkupKeyboardNavigation* m_pKeyboardNavigation;
-  CTooltipContext* m_pToolTipContext;
+  CTKRefPtr<CTooltipContext> m_pToolTipContext;
   LONG m_dwRef;
   CTKImageManager* m_pImageManager;
   BOOL m_bEnableGdiPlus;

@@ -13,6 +13,7 @@
 #include <climits>
 #include <vector>
 
+#include "toolkit/common/refptr.h"
 #include "toolkit/markup/markupinput.h"
 #include "toolkit/markup/markuplayoutmath.h"
 #include "toolkit/markup/markuppathgeometry.h"
@@ -690,13 +691,13 @@ class CTKMarkupImage : public CTKMarkupFrameworkElement {
   SIZE MeasureOverride(CTKMarkupDrawingContext* pDC, int cx, int cy) override;
   SIZE ArrangeOverride(int cx, int cy) override { return GetImageSize(cx, cy); }
   void OnRender(CTKMarkupDrawingContext* pDC) override;
-  CTKImageManagerIcon* GetIcon() const { return m_pIcon; }
+  CTKImageManagerIcon* GetIcon() const { return m_pIcon.Get(); }
   static CTKMarkupDependencyProperty* m_pSourceProperty;
   static CTKMarkupDependencyProperty* m_pStretchProperty;
 
  private:
   void ReleasePicture();
-  CTKImageManager* m_pImageManager = nullptr;
-  CTKImageManagerIcon* m_pIcon = nullptr;
+  CTKRefPtr<CTKImageManager> m_pImageManager;
+  CTKRefPtr<CTKImageManagerIcon> m_pIcon;
 };
 // The scroll viewer and its bars are in markupscrollviewer.h.

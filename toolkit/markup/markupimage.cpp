@@ -59,10 +59,8 @@ void CTKMarkupImage::RegisterMarkupDependencyProperties() {
 CTKMarkupImage::~CTKMarkupImage() { ReleasePicture(); }
 
 void CTKMarkupImage::ReleasePicture() {
-  if (m_pIcon) m_pIcon->InternalRelease();
-  m_pIcon = nullptr;
-  if (m_pImageManager) m_pImageManager->InternalRelease();
-  m_pImageManager = nullptr;
+  m_pIcon.Reset();
+  m_pImageManager.Reset();
 }
 
 void CTKMarkupImage::LoadSource(int nWidth) {
@@ -73,7 +71,7 @@ void CTKMarkupImage::LoadSource(int nWidth) {
   UINT nId = 0;
   if (text.rfind(u"file://", 0) == 0) {
     const std::u16string path = text.substr(7);
-    m_pImageManager = new CTKImageManager();
+    m_pImageManager = CTKRefPtr<CTKImageManager>::Adopt(new CTKImageManager());
     m_pImageManager->SetMaskColor(kMaskColor);
     if (EndsWithIco(path)) {
       m_pImageManager->SetIconsFromIcoFile(path.c_str(), 0, CSize(0, 0), tkImageNormal);
@@ -89,7 +87,7 @@ void CTKMarkupImage::LoadSource(int nWidth) {
     // "#12" names resource 12.
     LPCWSTR lpszName = name.c_str();
     if (!name.empty() && name[0] == u'#') lpszName = MAKEINTRESOURCEW(static_cast<WORD>(ReadInteger(name.substr(1))));
-    m_pImageManager = new CTKImageManager();
+    m_pImageManager = CTKRefPtr<CTKImageManager>::Adopt(new CTKImageManager());
     m_pImageManager->SetMaskColor(kMaskColor);
     BOOL bAlpha = FALSE;
     HBITMAP hBitmap = CTKImageManager::LoadBitmapFromModule(TKGetResourceModule(), lpszName, &bAlpha);
@@ -103,13 +101,11 @@ void CTKMarkupImage::LoadSource(int nWidth) {
   } else {
     const long n = ReadInteger(text);
     if (n <= 0) return;
-    m_pImageManager = m_pMarkupContext ? m_pMarkupContext->GetImageManager() : CTKImageManager::GetDefault();
+    m_pImageManager = CTKRefPtr(m_pMarkupContext ? m_pMarkupContext->GetImageManager() : CTKImageManager::GetDefault());
     if (!m_pImageManager) return;
-    m_pImageManager->InternalAddRef();
     nId = static_cast<UINT>(n);
   }
-  m_pIcon = m_pImageManager->LookupIcon(nId, nWidth);
-  if (m_pIcon) m_pIcon->InternalAddRef();
+  m_pIcon = CTKRefPtr(m_pImageManager->LookupIcon(nId, nWidth));
 }
 
 SIZE CTKMarkupImage::GetImageSize(int cx, int cy) const {

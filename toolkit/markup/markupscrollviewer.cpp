@@ -40,6 +40,19 @@ enum {
 
 bool IsMouseMessage(UINT nMessage) { return nMessage >= WM_MOUSEFIRST && nMessage <= WM_MOUSELAST; }
 
+// Sets a bar to a content `content` long in a view `view` long, the offset
+// first brought back so that no room is left past the content's end, and
+// places the bar in rc.
+void ArrangeBar(CTKMarkupScrollBar* pBar, int& nOffset, int content, int view, const RECT& rc) {
+  if (nOffset > 0 && content < static_cast<long long>(view) + nOffset) nOffset = std::max(MarkupSub(content, view), 0);
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  si.nMin = 0, si.nMax = content - 1, si.nPage = static_cast<UINT>(std::max(view, 0)), si.nPos = nOffset;
+  pBar->UpdateScrollInfo(si);
+  pBar->Arrange(rc);
+}
+
 }  // namespace
 
 // ---- scroll bar --------------------------------------------------------------------------------
@@ -613,26 +626,8 @@ SIZE CTKMarkupScrollViewer::ArrangeOverride(int cx, int cy) {
   const int hbh = m_pHorizontalBar ? m_pHorizontalBar->GetDesiredSize().cy : 0;
   const int vw = cx - vbw, vh = cy - hbh;
   const SIZE content = pContent->GetDesiredSize();
-  if (m_pVerticalBar) {
-    if (m_nVerticalOffset > 0 && content.cy < static_cast<long long>(vh) + m_nVerticalOffset)
-      m_nVerticalOffset = std::max(MarkupSub(content.cy, vh), 0);
-    SCROLLINFO si{};
-    si.cbSize = sizeof(si);
-    si.fMask = SIF_ALL;
-    si.nMin = 0, si.nMax = content.cy - 1, si.nPage = static_cast<UINT>(std::max(vh, 0)), si.nPos = m_nVerticalOffset;
-    m_pVerticalBar->UpdateScrollInfo(si);
-    m_pVerticalBar->Arrange(RECT{cx - vbw, 0, cx, vh});
-  }
-  if (m_pHorizontalBar) {
-    if (m_nHorizontalOffset > 0 && content.cx < static_cast<long long>(vw) + m_nHorizontalOffset)
-      m_nHorizontalOffset = std::max(MarkupSub(content.cx, vw), 0);
-    SCROLLINFO si{};
-    si.cbSize = sizeof(si);
-    si.fMask = SIF_ALL;
-    si.nMin = 0, si.nMax = content.cx - 1, si.nPage = static_cast<UINT>(std::max(vw, 0)), si.nPos = m_nHorizontalOffset;
-    m_pHorizontalBar->UpdateScrollInfo(si);
-    m_pHorizontalBar->Arrange(RECT{0, cy - hbh, vw, cy});
-  }
+  if (m_pVerticalBar) ArrangeBar(m_pVerticalBar, m_nVerticalOffset, content.cy, vh, RECT{cx - vbw, 0, cx, vh});
+  if (m_pHorizontalBar) ArrangeBar(m_pHorizontalBar, m_nHorizontalOffset, content.cx, vw, RECT{0, cy - hbh, vw, cy});
   if (m_pGripper && m_pVerticalBar && m_pHorizontalBar) m_pGripper->Arrange(RECT{cx - vbw, cy - hbh, cx, cy});
   const int w = std::max<int>(content.cx, vw), h = std::max<int>(content.cy, vh);
   pContent->Arrange(RECT{-m_nHorizontalOffset, -m_nVerticalOffset, w - m_nHorizontalOffset, h - m_nVerticalOffset});

@@ -208,7 +208,7 @@ int CTKReportPaintManager::DrawHyperlink(int* pnCurrDrawPos, TK_REPORTRECORDITEM
     color = m_clrHighlightText;
     underline = FALSE;
   } else {
-    CTKReportHyperlinkStyle* style = IsHotHyperlink(pDrawArgs, pHyperlink) ? m_pHyperlinkHoverStyle : m_pHyperlinkStyle;
+    CTKReportHyperlinkStyle* style = IsHotHyperlink(pDrawArgs, pHyperlink) ? GetHyperlinkHoverStyle() : GetHyperlinkStyle();
     color = style->GetColor();
     underline = style->GetTextDecoration() == 1;
   }

@@ -5,6 +5,7 @@
 #include "platform/base/file.h"
 #include "platform/base/globalmem.h"
 #include "toolkit/common/propexchange_backends.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportrecords.h"
 
 namespace {
@@ -62,26 +63,16 @@ BOOL TKReadRecordsData(CTKPropExchange* pPX, CTKReportRecords* pRecords, const T
     CObject* object = nullptr;
     if (!entry->ExchangeObject(&object, RUNTIME_CLASS(CTKReportRecord)) || !object)
       AfxThrowArchiveException(CArchiveException::badClass);
-    auto* record = static_cast<CTKReportRecord*>(object);
-    try {
-      record->DoPropExchange(entry);
-    } catch (...) {
-      record->InternalRelease();
-      throw;
-    }
+    auto record = CTKRefPtr<CTKReportRecord>::Adopt(static_cast<CTKReportRecord*>(object));
+    record->DoPropExchange(entry);
     if (filter) {
-      CTKReportRecord* offered = record;
-      if (filter(&offered)) {
-        record->InternalRelease();
-        continue;
-      }
-      if (offered != record) {
-        record->InternalRelease();
-        record = offered;
-        if (!record) continue;
-      }
+      CTKReportRecord* offered = record.Get();
+      if (filter(&offered)) continue;
+      // A record offered in its place comes with its own reference.
+      if (offered != record.Get()) record = CTKRefPtr<CTKReportRecord>::Adopt(offered);
+      if (!record) continue;
     }
-    pRecords->Add(record);
+    pRecords->Add(record.Detach());  // the collection takes the reference over
   }
   return TRUE;
 }

@@ -27,10 +27,10 @@ CTKReportColumn::CTKReportColumn(int nItemIndex, LPCTSTR lpszCaption, int nWidth
       m_nColumnAutoWidth(std::clamp(nWidth, 0, kTKReportMaxColumnWidth)),
       m_nColumnStaticWidth(m_nColumnAutoWidth),
       m_bAutoSize(bAutoSize),
-      m_pEditOptions(new CTKReportRecordItemEditOptions) {}
+      m_pEditOptions(CTKRefPtr<CTKReportRecordItemEditOptions>::Adopt(new CTKReportRecordItemEditOptions)) {}
 
 CTKReportColumn::~CTKReportColumn() {
-  if (m_pEditOptions) m_pEditOptions->InternalRelease();
+  m_pEditOptions.Reset();
   MarkupReleaseElement(m_pMarkupUIElement);
 }
 
@@ -251,58 +251,58 @@ void CTKReportColumn::DoPropExchange(CTKPropExchange* pPX) {
 // ---- columns ----------------------------------------------------------------------------------
 
 CTKReportColumns::CTKReportColumns(CTKReportControl* pControl)
-    : m_pGroupsOrder(new CTKReportColumnOrder(this)),
-      m_pSortOrder(new CTKReportColumnOrder(this)),
+    : m_pGroupsOrder(CTKRefPtr<CTKReportColumnOrder>::Adopt(new CTKReportColumnOrder(this))),
+      m_pSortOrder(CTKRefPtr<CTKReportColumnOrder>::Adopt(new CTKReportColumnOrder(this))),
       m_pControl(pControl) {}
 
 CTKReportColumns::~CTKReportColumns() {
   Clear();
-  m_pGroupsOrder->InternalRelease();
-  m_pSortOrder->InternalRelease();
+  m_pGroupsOrder.Reset();
+  m_pSortOrder.Reset();
 }
 
 void CTKReportColumns::Add(CTKReportColumn* pColumn) {
   if (!pColumn) return;
   pColumn->m_pColumns = this;
-  m_arrColumns.Add(pColumn);
+  m_arrColumns.push_back(CTKRefPtr<CTKReportColumn>::Adopt(pColumn));
   if (m_pControl) TKGetReportDataHost(m_pControl)->OnColumnsChanged(TKColumnChange::kAdded, pColumn);
 }
 
 CTKReportColumn* CTKReportColumns::GetAt(int nIndex) const {
-  if (nIndex < 0 || nIndex >= m_arrColumns.GetSize()) return nullptr;
-  return m_arrColumns[nIndex];
+  if (nIndex < 0 || nIndex >= GetCount()) return nullptr;
+  return m_arrColumns[static_cast<size_t>(nIndex)].Get();
 }
 
 int CTKReportColumns::IndexOf(const CTKReportColumn* pColumn) const {
-  for (INT_PTR i = m_arrColumns.GetSize() - 1; i >= 0; --i)
-    if (m_arrColumns[i] == pColumn) return static_cast<int>(i);
+  for (int i = GetCount() - 1; i >= 0; --i)
+    if (m_arrColumns[static_cast<size_t>(i)].Get() == pColumn) return i;
   return -1;
 }
 
 CTKReportColumn* CTKReportColumns::Find(int nItemIndex) const {
-  for (INT_PTR i = 0; i < m_arrColumns.GetSize(); ++i)
-    if (m_arrColumns[i] && m_arrColumns[i]->GetItemIndex() == nItemIndex) return m_arrColumns[i];
+  for (const CTKRefPtr<CTKReportColumn>& column : m_arrColumns)
+    if (column && column->GetItemIndex() == nItemIndex) return column.Get();
   return nullptr;
 }
 
 CTKReportColumn* CTKReportColumns::FindByInternalName(LPCTSTR lpszInternalName) const {
   if (!lpszInternalName) return nullptr;
-  for (INT_PTR i = 0; i < m_arrColumns.GetSize(); ++i)
-    if (m_arrColumns[i] && m_arrColumns[i]->m_strInternalName.Compare(lpszInternalName) == 0) return m_arrColumns[i];
+  for (const CTKRefPtr<CTKReportColumn>& column : m_arrColumns)
+    if (column && column->m_strInternalName.Compare(lpszInternalName) == 0) return column.Get();
   return nullptr;
 }
 
 int CTKReportColumns::GetVisibleColumnsCount() const {
   int count = 0;
-  for (INT_PTR i = 0; i < m_arrColumns.GetSize(); ++i)
-    if (m_arrColumns[i] && m_arrColumns[i]->IsVisible()) ++count;
+  for (const CTKRefPtr<CTKReportColumn>& column : m_arrColumns)
+    if (column && column->IsVisible()) ++count;
   return count;
 }
 
 CTKReportColumn* CTKReportColumns::GetVisibleAt(int nIndex) const {
-  for (INT_PTR i = 0; i < m_arrColumns.GetSize(); ++i) {
-    if (!m_arrColumns[i] || !m_arrColumns[i]->IsVisible()) continue;
-    if (nIndex-- == 0) return m_arrColumns[i];
+  for (const CTKRefPtr<CTKReportColumn>& column : m_arrColumns) {
+    if (!column || !column->IsVisible()) continue;
+    if (nIndex-- == 0) return column.Get();
   }
   return nullptr;
 }
@@ -310,39 +310,33 @@ CTKReportColumn* CTKReportColumns::GetVisibleAt(int nIndex) const {
 CTKReportColumn* CTKReportColumns::GetFirstVisibleColumn() const { return GetVisibleAt(0); }
 
 CTKReportColumn* CTKReportColumns::GetLastVisibleColumn() const {
-  for (INT_PTR i = m_arrColumns.GetSize() - 1; i >= 0; --i)
-    if (m_arrColumns[i] && m_arrColumns[i]->IsVisible()) return m_arrColumns[i];
+  for (auto it = m_arrColumns.rbegin(); it != m_arrColumns.rend(); ++it)
+    if (*it && (*it)->IsVisible()) return it->Get();
   return nullptr;
 }
 
 int CTKReportColumns::ChangeColumnOrder(int nNewPosition, int nOldPosition) {
   if (nNewPosition < 0 || nOldPosition < 0) return -1;
-  if (nOldPosition >= m_arrColumns.GetSize()) return nNewPosition;
-  CTKReportColumn* column = m_arrColumns[nOldPosition];
-  if (column && nNewPosition != nOldPosition) {
-    m_arrColumns.RemoveAt(nOldPosition);
+  if (nOldPosition >= GetCount()) return nNewPosition;
+  if (m_arrColumns[static_cast<size_t>(nOldPosition)] && nNewPosition != nOldPosition) {
+    CTKRefPtr<CTKReportColumn> column = std::move(m_arrColumns[static_cast<size_t>(nOldPosition)]);
+    m_arrColumns.erase(m_arrColumns.begin() + nOldPosition);
     if (nOldPosition < nNewPosition) --nNewPosition;
-    if (nNewPosition > m_arrColumns.GetSize()) nNewPosition = static_cast<int>(m_arrColumns.GetSize());
-    m_arrColumns.InsertAt(nNewPosition, column);
+    if (nNewPosition > GetCount()) nNewPosition = GetCount();
+    m_arrColumns.insert(m_arrColumns.begin() + nNewPosition, std::move(column));
   }
   return nNewPosition;
 }
 
 void CTKReportColumns::GetVisibleColumns(CTKReportColumns* pTarget) const {
   if (!pTarget) return;
-  for (INT_PTR i = 0; i < m_arrColumns.GetSize(); ++i) {
-    CTKReportColumn* column = m_arrColumns[i];
-    if (!column || !column->IsVisible()) continue;
-    column->InternalAddRef();
-    pTarget->m_arrColumns.Add(column);
-  }
+  for (const CTKRefPtr<CTKReportColumn>& column : m_arrColumns)
+    if (column && column->IsVisible()) pTarget->m_arrColumns.push_back(column);
 }
 
 void CTKReportColumns::Clear() {
-  for (INT_PTR i = m_arrColumns.GetSize() - 1; i >= 0; --i) {
-    if (m_arrColumns[i]) m_arrColumns[i]->InternalRelease();
-  }
-  m_arrColumns.RemoveAll();
+  // The last column goes first.
+  while (!m_arrColumns.empty()) m_arrColumns.pop_back();
   m_pSortOrder->Clear();
   m_pGroupsOrder->Clear();
   m_pTreeColumn = nullptr;
@@ -362,10 +356,10 @@ void CTKReportColumns::DoPropExchange(CTKPropExchange* pPX) {
   }
   {
     CTKPropExchangeEnumeratorHolder enumerator(pPX->GetEnumerator(u"Column"));
-    POSITION pos = enumerator->GetPosition(static_cast<DWORD>(m_arrColumns.GetSize()));
+    POSITION pos = enumerator->GetPosition(static_cast<DWORD>(m_arrColumns.size()));
     for (INT_PTR i = 0; pos; ++i) {
       CTKPropExchangeSection section(enumerator->GetNext(pos));
-      CTKReportColumn* column = m_arrColumns[i];
+      CTKReportColumn* column = m_arrColumns[static_cast<size_t>(i)].Get();
       int itemIndex = column->GetItemIndex();
       PropExchangeInt(section, u"ItemIndex", &itemIndex);
       // Older schemas had no names; their readers expect none.
@@ -398,10 +392,7 @@ BOOL CTKReportColumns::ReadState(CTKPropExchange* pPX, CTKReportColumnsState& st
     }
     // Each entry is read into a scratch column that starts from the values
     // of the column it names, so keys an older schema lacks keep them.
-    struct Scratch {
-      CTKReportColumn* p = new CTKReportColumn(0, u"", 0, TRUE, -1, TRUE, TRUE);
-      ~Scratch() { p->InternalRelease(); }
-    } scratch;
+    const auto scratch = CTKRefPtr<CTKReportColumn>::Adopt(new CTKReportColumn(0, u"", 0, TRUE, -1, TRUE, TRUE));
     while (pos) {
       CTKPropExchangeSection section(enumerator->GetNext(pos));
       int itemIndex = -1;
@@ -412,8 +403,8 @@ BOOL CTKReportColumns::ReadState(CTKPropExchange* pPX, CTKReportColumnsState& st
       if (!name.IsEmpty()) {
         column = FindByInternalName(name);
         if (!column && section->m_nSchema < kTKSchemaInternalNamesOnly) {
-          for (INT_PTR i = 0; i < m_arrColumns.GetSize() && !column; ++i)
-            if (m_arrColumns[i] && m_arrColumns[i]->m_strName.Compare(name) == 0) column = m_arrColumns[i];
+          for (const CTKRefPtr<CTKReportColumn>& listed : m_arrColumns)
+            if (!column && listed && listed->m_strName.Compare(name) == 0) column = listed.Get();
         }
       } else {
         column = Find(itemIndex);
@@ -424,10 +415,10 @@ BOOL CTKReportColumns::ReadState(CTKPropExchange* pPX, CTKReportColumnsState& st
       }
       // A column the state names no longer exists: its keys are read and
       // dropped.
-      scratch.p->SetStoredValues(column ? column->GetStoredValues() : CTKReportColumnStoredValues());
-      scratch.p->DoPropExchange(section);
+      scratch->SetStoredValues(column ? column->GetStoredValues() : CTKReportColumnStoredValues());
+      scratch->DoPropExchange(section);
       if (!column) continue;
-      const CTKReportColumnStoredValues values = scratch.p->GetStoredValues();
+      const CTKReportColumnStoredValues values = scratch->GetStoredValues();
       if (!WidthInBounds(values.nStaticWidth) || !WidthInBounds(values.nAutoWidth)) {
         strReason.Format(u"column %d is %d pixels wide, outside 0..%d", column->GetItemIndex(),
                          WidthInBounds(values.nStaticWidth) ? values.nAutoWidth : values.nStaticWidth,

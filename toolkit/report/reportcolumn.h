@@ -9,6 +9,7 @@
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
+#include "toolkit/common/refptr.h"
 
 class CDC;
 class CFont;
@@ -127,7 +128,7 @@ class CTKReportColumn : public CCmdTarget {
   // The column font when it has a handle, else the paint manager's header
   // caption font (null here: the paint side answers).
   CFont* GetFont() const { return m_pFont; }
-  CTKReportRecordItemEditOptions* GetEditOptions() const { return m_pEditOptions; }
+  CTKReportRecordItemEditOptions* GetEditOptions() const { return m_pEditOptions.Get(); }
   CTKMarkupInputElement* GetMarkupUIElement() const { return m_pMarkupUIElement; }
   void SetMarkupUIElement(CTKMarkupInputElement* pElement);
 
@@ -186,7 +187,7 @@ class CTKReportColumn : public CCmdTarget {
   BOOL m_bDrawHeaderRowsVGrid = TRUE;
   BOOL m_bDrawFooterRowsVGrid = TRUE;
   int m_nBestFitMode = 0;
-  CTKReportRecordItemEditOptions* m_pEditOptions;
+  CTKRefPtr<CTKReportRecordItemEditOptions> m_pEditOptions;
   CTKMarkupInputElement* m_pMarkupUIElement = nullptr;
 };
 
@@ -219,7 +220,7 @@ class CTKReportColumns : public CCmdTarget {
 
   // Takes over the caller's reference and tells the header (TKColumnChange::kAdded).
   void Add(CTKReportColumn* pColumn);
-  int GetCount() const { return static_cast<int>(m_arrColumns.GetSize()); }
+  int GetCount() const { return static_cast<int>(m_arrColumns.size()); }
   CTKReportColumn* GetAt(int nIndex) const;
   int IndexOf(const CTKReportColumn* pColumn) const;
   CTKReportColumn* Find(int nItemIndex) const;
@@ -236,15 +237,15 @@ class CTKReportColumns : public CCmdTarget {
   void Clear();
 
   CTKReportControl* GetReportControl() const { return m_pControl; }
-  CTKReportColumnOrder* GetGroupsOrder() const { return m_pGroupsOrder; }
-  CTKReportColumnOrder* GetSortOrder() const { return m_pSortOrder; }
+  CTKReportColumnOrder* GetGroupsOrder() const { return m_pGroupsOrder.Get(); }
+  CTKReportColumnOrder* GetSortOrder() const { return m_pSortOrder.Get(); }
   CTKReportColumn* GetTreeColumn() const { return m_pTreeColumn; }
   void SetTreeColumn(CTKReportColumn* pColumn) { m_pTreeColumn = pColumn; }
 
  public:
-  CTKReportColumnOrder* m_pGroupsOrder;
-  CTKReportColumnOrder* m_pSortOrder;
-  CArray<CTKReportColumn*, CTKReportColumn*> m_arrColumns;
+  CTKRefPtr<CTKReportColumnOrder> m_pGroupsOrder;
+  CTKRefPtr<CTKReportColumnOrder> m_pSortOrder;
+  std::vector<CTKRefPtr<CTKReportColumn>> m_arrColumns;
   CTKReportControl* m_pControl;
   CTKReportColumn* m_pTreeColumn = nullptr;
 };

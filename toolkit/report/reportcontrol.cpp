@@ -138,7 +138,7 @@ CTKReportControl::~CTKReportControl() {
   TKReleaseHeld(m_pToolTipContext);
   delete m_pCachedToolTipInfo;
   m_pCachedToolTipInfo = nullptr;
-  if (m_pEditRow) TKReleaseHeld(m_pEditRow);
+  m_pEditRow.Reset();
   if (m_hbmpWatermark) {
     ::DeleteObject(m_hbmpWatermark);
     m_hbmpWatermark = nullptr;

@@ -31,6 +31,7 @@
 #include "platform/base/cstring.h"
 #include "platform/framework/afx.h"
 #include "toolkit/common/accessible.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 #include "toolkit/report/reportsection.h"
@@ -52,6 +53,7 @@ class CTKReportIconNavigator;
 class CTKReportInplaceButtons;
 class CTKReportInplaceEdit;
 class CTKReportInplaceList;
+class CTKReportLeavingRecords;
 class CTKReportNavigator;
 class CTKReportPaintManager;
 class CTKReportRecord;
@@ -634,7 +636,7 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   // Removes the records and their rows in one pass over the tree, the
   // display list and the collections touched; TRUE when anything was
   // removed.
-  BOOL RemoveRecordsTogether(const std::unordered_set<CTKReportRecord*>& records, BOOL bAdjustLayout);
+  BOOL RemoveRecordsTogether(const CTKReportLeavingRecords& records, BOOL bAdjustLayout);
   // The layout state: stored as it is; loaded by reading it whole, then
   // applying it only when all of it can be applied.
   struct StoredState;
@@ -769,7 +771,7 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   int m_mouseMode = 0;
   CTKReportColumn* m_pFocusedColumn = nullptr;
   TK_REPORTRECORDITEM_ARGS* m_pActiveItemArgs = nullptr;
-  CTKReportRow* m_pEditRow = nullptr;  // held while editing in virtual mode
+  CTKRefPtr<CTKReportRow> m_pEditRow;  // held while editing in virtual mode
   CTKReportRow* m_pHotRow = nullptr;
   CTKReportRow* m_pLastMouseRow = nullptr;  // for leave tracking; not held
   BOOL m_bMouseLeaving = FALSE;

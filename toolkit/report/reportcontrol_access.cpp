@@ -104,11 +104,7 @@ LRESULT CTKReportControl::OnGetObject(WPARAM wParam, LPARAM lParam) {
 }
 
 HRESULT CTKReportControl::GetAccessibleParent(IDispatch** ppdispParent) {
-  if (!ppdispParent) return E_POINTER;
-  *ppdispParent = nullptr;
-  if (!m_hWnd) return E_FAIL;
-  return GetAccessibleObjectFromWindow(m_hWnd, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                       reinterpret_cast<void**>(ppdispParent));
+  return GetWindowAsAccessibleParent(m_hWnd, ppdispParent);
 }
 
 HRESULT CTKReportControl::GetAccessibleChildCount(LONG* pcountChildren) {

@@ -10,6 +10,7 @@
 #include "platform/framework/afx.h"
 #include "platform/framework/afxole.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportclipboard.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
@@ -64,17 +65,9 @@ BOOL CTKReportControl::PrepareDataSource(CTKPropExchange* pPX) {
   if (!pPX || pPX->IsLoading()) return FALSE;
   std::vector<CTKReportRecord*> selected = SelectedRecords(m_pSelectedRows);
   if (selected.empty()) return FALSE;
-  auto* records = new CTKReportRecords(TRUE);
+  const auto records = CTKRefPtr<CTKReportRecords>::Adopt(new CTKReportRecords(TRUE));
   for (CTKReportRecord* record : selected) records->Add(record);
-  BOOL written = FALSE;
-  try {
-    written = WriteRecordsData(pPX, records);
-  } catch (...) {
-    records->InternalRelease();
-    throw;
-  }
-  records->InternalRelease();
-  return written;
+  return WriteRecordsData(pPX, records.Get());
 }
 
 // ---- text form ---------------------------------------------------------------------------------
@@ -142,18 +135,20 @@ void CTKReportControl::Cut() {
   if (IsVirtualMode()) return;
 
   std::vector<CTKReportRow*> rows;
+  std::vector<CTKRefPtr<CTKReportRow>> held;
   rows.reserve(static_cast<std::size_t>(m_pSelectedRows->GetCount()));
+  held.reserve(rows.capacity());
   int smallest = -1;
   for (int pos = m_pSelectedRows->GetFirstSelectedRowPosition(); pos > 0;) {
     CTKReportRow* row = m_pSelectedRows->GetNextSelectedRow(pos);
     if (!row) continue;
-    row->InternalAddRef();
+    held.emplace_back(row);
     rows.push_back(row);
     if (row->GetIndex() >= 0 && (smallest < 0 || row->GetIndex() < smallest)) smallest = row->GetIndex();
   }
   // One pass for all the rows, not a search of every list per row.
   RemoveRowsEx(rows, FALSE);
-  for (CTKReportRow* row : rows) row->InternalRelease();
+  held.clear();
 
   m_pSelectedRows->Clear();
   if (!rows.empty()) {
@@ -172,20 +167,17 @@ void CTKReportControl::Cut() {
 void CTKReportControl::Paste() {
   CWaitCursor wait;
   const UINT format = ::RegisterClipboardFormatW(kTKReportRecordsFormat);
-  auto* records = new CTKReportRecords;
-  if (!::OpenClipboard(m_hWnd)) {
-    records->InternalRelease();
-    return;
-  }
+  const auto records = CTKRefPtr<CTKReportRecords>::Adopt(new CTKReportRecords);
+  if (!::OpenClipboard(m_hWnd)) return;
   HGLOBAL block = ::IsClipboardFormatAvailable(format) ? ::GetClipboardData(format) : nullptr;
   if (block) {
     // Whatever the block gives, the text is then not looked at.
-    TKReadRecordsBlockWith(block, records, [this](CTKPropExchange* pPX, CTKReportRecords* pTarget) {
+    TKReadRecordsBlockWith(block, records.Get(), [this](CTKPropExchange* pPX, CTKReportRecords* pTarget) {
       return ReadRecordsData(pPX, pTarget);
     });
   } else if (HGLOBAL textBlock =
                  ::IsClipboardFormatAvailable(CF_UNICODETEXT) ? ::GetClipboardData(CF_UNICODETEXT) : nullptr) {
-    if (!ParseTextToRecords(TextOfBlock(textBlock), records)) records->RemoveAll();
+    if (!ParseTextToRecords(TextOfBlock(textBlock), records.Get())) records->RemoveAll();
   }
   ::CloseClipboard();
 
@@ -193,19 +185,17 @@ void CTKReportControl::Paste() {
     BeginUpdate();
     for (int i = 0; i < records->GetCount(); ++i) {
       CTKReportRecord* record = records->GetAt(i);
-      // The control holds its own reference; the collection's goes with it.
-      record->InternalAddRef();
-      AddRecord(record);
+      // The control takes a reference of its own; the collection's goes with it.
+      AddRecord(CTKRefPtr(record).Detach());
     }
     if (records->GetCount() > 0) {
       RebuildRows();
       // The pasted rows become the selection.
       m_pSelectedRows->Clear();
-      SelectAllRecords(records);
+      SelectAllRecords(records.Get());
     }
     EndUpdate();
   }
-  records->InternalRelease();
 }
 
 // ---- drag and drop ----------------------------------------------------------------------------

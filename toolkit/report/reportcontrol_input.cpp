@@ -106,7 +106,7 @@ BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
     delete active;
     if (!m_bFocusSubItems) m_pFocusedColumn = nullptr;
   }
-  if (m_pEditRow) TKReleaseHeld(m_pEditRow);
+  m_pEditRow.Reset();
   if (!pItemArgs || !pItemArgs->pRow || !pItemArgs->pItem) return FALSE;
 
   TK_REPORTRECORDITEM_ARGS args(*pItemArgs);
@@ -121,8 +121,7 @@ BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
     for (INT_PTR i = 0; screen && i < screen->GetSize(); ++i)
       if (screen->GetAt(i) && screen->GetAt(i)->GetIndex() == index) held = screen->GetAt(i);
     if (held) {
-      held->InternalAddRef();
-      m_pEditRow = held;
+      m_pEditRow = CTKRefPtr(held);
       args.pRow = held;
     }
   } else if (args.pRow != GetFocusedRow()) {
@@ -154,10 +153,9 @@ BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
     draw.pItem = args.pItem;
     draw.rcItem = rc;
     draw.nTextAlign = args.pColumn->GetAlignment();
-    auto* metrics = new TK_REPORTRECORDITEM_METRICS;
-    args.pRow->GetItemMetrics(&draw, metrics);
+    const auto metrics = CTKRefPtr<TK_REPORTRECORDITEM_METRICS>::Adopt(new TK_REPORTRECORDITEM_METRICS);
+    args.pRow->GetItemMetrics(&draw, metrics.Get());
     const int icon = metrics->nItemIcon != -1 ? metrics->nItemIcon : args.pItem->GetIconIndex();
-    metrics->InternalRelease();
     const int width = icon != -1 ? m_pPaintManager->DrawBitmap(nullptr, this, rc, icon) : 0;
     const int alignment = args.pItem->GetAlignment();
     if (alignment != -1 && (alignment & kTKAlignIconRight)) rc.right -= width;
@@ -327,7 +325,7 @@ void CTKReportControl::OnMouseButtonEvent(int nButton, int nEvent, UINT nFlags, 
   }
 
   CTKReportRow* row = HitTestRow(point);
-  if (row) row->InternalAddRef();
+  CTKRefPtr holdRow(row);  // a handler may remove the row
   BOOL handled = FALSE;
   TK_REPORTRECORDITEM_CLICKARGS click;
   if (row) {
@@ -406,7 +404,7 @@ void CTKReportControl::OnMouseButtonEvent(int nButton, int nEvent, UINT nFlags, 
       EndUpdate();
     }
   }
-  if (row) row->InternalRelease();
+  holdRow.Reset();
   if (m_pSelectedRows->IsChanged()) OnSelectionChanged();
 }
 

@@ -3,6 +3,7 @@
 // horizontally, with frozen columns), the wheel, positions kept while
 // updates are locked, page counts and the widest cell of a column.
 #include <algorithm>
+#include <optional>
 
 #include "platform/controls/afxcmn.h"
 #include "platform/framework/afx.h"
@@ -26,6 +27,33 @@ int WheelScrollLines() {
     return static_cast<int>(value);
   }();
   return lines;
+}
+
+// Where a scroll-bar code moves a position: a line or a page back or on
+// (`page(bOn)` measures the page each way), to the start or `end`, or to
+// the thumb; nothing for the other codes.
+template <class PageFn>
+std::optional<int> ScrolledTo(UINT nSBCode, UINT nPos, const SCROLLINFO& si, int pos, int line, PageFn page, int end) {
+  switch (nSBCode) {
+    case SB_LINEUP:
+      return pos - line;
+    case SB_LINEDOWN:
+      return pos + line;
+    case SB_PAGEUP:
+      return pos - page(false);
+    case SB_PAGEDOWN:
+      return pos + page(true);
+    case SB_TOP:
+      return 0;
+    case SB_BOTTOM:
+      return end;
+    case SB_THUMBTRACK:
+      return si.nTrackPos;
+    case SB_THUMBPOSITION:
+      return static_cast<int>(nPos);
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -325,35 +353,8 @@ void CTKReportControl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar
   const int bodyWidth = m_pSectionBody->GetRect().Width();
   if (m_scrollModeH != kScrollModeWholeColumns) {
     const int limit = std::max(0, si.nMax - static_cast<int>(si.nPage) + 1);
-    int offset = m_nLeftOffset;
-    switch (nSBCode) {
-      case SB_LINELEFT:
-        offset -= m_nHScrollStep;
-        break;
-      case SB_LINERIGHT:
-        offset += m_nHScrollStep;
-        break;
-      case SB_PAGELEFT:
-        offset -= bodyWidth;
-        break;
-      case SB_PAGERIGHT:
-        offset += bodyWidth;
-        break;
-      case SB_LEFT:
-        offset = 0;
-        break;
-      case SB_RIGHT:
-        offset = limit;
-        break;
-      case SB_THUMBTRACK:
-        offset = si.nTrackPos;
-        break;
-      case SB_THUMBPOSITION:
-        offset = static_cast<int>(nPos);
-        break;
-      default:
-        break;
-    }
+    const int offset = ScrolledTo(nSBCode, nPos, si, m_nLeftOffset, m_nHScrollStep, [&](bool) { return bodyWidth; }, limit)
+                           .value_or(m_nLeftOffset);
     SetLeftOffset(std::clamp(offset, 0, limit));
     return;
   }
@@ -367,31 +368,10 @@ void CTKReportControl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar
     else scrollable.push_back(c);
   }
   if (scrollable.empty()) return;
-  int step = GetScrollPos(SB_HORZ);
-  switch (nSBCode) {
-    case SB_LINELEFT:
-    case SB_PAGELEFT:
-      step--;
-      break;
-    case SB_LINERIGHT:
-    case SB_PAGERIGHT:
-      step++;
-      break;
-    case SB_LEFT:
-      step = 0;
-      break;
-    case SB_RIGHT:
-      step = static_cast<int>(scrollable.size()) - 1;
-      break;
-    case SB_THUMBTRACK:
-      step = si.nTrackPos;
-      break;
-    case SB_THUMBPOSITION:
-      step = static_cast<int>(nPos);
-      break;
-    default:
-      break;
-  }
+  // A line and a page are both one column.
+  const int pos = GetScrollPos(SB_HORZ);
+  int step = ScrolledTo(nSBCode, nPos, si, pos, 1, [](bool) { return 1; }, static_cast<int>(scrollable.size()) - 1)
+                 .value_or(pos);
   step = std::clamp(step, 0, std::max(0, si.nMax));
   step = std::min(step, static_cast<int>(scrollable.size()) - 1);
   int left = frozenWidth;
@@ -409,72 +389,20 @@ void CTKReportControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar
   GetScrollInfo(SB_VERT, &si);
   if (m_scrollModeV == kScrollModePixels) {
     const int page = static_cast<int>(si.nPage);
-    int offset = m_nTopOffset;
-    switch (nSBCode) {
-      case SB_LINEUP:
-        offset -= m_nVScrollStep;
-        break;
-      case SB_LINEDOWN:
-        offset += m_nVScrollStep;
-        break;
-      case SB_PAGEUP:
-        offset -= page;
-        break;
-      case SB_PAGEDOWN:
-        offset += page;
-        break;
-      case SB_TOP:
-        offset = 0;
-        break;
-      case SB_BOTTOM:
-        offset = si.nMax;
-        break;
-      case SB_THUMBTRACK:
-        offset = si.nTrackPos;
-        break;
-      case SB_THUMBPOSITION:
-        offset = static_cast<int>(nPos);
-        break;
-      default:
-        break;
-    }
+    const int offset = ScrolledTo(nSBCode, nPos, si, m_nTopOffset, m_nVScrollStep, [&](bool) { return page; }, si.nMax)
+                           .value_or(m_nTopOffset);
     SetTopOffset(std::clamp(offset, 0, std::max(0, si.nMax - page + 1)));
     return;
   }
   CTKReportRows* rows = m_pSectionBody->GetRows();
-  int top = rows->GetTopRowIndex();
+  const int top = rows->GetTopRowIndex();
   const int line = m_bIconView ? GetIconViewColumnsCount() : 1;
   const int limit = std::max(0, si.nMax - static_cast<int>(si.nPage) + 1);
-  switch (nSBCode) {
-    case SB_LINEUP:
-      top -= line;
-      break;
-    case SB_LINEDOWN:
-      top += line;
-      break;
-    // A page keeps the last row of the old page in view.
-    case SB_PAGEUP:
-      top -= std::max(1, GetReportAreaRows(top, FALSE) - 1);
-      break;
-    case SB_PAGEDOWN:
-      top += std::max(1, GetReportAreaRows(top, TRUE) - 1);
-      break;
-    case SB_TOP:
-      top = 0;
-      break;
-    case SB_BOTTOM:
-      top = limit;
-      break;
-    case SB_THUMBTRACK:
-      top = si.nTrackPos;
-      break;
-    case SB_THUMBPOSITION:
-      top = static_cast<int>(nPos);
-      break;
-    default:
-      return;
-  }
-  SetTopRow(std::clamp(top, 0, limit));
+  // A page keeps the last row of the old page in view.
+  auto page = [&](bool bOn) { return std::max(1, GetReportAreaRows(top, bOn ? TRUE : FALSE) - 1); };
+  const std::optional<int> target = ScrolledTo(nSBCode, nPos, si, top, line, page, limit);
+  if (!target) return;
+  SetTopRow(std::clamp(*target, 0, limit));
 }
 
 BOOL CTKReportControl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {

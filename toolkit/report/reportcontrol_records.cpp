@@ -292,14 +292,79 @@ BOOL CTKReportControl::RemoveRecordEx(CTKReportRecord* pRecord, BOOL bAdjustLayo
   return removed;
 }
 
+// The records a bulk removal takes out. Each is marked by its place in its
+// collection (a record names its collection and its index there), so the
+// tree, the display list and the collections ask about a record without
+// hashing it; a record not at the place it names (in a reference list, or
+// not held at all) is kept in a set beside.
+class CTKReportLeavingRecords {
+ public:
+  void Add(CTKReportRecord* record) {
+    if (!record) return;
+    if (!AtItsPlace(record)) {
+      m_elsewhere.insert(record);
+      return;
+    }
+    std::vector<char>& flags = MarksOf(record->GetRecords()).leaving;
+    m_nMarked += flags[static_cast<std::size_t>(record->GetIndex())] == 0;
+    flags[static_cast<std::size_t>(record->GetIndex())] = 1;
+  }
+
+  bool Contains(const CTKReportRecord* record) const {
+    if (!record) return false;
+    if (AtItsPlace(record)) {
+      CTKReportRecords* collection = record->GetRecords();
+      if (m_pLast && m_pLast->collection == collection)
+        return m_pLast->leaving[static_cast<std::size_t>(record->GetIndex())] != 0;
+      for (const Marks& marks : m_marks)
+        if (marks.collection == collection) {
+          m_pLast = &marks;
+          return marks.leaving[static_cast<std::size_t>(record->GetIndex())] != 0;
+        }
+    }
+    return !m_elsewhere.empty() && m_elsewhere.count(const_cast<CTKReportRecord*>(record)) > 0;
+  }
+
+  bool Empty() const { return m_nMarked == 0 && m_elsewhere.empty(); }
+
+  // The flags of each collection with a record leaving, one per place.
+  struct Marks {
+    CTKReportRecords* collection = nullptr;
+    std::vector<char> leaving;
+  };
+  const std::vector<Marks>& MarkedCollections() const { return m_marks; }
+  const std::unordered_set<CTKReportRecord*>& Elsewhere() const { return m_elsewhere; }
+
+ private:
+  static bool AtItsPlace(const CTKReportRecord* record) {
+    const CTKReportRecords* collection = record->GetRecords();
+    const int index = record->GetIndex();
+    return collection && !collection->IsReferenceList() && !collection->IsVirtualMode() && index >= 0 &&
+           index < collection->m_arrRecords.GetSize() && collection->m_arrRecords[index] == record;
+  }
+
+  Marks& MarksOf(CTKReportRecords* collection) {
+    for (Marks& marks : m_marks)
+      if (marks.collection == collection) return marks;
+    m_pLast = nullptr;  // the vector may move its elements
+    m_marks.push_back({collection, std::vector<char>(static_cast<std::size_t>(collection->GetCount()), 0)});
+    return m_marks.back();
+  }
+
+  std::vector<Marks> m_marks;  // a few at most: the body's records and some children's
+  mutable const Marks* m_pLast = nullptr;
+  std::unordered_set<CTKReportRecord*> m_elsewhere;
+  std::size_t m_nMarked = 0;
+};
+
 namespace {
 
 // The records RemoveRowEx takes out for the row: a record row's record, and
 // for a group row the records of every row under it.
-void CollectRemovedRecords(CTKReportRow* row, std::unordered_set<CTKReportRecord*>& records) {
+void CollectRemovedRecords(CTKReportRow* row, CTKReportLeavingRecords& records) {
   if (!row) return;
   if (!row->IsGroupRow()) {
-    if (row->GetRecord()) records.insert(row->GetRecord());
+    records.Add(row->GetRecord());
     return;
   }
   CTKReportRows* children = row->GetChildRows();
@@ -320,14 +385,13 @@ void MarkSubtreeLeaving(CTKReportRow* row) {
 // Takes the rows of the records out of the list and its child lists, with
 // the group rows they leave empty; their subtrees are marked leaving and
 // the list's references go into released. TRUE when the list changed.
-bool PruneRows(CTKReportRows* list, const std::unordered_set<CTKReportRecord*>& records,
-               std::vector<CTKReportRow*>& released) {
+bool PruneRows(CTKReportRows* list, const CTKReportLeavingRecords& records, std::vector<CTKReportRow*>& released) {
   bool changed = false;
   INT_PTR kept = 0;
   const INT_PTR count = list->m_arrRows.GetSize();
   for (INT_PTR i = 0; i < count; ++i) {
     CTKReportRow* row = list->m_arrRows[i];
-    bool drop = row && row->GetRecord() && records.count(row->GetRecord());
+    bool drop = row && row->GetRecord() && records.Contains(row->GetRecord());
     if (row && !drop && row->HasChildren() && PruneRows(row->GetChildRows(), records, released))
       drop = row->IsGroupRow() && !row->HasChildren();  // an emptied group goes with its rows
     if (drop) {
@@ -348,24 +412,22 @@ bool PruneRows(CTKReportRows* list, const std::unordered_set<CTKReportRecord*>& 
 }  // namespace
 
 BOOL CTKReportControl::RemoveRowsEx(const std::vector<CTKReportRow*>& rows, BOOL bAdjustLayout) {
-  std::unordered_set<CTKReportRecord*> records;
-  records.reserve(rows.size());
-  for (CTKReportRow* row : rows) CollectRemovedRecords(row, records);
-  return RemoveRecordsTogether(records, bAdjustLayout);
+  CTKReportLeavingRecords leaving;
+  for (CTKReportRow* row : rows) CollectRemovedRecords(row, leaving);
+  return RemoveRecordsTogether(leaving, bAdjustLayout);
 }
 
 BOOL CTKReportControl::RemoveRecordsEx(const std::vector<CTKReportRecord*>& records, BOOL bAdjustLayout) {
-  std::unordered_set<CTKReportRecord*> set;
-  set.reserve(records.size());
-  for (CTKReportRecord* record : records)
-    if (record) set.insert(record);
-  return RemoveRecordsTogether(set, bAdjustLayout);
+  CTKReportLeavingRecords leaving;
+  for (CTKReportRecord* record : records) leaving.Add(record);
+  return RemoveRecordsTogether(leaving, bAdjustLayout);
 }
 
-BOOL CTKReportControl::RemoveRecordsTogether(const std::unordered_set<CTKReportRecord*>& records,
-                                             BOOL bAdjustLayout) {
-  if (records.empty() || !m_pSectionBody->GetRecords()) return FALSE;
-  std::vector<CTKReportRecord*> held(records.begin(), records.end());
+BOOL CTKReportControl::RemoveRecordsTogether(const CTKReportLeavingRecords& records, BOOL bAdjustLayout) {
+  if (records.Empty() || !m_pSectionBody->GetRecords()) return FALSE;
+  // A record at its place is held by its collection until the collection
+  // hands that reference over below; the others are held here meanwhile.
+  std::vector<CTKReportRecord*> held(records.Elsewhere().begin(), records.Elsewhere().end());
   for (CTKReportRecord* record : held) record->InternalAddRef();
   BeginUpdate();
   // Current indexes first: the marking below and the display list rely on them.
@@ -397,18 +459,27 @@ BOOL CTKReportControl::RemoveRecordsTogether(const std::unordered_set<CTKReportR
     display->m_arrRows.SetSize(kept);
     if (focused >= 0) display->SetFocusedRowIndex(focusedAfter);
   }
+  // Rows go first; their records are still held.
   for (CTKReportRow* row : released) row->InternalRelease();
 
-  // Each collection touched is compacted once.
-  std::unordered_set<CTKReportRecords*> collections;
-  for (CTKReportRecord* record : held)
-    if (record->GetRecords()) collections.insert(record->GetRecords());
-  for (CTKReportRecords* collection : collections)
-    if (collection->RemoveRecords(records) > 0) removed = TRUE;
+  // Each collection touched is compacted once; the references it held
+  // come out in its order, which is the order its records were made in.
+  std::vector<CTKReportRecord*> taken;
+  for (const CTKReportLeavingRecords::Marks& marks : records.MarkedCollections())
+    if (marks.collection->TakeFlagged(marks.leaving, taken) > 0) removed = TRUE;
+  if (!held.empty()) {
+    std::unordered_set<CTKReportRecords*> collections;
+    for (CTKReportRecord* record : held)
+      if (record->GetRecords()) collections.insert(record->GetRecords());
+    for (CTKReportRecords* collection : collections)
+      if (collection->RemoveRecords(records.Elsewhere()) > 0) removed = TRUE;
+  }
 
   if (display->GetFocusedRowIndex() >= display->GetCount()) display->SetFocusedRowIndex(display->GetCount() - 1);
   if (removed) RefreshIndexesDeferred(bAdjustLayout, FALSE);
   EndUpdate();
+  // Freed last, each record once, in the order they lie in memory.
+  for (CTKReportRecord* record : taken) record->InternalRelease();
   for (CTKReportRecord* record : held) record->InternalRelease();
   return removed;
 }

@@ -47,6 +47,15 @@ bool IsWritable(long attributes) { return (attributes & (adFldUpdatable | adFldU
 
 bool IsEmptyBookmark(const VARIANT& bookmark) { return bookmark.vt == VT_EMPTY; }
 
+// Moves the recordset to the record's row and reads its fields; E_FAIL for
+// a record without a row there.
+HRESULT GetFieldsOfRecord(_Recordset* pRecordset, CTKReportRecord* pRecord, FieldsPtr& fields, long& count) {
+  if (!pRecord || IsEmptyBookmark(pRecord->GetBookmark()) || !pRecordset) return E_FAIL;
+  const HRESULT hr = pRecordset->put_Bookmark(pRecord->GetBookmark());
+  if (FAILED(hr)) return hr;
+  return GetFields(pRecordset, fields, count);
+}
+
 // The zero value of a field's type, for a record shaped like an empty
 // recordset's rows.
 COleVariant ZeroValueOf(DataTypeEnum type) {
@@ -101,8 +110,7 @@ CTKReportDataManager::~CTKReportDataManager() {
   m_arrComErrors.clear();
   if (m_pDeleteRecords) {
     m_pDeleteRecords->RemoveAll();
-    m_pDeleteRecords->InternalRelease();
-    m_pDeleteRecords = nullptr;
+    m_pDeleteRecords.Reset();
   }
   Unbind();
   ClearIndex();
@@ -195,24 +203,18 @@ void CTKReportDataManager::IndexRecord(CTKReportRecord* pRecord) {
   if (!pRecord || !m_bIndexBuilt) return;
   BookmarkKey key = MakeBookmarkKey(pRecord->GetBookmark());
   if (key.vt == VT_EMPTY) return;
-  pRecord->InternalAddRef();
   auto [it, inserted] = m_mapBookmarks.try_emplace(std::move(key), pRecord);
-  if (!inserted) {
-    it->second->InternalRelease();
-    it->second = pRecord;
-  }
+  if (!inserted) it->second = CTKRefPtr(pRecord);
 }
 
 void CTKReportDataManager::UnindexRecord(CTKReportRecord* pRecord) {
   if (!pRecord) return;
   auto it = m_mapBookmarks.find(MakeBookmarkKey(pRecord->GetBookmark()));
-  if (it == m_mapBookmarks.end() || it->second != pRecord) return;
+  if (it == m_mapBookmarks.end() || it->second.Get() != pRecord) return;
   m_mapBookmarks.erase(it);
-  pRecord->InternalRelease();
 }
 
 void CTKReportDataManager::ClearIndex() {
-  for (auto& [key, record] : m_mapBookmarks) record->InternalRelease();
   m_mapBookmarks.clear();
   m_bIndexBuilt = FALSE;
 }
@@ -238,7 +240,7 @@ CTKReportRecord* CTKReportDataManager::FindRecordByBookmark(const VARIANT& vtBoo
     auto current = [&]() -> CTKReportRecord* {
       auto it = m_mapBookmarks.find(key);
       if (it == m_mapBookmarks.end()) return nullptr;
-      CTKReportRecord* record = it->second;
+      CTKReportRecord* record = it->second.Get();
       if (record->GetRecords() != records || records->GetAt(record->GetIndex()) != record) return nullptr;
       return pv::VariantEquals(record->GetBookmark(), vtBookmark) ? record : nullptr;
     };
@@ -362,9 +364,9 @@ HRESULT CTKReportDataManager::CreateColumns() {
       if (FAILED(hr)) break;
       _bstr_t caption(name, false);
       const char16_t* text = caption;
-      auto* column = new CTKReportColumn(static_cast<int>(i), text ? text : u"", 100, TRUE, -1, TRUE, TRUE);
-      if (m_pTarget) m_pTarget->AddColumn(column);
-      else column->InternalRelease();
+      auto column = CTKRefPtr<CTKReportColumn>::Adopt(
+          new CTKReportColumn(static_cast<int>(i), text ? text : u"", 100, TRUE, -1, TRUE, TRUE));
+      if (m_pTarget) m_pTarget->AddColumn(column.Detach());  // the grid takes the new column's reference
     }
   } catch (const _com_error& e) {
     AddComError(e);
@@ -378,7 +380,6 @@ HRESULT CTKReportDataManager::CreateColumns() {
 HRESULT CTKReportDataManager::CreateReportRecords(_RecordsetPtr pRecordset, BOOL bAddNow) {
   if (!pRecordset) return E_FAIL;
   HRESULT hr = S_OK;
-  CTKReportRecord* record = nullptr;
   try {
     FieldsPtr fields;
     long count = 0;
@@ -397,27 +398,22 @@ HRESULT CTKReportDataManager::CreateReportRecords(_RecordsetPtr pRecordset, BOOL
     long found = 0;
     while (found < count && SUCCEEDED(GetField(fields, found, fieldList[static_cast<size_t>(found)]))) ++found;
     while (!pRecordset->GetadoEOF()) {
-      record = new CTKReportRecord;
+      const auto record = CTKRefPtr<CTKReportRecord>::Adopt(new CTKReportRecord);
       for (long i = 0; i < found; ++i) {
-        auto* item = new CTKReportRecordItemVariant;
+        auto item = CTKRefPtr<CTKReportRecordItemVariant>::Adopt(new CTKReportRecordItemVariant);
         // Read straight into the item's value: no copy of the text.
-        if (FAILED(fieldList[static_cast<size_t>(i)]->get_Value(&item->m_oleValue))) {
-          item->InternalRelease();
-          break;
-        }
-        record->AddItem(item);
+        if (FAILED(fieldList[static_cast<size_t>(i)]->get_Value(&item->m_oleValue))) break;
+        record->AddItem(item.Detach());  // the record takes the new item's reference
       }
       _variant_t bookmark;
       hr = pRecordset->get_Bookmark(&bookmark);
       if (FAILED(hr)) break;
       record->SetBookmark(bookmark);
       if (m_pTarget) {
-        if (bAddNow) m_pTarget->AddRecordEx(record);
-        else m_pTarget->AddRecord(record);
-        IndexRecord(record);
+        if (bAddNow) m_pTarget->AddRecordEx(record.Get());
+        else m_pTarget->AddRecord(record.Get());
+        IndexRecord(record.Get());
       }
-      record->InternalRelease();
-      record = nullptr;
       pRecordset->MoveNext();
     }
   } catch (const _com_error& e) {
@@ -426,7 +422,6 @@ HRESULT CTKReportDataManager::CreateReportRecords(_RecordsetPtr pRecordset, BOOL
   } catch (...) {
     hr = E_FAIL;
   }
-  if (record) record->InternalRelease();
   return hr;
 }
 
@@ -481,7 +476,7 @@ void CTKReportDataManager::RemoveIndexedRecord(CTKReportRecord* pRecord) {
 
 HRESULT CTKReportDataManager::PrepareDeleteReportRecords(_RecordsetPtr pRecordset) {
   if (m_pDeleteRecords) m_pDeleteRecords->RemoveAll();
-  else m_pDeleteRecords = new CTKReportRecords(TRUE);
+  else m_pDeleteRecords = CTKRefPtr<CTKReportRecords>::Adopt(new CTKReportRecords(TRUE));
   if (!pRecordset || !m_pTarget || !m_pTarget->GetRecords()) return E_FAIL;
   return ForEachBookmarkedRecord(pRecordset, [this](CTKReportRecord* pRecord) { m_pDeleteRecords->Add(pRecord); });
 }
@@ -514,6 +509,11 @@ void CTKReportDataManager::CancelPendingUpdate() {
   if (FAILED(m_pDataSource->get_EditMode(&mode)) || mode != adEditNone) m_pDataSource->raw_CancelUpdate();
 }
 
+HRESULT CTKReportDataManager::DropPendingUpdate(HRESULT hr) {
+  CancelPendingUpdate();
+  return FAILED(hr) ? hr : E_FAIL;
+}
+
 HRESULT CTKReportDataManager::CommitPendingUpdate() {
   try {
     m_pDataSource->Update();
@@ -528,14 +528,11 @@ HRESULT CTKReportDataManager::CommitPendingUpdate() {
 HRESULT CTKReportDataManager::UpdateField(CTKReportRecordItem* pItem) {
   LocalUpdateScope local(m_bLocalUpdate);
   CTKReportRecord* record = pItem ? pItem->GetRecord() : nullptr;
-  if (!record || IsEmptyBookmark(record->GetBookmark()) || !m_pDataSource) return E_FAIL;
   HRESULT hr = S_OK;
   try {
-    hr = m_pDataSource->put_Bookmark(record->GetBookmark());
-    if (FAILED(hr)) return hr;
     FieldsPtr fields;
     long count = 0;
-    hr = GetFields(m_pDataSource, fields, count);
+    hr = GetFieldsOfRecord(m_pDataSource, record, fields, count);
     if (FAILED(hr)) return hr;
     int index = record->IndexOf(pItem);
     if (index < 0 || index >= count) return E_FAIL;
@@ -555,24 +552,19 @@ HRESULT CTKReportDataManager::UpdateField(CTKReportRecordItem* pItem) {
     return CommitPendingUpdate();
   } catch (const _com_error& e) {
     AddComError(e);
-    CancelPendingUpdate();
-    return FAILED(hr) ? hr : E_FAIL;
+    return DropPendingUpdate(hr);
   } catch (...) {
-    CancelPendingUpdate();
-    return E_FAIL;
+    return DropPendingUpdate(E_FAIL);
   }
 }
 
 HRESULT CTKReportDataManager::UpdateRecord(CTKReportRecord* pRecord, CTKReportRecordItem* pItemChanged) {
   LocalUpdateScope local(m_bLocalUpdate);
-  if (!pRecord || IsEmptyBookmark(pRecord->GetBookmark()) || !m_pDataSource) return E_FAIL;
   HRESULT hr = S_OK;
   try {
-    hr = m_pDataSource->put_Bookmark(pRecord->GetBookmark());
-    if (FAILED(hr)) return hr;
     FieldsPtr fields;
     long count = 0;
-    hr = GetFields(m_pDataSource, fields, count);
+    hr = GetFieldsOfRecord(m_pDataSource, pRecord, fields, count);
     if (FAILED(hr)) return hr;
     if (count == 0) return E_FAIL;
     bool stoppedEarly = false;
@@ -607,11 +599,9 @@ HRESULT CTKReportDataManager::UpdateRecord(CTKReportRecord* pRecord, CTKReportRe
     return CommitPendingUpdate();
   } catch (const _com_error& e) {
     AddComError(e);
-    CancelPendingUpdate();
-    return FAILED(hr) ? hr : E_FAIL;
+    return DropPendingUpdate(hr);
   } catch (...) {
-    CancelPendingUpdate();
-    return E_FAIL;
+    return DropPendingUpdate(E_FAIL);
   }
 }
 
@@ -660,13 +650,11 @@ HRESULT CTKReportDataManager::AddRecord(CTKReportRecord* pRecord, BOOL bAddToRep
     }
   } catch (const _com_error& e) {
     AddComError(e);
-    CancelPendingUpdate();
     pRecord->SetBookmark(COleVariant());
-    return FAILED(hr) ? hr : E_FAIL;
+    return DropPendingUpdate(hr);
   } catch (...) {
-    CancelPendingUpdate();
     pRecord->SetBookmark(COleVariant());
-    return E_FAIL;
+    return DropPendingUpdate(E_FAIL);
   }
   if (bAddToReport && m_pTarget) {
     m_pTarget->AddRecordEx(pRecord);
@@ -679,7 +667,7 @@ HRESULT CTKReportDataManager::AddRecord(CTKReportRecord* pRecord, BOOL bAddToRep
 
 HRESULT CTKReportDataManager::CreateEmptyRecord(CTKReportRecord** ppRecord) {
   if (!m_pDataSource || !ppRecord) return E_FAIL;
-  auto* record = new CTKReportRecord;
+  auto record = CTKRefPtr<CTKReportRecord>::Adopt(new CTKReportRecord);
   HRESULT hr = S_OK;
   bool complete = false;
   try {
@@ -722,11 +710,8 @@ HRESULT CTKReportDataManager::CreateEmptyRecord(CTKReportRecord** ppRecord) {
   } catch (...) {
     hr = E_FAIL;
   }
-  if (!complete) {
-    record->InternalRelease();
-    return FAILED(hr) ? hr : E_FAIL;
-  }
-  *ppRecord = record;
+  if (!complete) return FAILED(hr) ? hr : E_FAIL;
+  *ppRecord = record.Detach();
   return S_OK;
 }
 

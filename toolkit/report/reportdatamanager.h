@@ -18,6 +18,7 @@
 #include "platform/ado/ado.h"
 #include "platform/base/cmdtarget.h"
 #include "platform/base/cstring.h"
+#include "toolkit/common/refptr.h"
 
 class CTKReportColumn;
 class CTKReportControl;
@@ -113,6 +114,9 @@ class CTKReportDataManager : public CCmdTarget {
   void RebuildIndex();
   // Drops a pending edit or new row, if any, so nothing half-written stays.
   void CancelPendingUpdate();
+  // Drops the pending change after a failure and answers the failure seen
+  // (E_FAIL when hr is no failure).
+  HRESULT DropPendingUpdate(HRESULT hr);
   // Writes the pending edit or new row. A refusal is kept with the errors and
   // the pending change dropped: S_OK or E_FAIL.
   HRESULT CommitPendingUpdate();
@@ -124,7 +128,7 @@ class CTKReportDataManager : public CCmdTarget {
   _RecordsetPtr m_pDataSource;
   CRstEvent* m_pRstEvent = nullptr;
   DWORD m_dwRsEventConnectionPoint = 0;
-  CTKReportRecords* m_pDeleteRecords = nullptr;
+  CTKRefPtr<CTKReportRecords> m_pDeleteRecords;
   BOOL m_bLocalUpdate = FALSE;
   std::vector<std::unique_ptr<TK_REPORTDATAMANAGER_COM_ERROR>> m_arrComErrors;
 
@@ -143,7 +147,7 @@ class CTKReportDataManager : public CCmdTarget {
     }
   };
   static BookmarkKey MakeBookmarkKey(const VARIANT& vtBookmark);
-  std::unordered_map<BookmarkKey, CTKReportRecord*, BookmarkKeyHash> m_mapBookmarks;
+  std::unordered_map<BookmarkKey, CTKRefPtr<CTKReportRecord>, BookmarkKeyHash> m_mapBookmarks;
   BOOL m_bIndexBuilt = FALSE;
 };
 

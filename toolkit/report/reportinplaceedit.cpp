@@ -26,8 +26,8 @@ void CTKReportInplaceEdit::Create(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
   m_pSelectedConstraint = nullptr;
   CTKReportControl* control = pControl;
 
-  auto* metrics = new TK_REPORTRECORDITEM_METRICS;
-  pRow->FillItemMetrics(pColumn, pItem, metrics);
+  const auto metrics = CTKRefPtr<TK_REPORTRECORDITEM_METRICS>::Adopt(new TK_REPORTRECORDITEM_METRICS);
+  pRow->FillItemMetrics(pColumn, pItem, metrics.Get());
   CString text = metrics->strText;
   if (!control->IsVirtualMode()) {
     if (pItem) {
@@ -37,10 +37,7 @@ void CTKReportInplaceEdit::Create(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
     }
   }
   CTKReportRecordItemEditOptions* options = EditOptions();
-  if (!options) {
-    metrics->InternalRelease();
-    return;
-  }
+  if (!options) return;
   CRect rect(rcItem);
   rect.DeflateRect(1, 1);
   // A cell the grid shows only in part is edited in the part it shows.
@@ -65,16 +62,12 @@ void CTKReportInplaceEdit::Create(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
     if ((GetStyle() & mask) != (style & mask)) DestroyWindow();
   }
   if (!m_hWnd) CEdit::Create(style, rect, control, 0);
-  if (!m_hWnd) {
-    metrics->InternalRelease();
-    return;
-  }
+  if (!m_hWnd) return;
   if (control->GetExStyle() & WS_EX_RTLREADING) ModifyStyleEx(0, WS_EX_RTLREADING);
   SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(options->m_nMaxLength));
   SetFont(metrics->pFont ? metrics->pFont : (paint ? paint->GetTextFont() : nullptr));
   SetWindowText(text);
   SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(1, 1));
-  metrics->InternalRelease();
 
   if (rect.Width() > 0) {
     SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_SHOWWINDOW | SWP_NOZORDER);

@@ -4,17 +4,15 @@
 
 CTKReportRecordItemConstraint* CTKReportRecordItemConstraints::GetAt(int nIndex) const {
   if (nIndex < 0 || nIndex >= GetCount()) return nullptr;
-  return m_arrConstraints[nIndex];
+  return m_arrConstraints[static_cast<size_t>(nIndex)].Get();
 }
 
 void CTKReportRecordItemConstraints::RemoveAll() {
-  for (INT_PTR i = m_arrConstraints.GetSize() - 1; i >= 0; --i) {
-    if (m_arrConstraints[i]) m_arrConstraints[i]->InternalRelease();
-  }
-  m_arrConstraints.RemoveAll();
+  // The last constraint goes first.
+  while (!m_arrConstraints.empty()) m_arrConstraints.pop_back();
 }
 
-CTKReportRecordItemEditOptions::CTKReportRecordItemEditOptions() : m_pConstraints(new CTKReportRecordItemConstraints) {}
+CTKReportRecordItemEditOptions::CTKReportRecordItemEditOptions() : m_pConstraints(CTKRefPtr<CTKReportRecordItemConstraints>::Adopt(new CTKReportRecordItemConstraints)) {}
 
 CTKReportRecordItemEditOptions::~CTKReportRecordItemEditOptions() {
   for (INT_PTR i = 0; i < m_arrInplaceButtons.GetSize(); ++i) {
@@ -24,14 +22,15 @@ CTKReportRecordItemEditOptions::~CTKReportRecordItemEditOptions() {
     delete button;
   }
   m_arrInplaceButtons.RemoveAll();
-  if (m_pConstraints) m_pConstraints->InternalRelease();
+  m_pConstraints.Reset();
 }
 
 CTKReportRecordItemConstraint* CTKReportRecordItemEditOptions::AddConstraint(LPCTSTR lpszConstraint, DWORD_PTR dwData) {
   auto* constraint = new CTKReportRecordItemConstraint;
   constraint->m_strConstraint = lpszConstraint ? lpszConstraint : u"";
   constraint->m_dwData = dwData;
-  constraint->m_nIndex = static_cast<int>(m_pConstraints->m_arrConstraints.Add(constraint));
+  constraint->m_nIndex = m_pConstraints->GetCount();
+  m_pConstraints->m_arrConstraints.push_back(CTKRefPtr<CTKReportRecordItemConstraint>::Adopt(constraint));
   return constraint;
 }
 

@@ -3,9 +3,12 @@
 // beside the cell while it is edited.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
+#include "toolkit/common/refptr.h"
 
 #include <climits>
 
@@ -26,12 +29,12 @@ class CTKReportRecordItemConstraints : public CCmdTarget {
   CTKReportRecordItemConstraints() = default;
   ~CTKReportRecordItemConstraints() override { RemoveAll(); }
 
-  int GetCount() const { return static_cast<int>(m_arrConstraints.GetSize()); }
+  int GetCount() const { return static_cast<int>(m_arrConstraints.size()); }
   // Null outside the list.
   CTKReportRecordItemConstraint* GetAt(int nIndex) const;
   void RemoveAll();
 
-  CArray<CTKReportRecordItemConstraint*, CTKReportRecordItemConstraint*> m_arrConstraints;
+  std::vector<CTKRefPtr<CTKReportRecordItemConstraint>> m_arrConstraints;
 };
 
 class CTKReportInplaceButton;
@@ -52,7 +55,7 @@ class CTKReportRecordItemEditOptions : public CCmdTarget {
   // The first choice whose caption equals the text exactly, null when none
   // (and for a null text).
   CTKReportRecordItemConstraint* FindConstraintByCaption(LPCTSTR lpszConstraint) const;
-  CTKReportRecordItemConstraints* GetConstraints() const { return m_pConstraints; }
+  CTKReportRecordItemConstraints* GetConstraints() const { return m_pConstraints.Get(); }
   // Appends a combo button (id 101) that opens the list of choices.
   CTKReportInplaceButton* AddComboButton(BOOL bInside = FALSE);
   // Appends an expand button (100) or a spin button (102) with its limits.
@@ -64,7 +67,7 @@ class CTKReportRecordItemEditOptions : public CCmdTarget {
 
   BOOL m_bAllowEdit = TRUE;        // an edit box is shown while editing
   BOOL m_bConstraintEdit = FALSE;  // only the choices may be picked
-  CTKReportRecordItemConstraints* m_pConstraints;
+  CTKRefPtr<CTKReportRecordItemConstraints> m_pConstraints;
   CTKReportInplaceButtons m_arrInplaceButtons;  // owned
   BOOL m_bSelectTextOnEdit = FALSE;
   DWORD m_dwEditStyle = 0x80;  // ES_AUTOHSCROLL

@@ -1,6 +1,7 @@
 #include "toolkit/report/reportitemtypes.h"
 
 #include <typeinfo>
+#include <utility>
 
 #include "platform/system/locale.h"
 #include "platform/system/msgbox.h"
@@ -37,6 +38,8 @@ IMPLEMENT_SERIAL(CTKReportRecordItemVariant, CTKReportRecordItem, VERSIONABLE_SC
 
 CTKReportRecordItemText::CTKReportRecordItemText(LPCTSTR szText) { SetValue(szText); }
 
+CTKReportRecordItemText::CTKReportRecordItemText(CString text) { SetValue(std::move(text)); }
+
 CString CTKReportRecordItemText::GetCaption(CTKReportColumn*) {
   if (!GetStoredCaption().IsEmpty()) return GetStoredCaption();
   if (FormatString() == u"%s") return m_strText;
@@ -55,11 +58,12 @@ int CTKReportRecordItemText::Compare(CTKReportColumn* pColumn, CTKReportRecordIt
   return CTKReportRecordItem::Compare(pColumn, pItem);
 }
 
-void CTKReportRecordItemText::SetValue(LPCTSTR szText) {
-  CString text(szText ? szText : u"");
+void CTKReportRecordItemText::SetValue(LPCTSTR szText) { SetValue(CString(szText ? szText : u"")); }
+
+void CTKReportRecordItemText::SetValue(CString text) {
   // A text without marks needs no link collection.
   if (text.Find(u"[url") < 0 && !Extra().pHyperlinks) {
-    m_strText = text;
+    m_strText = std::move(text);
     return;
   }
   m_strText = TKParseHyperlinks(this, text);

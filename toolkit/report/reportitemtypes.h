@@ -12,6 +12,8 @@ class CTKReportRecordItemText : public CTKReportRecordItem {
   DECLARE_SERIAL(CTKReportRecordItemText)
  public:
   explicit CTKReportRecordItemText(LPCTSTR szText = u"");
+  // Takes the text over: a row built from read values copies none.
+  explicit CTKReportRecordItemText(CString text);
 
   CString GetCaption(CTKReportColumn* pColumn = nullptr) override;
   // The base comparison; plain text items compare their texts in place.
@@ -21,6 +23,7 @@ class CTKReportRecordItemText : public CTKReportRecordItem {
 
   // Stores the text with its "[url" marks turned into hyperlinks.
   void SetValue(LPCTSTR szText);
+  void SetValue(CString text);
   CString GetValue() const { return m_strText; }
 
   CString m_strText;

@@ -81,13 +81,13 @@ void LoadText(CString& text, UINT id) {
 
 CTKReportPaintManager::CTKReportPaintManager()
     : m_pColumnStyle(TKCreateReportColumnStyle(TKReportColumnStyle::Shaded)) {
-  m_pHyperlinkStyle = new CTKReportHyperlinkStyle(RGB(0, 0, 255), 0);
-  m_pHyperlinkHoverStyle = new CTKReportHyperlinkStyle(RGB(0, 0, 255), 1);
+  m_pHyperlinkStyle = CTKRefPtr<CTKReportHyperlinkStyle>::Adopt(new CTKReportHyperlinkStyle(RGB(0, 0, 255), 0));
+  m_pHyperlinkHoverStyle = CTKRefPtr<CTKReportHyperlinkStyle>::Adopt(new CTKReportHyperlinkStyle(RGB(0, 0, 255), 1));
   m_themeHeader = new CTKWinThemeWrapper(TRUE);
   m_themeButton = new CTKWinThemeWrapper(TRUE);
   m_themeCombo = new CTKWinThemeWrapper(TRUE);
   m_themeSpin = new CTKWinThemeWrapper(TRUE);
-  m_pHeaderHeightFormula = new CTKFormulaMulDivC();
+  m_pHeaderHeightFormula = CTKRefPtr<CTKFormulaMulDivC>::Adopt(new CTKFormulaMulDivC());
   m_pHeaderHeightFormula->SetParameters(11, 10, 8);
 
   m_clrPreviewText.SetStandardValue(RGB(0, 0, 255));
@@ -111,8 +111,8 @@ CTKReportPaintManager::CTKReportPaintManager()
 
   CBitmap bmpGlyphs;
   const BOOL loaded = GetResourceManager()->LoadBitmap(&bmpGlyphs, TK_IDB_REPORT_GLYPHS);
-  m_pGlyphs = new CTKImageManager();
-  CMaskColorRestore restoreMask(m_pGlyphs, m_pGlyphs->SetMaskColor(RGB(255, 0, 255)));
+  m_pGlyphs = CTKRefPtr<CTKImageManager>::Adopt(new CTKImageManager());
+  CMaskColorRestore restoreMask(m_pGlyphs.Get(), m_pGlyphs->SetMaskColor(RGB(255, 0, 255)));
   if (loaded) {
     UINT ids[11];
     for (UINT i = 0; i < 11; i++) ids[i] = i;
@@ -122,10 +122,10 @@ CTKReportPaintManager::CTKReportPaintManager()
 }
 
 CTKReportPaintManager::~CTKReportPaintManager() {
-  if (m_pHeaderHeightFormula) m_pHeaderHeightFormula->InternalRelease();
-  if (m_pGlyphs) m_pGlyphs->InternalRelease();
-  if (m_pHyperlinkStyle) m_pHyperlinkStyle->InternalRelease();
-  if (m_pHyperlinkHoverStyle) m_pHyperlinkHoverStyle->InternalRelease();
+  m_pHeaderHeightFormula.Reset();
+  m_pGlyphs.Reset();
+  m_pHyperlinkStyle.Reset();
+  m_pHyperlinkHoverStyle.Reset();
   MarkupReleaseElement(m_pGroupByHintElement);
   delete m_themeHeader;
   delete m_themeButton;

@@ -14,6 +14,7 @@
 #include "platform/base/wintypes.h"
 #include "platform/framework/afxgdi.h"
 #include "toolkit/common/colormanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumnstyle.h"
 #include "toolkit/report/reportres.h"
 
@@ -216,10 +217,10 @@ class CTKReportPaintManager : public CCmdTarget {
   CFont* GetBoldTextFont() { return &m_fontBoldText; }
   CFont* GetCaptionFont() { return &m_fontCaption; }
   CFont* GetPreviewFont() { return &m_fontPreview; }
-  CTKReportHyperlinkStyle* GetHyperlinkStyle() const { return m_pHyperlinkStyle; }
-  CTKReportHyperlinkStyle* GetHyperlinkHoverStyle() const { return m_pHyperlinkHoverStyle; }
-  CTKImageManager* GetGlyphs() const { return m_pGlyphs; }
-  CTKFormulaMulDivC* GetHeaderHeightFormula() const { return m_pHeaderHeightFormula; }
+  CTKReportHyperlinkStyle* GetHyperlinkStyle() const { return m_pHyperlinkStyle.Get(); }
+  CTKReportHyperlinkStyle* GetHyperlinkHoverStyle() const { return m_pHyperlinkHoverStyle.Get(); }
+  CTKImageManager* GetGlyphs() const { return m_pGlyphs.Get(); }
+  CTKFormulaMulDivC* GetHeaderHeightFormula() const { return m_pHeaderHeightFormula.Get(); }
 
   int GetRowHeightDefault() const { return m_nRowHeight; }
   void SetRowHeightDefault(int height) { m_nRowHeight = height; }
@@ -292,8 +293,8 @@ class CTKReportPaintManager : public CCmdTarget {
   CFont m_fontBoldText;
   CFont m_fontCaption;
   CFont m_fontPreview;
-  CTKReportHyperlinkStyle* m_pHyperlinkStyle = nullptr;
-  CTKReportHyperlinkStyle* m_pHyperlinkHoverStyle = nullptr;
+  CTKRefPtr<CTKReportHyperlinkStyle> m_pHyperlinkStyle;
+  CTKRefPtr<CTKReportHyperlinkStyle> m_pHyperlinkHoverStyle;
 
   // Theme colours.
   CTKPaintManagerColor m_clrHighlight;  // selection background
@@ -385,7 +386,7 @@ class CTKReportPaintManager : public CCmdTarget {
   int m_nHeaderHeight = 20;
   int m_nFooterHeight = 20;
   int m_nGroupGridLineHeight = 2;  // group underline thickness
-  CTKImageManager* m_pGlyphs = nullptr;
+  CTKRefPtr<CTKImageManager> m_pGlyphs;
   BOOL m_bIsPreviewMode = FALSE;
   int m_nMaxPreviewLines = 3;
   int m_nGlyphWidth = 12;
@@ -410,7 +411,7 @@ class CTKReportPaintManager : public CCmdTarget {
   CTKWinThemeWrapper* m_themeButton = nullptr;
   CTKWinThemeWrapper* m_themeCombo = nullptr;
   CTKWinThemeWrapper* m_themeSpin = nullptr;
-  CTKFormulaMulDivC* m_pHeaderHeightFormula = nullptr;
+  CTKRefPtr<CTKFormulaMulDivC> m_pHeaderHeightFormula;
   CTKReportControl* m_pControl = nullptr;
   CTKMarkupInputElement* m_pGroupByHintElement = nullptr;
   CString m_strGroupByHintSource;

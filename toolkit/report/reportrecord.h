@@ -26,6 +26,9 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
   virtual BOOL IsFiltered() { return FALSE; }
   virtual void DoPropExchange(CTKPropExchange* pPX);
 
+  // The item array grows `count` at a time: a record that knows how many
+  // items it gets makes one block for them, not a block per growing step.
+  void ReserveItems(int count) { m_arrItems.SetSize(m_arrItems.GetSize(), count); }
   // Appends the item, taking over the caller's reference; answers it.
   CTKReportRecordItem* AddItem(CTKReportRecordItem* pItem);
   // The item at the column's item index, null outside the items.

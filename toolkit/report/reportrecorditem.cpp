@@ -284,13 +284,18 @@ CTKReportRecordItemEditOptions* CTKReportRecordItem::GetEditOptions(CTKReportCol
 }
 
 CTKReportRecordItemControls* CTKReportRecordItem::GetItemControls() {
+  if (CTKReportRecordItemControls* shown = FindItemControls()) return shown;
+  return MakeItemControls();
+}
+
+CTKReportRecordItemControls* CTKReportRecordItem::MakeItemControls() {
   CTKReportRecordItemControls*& controls = MakeExtra().pItemControls;
   if (!controls) controls = new CTKReportRecordItemControls(this);
   return controls;
 }
 
 CTKReportRecordItemControl* CTKReportRecordItem::HitTestControl(POINT pt) {
-  CTKReportRecordItemControls* controls = Extra().pItemControls;
+  CTKReportRecordItemControls* controls = FindItemControls();
   if (!controls) return nullptr;
   for (INT_PTR i = 0; i < controls->GetSize(); ++i) {
     CTKReportRecordItemControl* control = controls->GetAt(i);
@@ -375,7 +380,7 @@ void CTKReportRecordItem::DoPropExchange(CTKPropExchange* pPX) {
     auto* scratch = new CTKReportRecordItemControls(this);
     try {
       if (pPX->IsStoring()) {
-        CTKReportRecordItemControls* controls = Extra().pItemControls;
+        CTKReportRecordItemControls* controls = FindItemControls();
         for (INT_PTR i = 0; controls && i < controls->GetSize(); ++i) {
           CTKReportRecordItemControl* control = controls->GetAt(i);
           if (control) control->InternalAddRef();

@@ -247,15 +247,18 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   // Own options; else the column's when a column is given; else new own
   // options.
   CTKReportRecordItemEditOptions* GetEditOptions(CTKReportColumn* pColumn);
-  // Created on first use.
+  // FindItemControls, else a new empty collection.
   CTKReportRecordItemControls* GetItemControls();
   // The first in-cell control whose rectangle holds the point, or null.
   CTKReportRecordItemControl* HitTestControl(POINT pt);
   CTKReportRecordItemControl* GetHotControl() const { return Extra().pHotControl; }
   void SetHotControl(CTKReportRecordItemControl* pControl);
-  // The in-cell controls when the item has any collection, else null (made
-  // by none of these).
-  CTKReportRecordItemControls* FindItemControls() const { return Extra().pItemControls; }
+  // The in-cell controls the cell shows, null when it shows none. The base
+  // answers the collection when there is one and makes none; an item whose
+  // every cell shows the same controls may make them here, on the first
+  // drawing, measuring, click or storing that asks, so rows never shown
+  // hold none.
+  virtual CTKReportRecordItemControls* FindItemControls() { return Extra().pItemControls; }
   // The group caption as set (GetGroupCaption makes one when it is empty).
   const CString& GetStoredGroupCaption() const { return Extra().strGroupCaption; }
   // The format string as set, shared with the items that set the same.
@@ -294,6 +297,9 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   const TK_REPORTRECORDITEM_EXTRA& Extra() const;
   // The block, made on first use.
   TK_REPORTRECORDITEM_EXTRA& MakeExtra();
+  // The item's own collection, made empty when there is none; asks no
+  // FindItemControls, so an override of it can make its controls here.
+  CTKReportRecordItemControls* MakeItemControls();
 
  public:
   CTKReportControl* m_pControl = nullptr;

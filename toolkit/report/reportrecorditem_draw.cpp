@@ -199,7 +199,7 @@ void CTKReportRecordItem::DrawCaption(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs, T
 
 void CTKReportRecordItem::DrawControls(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs, TK_REPORTRECORDITEM_METRICS*,
                                        RECT& rcItem) {
-  CTKReportRecordItemControls* controls = Extra().pItemControls;
+  CTKReportRecordItemControls* controls = FindItemControls();
   if (!controls || !pDrawArgs || !pDrawArgs->pControl) return;
   CTKReportPaintManager* pm = pDrawArgs->pControl->GetPaintManager();
   if (!pm) return;
@@ -223,7 +223,7 @@ void CTKReportRecordItem::GetCaptionRect(TK_REPORTRECORDITEM_ARGS* pArgs, RECT& 
     else rcItem.left += width;
   }
   if (HasCheckbox()) rcItem.left += kCheckBoxWidth;
-  CTKReportRecordItemControls* controls = Extra().pItemControls;
+  CTKReportRecordItemControls* controls = FindItemControls();
   for (INT_PTR i = 0; controls && i < controls->GetSize() && rcItem.right > rcItem.left; ++i) {
     CTKReportRecordItemControl* itemControl = controls->GetAt(i);
     if (!itemControl) continue;

@@ -284,7 +284,7 @@ void CTKReportRecordItem::OnBeginEdit(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
 
   CRect rcEdit(pItemArgs->rcItem);
   int reservedRight = 0;
-  CTKReportRecordItemControls* controls = Extra().pItemControls;
+  CTKReportRecordItemControls* controls = FindItemControls();
   for (INT_PTR i = 0; controls && i < controls->GetSize(); ++i) {
     CTKReportRecordItemControl* itemControl = controls->GetAt(i);
     if (!itemControl) continue;

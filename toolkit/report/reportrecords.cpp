@@ -94,6 +94,25 @@ int CTKReportRecords::RemoveRecords(const std::unordered_set<CTKReportRecord*>& 
   return static_cast<int>(count - kept);
 }
 
+int CTKReportRecords::TakeFlagged(const std::vector<char>& leaving, std::vector<CTKReportRecord*>& taken) {
+  const INT_PTR count = m_arrRecords.GetSize();
+  if (m_pVirtualRecord || static_cast<INT_PTR>(leaving.size()) != count) return 0;
+  INT_PTR kept = 0, first = -1;
+  for (INT_PTR i = 0; i < count; ++i) {
+    CTKReportRecord* record = m_arrRecords[i];
+    if (leaving[static_cast<std::size_t>(i)] && record) {
+      if (first < 0) first = i;
+      taken.push_back(record);  // the collection's reference goes with it
+      continue;
+    }
+    m_arrRecords[kept++] = record;
+  }
+  if (first < 0) return 0;
+  m_arrRecords.SetSize(kept);
+  UpdateIndexes(static_cast<int>(first));
+  return static_cast<int>(count - kept);
+}
+
 void CTKReportRecords::RemoveAll() {
   if (!m_bArray) {
     for (INT_PTR i = m_arrRecords.GetSize() - 1; i >= 0; --i) {

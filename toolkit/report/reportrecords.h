@@ -6,6 +6,7 @@
 #pragma once
 
 #include <unordered_set>
+#include <vector>
 
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
@@ -52,6 +53,11 @@ class CTKReportRecords : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocato
   // RemoveRecord for every record of the set this collection holds, in one
   // pass; answers how many were removed.
   int RemoveRecords(const std::unordered_set<CTKReportRecord*>& records);
+  // Takes out the records at the places flagged in `leaving` (one flag per
+  // place, as many as the collection holds) in one pass and renumbers
+  // once; their references move to the end of `taken`, in collection
+  // order, for the caller to release. Answers how many were taken.
+  int TakeFlagged(const std::vector<char>& leaving, std::vector<CTKReportRecord*>& taken);
   void RemoveAll();
   // Moves the list's records that belong here to nIndex, in list order.
   // Nothing unless pRecords is a reference list.

@@ -174,17 +174,16 @@ void CTKReportGroupRow::Draw(TK_REPORTDRAWROWARGS* pDrawArgs) {
   const BOOL printing = pDrawArgs->bPrinting || dc->IsPrinting();
   const int mode = dc->SetBkMode(TRANSPARENT);
   CellClip clip(dc, pDrawArgs->rcRow, printing);
-  TK_REPORTRECORDITEM_METRICS* metrics = new TK_REPORTRECORDITEM_METRICS();
+  const auto metrics = CTKRefPtr<TK_REPORTRECORDITEM_METRICS>::Adopt(new TK_REPORTRECORDITEM_METRICS());
   metrics->strText = m_strGroupText;
-  pm->FillGroupRowMetrics(this, metrics, printing);
+  pm->FillGroupRowMetrics(this, metrics.Get(), printing);
   TK_REPORTRECORDITEM_DRAWARGS args;
   args.pControl = m_pControl;
   args.pRow = this;
   args.pDC = dc;
   args.rcItem = rcRow;
-  m_pControl->OnGetItemMetrics(&args, metrics);
-  pm->DrawGroupRow(dc, this, rcRow, metrics);
-  metrics->InternalRelease();
+  m_pControl->OnGetItemMetrics(&args, metrics.Get());
+  pm->DrawGroupRow(dc, this, rcRow, metrics.Get());
   dc->SetBkMode(mode);
 }
 
@@ -219,16 +218,14 @@ void CTKReportRow::ShowToolTip(POINT ptTip, CTKReportTip* pTipWnd) {
   if (!text.IsEmpty() || text == u" ") return;
   if (column && (column->GetAlignment() & DT_WORDBREAK) && !always) return;
 
-  auto* metrics = new TK_REPORTRECORDITEM_METRICS();
+  const auto metrics = CTKRefPtr<TK_REPORTRECORDITEM_METRICS>::Adopt(new TK_REPORTRECORDITEM_METRICS());
   metrics->strText = item->GetCaption(column);
-  FillItemMetrics(column, item, metrics);
+  FillItemMetrics(column, item, metrics.Get());
   text = metrics->strText;
   text.Trim();
   CFont* font = metrics->pFont ? metrics->pFont : (pm ? pm->GetTextFont() : nullptr);
-  if (m_pControl->GetMarkupContext() && text.GetLength() > 1 && text[0] == u'<' && text[text.GetLength() - 1] == u'>') {
-    metrics->InternalRelease();
+  if (m_pControl->GetMarkupContext() && text.GetLength() > 1 && text[0] == u'<' && text[text.GetLength() - 1] == u'>')
     return;
-  }
 
   TK_REPORTRECORDITEM_ARGS args(m_pControl, this, column);
   args.pItem = item;
@@ -274,7 +271,6 @@ void CTKReportRow::ShowToolTip(POINT ptTip, CTKReportTip* pTipWnd) {
     TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_pControl->GetSafeHwnd(), 0};
     ::TrackMouseEvent(&tme);
   }
-  metrics->InternalRelease();
 }
 
 namespace {

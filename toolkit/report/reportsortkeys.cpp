@@ -95,67 +95,35 @@ CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, 
       key.noCase = records && !records->IsCaseSensitive();
       // The integers, reals and dates VarCmp reads as numbers, read the
       // same way; other types are left to VarCmp.
-      key.value = Value::kInteger;
-      switch (value.vt) {
-        case VT_I1:
-          key.integer = value.cVal;
-          break;
-        case VT_I2:
-          key.integer = value.iVal;
-          break;
-        case VT_I4:
-          key.integer = value.lVal;
-          break;
-        case VT_INT:
-          key.integer = value.intVal;
-          break;
-        case VT_I8:
-          key.integer = value.llVal;
-          break;
-        case VT_BOOL:
-          key.integer = value.boolVal ? -1 : 0;
-          break;
-        case VT_UI1:
-          key.integer = value.bVal;
-          break;
-        case VT_UI2:
-          key.integer = value.uiVal;
-          break;
-        case VT_UI4:
-          key.integer = value.ulVal;
-          break;
-        case VT_UINT:
-          key.integer = value.uintVal;
-          break;
-        case VT_UI8:
-          if (value.ullVal > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      if (IntegerOf(value, &key.integer)) {
+        key.value = Value::kInteger;
+        key.number = static_cast<double>(key.integer);
+      } else {
+        switch (value.vt) {
+          case VT_R4:
+            key.value = Value::kReal;
+            key.number = value.fltVal;
+            break;
+          case VT_R8:
+            key.value = Value::kReal;
+            key.number = value.dblVal;
+            break;
+          case VT_DATE:
+            key.value = Value::kDate;
+            key.number = value.date;
+            key.linear = pv::DateToLinear(value.date);
+            break;
+          case VT_BSTR:
+            key.value = Value::kString;
+            break;
+          case VT_NULL:
+            key.value = Value::kNull;
+            break;
+          default:
             key.value = Value::kOther;
-          else key.integer = static_cast<std::int64_t>(value.ullVal);
-          break;
-        case VT_R4:
-          key.value = Value::kReal;
-          key.number = value.fltVal;
-          break;
-        case VT_R8:
-          key.value = Value::kReal;
-          key.number = value.dblVal;
-          break;
-        case VT_DATE:
-          key.value = Value::kDate;
-          key.number = value.date;
-          key.linear = pv::DateToLinear(value.date);
-          break;
-        case VT_BSTR:
-          key.value = Value::kString;
-          break;
-        case VT_NULL:
-          key.value = Value::kNull;
-          break;
-        default:
-          key.value = Value::kOther;
-          break;
+            break;
+        }
       }
-      if (key.value == Value::kInteger) key.number = static_cast<double>(key.integer);
     } else if (lastKind == Kind::kCaption && (!records || IsPlainCollection(records, lastRecords, lastRecordsPlain))) {
       key.kind = Kind::kCaption;
       key.noCase = records && !records->IsCaseSensitive();

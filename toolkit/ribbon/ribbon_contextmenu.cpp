@@ -108,9 +108,7 @@ CTKPopupBar* CTKRibbonBar::CreateContextMenu(CTKControl* pControl) {
 
   // The subject rides with the menu; the ribbon holds it while the menu
   // may still act on it.
-  if (m_pContextMenuSubject) m_pContextMenuSubject->InternalRelease();
-  m_pContextMenuSubject = pControl;
-  if (m_pContextMenuSubject) m_pContextMenuSubject->InternalAddRef();
+  m_pContextMenuSubject = CTKRefPtr<CTKControl>(pControl);
 
   const BOOL bIn = IsQuickAccessControl(pControl);
   const BOOL bAllowed = IsAllowQuickAccessControl(pControl);
@@ -179,7 +177,7 @@ CTKPopupBar* CTKRibbonBar::CreateContextMenu(CTKControl* pControl) {
         // toolbar.
         for (int j = 0; j < pDefaults->GetCount(); ++j) {
           CTKControl* pDefault = pDefaults->GetAt(j);
-          auto* pEntry = new CControlQuickAccessCommand(m_pQuickAccessControls, pDefault,
+          auto* pEntry = new CControlQuickAccessCommand(m_pQuickAccessControls.Get(), pDefault,
                                                         m_pQuickAccessControls->FindDuplicate(pDefault));
           pEntry->SetFlags(pEntry->GetFlags() | kTKControlFlagManualUpdate);
           pItems->InsertAt(pEntry, ++i);
@@ -199,17 +197,13 @@ void CTKRibbonBar::ShowContextMenu(CPoint ptScreen, CTKControl* pControl) {
   // control.
   const CTKRefPtr<CTKCommandBar> holdSelf(this);
   const CTKRefPtr<CTKControl> holdControl(pControl);
-  CTKPopupBar* pPopup = CreateContextMenu(pControl);
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CreateContextMenu(pControl));
   if (!pPopup) return;
   UINT nFlags = TPM_RIGHTBUTTON;
   if (pControl && pControl->GetParent() != this) nFlags |= TPM_RECURSE;
   CWnd* pOwner = m_bShowQuickAccess ? static_cast<CWnd*>(this) : GetSite();
-  CTKCommandBars::TrackPopupMenu(pPopup, nFlags, ptScreen.x, ptScreen.y, pOwner);
-  pPopup->InternalRelease();
-  if (m_pContextMenuSubject == pControl && pControl) {
-    m_pContextMenuSubject->InternalRelease();
-    m_pContextMenuSubject = nullptr;
-  }
+  CTKCommandBars::TrackPopupMenu(pPopup.Get(), nFlags, ptScreen.x, ptScreen.y, pOwner);
+  if (m_pContextMenuSubject.Get() == pControl && pControl) m_pContextMenuSubject.Reset();
 }
 
 BOOL CTKRibbonBar::OnContextMenuClick(CPoint point) {
@@ -268,8 +262,8 @@ LRESULT CTKRibbonBar::OnControlNotify(WPARAM wParam, LPARAM lParam) {
   // The subject only while the ribbon still holds it for its menu.
   CTKControl* pMenuControl = pHeader->pControl;
   CTKControl* pSubject = pMenuControl && m_pContextMenuSubject &&
-                                 pMenuControl->GetTag() == reinterpret_cast<ULONG_PTR>(m_pContextMenuSubject)
-                             ? m_pContextMenuSubject
+                                 pMenuControl->GetTag() == reinterpret_cast<ULONG_PTR>(m_pContextMenuSubject.Get())
+                             ? m_pContextMenuSubject.Get()
                              : nullptr;
   const CTKRefPtr<CTKCommandBar> holdSelf(this);
   const CTKRefPtr<CTKControl> holdSubject(pSubject);

@@ -90,7 +90,7 @@ CTKRibbonBackstageView::CTKRibbonBackstageView() {
 }
 
 CTKRibbonBackstageView::~CTKRibbonBackstageView() {
-  if (m_pSystemButton) m_pSystemButton->InternalRelease();
+  m_pSystemButton.Reset();
 }
 
 CTKRibbonBackstageView* CTKRibbonBackstageView::CreateBackstageView(CTKCommandBars* pCommandBars) {
@@ -123,11 +123,9 @@ BOOL CTKRibbonBackstageView::Popup(CTKControl* pControlPopup, BOOL) {
   if (!pSite || !pSite->GetSafeHwnd() || m_bOpen) return FALSE;
   // The view and the button stay while application code runs below.
   const CTKRefPtr holdSelf(this);
-  pButton->InternalAddRef();
+  const CTKRefPtr holdButton(pButton);
   // The view keeps its own reference on the button while it is open.
-  pButton->InternalAddRef();
-  if (m_pSystemButton) m_pSystemButton->InternalRelease();
-  m_pSystemButton = pButton;
+  m_pSystemButton = CTKRefPtr(pButton);
   CTKCommandBars::ClosePopups();
   m_bOpen = TRUE;
   pButton->ShowPopuped(TRUE);
@@ -163,10 +161,8 @@ BOOL CTKRibbonBackstageView::Popup(CTKControl* pControlPopup, BOOL) {
   } else {
     m_bOpen = FALSE;
     pButton->ShowPopuped(FALSE);
-    m_pSystemButton = nullptr;
-    pButton->InternalRelease();
+    m_pSystemButton.Reset();
   }
-  pButton->InternalRelease();
   return bShown;
 }
 
@@ -201,8 +197,7 @@ void CTKRibbonBackstageView::OnDestroy() {
         if (auto* pFrame = dynamic_cast<CFrameWnd*>(pSite)) pFrame->RecalcLayout();
       }
     }
-    m_pSystemButton->InternalRelease();
-    m_pSystemButton = nullptr;
+    m_pSystemButton.Reset();
   }
   m_hwndSite = nullptr;
   m_pHighlighted = m_pSelected = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/framework/afxgdi.h"
 #include "toolkit/commandbars/commandbar.h"
 #include "toolkit/commandbars/control.h"
+#include "toolkit/common/refptr.h"
 
 class CTKRibbonBar;
 class CTKRibbonControlSystemButton;
@@ -82,7 +83,7 @@ class CTKRibbonBackstageView : public CTKCommandBar {
   CTKControl* HitTestItem(CPoint point) const;
   static BOOL IsCommand(const CTKControl* pItem);
   int GetMenuWidth() const { return m_nMenuWidth; }
-  CTKRibbonControlSystemButton* GetSystemButton() const { return m_pSystemButton; }
+  CTKRibbonControlSystemButton* GetSystemButton() const { return m_pSystemButton.Get(); }
   // The frame's child windows hidden while the view is open.
   const std::vector<HWND>& GetHiddenWindows() const { return m_arrHiddenWindows; }
   void RecalcLayout();
@@ -125,7 +126,7 @@ class CTKRibbonBackstageView : public CTKCommandBar {
   CTKControl* m_pHighlighted = nullptr;
   CTKControl* m_pSelected = nullptr;
   CTKRibbonBackstageTab* m_pActiveTab = nullptr;
-  CTKRibbonControlSystemButton* m_pSystemButton = nullptr;
+  CTKRefPtr<CTKRibbonControlSystemButton> m_pSystemButton;
   BOOL m_bOpen = FALSE;
   HWND m_hwndSite = nullptr;
   BOOL m_bTrackingLeave = FALSE;

@@ -72,7 +72,7 @@ CTKRibbonBar::CTKRibbonBar() {
   m_pControlQuickAccessMore->SetHideFlag(kTKHideGeneric, TRUE);
   m_pControlTab = new CTKRibbonControlTab();
   m_pControls->Add(m_pControlTab, static_cast<int>(TK_ID_RIBBONCONTROLTAB), CString(), -1, TRUE);
-  m_pQuickAccessControls = new CTKRibbonQuickAccessControls(this);
+  m_pQuickAccessControls = CTKRefPtr<CTKRibbonQuickAccessControls>::Adopt(new CTKRibbonQuickAccessControls(this));
 }
 
 CTKRibbonBar::~CTKRibbonBar() {
@@ -92,8 +92,8 @@ CTKRibbonBar::~CTKRibbonBar() {
   if (m_pControlTab) m_pControlTab->DeleteAllItems();
   m_pQuickAccessControls->RemoveAll();
   m_pQuickAccessControls->DetachRibbon();
-  m_pQuickAccessControls->InternalRelease();
-  if (m_pContextMenuSubject) m_pContextMenuSubject->InternalRelease();
+  m_pQuickAccessControls.Reset();
+  m_pContextMenuSubject.Reset();
 }
 
 int CTKRibbonBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -683,13 +683,13 @@ std::string CTKRibbonBar::CheckInvariants() const {
   CTKRibbonTab* pSelected = GetSelectedTab();
   for (CTKControl* pControl : {static_cast<CTKControl*>(m_pControlTab), static_cast<CTKControl*>(m_pScrollLeft),
                                static_cast<CTKControl*>(m_pScrollRight)})
-    if (pControl->GetControls() != m_pControls) return "a built-in control left the bar";
+    if (pControl->GetControls() != m_pControls.Get()) return "a built-in control left the bar";
   // The quick-access controls stand in the bar in the toolbar's order,
   // before its customise button.
   int nPrevious = -1;
   for (int i = 0; i < m_pQuickAccessControls->GetCount(); ++i) {
     CTKControl* pControl = m_pQuickAccessControls->GetAt(i);
-    if (pControl->GetControls() != m_pControls || GetControl(pControl->GetIndex()) != pControl ||
+    if (pControl->GetControls() != m_pControls.Get() || GetControl(pControl->GetIndex()) != pControl ||
         pControl->GetParent() != this)
       return "a quick-access control is not in the bar";
     if (pControl->GetIndex() <= nPrevious || pControl->GetIndex() > m_pControlQuickAccess->GetIndex())

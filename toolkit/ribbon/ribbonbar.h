@@ -149,7 +149,7 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   BOOL IsQuickAccessBelow() const { return m_bShowQuickAccessBelow; }
   BOOL IsQuickAccessVisible() const { return m_bShowQuickAccess; }
   void ShowQuickAccess(BOOL bShow);
-  CTKRibbonQuickAccessControls* GetQuickAccessControls() const { return m_pQuickAccessControls; }
+  CTKRibbonQuickAccessControls* GetQuickAccessControls() const { return m_pQuickAccessControls.Get(); }
   BOOL IsQuickAccessControl(const CTKControl* pControl) const;
 
   // ---- quick-access toolbar and context menu (ribbon_contextmenu.cpp) ----
@@ -302,14 +302,14 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   BOOL m_bShowQuickAccess = TRUE;
   int m_nQuickAccessHeight = 0;
   BOOL m_bAllowMinimize = TRUE;
-  CTKRibbonQuickAccessControls* m_pQuickAccessControls = nullptr;
+  CTKRefPtr<CTKRibbonQuickAccessControls> m_pQuickAccessControls;
   BOOL m_bAllowQuickAccessDuplicates = FALSE;
   BOOL m_bQuickAccessCustomizable = TRUE;
   int m_nQuickAccessFallbackIconId = -1;
   // Set while a copy is being added to the toolbar.
   BOOL m_bAddingQuickAccess = FALSE;
   // The control the open context menu is for (a held reference).
-  CTKControl* m_pContextMenuSubject = nullptr;
+  CTKRefPtr<CTKControl> m_pContextMenuSubject;
   BOOL m_bKeyboardEntered = FALSE;
   CTKRibbonControlTab* m_pControlTab = nullptr;
   CTKControlPopup* m_pControlQuickAccess = nullptr;

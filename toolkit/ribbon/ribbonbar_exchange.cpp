@@ -18,17 +18,6 @@ namespace {
 constexpr int kSchemaMinimized = 19;
 constexpr int kSchemaCustomizable = 24;
 
-// Tabs read but not yet applied; released unless taken.
-struct LoadedTabs {
-  std::vector<CTKRibbonTab*> tabs;
-  LoadedTabs() = default;
-  LoadedTabs(const LoadedTabs&) = delete;
-  LoadedTabs& operator=(const LoadedTabs&) = delete;
-  ~LoadedTabs() {
-    for (CTKRibbonTab* pTab : tabs) pTab->InternalRelease();
-  }
-};
-
 }  // namespace
 
 void CTKRibbonBar::DoPropExchange(CTKPropExchange* pPX) {
@@ -61,7 +50,8 @@ void CTKRibbonBar::LoadState(CTKPropExchange* pPX) {
   PropExchangeBoolDefault(pPX, u"ShowQuickAccessBelow", &bBelow, FALSE);
   if (pPX->m_nSchema >= kSchemaMinimized) PropExchangeBoolDefault(pPX, u"Minimized", &bMinimized, FALSE);
   if (pPX->m_nSchema >= kSchemaCustomizable) PropExchangeBoolDefault(pPX, u"Customizable", &bCustomizable, FALSE);
-  LoadedTabs loaded;
+  // Tabs read but not yet applied; released unless taken.
+  std::vector<CTKRefPtr<CTKRibbonTab>> loaded;
   BOOL bTabs = FALSE;
   if (bCustomizable) {
     CTKPropExchangeSection system(pPX->GetSection(u"SystemButton"));
@@ -72,7 +62,7 @@ void CTKRibbonBar::LoadState(CTKPropExchange* pPX) {
     // refused.
     if (bSystemButton) AfxThrowArchiveException(CArchiveException::badClass);
     CTKPropExchangeSection tabs(pPX->GetSection(u"Tabs"));
-    CTKRibbonControlTab::ReadTabs(tabs, this, loaded.tabs);
+    CTKRibbonControlTab::ReadTabs(tabs, this, loaded);
     bTabs = TRUE;
   }
   // The quick-access controls are read whole into a scratch collection,
@@ -91,7 +81,7 @@ void CTKRibbonBar::LoadState(CTKPropExchange* pPX) {
     m_pQuickAccessControls->SetOriginalControls(pDefaults->Duplicate(TRUE));
   m_bShowQuickAccessBelow = bBelow;
   m_bCustomizable = bCustomizable;
-  if (bTabs) m_pControlTab->ApplyTabs(loaded.tabs);
+  if (bTabs) m_pControlTab->ApplyTabs(loaded);
   m_bMinimized = !bMinimized;
   SetMinimized(bMinimized);
   RefreshGroupControlsVisibility();

@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/ribbon/ribbonbackstageview.h"
 #include "toolkit/ribbon/ribbonbar.h"
@@ -31,10 +32,10 @@ BOOL CTKRibbonBar::LoadMenuBar(UINT nIDResource) {
     pButton->SetCaption(strCaption);
     // The menu's items are built with the site's say (the recent files,
     // pages and foot buttons come from its answers).
-    CTKRibbonSystemPopupBar* pMenuBar = CTKRibbonSystemPopupBar::CreateSystemPopupBar(GetCommandBars());
+    const auto pMenuBar =
+        CTKRefPtr<CTKRibbonSystemPopupBar>::Adopt(CTKRibbonSystemPopupBar::CreateSystemPopupBar(GetCommandBars()));
     pMenuBar->SetTitle(CTKBarPaintManager::StripMnemonics(strCaption));
-    pButton->SetCommandBar(pMenuBar);
-    pMenuBar->InternalRelease();
+    pButton->SetCommandBar(pMenuBar.Get());
     pMenuBar->GetControls()->LoadMenu(CMenu::FromHandle(hSubMenu));
     m_nIDResource = m_nIDResourceCurrent = nIDResource;
     menu.DestroyMenu();

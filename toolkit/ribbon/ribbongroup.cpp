@@ -103,14 +103,13 @@ BOOL CTKRibbonGroupControlPopup::SetPopuped(BOOL bPopuped) {
   // is now.
   CTKRibbonGroup* pGroup = FindShownGroup();
   CTKRibbonBar* pRibbon = pGroup ? pGroup->GetRibbonBar() : nullptr;
-  CTKPopupBar* pPopup = nullptr;
-  if (pGroup && pRibbon) pPopup = new CTKRibbonGroupPopupToolBar(pGroup);
-  else pPopup = CTKPopupToolBar::CreatePopupToolBar(GetCommandBars());
+  CTKRefPtr<CTKPopupBar> pPopup;
+  if (pGroup && pRibbon) pPopup = CTKRefPtr<CTKPopupBar>::Adopt(new CTKRibbonGroupPopupToolBar(pGroup));
+  else pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupToolBar::CreatePopupToolBar(GetCommandBars()));
   if (!pPopup) return FALSE;
   pPopup->SetCommandBars(pRibbon ? pRibbon->GetCommandBars() : GetCommandBars());
   if (pRibbon && !pRibbon->IsCustomizable()) pPopup->SetCustomizable(FALSE);
-  SetCommandBar(pPopup);
-  pPopup->InternalRelease();
+  SetCommandBar(pPopup.Get());
   return CTKControlPopup::SetPopuped(TRUE);
 }
 
@@ -131,29 +130,30 @@ void CTKRibbonGroupControlPopup::Copy(CTKControl* pSource, BOOL bRecursive) {
 // ---- group ----
 
 CTKRibbonGroup::CTKRibbonGroup()
-    : m_pControlGroupOption(new CTKRibbonGroupOption()), m_pControlGroupPopup(new CTKRibbonGroupControlPopup(this)) {}
+    : m_pControlGroupOption(CTKRefPtr<CTKRibbonGroupOption>::Adopt(new CTKRibbonGroupOption())),
+      m_pControlGroupPopup(CTKRefPtr<CTKRibbonGroupControlPopup>::Adopt(new CTKRibbonGroupControlPopup(this))) {}
 
 CTKRibbonGroup::~CTKRibbonGroup() {
   ReleaseLoadedControls();
   for (int i = 0; i < GetCount(); ++i) {
     m_arrControls[i]->SetRibbonGroup(nullptr);
-    m_arrControls[i]->InternalRelease();
+    m_arrControls[i].Reset();
   }
   m_arrControls.RemoveAll();
   m_pControlGroupPopup->SetGroup(nullptr);
   if (m_pControlGroupOption->GetRibbonGroup() == this) m_pControlGroupOption->SetRibbonGroup(nullptr);
   if (m_pControlGroupPopup->GetRibbonGroup() == this) m_pControlGroupPopup->SetRibbonGroup(nullptr);
-  m_pControlGroupOption->InternalRelease();
-  m_pControlGroupPopup->InternalRelease();
+  m_pControlGroupOption.Reset();
+  m_pControlGroupPopup.Reset();
 }
 
 CTKControl* CTKRibbonGroup::GetAt(int nIndex) const {
-  return nIndex >= 0 && nIndex < GetCount() ? m_arrControls[nIndex] : nullptr;
+  return nIndex >= 0 && nIndex < GetCount() ? m_arrControls[nIndex].Get() : nullptr;
 }
 
 int CTKRibbonGroup::IndexOf(const CTKControl* pControl) const {
   for (int i = 0; i < GetCount(); ++i)
-    if (m_arrControls[i] == pControl) return i;
+    if (m_arrControls[i].Get() == pControl) return i;
   return -1;
 }
 
@@ -166,8 +166,7 @@ int CTKRibbonGroup::GetBarIndex(int nIndex) const {
 
 void CTKRibbonGroup::InsertControl(CTKControl* pControl, int nBefore) {
   if (nBefore < 0 || nBefore > GetCount()) nBefore = GetCount();
-  m_arrControls.InsertAt(nBefore, pControl);
-  pControl->InternalAddRef();
+  m_arrControls.InsertAt(nBefore, CTKRefPtr<CTKControl>(pControl));
   pControl->SetRibbonGroup(this);
   UpdateControlsVisibility();
 }
@@ -183,12 +182,12 @@ void CTKRibbonGroup::UpdateControlsVisibility() {
 CTKControl* CTKRibbonGroup::Add(CTKControl* pControl, int nId, const CString& strParameter, int nBefore,
                                 BOOL bTemporary) {
   if (!pControl) return nullptr;
-  if (!m_pParent) {
-    pControl->InternalRelease();
-    return nullptr;
-  }
+  // The caller's reference comes with the control and goes on to the bar's
+  // collection.
+  auto pTaken = CTKRefPtr<CTKControl>::Adopt(pControl);
+  if (!m_pParent) return nullptr;
   if (nBefore < 0 || nBefore > GetCount()) nBefore = GetCount();
-  m_pParent->GetControls()->Add(pControl, nId, strParameter, GetBarIndex(nBefore), bTemporary);
+  m_pParent->GetControls()->Add(pTaken.Detach(), nId, strParameter, GetBarIndex(nBefore), bTemporary);
   InsertControl(pControl, nBefore);
   return pControl;
 }
@@ -265,12 +264,13 @@ BOOL CTKRibbonGroup::LoadToolBar(UINT nIDResource, BOOL bLoadIcons) {
 void CTKRibbonGroup::RemoveAt(int nIndex) {
   CTKControl* pControl = GetAt(nIndex);
   if (!pControl) return;
+  // The group's reference goes last, after the bar has let the control go.
+  const CTKRefPtr<CTKControl> pHeld = std::move(m_arrControls[nIndex]);
   m_arrControls.RemoveAt(nIndex);
   std::erase_if(m_arrExtended, [pControl](const auto& entry) { return entry.first == pControl; });
   pControl->SetRibbonGroup(nullptr);
   // The bar's collection sees a control of no group and only removes it.
   if (CTKControls* pControls = pControl->GetControls()) pControls->Remove(pControl);
-  pControl->InternalRelease();
 }
 
 void CTKRibbonGroup::Remove(CTKControl* pControl) { RemoveAt(IndexOf(pControl)); }
@@ -389,7 +389,7 @@ void CTKRibbonGroup::Draw(CDC* pDC, CRect rcClipBox) {
   CTKBarPaintManager* pTheme = m_pParent ? m_pParent->GetPaintManager() : nullptr;
   BOOL bFirst = TRUE;
   for (int i = 0; i < GetCount(); ++i) {
-    CTKControl* pControl = m_arrControls[i];
+    CTKControl* pControl = m_arrControls[i].Get();
     if (!pControl->IsVisible()) continue;
     CRect rcInter;
     if (pControl->GetBeginGroup() && !bFirst && !m_bControlsGrouping && pTheme && m_pParent)
@@ -409,7 +409,7 @@ void CTKRibbonGroup::ArrangeInRow() {
   int x = m_rcGroup.left + 4;
   const int y = m_rcGroup.top + nCaption;
   for (int i = 0; i < GetCount(); ++i) {
-    CTKControl* pControl = m_arrControls[i];
+    CTKControl* pControl = m_arrControls[i].Get();
     if (!pControl->IsVisible()) continue;
     const CSize sz = pControl->GetSize(&dc);
     pControl->SetRect(CRect(CPoint(x, y), sz));
@@ -420,11 +420,10 @@ void CTKRibbonGroup::ArrangeInRow() {
 void CTKRibbonGroup::OnGroupAdded() {
   if (!m_pParent) return;
   CTKControls* pControls = m_pParent->GetControls();
-  m_pControlGroupOption->InternalAddRef();
-  pControls->Append(m_pControlGroupOption);
+  // The bar's collection takes references of its own on the two buttons.
+  pControls->Append(CTKRefPtr<CTKControl>(m_pControlGroupOption).Detach());
   m_pControlGroupOption->SetRibbonGroup(this);
-  m_pControlGroupPopup->InternalAddRef();
-  pControls->Append(m_pControlGroupPopup);
+  pControls->Append(CTKRefPtr<CTKControl>(m_pControlGroupPopup).Detach());
   m_pControlGroupPopup->SetRibbonGroup(this);
   m_pControlGroupOption->SetID(m_nId);
   m_pControlGroupPopup->SetID(m_nId);
@@ -449,7 +448,7 @@ void CTKRibbonGroup::OnGroupRemoved() {
   if (auto* pScrollable = dynamic_cast<CTKRibbonScrollableBar*>(m_pParent);
       pScrollable && pScrollable->GetHighlightedGroup() == this)
     pScrollable->SetHighlightedGroup(nullptr);
-  for (CTKControl* pButton : {static_cast<CTKControl*>(m_pControlGroupPopup), static_cast<CTKControl*>(m_pControlGroupOption)}) {
+  for (CTKControl* pButton : {static_cast<CTKControl*>(m_pControlGroupPopup.Get()), static_cast<CTKControl*>(m_pControlGroupOption.Get())}) {
     // The bar's collection releases its reference; the group keeps its own.
     if (CTKControls* pControls = pButton->GetControls()) pControls->Remove(pButton);
     pButton->SetRibbonGroup(nullptr);
@@ -471,17 +470,6 @@ int CTKRibbonGroup::GetCaptionWidth(CDC* pDC) {
 
 namespace {
 
-// Controls read but not placed yet; released unless taken.
-struct LoadedControls {
-  std::vector<CTKControl*> controls;
-  LoadedControls() = default;
-  LoadedControls(const LoadedControls&) = delete;
-  LoadedControls& operator=(const LoadedControls&) = delete;
-  ~LoadedControls() {
-    for (CTKControl* pControl : controls) pControl->InternalRelease();
-  }
-};
-
 }  // namespace
 
 void CTKRibbonGroup::DoPropExchange(CTKPropExchange* pPX) {
@@ -497,7 +485,7 @@ void CTKRibbonGroup::DoPropExchange(CTKPropExchange* pPX) {
   if (pPX->IsStoring()) {
     std::vector<CTKControl*> stored;
     for (int i = 0; i < GetCount(); ++i)
-      if (!m_arrControls[i]->IsTemporary()) stored.push_back(m_arrControls[i]);
+      if (!m_arrControls[i]->IsTemporary()) stored.push_back(m_arrControls[i].Get());
     CTKPropExchangeEnumeratorHolder enumerator(section->GetEnumerator(u"Control"));
     POSITION pos = enumerator->GetPosition(static_cast<DWORD>(stored.size()));
     for (size_t i = 0; pos; ++i) {
@@ -509,7 +497,8 @@ void CTKRibbonGroup::DoPropExchange(CTKPropExchange* pPX) {
   } else {
     // Every control is read before the group changes: a class that is no
     // control, or a damaged control, fails the load here.
-    LoadedControls loaded;
+    // Controls read but not placed yet; released unless taken.
+    std::vector<CTKRefPtr<CTKControl>> loaded;
     CTKPropExchangeEnumeratorHolder enumerator(section->GetEnumerator(u"Control"));
     POSITION pos = enumerator->GetPosition();
     if (enumerator->GetCount() > kMaxStoredGroupControls) AfxThrowArchiveException(CArchiveException::badIndex);
@@ -519,7 +508,7 @@ void CTKRibbonGroup::DoPropExchange(CTKPropExchange* pPX) {
       if (!item->ExchangeObject(&pObject, RUNTIME_CLASS(CTKControl)) || !pObject)
         AfxThrowArchiveException(CArchiveException::badClass);
       auto* pControl = static_cast<CTKControl*>(pObject);
-      loaded.controls.push_back(pControl);
+      loaded.push_back(CTKRefPtr<CTKControl>::Adopt(pControl));
       item->m_pLoadParent = m_pParent ? m_pParent->GetControls() : nullptr;
       pControl->DoPropExchange(item);
     }
@@ -532,7 +521,7 @@ void CTKRibbonGroup::DoPropExchange(CTKPropExchange* pPX) {
     m_pControlGroupPopup->SetGroup(this);
     // The group is still outside any bar: its controls join the bar when
     // the group is inserted.
-    m_arrLoaded = std::exchange(loaded.controls, {});
+    m_arrLoaded = std::move(loaded);
     return;
   }
   CTKPropExchangeSection option(pPX->GetSection(u"ControlGroupOption"));
@@ -542,19 +531,22 @@ void CTKRibbonGroup::DoPropExchange(CTKPropExchange* pPX) {
 }
 
 void CTKRibbonGroup::TakeLoadedControls() {
-  std::vector<CTKControl*> loaded = std::exchange(m_arrLoaded, {});
-  for (CTKControl* pControl : loaded) {
+  std::vector<CTKRefPtr<CTKControl>> loaded = std::exchange(m_arrLoaded, {});
+  for (CTKRefPtr<CTKControl>& pLoaded : loaded) {
     if (!m_pParent) {
-      pControl->InternalRelease();
+      pLoaded.Reset();
       continue;
     }
+    // The bar's collection takes the loaded reference; the group adds its own.
+    CTKControl* pControl = pLoaded.Detach();
     m_pParent->GetControls()->InsertAt(pControl, GetBarIndex(GetCount()));
     InsertControl(pControl, GetCount());
   }
 }
 
 void CTKRibbonGroup::ReleaseLoadedControls() {
-  for (CTKControl* pControl : std::exchange(m_arrLoaded, {})) pControl->InternalRelease();
+  // Out of the member before any goes: a release may reach the group again.
+  const std::vector<CTKRefPtr<CTKControl>> released = std::exchange(m_arrLoaded, {});
 }
 
 #ifndef NDEBUG
@@ -565,7 +557,7 @@ std::string CTKRibbonGroup::CheckInvariants() const {
   if (m_pControlGroupPopup->GetControls() != pControls) return "pop-up button outside the bar";
   const int nFirst = m_pControlGroupOption->GetIndex() - GetCount();
   for (int i = 0; i < GetCount(); ++i) {
-    CTKControl* pControl = m_arrControls[i];
+    CTKControl* pControl = m_arrControls[i].Get();
     if (pControl->GetRibbonGroup() != this) return "control " + std::to_string(i) + " does not know its group";
     if (pControl->GetControls() != pControls || pControl->GetIndex() != nFirst + i)
       return "control " + std::to_string(i) + " out of place in the bar";

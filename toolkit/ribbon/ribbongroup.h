@@ -17,6 +17,7 @@
 #include "platform/base/geometry.h"
 #include "toolkit/commandbars/controlbutton.h"
 #include "toolkit/commandbars/controlpopup.h"
+#include "toolkit/common/refptr.h"
 
 class CDC;
 class CTKCommandBar;
@@ -135,8 +136,8 @@ class CTKRibbonGroup : public CCmdTarget {
     m_pParent = pParent;
     m_pRibbonBar = pRibbonBar;
   }
-  CTKRibbonGroupOption* GetControlGroupOption() const { return m_pControlGroupOption; }
-  CTKRibbonGroupControlPopup* GetControlGroupPopup() const { return m_pControlGroupPopup; }
+  CTKRibbonGroupOption* GetControlGroupOption() const { return m_pControlGroupOption.Get(); }
+  CTKRibbonGroupControlPopup* GetControlGroupPopup() const { return m_pControlGroupPopup.Get(); }
 
   // ---- what every group may change ----
   virtual void SetRect(CRect rc);
@@ -189,7 +190,7 @@ class CTKRibbonGroup : public CCmdTarget {
   int m_nIndex = -1;
   CTKRibbonGroups* m_pGroups = nullptr;
   CRect m_rcGroup;
-  CArray<CTKControl*, CTKControl*> m_arrControls;
+  CArray<CTKRefPtr<CTKControl>> m_arrControls;
   CTKCommandBar* m_pParent = nullptr;
   CTKRibbonBar* m_pRibbonBar = nullptr;
   int m_nId = -1;
@@ -197,8 +198,8 @@ class CTKRibbonGroup : public CCmdTarget {
   CString m_strPrompt;
   int m_nPromptId = -1;
   int m_nIconId = -1;
-  CTKRibbonGroupOption* m_pControlGroupOption;
-  CTKRibbonGroupControlPopup* m_pControlGroupPopup;
+  CTKRefPtr<CTKRibbonGroupOption> m_pControlGroupOption;
+  CTKRefPtr<CTKRibbonGroupControlPopup> m_pControlGroupPopup;
   BOOL m_bReduced = FALSE;
   BOOL m_bShowOptionButton = FALSE;
   BOOL m_bVisible = TRUE;
@@ -209,7 +210,7 @@ class CTKRibbonGroup : public CCmdTarget {
   // Galleries widened by the last pass, with their widths before it.
   std::vector<std::pair<CTKControl*, int>> m_arrExtended;
   // Controls read by a load, waiting for the group to join its bar.
-  std::vector<CTKControl*> m_arrLoaded;
+  std::vector<CTKRefPtr<CTKControl>> m_arrLoaded;
   void TakeLoadedControls();
   void ReleaseLoadedControls();
 };

@@ -51,7 +51,7 @@ void CTKRibbonGroup::OnBeforeReposition(CDC* pDC) {
   const CSize szLarge = m_pRibbonBar ? m_pRibbonBar->GetLargeIconSize(TRUE) : CSize(32, 32);
   CTKImageManager* pImages = m_pParent ? m_pParent->GetImageManager() : nullptr;
   for (int i = 0; i < GetCount(); ++i) {
-    CTKControl* pControl = m_arrControls[i];
+    CTKControl* pControl = m_arrControls[i].Get();
     if (!pControl->IsVisible(kTKHideWrap)) continue;
     LayoutItem item;
     item.pControl = pControl;

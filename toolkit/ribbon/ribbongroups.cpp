@@ -109,29 +109,25 @@ void CTKRibbonGroups::DoPropExchange(CTKPropExchange* pPX) {
     return;
   }
   // Every group (with its controls) is read before any present one goes.
-  std::vector<CTKRibbonGroup*> loaded;
-  try {
-    POSITION pos = enumerator->GetPosition();
-    if (enumerator->GetCount() > kMaxStoredGroups) AfxThrowArchiveException(CArchiveException::badIndex);
-    CTKRibbonBar* pRibbon = m_pParentTab ? m_pParentTab->GetRibbonBar() : nullptr;
-    while (pos) {
-      CTKPropExchangeSection section(enumerator->GetNext(pos));
-      CObject* pObject = nullptr;
-      if (!section->ExchangeObject(&pObject, RUNTIME_CLASS(CTKRibbonGroup)) || !pObject)
-        AfxThrowArchiveException(CArchiveException::badClass);
-      auto* pGroup = static_cast<CTKRibbonGroup*>(pObject);
-      loaded.push_back(pGroup);
-      // The stored controls join the ribbon's collection once placed.
-      pGroup->SetBars(pRibbon, pRibbon);
-      pGroup->DoPropExchange(section);
-      pGroup->SetBars(nullptr, nullptr);
-    }
-  } catch (...) {
-    for (CTKRibbonGroup* pGroup : loaded) pGroup->InternalRelease();
-    throw;
+  std::vector<CTKRefPtr<CTKRibbonGroup>> loaded;
+  POSITION pos = enumerator->GetPosition();
+  if (enumerator->GetCount() > kMaxStoredGroups) AfxThrowArchiveException(CArchiveException::badIndex);
+  CTKRibbonBar* pRibbon = m_pParentTab ? m_pParentTab->GetRibbonBar() : nullptr;
+  while (pos) {
+    CTKPropExchangeSection section(enumerator->GetNext(pos));
+    CObject* pObject = nullptr;
+    if (!section->ExchangeObject(&pObject, RUNTIME_CLASS(CTKRibbonGroup)) || !pObject)
+      AfxThrowArchiveException(CArchiveException::badClass);
+    auto* pGroup = static_cast<CTKRibbonGroup*>(pObject);
+    loaded.push_back(CTKRefPtr<CTKRibbonGroup>::Adopt(pGroup));
+    // The stored controls join the ribbon's collection once placed.
+    pGroup->SetBars(pRibbon, pRibbon);
+    pGroup->DoPropExchange(section);
+    pGroup->SetBars(nullptr, nullptr);
   }
   RemoveAll();
-  for (CTKRibbonGroup* pGroup : loaded) InsertAt(GetCount(), pGroup);
+  // The groups take the loaded references.
+  for (CTKRefPtr<CTKRibbonGroup>& pGroup : loaded) InsertAt(GetCount(), pGroup.Detach());
 }
 
 int CTKRibbonGroups::RepositionGroups(CDC* pDC, int nWidth, CRect rcMargins, int nAskedOffset) {

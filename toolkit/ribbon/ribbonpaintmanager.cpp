@@ -91,12 +91,10 @@ CTKRibbonPaintManager::CTKRibbonPaintManager(CTKPaintManager* pTheme) : m_pTheme
   RefreshMetrics();
 }
 
-CTKRibbonPaintManager::~CTKRibbonPaintManager() {
-  if (m_pTabPaintManager) m_pTabPaintManager->InternalRelease();
-}
+CTKRibbonPaintManager::~CTKRibbonPaintManager() = default;
 
 void CTKRibbonPaintManager::CreateTabPaintManager() {
-  m_pTabPaintManager = new CTKTabPaintManager();
+  m_pTabPaintManager = CTKRefPtr<CTKTabPaintManager>::Adopt(new CTKTabPaintManager());
   m_pTabPaintManager->SetAppearanceSet(std::make_unique<CRibbonAppearanceSet>(this));
   m_pTabPaintManager->SetLayout(1);
   m_pTabPaintManager->SetColorSet(std::make_unique<CRibbonColorSet>());

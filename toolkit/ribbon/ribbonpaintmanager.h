@@ -10,6 +10,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
 #include "toolkit/common/colormanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/tabmanager/tabappearance.h"
 #include "toolkit/tabmanager/tabcolorsetoffice2003.h"
 
@@ -76,7 +77,7 @@ class CTKRibbonPaintManager : public CCmdTarget {
   COLORREF GetRibbonInactiveFace() const { return m_clrRibbonInactiveFace.GetColor(); }
   COLORREF GetGroupCaptionText() const { return m_clrGroupCaptionText.GetColor(); }
   CFont* GetRibbonFont();
-  CTKTabPaintManager* GetTabPaintManager() const { return m_pTabPaintManager; }
+  CTKTabPaintManager* GetTabPaintManager() const { return m_pTabPaintManager.Get(); }
   CTKPaintManager* GetTheme() const { return m_pTheme; }
   int GetFontHeight() const;
   void SetFontHeight(int nHeight);
@@ -169,7 +170,7 @@ class CTKRibbonPaintManager : public CCmdTarget {
   int m_nTabHeight = 23;
   int m_nGroupSpacing = 2;
   int m_nGroupCaptionHeight = 17;
-  CTKTabPaintManager* m_pTabPaintManager = nullptr;
+  CTKRefPtr<CTKTabPaintManager> m_pTabPaintManager;
   CTKPaintManagerColor m_clrRibbonFace;
   CTKPaintManagerColor m_clrGroupCaptionText;
   CTKPaintManagerColor m_clrMinimizedFrameEdgeHighLight;

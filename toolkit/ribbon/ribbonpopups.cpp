@@ -18,7 +18,7 @@
 
 CTKRibbonTabPopupToolBar::CTKRibbonTabPopupToolBar(CTKRibbonTab* pTab) : m_pRibbonBar(pTab->GetRibbonBar()) {
   InitScrollableBar(this);
-  m_pTab = static_cast<CTKRibbonTab*>(pTab->GetRuntimeClass()->CreateObject());
+  m_pTab = CTKRefPtr<CTKRibbonTab>::Adopt(static_cast<CTKRibbonTab*>(pTab->GetRuntimeClass()->CreateObject()));
   m_pTab->SetRibbonBar(m_pRibbonBar);
   m_pTab->SetParentBar(this);
   m_pTab->Copy(pTab);
@@ -28,7 +28,7 @@ CTKRibbonTabPopupToolBar::CTKRibbonTabPopupToolBar(CTKRibbonTab* pTab) : m_pRibb
 
 CTKRibbonTabPopupToolBar::~CTKRibbonTabPopupToolBar() {
   m_pTab->OnRemoved();
-  m_pTab->InternalRelease();
+  m_pTab.Reset();
 }
 
 CSize CTKRibbonTabPopupToolBar::GetIconSize() const {
@@ -99,7 +99,7 @@ void CTKRibbonTabPopupToolBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
   CRect rcClient;
   GetClientRect(&rcClient);
   pDC->FillSolidRect(rcClient, pPaintManager->GetRibbonFace());
-  pPaintManager->DrawGroupsBackground(pDC, m_pTab, m_rcGroups);
+  pPaintManager->DrawGroupsBackground(pDC, m_pTab.Get(), m_rcGroups);
   pDC->SetBkMode(TRANSPARENT);
   CTKBarPaintManager* pTheme = GetPaintManager();
   CFont* pOld = pTheme ? pDC->SelectObject(pTheme->GetRegularFont()) : nullptr;
@@ -121,7 +121,7 @@ CTKRibbonGroupPopupToolBar::CTKRibbonGroupPopupToolBar(CTKRibbonGroup* pGroup) {
   if (!pGroup) return;
   m_pShownGroup = pGroup;
   m_pRibbonBar = pGroup->GetRibbonBar();
-  m_pGroup = static_cast<CTKRibbonGroup*>(pGroup->GetRuntimeClass()->CreateObject());
+  m_pGroup = CTKRefPtr<CTKRibbonGroup>::Adopt(static_cast<CTKRibbonGroup*>(pGroup->GetRuntimeClass()->CreateObject()));
   m_pGroup->SetBars(this, m_pRibbonBar);
   m_pGroup->OnGroupAdded();
   m_pGroup->Copy(pGroup);
@@ -132,7 +132,7 @@ CTKRibbonGroupPopupToolBar::CTKRibbonGroupPopupToolBar(CTKRibbonGroup* pGroup) {
 CTKRibbonGroupPopupToolBar::~CTKRibbonGroupPopupToolBar() {
   if (!m_pGroup) return;
   m_pGroup->OnGroupRemoved();
-  m_pGroup->InternalRelease();
+  m_pGroup.Reset();
 }
 
 CSize CTKRibbonGroupPopupToolBar::GetIconSize() const {
@@ -150,7 +150,7 @@ CRect CTKRibbonGroupPopupToolBar::GetGroupsRect() const {
 }
 
 CTKRibbonGroup* CTKRibbonGroupPopupToolBar::HitTestGroup(CPoint point) const {
-  return m_pGroup && m_pGroup->GetRect().PtInRect(point) ? m_pGroup : nullptr;
+  return m_pGroup && m_pGroup->GetRect().PtInRect(point) ? m_pGroup.Get() : nullptr;
 }
 
 CSize CTKRibbonGroupPopupToolBar::CalcDynamicLayout(int nLength, DWORD dwMode) {
@@ -172,7 +172,7 @@ void CTKRibbonGroupPopupToolBar::DrawCommandBar(CDC* pDC, CRect rcClipBox) {
     CTKPopupToolBar::DrawCommandBar(pDC, rcClipBox);
     return;
   }
-  pPaintManager->FillGroupPopupToolBar(pDC, m_pGroup, this);
+  pPaintManager->FillGroupPopupToolBar(pDC, m_pGroup.Get(), this);
   pDC->SetBkMode(TRANSPARENT);
   CTKBarPaintManager* pTheme = GetPaintManager();
   CFont* pOld = pTheme ? pDC->SelectObject(pTheme->GetRegularFont()) : nullptr;

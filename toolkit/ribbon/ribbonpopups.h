@@ -4,6 +4,7 @@
 #pragma once
 
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/ribbon/ribbonscrollablebar.h"
 
 class CTKRibbonBar;
@@ -14,7 +15,7 @@ class CTKRibbonTabPopupToolBar : public CTKPopupToolBar, public CTKRibbonScrolla
  public:
   explicit CTKRibbonTabPopupToolBar(CTKRibbonTab* pTab);
   ~CTKRibbonTabPopupToolBar() override;
-  CTKRibbonTab* GetTabCopy() const { return m_pTab; }
+  CTKRibbonTab* GetTabCopy() const { return m_pTab.Get(); }
   CTKRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
 
   // Below the tab row, or above it when it would pass the work area's
@@ -39,7 +40,7 @@ class CTKRibbonTabPopupToolBar : public CTKPopupToolBar, public CTKRibbonScrolla
 
  private:
   void LayoutGroups();
-  CTKRibbonTab* m_pTab;
+  CTKRefPtr<CTKRibbonTab> m_pTab;
   CTKRibbonBar* m_pRibbonBar;
   CRect m_rcGroups;
   CRect m_rcPopup;
@@ -49,7 +50,7 @@ class CTKRibbonGroupPopupToolBar : public CTKPopupToolBar, public CTKRibbonScrol
  public:
   explicit CTKRibbonGroupPopupToolBar(CTKRibbonGroup* pGroup = nullptr);
   ~CTKRibbonGroupPopupToolBar() override;
-  CTKRibbonGroup* GetGroupCopy() const { return m_pGroup; }
+  CTKRibbonGroup* GetGroupCopy() const { return m_pGroup.Get(); }
   CTKRibbonGroup* GetShownGroup() const { return m_pShownGroup; }
 
   CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
@@ -67,7 +68,7 @@ class CTKRibbonGroupPopupToolBar : public CTKPopupToolBar, public CTKRibbonScrol
   void OnScrollLayout() override {}
 
  private:
-  CTKRibbonGroup* m_pGroup = nullptr;
+  CTKRefPtr<CTKRibbonGroup> m_pGroup;
   CTKRibbonBar* m_pRibbonBar = nullptr;
   CTKRibbonGroup* m_pShownGroup = nullptr;
 };

@@ -69,8 +69,8 @@ void CTKRibbonQuickAccessControls::OnControlAdded(CTKControl* pControl) {
   if (nIndex > 0) nBefore = m_arrControls[nIndex - 1]->GetIndex() + 1;
   else if (nIndex + 1 < GetCount()) nBefore = m_arrControls[nIndex + 1]->GetIndex();
   else if (CTKControl* pCustomize = m_pRibbon->GetControlQuickAccess()) nBefore = pCustomize->GetIndex();
-  pControl->InternalAddRef();
-  pBarControls->InsertAt(pControl, nBefore);
+  // The bar's collection takes a reference of its own.
+  pBarControls->InsertAt(CTKRefPtr<CTKControl>(pControl).Detach(), nBefore);
   m_pRibbon->DelayLayout();
 }
 
@@ -129,18 +129,15 @@ BOOL CTKRibbonBar::CControlQuickAccessMorePopup::SetPopuped(BOOL bPopuped) {
 CTKRibbonBar::CControlQuickAccessCommand::CControlQuickAccessCommand(CTKRibbonQuickAccessControls* pQuickAccess,
                                                                      CTKControl* pSource, CTKControl* pCopy)
     : m_pQuickAccess(pQuickAccess), m_pSource(pSource), m_pCopy(pCopy) {
-  m_pQuickAccess->InternalAddRef();
-  m_pSource->InternalAddRef();
-  if (m_pCopy) m_pCopy->InternalAddRef();
   SetCaption(pSource->GetCaption());
   SetChecked(pCopy ? 1 : 0);
   m_bTemporary = TRUE;
 }
 
 CTKRibbonBar::CControlQuickAccessCommand::~CControlQuickAccessCommand() {
-  if (m_pCopy) m_pCopy->InternalRelease();
-  m_pSource->InternalRelease();
-  m_pQuickAccess->InternalRelease();
+  m_pCopy.Reset();
+  m_pSource.Reset();
+  m_pQuickAccess.Reset();
 }
 
 void CTKRibbonBar::CControlQuickAccessCommand::OnExecute() {
@@ -150,9 +147,9 @@ void CTKRibbonBar::CControlQuickAccessCommand::OnExecute() {
   const CTKRefPtr<CTKControl> holdSelf(this);
   const CTKRefPtr<CTKCommandBar> holdRibbon(pRibbon);
   CTKCommandBars::ClosePopups();
-  if (m_pCopy && m_pQuickAccess->IndexOf(m_pCopy) >= 0) {
-    m_pQuickAccess->Remove(m_pCopy);
-  } else if (CTKControl* pCopy = m_pQuickAccess->AddClone(m_pSource, -1, TRUE)) {
+  if (m_pCopy && m_pQuickAccess->IndexOf(m_pCopy.Get()) >= 0) {
+    m_pQuickAccess->Remove(m_pCopy.Get());
+  } else if (CTKControl* pCopy = m_pQuickAccess->AddClone(m_pSource.Get(), -1, TRUE)) {
     pCopy->SetHideFlag(kTKHideCustomize, FALSE);
   }
   pRibbon->RecalcRibbonLayout();

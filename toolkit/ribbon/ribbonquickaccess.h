@@ -8,6 +8,7 @@
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/ribbon/ribbonbar.h"
 
 // The toolbar's controls in their order. Adding one also inserts it into
@@ -67,12 +68,12 @@ class CTKRibbonBar::CControlQuickAccessCommand : public CTKControlButton {
   CControlQuickAccessCommand(const CControlQuickAccessCommand&) = delete;
   CControlQuickAccessCommand& operator=(const CControlQuickAccessCommand&) = delete;
   void OnExecute() override;
-  CTKControl* GetSource() const { return m_pSource; }
+  CTKControl* GetSource() const { return m_pSource.Get(); }
 
  private:
-  CTKRibbonQuickAccessControls* m_pQuickAccess;
-  CTKControl* m_pSource;
-  CTKControl* m_pCopy;
+  CTKRefPtr<CTKRibbonQuickAccessControls> m_pQuickAccess;
+  CTKRefPtr<CTKControl> m_pSource;
+  CTKRefPtr<CTKControl> m_pCopy;
 };
 
 // The more button's pop-up: copies of the hidden quick-access controls and

@@ -57,7 +57,7 @@ CTKRibbonControlSystemButton::~CTKRibbonControlSystemButton() { --s_nInstances; 
 CTKRibbonBar* CTKRibbonControlSystemButton::GetRibbonBar() const { return dynamic_cast<CTKRibbonBar*>(m_pParent); }
 
 void CTKRibbonControlSystemButton::OnClick(BOOL bKeyboard, CPoint pt) {
-  auto* pView = dynamic_cast<CTKRibbonBackstageView*>(m_pCommandBar);
+  auto* pView = dynamic_cast<CTKRibbonBackstageView*>(m_pCommandBar.Get());
   if (!pView) {
     CTKControlPopup::OnClick(bKeyboard, pt);
     return;
@@ -70,7 +70,7 @@ void CTKRibbonControlSystemButton::OnClick(BOOL bKeyboard, CPoint pt) {
 }
 
 void CTKRibbonControlSystemButton::Execute() {
-  if (dynamic_cast<CTKRibbonBackstageView*>(m_pCommandBar)) OnClick(TRUE);
+  if (dynamic_cast<CTKRibbonBackstageView*>(m_pCommandBar.Get())) OnClick(TRUE);
   else CTKControlPopup::Execute();
 }
 
@@ -98,7 +98,7 @@ void CTKRibbonControlSystemButton::AdjustDropDownRect(CRect& rc, BOOL) const {
   // A round button's menu covers the tab row, as the button stands over it.
   CTKRibbonBar* pRibbon = GetRibbonBar();
   if (pRibbon && pRibbon->IsCaptionBarVisible() && pRibbon->IsTabsVisible() && !IsCaptionStyle() &&
-      dynamic_cast<CTKRibbonSystemPopupBar*>(m_pCommandBar))
+      dynamic_cast<CTKRibbonSystemPopupBar*>(m_pCommandBar.Get()))
     rc.bottom -= kMenuOverlap;
 }
 

@@ -95,7 +95,7 @@ void CTKRibbonControlSystemPopupBarListItem::Copy(CTKControl* pSource, BOOL bRec
 // ---- entries with a pin ----
 
 CTKRibbonControlSystemPopupBarPinableListItem::CTKRibbonControlSystemPopupBarPinableListItem()
-    : m_pPinImages(new CTKImageManager()) {
+    : m_pPinImages(CTKRefPtr<CTKImageManager>::Adopt(new CTKImageManager())) {
   const COLORREF clrOld = m_pPinImages->SetMaskColor(RGB(255, 0, 255));
   m_pPinImages->SetIconsFromBitmapResource(TK_IDB_RIBBONPIN, kPinImageIds, static_cast<int>(std::size(kPinImageIds)),
                                            kIconSize, kIconSize);
@@ -103,8 +103,7 @@ CTKRibbonControlSystemPopupBarPinableListItem::CTKRibbonControlSystemPopupBarPin
 }
 
 CTKRibbonControlSystemPopupBarPinableListItem::~CTKRibbonControlSystemPopupBarPinableListItem() {
-  // The image manager is reference counted: its last reference goes here.
-  m_pPinImages.release()->InternalRelease();
+  m_pPinImages.Reset();
 }
 
 CRect CTKRibbonControlSystemPopupBarPinableListItem::GetPinRect() const {

@@ -3,9 +3,8 @@
 // application's recent files after itself at every layout of its menu.
 #pragma once
 
-#include <memory>
-
 #include "toolkit/commandbars/controlbutton.h"
+#include "toolkit/common/refptr.h"
 
 class CRecentFileList;
 class CTKImageManager;
@@ -49,7 +48,7 @@ class CTKRibbonControlSystemPopupBarPinableListItem : public CTKRibbonControlSys
   ~CTKRibbonControlSystemPopupBarPinableListItem() override;
 
   CRect GetPinRect() const;
-  CTKImageManager* GetPinImages() const { return m_pPinImages.get(); }
+  CTKImageManager* GetPinImages() const { return m_pPinImages.Get(); }
 
   void Draw(CDC* pDC) override;
   // The bar's mouse selection keeps the pin lit while the pointer is on it.
@@ -59,7 +58,8 @@ class CTKRibbonControlSystemPopupBarPinableListItem : public CTKRibbonControlSys
   void OnLButtonUp(CPoint point) override;
 
  private:
-  std::unique_ptr<CTKImageManager> m_pPinImages;
+  // Counted: its last reference goes with the item.
+  CTKRefPtr<CTKImageManager> m_pPinImages;
 };
 
 // A heading line of a list, underlined by two lines.

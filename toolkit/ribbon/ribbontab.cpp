@@ -32,11 +32,11 @@ constexpr DWORD kMaxStoredTabs = 256;
 
 // ---- tab ----
 
-CTKRibbonTab::CTKRibbonTab() : m_pGroups(new CTKRibbonGroups(this)) {}
+CTKRibbonTab::CTKRibbonTab() : m_pGroups(CTKRefPtr<CTKRibbonGroups>::Adopt(new CTKRibbonGroups(this))) {}
 
 CTKRibbonTab::~CTKRibbonTab() {
   m_pGroups->RemoveAll();
-  m_pGroups->InternalRelease();
+  m_pGroups.Reset();
 }
 
 CTKCommandBar* CTKRibbonTab::GetParentBar() const {
@@ -93,7 +93,7 @@ void CTKRibbonTab::Copy(CTKRibbonTab* pSource) {
   CTKTabManager* pSourceManager = pSource->GetTabManager();
   if (pSourceManager && pSourceManager->GetSelectedItem() == pSource && GetTabManager())
     GetTabManager()->SetSelectedItem(this);
-  m_pGroups->Copy(pSource->m_pGroups);
+  m_pGroups->Copy(pSource->m_pGroups.Get());
 }
 
 void CTKRibbonTab::DoPropExchange(CTKPropExchange* pPX) {
@@ -285,12 +285,13 @@ void CTKRibbonControlTab::DoPropExchange(CTKPropExchange* pPX) {
     }
     return;
   }
-  std::vector<CTKRibbonTab*> loaded;
+  std::vector<CTKRefPtr<CTKRibbonTab>> loaded;
   ReadTabs(pPX, GetRibbonBar(), loaded);
   ApplyTabs(loaded);
 }
 
-void CTKRibbonControlTab::ReadTabs(CTKPropExchange* pPX, CTKRibbonBar* pRibbon, std::vector<CTKRibbonTab*>& loaded) {
+void CTKRibbonControlTab::ReadTabs(CTKPropExchange* pPX, CTKRibbonBar* pRibbon,
+                                   std::vector<CTKRefPtr<CTKRibbonTab>>& loaded) {
   // Every tab with its groups and controls is read before the present tabs
   // go: only a whole, valid store replaces them.
   CTKPropExchangeEnumeratorHolder enumerator(pPX->GetEnumerator(u"Tab"));
@@ -303,22 +304,24 @@ void CTKRibbonControlTab::ReadTabs(CTKPropExchange* pPX, CTKRibbonBar* pRibbon, 
       if (!section->ExchangeObject(&pObject, RUNTIME_CLASS(CTKRibbonTab)) || !pObject)
         AfxThrowArchiveException(CArchiveException::badClass);
       auto* pTab = static_cast<CTKRibbonTab*>(pObject);
-      loaded.push_back(pTab);
+      loaded.push_back(CTKRefPtr<CTKRibbonTab>::Adopt(pTab));
       pTab->SetRibbonBar(pRibbon);
       pTab->DoPropExchange(section);
     }
   } catch (...) {
-    for (CTKRibbonTab* pTab : loaded) pTab->InternalRelease();
+    // A failed read hands back nothing.
     loaded.clear();
     throw;
   }
 }
 
-void CTKRibbonControlTab::ApplyTabs(std::vector<CTKRibbonTab*>& loaded) {
+void CTKRibbonControlTab::ApplyTabs(std::vector<CTKRefPtr<CTKRibbonTab>>& loaded) {
   CTKRibbonBar* pRibbon = GetRibbonBar();
   DeleteAllItems();
   CTKRibbonTab* pSelected = nullptr;
-  for (CTKRibbonTab* pTab : loaded) {
+  for (CTKRefPtr<CTKRibbonTab>& pLoaded : loaded) {
+    // The strip takes the loaded reference.
+    CTKRibbonTab* pTab = pLoaded.Detach();
     AddItem(GetItemCount(), pTab);
     if (pTab->IsLoadedSelected()) pSelected = pTab;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "toolkit/commandbars/controlpopup.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/tabmanager/tabmanager.h"
 
 class CTKPropExchange;
@@ -43,7 +44,7 @@ class CTKRibbonTab : public CTKTabManagerItem {
   // it holds one.
   CTKRibbonGroup* AddGroup(int nId);
   CTKRibbonGroup* FindGroup(int nId) const;
-  CTKRibbonGroups* GetGroups() const { return m_pGroups; }
+  CTKRibbonGroups* GetGroups() const { return m_pGroups.Get(); }
   CTKRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
   // The bar whose collection holds the groups' controls: the ribbon, or
   // the tab pop-up for a copy of the tab.
@@ -71,7 +72,7 @@ class CTKRibbonTab : public CTKTabManagerItem {
 
  private:
   BOOL m_bLoadedSelected = FALSE;
-  CTKRibbonGroups* m_pGroups;
+  CTKRefPtr<CTKRibbonGroups> m_pGroups;
   CTKRibbonBar* m_pRibbonBar = nullptr;
   CTKCommandBar* m_pParentBar = nullptr;
   int m_nId = 0;
@@ -108,8 +109,8 @@ class CTKRibbonControlTab : public CTKControlPopup, public CTKTabManager {
   void DoPropExchange(CTKPropExchange* pPX) override;
   // Loading in two steps: every stored tab into new objects (an archive
   // error releases them and changes nothing), then the strip takes them.
-  static void ReadTabs(CTKPropExchange* pPX, CTKRibbonBar* pRibbon, std::vector<CTKRibbonTab*>& loaded);
-  void ApplyTabs(std::vector<CTKRibbonTab*>& loaded);
+  static void ReadTabs(CTKPropExchange* pPX, CTKRibbonBar* pRibbon, std::vector<CTKRefPtr<CTKRibbonTab>>& loaded);
+  void ApplyTabs(std::vector<CTKRefPtr<CTKRibbonTab>>& loaded);
   void AdjustDropDownRect(CRect& rc, BOOL bVertical) const override;
   BOOL IsFocusable() const override { return TRUE; }
   BOOL IsCustomizable() const override { return FALSE; }

@@ -44,9 +44,8 @@ void CTKTabClientWnd::CWorkspace::MoveItemTo(CTKTabManagerItem* pItem, int nInde
   while (Contains(pItem) && pItem->GetIndex() != nIndex) {
     const int nFrom = pItem->GetIndex();
     const int nTo = nFrom < nIndex ? nFrom + 1 : nFrom - 1;
-    CTKTabManagerItem* pOther = m_arrItems[nTo];
-    m_arrItems[nTo] = pItem;
-    m_arrItems[nFrom] = pOther;
+    CTKTabManagerItem* pOther = m_arrItems[static_cast<size_t>(nTo)].Get();
+    m_arrItems[static_cast<size_t>(nTo)].Swap(m_arrItems[static_cast<size_t>(nFrom)]);
     OnItemsChanged();
   }
 }
@@ -412,19 +411,18 @@ void CTKTabClientWnd::MoveItem(CTKTabManagerItem* pItem, CWorkspace* pTarget, TK
       if (pTarget == pSource) {
         pSource->SetSelectedItem(pItem);
       } else {
-        pSource->DetachItem(pItem);
-        pTarget->InsertItem(pItem);
+        pTarget->InsertItem(pSource->DetachItem(pItem));
         pTarget->SetSelectedItem(pItem);
       }
     } else if (kind == TKTabDropKind::NewStacked || kind == TKTabDropKind::NewSideBySide) {
       ResetSizes();
-      pSource->DetachItem(pItem);
+      CTKRefPtr<CTKTabManagerItem> pMoved = pSource->DetachItem(pItem);
       CWorkspace* pNew = AddWorkspace(FindIndex(pTarget) + 1);
       if (!pNew) {
-        pSource->InsertItem(pItem);
+        pSource->InsertItem(std::move(pMoved));
       } else {
         if (m_bShowPlaceholder) pNew->AddPlaceholder();
-        pNew->InsertItem(pItem);
+        pNew->InsertItem(std::move(pMoved));
         pNew->SetSelectedItem(pItem);
         // A group narrower than the splitter has nothing to give.
         const double dNew = std::max(0.0, (pTarget->m_dSize - m_nSplitterSize) * 0.5);
@@ -454,7 +452,7 @@ void CTKTabClientWnd::MoveItem(CTKTabManagerItem* pItem, CWorkspace* pTarget, TK
 
 void CTKTabClientWnd::ArrangeGroups(BOOL bStacked) {
   if (!m_bEnableGroups || m_pHostControl || GetItemCount() <= 1) return;
-  CArray<CTKTabManagerItem*, CTKTabManagerItem*> items;
+  std::vector<CTKRefPtr<CTKTabManagerItem>> items;
   {
     FlagScope lock(m_bLockReposition, TRUE);
     for (int i = 0; i < GetWorkspaceCount(); ++i) {
@@ -462,8 +460,7 @@ void CTKTabClientWnd::ArrangeGroups(BOOL bStacked) {
       while (pWorkspace->GetChildCount() > 0) {
         CTKTabManagerItem* pItem = pWorkspace->GetItem(0) == pWorkspace->m_pPlaceholder ? pWorkspace->GetItem(1)
                                                                                          : pWorkspace->GetItem(0);
-        pWorkspace->DetachItem(pItem);
-        items.Add(pItem);
+        items.push_back(pWorkspace->DetachItem(pItem));
       }
     }
     m_pActiveWorkspace = nullptr;
@@ -472,15 +469,16 @@ void CTKTabClientWnd::ArrangeGroups(BOOL bStacked) {
       m_arrWorkspaces.RemoveAt(GetWorkspaceCount() - 1);
       delete pWorkspace;
     }
-    for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+    for (size_t i = 0; i < items.size(); ++i) {
       CWorkspace* pWorkspace = AddWorkspace(static_cast<int>(i));
       if (!pWorkspace) {
-        items[i]->InternalRelease();
+        items[i].Reset();
         continue;
       }
       if (m_bShowPlaceholder) pWorkspace->AddPlaceholder();
-      pWorkspace->InsertItem(items[i]);
-      pWorkspace->SetSelectedItem(items[i]);
+      CTKTabManagerItem* pItem = items[i].Get();
+      pWorkspace->InsertItem(std::move(items[i]));
+      pWorkspace->SetSelectedItem(pItem);
       pWorkspace->m_dSize = 100.0;
     }
     m_bHorizSplitting = bStacked;

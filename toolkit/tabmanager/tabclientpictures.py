@@ -13,27 +13,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "images"))
 from bmpstrip import write_strip  # noqa: E402
-from curwriter import CLEAR, INK, PAPER, SIZE, no_drop, write_cursor  # noqa: E402
-
-ARROW = [
-    "#", "##", "#.#", "#..#", "#...#", "#....#", "#.....#", "#......#",
-    "#.......#", "#........#", "#.....#####", "#..#..#", "#.#.#..#", "##  #..#",
-    "#    #..#", "     #..#", "      ##",
-]
-
-
-def blank():
-    return [[CLEAR] * SIZE for _ in range(SIZE)]
-
-
-def arrow(img):
-    for y, row in enumerate(ARROW):
-        for x, c in enumerate(row):
-            if c == "#":
-                img[y][x] = INK
-            elif c == ".":
-                img[y][x] = PAPER
-
+from curwriter import CLEAR, INK, PAPER, arrow, blank, no_drop, write_cursor  # noqa: E402
 
 def tab(img, left, top):
     """A small document tab: a white box with a raised tab at its top left."""

@@ -84,8 +84,8 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
     BOOL HasItem(const CTKTabManagerItem* pItem) const { return Contains(pItem); }
     // Takes the item out keeping the caller's reference; inserts it before
     // the placeholder keeping its colour.
-    void DetachItem(CTKTabManagerItem* pItem);
-    void InsertItem(CTKTabManagerItem* pItem);
+    CTKRefPtr<CTKTabManagerItem> DetachItem(CTKTabManagerItem* pItem);
+    void InsertItem(CTKRefPtr<CTKTabManagerItem> pItem);
     // The drag's steps: the item under the mouse, and the item moved to
     // another place in the row.
     void SetHotItem(CTKTabManagerItem* pItem) { m_pHighlighted = pItem; }

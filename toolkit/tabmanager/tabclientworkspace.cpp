@@ -13,6 +13,7 @@
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/mousemanager.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/tabmanager/tabclientwnd.h"
@@ -165,7 +166,7 @@ BOOL CWorkspace::IsTrackingSuspended() const { return GetMouseManager()->IsMouse
 BOOL CWorkspace::DrawParentBackground(CDC* pDC, const CRect& rc) {
   // The Visual Studio 2008 bars paint the header with their own gradient
   // across the frame's width, at least half the screen's.
-  constexpr int kVisualStudio2008 = 7;
+  const int kVisualStudio2008 = TKPaintThemeNumber(TKPaintTheme::VisualStudio2008);
   if (!m_pTabClientWnd || m_pTabClientWnd->GetLastTheme() != kVisualStudio2008) return FALSE;
   auto* pBarLook = dynamic_cast<CTKPaintManager*>(CTKPaintManager::GetCurrent());
   if (m_pTabClientWnd->GetCommandBars())
@@ -187,20 +188,21 @@ void CWorkspace::AddPlaceholder() {
   m_pPlaceholder->GetNavigateButtons().RemoveAll();
 }
 
-void CWorkspace::DetachItem(CTKTabManagerItem* pItem) {
+CTKRefPtr<CTKTabManagerItem> CWorkspace::DetachItem(CTKTabManagerItem* pItem) {
   const int nIndex = pItem && Contains(pItem) ? pItem->GetIndex() : -1;
-  if (nIndex < 0) return;
-  pItem->InternalAddRef();  // DeleteItem releases the row's reference
+  if (nIndex < 0) return nullptr;
+  CTKRefPtr kept(pItem);  // DeleteItem lets go of the row's reference
   DeleteItem(nIndex);
+  return kept;
 }
 
-void CWorkspace::InsertItem(CTKTabManagerItem* pItem) {
+void CWorkspace::InsertItem(CTKRefPtr<CTKTabManagerItem> pItem) {
   const COLORREF clr = pItem->GetColor();
   // The item's own close button belonged to its old row.
   pItem->GetNavigateButtons().RemoveAll();
   const int nIndex = m_pPlaceholder ? m_pPlaceholder->GetIndex() : GetItemCount();
-  AddItem(nIndex, pItem);  // takes over the caller's reference
-  pItem->SetColor(clr);
+  CTKTabManagerItem* pAdded = AddItem(nIndex, pItem.Detach());  // the row takes the reference over
+  pAdded->SetColor(clr);
 }
 
 // ---- the single mode's window ----------------------------------------------------------------------------
@@ -304,7 +306,7 @@ void CTKTabClientWnd::CNavigateButtonActiveFiles::OnExecute(BOOL bRepeat) {
   m_bPressed = TRUE;
   pManager->RedrawControl(nullptr, FALSE);
 
-  CTKPopupBar* pPopup = CTKPopupBar::CreatePopupBar(pCommandBars);
+  auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CTKPopupBar::CreatePopupBar(pCommandBars));
   auto* pImages = new CTKImageManager();
   const HWND hActive = reinterpret_cast<HWND>(m_pClient->SendMessage(WM_MDIGETACTIVE, 0, 0));
   // Tabs may go while the popup runs: keep the windows, not the items.
@@ -337,8 +339,8 @@ void CTKTabClientWnd::CNavigateButtonActiveFiles::OnExecute(BOOL bRepeat) {
   CPoint ptMenu(m_rcButton.left, m_rcButton.bottom);
   ::ClientToScreen(hWnd, &ptMenu);
   CWnd* pOwner = m_pClient->GetFrame();
-  const int nChoice = CTKCommandBars::TrackPopupMenu(pPopup, TPM_RETURNCMD, ptMenu.x, ptMenu.y, pOwner);
-  pPopup->InternalRelease();
+  const int nChoice = CTKCommandBars::TrackPopupMenu(pPopup.Get(), TPM_RETURNCMD, ptMenu.x, ptMenu.y, pOwner);
+  pPopup.Reset();
   // The row (and this button with it) goes when its last child closed
   // while the popup ran.
   if (pClient->FindIndex(pManager) >= 0) {

@@ -29,19 +29,21 @@ constexpr SchemeColors kSchemeSilver = {RGB(124, 124, 148), RGB(118, 116, 146), 
                                         RGB(243, 243, 247), RGB(252, 254, 254), RGB(215, 215, 229), RGB(243, 243, 247),
                                         RGB(217, 217, 230), RGB(255, 238, 194)};
 
-const SchemeColors* SchemeOf(int nTheme) {
-  switch (nTheme) {
-    case CTKColorManager::tkThemeLunaOlive:
+const SchemeColors* SchemeOf(TKColorScheme scheme) {
+  switch (scheme) {
+    case TKColorScheme::LunaOlive:
       return &kSchemeOlive;
-    case CTKColorManager::tkThemeLunaSilver:
+    case TKColorScheme::LunaSilver:
       return &kSchemeSilver;
-    case CTKColorManager::tkThemeLunaBlue:
-    case CTKColorManager::tkThemeRoyale:
-    case CTKColorManager::tkThemeAero:
+    case TKColorScheme::LunaBlue:
+    case TKColorScheme::Royale:
+    case TKColorScheme::Aero:
       return &kSchemeBlue;
-    default:
-      return nullptr;
+    case TKColorScheme::None:
+    case TKColorScheme::Auto:
+      break;
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -58,7 +60,7 @@ void CTKTabColorSetOffice2003::RefreshMetrics() {
   m_clrHighlightText.SetStandardValue(Sys(COLOR_BTNTEXT));
   m_clrNavigateButtonBorder.SetStandardValue(kNone);
 
-  if (!LunaColorsDisabled() && ApplyScheme(GetColorManager()->GetCurrentTheme())) {
+  if (!LunaColorsDisabled() && ApplyScheme(GetColorManager()->GetCurrentScheme())) {
     m_bLunaTheme = TRUE;
     m_clrButtonPressed.SetStandardValue(RGB(254, 142, 75));
   } else {
@@ -107,8 +109,8 @@ void CTKTabColorSetOffice2003::FillNavigateButton(CDC* pDC, CTKTabManagerNavigat
   pDC->SetTextColor(clrGlyph);
 }
 
-BOOL CTKTabColorSetOffice2003::ApplyScheme(int nTheme) {
-  const SchemeColors* pScheme = SchemeOf(nTheme);
+BOOL CTKTabColorSetOffice2003::ApplyScheme(TKColorScheme scheme) {
+  const SchemeColors* pScheme = SchemeOf(scheme);
   if (!pScheme) return FALSE;
   const SchemeColors& s = *pScheme;
   CTKTabColorSetOffice2003& set = *this;

@@ -20,5 +20,5 @@ class CTKTabColorSetOffice2003 : public CTKTabColorSetDefault {
   // The scheme table's colours of a colour-manager theme (Luna blue, olive
   // or silver; Royale and Aero take the blue one); FALSE, nothing set, for
   // a theme without a scheme.
-  BOOL ApplyScheme(int nTheme);
+  BOOL ApplyScheme(TKColorScheme scheme);
 };

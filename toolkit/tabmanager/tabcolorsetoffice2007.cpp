@@ -57,7 +57,7 @@ void CTKTabColorSetOffice2007::RefreshMetrics() {
   // Without theme images (and for every key a package lacks): the Office
   // 2003 blue scheme.
   CTKTabColorSetOffice2003::RefreshMetrics();
-  ApplyScheme(CTKColorManager::tkThemeLunaBlue);
+  ApplyScheme(TKColorScheme::LunaBlue);
   m_clrAutoHideFace.SetStandardFrom(m_clrHeaderFace);
   m_clrButtonPressed.SetStandardValue(Sys(kToolkitPressed));
   m_clrHighlightText.SetStandardValue(Sys(COLOR_BTNTEXT));

@@ -356,12 +356,11 @@ CTKTabManager::CTKTabManager() : m_pRowIndexer(nullptr) {
 }
 
 CTKTabManager::~CTKTabManager() {
-  for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) {
-    const auto pItem = CTKRefPtr<CTKTabManagerItem>::Adopt(m_arrItems[i]);
+  for (const CTKRefPtr<CTKTabManagerItem>& pItem : m_arrItems) {
     pItem->OnRemoved();
     pItem->m_pTabManager = nullptr;
   }
-  m_arrItems.RemoveAll();
+  m_arrItems.clear();
   m_pSelected = m_pHighlighted = m_pPressed = nullptr;
   m_arrNavigateButtons.RemoveAll();
   delete m_pRowIndexer;
@@ -389,7 +388,7 @@ COLORREF CTKTabManager::GetItemColor(const CTKTabManagerItem* pItem) const {
 CString CTKTabManager::GetItemTooltip(const CTKTabManagerItem* pItem) const { return pItem->m_strToolTip; }
 
 void CTKTabManager::OnItemsChanged() {
-  for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) m_arrItems[i]->m_nIndex = static_cast<int>(i);
+  for (size_t i = 0; i < m_arrItems.size(); ++i) m_arrItems[i]->m_nIndex = static_cast<int>(i);
   Reposition();
 }
 
@@ -413,7 +412,7 @@ void CTKTabManager::GetItemMetrics(CSize* pszFixed, CSize* pszMin, CSize* pszMax
 int CTKTabManager::GetItemsLength() const {
   if (m_metrics.layout == TKTabLayout::Rotated) return GetItemCount() * m_metrics.nHeaderHeight;
   int nLength = 0;
-  for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) nLength += m_arrItems[i]->m_nLength;
+  for (const CTKRefPtr<CTKTabManagerItem>& pItem : m_arrItems) nLength += pItem->m_nLength;
   return nLength;
 }
 
@@ -452,7 +451,7 @@ CTKTabManagerItem* CTKTabManager::AddItem(int nItem, CTKTabManagerItem* pItem) {
   if (!pItem) pItem = new CTKTabManagerItem();
   pItem->m_pTabManager = this;
   if (nItem < 0 || nItem > GetItemCount()) nItem = GetItemCount();
-  m_arrItems.InsertAt(nItem, pItem);
+  m_arrItems.insert(m_arrItems.begin() + nItem, CTKRefPtr<CTKTabManagerItem>::Adopt(pItem));
   pItem->m_clrItem = TK_TABCOLOR_AUTOMATIC + static_cast<COLORREF>((*m_pnColorCounter) % TK_TABCOLOR_AUTOMATIC_COUNT);
   ++*m_pnColorCounter;
   if (m_closeButtonMode != TKNavigateButtonFlags::Never)
@@ -463,43 +462,43 @@ CTKTabManagerItem* CTKTabManager::AddItem(int nItem, CTKTabManagerItem* pItem) {
 
 BOOL CTKTabManager::DeleteItem(int nItem) {
   if (nItem < 0 || nItem >= GetItemCount()) return FALSE;
-  CTKTabManagerItem* pItem = m_arrItems[nItem];
+  CTKTabManagerItem* pItem = m_arrItems[static_cast<size_t>(nItem)].Get();
   const BOOL bSelected = pItem == m_pSelected;
   if (pItem == m_pHighlighted) m_pHighlighted = nullptr;
   // A click loop may hold this item: it sees it gone and stops.
   if (pItem == m_pPressed) m_pPressed = nullptr;
   if (bSelected) m_pSelected = nullptr;
-  m_arrItems.RemoveAt(nItem);
+  CTKRefPtr<CTKTabManagerItem> removed = std::move(m_arrItems[static_cast<size_t>(nItem)]);
+  m_arrItems.erase(m_arrItems.begin() + nItem);
   pItem->OnRemoved();
   pItem->m_pTabManager = nullptr;
   pItem->m_nIndex = -1;
-  pItem->InternalRelease();
+  removed.Reset();
   if (bSelected) SetCurSel(nItem);
   OnItemsChanged();
   return TRUE;
 }
 
 void CTKTabManager::DeleteAllItems() {
-  CArray<CTKTabManagerItem*, CTKTabManagerItem*> items;
-  items.Copy(m_arrItems);
-  m_arrItems.RemoveAll();
+  std::vector<CTKRefPtr<CTKTabManagerItem>> items;
+  items.swap(m_arrItems);
   m_pSelected = m_pHighlighted = m_pPressed = nullptr;
-  for (INT_PTR i = 0; i < items.GetSize(); ++i) {
-    items[i]->OnRemoved();
-    items[i]->m_pTabManager = nullptr;
-    items[i]->m_nIndex = -1;
-    items[i]->InternalRelease();
+  for (CTKRefPtr<CTKTabManagerItem>& pItem : items) {
+    pItem->OnRemoved();
+    pItem->m_pTabManager = nullptr;
+    pItem->m_nIndex = -1;
+    pItem.Reset();
   }
   OnItemsChanged();
 }
 
 CTKTabManagerItem* CTKTabManager::GetItem(int nIndex) const {
-  return nIndex >= 0 && nIndex < GetItemCount() ? m_arrItems[nIndex] : nullptr;
+  return nIndex >= 0 && nIndex < GetItemCount() ? m_arrItems[static_cast<size_t>(nIndex)].Get() : nullptr;
 }
 
 BOOL CTKTabManager::Contains(const CTKTabManagerItem* pItem) const {
-  for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i)
-    if (m_arrItems[i] == pItem) return TRUE;
+  for (const CTKRefPtr<CTKTabManagerItem>& pHeld : m_arrItems)
+    if (pHeld.Get() == pItem) return TRUE;
   return FALSE;
 }
 
@@ -512,12 +511,12 @@ void CTKTabManager::SetCurSel(int nIndex) {
   }
   if (nIndex < 0) nIndex = 0;
   if (nIndex > GetItemCount() - 1) nIndex = GetItemCount() - 1;
-  SetSelectedItem(m_arrItems[nIndex]);
+  SetSelectedItem(m_arrItems[static_cast<size_t>(nIndex)].Get());
 }
 
 CTKTabManagerItem* CTKTabManager::FindNextFocusable(int nIndex, int nDirection) const {
   for (nIndex += nDirection; nIndex >= 0 && nIndex < GetItemCount(); nIndex += nDirection) {
-    CTKTabManagerItem* pItem = m_arrItems[nIndex];
+    CTKTabManagerItem* pItem = m_arrItems[static_cast<size_t>(nIndex)].Get();
     if (pItem->IsVisible() && pItem->IsEnabled()) return pItem;
   }
   return nullptr;
@@ -526,8 +525,8 @@ CTKTabManagerItem* CTKTabManager::FindNextFocusable(int nIndex, int nDirection) 
 CTKTabManagerItem* CTKTabManager::HitTest(CPoint pt) const {
   if (!m_rcControl.PtInRect(pt)) return nullptr;
   if (!m_rcHeader.IsRectEmpty() && !m_rcHeader.PtInRect(pt)) return nullptr;
-  for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) {
-    CTKTabManagerItem* pItem = m_arrItems[i];
+  for (const CTKRefPtr<CTKTabManagerItem>& pHeld : m_arrItems) {
+    CTKTabManagerItem* pItem = pHeld.Get();
     if (pItem->m_rcItem.PtInRect(pt) && pItem->IsEnabled() && pItem->IsVisible()) return pItem;
   }
   return nullptr;

@@ -6,10 +6,13 @@
 // which measures, lays out (tablayout.h) and draws.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/tabmanager/tablayout.h"
 
 class CDC;
@@ -297,7 +300,7 @@ class CTKTabManager : public CTKTabManagerAtom {
   CTKTabManagerItem* AddItem(int nItem, CTKTabManagerItem* pItem = nullptr);
   BOOL DeleteItem(int nItem);
   void DeleteAllItems();
-  int GetItemCount() const { return static_cast<int>(m_arrItems.GetSize()); }
+  int GetItemCount() const { return static_cast<int>(m_arrItems.size()); }
   CTKTabManagerItem* GetItem(int nIndex) const;
   CTKTabManagerItem* GetSelectedItem() const { return m_pSelected; }
   CTKTabManagerItem* GetHighlighted() const { return m_pHighlighted; }
@@ -363,7 +366,7 @@ class CTKTabManager : public CTKTabManagerAtom {
   CRect m_rcHeaderBand;
   CRect m_rcControl;
   CRect m_rcClient;
-  CArray<CTKTabManagerItem*, CTKTabManagerItem*> m_arrItems;
+  std::vector<CTKRefPtr<CTKTabManagerItem>> m_arrItems;
   CTKTabManagerNavigateButtons m_arrNavigateButtons;
   CRowIndexer* m_pRowIndexer;
   int m_nScrollStep = 20;

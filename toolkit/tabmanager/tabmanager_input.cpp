@@ -12,27 +12,6 @@
 
 namespace {
 
-// The next message of the thread; FALSE on WM_QUIT, which goes back on the
-// queue (unless it is the test display's dry-queue cancel).
-BOOL NextMessage(MSG& msg, BOOL bWait) {
-  if (bWait) {
-    if (!::GetMessageW(&msg, nullptr, 0, 0)) {
-      if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      return FALSE;
-    }
-    return TRUE;
-  }
-  if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    msg.message = WM_NULL;
-    return TRUE;
-  }
-  if (msg.message == WM_QUIT) {
-    if (msg.lParam != PV_DRY_CANCEL) ::PostQuitMessage(static_cast<int>(msg.wParam));
-    return FALSE;
-  }
-  return TRUE;
-}
-
 CPoint MessagePoint(const MSG& msg) { return CPoint(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)); }
 
 CPoint CursorIn(HWND hWnd) {
@@ -126,7 +105,7 @@ void CTKTabManager::TrackReorder(HWND hWnd, CPoint, CTKTabManagerItem* pItem) {
 
   const int nCount = GetItemCount();
   CArray<CRect, const CRect&> rects;
-  for (int i = 0; i < nCount; ++i) rects.Add(m_arrItems[i]->GetRect());
+  for (int i = 0; i < nCount; ++i) rects.Add(m_arrItems[static_cast<size_t>(i)]->GetRect());
   const int nOldIndex = pItem->GetIndex();
 
   pv::CaptureLoop loop(hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
@@ -145,9 +124,8 @@ void CTKTabManager::TrackReorder(HWND hWnd, CPoint, CTKTabManagerItem* pItem) {
         while (pItem->GetIndex() != i && Contains(pItem)) {
           const int nFrom = pItem->GetIndex();
           const int nTo = nFrom < i ? nFrom + 1 : nFrom - 1;
-          CTKTabManagerItem* pOther = m_arrItems[nTo];
-          m_arrItems[nTo] = pItem;
-          m_arrItems[nFrom] = pOther;
+          CTKTabManagerItem* pOther = m_arrItems[static_cast<size_t>(nTo)].Get();
+          m_arrItems[static_cast<size_t>(nTo)].Swap(m_arrItems[static_cast<size_t>(nFrom)]);
           OnItemsChanged();
           OnSwapItems(pItem, pOther);
         }
@@ -185,7 +163,7 @@ void CTKTabManagerNavigateButton::PerformClick(HWND hWnd, CPoint pt) {
   const CTKRefPtr<CTKTabManagerItem> hold(pItem);
   auto alive = [&] { return !pItem || pManager->Contains(pItem); };
 
-  ::SetCapture(hWnd);
+  pv::CaptureLoop loop(hWnd, pv::CaptureRules{.check = pv::CaptureCheck::BeforeEachMessage});
   // The first step comes with the press, then one every 20 ms while held.
   constexpr std::uint64_t kRepeatMs = 20;
   std::uint64_t nextStep = pv::Clock::TickCount64();
@@ -193,68 +171,75 @@ void CTKTabManagerNavigateButton::PerformClick(HWND hWnd, CPoint pt) {
   m_bPressed = bInside;
   pManager->RedrawControl(&m_rcButton, TRUE);
   const BOOL bRepeats = IsRepeating();
-  BOOL bClick = FALSE;
   BOOL bGone = FALSE;
+  // The item went: giving up the capture ends the loop.
+  auto checkAlive = [&] {
+    if (alive()) return true;
+    bGone = TRUE;
+    loop.ReleaseCapture();
+    return false;
+  };
   // A click scrolls one step at once; holding repeats every 20 ms.
   if (bRepeats) {
     nextStep += kRepeatMs;
     OnExecute(TRUE);
-    if (!alive()) bGone = TRUE;
+    checkAlive();
   }
-  while (!bGone && ::GetCapture() == hWnd) {
-    // Input first, so that a release ends the press before a step falls due.
-    MSG msg;
-    const BOOL bRepeating = bRepeats && m_bEnabled;
-    if (!NextMessage(msg, !bRepeating)) break;
-    if (msg.message == WM_NULL) {
+  // Input comes first (the loop idles only on an empty queue), so that a
+  // release ends the press before a step falls due; meanwhile the steps
+  // fall due, and the loop sleeps to each.
+  loop.SetIdle([&] {
+    while (!bGone && bRepeats && m_bEnabled) {
+      // The capture gone or a message waiting: back to the loop, which
+      // ends or takes it.
+      MSG peek;
+      if (::GetCapture() != hWnd || ::PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE)) return true;
       const std::uint64_t now = pv::Clock::TickCount64();
       if (now >= nextStep) {
         nextStep += kRepeatMs;
         OnExecute(TRUE);
-        if (!alive()) {
-          bGone = TRUE;
-          break;
-        }
+        if (!checkAlive()) return true;
         continue;
       }
-      // Nothing waiting: sleep until input or the next step.
       const DWORD nWait = static_cast<DWORD>(nextStep - now);
       if (pv::Clock::IsFake())
         pv::Clock::Sleep(nWait);
       else
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, nWait, QS_ALLINPUT);
-      continue;
     }
-    if (msg.message == WM_CAPTURECHANGED) {
+    return bGone != FALSE;
+  });
+  auto follow = [&](const MSG& msg) {
+    const BOOL bNow = m_rcButton.PtInRect(MessagePoint(msg));
+    if (bNow == bInside) return;
+    bInside = bNow;
+    m_bPressed = bInside;
+    pManager->RedrawControl(&m_rcButton, TRUE);
+  };
+  pv::CaptureEnd ended = pv::CaptureEnd::Lost;
+  if (!bGone)
+    ended = loop.Run([&](MSG& msg) {
+      if (msg.message == WM_MOUSEMOVE) {
+        follow(msg);
+        return pv::CaptureStep::Swallow;
+      }
+      if (msg.message == WM_CAPTURECHANGED) {
+        ::DispatchMessageW(&msg);
+        checkAlive();
+        return pv::CaptureStep::Stop;
+      }
+      if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN) return pv::CaptureStep::Stop;
+      if (msg.message == WM_KEYDOWN) return pv::CaptureStep::Swallow;
+      ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
-      if (!alive()) bGone = TRUE;
-      break;
-    }
-    if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN ||
-        (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
-      break;
-    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
-      const BOOL bNow = m_rcButton.PtInRect(MessagePoint(msg));
-      if (bNow != bInside) {
-        bInside = bNow;
-        m_bPressed = bInside;
-        pManager->RedrawControl(&m_rcButton, TRUE);
-      }
-      if (msg.message == WM_LBUTTONUP) {
-        bClick = bInside;
-        break;
-      }
-      continue;
-    }
-    if (msg.message == WM_KEYDOWN) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-    if (!alive()) {
-      bGone = TRUE;
-      break;
-    }
+      return checkAlive() ? pv::CaptureStep::Swallow : pv::CaptureStep::Stop;
+    });
+  BOOL bClick = FALSE;
+  if (ended == pv::CaptureEnd::ButtonUp) {
+    follow(loop.LastMessage());
+    bClick = bInside;
   }
-  if (::GetCapture() == hWnd) ::ReleaseCapture();
+  loop.ReleaseCapture();
   if (bGone) {
     pManager->RedrawControl(nullptr, FALSE);
     return;

@@ -11,23 +11,11 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/scopeddc.h"
 
+using namespace tksyscolor;
+
 namespace {
 
-// Colour-table indexes of the classic look.
-constexpr int kActiveCaption = 2;
-constexpr int kInactiveCaption = 3;
-constexpr int kMenu = 4;
-constexpr int kWindow = 5;
-constexpr int kCaptionText = 9;
-constexpr int kHighlight = 13;
-constexpr int kHighlightText = 14;
-constexpr int kFace = 15;
-constexpr int kShadow = 16;
-constexpr int kGrayText = 17;
-constexpr int kButtonText = 18;
-constexpr int kHilight = 20;
-constexpr int kDarkShadow = 21;
-constexpr int kLight = 22;
+// The classic look's own colour-table entry.
 constexpr int kOfficeDotLight = 38;
 
 // A separator's room: rows of a popup, then every other bar.

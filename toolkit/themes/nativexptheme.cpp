@@ -13,6 +13,8 @@
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/winthemewrapper.h"
 
+using namespace tksyscolor;
+
 namespace {
 
 // The visual styles' parts, states and properties this look uses, by the
@@ -82,19 +84,6 @@ constexpr int kStateHot = 2;
 constexpr int kStatePressed = 3;
 constexpr int kStateDisabled = 4;
 constexpr int kTextColorProperty = 3803;
-
-// Colour-table indexes.
-constexpr int kMenu = 4;
-constexpr int kMenuText = 7;
-constexpr int kHighlight = 13;
-constexpr int kHighlightText = 14;
-constexpr int kFace = 15;
-constexpr int kShadow = 16;
-constexpr int kGrayText = 17;
-constexpr int kButtonText = 18;
-constexpr int kHilight = 20;
-constexpr int kDarkShadow = 21;
-constexpr int kMenuHilight = 29;
 
 // A floating bar's frame, the width of its edges.
 constexpr int kFloatingFrame = 3;

@@ -13,23 +13,17 @@
 #include "toolkit/common/winthemewrapper.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/drawhelpers.h"
-#include "toolkit/common/osversioninfo.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/shadowmanager.h"
+#include "toolkit/themes/gradientlookcolors.h"
 
 using namespace tkoffice;
+using namespace tkgradientlook;
 
 namespace {
 
-constexpr int kSchemeBlue = CTKColorManager::tkThemeLunaBlue;
-constexpr int kSchemeOlive = CTKColorManager::tkThemeLunaOlive;
-constexpr int kSchemeSilver = CTKColorManager::tkThemeLunaSilver;
-constexpr int kSchemeRoyale = CTKColorManager::tkThemeRoyale;
-constexpr int kSchemeAero = CTKColorManager::tkThemeAero;
 constexpr int kSchemeLast = CTKColorManager::tkThemeAero;
 
-// Shadows under popups always.
-constexpr DWORD kShadowUnderPopups = 1;
 constexpr int kStatusGripperPart = 3;
 constexpr int kStatusGripperWidth = 18;
 constexpr int kTearOffHeight = 9;
@@ -44,12 +38,6 @@ constexpr int kPopupExpandHeight = 18;
 constexpr int kRightDockStyle = 0x4100;
 constexpr COLORREF kBeadMask = RGB(0, 255, 0);
 constexpr int kBeadTransparent = 255;
-
-struct Gradient {
-  COLORREF light;
-  COLORREF dark;
-  float factor = 0.5f;
-};
 
 // The colours a scheme gives the gradient look, one column of the table.
 struct SchemeColors {
@@ -149,87 +137,11 @@ constexpr unsigned char kBeadIntensities[CTKOffice2003Theme::kBeadSize * CTKOffi
     255, 255, 255, 255, 132, 120, 108,  96,  84,  72,  60,  48, 255, 255, 255, 255,  // x = 15
 };
 
-void Set(CTKPaintManagerColorGradient& g, const Gradient& v) { g.SetStandardColors(v.light, v.dark, v.factor); }
-void Set(CTKPaintManagerColorGradient& g, COLORREF light, COLORREF dark, float factor = 0.5f) {
-  g.SetStandardColors(light, dark, factor);
-}
-
 bool IsKeyboardSelection(int nSelected) {
   return nSelected == kTKSelectedKeyboard || nSelected == kTKSelectedKeyboardBack;
 }
-int PositionNumber(TKBarPosition position) { return static_cast<int>(position); }
-
-// The Whidbey colours of the Luna blue and olive schemes.
-struct WhidbeyColors {
-  Gradient toolBarFace, expandButton, dockBar;
-  COLORREF toolBarShadow, expandedColumn;
-  Gradient disabledIcon;
-};
-constexpr WhidbeyColors kWhidbeyBlue = {{RGB(250, 249, 245), RGB(192, 192, 168), 0.75f},
-                                        {RGB(238, 237, 234), RGB(152, 152, 126), 0.75f},
-                                        {RGB(229, 229, 215), RGB(244, 241, 231)},
-                                        RGB(163, 163, 124),
-                                        RGB(204, 199, 186),
-                                        {RGB(247, 245, 249), RGB(122, 121, 153)}};
-constexpr WhidbeyColors kWhidbeyOlive = {{RGB(250, 249, 245), RGB(192, 192, 168), 0.75f},
-                                         {RGB(238, 237, 234), RGB(176, 172, 158), 0.75f},
-                                         {RGB(229, 229, 215), RGB(244, 241, 231)},
-                                         RGB(163, 163, 124),
-                                         RGB(204, 199, 186),
-                                         {RGB(236, 233, 216), RGB(172, 168, 153)}};
-constexpr int kWhidbeyOliveIndexes[] = {31, 36, 33, 47};
-constexpr COLORREF kWhidbeyOliveColors[] = {RGB(182, 198, 141), RGB(182, 198, 141), RGB(147, 160, 112),
-                                            RGB(255, 255, 255)};
-constexpr int kWhidbeySilverIndexes[] = {60, 35, 39, 38, 30, 61, 31, 32, 37, 50, 33, 36, 47};
-constexpr COLORREF kWhidbeySilverColors[] = {
-    RGB(141, 141, 141), RGB(141, 141, 141), RGB(110, 109, 143), RGB(84, 84, 117), RGB(219, 218, 228),
-    RGB(122, 121, 153), RGB(255, 238, 194), RGB(75, 75, 111),   RGB(75, 75, 111), RGB(75, 75, 111),
-    RGB(254, 128, 62),  RGB(255, 192, 111), RGB(0, 0, 0)};
-
-// Visual Studio 2008 hot popup items by scheme.
-struct PopupHotColors {
-  COLORREF border;
-  Gradient hot;
-  Gradient iconColumn;
-};
-constexpr PopupHotColors kVS2008Blue = {
-    RGB(152, 181, 226), {RGB(239, 243, 250), RGB(193, 210, 238)}, {RGB(241, 241, 241), RGB(241, 241, 241)}};
-constexpr PopupHotColors kVS2008Olive = {
-    RGB(147, 160, 112), {RGB(239, 242, 227), RGB(194, 207, 158)}, {RGB(247, 246, 239), RGB(233, 230, 214)}};
-constexpr PopupHotColors kVS2008Silver = {
-    RGB(255, 192, 111), {RGB(255, 246, 204), RGB(255, 194, 115)}, {RGB(232, 233, 242), RGB(193, 193, 211)}};
-constexpr PopupHotColors kVS2008Aero = {
-    RGB(150, 217, 249), {RGB(241, 248, 251), RGB(186, 228, 246)}, {RGB(244, 247, 252), RGB(212, 216, 230)}};
-constexpr int kVS2008AeroIndexes[] = {53, 38, 39, 40, 41, 43, 31, 32, 50, 37, 33, 36, 30, 47};
-constexpr COLORREF kVS2008AeroColors[] = {
-    RGB(240, 240, 240), RGB(160, 160, 180), RGB(160, 160, 180), RGB(128, 128, 128), RGB(240, 240, 240),
-    RGB(160, 160, 160), RGB(182, 228, 247), RGB(41, 153, 255),  RGB(41, 153, 255),  RGB(48, 127, 177),
-    RGB(206, 237, 250), RGB(206, 237, 250), RGB(233, 236, 250), RGB(0, 0, 0)};
-
-// Visual Studio 2010's fixed colours.
-constexpr int kVS2010Indexes[] = {53, 38, 39, 40, 41, 43, 31, 32, 50, 37, 33, 36, 30, 47, 51, 52, 12, 56, 58, 60, 35, 46};
-constexpr COLORREF kVS2010Colors[] = {
-    RGB(133, 145, 162), RGB(97, 115, 140),  RGB(133, 145, 162), RGB(128, 128, 128), RGB(221, 226, 232),
-    RGB(155, 167, 183), RGB(255, 243, 206), RGB(231, 195, 99),  RGB(229, 195, 101), RGB(229, 195, 101),
-    RGB(255, 235, 165), RGB(255, 239, 189), RGB(188, 199, 216), RGB(0, 0, 0),       RGB(156, 170, 193),
-    RGB(96, 114, 140),  RGB(47, 65, 95),    RGB(233, 236, 238), RGB(128, 128, 128), RGB(128, 128, 128),
-    RGB(128, 128, 128), RGB(28, 42, 63)};
-// Before Vista the bars look plainer.
-constexpr int kVS2010XPIndexes[] = {41, 43, 38, 39, 46};
-constexpr COLORREF kVS2010XPColors[] = {RGB(239, 239, 239), RGB(156, 166, 181), RGB(99, 113, 140), RGB(132, 146, 165),
-                                        RGB(24, 40, 57)};
-constexpr COLORREF kVS2010StatusBack = RGB(41, 57, 85);
-constexpr COLORREF kVS2010StatusDots[4] = {RGB(248, 249, 250), RGB(198, 206, 221), RGB(227, 231, 238),
-                                           RGB(170, 183, 205)};
-
-template <int N>
-void SetEntries(CTKPaintManager* pLook, const int (&indexes)[N], const COLORREF (&colors)[N]) {
-  pLook->SetColorTableEntries(N, indexes, colors);
-}
 
 }  // namespace
-
-// ---- Office 2003 ----
 
 CTKOffice2003Theme::CTKOffice2003Theme() {
   m_iconsInfo.bUseFadedIcons = FALSE;
@@ -344,7 +256,7 @@ void CTKOffice2003Theme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates
     FillGradientFramed(pDC, rc, m_grcPoppedUp, kPopupFrame, FALSE);
     return;
   }
-  const int nPosition = PositionNumber(barPosition);
+  const int nPosition = static_cast<int>(barPosition);
   if (!m_bSchemeColors || barType == TKBarType::Popup || nPosition < 0 || nPosition > 4) {
     CTKOfficeTheme::DrawRectangle(pDC, rc, states, barType, barPosition);
     return;
@@ -389,14 +301,14 @@ void CTKOffice2003Theme::FillDockGradientBehind(CDC* pDC, CTKCommandBar* pBar, C
 
 void CTKOffice2003Theme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
   if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;
-  CRect rc;
-  pBar->GetClientRect(&rc);
   const TKBarPosition position = pBar->GetPosition();
+  // A popup is the flat look's (its join in the popup's back colour).
   if (position == TKBarPosition::Popup) {
-    FillRectIndexed(pDC, rc, kPopupFrame, kPopupBack);
-    FillPopupJoin(pDC, pBar, kPopupBack);
+    CTKOfficeTheme::FillCommandBarEntry(pDC, pBar);
     return;
   }
+  CRect rc;
+  pBar->GetClientRect(&rc);
   if (position == TKBarPosition::Floating) {
     if (!HasFloatingBarFace(pBar)) {
       if (IsFlatToolBar(pBar)) {
@@ -754,354 +666,6 @@ void CTKOffice2003Theme::FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth,
   if (!pDC) return;
   FillGradient(pDC, CRect(x, y, x + nWidth, y + nHeight), bExpanded ? m_grcExpandedIconColumn : m_grcPopupIconColumn,
                TRUE);
-}
-
-// ---- Whidbey ----
-
-CTKWhidbeyTheme::CTKWhidbeyTheme() {
-  // Never the Office 2003 scheme values: this look follows the colour
-  // manager's scheme itself.
-  m_nCurrentColorScheme = CTKColorManager::tkThemeNone;
-  m_bSingleLineSeparators = TRUE;
-}
-
-int CTKWhidbeyTheme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Whidbey); }
-
-void CTKWhidbeyTheme::RefreshMetrics() {
-  CTKOffice2003Theme::RefreshMetrics();
-  Set(m_grcExpandButton, CTKColorManager::MixColors(GetColor(kWindow), GetColor(kFace), 550), GetColor(kShadow));
-  if (CTKColorManager::IsLowResolution()) m_grcExpandButton.SetStandardColor(GetColor(kFace));
-  const int nScheme = GetColorManager()->GetCurrentTheme();
-  if (nScheme == kSchemeBlue || nScheme == kSchemeOlive) {
-    const WhidbeyColors& w = nScheme == kSchemeOlive ? kWhidbeyOlive : kWhidbeyBlue;
-    Set(m_grcToolBarFace, w.toolBarFace);
-    Set(m_grcExpandButton, w.expandButton);
-    Set(m_grcDockBar, w.dockBar);
-    m_clrToolBarShadow.SetStandardValue(w.toolBarShadow);
-    m_grcExpandedIconColumn.SetStandardColor(w.expandedColumn);
-    m_grcSelectedPopupControl = m_grcToolBarFace;
-    Set(m_clrDisabledIcon, w.disabledIcon);
-    if (nScheme == kSchemeOlive) SetEntries(this, kWhidbeyOliveIndexes, kWhidbeyOliveColors);
-  } else if (nScheme == kSchemeSilver) {
-    Set(m_grcToolBarFace, RGB(243, 244, 250), RGB(153, 151, 181), 0.75f);
-    Set(m_grcExpandButton, RGB(179, 178, 200), RGB(118, 116, 146), 0.75f);
-    Set(m_grcDockBar, RGB(215, 215, 229), RGB(243, 243, 247));
-    Set(m_grcExpandedIconColumn, RGB(215, 215, 226), RGB(133, 131, 162));
-    Set(m_grcSelectedPopupControl, RGB(232, 232, 241), RGB(176, 174, 197));
-    m_clrToolBarShadow.SetStandardValue(RGB(124, 124, 148));
-    Set(m_clrDisabledIcon, RGB(247, 245, 249), RGB(122, 121, 153));
-    m_clrTearOffGripper.SetStandardValue(RGB(192, 192, 211));
-    m_clrFloatingCaption.SetStandardValue(RGB(122, 121, 153));
-    SetEntries(this, kWhidbeySilverIndexes, kWhidbeySilverColors);
-  }
-  m_grcPopupIconColumn = m_grcToolBarFace;
-  RebuildExpandBead();
-}
-
-// ---- Visual Studio 2008 ----
-
-CTKVisualStudio2008Theme::CTKVisualStudio2008Theme() {
-  m_nPopupBarTextPadding = 10;
-  GetShadowManager()->m_nOptions = kShadowUnderPopups;
-}
-
-int CTKVisualStudio2008Theme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::VisualStudio2008); }
-
-void CTKVisualStudio2008Theme::RefreshMetrics() {
-  CTKWhidbeyTheme::RefreshMetrics();
-  Set(m_grcPopupIconColumn, CTKColorManager::MixColors(GetColor(kFace), GetColor(kWindow), 40), GetColor(kFace));
-  m_grcPopupItemHot.SetStandardColor(GetColor(kHighlight));
-  m_clrPopupItemHotBorder.SetStandardValue(GetColor(kHighlight));
-  m_clrPopupItemHotText.SetStandardValue(GetColor(kHighlightText));
-  const int nScheme = GetColorManager()->GetCurrentTheme();
-  const PopupHotColors* pHot = nullptr;
-  if (nScheme == kSchemeBlue || nScheme == kSchemeRoyale) pHot = &kVS2008Blue;
-  else if (nScheme == kSchemeOlive) pHot = &kVS2008Olive;
-  else if (nScheme == kSchemeSilver) pHot = &kVS2008Silver;
-  else if (nScheme == kSchemeAero) pHot = &kVS2008Aero;
-  if (!pHot) return;
-  m_clrPopupItemHotBorder.SetStandardValue(pHot->border);
-  Set(m_grcPopupItemHot, pHot->hot);
-  m_clrPopupItemHotText.SetStandardValue(RGB(0, 0, 0));
-  Set(m_grcPopupIconColumn, pHot->iconColumn);
-  if (pHot == &kVS2008Blue) {
-    m_grcExpandedIconColumn.SetStandardColor(RGB(215, 227, 234));
-    const COLORREF clr = RGB(221, 231, 238);
-    SetColorTableEntries(1, &kMenuLabel, &clr);
-  } else if (pHot == &kVS2008Silver) {
-    const COLORREF clr = RGB(110, 109, 143);
-    SetColorTableEntries(1, &kSeparator, &clr);
-    Set(m_grcPoppedUp, RGB(232, 233, 241), RGB(192, 191, 209));
-  } else if (pHot == &kVS2008Aero) {
-    Set(m_grcDockBar, RGB(233, 236, 250), RGB(244, 247, 252));
-    m_clrToolBarShadow.SetStandardValue(RGB(181, 190, 206));
-    Set(m_grcToolBarFace, RGB(250, 250, 253), RGB(196, 203, 219), 0.75f);
-    m_clrFloatingCaption.SetStandardValue(RGB(128, 128, 128));
-    Set(m_grcPoppedUp, RGB(255, 255, 255), RGB(118, 184, 219));
-    Set(m_grcExpandButton, RGB(195, 202, 218), RGB(233, 236, 250), 0.75f);
-    m_clrStatusPaneBorder.SetStandardValue(RGB(160, 160, 180));
-    GetShadowManager()->m_clrShadow = RGB(0, 0, 0);
-    Set(m_clrDisabledIcon, RGB(244, 247, 252), RGB(113, 124, 152));
-    SetEntries(this, kVS2008AeroIndexes, kVS2008AeroColors);
-    Set(m_grcChecked, RGB(237, 248, 253), RGB(129, 192, 224));
-    Set(m_grcPressed, RGB(228, 245, 252), RGB(124, 177, 204));
-    Set(m_grcSelected, RGB(237, 248, 253), RGB(129, 192, 224));
-    m_bSchemeColors = TRUE;
-  }
-}
-
-COLORREF CTKVisualStudio2008Theme::GetRectangleTextColor(const TKControlStates& states, TKBarType barType,
-                                                         TKBarPosition barPosition) {
-  if (barType == TKBarType::Popup && barPosition == TKBarPosition::Popup && states.nSelected && states.nEnabled &&
-      !states.nPressed)
-    return m_clrPopupItemHotText.GetColor();
-  return CTKOffice2003Theme::GetRectangleTextColor(states, barType, barPosition);
-}
-
-void CTKVisualStudio2008Theme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& states, TKBarType barType,
-                                             TKBarPosition barPosition) {
-  if (!pDC) return;
-  const bool bPlainHot = states.nSelected && !states.nChecked && !states.nPressed;
-  if (barType == TKBarType::Popup && barPosition == TKBarPosition::Popup && bPlainHot) {
-    CRect rcInner(rc);
-    rcInner.DeflateRect(1, 1);
-    FillGradient(pDC, rcInner, m_grcPopupItemHot, FALSE);
-    TKDrawRoundedFrame(pDC, rc, m_clrPopupItemHotBorder.GetColor());
-    return;
-  }
-  if (barType == TKBarType::MenuBar && states.nEnabled) {
-    if (states.nPopuped) {
-      FillGradient(pDC, rc, m_grcPoppedUp, FALSE);
-      return;
-    }
-    if (bPlainHot) {
-      FillRectIndexed(pDC, rc, kHotBorder, kTKColorNone);
-      const COLORREF clrCorner = CTKColorManager::MixColors(GetColor(kHotBorder), GetColor(kWindow), 50);
-      pDC->SetPixel(rc.left, rc.top, clrCorner);
-      pDC->SetPixel(rc.right - 1, rc.top, clrCorner);
-      pDC->SetPixel(rc.left, rc.bottom - 1, clrCorner);
-      pDC->SetPixel(rc.right - 1, rc.bottom - 1, clrCorner);
-      CRect rcLight(rc);
-      rcLight.DeflateRect(1, 1);
-      FillRectIndexed(pDC, rcLight, kWindow, kTKColorNone);
-      rcLight.DeflateRect(1, 1);
-      if (m_bSchemeColors) FillGradient(pDC, rcLight, m_grcSelected, FALSE);
-      else pDC->FillSolidRect(rcLight, GetColor(kHotFill));
-      return;
-    }
-  }
-  if (states.nPopuped && states.nEnabled) {
-    FillGradientFramed(pDC, rc, m_grcPoppedUp, kHotBorder, FALSE);
-    return;
-  }
-  CTKOffice2003Theme::DrawRectangle(pDC, rc, states, barType, barPosition);
-}
-
-CSize CTKVisualStudio2008Theme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CTKControl* pControl,
-                                                        BOOL bDraw) {
-  if (!pBar || pBar->GetType() != TKBarType::Popup || pBar->GetPosition() != TKBarPosition::Popup)
-    return CTKWhidbeyTheme::DrawCommandBarSeparator(pDC, pBar, pControl, bDraw);
-  if (bDraw && pDC && pControl) {
-    const CRect rcControl = pControl->GetRect();
-    if (pControl->GetWrap()) {
-      // A new column: the line down the column's left.
-      const CRect rcRow = pControl->GetRowRect();
-      DrawVerticalLine(pDC, rcControl.left - 2, rcRow.top - 1, rcRow.bottom + 1, GetColor(kSeparator));
-      DrawVerticalLine(pDC, rcControl.left - 1, rcRow.top - 1, rcRow.bottom + 1, GetColor(kHilight));
-      return CSize(0, 0);
-    }
-    const int nStart = rcControl.left + GetPopupBarGripperWidth(pBar) + m_nPopupBarTextPadding - 1;
-    DrawHorizontalLine(pDC, nStart, rcControl.top - 2, rcControl.right + 1, GetColor(kSeparator));
-    DrawHorizontalLine(pDC, nStart, rcControl.top - 1, rcControl.right + 1, GetColor(kHilight));
-  }
-  return CSize(0, 0);
-}
-
-void CTKVisualStudio2008Theme::AdjustExcludeRect(CRect& rc, CTKControl* pControl, BOOL) {
-  if (pControl && pControl->GetParent() && pControl->GetParent()->GetType() == TKBarType::Popup) rc.InflateRect(1, 0);
-}
-
-CRect CTKVisualStudio2008Theme::GetCommandBarBorders(CTKCommandBar* pBar) {
-  if (pBar && pBar->GetType() == TKBarType::Popup && pBar->GetPosition() == TKBarPosition::Popup)
-    return CRect(4, 3, 4, 3);
-  return CTKWhidbeyTheme::GetCommandBarBorders(pBar);
-}
-
-void CTKVisualStudio2008Theme::FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded) {
-  if (!pDC) return;
-  CTKWhidbeyTheme::FillPopupIconColumn(pDC, x, y, nWidth, nHeight, bExpanded);
-  DrawVerticalLine(pDC, x + nWidth, y, y + nHeight, GetColor(kSeparator));
-  DrawVerticalLine(pDC, x + nWidth + 1, y, y + nHeight, GetColor(kHilight));
-}
-
-// ---- Visual Studio 2010 ----
-
-CTKVisualStudio2010Theme::CTKVisualStudio2010Theme() {
-  m_nPopupBarTextPadding = 10;
-  GetShadowManager()->m_nOptions = kShadowUnderPopups;
-  m_bNoLightDots = TRUE;
-  m_bSingleLineSeparators = TRUE;
-  m_bThemedStatusBar = TRUE;
-  m_nSeparatorInset = 2;
-}
-
-int CTKVisualStudio2010Theme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::VisualStudio2010); }
-
-void CTKVisualStudio2010Theme::RefreshMetrics() {
-  CTKOffice2003Theme::RefreshMetrics();
-  m_grcToolBarFace.SetStandardColor(RGB(188, 199, 216));
-  m_grcDockBar.SetStandardColor(RGB(156, 170, 193));
-  m_clrToolBarShadow.SetStandardValue(RGB(201, 210, 225));
-  m_clrFloatingCaption.SetStandardValue(RGB(72, 92, 127));
-  m_grcPoppedUp.SetStandardColor(RGB(233, 236, 238));
-  m_grcExpandButton.SetStandardColor(RGB(213, 220, 232));
-  Set(m_grcExpandedIconColumn, RGB(203, 221, 246), RGB(121, 161, 220));
-  Set(m_grcSelectedPopupControl, RGB(227, 239, 254), RGB(129, 169, 226));
-  GetShadowManager()->m_clrShadow = RGB(0, 0, 0);
-  m_clrTearOffGripper.SetStandardValue(RGB(169, 199, 240));
-  Set(m_clrDisabledIcon, RGB(221, 227, 235), RGB(95, 100, 108));
-  SetEntries(this, kVS2010Indexes, kVS2010Colors);
-  const COLORREF clrCaption = m_clrFloatingCaption.GetColor();
-  SetColorTableEntries(1, &kFloatingFrame, &clrCaption);
-  m_grcPopupIconColumn.SetStandardColor(RGB(233, 236, 238));
-  const CTKOSVersionInfo* pVersion = m_pOSVersion ? m_pOSVersion : GetOSVersionInfo();
-  m_bSchemeColors = pVersion->IsWinVistaOrLater();
-  Set(m_grcChecked, RGB(255, 251, 241), RGB(255, 238, 190));
-  m_grcPressed.SetStandardColor(RGB(255, 232, 166));
-  Set(m_grcSelected, RGB(255, 252, 242), RGB(255, 236, 181));
-  m_clrStatusPaneBorder.SetStandardValue(RGB(41, 57, 85));
-  m_clrStatusTextColor = RGB(255, 255, 255);
-  m_clrSeparator.SetStandardValue(RGB(190, 195, 203));
-  if (!m_bSchemeColors) {
-    m_grcDockBar.SetStandardColor(RGB(173, 186, 206));
-    m_grcToolBarFace.SetStandardColor(RGB(189, 199, 222));
-    m_clrToolBarShadow.SetStandardValue(RGB(206, 211, 231));
-    SetEntries(this, kVS2010XPIndexes, kVS2010XPColors);
-    m_clrSeparator.SetStandardValue(RGB(189, 195, 206));
-  }
-  RebuildExpandBead();
-}
-
-COLORREF CTKVisualStudio2010Theme::GetRectangleTextColor(const TKControlStates& states, TKBarType barType,
-                                                         TKBarPosition barPosition) {
-  return CTKOfficeTheme::GetRectangleTextColor(states, barType, barPosition);
-}
-
-void CTKVisualStudio2010Theme::AdjustExcludeRect(CRect& rc, CTKControl* pControl, BOOL bVertical) {
-  CTKOfficeTheme::AdjustExcludeRect(rc, pControl, bVertical);
-}
-
-void CTKVisualStudio2010Theme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& states, TKBarType barType,
-                                             TKBarPosition barPosition) {
-  if (!pDC) return;
-  const bool bPlainHot = states.nSelected && !states.nChecked && !states.nPressed;
-  auto fillHot = [&](CRect rcInner) {
-    if (m_bSchemeColors) FillGradient(pDC, rcInner, m_grcSelected, FALSE);
-    else pDC->FillSolidRect(rcInner, GetColor(kHotFill));
-  };
-  if (barType == TKBarType::Popup && barPosition == TKBarPosition::Popup && bPlainHot) {
-    CRect rcInner(rc);
-    rcInner.DeflateRect(1, 1);
-    fillHot(rcInner);
-    TKDrawRoundedFrame(pDC, rc, GetColor(kHotBorder));
-    return;
-  }
-  if (barType == TKBarType::MenuBar && bPlainHot && states.nEnabled && !states.nPopuped) {
-    TKDrawRoundedFrame(pDC, rc, GetColor(kHotBorder));
-    CRect rcInner(rc);
-    rcInner.DeflateRect(1, 1);
-    const int nSaved = pDC->SaveDC();
-    CTKDrawHelpers::ExcludeCorners(pDC, &rcInner);
-    fillHot(rcInner);
-    pDC->RestoreDC(nSaved);
-    return;
-  }
-  CTKOffice2003Theme::DrawRectangle(pDC, rc, states, barType, barPosition);
-}
-
-void CTKVisualStudio2010Theme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
-  if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;
-  const TKBarPosition position = pBar->GetPosition();
-  CRect rc;
-  pBar->GetClientRect(&rc);
-  if (pBar->GetType() == TKBarType::MenuBar && position != TKBarPosition::Floating) {
-    if (m_bSchemeColors) {
-      CTKPaintManagerColorGradient menu;
-      menu.SetStandardColors(RGB(200, 209, 224), RGB(174, 185, 205));
-      FillGradient(pDC, rc, menu, TKIsVertical(position) || position == TKBarPosition::Popup);
-    } else {
-      pDC->FillSolidRect(rc, m_grcDockBar.clrDark.GetColor());
-    }
-    return;
-  }
-  const int nPosition = PositionNumber(position);
-  if (nPosition < 0 || nPosition > 3 || pBar->GetType() == TKBarType::Popup) {
-    CTKOffice2003Theme::FillCommandBarEntry(pDC, pBar);
-    return;
-  }
-  pDC->FillSolidRect(rc, GetColor(kFace));
-  FillDockGradientBehind(pDC, pBar, rc);
-  CRect rcBody(rc);
-  if (TKIsVertical(position)) {
-    rcBody.left += 1;
-    rcBody.top += 2;
-  } else {
-    rcBody.left += 2;
-    rcBody.top += 1;
-  }
-  const int nSaved = pDC->SaveDC();
-  CTKDrawHelpers::ExcludeCorners(pDC, &rcBody);
-  pDC->FillSolidRect(rcBody, m_grcToolBarFace.clrDark.GetColor());
-  pDC->RestoreDC(nSaved);
-  TKDrawRoundedFrame(pDC, rcBody, m_clrToolBarShadow.GetColor());
-}
-
-CSize CTKVisualStudio2010Theme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CTKControl* pControl,
-                                                        BOOL bDraw) {
-  if (!pBar || pBar->GetType() != TKBarType::Popup)
-    return CTKOffice2003Theme::DrawCommandBarSeparator(pDC, pBar, pControl, bDraw);
-  if (bDraw && pDC && pControl) {
-    const CRect rcControl = pControl->GetRect();
-    if (pControl->GetWrap()) {
-      const CRect rcRow = pControl->GetRowRect();
-      DrawVerticalLine(pDC, rcControl.left - 2, rcRow.top - 1, rcRow.bottom + 1, m_clrSeparator.GetColor());
-      return CSize(0, 0);
-    }
-    const int nStart = rcControl.left + GetPopupBarGripperWidth(pBar) + m_nPopupBarTextPadding - 1;
-    DrawHorizontalLine(pDC, nStart, rcControl.top - 2, rcControl.right + 1, m_clrSeparator.GetColor());
-  }
-  return CSize(0, 0);
-}
-
-void CTKVisualStudio2010Theme::FillStatusBar(CDC* pDC, CTKStatusBar* pBar) {
-  if (!pDC || !pBar || !pBar->GetSafeHwnd()) return;
-  CRect rc;
-  pBar->GetClientRect(&rc);
-  pDC->FillSolidRect(rc, kVS2010StatusBack);
-}
-
-void CTKVisualStudio2010Theme::DrawStatusBarGripper(CDC* pDC, CRect rcClient) {
-  if (!pDC) return;
-  if (!(m_bThemedStatusBar && m_themeStatusBar->IsAppThemed())) {
-    CTKOffice2003Theme::DrawStatusBarGripper(pDC, rcClient);
-    return;
-  }
-  // Four, three, two and one dots from the bottom row up.
-  for (int nRow = 0; nRow < 4; ++nRow)
-    for (int nDot = 0; nDot < 4 - nRow; ++nDot) {
-      const int x = rcClient.right - 4 - 3 * nDot - 2;
-      const int y = rcClient.bottom - 4 - 3 * nRow - 2;
-      pDC->SetPixel(x, y, kVS2010StatusDots[0]);
-      pDC->SetPixel(x + 1, y, kVS2010StatusDots[1]);
-      pDC->SetPixel(x, y + 1, kVS2010StatusDots[2]);
-      pDC->SetPixel(x + 1, y + 1, kVS2010StatusDots[3]);
-    }
-}
-
-CRect CTKVisualStudio2010Theme::GetCommandBarBorders(CTKCommandBar* pBar) {
-  if (pBar && pBar->GetType() == TKBarType::Popup && pBar->GetPosition() == TKBarPosition::Popup)
-    return CRect(3, 3, 3, 3);
-  return CTKOffice2003Theme::GetCommandBarBorders(pBar);
 }
 
 void TKDrawRoundedFrame(CDC* pDC, CRect rc, COLORREF clr) {

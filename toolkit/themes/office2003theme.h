@@ -1,13 +1,11 @@
-// The gradient looks: bars shaded in the colours of the chosen colour
+// The Office 2003 look: bars shaded in the colours of the chosen colour
 // scheme (blue, olive or silver), hot and pressed controls in warm
-// gradients, dotted grippers. Office 2003 holds the gradients and draws with
-// them; Whidbey, Visual Studio 2008 and 2010 change colours, metrics and a
-// few elements.
+// gradients, dotted grippers. It holds the gradients and draws with them;
+// the Whidbey, Visual Studio 2008 and 2010 looks (a file pair each) change
+// colours, metrics and a few elements.
 #pragma once
 
 #include "toolkit/themes/officetheme.h"
-
-class CTKOSVersionInfo;
 
 class CTKOffice2003Theme : public CTKOfficeTheme {
  public:
@@ -87,51 +85,6 @@ class CTKOffice2003Theme : public CTKOfficeTheme {
 
  private:
   COLORREF m_bead[kBeadSize][kBeadSize] = {};
-};
-
-class CTKWhidbeyTheme : public CTKOffice2003Theme {
- public:
-  CTKWhidbeyTheme();
-  void RefreshMetrics() override;
-  int GetBaseTheme() override;
-};
-
-class CTKVisualStudio2008Theme : public CTKWhidbeyTheme {
- public:
-  CTKVisualStudio2008Theme();
-  COLORREF GetRectangleTextColor(const TKControlStates& states, TKBarType barType, TKBarPosition barPosition) override;
-  void DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& states, TKBarType barType,
-                     TKBarPosition barPosition) override;
-  CSize DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CTKControl* pControl, BOOL bDraw) override;
-  void AdjustExcludeRect(CRect& rc, CTKControl* pControl, BOOL bVertical) override;
-  void RefreshMetrics() override;
-  CRect GetCommandBarBorders(CTKCommandBar* pBar) override;
-  void FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded) override;
-  int GetBaseTheme() override;
-
-  CTKPaintManagerColorGradient m_grcPopupItemHot;
-  CTKPaintManagerColor m_clrPopupItemHotBorder;
-  CTKPaintManagerColor m_clrPopupItemHotText;
-};
-
-class CTKVisualStudio2010Theme : public CTKOffice2003Theme {
- public:
-  CTKVisualStudio2010Theme();
-  void FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) override;
-  COLORREF GetRectangleTextColor(const TKControlStates& states, TKBarType barType, TKBarPosition barPosition) override;
-  void AdjustExcludeRect(CRect& rc, CTKControl* pControl, BOOL bVertical) override;
-  void DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& states, TKBarType barType,
-                     TKBarPosition barPosition) override;
-  CSize DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CTKControl* pControl, BOOL bDraw) override;
-  void DrawStatusBarGripper(CDC* pDC, CRect rcClient) override;
-  void FillStatusBar(CDC* pDC, CTKStatusBar* pBar) override;
-  void RefreshMetrics() override;
-  CRect GetCommandBarBorders(CTKCommandBar* pBar) override;
-  int GetBaseTheme() override;
-
-  CTKPaintManagerColor m_clrSeparator;
-  // The system the colours are chosen for; null asks the running one.
-  const CTKOSVersionInfo* m_pOSVersion = nullptr;
 };
 
 // A one-pixel frame with its corners cut and blended over what lies there.

@@ -8,16 +8,16 @@
 
 // The colour-table entries this look and its descendants paint with.
 namespace tkoffice {
-constexpr int kWindow = 5;
-constexpr int kAppWorkspace = 12;
-constexpr int kHighlight = 13;
-constexpr int kHighlightText = 14;
-constexpr int kFace = 15;
-constexpr int kShadow = 16;
-constexpr int kGrayText = 17;
-constexpr int kButtonText = 18;
-constexpr int kHilight = 20;
-constexpr int kInfoBack = 24;
+using tksyscolor::kAppWorkspace;
+using tksyscolor::kButtonText;
+using tksyscolor::kFace;
+using tksyscolor::kGrayText;
+using tksyscolor::kHighlight;
+using tksyscolor::kHighlightText;
+using tksyscolor::kHilight;
+using tksyscolor::kInfoBack;
+using tksyscolor::kShadow;
+using tksyscolor::kWindow;
 constexpr int kBarFace = 30;          // a toolbar's face, the idle icon column
 constexpr int kHotFill = 31;          // a hot control's fill
 constexpr int kHotBorder = 32;        // a hot control's frame

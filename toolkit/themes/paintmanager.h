@@ -32,6 +32,29 @@ constexpr int kTKPaintManagerColorCount = 63;
 // "No colour": fills and frames given it draw nothing.
 constexpr int kTKColorNone = -1;
 
+// The colour table's entries that hold the system colours, by the system
+// colours' numbers; the looks name their own entries beyond these.
+namespace tksyscolor {
+constexpr int kActiveCaption = 2;
+constexpr int kInactiveCaption = 3;
+constexpr int kMenu = 4;
+constexpr int kWindow = 5;
+constexpr int kMenuText = 7;
+constexpr int kCaptionText = 9;
+constexpr int kAppWorkspace = 12;
+constexpr int kHighlight = 13;
+constexpr int kHighlightText = 14;
+constexpr int kFace = 15;
+constexpr int kShadow = 16;
+constexpr int kGrayText = 17;
+constexpr int kButtonText = 18;
+constexpr int kHilight = 20;
+constexpr int kDarkShadow = 21;
+constexpr int kLight = 22;
+constexpr int kInfoBack = 24;
+constexpr int kMenuHilight = 29;
+}  // namespace tksyscolor
+
 class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
  public:
   CTKPaintManager();

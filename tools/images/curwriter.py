@@ -1,13 +1,55 @@
 """Writes a 32 x 32 monochrome cursor file from a picture of CLEAR, INK and
-PAPER pixels, and draws the crossed-out circle every "no drop" cursor shows.
-The generators of the toolkit's cursors import it
-(toolkit/commandbars/customizecursors.py,
+PAPER pixels, and draws what several cursors show: the arrow and the
+crossed-out circle of "no drop". The generators of the toolkit's cursors
+import it (toolkit/commandbars/customizecursors.py,
+toolkit/docking/dockingpanepictures.py,
 toolkit/tabmanager/tabclientpictures.py)."""
 import struct
 
 SIZE = 32
 # Pixel values: nothing, black ink, white ink.
 CLEAR, INK, PAPER = 0, 1, 2
+
+# The arrow, rows from its tip: '#' ink, '.' paper.
+ARROW = [
+    "#",
+    "##",
+    "#.#",
+    "#..#",
+    "#...#",
+    "#....#",
+    "#.....#",
+    "#......#",
+    "#.......#",
+    "#........#",
+    "#.....#####",
+    "#..#..#",
+    "#.#.#..#",
+    "##  #..#",
+    "#    #..#",
+    "     #..#",
+    "      ##",
+]
+
+
+def blank():
+    """A picture of SIZE x SIZE clear pixels."""
+    return [[CLEAR] * SIZE for _ in range(SIZE)]
+
+
+def stamp(img, rows):
+    """Draws rows of '#' (ink) and '.' (paper) from the top left; other
+    characters leave the pixel as it is."""
+    for y, row in enumerate(rows):
+        for x, c in enumerate(row):
+            if c == "#":
+                img[y][x] = INK
+            elif c == ".":
+                img[y][x] = PAPER
+
+
+def arrow(img):
+    stamp(img, ARROW)
 
 
 def write_cursor(path, img, hot):

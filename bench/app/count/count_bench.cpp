@@ -17,7 +17,9 @@
 //   Also, from the benchmark's count of the C++ heap (operator new and
 //   delete below): "bytes_per_row", what the form holds after a Search less
 //   the rows' text (UTF-16), per row; "peak_x_text", the Search's peak over
-//   that text; "text_per_row". And "heap_x_text", the C library's whole
+//   that text; "text_per_row"; "blocks_per_row", the blocks the Search
+//   asked for per row (arrays, which ask for their alignment, counted
+//   too). And "heap_x_text", the C library's whole
 //   heap after the Search over the text (SQLite's memory too; 0 or
 //   meaningless under a sanitizer).
 // - BM_CountTotals: the form's sums over the rows listed against the
@@ -30,10 +32,12 @@
 //   "Task 1" (about a tenth of the tasks) against the same SELECT with the
 //   same pattern in raw SQLite ("x_select").
 // - BM_OpenTaskWith1000Items: the completed-task form opened on the task
-//   with 1,001 income/expenditure rows (and closed again), against
+//   with 1,001 income/expenditure rows (and closed again), the task made
+//   current first (untimed) as the enquiry's double click makes it, against
 //   reading that task's rows of TASK, DETAILS, FILES and FINANCIAL in raw
 //   SQLite ("x_rows"); "ours_wall_ms" at 10^4 and 10^5 tasks shows whether
-//   it grows with the tables.
+//   it grows with the tables; "income_rows" what the form listed (the run
+//   fails below 1,000).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -66,16 +70,27 @@
 namespace {
 std::atomic<long long> g_heapLive{0};
 std::atomic<long long> g_heapPeak{0};
+std::atomic<long long> g_heapBlocks{0};  // blocks handed out so far
 
-void* CountedAlloc(std::size_t bytes) {
-  void* block = std::malloc(bytes ? bytes : 1);
+void* Counted(void* block) {
   if (!block) return nullptr;
+  g_heapBlocks.fetch_add(1, std::memory_order_relaxed);
   const long long live =
       g_heapLive.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed) +
       static_cast<long long>(malloc_usable_size(block));
   long long peak = g_heapPeak.load(std::memory_order_relaxed);
   while (live > peak && !g_heapPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {}
   return block;
+}
+
+void* CountedAlloc(std::size_t bytes) { return Counted(std::malloc(bytes ? bytes : 1)); }
+
+// Arrays of the grid (a record's items, a collection's rows) ask for their
+// element's alignment.
+void* CountedAlignedAlloc(std::size_t bytes, std::align_val_t align) {
+  const auto a = static_cast<std::size_t>(align);
+  return Counted(a <= alignof(std::max_align_t) ? std::malloc(bytes ? bytes : 1)
+                                                : std::aligned_alloc(a, (bytes + a - 1) / a * a));
 }
 
 void CountedFree(void* block) {
@@ -101,6 +116,26 @@ void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
 void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { CountedFree(block); }
+void* operator new(std::size_t bytes, std::align_val_t align) {
+  if (void* block = CountedAlignedAlloc(bytes, align)) return block;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t bytes, std::align_val_t align) {
+  if (void* block = CountedAlignedAlloc(bytes, align)) return block;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t bytes, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return CountedAlignedAlloc(bytes, align);
+}
+void* operator new[](std::size_t bytes, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return CountedAlignedAlloc(bytes, align);
+}
+void operator delete(void* block, std::align_val_t) noexcept { CountedFree(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { CountedFree(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { CountedFree(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { CountedFree(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(block); }
 
 namespace {
 
@@ -158,6 +193,7 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 // The counted C++ heap now, and its peak since the last reset.
 double CountedLive() { return static_cast<double>(g_heapLive.load()); }
 double CountedPeak() { return static_cast<double>(g_heapPeak.load()); }
+double CountedBlocks() { return static_cast<double>(g_heapBlocks.load()); }
 void ResetCountedPeak() { g_heapPeak.store(g_heapLive.load()); }
 
 // One side of a pair: what is done untimed before it, and what is timed.
@@ -265,16 +301,19 @@ void BM_CountFirstSearch(benchmark::State& state) {
   if (!s.ok) return state.SkipWithError("start-up failed");
   long long sink = 0;
   double heapAfter = 0, heapBefore = 0, countedBefore = 0, countedAfter = 0, countedPeak = 0;
+  double blocksBefore = 0, blocksAfter = 0;
   RunSides(state, "x_select",
            {[&] {
               s.view->OnClear();
               heapBefore = static_cast<double>(HeapInUse());
               countedBefore = CountedLive();
               ResetCountedPeak();
+              blocksBefore = CountedBlocks();
             },
             [&] {
               s.view->OnSearch();
               countedPeak = CountedPeak();
+              blocksAfter = CountedBlocks();
             }},
            {nullptr, [&] { sink += RawRead(s.raw, kCountSelect, BindPeriod); }});
   heapAfter = static_cast<double>(HeapInUse());
@@ -288,6 +327,9 @@ void BM_CountFirstSearch(benchmark::State& state) {
   // Search's peak over the text.
   state.counters["bytes_per_row"] = rows > 0 ? (countedAfter - countedBefore - text) / rows : 0;
   state.counters["peak_x_text"] = text > 0 ? (countedPeak - countedBefore) / text : 0;
+  // The blocks the Search asked the heap for, per row (those freed again
+  // during it too): the allocator's work and the first writes they bring.
+  state.counters["blocks_per_row"] = rows > 0 ? (blocksAfter - blocksBefore) / rows : 0;
   // The C library's whole heap (SQLite's memory too; 0 or meaningless under
   // a sanitizer).
   state.counters["heap_x_text"] = text > 0 ? (heapAfter - heapBefore) / text : 0;
@@ -337,8 +379,8 @@ void BM_EnquiryTitles(benchmark::State& state) {
   double rows = 0;
   RunSides(state, "x_select",
            {[&] {
-              s.frame->m_strEnquiryRange = u"tasktitle";
-              s.frame->m_strEnquiryKeyword = u"Task 1";
+              s.frame->SetEnquiryRange(u"tasktitle");
+              s.frame->SetEnquiryKeyword(u"Task 1");
             },
             [&] {
               s.app.OpenEnquiryView();
@@ -363,13 +405,19 @@ void BM_OpenTaskWith1000Items(benchmark::State& state) {
   if (!s.ok) return state.SkipWithError("start-up failed");
   long long sink = 0;
   bool opened = true;
+  int incomeRows = 0;
   auto bindTask = [](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, kLongAccountTask); };
   RunSides(state, "x_rows",
-           {nullptr,
+           {// As the enquiry's double click does: the task and its work become
+            // the current ones (the work tree selects the task), then the form
+            // opens on them.
+            [&] { opened = opened && MakeTaskWorkCurrent(kLongAccountTask); },
             [&] {
               OpenTaskFormFor(kLongAccountTask, kTaskCompleted);
               CMDIChildWnd* child = s.frame->MDIGetActive();
-              opened = opened && child && dynamic_cast<CPravenorView*>(child->GetActiveView());
+              auto* form = child ? dynamic_cast<CPravenorView*>(child->GetActiveView()) : nullptr;
+              opened = opened && form;
+              if (form) incomeRows = form->m_incomeGrid.GetBodyRows()->GetCount();
               if (child) child->DestroyWindow();
             }},
            {nullptr, [&] {
@@ -379,7 +427,9 @@ void BM_OpenTaskWith1000Items(benchmark::State& state) {
               sink += RawRead(s.raw, "select * from financial where taid=?", bindTask);
             }});
   benchmark::DoNotOptimize(sink);
+  state.counters["income_rows"] = incomeRows;
   if (!opened) state.SkipWithError("the task's form did not open");
+  else if (incomeRows < 1000) state.SkipWithError("the form did not list the task's income rows");
 }
 BENCHMARK(BM_OpenTaskWith1000Items)->Apply(Sizes);
 

@@ -58,21 +58,21 @@ class CBareFrame : public CMDIFrameWnd, public CFrameState {
   }
   int OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
-    if (!m_wndWorkTree.Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_WORKTREE) ||
-        !m_wndDateTree.Create(TREE_STYLE & ~WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_DATETREE))
+    if (!WorkTree().Create(TREE_STYLE, CRect(0, 0, 0, 0), this, IDC_WORKTREE) ||
+        !DateTree().Create(TREE_STYLE & ~WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_DATETREE))
       return -1;
     return 0;
   }
   // The trees take the left side, the MDI area the rest.
   void RecalcLayout(BOOL bNotify = TRUE) override {
     CMDIFrameWnd::RecalcLayout(bNotify);
-    if (!m_hWndMDIClient || !m_wndWorkTree.GetSafeHwnd()) return;
+    if (!m_hWndMDIClient || !WorkTree().GetSafeHwnd()) return;
     CRect area;
     ::GetWindowRect(m_hWndMDIClient, &area);
     ScreenToClient(&area);
     const int treeRight = std::min(area.left + kTreeWidth, static_cast<int>(area.right));
-    m_wndWorkTree.MoveWindow(area.left, area.top, treeRight - area.left, area.Height());
-    m_wndDateTree.MoveWindow(area.left, area.top, treeRight - area.left, area.Height());
+    WorkTree().MoveWindow(area.left, area.top, treeRight - area.left, area.Height());
+    DateTree().MoveWindow(area.left, area.top, treeRight - area.left, area.Height());
     ::MoveWindow(m_hWndMDIClient, treeRight, area.top, area.right - treeRight, area.Height(), TRUE);
   }
 
@@ -122,8 +122,8 @@ class CBareFrameApp : public CPravenorApp {
     m_pMainWnd = frame;
     frame->ShowWindow(m_nCmdShow);
     frame->UpdateWindow();
-    frame->m_wndWorkTree.FillCategoryTree();
-    frame->m_wndDateTree.FillDateTree();
+    frame->WorkTree().FillCategoryTree();
+    frame->DateTree().FillDateTree();
     m_remindListDate = COleDateTime::GetCurrentTime();
     BuildTodayReminders(m_remindListDate);
     frame->SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
@@ -193,7 +193,7 @@ void BM_StartToFirstIdleVsBareFrame(benchmark::State& state) {
   // (the status bar names a library that did not load).
   auto fullFrame = [](CWnd* wnd) {
     auto* frame = dynamic_cast<CMainFrame*>(wnd);
-    if (!frame || !frame->GetRibbonBar() || !frame->m_wndWorkTree.GetCount()) return false;
+    if (!frame || !frame->GetRibbonBar() || !frame->WorkTree().GetCount()) return false;
     CString shown, plain;
     frame->GetMessageString(AFX_IDS_IDLEMESSAGE, shown);
     frame->CTKMDIFrameWnd::GetMessageString(AFX_IDS_IDLEMESSAGE, plain);
@@ -201,7 +201,7 @@ void BM_StartToFirstIdleVsBareFrame(benchmark::State& state) {
   };
   auto bareFrame = [](CWnd* wnd) {
     auto* frame = dynamic_cast<CBareFrame*>(wnd);
-    return frame && frame->m_wndWorkTree.GetCount() > 0;
+    return frame && frame->WorkTree().GetCount() > 0;
   };
   StartOnce<CPravenorApp>(state, fullFrame);
   StartOnce<CBareFrameApp>(state, bareFrame);

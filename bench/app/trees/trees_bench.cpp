@@ -91,10 +91,10 @@ void BM_FillBothTrees(benchmark::State& state) {
     auto runOurs = [&] {
       ForgetDecipheredWorkNames();  // every round deciphers as a fresh process does
       const double t0 = Now();
-      frame->m_wndWorkTree.DeleteAllItems();
-      frame->m_wndWorkTree.FillCategoryTree();
-      frame->m_wndDateTree.DeleteAllItems();
-      frame->m_wndDateTree.FillDateTreeEveryday();
+      frame->WorkTree().DeleteAllItems();
+      frame->WorkTree().FillCategoryTree();
+      frame->DateTree().DeleteAllItems();
+      frame->DateTree().FillDateTreeEveryday();
       layer = Now() - t0;
     };
     if (rawFirst) {
@@ -107,11 +107,11 @@ void BM_FillBothTrees(benchmark::State& state) {
     rawFirst = !rawFirst;
     ratios.push_back(layer / raw);
     state.SetIterationTime(layer);
-    sink += frame->m_wndWorkTree.GetCount() + frame->m_wndDateTree.GetCount();
+    sink += frame->WorkTree().GetCount() + frame->DateTree().GetCount();
   }
   benchmark::DoNotOptimize(sink);
   state.counters["x_raw"] = Median(ratios);
-  state.counters["items"] = frame->m_wndWorkTree.GetCount() + frame->m_wndDateTree.GetCount();
+  state.counters["items"] = frame->WorkTree().GetCount() + frame->DateTree().GetCount();
   if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
   AfxDeleteTempMaps();
   pv::Clock::UseReal();

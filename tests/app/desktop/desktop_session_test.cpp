@@ -194,6 +194,77 @@ TEST_F(DesktopSession, ANewDatabaseKeepsItsLockAndLogWhileAnotherProgramReadsIt)
   EXPECT_TRUE(program.Alive());
 }
 
+// Keyboard tips typed fast, as a user who knows them types: Alt, then P at
+// once, while the focus is in a form's title. Each P reaches the tips (the
+// Pravenor tab's), none the title: once saved, the frame's title still
+// names the task as it was.
+TEST_F(DesktopSession, KeyTipsTypedFastLeaveTheFocusedFieldAlone) {
+  std::filesystem::copy_file(PRAVENOR_SMALL_DATABASE, home.File("qty.tgd"));
+  StartProgram();
+  int fx = 0, fy = 0, fcx = 0, fcy = 0;
+  ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
+  const auto at = [&](int cx, int cy) {
+    return x.Xdo({"mousemove", "--sync", std::to_string(fx + cx), std::to_string(fy + cy)});
+  };
+  // The work "Garden" unfolded in the tree and its task opened as a tab.
+  ASSERT_TRUE(at(55, 214) && x.Xdo({"click", "1"}));
+  SleepMs(500);
+  ASSERT_TRUE(at(110, 233) && x.Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+  const std::string title = std::string(kTitle) + " - Prune the roses";
+  ASSERT_TRUE(x.WaitFor([&] { return x.Title(frame) == title; }, 20)) << "the task did not open: " << x.Title(frame);
+  // Into the "Task Title" field, then the tips.
+  ASSERT_TRUE(at(700, 221) && x.Xdo({"click", "1"}));
+  SleepMs(500);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Keys({"alt", "p", "Escape", "Escape"});
+  }
+  Shot("key-tips-typed-fast");
+  // Save (the Task group's big button), then the frame's title.
+  SleepMs(500);
+  ASSERT_TRUE(at(99, 90) && x.Xdo({"click", "1"}));
+  SleepMs(1500);
+  EXPECT_EQ(x.Title(frame), title) << "a tip's key reached the title field";
+  ASSERT_TRUE(program.Alive());
+}
+
+// The tree pane floated and stored, then brought back on a screen smaller
+// than the one that stored it: the floating pane comes back inside the work
+// area, its tabs at its bottom edge within reach, not below the screen.
+TEST_F(DesktopSession, AFloatingPaneStoredTallerThanTheScreenComesBackInsideIt) {
+  StartProgram();
+  int fx = 0, fy = 0, fcx = 0, fcy = 0;
+  ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
+  // "Work View"'s caption, below the ribbon, double-clicked: the pane floats.
+  ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fx + 40), std::to_string(fy + 158)}));
+  ASSERT_TRUE(x.Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Work View").empty(); }, 20)) << "the pane did not float";
+  AskClose();
+  AnswerClose(true);
+  ASSERT_TRUE(program.Wait(60)) << "the program did not end";
+
+  // The floating frame's stored bottom edge moved to y = 3000.
+  const std::string file = config.File("Pravenor/registry.txt");
+  std::string text = ReadAll(file);
+  const std::string key = "\"WindowRectBottomPos\"=dword:";
+  const size_t at = text.find(key);
+  ASSERT_NE(at, std::string::npos) << "no floating frame stored";
+  text.replace(at + key.size(), 8, "00000bb8");
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+  StartProgram();
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Work View").empty(); }, 20)) << "the pane is not floating";
+  const Window pane = x.Windows("Work View").front();
+  const int screenHeight = DisplayHeight(x.dpy(), DefaultScreen(x.dpy()));
+  int px = 0, py = 0, pcx = 0, pcy = 0;
+  EXPECT_TRUE(x.WaitFor([&] { return x.Geometry(pane, &px, &py, &pcx, &pcy) && py >= 0 && py + pcy <= screenHeight; }, 10))
+      << "the floating pane spans " << py << " to " << py + pcy << " on a screen " << screenHeight << " high";
+  Shot("tall-floating-pane");
+  AskClose();
+  AnswerClose(true);
+  EXPECT_TRUE(program.Wait(60));
+}
+
 // A bar floated beside the active frame (shown without activation,
 // answering MA_NOACTIVATE) never becomes the active window, however the
 // window manager focuses it: the frame stays active, and every click on

@@ -251,8 +251,8 @@ TEST_F(FrameStart, ThePanesComeBackAsTheUserLeftThemAndADamagedStoreGivesTheFirs
   EXPECT_EQ(Frame().PaneManager().GetCurrentLayout()->CheckInvariants(), "");
 #endif
   // The trees are still the frame's, in their panes.
-  EXPECT_EQ(Pane(IDP_WORKVIEW_PANE)->GetChild(), Frame().m_wndWorkTree.GetSafeHwnd());
-  EXPECT_EQ(Pane(IDP_DATEVIEW_PANE)->GetChild(), Frame().m_wndDateTree.GetSafeHwnd());
+  EXPECT_EQ(Pane(IDP_WORKVIEW_PANE)->GetChild(), Frame().WorkTree().GetSafeHwnd());
+  EXPECT_EQ(Pane(IDP_DATEVIEW_PANE)->GetChild(), Frame().DateTree().GetSafeHwnd());
   Close();
 
   // The stored arrangement (the strip) damaged in one place at a time.
@@ -287,8 +287,8 @@ TEST_F(FrameStart, ThePanesComeBackAsTheUserLeftThemAndADamagedStoreGivesTheFirs
 #ifndef NDEBUG
     EXPECT_EQ(Frame().PaneManager().GetCurrentLayout()->CheckInvariants(), "");
 #endif
-    EXPECT_TRUE(Frame().m_wndWorkTree.IsWindowVisible());
-    EXPECT_EQ(Frame().m_nActiveTree, CFrameState::Tree::kWork);
+    EXPECT_TRUE(Frame().WorkTree().IsWindowVisible());
+    EXPECT_EQ(Frame().ActiveTree(), CFrameState::Tree::kWork);
     Close();
   }
 }

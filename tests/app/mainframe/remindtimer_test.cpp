@@ -407,6 +407,39 @@ TEST_F(ReminderTimerTest, ATickAfterANightAsleepShowsEachReminderOnceWithWhatItM
   (void)series;
 }
 
+// A database that refuses the expiry scan's update: its message box runs a
+// message loop, where the next minutes' timer and a close of the window
+// arrive. The ticks that come meanwhile add no box of their own, and the
+// window closes once the tick that showed the box has ended.
+TEST_F(ReminderTimerTest, TicksAndACloseArrivingWhileATicksMessageIsShownWaitForIt) {
+  Put({u"once", {2026, 3, 10, 8, 30, 0}});
+  Start();
+  {
+    CDataStore store;
+    ASSERT_EQ(store.OpenDatabase(), 2);
+    ASSERT_GE(store.ExecuteUpdate(u"create trigger refuse before update on remind "
+                                  u"begin select raise(abort, 'read only'); end"),
+              0);
+  }
+  const HWND frame = Frame().m_hWnd;
+  int shown = 0;
+  bool closedWhileShown = true;
+  pv::MessageBoxSink previous = pv::SetMessageBoxSink([&](const pv::MessageBoxRequest&) {
+    if (++shown <= 3) {
+      Frame().OnReminderTick(At({2026, 3, 11, 8, 1 + shown, 0}));
+      Frame().SendMessage(WM_CLOSE);
+      closedWhileShown = !::IsWindow(frame);
+    }
+    return IDOK;
+  });
+  Frame().OnReminderTick(At({2026, 3, 11, 8, 0, 30}));  // the next day: the list is built again
+  pv::SetMessageBoxSink(previous);
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(closedWhileShown);
+  PumpUntilIdle();
+  EXPECT_FALSE(::IsWindow(frame));
+}
+
 TEST_F(ReminderTimerTest, TheListFollowsTheWholeDateAndTheFormsEdits) {
   Put({u"april", {2026, 4, 10, 0, 0, 30}});
   Start();
@@ -607,7 +640,7 @@ TEST_F(ReminderTimerTest, AClickOnTheReminderOpensItsTaskFormAndClosesThePopup) 
   EXPECT_EQ(ScheduledForms(), 1);
   EXPECT_TRUE(Frame().Reminders().Popups().m_popups.IsEmpty());  // closed and deleted
   EXPECT_FALSE(Frame().IsIconic());
-  EXPECT_EQ(Narrow(Frame().m_strItemText), "Garden");
+  EXPECT_EQ(Narrow(Frame().CurrentWorkText()), "Garden");
   EXPECT_FALSE(app_.m_openExistingTask);
 
   // The next pop-up of the task brings the open form forward instead.

@@ -413,7 +413,7 @@ TEST_F(RibbonFrame, TheContextMenuNamesTheCommandsItRunsAndOpensOnTheDocumentsAr
   Idle();
   CMDIChildWnd* pChild = Frame().MDIGetActive();
   ASSERT_NE(pChild, nullptr);
-  EXPECT_EQ(Narrow(Frame().m_strItemText), "Garden");
+  EXPECT_EQ(Narrow(Frame().CurrentWorkText()), "Garden");
 }
 
 // The controls the frame makes while the command bars build bars from its

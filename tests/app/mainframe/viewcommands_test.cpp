@@ -79,8 +79,8 @@ class ViewCommandsTest : public viewstest::ViewsTest {
     Idle();
   }
   CTKTreeCtrl& ActiveTree() {
-    return Frame().m_nActiveTree == CFrameState::Tree::kDate ? static_cast<CTKTreeCtrl&>(Frame().m_wndDateTree)
-                                                             : Frame().m_wndWorkTree;
+    return Frame().ActiveTree() == CFrameState::Tree::kDate ? static_cast<CTKTreeCtrl&>(Frame().DateTree())
+                                                             : Frame().WorkTree();
   }
   // The item at `level` whose text is `text` (the date tree's task labels
   // begin with the work's name).
@@ -147,7 +147,7 @@ class ViewCommandsTest : public viewstest::ViewsTest {
   // The work the work tree's selection shows: the selected work, or the work
   // of the selected task; "" for the root, a kind or nothing.
   std::string SelectedWork() {
-    CCaptionTree& tree = Frame().m_wndWorkTree;
+    CCaptionTree& tree = Frame().WorkTree();
     HTREEITEM item = tree.GetSelectedItem();
     if (!item) return "";
     const int level = GetTreeItemLevel(tree, item);
@@ -190,8 +190,8 @@ TEST_F(ViewCommandsTest, TreesAnswerFromWhereverTheirPanesAre) {
   Run();
   CMainFrame& frame = Frame();
   CTKDockingPaneManager& panes = frame.PaneManager();
-  CCaptionTree& works = frame.m_wndWorkTree;
-  CDateTree& dates = frame.m_wndDateTree;
+  CCaptionTree& works = frame.WorkTree();
+  CDateTree& dates = frame.DateTree();
   for (CTKTreeCtrl* tree : {static_cast<CTKTreeCtrl*>(&works), static_cast<CTKTreeCtrl*>(&dates)})
     for (HTREEITEM item = tree->GetRootItem(); item; item = tree->GetNextItem(item)) tree->Expand(item, TVE_EXPAND);
   struct Tree {
@@ -296,23 +296,23 @@ TEST_F(ViewCommandsTest, ExpandFoldAndFoldOtherActOnTheActiveTreeAndItsPaintedRo
     EXPECT_LT(Shows(other), items);
   }
   // The work tree kept its folding while the date tree was folded.
-  EXPECT_EQ(Shown(Frame().m_wndWorkTree), cases[0].other);
+  EXPECT_EQ(Shown(Frame().WorkTree()), cases[0].other);
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 
 TEST_F(ViewCommandsTest, FoldOtherAfterTheHitItemIsGoneFoldsEverything) {
   Run();
-  CCaptionTree& tree = Frame().m_wndWorkTree;
+  CCaptionTree& tree = Frame().WorkTree();
   ClickCommand(ID_TREE_EXPAND_ALL);
   const HTREEITEM house = Find(tree, 3, "House");
   ClickItem(tree, house);
-  ASSERT_EQ(Frame().m_hWorkTreeItem, house);
+  ASSERT_EQ(Frame().WorkTreeItem(), house);
   // The work's item goes and a new item takes its place in the tree's store.
   const HTREEITEM kind = tree.GetParentItem(house);
   tree.DeleteItem(house);
   const HTREEITEM newcomer = tree.InsertItem(u"Newcomer", kind, TVI_LAST);
   tree.InsertItem(u"Below", newcomer, TVI_LAST);
-  EXPECT_EQ(Frame().m_hWorkTreeItem, nullptr);
+  EXPECT_EQ(Frame().WorkTreeItem(), nullptr);
   ClickCommand(ID_TREE_FOLD_OTHER);
   EXPECT_EQ(Shows(Shown(tree)), 1);
   EXPECT_EQ(tree.CTreeCtrl::GetItemState(newcomer, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
@@ -346,7 +346,7 @@ TEST_F(ViewCommandsTest, TreeClicksOpenATasksWindowOnceAndActivateItAfterwards) 
       pane = c.pane;
     }
     CTKTreeCtrl& tree =
-        c.pane == IDP_DATEVIEW_PANE ? static_cast<CTKTreeCtrl&>(Frame().m_wndDateTree) : Frame().m_wndWorkTree;
+        c.pane == IDP_DATEVIEW_PANE ? static_cast<CTKTreeCtrl&>(Frame().DateTree()) : Frame().WorkTree();
     ClickItem(tree, Find(tree, c.level, c.item));
     EXPECT_EQ(ActiveTask(), c.task);
     EXPECT_EQ(Documents(c.kind), c.windows);
@@ -357,14 +357,14 @@ TEST_F(ViewCommandsTest, TreeClicksOpenATasksWindowOnceAndActivateItAfterwards) 
 
 TEST_F(ViewCommandsTest, CloseOtherKeepsTheActiveWindowAndCloseAllClosesEvery) {
   Run();
-  CCaptionTree& work = Frame().m_wndWorkTree;
+  CCaptionTree& work = Frame().WorkTree();
   ClickCommand(ID_TREE_EXPAND_ALL);
   auto openAll = [&] {
     ClickItem(work, Find(work, 4, "Dig"));
     ClickItem(work, Find(work, 4, "Plant"));
     app_.OnOpenCount();
-    Frame().m_strEnquiryRange = u"tasktitle";
-    Frame().m_strEnquiryKeyword = u"a";
+    Frame().SetEnquiryRange(u"tasktitle");
+    Frame().SetEnquiryKeyword(u"a");
     app_.OpenEnquiryView();
     Idle();
     ClickItem(work, Find(work, 4, "Paint"));  // open last: the active one
@@ -389,7 +389,7 @@ TEST_F(ViewCommandsTest, CloseOtherKeepsTheActiveWindowAndCloseAllClosesEvery) {
 
 TEST_F(ViewCommandsTest, VerticalTileShowsEveryWindowSideBySide) {
   Run();
-  CCaptionTree& work = Frame().m_wndWorkTree;
+  CCaptionTree& work = Frame().WorkTree();
   ClickCommand(ID_TREE_EXPAND_ALL);
   for (const char* task : {"Dig", "Plant", "Paint"}) ClickItem(work, Find(work, 4, task));
   auto* client = dynamic_cast<CTKTabClientWnd*>(CWnd::FromHandlePermanent(Frame().m_hWndMDIClient));
@@ -466,7 +466,7 @@ TEST_F(ViewCommandsTest, TheWorkAndTaskCommandsFollowTheActiveTreesSelection) {
     }
     return out;
   };
-  CCaptionTree& works = Frame().m_wndWorkTree;
+  CCaptionTree& works = Frame().WorkTree();
   ASSERT_EQ(works.GetSelectedItem(), nullptr);
   EXPECT_EQ(enabled(), "......") << "nothing selected";
   struct Case {
@@ -476,7 +476,7 @@ TEST_F(ViewCommandsTest, TheWorkAndTaskCommandsFollowTheActiveTreesSelection) {
     const char* text;  // null: the tree's root
     const char* enabled;
   };
-  CDateTree& dates = Frame().m_wndDateTree;
+  CDateTree& dates = Frame().DateTree();
   const Case cases[] = {
       {"a work of the first kind", works, 3, "Garden", "xx..xx"},
       {"the root", works, 1, nullptr, "......"},
@@ -572,21 +572,21 @@ TEST_F(EnquiryFieldsTest, SearchOpensAResultWindowOnlyWhenBothFieldsHoldAValue) 
   TypeKeyword(0, u"Dig", false);
   ClickCommand(ID_OPEN_ENQUIRY);
   EXPECT_EQ(EnquiryWindows(), 0);
-  EXPECT_EQ(Narrow(Frame().m_strEnquiryKeyword), "Dig");
+  EXPECT_EQ(Narrow(Frame().EnquiryKeyword()), "Dig");
   // With a range chosen from the list, Search opens one.
   ChooseRange("tasktitle");
-  EXPECT_EQ(Narrow(Frame().m_strEnquiryRange), "tasktitle");
+  EXPECT_EQ(Narrow(Frame().EnquiryRange()), "tasktitle");
   ClickCommand(ID_OPEN_ENQUIRY);
   ASSERT_EQ(EnquiryWindows(), 1);
   ASSERT_NE(ActiveResults(), nullptr);
   EXPECT_EQ(ActiveResults()->m_wndResults.GetRecords()->GetCount(), 1);
   // Enter in the keyword field searches as well.
   TypeKeyword(3, u"Paint", true);
-  EXPECT_EQ(Narrow(Frame().m_strEnquiryKeyword), "Paint");
+  EXPECT_EQ(Narrow(Frame().EnquiryKeyword()), "Paint");
   ASSERT_EQ(EnquiryWindows(), 2);
   // The hint's own words typed as the keyword are no keyword.
   TypeKeyword(5, u"Enter enquiry keyword", true);
-  EXPECT_EQ(Narrow(Frame().m_strEnquiryKeyword), "Enter enquiry keyword");
+  EXPECT_EQ(Narrow(Frame().EnquiryKeyword()), "Enter enquiry keyword");
   ClickCommand(ID_OPEN_ENQUIRY);
   EXPECT_EQ(EnquiryWindows(), 2);
   EXPECT_TRUE(boxes_.Shown().empty());
@@ -601,7 +601,7 @@ TEST_F(EnquiryFieldsTest, TheRangeFieldStartsOnItsFirstEntryWhichIsNoRange) {
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(Narrow(combo->GetEditText()), "Enter enquiry range");
   TypeKeyword(0, u"Dig", true);
-  EXPECT_EQ(Narrow(Frame().m_strEnquiryRange), "Enter enquiry range");
+  EXPECT_EQ(Narrow(Frame().EnquiryRange()), "Enter enquiry range");
   EXPECT_EQ(EnquiryWindows(), 0);
 }
 
@@ -614,7 +614,7 @@ TEST_F(EnquiryFieldsTest, TheCurrentWorkIsTheWorkTheTreeSelects) {
   ASSERT_TRUE(Store().ExecuteSql(u"insert into financial (fiid,Item,income,expenditure,remarks,taid) values "
                                  u"(1,'paint pots',0,12,'',?)",
                                  {_variant_t(static_cast<long>(paint_))}));
-  CCaptionTree& works = Frame().m_wndWorkTree;
+  CCaptionTree& works = Frame().WorkTree();
   // From an enquiry's result, before anything was clicked.
   ChooseRange("tasktitle");
   TypeKeyword(0, u"Paint", true);
@@ -624,7 +624,7 @@ TEST_F(EnquiryFieldsTest, TheCurrentWorkIsTheWorkTheTreeSelects) {
   DoubleClickRow(results->m_wndResults, 0, 3);
   EXPECT_EQ(ActiveTask(), paint_);
   EXPECT_EQ(Heading(), "House");
-  EXPECT_EQ(Frame().m_nItemId, house_);
+  EXPECT_EQ(Frame().CurrentWorkId(), house_);
   EXPECT_EQ(works.GetSelectedItem(), Find(works, 4, "Paint"));
 
   // Another work pointed at, then a task of the first opened from a count row.
@@ -641,7 +641,7 @@ TEST_F(EnquiryFieldsTest, TheCurrentWorkIsTheWorkTheTreeSelects) {
   DoubleClickRow(count->m_wndItems, 0, 0);
   EXPECT_EQ(ActiveTask(), paint_);
   EXPECT_EQ(SelectedWork(), "House");
-  EXPECT_EQ(Narrow(Frame().m_strItemText), "House");
+  EXPECT_EQ(Narrow(Frame().CurrentWorkText()), "House");
   // The tree shows the task: a new task waits for its work to be clicked,
   // and then goes under it.
   EXPECT_FALSE(RibbonControl(ID_NEW_COMPLETED)->GetEnabled()) << "a task selected";
@@ -657,7 +657,7 @@ TEST_F(EnquiryFieldsTest, TheCurrentWorkIsTheWorkTheTreeSelects) {
   pv::test::AdvanceAndPump(1000);
   ClickItem(works, works.GetChildItem(works.GetRootItem()));
   EXPECT_EQ(SelectedWork(), "");
-  EXPECT_EQ(Frame().m_nItemId, 0);
+  EXPECT_EQ(Frame().CurrentWorkId(), 0);
   EXPECT_FALSE(RibbonControl(ID_NEW_COMPLETED)->GetEnabled());
   ClickCommand(ID_NEW_COMPLETED);
   EXPECT_EQ(Documents(u"Completed"), forms);
@@ -698,7 +698,7 @@ TEST_F(ViewCommandsTest, FinancialAddOpensTheNewRowsItemForTyping) {
   Run();
   Frame().ShowWindow(SW_MAXIMIZE);
   Idle();
-  ClickItem(Frame().m_wndWorkTree, Find(Frame().m_wndWorkTree, 4, "Dig"));
+  ClickItem(Frame().WorkTree(), Find(Frame().WorkTree(), 4, "Dig"));
   ASSERT_EQ(ActiveTask(), dig_);
   Frame().MDIMaximize(Frame().MDIGetActive());
   Idle();
@@ -810,11 +810,11 @@ TEST_F(ViewCommandsTest, ShowingAPaneRelabelsTheFiltersAndADottedWorkNameIsKept)
     else EXPECT_EQ(RibbonControl(ID_TREE_FILTER_25)->GetRect().Width(), allWidth);
   }
   ChooseTree(IDP_DATEVIEW_PANE);
-  CDateTree& dates = Frame().m_wndDateTree;
+  CDateTree& dates = Frame().DateTree();
   ClickCommand(ID_TREE_EXPAND_ALL);
   ClickItem(dates, Find(dates, 5, "v1.2 plan.Draft"));
-  EXPECT_EQ(Narrow(Frame().m_strItemText), "v1.2 plan");
-  EXPECT_EQ(Frame().m_nItemId, plan);
+  EXPECT_EQ(Narrow(Frame().CurrentWorkText()), "v1.2 plan");
+  EXPECT_EQ(Frame().CurrentWorkId(), plan);
   EXPECT_EQ(ActiveTask(), draft);
 }
 

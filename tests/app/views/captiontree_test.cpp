@@ -18,10 +18,10 @@ TEST_F(WorkTreeTest, EmptyDatabaseGivesTheRootAndTheThreeKinds) {
   Start();
   // "Work" is expanded too, but an item without children shows no expansion.
   const std::vector<std::string> want = {"Pravenor B E", "  Work=1 B", "  Affairs of Life=2 B", "  Other Things=3 B"};
-  EXPECT_EQ(Joined(Outline(Frame().m_wndWorkTree)), Joined(want));
+  EXPECT_EQ(Joined(Outline(Frame().WorkTree())), Joined(want));
   for (auto fill : {&CCaptionTree::FillCategoryTreeCompleted, &CCaptionTree::FillCategoryTreeScheduled}) {
     RefillWorkTree(fill);
-    EXPECT_EQ(Joined(Outline(Frame().m_wndWorkTree)), Joined(want));
+    EXPECT_EQ(Joined(Outline(Frame().WorkTree())), Joined(want));
   }
   EXPECT_TRUE(boxes_.Shown().empty());
 }
@@ -71,13 +71,13 @@ TEST_F(WorkTreeTest, FillsListWorksByKindWithTheirTasksInEachVariant) {
   };
   for (const Case& c : cases) {
     RefillWorkTree(c.fill);
-    EXPECT_EQ(Joined(Outline(Frame().m_wndWorkTree)), Joined(c.want)) << c.name;
-    EXPECT_EQ(Frame().m_wndWorkTree.m_pWorkRecordset->GetState(), adStateClosed) << c.name;
-    EXPECT_EQ(Frame().m_wndWorkTree.m_pTaskRecordset->GetState(), adStateClosed) << c.name;
+    EXPECT_EQ(Joined(Outline(Frame().WorkTree())), Joined(c.want)) << c.name;
+    EXPECT_EQ(Frame().WorkTree().m_pWorkRecordset->GetState(), adStateClosed) << c.name;
+    EXPECT_EQ(Frame().WorkTree().m_pTaskRecordset->GetState(), adStateClosed) << c.name;
   }
   EXPECT_TRUE(boxes_.Shown().empty());
   // A fill never sets the filter mode: the frame does.
-  EXPECT_EQ(Frame().m_wndWorkTree.m_filterMode, 0);
+  EXPECT_EQ(Frame().WorkTree().m_filterMode, 0);
 }
 
 TEST_F(WorkTreeTest, FindItemByTaskIdFindsOnlyScheduledTasksAndLevelsCountFromTheRoot) {
@@ -86,7 +86,7 @@ TEST_F(WorkTreeTest, FindItemByTaskIdFindsOnlyScheduledTasksAndLevelsCountFromTh
   const int done = AddTask(work, u"Dig", 1);
   const int planned = AddTask(work, u"Plant", 2);
   RefillWorkTree();
-  CCaptionTree& tree = Frame().m_wndWorkTree;
+  CCaptionTree& tree = Frame().WorkTree();
   const HTREEITEM root = tree.GetRootItem();
   const HTREEITEM workItem = tree.GetChildItem(tree.GetChildItem(root));
   const HTREEITEM digItem = tree.GetChildItem(workItem);
@@ -123,27 +123,27 @@ TEST_F(WorkTreeTest, DatabaseErrorsEndTheFillWithOneMessageAndTheNextFillStartsA
   ASSERT_EQ(boxes_.Shown().size(), 1u);
   EXPECT_EQ(boxes_.Last().caption, u"Prompt");
   EXPECT_EQ(boxes_.Last().Icon(), MB_ICONEXCLAMATION);
-  EXPECT_EQ(boxes_.Last().owner, Frame().m_wndWorkTree.m_hWnd);
+  EXPECT_EQ(boxes_.Last().owner, Frame().WorkTree().m_hWnd);
   // What was made stays, nothing expanded; both recordsets closed.
-  EXPECT_EQ(Joined(Outline(Frame().m_wndWorkTree)),
+  EXPECT_EQ(Joined(Outline(Frame().WorkTree())),
             Joined({"Pravenor B", "  Work=1 B", "    Garden=" + std::to_string(work),
                     "      Dig=" + std::to_string(dig) + " #0383FB", "  Affairs of Life=2 B", "  Other Things=3 B"}));
-  EXPECT_EQ(Frame().m_wndWorkTree.m_pTaskRecordset->GetState(), adStateClosed);
-  EXPECT_EQ(Frame().m_wndWorkTree.m_pWorkRecordset->GetState(), adStateClosed);
+  EXPECT_EQ(Frame().WorkTree().m_pTaskRecordset->GetState(), adStateClosed);
+  EXPECT_EQ(Frame().WorkTree().m_pWorkRecordset->GetState(), adStateClosed);
 
   // Mended, the next fill reads everything.
   RawExec("update task set tasktype=1 where taid=" + std::to_string(bad));
   boxes_.Clear();
   RefillWorkTree();
   EXPECT_TRUE(boxes_.Shown().empty());
-  EXPECT_EQ(Frame().m_wndWorkTree.GetCount(), 7u);
+  EXPECT_EQ(Frame().WorkTree().GetCount(), 7u);
 
   // A query that cannot be opened is shown once, by the data store.
   ASSERT_EQ(Store().ExecuteSql(u"drop table task"), 1);
   boxes_.Clear();
   RefillWorkTree();
   EXPECT_EQ(boxes_.Shown().size(), 1u);
-  EXPECT_EQ(Frame().m_wndWorkTree.GetCount(), 5u);  // root, kinds and the work
+  EXPECT_EQ(Frame().WorkTree().GetCount(), 5u);  // root, kinds and the work
 }
 
 }  // namespace

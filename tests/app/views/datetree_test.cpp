@@ -18,8 +18,8 @@ class DateTreeTest : public viewstest::ViewsTest {
   // The outline of one fill of the tree.
   std::string Filled(int (CDateTree::*fill)()) {
     RefillDateTree(fill);
-    EXPECT_EQ(Frame().m_wndDateTree.m_pWorkRecordset->GetState(), adStateClosed);
-    return Joined(Outline(Frame().m_wndDateTree));
+    EXPECT_EQ(Frame().DateTree().m_pWorkRecordset->GetState(), adStateClosed);
+    return Joined(Outline(Frame().DateTree()));
   }
   static COleDateTime Day(int y, int m, int d) { return COleDateTime(y, m, d, 0, 0, 0); }
 
@@ -106,7 +106,7 @@ TEST_F(DateTreeTest, MonthAndYearChangesMakeNewItemsWithoutLeadingZeros) {
   AddTask(work, u"Today", 1, Day(2010, 5, 17));
   std::vector<std::string> dates;
   RefillDateTree(kTaskDay);
-  CDateTree& tree = Frame().m_wndDateTree;
+  CDateTree& tree = Frame().DateTree();
   for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextItem(item))
     if (GetTreeItemLevel(tree, item) < 5) dates.push_back(viewstest::Narrow(tree.GetItemText(item)));
   EXPECT_EQ(Joined(dates), Joined({"Pravenor", "2009", "2009.12", "2009.12.31 Thursday", "2010", "2010.1",
@@ -160,10 +160,10 @@ TEST_F(DateTreeTest, DatabaseErrorEndsTheFillWithOneMessage) {
     boxes_.Clear();
     RefillDateTree(fill);
     ASSERT_EQ(boxes_.Shown().size(), 1u);
-    EXPECT_EQ(boxes_.Last().owner, Frame().m_wndDateTree.m_hWnd);
-    EXPECT_EQ(Frame().m_wndDateTree.m_pWorkRecordset->GetState(), adStateClosed);
+    EXPECT_EQ(boxes_.Last().owner, Frame().DateTree().m_hWnd);
+    EXPECT_EQ(Frame().DateTree().m_pWorkRecordset->GetState(), adStateClosed);
     // The items so far, none expanded, and no item for the broken row.
-    const std::string outline = Joined(Outline(Frame().m_wndDateTree));
+    const std::string outline = Joined(Outline(Frame().DateTree()));
     EXPECT_EQ(outline.find(" E"), std::string::npos) << outline;
     EXPECT_EQ(outline.find("Broken"), std::string::npos) << outline;
     EXPECT_NE(outline.find("Garden.Dig"), std::string::npos) << outline;
@@ -197,7 +197,7 @@ TEST_F(DateTreeTest, LabelsNameEachWorkByItsStoredTextAndStartTogether) {
   const int plant = AddTask(second, u"Plant", 1, Day(2010, 5, 14));
   RawExec("update task set tasktitle=NULL where taid=" + std::to_string(plant));
   RefillDateTree(kTaskDay);
-  CTKTreeCtrl& tree = Frame().m_wndDateTree;
+  CTKTreeCtrl& tree = Frame().DateTree();
   std::map<int, CString> labels;
   for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextItem(item))
     if (const auto data = static_cast<LPARAM>(tree.GetItemData(item)); GetTreeItemLevel(tree, item) == 5)

@@ -10,6 +10,7 @@
 #include "toolkit/report/reportitemcontrols.h"
 #include "toolkit/report/reportselectedrows.h"
 #include "toolkit/report/reportrecord.h"
+#include "toolkit/report/reportrecords.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 #include "views_fixture.h"
@@ -59,6 +60,22 @@ class CountFormTest : public viewstest::ViewsTest {
     pv::test::PumpUntilIdle();
   }
   CTKReportRecord* RecordAt(int i) { return view_->m_wndItems.GetBodyRows()->GetAt(i)->GetRecord(); }
+  // A row's delete button as painted (laid out 35 pixels wide, its face on
+  // screen) clicked where a user would.
+  void ClickDeleteButton(CTKReportRecordItemControl* button) {
+    CFileReportControl& grid = view_->m_wndItems;
+    const CRect rc(button->GetRect());
+    ASSERT_FALSE(rc.IsRectEmpty()) << "the painting lays the button out";
+    EXPECT_EQ(rc.Width(), 35);
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
+    EXPECT_EQ(pv::test::WindowPixel(grid.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y) & 0xFFFFFF, face);
+    CPoint pt = rc.CenterPoint();
+    grid.ClientToScreen(&pt);
+    // The form's group box lies over the grid; the click goes through it.
+    EXPECT_EQ(::WindowFromPoint(pt), grid.m_hWnd);
+    pv::test::Click(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  }
   std::string Shown(int id) {
     CString text;
     view_->GetDlgItemText(id, text);
@@ -184,8 +201,8 @@ TEST_F(CountFormTest, DoubleClickOpensTheTaskUnderItsOwnWork) {
   const int other = AddWork(u"v1.2 plan", 1);
   RefillWorkTree();
   RefillDateTree();
-  Frame().m_nItemId = other;
-  Frame().m_strItemText = u"v1.2 plan";
+  Frame().SetCurrentWorkId(other);
+  Frame().SetCurrentWorkText(u"v1.2 plan");
   Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 5, 0, 0, 0), u"apples");
   view_->OnSearch();
   ASSERT_EQ(Rows(), 1);
@@ -193,37 +210,131 @@ TEST_F(CountFormTest, DoubleClickOpensTheTaskUnderItsOwnWork) {
   NMHDR hdr{};
   LRESULT result = 0;
   view_->OnItemDblClk(&hdr, &result);
-  EXPECT_EQ(Frame().m_nRecordId, day_);
-  EXPECT_EQ(Frame().m_nItemId, work_);
-  EXPECT_EQ(Narrow(Frame().m_strItemText), "Shop");
-  EXPECT_FALSE(Frame().m_bOpeningTask);
+  EXPECT_EQ(Frame().RecordId(), day_);
+  EXPECT_EQ(Frame().CurrentWorkId(), work_);
+  EXPECT_EQ(Narrow(Frame().CurrentWorkText()), "Shop");
+  EXPECT_FALSE(Frame().OpeningTask());
 }
 
 TEST_F(CountFormTest, TheDeleteButtonOfARowRemovesItByAClick) {
   Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
   view_->OnSearch();
   ASSERT_EQ(Rows(), 3);
-  CFileReportControl& grid = view_->m_wndItems;
   ShowGridWhole();
   CTKReportRecord* second = RecordAt(1);
   const double income = static_cast<CTKReportRecordItemNumber*>(second->GetItem(1))->GetValue();
   const double expenditure = static_cast<CTKReportRecordItemNumber*>(second->GetItem(2))->GetValue();
   const double total = view_->m_dIncome - view_->m_dExpenditure;
-  CTKReportRecordItemControl* button = second->GetItem(5)->GetItemControls()->GetAt(0);
-  const CRect rc(button->GetRect());
-  ASSERT_FALSE(rc.IsRectEmpty()) << "the painting lays the button out";
-  EXPECT_EQ(rc.Width(), 35);
-  // The button's face is on screen.
-  const COLORREF face = ::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
-  EXPECT_EQ(pv::test::WindowPixel(grid.m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y) & 0xFFFFFF, face);
-  CPoint pt = rc.CenterPoint();
-  grid.ClientToScreen(&pt);
-  // The form's group box lies over the grid; the click goes through it.
-  EXPECT_EQ(::WindowFromPoint(pt), grid.m_hWnd);
-  pv::test::Click(pt.x, pt.y);
-  pv::test::PumpUntilIdle();
+  ClickDeleteButton(second->GetItem(5)->GetItemControls()->GetAt(0));
   ASSERT_EQ(Rows(), 2);
   EXPECT_DOUBLE_EQ(view_->m_dIncome - view_->m_dExpenditure, total - income + expenditure);
+}
+
+// A long list: the rows on screen show their delete buttons, the rows
+// below hold none until they are scrolled into view, and then the button
+// shows and removes its row as on the first screen.
+TEST_F(CountFormTest, RowsBelowTheScreenGetTheirDeleteButtonWhenScrolledTo) {
+  for (int i = 0; i < 80; ++i) Row(100 + i, u"extra", 1, 0, day_);
+  Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
+  view_->OnSearch();
+  ASSERT_EQ(Rows(), 83);
+  CFileReportControl& grid = view_->m_wndItems;
+  ShowGridWhole();
+  CTKReportRecordItem* first = RecordAt(0)->GetItem(5);
+  CTKReportRecordItem* last = RecordAt(82)->GetItem(5);
+  ASSERT_NE(first->m_pExtra, nullptr) << "a row on screen shows its button";
+  EXPECT_EQ(first->m_pExtra->pItemControls->GetSize(), 1);
+  EXPECT_EQ(last->m_pExtra, nullptr) << "a row never shown holds no button";
+  grid.EnsureVisible(grid.GetBodyRows()->GetAt(82));
+  grid.RedrawControl();
+  grid.UpdateWindow();
+  pv::test::PumpUntilIdle();
+  ASSERT_NE(last->m_pExtra, nullptr) << "drawn, the row has made its button";
+  const double total = view_->m_dIncome - view_->m_dExpenditure;
+  const double income = static_cast<CTKReportRecordItemNumber*>(RecordAt(82)->GetItem(1))->GetValue();
+  ClickDeleteButton(last->m_pExtra->pItemControls->GetAt(0));
+  ASSERT_EQ(Rows(), 82);
+  EXPECT_DOUBLE_EQ(view_->m_dIncome - view_->m_dExpenditure, total - income);
+}
+
+// Search again and Clear as a user uses them on a long list scrolled down,
+// with a row focused and selected and its exclude box ticked: Search again
+// lists the same rows as the first Search, nothing of the old list left
+// (the focus and the selection on the first row as after the first Search,
+// no tick, at the top), every row numbered at its place and the sums the
+// first Search showed; Clear empties the list.
+TEST_F(CountFormTest, SearchAgainAndClearLeaveNothingOfTheListBefore) {
+  for (int i = 0; i < 60; ++i) {
+    const std::u16string item = u"row " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+    Row(100 + i, item.c_str(), i, 0, day_);
+  }
+  Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
+  view_->OnSearch();
+  ASSERT_EQ(Rows(), 63);
+  CFileReportControl& grid = view_->m_wndItems;
+  auto listed = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < Rows(); ++i) {
+      CTKReportRow* row = grid.GetBodyRows()->GetAt(i);
+      EXPECT_EQ(row->GetIndex(), i);
+      out.push_back(Narrow(row->GetRecord()->GetItem(0)->GetCaption(nullptr)) + "/" +
+                    Narrow(row->GetRecord()->GetItem(1)->GetCaption(nullptr)));
+    }
+    return out;
+  };
+  const std::vector<std::string> first = listed();
+  const std::string income = Shown(1039), total = Shown(1041);
+  // A list starts with its first row focused and selected.
+  ASSERT_EQ(grid.GetBodyRows()->GetFocusedRowIndex(), 0);
+  ASSERT_EQ(grid.GetSelectedRows()->GetCount(), 1);
+  ShowGridWhole();
+  auto clickButton = [&](int id) {
+    CWnd* button = view_->GetDlgItem(id);
+    ASSERT_NE(button, nullptr);
+    CRect rc;
+    button->GetWindowRect(&rc);
+    pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
+    pv::test::PumpUntilIdle();
+  };
+
+  // A row clicked (focused, selected), the list paged down by the keys (the
+  // focus and the selection go along), the focused row's exclude ticked by
+  // Space.
+  CRect client;
+  grid.GetClientRect(&client);
+  CPoint middle = client.CenterPoint();
+  grid.ClientToScreen(&middle);
+  pv::test::MouseMove(middle.x, middle.y);
+  pv::test::Click(middle.x, middle.y);
+  pv::test::PumpUntilIdle();
+  for (int i = 0; i < 3; ++i) pv::test::KeyPress(VK_NEXT);
+  pv::test::PumpUntilIdle();
+  ASSERT_GT(grid.GetBodyRows()->GetTopRowIndex(), 0) << "the list is long enough to scroll";
+  ASSERT_NE(grid.GetFocusedRow(), nullptr);
+  ASSERT_EQ(grid.GetSelectedRows()->GetCount(), 1);
+  const int ticked = grid.GetFocusedRow()->GetIndex();
+  grid.SetFocus();
+  pv::test::KeyPress(VK_SPACE);
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(grid.GetBodyRows()->GetAt(ticked)->GetRecord()->GetItem(4)->IsChecked());
+
+  clickButton(IDC_COUNT_SEARCH);
+  EXPECT_EQ(listed(), first);
+  EXPECT_EQ(grid.GetBodyRows()->GetFocusedRowIndex(), 0);
+  ASSERT_EQ(grid.GetSelectedRows()->GetCount(), 1);
+  EXPECT_EQ(grid.GetSelectedRows()->GetAt(0), grid.GetBodyRows()->GetAt(0));
+  EXPECT_EQ(grid.GetBodyRows()->GetTopRowIndex(), 0);
+  for (int i = 0; i < Rows(); ++i) EXPECT_FALSE(RecordAt(i)->GetItem(4)->IsChecked()) << i;
+  EXPECT_EQ(Shown(1039), income);
+  EXPECT_EQ(Shown(1041), total);
+
+  clickButton(IDC_COUNT_CLEAR);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(grid.GetFocusedRow(), nullptr);
+  EXPECT_EQ(grid.GetSelectedRows()->GetCount(), 0);
+  EXPECT_EQ(grid.GetRecords()->GetCount(), 0);
+  EXPECT_EQ(Shown(1039), "0");
+  EXPECT_EQ(Shown(1041), "0");
 }
 
 // The date boxes by mouse and keys: a click puts the keyboard in the start

@@ -25,8 +25,8 @@ class StubFrame : public CFrameWnd, public CFrameState {
   bool Make() {
     constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT;
     return Create(nullptr, u"Stub", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)) &&
-           m_wndWorkTree.Create(kTreeStyle, CRect(0, 0, 200, 300), this, 1) &&
-           m_wndDateTree.Create(kTreeStyle, CRect(200, 0, 400, 300), this, 2);
+           WorkTree().Create(kTreeStyle, CRect(0, 0, 200, 300), this, 1) &&
+           DateTree().Create(kTreeStyle, CRect(200, 0, 400, 300), this, 2);
   }
 };
 
@@ -40,7 +40,7 @@ class StubApp : public CWinApp, public CFormsApp {
   void MarkRemindersChanged() override { ++remindersChanged; }
   void OpenExistingTaskForm(bool scheduled) override {
     auto* frame = dynamic_cast<CFrameState*>(m_pMainWnd);
-    opened.push_back({scheduled, frame ? frame->m_bOpeningTask : -1});
+    opened.push_back({scheduled, frame ? frame->OpeningTask() : -1});
   }
   void OpenEnquiryView() override {}
   CDataStore store;
@@ -95,13 +95,13 @@ TEST_F(ViewSeamsTest, TreesAndTheCurrentWorkComeFromTheInstalledFrameAndStore) {
   const int dig = AddTask(garden, u"Dig", 2);
   StubFrame& frame = MakeFrame();
   ASSERT_EQ(MainFrameState(), &frame);
-  frame.m_wndWorkTree.FillCategoryTree();  // read through the application's store
+  frame.WorkTree().FillCategoryTree();  // read through the application's store
 
   ASSERT_TRUE(MakeTaskWorkCurrent(dig));
-  EXPECT_EQ(frame.m_nItemId, garden);
-  EXPECT_EQ(Narrow(frame.m_strItemText), "Garden");
-  ASSERT_NE(frame.m_hWorkTreeItem, nullptr);
-  EXPECT_EQ(Narrow(frame.m_wndWorkTree.GetItemText(frame.m_hWorkTreeItem)), "Dig");
+  EXPECT_EQ(frame.CurrentWorkId(), garden);
+  EXPECT_EQ(Narrow(frame.CurrentWorkText()), "Garden");
+  ASSERT_NE(frame.WorkTreeItem(), nullptr);
+  EXPECT_EQ(Narrow(frame.WorkTree().GetItemText(frame.WorkTreeItem())), "Dig");
   EXPECT_FALSE(MakeTaskWorkCurrent(dig + 1));
   EXPECT_TRUE(boxes_.Shown().empty());
 }
@@ -121,7 +121,7 @@ TEST_F(ViewSeamsTest, OpeningATaskAsksTheApplicationWithTheFrameMarkedOpening) {
       EXPECT_EQ(app_.opened[i].scheduled, c.scheduled[i]) << c.tasktype;
       EXPECT_EQ(app_.opened[i].openingTask, 1) << c.tasktype;
     }
-    EXPECT_EQ(frame.m_bOpeningTask, 0) << c.tasktype;
+    EXPECT_EQ(frame.OpeningTask(), 0) << c.tasktype;
   }
 
   MarkRemindersChanged();

@@ -56,8 +56,8 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
     UINT pane;
     const char* title;
   };
-  const Tree trees[] = {{&frame.m_wndWorkTree, IDC_WORKTREE, IDP_WORKVIEW_PANE, "Work View"},
-                        {&frame.m_wndDateTree, IDC_DATETREE, IDP_DATEVIEW_PANE, "Date View"}};
+  const Tree trees[] = {{&frame.WorkTree(), IDC_WORKTREE, IDP_WORKVIEW_PANE, "Work View"},
+                        {&frame.DateTree(), IDC_DATETREE, IDP_DATEVIEW_PANE, "Date View"}};
   CTKDockingPaneTabbedContainer* container = frame.WorkPane()->GetParentTabbedContainer();
   ASSERT_NE(container, nullptr);
   EXPECT_EQ(frame.DatePane()->GetParentTabbedContainer(), container);
@@ -96,10 +96,10 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
     EXPECT_EQ(pane->GetOptions() & (OptNoClose | OptNoHide | OptNoFloat), static_cast<DWORD>(OptNoClose));
   }
   // The work tree shows, filling the container under its caption and above its tabs.
-  EXPECT_TRUE(frame.m_wndWorkTree.IsWindowVisible());
-  EXPECT_FALSE(frame.m_wndDateTree.IsWindowVisible());
+  EXPECT_TRUE(frame.WorkTree().IsWindowVisible());
+  EXPECT_FALSE(frame.DateTree().IsWindowVisible());
   CRect work, box;
-  frame.m_wndWorkTree.GetWindowRect(&work);
+  frame.WorkTree().GetWindowRect(&work);
   container->GetWindowRect(&box);
   EXPECT_GT(work.Width(), 200);
   EXPECT_GT(work.Height(), 100);
@@ -109,7 +109,7 @@ TEST_F(MainFrameTest, TheTreesSitInTwoTabsOfOnePaneContainerAtTheLeft) {
   frame.ClientToScreen(&frameClient);
   EXPECT_LT(box.left - frameClient.left, 10);
   EXPECT_EQ(box.Width(), 300);
-  EXPECT_EQ(frame.m_nActiveTree, CFrameState::Tree::kWork);
+  EXPECT_EQ(frame.ActiveTree(), CFrameState::Tree::kWork);
   EXPECT_EQ(&app_.m_bRemindersChanged, &app_.m_remindDirty);
 }
 
@@ -166,7 +166,7 @@ TEST_F(MainFrameTest, FloatingTheTreesKeepsTheShownTreeActive) {
     pv::test::DoubleClick(rc.left + 40, rc.top + (wasFloating ? 8 : 6));
     pv::test::PumpUntilIdle();
     EXPECT_NE(pane->IsFloating(), wasFloating);
-    EXPECT_EQ(Frame().m_nActiveTree, shown == IDP_WORKVIEW_PANE ? CFrameState::Tree::kWork : CFrameState::Tree::kDate);
+    EXPECT_EQ(Frame().ActiveTree(), shown == IDP_WORKVIEW_PANE ? CFrameState::Tree::kWork : CFrameState::Tree::kDate);
     EXPECT_EQ(FilterButtons(), shown == IDP_WORKVIEW_PANE ? "All*;Completed;Scheduled;" : "Everyday;Workday;Task Day*;");
   }
 }
@@ -180,29 +180,29 @@ TEST_F(MainFrameTest, FilterCommandsActOnTheActiveTreeAndFollowItsLabels) {
   EXPECT_EQ(FilterButtons(), "All*;Completed;Scheduled;");
 
   frame.SendMessage(WM_COMMAND, ID_TREE_FILTER_23);
-  EXPECT_EQ(frame.m_wndWorkTree.m_filterMode, 1);
-  EXPECT_EQ(frame.m_wndWorkTree.GetCount(), 6u);  // root, kinds, the work, its completed task
+  EXPECT_EQ(frame.WorkTree().m_filterMode, 1);
+  EXPECT_EQ(frame.WorkTree().GetCount(), 6u);  // root, kinds, the work, its completed task
   EXPECT_EQ(FilterButtons(), "All;Completed*;Scheduled;");
 
   // Showing the date pane makes the date tree the one the filters act on.
   ClickTab(IDP_DATEVIEW_PANE);
-  EXPECT_EQ(frame.m_nActiveTree, CFrameState::Tree::kDate);
+  EXPECT_EQ(frame.ActiveTree(), CFrameState::Tree::kDate);
   EXPECT_EQ(FilterButtons(), "Everyday;Workday;Task Day*;");
   frame.SendMessage(WM_COMMAND, ID_TREE_FILTER_25);
-  EXPECT_EQ(frame.m_wndDateTree.m_filterMode, 0);
+  EXPECT_EQ(frame.DateTree().m_filterMode, 0);
   EXPECT_EQ(FilterButtons(), "Everyday*;Workday;Task Day;");
   std::vector<std::string> days;
-  for (HTREEITEM item = frame.m_wndDateTree.GetRootItem(); item; item = frame.m_wndDateTree.GetNextItem(item))
-    if (GetTreeItemLevel(frame.m_wndDateTree, item) == 4) days.push_back(Narrow(frame.m_wndDateTree.GetItemText(item)));
+  for (HTREEITEM item = frame.DateTree().GetRootItem(); item; item = frame.DateTree().GetNextItem(item))
+    if (GetTreeItemLevel(frame.DateTree(), item) == 4) days.push_back(Narrow(frame.DateTree().GetItemText(item)));
   EXPECT_EQ(Joined(days), Joined({"2010.5.14 Friday", "2010.5.15 Saturday", "2010.5.16 Sunday", "2010.5.17 Monday"}));
   frame.SendMessage(WM_COMMAND, ID_TREE_FILTER_23);
-  EXPECT_EQ(frame.m_wndDateTree.m_filterMode, 1);
+  EXPECT_EQ(frame.DateTree().m_filterMode, 1);
   frame.SendMessage(WM_COMMAND, ID_TREE_FILTER_24);
-  EXPECT_EQ(frame.m_wndDateTree.m_filterMode, 2);
-  EXPECT_EQ(frame.m_wndWorkTree.m_filterMode, 1);  // untouched
+  EXPECT_EQ(frame.DateTree().m_filterMode, 2);
+  EXPECT_EQ(frame.WorkTree().m_filterMode, 1);  // untouched
 
   ClickTab(IDP_WORKVIEW_PANE);
-  EXPECT_EQ(frame.m_nActiveTree, CFrameState::Tree::kWork);
+  EXPECT_EQ(frame.ActiveTree(), CFrameState::Tree::kWork);
   EXPECT_EQ(FilterButtons(), "All;Completed*;Scheduled;");
   EXPECT_TRUE(boxes_.Shown().empty());
 }
@@ -214,48 +214,48 @@ TEST_F(MainFrameTest, ClicksOnItemsSetTheCurrentWorkAndOpenTasks) {
   CMainFrame& frame = Frame();
   frame.SendMessage(WM_COMMAND, ID_TREE_FILTER_25);  // refill with the work
   pv::test::PumpUntilIdle();
-  EXPECT_EQ(frame.m_workTreeFlags[CMainFrame::kNewCompleted], 0);
+  EXPECT_EQ(frame.WorkTreeFlags()[CMainFrame::kNewCompleted], 0);
 
-  CCaptionTree& tree = frame.m_wndWorkTree;
+  CCaptionTree& tree = frame.WorkTree();
   const HTREEITEM workItem = tree.GetChildItem(tree.GetChildItem(tree.GetRootItem()));
   ClickItem(tree, workItem);
-  EXPECT_EQ(frame.m_hWorkTreeItem, workItem);
+  EXPECT_EQ(frame.WorkTreeItem(), workItem);
   EXPECT_EQ(tree.GetSelectedItem(), workItem);
-  EXPECT_EQ(Narrow(frame.m_strItemText), "Garden");
-  EXPECT_EQ(frame.m_nItemId, work);
-  EXPECT_EQ(frame.m_nRecordId, work);
-  EXPECT_EQ(frame.m_workTreeFlags[CMainFrame::kNewCompleted], 1);
-  EXPECT_EQ(frame.m_workTreeFlags[CMainFrame::kNewScheduled], 1);
-  EXPECT_EQ(frame.m_workTreeFlags[CMainFrame::kRenameWork], 1);
+  EXPECT_EQ(Narrow(frame.CurrentWorkText()), "Garden");
+  EXPECT_EQ(frame.CurrentWorkId(), work);
+  EXPECT_EQ(frame.RecordId(), work);
+  EXPECT_EQ(frame.WorkTreeFlags()[CMainFrame::kNewCompleted], 1);
+  EXPECT_EQ(frame.WorkTreeFlags()[CMainFrame::kNewScheduled], 1);
+  EXPECT_EQ(frame.WorkTreeFlags()[CMainFrame::kRenameWork], 1);
 
   // A task item opens its form for the existing task, without the chooser.
   const int before = Documents(u"Completed");
   tree.Expand(workItem, TVE_EXPAND);
   ClickItem(tree, tree.GetChildItem(workItem));
-  EXPECT_EQ(frame.m_nRecordId, dig);
+  EXPECT_EQ(frame.RecordId(), dig);
   EXPECT_EQ(Documents(u"Completed"), before + 1);
-  EXPECT_EQ(frame.m_bOpeningTask, 0);
+  EXPECT_EQ(frame.OpeningTask(), 0);
   EXPECT_FALSE(app_.m_openExistingTask);
 
   // In the date tree, shown by its tab, which makes it the active tree; a
   // task's work name is the part of its text before the first '.'.
-  CDateTree& dates = frame.m_wndDateTree;
+  CDateTree& dates = frame.DateTree();
   dates.DeleteAllItems();
   dates.FillDateTree();
   ClickTab(IDP_DATEVIEW_PANE);
   HTREEITEM day = dates.GetChildItem(dates.GetChildItem(dates.GetChildItem(dates.GetRootItem())));
   ClickItem(dates, day);
-  EXPECT_EQ(frame.m_nActiveTree, CFrameState::Tree::kDate);
-  EXPECT_EQ(frame.m_hDateTreeItem, day);
-  EXPECT_EQ(frame.m_dateTreeFlags[CMainFrame::kNewCompleted], 1);
-  EXPECT_EQ(frame.m_dateTreeFlags[CMainFrame::kDeleteTask], 0);
-  frame.m_strItemText = u"";
+  EXPECT_EQ(frame.ActiveTree(), CFrameState::Tree::kDate);
+  EXPECT_EQ(frame.DateTreeItem(), day);
+  EXPECT_EQ(frame.DateTreeFlags()[CMainFrame::kNewCompleted], 1);
+  EXPECT_EQ(frame.DateTreeFlags()[CMainFrame::kDeleteTask], 0);
+  frame.SetCurrentWorkText(u"");
   ClickItem(dates, dates.GetChildItem(day));
-  EXPECT_EQ(Narrow(frame.m_strItemText), "Garden");
-  EXPECT_EQ(frame.m_nItemId, work);
+  EXPECT_EQ(Narrow(frame.CurrentWorkText()), "Garden");
+  EXPECT_EQ(frame.CurrentWorkId(), work);
   // The task's form is open already: it is activated, not opened twice.
   EXPECT_EQ(Documents(u"Completed"), before + 1);
-  EXPECT_EQ(frame.m_dateTreeFlags[CMainFrame::kDeleteTask], 1);
+  EXPECT_EQ(frame.DateTreeFlags()[CMainFrame::kDeleteTask], 1);
 
   // A work name with a '.' in it: the label "v1.2 plan.Draft" does not tell
   // where the name ends; the task's work id does.
@@ -267,9 +267,9 @@ TEST_F(MainFrameTest, ClicksOnItemsSetTheCurrentWorkAndOpenTasks) {
   const HTREEITEM draftItem = dates.GetNextSiblingItem(dates.GetChildItem(day));
   ASSERT_EQ(Narrow(dates.GetItemText(draftItem)), "v1.2 plan.Draft");
   ClickItem(dates, draftItem);
-  EXPECT_EQ(frame.m_nRecordId, draft);
-  EXPECT_EQ(Narrow(frame.m_strItemText), "v1.2 plan");
-  EXPECT_EQ(frame.m_nItemId, plan);
+  EXPECT_EQ(frame.RecordId(), draft);
+  EXPECT_EQ(Narrow(frame.CurrentWorkText()), "v1.2 plan");
+  EXPECT_EQ(frame.CurrentWorkId(), plan);
   EXPECT_EQ(Documents(u"Scheduled"), 1);
   EXPECT_TRUE(boxes_.Shown().empty());
 }

@@ -76,18 +76,18 @@ TEST_F(ScheduledEndToEnd, ATaskWithAReminderAndAnAttachmentSurvivesARestart) {
       {CDataStore::TextValue(des.TransformText(u"Garden", GetWorkNameKey(started), 0)),
        _variant_t(DATE(started), VT_DATE)});
   ASSERT_GT(work, 0);
-  Frame().m_wndWorkTree.DeleteAllItems();
-  Frame().m_wndWorkTree.FillCategoryTree();
+  Frame().WorkTree().DeleteAllItems();
+  Frame().WorkTree().FillCategoryTree();
   pv::test::PumpUntilIdle();
 
   // Choose the work in the tree, then Ctrl+P.
-  CCaptionTree& tree = Frame().m_wndWorkTree;
+  CCaptionTree& tree = Frame().WorkTree();
   HTREEITEM workItem = nullptr;
   for (HTREEITEM i = tree.GetRootItem(); i; i = tree.GetNextItem(i))
     if (GetTreeItemLevel(tree, i) == 3 && static_cast<int>(tree.GetItemData(i)) == work) workItem = i;
   ASSERT_NE(workItem, nullptr);
   ClickItem(tree, workItem);
-  ASSERT_EQ(Frame().m_nItemId, work);
+  ASSERT_EQ(Frame().CurrentWorkId(), work);
   Command(ID_NEW_SCHEDULED);  // the menu's Scheduled
   CPlanThingsView* form = ActiveForm();
   ASSERT_NE(form, nullptr);
@@ -133,12 +133,12 @@ TEST_F(ScheduledEndToEnd, ATaskWithAReminderAndAnAttachmentSurvivesARestart) {
 
   // The restart.
   Run();
-  HTREEITEM item = FindTaskInWorkTree(Frame().m_wndWorkTree, work, -taid);
+  HTREEITEM item = FindTaskInWorkTree(Frame().WorkTree(), work, -taid);
   ASSERT_NE(item, nullptr);
-  EXPECT_EQ(Narrow(Frame().m_wndWorkTree.GetItemText(item)), "Seed order");
-  Frame().m_wndWorkTree.EnsureVisible(item);  // the user opens the work's branch
+  EXPECT_EQ(Narrow(Frame().WorkTree().GetItemText(item)), "Seed order");
+  Frame().WorkTree().EnsureVisible(item);  // the user opens the work's branch
   pv::test::PumpUntilIdle();
-  ClickItem(Frame().m_wndWorkTree, item);
+  ClickItem(Frame().WorkTree(), item);
   CPlanThingsView* again = ActiveForm();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->m_nTaskId, taid);

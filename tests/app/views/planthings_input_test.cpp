@@ -49,13 +49,13 @@ class PlanInputTest : public viewstest::ViewsTest {
   CPlanThingsView* Open(int taid) {
     RefillWorkTree();
     RefillDateTree();
-    Frame().m_nItemId = work_;
-    Frame().m_strItemText = u"Garden";
-    Frame().m_nRecordId = taid;
-    Frame().m_bOpeningTask = 1;
+    Frame().SetCurrentWorkId(work_);
+    Frame().SetCurrentWorkText(u"Garden");
+    Frame().SetRecordId(taid);
+    Frame().SetOpeningTask(1);
     app_.m_openExistingTask = true;
     app_.OnNewScheduledTask();
-    Frame().m_bOpeningTask = 0;
+    Frame().SetOpeningTask(0);
     app_.m_openExistingTask = false;
     CMDIChildWnd* child = Frame().MDIGetActive();
     if (!child) return nullptr;
@@ -237,16 +237,16 @@ TEST_F(PlanInputTest, DeletingTheTaskSelectsThePartsAboveItInBothTrees) {
   HTREEITEM workItem = view->m_hWorkTreeItem, dateItem = view->m_hDateTreeItem;
   ASSERT_NE(workItem, nullptr);
   ASSERT_NE(dateItem, nullptr);
-  HTREEITEM workParent = Frame().m_wndWorkTree.GetParentItem(workItem);
-  HTREEITEM dateParent = Frame().m_wndDateTree.GetParentItem(dateItem);
-  Frame().m_workTreeFlags[CFrameState::kDeleteTask] = 1;
-  Frame().m_dateTreeFlags[CFrameState::kDeleteTask] = 1;
+  HTREEITEM workParent = Frame().WorkTree().GetParentItem(workItem);
+  HTREEITEM dateParent = Frame().DateTree().GetParentItem(dateItem);
+  Frame().WorkTreeFlags()[CFrameState::kDeleteTask] = 1;
+  Frame().DateTreeFlags()[CFrameState::kDeleteTask] = 1;
   boxes_.Answer(IDYES);
   Command(ID_TASK_DELETE);
   EXPECT_EQ(Raw().One("select count(*) from task"), "0");
-  EXPECT_EQ(Frame().m_wndWorkTree.GetSelectedItem(), workParent);
-  EXPECT_EQ(Frame().m_wndDateTree.GetSelectedItem(), dateParent);
-  for (BYTE* flags : {Frame().m_workTreeFlags, Frame().m_dateTreeFlags}) {
+  EXPECT_EQ(Frame().WorkTree().GetSelectedItem(), workParent);
+  EXPECT_EQ(Frame().DateTree().GetSelectedItem(), dateParent);
+  for (BYTE* flags : {Frame().WorkTreeFlags(), Frame().DateTreeFlags()}) {
     EXPECT_EQ(flags[CFrameState::kDeleteTask], 0);
     EXPECT_EQ(flags[CFrameState::kNewCompleted], 1);
     EXPECT_EQ(flags[CFrameState::kNewScheduled], 1);

@@ -32,8 +32,8 @@ class PlanFormTest : public viewstest::ViewsTest {
     work_ = AddWork(u"Garden", 1);
     RefillWorkTree();
     RefillDateTree();
-    Frame().m_nItemId = work_;
-    Frame().m_strItemText = u"Garden";
+    Frame().SetCurrentWorkId(work_);
+    Frame().SetCurrentWorkText(u"Garden");
   }
   viewstest::RawDb Raw() { return viewstest::RawDb(folder_.Database()); }
   CPlanThingsView* OpenForm() {
@@ -64,9 +64,9 @@ TEST_F(PlanFormTest, TheFirstTitleMakesOneScheduledTaskInBothTrees) {
   EXPECT_TRUE(view->m_bRemindersReady);
   ASSERT_NE(view->m_hWorkTreeItem, nullptr);
   ASSERT_NE(view->m_hDateTreeItem, nullptr);
-  EXPECT_EQ(static_cast<LPARAM>(Frame().m_wndWorkTree.GetItemData(view->m_hWorkTreeItem)), -view->m_nTaskId);
-  EXPECT_EQ(Frame().m_wndWorkTree.GetItemColor(view->m_hWorkTreeItem), RGB(252, 2, 137));
-  EXPECT_EQ(Narrow(Frame().m_wndDateTree.GetItemText(view->m_hDateTreeItem)), "Garden.M");
+  EXPECT_EQ(static_cast<LPARAM>(Frame().WorkTree().GetItemData(view->m_hWorkTreeItem)), -view->m_nTaskId);
+  EXPECT_EQ(Frame().WorkTree().GetItemColor(view->m_hWorkTreeItem), RGB(252, 2, 137));
+  EXPECT_EQ(Narrow(Frame().DateTree().GetItemText(view->m_hDateTreeItem)), "Garden.M");
 
   // Save stores every field, with a quote, and relabels both items.
   Type(view, 1050, u"O'Brien");
@@ -75,8 +75,8 @@ TEST_F(PlanFormTest, TheFirstTitleMakesOneScheduledTaskInBothTrees) {
   view->OnSaveTask();
   EXPECT_EQ(Raw().Rows("select tasktitle,personnel,place,brief from task where tasktype=2"),
             (std::vector<std::vector<std::string>>{{"Me", "O'Brien", "Shed", "bring 50% more"}}));
-  EXPECT_EQ(Narrow(Frame().m_wndWorkTree.GetItemText(view->m_hWorkTreeItem)), "Me");
-  EXPECT_EQ(Narrow(Frame().m_wndDateTree.GetItemText(view->m_hDateTreeItem)), "Garden.Me");
+  EXPECT_EQ(Narrow(Frame().WorkTree().GetItemText(view->m_hWorkTreeItem)), "Me");
+  EXPECT_EQ(Narrow(Frame().DateTree().GetItemText(view->m_hDateTreeItem)), "Garden.Me");
 
   // An empty title is refused.
   Type(view, 1049, u"");
@@ -135,11 +135,11 @@ TEST_F(PlanFormTest, ReopeningListsActiveRemindersAndDeleteYesRemovesEverything)
   const int off = InsertReminder(Store(), taid, COleDateTime(2012, 6, 1, 9, 0, 0));
   RawExec("update remind set effect=0 where rid=" + std::to_string(off));
   RefillWorkTree();
-  Frame().m_nRecordId = taid;
-  Frame().m_bOpeningTask = 1;
+  Frame().SetRecordId(taid);
+  Frame().SetOpeningTask(1);
   app_.m_openExistingTask = true;
   CPlanThingsView* view = OpenForm();
-  Frame().m_bOpeningTask = 0;
+  Frame().SetOpeningTask(0);
   app_.m_openExistingTask = false;
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->m_bTaskExists);
@@ -163,7 +163,7 @@ TEST_F(PlanFormTest, ReopeningListsActiveRemindersAndDeleteYesRemovesEverything)
   EXPECT_EQ(Raw().One("select count(*) from task"), "0");
   EXPECT_EQ(Raw().One("select count(*) from remind"), "0");
   EXPECT_TRUE(app_.m_bRemindersChanged) << "today's list may hold the task's reminders";
-  EXPECT_EQ(FindTaskInWorkTree(Frame().m_wndWorkTree, work_, -taid), nullptr);
+  EXPECT_EQ(FindTaskInWorkTree(Frame().WorkTree(), work_, -taid), nullptr);
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ TEST_F(PlanFormTest, ARefusedSaveKeepsTheStoredTaskAndTheTreeLabels) {
   view->OnSaveTask();
   EXPECT_EQ(boxes_.Shown().size(), 1u);
   EXPECT_EQ(Raw().One("select tasktitle||'/'||ifnull(personnel,'')from task"), "Water/");
-  EXPECT_EQ(Narrow(Frame().m_wndWorkTree.GetItemText(view->m_hWorkTreeItem)), "Water");
+  EXPECT_EQ(Narrow(Frame().WorkTree().GetItemText(view->m_hWorkTreeItem)), "Water");
 }
 
 }  // namespace

@@ -37,15 +37,15 @@ class CompletedFormTest : public viewstest::ViewsTest {
     Refill();
   }
   void Refill() {
-    Frame().m_wndWorkTree.DeleteAllItems();
-    Frame().m_wndWorkTree.FillCategoryTree();
-    Frame().m_wndDateTree.DeleteAllItems();
-    Frame().m_wndDateTree.FillDateTree();
+    Frame().WorkTree().DeleteAllItems();
+    Frame().WorkTree().FillCategoryTree();
+    Frame().DateTree().DeleteAllItems();
+    Frame().DateTree().FillDateTree();
   }
   // The Completed command on the current work, as a click on the work does.
   CPravenorView& OpenNew(const COleDateTime& date = COleDateTime(2010, 5, 14, 15, 30, 0)) {
-    Frame().m_nItemId = work_;
-    Frame().m_strItemText = u"Plans";
+    Frame().SetCurrentWorkId(work_);
+    Frame().SetCurrentWorkText(u"Plans");
     app_.OnNewCompletedTask();
     CPravenorView& view = ActiveView();
     view.m_taskDate = date;
@@ -53,12 +53,12 @@ class CompletedFormTest : public viewstest::ViewsTest {
     return view;
   }
   CPravenorView& OpenExisting(int taskId) {
-    Frame().m_nRecordId = taskId;
-    Frame().m_nItemId = work_;
-    Frame().m_strItemText = u"Plans";
-    Frame().m_bOpeningTask = 1;
+    Frame().SetRecordId(taskId);
+    Frame().SetCurrentWorkId(work_);
+    Frame().SetCurrentWorkText(u"Plans");
+    Frame().SetOpeningTask(1);
     app_.OnNewCompletedTask();
-    Frame().m_bOpeningTask = 0;
+    Frame().SetOpeningTask(0);
     return ActiveView();
   }
   CPravenorView& ActiveView() {
@@ -109,9 +109,9 @@ TEST_F(CompletedFormTest, FirstTitleCreatesTheTaskOnceWithItsItemsInBothTrees) {
   EXPECT_EQ(tasks[0][3], std::to_string(work_));
   EXPECT_EQ(tasks[0][4], "1");
   EXPECT_EQ(Rows("select taid from details"), (Table{{taid}}));
-  const std::string all = viewstest::Joined(viewstest::Outline(Frame().m_wndWorkTree));
+  const std::string all = viewstest::Joined(viewstest::Outline(Frame().WorkTree()));
   EXPECT_NE(all.find("      M=" + taid + " #0383FB"), std::string::npos) << all;
-  const std::string days = viewstest::Joined(viewstest::Outline(Frame().m_wndDateTree));
+  const std::string days = viewstest::Joined(viewstest::Outline(Frame().DateTree()));
   // The new day goes before the 17th, opened down to its task.
   EXPECT_NE(days.find("2010.5.14 Friday E\n        Plans.M=" + taid + " #0383FB\n      2010.5.17 Monday"),
             std::string::npos)
@@ -130,8 +130,8 @@ TEST_F(CompletedFormTest, SaveStoresEveryFieldWithQuotesAndRelabelsBothItems) {
   EXPECT_EQ(Rows("select tasktitle,personnel,place,brief from task where taid=" + std::to_string(view.GetTaskId())),
             (Table{{"O'Brien's review", "O'Brien", "Room 'B'", "It's short"}}));
   EXPECT_EQ(Rows("select detail from details"), (Table{{"Line one\r\nDon't forget"}}));
-  EXPECT_EQ(Narrow(Frame().m_wndWorkTree.GetItemText(view.m_hWorkTreeItem)), "O'Brien's review");
-  EXPECT_EQ(Narrow(Frame().m_wndDateTree.GetItemText(view.m_hDateTreeItem)), "Plans.O'Brien's review");
+  EXPECT_EQ(Narrow(Frame().WorkTree().GetItemText(view.m_hWorkTreeItem)), "O'Brien's review");
+  EXPECT_EQ(Narrow(Frame().DateTree().GetItemText(view.m_hDateTreeItem)), "Plans.O'Brien's review");
   EXPECT_TRUE(boxes_.Shown().empty());
 
   // An empty title is refused in plain words.
@@ -148,8 +148,8 @@ TEST_F(CompletedFormTest, SaveStoresEveryFieldWithQuotesAndRelabelsBothItems) {
   view.GetDlgItem(IDC_TASK_TITLE)->SetWindowText(u"Lost");
   view.OnSaveTask();
   EXPECT_EQ(boxes_.Shown().size(), 1u);
-  EXPECT_EQ(Narrow(Frame().m_wndWorkTree.GetItemText(view.m_hWorkTreeItem)), "O'Brien's review");
-  EXPECT_EQ(Narrow(Frame().m_wndDateTree.GetItemText(view.m_hDateTreeItem)), "Plans.O'Brien's review");
+  EXPECT_EQ(Narrow(Frame().WorkTree().GetItemText(view.m_hWorkTreeItem)), "O'Brien's review");
+  EXPECT_EQ(Narrow(Frame().DateTree().GetItemText(view.m_hDateTreeItem)), "Plans.O'Brien's review");
 }
 
 TEST_F(CompletedFormTest, DeleteAsksAndRemovesEveryRowAndBothItemsOnlyOnYes) {
@@ -173,8 +173,8 @@ TEST_F(CompletedFormTest, DeleteAsksAndRemovesEveryRowAndBothItemsOnlyOnYes) {
               (Table{{"0"}}))
         << table;
   EXPECT_EQ(Rows("select tasktitle from task"), (Table{{"Later"}}));
-  const std::string all = viewstest::Joined(viewstest::Outline(Frame().m_wndWorkTree)) +
-                          viewstest::Joined(viewstest::Outline(Frame().m_wndDateTree));
+  const std::string all = viewstest::Joined(viewstest::Outline(Frame().WorkTree())) +
+                          viewstest::Joined(viewstest::Outline(Frame().DateTree()));
   EXPECT_EQ(all.find("M=" + std::to_string(taid)), std::string::npos) << all;
   EXPECT_NE(all.find("Later="), std::string::npos) << all;
   EXPECT_TRUE(fs::exists(fs::path(folder_.Path()) / "Attachment" / "plan.doc"));
@@ -219,7 +219,7 @@ TEST_F(CompletedFormTest, AttachmentsOpenThroughTheShellAndExistingTasksLoadAgai
   EXPECT_TRUE(view.TaskExists());
   EXPECT_EQ(Narrow(view.m_strTitle), "Review");
   EXPECT_EQ(Narrow(view.m_strDetail), "Notes");
-  EXPECT_EQ(Frame().m_wndWorkTree.GetItemData(view.m_hWorkTreeItem), static_cast<DWORD_PTR>(taid));
+  EXPECT_EQ(Frame().WorkTree().GetItemData(view.m_hWorkTreeItem), static_cast<DWORD_PTR>(taid));
 
   ASSERT_TRUE(AttachFile(&view.m_attachmentGrid, CString(pv::Utf8ToUtf16(Source("README")).c_str()), taid, nullptr));
   EXPECT_EQ(Rows("select filename,extendionname,taid from files"), (Table{{"README", "", std::to_string(taid)}}));

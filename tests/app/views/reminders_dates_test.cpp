@@ -89,7 +89,7 @@ class DatePickingTest : public viewstest::ViewsTest {};
 TEST_F(DatePickingTest, TheCalendarGivesAWholeDayOrLeavesTheDate) {
   Start();
   pv::test::PumpUntilIdle();           // what start-up left queued, as the message loop would
-  CWnd& grid = Frame().m_wndWorkTree;  // any window stands for the grid
+  CWnd& grid = Frame().WorkTree();  // any window stands for the grid
   const COleDateTime given(2012, 3, 14, 15, 30, 0);
   struct Case {
     const char* what;

@@ -39,8 +39,8 @@ class SearchFormTest : public viewstest::ViewsTest {
     RefillDateTree();
   }
   CSearchView* Open(const char16_t* range, const char16_t* keyword) {
-    Frame().m_strEnquiryRange = range;
-    Frame().m_strEnquiryKeyword = keyword;
+    Frame().SetEnquiryRange(range);
+    Frame().SetEnquiryKeyword(keyword);
     app_.OpenEnquiryView();
     CMDIChildWnd* child = Frame().MDIGetActive();
     return child ? dynamic_cast<CSearchView*>(child->GetActiveView()) : nullptr;
@@ -133,9 +133,9 @@ TEST_F(SearchFormTest, DoubleClickOpensTheResultsTaskOrActivatesItsForm) {
   ASSERT_NE(plan, nullptr);
   EXPECT_EQ(plan->m_nTaskId, other_);
   EXPECT_EQ(Narrow(plan->m_strTitle), "Plan 5 cuts_x");
-  EXPECT_EQ(Frame().m_nRecordId, other_);
-  EXPECT_EQ(static_cast<LPARAM>(Frame().m_wndWorkTree.GetItemData(Frame().m_hWorkTreeItem)), -other_);
-  EXPECT_FALSE(Frame().m_bOpeningTask);
+  EXPECT_EQ(Frame().RecordId(), other_);
+  EXPECT_EQ(static_cast<LPARAM>(Frame().WorkTree().GetItemData(Frame().WorkTreeItem())), -other_);
+  EXPECT_FALSE(Frame().OpeningTask());
   EXPECT_FALSE(app_.m_openExistingTask);
 
   // Again: the open form is activated, no second one is made.

@@ -106,8 +106,8 @@ TEST_F(ChooserTest, AnExactNamePicksTheExistingWorkAndWritesNothing) {
               c.Post(IDOK);
             }),
             IDOK);
-  EXPECT_EQ(Narrow(Frame().m_strItemText), "Garden");
-  EXPECT_EQ(Frame().m_nItemId, garden);
+  EXPECT_EQ(Narrow(Frame().CurrentWorkText()), "Garden");
+  EXPECT_EQ(Frame().CurrentWorkId(), garden);
   EXPECT_EQ(RawCount(), before);
   EXPECT_TRUE(boxes_.Shown().empty());
 }
@@ -141,16 +141,16 @@ TEST_F(ChooserTest, AnotherNameBecomesANewEncipheredWorkInTheFileTheTreeAndTheFr
   EXPECT_EQ(des.TransformText(CString(stored), GetWorkNameKey(start), 1), name);
 
   // Appended to its kind, selected, and the frame's current work.
-  CCaptionTree& tree = Frame().m_wndWorkTree;
+  CCaptionTree& tree = Frame().WorkTree();
   const HTREEITEM life = tree.GetNextSiblingItem(tree.GetChildItem(tree.GetRootItem()));
   const HTREEITEM added = tree.GetNextSiblingItem(tree.GetChildItem(life));
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(tree.GetItemText(added), name);
   EXPECT_EQ(tree.GetItemData(added), 2u);
   EXPECT_EQ(tree.GetSelectedItem(), added);
-  EXPECT_EQ(Frame().m_hWorkTreeItem, added);
-  EXPECT_EQ(Frame().m_strItemText, name);
-  EXPECT_EQ(Frame().m_nItemId, 2);
+  EXPECT_EQ(Frame().WorkTreeItem(), added);
+  EXPECT_EQ(Frame().CurrentWorkText(), name);
+  EXPECT_EQ(Frame().CurrentWorkId(), 2);
 }
 
 TEST_F(ChooserTest, OkWaitsForANameAnEmptyNameCancelsAndARefusedInsertKeepsTheDialogOpen) {
@@ -170,9 +170,9 @@ TEST_F(ChooserTest, OkWaitsForANameAnEmptyNameCancelsAndARefusedInsertKeepsTheDi
 
   // A name whose cipher is longer than the column: the store refuses it,
   // the dialog stays open (Cancel then ends it) and nothing changes.
-  Frame().m_strItemText = u"Before";
-  Frame().m_nItemId = 7;
-  const UINT items = Frame().m_wndWorkTree.GetCount();
+  Frame().SetCurrentWorkText(u"Before");
+  Frame().SetCurrentWorkId(7);
+  const UINT items = Frame().WorkTree().GetCount();
   EXPECT_EQ(Run([&](ScriptedChooser& c) {
               c.SetWorkText(CString(u'n', 170));
               c.Post(IDOK);
@@ -181,9 +181,9 @@ TEST_F(ChooserTest, OkWaitsForANameAnEmptyNameCancelsAndARefusedInsertKeepsTheDi
             IDCANCEL);
   EXPECT_EQ(boxes_.Shown().size(), 1u);
   EXPECT_EQ(RawCount(), "0");
-  EXPECT_EQ(Narrow(Frame().m_strItemText), "Before");
-  EXPECT_EQ(Frame().m_nItemId, 7);
-  EXPECT_EQ(Frame().m_wndWorkTree.GetCount(), items);
+  EXPECT_EQ(Narrow(Frame().CurrentWorkText()), "Before");
+  EXPECT_EQ(Frame().CurrentWorkId(), 7);
+  EXPECT_EQ(Frame().WorkTree().GetCount(), items);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST_F(TreeTasksTest, NewTasksJoinTheWorkTreeUnderTheirWorkWhenTheFilterShowsThe
   const int garden = AddWork(u"Garden", 1);
   const int other = AddWork(u"Other", 2);
   RefillWorkTree();
-  CCaptionTree& tree = Frame().m_wndWorkTree;
+  CCaptionTree& tree = Frame().WorkTree();
   struct Case {
     int filter;
     int tasktype;
@@ -50,7 +50,7 @@ TEST_F(TreeTasksTest, NewTasksJoinTheDateTreeInDayOrder) {
   AddTask(work, u"Seventeenth", 1, COleDateTime(2012, 5, 17, 0, 0, 0));
   AddTask(work, u"Tenth", 1, COleDateTime(2012, 5, 10, 0, 0, 0));
   RefillDateTree();
-  CDateTree& tree = Frame().m_wndDateTree;
+  CDateTree& tree = Frame().DateTree();
   EXPECT_NE(AddTaskToDateTree(tree, COleDateTime(2012, 5, 3, 0, 0, 0), u"Garden", u"Third", 11, 1), nullptr);
   EXPECT_NE(AddTaskToDateTree(tree, COleDateTime(2012, 5, 12, 0, 0, 0), u"Garden", u"Twelfth", 12, 2), nullptr);
   EXPECT_NE(AddTaskToDateTree(tree, COleDateTime(2012, 5, 17, 0, 0, 0), u"Garden", u"Also 17th", 13, 1), nullptr);
@@ -92,27 +92,53 @@ TEST_F(TreeTasksTest, TasksAreFoundAgainInBothTreesAndBecomeTheFramesCurrentItem
   // The forms look for their own item data.
   HTREEITEM formItem = reinterpret_cast<HTREEITEM>(1);
   EXPECT_TRUE(LocateTaskInWorkTree(frame, garden, -planned, formItem));
-  EXPECT_EQ(Narrow(frame.m_wndWorkTree.GetItemText(formItem)), "Plant");
-  EXPECT_EQ(frame.m_hWorkTreeItem, formItem);
+  EXPECT_EQ(Narrow(frame.WorkTree().GetItemText(formItem)), "Plant");
+  EXPECT_EQ(frame.WorkTreeItem(), formItem);
   EXPECT_FALSE(LocateTaskInWorkTree(frame, other, -planned, formItem));  // not under that work
   EXPECT_EQ(formItem, nullptr);
-  EXPECT_NE(frame.m_hWorkTreeItem, nullptr);  // the frame's item is kept
-  EXPECT_TRUE(LocateTaskInDateTree(frame, done, formItem));
-  EXPECT_EQ(Narrow(frame.m_wndDateTree.GetItemText(formItem)), "Garden.Dig");
-  EXPECT_EQ(frame.m_hDateTreeItem, formItem);
-  EXPECT_FALSE(LocateTaskInDateTree(frame, planned, formItem));  // its data is -planned
+  EXPECT_NE(frame.WorkTreeItem(), nullptr);  // the frame's item is kept
+  const COleDateTime dug(2012, 5, 17, 0, 0, 0);
+  EXPECT_TRUE(LocateTaskInDateTree(frame, done, dug, formItem));
+  EXPECT_EQ(Narrow(frame.DateTree().GetItemText(formItem)), "Garden.Dig");
+  EXPECT_EQ(frame.DateTreeItem(), formItem);
+  EXPECT_FALSE(LocateTaskInDateTree(frame, planned, dug, formItem));  // its data is -planned
   EXPECT_EQ(formItem, nullptr);
+
+  // The date tree is searched under the task's day first, then whole: a
+  // second item of the same task on an earlier day shows which was found.
+  ASSERT_NE(
+      AddTaskToDateTree(frame.DateTree(), COleDateTime(2012, 5, 10, 0, 0, 0), u"Garden", u"Dig earlier", done, 1),
+      nullptr);
+  COleDateTime invalid;
+  invalid.SetStatus(COleDateTime::invalid);
+  struct DayCase {
+    const char* what;
+    COleDateTime date;
+    const char* found;
+  };
+  const DayCase days[] = {
+      {"its day", dug, "Garden.Dig"},
+      {"the other item's day", COleDateTime(2012, 5, 10, 0, 0, 0), "Garden.Dig earlier"},
+      {"a day without it: the first in the tree", COleDateTime(2012, 5, 18, 0, 0, 0), "Garden.Dig earlier"},
+      {"a year without items", COleDateTime(2015, 5, 17, 0, 0, 0), "Garden.Dig earlier"},
+      {"no date", invalid, "Garden.Dig earlier"},
+  };
+  for (const DayCase& c : days) {
+    EXPECT_TRUE(LocateTaskInDateTree(frame, done, c.date, formItem)) << c.what;
+    EXPECT_EQ(Narrow(frame.DateTree().GetItemText(formItem)), c.found) << c.what;
+  }
 
   // The enquiry and count forms know only the task id: either sign, in both
   // trees (a scheduled task's date item too).
-  frame.m_hWorkTreeItem = frame.m_hDateTreeItem = nullptr;
+  frame.SetWorkTreeItem(nullptr);
+  frame.SetDateTreeItem(nullptr);
   EXPECT_TRUE(SelectTaskInWorkTree(frame, garden, planned));
-  EXPECT_EQ(Narrow(frame.m_wndWorkTree.GetItemText(frame.m_hWorkTreeItem)), "Plant");
+  EXPECT_EQ(Narrow(frame.WorkTree().GetItemText(frame.WorkTreeItem())), "Plant");
   EXPECT_TRUE(SelectTaskInDateTree(frame, planned));
-  EXPECT_EQ(Narrow(frame.m_wndDateTree.GetItemText(frame.m_hDateTreeItem)), "Garden.Plant");
-  const HTREEITEM kept = frame.m_hDateTreeItem;
+  EXPECT_EQ(Narrow(frame.DateTree().GetItemText(frame.DateTreeItem())), "Garden.Plant");
+  const HTREEITEM kept = frame.DateTreeItem();
   EXPECT_FALSE(SelectTaskInDateTree(frame, planned + done + 10));
-  EXPECT_EQ(frame.m_hDateTreeItem, kept);
+  EXPECT_EQ(frame.DateTreeItem(), kept);
   EXPECT_FALSE(SelectTaskInWorkTree(frame, other, done));
 }
 

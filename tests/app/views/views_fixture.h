@@ -155,12 +155,12 @@ class ViewsTest : public ::testing::Test {
   }
 
   void RefillWorkTree(int (CCaptionTree::*fill)() = &CCaptionTree::FillCategoryTree) {
-    Frame().m_wndWorkTree.DeleteAllItems();
-    (Frame().m_wndWorkTree.*fill)();
+    Frame().WorkTree().DeleteAllItems();
+    (Frame().WorkTree().*fill)();
   }
   void RefillDateTree(int (CDateTree::*fill)() = &CDateTree::FillDateTree) {
-    Frame().m_wndDateTree.DeleteAllItems();
-    (Frame().m_wndDateTree.*fill)();
+    Frame().DateTree().DeleteAllItems();
+    (Frame().DateTree().*fill)();
   }
 
   storetest::ProgramFolder folder_;

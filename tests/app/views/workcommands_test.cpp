@@ -30,7 +30,7 @@ class WorkCommandsTest : public viewstest::ViewsTest {
     if (HasFatalFailure()) return;
     Idle();
   }
-  CCaptionTree& Tree() { return Frame().m_wndWorkTree; }
+  CCaptionTree& Tree() { return Frame().WorkTree(); }
   // The item of the work tree whose data is `data` at `level`.
   HTREEITEM Find(int level, LPARAM data) {
     for (HTREEITEM item = Tree().GetRootItem(); item; item = Tree().GetNextItem(item))
@@ -83,7 +83,7 @@ class WorkCommandsTest : public viewstest::ViewsTest {
     RawExec("insert into financial (fiid,Item,income,taid) values (1,'i',2.5," + t + ")");
   }
   // Both trees as the user sees them.
-  std::string Trees() { return Joined(Outline(Tree())) + "--\n" + Joined(Outline(Frame().m_wndDateTree)); }
+  std::string Trees() { return Joined(Outline(Tree())) + "--\n" + Joined(Outline(Frame().DateTree())); }
 
   pv::FakeClockScope clock_;
 };
@@ -135,8 +135,8 @@ TEST_F(WorkCommandsTest, RenameStoresTheTypedTextAndRefusesAnEmptyName) {
 
   TypeLabel(u"O'Brien's plan");
   EXPECT_EQ(Narrow(Tree().GetItemText(Find(3, tid))), "O'Brien's plan");
-  EXPECT_EQ(Narrow(Frame().m_strItemText), "O'Brien's plan");
-  EXPECT_EQ(Frame().m_nItemId, tid);
+  EXPECT_EQ(Narrow(Frame().CurrentWorkText()), "O'Brien's plan");
+  EXPECT_EQ(Frame().CurrentWorkId(), tid);
   EXPECT_EQ(Count("select count(*) from things"), "1");
   RefillWorkTree();
   EXPECT_NE(Joined(Outline(Tree())).find("    O'Brien's plan=" + std::to_string(tid)), std::string::npos)
@@ -169,8 +169,8 @@ TEST_F(WorkCommandsTest, DeleteRemovesEveryTaskOfTheWorkUnderEachFilterAndKeepsO
     RefillDateTree();
     Frame().SendMessage(WM_COMMAND, filter);
     Idle();
-    ASSERT_NE(Joined(Outline(Frame().m_wndDateTree)).find("Garden.Dig"), std::string::npos)
-        << Joined(Outline(Frame().m_wndDateTree));
+    ASSERT_NE(Joined(Outline(Frame().DateTree())).find("Garden.Dig"), std::string::npos)
+        << Joined(Outline(Frame().DateTree()));
     ClickItem(Find(3, work));
     ASSERT_TRUE(Enabled(ID_WORK_DELETE));
 
@@ -197,7 +197,7 @@ TEST_F(WorkCommandsTest, DeleteRemovesEveryTaskOfTheWorkUnderEachFilterAndKeepsO
     EXPECT_EQ(Trees().find("Dig"), std::string::npos) << Trees();
     EXPECT_EQ(Trees().find("Plant"), std::string::npos) << Trees();
     EXPECT_EQ(GetTreeItemLevel(Tree(), Tree().GetSelectedItem()), 2) << "the kind is selected";
-    EXPECT_TRUE(Enabled(ID_WORK_NEW) || Frame().m_workTreeFlags[CMainFrame::kNewWork] == 1);
+    EXPECT_TRUE(Enabled(ID_WORK_NEW) || Frame().WorkTreeFlags()[CMainFrame::kNewWork] == 1);
     boxes_.Clear();
   }
 }

@@ -63,7 +63,7 @@ TEST_F(WorkStoreTest, ATypedNameIsStoredAsTypedAndTheTreeShowsIt) {
                         Case{u"\u5317\u4eac trip"}}) {
     ASSERT_TRUE(StoreWorkName(Store(), tid, c.typed)) << viewstest::Narrow(c.typed);
     RefillWorkTree();
-    const std::string outline = Joined(Outline(Frame().m_wndWorkTree));
+    const std::string outline = Joined(Outline(Frame().WorkTree()));
     EXPECT_NE(outline.find("    " + viewstest::Narrow(c.typed) + "=" + std::to_string(tid) + "\n"), std::string::npos)
         << outline;
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "platform/gdi/syscolors.h"
@@ -456,6 +457,32 @@ TEST_F(ColorManagerTest, VisualStylesSelectTheirGradientSets) {
   }
 }
 
+TEST(ColorSchemeFromNumber, KnowsTheSchemesAndRefusesOtherNumbers) {
+  struct Case {
+    int nNumber;
+    std::optional<TKColorScheme> scheme;
+  } cases[] = {
+      {-1, std::nullopt},
+      {0, TKColorScheme::None},
+      {1, TKColorScheme::LunaBlue},
+      {2, TKColorScheme::LunaOlive},
+      {3, TKColorScheme::LunaSilver},
+      {4, TKColorScheme::Royale},
+      {5, TKColorScheme::Aero},
+      {6, TKColorScheme::Auto},
+      {7, TKColorScheme::Auto},  // the older spelling of Auto
+      {8, std::nullopt},
+      {1000, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nNumber);
+    EXPECT_EQ(TKColorSchemeFromNumber(c.nNumber), c.scheme);
+    if (c.scheme && c.nNumber != 7) {
+      EXPECT_EQ(TKColorSchemeNumber(*c.scheme), c.nNumber);
+    }
+  }
+}
+
 TEST_F(ColorManagerTest, AChosenSchemeOrTheSwitchOffDecidesTheGradients) {
   CTKColorManager* manager = GetColorManager();
   struct Case {
@@ -468,20 +495,20 @@ TEST_F(ColorManagerTest, AChosenSchemeOrTheSwitchOffDecidesTheGradients) {
       {2, TRUE, 2, CLR_INVALID},          {6, FALSE, 0, CLR_INVALID},        {0, FALSE, 0, CLR_INVALID},
   };
   const COLORREF clrNone = [&] {
-    manager->SetCurrentTheme(0);
+    manager->SetCurrentTheme(TKColorScheme::None);
     return manager->GetGradientColor(0).clrLight.GetStandardColor();
   }();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nChosen * 10 + c.bDisabled);
     manager->DisableLunaColors(c.bDisabled);
-    manager->SetCurrentTheme(c.nChosen);
+    manager->SetCurrentTheme(TKColorSchemeFromNumber(c.nChosen).value());
     EXPECT_EQ(manager->GetCurrentTheme(), c.nCurrent);
     EXPECT_EQ(manager->IsLunaColorsDisabled(), c.bDisabled);
     EXPECT_EQ(manager->GetGradientColor(0).clrLight.GetStandardColor(),
               c.clrFirstLight == CLR_INVALID ? clrNone : c.clrFirstLight);
   }
   manager->DisableLunaColors(FALSE);
-  manager->SetCurrentTheme(6);
+  manager->SetCurrentTheme(TKColorScheme::Auto);
 }
 
 TEST_F(ColorManagerTest, UnlistedStylesAndInactiveThemesDetectNothing) {

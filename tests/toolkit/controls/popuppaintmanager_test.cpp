@@ -83,6 +83,12 @@ TEST_F(PopupThemeTest, Office2000AndMsnFramesBandsAndCaption) {
     EXPECT_NE(canvas.At(3, 60), RGB(0, 0, 128));
     EXPECT_EQ(canvas.At(0, 0), theme.m_clrFrame.clrLight.GetColor());
     EXPECT_EQ(canvas.At(169, 129), theme.m_clrFrame.clrDark.GetColor());
+    // The caption runs from dark blue at its left to blue-green at its right.
+    const COLORREF left = canvas.At(2, 10), right = canvas.At(167, 10);
+    EXPECT_LT(GetRValue(left), 30);
+    EXPECT_GT(GetBValue(left), 100);
+    EXPECT_LT(GetRValue(right), 60);
+    EXPECT_GT(GetGValue(right), 150);
   }
   {
     CTKPopupThemeMSN theme;
@@ -134,7 +140,7 @@ TEST_F(PopupThemeTest, ButtonsShowHotAndPressedColoursOnlyWhileHot) {
   pv::test::SetScreen(1280, 1024, 40);
   RecordingOwner owner;
   ASSERT_TRUE(owner.CreateOwner());
-  control.SetTheme(3);  // MSN
+  control.SetTheme(TKPopupTheme::MSN);
   control.SetShowDelay(CTKPopupControl::kShowUntilClosed);
   CRect rcButton(100, 60, 140, 80), rcText(10, 60, 80, 80);
   CTKPopupItem* button = control.AddItem(new CTKPopupItem(rcButton, u"OK"));
@@ -185,37 +191,39 @@ TEST(PopupThemeFactory, EachLookIdMakesItsOwnClassAndUnknownNumbersAreRefused) {
         return typeid(*p) == typeid(CTKPopupThemeMSN);
       case TKPopupTheme::Resource:
         return typeid(*p) == typeid(CTKPopupThemeResource);
+      case TKPopupTheme::Plain:
+        return typeid(*p) == typeid(CTKPopupPaintManager);
     }
     return false;
   };
-  for (int number = 0; number <= 4; ++number) {
+  for (int number = 0; number <= 5; ++number) {
     const std::optional<TKPopupTheme> theme = TKPopupThemeFromNumber(number);
     ASSERT_TRUE(theme) << number;
     EXPECT_EQ(TKPopupThemeNumber(*theme), number);
     std::unique_ptr<CTKPopupPaintManager> made = TKCreatePopupPaintManager(*theme);
     EXPECT_TRUE(isA(made.get(), *theme)) << number;
   }
-  for (int number : {-1, 5, 6, 1000}) EXPECT_FALSE(TKPopupThemeFromNumber(number)) << number;
+  for (int number : {-1, 6, 7, 1000}) EXPECT_FALSE(TKPopupThemeFromNumber(number)) << number;
 }
 
-TEST_F(PopupThemeTest, SetThemeGivesTheLookOfTheNumberAndThePlainLookForOthers) {
+TEST_F(PopupThemeTest, SetThemeGivesTheLookAndKeepsIt) {
   CTKPopupControl popup;
+  EXPECT_EQ(popup.GetTheme(), TKPopupTheme::Office2000);  // the look it starts with
   struct Case {
-    int number;
+    TKPopupTheme theme;
     const std::type_info& type;
-  } cases[] = {{3, typeid(CTKPopupThemeMSN)},
-               {0, typeid(CTKPopupThemeOffice2000)},
-               {5, typeid(CTKPopupPaintManager)},
-               {-7, typeid(CTKPopupPaintManager)},
-               {4, typeid(CTKPopupThemeResource)}};
+  } cases[] = {{TKPopupTheme::MSN, typeid(CTKPopupThemeMSN)},
+               {TKPopupTheme::Office2000, typeid(CTKPopupThemeOffice2000)},
+               {TKPopupTheme::Plain, typeid(CTKPopupPaintManager)},
+               {TKPopupTheme::Resource, typeid(CTKPopupThemeResource)},
+               {TKPopupTheme::Office2003, typeid(CTKPopupThemeOffice2003)}};
   for (const Case& c : cases) {
-    popup.SetTheme(c.number);
-    EXPECT_EQ(popup.GetTheme(), c.number);  // the number given is what is kept
+    SCOPED_TRACE(TKPopupThemeNumber(c.theme));
+    popup.SetTheme(c.theme);
+    EXPECT_EQ(popup.GetTheme(), c.theme);
     ASSERT_TRUE(popup.GetPaintManager());
-    EXPECT_TRUE(typeid(*popup.GetPaintManager()) == c.type) << c.number;
+    EXPECT_TRUE(typeid(*popup.GetPaintManager()) == c.type);
   }
-  popup.SetTheme(TKPopupTheme::Office2003);
-  EXPECT_EQ(popup.GetTheme(), 2);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr COLORREF kDateFill = RGB(120, 120, 250);
 class LookTest : public DockingTest {
  protected:
   ~LookTest() override {
-    GetColorManager()->SetCurrentTheme(tkscheme::kCurrent);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::Auto);
     pvtest::ResetColors();
   }
 

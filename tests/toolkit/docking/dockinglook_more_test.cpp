@@ -77,7 +77,7 @@ TEST_F(LookTest, VisualStudio6CaptionIsBarsWithoutTitle) {
 class VisioLookTest : public LookTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(VisioLookTest, PaneFaceCaptionGripAndFrame) {
-  GetColorManager()->SetCurrentTheme(0);
+  GetColorManager()->SetCurrentTheme(TKColorScheme::None);
   StackTwoPanes(GetParam());
   FocusPane(4000);
   Shot("visio");
@@ -207,7 +207,7 @@ TEST_F(LookTest, NativeAndExplorerLooksWithoutVisualStyles) {
 TEST_F(LookTest, OfficeCaptionButtonFaceWhenHot) {
   for (int scheme : {0, 1}) {
     SCOPED_TRACE(scheme);
-    GetColorManager()->SetCurrentTheme(scheme);
+    GetColorManager()->SetCurrentTheme(TKColorSchemeFromNumber(scheme).value());
     if (scheme == 0)
       StackTwoPanes(2);
     else m_pManager->SetTheme(TKDockingPaneTheme::Office2003);

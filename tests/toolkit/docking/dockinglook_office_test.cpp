@@ -101,9 +101,9 @@ std::vector<Office2003Scheme> Office2003Schemes() {
 class Office2003SchemeTest : public LookTest, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(Office2003SchemeTest, RefreshMetricsTakesTheSchemeColours) {
-  GetColorManager()->SetCurrentTheme(0);
+  GetColorManager()->SetCurrentTheme(TKColorScheme::None);
   const Office2003Scheme s = Office2003Schemes()[GetParam()];
-  GetColorManager()->SetCurrentTheme(s.scheme);
+  GetColorManager()->SetCurrentTheme(TKColorSchemeFromNumber(s.scheme).value());
   LookRef look(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2003));
   EXPECT_EQ(look->m_bLunaColors, s.luna);
   EXPECT_EQ(look->m_clrNormalCaption.clrLight.GetColor(), s.inactiveLight);
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, Office2003SchemeTest, ::testing::Range<size_t>
 // in its cut corners, the gradient from light at the left, the gripper
 // dots at its start, the pane below caption height + 3.
 TEST_F(LookTest, Office2003CaptionWithCutCornersAndGripperDots) {
-  GetColorManager()->SetCurrentTheme(1);
+  GetColorManager()->SetCurrentTheme(TKColorScheme::LunaBlue);
   StackTwoPanes(2);
   Shot("look2");
   CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
@@ -246,7 +246,7 @@ TEST_F(WordLookTest, RefreshMetricsReadsThePackage) {
 // A package without the look's keys keeps the Office 2003 look's values
 // (never "no colour"), and without the 2010 switch the thin bars.
 TEST_F(WordLookTest, MissingKeysKeepTheBuiltInColours) {
-  GetColorManager()->SetCurrentTheme(1);
+  GetColorManager()->SetCurrentTheme(TKColorScheme::LunaBlue);
   UsePackage({{"Global", "Unrelated", RGB(1, 1, 1)}});
   LookRef word(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2007Word));
   LookRef office(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2003));
@@ -494,7 +494,7 @@ TEST_F(WordLookTest, OutlookLooksTakeTheirCaptionFonts) {
 // under a scheme the inactive caption in the colour manager's second
 // gradient with white text.
 TEST_F(WordLookTest, Office2003OutlookGripperAndInactiveCaption) {
-  GetColorManager()->SetCurrentTheme(1);
+  GetColorManager()->SetCurrentTheme(TKColorScheme::LunaBlue);
   StackTwoPanes(7);
   CTKDockingPaneTabbedContainer* pContainer = ContainerOf(4000);
   ASSERT_NE(pContainer, nullptr);
@@ -509,7 +509,7 @@ TEST_F(WordLookTest, Office2003OutlookGripperAndInactiveCaption) {
   EXPECT_EQ(m_pManager->GetPaintManager()->GetCaptionGripperRect(pContainer),
             CRect(0, 0, 10, m_pManager->GetPaintManager()->GetCaptionHeight()));
   // Classic: the inactive caption from a light shadow to the shadow.
-  GetColorManager()->SetCurrentTheme(0);
+  GetColorManager()->SetCurrentTheme(TKColorScheme::None);
   m_pManager->SetTheme(TKDockingPaneTheme::Office2003Outlook);
   const COLORREF shadow = Sys(COLOR_BTNSHADOW);
   EXPECT_EQ(m_pManager->GetPaintManager()->m_clrNormalCaption.clrDark.GetColor(), shadow);

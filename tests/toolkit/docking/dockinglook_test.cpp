@@ -148,7 +148,7 @@ class CaptionColourTest : public LookTest, public ::testing::WithParamInterface<
 
 TEST_P(CaptionColourTest, ActiveAndInactive) {
   const CaptionColours c = CaptionColourTable()[GetParam()];
-  GetColorManager()->SetCurrentTheme(c.scheme);
+  GetColorManager()->SetCurrentTheme(TKColorSchemeFromNumber(c.scheme).value());
   StackTwoPanes(c.theme);
   FocusPane(4000);
   HWND hWork = ContainerWindow(4000), hDate = ContainerWindow(4004);
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Looks, SplitterLookTest, ::testing::Values(0, 4, 1));
 TEST_F(LookTest, SplitterContinuesTheGradientAcrossTheFrame) {
   for (int scheme : {0, 3}) {
     SCOPED_TRACE(scheme);
-    GetColorManager()->SetCurrentTheme(scheme);
+    GetColorManager()->SetCurrentTheme(TKColorSchemeFromNumber(scheme).value());
     const COLORREF face = Sys(COLOR_BTNFACE);
     const COLORREF light = scheme == 3 ? RGB(215, 215, 229) : face;
     const COLORREF dark =

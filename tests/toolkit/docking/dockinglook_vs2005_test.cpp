@@ -47,7 +47,7 @@ class Beta2SchemeTest : public LookTest, public ::testing::WithParamInterface<si
 // framed left, top and right in the frame colour, the bottom row not.
 TEST_P(Beta2SchemeTest, CaptionColoursAndFrame) {
   const Beta2Scheme s = Beta2Schemes()[GetParam()];
-  GetColorManager()->SetCurrentTheme(s.scheme);
+  GetColorManager()->SetCurrentTheme(TKColorSchemeFromNumber(s.scheme).value());
   StackTwoPanes(14);
   for (int theme : {14, 9, 15}) {
     SCOPED_TRACE(theme);
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, Beta2SchemeTest, ::testing::Range<size_t>(0, 4
 class NestedColourSetTest : public LookTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(NestedColourSetTest, TabsInTheNestedColourSet) {
-  GetColorManager()->SetCurrentTheme(1);
+  GetColorManager()->SetCurrentTheme(TKColorScheme::LunaBlue);
   TabTwoPanes(GetParam());
   Shot("nested");
   CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();

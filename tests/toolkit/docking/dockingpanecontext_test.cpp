@@ -327,6 +327,26 @@ TEST_F(DockingContextTest, ACaptureStolenWhileDraggingChangesNothing) {
   ExpectDragOver();
 }
 
+// The program is asked to quit in the middle of a drag over a docking
+// place: the drag ends as a cancel, nothing moves, and the quit goes on to
+// the program's loop.
+TEST_F(DockingContextTest, AQuitWhileDraggingChangesNothingAndReachesTheProgram) {
+  int queries = 0;
+  m_pFrame->onAction = [&](int action) {
+    if (action == static_cast<int>(TKDockingPaneAction::Docking) && ++queries == 1) ::PostQuitMessage(4);
+  };
+  const CRect rc = ClientRect();
+  DragThrough(CaptionOf(4004), {CPoint(rc.left + 5, rc.CenterPoint().y)});
+  m_pFrame->onAction = nullptr;
+  int code = 0;
+  EXPECT_TRUE(pv::test::TakeQuit(&code));
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(queries, 1) << "the drag went on after the quit";
+  EXPECT_EQ(Tree(), "H(V(T[4000*],T[4004*]),C)");
+  EXPECT_EQ(Floating(), "");
+  ExpectDragOver();
+}
+
 // Dragged by the keyboard to each side and corner of the screen and
 // dropped, the frame keeps at least kWorkAreaKeep pixels inside the work
 // area (1280 x 760 above the task bar); past the task bar's top it stops

@@ -96,7 +96,7 @@ class DockingGuidesTest : public LookTest {
     return text;
   }
   // The compass's window where the guides centre it on a rectangle.
-  static CRect CompassOn(const CRect& rc, int style) {
+  static CRect CompassOn(const CRect& rc, TKDockingStickerStyle style) {
     const CSize size = Sticker::GetStickerSize(style, Sticker::kPartCompass);
     const CPoint c = rc.CenterPoint();
     return CRect(CPoint(c.x - size.cx / 2, c.y - size.cy / 2), size);
@@ -152,20 +152,20 @@ class DockingGuidesTest : public LookTest {
 // without a centre over the client, and the four edge guides; in both
 // styles at their sizes.
 TEST_F(DockingGuidesTest, GuidesShowTheirPartsInBothStyles) {
-  for (int style : {Sticker::kStyleClassic, Sticker::kStyleRound}) {
-    SCOPED_TRACE(style);
+  for (TKDockingStickerStyle style : {TKDockingStickerStyle::Classic, TKDockingStickerStyle::Round}) {
+    SCOPED_TRACE(TKDockingStickerStyleNumber(style));
     m_pManager->SetDockingContextStickerStyle(style);
     const CRect rcWork = WindowOf(4000);
     // On the centre of the work view's compass, on the left arrow of the
     // client's (a part under the mouse asks the owner: a snapshot).
     const CPoint overWork = CompassOn(rcWork, style).CenterPoint();
-    const CPoint overClient = CompassOn(ClientRect(), style).TopLeft() + CPoint(15, style ? 44 : 46);
+    const CPoint overClient =
+        CompassOn(ClientRect(), style).TopLeft() + CPoint(15, style == TKDockingStickerStyle::Round ? 44 : 46);
     std::vector<Snapshot> shots;
     Snapshot atWork;
-    shots = Drag({overWork, overWork + CPoint(1, 0), overClient, overClient + CPoint(1, 0)}, true,
-                 [&](Snapshot& s) {
-                   if (s.Compass().rc == CompassOn(rcWork, style)) atWork = s;
-                 });
+    shots = Drag({overWork, overWork + CPoint(1, 0), overClient, overClient + CPoint(1, 0)}, true, [&](Snapshot& s) {
+      if (s.Compass().rc == CompassOn(rcWork, style)) atWork = s;
+    });
     ASSERT_FALSE(shots.empty());
     ASSERT_FALSE(atWork.guides.empty()) << "no compass over the work view";
     const int all = Sticker::kPartLeft | Sticker::kPartRight | Sticker::kPartTop | Sticker::kPartBottom;
@@ -187,10 +187,29 @@ TEST_F(DockingGuidesTest, GuidesShowTheirPartsInBothStyles) {
                                                            : rcTop.right - g.rc.right;
       EXPECT_EQ(inset, 16) << "guide " << g.parts;
     }
-    EXPECT_EQ(edges, (std::vector<int>{Sticker::kPartTop, Sticker::kPartLeft, Sticker::kPartBottom, Sticker::kPartRight}));
+    EXPECT_EQ(edges,
+              (std::vector<int>{Sticker::kPartTop, Sticker::kPartLeft, Sticker::kPartBottom, Sticker::kPartRight}));
     EXPECT_EQ(Tree(), "H(V(T[4000*],T[4004*]),C)");
     ExpectDragOver();
     pv::test::AdvanceAndPump(1000);
+  }
+}
+
+// A stored guide style is 0 or 1; any other number is refused, not taken
+// for one of them.
+TEST(DockingStickerStyleTest, FromNumberKnowsOnlyTheTwoStyles) {
+  const struct {
+    int number;
+    std::optional<TKDockingStickerStyle> style;
+  } cases[] = {{0, TKDockingStickerStyle::Classic},
+               {1, TKDockingStickerStyle::Round},
+               {2, std::nullopt},
+               {-1, std::nullopt},
+               {255, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(TKDockingStickerStyleFromNumber(c.number), c.style);
+    if (c.style) EXPECT_EQ(TKDockingStickerStyleNumber(*c.style), c.number);
   }
 }
 
@@ -200,8 +219,8 @@ TEST_F(DockingGuidesTest, GuidesShowTheirPartsInBothStyles) {
 TEST_F(DockingGuidesTest, RefusedPlacesHaveNoGuide) {
   m_pFrame->refuse = {static_cast<int>(TKDockingPaneAction::Docking)};
   const CRect rcWork = WindowOf(4000);
-  m_pManager->SetDockingContextStickerStyle(1);
-  const CPoint corner = CompassOn(rcWork, 1).CenterPoint();
+  m_pManager->SetDockingContextStickerStyle(TKDockingStickerStyle::Round);
+  const CPoint corner = CompassOn(rcWork, TKDockingStickerStyle::Round).CenterPoint();
   CTKDockingPaneContext* pContext = m_pManager->GetDockingContext();
   std::vector<int> compassParts;
   size_t edgeGuides = 99;
@@ -221,28 +240,28 @@ TEST_F(DockingGuidesTest, RefusedPlacesHaveNoGuide) {
 // (outside the pieces the screen shows what lies beneath).
 TEST_F(DockingGuidesTest, ThePartUnderTheMouseDecides) {
   struct Case {
-    int style;
+    TKDockingStickerStyle style;
     CPoint at;  // in the compass
     int part;
     const char* tree;
     const char* floating;
   };
   const Case cases[] = {
-      {0, {46, 15}, Sticker::kPartTop, "H(V(T[4004*],T[4000*],T[]),C)", ""},
-      {0, {15, 46}, Sticker::kPartLeft, "H(V(H(T[4004*],T[4000*]),T[]),C)", ""},
-      {0, {46, 78}, Sticker::kPartBottom, "H(V(T[4000*],T[4004*],T[]),C)", ""},
-      {0, {78, 46}, Sticker::kPartRight, "H(V(H(T[4000*],T[4004*]),T[]),C)", ""},
-      {0, {46, 46}, Sticker::kPartCenter, "H(V(T[4000,4004*],T[]),C)", ""},
-      {0, {3, 3}, 0, "H(V(T[4000*],T[]),C)", "F(H(T[4004*]))"},
-      {1, {44, 15}, Sticker::kPartTop, "H(V(T[4004*],T[4000*],T[]),C)", ""},
-      {1, {15, 44}, Sticker::kPartLeft, "H(V(H(T[4004*],T[4000*]),T[]),C)", ""},
-      {1, {75, 44}, Sticker::kPartRight, "H(V(H(T[4000*],T[4004*]),T[]),C)", ""},
-      {1, {44, 44}, Sticker::kPartCenter, "H(V(T[4000,4004*],T[]),C)", ""},
+      {TKDockingStickerStyle::Classic, {46, 15}, Sticker::kPartTop, "H(V(T[4004*],T[4000*],T[]),C)", ""},
+      {TKDockingStickerStyle::Classic, {15, 46}, Sticker::kPartLeft, "H(V(H(T[4004*],T[4000*]),T[]),C)", ""},
+      {TKDockingStickerStyle::Classic, {46, 78}, Sticker::kPartBottom, "H(V(T[4000*],T[4004*],T[]),C)", ""},
+      {TKDockingStickerStyle::Classic, {78, 46}, Sticker::kPartRight, "H(V(H(T[4000*],T[4004*]),T[]),C)", ""},
+      {TKDockingStickerStyle::Classic, {46, 46}, Sticker::kPartCenter, "H(V(T[4000,4004*],T[]),C)", ""},
+      {TKDockingStickerStyle::Classic, {3, 3}, 0, "H(V(T[4000*],T[]),C)", "F(H(T[4004*]))"},
+      {TKDockingStickerStyle::Round, {44, 15}, Sticker::kPartTop, "H(V(T[4004*],T[4000*],T[]),C)", ""},
+      {TKDockingStickerStyle::Round, {15, 44}, Sticker::kPartLeft, "H(V(H(T[4004*],T[4000*]),T[]),C)", ""},
+      {TKDockingStickerStyle::Round, {75, 44}, Sticker::kPartRight, "H(V(H(T[4000*],T[4004*]),T[]),C)", ""},
+      {TKDockingStickerStyle::Round, {44, 44}, Sticker::kPartCenter, "H(V(T[4000,4004*],T[]),C)", ""},
   };
   CTKDockingPaneLayout initial(m_pManager.get());
   m_pManager->GetLayout(&initial);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "style " << c.style << " at " << c.at.x << "," << c.at.y);
+    SCOPED_TRACE(testing::Message() << "style " << TKDockingStickerStyleNumber(c.style) << " at " << c.at.x << "," << c.at.y);
     m_pManager->SetDockingContextStickerStyle(c.style);
     const CRect compass = CompassOn(WindowOf(4000), c.style);
     const CPoint pt = compass.TopLeft() + c.at;
@@ -255,8 +274,8 @@ TEST_F(DockingGuidesTest, ThePartUnderTheMouseDecides) {
       if (s.Compass().rc != compass) return;
       corner = ScreenPixel(compass.TopLeft() + CPoint(1, 1));
       beside = ScreenPixel(compass.TopLeft() + CPoint(-2, 1));
-      top = pv::test::WindowPixel(s.Compass().hwnd, c.style ? 35 : 30, 5) & 0xFFFFFF;
-      left = pv::test::WindowPixel(s.Compass().hwnd, 5, c.style ? 35 : 30) & 0xFFFFFF;
+      top = pv::test::WindowPixel(s.Compass().hwnd, c.style == TKDockingStickerStyle::Round ? 35 : 30, 5) & 0xFFFFFF;
+      left = pv::test::WindowPixel(s.Compass().hwnd, 5, c.style == TKDockingStickerStyle::Round ? 35 : 30) & 0xFFFFFF;
     });
     EXPECT_EQ(Tree(), c.tree);
     EXPECT_EQ(Floating(), c.floating);
@@ -276,9 +295,9 @@ TEST_F(DockingGuidesTest, ThePartUnderTheMouseDecides) {
 // The guides stay while the cursor stays over one container; their shapes
 // are drawn once per kind of guide and kept for the drag, then freed.
 TEST_F(DockingGuidesTest, GuidesAreKeptOverOneContainerAndRegionsCached) {
-  m_pManager->SetDockingContextStickerStyle(0);
-  const CRect compassWork = CompassOn(WindowOf(4000), 0);
-  const CRect compassClient = CompassOn(ClientRect(), 0);
+  m_pManager->SetDockingContextStickerStyle(TKDockingStickerStyle::Classic);
+  const CRect compassWork = CompassOn(WindowOf(4000), TKDockingStickerStyle::Classic);
+  const CRect compassClient = CompassOn(ClientRect(), TKDockingStickerStyle::Classic);
   const CPoint work = compassWork.TopLeft() + CPoint(46, 46);     // on the centre
   const CPoint client = compassClient.TopLeft() + CPoint(15, 46);  // on the left arrow
   std::vector<HWND> workCompass;

@@ -92,8 +92,9 @@ TEST_F(FloatingLayoutTest, ALoadBringsTheFrameBack) {
 }
 
 // A frame stored where no screen is (a monitor that went away) comes back
-// inside the nearest work area, at its size; a frame partly on screen
-// stays where the user put it.
+// inside the nearest work area, at its size; one larger than the work
+// area is cut to it, its tabs in reach; a frame partly on screen stays
+// where the user put it.
 TEST_F(FloatingLayoutTest, AFrameOffEveryScreenMovesIntoTheWorkArea) {
   struct Case {
     const char* what;
@@ -107,6 +108,8 @@ TEST_F(FloatingLayoutTest, AFrameOffEveryScreenMovesIntoTheWorkArea) {
       {"below, in the task bar's reach", 300, 900, 560, 1120, CRect(300, 540, 560, 760)},
       {"larger than the work area", 4000, 0, 6000, 2000, CRect(0, 0, 1280, 760)},
       {"partly on screen", 1200, 700, 1460, 920, CRect(1200, 700, 1460, 920)},
+      {"taller than the work area, on screen", 300, 100, 560, 1300, CRect(300, 0, 560, 760)},
+      {"wider than the work area, on screen", -100, 200, 1500, 420, CRect(0, 200, 1280, 420)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -122,6 +122,12 @@ const Case kCases[] = {
      {"0:b", "0:c", "0:d", "0:f"}, "b", {}},
     {"records without rows leave their collection", Shape::kFiltered, Through::kRecords, {"a", "d", "e"}, "b", {},
      {"0:b"}, "b", {"b"}},
+    {"a record given twice goes once", Shape::kFlat, Through::kRecords, {"b", "b"}, "c", {},
+     {"0:a", "0:c", "0:d", "0:e", "0:f"}, "c", {"c"}},
+    {"a child and top-level records: two collections at once", Shape::kTree, Through::kRecords, {"a1", "c", "e"},
+     "d", {"a2"}, {"0:a", "1:a2", "0:b", "0:d", "0:f"}, "d", {"a2", "d"}},
+    {"every row of a tree from its rows", Shape::kTree, Through::kRows, {"a1", "a2", "a", "b", "c", "d", "e", "f"},
+     "a2", {}, {}, "", {}},
 };
 
 TEST_F(BulkRemoveTest, LeavesTheGridAsRemovalsOneByOne) {

@@ -8,6 +8,7 @@
 
 #include "platform/framework/afxgdi.h"
 #include "toolkit/report/reporthyperlink.h"
+#include "toolkit/report/reportitemcontrols.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportrecords.h"
@@ -108,4 +109,31 @@ TEST(ReportItemExtra, ItemsSettingTheSameFormatShareOneCopy) {
   EXPECT_EQ(TKReportSharedTextCount(), before + 3);
   records->InternalRelease();
   EXPECT_EQ(TKReportSharedTextCount(), before) << "a format outlived its last item";
+}
+
+namespace {
+// An item whose every cell shows one button, made on the first need.
+class ButtonOnDemandItem : public CTKReportRecordItem {
+ public:
+  CTKReportRecordItemControls* FindItemControls() override {
+    if (CTKReportRecordItemControls* made = CTKReportRecordItem::FindItemControls()) return made;
+    CTKReportRecordItemControls* controls = MakeItemControls();
+    controls->AddControl(1)->SetSize(CSize(35, 0));
+    return controls;
+  }
+};
+}  // namespace
+
+TEST(ReportItemExtra, ControlsMadeOnDemandAreTheOnesEveryPathSees) {
+  auto* item = new ButtonOnDemandItem;
+  EXPECT_EQ(item->m_pExtra, nullptr) << "nothing made before it is asked for";
+  CTKReportRecordItemControls* controls = item->GetItemControls();
+  ASSERT_NE(controls, nullptr);
+  EXPECT_EQ(controls->GetSize(), 1) << "the caller gets the made button, not a second, empty collection";
+  EXPECT_EQ(item->FindItemControls(), controls);
+  // A click is tested against the same button.
+  controls->GetAt(0)->SetRect(CRect(0, 0, 35, 20));
+  EXPECT_EQ(item->HitTestControl(CPoint(10, 10)), controls->GetAt(0));
+  EXPECT_EQ(item->HitTestControl(CPoint(50, 10)), nullptr);
+  item->InternalRelease();
 }

@@ -1,4 +1,6 @@
 // The report control's layout, scrolling and painting.
+#include <algorithm>
+
 #include "report_control_test_support.h"
 #include "report_paint_test_support.h"
 #include "toolkit/report/reportrecords.h"
@@ -60,6 +62,12 @@ TEST_F(LayoutTest, VerticalScrollByLinesPagesAndEnds) {
   EXPECT_EQ(control->GetRows()->GetTopRowIndex(), 1);
   control->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
   EXPECT_EQ(control->GetRows()->GetTopRowIndex(), 1 + page);
+  control->SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(control->GetRows()->GetTopRowIndex(), page);
+  // A page back keeps the first row of the old page in view.
+  const int back = control->GetReportAreaRows(page, FALSE) - 1;
+  control->SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
+  EXPECT_EQ(control->GetRows()->GetTopRowIndex(), std::max(0, page - back));
   control->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
   EXPECT_EQ(control->GetRows()->GetTopRowIndex(), control->GetRowsFittingFromBottom());
   control->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);  // not past the last page

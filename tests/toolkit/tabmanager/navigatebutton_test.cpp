@@ -1,5 +1,7 @@
 // The header's navigate buttons held and clicked on the fake clock.
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "platform/window/toolinfo.h"
 #include "tests/toolkit/tabmanager/tabowner_support.h"
@@ -7,27 +9,33 @@
 namespace tabtest {
 namespace {
 
-// Releases the left button once the fake clock has moved `ms` past the press.
-class ReleaseAfter {
+// Acts once the fake clock has moved `ms` past now.
+class AtClock {
  public:
-  ReleaseAfter(POINT pt, std::uint64_t ms) : m_pt(pt), m_due(pv::Clock::TickCount64() + ms) {
+  AtClock(std::uint64_t ms, std::function<void()> action)
+      : m_due(pv::Clock::TickCount64() + ms), m_action(std::move(action)) {
     m_id = pv::Clock::AddListener([this] {
       if (!m_done && pv::Clock::TickCount64() >= m_due) {
         m_done = true;
-        pv::test::MouseUp(pv::test::Button::Left, m_pt.x, m_pt.y);
+        m_action();
       }
     });
   }
-  ~ReleaseAfter() { pv::Clock::RemoveListener(m_id); }
-  ReleaseAfter(const ReleaseAfter&) = delete;
-  ReleaseAfter& operator=(const ReleaseAfter&) = delete;
+  ~AtClock() { pv::Clock::RemoveListener(m_id); }
+  AtClock(const AtClock&) = delete;
+  AtClock& operator=(const AtClock&) = delete;
 
  private:
-  POINT m_pt;
   std::uint64_t m_due;
+  std::function<void()> m_action;
   bool m_done = false;
   int m_id = 0;
 };
+
+// Releases the left button once the fake clock has moved `ms` past the press.
+AtClock ReleaseAfter(POINT pt, std::uint64_t ms) {
+  return AtClock(ms, [pt] { pv::test::MouseUp(pv::test::Button::Left, pt.x, pt.y); });
+}
 
 // 600 pixels of items in a 300-pixel row: the arrows show.
 struct Overflowing {
@@ -56,7 +64,7 @@ TEST_F(TabTest, HoldingAnArrowScrollsOneStepAtThePressAndOneEvery20Ms) {
     const POINT pt = row.Screen(rcRight);
     const std::uint64_t start = pv::Clock::TickCount64();
     {
-      ReleaseAfter release(pt, c.holdMs);
+      const AtClock release = ReleaseAfter(pt, c.holdMs);
       pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
       if (c.holdMs == 0) pv::test::MouseUp(pv::test::Button::Left, pt.x, pt.y);
       Pump();
@@ -80,7 +88,7 @@ TEST_F(TabTest, AHeldRightArrowStopsWhenTheLastItemIsInViewAndShowsItselfDisable
   EXPECT_EQ(Pixel(row.owner, c.x - 1, c.y - 1), RGB(0, 0, 0));
   const std::uint64_t start = pv::Clock::TickCount64();
   {
-    ReleaseAfter release(pt, 5000);
+    const AtClock release = ReleaseAfter(pt, 5000);
     pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
     Pump();
   }
@@ -92,6 +100,42 @@ TEST_F(TabTest, AHeldRightArrowStopsWhenTheLastItemIsInViewAndShowsItselfDisable
   EXPECT_EQ(pv::Clock::TickCount64() - start, 16u * 20u);
   Pump();
   EXPECT_EQ(Pixel(row.owner, c.x - 1, c.y - 1), kButton);  // hollow when disabled
+}
+
+// A quit or the capture taken away while an arrow is held ends the press
+// where it is: the steps stop, nothing more is clicked, and a quit goes on
+// to the program's loop.
+TEST_F(TabTest, AQuitOrALostCaptureEndsAHeldArrow) {
+  enum class Ending { Quit, CaptureLoss };
+  for (const Ending ending : {Ending::Quit, Ending::CaptureLoss}) {
+    SCOPED_TRACE(ending == Ending::Quit ? "quit" : "capture loss");
+    pv::FakeClockScope clock;
+    Overflowing row;
+    const POINT pt = row.Screen(row.Right()->GetRect());
+    const std::uint64_t start = pv::Clock::TickCount64();
+    {
+      // Steps at the press, 20 and 40 ms; the end comes at 50.
+      const AtClock end(50, [ending] {
+        if (ending == Ending::Quit)
+          ::PostQuitMessage(3);
+        else
+          pv::test::CaptureLoss();
+      });
+      pv::test::MouseDown(pv::test::Button::Left, pt.x, pt.y);
+      Pump();
+    }
+    int code = 0;
+    EXPECT_EQ(pv::test::TakeQuit(&code), ending == Ending::Quit);
+    if (ending == Ending::Quit) EXPECT_EQ(code, 3);
+    EXPECT_EQ(row.owner.GetScrollOffset(), -3 * 20);
+    EXPECT_EQ(pv::Clock::TickCount64() - start, 60u);
+    EXPECT_FALSE(row.Right()->IsPressed());
+    EXPECT_EQ(::GetCapture(), nullptr);
+    // The release that follows moves nothing.
+    pv::test::MouseUp(pv::test::Button::Left, pt.x, pt.y);
+    Pump();
+    EXPECT_EQ(row.owner.GetScrollOffset(), -3 * 20);
+  }
 }
 
 TEST_F(TabTest, ArrowsCarryTheirTipsAndTheCloseButtonClicksOnlyOnRelease) {

@@ -19,7 +19,7 @@ class TabAppearanceTest : public ::testing::Test {
   void SetUp() override {
     pvtest::ResetColors();
     GetColorManager()->DisableLunaColors(FALSE);
-    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::None);
   }
   // The item drawn by the set on a marker-filled canvas.
   void Draw(Canvas& canvas, CRect rcItem, const TKTabItemLook& look) {

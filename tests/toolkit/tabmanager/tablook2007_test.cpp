@@ -106,7 +106,7 @@ class TabLook2007Test : public tabtest::TabTest {
   void SetUp() override {
     TabTest::SetUp();
     pvtest::ResetColors();
-    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::None);
   }
   static COLORREF Pixel(const LookOwner& owner, int x, int y) { return pv::test::WindowPixel(owner.hwnd(), x, y); }
   static void ClickAt(const LookOwner& owner, int x, int y) {

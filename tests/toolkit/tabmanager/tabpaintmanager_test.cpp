@@ -23,11 +23,11 @@ class TabPaintManagerTest : public ::testing::Test {
   void SetUp() override {
     pvtest::ResetColors();
     GetColorManager()->DisableLunaColors(FALSE);
-    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::None);
   }
   void TearDown() override {
     GetColorManager()->DisableLunaColors(FALSE);
-    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::None);
   }
   CTKTabPaintManager manager;
 };
@@ -262,7 +262,7 @@ TEST_F(TabPaintManagerTest, Office2003FollowsTheChosenSchemeUnlessSchemesAreOff)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "theme " << c.theme << " disabled " << c.disabled);
-    GetColorManager()->SetCurrentTheme(c.theme);
+    GetColorManager()->SetCurrentTheme(TKColorSchemeFromNumber(c.theme).value());
     GetColorManager()->DisableLunaColors(c.disabled);
     for (int bit : {4, 16, 64}) {
       SCOPED_TRACE(bit);
@@ -281,7 +281,7 @@ TEST_F(TabPaintManagerTest, Office2003FollowsTheChosenSchemeUnlessSchemesAreOff)
 }
 
 TEST_F(TabPaintManagerTest, ThePaintManagersOwnSwitchTurnsSchemesOff) {
-  GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeLunaBlue);
+  GetColorManager()->SetCurrentTheme(TKColorScheme::LunaBlue);
   auto* pSet = dynamic_cast<CTKTabColorSetOffice2003*>(manager.SetColor(TKTabColorSet::Office2003));
   EXPECT_TRUE(pSet->m_bLunaTheme);
   manager.m_bDisableLunaColors = TRUE;
@@ -308,7 +308,7 @@ TEST_F(TabPaintManagerTest, VisualStudio2008ClassicColoursFollowTheScheme) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.theme);
-    GetColorManager()->SetCurrentTheme(c.theme);
+    GetColorManager()->SetCurrentTheme(TKColorSchemeFromNumber(c.theme).value());
     CTKTabPaintManagerColorSet* pSet = manager.SetColor(TKTabColorSet::VisualStudio2008);
     EXPECT_EQ(pSet->m_clrButtonSelected.GetColor(), c.selected);
     EXPECT_EQ(pSet->m_clrButtonHighlighted.GetColor(), c.hot);

@@ -11,6 +11,8 @@
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/osversioninfo.h"
 #include "toolkit/themes/office2003theme.h"
+#include "toolkit/themes/visualstudio2010theme.h"
+#include "toolkit/themes/whidbeytheme.h"
 #include "tests/toolkit/themes/lookcanvas_support.h"
 
 namespace office2003theme_test {
@@ -30,12 +32,12 @@ TKControlStates Hot() {
 class GradientLooksTest : public cbtest::CommandBarsFixture {
  protected:
   ~GradientLooksTest() override {
-    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeAuto);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::Auto);
     for (CTKPaintManager* pLook : m_looks) pLook->InternalRelease();
   }
   template <class Look>
   Look* Make(int nScheme) {
-    GetColorManager()->SetCurrentTheme(nScheme);
+    GetColorManager()->SetCurrentTheme(TKColorSchemeFromNumber(nScheme).value());
     Look* pLook = new Look();
     m_looks.push_back(pLook);
     pLook->RefreshMetrics();
@@ -129,7 +131,7 @@ TEST_F(GradientLooksTest, WhidbeyFollowsTheColourManagersSchemeNotTheLooksChoice
 
   // The Office 2003 look told to use no scheme keeps the system mixes even
   // while the colour manager has one.
-  GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeLunaBlue);
+  GetColorManager()->SetCurrentTheme(TKColorScheme::LunaBlue);
   auto* pOffice = new CTKOffice2003Theme();
   m_looks.push_back(pOffice);
   pOffice->m_nCurrentColorScheme = CTKColorManager::tkThemeNone;

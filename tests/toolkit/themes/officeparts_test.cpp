@@ -21,6 +21,8 @@
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/themes/office2003theme.h"
+#include "toolkit/themes/visualstudio2008theme.h"
+#include "toolkit/themes/visualstudio2010theme.h"
 #include "tests/toolkit/themes/lookcanvas_support.h"
 
 namespace officeparts_test {
@@ -34,12 +36,12 @@ constexpr COLORREF kSeparator = RGB(30, 110, 60);
 
 class OfficeStatusBarTest : public cbtest::StatusBarFixture {
  protected:
-  ~OfficeStatusBarTest() override { GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeAuto); }
+  ~OfficeStatusBarTest() override { GetColorManager()->SetCurrentTheme(TKColorScheme::Auto); }
   // Installs the look and paints the bar again.
   template <class Look>
   Look* Use(void (*configure)(Look*) = nullptr) {
     // Without a colour scheme the gradient looks keep their system mixes.
-    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::None);
     auto* pLook = new Look();
     pLook->SetColor(COLOR_BTNFACE, kFace);
     pLook->SetColor(COLOR_WINDOW, kWindow);
@@ -123,7 +125,7 @@ TEST_F(OfficeStatusBarTest, VisualStudio2010FillsTheBarDarkAndDotsTheThemedGripp
 
 TEST(OfficeMessageBarTest, TheGradientLookFramesTheMessageInTheToolBarShadow) {
   pvtest::ResetDesktop();
-  GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+  GetColorManager()->SetCurrentTheme(TKColorScheme::None);
   constexpr COLORREF kInfo = RGB(255, 255, 225);
   constexpr COLORREF kShadowLine = RGB(70, 90, 140);
   constexpr COLORREF kDock = RGB(180, 200, 230);
@@ -155,7 +157,7 @@ TEST(OfficeMessageBarTest, TheGradientLookFramesTheMessageInTheToolBarShadow) {
     EXPECT_EQ(pv::test::WindowPixel(hwnd, rc.right - 3, rc.top + 2), kInfo);
   }
   pFrame->DestroyWindow();
-  GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeAuto);
+  GetColorManager()->SetCurrentTheme(TKColorScheme::Auto);
   pvtest::ResetDesktop();
 }
 
@@ -306,11 +308,11 @@ class OfficeGripperTest : public cbtest::CommandBarsFixture {
  protected:
   ~OfficeGripperTest() override {
     for (CTKPaintManager* pLook : m_looks) pLook->InternalRelease();
-    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeAuto);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::Auto);
   }
   template <class Look>
   Look* Make() {
-    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::None);
     auto* pLook = new Look();
     pLook->SetColor(COLOR_WINDOW, RGB(250, 250, 250));
     pLook->SetColor(COLOR_BTNHIGHLIGHT, RGB(240, 240, 200));
@@ -398,14 +400,14 @@ class GradientBarFaceTest : public cbtest::OwnerTest {
   static constexpr COLORREF kLight = RGB(250, 250, 255);
   static constexpr COLORREF kDark = RGB(60, 90, 160);
   GradientBarFaceTest() {
-    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::None);
     auto* pLook = new CTKOffice2003Theme();
     pLook->RefreshMetrics();
     pLook->m_grcToolBarFace.clrLight.SetCustomValue(kLight);
     pLook->m_grcToolBarFace.clrDark.SetCustomValue(kDark);
     m_pCommandBars->SetPaintManager(pLook);
   }
-  ~GradientBarFaceTest() override { GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeAuto); }
+  ~GradientBarFaceTest() override { GetColorManager()->SetCurrentTheme(TKColorScheme::Auto); }
 };
 
 TEST_F(GradientBarFaceTest, AStretchedBarsEmptyEndIsTheFacesDarkColour) {
@@ -525,7 +527,7 @@ class GradientDockTest : public cbtest::OwnerTest {
  protected:
   static constexpr COLORREF kDock = RGB(160, 190, 240);
   GradientDockTest() {
-    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::None);
     auto* pLook = new CTKOffice2003Theme();
     pLook->RefreshMetrics();
     pLook->m_grcDockBar.clrLight.SetCustomValue(kDock);
@@ -535,7 +537,7 @@ class GradientDockTest : public cbtest::OwnerTest {
   ~GradientDockTest() override {
     m_pHook.reset();
     CTKCommandBarsFrameHook::SetCompositionApi(nullptr);
-    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeAuto);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::Auto);
   }
   // A pixel of the dock bar beyond its tool bar's end.
   COLORREF DockEnd(TKBarPosition position) {

@@ -247,7 +247,7 @@ class GradientChevronTest : public SpecialButtonsTest {
 
   GradientChevronTest() {
     // Without a colour scheme hot and open buttons are plain colours.
-    GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeNone);
+    GetColorManager()->SetCurrentTheme(TKColorScheme::None);
     auto* pLook = new CTKOffice2003Theme();
     pLook->SetColor(20, kLight);
     pLook->SetColor(46, kIdleText);
@@ -260,7 +260,7 @@ class GradientChevronTest : public SpecialButtonsTest {
     pLook->m_grcExpandButton.clrDark.SetCustomValue(kExpand);
     m_pCommandBars->SetPaintManager(pLook);
   }
-  ~GradientChevronTest() override { GetColorManager()->SetCurrentTheme(CTKColorManager::tkThemeAuto); }
+  ~GradientChevronTest() override { GetColorManager()->SetCurrentTheme(TKColorScheme::Auto); }
 };
 
 // A pixel relative to a point of the button and the colour it must hold.
