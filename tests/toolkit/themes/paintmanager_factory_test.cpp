@@ -26,6 +26,9 @@ namespace pm_factory {
 
 class PaintManagerFactoryTest : public ::testing::Test {
  protected:
+  // As the program does at its start: the bars make their looks through
+  // this factory, whichever test runs first or alone.
+  void SetUp() override { CTKPaintManager::InstallForBars(); }
   void TearDown() override { CTKPaintManager::ReleasePaintManager(); }
   static CTKPaintManager* Current() { return CTKPaintManager::GetCurrent(); }
 };
