@@ -75,42 +75,45 @@ int CTKReportRecords::RemoveRecord(CTKReportRecord* pRecord) {
   return -1;
 }
 
-int CTKReportRecords::RemoveRecords(const std::unordered_set<CTKReportRecord*>& records) {
-  if (records.empty()) return 0;
+namespace {
+
+// Takes the records `leaves(place, record)` names out of the collection,
+// each handed to `leave`, in one pass that renumbers once; answers how many
+// left.
+template <class Leaves, class Leave>
+int RemoveRecordsWhere(CTKReportRecords& records, Leaves leaves, Leave leave) {
   INT_PTR kept = 0, first = -1;
-  const INT_PTR count = m_arrRecords.GetSize();
+  const INT_PTR count = records.m_arrRecords.GetSize();
   for (INT_PTR i = 0; i < count; ++i) {
-    CTKReportRecord* record = m_arrRecords[i];
-    if (record && records.count(record)) {
+    CTKReportRecord* record = records.m_arrRecords[i];
+    if (record && leaves(i, record)) {
       if (first < 0) first = i;
-      record->InternalRelease();
+      leave(record);
       continue;
     }
-    m_arrRecords[kept++] = record;
+    records.m_arrRecords[kept++] = record;
   }
   if (first < 0) return 0;
-  m_arrRecords.SetSize(kept);
-  UpdateIndexes(static_cast<int>(first));
+  records.m_arrRecords.SetSize(kept);
+  records.UpdateIndexes(static_cast<int>(first));
   return static_cast<int>(count - kept);
 }
 
+}  // namespace
+
+int CTKReportRecords::RemoveRecords(const std::unordered_set<CTKReportRecord*>& records) {
+  if (records.empty()) return 0;
+  return RemoveRecordsWhere(
+      *this, [&](INT_PTR, CTKReportRecord* record) { return records.count(record) > 0; },
+      [](CTKReportRecord* record) { record->InternalRelease(); });
+}
+
 int CTKReportRecords::TakeFlagged(const std::vector<char>& leaving, std::vector<CTKReportRecord*>& taken) {
-  const INT_PTR count = m_arrRecords.GetSize();
-  if (m_pVirtualRecord || static_cast<INT_PTR>(leaving.size()) != count) return 0;
-  INT_PTR kept = 0, first = -1;
-  for (INT_PTR i = 0; i < count; ++i) {
-    CTKReportRecord* record = m_arrRecords[i];
-    if (leaving[static_cast<std::size_t>(i)] && record) {
-      if (first < 0) first = i;
-      taken.push_back(record);  // the collection's reference goes with it
-      continue;
-    }
-    m_arrRecords[kept++] = record;
-  }
-  if (first < 0) return 0;
-  m_arrRecords.SetSize(kept);
-  UpdateIndexes(static_cast<int>(first));
-  return static_cast<int>(count - kept);
+  if (m_pVirtualRecord || static_cast<INT_PTR>(leaving.size()) != m_arrRecords.GetSize()) return 0;
+  return RemoveRecordsWhere(
+      *this, [&](INT_PTR i, CTKReportRecord*) { return leaving[static_cast<std::size_t>(i)] != 0; },
+      // The collection's reference goes with the record.
+      [&](CTKReportRecord* record) { taken.push_back(record); });
 }
 
 void CTKReportRecords::RemoveAll() {
