@@ -58,6 +58,13 @@ HTREEITEM ChildInOrder(CDateTree& tree, HTREEITEM parent, int number, int (*numb
   return item;
 }
 
+// The first child of `parent` whose number is `number`, or null.
+HTREEITEM ChildNumbered(const CTreeCtrl& tree, HTREEITEM parent, int number, int (*numberOf)(const CString&)) {
+  for (HTREEITEM child = tree.GetChildItem(parent); child; child = tree.GetNextSiblingItem(child))
+    if (numberOf(tree.GetItemText(child)) == number) return child;
+  return nullptr;
+}
+
 // Depth-first from `item` (`level` deep) for the first item `depth` deep
 // whose data is one of the two values.
 HTREEITEM FindAtLevel(const CTreeCtrl& tree, HTREEITEM item, int level, int depth, LPARAM a, LPARAM b) {
@@ -139,17 +146,11 @@ HTREEITEM FindTaskInDateTree(const CDateTree& tree, LPARAM itemData, const COleD
   // and the whole tree is walked only when it is not there.
   const HTREEITEM root = tree.GetRootItem();
   if (root && date.GetStatus() == COleDateTime::valid) {
-    const int y = date.GetYear(), m = date.GetMonth(), d = date.GetDay();
-    for (HTREEITEM year = tree.GetChildItem(root); year; year = tree.GetNextSiblingItem(year)) {
-      if (YearNumberOf(tree.GetItemText(year)) != y) continue;
-      for (HTREEITEM month = tree.GetChildItem(year); month; month = tree.GetNextSiblingItem(month)) {
-        if (MonthNumberOf(tree.GetItemText(month)) != m) continue;
-        for (HTREEITEM day = tree.GetChildItem(month); day; day = tree.GetNextSiblingItem(day)) {
-          if (DayNumberOf(tree.GetItemText(day)) != d) continue;
-          if (HTREEITEM task = FindAtLevel(tree, tree.GetChildItem(day), 5, 5, itemData, itemData)) return task;
-        }
-      }
-    }
+    const HTREEITEM year = ChildNumbered(tree, root, date.GetYear(), YearNumberOf);
+    const HTREEITEM month = year ? ChildNumbered(tree, year, date.GetMonth(), MonthNumberOf) : nullptr;
+    const HTREEITEM day = month ? ChildNumbered(tree, month, date.GetDay(), DayNumberOf) : nullptr;
+    if (day)
+      if (HTREEITEM task = FindAtLevel(tree, tree.GetChildItem(day), 5, 5, itemData, itemData)) return task;
   }
   return FindTaskInDateTree(tree, itemData);
 }
