@@ -11,8 +11,10 @@
 #include "app/views/framestate.h"
 #include "app/views/search.h"
 #include "app/views/treetasks.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportitemcontrols.h"
+#include "toolkit/report/reportrecords.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 #include "toolkit/report/reportselectedrows.h"
@@ -98,7 +100,7 @@ void CFinancialView::OnInitialUpdate() {
   }
 }
 
-void CFinancialView::RemoveAllRows() {
+void CFinancialView::RemoveAllRows(std::vector<CTKRefPtr<CTKReportRecord>>* kept) {
   // Every row listed goes in one removal: one at a time, each would
   // renumber all the rows after it.
   CTKReportRows* rows = m_wndItems.GetBodyRows();
@@ -106,13 +108,38 @@ void CFinancialView::RemoveAllRows() {
   std::vector<CTKReportRow*> listed;
   listed.reserve(static_cast<std::size_t>(rows->GetCount()));
   for (int i = 0; i < rows->GetCount(); ++i) listed.push_back(rows->GetAt(i));
+  if (kept) {
+    // In the order the records were listed: a Search fills them again in
+    // the order it reads its rows.
+    CTKReportRecords* records = m_wndItems.GetRecords();
+    kept->reserve(static_cast<std::size_t>(records->GetCount()));
+    for (int i = 0; i < records->GetCount(); ++i) kept->emplace_back(records->GetAt(i));
+  }
   m_wndItems.RemoveRowsEx(listed);
 }
 
 void CFinancialView::ListItems(bool withItemId) {
   if (m_pRecordset) CloseIfOpen(m_pRecordset);
   m_pRecordset = _RecordsetPtr(u"ADODB.Recordset");
-  if (!withItemId) RemoveAllRows();
+  // Search lists anew. The records of the rows it removes are filled again
+  // with the rows it reads, where nothing else holds them, rather than freed
+  // and made again: freeing a row's blocks costs about what making them does.
+  std::vector<CTKRefPtr<CTKReportRecord>> spare;
+  if (!withItemId) RemoveAllRows(&spare);
+  std::size_t reused = 0;
+  auto add = [&](CString& item, double income, double expenditure, CString& remarks, int fiid, int taid) {
+    for (; reused < spare.size(); ++reused) {
+      auto* record = dynamic_cast<CFinancialRecord*>(spare[reused].Get());
+      if (record && record->Refill(item, income, expenditure, remarks, FALSE, fiid, taid)) {
+        // The form's reference goes to the grid's collection.
+        m_wndItems.AddRecord(spare[reused++].Detach());
+        return;
+      }
+      spare[reused] = nullptr;  // held elsewhere: it goes, a new one comes
+    }
+    m_wndItems.AddRecord(
+        new CFinancialRecord(std::move(item), income, expenditure, std::move(remarks), FALSE, fiid, taid));
+  };
   UpdateData(TRUE);
   const FinancialQuery q = MakeFinancialQuery(m_start, m_end, m_strKeyword, withItemId);
   // The rows are read once, front to back, straight from the file: a copy
@@ -132,14 +159,15 @@ void CFinancialView::ListItems(bool withItemId) {
       CString remarks = FieldText(f->GetItem(_variant_t(3L))->GetValue());
       const int taid = FieldInt(f->GetItem(_variant_t(5L))->GetValue());
       const int fiid = withItemId ? FieldInt(f->GetItem(_variant_t(6L))->GetValue()) : 0;
-      m_wndItems.AddRecord(
-          new CFinancialRecord(std::move(item), income, expenditure, std::move(remarks), FALSE, fiid, taid));
+      add(item, income, expenditure, remarks, fiid, taid);
     }
   } catch (const _com_error& e) {
     // Said, and the rows read so far stay listed.
     ShowTreeError(m_hWnd, e);
   }
   CloseIfOpen(m_pRecordset);
+  // Records left over go in the order they were made.
+  for (; reused < spare.size(); ++reused) spare[reused] = nullptr;
   m_wndItems.RebuildRows();
   RecalcTotals();
 }
