@@ -1,5 +1,6 @@
 #include "app/views/financial.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -101,21 +102,20 @@ void CFinancialView::OnInitialUpdate() {
 }
 
 void CFinancialView::RemoveAllRows(std::vector<CTKRefPtr<CTKReportRecord>>* kept) {
-  // Every row listed goes in one removal: one at a time, each would
-  // renumber all the rows after it.
-  CTKReportRows* rows = m_wndItems.GetBodyRows();
-  if (!rows || rows->GetCount() == 0) return;
-  std::vector<CTKReportRow*> listed;
-  listed.reserve(static_cast<std::size_t>(rows->GetCount()));
-  for (int i = 0; i < rows->GetCount(); ++i) listed.push_back(rows->GetAt(i));
+  CTKReportRecords* records = m_wndItems.GetRecords();
+  if (!records || records->GetCount() == 0) return;
   if (kept) {
     // In the order the records were listed: a Search fills them again in
     // the order it reads its rows.
-    CTKReportRecords* records = m_wndItems.GetRecords();
     kept->reserve(static_cast<std::size_t>(records->GetCount()));
     for (int i = 0; i < records->GetCount(); ++i) kept->emplace_back(records->GetAt(i));
   }
-  m_wndItems.RemoveRowsEx(listed);
+  // Every row goes: the records leave their collection at once, and the
+  // rebuild releases the rows (and with them what nothing else holds) in
+  // the order they lie in memory. One at a time, each removal would
+  // renumber all the rows after it.
+  records->RemoveAll();
+  m_wndItems.RebuildRows();
 }
 
 void CFinancialView::ListItems(bool withItemId) {
@@ -145,20 +145,27 @@ void CFinancialView::ListItems(bool withItemId) {
   // The rows are read once, front to back, straight from the file: a copy
   // of them all beside the grid's would double the form's peak.
   const int opened =
-      q.count == 3
-          ? AppDataStore().OpenForwardRecordset(q.sql, {q.values[0], q.values[1], q.values[2]}, m_pRecordset)
-          : AppDataStore().OpenForwardRecordset(q.sql, {q.values[0], q.values[1]}, m_pRecordset);
+      q.count == 3 ? AppDataStore().OpenForwardRecordset(q.sql, {q.values[0], q.values[1], q.values[2]}, m_pRecordset)
+                   : AppDataStore().OpenForwardRecordset(q.sql, {q.values[0], q.values[1]}, m_pRecordset);
   if (!opened) return;  // shown by the store
   try {
+    // A field shows the current row's value: each is looked up once, and
+    // the texts are read into one buffer kept from row to row, so a row's
+    // text costs one allocation, its own.
     FieldsPtr f = m_pRecordset->GetFields();
+    const FieldPtr itemField = f->GetItem(_variant_t(0L)), incomeField = f->GetItem(_variant_t(1L)),
+                   spentField = f->GetItem(_variant_t(2L)), remarksField = f->GetItem(_variant_t(3L)),
+                   taskField = f->GetItem(_variant_t(5L));
+    const FieldPtr idField = withItemId ? f->GetItem(_variant_t(6L)) : FieldPtr();
+    std::u16string buffer;
     for (; !m_pRecordset->GetadoEOF(); m_pRecordset->MoveNext()) {
-      CString item = FieldText(f->GetItem(_variant_t(0L))->GetValue());
+      CString item(FieldTextInto(itemField, buffer));
       // The columns are single precision; the sums are not.
-      const double income = static_cast<float>(FieldDouble(f->GetItem(_variant_t(1L))->GetValue()));
-      const double expenditure = static_cast<float>(FieldDouble(f->GetItem(_variant_t(2L))->GetValue()));
-      CString remarks = FieldText(f->GetItem(_variant_t(3L))->GetValue());
-      const int taid = FieldInt(f->GetItem(_variant_t(5L))->GetValue());
-      const int fiid = withItemId ? FieldInt(f->GetItem(_variant_t(6L))->GetValue()) : 0;
+      const double income = static_cast<float>(FieldDouble(incomeField->GetValue()));
+      const double expenditure = static_cast<float>(FieldDouble(spentField->GetValue()));
+      CString remarks(FieldTextInto(remarksField, buffer));
+      const int taid = FieldInt(taskField->GetValue());
+      const int fiid = idField ? FieldInt(idField->GetValue()) : 0;
       add(item, income, expenditure, remarks, fiid, taid);
     }
   } catch (const _com_error& e) {

@@ -41,10 +41,10 @@ CFinancialRecord::CFinancialRecord() = default;
 
 namespace {
 // The item classes of a count row by index, as MakeItems makes them.
-const std::type_info* const kItemKinds[] = {
-    &typeid(CTKReportRecordItemText),    &typeid(CTKReportRecordItemNumber), &typeid(CTKReportRecordItemNumber),
-    &typeid(CTKReportRecordItemText),    &typeid(CFinancialExcludeItemCheck), &typeid(CFinancialDeleteItem),
-    &typeid(CTKReportRecordItemNumber), &typeid(CTKReportRecordItemNumber)};
+const std::type_info* const kItemKinds[] = {&typeid(CTKReportRecordItemText),    &typeid(CTKReportRecordItemNumber),
+                                            &typeid(CTKReportRecordItemNumber),  &typeid(CTKReportRecordItemText),
+                                            &typeid(CFinancialExcludeItemCheck), &typeid(CFinancialDeleteItem),
+                                            &typeid(CTKReportRecordItemNumber),  &typeid(CTKReportRecordItemNumber)};
 constexpr int kItemCount = static_cast<int>(sizeof(kItemKinds) / sizeof(kItemKinds[0]));
 }  // namespace
 
@@ -64,11 +64,9 @@ void CFinancialRecord::MakeItems(Make&& make, CString& item, double income, doub
 CFinancialRecord::CFinancialRecord(CString item, double income, double expenditure, CString remarks, BOOL exclude,
                                    int itemId, int taskId) {
   ReserveItems(kItemCount);
-  MakeItems(
-      [this]<class T, class... Args>(int, Args&&... args) {
-        return static_cast<T*>(AddItem(new T(std::forward<Args>(args)...)));
-      },
-      item, income, expenditure, remarks, exclude, itemId, taskId);
+  MakeItems([this]<class T, class... Args>(
+                int, Args&&... args) { return static_cast<T*>(AddItem(new T(std::forward<Args>(args)...))); },
+            item, income, expenditure, remarks, exclude, itemId, taskId);
 }
 
 bool CFinancialRecord::CanRefill() const {

@@ -44,15 +44,14 @@ class CFinancialRecord : public CTKReportRecord {
   // included, unless the caller's reference is the only one on the record
   // and on each item, and the items are still the kinds the constructor
   // makes.
-  bool Refill(CString& item, double income, double expenditure, CString& remarks, BOOL exclude, int itemId,
-              int taskId);
+  bool Refill(CString& item, double income, double expenditure, CString& remarks, BOOL exclude, int itemId, int taskId);
 
  private:
   // The eight items in their order, each given to make(index, constructor
   // arguments...) with its class.
   template <class Make>
-  static void MakeItems(Make&& make, CString& item, double income, double expenditure, CString& remarks,
-                        BOOL exclude, int itemId, int taskId);
+  static void MakeItems(Make&& make, CString& item, double income, double expenditure, CString& remarks, BOOL exclude,
+                        int itemId, int taskId);
   bool CanRefill() const;
 };
 

@@ -356,16 +356,17 @@ std::string Observed(CFinancialView& view, bool pixels) {
   CTKReportRows* rows = grid.GetBodyRows();
   out << "rows " << rows->GetCount() << " records " << grid.GetRecords()->GetCount() << " focused "
       << rows->GetFocusedRowIndex() << " top " << rows->GetTopRowIndex() << " selected";
-  for (int i = 0; i < grid.GetSelectedRows()->GetCount(); ++i) out << ' ' << grid.GetSelectedRows()->GetAt(i)->GetIndex();
+  for (int i = 0; i < grid.GetSelectedRows()->GetCount(); ++i)
+    out << ' ' << grid.GetSelectedRows()->GetAt(i)->GetIndex();
   out << " sums " << view.m_dIncome << '/' << view.m_dExpenditure << '\n';
   for (int r = 0; r < rows->GetCount(); ++r) {
     CTKReportRow* row = rows->GetAt(r);
     CTKReportRecord* record = row->GetRecord();
     out << r << ": row " << row->GetIndex() << row->IsSelected() << row->IsFocused() << row->IsVisible()
         << row->IsExpanded() << row->GetTreeDepth() << row->GetRowHeight() << " record " << record->GetIndex()
-        << (record->GetRecords() == grid.GetRecords()) << (record->GetReportControl() == &grid)
-        << record->IsVisible() << record->IsEditable() << record->IsLocked() << record->IsExpanded()
-        << record->IsSelected() << record->GetRowHeight() << record->GetBookmark().vt << record->HasChildren()
+        << (record->GetRecords() == grid.GetRecords()) << (record->GetReportControl() == &grid) << record->IsVisible()
+        << record->IsEditable() << record->IsLocked() << record->IsExpanded() << record->IsSelected()
+        << record->GetRowHeight() << record->GetBookmark().vt << record->HasChildren()
         << (record->GetPreviewItem() != nullptr) << record->GetItemCount() << record->IsAutomationEnabled() << '\n';
     for (int k = 0; k < record->GetItemCount(); ++k) {
       CTKReportRecordItem* item = record->GetItem(k);
@@ -373,9 +374,9 @@ std::string Observed(CFinancialView& view, bool pixels) {
           << text(item->GetStoredCaption()) << "' format '" << text(item->GetFormatString()) << "' tip '"
           << text(item->GetTooltip()) << "' formula '" << text(item->GetFormula()) << "' group '"
           << text(item->GetStoredGroupCaption()) << "' " << item->GetCheckedState() << item->HasCheckbox()
-          << item->IsTristateCheckbox() << item->GetEditTextWithCheckbox() << item->IsEditable()
-          << item->IsFocusable() << item->IsBold() << ' ' << item->GetAlignment() << ' ' << item->GetSortPriority()
-          << ' ' << item->GetGroupPriority() << ' ' << item->GetIconIndex() << ' ' << item->GetTextColor() << ' '
+          << item->IsTristateCheckbox() << item->GetEditTextWithCheckbox() << item->IsEditable() << item->IsFocusable()
+          << item->IsBold() << ' ' << item->GetAlignment() << ' ' << item->GetSortPriority() << ' '
+          << item->GetGroupPriority() << ' ' << item->GetIconIndex() << ' ' << item->GetTextColor() << ' '
           << item->GetBackgroundColor() << ' ' << item->GetItemData() << ' ' << (item->GetFont() != nullptr)
           << item->GetHyperlinksCount() << item->IsMerged() << (item->GetRecord() == record)
           << (item->GetReportControl() == &grid) << (item->GetMarkupUIElement() != nullptr)
@@ -383,7 +384,8 @@ std::string Observed(CFinancialView& view, bool pixels) {
       const RECT& glyph = item->GetCheckboxRect();
       out << " box " << glyph.left << ',' << glyph.top << ',' << glyph.right << ',' << glyph.bottom;
       if (auto* number = dynamic_cast<CTKReportRecordItemNumber*>(item)) out << " value " << number->GetValue();
-      if (auto* words = dynamic_cast<CTKReportRecordItemText*>(item)) out << " value '" << text(words->GetValue()) << "'";
+      if (auto* words = dynamic_cast<CTKReportRecordItemText*>(item))
+        out << " value '" << text(words->GetValue()) << "'";
       // Asked without making them: the controls a cell holds now.
       if (CTKReportRecordItemControls* controls = item->m_pExtra ? item->m_pExtra->pItemControls : nullptr) {
         out << " controls " << controls->GetSize();
@@ -391,8 +393,8 @@ std::string Observed(CFinancialView& view, bool pixels) {
           CTKReportRecordItemControl* control = controls->GetAt(c);
           const CRect rc(control->GetRect());
           out << " [" << text(control->GetCaption()) << ' ' << rc.left << ',' << rc.top << ',' << rc.Width() << ','
-              << rc.Height() << ' ' << control->GetEnable() << control->m_bThemed << control->m_nState << control->m_unFlags << control->m_dwRef
-              << ']';
+              << rc.Height() << ' ' << control->GetEnable() << control->m_bThemed << control->m_nState
+              << control->m_unFlags << control->m_dwRef << ']';
         }
       }
       out << '\n';
