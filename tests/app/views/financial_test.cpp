@@ -538,6 +538,34 @@ TEST_F(CountFormTest, SearchAgainMakesANewRecordWhereTheOldOneIsHeld) {
   EXPECT_EQ(thirdListed, 1) << "the free one is filled again";
 }
 
+// Each listed row shows its stored item, income, expenditure, remarks and
+// task, whatever the order of its texts' lengths (the texts are read
+// through one buffer kept from row to row); Add shows the item id too.
+TEST_F(CountFormTest, EveryRowShowsItsOwnStoredColumns) {
+  RawExec("update financial set remarks='a remark longer than its item' where fiid=1");
+  RawExec("update financial set remarks='r' where fiid=2");
+  Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
+  view_->OnSearch();
+  ASSERT_EQ(Rows(), 3);
+  auto shown = [&](int row) {
+    CTKReportRecord* record = RecordAt(row);
+    std::string out;
+    for (int k : {0, 1, 2, 3, 6, 7}) out += Narrow(record->GetItem(k)->GetCaption(nullptr)) + "|";
+    return out;
+  };
+  const std::vector<std::string> expected = {
+      "apples|121|0|a remark longer than its item|" + std::to_string(day_) + "|0|",
+      "100% juice|0|30|r|" + std::to_string(day_) + "|0|", "bags|0|2||" + std::to_string(late_) + "|0|"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(shown(i), expected[static_cast<std::size_t>(i)]) << i;
+  view_->OnSearch();  // the records filled again
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(shown(i), expected[static_cast<std::size_t>(i)]) << i;
+  view_->OnClear();
+  Period(COleDateTime(2012, 3, 6, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
+  view_->OnAdd();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(shown(0), "bags|0|2||" + std::to_string(late_) + "|3|");
+}
+
 // The date boxes by mouse and keys: a click puts the keyboard in the start
 // box, Up and Down step its date, the box shows it and Search (clicked) uses it.
 TEST_F(CountFormTest, TheStartBoxStepsWithTheArrowKeysAndSearchUsesIt) {
