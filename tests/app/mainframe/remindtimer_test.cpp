@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/data/des.h"
@@ -405,6 +407,111 @@ TEST_F(ReminderTimerTest, ATickAfterANightAsleepShowsEachReminderOnceWithWhatItM
   EXPECT_EQ(PopupTexts().back(), "water");
   EXPECT_EQ(messages_.sent.size(), 3u);
   (void)series;
+}
+
+// The database refuses every change of a reminder, as a file on read-only
+// media does.
+void RefuseReminderUpdates(const std::string& database) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, "create trigger refuse before update on remind begin select raise(abort, 'read only'); end",
+                         nullptr, nullptr, &error),
+            SQLITE_OK)
+      << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close_v2(db);
+}
+
+// A message box whose loop runs what the test does while it is shown (the
+// minute timer, the user's close); the boxes shown inside it are answered
+// by the recorder beneath.
+class BoxLoop {
+ public:
+  using Inside = std::function<void()>;
+  BoxLoop(Inside inside, int closeAnswer) : inside_(std::move(inside)), closeAnswer_(closeAnswer) {
+    previous_ = pv::SetMessageBoxSink([this](const pv::MessageBoxRequest& r) {
+      shown_.push_back(Narrow(CString(r.caption.c_str())) + ": " + Narrow(CString(r.text.c_str())));
+      if (r.caption == CMainFrame::kCloseTitle) return closeAnswer_;
+      if (inside_) std::exchange(inside_, nullptr)();
+      return IDOK;
+    });
+  }
+  ~BoxLoop() { pv::SetMessageBoxSink(std::move(previous_)); }
+  const std::vector<std::string>& Shown() const { return shown_; }
+  int Count(const std::string& caption) const {
+    return static_cast<int>(std::count_if(shown_.begin(), shown_.end(),
+                                          [&](const std::string& s) { return s.rfind(caption + ": ", 0) == 0; }));
+  }
+
+ private:
+  Inside inside_;
+  int closeAnswer_;
+  pv::MessageBoxSink previous_;
+  std::vector<std::string> shown_;
+};
+
+// Just before midnight a reminder is due, and the first tick of the new day
+// switches off the series that ended: the database refuses the change, and
+// its message box is up while the next minutes' ticks come. They do nothing
+// (no second box, nothing fired twice); the tick after the box catches up.
+TEST_F(ReminderTimerTest, TicksArrivingWhileARefusedChangeIsShownDoNothingAndTheNextCatchesUp) {
+  const int once = Put({u"lock up", {2026, 3, 10, 23, 59, 30}});
+  const int after = Put({u"feed", {2026, 3, 11, 0, 1, 30}});
+  pv::Clock::SetFakeLocal(2026, 3, 10, 23, 59, 0);
+  Start();
+  ASSERT_EQ(app_.m_remindList.GetSize(), 1);
+  RefuseReminderUpdates(home_.Database());
+  COleDateTime insideUntil;
+  BoxLoop box(
+      [&] {
+        pv::test::AdvanceAndPump(2 * 60000);  // 00:01 and 00:02 come while the box is up
+        insideUntil = COleDateTime::GetCurrentTime();
+      },
+      IDYES);
+  pv::test::AdvanceAndPump(60000);  // 00:00: the new day's list, with the expiry scan
+  ASSERT_GE(box.Count("Prompt"), 1) << "the refused change showed no message";
+  EXPECT_EQ(box.Count("Prompt"), 1) << box.Shown().back();
+  EXPECT_NE(box.Shown().front().find("read only"), std::string::npos) << box.Shown().front();
+  EXPECT_EQ(Text(insideUntil), "2026-03-11 00:02:00");
+  EXPECT_EQ(PopupTexts(), (std::vector<std::string>{"lock up"}));
+  pv::test::AdvanceAndPump(60000);  // 00:03
+  EXPECT_EQ(PopupTexts(), (std::vector<std::string>{"lock up", "feed"}));
+  pv::test::AdvanceAndPump(2 * 60000);
+  EXPECT_EQ(PopupTexts().size(), 2u);
+  EXPECT_EQ(box.Count("Prompt"), 1);
+  // The rows are as they were: nothing of the user's was changed.
+  pvtest::RawSqlite raw(home_.Database());
+  EXPECT_EQ(raw.One("select count(*) from remind where effect<>0 and rid in (" + std::to_string(once) + "," +
+                    std::to_string(after) + ")"),
+            "2");
+}
+
+// While that box is up the user closes the window ("Confirm Close", Yes):
+// the window stays until the tick has ended, then closes as any close does.
+TEST_F(ReminderTimerTest, ACloseWhileATicksMessageIsShownHappensWhenTheTickEnds) {
+  Put({u"lock up", {2026, 3, 10, 23, 59, 30}});
+  pv::Clock::SetFakeLocal(2026, 3, 10, 23, 59, 0);
+  Start();
+  RefuseReminderUpdates(home_.Database());
+  const HWND frame = Frame().m_hWnd;
+  bool shownWhileBoxUp = false;
+  BoxLoop box(
+      [&] {
+        pv::test::AdvanceAndPump(60000);  // the next minute's tick
+        // The window manager's close button.
+        ::PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PumpUntilIdle();
+        shownWhileBoxUp = ::IsWindow(frame);
+      },
+      IDYES);
+  pv::test::AdvanceAndPump(60000);  // 00:00
+  ASSERT_EQ(box.Count("Prompt"), 1) << "the refused change showed no message";
+  EXPECT_EQ(box.Count(Narrow(CString(CMainFrame::kCloseTitle))), 1);
+  EXPECT_TRUE(shownWhileBoxUp);
+  PumpUntilIdle();
+  EXPECT_FALSE(::IsWindow(frame)) << "the user's close was lost";
+  EXPECT_EQ(app_.m_pMainWnd, nullptr);
 }
 
 TEST_F(ReminderTimerTest, TheListFollowsTheWholeDateAndTheFormsEdits) {
