@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "app/data/des.h"
@@ -29,6 +27,7 @@
 #include "tests/app/views/views_fixture.h"
 #include "tests/platform/shell/http_server.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/support/modal_box.h"
 #include "toolkit/common/registrymanager.h"
 #include "toolkit/controls/popupitem.h"
 
@@ -423,34 +422,6 @@ void RefuseReminderUpdates(const std::string& database) {
   sqlite3_close_v2(db);
 }
 
-// A message box whose loop runs what the test does while it is shown (the
-// minute timer, the user's close); the boxes shown inside it are answered
-// by the recorder beneath.
-class BoxLoop {
- public:
-  using Inside = std::function<void()>;
-  BoxLoop(Inside inside, int closeAnswer) : inside_(std::move(inside)), closeAnswer_(closeAnswer) {
-    previous_ = pv::SetMessageBoxSink([this](const pv::MessageBoxRequest& r) {
-      shown_.push_back(Narrow(CString(r.caption.c_str())) + ": " + Narrow(CString(r.text.c_str())));
-      if (r.caption == CMainFrame::kCloseTitle) return closeAnswer_;
-      if (inside_) std::exchange(inside_, nullptr)();
-      return IDOK;
-    });
-  }
-  ~BoxLoop() { pv::SetMessageBoxSink(std::move(previous_)); }
-  const std::vector<std::string>& Shown() const { return shown_; }
-  int Count(const std::string& caption) const {
-    return static_cast<int>(std::count_if(shown_.begin(), shown_.end(),
-                                          [&](const std::string& s) { return s.rfind(caption + ": ", 0) == 0; }));
-  }
-
- private:
-  Inside inside_;
-  int closeAnswer_;
-  pv::MessageBoxSink previous_;
-  std::vector<std::string> shown_;
-};
-
 // Just before midnight a reminder is due, and the first tick of the new day
 // switches off the series that ended: the database refuses the change, and
 // its message box is up while the next minutes' ticks come. They do nothing
@@ -463,12 +434,12 @@ TEST_F(ReminderTimerTest, TicksArrivingWhileARefusedChangeIsShownDoNothingAndThe
   ASSERT_EQ(app_.m_remindList.GetSize(), 1);
   RefuseReminderUpdates(home_.Database());
   COleDateTime insideUntil;
-  BoxLoop box(
+  pvtest::ModalBoxLoop box(
       [&] {
         pv::test::AdvanceAndPump(2 * 60000);  // 00:01 and 00:02 come while the box is up
         insideUntil = COleDateTime::GetCurrentTime();
       },
-      IDYES);
+      CMainFrame::kCloseTitle, IDYES);
   pv::test::AdvanceAndPump(60000);  // 00:00: the new day's list, with the expiry scan
   ASSERT_GE(box.Count("Prompt"), 1) << "the refused change showed no message";
   EXPECT_EQ(box.Count("Prompt"), 1) << box.Shown().back();
@@ -487,32 +458,54 @@ TEST_F(ReminderTimerTest, TicksArrivingWhileARefusedChangeIsShownDoNothingAndThe
             "2");
 }
 
-// While that box is up the user closes the window ("Confirm Close", Yes):
-// the window stays until the tick has ended, then closes as any close does.
-TEST_F(ReminderTimerTest, ACloseWhileATicksMessageIsShownHappensWhenTheTickEnds) {
-  Put({u"lock up", {2026, 3, 10, 23, 59, 30}});
-  pv::Clock::SetFakeLocal(2026, 3, 10, 23, 59, 0);
-  Start();
-  RefuseReminderUpdates(home_.Database());
-  const HWND frame = Frame().m_hWnd;
-  bool shownWhileBoxUp = false;
-  BoxLoop box(
-      [&] {
-        pv::test::AdvanceAndPump(60000);  // the next minute's tick
-        // The window manager's close button.
-        ::PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
-        PumpUntilIdle();
-        shownWhileBoxUp = ::IsWindow(frame);
-      },
-      IDYES);
-  pv::test::AdvanceAndPump(60000);  // 00:00
-  ASSERT_EQ(box.Count("Prompt"), 1) << "the refused change showed no message";
-  EXPECT_EQ(box.Count(Narrow(CString(CMainFrame::kCloseTitle))), 1);
-  EXPECT_TRUE(shownWhileBoxUp);
-  PumpUntilIdle();
-  EXPECT_FALSE(::IsWindow(frame)) << "the user's close was lost";
-  EXPECT_EQ(app_.m_pMainWnd, nullptr);
+// While that box is up the window is closed: by the user ("Confirm
+// Close", Yes) over the shown window, whose box holds it disabled, or by
+// the session's end while the window sits in the notification area, where
+// the box has no owner. The window stays until the tick has ended, then
+// closes as any close does.
+class ReminderTimerCloseTest : public ReminderTimerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReminderTimerCloseTest, ACloseWhileATicksMessageIsShownHappensWhenTheTickEnds) {
+  const bool inTray = GetParam();
+  {
+    Put({u"lock up", {2026, 3, 10, 23, 59, 30}});
+    pv::Clock::SetFakeLocal(2026, 3, 10, 23, 59, 0);
+    Start();
+    RefuseReminderUpdates(home_.Database());
+    const HWND frame = Frame().m_hWnd;
+    if (inTray) {
+      Frame().ShowWindow(SW_HIDE);  // as the notification area hides it
+      PumpUntilIdle();
+    }
+    bool shownWhileBoxUp = false, enabledInside = false;
+    pvtest::ModalBoxLoop box(
+        [&] {
+          enabledInside = ::IsWindowEnabled(frame);
+          pv::test::AdvanceAndPump(60000);  // the next minute's tick
+          if (inTray) {
+            ::PostMessage(frame, WM_CLOSE, 0, 0);  // the session ends
+          } else {
+            ::PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);  // the window manager's close button
+          }
+          PumpUntilIdle();
+          shownWhileBoxUp = ::IsWindow(frame);
+        },
+        CMainFrame::kCloseTitle, IDYES);
+    pv::test::AdvanceAndPump(60000);  // 00:00
+    ASSERT_EQ(box.Count("Prompt"), 1) << "the refused change showed no message";
+    EXPECT_EQ(box.Count(remindtest::Narrow(CMainFrame::kCloseTitle)), inTray ? 0 : 1);
+    EXPECT_EQ(enabledInside, inTray);
+    EXPECT_TRUE(shownWhileBoxUp);
+    PumpUntilIdle();
+    EXPECT_FALSE(::IsWindow(frame)) << "the close was lost";
+    EXPECT_EQ(app_.m_pMainWnd, nullptr);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(ShownOrInTheNotificationArea, ReminderTimerCloseTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("InTray") : std::string("Shown");
+                         });
 
 TEST_F(ReminderTimerTest, TheListFollowsTheWholeDateAndTheFormsEdits) {
   Put({u"april", {2026, 4, 10, 0, 0, 30}});

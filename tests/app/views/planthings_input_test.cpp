@@ -13,6 +13,7 @@
 #include "platform/shell/shellapi.h"
 #include "platform/window/test_input.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/support/modal_box.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecord.h"
@@ -274,6 +275,40 @@ TEST_F(PlanInputTest, ARefusedReminderEditShowsWhatIsStored) {
   EXPECT_EQ(Raw().One("select content from remind"), "");
   ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
   EXPECT_EQ(Narrow(grid.GetBodyRows()->GetAt(0)->GetRecord()->GetItem(0)->GetCaption(nullptr)), "");
+}
+
+// The window is closed while the refused edit's message is up (the window
+// manager's close button, "Confirm Close", Yes): the form that showed the
+// message finishes first, then the window closes, with the row as stored.
+TEST_F(PlanInputTest, AWindowClosedWhileARefusedEditIsShownClosesAfterIt) {
+  const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
+  InsertReminder(Store(), taid, COleDateTime(2012, 6, 1, 8, 0, 0));
+  CPlanThingsView* view = Open(taid);
+  ASSERT_NE(view, nullptr);
+  CFileReportControl& grid = view->m_wndReminders;
+  RawExec("create trigger refuse before update on remind begin select raise(abort, 'read only'); end");
+  const CPoint at = CellCentre(grid, 0, 0);
+  pv::test::MouseMove(at.x, at.y);
+  pv::test::Click(at.x, at.y);
+  pv::test::PumpUntilIdle();
+  Command(ID_REMINDER_MODIFY);
+  pv::test::TypeText(u"Call Bob");
+  const HWND frame = Frame().m_hWnd;
+  bool shownWhileBoxUp = false;
+  pvtest::ModalBoxLoop box(
+      [&] {
+        ::PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+        pv::test::PumpUntilIdle();
+        shownWhileBoxUp = ::IsWindow(frame);
+      },
+      CMainFrame::kCloseTitle, IDYES);
+  pv::test::KeyPress(VK_RETURN);
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(box.Count("Prompt"), 1);
+  EXPECT_EQ(box.Count(Narrow(CMainFrame::kCloseTitle)), 1);
+  EXPECT_TRUE(shownWhileBoxUp);
+  EXPECT_FALSE(::IsWindow(frame)) << "the close was lost";
+  EXPECT_EQ(Raw().One("select content from remind"), "");
 }
 
 // Every in-place editor of the reminder grid opens inside the grid, its
