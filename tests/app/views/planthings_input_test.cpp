@@ -71,6 +71,24 @@ class PlanInputTest : public viewstest::ViewsTest {
     *rid = InsertReminder(Store(), taid, COleDateTime(2012, 6, 1, 8, 0, 0));
     return Open(taid);
   }
+  // A task "Water" with one reminder, its form open, the database refusing
+  // every change of a reminder, and "Call Bob" typed into the reminder's
+  // content by Modify: Enter ends the edit. The form's reminder grid.
+  CFileReportControl* TypeIntoARefusedReminder() {
+    const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
+    InsertReminder(Store(), taid, COleDateTime(2012, 6, 1, 8, 0, 0));
+    CPlanThingsView* view = Open(taid);
+    if (!view || view->m_wndReminders.GetBodyRows()->GetCount() != 1) return nullptr;
+    CFileReportControl& grid = view->m_wndReminders;
+    RawExec("create trigger refuse before update on remind begin select raise(abort, 'read only'); end");
+    const CPoint at = CellCentre(grid, 0, 0);
+    pv::test::MouseMove(at.x, at.y);
+    pv::test::Click(at.x, at.y);
+    pv::test::PumpUntilIdle();
+    Command(ID_REMINDER_MODIFY);
+    pv::test::TypeText(u"Call Bob");
+    return &grid;
+  }
   fs::path Source(const std::string& name, const std::string& text) {
     const fs::path p = fs::path(folder_.Path()) / "source" / name;
     fs::create_directories(p.parent_path());
@@ -255,20 +273,9 @@ TEST_F(PlanInputTest, DeletingTheTaskSelectsThePartsAboveItInBothTrees) {
 }
 
 TEST_F(PlanInputTest, ARefusedReminderEditShowsWhatIsStored) {
-  const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
-  InsertReminder(Store(), taid, COleDateTime(2012, 6, 1, 8, 0, 0));
-  CPlanThingsView* view = Open(taid);
-  ASSERT_NE(view, nullptr);
-  CFileReportControl& grid = view->m_wndReminders;
-  ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
-  // The database refuses every change of a reminder.
-  RawExec("create trigger refuse before update on remind begin select raise(abort, 'read only'); end");
-  const CPoint at = CellCentre(grid, 0, 0);
-  pv::test::MouseMove(at.x, at.y);
-  pv::test::Click(at.x, at.y);
-  pv::test::PumpUntilIdle();
-  Command(ID_REMINDER_MODIFY);
-  pv::test::TypeText(u"Call Bob");
+  CFileReportControl* edited = TypeIntoARefusedReminder();
+  ASSERT_NE(edited, nullptr);
+  CFileReportControl& grid = *edited;
   pv::test::KeyPress(VK_RETURN);
   pv::test::PumpUntilIdle();
   EXPECT_EQ(boxes_.Shown().size(), 1u);
@@ -281,18 +288,7 @@ TEST_F(PlanInputTest, ARefusedReminderEditShowsWhatIsStored) {
 // manager's close button, "Confirm Close", Yes): the form that showed the
 // message finishes first, then the window closes, with the row as stored.
 TEST_F(PlanInputTest, AWindowClosedWhileARefusedEditIsShownClosesAfterIt) {
-  const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
-  InsertReminder(Store(), taid, COleDateTime(2012, 6, 1, 8, 0, 0));
-  CPlanThingsView* view = Open(taid);
-  ASSERT_NE(view, nullptr);
-  CFileReportControl& grid = view->m_wndReminders;
-  RawExec("create trigger refuse before update on remind begin select raise(abort, 'read only'); end");
-  const CPoint at = CellCentre(grid, 0, 0);
-  pv::test::MouseMove(at.x, at.y);
-  pv::test::Click(at.x, at.y);
-  pv::test::PumpUntilIdle();
-  Command(ID_REMINDER_MODIFY);
-  pv::test::TypeText(u"Call Bob");
+  ASSERT_NE(TypeIntoARefusedReminder(), nullptr);
   const HWND frame = Frame().m_hWnd;
   bool shownWhileBoxUp = false;
   pvtest::ModalBoxLoop box(
