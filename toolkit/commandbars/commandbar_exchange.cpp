@@ -141,8 +141,7 @@ void CTKCommandBar::DoPropExchange(CTKPropExchange* pPX) {
 void CTKCommandBar::CollectCommandBars(int* pnNextId, CTKCommandBarList* pBars,
                                        const TK_COMMANDBARS_STATE_PARAMS* pParams) {
   if (!pBars || pBars->Contains(this)) return;
-  InternalAddRef();
-  pBars->Add(this);
+  pBars->Add(CTKRefPtr<CTKCommandBar>(this).Detach());
   if (!dynamic_cast<CTKToolBar*>(this) && pnNextId && (m_nBarID == 0 || m_nBarID > 0xFFFFFF))
     m_nBarID = (*pnNextId)++;
   const BOOL bOriginals = !pParams || pParams->bSaveOriginalControls;
@@ -278,16 +277,17 @@ void CTKToolBar::MergeLoadedToolBar(CTKToolBar* pLoaded, BOOL bSilent) {
       const HWND hwndSite = pSite ? pSite->GetSafeHwnd() : nullptr;
       if (::MessageBox(hwndSite, strQuestion, AfxGetAppName(), MB_YESNO | MB_ICONQUESTION) == IDNO) {
         // The user's controls, compared from now on with the new defaults.
-        pOwnOriginal->InternalAddRef();
+        // Held across the exchange, which lets go of the controls that held them.
+        CTKRefPtr holdOriginal(pOwnOriginal);
         TakeLoadedBar(pLoaded);
-        m_pControls->SetOriginalControls(pOwnOriginal);
+        m_pControls->SetOriginalControls(holdOriginal.Detach());
       }
     }
   } else {
-    if (!pLoadedOriginal && pOwnOriginal) pOwnOriginal->InternalAddRef();
-    else pOwnOriginal = nullptr;
+    CTKRefPtr<CTKControls> holdOriginal;
+    if (!pLoadedOriginal && pOwnOriginal) holdOriginal = CTKRefPtr(pOwnOriginal);
     TakeLoadedBar(pLoaded);
-    if (pOwnOriginal) m_pControls->SetOriginalControls(pOwnOriginal);
+    if (holdOriginal) m_pControls->SetOriginalControls(holdOriginal.Detach());
   }
 }
 

@@ -155,7 +155,7 @@ CTKPaintManager::CTKPaintManager() {
 
 CTKPaintManager::~CTKPaintManager() {
   delete m_pSliderPaintManager;
-  if (m_pRibbonPaintManager) m_pRibbonPaintManager->InternalRelease();
+  m_pRibbonPaintManager.Reset();
   delete m_themeStatusBar;
   delete m_themeButton;
 }

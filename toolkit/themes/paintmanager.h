@@ -15,6 +15,7 @@
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/painttheme.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/themes/paintmanagerfont.h"
 
 class CDC;
@@ -339,7 +340,7 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
 
  protected:
   CTKSliderPaintManager* m_pSliderPaintManager = nullptr;
-  CCmdTarget* m_pRibbonPaintManager = nullptr;
+  CTKRefPtr<CCmdTarget> m_pRibbonPaintManager;
   using SetLayeredWindowAttributesFunc = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
   SetLayeredWindowAttributesFunc m_pfnSetLayeredWindowAttributes = nullptr;
 

@@ -423,11 +423,12 @@ void CTKPaintManager::SetRibbonPartFactory(const RibbonPartFactory& factory) { R
 CCmdTarget* CTKPaintManager::GetRibbonPaintManager() { return GetRibbonPart(TRUE); }
 
 CCmdTarget* CTKPaintManager::GetRibbonPart(BOOL bSystemColors) {
-  if (m_pRibbonPaintManager) return m_pRibbonPaintManager;
+  if (m_pRibbonPaintManager) return m_pRibbonPaintManager.Get();
   const RibbonPartFactory& factory = RibbonFactory();
   auto pfnCreate = bSystemColors && factory.pfnCreateSystem ? factory.pfnCreateSystem : factory.pfnCreate;
-  if (pfnCreate) m_pRibbonPaintManager = pfnCreate(this);
-  return m_pRibbonPaintManager;
+  // The factory hands over the part's first reference.
+  if (pfnCreate) m_pRibbonPaintManager = CTKRefPtr<CCmdTarget>::Adopt(pfnCreate(this));
+  return m_pRibbonPaintManager.Get();
 }
 
 BOOL CTKPaintManager::IsGroupedRibbonControl(const CTKControl* pControl) {
@@ -447,7 +448,7 @@ BOOL CTKPaintManager::DrawRibbonGroupControl(CDC* pDC, CTKControl* pControl) {
 }
 
 void CTKPaintManager::RefreshRibbonPart() {
-  if (m_pRibbonPaintManager && RibbonFactory().pfnRefresh) RibbonFactory().pfnRefresh(m_pRibbonPaintManager);
+  if (m_pRibbonPaintManager && RibbonFactory().pfnRefresh) RibbonFactory().pfnRefresh(m_pRibbonPaintManager.Get());
 }
 
 void CTKPaintManager::FillWorkspace(CDC* pDC, CRect rc) { pDC->FillSolidRect(rc, GetColor(kColorAppWorkspace)); }
