@@ -194,6 +194,40 @@ TEST_F(DesktopSession, ANewDatabaseKeepsItsLockAndLogWhileAnotherProgramReadsIt)
   EXPECT_TRUE(program.Alive());
 }
 
+// Keyboard tips typed fast, as a user who knows them types: Alt, then P at
+// once, while the focus is in a form's title. Each P reaches the tips (the
+// Pravenor tab's), none the title: once saved, the frame's title still
+// names the task as it was.
+TEST_F(DesktopSession, KeyTipsTypedFastLeaveTheFocusedFieldAlone) {
+  std::filesystem::copy_file(PRAVENOR_SMALL_DATABASE, home.File("qty.tgd"));
+  StartProgram();
+  int fx = 0, fy = 0, fcx = 0, fcy = 0;
+  ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
+  const auto at = [&](int cx, int cy) {
+    return x.Xdo({"mousemove", "--sync", std::to_string(fx + cx), std::to_string(fy + cy)});
+  };
+  // The work "Garden" unfolded in the tree and its task opened as a tab.
+  ASSERT_TRUE(at(55, 214) && x.Xdo({"click", "1"}));
+  SleepMs(500);
+  ASSERT_TRUE(at(110, 233) && x.Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+  const std::string title = std::string(kTitle) + " - Prune the roses";
+  ASSERT_TRUE(x.WaitFor([&] { return x.Title(frame) == title; }, 20)) << "the task did not open: " << x.Title(frame);
+  // Into the "Task Title" field, then the tips.
+  ASSERT_TRUE(at(700, 221) && x.Xdo({"click", "1"}));
+  SleepMs(500);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Keys({"alt", "p", "Escape", "Escape"});
+  }
+  Shot("key-tips-typed-fast");
+  // Save (the Task group's big button), then the frame's title.
+  SleepMs(500);
+  ASSERT_TRUE(at(99, 90) && x.Xdo({"click", "1"}));
+  SleepMs(1500);
+  EXPECT_EQ(x.Title(frame), title) << "a tip's key reached the title field";
+  ASSERT_TRUE(program.Alive());
+}
+
 // The tree pane floated and stored, then brought back on a screen smaller
 // than the one that stored it: the floating pane comes back inside the work
 // area, its tabs at its bottom edge within reach, not below the screen.
