@@ -280,6 +280,42 @@ TEST_F(DesktopSession, TheFocusComesBackToTheGridThatHadItWhenTheMainWindowIsTak
   ASSERT_TRUE(program.Alive());
 }
 
+// The focus in the task's income grid, then the Task group's Delete asks
+// "Confirm delete the task?", answered No by the keyboard and by the mouse:
+// the focus is in the grid again, so the Financial group's Delete stays
+// usable.
+TEST_F(DesktopSession, AnsweringAQuestionLeavesTheFocusInTheGridThatHadIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheSmallDatabasesTask());
+  const auto deleteIcon = [&] { return ColouredPixels(219, 83, 16, 16); };
+  for (const bool byKeys : {true, false}) {
+    SCOPED_TRACE(byKeys ? "answered by the keyboard" : "answered by the mouse");
+    ASSERT_TRUE(At(600, 442) && x.Xdo({"click", "1"}));
+    ASSERT_TRUE(x.WaitFor([&] { return deleteIcon() > 20; }, 10)) << "Delete stays grey with the focus in the grid";
+    // The Task group's Delete.
+    ASSERT_TRUE(At(152, 112) && x.Xdo({"click", "1"}));
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Prompt").empty(); }, 20)) << "no question";
+    const Window box = x.Windows("Prompt").front();
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
+    SleepMs(500);  // painted
+    Shot(byKeys ? "delete-question" : "delete-question-mouse");
+    if (byKeys) {
+      Keys({"Tab", "Return"});  // from Yes to No
+    } else {
+      int bx = 0, by = 0, bcx = 0, bcy = 0;
+      ASSERT_TRUE(x.Geometry(box, &bx, &by, &bcx, &bcy));
+      // No, the right one of the two buttons along the bottom.
+      ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(bx + bcx * 3 / 4), std::to_string(by + bcy - 24)}));
+      ASSERT_TRUE(x.Xdo({"click", "1"}));
+    }
+    ASSERT_TRUE(x.WaitFor([&] { return x.Windows("Prompt").empty(); }, 10)) << "the question stayed";
+    ASSERT_TRUE(At(600, 300));
+    EXPECT_TRUE(x.WaitFor([&] { return deleteIcon() > 20; }, 10)) << "Delete went grey: the focus left the grid";
+    Shot(byKeys ? "after-delete-question" : "after-delete-question-mouse");
+  }
+  ASSERT_TRUE(program.Alive());
+  EXPECT_EQ(x.Title(frame), std::string(kTitle) + " - Prune the roses") << "the task went";
+}
+
 // The tree pane floated and stored, then brought back on a screen smaller
 // than the one that stored it: the floating pane comes back inside the work
 // area, its tabs at its bottom edge within reach, not below the screen.
