@@ -96,12 +96,12 @@ void CTKDockingPanePaintManager::SetColors(int nCount, const int* pIndexes, cons
     if (pIndexes[i] >= 0 && pIndexes[i] < tkdock::kColorCount) m_arrColor[pIndexes[i]] = pColors[i];
 }
 
-int CTKDockingPanePaintManager::GetCurrentColorScheme() const {
+TKColorScheme CTKDockingPanePaintManager::GetCurrentColorScheme() const {
   CTKColorManager* pColors = GetColorManager();
   if (m_nColorScheme == tkscheme::kCurrent)
-    return pColors->IsLunaColorsDisabled() ? CTKColorManager::tkThemeNone : pColors->GetCurrentTheme();
+    return pColors->IsLunaColorsDisabled() ? TKColorScheme::None : pColors->GetCurrentTheme();
   if (m_nColorScheme == tkscheme::kDetected) return pColors->GetDetectedTheme();
-  return m_nColorScheme;
+  return TKColorSchemeFromNumber(m_nColorScheme).value_or(TKColorScheme::None);
 }
 
 COLORREF CTKDockingPanePaintManager::BlendPerMille(COLORREF a, COLORREF b, int nPerMille) {

@@ -141,8 +141,9 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   COLORREF GetColor(int nIndex) const;
   void SetColors(int nCount, const int* pIndexes, const COLORREF* pColors);
   // The scheme selection resolved: 7 the colour manager's current scheme
-  // (0 with scheme colours off), 6 its detected one, else the value.
-  int GetCurrentColorScheme() const;
+  // (none with scheme colours off), 6 its detected one, else the scheme of
+  // the number (none for a number no scheme has).
+  TKColorScheme GetCurrentColorScheme() const;
   // Per channel (p * a + (1000 - p) * b + 500) / 1000, p in per mille
   // (in per cent below 100).
   static COLORREF BlendPerMille(COLORREF a, COLORREF b, int nPerMille);

@@ -77,7 +77,7 @@ CTKReportControl::CTKReportControl() {
   m_pDataHost = TKMakeReportControlHost(this);
   m_uDelayEditTimerInterval = ::GetDoubleClickTime() + 50;
 
-  m_pBehavior = CTKRefPtr<CTKReportBehavior>::Adopt(new CTKReportBehavior(CTKReportBehavior::kSchemeDefault));
+  m_pBehavior = CTKRefPtr<CTKReportBehavior>::Adopt(new CTKReportBehavior(TKReportBehaviorScheme::Default));
   m_pInplaceEdit = new CTKReportInplaceEdit;
   m_pInplaceList = new CTKReportInplaceList;
   m_pInplaceButtons = new CTKReportInplaceButtons;

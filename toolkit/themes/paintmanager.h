@@ -164,8 +164,10 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   // pixels, alpha channel included.
   static void BlendPixels(unsigned char* pDest, const unsigned char* pBack, int nWidth, int nHeight,
                           const unsigned char* pFore, int nAlpha);
-  // The Office 2003 colour scheme the choice stands for.
-  int GetCurrentColorScheme();
+  // The Office 2003 colour scheme the choice stands for: 7 the colour
+  // manager's current scheme (none with scheme colours off), 6 its detected
+  // one, else the scheme of the number (none for a number no scheme has).
+  TKColorScheme GetCurrentColorScheme();
 
   // ---- virtual operations, in slot order ----
   virtual CSize DrawControlPopupParent(CDC* pDC, CTKControl* pControl, BOOL bDraw);

@@ -73,7 +73,7 @@ constexpr int kReferenceDpi = 96;
 bool IsChevronAlongSide(const CTKCommandBar* pBar) {
   if (!pBar) return false;
   const TKBarPosition position = pBar->GetPosition();
-  return position == TKBarPosition::Left || position == TKBarPosition::Right || position == TKBarPosition::Popup;
+  return TKIsVertical(position) || position == TKBarPosition::Popup;
 }
 
 void Polyline3(CDC* pDC, CPoint pt0, CPoint pt1, CPoint pt2) {

@@ -27,8 +27,10 @@ constexpr int kColorGrayText = 17;
 constexpr int kMarkSize = 13;
 // A status-bar switch, measured.
 constexpr int kSwitchWidth = 18;
-// The colour-scheme choice that follows the colour manager.
+// The colour-scheme choices that follow the colour manager: its current
+// scheme, its detected one.
 constexpr int kSchemeAutomatic = 7;
+constexpr int kSchemeDetected = 6;
 
 }  // namespace
 
@@ -244,12 +246,12 @@ void CTKPaintManager::BlendPixels(unsigned char* pDest, const unsigned char* pBa
   for (int i = 0; i < nBytes; ++i) pDest[i] = static_cast<unsigned char>((pFore[i] * nAlpha + pBack[i] * (255 - nAlpha)) / 256);
 }
 
-int CTKPaintManager::GetCurrentColorScheme() {
+TKColorScheme CTKPaintManager::GetCurrentColorScheme() {
   CTKColorManager* pColors = GetColorManager();
   if (m_nCurrentColorScheme == kSchemeAutomatic)
-    return pColors->IsLunaColorsDisabled() ? CTKColorManager::tkThemeNone : pColors->GetCurrentTheme();
-  if (m_nCurrentColorScheme == CTKColorManager::tkThemeAuto) return pColors->GetDetectedTheme();
-  return m_nCurrentColorScheme;
+    return pColors->IsLunaColorsDisabled() ? TKColorScheme::None : pColors->GetCurrentTheme();
+  if (m_nCurrentColorScheme == kSchemeDetected) return pColors->GetDetectedTheme();
+  return TKColorSchemeFromNumber(m_nCurrentColorScheme).value_or(TKColorScheme::None);
 }
 
 // ---- what a look may leave to the base ----
