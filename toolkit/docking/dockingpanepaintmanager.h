@@ -67,6 +67,16 @@ constexpr int kRestore = 9459;
 constexpr int kMenu = 9460;
 }  // namespace tkcaption
 
+// The auto-hide button's pin, standing (the pane pinned) or lying, by its
+// reach from the button's centre: the standing pin's base line and needle
+// end below it, the lying pin's tail to its left and head to its right.
+struct TKPinGlyph {
+  int nBase;
+  int nNeedle;
+  int nTail;
+  int nHead;
+};
+
 // The scheme selection's two followers.
 namespace tkscheme {
 constexpr int kDetected = 6;
@@ -211,6 +221,8 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   // A one-pixel line from (x0, y0) to (x1, y1), the end excluded.
   static void Line(CDC* pDC, int x0, int y0, int x1, int y1, COLORREF clr);
   static void Rectangle(CDC* pDC, CRect rc, COLORREF clr);
+  // The pin in the current pen.
+  static void DrawPinGlyph(CDC* pDC, CPoint pt, BOOL bLying, const TKPinGlyph& pin);
   // Fills rc with the gradient (light at the start) horizontally or vertically.
   static void FillGradient(CDC* pDC, CRect rc, const CTKPaintManagerColorGradient& gradient, BOOL bHorizontal);
 

@@ -52,6 +52,7 @@ constexpr int kButtonText = 18;
 constexpr int kHilight = 20;
 constexpr int kDarkShadow = 21;
 constexpr int kLight = 22;
+constexpr int kInfoText = 23;
 constexpr int kInfoBack = 24;
 constexpr int kMenuHilight = 29;
 }  // namespace tksyscolor

@@ -18,11 +18,6 @@
 
 namespace {
 
-constexpr int kColorAppWorkspace = 12;
-constexpr int kColorBtnFace = 15;
-constexpr int kColorBtnHighlight = 20;
-constexpr int kColorBtnText = 18;
-constexpr int kColorGrayText = 17;
 // The check box's and radio button's mark.
 constexpr int kMarkSize = 13;
 // A status-bar switch, measured.
@@ -269,11 +264,11 @@ void CTKPaintManager::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
   if (!pBar->GetSafeHwnd()) return;
   CRect rc;
   pBar->GetClientRect(&rc);
-  pDC->FillSolidRect(rc, GetColor(kColorBtnFace));
+  pDC->FillSolidRect(rc, GetColor(tksyscolor::kFace));
 }
 
 COLORREF CTKPaintManager::GetRectangleTextColor(const TKControlStates& states, TKBarType, TKBarPosition) {
-  return GetColor(states.nEnabled ? kColorBtnText : kColorGrayText);
+  return GetColor(states.nEnabled ? tksyscolor::kButtonText : tksyscolor::kGrayText);
 }
 
 void CTKPaintManager::DrawRectangle(CDC*, CRect, const TKControlStates&, TKBarType, TKBarPosition) {}
@@ -453,7 +448,7 @@ void CTKPaintManager::RefreshRibbonPart() {
   if (m_pRibbonPaintManager && RibbonFactory().pfnRefresh) RibbonFactory().pfnRefresh(m_pRibbonPaintManager.Get());
 }
 
-void CTKPaintManager::FillWorkspace(CDC* pDC, CRect rc) { pDC->FillSolidRect(rc, GetColor(kColorAppWorkspace)); }
+void CTKPaintManager::FillWorkspace(CDC* pDC, CRect rc) { pDC->FillSolidRect(rc, GetColor(tksyscolor::kAppWorkspace)); }
 
 void CTKPaintManager::DrawKeyboardTip(CDC* pDC, CTKCommandBarKeyboardTip* pTip, BOOL bShapeOnly) {
   CTKBarPaintManager::DrawKeyboardTip(pDC, pTip, bShapeOnly);
@@ -475,7 +470,7 @@ int CTKPaintManager::DrawControlText(CDC* pDC, const CString& strText, CRect rc,
   nFormat |= DT_SINGLELINE | DT_VCENTER;
   // A disabled caption stands out of the face: a highlight copy first.
   if (bDraw && !bEnabled && !bSelected && m_bEmbossedDisabledText) {
-    const COLORREF clrOld = pDC->SetTextColor(GetColor(kColorBtnHighlight));
+    const COLORREF clrOld = pDC->SetTextColor(GetColor(tksyscolor::kHilight));
     CRect rcShadow(rc);
     rcShadow.OffsetRect(1, 1);
     pDC->DrawText(strText, &rcShadow, nFormat);
