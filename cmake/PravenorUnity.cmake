@@ -16,7 +16,7 @@
 # same holds for a file-wide `using namespace` and for a macro a file
 # defines without #undef: both reach the files after it in the batch.
 option(PRAVENOR_UNITY_LIBS "Compile the libraries in batches of source files" ON)
-set(PRAVENOR_LIB_UNITY_BATCH 8 CACHE STRING "Source files per batch in a library")
+set(PRAVENOR_LIB_UNITY_BATCH 16 CACHE STRING "Source files per batch in a library")
 # Files compiled alone: each entry is a path from the repository root or a
 # pattern. The X11 headers (under the SDL back end too) define macros (None,
 # KeyPress, Status, ...) that would reach the files after them. The look
