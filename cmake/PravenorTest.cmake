@@ -22,8 +22,13 @@ set(PRAVENOR_TEST_ALONE
   tests/app/typed_text_e2e_test.cpp
   tests/app/views/planthings_test.cpp
   tests/platform/ado/row_reading_test.cpp
+  tests/platform/controls/tree_test.cpp
   tests/platform/shell/tray_dbus_test.cpp
   tests/platform/system/registry_test.cpp
+  tests/toolkit/commandbars/comboboxlist_test.cpp
+  tests/toolkit/commandbars/controlsblob_test.cpp
+  tests/toolkit/commandbars/framehook_test.cpp
+  tests/toolkit/commandbars/messagebar_test.cpp
   tests/toolkit/common/resourceimages_test.cpp
   tests/toolkit/common/scopeddc_test.cpp
   tests/toolkit/common/tooltipcontext_test.cpp
