@@ -39,6 +39,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, CTKMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CTKMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_ENABLE()
 ON_WM_DESTROY()
 ON_MESSAGE(TK_WM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
 ON_MESSAGE(kLoadCommandBarsMessage, OnLoadCommandBars)
@@ -367,6 +368,11 @@ LRESULT CMainFrame::OnLoadCommandBars(WPARAM, LPARAM) {
 }
 
 void CMainFrame::OnClose() {
+  if (m_reminders.Ticking() || !IsWindowEnabled()) {
+    m_bCloseWaiting = true;
+    return;
+  }
+  m_bCloseWaiting = false;
   {
     // The bars and panes are saved as one save: the settings file is
     // written once at its end, not once per bar.
@@ -383,6 +389,16 @@ void CMainFrame::OnClose() {
     }
   }
   CTKMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnEnable(BOOL bEnable) {
+  CTKMDIFrameWnd::OnEnable(bEnable);
+  if (bEnable) CloseWhenFree();
+}
+
+void CMainFrame::CloseWhenFree() {
+  // Posted: the handler that ran the tick or showed the box goes on first.
+  if (m_bCloseWaiting && !m_reminders.Ticking() && IsWindowEnabled()) PostMessage(WM_CLOSE);
 }
 
 void CMainFrame::MinimizeToTray() {

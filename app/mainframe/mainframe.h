@@ -298,7 +298,12 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // A close that arrives while a reminder tick runs, or while a modal box
+  // or dialog holds the frame disabled (their message loops take the
+  // desktop's and the session's closes), waits for their end: closed at
+  // once, the frame would be gone under the handler that showed the box.
   void OnClose();
+  void OnEnable(BOOL bEnable);
   void OnDestroy();
   LRESULT OnDockingPaneNotify(WPARAM wParam, LPARAM lParam);
   LRESULT OnLoadCommandBars(WPARAM wParam, LPARAM lParam);
@@ -378,6 +383,10 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   CTKTrayIconEx m_trayIcon;
   bool m_bTrayIconShown = false;
   BYTE m_bInTray = 0;
+  // A close is waiting for the running tick or the modal window to end.
+  bool m_bCloseWaiting = false;
+  // Posts the waiting close once nothing holds it any more.
+  void CloseWhenFree();
   // The layout held while the frame is made (LoadFrame), and asked for.
   BOOL m_bHoldLayout = FALSE;
   BOOL m_bLayoutHeld = FALSE;

@@ -39,7 +39,10 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
   CTKMDIFrameWnd::OnTimer(nIDEvent);
 }
 
-void CMainFrame::OnReminderTick(const COleDateTime& now) { m_reminders.Tick(now); }
+void CMainFrame::OnReminderTick(const COleDateTime& now) {
+  m_reminders.Tick(now);
+  CloseWhenFree();  // a close that came while the tick ran
+}
 
 LRESULT CMainFrame::OnTextMessageReply(WPARAM, LPARAM) {
   if (CReminderMessenger* pMessenger = m_reminders.Messenger()) pMessenger->DeliverReplies();

@@ -5,7 +5,9 @@
 // A tick fires every occurrence whose minute has begun and that no earlier
 // tick fired: a late tick (a busy message loop, a suspended machine)
 // catches up on what it passed over, and two ticks in one minute fire
-// nothing twice.
+// nothing twice. A tick never runs inside another: a refused update's
+// message box, shown from inside a tick, runs a message loop where the next
+// minutes' timer comes.
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -65,6 +67,16 @@ std::optional<COleDateTime> CReminderTimer::FiredThrough() const {
 }
 
 void CReminderTimer::Tick(const COleDateTime& now) {
+  if (m_ticking) return;
+  m_ticking = true;
+  struct EndOfTick {
+    bool& ticking;
+    ~EndOfTick() { ticking = false; }
+  } end{m_ticking};
+  TickOnce(now);
+}
+
+void CReminderTimer::TickOnce(const COleDateTime& now) {
   CReminderListOwner* app = ReminderListOwner();
   if (!app || now.GetStatus() != COleDateTime::valid) return;
   m_popupWnd.UpdateStyleMetrics();

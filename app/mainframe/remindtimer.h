@@ -34,7 +34,12 @@ class CReminderTimer {
   // reminders were edited, fires every occurrence due since the last tick
   // that has not fired, and withdraws the scheduled message of an
   // un-flagged reminder coming up in the current hour.
+  // A tick that arrives while one runs (a refused update's message box runs
+  // a message loop, where the next minutes' timer comes) does nothing: the
+  // running tick covers its own minute and the next tick catches up.
   void Tick(const COleDateTime& now);
+  // True while a tick runs: the owner must outlive it.
+  bool Ticking() const { return m_ticking; }
   // Up to when the ticks fired every occurrence; none before the first.
   std::optional<COleDateTime> FiredThrough() const;
 
@@ -52,6 +57,7 @@ class CReminderTimer {
   std::map<int, HWND>& PopupTaskForms() { return m_popupTaskForms; }
 
  private:
+  void TickOnce(const COleDateTime& now);
   void FireDueReminders(const std::vector<RemindSTR>& due);
   void FireReminder(const RemindSTR& reminder, int occurrences);
 
@@ -66,5 +72,6 @@ class CReminderTimer {
   // the first tick the list's start-up moment stands for it.
   COleDateTime m_remindFiredThrough;
   bool m_remindTicked = false;
+  bool m_ticking = false;
   std::map<int, HWND> m_popupTaskForms;
 };

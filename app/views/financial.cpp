@@ -1,5 +1,6 @@
 #include "app/views/financial.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,8 +12,10 @@
 #include "app/views/framestate.h"
 #include "app/views/search.h"
 #include "app/views/treetasks.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportitemcontrols.h"
+#include "toolkit/report/reportrecords.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 #include "toolkit/report/reportselectedrows.h"
@@ -98,48 +101,80 @@ void CFinancialView::OnInitialUpdate() {
   }
 }
 
-void CFinancialView::RemoveAllRows() {
-  // Every row listed goes in one removal: one at a time, each would
+void CFinancialView::RemoveAllRows(std::vector<CTKRefPtr<CTKReportRecord>>* kept) {
+  CTKReportRecords* records = m_wndItems.GetRecords();
+  if (!records || records->GetCount() == 0) return;
+  if (kept) {
+    // In the order the records were listed: a Search fills them again in
+    // the order it reads its rows.
+    kept->reserve(static_cast<std::size_t>(records->GetCount()));
+    for (int i = 0; i < records->GetCount(); ++i) kept->emplace_back(records->GetAt(i));
+  }
+  // Every row goes: the records leave their collection at once, and the
+  // rebuild releases the rows (and with them what nothing else holds) in
+  // the order they lie in memory. One at a time, each removal would
   // renumber all the rows after it.
-  CTKReportRows* rows = m_wndItems.GetBodyRows();
-  if (!rows || rows->GetCount() == 0) return;
-  std::vector<CTKReportRow*> listed;
-  listed.reserve(static_cast<std::size_t>(rows->GetCount()));
-  for (int i = 0; i < rows->GetCount(); ++i) listed.push_back(rows->GetAt(i));
-  m_wndItems.RemoveRowsEx(listed);
+  records->RemoveAll();
+  m_wndItems.RebuildRows();
 }
 
 void CFinancialView::ListItems(bool withItemId) {
   if (m_pRecordset) CloseIfOpen(m_pRecordset);
   m_pRecordset = _RecordsetPtr(u"ADODB.Recordset");
-  if (!withItemId) RemoveAllRows();
+  // Search lists anew. The records of the rows it removes are filled again
+  // with the rows it reads, where nothing else holds them, rather than freed
+  // and made again: freeing a row's blocks costs about what making them does.
+  std::vector<CTKRefPtr<CTKReportRecord>> spare;
+  if (!withItemId) RemoveAllRows(&spare);
+  std::size_t reused = 0;
+  auto add = [&](CString& item, double income, double expenditure, CString& remarks, int fiid, int taid) {
+    for (; reused < spare.size(); ++reused) {
+      auto* record = dynamic_cast<CFinancialRecord*>(spare[reused].Get());
+      if (record && record->Refill(item, income, expenditure, remarks, FALSE, fiid, taid)) {
+        // The form's reference goes to the grid's collection.
+        m_wndItems.AddRecord(spare[reused++].Detach());
+        return;
+      }
+      spare[reused] = nullptr;  // held elsewhere: it goes, a new one comes
+    }
+    m_wndItems.AddRecord(
+        new CFinancialRecord(std::move(item), income, expenditure, std::move(remarks), FALSE, fiid, taid));
+  };
   UpdateData(TRUE);
   const FinancialQuery q = MakeFinancialQuery(m_start, m_end, m_strKeyword, withItemId);
   // The rows are read once, front to back, straight from the file: a copy
   // of them all beside the grid's would double the form's peak.
   const int opened =
-      q.count == 3
-          ? AppDataStore().OpenForwardRecordset(q.sql, {q.values[0], q.values[1], q.values[2]}, m_pRecordset)
-          : AppDataStore().OpenForwardRecordset(q.sql, {q.values[0], q.values[1]}, m_pRecordset);
+      q.count == 3 ? AppDataStore().OpenForwardRecordset(q.sql, {q.values[0], q.values[1], q.values[2]}, m_pRecordset)
+                   : AppDataStore().OpenForwardRecordset(q.sql, {q.values[0], q.values[1]}, m_pRecordset);
   if (!opened) return;  // shown by the store
   try {
+    // A field shows the current row's value: each is looked up once, and
+    // the texts are read into one buffer kept from row to row, so a row's
+    // text costs one allocation, its own.
     FieldsPtr f = m_pRecordset->GetFields();
+    const FieldPtr itemField = f->GetItem(_variant_t(0L)), incomeField = f->GetItem(_variant_t(1L)),
+                   spentField = f->GetItem(_variant_t(2L)), remarksField = f->GetItem(_variant_t(3L)),
+                   taskField = f->GetItem(_variant_t(5L));
+    const FieldPtr idField = withItemId ? f->GetItem(_variant_t(6L)) : FieldPtr();
+    std::u16string buffer;
     for (; !m_pRecordset->GetadoEOF(); m_pRecordset->MoveNext()) {
-      CString item = FieldText(f->GetItem(_variant_t(0L))->GetValue());
+      CString item(FieldTextInto(itemField, buffer));
       // The columns are single precision; the sums are not.
-      const double income = static_cast<float>(FieldDouble(f->GetItem(_variant_t(1L))->GetValue()));
-      const double expenditure = static_cast<float>(FieldDouble(f->GetItem(_variant_t(2L))->GetValue()));
-      CString remarks = FieldText(f->GetItem(_variant_t(3L))->GetValue());
-      const int taid = FieldInt(f->GetItem(_variant_t(5L))->GetValue());
-      const int fiid = withItemId ? FieldInt(f->GetItem(_variant_t(6L))->GetValue()) : 0;
-      m_wndItems.AddRecord(
-          new CFinancialRecord(std::move(item), income, expenditure, std::move(remarks), FALSE, fiid, taid));
+      const double income = static_cast<float>(FieldDouble(incomeField->GetValue()));
+      const double expenditure = static_cast<float>(FieldDouble(spentField->GetValue()));
+      CString remarks(FieldTextInto(remarksField, buffer));
+      const int taid = FieldInt(taskField->GetValue());
+      const int fiid = idField ? FieldInt(idField->GetValue()) : 0;
+      add(item, income, expenditure, remarks, fiid, taid);
     }
   } catch (const _com_error& e) {
     // Said, and the rows read so far stay listed.
     ShowTreeError(m_hWnd, e);
   }
   CloseIfOpen(m_pRecordset);
+  // Records left over go in the order they were made.
+  for (; reused < spare.size(); ++reused) spare[reused] = nullptr;
   m_wndItems.RebuildRows();
   RecalcTotals();
 }

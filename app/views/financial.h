@@ -3,11 +3,16 @@
 // only reads the database.
 #pragma once
 
+#include <vector>
+
 #include "app/views/filereportcontrol.h"
+#include "toolkit/common/refptr.h"
 #include "platform/ado/ado.h"
 #include "platform/base/oledatetime.h"
 #include "platform/framework/afxdoc.h"
 #include "platform/framework/afxframe.h"
+
+class CTKReportRecord;
 
 class CFinancialDoc : public CDocument {
   DECLARE_DYNCREATE(CFinancialDoc)
@@ -62,7 +67,9 @@ class CFinancialView : public CFormView {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void RemoveAllRows();
+  // Removes every row listed; with `kept`, first takes a reference on each
+  // record in collection order, so that they outlive the removal.
+  void RemoveAllRows(std::vector<CTKRefPtr<CTKReportRecord>>* kept = nullptr);
   // Search (withItemId false) and Add (true): lists the matching items.
   void ListItems(bool withItemId);
   bool m_bColumnsMade = false;

@@ -1,5 +1,7 @@
 #include "app/views/financialrecord.h"
 
+#include <new>
+#include <typeinfo>
 #include <utility>
 
 #include "app/data/datastore.h"
@@ -37,17 +39,87 @@ CTKReportRecordItemControls* CFinancialDeleteItem::FindItemControls() {
 
 CFinancialRecord::CFinancialRecord() = default;
 
+namespace {
+// The item classes of a count row by index, as MakeItems makes them.
+const std::type_info* const kItemKinds[] = {&typeid(CTKReportRecordItemText),    &typeid(CTKReportRecordItemNumber),
+                                            &typeid(CTKReportRecordItemNumber),  &typeid(CTKReportRecordItemText),
+                                            &typeid(CFinancialExcludeItemCheck), &typeid(CFinancialDeleteItem),
+                                            &typeid(CTKReportRecordItemNumber),  &typeid(CTKReportRecordItemNumber)};
+constexpr int kItemCount = static_cast<int>(sizeof(kItemKinds) / sizeof(kItemKinds[0]));
+}  // namespace
+
+template <class Make>
+void CFinancialRecord::MakeItems(Make&& make, CString& item, double income, double expenditure, CString& remarks,
+                                 BOOL exclude, int itemId, int taskId) {
+  make.template operator()<CTKReportRecordItemText>(0, std::move(item));
+  make.template operator()<CTKReportRecordItemNumber>(1, income)->SetFormatString(u"%0.f");
+  make.template operator()<CTKReportRecordItemNumber>(2, expenditure)->SetFormatString(u"%0.f");
+  make.template operator()<CTKReportRecordItemText>(3, std::move(remarks));
+  make.template operator()<CFinancialExcludeItemCheck>(4, exclude);
+  make.template operator()<CFinancialDeleteItem>(5);
+  make.template operator()<CTKReportRecordItemNumber>(6, static_cast<double>(taskId));
+  make.template operator()<CTKReportRecordItemNumber>(7, static_cast<double>(itemId));
+}
+
 CFinancialRecord::CFinancialRecord(CString item, double income, double expenditure, CString remarks, BOOL exclude,
                                    int itemId, int taskId) {
-  ReserveItems(8);
-  AddItem(new CTKReportRecordItemText(std::move(item)));
-  AddItem(new CTKReportRecordItemNumber(income))->SetFormatString(u"%0.f");
-  AddItem(new CTKReportRecordItemNumber(expenditure))->SetFormatString(u"%0.f");
-  AddItem(new CTKReportRecordItemText(std::move(remarks)));
-  AddItem(new CFinancialExcludeItemCheck(exclude));
-  AddItem(new CFinancialDeleteItem);
-  AddItem(new CTKReportRecordItemNumber(taskId));
-  AddItem(new CTKReportRecordItemNumber(itemId));
+  ReserveItems(kItemCount);
+  MakeItems([this]<class T, class... Args>(
+                int, Args&&... args) { return static_cast<T*>(AddItem(new T(std::forward<Args>(args)...))); },
+            item, income, expenditure, remarks, exclude, itemId, taskId);
+}
+
+bool CFinancialRecord::CanRefill() const {
+  if (typeid(*this) != typeid(CFinancialRecord) || m_dwRef != 1 || GetItemCount() != kItemCount) return false;
+  // What the count form never gives a record: refilling would have to undo it.
+  if (m_pPreviewItem || m_pChildren || IsAutomationEnabled()) return false;
+  for (int i = 0; i < kItemCount; ++i) {
+    const CTKReportRecordItem* held = m_arrItems[i];
+    if (!held || typeid(*held) != *kItemKinds[i] || held->m_dwRef != 1 || held->m_pRecord != this ||
+        held->IsAutomationEnabled())
+      return false;
+  }
+  return true;
+}
+
+bool CFinancialRecord::Refill(CString& item, double income, double expenditure, CString& remarks, BOOL exclude,
+                              int itemId, int taskId) {
+  if (!CanRefill()) return false;
+  // Each item is ended and made again where it lies: whatever was edited,
+  // ticked, drawn or pressed in it goes with the old one, and nothing is
+  // freed or asked of the heap but the texts.
+  MakeItems(
+      [this]<class T, class... Args>(int index, Args&&... args) {
+        void* place = m_arrItems[index];
+        static_cast<T*>(place)->~T();
+        T* made = nullptr;
+        try {
+          made = ::new (place) T(std::forward<Args>(args)...);
+        } catch (...) {
+          // Only a text with links asks for memory: the record keeps a
+          // live, empty item there.
+          ::new (place) T();
+          static_cast<T*>(place)->m_pRecord = this;
+          throw;
+        }
+        made->m_pRecord = this;
+        return made;
+      },
+      item, income, expenditure, remarks, exclude, itemId, taskId);
+  // The record's own state as a new one has it: out of any collection and
+  // any control, as its constructor leaves it.
+  static const CTKReportRecord made;
+  m_pControl = made.m_pControl;
+  m_pRecords = made.m_pRecords;
+  m_bExpanded = made.m_bExpanded;
+  m_bEditable = made.m_bEditable;
+  m_bVisible = made.m_bVisible;
+  m_bLocked = made.m_bLocked;
+  m_bSelected = made.m_bSelected;
+  m_nRowHeight = made.m_nRowHeight;
+  m_nIndex = made.m_nIndex;
+  m_vtBookmark = made.m_vtBookmark;
+  return true;
 }
 
 FinancialSums SumFinancialRecords(CTKReportControl& grid) {

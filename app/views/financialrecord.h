@@ -37,6 +37,22 @@ class CFinancialRecord : public CTKReportRecord {
   // Takes the texts over.
   CFinancialRecord(CString item, double income, double expenditure, CString remarks, BOOL exclude, int itemId,
                    int taskId);
+
+  // Fills the record again, in place, with another row's values (taking
+  // the texts over) and leaves it as the constructor above leaves a new one,
+  // out of any collection. Answers false and changes nothing, the texts
+  // included, unless the caller's reference is the only one on the record
+  // and on each item, and the items are still the kinds the constructor
+  // makes.
+  bool Refill(CString& item, double income, double expenditure, CString& remarks, BOOL exclude, int itemId, int taskId);
+
+ private:
+  // The eight items in their order, each given to make(index, constructor
+  // arguments...) with its class.
+  template <class Make>
+  static void MakeItems(Make&& make, CString& item, double income, double expenditure, CString& remarks, BOOL exclude,
+                        int itemId, int taskId);
+  bool CanRefill() const;
 };
 
 // The sums of the rows not excluded, added in double precision (the

@@ -63,18 +63,21 @@
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 
-// The benchmark's own count of the C++ heap: every operator new and delete
-// of the process goes through these, which add and take off the usable size
+// The benchmark's own count of the C++ heap: while counting is on, every
+// operator new and delete of the process adds and takes off the usable size
 // of each block (its payload with the allocator's rounding, without its
 // header). SQLite's own memory (page cache, statements) goes through malloc
-// and is not counted.
+// and is not counted. Counting is on only for an untimed Search after the
+// timed rounds: its atomics and size look-ups would be charged to our side
+// alone, and the program has none of them.
 namespace {
+std::atomic<bool> g_counting{false};
 std::atomic<long long> g_heapLive{0};
 std::atomic<long long> g_heapPeak{0};
 std::atomic<long long> g_heapBlocks{0};  // blocks handed out so far
 
 void* Counted(void* block) {
-  if (!block) return nullptr;
+  if (!block || !g_counting.load(std::memory_order_relaxed)) return block;
   g_heapBlocks.fetch_add(1, std::memory_order_relaxed);
   const long long live =
       g_heapLive.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed) +
@@ -96,7 +99,11 @@ void* CountedAlignedAlloc(std::size_t bytes, std::align_val_t align) {
 
 void CountedFree(void* block) {
   if (!block) return;
-  g_heapLive.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+  // A block made before counting began is taken off too: what is live is
+  // read as a difference across one Search, and the few such blocks it
+  // frees (the last recordset's) are a few hundred bytes among megabytes.
+  if (g_counting.load(std::memory_order_relaxed))
+    g_heapLive.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
   std::free(block);
 }
 }  // namespace
@@ -301,25 +308,22 @@ void BM_CountFirstSearch(benchmark::State& state) {
   CountSession s(static_cast<int>(state.range(0)));
   if (!s.ok) return state.SkipWithError("start-up failed");
   long long sink = 0;
-  double heapAfter = 0, heapBefore = 0, countedBefore = 0, countedAfter = 0, countedPeak = 0;
-  double blocksBefore = 0, blocksAfter = 0;
-  RunSides(state, "x_select",
-           {[&] {
-              s.view->OnClear();
-              heapBefore = static_cast<double>(HeapInUse());
-              countedBefore = CountedLive();
-              ResetCountedPeak();
-              blocksBefore = CountedBlocks();
-            },
-            [&] {
-              s.view->OnSearch();
-              countedPeak = CountedPeak();
-              blocksAfter = CountedBlocks();
-            }},
+  RunSides(state, "x_select", {[&] { s.view->OnClear(); }, [&] { s.view->OnSearch(); }},
            {nullptr, [&] { sink += RawRead(s.raw, kCountSelect, BindPeriod); }});
-  heapAfter = static_cast<double>(HeapInUse());
-  countedAfter = CountedLive();
   benchmark::DoNotOptimize(sink);
+  // One more Search into the cleared form, untimed, with the heap counted.
+  s.view->OnClear();
+  const double heapBefore = static_cast<double>(HeapInUse());
+  g_counting.store(true);
+  const double countedBefore = CountedLive();
+  ResetCountedPeak();
+  const double blocksBefore = CountedBlocks();
+  s.view->OnSearch();
+  const double countedPeak = CountedPeak();
+  const double blocksAfter = CountedBlocks();
+  const double countedAfter = CountedLive();
+  g_counting.store(false);
+  const double heapAfter = static_cast<double>(HeapInUse());
   const double rows = s.Rows();
   const double text = RowsText(*s.view);
   state.counters["rows"] = rows;

@@ -27,6 +27,7 @@
 #include "tests/app/views/views_fixture.h"
 #include "tests/platform/shell/http_server.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/support/modal_box.h"
 #include "toolkit/common/registrymanager.h"
 #include "toolkit/controls/popupitem.h"
 
@@ -406,6 +407,105 @@ TEST_F(ReminderTimerTest, ATickAfterANightAsleepShowsEachReminderOnceWithWhatItM
   EXPECT_EQ(messages_.sent.size(), 3u);
   (void)series;
 }
+
+// The database refuses every change of a reminder, as a file on read-only
+// media does.
+void RefuseReminderUpdates(const std::string& database) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, "create trigger refuse before update on remind begin select raise(abort, 'read only'); end",
+                         nullptr, nullptr, &error),
+            SQLITE_OK)
+      << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close_v2(db);
+}
+
+// Just before midnight a reminder is due, and the first tick of the new day
+// switches off the series that ended: the database refuses the change, and
+// its message box is up while the next minutes' ticks come. They do nothing
+// (no second box, nothing fired twice); the tick after the box catches up.
+TEST_F(ReminderTimerTest, TicksArrivingWhileARefusedChangeIsShownDoNothingAndTheNextCatchesUp) {
+  const int once = Put({u"lock up", {2026, 3, 10, 23, 59, 30}});
+  const int after = Put({u"feed", {2026, 3, 11, 0, 1, 30}});
+  pv::Clock::SetFakeLocal(2026, 3, 10, 23, 59, 0);
+  Start();
+  ASSERT_EQ(app_.m_remindList.GetSize(), 1);
+  RefuseReminderUpdates(home_.Database());
+  COleDateTime insideUntil;
+  pvtest::ModalBoxLoop box(
+      [&] {
+        pv::test::AdvanceAndPump(2 * 60000);  // 00:01 and 00:02 come while the box is up
+        insideUntil = COleDateTime::GetCurrentTime();
+      },
+      CMainFrame::kCloseTitle, IDYES);
+  pv::test::AdvanceAndPump(60000);  // 00:00: the new day's list, with the expiry scan
+  ASSERT_GE(box.Count("Prompt"), 1) << "the refused change showed no message";
+  EXPECT_EQ(box.Count("Prompt"), 1) << box.Shown().back();
+  EXPECT_NE(box.Shown().front().find("read only"), std::string::npos) << box.Shown().front();
+  EXPECT_EQ(Text(insideUntil), "2026-03-11 00:02:00");
+  EXPECT_EQ(PopupTexts(), (std::vector<std::string>{"lock up"}));
+  pv::test::AdvanceAndPump(60000);  // 00:03
+  EXPECT_EQ(PopupTexts(), (std::vector<std::string>{"lock up", "feed"}));
+  pv::test::AdvanceAndPump(2 * 60000);
+  EXPECT_EQ(PopupTexts().size(), 2u);
+  EXPECT_EQ(box.Count("Prompt"), 1);
+  // The rows are as they were: nothing of the user's was changed.
+  pvtest::RawSqlite raw(home_.Database());
+  EXPECT_EQ(raw.One("select count(*) from remind where effect<>0 and rid in (" + std::to_string(once) + "," +
+                    std::to_string(after) + ")"),
+            "2");
+}
+
+// While that box is up the window is closed: by the user ("Confirm
+// Close", Yes) over the shown window, whose box holds it disabled, or by
+// the session's end while the window sits in the notification area, where
+// the box has no owner. The window stays until the tick has ended, then
+// closes as any close does.
+class ReminderTimerCloseTest : public ReminderTimerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReminderTimerCloseTest, ACloseWhileATicksMessageIsShownHappensWhenTheTickEnds) {
+  const bool inTray = GetParam();
+  {
+    Put({u"lock up", {2026, 3, 10, 23, 59, 30}});
+    pv::Clock::SetFakeLocal(2026, 3, 10, 23, 59, 0);
+    Start();
+    RefuseReminderUpdates(home_.Database());
+    const HWND frame = Frame().m_hWnd;
+    if (inTray) {
+      Frame().ShowWindow(SW_HIDE);  // as the notification area hides it
+      PumpUntilIdle();
+    }
+    bool shownWhileBoxUp = false, enabledInside = false;
+    pvtest::ModalBoxLoop box(
+        [&] {
+          enabledInside = ::IsWindowEnabled(frame);
+          pv::test::AdvanceAndPump(60000);  // the next minute's tick
+          if (inTray) {
+            ::PostMessage(frame, WM_CLOSE, 0, 0);  // the session ends
+          } else {
+            ::PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);  // the window manager's close button
+          }
+          PumpUntilIdle();
+          shownWhileBoxUp = ::IsWindow(frame);
+        },
+        CMainFrame::kCloseTitle, IDYES);
+    pv::test::AdvanceAndPump(60000);  // 00:00
+    ASSERT_EQ(box.Count("Prompt"), 1) << "the refused change showed no message";
+    EXPECT_EQ(box.Count(remindtest::Narrow(CMainFrame::kCloseTitle)), inTray ? 0 : 1);
+    EXPECT_EQ(enabledInside, inTray);
+    EXPECT_TRUE(shownWhileBoxUp);
+    PumpUntilIdle();
+    EXPECT_FALSE(::IsWindow(frame)) << "the close was lost";
+    EXPECT_EQ(app_.m_pMainWnd, nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShownOrInTheNotificationArea, ReminderTimerCloseTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("InTray") : std::string("Shown");
+                         });
 
 TEST_F(ReminderTimerTest, TheListFollowsTheWholeDateAndTheFormsEdits) {
   Put({u"april", {2026, 4, 10, 0, 0, 30}});

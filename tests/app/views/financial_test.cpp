@@ -3,10 +3,17 @@
 // opens the task under its own work.
 #include "app/views/financial.h"
 
+#include <set>
+#include <sstream>
+#include <typeinfo>
+
 #include "app/views/financialrecord.h"
 #include "app/views/forms.h"
 #include "app/resource.h"
 #include "platform/window/test_input.h"
+#include "toolkit/common/refptr.h"
+#include "toolkit/report/reportcolumn.h"
+#include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportitemcontrols.h"
 #include "toolkit/report/reportselectedrows.h"
 #include "toolkit/report/reportrecord.h"
@@ -335,6 +342,228 @@ TEST_F(CountFormTest, SearchAgainAndClearLeaveNothingOfTheListBefore) {
   EXPECT_EQ(grid.GetRecords()->GetCount(), 0);
   EXPECT_EQ(Shown(1039), "0");
   EXPECT_EQ(Shown(1041), "0");
+}
+
+// What a user and the program can tell of the listed rows: per row in the
+// order shown, every item's value, caption and state (those kept aside
+// too: the delete button as painted, a hot or pressed control), its
+// record's and its row's state; the list's focus, selection, top row and
+// sums; and the grid's pixels. Record and item addresses are left out.
+std::string Observed(CFinancialView& view, bool pixels) {
+  CFileReportControl& grid = view.m_wndItems;
+  std::ostringstream out;
+  auto text = [](const CString& s) { return Narrow(s); };
+  CTKReportRows* rows = grid.GetBodyRows();
+  out << "rows " << rows->GetCount() << " records " << grid.GetRecords()->GetCount() << " focused "
+      << rows->GetFocusedRowIndex() << " top " << rows->GetTopRowIndex() << " selected";
+  for (int i = 0; i < grid.GetSelectedRows()->GetCount(); ++i)
+    out << ' ' << grid.GetSelectedRows()->GetAt(i)->GetIndex();
+  out << " sums " << view.m_dIncome << '/' << view.m_dExpenditure << '\n';
+  for (int r = 0; r < rows->GetCount(); ++r) {
+    CTKReportRow* row = rows->GetAt(r);
+    CTKReportRecord* record = row->GetRecord();
+    out << r << ": row " << row->GetIndex() << row->IsSelected() << row->IsFocused() << row->IsVisible()
+        << row->IsExpanded() << row->GetTreeDepth() << row->GetRowHeight() << " record " << record->GetIndex()
+        << (record->GetRecords() == grid.GetRecords()) << (record->GetReportControl() == &grid) << record->IsVisible()
+        << record->IsEditable() << record->IsLocked() << record->IsExpanded() << record->IsSelected()
+        << record->GetRowHeight() << record->GetBookmark().vt << record->HasChildren()
+        << (record->GetPreviewItem() != nullptr) << record->GetItemCount() << record->IsAutomationEnabled() << '\n';
+    for (int k = 0; k < record->GetItemCount(); ++k) {
+      CTKReportRecordItem* item = record->GetItem(k);
+      out << "  " << typeid(*item).name() << " '" << text(item->GetCaption(nullptr)) << "' stored '"
+          << text(item->GetStoredCaption()) << "' format '" << text(item->GetFormatString()) << "' tip '"
+          << text(item->GetTooltip()) << "' formula '" << text(item->GetFormula()) << "' group '"
+          << text(item->GetStoredGroupCaption()) << "' " << item->GetCheckedState() << item->HasCheckbox()
+          << item->IsTristateCheckbox() << item->GetEditTextWithCheckbox() << item->IsEditable() << item->IsFocusable()
+          << item->IsBold() << ' ' << item->GetAlignment() << ' ' << item->GetSortPriority() << ' '
+          << item->GetGroupPriority() << ' ' << item->GetIconIndex() << ' ' << item->GetTextColor() << ' '
+          << item->GetBackgroundColor() << ' ' << item->GetItemData() << ' ' << (item->GetFont() != nullptr)
+          << item->GetHyperlinksCount() << item->IsMerged() << (item->GetRecord() == record)
+          << (item->GetReportControl() == &grid) << (item->GetMarkupUIElement() != nullptr)
+          << (item->GetHotControl() != nullptr) << item->IsAutomationEnabled() << item->m_dwRef;
+      const RECT& glyph = item->GetCheckboxRect();
+      out << " box " << glyph.left << ',' << glyph.top << ',' << glyph.right << ',' << glyph.bottom;
+      if (auto* number = dynamic_cast<CTKReportRecordItemNumber*>(item)) out << " value " << number->GetValue();
+      if (auto* words = dynamic_cast<CTKReportRecordItemText*>(item))
+        out << " value '" << text(words->GetValue()) << "'";
+      // Asked without making them: the controls a cell holds now.
+      if (CTKReportRecordItemControls* controls = item->m_pExtra ? item->m_pExtra->pItemControls : nullptr) {
+        out << " controls " << controls->GetSize();
+        for (int c = 0; c < controls->GetSize(); ++c) {
+          CTKReportRecordItemControl* control = controls->GetAt(c);
+          const CRect rc(control->GetRect());
+          out << " [" << text(control->GetCaption()) << ' ' << rc.left << ',' << rc.top << ',' << rc.Width() << ','
+              << rc.Height() << ' ' << control->GetEnable() << control->m_bThemed << control->m_nState
+              << control->m_unFlags << control->m_dwRef << ']';
+        }
+      }
+      out << '\n';
+    }
+  }
+  if (pixels) {
+    CRect client;
+    grid.GetClientRect(&client);
+    unsigned long long hash = 1469598103934665603ull;
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x)
+        hash = (hash ^ (pv::test::WindowPixel(grid.m_hWnd, x, y) & 0xFFFFFF)) * 1099511628211ull;
+    out << "pixels " << client.Width() << 'x' << client.Height() << ' ' << hash << '\n';
+  }
+  return out.str();
+}
+
+// Search again fills the records it finds free again in place: each ends
+// as a record the first Search makes. The rows are sorted by a header
+// click (the sort stays for both Searches), then used as a user does: rows
+// selected with Ctrl and sorted again (the records remember the
+// selection), exclude boxes ticked, a delete button pressed (its row goes)
+// and another hovered, the list scrolled. Search again must show what a
+// Search into the cleared form shows, to the pixel, on the same records.
+TEST_F(CountFormTest, SearchAgainFillsItsRecordsAgainAsNewOnes) {
+  for (int i = 0; i < 40; ++i) {
+    const std::u16string item = u"row " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+    Row(100 + i, item.c_str(), i % 7, i % 3, i % 2 ? day_ : late_);
+  }
+  Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
+  CFileReportControl& grid = view_->m_wndItems;
+  view_->OnSearch();
+  ASSERT_EQ(Rows(), 43);
+  ShowGridWhole();
+  auto at = [&](CPoint pt) {
+    grid.ClientToScreen(&pt);
+    return pt;
+  };
+  auto clickHeader = [&](int column) {
+    CRect header(grid.GetColumns()->Find(column)->m_rcColumn);
+    const CPoint pt = at(header.CenterPoint());
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+  };
+  auto cell = [&](int row, int item) {
+    CTKReportRow* r = grid.GetBodyRows()->GetAt(row);
+    return at(CRect(r->GetItemRect(r->GetRecord()->GetItem(item))).CenterPoint());
+  };
+  auto clickButton = [&](int id) {
+    CRect rc;
+    view_->GetDlgItem(id)->GetWindowRect(&rc);
+    pv::test::MouseMove(rc.CenterPoint().x, rc.CenterPoint().y);
+    pv::test::Click(rc.CenterPoint().x, rc.CenterPoint().y);
+    pv::test::PumpUntilIdle();
+  };
+  auto repaint = [&] {
+    grid.RedrawControl();
+    grid.UpdateWindow();
+    pv::test::PumpUntilIdle();
+  };
+  clickHeader(1);  // by income
+  ASSERT_EQ(grid.GetColumns()->GetSortOrder()->GetCount(), 1);
+
+  // A Search into the cleared form: every record new.
+  clickButton(IDC_COUNT_CLEAR);
+  ASSERT_EQ(Rows(), 0);
+  clickButton(IDC_COUNT_SEARCH);
+  repaint();
+  const std::string fresh = Observed(*view_, true);
+  std::set<CTKReportRecord*> made;
+  for (int i = 0; i < Rows(); ++i) made.insert(RecordAt(i));
+
+  // Used: rows selected with Ctrl and sorted by the other column and back,
+  // boxes ticked, one delete button pressed, another hovered, scrolled.
+  for (int row : {2, 5, 9}) {
+    const CPoint pt = cell(row, 0);
+    pv::test::KeyDown(VK_CONTROL);
+    pv::test::Click(pt.x, pt.y);
+    pv::test::KeyUp(VK_CONTROL);
+    pv::test::PumpUntilIdle();
+  }
+  ASSERT_GE(grid.GetSelectedRows()->GetCount(), 3);
+  clickHeader(2);
+  clickHeader(1);
+  int remembered = 0;
+  for (int i = 0; i < Rows(); ++i) remembered += RecordAt(i)->IsSelected() ? 1 : 0;
+  ASSERT_GE(remembered, 3) << "the sort leaves the selection in the records";
+  repaint();
+  for (int row : {0, 3, 4}) {
+    CTKReportRecordItem* box = RecordAt(row)->GetItem(CFinancialView::kExcludeItem);
+    const CRect glyph(box->GetCheckboxRect());
+    ASSERT_FALSE(glyph.IsRectEmpty());
+    const CPoint pt = at(glyph.CenterPoint());
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y);
+    pv::test::PumpUntilIdle();
+    ASSERT_EQ(box->GetCheckedState(), 1);
+  }
+  ClickDeleteButton(RecordAt(6)->GetItem(5)->GetItemControls()->GetAt(0));
+  ASSERT_EQ(Rows(), 42);
+  CTKReportRecordItemControl* hovered = RecordAt(1)->GetItem(5)->GetItemControls()->GetAt(0);
+  const CPoint over = at(CRect(hovered->GetRect()).CenterPoint());
+  pv::test::MouseMove(over.x, over.y);
+  pv::test::PumpUntilIdle();
+  for (int i = 0; i < 2; ++i) pv::test::KeyPress(VK_NEXT);
+  pv::test::PumpUntilIdle();
+  ASSERT_NE(Observed(*view_, false), fresh);
+
+  // Search again, by its button.
+  clickButton(IDC_COUNT_SEARCH);
+  repaint();
+  // The rows last painted are still held by the grid's paint and go; the
+  // others' records are free.
+  int reused = 0;
+  for (int i = 0; i < Rows(); ++i) reused += made.count(RecordAt(i)) ? 1 : 0;
+  EXPECT_GE(reused, 20) << "the records free after the removal are filled again";
+  EXPECT_EQ(Observed(*view_, true), fresh);
+}
+
+// A record something else still holds is not filled again: it goes, and
+// a new record takes its row.
+TEST_F(CountFormTest, SearchAgainMakesANewRecordWhereTheOldOneIsHeld) {
+  Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
+  view_->OnSearch();
+  ASSERT_EQ(Rows(), 3);
+  view_->OnClear();
+  view_->OnSearch();
+  const std::string fresh = Observed(*view_, false);
+  CTKRefPtr<CTKReportRecord> held(RecordAt(0));
+  CTKRefPtr<CTKReportRecordItem> heldItem(RecordAt(1)->GetItem(3));
+  CTKReportRecord* third = RecordAt(2);
+  const double before = static_cast<CTKReportRecordItemNumber*>(held->GetItem(1))->GetValue();
+  view_->OnSearch();
+  EXPECT_EQ(Observed(*view_, false), fresh);
+  EXPECT_NE(RecordAt(0), held.Get());
+  EXPECT_EQ(static_cast<CTKReportRecordItemNumber*>(held->GetItem(1))->GetValue(), before) << "left as it was";
+  EXPECT_NE(RecordAt(1)->GetItem(3), heldItem.Get());
+  int thirdListed = 0;
+  for (int i = 0; i < Rows(); ++i) thirdListed += RecordAt(i) == third ? 1 : 0;
+  EXPECT_EQ(thirdListed, 1) << "the free one is filled again";
+}
+
+// Each listed row shows its stored item, income, expenditure, remarks and
+// task, whatever the order of its texts' lengths (the texts are read
+// through one buffer kept from row to row); Add shows the item id too.
+TEST_F(CountFormTest, EveryRowShowsItsOwnStoredColumns) {
+  RawExec("update financial set remarks='a remark longer than its item' where fiid=1");
+  RawExec("update financial set remarks='r' where fiid=2");
+  Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
+  view_->OnSearch();
+  ASSERT_EQ(Rows(), 3);
+  auto shown = [&](int row) {
+    CTKReportRecord* record = RecordAt(row);
+    std::string out;
+    for (int k : {0, 1, 2, 3, 6, 7}) out += Narrow(record->GetItem(k)->GetCaption(nullptr)) + "|";
+    return out;
+  };
+  const std::vector<std::string> expected = {
+      "apples|121|0|a remark longer than its item|" + std::to_string(day_) + "|0|",
+      "100% juice|0|30|r|" + std::to_string(day_) + "|0|", "bags|0|2||" + std::to_string(late_) + "|0|"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(shown(i), expected[static_cast<std::size_t>(i)]) << i;
+  view_->OnSearch();  // the records filled again
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(shown(i), expected[static_cast<std::size_t>(i)]) << i;
+  view_->OnClear();
+  Period(COleDateTime(2012, 3, 6, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
+  view_->OnAdd();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(shown(0), "bags|0|2||" + std::to_string(late_) + "|3|");
 }
 
 // The date boxes by mouse and keys: a click puts the keyboard in the start

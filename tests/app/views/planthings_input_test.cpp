@@ -13,6 +13,7 @@
 #include "platform/shell/shellapi.h"
 #include "platform/window/test_input.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/support/modal_box.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecord.h"
@@ -69,6 +70,24 @@ class PlanInputTest : public viewstest::ViewsTest {
     const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
     *rid = InsertReminder(Store(), taid, COleDateTime(2012, 6, 1, 8, 0, 0));
     return Open(taid);
+  }
+  // A task "Water" with one reminder, its form open, the database refusing
+  // every change of a reminder, and "Call Bob" typed into the reminder's
+  // content by Modify: Enter ends the edit. The form's reminder grid.
+  CFileReportControl* TypeIntoARefusedReminder() {
+    const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
+    InsertReminder(Store(), taid, COleDateTime(2012, 6, 1, 8, 0, 0));
+    CPlanThingsView* view = Open(taid);
+    if (!view || view->m_wndReminders.GetBodyRows()->GetCount() != 1) return nullptr;
+    CFileReportControl& grid = view->m_wndReminders;
+    RawExec("create trigger refuse before update on remind begin select raise(abort, 'read only'); end");
+    const CPoint at = CellCentre(grid, 0, 0);
+    pv::test::MouseMove(at.x, at.y);
+    pv::test::Click(at.x, at.y);
+    pv::test::PumpUntilIdle();
+    Command(ID_REMINDER_MODIFY);
+    pv::test::TypeText(u"Call Bob");
+    return &grid;
   }
   fs::path Source(const std::string& name, const std::string& text) {
     const fs::path p = fs::path(folder_.Path()) / "source" / name;
@@ -254,26 +273,38 @@ TEST_F(PlanInputTest, DeletingTheTaskSelectsThePartsAboveItInBothTrees) {
 }
 
 TEST_F(PlanInputTest, ARefusedReminderEditShowsWhatIsStored) {
-  const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
-  InsertReminder(Store(), taid, COleDateTime(2012, 6, 1, 8, 0, 0));
-  CPlanThingsView* view = Open(taid);
-  ASSERT_NE(view, nullptr);
-  CFileReportControl& grid = view->m_wndReminders;
-  ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
-  // The database refuses every change of a reminder.
-  RawExec("create trigger refuse before update on remind begin select raise(abort, 'read only'); end");
-  const CPoint at = CellCentre(grid, 0, 0);
-  pv::test::MouseMove(at.x, at.y);
-  pv::test::Click(at.x, at.y);
-  pv::test::PumpUntilIdle();
-  Command(ID_REMINDER_MODIFY);
-  pv::test::TypeText(u"Call Bob");
+  CFileReportControl* edited = TypeIntoARefusedReminder();
+  ASSERT_NE(edited, nullptr);
+  CFileReportControl& grid = *edited;
   pv::test::KeyPress(VK_RETURN);
   pv::test::PumpUntilIdle();
   EXPECT_EQ(boxes_.Shown().size(), 1u);
   EXPECT_EQ(Raw().One("select content from remind"), "");
   ASSERT_EQ(grid.GetBodyRows()->GetCount(), 1);
   EXPECT_EQ(Narrow(grid.GetBodyRows()->GetAt(0)->GetRecord()->GetItem(0)->GetCaption(nullptr)), "");
+}
+
+// The window is closed while the refused edit's message is up (the window
+// manager's close button, "Confirm Close", Yes): the form that showed the
+// message finishes first, then the window closes, with the row as stored.
+TEST_F(PlanInputTest, AWindowClosedWhileARefusedEditIsShownClosesAfterIt) {
+  ASSERT_NE(TypeIntoARefusedReminder(), nullptr);
+  const HWND frame = Frame().m_hWnd;
+  bool shownWhileBoxUp = false;
+  pvtest::ModalBoxLoop box(
+      [&] {
+        ::PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+        pv::test::PumpUntilIdle();
+        shownWhileBoxUp = ::IsWindow(frame);
+      },
+      CMainFrame::kCloseTitle, IDYES);
+  pv::test::KeyPress(VK_RETURN);
+  pv::test::PumpUntilIdle();
+  ASSERT_EQ(box.Count("Prompt"), 1);
+  EXPECT_EQ(box.Count(Narrow(CMainFrame::kCloseTitle)), 1);
+  EXPECT_TRUE(shownWhileBoxUp);
+  EXPECT_FALSE(::IsWindow(frame)) << "the close was lost";
+  EXPECT_EQ(Raw().One("select content from remind"), "");
 }
 
 // Every in-place editor of the reminder grid opens inside the grid, its
