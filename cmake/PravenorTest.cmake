@@ -15,15 +15,20 @@
 # `using namespace` of a library namespace. Better: give the helper a name of
 # its own, or put a shared helper in tests/support/.
 option(PRAVENOR_UNITY_TESTS "Compile test programs in batches of source files" ON)
-set(PRAVENOR_TEST_UNITY_BATCH 8 CACHE STRING "Source files per batch in a test program")
+set(PRAVENOR_TEST_UNITY_BATCH 16 CACHE STRING "Source files per batch in a test program")
 set(PRAVENOR_TEST_ALONE
   tests/app/mainframe/remindtimer_test.cpp
   tests/app/reminders/remindcalendar_test.cpp
   tests/app/typed_text_e2e_test.cpp
   tests/app/views/planthings_test.cpp
   tests/platform/ado/row_reading_test.cpp
+  tests/platform/controls/tree_test.cpp
   tests/platform/shell/tray_dbus_test.cpp
   tests/platform/system/registry_test.cpp
+  tests/toolkit/commandbars/comboboxlist_test.cpp
+  tests/toolkit/commandbars/controlsblob_test.cpp
+  tests/toolkit/commandbars/framehook_test.cpp
+  tests/toolkit/commandbars/messagebar_test.cpp
   tests/toolkit/common/resourceimages_test.cpp
   tests/toolkit/common/scopeddc_test.cpp
   tests/toolkit/common/tooltipcontext_test.cpp
@@ -61,19 +66,42 @@ function(pravenor_test_unity name)
   endforeach()
 endfunction()
 
-# pravenor_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# In an optimised build the test programs' own files compile at
+# PRAVENOR_TEST_FILES_OPTIMIZE (default -O0); the libraries they test keep
+# the build type's optimisation (-O2). A batch of test files then compiles
+# in less than half the time (GoogleTest's macros and the fixtures are most
+# of it, and optimising them finds nothing). Inline functions and templates
+# of the libraries' headers that a test file instantiates are compiled in
+# both, and the link keeps one copy: in a test program some of them may be
+# the test file's unoptimised copy. Empty keeps the build type's flags.
+set(PRAVENOR_TEST_FILES_OPTIMIZE "-O0" CACHE STRING
+    "Optimisation of the test programs' own files in an optimised build (empty: the build type's)")
+function(pravenor_test_optimization name)
+  if(PRAVENOR_TEST_FILES_OPTIMIZE AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    target_compile_options(${name} PRIVATE ${PRAVENOR_TEST_FILES_OPTIMIZE})
+  endif()
+endfunction()
+
+# pravenor_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [COST <s>])
 # One GoogleTest executable per area; CTest runs each executable as one test
 # with a timeout, and tests run headless with SDL's dummy drivers and the
 # "C" user locale (en-US), whatever the developer's LANG says; tests of other
 # locales set it themselves.
 function(pravenor_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   pravenor_test_unity(${name} ${T_SOURCES})
+  pravenor_test_optimization(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
+  endif()
+  # COST: about how many seconds the program runs under the sanitizers.
+  # CTest and scripts/test-isolation start the costliest first, so that no
+  # long program starts last while the other processor has nothing to do.
+  if(T_COST)
+    set_tests_properties(${name} PROPERTIES COST ${T_COST})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PRAVENOR_HEADLESS=1;PRAVENOR_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};LANG=C.UTF-8;LC_ALL=;LC_TIME=;LC_MESSAGES=;PRAVENOR_LOCALE=")
@@ -109,9 +137,18 @@ endfunction()
 # pravenor_add_fuzz_seeds(<name> <source> LIBS <targets...>): the program that
 # writes a fuzz target's seed inputs into a folder (instrumented, no fuzzer
 # main). Both only in a clang build with -DPRAVENOR_FUZZ=ON.
+# Every fuzz target and seed program is also a dependency of the target
+# pravenor_fuzz_all, which CI builds once before the scripts run.
+function(pravenor_fuzz_collect name)
+  if(NOT TARGET pravenor_fuzz_all)
+    add_custom_target(pravenor_fuzz_all)
+  endif()
+  add_dependencies(pravenor_fuzz_all ${name})
+endfunction()
 function(pravenor_add_fuzz name source)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   add_executable(${name} ${source})
+  pravenor_fuzz_collect(${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
@@ -119,6 +156,7 @@ endfunction()
 function(pravenor_add_fuzz_seeds name source)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   add_executable(${name} ${source})
+  pravenor_fuzz_collect(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()

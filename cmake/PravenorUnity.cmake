@@ -16,24 +16,32 @@
 # same holds for a file-wide `using namespace` and for a macro a file
 # defines without #undef: both reach the files after it in the batch.
 option(PRAVENOR_UNITY_LIBS "Compile the libraries in batches of source files" ON)
-set(PRAVENOR_LIB_UNITY_BATCH 8 CACHE STRING "Source files per batch in a library")
+set(PRAVENOR_LIB_UNITY_BATCH 16 CACHE STRING "Source files per batch in a library")
 # Files compiled alone: each entry is a path from the repository root or a
 # pattern. The X11 headers (under the SDL back end too) define macros (None,
 # KeyPress, Status, ...) that would reach the files after them. The look
 # files of a family (themes, pane and tab looks, control styles) each name
 # their colours and sizes alike (kFace, kButtonSize, Style()); they are many
 # small files where one batch saves little. The registry and the INI files
-# share the shape of their stores (Store, Change, FileIdentity).
+# share the shape of their stores (Store, Change, FileIdentity); the file
+# and INI services bring the system layer's ToUtf8/FromUtf8 into the global
+# namespace, where platform/base/utf.h declares its own. The bars'
+# keyboard file (IsKeyDown), the toolbar's style constants and the
+# planner's HoldsText have namesakes in files of their library.
 set(PRAVENOR_LIB_ALONE
   platform/controls/*.cpp
   platform/framework/filedlg_builtin.cpp
   platform/framework/fontdlg.cpp
+  platform/system/files.cpp
+  platform/system/profile.cpp
   platform/system/registry.cpp
   platform/window/backend_sdl.cpp
   platform/window/backend_x11.cpp
   platform/window/sdl_library.cpp
+  toolkit/commandbars/commandbar_keys.cpp
   toolkit/commandbars/comboboxlist.cpp
   toolkit/commandbars/dockbar.cpp
+  toolkit/commandbars/toolbar.cpp
   toolkit/controls/datepickermonth.cpp
   toolkit/controls/popuptheme*.cpp
   toolkit/docking/dockingpane*theme.cpp
@@ -45,7 +53,13 @@ set(PRAVENOR_LIB_ALONE
   toolkit/tabmanager/tabappearance*.cpp
   toolkit/themes/*.cpp
   app/mainframe/popupthemes.cpp
+  app/views/planthings.cpp
   app/views/pravenorview.cpp)
+
+# Libraries whose files share many file-local names (the ribbon's parts
+# each name their helpers and sizes alike: RibbonOf, kIconSize, ...) keep
+# batches of eight, in which those files do not meet.
+set(PRAVENOR_LIB_SMALL_BATCHES tk_ribbon)
 
 macro(pravenor_unity_libraries_begin)
   set(CMAKE_UNITY_BUILD ${PRAVENOR_UNITY_LIBS})
@@ -71,6 +85,11 @@ macro(pravenor_unity_libraries_end)
     endif()
     set_source_files_properties(${files} DIRECTORY ${CMAKE_SOURCE_DIR}/${area}
                                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  foreach(library ${PRAVENOR_LIB_SMALL_BATCHES})
+    if(TARGET ${library})
+      set_target_properties(${library} PROPERTIES UNITY_BUILD_BATCH_SIZE 8)
+    endif()
   endforeach()
   # The test programs and benchmarks choose for themselves.
   set(CMAKE_UNITY_BUILD OFF)
