@@ -18,15 +18,19 @@
 # screens that differ (or are missing) and writes a diff image of each into
 # DIFFS (default AFTER/diffs); it exits 1 when any screen differs.
 #
-# Determinism: each input waits for the screen to settle before the next,
-# the pointer is parked in the screen's bottom right corner before each
-# shot (no hover or tip), and each screen is six captures 180 ms apart,
-# repeated until two such composites agree. What changes between the six
-# captures, a blinking caret's column (530 ms on, 530 ms off), is painted
-# magenta (#FF00FF); `compare` paints what either screen of a pair masks
-# in both. The caret is the only thing masked. Needs Xvfb, openbox, xdotool,
-# imagemagick and faketime (Debian packages xvfb openbox xdotool imagemagick
-# faketime).
+# Determinism: each input waits for its effect and then for the screen to
+# stay the same for half a second, so the next input finds the program
+# where the last one left it however busy the machine is; the pointer is
+# parked in the screen's bottom right corner before each shot (no hover or
+# tip), and each screen is six captures 180 ms apart, repeated until two
+# such composites agree. What changes between the six captures, a blinking
+# caret's column (530 ms on, 530 ms off), is painted magenta (#FF00FF);
+# `compare` paints what either screen of a pair masks in both. The caret is
+# the only thing masked. The screen is read by one process for the whole
+# take (shots/screen.py, Xlib through python3's ctypes), not by a program
+# started for each capture: on a loaded machine starting programs is what
+# costs. Needs Xvfb, openbox, xdotool, python3, imagemagick and faketime
+# (Debian packages xvfb openbox xdotool python3 imagemagick faketime).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -95,18 +99,24 @@ build=$(cd "$2" && pwd)
 out=$3
 program=$build/app/pravenor
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 2; }
-for tool in Xvfb openbox xdotool import compare convert faketime; do
+for tool in Xvfb openbox xdotool python3 compare convert faketime; do
   command -v $tool >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
 done
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -f "$out"/*.png
+rm -f "$out"/*.png "$out/program.log"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pv-shots-XXXXXX")
 pids=()
 cleanup() {
+  local status=$?
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  # A take that failed leaves the program's output beside the screens.
+  if [ $status != 0 ] && [ -f "$work/program.log" ]; then
+    cp "$work/program.log" "$out/program.log"
+    echo "failed after the screens above (program log: $out/program.log)" >&2
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -139,57 +149,36 @@ wait_window() {
   exit 1
 }
 
-# Waits until the screen stops changing (a caret's column aside), so that
-# the next input finds the program where the last one left it, however
-# busy the machine is.
-settle() {
-  import -window root "$work/s1.png"
-  for _ in $(seq 60); do
-    sleep 0.25
-    import -window root "$work/s2.png"
-    if compare -metric AE "$work/s1.png" "$work/s2.png" null: 2>&1 | awk '{ exit !($1 <= 20) }'; then return 0; fi
-    mv "$work/s2.png" "$work/s1.png"
-  done
+# The screen watcher (shots/screen.py): one process reading the screen for
+# every wait and shot.
+coproc WATCHER { exec python3 "$here/shots/screen.py"; }
+pids+=($WATCHER_PID)
+ask() {
+  local reply
+  echo "$*" >&"${WATCHER[1]}"
+  read -r reply <&"${WATCHER[0]}" || reply="failed: the screen watcher ended"
+  [ "$reply" = ok ] || { echo "$*: $reply" >&2; exit 1; }
 }
-click() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; sleep 0.3; settle; }
-dclick() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; sleep 0.3; settle; }
-keys() { xdotool key --delay 40 "$@"; sleep 0.3; settle; }
-typed() { xdotool type --delay 40 "$1"; sleep 0.3; settle; }
 
-# The screen once it stopped changing: six captures across the caret's
-# blink, the darkest of each pixel, and what changed between them (the
-# blinking caret) painted in the mask colour.
-composite() {
-  local i
-  for i in 1 2 3 4 5 6; do
-    import -window root "$work/c$i.png"
-    sleep 0.18
-  done
-  convert "$work"/c[1-6].png -evaluate-sequence min "$work/min.png"
-  convert "$work"/c[1-6].png -evaluate-sequence max "$work/max.png"
-  convert "$work/min.png" "$work/max.png" -compose difference -composite -colorspace gray -threshold 0 \
-    -fill black -opaque black -transparent black -fill "$mask_colour" -opaque white "$work/blink.png"
-  convert "$work/min.png" "$work/blink.png" -compose over -composite "$1"
-}
+# Each input waits for its effect and then for the screen to stop changing
+# (a caret's column aside), so that the next input finds the program where
+# the last one left it, however busy the machine is.
+input() { ask mark; "$@"; ask settle; }
+click() { input xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
+dclick() { input xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 80 1; }
+keys() { input xdotool key --delay 40 "$@"; }
+typed() { input xdotool type --delay 40 "$1"; }
+
+# The screen once it stopped changing, the pointer parked in the corner.
 shot() {
   xdotool mousemove --sync 1279 799
-  sleep 0.8
-  composite "$work/prev.png"
-  for _ in $(seq 20); do
-    composite "$work/next.png"
-    if [ "$(compare -metric AE "$work/prev.png" "$work/next.png" null: 2>&1 || true)" = "0" ]; then
-      cp "$work/next.png" "$out/$1.png"
-      echo "$1"
-      return 0
-    fi
-    mv "$work/next.png" "$work/prev.png"
-  done
-  echo "the screen never settled for $1" >&2
-  exit 1
+  ask settle 0.8
+  ask shot "$out/$1.png"
+  echo "$1"
 }
 
 wait_window '^Pravenor$'
-sleep 3
+ask settle 2
 shot 01-first-start
 
 # The Settings tab and each of its drop-down galleries.
@@ -237,8 +226,8 @@ shot 06-floating-pane
 
 # The close question, answered Yes.
 frame=$(xdotool search --onlyvisible --name '^Pravenor' | head -n1)
-eval "$(xdotool getwindowgeometry --shell "$frame")"
-click $((X + WIDTH - 16)) $((Y + 16))
+eval "$(xdotool getwindowgeometry --shell "$frame" | sed 's/^/frame_/')"
+click $((frame_X + frame_WIDTH - 16)) $((frame_Y + 16))
 wait_window '^Confirm Close$'
 shot 07-close-question
 keys Return
