@@ -263,7 +263,7 @@ void CMainFrame::GiveBarsToolTips() {
   // description, with its picture; narrow, and after a short rest.
   // The bars hold it; this holder lets go at the end.
   const auto pTips = CTKRefPtr<CTKToolTipContext>::Adopt(new CTKToolTipContext);
-  pTips->SetStyle(CTKToolTipContext::tkToolTipTheme);
+  pTips->SetStyle(TKToolTipStyle::Theme);
   pTips->SetShowTitle(TRUE, kBarsTipTitleIcon);
   pTips->SetShowImage(TRUE, 0, 1);
   pTips->SetMargin(CRect(kBarsTipMargin, kBarsTipMargin, kBarsTipMargin, kBarsTipMargin));
@@ -279,7 +279,7 @@ BOOL CMainFrame::AttachTabClient() {
   // command-bar theme (the Visual Studio 2010 look closes on every tab).
   if (!m_wndClient.Attach(this, TRUE)) return FALSE;
   // The tabs' tips in the look's own picture.
-  m_wndClient.GetToolTipContext()->SetStyle(CTKToolTipContext::tkToolTipTheme);
+  m_wndClient.GetToolTipContext()->SetStyle(TKToolTipStyle::Theme);
   return TRUE;
 }
 

@@ -503,6 +503,9 @@ INT_PTR CDialog::DoModal() {
   CWnd* owner = GetSafeOwner(m_pParentWnd, &m_hWndTop);
   HWND hOwner = HwndOf(owner);
   bool reenable = false;
+  // Disabling the owner takes the focus from the window inside it that had
+  // it; that window gets it back when the dialog ends.
+  const HWND focusBefore = ::GetFocus();
   if (hOwner && ::IsWindowEnabled(hOwner)) {
     ::EnableWindow(hOwner, FALSE);
     reenable = true;
@@ -527,6 +530,9 @@ INT_PTR CDialog::DoModal() {
   if (reenable) ::EnableWindow(hOwner, TRUE);
   if (hOwner && ::IsWindow(hOwner)) ::SetActiveWindow(hOwner);
   if (m_hWnd) DestroyWindow();
+  if (focusBefore && focusBefore != hOwner && ::IsWindow(focusBefore) && hOwner && ::GetActiveWindow() == hOwner &&
+      ::GetAncestor(focusBefore, GA_ROOT) == hOwner && ::IsWindowVisible(focusBefore) && ::IsWindowEnabled(focusBefore))
+    ::SetFocus(focusBefore);
   m_bModal = FALSE;
   return m_nModalResult;
 }

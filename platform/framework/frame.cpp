@@ -262,8 +262,12 @@ void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL) {
     NotifyFloatingWindows(stay ? FS_ACTIVATE : FS_DEACTIVATE);
   }
   // The active view hears of the frame's activation both ways (a form view
-  // remembers its focused field when the frame goes inactive).
-  if (CView* v = GetActiveView()) v->OnActivateFrame(nState, this);
+  // remembers its focused field when the frame goes inactive). A main frame
+  // of document windows has no view of its own: the active document
+  // window's view is the one in use.
+  CView* v = GetActiveView();
+  if (CFrameWnd* pActive = v ? nullptr : GetActiveFrame(); pActive && pActive != this) v = pActive->GetActiveView();
+  if (v) v->OnActivateFrame(nState, this);
 }
 
 BOOL CFrameWnd::OnNcActivate(BOOL bActive) {

@@ -550,18 +550,30 @@ class SdlBackend : public Backend {
   }
 
   void Shape(Wnd* top, SDL_Window* sw, const uint32_t* bits, int bw, int bh, int stride) {
-    std::vector<uint8_t> mask(static_cast<size_t>(bw) * bh, 0xFF);
     bool layered = (top->exStyle & WS_EX_LAYERED) != 0, pixels = layered && LayeredNeedsPixels(top);
     bool all = layered && !pixels && !LayeredPixelValueShown(top, 0xFF000000u);
-    for (int y = 0; y < bh; ++y) {
-      const uint32_t* row =
-          reinterpret_cast<const uint32_t*>(reinterpret_cast<const BYTE*>(bits) + static_cast<size_t>(y) * stride);
-      for (int x = 0; x < bw; ++x) {
-        bool shown = !all && (!pixels || LayeredPixelValueShown(top, row[x])) &&
-                     (!top->windowRgn || PtInRegion(top->windowRgn, x, y));
-        if (!shown) mask[static_cast<size_t>(y) * bw + x] = 0;
-      }
+    // The region is laid down by its rectangles, not asked pixel by pixel:
+    // a skinned frame is shaped again at every expose, and a question per
+    // pixel made each one cost as much as drawing the frame many times over.
+    std::vector<uint8_t> mask(static_cast<size_t>(bw) * bh, top->windowRgn || all ? 0 : 0xFF);
+    if (top->windowRgn && !all) {
+      std::vector<RECT> rects(static_cast<size_t>(std::max(0, GdiGetRegionRects(top->windowRgn, nullptr, 0))));
+      if (!rects.empty())
+        rects.resize(
+            static_cast<size_t>(GdiGetRegionRects(top->windowRgn, rects.data(), static_cast<int>(rects.size()))));
+      for (const RECT& r : rects)
+        for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, bh); ++y) {
+          const int left = std::max<int>(r.left, 0), right = std::min<int>(r.right, bw);
+          if (left < right) std::memset(&mask[static_cast<size_t>(y) * bw + left], 0xFF, static_cast<size_t>(right - left));
+        }
     }
+    if (pixels)
+      for (int y = 0; y < bh; ++y) {
+        const uint32_t* row =
+            reinterpret_cast<const uint32_t*>(reinterpret_cast<const BYTE*>(bits) + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < bw; ++x)
+          if (!LayeredPixelValueShown(top, row[x])) mask[static_cast<size_t>(y) * bw + x] = 0;
+      }
     std::vector<uint8_t>& last = shapes_[top->hwnd];
     if (last == mask) return;
     SDL_Surface* s = Sdl()->CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888);

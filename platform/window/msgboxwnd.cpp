@@ -297,6 +297,9 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   SetWindowLongPtr(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
 
   const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+  // Disabling the owner takes the focus from the window inside it that had
+  // it; that window gets it back when the box is answered.
+  const HWND focusBefore = GetFocus();
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   ShowWindow(box, SW_SHOW);
   SetActiveWindow(box);
@@ -332,6 +335,9 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
     if (owner && IsWindow(owner) && GetActiveWindow() == box) SetActiveWindow(owner);
     DestroyWindow(box);
   }
+  if (focusBefore && focusBefore != owner && IsWindow(focusBefore) && owner && GetActiveWindow() == owner &&
+      GetAncestor(focusBefore, GA_ROOT) == owner && IsWindowVisible(focusBefore) && IsWindowEnabled(focusBefore))
+    SetFocus(focusBefore);
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
   return answer;
 }

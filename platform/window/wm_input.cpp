@@ -479,9 +479,28 @@ bool ConvertInput(const InputEvent& ev, MSG* out, int* hit, HWND* hitWnd) {
   return true;
 }
 
+namespace {
+// Alt pressed and released with no other key or button between is the
+// keyboard's way into the menu bar.
+void TrackAltAlone(const InputEvent& ev) {
+  bool& armed = Ui().input.altAlone;
+  const bool keyDown = ev.message == WM_KEYDOWN || ev.message == WM_SYSKEYDOWN;
+  const bool repeat = (ev.lParam & (1 << 30)) != 0;
+  if (ev.message == WM_SYSKEYDOWN && ev.wParam == VK_MENU) {
+    if (!repeat) armed = true;
+  } else if (keyDown || ev.message == WM_LBUTTONDOWN || ev.message == WM_RBUTTONDOWN || ev.message == WM_MBUTTONDOWN ||
+             ev.message == WM_XBUTTONDOWN || ev.message == WM_NCLBUTTONDOWN || ev.message == WM_NCRBUTTONDOWN) {
+    armed = false;
+  }
+}
+}  // namespace
+
 void CommitInput(const InputEvent& ev, MSG* msg, int hit, HWND hitWnd, bool* eat) {
   UiState& s = Ui();
   *eat = false;
+  // In the order taken, not as queued: a key typed right after Alt's
+  // release, queued before that release is handled, comes after it.
+  TrackAltAlone(ev);
   UINT m = ev.message;
   if (m >= WM_KEYFIRST && m <= WM_KEYLAST) {
     // The system variants (Alt held, F10) are keys too: their state counts
@@ -584,28 +603,11 @@ void CommitInput(const InputEvent& ev, MSG* msg, int hit, HWND hitWnd, bool* eat
   }
 }
 
-namespace {
-// Alt pressed and released with no other key or button between is the
-// keyboard's way into the menu bar.
-void TrackAltAlone(const InputEvent& ev) {
-  bool& armed = Ui().input.altAlone;
-  const bool keyDown = ev.message == WM_KEYDOWN || ev.message == WM_SYSKEYDOWN;
-  const bool repeat = (ev.lParam & (1 << 30)) != 0;
-  if (ev.message == WM_SYSKEYDOWN && ev.wParam == VK_MENU) {
-    if (!repeat) armed = true;
-  } else if (keyDown || ev.message == WM_LBUTTONDOWN || ev.message == WM_RBUTTONDOWN || ev.message == WM_MBUTTONDOWN ||
-             ev.message == WM_XBUTTONDOWN || ev.message == WM_NCLBUTTONDOWN || ev.message == WM_NCRBUTTONDOWN) {
-    armed = false;
-  }
-}
-}  // namespace
-
 void PostInput(const InputEvent& input) {
   // Buttons and Shift/Ctrl are reported as they were when the input
   // happened, not when the message is taken off the queue.
   InputEvent ev = input;
   ev.mouseKeys = MouseKeys();
-  TrackAltAlone(ev);
   auto q = CurrentQueue();
   std::lock_guard<std::mutex> lock(q->m);
   // Consecutive moves merge, as a real mouse reports only where it is now.

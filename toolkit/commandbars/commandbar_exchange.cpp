@@ -19,6 +19,7 @@
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/refptr.h"
+#include "toolkit/common/storedcopy.h"
 #include "toolkit/common/resourcemanager.h"
 
 namespace {
@@ -82,18 +83,22 @@ bool IsValid(const StoredBar& v) {
 
 void CTKCommandBar::DoPropExchange(CTKPropExchange* pPX) {
   StoredBar v;
+  // The members stored as they are; the one list both directions read.
+  const auto copyStored = [this, &v](auto copy) {
+    copy(m_barType, v.nType);
+    copy(m_barPosition, v.nPosition);
+    copy(m_nBarID, v.nBarID);
+    copy(m_dwFlags, v.nFlags);
+    copy(m_dwStyle, v.nStyle);
+    copy(m_strTitle, v.strTitle);
+    copy(m_bCustomizable, v.bCustomizable);
+    copy(m_nMRUWidth, v.nMRUWidth);
+    copy(m_szIcons, v.szIcons);
+    copy(m_szButtons, v.szButtons);
+    copy(m_nShowTextBelowIcons, v.nShowTextBelowIcons);
+  };
   if (pPX->IsStoring()) {
-    v.nType = static_cast<int>(m_barType);
-    v.nPosition = static_cast<int>(m_barPosition);
-    v.nBarID = m_nBarID;
-    v.nFlags = static_cast<int>(m_dwFlags);
-    v.nStyle = static_cast<int>(m_dwStyle);
-    v.strTitle = m_strTitle;
-    v.bCustomizable = m_bCustomizable;
-    v.nMRUWidth = m_nMRUWidth;
-    v.szIcons = m_szIcons;
-    v.szButtons = m_szButtons;
-    v.nShowTextBelowIcons = m_nShowTextBelowIcons;
+    copyStored(TKStoreOut());
     v.bEnableAnimation = IsAnimationEnabled();
     v.nDefaultButtonStyle = static_cast<int>(m_defaultButtonStyle);
   }
@@ -116,17 +121,7 @@ void CTKCommandBar::DoPropExchange(CTKPropExchange* pPX) {
 
   if (pPX->IsLoading()) {
     if (!IsValid(v)) ThrowBadValue();
-    m_barType = static_cast<TKBarType>(v.nType);
-    m_barPosition = static_cast<TKBarPosition>(v.nPosition);
-    m_nBarID = v.nBarID;
-    m_dwFlags = static_cast<DWORD>(v.nFlags);
-    m_dwStyle = static_cast<DWORD>(v.nStyle);
-    m_strTitle = v.strTitle;
-    m_bCustomizable = v.bCustomizable;
-    m_nMRUWidth = v.nMRUWidth;
-    m_szIcons = CSize(v.szIcons.cx, v.szIcons.cy);
-    m_szButtons = CSize(v.szButtons.cx, v.szButtons.cy);
-    m_nShowTextBelowIcons = v.nShowTextBelowIcons;
+    copyStored(TKStoreIn());
     SetAnimationEnabled(v.bEnableAnimation);
     m_defaultButtonStyle = *TKButtonStyleFromNumber(v.nDefaultButtonStyle);
     // The controls below find their actions through the bar's owner.
@@ -141,8 +136,7 @@ void CTKCommandBar::DoPropExchange(CTKPropExchange* pPX) {
 void CTKCommandBar::CollectCommandBars(int* pnNextId, CTKCommandBarList* pBars,
                                        const TK_COMMANDBARS_STATE_PARAMS* pParams) {
   if (!pBars || pBars->Contains(this)) return;
-  InternalAddRef();
-  pBars->Add(this);
+  pBars->Add(CTKRefPtr<CTKCommandBar>(this).Detach());
   if (!dynamic_cast<CTKToolBar*>(this) && pnNextId && (m_nBarID == 0 || m_nBarID > 0xFFFFFF))
     m_nBarID = (*pnNextId)++;
   const BOOL bOriginals = !pParams || pParams->bSaveOriginalControls;
@@ -278,16 +272,17 @@ void CTKToolBar::MergeLoadedToolBar(CTKToolBar* pLoaded, BOOL bSilent) {
       const HWND hwndSite = pSite ? pSite->GetSafeHwnd() : nullptr;
       if (::MessageBox(hwndSite, strQuestion, AfxGetAppName(), MB_YESNO | MB_ICONQUESTION) == IDNO) {
         // The user's controls, compared from now on with the new defaults.
-        pOwnOriginal->InternalAddRef();
+        // Held across the exchange, which lets go of the controls that held them.
+        CTKRefPtr holdOriginal(pOwnOriginal);
         TakeLoadedBar(pLoaded);
-        m_pControls->SetOriginalControls(pOwnOriginal);
+        m_pControls->SetOriginalControls(holdOriginal.Detach());
       }
     }
   } else {
-    if (!pLoadedOriginal && pOwnOriginal) pOwnOriginal->InternalAddRef();
-    else pOwnOriginal = nullptr;
+    CTKRefPtr<CTKControls> holdOriginal;
+    if (!pLoadedOriginal && pOwnOriginal) holdOriginal = CTKRefPtr(pOwnOriginal);
     TakeLoadedBar(pLoaded);
-    if (pOwnOriginal) m_pControls->SetOriginalControls(pOwnOriginal);
+    if (holdOriginal) m_pControls->SetOriginalControls(holdOriginal.Detach());
   }
 }
 

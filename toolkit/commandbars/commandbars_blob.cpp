@@ -142,10 +142,7 @@ BOOL CTKCommandBars::LoadCommandBarList(CTKPropExchange* pPX, CTKCommandBarList*
     e->Delete();
     return FALSE;
   }
-  for (int i = 0; i < loaded.GetCount(); ++i) {
-    loaded.GetAt(i)->InternalAddRef();
-    pBars->Add(loaded.GetAt(i));
-  }
+  for (int i = 0; i < loaded.GetCount(); ++i) pBars->Add(CTKRefPtr(loaded.GetAt(i)).Detach());
   return TRUE;
 }
 
@@ -175,16 +172,16 @@ void CTKCommandBars::RestoreCommandBarList(CTKCommandBarList* pBars, BOOL bSilen
     pPopup->SetCommandBars(this);
     if (CTKCommandBar* pLive = m_pContextMenus->FindBar(pPopup->GetBarID())) {
       // The user's controls, compared from now on with the program's own.
-      CTKControls* pOwnOriginal = pLive->GetControls()->GetOriginalControls();
-      if (pOwnOriginal) pOwnOriginal->InternalAddRef();
-      CTKControls* pLoaded = pPopup->GetControls();
-      pLoaded->InternalAddRef();
+      // Both are held while the bars trade controls: the live bar's old
+      // controls held its originals, the loaded bar held the loaded ones.
+      CTKRefPtr holdOriginal(pLive->GetControls()->GetOriginalControls());
+      CTKRefPtr holdLoaded(pPopup->GetControls());
+      CTKControls* pLoaded = holdLoaded.Get();
       pPopup->SetControls(new CTKControls());
-      pLive->SetControls(pLoaded);
-      pLoaded->SetOriginalControls(pOwnOriginal);
+      pLive->SetControls(holdLoaded.Detach());
+      pLoaded->SetOriginalControls(holdOriginal.Detach());
     } else {
-      pPopup->InternalAddRef();
-      m_pContextMenus->AddPopup(pPopup);
+      m_pContextMenus->AddPopup(CTKRefPtr(pPopup).Detach());
       if (!pPopup->GetControls()->GetOriginalControls()) pPopup->GetControls()->CreateOriginalControls();
     }
   }

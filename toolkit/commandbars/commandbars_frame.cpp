@@ -237,7 +237,7 @@ CTKControl* CTKCommandBars::FindControl(TKControlType type, int nId, BOOL bVisib
 }
 
 BOOL CTKCommandBars::IsVerticalBarPositionEx(TKBarPosition position) {
-  return position == TKBarPosition::Left || position == TKBarPosition::Right || position == TKBarPosition::Popup;
+  return TKIsVertical(position) || position == TKBarPosition::Popup;
 }
 
 void CTKCommandBars::CreateDockBars() {

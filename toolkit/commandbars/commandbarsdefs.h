@@ -41,10 +41,12 @@ enum class TKBarPosition : int {
 constexpr bool TKIsVertical(TKBarPosition position) {
   return position == TKBarPosition::Left || position == TKBarPosition::Right;
 }
-// In one of the four dock bars.
-constexpr bool TKIsDocked(TKBarPosition position) {
-  return position == TKBarPosition::Top || position == TKBarPosition::Bottom || TKIsVertical(position);
+// Docked at the top or bottom of the frame: laid out left to right.
+constexpr bool TKIsHorizontal(TKBarPosition position) {
+  return position == TKBarPosition::Top || position == TKBarPosition::Bottom;
 }
+// In one of the four dock bars.
+constexpr bool TKIsDocked(TKBarPosition position) { return TKIsHorizontal(position) || TKIsVertical(position); }
 
 // What a control is; the numbers are stored ("Type").
 enum class TKControlType : int {

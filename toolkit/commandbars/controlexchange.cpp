@@ -20,6 +20,7 @@
 #include "toolkit/commandbars/sizecombobox.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/storedcopy.h"
 
 // Control classes a store may name that nothing in the bars makes by
 // itself: named here (with outside linkage, so the linker keeps the
@@ -227,35 +228,39 @@ void StoreControls(CTKPropExchange* pPX, CTKControls* pControls) {
 
 void CTKControl::DoPropExchange(CTKPropExchange* pPX) {
   StoredControl v;
+  // The members stored as they are; the one list both directions read.
+  const auto copyStored = [this, &v](auto copy) {
+    copy(m_nId, v.nId);
+    copy(m_nIconId, v.nIconId);
+    copy(m_bBeginGroup, v.bBeginGroup);
+    copy(m_dwFlags, v.nFlags);
+    copy(m_dwHideFlags, v.nHideFlags);
+    copy(m_strCaption, v.strCaption);
+    copy(m_strShortcutText, v.strShortcutText);
+    copy(m_strTooltipText, v.strTooltipText);
+    copy(m_strDescriptionText, v.strDescriptionText);
+    copy(m_strParameter, v.strParameter);
+    copy(m_nCustomIconId, v.nCustomIconId);
+    copy(m_strCustomCaption, v.strCustomCaption);
+    copy(m_strCategory, v.strCategory);
+    copy(m_bDefaultItem, v.bDefaultItem);
+    copy(m_bCloseSubMenuOnClick, v.bCloseSubMenuOnClick);
+    copy(m_nCustomStyle, v.nCustomStyle);
+    copy(m_nHelpId, v.nHelpId);
+    copy(m_nWidth, v.nWidth);
+    copy(m_nHeight, v.nHeight);
+    copy(m_nExecuteOnPressInterval, v.nExecuteOnPressInterval);
+    copy(m_strShortcutTextAuto, v.strShortcutTextAuto);
+    copy(m_strKeyboardTip, v.strKeyboardTip);
+    copy(m_szIcon, v.szIcon);
+  };
   if (pPX->IsStoring()) {
+    copyStored(TKStoreOut());
     v.nType = static_cast<int>(m_controlType);
-    v.nId = m_nId;
-    v.nIconId = m_nIconId;
-    v.bBeginGroup = m_bBeginGroup;
     v.nTag = static_cast<int>(m_nTag);
-    v.nFlags = static_cast<int>(m_dwFlags);
-    v.nHideFlags = static_cast<int>(m_dwHideFlags);
-    v.strCaption = m_strCaption;
-    v.strShortcutText = m_strShortcutText;
-    v.strTooltipText = m_strTooltipText;
-    v.strDescriptionText = m_strDescriptionText;
-    v.strParameter = m_strParameter;
-    v.nCustomIconId = m_nCustomIconId;
-    v.strCustomCaption = m_strCustomCaption;
-    v.strCategory = m_strCategory;
+    v.nStyle = static_cast<int>(m_buttonStyle);
     CopyTemplateMap(v.mapExcluded, m_mapDocTemplatesExcluded);
     CopyTemplateMap(v.mapAssigned, m_mapDocTemplatesAssigned);
-    v.bDefaultItem = m_bDefaultItem;
-    v.bCloseSubMenuOnClick = m_bCloseSubMenuOnClick;
-    v.nCustomStyle = m_nCustomStyle;
-    v.nHelpId = m_nHelpId;
-    v.nStyle = static_cast<int>(m_buttonStyle);
-    v.nWidth = m_nWidth;
-    v.nHeight = m_nHeight;
-    v.nExecuteOnPressInterval = m_nExecuteOnPressInterval;
-    v.strShortcutTextAuto = m_strShortcutTextAuto;
-    v.strKeyboardTip = m_strKeyboardTip;
-    v.szIcon = m_szIcon;
     ExchangeValues(pPX, v, GetCommandBars());
     return;
   }
@@ -267,34 +272,13 @@ void CTKControl::DoPropExchange(CTKPropExchange* pPX) {
   CTKCommandBars* pCommandBars = pTarget ? pTarget->GetCommandBars() : GetCommandBars();
   CTKControlAction* pAction = pCommandBars ? pCommandBars->FindAction(v.nId) : nullptr;
   SetAction(pAction);
+  copyStored(TKStoreIn());
   m_controlType = *TKControlTypeFromNumber(v.nType);
-  m_nId = v.nId;
-  m_nIconId = v.nIconId;
-  m_bBeginGroup = v.bBeginGroup;
+  // Tags are stored as 32-bit numbers and come back unsigned.
   m_nTag = static_cast<ULONG_PTR>(static_cast<unsigned int>(v.nTag));
-  m_dwFlags = static_cast<DWORD>(v.nFlags);
-  m_dwHideFlags = static_cast<DWORD>(v.nHideFlags);
-  m_strCaption = v.strCaption;
-  m_strShortcutText = v.strShortcutText;
-  m_strTooltipText = v.strTooltipText;
-  m_strDescriptionText = v.strDescriptionText;
-  m_strParameter = v.strParameter;
-  m_nCustomIconId = v.nCustomIconId;
-  m_strCustomCaption = v.strCustomCaption;
-  m_strCategory = v.strCategory;
+  m_buttonStyle = *TKButtonStyleFromNumber(v.nStyle);
   CopyTemplateMap(m_mapDocTemplatesExcluded, v.mapExcluded);
   CopyTemplateMap(m_mapDocTemplatesAssigned, v.mapAssigned);
-  m_bDefaultItem = v.bDefaultItem;
-  m_bCloseSubMenuOnClick = v.bCloseSubMenuOnClick;
-  m_nCustomStyle = v.nCustomStyle;
-  m_nHelpId = v.nHelpId;
-  m_buttonStyle = *TKButtonStyleFromNumber(v.nStyle);
-  m_nWidth = v.nWidth;
-  m_nHeight = v.nHeight;
-  m_nExecuteOnPressInterval = v.nExecuteOnPressInterval;
-  m_strShortcutTextAuto = v.strShortcutTextAuto;
-  m_strKeyboardTip = v.strKeyboardTip;
-  m_szIcon = CSize(v.szIcon.cx, v.szIcon.cy);
   DelayLayout();
   OnCaptionChanged();
 }

@@ -132,7 +132,7 @@ CTKImageManagerIcon* LargestIcon(const CTKControl* pControl) {
   CTKImageManagerIconSet* pSet =
       pImageManager && pControl->GetID() > 0 ? pImageManager->GetIconSet(static_cast<UINT>(pControl->GetID())) : nullptr;
   if (!pSet || pSet->GetIcons().empty()) return nullptr;
-  return pSet->GetIcons().rbegin()->second;
+  return pSet->GetIcons().rbegin()->second.Get();
 }
 
 }  // namespace

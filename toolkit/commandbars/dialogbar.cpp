@@ -327,7 +327,7 @@ LRESULT CTKDialogBar::OnNcHitTest(CPoint point) {
   }
   const BOOL bStretched = (m_dwFlags & kTKBarFlagStretched) != 0;
   const BOOL bVerticalSide = TKIsVertical(position);
-  const BOOL bHorizontalSide = position == TKBarPosition::Top || position == TKBarPosition::Bottom;
+  const BOOL bHorizontalSide = TKIsHorizontal(position);
   // Each docked bar grows away from its frame edge; a stretched bar already
   // has its whole length.
   if (position == TKBarPosition::Bottom) {

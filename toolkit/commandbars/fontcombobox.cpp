@@ -92,8 +92,14 @@ CTKControlFontComboBoxList::CFontDescArray& CTKControlFontComboBoxList::GetShare
   return s_arrFonts;
 }
 
-void CTKControlFontComboBoxList::SetListStyle(int nStyle) {
-  m_nListStyle = nStyle;
+std::optional<TKFontListStyle> TKFontListStyleFromNumber(int nStyle) {
+  if (nStyle != TKFontListStyleNumber(TKFontListStyle::Plain) && nStyle != TKFontListStyleNumber(TKFontListStyle::Standard))
+    return std::nullopt;
+  return static_cast<TKFontListStyle>(nStyle);
+}
+
+void CTKControlFontComboBoxList::SetListStyle(TKFontListStyle style) {
+  m_listStyle = style;
   const HWND hwndList = GetSafeHwnd();
   if (!hwndList) return;
   ::SendMessage(hwndList, LB_RESETCONTENT, 0, 0);
@@ -126,23 +132,25 @@ BOOL CTKControlFontComboBoxList::CreateListBox() {
 
 void CTKControlFontComboBoxList::CreateAndFill() {
   if (!GetSafeHwnd()) CreateListBox();
-  SetListStyle(m_nListStyle);
+  SetListStyle(m_listStyle);
 }
 
 void CTKControlFontComboBoxList::DoPropExchange(CTKPropExchange* pPX) {
   // The popup bar's keys only: the items come from the system's fonts.
   CTKControlComboBoxPopupBar::DoPropExchange(pPX);
-  int nStyle = m_nListStyle;
-  PropExchangeIntDefault(pPX, u"StyleListBox", &nStyle, 1);
+  int nStyle = TKFontListStyleNumber(m_listStyle);
+  PropExchangeIntDefault(pPX, u"StyleListBox", &nStyle, TKFontListStyleNumber(TKFontListStyle::Standard));
   if (pPX->IsStoring()) return;
-  m_nListStyle = nStyle;
+  const std::optional<TKFontListStyle> style = TKFontListStyleFromNumber(nStyle);
+  if (!style) AfxThrowArchiveException(CArchiveException::badIndex);
+  m_listStyle = *style;
   CreateAndFill();
 }
 
 void CTKControlFontComboBoxList::Copy(CTKCommandBar* pSource, BOOL bRecursive) {
   if (!pSource || pSource == this) return;
   CTKControlComboBoxPopupBar::Copy(pSource, bRecursive);
-  if (auto* pFontList = dynamic_cast<CTKControlFontComboBoxList*>(pSource)) m_nListStyle = pFontList->m_nListStyle;
+  if (auto* pFontList = dynamic_cast<CTKControlFontComboBoxList*>(pSource)) m_listStyle = pFontList->m_listStyle;
   CreateAndFill();
 }
 
@@ -155,11 +163,11 @@ CTKPopupBar* CTKControlFontComboBoxList::Clone(BOOL bRecursive) {
 
 // ---- the font box -----------------------------------------------------------------
 
-CTKControlFontComboBox::CTKControlFontComboBox(int nListStyle) {
+CTKControlFontComboBox::CTKControlFontComboBox(TKFontListStyle listStyle) {
   const auto pList = CTKRefPtr<CTKControlFontComboBoxList>::Adopt(new CTKControlFontComboBoxList());
   SetCommandBar(pList.Get());  // lets the default list go
   pList->CreateListBox();
-  pList->SetListStyle(nListStyle);
+  pList->SetListStyle(listStyle);
   m_nWidth = kDefaultWidth;
   pList->SetListWidth(kDefaultListWidth);
   SetDropDownStyle(TRUE);

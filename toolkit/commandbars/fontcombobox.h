@@ -4,9 +4,21 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "toolkit/commandbars/combobox.h"
+
+// The font list's style by its stored number ("StyleListBox"). The list
+// keeps, copies and stores it; both styles show the same sorted names.
+enum class TKFontListStyle : int {
+  Plain = 0,
+  Standard = 1,  // what a font box gets unless told otherwise
+};
+
+// The style of a stored number (0 or 1); none for any other.
+std::optional<TKFontListStyle> TKFontListStyleFromNumber(int nStyle);
+inline int TKFontListStyleNumber(TKFontListStyle style) { return static_cast<int>(style); }
 
 // The drop-down of the font box: a sorted list box of the families, each
 // item carrying its family's description.
@@ -36,8 +48,8 @@ class CTKControlFontComboBoxList : public CTKControlComboBoxList {
 
   // Stores the style and fills the list box again from the shared families.
   // (This style is the list's own value, not the window styles of the base.)
-  void SetListStyle(int nStyle);
-  int GetFontListStyle() const { return m_nListStyle; }
+  void SetListStyle(TKFontListStyle style);
+  TKFontListStyle GetFontListStyle() const { return m_listStyle; }
   // The description an item carries; null for none.
   const CFontDesc* GetItemFont(int nIndex) const;
 
@@ -49,7 +61,7 @@ class CTKControlFontComboBoxList : public CTKControlComboBoxList {
  private:
   void CreateAndFill();
 
-  int m_nListStyle = 1;
+  TKFontListStyle m_listStyle = TKFontListStyle::Standard;
 };
 
 class CTKControlFontComboBox : public CTKControlComboBox {
@@ -60,7 +72,7 @@ class CTKControlFontComboBox : public CTKControlComboBox {
   static constexpr int kDefaultListWidth = 250;
 
   // Replaces the default list with a font list of the style, filled.
-  explicit CTKControlFontComboBox(int nListStyle = 1);
+  explicit CTKControlFontComboBox(TKFontListStyle listStyle = TKFontListStyle::Standard);
 
   CTKControlFontComboBoxList* GetFontList() const;
 

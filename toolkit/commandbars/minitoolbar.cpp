@@ -280,8 +280,7 @@ int CTKMiniToolBar::TrackMiniBarWithContextMenu(CTKPopupBar* pContextMenu, UINT 
     restoreWidths();
     return fail();
   }
-  m_pContextMenu = pContextMenu;
-  m_pContextMenu->InternalAddRef();
+  m_pContextMenu = CTKRefPtr(pContextMenu);
   UpdateOpacity();
   ::UpdateWindow(m_hWnd);
   BOOL bShown = pContextMenu->PopupAt(x, y);
@@ -301,9 +300,8 @@ int CTKMiniToolBar::TrackMiniBarWithContextMenu(CTKPopupBar* pContextMenu, UINT 
 }
 
 void CTKMiniToolBar::ForgetContextMenu() {
-  const auto pMenu = CTKRefPtr<CTKPopupBar>::Adopt(m_pContextMenu);
+  const CTKRefPtr<CTKPopupBar> pMenu = std::move(m_pContextMenu);
   if (!pMenu) return;
-  m_pContextMenu = nullptr;
   if (pMenu->IsTrackingMode()) pMenu->SetTrackingMode(TKTrackingMode::Off);
 }
 

@@ -81,5 +81,5 @@ class CTKMiniToolBar : public CTKPopupToolBar {
   int m_nOpacity = 0;
   BOOL m_bRunning = FALSE;
   // Held (one reference) while it shows with the bar.
-  CTKPopupBar* m_pContextMenu = nullptr;
+  CTKRefPtr<CTKPopupBar> m_pContextMenu;
 };

@@ -304,8 +304,7 @@ void CTKPopupBar::UpdateLocation() {
 
   const TKBarPosition position = pParentBar->GetPosition();
   const BOOL bParentIsMenu = pParentBar->GetType() == TKBarType::Popup;
-  const BOOL bVerticalParent = position == TKBarPosition::Left || position == TKBarPosition::Right ||
-                               position == TKBarPosition::Popup ||
+  const BOOL bVerticalParent = TKIsVertical(position) || position == TKBarPosition::Popup ||
                                (position == TKBarPosition::Floating && bParentIsMenu);
   if ((pParentBar->GetFlags() & kTKBarFlagSmartLayout) && position == TKBarPosition::Popup) {
     m_dwPopupFlags |= kTKPopupBelow;

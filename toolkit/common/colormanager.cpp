@@ -226,10 +226,8 @@ std::optional<TKColorScheme> TKColorSchemeFromNumber(int nScheme) {
   return static_cast<TKColorScheme>(nScheme);
 }
 
-TKColorScheme CTKColorManager::GetCurrentScheme() const {
-  if (m_chosenScheme != TKColorScheme::Auto) return m_chosenScheme;
-  // DetectTheme only yields the numbers of real schemes.
-  return TKColorSchemeFromNumber(m_nDetectedTheme).value_or(TKColorScheme::None);
+TKColorScheme CTKColorManager::GetCurrentTheme() const {
+  return m_chosenScheme != TKColorScheme::Auto ? m_chosenScheme : m_detectedScheme;
 }
 
 void CTKColorManager::SetCurrentTheme(TKColorScheme scheme) {
@@ -242,25 +240,25 @@ void CTKColorManager::DisableLunaColors(BOOL bDisable) {
   RefreshColors();
 }
 
-int CTKColorManager::DetectTheme() {
+TKColorScheme CTKColorManager::DetectTheme() {
   CTKWinThemeWrapper wrapper;
-  if (!wrapper.IsThemeActive()) return tkThemeNone;
-  if (IsLowResolution(nullptr)) return tkThemeNone;
+  if (!wrapper.IsThemeActive()) return TKColorScheme::None;
+  if (IsLowResolution(nullptr)) return TKColorScheme::None;
   WCHAR file[260] = {}, color[260] = {}, size[260] = {};
-  if (FAILED(wrapper.GetCurrentThemeName(file, 260, color, 260, size, 260))) return tkThemeNone;
+  if (FAILED(wrapper.GetCurrentThemeName(file, 260, color, 260, size, 260))) return TKColorScheme::None;
   file[259] = color[259] = 0;
   if (ContainsNoCase(file, "luna.msstyles") || ContainsNoCase(file, "winxp.luna.cjstyles")) {
     std::u16string name;
     for (const WCHAR* p = color; *p; ++p) name += (*p >= u'A' && *p <= u'Z') ? static_cast<WCHAR>(*p + 32) : *p;
-    if (name == u"normalcolor") return tkThemeLunaBlue;
-    if (name == u"homestead") return tkThemeLunaOlive;
-    if (name == u"metallic") return tkThemeLunaSilver;
-    return tkThemeNone;
+    if (name == u"normalcolor") return TKColorScheme::LunaBlue;
+    if (name == u"homestead") return TKColorScheme::LunaOlive;
+    if (name == u"metallic") return TKColorScheme::LunaSilver;
+    return TKColorScheme::None;
   }
   if (m_bAllowRoyale && (ContainsNoCase(file, "royale.msstyles") || ContainsNoCase(file, "winxp.royale.cjstyles")))
-    return tkThemeRoyale;
-  if (m_bAllowAero && ContainsNoCase(file, "aero.msstyles")) return tkThemeAero;
-  return tkThemeNone;
+    return TKColorScheme::Royale;
+  if (m_bAllowAero && ContainsNoCase(file, "aero.msstyles")) return TKColorScheme::Aero;
+  return TKColorScheme::None;
 }
 
 void CTKColorManager::RefreshSysColors() {
@@ -284,7 +282,7 @@ void CTKColorManager::SetDefaultDerivedColors() {
 }
 
 void CTKColorManager::RefreshColors() {
-  m_nDetectedTheme = DetectTheme();
+  m_detectedScheme = DetectTheme();
   const BOOL low = IsLowResolution(nullptr);
   RefreshSysColors();
   SetDefaultDerivedColors();
@@ -368,17 +366,17 @@ void CTKColorManager::RefreshColors() {
 void CTKColorManager::RefreshGradientColors() {
   const COLORREF* c = m_arrColors;
   CTKPaintManagerColorGradient* g = m_arrGradients;
-  const int theme = m_bDisableLunaColors ? tkThemeNone : GetCurrentTheme();
+  const TKColorScheme theme = m_bDisableLunaColors ? TKColorScheme::None : GetCurrentTheme();
   switch (theme) {
-    case tkThemeLunaBlue:
-    case tkThemeRoyale:
-    case tkThemeAero:
+    case TKColorScheme::LunaBlue:
+    case TKColorScheme::Royale:
+    case TKColorScheme::Aero:
       ApplyLunaGradients(kLunaBlueGradients, g, m_arrColors[54]);
       break;
-    case tkThemeLunaOlive:
+    case TKColorScheme::LunaOlive:
       ApplyLunaGradients(kLunaOliveGradients, g, m_arrColors[54]);
       break;
-    case tkThemeLunaSilver:
+    case TKColorScheme::LunaSilver:
       ApplyLunaGradients(kLunaSilverGradients, g, m_arrColors[54]);
       break;
     default:

@@ -72,20 +72,14 @@ enum class TKColorScheme : int {
 // Auto); none for a number no scheme has.
 std::optional<TKColorScheme> TKColorSchemeFromNumber(int nScheme);
 inline int TKColorSchemeNumber(TKColorScheme scheme) { return static_cast<int>(scheme); }
+// One of the five schemes with colour sets of their own (not None, not Auto).
+inline bool TKHasSchemeColors(TKColorScheme scheme) {
+  return scheme != TKColorScheme::None && scheme != TKColorScheme::Auto;
+}
 
 class CTKColorManager : public CCmdTarget {
  public:
   enum { kColorCount = 63, kGradientCount = 10 };
-  // Detected theme codes.
-  enum {
-    tkThemeNone = 0,
-    tkThemeLunaBlue = 1,
-    tkThemeLunaOlive = 2,
-    tkThemeLunaSilver = 3,
-    tkThemeRoyale = 4,
-    tkThemeAero = 5,
-    tkThemeAuto = 6
-  };
 
   // Builds the gradients, runs RefreshColors, then sets gradients 7-9.
   CTKColorManager();
@@ -104,11 +98,12 @@ class CTKColorManager : public CCmdTarget {
   void SetDefaultDerivedColors();
   void RefreshGradientColors();
 
-  int DetectTheme();
-  int GetDetectedTheme() const { return m_nDetectedTheme; }
+  // The visual style's scheme; never Auto.
+  TKColorScheme DetectTheme();
+  // The scheme the last RefreshColors found; never Auto.
+  TKColorScheme GetDetectedTheme() const { return m_detectedScheme; }
   // The scheme in use: the chosen one, or the detected one under Auto.
-  TKColorScheme GetCurrentScheme() const;
-  int GetCurrentTheme() const { return TKColorSchemeNumber(GetCurrentScheme()); }
+  TKColorScheme GetCurrentTheme() const;
   // Chooses the colour scheme; the colours are computed again.
   void SetCurrentTheme(TKColorScheme scheme);
   BOOL IsLunaColorsDisabled() const { return m_bDisableLunaColors; }
@@ -142,7 +137,7 @@ class CTKColorManager : public CCmdTarget {
   COLORREF m_arrColors[kColorCount] = {};
   COLORREF m_arrCustomColors[kColorCount];  // CTKPaintManagerColor::kNone where not overridden
   TKColorScheme m_chosenScheme = TKColorScheme::Auto;
-  int m_nDetectedTheme = tkThemeNone;
+  TKColorScheme m_detectedScheme = TKColorScheme::None;
 };
 
 // The process-wide manager, built on first use, destroyed at exit.

@@ -326,6 +326,22 @@ void CTKDrawHelpers::MirrorArrowKey(CWnd* pWnd, UINT* key) {
   else if (*key == VK_RIGHT) *key = VK_LEFT;
 }
 
+BOOL CTKDrawHelpers::IsCursorKey(UINT key) {
+  switch (key) {
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 void CTKDrawHelpers::ScreenToWindow(CWnd* pWnd, LPPOINT point) {
   if (!point || !pWnd || !pWnd->GetSafeHwnd()) return;
   CRect rect;

@@ -78,6 +78,9 @@ class CTKDrawHelpers {
   // Swaps VK_LEFT and VK_RIGHT for a window with WS_EX_LAYOUTRTL.
   static void MirrorArrowKey(CWnd* pWnd, UINT* key);
   static void MirrorArrowKey(UINT* key, CWnd* pWnd) { MirrorArrowKey(pWnd, key); }
+  // The four arrows, Page Up, Page Down, Home and End: the keys that move
+  // a caret or a selection.
+  static BOOL IsCursorKey(UINT key);
   // A screen point to window-rectangle coordinates, x counted from the
   // right edge in a right-to-left window.
   static void ScreenToWindow(CWnd* pWnd, LPPOINT point);

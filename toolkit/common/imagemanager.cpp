@@ -356,10 +356,10 @@ CTKImageManagerIconSet::~CTKImageManagerIconSet() { RemoveAll(); }
 
 CTKImageManagerIcon* CTKImageManagerIconSet::GetIcon(UINT width, BOOL nearest) {
   if (m_mapIcons.empty()) return nullptr;
-  if (width == 0) return m_mapIcons.begin()->second;
-  if (width == 1) return m_mapIcons.rbegin()->second;
+  if (width == 0) return m_mapIcons.begin()->second.Get();
+  if (width == 1) return m_mapIcons.rbegin()->second.Get();
   auto it = m_mapIcons.find(width);
-  if (it != m_mapIcons.end()) return it->second;
+  if (it != m_mapIcons.end()) return it->second.Get();
   if (!nearest) return nullptr;
   // Ascending widths: at equal distance the smaller width, met first, wins.
   CTKImageManagerIcon* best = nullptr;
@@ -367,7 +367,7 @@ CTKImageManagerIcon* CTKImageManagerIconSet::GetIcon(UINT width, BOOL nearest) {
   for (const auto& [w, icon] : m_mapIcons) {
     UINT distance = w > width ? w - width : width - w;
     if (!best || distance < bestDistance) {
-      best = icon;
+      best = icon.Get();
       bestDistance = distance;
     }
   }
@@ -376,9 +376,9 @@ CTKImageManagerIcon* CTKImageManagerIconSet::GetIcon(UINT width, BOOL nearest) {
 
 CTKImageManagerIcon* CTKImageManagerIconSet::GetOrCreateIcon(UINT width) {
   auto it = m_mapIcons.find(width);
-  if (it != m_mapIcons.end()) return it->second;
+  if (it != m_mapIcons.end()) return it->second.Get();
   auto* icon = new CTKImageManagerIcon(m_nID, static_cast<int>(width), 15, this);
-  m_mapIcons[width] = icon;
+  m_mapIcons[width] = CTKRefPtr<CTKImageManagerIcon>::Adopt(icon);
   return icon;
 }
 
@@ -404,7 +404,7 @@ void CTKImageManagerIconSet::RemoveAll() {
   for (auto& [width, icon] : icons) {
     icon->Clear();
     icon->m_pIconSet = nullptr;
-    icon->InternalRelease();
+    icon.Reset();
   }
 }
 
@@ -457,7 +457,7 @@ BOOL CTKImageManager::SetIcon(CTKImageHandle& image, UINT id, int width, int hei
   }
   if (state != tkImageNormal) return FALSE;
   auto* set = new CTKImageManagerIconSet(id, this);
-  m_mapIcons[id] = set;
+  m_mapIcons[id] = CTKRefPtr<CTKImageManagerIconSet>::Adopt(set);
   set->SetIcon(image, key);
   return Stored(set, key, state, true, true);
 }
@@ -472,15 +472,11 @@ BOOL CTKImageManager::Stored(CTKImageManagerIconSet* set, UINT width, int state,
   // Nothing was stored: an icon or set made for it goes again, so no
   // look-up finds an empty icon.
   if (icon && newIcon) {
-    set->m_mapIcons.erase(width);
     icon->Clear();
     icon->m_pIconSet = nullptr;
-    icon->InternalRelease();
+    set->m_mapIcons.erase(width);
   }
-  if (newSet && set->m_mapIcons.empty()) {
-    m_mapIcons.erase(set->GetID());
-    set->InternalRelease();
-  }
+  if (newSet && set->m_mapIcons.empty()) m_mapIcons.erase(set->GetID());
   return FALSE;
 }
 
@@ -686,7 +682,7 @@ BOOL CTKImageManager::HasIcon(UINT id, int width) {
 
 CTKImageManagerIconSet* CTKImageManager::GetIconSet(UINT id) const {
   auto it = m_mapIcons.find(id);
-  return it == m_mapIcons.end() ? nullptr : it->second;
+  return it == m_mapIcons.end() ? nullptr : it->second.Get();
 }
 
 COLORREF CTKImageManager::SetMaskColor(COLORREF color) {
@@ -704,7 +700,7 @@ void CTKImageManager::RemoveAll() {
   m_mapIcons.clear();
   for (auto& [id, set] : sets) {
     set->RemoveAll();
-    set->InternalRelease();
+    set.Reset();
   }
   for (auto& [key, sheet] : m_mapResources) delete sheet;
   m_mapResources.clear();

@@ -128,11 +128,12 @@ class CTKImageManagerIconSet : public CCmdTarget {
 
   UINT GetID() const { return m_nID; }
   CTKImageManager* GetImageManager() const { return m_pImageManager; }
-  // Icons by width, in ascending width order.
-  const std::map<UINT, CTKImageManagerIcon*>& GetIcons() const { return m_mapIcons; }
+  // Icons by width, in ascending width order; the set holds one reference
+  // to each.
+  const std::map<UINT, CTKRefPtr<CTKImageManagerIcon>>& GetIcons() const { return m_mapIcons; }
 
  protected:
-  std::map<UINT, CTKImageManagerIcon*> m_mapIcons;
+  std::map<UINT, CTKRefPtr<CTKImageManagerIcon>> m_mapIcons;
   UINT m_nID;
   CTKImageManager* m_pImageManager;
 
@@ -177,7 +178,8 @@ class CTKImageManager : public CCmdTarget {
   CTKImageManagerIcon* LookupIcon(UINT id, int width = 16);
   BOOL HasIcon(UINT id, int width);
   CTKImageManagerIconSet* GetIconSet(UINT id) const;
-  const std::map<UINT, CTKImageManagerIconSet*>& GetIconSets() const { return m_mapIcons; }
+  // The sets by id; the manager holds one reference to each.
+  const std::map<UINT, CTKRefPtr<CTKImageManagerIconSet>>& GetIconSets() const { return m_mapIcons; }
 
   COLORREF SetMaskColor(COLORREF color);
   COLORREF GetMaskColor() const { return m_clrMask; }
@@ -255,7 +257,7 @@ class CTKImageManager : public CCmdTarget {
   // ---- fields ---------------------------------------------------------------------------------
   BOOL m_bUseResources = TRUE;
   COLORREF m_clrMask = static_cast<COLORREF>(-1);
-  std::map<UINT, CTKImageManagerIconSet*> m_mapIcons;
+  std::map<UINT, CTKRefPtr<CTKImageManagerIconSet>> m_mapIcons;
   // Where loaded icon sets go while a staged load runs (CStagedLoad).
   CTKImageManager* m_pStage = nullptr;
   std::map<DWORD, CTKImageManagerResource*> m_mapResources;

@@ -235,7 +235,7 @@ void CTKImageManager::ExchangeIconSet(UINT id, CTKPropExchange* px) {
       CTKPropExchangeSection section(enumerator->GetNext(pos));
       int width = static_cast<int>(it->first);
       PropExchangeInt(section, u"Width", &width);
-      PropExchangeSerialize(section, u"Data", it->second);
+      PropExchangeSerialize(section, u"Data", it->second.Get());
     }
     return;
   }
@@ -243,22 +243,21 @@ void CTKImageManager::ExchangeIconSet(UINT id, CTKPropExchange* px) {
     set->RemoveAll();
   } else {
     set = new CTKImageManagerIconSet(id, this);
-    m_mapIcons[id] = set;
+    m_mapIcons[id] = CTKRefPtr<CTKImageManagerIconSet>::Adopt(set);
   }
   POSITION pos = enumerator->GetPosition();
   while (pos) {
     CTKPropExchangeSection section(enumerator->GetNext(pos));
     int width = 16;
     PropExchangeInt(section, u"Width", &width);
-    auto* icon = new CTKImageManagerIcon(id, width, 15, set);
-    BOOL loaded = PropExchangeSerialize(section, u"Data", icon);
+    auto icon = CTKRefPtr<CTKImageManagerIcon>::Adopt(new CTKImageManagerIcon(id, width, 15, set));
+    BOOL loaded = PropExchangeSerialize(section, u"Data", icon.Get());
     auto& slot = set->m_mapIcons[static_cast<UINT>(width)];
     if (slot) {  // a width written twice: the later one stays
       slot->Clear();
       slot->m_pIconSet = nullptr;
-      slot->InternalRelease();
     }
-    slot = icon;
+    slot = std::move(icon);
     if (!loaded && px->StoresByName() == FALSE)  // an archive stream cannot resynchronise
       AfxThrowArchiveException(CArchiveException::genericException);
   }

@@ -101,17 +101,17 @@ void CTKToolTipContext::DestroyToolTip(BOOL bDelete) {
 BOOL CTKToolTipContext::IsOwnToolTip() const { return dynamic_cast<CTKToolTipContextToolTip*>(m_pToolTip) != nullptr; }
 
 CWnd* CTKToolTipContext::CreateToolTip(CWnd* pOwner) {
-  switch (m_nStyle) {
-    case tkToolTipOwn:
-    case tkToolTipTheme:
+  switch (m_style) {
+    case TKToolTipStyle::Own:
+    case TKToolTipStyle::Theme:
       return new CTKToolTipContextToolTip(this);
-    case tkToolTipRichEdit:
+    case TKToolTipStyle::RichEdit:
       return new CRichEditToolTip(this);
-    case tkToolTipLuna:
+    case TKToolTipStyle::Luna:
       return new CLunaToolTip(this);
-    case tkToolTipHTML:
+    case TKToolTipStyle::HTML:
       return new CHTMLToolTip(this);
-    case tkToolTipMarkup:
+    case TKToolTipStyle::Markup:
       return new CMarkupToolTip(this);
     default:
       return new CStandardToolTip();
@@ -126,16 +126,22 @@ INT_PTR CTKToolTipContext::HitTestTool(CWnd* pWnd, CPoint point, TOOLINFO* pTool
 
 BOOL CTKToolTipContext::IsBalloonSupported() const { return m_dwComCtlVersion > 0x5004F; }
 
-void CTKToolTipContext::SetStyle(int nStyle) {
-  if (nStyle == m_nStyle) return;
-  if (nStyle == tkToolTipBalloon && !IsBalloonSupported()) return;
-  const int nOld = m_nStyle;
-  m_nStyle = nStyle;
+std::optional<TKToolTipStyle> TKToolTipStyleFromNumber(int nStyle) {
+  if (nStyle < TKToolTipStyleNumber(TKToolTipStyle::Standard) || nStyle > TKToolTipStyleNumber(TKToolTipStyle::Markup))
+    return std::nullopt;
+  return static_cast<TKToolTipStyle>(nStyle);
+}
+
+void CTKToolTipContext::SetStyle(TKToolTipStyle style) {
+  if (style == m_style) return;
+  if (style == TKToolTipStyle::Balloon && !IsBalloonSupported()) return;
+  const TKToolTipStyle old = m_style;
+  m_style = style;
   DestroyToolTip(TRUE);
-  if (nOld == tkToolTipOwn) ModifyToolTipStyle(TKTTS_BUTTONFACEEDGE | TKTTS_NOSHADOW, 0);
-  if (nOld == tkToolTipTheme) ModifyToolTipStyle(TKTTS_THEMELOOK, 0);
-  if (nStyle == tkToolTipOwn) ModifyToolTipStyle(0, TKTTS_BUTTONFACEEDGE | TKTTS_NOSHADOW);
-  if (nStyle == tkToolTipTheme) ModifyToolTipStyle(0, TKTTS_THEMELOOK);
+  if (old == TKToolTipStyle::Own) ModifyToolTipStyle(TKTTS_BUTTONFACEEDGE | TKTTS_NOSHADOW, 0);
+  if (old == TKToolTipStyle::Theme) ModifyToolTipStyle(TKTTS_THEMELOOK, 0);
+  if (style == TKToolTipStyle::Own) ModifyToolTipStyle(0, TKTTS_BUTTONFACEEDGE | TKTTS_NOSHADOW);
+  if (style == TKToolTipStyle::Theme) ModifyToolTipStyle(0, TKTTS_THEMELOOK);
 }
 
 void CTKToolTipContext::ModifyToolTipStyle(DWORD dwRemove, DWORD dwAdd) {
@@ -291,7 +297,7 @@ void CTKToolTipContext::FilterToolTipMessage(CWnd* pOwner, MSG* pMsg) {
     if (auto* pOwn = dynamic_cast<CTKToolTipContextToolTip*>(m_pToolTip))
       bCreated = pOwn->Create(CWnd::FromHandle(hParentOwner), m_dwToolTipStyle | TTS_ALWAYSTIP | TTS_NOPREFIX);
     else if (auto* pStandard = dynamic_cast<CToolTipCtrl*>(m_pToolTip))
-      bCreated = pStandard->Create(CWnd::FromHandle(hParentOwner), (m_nStyle == tkToolTipBalloon ? TTS_BALLOON : 0) |
+      bCreated = pStandard->Create(CWnd::FromHandle(hParentOwner), (m_style == TKToolTipStyle::Balloon ? TTS_BALLOON : 0) |
                                                                        m_dwToolTipStyle | TTS_ALWAYSTIP | TTS_NOPREFIX);
     if (!bCreated) return;
     m_lastInfo = TOOLINFO{};
@@ -346,9 +352,9 @@ void CTKToolTipContext::FilterToolTipMessage(CWnd* pOwner, MSG* pMsg) {
     tiAdd.uFlags &= ~kToolkitFlags;
     pToolTip->SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tiAdd));
 
-    const BOOL bTitles = m_nStyle == tkToolTipBalloon || m_nStyle == tkToolTipOwn || m_nStyle == tkToolTipLuna ||
-                         m_nStyle == tkToolTipTheme ||
-                         (m_nStyle != tkToolTipRichEdit && m_nStyle != tkToolTipHTML && m_nStyle != tkToolTipMarkup &&
+    const BOOL bTitles = m_style == TKToolTipStyle::Balloon || m_style == TKToolTipStyle::Own || m_style == TKToolTipStyle::Luna ||
+                         m_style == TKToolTipStyle::Theme ||
+                         (m_style != TKToolTipStyle::RichEdit && m_style != TKToolTipStyle::HTML && m_style != TKToolTipStyle::Markup &&
                           m_dwComCtlVersion > 0x5004F);
     if (bTitles) {
       if (m_bShowTitle && tiEx.lpszBody) {

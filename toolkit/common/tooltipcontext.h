@@ -5,6 +5,8 @@
 // or one of the toolkit's own tip windows (tooltipwindow.h), by style.
 #pragma once
 
+#include <optional>
+
 #include "platform/base/cmdtarget.h"
 #include "platform/framework/afxgdi.h"
 #include "platform/framework/afxwnd.h"
@@ -43,19 +45,24 @@ struct TK_TOOLTIP_TOOLINFO_EX {
   int nReserved = 0;
 };
 
+// The tip-window kinds of a context (SetStyle), by their numbers.
+enum class TKToolTipStyle : int {
+  Standard = 0,  // the platform's tooltip control
+  Balloon = 1,   // the same with balloons
+  Own = 2,       // the toolkit's own window, plain frame, no shadow
+  RichEdit = 3,  // rich text
+  Luna = 4,      // theme gradient by the colour manager's scheme
+  Theme = 5,     // the own window with the theme-image look
+  HTML = 6,      // HTML
+  Markup = 7,    // markup text
+};
+
+// The kind of a number (0-7); none for a number no kind has.
+std::optional<TKToolTipStyle> TKToolTipStyleFromNumber(int nStyle);
+inline int TKToolTipStyleNumber(TKToolTipStyle style) { return static_cast<int>(style); }
+
 class CTKToolTipContext : public CCmdTarget {
  public:
-  // Tip-window kinds (SetStyle).
-  enum {
-    tkToolTipStandard = 0,  // the platform's tooltip control
-    tkToolTipBalloon = 1,   // the same with balloons
-    tkToolTipOwn = 2,       // the toolkit's own window, plain frame, no shadow
-    tkToolTipRichEdit = 3,  // rich text
-    tkToolTipLuna = 4,      // theme gradient by the colour manager's theme
-    tkToolTipTheme = 5,     // the own window with the theme-image look
-    tkToolTipHTML = 6,      // HTML
-    tkToolTipMarkup = 7,    // markup text
-  };
   // SetDelayTime kinds (as the platform's TTDT_ values).
   enum { tkDelayReshow = 1, tkDelayAutoPop = 2, tkDelayInitial = 3 };
 
@@ -80,8 +87,8 @@ class CTKToolTipContext : public CCmdTarget {
   virtual void DrawBackground(CDC* pDC, CRect rc);
 
   // ---- settings (most rebuild the tip window at the next mouse message) ----
-  void SetStyle(int nStyle);
-  int GetStyle() const { return m_nStyle; }
+  void SetStyle(TKToolTipStyle style);
+  TKToolTipStyle GetStyle() const { return m_style; }
   void ModifyToolTipStyle(DWORD dwRemove, DWORD dwAdd);
   DWORD GetToolTipStyle() const { return m_dwToolTipStyle; }
   void SetShowTitle(BOOL bShowTitle, int nTitleIcon = 1);
@@ -132,7 +139,7 @@ class CTKToolTipContext : public CCmdTarget {
   BOOL m_bShowImage = FALSE;
   int m_nImageWidth = 1;
   int m_nImageIdOffset = 0;
-  int m_nStyle = tkToolTipStandard;
+  TKToolTipStyle m_style = TKToolTipStyle::Standard;
   DWORD m_dwComCtlVersion = 0;
   int m_nTitleIcon = 1;
   int m_nMaxTipWidth = 0;

@@ -22,17 +22,17 @@ namespace {
 // The Luna gradient and frame under each colour scheme; other schemes take
 // the tip's own background fading to white in a black frame.
 struct LunaColors {
-  int scheme;
+  TKColorScheme scheme;
   COLORREF top;
   COLORREF bottom;
   COLORREF frame;
 };
 constexpr LunaColors kLunaColors[] = {
-    {CTKColorManager::tkThemeLunaBlue, 0x97D4FF, 0xC8F2FF, 0x800000},
-    {CTKColorManager::tkThemeRoyale, 0x97D4FF, 0xC8F2FF, 0x800000},
-    {CTKColorManager::tkThemeAero, 0x97D4FF, 0xC8F2FF, 0x800000},
-    {CTKColorManager::tkThemeLunaOlive, 0x97D4FF, 0xC8F2FF, 0x385D3F},
-    {CTKColorManager::tkThemeLunaSilver, 0x97D4FF, 0xC8F2FF, 0x6F4B4B},
+    {TKColorScheme::LunaBlue, 0x97D4FF, 0xC8F2FF, 0x800000},
+    {TKColorScheme::Royale, 0x97D4FF, 0xC8F2FF, 0x800000},
+    {TKColorScheme::Aero, 0x97D4FF, 0xC8F2FF, 0x800000},
+    {TKColorScheme::LunaOlive, 0x97D4FF, 0xC8F2FF, 0x385D3F},
+    {TKColorScheme::LunaSilver, 0x97D4FF, 0xC8F2FF, 0x6F4B4B},
 };
 constexpr COLORREF kOtherBottom = 0xFFFFFF;
 constexpr COLORREF kOtherFrame = 0x000000;
@@ -40,7 +40,7 @@ constexpr COLORREF kOtherFrame = 0x000000;
 }  // namespace
 
 void CTKToolTipContext::CLunaToolTip::DrawBackground(CDC* pDC, TOOLITEM*, CRect rc) {
-  const int scheme = GetColorManager()->GetCurrentTheme();
+  const TKColorScheme scheme = GetColorManager()->GetCurrentTheme();
   COLORREF clrTop = m_pContext->GetTipBkColor(), clrBottom = kOtherBottom, clrFrame = kOtherFrame;
   for (const LunaColors& colors : kLunaColors) {
     if (colors.scheme != scheme) continue;

@@ -1177,20 +1177,9 @@ void CTKDatePickerControl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     Default();
     return;
   }
-  switch (key) {
-    case VK_SPACE:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-      break;
-    default:
-      Default();
-      return;
+  if (key != VK_SPACE && !CTKDrawHelpers::IsCursorKey(key)) {
+    Default();
+    return;
   }
   const BOOL shift = ::GetKeyState(VK_SHIFT) < 0;
   const BOOL ctrl = ::GetKeyState(VK_CONTROL) < 0 || m_bMultiSelectionMode;

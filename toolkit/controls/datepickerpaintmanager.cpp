@@ -92,10 +92,10 @@ void CTKDatePickerPaintManager::RefreshMetrics() {
   m_themeButton->CloseThemeData();
   CTKColorManager* colors = GetColorManager();
   if (m_bUseVisualStyles && m_nPaintTheme >= 2 && !colors->IsLunaColorsDisabled()) {
-    const int theme = colors->GetCurrentTheme();
-    if (theme >= CTKColorManager::tkThemeLunaBlue && theme <= CTKColorManager::tkThemeAero) {
-      if (theme == CTKColorManager::tkThemeLunaOlive) m_clrMonthHeaderBack.SetStandardValue(0xA7D9D9);
-      else if (theme == CTKColorManager::tkThemeLunaSilver) m_clrMonthHeaderBack.SetStandardValue(0xE5D7D7);
+    const TKColorScheme theme = colors->GetCurrentTheme();
+    if (TKHasSchemeColors(theme)) {
+      if (theme == TKColorScheme::LunaOlive) m_clrMonthHeaderBack.SetStandardValue(0xA7D9D9);
+      else if (theme == TKColorScheme::LunaSilver) m_clrMonthHeaderBack.SetStandardValue(0xE5D7D7);
       else m_clrMonthHeaderBack.SetStandardValue(0xF5BE9E);
       m_clrSelectedDayBack.SetStandardValue(0x94E6FB);
       m_clrTodayFrame.SetStandardValue(0x0355BB);

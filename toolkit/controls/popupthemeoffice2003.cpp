@@ -16,12 +16,12 @@ constexpr int kCaptionGradient = 2;
 constexpr COLORREF kSchemeButtonSelected = RGB(255, 238, 194);
 constexpr COLORREF kSchemeButtonPressed = RGB(254, 128, 62);
 struct SchemeBorder {
-  int scheme;
+  TKColorScheme scheme;
   COLORREF border;
 };
 constexpr SchemeBorder kSchemeBorders[] = {
-    {CTKColorManager::tkThemeLunaOlive, RGB(63, 93, 56)},
-    {CTKColorManager::tkThemeLunaSilver, RGB(75, 75, 111)},
+    {TKColorScheme::LunaOlive, RGB(63, 93, 56)},
+    {TKColorScheme::LunaSilver, RGB(75, 75, 111)},
 };
 constexpr COLORREF kSchemeBorderOther = RGB(0, 0, 128);
 
@@ -45,8 +45,8 @@ void CTKPopupThemeOffice2003::RefreshMetrics() {
   m_clrBackground.SetStandardColors(background.clrDark, background.clrLight);
   m_clrCaption.SetStandardFrom(pColorManager->GetGradientColor(kCaptionGradient));
   m_clrFrame.SetStandardColor(ManagerColor(kFrameIndex));
-  const int nScheme = pColorManager->GetCurrentTheme();
-  if (!pColorManager->IsLunaColorsDisabled() && nScheme >= 1 && nScheme <= 5) {
+  const TKColorScheme nScheme = pColorManager->GetCurrentTheme();
+  if (!pColorManager->IsLunaColorsDisabled() && TKHasSchemeColors(nScheme)) {
     m_clrButtonSelected = kSchemeButtonSelected;
     m_clrButtonPressed = kSchemeButtonPressed;
     COLORREF clrBorder = kSchemeBorderOther;

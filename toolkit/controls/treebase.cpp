@@ -7,6 +7,7 @@
 #include "platform/base/wstr.h"
 #include "platform/window/captureloop.h"
 #include "toolkit/common/colormanager.h"
+#include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/modulehandle.h"
 #include "toolkit/common/osversioninfo.h"
 #include "toolkit/common/scopeddc.h"
@@ -19,24 +20,9 @@ constexpr COLORREF kNoColor = static_cast<COLORREF>(-1);
 // The native colours count from this common-controls version on.
 constexpr DWORD kComCtlWithColors = 0x40047;
 
+// The cursor keys and the tree's own: Backspace and the keypad's *, + and -.
 bool IsNavigationKey(UINT vk) {
-  switch (vk) {
-    case VK_BACK:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-    case VK_MULTIPLY:
-    case VK_ADD:
-    case VK_SUBTRACT:
-      return true;
-    default:
-      return false;
-  }
+  return CTKDrawHelpers::IsCursorKey(vk) || vk == VK_BACK || vk == VK_MULTIPLY || vk == VK_ADD || vk == VK_SUBTRACT;
 }
 
 bool IsWordChar(char16_t c) { return c == u'_' || IsCharAlpha(c); }

@@ -9,6 +9,7 @@
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpaneautohidewnd.h"
@@ -372,12 +373,10 @@ CTKDockingPaneAutoHideWnd* CTKDockingPaneAutoHidePanel::ShowPane(CTKDockingPane*
   }
   if (pManager->NotifyAction(TKDockingPaneAction::Expanding, pPane, pContainer)) return nullptr;
   pContainer->SelectPane(pPane, FALSE, TRUE);
-  auto* pWnd = new CTKDockingPaneAutoHideWnd(this, pContainer);
-  if (!pWnd->GetSafeHwnd()) {
-    pWnd->InternalRelease();
-    return nullptr;
-  }
-  m_pActiveWnd = pWnd;
+  auto pWnd = CTKRefPtr<CTKDockingPaneAutoHideWnd>::Adopt(new CTKDockingPaneAutoHideWnd(this, pContainer));
+  if (!pWnd->GetSafeHwnd()) return nullptr;
+  // The first reference becomes the window's own, let go when it is destroyed.
+  m_pActiveWnd = pWnd.Detach();
   if (bActivate) pContainer->SelectPane(pPane, TRUE, TRUE);
   Invalidate();
   pManager->RecalcFrameLayout(nullptr, FALSE);

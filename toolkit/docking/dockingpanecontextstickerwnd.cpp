@@ -108,9 +108,9 @@ Sticker::CTKDockingPaneContextStickerWnd(int nParts, TKDockingStickerStyle style
     m_hArrows = pResources->LoadImageAsBitmap(TK_IDB_DOCKINGPANE_STICKERS_2);
     return;
   }
-  const int scheme = GetColorManager()->GetCurrentTheme();
-  const UINT arrows = scheme == CTKColorManager::tkThemeLunaOlive    ? TK_IDB_DOCKINGPANE_STICKERS_OLIVE
-                      : scheme == CTKColorManager::tkThemeLunaSilver ? TK_IDB_DOCKINGPANE_STICKERS_SILVER
+  const TKColorScheme scheme = GetColorManager()->GetCurrentTheme();
+  const UINT arrows = scheme == TKColorScheme::LunaOlive    ? TK_IDB_DOCKINGPANE_STICKERS_OLIVE
+                      : scheme == TKColorScheme::LunaSilver ? TK_IDB_DOCKINGPANE_STICKERS_SILVER
                                                                       : TK_IDB_DOCKINGPANE_STICKERS;
   m_hArrows = pResources->LoadImageAsBitmap(arrows);
   m_hCompass = pResources->LoadImageAsBitmap(TK_IDB_DOCKINGPANE_STICKER_COMPASS);

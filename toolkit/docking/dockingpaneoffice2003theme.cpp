@@ -99,7 +99,7 @@ void CTKDockingPaneOffice2003Theme::RefreshMetrics() {
     m_clrActiveCaptionText.SetStandardValue(GetColor(COLOR_HIGHLIGHTTEXT));
   }
 
-  const SchemeColors* pScheme = FindScheme(TKColorSchemeFromNumber(GetCurrentColorScheme()).value_or(TKColorScheme::None));
+  const SchemeColors* pScheme = FindScheme(GetCurrentColorScheme());
   if (!pScheme) return;
   m_clrNormalCaption.SetStandardColors(pScheme->inactiveLight, pScheme->inactiveDark, pScheme->fInactiveFactor);
   m_clrSplitterBackground.SetStandardValue(pScheme->splitterBackground);

@@ -32,6 +32,8 @@ constexpr int kSplitterFacePerMille = 205;
 constexpr int kGripperReach = 32;
 constexpr int kGripperShortHalf = 42;
 constexpr int kGripperShortInset = 10;
+// The auto-hide pin of most looks.
+constexpr TKPinGlyph kClassicPin{0, 4, 4, 3};
 constexpr int kGripperStep = 4;
 constexpr int kCenterMarkLength = 11;
 // Visual-style parts and states of the caption buttons.
@@ -96,12 +98,12 @@ void CTKDockingPanePaintManager::SetColors(int nCount, const int* pIndexes, cons
     if (pIndexes[i] >= 0 && pIndexes[i] < tkdock::kColorCount) m_arrColor[pIndexes[i]] = pColors[i];
 }
 
-int CTKDockingPanePaintManager::GetCurrentColorScheme() const {
+TKColorScheme CTKDockingPanePaintManager::GetCurrentColorScheme() const {
   CTKColorManager* pColors = GetColorManager();
   if (m_nColorScheme == tkscheme::kCurrent)
-    return pColors->IsLunaColorsDisabled() ? CTKColorManager::tkThemeNone : pColors->GetCurrentTheme();
+    return pColors->IsLunaColorsDisabled() ? TKColorScheme::None : pColors->GetCurrentTheme();
   if (m_nColorScheme == tkscheme::kDetected) return pColors->GetDetectedTheme();
-  return m_nColorScheme;
+  return TKColorSchemeFromNumber(m_nColorScheme).value_or(TKColorScheme::None);
 }
 
 COLORREF CTKDockingPanePaintManager::BlendPerMille(COLORREF a, COLORREF b, int nPerMille) {
@@ -189,6 +191,35 @@ void CTKDockingPanePaintManager::Line(CDC* pDC, int x0, int y0, int x1, int y1, 
   CTKPenDC pen(pDC, clr);
   pDC->MoveTo(x0, y0);
   pDC->LineTo(x1, y1);
+}
+
+void CTKDockingPanePaintManager::DrawPinGlyph(CDC* pDC, CPoint pt, BOOL bLying, const TKPinGlyph& pin) {
+  const int x = pt.x, y = pt.y;
+  if (!bLying) {
+    const int yBase = y + pin.nBase;
+    pDC->MoveTo(x - 3, yBase);
+    pDC->LineTo(x + 4, yBase);
+    pDC->MoveTo(x, yBase);
+    pDC->LineTo(x, y + pin.nNeedle);
+    pDC->MoveTo(x - 2, yBase);
+    pDC->LineTo(x - 2, y - 5);
+    pDC->LineTo(x + 2, y - 5);
+    pDC->LineTo(x + 2, yBase);
+    pDC->MoveTo(x + 1, yBase);
+    pDC->LineTo(x + 1, y - 5);
+    return;
+  }
+  const int xHead = x + pin.nHead;
+  pDC->MoveTo(x - pin.nTail, y - 1);
+  pDC->LineTo(x - 1, y - 1);
+  pDC->MoveTo(x - 1, y - 4);
+  pDC->LineTo(x - 1, y + 3);
+  pDC->MoveTo(x - 1, y + 1);
+  pDC->LineTo(xHead, y + 1);
+  pDC->LineTo(xHead, y - 3);
+  pDC->LineTo(x - 1, y - 3);
+  pDC->MoveTo(x - 1, y);
+  pDC->LineTo(xHead, y);
 }
 
 void CTKDockingPanePaintManager::Rectangle(CDC* pDC, CRect rc, COLORREF clr) {
@@ -351,29 +382,7 @@ void CTKDockingPanePaintManager::DrawCaptionButtonGlyph(CDC* pDC, CTKDockingPane
       break;
     case tkcaption::kAutoHide: {
       CTKPenDC pen(pDC, clrGlyph);
-      if (!(pButton->GetState() & CTKDockingPaneCaptionButton::kStatePinLying)) {
-        pDC->MoveTo(x - 3, y);
-        pDC->LineTo(x + 4, y);
-        pDC->MoveTo(x, y);
-        pDC->LineTo(x, y + 4);
-        pDC->MoveTo(x - 2, y);
-        pDC->LineTo(x - 2, y - 5);
-        pDC->LineTo(x + 2, y - 5);
-        pDC->LineTo(x + 2, y);
-        pDC->MoveTo(x + 1, y);
-        pDC->LineTo(x + 1, y - 5);
-      } else {
-        pDC->MoveTo(x - 4, y - 1);
-        pDC->LineTo(x - 1, y - 1);
-        pDC->MoveTo(x - 1, y - 4);
-        pDC->LineTo(x - 1, y + 3);
-        pDC->MoveTo(x - 1, y + 1);
-        pDC->LineTo(x + 3, y + 1);
-        pDC->LineTo(x + 3, y - 3);
-        pDC->LineTo(x - 1, y - 3);
-        pDC->MoveTo(x - 1, y);
-        pDC->LineTo(x + 3, y);
-      }
+      DrawPinGlyph(pDC, pt, pButton->GetState() & CTKDockingPaneCaptionButton::kStatePinLying, kClassicPin);
       break;
     }
     case tkcaption::kMaximize:

@@ -67,6 +67,16 @@ constexpr int kRestore = 9459;
 constexpr int kMenu = 9460;
 }  // namespace tkcaption
 
+// The auto-hide button's pin, standing (the pane pinned) or lying, by its
+// reach from the button's centre: the standing pin's base line and needle
+// end below it, the lying pin's tail to its left and head to its right.
+struct TKPinGlyph {
+  int nBase;
+  int nNeedle;
+  int nTail;
+  int nHead;
+};
+
 // The scheme selection's two followers.
 namespace tkscheme {
 constexpr int kDetected = 6;
@@ -141,8 +151,9 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   COLORREF GetColor(int nIndex) const;
   void SetColors(int nCount, const int* pIndexes, const COLORREF* pColors);
   // The scheme selection resolved: 7 the colour manager's current scheme
-  // (0 with scheme colours off), 6 its detected one, else the value.
-  int GetCurrentColorScheme() const;
+  // (none with scheme colours off), 6 its detected one, else the scheme of
+  // the number (none for a number no scheme has).
+  TKColorScheme GetCurrentColorScheme() const;
   // Per channel (p * a + (1000 - p) * b + 500) / 1000, p in per mille
   // (in per cent below 100).
   static COLORREF BlendPerMille(COLORREF a, COLORREF b, int nPerMille);
@@ -210,6 +221,8 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   // A one-pixel line from (x0, y0) to (x1, y1), the end excluded.
   static void Line(CDC* pDC, int x0, int y0, int x1, int y1, COLORREF clr);
   static void Rectangle(CDC* pDC, CRect rc, COLORREF clr);
+  // The pin in the current pen.
+  static void DrawPinGlyph(CDC* pDC, CPoint pt, BOOL bLying, const TKPinGlyph& pin);
   // Fills rc with the gradient (light at the start) horizontally or vertically.
   static void FillGradient(CDC* pDC, CRect rc, const CTKPaintManagerColorGradient& gradient, BOOL bHorizontal);
 

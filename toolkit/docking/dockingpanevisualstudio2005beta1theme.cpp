@@ -17,35 +17,35 @@ constexpr int kSelectedHighlightPercent = 2;
 
 // The look's colours under the colour manager's schemes (kNone: keep).
 struct LookScheme {
-  int nScheme;
+  TKColorScheme nScheme;
   COLORREF splitterLight, splitterDark;
   COLORREF inactiveLight, inactiveDark;
   COLORREF activeLight, activeDark;
   COLORREF inactiveText;
 };
 constexpr LookScheme kLookSchemes[] = {
-    {1, RGB(229, 229, 215), RGB(244, 241, 231), RGB(216, 215, 198), RGB(238, 239, 229), kNone, kNone, kBlack},
-    {2, RGB(229, 229, 215), RGB(244, 241, 231), RGB(216, 215, 198), RGB(238, 239, 229), kNone, kNone, kBlack},
-    {3, RGB(215, 215, 229), RGB(243, 243, 247), RGB(224, 224, 235), RGB(242, 242, 246), RGB(160, 158, 186),
+    {TKColorScheme::LunaBlue, RGB(229, 229, 215), RGB(244, 241, 231), RGB(216, 215, 198), RGB(238, 239, 229), kNone, kNone, kBlack},
+    {TKColorScheme::LunaOlive, RGB(229, 229, 215), RGB(244, 241, 231), RGB(216, 215, 198), RGB(238, 239, 229), kNone, kNone, kBlack},
+    {TKColorScheme::LunaSilver, RGB(215, 215, 229), RGB(243, 243, 247), RGB(224, 224, 235), RGB(242, 242, 246), RGB(160, 158, 186),
      RGB(224, 225, 235), kBlack},
 };
 
 // The tab colours under the schemes (kNone: keep).
 struct TabScheme {
-  int nScheme;
+  TKColorScheme nScheme;
   COLORREF headerLight, headerDark;
   COLORREF normalFace, tabBorder, tabHighlight;
 };
 constexpr TabScheme kTabSchemes[] = {
-    {1, RGB(229, 229, 215), RGB(244, 241, 231), kNone, kNone, kNone},
-    {2, RGB(229, 229, 215), RGB(244, 241, 231), kNone, kNone, kNone},
-    {3, RGB(215, 215, 229), RGB(243, 243, 247), RGB(242, 242, 247), RGB(145, 155, 156), RGB(190, 190, 216)},
+    {TKColorScheme::LunaBlue, RGB(229, 229, 215), RGB(244, 241, 231), kNone, kNone, kNone},
+    {TKColorScheme::LunaOlive, RGB(229, 229, 215), RGB(244, 241, 231), kNone, kNone, kNone},
+    {TKColorScheme::LunaSilver, RGB(215, 215, 229), RGB(243, 243, 247), RGB(242, 242, 247), RGB(145, 155, 156), RGB(190, 190, 216)},
 };
 // The muted text of the Visual Studio 2003 tabs under a scheme.
 constexpr COLORREF kMutedText = RGB(113, 111, 100);
 
 template <typename Row, size_t N>
-const Row* FindScheme(const Row (&rows)[N], int nScheme) {
+const Row* FindScheme(const Row (&rows)[N], TKColorScheme nScheme) {
   for (const Row& row : rows)
     if (row.nScheme == nScheme) return &row;
   return nullptr;

@@ -12,13 +12,13 @@ constexpr COLORREF kKeep = CTKPaintManagerColor::kNone;
 
 // The captions under the colour manager's schemes (kKeep: keep the frame).
 struct CaptionScheme {
-  int nScheme;
+  TKColorScheme nScheme;
   COLORREF inactive, activeLight, activeDark, frame;
 };
 constexpr CaptionScheme kSchemes[] = {
-    {1, RGB(204, 199, 186), RGB(59, 128, 237), RGB(49, 106, 197), kKeep},
-    {2, RGB(204, 199, 186), RGB(182, 195, 146), RGB(145, 160, 117), kKeep},
-    {3, RGB(240, 240, 245), RGB(211, 212, 221), RGB(166, 165, 191), RGB(145, 155, 156)},
+    {TKColorScheme::LunaBlue, RGB(204, 199, 186), RGB(59, 128, 237), RGB(49, 106, 197), kKeep},
+    {TKColorScheme::LunaOlive, RGB(204, 199, 186), RGB(182, 195, 146), RGB(145, 160, 117), kKeep},
+    {TKColorScheme::LunaSilver, RGB(240, 240, 245), RGB(211, 212, 221), RGB(166, 165, 191), RGB(145, 155, 156)},
 };
 
 }  // namespace
@@ -35,7 +35,7 @@ void CTKDockingPaneVisualStudio2005Beta2Theme::RefreshMetrics() {
   m_clrNormalCaption.SetStandardColor(GetColor(COLOR_INACTIVECAPTION));
   m_clrActiveCaption.SetStandardColor(GetColor(COLOR_ACTIVECAPTION));
   m_clrFrame = GetColor(COLOR_BTNSHADOW);
-  const int nScheme = GetColorManager()->GetCurrentTheme();
+  const TKColorScheme nScheme = GetColorManager()->GetCurrentTheme();
   for (const CaptionScheme& s : kSchemes) {
     if (s.nScheme != nScheme) continue;
     m_clrNormalCaption.SetStandardColor(s.inactive);

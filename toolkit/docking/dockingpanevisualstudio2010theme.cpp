@@ -28,6 +28,8 @@ constexpr COLORREF kInactiveGlyph = RGB(206, 215, 222);
 constexpr int kCornerShare = 60;
 constexpr int kNextShare = 120;
 constexpr int kPaneFace = 51;
+// The look's longer pin, set a pixel lower.
+constexpr TKPinGlyph kLargePin{1, 6, 5, 5};
 
 struct Entry {
   int nIndex;
@@ -127,31 +129,8 @@ void CTKDockingPaneVisualStudio2010Theme::DrawCaptionButtonGlyph(CDC* pDC, CTKDo
     CTKDockingPaneVisualStudio2008Theme::DrawCaptionButtonGlyph(pDC, pButton, pt, clrGlyph);
     return;
   }
-  const int x = pt.x, y = pt.y;
   CTKPenDC pen(pDC, clrGlyph);
-  if (!(pButton->GetState() & CTKDockingPaneCaptionButton::kStatePinLying)) {
-    pDC->MoveTo(x - 3, y + 1);
-    pDC->LineTo(x + 4, y + 1);
-    pDC->MoveTo(x, y + 1);
-    pDC->LineTo(x, y + 6);
-    pDC->MoveTo(x - 2, y + 1);
-    pDC->LineTo(x - 2, y - 5);
-    pDC->LineTo(x + 2, y - 5);
-    pDC->LineTo(x + 2, y + 1);
-    pDC->MoveTo(x + 1, y + 1);
-    pDC->LineTo(x + 1, y - 5);
-  } else {
-    pDC->MoveTo(x - 5, y - 1);
-    pDC->LineTo(x - 1, y - 1);
-    pDC->MoveTo(x - 1, y - 4);
-    pDC->LineTo(x - 1, y + 3);
-    pDC->MoveTo(x - 1, y + 1);
-    pDC->LineTo(x + 5, y + 1);
-    pDC->LineTo(x + 5, y - 3);
-    pDC->LineTo(x - 1, y - 3);
-    pDC->MoveTo(x - 1, y);
-    pDC->LineTo(x + 5, y);
-  }
+  DrawPinGlyph(pDC, pt, pButton->GetState() & CTKDockingPaneCaptionButton::kStatePinLying, kLargePin);
 }
 
 // ---- floating frames ----

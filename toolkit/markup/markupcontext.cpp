@@ -104,7 +104,7 @@ CTKMarkupContext::CTKMarkupContext()
   m_lfDefault.lfCharSet = pServices->GetFontCharset();
   m_pKeyboardNavigation = new CTKMarkupKeyboardNavigation(this);
   m_pToolTipContext = CTKRefPtr<CTooltipContext>::Adopt(new CTooltipContext(this));
-  m_pToolTipContext->SetStyle(CTKToolTipContext::tkToolTipMarkup);
+  m_pToolTipContext->SetStyle(TKToolTipStyle::Markup);
   // From now on markup tooltips show markup.
   TKSetToolTipMarkupFunctions(&kToolTipMarkupFunctions);
   MarkupGdiPlusReference(TRUE);

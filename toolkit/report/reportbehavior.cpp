@@ -25,9 +25,15 @@ CTKReportBehaviorRow::~CTKReportBehaviorRow() {
   delete MouseUp;
 }
 
-CTKReportBehavior::CTKReportBehavior(int nScheme)
-    : Row(new CTKReportBehaviorRow), GroupRow(new CTKReportBehaviorRow), m_nScheme(nScheme) {
-  SetScheme(nScheme);
+std::optional<TKReportBehaviorScheme> TKReportBehaviorSchemeFromNumber(int nScheme) {
+  for (TKReportBehaviorScheme scheme : {TKReportBehaviorScheme::None, TKReportBehaviorScheme::Default})
+    if (TKReportBehaviorSchemeNumber(scheme) == nScheme) return scheme;
+  return std::nullopt;
+}
+
+CTKReportBehavior::CTKReportBehavior(TKReportBehaviorScheme scheme)
+    : Row(new CTKReportBehaviorRow), GroupRow(new CTKReportBehaviorRow), m_scheme(scheme) {
+  SetScheme(scheme);
 }
 
 CTKReportBehavior::~CTKReportBehavior() {
@@ -40,13 +46,13 @@ CTKReportBehaviorRowMouseButton* CTKReportBehavior::GetRowButton(int nButton, in
   return nButton == 3 ? mouse->Right : mouse->Left;
 }
 
-void CTKReportBehavior::SetScheme(int nScheme) {
-  m_nScheme = nScheme;
+void CTKReportBehavior::SetScheme(TKReportBehaviorScheme scheme) {
+  m_scheme = scheme;
   Row->MouseDown->Left->Reset();
   Row->MouseDown->Right->Reset();
   Row->MouseUp->Left->Reset();
   Row->MouseUp->Right->Reset();
-  if (nScheme != kSchemeDefault) return;
+  if (scheme != TKReportBehaviorScheme::Default) return;
 
   CTKReportBehaviorRowMouseButton* downLeft = Row->MouseDown->Left;
   downLeft->bFocusRow = TRUE;

@@ -1,9 +1,22 @@
 // What a mouse click on a row does: for each button (left, right) and
 // event (down, up), which steps the click performs. The control builds one
-// set from a scheme number and the mouse dispatch reads it.
+// set from a scheme and the mouse dispatch reads it.
 #pragma once
 
+#include <optional>
+
 #include "platform/base/cmdtarget.h"
+
+// The click schemes by their numbers: the control's own, and one whose
+// clicks do nothing on a row.
+enum class TKReportBehaviorScheme : int {
+  None = 0,
+  Default = 0x20000000,  // the scheme the control uses
+};
+
+// The scheme of a number (0 or 0x20000000); none for any other.
+std::optional<TKReportBehaviorScheme> TKReportBehaviorSchemeFromNumber(int nScheme);
+inline int TKReportBehaviorSchemeNumber(TKReportBehaviorScheme scheme) { return static_cast<int>(scheme); }
 
 class CTKReportBehaviorRowMouseButton : public CCmdTarget {
  public:
@@ -52,15 +65,12 @@ class CTKReportBehaviorRow : public CCmdTarget {
 
 class CTKReportBehavior : public CCmdTarget {
  public:
-  // The scheme the control uses.
-  static constexpr int kSchemeDefault = 0x20000000;
-
-  explicit CTKReportBehavior(int nScheme = kSchemeDefault);
+  explicit CTKReportBehavior(TKReportBehaviorScheme scheme = TKReportBehaviorScheme::Default);
   ~CTKReportBehavior() override;
 
   // Clears the row part's settings and applies the scheme's.
-  void SetScheme(int nScheme);
-  int GetScheme() const { return m_nScheme; }
+  void SetScheme(TKReportBehaviorScheme scheme);
+  TKReportBehaviorScheme GetScheme() const { return m_scheme; }
   // The button object the mouse dispatch reads for a button (1 left, 3
   // right) and event (0 down, 1 up).
   CTKReportBehaviorRowMouseButton* GetRowButton(int nButton, int nEvent) const;
@@ -69,5 +79,5 @@ class CTKReportBehavior : public CCmdTarget {
   CTKReportBehaviorRow* GroupRow;  // read by nothing; kept all FALSE
 
  private:
-  int m_nScheme;
+  TKReportBehaviorScheme m_scheme;
 };

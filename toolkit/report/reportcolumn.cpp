@@ -5,6 +5,7 @@
 #include "platform/base/exceptions.h"
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/storedcopy.h"
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/markup/markupinput.h"
 #include "toolkit/report/reportdatahost.h"
@@ -200,34 +201,35 @@ int CTKReportColumn::GetBestFitWidth() {
   return width;
 }
 
+namespace {
+
+// A column's stored members paired with their fields: the one list that
+// taking and giving back the stored values both read.
+template <class Column, class Values, class Copy>
+void CopyColumnStoredValues(Column& column, Values& v, Copy copy) {
+  copy(column.m_bSortIncreasing, v.bSortIncreasing);
+  copy(column.m_bVisible, v.bVisible);
+  copy(column.m_nAlignment, v.nAlignment);
+  copy(column.m_nColumnStaticWidth, v.nStaticWidth);
+  copy(column.m_nColumnAutoWidth, v.nAutoWidth);
+  copy(column.m_nHeaderAlignment, v.nHeaderAlignment);
+  copy(column.m_nFooterAlignment, v.nFooterAlignment);
+  copy(column.m_bPlusMinus, v.bPlusMinus);
+  copy(column.m_nNextVisualBlock, v.nNextVisualBlock);
+  copy(column.m_nOldVisibleIndex, v.nOldVisibleIndex);
+  copy(column.m_bExpanded, v.bExpanded);
+}
+
+}  // namespace
+
 CTKReportColumnStoredValues CTKReportColumn::GetStoredValues() const {
   CTKReportColumnStoredValues v;
-  v.bSortIncreasing = m_bSortIncreasing;
-  v.bVisible = m_bVisible;
-  v.nAlignment = m_nAlignment;
-  v.nStaticWidth = m_nColumnStaticWidth;
-  v.nAutoWidth = m_nColumnAutoWidth;
-  v.nHeaderAlignment = m_nHeaderAlignment;
-  v.nFooterAlignment = m_nFooterAlignment;
-  v.bPlusMinus = m_bPlusMinus;
-  v.nNextVisualBlock = m_nNextVisualBlock;
-  v.nOldVisibleIndex = m_nOldVisibleIndex;
-  v.bExpanded = m_bExpanded;
+  CopyColumnStoredValues(*this, v, TKStoreOut());
   return v;
 }
 
 void CTKReportColumn::SetStoredValues(const CTKReportColumnStoredValues& v) {
-  m_bSortIncreasing = v.bSortIncreasing;
-  m_bVisible = v.bVisible;
-  m_nAlignment = v.nAlignment;
-  m_nColumnStaticWidth = v.nStaticWidth;
-  m_nColumnAutoWidth = v.nAutoWidth;
-  m_nHeaderAlignment = v.nHeaderAlignment;
-  m_nFooterAlignment = v.nFooterAlignment;
-  m_bPlusMinus = v.bPlusMinus;
-  m_nNextVisualBlock = v.nNextVisualBlock;
-  m_nOldVisibleIndex = v.nOldVisibleIndex;
-  m_bExpanded = v.bExpanded;
+  CopyColumnStoredValues(*this, v, TKStoreIn());
 }
 
 void CTKReportColumn::DoPropExchange(CTKPropExchange* pPX) {

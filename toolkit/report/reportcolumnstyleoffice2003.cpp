@@ -41,10 +41,10 @@ void CTKReportColumnStyleOffice2003::RefreshColors(CTKReportPaintManager* pm) {
   pm->m_clrGradientColumnShadow.SetStandardValue(cm->GetColor(kManager.shadow));
   pm->m_clrGradientColumnSeparator.SetStandardValue(cm->GetColor(kManager.separator));
 
-  const int theme = cm->GetCurrentTheme();
-  if (theme < 1 || theme > 5) return;
-  const ThemeColors& set = theme == CTKColorManager::tkThemeLunaOlive    ? kOlive
-                           : theme == CTKColorManager::tkThemeLunaSilver ? kSilver
+  const TKColorScheme theme = cm->GetCurrentTheme();
+  if (!TKHasSchemeColors(theme)) return;
+  const ThemeColors& set = theme == TKColorScheme::LunaOlive    ? kOlive
+                           : theme == TKColorScheme::LunaSilver ? kSilver
                                                                          : kBlue;
   pm->m_grcGradientColumn.SetStandardColors(set.normalLight, set.normalDark);
   pm->m_clrGradientColumnShadow.SetStandardValue(set.shadow);

@@ -77,11 +77,11 @@ CTKReportControl::CTKReportControl() {
   m_pDataHost = TKMakeReportControlHost(this);
   m_uDelayEditTimerInterval = ::GetDoubleClickTime() + 50;
 
-  m_pBehavior = new CTKReportBehavior(CTKReportBehavior::kSchemeDefault);
+  m_pBehavior = CTKRefPtr<CTKReportBehavior>::Adopt(new CTKReportBehavior(TKReportBehaviorScheme::Default));
   m_pInplaceEdit = new CTKReportInplaceEdit;
   m_pInplaceList = new CTKReportInplaceList;
   m_pInplaceButtons = new CTKReportInplaceButtons;
-  m_pSections = new CTKReportSections(this);
+  m_pSections = CTKRefPtr<CTKReportSections>::Adopt(new CTKReportSections(this));
   m_pSectionHeader = m_pSections->GetSection(kTKReportSectionHeader);
   m_pSectionBody = m_pSections->GetSection(kTKReportSectionBody);
   m_pSectionFooter = m_pSections->GetSection(kTKReportSectionFooter);
@@ -102,18 +102,18 @@ CTKReportControl::CTKReportControl() {
   m_pSectionFooter->GetBorder()->GetBorderThickness()->SetTop(1);
   m_pRows = m_pSectionBody->GetRows();
 
-  m_pColumns = new CTKReportColumns(this);
-  m_pReportHeader = new CTKReportHeader(this, m_pColumns);
+  m_pColumns = CTKRefPtr<CTKReportColumns>::Adopt(new CTKReportColumns(this));
+  m_pReportHeader = CTKRefPtr<CTKReportHeader>::Adopt(new CTKReportHeader(this, m_pColumns.Get()));
   m_pPaintManager = new CTKReportPaintManager();
   m_pPaintManager->SetReportControl(this);
   m_pTip = new CTKReportTip();
   m_pTip->m_pReportControl = this;
-  m_pRowNavigator = new CTKReportNavigator(this);
-  m_pIconNavigator = new CTKReportIconNavigator(this);
-  m_pNavigator = m_pRowNavigator;
-  m_pSelectedRows = new CTKReportSelectedRows(this);
-  m_pImageManager = new CTKImageManager();
-  m_pToolTipContext = new CTKToolTipContext();
+  m_pRowNavigator = CTKRefPtr<CTKReportNavigator>::Adopt(new CTKReportNavigator(this));
+  m_pIconNavigator = CTKRefPtr<CTKReportIconNavigator>::Adopt(new CTKReportIconNavigator(this));
+  m_pNavigator = m_pRowNavigator.Get();
+  m_pSelectedRows = CTKRefPtr<CTKReportSelectedRows>::Adopt(new CTKReportSelectedRows(this));
+  m_pImageManager = CTKRefPtr<CTKImageManager>::Adopt(new CTKImageManager());
+  m_pToolTipContext = CTKRefPtr<CTKToolTipContext>::Adopt(new CTKToolTipContext());
   m_pCachedToolTipInfo = new TK_NM_REPORTTOOLTIPINFO{};
 }
 
@@ -128,14 +128,14 @@ CTKReportControl::~CTKReportControl() {
   ResetContent(FALSE);
   EnableMarkup(FALSE);
   m_arrSavedSelection.RemoveAll();
-  TKReleaseHeld(m_pSelectedRows);
-  TKReleaseHeld(m_pColumns);
-  TKReleaseHeld(m_pRowNavigator);
-  TKReleaseHeld(m_pIconNavigator);
+  m_pSelectedRows.Reset();
+  m_pColumns.Reset();
+  m_pRowNavigator.Reset();
+  m_pIconNavigator.Reset();
   m_pNavigator = nullptr;
-  TKReleaseHeld(m_pImageManager);
-  TKReleaseHeld(m_pReportHeader);
-  TKReleaseHeld(m_pToolTipContext);
+  m_pImageManager.Reset();
+  m_pReportHeader.Reset();
+  m_pToolTipContext.Reset();
   delete m_pCachedToolTipInfo;
   m_pCachedToolTipInfo = nullptr;
   m_pEditRow.Reset();
@@ -147,11 +147,11 @@ CTKReportControl::~CTKReportControl() {
   m_pIconViewColumnsOrder = nullptr;
   delete m_pPrevVisible;
   m_pPrevVisible = nullptr;
-  TKReleaseHeld(m_pDataManager);
-  TKReleaseHeld(m_pBehavior);
+  m_pDataManager.Reset();
+  m_pBehavior.Reset();
   m_pRows = nullptr;
   m_pSectionHeader = m_pSectionBody = m_pSectionFooter = nullptr;
-  TKReleaseHeld(m_pSections);
+  m_pSections.Reset();
   if (m_hWnd) DestroyWindow();
   delete m_pBackBuffer;
   m_pBackBuffer = nullptr;
@@ -550,7 +550,7 @@ void CTKReportControl::ShowFooterRows(BOOL bShow) {
   AdjustScrollBars();
 }
 
-CTKReportNavigator* CTKReportControl::GetIconNavigator() const { return m_pIconNavigator; }
+CTKReportNavigator* CTKReportControl::GetIconNavigator() const { return m_pIconNavigator.Get(); }
 
 void CTKReportControl::ResetContent(BOOL bUpdateControl) {
   EditItem(nullptr);

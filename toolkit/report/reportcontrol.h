@@ -425,18 +425,18 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   BOOL RemoveRecordsEx(const std::vector<CTKReportRecord*>& records, BOOL bAdjustLayout = TRUE);
 
   // ---- parts ----
-  CTKReportColumns* GetColumns() const { return m_pColumns; }
-  CTKReportHeader* GetReportHeader() const { return m_pReportHeader; }
-  CTKReportSections* GetSections() const { return m_pSections; }
+  CTKReportColumns* GetColumns() const { return m_pColumns.Get(); }
+  CTKReportHeader* GetReportHeader() const { return m_pReportHeader.Get(); }
+  CTKReportSections* GetSections() const { return m_pSections.Get(); }
   CTKReportSection* GetSection(int nKind) const;
-  CTKReportSelectedRows* GetSelectedRows() const { return m_pSelectedRows; }
+  CTKReportSelectedRows* GetSelectedRows() const { return m_pSelectedRows.Get(); }
   CTKReportNavigator* GetNavigator() const { return m_pNavigator; }
-  CTKReportNavigator* GetRowNavigator() const { return m_pRowNavigator; }
+  CTKReportNavigator* GetRowNavigator() const { return m_pRowNavigator.Get(); }
   CTKReportNavigator* GetIconNavigator() const;
   CTKReportPaintManager* GetPaintManager() const { return m_pPaintManager; }
-  CTKImageManager* GetImageManager() const { return m_pImageManager; }
-  CTKReportBehavior* GetBehavior() const { return m_pBehavior; }
-  CTKToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+  CTKImageManager* GetImageManager() const { return m_pImageManager.Get(); }
+  CTKReportBehavior* GetBehavior() const { return m_pBehavior.Get(); }
+  CTKToolTipContext* GetToolTipContext() const { return m_pToolTipContext.Get(); }
   CTKReportTip* GetTip() const { return m_pTip; }
   CTKReportInplaceEdit* GetInplaceEdit() const { return m_pInplaceEdit; }
   CTKReportInplaceButtons* GetInplaceButtons() const { return m_pInplaceButtons; }
@@ -703,29 +703,29 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   static constexpr int kScrollModePixels = 2;
 
   // ---- owned parts ----
-  CTKReportBehavior* m_pBehavior = nullptr;
+  CTKRefPtr<CTKReportBehavior> m_pBehavior;
   CTKReportTip* m_pTip = nullptr;
-  CTKReportSections* m_pSections = nullptr;
+  CTKRefPtr<CTKReportSections> m_pSections;
   CTKReportSection* m_pSectionHeader = nullptr;
   CTKReportSection* m_pSectionBody = nullptr;
   CTKReportSection* m_pSectionFooter = nullptr;
   CTKReportRows* m_pRows = nullptr;  // the body's display list
-  CTKReportColumns* m_pColumns = nullptr;
-  CTKReportHeader* m_pReportHeader = nullptr;
+  CTKRefPtr<CTKReportColumns> m_pColumns;
+  CTKRefPtr<CTKReportHeader> m_pReportHeader;
   CTKReportPaintManager* m_pPaintManager = nullptr;
-  CTKReportNavigator* m_pRowNavigator = nullptr;
-  CTKReportIconNavigator* m_pIconNavigator = nullptr;
+  CTKRefPtr<CTKReportNavigator> m_pRowNavigator;
+  CTKRefPtr<CTKReportIconNavigator> m_pIconNavigator;
   CTKReportNavigator* m_pNavigator = nullptr;
-  CTKReportSelectedRows* m_pSelectedRows = nullptr;
-  CTKImageManager* m_pImageManager = nullptr;
+  CTKRefPtr<CTKReportSelectedRows> m_pSelectedRows;
+  CTKRefPtr<CTKImageManager> m_pImageManager;
   CTKReportInplaceEdit* m_pInplaceEdit = nullptr;
   CTKReportInplaceButtons* m_pInplaceButtons = nullptr;
   CTKReportInplaceList* m_pInplaceList = nullptr;
-  CTKToolTipContext* m_pToolTipContext = nullptr;
+  CTKRefPtr<CTKToolTipContext> m_pToolTipContext;
   TK_NM_REPORTTOOLTIPINFO* m_pCachedToolTipInfo = nullptr;
   void* m_pDropTarget = nullptr;  // the OLE drop target, made by the drag-and-drop work
   CBitmap* m_pBackBuffer = nullptr;
-  CTKReportDataManager* m_pDataManager = nullptr;
+  CTKRefPtr<CTKReportDataManager> m_pDataManager;
   CTKMarkupContext* m_pMarkupContext = nullptr;
   std::unique_ptr<CTKReportDataHost> m_pDataHost;
 

@@ -63,7 +63,7 @@ BOOL CTKReportControl::ReadRecordsData(CTKPropExchange* pPX, CTKReportRecords* p
 
 BOOL CTKReportControl::PrepareDataSource(CTKPropExchange* pPX) {
   if (!pPX || pPX->IsLoading()) return FALSE;
-  std::vector<CTKReportRecord*> selected = SelectedRecords(m_pSelectedRows);
+  std::vector<CTKReportRecord*> selected = SelectedRecords(m_pSelectedRows.Get());
   if (selected.empty()) return FALSE;
   const auto records = CTKRefPtr<CTKReportRecords>::Adopt(new CTKReportRecords(TRUE));
   for (CTKReportRecord* record : selected) records->Add(record);
@@ -76,8 +76,8 @@ CString CTKReportControl::GetSelectedRowsAsText() {
   if (!m_pColumns || m_pColumns->GetCount() == 0) return CString();
   CString text;
   CStringArray cells;
-  for (CTKReportRecord* record : SelectedRecords(m_pSelectedRows)) {
-    TKGetRecordCells(record, m_pColumns, cells);
+  for (CTKReportRecord* record : SelectedRecords(m_pSelectedRows.Get())) {
+    TKGetRecordCells(record, m_pColumns.Get(), cells);
     if (!OnBeforeCopyToText(record, cells)) text += TKFormatTextLine(cells);
   }
   return text;
@@ -98,7 +98,7 @@ CTKReportRecord* CTKReportControl::CreateRecordFromText(const CString& strLine) 
   TKSplitText(strLine, kTKReportCellSeparator, cells);
   CTKReportRecord* supplied = nullptr;
   if (OnBeforePasteFromText(cells, &supplied) || supplied) return supplied;
-  return TKCreateRecordFromCells(m_pColumns, cells);
+  return TKCreateRecordFromCells(m_pColumns.Get(), cells);
 }
 
 // ---- clipboard --------------------------------------------------------------------------------

@@ -17,13 +17,9 @@ class ControlDataTarget : public CTKReportDataManagerTarget {
   void ResetContent(BOOL bUpdateControl) override { m_pControl->ResetContent(bUpdateControl); }
   // The control's collection takes over the reference given to it; the
   // manager keeps its own.
-  void AddRecord(CTKReportRecord* pRecord) override {
-    pRecord->InternalAddRef();
-    m_pControl->AddRecord(pRecord);
-  }
+  void AddRecord(CTKReportRecord* pRecord) override { m_pControl->AddRecord(CTKRefPtr(pRecord).Detach()); }
   void AddRecordEx(CTKReportRecord* pRecord) override {
-    pRecord->InternalAddRef();
-    m_pControl->AddRecordEx(pRecord, nullptr, -1, -1);
+    m_pControl->AddRecordEx(CTKRefPtr(pRecord).Detach(), nullptr, -1, -1);
   }
   void RemoveRecordEx(CTKReportRecord* pRecord) override { m_pControl->RemoveRecordEx(pRecord, TRUE, TRUE); }
   void UpdateRecord(CTKReportRecord* pRecord, BOOL bUpdateChildren) override {
@@ -43,6 +39,6 @@ CTKReportDataManager::CTKReportDataManager(CTKReportControl* pReportControl)
 }
 
 CTKReportDataManager* CTKReportControl::GetOrCreateDataManager() {
-  if (!m_pDataManager) m_pDataManager = new CTKReportDataManager(this);
-  return m_pDataManager;
+  if (!m_pDataManager) m_pDataManager = CTKRefPtr<CTKReportDataManager>::Adopt(new CTKReportDataManager(this));
+  return m_pDataManager.Get();
 }

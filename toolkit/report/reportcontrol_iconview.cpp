@@ -28,9 +28,9 @@ void CTKReportControl::SetIconView(BOOL bIconView) {
   CTKReportPaintManager* pm = m_pPaintManager;
   IconViewSaved& saved = m_iconViewSaved;
   if (bIconView) {
-    m_pNavigator = m_pIconNavigator;
+    m_pNavigator = m_pIconNavigator.Get();
     delete m_pIconViewColumnsOrder;
-    m_pIconViewColumnsOrder = new CTKReportColumnOrder(m_pColumns);
+    m_pIconViewColumnsOrder = new CTKReportColumnOrder(m_pColumns.Get());
     CTKReportColumnOrder* groups = m_pColumns->GetGroupsOrder();
     for (int i = 0; i < groups->GetCount(); i++) {
       m_pIconViewColumnsOrder->Add(groups->GetAt(i));
@@ -40,7 +40,7 @@ void CTKReportControl::SetIconView(BOOL bIconView) {
     m_bIconView = TRUE;
     RebuildRows();
     delete m_pPrevVisible;
-    m_pPrevVisible = new CTKReportColumnOrder(m_pColumns);
+    m_pPrevVisible = new CTKReportColumnOrder(m_pColumns.Get());
     for (int i = 0; i < m_pColumns->GetCount(); i++) {
       CTKReportColumn* c = m_pColumns->GetAt(i);
       if (c->IsVisible()) {
@@ -76,7 +76,7 @@ void CTKReportControl::SetIconView(BOOL bIconView) {
     pm->SetTreeIndent(0);
     pm->EnablePreviewMode(FALSE);
   } else {
-    m_pNavigator = m_pRowNavigator;
+    m_pNavigator = m_pRowNavigator.Get();
     pm->SetTreeIndent(saved.nTreeIndent);
     m_pReportHeader->m_bAutoColumnSizing = saved.bAutoColumnSizing;
     const BOOL grouped = m_pIconViewColumnsOrder && m_pIconViewColumnsOrder->GetCount() > 0;

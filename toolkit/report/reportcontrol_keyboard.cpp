@@ -78,7 +78,7 @@ void CTKReportControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
           navigator->MoveLeft(shift, control);
         } else if (focused) {
           if (m_bFocusSubItems && m_pFocusedColumn) {
-            const int index = VisibleIndex(m_pColumns, m_pFocusedColumn);
+            const int index = VisibleIndex(m_pColumns.Get(), m_pFocusedColumn);
             if (CTKReportColumn* column = index > 0 ? GetNextFocusableColumn(focused, index - 1, -1) : nullptr) {
               SetFocusedColumn(column);
               SetFocusedRow(focused);
@@ -103,7 +103,7 @@ void CTKReportControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
           navigator->MoveRight(shift, control);
         } else if (focused) {
           if (m_bFocusSubItems && m_pFocusedColumn) {
-            const int index = VisibleIndex(m_pColumns, m_pFocusedColumn);
+            const int index = VisibleIndex(m_pColumns.Get(), m_pFocusedColumn);
             if (CTKReportColumn* column = index >= 0 ? GetNextFocusableColumn(focused, index + 1, 1) : nullptr) {
               SetFocusedColumn(column);
               SetFocusedRow(focused);

@@ -254,7 +254,7 @@ BOOL CTKReportControl::EnsureVisible(CTKReportRow* pRow) {
 }
 
 void CTKReportControl::EnsureColumnVisible(CTKReportColumn* pColumn) {
-  if (!pColumn || !pColumn->IsVisible() || pColumn->GetColumns() != m_pColumns) return;
+  if (!pColumn || !pColumn->IsVisible() || pColumn->GetColumns() != m_pColumns.Get()) return;
   const int bodyWidth = m_pSectionBody->GetRect().Width();
   if (bodyWidth <= 0) {
     m_nEnsureVisibleColumnIdx = m_pColumns->IndexOf(pColumn);
@@ -526,7 +526,7 @@ int CTKReportControl::GetRowsDataWidth(CDC* pDC, CTKReportRows* pRows, CTKReport
     if (!row || row->IsGroupRow() || !row->GetRecord()) continue;
     CTKReportRecordItem* item = row->GetRecord()->GetItem(pColumn);
     if (!item) continue;
-    auto* metrics = new TK_REPORTRECORDITEM_METRICS();
+    auto metrics = CTKRefPtr<TK_REPORTRECORDITEM_METRICS>::Adopt(new TK_REPORTRECORDITEM_METRICS());
     metrics->strText = item->GetCaption(pColumn);
     TK_REPORTRECORDITEM_DRAWARGS args;
     args.pControl = this;
@@ -534,7 +534,7 @@ int CTKReportControl::GetRowsDataWidth(CDC* pDC, CTKReportRows* pRows, CTKReport
     args.pColumn = pColumn;
     args.pItem = item;
     args.pDC = pDC;
-    row->GetItemMetrics(&args, metrics);
+    row->GetItemMetrics(&args, metrics.Get());
     CTKFontDC font(pDC, metrics->pFont ? metrics->pFont : m_pPaintManager->GetTextFont());
     int width;
     if (CTKMarkupInputElement* markup = item->GetMarkupUIElement()) {
@@ -551,7 +551,7 @@ int CTKReportControl::GetRowsDataWidth(CDC* pDC, CTKReportRows* pRows, CTKReport
       }
       width = line + 7;
     }
-    metrics->InternalRelease();
+    metrics.Reset();
     if (pColumn == m_pColumns->GetTreeColumn() || pColumn->IsTreeColumn()) {
       if (expandWidth < 0) {
         CRect rcButton(0, 0, 100, 100);

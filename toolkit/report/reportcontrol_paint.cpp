@@ -262,12 +262,13 @@ void CTKReportControl::DrawDropMarkerAt(CDC* pDC, int y) {
 
 void CTKReportControl::KeepOnScreen(CTKReportScreenRows* pScreen, CTKReportRow* pRow) {
   // In virtual mode the screen keeps a copy of the row.
-  CTKReportRow* pKept = pRow;
+  CTKRefPtr<CTKReportRow> pKept;
   if (IsVirtualMode()) {
-    pKept = CreateRow();
+    pKept = CTKRefPtr<CTKReportRow>::Adopt(CreateRow());
     pKept->InitRowFrom(pRow);
   } else {
-    pRow->InternalAddRef();
+    pKept = CTKRefPtr(pRow);
   }
-  pScreen->Add(pKept);
+  // The screen takes the reference over.
+  pScreen->Add(pKept.Detach());
 }

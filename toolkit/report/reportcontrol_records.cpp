@@ -234,7 +234,7 @@ BOOL CTKReportControl::RemoveRowFromTree(CTKReportRow* pRow) {
   BOOL removed = FALSE;
   CTKReportRow* row = pRow;
   while (row) {
-    row->InternalAddRef();
+    CTKRefPtr holdRow(row);
     CTKReportRow* parent = row->GetParentRow();
     CTKReportRows* siblings = row->GetParentRows() ? row->GetParentRows() : tree;
     // Out of the display list, with anything of its subtree still shown.
@@ -248,10 +248,9 @@ BOOL CTKReportControl::RemoveRowFromTree(CTKReportRow* pRow) {
     }() : -1;
     if (position >= 0) {
       const int count = m_pSectionBody->RemoveChildRows(row) + 1;
-      display->m_arrRows.RemoveAt(position);
+      display->RemoveAt(position);
       row->SetVisible(FALSE);
       row->SetIndex(-1);
-      row->InternalRelease();
       const int focused = display->GetFocusedRowIndex();
       if (focused > position) display->SetFocusedRowIndex(std::max(position, focused - 1));
       (void)count;
@@ -261,7 +260,7 @@ BOOL CTKReportControl::RemoveRowFromTree(CTKReportRow* pRow) {
       siblings->RemoveAt(childIndex);
     else siblings->Remove(row);
     removed = TRUE;
-    row->InternalRelease();
+    holdRow.Reset();
     if (parent && parent->IsGroupRow() && !parent->HasChildren()) {
       row = parent;
       continue;
@@ -385,7 +384,8 @@ void MarkSubtreeLeaving(CTKReportRow* row) {
 // Takes the rows of the records out of the list and its child lists, with
 // the group rows they leave empty; their subtrees are marked leaving and
 // the list's references go into released. TRUE when the list changed.
-bool PruneRows(CTKReportRows* list, const CTKReportLeavingRecords& records, std::vector<CTKReportRow*>& released) {
+bool PruneRows(CTKReportRows* list, const CTKReportLeavingRecords& records,
+               std::vector<CTKRefPtr<CTKReportRow>>& released) {
   bool changed = false;
   INT_PTR kept = 0;
   const INT_PTR count = list->m_arrRows.GetSize();
@@ -396,7 +396,7 @@ bool PruneRows(CTKReportRows* list, const CTKReportLeavingRecords& records, std:
       drop = row->IsGroupRow() && !row->HasChildren();  // an emptied group goes with its rows
     if (drop) {
       MarkSubtreeLeaving(row);
-      released.push_back(row);
+      released.push_back(CTKRefPtr<CTKReportRow>::Adopt(row));
       changed = true;
       continue;
     }
@@ -427,13 +427,14 @@ BOOL CTKReportControl::RemoveRecordsTogether(const CTKReportLeavingRecords& reco
   if (records.Empty() || !m_pSectionBody->GetRecords()) return FALSE;
   // A record at its place is held by its collection until the collection
   // hands that reference over below; the others are held here meanwhile.
-  std::vector<CTKReportRecord*> held(records.Elsewhere().begin(), records.Elsewhere().end());
-  for (CTKReportRecord* record : held) record->InternalAddRef();
+  std::vector<CTKRefPtr<CTKReportRecord>> held;
+  held.reserve(records.Elsewhere().size());
+  for (CTKReportRecord* record : records.Elsewhere()) held.emplace_back(record);
   BeginUpdate();
   // Current indexes first: the marking below and the display list rely on them.
   if (m_bRefreshIndexes) m_pSections->RefreshAllIndexes(FALSE, FALSE);
 
-  std::vector<CTKReportRow*> released;
+  std::vector<CTKRefPtr<CTKReportRow>> released;
   PruneRows(m_pSectionBody->GetTreeRows(), records, released);
   BOOL removed = !released.empty();
 
@@ -451,7 +452,7 @@ BOOL CTKReportControl::RemoveRecordsTogether(const CTKReportLeavingRecords& reco
       if (i == focused) focusedAfter = static_cast<int>(kept);
       if (row && row->GetIndex() < 0) {
         row->SetVisible(FALSE);
-        released.push_back(row);
+        released.push_back(CTKRefPtr<CTKReportRow>::Adopt(row));
         continue;
       }
       display->m_arrRows[kept++] = row;
@@ -460,16 +461,16 @@ BOOL CTKReportControl::RemoveRecordsTogether(const CTKReportLeavingRecords& reco
     if (focused >= 0) display->SetFocusedRowIndex(focusedAfter);
   }
   // Rows go first; their records are still held.
-  for (CTKReportRow* row : released) row->InternalRelease();
+  for (CTKRefPtr<CTKReportRow>& row : released) row.Reset();
 
   // Each collection touched is compacted once; the references it held
   // come out in its order, which is the order its records were made in.
-  std::vector<CTKReportRecord*> taken;
+  std::vector<CTKRefPtr<CTKReportRecord>> taken;
   for (const CTKReportLeavingRecords::Marks& marks : records.MarkedCollections())
     if (marks.collection->TakeFlagged(marks.leaving, taken) > 0) removed = TRUE;
   if (!held.empty()) {
     std::unordered_set<CTKReportRecords*> collections;
-    for (CTKReportRecord* record : held)
+    for (const CTKRefPtr<CTKReportRecord>& record : held)
       if (record->GetRecords()) collections.insert(record->GetRecords());
     for (CTKReportRecords* collection : collections)
       if (collection->RemoveRecords(records.Elsewhere()) > 0) removed = TRUE;
@@ -479,19 +480,18 @@ BOOL CTKReportControl::RemoveRecordsTogether(const CTKReportLeavingRecords& reco
   if (removed) RefreshIndexesDeferred(bAdjustLayout, FALSE);
   EndUpdate();
   // Freed last, each record once, in the order they lie in memory.
-  for (CTKReportRecord* record : taken) record->InternalRelease();
-  for (CTKReportRecord* record : held) record->InternalRelease();
+  for (CTKRefPtr<CTKReportRecord>& record : taken) record.Reset();
+  for (CTKRefPtr<CTKReportRecord>& record : held) record.Reset();
   return removed;
 }
 
 BOOL CTKReportControl::RemoveRowEx(CTKReportRow* pRow, BOOL bAdjustLayout) {
   if (!pRow) return FALSE;
   if (pRow->IsGroupRow()) {
-    pRow->InternalAddRef();
+    const CTKRefPtr holdRow(pRow);
     BeginWaitCursor();
     RemoveRowsEx({pRow}, bAdjustLayout);
     EndWaitCursor();
-    pRow->InternalRelease();
     return TRUE;
   }
   return RemoveRecordEx(pRow->GetRecord(), bAdjustLayout, TRUE);
@@ -510,10 +510,10 @@ void CTKReportControl::UpdateRecord(CTKReportRecord* pRecord, BOOL bUpdateChildr
   const int recordPosition = pRecord->GetIndex();
   // The collection's reference goes with the removal; this one is handed
   // back to it by the addition.
-  pRecord->InternalAddRef();
+  CTKRefPtr holdRecord(pRecord);
   BeginUpdate();
   RemoveRecordEx(pRecord, FALSE, TRUE);
-  AddRecordEx(pRecord, parent, parent ? rowPosition : -1, recordPosition);
+  AddRecordEx(holdRecord.Detach(), parent, parent ? rowPosition : -1, recordPosition);
   EndUpdate();
   RedrawControl();
 }
@@ -553,7 +553,7 @@ BOOL CTKReportControl::SetFocusedRowCore(CTKReportRow* pRow) {
 BOOL CTKReportControl::SetFocusedRowEx(BOOL bEnsureVisible, CTKReportRow* pRow, BOOL bShiftKey, BOOL bControlKey) {
   CTKReportRows* rows = pRow && pRow->GetSection() ? pRow->GetSection()->GetRows() : m_pSectionBody->GetRows();
   const int previous = rows->GetFocusedRowIndex();
-  if (pRow) pRow->InternalAddRef();
+  CTKRefPtr holdRow(pRow);
   EditItem(nullptr);
   BeginUpdate();
   const BOOL accepted = SetFocusedRowCore(pRow);
@@ -561,7 +561,7 @@ BOOL CTKReportControl::SetFocusedRowEx(BOOL bEnsureVisible, CTKReportRow* pRow, 
     UpdateSelectionForFocus(pRow, previous, bShiftKey, bControlKey);
   if (bEnsureVisible && pRow && accepted) EnsureVisible(pRow);
   EndUpdate();
-  if (pRow) pRow->InternalRelease();
+  holdRow.Reset();
   if (m_pSelectedRows->IsChanged()) OnSelectionChanged();
   return TRUE;
 }

@@ -120,7 +120,7 @@ void CTKReportControl::StoreState(CTKPropExchange* pPX, BOOL bIconView) {
   }
   {
     CTKPropExchangeSection header(pPX->GetSection(u"Header"));
-    HeaderOptions options = HeaderOptionsOf(m_pReportHeader);
+    HeaderOptions options = HeaderOptionsOf(m_pReportHeader.Get());
     ExchangeHeaderOptions(header, options);
   }
   pPX->ExchangeSchemaTolerant();
@@ -138,7 +138,7 @@ BOOL CTKReportControl::ReadStoredState(CTKPropExchange* pPX, BOOL bIconView, Sto
   state.bStrictBestFit = m_bStrictBestFit;
   state.bSelectionExcludeGroupRows = m_bSelectionExcludeGroupRows;
   state.bDesktopTrackerMode = m_bDesktopTrackerMode;
-  state.header = HeaderOptionsOf(m_pReportHeader);
+  state.header = HeaderOptionsOf(m_pReportHeader.Get());
   state.bShowIconView = bIconView;
   try {
     pPX->ExchangeSchemaTolerant();
@@ -193,7 +193,7 @@ void CTKReportControl::ApplyStoredState(const StoredState& state) {
   m_bStrictBestFit = state.bStrictBestFit;
   m_bSelectionExcludeGroupRows = state.bSelectionExcludeGroupRows;
   m_bDesktopTrackerMode = state.bDesktopTrackerMode;
-  SetHeaderOptions(m_pReportHeader, state.header);
+  SetHeaderOptions(m_pReportHeader.Get(), state.header);
   m_pReportHeader->OnColumnsChanged(TKColumnChange::kStateLoaded, nullptr);
   RebuildRows();
   if (state.bShowIconView) SetIconView(TRUE);

@@ -657,10 +657,11 @@ HRESULT CTKReportDataManager::AddRecord(CTKReportRecord* pRecord, BOOL bAddToRep
     return DropPendingUpdate(E_FAIL);
   }
   if (bAddToReport && m_pTarget) {
+    // The caller's reference is taken over here and goes once the grid
+    // holds its own.
+    const auto pCallers = CTKRefPtr<CTKReportRecord>::Adopt(pRecord);
     m_pTarget->AddRecordEx(pRecord);
     IndexRecord(pRecord);
-    // The grid took its own reference: the caller's is handed over to it.
-    pRecord->InternalRelease();
   }
   return S_OK;
 }

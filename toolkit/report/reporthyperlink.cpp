@@ -15,9 +15,8 @@ void CTKReportHyperlink::DoPropExchange(CTKPropExchange* pPX) {
 CTKReportHyperlinks::~CTKReportHyperlinks() { CTKReportHyperlinks::RemoveAll(); }
 
 void CTKReportHyperlinks::RemoveAll() {
-  for (INT_PTR i = m_arrElements.GetSize() - 1; i >= 0; --i) {
-    if (CTKReportHyperlink* link = m_arrElements[i]) link->InternalRelease();
-  }
+  // The list's references go, last first.
+  for (INT_PTR i = m_arrElements.GetSize() - 1; i >= 0; --i) CTKRefPtr<CTKReportHyperlink>::Adopt(m_arrElements[i]).Reset();
   m_arrElements.RemoveAll();
 }
 
@@ -49,11 +48,8 @@ void CTKReportHyperlinks::CopyFrom(CTKReportHyperlinks* pSrc) {
   if (pSrc == this) return;
   RemoveAll();
   if (!pSrc) return;
-  for (INT_PTR i = 0; i < pSrc->GetSize(); ++i) {
-    CTKReportHyperlink* link = pSrc->GetAt(i);
-    if (link) link->InternalAddRef();
-    Add(link);
-  }
+  // Each link is shared: the list takes a reference of its own.
+  for (INT_PTR i = 0; i < pSrc->GetSize(); ++i) Add(CTKRefPtr(pSrc->GetAt(i)).Detach());
 }
 
 CString TKParseHyperlinks(CTKReportRecordItem* pItem, const CString& strText) {

@@ -9,23 +9,27 @@
 
 // ---- the cell description ----------------------------------------------------------------------
 
-CTKReportInplaceControl::~CTKReportInplaceControl() { TKReleaseHeld(pItem); }
+CTKReportInplaceControl::~CTKReportInplaceControl() {
+  pItem = nullptr;
+  m_holdItem.Reset();
+}
 
 void CTKReportInplaceControl::SetItemArgs(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
-  const auto previous = CTKRefPtr<CTKReportRecordItem>::Adopt(pItem);
   if (pItemArgs) {
     pControl = pItemArgs->pControl;
     pRow = pItemArgs->pRow;
     pColumn = pItemArgs->pColumn;
     pItem = pItemArgs->pItem;
     rcItem = pItemArgs->rcItem;
-    if (pItem) pItem->InternalAddRef();
+    // The new item's reference is taken before the old one goes.
+    m_holdItem = CTKRefPtr(pItem);
   } else {
     pControl = nullptr;
     pRow = nullptr;
     pColumn = nullptr;
     pItem = nullptr;
     rcItem = RECT{};
+    m_holdItem.Reset();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "platform/controls/afxcmn.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportrecorditem.h"
 
 constexpr int kTKReportExpandButton = 100;
@@ -24,6 +25,10 @@ class CTKReportInplaceControl : public TK_REPORTRECORDITEM_ARGS {
   // Copies the cell (a reference on the new item, the old one dropped);
   // null clears every member.
   virtual void SetItemArgs(TK_REPORTRECORDITEM_ARGS* pItemArgs);
+
+ private:
+  // The reference on pItem.
+  CTKRefPtr<CTKReportRecordItem> m_holdItem;
 };
 
 class CTKReportInplaceButton : public CStatic, public CTKReportInplaceControl {

@@ -62,9 +62,9 @@ CTKReportRecordItemButton::CTKReportRecordItemButton(LPCTSTR lpszCaption) : CTKR
 CTKReportRecordItemControls::~CTKReportRecordItemControls() { CTKReportRecordItemControls::RemoveAll(); }
 
 void CTKReportRecordItemControls::RemoveAll() {
-  for (INT_PTR i = m_arrElements.GetSize() - 1; i >= 0; --i) {
-    if (m_arrElements[i]) m_arrElements[i]->InternalRelease();
-  }
+  // The list's references go, last first.
+  for (INT_PTR i = m_arrElements.GetSize() - 1; i >= 0; --i)
+    CTKRefPtr<CTKReportRecordItemControl>::Adopt(m_arrElements[i]).Reset();
   if (m_pRecordItem) m_pRecordItem->SetHotControl(nullptr);
   m_arrElements.RemoveAll();
 }
@@ -87,10 +87,11 @@ CTKReportRecordItemControl* CTKReportRecordItemControls::InsertControl(CTKReport
 
 void CTKReportRecordItemControls::RemoveControl(int nIndex) {
   if (nIndex < 0 || nIndex >= GetSize()) return;
-  CTKReportRecordItemControl* control = m_arrElements[nIndex];
-  if (m_pRecordItem && m_pRecordItem->GetHotControl() == control) m_pRecordItem->SetHotControl(nullptr);
+  // The list's reference leaves with the control.
+  auto control = CTKRefPtr<CTKReportRecordItemControl>::Adopt(m_arrElements[nIndex]);
+  if (m_pRecordItem && m_pRecordItem->GetHotControl() == control.Get()) m_pRecordItem->SetHotControl(nullptr);
   m_arrElements.RemoveAt(nIndex);
-  if (control) control->InternalRelease();
+  control.Reset();
   RefreshIndexes(nIndex);
 }
 
@@ -120,13 +121,8 @@ void CTKReportRecordItemControls::DoPropExchange(CTKPropExchange* pPX) {
     if (!section->ExchangeObject(&object, RUNTIME_CLASS(CTKReportRecordItemControl)) || !object) {
       AfxThrowArchiveException(CArchiveException::badClass);
     }
-    auto* control = static_cast<CTKReportRecordItemControl*>(object);
-    try {
-      control->DoPropExchange(section);
-    } catch (...) {
-      control->InternalRelease();
-      throw;
-    }
-    InsertControl(control, -1);
+    auto control = CTKRefPtr<CTKReportRecordItemControl>::Adopt(static_cast<CTKReportRecordItemControl*>(object));
+    control->DoPropExchange(section);
+    InsertControl(control.Detach(), -1);
   }
 }

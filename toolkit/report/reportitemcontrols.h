@@ -7,6 +7,7 @@
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
 #include "platform/framework/afx.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportrecorditem.h"
 #include "toolkit/report/reportarray.h"
 
@@ -126,6 +127,8 @@ class CTKReportRecordItemControlHookWnd : public CWnd {
   BOOL m_bAutoDelete = FALSE;  // deleted with its window
 
  protected:
+  // The pressed item lives while the mouse is held.
+  CTKRefPtr<CTKReportRecordItem> m_holdItem;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override {
     if (m_bAutoDelete) delete this;

@@ -55,12 +55,13 @@ CTKReportRecordItemControlHookWnd::CTKReportRecordItemControlHookWnd(TK_REPORTRE
     m_ClickArgs = *pClickArgs;
     m_ptClick = pClickArgs->ptClient;
   }
-  if (m_ClickArgs.pItem) m_ClickArgs.pItem->InternalAddRef();
+  m_holdItem = CTKRefPtr(m_ClickArgs.pItem);
 }
 
 CTKReportRecordItemControlHookWnd::~CTKReportRecordItemControlHookWnd() {
   if (m_hWnd) DestroyWindow();
-  TKReleaseHeld(m_ClickArgs.pItem);
+  m_ClickArgs.pItem = nullptr;
+  m_holdItem.Reset();
 }
 
 LRESULT CTKReportRecordItemControlHookWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

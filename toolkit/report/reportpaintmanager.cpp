@@ -198,14 +198,14 @@ void CTKReportPaintManager::RefreshMetrics() {
   m_themeSpin->OpenThemeData(nullptr, u"SPIN");
   m_nGroupGridLineStyle = 4;
 
-  const int theme = cm->GetCurrentTheme();
-  if (!cm->IsLunaColorsDisabled() && theme >= 1 && theme <= 5) {
-    if (theme == CTKColorManager::tkThemeLunaOlive) {
+  const TKColorScheme theme = cm->GetCurrentTheme();
+  if (!cm->IsLunaColorsDisabled() && TKHasSchemeColors(theme)) {
+    if (theme == TKColorScheme::LunaOlive) {
       m_clrGroupShadeBorder.SetStandardValue(RGB(181, 196, 143));
       m_clrGroupShadeBack.SetStandardValue(RGB(175, 186, 145));
       m_clrGroupRowText.SetStandardValue(RGB(115, 137, 84));
       m_clrGridLine.SetStandardValue(RGB(234, 233, 225));
-    } else if (theme == CTKColorManager::tkThemeLunaSilver) {
+    } else if (theme == TKColorScheme::LunaSilver) {
       m_clrGroupShadeBorder.SetStandardValue(RGB(165, 164, 189));
       m_clrGroupShadeBack.SetStandardValue(RGB(229, 229, 235));
       m_clrGroupRowText.SetStandardValue(RGB(112, 111, 145));

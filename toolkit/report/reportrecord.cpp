@@ -44,9 +44,8 @@ int CTKReportRecord::IndexOf(const CTKReportRecordItem* pItem) const {
 }
 
 void CTKReportRecord::RemoveAll() {
-  for (INT_PTR i = m_arrItems.GetSize() - 1; i >= 0; --i) {
-    if (m_arrItems[i]) m_arrItems[i]->InternalRelease();
-  }
+  // The record's references go, last first.
+  for (INT_PTR i = m_arrItems.GetSize() - 1; i >= 0; --i) CTKRefPtr<CTKReportRecordItem>::Adopt(m_arrItems[i]).Reset();
   m_arrItems.RemoveAll();
   TKReleaseHeld(m_pPreviewItem);
 }
@@ -85,24 +84,6 @@ CTKMarkupContext* CTKReportRecord::GetMarkupContext() const {
     records = owner ? owner->m_pRecords : nullptr;
   }
   return nullptr;
-}
-
-void CTKReportRecord::TreeAddRef() {
-  InternalAddRef();
-  if (m_pChildren) {
-    for (int i = 0; i < m_pChildren->GetCount(); ++i) {
-      if (CTKReportRecord* child = m_pChildren->GetAt(i)) child->TreeAddRef();
-    }
-  }
-}
-
-void CTKReportRecord::TreeRelease() {
-  if (m_pChildren) {
-    for (int i = 0; i < m_pChildren->GetCount(); ++i) {
-      if (CTKReportRecord* child = m_pChildren->GetAt(i)) child->TreeRelease();
-    }
-  }
-  InternalRelease();
 }
 
 void CTKReportRecord::SetReportControl(CTKReportControl* pControl) {
@@ -145,18 +126,14 @@ void CTKReportRecord::DoPropExchange(CTKPropExchange* pPX) {
       POSITION pos = enumerator->GetPosition();
       while (pos) {
         CTKPropExchangeSection section(enumerator->GetNext(pos));
-        auto* item = CreateFromSection<CTKReportRecordItem>(section, RUNTIME_CLASS(CTKReportRecordItem));
+        auto item = CTKRefPtr<CTKReportRecordItem>::Adopt(
+            CreateFromSection<CTKReportRecordItem>(section, RUNTIME_CLASS(CTKReportRecordItem)));
         // The item belongs to the record while it reads, so that its
         // markup and formula find their way up; it is added once read.
         item->m_pRecord = this;
         item->m_pControl = m_pControl;
-        try {
-          item->DoPropExchange(section);
-        } catch (...) {
-          item->InternalRelease();
-          throw;
-        }
-        AddItem(item);
+        item->DoPropExchange(section);
+        AddItem(item.Detach());
       }
     }
   }
@@ -169,16 +146,12 @@ void CTKReportRecord::DoPropExchange(CTKPropExchange* pPX) {
       m_pPreviewItem->DoPropExchange(section);
     } else {
       TKReleaseHeld(m_pPreviewItem);
-      auto* item = CreateFromSection<CTKReportRecordItemPreview>(section, RUNTIME_CLASS(CTKReportRecordItemPreview));
+      auto item = CTKRefPtr<CTKReportRecordItemPreview>::Adopt(
+          CreateFromSection<CTKReportRecordItemPreview>(section, RUNTIME_CLASS(CTKReportRecordItemPreview)));
       item->m_pRecord = this;
       item->m_pControl = m_pControl;
-      try {
-        item->DoPropExchange(section);
-      } catch (...) {
-        item->InternalRelease();
-        throw;
-      }
-      m_pPreviewItem = item;
+      item->DoPropExchange(section);
+      m_pPreviewItem = item.Detach();
     }
   }
 

@@ -54,11 +54,6 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
   // The first markup context on the way up through the owner collections.
   CTKMarkupContext* GetMarkupContext() const;
 
-  // One reference on this record and every descendant; TreeRelease drops
-  // them, children first.
-  void TreeAddRef();
-  void TreeRelease();
-
   BOOL IsEditable() const { return m_bEditable; }
   void SetEditable(BOOL bEditable = TRUE) { m_bEditable = bEditable; }
   BOOL IsVisible() const { return m_bVisible; }

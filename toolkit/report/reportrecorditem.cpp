@@ -356,52 +356,43 @@ void CTKReportRecordItem::DoPropExchange(CTKPropExchange* pPX) {
   // The links and the in-cell controls travel through scratch collections.
   {
     CTKPropExchangeSection section(pPX->GetSection(u"Hyperlinks"));
-    CTKReportHyperlinks* scratch = new CTKReportHyperlinks;
-    try {
-      if (pPX->IsStoring()) {
-        if (CTKReportHyperlinks* links = Extra().pHyperlinks) scratch->CopyFrom(links);
-        scratch->DoPropExchange(section);
+    const auto scratch = CTKRefPtr<CTKReportHyperlinks>::Adopt(new CTKReportHyperlinks);
+    if (pPX->IsStoring()) {
+      if (CTKReportHyperlinks* links = Extra().pHyperlinks) scratch->CopyFrom(links);
+      scratch->DoPropExchange(section);
+    } else {
+      scratch->DoPropExchange(section);
+      if (scratch->GetSize() == 0) {
+        if (CTKReportHyperlinks* links = Extra().pHyperlinks) links->RemoveAll();
       } else {
-        scratch->DoPropExchange(section);
-        if (scratch->GetSize() == 0) {
-          if (CTKReportHyperlinks* links = Extra().pHyperlinks) links->RemoveAll();
-        } else {
-          GetHyperlinks()->CopyFrom(scratch);
-        }
+        GetHyperlinks()->CopyFrom(scratch.Get());
       }
-    } catch (...) {
-      scratch->InternalRelease();
-      throw;
     }
-    scratch->InternalRelease();
   }
   if (pPX->m_nSchema >= kTKSchemaItemControls) {
     CTKPropExchangeSection section(pPX->GetSection(u"ItemControls"));
-    auto* scratch = new CTKReportRecordItemControls(this);
+    auto scratch = CTKRefPtr<CTKReportRecordItemControls>::Adopt(new CTKReportRecordItemControls(this));
     try {
       if (pPX->IsStoring()) {
         CTKReportRecordItemControls* controls = FindItemControls();
-        for (INT_PTR i = 0; controls && i < controls->GetSize(); ++i) {
-          CTKReportRecordItemControl* control = controls->GetAt(i);
-          if (control) control->InternalAddRef();
-          scratch->Add(control);
-        }
+        for (INT_PTR i = 0; controls && i < controls->GetSize(); ++i)
+          scratch->Add(CTKRefPtr(controls->GetAt(i)).Detach());
         scratch->m_pRecordItem = nullptr;
       }
       scratch->DoPropExchange(section);
     } catch (...) {
+      // It goes without touching the item.
       scratch->m_pRecordItem = nullptr;
-      scratch->InternalRelease();
       throw;
     }
     if (pPX->IsLoading() && scratch->GetSize() > 0) {
       TK_REPORTRECORDITEM_EXTRA& extra = MakeExtra();
       TKReleaseHeld(extra.pItemControls);
       extra.pHotControl = nullptr;
-      extra.pItemControls = scratch;
+      extra.pItemControls = scratch.Detach();
     } else {
       scratch->m_pRecordItem = nullptr;
-      scratch->InternalRelease();
+      scratch.Reset();
       if (pPX->IsLoading() && Extra().pItemControls) Extra().pItemControls->RemoveAll();
     }
   } else if (pPX->IsLoading() && Extra().pItemControls) {

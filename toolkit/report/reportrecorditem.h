@@ -11,6 +11,7 @@
 #include "platform/base/cmdtarget.h"
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportallocator.h"
 #include "toolkit/report/reportsharedtext.h"
 

@@ -226,8 +226,8 @@ void CTKReportRecordItem::OnClick(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs) {
   CTKReportControl* control = pClickArgs->pControl;
   TK_REPORTRECORDITEM_CLICKARGS args(*pClickArgs);
   args.AddReferences();
-  InternalAddRef();
-  control->InternalAddRef();
+  CTKRefPtr holdSelf(this);
+  CTKRefPtr holdControl(control);
   BOOL checked = FALSE;
   if (HasCheckbox()) {
     RECT box = Extra().rcGlyph;
@@ -253,8 +253,8 @@ void CTKReportRecordItem::OnClick(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs) {
   const int link = HitTestHyperlink(args.ptClient);
   if (link >= 0 && HitTestHyperlink(control->GetMouseDownPoint()) >= 0)
     control->SendItemNotify(args.pRow, this, args.pColumn, TK_NM_REPORT_HYPERLINK, &args.ptClient, link);
-  control->InternalRelease();
-  InternalRelease();
+  holdControl.Reset();
+  holdSelf.Reset();
   args.ReleaseReferences();
 }
 
@@ -263,13 +263,13 @@ void CTKReportRecordItem::OnDblClick(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs) 
   CTKReportControl* control = pClickArgs->pControl;
   TK_REPORTRECORDITEM_CLICKARGS args(*pClickArgs);
   args.AddReferences();
-  InternalAddRef();
+  CTKRefPtr holdSelf(this);
   const CTKReportInplaceEdit* edit = control->GetInplaceEdit();
   const BOOL editing = edit && edit->m_hWnd && edit->pItem == this;
   if (IsAllowEdit(&args) && !control->m_bEditOnClick && control->m_bEditOnDoubleClick && !editing)
     EditAfterClick(this, &args);
   control->SendItemNotify(args.pRow, this, args.pColumn, TK_NM_REPORT_DBLCLK, &args.ptClient);
-  InternalRelease();
+  holdSelf.Reset();
   args.ReleaseReferences();
 }
 

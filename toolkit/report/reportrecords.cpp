@@ -60,14 +60,15 @@ int CTKReportRecords::RemoveRecord(CTKReportRecord* pRecord) {
   if (pRecord && !m_bArray && pRecord->m_pRecords == this && pRecord->m_nIndex >= 0 &&
       pRecord->m_nIndex < m_arrRecords.GetSize() && m_arrRecords[pRecord->m_nIndex] == pRecord) {
     const int index = pRecord->m_nIndex;
-    pRecord->InternalRelease();
+    // The collection's reference leaves with the record.
+    CTKRefPtr<CTKReportRecord>::Adopt(pRecord).Reset();
     m_arrRecords.RemoveAt(index);
     UpdateIndexes(index);
     return index;
   }
   for (INT_PTR i = 0; i < m_arrRecords.GetSize(); ++i) {
     if (m_arrRecords[i] != pRecord) continue;
-    if (pRecord) pRecord->InternalRelease();
+    CTKRefPtr<CTKReportRecord>::Adopt(pRecord).Reset();
     m_arrRecords.RemoveAt(i);
     UpdateIndexes(static_cast<int>(i));
     return static_cast<int>(i);
@@ -105,22 +106,20 @@ int CTKReportRecords::RemoveRecords(const std::unordered_set<CTKReportRecord*>& 
   if (records.empty()) return 0;
   return RemoveRecordsWhere(
       *this, [&](INT_PTR, CTKReportRecord* record) { return records.count(record) > 0; },
-      [](CTKReportRecord* record) { record->InternalRelease(); });
+      [](CTKReportRecord* record) { CTKRefPtr<CTKReportRecord>::Adopt(record).Reset(); });
 }
 
-int CTKReportRecords::TakeFlagged(const std::vector<char>& leaving, std::vector<CTKReportRecord*>& taken) {
+int CTKReportRecords::TakeFlagged(const std::vector<char>& leaving, std::vector<CTKRefPtr<CTKReportRecord>>& taken) {
   if (m_pVirtualRecord || static_cast<INT_PTR>(leaving.size()) != m_arrRecords.GetSize()) return 0;
   return RemoveRecordsWhere(
       *this, [&](INT_PTR i, CTKReportRecord*) { return leaving[static_cast<std::size_t>(i)] != 0; },
       // The collection's reference goes with the record.
-      [&](CTKReportRecord* record) { taken.push_back(record); });
+      [&](CTKReportRecord* record) { taken.push_back(CTKRefPtr<CTKReportRecord>::Adopt(record)); });
 }
 
 void CTKReportRecords::RemoveAll() {
   if (!m_bArray) {
-    for (INT_PTR i = m_arrRecords.GetSize() - 1; i >= 0; --i) {
-      if (m_arrRecords[i]) m_arrRecords[i]->InternalRelease();
-    }
+    for (INT_PTR i = m_arrRecords.GetSize() - 1; i >= 0; --i) CTKRefPtr<CTKReportRecord>::Adopt(m_arrRecords[i]).Reset();
   }
   m_arrRecords.RemoveAll();
 }
@@ -129,7 +128,7 @@ void CTKReportRecords::SetSize(INT_PTR nNewSize, INT_PTR nGrowBy) {
   if (nNewSize < 0) nNewSize = 0;
   if (!m_bArray) {
     for (INT_PTR i = m_arrRecords.GetSize() - 1; i >= nNewSize; --i) {
-      if (m_arrRecords[i]) m_arrRecords[i]->InternalRelease();
+      CTKRefPtr<CTKReportRecord>::Adopt(m_arrRecords[i]).Reset();
       m_arrRecords[i] = nullptr;
     }
   }
@@ -139,7 +138,7 @@ void CTKReportRecords::SetSize(INT_PTR nNewSize, INT_PTR nGrowBy) {
 void CTKReportRecords::SetAt(INT_PTR nIndex, CTKReportRecord* pRecord) {
   if (!pRecord || nIndex < 0 || nIndex >= m_arrRecords.GetSize()) return;
   if (!m_bArray) {
-    if (m_arrRecords[nIndex] && m_arrRecords[nIndex] != pRecord) m_arrRecords[nIndex]->InternalRelease();
+    if (m_arrRecords[nIndex] != pRecord) CTKRefPtr<CTKReportRecord>::Adopt(m_arrRecords[nIndex]).Reset();
     pRecord->m_nIndex = static_cast<int>(nIndex);
     pRecord->m_pRecords = this;
   }
@@ -347,17 +346,12 @@ void CTKReportRecords::ExchangeRecords(CTKPropExchange* pPX) {
     CObject* object = nullptr;
     if (!section->ExchangeObject(&object, RUNTIME_CLASS(CTKReportRecord)) || !object)
       AfxThrowArchiveException(CArchiveException::badClass);
-    auto* record = static_cast<CTKReportRecord*>(object);
+    auto record = CTKRefPtr<CTKReportRecord>::Adopt(static_cast<CTKReportRecord*>(object));
     // Known to the collection while it reads (markup context, case
     // sensitivity of its children); held once read.
     record->m_pRecords = this;
     record->SetReportControl(m_pControl);
-    try {
-      record->DoPropExchange(section);
-    } catch (...) {
-      record->InternalRelease();
-      throw;
-    }
-    Add(record);
+    record->DoPropExchange(section);
+    Add(record.Detach());
   }
 }

@@ -11,6 +11,7 @@
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
 #include "platform/base/variant.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportrecord.h"
 
 class CTKMarkupContext;
@@ -57,7 +58,7 @@ class CTKReportRecords : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocato
   // place, as many as the collection holds) in one pass and renumbers
   // once; their references move to the end of `taken`, in collection
   // order, for the caller to release. Answers how many were taken.
-  int TakeFlagged(const std::vector<char>& leaving, std::vector<CTKReportRecord*>& taken);
+  int TakeFlagged(const std::vector<char>& leaving, std::vector<CTKRefPtr<CTKReportRecord>>& taken);
   void RemoveAll();
   // Moves the list's records that belong here to nIndex, in list order.
   // Nothing unless pRecords is a reference list.

@@ -45,16 +45,14 @@ CTKReportRow::CTKReportRow() = default;
 
 CTKReportRow::~CTKReportRow() {
   TKReleaseHeld(m_pChilds);
-  TKReleaseHeld(m_pRecord);
+  m_pRecord.Reset();
 }
 
 void CTKReportRow::InitRow(CTKReportControl* pControl, CTKReportSection* pSection, CTKReportRecord* pRecord) {
   m_pControl = pControl;
   m_pSection = pSection;
   if (pRecord) {
-    pRecord->InternalAddRef();
-    TKReleaseHeld(m_pRecord);
-    m_pRecord = pRecord;
+    m_pRecord = CTKRefPtr(pRecord);
     m_bExpanded = pRecord->IsExpanded();
   }
   if (pControl && pControl->IsVariableRowHeight()) m_nFreeHeight = pControl->GetDefaultRowHeight();
@@ -63,8 +61,6 @@ void CTKReportRow::InitRow(CTKReportControl* pControl, CTKReportSection* pSectio
 void CTKReportRow::InitRowFrom(CTKReportRow* pRow) {
   if (!pRow) return;
   m_pControl = pRow->m_pControl;
-  if (pRow->m_pRecord) pRow->m_pRecord->InternalAddRef();
-  TKReleaseHeld(m_pRecord);
   m_pRecord = pRow->m_pRecord;
   m_pSection = pRow->m_pSection;
   m_rcRow = pRow->m_rcRow;
@@ -301,13 +297,10 @@ void CTKReportRow::ToggleKeepingSelection() {
   }
   // Remember the selection of the displayed rows by record, re-apply it
   // to the rows still displayed after the toggle.
-  std::vector<std::pair<CTKReportRow*, BOOL>> states;
+  std::vector<std::pair<CTKRefPtr<CTKReportRow>, BOOL>> states;
   for (int i = 0; i < rows->GetCount(); ++i) {
     CTKReportRow* row = rows->GetAt(i);
-    if (row && row->GetRecord() && !row->GetRecord()->HasChildren()) {
-      row->InternalAddRef();
-      states.emplace_back(row, row->IsSelected());
-    }
+    if (row && row->GetRecord() && !row->GetRecord()->HasChildren()) states.emplace_back(CTKRefPtr(row), row->IsSelected());
   }
   m_pControl->BeginUpdate();
   SetExpanded(!m_bExpanded);
@@ -315,9 +308,9 @@ void CTKReportRow::ToggleKeepingSelection() {
   for (auto& [row, selected] : states) {
     if (row->m_nIndex >= 0 && row->m_pSection == m_pSection && row->IsSelected() != selected) {
       if (selected) selection->AddBlock(row->m_nIndex, row->m_nIndex);
-      else selection->Remove(row);
+      else selection->Remove(row.Get());
     }
-    row->InternalRelease();
+    row.Reset();
   }
   m_pControl->EndUpdate();
 }

@@ -58,7 +58,7 @@ class CTKReportRow : public CTKBatchAllocObjT<CTKReportRowBase, CTKReportRow_Bat
   // takes its expanded flag.
   virtual void InitRow(CTKReportControl* pControl, CTKReportSection* pSection, CTKReportRecord* pRecord);
   virtual void InitRowFrom(CTKReportRow* pRow);
-  virtual CTKReportRecord* GetRecord() const { return m_pRecord; }
+  virtual CTKReportRecord* GetRecord() const { return m_pRecord.Get(); }
 
   // ---- drawing and geometry ----
   virtual void Draw(TK_REPORTDRAWROWARGS* pDrawArgs);
@@ -155,7 +155,7 @@ class CTKReportRow : public CTKBatchAllocObjT<CTKReportRowBase, CTKReportRow_Bat
 
  public:
   CTKReportControl* m_pControl = nullptr;
-  CTKReportRecord* m_pRecord = nullptr;
+  CTKRefPtr<CTKReportRecord> m_pRecord;
   CTKReportRow* m_pParentRow = nullptr;
   CTKReportRows* m_pParentRows = nullptr;
   CTKReportRows* m_pChilds = nullptr;

@@ -23,8 +23,8 @@
 CTKReportScreenRows::~CTKReportScreenRows() { Clear(); }
 
 void CTKReportScreenRows::Clear() {
-  for (INT_PTR i = 0; i < GetSize(); ++i)
-    if (GetAt(i)) GetAt(i)->InternalRelease();
+  // The screen's references go, first first.
+  for (INT_PTR i = 0; i < GetSize(); ++i) CTKRefPtr<CTKReportRow>::Adopt(GetAt(i)).Reset();
   RemoveAll();
 }
 
@@ -128,8 +128,7 @@ void CTKReportRows::SetAt(int nIndex, CTKReportRow* pRow) {
 
 void CTKReportRows::RemoveFrom(int nIndex, INT_PTR nGrowBy) {
   if (nIndex < 0) nIndex = 0;
-  for (INT_PTR i = m_arrRows.GetSize() - 1; i >= nIndex; --i)
-    if (m_arrRows[i]) m_arrRows[i]->InternalRelease();
+  for (INT_PTR i = m_arrRows.GetSize() - 1; i >= nIndex; --i) CTKRefPtr<CTKReportRow>::Adopt(m_arrRows[i]).Reset();
   if (nIndex < m_arrRows.GetSize()) m_arrRows.SetSize(nIndex, nGrowBy);
 }
 

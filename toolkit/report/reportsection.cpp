@@ -244,8 +244,7 @@ void CTKReportSection::FillDisplayList() {
       InsertRow(first, row);
     } else {
       // What InsertRow does at the end of the list, without the shift.
-      row->InternalAddRef();
-      m_pRows->m_arrRows.Add(row);
+      m_pRows->m_arrRows.Add(CTKRefPtr(row).Detach());
     }
     for (int k = first; k < m_pRows->GetCount(); ++k) {
       CTKReportRow* shown = m_pRows->m_arrRows[k];
@@ -281,8 +280,9 @@ void CTKReportSection::ReleaseSharedRows() {
     if (!row) return;
     row->SetVisible(FALSE);
     row->SetIndex(-1);
-    row->InternalRelease();
-    row->InternalRelease();
+    // Both lists' references go.
+    const auto shownRef = CTKRefPtr<CTKReportRow>::Adopt(row);
+    const auto treeRef = CTKRefPtr<CTKReportRow>::Adopt(row);
   };
   // The rows were made in record order and sorted since: released in
   // record order they are visited (and freed) in the order they lie in
@@ -314,7 +314,7 @@ void CTKReportSection::ReleaseSharedRows() {
   }
   for (std::size_t k = 0; k < order.size(); ++k) {
     if (k + kPrefetchAhead < order.size()) PrefetchRow(order[k + kPrefetchAhead]);
-    if (k + kPrefetchAhead / 2 < order.size()) PrefetchRecord(order[k + kPrefetchAhead / 2]->m_pRecord);
+    if (k + kPrefetchAhead / 2 < order.size()) PrefetchRecord(order[k + kPrefetchAhead / 2]->m_pRecord.Get());
     release(order[k]);
   }
   // The lists keep their room: the rebuild fills them again at once.
@@ -328,8 +328,8 @@ void CTKReportSection::Populate(BOOL bAdjustLayout) {
     m_pControl->BeginUpdate();
   }
   CTKReportRow* focused = m_pRows->GetFocusedRow();
-  CTKReportRecord* focusedRecord = focused ? focused->GetRecord() : nullptr;
-  if (focusedRecord) focusedRecord->InternalAddRef();
+  CTKRefPtr holdFocusedRecord(focused ? focused->GetRecord() : nullptr);
+  CTKReportRecord* focusedRecord = holdFocusedRecord.Get();
   ReleaseSharedRows();
   m_pRows->Clear(TRUE);
   m_pTree->Clear(TRUE);
@@ -349,7 +349,7 @@ void CTKReportSection::Populate(BOOL bAdjustLayout) {
     FillDisplayList();
     RestoreFocus(focusedRecord);
   }
-  if (focusedRecord) focusedRecord->InternalRelease();
+  holdFocusedRecord.Reset();
 
   if (bAdjustLayout) {
     if (m_pControl->GetReportHeader())
@@ -455,8 +455,7 @@ void CTKReportSection::SortTree(CTKReportRows* pRows) {
 
 int CTKReportSection::InsertRow(int nIndex, CTKReportRow* pRow) {
   if (!pRow) return 0;
-  pRow->InternalAddRef();
-  m_pRows->InsertAt(nIndex, pRow);
+  m_pRows->InsertAt(nIndex, CTKRefPtr(pRow).Detach());
   pRow->m_pSection = this;
   pRow->SetVisible(TRUE);
   int inserted = 1;

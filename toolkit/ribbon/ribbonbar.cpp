@@ -104,11 +104,6 @@ int CTKRibbonBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 // ---- the quick-access customise button ----
 
-CTKRibbonBarControlQuickAccessPopup::CTKRibbonBarControlQuickAccessPopup() {
-  m_bTemporary = TRUE;
-  m_dwFlags = kTKControlFlagManualUpdate | kTKControlFlagNoMovable;
-}
-
 CSize CTKRibbonBarControlQuickAccessPopup::GetSize(CDC*) {
   // As high as a control of the look, so that the toolbar's row is as high
   // before its first control as after it.

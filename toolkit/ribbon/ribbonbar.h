@@ -15,6 +15,7 @@
 class CTKCommandBarsFrameHook;
 class CTKControls;
 class CTKPopupBar;
+class CTKRibbonBar;
 class CTKRibbonControlSystemButton;
 class CTKRibbonControlTab;
 class CTKRibbonGroup;
@@ -33,17 +34,32 @@ class CTKRibbonTabContextHeader {
   CRect m_rcRect;
 };
 
-// The quick-access toolbar's customise button: a small glyph button in
-// the quick-access row that opens the ribbon's customise menu.
-class CTKRibbonBarControlQuickAccessPopup : public CTKControlPopup {
+// A button of the quick-access row the ribbon adds itself: temporary,
+// neither captioned, customised nor grouped, and opening a pop-up made
+// anew at every opening, so that it shows the toolbar as it is then.
+class CTKRibbonQuickAccessPopupButton : public CTKControlPopup {
  public:
-  CTKRibbonBarControlQuickAccessPopup();
-  CSize GetSize(CDC* pDC) override;
-  void Draw(CDC* pDC) override;
+  CTKRibbonQuickAccessPopupButton();
   BOOL SetPopuped(BOOL bPopuped) override;
   BOOL IsCaptionVisible() override { return FALSE; }
   BOOL IsCustomizable() const override { return FALSE; }
   void SetBeginGroup(BOOL) override {}
+
+ protected:
+  // This opening's pop-up with one reference for the caller; none keeps
+  // the button closed.
+  virtual CTKPopupBar* CreatePopup(CTKRibbonBar* pRibbon) = 0;
+};
+
+// The quick-access toolbar's customise button: a small glyph button in
+// the quick-access row that opens the ribbon's customise menu.
+class CTKRibbonBarControlQuickAccessPopup : public CTKRibbonQuickAccessPopupButton {
+ public:
+  CSize GetSize(CDC* pDC) override;
+  void Draw(CDC* pDC) override;
+
+ protected:
+  CTKPopupBar* CreatePopup(CTKRibbonBar* pRibbon) override;
 };
 
 // A frame caption button drawn by the ribbon (close, restore, maximise,

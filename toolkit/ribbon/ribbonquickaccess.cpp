@@ -81,25 +81,31 @@ void CTKRibbonQuickAccessControls::OnControlRemoved(CTKControl* pControl) {
   if (m_pRibbon) m_pRibbon->DelayLayout();
 }
 
-// ---- the customise button ----
+// ---- the buttons of the row ----
 
-BOOL CTKRibbonBarControlQuickAccessPopup::SetPopuped(BOOL bPopuped) {
+CTKRibbonQuickAccessPopupButton::CTKRibbonQuickAccessPopupButton() {
+  m_bTemporary = TRUE;
+  m_dwFlags = kTKControlFlagManualUpdate | kTKControlFlagNoMovable;
+}
+
+BOOL CTKRibbonQuickAccessPopupButton::SetPopuped(BOOL bPopuped) {
   CTKRibbonBar* pRibbon = RibbonOf(m_pParent);
   if (!bPopuped || !pRibbon) return CTKControlPopup::SetPopuped(bPopuped);
-  // A new menu for every opening: it shows the toolbar as it is now.
   SetCommandBar(nullptr);
-  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(pRibbon->CreateContextMenu(this));
+  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(CreatePopup(pRibbon));
   if (!pPopup) return FALSE;
   SetCommandBar(pPopup.Get());
   return CTKControlPopup::SetPopuped(TRUE);
 }
 
+CTKPopupBar* CTKRibbonBarControlQuickAccessPopup::CreatePopup(CTKRibbonBar* pRibbon) {
+  return pRibbon->CreateContextMenu(this);
+}
+
 // ---- the more button ----
 
 CTKRibbonBar::CControlQuickAccessMorePopup::CControlQuickAccessMorePopup() {
-  m_bTemporary = TRUE;
   m_controlType = TKControlType::ButtonPopup;
-  m_dwFlags = kTKControlFlagManualUpdate | kTKControlFlagNoMovable;
 }
 
 CSize CTKRibbonBar::CControlQuickAccessMorePopup::GetSize(CDC*) {
@@ -114,14 +120,8 @@ void CTKRibbonBar::CControlQuickAccessMorePopup::Draw(CDC* pDC) {
     pPaintManager->DrawRibbonQuickAccessMoreButton(pDC, this);
 }
 
-BOOL CTKRibbonBar::CControlQuickAccessMorePopup::SetPopuped(BOOL bPopuped) {
-  CTKRibbonBar* pRibbon = RibbonOf(m_pParent);
-  if (!bPopuped || !pRibbon) return CTKControlPopup::SetPopuped(bPopuped);
-  SetCommandBar(nullptr);
-  const auto pPopup = CTKRefPtr<CTKPopupBar>::Adopt(pRibbon->CreateMoreQuickAccessPopup());
-  if (!pPopup) return FALSE;
-  SetCommandBar(pPopup.Get());
-  return CTKControlPopup::SetPopuped(TRUE);
+CTKPopupBar* CTKRibbonBar::CControlQuickAccessMorePopup::CreatePopup(CTKRibbonBar* pRibbon) {
+  return pRibbon->CreateMoreQuickAccessPopup();
 }
 
 // ---- the command list ----

@@ -47,15 +47,14 @@ class CTKRibbonQuickAccessControls : public CTKControls {
 
 // The more button: shown when controls did not fit; opens them in a
 // pop-up tool bar.
-class CTKRibbonBar::CControlQuickAccessMorePopup : public CTKControlPopup {
+class CTKRibbonBar::CControlQuickAccessMorePopup : public CTKRibbonQuickAccessPopupButton {
  public:
   CControlQuickAccessMorePopup();
   CSize GetSize(CDC* pDC) override;
   void Draw(CDC* pDC) override;
-  BOOL SetPopuped(BOOL bPopuped) override;
-  BOOL IsCaptionVisible() override { return FALSE; }
-  BOOL IsCustomizable() const override { return FALSE; }
-  void SetBeginGroup(BOOL) override {}
+
+ protected:
+  CTKPopupBar* CreatePopup(CTKRibbonBar* pRibbon) override;
 };
 
 // One command of the customise button's list: checked while a copy of its

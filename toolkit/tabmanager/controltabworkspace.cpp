@@ -64,7 +64,7 @@ CSize CTKControlTabWorkspace::GetSize(CDC* pDC) {
   if (pLook->m_bStaticFrame) nThickness += 2;
   const CTKCommandBar* pBar = CTKControl::GetParent();
   const TKBarPosition position = pBar ? pBar->GetPosition() : TKBarPosition::Top;
-  if (position == TKBarPosition::Left || position == TKBarPosition::Right || position == TKBarPosition::Popup)
+  if (TKIsVertical(position) || position == TKBarPosition::Popup)
     return CSize(nThickness, kLength);
   return CSize(kLength, nThickness);
 }

@@ -60,7 +60,7 @@ void CTKTabColorSetOffice2003::RefreshMetrics() {
   m_clrHighlightText.SetStandardValue(Sys(COLOR_BTNTEXT));
   m_clrNavigateButtonBorder.SetStandardValue(kNone);
 
-  if (!LunaColorsDisabled() && ApplyScheme(GetColorManager()->GetCurrentScheme())) {
+  if (!LunaColorsDisabled() && ApplyScheme(GetColorManager()->GetCurrentTheme())) {
     m_bLunaTheme = TRUE;
     m_clrButtonPressed.SetStandardValue(RGB(254, 142, 75));
   } else {

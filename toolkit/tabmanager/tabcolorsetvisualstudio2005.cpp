@@ -11,11 +11,11 @@ void CTKTabColorSetVisualStudio2005::RefreshMetrics() {
   m_clrButtonHighlighted.SetStandardValue(Sys(kToolkitHotFace));
   m_clrButtonPressed.SetStandardValue(Sys(kToolkitPressed));
   m_clrHighlightText.SetStandardValue(Sys(COLOR_BTNTEXT));
-  const int nTheme = GetColorManager()->GetCurrentTheme();
-  if (nTheme == CTKColorManager::tkThemeLunaBlue || nTheme == CTKColorManager::tkThemeLunaOlive) {
+  const TKColorScheme nTheme = GetColorManager()->GetCurrentTheme();
+  if (nTheme == TKColorScheme::LunaBlue || nTheme == TKColorScheme::LunaOlive) {
     m_clrHeaderFace.SetStandardColor(RGB(228, 226, 213));
     m_bGradientItems = TRUE;
-  } else if (nTheme == CTKColorManager::tkThemeLunaSilver) {
+  } else if (nTheme == TKColorScheme::LunaSilver) {
     m_clrButtonNormal.SetStandardValue(RGB(245, 245, 248));
     m_clrHeaderFace.SetStandardColor(RGB(238, 238, 238));
     m_bGradientItems = TRUE;

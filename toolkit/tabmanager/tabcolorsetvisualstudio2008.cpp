@@ -32,23 +32,23 @@ void CTKTabColorSetVisualStudio2008::RefreshMetrics() {
   m_clrTabSelectedBorder.SetStandardValue(Sys(kToolkitBorderVs2005));
   m_clrFrameBorder.SetStandardValue(Sys(kToolkitBorderVs2005));
   struct ThemeRow {
-    int nTheme;
+    TKColorScheme nTheme;
     COLORREF selected, hot, border;
   };
   static constexpr ThemeRow kRows[] = {
-      {CTKColorManager::tkThemeLunaOlive, RGB(141, 198, 182), RGB(175, 175, 142), RGB(147, 160, 112)},
-      {CTKColorManager::tkThemeLunaSilver, RGB(225, 226, 236), RGB(255, 201, 128), RGB(147, 145, 176)},
-      {CTKColorManager::tkThemeAero, RGB(250, 230, 210), RGB(129, 208, 241), RGB(105, 161, 191)},
-      {CTKColorManager::tkThemeLunaBlue, RGB(193, 210, 238), RGB(167, 191, 227), RGB(152, 181, 226)},
-      {CTKColorManager::tkThemeRoyale, RGB(193, 210, 238), RGB(167, 191, 227), RGB(152, 181, 226)},
+      {TKColorScheme::LunaOlive, RGB(141, 198, 182), RGB(175, 175, 142), RGB(147, 160, 112)},
+      {TKColorScheme::LunaSilver, RGB(225, 226, 236), RGB(255, 201, 128), RGB(147, 145, 176)},
+      {TKColorScheme::Aero, RGB(250, 230, 210), RGB(129, 208, 241), RGB(105, 161, 191)},
+      {TKColorScheme::LunaBlue, RGB(193, 210, 238), RGB(167, 191, 227), RGB(152, 181, 226)},
+      {TKColorScheme::Royale, RGB(193, 210, 238), RGB(167, 191, 227), RGB(152, 181, 226)},
   };
-  const int nTheme = GetColorManager()->GetCurrentTheme();
+  const TKColorScheme nTheme = GetColorManager()->GetCurrentTheme();
   for (const ThemeRow& row : kRows) {
     if (row.nTheme != nTheme) continue;
     m_clrButtonSelected.SetStandardValue(row.selected);
     m_clrButtonHighlighted.SetStandardValue(row.hot);
     m_clrFrameBorder.SetStandardValue(row.border);
-    if (nTheme == CTKColorManager::tkThemeAero) m_clrButtonNormal.SetStandardValue(RGB(152, 180, 210));
+    if (nTheme == TKColorScheme::Aero) m_clrButtonNormal.SetStandardValue(RGB(152, 180, 210));
     m_bGradientItems = TRUE;
     m_clrTabSelectedBorder.SetStandardValue(row.border);
   }

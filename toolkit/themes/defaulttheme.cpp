@@ -42,9 +42,6 @@ constexpr int kListRowTextGap = 4;
 // A menu item's shortcut ends this far from its right edge.
 constexpr int kShortcutGap = 19;
 
-bool IsHorizontalDock(TKBarPosition position) {
-  return position == TKBarPosition::Top || position == TKBarPosition::Bottom;
-}
 bool IsMenuPopupType(TKControlType type) {
   return type == TKControlType::Popup || type == TKControlType::ButtonPopup || type == TKControlType::SplitButtonPopup;
 }
@@ -164,7 +161,7 @@ CRect CTKDefaultTheme::GetCommandBarBorders(CTKCommandBar* pBar) {
 CSize CTKDefaultTheme::DrawDefaultGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) {
   const TKBarPosition position = pBar->GetPosition();
   if (position == TKBarPosition::Floating) return CTKPaintManager::DrawCommandBarGripper(pDC, pBar, bDraw);
-  if (!IsHorizontalDock(position) && !TKIsVertical(position)) return CSize(0, 0);
+  if (!TKIsDocked(position)) return CSize(0, 0);
   if (bDraw && pDC && pBar->GetSafeHwnd()) DrawGripperLine(pDC, pBar, 0);
   return TKIsVertical(position) ? CSize(0, kVerticalGripperSize) : CSize(kGripperEnd, 0);
 }

@@ -9,11 +9,11 @@
 
 namespace tkgradientlook {
 
-inline constexpr int kSchemeBlue = CTKColorManager::tkThemeLunaBlue;
-inline constexpr int kSchemeOlive = CTKColorManager::tkThemeLunaOlive;
-inline constexpr int kSchemeSilver = CTKColorManager::tkThemeLunaSilver;
-inline constexpr int kSchemeRoyale = CTKColorManager::tkThemeRoyale;
-inline constexpr int kSchemeAero = CTKColorManager::tkThemeAero;
+inline constexpr TKColorScheme kSchemeBlue = TKColorScheme::LunaBlue;
+inline constexpr TKColorScheme kSchemeOlive = TKColorScheme::LunaOlive;
+inline constexpr TKColorScheme kSchemeSilver = TKColorScheme::LunaSilver;
+inline constexpr TKColorScheme kSchemeRoyale = TKColorScheme::Royale;
+inline constexpr TKColorScheme kSchemeAero = TKColorScheme::Aero;
 
 // Shadows under popups always.
 inline constexpr DWORD kShadowUnderPopups = 1;

@@ -22,8 +22,6 @@ using namespace tkgradientlook;
 
 namespace {
 
-constexpr int kSchemeLast = CTKColorManager::tkThemeAero;
-
 constexpr int kStatusGripperPart = 3;
 constexpr int kStatusGripperWidth = 18;
 constexpr int kTearOffHeight = 9;
@@ -183,8 +181,8 @@ void CTKOffice2003Theme::RefreshMetrics() {
       g->SetStandardColor(GetColor(kFace));
   }
 
-  const int nScheme = GetCurrentColorScheme();
-  if (nScheme >= kSchemeBlue && nScheme <= kSchemeLast) {
+  const TKColorScheme nScheme = GetCurrentColorScheme();
+  if (TKHasSchemeColors(nScheme)) {
     const SchemeColors& s = nScheme == kSchemeOlive ? kOlive : nScheme == kSchemeSilver ? kSilver : kBlue;
     Set(m_grcDockBar, s.dockBar);
     Set(m_grcToolBarFace, s.toolBarFace);
@@ -403,7 +401,7 @@ CSize CTKOffice2003Theme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, B
   const TKBarPosition position = pBar->GetPosition();
   if (position == TKBarPosition::Floating || position == TKBarPosition::Popup || pBar->GetType() == TKBarType::Popup)
     return CTKOfficeTheme::DrawCommandBarGripper(pDC, pBar, bDraw);
-  const bool bHorizontal = position == TKBarPosition::Top || position == TKBarPosition::Bottom;
+  const bool bHorizontal = TKIsHorizontal(position);
   if (!bHorizontal && !TKIsVertical(position)) return CSize(0, 0);
   if (!bDraw || !pDC) return bHorizontal ? CSize(kGripperSize, 0) : CSize(0, kVerticalGripperSize);
   CRect rc;
@@ -640,7 +638,7 @@ void CTKOffice2003Theme::DrawExpandGlyph(CDC* pDC, CRect r, bool bAlongSide, boo
 
 CRect CTKOffice2003Theme::GetCommandBarBorders(CTKCommandBar* pBar) {
   if (pBar && pBar->GetType() != TKBarType::Popup &&
-      (pBar->GetPosition() == TKBarPosition::Top || pBar->GetPosition() == TKBarPosition::Bottom))
+      TKIsHorizontal(pBar->GetPosition()))
     return CRect(4, 2, 2, 2);
   return CTKPaintManager::GetCommandBarBorders(pBar);
 }

@@ -163,7 +163,7 @@ CSize CTKOfficeTheme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL 
     }
     return CSize(0, 0);
   }
-  if (position == TKBarPosition::Top || position == TKBarPosition::Bottom) {
+  if (TKIsHorizontal(position)) {
     if (bDraw && pDC && rc.Height() - 5 > 5)
       for (int y = 5; y < rc.Height() - 5; y += 2) DrawLineIndexed(pDC, 3, y, 7, y, kGripper);
     return CSize(kBarGripperSize, 0);

@@ -25,12 +25,6 @@
 
 namespace {
 
-// System colour indexes the shared drawing uses.
-constexpr int kColorWindow = 5;
-constexpr int kColorBtnFace = 15;
-constexpr int kColorBtnHighlight = 20;
-constexpr int kColorBtnShadow = 16;
-constexpr int kColorCaption = 16;
 // A floating bar's border around its caption.
 constexpr int kFloatingInset = 3;
 // The dots of a docked bar's gripper.
@@ -53,9 +47,6 @@ static_assert(kNonClientMetricsSize == 500);
 // The status bar's visual-style pane part and its text-colour property.
 constexpr int kStatusPanePart = 1;
 constexpr int kThemeTextColor = 3803;
-constexpr int kColorGrayText = 17;
-constexpr int kColorBtnText = 18;
-constexpr int kColorInfoText = 23;
 
 void SetFaceName(LOGFONT* pLogFont, const CString& strFace) {
   std::fill(std::begin(pLogFont->lfFaceName), std::end(pLogFont->lfFaceName), u'\0');
@@ -155,7 +146,7 @@ CTKPaintManager::CTKPaintManager() {
 
 CTKPaintManager::~CTKPaintManager() {
   delete m_pSliderPaintManager;
-  if (m_pRibbonPaintManager) m_pRibbonPaintManager->InternalRelease();
+  m_pRibbonPaintManager.Reset();
   delete m_themeStatusBar;
   delete m_themeButton;
 }
@@ -209,12 +200,12 @@ void CTKPaintManager::RefreshMetrics() {
   UpdateColors();
   GetShadowManager()->RefreshMetrics();
 
-  m_clrStatusTextColor = GetColor(kColorBtnText);
-  m_clrStatusTextGrayColor = GetColor(kColorGrayText);
-  m_clrMessageBarText = GetColor(kColorInfoText);
-  m_clrFloatingGripper.SetStandardValue(GetColor(kColorBtnShadow));
-  m_clrFloatingGripperText.SetStandardValue(GetColor(kColorBtnHighlight));
-  m_clrDisabledIcon.SetStandardColors(GetColor(kColorBtnFace), GetColor(kColorBtnShadow), 0.5f);
+  m_clrStatusTextColor = GetColor(tksyscolor::kButtonText);
+  m_clrStatusTextGrayColor = GetColor(tksyscolor::kGrayText);
+  m_clrMessageBarText = GetColor(tksyscolor::kInfoText);
+  m_clrFloatingGripper.SetStandardValue(GetColor(tksyscolor::kShadow));
+  m_clrFloatingGripperText.SetStandardValue(GetColor(tksyscolor::kHilight));
+  m_clrDisabledIcon.SetStandardColors(GetColor(tksyscolor::kFace), GetColor(tksyscolor::kShadow), 0.5f);
 
   m_themeStatusBar->CloseThemeData();
   if (m_bThemedStatusBar) {
@@ -363,7 +354,7 @@ COLORREF CTKPaintManager::GetControlTextColor(CTKControl* pControl) {
 }
 
 COLORREF CTKPaintManager::GetControlEditBackColor(CTKControl* pControl) {
-  return GetColor(pControl->GetEnabled() ? kColorWindow : kColorBtnFace);
+  return GetColor(pControl->GetEnabled() ? tksyscolor::kWindow : tksyscolor::kFace);
 }
 
 TKTextOrientation CTKPaintManager::GetControlTextOrientation(CTKControl* pControl) {
@@ -435,7 +426,7 @@ void CTKPaintManager::DrawCaptionText(CDC* pDC, CTKControl* pControl, const CStr
   const BOOL bEmboss = !pControl->GetEnabled() && m_bEmbossedDisabledText;
   const UINT nCenter = bCentered ? DT_CENTER : 0;
   auto emboss = [&](UINT nFormat) {
-    const COLORREF clrOld = pDC->SetTextColor(GetColor(kColorBtnHighlight));
+    const COLORREF clrOld = pDC->SetTextColor(GetColor(tksyscolor::kHilight));
     CRect rcShadow(rc);
     rcShadow.OffsetRect(1, 1);
     pDC->DrawText(strPlain, &rcShadow, nFormat);
@@ -598,8 +589,8 @@ CSize CTKPaintManager::DrawControlToolBarParent(CDC* pDC, CTKControl* pControl, 
     DrawControlCaption(dc.Get(), pControl, rcCaption, TRUE, bVertical, TRUE, FALSE);
     // Selected from the keyboard: a focus rectangle around the caption.
     if (pControl->GetSelected() == kSelectedByKeyboard || pControl->GetSelected() == kSelectedByKeyboardHot) {
-      dc->SetTextColor(GetColor(kColorBtnText));
-      dc->SetBkColor(GetColor(kColorBtnFace));
+      dc->SetTextColor(GetColor(tksyscolor::kButtonText));
+      dc->SetBkColor(GetColor(tksyscolor::kFace));
       dc->DrawFocusRect(&rcCaption);
     }
     return CSize(0, 0);
@@ -912,7 +903,8 @@ CSize CTKPaintManager::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL
     pBar->GetClientRect(&rc);
     rc.DeflateRect(kFloatingInset, kFloatingInset);
     rc.bottom = rc.top + sz.cy;
-    pDC->FillSolidRect(rc, GetColor(kColorCaption));
+    // The caption strip is filled in the shadow colour.
+    pDC->FillSolidRect(rc, GetColor(tksyscolor::kShadow));
     // The title ends where the caption's buttons begin.
     CRect rcTitle(rc.left + 3, rc.top, rc.right, rc.bottom);
     for (int i = 0; i < pBar->GetControlCount(); ++i) {
@@ -920,7 +912,7 @@ CSize CTKPaintManager::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL
       if (pControl->IsVisible() && pControl->GetRect().top < rc.bottom)
         rcTitle.right = std::min(rcTitle.right, pControl->GetRect().left);
     }
-    pDC->SetTextColor(GetColor(kColorBtnHighlight));
+    pDC->SetTextColor(GetColor(tksyscolor::kHilight));
     // The title lies on the caption's colour.
     const int nOldMode = pDC->SetBkMode(TRANSPARENT);
     pDC->DrawText(pBar->GetTitle(), &rcTitle, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
@@ -934,7 +926,7 @@ void CTKPaintManager::DrawDockedGripper(CDC* pDC, CTKCommandBar* pBar) {
   CRect rc;
   pBar->GetClientRect(&rc);
   const CRect rcBorders = GetCommandBarBorders(pBar);
-  const COLORREF clrDot = GetColor(kColorBtnShadow);
+  const COLORREF clrDot = GetColor(tksyscolor::kShadow);
   // Two-pixel dots every four pixels, centred in the gripper's width.
   constexpr int kInset = (kDockedGripperSize - kGripperDot) / 2;
   if (TKIsVertical(pBar->GetPosition())) {

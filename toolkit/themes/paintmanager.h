@@ -15,6 +15,7 @@
 #include "toolkit/commandbars/barpaintmanager.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/painttheme.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/themes/paintmanagerfont.h"
 
 class CDC;
@@ -51,6 +52,7 @@ constexpr int kButtonText = 18;
 constexpr int kHilight = 20;
 constexpr int kDarkShadow = 21;
 constexpr int kLight = 22;
+constexpr int kInfoText = 23;
 constexpr int kInfoBack = 24;
 constexpr int kMenuHilight = 29;
 }  // namespace tksyscolor
@@ -163,8 +165,10 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   // pixels, alpha channel included.
   static void BlendPixels(unsigned char* pDest, const unsigned char* pBack, int nWidth, int nHeight,
                           const unsigned char* pFore, int nAlpha);
-  // The Office 2003 colour scheme the choice stands for.
-  int GetCurrentColorScheme();
+  // The Office 2003 colour scheme the choice stands for: 7 the colour
+  // manager's current scheme (none with scheme colours off), 6 its detected
+  // one, else the scheme of the number (none for a number no scheme has).
+  TKColorScheme GetCurrentColorScheme();
 
   // ---- virtual operations, in slot order ----
   virtual CSize DrawControlPopupParent(CDC* pDC, CTKControl* pControl, BOOL bDraw);
@@ -339,7 +343,7 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
 
  protected:
   CTKSliderPaintManager* m_pSliderPaintManager = nullptr;
-  CCmdTarget* m_pRibbonPaintManager = nullptr;
+  CTKRefPtr<CCmdTarget> m_pRibbonPaintManager;
   using SetLayeredWindowAttributesFunc = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
   SetLayeredWindowAttributesFunc m_pfnSetLayeredWindowAttributes = nullptr;
 

@@ -17,13 +17,6 @@
 #include "toolkit/common/winthemewrapper.h"
 #include "toolkit/themes/paintmanager.h"
 
-namespace {
-
-constexpr int kColorBtnFace = 15;
-constexpr int kColorBtnShadow = 16;
-
-}  // namespace
-
 void CTKPaintManager::DrawControlCaptionText(CDC* pDC, CTKControl* pControl, const CString& strText, const CString&,
                                              CRect rc, BOOL bVertical, BOOL bCentered) {
   DrawCaptionText(pDC, pControl, strText, rc, bVertical, bCentered);
@@ -36,13 +29,13 @@ void CTKPaintManager::DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButto
   const CRect rc = pButton->rcButton;
   const BOOL bClose = pButton->nId == kTKMessageBarCloseId;
   if (pButton->bPressed || pButton->bHot) {
-    pDC->FillSolidRect(rc, GetColor(kColorBtnFace));
+    pDC->FillSolidRect(rc, GetColor(tksyscolor::kFace));
     TKControlStates states;
     states.nSelected = pButton->bHot;
     states.nPressed = pButton->bPressed;
     DrawRectangle(pDC, rc, states, TKBarType::Normal, TKBarPosition::Top);
   } else if (!bClose) {
-    FillRectIndexed(pDC, rc, kColorBtnShadow, kColorBtnFace);
+    FillRectIndexed(pDC, rc, tksyscolor::kShadow, tksyscolor::kFace);
   }
   if (!bClose) return;
   // Two doubled strokes crossing at the centre, in the DC's pen.
@@ -73,7 +66,7 @@ constexpr int kReferenceDpi = 96;
 bool IsChevronAlongSide(const CTKCommandBar* pBar) {
   if (!pBar) return false;
   const TKBarPosition position = pBar->GetPosition();
-  return position == TKBarPosition::Left || position == TKBarPosition::Right || position == TKBarPosition::Popup;
+  return TKIsVertical(position) || position == TKBarPosition::Popup;
 }
 
 void Polyline3(CDC* pDC, CPoint pt0, CPoint pt1, CPoint pt2) {
@@ -448,7 +441,6 @@ namespace {
 // The status style's gripper part and the width it covers.
 constexpr int kStatusGripperPart = 3;
 constexpr int kStatusGripperWidth = 18;
-constexpr int kColorBtnHighlight = 20;
 
 }  // namespace
 
@@ -462,12 +454,12 @@ void CTKPaintManager::DrawStatusBarGripper(CDC* pDC, CRect rcClient) {
   // Three diagonal ridges in the corner: two shadow strokes and a light one.
   const int w = rcClient.Width(), h = rcClient.Height();
   {
-    CTKPenDC pen(pDC->GetSafeHdc(), GetColor(kColorBtnShadow));
+    CTKPenDC pen(pDC->GetSafeHdc(), GetColor(tksyscolor::kShadow));
     for (const int k : {0, 4, 8}) {
       DrawLine(pDC, w - k - 3, h - 2, w - 1, h - k - 4);
       DrawLine(pDC, w - k - 4, h - 2, w - 1, h - k - 5);
     }
   }
-  CTKPenDC pen(pDC->GetSafeHdc(), GetColor(kColorBtnHighlight));
+  CTKPenDC pen(pDC->GetSafeHdc(), GetColor(tksyscolor::kHilight));
   for (const int k : {0, 4, 8}) DrawLine(pDC, w - k - 5, h - 2, w - 1, h - k - 6);
 }

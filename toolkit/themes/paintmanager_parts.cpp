@@ -18,17 +18,14 @@
 
 namespace {
 
-constexpr int kColorAppWorkspace = 12;
-constexpr int kColorBtnFace = 15;
-constexpr int kColorBtnHighlight = 20;
-constexpr int kColorBtnText = 18;
-constexpr int kColorGrayText = 17;
 // The check box's and radio button's mark.
 constexpr int kMarkSize = 13;
 // A status-bar switch, measured.
 constexpr int kSwitchWidth = 18;
-// The colour-scheme choice that follows the colour manager.
+// The colour-scheme choices that follow the colour manager: its current
+// scheme, its detected one.
 constexpr int kSchemeAutomatic = 7;
+constexpr int kSchemeDetected = 6;
 
 }  // namespace
 
@@ -244,12 +241,12 @@ void CTKPaintManager::BlendPixels(unsigned char* pDest, const unsigned char* pBa
   for (int i = 0; i < nBytes; ++i) pDest[i] = static_cast<unsigned char>((pFore[i] * nAlpha + pBack[i] * (255 - nAlpha)) / 256);
 }
 
-int CTKPaintManager::GetCurrentColorScheme() {
+TKColorScheme CTKPaintManager::GetCurrentColorScheme() {
   CTKColorManager* pColors = GetColorManager();
   if (m_nCurrentColorScheme == kSchemeAutomatic)
-    return pColors->IsLunaColorsDisabled() ? CTKColorManager::tkThemeNone : pColors->GetCurrentTheme();
-  if (m_nCurrentColorScheme == CTKColorManager::tkThemeAuto) return pColors->GetDetectedTheme();
-  return m_nCurrentColorScheme;
+    return pColors->IsLunaColorsDisabled() ? TKColorScheme::None : pColors->GetCurrentTheme();
+  if (m_nCurrentColorScheme == kSchemeDetected) return pColors->GetDetectedTheme();
+  return TKColorSchemeFromNumber(m_nCurrentColorScheme).value_or(TKColorScheme::None);
 }
 
 // ---- what a look may leave to the base ----
@@ -267,11 +264,11 @@ void CTKPaintManager::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
   if (!pBar->GetSafeHwnd()) return;
   CRect rc;
   pBar->GetClientRect(&rc);
-  pDC->FillSolidRect(rc, GetColor(kColorBtnFace));
+  pDC->FillSolidRect(rc, GetColor(tksyscolor::kFace));
 }
 
 COLORREF CTKPaintManager::GetRectangleTextColor(const TKControlStates& states, TKBarType, TKBarPosition) {
-  return GetColor(states.nEnabled ? kColorBtnText : kColorGrayText);
+  return GetColor(states.nEnabled ? tksyscolor::kButtonText : tksyscolor::kGrayText);
 }
 
 void CTKPaintManager::DrawRectangle(CDC*, CRect, const TKControlStates&, TKBarType, TKBarPosition) {}
@@ -423,11 +420,12 @@ void CTKPaintManager::SetRibbonPartFactory(const RibbonPartFactory& factory) { R
 CCmdTarget* CTKPaintManager::GetRibbonPaintManager() { return GetRibbonPart(TRUE); }
 
 CCmdTarget* CTKPaintManager::GetRibbonPart(BOOL bSystemColors) {
-  if (m_pRibbonPaintManager) return m_pRibbonPaintManager;
+  if (m_pRibbonPaintManager) return m_pRibbonPaintManager.Get();
   const RibbonPartFactory& factory = RibbonFactory();
   auto pfnCreate = bSystemColors && factory.pfnCreateSystem ? factory.pfnCreateSystem : factory.pfnCreate;
-  if (pfnCreate) m_pRibbonPaintManager = pfnCreate(this);
-  return m_pRibbonPaintManager;
+  // The factory hands over the part's first reference.
+  if (pfnCreate) m_pRibbonPaintManager = CTKRefPtr<CCmdTarget>::Adopt(pfnCreate(this));
+  return m_pRibbonPaintManager.Get();
 }
 
 BOOL CTKPaintManager::IsGroupedRibbonControl(const CTKControl* pControl) {
@@ -447,10 +445,10 @@ BOOL CTKPaintManager::DrawRibbonGroupControl(CDC* pDC, CTKControl* pControl) {
 }
 
 void CTKPaintManager::RefreshRibbonPart() {
-  if (m_pRibbonPaintManager && RibbonFactory().pfnRefresh) RibbonFactory().pfnRefresh(m_pRibbonPaintManager);
+  if (m_pRibbonPaintManager && RibbonFactory().pfnRefresh) RibbonFactory().pfnRefresh(m_pRibbonPaintManager.Get());
 }
 
-void CTKPaintManager::FillWorkspace(CDC* pDC, CRect rc) { pDC->FillSolidRect(rc, GetColor(kColorAppWorkspace)); }
+void CTKPaintManager::FillWorkspace(CDC* pDC, CRect rc) { pDC->FillSolidRect(rc, GetColor(tksyscolor::kAppWorkspace)); }
 
 void CTKPaintManager::DrawKeyboardTip(CDC* pDC, CTKCommandBarKeyboardTip* pTip, BOOL bShapeOnly) {
   CTKBarPaintManager::DrawKeyboardTip(pDC, pTip, bShapeOnly);
@@ -472,7 +470,7 @@ int CTKPaintManager::DrawControlText(CDC* pDC, const CString& strText, CRect rc,
   nFormat |= DT_SINGLELINE | DT_VCENTER;
   // A disabled caption stands out of the face: a highlight copy first.
   if (bDraw && !bEnabled && !bSelected && m_bEmbossedDisabledText) {
-    const COLORREF clrOld = pDC->SetTextColor(GetColor(kColorBtnHighlight));
+    const COLORREF clrOld = pDC->SetTextColor(GetColor(tksyscolor::kHilight));
     CRect rcShadow(rc);
     rcShadow.OffsetRect(1, 1);
     pDC->DrawText(strText, &rcShadow, nFormat);

@@ -60,8 +60,7 @@ CSize CTKPlainTheme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CTKC
   if (!bDraw || !pDC || !pControl || !pBar) return CSize(kSeparatorSize, kSeparatorSize);
   // Two etched lines before the control, across its row.
   const CRect rcControl = pControl->GetRect();
-  const bool bVertical = pBar->GetType() == TKBarType::Popup || pBar->GetPosition() == TKBarPosition::Left ||
-                         pBar->GetPosition() == TKBarPosition::Right;
+  const bool bVertical = pBar->GetType() == TKBarType::Popup || TKIsVertical(pBar->GetPosition());
   const bool bWrapped = pControl->GetWrap();
   CRect rcLine;
   if (bVertical != bWrapped) {

@@ -595,8 +595,7 @@ CSize CTKRibbonTheme::DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pContr
   if (nKind != kTKSpecialDockedChevron || !pControl || !bDraw || !pDC)
     return CTKResourceTheme::DrawSpecialControl(pDC, nKind, pControl, pBar, bDraw, pParam);
   const TKBarPosition position = pBar ? pBar->GetPosition() : TKBarPosition::Top;
-  const bool bAlongSide =
-      position == TKBarPosition::Left || position == TKBarPosition::Right || position == TKBarPosition::Popup;
+  const bool bAlongSide = TKIsVertical(position) || position == TKBarPosition::Popup;
   const BOOL bPopuped = pControl->GetPopuped();
   const BOOL bSelected = pControl->GetSelected();
   const int nState = bPopuped ? 2 : bSelected ? 1 : 0;

@@ -47,7 +47,7 @@ void CTKVisualStudio2008Theme::RefreshMetrics() {
   m_grcPopupItemHot.SetStandardColor(GetColor(kHighlight));
   m_clrPopupItemHotBorder.SetStandardValue(GetColor(kHighlight));
   m_clrPopupItemHotText.SetStandardValue(GetColor(kHighlightText));
-  const int nScheme = GetColorManager()->GetCurrentTheme();
+  const TKColorScheme nScheme = GetColorManager()->GetCurrentTheme();
   const PopupHotColors* pHot = nullptr;
   if (nScheme == kSchemeBlue || nScheme == kSchemeRoyale) pHot = &kVS2008Blue;
   else if (nScheme == kSchemeOlive) pHot = &kVS2008Olive;

@@ -14,7 +14,7 @@ CSize CTKVisualStudio6Theme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar
   if (!pBar) return CSize(0, 0);
   const TKBarPosition position = pBar->GetPosition();
   const bool bVertical = TKIsVertical(position);
-  const bool bHorizontal = position == TKBarPosition::Top || position == TKBarPosition::Bottom;
+  const bool bHorizontal = TKIsHorizontal(position);
   if (!bVertical && !bHorizontal) return DrawDefaultGripper(pDC, pBar, bDraw);
   if (bDraw && pDC && pBar->GetSafeHwnd()) {
     DrawGripperLine(pDC, pBar, 0);

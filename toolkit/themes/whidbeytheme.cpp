@@ -41,7 +41,7 @@ constexpr COLORREF kWhidbeySilverColors[] = {
 CTKWhidbeyTheme::CTKWhidbeyTheme() {
   // Never the Office 2003 scheme values: this look follows the colour
   // manager's scheme itself.
-  m_nCurrentColorScheme = CTKColorManager::tkThemeNone;
+  m_nCurrentColorScheme = TKColorSchemeNumber(TKColorScheme::None);
   m_bSingleLineSeparators = TRUE;
 }
 
@@ -51,7 +51,7 @@ void CTKWhidbeyTheme::RefreshMetrics() {
   CTKOffice2003Theme::RefreshMetrics();
   Set(m_grcExpandButton, CTKColorManager::MixColors(GetColor(kWindow), GetColor(kFace), 550), GetColor(kShadow));
   if (CTKColorManager::IsLowResolution()) m_grcExpandButton.SetStandardColor(GetColor(kFace));
-  const int nScheme = GetColorManager()->GetCurrentTheme();
+  const TKColorScheme nScheme = GetColorManager()->GetCurrentTheme();
   if (nScheme == kSchemeBlue || nScheme == kSchemeOlive) {
     const WhidbeyColors& w = nScheme == kSchemeOlive ? kWhidbeyOlive : kWhidbeyBlue;
     Set(m_grcToolBarFace, w.toolBarFace);

@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -114,6 +117,44 @@ bool Child::Alive() {
     return false;
   }
   return true;
+}
+
+namespace {
+
+// The processor time the process has spent, in clock ticks (user and
+// system, fields 14 and 15 of /proc/PID/stat); -1 when it cannot be read.
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The name (field 2) may hold spaces: count from after its bracket.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long user = -1, system = -1;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::atol(field.c_str());
+    if (i == 15) system = std::atol(field.c_str());
+  }
+  return user < 0 || system < 0 ? -1 : user + system;
+}
+
+}  // namespace
+
+bool Child::WaitUntilIdle(double seconds) {
+  // Idle: at most 3 ticks in the last 1 s (a caret's blink costs less).
+  constexpr int kStepMs = 250, kSteps = 4;
+  constexpr long kIdleTicks = 3;
+  std::vector<long> samples;
+  for (int i = 0; i <= static_cast<int>(seconds * 1000 / kStepMs); ++i) {
+    if (!Alive()) return false;
+    const long now = CpuTicks(pid_);
+    if (now < 0) return false;
+    samples.push_back(now);
+    if (samples.size() > kSteps && now - samples[samples.size() - 1 - kSteps] <= kIdleTicks) return true;
+    SleepMs(kStepMs);
+  }
+  return false;
 }
 
 std::optional<int> Child::Wait(double seconds) {
@@ -262,6 +303,38 @@ bool XSession::Xdo(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"env", "DISPLAY=" + display_, "xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
   return Run(argv) == 0;
+}
+
+int XSession::ColouredPixels(int x, int y, int width, int height) {
+  XImage* image = XGetImage(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return -1;
+  int coloured = 0;
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < width; ++px) {
+      const unsigned long p = XGetPixel(image, px, py);
+      const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF), b = static_cast<int>(p & 0xFF);
+      coloured += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+    }
+  XDestroyImage(image);
+  return coloured;
+}
+
+Window XSession::PlainWindow(const std::string& title, int x, int y, int width, int height) {
+  const Window w = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), 0, 0, 0xFFFFFF);
+  if (!w) return 0;
+  XStoreName(dpy_, w, title.c_str());
+  XChangeProperty(dpy_, w, XInternAtom(dpy_, "_NET_WM_NAME", False), XInternAtom(dpy_, "UTF8_STRING", False), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+  XMapWindow(dpy_, w);
+  XFlush(dpy_);
+  return w;
+}
+
+void XSession::DestroyPlainWindow(Window w) {
+  XDestroyWindow(dpy_, w);
+  XFlush(dpy_);
 }
 
 void XSession::Screenshot(const std::string& path) {

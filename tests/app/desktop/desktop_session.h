@@ -35,6 +35,10 @@ class Child {
   // Waits up to `seconds` for the end: the wait status, or nothing.
   std::optional<int> Wait(double seconds);
   void Kill(int signal);
+  // Waits up to `seconds` until the process has done with what it was
+  // given: it spends next to no processor time for a whole second. A
+  // program under a sanitizer can be far behind keys typed quickly.
+  bool WaitUntilIdle(double seconds);
 
  private:
   pid_t pid_ = -1;
@@ -68,6 +72,13 @@ class XSession {
   bool WaitFor(F done, double seconds = 10);
   // xdotool with the session's display; true when it succeeded.
   bool Xdo(const std::vector<std::string>& args);
+  // How many strongly coloured (far from grey) pixels the screen shows in a
+  // rectangle of it; -1 when it cannot be read.
+  int ColouredPixels(int x, int y, int width, int height);
+  // A plain window of this test's own, as another program's, shown with
+  // the title; 0 when it could not be made.
+  Window PlainWindow(const std::string& title, int x, int y, int width, int height);
+  void DestroyPlainWindow(Window w);
   // The screen as a PNG (imagemagick's import), for the record.
   void Screenshot(const std::string& path);
 

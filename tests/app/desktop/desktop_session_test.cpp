@@ -118,6 +118,33 @@ class DesktopSession : public ::testing::Test {
   }
   void AskClose() { ClickClose(frame); }
 
+  // The pointer over a point of the main window (window coordinates).
+  bool At(int cx, int cy) {
+    int fx = 0, fy = 0, fcx = 0, fcy = 0;
+    return x.Geometry(frame, &fx, &fy, &fcx, &fcy) &&
+           x.Xdo({"mousemove", "--sync", std::to_string(fx + cx), std::to_string(fy + cy)});
+  }
+
+  // The program on the screenshot script's database, the work "Garden"
+  // unfolded in the tree and its task "Prune the roses" opened as a tab.
+  void OpenTheSmallDatabasesTask() {
+    std::filesystem::copy_file(PRAVENOR_SMALL_DATABASE, home.File("qty.tgd"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(At(55, 214) && x.Xdo({"click", "1"}));
+    SleepMs(500);
+    ASSERT_TRUE(At(110, 233) && x.Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+    const std::string title = std::string(kTitle) + " - Prune the roses";
+    ASSERT_TRUE(x.WaitFor([&] { return x.Title(frame) == title; }, 20)) << "the task did not open: " << x.Title(frame);
+  }
+
+  // How many strongly coloured pixels the screen shows in a rectangle of
+  // the main window: a command's icon has them, a greyed one none.
+  int ColouredPixels(int cx, int cy, int width, int height) {
+    int fx = 0, fy = 0, fcx = 0, fcy = 0;
+    if (!x.Geometry(frame, &fx, &fy, &fcx, &fcy)) return -1;
+    return x.ColouredPixels(fx + cx, fy + cy, width, height);
+  }
+
   XSession x;
   pvtest::PrivateBus bus;
   std::unique_ptr<pvtest::FakeWatcher> watcher;
@@ -145,6 +172,9 @@ TEST_F(DesktopSession, SurvivesRoundsOfTipsPopupsAndTheTrayThenSavesThroughConfi
     }
   }
   ASSERT_TRUE(program.Alive());
+  // Under a sanitizer the program can be far behind the keys typed; the
+  // close button is clicked once it has taken them all.
+  ASSERT_TRUE(program.WaitUntilIdle(600)) << "the program never caught up with the rounds' keys";
 
   // Minimised to the tray by answering No, and back by one Activate.
   for (int i = 0; i < 5; ++i) {
@@ -224,6 +254,98 @@ TEST_F(DesktopSession, TheWindowManagersCloseAsksAndCancelKeepsTheProgram) {
   AskClose();
   AnswerClose(true);
   EXPECT_TRUE(program.Wait(60));
+}
+
+// Keyboard tips typed fast, as a user who knows them types: Alt, then P at
+// once, while the focus is in a form's title. Each P reaches the tips (the
+// Pravenor tab's), none the title: once saved, the frame's title still
+// names the task as it was.
+TEST_F(DesktopSession, KeyTipsTypedFastLeaveTheFocusedFieldAlone) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheSmallDatabasesTask());
+  const std::string title = x.Title(frame);
+  // Into the "Task Title" field, then the tips.
+  ASSERT_TRUE(At(700, 221) && x.Xdo({"click", "1"}));
+  SleepMs(500);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Keys({"alt", "p", "Escape", "Escape"});
+  }
+  ASSERT_TRUE(program.WaitUntilIdle(600)) << "the program never caught up with the keys";
+  Shot("key-tips-typed-fast");
+  // Save (the Task group's big button), then the frame's title.
+  ASSERT_TRUE(At(99, 90) && x.Xdo({"click", "1"}));
+  SleepMs(1500);
+  EXPECT_EQ(x.Title(frame), title) << "a tip's key reached the title field";
+  ASSERT_TRUE(program.Alive());
+}
+
+// The focus in the task's income grid, the main window left for another
+// window and taken back: the focus is in the grid again, so the Financial
+// group's Delete, which works on the grid's focused row, stays usable.
+TEST_F(DesktopSession, TheFocusComesBackToTheGridThatHadItWhenTheMainWindowIsTakenBack) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheSmallDatabasesTask());
+  // The Financial group's Delete icon, in the window.
+  const auto deleteIcon = [&] { return ColouredPixels(219, 83, 16, 16); };
+  ASSERT_TRUE(At(700, 221) && x.Xdo({"click", "1"}));
+  ASSERT_TRUE(x.WaitFor([&] { return deleteIcon() == 0; }, 10)) << "Delete is usable with the focus in the title";
+  // Into the income grid.
+  ASSERT_TRUE(At(600, 442) && x.Xdo({"click", "1"}));
+  ASSERT_TRUE(x.WaitFor([&] { return deleteIcon() > 20; }, 10)) << "Delete stays grey with the focus in the grid";
+  Shot("focus-in-the-grid");
+  // Another program's window takes the focus, then the main window again.
+  const Window other = x.PlainWindow("another program", 900, 100, 200, 200);
+  ASSERT_NE(other, 0u);
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("another program").empty(); }, 10));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(x.Xdo({"windowactivate", "--sync", std::to_string(other)}));
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == other; }, 10));
+    ASSERT_TRUE(x.Xdo({"windowactivate", "--sync", std::to_string(frame)}));
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 10));
+    // The ribbon looks at its commands once the program is idle: the pointer
+    // moved over the window brings that about, as a user's would.
+    ASSERT_TRUE(At(600, 300 + round));
+    EXPECT_TRUE(x.WaitFor([&] { return deleteIcon() > 20; }, 10)) << "Delete went grey: the focus left the grid";
+  }
+  Shot("focus-back-in-the-grid");
+  x.DestroyPlainWindow(other);
+  ASSERT_TRUE(program.Alive());
+}
+
+// The focus in the task's income grid, then the Task group's Delete asks
+// "Confirm delete the task?", answered No by the keyboard and by the mouse:
+// the focus is in the grid again, so the Financial group's Delete stays
+// usable.
+TEST_F(DesktopSession, AnsweringAQuestionLeavesTheFocusInTheGridThatHadIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheSmallDatabasesTask());
+  const auto deleteIcon = [&] { return ColouredPixels(219, 83, 16, 16); };
+  for (const bool byKeys : {true, false}) {
+    SCOPED_TRACE(byKeys ? "answered by the keyboard" : "answered by the mouse");
+    ASSERT_TRUE(At(600, 442) && x.Xdo({"click", "1"}));
+    ASSERT_TRUE(x.WaitFor([&] { return deleteIcon() > 20; }, 10)) << "Delete stays grey with the focus in the grid";
+    // The Task group's Delete.
+    ASSERT_TRUE(At(152, 112) && x.Xdo({"click", "1"}));
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Prompt").empty(); }, 20)) << "no question";
+    const Window box = x.Windows("Prompt").front();
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
+    SleepMs(500);  // painted
+    Shot(byKeys ? "delete-question" : "delete-question-mouse");
+    if (byKeys) {
+      Keys({"Tab", "Return"});  // from Yes to No
+    } else {
+      int bx = 0, by = 0, bcx = 0, bcy = 0;
+      ASSERT_TRUE(x.Geometry(box, &bx, &by, &bcx, &bcy));
+      // No, the right one of the two buttons along the bottom.
+      ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(bx + bcx * 3 / 4), std::to_string(by + bcy - 24)}));
+      ASSERT_TRUE(x.Xdo({"click", "1"}));
+    }
+    ASSERT_TRUE(x.WaitFor([&] { return x.Windows("Prompt").empty(); }, 10)) << "the question stayed";
+    ASSERT_TRUE(At(600, 300));
+    EXPECT_TRUE(x.WaitFor([&] { return deleteIcon() > 20; }, 10)) << "Delete went grey: the focus left the grid";
+    Shot(byKeys ? "after-delete-question" : "after-delete-question-mouse");
+  }
+  ASSERT_TRUE(program.Alive());
+  EXPECT_EQ(x.Title(frame), std::string(kTitle) + " - Prune the roses") << "the task went";
 }
 
 // The tree pane floated and stored, then brought back on a screen smaller

@@ -456,7 +456,7 @@ TEST_F(FrameStart, TheRibbonsTipNamesTheCommandAndItsShortcutAfterAShortRest) {
   tip()->GetWindowRect(&rc);
   EXPECT_LE(rc.Width(), CMainFrame::kBarsTipMaxWidth + 40);
   EXPECT_LT(std::abs(rc.left - pt.x), 200);
-  EXPECT_EQ(pTips->GetStyle(), CTKToolTipContext::tkToolTipTheme);
+  EXPECT_EQ(pTips->GetStyle(), TKToolTipStyle::Theme);
   // Away from the bars, the tip goes.
   pv::test::MouseMove(600, 600);
   pv::test::PumpUntilIdle();

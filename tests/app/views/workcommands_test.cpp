@@ -6,6 +6,7 @@
 #include "app/mainframe/mainframe.h"
 
 #include "app/mainframe/ribbonids.h"
+#include "app/resource.h"
 #include "app/views/captiontree.h"
 #include "app/views/workstore.h"
 #include "platform/window/test_input.h"
@@ -37,13 +38,14 @@ class WorkCommandsTest : public viewstest::ViewsTest {
       if (GetTreeItemLevel(Tree(), item) == level && static_cast<LPARAM>(Tree().GetItemData(item)) == data) return item;
     return nullptr;
   }
-  void ClickItem(HTREEITEM item) {
+  void ClickItem(HTREEITEM item) { ClickItemIn(Tree(), item); }
+  void ClickItemIn(CTreeCtrl& tree, HTREEITEM item) {
     ASSERT_NE(item, nullptr);
-    Tree().EnsureVisible(item);
+    tree.EnsureVisible(item);
     pv::test::PumpUntilIdle();
     CRect r;
-    ASSERT_TRUE(Tree().GetItemRect(item, &r, TRUE));
-    pv::test::ClickClient(Tree().m_hWnd, r.left + 2, r.top + r.Height() / 2);
+    ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
+    pv::test::ClickClient(tree.m_hWnd, r.left + 2, r.top + r.Height() / 2);
     Idle();
   }
   // A click on the ribbon's button of the command (enabled by its update
@@ -225,6 +227,55 @@ TEST_F(WorkCommandsTest, ARefusedDeleteChangesNeitherTheDatabaseNorTheTrees) {
   EXPECT_EQ(Count("select count(*) from things where tid=" + std::to_string(work)), "1");
   EXPECT_EQ(Trees(), trees);
   EXPECT_EQ(Tree().GetSelectedItem(), Find(3, work));
+}
+
+// Each tree keeps its own selection's commands: a kind chosen in the work
+// tree and a day in the date tree, the ribbon's work and task commands are
+// those of whichever tree's tab is in front, back and forth.
+TEST_F(WorkCommandsTest, TheCommandsFollowTheSelectionOfTheTreeInFront) {
+  Run();
+  const int work = AddWork(u"Garden", 1);
+  AddTask(work, u"Dig", 1);
+  Frame().SendMessage(WM_COMMAND, ID_TREE_FILTER_25);
+  RefillDateTree();
+  Idle();
+
+  ClickTab(IDP_WORKVIEW_PANE);
+  const HTREEITEM kind = Find(2, 2);
+  ClickItemIn(Tree(), kind);
+  ClickTab(IDP_DATEVIEW_PANE);
+  Idle();
+  CDateTree& dates = Frame().DateTree();
+  const HTREEITEM day = dates.GetChildItem(dates.GetChildItem(dates.GetChildItem(dates.GetRootItem())));
+  ASSERT_EQ(GetTreeItemLevel(dates, day), 4);
+  ClickItemIn(dates, day);
+
+  static constexpr UINT kCommands[] = {ID_WORK_NEW,      ID_WORK_RENAME,   ID_WORK_DELETE,
+                                       ID_NEW_COMPLETED, ID_NEW_SCHEDULED, ID_TASK_DELETE};
+  struct Case {
+    UINT pane;
+    CFrameState::Tree tree;
+    bool enabled[6];  // in the order of kCommands
+  };
+  const Case cases[] = {
+      {IDP_DATEVIEW_PANE, CFrameState::Tree::kDate, {false, false, false, true, true, false}},
+      {IDP_WORKVIEW_PANE, CFrameState::Tree::kWork, {true, false, false, false, false, false}},
+      {IDP_DATEVIEW_PANE, CFrameState::Tree::kDate, {false, false, false, true, true, false}},
+      {IDP_WORKVIEW_PANE, CFrameState::Tree::kWork, {true, false, false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pane);
+    ClickTab(c.pane);
+    Idle();
+    ASSERT_EQ(Frame().ActiveTree(), c.tree);
+    for (size_t i = 0; i < std::size(kCommands); ++i) EXPECT_EQ(Enabled(kCommands[i]), c.enabled[i]) << kCommands[i];
+    // Each tree still stands where it was put.
+    EXPECT_EQ(Frame().WorkTreeItem(), kind);
+    EXPECT_EQ(Frame().DateTreeItem(), day);
+    EXPECT_EQ(Tree().GetSelectedItem(), kind);
+    EXPECT_EQ(dates.GetSelectedItem(), day);
+  }
+  EXPECT_TRUE(boxes_.Shown().empty());
 }
 
 }  // namespace

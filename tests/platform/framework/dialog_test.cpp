@@ -113,6 +113,28 @@ TEST_F(DialogTest, ModalDialogDisablesItsOwnerAndMissingTemplatesFail) {
   owner.DestroyWindow();
 }
 
+// The window inside the owner that had the focus has it again once the
+// dialog ends, though disabling the owner took it away meanwhile.
+TEST_F(DialogTest, AModalDialogGivesTheFocusBackToTheOwnersWindowThatHadIt) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  CWnd first, second;
+  ASSERT_TRUE(first.Create(nullptr, u"first", WS_CHILD | WS_VISIBLE, CRect(10, 10, 100, 30), &owner, 1));
+  ASSERT_TRUE(second.Create(nullptr, u"second", WS_CHILD | WS_VISIBLE, CRect(10, 40, 100, 60), &owner, 2));
+  for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+    SCOPED_TRACE(key == VK_RETURN ? "OK" : "Cancel");
+    ::SetActiveWindow(owner.m_hWnd);
+    second.SetFocus();
+    pv::test::KeyPress(key);
+    CAskDlg dlg;
+    dlg.m_pParentWnd = &owner;
+    dlg.DoModal();
+    EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);
+    EXPECT_EQ(::GetFocus(), second.m_hWnd);
+  }
+  owner.DestroyWindow();
+}
+
 TEST_F(DialogTest, ModelessDialogLaysOutControlsInDialogUnits) {
   CAskDlg dlg;
   ASSERT_TRUE(dlg.Create(IDD_ASK));

@@ -534,6 +534,28 @@ TEST_F(MdiSampleTest, AFormGivesTheFocusBackToTheFieldLastUsed) {
   EXPECT_EQ(losses, 0);
 }
 
+// The only document window's form, its field chosen after the form opened:
+// the main frame left for another window and taken back returns the focus
+// to that field, not to the form's first one.
+TEST_F(MdiSampleTest, AFormKeepsTheFieldInUseWhenTheMainFrameIsLeftAndTakenBack) {
+  ASSERT_TRUE(NewNote());
+  CView* view = main_->MDIGetActive()->GetActiveView();
+  const HWND name = ::GetDlgItem(view->m_hWnd, IDC_NAME);
+  const HWND done = ::GetDlgItem(view->m_hWnd, IDC_DONE);
+  HWND other = ::CreateWindowEx(0, u"Static", u"other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                nullptr, nullptr);
+  for (HWND field : {done, name, done}) {
+    SCOPED_TRACE(field == done ? "the check box" : "the name");
+    ::SetFocus(field);
+    ::SetActiveWindow(other);
+    EXPECT_EQ(::GetFocus(), other);
+    ::SetActiveWindow(main_->m_hWnd);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(::GetFocus(), field);
+  }
+  ::DestroyWindow(other);
+}
+
 TEST_F(MdiSampleTest, CommandsRouteThroughViewDocumentFramesAndApplicationInOrder) {
   ASSERT_NE(NewNote(), nullptr);
   struct Case {

@@ -308,6 +308,12 @@ TEST_F(WmTest, AltPressedAndReleasedAloneEntersTheMenuBar) {
        },
        1},
       {"Alt+E", [] { pv::test::Chord(FALT, 'E'); }, 0},
+      {"a key typed after Alt's release, queued before it is handled",
+       [] {
+         pv::test::KeyPress(VK_MENU);
+         pv::test::KeyPress('P');
+       },
+       1},
       {"a click while Alt is down",
        [] {
          pv::test::KeyDown(VK_MENU);

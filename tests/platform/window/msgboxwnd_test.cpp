@@ -84,6 +84,38 @@ TEST_F(WmTest, TheMessageBoxAnswersEnterWithItsDefaultAndEscapeWithCancelOrNo) {
   }
 }
 
+// The window inside the owner that had the focus has it again once the box
+// is answered, by the keyboard or by the caption's close button, though
+// disabling the owner took it away meanwhile.
+TEST_F(WmTest, TheFocusGoesBackToTheWindowThatHadItWhenTheBoxIsAnswered) {
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> answer;
+  };
+  const Case cases[] = {
+      {"Enter", [](HWND) { Keys({VK_RETURN}); }},
+      {"the close button", [](HWND box) { SendMessage(box, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND owner = Top(100, 100, 500, 400);
+    HWND first = Child(owner, 1, 10, 10, 100, 20);
+    HWND second = Child(owner, 2, 10, 40, 100, 20);
+    SetFocus(second);
+    pv::test::PumpUntilIdle();
+    HWND focusInside = nullptr;
+    ShowBox(owner, MB_OK, [&](HWND box) {
+      focusInside = GetFocus();
+      c.answer(box);
+    });
+    EXPECT_NE(focusInside, second);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(GetFocus(), second);
+    EXPECT_NE(GetFocus(), first);
+    DestroyWindow(owner);
+  }
+}
+
 // The box is a captioned window owned by its owner (the desktop keeps it
 // above it), centred over it, its caption showing the box's caption; the
 // caption's close button answers as Escape does.

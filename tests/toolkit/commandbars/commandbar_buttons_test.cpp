@@ -272,7 +272,7 @@ class BarTipsTest : public BarButtonsTest {
  protected:
   BarTipsTest() {
     m_pContext = new CTKToolTipContext();
-    m_pContext->SetStyle(CTKToolTipContext::tkToolTipOwn);
+    m_pContext->SetStyle(TKToolTipStyle::Own);
     ::SetForegroundWindow(m_bar.GetSafeHwnd());
   }
   ~BarTipsTest() override {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,7 +112,7 @@ TEST_F(FontComboTest, TheListHoldsEachFamilyOnceWithItsFirstDescription) {
   EXPECT_TRUE(m_pFont->IsAutoCompleteEnabled());
   ASSERT_NE(List(), nullptr);
   EXPECT_NE(::GetWindowLong(List(), GWL_STYLE) & LBS_SORT, 0);
-  EXPECT_EQ(m_pFont->GetFontList()->GetFontListStyle(), 1);
+  EXPECT_EQ(m_pFont->GetFontList()->GetFontListStyle(), TKFontListStyle::Standard);
 
   Enumerated system;
   LOGFONTW lf{};
@@ -171,15 +172,15 @@ TEST_F(FontComboTest, TheFamiliesAreEnumeratedOncePerProcess) {
   const int nBefore = pv::gdi::AllFamilyEnumerationsForTests();
   ASSERT_FALSE(CTKControlFontComboBoxList::GetSharedFonts().empty());
   const CFontDesc* pFirst = CTKControlFontComboBoxList::GetSharedFonts().front().get();
-  auto* pSecond = new CTKControlFontComboBox(2);
+  auto* pSecond = new CTKControlFontComboBox(TKFontListStyle::Plain);
   CTKControl* pClone = m_pFont->Clone(TRUE);
-  m_pFont->GetFontList()->SetListStyle(3);
+  m_pFont->GetFontList()->SetListStyle(TKFontListStyle::Standard);
   EXPECT_EQ(pv::gdi::AllFamilyEnumerationsForTests(), nBefore);
   EXPECT_EQ(CTKControlFontComboBoxList::GetSharedFonts().front().get(), pFirst);
   // Every list's items point at the one shared description.
   ASSERT_GT(Count(), 0);
   EXPECT_EQ(pSecond->GetFontList()->GetItemFont(0), m_pFont->GetFontList()->GetItemFont(0));
-  EXPECT_EQ(pSecond->GetFontList()->GetFontListStyle(), 2);
+  EXPECT_EQ(pSecond->GetFontList()->GetFontListStyle(), TKFontListStyle::Plain);
   pSecond->InternalRelease();
   pClone->InternalRelease();
 }
@@ -286,13 +287,13 @@ TEST_F(FontComboTest, AClickOpensTheListWithItsNamesPainted) {
 
 // A clone is a font box with a font list of the same style.
 TEST_F(FontComboTest, ClonesKeepTheListStyle) {
-  m_pFont->GetFontList()->SetListStyle(4);
+  m_pFont->GetFontList()->SetListStyle(TKFontListStyle::Plain);
   for (BOOL bRecursive : {FALSE, TRUE}) {
     CTKControl* pClone = m_pFont->Clone(bRecursive);
     auto* pFontClone = dynamic_cast<CTKControlFontComboBox*>(pClone);
     ASSERT_NE(pFontClone, nullptr);
     ASSERT_NE(pFontClone->GetFontList(), nullptr);
-    EXPECT_EQ(pFontClone->GetFontList()->GetFontListStyle(), 4);
+    EXPECT_EQ(pFontClone->GetFontList()->GetFontListStyle(), TKFontListStyle::Plain);
     EXPECT_EQ(pFontClone->GetWidth(), CTKControlFontComboBox::kDefaultWidth);
     EXPECT_EQ(static_cast<int>(::SendMessage(pFontClone->GetFontList()->GetSafeHwnd(), LB_GETCOUNT, 0, 0)), Count());
     pClone->InternalRelease();
@@ -300,41 +301,46 @@ TEST_F(FontComboTest, ClonesKeepTheListStyle) {
   CTKPopupBar* pListClone = m_pFont->GetFontList()->Clone(FALSE);
   auto* pFontListClone = dynamic_cast<CTKControlFontComboBoxList*>(pListClone);
   ASSERT_NE(pFontListClone, nullptr);
-  EXPECT_EQ(pFontListClone->GetFontListStyle(), 4);
+  EXPECT_EQ(pFontListClone->GetFontListStyle(), TKFontListStyle::Plain);
   EXPECT_EQ(static_cast<int>(::SendMessage(pFontListClone->GetSafeHwnd(), LB_GETCOUNT, 0, 0)), Count());
   pListClone->InternalRelease();
 }
 
 // A font box among the stored bars comes back a font box whose list has
-// the stored style and the system's families; a store cut short is refused
-// whole.
+// the stored style and the system's families; a store cut short, or one
+// whose style is a number no style has, is refused whole.
 TEST_F(FontComboTest, TheStoredBarsBringTheListStyleBack) {
   CTKCommandBars commandBars;
   CTKPopupBar* pMenu = CTKPopupBar::CreatePopupBar(&commandBars);
   pMenu->SetBarID(5);
-  auto* pStored = static_cast<CTKControlFontComboBox*>(pMenu->GetControls()->Add(new CTKControlFontComboBox(3), 300));
-  ASSERT_EQ(pStored->GetFontList()->GetFontListStyle(), 3);
+  auto* pStored = static_cast<CTKControlFontComboBox*>(
+      pMenu->GetControls()->Add(new CTKControlFontComboBox(TKFontListStyle::Plain), 300));
+  ASSERT_EQ(pStored->GetFontList()->GetFontListStyle(), TKFontListStyle::Plain);
 
   TK_COMMANDBARS_STATE_PARAMS params;
   params.pCommandBars = &commandBars;
-  CTKCommandBarList bars;
-  int nNextId = 0x1000000;
-  pMenu->CollectCommandBars(&nNextId, &bars, &params);
-  ASSERT_EQ(bars.GetCount(), 2);
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    CTKPropExchangeArchive px(ar);
-    px.m_pOwner = &params;
-    ASSERT_TRUE(commandBars.SaveCommandBarList(&px, &bars));
-    ar.Close();
-  }
-  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  auto load = [&](size_t nBytes, CTKCommandBarList* pLoaded) {
+  auto store = [&]() {
+    CTKCommandBarList bars;
+    int nNextId = 0x1000000;
+    pMenu->CollectCommandBars(&nNextId, &bars, &params);
+    EXPECT_EQ(bars.GetCount(), 2);
+    CMemFile file;
+    {
+      CArchive ar(&file, CArchive::store);
+      CTKPropExchangeArchive px(ar);
+      px.m_pOwner = &params;
+      EXPECT_TRUE(commandBars.SaveCommandBarList(&px, &bars));
+      ar.Close();
+    }
+    std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    return bytes;
+  };
+  const std::vector<BYTE> bytes = store();
+  auto load = [&](const std::vector<BYTE>& stored, size_t nBytes, CTKCommandBarList* pLoaded) {
     CMemFile in;
-    in.Write(bytes.data(), static_cast<UINT>(nBytes));
+    in.Write(stored.data(), static_cast<UINT>(nBytes));
     in.SeekToBegin();
     try {
       CArchive ar(&in, CArchive::load);
@@ -347,10 +353,10 @@ TEST_F(FontComboTest, TheStoredBarsBringTheListStyleBack) {
     }
   };
   CTKCommandBarList cut;
-  EXPECT_FALSE(load(bytes.size() - 2, &cut));
+  EXPECT_FALSE(load(bytes, bytes.size() - 2, &cut));
   EXPECT_EQ(cut.GetCount(), 0);
   CTKCommandBarList loaded;
-  ASSERT_TRUE(load(bytes.size(), &loaded));
+  ASSERT_TRUE(load(bytes, bytes.size(), &loaded));
   ASSERT_EQ(loaded.GetCount(), 2);
   ASSERT_TRUE(loaded.GetAt(0)->LinkLoadedCommandBars(&loaded));
   auto* pLoaded = dynamic_cast<CTKControlFontComboBox*>(loaded.GetAt(0)->GetControl(0));
@@ -358,10 +364,48 @@ TEST_F(FontComboTest, TheStoredBarsBringTheListStyleBack) {
   CTKControlFontComboBoxList* pLoadedList = pLoaded->GetFontList();
   ASSERT_NE(pLoadedList, nullptr);
   EXPECT_EQ(pLoadedList, loaded.GetAt(1));
-  EXPECT_EQ(pLoadedList->GetFontListStyle(), 3);
+  EXPECT_EQ(pLoadedList->GetFontListStyle(), TKFontListStyle::Plain);
   EXPECT_NE(::GetWindowLong(pLoadedList->GetSafeHwnd(), GWL_STYLE) & LBS_SORT, 0);
   EXPECT_EQ(static_cast<int>(::SendMessage(pLoadedList->GetSafeHwnd(), LB_GETCOUNT, 0, 0)), Count());
+
+  // The stored style is where the stores of the two styles differ; a number
+  // of no style there refuses the load.
+  pStored->GetFontList()->SetListStyle(TKFontListStyle::Standard);
+  const std::vector<BYTE> standard = store();
+  ASSERT_EQ(standard.size(), bytes.size());
+  std::vector<size_t> differ;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] != standard[i]) differ.push_back(i);
+  ASSERT_EQ(differ.size(), 1u);
+  for (BYTE nUnknown : {BYTE{2}, BYTE{7}, BYTE{0xFF}}) {
+    SCOPED_TRACE(static_cast<int>(nUnknown));
+    std::vector<BYTE> bad = standard;
+    bad[differ[0]] = nUnknown;
+    CTKCommandBarList refused;
+    EXPECT_FALSE(load(bad, bad.size(), &refused));
+    EXPECT_EQ(refused.GetCount(), 0);
+  }
+  CTKCommandBarList again;
+  ASSERT_TRUE(load(standard, standard.size(), &again));
+  ASSERT_TRUE(again.GetAt(0)->LinkLoadedCommandBars(&again));
+  auto* pAgain = dynamic_cast<CTKControlFontComboBox*>(again.GetAt(0)->GetControl(0));
+  ASSERT_NE(pAgain, nullptr);
+  EXPECT_EQ(pAgain->GetFontList()->GetFontListStyle(), TKFontListStyle::Standard);
   pMenu->InternalRelease();
+}
+
+// The styles by their stored numbers: 0 and 1, every other refused.
+TEST(FontListStyleFromNumber, KnowsTheTwoStylesAndRefusesTheRest) {
+  const struct {
+    int nNumber;
+    std::optional<TKFontListStyle> style;
+  } cases[] = {{0, TKFontListStyle::Plain}, {1, TKFontListStyle::Standard}, {-1, std::nullopt},
+               {2, std::nullopt},           {4, std::nullopt},              {0x7FFFFFFF, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nNumber);
+    EXPECT_EQ(TKFontListStyleFromNumber(c.nNumber), c.style);
+    if (c.style) EXPECT_EQ(TKFontListStyleNumber(*c.style), c.nNumber);
+  }
 }
 
 }  // namespace

@@ -659,7 +659,7 @@ class StatusTipsTest : public StatusBarFixture {
 
 TEST_F(StatusTipsTest, APaneWithATooltipShowsItUnderThePointer) {
   CTKToolTipContext* pContext = m_pBar->GetToolTipContext();
-  pContext->SetStyle(CTKToolTipContext::tkToolTipOwn);
+  pContext->SetStyle(TKToolTipStyle::Own);
   CTKStatusBarPane* pZoom = m_pBar->AddPane(kPageId);
   pZoom->SetText(u"100%");
   pZoom->SetTooltip(u"Zoom level");

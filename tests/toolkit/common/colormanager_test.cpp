@@ -240,8 +240,8 @@ TEST_F(ColorManagerTest, ClassicSchemeDerivesItsColoursAndGradients) {
     EXPECT_EQ(m.GetGradientColor(g.index).clrDark.GetColor(), g.dark);
     EXPECT_FLOAT_EQ(m.GetGradientColor(g.index).fGradientFactor, 0.5f);
   }
-  EXPECT_EQ(m.GetDetectedTheme(), 0);
-  EXPECT_EQ(m.GetCurrentTheme(), 0);
+  EXPECT_EQ(TKColorSchemeNumber(m.GetDetectedTheme()), 0);
+  EXPECT_EQ(TKColorSchemeNumber(m.GetCurrentTheme()), 0);
 }
 
 // The mixed colours and the contrast pass on ordinary schemes, entry by
@@ -369,7 +369,7 @@ TEST_F(ColorManagerTest, LowResolutionScreenKeepsTheDefaultsAndSolidGradients) {
   luna.colorName = u"NormalColor";
   FakeUxTheme::Install(luna);
   CTKColorManager m;
-  EXPECT_EQ(m.GetDetectedTheme(), 0);  // even with Luna active
+  EXPECT_EQ(TKColorSchemeNumber(m.GetDetectedTheme()), 0);  // even with Luna active
   const COLORREF face = GetSysColor(15), shadow = GetSysColor(16);
   EXPECT_EQ(m.GetColor(30), face);
   EXPECT_EQ(m.GetColor(31), GetSysColor(5));
@@ -444,8 +444,8 @@ TEST_F(ColorManagerTest, VisualStylesSelectTheirGradientSets) {
     state.borderColor = RGB(11, 22, 33);
     FakeUxTheme::Install(state);
     CTKColorManager m;
-    EXPECT_EQ(m.GetDetectedTheme(), s.theme);
-    EXPECT_EQ(m.GetCurrentTheme(), s.theme);
+    EXPECT_EQ(TKColorSchemeNumber(m.GetDetectedTheme()), s.theme);
+    EXPECT_EQ(TKColorSchemeNumber(m.GetCurrentTheme()), s.theme);
     for (int i = 0; i < 7; ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(m.GetGradientColor(i).clrLight.GetColor(), s.g[i][0]);
@@ -502,7 +502,7 @@ TEST_F(ColorManagerTest, AChosenSchemeOrTheSwitchOffDecidesTheGradients) {
     SCOPED_TRACE(c.nChosen * 10 + c.bDisabled);
     manager->DisableLunaColors(c.bDisabled);
     manager->SetCurrentTheme(TKColorSchemeFromNumber(c.nChosen).value());
-    EXPECT_EQ(manager->GetCurrentTheme(), c.nCurrent);
+    EXPECT_EQ(TKColorSchemeNumber(manager->GetCurrentTheme()), c.nCurrent);
     EXPECT_EQ(manager->IsLunaColorsDisabled(), c.bDisabled);
     EXPECT_EQ(manager->GetGradientColor(0).clrLight.GetStandardColor(),
               c.clrFirstLight == CLR_INVALID ? clrNone : c.clrFirstLight);
@@ -528,7 +528,7 @@ TEST_F(ColorManagerTest, UnlistedStylesAndInactiveThemesDetectNothing) {
     state.appThemed = false;
     FakeUxTheme::Install(state);
     CTKColorManager m;
-    EXPECT_EQ(m.DetectTheme(), 0);
+    EXPECT_EQ(TKColorSchemeNumber(m.DetectTheme()), 0);
     EXPECT_EQ(m.GetColor(57), GetSysColor(16));  // not themed: the border keeps its default
   }
 }

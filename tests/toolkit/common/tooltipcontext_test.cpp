@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ class CCountingTip : public CTKToolTipContextToolTip {
 class CCountingContext : public CTKToolTipContext {
  public:
   CWnd* CreateToolTip(CWnd* pOwner) override {
-    if (GetStyle() == tkToolTipOwn) return new CCountingTip(this);
+    if (GetStyle() == TKToolTipStyle::Own) return new CCountingTip(this);
     return CTKToolTipContext::CreateToolTip(pOwner);
   }
 };
@@ -91,7 +92,7 @@ class ToolTipTest : public ::testing::Test {
     pv::shell::RegisterModules();  // the rich-text services, as the program links them
     g_nAddTool = 0;
     m_pContext = new CCountingContext();
-    m_pContext->SetStyle(CTKToolTipContext::tkToolTipOwn);
+    m_pContext->SetStyle(TKToolTipStyle::Own);
     m_host.m_pContext = m_pContext;
     m_host.m_tools = {{CRect(100, 100, 200, 120), 1, u"Open"}, {CRect(200, 100, 300, 120), 2, u"Save"}};
     ASSERT_TRUE(
@@ -323,18 +324,46 @@ TEST_F(ToolTipTest, TextRules) {
   }
 }
 
+// The kinds by their numbers: 0-7 are known, any other is refused.
+TEST(ToolTipStyleFromNumber, KnowsTheKindsAndRefusesOtherNumbers) {
+  const struct {
+    int nNumber;
+    std::optional<TKToolTipStyle> style;
+  } cases[] = {
+      {-1, std::nullopt},
+      {0, TKToolTipStyle::Standard},
+      {1, TKToolTipStyle::Balloon},
+      {2, TKToolTipStyle::Own},
+      {3, TKToolTipStyle::RichEdit},
+      {4, TKToolTipStyle::Luna},
+      {5, TKToolTipStyle::Theme},
+      {6, TKToolTipStyle::HTML},
+      {7, TKToolTipStyle::Markup},
+      {8, std::nullopt},
+      {9, std::nullopt},
+      {0x7FFFFFFF, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nNumber);
+    EXPECT_EQ(TKToolTipStyleFromNumber(c.nNumber), c.style);
+    if (c.style) EXPECT_EQ(TKToolTipStyleNumber(*c.style), c.nNumber);
+  }
+}
+
 TEST_F(ToolTipTest, StylesMakeTheirWindows) {
   struct Case {
-    int style;
+    TKToolTipStyle style;
     const char* kind;
     DWORD bits;  // the toolkit's bits after choosing the style
   };
   const Case cases[] = {
-      {0, "standard", 0}, {2, "own", 0x3000}, {3, "rich", 0},   {4, "luna", 0},
-      {5, "own", 0x4000}, {6, "html", 0},     {7, "markup", 0}, {9, "standard", 0},
+      {TKToolTipStyle::Standard, "standard", 0}, {TKToolTipStyle::Own, "own", 0x3000},
+      {TKToolTipStyle::RichEdit, "rich", 0},     {TKToolTipStyle::Luna, "luna", 0},
+      {TKToolTipStyle::Theme, "own", 0x4000},    {TKToolTipStyle::HTML, "html", 0},
+      {TKToolTipStyle::Markup, "markup", 0},     {TKToolTipStyle::Standard, "standard", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
+    SCOPED_TRACE(TKToolTipStyleNumber(c.style));
     m_pContext->SetStyle(c.style);
     EXPECT_EQ(m_pContext->GetToolTipStyle() & 0x7000, c.bits);
     Move(150, 110);
@@ -354,19 +383,19 @@ TEST_F(ToolTipTest, StylesMakeTheirWindows) {
   }
 
   // Balloons need common controls 5.80.
-  m_pContext->SetStyle(0);
+  m_pContext->SetStyle(TKToolTipStyle::Standard);
   m_pContext->SetCommCtrlVersion(0x5004F);
-  m_pContext->SetStyle(1);
-  EXPECT_EQ(m_pContext->GetStyle(), 0);
+  m_pContext->SetStyle(TKToolTipStyle::Balloon);
+  EXPECT_EQ(m_pContext->GetStyle(), TKToolTipStyle::Standard);
   m_pContext->SetCommCtrlVersion(0x50050);
-  m_pContext->SetStyle(1);
-  EXPECT_EQ(m_pContext->GetStyle(), 1);
+  m_pContext->SetStyle(TKToolTipStyle::Balloon);
+  EXPECT_EQ(m_pContext->GetStyle(), TKToolTipStyle::Balloon);
   Move(150, 110);
   EXPECT_TRUE(m_pContext->GetToolTip()->GetStyle() & TTS_BALLOON);
 }
 
 TEST_F(ToolTipTest, PlatformTooltipShowsAfterItsOwnDelay) {
-  m_pContext->SetStyle(CTKToolTipContext::tkToolTipStandard);
+  m_pContext->SetStyle(TKToolTipStyle::Standard);
   Move(150, 110);
   EXPECT_FALSE(Shown());
   Wait(::GetDoubleClickTime());
@@ -393,8 +422,8 @@ TEST_F(ToolTipTest, ChildrenCanHandTheirTipsToTheParent) {
   ::RegisterClassW(&wc);
   HWND hPlain = ::CreateWindowExW(0, u"TKTipPlainChild", u"", WS_CHILD | WS_VISIBLE, 500, 400, 50, 50,
                                   m_host.GetSafeHwnd(), nullptr, nullptr, nullptr);
-  for (int style : {CTKToolTipContext::tkToolTipStandard, CTKToolTipContext::tkToolTipOwn}) {
-    SCOPED_TRACE(style);
+  for (TKToolTipStyle style : {TKToolTipStyle::Standard, TKToolTipStyle::Own}) {
+    SCOPED_TRACE(TKToolTipStyleNumber(style));
     m_pContext->SetStyle(style);
     Move(150, 110);
     CWnd* pTip = m_pContext->GetToolTip();
@@ -409,15 +438,15 @@ TEST_F(ToolTipTest, ChildrenCanHandTheirTipsToTheParent) {
 }
 
 TEST_F(ToolTipTest, ThemeLookHasRoundedCorners) {
-  for (int style : {CTKToolTipContext::tkToolTipTheme, CTKToolTipContext::tkToolTipOwn}) {
-    SCOPED_TRACE(style);
+  for (TKToolTipStyle style : {TKToolTipStyle::Theme, TKToolTipStyle::Own}) {
+    SCOPED_TRACE(TKToolTipStyleNumber(style));
     m_pContext->SetStyle(style);
     Hover(150, 110);
     ASSERT_TRUE(Shown());
     const CRect rc = TipRect();
     HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
     const int nKind = ::GetWindowRgn(m_pContext->GetToolTip()->GetSafeHwnd(), hRgn);
-    if (style == CTKToolTipContext::tkToolTipTheme) {
+    if (style == TKToolTipStyle::Theme) {
       ASSERT_NE(nKind, ERROR);
       EXPECT_FALSE(::PtInRegion(hRgn, 0, 0));
       EXPECT_TRUE(::PtInRegion(hRgn, 1, 0));
@@ -442,13 +471,13 @@ TEST_F(ToolTipTest, FramesAndBackgrounds) {
   EXPECT_EQ(pv::test::WindowPixel(hTip, rc.right - 2, 1), m_pContext->GetTipBkColor());
 
   // Luna without a Luna theme: the background colour fading to white, framed in black.
-  m_pContext->SetStyle(CTKToolTipContext::tkToolTipLuna);
+  m_pContext->SetStyle(TKToolTipStyle::Luna);
   m_pContext->SetTipBkColor(RGB(0, 0, 255));
   Hover(150, 110);
   ASSERT_TRUE(Shown());
   hTip = m_pContext->GetToolTip()->GetSafeHwnd();
   ::GetClientRect(hTip, &rc);
-  ASSERT_EQ(GetColorManager()->GetCurrentTheme(), CTKColorManager::tkThemeNone);
+  ASSERT_EQ(GetColorManager()->GetCurrentTheme(), TKColorScheme::None);
   EXPECT_EQ(pv::test::WindowPixel(hTip, 0, 0), RGB(0, 0, 0));
   EXPECT_EQ(pv::test::WindowPixel(hTip, rc.right - 1, rc.bottom / 2), RGB(0, 0, 0));
   const COLORREF clrTop = pv::test::WindowPixel(hTip, rc.right - 2, 1);
@@ -500,7 +529,7 @@ TEST_F(ToolTipTest, CursorOffsetFollowsTheCursorsVisiblePixels) {
 }
 
 TEST_F(ToolTipTest, RichTextAndHtmlLooks) {
-  m_pContext->SetStyle(CTKToolTipContext::tkToolTipRichEdit);
+  m_pContext->SetStyle(TKToolTipStyle::RichEdit);
   m_host.m_tools[0].text = u"{\\rtf1 Plain {\\b bold} text}";
   Hover(150, 110);
   ASSERT_TRUE(Shown());
@@ -509,7 +538,7 @@ TEST_F(ToolTipTest, RichTextAndHtmlLooks) {
   EXPECT_GT(rcRich.Width(), 6);
   EXPECT_LT(rcRich.Width(), m_pContext->GetMaxTipWidth());
 
-  m_pContext->SetStyle(CTKToolTipContext::tkToolTipHTML);
+  m_pContext->SetStyle(TKToolTipStyle::HTML);
   Hover(150, 110);
   EXPECT_FALSE(Shown()) << "there is no browser control to show HTML";
 }

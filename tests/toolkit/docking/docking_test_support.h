@@ -89,6 +89,7 @@ class DockingFrame : public CFrameWnd {
       if (wParam == TKDockingPaneNotifyAction) {
         auto* pRecord = reinterpret_cast<TK_DOCKINGPANE_ACTION*>(lParam);
         actions.push_back(static_cast<int>(pRecord->action));
+        actionPanes.push_back(pRecord->pPane->GetID());
         if (refuse.count(static_cast<int>(pRecord->action))) pRecord->bCancel = TRUE;
         if (onAction) onAction(static_cast<int>(pRecord->action));
       }
@@ -100,6 +101,7 @@ class DockingFrame : public CFrameWnd {
   }
   std::vector<int> codes;
   std::vector<int> actions;
+  std::vector<int> actionPanes;  // the id of the pane each action names, read as it is told
   std::vector<int> shown;
   std::set<int> refuse;
   bool keepOpen = false;

@@ -74,6 +74,20 @@ class AutoHideTest : public LookTest {
     pv::test::PumpUntilIdle();
     RunLayout();
   }
+  // A pane's tab on its strip (the strip's client coordinates).
+  CRect TabRect(int nID) const {
+    for (int side = 0; side < 4; ++side) {
+      CTKDockingPaneAutoHidePanel* pPanel = Panel(side);
+      if (!pPanel) continue;
+      for (const auto& pGroup : pPanel->GetTabGroups())
+        for (int i = 0; i < pGroup->GetItemCount(); ++i) {
+          CTKTabManagerItem* pItem = pGroup->GetItem(i);
+          if (reinterpret_cast<CTKDockingPane*>(pItem->GetData())->GetID() == nID) return pItem->GetRect();
+        }
+    }
+    ADD_FAILURE() << "no tab for pane " << nID;
+    return CRect(0, 0, 0, 0);
+  }
   // The screen point at the middle of a pane's tab on its strip.
   POINT TabPoint(int nID) const {
     for (int side = 0; side < 4; ++side) {
@@ -90,7 +104,12 @@ class AutoHideTest : public LookTest {
     ADD_FAILURE() << "no tab for pane " << nID;
     return {-1, -1};
   }
-  CTKDockingPaneAutoHideWnd* OutWnd() const { return Panel(0) ? Panel(0)->GetActiveWnd() : nullptr; }
+  // The slid-out window, whichever strip it came from.
+  CTKDockingPaneAutoHideWnd* OutWnd() const {
+    for (int side = 0; side < 4; ++side)
+      if (Panel(side) && Panel(side)->GetActiveWnd()) return Panel(side)->GetActiveWnd();
+    return nullptr;
+  }
   static CRect WindowRectOf(HWND hWnd) {
     CRect rc;
     ::GetWindowRect(hWnd, &rc);
@@ -383,6 +402,130 @@ TEST_F(AutoHideTest, ADragRestingOnATabSlidesItOut) {
   pv::test::AdvanceAndPump(500);
   pTarget->OnDragOver(pPanel, nullptr, 0, CPoint(pt));
   EXPECT_EQ(OutWnd(), nullptr);
+}
+
+// ---- the top strip -------------------------------------------------------------------------------
+
+// One pane docked along the frame's top, hidden to the top strip.
+class AutoHideTopTest : public AutoHideTest {
+ protected:
+  void SetUp() override {
+    pv::Clock::SetFakeUtc(2026, 12, 12, 12);
+    m_pManager->SetTheme(TKDockingPaneTheme::VisualStudio2005Beta1);
+    MakePane(4000, u"Work View", kWorkFill, TKDockingDirection::Top);
+    RunLayout();
+    ::SetForegroundWindow(m_hwndFrame);
+    pv::test::PumpUntilIdle();
+  }
+};
+
+// The pin sends a top pane to the strip across the frame's top; its tab
+// slides the pane down out of the strip in steps, the window's lower edge
+// is drawn as the look's edge and drags the height, and the pane slides
+// back up after the mouse left.
+TEST_F(AutoHideTopTest, TheTopStripSlidesItsPaneDownAndItsLowerEdgeResizes) {
+  ClickPin(4000);
+  EXPECT_EQ(Sanity(), "");
+  EXPECT_EQ(Strips(), "T[T[4000*]]");
+  CTKDockingPaneAutoHidePanel* pPanel = Panel(2);
+  ASSERT_TRUE(pPanel && pPanel->GetSafeHwnd());
+  const CRect rcStrip = WindowRectOf(pPanel->GetSafeHwnd());
+  const CRect rcFrame = WindowRectOf(m_hwndFrame);
+  EXPECT_EQ(rcStrip.Height(), pPanel->GetPanelThickness());
+  EXPECT_GT(rcStrip.Width(), rcFrame.Width() / 2);
+  EXPECT_EQ(m_pManager->GetClientContainer()->GetScreenRect().top, rcStrip.bottom);
+  EXPECT_FALSE(::IsWindowVisible(ContainerWindow(4000)));
+  Shot("autohide-top-strip");
+  // The tab hangs from the frame's edge: its face reaches the strip's top
+  // row and its outline closes it towards the frame's inside.
+  {
+    HWND hPanel = pPanel->GetSafeHwnd();
+    const CRect rcTab = TabRect(4000);
+    const int x = rcTab.left + 3;
+    const COLORREF face = Pixel(hPanel, x, rcTab.CenterPoint().y);
+    EXPECT_EQ(Pixel(hPanel, x, 0), face);
+    int closing = 0;
+    while (closing < rcStrip.Height() && Pixel(hPanel, x, closing) == face) ++closing;
+    EXPECT_GT(closing, rcTab.CenterPoint().y);
+    EXPECT_LT(closing, rcStrip.Height());
+  }
+
+  // The tab on the top strip is where the pointer finds it.
+  CTKDockingPaneAutoHideWnd* pWnd = HoverTab(4000);
+  ASSERT_TRUE(pWnd);
+  EXPECT_EQ(pWnd->GetPanel(), pPanel);
+  HWND hWnd = pWnd->GetSafeHwnd();
+  const CRect rcFull = pWnd->GetFullRect();
+  ASSERT_EQ(pWnd->GetStepCount(), kSteps);
+  for (int i = 0; i < kSteps; ++i) {
+    const CRect rc = WindowRectOf(hWnd);
+    EXPECT_EQ(rc.top, rcStrip.bottom) << i;
+    EXPECT_EQ(rc.Width(), rcFull.Width()) << i;
+    EXPECT_EQ(rc.Height(), (i + 1) * rcFull.Height() / kSteps) << i;
+    pv::test::AdvanceAndPump(kStep);
+  }
+  EXPECT_EQ(Count(TKDockingPaneAction::Expanded), 1);
+
+  // Fully out: the container (caption, then the pane) from the strip down
+  // to the edge, then the edge (the look's dark line at the bottom, its
+  // shadow above, the client colour above that).
+  const CRect rcWndOut = WindowRectOf(hWnd);
+  const CRect rcContainer = WindowRectOf(ContainerWindow(4000));
+  EXPECT_EQ(::GetParent(ContainerWindow(4000)), hWnd);
+  EXPECT_EQ(rcContainer.top, rcWndOut.top);
+  EXPECT_EQ(rcContainer.bottom, rcWndOut.bottom - CTKDockingPaneAutoHideWnd::kResizeEdge);
+  EXPECT_EQ(rcContainer.Width(), rcWndOut.Width());
+  const CRect rcOut = Client(hWnd);
+  const int x = rcOut.Width() / 2, h = rcOut.Height();
+  const int edge = CTKDockingPaneAutoHideWnd::kResizeEdge;
+  CTKDockingPanePaintManager* pLook = m_pManager->GetPaintManager();
+  constexpr int kLookClient = 51, kLookEdgeDark = 18, kLookEdgeShadow = 16;
+  EXPECT_EQ(Pixel(hWnd, x, h / 2), kWorkFill);
+  EXPECT_EQ(Pixel(hWnd, x, h - edge - 1), kWorkFill);
+  EXPECT_EQ(Pixel(hWnd, x, h - 1), pLook->GetColor(kLookEdgeDark) & 0xFFFFFF);
+  EXPECT_EQ(Pixel(hWnd, x, h - 2), pLook->GetColor(kLookEdgeShadow) & 0xFFFFFF);
+  EXPECT_EQ(Pixel(hWnd, x, h - edge), pLook->GetColor(kLookClient) & 0xFFFFFF);
+  Shot("autohide-top-out");
+
+  // The lower edge drags the height, live and through the outline; the
+  // new height is the container's docking height.
+  for (const BOOL bTracker : {FALSE, TRUE})
+    for (const int dy : {40, -30}) {
+      m_pManager->m_bUseSplitterTracker = bTracker;
+      const CRect rc = WindowRectOf(hWnd);
+      const POINT from{rc.CenterPoint().x, rc.bottom - 2};
+      pv::test::MouseMove(from.x, from.y);
+      pv::test::MouseDown(pv::test::Button::Left, from.x, from.y);
+      pv::test::MouseMove(from.x, from.y + dy / 2);
+      pv::test::MouseMove(from.x, from.y + dy);
+      pv::test::MouseUp(pv::test::Button::Left, from.x, from.y + dy);
+      pv::test::PumpUntilIdle();
+      const CRect rcNow = WindowRectOf(hWnd);
+      EXPECT_EQ(rcNow.top, rc.top) << dy << " tracker " << bTracker;
+      EXPECT_EQ(rcNow.Height(), rc.Height() + dy) << dy << " tracker " << bTracker;
+      EXPECT_EQ(ContainerOf(4000)->GetDockingSize().cy, rcNow.Height() - edge) << dy << " tracker " << bTracker;
+      EXPECT_EQ(Pixel(hWnd, x, rcNow.Height() - 1), pLook->GetColor(kLookEdgeDark) & 0xFFFFFF) << dy;
+    }
+  EXPECT_EQ(Count(TKDockingPaneAction::SplitterResized), 4);
+
+  // Away from window and strip: back up into the strip in steps.
+  const POINT away = Away();
+  pv::test::MouseMove(away.x, away.y);
+  for (int waited = 0; waited < 2000 && !pWnd->IsClosing(); waited += 4) pv::test::AdvanceAndPump(4);
+  ASSERT_TRUE(pWnd->IsClosing());
+  std::vector<int> back;
+  for (int beats = 0; beats <= kSteps && ::IsWindowVisible(hWnd); ++beats) {
+    EXPECT_EQ(WindowRectOf(hWnd).top, rcStrip.bottom);
+    back.push_back(WindowRectOf(hWnd).Height());
+    pv::test::AdvanceAndPump(kStep);
+  }
+  pv::test::PumpUntilIdle();
+  ASSERT_GE(back.size(), 2u);
+  for (size_t i = 1; i < back.size(); ++i) EXPECT_LT(back[i], back[i - 1]);
+  EXPECT_FALSE(::IsWindow(hWnd));
+  EXPECT_EQ(Count(TKDockingPaneAction::Collapsed), 1);
+  EXPECT_FALSE(::IsWindowVisible(ContainerWindow(4000)));
+  EXPECT_EQ(Sanity(), "");
 }
 
 // ---- stored layouts with a strip -----------------------------------------------------------------

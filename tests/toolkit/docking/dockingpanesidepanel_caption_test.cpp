@@ -320,7 +320,7 @@ TEST_F(SidePanelCaptionTest, ButtonsShowTheirTips) {
   CTKDockingPaneSidePanel* pPanel = DockWorkView(TKDockingDirection::Right);
   ASSERT_NE(pPanel, nullptr);
   CTKToolTipContext* pContext = m_pManager->GetToolTipContext();
-  pContext->SetStyle(CTKToolTipContext::tkToolTipOwn);
+  pContext->SetStyle(TKToolTipStyle::Own);
   struct Case {
     CPoint pt;
     const char16_t* tip;

@@ -84,6 +84,54 @@ TEST_F(TabbedCloseTest, ClosingTheLastPaneTakesTheWindowAwayAndGivesTheFocusToTh
   EXPECT_EQ(Sanity(), "");
 }
 
+// The active pane closed by its button while it has the focus: the owner is
+// told it closes, is deactivated and closed (each record names it, and the
+// next pane of its container is activated between), and the closed pane
+// stays whole until the manager lets go of it with the layout.
+TEST_F(TabbedCloseTest, TheActivePaneClosedWhileActiveIsDeactivatedByName) {
+  struct Case {
+    const char* name;
+    bool tabbed;  // 4004 is the next tab of 4000's container
+    std::vector<int> actions;
+    std::vector<int> actionPanes;
+    int active;  // 0: none
+  };
+  const int closing = static_cast<int>(TKDockingPaneAction::Closing);
+  const int closed = static_cast<int>(TKDockingPaneAction::Closed);
+  const int deactivated = static_cast<int>(TKDockingPaneAction::Deactivated);
+  const int activated = static_cast<int>(TKDockingPaneAction::Activated);
+  const Case cases[] = {
+      {"the last pane of its container", false, {closing, deactivated, closed}, {4000, 4000, 4000}, 0},
+      {"a tab beside another", true, {closing, deactivated, activated, closed}, {4000, 4000, 4004, 4000}, 4004},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!m_pManager) {
+      m_pManager = std::make_unique<CTKDockingPaneManager>();
+      ASSERT_TRUE(m_pManager->InstallDockingPanes(m_pFrame));
+    }
+    if (c.tabbed) TabTwoPanes(6);
+    else StackTwoPanes(6);
+    FocusPane(4000);
+    ASSERT_EQ(m_pManager->GetActivePane(), m_pManager->FindPane(4000));
+    m_pFrame->actions.clear();
+    m_pFrame->actionPanes.clear();
+    ClickClose(4000);
+    FocusPane(c.active ? c.active : 0);
+    EXPECT_TRUE(m_pManager->IsPaneClosed(m_pManager->FindPane(4000)));
+    EXPECT_EQ(m_pFrame->actions, c.actions);
+    EXPECT_EQ(m_pFrame->actionPanes, c.actionPanes);
+    EXPECT_EQ(m_pManager->GetActivePane(), c.active ? m_pManager->FindPane(c.active) : nullptr);
+    EXPECT_EQ(Sanity(), "");
+    // Shown again it is active again; the manager then goes while it is.
+    m_pManager->ShowPane(4000, TRUE);
+    FocusPane(4000);
+    EXPECT_EQ(m_pManager->GetActivePane(), m_pManager->FindPane(4000));
+    m_pManager.reset();
+    pv::test::PumpUntilIdle();
+  }
+}
+
 TEST_F(TabbedCloseTest, ASinglePaneShowsNoTabRowUnlessTheLookAsks) {
   struct Case {
     BOOL singleTab;

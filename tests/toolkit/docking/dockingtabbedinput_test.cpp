@@ -285,7 +285,7 @@ class TabbedTipsTest : public TabbedInputTest {
 
 TEST_F(TabbedTipsTest, ButtonsAndTabsShowTheirTips) {
   CTKToolTipContext* pContext = m_pManager->GetToolTipContext();
-  pContext->SetStyle(CTKToolTipContext::tkToolTipOwn);
+  pContext->SetStyle(TKToolTipStyle::Own);
   ::SetForegroundWindow(m_hwndFrame);
   const CRect rcClient = Client(m_hContainer);
   struct Case {

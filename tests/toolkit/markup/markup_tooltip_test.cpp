@@ -79,7 +79,7 @@ class MarkupToolTipTest : public ::testing::Test {
 };
 
 TEST_F(MarkupToolTipTest, ElementTipsShowAsMarkup) {
-  EXPECT_EQ(m_pContext->GetToolTipContext()->GetStyle(), CTKToolTipContext::tkToolTipMarkup);
+  EXPECT_EQ(m_pContext->GetToolTipContext()->GetStyle(), TKToolTipStyle::Markup);
   Show(
       u"<Canvas Background='White'>"
       u"<Border Canvas.Left='10' Canvas.Top='10' Width='100' Height='50' Background='Red'"

@@ -131,7 +131,7 @@ TEST_F(ReportPaintManagerTest, VisualStyleSetsRecolourGroupsAndGrid) {
   silver.colorName = u"Metallic";
   tk_test::FakeUxTheme::Install(silver);
   CTKReportPaintManager pm;
-  ASSERT_EQ(GetColorManager()->GetCurrentTheme(), 3);
+  ASSERT_EQ(GetColorManager()->GetCurrentTheme(), TKColorScheme::LunaSilver);
   EXPECT_EQ(pm.m_clrGridLine.GetColor(), RGB(229, 229, 235));
   EXPECT_EQ(pm.m_clrGroupShadeBorder.GetColor(), RGB(165, 164, 189));
   EXPECT_EQ(pm.m_clrIndentControl.GetColor(), RGB(253, 238, 201));

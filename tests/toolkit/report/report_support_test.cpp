@@ -235,6 +235,32 @@ TEST(ReportBehavior, DefaultSchemeTable) {
   }
   EXPECT_EQ(behavior.GetRowButton(3, 1)->m_nButton, 3);
   EXPECT_EQ(behavior.GetRowButton(3, 1)->m_nEvent, 1);
-  behavior.SetScheme(0);
-  EXPECT_FALSE(behavior.GetRowButton(1, 0)->bFocusRow) << "another scheme clears the settings";
+  EXPECT_EQ(behavior.GetScheme(), TKReportBehaviorScheme::Default);
+  behavior.SetScheme(TKReportBehaviorScheme::None);
+  EXPECT_EQ(behavior.GetScheme(), TKReportBehaviorScheme::None);
+  for (int nButton : {1, 3})
+    for (int nEvent : {0, 1})
+      for (auto c : table)
+        EXPECT_FALSE(behavior.GetRowButton(nButton, nEvent)->*c.setting)
+            << "another scheme clears the settings: " << c.name << " " << nButton << "/" << nEvent;
+}
+
+// The schemes by their numbers: the two known ones, every other refused.
+TEST(ReportBehavior, SchemeFromNumberKnowsTwoAndRefusesTheRest) {
+  const struct {
+    int nNumber;
+    std::optional<TKReportBehaviorScheme> scheme;
+  } cases[] = {
+      {0, TKReportBehaviorScheme::None},
+      {0x20000000, TKReportBehaviorScheme::Default},
+      {1, std::nullopt},
+      {-1, std::nullopt},
+      {0x20000001, std::nullopt},
+      {0x10000000, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nNumber);
+    EXPECT_EQ(TKReportBehaviorSchemeFromNumber(c.nNumber), c.scheme);
+    if (c.scheme) EXPECT_EQ(TKReportBehaviorSchemeNumber(*c.scheme), c.nNumber);
+  }
 }

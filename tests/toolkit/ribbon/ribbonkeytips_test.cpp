@@ -185,6 +185,39 @@ TEST_F(RibbonKeyTipsBuiltTest, TypingAControlsTipRunsIt) {
   EXPECT_EQ(m_commands, std::vector<UINT>{9100});
 }
 
+// A tab's tip typed right after Alt, as a user who knows it types: the
+// letter may be queued before Alt's release is handled. Either way it
+// reaches the tips, and the field that has the focus gets no letter.
+TEST_F(RibbonKeyTipsBuiltTest, ATipTypedRightAfterAltLeavesTheFocusedFieldAlone) {
+  CEdit field;
+  ASSERT_TRUE(field.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 300, 200, 324), m_pFrame, 1001));
+  struct Case {
+    const char* what;
+    bool bPumpedBetween;
+  };
+  const Case cases[] = {{"pumped between the keys", true}, {"queued together", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    field.SetWindowText(u"");
+    field.SetFocus();
+    Pump();
+    pv::test::KeyPress(VK_MENU);
+    if (c.bPumpedBetween) Pump();
+    pv::test::KeyPress('V');
+    Pump();
+    CString strText;
+    field.GetWindowText(strText);
+    EXPECT_EQ(strText, CString(u"")) << "the tip's letter was typed into the field";
+    EXPECT_EQ(m_pRibbon->GetCurSel(), 1);
+    EXPECT_EQ(m_pCommandBars->GetKeyboardTipsLevel(), 2);
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(m_pRibbon->IsTrackingMode());
+    m_pRibbon->SetCurSel(0);
+  }
+  field.DestroyWindow();
+}
+
 TEST_F(RibbonKeyTipsBuiltTest, AReducedGroupsControlsGetNoTipsItsPopupButtonOneWithZ) {
   SetClientWidth(300);
   ASSERT_NE(Describe().find('P'), std::string::npos) << Describe();

@@ -243,7 +243,7 @@ TEST_F(TabPaintManagerTest, VerticalFontsAreNeverSmallerThanElevenPixels) {
 
 TEST_F(TabPaintManagerTest, Office2003FollowsTheChosenSchemeUnlessSchemesAreOff) {
   struct Case {
-    int theme;
+    TKColorScheme theme;
     BOOL disabled;
     COLORREF frameBorder;
     COLORREF normalFace;
@@ -251,18 +251,18 @@ TEST_F(TabPaintManagerTest, Office2003FollowsTheChosenSchemeUnlessSchemesAreOff)
     bool luna;
   };
   const Case cases[] = {
-      {CTKColorManager::tkThemeLunaBlue, FALSE, RGB(59, 97, 156), RGB(162, 192, 246), RGB(196, 218, 250), true},
-      {CTKColorManager::tkThemeLunaOlive, FALSE, RGB(96, 128, 88), RGB(208, 222, 170), RGB(228, 241, 242), true},
-      {3, FALSE, RGB(124, 124, 148), RGB(217, 217, 230), RGB(243, 243, 247), true},
-      {CTKColorManager::tkThemeAero, FALSE, RGB(59, 97, 156), RGB(162, 192, 246), RGB(196, 218, 250), true},
-      {CTKColorManager::tkThemeLunaOlive, TRUE, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNFACE),
+      {TKColorScheme::LunaBlue, FALSE, RGB(59, 97, 156), RGB(162, 192, 246), RGB(196, 218, 250), true},
+      {TKColorScheme::LunaOlive, FALSE, RGB(96, 128, 88), RGB(208, 222, 170), RGB(228, 241, 242), true},
+      {TKColorScheme::LunaSilver, FALSE, RGB(124, 124, 148), RGB(217, 217, 230), RGB(243, 243, 247), true},
+      {TKColorScheme::Aero, FALSE, RGB(59, 97, 156), RGB(162, 192, 246), RGB(196, 218, 250), true},
+      {TKColorScheme::LunaOlive, TRUE, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNFACE),
        ::GetSysColor(COLOR_BTNFACE), false},
-      {CTKColorManager::tkThemeNone, FALSE, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNFACE),
+      {TKColorScheme::None, FALSE, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNFACE),
        ::GetSysColor(COLOR_BTNFACE), false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "theme " << c.theme << " disabled " << c.disabled);
-    GetColorManager()->SetCurrentTheme(TKColorSchemeFromNumber(c.theme).value());
+    SCOPED_TRACE(testing::Message() << "theme " << TKColorSchemeNumber(c.theme) << " disabled " << c.disabled);
+    GetColorManager()->SetCurrentTheme(c.theme);
     GetColorManager()->DisableLunaColors(c.disabled);
     for (int bit : {4, 16, 64}) {
       SCOPED_TRACE(bit);
@@ -294,21 +294,21 @@ TEST_F(TabPaintManagerTest, ThePaintManagersOwnSwitchTurnsSchemesOff) {
 TEST_F(TabPaintManagerTest, VisualStudio2008ClassicColoursFollowTheScheme) {
   GetColorManager()->DisableLunaColors(TRUE);
   struct Case {
-    int theme;
+    TKColorScheme theme;
     COLORREF selected, hot, border;
   };
   const Case cases[] = {
-      {CTKColorManager::tkThemeNone, ::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_WINDOW),
+      {TKColorScheme::None, ::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_WINDOW),
        GetColorManager()->GetColor(57)},
-      {CTKColorManager::tkThemeLunaOlive, RGB(141, 198, 182), RGB(175, 175, 142), RGB(147, 160, 112)},
-      {3, RGB(225, 226, 236), RGB(255, 201, 128), RGB(147, 145, 176)},
-      {CTKColorManager::tkThemeAero, RGB(250, 230, 210), RGB(129, 208, 241), RGB(105, 161, 191)},
-      {CTKColorManager::tkThemeLunaBlue, RGB(193, 210, 238), RGB(167, 191, 227), RGB(152, 181, 226)},
-      {4, RGB(193, 210, 238), RGB(167, 191, 227), RGB(152, 181, 226)},
+      {TKColorScheme::LunaOlive, RGB(141, 198, 182), RGB(175, 175, 142), RGB(147, 160, 112)},
+      {TKColorScheme::LunaSilver, RGB(225, 226, 236), RGB(255, 201, 128), RGB(147, 145, 176)},
+      {TKColorScheme::Aero, RGB(250, 230, 210), RGB(129, 208, 241), RGB(105, 161, 191)},
+      {TKColorScheme::LunaBlue, RGB(193, 210, 238), RGB(167, 191, 227), RGB(152, 181, 226)},
+      {TKColorScheme::Royale, RGB(193, 210, 238), RGB(167, 191, 227), RGB(152, 181, 226)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.theme);
-    GetColorManager()->SetCurrentTheme(TKColorSchemeFromNumber(c.theme).value());
+    SCOPED_TRACE(TKColorSchemeNumber(c.theme));
+    GetColorManager()->SetCurrentTheme(c.theme);
     CTKTabPaintManagerColorSet* pSet = manager.SetColor(TKTabColorSet::VisualStudio2008);
     EXPECT_EQ(pSet->m_clrButtonSelected.GetColor(), c.selected);
     EXPECT_EQ(pSet->m_clrButtonHighlighted.GetColor(), c.hot);

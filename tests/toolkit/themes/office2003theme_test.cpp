@@ -36,8 +36,8 @@ class GradientLooksTest : public cbtest::CommandBarsFixture {
     for (CTKPaintManager* pLook : m_looks) pLook->InternalRelease();
   }
   template <class Look>
-  Look* Make(int nScheme) {
-    GetColorManager()->SetCurrentTheme(TKColorSchemeFromNumber(nScheme).value());
+  Look* Make(TKColorScheme scheme) {
+    GetColorManager()->SetCurrentTheme(scheme);
     Look* pLook = new Look();
     m_looks.push_back(pLook);
     pLook->RefreshMetrics();
@@ -47,7 +47,7 @@ class GradientLooksTest : public cbtest::CommandBarsFixture {
 };
 
 TEST_F(GradientLooksTest, WithoutASchemeTheSystemMixesAndFlatHotRectanglesStay) {
-  auto* pLook = Make<CTKOffice2003Theme>(CTKColorManager::tkThemeNone);
+  auto* pLook = Make<CTKOffice2003Theme>(TKColorScheme::None);
   CTKColorManager* pColors = GetColorManager();
   const COLORREF face = pColors->GetColor(COLOR_BTNFACE);
   const COLORREF window = pColors->GetColor(COLOR_WINDOW);
@@ -70,24 +70,24 @@ TEST_F(GradientLooksTest, WithoutASchemeTheSystemMixesAndFlatHotRectanglesStay) 
 
 TEST_F(GradientLooksTest, EachSchemeGivesItsTableColours) {
   struct Case {
-    int nScheme;
+    TKColorScheme scheme;
     COLORREF dockLight, faceDark;
     float faceFactor;
     COLORREF shadow, c38, c30, c41, tearOff, caption;
   } cases[] = {
-      {CTKColorManager::tkThemeLunaBlue, RGB(158, 190, 245), RGB(129, 169, 226), 0.75f, RGB(59, 97, 156),
+      {TKColorScheme::LunaBlue, RGB(158, 190, 245), RGB(129, 169, 226), 0.75f, RGB(59, 97, 156),
        RGB(39, 65, 118), RGB(196, 219, 249), RGB(246, 246, 246), RGB(169, 199, 240), RGB(42, 102, 201)},
-      {CTKColorManager::tkThemeLunaOlive, RGB(217, 217, 167), RGB(183, 198, 145), 0.3f, RGB(96, 128, 88),
+      {TKColorScheme::LunaOlive, RGB(217, 217, 167), RGB(183, 198, 145), 0.3f, RGB(96, 128, 88),
        RGB(81, 94, 51), RGB(209, 222, 173), RGB(244, 244, 238), RGB(197, 212, 159), RGB(116, 134, 94)},
-      {CTKColorManager::tkThemeLunaSilver, RGB(215, 215, 229), RGB(156, 155, 183), 0.75f, RGB(124, 124, 148),
+      {TKColorScheme::LunaSilver, RGB(215, 215, 229), RGB(156, 155, 183), 0.75f, RGB(124, 124, 148),
        RGB(84, 84, 117), RGB(219, 218, 228), RGB(253, 250, 255), RGB(192, 192, 211), RGB(122, 121, 153)},
       // The other schemes take the blue column.
-      {CTKColorManager::tkThemeRoyale, RGB(158, 190, 245), RGB(129, 169, 226), 0.75f, RGB(59, 97, 156),
+      {TKColorScheme::Royale, RGB(158, 190, 245), RGB(129, 169, 226), 0.75f, RGB(59, 97, 156),
        RGB(39, 65, 118), RGB(196, 219, 249), RGB(246, 246, 246), RGB(169, 199, 240), RGB(42, 102, 201)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.nScheme);
-    auto* pLook = Make<CTKOffice2003Theme>(c.nScheme);
+    SCOPED_TRACE(TKColorSchemeNumber(c.scheme));
+    auto* pLook = Make<CTKOffice2003Theme>(c.scheme);
     EXPECT_TRUE(pLook->m_bSchemeColors);
     EXPECT_EQ(pLook->m_grcDockBar.clrLight.GetColor(), c.dockLight);
     EXPECT_EQ(pLook->m_grcToolBarFace.clrDark.GetColor(), c.faceDark);
@@ -114,17 +114,17 @@ TEST_F(GradientLooksTest, EachSchemeGivesItsTableColours) {
 
 TEST_F(GradientLooksTest, WhidbeyFollowsTheColourManagersSchemeNotTheLooksChoice) {
   // The Office 2003 scheme table never applies to Whidbey.
-  auto* pBlue = Make<CTKWhidbeyTheme>(CTKColorManager::tkThemeLunaBlue);
+  auto* pBlue = Make<CTKWhidbeyTheme>(TKColorScheme::LunaBlue);
   EXPECT_EQ(pBlue->GetColor(30), GetColorManager()->GetColor(30));
   EXPECT_EQ(pBlue->m_grcToolBarFace.clrLight.GetColor(), RGB(250, 249, 245));
   EXPECT_EQ(pBlue->m_grcExpandButton.clrDark.GetColor(), RGB(152, 152, 126));
   EXPECT_EQ(pBlue->m_grcPopupIconColumn.clrLight.GetColor(), RGB(250, 249, 245));
 
-  auto* pOlive = Make<CTKWhidbeyTheme>(CTKColorManager::tkThemeLunaOlive);
+  auto* pOlive = Make<CTKWhidbeyTheme>(TKColorScheme::LunaOlive);
   EXPECT_EQ(pOlive->m_grcExpandButton.clrDark.GetColor(), RGB(176, 172, 158));
   EXPECT_EQ(pOlive->GetColor(47), RGB(255, 255, 255));
 
-  auto* pSilver = Make<CTKWhidbeyTheme>(CTKColorManager::tkThemeLunaSilver);
+  auto* pSilver = Make<CTKWhidbeyTheme>(TKColorScheme::LunaSilver);
   EXPECT_EQ(pSilver->m_grcToolBarFace.clrLight.GetColor(), RGB(243, 244, 250));
   EXPECT_EQ(pSilver->GetColor(30), RGB(219, 218, 228));
   EXPECT_EQ(pSilver->GetColor(61), RGB(122, 121, 153));
@@ -134,7 +134,7 @@ TEST_F(GradientLooksTest, WhidbeyFollowsTheColourManagersSchemeNotTheLooksChoice
   GetColorManager()->SetCurrentTheme(TKColorScheme::LunaBlue);
   auto* pOffice = new CTKOffice2003Theme();
   m_looks.push_back(pOffice);
-  pOffice->m_nCurrentColorScheme = CTKColorManager::tkThemeNone;
+  pOffice->m_nCurrentColorScheme = TKColorSchemeNumber(TKColorScheme::None);
   pOffice->RefreshMetrics();
   EXPECT_FALSE(pOffice->m_bSchemeColors);
   EXPECT_EQ(pOffice->GetColor(30), GetColorManager()->GetColor(30));
@@ -215,7 +215,7 @@ TEST_F(GradientLooksTest, ABeadPixelOf255IsTransparentWhateverTheGradient) {
 }
 
 TEST_F(GradientLooksTest, OnlyANonFlatBarWithADockSideHasAFloatingFace) {
-  auto* pLook = Make<CTKOffice2003Theme>(CTKColorManager::tkThemeNone);
+  auto* pLook = Make<CTKOffice2003Theme>(TKColorScheme::None);
   struct Case {
     TKBarType type;
     DWORD dwFlags;
