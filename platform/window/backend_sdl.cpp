@@ -199,6 +199,10 @@ class SdlBackend : public Backend {
     // (WM_MOUSEACTIVATE), as the first press on a floating pane's caption
     // drags it and the first click on a floating bar is a command.
     Sdl()->SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The user's close of the only top-level window is that window's close
+    // command, asked as the window asks it; SDL would add its quit event,
+    // which closes every window as the session's end does, unasked.
+    Sdl()->SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (Sdl()->Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     const char* driver = Sdl()->GetCurrentVideoDriver();
     if (!driver || std::string(driver) == "dummy" || std::string(driver) == "offscreen") {

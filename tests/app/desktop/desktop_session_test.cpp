@@ -224,6 +224,38 @@ TEST_F(DesktopSession, ANewDatabaseKeepsItsLockAndLogWhileAnotherProgramReadsIt)
   EXPECT_TRUE(program.Alive());
 }
 
+// The window manager's close of the main window (a panel's or the window
+// list's close; the frame is the program's only top-level window then) asks
+// "Confirm Close" as the frame's own close button does, and Cancel keeps
+// the program running with its window.
+TEST_F(DesktopSession, TheWindowManagersCloseAsksAndCancelKeepsTheProgram) {
+  StartProgram();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = frame;
+  e.xclient.message_type = XInternAtom(x.dpy(), "_NET_CLOSE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = CurrentTime;
+  e.xclient.data.l[1] = 2;  // from a pager or panel
+  XSendEvent(x.dpy(), DefaultRootWindow(x.dpy()), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(x.dpy());
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 20)) << "no \"Confirm Close\"";
+  Window box = x.Windows("Confirm Close").front();
+  ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
+  SleepMs(500);  // painted
+  Shot("wm-close-question");
+  Keys({"Escape"});
+  ASSERT_TRUE(x.WaitFor([&] { return x.Windows("Confirm Close").empty(); }, 10)) << "the question stayed";
+  SleepMs(2000);  // a close that came behind the question would have ended the program by now
+  EXPECT_TRUE(program.Alive()) << "the program ended after Cancel";
+  EXPECT_TRUE(FrameShown()) << "the main window went after Cancel";
+  Shot("wm-close-cancelled");
+  if (!program.Alive()) return;
+  AskClose();
+  AnswerClose(true);
+  EXPECT_TRUE(program.Wait(60));
+}
+
 // Keyboard tips typed fast, as a user who knows them types: Alt, then P at
 // once, while the focus is in a form's title. Each P reaches the tips (the
 // Pravenor tab's), none the title: once saved, the frame's title still
