@@ -74,35 +74,35 @@ class AutoHideTest : public LookTest {
     pv::test::PumpUntilIdle();
     RunLayout();
   }
-  // A pane's tab on its strip (the strip's client coordinates).
-  CRect TabRect(int nID) const {
+  // A pane's tab and the strip that shows it.
+  struct StripTab {
+    CTKDockingPaneAutoHidePanel* pPanel = nullptr;
+    CTKTabManagerItem* pItem = nullptr;
+  };
+  StripTab FindTab(int nID) const {
     for (int side = 0; side < 4; ++side) {
       CTKDockingPaneAutoHidePanel* pPanel = Panel(side);
       if (!pPanel) continue;
       for (const auto& pGroup : pPanel->GetTabGroups())
         for (int i = 0; i < pGroup->GetItemCount(); ++i) {
           CTKTabManagerItem* pItem = pGroup->GetItem(i);
-          if (reinterpret_cast<CTKDockingPane*>(pItem->GetData())->GetID() == nID) return pItem->GetRect();
+          if (reinterpret_cast<CTKDockingPane*>(pItem->GetData())->GetID() == nID) return {pPanel, pItem};
         }
     }
     ADD_FAILURE() << "no tab for pane " << nID;
-    return CRect(0, 0, 0, 0);
+    return {};
+  }
+  // A pane's tab on its strip (the strip's client coordinates).
+  CRect TabRect(int nID) const {
+    const StripTab tab = FindTab(nID);
+    return tab.pItem ? tab.pItem->GetRect() : CRect(0, 0, 0, 0);
   }
   // The screen point at the middle of a pane's tab on its strip.
   POINT TabPoint(int nID) const {
-    for (int side = 0; side < 4; ++side) {
-      CTKDockingPaneAutoHidePanel* pPanel = Panel(side);
-      if (!pPanel) continue;
-      for (const auto& pGroup : pPanel->GetTabGroups())
-        for (int i = 0; i < pGroup->GetItemCount(); ++i) {
-          CTKTabManagerItem* pItem = pGroup->GetItem(i);
-          if (reinterpret_cast<CTKDockingPane*>(pItem->GetData())->GetID() != nID) continue;
-          const CPoint c = pItem->GetRect().CenterPoint();
-          return pv::test::ClientPoint(pPanel->GetSafeHwnd(), c.x, c.y);
-        }
-    }
-    ADD_FAILURE() << "no tab for pane " << nID;
-    return {-1, -1};
+    const StripTab tab = FindTab(nID);
+    if (!tab.pItem) return {-1, -1};
+    const CPoint c = tab.pItem->GetRect().CenterPoint();
+    return pv::test::ClientPoint(tab.pPanel->GetSafeHwnd(), c.x, c.y);
   }
   // The slid-out window, whichever strip it came from.
   CTKDockingPaneAutoHideWnd* OutWnd() const {
