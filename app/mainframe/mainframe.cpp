@@ -251,7 +251,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (!AttachTabClient()) return -1;
   // The stored size and skin, in the skinned look (another look chosen to
   // check keeps its own colours).
-  if (CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintThemeNumber(TKPaintTheme::Ribbon)) ApplyStoredLook();
+  if (CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintTheme::Ribbon) ApplyStoredLook();
   RecalcLayout();
   PostMessage(kLoadCommandBarsMessage);
   return 0;
@@ -289,7 +289,7 @@ BOOL CMainFrame::CreateTreePanes() {
   // own look: they are made in it at once (the first look's tab margins
   // below would be dropped with it anyway).
   const bool bSkinFollows =
-      CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintThemeNumber(TKPaintTheme::Ribbon) &&
+      CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintTheme::Ribbon &&
       FindSkinByName(m_popupSettings.m_skinStyle) != nullptr;
   m_paneManager.SetTheme(bSkinFollows ? kSkinDockingTheme : kDockingTheme);
   // The trees float, dock and hide on the strips but are never closed.

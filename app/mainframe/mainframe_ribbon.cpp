@@ -275,7 +275,7 @@ BOOL CMainFrame::CreateRibbonTabs() {
   // now; the frame is laid out once the build is done instead (by the
   // frame's creation, or at its next idle time, which the ribbon asks for).
   if (CTKPaintManager::GetCurrent() &&
-      CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintThemeNumber(TKPaintTheme::Ribbon)) {
+      CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintTheme::Ribbon) {
     const BOOL bHeld = m_bHoldLayout;
     const BOOL bAsked = m_bLayoutHeld;
     m_bHoldLayout = TRUE;

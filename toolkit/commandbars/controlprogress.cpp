@@ -51,11 +51,10 @@ CTKProgressPaintManager::~CTKProgressPaintManager() = default;
 void CTKProgressPaintManager::RefreshMetrics() { m_themeProgress.OpenThemeData(nullptr, kProgressClass); }
 
 BOOL CTKProgressPaintManager::IsThemed() {
-  // The foundation's painters see a look's number; a look without one is
-  // the default look.
+  // A painter whose look does not tell counts as the default look.
   auto* pSource = dynamic_cast<CTKPaintThemeSource*>(m_pPaintManager);
-  const int nTheme = pSource ? pSource->GetBaseTheme() : TKPaintThemeNumber(TKPaintTheme::Default);
-  if (nTheme == TKPaintThemeNumber(TKPaintTheme::Default) || nTheme == TKPaintThemeNumber(TKPaintTheme::Office))
+  const TKPaintTheme theme = pSource ? pSource->GetBaseTheme() : TKPaintTheme::Default;
+  if (theme == TKPaintTheme::Default || theme == TKPaintTheme::Office)
     return FALSE;
   return m_themeProgress.IsAppThemed();
 }

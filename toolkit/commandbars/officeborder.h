@@ -16,12 +16,11 @@ constexpr int kTKBorderColorOffice2003 = 54;
 constexpr int kTKBorderColorNativeXP = 57;
 constexpr int kTKBorderColorOther = 52;
 
-// The factory number of the process-wide bar look (made with the default
-// look when there is none yet); a look that does not tell counts as the
-// default one.
-inline int TKCurrentBarTheme() {
+// The process-wide bar look (made with the default look when there is none
+// yet); a look that does not tell counts as the default one.
+inline TKPaintTheme TKCurrentBarTheme() {
   auto* pSource = dynamic_cast<CTKPaintThemeSource*>(CTKBarPaintManager::GetCurrent());
-  return pSource ? pSource->GetBaseTheme() : TKPaintThemeNumber(TKPaintTheme::Default);
+  return pSource ? pSource->GetBaseTheme() : TKPaintTheme::Default;
 }
 
 template <class TBase, int kFlags = 1>
@@ -31,12 +30,12 @@ class CTKOfficeBorder : public TBase {
   virtual COLORREF GetBorderColor(BOOL bTopLeft) {
     CTKColorManager* pColors = GetColorManager();
     switch (TKCurrentBarTheme()) {
-      case static_cast<int>(TKPaintTheme::Default):
-      case static_cast<int>(TKPaintTheme::Office):
+      case TKPaintTheme::Default:
+      case TKPaintTheme::Office:
         return pColors->GetColor(bTopLeft ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
-      case static_cast<int>(TKPaintTheme::Office2003):
+      case TKPaintTheme::Office2003:
         return pColors->GetColor(kTKBorderColorOffice2003);
-      case static_cast<int>(TKPaintTheme::NativeXP):
+      case TKPaintTheme::NativeXP:
         return pColors->GetColor(kTKBorderColorNativeXP);
       default:
         return pColors->GetColor(kTKBorderColorOther);

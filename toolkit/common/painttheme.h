@@ -28,10 +28,9 @@ inline int TKPaintThemeNumber(TKPaintTheme theme) { return static_cast<int>(them
 class CTKPaintThemeSource {
  public:
   virtual ~CTKPaintThemeSource() = default;
-  // The look's factory number.
-  virtual int GetBaseTheme() = 0;
-  // The same number under the name the foundation uses.
-  int GetThemeId() { return GetBaseTheme(); }
-  // The look; a number no look has reads as the default look.
-  TKPaintTheme GetPaintTheme() { return TKPaintThemeFromNumber(GetBaseTheme()).value_or(TKPaintTheme::Default); }
+  // The look the factory made (or Custom).
+  virtual TKPaintTheme GetBaseTheme() = 0;
+  // The same look under the names the foundation uses.
+  TKPaintTheme GetThemeId() { return GetBaseTheme(); }
+  TKPaintTheme GetPaintTheme() { return GetBaseTheme(); }
 };

@@ -89,9 +89,7 @@ CRect CTKScrollBase::CalcTrackingRect(const TK_SCROLLBAR_TRACKINFO*) const {
 int CTKScrollBase::GetScrollBarStyle() const {
   if (m_nScrollBarStyle != kStyleFromTheme) return m_nScrollBarStyle;
   const CTKScrollBarPaintManager* pm = GetScrollBarPaintManager();
-  // An unknown number is not the default look: it takes the themed style.
-  const int number = pm && pm->m_pPaintManager ? pm->m_pPaintManager->GetBaseTheme() : 0;
-  const std::optional<TKPaintTheme> theme = TKPaintThemeFromNumber(number);
+  const TKPaintTheme theme = pm && pm->m_pPaintManager ? pm->m_pPaintManager->GetBaseTheme() : TKPaintTheme::Default;
   if (theme == TKPaintTheme::Default) return kStyleFlat;
   if (theme == TKPaintTheme::Resource || theme == TKPaintTheme::Ribbon) return kStyleImages;
   return kStyleThemed;

@@ -204,7 +204,7 @@ BOOL CTKDatePickerControl::Create(DWORD style, const RECT& rect, CWnd* parent, U
 }
 
 void CTKDatePickerControl::OnResourceImagesChanged(UINT code, WPARAM, LPARAM) {
-  if (code != CTKResourceImages::kEventImagesChanged || !m_pPaintManager || m_pPaintManager->GetPaintTheme() != 3)
+  if (code != CTKResourceImages::kEventImagesChanged || !m_pPaintManager || m_pPaintManager->GetPaintTheme() != TKPaintTheme::NativeXP)
     return;
   m_pPaintManager->RefreshMetrics();
   RedrawControl(FALSE);

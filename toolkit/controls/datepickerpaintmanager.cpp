@@ -91,7 +91,7 @@ void CTKDatePickerPaintManager::RefreshMetrics() {
 
   m_themeButton->CloseThemeData();
   CTKColorManager* colors = GetColorManager();
-  if (m_bUseVisualStyles && m_nPaintTheme >= 2 && !colors->IsLunaColorsDisabled()) {
+  if (m_bUseVisualStyles && !IsClassicLook() && !colors->IsLunaColorsDisabled()) {
     const TKColorScheme theme = colors->GetCurrentTheme();
     if (TKHasSchemeColors(theme)) {
       if (theme == TKColorScheme::LunaOlive) m_clrMonthHeaderBack.SetStandardValue(0xA7D9D9);
@@ -102,7 +102,7 @@ void CTKDatePickerPaintManager::RefreshMetrics() {
       m_themeButton->OpenThemeData(nullptr, u"BUTTON");
     }
   }
-  if (m_nPaintTheme < 2) {
+  if (IsClassicLook()) {
     m_clrSelectedDayBack.SetStandardValue(m_clr3DFace);
     m_clrSelectedDayText.SetStandardValue(m_clr3DText);
     m_clrTodayFrame.SetStandardValue(0x000082);
@@ -220,7 +220,7 @@ void CTKDatePickerPaintManager::DrawButton(CDC* dc, CRect rect, const CString& c
   dc->SetBkMode(TRANSPARENT);
   CRect text = rect;
   text.DeflateRect(1, 1);
-  if (IsThemed() && m_nPaintTheme > 1) {
+  if (IsThemed() && !IsClassicLook()) {
     const int state = pressed ? kStatePressed : hot ? kStateHot : kStateNormal;
     m_themeButton->DrawThemeBackground(dc->GetSafeHdc(), kPartPushButton, state, &rect, nullptr);
   } else {
@@ -310,7 +310,7 @@ void CTKDatePickerPaintManager::DrawMonthHeader(CDC* dc, CTKDatePickerItemMonth*
   control->GetClientRect(&client);
   DrawBorder(nullptr, control, client, FALSE);
   CRect band(month->m_rcMonth.left, month->m_rcMonth.top, month->m_rcMonth.right, month->m_rcHeader.bottom);
-  if (m_nPaintTheme != 0) {
+  if (m_paintTheme != TKPaintTheme::Default) {
     dc->FillSolidRect(band, GetHeaderBackColor());
   } else {
     // The classic header: bands joined across the columns with separators.

@@ -6,6 +6,7 @@
 
 #include "platform/framework/afx.h"
 #include "toolkit/common/colormanager.h"
+#include "toolkit/common/painttheme.h"
 
 class CTKDatePickerControl;
 class CTKDatePickerItemMonth;
@@ -63,7 +64,7 @@ class CTKDatePickerPaintManager : public CCmdTarget {
   // the date moved back by firstWeekOfYear - 1 days.
   static int GetWeekNumber(const COleDateTime& rowEnd, int firstWeekOfYear);
 
-  int GetPaintTheme() const { return m_nPaintTheme; }
+  TKPaintTheme GetPaintTheme() const { return m_paintTheme; }
   BOOL IsThemeEnabled() const { return m_bUseVisualStyles; }
   CFont* GetHeaderFont() { return &m_fontHeader; }
   CFont* GetDayNameFont() { return &m_fontDayName; }
@@ -114,5 +115,7 @@ class CTKDatePickerPaintManager : public CCmdTarget {
   BOOL m_bUseVisualStyles = TRUE;
   CTKWinThemeWrapper* m_themeButton = nullptr;
   HCURSOR m_hWeekCursor = nullptr;
-  int m_nPaintTheme = 2;
+  TKPaintTheme m_paintTheme = TKPaintTheme::Office2003;
+  // The two classic looks draw flat system-coloured buttons and header.
+  BOOL IsClassicLook() const { return m_paintTheme == TKPaintTheme::Default || m_paintTheme == TKPaintTheme::Office; }
 };

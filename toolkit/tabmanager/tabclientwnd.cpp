@@ -78,10 +78,10 @@ BOOL CTKTabClientWnd::Attach(CMDIFrameWnd* pFrame, BOOL bEnableGroups) {
   if (auto* pSite = dynamic_cast<CTKCommandBarsSiteBase<CMDIFrameWnd>*>(pFrame)) m_pCommandBars = pSite->GetCommandBars();
   if (!m_pDropTarget) m_pDropTarget = std::make_unique<CTabClientDropTarget>(this);
   SendMessage(m_nMsgUpdateSkinState, 0, 0);
-  const int nThemeBefore = m_nLastTheme;
+  const std::optional<TKPaintTheme> themeBefore = m_lastTheme;
   UpdatePaintManager();
   // A look just applied for a new theme has been measured already.
-  if (m_nLastTheme == nThemeBefore) m_pPaintManager->RefreshMetrics();
+  if (m_lastTheme == themeBefore) m_pPaintManager->RefreshMetrics();
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_bEnableGroups) {
     ::SetClassLongPtrW(m_hWnd, GCL_STYLE, ::GetClassLongPtrW(m_hWnd, GCL_STYLE) | CS_DBLCLKS);
@@ -442,16 +442,15 @@ void CTKTabClientWnd::UpdatePaintManager() {
   if (!m_bFollowTheme || !m_pCommandBars) return;
   auto* pBarLook = dynamic_cast<CTKPaintManager*>(m_pCommandBars->GetPaintManager());
   if (!pBarLook) return;
-  const int nTheme = pBarLook->GetThemeNumber();
-  if (nTheme == m_nLastTheme) return;
+  const TKPaintTheme barTheme = pBarLook->GetThemeNumber();
+  if (m_lastTheme == barTheme) return;
   CTKToolBar* pMenuBar = m_pCommandBars->GetMenuBar();
   const BOOL bRibbonMenuBar = pMenuBar && pMenuBar->GetType() == TKBarType::Ribbon;
   DWORD dwFlags = m_dwNavigateButtonFlags;
-  // A look installed directly has a number of its own (Custom): the plain tabs.
-  const TKPaintTheme barTheme = TKPaintThemeFromNumber(nTheme).value_or(TKPaintTheme::Custom);
+  // A look installed directly (Custom) gets the plain tabs.
   TKApplyTabClientLook(*m_pPaintManager, barTheme, bRibbonMenuBar, pBarLook->m_bClearTypeTextQuality, &dwFlags);
   m_pPaintManager->RefreshMetrics();
-  m_nLastTheme = nTheme;
+  m_lastTheme = barTheme;
   if (dwFlags != m_dwNavigateButtonFlags) {
     m_dwNavigateButtonFlags = dwFlags;
     for (int i = 0; i < GetWorkspaceCount(); ++i) UpdateNavigateButtons(m_arrWorkspaces[i]);
@@ -674,8 +673,8 @@ BOOL CTKTabClientWnd::IsImageDrawnTheme() const {
   if (!m_pCommandBars) return FALSE;
   auto* pBarLook = dynamic_cast<CTKPaintManager*>(m_pCommandBars->GetPaintManager());
   if (!pBarLook) return FALSE;
-  const int nTheme = pBarLook->GetThemeNumber();
-  return nTheme == TKPaintThemeNumber(TKPaintTheme::Resource) || nTheme == TKPaintThemeNumber(TKPaintTheme::Ribbon);
+  const TKPaintTheme theme = pBarLook->GetThemeNumber();
+  return theme == TKPaintTheme::Resource || theme == TKPaintTheme::Ribbon;
 }
 
 LRESULT CTKTabClientWnd::OnArrangeChildren(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/framework/afxole.h"
 #include "platform/framework/afxwnd.h"
 #include "toolkit/commandbars/controlrecentfiles.h"
+#include "toolkit/common/painttheme.h"
 #include "toolkit/tabmanager/tabmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
 
@@ -183,8 +185,8 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
   int GetSplitterWidth() const { return m_nSplitterSize; }
   // The frame's command bars, taken at Attach.
   CTKCommandBars* GetCommandBars() const { return m_pCommandBars; }
-  // The command-bar theme the look was last set from (-1: none yet).
-  int GetLastTheme() const { return m_nLastTheme; }
+  // The command-bar look the tabs' look was last set from (none yet: empty).
+  std::optional<TKPaintTheme> GetLastTheme() const { return m_lastTheme; }
 
   // ---- tab groups ----
   void MoveItem(CTKTabManagerItem* pItem, CWorkspace* pTarget, TKTabDropKind kind);
@@ -273,7 +275,7 @@ class CTKTabClientWnd : public CWnd, public CTKTabManagerAtom, public CTKTabGrou
   CTKControlTabWorkspace* m_pHostControl = nullptr;
   CMDIFrameWnd* m_pFrame = nullptr;
   std::unique_ptr<CTKTabPaintManager> m_pPaintManager;
-  int m_nLastTheme = -1;
+  std::optional<TKPaintTheme> m_lastTheme;
   BOOL m_bFollowTheme = TRUE;
   CWorkspace* m_pActiveWorkspace = nullptr;
   BOOL m_bHorizSplitting = FALSE;

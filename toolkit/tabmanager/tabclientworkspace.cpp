@@ -166,7 +166,7 @@ BOOL CWorkspace::IsTrackingSuspended() const { return GetMouseManager()->IsMouse
 BOOL CWorkspace::DrawParentBackground(CDC* pDC, const CRect& rc) {
   // The Visual Studio 2008 bars paint the header with their own gradient
   // across the frame's width, at least half the screen's.
-  const int kVisualStudio2008 = TKPaintThemeNumber(TKPaintTheme::VisualStudio2008);
+  constexpr TKPaintTheme kVisualStudio2008 = TKPaintTheme::VisualStudio2008;
   if (!m_pTabClientWnd || m_pTabClientWnd->GetLastTheme() != kVisualStudio2008) return FALSE;
   auto* pBarLook = dynamic_cast<CTKPaintManager*>(CTKPaintManager::GetCurrent());
   if (m_pTabClientWnd->GetCommandBars())

@@ -56,7 +56,7 @@ CTKDefaultTheme::CTKDefaultTheme() : m_nMenuTextColor(kButtonText) {
   m_iconsInfo.bIconsWithShadow = FALSE;
 }
 
-int CTKDefaultTheme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Default); }
+TKPaintTheme CTKDefaultTheme::GetBaseTheme() { return TKPaintTheme::Default; }
 
 void CTKDefaultTheme::RefreshMetrics() {
   CTKPaintManager::RefreshMetrics();

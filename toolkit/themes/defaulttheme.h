@@ -34,7 +34,7 @@ class CTKDefaultTheme : public CTKPaintManager {
   void DrawImage(CDC* pDC, CPoint pt, CSize sz, CTKImageManagerIcon* pIcon, const TKControlStates& states,
                  BOOL bToolBarImage) override;
   CSize DrawFloatingBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) override;
-  int GetBaseTheme() override;
+  TKPaintTheme GetBaseTheme() override;
   CSize GetButtonSize(CTKCommandBar* pBar) override;
 
   // An edit field's frame.

@@ -125,7 +125,7 @@ CTKNativeXPTheme::~CTKNativeXPTheme() {
   delete m_themePopup;
 }
 
-int CTKNativeXPTheme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::NativeXP); }
+TKPaintTheme CTKNativeXPTheme::GetBaseTheme() { return TKPaintTheme::NativeXP; }
 
 bool CTKNativeXPTheme::IsOpen(CTKWinThemeWrapper* pTheme) {
   return pTheme->GetThemeHandle() != nullptr && pTheme->IsAppThemed();

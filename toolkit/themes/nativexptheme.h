@@ -30,7 +30,7 @@ class CTKNativeXPTheme : public CTKDefaultTheme {
                            void* pParam) override;
   CSize DrawFloatingBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) override;
   void FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded) override;
-  int GetBaseTheme() override;
+  TKPaintTheme GetBaseTheme() override;
   void DrawCheckMark(CDC* pDC, CRect rc, COLORREF clrBack, COLORREF clr) override;
   void DrawRadioBullet(CDC* pDC, CRect rc, COLORREF clrBack, COLORREF clr) override;
   void DrawMarlettControl(CDC* pDC, CTKControl* pControl) override;

@@ -151,7 +151,7 @@ CTKOffice2003Theme::CTKOffice2003Theme() {
   Set(m_grcSelected, RGB(255, 242, 200), RGB(255, 212, 151));
 }
 
-int CTKOffice2003Theme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Office2003); }
+TKPaintTheme CTKOffice2003Theme::GetBaseTheme() { return TKPaintTheme::Office2003; }
 
 BOOL CTKOffice2003Theme::HasFloatingBarFace(CTKCommandBar* pBar) {
   constexpr DWORD kDockSideFlags = 0xF;

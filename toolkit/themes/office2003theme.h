@@ -27,7 +27,7 @@ class CTKOffice2003Theme : public CTKOfficeTheme {
   CSize DrawTearOffGripper(CDC* pDC, CRect rc, BOOL bSelected, BOOL bDraw) override;
   CSize DrawFloatingBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) override;
   void FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded) override;
-  int GetBaseTheme() override;
+  TKPaintTheme GetBaseTheme() override;
 
   // A docked bar that is not flat shows a face of its own when floating.
   virtual BOOL HasFloatingBarFace(CTKCommandBar* pBar);

@@ -56,7 +56,7 @@ CTKOfficeTheme::CTKOfficeTheme() {
   GetShadowManager()->m_nOptions = kShadowUnderPopupsAndControls;
 }
 
-int CTKOfficeTheme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Office); }
+TKPaintTheme CTKOfficeTheme::GetBaseTheme() { return TKPaintTheme::Office; }
 
 COLORREF CTKOfficeTheme::GetRectangleTextColor(const TKControlStates& states, TKBarType barType,
                                                TKBarPosition barPosition) {

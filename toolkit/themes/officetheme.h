@@ -78,7 +78,7 @@ class CTKOfficeTheme : public CTKPaintManager {
   CSize DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked,
                                    BOOL bEnabled) override;
   void FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded) override;
-  int GetBaseTheme() override;
+  TKPaintTheme GetBaseTheme() override;
 
   // The drop-down part of a split menu item.
   virtual void DrawMenuSplitDropDown(CDC* pDC, CTKControl* pControl);

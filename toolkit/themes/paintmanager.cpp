@@ -159,13 +159,13 @@ void CTKPaintManager::InstallForBars() {
 void CTKPaintManager::SetPaintManager(CTKPaintManager* pPaintManager) {
   ReleaseAtExit();
   if (!CTKBarPaintManager::GetFactory()) InstallForBars();
-  if (pPaintManager) pPaintManager->m_nThemeNumber = TKPaintThemeNumber(TKPaintTheme::Custom);
+  if (pPaintManager) pPaintManager->m_themeNumber = TKPaintTheme::Custom;
   CTKBarPaintManager::SetCurrent(pPaintManager);
 }
 
 void CTKPaintManager::SetTheme(TKPaintTheme theme) {
   SetPaintManager(CreateTheme(theme));
-  static_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent())->m_nThemeNumber = TKPaintThemeNumber(theme);
+  static_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent())->m_themeNumber = theme;
 }
 
 void CTKPaintManager::ReleasePaintManager() { CTKBarPaintManager::SetCurrent(nullptr); }

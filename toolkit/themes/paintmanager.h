@@ -85,7 +85,7 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   static CTKPaintManager* GetCurrent();
   // The factory number this look was made with (Custom when installed
   // directly).
-  int GetThemeNumber() const { return m_nThemeNumber; }
+  TKPaintTheme GetThemeNumber() const { return m_themeNumber; }
 
   // ---- shared helpers ----
   // The table's colour of an index 0-62 (custom over standard); a larger
@@ -223,7 +223,7 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
   virtual CSize DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
                                            BOOL bChecked, BOOL bEnabled);
   virtual void FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded);
-  int GetBaseTheme() override;
+  TKPaintTheme GetBaseTheme() override;
   virtual CFont* GetControlFont(CTKControl* pControl);
   CFont* GetCommandBarFont(CTKCommandBar* pBar) override;
   TKTextOrientation GetControlTextOrientation(CTKControl* pControl) override;
@@ -372,7 +372,7 @@ class CTKPaintManager : public CTKBarPaintManager, public CTKPaintThemeSource {
  protected:
   CTKWinThemeWrapper* m_themeStatusBar = nullptr;
   CTKWinThemeWrapper* m_themeButton = nullptr;
-  int m_nThemeNumber = TKPaintThemeNumber(TKPaintTheme::Custom);
+  TKPaintTheme m_themeNumber = TKPaintTheme::Custom;
 
  public:
   // Disabled icons tinted between the two colours of the disabled-icon

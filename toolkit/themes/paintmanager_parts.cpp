@@ -364,7 +364,7 @@ void CTKPaintManager::SetCommandBarRegion(CTKCommandBar*) {}
 
 void CTKPaintManager::FillPopupIconColumn(CDC*, int, int, int, int, BOOL) {}
 
-int CTKPaintManager::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Default); }
+TKPaintTheme CTKPaintManager::GetBaseTheme() { return TKPaintTheme::Default; }
 
 void CTKPaintManager::DrawCheckMark(CDC* pDC, CRect rc, COLORREF, COLORREF clr) {
   // The strokes follow the DC's direction; a thick mark is drawn twice.

@@ -43,6 +43,6 @@ CTKPaintManager* CTKPaintManager::CreateTheme(TKPaintTheme theme) {
   for (const LookRow& row : kLooks)
     if (row.theme == theme) pTheme = row.make();
   if (!pTheme) pTheme = Make<CTKDefaultTheme>();
-  pTheme->m_nThemeNumber = TKPaintThemeNumber(theme);
+  pTheme->m_themeNumber = theme;
   return pTheme;
 }

@@ -9,7 +9,7 @@ class CTKPlainTheme : public CTKPaintManager {
  public:
   CTKPlainTheme() = default;
 
-  int GetBaseTheme() override { return TKPaintThemeNumber(TKPaintTheme::Default); }
+  TKPaintTheme GetBaseTheme() override { return TKPaintTheme::Default; }
   void DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& states, TKBarType barType,
                      TKBarPosition barPosition) override;
   COLORREF GetRectangleTextColor(const TKControlStates& states, TKBarType barType, TKBarPosition barPosition) override;

@@ -187,7 +187,7 @@ void CTKResourceTheme::RefreshMetrics() {
   if (m_pSliderPaintManager) m_pSliderPaintManager->RefreshMetrics();
 }
 
-int CTKResourceTheme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Resource); }
+TKPaintTheme CTKResourceTheme::GetBaseTheme() { return TKPaintTheme::Resource; }
 
 CTKBarFramePaintManager* CTKResourceTheme::GetFramePaintManager() { return CTKPaintManager::GetFramePaintManager(); }
 

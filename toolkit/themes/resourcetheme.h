@@ -39,7 +39,7 @@ class CTKResourceTheme : public CTKOffice2003Theme {
   void DrawMessageBarButton(CDC* pDC, CTKMessageBarButton* pButton) override;
   void FillStatusBar(CDC* pDC, CTKStatusBar* pBar) override;
   void RefreshMetrics() override;
-  int GetBaseTheme() override;
+  TKPaintTheme GetBaseTheme() override;
   CTKBarFramePaintManager* GetFramePaintManager() override;
   // The frame drawn from the package's images and "Window" colours.
   std::shared_ptr<CTKFramePaintManager> CreateFramePaintManager() override;

@@ -105,7 +105,7 @@ bool IsPressedFromKeyboard(int nPressed) { return nPressed == 2 || nPressed == 3
 }  // namespace
 
 CTKRibbonTheme::CTKRibbonTheme() {
-  m_nThemeNumber = TKPaintThemeNumber(TKPaintTheme::Ribbon);
+  m_themeNumber = TKPaintTheme::Ribbon;
   // The frame that goes with the look draws the status bar into its border.
   m_pFramePaintManager = std::make_shared<CTKFramePaintManager>(this);
   m_pFramePaintManager->RefreshMetrics();
@@ -122,7 +122,7 @@ CTKRibbonTheme::CTKRibbonTheme() {
   GetShadowManager()->m_nOptions = kShadowUnderPopupsOnly;
 }
 
-int CTKRibbonTheme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Ribbon); }
+TKPaintTheme CTKRibbonTheme::GetBaseTheme() { return TKPaintTheme::Ribbon; }
 
 // ---- images ----
 

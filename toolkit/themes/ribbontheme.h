@@ -48,7 +48,7 @@ class CTKRibbonTheme : public CTKResourceTheme {
   CSize DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked,
                                    BOOL bEnabled) override;
   void FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded) override;
-  int GetBaseTheme() override;
+  TKPaintTheme GetBaseTheme() override;
   void UpdateFonts() override;
   void DrawCheckMark(CDC* pDC, CRect rc, COLORREF clrBack, COLORREF clr) override;
   void DrawRadioBullet(CDC* pDC, CRect rc, COLORREF clrBack, COLORREF clr) override;

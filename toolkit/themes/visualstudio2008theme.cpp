@@ -39,7 +39,7 @@ CTKVisualStudio2008Theme::CTKVisualStudio2008Theme() {
   GetShadowManager()->m_nOptions = kShadowUnderPopups;
 }
 
-int CTKVisualStudio2008Theme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::VisualStudio2008); }
+TKPaintTheme CTKVisualStudio2008Theme::GetBaseTheme() { return TKPaintTheme::VisualStudio2008; }
 
 void CTKVisualStudio2008Theme::RefreshMetrics() {
   CTKWhidbeyTheme::RefreshMetrics();

@@ -15,7 +15,7 @@ class CTKVisualStudio2008Theme : public CTKWhidbeyTheme {
   void RefreshMetrics() override;
   CRect GetCommandBarBorders(CTKCommandBar* pBar) override;
   void FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded) override;
-  int GetBaseTheme() override;
+  TKPaintTheme GetBaseTheme() override;
 
   CTKPaintManagerColorGradient m_grcPopupItemHot;
   CTKPaintManagerColor m_clrPopupItemHotBorder;

@@ -43,7 +43,7 @@ CTKVisualStudio2010Theme::CTKVisualStudio2010Theme() {
   m_nSeparatorInset = 2;
 }
 
-int CTKVisualStudio2010Theme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::VisualStudio2010); }
+TKPaintTheme CTKVisualStudio2010Theme::GetBaseTheme() { return TKPaintTheme::VisualStudio2010; }
 
 void CTKVisualStudio2010Theme::RefreshMetrics() {
   CTKOffice2003Theme::RefreshMetrics();

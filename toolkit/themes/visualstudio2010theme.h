@@ -19,7 +19,7 @@ class CTKVisualStudio2010Theme : public CTKOffice2003Theme {
   void FillStatusBar(CDC* pDC, CTKStatusBar* pBar) override;
   void RefreshMetrics() override;
   CRect GetCommandBarBorders(CTKCommandBar* pBar) override;
-  int GetBaseTheme() override;
+  TKPaintTheme GetBaseTheme() override;
 
   CTKPaintManagerColor m_clrSeparator;
   // The system the colours are chosen for; null asks the running one.

@@ -45,7 +45,7 @@ CTKWhidbeyTheme::CTKWhidbeyTheme() {
   m_bSingleLineSeparators = TRUE;
 }
 
-int CTKWhidbeyTheme::GetBaseTheme() { return TKPaintThemeNumber(TKPaintTheme::Whidbey); }
+TKPaintTheme CTKWhidbeyTheme::GetBaseTheme() { return TKPaintTheme::Whidbey; }
 
 void CTKWhidbeyTheme::RefreshMetrics() {
   CTKOffice2003Theme::RefreshMetrics();

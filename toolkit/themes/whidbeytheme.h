@@ -8,5 +8,5 @@ class CTKWhidbeyTheme : public CTKOffice2003Theme {
  public:
   CTKWhidbeyTheme();
   void RefreshMetrics() override;
-  int GetBaseTheme() override;
+  TKPaintTheme GetBaseTheme() override;
 };

@@ -130,7 +130,7 @@ TEST_F(AppearanceFrame, ASkinChosenFromTheSettingsTabDrawsFromItsPackageAndCheck
     EXPECT_EQ(OwnPackage(), c.own);
     EXPECT_EQ(Frame().Skins().CurrentStyle(), c.style);
     EXPECT_TRUE(Checked(c.style));
-    EXPECT_EQ(BarsTheme()->GetThemeNumber(), TKPaintThemeNumber(TKPaintTheme::Ribbon));
+    EXPECT_EQ(BarsTheme()->GetThemeNumber(), TKPaintTheme::Ribbon);
     EXPECT_EQ(Frame().PaneManager().GetPaintManager()->GetTheme(), CMainFrame::kSkinDockingTheme);
   }
 }
@@ -164,7 +164,7 @@ TEST_F(AppearanceFrame, TheStyleCommandsLoadTheirPackagesAndTheSystomLookDrawsPl
   Command(2899);
   EXPECT_EQ(Frame().Skins().CurrentStyle(), 2899u);
   EXPECT_TRUE(Checked(2899));
-  EXPECT_EQ(BarsTheme()->GetThemeNumber(), 1);
+  EXPECT_EQ(BarsTheme()->GetThemeNumber(), TKPaintTheme::Office);
   EXPECT_EQ(Frame().PaneManager().GetPaintManager()->GetTheme(), TKDockingPaneTheme::VisualStudio2003);
   EXPECT_TRUE(BarsTheme()->GetIconsInfo()->bUseDisabledIcons);
   EXPECT_NE(tabPixel(), skinned) << "the tab row no longer shows the skin's dark face";

@@ -26,8 +26,8 @@ constexpr COLORREF kBackground = RGB(255, 255, 255);
 // A white bar under a look of the given factory number.
 class NumberedLook : public cbtest::SolidBackgroundLook, public CTKPaintThemeSource {
  public:
-  explicit NumberedLook(int nTheme) : SolidBackgroundLook(kBackground), m_nTheme(nTheme) {}
-  int GetBaseTheme() override { return m_nTheme; }
+  explicit NumberedLook(TKPaintTheme theme) : SolidBackgroundLook(kBackground), m_theme(theme) {}
+  TKPaintTheme GetBaseTheme() override { return m_theme; }
   // Counts the bar's paints.
   void FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) override {
     ++m_nFilled;
@@ -35,7 +35,7 @@ class NumberedLook : public cbtest::SolidBackgroundLook, public CTKPaintThemeSou
   }
 
  private:
-  int m_nTheme;
+  TKPaintTheme m_theme;
 };
 
 class ProgressTest : public cbtest::BarWindowFixture {
@@ -44,9 +44,9 @@ class ProgressTest : public cbtest::BarWindowFixture {
 
   // A tool bar under a look of the number holding one progress control,
   // laid out and painted.
-  CTKControlProgress* Show(int nTheme = TKPaintThemeNumber(TKPaintTheme::Default)) {
+  CTKControlProgress* Show(TKPaintTheme theme = TKPaintTheme::Default) {
     m_bar = std::make_unique<RowBar>(TKBarType::Normal, TKBarPosition::Top, &m_site);
-    m_pLook = new NumberedLook(nTheme);
+    m_pLook = new NumberedLook(theme);
     m_bar->SetPaintManager(m_pLook);
     auto* pProgress = new CTKControlProgress();
     m_bar->GetControls()->Add(pProgress, 0);
@@ -189,7 +189,7 @@ TEST_F(ProgressTest, TheDefaultAndOfficeLooksDrawClassicallyOnAThemedSystem) {
     SCOPED_TRACE(TKPaintThemeNumber(c.theme));
     state.appThemed = c.bAppThemed;
     tk_test::FakeUxTheme::Install(state);
-    CTKControlProgress* pProgress = Show(TKPaintThemeNumber(c.theme));
+    CTKControlProgress* pProgress = Show(c.theme);
     pProgress->SetPos(50);
     Repaint();
     const auto& drawn = tk_test::FakeState().drawn;
@@ -225,7 +225,7 @@ TEST_F(ProgressTest, ChunksStepByTheThemesSizesAndEndBeforeTheInnerEdge) {
     state.ints[tk_test::FakeThemeKey{u"PROGRESS", 0, 0, 2411}] = c.nChunk;
     state.ints[tk_test::FakeThemeKey{u"PROGRESS", 0, 0, 2412}] = c.nSpace;
     tk_test::FakeUxTheme::Install(state);
-    CTKControlProgress* pProgress = Show(TKPaintThemeNumber(TKPaintTheme::Office2003));
+    CTKControlProgress* pProgress = Show(TKPaintTheme::Office2003);
     pProgress->SetPos(c.nPos);
     tk_test::FakeState().drawn.clear();
     Repaint();

@@ -18,11 +18,11 @@ namespace {
 // The fixed-size look, telling its factory number.
 class NumberedLook : public cbtest::TestPaintManager, public CTKPaintThemeSource {
  public:
-  explicit NumberedLook(int nTheme) : m_nTheme(nTheme) {}
-  int GetBaseTheme() override { return m_nTheme; }
+  explicit NumberedLook(TKPaintTheme theme) : m_theme(theme) {}
+  TKPaintTheme GetBaseTheme() override { return m_theme; }
 
  private:
-  int m_nTheme;
+  TKPaintTheme m_theme;
 };
 
 class OfficeBorderFixture : public ::testing::Test {
@@ -41,17 +41,17 @@ class OfficeBorderFixture : public ::testing::Test {
 
 // The colour-manager indexes of the top-left and bottom-right edges by look.
 struct ThemeCase {
-  int nTheme;
+  TKPaintTheme theme;
   int nTopLeft;
   int nBottomRight;
 };
 const ThemeCase kThemeCases[] = {
-    {0, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT},
-    {1, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT},
-    {2, kTKBorderColorOffice2003, kTKBorderColorOffice2003},
-    {3, kTKBorderColorNativeXP, kTKBorderColorNativeXP},
-    {4, kTKBorderColorOther, kTKBorderColorOther},
-    {6, kTKBorderColorOther, kTKBorderColorOther},
+    {TKPaintTheme::Default, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT},
+    {TKPaintTheme::Office, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT},
+    {TKPaintTheme::Office2003, kTKBorderColorOffice2003, kTKBorderColorOffice2003},
+    {TKPaintTheme::NativeXP, kTKBorderColorNativeXP, kTKBorderColorNativeXP},
+    {TKPaintTheme::Whidbey, kTKBorderColorOther, kTKBorderColorOther},
+    {TKPaintTheme::Ribbon, kTKBorderColorOther, kTKBorderColorOther},
 };
 
 // Distinct colours for the indexes the border may take, so that a wrong
@@ -74,7 +74,7 @@ template <class TControl>
 void ExpectFlatBorder(CWnd& parent, LPCTSTR pszClass) {
   pv::controls::RegisterStandardControls();
   DistinctBorderColors colors;
-  CTKBarPaintManager::SetCurrent(new NumberedLook(0));
+  CTKBarPaintManager::SetCurrent(new NumberedLook(TKPaintTheme::Default));
   CTKOfficeBorder<TControl, 1> control;
   ASSERT_TRUE(control.CreateEx(WS_EX_CLIENTEDGE, pszClass, u"", WS_CHILD | WS_VISIBLE | WS_BORDER,
                                CRect(20, 30, 140, 60), &parent, 1001));
@@ -89,8 +89,8 @@ void ExpectFlatBorder(CWnd& parent, LPCTSTR pszClass) {
 
   const int w = rcWindow.Width(), h = rcWindow.Height();
   for (const ThemeCase& c : kThemeCases) {
-    SCOPED_TRACE(c.nTheme);
-    CTKBarPaintManager::SetCurrent(new NumberedLook(c.nTheme));
+    SCOPED_TRACE(TKPaintThemeNumber(c.theme));
+    CTKBarPaintManager::SetCurrent(new NumberedLook(c.theme));
     control.RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
     pv::test::PumpUntilIdle();
     const COLORREF topLeft = GetColorManager()->GetColor(c.nTopLeft);
@@ -119,7 +119,7 @@ TEST_F(OfficeBorderFixture, ATallerTopGetsASecondRingInTheWindowColour) {
   pv::controls::RegisterStandardControls();
   DistinctBorderColors colors;
   GetColorManager()->SetColor(COLOR_WINDOW, RGB(250, 240, 1));
-  CTKBarPaintManager::SetCurrent(new NumberedLook(2));
+  CTKBarPaintManager::SetCurrent(new NumberedLook(TKPaintTheme::Office2003));
   struct Case {
     DWORD dwStyle;
     bool ring;

@@ -487,7 +487,7 @@ TEST_F(StatusBarTest, TheGripperSizesTheFrameFromTheBottomRightCorner) {
 class RibbonStatusLook : public StatusLook, public CTKPaintThemeSource {
  public:
   explicit RibbonStatusLook(TKPaintTheme theme) : m_theme(theme) {}
-  int GetBaseTheme() override { return TKPaintThemeNumber(m_theme); }
+  TKPaintTheme GetBaseTheme() override { return m_theme; }
 
  private:
   TKPaintTheme m_theme;

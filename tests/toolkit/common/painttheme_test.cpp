@@ -1,6 +1,6 @@
 // The command-bar look ids by their factory numbers: every number a look has
-// converts both ways, others are refused, and a source of an unknown number
-// reads as the default look.
+// converts both ways, others are refused, and a source answers its look
+// under each of its names.
 #include <gtest/gtest.h>
 
 #include "toolkit/common/painttheme.h"
@@ -9,9 +9,9 @@ namespace {
 
 class Source : public CTKPaintThemeSource {
  public:
-  explicit Source(int number) : m_number(number) {}
-  int GetBaseTheme() override { return m_number; }
-  int m_number;
+  explicit Source(TKPaintTheme theme) : m_theme(theme) {}
+  TKPaintTheme GetBaseTheme() override { return m_theme; }
+  TKPaintTheme m_theme;
 };
 
 TEST(PaintTheme, NumbersConvertBothWaysAndUnknownOnesAreRefused) {
@@ -24,11 +24,11 @@ TEST(PaintTheme, NumbersConvertBothWaysAndUnknownOnesAreRefused) {
   EXPECT_EQ(TKPaintThemeFromNumber(6), TKPaintTheme::Ribbon);
   for (int number : {-1, 11, 255, -2147483647 - 1}) EXPECT_FALSE(TKPaintThemeFromNumber(number)) << number;
 
-  Source ribbon(6), unknown(42);
-  EXPECT_EQ(ribbon.GetPaintTheme(), TKPaintTheme::Ribbon);
-  EXPECT_EQ(ribbon.GetThemeId(), 6);
-  EXPECT_EQ(unknown.GetPaintTheme(), TKPaintTheme::Default);
-  EXPECT_EQ(unknown.GetThemeId(), 42);
+  for (TKPaintTheme theme : {TKPaintTheme::Ribbon, TKPaintTheme::Custom}) {
+    Source source(theme);
+    EXPECT_EQ(source.GetPaintTheme(), theme);
+    EXPECT_EQ(source.GetThemeId(), theme);
+  }
 }
 
 }  // namespace

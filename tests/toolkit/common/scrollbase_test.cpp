@@ -21,9 +21,9 @@ namespace {
 
 class ThemeNumber : public CTKPaintThemeSource {
  public:
-  explicit ThemeNumber(int theme) : m_theme(theme) {}
-  int GetBaseTheme() override { return m_theme; }
-  int m_theme;
+  explicit ThemeNumber(TKPaintTheme theme) : m_theme(theme) {}
+  TKPaintTheme GetBaseTheme() override { return m_theme; }
+  TKPaintTheme m_theme;
 };
 
 struct ScrollCall {
@@ -84,7 +84,7 @@ class TestScrollBar : public CTKScrollBase {
     UpdateLayout();
   }
 
-  ThemeNumber m_theme{0};
+  ThemeNumber m_theme{TKPaintTheme::Default};
   CTKScrollBarPaintManager m_paint;
   CWnd* m_pWnd = nullptr;
   CRect m_rc{0, 0, 20, 100};
@@ -171,11 +171,14 @@ TEST_F(ScrollBaseTest, PartGeometryAndHitTest) {
   EXPECT_EQ(bar_.HitTest(CPoint(10, 5)), 60);
 
   // The style: the bar's own, else from the command-bar theme.
-  // A number no look has is not the default look.
-  const std::pair<int, int> styles[] = {{0, 2}, {1, 3}, {2, 3}, {5, 5}, {6, 5}, {9, 3}, {-1, 3}, {42, 3}};
+  // A look installed directly is not the default look.
+  const std::pair<TKPaintTheme, int> styles[] = {
+      {TKPaintTheme::Default, 2},  {TKPaintTheme::Office, 3}, {TKPaintTheme::Office2003, 3},
+      {TKPaintTheme::Resource, 5}, {TKPaintTheme::Ribbon, 5}, {TKPaintTheme::VisualStudio2010, 3},
+      {TKPaintTheme::Custom, 3}};
   for (auto [theme, style] : styles) {
     bar_.m_theme.m_theme = theme;
-    EXPECT_EQ(bar_.GetScrollBarStyle(), style) << theme;
+    EXPECT_EQ(bar_.GetScrollBarStyle(), style) << TKPaintThemeNumber(theme);
   }
   bar_.m_nScrollBarStyle = 4;
   EXPECT_EQ(bar_.GetScrollBarStyle(), 4);

@@ -79,12 +79,12 @@ TEST_F(DatePickerTest, ScrollingStopsAtTheYearHundredAndTheMaximum) {
 }
 
 // A new theme-image set refreshes and redraws a picker whose paint theme
-// follows the images (3); other themes ignore it. A picker gone no longer
+// follows the images (the native look); other themes ignore it. A picker gone no longer
 // listens.
 TEST_F(DatePickerTest, ANewThemeImageSetRefreshesAPickerThatFollowsIt) {
   class CountingPaintManager : public CTKDatePickerPaintManager {
    public:
-    explicit CountingPaintManager(int theme) { m_nPaintTheme = theme; }
+    explicit CountingPaintManager(TKPaintTheme theme) { m_paintTheme = theme; }
     void RefreshMetrics() override {
       ++refreshes;
       CTKDatePickerPaintManager::RefreshMetrics();
@@ -92,20 +92,21 @@ TEST_F(DatePickerTest, ANewThemeImageSetRefreshesAPickerThatFollowsIt) {
     int refreshes = 0;
   };
   CTKNotifyConnection* images = GetResourceImages()->GetConnection();
-  for (int theme : {3, 2}) {
+  for (TKPaintTheme theme : {TKPaintTheme::NativeXP, TKPaintTheme::Office2003}) {
+    const bool follows = theme == TKPaintTheme::NativeXP;
     auto c = MakeControl();
     auto* pm = new CountingPaintManager(theme);
     c->SetPaintManager(pm);
     ::UpdateWindow(c->m_hWnd);
     pv::test::PumpUntilIdle();
     ExpectSane(*c);
-    ASSERT_FALSE(c->IsDirty()) << theme;
+    ASSERT_FALSE(c->IsDirty()) << TKPaintThemeNumber(theme);
     const int before = pm->refreshes;
     images->BroadcastEvent(CTKResourceImages::kEventImagesChanged, 0, 0);
-    EXPECT_EQ(pm->refreshes - before, theme == 3 ? 1 : 0) << theme;
-    EXPECT_EQ(c->IsDirty(), theme == 3 ? TRUE : FALSE) << theme;
+    EXPECT_EQ(pm->refreshes - before, follows ? 1 : 0) << TKPaintThemeNumber(theme);
+    EXPECT_EQ(c->IsDirty(), follows ? TRUE : FALSE) << TKPaintThemeNumber(theme);
     images->BroadcastEvent(CTKResourceImages::kEventImagesChanged + 1, 0, 0);  // another event
-    EXPECT_EQ(pm->refreshes - before, theme == 3 ? 1 : 0) << theme;
+    EXPECT_EQ(pm->refreshes - before, follows ? 1 : 0) << TKPaintThemeNumber(theme);
     ExpectSane(*c);
   }
   images->BroadcastEvent(CTKResourceImages::kEventImagesChanged, 0, 0);  // nobody left to tell

@@ -271,7 +271,7 @@ TEST_F(TabClientTest, LookFollowsTheCommandBarsTheme) {
   for (const LookCase& c : cases) {
     CTKPaintManager::SetTheme(TKPaintThemeFromNumber(c.nTheme).value());
     Idle();
-    ASSERT_EQ(m_client.GetLastTheme(), c.nTheme);
+    ASSERT_EQ(m_client.GetLastTheme(), TKPaintThemeFromNumber(c.nTheme));
     CTKTabPaintManager* pLook = m_client.GetPaintManager();
     EXPECT_EQ(TKTabAppearanceNumber(pLook->GetAppearance()), c.nAppearance) << c.nTheme;
     if (c.nColor) EXPECT_EQ(TKTabColorSetBit(pLook->GetColor()), c.nColor) << c.nTheme;

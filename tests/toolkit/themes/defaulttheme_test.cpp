@@ -272,9 +272,9 @@ TEST_F(DefaultThemeTest, SmallPiecesOfBarsAndMenus) {
     EXPECT_EQ(m_pLook->GetButtonSize(pIconBar), szButton) << szIcon.cx << "x" << szIcon.cy;
   }
   pIconBar->InternalRelease();
-  EXPECT_EQ(m_pLook->GetBaseTheme(), 0);
+  EXPECT_EQ(m_pLook->GetBaseTheme(), TKPaintTheme::Default);
   CTKVisualStudio6Theme vs6;
-  EXPECT_EQ(vs6.GetBaseTheme(), 0);
+  EXPECT_EQ(vs6.GetBaseTheme(), TKPaintTheme::Default);
 }
 
 // Off until the base's check mark follows the DC's direction (it draws the

@@ -105,7 +105,7 @@ inline void ExpectEveryLookupAnswered(const PackageCase& c, HMODULE& hLibrary, c
     RecordingScope recording(&recorder);
     ASSERT_TRUE(GetResourceImages()->SetModule(hLibrary ? hLibrary : ::GetModuleHandleW(nullptr), c.ini, FALSE));
     CTKPaintManager::SetTheme(c.look);
-    ASSERT_EQ(CTKPaintManager::GetCurrent()->GetThemeNumber(), TKPaintThemeNumber(c.look));
+    ASSERT_EQ(CTKPaintManager::GetCurrent()->GetThemeNumber(), c.look);
     drive();
     if (::testing::Test::HasFatalFailure()) return;
   }

@@ -84,7 +84,7 @@ class NativeXPThemeTest : public cbtest::CommandBarsFixture {
 };
 
 TEST_F(NativeXPThemeTest, ToolBarButtonsTakeTheirStateFromTheControl) {
-  EXPECT_EQ(m_pLook->GetBaseTheme(), 3);
+  EXPECT_EQ(m_pLook->GetBaseTheme(), TKPaintTheme::NativeXP);
   struct Case {
     const char* name;
     TKControlStates states;

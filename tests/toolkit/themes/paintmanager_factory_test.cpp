@@ -77,8 +77,8 @@ TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
     CTKPaintManager* pLook = Current();
     ASSERT_NE(pLook, nullptr);
     EXPECT_EQ(kindOf(pLook), c.kind);
-    EXPECT_EQ(pLook->GetBaseTheme(), c.nBase);
-    EXPECT_EQ(pLook->GetThemeNumber(), c.nTheme);
+    EXPECT_EQ(TKPaintThemeNumber(pLook->GetBaseTheme()), c.nBase);
+    EXPECT_EQ(TKPaintThemeNumber(pLook->GetThemeNumber()), c.nTheme);
     // Installed means refreshed: the table is filled.
     EXPECT_EQ(pLook->GetColor(COLOR_BTNFACE), GetColorManager()->GetColor(COLOR_BTNFACE));
   }
@@ -87,10 +87,10 @@ TEST_F(PaintManagerFactoryTest, EveryThemeNumberMakesItsLookKeepingTheNumber) {
 
 TEST_F(PaintManagerFactoryTest, ALookInstalledDirectlyIsNumberedAsSuch) {
   CTKPaintManager* pLook = CTKPaintManager::CreateTheme(TKPaintTheme::NativeXP);
-  EXPECT_EQ(pLook->GetThemeNumber(), 3);
+  EXPECT_EQ(pLook->GetThemeNumber(), TKPaintTheme::NativeXP);
   CTKPaintManager::SetPaintManager(pLook);
   EXPECT_EQ(Current(), pLook);
-  EXPECT_EQ(pLook->GetThemeNumber(), TKPaintThemeNumber(TKPaintTheme::Custom));
+  EXPECT_EQ(pLook->GetThemeNumber(), TKPaintTheme::Custom);
 }
 
 TEST_F(PaintManagerFactoryTest, WithoutALookTheBarsFirstLookupMakesTheDefaultOne) {
@@ -99,7 +99,7 @@ TEST_F(PaintManagerFactoryTest, WithoutALookTheBarsFirstLookupMakesTheDefaultOne
   auto* pLook = dynamic_cast<CTKPaintManager*>(commandBars.GetPaintManager());
   ASSERT_NE(pLook, nullptr);
   EXPECT_NE(dynamic_cast<CTKDefaultTheme*>(pLook), nullptr);
-  EXPECT_EQ(pLook->GetThemeNumber(), 0);
+  EXPECT_EQ(pLook->GetThemeNumber(), TKPaintTheme::Default);
   EXPECT_EQ(pLook->GetColor(COLOR_BTNFACE), GetColorManager()->GetColor(COLOR_BTNFACE));  // refreshed
   EXPECT_EQ(Current(), pLook);  // made once, and current
 }

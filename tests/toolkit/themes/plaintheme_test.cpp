@@ -82,7 +82,7 @@ TEST_F(PlainThemeTest, SetThemeInstallsTheLookTheCommandBarsFind) {
   CTKPaintManager::SetTheme(TKPaintTheme::VisualStudio6);
   auto* pLook = static_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent());
   ASSERT_NE(pLook, nullptr);
-  EXPECT_EQ(pLook->GetThemeNumber(), 8);
+  EXPECT_EQ(pLook->GetThemeNumber(), TKPaintTheme::VisualStudio6);
   EXPECT_EQ(pLook->GetPaintTheme(), TKPaintTheme::Default);
   Bar bar(TKBarType::Normal);
   EXPECT_EQ(bar.GetPaintManager(), pLook);
@@ -91,12 +91,12 @@ TEST_F(PlainThemeTest, SetThemeInstallsTheLookTheCommandBarsFind) {
   CTKPaintManager::ReleasePaintManager();
   pLook = static_cast<CTKPaintManager*>(bar.GetPaintManager());
   ASSERT_NE(pLook, nullptr);
-  EXPECT_EQ(pLook->GetThemeNumber(), 0);
+  EXPECT_EQ(pLook->GetThemeNumber(), TKPaintTheme::Default);
 
   // A look installed directly is numbered as such.
   CTKPaintManager::SetPaintManager(CTKPaintManager::CreateTheme(TKPaintTheme::NativeXP));
   EXPECT_EQ(static_cast<CTKPaintManager*>(CTKBarPaintManager::GetCurrent())->GetThemeNumber(),
-            TKPaintThemeNumber(TKPaintTheme::Custom));
+            TKPaintTheme::Custom);
 }
 
 TEST_F(PlainThemeTest, StripMnemonicsKeepsOneOfADoubledAmpersand) {

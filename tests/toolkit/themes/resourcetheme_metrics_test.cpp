@@ -153,7 +153,7 @@ TEST_F(ResourceThemeMetricsTest, EveryKeyLandsInItsPlaceAndTheFixedValuesAreSet)
   EXPECT_EQ(t.m_grcSelectedPopupControl.clrDark.GetColor(), t.m_grcPoppedUp.clrDark.GetColor());
   EXPECT_EQ(t.m_grcToolBarFace.fGradientFactor, 0.75f);
   EXPECT_EQ(t.m_grcExpandButton.fGradientFactor, 0.75f);
-  EXPECT_EQ(t.GetBaseTheme(), 5);
+  EXPECT_EQ(t.GetBaseTheme(), TKPaintTheme::Resource);
 }
 
 // A key missing from the package keeps what the look has without it, even

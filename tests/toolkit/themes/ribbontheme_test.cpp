@@ -251,7 +251,7 @@ TEST(RibbonTheme, TheFactoryMakesItForSix) {
   std::unique_ptr<CTKPaintManager, void (*)(CTKPaintManager*)> pLook(CTKPaintManager::CreateTheme(TKPaintTheme::Ribbon),
                                                                      [](CTKPaintManager* p) { p->InternalRelease(); });
   EXPECT_NE(dynamic_cast<CTKRibbonTheme*>(pLook.get()), nullptr);
-  EXPECT_EQ(pLook->GetBaseTheme(), TKPaintThemeNumber(TKPaintTheme::Ribbon));
+  EXPECT_EQ(pLook->GetBaseTheme(), TKPaintTheme::Ribbon);
   EXPECT_EQ(pLook->m_nSplitButtonPopupWidth, 26);
   // Its frame painter draws the status bar into the frame.
   EXPECT_TRUE(pLook->GetFramePaintManager()->IsStatusBarInFrame());
