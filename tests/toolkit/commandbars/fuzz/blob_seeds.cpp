@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   pControls->Remove(pControls->FindControl(101));
   CTKPopupBar* pPopup = AddPopup(pControls, 300, pCommandBars);
   AddPopup(pPopup->GetControls(), 310, pCommandBars);
-  pControls->Add(new CTKControlFontComboBox(2), 320);
+  pControls->Add(new CTKControlFontComboBox(TKFontListStyle::Plain), 320);
   CTKToolBar* pMine = pCommandBars->AddCustomToolBar(u"Mine", 100);
   pMine->GetControls()->AddByType(TKControlType::Button, 400)->SetCaption(u"Mine");
   // A combo box, whose list stores its items with the bars.
