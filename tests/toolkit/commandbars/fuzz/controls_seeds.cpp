@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   }
   {
     cbfuzz::Owner owner;
-    auto* pFont = new CTKControlFontComboBox(2);
+    auto* pFont = new CTKControlFontComboBox(TKFontListStyle::Plain);
     owner.bar.GetControls()->Add(pFont, 320);
     pFont->SetEditText(u"Tahoma");
     auto* pSize = new CTKControlSizeComboBox();
