@@ -286,6 +286,8 @@ TEST_F(DesktopSession, KeyTipsTypedFastLeaveTheFocusedFieldAlone) {
 TEST_F(DesktopSession, KeyTipsOfGreyedCommandsShowTheirLettersInGrey) {
   std::filesystem::copy_file(PRAVENOR_SMALL_DATABASE, home.File("qty.tgd"));
   ASSERT_NO_FATAL_FAILURE(StartProgram());
+  // The commands are greyed once the program has looked at them, when idle.
+  ASSERT_TRUE(program.WaitUntilIdle(120));
   const auto tips = [&] { return x.SmallPopups(40, 24); };
   Keys({"alt"});
   ASSERT_TRUE(x.WaitFor([&] { return !tips().empty(); }, 20)) << "Alt showed no tips";
