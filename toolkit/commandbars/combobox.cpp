@@ -19,14 +19,8 @@
 #include "toolkit/common/refptr.h"
 
 std::optional<TKComboStyle> TKComboStyleFromNumber(int nStyle) {
-  switch (nStyle) {
-    case 0:
-      return TKComboStyle::Standard;
-    case 1:
-      return TKComboStyle::CaptionBeside;
-    default:
-      return std::nullopt;
-  }
+  if (nStyle < 0 || nStyle > TKComboStyleNumber(TKComboStyle::CaptionBeside)) return std::nullopt;
+  return static_cast<TKComboStyle>(nStyle);
 }
 
 IMPLEMENT_SERIAL(CTKControlComboBox, CTKControlPopup, VERSIONABLE_SCHEMA | kTKSchemaCurrent)

@@ -81,14 +81,8 @@ void CTKMarkupTextElement::SetFontStyle(TKMarkupFontStyle style) {
 }
 
 std::optional<TKMarkupFontStyle> TKMarkupFontStyleFromNumber(int nStyle) {
-  switch (nStyle) {
-    case 0:
-      return TKMarkupFontStyle::Normal;
-    case 1:
-      return TKMarkupFontStyle::Italic;
-    default:
-      return std::nullopt;
-  }
+  if (nStyle < 0 || nStyle > TKMarkupFontStyleNumber(TKMarkupFontStyle::Italic)) return std::nullopt;
+  return static_cast<TKMarkupFontStyle>(nStyle);
 }
 void CTKMarkupTextElement::SetTextDecorations(int n) { SetValue(m_pTextDecorationsProperty, MarkupSharedEnum(n)); }
 
