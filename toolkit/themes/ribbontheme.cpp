@@ -655,7 +655,9 @@ void CTKRibbonTheme::DrawKeyboardTip(CDC* pDC, CTKCommandBarKeyboardTip* pTip, B
   grcFace.SetStandardColor(GetColor(kInfoBack));
   pImages->GetIniGradient(grcFace, u"Window", u"TooltipLight", u"TooltipDark", 0.5f);
   FillGradient(pDC, rc, grcFace, FALSE);
-  if (!DrawImageState(pDC, u"TOOLTIPFRAME", rc, 0, 1, CRect(3, 3, 3, 3))) {
+  // The frame's magenta middle lets the gradient through: greyed letters
+  // are drawn on the gradient, which stays light in every package.
+  if (!DrawImageState(pDC, u"TOOLTIPFRAME", rc, 0, 1, CRect(3, 3, 3, 3), kMagenta)) {
     const COLORREF clrBorder = pImages->GetIniColor(u"Window", u"TooltipBorder", GetColor(kShadow));
     pDC->Draw3dRect(rc, clrBorder, clrBorder);
   }
