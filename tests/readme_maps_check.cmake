@@ -1,7 +1,8 @@
 # Fails when the maps of the source tree no longer match it: an area that
-# holds code without a README.md, an area README that docs/README.md does not
-# index, or a file named in an area README's table of files that does not
-# exist. Tables are those whose header starts with "file" (the names are in
+# holds code without a README.md, an area README without an "Invariants"
+# section, a README anywhere in the tree that docs/README.md does not index,
+# a file named in an area README's table of files that does not exist, or a
+# file of an area's folder that no row of its README names. Tables are those whose header starts with "file" (the names are in
 # the first column) or reads "family | files" (the names are in the second).
 # A name is written as `name.ext`, `name.h/.cpp` (both files), a pattern
 # (`*.cur`, `reportrecord.*`: at least one file must match), a folder
@@ -22,14 +23,23 @@ foreach(area_list IN LISTS area_lists)
   endif()
 endforeach()
 
-# Every area README is indexed in docs/README.md.
+# Every README below the source folders is indexed in docs/README.md; every
+# area README says what holds true in an "Invariants" section.
 file(READ "${REPO_DIR}/docs/README.md" index)
 file(GLOB_RECURSE readmes RELATIVE "${REPO_DIR}" "${REPO_DIR}/platform/*/README.md" "${REPO_DIR}/toolkit/*/README.md"
-     "${REPO_DIR}/app/README.md" "${REPO_DIR}/app/*/README.md")
-foreach(readme IN LISTS readmes)
+     "${REPO_DIR}/app/README.md" "${REPO_DIR}/app/*/README.md" "${REPO_DIR}/tools/*/README.md")
+file(GLOB_RECURSE other_readmes RELATIVE "${REPO_DIR}" "${REPO_DIR}/tests/*README.md" "${REPO_DIR}/bench/*README.md"
+     "${REPO_DIR}/scripts/*README.md" "${REPO_DIR}/cmake/*README.md")
+foreach(readme IN LISTS readmes other_readmes)
   string(FIND "${index}" "(../${readme})" at)
   if(at EQUAL -1)
     list(APPEND failures "docs/README.md does not index ${readme}")
+  endif()
+endforeach()
+foreach(readme IN LISTS readmes)
+  file(STRINGS "${REPO_DIR}/${readme}" invariants REGEX "^## Invariants")
+  if(NOT invariants)
+    list(APPEND failures "${readme} has no \"## Invariants\" section")
   endif()
 endforeach()
 
@@ -62,6 +72,8 @@ endfunction()
 
 foreach(readme IN LISTS readmes)
   get_filename_component(folder "${readme}" DIRECTORY)
+  set(named "")     # every name the README's tables give, as written
+  set(suffixes "")  # the `_part` and `_part.cpp` words after a named stem
   file(READ "${REPO_DIR}/${readme}" text)
   # One list element a line: characters that mean something to CMake lists go.
   string(REGEX REPLACE "[][;\\\\]" " " text "${text}")
@@ -106,7 +118,11 @@ foreach(readme IN LISTS readmes)
       # Only what is shaped as a file name counts: a stem and an ending, a
       # pattern or a folder; prose and suffixes of a named stem (`_draw.cpp`
       # after `reportpaintmanager.cpp`) do not.
-      if(word MATCHES "^_" OR NOT word MATCHES "^[A-Za-z0-9_*/.-]+$")
+      if(word MATCHES "^_[A-Za-z0-9_]+(\\.[A-Za-z0-9]+)?$")
+        list(APPEND suffixes "${word}")
+        continue()
+      endif()
+      if(NOT word MATCHES "^[A-Za-z0-9_*/.-]+$")
         continue()
       endif()
       if(NOT word MATCHES "[A-Za-z0-9*]\\.[A-Za-z0-9*]+(/\\.[A-Za-z0-9]+)*$" AND NOT word MATCHES "^[a-z0-9_]+/$")
@@ -114,7 +130,59 @@ foreach(readme IN LISTS readmes)
       endif()
       check_name("${folder}" "${word}" found)
       list(APPEND failures ${found})
+      if(word MATCHES "^([^/]+)(\\.[A-Za-z0-9]+)((/\\.[A-Za-z0-9]+)+)$")
+        set(stem "${CMAKE_MATCH_1}")
+        string(REPLACE "/" ";" endings "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+        foreach(ending IN LISTS endings)
+          list(APPEND named "${stem}${ending}")
+        endforeach()
+      else()
+        list(APPEND named "${word}")
+      endif()
     endforeach()
+  endforeach()
+  # Every file of the folder itself is named by a row: by its name, a
+  # pattern, its folder, or a suffix after a named stem (`_draw.cpp`).
+  file(GLOB files RELATIVE "${REPO_DIR}/${folder}" LIST_DIRECTORIES false "${REPO_DIR}/${folder}/*")
+  foreach(name IN LISTS files)
+    if(name STREQUAL "README.md" OR name STREQUAL "CMakeLists.txt" OR name MATCHES "^\\.")
+      continue()
+    endif()
+    set(covered FALSE)
+    foreach(entry IN LISTS named)
+      if(entry STREQUAL name OR entry STREQUAL "${folder}/${name}")
+        set(covered TRUE)
+      elseif(entry MATCHES "\\*")
+        string(REPLACE "." "\\." pattern "${entry}")
+        string(REPLACE "*" ".*" pattern "${pattern}")
+        if(name MATCHES "^${pattern}$")
+          set(covered TRUE)
+        endif()
+      endif()
+      if(covered)
+        break()
+      endif()
+    endforeach()
+    if(NOT covered)
+      foreach(suffix IN LISTS suffixes)
+        string(REGEX REPLACE "\\.[A-Za-z0-9]+$" "" bare "${suffix}")
+        if(name MATCHES "^([A-Za-z0-9]+)${bare}\\.[A-Za-z0-9]+$")
+          set(stem "${CMAKE_MATCH_1}")
+          foreach(entry IN LISTS named)
+            if(entry MATCHES "^${stem}\\.")
+              set(covered TRUE)
+              break()
+            endif()
+          endforeach()
+        endif()
+        if(covered)
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(NOT covered)
+      list(APPEND failures "${readme} names no row for ${folder}/${name}")
+    endif()
   endforeach()
 endforeach()
 
@@ -123,4 +191,4 @@ if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "The tree's maps do not match it:\n  ${text}")
 endif()
-message(STATUS "Every area has a README indexed in docs/README.md, and every file the READMEs name exists.")
+message(STATUS "Every README is indexed in docs/README.md, every area README has its invariants, and the tables and folders name the same files.")

@@ -17,6 +17,16 @@ constexpr int kClassNameBuffer = 255;
 
 CTKControlComboBoxAutoCompleteWnd::~CTKControlComboBoxAutoCompleteWnd() { SetupHook(FALSE); }
 
+CTKControlComboBoxAutoCompleteWnd* CTKControlComboBoxAutoCompleteWnd::Create(HWND hwndEdit, DWORD dwFlags) {
+  if (dwFlags == 0 || !hwndEdit) return nullptr;
+  auto* pWnd = new CTKControlComboBoxAutoCompleteWnd();
+  if (FAILED(pWnd->ShellAutoComplete(hwndEdit, dwFlags))) {
+    delete pWnd;
+    return nullptr;
+  }
+  return pWnd;
+}
+
 HRESULT CTKControlComboBoxAutoCompleteWnd::ShellAutoComplete(HWND hwndEdit, DWORD dwFlags) {
   m_hwndEdit = hwndEdit;
   return ::SHAutoComplete(hwndEdit, dwFlags);

@@ -20,6 +20,10 @@ class CTKControlComboBoxAutoCompleteWnd : public CTKHookManagerHookAble {
   // Remembers the edit and asks the shell to complete in it; the shell's
   // answer (a failure means there is no completion).
   HRESULT ShellAutoComplete(HWND hwndEdit, DWORD dwFlags);
+  // The shell's completion in a field's edit window, owned by the caller;
+  // null without flags or window, or when the shell refuses (the field goes
+  // on without it).
+  static CTKControlComboBoxAutoCompleteWnd* Create(HWND hwndEdit, DWORD dwFlags);
   // Starts or stops watching, as the edit gains or loses the focus.
   void SetupHook(BOOL bWatch);
 

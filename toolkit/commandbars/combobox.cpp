@@ -70,7 +70,7 @@ void CTKControlComboBox::SetDropDownStyle(BOOL bDropDown) {
   if (bDropDown) {
     if (!m_pEdit) {
       m_pEdit = CreateEditControl();
-      m_pEdit->SetOwnerCombo(this);
+      m_pEdit->SetOwner(this);
     }
   } else if (m_pEdit) {
     LeaveInput();
@@ -85,14 +85,8 @@ void CTKControlComboBox::SetDropDownStyle(BOOL bDropDown) {
 void CTKControlComboBox::SetShellAutoComplete(DWORD dwFlags) {
   m_dwShellAutoCompleteFlags = dwFlags;
   delete m_pAutoComplete;
-  m_pAutoComplete = nullptr;
-  if (dwFlags == 0 || !HasEditWindow()) return;
-  m_pAutoComplete = new CTKControlComboBoxAutoCompleteWnd();
-  // The shell here refuses: the combo goes on without its completion.
-  if (FAILED(m_pAutoComplete->ShellAutoComplete(m_pEdit->GetSafeHwnd(), dwFlags))) {
-    delete m_pAutoComplete;
-    m_pAutoComplete = nullptr;
-  }
+  m_pAutoComplete =
+      CTKControlComboBoxAutoCompleteWnd::Create(HasEditWindow() ? m_pEdit->GetSafeHwnd() : nullptr, dwFlags);
 }
 
 void CTKControlComboBox::SetTextLimit(int nLimit) {
@@ -211,19 +205,11 @@ HBRUSH CTKControlComboBox::GetFieldBrush(CDC* pDC) {
   const TKEditCharFormat cf = GetCharFormat();
   pDC->SetTextColor(cf.crTextColor);
   pDC->SetBkColor(cf.crBackColor);
-  if (cf.crBackColor != m_clrField || !m_brField.GetSafeHandle()) {
-    m_brField.DeleteObject();
-    m_brField.CreateSolidBrush(cf.crBackColor);
-    m_clrField = cf.crBackColor;
-  }
-  return m_brField;
+  return m_fieldBrush.Get(cf.crBackColor);
 }
 
 void CTKControlComboBox::AddEditIconWidth(CRect& rc) const {
-  if (m_nEditIconId <= 0) return;
-  CTKImageManager* pImageManager = GetImageManager();
-  CTKImageManagerIcon* pIcon = pImageManager ? pImageManager->LookupIcon(static_cast<UINT>(m_nEditIconId)) : nullptr;
-  if (pIcon) rc.left += pIcon->GetWidth() + 2;
+  rc.left += TKEditIconRoom(GetImageManager(), m_nEditIconId);
 }
 
 void CTKControlComboBox::SyncListToText() {

@@ -147,27 +147,16 @@ class CTKControlComboBoxList : public CTKControlComboBoxPopupBar {
 };
 
 // The edit window of a combo box.
-class CTKControlComboBoxEditCtrl : public CTKCommandBarEditCtrl {
+class CTKControlComboBoxEditCtrl : public CTKOwnedEditCtrl<CTKControlComboBox> {
   DECLARE_DYNAMIC(CTKControlComboBoxEditCtrl)
 
  public:
-  CTKControlComboBoxEditCtrl() = default;
-
-  CTKControlComboBox* GetOwnerCombo() const { return m_pComboBox; }
-  void SetOwnerCombo(CTKControlComboBox* pComboBox) { m_pComboBox = pComboBox; }
   // A child of the bar with control id 0 (a plain EDIT: no rich-edit class
   // is registered here).
   BOOL CreateField(DWORD dwStyle, CWnd* pParent);
-  CTKControl* GetOwnerControl() const override;
 
  protected:
-  void OnOwnerSetFocus(HWND hwndOld) override;
-  void OnOwnerKillFocus() override;
-  void OnOwnerTextChanged() override;
-  HBRUSH GetOwnerFieldBrush(CDC* pDC) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-  CTKControlComboBox* m_pComboBox = nullptr;
 };
 
 class CTKControlComboBox : public CTKControlPopup {
@@ -341,6 +330,5 @@ class CTKControlComboBox : public CTKControlPopup {
   BOOL m_bSettingText = FALSE;
   // The input's hold of the mouse manager and where the focus returns.
   CTKControlInputHold m_inputHold;
-  CBrush m_brField;
-  COLORREF m_clrField = CLR_INVALID;
+  CTKFieldBrush m_fieldBrush;
 };

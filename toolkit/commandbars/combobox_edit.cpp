@@ -15,18 +15,8 @@ BOOL CTKControlComboBoxEditCtrl::CreateField(DWORD dwStyle, CWnd* pParent) {
   return Create(dwStyle, CRect(0, 0, 0, 0), pParent, 0);
 }
 
-CTKControl* CTKControlComboBoxEditCtrl::GetOwnerControl() const { return m_pComboBox; }
-
-void CTKControlComboBoxEditCtrl::OnOwnerSetFocus(HWND hwndOld) {
-  if (m_pComboBox) m_pComboBox->OnSetFocus(hwndOld);
-}
-
-void CTKControlComboBoxEditCtrl::OnOwnerKillFocus() {
-  if (m_pComboBox) m_pComboBox->OnKillFocus();
-}
-
 LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  CTKControlComboBox* pOwner = m_pComboBox;
+  CTKControlComboBox* pOwner = m_pOwner;
   if (!pOwner) return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
   // The bar's tips show over the edit as over the rest of the control.
   if (CTKCommandBar* pBar = pOwner->GetParent(); pBar && pBar->GetSafeHwnd())
@@ -60,12 +50,4 @@ LRESULT CTKControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPAR
       break;
   }
   return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-}
-
-void CTKControlComboBoxEditCtrl::OnOwnerTextChanged() {
-  if (m_pComboBox) m_pComboBox->OnTextChangedInWindow();
-}
-
-HBRUSH CTKControlComboBoxEditCtrl::GetOwnerFieldBrush(CDC* pDC) {
-  return m_pComboBox ? m_pComboBox->GetFieldBrush(pDC) : nullptr;
 }

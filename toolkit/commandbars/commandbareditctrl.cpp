@@ -7,6 +7,7 @@
 #include "toolkit/commandbars/commandbarsinternal.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/imagemanager.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/refptr.h"
 
@@ -103,7 +104,6 @@ BOOL CTKCommandBarEditCtrl::ShowContextMenu(CPoint point) {
   return TRUE;
 }
 
-
 LRESULT CTKCommandBarEditCtrl::HandleFocusMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   CTKControl* pOwner = GetOwnerControl();
   if (!pOwner || pOwner->IsCustomizeMode()) return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
@@ -179,4 +179,19 @@ BOOL CTKCommandBarEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lP
     return TRUE;
   }
   return CEdit::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+HBRUSH CTKFieldBrush::Get(COLORREF clrBack) {
+  if (clrBack != m_clrBack || !m_brush.GetSafeHandle()) {
+    m_brush.DeleteObject();
+    m_brush.CreateSolidBrush(clrBack);
+    m_clrBack = clrBack;
+  }
+  return m_brush;
+}
+
+int TKEditIconRoom(CTKImageManager* pImageManager, int nIconId) {
+  if (nIconId <= 0 || !pImageManager) return 0;
+  CTKImageManagerIcon* pIcon = pImageManager->LookupIcon(static_cast<UINT>(nIconId));
+  return pIcon ? pIcon->GetWidth() + 2 : 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/controls/afxcmn.h"
 
 class CTKControl;
+class CTKImageManager;
 
 // Answered 1 by a command-bar edit window, 0 (unhandled) by any other.
 constexpr UINT TK_WM_ISCOMMANDBAREDIT = 0x2A48;
@@ -52,4 +53,45 @@ class CTKCommandBarEditCtrl : public CEdit {
   virtual HBRUSH GetOwnerFieldBrush(CDC* /*pDC*/) { return nullptr; }
 
   BOOL m_bComposing = FALSE;
+};
+
+// The solid brush behind a field's text, made again only when its colour
+// changes.
+class CTKFieldBrush {
+ public:
+  HBRUSH Get(COLORREF clrBack);
+
+ private:
+  CBrush m_brush;
+  COLORREF m_clrBack = CLR_INVALID;
+};
+
+// The room a field's icon takes at the left of its text (the icon's width
+// and a gap of 2); 0 without an icon id or where the manager has none.
+int TKEditIconRoom(CTKImageManager* pImageManager, int nIconId);
+
+// The edit window of one kind of owner control: the owner hears of the
+// focus and of typing, and paints the field. TOwner is the text field or
+// the combo box (OnSetFocus, OnKillFocus, OnTextChangedInWindow,
+// GetFieldBrush); the window lets go of it by a null owner.
+template <class TOwner>
+class CTKOwnedEditCtrl : public CTKCommandBarEditCtrl {
+ public:
+  TOwner* GetOwner() const { return m_pOwner; }
+  void SetOwner(TOwner* pOwner) { m_pOwner = pOwner; }
+  CTKControl* GetOwnerControl() const override { return m_pOwner; }
+
+ protected:
+  void OnOwnerSetFocus(HWND hwndOld) override {
+    if (m_pOwner) m_pOwner->OnSetFocus(hwndOld);
+  }
+  void OnOwnerKillFocus() override {
+    if (m_pOwner) m_pOwner->OnKillFocus();
+  }
+  void OnOwnerTextChanged() override {
+    if (m_pOwner) m_pOwner->OnTextChangedInWindow();
+  }
+  HBRUSH GetOwnerFieldBrush(CDC* pDC) override { return m_pOwner ? m_pOwner->GetFieldBrush(pDC) : nullptr; }
+
+  TOwner* m_pOwner = nullptr;
 };

@@ -100,13 +100,7 @@ void CTKControlEdit::SetReadOnly(BOOL bReadOnly) {
 void CTKControlEdit::SetShellAutoComplete(DWORD dwFlags) {
   m_dwShellAutoCompleteFlags = dwFlags;
   delete m_pAutoComplete;
-  m_pAutoComplete = nullptr;
-  if (dwFlags == 0 || !m_pEdit || !m_pEdit->GetSafeHwnd()) return;
-  m_pAutoComplete = new CTKControlComboBoxAutoCompleteWnd();
-  if (FAILED(m_pAutoComplete->ShellAutoComplete(m_pEdit->GetSafeHwnd(), dwFlags))) {
-    delete m_pAutoComplete;
-    m_pAutoComplete = nullptr;
-  }
+  m_pAutoComplete = CTKControlComboBoxAutoCompleteWnd::Create(m_pEdit ? m_pEdit->GetSafeHwnd() : nullptr, dwFlags);
 }
 
 void CTKControlEdit::ShowSpinButtons(BOOL bShow) {
@@ -157,12 +151,7 @@ CRect CTKControlEdit::GetEditWindowRect() const {
   return rc;
 }
 
-void CTKControlEdit::AddEditIconWidth(CRect& rc) const {
-  if (m_nEditIconId <= 0) return;
-  CTKImageManager* pImageManager = GetImageManager();
-  CTKImageManagerIcon* pIcon = pImageManager ? pImageManager->LookupIcon(static_cast<UINT>(m_nEditIconId)) : nullptr;
-  if (pIcon) rc.left += pIcon->GetWidth() + 2;
-}
+void CTKControlEdit::AddEditIconWidth(CRect& rc) const { rc.left += TKEditIconRoom(GetImageManager(), m_nEditIconId); }
 
 void CTKControlEdit::UpdateEditWindowVisibility() {
   if (!m_pEdit || !m_pEdit->GetSafeHwnd()) return;
@@ -176,7 +165,7 @@ void CTKControlEdit::SetRect(CRect rcControl) {
   const CString strText = GetEditText();
   if (!m_pEdit) {
     m_pEdit = CreateEditWindow();
-    m_pEdit->m_pControl = this;
+    m_pEdit->SetOwner(this);
   }
   if (m_pEdit->GetSafeHwnd() && ((m_pEdit->GetExStyle() & WS_EX_LAYOUTRTL) != 0 ||
                                  !m_pParent || ::GetParent(m_pEdit->GetSafeHwnd()) != m_pParent->GetSafeHwnd()))
@@ -216,12 +205,7 @@ HBRUSH CTKControlEdit::GetFieldBrush(CDC* pDC) {
   const bool bGrey = GetEnabled() == 0 || (m_bHintShown && !m_strEditHint.IsEmpty());
   pDC->SetTextColor(::GetSysColor(bGrey ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
   pDC->SetBkColor(clrBack);
-  if (clrBack != m_clrField || !m_brField.GetSafeHandle()) {
-    m_brField.DeleteObject();
-    m_brField.CreateSolidBrush(clrBack);
-    m_clrField = clrBack;
-  }
-  return m_brField;
+  return m_fieldBrush.Get(clrBack);
 }
 
 // ---- edit mode ----
@@ -521,16 +505,6 @@ const TKRichEditLibrary& GetRichEditLibrary() {
   return holder.Get();
 }
 
-CTKControl* CTKControlEditCtrl::GetOwnerControl() const { return m_pControl; }
-
-void CTKControlEditCtrl::OnOwnerSetFocus(HWND hwndOld) {
-  if (m_pControl) m_pControl->OnSetFocus(hwndOld);
-}
-
-void CTKControlEditCtrl::OnOwnerKillFocus() {
-  if (m_pControl) m_pControl->OnKillFocus();
-}
-
 BOOL CTKControlEditCtrl::CreateField(DWORD dwStyle, CWnd* pParent) {
   // No rich-edit window class is registered here: a plain EDIT it is.
   const TKRichEditLibrary& library = GetRichEditLibrary();
@@ -544,7 +518,7 @@ BOOL CTKControlEditCtrl::CreateField(DWORD dwStyle, CWnd* pParent) {
 }
 
 LRESULT CTKControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  CTKControlEdit* pOwner = m_pControl;
+  CTKControlEdit* pOwner = m_pOwner;
   if (LRESULT lResult = 0; HandleOwnerMessage(message, wParam, lParam, lResult)) return lResult;
   switch (message) {
     case WM_RBUTTONDOWN:
@@ -572,9 +546,3 @@ LRESULT CTKControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
   }
   return CTKCommandBarEditCtrl::WindowProc(message, wParam, lParam);
 }
-
-void CTKControlEditCtrl::OnOwnerTextChanged() {
-  if (m_pControl) m_pControl->OnTextChangedInWindow();
-}
-
-HBRUSH CTKControlEditCtrl::GetOwnerFieldBrush(CDC* pDC) { return m_pControl ? m_pControl->GetFieldBrush(pDC) : nullptr; }

@@ -25,21 +25,15 @@ const TKRichEditLibrary& GetRichEditLibrary();
 class CTKControlEdit;
 
 // The edit window of a CTKControlEdit.
-class CTKControlEditCtrl : public CTKCommandBarEditCtrl {
+class CTKControlEditCtrl : public CTKOwnedEditCtrl<CTKControlEdit> {
   DECLARE_DYNAMIC(CTKControlEditCtrl)
- public:
-  CTKControlEdit* m_pControl = nullptr;
 
+ public:
   // A child of the bar with control id 0: a rich edit when the library
   // is there, else a plain EDIT.
   BOOL CreateField(DWORD dwStyle, CWnd* pParent);
-  CTKControl* GetOwnerControl() const override;
 
  protected:
-  void OnOwnerSetFocus(HWND hwndOld) override;
-  void OnOwnerKillFocus() override;
-  void OnOwnerTextChanged() override;
-  HBRUSH GetOwnerFieldBrush(CDC* pDC) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
@@ -181,6 +175,5 @@ class CTKControlEdit : public CTKControl {
   int m_nEditIconId = 0;
   int m_nTextLimit = 0;
   int m_nBuddyButtonId = 0;
-  CBrush m_brField;
-  COLORREF m_clrField = CLR_INVALID;
+  CTKFieldBrush m_fieldBrush;
 };

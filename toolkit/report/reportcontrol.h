@@ -644,6 +644,8 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   void StoreState(CTKPropExchange* pPX, BOOL bIconView);
   BOOL ReadStoredState(CTKPropExchange* pPX, BOOL bIconView, StoredState& state, CString& strReason);
   void ApplyStoredState(const StoredState& state);
+  template <class State, class CopyStep>
+  void CopyStoredMembers(State& state, CopyStep copy);
   // Adds a row for the record under the current sorting and grouping.
   void InsertRecordRow(CTKReportRecord* pRecord, CTKReportRecord* pParentRecord, int nRowChildIndex);
 

@@ -9,6 +9,7 @@
 #include "toolkit/common/propexchange.h"
 #include "toolkit/common/propexchange_backends.h"
 #include "toolkit/common/propexchangeschema.h"
+#include "toolkit/common/storedcopy.h"
 #include "toolkit/report/reportdatahost.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
@@ -31,18 +32,15 @@ void ExchangeHeaderOptions(CTKPropExchange* pPX, HeaderOptions& o) {
   PropExchangeBoolDefault(pPX, u"ShowItemsInGroups", &o.bShowItemsInGroups, TRUE);
 }
 
-HeaderOptions HeaderOptionsOf(const CTKReportHeader* h) {
-  return {h->m_bAllowColumnRemove, h->m_bAllowColumnResize, h->m_bAllowColumnReorder,
-          h->m_bAllowColumnSort,   h->m_bAutoColumnSizing,  h->m_bShowItemsInGroups};
-}
-
-void SetHeaderOptions(CTKReportHeader* h, const HeaderOptions& o) {
-  h->m_bAllowColumnRemove = o.bAllowColumnRemove;
-  h->m_bAllowColumnResize = o.bAllowColumnResize;
-  h->m_bAllowColumnReorder = o.bAllowColumnReorder;
-  h->m_bAllowColumnSort = o.bAllowColumnSort;
-  h->m_bAutoColumnSizing = o.bAutoColumnSizing;
-  h->m_bShowItemsInGroups = o.bShowItemsInGroups;
+// The header's members stored as they are; the one list both directions read.
+template <class Options, class Copy>
+void CopyHeaderOptions(CTKReportHeader* h, Options& o, Copy copy) {
+  copy(h->m_bAllowColumnRemove, o.bAllowColumnRemove);
+  copy(h->m_bAllowColumnResize, o.bAllowColumnResize);
+  copy(h->m_bAllowColumnReorder, o.bAllowColumnReorder);
+  copy(h->m_bAllowColumnSort, o.bAllowColumnSort);
+  copy(h->m_bAutoColumnSizing, o.bAutoColumnSizing);
+  copy(h->m_bShowItemsInGroups, o.bShowItemsInGroups);
 }
 
 }  // namespace
@@ -60,7 +58,49 @@ struct CTKReportControl::StoredState {
        bDesktopTrackerMode = FALSE;
   HeaderOptions header{};
   BOOL bShowIconView = FALSE;
+
+  // The values after the columns, stored and loaded by the same calls; a
+  // schema without a value leaves the one it holds.
+  void Exchange(CTKPropExchange* pPX);
 };
+
+void CTKReportControl::StoredState::Exchange(CTKPropExchange* pPX) {
+  PropExchangeBoolDefault(pPX, u"ShowGroupBox", &bShowGroupBox, FALSE);
+  if (pPX->m_nSchema >= kTKSchemaReportScrolling) {
+    bHasScrollValues = true;
+    PropExchangeBoolDefault(pPX, u"FullColumnScrolling", &bFullColumnScrolling, FALSE);
+    PropExchangeIntDefault(pPX, u"HScrollStep", &nHScrollStep, 7);
+  }
+  PropExchangeIntDefault(pPX, u"FreezeColumnsCount", &nFreezeColumnsCount, 0);
+  if (pPX->m_nSchema >= kTKSchemaReportFlags) {
+    PropExchangeBoolDefault(pPX, u"FreezeColumnsAbs", &nFreezeColumnsAbs, FALSE);
+    PropExchangeBoolDefault(pPX, u"MovePivot", &bMovePivot, FALSE);
+    PropExchangeBoolDefault(pPX, u"ForcePagination", &bForcePagination, FALSE);
+    PropExchangeBoolDefault(pPX, u"StrictBestFit", &bStrictBestFit, FALSE);
+    PropExchangeBoolDefault(pPX, u"SelectionExcludeGroupRows", &bSelectionExcludeGroupRows, TRUE);
+    PropExchangeBoolDefault(pPX, u"DesktopTrackerMode", &bDesktopTrackerMode, FALSE);
+  }
+  {
+    CTKPropExchangeSection section(pPX->GetSection(u"Header"));
+    ExchangeHeaderOptions(section, header);
+  }
+  pPX->ExchangeSchemaTolerant();
+  PropExchangeBool(pPX, u"ShowIconView", &bShowIconView);
+}
+
+// The control's members stored as they are; the one list both directions read.
+template <class State, class CopyStep>
+void CTKReportControl::CopyStoredMembers(State& v, CopyStep copy) {
+  copy(m_bGroupByEnabled, v.bShowGroupBox);
+  copy(m_nHScrollStep, v.nHScrollStep);
+  copy(m_nFreezeColumnsAbs, v.nFreezeColumnsAbs);
+  copy(m_bMovePivot, v.bMovePivot);
+  copy(m_bForcePagination, v.bForcePagination);
+  copy(m_bStrictBestFit, v.bStrictBestFit);
+  copy(m_bSelectionExcludeGroupRows, v.bSelectionExcludeGroupRows);
+  copy(m_bDesktopTrackerMode, v.bDesktopTrackerMode);
+  CopyHeaderOptions(m_pReportHeader.Get(), v.header, copy);
+}
 
 void CTKReportControl::SerializeState(CArchive& ar) {
   CTKPropExchangeArchive px(ar);
@@ -96,49 +136,23 @@ void CTKReportControl::DoPropExchange(CTKPropExchange* pPX) {
 }
 
 void CTKReportControl::StoreState(CTKPropExchange* pPX, BOOL bIconView) {
+  StoredState state;
+  CopyStoredMembers(state, TKStoreOut());
+  state.bFullColumnScrolling =
+      m_scrollModeH == kScrollModeWholeColumns && !(m_pReportHeader && m_pReportHeader->IsAutoColumnSizing());
+  state.nFreezeColumnsCount = GetFreezeColumnsCount();
+  state.bShowIconView = bIconView;
   pPX->ExchangeSchemaTolerant();
   {
     CTKPropExchangeSection columns(pPX->GetSection(u"Columns"));
     m_pColumns->DoPropExchange(columns);
   }
-  PropExchangeBoolDefault(pPX, u"ShowGroupBox", &m_bGroupByEnabled, FALSE);
-  if (pPX->m_nSchema >= kTKSchemaReportScrolling) {
-    BOOL fullColumnScrolling =
-        m_scrollModeH == kScrollModeWholeColumns && !(m_pReportHeader && m_pReportHeader->IsAutoColumnSizing());
-    PropExchangeBoolDefault(pPX, u"FullColumnScrolling", &fullColumnScrolling, FALSE);
-    PropExchangeIntDefault(pPX, u"HScrollStep", &m_nHScrollStep, 7);
-  }
-  int freeze = GetFreezeColumnsCount();
-  PropExchangeIntDefault(pPX, u"FreezeColumnsCount", &freeze, 0);
-  if (pPX->m_nSchema >= kTKSchemaReportFlags) {
-    PropExchangeBoolDefault(pPX, u"FreezeColumnsAbs", &m_nFreezeColumnsAbs, FALSE);
-    PropExchangeBoolDefault(pPX, u"MovePivot", &m_bMovePivot, FALSE);
-    PropExchangeBoolDefault(pPX, u"ForcePagination", &m_bForcePagination, FALSE);
-    PropExchangeBoolDefault(pPX, u"StrictBestFit", &m_bStrictBestFit, FALSE);
-    PropExchangeBoolDefault(pPX, u"SelectionExcludeGroupRows", &m_bSelectionExcludeGroupRows, TRUE);
-    PropExchangeBoolDefault(pPX, u"DesktopTrackerMode", &m_bDesktopTrackerMode, FALSE);
-  }
-  {
-    CTKPropExchangeSection header(pPX->GetSection(u"Header"));
-    HeaderOptions options = HeaderOptionsOf(m_pReportHeader.Get());
-    ExchangeHeaderOptions(header, options);
-  }
-  pPX->ExchangeSchemaTolerant();
-  BOOL showIconView = bIconView;
-  PropExchangeBool(pPX, u"ShowIconView", &showIconView);
+  state.Exchange(pPX);
 }
 
 BOOL CTKReportControl::ReadStoredState(CTKPropExchange* pPX, BOOL bIconView, StoredState& state, CString& strReason) {
   // Values a schema does not hold keep the control's.
-  state.bShowGroupBox = m_bGroupByEnabled;
-  state.nHScrollStep = m_nHScrollStep;
-  state.nFreezeColumnsAbs = m_nFreezeColumnsAbs;
-  state.bMovePivot = m_bMovePivot;
-  state.bForcePagination = m_bForcePagination;
-  state.bStrictBestFit = m_bStrictBestFit;
-  state.bSelectionExcludeGroupRows = m_bSelectionExcludeGroupRows;
-  state.bDesktopTrackerMode = m_bDesktopTrackerMode;
-  state.header = HeaderOptionsOf(m_pReportHeader.Get());
+  CopyStoredMembers(state, TKStoreOut());
   state.bShowIconView = bIconView;
   try {
     pPX->ExchangeSchemaTolerant();
@@ -146,27 +160,7 @@ BOOL CTKReportControl::ReadStoredState(CTKPropExchange* pPX, BOOL bIconView, Sto
       CTKPropExchangeSection columns(pPX->GetSection(u"Columns"));
       if (!m_pColumns->ReadState(columns, state.columns, strReason)) return FALSE;
     }
-    PropExchangeBoolDefault(pPX, u"ShowGroupBox", &state.bShowGroupBox, FALSE);
-    if (pPX->m_nSchema >= kTKSchemaReportScrolling) {
-      state.bHasScrollValues = true;
-      PropExchangeBoolDefault(pPX, u"FullColumnScrolling", &state.bFullColumnScrolling, FALSE);
-      PropExchangeIntDefault(pPX, u"HScrollStep", &state.nHScrollStep, 7);
-    }
-    PropExchangeIntDefault(pPX, u"FreezeColumnsCount", &state.nFreezeColumnsCount, 0);
-    if (pPX->m_nSchema >= kTKSchemaReportFlags) {
-      PropExchangeBoolDefault(pPX, u"FreezeColumnsAbs", &state.nFreezeColumnsAbs, FALSE);
-      PropExchangeBoolDefault(pPX, u"MovePivot", &state.bMovePivot, FALSE);
-      PropExchangeBoolDefault(pPX, u"ForcePagination", &state.bForcePagination, FALSE);
-      PropExchangeBoolDefault(pPX, u"StrictBestFit", &state.bStrictBestFit, FALSE);
-      PropExchangeBoolDefault(pPX, u"SelectionExcludeGroupRows", &state.bSelectionExcludeGroupRows, TRUE);
-      PropExchangeBoolDefault(pPX, u"DesktopTrackerMode", &state.bDesktopTrackerMode, FALSE);
-    }
-    {
-      CTKPropExchangeSection header(pPX->GetSection(u"Header"));
-      ExchangeHeaderOptions(header, state.header);
-    }
-    pPX->ExchangeSchemaTolerant();
-    PropExchangeBool(pPX, u"ShowIconView", &state.bShowIconView);
+    state.Exchange(pPX);
   } catch (CArchiveException* e) {
     e->Delete();
     strReason = u"it ends before all it announces";
@@ -181,19 +175,9 @@ void CTKReportControl::ApplyStoredState(const StoredState& state) {
   // header options, applied after them, decide that.
   m_pReportHeader->m_bAutoColumnSizing = FALSE;
   m_pColumns->ApplyState(state.columns);
-  m_bGroupByEnabled = state.bShowGroupBox;
-  if (state.bHasScrollValues) {
-    SetFullColumnScrolling(state.bFullColumnScrolling);
-    m_nHScrollStep = state.nHScrollStep;
-  }
+  CopyStoredMembers(state, TKStoreIn());
+  if (state.bHasScrollValues) SetFullColumnScrolling(state.bFullColumnScrolling);
   SetFreezeColumnsCount(state.nFreezeColumnsCount, FALSE);
-  m_nFreezeColumnsAbs = state.nFreezeColumnsAbs;
-  m_bMovePivot = state.bMovePivot;
-  m_bForcePagination = state.bForcePagination;
-  m_bStrictBestFit = state.bStrictBestFit;
-  m_bSelectionExcludeGroupRows = state.bSelectionExcludeGroupRows;
-  m_bDesktopTrackerMode = state.bDesktopTrackerMode;
-  SetHeaderOptions(m_pReportHeader.Get(), state.header);
   m_pReportHeader->OnColumnsChanged(TKColumnChange::kStateLoaded, nullptr);
   RebuildRows();
   if (state.bShowIconView) SetIconView(TRUE);

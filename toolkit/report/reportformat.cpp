@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 #include "toolkit/common/resourcemanager.h"
 
@@ -13,6 +15,10 @@ namespace {
 constexpr int kMaxWidth = 512;
 
 enum class Kind { Floating, Integer, Unsigned, String, Other };
+
+// The conversion letters of each kind; any other letter is Kind::Other.
+constexpr std::pair<std::u16string_view, Kind> kConversionKinds[] = {
+    {u"fFeEgGaA", Kind::Floating}, {u"di", Kind::Integer}, {u"uxXo", Kind::Unsigned}, {u"sS", Kind::String}};
 
 struct Spec {
   std::u16string flags;  // flags, width and precision as written
@@ -58,35 +64,8 @@ Spec ReadSpec(const char16_t* format, int start) {
     }
   }
   spec.conversion = format[i];
-  switch (spec.conversion) {
-    case u'f':
-    case u'F':
-    case u'e':
-    case u'E':
-    case u'g':
-    case u'G':
-    case u'a':
-    case u'A':
-      spec.kind = Kind::Floating;
-      break;
-    case u'd':
-    case u'i':
-      spec.kind = Kind::Integer;
-      break;
-    case u'u':
-    case u'x':
-    case u'X':
-    case u'o':
-      spec.kind = Kind::Unsigned;
-      break;
-    case u's':
-    case u'S':
-      spec.kind = Kind::String;
-      break;
-    default:
-      spec.kind = Kind::Other;
-      break;
-  }
+  for (const auto& [letters, kind] : kConversionKinds)
+    if (spec.conversion && letters.find(spec.conversion) != std::u16string_view::npos) spec.kind = kind;
   spec.end = spec.conversion ? i + 1 : i;
   spec.valid = ok && spec.kind != Kind::Other;
   return spec;

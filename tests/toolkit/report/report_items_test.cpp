@@ -210,6 +210,8 @@ TEST(ReportItemTypes, NumberAndPercentCaptions) {
       {u"%*d", 4, u"%*d"},
       {u"%99999d", 4, u"%99999d"},
       {u"%ld|%lf", -3.5, u"-3|-3.500000"},
+      {u"%x|%X|%o|%u|%i", 255, u"ff|FF|377|255|255"},
+      {u"%g|%G|%e|%S", 0.5, u"0.5|0.5|5.000000e-01|0.500000"},
   };
   for (auto f : formats) {
     CTKReportRecordItemNumber item(f.value);
