@@ -71,6 +71,11 @@ macro(pravenor_unity_libraries_begin)
   if(PRAVENOR_UNITY_LIBS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
+  # The fuzz targets need the fuzzer's coverage in the code they drive: the
+  # libraries only, the test programs and benchmarks link them as they are.
+  if(PRAVENOR_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
 endmacro()
 
 macro(pravenor_unity_libraries_end)
