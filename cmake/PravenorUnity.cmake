@@ -3,7 +3,7 @@
 # PravenorTest.cmake): every library file reads the same standard and
 # framework headers and instantiates the same templates, and compiling them
 # once per batch takes about a third of the time. CI builds the libraries
-# three times (sanitizers, release, fuzzing), so this is most of its cost.
+# twice (sanitizers with the fuzzer's coverage, release), so this is most of its cost.
 # -DPRAVENOR_UNITY_LIBS=OFF compiles each file alone (quicker to rebuild
 # while working on one file).
 #
