@@ -136,19 +136,12 @@ endfunction()
 # pravenor_add_fuzz(<name> <source> LIBS <targets...>): a libFuzzer target.
 # pravenor_add_fuzz_seeds(<name> <source> LIBS <targets...>): the program that
 # writes a fuzz target's seed inputs into a folder (instrumented, no fuzzer
-# main). Both only in a clang build with -DPRAVENOR_FUZZ=ON.
-# Every fuzz target and seed program is also a dependency of the target
-# pravenor_fuzz_all, which CI builds once before the scripts run.
-function(pravenor_fuzz_collect name)
-  if(NOT TARGET pravenor_fuzz_all)
-    add_custom_target(pravenor_fuzz_all)
-  endif()
-  add_dependencies(pravenor_fuzz_all ${name})
-endfunction()
+# main). Both only with -DPRAVENOR_FUZZ=ON, in the clang sanitizer build the
+# tests use (whose libraries carry the fuzzer's coverage): they are built with
+# everything else, and the fuzz scripts run them from there.
 function(pravenor_add_fuzz name source)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   add_executable(${name} ${source})
-  pravenor_fuzz_collect(${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
@@ -156,7 +149,6 @@ endfunction()
 function(pravenor_add_fuzz_seeds name source)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   add_executable(${name} ${source})
-  pravenor_fuzz_collect(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()

@@ -3,7 +3,7 @@
 # PravenorTest.cmake): every library file reads the same standard and
 # framework headers and instantiates the same templates, and compiling them
 # once per batch takes about a third of the time. CI builds the libraries
-# three times (sanitizers, release, fuzzing), so this is most of its cost.
+# twice (sanitizers with the fuzzer's coverage, release), so this is most of its cost.
 # -DPRAVENOR_UNITY_LIBS=OFF compiles each file alone (quicker to rebuild
 # while working on one file).
 #
@@ -70,6 +70,11 @@ macro(pravenor_unity_libraries_begin)
   get_directory_property(PRAVENOR_COMPILE_OPTIONS_BEFORE_LIBRARIES COMPILE_OPTIONS)
   if(PRAVENOR_UNITY_LIBS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+  # The fuzz targets need the fuzzer's coverage in the code they drive: the
+  # libraries only, the test programs and benchmarks link them as they are.
+  if(PRAVENOR_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
   endif()
 endmacro()
 

@@ -669,8 +669,6 @@ _variant_t::operator DECIMAL() const {
   return d;
 }
 
-_variant_t::operator _bstr_t() const { return _bstr_t(*this); }
-
 _variant_t::operator IDispatch*() const {
   if (vt == VT_DISPATCH) {
     if (pdispVal) pdispVal->AddRef();

@@ -58,7 +58,10 @@ class _bstr_t {
   _bstr_t(_bstr_t&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
   _bstr_t(const char* utf8);         // NOLINT: null gives a null string
   _bstr_t(const char16_t* text);     // NOLINT
-  _bstr_t(const _variant_t& value);  // NOLINT: converted to VT_BSTR
+  // Converted to VT_BSTR. The one conversion from a variant to a string:
+  // _variant_t has no operator _bstr_t, which would make `_bstr_t s = v;`
+  // ambiguous.
+  _bstr_t(const _variant_t& value);  // NOLINT
   // Takes `bstr` over (fCopy false) or copies it (fCopy true).
   _bstr_t(BSTR bstr, bool fCopy);
   ~_bstr_t() { Release(); }
@@ -212,7 +215,6 @@ class _variant_t : public VARIANT {
   operator float() const;               // NOLINT
   operator double() const;              // NOLINT (a date gives its day number)
   operator CY() const;                  // NOLINT
-  operator _bstr_t() const;             // NOLINT
   operator IDispatch*() const;          // NOLINT (AddRef'ed)
   operator bool() const;                // NOLINT
   operator IUnknown*() const;           // NOLINT (AddRef'ed)

@@ -73,7 +73,7 @@ class CView : public CWnd {
   virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
   virtual void OnActivateFrame(UINT, CFrameWnd*) {}
   virtual BOOL IsSelected(const CObject*) const { return FALSE; }
-  virtual void OnPrepareDC(CDC*, struct CPrintInfo* = nullptr) {}
+  virtual void OnPrepareDC(CDC*, class CPrintInfo* = nullptr) {}
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void PostNcDestroy() override;

@@ -9,6 +9,7 @@
 // own mapping (viewport/window origins, clip regions, layout) sits on top.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/gdi/wingdi.h"
@@ -44,6 +45,16 @@ void GdiResetDC(HDC hdc);
 // native-endian premultiplied 0xAARRGGBB. Pending drawing is flushed first.
 // False for other handles or formats.
 bool GdiGetDibPixels(HBITMAP bmp, uint32_t** bits, int* width, int* height, int* strideBytes);
+// Row `y` of the pixels GdiGetDibPixels gave. The offset is signed: with a
+// bottom-up DIB's negative stride, an unsigned one would wrap the pointer
+// around the address space.
+inline uint32_t* GdiDibRow(uint32_t* bits, int strideBytes, int y) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(bits) + static_cast<std::ptrdiff_t>(y) * strideBytes);
+}
+inline const uint32_t* GdiDibRow(const uint32_t* bits, int strideBytes, int y) {
+  return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(bits) +
+                                           static_cast<std::ptrdiff_t>(y) * strideBytes);
+}
 // Tell GDI that the caller changed the pixels behind its back.
 void GdiMarkDirty(HBITMAP bmp);
 // The bitmap currently selected into (or drawn on by) a DC; null for a

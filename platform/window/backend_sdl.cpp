@@ -569,8 +569,7 @@ class SdlBackend : public Backend {
     }
     if (pixels)
       for (int y = 0; y < bh; ++y) {
-        const uint32_t* row =
-            reinterpret_cast<const uint32_t*>(reinterpret_cast<const BYTE*>(bits) + static_cast<size_t>(y) * stride);
+        const uint32_t* row = GdiDibRow(bits, stride, y);
         for (int x = 0; x < bw; ++x)
           if (!LayeredPixelValueShown(top, row[x])) mask[static_cast<size_t>(y) * bw + x] = 0;
       }

@@ -126,8 +126,7 @@ std::vector<uint32_t> LayeredArgbImage(const Wnd* top, int* width, int* height) 
   const bool perPixel = layered && top->layeredByUpdate && (top->layeredFlags & ULW_ALPHA);
   std::vector<uint32_t> out(static_cast<size_t>(bw) * bh, 0);
   for (int y = 0; y < bh; ++y) {
-    const auto* row =
-        reinterpret_cast<const uint32_t*>(reinterpret_cast<const BYTE*>(bits) + static_cast<size_t>(y) * stride);
+    const auto* row = GdiDibRow(bits, stride, y);
     uint32_t* dst = out.data() + static_cast<size_t>(y) * bw;
     for (int x = 0; x < bw; ++x) {
       uint32_t px = row[x];

@@ -464,7 +464,7 @@ bool PixelAt(Wnd* w, int x, int y, bool client, COLORREF* out) {
   }
   int bx = p.x - tsr.left, by = p.y - tsr.top;
   if (bx < 0 || by < 0 || bx >= bw || by >= bh) return false;
-  uint32_t px = reinterpret_cast<uint32_t*>(reinterpret_cast<BYTE*>(bits) + static_cast<size_t>(by) * stride)[bx];
+  uint32_t px = GdiDibRow(bits, stride, by)[bx];
   *out = RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
   return true;
 }

@@ -88,9 +88,7 @@ void EnsureBacking(Wnd* top) {
     int sw, sh, ss, dw, dh, ds;
     if (GdiGetDibPixels(old, &sb, &sw, &sh, &ss) && GdiGetDibPixels(bmp, &db, &dw, &dh, &ds)) {
       int w = std::min(sw, dw), h = std::min(sh, dh);
-      for (int y = 0; y < h; ++y)
-        std::memcpy(reinterpret_cast<BYTE*>(db) + static_cast<size_t>(y) * ds,
-                    reinterpret_cast<BYTE*>(sb) + static_cast<size_t>(y) * ss, static_cast<size_t>(w) * 4);
+      for (int y = 0; y < h; ++y) std::memcpy(GdiDibRow(db, ds, y), GdiDibRow(sb, ss, y), static_cast<size_t>(w) * 4);
       GdiMarkDirty(bmp);
     }
   }
@@ -572,9 +570,7 @@ void MovePixels(HBITMAP bmp, const Region& valid, int dx, int dy) {
   uint32_t* bits = nullptr;
   int bw, bh, stride;
   if (!GdiGetDibPixels(bmp, &bits, &bw, &bh, &stride)) return;
-  auto row = [&](int y) {
-    return reinterpret_cast<uint32_t*>(reinterpret_cast<BYTE*>(bits) + static_cast<size_t>(y) * stride);
-  };
+  auto row = [&](int y) { return GdiDibRow(bits, stride, y); };
   RECT dest = RectIntersect(valid.Bounds(), RECT{0, 0, bw, bh});
   if (RectEmpty(dest)) return;
   const int srcTop = std::max(dest.top - dy, 0), srcBottom = std::min(dest.bottom - dy, bh);

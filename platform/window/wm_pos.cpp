@@ -949,8 +949,7 @@ bool LayeredPixelShown(Wnd* top, int x, int y) {
   int bw = 0, bh = 0, stride = 0;
   if (!top->backing || !GdiGetDibPixels(top->backing, &bits, &bw, &bh, &stride)) return true;
   if (x < 0 || y < 0 || x >= bw || y >= bh) return false;
-  return LayeredPixelValueShown(
-      top, reinterpret_cast<uint32_t*>(reinterpret_cast<BYTE*>(bits) + static_cast<size_t>(y) * stride)[x]);
+  return LayeredPixelValueShown(top, GdiDibRow(bits, stride, y)[x]);
 }
 
 bool LayeredNeedsPixels(const Wnd* top) {
@@ -1005,12 +1004,11 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
       int sx = pptSrc ? pptSrc->x : 0, sy = pptSrc ? pptSrc->y : 0;
       for (int y = 0; y < dh; ++y) {
         int yy = sy + y;
-        uint32_t* drow = reinterpret_cast<uint32_t*>(reinterpret_cast<BYTE*>(dbits) + static_cast<size_t>(y) * ds);
+        uint32_t* drow = GdiDibRow(dbits, ds, y);
         for (int x = 0; x < dw; ++x) {
           int xx = sx + x;
           uint32_t px = 0;
-          if (yy >= 0 && yy < sh && xx >= 0 && xx < sw)
-            px = reinterpret_cast<uint32_t*>(reinterpret_cast<BYTE*>(sbits) + static_cast<size_t>(yy) * ss)[xx];
+          if (yy >= 0 && yy < sh && xx >= 0 && xx < sw) px = GdiDibRow(sbits, ss, yy)[xx];
           if (flags & ULW_OPAQUE) px |= 0xFF000000u;
           drow[x] = px;
         }

@@ -75,8 +75,7 @@ void ComposeWindow(Wnd* top, const RECT& area, uint32_t* bits, int stride) {
     for (int y = topY; y < bottom; ++y) {
       const int by = y - oy;
       if (by < 0 || by >= bh) continue;
-      const uint32_t* srow =
-          reinterpret_cast<const uint32_t*>(reinterpret_cast<const BYTE*>(src) + static_cast<ptrdiff_t>(by) * bstride);
+      const uint32_t* srow = GdiDibRow(src, bstride, by);
       uint32_t* drow =
           reinterpret_cast<uint32_t*>(reinterpret_cast<BYTE*>(bits) + static_cast<ptrdiff_t>(y - area.top) * stride);
       for (int x = left; x < right; ++x) {

@@ -381,6 +381,42 @@ TEST_F(WmTest, LayeredAndShapedWindowsKeepTheirSettings) {
   EXPECT_EQ(box.right, 50);
 }
 
+// UpdateLayeredWindow copies its source right side up whichever way the
+// source DIB stores its rows (a bottom-up one has a negative stride): the
+// top half drawn red shows at the window's top, the blue half at its bottom.
+TEST_F(WmTest, LayeredImageFromTopDownAndBottomUpSourcesShowsRightSideUp) {
+  for (LONG height : {-30L, 30L}) {
+    SCOPED_TRACE(height < 0 ? "top-down source" : "bottom-up source");
+    HWND w = Top(0, 0, 40, 30, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = 40;
+    bi.bmiHeader.biHeight = height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, 0, &bits, nullptr, 0);
+    ASSERT_NE(bmp, nullptr);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+    RECT top{0, 0, 40, 15}, bottom{0, 15, 40, 30};
+    FillRect(mem, &top, red);
+    FillRect(mem, &bottom, blue);
+    POINT src{0, 0};
+    SIZE size{40, 30};
+    ASSERT_TRUE(UpdateLayeredWindow(w, nullptr, nullptr, &size, mem, &src, 0, nullptr, ULW_OPAQUE));
+    EXPECT_EQ(pv::test::WindowPixelNc(w, 5, 2), RGB(255, 0, 0));
+    EXPECT_EQ(pv::test::WindowPixelNc(w, 5, 27), RGB(0, 0, 255));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bmp);
+    DeleteObject(red);
+    DeleteObject(blue);
+    DestroyWindow(w);
+  }
+}
+
 // The image given to UpdateLayeredWindow stays what the window shows (a
 // pending or later WM_PAINT does not paint over it), and the mouse passes
 // through fully transparent pixels and colour-keyed ones to the window below.

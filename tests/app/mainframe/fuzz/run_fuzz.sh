@@ -11,7 +11,7 @@
 set -eu
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../../../.." && pwd)
-build=${2:-$root/build-fuzz-app}
+build=${2:-$root/build/test}
 . "$root/tests/support/fuzz_build.sh"
 pravenor_fuzz_build "$root" "$build" app_mainframe_fuzz
 

@@ -7,7 +7,7 @@
 set -eu
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../../../.." && pwd)
-build=${2:-$root/build-fuzz-base}
+build=${2:-$root/build/test}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 . "$root/tests/support/fuzz_build.sh"

@@ -9,7 +9,7 @@
 set -eu
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../../../.." && pwd)
-build=${2:-$root/build-fuzz-commandbars}
+build=${2:-$root/build/test}
 . "$root/tests/support/fuzz_build.sh"
 pravenor_fuzz_build "$root" "$build" toolkit_commandbars_fuzz toolkit_commandbars_fuzz_seeds \
   toolkit_commandbars_options_fuzz toolkit_commandbars_options_fuzz_seeds toolkit_commandbars_shortcuts_fuzz \

@@ -7,7 +7,7 @@
 set -eu
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../../../.." && pwd)
-build=${2:-$root/build-fuzz}
+build=${2:-$root/build/test}
 . "$root/tests/support/fuzz_build.sh"
 pravenor_fuzz_build "$root" "$build" toolkit_common_fuzz toolkit_common_image_fuzz \
   toolkit_common_package_fuzz toolkit_common_themeini_fuzz

@@ -7,7 +7,7 @@
 set -eu
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../../../.." && pwd)
-build=${2:-$root/build-fuzz-docking}
+build=${2:-$root/build/test}
 . "$root/tests/support/fuzz_build.sh"
 pravenor_fuzz_build "$root" "$build" toolkit_docking_fuzz toolkit_docking_fuzz_seeds
 

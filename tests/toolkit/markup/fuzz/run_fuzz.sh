@@ -11,7 +11,7 @@
 set -eu
 SECONDS_TO_RUN=${1:-60}
 ROOT=$(cd "$(dirname "$0")/../../../.." && pwd)
-BUILD=${2:-$ROOT/build-fuzz}
+BUILD=${2:-$ROOT/build/test}
 . "$ROOT/tests/support/fuzz_build.sh"
 pravenor_fuzz_build "$ROOT" "$BUILD" toolkit_markup_fuzz
 WORK=$(mktemp -d)

@@ -7,7 +7,7 @@
 set -eu
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../../../.." && pwd)
-build=${2:-$root/build-fuzz-report}
+build=${2:-$root/build/test}
 . "$root/tests/support/fuzz_build.sh"
 pravenor_fuzz_build "$root" "$build" toolkit_report_fuzz toolkit_report_fuzz_seeds \
   toolkit_report_clipboard_fuzz toolkit_report_clipboard_fuzz_seeds toolkit_report_columnstate_fuzz \
