@@ -22,17 +22,17 @@ CTKReportSection::CTKReportSection(CTKReportControl* pControl, int nSection)
       m_pControl(pControl),
       m_clrDivider(::GetSysColor(COLOR_3DFACE)),
       m_nSection(nSection) {
-  m_pRecords = new CTKReportRecords();
+  m_pRecords = CTKRefPtr<CTKReportRecords>::Adopt(new CTKReportRecords());
   m_pRecords->SetReportControl(pControl);
-  m_pRows = new CTKReportRows();
-  m_pTree = new CTKReportRows();
+  m_pRows = CTKRefPtr<CTKReportRows>::Adopt(new CTKReportRows());
+  m_pTree = CTKRefPtr<CTKReportRows>::Adopt(new CTKReportRows());
 }
 
 CTKReportSection::~CTKReportSection() {
   if (m_pRecords) m_pRecords->SetMarkupContext(nullptr);
-  TKReleaseHeld(m_pRows);
-  TKReleaseHeld(m_pTree);
-  TKReleaseHeld(m_pRecords);
+  m_pRows.Reset();
+  m_pTree.Reset();
+  m_pRecords.Reset();
   delete m_pBorder;
 }
 
@@ -337,7 +337,7 @@ void CTKReportSection::Populate(BOOL bAdjustLayout) {
 
   if (IsVirtualMode()) {
     CTKReportRow* row = m_pControl->CreateRow();
-    row->InitRow(m_pControl, this, m_pRecords->m_pVirtualRecord);
+    row->InitRow(m_pControl, this, m_pRecords->m_pVirtualRecord.Get());
     row->SetVisible(TRUE);
     m_pRows->SetVirtualMode(row, m_pRecords->GetCount());
     m_nTreeCount = m_pRecords->GetCount();
