@@ -68,6 +68,7 @@ CTKCommandBar::CTKCommandBar() : m_pControls(CTKRefPtr<CTKControls>::Adopt(new C
 }
 
 CTKCommandBar::~CTKCommandBar() {
+  if (m_pAlive) *m_pAlive = false;
   CTKCommandBar::SetTrackingMode(TKTrackingMode::Off);
   GetKeyboardManager()->RemoveKeyboardHook(this);
   GetMouseManager()->ForgetBar(this);
@@ -184,11 +185,10 @@ int CTKCommandBar::HitTestScreenPoint(POINT ptScreen) const {
 
 void CTKCommandBar::OnFinalRelease() {
   // Leaving tracking on the way out holds and releases the bar again: that
-  // release must not reach zero and delete it a second time.
-  if (GetSafeHwnd()) {
-    InternalAddRef();
-    DestroyWindow();
-  }
+  // release reaches zero once more and must not delete it a second time.
+  if (m_bDeleting) return;
+  m_bDeleting = true;
+  if (GetSafeHwnd()) DestroyWindow();
   delete this;
 }
 

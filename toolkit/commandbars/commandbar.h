@@ -514,4 +514,13 @@ class CTKCommandBar : public CWnd, public CTKHookManagerHookAble, public CTKTrac
   BOOL m_bEnableAnimation = FALSE;
   // Explicit caption orientation; Automatic follows the position.
   TKTextOrientation m_textOrientation = TKTextOrientation::Automatic;
+
+ private:
+  // Set while the last release deletes the bar: a hold taken and let go on
+  // the way out (leaving tracking) ends at zero again and must not delete
+  // it a second time.
+  bool m_bDeleting = false;
+  // Set while the site looks at a key first; the destructor clears it, so
+  // the key handling learns that a handler there freed the bar.
+  bool* m_pAlive = nullptr;
 };

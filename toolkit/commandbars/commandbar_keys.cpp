@@ -5,6 +5,7 @@
 // a sub-menu that has nothing to close reaches the menu that opened it.
 #include <cwctype>
 #include <optional>
+#include <utility>
 
 #include "platform/framework/afxapp.h"
 #include "platform/window/winuser.h"
@@ -145,10 +146,15 @@ int CTKCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam) {
   // The site may look at the key first; a handler there may release the bar.
   if (CWnd* pSite = GetSite(); pSite && pSite->GetSafeHwnd()) {
     MSG msg{m_hWnd, WM_KEYDOWN, nChar, lParam, 0, {}};
-    InternalAddRef();
-    ::SendMessage(pSite->GetSafeHwnd(), TK_CBM_TRACKINGKEY, reinterpret_cast<WPARAM>(&msg),
-                  reinterpret_cast<LPARAM>(this));
-    if (InternalRelease() == 0) return kTKKeyTaken;
+    bool bAlive = true;
+    bool* pOuterAlive = std::exchange(m_pAlive, &bAlive);
+    {
+      const CTKRefPtr<CTKCommandBar> hold(this);
+      ::SendMessage(pSite->GetSafeHwnd(), TK_CBM_TRACKINGKEY, reinterpret_cast<WPARAM>(&msg),
+                    reinterpret_cast<LPARAM>(this));
+    }
+    if (!bAlive) return kTKKeyTaken;
+    m_pAlive = pOuterAlive;
   }
   if (CTKControl* pSelected = GetControl(m_nSelected); pSelected && pSelected->IsFocused()) {
     const int nAnswer = pSelected->OnHookKeyDown(nChar, lParam);

@@ -192,7 +192,7 @@ BOOL CTKDockingPane::DoPropExchange(CTKPropExchange* pPX) {
   return TRUE;
 }
 
-void CTKDockingPane::DeletePane() { InternalRelease(); }
+void CTKDockingPane::DeletePane() { ReleaseLayoutReference(this); }
 
 void CTKDockingPane::Attach(CWnd* pWnd) { Attach(pWnd ? pWnd->GetSafeHwnd() : nullptr); }
 

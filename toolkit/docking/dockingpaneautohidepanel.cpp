@@ -376,7 +376,8 @@ CTKDockingPaneAutoHideWnd* CTKDockingPaneAutoHidePanel::ShowPane(CTKDockingPane*
   auto pWnd = CTKRefPtr<CTKDockingPaneAutoHideWnd>::Adopt(new CTKDockingPaneAutoHideWnd(this, pContainer));
   if (!pWnd->GetSafeHwnd()) return nullptr;
   // The first reference becomes the window's own, let go when it is destroyed.
-  m_pActiveWnd = pWnd.Detach();
+  m_pActiveWnd = pWnd.Get();
+  m_pActiveWnd->HoldUntilDestroyed(std::move(pWnd));
   if (bActivate) pContainer->SelectPane(pPane, TRUE, TRUE);
   Invalidate();
   pManager->RecalcFrameLayout(nullptr, FALSE);

@@ -122,7 +122,7 @@ CWnd* CTKDockingPaneAutoHideWnd::GetSiteWnd() const {
 
 void CTKDockingPaneAutoHideWnd::PostNcDestroy() {
   // The window's own reference: the object goes with the last one.
-  InternalRelease();
+  m_pWindowHold.Reset();
 }
 
 // ---- placing -------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "platform/framework/afxframe.h"
 #include "platform/base/geometry.h"
+#include "toolkit/common/refptr.h"
 
 class CTKDockingPaneAutoHidePanel;
 class CTKDockingPaneTabbedContainer;
@@ -42,6 +43,9 @@ class CTKDockingPaneAutoHideWnd : public CMiniFrameWnd {
   void CloseWindow();
   // Gives the container back to the manager's site, hidden.
   void ReturnContainer();
+  // The window keeps this reference on its object while it exists and lets
+  // go of it when it is destroyed.
+  void HoldUntilDestroyed(CTKRefPtr<CTKDockingPaneAutoHideWnd> self) { m_pWindowHold = std::move(self); }
   // The panel is going away: the window lets go of it.
   void ForgetPanel() { m_pPanel = nullptr; }
   // Timer 1: counts down outside, reverses a slide back inside.
@@ -72,6 +76,7 @@ class CTKDockingPaneAutoHideWnd : public CMiniFrameWnd {
   int ExtentFromCursor(CPoint ptScreen) const;
   CWnd* GetSiteWnd() const;
 
+  CTKRefPtr<CTKDockingPaneAutoHideWnd> m_pWindowHold;  // the window's own reference
   CTKDockingPaneAutoHidePanel* m_pPanel = nullptr;
   CTKDockingPaneTabbedContainer* m_pContainer = nullptr;
   int m_nDirection = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/framework/afxwnd.h"
 #include "toolkit/common/propexchange.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanemanager.h"
@@ -19,6 +20,8 @@ CTKDockingPaneBase::~CTKDockingPaneBase() {
   for (CTKDockingPaneCaptionButton* pButton : m_arrCaptionButtons) delete pButton;
   m_arrCaptionButtons.clear();
 }
+
+void CTKDockingPaneBase::ReleaseLayoutReference(CCmdTarget* pNode) { CTKRefPtr<CCmdTarget>::Adopt(pNode).Reset(); }
 
 void CTKDockingPaneBase::Invalidate() {
   HWND hWnd = GetPaneHwnd();

@@ -9,6 +9,7 @@
 #include "platform/base/wintypes.h"
 #include "toolkit/docking/dockingpanedefs.h"
 
+class CCmdTarget;
 class CWnd;
 class CTKDockingPaneBase;
 class CTKDockingPaneBaseContainer;
@@ -80,6 +81,10 @@ class CTKDockingPaneBase {
   void SetSaveIndex(int nIndex) { m_nIndex = nIndex; }
 
  protected:
+  // A counted node lets go of the reference its layout holds (its first,
+  // taken when it was made); it goes unless someone else still holds it.
+  static void ReleaseLayoutReference(CCmdTarget* pNode);
+
   CSize m_szDocking{0, 0};  // "DockingCX", "DockingCY"
   CTKDockingPaneLayout* m_pLayout;
   CTKDockingPaneBase* m_pParentContainer = nullptr;

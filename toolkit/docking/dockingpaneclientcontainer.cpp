@@ -21,4 +21,4 @@ void CTKDockingPaneClientContainer::GetMinMaxInfo(MINMAXINFO* pMinMaxInfo) const
   }
 }
 
-void CTKDockingPaneClientContainer::DeletePane() { InternalRelease(); }
+void CTKDockingPaneClientContainer::DeletePane() { ReleaseLayoutReference(this); }

@@ -75,7 +75,7 @@ CTKDockingPaneSplitterContainer::~CTKDockingPaneSplitterContainer() {
   m_lstSpliters.clear();
 }
 
-void CTKDockingPaneSplitterContainer::DeletePane() { InternalRelease(); }
+void CTKDockingPaneSplitterContainer::DeletePane() { ReleaseLayoutReference(this); }
 
 // ---- size distribution ---------------------------------------------------------------------------
 

@@ -59,7 +59,7 @@ BOOL CTKDockingPaneTabbedContainer::OrphanWhileHeld() {
   DeleteAllItems();
   m_pLayout = nullptr;
   m_pDockingSite = nullptr;
-  InternalRelease();
+  ReleaseLayoutReference(this);
   return TRUE;
 }
 

@@ -774,6 +774,7 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   int m_mouseMode = 0;
   CTKReportColumn* m_pFocusedColumn = nullptr;
   TK_REPORTRECORDITEM_ARGS* m_pActiveItemArgs = nullptr;
+  CTKReportCellHold m_activeItemHold;  // the edited cell's row, column and item
   CTKRefPtr<CTKReportRow> m_pEditRow;  // held while editing in virtual mode
   CTKReportRow* m_pHotRow = nullptr;
   CTKReportRow* m_pLastMouseRow = nullptr;  // for leave tracking; not held

@@ -102,7 +102,7 @@ BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
     TK_REPORTRECORDITEM_ARGS* active = m_pActiveItemArgs;
     m_pActiveItemArgs = nullptr;
     if (active->pItem) active->pItem->OnEndEdit(this, TRUE);
-    active->ReleaseReferences();
+    m_activeItemHold.Reset();
     delete active;
     if (!m_bFocusSubItems) m_pFocusedColumn = nullptr;
   }
@@ -178,7 +178,7 @@ BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
 
   if (!SetFocusedColumn(args.pColumn)) return FALSE;
   m_pActiveItemArgs = new TK_REPORTRECORDITEM_ARGS(args);
-  m_pActiveItemArgs->AddReferences();
+  m_activeItemHold = CTKReportCellHold(*m_pActiveItemArgs);
   args.pItem->OnBeginEdit(m_pActiveItemArgs);
   if (!IsEditMode()) {
     EditItem(nullptr);

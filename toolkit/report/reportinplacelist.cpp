@@ -120,11 +120,10 @@ void CTKReportInplaceList::Apply() {
     m_bApply = TRUE;
     auto* constraint = static_cast<CTKReportRecordItemConstraint*>(GetItemDataPtr(selected));
     TK_REPORTRECORDITEM_ARGS args(*this);
-    args.AddReferences();
+    const CTKReportCellHold hold(args);
     pItem->OnConstraintChanged(&args, constraint);
     control->RedrawControl();
     control->SendItemNotify(args.pRow, args.pItem, args.pColumn, TK_NM_REPORT_VALUECHANGED);
-    args.ReleaseReferences();
   }
   control->SetFocus();
 }

@@ -396,7 +396,7 @@ CTKReportRecordItemVariant::CTKReportRecordItemVariant(const VARIANT& varValue) 
 }
 
 CTKReportRecordItemEditOptions* CTKReportRecordItemVariant::GetConstraintOptions(CTKReportColumn* pColumn) const {
-  CTKReportRecordItemEditOptions* options = Extra().pEditOptions;
+  CTKReportRecordItemEditOptions* options = Extra().pEditOptions.Get();
   if (!options && pColumn) options = pColumn->GetEditOptions();
   return options && options->m_bConstraintEdit ? options : nullptr;
 }

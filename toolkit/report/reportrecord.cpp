@@ -13,7 +13,7 @@ CTKReportRecord::CTKReportRecord() = default;
 
 CTKReportRecord::~CTKReportRecord() {
   RemoveAll();
-  TKReleaseHeld(m_pChildren);
+  m_pChildren.Reset();
 }
 
 void CTKReportRecord::GetItemMetrics(TK_REPORTRECORDITEM_DRAWARGS*, TK_REPORTRECORDITEM_METRICS*) {}
@@ -47,13 +47,13 @@ void CTKReportRecord::RemoveAll() {
   // The record's references go, last first.
   for (INT_PTR i = m_arrItems.GetSize() - 1; i >= 0; --i) CTKRefPtr<CTKReportRecordItem>::Adopt(m_arrItems[i]).Reset();
   m_arrItems.RemoveAll();
-  TKReleaseHeld(m_pPreviewItem);
+  m_pPreviewItem.Reset();
 }
 
 void CTKReportRecord::SetPreviewItem(CTKReportRecordItemPreview* pPreviewItem) {
-  if (pPreviewItem == m_pPreviewItem) return;
-  TKReleaseHeld(m_pPreviewItem);
-  m_pPreviewItem = pPreviewItem;
+  if (pPreviewItem == m_pPreviewItem.Get()) return;
+  // The caller's reference becomes the record's.
+  m_pPreviewItem = CTKRefPtr<CTKReportRecordItemPreview>::Adopt(pPreviewItem);
   if (m_pPreviewItem) {
     m_pPreviewItem->m_pRecord = this;
     m_pPreviewItem->m_pControl = m_pControl;
@@ -64,11 +64,11 @@ BOOL CTKReportRecord::HasChildren() const { return m_pChildren && m_pChildren->G
 
 CTKReportRecords* CTKReportRecord::GetChilds() {
   if (!m_pChildren) {
-    m_pChildren = new CTKReportRecords(this);
+    m_pChildren = CTKRefPtr<CTKReportRecords>::Adopt(new CTKReportRecords(this));
     m_pChildren->SetReportControl(m_pControl);
   }
   if (m_pRecords) m_pChildren->SetCaseSensitive(m_pRecords->IsCaseSensitive());
-  return m_pChildren;
+  return m_pChildren.Get();
 }
 
 CTKReportRecord* CTKReportRecord::GetParentRecord() const {
@@ -107,7 +107,7 @@ T* CreateFromSection(CTKPropExchange* section, CRuntimeClass* required) {
 void CTKReportRecord::DoPropExchange(CTKPropExchange* pPX) {
   PropExchangeBool(pPX, u"Locked", &m_bLocked);
   PropExchangeBool(pPX, u"Editable", &m_bEditable);
-  BOOL preview = m_pPreviewItem != nullptr;
+  BOOL preview = m_pPreviewItem ? TRUE : FALSE;
   PropExchangeBool(pPX, u"Preview", &preview);
 
   {
@@ -141,17 +141,17 @@ void CTKReportRecord::DoPropExchange(CTKPropExchange* pPX) {
   if (preview) {
     CTKPropExchangeSection section(pPX->GetSection(u"PreviewItem"));
     if (pPX->IsStoring()) {
-      CObject* object = m_pPreviewItem;
+      CObject* object = m_pPreviewItem.Get();
       section->ExchangeObject(&object, RUNTIME_CLASS(CTKReportRecordItemPreview));
       m_pPreviewItem->DoPropExchange(section);
     } else {
-      TKReleaseHeld(m_pPreviewItem);
+      m_pPreviewItem.Reset();
       auto item = CTKRefPtr<CTKReportRecordItemPreview>::Adopt(
           CreateFromSection<CTKReportRecordItemPreview>(section, RUNTIME_CLASS(CTKReportRecordItemPreview)));
       item->m_pRecord = this;
       item->m_pControl = m_pControl;
       item->DoPropExchange(section);
-      m_pPreviewItem = item.Detach();
+      m_pPreviewItem = std::move(item);
     }
   }
 

@@ -6,6 +6,7 @@
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
 #include "platform/base/variant.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportrecorditem.h"
 
 class CTKMarkupContext;
@@ -39,8 +40,8 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
   // Releases the items (last first) and the preview item.
   void RemoveAll();
 
-  CTKReportRecordItemPreview* GetItemPreview() const { return m_pPreviewItem; }
-  CTKReportRecordItemPreview* GetPreviewItem() const { return m_pPreviewItem; }
+  CTKReportRecordItemPreview* GetItemPreview() const { return m_pPreviewItem.Get(); }
+  CTKReportRecordItemPreview* GetPreviewItem() const { return m_pPreviewItem.Get(); }
   // Replaces the preview item, taking over the caller's reference.
   void SetPreviewItem(CTKReportRecordItemPreview* pPreviewItem);
 
@@ -73,10 +74,10 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
 
  public:
   CArray<CTKReportRecordItem*, CTKReportRecordItem*> m_arrItems;
-  CTKReportRecordItemPreview* m_pPreviewItem = nullptr;
+  CTKRefPtr<CTKReportRecordItemPreview> m_pPreviewItem;
   CTKReportControl* m_pControl = nullptr;
   CTKReportRecords* m_pRecords = nullptr;
-  CTKReportRecords* m_pChildren = nullptr;
+  CTKRefPtr<CTKReportRecords> m_pChildren;
   BOOL m_bExpanded = FALSE;
   BOOL m_bEditable = TRUE;
   BOOL m_bVisible = TRUE;

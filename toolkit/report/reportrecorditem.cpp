@@ -39,9 +39,9 @@ CTKReportRecordItem::~CTKReportRecordItem() {
   if (!m_pExtra) return;
   // The capture window exists only while an in-cell control is pressed.
   DestroyControlHookWnd();
-  TKReleaseHeld(m_pExtra->pEditOptions);
-  TKReleaseHeld(m_pExtra->pItemControls);
-  TKReleaseHeld(m_pExtra->pHyperlinks);
+  m_pExtra->pEditOptions.Reset();
+  m_pExtra->pItemControls.Reset();
+  m_pExtra->pHyperlinks.Reset();
   MarkupReleaseElement(m_pExtra->pMarkupUIElement);
   delete m_pExtra;
 }
@@ -157,9 +157,9 @@ BOOL CTKReportRecordItem::SetEditable(BOOL bEditable) {
 }
 
 CTKReportHyperlinks* CTKReportRecordItem::GetHyperlinks() {
-  CTKReportHyperlinks*& links = MakeExtra().pHyperlinks;
-  if (!links) links = new CTKReportHyperlinks;
-  return links;
+  CTKRefPtr<CTKReportHyperlinks>& links = MakeExtra().pHyperlinks;
+  if (!links) links = CTKRefPtr<CTKReportHyperlinks>::Adopt(new CTKReportHyperlinks);
+  return links.Get();
 }
 
 int CTKReportRecordItem::AddHyperlink(CTKReportHyperlink* pHyperlink) {
@@ -169,18 +169,18 @@ int CTKReportRecordItem::AddHyperlink(CTKReportHyperlink* pHyperlink) {
 }
 
 int CTKReportRecordItem::GetHyperlinksCount() const {
-  CTKReportHyperlinks* links = Extra().pHyperlinks;
+  CTKReportHyperlinks* links = Extra().pHyperlinks.Get();
   return links ? static_cast<int>(links->GetSize()) : 0;
 }
 
 CTKReportHyperlink* CTKReportRecordItem::GetHyperlinkAt(int nHyperlink) const {
-  CTKReportHyperlinks* links = Extra().pHyperlinks;
+  CTKReportHyperlinks* links = Extra().pHyperlinks.Get();
   if (!links || nHyperlink < 0 || nHyperlink >= links->GetSize()) return nullptr;
   return links->GetAt(nHyperlink);
 }
 
 void CTKReportRecordItem::RemoveHyperlinkAt(int nHyperlink) {
-  if (CTKReportHyperlinks* links = Extra().pHyperlinks) links->RemoveLinkAt(nHyperlink);
+  if (CTKReportHyperlinks* links = Extra().pHyperlinks.Get()) links->RemoveLinkAt(nHyperlink);
 }
 
 void CTKReportRecordItem::GetItemMetrics(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs,
@@ -278,9 +278,11 @@ CTKReportColumn* CTKReportRecordItem::GetColumn() {
 }
 
 CTKReportRecordItemEditOptions* CTKReportRecordItem::GetEditOptions(CTKReportColumn* pColumn) {
-  if (CTKReportRecordItemEditOptions* own = Extra().pEditOptions) return own;
+  if (CTKReportRecordItemEditOptions* own = Extra().pEditOptions.Get()) return own;
   if (pColumn) return pColumn->GetEditOptions();
-  return MakeExtra().pEditOptions = new CTKReportRecordItemEditOptions;
+  CTKRefPtr<CTKReportRecordItemEditOptions>& own = MakeExtra().pEditOptions;
+  own = CTKRefPtr<CTKReportRecordItemEditOptions>::Adopt(new CTKReportRecordItemEditOptions);
+  return own.Get();
 }
 
 CTKReportRecordItemControls* CTKReportRecordItem::GetItemControls() {
@@ -289,9 +291,9 @@ CTKReportRecordItemControls* CTKReportRecordItem::GetItemControls() {
 }
 
 CTKReportRecordItemControls* CTKReportRecordItem::MakeItemControls() {
-  CTKReportRecordItemControls*& controls = MakeExtra().pItemControls;
-  if (!controls) controls = new CTKReportRecordItemControls(this);
-  return controls;
+  CTKRefPtr<CTKReportRecordItemControls>& controls = MakeExtra().pItemControls;
+  if (!controls) controls = CTKRefPtr<CTKReportRecordItemControls>::Adopt(new CTKReportRecordItemControls(this));
+  return controls.Get();
 }
 
 CTKReportRecordItemControl* CTKReportRecordItem::HitTestControl(POINT pt) {
@@ -358,12 +360,12 @@ void CTKReportRecordItem::DoPropExchange(CTKPropExchange* pPX) {
     CTKPropExchangeSection section(pPX->GetSection(u"Hyperlinks"));
     const auto scratch = CTKRefPtr<CTKReportHyperlinks>::Adopt(new CTKReportHyperlinks);
     if (pPX->IsStoring()) {
-      if (CTKReportHyperlinks* links = Extra().pHyperlinks) scratch->CopyFrom(links);
+      if (CTKReportHyperlinks* links = Extra().pHyperlinks.Get()) scratch->CopyFrom(links);
       scratch->DoPropExchange(section);
     } else {
       scratch->DoPropExchange(section);
       if (scratch->GetSize() == 0) {
-        if (CTKReportHyperlinks* links = Extra().pHyperlinks) links->RemoveAll();
+        if (CTKReportHyperlinks* links = Extra().pHyperlinks.Get()) links->RemoveAll();
       } else {
         GetHyperlinks()->CopyFrom(scratch.Get());
       }
@@ -387,9 +389,9 @@ void CTKReportRecordItem::DoPropExchange(CTKPropExchange* pPX) {
     }
     if (pPX->IsLoading() && scratch->GetSize() > 0) {
       TK_REPORTRECORDITEM_EXTRA& extra = MakeExtra();
-      TKReleaseHeld(extra.pItemControls);
+      extra.pItemControls.Reset();
       extra.pHotControl = nullptr;
-      extra.pItemControls = scratch.Detach();
+      extra.pItemControls = std::move(scratch);
     } else {
       scratch->m_pRecordItem = nullptr;
       scratch.Reset();

@@ -43,7 +43,8 @@ constexpr int kTKAlignIconTop = 0x1000000;
 constexpr int kTKAlignIconBottom = 0x4000000;
 
 // One cell: control, row, column, item and the item's rectangle. The
-// pointers hold no reference unless AddReferences takes them.
+// pointers hold no reference; a CTKReportCellHold keeps them while the cell
+// is in use.
 struct TK_REPORTRECORDITEM_ARGS {
   TK_REPORTRECORDITEM_ARGS() = default;
   // Takes the item from the row's record for the column and the rectangle
@@ -53,16 +54,30 @@ struct TK_REPORTRECORDITEM_ARGS {
   TK_REPORTRECORDITEM_ARGS& operator=(const TK_REPORTRECORDITEM_ARGS&) = default;
   virtual ~TK_REPORTRECORDITEM_ARGS() = default;
 
-  // One reference each on row, column and item, and their release
-  // (defined with the rows).
-  void AddReferences();
-  void ReleaseReferences();
-
   CTKReportControl* pControl = nullptr;
   CTKReportRow* pRow = nullptr;
   CTKReportColumn* pColumn = nullptr;
   CTKReportRecordItem* pItem = nullptr;
   RECT rcItem{};
+};
+
+// A cell's row, column and item kept while a handler runs on it (a click,
+// an applied edit, a chosen constraint) or while it is being edited: one
+// reference each, let go (row, column, item) when the hold goes or is reset.
+// Defined with the rows.
+class CTKReportCellHold {
+ public:
+  CTKReportCellHold() noexcept;
+  explicit CTKReportCellHold(const TK_REPORTRECORDITEM_ARGS& args);
+  CTKReportCellHold(CTKReportCellHold&& other) noexcept;
+  CTKReportCellHold& operator=(CTKReportCellHold&& other) noexcept;
+  ~CTKReportCellHold();
+  void Reset() noexcept;
+
+ private:
+  CTKRefPtr<CTKReportRow> m_pRow;
+  CTKRefPtr<CTKReportColumn> m_pColumn;
+  CTKRefPtr<CTKReportRecordItem> m_pItem;
 };
 
 struct TK_REPORTRECORDITEM_DRAWARGS : TK_REPORTRECORDITEM_ARGS {
@@ -115,9 +130,9 @@ struct TK_REPORTRECORDITEM_EXTRA {
   CString strFormula;
   CString strGroupCaption;
   CString strTooltip;
-  CTKReportHyperlinks* pHyperlinks = nullptr;
-  CTKReportRecordItemEditOptions* pEditOptions = nullptr;
-  CTKReportRecordItemControls* pItemControls = nullptr;
+  CTKRefPtr<CTKReportHyperlinks> pHyperlinks;
+  CTKRefPtr<CTKReportRecordItemEditOptions> pEditOptions;
+  CTKRefPtr<CTKReportRecordItemControls> pItemControls;
   CTKReportRecordItemControl* pHotControl = nullptr;
   BOOL bHotControlInside = FALSE;
   CTKReportRecordItemControlHookWnd* pControlHookWnd = nullptr;
@@ -259,7 +274,7 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   // every cell shows the same controls may make them here, on the first
   // drawing, measuring, click or storing that asks, so rows never shown
   // hold none.
-  virtual CTKReportRecordItemControls* FindItemControls() { return Extra().pItemControls; }
+  virtual CTKReportRecordItemControls* FindItemControls() { return Extra().pItemControls.Get(); }
   // The group caption as set (GetGroupCaption makes one when it is empty).
   const CString& GetStoredGroupCaption() const { return Extra().strGroupCaption; }
   // The format string as set, shared with the items that set the same.
@@ -329,13 +344,3 @@ inline int TKReportPriorityDifference(int a, int b) {
 // null item.
 BOOL TKIsItemFocusable(const CTKReportRecordItem* pItem);
 BOOL TKGetEditTextWithCheckbox(const CTKReportRecordItem* pItem);
-
-// Releases a reference-counted report object held in a variable and empties it.
-template <class T>
-inline void TKReleaseHeld(T*& object) {
-  if (object) {
-    T* held = object;
-    object = nullptr;
-    held->InternalRelease();
-  }
-}

@@ -135,7 +135,7 @@ int CTKReportRecordItem::Draw(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs) {
   if (IsEditable() || !pm->m_bDrawLockIcon || iconView) {
     const int icon = metrics->nItemIcon != -1 ? metrics->nItemIcon : GetIconIndex();
     CTKReportRecordItemEditOptions* options =
-        Extra().pEditOptions ? Extra().pEditOptions : (column ? column->GetEditOptions() : nullptr);
+        Extra().pEditOptions ? Extra().pEditOptions.Get() : (column ? column->GetEditOptions() : nullptr);
     CTKReportInplaceButton* first = options && options->GetButtonCount() > 0 ? options->GetButton(0) : nullptr;
     if (icon == -1 && first && first->IsInsideCellButton()) {
       const int id = first->GetID();

@@ -71,7 +71,7 @@ BOOL CTKReportRecordItem::IsAllowEdit(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
   if (!allowed || !ItemEditable(this)) return FALSE;
   CTKReportColumn* column = pItemArgs ? pItemArgs->pColumn : nullptr;
   if (column) return column->IsEditable();
-  if (CTKReportRecordItemEditOptions* own = Extra().pEditOptions) return own->m_bAllowEdit;
+  if (CTKReportRecordItemEditOptions* own = Extra().pEditOptions.Get()) return own->m_bAllowEdit;
   return TRUE;
 }
 
@@ -225,7 +225,7 @@ void CTKReportRecordItem::OnClick(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs) {
   if (!pClickArgs || !pClickArgs->pControl) return;
   CTKReportControl* control = pClickArgs->pControl;
   TK_REPORTRECORDITEM_CLICKARGS args(*pClickArgs);
-  args.AddReferences();
+  const CTKReportCellHold hold(args);
   CTKRefPtr holdSelf(this);
   CTKRefPtr holdControl(control);
   BOOL checked = FALSE;
@@ -255,14 +255,13 @@ void CTKReportRecordItem::OnClick(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs) {
     control->SendItemNotify(args.pRow, this, args.pColumn, TK_NM_REPORT_HYPERLINK, &args.ptClient, link);
   holdControl.Reset();
   holdSelf.Reset();
-  args.ReleaseReferences();
 }
 
 void CTKReportRecordItem::OnDblClick(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs) {
   if (!pClickArgs || !pClickArgs->pControl) return;
   CTKReportControl* control = pClickArgs->pControl;
   TK_REPORTRECORDITEM_CLICKARGS args(*pClickArgs);
-  args.AddReferences();
+  const CTKReportCellHold hold(args);
   CTKRefPtr holdSelf(this);
   const CTKReportInplaceEdit* edit = control->GetInplaceEdit();
   const BOOL editing = edit && edit->m_hWnd && edit->pItem == this;
@@ -270,7 +269,6 @@ void CTKReportRecordItem::OnDblClick(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs) 
     EditAfterClick(this, &args);
   control->SendItemNotify(args.pRow, this, args.pColumn, TK_NM_REPORT_DBLCLK, &args.ptClient);
   holdSelf.Reset();
-  args.ReleaseReferences();
 }
 
 // ---- editing ----------------------------------------------------------------------------------------
@@ -368,7 +366,7 @@ void CTKReportRecordItem::OnEditApply(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
   CTKReportInplaceEdit* edit = control->GetInplaceEdit();
   if (!edit || !edit->m_hWnd || edit->pItem != this) return;
   TK_REPORTRECORDITEM_ARGS args(*pItemArgs);
-  args.AddReferences();
+  const CTKReportCellHold hold(args);
   CTKReportRecordItemConstraint* constraint = edit->GetSelectedConstraint();
   CString text;
   edit->GetWindowText(text);
@@ -398,7 +396,6 @@ void CTKReportRecordItem::OnEditApply(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
     OnInplaceListCancel(&args);
     control->SendItemNotify(args.pRow, this, args.pColumn, TK_NM_REPORT_EDIT_CANCELED);
   }
-  args.ReleaseReferences();
 }
 
 void CTKReportRecordItem::OnInplaceButtonDown(CTKReportInplaceButton* pButton) {

@@ -13,7 +13,7 @@ CTKReportRecords::CTKReportRecords(CTKReportRecord* pOwnerRecord) : m_pOwnerReco
 
 CTKReportRecords::~CTKReportRecords() {
   RemoveAll();
-  TKReleaseHeld(m_pVirtualRecord);
+  m_pVirtualRecord.Reset();
 }
 
 int CTKReportRecords::CompareStrings(const CString& str1, const CString& str2) const {
@@ -28,7 +28,7 @@ int CTKReportRecords::GetCount() const {
 CTKReportRecord* CTKReportRecords::GetAt(int nIndex) const {
   if (m_pVirtualRecord) {
     m_pVirtualRecord->m_nIndex = nIndex;
-    return m_pVirtualRecord;
+    return m_pVirtualRecord.Get();
   }
   if (nIndex < 0 || nIndex >= m_arrRecords.GetSize()) return nullptr;
   return m_arrRecords[nIndex];
@@ -152,8 +152,8 @@ void CTKReportRecords::UpdateIndexes(int nStart) {
 }
 
 void CTKReportRecords::SetVirtualMode(CTKReportRecord* pVirtualRecord, int nCount) {
-  if (pVirtualRecord != m_pVirtualRecord) TKReleaseHeld(m_pVirtualRecord);
-  m_pVirtualRecord = pVirtualRecord;
+  // The caller's reference becomes the list's.
+  if (pVirtualRecord != m_pVirtualRecord.Get()) m_pVirtualRecord = CTKRefPtr<CTKReportRecord>::Adopt(pVirtualRecord);
   m_nVirtualRecordsCount = pVirtualRecord ? nCount : 0;
   if (m_pVirtualRecord) {
     m_pVirtualRecord->SetReportControl(m_pControl);

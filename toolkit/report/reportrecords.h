@@ -75,14 +75,14 @@ class CTKReportRecords : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocato
   // Virtual mode: the record (the collection takes over the caller's
   // reference; null leaves virtual mode) and the count it stands for.
   void SetVirtualMode(CTKReportRecord* pVirtualRecord, int nCount);
-  BOOL IsVirtualMode() const { return m_pVirtualRecord != nullptr; }
+  BOOL IsVirtualMode() const { return m_pVirtualRecord ? TRUE : FALSE; }
 
   // Records nested deeper than this are refused when loading.
   static constexpr int kMaxLoadDepth = 256;
 
  public:
   CArray<CTKReportRecord*, CTKReportRecord*> m_arrRecords;
-  CTKReportRecord* m_pVirtualRecord = nullptr;
+  CTKRefPtr<CTKReportRecord> m_pVirtualRecord;
   int m_nVirtualRecordsCount = 0;
   CTKReportControl* m_pControl = nullptr;
   BOOL m_bArray = FALSE;  // a reference list

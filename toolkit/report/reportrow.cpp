@@ -27,16 +27,21 @@ TK_REPORTRECORDITEM_ARGS::TK_REPORTRECORDITEM_ARGS(CTKReportControl* control, CT
   }
 }
 
-void TK_REPORTRECORDITEM_ARGS::AddReferences() {
-  if (pRow) pRow->InternalAddRef();
-  if (pColumn) pColumn->InternalAddRef();
-  if (pItem) pItem->InternalAddRef();
-}
+CTKReportCellHold::CTKReportCellHold() noexcept = default;
 
-void TK_REPORTRECORDITEM_ARGS::ReleaseReferences() {
-  TKReleaseHeld(pRow);
-  TKReleaseHeld(pColumn);
-  TKReleaseHeld(pItem);
+CTKReportCellHold::CTKReportCellHold(const TK_REPORTRECORDITEM_ARGS& args)
+    : m_pRow(args.pRow), m_pColumn(args.pColumn), m_pItem(args.pItem) {}
+
+CTKReportCellHold::CTKReportCellHold(CTKReportCellHold&& other) noexcept = default;
+
+CTKReportCellHold& CTKReportCellHold::operator=(CTKReportCellHold&& other) noexcept = default;
+
+CTKReportCellHold::~CTKReportCellHold() { Reset(); }
+
+void CTKReportCellHold::Reset() noexcept {
+  m_pRow.Reset();
+  m_pColumn.Reset();
+  m_pItem.Reset();
 }
 
 // ---- plain rows --------------------------------------------------------------------------------
@@ -44,7 +49,7 @@ void TK_REPORTRECORDITEM_ARGS::ReleaseReferences() {
 CTKReportRow::CTKReportRow() = default;
 
 CTKReportRow::~CTKReportRow() {
-  TKReleaseHeld(m_pChilds);
+  m_pChilds.Reset();
   m_pRecord.Reset();
 }
 
@@ -264,8 +269,8 @@ BOOL CTKReportRow::IsParent(CTKReportRow* pRow) const {
 }
 
 CTKReportRows* CTKReportRow::GetChildRows(BOOL bCreate) {
-  if (!m_pChilds && bCreate) m_pChilds = new CTKReportRows();
-  return m_pChilds;
+  if (!m_pChilds && bCreate) m_pChilds = CTKRefPtr<CTKReportRows>::Adopt(new CTKReportRows());
+  return m_pChilds.Get();
 }
 
 CTKReportRow* CTKReportRow::AddChild(CTKReportRow* pRow) {
@@ -283,7 +288,7 @@ CTKReportRow* CTKReportRow::GetNextSiblingRow() const {
 
 BOOL CTKReportRow::IsLastTreeRow() const {
   if (!m_pParentRow || !m_pParentRow->HasChildren()) return FALSE;
-  CTKReportRows* siblings = m_pParentRow->m_pChilds;
+  CTKReportRows* siblings = m_pParentRow->m_pChilds.Get();
   return siblings->GetAt(siblings->GetCount() - 1) == this;
 }
 

@@ -158,7 +158,7 @@ class CTKReportRow : public CTKBatchAllocObjT<CTKReportRowBase, CTKReportRow_Bat
   CTKRefPtr<CTKReportRecord> m_pRecord;
   CTKReportRow* m_pParentRow = nullptr;
   CTKReportRows* m_pParentRows = nullptr;
-  CTKReportRows* m_pChilds = nullptr;
+  CTKRefPtr<CTKReportRows> m_pChilds;
   CTKReportSection* m_pSection = nullptr;
   RECT m_rcRow{};
   RECT m_rcCollapse{};

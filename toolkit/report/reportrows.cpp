@@ -66,7 +66,7 @@ void CTKReportRows::Clear(BOOL bResetRows) {
   }
   // An empty list keeps its room (a rebuild emptied it to fill it again).
   if (m_arrRows.GetSize() > 0) m_arrRows.RemoveAll();
-  TKReleaseHeld(m_pVirtualRow);
+  m_pVirtualRow.Reset();
   m_nVirtualRowsCount = 0;
   if (m_pScreenRows) m_pScreenRows->Clear();
   m_nFocusedRow = -1;
@@ -75,7 +75,7 @@ void CTKReportRows::Clear(BOOL bResetRows) {
 CTKReportRow* CTKReportRows::GetAt(int nIndex) const {
   if (m_pVirtualRow) {
     m_pVirtualRow->SetIndex(nIndex);
-    return m_pVirtualRow;
+    return m_pVirtualRow.Get();
   }
   if (nIndex < 0 || nIndex >= m_arrRows.GetSize()) return nullptr;
   return m_arrRows[nIndex];
@@ -141,8 +141,8 @@ void CTKReportRows::ReserveSize(INT_PTR nSize, INT_PTR nGrowBy) {
 }
 
 void CTKReportRows::SetVirtualMode(CTKReportRow* pVirtualRow, int nCount) {
-  TKReleaseHeld(m_pVirtualRow);
-  m_pVirtualRow = pVirtualRow;
+  // The caller's reference becomes the list's.
+  m_pVirtualRow = CTKRefPtr<CTKReportRow>::Adopt(pVirtualRow);
   m_nVirtualRowsCount = nCount;
 }
 

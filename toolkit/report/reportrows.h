@@ -12,6 +12,7 @@
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
 #include "platform/base/geometry.h"
+#include "toolkit/common/refptr.h"
 #include "toolkit/report/reportallocator.h"
 
 class CTKReportRow;
@@ -91,8 +92,8 @@ class CTKReportRows : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator> 
   virtual void SetAt(int nIndex, CTKReportRow* pRow);
 
   int GetCount() const;
-  BOOL IsVirtualMode() const { return m_pVirtualRow != nullptr; }
-  CTKReportRow* GetVirtualRow() const { return m_pVirtualRow; }
+  BOOL IsVirtualMode() const { return m_pVirtualRow ? TRUE : FALSE; }
+  CTKReportRow* GetVirtualRow() const { return m_pVirtualRow.Get(); }
 
   // The report comparison of two rows (group columns, sort columns, then
   // record order); never 0 for two different records.
@@ -102,7 +103,7 @@ class CTKReportRows : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator> 
 
  public:
   CTKReportRowsArray m_arrRows;
-  CTKReportRow* m_pVirtualRow = nullptr;
+  CTKRefPtr<CTKReportRow> m_pVirtualRow;
   CTKReportScreenRows* m_pScreenRows = nullptr;
   int m_nVirtualRowsCount = 0;
   int m_nFocusedRow = -1;

@@ -22,17 +22,17 @@ CTKReportSection::CTKReportSection(CTKReportControl* pControl, int nSection)
       m_pControl(pControl),
       m_clrDivider(::GetSysColor(COLOR_3DFACE)),
       m_nSection(nSection) {
-  m_pRecords = new CTKReportRecords();
+  m_pRecords = CTKRefPtr<CTKReportRecords>::Adopt(new CTKReportRecords());
   m_pRecords->SetReportControl(pControl);
-  m_pRows = new CTKReportRows();
-  m_pTree = new CTKReportRows();
+  m_pRows = CTKRefPtr<CTKReportRows>::Adopt(new CTKReportRows());
+  m_pTree = CTKRefPtr<CTKReportRows>::Adopt(new CTKReportRows());
 }
 
 CTKReportSection::~CTKReportSection() {
   if (m_pRecords) m_pRecords->SetMarkupContext(nullptr);
-  TKReleaseHeld(m_pRows);
-  TKReleaseHeld(m_pTree);
-  TKReleaseHeld(m_pRecords);
+  m_pRows.Reset();
+  m_pTree.Reset();
+  m_pRecords.Reset();
   delete m_pBorder;
 }
 
@@ -227,7 +227,7 @@ void CTKReportSection::GroupRows() {
       m_pTree->Add(row);
     }
   }
-  SetTreeLevels(m_pTree, nullptr);
+  SetTreeLevels(m_pTree.Get(), nullptr);
 }
 
 void CTKReportSection::FillDisplayList() {
@@ -337,14 +337,14 @@ void CTKReportSection::Populate(BOOL bAdjustLayout) {
 
   if (IsVirtualMode()) {
     CTKReportRow* row = m_pControl->CreateRow();
-    row->InitRow(m_pControl, this, m_pRecords->m_pVirtualRecord);
+    row->InitRow(m_pControl, this, m_pRecords->m_pVirtualRecord.Get());
     row->SetVisible(TRUE);
     m_pRows->SetVirtualMode(row, m_pRecords->GetCount());
     m_nTreeCount = m_pRecords->GetCount();
   } else {
-    BuildTree(m_pTree, nullptr, m_pRecords);
+    BuildTree(m_pTree.Get(), nullptr, m_pRecords.Get());
     m_nTreeCount = m_pTree->GetCount();
-    SortRows(m_pTree);
+    SortRows(m_pTree.Get());
     if (m_bAllowGroup && m_pControl->GetColumns()->GetGroupsOrder()->GetCount() > 0) GroupRows();
     FillDisplayList();
     RestoreFocus(focusedRecord);
@@ -382,7 +382,7 @@ void CTKReportSection::RefreshRows() {
     selection->m_nPivotRow = -1;
   }
 
-  SortTree(m_pTree);
+  SortTree(m_pTree.Get());
   m_pRows->Clear(FALSE);
   FillDisplayList();
 
@@ -413,9 +413,9 @@ int CTKReportSection::SortRows(CTKReportRows* pRows) {
   if (!pRows || pRows->GetCount() == 0) return 0;
   CTKReportColumns* columns = m_pControl->GetColumns();
   if (columns->GetSortOrder()->GetCount() == 0 && columns->GetGroupsOrder()->GetCount() == 0) return 0;
-  if (pRows == m_pTree) m_groupRanks.clear();
+  if (pRows == m_pTree.Get()) m_groupRanks.clear();
   if (CTKReportRows::T_CompareFunc compare = m_pControl->GetSortCompareFunction()) pRows->SortEx(compare);
-  else if (pRows == m_pTree && typeid(*pRows) == typeid(CTKReportRows)) {
+  else if (pRows == m_pTree.Get() && typeid(*pRows) == typeid(CTKReportRows)) {
     if (!m_pSortRoom) m_pSortRoom = std::make_unique<TK_REPORTSORTROOM>();
     TKReportSortRowsKeyed(pRows->m_arrRows.GetData(), pRows->GetCount(), &m_groupRanks, m_pSortRoom.get());
     if (m_pSortRoom->indexesRead && m_pSortRoom->sortedIndexes.size() == static_cast<std::size_t>(pRows->GetCount())) {
@@ -427,7 +427,7 @@ int CTKReportSection::SortRows(CTKReportRows* pRows) {
   } else {
     pRows->Sort();
   }
-  if (pRows == m_pTree) {
+  if (pRows == m_pTree.Get()) {
     m_arrSortedPositions.clear();
     m_arrSortedPositions.reserve(static_cast<std::size_t>(pRows->GetCount()));
     for (int i = 0; i < pRows->GetCount(); ++i) {
@@ -654,7 +654,7 @@ void CTKReportSection::Draw(CDC* pDC) {
       y -= m_pControl->GetTopOffset() - rowTop;
     }
   }
-  m_pControl->DrawRows(pDC, rcRows, y, m_pRows, top, 0, m_pControl->GetColumns()->GetCount());
+  m_pControl->DrawRows(pDC, rcRows, y, m_pRows.Get(), top, 0, m_pControl->GetColumns()->GetCount());
   if (m_dividerStyle != TKReportSectionDividerStyle::None)
     if (CTKReportPaintManager* pm = m_pControl->GetPaintManager())
       pm->DrawSectionDivider(pDC, m_rcDivider, m_nDividerPosition, m_dividerStyle, m_clrDivider);

@@ -15,6 +15,7 @@
 #include "platform/base/geometry.h"
 #include "toolkit/common/colormanager.h"
 #include "toolkit/report/reportpaintstyles.h"
+#include "toolkit/common/refptr.h"
 
 class CDC;
 class CTKMarkupContext;
@@ -72,9 +73,9 @@ class CTKReportSection {
   virtual int SortRows(CTKReportRows* pRows);
 
   CTKReportControl* GetControl() const { return m_pControl; }
-  CTKReportRecords* GetRecords() const { return m_pRecords; }
-  CTKReportRows* GetRows() const { return m_pRows; }
-  CTKReportRows* GetTreeRows() const { return m_pTree; }
+  CTKReportRecords* GetRecords() const { return m_pRecords.Get(); }
+  CTKReportRows* GetRows() const { return m_pRows.Get(); }
+  CTKReportRows* GetTreeRows() const { return m_pTree.Get(); }
   int GetSectionKind() const { return m_nSection; }
   int GetTreeCount() const { return m_nTreeCount; }
   CRect GetRect() const { return m_rcSection; }
@@ -127,9 +128,9 @@ class CTKReportSection {
   CTKMarkupContext* m_pMarkupContext = nullptr;
   CTKReportBorder* m_pBorder = nullptr;
   CTKReportControl* m_pControl;
-  CTKReportRecords* m_pRecords = nullptr;
-  CTKReportRows* m_pRows = nullptr;
-  CTKReportRows* m_pTree = nullptr;
+  CTKRefPtr<CTKReportRecords> m_pRecords;
+  CTKRefPtr<CTKReportRows> m_pRows;
+  CTKRefPtr<CTKReportRows> m_pTree;
   int m_nTreeCount = 0;
   int m_nDividerPosition = 1;
   TKReportSectionDividerStyle m_dividerStyle = TKReportSectionDividerStyle::None;

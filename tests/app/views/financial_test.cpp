@@ -387,7 +387,7 @@ std::string Observed(CFinancialView& view, bool pixels) {
       if (auto* words = dynamic_cast<CTKReportRecordItemText*>(item))
         out << " value '" << text(words->GetValue()) << "'";
       // Asked without making them: the controls a cell holds now.
-      if (CTKReportRecordItemControls* controls = item->m_pExtra ? item->m_pExtra->pItemControls : nullptr) {
+      if (CTKReportRecordItemControls* controls = item->m_pExtra ? item->m_pExtra->pItemControls.Get() : nullptr) {
         out << " controls " << controls->GetSize();
         for (int c = 0; c < controls->GetSize(); ++c) {
           CTKReportRecordItemControl* control = controls->GetAt(c);
