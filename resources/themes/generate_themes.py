@@ -182,6 +182,10 @@ def key_colour(theme, key):
         return (255, 255, 255)
     if key == 'RibbonInactiveFace':
         return mix(p['face'], p['light'], 0.5)
+    if key == 'TooltipDark':
+        # Tips and key tips are drawn on this gradient, their greyed letters
+        # too: its dark end stays half-way to the light one.
+        return mix(p['light'], p['mid'], 0.5)
     if key in DISABLED_ICON:
         # A disabled icon's drawing is mapped between these two greys: apart,
         # so that it keeps its lines.
@@ -363,7 +367,8 @@ image('BackstageButton', 60, 60, 3)
 image('BackstageButtonShadow', 60, 4, 1, 'face')
 image('BackstageButtonGlyph', 8, 8, 1, 'glyph')
 image('BackstagePaneSeparator SystemIconSeparator', 2, 20, 1, 'line')
-image('TooltipFrame', 16, 16, 1, 'frame')
+# Only a frame: the tooltip gradient shows through its middle.
+image('TooltipFrame', 16, 16, 1, 'frame', key=True)
 image('CalendarHeader CalendarHeaderDVGroup CalendarHeaderMVDay CalendarHeaderMVWeek CalendarHeaderWVDay',
       20, 20, 2, 'face')
 

@@ -18,6 +18,11 @@
 #include "toolkit/common/propexchangeschema.h"
 #include "toolkit/common/refptr.h"
 
+std::optional<TKComboStyle> TKComboStyleFromNumber(int nStyle) {
+  if (nStyle < 0 || nStyle > TKComboStyleNumber(TKComboStyle::CaptionBeside)) return std::nullopt;
+  return static_cast<TKComboStyle>(nStyle);
+}
+
 IMPLEMENT_SERIAL(CTKControlComboBox, CTKControlPopup, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
 namespace {
@@ -599,7 +604,7 @@ BOOL CTKControlComboBox::IsCaptionVisible() {
   if (style == TKButtonStyle::Caption || style == TKButtonStyle::IconAndCaption ||
       style == TKButtonStyle::IconAboveCaption)
     return TRUE;
-  return m_nComboStyle == 1;
+  return m_comboStyle == TKComboStyle::CaptionBeside;
 }
 
 BOOL CTKControlComboBox::IsEqual(CTKControl* pOther) {
@@ -734,7 +739,7 @@ void CTKControlComboBox::DoPropExchange(CTKPropExchange* pPX) {
   CTKControlPopup::DoPropExchange(pPX);
   BOOL bDropDown = m_bDropDown;
   int nWidth = m_nWidth;
-  int nComboStyle = m_nComboStyle;
+  int nComboStyle = TKComboStyleNumber(m_comboStyle);
   CString strHint = m_strEditHint;
   int nShellFlags = static_cast<int>(m_dwShellAutoCompleteFlags);
   BOOL bAutoComplete = m_bAutoComplete;
@@ -757,9 +762,11 @@ void CTKControlComboBox::DoPropExchange(CTKPropExchange* pPX) {
   if (nSchema >= kTKSchemaEditTextLimit) PropExchangeIntDefault(pPX, u"TextLimit", &nTextLimit, 0);
   if (!pPX->IsLoading()) return;
   // Only sane values replace the control's own.
-  if (nWidth < 0 || nTextLimit < 0 || nItemCount < 0) AfxThrowArchiveException(CArchiveException::badIndex);
+  const std::optional<TKComboStyle> comboStyle = TKComboStyleFromNumber(nComboStyle);
+  if (nWidth < 0 || nTextLimit < 0 || nItemCount < 0 || !comboStyle)
+    AfxThrowArchiveException(CArchiveException::badIndex);
   m_nWidth = nWidth;
-  m_nComboStyle = nComboStyle;
+  m_comboStyle = *comboStyle;
   m_strEditHint = strHint;
   m_bAutoComplete = bAutoComplete != FALSE;
   m_nEditIconId = nEditIconId;
@@ -774,7 +781,7 @@ void CTKControlComboBox::DoPropExchange(CTKPropExchange* pPX) {
 void CTKControlComboBox::Copy(CTKControl* pSource, BOOL bRecursive) {
   if (auto* pCombo = dynamic_cast<CTKControlComboBox*>(pSource)) {
     m_dwEditStyle = pCombo->m_dwEditStyle;
-    m_nComboStyle = pCombo->m_nComboStyle;
+    m_comboStyle = pCombo->m_comboStyle;
     m_strEditHint = pCombo->m_strEditHint;
     SetDropDownStyle(pCombo->m_bDropDown);
     SetEditText(pCombo->GetEditText());

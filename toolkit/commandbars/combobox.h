@@ -7,6 +7,8 @@
 // CTKControlComboBoxPopupBar, so any popup of that family may serve.
 #pragma once
 
+#include <optional>
+
 #include "platform/shell/richedit.h"
 #include "platform/window/winuser.h"
 #include "toolkit/commandbars/commandbareditctrl.h"
@@ -17,6 +19,15 @@
 
 class CTKControlComboBox;
 class CTKControlComboBoxAutoCompleteWnd;
+
+// Whether the combo box shows its caption beside the box ("ComboStyle").
+enum class TKComboStyle : int {
+  Standard = 0,       // the button style decides
+  CaptionBeside = 1,  // the caption shows whatever the button style
+};
+// The style of a stored number; none for a number no style has.
+std::optional<TKComboStyle> TKComboStyleFromNumber(int nStyle);
+inline int TKComboStyleNumber(TKComboStyle style) { return static_cast<int>(style); }
 
 // The character format the combo gives its edit window: the rich-edit
 // layout with a background colour after the base record.
@@ -193,8 +204,8 @@ class CTKControlComboBox : public CTKControlPopup {
   void SetShellAutoComplete(DWORD dwFlags);
   DWORD GetShellAutoComplete() const { return m_dwShellAutoCompleteFlags; }
   CTKControlComboBoxAutoCompleteWnd* GetAutoCompleteWnd() const { return m_pAutoComplete; }
-  int GetComboStyle() const { return m_nComboStyle; }
-  void SetComboStyle(int nStyle) { m_nComboStyle = nStyle; }
+  TKComboStyle GetComboStyle() const { return m_comboStyle; }
+  void SetComboStyle(TKComboStyle style) { m_comboStyle = style; }
   int GetDropDownItemCount() const { return m_nDropDownItemCount; }
   void SetDropDownItemCount(int nCount) { m_nDropDownItemCount = nCount; }
   int GetEditIconId() const { return m_nEditIconId; }
@@ -303,7 +314,7 @@ class CTKControlComboBox : public CTKControlPopup {
 
   CTKControlComboBoxEditCtrl* m_pEdit = nullptr;
   BOOL m_bDropDown = FALSE;
-  int m_nComboStyle = 0;
+  TKComboStyle m_comboStyle = TKComboStyle::Standard;
   int m_nSavedSel = -1;
   CString m_strFocusText;
   BOOL m_bThemeChanged = FALSE;

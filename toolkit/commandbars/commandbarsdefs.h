@@ -79,6 +79,7 @@ enum class TKButtonStyle : int {
   CaptionAndDescription = 5,
 };
 std::optional<TKButtonStyle> TKButtonStyleFromNumber(int nStyle);
+inline int TKButtonStyleNumber(TKButtonStyle style) { return static_cast<int>(style); }
 
 // Behaviour flags of a control ("Flags").
 constexpr DWORD kTKControlFlagRightAlign = 0x01;

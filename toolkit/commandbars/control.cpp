@@ -147,7 +147,7 @@ CTKImageManagerIcon* CTKControl::GetImage(int nWidth) {
 // ---- type, style, flags ----
 
 TKButtonStyle CTKControl::GetStyle() const {
-  if (m_nCustomStyle != -1) return TKButtonStyleFromNumber(m_nCustomStyle).value_or(TKButtonStyle::Automatic);
+  if (m_customStyle) return *m_customStyle;
   if (m_buttonStyle != TKButtonStyle::Automatic) return m_buttonStyle;
   if (m_reducedStyle != TKButtonStyle::Automatic) return m_reducedStyle;
   return m_pParent ? m_pParent->GetDefaultButtonStyle() : TKButtonStyle::Automatic;
@@ -565,7 +565,7 @@ BOOL CTKControl::IsEqual(CTKControl* pOther) {
          m_dwFlags == pOther->m_dwFlags && m_bBeginGroup == pOther->m_bBeginGroup &&
          GetIconId() == pOther->GetIconId() && m_strCaption == pOther->m_strCaption &&
          m_strTooltipText == pOther->m_strTooltipText && m_strDescriptionText == pOther->m_strDescriptionText &&
-         m_strCustomCaption == pOther->m_strCustomCaption && m_nCustomStyle == pOther->m_nCustomStyle &&
+         m_strCustomCaption == pOther->m_strCustomCaption && m_customStyle == pOther->m_customStyle &&
          m_strParameter == pOther->m_strParameter &&
          (m_dwHideFlags & kTKHideCustomize) == (pOther->m_dwHideFlags & kTKHideCustomize) &&
          m_nWidth == pOther->m_nWidth;
@@ -606,7 +606,7 @@ void CTKControl::Copy(CTKControl* pSource, BOOL /*bRecursive*/) {
   m_bDefaultItem = pSource->m_bDefaultItem;
   m_bEnabled = pSource->m_bEnabled;
   m_bChecked = pSource->m_bChecked;
-  m_nCustomStyle = pSource->m_nCustomStyle;
+  m_customStyle = pSource->m_customStyle;
   m_buttonStyle = pSource->m_buttonStyle;
   m_nWidth = pSource->m_nWidth < GetCustomizeMinWidth() ? GetCustomizeMinWidth() : pSource->m_nWidth;
   m_nHeight = pSource->m_nHeight;
@@ -788,7 +788,6 @@ std::string CTKControl::CheckInvariants() const {
     if (!bLinked) return "the control's action does not list it";
   }
   if (m_pControls && m_pControls->GetAt(m_nIndex) != this) return "the control is not at its index";
-  if (m_nCustomStyle != -1 && !TKButtonStyleFromNumber(m_nCustomStyle)) return "custom style out of range";
   return {};
 }
 #endif

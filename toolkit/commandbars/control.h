@@ -88,8 +88,9 @@ class CTKControl : public CCmdTarget, public CTKAccessible {
   void SetType(TKControlType type) { m_controlType = type; }
   TKButtonStyle GetStyle() const;
   void SetStyle(TKButtonStyle style);
-  int GetCustomStyle() const { return m_nCustomStyle; }
-  void SetCustomStyle(int nStyle) { m_nCustomStyle = nStyle; }
+  // The style the user chose in customisation; none when not chosen.
+  std::optional<TKButtonStyle> GetCustomStyle() const { return m_customStyle; }
+  void SetCustomStyle(std::optional<TKButtonStyle> style) { m_customStyle = style; }
   void SetReducedStyle(TKButtonStyle style) { m_reducedStyle = style; }
   DWORD GetFlags() const { return m_dwFlags; }
   void SetFlags(DWORD dwFlags) { m_dwFlags = dwFlags; }
@@ -345,7 +346,7 @@ class CTKControl : public CCmdTarget, public CTKAccessible {
   CDocTemplateMap m_mapDocTemplatesAssigned;
   CDocTemplateMap m_mapDocTemplatesExcluded;
   TKButtonStyle m_buttonStyle = TKButtonStyle::Automatic;
-  int m_nCustomStyle = -1;  // a TKButtonStyle, or -1 for none
+  std::optional<TKButtonStyle> m_customStyle;  // stored as -1 when none
   TKButtonStyle m_reducedStyle = TKButtonStyle::Automatic;
   BOOL m_bCloseSubMenuOnClick = TRUE;
   void* m_pRibbonGroup = nullptr;

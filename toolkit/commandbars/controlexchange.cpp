@@ -245,7 +245,6 @@ void CTKControl::DoPropExchange(CTKPropExchange* pPX) {
     copy(m_strCategory, v.strCategory);
     copy(m_bDefaultItem, v.bDefaultItem);
     copy(m_bCloseSubMenuOnClick, v.bCloseSubMenuOnClick);
-    copy(m_nCustomStyle, v.nCustomStyle);
     copy(m_nHelpId, v.nHelpId);
     copy(m_nWidth, v.nWidth);
     copy(m_nHeight, v.nHeight);
@@ -259,6 +258,7 @@ void CTKControl::DoPropExchange(CTKPropExchange* pPX) {
     v.nType = static_cast<int>(m_controlType);
     v.nTag = static_cast<int>(m_nTag);
     v.nStyle = static_cast<int>(m_buttonStyle);
+    v.nCustomStyle = m_customStyle ? TKButtonStyleNumber(*m_customStyle) : -1;
     CopyTemplateMap(v.mapExcluded, m_mapDocTemplatesExcluded);
     CopyTemplateMap(v.mapAssigned, m_mapDocTemplatesAssigned);
     ExchangeValues(pPX, v, GetCommandBars());
@@ -277,6 +277,7 @@ void CTKControl::DoPropExchange(CTKPropExchange* pPX) {
   // Tags are stored as 32-bit numbers and come back unsigned.
   m_nTag = static_cast<ULONG_PTR>(static_cast<unsigned int>(v.nTag));
   m_buttonStyle = *TKButtonStyleFromNumber(v.nStyle);
+  m_customStyle = v.nCustomStyle == -1 ? std::nullopt : TKButtonStyleFromNumber(v.nCustomStyle);
   CopyTemplateMap(m_mapDocTemplatesExcluded, v.mapExcluded);
   CopyTemplateMap(m_mapDocTemplatesAssigned, v.mapAssigned);
   DelayLayout();

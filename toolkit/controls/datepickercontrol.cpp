@@ -18,6 +18,11 @@
 #include "toolkit/controls/datepickerpaintmanager.h"
 #include "toolkit/controls/datepickerres.h"
 
+std::optional<TKDatePickerBorderStyle> TKDatePickerBorderStyleFromNumber(int nStyle) {
+  if (nStyle < 0 || nStyle > TKDatePickerBorderStyleNumber(TKDatePickerBorderStyle::Flat)) return std::nullopt;
+  return static_cast<TKDatePickerBorderStyle>(nStyle);
+}
+
 namespace {
 
 constexpr LPCTSTR kClassName = u"TKDatePicker";

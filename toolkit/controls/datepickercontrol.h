@@ -7,6 +7,7 @@
 // notify connection, then as WM_NOTIFY to the owner.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@
 #include "platform/framework/afx.h"
 #include "toolkit/common/notifyconnection.h"
 #include "toolkit/common/refptr.h"
+
+// The frame around the date picker, by its stored number.
+enum class TKDatePickerBorderStyle : int {
+  None = 0,
+  ThreeD = 1,  // a four-pixel three-dimensional frame
+  Themed = 2,  // one pixel when visual styles are on, else three
+  Flat = 3,    // a one-pixel flat frame
+};
+// The border of a stored number; none for a number no border has.
+std::optional<TKDatePickerBorderStyle> TKDatePickerBorderStyleFromNumber(int nStyle);
+inline int TKDatePickerBorderStyleNumber(TKDatePickerBorderStyle style) { return static_cast<int>(style); }
 
 class CTKDatePickerPaintManager;
 class CTKDatePickerItemMonth;
@@ -226,8 +238,8 @@ class CTKDatePickerControl : public CWnd {
     m_bShowNonMonthDays = on;
     Populate();
   }
-  int GetBorderStyle() const { return m_nBorderStyle; }
-  void SetBorderStyle(int style) { m_nBorderStyle = style; }
+  TKDatePickerBorderStyle GetBorderStyle() const { return m_borderStyle; }
+  void SetBorderStyle(TKDatePickerBorderStyle style) { m_borderStyle = style; }
   int GetScrollStep() const { return m_nMonthDelta; }
   void SetScrollStep(int months) { m_nMonthDelta = months; }
   BOOL IsMultiSelect() const { return m_bMultiSelection; }
@@ -321,7 +333,7 @@ class CTKDatePickerControl : public CWnd {
   BOOL m_bHighlightToday = TRUE;
   BOOL m_bShowWeekNumbers = FALSE;
   BOOL m_bShowNonMonthDays = TRUE;
-  int m_nBorderStyle = 1;
+  TKDatePickerBorderStyle m_borderStyle = TKDatePickerBorderStyle::ThreeD;
   int m_nMaxSelectionDays = -1;
   int m_nMonthDelta = 0;
   // Start null: a Shift+click on a fresh control has no anchor to extend.

@@ -136,25 +136,26 @@ HCURSOR CTKDatePickerPaintManager::GetWeekCursor() { return m_hWeekCursor; }
 void CTKDatePickerPaintManager::DrawBackground(CDC* dc, CRect rect) { dc->FillSolidRect(rect, GetBackgroundColor()); }
 
 void CTKDatePickerPaintManager::DrawBorder(CDC* dc, const CTKDatePickerControl* control, CRect& rect, BOOL draw) {
-  const int style = control ? control->GetBorderStyle() : 0;
+  using Border = TKDatePickerBorderStyle;
+  const Border style = control ? control->GetBorderStyle() : Border::None;
   const BOOL themed = IsThemed();
   if (!draw || !dc) {
     int width = 0;
-    if (style == 1) width = 4;
-    else if (style == 2) width = themed ? 1 : 3;
-    else if (style == 3) width = 1;
+    if (style == Border::ThreeD) width = 4;
+    else if (style == Border::Themed) width = themed ? 1 : 3;
+    else if (style == Border::Flat) width = 1;
     rect.DeflateRect(width, width);
     return;
   }
   const int x = rect.left, y = rect.top, w = rect.Width(), h = rect.Height();
   const COLORREF back = m_clrControlBack;
-  if (style == 3 || (style == 2 && themed)) {
+  if (style == Border::Flat || (style == Border::Themed && themed)) {
     dc->Draw3dRect(x, y, w, h, m_clrBorder, m_clrBorder);
-  } else if (style == 1 || style == 2) {
+  } else if (style == Border::ThreeD || style == Border::Themed) {
     dc->Draw3dRect(x, y, w, h, m_clr3DFace, m_clr3DText);
     dc->Draw3dRect(x + 1, y + 1, w - 2, h - 2, back, m_clr3DShadow);
     dc->Draw3dRect(x + 2, y + 2, w - 4, h - 4, m_clr3DFace, m_clr3DFace);
-    if (style == 1) dc->Draw3dRect(x + 3, y + 3, w - 6, h - 6, m_clr3DShadow, back);
+    if (style == Border::ThreeD) dc->Draw3dRect(x + 3, y + 3, w - 6, h - 6, m_clr3DShadow, back);
   }
 }
 

@@ -76,7 +76,14 @@ void CTKMarkupTextElement::RegisterMarkupDependencyProperties() {
 }
 
 void CTKMarkupTextElement::SetFontWeight(int n) { SetValue(m_pFontWeightProperty, MarkupSharedEnum(n)); }
-void CTKMarkupTextElement::SetFontStyle(int n) { SetValue(m_pFontStyleProperty, MarkupSharedEnum(n)); }
+void CTKMarkupTextElement::SetFontStyle(TKMarkupFontStyle style) {
+  SetValue(m_pFontStyleProperty, MarkupSharedEnum(TKMarkupFontStyleNumber(style)));
+}
+
+std::optional<TKMarkupFontStyle> TKMarkupFontStyleFromNumber(int nStyle) {
+  if (nStyle < 0 || nStyle > TKMarkupFontStyleNumber(TKMarkupFontStyle::Italic)) return std::nullopt;
+  return static_cast<TKMarkupFontStyle>(nStyle);
+}
 void CTKMarkupTextElement::SetTextDecorations(int n) { SetValue(m_pTextDecorationsProperty, MarkupSharedEnum(n)); }
 
 void CTKMarkupInline::RegisterMarkupDependencyProperties() {
@@ -306,7 +313,7 @@ CTKMarkupBold::CTKMarkupBold() {
 }
 CTKMarkupItalic::CTKMarkupItalic() {
   CTKMarkupTextElement::GetMarkupClass()->EnsureRegistered();
-  SetValueWhileMade(m_pFontStyleProperty, MarkupSharedEnum(1));
+  SetValueWhileMade(m_pFontStyleProperty, MarkupSharedEnum(TKMarkupFontStyleNumber(TKMarkupFontStyle::Italic)));
 }
 CTKMarkupUnderline::CTKMarkupUnderline() {
   CTKMarkupTextElement::GetMarkupClass()->EnsureRegistered();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gdi/wingdi.h"
@@ -35,6 +36,16 @@ class CTKMarkupFrameworkContentElement : public CTKMarkupInputElement {
   CTKMarkupFrameworkElement* GetHostElement() const;
 };
 
+// The slant of a text element's font; the numbers are the markup's own
+// ("Normal" 0, "Italic" 1).
+enum class TKMarkupFontStyle : int {
+  Normal = 0,
+  Italic = 1,
+};
+// The style of a number; none for a number no style has.
+std::optional<TKMarkupFontStyle> TKMarkupFontStyleFromNumber(int nStyle);
+inline int TKMarkupFontStyleNumber(TKMarkupFontStyle style) { return static_cast<int>(style); }
+
 class CTKMarkupTextElement : public CTKMarkupFrameworkContentElement {
   TK_DECLARE_MARKUPCLASS(CTKMarkupTextElement)
  public:
@@ -42,7 +53,7 @@ class CTKMarkupTextElement : public CTKMarkupFrameworkContentElement {
   CTKMarkupObject* GetBackground() const { return GetValue(m_pBackgroundProperty); }
   CTKMarkupObject* GetForeground() const { return GetValue(m_pForegroundProperty); }
   void SetFontWeight(int n);
-  void SetFontStyle(int n);
+  void SetFontStyle(TKMarkupFontStyle style);
   void SetTextDecorations(int n);
 
   static CTKMarkupDependencyProperty* m_pBackgroundProperty;

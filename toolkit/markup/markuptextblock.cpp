@@ -89,7 +89,7 @@ void CTKMarkupRun::GetLogFont(LOGFONTW* pLogFont) const {
   if (const CTKMarkupEnum* p = MarkupDynamicCast<CTKMarkupEnum>(GetValue(m_pFontWeightProperty)))
     pLogFont->lfWeight = p->GetValue();
   if (const CTKMarkupEnum* p = MarkupDynamicCast<CTKMarkupEnum>(GetValue(m_pFontStyleProperty)))
-    pLogFont->lfItalic = p->GetValue() ? 1 : 0;
+    pLogFont->lfItalic = TKMarkupFontStyleFromNumber(p->GetValue()) == TKMarkupFontStyle::Italic ? 1 : 0;
   if (const CTKMarkupEnum* p = MarkupDynamicCast<CTKMarkupEnum>(GetValue(m_pFontQualityProperty)))
     if (GetOSVersionInfo()->IsClearTypeQualityAvailable()) pLogFont->lfQuality = static_cast<BYTE>(p->GetValue());
   if (const CTKMarkupInt* p = MarkupDynamicCast<CTKMarkupInt>(GetValue(m_pFontCharsetProperty)))

@@ -32,6 +32,7 @@
 #include "platform/framework/afx.h"
 #include "toolkit/common/accessible.h"
 #include "toolkit/common/refptr.h"
+#include "toolkit/report/reportpaintstyles.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
 #include "toolkit/report/reportsection.h"
@@ -529,7 +530,7 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   // The selection colours for a selected cell (focus: the control has it).
   void PaintSelectionColors(TK_REPORTRECORDITEM_METRICS* pMetrics, BOOL bFocused) const;
   // The paint manager's height of a divider style.
-  int PaintDividerHeight(int nStyle) const;
+  int PaintDividerHeight(TKReportSectionDividerStyle style) const;
 
   // ---- helpers shared by the families ----
   // Deselects every group row of the body (outside virtual mode, with
@@ -757,8 +758,8 @@ class CTKReportControl : public CWnd, public CTKAccessible {
     BOOL bFooterVisible = FALSE;
     BOOL bFocusSubItems = FALSE;
     BOOL bAutoColumnSizing = TRUE;
-    int nHorizontalGrid = 0;
-    int nVerticalGrid = 0;
+    TKReportGridStyle horizontalGrid = TKReportGridStyle::NoLines;
+    TKReportGridStyle verticalGrid = TKReportGridStyle::NoLines;
     BOOL bHeaderRows = FALSE;
     BOOL bFooterRows = FALSE;
     int nTreeIndent = 20;

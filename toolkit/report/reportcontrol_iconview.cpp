@@ -62,10 +62,10 @@ void CTKReportControl::SetIconView(BOOL bIconView) {
     m_bFocusSubItems = FALSE;
     m_pFocusedColumn = nullptr;
     m_pReportHeader->m_bAutoColumnSizing = TRUE;
-    saved.nHorizontalGrid = pm->GetGridStyle(FALSE);
-    saved.nVerticalGrid = pm->GetGridStyle(TRUE);
-    pm->SetGridStyle(FALSE, tkGridNoLines);
-    pm->SetGridStyle(TRUE, tkGridNoLines);
+    saved.horizontalGrid = pm->GetGridStyle(FALSE);
+    saved.verticalGrid = pm->GetGridStyle(TRUE);
+    pm->SetGridStyle(FALSE, TKReportGridStyle::NoLines);
+    pm->SetGridStyle(TRUE, TKReportGridStyle::NoLines);
     saved.bHeaderRows = m_pSectionHeader->IsVisible();
     saved.bFooterRows = m_pSectionFooter->IsVisible();
     m_pSectionHeader->SetVisible(FALSE);
@@ -114,8 +114,8 @@ void CTKReportControl::SetIconView(BOOL bIconView) {
     AdjustLayout();
     m_bFocusSubItems = saved.bFocusSubItems;
     m_pFocusedColumn = nullptr;
-    pm->SetGridStyle(FALSE, saved.nHorizontalGrid);
-    pm->SetGridStyle(TRUE, saved.nVerticalGrid);
+    pm->SetGridStyle(FALSE, saved.horizontalGrid);
+    pm->SetGridStyle(TRUE, saved.verticalGrid);
     m_pSectionHeader->SetVisible(saved.bHeaderRows);
     m_pSectionFooter->SetVisible(saved.bFooterRows);
     pm->EnablePreviewMode(saved.bPreviewMode);

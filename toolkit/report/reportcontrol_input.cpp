@@ -465,7 +465,7 @@ void CTKReportControl::OnMouseMove(UINT nFlags, CPoint point) {
     if (m_bShowTooltips && !(nFlags & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && m_pTip)
       row->ShowToolTip(point, m_pTip);
     if (row->IsGroupRow() && m_pPaintManager &&
-        m_pPaintManager->GetColumnStyle() == TKReportColumnStyleNumber(TKReportColumnStyle::Resource) &&
+        m_pPaintManager->GetColumnStyle() == TKReportColumnStyle::Resource &&
         CRect(row->GetExpandButtonRect()).PtInRect(point))
       hotRow = row;
   }

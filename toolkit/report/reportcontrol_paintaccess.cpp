@@ -40,6 +40,7 @@ void CTKReportControl::PaintSelectionColors(TK_REPORTRECORDITEM_METRICS* pMetric
   pMetrics->clrBackground = bFocused ? pm->m_clrHighlight : pm->m_clrSelectedRow;
 }
 
-int CTKReportControl::PaintDividerHeight(int nStyle) const {
-  return m_pPaintManager ? m_pPaintManager->GetDividerThickness(nStyle) : (nStyle ? 2 : 0);
+int CTKReportControl::PaintDividerHeight(TKReportSectionDividerStyle style) const {
+  if (m_pPaintManager) return m_pPaintManager->GetDividerThickness(style);
+  return style != TKReportSectionDividerStyle::None ? 2 : 0;
 }

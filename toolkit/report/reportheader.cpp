@@ -480,7 +480,7 @@ void CTKReportHeader::Draw(CDC* pDC, CRect rcHeader) {
       pm->FillHeaderControl(pDC, rc);
       pm->DrawColumn(pDC, c, this, rc, FALSE);
       fx = rc.right;
-      if (i == frozen - 1 && (pm->GetFreezeColsDividerStyle() & tkFreezeDividerHeader))
+      if (i == frozen - 1 && TKHasAny(pm->GetFreezeColsDividerStyle(), TKReportFreezeColsDividerStyle::Header))
         pm->DrawFreezeColsDivider(pDC, rc, m_pControl, nullptr);
     }
   }

@@ -239,19 +239,19 @@ COLORREF CTKReportPaintManager::BlendColor(COLORREF clrFrom, COLORREF clrTo, dou
 
 // ---- switches ----
 
-void CTKReportPaintManager::SetGridStyle(BOOL bVertical, int nStyle) {
+void CTKReportPaintManager::SetGridStyle(BOOL bVertical, TKReportGridStyle style) {
   if (bVertical) {
-    m_nVerticalGridStyle = nStyle;
+    m_verticalGridStyle = style;
     m_brushVeriticalGrid.DeleteObject();
   } else {
-    m_nHorizontalGridStyle = nStyle;
+    m_horizontalGridStyle = style;
     m_brushHorizontalGrid.DeleteObject();
   }
 }
 
 BOOL CTKReportPaintManager::IsGridVisible(int nDirection) const {
-  if (nDirection == 0) return m_nHorizontalGridStyle != tkGridNoLines;
-  if (nDirection == 1) return m_nVerticalGridStyle != tkGridNoLines;
+  if (nDirection == 0) return m_horizontalGridStyle != TKReportGridStyle::NoLines;
+  if (nDirection == 1) return m_verticalGridStyle != TKReportGridStyle::NoLines;
   return FALSE;
 }
 
@@ -259,9 +259,9 @@ BOOL CTKReportPaintManager::IsColumnHotTrackingEnabled() {
   return m_bHotTracking && m_pColumnStyle->IsHotTrackingEnabled(this);
 }
 
-void CTKReportPaintManager::SetColumnStyle(int style) {
+void CTKReportPaintManager::SetColumnStyle(TKReportColumnStyle style) {
   m_columnStyle = style;
-  m_pColumnStyle = TKCreateReportColumnStyle(TKReportColumnStyleFromNumber(style).value_or(TKReportColumnStyle::Flat));
+  m_pColumnStyle = TKCreateReportColumnStyle(style);
   RefreshMetrics();
 }
 

@@ -16,6 +16,7 @@
 #include "toolkit/common/colormanager.h"
 #include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumnstyle.h"
+#include "toolkit/report/reportpaintstyles.h"
 #include "toolkit/report/reportres.h"
 
 class CDC;
@@ -60,24 +61,6 @@ class CTKFormulaMulDivC : public CCmdTarget {
   int m_nMultiplier = 1;
   int m_nDivisor = 1;
   int m_nAddend = 0;
-};
-
-// Grid line styles.
-enum TKReportGridStyle {
-  tkGridNoLines = 0,
-  tkGridSmallDots = 1,
-  tkGridLargeDots = 2,
-  tkGridDashes = 3,
-  tkGridSolid = 4,
-};
-
-// Freeze divider style flags.
-enum TKReportFreezeColsDividerStyle {
-  tkFreezeDividerThin = 1,
-  tkFreezeDividerBold = 2,
-  tkFreezeDividerHeader = 4,
-  tkFreezeDividerShade = 8,
-  tkFreezeDividerShowAlways = 16,
 };
 
 // Glyph ids of the glyph strip.
@@ -181,8 +164,8 @@ class CTKReportPaintManager : public CCmdTarget {
   void SetTextFont(const LOGFONTW& lf);
   void SetCaptionFont(const LOGFONTW& lf);
   // Stores the style of that direction and drops its cached brush.
-  void SetGridStyle(BOOL bVertical, int nStyle);
-  int GetGridStyle(BOOL bVertical) const { return bVertical ? m_nVerticalGridStyle : m_nHorizontalGridStyle; }
+  void SetGridStyle(BOOL bVertical, TKReportGridStyle style);
+  TKReportGridStyle GetGridStyle(BOOL bVertical) const { return bVertical ? m_verticalGridStyle : m_horizontalGridStyle; }
   // 0 horizontal, 1 vertical; any other direction FALSE.
   BOOL IsGridVisible(int nDirection) const;
   int GetPreviewLinesCount(CDC* pDC, const CRect& rc, const CString& strText);
@@ -201,8 +184,8 @@ class CTKReportPaintManager : public CCmdTarget {
   // else a drawn arrow; nothing in a box 10 pixels wide or less.
   int DrawSortArrow(CDC* pDC, CRect rcArrow, BOOL bDecreasing, int nInset);
   // Position 1 below the top section, 0 above the bottom one.
-  void DrawSectionDivider(CDC* pDC, const CRect& rc, int nPosition, int nStyle, COLORREF color);
-  int GetDividerThickness(int nStyle) const;
+  void DrawSectionDivider(CDC* pDC, const CRect& rc, int nPosition, TKReportSectionDividerStyle style, COLORREF color);
+  int GetDividerThickness(TKReportSectionDividerStyle style) const;
   // Black left and bottom edges of the rectangle (group-by box connectors).
   void DrawLeftBottomEdges(CDC* pDC, CRect rc);
   // The width of the text with character 1 read as a space.
@@ -231,12 +214,8 @@ class CTKReportPaintManager : public CCmdTarget {
   void SetMinRowHeight(int height) { m_nMinRowHeight = height; }
   int GetTreeIndent() const { return m_nTreeIndent; }
   void SetTreeIndent(int indent) { m_nTreeIndent = indent; }
-  // The stored number of the column style, as it was set.
-  int GetColumnStyle() const { return m_columnStyle; }
-  // Keeps the number; a number no style has draws as the raised style
-  // (TKReportColumnStyle::Flat) but without a section band.
-  void SetColumnStyle(int style);
-  void SetColumnStyle(TKReportColumnStyle style) { SetColumnStyle(TKReportColumnStyleNumber(style)); }
+  TKReportColumnStyle GetColumnStyle() const { return m_columnStyle; }
+  void SetColumnStyle(TKReportColumnStyle style);
   COLORREF GetThemeBaseColor() const { return m_clrThemeBase; }
   void SetThemeBaseColor(COLORREF color) {
     m_clrThemeBase = color;
@@ -273,11 +252,11 @@ class CTKReportPaintManager : public CCmdTarget {
   void SetRightToLeft(BOOL rtl) { m_bRightToLeft = rtl; }
   BOOL IsHeaderFollowsColumnAlignment() const { return m_bHeaderFollowsColumnAlignment; }
   int GetSortArrowPlacement() const { return m_nSortArrowPlacement; }
-  int GetFreezeColsDividerStyle() const { return m_nFreezeColsDividerStyle; }
-  void SetFreezeColsDividerStyle(int style) { m_nFreezeColsDividerStyle = style; }
+  TKReportFreezeColsDividerStyle GetFreezeColsDividerStyle() const { return m_freezeColsDividerStyle; }
+  void SetFreezeColsDividerStyle(TKReportFreezeColsDividerStyle style) { m_freezeColsDividerStyle = style; }
   int GetFreezeColsDividerPosition() const { return m_nFreezeColsDividerPosition; }
-  int GetTreeStructureStyle() const { return m_nTreeStructureStyle; }
-  void SetTreeStructureStyle(int style) { m_nTreeStructureStyle = style; }
+  TKReportTreeStructureStyle GetTreeStructureStyle() const { return m_treeStructureStyle; }
+  void SetTreeStructureStyle(TKReportTreeStructureStyle style) { m_treeStructureStyle = style; }
   CSize GetGlyphSize() const { return CSize(m_nGlyphWidth, m_nGlyphHeight); }
   // A row's height in icon view: the icon spacing, at least the icon and
   // two text lines.
@@ -362,7 +341,7 @@ class CTKReportPaintManager : public CCmdTarget {
   BOOL m_bUseShellIcon = FALSE;
   int m_nStartRecOrRowNumber = 0;  // row number offset
   BOOL m_bRecOrRowNum = TRUE;      // number by record
-  int m_nTreeStructureStyle = 1;
+  TKReportTreeStructureStyle m_treeStructureStyle = TKReportTreeStructureStyle::Solid;
   CRect m_rcPreviewIndent;
   int m_nFreezeColsDividerPosition = 0;
   BOOL m_bFreezeColsOption = FALSE;
@@ -395,7 +374,9 @@ class CTKReportPaintManager : public CCmdTarget {
   CBrush m_brushHorizontalGrid;
   CBrush m_brushTreeStructure;
   CBrush m_brushGroupGridLine;
-  int m_nFreezeColsDividerStyle = tkFreezeDividerThin | tkFreezeDividerHeader | tkFreezeDividerShade;
+  TKReportFreezeColsDividerStyle m_freezeColsDividerStyle = TKReportFreezeColsDividerStyle::Thin |
+                                                            TKReportFreezeColsDividerStyle::Header |
+                                                            TKReportFreezeColsDividerStyle::Shade;
   BOOL m_bFixedRowHeight = TRUE;
   BOOL m_bColumnWidthWYSIWYG = FALSE;    // print with screen widths
   BOOL m_bPrintPageWidthMarkers = TRUE;  // page-width markers
@@ -405,8 +386,8 @@ class CTKReportPaintManager : public CCmdTarget {
   BOOL m_bColumnBlockGlyphs = FALSE;
   BOOL m_bSingleLineButtons = FALSE;
   int m_nGroupGridLineStyle = 4;  // group underline style
-  int m_nVerticalGridStyle = tkGridNoLines;
-  int m_nHorizontalGridStyle = tkGridSolid;
+  TKReportGridStyle m_verticalGridStyle = TKReportGridStyle::NoLines;
+  TKReportGridStyle m_horizontalGridStyle = TKReportGridStyle::Solid;
   CTKWinThemeWrapper* m_themeHeader = nullptr;
   CTKWinThemeWrapper* m_themeButton = nullptr;
   CTKWinThemeWrapper* m_themeCombo = nullptr;
@@ -425,7 +406,7 @@ class CTKReportPaintManager : public CCmdTarget {
 
  protected:
   // The look of the column style; made again whenever the style changes.
-  int m_columnStyle = TKReportColumnStyleNumber(TKReportColumnStyle::Shaded);
+  TKReportColumnStyle m_columnStyle = TKReportColumnStyle::Shaded;
   std::unique_ptr<CTKReportColumnStyle> m_pColumnStyle;
 
   // The extent of one space in the font, measured on a screen DC.

@@ -558,7 +558,7 @@ void CTKReportPaintManager::DrawItemBitmap(TK_REPORTRECORDITEM_DRAWARGS* pDrawAr
 
 void CTKReportPaintManager::DrawTreeStructure(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs,
                                               TK_REPORTRECORDITEM_METRICS* pMetrics, CRect rcItem, CSize szButton) {
-  if (m_nTreeStructureStyle == 0 || !pDrawArgs || !pDrawArgs->pDC || !pMetrics) return;
+  if (m_treeStructureStyle == TKReportTreeStructureStyle::None || !pDrawArgs || !pDrawArgs->pDC || !pMetrics) return;
   CDC* pDC = pDrawArgs->pDC;
   CTKReportRow* row = pDrawArgs->pRow;
   CTKReportControl* control = pDrawArgs->pControl ? pDrawArgs->pControl : m_pControl;

@@ -37,18 +37,18 @@ void CTKReportPaintManager::DrawGridLine(CDC* pDC, BOOL bVertical, CRect rc) {
   if (!pDC) return;
   const COLORREF color = m_clrGridLine;
   if (!bVertical) {
-    if (m_nHorizontalGridStyle == tkGridSolid) {
+    if (m_horizontalGridStyle == TKReportGridStyle::Solid) {
       HLine(pDC, rc.left, rc.bottom, rc.Width(), color);
-    } else if (m_nHorizontalGridStyle >= tkGridSmallDots && m_nHorizontalGridStyle <= tkGridDashes) {
+    } else if (m_horizontalGridStyle != TKReportGridStyle::NoLines) {
       DrawPatternedRect(pDC, &m_brushHorizontalGrid, CRect(rc.left, rc.bottom, rc.right, rc.bottom + 1),
-                        kGridPatterns[0][m_nHorizontalGridStyle], color);
+                        kGridPatterns[0][TKReportGridStyleNumber(m_horizontalGridStyle)], color);
     }
   } else {
-    if (m_nVerticalGridStyle == tkGridSolid) {
+    if (m_verticalGridStyle == TKReportGridStyle::Solid) {
       VLine(pDC, rc.right - 1, rc.top, rc.Height(), color);
-    } else if (m_nVerticalGridStyle >= tkGridSmallDots && m_nVerticalGridStyle <= tkGridDashes) {
+    } else if (m_verticalGridStyle != TKReportGridStyle::NoLines) {
       DrawPatternedRect(pDC, &m_brushVeriticalGrid, CRect(rc.right - 1, rc.top, rc.right, rc.bottom),
-                        kGridPatterns[1][m_nVerticalGridStyle], color);
+                        kGridPatterns[1][TKReportGridStyleNumber(m_verticalGridStyle)], color);
     }
   }
 }
@@ -96,14 +96,16 @@ void CTKReportPaintManager::FillGroupByControl(CDC* pDC, CRect rc) {
   if (pDC) pDC->FillSolidRect(&rc, m_clrGroupBoxBack);
 }
 
-void CTKReportPaintManager::DrawSectionDivider(CDC* pDC, const CRect& rc, int nPosition, int nStyle, COLORREF color) {
+void CTKReportPaintManager::DrawSectionDivider(CDC* pDC, const CRect& rc, int nPosition,
+                                              TKReportSectionDividerStyle style, COLORREF color) {
   if (!pDC) return;
-  switch (nStyle) {
-    case 1:
-    case 2:
+  // A line look combined with the shade is measured but not drawn.
+  switch (style) {
+    case TKReportSectionDividerStyle::Thin:
+    case TKReportSectionDividerStyle::Bold:
       pDC->FillSolidRect(&rc, color);
       break;
-    case 4: {
+    case TKReportSectionDividerStyle::Shade: {
       int pos = 0, limit = 0;
       GetControlVerticalScroll(&pos, &limit);
       if (nPosition == 1 && pos > 0)
@@ -114,22 +116,23 @@ void CTKReportPaintManager::DrawSectionDivider(CDC* pDC, const CRect& rc, int nP
                                        FALSE);
       break;
     }
-    case 8:
-      // A number no style has draws no band.
-      if (TKReportColumnStyleFromNumber(m_columnStyle)) m_pColumnStyle->DrawSectionBand(pDC, this, rc);
+    case TKReportSectionDividerStyle::Band:
+      m_pColumnStyle->DrawSectionBand(pDC, this, rc);
       break;
     default:
       break;
   }
 }
 
-int CTKReportPaintManager::GetDividerThickness(int nStyle) const {
-  switch (nStyle & ~4) {
-    case 1:
+int CTKReportPaintManager::GetDividerThickness(TKReportSectionDividerStyle style) const {
+  // The shade flag adds no thickness.
+  const int shade = TKReportSectionDividerStyleNumber(TKReportSectionDividerStyle::Shade);
+  switch (static_cast<TKReportSectionDividerStyle>(TKReportSectionDividerStyleNumber(style) & ~shade)) {
+    case TKReportSectionDividerStyle::Thin:
       return 1;
-    case 2:
+    case TKReportSectionDividerStyle::Bold:
       return 2;
-    case 8:
+    case TKReportSectionDividerStyle::Band:
       return 8;
     default:
       return 0;
@@ -138,20 +141,21 @@ int CTKReportPaintManager::GetDividerThickness(int nStyle) const {
 
 void CTKReportPaintManager::DrawFreezeColsDivider(CDC* pDC, const CRect& rc, CTKReportControl* pControl,
                                                   CTKReportRow* pRow) {
-  const int style = m_nFreezeColsDividerStyle;
-  if (!pDC || style == 0 || (IsControlAutoColumnSizing() && !(style & tkFreezeDividerShowAlways))) {
+  using Divider = TKReportFreezeColsDividerStyle;
+  const Divider style = m_freezeColsDividerStyle;
+  if (!pDC || style == Divider::None || (IsControlAutoColumnSizing() && !TKHasAny(style, Divider::ShowAlways))) {
     m_nFreezeColsDividerPosition = 0;
     return;
   }
   CRect rcDivider(rc);
-  if ((style & tkFreezeDividerShade) && IsControlScrolledByPixels()) {
+  if (TKHasAny(style, Divider::Shade) && IsControlScrolledByPixels()) {
     rcDivider.SetRect(rc.right - 1, rc.top, rc.right + 3, rc.bottom);
     GetDrawHelpers()->GradientFill(pDC, &rcDivider, m_clrFreezeColsDivider, RGB(255, 255, 255), TRUE);
-  } else if (style & (tkFreezeDividerThin | tkFreezeDividerBold)) {
-    rcDivider.left = rc.right - ((style & tkFreezeDividerBold) ? 2 : 1);
+  } else if (TKHasAny(style, Divider::Thin | Divider::Bold)) {
+    rcDivider.left = rc.right - (TKHasAny(style, Divider::Bold) ? 2 : 1);
     pDC->FillSolidRect(&rcDivider, m_clrFreezeColsDivider);
   }
-  if (pRow && IsRowSelected(pRow) && (style & (tkFreezeDividerThin | tkFreezeDividerBold | tkFreezeDividerShade)))
+  if (pRow && IsRowSelected(pRow) && TKHasAny(style, Divider::Thin | Divider::Bold | Divider::Shade))
     pDC->InvertRect(&rcDivider);
   m_nFreezeColsDividerPosition = rcDivider.left;
 }
@@ -160,7 +164,7 @@ void CTKReportPaintManager::DrawFreezeColsDivider(CDC* pDC, const CRect& rc, CTK
 
 void CTKReportPaintManager::DrawTreeLine(CDC* pDC, int x, int y, int cx, int cy, COLORREF color) {
   if (!pDC) return;
-  if (m_nTreeStructureStyle == 2)
+  if (m_treeStructureStyle == TKReportTreeStructureStyle::Dots)
     DrawPatternedRect(pDC, &m_brushTreeStructure, CRect(x, y, x + cx, y + cy), kTreeLinePattern, m_clrControlDark);
   else pDC->FillSolidRect(x, y, cx, cy, color);
 }

@@ -132,7 +132,7 @@ void CTKReportRow::Draw(TK_REPORTDRAWROWARGS* pDrawArgs) {
 
   if (indent > 0) pm->FillIndent(dc, CRect(rcRow.left, rcRow.top, rcRow.left + indent, rcRow.bottom));
 
-  const BOOL horizontalGrid = pm->GetGridStyle(FALSE) != 0;
+  const BOOL horizontalGrid = pm->GetGridStyle(FALSE) != TKReportGridStyle::NoLines;
   if (IsFocused() && m_pControl->IsFocusInside() && !m_pControl->IsIconView() && !printing) {
     CRect rcFocus(rcRow);
     if (horizontalGrid) rcFocus.bottom -= 1;
@@ -155,7 +155,7 @@ void CTKReportRow::DrawItemGrid(CDC* pDC, CTKReportColumn* pColumn, RECT rcGrid)
   if (!pm || !pDC || !pColumn) return;
   CRect rc(rcGrid);
   rc.bottom -= 1;
-  if (pm->GetGridStyle(FALSE) != 0 && !IsPreviewVisible()) pm->DrawGridLine(pDC, FALSE, rc);
+  if (pm->GetGridStyle(FALSE) != TKReportGridStyle::NoLines && !IsPreviewVisible()) pm->DrawGridLine(pDC, FALSE, rc);
   const int kind = GetSectionType();
   const BOOL vertical = kind == kTKReportSectionHeader   ? pColumn->m_bDrawHeaderRowsVGrid
                         : kind == kTKReportSectionFooter ? pColumn->m_bDrawFooterRowsVGrid
@@ -264,7 +264,7 @@ void CTKReportRow::ShowToolTip(POINT ptTip, CTKReportTip* pTipWnd) {
     if (iconView) rcHover = CRect(rcCaption);
     m_pControl->ClientToScreen(&rcHover);
     pTipWnd->SetHoverRect(rcHover);
-    const BOOL hGrid = pm && pm->GetGridStyle(FALSE) != tkGridNoLines;
+    const BOOL hGrid = pm && pm->GetGridStyle(FALSE) != TKReportGridStyle::NoLines;
     rcTip.OffsetRect(-1, hGrid ? -1 : 0);
     pTipWnd->SetTooltipRect(rcTip);
     pTipWnd->Activate(TRUE, multiLine);

@@ -655,6 +655,9 @@ void CTKReportSection::Draw(CDC* pDC) {
     }
   }
   m_pControl->DrawRows(pDC, rcRows, y, m_pRows, top, 0, m_pControl->GetColumns()->GetCount());
+  if (m_dividerStyle != TKReportSectionDividerStyle::None)
+    if (CTKReportPaintManager* pm = m_pControl->GetPaintManager())
+      pm->DrawSectionDivider(pDC, m_rcDivider, m_nDividerPosition, m_dividerStyle, m_clrDivider);
 }
 
 // ---- the three sections ------------------------------------------------------------------------
@@ -710,7 +713,8 @@ void CTKReportSections::AdjustLayout(CDC* pDC, CRect rcSections) {
   for (std::size_t i = 0; i < m_arrSections.size(); ++i) {
     CTKReportSection* s = m_arrSections[i];
     if (!s->IsVisible()) continue;
-    dividers[i] = s->GetDividerStyle() ? m_pControl->PaintDividerHeight(s->GetDividerStyle()) : 0;
+    const bool divided = s->GetDividerStyle() != TKReportSectionDividerStyle::None;
+    dividers[i] = divided ? m_pControl->PaintDividerHeight(s->GetDividerStyle()) : 0;
     switch (s->GetHeightMode()) {
       case kTKReportSectionHeightFixed:
         heights[i] = s->GetHeight();
@@ -750,13 +754,13 @@ void CTKReportSections::AdjustLayout(CDC* pDC, CRect rcSections) {
       s->m_rcDivider.SetRectEmpty();
       continue;
     }
-    if (s->GetDividerStyle() && s->GetDividerPosition() == 0) {
+    if (s->GetDividerStyle() != TKReportSectionDividerStyle::None && s->GetDividerPosition() == 0) {
       s->m_rcDivider.SetRect(rcSections.left, y, rcSections.right, y + dividers[i]);
       y += dividers[i];
     }
     s->m_rcSection.SetRect(rcSections.left, y, rcSections.right, y + heights[i]);
     y += heights[i];
-    if (s->GetDividerStyle() && s->GetDividerPosition() == 1) {
+    if (s->GetDividerStyle() != TKReportSectionDividerStyle::None && s->GetDividerPosition() == 1) {
       s->m_rcDivider.SetRect(rcSections.left, y, rcSections.right, y + dividers[i]);
       y += dividers[i];
     }

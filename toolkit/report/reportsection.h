@@ -14,6 +14,7 @@
 #include "platform/base/collections.h"
 #include "platform/base/geometry.h"
 #include "toolkit/common/colormanager.h"
+#include "toolkit/report/reportpaintstyles.h"
 
 class CDC;
 class CTKMarkupContext;
@@ -105,8 +106,8 @@ class CTKReportSection {
   void SetHeight(int nHeight) { m_nHeight = nHeight; }
   int GetDividerPosition() const { return m_nDividerPosition; }
   void SetDividerPosition(int n) { m_nDividerPosition = n; }
-  int GetDividerStyle() const { return m_nDividerStyle; }
-  void SetDividerStyle(int n) { m_nDividerStyle = n; }
+  TKReportSectionDividerStyle GetDividerStyle() const { return m_dividerStyle; }
+  void SetDividerStyle(TKReportSectionDividerStyle style) { m_dividerStyle = style; }
 
  protected:
   // Appends a row for each taken record (recursively for child records).
@@ -131,7 +132,7 @@ class CTKReportSection {
   CTKReportRows* m_pTree = nullptr;
   int m_nTreeCount = 0;
   int m_nDividerPosition = 1;
-  int m_nDividerStyle = 0;
+  TKReportSectionDividerStyle m_dividerStyle = TKReportSectionDividerStyle::None;
   CTKPaintManagerColor m_clrDivider;
   CRect m_rcDivider;
   int m_nHeightMode = kTKReportSectionHeightAuto;

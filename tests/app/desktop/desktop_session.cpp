@@ -320,6 +320,36 @@ int XSession::ColouredPixels(int x, int y, int width, int height) {
   return coloured;
 }
 
+std::vector<int> XSession::GreyLevels(int x, int y, int width, int height) {
+  XImage* image = XGetImage(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<int> levels;
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < width; ++px) {
+      const unsigned long p = XGetPixel(image, px, py);
+      levels.push_back((static_cast<int>(p >> 16 & 0xFF) * 30 + static_cast<int>(p >> 8 & 0xFF) * 59 +
+                        static_cast<int>(p & 0xFF) * 11) / 100);
+    }
+  XDestroyImage(image);
+  return levels;
+}
+
+std::vector<std::array<int, 4>> XSession::SmallPopups(int maxWidth, int maxHeight) {
+  std::vector<std::array<int, 4>> out;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable || !a.override_redirect) continue;
+    if (a.width > 1 && a.height > 1 && a.width <= maxWidth && a.height <= maxHeight)
+      out.push_back({a.x, a.y, a.width, a.height});
+  }
+  if (children) XFree(children);
+  return out;
+}
+
 Window XSession::PlainWindow(const std::string& title, int x, int y, int width, int height) {
   const Window w = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(width),
                                        static_cast<unsigned>(height), 0, 0, 0xFFFFFF);

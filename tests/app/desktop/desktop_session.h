@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -75,6 +76,13 @@ class XSession {
   // How many strongly coloured (far from grey) pixels the screen shows in a
   // rectangle of it; -1 when it cannot be read.
   int ColouredPixels(int x, int y, int width, int height);
+  // The grey level (0-255) of each pixel the screen shows in a rectangle of
+  // it, row by row; empty when it cannot be read.
+  std::vector<int> GreyLevels(int x, int y, int width, int height);
+  // The viewable windows straight on the root that the window manager does
+  // not manage (pop-ups, tips) and that are at most this large, as root
+  // rectangles {x, y, width, height}.
+  std::vector<std::array<int, 4>> SmallPopups(int maxWidth, int maxHeight);
   // A plain window of this test's own, as another program's, shown with
   // the title; 0 when it could not be made.
   Window PlainWindow(const std::string& title, int x, int y, int width, int height);

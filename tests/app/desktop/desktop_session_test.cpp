@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -276,6 +277,42 @@ TEST_F(DesktopSession, KeyTipsTypedFastLeaveTheFocusedFieldAlone) {
   ASSERT_TRUE(At(99, 90) && x.Xdo({"click", "1"}));
   SleepMs(1500);
   EXPECT_EQ(x.Title(frame), title) << "a tip's key reached the title field";
+  ASSERT_TRUE(program.Alive());
+}
+
+// The Pravenor tab's key tips with nothing chosen in the tree, where most of
+// its commands are greyed: every tip shows its letters, a greyed command's
+// in grey, not black, yet standing out from the tip's face.
+TEST_F(DesktopSession, KeyTipsOfGreyedCommandsShowTheirLettersInGrey) {
+  std::filesystem::copy_file(PRAVENOR_SMALL_DATABASE, home.File("qty.tgd"));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  // The commands are greyed once the program has looked at them, when idle.
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  const auto tips = [&] { return x.SmallPopups(40, 24); };
+  Keys({"alt"});
+  ASSERT_TRUE(x.WaitFor([&] { return !tips().empty(); }, 20)) << "Alt showed no tips";
+  Keys({"p"});
+  ASSERT_TRUE(x.WaitFor([&] { return tips().size() >= 20; }, 20)) << "P showed " << tips().size() << " tips";
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  Shot("key-tips-greyed");
+
+  int greyed = 0;
+  for (const auto& [left, top, width, height] : tips()) {
+    SCOPED_TRACE("the tip at " + std::to_string(left) + "," + std::to_string(top));
+    // Inside the tip's frame: the face, and the letters where they differ
+    // from it by what an eye tells apart at once.
+    std::vector<int> levels = x.GreyLevels(left + 3, top + 3, width - 6, height - 6);
+    ASSERT_FALSE(levels.empty());
+    std::vector<int> sorted = levels;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const int face = sorted[sorted.size() / 2];
+    const int letters = static_cast<int>(
+        std::count_if(levels.begin(), levels.end(), [&](int level) { return std::abs(level - face) >= 48; }));
+    EXPECT_GE(letters, 6) << "no letters to read on a face of grey " << face;
+    if (*std::min_element(levels.begin(), levels.end()) > 90) ++greyed;
+  }
+  EXPECT_GE(greyed, 5) << "the greyed commands' tips are not grey";
+  Keys({"Escape", "Escape"});
   ASSERT_TRUE(program.Alive());
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/window/test_input.h"
@@ -539,9 +540,49 @@ TEST_F(ComboBoxTest, ASelectedListBoxControlTakesTheBarsKeys) {
   popup.SetTrackingMode(TKTrackingMode::Off);
 }
 
+// The caption-beside style puts the caption left of the box on a tool bar;
+// the stored forms of the two styles differ in one byte, and a number of
+// no style there refuses the load.
+TEST_F(ComboBoxTest, TheCaptionBesideStyleShowsTheCaptionAndAStoredUnknownStyleIsRefused) {
+  ASSERT_FALSE(m_pCombo->IsCaptionVisible());
+  const CRect standardEdit = EditRect();
+  const std::vector<BYTE> standard = StoreControls(m_toolBar.GetControls());
+  m_pCombo->SetComboStyle(TKComboStyle::CaptionBeside);
+  m_toolBar.OnRecalcLayout();
+  pv::test::PumpUntilIdle();
+  EXPECT_TRUE(m_pCombo->IsCaptionVisible());
+  EXPECT_GT(EditRect().left, standardEdit.left + 10);
+  const std::vector<BYTE> beside = StoreControls(m_toolBar.GetControls());
+
+  ASSERT_EQ(beside.size(), standard.size());
+  std::vector<size_t> differ;
+  for (size_t i = 0; i < beside.size(); ++i)
+    if (beside[i] != standard[i]) differ.push_back(i);
+  ASSERT_EQ(differ.size(), 1u);
+  RowBar other(TKBarType::Normal, TKBarPosition::Top, &m_site, CRect(100, 250, 400, 300));
+  for (BYTE nUnknown : {BYTE{2}, BYTE{7}, BYTE{0xFF}}) {
+    SCOPED_TRACE(static_cast<int>(nUnknown));
+    std::vector<BYTE> bad = beside;
+    bad[differ[0]] = nUnknown;
+    EXPECT_FALSE(LoadControls(other.GetControls(), bad));
+  }
+  ASSERT_TRUE(LoadControls(other.GetControls(), beside));
+  auto* pLoaded = dynamic_cast<CTKControlComboBox*>(other.GetControl(0));
+  ASSERT_NE(pLoaded, nullptr);
+  EXPECT_EQ(pLoaded->GetComboStyle(), TKComboStyle::CaptionBeside);
+
+  for (int n = -2; n <= 4; ++n) {
+    const std::optional<TKComboStyle> style = TKComboStyleFromNumber(n);
+    EXPECT_EQ(style.has_value(), n == 0 || n == 1) << n;
+    if (style) {
+      EXPECT_EQ(TKComboStyleNumber(*style), n);
+    }
+  }
+}
+
 TEST_F(ComboBoxTest, TheStoredFormKeepsTheSettingsAndRefusesNegativeSizes) {
   m_pCombo->SetEditHint(u"Search");
-  m_pCombo->SetComboStyle(1);
+  m_pCombo->SetComboStyle(TKComboStyle::CaptionBeside);
   m_pCombo->EnableAutoComplete(TRUE);
   m_pCombo->SetShellAutoComplete(0x10);
   m_pCombo->SetEditIconId(77);
@@ -559,7 +600,7 @@ TEST_F(ComboBoxTest, TheStoredFormKeepsTheSettingsAndRefusesNegativeSizes) {
   ASSERT_NE(pLoaded, nullptr);
   EXPECT_TRUE(pLoaded->GetDropDownStyle());
   EXPECT_EQ(Narrow(pLoaded->GetEditHint()), "Search");
-  EXPECT_EQ(pLoaded->GetComboStyle(), 1);
+  EXPECT_EQ(pLoaded->GetComboStyle(), TKComboStyle::CaptionBeside);
   EXPECT_TRUE(pLoaded->IsAutoCompleteEnabled());
   EXPECT_EQ(pLoaded->GetShellAutoComplete(), 0x10u);
   EXPECT_EQ(pLoaded->GetEditIconId(), 77);

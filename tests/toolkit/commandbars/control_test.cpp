@@ -162,26 +162,28 @@ TEST_F(ControlTest, IconAndHelpIdsFallBackThroughTheAction) {
 }
 
 TEST_F(ControlTest, TheEffectiveStyleTakesTheFirstSetting) {
+  constexpr std::optional<TKButtonStyle> kNone;
   struct Case {
-    int nCustom;
+    std::optional<TKButtonStyle> custom;
     TKButtonStyle style, reduced, barDefault, expected;
   } cases[] = {
-      {-1, TKButtonStyle::Automatic, TKButtonStyle::Automatic, TKButtonStyle::Automatic, TKButtonStyle::Automatic},
-      {-1, TKButtonStyle::Automatic, TKButtonStyle::Automatic, TKButtonStyle::Caption, TKButtonStyle::Caption},
-      {-1, TKButtonStyle::Automatic, TKButtonStyle::Icon, TKButtonStyle::Caption, TKButtonStyle::Icon},
-      {-1, TKButtonStyle::IconAboveCaption, TKButtonStyle::Icon, TKButtonStyle::Caption,
+      {kNone, TKButtonStyle::Automatic, TKButtonStyle::Automatic, TKButtonStyle::Automatic, TKButtonStyle::Automatic},
+      {kNone, TKButtonStyle::Automatic, TKButtonStyle::Automatic, TKButtonStyle::Caption, TKButtonStyle::Caption},
+      {kNone, TKButtonStyle::Automatic, TKButtonStyle::Icon, TKButtonStyle::Caption, TKButtonStyle::Icon},
+      {kNone, TKButtonStyle::IconAboveCaption, TKButtonStyle::Icon, TKButtonStyle::Caption,
        TKButtonStyle::IconAboveCaption},
-      {3, TKButtonStyle::IconAboveCaption, TKButtonStyle::Icon, TKButtonStyle::Caption, TKButtonStyle::IconAndCaption},
-      {0, TKButtonStyle::IconAboveCaption, TKButtonStyle::Icon, TKButtonStyle::Caption, TKButtonStyle::Automatic},
+      {TKButtonStyle::IconAndCaption, TKButtonStyle::IconAboveCaption, TKButtonStyle::Icon, TKButtonStyle::Caption, TKButtonStyle::IconAndCaption},
+      {TKButtonStyle::Automatic, TKButtonStyle::IconAboveCaption, TKButtonStyle::Icon, TKButtonStyle::Caption, TKButtonStyle::Automatic},
   };
   TestBar bar;
   CTKControl* pControl = AddButton(bar);
   for (const Case& c : cases) {
     bar.SetDefaultButtonStyle(c.barDefault);
-    pControl->SetCustomStyle(c.nCustom);
+    pControl->SetCustomStyle(c.custom);
     pControl->SetStyle(c.style);
     pControl->SetReducedStyle(c.reduced);
-    EXPECT_EQ(pControl->GetStyle(), c.expected) << c.nCustom << " " << static_cast<int>(c.style);
+    EXPECT_EQ(pControl->GetStyle(), c.expected)
+        << (c.custom ? TKButtonStyleNumber(*c.custom) : -1) << " " << static_cast<int>(c.style);
   }
 }
 
@@ -270,7 +272,7 @@ TEST_F(ControlTest, ACopyKeepsTheSettingsButNotThePlacement) {
   source.SetFlags(kTKControlFlagRightAlign | kTKControlFlagWrapRow);
   source.SetType(TKControlType::Button);
   source.SetStyle(TKButtonStyle::IconAndCaption);
-  source.SetCustomStyle(2);
+  source.SetCustomStyle(TKButtonStyle::Icon);
   source.SetWidth(80);
   source.SetHeight(30);
   source.SetIconSize(CSize(24, 24));

@@ -103,7 +103,7 @@ TEST_F(ControlExchangeTest, EverySettingSurvivesARoundTrip) {
   pControl->SetHideFlags(kTKHideCustomize);
   pControl->SetBeginGroup(TRUE);
   pControl->SetStyle(TKButtonStyle::IconAndCaption);
-  pControl->SetCustomStyle(static_cast<int>(TKButtonStyle::Caption));
+  pControl->SetCustomStyle(TKButtonStyle::Caption);
   pControl->SetWidth(80);
   pControl->SetHeight(30);
   pControl->SetExecuteOnPressInterval(250);
@@ -162,6 +162,9 @@ TEST_F(ControlExchangeTest, ADamagedStoreChangesNothing) {
   source.GetControls()->GetAt(1)->SetType(TKControlType::Button);
   source.GetControls()->GetAt(1)->SetWidth(-5);
   const std::vector<BYTE> badWidth = Store(source.GetControls());
+  source.GetControls()->GetAt(1)->SetWidth(0);
+  source.GetControls()->GetAt(1)->SetCustomStyle(static_cast<TKButtonStyle>(9));
+  const std::vector<BYTE> badCustomStyle = Store(source.GetControls());
 
   struct Case {
     const char* name;
@@ -170,6 +173,7 @@ TEST_F(ControlExchangeTest, ADamagedStoreChangesNothing) {
       {"cut short", std::vector<BYTE>(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
       {"type 99", badType},
       {"negative width", badWidth},
+      {"custom style 9", badCustomStyle},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

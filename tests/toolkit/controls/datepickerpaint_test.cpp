@@ -1,6 +1,10 @@
 // What the date picker draws, read back from its pixels: day names cut to
 // the cell, week numbers, selection colours over an owner's colours; and
 // the locale names the control shows.
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "datepicker_test_support.h"
 #include "toolkit/controls/datepickerlocale.h"
 
@@ -59,6 +63,57 @@ TEST_F(DatePickerPaintTest, DayNamesAreCutToTheirCell) {
           << "margin " << k.marginX << " cell " << i << " width " << cell.Width();
     }
     c->DestroyWindow();
+  }
+}
+
+// The border style widens the control on each side by its frame and paints
+// the frame's outer line: the face of the 3D frame, the border colour of
+// the flat one; the themed style is the flat line with visual styles and
+// the first three lines of the 3D frame without. The styles come from
+// their stored numbers 0 to 3; other numbers are refused.
+TEST_F(DatePickerPaintTest, TheBorderStyleSetsTheFrameWidthAndItsOuterLine) {
+  using Border = TKDatePickerBorderStyle;
+  auto make = [&](Border style) {
+    auto c = std::make_unique<CTKDatePickerControl>();
+    c->SetBorderStyle(style);
+    return c;
+  };
+  CRect plain;
+  make(Border::None)->GetMinReqRect(&plain, 1, 1);
+  struct Case {
+    Border style;
+    std::vector<int> widths;  // the themed style's width depends on visual styles
+  } cases[] = {
+      {Border::None, {0}}, {Border::ThreeD, {4}}, {Border::Themed, {1, 3}}, {Border::Flat, {1}}};
+  int plainMonthLeft = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(TKDatePickerBorderStyleNumber(k.style));
+    auto c = make(k.style);
+    CRect r;
+    c->GetMinReqRect(&r, 1, 1);
+    const int width = (r.Width() - plain.Width()) / 2;
+    EXPECT_NE(std::find(k.widths.begin(), k.widths.end(), width), k.widths.end()) << width;
+    EXPECT_EQ(r.Height() - plain.Height(), 2 * width);
+    r.bottom += 2;
+    ASSERT_TRUE(c->Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 10 + r.Width(), 10 + r.Height()), host.get(), 100));
+    pv::test::PumpUntilIdle();
+    const COLORREF outer = pv::test::WindowPixel(c->m_hWnd, 0, r.Height() / 2);
+    if (width == 4 || width == 3) {
+      EXPECT_EQ(outer, c->GetPaintManager()->m_clr3DFace);
+    } else if (width == 1) {
+      EXPECT_EQ(outer, c->GetPaintManager()->m_clrBorder);
+    }
+    // The months move inside the frame.
+    if (k.style == Border::None) plainMonthLeft = c->GetMonth(0)->m_rcMonth.left;
+    EXPECT_EQ(c->GetMonth(0)->m_rcMonth.left, plainMonthLeft + width);
+    c->DestroyWindow();
+  }
+  for (int n = -2; n <= 6; ++n) {
+    const std::optional<Border> style = TKDatePickerBorderStyleFromNumber(n);
+    EXPECT_EQ(style.has_value(), n >= 0 && n <= 3) << n;
+    if (style) {
+      EXPECT_EQ(TKDatePickerBorderStyleNumber(*style), n);
+    }
   }
 }
 

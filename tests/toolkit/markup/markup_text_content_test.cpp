@@ -589,6 +589,46 @@ TEST_F(MarkupTextContent, NumbersAreSharedAndEachElementStillChangesAlone) {
   text->Release();
 }
 
+// A run's font is italic by its font style: the markup names "Normal" and
+// "Italic" (any case), a style set through the interface, or a Bold's
+// shared default; any other name is a clear build error.
+TEST_F(MarkupTextContent, TheFontStyleMakesTheRunItalicAndAnUnknownNameIsAnError) {
+  struct Case {
+    const char16_t* value;
+    int italic;  // -1: the markup does not build
+  } cases[] = {{u"Normal", 0}, {u"Italic", 1}, {u"italic", 1}, {u"Oblique", -1}, {u"1", -1}, {u"", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.value));
+    const std::u16string markup = u"<TextBlock><Run FontStyle='" + std::u16string(c.value) + u"'>a</Run></TextBlock>";
+    if (c.italic < 0) {
+      EXPECT_NE(BuildError(markup.c_str()).find("Cannot convert string in attribute 'FontStyle'"), std::string::npos);
+      continue;
+    }
+    ASSERT_TRUE(Build(markup));
+    auto* run = MarkupDynamicCast<CTKMarkupRun>(Block()->GetInlines()->GetItem(0));
+    ASSERT_NE(run, nullptr);
+    LOGFONTW lf{};
+    run->GetLogFont(&lf);
+    EXPECT_EQ(lf.lfItalic, c.italic);
+    // The interface turns it the other way.
+    run->SetFontStyle(c.italic ? TKMarkupFontStyle::Normal : TKMarkupFontStyle::Italic);
+    run->GetLogFont(&lf);
+    EXPECT_EQ(lf.lfItalic, c.italic ? 0 : 1);
+  }
+  ASSERT_TRUE(Build(u"<TextBlock><Italic>a</Italic></TextBlock>"));
+  auto* italic = MarkupDynamicCast<CTKMarkupTextElement>(Block()->GetInlines()->GetItem(0));
+  ASSERT_NE(italic, nullptr);
+  EXPECT_EQ(TKMarkupFontStyleFromNumber(NumberOf(italic->GetValue(CTKMarkupTextElement::m_pFontStyleProperty))),
+            TKMarkupFontStyle::Italic);
+  for (int n = -2; n <= 4; ++n) {
+    const std::optional<TKMarkupFontStyle> style = TKMarkupFontStyleFromNumber(n);
+    EXPECT_EQ(style.has_value(), n == 0 || n == 1) << n;
+    if (style) {
+      EXPECT_EQ(TKMarkupFontStyleNumber(*style), n);
+    }
+  }
+}
+
 TEST_F(MarkupTextContent, ThicknessesChangeInPlaceForOneElementOnly) {
   for (const char16_t* attribute : {u"Margin='1,2,3,4'", u"Margin='1'", u"BorderThickness='1'"}) {
     SCOPED_TRACE(Narrow(attribute));

@@ -26,7 +26,7 @@ class CellTipTest : public ReportControlTest {
     Make(400, 200, {200, 100}, 3);
     Header()->SetAutoColumnSizing(FALSE);
     Item()->SetCaption(kCaption);
-    control->GetPaintManager()->SetGridStyle(FALSE, tkGridNoLines);
+    control->GetPaintManager()->SetGridStyle(FALSE, TKReportGridStyle::NoLines);
     Paint();
   }
   CTKReportRow* Row() { return control->GetRows()->GetAt(0); }

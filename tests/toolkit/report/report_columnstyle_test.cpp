@@ -61,8 +61,7 @@ class ColumnStyleTest : public ReportControlTest {
     Style(style);
   }
   // The 3D colours above and the style, painted.
-  void Style(TKReportColumnStyle style) { Style(TKReportColumnStyleNumber(style)); }
-  void Style(int style) {
+  void Style(TKReportColumnStyle style) {
     CTKReportPaintManager* pm = control->GetPaintManager();
     pm->m_clrBtnFace.SetCustomValue(kFace);
     pm->m_clrControlDark.SetCustomValue(kShadow);
@@ -356,7 +355,8 @@ TEST_F(ColumnStyleTest, SectionBandOfEachStyle) {
     SCOPED_TRACE(static_cast<int>(c.style));
     MakeStyled(c.style);
     PaintCanvas canvas(40, 12, RGB(1, 2, 3));
-    control->GetPaintManager()->DrawSectionDivider(canvas.DC(), CRect(0, 2, 40, 10), 1, 8, RGB(9, 9, 9));
+    control->GetPaintManager()->DrawSectionDivider(canvas.DC(), CRect(0, 2, 40, 10), 1, TKReportSectionDividerStyle::Band,
+                                                   RGB(9, 9, 9));
     EXPECT_EQ(canvas.At(20, 2), c.top);
     if (c.middle != static_cast<COLORREF>(-1)) {
       EXPECT_EQ(canvas.At(20, 6), c.middle);
@@ -399,34 +399,6 @@ TEST(ColumnStyleFactoryTest, EachNumberMakesItsStyleAndOthersNone) {
     EXPECT_TRUE(c.isClass(made.get()));
   }
   for (int number : {-1, 5, 6, 100, INT_MIN, INT_MAX}) EXPECT_FALSE(TKReportColumnStyleFromNumber(number)) << number;
-}
-
-// A stored number no style has is kept as it was set and draws the raised
-// buttons (and no section band).
-TEST_F(ColumnStyleTest, UnknownNumberDrawsTheRaisedStyle) {
-  for (int number : {-1, 5, INT_MAX}) {
-    SCOPED_TRACE(number);
-    Make(300, 200, {150, 150}, 3, 0);
-    control->ShowFooter(TRUE);
-    Style(number);
-    EXPECT_EQ(control->GetPaintManager()->GetColumnStyle(), number);
-    const CRect rc = ColumnRect(1);
-    EXPECT_EQ(At(rc.left + 70, rc.top), kLight);
-    EXPECT_EQ(At(rc.left, rc.top + 10), kLight);
-    EXPECT_EQ(At(rc.right - 1, rc.top + 10), kShadow);
-    EXPECT_EQ(At(rc.left + 70, rc.bottom - 1), kShadow);
-    EXPECT_FALSE(control->GetPaintManager()->IsColumnHotTrackingEnabled());
-    const CRect footer = control->GetElementRect(3);
-    EXPECT_EQ(At(rc.left + 70, footer.top + footer.Height() / 2), kFace);
-    PaintCanvas canvas(40, 12, RGB(1, 2, 3));
-    control->GetPaintManager()->DrawSectionDivider(canvas.DC(), CRect(0, 2, 40, 10), 1, 8, RGB(9, 9, 9));
-    EXPECT_EQ(canvas.CountColor(canvas.Rect(), RGB(1, 2, 3)), 40 * 12);
-    // A known number again makes that style.
-    Style(TKReportColumnStyle::Office2003);
-    EXPECT_TRUE(control->GetPaintManager()->IsColumnHotTrackingEnabled());
-    delete control;
-    control = nullptr;
-  }
 }
 
 // Check boxes in the visual-style column style come from the "BUTTON"

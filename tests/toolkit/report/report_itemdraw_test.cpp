@@ -447,7 +447,7 @@ TEST_F(ItemDrawTest, TheTreeColumnIndentsChildrenAndItsGlyphExpandsByClick) {
   EXPECT_TRUE(Row(0)->IsExpanded());
   // The children's captions start one tree indent further right (tree
   // lines off, so that only captions and glyphs are ink).
-  control->GetPaintManager()->SetTreeStructureStyle(0);
+  control->GetPaintManager()->SetTreeStructureStyle(TKReportTreeStructureStyle::None);
   auto firstInk = [&](int row) {
     const CRect cell = Cell(row, 0);
     for (int x = cell.left; x < cell.right; x++)
@@ -465,6 +465,44 @@ TEST_F(ItemDrawTest, TheTreeColumnIndentsChildrenAndItsGlyphExpandsByClick) {
 
   ClickAt(CRect(Row(0)->m_rcCollapse).CenterPoint());
   EXPECT_EQ(control->GetRows()->GetCount(), 2);
+}
+
+// The tree lines left of a child's caption: none, solid in the text colour
+// or dotted in the 3D shadow colour, by the paint manager's tree style.
+TEST_F(ItemDrawTest, TheTreeStyleDrawsNoSolidOrDottedLines) {
+  control->GetColumns()->SetTreeColumn(control->GetColumns()->GetAt(0));
+  CTKReportRecord* parent = Add(new CTKReportRecordItemText(u"parent"));
+  Add(new CTKReportRecordItemText(u"child one"), parent);
+  Add(new CTKReportRecordItemText(u"child two"), parent);
+  parent->SetExpanded(TRUE);
+  constexpr COLORREF kShadow = RGB(0, 160, 0);
+  CTKReportPaintManager* pm = control->GetPaintManager();
+  pm->m_clrControlDark.SetCustomValue(kShadow);
+  pm->SetTreeStructureStyle(TKReportTreeStructureStyle::None);
+  Paint();
+  ASSERT_EQ(control->GetRows()->GetCount(), 3);
+  // Where the first child's caption starts, seen without lines.
+  const CRect cell = Cell(1, 0);
+  int caption = -1;
+  for (int x = cell.left; x < cell.right && caption < 0; x++)
+    if (Count(CRect(x, cell.top, x + 1, cell.bottom), IsDark) > 0) caption = x;
+  ASSERT_GT(caption, cell.left);
+  const CRect lines(cell.left, cell.top, caption - 1, cell.bottom);
+  struct Case {
+    TKReportTreeStructureStyle style;
+    bool dark, shadow;
+  } cases[] = {
+      {TKReportTreeStructureStyle::None, false, false},
+      {TKReportTreeStructureStyle::Solid, true, false},
+      {TKReportTreeStructureStyle::Dots, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TKReportTreeStructureStyleNumber(c.style));
+    pm->SetTreeStructureStyle(c.style);
+    Repaint();
+    EXPECT_EQ(Count(lines, IsDark) > 3, c.dark);
+    EXPECT_EQ(Count(lines, [&](COLORREF px) { return px == kShadow; }) > 3, c.shadow);
+  }
 }
 
 // ---- colours the owner and the selection decide ------------------------------------------------

@@ -162,7 +162,7 @@ TEST_F(LayoutTest, EmptyReportShowsTheNoItemsTextAndOptionallyTheGrid) {
   EXPECT_GT(canvas.Count(body, IsBlackInk), 20);
   EXPECT_EQ(canvas.CountColor(body, RGB(0, 200, 0)), 0);
   pm->m_bDrawGridForEmptySpace = TRUE;
-  pm->SetGridStyle(TRUE, tkGridSolid);
+  pm->SetGridStyle(TRUE, TKReportGridStyle::Solid);
   control->OnDraw(canvas.DC());
   // Horizontal lines under every empty line and the vertical column edges.
   EXPECT_EQ(canvas.At(50, body.top + pm->GetRowHeightDefault() - 1), RGB(0, 200, 0));
@@ -254,7 +254,7 @@ namespace {
 
 TEST_F(LayoutTest, IconViewSwitchesAndRestoresTheRowView) {
   Make(600, 300, {100, 100, 100}, 30);
-  control->GetPaintManager()->SetGridStyle(TRUE, tkGridDashes);
+  control->GetPaintManager()->SetGridStyle(TRUE, TKReportGridStyle::Dashes);
   control->SetIconView(TRUE);  // no icon-view column: stays off
   EXPECT_FALSE(control->IsIconView());
   ASSERT_TRUE(control->SetIconViewColumn(2));
@@ -265,7 +265,7 @@ TEST_F(LayoutTest, IconViewSwitchesAndRestoresTheRowView) {
   EXPECT_FALSE(Col(0)->IsVisible());
   EXPECT_TRUE(Col(2)->IsVisible());
   EXPECT_FALSE(control->IsHeaderVisible());
-  EXPECT_EQ(control->GetPaintManager()->GetGridStyle(TRUE), tkGridNoLines);
+  EXPECT_EQ(control->GetPaintManager()->GetGridStyle(TRUE), TKReportGridStyle::NoLines);
   EXPECT_TRUE(control->GetRows()->GetAt(3)->IsSelected());
   // The top row goes to the start of its line of icons.
   const int perLine = control->GetIconViewColumnsCount();
@@ -278,7 +278,7 @@ TEST_F(LayoutTest, IconViewSwitchesAndRestoresTheRowView) {
   EXPECT_TRUE(Col(1)->IsVisible());
   EXPECT_FALSE(Col(2)->IsVisible());  // the icon column is hidden again
   EXPECT_TRUE(control->IsHeaderVisible());
-  EXPECT_EQ(control->GetPaintManager()->GetGridStyle(TRUE), tkGridDashes);
+  EXPECT_EQ(control->GetPaintManager()->GetGridStyle(TRUE), TKReportGridStyle::Dashes);
   EXPECT_TRUE(control->GetRows()->GetAt(3)->IsSelected());
 }
 
@@ -366,8 +366,8 @@ TEST_F(LayoutTest, IconColumnKeptInTheRowViewShowsRowNumbers) {
 
     // The numbers are drawn in the column's cell of each row.
     pm->m_clrControlBack.SetCustomValue(RGB(255, 255, 255));
-    pm->SetGridStyle(FALSE, tkGridNoLines);
-    pm->SetGridStyle(TRUE, tkGridNoLines);
+    pm->SetGridStyle(FALSE, TKReportGridStyle::NoLines);
+    pm->SetGridStyle(TRUE, TKReportGridStyle::NoLines);
     PaintCanvas canvas(600, 300);
     control->OnDraw(canvas.DC());
     CTKReportRow* row = control->GetRows()->GetAt(control->GetRows()->GetCount() - 1);
@@ -397,8 +397,8 @@ TEST_F(LayoutTest, SectionBordersFrameTheRowsInTheGridColour) {
   CTKReportPaintManager* pm = control->GetPaintManager();
   pm->m_clrGridLine.SetCustomValue(kGrid);
   pm->m_clrControlBack.SetCustomValue(kBack);
-  pm->SetGridStyle(FALSE, tkGridNoLines);
-  pm->SetGridStyle(TRUE, tkGridNoLines);
+  pm->SetGridStyle(FALSE, TKReportGridStyle::NoLines);
+  pm->SetGridStyle(TRUE, TKReportGridStyle::NoLines);
   CTKReportSection* body = control->GetSections()->GetSection(kTKReportSectionBody);
   CTKReportSection* foot = control->GetSections()->GetSection(kTKReportSectionFooter);
   CTKReportBorder* border = body->GetBorder();
@@ -434,6 +434,43 @@ TEST_F(LayoutTest, SectionBordersFrameTheRowsInTheGridColour) {
   EXPECT_EQ(canvas.CountColor(CRect(0, rcFoot.top, 300, rcFoot.top + 1), kGrid), 300);
   EXPECT_EQ(canvas.CountColor(CRect(0, rcFoot.top + 1, 300, rcFoot.bottom), kGrid), 0);
   EXPECT_EQ(CRect(control->GetFooterRows()->GetAt(0)->GetRect()).top, rcFoot.top + 1);
+}
+
+// A section's divider takes the paint manager's thickness of its style
+// below the section and is painted there: a line in the divider colour, or
+// the column style's band.
+TEST_F(LayoutTest, ASectionDividerIsLaidOutBelowTheSectionAndPainted) {
+  constexpr COLORREF kDivider = RGB(0, 0, 210);
+  constexpr COLORREF kMarker = RGB(9, 9, 9);
+  using Divider = TKReportSectionDividerStyle;
+  struct Case {
+    Divider style;
+    int thickness;
+    bool inDividerColour;  // else the band: neither the colour nor untouched
+  } cases[] = {
+      {Divider::Thin, 1, true},
+      {Divider::Bold, 2, true},
+      {Divider::Band, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TKReportSectionDividerStyleNumber(c.style));
+    Make(300, 240, {300}, 3);
+    CTKReportSection* body = control->GetSections()->GetSection(kTKReportSectionBody);
+    body->SetDividerStyle(c.style);
+    body->SetDividerPosition(1);
+    body->m_clrDivider.SetCustomValue(kDivider);
+    control->AdjustLayout();
+    const CRect rcBody = body->GetRect(), rcDivider = body->m_rcDivider;
+    EXPECT_EQ(rcDivider, CRect(rcBody.left, rcBody.bottom, rcBody.right, rcBody.bottom + c.thickness));
+    PaintCanvas canvas(300, 240, kMarker);
+    control->OnDraw(canvas.DC());
+    const int area = rcDivider.Width() * rcDivider.Height();
+    EXPECT_EQ(canvas.CountColor(rcDivider, kDivider), c.inDividerColour ? area : 0);
+    EXPECT_EQ(canvas.CountColor(rcDivider, kMarker), 0);
+    EXPECT_EQ(canvas.CountColor(CRect(rcBody.left, rcBody.top, rcBody.right, rcBody.bottom), kDivider), 0);
+    delete control;
+    control = nullptr;
+  }
 }
 
 TEST_F(LayoutTest, MeasuredRowsTakeTheirTallestCell) {

@@ -3,6 +3,12 @@
 // column buttons, with the printing branches on a DC flagged as printing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "report_paint_test_support.h"
 #include "report_test_support.h"
 #include "toolkit/report/reportcolumn.h"
@@ -26,18 +32,18 @@ class PaintDrawTest : public ::testing::Test {
 TEST_F(PaintDrawTest, GridStylesDrawTheirPatterns) {
   // Vertical lines: the right column of the cell, rows of the pattern.
   struct Case {
-    int style;
+    TKReportGridStyle style;
     BOOL vertical;
     const char* expected;  // g grid colour, b background, per pixel along the line
   };
   const Case cases[] = {
-      {tkGridSmallDots, TRUE, "gbgbgbgbgbgbgbgbg"},  {tkGridSolid, TRUE, "ggggggggggggggggg"},
-      {tkGridSmallDots, FALSE, "bgbgbgbgbgbgbgbgb"},  // pattern row 1 (y = 17): 55
-      {tkGridLargeDots, FALSE, "bbggbbggbbggbbggb"},  // 33
-      {tkGridDashes, FALSE, "gggbbbbbgggbbbbbg"},    {tkGridSolid, FALSE, "ggggggggggggggggg"},
+      {TKReportGridStyle::SmallDots, TRUE, "gbgbgbgbgbgbgbgbg"},  {TKReportGridStyle::Solid, TRUE, "ggggggggggggggggg"},
+      {TKReportGridStyle::SmallDots, FALSE, "bgbgbgbgbgbgbgbgb"},  // pattern row 1 (y = 17): 55
+      {TKReportGridStyle::LargeDots, FALSE, "bbggbbggbbggbbggb"},  // 33
+      {TKReportGridStyle::Dashes, FALSE, "gggbbbbbgggbbbbbg"},    {TKReportGridStyle::Solid, FALSE, "ggggggggggggggggg"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.style << (c.vertical ? " vertical" : " horizontal"));
+    SCOPED_TRACE(testing::Message() << TKReportGridStyleNumber(c.style) << (c.vertical ? " vertical" : " horizontal"));
     PaintCanvas canvas(20, 20, kMarker);
     pm.SetGridStyle(c.vertical, c.style);
     // A 17-pixel cell: a vertical line on x = 16, a horizontal one on y = 17.
@@ -51,7 +57,7 @@ TEST_F(PaintDrawTest, GridStylesDrawTheirPatterns) {
     // Nothing outside the line.
     EXPECT_EQ(canvas.At(c.vertical ? 15 : 3, c.vertical ? 3 : 16), kMarker);
   }
-  pm.SetGridStyle(FALSE, tkGridNoLines);
+  pm.SetGridStyle(FALSE, TKReportGridStyle::NoLines);
   PaintCanvas canvas(20, 20, kMarker);
   pm.DrawGridLine(canvas.DC(), FALSE, CRect(0, 0, 17, 17));
   EXPECT_EQ(canvas.CountColor(canvas.Rect(), kMarker), 400);
@@ -90,14 +96,15 @@ TEST_F(PaintDrawTest, SortArrowNeedsMoreThanTenPixels) {
 
 TEST_F(PaintDrawTest, FreezeDividerByStyle) {
   pm.m_clrFreezeColsDivider.SetCustomValue(RGB(0, 0, 200));
+  using Divider = TKReportFreezeColsDividerStyle;
   struct Case {
-    int style;
+    Divider style;
     int position;  // 0: nothing drawn
     int width;
   };
-  for (Case c : {Case{0, 0, 0}, Case{tkFreezeDividerThin, 39, 1}, Case{tkFreezeDividerBold, 38, 2},
-                 Case{tkFreezeDividerThin | tkFreezeDividerShade, 39, 1}}) {
-    SCOPED_TRACE(c.style);
+  for (Case c : {Case{Divider::None, 0, 0}, Case{Divider::Thin, 39, 1}, Case{Divider::Bold, 38, 2},
+                 Case{Divider::Thin | Divider::Shade, 39, 1}, Case{Divider::Header, 0, 0}}) {
+    SCOPED_TRACE(TKReportFreezeColsDividerStyleNumber(c.style));
     PaintCanvas canvas(50, 10, kMarker);
     pm.m_nFreezeColsDividerPosition = 99;
     pm.SetFreezeColsDividerStyle(c.style);
@@ -108,15 +115,62 @@ TEST_F(PaintDrawTest, FreezeDividerByStyle) {
 }
 
 TEST_F(PaintDrawTest, SectionDividerThicknessAndBands) {
+  using Divider = TKReportSectionDividerStyle;
   struct Case {
-    int style, thickness;
+    Divider style;
+    int thickness;
   };
-  for (Case c : {Case{1, 1}, Case{2, 2}, Case{8, 8}, Case{5, 1}, Case{12, 8}, Case{4, 0}, Case{3, 0}, Case{16, 0}}) {
-    EXPECT_EQ(pm.GetDividerThickness(c.style), c.thickness) << c.style;
+  for (Case c : {Case{Divider::Thin, 1}, Case{Divider::Bold, 2}, Case{Divider::Band, 8},
+                 Case{Divider::Thin | Divider::Shade, 1}, Case{Divider::Band | Divider::Shade, 8},
+                 Case{Divider::Shade, 0}, Case{Divider::None, 0}}) {
+    EXPECT_EQ(pm.GetDividerThickness(c.style), c.thickness) << TKReportSectionDividerStyleNumber(c.style);
   }
   PaintCanvas canvas(20, 10, kMarker);
-  pm.DrawSectionDivider(canvas.DC(), CRect(0, 2, 20, 4), 1, 2, RGB(9, 9, 9));
+  pm.DrawSectionDivider(canvas.DC(), CRect(0, 2, 20, 4), 1, Divider::Bold, RGB(9, 9, 9));
   EXPECT_EQ(canvas.CountColor(canvas.Rect(), RGB(9, 9, 9)), 40);
+}
+
+// The line looks by their stored numbers: each known number gives its look
+// and back, every other number is refused.
+TEST(ReportLineLooksFromNumber, KnowTheirNumbersAndRefuseTheRest) {
+  struct Family {
+    const char* name;
+    std::vector<int> known;
+    std::function<std::optional<int>(int)> roundTrip;
+  };
+  const Family families[] = {
+      {"grid", {0, 1, 2, 3, 4},
+       [](int n) -> std::optional<int> {
+         const auto s = TKReportGridStyleFromNumber(n);
+         return s ? std::optional<int>(TKReportGridStyleNumber(*s)) : std::nullopt;
+       }},
+      {"freeze divider", [] {
+         std::vector<int> all;
+         for (int n = 0; n < 32; n++) all.push_back(n);
+         return all;
+       }(),
+       [](int n) -> std::optional<int> {
+         const auto s = TKReportFreezeColsDividerStyleFromNumber(n);
+         return s ? std::optional<int>(TKReportFreezeColsDividerStyleNumber(*s)) : std::nullopt;
+       }},
+      {"section divider", {0, 1, 2, 4, 5, 6, 8, 12},
+       [](int n) -> std::optional<int> {
+         const auto s = TKReportSectionDividerStyleFromNumber(n);
+         return s ? std::optional<int>(TKReportSectionDividerStyleNumber(*s)) : std::nullopt;
+       }},
+      {"tree structure", {0, 1, 2},
+       [](int n) -> std::optional<int> {
+         const auto s = TKReportTreeStructureStyleFromNumber(n);
+         return s ? std::optional<int>(TKReportTreeStructureStyleNumber(*s)) : std::nullopt;
+       }},
+  };
+  for (const Family& f : families) {
+    for (int n = -3; n <= 40; n++) {
+      const bool known = std::find(f.known.begin(), f.known.end(), n) != f.known.end();
+      EXPECT_EQ(f.roundTrip(n), known ? std::optional<int>(n) : std::nullopt) << f.name << " " << n;
+    }
+    for (int n : {64, 1 << 20, INT_MIN, INT_MAX}) EXPECT_EQ(f.roundTrip(n), std::nullopt) << f.name << " " << n;
+  }
 }
 
 TEST_F(PaintDrawTest, GlyphsMeasureWithoutADcAndDrawInsideTheRectangle) {

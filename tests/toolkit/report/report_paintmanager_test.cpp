@@ -71,10 +71,10 @@ TEST_F(ReportPaintManagerTest, GridStyleAndGroupRowsChangeBaseHeight) {
   CTKReportPaintManager pm;
   const int rowHeight = pm.GetRowHeightDefault();
   EXPECT_EQ(pm.GetBaseRowHeight(nullptr, nullptr), rowHeight + 1);
-  pm.SetGridStyle(FALSE, tkGridNoLines);
+  pm.SetGridStyle(FALSE, TKReportGridStyle::NoLines);
   EXPECT_FALSE(pm.IsGridVisible(0));
   EXPECT_EQ(pm.GetBaseRowHeight(nullptr, nullptr), rowHeight);
-  pm.SetGridStyle(TRUE, tkGridDashes);
+  pm.SetGridStyle(TRUE, TKReportGridStyle::Dashes);
   EXPECT_TRUE(pm.IsGridVisible(1));
   EXPECT_FALSE(pm.IsGridVisible(2));
 }

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     auto* pCombo = static_cast<CTKControlComboBox*>(owner.bar.GetControls()->AddByType(TKControlType::ComboBox, 320));
     pCombo->SetDropDownStyle(TRUE);
     pCombo->SetEditHint(u"Find");
-    pCombo->SetComboStyle(1);
+    pCombo->SetComboStyle(TKComboStyle::CaptionBeside);
     pCombo->EnableAutoComplete(TRUE);
     pCombo->SetDropDownItemCount(8);
     pCombo->SetTextLimit(20);
