@@ -118,7 +118,7 @@ bool CFinancialRecord::Refill(CString& item, double income, double expenditure, 
   m_bSelected = made.m_bSelected;
   m_nRowHeight = made.m_nRowHeight;
   m_nIndex = made.m_nIndex;
-  m_vtBookmark = made.m_vtBookmark;
+  m_pBookmark.reset();
   return true;
 }
 

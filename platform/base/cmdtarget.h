@@ -139,8 +139,6 @@ class CCmdTarget : public CObject {
   // The entry answering a command/notification as OnCmdMsg matches it.
   static const AFX_MSGMAP_ENTRY* FindCommandEntry(const AFX_MSGMAP* map, UINT nID, int nCode);
 
-  LONG m_dwRef = 1;
-
   static const AFX_MSGMAP* GetThisMessageMap();
   virtual const AFX_MSGMAP* GetMessageMap() const;
   static const AFX_INTERFACEMAP* GetThisInterfaceMap();
@@ -149,6 +147,12 @@ class CCmdTarget : public CObject {
  private:
   class XDispatch;
   XDispatch* m_pDispatch = nullptr;
+
+ public:
+  // Last, so that a derived class's first 4-byte member fills the padding
+  // after it: the many small objects of the report grid stay a size class
+  // smaller.
+  LONG m_dwRef = 1;
 };
 
 namespace pv {

@@ -34,6 +34,12 @@ IMPLEMENT_SERIAL(CTKReportRecordItemPreview, CTKReportRecordItem, VERSIONABLE_SC
 IMPLEMENT_SERIAL(CTKReportRecordItemIcon, CTKReportRecordItem, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 IMPLEMENT_SERIAL(CTKReportRecordItemVariant, CTKReportRecordItem, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
+// A grid holds many items per row: their sizes decide the heap's size
+// classes (a plain item 64 bytes, a number 72, a text 96).
+static_assert(sizeof(void*) != 8 || (sizeof(CTKReportRecordItem) <= 64 && sizeof(CTKReportRecordItemNumber) <= 72 &&
+                                     sizeof(CTKReportRecordItemText) <= 96),
+              "a report item outgrew its size class");
+
 // ---- text -------------------------------------------------------------------------------------
 
 CTKReportRecordItemText::CTKReportRecordItemText(LPCTSTR szText) { SetValue(szText); }
@@ -51,7 +57,7 @@ int CTKReportRecordItemText::Compare(CTKReportColumn* pColumn, CTKReportRecordIt
   // show their texts: compare those without copying them.
   auto* other = dynamic_cast<CTKReportRecordItemText*>(pItem);
   if (other && typeid(*this) == typeid(CTKReportRecordItemText) && typeid(*other) == typeid(CTKReportRecordItemText) &&
-      m_nSortPriority == -1 && other->m_nSortPriority == -1 && GetStoredCaption().IsEmpty() &&
+      SortPriorityAsSet() == -1 && other->SortPriorityAsSet() == -1 && GetStoredCaption().IsEmpty() &&
       other->GetStoredCaption().IsEmpty() && FormatString() == u"%s" && other->FormatString() == u"%s") {
     return CompareCaptions(m_strText, other->m_strText);
   }
@@ -427,8 +433,8 @@ CString CTKReportRecordItemVariant::GetCaption(CTKReportColumn* pColumn) {
 
 int CTKReportRecordItemVariant::Compare(CTKReportColumn*, CTKReportRecordItem* pItem) {
   if (!pItem) return 0;
-  if (m_nSortPriority != -1 || pItem->m_nSortPriority != -1)
-    return TKReportPriorityDifference(m_nSortPriority, pItem->m_nSortPriority);
+  if (SortPriorityAsSet() != -1 || pItem->SortPriorityAsSet() != -1)
+    return TKReportPriorityDifference(SortPriorityAsSet(), pItem->SortPriorityAsSet());
   auto* other = dynamic_cast<CTKReportRecordItemVariant*>(pItem);
   if (!other) return 0;
   CTKReportRecords* records = m_pRecord ? m_pRecord->GetRecords() : nullptr;

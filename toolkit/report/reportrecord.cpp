@@ -9,6 +9,9 @@
 
 IMPLEMENT_SERIAL(CTKReportRecord, CCmdTarget, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
+// A grid holds one record per row: its size decides the heap's size class.
+static_assert(sizeof(void*) != 8 || sizeof(CTKReportRecord) <= 120, "a record outgrew its 120 bytes");
+
 CTKReportRecord::CTKReportRecord() = default;
 
 CTKReportRecord::~CTKReportRecord() {
@@ -60,6 +63,19 @@ void CTKReportRecord::SetPreviewItem(CTKReportRecordItemPreview* pPreviewItem) {
   }
 }
 
+const VARIANT& CTKReportRecord::NoBookmark() {
+  static const COleVariant kEmpty;
+  return kEmpty;
+}
+
+void CTKReportRecord::SetBookmark(const VARIANT& vtBookmark) {
+  if (!m_pBookmark) {
+    if (vtBookmark.vt == VT_EMPTY) return;
+    m_pBookmark = std::make_unique<COleVariant>();
+  }
+  *m_pBookmark = vtBookmark;
+}
+
 BOOL CTKReportRecord::HasChildren() const { return m_pChildren && m_pChildren->GetCount() > 0; }
 
 CTKReportRecords* CTKReportRecord::GetChilds() {
@@ -105,8 +121,11 @@ T* CreateFromSection(CTKPropExchange* section, CRuntimeClass* required) {
 }  // namespace
 
 void CTKReportRecord::DoPropExchange(CTKPropExchange* pPX) {
-  PropExchangeBool(pPX, u"Locked", &m_bLocked);
-  PropExchangeBool(pPX, u"Editable", &m_bEditable);
+  BOOL locked = m_bLocked, editable = m_bEditable;
+  PropExchangeBool(pPX, u"Locked", &locked);
+  PropExchangeBool(pPX, u"Editable", &editable);
+  m_bLocked = locked != FALSE;
+  m_bEditable = editable != FALSE;
   BOOL preview = m_pPreviewItem ? TRUE : FALSE;
   PropExchangeBool(pPX, u"Preview", &preview);
 

@@ -3,6 +3,8 @@
 // a tree.
 #pragma once
 
+#include <memory>
+
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
 #include "platform/base/variant.h"
@@ -69,21 +71,28 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
   int GetIndex() const { return m_nIndex; }
   CTKReportControl* GetReportControl() const { return m_pControl; }
   void SetReportControl(CTKReportControl* pControl);
-  const VARIANT& GetBookmark() const { return m_vtBookmark; }
-  void SetBookmark(const VARIANT& vtBookmark) { m_vtBookmark = vtBookmark; }
+  // Empty unless set; the variant is made on the first set.
+  const VARIANT& GetBookmark() const { return m_pBookmark ? *m_pBookmark : NoBookmark(); }
+  void SetBookmark(const VARIANT& vtBookmark);
+
+ private:
+  static const VARIANT& NoBookmark();
 
  public:
+  // The layout keeps a record at 120 bytes: the index first fills the
+  // padding after the command target's count, the flags take a byte each,
+  // and the bookmark, which only a bound grid sets, lies aside.
+  int m_nIndex = -1;
   CArray<CTKReportRecordItem*, CTKReportRecordItem*> m_arrItems;
   CTKRefPtr<CTKReportRecordItemPreview> m_pPreviewItem;
   CTKReportControl* m_pControl = nullptr;
   CTKReportRecords* m_pRecords = nullptr;
   CTKRefPtr<CTKReportRecords> m_pChildren;
-  BOOL m_bExpanded = FALSE;
-  BOOL m_bEditable = TRUE;
-  BOOL m_bVisible = TRUE;
-  BOOL m_bLocked = FALSE;
-  BOOL m_bSelected = FALSE;
+  bool m_bExpanded = false;
+  bool m_bEditable = true;
+  bool m_bVisible = true;
+  bool m_bLocked = false;
+  bool m_bSelected = false;
   int m_nRowHeight = 0;
-  int m_nIndex = -1;
-  COleVariant m_vtBookmark;
+  std::unique_ptr<COleVariant> m_pBookmark;
 };

@@ -46,9 +46,9 @@ CTKReportRecordItem::~CTKReportRecordItem() {
   delete m_pExtra;
 }
 
-const TK_REPORTRECORDITEM_EXTRA& CTKReportRecordItem::Extra() const {
+const TK_REPORTRECORDITEM_EXTRA& CTKReportRecordItem::NoExtra() {
   static const TK_REPORTRECORDITEM_EXTRA kNone;
-  return m_pExtra ? *m_pExtra : kNone;
+  return kNone;
 }
 
 TK_REPORTRECORDITEM_EXTRA& CTKReportRecordItem::MakeExtra() {
@@ -88,6 +88,10 @@ void CTKReportRecordItem::SetBackgroundColor(COLORREF clrBackground) {
 
 void CTKReportRecordItem::SetGroupPriority(int nGroupPriority) {
   if (nGroupPriority != -1 || m_pExtra) MakeExtra().nGroupPriority = nGroupPriority;
+}
+
+void CTKReportRecordItem::SetSortPriority(int nSortPriority) {
+  if (nSortPriority != -1 || m_pExtra) MakeExtra().nSortPriority = nSortPriority;
 }
 
 void CTKReportRecordItem::SetItemData(DWORD_PTR dwData) {
@@ -145,8 +149,8 @@ int CTKReportRecordItem::CompareGroupCaption(CTKReportColumn* pColumn, CTKReport
 
 int CTKReportRecordItem::Compare(CTKReportColumn* pColumn, CTKReportRecordItem* pItem) {
   if (!pItem) return 0;
-  if (m_nSortPriority != -1 || pItem->m_nSortPriority != -1)
-    return TKReportPriorityDifference(m_nSortPriority, pItem->m_nSortPriority);
+  const int priority = SortPriorityAsSet(), otherPriority = pItem->SortPriorityAsSet();
+  if (priority != -1 || otherPriority != -1) return TKReportPriorityDifference(priority, otherPriority);
   return CompareCaptions(GetCaption(pColumn), pItem->GetCaption(pColumn));
 }
 
@@ -311,12 +315,12 @@ CTKReportRecordItemControl* CTKReportRecordItem::HitTestControl(POINT pt) {
 int CTKReportRecordItem::GetIndex() const { return m_pRecord ? m_pRecord->IndexOf(this) : -1; }
 
 void CTKReportRecordItem::DoPropExchange(CTKPropExchange* pPX) {
-  // The fields pass through locals: the flags are held in bytes, the rare
+  // The fields pass through locals: the flags are held in bits, the rare
   // fields in the block made only for a value other than the default.
-  auto exchangeBool = [pPX](LPCTSTR name, bool* field, BOOL byDefault) {
-    BOOL value = *field;
+  auto exchangeBool = [pPX](LPCTSTR name, bool field, BOOL byDefault) {
+    BOOL value = field;
     PropExchangeBoolDefault(pPX, name, &value, byDefault);
-    *field = value != FALSE;
+    return value != FALSE;
   };
   int textColor = static_cast<int>(Extra().clrText);
   int backColor = static_cast<int>(Extra().clrBackground);
@@ -324,25 +328,27 @@ void CTKReportRecordItem::DoPropExchange(CTKPropExchange* pPX) {
   PropExchangeIntDefault(pPX, u"BackgroundColor", &backColor, -1);
   CTKReportRecordItem::SetTextColor(static_cast<COLORREF>(textColor));
   CTKReportRecordItem::SetBackgroundColor(static_cast<COLORREF>(backColor));
-  exchangeBool(u"BoldText", &m_bBoldText, FALSE);
+  m_bBoldText = exchangeBool(u"BoldText", m_bBoldText, FALSE);
   CString format = m_strFormatString.Get();
   PropExchangeStringDefault(pPX, u"Format", &format, u"%s");
   m_strFormatString = format;
-  exchangeBool(u"Editable", &m_bEditable, TRUE);
+  m_bEditable = exchangeBool(u"Editable", m_bEditable, TRUE);
   int iconIndex = Extra().nIconIndex;
   PropExchangeIntDefault(pPX, u"IconIndex", &iconIndex, -1);
   CTKReportRecordItem::SetIconIndex(iconIndex);
-  PropExchangeIntDefault(pPX, u"SortPriority", &m_nSortPriority, -1);
+  int sortPriority = Extra().nSortPriority;
+  PropExchangeIntDefault(pPX, u"SortPriority", &sortPriority, -1);
+  CTKReportRecordItem::SetSortPriority(sortPriority);
   int groupPriority = Extra().nGroupPriority;
   PropExchangeIntDefault(pPX, u"GroupPriority", &groupPriority, -1);
   CTKReportRecordItem::SetGroupPriority(groupPriority);
   CString groupCaption = Extra().strGroupCaption;
   PropExchangeStringDefault(pPX, u"GroupCaption", &groupCaption, u"");
   CTKReportRecordItem::SetGroupCaption(groupCaption);
-  exchangeBool(u"Focusable", &m_bFocusable, TRUE);
+  m_bFocusable = exchangeBool(u"Focusable", m_bFocusable, TRUE);
   PropExchangeIntDefault(pPX, u"Checked", &m_checkState, 0);
-  exchangeBool(u"HasCheckbox", &m_bHasCheckbox, FALSE);
-  exchangeBool(u"TristateCheckbox", &m_bTristateCheckbox, FALSE);
+  m_bHasCheckbox = exchangeBool(u"HasCheckbox", m_bHasCheckbox, FALSE);
+  m_bTristateCheckbox = exchangeBool(u"TristateCheckbox", m_bTristateCheckbox, FALSE);
   ULONGLONG data = Extra().dwData;
   PropExchangeUInt64(pPX, u"Data", &data, 0);
   CTKReportRecordItem::SetItemData(static_cast<DWORD_PTR>(data));

@@ -112,7 +112,7 @@ class TK_REPORTRECORDITEM_METRICS : public CCmdTarget {
 };
 
 // What few items set: a caption over the value, colours, a font, an icon,
-// a group priority or caption, a tooltip, a data word, a formula, links,
+// a group or sort priority, a group caption, a tooltip, a data word, a formula, links,
 // own edit options, in-cell controls and what pressing them holds, a markup
 // element, a merge partner and the check box's last rectangle. An item
 // makes its block on the first write of one of them, so a grid of plain
@@ -123,6 +123,7 @@ struct TK_REPORTRECORDITEM_EXTRA {
   COLORREF clrBackground = static_cast<COLORREF>(-1);
   int nIconIndex = -1;
   int nGroupPriority = -1;
+  int nSortPriority = -1;
   DWORD_PTR dwData = 0;
   CTKReportRecordItem* pMergeItem = nullptr;
   RECT rcGlyph{};
@@ -204,8 +205,8 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   virtual int GetIconIndex() const { return Extra().nIconIndex; }
   // Answers the previous icon index.
   virtual int SetIconIndex(int nIconIndex);
-  virtual int GetSortPriority() const { return m_nSortPriority; }
-  virtual void SetSortPriority(int nSortPriority) { m_nSortPriority = nSortPriority; }
+  virtual int GetSortPriority() const { return SortPriorityAsSet(); }
+  virtual void SetSortPriority(int nSortPriority);
   virtual int GetGroupPriority() const { return Extra().nGroupPriority; }
   virtual void SetGroupPriority(int nGroupPriority);
   virtual void SetGroupCaption(LPCTSTR lpszCaption);
@@ -277,6 +278,8 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   virtual CTKReportRecordItemControls* FindItemControls() { return Extra().pItemControls.Get(); }
   // The group caption as set (GetGroupCaption makes one when it is empty).
   const CString& GetStoredGroupCaption() const { return Extra().strGroupCaption; }
+  // The sort priority as set (-1 unless set), asking no override.
+  int SortPriorityAsSet() const { return Extra().nSortPriority; }
   // The format string as set, shared with the items that set the same.
   const CString& FormatString() const { return m_strFormatString.Get(); }
   // The caption as set (empty unless set; a typed item then shows its value).
@@ -310,7 +313,8 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   // The formula's sums over children ("SUMSUB(") and siblings ("SUM(").
   CString EvaluateFormula(LPCTSTR text);
   // The rarely-set fields: the block when made, else a shared empty one.
-  const TK_REPORTRECORDITEM_EXTRA& Extra() const;
+  const TK_REPORTRECORDITEM_EXTRA& Extra() const { return m_pExtra ? *m_pExtra : NoExtra(); }
+  static const TK_REPORTRECORDITEM_EXTRA& NoExtra();
   // The block, made on first use.
   TK_REPORTRECORDITEM_EXTRA& MakeExtra();
   // The item's own collection, made empty when there is none; asks no
@@ -318,19 +322,21 @@ class CTKReportRecordItem : public CTKHeapObjectT<CCmdTarget, CTKReportDataAlloc
   CTKReportRecordItemControls* MakeItemControls();
 
  public:
+  // The layout keeps a plain item at 64 bytes, a number item at 72: the
+  // check state first fills the padding after the command target's count,
+  // the flags take one byte, and what few items set lies in m_pExtra.
+  int m_checkState = 0;
   CTKReportControl* m_pControl = nullptr;
   CTKReportRecord* m_pRecord = nullptr;
   TK_REPORTRECORDITEM_EXTRA* m_pExtra = nullptr;  // owned; see TK_REPORTRECORDITEM_EXTRA
   CTKReportSharedText m_strFormatString;
-  int m_nSortPriority = -1;
   int m_nAlignment = -1;
-  int m_checkState = 0;
-  bool m_bBoldText = false;
-  bool m_bEditable = true;
-  bool m_bFocusable = true;
-  bool m_bHasCheckbox = false;
-  bool m_bEditTextWithCheckbox = false;
-  bool m_bTristateCheckbox = false;
+  bool m_bBoldText : 1 = false;
+  bool m_bEditable : 1 = true;
+  bool m_bFocusable : 1 = true;
+  bool m_bHasCheckbox : 1 = false;
+  bool m_bEditTextWithCheckbox : 1 = false;
+  bool m_bTristateCheckbox : 1 = false;
 };
 
 // a - b, held within int: stored priorities and ids can be any value, and

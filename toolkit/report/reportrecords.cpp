@@ -197,7 +197,7 @@ CTKReportRecord* CTKReportRecords::FindRecordByBookmark(const VARIANT& vtBookmar
     if (!record) continue;
     // Same type and same value: a BSTR bookmark by its text, never as the
     // bytes of its pointer read as a number.
-    if (pv::VariantEquals(record->m_vtBookmark, vtBookmark)) return record;
+    if (pv::VariantEquals(record->GetBookmark(), vtBookmark)) return record;
     if (bSearchChildren && record->HasChildren()) {
       if (CTKReportRecord* found = record->GetChilds()->FindRecordByBookmark(vtBookmark, TRUE)) return found;
     }

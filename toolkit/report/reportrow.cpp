@@ -16,6 +16,9 @@
 #include "toolkit/report/reportsection.h"
 #include "toolkit/report/reportselectedrows.h"
 
+// A grid holds one row per record: its size decides the heap's size class.
+static_assert(sizeof(void*) != 8 || sizeof(CTKReportRow) <= 136, "a row outgrew its 136 bytes");
+
 // ---- item arguments ----------------------------------------------------------------------------
 
 TK_REPORTRECORDITEM_ARGS::TK_REPORTRECORDITEM_ARGS(CTKReportControl* control, CTKReportRow* row,
@@ -43,6 +46,30 @@ void CTKReportCellHold::Reset() noexcept {
   m_pColumn.Reset();
   m_pItem.Reset();
 }
+
+// ---- the accessible part -----------------------------------------------------------------------
+
+// A row's accessible part: its references are the row's, and it answers
+// with the row's calls.
+class CTKReportRowAccessible : public CTKAccessible {
+ public:
+  explicit CTKReportRowAccessible(CTKReportRow* row) : m_pRow(row) {}
+  CCmdTarget* GetCmdTarget() override { return m_pRow; }
+  HRESULT GetAccessibleParent(IDispatch** parent) override { return m_pRow->GetAccessibleParent(parent); }
+  HRESULT GetAccessibleChildCount(LONG* count) override { return m_pRow->GetAccessibleChildCount(count); }
+  HRESULT GetAccessibleName(VARIANT child, BSTR* name) override { return m_pRow->GetAccessibleName(child, name); }
+  HRESULT GetAccessibleRole(VARIANT child, VARIANT* role) override { return m_pRow->GetAccessibleRole(child, role); }
+  HRESULT GetAccessibleState(VARIANT child, VARIANT* state) override {
+    return m_pRow->GetAccessibleState(child, state);
+  }
+  HRESULT AccessibleLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override {
+    return m_pRow->AccessibleLocation(left, top, width, height, child);
+  }
+  HRESULT AccessibleHitTest(LONG x, LONG y, VARIANT* child) override { return m_pRow->AccessibleHitTest(x, y, child); }
+
+ private:
+  CTKReportRow* m_pRow;
+};
 
 // ---- plain rows --------------------------------------------------------------------------------
 
@@ -305,7 +332,8 @@ void CTKReportRow::ToggleKeepingSelection() {
   std::vector<std::pair<CTKRefPtr<CTKReportRow>, BOOL>> states;
   for (int i = 0; i < rows->GetCount(); ++i) {
     CTKReportRow* row = rows->GetAt(i);
-    if (row && row->GetRecord() && !row->GetRecord()->HasChildren()) states.emplace_back(CTKRefPtr(row), row->IsSelected());
+    if (row && row->GetRecord() && !row->GetRecord()->HasChildren())
+      states.emplace_back(CTKRefPtr(row), row->IsSelected());
   }
   m_pControl->BeginUpdate();
   SetExpanded(!m_bExpanded);
@@ -440,6 +468,11 @@ void CTKReportRow::OnContextMenu(POINT ptClick) {
 }
 
 // ---- accessibility -----------------------------------------------------------------------------
+
+IAccessible* CTKReportRow::GetAccessibleInterface() {
+  if (!m_pAccessible) m_pAccessible = std::make_unique<CTKReportRowAccessible>(this);
+  return m_pAccessible->GetAccessibleInterface();
+}
 
 HRESULT CTKReportRow::GetAccessibleParent(IDispatch** ppdispParent) {
   if (!ppdispParent) return E_POINTER;

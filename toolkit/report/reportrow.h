@@ -9,6 +9,8 @@
 // edited as the primary data.
 #pragma once
 
+#include <memory>
+
 #include "platform/base/cmdtarget.h"
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
@@ -25,6 +27,7 @@ class CTKReportRow;
 class CTKReportRecord;
 class CTKReportRecordMergeItems;
 class CTKReportTip;
+class CTKReportRowAccessible;
 class CTKMarkupInputElement;
 struct TOOLINFOW;
 
@@ -42,11 +45,10 @@ struct TK_REPORTDRAWROWARGS {
   BOOL bPrinting = FALSE;
 };
 
-// The command target of rows with its accessible part.
-class CTKReportRowBase : public CCmdTarget, public CTKAccessible {
- public:
-  CCmdTarget* GetCmdTarget() override { return this; }
-};
+// The command target of rows. A row's accessible part is made when a
+// client first asks for it (GetAccessibleInterface): the many rows no
+// client asks about hold none.
+class CTKReportRowBase : public CCmdTarget {};
 
 class CTKReportRow : public CTKBatchAllocObjT<CTKReportRowBase, CTKReportRow_BatchData, CTKReportRowAllocator> {
  public:
@@ -134,13 +136,16 @@ class CTKReportRow : public CTKBatchAllocObjT<CTKReportRowBase, CTKReportRow_Bat
   void SetRowHeight(int nHeight) { m_nFreeHeight = nHeight; }
 
   // ---- accessibility ----
-  HRESULT GetAccessibleParent(IDispatch** ppdispParent) override;
-  HRESULT GetAccessibleChildCount(LONG* pcountChildren) override;
-  HRESULT GetAccessibleName(VARIANT varChild, BSTR* pszName) override;
-  HRESULT GetAccessibleRole(VARIANT varChild, VARIANT* pvarRole) override;
-  HRESULT GetAccessibleState(VARIANT varChild, VARIANT* pvarState) override;
-  HRESULT AccessibleLocation(LONG* pxLeft, LONG* pyTop, LONG* pcxWidth, LONG* pcyHeight, VARIANT varChild) override;
-  HRESULT AccessibleHitTest(LONG xLeft, LONG yTop, VARIANT* pvarChild) override;
+  // The interface clients receive, its part made on the first call; it
+  // counts its references on the row and answers with the calls below.
+  IAccessible* GetAccessibleInterface();
+  virtual HRESULT GetAccessibleParent(IDispatch** ppdispParent);
+  virtual HRESULT GetAccessibleChildCount(LONG* pcountChildren);
+  virtual HRESULT GetAccessibleName(VARIANT varChild, BSTR* pszName);
+  virtual HRESULT GetAccessibleRole(VARIANT varChild, VARIANT* pvarRole);
+  virtual HRESULT GetAccessibleState(VARIANT varChild, VARIANT* pvarState);
+  virtual HRESULT AccessibleLocation(LONG* pxLeft, LONG* pyTop, LONG* pcxWidth, LONG* pcyHeight, VARIANT varChild);
+  virtual HRESULT AccessibleHitTest(LONG xLeft, LONG yTop, VARIANT* pvarChild);
 
  protected:
   // The right edge of the last of the first `frozen` visible columns; 0
@@ -154,6 +159,10 @@ class CTKReportRow : public CTKBatchAllocObjT<CTKReportRowBase, CTKReportRow_Bat
   void TrackRowHeight(POINT ptClient);
 
  public:
+  // The layout keeps a row at 136 bytes: the index first fills the padding
+  // after the command target's count, the flags take a byte each, and the
+  // accessible part is made on demand.
+  int m_nIndex = -1;
   CTKReportControl* m_pControl = nullptr;
   CTKRefPtr<CTKReportRecord> m_pRecord;
   CTKReportRow* m_pParentRow = nullptr;
@@ -162,16 +171,16 @@ class CTKReportRow : public CTKBatchAllocObjT<CTKReportRowBase, CTKReportRow_Bat
   CTKReportSection* m_pSection = nullptr;
   RECT m_rcRow{};
   RECT m_rcCollapse{};
-  int m_nIndex = -1;
+  std::unique_ptr<CTKReportRowAccessible> m_pAccessible;
   int m_nGroupLevel = 0;
   int m_nRowLevel = 0;
-  BOOL m_bVisible = FALSE;
-  BOOL m_bExpanded = TRUE;
-  BOOL m_bLockExpand = FALSE;
-  BOOL m_bExpandLocked = FALSE;
   int m_nPreviewHeight = 0;
   int m_nFreeHeight = 0;
   int m_nChildIndex = -1;
+  bool m_bVisible = false;
+  bool m_bExpanded = true;
+  bool m_bLockExpand = false;
+  bool m_bExpandLocked = false;
 };
 
 class CTKReportGroupRow : public CTKBatchAllocObjT<CTKReportRow, CTKReportGroupRow_BatchData, CTKReportRowAllocator> {

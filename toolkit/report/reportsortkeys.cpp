@@ -74,7 +74,7 @@ CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, 
     Key& key = m_keys[i];
     key.item = item;
     if (!item) continue;
-    key.priority = item->m_nSortPriority;
+    key.priority = item->SortPriorityAsSet();
     CTKReportRecords* records = item->m_pRecord ? item->m_pRecord->GetRecords() : nullptr;
     const std::type_info& type = typeid(*item);
     if (&type != lastType) {
@@ -400,7 +400,7 @@ bool CTKReportItemSortKeys::ReadOrderKeys(CTKReportRecordItem* const* items, std
         break;
       }
       case Kind::kVariant: {
-        if (item->m_nSortPriority != -1) return false;
+        if (item->SortPriorityAsSet() != -1) return false;
         std::int64_t value = 0;
         if (!IntegerOf(static_cast<CTKReportRecordItemVariant*>(item)->m_oleValue, &value)) return false;
         keys[i] = static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
@@ -444,7 +444,7 @@ bool CTKReportItemSortKeys::ReadCaptions(CTKReportRecordItem* const* items, std:
   bool noCase = false;
   for (std::size_t i = 0; i < count; ++i) {
     CTKReportRecordItem* item = items[i];
-    if (!item || item->m_nSortPriority != -1) return false;
+    if (!item || item->SortPriorityAsSet() != -1) return false;
     const std::type_info& type = typeid(*item);
     if (&type != lastType) {
       if (KindOf(type) != Kind::kCaption) return false;

@@ -755,4 +755,45 @@ TEST_F(ReportInputTest, AccessibleAnswersCountTheHeaderAndTheRows) {
   EXPECT_EQ(CRect(x, y, x + w, y + h), rc);
 }
 
+// A row's accessible part is made on the first request and answers as the
+// row: name, role and place through the interface, references on the row.
+TEST_F(ReportInputTest, ARowsAccessiblePartIsMadeWhenAskedAndAnswersAsTheRow) {
+  CTKReportRow* row = Row(3);
+  EXPECT_EQ(row->m_pAccessible, nullptr) << "a row no client asked about holds no accessible part";
+  IAccessible* acc = row->GetAccessibleInterface();
+  ASSERT_NE(acc, nullptr);
+  EXPECT_EQ(row->GetAccessibleInterface(), acc) << "one part per row";
+  VARIANT self;
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT cell;
+  cell.vt = VT_I4;
+  cell.lVal = 1;
+  struct NameCase {
+    VARIANT child;
+    CString expected;
+  };
+  const NameCase names[] = {{self, u"Report Row"}, {cell, row->GetRecord()->GetItem(0)->GetCaption(nullptr)}};
+  for (const NameCase& c : names) {
+    BSTR name = nullptr;
+    ASSERT_EQ(acc->get_accName(c.child, &name), S_OK);
+    EXPECT_EQ(CString(name), c.expected) << "child " << c.child.lVal;
+    ::SysFreeString(name);
+  }
+  EXPECT_FALSE(names[1].expected.IsEmpty());
+  VARIANT role;
+  ASSERT_EQ(acc->get_accRole(self, &role), S_OK);
+  EXPECT_EQ(role.lVal, ROLE_SYSTEM_ROW);
+  LONG x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(acc->accLocation(&x, &y, &w, &h, self), S_OK);
+  CRect rc(row->GetRect());
+  control->ClientToScreen(&rc);
+  EXPECT_EQ(CRect(x, y, x + w, y + h), rc);
+  const LONG before = row->m_dwRef;
+  acc->AddRef();
+  EXPECT_EQ(row->m_dwRef, before + 1) << "the part's references are the row's";
+  acc->Release();
+  EXPECT_EQ(row->m_dwRef, before);
+}
+
 }  // namespace
