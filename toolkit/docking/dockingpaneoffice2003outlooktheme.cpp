@@ -4,6 +4,7 @@
 
 #include "platform/gdi/wingdi.h"
 #include "platform/window/winuser.h"
+#include "toolkit/common/logfontface.h"
 
 namespace TKDockingPanePaintThemes {
 
@@ -27,7 +28,7 @@ void CTKDockingPaneOffice2003OutlookTheme::RefreshMetrics() {
   CTKDockingPaneOffice2003Theme::RefreshMetrics();
   if (m_bUseStandardFont) {
     LOGFONT lf{};
-    std::copy(std::begin(kFace), std::end(kFace), lf.lfFaceName);
+    TKSetFaceName(&lf, CString(kFace));
     lf.lfWeight = kBold;
     lf.lfHeight = kCaptionFontHeight;
     SetCaptionFont(&lf, FALSE);

@@ -6,6 +6,7 @@
 #include "platform/gdi/wingdi.h"
 #include "platform/window/winuser.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/logfontface.h"
 #include "toolkit/common/osversioninfo.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 
@@ -29,8 +30,7 @@ void CTKDockingPaneOffice2007OutlookTheme::RefreshMetrics() {
   LOGFONT lf{};
   // Asks for the face it would use: the stored face name is another.
   const BOOL bPreferred = CTKDrawHelpers::FontExists(kPreferredFace);
-  const std::u16string face = bPreferred ? kPreferredFace : kFallbackFace;
-  std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
+  TKSetFaceName(&lf, CString(bPreferred ? kPreferredFace : kFallbackFace));
   if (bPreferred && GetOSVersionInfo()->IsClearTypeQualityAvailable()) lf.lfQuality = CLEARTYPE_QUALITY;
   lf.lfWeight = kBold;
   lf.lfHeight = kCaptionFontHeight;

@@ -31,12 +31,7 @@ constexpr COLORREF kBuiltInActiveLight = RGB(255, 231, 162);
 constexpr COLORREF kBuiltInActiveDark = RGB(255, 166, 76);
 constexpr COLORREF kBuiltInText = RGB(8, 55, 114);
 
-struct PackageEntry {
-  int nIndex;
-  LPCTSTR section;
-  LPCTSTR key;
-};
-constexpr PackageEntry kEntries[] = {
+constexpr TKDockingPackageColor kEntries[] = {
     {kFrame, kWindow, _T("WindowFrame")},
     {kFace, kWindow, _T("ButtonFace")},
     {COLOR_BTNHIGHLIGHT, kWindow, _T("EdgeHighLightColor")},
@@ -77,10 +72,7 @@ void CTKDockingPaneOffice2007Theme::RefreshMetrics() {
 
   CTKResourceImages* pImages = GetResourceImages();
   if (!pImages || !pImages->IsLoaded()) return;
-  for (const PackageEntry& e : kEntries) {
-    const COLORREF clr = pImages->GetIniColor(e.section, e.key, GetColor(e.nIndex));
-    SetColors(1, &e.nIndex, &clr);
-  }
+  ReadPackageColors(pImages, kEntries);
   m_clrSplitterBackground.SetStandardValue(pImages->GetIniColor(kDocking, _T("Splitter"), m_clrSplitterBackground));
   m_clrSplitter.SetStandardValue(GetColor(kFrame));
   pImages->GetIniGradient(m_clrSplitterGradient, kDocking, _T("SplitterLight"), _T("SplitterDark"));

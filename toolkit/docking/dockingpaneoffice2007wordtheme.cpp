@@ -32,13 +32,8 @@ constexpr int kPressed = 37;
 constexpr LPCTSTR kDocking = _T("DockingPane");
 constexpr LPCTSTR kWindow = _T("Window");
 
-// A table entry from the package; a key the package lacks keeps the entry.
-struct PackageEntry {
-  int nIndex;
-  LPCTSTR section;
-  LPCTSTR key;
-};
-constexpr PackageEntry kEntries[] = {
+// Table entries from the package; a key the package lacks keeps the entry.
+constexpr TKDockingPackageColor kEntries[] = {
     {kPaneSplitter, kDocking, _T("WordSplitter")},
     {kPaneBackground, kDocking, _T("WordPaneBackground")},
     {kPaneBorder, kDocking, _T("WordPaneBorder")},
@@ -74,10 +69,7 @@ void CTKDockingPaneOffice2007WordTheme::RefreshMetrics() {
   // Every value read from the package defaults to what the Office 2003
   // look left there: a package without a key keeps a drawable colour.
   m_bOffice2010Style = bPackage && pImages->GetIniInt(kDocking, _T("Office2010Style"), 0) != 0;
-  for (const PackageEntry& e : kEntries) {
-    const COLORREF clr = bPackage ? pImages->GetIniColor(e.section, e.key, GetColor(e.nIndex)) : GetColor(e.nIndex);
-    SetColors(1, &e.nIndex, &clr);
-  }
+  ReadPackageColors(pImages, kEntries);
   const int blackIndexes[] = {tkdock::kOfficeHotGlyph, tkdock::kOfficePressedGlyph};
   const COLORREF blacks[] = {kBlack, kBlack};
   SetColors(2, blackIndexes, blacks);

@@ -10,7 +10,10 @@
 #include "platform/window/winuser.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/resourcemanager.h"
+#include "toolkit/common/logfontface.h"
+#include "toolkit/common/resourceimages.h"
 #include "toolkit/common/scopeddc.h"
+#include "toolkit/common/visualstyleparts.h"
 #include "toolkit/docking/dockingpanebase.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
@@ -22,8 +25,6 @@ constexpr int kMinCaptionTextHeight = 13;
 constexpr int kMinTabTextHeight = 14;
 constexpr int kSmallTabsHeight = 24;
 constexpr int kTabTextPadding = 10;
-constexpr LONG kVerticalEscapement = 2700;
-constexpr LONG kVerticalOrientation = 900;
 constexpr LONG kMinVerticalHeight = -11;
 constexpr LONG kNormalWeight = 400;
 // The window's share of the splitter gradient's dark end, per mille.
@@ -36,18 +37,6 @@ constexpr int kGripperShortInset = 10;
 constexpr TKPinGlyph kClassicPin{0, 4, 4, 3};
 constexpr int kGripperStep = 4;
 constexpr int kCenterMarkLength = 11;
-// Visual-style parts and states of the caption buttons.
-constexpr int kThemeNormal = 1;
-constexpr int kThemeHot = 2;
-constexpr int kThemePressed = 3;
-constexpr int kExplorerClosePart = 2;
-constexpr int kExplorerPinPart = 3;
-constexpr int kExplorerStandingPin = 3;  // the standing pin's states follow the lying one's
-constexpr int kButtonPushPart = 1;
-constexpr int kToolbarButtonPart = 1;
-constexpr int kWindowSmallClosePart = 19;
-constexpr int kWindowInactive = 5;
-constexpr int kThemeTextColor = 3803;
 
 }  // namespace
 
@@ -96,6 +85,15 @@ void CTKDockingPanePaintManager::SetColors(int nCount, const int* pIndexes, cons
   if (!pIndexes || !pColors) return;
   for (int i = 0; i < nCount; ++i)
     if (pIndexes[i] >= 0 && pIndexes[i] < tkdock::kColorCount) m_arrColor[pIndexes[i]] = pColors[i];
+}
+
+void CTKDockingPanePaintManager::ReadPackageColors(CTKResourceImages* pImages,
+                                                   std::span<const TKDockingPackageColor> entries) {
+  if (!pImages || !pImages->IsLoaded()) return;
+  for (const TKDockingPackageColor& e : entries) {
+    const COLORREF clr = pImages->GetIniColor(e.section, e.key, GetColor(e.nIndex));
+    SetColors(1, &e.nIndex, &clr);
+  }
 }
 
 TKColorScheme CTKDockingPanePaintManager::GetCurrentColorScheme() const {
@@ -154,21 +152,13 @@ void CTKDockingPanePaintManager::SetCaptionFont(const LOGFONT* pLogFont, BOOL bU
   m_bUseStandardFont = bUseStandardFont;
   LOGFONT lf = *pLogFont;
   if (m_bUseTahomaFont && lf.lfCharSet <= 2 && bUseStandardFont && CTKDrawHelpers::FontExists(_T("Tahoma"))) {
-    const CString strTahoma(_T("Tahoma"));
-    std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), 0);
-    std::copy_n(static_cast<LPCTSTR>(strTahoma), strTahoma.GetLength(), lf.lfFaceName);
+    TKSetFaceName(&lf, CString(_T("Tahoma")));
   }
   m_fntCaption.DeleteObject();
   m_fntCaption.CreateFontIndirect(&lf);
 
-  LOGFONT lfVertical = lf;
-  lfVertical.lfEscapement = kVerticalEscapement;
-  lfVertical.lfOrientation = kVerticalOrientation;
+  LOGFONT lfVertical = TKVerticalLogFont(lf, m_bUseTahomaFont);
   if (lfVertical.lfHeight < 0 && lfVertical.lfHeight > kMinVerticalHeight) lfVertical.lfHeight = kMinVerticalHeight;
-  const CString strFace = CTKDrawHelpers::GetDefaultFontFaceName(m_bUseTahomaFont);
-  std::fill(std::begin(lfVertical.lfFaceName), std::end(lfVertical.lfFaceName), 0);
-  std::copy_n(static_cast<LPCTSTR>(strFace), std::min<int>(strFace.GetLength(), LF_FACESIZE - 1),
-              lfVertical.lfFaceName);
   m_fntCaptionVertical.DeleteObject();
   m_fntCaptionVertical.CreateFontIndirect(&lfVertical);
 
@@ -317,18 +307,21 @@ BOOL CTKDockingPanePaintManager::DrawThemedCaptionButton(CDC* pDC, CTKDockingPan
   const BOOL bHot = pButton->IsHot();
   const int nID = pButton->GetID();
   const HDC hDC = pDC->GetSafeHdc();
-  const int nPushState = bPressed ? kThemePressed : kThemeHot;
+  const int nPushState = bPressed ? tkvs::kPressed : tkvs::kHot;
   auto* pContainer = dynamic_cast<CTKDockingPaneTabbedContainer*>(pButton->GetOwner());
   const BOOL bActive = pContainer && IsCaptionActive(pContainer);
 
   switch (style) {
     case TKCaptionButtonStyle::ExplorerBar:
       if (m_themeExplorer.IsAppThemed() && (nID == tkcaption::kClose || nID == tkcaption::kAutoHide)) {
-        int nPart = kExplorerClosePart;
-        int nState = bPressed ? kThemePressed : (bHot || (nID == tkcaption::kClose && bActive)) ? kThemeHot : kThemeNormal;
+        int nPart = tkvs::explorerbar::kHeaderClose;
+        int nState = bPressed                                          ? tkvs::kPressed
+                     : (bHot || (nID == tkcaption::kClose && bActive)) ? tkvs::kHot
+                                                                       : tkvs::kNormal;
         if (nID == tkcaption::kAutoHide) {
-          nPart = kExplorerPinPart;
-          if (!(pButton->GetState() & CTKDockingPaneCaptionButton::kStatePinLying)) nState += kExplorerStandingPin;
+          nPart = tkvs::explorerbar::kHeaderPin;
+          if (!(pButton->GetState() & CTKDockingPaneCaptionButton::kStatePinLying))
+            nState += tkvs::explorerbar::kStandingPinStates;
         }
         if (SUCCEEDED(m_themeExplorer.DrawThemeBackground(hDC, nPart, nState, &rc, nullptr))) return TRUE;
       }
@@ -336,9 +329,9 @@ BOOL CTKDockingPanePaintManager::DrawThemedCaptionButton(CDC* pDC, CTKDockingPan
     case TKCaptionButtonStyle::Button:
       if (m_themeButton.IsAppThemed()) {
         if (bHot || bPressed) {
-          m_themeButton.DrawThemeBackground(hDC, kButtonPushPart, nPushState, &rc, nullptr);
+          m_themeButton.DrawThemeBackground(hDC, tkvs::button::kPush, nPushState, &rc, nullptr);
           COLORREF clrText = 0;
-          if (SUCCEEDED(m_themeButton.GetThemeColor(kButtonPushPart, nPushState, kThemeTextColor, &clrText)))
+          if (SUCCEEDED(m_themeButton.GetThemeColor(tkvs::button::kPush, nPushState, tkvs::kTextColor, &clrText)))
             clrGlyph = clrText;
         }
         return TRUE;
@@ -346,14 +339,17 @@ BOOL CTKDockingPanePaintManager::DrawThemedCaptionButton(CDC* pDC, CTKDockingPan
       break;
     case TKCaptionButtonStyle::Toolbar:
       if (m_themeToolbar.IsAppThemed()) {
-        if (bHot || bPressed) m_themeToolbar.DrawThemeBackground(hDC, kToolbarButtonPart, nPushState, &rc, nullptr);
+        if (bHot || bPressed) m_themeToolbar.DrawThemeBackground(hDC, tkvs::toolbar::kButton, nPushState, &rc, nullptr);
         return TRUE;
       }
       break;
     case TKCaptionButtonStyle::Window:
       if (m_themeWindow.IsAppThemed() && nID == tkcaption::kClose) {
-        const int nState = bPressed ? kThemePressed : bHot ? kThemeHot : bActive ? kThemeNormal : kWindowInactive;
-        m_themeWindow.DrawThemeBackground(hDC, kWindowSmallClosePart, nState, &rc, nullptr);
+        const int nState = bPressed  ? tkvs::kPressed
+                           : bHot    ? tkvs::kHot
+                           : bActive ? tkvs::kNormal
+                                     : tkvs::window::kButtonInactive;
+        m_themeWindow.DrawThemeBackground(hDC, tkvs::window::kSmallCloseButton, nState, &rc, nullptr);
         return FALSE;  // the part draws its glyph
       }
       break;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "platform/base/cstring.h"
 #include "platform/base/cmdtarget.h"
@@ -17,6 +18,7 @@
 #include "toolkit/common/winthemewrapper.h"
 #include "toolkit/docking/dockingpanedefs.h"
 
+class CTKResourceImages;
 class CTKTabPaintManager;
 class CTKDockingPaneBase;
 class CTKDockingPaneTabbedContainer;
@@ -82,6 +84,13 @@ namespace tkscheme {
 constexpr int kDetected = 6;
 constexpr int kCurrent = 7;
 }  // namespace tkscheme
+
+// A colour-table entry a skin package may set: its section and key there.
+struct TKDockingPackageColor {
+  int nIndex;
+  LPCTSTR section;
+  LPCTSTR key;
+};
 
 class CTKDockingPanePaintManager : public CCmdTarget {
  public:
@@ -225,6 +234,9 @@ class CTKDockingPanePaintManager : public CCmdTarget {
   static void DrawPinGlyph(CDC* pDC, CPoint pt, BOOL bLying, const TKPinGlyph& pin);
   // Fills rc with the gradient (light at the start) horizontally or vertically.
   static void FillGradient(CDC* pDC, CRect rc, const CTKPaintManagerColorGradient& gradient, BOOL bHorizontal);
+  // Each entry read from the loaded package (a key it lacks keeps the
+  // entry); without a loaded package nothing changes.
+  void ReadPackageColors(CTKResourceImages* pImages, std::span<const TKDockingPackageColor> entries);
 
   int m_nCaptionHeight = 0;
   int m_nTabsHeight = 0;

@@ -8,6 +8,7 @@
 #include "platform/window/winuser.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/logfontface.h"
 #include "toolkit/common/osversioninfo.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/common/scopeddc.h"
@@ -67,9 +68,7 @@ CTKDockingPaneWindowSelect::CTKDockingPaneWindowSelect() {
   m_strFiles.LoadString(TK_IDS_DOCKINGPANE_FILES);
   LOGFONTW lf{};
   ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
-  const CString face = CTKDrawHelpers::GetDefaultFontFaceName();
-  std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), 0);
-  std::copy_n(face.GetString(), std::min<int>(face.GetLength(), LF_FACESIZE - 1), lf.lfFaceName);
+  TKSetFaceName(&lf, CTKDrawHelpers::GetDefaultFontFaceName());
   lf.lfWeight = kWeightNormal;
   m_fntNormal.CreateFontIndirect(&lf);
   lf.lfWeight = kWeightBold;

@@ -4,6 +4,7 @@
 
 #include "platform/window/winuser.h"
 #include "toolkit/common/scopeddc.h"
+#include "toolkit/common/visualstyleparts.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/tabmanager/tabcolorset.h"
@@ -13,18 +14,10 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-// The window class's small caption and its states.
-constexpr int kSmallCaption = 2;
-constexpr int kActiveState = 1;
-constexpr int kInactiveState = 2;
 constexpr int kButtonSize = 16;
 constexpr int kButtonGap = 3;
-// The small frame's parts round a floating frame, their thickness, the
-// caption's depth below the caption height and the caption part's inset.
-constexpr int kSmallFrameLeft = 10;
-constexpr int kSmallFrameRight = 11;
-constexpr int kSmallFrameBottom = 12;
-constexpr int kSmallFrameThickness = 3;
+// The floating frame's caption: its depth below the caption height and
+// the caption part's inset.
 constexpr int kFloatingCaptionExtra = 5;
 constexpr int kFloatingPartInset = 3;
 
@@ -56,8 +49,8 @@ void CTKDockingPaneWinNativeTheme::DrawCaption(CDC* pDC, CTKDockingPaneTabbedCon
   const BOOL bActive = IsCaptionActive(pPane);
   CRect rcCaption = rc;
   rcCaption.bottom = rc.top + m_nCaptionHeight + 1;
-  m_themeWindow.DrawThemeBackground(pDC->GetSafeHdc(), kSmallCaption, bActive ? kActiveState : kInactiveState,
-                                    &rcCaption, nullptr);
+  m_themeWindow.DrawThemeBackground(pDC->GetSafeHdc(), tkvs::window::kSmallCaption,
+                                    bActive ? tkvs::window::kActive : tkvs::window::kInactive, &rcCaption, nullptr);
   DrawCaptionPart(pDC, pPane, rcCaption, pPane->GetTitle(), bActive, FALSE);
 }
 
@@ -76,19 +69,14 @@ void CTKDockingPaneWinNativeTheme::DrawFloatingFrame(CDC* pDC, CTKDockingPaneMin
     return;
   }
   const BOOL bActive = IsFloatingFrameActive(pFrame);
-  const int nState = bActive ? kActiveState : kInactiveState;
+  const int nState = bActive ? tkvs::window::kActive : tkvs::window::kInactive;
   const int nCaptionBottom = std::min(static_cast<int>(rc.bottom), rc.top + m_nCaptionHeight + kFloatingCaptionExtra);
-  const CRect rcLeft(rc.left, nCaptionBottom, rc.left + kSmallFrameThickness, rc.bottom);
-  const CRect rcRight(rc.right - kSmallFrameThickness, nCaptionBottom, rc.right, rc.bottom);
-  const CRect rcBottom(rc.left, rc.bottom - kSmallFrameThickness, rc.right, rc.bottom);
-  m_themeWindow.DrawThemeBackground(pDC->GetSafeHdc(), kSmallFrameLeft, nState, &rcLeft, nullptr);
-  m_themeWindow.DrawThemeBackground(pDC->GetSafeHdc(), kSmallFrameRight, nState, &rcRight, nullptr);
-  m_themeWindow.DrawThemeBackground(pDC->GetSafeHdc(), kSmallFrameBottom, nState, &rcBottom, nullptr);
+  TKDrawSmallFrameEdges(m_themeWindow, pDC->GetSafeHdc(), rc, nCaptionBottom, nState);
   // The caption off screen, copied once: no flicker while the frame moves.
   const CRect rcCaption(rc.left, rc.top, rc.right, nCaptionBottom);
   if (rcCaption.IsRectEmpty()) return;
   CTKBufferDC buffer(pDC->GetSafeHdc(), rcCaption);
-  m_themeWindow.DrawThemeBackground(buffer.GetSafeHdc(), kSmallCaption, nState, &rcCaption, nullptr);
+  m_themeWindow.DrawThemeBackground(buffer.GetSafeHdc(), tkvs::window::kSmallCaption, nState, &rcCaption, nullptr);
   buffer.SetBkMode(TRANSPARENT);
   CRect rcPart = rcCaption;
   rcPart.DeflateRect(kFloatingPartInset, 0);

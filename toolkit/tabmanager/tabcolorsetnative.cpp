@@ -5,6 +5,7 @@
 
 #include "platform/gdi/syscolors.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/visualstyleparts.h"
 #include "toolkit/common/winthemewrapper.h"
 #include "toolkit/tabmanager/tabmanager.h"
 #include "toolkit/tabmanager/tabpaintmanager.h"
@@ -13,14 +14,6 @@
 namespace {
 
 constexpr COLORREF kNone = CTKPaintManagerColor::kNone;
-
-// Parts, states and properties of the "TAB" and "TOOLBAR" styles.
-enum TabPart : int { kTabItem = 5, kTabItemFirst = 6, kTabItemLast = 7, kTabPane = 9 };
-enum TabState : int { kTabNormal = 1, kTabHot = 2, kTabSelected = 3 };
-enum ToolBarPart : int { kToolBarButton = 1 };
-enum ToolBarState : int { kToolBarHot = 2, kToolBarPressed = 3, kToolBarChecked = 5, kToolBarHotChecked = 6 };
-constexpr int kPropertyFillColorHint = 3821;
-constexpr int kPropertyTextColor = 3803;
 
 }  // namespace
 
@@ -39,25 +32,25 @@ void CTKTabColorSetWinNative::RefreshMetrics() {
   // The style draws the pane: no property-page frame lines.
   for (CTKPaintManagerColor& clr : m_csPropertyPage) clr.SetStandardValue(kNone);
   COLORREF clr = 0;
-  if (SUCCEEDED(m_pThemeTab->GetThemeColor(kTabPane, 0, kPropertyFillColorHint, &clr)))
+  if (SUCCEEDED(m_pThemeTab->GetThemeColor(tkvs::tab::kPane, 0, tkvs::kFillColorHint, &clr)))
     m_clrClientFace.SetStandardValue(clr);
-  if (SUCCEEDED(m_pThemeTab->GetThemeColor(kTabItem, kTabNormal, kPropertyTextColor, &clr)))
+  if (SUCCEEDED(m_pThemeTab->GetThemeColor(tkvs::tab::kItem, tkvs::kNormal, tkvs::kTextColor, &clr)))
     m_clrNormalText.SetStandardValue(clr);
   m_clrSelectedText.SetStandardValue(m_clrNormalText.GetColor());
   m_clrHighlightText.SetStandardValue(m_clrNormalText.GetColor());
-  if (SUCCEEDED(m_pThemeTab->GetThemeColor(kTabItem, kTabSelected, kPropertyTextColor, &clr)))
+  if (SUCCEEDED(m_pThemeTab->GetThemeColor(tkvs::tab::kItem, tkvs::tab::kSelected, tkvs::kTextColor, &clr)))
     m_clrSelectedText.SetStandardValue(clr);
-  if (SUCCEEDED(m_pThemeTab->GetThemeColor(kTabItem, kTabHot, kPropertyTextColor, &clr)))
+  if (SUCCEEDED(m_pThemeTab->GetThemeColor(tkvs::tab::kItem, tkvs::kHot, tkvs::kTextColor, &clr)))
     m_clrHighlightText.SetStandardValue(clr);
   m_clrInactiveText.SetStandardValue(m_clrNormalText.GetColor());
 }
 
 COLORREF CTKTabColorSetWinNative::FillItem(CDC* pDC, CRect rc, const TKTabItemLook& look) {
   if (!IsVisualStyle()) return CTKTabColorSetDefault::FillItem(pDC, rc, look);
-  int nPart = kTabItem;
-  if (look.bFirst) nPart = kTabItemFirst;
-  else if (look.bLast && !look.bSelected) nPart = kTabItemLast;
-  const int nState = look.bSelected ? kTabSelected : look.bHot ? kTabHot : kTabNormal;
+  int nPart = tkvs::tab::kItem;
+  if (look.bFirst) nPart = tkvs::tab::kItemFirst;
+  else if (look.bLast && !look.bSelected) nPart = tkvs::tab::kItemLast;
+  const int nState = look.bSelected ? tkvs::tab::kSelected : look.bHot ? tkvs::kHot : tkvs::kNormal;
   const auto position = static_cast<TKTabPosition>(look.nPosition);
   // In top-header terms: one pixel out at the start, far side and end; the
   // selected tab reaches further toward the client.
@@ -128,7 +121,7 @@ void CTKTabColorSetWinNative::FillClient(CDC* pDC, CRect rc, CTKTabManager* pTab
   // The pane reaches under the tabs of a bottom or right header by a pixel.
   if (nPosition == static_cast<int>(TKTabPosition::Bottom)) rc.bottom += 1;
   if (nPosition == static_cast<int>(TKTabPosition::Right)) rc.right += 1;
-  m_pThemeTab->DrawThemeBackground(pDC->GetSafeHdc(), kTabPane, 0, &rc, nullptr);
+  m_pThemeTab->DrawThemeBackground(pDC->GetSafeHdc(), tkvs::tab::kPane, 0, &rc, nullptr);
 }
 
 void CTKTabColorSetWinNative::FillFramePart(CDC* pDC, CRect /*rcClip*/, CTKTabManager* pTabManager) {
@@ -160,8 +153,8 @@ void CTKTabColorSetWinNative::FillStateButton(CDC* pDC, CRect rc, const TKTabIte
     CTKTabColorSetDefault::FillStateButton(pDC, rc, look);
     return;
   }
-  m_pThemeToolBar->DrawThemeBackground(pDC->GetSafeHdc(), kToolBarButton,
-                                       look.bHot ? kToolBarHotChecked : kToolBarChecked, &rc, nullptr);
+  m_pThemeToolBar->DrawThemeBackground(pDC->GetSafeHdc(), tkvs::toolbar::kButton,
+                                       look.bHot ? tkvs::toolbar::kHotChecked : tkvs::toolbar::kChecked, &rc, nullptr);
 }
 
 void CTKTabColorSetWinNative::FillNavigateButton(CDC* pDC, CTKTabManagerNavigateButton* pButton, CRect& rc) {
@@ -170,8 +163,8 @@ void CTKTabColorSetWinNative::FillNavigateButton(CDC* pDC, CTKTabManagerNavigate
     return;
   }
   if (IsButtonPressed(pButton))
-    m_pThemeToolBar->DrawThemeBackground(pDC->GetSafeHdc(), kToolBarButton, kToolBarPressed, &rc, nullptr);
+    m_pThemeToolBar->DrawThemeBackground(pDC->GetSafeHdc(), tkvs::toolbar::kButton, tkvs::kPressed, &rc, nullptr);
   else if (IsButtonHot(pButton))
-    m_pThemeToolBar->DrawThemeBackground(pDC->GetSafeHdc(), kToolBarButton, kToolBarHot, &rc, nullptr);
+    m_pThemeToolBar->DrawThemeBackground(pDC->GetSafeHdc(), tkvs::toolbar::kButton, tkvs::kHot, &rc, nullptr);
   pDC->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
 }

@@ -7,6 +7,7 @@
 
 #include "platform/window/winuser.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/logfontface.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/markup/markupcontext.h"
 #include "toolkit/markup/markupinput.h"
@@ -16,9 +17,6 @@ namespace {
 
 constexpr LONG kBoldWeight = FW_BOLD;
 constexpr LONG kNormalWeight = FW_NORMAL;
-constexpr LONG kEscapementDown = 2700;
-constexpr LONG kEscapementUp = 900;
-constexpr LONG kVerticalOrientation = 900;
 // Vertical fonts smaller than this read badly turned.
 constexpr LONG kMinVerticalHeight = -11;
 // The smoothing type the system answers when it offers ClearType.
@@ -156,12 +154,7 @@ void CTKTabPaintManager::SetFontIndirect(const LOGFONT* pLogFont, BOOL bUseSyste
   lf.lfWeight = kBoldWeight;
   m_fntBold.CreateFontIndirect(&lf);
 
-  const CString strFace = CTKDrawHelpers::GetDefaultFontFaceName();
-  const int nFaceLength = std::min<int>(strFace.GetLength(), LF_FACESIZE - 1);
-  std::copy_n(static_cast<LPCTSTR>(strFace), nFaceLength, lf.lfFaceName);
-  lf.lfFaceName[nFaceLength] = 0;
-  lf.lfOrientation = kVerticalOrientation;
-  lf.lfEscapement = m_bVerticalTextTopToBottom ? kEscapementDown : kEscapementUp;
+  lf = TKVerticalLogFont(lf, FALSE, m_bVerticalTextTopToBottom ? TKTextTurn::TopToBottom : TKTextTurn::BottomToTop);
   if (lf.lfHeight < 0 && lf.lfHeight > kMinVerticalHeight) lf.lfHeight = kMinVerticalHeight;
   lf.lfWeight = m_bBoldNormal ? kBoldWeight : kNormalWeight;
   m_fntVerticalNormal.CreateFontIndirect(&lf);

@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/framehook.h"
 #include "toolkit/common/drawhelpers.h"
+#include "toolkit/common/logfontface.h"
 #include "toolkit/common/osversioninfo.h"
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/common/resourcemanager.h"
@@ -95,10 +96,7 @@ void CTKFramePaintManager::RefreshCaptionFont() {
   if (m_pPaintManager) {
     if (m_pPaintManager->m_bClearTypeTextQuality && GetOSVersionInfo()->IsClearTypeQualityAvailable()) lf.lfQuality = kClearTypeQuality;
     if (m_pPaintManager->m_bUseOwnFace && CTKDrawHelpers::FontExists(m_pPaintManager->m_strOwnFace)) {
-      const CString& face = m_pPaintManager->m_strOwnFace;
-      const int n = std::min<int>(face.GetLength(), LF_FACESIZE - 1);
-      std::copy_n(static_cast<LPCTSTR>(face), n, lf.lfFaceName);
-      lf.lfFaceName[n] = 0;
+      TKSetFaceName(&lf, m_pPaintManager->m_strOwnFace);
     }
   }
   if (lf.lfHeight < 0 && lf.lfHeight > kMinCaptionFont) lf.lfHeight = kMinCaptionFont;

@@ -11,82 +11,20 @@
 #include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/dockbar.h"
 #include "toolkit/common/scopeddc.h"
+#include "toolkit/common/visualstyleparts.h"
 #include "toolkit/common/winthemewrapper.h"
 
 using namespace tksyscolor;
 
 namespace {
 
-// The visual styles' parts, states and properties this look uses, by the
-// numbers of the published style tables.
-namespace rebar {
-constexpr int kBackground = 0;
-constexpr int kGripper = 1;
-constexpr int kGripperVert = 2;
-constexpr int kBand = 3;
-constexpr int kEdgeHighlightProperty = 3805;
-constexpr int kEdgeShadowProperty = 3806;
-constexpr int kFlatMenusSysBool = 1001;
-}  // namespace rebar
-namespace toolbar {
-constexpr int kBackground = 0;
-constexpr int kButton = 1;
-constexpr int kSplitButton = 3;
-constexpr int kSplitButtonDropDown = 4;
-constexpr int kSeparator = 5;
-constexpr int kSeparatorVert = 6;
-constexpr int kNormal = 1;
-constexpr int kHot = 2;
-constexpr int kPressed = 3;
-constexpr int kDisabled = 4;
-constexpr int kChecked = 5;
-constexpr int kHotChecked = 6;
-}  // namespace toolbar
-namespace window {
-constexpr int kSmallCaption = 2;
-constexpr int kSmallFrameLeft = 10;
-constexpr int kSmallFrameRight = 11;
-constexpr int kSmallFrameBottom = 12;
-constexpr int kCloseButton = 20;
-constexpr int kRestoreButton = 22;
-constexpr int kMinimizeButton = 16;
-constexpr int kActive = 1;
-}  // namespace window
-namespace menu {
-constexpr int kPopupBackground = 9;
-constexpr int kPopupBorders = 10;
-constexpr int kPopupCheck = 11;
-constexpr int kPopupCheckBackground = 12;
-constexpr int kPopupGutter = 13;
-constexpr int kPopupItem = 14;
-constexpr int kPopupSeparator = 15;
-constexpr int kCheckMarkNormal = 1;
-constexpr int kCheckMarkDisabled = 2;
-constexpr int kBulletNormal = 3;
-constexpr int kBulletDisabled = 4;
-constexpr int kCheckBackgroundDisabled = 1;
-constexpr int kCheckBackgroundNormal = 2;
-constexpr int kItemHot = 2;
-// A menu style without this integer of its popup background draws no
-// themed popups.
-constexpr int kPopupThemedProperty = 2403;
-}  // namespace menu
-namespace combo {
-constexpr int kDropDownButton = 1;
-}  // namespace combo
-namespace spin {
-constexpr int kUp = 1;
-constexpr int kDown = 2;
-}  // namespace spin
-// Common states of buttons in the styles above.
-constexpr int kStateNormal = 1;
-constexpr int kStateHot = 2;
-constexpr int kStatePressed = 3;
-constexpr int kStateDisabled = 4;
-constexpr int kTextColorProperty = 3803;
+namespace rebar = tkvs::rebar;
+namespace toolbar = tkvs::toolbar;
+namespace window = tkvs::window;
+namespace menu = tkvs::menu;
+namespace combo = tkvs::combo;
+namespace spin = tkvs::spin;
 
-// A floating bar's frame, the width of its edges.
-constexpr int kFloatingFrame = 3;
 constexpr int kGripperFrom = 2;
 constexpr int kGripperTo = 8;
 constexpr int kSeparatorSize = 6;
@@ -95,7 +33,6 @@ constexpr int kCaptionMinHeight = 18;
 // A popup's themed border; its items' check and bullet rows.
 constexpr int kPopupBorder = 3;
 constexpr int kPopupGutterExtra = 3;
-
 
 }  // namespace
 
@@ -156,18 +93,17 @@ void CTKNativeXPTheme::RefreshMetrics() {
   m_bFlatMenus = bFlatMenus;
 
   COLORREF clr = 0;
-  m_clrEdgeShadowColor = SUCCEEDED(m_themeRebar->GetThemeColor(rebar::kBand, 0, rebar::kEdgeShadowProperty, &clr))
-                             ? clr
-                             : GetColor(kShadow);
-  m_clrEdgeHighLightColor = SUCCEEDED(m_themeRebar->GetThemeColor(rebar::kBand, 0, rebar::kEdgeHighlightProperty, &clr))
+  m_clrEdgeShadowColor =
+      SUCCEEDED(m_themeRebar->GetThemeColor(rebar::kBand, 0, tkvs::kEdgeShadowColor, &clr)) ? clr : GetColor(kShadow);
+  m_clrEdgeHighLightColor = SUCCEEDED(m_themeRebar->GetThemeColor(rebar::kBand, 0, tkvs::kEdgeHighlightColor, &clr))
                                 ? clr
                                 : GetColor(kHilight);
-  if (SUCCEEDED(m_themeToolbar->GetThemeColor(toolbar::kBackground, 0, kTextColorProperty, &clr)))
+  if (SUCCEEDED(m_themeToolbar->GetThemeColor(toolbar::kBackground, 0, tkvs::kTextColor, &clr)))
     m_colors[kButtonText].SetStandardValue(clr);
   m_clrToolbarTextHot = m_clrToolbarTextPressed = GetColor(kButtonText);
-  if (SUCCEEDED(m_themeToolbar->GetThemeColor(toolbar::kButton, toolbar::kHot, kTextColorProperty, &clr)))
+  if (SUCCEEDED(m_themeToolbar->GetThemeColor(toolbar::kButton, tkvs::kHot, tkvs::kTextColor, &clr)))
     m_clrToolbarTextHot = clr;
-  if (SUCCEEDED(m_themeToolbar->GetThemeColor(toolbar::kButton, toolbar::kPressed, kTextColorProperty, &clr)))
+  if (SUCCEEDED(m_themeToolbar->GetThemeColor(toolbar::kButton, tkvs::kPressed, tkvs::kTextColor, &clr)))
     m_clrToolbarTextPressed = clr;
   if (!m_bFlatMenus && m_themeRebar->GetThemeHandle())
     m_bFlatMenus = m_themeRebar->GetThemeSysBool(rebar::kFlatMenusSysBool);
@@ -233,14 +169,7 @@ void CTKNativeXPTheme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
       pDC->FillSolidRect(rc, GetColor(kFace));
       m_themeToolbar->DrawThemeBackground(hdc, toolbar::kBackground, 0, &rc, nullptr);
     }
-    if (IsOpen(m_themeWindow)) {
-      const CRect rcLeft(rc.left, rc.top, rc.left + kFloatingFrame, rc.bottom);
-      const CRect rcRight(rc.right - kFloatingFrame, rc.top, rc.right, rc.bottom);
-      const CRect rcBottom(rc.left, rc.bottom - kFloatingFrame, rc.right, rc.bottom);
-      m_themeWindow->DrawThemeBackground(hdc, window::kSmallFrameLeft, window::kActive, &rcLeft, nullptr);
-      m_themeWindow->DrawThemeBackground(hdc, window::kSmallFrameRight, window::kActive, &rcRight, nullptr);
-      m_themeWindow->DrawThemeBackground(hdc, window::kSmallFrameBottom, window::kActive, &rcBottom, nullptr);
-    }
+    if (IsOpen(m_themeWindow)) TKDrawSmallFrameEdges(*m_themeWindow, hdc, rc, rc.top, window::kActive);
     return;
   }
   CTKDefaultTheme::FillCommandBarEntry(pDC, pBar);
@@ -284,15 +213,15 @@ void CTKNativeXPTheme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& 
       return;
     }
   }
-  int nState = toolbar::kNormal;
+  int nState = tkvs::kNormal;
   if (!states.nEnabled) {
-    nState = bChecked ? toolbar::kPressed : toolbar::kDisabled;
+    nState = bChecked ? tkvs::kPressed : tkvs::kDisabled;
   } else if (states.nPopuped) {
-    nState = toolbar::kPressed;
+    nState = tkvs::kPressed;
   } else if (states.nChecked == 0 || states.nChecked == 2 || states.nPressed) {
     // The third checked state draws as unchecked.
-    if ((states.nSelected && states.nPressed) || states.nPressed >= 2) nState = toolbar::kPressed;
-    else if (states.nSelected) nState = toolbar::kHot;
+    if ((states.nSelected && states.nPressed) || states.nPressed >= 2) nState = tkvs::kPressed;
+    else if (states.nSelected) nState = tkvs::kHot;
   } else {
     nState = states.nSelected ? toolbar::kHotChecked : toolbar::kChecked;
   }
@@ -337,12 +266,12 @@ void CTKNativeXPTheme::DrawControlEntry(CDC* pDC, CTKControl* pControl) {
 void CTKNativeXPTheme::DrawSplitButtonFrame(CDC* pDC, CTKControl* pControl, CRect rc) {
   if (!pDC || !pControl || !IsVisualStylesInUse()) return CTKDefaultTheme::DrawSplitButtonFrame(pDC, pControl, rc);
   const TKControlStates states = GetControlStates(pControl);
-  int nState = toolbar::kNormal;
-  if (!states.nEnabled) nState = toolbar::kDisabled;
-  else if (states.nSelected && states.nPressed) nState = toolbar::kPressed;
+  int nState = tkvs::kNormal;
+  if (!states.nEnabled) nState = tkvs::kDisabled;
+  else if (states.nSelected && states.nPressed) nState = tkvs::kPressed;
   else if (states.nChecked) nState = toolbar::kChecked;
-  else if (states.nSelected || states.nPopuped) nState = toolbar::kHot;
-  const int nArrowState = !states.nEnabled ? toolbar::kDisabled : (states.nPopuped ? toolbar::kPressed : nState);
+  else if (states.nSelected || states.nPopuped) nState = tkvs::kHot;
+  const int nArrowState = !states.nEnabled ? tkvs::kDisabled : (states.nPopuped ? tkvs::kPressed : nState);
   const int nArrowWidth = m_nSplitButtonDropDownWidth + 1;
   const CRect rcCommand(rc.left, rc.top, rc.right - nArrowWidth, rc.bottom);
   const CRect rcArrow(rc.right - nArrowWidth, rc.top, rc.right, rc.bottom);
@@ -371,7 +300,7 @@ CSize CTKNativeXPTheme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOO
       const CRect rcGripper = bVertical ? CRect(rc.left, kGripperFrom, rc.right, kGripperTo)
                                         : CRect(kGripperFrom, rc.top, kGripperTo, rc.bottom);
       m_themeRebar->DrawThemeBackground(pDC->GetSafeHdc(), bVertical ? rebar::kGripperVert : rebar::kGripper,
-                                        kStateNormal, &rcGripper, nullptr);
+                                        tkvs::kNormal, &rcGripper, nullptr);
     }
     return bVertical ? CSize(0, kGripperTo) : CSize(kGripperTo, 0);
   }
@@ -403,7 +332,7 @@ CSize CTKNativeXPTheme::DrawFloatingBarGripper(CDC* pDC, CTKCommandBar* pBar, BO
   const int nHeight = std::max(kFloatingGripperMinHeight, m_nControlHeight + 4);
   if (bDraw && pDC) {
     const CRect rc(kGripperFrom, 3, kGripperTo, nHeight);
-    m_themeRebar->DrawThemeBackground(pDC->GetSafeHdc(), rebar::kGripper, kStateNormal, &rc, nullptr);
+    m_themeRebar->DrawThemeBackground(pDC->GetSafeHdc(), rebar::kGripper, tkvs::kNormal, &rc, nullptr);
   }
   return CSize(kGripperTo, nHeight);
 }
@@ -492,10 +421,10 @@ void CTKNativeXPTheme::DrawMarlettControl(CDC* pDC, CTKControl* pControl) {
     const int nPart = nId == static_cast<int>(TK_ID_MENUBAR_RESTORE)    ? window::kRestoreButton
                       : nId == static_cast<int>(TK_ID_MENUBAR_MINIMIZE) ? window::kMinimizeButton
                                                                         : window::kCloseButton;
-    const int nState = !pControl->GetEnabled()   ? kStateDisabled
-                       : pControl->GetPressed()  ? kStatePressed
-                       : pControl->GetSelected() ? kStateHot
-                                                 : kStateNormal;
+    const int nState = !pControl->GetEnabled()   ? tkvs::kDisabled
+                       : pControl->GetPressed()  ? tkvs::kPressed
+                       : pControl->GetSelected() ? tkvs::kHot
+                                                 : tkvs::kNormal;
     const CRect rc = pControl->GetRect();
     if (SUCCEEDED(m_themeWindow->DrawThemeBackground(pDC->GetSafeHdc(), nPart, nState, &rc, nullptr))) return;
   }
@@ -507,7 +436,7 @@ void CTKNativeXPTheme::DrawMarlettControl(CDC* pDC, CTKControl* pControl) {
 void CTKNativeXPTheme::DrawEditFrame(CDC* pDC, CRect rc, BOOL bEnabled, BOOL bSelected) {
   if (!pDC || !IsOpen(m_themeCombo)) return CTKDefaultTheme::DrawEditFrame(pDC, rc, bEnabled, bSelected);
   COLORREF clr = 0;
-  if (FAILED(m_themeCombo->GetThemeColor(combo::kDropDownButton, bEnabled ? kStateNormal : kStateDisabled,
+  if (FAILED(m_themeCombo->GetThemeColor(combo::kDropDownButton, bEnabled ? tkvs::kNormal : tkvs::kDisabled,
                                          TMT_BORDERCOLOR, &clr)))
     clr = GetColor(kShadow);
   pDC->Draw3dRect(rc, clr, clr);
@@ -518,7 +447,7 @@ void CTKNativeXPTheme::DrawComboDropButton(CDC* pDC, CRect rc, BOOL bEnabled, BO
     return CTKDefaultTheme::DrawComboDropButton(pDC, rc, bEnabled, bSelected, bDropped);
   rc.OffsetRect(-2, 0);
   rc.DeflateRect(0, 1, 1, 1);
-  const int nState = !bEnabled ? kStateDisabled : bDropped ? kStatePressed : bSelected ? kStateHot : kStateNormal;
+  const int nState = !bEnabled ? tkvs::kDisabled : bDropped ? tkvs::kPressed : bSelected ? tkvs::kHot : tkvs::kNormal;
   m_themeCombo->DrawThemeBackground(pDC->GetSafeHdc(), combo::kDropDownButton, nState, &rc, nullptr);
 }
 
@@ -530,10 +459,10 @@ void CTKNativeXPTheme::DrawEditSpinButtons(CDC* pDC, CTKControlEdit* pEdit) {
   const CRect rcUp(rc.left, rc.top, rc.right, rc.top + rc.Height() / 2);
   const CRect rcDown(rc.left, rcUp.bottom, rc.right, rc.bottom);
   auto state = [&](int nHalf) {
-    if (!pEdit->GetEnabled()) return kStateDisabled;
-    if (pEdit->GetSelected() && pEdit->GetPressed() == nHalf) return kStatePressed;
-    if (pEdit->GetSelected() == nHalf) return kStateHot;
-    return kStateNormal;
+    if (!pEdit->GetEnabled()) return tkvs::kDisabled;
+    if (pEdit->GetSelected() && pEdit->GetPressed() == nHalf) return tkvs::kPressed;
+    if (pEdit->GetSelected() == nHalf) return tkvs::kHot;
+    return tkvs::kNormal;
   };
   m_themeSpin->DrawThemeBackground(pDC->GetSafeHdc(), spin::kUp, state(CTKControlEdit::kStateSpinUp), &rcUp, nullptr);
   m_themeSpin->DrawThemeBackground(pDC->GetSafeHdc(), spin::kDown, state(CTKControlEdit::kStateSpinDown), &rcDown,

@@ -12,9 +12,11 @@
 #include "toolkit/commandbars/toolbar.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/logfontface.h"
 #include "toolkit/common/osversioninfo.h"
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/common/shadowmanager.h"
+#include "toolkit/common/visualstyleparts.h"
 #include "toolkit/commandbars/controlprogress.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/scrollbarpaintmanager.h"
@@ -38,20 +40,10 @@ constexpr LONG kMinMenuFontHeight = -11;
 constexpr int kSmallFixedFontHeight = 13;
 constexpr int kSmallestFixedFontHeight = 11;
 constexpr BYTE kClearTypeQuality = 5;
-// The vertical fonts run downwards.
-constexpr LONG kVerticalEscapement = 2700;
-constexpr LONG kVerticalOrientation = 900;
 // The metrics as the older systems know them: without the padded border.
 constexpr UINT kNonClientMetricsSize = sizeof(NONCLIENTMETRICS) - sizeof(int);
 static_assert(kNonClientMetricsSize == 500);
-// The status bar's visual-style pane part and its text-colour property.
-constexpr int kStatusPanePart = 1;
-constexpr int kThemeTextColor = 3803;
 
-void SetFaceName(LOGFONT* pLogFont, const CString& strFace) {
-  std::fill(std::begin(pLogFont->lfFaceName), std::end(pLogFont->lfFaceName), u'\0');
-  std::copy_n(strFace.GetString(), std::min<int>(strFace.GetLength(), LF_FACESIZE - 1), pLogFont->lfFaceName);
-}
 // Room kept after a caption for its drop-down arrow (compact: 8).
 constexpr int kDropDownArrowRoom = 10;
 constexpr int kCompactDropDownArrowRoom = 8;
@@ -212,7 +204,7 @@ void CTKPaintManager::RefreshMetrics() {
     m_themeStatusBar->OpenThemeData(nullptr, u"STATUS");
     COLORREF clrText = 0;
     if (m_themeStatusBar->IsAppThemed() &&
-        SUCCEEDED(m_themeStatusBar->GetThemeColor(kStatusPanePart, 0, kThemeTextColor, &clrText)))
+        SUCCEEDED(m_themeStatusBar->GetThemeColor(tkvs::status::kPane, 0, tkvs::kTextColor, &clrText)))
       m_clrStatusTextColor = clrText;
   }
   m_themeButton->CloseThemeData();
@@ -281,16 +273,13 @@ void CTKPaintManager::SetCommandBarsFontIndirect(const LOGFONT* pLogFont, BOOL b
 
   const CString strFace(lf.lfFaceName);
   if (!m_strOwnFace.IsEmpty() && strFace.CompareNoCase(m_strOwnFace) == 0) m_bUseOwnFace = TRUE;
-  if (bUseStandardFont && m_bUseOwnFace && FontExists(m_strOwnFace)) SetFaceName(&lf, m_strOwnFace);
+  if (bUseStandardFont && m_bUseOwnFace && FontExists(m_strOwnFace)) TKSetFaceName(&lf, m_strOwnFace);
 
   m_fontRegular.CreateFontIndirect(&lf);
   LOGFONT lfBold = lf;
   lfBold.lfWeight = FW_BOLD;
   m_fontRegularBold.CreateFontIndirect(&lfBold);
-  LOGFONT lfVert = lf;
-  lfVert.lfEscapement = kVerticalEscapement;
-  lfVert.lfOrientation = kVerticalOrientation;
-  SetFaceName(&lfVert, CTKDrawHelpers::GetDefaultFontFaceName(m_bUseOwnFace));
+  LOGFONT lfVert = TKVerticalLogFont(lf, m_bUseOwnFace);
   m_fontVert.CreateFontIndirect(&lfVert);
   lfVert.lfWeight = FW_BOLD;
   m_fontVertBold.CreateFontIndirect(&lfVert);

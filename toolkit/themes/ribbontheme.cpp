@@ -17,6 +17,7 @@
 #include "toolkit/commandbars/statusbarpane.h"
 #include "toolkit/common/drawhelpers.h"
 #include "toolkit/common/imagemanager.h"
+#include "toolkit/common/logfontface.h"
 #include "toolkit/common/osversioninfo.h"
 #include "toolkit/common/resourceimages.h"
 #include "toolkit/common/resourcemanager.h"
@@ -236,8 +237,7 @@ void CTKRibbonTheme::UpdateFonts() {
   lf.lfCharSet = nCharSet;
   if (bClearType) lf.lfQuality = kClearTypeQuality;
   const CString strFace = m_bUseOwnFace && FontExists(m_strOwnFace) ? m_strOwnFace : CString(metrics.lfMenuFont.lfFaceName);
-  std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
-  std::copy_n(strFace.GetString(), std::min<int>(strFace.GetLength(), LF_FACESIZE - 1), lf.lfFaceName);
+  TKSetFaceName(&lf, strFace);
   if (m_bUseStandardFont) SetCommandBarsFontIndirect(&lf, TRUE);
 
   m_nControlHeight = std::max(h * 144 / 96 + 6, kMinMetricHeight);

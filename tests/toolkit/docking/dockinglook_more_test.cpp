@@ -2,6 +2,7 @@
 // pixels, painted by the window manager.
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 #include "tests/toolkit/docking/docking_look_support.h"
 #include "toolkit/docking/dockingpaneoffice2002visiotheme.h"
@@ -9,6 +10,7 @@
 #include "toolkit/docking/dockingpaneoffice2007outlooktheme.h"
 #include "toolkit/docking/dockingpaneoffice2007wordtheme.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
+#include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/docking/dockingpanevisualstudio2010theme.h"
 #include "toolkit/docking/dockingpanewinexplorertheme.h"
 #include "toolkit/docking/dockingpanewinnativetheme.h"
@@ -329,6 +331,42 @@ TEST_F(ThemedButtonTest, ExplorerBarFacesAndTheirFallbacks) {
 
 // The close button of style 6 is the window class's small close button,
 // state 5 on an inactive caption, 1 on an active one.
+// The native look's floating frame: the window class's small caption, and
+// below it the small frame's left, right and bottom edges, 3 pixels thick,
+// in the frame's state (inactive 2, active 1).
+TEST_F(ThemedButtonTest, NativeFloatingFrameEdgesBelowTheSmallCaption) {
+  tk_test::FakeUxThemeState state;
+  state.classes.push_back(u"WINDOW");
+  tk_test::FakeUxTheme::Install(state);
+  StackTwoPanes(3);
+  m_pManager->SetThemedFloatingFrames(TRUE);
+  CTKDockingPaneBase* pFrame = m_pManager->FloatPane(m_pManager->FindPane(4004), CRect(400, 200, 660, 420));
+  ASSERT_TRUE(pFrame);
+  const HWND hFrame = static_cast<CTKDockingPaneMiniWnd*>(pFrame)->GetSafeHwnd();
+  for (const BOOL bActive : {FALSE, TRUE}) {
+    SCOPED_TRACE(bActive);
+    ::SetFocus(bActive ? m_pManager->FindPane(4004)->GetChild() : ContainerWindow(4000));
+    m_pManager->SyncActiveCaptions();
+    pv::test::PumpUntilIdle();
+    tk_test::FakeState().drawn.clear();
+    ::RedrawWindow(hFrame, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    pv::test::PumpUntilIdle();
+    CRect rcWindow;
+    ::GetWindowRect(hFrame, &rcWindow);
+    const int w = rcWindow.Width(), h = rcWindow.Height();
+    const int nState = bActive ? 1 : 2;
+    std::vector<RECT> parts(13, RECT{-1, -1, -1, -1});
+    for (const tk_test::FakeThemeDraw& d : tk_test::FakeState().drawn)
+      if (d.cls == u"WINDOW" && d.state == nState && d.part < 13) parts[d.part] = d.rect;
+    const int nCaptionBottom = parts[2].bottom;
+    ASSERT_GT(nCaptionBottom, 0) << "the small caption";
+    const RECT rcLeft{0, nCaptionBottom, 3, h}, rcRight{w - 3, nCaptionBottom, w, h}, rcBottom{0, h - 3, w, h};
+    EXPECT_TRUE(::EqualRect(&parts[10], &rcLeft)) << parts[10].left << "," << parts[10].top << "," << parts[10].right;
+    EXPECT_TRUE(::EqualRect(&parts[11], &rcRight)) << parts[11].left << "," << parts[11].top << "," << parts[11].right;
+    EXPECT_TRUE(::EqualRect(&parts[12], &rcBottom)) << parts[12].left << "," << parts[12].top << "," << parts[12].bottom;
+  }
+}
+
 TEST_F(ThemedButtonTest, WindowStyleCloseButton) {
   tk_test::FakeUxThemeState state;
   state.classes.push_back(u"WINDOW");
