@@ -266,6 +266,15 @@ class SdlBackend : public Backend {
   }
 
   void WindowShown(Wnd* w) override {
+    // The window's first frame on the screen is the window drawn: its frame,
+    // background and contents (its children's too) are painted into its
+    // bitmap before it is mapped and presented, not when the program gets
+    // round to its paint messages; a busy program showed a black square
+    // meanwhile. The painting may hide or destroy the window.
+    const HWND hwnd = w->hwnd;
+    PaintNow(w, true, false);
+    w = FromHandleQuiet(hwnd);
+    if (!w || !(w->style & WS_VISIBLE)) return;
     SDL_Window* sw = Ensure(w);
     if (!sw) return;
     WindowIconChanged(w);

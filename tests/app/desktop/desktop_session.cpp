@@ -350,6 +350,66 @@ std::vector<std::array<int, 4>> XSession::SmallPopups(int maxWidth, int maxHeigh
   return out;
 }
 
+namespace {
+// Whether most of a screen rectangle is black: a window mapped before it was
+// drawn shows black on Xvfb.
+bool MostlyBlack(Display* dpy, int x, int y, int width, int height) {
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  long black = 0, all = 0;
+  for (int py = 0; py < height; py += 2)
+    for (int px = 0; px < width; px += 2, ++all)
+      if ((XGetPixel(image, px, py) & 0xFFFFFF) == 0) ++black;
+  XDestroyImage(image);
+  return black * 2 > all;
+}
+}  // namespace
+
+int XSession::WatchPopupMaps(pid_t program, const std::function<void()>& act, double seconds, int maxWidth,
+                             int maxHeight, int* black) {
+  *black = 0;
+  // A connection of its own: the maps come as events, read as they come.
+  Display* watch = XOpenDisplay(display_.c_str());
+  if (!watch) return 0;
+  XSelectInput(watch, DefaultRootWindow(watch), SubstructureNotifyMask);
+  XSync(watch, False);
+  act();
+  int maps = 0;
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  const auto quiet = std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds) &&
+         (maps == 0 || std::chrono::steady_clock::now() - last < quiet)) {
+    if (!XPending(watch)) {
+      SleepMs(2);
+      continue;
+    }
+    XEvent e{};
+    XNextEvent(watch, &e);
+    if (e.type != MapNotify || !e.xmap.override_redirect) continue;
+    kill(program, SIGSTOP);
+    XSync(watch, False);
+    ++maps;
+    last = std::chrono::steady_clock::now();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(watch, DefaultRootWindow(watch), &root, &parent, &children, &n)) {
+      for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(watch, children[i], &a) || a.map_state != IsViewable || !a.override_redirect) continue;
+        if (a.width > 1 && a.height > 1 && a.width <= maxWidth && a.height <= maxHeight &&
+            MostlyBlack(watch, a.x, a.y, a.width, a.height))
+          ++*black;
+      }
+      if (children) XFree(children);
+    }
+    kill(program, SIGCONT);
+  }
+  XCloseDisplay(watch);
+  return maps;
+}
+
 Window XSession::PlainWindow(const std::string& title, int x, int y, int width, int height) {
   const Window w = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(width),
                                        static_cast<unsigned>(height), 0, 0, 0xFFFFFF);

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -83,6 +84,14 @@ class XSession {
   // not manage (pop-ups, tips) and that are at most this large, as root
   // rectangles {x, y, width, height}.
   std::vector<std::array<int, 4>> SmallPopups(int maxWidth, int maxHeight);
+  // What a user sees of new pop-ups at the very moment they appear: runs
+  // `act`, then at each map of a window straight on the root holds the
+  // program (SIGSTOP) while every small unmanaged pop-up on the screen is
+  // read, and lets it go again. Watches until no map came for a second and a
+  // half (at most `seconds`). The maps seen; `black` gets how many times a
+  // pop-up showed black at such a moment.
+  int WatchPopupMaps(pid_t program, const std::function<void()>& act, double seconds, int maxWidth, int maxHeight,
+                     int* black);
   // A plain window of this test's own, as another program's, shown with
   // the title; 0 when it could not be made.
   Window PlainWindow(const std::string& title, int x, int y, int width, int height);

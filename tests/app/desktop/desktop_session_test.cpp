@@ -316,6 +316,28 @@ TEST_F(DesktopSession, KeyTipsOfGreyedCommandsShowTheirLettersInGrey) {
   ASSERT_TRUE(program.Alive());
 }
 
+// Key tips appear on the screen drawn: held at the very moment each tip is
+// mapped, the program shows no black tip, however far behind its paint
+// messages it is (the sanitizer build is slow at drawing twenty tips).
+TEST_F(DesktopSession, KeyTipsAreDrawnTheMomentTheyAppear) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int black = 0;
+    const int onAlt = x.WatchPopupMaps(program.pid(), [&] { Keys({"alt"}); }, 30, 40, 24, &black);
+    EXPECT_GT(onAlt, 0) << "Alt showed no tips";
+    EXPECT_EQ(black, 0) << "tips shown black after Alt";
+    const int onP = x.WatchPopupMaps(program.pid(), [&] { Keys({"p"}); }, 30, 40, 24, &black);
+    EXPECT_GE(onP, 10) << "P showed too few tips";
+    EXPECT_EQ(black, 0) << "tips shown black after P";
+    if (round == 0) Shot("key-tips-as-they-appear");
+    Keys({"Escape", "Escape"});
+    ASSERT_TRUE(program.WaitUntilIdle(120));
+  }
+  ASSERT_TRUE(program.Alive());
+}
+
 // The focus in the task's income grid, the main window left for another
 // window and taken back: the focus is in the grid again, so the Financial
 // group's Delete, which works on the grid's focused row, stays usable.

@@ -765,3 +765,79 @@ TEST(SdlSmoke, AltPressedAloneOnTheDesktopEntersTheMenuBar) {
   DestroyWindow(frame);
   pv::test::UseHeadlessBackend();
 }
+
+namespace {
+// A window painting a square of its own colour over its class background
+// (a tip's letter, a menu's items); its child paints another.
+constexpr COLORREF kShownBackground = RGB(0, 90, 200);
+constexpr COLORREF kShownSquare = RGB(220, 140, 0);
+constexpr COLORREF kShownChild = RGB(0, 170, 60);
+LRESULT SquareProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT square{10, 10, 40, 40};
+    HBRUSH b = CreateSolidBrush(kShownSquare);
+    FillRect(dc, &square, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+// The colour the X server shows at a root point, read through a connection
+// of the test's own, as another program (a screenshot) reads it.
+COLORREF ScreenPixelOf(Display* dpy, int x, int y) {
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return CLR_INVALID;
+  // Xlib's own accessors (Xutil.h's names clash with the window layer's).
+  const unsigned long p = image->f.get_pixel(image, 0, 0);
+  image->f.destroy_image(image);
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+}  // namespace
+
+// A window shows its painted self from the moment it is on the screen: its
+// background, its own painting and its children's are there as soon as
+// ShowWindow returns, before the program gets round to its paint messages
+// (a busy program would otherwise show a black square meanwhile).
+TEST(SdlSmoke, AShownWindowIsPaintedBeforeItsPaintMessagesAreHandled) {
+  REQUIRE_DISPLAY();
+  Display* reader = XOpenDisplay(nullptr);
+  ASSERT_NE(reader, nullptr);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = SquareProc;
+  wc.lpszClassName = u"PvSmokeShownSquare";
+  wc.hbrBackground = CreateSolidBrush(kShownBackground);
+  RegisterClass(&wc);
+  RegisterSolidClass(u"PvSmokeShownChild", kShownChild);
+  struct Shown {
+    const char* what;
+    DWORD style;
+    int showCommand;
+  } const cases[] = {
+      {"a pop-up shown without activation (a tip, a menu)", WS_POPUP, SW_SHOWNA},
+      {"an activated pop-up", WS_POPUP, SW_SHOW},
+      {"a framed window", WS_POPUP | WS_CAPTION | WS_SYSMENU, SW_SHOWNORMAL},
+  };
+  for (const Shown& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND w = CreateWindowEx(WS_EX_TOPMOST, u"PvSmokeShownSquare", u"Shown", c.style, 300, 200, 160, 120, nullptr,
+                            nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    CreateWindowEx(0, u"PvSmokeShownChild", u"", WS_CHILD | WS_VISIBLE, 60, 60, 40, 30, w, nullptr, nullptr, nullptr);
+    pv::test::PumpUntilIdle();
+    ShowWindow(w, c.showCommand);  // nothing pumped: what the display shows now is the first frame
+    POINT square{25, 25}, child{80, 75}, background{130, 40};
+    for (POINT* p : {&square, &child, &background}) ClientToScreen(w, p);
+    XSync(reader, False);
+    EXPECT_EQ(ScreenPixelOf(reader, square.x, square.y), kShownSquare) << "the window's own painting";
+    EXPECT_EQ(ScreenPixelOf(reader, child.x, child.y), kShownChild) << "its child's background";
+    EXPECT_EQ(ScreenPixelOf(reader, background.x, background.y), kShownBackground) << "its class background";
+    DestroyWindow(w);
+    pv::test::PumpUntilIdle();
+  }
+  XCloseDisplay(reader);
+  pv::test::UseHeadlessBackend();
+}
