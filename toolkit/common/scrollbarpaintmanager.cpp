@@ -91,10 +91,10 @@ void CTKScrollBarPaintManager::DrawScrollBar(CDC* pDC, CTKScrollBase* pScrollBar
   CRect rcPageUp = part(spi.pxUpArrow, spi.pxThumbTop);
   CRect rcThumb = part(spi.pxThumbTop, spi.pxThumbBottom);
   CRect rcPageDown = part(spi.pxThumbBottom, spi.pxDownArrow);
-  const int style = pScrollBar->GetScrollBarStyle();
+  const TKScrollBarStyle style = pScrollBar->GetScrollBarStyle();
   const auto is = [](int code, int which) { return code == which ? TRUE : FALSE; };
 
-  if (style == CTKScrollBase::kStyleThemed && m_pThemeScrollBar->IsAppThemed() && m_pThemeScrollBar->GetThemeHandle()) {
+  if (style == TKScrollBarStyle::Themed && m_pThemeScrollBar->IsAppThemed() && m_pThemeScrollBar->GetThemeHandle()) {
     const HDC hdc = pDC->GetSafeHdc();
     const int upBase = vertical ? 0 : 8;
     const int downBase = vertical ? 4 : 12;
@@ -120,7 +120,7 @@ void CTKScrollBarPaintManager::DrawScrollBar(CDC* pDC, CTKScrollBase* pScrollBar
     return;
   }
 
-  const BOOL flat = style == CTKScrollBase::kStyleFlat;
+  const BOOL flat = style == TKScrollBarStyle::Flat;
   const auto drawArrow = [&](CRect rc, int code, int glyph, UINT frameState) {
     const BOOL down = pressed == code;
     if (flat) {

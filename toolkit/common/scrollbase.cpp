@@ -86,13 +86,13 @@ CRect CTKScrollBase::CalcTrackingRect(const TK_SCROLLBAR_TRACKINFO*) const {
   return rc;
 }
 
-int CTKScrollBase::GetScrollBarStyle() const {
-  if (m_nScrollBarStyle != kStyleFromTheme) return m_nScrollBarStyle;
+TKScrollBarStyle CTKScrollBase::GetScrollBarStyle() const {
+  if (m_scrollBarStyle != TKScrollBarStyle::FromTheme) return m_scrollBarStyle;
   const CTKScrollBarPaintManager* pm = GetScrollBarPaintManager();
   const TKPaintTheme theme = pm && pm->m_pPaintManager ? pm->m_pPaintManager->GetBaseTheme() : TKPaintTheme::Default;
-  if (theme == TKPaintTheme::Default) return kStyleFlat;
-  if (theme == TKPaintTheme::Resource || theme == TKPaintTheme::Ribbon) return kStyleImages;
-  return kStyleThemed;
+  if (theme == TKPaintTheme::Default) return TKScrollBarStyle::Flat;
+  if (theme == TKPaintTheme::Resource || theme == TKPaintTheme::Ribbon) return TKScrollBarStyle::Images;
+  return TKScrollBarStyle::Themed;
 }
 
 // ---- tracking ------------------------------------------------------------------------------------

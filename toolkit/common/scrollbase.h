@@ -42,6 +42,15 @@ struct TK_SCROLLBAR_TRACKINFO {
   HWND hWnd = nullptr;
 };
 
+// How a scroll bar is drawn; its numbers are the ones the looks know.
+enum class TKScrollBarStyle {
+  FromTheme = 0,   // follows the command-bar look
+  Flat = 2,
+  Themed = 3,      // visual styles when on, else classic
+  Images = 5,      // drawn by the image themes (a gallery's light bar)
+  ImagesDark = 6,  // a gallery's dark bar
+};
+
 class CTKScrollBase {
  public:
   enum { kHitUpArrow = 60, kHitDownArrow = 61, kHitPageUp = 62, kHitPageDown = 63, kHitThumb = 64, kHitStop = 65 };
@@ -74,13 +83,8 @@ class CTKScrollBase {
   // Where a thumb drag stays live: the bar widened by 8 thicknesses across
   // and lengthened by twice the system thumb size at each end.
   CRect CalcTrackingRect(const TK_SCROLLBAR_TRACKINFO* pTrack) const;
-  // Scroll-bar styles (m_nScrollBarStyle; 0 follows the command-bar look).
-  static constexpr int kStyleFromTheme = 0;
-  static constexpr int kStyleFlat = 2;
-  static constexpr int kStyleThemed = 3;  // visual styles when on, else classic
-  static constexpr int kStyleImages = 5;  // drawn by the image themes
   // The bar's own style, else the one its command-bar look gives.
-  int GetScrollBarStyle() const;
+  TKScrollBarStyle GetScrollBarStyle() const;
 
   BOOL IsVertical() const { return m_bVertical; }
   const TK_SCROLLBAR_TRACKINFO* GetTrackInfo() const { return m_pSBTrack; }
@@ -90,7 +94,7 @@ class CTKScrollBase {
   TK_SCROLLBAR_POSINFO m_spi;
   int m_nPressedHt = 0;     // the pressed part during a click, else the hot part
   BOOL m_bVertical = TRUE;  // FALSE: horizontal
-  int m_nScrollBarStyle = 0;
+  TKScrollBarStyle m_scrollBarStyle = TKScrollBarStyle::FromTheme;
   BOOL m_bAnimation = FALSE;
   UINT m_nTimerElapse = 0;
   std::vector<double> m_arrTicks;

@@ -309,11 +309,11 @@ CTKControlGalleryResourceTheme::~CTKControlGalleryResourceTheme() = default;
 
 void CTKControlGalleryResourceTheme::DrawScrollBar(CDC* pDC, CTKScrollBase* pScrollBar) {
   if (!pDC || !pScrollBar) return;
-  const int nStyle = pScrollBar->GetScrollBarStyle();
-  const bool bDark = nStyle == kStyleImagesDark;
+  const TKScrollBarStyle style = pScrollBar->GetScrollBarStyle();
+  const bool bDark = style == TKScrollBarStyle::ImagesDark;
   const BOOL bVertical = pScrollBar->IsVertical();
   CTKResourceImage* pBack = nullptr;
-  if (nStyle == CTKScrollBase::kStyleImages || bDark) {
+  if (style == TKScrollBarStyle::Images || bDark) {
     pBack = m_pTheme->GetImage(bVertical ? (bDark ? u"CONTROLGALLERYSCROLLVERTICALDARK" : u"CONTROLGALLERYSCROLLVERTICALLIGHT")
                                          : (bDark ? u"CONTROLGALLERYSCROLLHORIZONTALDARK"
                                                   : u"CONTROLGALLERYSCROLLHORIZONTALLIGHT"));

@@ -95,9 +95,6 @@ class CTKControlGalleryResourceTheme : public CTKControlGalleryPaintManager {
   static constexpr int kResourceUpButtonHeight = 21;
   static constexpr int kResourceDownButtonHeight = 19;
   static constexpr int kResourceScrollerWidth = 15;
-  // The dark image style of a gallery's scroll bar (the light one is
-  // CTKScrollBase::kStyleImages).
-  static constexpr int kStyleImagesDark = 6;
 
   CTKPaintManagerColor m_clrControlGallerySelected;
   CTKPaintManagerColor m_clrControlGalleryNormal;

@@ -172,16 +172,18 @@ TEST_F(ScrollBaseTest, PartGeometryAndHitTest) {
 
   // The style: the bar's own, else from the command-bar theme.
   // A look installed directly is not the default look.
-  const std::pair<TKPaintTheme, int> styles[] = {
-      {TKPaintTheme::Default, 2},  {TKPaintTheme::Office, 3}, {TKPaintTheme::Office2003, 3},
-      {TKPaintTheme::Resource, 5}, {TKPaintTheme::Ribbon, 5}, {TKPaintTheme::VisualStudio2010, 3},
-      {TKPaintTheme::Custom, 3}};
+  using S = TKScrollBarStyle;
+  const std::pair<TKPaintTheme, S> styles[] = {
+      {TKPaintTheme::Default, S::Flat},      {TKPaintTheme::Office, S::Themed},
+      {TKPaintTheme::Office2003, S::Themed}, {TKPaintTheme::Resource, S::Images},
+      {TKPaintTheme::Ribbon, S::Images},     {TKPaintTheme::VisualStudio2010, S::Themed},
+      {TKPaintTheme::Custom, S::Themed}};
   for (auto [theme, style] : styles) {
     bar_.m_theme.m_theme = theme;
     EXPECT_EQ(bar_.GetScrollBarStyle(), style) << TKPaintThemeNumber(theme);
   }
-  bar_.m_nScrollBarStyle = 4;
-  EXPECT_EQ(bar_.GetScrollBarStyle(), 4);
+  bar_.m_scrollBarStyle = S::ImagesDark;
+  EXPECT_EQ(bar_.GetScrollBarStyle(), S::ImagesDark);
 }
 
 TEST_F(ScrollBaseTest, PageRepeatsAfterFourFifthsOfADoubleClickThenEveryTenthUntilTheThumbReachesThePointer) {

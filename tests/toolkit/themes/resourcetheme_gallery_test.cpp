@@ -193,7 +193,7 @@ TEST_F(ResourceThemeGalleryScrollBarTest, TheImageStyleDrawsTrackArrowsGlyphsAnd
   for (const Case& c : cases) {
     Canvas canvas(30, 210, kBack);
     Bar bar(pPainter, c.nPage);
-    ASSERT_EQ(bar.GetScrollBarStyle(), CTKScrollBase::kStyleImages);
+    ASSERT_EQ(bar.GetScrollBarStyle(), TKScrollBarStyle::Images);
     bar.m_nPressedHt = c.nHot;
     pPainter->DrawScrollBar(&canvas.dc, &bar);
     const TK_SCROLLBAR_POSINFO& spi = bar.m_spi;
