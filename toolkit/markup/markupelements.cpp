@@ -245,6 +245,13 @@ void CTKMarkupUIElement::InvalidateMeasure() {
   InvalidateMeasureCore(&dc);
 }
 
+void CTKMarkupUIElement::InvalidateFor(const CTKMarkupDependencyProperty* pProperty) {
+  const DWORD dwFlags = pProperty->GetFlags();
+  if (dwFlags & MPF_AFFECTSMEASURE) InvalidateMeasure();
+  if (dwFlags & MPF_AFFECTSARRANGE) InvalidateArrange();
+  if (dwFlags & MPF_AFFECTSRENDER) InvalidateVisual();
+}
+
 void CTKMarkupUIElement::InvalidateMeasureCore(CTKMarkupDrawingContext* pDC) {
   WalkDepth depth;
   if (!depth.ok || m_bInMeasure || m_bMeasureDirty) return;
@@ -291,18 +298,17 @@ void CTKMarkupFrameworkElement::RegisterMarkupDependencyProperties() {
   m_pVerticalAlignmentProperty =
       CTKMarkupDependencyProperty::RegisterProperty(u"VerticalAlignment", CTKMarkupEnum::GetMarkupClass(), pOwner,
                                                     Meta(nullptr, MPF_AFFECTSARRANGE, &ConvertVerticalAlignment));
-  m_pWidthProperty = CTKMarkupDependencyProperty::RegisterProperty(u"Width", pInt, pOwner,
-                                                                   Meta(nullptr, MPF_AFFECTSMEASURE, &ConvertLength));
-  m_pHeightProperty = CTKMarkupDependencyProperty::RegisterProperty(u"Height", pInt, pOwner,
-                                                                    Meta(nullptr, MPF_AFFECTSMEASURE, &ConvertLength));
-  m_pMinWidthProperty = CTKMarkupDependencyProperty::RegisterProperty(
-      u"MinWidth", pInt, pOwner, Meta(nullptr, MPF_AFFECTSMEASURE, &ConvertLength));
-  m_pMinHeightProperty = CTKMarkupDependencyProperty::RegisterProperty(
-      u"MinHeight", pInt, pOwner, Meta(nullptr, MPF_AFFECTSMEASURE, &ConvertLength));
-  m_pMaxWidthProperty = CTKMarkupDependencyProperty::RegisterProperty(
-      u"MaxWidth", pInt, pOwner, Meta(nullptr, MPF_AFFECTSMEASURE, &ConvertLength));
-  m_pMaxHeightProperty = CTKMarkupDependencyProperty::RegisterProperty(
-      u"MaxHeight", pInt, pOwner, Meta(nullptr, MPF_AFFECTSMEASURE, &ConvertLength));
+  // The sizes: lengths in pixels, each a new measure when it changes.
+  const auto length = [&](LPCWSTR name) {
+    return CTKMarkupDependencyProperty::RegisterProperty(name, pInt, pOwner,
+                                                         Meta(nullptr, MPF_AFFECTSMEASURE, &ConvertLength));
+  };
+  m_pWidthProperty = length(u"Width");
+  m_pHeightProperty = length(u"Height");
+  m_pMinWidthProperty = length(u"MinWidth");
+  m_pMinHeightProperty = length(u"MinHeight");
+  m_pMaxWidthProperty = length(u"MaxWidth");
+  m_pMaxHeightProperty = length(u"MaxHeight");
   m_pTagProperty = CTKMarkupDependencyProperty::RegisterProperty(u"Tag", CTKMarkupObject::GetMarkupClass(), pOwner);
 }
 
@@ -310,10 +316,7 @@ void CTKMarkupFrameworkElement::OnPropertyChanged(CTKMarkupDependencyProperty* p
                                                   CTKMarkupObject* pNewValue) {
   CTKMarkupObject::OnPropertyChanged(pProperty, pOldValue, pNewValue);
   ApplyTriggers(pProperty, pNewValue);
-  DWORD dwFlags = pProperty->GetFlags();
-  if (dwFlags & MPF_AFFECTSMEASURE) InvalidateMeasure();
-  if (dwFlags & MPF_AFFECTSARRANGE) InvalidateArrange();
-  if (dwFlags & MPF_AFFECTSRENDER) InvalidateVisual();
+  InvalidateFor(pProperty);
 }
 
 bool CTKMarkupFrameworkElement::ChangesGoUnseen(CTKMarkupDependencyProperty* pProperty) const {

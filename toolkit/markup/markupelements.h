@@ -74,6 +74,10 @@ class CTKMarkupUIElement : public CTKMarkupVisual {
   virtual void InvalidateArrange();
   virtual void InvalidateVisual();
   virtual void InvalidateMeasure();
+  // What a change of the property affects by its flags (measure, arrange,
+  // drawing), invalidated: for the element's own properties and for those of
+  // the text elements it hosts.
+  void InvalidateFor(const CTKMarkupDependencyProperty* pProperty);
   virtual void ArrangeCore(int left, int top, int right, int bottom);
   virtual SIZE MeasureCore(CTKMarkupDrawingContext* pDC, int cx, int cy);
   virtual void InvalidateMeasureCore(CTKMarkupDrawingContext* pDC);

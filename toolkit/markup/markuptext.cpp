@@ -38,12 +38,7 @@ void CTKMarkupFrameworkContentElement::OnPropertyChanged(CTKMarkupDependencyProp
                                                          CTKMarkupObject* pOldValue, CTKMarkupObject* pNewValue) {
   CTKMarkupObject::OnPropertyChanged(pProperty, pOldValue, pNewValue);
   ApplyTriggers(pProperty, pNewValue);
-  CTKMarkupFrameworkElement* pHost = GetHostElement();
-  if (!pHost) return;
-  DWORD dwFlags = pProperty->GetFlags();
-  if (dwFlags & MPF_AFFECTSMEASURE) pHost->InvalidateMeasure();
-  if (dwFlags & MPF_AFFECTSARRANGE) pHost->InvalidateArrange();
-  if (dwFlags & MPF_AFFECTSRENDER) pHost->InvalidateVisual();
+  if (CTKMarkupFrameworkElement* pHost = GetHostElement()) pHost->InvalidateFor(pProperty);
 }
 
 CTKMarkupDependencyProperty* CTKMarkupTextElement::m_pBackgroundProperty = nullptr;

@@ -329,14 +329,7 @@ void CTKReportControl::OnMouseButtonEvent(int nButton, int nEvent, UINT nFlags, 
   BOOL handled = FALSE;
   TK_REPORTRECORDITEM_CLICKARGS click;
   if (row) {
-    click.pControl = this;
-    click.pRow = row;
-    CRect rcItem;
-    CTKReportColumn* column = nullptr;
-    click.pItem = row->HitTest(point, &rcItem, &column);
-    click.pColumn = column;
-    click.rcItem = rcItem;
-    click.ptClient = point;
+    click = row->ClickArgsAt(point);
     if (nButton == 1) {
       const BOOL answered = nEvent == 0 ? row->OnLButtonDown(&click) : row->OnLButtonUp(&click);
       handled = answered && row->GetSection() && row->GetSection()->IsAllowAccess();

@@ -15,36 +15,6 @@
 #include "toolkit/report/reportcontrol.h"
 #include "toolkit/report/reportheader.h"
 
-namespace {
-
-// The header's options, in its "Header" section.
-struct HeaderOptions {
-  BOOL bAllowColumnRemove, bAllowColumnResize, bAllowColumnReorder, bAllowColumnSort, bAutoColumnSizing,
-      bShowItemsInGroups;
-};
-
-void ExchangeHeaderOptions(CTKPropExchange* pPX, HeaderOptions& o) {
-  PropExchangeBoolDefault(pPX, u"AllowColumnRemove", &o.bAllowColumnRemove, TRUE);
-  PropExchangeBoolDefault(pPX, u"AllowColumnResize", &o.bAllowColumnResize, TRUE);
-  PropExchangeBoolDefault(pPX, u"AllowColumnReorder", &o.bAllowColumnReorder, TRUE);
-  PropExchangeBoolDefault(pPX, u"AllowColumnSort", &o.bAllowColumnSort, TRUE);
-  PropExchangeBoolDefault(pPX, u"AutoColumnSizing", &o.bAutoColumnSizing, TRUE);
-  PropExchangeBoolDefault(pPX, u"ShowItemsInGroups", &o.bShowItemsInGroups, TRUE);
-}
-
-// The header's members stored as they are; the one list both directions read.
-template <class Options, class Copy>
-void CopyHeaderOptions(CTKReportHeader* h, Options& o, Copy copy) {
-  copy(h->m_bAllowColumnRemove, o.bAllowColumnRemove);
-  copy(h->m_bAllowColumnResize, o.bAllowColumnResize);
-  copy(h->m_bAllowColumnReorder, o.bAllowColumnReorder);
-  copy(h->m_bAllowColumnSort, o.bAllowColumnSort);
-  copy(h->m_bAutoColumnSizing, o.bAutoColumnSizing);
-  copy(h->m_bShowItemsInGroups, o.bShowItemsInGroups);
-}
-
-}  // namespace
-
 // Everything a stored state holds, read before any of it is applied.
 struct CTKReportControl::StoredState {
   CTKReportColumnsState columns;
@@ -56,7 +26,7 @@ struct CTKReportControl::StoredState {
   int nFreezeColumnsAbs = 0;
   BOOL bMovePivot = FALSE, bForcePagination = FALSE, bStrictBestFit = FALSE, bSelectionExcludeGroupRows = TRUE,
        bDesktopTrackerMode = FALSE;
-  HeaderOptions header{};
+  CTKReportHeader::StoredOptions header;
   BOOL bShowIconView = FALSE;
 
   // The values after the columns, stored and loaded by the same calls; a
@@ -82,7 +52,7 @@ void CTKReportControl::StoredState::Exchange(CTKPropExchange* pPX) {
   }
   {
     CTKPropExchangeSection section(pPX->GetSection(u"Header"));
-    ExchangeHeaderOptions(section, header);
+    header.Exchange(section);
   }
   pPX->ExchangeSchemaTolerant();
   PropExchangeBool(pPX, u"ShowIconView", &bShowIconView);
@@ -99,7 +69,7 @@ void CTKReportControl::CopyStoredMembers(State& v, CopyStep copy) {
   copy(m_bStrictBestFit, v.bStrictBestFit);
   copy(m_bSelectionExcludeGroupRows, v.bSelectionExcludeGroupRows);
   copy(m_bDesktopTrackerMode, v.bDesktopTrackerMode);
-  CopyHeaderOptions(m_pReportHeader.Get(), v.header, copy);
+  m_pReportHeader->CopyStoredOptions(v.header, copy);
 }
 
 void CTKReportControl::SerializeState(CArchive& ar) {

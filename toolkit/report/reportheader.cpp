@@ -9,6 +9,7 @@
 #include "toolkit/common/resourcemanager.h"
 #include "toolkit/common/scopeddc.h"
 #include "toolkit/common/splittertracker.h"
+#include "toolkit/common/storedcopy.h"
 #include "toolkit/report/reportdatahost.h"
 #include "toolkit/common/tooltipcontext.h"
 #include "toolkit/markup/markupcontext.h"
@@ -1025,13 +1026,20 @@ CTKReportColumn* CTKReportHeader::GetHotTrackedColumn() const {
   return m_bPressedInHeader ? m_pPressedColumn : m_pHotColumn;
 }
 
+void CTKReportHeader::StoredOptions::Exchange(CTKPropExchange* pPX) {
+  PropExchangeBoolDefault(pPX, u"AllowColumnRemove", &bAllowColumnRemove, TRUE);
+  PropExchangeBoolDefault(pPX, u"AllowColumnResize", &bAllowColumnResize, TRUE);
+  PropExchangeBoolDefault(pPX, u"AllowColumnReorder", &bAllowColumnReorder, TRUE);
+  PropExchangeBoolDefault(pPX, u"AllowColumnSort", &bAllowColumnSort, TRUE);
+  PropExchangeBoolDefault(pPX, u"AutoColumnSizing", &bAutoColumnSizing, TRUE);
+  PropExchangeBoolDefault(pPX, u"ShowItemsInGroups", &bShowItemsInGroups, TRUE);
+}
+
 void CTKReportHeader::DoPropExchange(CTKPropExchange* pPX) {
-  PropExchangeBoolDefault(pPX, u"AllowColumnRemove", &m_bAllowColumnRemove, TRUE);
-  PropExchangeBoolDefault(pPX, u"AllowColumnResize", &m_bAllowColumnResize, TRUE);
-  PropExchangeBoolDefault(pPX, u"AllowColumnReorder", &m_bAllowColumnReorder, TRUE);
-  PropExchangeBoolDefault(pPX, u"AllowColumnSort", &m_bAllowColumnSort, TRUE);
-  PropExchangeBoolDefault(pPX, u"AutoColumnSizing", &m_bAutoColumnSizing, TRUE);
-  PropExchangeBoolDefault(pPX, u"ShowItemsInGroups", &m_bShowItemsInGroups, TRUE);
+  StoredOptions options;
+  CopyStoredOptions(options, TKStoreOut());
+  options.Exchange(pPX);
+  if (pPX->IsLoading()) CopyStoredOptions(options, TKStoreIn());
 }
 
 // ---- accessibility ----

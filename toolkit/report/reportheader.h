@@ -36,7 +36,27 @@ class CTKReportHeader : public CCmdTarget, public CTKAccessible {
   virtual void OnLButtonUp(UINT nFlags, CPoint point);
   virtual void OnContextMenu(CPoint ptClick);
   virtual void OnMouseMove(UINT nFlags, CPoint point);
+  // The six options of the "Header" section, each stored as it stands.
   virtual void DoPropExchange(CTKPropExchange* pPX);
+  // Those options as stored: read whole before they are applied.
+  struct StoredOptions {
+    BOOL bAllowColumnRemove = TRUE, bAllowColumnResize = TRUE, bAllowColumnReorder = TRUE, bAllowColumnSort = TRUE,
+         bAutoColumnSizing = TRUE, bShowItemsInGroups = TRUE;
+    // Stores or loads the six keys, in their order.
+    void Exchange(CTKPropExchange* pPX);
+  };
+  // The header's members stored as they are; the one list both directions
+  // read (TKStoreOut or TKStoreIn says which way; the options are const
+  // when they are read).
+  template <class Options, class Copy>
+  void CopyStoredOptions(Options& o, Copy copy) {
+    copy(m_bAllowColumnRemove, o.bAllowColumnRemove);
+    copy(m_bAllowColumnResize, o.bAllowColumnResize);
+    copy(m_bAllowColumnReorder, o.bAllowColumnReorder);
+    copy(m_bAllowColumnSort, o.bAllowColumnSort);
+    copy(m_bAutoColumnSizing, o.bAutoColumnSizing);
+    copy(m_bShowItemsInGroups, o.bShowItemsInGroups);
+  }
   // The nearest visible column after (1) or before (-1) the position.
   virtual CTKReportColumn* GetNextVisibleColumn(int nIndex, int nDirection);
   virtual CTKReportColumn* HitTest(CPoint ptPoint) const;

@@ -348,11 +348,19 @@ void CTKReportRow::ToggleKeepingSelection() {
   m_pControl->EndUpdate();
 }
 
+TK_REPORTRECORDITEM_CLICKARGS CTKReportRow::ClickArgsAt(POINT ptClient) const {
+  TK_REPORTRECORDITEM_CLICKARGS args;
+  args.pControl = m_pControl;
+  args.pRow = const_cast<CTKReportRow*>(this);
+  args.pItem = HitTest(ptClient, &args.rcItem, &args.pColumn);
+  args.ptClient = ptClient;
+  return args;
+}
+
 void CTKReportRow::OnClick(POINT ptClicked) {
   if (!m_pControl) return;
-  CTKReportColumn* column = nullptr;
-  CRect rcItem;
-  CTKReportRecordItem* item = HitTest(ptClicked, &rcItem, &column);
+  TK_REPORTRECORDITEM_CLICKARGS args = ClickArgsAt(ptClicked);
+  CTKReportColumn* column = args.pColumn;
   const BOOL onButton =
       CRect(m_rcCollapse).PtInRect(ptClicked) && CRect(m_rcCollapse).PtInRect(m_pControl->GetMouseDownPoint());
   if (m_pControl->IsVirtualMode() && column && column->IsTreeColumn() && onButton) {
@@ -363,15 +371,8 @@ void CTKReportRow::OnClick(POINT ptClicked) {
     SetExpanded(!m_bExpanded);
     return;
   }
-  if (!item) return;
-  TK_REPORTRECORDITEM_CLICKARGS args;
-  args.pControl = m_pControl;
-  args.pRow = this;
-  args.pColumn = column;
-  args.pItem = item;
-  args.rcItem = rcItem;
-  args.ptClient = ptClicked;
-  item->OnClick(&args);
+  if (!args.pItem) return;
+  args.pItem->OnClick(&args);
 }
 
 BOOL CTKReportRow::OnLButtonDown(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs) {
@@ -426,21 +427,11 @@ BOOL CTKReportRow::OnLButtonUp(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs) {
 
 void CTKReportRow::OnDblClick(POINT ptClicked) {
   if (!m_pControl) return;
-  CTKReportColumn* column = nullptr;
-  CRect rcItem;
-  CTKReportRecordItem* item = HitTest(ptClicked, &rcItem, &column);
-  if (item) {
-    TK_REPORTRECORDITEM_CLICKARGS args;
-    args.pControl = m_pControl;
-    args.pRow = this;
-    args.pColumn = column;
-    args.pItem = item;
-    args.rcItem = rcItem;
-    args.ptClient = ptClicked;
-    item->OnDblClick(&args);
-  } else {
-    m_pControl->SendItemNotify(this, nullptr, column, TK_NM_REPORT_DBLCLK, &ptClicked);
-  }
+  TK_REPORTRECORDITEM_CLICKARGS args = ClickArgsAt(ptClicked);
+  if (args.pItem)
+    args.pItem->OnDblClick(&args);
+  else
+    m_pControl->SendItemNotify(this, nullptr, args.pColumn, TK_NM_REPORT_DBLCLK, &ptClicked);
 }
 
 void CTKReportRow::OnMouseMove(UINT nFlags, POINT point) {

@@ -86,6 +86,10 @@ class CTKReportRow : public CTKBatchAllocObjT<CTKReportRowBase, CTKReportRow_Bat
   // The item under the point; its rectangle and column when asked.
   virtual CTKReportRecordItem* HitTest(POINT ptPoint, RECT* pRectItem = nullptr,
                                        CTKReportColumn** ppColumn = nullptr) const;
+  // What a click at the point hands the item and the owner: this row and
+  // control, the column, item and rectangle under the point (none where no
+  // item is), and the point.
+  TK_REPORTRECORDITEM_CLICKARGS ClickArgsAt(POINT ptClient) const;
   virtual void OnClick(POINT ptClicked);
   virtual BOOL OnLButtonDown(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs);
   virtual BOOL OnLButtonUp(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs);

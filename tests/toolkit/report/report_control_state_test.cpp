@@ -199,6 +199,49 @@ TEST_F(StateTest, OlderAndShortArchivesKeepWhatTheyDoNotHold) {
   EXPECT_EQ(Read(*fromShort), untouched);
 }
 
+// The header's six options, read off a header.
+std::vector<BOOL> HeaderOptions(const CTKReportHeader* h) {
+  return {h->m_bAllowColumnRemove, h->m_bAllowColumnResize, h->m_bAllowColumnReorder,
+          h->m_bAllowColumnSort,   h->m_bAutoColumnSizing,  h->m_bShowItemsInGroups};
+}
+
+// The header exchanges its options on its own as the control does in its
+// "Header" section: what one writes the other reads.
+TEST_F(StateTest, HeaderOptionsGoThroughTheHeaderAsThroughTheControl) {
+  CTKReportHeader* header = control->GetReportHeader();
+  header->m_bAllowColumnRemove = FALSE;
+  header->m_bAllowColumnResize = FALSE;
+  header->m_bAllowColumnReorder = FALSE;
+  header->m_bAllowColumnSort = FALSE;
+  header->m_bAutoColumnSizing = FALSE;
+  header->m_bShowItemsInGroups = TRUE;
+  const std::vector<BOOL> changed = HeaderOptions(header);
+
+  // Through the header alone: stored, then loaded into another header.
+  auto byHeader = Other({u"name", u"text", u"number"});
+  ASSERT_NE(HeaderOptions(byHeader->GetReportHeader()), changed);
+  const Bytes stored = StoreWith(38, [&](CTKPropExchange* px) { header->DoPropExchange(px); });
+  LoadWith(38, stored, [&](CTKPropExchange* px) { byHeader->GetReportHeader()->DoPropExchange(px); });
+  EXPECT_EQ(HeaderOptions(byHeader->GetReportHeader()), changed);
+
+  // The control's "Header" section read by a header on its own.
+  pvtest::TempFolder dir("pv_reportheader");
+  const std::u16string path = Wide(dir.File("state.ini")).GetString();
+  {
+    CTKPropExchangeIniFile px(FALSE, nullptr, u"Report");
+    px.AssignFile(path.c_str());
+    control->DoPropExchange(&px);
+  }
+  auto fromSection = Other({u"name", u"text", u"number"});
+  {
+    CTKPropExchangeIniFile px(TRUE, nullptr, u"Report");
+    px.AssignFile(path.c_str());
+    CTKPropExchangeSection section(px.GetSection(u"Header"));
+    fromSection->GetReportHeader()->DoPropExchange(section);
+  }
+  EXPECT_EQ(HeaderOptions(fromSection->GetReportHeader()), changed);
+}
+
 // Collects what the program writes to the debugger while it lives.
 class DebugOutput {
  public:
