@@ -219,6 +219,26 @@ void CTKColorManager::SetColor(int index, COLORREF color) {
   if (index >= 0 && index < kColorCount) m_arrCustomColors[index] = color;
 }
 
+const TKSchemeTableEntries* TKSchemeTableEntriesOf(TKColorScheme scheme) {
+  // In the order of kIndexes: 32, 50 and 37 share one value.
+  static constexpr TKSchemeTableEntries kBlue = {
+      {RGB(39, 65, 118), RGB(106, 140, 203), RGB(109, 150, 208), RGB(246, 246, 246), RGB(0, 45, 150),
+       RGB(255, 238, 194), RGB(0, 0, 128), RGB(0, 0, 128), RGB(0, 0, 128), RGB(254, 128, 62), RGB(255, 192, 111),
+       RGB(0, 0, 0)}};
+  static constexpr TKSchemeTableEntries kOlive = {
+      {RGB(81, 94, 51), RGB(96, 128, 88), RGB(159, 174, 122), RGB(244, 244, 238), RGB(117, 141, 94),
+       RGB(255, 238, 194), RGB(63, 93, 56), RGB(63, 93, 56), RGB(63, 93, 56), RGB(254, 128, 62), RGB(255, 192, 111),
+       RGB(0, 0, 0)}};
+  static constexpr TKSchemeTableEntries kSilver = {
+      {RGB(84, 84, 117), RGB(110, 109, 143), RGB(168, 167, 190), RGB(253, 250, 255), RGB(124, 124, 148),
+       RGB(255, 238, 194), RGB(75, 75, 111), RGB(75, 75, 111), RGB(75, 75, 111), RGB(254, 128, 62), RGB(255, 192, 111),
+       RGB(0, 0, 0)}};
+  if (!TKHasSchemeColors(scheme)) return nullptr;
+  if (scheme == TKColorScheme::LunaOlive) return &kOlive;
+  if (scheme == TKColorScheme::LunaSilver) return &kSilver;
+  return &kBlue;
+}
+
 std::optional<TKColorScheme> TKColorSchemeFromNumber(int nScheme) {
   if (nScheme == 7) return TKColorScheme::Auto;
   if (nScheme < TKColorSchemeNumber(TKColorScheme::None) || nScheme > TKColorSchemeNumber(TKColorScheme::Auto))

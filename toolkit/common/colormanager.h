@@ -77,6 +77,18 @@ inline bool TKHasSchemeColors(TKColorScheme scheme) {
   return scheme != TKColorScheme::None && scheme != TKColorScheme::Auto;
 }
 
+// The colour-table entries the Office 2003 looks of the bars and of the
+// panes give such a scheme alike (both tables number their entries the
+// same): the frames and the hot, pressed and checked fills.
+struct TKSchemeTableEntries {
+  static constexpr int kIndexes[] = {38, 39, 40, 41, 43, 31, 32, 50, 37, 33, 36, 47};
+  static constexpr int kCount = static_cast<int>(sizeof(kIndexes) / sizeof(kIndexes[0]));
+  COLORREF colors[kCount];
+};
+// The entries of a scheme with colours of its own (Royale and Aero take
+// the blue scheme's); null for None and Auto.
+const TKSchemeTableEntries* TKSchemeTableEntriesOf(TKColorScheme scheme);
+
 class CTKColorManager : public CCmdTarget {
  public:
   enum { kColorCount = 63, kGradientCount = 10 };

@@ -1,7 +1,5 @@
 #include "toolkit/docking/dockingpaneoffice2003theme.h"
 
-#include <iterator>
-
 #include "platform/window/winuser.h"
 #include "toolkit/docking/dockingpanebase.h"
 #include "toolkit/docking/dockingpanesidepanel.h"
@@ -12,7 +10,6 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 // The window's share of the inactive caption's light end, per mille.
 constexpr int kFacePerMille = 205;
 constexpr int kButtonSize = 16;
@@ -34,18 +31,14 @@ struct SchemeColors {
   COLORREF inactiveLight, inactiveDark;
   float fInactiveFactor;
   COLORREF splitterBackground;
-  COLORREF c38, c39, c40, c41, c43, c31, c32, c33, c36, c30;
+  // Table entry 30; the entries shared with the bars' look come from
+  // TKSchemeTableEntriesOf.
+  COLORREF c30;
 };
 constexpr SchemeColors kSchemes[] = {
-    {TKColorScheme::LunaBlue, RGB(221, 236, 254), RGB(129, 169, 226), 0.75f, RGB(216, 231, 252), RGB(39, 65, 118), RGB(106, 140, 203),
-     RGB(109, 150, 208), RGB(246, 246, 246), RGB(0, 45, 150), RGB(255, 238, 194), RGB(0, 0, 128), RGB(254, 128, 62),
-     RGB(255, 192, 111), RGB(158, 190, 245)},
-    {TKColorScheme::LunaOlive, RGB(244, 247, 222), RGB(183, 198, 145), 0.3f, RGB(226, 231, 191), RGB(81, 94, 51), RGB(96, 128, 88),
-     RGB(159, 174, 122), RGB(244, 244, 238), RGB(117, 141, 94), RGB(255, 238, 194), RGB(63, 93, 56),
-     RGB(254, 128, 62), RGB(255, 192, 111), RGB(217, 217, 167)},
-    {TKColorScheme::LunaSilver, RGB(249, 249, 255), RGB(156, 155, 183), 0.75f, RGB(223, 223, 234), RGB(84, 84, 117), RGB(110, 109, 143),
-     RGB(168, 167, 190), RGB(253, 250, 255), RGB(124, 124, 148), RGB(255, 238, 194), RGB(75, 75, 111),
-     RGB(254, 128, 62), RGB(255, 192, 111), RGB(215, 215, 229)},
+    {TKColorScheme::LunaBlue, RGB(221, 236, 254), RGB(129, 169, 226), 0.75f, RGB(216, 231, 252), RGB(158, 190, 245)},
+    {TKColorScheme::LunaOlive, RGB(244, 247, 222), RGB(183, 198, 145), 0.3f, RGB(226, 231, 191), RGB(217, 217, 167)},
+    {TKColorScheme::LunaSilver, RGB(249, 249, 255), RGB(156, 155, 183), 0.75f, RGB(223, 223, 234), RGB(215, 215, 229)},
 };
 constexpr COLORREF kSchemeActiveLight = RGB(255, 213, 140);
 constexpr COLORREF kSchemeActiveDark = RGB(255, 166, 76);
@@ -76,12 +69,10 @@ CTKDockingPaneOffice2003Theme::CTKDockingPaneOffice2003Theme() {
 BOOL CTKDockingPaneOffice2003Theme::SetSchemeEntries(TKColorScheme scheme) {
   const SchemeColors* pScheme = FindScheme(scheme);
   if (!pScheme) return FALSE;
-  const SchemeColors& s = *pScheme;
-  const int indexes[] = {38, 39, 40, 41, 43, 31, 32, 50, 37, 33, 36, 30, 47};
-  const COLORREF colors[] = {s.c38, s.c39, s.c40, s.c41, s.c43, s.c31, s.c32,
-                             s.c32, s.c32, s.c33, s.c36, s.c30, kBlack};
-  static_assert(std::size(indexes) == std::size(colors));
-  SetColors(static_cast<int>(std::size(indexes)), indexes, colors);
+  const int nEntry30 = 30;
+  SetColors(1, &nEntry30, &pScheme->c30);
+  const TKSchemeTableEntries* pShared = TKSchemeTableEntriesOf(pScheme->scheme);
+  SetColors(TKSchemeTableEntries::kCount, TKSchemeTableEntries::kIndexes, pShared->colors);
   return TRUE;
 }
 

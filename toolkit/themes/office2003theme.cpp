@@ -45,12 +45,13 @@ struct SchemeColors {
   COLORREF statusPaneBorder, shadow;
   Gradient disabledIcon;
   COLORREF tearOffGripper;
-  COLORREF colors[18];
+  // The look's own table entries; those it shares with the panes' look
+  // come from TKSchemeTableEntriesOf.
+  COLORREF colors[6];
 };
 
-// The colour-table entries of SchemeColors::colors, in order (32, 50 and 37
-// share one value).
-constexpr int kSchemeIndexes[] = {53, 51, 52, 12, 56, 38, 39, 40, 41, 43, 31, 32, 50, 37, 33, 36, 30, 47};
+// The colour-table entries of SchemeColors::colors, in order.
+constexpr int kSchemeIndexes[] = {53, 51, 52, 12, 56, 30};
 constexpr int kSchemeIndexCount = sizeof(kSchemeIndexes) / sizeof(kSchemeIndexes[0]);
 
 constexpr SchemeColors kBlue = {
@@ -67,9 +68,7 @@ constexpr SchemeColors kBlue = {
     {RGB(233, 236, 242), RGB(97, 122, 172)},
     RGB(169, 199, 240),
     {RGB(203, 225, 252), RGB(216, 231, 252), RGB(158, 190, 245), RGB(144, 153, 174), RGB(189, 211, 247),
-     RGB(39, 65, 118), RGB(106, 140, 203), RGB(109, 150, 208), RGB(246, 246, 246), RGB(0, 45, 150),
-     RGB(255, 238, 194), RGB(0, 0, 128), RGB(0, 0, 128), RGB(0, 0, 128), RGB(254, 128, 62), RGB(255, 192, 111),
-     RGB(196, 219, 249), RGB(0, 0, 0)},
+     RGB(196, 219, 249)},
 };
 
 constexpr SchemeColors kOlive = {
@@ -86,9 +85,7 @@ constexpr SchemeColors kOlive = {
     {RGB(243, 244, 240), RGB(131, 144, 113)},
     RGB(197, 212, 159),
     {RGB(216, 227, 182), RGB(226, 231, 191), RGB(171, 192, 138), RGB(151, 160, 123), RGB(222, 227, 189),
-     RGB(81, 94, 51), RGB(96, 128, 88), RGB(159, 174, 122), RGB(244, 244, 238), RGB(117, 141, 94),
-     RGB(255, 238, 194), RGB(63, 93, 56), RGB(63, 93, 56), RGB(63, 93, 56), RGB(254, 128, 62), RGB(255, 192, 111),
-     RGB(209, 222, 173), RGB(0, 0, 0)},
+     RGB(209, 222, 173)},
 };
 
 constexpr SchemeColors kSilver = {
@@ -105,9 +102,7 @@ constexpr SchemeColors kSilver = {
     {RGB(247, 245, 249), RGB(122, 121, 153)},
     RGB(192, 192, 211),
     {RGB(214, 211, 231), RGB(223, 223, 234), RGB(177, 176, 195), RGB(155, 154, 179), RGB(214, 215, 231),
-     RGB(84, 84, 117), RGB(110, 109, 143), RGB(168, 167, 190), RGB(253, 250, 255), RGB(124, 124, 148),
-     RGB(255, 238, 194), RGB(75, 75, 111), RGB(75, 75, 111), RGB(75, 75, 111), RGB(254, 128, 62), RGB(255, 192, 111),
-     RGB(219, 218, 228), RGB(0, 0, 0)},
+     RGB(219, 218, 228)},
 };
 
 // Entries that schemes set to one grey.
@@ -197,6 +192,8 @@ void CTKOffice2003Theme::RefreshMetrics() {
     Set(m_clrDisabledIcon, s.disabledIcon);
     m_clrTearOffGripper.SetStandardValue(s.tearOffGripper);
     SetColorTableEntries(kSchemeIndexCount, kSchemeIndexes, s.colors);
+    const TKSchemeTableEntries* pShared = TKSchemeTableEntriesOf(nScheme);
+    SetColorTableEntries(TKSchemeTableEntries::kCount, TKSchemeTableEntries::kIndexes, pShared->colors);
     m_bSchemeColors = TRUE;
     for (int nIndex : kSchemeGreyIndexes) SetColorTableEntries(1, &nIndex, &kSchemeGrey);
     const COLORREF clrCaption = m_clrFloatingCaption.GetColor();

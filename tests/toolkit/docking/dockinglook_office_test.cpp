@@ -126,6 +126,35 @@ TEST_P(Office2003SchemeTest, RefreshMetricsTakesTheSchemeColours) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, Office2003SchemeTest, ::testing::Range<size_t>(0, 5));
 
+// The entries the look gives each scheme as the bars' Office 2003 look
+// does: frames, the hot, pressed and checked fills, in one column a scheme.
+TEST_F(LookTest, Office2003SchemesGiveTheEntriesTheBarsLookShares) {
+  const int indexes[] = {38, 39, 40, 41, 43, 31, 32, 50, 37, 33, 36, 47};
+  const struct {
+    TKColorScheme scheme;
+    COLORREF colors[12];
+  } cases[] = {
+      {TKColorScheme::LunaBlue,
+       {RGB(39, 65, 118), RGB(106, 140, 203), RGB(109, 150, 208), RGB(246, 246, 246), RGB(0, 45, 150),
+        RGB(255, 238, 194), RGB(0, 0, 128), RGB(0, 0, 128), RGB(0, 0, 128), RGB(254, 128, 62), RGB(255, 192, 111),
+        RGB(0, 0, 0)}},
+      {TKColorScheme::LunaOlive,
+       {RGB(81, 94, 51), RGB(96, 128, 88), RGB(159, 174, 122), RGB(244, 244, 238), RGB(117, 141, 94),
+        RGB(255, 238, 194), RGB(63, 93, 56), RGB(63, 93, 56), RGB(63, 93, 56), RGB(254, 128, 62), RGB(255, 192, 111),
+        RGB(0, 0, 0)}},
+      {TKColorScheme::LunaSilver,
+       {RGB(84, 84, 117), RGB(110, 109, 143), RGB(168, 167, 190), RGB(253, 250, 255), RGB(124, 124, 148),
+        RGB(255, 238, 194), RGB(75, 75, 111), RGB(75, 75, 111), RGB(75, 75, 111), RGB(254, 128, 62), RGB(255, 192, 111),
+        RGB(0, 0, 0)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(TKColorSchemeNumber(c.scheme));
+    GetColorManager()->SetCurrentTheme(c.scheme);
+    LookRef look(CTKDockingPanePaintManager::CreateTheme(TKDockingPaneTheme::Office2003));
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(look->GetColor(indexes[i]), c.colors[i]) << "entry " << indexes[i];
+  }
+}
+
 // Look 2's caption by its pixels: the splitter face above the caption and
 // in its cut corners, the gradient from light at the left, the gripper
 // dots at its start, the pane below caption height + 3.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 
 #include "report_engine_support.h"
@@ -87,6 +88,12 @@ class StateTest : public ControlTest {
     c->GetReportHeader()->m_bAllowColumnRemove = FALSE;
     c->GetReportHeader()->m_bShowItemsInGroups = TRUE;
   }
+  // Runs the exchange on an INI file's "Report" section, storing or loading.
+  static void WithIni(const std::u16string& path, BOOL bLoading, const std::function<void(CTKPropExchange*)>& body) {
+    CTKPropExchangeIniFile px(bLoading, nullptr, u"Report");
+    px.AssignFile(path.c_str());
+    body(&px);
+  }
   Bytes Store(CTKReportControl* c) {
     return StoreWith(38, [&](CTKPropExchange* px) { c->DoPropExchange(px); });
   }
@@ -124,17 +131,9 @@ TEST_F(StateTest, ArchiveAndIniRoundTripsGiveTheSameState) {
 
   pvtest::TempFolder dir("pv_reportstate");
   std::u16string path = Wide(dir.File("state.ini")).GetString();
-  {
-    CTKPropExchangeIniFile px(FALSE, nullptr, u"Report");
-    px.AssignFile(path.c_str());
-    control->DoPropExchange(&px);
-  }
+  WithIni(path, FALSE, [&](CTKPropExchange* px) { control->DoPropExchange(px); });
   auto fromIni = Other({u"name", u"text", u"number"});
-  {
-    CTKPropExchangeIniFile px(TRUE, nullptr, u"Report");
-    px.AssignFile(path.c_str());
-    fromIni->DoPropExchange(&px);
-  }
+  WithIni(path, TRUE, [&](CTKPropExchange* px) { fromIni->DoPropExchange(px); });
   EXPECT_EQ(Read(*fromIni), changed);
 }
 
@@ -227,18 +226,12 @@ TEST_F(StateTest, HeaderOptionsGoThroughTheHeaderAsThroughTheControl) {
   // The control's "Header" section read by a header on its own.
   pvtest::TempFolder dir("pv_reportheader");
   const std::u16string path = Wide(dir.File("state.ini")).GetString();
-  {
-    CTKPropExchangeIniFile px(FALSE, nullptr, u"Report");
-    px.AssignFile(path.c_str());
-    control->DoPropExchange(&px);
-  }
+  WithIni(path, FALSE, [&](CTKPropExchange* px) { control->DoPropExchange(px); });
   auto fromSection = Other({u"name", u"text", u"number"});
-  {
-    CTKPropExchangeIniFile px(TRUE, nullptr, u"Report");
-    px.AssignFile(path.c_str());
-    CTKPropExchangeSection section(px.GetSection(u"Header"));
+  WithIni(path, TRUE, [&](CTKPropExchange* px) {
+    CTKPropExchangeSection section(px->GetSection(u"Header"));
     fromSection->GetReportHeader()->DoPropExchange(section);
-  }
+  });
   EXPECT_EQ(HeaderOptions(fromSection->GetReportHeader()), changed);
 }
 
