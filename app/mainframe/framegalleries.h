@@ -6,6 +6,9 @@
 
 class CTKCommandBars;
 class CTKControlGalleryItems;
+namespace ribbongallery {
+enum class ThemeColours : int;  // ribbongallerydata.h
+}
 
 class CFrameGalleries {
  public:
@@ -13,14 +16,15 @@ class CFrameGalleries {
   // collection's items, pictures and the font faces' enumeration are made
   // by its filler when a gallery first shows them.
   void Create(CTKCommandBars* pBars);
-  // Collection 778 for the theme colours chosen: the theme's grid and the
+  // Collection 778 for the theme colours chosen: the set's grid and the
   // standard colours.
-  void FillFontColorItems(int nTheme);
+  void FillFontColorItems(ribbongallery::ThemeColours theme);
   // The collection of a gallery command id; null for another id or before
   // Create.
   CTKControlGalleryItems* Items(UINT nId) const;
   // The selection a gallery command keeps (the id of the item last chosen,
-  // -1 none); null for a gallery that keeps none.
+  // -1 none; the theme galleries' ids are their sets' and pairs' numbers);
+  // null for a gallery that keeps none.
   int* Selection(UINT nId);
 
  private:

@@ -4,9 +4,11 @@
 // frame makes when the command bars build bars from menus, and the small
 // handlers of galleries, minimising and the settings tab.
 #include <algorithm>
+#include <optional>
 
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/messageids.h"
+#include "app/mainframe/ribbongallerydata.h"
 #include "app/mainframe/ribbongalleryitems.h"
 #include "app/mainframe/ribbonids.h"
 #include "platform/framework/afxapp.h"
@@ -534,7 +536,10 @@ void CMainFrame::OnGalleryChosen(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
     CTKControlGalleryItem* pItem = pGallery->GetItem(pGallery->GetSelectedItem());
     if (pItem) {
       *pSelection = pItem->GetID();
-      if (nId == ID_GALLERY_THEMECOLORS) m_galleries.FillFontColorItems(*pSelection);
+      // The item's id is the set's number; one no set has changes nothing.
+      if (nId == ID_GALLERY_THEMECOLORS)
+        if (std::optional<ribbongallery::ThemeColours> theme = ribbongallery::ThemeColoursFromNumber(*pSelection))
+          m_galleries.FillFontColorItems(*theme);
     }
   }
   *pResult = 1;
