@@ -177,7 +177,7 @@ TEST_F(FrameStart, AFirstStartOnAnEmptyProfileTakesEveryDefault) {
   }
   // The pop-up owner holds them converted: the silvery look, opaque, no
   // animation, fast, an hour.
-  EXPECT_EQ(f.Reminders().Popups().m_nStyle, CMyPopupWnd::kStyleSilvery);
+  EXPECT_TRUE(f.Reminders().Popups().m_style == PopupStyle::Silvery);
   EXPECT_EQ(f.Reminders().Popups().m_nTransparency, 255);
   EXPECT_EQ(f.Reminders().Popups().m_nAnimation, 0);
   EXPECT_EQ(f.Reminders().Popups().m_nAnimationDelay, 100);

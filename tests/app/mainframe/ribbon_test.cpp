@@ -269,7 +269,7 @@ TEST_F(RibbonFrame, AGalleryOpensFromItsFieldAndTheItemPickedBecomesTheSetting) 
   EXPECT_FALSE(pStyle->GetPopuped());
   EXPECT_EQ(Narrow(pStyle->GetEditText()), "Blue");
   EXPECT_EQ(Narrow(Frame().PopupSettings().m_popStyle), "Blue");
-  EXPECT_EQ(Frame().Reminders().Popups().m_nStyle, CMyPopupWnd::kStyleBlue);
+  EXPECT_TRUE(Frame().Reminders().Popups().m_style == PopupStyle::Blue);
 }
 
 // The galleries' items are made when a gallery first shows them: the start
