@@ -156,8 +156,8 @@ void CFrameGalleries::Create(CTKCommandBars* pBars) {
 
   m_nShape = -1;
   m_nStyle = m_nColumns = m_nStyleSet = 0;
-  m_nThemeColors = ribbongallery::ThemeNumber(ribbongallery::ThemeColours::Office);
-  m_nThemeFonts = ribbongallery::ThemeNumber(ribbongallery::ThemeFonts::Office);
+  m_themeColours = ribbongallery::ThemeColours::Office;
+  m_themeFonts = ribbongallery::ThemeFonts::Office;
 }
 
 void CFrameGalleries::FillFontColorItems(ribbongallery::ThemeColours theme) {
@@ -199,14 +199,37 @@ CTKControlGalleryItems* CFrameGalleries::Items(UINT nId) const {
   }
 }
 
-int* CFrameGalleries::Selection(UINT nId) {
+std::optional<int> CFrameGalleries::CheckedItem(UINT nId) const {
   switch (nId) {
-    case ID_GALLERY_STYLES: return &m_nStyle;
-    case ID_GALLERY_COLUMNS: return &m_nColumns;
-    case ID_GALLERY_SHAPES: return &m_nShape;
-    case ID_GALLERY_STYLESET: return &m_nStyleSet;
-    case ID_GALLERY_THEMECOLORS: return &m_nThemeColors;
-    case ID_GALLERY_THEMEFONTS: return &m_nThemeFonts;
-    default: return nullptr;
+    case ID_GALLERY_STYLES: return m_nStyle;
+    case ID_GALLERY_COLUMNS: return m_nColumns;
+    case ID_GALLERY_SHAPES: return m_nShape;
+    case ID_GALLERY_STYLESET: return m_nStyleSet;
+    case ID_GALLERY_THEMECOLORS: return ribbongallery::ThemeNumber(m_themeColours);
+    case ID_GALLERY_THEMEFONTS: return ribbongallery::ThemeNumber(m_themeFonts);
+    default: return std::nullopt;
+  }
+}
+
+bool CFrameGalleries::Choose(UINT nId, int nItemId) {
+  switch (nId) {
+    case ID_GALLERY_STYLES: m_nStyle = nItemId; return true;
+    case ID_GALLERY_COLUMNS: m_nColumns = nItemId; return true;
+    case ID_GALLERY_SHAPES: m_nShape = nItemId; return true;
+    case ID_GALLERY_STYLESET: m_nStyleSet = nItemId; return true;
+    case ID_GALLERY_THEMECOLORS:
+      if (std::optional<ribbongallery::ThemeColours> theme = ribbongallery::ThemeColoursFromNumber(nItemId)) {
+        m_themeColours = *theme;
+        FillFontColorItems(*theme);
+        return true;
+      }
+      return false;
+    case ID_GALLERY_THEMEFONTS:
+      if (std::optional<ribbongallery::ThemeFonts> theme = ribbongallery::ThemeFontsFromNumber(nItemId)) {
+        m_themeFonts = *theme;
+        return true;
+      }
+      return false;
+    default: return false;
   }
 }

@@ -628,10 +628,20 @@ TEST_F(RibbonFrame, ASetPickedInTheColoursGalleryGivesTheFontColourGridItsColour
   pColours->SetSelectedItem(1 + 2);
   pColours->OnExecute();
   Idle();
-  EXPECT_EQ(*Frame().Galleries().Selection(ID_GALLERY_THEMECOLORS), 2);
+  EXPECT_EQ(Frame().Galleries().CheckedItem(ID_GALLERY_THEMECOLORS), 2);
   ASSERT_NE(accent1(), nullptr);
   EXPECT_EQ(accent1()->GetColor(), RGB(206, 185, 102));
   EXPECT_EQ(Narrow(accent1()->GetToolTip()), "Accent 1");
+  // Civic, the fourth font pair, kept as the fonts gallery's choice; the
+  // colour grid keeps its set.
+  EXPECT_EQ(Frame().Galleries().CheckedItem(ID_GALLERY_THEMEFONTS), 0);
+  pFonts->SetSelectedItem(1 + 3);
+  pFonts->OnExecute();
+  Idle();
+  EXPECT_EQ(Frame().Galleries().CheckedItem(ID_GALLERY_THEMEFONTS), 3);
+  EXPECT_EQ(Frame().Galleries().CheckedItem(ID_GALLERY_THEMECOLORS), 2);
+  ASSERT_NE(accent1(), nullptr);
+  EXPECT_EQ(accent1()->GetColor(), RGB(206, 185, 102));
 }
 
 TEST_F(RibbonFrame, TheFontFacesStartWithTheRecentFacesAndTheHighlightColoursCarryTheirNames) {
