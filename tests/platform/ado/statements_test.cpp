@@ -372,6 +372,42 @@ TEST(JetText, LikeAndComparisonIgnoreCaseAcrossScripts) {
 
 namespace {
 
+// A pattern "%text%" is read once per statement and searched for; every
+// other pattern goes the general way. Both answer alike, row after row.
+TEST_F(StatementsTest, LikeAnswersEveryRowOfAQueryAlike) {
+  for (const char16_t* s : {u"insert into things (workname,worktype) values ('aaab',8)",
+                            u"insert into things (workname,worktype) values ('Task 10',8)",
+                            u"insert into things (workname,worktype) values ('my TASK 1',8)",
+                            u"insert into things (workname,worktype) values ('Tas',8)",
+                            u"insert into things (workname,worktype) values ('École task 1',8)",
+                            u"insert into things (workname,worktype) values ('ab_c[d]',8)"})
+    Exec(c_, s);
+  struct Case {
+    const char16_t* pattern;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {u"%task 1%", {{"Task 10"}, {"my TASK 1"}, {"École task 1"}}},
+      {u"%AAB%", {{"aaab"}}},
+      {u"%ÉCOLE%", {{"École task 1"}}},
+      {u"%k 1%", {{"Task 10"}, {"my TASK 1"}, {"École task 1"}}},
+      {u"%tas%", {{"Task 10"}, {"my TASK 1"}, {"Tas"}, {"École task 1"}}},
+      {u"%tasks%", {}},
+      {u"%%", {{"aaab"}, {"Task 10"}, {"my TASK 1"}, {"Tas"}, {"École task 1"}, {"ab_c[d]"}}},
+      {u"%[_]%", {{"ab_c[d]"}}},
+      {u"%k_1%", {{"Task 10"}, {"my TASK 1"}, {"École task 1"}}},
+      {u"task%", {{"Task 10"}}},
+      {u"%1", {{"my TASK 1"}, {"École task 1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.pattern));
+    EXPECT_EQ(ReadAll(c_->ExecuteWithParameters(
+                  u"select workname from things where worktype=8 and workname like ? order by tid",
+                  {_variant_t(c.pattern)})),
+              c.rows);
+  }
+}
+
 TEST_F(StatementsTest, TextComparesWithoutRegardToCaseBeyondAscii) {
   for (const char16_t* s : {u"insert into things (workname,worktype) values ('école',9)",
                             u"insert into things (workname,worktype) values ('Москва',9)",
