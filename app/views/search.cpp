@@ -138,10 +138,11 @@ void CSearchView::OnInitialUpdate() {
   if (BuildEnquirySql(range, keyword)) {
     CTKReportDataManager* manager = m_wndResults.GetOrCreateDataManager();
     manager->SetDataSource(m_pRecordset);
-    manager->DataBind();  // the rows are built once, here
+    manager->DataBind();
     // The ids and the task type stay in the records, out of sight.
     for (int i = 0; i < 3; ++i)
       if (CTKReportColumn* column = m_wndResults.GetColumns()->Find(i)) column->SetVisible(FALSE);
+    m_wndResults.RebuildRows();
   }
   SetDlgItemText(IDC_SEARCH_HEADING, CString(u"\u67e5\u8be2\u7ed3\u679c:") + keyword);
 }
