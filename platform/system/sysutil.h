@@ -50,7 +50,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
 // Removes temporary files WriteFileAtomically left beside `path` when a
 // writer died before its rename (those whose process no longer runs).
 void RemoveStaleTempFiles(const std::string& path);
-// Reads a whole file. False when it cannot be opened or read.
+// Reads a whole regular file of at most kMaxReadFileBytes. False when it
+// cannot be opened or read, errno EINVAL when it is no regular file (a pipe,
+// a device, a folder) and EFBIG when it is larger: neither is waited on or
+// read.
+inline constexpr std::size_t kMaxReadFileBytes = 16u << 20;
 bool ReadWholeFile(const std::string& path, std::string* data);
 // Creates a folder and its missing parents (mode 0700 for new ones).
 bool MakeDirectories(const std::string& path);
