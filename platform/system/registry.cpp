@@ -916,7 +916,7 @@ class FileLock {
     std::string dir = path.substr(0, path.rfind('/'));
     pv::sys::MakeDirectories(dir);
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    if (fd_ >= 0) pv::sys::LockWithinLimit(fd_, path);
   }
   ~FileLock() {
     if (fd_ >= 0) {

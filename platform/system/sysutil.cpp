@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,6 +233,18 @@ bool ReadWholeFile(const std::string& path, std::string* data) {
   }
   ::close(fd);
   return true;
+}
+
+bool LockWithinLimit(int fd, const std::string& path) {
+  for (int waited = 0;; waited += 20) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (waited >= kLockWaitMs) break;
+    ::usleep(20 * 1000);
+  }
+  ReportProblem("the lock " + path + " is held by another process for more than " +
+                std::to_string(kLockWaitMs / 1000) + " seconds; the settings are written without it.");
+  return false;
 }
 
 bool MakeDirectories(const std::string& path) {

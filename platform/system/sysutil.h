@@ -56,6 +56,12 @@ void RemoveStaleTempFiles(const std::string& path);
 // read.
 inline constexpr std::size_t kMaxReadFileBytes = 16u << 20;
 bool ReadWholeFile(const std::string& path, std::string* data);
+// Takes an exclusive lock (flock) on an open lock file, waiting at most
+// kLockWaitMs for another process to let it go. False when it could not be
+// had: the caller goes on without it, as a process that holds a lock this
+// long is stuck, and waiting on it would freeze the program.
+inline constexpr int kLockWaitMs = 5000;
+bool LockWithinLimit(int fd, const std::string& path);
 // Creates a folder and its missing parents (mode 0700 for new ones).
 bool MakeDirectories(const std::string& path);
 

@@ -444,6 +444,60 @@ TEST_F(DesktopSession, AFloatingPaneStoredTallerThanTheScreenComesBackInsideIt) 
   EXPECT_TRUE(program.Wait(60));
 }
 
+// A named pipe where the settings file belongs (no program writes into
+// it): the start neither waits on it nor reads it. The program tells once,
+// under "Prompt", that it was moved aside, shows its window with both trees,
+// and the next start, on the settings the first one saved, tells nothing.
+TEST_F(DesktopSession, ASettingsFileThatIsAPipeIsMovedAsideAndToldOnce) {
+  const std::string folder = config.File("Pravenor");
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(0, ::mkfifo((folder + "/registry.txt").c_str(), 0600));
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "the first start" : "the next start");
+    ASSERT_TRUE(program.Start({PRAVENOR_EXECUTABLE},
+                              {{"DISPLAY", x.display()},
+                               {"PRAVENOR_HOME", home.path()},
+                               {"XDG_CONFIG_HOME", config.path()},
+                               {"DBUS_SESSION_BUS_ADDRESS", bus.address},
+                               {"SDL_VIDEODRIVER", "x11"},
+                               {"SDL_AUDIODRIVER", "dummy"},
+                               {"PRAVENOR_HEADLESS", std::nullopt}}));
+    // Every question answered until the program is idle with none shown.
+    int told = 0;
+    const auto answer = [&] {
+      if (x.Windows("Prompt").empty()) return false;
+      ++told;
+      Shot(first ? "settings-pipe-told" : "settings-pipe-told-again");
+      const Window box = x.Windows("Prompt").front();
+      x.Xdo({"windowactivate", "--sync", std::to_string(box)});
+      x.Xdo({"key", "Return"});
+      return x.WaitFor([&] { return x.Windows("Prompt").empty(); }, 10);
+    };
+    ASSERT_TRUE(x.WaitFor([&] { return answer(), !x.Windows(kTitle).empty() || !program.Alive(); }, 60))
+        << "no main window: the start waits on the pipe";
+    do {
+      ASSERT_TRUE(program.Alive());
+      ASSERT_TRUE(program.WaitUntilIdle(120));
+    } while (answer());
+    frame = x.Windows(kTitle).front();
+    EXPECT_EQ(first ? 1 : 0, told) << "told " << told << " times";
+    // Both trees' tabs at the foot of the pane.
+    EXPECT_TRUE(x.WaitFor([&] { return x.Painted(frame); }, 10));
+    Shot(first ? "settings-pipe-first-start" : "settings-pipe-next-start");
+    AskClose();
+    AnswerClose(true);
+    ASSERT_TRUE(program.Wait(60)) << "the program did not end";
+  }
+  int aside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with("registry.txt.corrupt-")) {
+      ++aside;
+      EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(entry.path())));
+    }
+  EXPECT_EQ(1, aside) << "the pipe was not moved aside once";
+  EXPECT_NE(ReadAll(folder + "/registry.txt").find("NormalLayout"), std::string::npos) << "the settings were not saved";
+}
+
 // A bar floated beside the active frame (shown without activation,
 // answering MA_NOACTIVATE) never becomes the active window, however the
 // window manager focuses it: the frame stays active, and every click on

@@ -1,7 +1,9 @@
 #include "platform/system/registry.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1325,4 +1327,55 @@ TEST(Registry, NoSettingsFileIsMovedAsideWholeAndToldOnce) {
     EXPECT_EQ(c.kind, fs::symlink_status(aside[0]).type());
     EXPECT_NE(std::string::npos, ReadFile(path).find("\"b\"=dword:00000008"));
   }
+}
+
+// Another process that holds the settings' lock and never lets it go (a
+// program stuck half-way) does not hold this one's flush: it waits a few
+// seconds, writes without the lock and says so. Run in a child process that
+// must end in time.
+TEST(Registry, ALockHeldForeverDoesNotHoldTheFlush) {
+  TempHome home;
+  const std::string lockPath = home.ConfigDir() + "/registry.lock";
+  std::filesystem::create_directories(home.ConfigDir());
+  int ready[2];
+  ASSERT_EQ(0, ::pipe(ready));
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+    ::flock(fd, LOCK_EX);
+    ::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(1, ::read(ready[0], &c, 1));
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    HKEY k = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Locked", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                        nullptr) != ERROR_SUCCESS ||
+        RegSetValueExW(k, u"v", 0, REG_DWORD, Dword(9).data(), 4) != ERROR_SUCCESS)
+      ::_exit(1);
+    ::_exit(pv::FlushRegistry() == ERROR_SUCCESS ? 0 : 2);
+  }
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 600 && ended == 0; ++i) {
+    ended = ::waitpid(writer, &status, WNOHANG);
+    if (ended == 0) ::usleep(50 * 1000);
+  }
+  if (ended == 0) {
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, &status, 0);
+  }
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_NE(0, ended) << "the flush waited on the lock for good";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_NE(std::string::npos, ReadFile(pv::RegistryFilePath()).find("\"v\"=dword:00000009"));
 }
