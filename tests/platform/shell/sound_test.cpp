@@ -6,6 +6,9 @@
 #include <string>
 #include <thread>
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/base/utf.h"
@@ -98,6 +101,38 @@ TEST(Sound, WavFilesAreDecodedAndRecorded) {
   EXPECT_EQ(reqs[0].bytes, 2205u * 2);
   EXPECT_TRUE(PlaySoundW(nullptr, nullptr, SND_PURGE));
   EXPECT_TRUE(pv::sound::Requests().back().stop);
+}
+
+// A stored sound name may point anywhere: at a named pipe no program
+// writes into, or at a device that never ends. Such a sound fails at once
+// instead of holding the caller (the reminder pop-ups' tick). Played in a
+// child process that must end in time.
+TEST(Sound, ASoundThatIsNoFileFailsAtOnce) {
+  const std::string pipe = TempFolder() + "/pipe.wav";
+  ::unlink(pipe.c_str());
+  ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int failed = 0;
+    if (sndPlaySoundW(U(pipe).c_str(), SND_ASYNC | SND_NODEFAULT)) failed |= 1;
+    if (sndPlaySoundW(u"/dev/zero", SND_ASYNC | SND_NODEFAULT)) failed |= 2;
+    ::_exit(failed);
+  }
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 600 && ended == 0; ++i) {
+    ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == 0) ::usleep(50 * 1000);
+  }
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ::unlink(pipe.c_str());
+  ASSERT_NE(0, ended) << "playing the sound never returned";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: the pipe played, 2: the device played";
 }
 
 // The menu sounds play on a thread of the program's own: when it ends it
