@@ -66,9 +66,9 @@ class DesktopSession : public ::testing::Test {
     ASSERT_TRUE(watcher->ok());
   }
 
-  // Starts the program on the session, on `home`'s database, and waits for
-  // its main window to be shown and active.
-  void StartProgram() {
+  // Starts the program on the session, on `home`'s database and `config`'s
+  // settings.
+  void Launch() {
     ASSERT_TRUE(program.Start({PRAVENOR_EXECUTABLE},
                               {{"DISPLAY", x.display()},
                                {"PRAVENOR_HOME", home.path()},
@@ -77,6 +77,11 @@ class DesktopSession : public ::testing::Test {
                                {"SDL_VIDEODRIVER", "x11"},
                                {"SDL_AUDIODRIVER", "dummy"},
                                {"PRAVENOR_HEADLESS", std::nullopt}}));
+  }
+
+  // Starts the program and waits for its main window to be shown and active.
+  void StartProgram() {
+    ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_TRUE(x.WaitFor([&] { return !x.Windows(kTitle).empty(); }, 60)) << "no main window";
     frame = x.Windows(kTitle).front();
     ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 20)) << "the main window is not active";
@@ -454,14 +459,7 @@ TEST_F(DesktopSession, ASettingsFileThatIsAPipeIsMovedAsideAndToldOnce) {
   ASSERT_EQ(0, ::mkfifo((folder + "/registry.txt").c_str(), 0600));
   for (const bool first : {true, false}) {
     SCOPED_TRACE(first ? "the first start" : "the next start");
-    ASSERT_TRUE(program.Start({PRAVENOR_EXECUTABLE},
-                              {{"DISPLAY", x.display()},
-                               {"PRAVENOR_HOME", home.path()},
-                               {"XDG_CONFIG_HOME", config.path()},
-                               {"DBUS_SESSION_BUS_ADDRESS", bus.address},
-                               {"SDL_VIDEODRIVER", "x11"},
-                               {"SDL_AUDIODRIVER", "dummy"},
-                               {"PRAVENOR_HEADLESS", std::nullopt}}));
+    ASSERT_NO_FATAL_FAILURE(Launch());
     // Every question answered until the program is idle with none shown.
     int told = 0;
     const auto answer = [&] {

@@ -6,15 +6,14 @@
 #include <string>
 #include <thread>
 #include <dlfcn.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/base/utf.h"
 #include "platform/base/lasterror.h"
 #include "platform/shell/mmsystem.h"
 #include "platform/window/sdl_library.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/temp_home.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -119,20 +118,11 @@ TEST(Sound, ASoundThatIsNoFileFailsAtOnce) {
     if (sndPlaySoundW(u"/dev/zero", SND_ASYNC | SND_NODEFAULT)) failed |= 2;
     ::_exit(failed);
   }
-  int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 600 && ended == 0; ++i) {
-    ended = ::waitpid(child, &status, WNOHANG);
-    if (ended == 0) ::usleep(50 * 1000);
-  }
-  if (ended == 0) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-  }
+  const std::optional<int> status = pvtest::WaitForChild(child, 30);
   ::unlink(pipe.c_str());
-  ASSERT_NE(0, ended) << "playing the sound never returned";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: the pipe played, 2: the device played";
+  ASSERT_TRUE(status) << "playing the sound never returned";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(0, WEXITSTATUS(*status)) << "1: the pipe played, 2: the device played";
 }
 
 // The menu sounds play on a thread of the program's own: when it ends it

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/platform/system/test_support.h"
+#include "tests/support/child_deadline.h"
 
 namespace {
 
@@ -1304,20 +1305,13 @@ TEST(Registry, NoSettingsFileIsMovedAsideWholeAndToldOnce) {
         failed |= 8;
       ::_exit(failed);
     }
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 600 && ended == 0; ++i) {
-      ended = ::waitpid(child, &status, WNOHANG);
-      if (ended == 0) ::usleep(50 * 1000);
-    }
-    if (ended == 0) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
+    const std::optional<int> status = pvtest::WaitForChild(child, 30);
+    if (!status) {
       ADD_FAILURE() << "reading the settings never ended";
       continue;
     }
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: a setting was read, 2: not told as a whole damaged file, "
+    ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+    EXPECT_EQ(0, WEXITSTATUS(*status)) << "1: a setting was read, 2: not told as a whole damaged file, "
                                          "4: told twice, 8: a new setting was not saved";
     // Moved aside as it was; a settings file of the program's own in its place.
     std::vector<fs::path> aside;
@@ -1360,22 +1354,13 @@ TEST(Registry, ALockHeldForeverDoesNotHoldTheFlush) {
       ::_exit(1);
     ::_exit(pv::FlushRegistry() == ERROR_SUCCESS ? 0 : 2);
   }
-  int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 600 && ended == 0; ++i) {
-    ended = ::waitpid(writer, &status, WNOHANG);
-    if (ended == 0) ::usleep(50 * 1000);
-  }
-  if (ended == 0) {
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, &status, 0);
-  }
+  const std::optional<int> status = pvtest::WaitForChild(writer, 30);
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
   ::close(ready[0]);
   ::close(ready[1]);
-  ASSERT_NE(0, ended) << "the flush waited on the lock for good";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(0, WEXITSTATUS(status));
+  ASSERT_TRUE(status) << "the flush waited on the lock for good";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(0, WEXITSTATUS(*status));
   EXPECT_NE(std::string::npos, ReadFile(pv::RegistryFilePath()).find("\"v\"=dword:00000009"));
 }
