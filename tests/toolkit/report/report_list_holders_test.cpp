@@ -220,6 +220,8 @@ const ListCase kCases[] = {
      {0, 2}},
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
+
 class ListHolderTest : public ::testing::TestWithParam<ListCase> {};
 
 }  // namespace
