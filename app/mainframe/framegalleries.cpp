@@ -114,16 +114,18 @@ void CFrameGalleries::Create(CTKCommandBars* pBars) {
   });
   m_pItemsThemeColors = items(ID_GALLERY_THEMECOLORS, CSize(0, 20), [](CTKControlGalleryItems& items) {
     items.AddLabelCaption(u"Built-In");
-    for (int i = 0; i < ribbongallery::kThemeCount; ++i)
-      items.AddItem(new CGalleryItemThemeColors(i, ribbongallery::kThemeNames[i]), i);
+    for (ribbongallery::ThemeColours theme : ribbongallery::kAllThemeColours)
+      items.AddItem(new CGalleryItemThemeColors(theme, ribbongallery::ThemeName(theme)),
+                    ribbongallery::ThemeNumber(theme));
   });
   m_pItemsThemeFonts = items(ID_GALLERY_THEMEFONTS, CSize(0, 60), [](CTKControlGalleryItems& items) {
     items.AddLabelCaption(u"Built-In");
-    for (int i = 0; i < ribbongallery::kThemeCount; ++i)
-      items.AddItem(new CGalleryItemThemeFonts(i, ribbongallery::kThemeFontNames[i]), i);
+    for (ribbongallery::ThemeFonts theme : ribbongallery::kAllThemeFonts)
+      items.AddItem(new CGalleryItemThemeFonts(theme, ribbongallery::ThemeName(theme)),
+                    ribbongallery::ThemeNumber(theme));
   });
   m_pItemsFontColor = items(ID_GALLERY_FONTCOLOR, CSize(17, 17), nullptr);
-  FillFontColorItems(0);
+  FillFontColorItems(ribbongallery::ThemeColours::Office);
   m_pItemsBackColor = items(ID_GALLERY_BACKCOLOR, CSize(30, 30), [](CTKControlGalleryItems& items) {
     for (const ribbongallery::IdColour& colour : ribbongallery::kHighlightColours) {
       CString strName;
@@ -153,18 +155,20 @@ void CFrameGalleries::Create(CTKCommandBars* pBars) {
   m_pItemsSkinSize = items(ID_SKIN_SIZE_GALLERY, CSize(0, 17), captions(kSkinSizes));
 
   m_nShape = -1;
-  m_nStyle = m_nColumns = m_nStyleSet = m_nThemeColors = m_nThemeFonts = 0;
+  m_nStyle = m_nColumns = m_nStyleSet = 0;
+  m_themeColours = ribbongallery::ThemeColours::Office;
+  m_themeFonts = ribbongallery::ThemeFonts::Office;
 }
 
-void CFrameGalleries::FillFontColorItems(int nTheme) {
-  if (!m_pItemsFontColor || nTheme < 0 || nTheme >= ribbongallery::kThemeCount) return;
-  m_pItemsFontColor->SetFiller([nTheme](CTKControlGalleryItems& items) {
+void CFrameGalleries::FillFontColorItems(ribbongallery::ThemeColours theme) {
+  if (!m_pItemsFontColor) return;
+  m_pItemsFontColor->SetFiller([theme](CTKControlGalleryItems& items) {
     items.AddLabelCaption(u"Theme Colors");
     // Row 0 stands apart from the block of shades below it.
     for (int nRow = 0; nRow <= ribbongallery::kShadeRows; ++nRow)
       for (int nColumn = 0; nColumn < ribbongallery::kThemeColumns; ++nColumn)
-        items.AddItem(new CGalleryItemFontColor(ribbongallery::GridColour(nTheme, nRow, nColumn),
-                                                ribbongallery::GridTooltip(nTheme, nRow, nColumn), nRow <= 1,
+        items.AddItem(new CGalleryItemFontColor(ribbongallery::GridColour(theme, nRow, nColumn),
+                                                ribbongallery::GridTooltip(theme, nRow, nColumn), nRow <= 1,
                                                 nRow == 0 || nRow == ribbongallery::kShadeRows));
     items.AddLabelCaption(u"Standard Colors");
     for (const ribbongallery::NamedColour& colour : ribbongallery::kStandardColours)
@@ -195,14 +199,37 @@ CTKControlGalleryItems* CFrameGalleries::Items(UINT nId) const {
   }
 }
 
-int* CFrameGalleries::Selection(UINT nId) {
+std::optional<int> CFrameGalleries::CheckedItem(UINT nId) const {
   switch (nId) {
-    case ID_GALLERY_STYLES: return &m_nStyle;
-    case ID_GALLERY_COLUMNS: return &m_nColumns;
-    case ID_GALLERY_SHAPES: return &m_nShape;
-    case ID_GALLERY_STYLESET: return &m_nStyleSet;
-    case ID_GALLERY_THEMECOLORS: return &m_nThemeColors;
-    case ID_GALLERY_THEMEFONTS: return &m_nThemeFonts;
-    default: return nullptr;
+    case ID_GALLERY_STYLES: return m_nStyle;
+    case ID_GALLERY_COLUMNS: return m_nColumns;
+    case ID_GALLERY_SHAPES: return m_nShape;
+    case ID_GALLERY_STYLESET: return m_nStyleSet;
+    case ID_GALLERY_THEMECOLORS: return ribbongallery::ThemeNumber(m_themeColours);
+    case ID_GALLERY_THEMEFONTS: return ribbongallery::ThemeNumber(m_themeFonts);
+    default: return std::nullopt;
+  }
+}
+
+bool CFrameGalleries::Choose(UINT nId, int nItemId) {
+  switch (nId) {
+    case ID_GALLERY_STYLES: m_nStyle = nItemId; return true;
+    case ID_GALLERY_COLUMNS: m_nColumns = nItemId; return true;
+    case ID_GALLERY_SHAPES: m_nShape = nItemId; return true;
+    case ID_GALLERY_STYLESET: m_nStyleSet = nItemId; return true;
+    case ID_GALLERY_THEMECOLORS:
+      if (std::optional<ribbongallery::ThemeColours> theme = ribbongallery::ThemeColoursFromNumber(nItemId)) {
+        m_themeColours = *theme;
+        FillFontColorItems(*theme);
+        return true;
+      }
+      return false;
+    case ID_GALLERY_THEMEFONTS:
+      if (std::optional<ribbongallery::ThemeFonts> theme = ribbongallery::ThemeFontsFromNumber(nItemId)) {
+        m_themeFonts = *theme;
+        return true;
+      }
+      return false;
+    default: return false;
   }
 }

@@ -2,10 +2,17 @@
 // the command bars' actions of those ids), and the galleries' selections.
 #pragma once
 
+#include <optional>
+
 #include "platform/base/wintypes.h"
 
 class CTKCommandBars;
 class CTKControlGalleryItems;
+namespace ribbongallery {
+// ribbongallerydata.h
+enum class ThemeColours : int;
+enum class ThemeFonts : int;
+}  // namespace ribbongallery
 
 class CFrameGalleries {
  public:
@@ -13,15 +20,21 @@ class CFrameGalleries {
   // collection's items, pictures and the font faces' enumeration are made
   // by its filler when a gallery first shows them.
   void Create(CTKCommandBars* pBars);
-  // Collection 778 for the theme colours chosen: the theme's grid and the
+  // Collection 778 for the theme colours chosen: the set's grid and the
   // standard colours.
-  void FillFontColorItems(int nTheme);
+  void FillFontColorItems(ribbongallery::ThemeColours theme);
   // The collection of a gallery command id; null for another id or before
   // Create.
   CTKControlGalleryItems* Items(UINT nId) const;
-  // The selection a gallery command keeps (the id of the item last chosen,
-  // -1 none); null for a gallery that keeps none.
-  int* Selection(UINT nId);
+  // The item a gallery command keeps checked (the id of the item last
+  // chosen, -1 none); none for a gallery that keeps no choice.
+  std::optional<int> CheckedItem(UINT nId) const;
+  // An item of a gallery command chosen, by its id: the gallery keeps it
+  // checked, and a theme colour set chosen gives the font colour grid its
+  // colours. The theme galleries' ids are their sets' and pairs' numbers:
+  // a number none has is refused and changes nothing. False when refused
+  // or the gallery keeps no choice.
+  bool Choose(UINT nId, int nItemId);
 
  private:
   CTKControlGalleryItems* m_pItemsShapes = nullptr;         // 3000
@@ -45,6 +58,6 @@ class CFrameGalleries {
   int m_nStyle = 0;
   int m_nColumns = 0;
   int m_nStyleSet = 0;
-  int m_nThemeColors = 0;
-  int m_nThemeFonts = 0;
+  ribbongallery::ThemeColours m_themeColours{};
+  ribbongallery::ThemeFonts m_themeFonts{};
 };

@@ -31,6 +31,6 @@ void CFrameSkins::SkinLibrariesRelease::operator()(CSkinLibraries* pLibraries) c
   CTKResourceImages* pImages = GetResourceImages();
   const HMODULE hOwn = AfxGetResourceHandle();
   if (pImages && pImages->GetModule() && pImages->GetModule() != hOwn)
-    if (const SkinSource* pOwn = FindStyleCommand(kStyleFirst)) pImages->SetModule(hOwn, pOwn->ini, FALSE);
+    if (const SkinSource* pOwn = FindStyleSource(SkinStyle::Office2007Blue)) pImages->SetModule(hOwn, pOwn->ini, FALSE);
   delete pLibraries;
 }

@@ -17,9 +17,9 @@ class CFrameSkins {
   // The libraries, each loaded once.
   CSkinLibraries& Libraries();
 
-  // The checked Style command (2890-2899).
-  UINT CurrentStyle() const { return m_nCurrentStyle; }
-  void SetCurrentStyle(UINT nStyle) { m_nCurrentStyle = nStyle; }
+  // The look of the checked Style command.
+  SkinStyle CurrentStyle() const { return m_currentStyle; }
+  void SetCurrentStyle(SkinStyle style) { m_currentStyle = style; }
   // The ribbon's font height (0: the look's own), kept across looks.
   int FontHeight() const { return m_nRibbonFontHeight; }
   void SetFontHeight(int nHeight) { m_nRibbonFontHeight = nHeight; }
@@ -38,7 +38,7 @@ class CFrameSkins {
     void operator()(CSkinLibraries* pLibraries) const;
   };
 
-  UINT m_nCurrentStyle = kStyleFirst;
+  SkinStyle m_currentStyle = SkinStyle::Office2007Blue;
   CString m_strStylesPath = DefaultStylesPath();
   BOOL m_bAnimation = TRUE;
   BOOL m_bAutoResizeIcons = TRUE;

@@ -3,6 +3,7 @@
 // drawing, animation and right-to-left layout, and the Settings tab's
 // pop-up settings with their preview.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/mainframe/mainframe.h"
@@ -97,7 +98,7 @@ BOOL CMainFrame::ChangeSkin(const SkinSource& skin) {
   }
   RefreshLooks(bPanesFresh ? LookFresh::Yes : LookFresh::No, bBarsFresh ? LookFresh::Yes : LookFresh::No);
   if (bApplied) {
-    m_skins.SetCurrentStyle(skin.styleId);
+    m_skins.SetCurrentStyle(skin.style);
     m_skins.SetLookNotice(CString());
   } else {
     // The previous look stays, and with it its checked Style item; the
@@ -179,12 +180,14 @@ void CMainFrame::ApplyStoredLook() {
 // ---- the Style commands and the system look ----
 
 void CMainFrame::OnStyleCommand(UINT nId) {
-  if (const SkinSource* pSkin = FindStyleCommand(nId)) ChangeSkin(*pSkin);
+  // The command's id is its look's number; the range mapped holds only looks.
+  if (std::optional<SkinStyle> style = SkinStyleFromNumber(nId))
+    if (const SkinSource* pSkin = FindStyleSource(*style)) ChangeSkin(*pSkin);
 }
 
 void CMainFrame::OnUpdateStyle(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
-  pCmdUI->SetRadio(pCmdUI->m_nID == m_skins.CurrentStyle());
+  pCmdUI->SetRadio(SkinStyleFromNumber(pCmdUI->m_nID) == m_skins.CurrentStyle());
 }
 
 void CMainFrame::OnSystemStyle() {
@@ -213,7 +216,7 @@ void CMainFrame::OnSystemStyle() {
       pButton->SetStyle(TKButtonStyle::Automatic);
   m_paneManager.SetTheme(kSystemDockingTheme);
   RefreshLooks();
-  m_skins.SetCurrentStyle(kStyleSystem);
+  m_skins.SetCurrentStyle(SkinStyle::System);
   m_skins.SetLookNotice(CString());
   SetMessageText(AFX_IDS_IDLEMESSAGE);
 }

@@ -4,6 +4,7 @@
 // frame makes when the command bars build bars from menus, and the small
 // handlers of galleries, minimising and the settings tab.
 #include <algorithm>
+#include <optional>
 
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/messageids.h"
@@ -529,14 +530,9 @@ void CMainFrame::OnUpdateRibbonExpand(CCmdUI* pCmdUI) {
 void CMainFrame::OnGalleryChosen(UINT nId, NMHDR* pNMHDR, LRESULT* pResult) {
   const auto* pNotify = reinterpret_cast<const TK_NMCONTROL*>(pNMHDR);
   auto* pGallery = pNotify ? dynamic_cast<CTKControlGallery*>(pNotify->pControl) : nullptr;
-  int* pSelection = m_galleries.Selection(nId);
-  if (pGallery && pSelection) {
-    CTKControlGalleryItem* pItem = pGallery->GetItem(pGallery->GetSelectedItem());
-    if (pItem) {
-      *pSelection = pItem->GetID();
-      if (nId == ID_GALLERY_THEMECOLORS) m_galleries.FillFontColorItems(*pSelection);
-    }
-  }
+  if (pGallery)
+    if (CTKControlGalleryItem* pItem = pGallery->GetItem(pGallery->GetSelectedItem()))
+      m_galleries.Choose(nId, pItem->GetID());
   *pResult = 1;
 }
 
@@ -544,14 +540,14 @@ void CMainFrame::OnUpdateGallery(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
   auto* pBarUI = dynamic_cast<CTKCommandBar::CCommandBarCmdUI*>(pCmdUI);
   auto* pGallery = pBarUI ? dynamic_cast<CTKControlGallery*>(pBarUI->m_pControl) : nullptr;
-  const int* pSelection = m_galleries.Selection(pCmdUI->m_nID);
-  if (!pGallery || !pSelection) return;
-  if (pGallery->GetCheckedItem() == *pSelection) return;
-  pGallery->SetCheckedItem(*pSelection);
+  const std::optional<int> checked = m_galleries.CheckedItem(pCmdUI->m_nID);
+  if (!pGallery || !checked) return;
+  if (pGallery->GetCheckedItem() == *checked) return;
+  pGallery->SetCheckedItem(*checked);
   // The styles gallery shows the style now checked.
   if (pCmdUI->m_nID == ID_GALLERY_STYLES)
     for (int i = 0; i < pGallery->GetItemCount(); ++i)
-      if (pGallery->GetItem(i)->GetID() == *pSelection) pGallery->EnsureVisible(i);
+      if (pGallery->GetItem(i)->GetID() == *checked) pGallery->EnsureVisible(i);
 }
 
 void CMainFrame::OnUpdateEnable(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

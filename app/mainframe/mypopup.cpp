@@ -39,36 +39,37 @@ constexpr UINT kBitmapCloseSilvery = 255;
 // Button pictures: normal, hot and pressed side by side; black is clear.
 constexpr UINT kButtonStates = 1 | 2 | 4;
 
+template <class T>
 struct NamedValue {
   const char16_t* name;
-  int value;
+  T value;
 };
 
-constexpr NamedValue kStyleNames[] = {
-    {u"office 2000", CMyPopupWnd::kStyleOffice2000},
-    {u"office xp", CMyPopupWnd::kStyleOfficeXP},
-    {u"office 2003", CMyPopupWnd::kStyleOffice2003},
-    {u"office 2007", CMyPopupWnd::kStyleOffice2003},
-    {u"MSN Style", CMyPopupWnd::kStyleMSN},
-    {u"Blue", CMyPopupWnd::kStyleBlue},
-    {u"Black", CMyPopupWnd::kStyleBlack},
-    {u"Green", CMyPopupWnd::kStyleGreen},
-    {u"Red", CMyPopupWnd::kStyleRed},
-    {u"Simple", CMyPopupWnd::kStyleSimple},
-    {u"Silvery", CMyPopupWnd::kStyleSilvery},
+constexpr NamedValue<PopupStyle> kStyleNames[] = {
+    {u"office 2000", PopupStyle::Office2000},
+    {u"office xp", PopupStyle::OfficeXP},
+    {u"office 2003", PopupStyle::Office2003},
+    {u"office 2007", PopupStyle::Office2003},
+    {u"MSN Style", PopupStyle::MSN},
+    {u"Blue", PopupStyle::Blue},
+    {u"Black", PopupStyle::Black},
+    {u"Green", PopupStyle::Green},
+    {u"Red", PopupStyle::Red},
+    {u"Simple", PopupStyle::Simple},
+    {u"Silvery", PopupStyle::Silvery},
 };
-constexpr NamedValue kAnimationNames[] = {
+constexpr NamedValue<int> kAnimationNames[] = {
     {u"No", tkPopupAnimationNone},
     {u"Fade-out", tkPopupAnimationFade},
     {u"Slide-out", tkPopupAnimationSlide},
     {u"Unfold", tkPopupAnimationUnfold},
 };
 // "Mediun" is the stored spelling.
-constexpr NamedValue kSpeedNames[] = {{u"Fast", 100}, {u"Mediun", 500}, {u"Slow", 800}};
+constexpr NamedValue<int> kSpeedNames[] = {{u"Fast", 100}, {u"Mediun", 500}, {u"Slow", 800}};
 
-template <std::size_t N>
-bool Lookup(const NamedValue (&table)[N], const CString& name, int& value) {
-  for (const NamedValue& entry : table) {
+template <class T, std::size_t N>
+bool Lookup(const NamedValue<T> (&table)[N], const CString& name, T& value) {
+  for (const NamedValue<T>& entry : table) {
     if (name == entry.name) {
       value = entry.value;
       return true;
@@ -138,7 +139,7 @@ CMyPopupWnd::CMyPopupWnd() = default;
 
 CMyPopupWnd::~CMyPopupWnd() { DeleteAllPopups(); }
 
-bool CMyPopupWnd::SetStyleName(const CString& name) { return Lookup(kStyleNames, name, m_nStyle); }
+bool CMyPopupWnd::SetStyleName(const CString& name) { return Lookup(kStyleNames, name, m_style); }
 
 bool CMyPopupWnd::SetAnimationName(const CString& name) { return Lookup(kAnimationNames, name, m_nAnimation); }
 
@@ -152,26 +153,24 @@ void CMyPopupWnd::SetShowMinutes(const CString& minutes) {
 void CMyPopupWnd::SetTransparencyText(const CString& value) { m_nTransparency = LeadingNumber(value); }
 
 void CMyPopupWnd::UpdateStyleMetrics() {
-  switch (m_nStyle) {
-    case kStyleOffice2000:
-    case kStyleOfficeXP:
-    case kStyleMSN:
-    case kStyleBlue:
-    case kStyleBlack:
-    case kStyleGreen:
-    case kStyleRed:
+  switch (m_style) {
+    case PopupStyle::Office2000:
+    case PopupStyle::OfficeXP:
+    case PopupStyle::MSN:
+    case PopupStyle::Blue:
+    case PopupStyle::Black:
+    case PopupStyle::Green:
+    case PopupStyle::Red:
       m_nWidth = 170, m_nHeight = 130;
       break;
-    case kStyleOffice2003:
+    case PopupStyle::Office2003:
       m_nWidth = 329, m_nHeight = 74;
       break;
-    case kStyleSimple:
+    case PopupStyle::Simple:
       m_nWidth = 220, m_nHeight = 90;
       break;
-    case kStyleSilvery:
+    case PopupStyle::Silvery:
       m_nWidth = 250, m_nHeight = 200;
-      break;
-    default:
       break;
   }
 }
@@ -198,19 +197,19 @@ POSITION CMyPopupWnd::ShowReminderPopup(CWnd* pParent, int taid) {
 void CMyPopupWnd::ApplyPopupStyle(CTKPopupControl* pPopup) {
   pPopup->RemoveAllItems();
   const int W = m_nWidth;
-  switch (m_nStyle) {
-    case kStyleOffice2000:
-    case kStyleOfficeXP: {  // layouts A and B
-      pPopup->SetTheme(m_nStyle == kStyleOfficeXP ? TKPopupTheme::OfficeXP : TKPopupTheme::Office2000);
+  switch (m_style) {
+    case PopupStyle::Office2000:
+    case PopupStyle::OfficeXP: {  // layouts A and B
+      pPopup->SetTheme(m_style == PopupStyle::OfficeXP ? TKPopupTheme::OfficeXP : TKPopupTheme::Office2000);
       NoLink(Fitted(AddText(pPopup, CRect(25, 5, W, 19), kCaption, kLeftTop)))->SetTextColor(kWhite);
       AddIcon(pPopup, CRect(4, 4, 20, 19), kIconCaption);
       AddBitmap(pPopup, CRect(14, 40, 20, 49), kBitmapOffice, 1);
       AddButton(pPopup, CRect(151, 6, 164, 19), kBitmapClose2000, kCloseItem);
-      if (m_nStyle == kStyleOfficeXP)
+      if (m_style == PopupStyle::OfficeXP)
         Fitted(AddText(pPopup, CRect(5, 50, W - 5, 50), m_strText, kCentredWrapped, kReminderTextItem));
       break;
     }
-    case kStyleOffice2003: {  // layout C: its text is no link and opens nothing
+    case PopupStyle::Office2003: {  // layout C: its text is no link and opens nothing
       pPopup->SetTheme(TKPopupTheme::Office2003);
       AddText(pPopup, CRect(46, 16, 270, 41), kCaption, kLeftTop)->SetBold(TRUE);
       NoLink(AddText(pPopup, CRect(46, 29, 270, 54), m_strText, kLeftTop));
@@ -218,7 +217,7 @@ void CMyPopupWnd::ApplyPopupStyle(CTKPopupControl* pPopup) {
       AddIcon(pPopup, CRect(4, 49, 20, 65), kIconOptions2003)->SetButton(TRUE);
       break;
     }
-    case kStyleMSN: {  // layout D
+    case PopupStyle::MSN: {  // layout D
       pPopup->SetTheme(TKPopupTheme::MSN);
       AddBitmap(pPopup, CRect(7, 6, 20, 19), kBitmapMsnLogo, 1);
       NoLink(Fitted(AddText(pPopup, CRect(25, 6, W - 25, 19), kCaption, kLeftTop)));
@@ -232,14 +231,14 @@ void CMyPopupWnd::ApplyPopupStyle(CTKPopupControl* pPopup) {
       m_nHeight = y + 28;
       break;
     }
-    case kStyleBlue:
-    case kStyleBlack:
-    case kStyleGreen:
-    case kStyleRed: {  // layout E
+    case PopupStyle::Blue:
+    case PopupStyle::Black:
+    case PopupStyle::Green:
+    case PopupStyle::Red: {  // layout E
       CPopupThemeColorBlue* pPainter = nullptr;
-      if (m_nStyle == kStyleBlue) pPainter = new CPopupThemeColorBlue;
-      else if (m_nStyle == kStyleBlack) pPainter = new CPopupThemeColorBlack;
-      else if (m_nStyle == kStyleGreen) pPainter = new CPopupThemeColorGreen;
+      if (m_style == PopupStyle::Blue) pPainter = new CPopupThemeColorBlue;
+      else if (m_style == PopupStyle::Black) pPainter = new CPopupThemeColorBlack;
+      else if (m_style == PopupStyle::Green) pPainter = new CPopupThemeColorGreen;
       else pPainter = new CPopupThemeColorRed;
       pPopup->SetPaintManager(pPainter);
       CTKPopupItem* pCaption = NoLink(AddText(pPopup, CRect(5, 0, W - 5, 25), kCaption, kMiddleOneLine));
@@ -254,7 +253,7 @@ void CMyPopupWnd::ApplyPopupStyle(CTKPopupControl* pPopup) {
       m_nHeight = h + 74 + h2 + 10;
       break;
     }
-    case kStyleSimple: {  // layout F
+    case PopupStyle::Simple: {  // layout F
       // The plain look: its background is covered by the note item.
       pPopup->SetTheme(TKPopupTheme::Plain);
       // A plain item carries the note's colours: a pale yellow fill, a black frame.
@@ -264,7 +263,7 @@ void CMyPopupWnd::ApplyPopupStyle(CTKPopupControl* pPopup) {
       AddButton(pPopup, CRect(200, 2, 218, 20), kBitmapCloseSimple, kCloseItem);
       break;
     }
-    case kStyleSilvery: {  // layout G
+    case PopupStyle::Silvery: {  // layout G
       pPopup->SetPaintManager(new CPopupThemeSilvery);
       CTKPopupItem* pCaption = NoLink(AddText(pPopup, CRect(5, 0, W, 25), kCaption, kMiddleOneLine));
       pCaption->SetBold(TRUE);
@@ -282,8 +281,6 @@ void CMyPopupWnd::ApplyPopupStyle(CTKPopupControl* pPopup) {
       m_nHeight = y + 36;
       break;
     }
-    default:
-      break;
   }
 }
 

@@ -19,21 +19,23 @@ class CMyPopup : public CTKPopupControl {
   int m_taid;
 };
 
+// The looks of the reminder pop-ups, each with its own layout; stored by
+// name ("office 2000" ... "Silvery", see CMyPopupWnd::SetStyleName).
+enum class PopupStyle : int {
+  Office2000 = 0,
+  OfficeXP = 1,
+  Office2003 = 2,
+  MSN = 3,
+  Blue = 6,
+  Black = 7,
+  Green = 8,
+  Red = 9,
+  Simple = 10,
+  Silvery = 14,
+};
+
 class CMyPopupWnd : public CWnd {
  public:
-  // Style numbers.
-  enum {
-    kStyleOffice2000 = 0,
-    kStyleOfficeXP = 1,
-    kStyleOffice2003 = 2,
-    kStyleMSN = 3,
-    kStyleBlue = 6,
-    kStyleBlack = 7,
-    kStyleGreen = 8,
-    kStyleRed = 9,
-    kStyleSimple = 10,
-    kStyleSilvery = 14,
-  };
   // Item ids: a click on -1 closes the pop-up, on -2 (the reminder text)
   // opens the reminder's task.
   static constexpr int kCloseItem = -1;
@@ -52,7 +54,7 @@ class CMyPopupWnd : public CWnd {
   void SetShowMinutes(const CString& minutes);     // show time = minutes x 60000 ms; not a number: 0
   void SetTransparencyText(const CString& value);  // not a number: 0
 
-  // Width and height of the next pop-up for the style number.
+  // Width and height of the next pop-up for the style.
   void UpdateStyleMetrics();
   // Makes, styles, places and shows one pop-up with m_strText for the task;
   // answers its position in the open list (null when it could not be shown).
@@ -68,7 +70,7 @@ class CMyPopupWnd : public CWnd {
   // Closes and deletes every open pop-up.
   void DeleteAllPopups();
 
-  int m_nStyle = kStyleSilvery;
+  PopupStyle m_style = PopupStyle::Silvery;
   int m_nTransparency = 255;  // 1 ... 255; outside that range it is clamped where applied
   int m_nAnimation = tkPopupAnimationNone;
   int m_nAnimationDelay = 100;   // ms

@@ -6,6 +6,9 @@
 
 namespace ribbongallery {
 
+namespace {
+
+// Indexed by the set's number.
 const NamedColour kThemeColours[kThemeCount][kThemeColumns] = {
     {{RGB(255, 255, 255), u"White"},
      {RGB(0, 0, 0), u"Black"},
@@ -92,6 +95,8 @@ const NamedColour kThemeColours[kThemeCount][kThemeColumns] = {
 const char16_t* const kThemeNames[kThemeCount] = {u"Office", u"Grayscale", u"Apex",     u"Aspect",
                                                   u"Civic",  u"Concourse", u"Currency", u"Deluxe"};
 
+}  // namespace
+
 const char16_t* const kRoleNames[kThemeColumns] = {u"Background 1", u"Text 1",   u"Background 2", u"Text 2",
                                                    u"Accent 1",     u"Accent 2", u"Accent 3",     u"Accent 4",
                                                    u"Accent 5",     u"Accent 6"};
@@ -102,6 +107,9 @@ const int kShadePercent[kThemeColumns][kShadeRows] = {
     {80, 60, 40, -25, -50},   {80, 60, 40, -25, -50},
 };
 
+namespace {
+
+// Indexed by the pair's number.
 const FontPair kThemeFonts[kThemeCount] = {
     {u"Cambria", u"Calibri"},
     {u"Arial", u"Times New Roman"},
@@ -114,6 +122,23 @@ const FontPair kThemeFonts[kThemeCount] = {
 };
 const char16_t* const kThemeFontNames[kThemeCount] = {u"Office", u"Apex",     u"Aspect", u"Civic",
                                                       u"Concourse", u"Currency", u"Deluxe", u"Equity"};
+
+}  // namespace
+
+std::optional<ThemeColours> ThemeColoursFromNumber(int nTheme) {
+  if (nTheme < 0 || nTheme >= kThemeCount) return std::nullopt;
+  return kAllThemeColours[nTheme];
+}
+
+std::optional<ThemeFonts> ThemeFontsFromNumber(int nTheme) {
+  if (nTheme < 0 || nTheme >= kThemeCount) return std::nullopt;
+  return kAllThemeFonts[nTheme];
+}
+
+const NamedColour& ThemeColour(ThemeColours theme, int nColumn) { return kThemeColours[ThemeNumber(theme)][nColumn]; }
+const char16_t* ThemeName(ThemeColours theme) { return kThemeNames[ThemeNumber(theme)]; }
+const FontPair& ThemeFontPair(ThemeFonts theme) { return kThemeFonts[ThemeNumber(theme)]; }
+const char16_t* ThemeName(ThemeFonts theme) { return kThemeFontNames[ThemeNumber(theme)]; }
 
 const NamedColour kStandardColours[kStandardColourCount] = {
     {RGB(192, 0, 0), u"Dark Red"},      {RGB(255, 0, 0), u"Red"},        {RGB(255, 192, 0), u"Orange"},
@@ -137,14 +162,14 @@ COLORREF ShadeColour(COLORREF clr, int nPercent) {
   return CTKDrawHelpers::HSLtoRGB(h, s, l);
 }
 
-COLORREF GridColour(int nTheme, int nRow, int nColumn) {
-  const COLORREF clr = kThemeColours[nTheme][nColumn].rgb;
+COLORREF GridColour(ThemeColours theme, int nRow, int nColumn) {
+  const COLORREF clr = ThemeColour(theme, nColumn).rgb;
   return nRow == 0 ? clr : ShadeColour(clr, kShadePercent[nColumn][nRow - 1]);
 }
 
-CString GridTooltip(int nTheme, int nRow, int nColumn) {
+CString GridTooltip(ThemeColours theme, int nRow, int nColumn) {
   CString strTip;
-  if (const char16_t* pName = kThemeColours[nTheme][nColumn].name) strTip = CString(pName) + u", ";
+  if (const char16_t* pName = ThemeColour(theme, nColumn).name) strTip = CString(pName) + u", ";
   strTip += kRoleNames[nColumn];
   if (nRow > 0) {
     const int nPercent = kShadePercent[nColumn][nRow - 1];

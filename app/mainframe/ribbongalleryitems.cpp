@@ -68,8 +68,9 @@ void CGalleryItemStyleSet::Draw(CDC* pDC, CTKControlGallery* pGallery, CRect rc,
 
 // ---- theme colours ----
 
-CGalleryItemThemeColors::CGalleryItemThemeColors(int nTheme, const CString& strCaption) {
-  SetID(nTheme);
+CGalleryItemThemeColors::CGalleryItemThemeColors(ribbongallery::ThemeColours theme, const CString& strCaption)
+    : m_theme(theme) {
+  SetID(ribbongallery::ThemeNumber(theme));
   SetCaption(strCaption);
   SetToolTip(strCaption);
 }
@@ -78,8 +79,6 @@ void CGalleryItemThemeColors::Draw(CDC* pDC, CTKControlGallery* pGallery, CRect 
                                    BOOL bPressed, BOOL bChecked) {
   CTKBarPaintManager* pLook = pGallery->GetPaintManager();
   if (!pLook) return;
-  const int nTheme = GetID();
-  if (nTheme < 0 || nTheme >= ribbongallery::kThemeCount) return;
   const TKControlStates states = StatesOf(bEnabled, bSelected, bPressed, bChecked);
   pLook->DrawRectangle(pDC, rc, states, TKBarType::Normal, TKBarPosition::Popup);
   CRect rcArea(rc.left + 2, rc.top + 2, rc.left + kSquaresRight, rc.bottom - 2);
@@ -92,7 +91,7 @@ void CGalleryItemThemeColors::Draw(CDC* pDC, CTKControlGallery* pGallery, CRect 
   for (int i = 0; i < 8; ++i) {
     const CRect rcSquare(rcArea.left + i * (nSide + 1), rcArea.top, rcArea.left + i * (nSide + 1) + nSide,
                          rcArea.bottom);
-    pDC->FillSolidRect(rcSquare, ribbongallery::kThemeColours[nTheme][kColumns[i]].rgb);
+    pDC->FillSolidRect(rcSquare, ribbongallery::ThemeColour(m_theme, kColumns[i]).rgb);
     pDC->Draw3dRect(rcSquare, kSquareFrame, kSquareFrame);
   }
   pDC->SetBkMode(TRANSPARENT);
@@ -105,8 +104,9 @@ void CGalleryItemThemeColors::Draw(CDC* pDC, CTKControlGallery* pGallery, CRect 
 
 // ---- theme fonts ----
 
-CGalleryItemThemeFonts::CGalleryItemThemeFonts(int nTheme, const CString& strCaption) {
-  SetID(nTheme);
+CGalleryItemThemeFonts::CGalleryItemThemeFonts(ribbongallery::ThemeFonts theme, const CString& strCaption)
+    : m_theme(theme) {
+  SetID(ribbongallery::ThemeNumber(theme));
   SetCaption(strCaption);
 }
 
@@ -114,9 +114,7 @@ void CGalleryItemThemeFonts::Draw(CDC* pDC, CTKControlGallery* pGallery, CRect r
                                   BOOL bPressed, BOOL bChecked) {
   CTKBarPaintManager* pLook = pGallery->GetPaintManager();
   if (!pLook) return;
-  const int nTheme = GetID();
-  if (nTheme < 0 || nTheme >= ribbongallery::kThemeCount) return;
-  const ribbongallery::FontPair& fonts = ribbongallery::kThemeFonts[nTheme];
+  const ribbongallery::FontPair& fonts = ribbongallery::ThemeFontPair(m_theme);
   const TKControlStates states = StatesOf(bEnabled, bSelected, bPressed, bChecked);
   pLook->DrawRectangle(pDC, rc, states, TKBarType::Normal, TKBarPosition::Popup);
   CRect rcBox(rc.left + 6, rc.top + 6, rc.left + 49, rc.bottom - 6);

@@ -3,6 +3,7 @@
 // gallery the stored command bars may bring.
 #pragma once
 
+#include "app/mainframe/ribbongallerydata.h"
 #include "toolkit/commandbars/controlgallery.h"
 #include "toolkit/commandbars/controlgalleryitems.h"
 
@@ -16,28 +17,35 @@ class CGalleryItemStyleSet : public CTKControlGalleryItem {
 };
 
 // A theme's eight colours as squares (Text 2, Background 2, Accent 1-6),
-// then its name. The item's id is the theme's number.
+// then its name. The item's id is the set's number.
 class CGalleryItemThemeColors : public CTKControlGalleryItem {
  public:
-  CGalleryItemThemeColors(int nTheme, const CString& strCaption);
+  CGalleryItemThemeColors(ribbongallery::ThemeColours theme, const CString& strCaption);
   void Draw(CDC* pDC, CTKControlGallery* pGallery, CRect rcItem, BOOL bEnabled, BOOL bSelected, BOOL bPressed,
             BOOL bChecked) override;
   // Left of the squares' area, and how far the caption starts.
   static constexpr int kSquaresRight = 110;
   static constexpr int kCaptionLeft = 120;
   static constexpr COLORREF kSquareFrame = RGB(134, 134, 134);
+
+ private:
+  ribbongallery::ThemeColours m_theme;
 };
 
 // A theme's heading and body fonts: a sample box with "A" and "a" in the
-// two faces, and the two face names beside it.
+// two faces, and the two face names beside it. The item's id is the
+// pair's number.
 class CGalleryItemThemeFonts : public CTKControlGalleryItem {
  public:
-  CGalleryItemThemeFonts(int nTheme, const CString& strCaption);
+  CGalleryItemThemeFonts(ribbongallery::ThemeFonts theme, const CString& strCaption);
   void Draw(CDC* pDC, CTKControlGallery* pGallery, CRect rcItem, BOOL bEnabled, BOOL bSelected, BOOL bPressed,
             BOOL bChecked) override;
   static constexpr COLORREF kBoxFrame = RGB(129, 108, 97);
   static constexpr COLORREF kBoxInner = RGB(213, 200, 195);
   static constexpr COLORREF kBoxFill = RGB(244, 243, 243);
+
+ private:
+  ribbongallery::ThemeFonts m_theme;
 };
 
 // A colour swatch. Top and bottom flags keep a row apart from its

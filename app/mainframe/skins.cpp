@@ -15,22 +15,22 @@ struct NamedSkin {
 // "Windows 7 Scneic" (so spelt in stored settings) gives the Office 2010
 // Silver look; the menu's "Windows 7 Scenic" command loads its own library.
 constexpr NamedSkin kSkinsByName[] = {
-    {u"Office 2007 Blue", {nullptr, u"OFFICE2007BLUE.INI", 2890}},
-    {u"Office 2007 Black", {u"Office2007.dll", u"OFFICE2007BLACK.INI", 2892}},
-    {u"Office 2007 Aqua", {u"Office2007.dll", u"OFFICE2007AQUA.INI", 2893}},
-    {u"Office 2007 Silver", {u"Office2007.dll", u"OFFICE2007SILVER.INI", 2891}},
-    {u"Windows 7 Scneic", {u"Office2010.dll", u"OFFICE2010SILVER.INI", 2897}},
-    {u"Office 2010 Silver", {u"Office2010.dll", u"OFFICE2010SILVER.INI", 2897}},
-    {u"Office 2010 Blue", {u"Office2010.dll", u"OFFICE2010BLUE.INI", 2896}},
-    {u"Office 2010 Black", {u"Office2010.dll", u"OFFICE2010BLACK.INI", 2898}},
+    {u"Office 2007 Blue", {nullptr, u"OFFICE2007BLUE.INI", SkinStyle::Office2007Blue}},
+    {u"Office 2007 Black", {u"Office2007.dll", u"OFFICE2007BLACK.INI", SkinStyle::Office2007Black}},
+    {u"Office 2007 Aqua", {u"Office2007.dll", u"OFFICE2007AQUA.INI", SkinStyle::Office2007Aqua}},
+    {u"Office 2007 Silver", {u"Office2007.dll", u"OFFICE2007SILVER.INI", SkinStyle::Office2007Silver}},
+    {u"Windows 7 Scneic", {u"Office2010.dll", u"OFFICE2010SILVER.INI", SkinStyle::Office2010Silver}},
+    {u"Office 2010 Silver", {u"Office2010.dll", u"OFFICE2010SILVER.INI", SkinStyle::Office2010Silver}},
+    {u"Office 2010 Blue", {u"Office2010.dll", u"OFFICE2010BLUE.INI", SkinStyle::Office2010Blue}},
+    {u"Office 2010 Black", {u"Office2010.dll", u"OFFICE2010BLACK.INI", SkinStyle::Office2010Black}},
 };
 
 constexpr SkinSource kStyleCommands[] = {
-    {nullptr, u"OFFICE2007BLUE.INI", 2890},        {u"Office2007.dll", u"OFFICE2007SILVER.INI", 2891},
-    {u"Office2007.dll", u"OFFICE2007BLACK.INI", 2892}, {u"Office2007.dll", u"OFFICE2007AQUA.INI", 2893},
-    {u"Windows7.dll", u"WINDOWS7BLUE.INI", 2894},   {nullptr, nullptr, kStyleOwnFirstIni},
-    {u"Office2010.dll", u"OFFICE2010BLUE.INI", 2896}, {u"Office2010.dll", u"OFFICE2010SILVER.INI", 2897},
-    {u"Office2010.dll", u"OFFICE2010BLACK.INI", 2898},
+    {nullptr, u"OFFICE2007BLUE.INI", SkinStyle::Office2007Blue},        {u"Office2007.dll", u"OFFICE2007SILVER.INI", SkinStyle::Office2007Silver},
+    {u"Office2007.dll", u"OFFICE2007BLACK.INI", SkinStyle::Office2007Black}, {u"Office2007.dll", u"OFFICE2007AQUA.INI", SkinStyle::Office2007Aqua},
+    {u"Windows7.dll", u"WINDOWS7BLUE.INI", SkinStyle::Windows7Blue},   {nullptr, nullptr, SkinStyle::OwnFirstIni},
+    {u"Office2010.dll", u"OFFICE2010BLUE.INI", SkinStyle::Office2010Blue}, {u"Office2010.dll", u"OFFICE2010SILVER.INI", SkinStyle::Office2010Silver},
+    {u"Office2010.dll", u"OFFICE2010BLACK.INI", SkinStyle::Office2010Black},
 };
 
 struct FontSize {
@@ -47,9 +47,14 @@ const SkinSource* FindSkinByName(const CString& name) {
   return nullptr;
 }
 
-const SkinSource* FindStyleCommand(UINT id) {
+std::optional<SkinStyle> SkinStyleFromNumber(UINT id) {
+  if (id < StyleCommand(SkinStyle::Office2007Blue) || id > StyleCommand(SkinStyle::System)) return std::nullopt;
+  return static_cast<SkinStyle>(id);
+}
+
+const SkinSource* FindStyleSource(SkinStyle style) {
   for (const SkinSource& row : kStyleCommands)
-    if (row.styleId == id) return &row;
+    if (row.style == style) return &row;
   return nullptr;
 }
 

@@ -10,11 +10,24 @@
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
 
-// Style command ids (the context menu's "Style" radio items); the frame's
-// skins (CFrameSkins::CurrentStyle) hold one of them.
-inline constexpr UINT kStyleFirst = 2890;
-inline constexpr UINT kStyleOwnFirstIni = 2895;  // no item: the program's first INI text
-inline constexpr UINT kStyleSystem = 2899;       // the system look, no package
+// The looks of the Style commands (the context menu's "Style" radio
+// items), each numbered by its command's id; the frame's skins
+// (CFrameSkins::CurrentStyle) hold the one checked.
+enum class SkinStyle : UINT {
+  Office2007Blue = 2890,
+  Office2007Silver = 2891,
+  Office2007Black = 2892,
+  Office2007Aqua = 2893,
+  Windows7Blue = 2894,
+  OwnFirstIni = 2895,  // no item: the program's first INI text
+  Office2010Blue = 2896,
+  Office2010Silver = 2897,
+  Office2010Black = 2898,
+  System = 2899,  // the system look, no package
+};
+constexpr UINT StyleCommand(SkinStyle style) { return static_cast<UINT>(style); }
+// The look of a Style command id (2890-2899); none for any other id.
+std::optional<SkinStyle> SkinStyleFromNumber(UINT id);
 
 // Where a skin's pictures come from.
 struct SkinSource {
@@ -22,15 +35,15 @@ struct SkinSource {
   const char16_t* library;
   // The INI text inside it; null for the first one there.
   const char16_t* ini;
-  // The style command it marks checked.
-  UINT styleId;
+  // The Style command it marks checked.
+  SkinStyle style;
 };
 
 // The row of the skin table (gallery 284, the "SkinStyle" setting) whose
 // name equals `name` exactly; null for an unknown name.
 const SkinSource* FindSkinByName(const CString& name);
-// The package a style command (2890-2898) loads; null for any other id.
-const SkinSource* FindStyleCommand(UINT id);
+// The package a Style command's look loads; null for the system look.
+const SkinSource* FindStyleSource(SkinStyle style);
 
 // Ribbon font heights: the size names of gallery 285 and the "SkinSize"
 // setting ("Default" 0, "Normal" 11, "Large" 13, "Extra" 16), and the

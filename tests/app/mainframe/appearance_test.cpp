@@ -108,7 +108,7 @@ TEST_F(AppearanceFrame, ASkinChosenFromTheSettingsTabDrawsFromItsPackageAndCheck
   Start();
   // The stored (first-start) skin is in use from the start.
   EXPECT_EQ(PackageIni(), "OFFICE2010BLACK.INI");
-  EXPECT_EQ(Frame().Skins().CurrentStyle(), 2898u);
+  EXPECT_EQ(StyleCommand(Frame().Skins().CurrentStyle()), 2898u);
   ClickTab(1);
   struct Case {
     const char* skin;
@@ -128,7 +128,7 @@ TEST_F(AppearanceFrame, ASkinChosenFromTheSettingsTabDrawsFromItsPackageAndCheck
     EXPECT_EQ(Narrow(Frame().PopupSettings().m_skinStyle), c.skin);
     EXPECT_EQ(PackageIni(), c.ini);
     EXPECT_EQ(OwnPackage(), c.own);
-    EXPECT_EQ(Frame().Skins().CurrentStyle(), c.style);
+    EXPECT_EQ(StyleCommand(Frame().Skins().CurrentStyle()), c.style);
     EXPECT_TRUE(Checked(c.style));
     EXPECT_EQ(BarsTheme()->GetThemeNumber(), TKPaintTheme::Ribbon);
     EXPECT_EQ(Frame().PaneManager().GetPaintManager()->GetTheme(), CMainFrame::kSkinDockingTheme);
@@ -148,7 +148,7 @@ TEST_F(AppearanceFrame, TheStyleCommandsLoadTheirPackagesAndTheSystomLookDrawsPl
     SCOPED_TRACE(c.id);
     Command(c.id);
     EXPECT_EQ(PackageIni(), c.ini);
-    EXPECT_EQ(Frame().Skins().CurrentStyle(), c.id);
+    EXPECT_EQ(StyleCommand(Frame().Skins().CurrentStyle()), c.id);
     EXPECT_TRUE(Checked(c.id));
     EXPECT_FALSE(Checked(c.id == 2890 ? 2891 : 2890));
   }
@@ -162,7 +162,7 @@ TEST_F(AppearanceFrame, TheStyleCommandsLoadTheirPackagesAndTheSystomLookDrawsPl
   };
   const COLORREF skinned = tabPixel();
   Command(2899);
-  EXPECT_EQ(Frame().Skins().CurrentStyle(), 2899u);
+  EXPECT_EQ(StyleCommand(Frame().Skins().CurrentStyle()), 2899u);
   EXPECT_TRUE(Checked(2899));
   EXPECT_EQ(BarsTheme()->GetThemeNumber(), TKPaintTheme::Office);
   EXPECT_EQ(Frame().PaneManager().GetPaintManager()->GetTheme(), TKDockingPaneTheme::VisualStudio2003);
@@ -181,15 +181,15 @@ TEST_F(AppearanceFrame, AMissingLibraryKeepsTheLookAndItsStyleAndSaysSo) {
   // its style stay.
   EXPECT_TRUE(OwnPackage());
   EXPECT_EQ(PackageIni(), "OFFICE2007BLUE.INI");
-  EXPECT_EQ(Frame().Skins().CurrentStyle(), 2890u);
+  EXPECT_EQ(StyleCommand(Frame().Skins().CurrentStyle()), 2890u);
   ClickTab(1);
   ChooseFromCombo(ID_SKIN_STYLE, "Office 2007 Black");
   EXPECT_TRUE(OwnPackage());
-  EXPECT_EQ(Frame().Skins().CurrentStyle(), 2890u);
+  EXPECT_EQ(StyleCommand(Frame().Skins().CurrentStyle()), 2890u);
   EXPECT_TRUE(Checked(2890));
   EXPECT_FALSE(Checked(2892));
   Command(2894);
-  EXPECT_EQ(Frame().Skins().CurrentStyle(), 2890u);
+  EXPECT_EQ(StyleCommand(Frame().Skins().CurrentStyle()), 2890u);
   EXPECT_NE(StatusText().find("Windows7.dll"), std::string::npos) << StatusText();
   // The program's own package is always there.
   Command(2890);
@@ -257,14 +257,14 @@ TEST_F(AppearanceFrame, AnOutOfRangeOrHugeSkinPackageIsRefusedWholeAndTheStatusB
     // The stored skin (Office 2010 Black) is refused at the start.
     Start(folder.string());
     EXPECT_TRUE(OwnPackage());
-    EXPECT_EQ(Frame().Skins().CurrentStyle(), 2890u);
+    EXPECT_EQ(StyleCommand(Frame().Skins().CurrentStyle()), 2890u);
     EXPECT_EQ(tabPixel(), own);
     EXPECT_NE(StatusText().find("Office2010.dll"), std::string::npos) << StatusText();
     // And when chosen.
     ClickTab(1);
     ChooseFromCombo(ID_SKIN_STYLE, "Office 2010 Blue");
     EXPECT_TRUE(OwnPackage());
-    EXPECT_EQ(Frame().Skins().CurrentStyle(), 2890u);
+    EXPECT_EQ(StyleCommand(Frame().Skins().CurrentStyle()), 2890u);
     EXPECT_NE(StatusText().find("Office2010.dll"), std::string::npos) << StatusText();
     // A sound skin beside it is taken.
     ChooseFromCombo(ID_SKIN_STYLE, "Office 2007 Black");
@@ -274,7 +274,7 @@ TEST_F(AppearanceFrame, AnOutOfRangeOrHugeSkinPackageIsRefusedWholeAndTheStatusB
     // starts with it).
     ChooseFromCombo(ID_SKIN_STYLE, "Office 2010 Black");
     EXPECT_EQ(PackageIni(), "OFFICE2007BLACK.INI");
-    EXPECT_EQ(Frame().Skins().CurrentStyle(), 2892u);
+    EXPECT_EQ(StyleCommand(Frame().Skins().CurrentStyle()), 2892u);
     EXPECT_NE(StatusText().find("Office2010.dll"), std::string::npos) << StatusText();
     Stop();
   }

@@ -177,7 +177,7 @@ TEST_F(FrameStart, AFirstStartOnAnEmptyProfileTakesEveryDefault) {
   }
   // The pop-up owner holds them converted: the silvery look, opaque, no
   // animation, fast, an hour.
-  EXPECT_EQ(f.Reminders().Popups().m_nStyle, CMyPopupWnd::kStyleSilvery);
+  EXPECT_TRUE(f.Reminders().Popups().m_style == PopupStyle::Silvery);
   EXPECT_EQ(f.Reminders().Popups().m_nTransparency, 255);
   EXPECT_EQ(f.Reminders().Popups().m_nAnimation, 0);
   EXPECT_EQ(f.Reminders().Popups().m_nAnimationDelay, 100);
@@ -189,7 +189,7 @@ TEST_F(FrameStart, AFirstStartOnAnEmptyProfileTakesEveryDefault) {
   CTKResourceImages* pImages = GetResourceImages();
   EXPECT_NE(pImages->GetModule(), AfxGetResourceHandle()) << "drawn from a Styles library";
   EXPECT_EQ(Narrow(pImages->GetIniName()), "OFFICE2010BLACK_INI");
-  EXPECT_EQ(f.Skins().CurrentStyle(), 2898u);
+  EXPECT_EQ(StyleCommand(f.Skins().CurrentStyle()), 2898u);
   EXPECT_TRUE(Checked(2898));
   EXPECT_EQ(f.GetRibbonFontHeight(), 11);
   EXPECT_TRUE(Checked(ID_FONT_NORMAL));

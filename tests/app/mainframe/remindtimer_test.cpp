@@ -628,27 +628,31 @@ TEST_F(ReminderTimerTest, StylesSizesAndTransparency) {
   CMyPopupWnd& owner = Frame().Reminders().Popups();
   struct Case {
     const char16_t* name;
-    int style, width, height;
+    PopupStyle style;
+    int width, height;
   };
   const Case cases[] = {
-      {u"office 2000", 0, 170, 130}, {u"office xp", 1, 170, 130}, {u"office 2003", 2, 329, 74},
-      {u"office 2007", 2, 329, 74},  {u"MSN Style", 3, 170, 130}, {u"Blue", 6, 170, 130},
-      {u"Black", 7, 170, 130},       {u"Green", 8, 170, 130},     {u"Red", 9, 170, 130},
-      {u"Simple", 10, 220, 90},      {u"Silvery", 14, 250, 200},
+      {u"office 2000", PopupStyle::Office2000, 170, 130}, {u"office xp", PopupStyle::OfficeXP, 170, 130},
+      {u"office 2003", PopupStyle::Office2003, 329, 74},  {u"office 2007", PopupStyle::Office2003, 329, 74},
+      {u"MSN Style", PopupStyle::MSN, 170, 130},          {u"Blue", PopupStyle::Blue, 170, 130},
+      {u"Black", PopupStyle::Black, 170, 130},            {u"Green", PopupStyle::Green, 170, 130},
+      {u"Red", PopupStyle::Red, 170, 130},                {u"Simple", PopupStyle::Simple, 220, 90},
+      {u"Silvery", PopupStyle::Silvery, 250, 200},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(owner.SetStyleName(c.name));
-    EXPECT_EQ(owner.m_nStyle, c.style) << Narrow(CString(c.name));
+    EXPECT_TRUE(owner.m_style == c.style) << Narrow(CString(c.name));
     owner.UpdateStyleMetrics();
     EXPECT_EQ(CSize(owner.m_nWidth, owner.m_nHeight), CSize(c.width, c.height)) << Narrow(CString(c.name));
-    // Every style builds and shows, with a reminder text to click except 0
-    // (none) and 2 (not a link).
+    // Every style builds and shows, with a reminder text to click except
+    // office 2000 (none) and office 2003 (not a link).
     owner.m_strText = u"Water the beans";
     POSITION pos = owner.ShowReminderPopup(&Frame(), 3);
     ASSERT_NE(pos, nullptr);
     CTKPopupControl* popup = owner.m_popups.GetAt(pos);
     CTKPopupItem* text = ReminderItem(popup);
-    EXPECT_EQ(text != nullptr, c.style != 0 && c.style != 2) << Narrow(CString(c.name));
+    EXPECT_EQ(text != nullptr, c.style != PopupStyle::Office2000 && c.style != PopupStyle::Office2003)
+        << Narrow(CString(c.name));
     // Its close button has a picture.
     CTKPopupItem* close = nullptr;
     for (int i = 0; i < popup->GetItemCount(); ++i)
@@ -658,7 +662,7 @@ TEST_F(ReminderTimerTest, StylesSizesAndTransparency) {
     owner.DeleteAllPopups();
   }
   EXPECT_FALSE(owner.SetStyleName(u"silvery"));  // names match exactly
-  EXPECT_EQ(owner.m_nStyle, 14);
+  EXPECT_TRUE(owner.m_style == PopupStyle::Silvery);
 
   struct Alpha {
     const char16_t* stored;
@@ -750,7 +754,7 @@ TEST_F(ReminderTimerTest, SettingsHaveTheirDefaultsAndAreReadAndWritten) {
   EXPECT_TRUE(f.MessageSettings().m_quitSend);
   EXPECT_EQ(Narrow(f.MessageSettings().m_day), "1");
   EXPECT_EQ(Narrow(f.MessageSettings().m_houZhui), "Morvesk Digital");
-  EXPECT_EQ(f.Reminders().Popups().m_nStyle, 14);
+  EXPECT_TRUE(f.Reminders().Popups().m_style == PopupStyle::Silvery);
   EXPECT_EQ(f.Reminders().Popups().m_nTransparency, 255);
   EXPECT_EQ(f.Reminders().Popups().m_nAnimation, 0);
   EXPECT_EQ(f.Reminders().Popups().m_nAnimationDelay, 100);
@@ -777,7 +781,7 @@ TEST_F(ReminderTimerTest, SettingsHaveTheirDefaultsAndAreReadAndWritten) {
   EXPECT_EQ(Narrow(registry.GetProfileString(u"UserName", u"m_userName")), "abcdef");
 
   CMainFrame again;  // reads them back, converted for the pop-ups
-  EXPECT_EQ(again.Reminders().Popups().m_nStyle, 6);
+  EXPECT_TRUE(again.Reminders().Popups().m_style == PopupStyle::Blue);
   EXPECT_EQ(again.Reminders().Popups().m_nTransparency, 255);  // a stored value out of 1-255 gives the default
   EXPECT_EQ(again.Reminders().Popups().m_nAnimation, 3);
   EXPECT_EQ(again.Reminders().Popups().m_nAnimationDelay, 500);

@@ -269,7 +269,7 @@ TEST_F(RibbonFrame, AGalleryOpensFromItsFieldAndTheItemPickedBecomesTheSetting) 
   EXPECT_FALSE(pStyle->GetPopuped());
   EXPECT_EQ(Narrow(pStyle->GetEditText()), "Blue");
   EXPECT_EQ(Narrow(Frame().PopupSettings().m_popStyle), "Blue");
-  EXPECT_EQ(Frame().Reminders().Popups().m_nStyle, CMyPopupWnd::kStyleBlue);
+  EXPECT_TRUE(Frame().Reminders().Popups().m_style == PopupStyle::Blue);
 }
 
 // The galleries' items are made when a gallery first shows them: the start
@@ -543,25 +543,26 @@ bool Near(COLORREF a, COLORREF b) {
 TEST_F(RibbonFrame, TheFontColourGridFollowsTheThemeChosenInTheColoursGallery) {
   CTKControlGalleryItems* pGrid = Frame().Galleries().Items(ID_GALLERY_FONTCOLOR);
   ASSERT_NE(pGrid, nullptr);
+  using ribbongallery::ThemeColours;
   struct Case {
-    int nTheme;
+    ThemeColours theme;
     int nRow;
     int nColumn;
     const char* tip;
   };
   const Case cases[] = {
-      {0, 0, 0, "White, Background 1"},
-      {0, 1, 4, "Blue, Accent 1, Lighter 80%"},
-      {0, 5, 1, "Black, Text 1, Lighter 5%"},
-      {0, 4, 9, "Orange, Accent 6, Darker 25%"},
-      {0, 5, 2, "Tan, Background 2, Darker 90%"},
-      {1, 1, 5, "Accent 2, Lighter 80%"},
-      {1, 0, 0, "White, Background 1"},
-      {7, 3, 3, "Text 2, Lighter 40%"},
+      {ThemeColours::Office, 0, 0, "White, Background 1"},
+      {ThemeColours::Office, 1, 4, "Blue, Accent 1, Lighter 80%"},
+      {ThemeColours::Office, 5, 1, "Black, Text 1, Lighter 5%"},
+      {ThemeColours::Office, 4, 9, "Orange, Accent 6, Darker 25%"},
+      {ThemeColours::Office, 5, 2, "Tan, Background 2, Darker 90%"},
+      {ThemeColours::Grayscale, 1, 5, "Accent 2, Lighter 80%"},
+      {ThemeColours::Grayscale, 0, 0, "White, Background 1"},
+      {ThemeColours::Deluxe, 3, 3, "Text 2, Lighter 40%"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tip);
-    Frame().Galleries().FillFontColorItems(c.nTheme);
+    Frame().Galleries().FillFontColorItems(c.theme);
     // "Theme Colors", 60 swatches, "Standard Colors", 10 swatches.
     ASSERT_EQ(pGrid->GetItemCount(), 1 + 60 + 1 + 10);
     EXPECT_TRUE(pGrid->GetItem(0)->IsLabel());
@@ -569,7 +570,7 @@ TEST_F(RibbonFrame, TheFontColourGridFollowsTheThemeChosenInTheColoursGallery) {
     auto* pSwatch = dynamic_cast<CGalleryItemFontColor*>(pGrid->GetItem(1 + c.nRow * 10 + c.nColumn));
     ASSERT_NE(pSwatch, nullptr);
     EXPECT_EQ(Narrow(pSwatch->GetToolTip()), c.tip);
-    const COLORREF base = ribbongallery::kThemeColours[c.nTheme][c.nColumn].rgb;
+    const COLORREF base = ribbongallery::ThemeColour(c.theme, c.nColumn).rgb;
     const COLORREF expected =
         c.nRow == 0 ? base : ExpectedShade(base, ribbongallery::kShadePercent[c.nColumn][c.nRow - 1]);
     EXPECT_TRUE(Near(pSwatch->GetColor(), expected))
@@ -578,7 +579,7 @@ TEST_F(RibbonFrame, TheFontColourGridFollowsTheThemeChosenInTheColoursGallery) {
     EXPECT_EQ(pSwatch->IsBottom(), c.nRow == 0 || c.nRow == 5);
   }
   // Grayscale names no colours but white and black.
-  Frame().Galleries().FillFontColorItems(1);
+  Frame().Galleries().FillFontColorItems(ThemeColours::Grayscale);
   for (int i = 1; i <= 60; ++i) {
     const std::string tip = Narrow(pGrid->GetItem(i)->GetToolTip());
     const int nColumn = (i - 1) % 10;
@@ -586,6 +587,61 @@ TEST_F(RibbonFrame, TheFontColourGridFollowsTheThemeChosenInTheColoursGallery) {
                                                                                            : tip.find(", Lighter"))
         << tip;
   }
+}
+
+// A set picked in the mini tool bar's colours gallery (Change Styles >
+// Colors) becomes the font colour grid's theme; the gallery lists the
+// sets under their numbers, and the fonts gallery the pairs under theirs.
+TEST_F(RibbonFrame, ASetPickedInTheColoursGalleryGivesTheFontColourGridItsColours) {
+  ASSERT_NE(Frame().MiniToolBar(), nullptr);
+  CTKControl* pStyles = Frame().MiniToolBar()->GetControls()->FindControl(ID_CHANGE_STYLES);
+  ASSERT_NE(pStyles, nullptr);
+  ASSERT_NE(pStyles->GetCommandBar(), nullptr);
+  CTKControls* pMenu = pStyles->GetCommandBar()->GetControls();
+  ASSERT_EQ(pMenu->GetCount(), 3);
+  auto gallery = [&](int i) -> CTKControlGallery* {
+    CTKCommandBar* pSub = pMenu->GetAt(i)->GetCommandBar();
+    return pSub ? dynamic_cast<CTKControlGallery*>(pSub->GetControls()->GetAt(0)) : nullptr;
+  };
+  CTKControlGallery* pColours = gallery(1);
+  CTKControlGallery* pFonts = gallery(2);
+  ASSERT_NE(pColours, nullptr);
+  ASSERT_NE(pFonts, nullptr);
+  // "Built-In", then each set and pair under its number.
+  ASSERT_EQ(pColours->GetItemCount(), 1 + ribbongallery::kThemeCount);
+  ASSERT_EQ(pFonts->GetItemCount(), 1 + ribbongallery::kThemeCount);
+  const char* const colourNames[] = {"Office", "Grayscale", "Apex", "Aspect", "Civic", "Concourse", "Currency", "Deluxe"};
+  const char* const fontNames[] = {"Office", "Apex", "Aspect", "Civic", "Concourse", "Currency", "Deluxe", "Equity"};
+  for (int i = 0; i < ribbongallery::kThemeCount; ++i) {
+    EXPECT_EQ(pColours->GetItem(1 + i)->GetID(), i);
+    EXPECT_EQ(Narrow(pColours->GetItem(1 + i)->GetCaption()), colourNames[i]);
+    EXPECT_EQ(pFonts->GetItem(1 + i)->GetID(), i);
+    EXPECT_EQ(Narrow(pFonts->GetItem(1 + i)->GetCaption()), fontNames[i]);
+  }
+  CTKControlGalleryItems* pGrid = Frame().Galleries().Items(ID_GALLERY_FONTCOLOR);
+  ASSERT_NE(pGrid, nullptr);
+  auto accent1 = [&] { return dynamic_cast<CGalleryItemFontColor*>(pGrid->GetItem(1 + 4)); };
+  ASSERT_NE(accent1(), nullptr);
+  EXPECT_EQ(accent1()->GetColor(), RGB(79, 129, 189)) << "the start's set, Office";
+  EXPECT_EQ(Narrow(accent1()->GetToolTip()), "Blue, Accent 1");
+  // Apex, the third set, chosen as a click on it chooses it.
+  pColours->SetSelectedItem(1 + 2);
+  pColours->OnExecute();
+  Idle();
+  EXPECT_EQ(Frame().Galleries().CheckedItem(ID_GALLERY_THEMECOLORS), 2);
+  ASSERT_NE(accent1(), nullptr);
+  EXPECT_EQ(accent1()->GetColor(), RGB(206, 185, 102));
+  EXPECT_EQ(Narrow(accent1()->GetToolTip()), "Accent 1");
+  // Civic, the fourth font pair, kept as the fonts gallery's choice; the
+  // colour grid keeps its set.
+  EXPECT_EQ(Frame().Galleries().CheckedItem(ID_GALLERY_THEMEFONTS), 0);
+  pFonts->SetSelectedItem(1 + 3);
+  pFonts->OnExecute();
+  Idle();
+  EXPECT_EQ(Frame().Galleries().CheckedItem(ID_GALLERY_THEMEFONTS), 3);
+  EXPECT_EQ(Frame().Galleries().CheckedItem(ID_GALLERY_THEMECOLORS), 2);
+  ASSERT_NE(accent1(), nullptr);
+  EXPECT_EQ(accent1()->GetColor(), RGB(206, 185, 102));
 }
 
 TEST_F(RibbonFrame, TheFontFacesStartWithTheRecentFacesAndTheHighlightColoursCarryTheirNames) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/system/modules.h"
@@ -38,34 +39,49 @@ TEST(SkinTable, EachNameLoadsItsPackageAndMarksItsStyle) {
     ASSERT_NE(skin, nullptr) << Text(c.name);
     EXPECT_EQ(Text(skin->library), c.library) << Text(c.name);
     EXPECT_EQ(Text(skin->ini), c.ini) << Text(c.name);
-    EXPECT_EQ(skin->styleId, c.style) << Text(c.name);
+    EXPECT_EQ(StyleCommand(skin->style), c.style) << Text(c.name);
   }
   for (const char16_t* unknown : {u"", u"office 2007 blue", u"Windows 7 Scenic", u"System"})
     EXPECT_EQ(FindSkinByName(unknown), nullptr) << Text(unknown);
 }
 
-TEST(SkinTable, EachStyleCommandLoadsItsPackage) {
+// A Style command's id is its look's number: each id of the range is one
+// look, any other is refused; each look but the system one loads a package.
+TEST(SkinTable, EachStyleCommandIsALookThatLoadsItsPackage) {
   struct Case {
     UINT id;
+    SkinStyle style;
     const char* library;
     const char* ini;
   };
   const Case cases[] = {
-      {2890, "<none>", "OFFICE2007BLUE.INI"},          {2891, "Office2007.dll", "OFFICE2007SILVER.INI"},
-      {2892, "Office2007.dll", "OFFICE2007BLACK.INI"}, {2893, "Office2007.dll", "OFFICE2007AQUA.INI"},
-      {2894, "Windows7.dll", "WINDOWS7BLUE.INI"},      {2895, "<none>", "<none>"},
-      {2896, "Office2010.dll", "OFFICE2010BLUE.INI"},  {2897, "Office2010.dll", "OFFICE2010SILVER.INI"},
-      {2898, "Office2010.dll", "OFFICE2010BLACK.INI"},
+      {2890, SkinStyle::Office2007Blue, "<none>", "OFFICE2007BLUE.INI"},
+      {2891, SkinStyle::Office2007Silver, "Office2007.dll", "OFFICE2007SILVER.INI"},
+      {2892, SkinStyle::Office2007Black, "Office2007.dll", "OFFICE2007BLACK.INI"},
+      {2893, SkinStyle::Office2007Aqua, "Office2007.dll", "OFFICE2007AQUA.INI"},
+      {2894, SkinStyle::Windows7Blue, "Windows7.dll", "WINDOWS7BLUE.INI"},
+      {2895, SkinStyle::OwnFirstIni, "<none>", "<none>"},
+      {2896, SkinStyle::Office2010Blue, "Office2010.dll", "OFFICE2010BLUE.INI"},
+      {2897, SkinStyle::Office2010Silver, "Office2010.dll", "OFFICE2010SILVER.INI"},
+      {2898, SkinStyle::Office2010Black, "Office2010.dll", "OFFICE2010BLACK.INI"},
   };
   for (const Case& c : cases) {
-    const SkinSource* skin = FindStyleCommand(c.id);
-    ASSERT_NE(skin, nullptr) << c.id;
-    EXPECT_EQ(Text(skin->library), c.library) << c.id;
-    EXPECT_EQ(Text(skin->ini), c.ini) << c.id;
-    EXPECT_EQ(skin->styleId, c.id);
+    SCOPED_TRACE(c.id);
+    const std::optional<SkinStyle> style = SkinStyleFromNumber(c.id);
+    ASSERT_TRUE(style.has_value());
+    EXPECT_TRUE(*style == c.style);
+    EXPECT_EQ(StyleCommand(*style), c.id);
+    const SkinSource* skin = FindStyleSource(*style);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(Text(skin->library), c.library);
+    EXPECT_EQ(Text(skin->ini), c.ini);
+    EXPECT_TRUE(skin->style == c.style);
   }
-  // The system look has no package.
-  for (UINT id : {2889u, 2899u, 2900u}) EXPECT_EQ(FindStyleCommand(id), nullptr) << id;
+  // The system look is a style with no package.
+  ASSERT_TRUE(SkinStyleFromNumber(2899).has_value());
+  EXPECT_TRUE(*SkinStyleFromNumber(2899) == SkinStyle::System);
+  EXPECT_EQ(FindStyleSource(SkinStyle::System), nullptr);
+  for (UINT id : {0u, 2889u, 2900u, 32883u, 0xFFFFFFFFu}) EXPECT_FALSE(SkinStyleFromNumber(id).has_value()) << id;
 }
 
 TEST(SkinTable, FontSizesByNameAndCommand) {
@@ -106,14 +122,14 @@ TEST(SkinLibraries, EachLibraryIsLoadedOnceAndAMissingOneIsAskedAgain) {
   const HMODULE silver = libraries.ModuleOf(*FindSkinByName(u"Office 2010 Silver"), own);
   ASSERT_NE(silver, nullptr) << "no Office2010.dll in " << PRAVENOR_STYLES_DIR;
   EXPECT_EQ(libraries.ModuleOf(*FindSkinByName(u"Office 2010 Black"), own), silver);
-  EXPECT_EQ(libraries.ModuleOf(*FindStyleCommand(2896), own), silver);
+  EXPECT_EQ(libraries.ModuleOf(*FindStyleSource(SkinStyle::Office2010Blue), own), silver);
   EXPECT_EQ(libraries.LoadedCount(), 1u);
   // The library's package holds the INI text the skin names (resource names
   // carry "_" for the dot).
   EXPECT_NE(FindResourceW(silver, u"OFFICE2010BLACK_INI", u"TEXTFILE"), nullptr);
 
   CSkinLibraries missing(u"/nonexistent/Styles");
-  EXPECT_EQ(missing.ModuleOf(*FindStyleCommand(2894), own), nullptr);
+  EXPECT_EQ(missing.ModuleOf(*FindStyleSource(SkinStyle::Windows7Blue), own), nullptr);
   EXPECT_EQ(missing.LoadedCount(), 0u);
   EXPECT_EQ(missing.PathOf(u"Windows7.dll"), CString(u"/nonexistent/Styles/Windows7.dll"));
   EXPECT_EQ(CSkinLibraries(u"/a/Styles/").PathOf(u"x.dll"), CString(u"/a/Styles/x.dll"));
