@@ -25,21 +25,33 @@ void TellDamagedSettings(CWnd* owner) {
   if (!pv::TakeRegistryDamage(&damage)) return;
   CString text = u"Some settings could not be read: the settings file is damaged (";
   text += damage.reason.c_str();
-  text += u").\nThe settings that could be read are kept; ";
-  if (damage.linesLeftOut == 1) {
-    text += u"1 line was left out";
+  if (damage.wholeFile) {
+    // Not a settings file at all: nothing of it was read.
+    text += u").\nNone of it could be read; the settings start from their defaults.\n";
+    if (!damage.copy.empty()) {
+      text += u"The damaged file was moved aside as ";
+      text += damage.copy.c_str();
+      text += u".";
+    } else {
+      text += u"The damaged file could not be moved aside; it is kept as it is and settings are not saved.";
+    }
   } else {
-    CString count;
-    count.Format(u"%u lines were left out", damage.linesLeftOut);
-    text += count;
-  }
-  text += u" and what it held starts from its defaults.\n";
-  if (!damage.copy.empty()) {
-    text += u"A copy of the damaged file was saved as ";
-    text += damage.copy.c_str();
-    text += u".";
-  } else {
-    text += u"A copy of the damaged file could not be saved; it is kept as it is until a setting is changed.";
+    text += u").\nThe settings that could be read are kept; ";
+    if (damage.linesLeftOut == 1) {
+      text += u"1 line was left out";
+    } else {
+      CString count;
+      count.Format(u"%u lines were left out", damage.linesLeftOut);
+      text += count;
+    }
+    text += u" and what it held starts from its defaults.\n";
+    if (!damage.copy.empty()) {
+      text += u"A copy of the damaged file was saved as ";
+      text += damage.copy.c_str();
+      text += u".";
+    } else {
+      text += u"A copy of the damaged file could not be saved; it is kept as it is until a setting is changed.";
+    }
   }
   ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
 }

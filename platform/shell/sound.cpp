@@ -1,5 +1,8 @@
 // PlaySound over SDL audio: one output device at a time, opened for the
-// sound's own format; a new sound replaces the one playing.
+// sound's own format and kept for the next sound of that format; a new
+// sound replaces the one playing.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,9 @@
 
 namespace {
 
+// No sound the program plays is larger; a larger file is no sound.
+constexpr off_t kMaxSoundFileBytes = 64 << 20;
+
 using pv::Sdl;
 
 struct State {
@@ -24,6 +30,7 @@ struct State {
   bool sdlOk = false;
   bool missingLibraryReported = false;
   SDL_AudioDeviceID device = 0;
+  SDL_AudioSpec deviceSpec{};  // what the open device plays
 };
 
 // Never destroyed: a sound thread may still stop its sound while the
@@ -145,6 +152,10 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
   bool audio = EnsureAudio(s);
   auto load = [&](const std::string& path) {
     if (path.empty() || !Sdl()) return false;
+    // Only a regular file of a sound's size: opening a named pipe would
+    // wait for a writer, and a device never ends.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSoundFileBytes) return false;
     // Decoding needs no audio device, only the library.
     return Sdl()->LoadWAV_RW(Sdl()->RWFromFile(path.c_str(), "rb"), 1, &spec, &data, &len) != nullptr;
   };
@@ -179,12 +190,25 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
     Sdl()->FreeWAV(data);
     return FALSE;
   }
-  StopDevice(s);
   BOOL played = FALSE;
-  if (audio) {
+  const bool sameFormat = s.device && s.deviceSpec.freq == spec.freq && s.deviceSpec.format == spec.format &&
+                          s.deviceSpec.channels == spec.channels;
+  if (sameFormat) {
+    // The open device plays the new sound in place of the old one: closing
+    // and opening a device waits for its thread, which held the window for
+    // a quarter of a second per sound when many reminders fell due at once.
+    Sdl()->ClearQueuedAudio(s.device);
+    Sdl()->QueueAudio(s.device, data, len);
+    Sdl()->PauseAudioDevice(s.device, 0);
+    played = TRUE;
+  } else {
+    StopDevice(s);
+  }
+  if (audio && !played) {
     spec.samples = 1024;  // short buffers: quick to start and to stop
     s.device = Sdl()->OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
     if (s.device) {
+      s.deviceSpec = spec;
       Sdl()->QueueAudio(s.device, data, len);
       Sdl()->PauseAudioDevice(s.device, 0);
       played = TRUE;

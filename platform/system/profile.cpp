@@ -558,8 +558,9 @@ class ProfileLock {
   ProfileLock() {
     std::string folder = pv::sys::ConfigFolder();
     pv::sys::MakeDirectories(folder);
-    fd_ = ::open((folder + "/profile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    const std::string path = folder + "/profile.lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) pv::sys::LockWithinLimit(fd_, path);
   }
   ~ProfileLock() {
     if (fd_ >= 0) ::close(fd_);

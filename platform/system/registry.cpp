@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -258,6 +259,16 @@ struct Store {
   // The last damaged file read, until the program has told the user.
   pv::RegistryDamage damage;
   bool damageToTell = false;
+  // Where the last subkey enumeration answered: the next index is one step
+  // on, so enumerating a key of n subkeys costs n steps, not n * n / 2.
+  // Valid while no key was freed (`generation`) or made (`count`).
+  struct EnumCursor {
+    const Key* key = nullptr;
+    DWORD index = 0;
+    decltype(Key::subkeys)::iterator at;
+    unsigned long long generation = 0;
+    std::size_t count = 0;
+  } enumCursor;
 };
 
 Store& S() {
@@ -905,7 +916,7 @@ class FileLock {
     std::string dir = path.substr(0, path.rfind('/'));
     pv::sys::MakeDirectories(dir);
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    if (fd_ >= 0) pv::sys::LockWithinLimit(fd_, path);
   }
   ~FileLock() {
     if (fd_ >= 0) {
@@ -923,15 +934,22 @@ void QueueRewrite(Store& s);
 // Keeps a copy of a damaged file beside it (the file itself is rewritten
 // from what could be read at the next flush) and says so on stderr. The
 // copy holds what the file held, the password among it: owner only.
-void KeepDamagedCopy(Store& s, const std::string& text, const ParseDamage& damage) {
+// A free name beside the file for what a damaged file held.
+std::string AsideName(const std::string& path) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   ::gmtime_r(&now, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  const std::string& path = s.path;
   std::string aside = path + ".corrupt-" + stamp;
-  for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n) aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
+  struct stat st {};
+  for (int n = 1; ::lstat(aside.c_str(), &st) == 0; ++n) aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
+  return aside;
+}
+
+void KeepDamagedCopy(Store& s, const std::string& text, const ParseDamage& damage) {
+  const std::string& path = s.path;
+  const std::string aside = AsideName(path);
   std::string error;
   const bool copied = pv::sys::WriteFileAtomically(aside, text, &error, pv::sys::FileAccess::OwnerOnly);
   const std::string lost = damage.droppedLines == 1
@@ -1007,6 +1025,21 @@ void Refresh(Store& s, DiskLook look) {
     for (int r = 0; r < kRootCount; ++r) before.roots[r] = std::move(s.tree.roots[r]);
   s.tree.Clear();
   ++s.keyGeneration;
+  if (now.exists && !pv::sys::ReadWholeFile(s.path, &text) && (errno == EINVAL || errno == EFBIG)) {
+    // No settings file (a pipe, a device, a folder, or larger than any
+    // the program writes): nothing of it is read. It is moved aside whole,
+    // told once, and the settings start from their defaults and are saved
+    // again; mending its permissions would not make it readable.
+    const std::string reason =
+        errno == EFBIG ? "larger than " + std::to_string(pv::sys::kMaxReadFileBytes >> 20) + " MiB" : "not a regular file";
+    const std::string aside = AsideName(s.path);
+    const bool moved = ::rename(s.path.c_str(), aside.c_str()) == 0;
+    pv::sys::ReportProblem("the registry file " + s.path + " is damaged (" + reason + "); the settings start from " +
+                           "their defaults" + (moved ? ", and the file was moved aside as " + aside + "." : "."));
+    s.damage = pv::RegistryDamage{s.path, moved ? aside : std::string(), reason, 0, true};
+    s.damageToTell = true;
+    now = Identify(s.path);
+  }
   if (now.exists && !pv::sys::ReadWholeFile(s.path, &text)) {
     // Kept where it is and tried again on the next call (its permissions
     // may be mended meanwhile); reported once.
@@ -1518,8 +1551,12 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWOR
   LONG r = KeyOf(s, key, &k);
   if (r != ERROR_SUCCESS) return r;
   if (index >= k->subkeys.size()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
-  auto it = k->subkeys.begin();
-  std::advance(it, index);
+  Store::EnumCursor& cursor = s.enumCursor;
+  const bool onward = cursor.key == k && cursor.generation == s.keyGeneration &&
+                      cursor.count == k->subkeys.size() && index >= cursor.index;
+  auto it = onward ? cursor.at : k->subkeys.begin();
+  std::advance(it, onward ? index - cursor.index : index);
+  cursor = {k, index, it, s.keyGeneration, k->subkeys.size()};
   r = CopyName(it->second->name, name, nameChars);
   if (r != ERROR_SUCCESS) return r;
   if (keyClass && classChars && *classChars) keyClass[0] = 0;

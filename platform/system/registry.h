@@ -169,6 +169,7 @@ struct RegistryDamage {
   std::string copy;    // the copy of the damaged file; empty when none could be saved
   std::string reason;  // the first problem, e.g. "line 3: bad value line"
   unsigned linesLeftOut = 0;
+  bool wholeFile = false;  // none of it was read: no settings file (`copy` is the file moved aside)
 };
 // Reads the file when not read yet and answers, once, the damage found the
 // last time it was read (true), so the program tells the user once.

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,22 +192,59 @@ bool ReadWholeFile(const std::string& path, std::string* data) {
     errno = EIO;
     return false;
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: opening a named pipe for reading would wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  struct stat st {};
+  int why = 0;
+  if (::fstat(fd, &st) != 0) {
+    why = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    why = EINVAL;  // a pipe or a device never ends (/dev/zero)
+  } else if (st.st_size > static_cast<off_t>(kMaxReadFileBytes)) {
+    why = EFBIG;  // no settings file; reading it would hold the start
+  }
+  if (why != 0) {
+    ::close(fd);
+    errno = why;
+    return false;
+  }
   data->clear();
+  data->reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int error = errno;
       ::close(fd);
+      errno = error;
       return false;
     }
     if (n == 0) break;
+    // Grown past the limit while being read.
+    if (data->size() + static_cast<std::size_t>(n) > kMaxReadFileBytes) {
+      ::close(fd);
+      data->clear();
+      errno = EFBIG;
+      return false;
+    }
     data->append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
   return true;
+}
+
+bool LockWithinLimit(int fd, const std::string& path) {
+  for (int waited = 0;; waited += 20) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (waited >= kLockWaitMs) break;
+    ::usleep(20 * 1000);
+  }
+  ReportProblem("the lock " + path + " is held by another process for more than " +
+                std::to_string(kLockWaitMs / 1000) + " seconds; the settings are written without it.");
+  return false;
 }
 
 bool MakeDirectories(const std::string& path) {

@@ -50,8 +50,18 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
 // Removes temporary files WriteFileAtomically left beside `path` when a
 // writer died before its rename (those whose process no longer runs).
 void RemoveStaleTempFiles(const std::string& path);
-// Reads a whole file. False when it cannot be opened or read.
+// Reads a whole regular file of at most kMaxReadFileBytes. False when it
+// cannot be opened or read, errno EINVAL when it is no regular file (a pipe,
+// a device, a folder) and EFBIG when it is larger: neither is waited on or
+// read.
+inline constexpr std::size_t kMaxReadFileBytes = 16u << 20;
 bool ReadWholeFile(const std::string& path, std::string* data);
+// Takes an exclusive lock (flock) on an open lock file, waiting at most
+// kLockWaitMs for another process to let it go. False when it could not be
+// had: the caller goes on without it, as a process that holds a lock this
+// long is stuck, and waiting on it would freeze the program.
+inline constexpr int kLockWaitMs = 5000;
+bool LockWithinLimit(int fd, const std::string& path);
 // Creates a folder and its missing parents (mode 0700 for new ones).
 bool MakeDirectories(const std::string& path);
 

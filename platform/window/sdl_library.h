@@ -83,6 +83,7 @@ namespace pv {
   X(PauseAudioDevice)               \
   X(QueueAudio)                     \
   X(GetQueuedAudioSize)             \
+  X(ClearQueuedAudio)               \
   X(RWFromFile)                     \
   X(RWFromConstMem)                 \
   X(LoadWAV_RW)                     \

@@ -66,9 +66,9 @@ class DesktopSession : public ::testing::Test {
     ASSERT_TRUE(watcher->ok());
   }
 
-  // Starts the program on the session, on `home`'s database, and waits for
-  // its main window to be shown and active.
-  void StartProgram() {
+  // Starts the program on the session, on `home`'s database and `config`'s
+  // settings.
+  void Launch() {
     ASSERT_TRUE(program.Start({PRAVENOR_EXECUTABLE},
                               {{"DISPLAY", x.display()},
                                {"PRAVENOR_HOME", home.path()},
@@ -77,6 +77,11 @@ class DesktopSession : public ::testing::Test {
                                {"SDL_VIDEODRIVER", "x11"},
                                {"SDL_AUDIODRIVER", "dummy"},
                                {"PRAVENOR_HEADLESS", std::nullopt}}));
+  }
+
+  // Starts the program and waits for its main window to be shown and active.
+  void StartProgram() {
+    ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_TRUE(x.WaitFor([&] { return !x.Windows(kTitle).empty(); }, 60)) << "no main window";
     frame = x.Windows(kTitle).front();
     ASSERT_TRUE(x.WaitFor([&] { return x.Active() == frame; }, 20)) << "the main window is not active";
@@ -442,6 +447,53 @@ TEST_F(DesktopSession, AFloatingPaneStoredTallerThanTheScreenComesBackInsideIt) 
   AskClose();
   AnswerClose(true);
   EXPECT_TRUE(program.Wait(60));
+}
+
+// A named pipe where the settings file belongs (no program writes into
+// it): the start neither waits on it nor reads it. The program tells once,
+// under "Prompt", that it was moved aside, shows its window with both trees,
+// and the next start, on the settings the first one saved, tells nothing.
+TEST_F(DesktopSession, ASettingsFileThatIsAPipeIsMovedAsideAndToldOnce) {
+  const std::string folder = config.File("Pravenor");
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(0, ::mkfifo((folder + "/registry.txt").c_str(), 0600));
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "the first start" : "the next start");
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    // Every question answered until the program is idle with none shown.
+    int told = 0;
+    const auto answer = [&] {
+      if (x.Windows("Prompt").empty()) return false;
+      ++told;
+      Shot(first ? "settings-pipe-told" : "settings-pipe-told-again");
+      const Window box = x.Windows("Prompt").front();
+      x.Xdo({"windowactivate", "--sync", std::to_string(box)});
+      x.Xdo({"key", "Return"});
+      return x.WaitFor([&] { return x.Windows("Prompt").empty(); }, 10);
+    };
+    ASSERT_TRUE(x.WaitFor([&] { return answer(), !x.Windows(kTitle).empty() || !program.Alive(); }, 60))
+        << "no main window: the start waits on the pipe";
+    do {
+      ASSERT_TRUE(program.Alive());
+      ASSERT_TRUE(program.WaitUntilIdle(120));
+    } while (answer());
+    frame = x.Windows(kTitle).front();
+    EXPECT_EQ(first ? 1 : 0, told) << "told " << told << " times";
+    // Both trees' tabs at the foot of the pane.
+    EXPECT_TRUE(x.WaitFor([&] { return x.Painted(frame); }, 10));
+    Shot(first ? "settings-pipe-first-start" : "settings-pipe-next-start");
+    AskClose();
+    AnswerClose(true);
+    ASSERT_TRUE(program.Wait(60)) << "the program did not end";
+  }
+  int aside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with("registry.txt.corrupt-")) {
+      ++aside;
+      EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(entry.path())));
+    }
+  EXPECT_EQ(1, aside) << "the pipe was not moved aside once";
+  EXPECT_NE(ReadAll(folder + "/registry.txt").find("NormalLayout"), std::string::npos) << "the settings were not saved";
 }
 
 // A bar floated beside the active frame (shown without activation,

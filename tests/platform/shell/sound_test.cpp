@@ -6,12 +6,14 @@
 #include <string>
 #include <thread>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/base/utf.h"
 #include "platform/base/lasterror.h"
 #include "platform/shell/mmsystem.h"
 #include "platform/window/sdl_library.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/temp_home.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -98,6 +100,29 @@ TEST(Sound, WavFilesAreDecodedAndRecorded) {
   EXPECT_EQ(reqs[0].bytes, 2205u * 2);
   EXPECT_TRUE(PlaySoundW(nullptr, nullptr, SND_PURGE));
   EXPECT_TRUE(pv::sound::Requests().back().stop);
+}
+
+// A stored sound name may point anywhere: at a named pipe no program
+// writes into, or at a device that never ends. Such a sound fails at once
+// instead of holding the caller (the reminder pop-ups' tick). Played in a
+// child process that must end in time.
+TEST(Sound, ASoundThatIsNoFileFailsAtOnce) {
+  const std::string pipe = TempFolder() + "/pipe.wav";
+  ::unlink(pipe.c_str());
+  ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int failed = 0;
+    if (sndPlaySoundW(U(pipe).c_str(), SND_ASYNC | SND_NODEFAULT)) failed |= 1;
+    if (sndPlaySoundW(u"/dev/zero", SND_ASYNC | SND_NODEFAULT)) failed |= 2;
+    ::_exit(failed);
+  }
+  const std::optional<int> status = pvtest::WaitForChild(child, 30);
+  ::unlink(pipe.c_str());
+  ASSERT_TRUE(status) << "playing the sound never returned";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(0, WEXITSTATUS(*status)) << "1: the pipe played, 2: the device played";
 }
 
 // The menu sounds play on a thread of the program's own: when it ends it

@@ -1,7 +1,9 @@
 #include "platform/system/registry.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,9 +12,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "tests/platform/system/test_support.h"
+#include "tests/support/child_deadline.h"
 
 namespace {
 
@@ -649,6 +653,46 @@ TEST(Registry, UndecodableBytesAreKept) {
   EXPECT_EQ(std::string::npos, text.find("\xEF\xBF\xBD"));  // no replacement characters
 }
 
+// Subkeys enumerate by index in name order however the indexes come:
+// forwards, backwards, again, and with keys made and deleted between two
+// calls, each index answers what a fresh enumeration answers there.
+TEST(Registry, SubkeyIndexesAnswerTheKeyAtThatPlaceWhateverCameBefore) {
+  TempHome home;
+  HKEY k = Create(HKEY_CURRENT_USER, u"Software\E");
+  std::set<std::u16string> names;
+  for (int i = 0; i < 300; ++i) {
+    char16_t name[8] = {u'k', char16_t(u'0' + i / 100), char16_t(u'0' + i / 10 % 10), char16_t(u'0' + i % 10), 0};
+    RegCloseKey(Create(k, name));
+    names.insert(name);
+  }
+  const auto at = [&](DWORD index) {
+    WCHAR name[32];
+    DWORD chars = 32;
+    return RegEnumKeyExW(k, index, name, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS
+               ? std::u16string(name)
+               : std::u16string(u"(none)");
+  };
+  const auto expected = [&](DWORD index) {
+    auto it = names.begin();
+    if (index >= names.size()) return std::u16string(u"(none)");
+    std::advance(it, index);
+    return *it;
+  };
+  for (DWORD i = 0; i <= 300; ++i) ASSERT_EQ(expected(i), at(i)) << "forwards " << i;
+  for (DWORD i = 300; i-- > 0;) ASSERT_EQ(expected(i), at(i)) << "backwards " << i;
+  for (DWORD i = 0; i < 100; i += 7) ASSERT_EQ(expected(i), at(i)) << "skipping " << i;
+  // A key made before the place reached, then one deleted before it.
+  ASSERT_EQ(expected(100), at(100));
+  RegCloseKey(Create(k, u"k0005"));
+  names.insert(u"k0005");
+  EXPECT_EQ(u"k099", at(100));
+  EXPECT_EQ(u"k100", at(101));
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyW(k, u"k050"));
+  names.erase(u"k050");
+  for (DWORD i = 101; i <= 301; ++i) ASSERT_EQ(expected(i), at(i)) << "after the changes " << i;
+  RegCloseKey(k);
+}
+
 // Keys nest at most 512 levels. A key nested deeper (100,000 levels) in a
 // file is damaged: it is left out and the file copied aside with a
 // message instead of crashing the program.
@@ -1208,4 +1252,115 @@ TEST(Registry, AnotherProcessesValueIsSeenAfterTheIdleTimeOrAFlush) {
     EXPECT_TRUE(FileHas("\"x\"=dword:00000001")) << ReadFile(pv::RegistryFilePath());
   }
   RegCloseKey(k);
+}
+
+// What stands where the registry file belongs but is no settings file (a
+// named pipe without a writer, a link to an endless device, a folder, a
+// file larger than any the program writes) is not read, not waited on and
+// not overwritten: it is moved aside whole, told once, and the settings
+// start from their defaults and are saved again. Each case runs in a child
+// process that must end in time: a read that waits or never ends fails.
+TEST(Registry, NoSettingsFileIsMovedAsideWholeAndToldOnce) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+    fs::file_type kind;
+  };
+  const std::string kept = std::string(kHeaderLine) + "[HKEY_CURRENT_USER\\Software\\Kept]\n\"a\"=dword:00000007\n";
+  const Case cases[] = {
+      {"a named pipe", [](const std::string& p) { ASSERT_EQ(0, ::mkfifo(p.c_str(), 0600)); }, "not a regular file",
+       fs::file_type::fifo},
+      {"a link to an endless device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+       "not a regular file", fs::file_type::symlink},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }, "not a regular file",
+       fs::file_type::directory},
+      {"a file of 17 MiB", [&](const std::string& p) { WriteFile(p, kept + ";" + std::string(17u << 20, 'x') + "\n"); },
+       "larger than 16 MiB", fs::file_type::regular},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    const std::string path = pv::RegistryFilePath();
+    fs::create_directories(home.ConfigDir());
+    c.make(path);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Each answer a bit of the exit status: 0 when all hold.
+      int failed = 0;
+      HKEY k = nullptr;
+      if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kept", 0, KEY_READ, &k) != ERROR_FILE_NOT_FOUND) failed |= 1;
+      pv::RegistryDamage damage;
+      if (!pv::TakeRegistryDamage(&damage) || !damage.wholeFile || damage.reason != c.reason ||
+          damage.copy.empty() || damage.linesLeftOut != 0)
+        failed |= 2;
+      if (pv::TakeRegistryDamage(&damage)) failed |= 4;  // told once
+      HKEY after = nullptr;
+      if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\After", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &after,
+                          nullptr) != ERROR_SUCCESS ||
+          RegSetValueExW(after, u"b", 0, REG_DWORD, Dword(8).data(), 4) != ERROR_SUCCESS ||
+          pv::FlushRegistry() != ERROR_SUCCESS)
+        failed |= 8;
+      ::_exit(failed);
+    }
+    const std::optional<int> status = pvtest::WaitForChild(child, 30);
+    if (!status) {
+      ADD_FAILURE() << "reading the settings never ended";
+      continue;
+    }
+    ASSERT_TRUE(WIFEXITED(*status)) << "status " << *status;
+    EXPECT_EQ(0, WEXITSTATUS(*status)) << "1: a setting was read, 2: not told as a whole damaged file, "
+                                         "4: told twice, 8: a new setting was not saved";
+    // Moved aside as it was; a settings file of the program's own in its place.
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(home.ConfigDir()))
+      if (e.path().filename().string().starts_with("registry.txt.corrupt-")) aside.push_back(e.path());
+    if (aside.size() != 1u) { ADD_FAILURE() << aside.size() << " moved aside"; continue; }
+    EXPECT_EQ(c.kind, fs::symlink_status(aside[0]).type());
+    EXPECT_NE(std::string::npos, ReadFile(path).find("\"b\"=dword:00000008"));
+  }
+}
+
+// Another process that holds the settings' lock and never lets it go (a
+// program stuck half-way) does not hold this one's flush: it waits a few
+// seconds, writes without the lock and says so. Run in a child process that
+// must end in time.
+TEST(Registry, ALockHeldForeverDoesNotHoldTheFlush) {
+  TempHome home;
+  const std::string lockPath = home.ConfigDir() + "/registry.lock";
+  std::filesystem::create_directories(home.ConfigDir());
+  int ready[2];
+  ASSERT_EQ(0, ::pipe(ready));
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+    ::flock(fd, LOCK_EX);
+    ::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(1, ::read(ready[0], &c, 1));
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    HKEY k = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Locked", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                        nullptr) != ERROR_SUCCESS ||
+        RegSetValueExW(k, u"v", 0, REG_DWORD, Dword(9).data(), 4) != ERROR_SUCCESS)
+      ::_exit(1);
+    ::_exit(pv::FlushRegistry() == ERROR_SUCCESS ? 0 : 2);
+  }
+  const std::optional<int> status = pvtest::WaitForChild(writer, 30);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_TRUE(status) << "the flush waited on the lock for good";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(0, WEXITSTATUS(*status));
+  EXPECT_NE(std::string::npos, ReadFile(pv::RegistryFilePath()).find("\"v\"=dword:00000009"));
 }
