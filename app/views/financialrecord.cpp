@@ -74,7 +74,7 @@ bool CFinancialRecord::CanRefill() const {
   // What the count form never gives a record: refilling would have to undo it.
   if (m_pPreviewItem || m_pChildren || IsAutomationEnabled()) return false;
   for (int i = 0; i < kItemCount; ++i) {
-    const CTKReportRecordItem* held = m_arrItems[i];
+    const CTKReportRecordItem* held = m_arrItems[i].Get();
     if (!held || typeid(*held) != *kItemKinds[i] || held->m_dwRef != 1 || held->m_pRecord != this ||
         held->IsAutomationEnabled())
       return false;
@@ -90,7 +90,7 @@ bool CFinancialRecord::Refill(CString& item, double income, double expenditure, 
   // freed or asked of the heap but the texts.
   MakeItems(
       [this]<class T, class... Args>(int index, Args&&... args) {
-        void* place = m_arrItems[index];
+        void* place = m_arrItems[index].Get();
         static_cast<T*>(place)->~T();
         T* made = nullptr;
         try {

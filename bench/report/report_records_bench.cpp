@@ -159,7 +159,9 @@ template <std::vector<CTKReportRecord*> (*Sort)(CTKReportRecord* const*, int)>
 void BM_Sort(benchmark::State& state) {
   int column = static_cast<int>(state.range(0));
   CTKReportRecords* records = MakeRecords();
-  CTKReportRecord* const* order = records->m_arrRecords.GetData();
+  std::vector<CTKReportRecord*> listed(static_cast<std::size_t>(records->GetCount()));
+  for (int i = 0; i < records->GetCount(); ++i) listed[static_cast<std::size_t>(i)] = records->GetAt(i);
+  CTKReportRecord* const* order = listed.data();
   std::vector<double> ratios;
   for (auto _ : state) {
     const double start = ThreadSeconds();

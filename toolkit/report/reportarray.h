@@ -1,44 +1,65 @@
-// CTKArrayT: the toolkit's array of object pointers over a command target,
+// CTKArrayT: the toolkit's array of counted objects over a command target,
 // with a scripting face (Count, Item, SetItem, AddItem, RemoveItem, Clear).
-// The array itself neither takes nor drops references; collections built on
-// it say what they hold.
+// Each element is held through a CTKRefPtr: a pointer handed in with Add,
+// SetAt, InsertAt or SetAtGrow brings the caller's reference with it (a
+// new object's first one), and every way out (RemoveAt, Remove, RemoveAll,
+// SetSize, SetAt over it, the array's end) lets the element's go.
 #pragma once
+
+#include <type_traits>
+#include <utility>
 
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
 #include "platform/base/wintypes.h"
+#include "toolkit/common/refptr.h"
+
+// The storage of a list that holds its elements: one holder, one pointer
+// wide, per element.
+template <class T>
+using CTKRefArray = CArray<CTKRefPtr<T>, const CTKRefPtr<T>&>;
+
+// Lets the elements from `first` on go, last first, and shortens the array
+// to `first` (an array emptied this way frees its room).
+template <class T>
+void TKReportReleaseFrom(CTKRefArray<T>& array, INT_PTR first = 0) {
+  if (first < 0) first = 0;
+  for (INT_PTR i = array.GetSize() - 1; i >= first; --i) array[i].Reset();
+  if (first < array.GetSize()) array.SetSize(first);
+}
 
 template <class TBase, class TElement>
 class CTKArrayT : public TBase {
+  static_assert(std::is_pointer_v<TElement>, "the array holds counted objects by pointer");
+
  public:
+  using TObject = std::remove_pointer_t<TElement>;
+  using THolder = CTKRefPtr<TObject>;
   using TBase::TBase;
 
   virtual INT_PTR GetSize() const { return m_arrElements.GetSize(); }
   virtual void SetSize(INT_PTR nNewSize, INT_PTR nGrowBy = -1) { m_arrElements.SetSize(nNewSize, nGrowBy); }
   // The framework's invalid-argument error for an index out of range.
-  virtual TElement GetAt(INT_PTR nIndex) const { return m_arrElements.GetAt(nIndex); }
-  virtual void SetAt(INT_PTR nIndex, TElement newElement) { m_arrElements.SetAt(nIndex, newElement); }
-  virtual TElement& ElementAt(INT_PTR nIndex) { return m_arrElements.ElementAt(nIndex); }
-  virtual const TElement* GetData() const { return m_arrElements.GetData(); }
-  virtual TElement* GetData() { return m_arrElements.GetData(); }
-  virtual void SetAtGrow(INT_PTR nIndex, TElement newElement) { m_arrElements.SetAtGrow(nIndex, newElement); }
-  virtual INT_PTR Add(TElement newElement) { return m_arrElements.Add(newElement); }
-  virtual INT_PTR Append(const CArray<TElement, TElement>& src) { return m_arrElements.Append(src); }
-  virtual void Copy(const CArray<TElement, TElement>& src) { m_arrElements.Copy(src); }
-  virtual void InsertAt(INT_PTR nStartIndex, CArray<TElement, TElement>* pNewArray) {
-    m_arrElements.InsertAt(nStartIndex, pNewArray);
+  virtual TElement GetAt(INT_PTR nIndex) const { return m_arrElements.GetAt(nIndex).Get(); }
+  virtual void SetAt(INT_PTR nIndex, TElement newElement) { m_arrElements.SetAt(nIndex, THolder::Adopt(newElement)); }
+  virtual void SetAtGrow(INT_PTR nIndex, TElement newElement) {
+    m_arrElements.SetAtGrow(nIndex, THolder::Adopt(newElement));
   }
-  virtual void InsertAt(INT_PTR nIndex, TElement newElement, INT_PTR nCount = 1) {
-    m_arrElements.InsertAt(nIndex, newElement, nCount);
-  }
+  virtual INT_PTR Add(TElement newElement) { return Add(THolder::Adopt(newElement)); }
+  // A holder brings its own reference: CTKRefPtr(p) shares p.
+  INT_PTR Add(THolder element) { return m_arrElements.Add(std::move(element)); }
+  virtual void InsertAt(INT_PTR nIndex, TElement newElement) { InsertAt(nIndex, THolder::Adopt(newElement)); }
+  void InsertAt(INT_PTR nIndex, THolder element) { m_arrElements.InsertAt(nIndex, std::move(element)); }
   virtual void RemoveAt(INT_PTR nIndex, INT_PTR nCount = 1) { m_arrElements.RemoveAt(nIndex, nCount); }
   virtual void RemoveAll() { m_arrElements.RemoveAll(); }
   // Index of the first equal pointer, -1 when absent.
   virtual INT_PTR Find(TElement element) const {
     for (INT_PTR i = 0; i < m_arrElements.GetSize(); ++i)
-      if (m_arrElements[i] == element) return i;
+      if (m_arrElements[i].Get() == element) return i;
     return -1;
   }
+  // An element already present keeps its one place, and the caller keeps
+  // the reference it has; an absent one is added as Add does.
   virtual INT_PTR AddUnique(TElement element) {
     INT_PTR index = Find(element);
     return index >= 0 ? index : Add(element);
@@ -47,7 +68,7 @@ class CTKArrayT : public TBase {
   virtual BOOL Remove(TElement element) {
     BOOL found = FALSE;
     for (INT_PTR i = m_arrElements.GetSize() - 1; i >= 0; --i) {
-      if (m_arrElements[i] == element) {
+      if (m_arrElements[i].Get() == element) {
         m_arrElements.RemoveAt(i);
         found = TRUE;
       }
@@ -76,5 +97,5 @@ class CTKArrayT : public TBase {
   virtual void Clear() { RemoveAll(); }
 
  protected:
-  CArray<TElement, TElement> m_arrElements;
+  CTKRefArray<TObject> m_arrElements;
 };

@@ -72,7 +72,7 @@ BOOL TKReadRecordsData(CTKPropExchange* pPX, CTKReportRecords* pRecords, const T
       if (offered != record.Get()) record = CTKRefPtr<CTKReportRecord>::Adopt(offered);
       if (!record) continue;
     }
-    pRecords->Add(record.Detach());  // the collection takes the reference over
+    pRecords->Add(std::move(record));  // the collection takes the reference over
   }
   return TRUE;
 }

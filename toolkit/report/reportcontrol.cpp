@@ -615,7 +615,7 @@ namespace {
 std::string CheckRowTree(CTKReportRows* list, CTKReportRow* parent, int depth) {
   if (depth > 256) return "the row tree loops";
   for (int i = 0; i < list->m_arrRows.GetSize(); ++i) {
-    CTKReportRow* row = list->m_arrRows[i];
+    CTKReportRow* row = list->m_arrRows[i].Get();
     const std::string where = "tree row " + std::to_string(i) + " at depth " + std::to_string(depth);
     if (!row) return where + " is null";
     if (row->GetParentRows() != list) return where + " names another parent list";

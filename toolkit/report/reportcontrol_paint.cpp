@@ -270,5 +270,5 @@ void CTKReportControl::KeepOnScreen(CTKReportScreenRows* pScreen, CTKReportRow* 
     pKept = CTKRefPtr(pRow);
   }
   // The screen takes the reference over.
-  pScreen->Add(pKept.Detach());
+  pScreen->Add(std::move(pKept));
 }

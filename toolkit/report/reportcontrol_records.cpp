@@ -240,10 +240,10 @@ BOOL CTKReportControl::RemoveRowFromTree(CTKReportRow* pRow) {
     // Out of the display list, with anything of its subtree still shown.
     const int position = row->GetIndex() >= 0 && display->m_arrRows.GetSize() > 0 ? [&] {
       // Indexes are current here: the row is where its index says.
-      if (row->GetIndex() < display->m_arrRows.GetSize() && display->m_arrRows[row->GetIndex()] == row)
+      if (row->GetIndex() < display->m_arrRows.GetSize() && display->m_arrRows[row->GetIndex()].Get() == row)
         return row->GetIndex();
       for (INT_PTR i = 0; i < display->m_arrRows.GetSize(); ++i)
-        if (display->m_arrRows[i] == row) return static_cast<int>(i);
+        if (display->m_arrRows[i].Get() == row) return static_cast<int>(i);
       return -1;
     }() : -1;
     if (position >= 0) {
@@ -256,7 +256,7 @@ BOOL CTKReportControl::RemoveRowFromTree(CTKReportRow* pRow) {
       (void)count;
     }
     const int childIndex = row->GetChildIndex();
-    if (childIndex >= 0 && childIndex < siblings->GetCount() && siblings->m_arrRows[childIndex] == row)
+    if (childIndex >= 0 && childIndex < siblings->GetCount() && siblings->m_arrRows[childIndex].Get() == row)
       siblings->RemoveAt(childIndex);
     else siblings->Remove(row);
     removed = TRUE;
@@ -339,7 +339,7 @@ class CTKReportLeavingRecords {
     const CTKReportRecords* collection = record->GetRecords();
     const int index = record->GetIndex();
     return collection && !collection->IsReferenceList() && !collection->IsVirtualMode() && index >= 0 &&
-           index < collection->m_arrRecords.GetSize() && collection->m_arrRecords[index] == record;
+           index < collection->m_arrRecords.GetSize() && collection->m_arrRecords[index].Get() == record;
   }
 
   Marks& MarksOf(CTKReportRecords* collection) {
@@ -390,17 +390,19 @@ bool PruneRows(CTKReportRows* list, const CTKReportLeavingRecords& records,
   INT_PTR kept = 0;
   const INT_PTR count = list->m_arrRows.GetSize();
   for (INT_PTR i = 0; i < count; ++i) {
-    CTKReportRow* row = list->m_arrRows[i];
+    CTKRefPtr<CTKReportRow>& held = list->m_arrRows[i];
+    CTKReportRow* row = held.Get();
     bool drop = row && row->GetRecord() && records.Contains(row->GetRecord());
     if (row && !drop && row->HasChildren() && PruneRows(row->GetChildRows(), records, released))
       drop = row->IsGroupRow() && !row->HasChildren();  // an emptied group goes with its rows
     if (drop) {
       MarkSubtreeLeaving(row);
-      released.push_back(CTKRefPtr<CTKReportRow>::Adopt(row));
+      released.push_back(std::move(held));
       changed = true;
       continue;
     }
-    list->m_arrRows[kept++] = row;
+    if (kept != i) list->m_arrRows[kept] = std::move(held);
+    ++kept;
   }
   if (changed) {
     list->m_arrRows.SetSize(kept);
@@ -448,14 +450,15 @@ BOOL CTKReportControl::RemoveRecordsTogether(const CTKReportLeavingRecords& reco
     INT_PTR kept = 0;
     const INT_PTR count = display->m_arrRows.GetSize();
     for (INT_PTR i = 0; i < count; ++i) {
-      CTKReportRow* row = display->m_arrRows[i];
+      CTKRefPtr<CTKReportRow>& row = display->m_arrRows[i];
       if (i == focused) focusedAfter = static_cast<int>(kept);
       if (row && row->GetIndex() < 0) {
         row->SetVisible(FALSE);
-        released.push_back(CTKRefPtr<CTKReportRow>::Adopt(row));
+        released.push_back(std::move(row));
         continue;
       }
-      display->m_arrRows[kept++] = row;
+      if (kept != i) display->m_arrRows[kept] = std::move(row);
+      ++kept;
     }
     display->m_arrRows.SetSize(kept);
     if (focused >= 0) display->SetFocusedRowIndex(focusedAfter);

@@ -16,8 +16,7 @@ CTKReportHyperlinks::~CTKReportHyperlinks() { CTKReportHyperlinks::RemoveAll(); 
 
 void CTKReportHyperlinks::RemoveAll() {
   // The list's references go, last first.
-  for (INT_PTR i = m_arrElements.GetSize() - 1; i >= 0; --i) CTKRefPtr<CTKReportHyperlink>::Adopt(m_arrElements[i]).Reset();
-  m_arrElements.RemoveAll();
+  TKReportReleaseFrom(m_arrElements);
 }
 
 void CTKReportHyperlinks::DoPropExchange(CTKPropExchange* pPX) {
@@ -33,14 +32,13 @@ void CTKReportHyperlinks::DoPropExchange(CTKPropExchange* pPX) {
   while (pos) {
     CTKPropExchangeSection section(enumerator->GetNext(pos));
     auto* link = new CTKReportHyperlink(0, 0);
-    Add(link);
+    Add(link);  // the list takes the new link's reference
     link->DoPropExchange(section);
   }
 }
 
 void CTKReportHyperlinks::RemoveLinkAt(int nIndex) {
   if (nIndex < 0 || nIndex >= GetSize()) return;
-  const auto link = CTKRefPtr<CTKReportHyperlink>::Adopt(m_arrElements[nIndex]);
   m_arrElements.RemoveAt(nIndex);
 }
 
@@ -49,7 +47,7 @@ void CTKReportHyperlinks::CopyFrom(CTKReportHyperlinks* pSrc) {
   RemoveAll();
   if (!pSrc) return;
   // Each link is shared: the list takes a reference of its own.
-  for (INT_PTR i = 0; i < pSrc->GetSize(); ++i) Add(CTKRefPtr(pSrc->GetAt(i)).Detach());
+  for (INT_PTR i = 0; i < pSrc->GetSize(); ++i) Add(CTKRefPtr(pSrc->GetAt(i)));
 }
 
 CString TKParseHyperlinks(CTKReportRecordItem* pItem, const CString& strText) {

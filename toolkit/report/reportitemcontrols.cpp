@@ -63,10 +63,8 @@ CTKReportRecordItemControls::~CTKReportRecordItemControls() { CTKReportRecordIte
 
 void CTKReportRecordItemControls::RemoveAll() {
   // The list's references go, last first.
-  for (INT_PTR i = m_arrElements.GetSize() - 1; i >= 0; --i)
-    CTKRefPtr<CTKReportRecordItemControl>::Adopt(m_arrElements[i]).Reset();
+  TKReportReleaseFrom(m_arrElements);
   if (m_pRecordItem) m_pRecordItem->SetHotControl(nullptr);
-  m_arrElements.RemoveAll();
 }
 
 CTKReportRecordItemControl* CTKReportRecordItemControls::AddControl(int nType, int nIndex) {
@@ -79,19 +77,20 @@ CTKReportRecordItemControl* CTKReportRecordItemControls::AddControl(int nType, i
 CTKReportRecordItemControl* CTKReportRecordItemControls::InsertControl(CTKReportRecordItemControl* pControl,
                                                                        int nIndex) {
   if (!pControl) return nullptr;
-  if (nIndex < 0 || nIndex >= GetSize()) nIndex = static_cast<int>(m_arrElements.Add(pControl));
-  else m_arrElements.InsertAt(nIndex, pControl);
+  // The list takes over the caller's reference.
+  auto held = CTKRefPtr<CTKReportRecordItemControl>::Adopt(pControl);
+  if (nIndex < 0 || nIndex >= GetSize()) nIndex = static_cast<int>(m_arrElements.Add(std::move(held)));
+  else m_arrElements.InsertAt(nIndex, std::move(held));
   RefreshIndexes(nIndex);
   return pControl;
 }
 
 void CTKReportRecordItemControls::RemoveControl(int nIndex) {
   if (nIndex < 0 || nIndex >= GetSize()) return;
-  // The list's reference leaves with the control.
-  auto control = CTKRefPtr<CTKReportRecordItemControl>::Adopt(m_arrElements[nIndex]);
-  if (m_pRecordItem && m_pRecordItem->GetHotControl() == control.Get()) m_pRecordItem->SetHotControl(nullptr);
+  // The item forgets its hot control before the list's reference goes.
+  if (m_pRecordItem && m_pRecordItem->GetHotControl() == m_arrElements[nIndex].Get())
+    m_pRecordItem->SetHotControl(nullptr);
   m_arrElements.RemoveAt(nIndex);
-  control.Reset();
   RefreshIndexes(nIndex);
 }
 
@@ -107,7 +106,7 @@ void CTKReportRecordItemControls::DoPropExchange(CTKPropExchange* pPX) {
     POSITION pos = enumerator->GetPosition(static_cast<DWORD>(GetSize()));
     for (INT_PTR i = 0; pos; ++i) {
       CTKPropExchangeSection section(enumerator->GetNext(pos));
-      CObject* object = m_arrElements[i];
+      CObject* object = m_arrElements[i].Get();
       section->ExchangeObject(&object, RUNTIME_CLASS(CTKReportRecordItemControl));
       m_arrElements[i]->DoPropExchange(section);
     }
@@ -123,6 +122,7 @@ void CTKReportRecordItemControls::DoPropExchange(CTKPropExchange* pPX) {
     }
     auto control = CTKRefPtr<CTKReportRecordItemControl>::Adopt(static_cast<CTKReportRecordItemControl*>(object));
     control->DoPropExchange(section);
-    InsertControl(control.Detach(), -1);
+    m_arrElements.Add(std::move(control));
+    RefreshIndexes(static_cast<int>(m_arrElements.GetSize()) - 1);
   }
 }

@@ -24,8 +24,13 @@ void CTKReportRecord::GetItemMetrics(TK_REPORTRECORDITEM_DRAWARGS*, TK_REPORTREC
 BOOL CTKReportRecord::UpdateRecordField(int, int, LPCTSTR) { return TRUE; }
 
 CTKReportRecordItem* CTKReportRecord::AddItem(CTKReportRecordItem* pItem) {
+  return AddItem(CTKRefPtr<CTKReportRecordItem>::Adopt(pItem));
+}
+
+CTKReportRecordItem* CTKReportRecord::AddItem(CTKRefPtr<CTKReportRecordItem> item) {
+  CTKReportRecordItem* pItem = item.Get();
   if (!pItem) return nullptr;
-  m_arrItems.Add(pItem);
+  m_arrItems.Add(std::move(item));
   pItem->m_pRecord = this;
   pItem->m_pControl = m_pControl;
   return pItem;
@@ -37,19 +42,18 @@ CTKReportRecordItem* CTKReportRecord::GetItem(CTKReportColumn* pColumn) const {
 
 CTKReportRecordItem* CTKReportRecord::GetItem(int nIndex) const {
   if (nIndex < 0 || nIndex >= m_arrItems.GetSize()) return nullptr;
-  return m_arrItems[nIndex];
+  return m_arrItems[nIndex].Get();
 }
 
 int CTKReportRecord::IndexOf(const CTKReportRecordItem* pItem) const {
   for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i)
-    if (m_arrItems[i] == pItem) return static_cast<int>(i);
+    if (m_arrItems[i].Get() == pItem) return static_cast<int>(i);
   return -1;
 }
 
 void CTKReportRecord::RemoveAll() {
   // The record's references go, last first.
-  for (INT_PTR i = m_arrItems.GetSize() - 1; i >= 0; --i) CTKRefPtr<CTKReportRecordItem>::Adopt(m_arrItems[i]).Reset();
-  m_arrItems.RemoveAll();
+  TKReportReleaseFrom(m_arrItems);
   m_pPreviewItem.Reset();
 }
 
@@ -135,7 +139,7 @@ void CTKReportRecord::DoPropExchange(CTKPropExchange* pPX) {
       POSITION pos = enumerator->GetPosition(static_cast<DWORD>(m_arrItems.GetSize()));
       for (INT_PTR i = 0; pos; ++i) {
         CTKPropExchangeSection section(enumerator->GetNext(pos));
-        CObject* object = m_arrItems[i];
+        CObject* object = m_arrItems[i].Get();
         if (!object) AfxThrowArchiveException(CArchiveException::badClass);
         section->ExchangeObject(&object, RUNTIME_CLASS(CTKReportRecordItem));
         m_arrItems[i]->DoPropExchange(section);
@@ -152,7 +156,7 @@ void CTKReportRecord::DoPropExchange(CTKPropExchange* pPX) {
         item->m_pRecord = this;
         item->m_pControl = m_pControl;
         item->DoPropExchange(section);
-        AddItem(item.Detach());
+        AddItem(std::move(item));
       }
     }
   }

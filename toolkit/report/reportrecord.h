@@ -9,6 +9,7 @@
 #include "platform/base/collections.h"
 #include "platform/base/variant.h"
 #include "toolkit/common/refptr.h"
+#include "toolkit/report/reportarray.h"
 #include "toolkit/report/reportrecorditem.h"
 
 class CTKMarkupContext;
@@ -34,6 +35,8 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
   void ReserveItems(int count) { m_arrItems.SetSize(m_arrItems.GetSize(), count); }
   // Appends the item, taking over the caller's reference; answers it.
   CTKReportRecordItem* AddItem(CTKReportRecordItem* pItem);
+  // Appends the item with the reference its holder brings; answers it.
+  CTKReportRecordItem* AddItem(CTKRefPtr<CTKReportRecordItem> item);
   // The item at the column's item index, null outside the items.
   CTKReportRecordItem* GetItem(CTKReportColumn* pColumn) const;
   CTKReportRecordItem* GetItem(int nIndex) const;
@@ -83,7 +86,7 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
   // padding after the command target's count, the flags take a byte each,
   // and the bookmark, which only a bound grid sets, lies aside.
   int m_nIndex = -1;
-  CArray<CTKReportRecordItem*, CTKReportRecordItem*> m_arrItems;
+  CTKRefArray<CTKReportRecordItem> m_arrItems;  // one reference each
   CTKRefPtr<CTKReportRecordItemPreview> m_pPreviewItem;
   CTKReportControl* m_pControl = nullptr;
   CTKReportRecords* m_pRecords = nullptr;

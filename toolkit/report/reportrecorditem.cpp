@@ -384,7 +384,7 @@ void CTKReportRecordItem::DoPropExchange(CTKPropExchange* pPX) {
       if (pPX->IsStoring()) {
         CTKReportRecordItemControls* controls = FindItemControls();
         for (INT_PTR i = 0; controls && i < controls->GetSize(); ++i)
-          scratch->Add(CTKRefPtr(controls->GetAt(i)).Detach());
+          scratch->Add(CTKRefPtr(controls->GetAt(i)));
         scratch->m_pRecordItem = nullptr;
       }
       scratch->DoPropExchange(section);

@@ -31,11 +31,18 @@ CTKReportRecord* CTKReportRecords::GetAt(int nIndex) const {
     return m_pVirtualRecord.Get();
   }
   if (nIndex < 0 || nIndex >= m_arrRecords.GetSize()) return nullptr;
-  return m_arrRecords[nIndex];
+  return m_arrRecords[nIndex].Get();
 }
 
-CTKReportRecord* CTKReportRecords::Add(CTKReportRecord* pRecord) {
-  INT_PTR index = m_arrRecords.Add(pRecord);
+CTKRefPtr<CTKReportRecord> CTKReportRecords::Hold(CTKReportRecord* pRecord) const {
+  return m_bArray ? CTKRefPtr(pRecord) : CTKRefPtr<CTKReportRecord>::Adopt(pRecord);
+}
+
+CTKReportRecord* CTKReportRecords::Add(CTKReportRecord* pRecord) { return Add(Hold(pRecord)); }
+
+CTKReportRecord* CTKReportRecords::Add(CTKRefPtr<CTKReportRecord> record) {
+  CTKReportRecord* pRecord = record.Get();
+  INT_PTR index = m_arrRecords.Add(std::move(record));
   if (pRecord && !m_bArray) {
     pRecord->m_nIndex = static_cast<int>(index);
     pRecord->SetReportControl(m_pControl);
@@ -47,7 +54,7 @@ CTKReportRecord* CTKReportRecords::Add(CTKReportRecord* pRecord) {
 void CTKReportRecords::InsertAt(int nIndex, CTKReportRecord* pRecord) {
   if (nIndex < 0) nIndex = 0;
   if (nIndex > m_arrRecords.GetSize()) nIndex = static_cast<int>(m_arrRecords.GetSize());
-  m_arrRecords.InsertAt(nIndex, pRecord);
+  m_arrRecords.InsertAt(nIndex, Hold(pRecord));
   if (pRecord) {
     pRecord->SetReportControl(m_pControl);
     pRecord->m_pRecords = this;
@@ -58,17 +65,15 @@ void CTKReportRecords::InsertAt(int nIndex, CTKReportRecord* pRecord) {
 int CTKReportRecords::RemoveRecord(CTKReportRecord* pRecord) {
   // A record names its place: look there before searching.
   if (pRecord && !m_bArray && pRecord->m_pRecords == this && pRecord->m_nIndex >= 0 &&
-      pRecord->m_nIndex < m_arrRecords.GetSize() && m_arrRecords[pRecord->m_nIndex] == pRecord) {
+      pRecord->m_nIndex < m_arrRecords.GetSize() && m_arrRecords[pRecord->m_nIndex].Get() == pRecord) {
     const int index = pRecord->m_nIndex;
     // The collection's reference leaves with the record.
-    CTKRefPtr<CTKReportRecord>::Adopt(pRecord).Reset();
     m_arrRecords.RemoveAt(index);
     UpdateIndexes(index);
     return index;
   }
   for (INT_PTR i = 0; i < m_arrRecords.GetSize(); ++i) {
-    if (m_arrRecords[i] != pRecord) continue;
-    CTKRefPtr<CTKReportRecord>::Adopt(pRecord).Reset();
+    if (m_arrRecords[i].Get() != pRecord) continue;
     m_arrRecords.RemoveAt(i);
     UpdateIndexes(static_cast<int>(i));
     return static_cast<int>(i);
@@ -79,23 +84,25 @@ int CTKReportRecords::RemoveRecord(CTKReportRecord* pRecord) {
 namespace {
 
 // Takes the records `leaves(place, record)` names out of the collection,
-// each handed to `leave`, in one pass that renumbers once; answers how many
-// left.
+// each handed with the collection's reference to `leave`, in one pass that
+// renumbers once; answers how many left.
 template <class Leaves, class Leave>
 int RemoveRecordsWhere(CTKReportRecords& records, Leaves leaves, Leave leave) {
   INT_PTR kept = 0, first = -1;
-  const INT_PTR count = records.m_arrRecords.GetSize();
+  CTKRefArray<CTKReportRecord>& list = records.m_arrRecords;
+  const INT_PTR count = list.GetSize();
   for (INT_PTR i = 0; i < count; ++i) {
-    CTKReportRecord* record = records.m_arrRecords[i];
-    if (record && leaves(i, record)) {
+    CTKRefPtr<CTKReportRecord>& record = list[i];
+    if (record && leaves(i, record.Get())) {
       if (first < 0) first = i;
-      leave(record);
+      leave(std::move(record));
       continue;
     }
-    records.m_arrRecords[kept++] = record;
+    if (kept != i) list[kept] = std::move(record);
+    ++kept;
   }
   if (first < 0) return 0;
-  records.m_arrRecords.SetSize(kept);
+  list.SetSize(kept);
   records.UpdateIndexes(static_cast<int>(first));
   return static_cast<int>(count - kept);
 }
@@ -106,7 +113,7 @@ int CTKReportRecords::RemoveRecords(const std::unordered_set<CTKReportRecord*>& 
   if (records.empty()) return 0;
   return RemoveRecordsWhere(
       *this, [&](INT_PTR, CTKReportRecord* record) { return records.count(record) > 0; },
-      [](CTKReportRecord* record) { CTKRefPtr<CTKReportRecord>::Adopt(record).Reset(); });
+      [](CTKRefPtr<CTKReportRecord> leaving) { leaving.Reset(); });
 }
 
 int CTKReportRecords::TakeFlagged(const std::vector<char>& leaving, std::vector<CTKRefPtr<CTKReportRecord>>& taken) {
@@ -114,35 +121,28 @@ int CTKReportRecords::TakeFlagged(const std::vector<char>& leaving, std::vector<
   return RemoveRecordsWhere(
       *this, [&](INT_PTR i, CTKReportRecord*) { return leaving[static_cast<std::size_t>(i)] != 0; },
       // The collection's reference goes with the record.
-      [&](CTKReportRecord* record) { taken.push_back(CTKRefPtr<CTKReportRecord>::Adopt(record)); });
+      [&](CTKRefPtr<CTKReportRecord> record) { taken.push_back(std::move(record)); });
 }
 
 void CTKReportRecords::RemoveAll() {
-  if (!m_bArray) {
-    for (INT_PTR i = m_arrRecords.GetSize() - 1; i >= 0; --i) CTKRefPtr<CTKReportRecord>::Adopt(m_arrRecords[i]).Reset();
-  }
-  m_arrRecords.RemoveAll();
+  // The references go, last first.
+  TKReportReleaseFrom(m_arrRecords);
 }
 
 void CTKReportRecords::SetSize(INT_PTR nNewSize, INT_PTR nGrowBy) {
   if (nNewSize < 0) nNewSize = 0;
-  if (!m_bArray) {
-    for (INT_PTR i = m_arrRecords.GetSize() - 1; i >= nNewSize; --i) {
-      CTKRefPtr<CTKReportRecord>::Adopt(m_arrRecords[i]).Reset();
-      m_arrRecords[i] = nullptr;
-    }
-  }
+  TKReportReleaseFrom(m_arrRecords, nNewSize);
   m_arrRecords.SetSize(nNewSize, nGrowBy);
 }
 
 void CTKReportRecords::SetAt(INT_PTR nIndex, CTKReportRecord* pRecord) {
   if (!pRecord || nIndex < 0 || nIndex >= m_arrRecords.GetSize()) return;
   if (!m_bArray) {
-    if (m_arrRecords[nIndex] != pRecord) CTKRefPtr<CTKReportRecord>::Adopt(m_arrRecords[nIndex]).Reset();
     pRecord->m_nIndex = static_cast<int>(nIndex);
     pRecord->m_pRecords = this;
   }
-  m_arrRecords[nIndex] = pRecord;
+  // The same record again keeps the one reference the collection has.
+  if (m_arrRecords[nIndex].Get() != pRecord) m_arrRecords[nIndex] = Hold(pRecord);
 }
 
 void CTKReportRecords::UpdateIndexes(int nStart) {
@@ -167,33 +167,34 @@ void CTKReportRecords::MoveRecords(int nIndex, CTKReportRecords* pRecords) {
   if (nIndex > m_arrRecords.GetSize()) nIndex = static_cast<int>(m_arrRecords.GetSize());
   INT_PTR count = pRecords->m_arrRecords.GetSize();
   for (INT_PTR k = 0; k < count; ++k) {
-    CTKReportRecord* record = pRecords->m_arrRecords[k];
+    CTKReportRecord* record = pRecords->m_arrRecords[k].Get();
     if (!record || record->m_pRecords != this) continue;
     int stored = record->m_nIndex;
-    if (stored >= 0 && stored < m_arrRecords.GetSize() && m_arrRecords[stored] == record) {
+    // The list's own reference keeps the record while it is out of here.
+    if (stored >= 0 && stored < m_arrRecords.GetSize() && m_arrRecords[stored].Get() == record) {
       m_arrRecords.RemoveAt(stored);
       for (INT_PTR later = k + 1; later < count; ++later) {
-        CTKReportRecord* other = pRecords->m_arrRecords[later];
+        CTKReportRecord* other = pRecords->m_arrRecords[later].Get();
         if (other && other->m_pRecords == this && other->m_nIndex > stored) --other->m_nIndex;
       }
       if (stored < nIndex) --nIndex;
     } else {
       for (INT_PTR i = m_arrRecords.GetSize() - 1; i >= 0; --i)
-        if (m_arrRecords[i] == record) m_arrRecords.RemoveAt(i);
+        if (m_arrRecords[i].Get() == record) m_arrRecords.RemoveAt(i);
     }
   }
   if (nIndex > m_arrRecords.GetSize()) nIndex = static_cast<int>(m_arrRecords.GetSize());
   for (INT_PTR k = 0; k < count; ++k) {
-    CTKReportRecord* record = pRecords->m_arrRecords[k];
+    CTKReportRecord* record = pRecords->m_arrRecords[k].Get();
     if (!record || record->m_pRecords != this) continue;
-    m_arrRecords.InsertAt(nIndex++, record);
+    m_arrRecords.InsertAt(nIndex++, pRecords->m_arrRecords[k]);
   }
   UpdateIndexes(0);
 }
 
 CTKReportRecord* CTKReportRecords::FindRecordByBookmark(const VARIANT& vtBookmark, BOOL bSearchChildren) {
   for (INT_PTR i = 0; i < m_arrRecords.GetSize(); ++i) {
-    CTKReportRecord* record = m_arrRecords[i];
+    CTKReportRecord* record = m_arrRecords[i].Get();
     if (!record) continue;
     // Same type and same value: a BSTR bookmark by its text, never as the
     // bytes of its pointer read as a number.
@@ -352,6 +353,6 @@ void CTKReportRecords::ExchangeRecords(CTKPropExchange* pPX) {
     record->m_pRecords = this;
     record->SetReportControl(m_pControl);
     record->DoPropExchange(section);
-    Add(record.Detach());
+    Add(std::move(record));
   }
 }

@@ -1,8 +1,9 @@
-// CTKReportRecords: an ordered collection of report records. An owning
-// collection holds one reference to each record and keeps the records'
-// index, control and owner current; a reference list only points at
-// records others own. In virtual mode one record stands for every
-// position.
+// CTKReportRecords: an ordered collection of report records, each held
+// through a CTKRefPtr (one reference per place). An owning collection takes
+// over the reference a record comes with and keeps the records' index,
+// control and owner current; a reference list lists records others own,
+// taking a reference of its own to each so that none leaves it dangling.
+// In virtual mode one record stands for every position.
 #pragma once
 
 #include <unordered_set>
@@ -29,8 +30,7 @@ class CTKReportRecords : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocato
   // -1, 0 or 1: code unit order when case-sensitive, else without regard
   // to case.
   virtual int CompareStrings(const CString& str1, const CString& str2) const;
-  // Releases the records past the new size (owning collections), then
-  // resizes.
+  // Releases the records past the new size, last first, then resizes.
   virtual void SetSize(INT_PTR nNewSize, INT_PTR nGrowBy = -1);
   // Nothing for a null record or an index outside the collection.
   virtual void SetAt(INT_PTR nIndex, CTKReportRecord* pRecord);
@@ -47,7 +47,11 @@ class CTKReportRecords : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocato
   // In virtual mode the virtual record with its index set to nIndex;
   // otherwise the record, or null outside the collection.
   CTKReportRecord* GetAt(int nIndex) const;
+  // An owning collection takes over the caller's reference, a reference
+  // list adds one of its own (so for InsertAt and SetAt).
   CTKReportRecord* Add(CTKReportRecord* pRecord);
+  // The record comes with the reference its holder brings.
+  CTKReportRecord* Add(CTKRefPtr<CTKReportRecord> record);
   void InsertAt(int nIndex, CTKReportRecord* pRecord);
   // Drops the collection's reference; the position, -1 when absent.
   int RemoveRecord(CTKReportRecord* pRecord);
@@ -80,8 +84,12 @@ class CTKReportRecords : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocato
   // Records nested deeper than this are refused when loading.
   static constexpr int kMaxLoadDepth = 256;
 
+ private:
+  // The holder a record enters this collection with.
+  CTKRefPtr<CTKReportRecord> Hold(CTKReportRecord* pRecord) const;
+
  public:
-  CArray<CTKReportRecord*, CTKReportRecord*> m_arrRecords;
+  CTKRefArray<CTKReportRecord> m_arrRecords;
   CTKRefPtr<CTKReportRecord> m_pVirtualRecord;
   int m_nVirtualRecordsCount = 0;
   CTKReportControl* m_pControl = nullptr;

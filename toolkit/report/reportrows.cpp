@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 
 #include "platform/base/wstr.h"
@@ -19,14 +20,6 @@
 #include "toolkit/report/reportsortkeys.h"
 
 // ---- screen rows -------------------------------------------------------------------------------
-
-CTKReportScreenRows::~CTKReportScreenRows() { Clear(); }
-
-void CTKReportScreenRows::Clear() {
-  // The screen's references go, first first.
-  for (INT_PTR i = 0; i < GetSize(); ++i) CTKRefPtr<CTKReportRow>::Adopt(GetAt(i)).Reset();
-  RemoveAll();
-}
 
 CTKReportRow* CTKReportScreenRows::HitTest(POINT pt) const {
   for (INT_PTR i = 0; i < GetSize(); ++i) {
@@ -51,18 +44,18 @@ int CTKReportRows::GetCount() const {
 
 BOOL CTKReportRows::Contains(const CTKReportRow* pRow) const {
   for (INT_PTR i = 0; i < m_arrRows.GetSize(); ++i)
-    if (m_arrRows[i] == pRow) return TRUE;
+    if (m_arrRows[i].Get() == pRow) return TRUE;
   return FALSE;
 }
 
 void CTKReportRows::Clear(BOOL bResetRows) {
   for (INT_PTR i = m_arrRows.GetSize() - 1; i >= 0; --i) {
-    const auto row = CTKRefPtr<CTKReportRow>::Adopt(m_arrRows[i]);
-    if (!row) continue;
-    if (bResetRows) {
+    CTKRefPtr<CTKReportRow>& row = m_arrRows[i];
+    if (row && bResetRows) {
       row->SetVisible(FALSE);
       row->SetIndex(-1);
     }
+    row.Reset();
   }
   // An empty list keeps its room (a rebuild emptied it to fill it again).
   if (m_arrRows.GetSize() > 0) m_arrRows.RemoveAll();
@@ -78,7 +71,7 @@ CTKReportRow* CTKReportRows::GetAt(int nIndex) const {
     return m_pVirtualRow.Get();
   }
   if (nIndex < 0 || nIndex >= m_arrRows.GetSize()) return nullptr;
-  return m_arrRows[nIndex];
+  return m_arrRows[nIndex].Get();
 }
 
 CTKReportScreenRows* CTKReportRows::GetScreenRows() {
@@ -88,8 +81,11 @@ CTKReportScreenRows* CTKReportRows::GetScreenRows() {
 
 CTKReportRow* CTKReportRows::GetFocusedRow() const { return m_nFocusedRow == -1 ? nullptr : GetAt(m_nFocusedRow); }
 
-int CTKReportRows::Add(CTKReportRow* pRow) {
-  int index = static_cast<int>(m_arrRows.Add(pRow));
+int CTKReportRows::Add(CTKReportRow* pRow) { return Add(CTKRefPtr<CTKReportRow>::Adopt(pRow)); }
+
+int CTKReportRows::Add(CTKRefPtr<CTKReportRow> row) {
+  CTKReportRow* pRow = row.Get();
+  int index = static_cast<int>(m_arrRows.Add(std::move(row)));
   if (pRow) {
     pRow->m_pParentRows = this;
     pRow->m_nChildIndex = index;
@@ -99,13 +95,12 @@ int CTKReportRows::Add(CTKReportRow* pRow) {
 
 void CTKReportRows::RemoveAt(int nIndex) {
   if (nIndex < 0 || nIndex >= m_arrRows.GetSize()) return;
-  const auto row = CTKRefPtr<CTKReportRow>::Adopt(m_arrRows[nIndex]);
   m_arrRows.RemoveAt(nIndex);
 }
 
 int CTKReportRows::Remove(CTKReportRow* pRow) {
   for (INT_PTR i = 0; i < m_arrRows.GetSize(); ++i) {
-    if (m_arrRows[i] == pRow) {
+    if (m_arrRows[i].Get() == pRow) {
       RemoveAt(static_cast<int>(i));
       return static_cast<int>(i);
     }
@@ -113,22 +108,24 @@ int CTKReportRows::Remove(CTKReportRow* pRow) {
   return -1;
 }
 
-void CTKReportRows::InsertAt(int nIndex, CTKReportRow* pRow) {
+void CTKReportRows::InsertAt(int nIndex, CTKReportRow* pRow) { InsertAt(nIndex, CTKRefPtr<CTKReportRow>::Adopt(pRow)); }
+
+void CTKReportRows::InsertAt(int nIndex, CTKRefPtr<CTKReportRow> row) {
   nIndex = std::clamp(nIndex, 0, static_cast<int>(m_arrRows.GetSize()));
-  m_arrRows.InsertAt(nIndex, pRow);
+  m_arrRows.InsertAt(nIndex, std::move(row));
 }
 
 void CTKReportRows::SetAt(int nIndex, CTKReportRow* pRow) {
   if (!pRow || nIndex < 0 || nIndex >= m_arrRows.GetSize()) return;
-  const auto old = CTKRefPtr<CTKReportRow>::Adopt(m_arrRows[nIndex]);
-  m_arrRows[nIndex] = pRow;
+  // The old row's reference goes, the caller's comes in its place.
+  m_arrRows[nIndex] = CTKRefPtr<CTKReportRow>::Adopt(pRow);
   pRow->m_nChildIndex = nIndex;
   pRow->m_pParentRows = this;
 }
 
 void CTKReportRows::RemoveFrom(int nIndex, INT_PTR nGrowBy) {
   if (nIndex < 0) nIndex = 0;
-  for (INT_PTR i = m_arrRows.GetSize() - 1; i >= nIndex; --i) CTKRefPtr<CTKReportRow>::Adopt(m_arrRows[i]).Reset();
+  for (INT_PTR i = m_arrRows.GetSize() - 1; i >= nIndex; --i) m_arrRows[i].Reset();
   if (nIndex < m_arrRows.GetSize()) m_arrRows.SetSize(nIndex, nGrowBy);
 }
 
@@ -175,7 +172,7 @@ CTKReportRow* CTKReportRows::GetPrev(CTKReportRow* pRow, BOOL bSkipGroupFocus) {
 
 CTKReportRow* CTKReportRows::FindRow(CTKReportRecord* pRecord, BOOL bRecursive) const {
   for (INT_PTR i = 0; i < m_arrRows.GetSize(); ++i) {
-    CTKReportRow* row = m_arrRows[i];
+    CTKReportRow* row = m_arrRows[i].Get();
     if (!row) continue;
     if (row->GetRecord() == pRecord) return row;
     if (bRecursive && row->HasChildren()) {
@@ -187,7 +184,7 @@ CTKReportRow* CTKReportRows::FindRow(CTKReportRecord* pRecord, BOOL bRecursive) 
 
 int CTKReportRows::RefreshChildIndices(BOOL bRecursive) {
   for (INT_PTR i = 0; i < m_arrRows.GetSize(); ++i) {
-    CTKReportRow* row = m_arrRows[i];
+    CTKReportRow* row = m_arrRows[i].Get();
     if (!row) continue;
     row->m_nChildIndex = static_cast<int>(i);
     row->m_pParentRows = this;
@@ -273,7 +270,9 @@ int CTKReportRows::CompareRowsForInsertion(const CTKReportRow* pNewRow, const CT
 void CTKReportRows::SortEx(T_CompareFunc pCompareFunc) {
   if (!pCompareFunc || m_arrRows.GetSize() < 2) return;
   TKReportMergeSort(m_arrRows.GetData(), static_cast<std::size_t>(m_arrRows.GetSize()),
-                    [pCompareFunc](const CTKReportRow* x, const CTKReportRow* y) { return pCompareFunc(x, y); });
+                    [pCompareFunc](const CTKRefPtr<CTKReportRow>& x, const CTKRefPtr<CTKReportRow>& y) {
+                      return pCompareFunc(x.Get(), y.Get());
+                    });
 }
 
 void CTKReportRows::Sort() { TKReportSortRowsKeyed(m_arrRows.GetData(), static_cast<int>(m_arrRows.GetSize())); }
@@ -312,6 +311,26 @@ T* Room(std::vector<T>& v, std::size_t n) {
   if (v.size() > 4 * n + 4096) std::vector<T>().swap(v);
   if (v.size() < n) v.resize(n);
   return v.data();
+}
+
+CTKReportRow* RowOf(CTKReportRow* row) { return row; }
+CTKReportRow* RowOf(const CTKRefPtr<CTKReportRow>& row) { return row.Get(); }
+
+// The room a permutation of display-list holders goes through; plain
+// pointers use the caller's.
+template <class Row>
+std::vector<Row>& SpareRows(TK_REPORTSORTROOM& room, std::vector<Row>& local) {
+  if constexpr (std::is_same_v<Row, CTKRefPtr<CTKReportRow>>) return room.rows;
+  else return local;
+}
+
+// Puts rows[position(r)] at r for every r through `spare`: the elements
+// move, so a holder keeps its reference and the room is left holding none.
+template <class Row, class Position>
+void Permute(Row* rows, std::size_t n, std::vector<Row>& spare, Position position) {
+  Row* sorted = Room(spare, n);
+  for (std::size_t r = 0; r < n; ++r) sorted[r] = std::move(rows[position(r)]);
+  std::move(sorted, sorted + n, rows);
 }
 
 // One key per caption whose order is the captions' order wherever two
@@ -356,7 +375,8 @@ void ReadCaptionKeys(const std::u16string_view* captions, std::size_t n, bool no
 // their records, they come so), then sorted stably by key; captions of
 // equal keys are then compared. False, the rows untouched, when the keys
 // do not stand for the comparison.
-bool SortByOrderKeys(CTKReportRow** rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
+template <class Row>
+bool SortByOrderKeys(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
   using Entry = TK_REPORTSORTROOM::Entry;
   const std::size_t n = static_cast<std::size_t>(count);
   CTKReportRecordItem** items = Room(room.items, n);
@@ -408,23 +428,21 @@ bool SortByOrderKeys(CTKReportRow** rows, int count, CTKReportColumn* column, TK
     for (std::size_t r = 0; r < n; ++r) order[r] = entries[r].position;
     if (!CTKReportItemSortKeys::DatesSeparated(items, order, n)) return false;
   }
-  CTKReportRow** sorted = Room(room.rows, n);
-  for (std::size_t r = 0; r < n; ++r) sorted[r] = rows[entries[r].position];
-  std::copy(sorted, sorted + n, rows);
+  std::vector<Row> local;
+  Permute(rows, n, SpareRows(room, local), [entries](std::size_t r) { return entries[r].position; });
   room.sortedIndexes.resize(n);
   for (std::size_t r = 0; r < n; ++r) room.sortedIndexes[r] = entries[r].index;
   room.indexesRead = true;
   return true;
 }
 
-}  // namespace
-
-void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vector<std::uint32_t>>* groupRanks,
-                           TK_REPORTSORTROOM* room) {
+// The keyed sort over a display list's holders or over plain row pointers.
+template <class Row>
+void SortRowsKeyed(Row* rows, int count, std::vector<std::vector<std::uint32_t>>* groupRanks, TK_REPORTSORTROOM* room) {
   if (groupRanks) groupRanks->clear();
   if (room) room->indexesRead = false;
   if (count < 2) return;
-  CTKReportColumns* columns = ColumnsOf(rows[0]);
+  CTKReportColumns* columns = ColumnsOf(RowOf(rows[0]));
   std::vector<SortColumn> passes;
   bool anyNullRecord = false;
   for (int r = 0; r < count; ++r)
@@ -470,7 +488,7 @@ void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vect
   if (anyNullRecord) {
     // Group rows compare through their first children: the plain comparison.
     TKReportMergeSort(rows, static_cast<std::size_t>(count),
-                      [](const CTKReportRow* x, const CTKReportRow* y) { return CTKReportRows::CompareRows(x, y); });
+                      [](const Row& x, const Row& y) { return CTKReportRows::CompareRows(RowOf(x), RowOf(y)); });
     return;
   }
   std::vector<int> recordIndex(static_cast<std::size_t>(count));
@@ -561,9 +579,20 @@ void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vect
       return recordIndex[x] > recordIndex[y] ? 1 : -1;
     });
   }
-  std::vector<CTKReportRow*> sorted(static_cast<std::size_t>(count));
-  for (int r = 0; r < count; ++r) sorted[static_cast<std::size_t>(r)] = rows[order[static_cast<std::size_t>(r)]];
-  std::copy(sorted.begin(), sorted.end(), rows);
+  std::vector<Row> spare;
+  Permute(rows, order.size(), spare, [&order](std::size_t r) { return order[r]; });
+}
+
+}  // namespace
+
+void TKReportSortRowsKeyed(CTKRefPtr<CTKReportRow>* rows, int count, std::vector<std::vector<std::uint32_t>>* groupRanks,
+                           TK_REPORTSORTROOM* room) {
+  SortRowsKeyed(rows, count, groupRanks, room);
+}
+
+void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vector<std::uint32_t>>* groupRanks,
+                           TK_REPORTSORTROOM* room) {
+  SortRowsKeyed(rows, count, groupRanks, room);
 }
 
 // ---- insertion ---------------------------------------------------------------------------------
@@ -571,7 +600,7 @@ void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vect
 CTKReportRow* CTKReportRows::FindInsertionPos(CTKReportRow* pRow, BOOL& bInsertAfter) {
   bInsertAfter = FALSE;
   for (INT_PTR i = 0; i < m_arrRows.GetSize(); ++i) {
-    CTKReportRow* row = m_arrRows[i];
+    CTKReportRow* row = m_arrRows[i].Get();
     if (!row) continue;
     if (row->IsGroupRow()) {
       CTKReportRecord* record = pRow ? pRow->GetRecord() : nullptr;

@@ -14,6 +14,7 @@
 #include "platform/base/geometry.h"
 #include "toolkit/common/refptr.h"
 #include "toolkit/report/reportallocator.h"
+#include "toolkit/report/reportarray.h"
 
 class CTKReportRow;
 class CTKReportRecord;
@@ -21,12 +22,21 @@ class CTKReportRecordItem;
 class CTKReportControl;
 
 // The rows drawn on screen, one reference each.
-class CTKReportScreenRows : public CArray<CTKReportRow*, CTKReportRow*> {
+class CTKReportScreenRows {
  public:
-  ~CTKReportScreenRows();
-  void Clear();
+  INT_PTR GetSize() const { return m_arrRows.GetSize(); }
+  // The framework's invalid-argument error for an index out of range.
+  CTKReportRow* GetAt(INT_PTR nIndex) const { return m_arrRows.GetAt(nIndex).Get(); }
+  // The row comes with the reference its holder brings.
+  INT_PTR Add(CTKRefPtr<CTKReportRow> row) { return m_arrRows.Add(std::move(row)); }
+  void SetSize(INT_PTR nNewSize, INT_PTR nGrowBy = -1) { m_arrRows.SetSize(nNewSize, nGrowBy); }
+  // Lets every row go, first first.
+  void Clear() { m_arrRows.RemoveAll(); }
   // The first row whose rectangle holds the point, or null.
   CTKReportRow* HitTest(POINT pt) const;
+
+ private:
+  CTKRefArray<CTKReportRow> m_arrRows;
 };
 
 // What FindItem searches: rows [first, last], item indexes [first, last],
@@ -46,7 +56,7 @@ struct TK_REPORTFINDITEM_RANGE {
 
 class CTKReportRows : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator> {
  public:
-  using CTKReportRowsArray = CArray<CTKReportRow*, CTKReportRow*>;
+  using CTKReportRowsArray = CTKRefArray<CTKReportRow>;
   // The comparison the sorts use: negative puts the first row first.
   using T_CompareFunc = int (*)(const CTKReportRow* pRow1, const CTKReportRow* pRow2);
 
@@ -67,11 +77,14 @@ class CTKReportRows : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator> 
   virtual void SetTopRowIndex(int nIndex) { m_nTopRow = nIndex; }
   // Takes over the caller's reference; the row's position.
   virtual int Add(CTKReportRow* pRow);
+  // The row comes with the reference its holder brings.
+  int Add(CTKRefPtr<CTKReportRow> row);
   virtual void RemoveAt(int nIndex);
   // The former index of the row, -1 when absent.
   virtual int Remove(CTKReportRow* pRow);
   // Takes over the caller's reference; later child indexes stay stale.
   virtual void InsertAt(int nIndex, CTKReportRow* pRow);
+  void InsertAt(int nIndex, CTKRefPtr<CTKReportRow> row);
   virtual CTKReportRow* GetNext(CTKReportRow* pRow, BOOL bSkipGroupFocus);
   virtual CTKReportRow* GetPrev(CTKReportRow* pRow, BOOL bSkipGroupFocus);
   // Takes over the caller's reference to the shared row.
@@ -132,7 +145,7 @@ struct TK_REPORTSORTROOM {
   std::vector<std::u16string_view> captions;
   std::u16string text;
   std::vector<std::uint32_t> order;
-  std::vector<CTKReportRow*> rows;
+  std::vector<CTKRefPtr<CTKReportRow>> rows;
   // The record index of each row in sorted order; valid when
   // indexesRead (the sort read them all, none negative).
   std::vector<unsigned> sortedIndexes;
@@ -144,6 +157,10 @@ struct TK_REPORTSORTROOM {
 // When asked, and when the group columns' items were ranked, groupRanks
 // gets for each group column the ranks of the rows in their sorted order
 // (empty for a column that was not ranked). Works in `room` when given.
+void TKReportSortRowsKeyed(CTKRefPtr<CTKReportRow>* rows, int count,
+                           std::vector<std::vector<std::uint32_t>>* groupRanks = nullptr,
+                           TK_REPORTSORTROOM* room = nullptr);
+// The same over plain row pointers.
 void TKReportSortRowsKeyed(CTKReportRow** rows, int count,
                            std::vector<std::vector<std::uint32_t>>* groupRanks = nullptr,
                            TK_REPORTSORTROOM* room = nullptr);

@@ -136,9 +136,10 @@ const CString& CaptionOf(CTKReportRecordItem* item, CTKReportColumn* column, CSt
 void CTKReportSection::GroupRows() {
   CTKReportColumnOrder* groups = m_pControl->GetColumns()->GetGroupsOrder();
   const int levels = groups->GetCount();
-  // Take the sorted rows out of the tree list, keeping their references.
-  std::vector<CTKReportRow*> sorted(m_pTree->m_arrRows.GetData(),
-                                    m_pTree->m_arrRows.GetData() + m_pTree->m_arrRows.GetSize());
+  // Take the sorted rows out of the tree list, with their references.
+  CTKRefPtr<CTKReportRow>* treeRows = m_pTree->m_arrRows.GetData();
+  std::vector<CTKRefPtr<CTKReportRow>> sorted(std::make_move_iterator(treeRows),
+                                              std::make_move_iterator(treeRows + m_pTree->m_arrRows.GetSize()));
   m_pTree->m_arrRows.RemoveAll();
   m_pTree->ReserveSize(std::max<INT_PTR>(300, static_cast<INT_PTR>(sorted.size()) / (levels + 1)));
   // The group row open at each level, with its caption's key: for items
@@ -165,7 +166,7 @@ void CTKReportSection::GroupRows() {
   }
   CString scratch;
   for (std::size_t position = 0; position < sorted.size(); ++position) {
-    CTKReportRow* row = sorted[position];
+    CTKReportRow* row = sorted[position].Get();
     CTKReportRecord* record = row->GetRecord();
     CTKReportGroupRow* parent = nullptr;
     bool candidateValid = true;
@@ -222,9 +223,9 @@ void CTKReportSection::GroupRows() {
       candidateValid = false;
     }
     if (parent) {
-      parent->AddChild(row);  // the reference taken out of the old list moves here
+      parent->AddChild(sorted[position].Detach());  // the old list's reference moves here
     } else {
-      m_pTree->Add(row);
+      m_pTree->Add(std::move(sorted[position]));
     }
   }
   SetTreeLevels(m_pTree.Get(), nullptr);
@@ -236,7 +237,7 @@ void CTKReportSection::FillDisplayList() {
   const int count = m_pTree->GetCount();
   for (int i = 0; i < count; ++i) {
     if (i + static_cast<int>(kPrefetchAhead) < count)
-      PrefetchRow(m_pTree->m_arrRows[i + static_cast<int>(kPrefetchAhead)]);
+      PrefetchRow(m_pTree->m_arrRows[i + static_cast<int>(kPrefetchAhead)].Get());
     CTKReportRow* row = m_pTree->GetAt(i);
     row->m_nChildIndex = i;
     const int first = m_pRows->GetCount();
@@ -244,10 +245,10 @@ void CTKReportSection::FillDisplayList() {
       InsertRow(first, row);
     } else {
       // What InsertRow does at the end of the list, without the shift.
-      m_pRows->m_arrRows.Add(CTKRefPtr(row).Detach());
+      m_pRows->m_arrRows.Add(CTKRefPtr(row));
     }
     for (int k = first; k < m_pRows->GetCount(); ++k) {
-      CTKReportRow* shown = m_pRows->m_arrRows[k];
+      CTKReportRow* shown = m_pRows->m_arrRows[k].Get();
       shown->SetIndex(k);
       shown->m_pSection = this;
       shown->SetVisible(TRUE);
@@ -275,14 +276,16 @@ void CTKReportSection::ReleaseSharedRows() {
   CTKReportRows::CTKReportRowsArray& shown = m_pRows->m_arrRows;
   CTKReportRows::CTKReportRowsArray& tree = m_pTree->m_arrRows;
   if (m_pRows->m_pVirtualRow || m_pTree->m_pVirtualRow || shown.GetSize() != tree.GetSize()) return;
-  if (!std::equal(shown.GetData(), shown.GetData() + shown.GetSize(), tree.GetData())) return;
-  auto release = [](CTKReportRow* row) {
-    if (!row) return;
+  if (!std::equal(shown.GetData(), shown.GetData() + shown.GetSize(), tree.GetData(),
+                  [](const CTKRefPtr<CTKReportRow>& a, const CTKRefPtr<CTKReportRow>& b) { return a.Get() == b.Get(); }))
+    return;
+  auto release = [&](int place) {
+    CTKReportRow* row = shown[place].Get();
     row->SetVisible(FALSE);
     row->SetIndex(-1);
     // Both lists' references go.
-    const auto shownRef = CTKRefPtr<CTKReportRow>::Adopt(row);
-    const auto treeRef = CTKRefPtr<CTKReportRow>::Adopt(row);
+    shown[place].Reset();
+    tree[place].Reset();
   };
   // The rows were made in record order and sorted since: released in
   // record order they are visited (and freed) in the order they lie in
@@ -303,18 +306,19 @@ void CTKReportSection::ReleaseSharedRows() {
       if (taken != n) positionOf.clear();
     }
   }
-  std::vector<CTKReportRow*> order;
+  // The places of the rows in the lists, in the order they go.
+  std::vector<int> order;
   order.reserve(n);
   if (!positionOf.empty()) {
     for (int p : positionOf)
-      if (p >= 0 && shown[p]) order.push_back(shown[p]);
+      if (p >= 0 && shown[p]) order.push_back(p);
   } else {
     for (INT_PTR i = shown.GetSize() - 1; i >= 0; --i)
-      if (shown[i]) order.push_back(shown[i]);
+      if (shown[i]) order.push_back(static_cast<int>(i));
   }
   for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k + kPrefetchAhead < order.size()) PrefetchRow(order[k + kPrefetchAhead]);
-    if (k + kPrefetchAhead / 2 < order.size()) PrefetchRecord(order[k + kPrefetchAhead / 2]->m_pRecord.Get());
+    if (k + kPrefetchAhead < order.size()) PrefetchRow(shown[order[k + kPrefetchAhead]].Get());
+    if (k + kPrefetchAhead / 2 < order.size()) PrefetchRecord(shown[order[k + kPrefetchAhead / 2]]->m_pRecord.Get());
     release(order[k]);
   }
   // The lists keep their room: the rebuild fills them again at once.
@@ -455,7 +459,7 @@ void CTKReportSection::SortTree(CTKReportRows* pRows) {
 
 int CTKReportSection::InsertRow(int nIndex, CTKReportRow* pRow) {
   if (!pRow) return 0;
-  m_pRows->InsertAt(nIndex, CTKRefPtr(pRow).Detach());
+  m_pRows->InsertAt(nIndex, CTKRefPtr(pRow));
   pRow->m_pSection = this;
   pRow->SetVisible(TRUE);
   int inserted = 1;
@@ -481,7 +485,7 @@ int CTKReportSection::RemoveChildRows(CTKReportRow* pRow) {
   if (!pRow) return 0;
   int position = -1;
   for (int i = 0; i < m_pRows->GetCount(); ++i) {
-    if (m_pRows->m_arrRows[i] == pRow) {
+    if (m_pRows->m_arrRows[i].Get() == pRow) {
       position = i;
       break;
     }
@@ -493,10 +497,11 @@ int CTKReportSection::RemoveChildRows(CTKReportRow* pRow) {
   const int count = last - first;
   if (count == 0) return 0;
   for (int i = first; i < last; ++i) {
-    const auto row = CTKRefPtr<CTKReportRow>::Adopt(m_pRows->m_arrRows[i]);
+    CTKReportRow* row = m_pRows->m_arrRows[i].Get();
     row->SetVisible(FALSE);
     row->SetIndex(-1);
   }
+  // The display list's references go with the rows.
   m_pRows->m_arrRows.RemoveAt(first, count);
   int focused = m_pRows->GetFocusedRowIndex();
   if (focused >= first) m_pRows->SetFocusedRowIndex(std::max(focused - count, position));
@@ -514,11 +519,11 @@ void CTKReportSection::RefreshIndexes(BOOL bAdjustLayout, BOOL bReverseOrder) {
     if (ours) {
       selected.resize(static_cast<std::size_t>(count));
       for (int i = 0; i < count; ++i)
-        selected[static_cast<std::size_t>(i)] = selection->Contains(m_pRows->m_arrRows[i]);
+        selected[static_cast<std::size_t>(i)] = selection->Contains(m_pRows->m_arrRows[i].Get());
     }
     for (int n = 0; n < count; ++n) {
       const int i = bReverseOrder ? count - 1 - n : n;
-      CTKReportRow* row = m_pRows->m_arrRows[i];
+      CTKReportRow* row = m_pRows->m_arrRows[i].Get();
       row->SetIndex(i);
       row->m_pSection = this;
       row->SetVisible(TRUE);

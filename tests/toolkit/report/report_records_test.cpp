@@ -72,7 +72,7 @@ TEST(ReportRecords, MoveRecordsTakesAReferenceListInOrder) {
     return text;
   };
   CTKReportRecords owning;
-  owning.m_arrRecords.Add(records->GetAt(4));
+  owning.m_arrRecords.Add(CTKRefPtr(records->GetAt(4)));
   records->MoveRecords(0, &owning);
   EXPECT_EQ(order(), u"01234") << "not a reference list: nothing moves";
   owning.m_arrRecords.RemoveAll();

@@ -1,0 +1,282 @@
+// The report's lists hold their elements: an element leaving a list (one
+// removal, the bulk removals, RemoveAll, a shorter size) loses the list's
+// reference only, so a holder outside keeps it alive, and it is freed when
+// that last holder lets go. Each list kind and way out, one table.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "report_engine_support.h"
+#include "toolkit/common/refptr.h"
+#include "toolkit/report/reporthyperlink.h"
+#include "toolkit/report/reportitemcontrols.h"
+#include "toolkit/report/reportitemtypes.h"
+#include "toolkit/report/reportrecords.h"
+#include "toolkit/report/reportrow.h"
+#include "toolkit/report/reportrows.h"
+
+namespace {
+
+int g_alive = 0;
+
+// A list element that counts the live ones of its kind.
+template <class T>
+class Counted : public T {
+ public:
+  Counted() { ++g_alive; }
+  ~Counted() override { --g_alive; }
+};
+
+// One list with three counted elements a, b, c in it, and what the case
+// does to it: `remove` takes b (and maybe more) out, `left` answers the
+// elements the list still has, in order, `end` lets the list go.
+struct Trio {
+  std::vector<CCmdTarget*> elements;  // a, b, c
+  std::function<void()> remove;
+  std::function<std::vector<CCmdTarget*>()> left;
+  std::function<void()> end;
+};
+
+struct ListCase {
+  const char* what;
+  std::function<Trio()> make;
+  std::vector<int> left;  // which of a, b, c stay, in order
+};
+
+// An owning record collection of three records.
+Trio Records(std::function<void(CTKReportRecords&, std::vector<CCmdTarget*>&)> remove) {
+  auto list = std::make_shared<CTKRefPtr<CTKReportRecords>>(CTKRefPtr<CTKReportRecords>::Adopt(new CTKReportRecords));
+  Trio t;
+  for (int i = 0; i < 3; ++i) t.elements.push_back((*list)->Add(new Counted<CTKReportRecord>));
+  t.remove = [list, remove, e = t.elements]() mutable { remove(**list, e); };
+  t.left = [list] {
+    std::vector<CCmdTarget*> out;
+    for (int i = 0; i < (*list)->GetCount(); ++i) {
+      out.push_back((*list)->GetAt(i));
+      EXPECT_EQ((*list)->GetAt(i)->GetIndex(), i) << "renumbered";
+    }
+    return out;
+  };
+  t.end = [list] { list->Reset(); };
+  return t;
+}
+
+// The rows list of three rows.
+Trio Rows(std::function<void(CTKReportRows&, std::vector<CCmdTarget*>&)> remove) {
+  auto list = std::make_shared<CTKRefPtr<CTKReportRows>>(CTKRefPtr<CTKReportRows>::Adopt(new CTKReportRows));
+  Trio t;
+  for (int i = 0; i < 3; ++i) {
+    auto* row = new Counted<CTKReportRow>;
+    (*list)->Add(row);
+    t.elements.push_back(row);
+  }
+  t.remove = [list, remove, e = t.elements]() mutable { remove(**list, e); };
+  t.left = [list] {
+    std::vector<CCmdTarget*> out;
+    for (int i = 0; i < (*list)->GetCount(); ++i) out.push_back((*list)->GetAt(i));
+    return out;
+  };
+  t.end = [list] { list->Reset(); };
+  return t;
+}
+
+CTKReportRecord* AsRecord(CCmdTarget* p) { return static_cast<CTKReportRecord*>(p); }
+CTKReportRow* AsRow(CCmdTarget* p) { return static_cast<CTKReportRow*>(p); }
+
+const ListCase kCases[] = {
+    {"records: RemoveRecord",
+     [] { return Records([](CTKReportRecords& l, auto& e) { EXPECT_EQ(l.RemoveRecord(AsRecord(e[1])), 1); }); },
+     {0, 2}},
+    {"records: RemoveRecords",
+     [] {
+       return Records([](CTKReportRecords& l, auto& e) { EXPECT_EQ(l.RemoveRecords({AsRecord(e[1])}), 1); });
+     },
+     {0, 2}},
+    {"records: TakeFlagged, the taken references let go",
+     [] {
+       return Records([](CTKReportRecords& l, auto&) {
+         std::vector<CTKRefPtr<CTKReportRecord>> taken;
+         EXPECT_EQ(l.TakeFlagged({0, 1, 0}, taken), 1);
+       });
+     },
+     {0, 2}},
+    {"records: RemoveAll", [] { return Records([](CTKReportRecords& l, auto&) { l.RemoveAll(); }); }, {}},
+    {"records: SetSize shorter", [] { return Records([](CTKReportRecords& l, auto&) { l.SetSize(1); }); }, {0}},
+    {"records: SetAt over it",
+     [] { return Records([](CTKReportRecords& l, auto&) { l.SetAt(1, new Counted<CTKReportRecord>); }); },
+     {0, -1, 2}},
+    {"records: a reference list keeps b after its owner let it go",
+     [] {
+       auto refs = std::make_shared<CTKRefPtr<CTKReportRecords>>(
+           CTKRefPtr<CTKReportRecords>::Adopt(new CTKReportRecords(TRUE)));
+       Trio t = Records([refs](CTKReportRecords& l, auto& e) {
+         (*refs)->Add(AsRecord(e[1]));
+         l.RemoveRecord(AsRecord(e[1]));
+         EXPECT_EQ(e[1]->m_dwRef, 2) << "the reference list's and the outside holder's";
+         EXPECT_EQ((*refs)->GetAt(0), e[1]);
+         (*refs)->RemoveAll();
+       });
+       auto end = t.end;
+       t.end = [end, refs] {
+         end();
+         refs->Reset();
+       };
+       return t;
+     },
+     {0, 2}},
+    {"items: the record's RemoveAll",
+     [] {
+       auto record = std::make_shared<CTKRefPtr<CTKReportRecord>>(CTKRefPtr<CTKReportRecord>::Adopt(new CTKReportRecord));
+       Trio t;
+       for (int i = 0; i < 3; ++i) t.elements.push_back((*record)->AddItem(new Counted<CTKReportRecordItem>));
+       t.remove = [record] { (*record)->RemoveAll(); };
+       t.left = [record] {
+         std::vector<CCmdTarget*> out;
+         for (int i = 0; i < (*record)->GetItemCount(); ++i) out.push_back((*record)->GetItem(i));
+         return out;
+       };
+       t.end = [record] { record->Reset(); };
+       return t;
+     },
+     {}},
+    {"rows: RemoveAt", [] { return Rows([](CTKReportRows& l, auto&) { l.RemoveAt(1); }); }, {0, 2}},
+    {"rows: Remove", [] { return Rows([](CTKReportRows& l, auto& e) { EXPECT_EQ(l.Remove(AsRow(e[1])), 1); }); },
+     {0, 2}},
+    {"rows: SetAt over it",
+     [] { return Rows([](CTKReportRows& l, auto&) { l.SetAt(1, new Counted<CTKReportRow>); }); },
+     {0, -1, 2}},
+    {"rows: RemoveFrom", [] { return Rows([](CTKReportRows& l, auto&) { l.RemoveFrom(1); }); }, {0}},
+    {"rows: Clear", [] { return Rows([](CTKReportRows& l, auto&) { l.Clear(); }); }, {}},
+    {"links: RemoveLinkAt",
+     [] {
+       auto list =
+           std::make_shared<CTKRefPtr<CTKReportHyperlinks>>(CTKRefPtr<CTKReportHyperlinks>::Adopt(new CTKReportHyperlinks));
+       Trio t;
+       for (int i = 0; i < 3; ++i) {
+         auto* link = new Counted<CTKReportHyperlink>;
+         (*list)->Add(link);
+         t.elements.push_back(link);
+       }
+       t.remove = [list] { (*list)->RemoveLinkAt(1); };
+       t.left = [list] {
+         std::vector<CCmdTarget*> out;
+         for (INT_PTR i = 0; i < (*list)->GetSize(); ++i) out.push_back((*list)->GetAt(i));
+         return out;
+       };
+       t.end = [list] { list->Reset(); };
+       return t;
+     },
+     {0, 2}},
+    {"links: RemoveItem, then Remove and RemoveAll",
+     [] {
+       auto list =
+           std::make_shared<CTKRefPtr<CTKReportHyperlinks>>(CTKRefPtr<CTKReportHyperlinks>::Adopt(new CTKReportHyperlinks));
+       Trio t;
+       for (int i = 0; i < 3; ++i) {
+         auto* link = new Counted<CTKReportHyperlink>;
+         EXPECT_EQ((*list)->AddItem(link), i);
+         t.elements.push_back(link);
+       }
+       t.remove = [list, e = t.elements] {
+         EXPECT_EQ((*list)->RemoveItem(1), S_OK);
+         EXPECT_TRUE((*list)->Remove(static_cast<CTKReportHyperlink*>(e[2])));
+         (*list)->RemoveAll();
+       };
+       t.left = [list] {
+         std::vector<CCmdTarget*> out;
+         for (INT_PTR i = 0; i < (*list)->GetSize(); ++i) out.push_back((*list)->GetAt(i));
+         return out;
+       };
+       t.end = [list] { list->Reset(); };
+       return t;
+     },
+     {}},
+    {"in-cell controls: RemoveControl, then RemoveAll",
+     [] {
+       auto item =
+           std::make_shared<CTKRefPtr<CTKReportRecordItem>>(CTKRefPtr<CTKReportRecordItem>::Adopt(new CTKReportRecordItem));
+       Trio t;
+       for (int i = 0; i < 3; ++i)
+         t.elements.push_back((*item)->GetItemControls()->InsertControl(new Counted<CTKReportRecordItemControl>));
+       t.remove = [item, e = t.elements] {
+         CTKReportRecordItemControls* controls = (*item)->GetItemControls();
+         (*item)->SetHotControl(static_cast<CTKReportRecordItemControl*>(e[1]));
+         controls->RemoveControl(1);
+         EXPECT_EQ((*item)->GetHotControl(), nullptr) << "the item forgets a hot control that left";
+         EXPECT_EQ(controls->GetAt(1)->m_nIndex, 1) << "renumbered";
+       };
+       t.left = [item] {
+         std::vector<CCmdTarget*> out;
+         CTKReportRecordItemControls* controls = (*item)->GetItemControls();
+         for (INT_PTR i = 0; i < controls->GetSize(); ++i) out.push_back(controls->GetAt(i));
+         return out;
+       };
+       t.end = [item] { item->Reset(); };
+       return t;
+     },
+     {0, 2}},
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
+
+class ListHolderTest : public ::testing::TestWithParam<ListCase> {};
+
+}  // namespace
+
+TEST_P(ListHolderTest, AnElementLeavingItsListLivesAsLongAsItsHolderOutside) {
+  const ListCase& c = GetParam();
+  g_alive = 0;
+  {
+    Trio t = c.make();
+    ASSERT_EQ(g_alive, 3) << c.what;
+    CCmdTarget* b = t.elements[1];
+    EXPECT_EQ(b->m_dwRef, 1) << c.what << ": the list's reference only";
+    auto outside = CTKRefPtr(b);
+    t.remove();
+    std::vector<CCmdTarget*> expected;
+    for (int i : c.left) expected.push_back(i >= 0 ? t.elements[static_cast<std::size_t>(i)] : t.left()[1]);
+    EXPECT_EQ(t.left(), expected) << c.what << ": the elements kept, in their order";
+    EXPECT_EQ(b->m_dwRef, 1) << c.what << ": b lost the list's reference and keeps the outside one";
+    const int aliveWithB = g_alive;
+    outside.Reset();
+    EXPECT_EQ(g_alive, aliveWithB - 1) << c.what << ": b goes with its last holder";
+    t.end();
+  }
+  EXPECT_EQ(g_alive, 0) << c.what << ": the list let every element go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListHolderTest, ::testing::ValuesIn(kCases));
+
+namespace {
+class HeldRecordTest : public rptest::ControlTest {};
+}  // namespace
+
+// The grid's bulk removal with a record held outside: the record leaves
+// the grid (its row with it) but lives, usable, until the holder lets go.
+TEST_F(HeldRecordTest, BulkRemovalLeavesAHeldRecordAliveUntilItsHolderLetsGo) {
+  g_alive = 0;
+  control->GetColumns()->GetSortOrder()->Clear();
+  control->GetColumns()->GetGroupsOrder()->Clear();
+  std::vector<CTKReportRecord*> made;
+  for (int i = 0; i < 3; ++i) {
+    auto* record = new Counted<CTKReportRecord>;
+    record->AddItem(new CTKReportRecordItemText(i == 1 ? u"held" : u"other"));
+    made.push_back(control->AddRecord(record));
+  }
+  control->RebuildRows();
+  ASSERT_EQ(control->GetRows()->GetCount(), 3);
+  auto outside = CTKRefPtr(made[1]);  // beside the collection's and its row's
+  EXPECT_TRUE(control->RemoveRecordsEx({made[1], made[2]}, TRUE));
+  EXPECT_EQ(control->GetRows()->GetCount(), 1);
+  EXPECT_EQ(control->GetRecords()->GetCount(), 1);
+  EXPECT_EQ(g_alive, 2) << "the held record lives; the other went with the grid's reference";
+  EXPECT_EQ(made[1]->m_dwRef, 1);
+  EXPECT_EQ(made[1]->GetItem(0)->GetCaption(), u"held");
+  outside.Reset();
+  EXPECT_EQ(g_alive, 1);
+  control->ResetContent();
+  EXPECT_EQ(g_alive, 0);
+}
