@@ -12,11 +12,11 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kOffice2003Black = RGB(0, 0, 0);
 // The window's share of the inactive caption's light end, per mille.
 constexpr int kFacePerMille = 205;
-constexpr int kButtonSize = 16;
-constexpr int kButtonsEndInset = 4;
+constexpr int kOffice2003ButtonSize = 16;
+constexpr int kOffice2003ButtonsEndInset = 4;
 // The gripper dots: spacing, the room they take, the least caption depth.
 constexpr int kDotStep = 4;
 constexpr int kDotsRoom = 8;
@@ -79,7 +79,7 @@ BOOL CTKDockingPaneOffice2003Theme::SetSchemeEntries(TKColorScheme scheme) {
   const SchemeColors& s = *pScheme;
   const int indexes[] = {38, 39, 40, 41, 43, 31, 32, 50, 37, 33, 36, 30, 47};
   const COLORREF colors[] = {s.c38, s.c39, s.c40, s.c41, s.c43, s.c31, s.c32,
-                             s.c32, s.c32, s.c33, s.c36, s.c30, kBlack};
+                             s.c32, s.c32, s.c33, s.c36, s.c30, kOffice2003Black};
   static_assert(std::size(indexes) == std::size(colors));
   SetColors(static_cast<int>(std::size(indexes)), indexes, colors);
   return TRUE;
@@ -158,10 +158,10 @@ int CTKDockingPaneOffice2003Theme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase*
                                                    const CString& strTitle, BOOL bActive, BOOL bVertical) {
   const COLORREF clrText = bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText;
   if (bVertical)
-    rc.bottom -= kButtonsEndInset;
+    rc.bottom -= kOffice2003ButtonsEndInset;
   else
-    rc.right -= kButtonsEndInset;
-  DrawCaptionButtons(pDC, pOwner, rc, clrText, kButtonSize, 0, bVertical);
+    rc.right -= kOffice2003ButtonsEndInset;
+  DrawCaptionButtons(pDC, pOwner, rc, clrText, kOffice2003ButtonSize, 0, bVertical);
 
   const int nDepth = bVertical ? rc.Width() : rc.Height();
   if (m_bCaptionGripperDots && nDepth > kDotsMinDepth) {
