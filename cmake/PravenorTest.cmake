@@ -97,6 +97,11 @@ if(PRAVENOR_TEST_PCH)
   if(PRAVENOR_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(pravenor_test_pch PRIVATE -Wno-subobject-linkage)
   endif()
+  # clang stamps the header with its build time, which the cache would
+  # take for a change every time.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(pravenor_test_pch PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
   target_precompile_headers(pravenor_test_pch PRIVATE
     <gtest/gtest.h> <algorithm> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory>
     <optional> <set> <sstream> <string> <utility> <vector>)
