@@ -139,6 +139,7 @@ void CSearchView::OnInitialUpdate() {
     CTKReportDataManager* manager = m_wndResults.GetOrCreateDataManager();
     manager->SetDataSource(m_pRecordset);
     manager->DataBind();
+    // The ids and the task type stay in the records, out of sight.
     for (int i = 0; i < 3; ++i)
       if (CTKReportColumn* column = m_wndResults.GetColumns()->Find(i)) column->SetVisible(FALSE);
     m_wndResults.RebuildRows();

@@ -191,6 +191,21 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b);
 // is an ordinary character.
 bool JetLike(std::u16string_view text, std::u16string_view pattern, char16_t escape = 0);
 
+// A LIKE pattern read once for the many rows it is matched against. A
+// pattern "%text%" whose text has no wildcard, class or escape is a search
+// for the folded text; any other pattern matches through JetLike. Both
+// answer as JetLike does.
+class JetLikePattern {
+ public:
+  JetLikePattern(std::u16string_view pattern, char16_t escape = 0);
+  bool Matches(std::u16string_view text) const;
+
+ private:
+  std::u16string pattern_;  // as given, or the infix folded
+  char16_t escape_ = 0;
+  bool infix_ = false;
+};
+
 // Makes a Jet text literal: the value between apostrophes with every
 // apostrophe doubled. Any UTF-16 units survive (the translator binds the
 // literal as a parameter), so this is the one safe way to put user text

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <unordered_map>
 
 #include "platform/ado/ado.h"
@@ -84,18 +86,29 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     return;
   }
   // Matched in place: a row's text is not copied to be compared.
-  const std::u16string_view pattern = ArgView(argv[0]);
   const std::u16string_view text = ArgView(argv[1]);
-  char16_t escape = 0;
   if (argc == 3) {
     const std::u16string_view e = ArgView(argv[2]);
     if (e.size() != 1) {
       sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
       return;
     }
-    escape = e[0];
+    sqlite3_result_int(ctx, JetLike(text, ArgView(argv[0]), e[0]) ? 1 : 0);
+    return;
   }
-  sqlite3_result_int(ctx, JetLike(text, pattern, escape) ? 1 : 0);
+  // The pattern, a literal or a bound value the same for every row, is
+  // read once and kept with the statement; SQLite drops it when it changes.
+  if (const auto* kept = static_cast<const JetLikePattern*>(sqlite3_get_auxdata(ctx, 0))) {
+    sqlite3_result_int(ctx, kept->Matches(text) ? 1 : 0);
+    return;
+  }
+  try {
+    auto keep = std::make_unique<JetLikePattern>(ArgView(argv[0]));
+    sqlite3_result_int(ctx, keep->Matches(text) ? 1 : 0);
+    sqlite3_set_auxdata(ctx, 0, keep.release(), [](void* p) { delete static_cast<JetLikePattern*>(p); });
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  }
 }
 
 bool ValueToDate(sqlite3_value* v, double* d) {

@@ -238,6 +238,41 @@ bool JetLike(std::u16string_view text, std::u16string_view pattern, char16_t esc
   return p == pattern.size();
 }
 
+JetLikePattern::JetLikePattern(std::u16string_view pattern, char16_t escape) : escape_(escape) {
+  const bool infix = escape == 0 && pattern.size() >= 2 && pattern.front() == u'%' && pattern.back() == u'%' &&
+                     pattern.substr(1, pattern.size() - 2).find_first_of(u"%_[") == std::u16string_view::npos;
+  if (!infix) {
+    pattern_.assign(pattern);
+    return;
+  }
+  infix_ = true;
+  pattern_.reserve(pattern.size() - 2);
+  for (char16_t c : pattern.substr(1, pattern.size() - 2)) pattern_.push_back(FoldCase(c));
+}
+
+namespace {
+// FoldCase with ASCII, most of what is searched, folded in line.
+inline char16_t FoldQuick(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  return FoldCase(c);
+}
+}  // namespace
+
+bool JetLikePattern::Matches(std::u16string_view text) const {
+  if (!infix_) return JetLike(text, pattern_, escape_);
+  const size_t n = pattern_.size();
+  if (n == 0) return true;
+  if (text.size() < n) return false;
+  const char16_t first = pattern_[0];
+  for (size_t t = 0, last = text.size() - n; t <= last; ++t) {
+    if (FoldQuick(text[t]) != first) continue;
+    size_t k = 1;
+    while (k < n && FoldQuick(text[t + k]) == pattern_[k]) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
 std::u16string QuoteJetText(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size() + 2);

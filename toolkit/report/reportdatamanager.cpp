@@ -399,6 +399,7 @@ HRESULT CTKReportDataManager::CreateReportRecords(_RecordsetPtr pRecordset, BOOL
     while (found < count && SUCCEEDED(GetField(fields, found, fieldList[static_cast<size_t>(found)]))) ++found;
     while (!pRecordset->GetadoEOF()) {
       const auto record = CTKRefPtr<CTKReportRecord>::Adopt(new CTKReportRecord);
+      record->ReserveItems(static_cast<int>(found));  // one block for the items' pointers
       for (long i = 0; i < found; ++i) {
         auto item = CTKRefPtr<CTKReportRecordItemVariant>::Adopt(new CTKReportRecordItemVariant);
         // Read straight into the item's value: no copy of the text.

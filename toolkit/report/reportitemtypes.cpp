@@ -390,7 +390,8 @@ void CTKReportRecordItemIcon::OnEditChanged(TK_REPORTRECORDITEM_ARGS* pItemArgs,
 
 // ---- variant ----------------------------------------------------------------------------------
 
-CTKReportRecordItemVariant::CTKReportRecordItemVariant() { m_oleValue = COleVariant(0L); }
+// A bound grid makes one per field of every row: the value is set in place.
+CTKReportRecordItemVariant::CTKReportRecordItemVariant() : m_oleValue(0L) {}
 
 CTKReportRecordItemVariant::CTKReportRecordItemVariant(const VARIANT& varValue) {
   VARIANT copy;

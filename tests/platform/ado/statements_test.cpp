@@ -1,6 +1,8 @@
 // The Jet statements the program issues, run through the ADO objects and
 // checked through a raw SQLite connection.
 #include <cmath>
+#include <initializer_list>
+#include <string>
 
 #include "platform/ado/ado_engine.h"
 #include "tests/platform/ado/ado_test_util.h"
@@ -58,6 +60,12 @@ void Exec(_ConnectionPtr c, const std::u16string& sql) {
   c->BeginTrans();
   c->Execute(sql.c_str(), nullptr, adCmdText);
   c->CommitTrans();
+}
+
+// Adds works of one type, named as given (names without apostrophes).
+void AddWorks(_ConnectionPtr c, const char16_t* worktype, std::initializer_list<const char16_t*> names) {
+  for (const char16_t* name : names)
+    Exec(c, u"insert into things (workname,worktype) values ('" + std::u16string(name) + u"'," + worktype + u")");
 }
 
 class StatementsTest : public ::testing::Test {
@@ -372,12 +380,38 @@ TEST(JetText, LikeAndComparisonIgnoreCaseAcrossScripts) {
 
 namespace {
 
+// A pattern "%text%" is read once per statement and searched for; every
+// other pattern goes the general way. Both answer alike, row after row.
+TEST_F(StatementsTest, LikeAnswersEveryRowOfAQueryAlike) {
+  AddWorks(c_, u"8", {u"aaab", u"Task 10", u"my TASK 1", u"Tas", u"École task 1", u"ab_c[d]"});
+  struct Case {
+    const char16_t* pattern;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {u"%task 1%", {{"Task 10"}, {"my TASK 1"}, {"École task 1"}}},
+      {u"%AAB%", {{"aaab"}}},
+      {u"%ÉCOLE%", {{"École task 1"}}},
+      {u"%k 1%", {{"Task 10"}, {"my TASK 1"}, {"École task 1"}}},
+      {u"%tas%", {{"Task 10"}, {"my TASK 1"}, {"Tas"}, {"École task 1"}}},
+      {u"%tasks%", {}},
+      {u"%%", {{"aaab"}, {"Task 10"}, {"my TASK 1"}, {"Tas"}, {"École task 1"}, {"ab_c[d]"}}},
+      {u"%[_]%", {{"ab_c[d]"}}},
+      {u"%k_1%", {{"Task 10"}, {"my TASK 1"}, {"École task 1"}}},
+      {u"task%", {{"Task 10"}}},
+      {u"%1", {{"my TASK 1"}, {"École task 1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.pattern));
+    EXPECT_EQ(ReadAll(c_->ExecuteWithParameters(
+                  u"select workname from things where worktype=8 and workname like ? order by tid",
+                  {_variant_t(c.pattern)})),
+              c.rows);
+  }
+}
+
 TEST_F(StatementsTest, TextComparesWithoutRegardToCaseBeyondAscii) {
-  for (const char16_t* s : {u"insert into things (workname,worktype) values ('école',9)",
-                            u"insert into things (workname,worktype) values ('Москва',9)",
-                            u"insert into things (workname,worktype) values ('b',9)",
-                            u"insert into things (workname,worktype) values ('A',9)"})
-    Exec(c_, s);
+  AddWorks(c_, u"9", {u"école", u"Москва", u"b", u"A"});
   struct Case {
     const char16_t* sql;
     Rows rows;
