@@ -82,6 +82,31 @@ function(pravenor_test_optimization name)
   endif()
 endfunction()
 
+# GoogleTest and the standard headers every test file reads are compiled
+# once, into one precompiled header all test programs share (a header of
+# their own for each program would cost more than it saves). Only headers
+# that define no names a test file could meet by accident: the platform's
+# headers, with their many macros, are read by each file as it asks.
+# -DPRAVENOR_TEST_PCH=OFF reads them in every batch again.
+option(PRAVENOR_TEST_PCH "Share one precompiled header of GoogleTest and the standard headers among the test programs" ON)
+if(PRAVENOR_TEST_PCH)
+  file(WRITE ${CMAKE_BINARY_DIR}/pravenor_test_pch.cpp "// Builds the test programs' shared precompiled header with their flags.\n")
+  add_library(pravenor_test_pch OBJECT ${CMAKE_BINARY_DIR}/pravenor_test_pch.cpp)
+  target_link_libraries(pravenor_test_pch PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
+  pravenor_test_optimization(pravenor_test_pch)
+  if(PRAVENOR_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(pravenor_test_pch PRIVATE -Wno-subobject-linkage)
+  endif()
+  # clang stamps the header with its build time, which the cache would
+  # take for a change every time.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(pravenor_test_pch PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+  target_precompile_headers(pravenor_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory>
+    <optional> <set> <sstream> <string> <utility> <vector>)
+endif()
+
 # pravenor_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [COST <s>])
 # One GoogleTest executable per area; CTest runs each executable as one test
 # with a timeout, and tests run headless with SDL's dummy drivers and the
@@ -93,6 +118,9 @@ function(pravenor_add_test name)
   pravenor_test_unity(${name} ${T_SOURCES})
   pravenor_test_optimization(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(PRAVENOR_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM pravenor_test_pch)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)

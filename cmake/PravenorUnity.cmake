@@ -19,10 +19,11 @@ option(PRAVENOR_UNITY_LIBS "Compile the libraries in batches of source files" ON
 set(PRAVENOR_LIB_UNITY_BATCH 16 CACHE STRING "Source files per batch in a library")
 # Files compiled alone: each entry is a path from the repository root or a
 # pattern. The X11 headers (under the SDL back end too) define macros (None,
-# KeyPress, Status, ...) that would reach the files after them. The look
-# files of a family (themes, pane and tab looks, control styles) each name
-# their colours and sizes alike (kFace, kButtonSize, Style()); they are many
-# small files where one batch saves little. The registry and the INI files
+# KeyPress, Status, ...) that would reach the files after them. The window
+# layer's controls each name their painting and style helpers alike (Paint,
+# Style, Measure). The look files of the toolkit (themes, pane and tab
+# looks, popup looks) join batches: a colour or size of one look is named
+# after its look (kOffice2003ButtonSize). The registry and the INI files
 # share the shape of their stores (Store, Change, FileIdentity); the file
 # and INI services bring the system layer's ToUtf8/FromUtf8 into the global
 # namespace, where platform/base/utf.h declares its own. The bars'
@@ -43,15 +44,11 @@ set(PRAVENOR_LIB_ALONE
   toolkit/commandbars/dockbar.cpp
   toolkit/commandbars/toolbar.cpp
   toolkit/controls/datepickermonth.cpp
-  toolkit/controls/popuptheme*.cpp
-  toolkit/docking/dockingpane*theme.cpp
   toolkit/markup/markupshapes.cpp
   toolkit/markup/markuptext.cpp
   toolkit/markup/markuptextblock.cpp
   toolkit/report/reportpaintmanager_draw.cpp
   toolkit/ribbon/ribbonsystemtheme_parts.cpp
-  toolkit/tabmanager/tabappearance*.cpp
-  toolkit/themes/*.cpp
   app/mainframe/popupthemes.cpp
   app/views/planthings.cpp
   app/views/pravenorview.cpp)

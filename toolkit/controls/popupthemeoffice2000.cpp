@@ -6,8 +6,8 @@
 namespace {
 
 // Colour-manager indices.
-constexpr int kColorBtnShadow = 16;
-constexpr int kColorBtnHighlight = 20;
+constexpr int kOffice2000ColorBtnShadow = 16;
+constexpr int kOffice2000ColorBtnHighlight = 20;
 
 }  // namespace
 
@@ -19,7 +19,7 @@ const CTKPopupThemeOffice2000::CaptionColors CTKPopupThemeOffice2000::kCaption =
 
 void CTKPopupThemeOffice2000::RefreshMetrics() {
   CTKPopupPaintManager::RefreshMetrics();
-  m_clrFrame.SetStandardColors(ManagerColor(kColorBtnHighlight), ManagerColor(kColorBtnShadow));
+  m_clrFrame.SetStandardColors(ManagerColor(kOffice2000ColorBtnHighlight), ManagerColor(kOffice2000ColorBtnShadow));
 }
 
 BOOL CTKPopupThemeOffice2000::DrawFrameAndCaption(CDC* pDC, CTKPopupControl* pControl, CRect& rc, CRect& rcCaption) {

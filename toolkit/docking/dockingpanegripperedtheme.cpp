@@ -10,7 +10,7 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-constexpr int kButtonSize = 14;
+constexpr int kGripperedButtonSize = 14;
 constexpr int kButtonGap = 2;
 constexpr int kBarGap = 4;  // between the title and the bars
 constexpr int kBarThickness = 3;
@@ -39,7 +39,7 @@ void CTKDockingPaneGripperedTheme::DrawCaption(CDC* pDC, CTKDockingPaneTabbedCon
 int CTKDockingPaneGripperedTheme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc,
                                                   const CString& strTitle, BOOL bActive, BOOL bVertical) {
   const COLORREF clrText = bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText;
-  DrawCaptionButtons(pDC, pOwner, rc, clrText, kButtonSize, kButtonGap, bVertical);
+  DrawCaptionButtons(pDC, pOwner, rc, clrText, kGripperedButtonSize, kButtonGap, bVertical);
   int nTitleEnd = 0;
   const int nWidth = DrawCaptionTitle(pDC, pOwner, rc, strTitle, bActive, bVertical, &nTitleEnd);
   DrawGripperBars(pDC, rc, nWidth > 0 ? nTitleEnd + kBarGap : (bVertical ? rc.top : rc.left), bVertical);

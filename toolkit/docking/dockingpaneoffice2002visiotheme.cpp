@@ -16,11 +16,11 @@ constexpr int kPaneFace = 30;
 constexpr int kActivePaneFace = 31;
 constexpr int kCorner = 51;
 constexpr int kInactiveGrip = 38;
-constexpr int kButtonSize = 16;
+constexpr int kOffice2002VisioButtonSize = 16;
 constexpr int kMargin = 3;
 constexpr int kGripGap = 10;
 constexpr int kGripOffsets[] = {-3, -1, 1, 3};
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kOffice2002VisioBlack = RGB(0, 0, 0);
 // The floating frame's caption: the title this far in, grip lines from
 // this far after it to this far before the buttons.
 constexpr int kFloatingTitleInset = 4;
@@ -92,7 +92,7 @@ void CTKDockingPaneOffice2002VisioTheme::DrawCaption(CDC* pDC, CTKDockingPaneTab
     rc.right = rc.left + nDepth;
   else
     rc.bottom = rc.top + nDepth;
-  DrawCaptionButtons(pDC, pPane, rc, kBlack, kButtonSize, 0, bVertical);
+  DrawCaptionButtons(pDC, pPane, rc, kOffice2002VisioBlack, kOffice2002VisioButtonSize, 0, bVertical);
   int nTitleEnd = 0;
   DrawCaptionTitle(pDC, pPane, rc, pPane->GetTitle(), bActive, bVertical, &nTitleEnd);
   const COLORREF clrGrip = GetColor(bActive ? COLOR_BTNTEXT : kInactiveGrip);
@@ -113,7 +113,7 @@ void CTKDockingPaneOffice2002VisioTheme::DrawCaption(CDC* pDC, CTKDockingPaneTab
 void CTKDockingPaneOffice2002VisioTheme::DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) {
   const COLORREF clrFace = GetColor(IsFloatingFrameActive(pFrame) ? kActivePaneFace : kPaneFace);
   DrawFloatingFrameBorder(pDC, rc,
-                          {clrFace, kBlack, GetColor(COLOR_3DHIGHLIGHT), GetColor(COLOR_3DSHADOW), clrFace});
+                          {clrFace, kOffice2002VisioBlack, GetColor(COLOR_3DHIGHLIGHT), GetColor(COLOR_3DSHADOW), clrFace});
   DrawFloatingCaption(pDC, pFrame, rc, CRect(0, 0, 0, 0));
 }
 
@@ -126,7 +126,7 @@ void CTKDockingPaneOffice2002VisioTheme::FillFloatingCaption(CDC* pDC, CRect rcS
 int CTKDockingPaneOffice2002VisioTheme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc,
                                                         const CString& strTitle, BOOL, BOOL bVertical) {
   const COLORREF clrText = GetColor(COLOR_BTNTEXT);
-  DrawCaptionButtons(pDC, pOwner, rc, clrText, kButtonSize, 0, bVertical);
+  DrawCaptionButtons(pDC, pOwner, rc, clrText, kOffice2002VisioButtonSize, 0, bVertical);
   CRect rcTitle = rc;
   rcTitle.left += kFloatingTitleInset;
   CFont* pOldFont = pDC->SelectObject(GetCaptionFont());

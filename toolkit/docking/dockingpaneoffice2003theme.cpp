@@ -12,8 +12,8 @@ namespace {
 
 // The window's share of the inactive caption's light end, per mille.
 constexpr int kFacePerMille = 205;
-constexpr int kButtonSize = 16;
-constexpr int kButtonsEndInset = 4;
+constexpr int kOffice2003ButtonSize = 16;
+constexpr int kOffice2003ButtonsEndInset = 4;
 // The gripper dots: spacing, the room they take, the least caption depth.
 constexpr int kDotStep = 4;
 constexpr int kDotsRoom = 8;
@@ -149,10 +149,10 @@ int CTKDockingPaneOffice2003Theme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase*
                                                    const CString& strTitle, BOOL bActive, BOOL bVertical) {
   const COLORREF clrText = bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText;
   if (bVertical)
-    rc.bottom -= kButtonsEndInset;
+    rc.bottom -= kOffice2003ButtonsEndInset;
   else
-    rc.right -= kButtonsEndInset;
-  DrawCaptionButtons(pDC, pOwner, rc, clrText, kButtonSize, 0, bVertical);
+    rc.right -= kOffice2003ButtonsEndInset;
+  DrawCaptionButtons(pDC, pOwner, rc, clrText, kOffice2003ButtonSize, 0, bVertical);
 
   const int nDepth = bVertical ? rc.Width() : rc.Height();
   if (m_bCaptionGripperDots && nDepth > kDotsMinDepth) {

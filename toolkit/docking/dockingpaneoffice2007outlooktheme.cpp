@@ -14,9 +14,9 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-constexpr int kFrame = 54;
-constexpr LONG kCaptionFontHeight = 20;
-constexpr LONG kBold = 700;
+constexpr int kOffice2007OutlookFrame = 54;
+constexpr LONG kOffice2007OutlookCaptionFontHeight = 20;
+constexpr LONG kOffice2007OutlookBold = 700;
 constexpr const char16_t* kPreferredFace = u"Segoe UI";
 constexpr const char16_t* kFallbackFace = u"Arial";
 
@@ -32,8 +32,8 @@ void CTKDockingPaneOffice2007OutlookTheme::RefreshMetrics() {
   const BOOL bPreferred = CTKDrawHelpers::FontExists(kPreferredFace);
   TKSetFaceName(&lf, CString(bPreferred ? kPreferredFace : kFallbackFace));
   if (bPreferred && GetOSVersionInfo()->IsClearTypeQualityAvailable()) lf.lfQuality = CLEARTYPE_QUALITY;
-  lf.lfWeight = kBold;
-  lf.lfHeight = kCaptionFontHeight;
+  lf.lfWeight = kOffice2007OutlookBold;
+  lf.lfHeight = kOffice2007OutlookCaptionFontHeight;
   SetCaptionFont(&lf, FALSE);
 }
 
@@ -42,7 +42,7 @@ void CTKDockingPaneOffice2007OutlookTheme::DrawCaption(CDC* pDC, CTKDockingPaneT
   const BOOL bActive = IsCaptionActive(pPane);
   const CRect r = CaptionStrip(pPane, rc);
   FillCaptionGradientAcross(pDC, r, bActive, bVertical);
-  const COLORREF clrFrame = GetColor(kFrame);
+  const COLORREF clrFrame = GetColor(kOffice2007OutlookFrame);
   const COLORREF clrEdge = GetColor(COLOR_BTNHIGHLIGHT);
   pDC->FillSolidRect(r.left, r.top, r.Width(), 1, clrFrame);
   pDC->FillSolidRect(r.left, r.top, 1, r.Height(), clrFrame);

@@ -12,8 +12,8 @@ namespace {
 constexpr LPCTSTR kDocking = _T("DockingPane");
 constexpr LPCTSTR kWindow = _T("Window");
 constexpr LPCTSTR kToolbar = _T("Toolbar");
-constexpr int kFrame = 54;
-constexpr int kFace = 51;
+constexpr int kOffice2007Frame = 54;
+constexpr int kOffice2007Face = 51;
 constexpr int kGripper = 38;
 constexpr int kPopupBorder = 43;
 constexpr float kCaptionFactor = 0.25f;
@@ -32,8 +32,8 @@ constexpr COLORREF kBuiltInActiveDark = RGB(255, 166, 76);
 constexpr COLORREF kBuiltInText = RGB(8, 55, 114);
 
 constexpr TKDockingPackageColor kEntries[] = {
-    {kFrame, kWindow, _T("WindowFrame")},
-    {kFace, kWindow, _T("ButtonFace")},
+    {kOffice2007Frame, kWindow, _T("WindowFrame")},
+    {kOffice2007Face, kWindow, _T("ButtonFace")},
     {COLOR_BTNHIGHLIGHT, kWindow, _T("EdgeHighLightColor")},
     {kGripper, kToolbar, _T("ToolbarGripper")},
     {kPopupBorder, kToolbar, _T("MenuPopupBorder")},
@@ -57,7 +57,7 @@ void CTKDockingPaneOffice2007Theme::RefreshMetrics() {
   CTKDockingPaneOffice2003Theme::RefreshMetrics();
 
   // The built-in values first: they stand for every key a package lacks.
-  const int indexes[] = {kFrame, kFace, COLOR_BTNHIGHLIGHT};
+  const int indexes[] = {kOffice2007Frame, kOffice2007Face, COLOR_BTNHIGHLIGHT};
   const COLORREF colors[] = {kBuiltInFrame, kBuiltInFace, kBuiltInEdge};
   SetColors(3, indexes, colors);
   SetSchemeEntries(TKColorScheme::LunaBlue);
@@ -74,7 +74,7 @@ void CTKDockingPaneOffice2007Theme::RefreshMetrics() {
   if (!pImages || !pImages->IsLoaded()) return;
   ReadPackageColors(pImages, kEntries);
   m_clrSplitterBackground.SetStandardValue(pImages->GetIniColor(kDocking, _T("Splitter"), m_clrSplitterBackground));
-  m_clrSplitter.SetStandardValue(GetColor(kFrame));
+  m_clrSplitter.SetStandardValue(GetColor(kOffice2007Frame));
   pImages->GetIniGradient(m_clrSplitterGradient, kDocking, _T("SplitterLight"), _T("SplitterDark"));
   pImages->GetIniGradient(m_clrNormalCaption, kDocking, _T("NormalCaptionLight"), _T("NormalCaptionDark"),
                           kCaptionFactor);

@@ -9,8 +9,8 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr int kButtonSize = 16;
+constexpr COLORREF kOffice2007WordBlack = RGB(0, 0, 0);
+constexpr int kOffice2007WordButtonSize = 16;
 // The pane's frame lies this far in; the caption and tabs inside it.
 constexpr int kPaneInset = 3;
 constexpr int kFrameInset = 2;
@@ -23,26 +23,26 @@ constexpr int kSplitterGap2007 = 2;
 constexpr int kPaneSplitter = 54;
 constexpr int kPaneBackground = 51;
 constexpr int kPaneBorder = 38;
-constexpr int kPopupBorder = 43;
+constexpr int kOffice2007WordPopupBorder = 43;
 constexpr int kSelectedBorder = 36;
 constexpr int kSelected = 35;
 constexpr int kPressedBorder = 53;
 constexpr int kPressed = 37;
 
-constexpr LPCTSTR kDocking = _T("DockingPane");
-constexpr LPCTSTR kWindow = _T("Window");
+constexpr LPCTSTR kOffice2007WordDocking = _T("DockingPane");
+constexpr LPCTSTR kOffice2007WordWindow = _T("Window");
 
 // Table entries from the package; a key the package lacks keeps the entry.
-constexpr TKDockingPackageColor kEntries[] = {
-    {kPaneSplitter, kDocking, _T("WordSplitter")},
-    {kPaneBackground, kDocking, _T("WordPaneBackground")},
-    {kPaneBorder, kDocking, _T("WordPaneBorder")},
-    {kPopupBorder, kDocking, _T("WordSplitter")},
-    {COLOR_BTNHIGHLIGHT, kWindow, _T("EdgeHighLightColor")},
-    {kSelectedBorder, kWindow, _T("HighlightSelectedBorder")},
-    {kSelected, kWindow, _T("HighlightSelected")},
-    {kPressedBorder, kWindow, _T("HighlightPressedBorder")},
-    {kPressed, kWindow, _T("HighlightPressed")},
+constexpr TKDockingPackageColor kOffice2007WordEntries[] = {
+    {kPaneSplitter, kOffice2007WordDocking, _T("WordSplitter")},
+    {kPaneBackground, kOffice2007WordDocking, _T("WordPaneBackground")},
+    {kPaneBorder, kOffice2007WordDocking, _T("WordPaneBorder")},
+    {kOffice2007WordPopupBorder, kOffice2007WordDocking, _T("WordSplitter")},
+    {COLOR_BTNHIGHLIGHT, kOffice2007WordWindow, _T("EdgeHighLightColor")},
+    {kSelectedBorder, kOffice2007WordWindow, _T("HighlightSelectedBorder")},
+    {kSelected, kOffice2007WordWindow, _T("HighlightSelected")},
+    {kPressedBorder, kOffice2007WordWindow, _T("HighlightPressedBorder")},
+    {kPressed, kOffice2007WordWindow, _T("HighlightPressed")},
 };
 
 }  // namespace
@@ -68,15 +68,15 @@ void CTKDockingPaneOffice2007WordTheme::RefreshMetrics() {
 
   // Every value read from the package defaults to what the Office 2003
   // look left there: a package without a key keeps a drawable colour.
-  m_bOffice2010Style = bPackage && pImages->GetIniInt(kDocking, _T("Office2010Style"), 0) != 0;
-  ReadPackageColors(pImages, kEntries);
+  m_bOffice2010Style = bPackage && pImages->GetIniInt(kOffice2007WordDocking, _T("Office2010Style"), 0) != 0;
+  ReadPackageColors(pImages, kOffice2007WordEntries);
   const int blackIndexes[] = {tkdock::kOfficeHotGlyph, tkdock::kOfficePressedGlyph};
-  const COLORREF blacks[] = {kBlack, kBlack};
+  const COLORREF blacks[] = {kOffice2007WordBlack, kOffice2007WordBlack};
   SetColors(2, blackIndexes, blacks);
   m_bLunaColors = FALSE;
 
   auto read = [&](LPCTSTR key, COLORREF clrDefault) {
-    return bPackage ? pImages->GetIniColor(kDocking, key, clrDefault) : clrDefault;
+    return bPackage ? pImages->GetIniColor(kOffice2007WordDocking, key, clrDefault) : clrDefault;
   };
   const COLORREF clrSplitter = read(_T("WordSplitter"), m_clrSplitterBackground);
   m_clrSplitterGradient.SetStandardColor(clrSplitter);
@@ -90,7 +90,7 @@ void CTKDockingPaneOffice2007WordTheme::RefreshMetrics() {
   if (m_bOffice2010Style) {
     m_nSplitterSize = kSplitterSize2010;
     m_nCaptionSplitterGap = kSplitterGap2010;
-    const int index = kPopupBorder;
+    const int index = kOffice2007WordPopupBorder;
     const COLORREF clr = GetColor(kPaneBorder);
     SetColors(1, &index, &clr);
   } else {
@@ -144,7 +144,7 @@ void CTKDockingPaneOffice2007WordTheme::DrawCaption(CDC* pDC, CTKDockingPaneTabb
 
 int CTKDockingPaneOffice2007WordTheme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc,
                                                        const CString& strTitle, BOOL bActive, BOOL bVertical) {
-  DrawCaptionButtons(pDC, pOwner, rc, bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText, kButtonSize, 0,
+  DrawCaptionButtons(pDC, pOwner, rc, bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText, kOffice2007WordButtonSize, 0,
                      bVertical);
   if (bVertical)
     rc.top += m_nTitleInset - 4;

@@ -7,14 +7,14 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-constexpr int kButtonGap = 2;
-constexpr int kButtonsEndInset = 2;
+constexpr int kVisualStudio2003ButtonGap = 2;
+constexpr int kVisualStudio2003ButtonsEndInset = 2;
 
 // The caption colours by colour-table index: gradients light to dark.
-struct CaptionColors {
+struct VisualStudio2003CaptionColors {
   int nActiveLight, nActiveDark, nInactiveLight, nInactiveDark, nActiveText, nInactiveText;
 };
-constexpr CaptionColors kCaption = {COLOR_ACTIVECAPTION,   COLOR_GRADIENTACTIVECAPTION,
+constexpr VisualStudio2003CaptionColors kCaption = {COLOR_ACTIVECAPTION,   COLOR_GRADIENTACTIVECAPTION,
                                     COLOR_INACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION,
                                     COLOR_CAPTIONTEXT,     COLOR_BTNTEXT};
 
@@ -38,7 +38,7 @@ CTKDockingPaneVisualStudio2003Theme::CTKDockingPaneVisualStudio2003Theme() {
 
 void CTKDockingPaneVisualStudio2003Theme::RefreshMetrics() {
   CTKDockingPaneGripperedTheme::RefreshMetrics();
-  const CaptionColors& c = kCaption;
+  const VisualStudio2003CaptionColors& c = kCaption;
   m_clrActiveCaption.SetStandardColors(GetColor(c.nActiveLight), GetColor(c.nActiveDark));
   m_clrNormalCaption.SetStandardColors(GetColor(c.nInactiveLight), GetColor(c.nInactiveDark));
   m_clrActiveCaptionText.SetStandardValue(GetColor(c.nActiveText));
@@ -49,10 +49,10 @@ int CTKDockingPaneVisualStudio2003Theme::DrawCaptionPart(CDC* pDC, CTKDockingPan
                                                          const CString& strTitle, BOOL bActive, BOOL bVertical) {
   const COLORREF clrGlyph = FillCaptionBackground(pDC, pOwner, rc, bActive, bVertical);
   if (bVertical)
-    rc.bottom -= kButtonsEndInset;
+    rc.bottom -= kVisualStudio2003ButtonsEndInset;
   else
-    rc.right -= kButtonsEndInset;
-  DrawCaptionButtons(pDC, pOwner, rc, clrGlyph, m_nCaptionButtonSize, kButtonGap, bVertical);
+    rc.right -= kVisualStudio2003ButtonsEndInset;
+  DrawCaptionButtons(pDC, pOwner, rc, clrGlyph, m_nCaptionButtonSize, kVisualStudio2003ButtonGap, bVertical);
   return DrawCaptionTitle(pDC, pOwner, rc, strTitle, bActive, bVertical);
 }
 

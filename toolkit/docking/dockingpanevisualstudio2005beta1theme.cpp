@@ -7,11 +7,11 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kBeta1Black = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kNone = CTKPaintManagerColor::kNone;
 // The window's share of the header face's dark end, per mille.
-constexpr int kFacePerMille = 205;
+constexpr int kBeta1FacePerMille = 205;
 // The selected tab of a tabbed container: a touch of the highlight, per cent.
 constexpr int kSelectedHighlightPercent = 2;
 
@@ -24,10 +24,10 @@ struct LookScheme {
   COLORREF inactiveText;
 };
 constexpr LookScheme kLookSchemes[] = {
-    {TKColorScheme::LunaBlue, RGB(229, 229, 215), RGB(244, 241, 231), RGB(216, 215, 198), RGB(238, 239, 229), kNone, kNone, kBlack},
-    {TKColorScheme::LunaOlive, RGB(229, 229, 215), RGB(244, 241, 231), RGB(216, 215, 198), RGB(238, 239, 229), kNone, kNone, kBlack},
+    {TKColorScheme::LunaBlue, RGB(229, 229, 215), RGB(244, 241, 231), RGB(216, 215, 198), RGB(238, 239, 229), kNone, kNone, kBeta1Black},
+    {TKColorScheme::LunaOlive, RGB(229, 229, 215), RGB(244, 241, 231), RGB(216, 215, 198), RGB(238, 239, 229), kNone, kNone, kBeta1Black},
     {TKColorScheme::LunaSilver, RGB(215, 215, 229), RGB(243, 243, 247), RGB(224, 224, 235), RGB(242, 242, 246), RGB(160, 158, 186),
-     RGB(224, 225, 235), kBlack},
+     RGB(224, 225, 235), kBeta1Black},
 };
 
 // The tab colours under the schemes (kNone: keep).
@@ -45,7 +45,7 @@ constexpr TabScheme kTabSchemes[] = {
 constexpr COLORREF kMutedText = RGB(113, 111, 100);
 
 template <typename Row, size_t N>
-const Row* FindScheme(const Row (&rows)[N], TKColorScheme nScheme) {
+const Row* FindBeta1Scheme(const Row (&rows)[N], TKColorScheme nScheme) {
   for (const Row& row : rows)
     if (row.nScheme == nScheme) return &row;
   return nullptr;
@@ -70,11 +70,11 @@ void CTKDockingPaneVisualStudio2005Beta1Theme::CColorSetVisualStudio2005::Refres
   }
   m_clrHeaderFace.SetStandardColors(
       GetSysColor(COLOR_BTNFACE),
-      CTKColorManager::MixColors(GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOW), kFacePerMille));
+      CTKColorManager::MixColors(GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_WINDOW), kBeta1FacePerMille));
   m_clrNormalText.SetStandardValue(GetSysColor(COLOR_3DDKSHADOW));
   m_bOffice2003ItemFill = FALSE;
 
-  if (const TabScheme* pScheme = FindScheme(kTabSchemes, GetColorManager()->GetCurrentTheme())) {
+  if (const TabScheme* pScheme = FindBeta1Scheme(kTabSchemes, GetColorManager()->GetCurrentTheme())) {
     m_clrHeaderFace.SetStandardColors(pScheme->headerLight, pScheme->headerDark);
     SetIfGiven(m_clrButtonNormal, pScheme->normalFace);
     SetIfGiven(m_clrTabBorder, pScheme->tabBorder);
@@ -113,7 +113,7 @@ void CTKDockingPaneVisualStudio2005Beta1Theme::CColorSetVisualStudio2005::FillHe
 void CTKDockingPaneVisualStudio2005Beta1Theme::CColorSetVisualStudio2003::RefreshMetrics() {
   CColorSetVisualStudio2005::RefreshMetrics();
   m_bOffice2003ItemFill = FALSE;
-  if (FindScheme(kTabSchemes, GetColorManager()->GetCurrentTheme())) {
+  if (FindBeta1Scheme(kTabSchemes, GetColorManager()->GetCurrentTheme())) {
     m_clrNormalText.SetStandardValue(kMutedText);
     if (!m_bTabbedContainer) m_clrSelectedText.SetStandardValue(kMutedText);
   }
@@ -141,7 +141,7 @@ CTKDockingPaneVisualStudio2005Beta1Theme::CTKDockingPaneVisualStudio2005Beta1The
 void CTKDockingPaneVisualStudio2005Beta1Theme::RefreshMetrics() {
   CTKDockingPaneVisualStudio2003Theme::RefreshMetrics();
   m_clrNormalCaptionText.SetStandardValue(GetColor(COLOR_INACTIVECAPTIONTEXT));
-  const LookScheme* pScheme = FindScheme(kLookSchemes, GetColorManager()->GetCurrentTheme());
+  const LookScheme* pScheme = FindBeta1Scheme(kLookSchemes, GetColorManager()->GetCurrentTheme());
   if (!pScheme) return;
   m_clrSplitterGradient.SetStandardColors(pScheme->splitterLight, pScheme->splitterDark);
   m_clrNormalCaption.SetStandardColors(pScheme->inactiveLight, pScheme->inactiveDark);

@@ -7,7 +7,7 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kBeta2Black = RGB(0, 0, 0);
 constexpr COLORREF kKeep = CTKPaintManagerColor::kNone;
 
 // The captions under the colour manager's schemes (kKeep: keep the frame).
@@ -15,7 +15,7 @@ struct CaptionScheme {
   TKColorScheme nScheme;
   COLORREF inactive, activeLight, activeDark, frame;
 };
-constexpr CaptionScheme kSchemes[] = {
+constexpr CaptionScheme kBeta2Schemes[] = {
     {TKColorScheme::LunaBlue, RGB(204, 199, 186), RGB(59, 128, 237), RGB(49, 106, 197), kKeep},
     {TKColorScheme::LunaOlive, RGB(204, 199, 186), RGB(182, 195, 146), RGB(145, 160, 117), kKeep},
     {TKColorScheme::LunaSilver, RGB(240, 240, 245), RGB(211, 212, 221), RGB(166, 165, 191), RGB(145, 155, 156)},
@@ -36,12 +36,12 @@ void CTKDockingPaneVisualStudio2005Beta2Theme::RefreshMetrics() {
   m_clrActiveCaption.SetStandardColor(GetColor(COLOR_ACTIVECAPTION));
   m_clrFrame = GetColor(COLOR_BTNSHADOW);
   const TKColorScheme nScheme = GetColorManager()->GetCurrentTheme();
-  for (const CaptionScheme& s : kSchemes) {
+  for (const CaptionScheme& s : kBeta2Schemes) {
     if (s.nScheme != nScheme) continue;
     m_clrNormalCaption.SetStandardColor(s.inactive);
     m_clrActiveCaption.SetStandardColors(s.activeLight, s.activeDark);
     if (s.frame != kKeep) m_clrFrame = s.frame;
-    m_clrNormalCaptionText.SetStandardValue(kBlack);
+    m_clrNormalCaptionText.SetStandardValue(kBeta2Black);
   }
 }
 

@@ -12,8 +12,8 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kVisualStudio2010Black = RGB(0, 0, 0);
+constexpr COLORREF kVisualStudio2010White = RGB(255, 255, 255);
 // With scheme colours (on Vista or later) and without.
 constexpr COLORREF kInactiveLight = RGB(77, 96, 130);
 constexpr COLORREF kInactiveDark = RGB(61, 82, 119);
@@ -27,7 +27,7 @@ constexpr COLORREF kInactiveGlyph = RGB(206, 215, 222);
 // The softened corners: the caption's share at the corner pixel and next to it.
 constexpr int kCornerShare = 60;
 constexpr int kNextShare = 120;
-constexpr int kPaneFace = 51;
+constexpr int kVisualStudio2010PaneFace = 51;
 // The look's longer pin, set a pixel lower.
 constexpr TKPinGlyph kLargePin{1, 6, 5, 5};
 
@@ -35,8 +35,8 @@ struct Entry {
   int nIndex;
   COLORREF clr;
 };
-constexpr Entry kEntries[] = {{31, RGB(255, 255, 247)}, {32, RGB(231, 195, 99)}, {33, RGB(255, 235, 165)},
-                              {50, RGB(231, 195, 99)},  {45, kBlack},             {47, kBlack}};
+constexpr Entry kVisualStudio2010Entries[] = {{31, RGB(255, 255, 247)}, {32, RGB(231, 195, 99)}, {33, RGB(255, 235, 165)},
+                              {50, RGB(231, 195, 99)},  {45, kVisualStudio2010Black},             {47, kVisualStudio2010Black}};
 
 COLORREF Mix255(COLORREF a, COLORREF b, int nShareOfA) {
   auto ch = [&](int x, int y) { return static_cast<BYTE>((x * nShareOfA + y * (255 - nShareOfA)) / 255); };
@@ -87,11 +87,11 @@ void CTKDockingPaneVisualStudio2010Theme::RefreshMetrics() {
   m_clrFrame = clrFace;
   m_clrSplitterBackground.SetStandardValue(clrFace);
   m_clrSplitterGradient.SetStandardColor(clrFace);
-  const int nFace = kPaneFace;
+  const int nFace = kVisualStudio2010PaneFace;
   SetColors(1, &nFace, &clrFace);
-  m_clrNormalCaptionText.SetStandardValue(kWhite);
-  m_clrActiveCaptionText.SetStandardValue(kBlack);
-  for (const Entry& e : kEntries) SetColors(1, &e.nIndex, &e.clr);
+  m_clrNormalCaptionText.SetStandardValue(kVisualStudio2010White);
+  m_clrActiveCaptionText.SetStandardValue(kVisualStudio2010Black);
+  for (const Entry& e : kVisualStudio2010Entries) SetColors(1, &e.nIndex, &e.clr);
 }
 
 COLORREF CTKDockingPaneVisualStudio2010Theme::FillCaptionBackground(CDC* pDC, CTKDockingPaneBase* /*pOwner*/,

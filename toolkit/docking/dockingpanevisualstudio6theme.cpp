@@ -4,8 +4,8 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-constexpr int kButtonSize = 14;
-constexpr int kButtonGap = 2;
+constexpr int kVisualStudio6ButtonSize = 14;
+constexpr int kVisualStudio6ButtonGap = 2;
 constexpr int kBarsStart = 4;
 
 }  // namespace
@@ -17,7 +17,7 @@ CTKDockingPaneVisualStudio6Theme::CTKDockingPaneVisualStudio6Theme() {
 int CTKDockingPaneVisualStudio6Theme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc,
                                                       const CString& /*strTitle*/, BOOL /*bActive*/,
                                                       BOOL bVertical) {
-  DrawCaptionButtons(pDC, pOwner, rc, m_clrNormalCaptionText, kButtonSize, kButtonGap, bVertical);
+  DrawCaptionButtons(pDC, pOwner, rc, m_clrNormalCaptionText, kVisualStudio6ButtonSize, kVisualStudio6ButtonGap, bVertical);
   DrawGripperBars(pDC, rc, (bVertical ? rc.top : rc.left) + kBarsStart, bVertical);
   return 0;
 }

@@ -9,8 +9,8 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-constexpr int kButtonSize = 16;
-constexpr int kButtonGap = 2;
+constexpr int kExplorerButtonSize = 16;
+constexpr int kExplorerButtonGap = 2;
 
 }  // namespace
 
@@ -49,8 +49,8 @@ int CTKDockingPaneWinExplorerTheme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase
     m_themeRebar.DrawThemeBackground(pDC->GetSafeHdc(), 0, 0, &rcOwner, nullptr);
     pDC->RestoreDC(nSaved);
   }
-  DrawCaptionButtons(pDC, pOwner, rc, bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText, kButtonSize,
-                     kButtonGap, bVertical);
+  DrawCaptionButtons(pDC, pOwner, rc, bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText, kExplorerButtonSize,
+                     kExplorerButtonGap, bVertical);
   return DrawCaptionTitle(pDC, pOwner, rc, strTitle, bActive, bVertical);
 }
 

@@ -14,11 +14,11 @@ namespace TKDockingPanePaintThemes {
 
 namespace {
 
-constexpr int kButtonSize = 16;
-constexpr int kButtonGap = 3;
+constexpr int kNativeButtonSize = 16;
+constexpr int kNativeButtonGap = 3;
 // The floating frame's caption: its depth below the caption height and
 // the caption part's inset.
-constexpr int kFloatingCaptionExtra = 5;
+constexpr int kNativeFloatingCaptionExtra = 5;
 constexpr int kFloatingPartInset = 3;
 
 }  // namespace
@@ -58,8 +58,8 @@ int CTKDockingPaneWinNativeTheme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* 
                                                   const CString& strTitle, BOOL bActive, BOOL bVertical) {
   if (!m_themeWindow.IsAppThemed())
     return CTKDockingPaneVisualStudio2003Theme::DrawCaptionPart(pDC, pOwner, rc, strTitle, bActive, bVertical);
-  DrawCaptionButtons(pDC, pOwner, rc, bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText, kButtonSize,
-                     kButtonGap, bVertical);
+  DrawCaptionButtons(pDC, pOwner, rc, bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText, kNativeButtonSize,
+                     kNativeButtonGap, bVertical);
   return DrawCaptionTitle(pDC, pOwner, rc, strTitle, bActive, bVertical);
 }
 
@@ -70,7 +70,7 @@ void CTKDockingPaneWinNativeTheme::DrawFloatingFrame(CDC* pDC, CTKDockingPaneMin
   }
   const BOOL bActive = IsFloatingFrameActive(pFrame);
   const int nState = bActive ? tkvs::window::kActive : tkvs::window::kInactive;
-  const int nCaptionBottom = std::min(static_cast<int>(rc.bottom), rc.top + m_nCaptionHeight + kFloatingCaptionExtra);
+  const int nCaptionBottom = std::min(static_cast<int>(rc.bottom), rc.top + m_nCaptionHeight + kNativeFloatingCaptionExtra);
   TKDrawSmallFrameEdges(m_themeWindow, pDC->GetSafeHdc(), rc, nCaptionBottom, nState);
   // The caption off screen, copied once: no flicker while the frame moves.
   const CRect rcCaption(rc.left, rc.top, rc.right, nCaptionBottom);

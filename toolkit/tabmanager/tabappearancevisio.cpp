@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr COLORREF kNone = CTKPaintManagerColor::kNone;
+constexpr COLORREF kVisioNone = CTKPaintManagerColor::kNone;
 // The grip: toolkit colour, distance from the bar's right edge, line
 // length and spacing, and its insets from the bar's top and bottom.
 constexpr int kToolkitGrip = 38;
@@ -68,9 +68,9 @@ BOOL CTKTabAppearanceVisio::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC,
   pDC->SetBkMode(TRANSPARENT);
   const COLORREF clrFace = pColors->m_clrControlFace.GetColor();
   const COLORREF clrBorder = pColors->m_clrFrameBorder.GetColor();
-  if (clrFace != kNone) pDC->FillSolidRect(rcControl, clrFace);
+  if (clrFace != kVisioNone) pDC->FillSolidRect(rcControl, clrFace);
   const CRect rc = ControlArea(m_pPaintManager, rcControl);
-  if (clrBorder != kNone) {
+  if (clrBorder != kVisioNone) {
     if (m_pPaintManager->m_clientFrame != TKTabClientFrame::None) pDC->Draw3dRect(rc, clrBorder, clrBorder);
     else if (pTabManager->GetItemCount() > 0) pDC->FillSolidRect(rc.left, rc.top, rc.Width(), 1, clrBorder);
   }
@@ -91,9 +91,9 @@ void CTKTabAppearanceVisio::DrawItemShape(CDC* pDC, CRect rc, const TKTabItemLoo
   pColors->FillItem(pDC, rc, look);
   const COLORREF clrLight = pColors->m_csPropertyPage[0].GetColor();
   const COLORREF clrBorder = pColors->m_clrFrameBorder.GetColor();
-  if (clrLight != kNone && clrBorder != kNone) pDC->Draw3dRect(rc, clrLight, clrBorder);
+  if (clrLight != kVisioNone && clrBorder != kVisioNone) pDC->Draw3dRect(rc, clrLight, clrBorder);
   const COLORREF clrGrip = GetColorManager()->GetColor(kToolkitGrip);
-  if (clrGrip == kNone) return;
+  if (clrGrip == kVisioNone) return;
   const int x = rc.right - kGripFromRight;
   for (int y = rc.top + kGripTop; y < rc.bottom - kGripBottom; y += kGripStep)
     pDC->FillSolidRect(x, y, kGripLength, 1, clrGrip);

@@ -34,7 +34,7 @@ const CRect kCaptionMargins(0, 5, 0, 3);
 const CRect kButtonMargins(3, 3, 3, 3);
 // The smallest caption height a package's fonts can live with.
 constexpr LONG kMinCaptionFont = -11;
-constexpr BYTE kClearTypeQuality = 5;
+constexpr BYTE kFrameClearTypeQuality = 5;
 
 // The image name of a caption button's command.
 const char16_t* ButtonName(int nId) {
@@ -94,7 +94,7 @@ void CTKFramePaintManager::RefreshCaptionFont() {
   LOGFONT lf = metrics.lfCaptionFont;
   lf.lfWeight = FW_NORMAL;
   if (m_pPaintManager) {
-    if (m_pPaintManager->m_bClearTypeTextQuality && GetOSVersionInfo()->IsClearTypeQualityAvailable()) lf.lfQuality = kClearTypeQuality;
+    if (m_pPaintManager->m_bClearTypeTextQuality && GetOSVersionInfo()->IsClearTypeQualityAvailable()) lf.lfQuality = kFrameClearTypeQuality;
     if (m_pPaintManager->m_bUseOwnFace && CTKDrawHelpers::FontExists(m_pPaintManager->m_strOwnFace)) {
       TKSetFaceName(&lf, m_pPaintManager->m_strOwnFace);
     }

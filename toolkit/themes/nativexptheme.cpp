@@ -28,10 +28,10 @@ namespace spin = tkvs::spin;
 constexpr int kGripperFrom = 2;
 constexpr int kGripperTo = 8;
 constexpr int kSeparatorSize = 6;
-constexpr int kFloatingGripperMinHeight = 22;
+constexpr int kNativeXPFloatingGripperMinHeight = 22;
 constexpr int kCaptionMinHeight = 18;
 // A popup's themed border; its items' check and bullet rows.
-constexpr int kPopupBorder = 3;
+constexpr int kNativeXPPopupBorder = 3;
 constexpr int kPopupGutterExtra = 3;
 
 }  // namespace
@@ -148,7 +148,7 @@ void CTKNativeXPTheme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
   const TKBarPosition position = pBar->GetPosition();
   if (position == TKBarPosition::Popup) {
     CRect rcInner(rc);
-    rcInner.DeflateRect(kPopupBorder, kPopupBorder);
+    rcInner.DeflateRect(kNativeXPPopupBorder, kNativeXPPopupBorder);
     const bool bThemed =
         IsMenuStyleInUse() && SUCCEEDED(m_themePopup->DrawThemeBackground(hdc, menu::kPopupBorders, 0, &rc, nullptr)) &&
         SUCCEEDED(m_themePopup->DrawThemeBackground(hdc, menu::kPopupBackground, 0, &rcInner, nullptr));
@@ -290,8 +290,8 @@ CSize CTKNativeXPTheme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOO
   if (pBar->GetType() == TKBarType::Popup && position == TKBarPosition::Popup) {
     if (!IsMenuStyleInUse()) return CTKDefaultTheme::DrawCommandBarGripper(pDC, pBar, bDraw);
     if (bCanDraw)
-      FillPopupIconColumn(pDC, rc.left + kPopupBorder, rc.top + kPopupBorder, GetPopupBarGripperWidth(pBar),
-                          rc.Height() - 2 * kPopupBorder, FALSE);
+      FillPopupIconColumn(pDC, rc.left + kNativeXPPopupBorder, rc.top + kNativeXPPopupBorder, GetPopupBarGripperWidth(pBar),
+                          rc.Height() - 2 * kNativeXPPopupBorder, FALSE);
     return CSize(0, 0);
   }
   if (TKIsDocked(position)) {
@@ -329,7 +329,7 @@ CSize CTKNativeXPTheme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOO
 
 CSize CTKNativeXPTheme::DrawFloatingBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) {
   if (!IsVisualStylesInUse()) return CTKDefaultTheme::DrawFloatingBarGripper(pDC, pBar, bDraw);
-  const int nHeight = std::max(kFloatingGripperMinHeight, m_nControlHeight + 4);
+  const int nHeight = std::max(kNativeXPFloatingGripperMinHeight, m_nControlHeight + 4);
   if (bDraw && pDC) {
     const CRect rc(kGripperFrom, 3, kGripperTo, nHeight);
     m_themeRebar->DrawThemeBackground(pDC->GetSafeHdc(), rebar::kGripper, tkvs::kNormal, &rc, nullptr);

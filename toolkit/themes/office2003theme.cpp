@@ -24,11 +24,11 @@ namespace {
 
 constexpr int kStatusGripperPart = 3;
 constexpr int kStatusGripperWidth = 18;
-constexpr int kTearOffHeight = 9;
+constexpr int kOffice2003TearOffHeight = 9;
 constexpr int kGripperSize = 6;
-constexpr int kVerticalGripperSize = 9;
+constexpr int kOffice2003VerticalGripperSize = 9;
 constexpr int kFloatingGripperWidth = 8;
-constexpr int kFloatingGripperMinHeight = 25;
+constexpr int kOffice2003FloatingGripperMinHeight = 25;
 constexpr int kExpandButtonSize = 12;
 // A floating bar's caption strip is at least this high.
 constexpr int kFloatingCaptionMinHeight = 17;
@@ -400,7 +400,7 @@ CSize CTKOffice2003Theme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, B
     return CTKOfficeTheme::DrawCommandBarGripper(pDC, pBar, bDraw);
   const bool bHorizontal = TKIsHorizontal(position);
   if (!bHorizontal && !TKIsVertical(position)) return CSize(0, 0);
-  if (!bDraw || !pDC) return bHorizontal ? CSize(kGripperSize, 0) : CSize(0, kVerticalGripperSize);
+  if (!bDraw || !pDC) return bHorizontal ? CSize(kGripperSize, 0) : CSize(0, kOffice2003VerticalGripperSize);
   CRect rc;
   pBar->GetClientRect(&rc);
   const int nLength = bHorizontal ? rc.Height() : rc.Width();
@@ -413,7 +413,7 @@ CSize CTKOffice2003Theme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, B
 }
 
 CSize CTKOffice2003Theme::DrawFloatingBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) {
-  const CSize sz(kFloatingGripperWidth, std::max(kFloatingGripperMinHeight, GetControlHeight() + 6));
+  const CSize sz(kFloatingGripperWidth, std::max(kOffice2003FloatingGripperMinHeight, GetControlHeight() + 6));
   if (!bDraw || !pDC || !pBar || !pBar->GetSafeHwnd()) return sz;
   CRect rc;
   pBar->GetClientRect(&rc);
@@ -654,7 +654,7 @@ CSize CTKOffice2003Theme::DrawTearOffGripper(CDC* pDC, CRect rc, BOOL bSelected,
       pDC->FillSolidRect(x, rc.top + 4, 2, 2, GetColor(kGripper));
     }
   }
-  return CSize(rc.Width(), kTearOffHeight);
+  return CSize(rc.Width(), kOffice2003TearOffHeight);
 }
 
 void CTKOffice2003Theme::FillPopupIconColumn(CDC* pDC, int x, int y, int nWidth, int nHeight, BOOL bExpanded) {

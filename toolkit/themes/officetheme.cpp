@@ -20,15 +20,15 @@ namespace {
 constexpr DWORD kShadowUnderPopupsAndControls = 3;
 constexpr int kPopupTextIndent = 8;
 constexpr int kBarGripperSize = 6;
-constexpr int kVerticalGripperSize = 8;
-constexpr int kFloatingGripperMinHeight = 22;
+constexpr int kOfficeVerticalGripperSize = 8;
+constexpr int kOfficeFloatingGripperMinHeight = 22;
 constexpr int kPopupSeparatorSize = 3;
 constexpr int kBarSeparatorSize = 6;
-constexpr int kTearOffHeight = 9;
+constexpr int kOfficeTearOffHeight = 9;
 constexpr int kResizeAlongBottom = 2;
 // Colours closer than this to black need a white mark.
 constexpr float kMarkDistinctThreshold = 50.0f;
-constexpr int kMarkSize = 13;
+constexpr int kOfficeMarkSize = 13;
 constexpr int kCheckedThird = 2;
 // An edit's interior stops short of its spin buttons by this much.
 constexpr int kSpinRoom = 17;
@@ -39,7 +39,7 @@ constexpr int kListCaptionGap = 8;
 constexpr int kListValueGap = 13;
 constexpr int kListSplitWidth = 20;
 
-bool IsKeyboardSelection(int nSelected) {
+bool IsSelectedByKeyboard(int nSelected) {
   return nSelected == kTKSelectedKeyboard || nSelected == kTKSelectedKeyboardBack;
 }
 
@@ -92,7 +92,7 @@ void CTKOfficeTheme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& st
     return;
   }
   const bool bPopupPosition = barPosition == TKBarPosition::Popup;
-  if (IsKeyboardSelection(states.nSelected))
+  if (IsSelectedByKeyboard(states.nSelected))
     FillRectIndexed(pDC, rc, kHotBorder, bPopupPosition ? kPopupBack : nChecked ? kPressedFill : kHotFill);
   else if (nChecked)
     FillRectIndexed(pDC, rc, kDisabledChecked, bPopupPosition ? kTKColorNone : kCheckedFill);
@@ -171,14 +171,14 @@ CSize CTKOfficeTheme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL 
   if (TKIsVertical(position)) {
     if (bDraw && pDC && rc.Width() - 5 > 5)
       for (int x = 5; x < rc.Width() - 5; x += 2) DrawLineIndexed(pDC, x, 3, x, 7, kGripper);
-    return CSize(0, kVerticalGripperSize);
+    return CSize(0, kOfficeVerticalGripperSize);
   }
   if (position == TKBarPosition::Floating) return CTKPaintManager::DrawCommandBarGripper(pDC, pBar, bDraw);
   return CSize(0, 0);
 }
 
 CSize CTKOfficeTheme::DrawFloatingBarGripper(CDC* pDC, CTKCommandBar* pBar, BOOL bDraw) {
-  const CSize sz(kBarGripperSize, std::max(kFloatingGripperMinHeight, GetControlHeight() + 4));
+  const CSize sz(kBarGripperSize, std::max(kOfficeFloatingGripperMinHeight, GetControlHeight() + 4));
   if (bDraw && pDC)
     for (int y = 6; y < sz.cy - 2; y += 2) DrawLineIndexed(pDC, 3, y, 7, y, kGripper);
   (void)pBar;
@@ -359,7 +359,7 @@ CSize CTKOfficeTheme::DrawTearOffGripper(CDC* pDC, CRect rc, BOOL bSelected, BOO
       for (int y : {3, 5, 7}) DrawHorizontalLine(pDC, cx - w, rc.top + y, cx + w, GetColor(kGripper));
     }
   }
-  return CSize(rc.Width(), kTearOffHeight);
+  return CSize(rc.Width(), kOfficeTearOffHeight);
 }
 
 void CTKOfficeTheme::DrawPopupResizeGripper(CDC* pDC, CRect rc, int nResizeMode) {
@@ -434,7 +434,7 @@ CSize CTKOfficeTheme::DrawControlEdit(CDC* pDC, CTKControlEdit* pEdit, BOOL bDra
     // The first column stays the bar's, as a disabled field sits one pixel in.
     const CRect rcDisabled(rcField.left + 1, rcField.top, rcField.right, rcField.bottom);
     pDC->FillSolidRect(rcDisabled, clrField);
-    FillRectIndexed(pDC, rcDisabled, IsKeyboardSelection(nSelected) ? kHotBorder : kDisabledIcon, kTKColorNone);
+    FillRectIndexed(pDC, rcDisabled, IsSelectedByKeyboard(nSelected) ? kHotBorder : kDisabledIcon, kTKColorNone);
   }
   DrawEditSpinButtons(pDC, pEdit, clrField);
   DrawEditBuddyButton(pDC, pEdit);
@@ -521,7 +521,7 @@ CSize CTKOfficeTheme::DrawControlComboBox(CDC* pDC, CTKControlComboBox* pCombo, 
   } else {
     const CRect rcDisabled(rcField.left + 1, rcField.top, rcField.right, rcField.bottom);
     pDC->FillSolidRect(rcDisabled, clrField);
-    FillRectIndexed(pDC, rcDisabled, IsKeyboardSelection(nSelected) ? kHotBorder : kDisabledIcon, kTKColorNone);
+    FillRectIndexed(pDC, rcDisabled, IsSelectedByKeyboard(nSelected) ? kHotBorder : kDisabledIcon, kTKColorNone);
   }
   const int nArrow = !bEnabled ? kDisabledIcon : bDropped ? kPressedText : nSelected ? kHotText : kBarText;
   DrawDropDownGlyph(pDC, rcButtonInner, GetColor(nArrow));
@@ -644,13 +644,13 @@ CSize CTKOfficeTheme::DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BO
                                               BOOL bChecked, BOOL bEnabled) {
   if (m_bThemedCheckBox && m_themeButton && m_themeButton->IsAppThemed())
     return CTKPaintManager::DrawControlCheckBoxMark(pDC, rc, bDraw, bSelected, bPressed, bChecked, bEnabled);
-  if (!bDraw || !pDC) return CSize(kMarkSize, kMarkSize);
+  if (!bDraw || !pDC) return CSize(kOfficeMarkSize, kOfficeMarkSize);
   int nEdge = 0, nFill = 0;
   GetMarkColors(bSelected, bPressed, bEnabled, nEdge, nFill);
   // A disabled box keeps the bar's face inside its frame, so that its grey
   // check still shows.
   FillRectIndexed(pDC, rc, nEdge, bEnabled ? nFill : kTKColorNone);
-  if (!bChecked) return CSize(kMarkSize, kMarkSize);
+  if (!bChecked) return CSize(kOfficeMarkSize, kOfficeMarkSize);
   const COLORREF clr = GetColor(!bEnabled || bChecked == kCheckedThird ? kDisabledMark : kButtonText);
   const CPoint c = rc.CenterPoint();
   const int cy = c.y + 1;
@@ -662,14 +662,14 @@ CSize CTKOfficeTheme::DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BO
     const POINT pts[3] = {{x(-3), cy - 2 + nRow}, {x(-1), cy + nRow}, {x(4), cy - 5 + nRow}};
     pDC->Polyline(pts, 3);
   }
-  return CSize(kMarkSize, kMarkSize);
+  return CSize(kOfficeMarkSize, kOfficeMarkSize);
 }
 
 CSize CTKOfficeTheme::DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
                                                  BOOL bChecked, BOOL bEnabled) {
   if (m_bThemedCheckBox && m_themeButton && m_themeButton->IsAppThemed())
     return CTKPaintManager::DrawControlRadioButtonMark(pDC, rc, bDraw, bSelected, bPressed, bChecked, bEnabled);
-  if (!bDraw || !pDC) return CSize(kMarkSize, kMarkSize);
+  if (!bDraw || !pDC) return CSize(kOfficeMarkSize, kOfficeMarkSize);
   int nEdge = 0, nFill = 0;
   GetMarkColors(bSelected, bPressed, bEnabled, nEdge, nFill);
   FillCircleAntialiased(pDC, rc, GetColor(nEdge), GetColor(nFill));
@@ -677,5 +677,5 @@ CSize CTKOfficeTheme::DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw,
     const COLORREF clr = GetColor(!bEnabled || bChecked == kCheckedThird ? kDisabledMark : kButtonText);
     FillCircleAntialiased(pDC, CRect(rc.left + 4, rc.top + 4, rc.left + 9, rc.top + 9), clr, clr);
   }
-  return CSize(kMarkSize, kMarkSize);
+  return CSize(kOfficeMarkSize, kOfficeMarkSize);
 }

@@ -63,7 +63,7 @@ constexpr int kComboMinButtonWidth = 15;
 constexpr const char16_t* kLeastFieldText = u"000";
 constexpr int kLeastFieldPadding = 8;
 // A menu item's shortcut ends this far before its right edge.
-constexpr int kShortcutGap = 19;
+constexpr int kPaintManagerShortcutGap = 19;
 // Selection made from the keyboard (plain and hot).
 constexpr int kSelectedByKeyboard = 2;
 constexpr int kSelectedByKeyboardHot = 3;
@@ -723,8 +723,8 @@ CSize CTKPaintManager::DrawControlPopupParent(CDC* pDC, CTKControl* pControl, BO
       pControl->GetStyle() == TKButtonStyle::CaptionAndDescription ? pControl->GetDescription() : CString();
   const CRect rc = bDraw ? pControl->GetRect() : CRect();
   CRect rcText(rc.left + m_nPopupBarTextPadding + nGripper, rc.top, rc.right, rc.bottom);
-  CRect rcShortcut(rc.left + 8 + nGripper, rc.top, rc.right - kShortcutGap, rc.bottom);
-  if (!strShortcut.IsEmpty()) rcText.right -= szShortcut.cx + kShortcutGap;
+  CRect rcShortcut(rc.left + 8 + nGripper, rc.top, rc.right - kPaintManagerShortcutGap, rc.bottom);
+  if (!strShortcut.IsEmpty()) rcText.right -= szShortcut.cx + kPaintManagerShortcutGap;
   if (bDraw) {
     DrawControlEntry(dc.Get(), pControl);
     dc->SetTextColor(GetControlTextColor(pControl));

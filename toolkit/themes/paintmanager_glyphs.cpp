@@ -55,7 +55,7 @@ namespace {
 constexpr int kChevronReach = 13;
 constexpr int kChevronBorder = 2;
 // The rows of a short menu's expand button.
-constexpr int kPopupExpandHeight = 12;
+constexpr int kGlyphPopupExpandHeight = 12;
 // The chevrons' offsets from the first: two marks of two strokes each.
 constexpr int kChevronStrokes[] = {2, 3, 6, 7};
 // The close glyph of the symbol font, 8 points at 96 dpi.
@@ -84,7 +84,7 @@ CSize CTKPaintManager::DrawSpecialButton(CDC* pDC, int nKind, CTKControl* pContr
 CSize CTKPaintManager::DrawSpecialControl(CDC* pDC, int nKind, CTKControl* pControl, CTKCommandBar* pBar, BOOL bDraw,
                                           void* pParam) {
   // The expand row keeps its height whether drawn or measured.
-  const CSize szResult = nKind == kTKSpecialPopupExpand ? CSize(0, kPopupExpandHeight) : CSize(0, 0);
+  const CSize szResult = nKind == kTKSpecialPopupExpand ? CSize(0, kGlyphPopupExpandHeight) : CSize(0, 0);
   if (!pControl) return szResult;
   const bool bAlongSide = IsChevronAlongSide(pBar);
   if (!bDraw) {
@@ -328,14 +328,14 @@ int CTKPaintManager::AnimateExpanding(CTKCommandBar* pBar, CDC* pWindowDC, CDC* 
 
 namespace {
 
-constexpr int kMarkSize = 13;
+constexpr int kGlyphMarkSize = 13;
 // The button style's parts.
 constexpr int kPartRadioButton = 2;
 constexpr int kPartCheckBox = 3;
 // The button style's states run in fours (idle, hot, pressed, disabled):
 // unchecked, checked, then the third state.
 constexpr int kStatesPerCheck = 4;
-constexpr int kCheckedThird = 2;
+constexpr int kGlyphCheckedThird = 2;
 // A pane's colour left to the look.
 constexpr COLORREF kPaneColorNone = static_cast<COLORREF>(-1);
 
@@ -343,24 +343,24 @@ constexpr COLORREF kPaneColorNone = static_cast<COLORREF>(-1);
 
 CSize CTKPaintManager::DrawMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked,
                                 BOOL bEnabled, BOOL bRadio) {
-  if (!bDraw || !pDC) return CSize(kMarkSize, kMarkSize);
+  if (!bDraw || !pDC) return CSize(kGlyphMarkSize, kGlyphMarkSize);
   if (m_bThemedCheckBox && m_themeButton->IsAppThemed()) {
     const int nBase = !bEnabled               ? 3
                       : bSelected && bPressed ? 2
                       : bSelected             ? 1
                                               : 0;
-    const int nCheck = bChecked == 1 ? 1 : bChecked == kCheckedThird ? 2 : 0;
+    const int nCheck = bChecked == 1 ? 1 : bChecked == kGlyphCheckedThird ? 2 : 0;
     const int nState = nBase + 1 + nCheck * kStatesPerCheck;
     if (SUCCEEDED(m_themeButton->DrawThemeBackground(pDC->GetSafeHdc(), bRadio ? kPartRadioButton : kPartCheckBox,
                                                      nState, &rc, nullptr)))
-      return CSize(kMarkSize, kMarkSize);
+      return CSize(kGlyphMarkSize, kGlyphMarkSize);
   }
   UINT nState = bRadio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
   if (bChecked) nState |= DFCS_CHECKED;
   if (bPressed) nState |= DFCS_PUSHED;
-  if (!bEnabled || bChecked == kCheckedThird) nState |= DFCS_INACTIVE;
+  if (!bEnabled || bChecked == kGlyphCheckedThird) nState |= DFCS_INACTIVE;
   pDC->DrawFrameControl(rc, DFC_BUTTON, nState);
-  return CSize(kMarkSize, kMarkSize);
+  return CSize(kGlyphMarkSize, kGlyphMarkSize);
 }
 
 CSize CTKPaintManager::DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
@@ -439,16 +439,16 @@ void CTKPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CTKStatusBarPan
 namespace {
 
 // The status style's gripper part and the width it covers.
-constexpr int kStatusGripperPart = 3;
-constexpr int kStatusGripperWidth = 18;
+constexpr int kGlyphStatusGripperPart = 3;
+constexpr int kGlyphStatusGripperWidth = 18;
 
 }  // namespace
 
 void CTKPaintManager::DrawStatusBarGripper(CDC* pDC, CRect rcClient) {
   if (!pDC) return;
   if (m_bThemedStatusBar && m_themeStatusBar->IsAppThemed()) {
-    const CRect rc(rcClient.right - kStatusGripperWidth, rcClient.top, rcClient.right, rcClient.bottom);
-    if (SUCCEEDED(m_themeStatusBar->DrawThemeBackground(pDC->GetSafeHdc(), kStatusGripperPart, 0, &rc, nullptr)))
+    const CRect rc(rcClient.right - kGlyphStatusGripperWidth, rcClient.top, rcClient.right, rcClient.bottom);
+    if (SUCCEEDED(m_themeStatusBar->DrawThemeBackground(pDC->GetSafeHdc(), kGlyphStatusGripperPart, 0, &rc, nullptr)))
       return;
   }
   // Three diagonal ridges in the corner: two shadow strokes and a light one.

@@ -27,7 +27,7 @@ constexpr PlainColors kColors = {
     20,  // COLOR_BTNHIGHLIGHT
 };
 // A separator takes this many pixels across the row.
-constexpr int kSeparatorSize = 6;
+constexpr int kPlainSeparatorSize = 6;
 
 bool IsHot(const TKControlStates& states) { return states.nEnabled && (states.nSelected || states.nPressed); }
 
@@ -57,20 +57,20 @@ void CTKPlainTheme::FillCommandBarEntry(CDC* pDC, CTKCommandBar* pBar) {
 }
 
 CSize CTKPlainTheme::DrawCommandBarSeparator(CDC* pDC, CTKCommandBar* pBar, CTKControl* pControl, BOOL bDraw) {
-  if (!bDraw || !pDC || !pControl || !pBar) return CSize(kSeparatorSize, kSeparatorSize);
+  if (!bDraw || !pDC || !pControl || !pBar) return CSize(kPlainSeparatorSize, kPlainSeparatorSize);
   // Two etched lines before the control, across its row.
   const CRect rcControl = pControl->GetRect();
   const bool bVertical = pBar->GetType() == TKBarType::Popup || TKIsVertical(pBar->GetPosition());
   const bool bWrapped = pControl->GetWrap();
   CRect rcLine;
   if (bVertical != bWrapped) {
-    const int y = rcControl.top - kSeparatorSize / 2 - 1;
+    const int y = rcControl.top - kPlainSeparatorSize / 2 - 1;
     CRect rcRow = pControl->GetRowRect();
     const int nLeft = bVertical ? rcControl.left : rcRow.left;
     const int nRight = bVertical ? rcControl.right : rcRow.right;
     rcLine = CRect(nLeft, y, nRight, y + 2);
   } else {
-    const int x = rcControl.left - kSeparatorSize / 2 - 1;
+    const int x = rcControl.left - kPlainSeparatorSize / 2 - 1;
     rcLine = CRect(x, rcControl.top, x + 2, rcControl.bottom);
   }
   pDC->Draw3dRect(rcLine, GetColor(kColors.nSeparatorDark), GetColor(kColors.nSeparatorLight));

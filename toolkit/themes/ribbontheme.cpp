@@ -35,16 +35,16 @@ constexpr LPCTSTR kRibbon = u"Ribbon";
 constexpr DWORD kShadowUnderPopupsOnly = 1;
 constexpr int kToolBarSplitDropDownWidth = 12;
 constexpr int kPopupSplitDropDownWidth = 26;
-constexpr int kStatusBarMinHeight = 22;
+constexpr int kRibbonStatusBarMinHeight = 22;
 constexpr int kMinFontHeight = 11;
 constexpr int kMinMetricHeight = 22;
-constexpr BYTE kClearTypeQuality = 5;
+constexpr BYTE kRibbonClearTypeQuality = 5;
 constexpr LPCTSTR kOwnFace = u"Segoe UI";
 
 // Under this height a button takes the images made for small buttons.
 constexpr int kSmallImageLimit = 33;
 constexpr int kToolBarButtonStates = 4;
-constexpr int kMarkSize = 13;
+constexpr int kRibbonMarkSize = 13;
 
 // The rows of the split-button images.
 constexpr int kSplitCommandRows = 6;
@@ -100,7 +100,7 @@ constexpr COLORREF kGlassTextDark = RGB(255, 255, 255);
 constexpr UINT kKeepAlpha = 1;
 constexpr UINT kTipFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
-bool IsKeyboardSelection(int nSelected) { return nSelected == 2 || nSelected == 3; }
+bool IsKeyboardSelected(int nSelected) { return nSelected == 2 || nSelected == 3; }
 bool IsPressedFromKeyboard(int nPressed) { return nPressed == 2 || nPressed == 3; }
 
 }  // namespace
@@ -115,7 +115,7 @@ CTKRibbonTheme::CTKRibbonTheme() {
   m_bClearTypeTextQuality = TRUE;
   m_nSplitButtonDropDownWidth = kToolBarSplitDropDownWidth;
   m_nSplitButtonPopupWidth = kPopupSplitDropDownWidth;
-  m_nStatusBarMinHeight = kStatusBarMinHeight;
+  m_nStatusBarMinHeight = kRibbonStatusBarMinHeight;
   m_strOwnFace = kOwnFace;
   m_bUseOwnFace = TRUE;
   m_bOffsetPopupLabelText = FALSE;
@@ -235,7 +235,7 @@ void CTKRibbonTheme::UpdateFonts() {
   lf.lfWeight = FW_NORMAL;
   lf.lfItalic = FALSE;
   lf.lfCharSet = nCharSet;
-  if (bClearType) lf.lfQuality = kClearTypeQuality;
+  if (bClearType) lf.lfQuality = kRibbonClearTypeQuality;
   const CString strFace = m_bUseOwnFace && FontExists(m_strOwnFace) ? m_strOwnFace : CString(metrics.lfMenuFont.lfFaceName);
   TKSetFaceName(&lf, strFace);
   if (m_bUseStandardFont) SetCommandBarsFontIndirect(&lf, TRUE);
@@ -252,7 +252,7 @@ void CTKRibbonTheme::UpdateFonts() {
   }
   for (LOGFONT* pLogFont : {&metrics.lfSmCaptionFont, &metrics.lfStatusFont}) {
     pLogFont->lfCharSet = nCharSet;
-    if (bClearType) pLogFont->lfQuality = kClearTypeQuality;
+    if (bClearType) pLogFont->lfQuality = kRibbonClearTypeQuality;
   }
   if (m_fontSmCaption.IsStandard() || !m_fontSmCaption.GetSafeHandle())
     m_fontSmCaption.SetStandardFont(&metrics.lfSmCaptionFont);
@@ -276,7 +276,7 @@ void CTKRibbonTheme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& st
       else if (IsPressedFromKeyboard(states.nPressed)) nState = 1;
       else if (bSelected) nState = bPressed ? 1 : 0;
       else if (bPressed) nState = 0;
-    } else if (IsKeyboardSelection(states.nSelected)) {
+    } else if (IsKeyboardSelected(states.nSelected)) {
       nState = 0;
     }
     // A package without the button images leaves the highlight to the
@@ -295,7 +295,7 @@ void CTKRibbonTheme::DrawRectangle(CDC* pDC, CRect rc, const TKControlStates& st
     bDrawn = DrawImageState(pDC, u"MENUCHECKEDITEM", rc, states.nEnabled ? 0 : 1, 2, CRect(2, 2, 2, 2));
   else if (states.nEnabled)
     bDrawn = DrawImageState(pDC, bSmall ? u"MENUSELECTEDITEM22" : u"MENUSELECTEDITEM54", rc, 0, 1, CRect(4, 4, 4, 4));
-  else if (IsKeyboardSelection(states.nSelected))
+  else if (IsKeyboardSelected(states.nSelected))
     bDrawn = DrawImageState(pDC, bSmall ? u"MENUSELECTEDDISABLEDITEM22" : u"MENUSELECTEDDISABLEDITEM54", rc, 0, 1,
                             CRect(4, 4, 4, 4));
   // Likewise for menu items: the hot and the checked item keep showing.
@@ -498,13 +498,13 @@ CTKRibbonTheme::SplitRows CTKRibbonTheme::GetSplitButtonRows(const TKControlStat
   const bool bPressedHard = IsPressedFromKeyboard(P) || (S && P);
   SplitRows rows;
 
-  if (!E) rows.nCommand = IsKeyboardSelection(S) ? 5 : kNoRow;
+  if (!E) rows.nCommand = IsKeyboardSelected(S) ? 5 : kNoRow;
   else if (E == kTKEnabledNoCommand && (S || P || states.nPopuped)) rows.nCommand = 4;
   else if (states.nPopuped) rows.nCommand = bNoGroupSpacing ? 1 : 5;
   else if (states.nChecked) rows.nCommand = bIdle ? 2 : (S && !P) ? 3 : bPressedHard ? 1 : 2;
   else rows.nCommand = bIdle ? kNoRow : bPressedHard ? 1 : (S == kTKSelectedCommandPart && !P) ? 0 : 5;
 
-  if (!E) rows.nDropDown = IsKeyboardSelection(S) ? 4 : kNoRow;
+  if (!E) rows.nDropDown = IsKeyboardSelected(S) ? 4 : kNoRow;
   else if (E == kTKEnabledNoDropDown && (S || P || states.nPopuped)) rows.nDropDown = 3;
   else if (states.nPopuped) rows.nDropDown = 2;
   else if (states.nChecked) rows.nDropDown = bIdle ? 2 : (bPressedHard || S == kTKSelectedDropDownPart) ? 0 : bNoGroupSpacing ? 2 : 4;
@@ -625,7 +625,7 @@ CSize CTKRibbonTheme::DrawMarkImage(CDC* pDC, LPCTSTR pszImage, int nCount, CRec
     const int nChecked = bChecked == 2 && nCount > 8 ? 8 : bChecked ? 4 : 0;
     DrawImageState(pDC, pszImage, rc, nBase + nChecked, nCount);
   }
-  return CSize(kMarkSize, kMarkSize);
+  return CSize(kRibbonMarkSize, kRibbonMarkSize);
 }
 
 CSize CTKRibbonTheme::DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
@@ -689,7 +689,7 @@ void CTKRibbonTheme::DrawFieldBack(CDC* pDC, CTKControl* pControl, CRect rcField
   }
   pDC->FillSolidRect(rcField, GetColor(kFace));
   const COLORREF clrFrame =
-      IsKeyboardSelection(pControl->GetSelected()) ? GetColor(kPopupFieldFrame) : m_clrEditDisabledBorder.GetColor();
+      IsKeyboardSelected(pControl->GetSelected()) ? GetColor(kPopupFieldFrame) : m_clrEditDisabledBorder.GetColor();
   if (clrFrame != CTKPaintManagerColor::kNone) pDC->Draw3dRect(rcField, clrFrame, clrFrame);
 }
 
