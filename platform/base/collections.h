@@ -229,6 +229,23 @@ class CArray : public CObject {
     }
     return AddGrow(newElement);
   }
+  // An element handed over as a temporary is moved in, not copied: for a
+  // counted holder that saves taking a reference the temporary then drops.
+  INT_PTR Add(TYPE&& newElement)
+    requires(!std::is_same_v<ARG_TYPE, TYPE> && !std::is_trivially_copyable_v<TYPE>)
+  {
+    if (m_nSize < m_nMaxSize) {
+      ::new (static_cast<void*>(m_pData + m_nSize)) TYPE(std::move(newElement));
+      return m_nSize++;
+    }
+    // Growing moves the elements; the new one may live among them, so it
+    // is taken out first.
+    TYPE element(std::move(newElement));
+    INT_PTR index = m_nSize;
+    SetSize(index + 1, -1);
+    m_pData[index] = std::move(element);
+    return index;
+  }
   INT_PTR Append(const CArray& src);
   void Copy(const CArray& src);
 

@@ -105,6 +105,32 @@ TEST(CArray, EditingOperationsKeepOrder) {
   EXPECT_EQ(s[40], u"first");
 }
 
+// Counts the copies made of it, as a counted holder takes a reference per copy.
+struct CopyCounted {
+  static inline int copies = 0;
+  int value = 0;
+  CopyCounted() = default;
+  explicit CopyCounted(int v) : value(v) {}
+  CopyCounted(const CopyCounted& other) : value(other.value) { ++copies; }
+  CopyCounted(CopyCounted&& other) noexcept : value(other.value) { other.value = -1; }
+  CopyCounted& operator=(const CopyCounted& other) { value = other.value; ++copies; return *this; }
+  CopyCounted& operator=(CopyCounted&& other) noexcept { value = other.value; other.value = -1; return *this; }
+};
+
+TEST(CArray, AnElementHandedOverIsMovedInNotCopied) {
+  CArray<CopyCounted, const CopyCounted&> array;
+  array.SetSize(0, 8);
+  CopyCounted::copies = 0;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(array.Add(CopyCounted(i)), i);
+  EXPECT_EQ(CopyCounted::copies, 0);
+  CopyCounted kept(42);
+  array.Add(kept);  // a named element is still copied, and kept
+  EXPECT_EQ(CopyCounted::copies, 1);
+  EXPECT_EQ(kept.value, 42);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(array[i].value, i);
+  EXPECT_EQ(array[8].value, 42);
+}
+
 TEST(CArray, BadIndexesRaiseInvalidArgument) {
   CArray<int, int> a;
   a.SetSize(2);
