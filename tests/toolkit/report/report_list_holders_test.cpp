@@ -1,7 +1,8 @@
 // The report's lists hold their elements: an element leaving a list (one
 // removal, the bulk removals, RemoveAll, a shorter size) loses the list's
 // reference only, so a holder outside keeps it alive, and it is freed when
-// that last holder lets go. Each list kind and way out, one table.
+// that last holder lets go. Each list kind and way out, one table; an
+// element set over itself keeps the list's one reference.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -237,6 +238,49 @@ TEST_P(ListHolderTest, AnElementLeavingItsListLivesAsLongAsItsHolderOutside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ListHolderTest, ::testing::ValuesIn(kCases));
+
+namespace {
+
+// An element set over itself, with a reference handed in as SetAt takes
+// one: the list keeps its one reference and lets the handed one go.
+struct SameElementCase {
+  const char* what;
+  std::function<Trio()> make;  // its `remove` sets b over itself
+};
+
+const SameElementCase kSameElementCases[] = {
+    {"records", [] { return Records([](CTKReportRecords& l, auto& e) { l.SetAt(1, CTKRefPtr(AsRecord(e[1])).Detach()); }); }},
+    {"rows", [] { return Rows([](CTKReportRows& l, auto& e) { l.SetAt(1, CTKRefPtr(AsRow(e[1])).Detach()); }); }},
+    {"links",
+     [] {
+       return Links([](CTKReportHyperlinks& l, CTKReportHyperlink* link, int) { l.Add(link); },
+                    [](CTKReportHyperlinks& l, auto& e) {
+                      l.SetAt(1, CTKRefPtr(static_cast<CTKReportHyperlink*>(e[1])).Detach());
+                    });
+     }},
+};
+
+void PrintTo(const SameElementCase& c, std::ostream* os) { *os << c.what; }
+
+class SameElementTest : public ::testing::TestWithParam<SameElementCase> {};
+
+}  // namespace
+
+TEST_P(SameElementTest, AnElementSetOverItselfKeepsTheListsOneReference) {
+  const SameElementCase& c = GetParam();
+  g_alive = 0;
+  {
+    Trio t = c.make();
+    CCmdTarget* b = t.elements[1];
+    t.remove();
+    EXPECT_EQ(ElementsLeft(t), t.elements) << c.what;
+    EXPECT_EQ(b->m_dwRef, 1) << c.what << ": the handed reference was kept beside the list's";
+    t.end();
+  }
+  EXPECT_EQ(g_alive, 0) << c.what << ": the list let every element go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, SameElementTest, ::testing::ValuesIn(kSameElementCases));
 
 namespace {
 class HeldRecordTest : public rptest::ControlTest {};
