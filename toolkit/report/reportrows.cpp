@@ -123,11 +123,7 @@ void CTKReportRows::SetAt(int nIndex, CTKReportRow* pRow) {
   pRow->m_pParentRows = this;
 }
 
-void CTKReportRows::RemoveFrom(int nIndex, INT_PTR nGrowBy) {
-  if (nIndex < 0) nIndex = 0;
-  for (INT_PTR i = m_arrRows.GetSize() - 1; i >= nIndex; --i) m_arrRows[i].Reset();
-  if (nIndex < m_arrRows.GetSize()) m_arrRows.SetSize(nIndex, nGrowBy);
-}
+void CTKReportRows::RemoveFrom(int nIndex, INT_PTR nGrowBy) { TKReportReleaseFrom(m_arrRows, nIndex, nGrowBy); }
 
 void CTKReportRows::ReserveSize(INT_PTR nSize, INT_PTR nGrowBy) {
   if (m_arrRows.GetSize() != 0 || nSize <= 0) return;
