@@ -284,7 +284,8 @@ bool TKReportGroupComparesAsCompare(CTKReportRecordItem* item, CTKReportColumn* 
                      type == typeid(CTKReportRecordItemNumber) || type == typeid(CTKReportRecordItemDateTime) ||
                      type == typeid(CTKReportRecordItemPercentNumber) || type == typeid(CTKReportRecordItemIcon) ||
                      type == typeid(CTKReportRecordItemPreview) || type == typeid(CTKReportRecordItemVariant);
-  return known && item->GetGroupPriority() == -1 && item->GetStoredGroupCaption().IsEmpty() && item->GetGroupId(column) <= 0;
+  return known && item->GetGroupPriority() == -1 && item->GetStoredGroupCaption().IsEmpty() &&
+         item->GetGroupId(column) <= 0;
 }
 
 namespace {
@@ -581,8 +582,8 @@ void SortRowsKeyed(Row* rows, int count, std::vector<std::vector<std::uint32_t>>
 
 }  // namespace
 
-void TKReportSortRowsKeyed(CTKRefPtr<CTKReportRow>* rows, int count, std::vector<std::vector<std::uint32_t>>* groupRanks,
-                           TK_REPORTSORTROOM* room) {
+void TKReportSortRowsKeyed(CTKRefPtr<CTKReportRow>* rows, int count,
+                           std::vector<std::vector<std::uint32_t>>* groupRanks, TK_REPORTSORTROOM* room) {
   SortRowsKeyed(rows, count, groupRanks, room);
 }
 

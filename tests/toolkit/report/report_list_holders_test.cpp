@@ -249,7 +249,8 @@ struct SameElementCase {
 };
 
 const SameElementCase kSameElementCases[] = {
-    {"records", [] { return Records([](CTKReportRecords& l, auto& e) { l.SetAt(1, CTKRefPtr(AsRecord(e[1])).Detach()); }); }},
+    {"records",
+     [] { return Records([](CTKReportRecords& l, auto& e) { l.SetAt(1, CTKRefPtr(AsRecord(e[1])).Detach()); }); }},
     {"rows", [] { return Rows([](CTKReportRows& l, auto& e) { l.SetAt(1, CTKRefPtr(AsRow(e[1])).Detach()); }); }},
     {"links",
      [] {
