@@ -210,6 +210,14 @@ const ListCase kCases[] = {
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
 
+// The elements the case says the list keeps, given those it has (-1 names
+// the one now in b's place).
+std::vector<CCmdTarget*> ExpectedLeft(const ListCase& c, const Trio& t, const std::vector<CCmdTarget*>& left) {
+  std::vector<CCmdTarget*> expected;
+  for (int i : c.left) expected.push_back(i >= 0 ? t.elements[static_cast<std::size_t>(i)] : left.at(1));
+  return expected;
+}
+
 class ListHolderTest : public ::testing::TestWithParam<ListCase> {};
 
 }  // namespace
@@ -224,10 +232,8 @@ TEST_P(ListHolderTest, AnElementLeavingItsListLivesAsLongAsItsHolderOutside) {
     EXPECT_EQ(b->m_dwRef, 1) << c.what << ": the list's reference only";
     auto outside = CTKRefPtr(b);
     t.remove();
-    std::vector<CCmdTarget*> expected;
     const std::vector<CCmdTarget*> left = ElementsLeft(t);
-    for (int i : c.left) expected.push_back(i >= 0 ? t.elements[static_cast<std::size_t>(i)] : left.at(1));
-    EXPECT_EQ(left, expected) << c.what << ": the elements kept, in their order";
+    EXPECT_EQ(left, ExpectedLeft(c, t, left)) << c.what << ": the elements kept, in their order";
     EXPECT_EQ(b->m_dwRef, 1) << c.what << ": b lost the list's reference and keeps the outside one";
     const int aliveWithB = g_alive;
     outside.Reset();
@@ -242,39 +248,37 @@ INSTANTIATE_TEST_SUITE_P(Lists, ListHolderTest, ::testing::ValuesIn(kCases));
 namespace {
 
 // An element set over itself, with a reference handed in as SetAt takes
-// one: the list keeps its one reference and lets the handed one go.
-struct SameElementCase {
-  const char* what;
-  std::function<Trio()> make;  // its `remove` sets b over itself
-};
-
-const SameElementCase kSameElementCases[] = {
+// one: the list keeps its one reference and lets the handed one go. Each
+// case's `remove` sets b over itself.
+const ListCase kSameElementCases[] = {
     {"records",
-     [] { return Records([](CTKReportRecords& l, auto& e) { l.SetAt(1, CTKRefPtr(AsRecord(e[1])).Detach()); }); }},
-    {"rows", [] { return Rows([](CTKReportRows& l, auto& e) { l.SetAt(1, CTKRefPtr(AsRow(e[1])).Detach()); }); }},
+     [] { return Records([](CTKReportRecords& l, auto& e) { l.SetAt(1, CTKRefPtr(AsRecord(e[1])).Detach()); }); },
+     {0, 1, 2}},
+    {"rows", [] { return Rows([](CTKReportRows& l, auto& e) { l.SetAt(1, CTKRefPtr(AsRow(e[1])).Detach()); }); },
+     {0, 1, 2}},
     {"links",
      [] {
        return Links([](CTKReportHyperlinks& l, CTKReportHyperlink* link, int) { l.Add(link); },
                     [](CTKReportHyperlinks& l, auto& e) {
                       l.SetAt(1, CTKRefPtr(static_cast<CTKReportHyperlink*>(e[1])).Detach());
                     });
-     }},
+     },
+     {0, 1, 2}},
 };
 
-void PrintTo(const SameElementCase& c, std::ostream* os) { *os << c.what; }
-
-class SameElementTest : public ::testing::TestWithParam<SameElementCase> {};
+class SameElementTest : public ::testing::TestWithParam<ListCase> {};
 
 }  // namespace
 
 TEST_P(SameElementTest, AnElementSetOverItselfKeepsTheListsOneReference) {
-  const SameElementCase& c = GetParam();
+  const ListCase& c = GetParam();
   g_alive = 0;
   {
     Trio t = c.make();
     CCmdTarget* b = t.elements[1];
     t.remove();
-    EXPECT_EQ(ElementsLeft(t), t.elements) << c.what;
+    const std::vector<CCmdTarget*> left = ElementsLeft(t);
+    EXPECT_EQ(left, ExpectedLeft(c, t, left)) << c.what << ": the elements kept, in their order";
     EXPECT_EQ(b->m_dwRef, 1) << c.what << ": the handed reference was kept beside the list's";
     t.end();
   }
