@@ -79,8 +79,8 @@ void CTKDockingPaneOffice2002VisioTheme::DrawPane(CDC* pDC, CTKDockingPaneTabbed
     Rectangle(pDC, rcFrame, m_pTabPaintManager->GetColorSet()->m_clrFrameBorder);
   }
   const COLORREF clrCorner = GetColor(kCorner);
-  for (const CPoint& pt : {rcPane.TopLeft(), CPoint(rcPane.right - 1, rcPane.top), CPoint(rcPane.left, rcPane.bottom - 1),
-                           CPoint(rcPane.right - 1, rcPane.bottom - 1)})
+  for (const CPoint& pt : {rcPane.TopLeft(), CPoint(rcPane.right - 1, rcPane.top),
+                           CPoint(rcPane.left, rcPane.bottom - 1), CPoint(rcPane.right - 1, rcPane.bottom - 1)})
     pDC->FillSolidRect(pt.x, pt.y, 1, 1, clrCorner);
 }
 
@@ -112,8 +112,8 @@ void CTKDockingPaneOffice2002VisioTheme::DrawCaption(CDC* pDC, CTKDockingPaneTab
 
 void CTKDockingPaneOffice2002VisioTheme::DrawFloatingFrame(CDC* pDC, CTKDockingPaneMiniWnd* pFrame, CRect rc) {
   const COLORREF clrFace = GetColor(IsFloatingFrameActive(pFrame) ? kActivePaneFace : kPaneFace);
-  DrawFloatingFrameBorder(pDC, rc,
-                          {clrFace, kOffice2002VisioBlack, GetColor(COLOR_3DHIGHLIGHT), GetColor(COLOR_3DSHADOW), clrFace});
+  DrawFloatingFrameBorder(
+      pDC, rc, {clrFace, kOffice2002VisioBlack, GetColor(COLOR_3DHIGHLIGHT), GetColor(COLOR_3DSHADOW), clrFace});
   DrawFloatingCaption(pDC, pFrame, rc, CRect(0, 0, 0, 0));
 }
 

@@ -144,8 +144,8 @@ void CTKDockingPaneOffice2007WordTheme::DrawCaption(CDC* pDC, CTKDockingPaneTabb
 
 int CTKDockingPaneOffice2007WordTheme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc,
                                                        const CString& strTitle, BOOL bActive, BOOL bVertical) {
-  DrawCaptionButtons(pDC, pOwner, rc, bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText, kOffice2007WordButtonSize, 0,
-                     bVertical);
+  DrawCaptionButtons(pDC, pOwner, rc, bActive ? m_clrActiveCaptionText : m_clrNormalCaptionText,
+                     kOffice2007WordButtonSize, 0, bVertical);
   if (bVertical)
     rc.top += m_nTitleInset - 4;
   else

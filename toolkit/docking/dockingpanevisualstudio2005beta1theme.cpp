@@ -24,10 +24,12 @@ struct LookScheme {
   COLORREF inactiveText;
 };
 constexpr LookScheme kLookSchemes[] = {
-    {TKColorScheme::LunaBlue, RGB(229, 229, 215), RGB(244, 241, 231), RGB(216, 215, 198), RGB(238, 239, 229), kNone, kNone, kBeta1Black},
-    {TKColorScheme::LunaOlive, RGB(229, 229, 215), RGB(244, 241, 231), RGB(216, 215, 198), RGB(238, 239, 229), kNone, kNone, kBeta1Black},
-    {TKColorScheme::LunaSilver, RGB(215, 215, 229), RGB(243, 243, 247), RGB(224, 224, 235), RGB(242, 242, 246), RGB(160, 158, 186),
-     RGB(224, 225, 235), kBeta1Black},
+    {TKColorScheme::LunaBlue, RGB(229, 229, 215), RGB(244, 241, 231), RGB(216, 215, 198), RGB(238, 239, 229), kNone,
+     kNone, kBeta1Black},
+    {TKColorScheme::LunaOlive, RGB(229, 229, 215), RGB(244, 241, 231), RGB(216, 215, 198), RGB(238, 239, 229), kNone,
+     kNone, kBeta1Black},
+    {TKColorScheme::LunaSilver, RGB(215, 215, 229), RGB(243, 243, 247), RGB(224, 224, 235), RGB(242, 242, 246),
+     RGB(160, 158, 186), RGB(224, 225, 235), kBeta1Black},
 };
 
 // The tab colours under the schemes (kNone: keep).
@@ -39,7 +41,8 @@ struct TabScheme {
 constexpr TabScheme kTabSchemes[] = {
     {TKColorScheme::LunaBlue, RGB(229, 229, 215), RGB(244, 241, 231), kNone, kNone, kNone},
     {TKColorScheme::LunaOlive, RGB(229, 229, 215), RGB(244, 241, 231), kNone, kNone, kNone},
-    {TKColorScheme::LunaSilver, RGB(215, 215, 229), RGB(243, 243, 247), RGB(242, 242, 247), RGB(145, 155, 156), RGB(190, 190, 216)},
+    {TKColorScheme::LunaSilver, RGB(215, 215, 229), RGB(243, 243, 247), RGB(242, 242, 247), RGB(145, 155, 156),
+     RGB(190, 190, 216)},
 };
 // The muted text of the Visual Studio 2003 tabs under a scheme.
 constexpr COLORREF kMutedText = RGB(113, 111, 100);

@@ -35,8 +35,9 @@ struct Entry {
   int nIndex;
   COLORREF clr;
 };
-constexpr Entry kVisualStudio2010Entries[] = {{31, RGB(255, 255, 247)}, {32, RGB(231, 195, 99)}, {33, RGB(255, 235, 165)},
-                              {50, RGB(231, 195, 99)},  {45, kVisualStudio2010Black},             {47, kVisualStudio2010Black}};
+constexpr Entry kVisualStudio2010Entries[] = {{31, RGB(255, 255, 247)},     {32, RGB(231, 195, 99)},
+                                              {33, RGB(255, 235, 165)},     {50, RGB(231, 195, 99)},
+                                              {45, kVisualStudio2010Black}, {47, kVisualStudio2010Black}};
 
 COLORREF Mix255(COLORREF a, COLORREF b, int nShareOfA) {
   auto ch = [&](int x, int y) { return static_cast<BYTE>((x * nShareOfA + y * (255 - nShareOfA)) / 255); };

@@ -17,7 +17,8 @@ CTKDockingPaneVisualStudio6Theme::CTKDockingPaneVisualStudio6Theme() {
 int CTKDockingPaneVisualStudio6Theme::DrawCaptionPart(CDC* pDC, CTKDockingPaneBase* pOwner, CRect rc,
                                                       const CString& /*strTitle*/, BOOL /*bActive*/,
                                                       BOOL bVertical) {
-  DrawCaptionButtons(pDC, pOwner, rc, m_clrNormalCaptionText, kVisualStudio6ButtonSize, kVisualStudio6ButtonGap, bVertical);
+  DrawCaptionButtons(pDC, pOwner, rc, m_clrNormalCaptionText, kVisualStudio6ButtonSize, kVisualStudio6ButtonGap,
+                     bVertical);
   DrawGripperBars(pDC, rc, (bVertical ? rc.top : rc.left) + kBarsStart, bVertical);
   return 0;
 }

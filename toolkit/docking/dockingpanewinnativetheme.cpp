@@ -70,7 +70,8 @@ void CTKDockingPaneWinNativeTheme::DrawFloatingFrame(CDC* pDC, CTKDockingPaneMin
   }
   const BOOL bActive = IsFloatingFrameActive(pFrame);
   const int nState = bActive ? tkvs::window::kActive : tkvs::window::kInactive;
-  const int nCaptionBottom = std::min(static_cast<int>(rc.bottom), rc.top + m_nCaptionHeight + kNativeFloatingCaptionExtra);
+  const int nCaptionBottom =
+      std::min(static_cast<int>(rc.bottom), rc.top + m_nCaptionHeight + kNativeFloatingCaptionExtra);
   TKDrawSmallFrameEdges(m_themeWindow, pDC->GetSafeHdc(), rc, nCaptionBottom, nState);
   // The caption off screen, copied once: no flicker while the frame moves.
   const CRect rcCaption(rc.left, rc.top, rc.right, nCaptionBottom);

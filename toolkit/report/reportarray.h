@@ -20,12 +20,13 @@ template <class T>
 using CTKRefArray = CArray<CTKRefPtr<T>, const CTKRefPtr<T>&>;
 
 // Lets the elements from `first` on go, last first, and shortens the array
-// to `first` (an array emptied this way frees its room).
+// to `first` (an array emptied this way frees its room); `growBy` as
+// CArray::SetSize takes it.
 template <class T>
-void TKReportReleaseFrom(CTKRefArray<T>& array, INT_PTR first = 0) {
+void TKReportReleaseFrom(CTKRefArray<T>& array, INT_PTR first = 0, INT_PTR growBy = -1) {
   if (first < 0) first = 0;
   for (INT_PTR i = array.GetSize() - 1; i >= first; --i) array[i].Reset();
-  if (first < array.GetSize()) array.SetSize(first);
+  if (first < array.GetSize()) array.SetSize(first, growBy);
 }
 
 template <class TBase, class TElement>

@@ -1,6 +1,7 @@
 #include "toolkit/report/reportdatamanager.h"
 
 #include <cstring>
+#include <utility>
 
 #include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
@@ -404,7 +405,7 @@ HRESULT CTKReportDataManager::CreateReportRecords(_RecordsetPtr pRecordset, BOOL
         auto item = CTKRefPtr<CTKReportRecordItemVariant>::Adopt(new CTKReportRecordItemVariant);
         // Read straight into the item's value: no copy of the text.
         if (FAILED(fieldList[static_cast<size_t>(i)]->get_Value(&item->m_oleValue))) break;
-        record->AddItem(item.Detach());  // the record takes the new item's reference
+        record->AddItem(std::move(item));  // the record takes the new item's reference
       }
       _variant_t bookmark;
       hr = pRecordset->get_Bookmark(&bookmark);

@@ -141,8 +141,9 @@ void CTKReportRecords::SetAt(INT_PTR nIndex, CTKReportRecord* pRecord) {
     pRecord->m_nIndex = static_cast<int>(nIndex);
     pRecord->m_pRecords = this;
   }
-  // The same record again keeps the one reference the collection has.
-  if (m_arrRecords[nIndex].Get() != pRecord) m_arrRecords[nIndex] = Hold(pRecord);
+  // The new holder is made before the old one lets go, so the same record
+  // again lives on, with one reference here as any other record has.
+  m_arrRecords[nIndex] = Hold(pRecord);
 }
 
 void CTKReportRecords::UpdateIndexes(int nStart) {

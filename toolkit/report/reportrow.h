@@ -87,8 +87,9 @@ class CTKReportRow : public CTKBatchAllocObjT<CTKReportRowBase, CTKReportRow_Bat
   virtual CTKReportRecordItem* HitTest(POINT ptPoint, RECT* pRectItem = nullptr,
                                        CTKReportColumn** ppColumn = nullptr) const;
   // What a click at the point hands the item and the owner: this row and
-  // control, the column, item and rectangle under the point (none where no
-  // item is), and the point.
+  // control, the column under the point (named even where it shows no
+  // item, as beside a tree cell's indent), the item there and its
+  // rectangle, and the point.
   TK_REPORTRECORDITEM_CLICKARGS ClickArgsAt(POINT ptClient) const;
   virtual void OnClick(POINT ptClicked);
   virtual BOOL OnLButtonDown(TK_REPORTRECORDITEM_CLICKARGS* pClickArgs);

@@ -123,11 +123,7 @@ void CTKReportRows::SetAt(int nIndex, CTKReportRow* pRow) {
   pRow->m_pParentRows = this;
 }
 
-void CTKReportRows::RemoveFrom(int nIndex, INT_PTR nGrowBy) {
-  if (nIndex < 0) nIndex = 0;
-  for (INT_PTR i = m_arrRows.GetSize() - 1; i >= nIndex; --i) m_arrRows[i].Reset();
-  if (nIndex < m_arrRows.GetSize()) m_arrRows.SetSize(nIndex, nGrowBy);
-}
+void CTKReportRows::RemoveFrom(int nIndex, INT_PTR nGrowBy) { TKReportReleaseFrom(m_arrRows, nIndex, nGrowBy); }
 
 void CTKReportRows::ReserveSize(INT_PTR nSize, INT_PTR nGrowBy) {
   if (m_arrRows.GetSize() != 0 || nSize <= 0) return;
@@ -288,7 +284,8 @@ bool TKReportGroupComparesAsCompare(CTKReportRecordItem* item, CTKReportColumn* 
                      type == typeid(CTKReportRecordItemNumber) || type == typeid(CTKReportRecordItemDateTime) ||
                      type == typeid(CTKReportRecordItemPercentNumber) || type == typeid(CTKReportRecordItemIcon) ||
                      type == typeid(CTKReportRecordItemPreview) || type == typeid(CTKReportRecordItemVariant);
-  return known && item->GetGroupPriority() == -1 && item->GetStoredGroupCaption().IsEmpty() && item->GetGroupId(column) <= 0;
+  return known && item->GetGroupPriority() == -1 && item->GetStoredGroupCaption().IsEmpty() &&
+         item->GetGroupId(column) <= 0;
 }
 
 namespace {
@@ -585,8 +582,8 @@ void SortRowsKeyed(Row* rows, int count, std::vector<std::vector<std::uint32_t>>
 
 }  // namespace
 
-void TKReportSortRowsKeyed(CTKRefPtr<CTKReportRow>* rows, int count, std::vector<std::vector<std::uint32_t>>* groupRanks,
-                           TK_REPORTSORTROOM* room) {
+void TKReportSortRowsKeyed(CTKRefPtr<CTKReportRow>* rows, int count,
+                           std::vector<std::vector<std::uint32_t>>* groupRanks, TK_REPORTSORTROOM* room) {
   SortRowsKeyed(rows, count, groupRanks, room);
 }
 

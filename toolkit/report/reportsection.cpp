@@ -276,8 +276,9 @@ void CTKReportSection::ReleaseSharedRows() {
   CTKReportRows::CTKReportRowsArray& shown = m_pRows->m_arrRows;
   CTKReportRows::CTKReportRowsArray& tree = m_pTree->m_arrRows;
   if (m_pRows->m_pVirtualRow || m_pTree->m_pVirtualRow || shown.GetSize() != tree.GetSize()) return;
-  if (!std::equal(shown.GetData(), shown.GetData() + shown.GetSize(), tree.GetData(),
-                  [](const CTKRefPtr<CTKReportRow>& a, const CTKRefPtr<CTKReportRow>& b) { return a.Get() == b.Get(); }))
+  if (!std::equal(
+          shown.GetData(), shown.GetData() + shown.GetSize(), tree.GetData(),
+          [](const CTKRefPtr<CTKReportRow>& a, const CTKRefPtr<CTKReportRow>& b) { return a.Get() == b.Get(); }))
     return;
   auto release = [&](int place) {
     CTKReportRow* row = shown[place].Get();

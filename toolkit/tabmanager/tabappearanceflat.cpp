@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr COLORREF kFlatNone = CTKPaintManagerColor::kNone;
 constexpr int kRoundCorner = 6;
 
 // Weights (out of 255) of the softened corner pixels.
@@ -37,7 +36,7 @@ CRect CTKTabAppearanceFlat::FillTabControl(CTKTabManager* pTabManager, CDC* pDC,
   switch (m_pPaintManager->m_clientFrame) {
     case TKTabClientFrame::Border:
       pColors->FillClient(pDC, r, pTabManager);
-      if (clrBorder != kFlatNone) pDC->Draw3dRect(r, clrBorder, clrBorder);
+      if (clrBorder != CTKPaintManagerColor::kNone) pDC->Draw3dRect(r, clrBorder, clrBorder);
       break;
     case TKTabClientFrame::SingleLine:
       pColors->FillClient(pDC, r, pTabManager);
@@ -64,7 +63,7 @@ void CTKTabAppearanceFlat::DrawItemShape(CDC* pDC, CRect rcItem, const TKTabItem
 
 COLORREF CTKTabAppearancePropertyPageFlat::FrameColor(const TKTabItemLook& look) const {
   CTKTabPaintManagerColorSet* pColors = ColorSet();
-  if (look.bHot && !look.bSelected && pColors->m_clrHotFrame.GetColor() != kFlatNone)
+  if (look.bHot && !look.bSelected && pColors->m_clrHotFrame.GetColor() != CTKPaintManagerColor::kNone)
     return pColors->m_clrHotFrame.GetColor();
   return pColors->m_clrFrameBorder.GetColor();
 }
@@ -101,7 +100,7 @@ void CTKTabAppearancePropertyPageFlat::DrawItemShape(CDC* pDC, CRect rcItem, con
   if (m_bRoundedSelected) {
     if (look.bSelected) {
       pColors->FillItem(pDC, turn.Rect(rcF), look);
-      if (clr != kFlatNone) {
+      if (clr != CTKPaintManagerColor::kNone) {
         CTKPenDC pen(pDC, clr);
         CGdiObject* pOldBrush = pDC->SelectStockObject(NULL_BRUSH);
         const CRect rcRound = turn.Rect(CRect(rc.left, rc.top, rc.right, rc.bottom + 2));
@@ -119,7 +118,7 @@ void CTKTabAppearancePropertyPageFlat::DrawItemShape(CDC* pDC, CRect rcItem, con
     } else {
       if (!look.bSelected && m_pPaintManager && m_pPaintManager->m_clientFrame != TKTabClientFrame::None)
         turn.Line(rcF.left, rcF.bottom - 1, rcF.right, rcF.bottom - 1, clr);
-      if (clr != kFlatNone) {
+      if (clr != CTKPaintManagerColor::kNone) {
         CTKPenDC pen(pDC, clr);
         CGdiObject* pOldBrush = pDC->SelectStockObject(NULL_BRUSH);
         const CRect rcRound = turn.Rect(CRect(rc.left, rc.top, rc.right, rc.bottom + 2));
@@ -147,7 +146,7 @@ void CTKTabAppearanceVisualStudio2010::DrawItemShape(CDC* pDC, CRect rcItem, con
   const int nSaved = pDC->SaveDC();
   ExcludeCorners(turn, rcQ);
   pColors->FillItem(pDC, turn.Rect(rcI), look);
-  if (!look.bSelected || pColors->m_clrHotFrame.GetColor() == kFlatNone) {
+  if (!look.bSelected || pColors->m_clrHotFrame.GetColor() == CTKPaintManagerColor::kNone) {
     turn.Frame(rcQ, clr);
   } else {
     rcQ.left -= 1;
@@ -172,7 +171,8 @@ CRect CTKTabAppearanceVisualStudio::FillTabControl(CTKTabManager* pTabManager, C
   switch (m_pPaintManager->m_clientFrame) {
     case TKTabClientFrame::Border:
       pColors->FillClient(pDC, r, pTabManager);
-      if (clrLight != kFlatNone && clrDark != kFlatNone) pDC->Draw3dRect(r, clrLight, clrDark);
+      if (clrLight != CTKPaintManagerColor::kNone && clrDark != CTKPaintManagerColor::kNone)
+        pDC->Draw3dRect(r, clrLight, clrDark);
       break;
     case TKTabClientFrame::SingleLine:
       HeaderSideLine(pDC, r, 0, position == TKTabPosition::Top || position == TKTabPosition::Left ? clrLight : clrDark);
@@ -193,7 +193,8 @@ void CTKTabAppearanceVisualStudio::DrawItemShape(CDC* pDC, CRect rcItem, const T
     pColors->FillItem(pDC, rcFrame, look);
     const COLORREF clrLight = pColors->m_clrButtonHighlight.GetColor();
     const COLORREF clrDark = pColors->m_clrSelectedText.GetColor();
-    if (clrLight != kFlatNone && clrDark != kFlatNone) pDC->Draw3dRect(rcFrame, clrLight, clrDark);
+    if (clrLight != CTKPaintManagerColor::kNone && clrDark != CTKPaintManagerColor::kNone)
+      pDC->Draw3dRect(rcFrame, clrLight, clrDark);
     return;
   }
   turn.Line(rc.right, rc.top + 2, rc.right, rc.bottom - 2, pColors->m_clrFrameBorder.GetColor());

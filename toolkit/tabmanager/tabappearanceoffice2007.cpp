@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr COLORREF kOffice2007None = CTKPaintManagerColor::kNone;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 // The client's page frame, and the ribbon's group face standing in for it.
@@ -64,7 +63,7 @@ CRect CTKTabAppearancePropertyPage2007::FillTabControl(CTKTabManager* pTabManage
   if (!pColors || !LoadedImages()) return CRect(0, 0, 0, 0);
   const CRect rcHeader = pTabManager->GetHeaderRect();
   const COLORREF clrHeader = pColors->m_clrHeaderFace.clrLight.GetColor();
-  if (clrHeader != kOffice2007None) pDC->FillSolidRect(pTabManager->GetHeaderBandRect(), clrHeader);
+  if (clrHeader != CTKPaintManagerColor::kNone) pDC->FillSolidRect(pTabManager->GetHeaderBandRect(), clrHeader);
   const CRect r = ClientFrameRect(pTabManager);
   switch (m_pPaintManager->m_clientFrame) {
     case TKTabClientFrame::Border: {
@@ -73,7 +72,8 @@ CRect CTKTabAppearancePropertyPage2007::FillTabControl(CTKTabManager* pTabManage
       if (pPage) {
         const CRect rcMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
         pPage->DrawImage(pDC, r, pPage->GetStateRect(0, 1), rcMargins);
-      } else if (const COLORREF clrBorder = pColors->m_clrFrameBorder.GetColor(); clrBorder != kOffice2007None) {
+      } else if (const COLORREF clrBorder = pColors->m_clrFrameBorder.GetColor();
+                 clrBorder != CTKPaintManagerColor::kNone) {
         pDC->Draw3dRect(r, clrBorder, clrBorder);
       }
       break;

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr COLORREF kPropertyPageNone = CTKPaintManagerColor::kNone;
 
 }  // namespace
 
@@ -26,8 +25,9 @@ CRect CTKTabAppearancePropertyPage::FillTabControl(CTKTabManager* pTabManager, C
   const TKTabPosition position = Position();
   switch (m_pPaintManager->m_clientFrame) {
     case TKTabClientFrame::Border:
-      if (clrHighlight != kPropertyPageNone && clrDarkShadow != kPropertyPageNone) pDC->Draw3dRect(r, clrHighlight, clrDarkShadow);
-      if (clrShadow != kPropertyPageNone) {
+      if (clrHighlight != CTKPaintManagerColor::kNone && clrDarkShadow != CTKPaintManagerColor::kNone)
+        pDC->Draw3dRect(r, clrHighlight, clrDarkShadow);
+      if (clrShadow != CTKPaintManagerColor::kNone) {
         pDC->FillSolidRect(r.left + 1, r.bottom - 2, r.Width() - 2, 1, clrShadow);
         pDC->FillSolidRect(r.right - 2, r.top + 1, 1, r.Height() - 2, clrShadow);
       }

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr COLORREF kSlantedNone = CTKPaintManagerColor::kNone;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // The number of entries in an Excel colour group, and the entries the
@@ -82,5 +81,5 @@ void CTKTabAppearanceExcel::DrawItemShape(CDC* pDC, CRect rcItem, const TKTabIte
   turn.Line(L, B - 1, L + C, T, group[kOuterStartAndTop]);
   turn.Line(L + C, T, R, T, clrOuterFlat);
   turn.Line(R, T, R + C, B, group[kOuterEnd]);
-  if (look.bSelected && clrFill != kSlantedNone) turn.Fill(CRect(L, B, R + C, B + 1), clrFill);
+  if (look.bSelected && clrFill != CTKPaintManagerColor::kNone) turn.Fill(CRect(L, B, R + C, B + 1), clrFill);
 }

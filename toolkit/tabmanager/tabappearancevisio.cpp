@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr COLORREF kVisioNone = CTKPaintManagerColor::kNone;
 // The grip: toolkit colour, distance from the bar's right edge, line
 // length and spacing, and its insets from the bar's top and bottom.
 constexpr int kToolkitGrip = 38;
@@ -68,9 +67,9 @@ BOOL CTKTabAppearanceVisio::DrawTabControl(CTKTabManager* pTabManager, CDC* pDC,
   pDC->SetBkMode(TRANSPARENT);
   const COLORREF clrFace = pColors->m_clrControlFace.GetColor();
   const COLORREF clrBorder = pColors->m_clrFrameBorder.GetColor();
-  if (clrFace != kVisioNone) pDC->FillSolidRect(rcControl, clrFace);
+  if (clrFace != CTKPaintManagerColor::kNone) pDC->FillSolidRect(rcControl, clrFace);
   const CRect rc = ControlArea(m_pPaintManager, rcControl);
-  if (clrBorder != kVisioNone) {
+  if (clrBorder != CTKPaintManagerColor::kNone) {
     if (m_pPaintManager->m_clientFrame != TKTabClientFrame::None) pDC->Draw3dRect(rc, clrBorder, clrBorder);
     else if (pTabManager->GetItemCount() > 0) pDC->FillSolidRect(rc.left, rc.top, rc.Width(), 1, clrBorder);
   }
@@ -91,9 +90,10 @@ void CTKTabAppearanceVisio::DrawItemShape(CDC* pDC, CRect rc, const TKTabItemLoo
   pColors->FillItem(pDC, rc, look);
   const COLORREF clrLight = pColors->m_csPropertyPage[0].GetColor();
   const COLORREF clrBorder = pColors->m_clrFrameBorder.GetColor();
-  if (clrLight != kVisioNone && clrBorder != kVisioNone) pDC->Draw3dRect(rc, clrLight, clrBorder);
+  if (clrLight != CTKPaintManagerColor::kNone && clrBorder != CTKPaintManagerColor::kNone)
+    pDC->Draw3dRect(rc, clrLight, clrBorder);
   const COLORREF clrGrip = GetColorManager()->GetColor(kToolkitGrip);
-  if (clrGrip == kVisioNone) return;
+  if (clrGrip == CTKPaintManagerColor::kNone) return;
   const int x = rc.right - kGripFromRight;
   for (int y = rc.top + kGripTop; y < rc.bottom - kGripBottom; y += kGripStep)
     pDC->FillSolidRect(x, y, kGripLength, 1, clrGrip);

@@ -94,7 +94,8 @@ void CTKFramePaintManager::RefreshCaptionFont() {
   LOGFONT lf = metrics.lfCaptionFont;
   lf.lfWeight = FW_NORMAL;
   if (m_pPaintManager) {
-    if (m_pPaintManager->m_bClearTypeTextQuality && GetOSVersionInfo()->IsClearTypeQualityAvailable()) lf.lfQuality = kFrameClearTypeQuality;
+    if (m_pPaintManager->m_bClearTypeTextQuality && GetOSVersionInfo()->IsClearTypeQualityAvailable())
+      lf.lfQuality = kFrameClearTypeQuality;
     if (m_pPaintManager->m_bUseOwnFace && CTKDrawHelpers::FontExists(m_pPaintManager->m_strOwnFace)) {
       TKSetFaceName(&lf, m_pPaintManager->m_strOwnFace);
     }

@@ -290,8 +290,8 @@ CSize CTKNativeXPTheme::DrawCommandBarGripper(CDC* pDC, CTKCommandBar* pBar, BOO
   if (pBar->GetType() == TKBarType::Popup && position == TKBarPosition::Popup) {
     if (!IsMenuStyleInUse()) return CTKDefaultTheme::DrawCommandBarGripper(pDC, pBar, bDraw);
     if (bCanDraw)
-      FillPopupIconColumn(pDC, rc.left + kNativeXPPopupBorder, rc.top + kNativeXPPopupBorder, GetPopupBarGripperWidth(pBar),
-                          rc.Height() - 2 * kNativeXPPopupBorder, FALSE);
+      FillPopupIconColumn(pDC, rc.left + kNativeXPPopupBorder, rc.top + kNativeXPPopupBorder,
+                          GetPopupBarGripperWidth(pBar), rc.Height() - 2 * kNativeXPPopupBorder, FALSE);
     return CSize(0, 0);
   }
   if (TKIsDocked(position)) {

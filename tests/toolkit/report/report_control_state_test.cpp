@@ -88,12 +88,6 @@ class StateTest : public ControlTest {
     c->GetReportHeader()->m_bAllowColumnRemove = FALSE;
     c->GetReportHeader()->m_bShowItemsInGroups = TRUE;
   }
-  // Runs the exchange on an INI file's "Report" section, storing or loading.
-  static void WithIni(const std::u16string& path, BOOL bLoading, const std::function<void(CTKPropExchange*)>& body) {
-    CTKPropExchangeIniFile px(bLoading, nullptr, u"Report");
-    px.AssignFile(path.c_str());
-    body(&px);
-  }
   Bytes Store(CTKReportControl* c) {
     return StoreWith(38, [&](CTKPropExchange* px) { c->DoPropExchange(px); });
   }
@@ -106,12 +100,31 @@ class StateTest : public ControlTest {
     }
     return other;
   }
+  // Another control with this one's columns, that has loaded nothing.
+  std::unique_ptr<CTKReportControl> Fresh() { return Other({u"name", u"text", u"number"}); }
+  // Stores through `store` into an INI file's "Report" section, then loads
+  // the file through `load` into a fresh control, which it answers.
+  std::unique_ptr<CTKReportControl> ThroughIni(const std::function<void(CTKPropExchange*)>& store,
+                                               const std::function<void(CTKReportControl&, CTKPropExchange*)>& load) {
+    pvtest::TempFolder dir("pv_reportstate");
+    const std::u16string path = Wide(dir.File("state.ini")).GetString();
+    {
+      CTKPropExchangeIniFile px(FALSE, nullptr, u"Report");
+      px.AssignFile(path.c_str());
+      store(&px);
+    }
+    auto loaded = Fresh();
+    CTKPropExchangeIniFile px(TRUE, nullptr, u"Report");
+    px.AssignFile(path.c_str());
+    load(*loaded, &px);
+    return loaded;
+  }
 };
 
 TEST_F(StateTest, ArchiveAndIniRoundTripsGiveTheSameState) {
   Change(control.get());
   State changed = Read(*control);
-  ASSERT_FALSE(changed == Read(*Other({u"name", u"text", u"number"})));
+  ASSERT_FALSE(changed == Read(*Fresh()));
 
   // SerializeState is the archive flavour of the same exchange.
   CMemFile file;
@@ -122,18 +135,15 @@ TEST_F(StateTest, ArchiveAndIniRoundTripsGiveTheSameState) {
   }
   EXPECT_EQ(file.GetLength(), Store(control.get()).size());
   file.SeekToBegin();
-  auto fromArchive = Other({u"name", u"text", u"number"});
+  auto fromArchive = Fresh();
   {
     CArchive ar(&file, CArchive::load);
     fromArchive->SerializeState(ar);
   }
   EXPECT_EQ(Read(*fromArchive), changed);
 
-  pvtest::TempFolder dir("pv_reportstate");
-  std::u16string path = Wide(dir.File("state.ini")).GetString();
-  WithIni(path, FALSE, [&](CTKPropExchange* px) { control->DoPropExchange(px); });
-  auto fromIni = Other({u"name", u"text", u"number"});
-  WithIni(path, TRUE, [&](CTKPropExchange* px) { fromIni->DoPropExchange(px); });
+  auto fromIni = ThroughIni([&](CTKPropExchange* px) { control->DoPropExchange(px); },
+                             [](CTKReportControl& loading, CTKPropExchange* px) { loading.DoPropExchange(px); });
   EXPECT_EQ(Read(*fromIni), changed);
 }
 
@@ -162,7 +172,7 @@ TEST_F(StateTest, ColumnsTheLoadingControlLacksAreSkipped) {
 
 TEST_F(StateTest, OlderAndShortArchivesKeepWhatTheyDoNotHold) {
   Change(control.get());
-  State before = Read(*Other({u"name", u"text", u"number"}));
+  State before = Read(*Fresh());
   // An archive written before the schema marker existed (schema 17):
   // columns, group box, frozen count, header and icon view only.
   Bytes old = StoreWith(17, [&](CTKPropExchange* px) { control->DoPropExchange(px); });
@@ -173,7 +183,7 @@ TEST_F(StateTest, OlderAndShortArchivesKeepWhatTheyDoNotHold) {
   for (auto at = std::search(old.begin(), old.end(), marker.begin(), marker.end()); at != old.end();
        at = std::search(old.begin(), old.end(), marker.begin(), marker.end()))
     old.erase(at, at + static_cast<long>(marker.size()));
-  auto fromOld = Other({u"name", u"text", u"number"});
+  auto fromOld = Fresh();
   LoadWith(38, old, [&](CTKPropExchange* px) { fromOld->DoPropExchange(px); });
   State loaded = Read(*fromOld);
   EXPECT_TRUE(loaded.showGroupBox);
@@ -191,47 +201,48 @@ TEST_F(StateTest, OlderAndShortArchivesKeepWhatTheyDoNotHold) {
     CTKPropExchangeSection section(px->GetSection(u"Columns"));
     control->GetColumns()->DoPropExchange(section);
   });
-  auto fromShort = Other({u"name", u"text", u"number"});
+  auto fromShort = Fresh();
   const State untouched = Read(*fromShort);
   LoadWith(38, Bytes(full.begin(), full.begin() + static_cast<long>(columnsOnly.size()) + 2),
            [&](CTKPropExchange* px) { fromShort->DoPropExchange(px); });
   EXPECT_EQ(Read(*fromShort), untouched);
 }
 
-// The header's six options, read off a header.
+// The header's six stored options.
+constexpr BOOL CTKReportHeader::*kHeaderOptions[] = {
+    &CTKReportHeader::m_bAllowColumnRemove, &CTKReportHeader::m_bAllowColumnResize,
+    &CTKReportHeader::m_bAllowColumnReorder, &CTKReportHeader::m_bAllowColumnSort,
+    &CTKReportHeader::m_bAutoColumnSizing,   &CTKReportHeader::m_bShowItemsInGroups};
+
+// Those options, read off a header.
 std::vector<BOOL> HeaderOptions(const CTKReportHeader* h) {
-  return {h->m_bAllowColumnRemove, h->m_bAllowColumnResize, h->m_bAllowColumnReorder,
-          h->m_bAllowColumnSort,   h->m_bAutoColumnSizing,  h->m_bShowItemsInGroups};
+  std::vector<BOOL> options;
+  for (BOOL CTKReportHeader::*option : kHeaderOptions) options.push_back(h->*option);
+  return options;
 }
 
 // The header exchanges its options on its own as the control does in its
 // "Header" section: what one writes the other reads.
 TEST_F(StateTest, HeaderOptionsGoThroughTheHeaderAsThroughTheControl) {
   CTKReportHeader* header = control->GetReportHeader();
-  header->m_bAllowColumnRemove = FALSE;
-  header->m_bAllowColumnResize = FALSE;
-  header->m_bAllowColumnReorder = FALSE;
-  header->m_bAllowColumnSort = FALSE;
-  header->m_bAutoColumnSizing = FALSE;
-  header->m_bShowItemsInGroups = TRUE;
+  // Every option turned away from what a new header has.
+  for (BOOL CTKReportHeader::*option : kHeaderOptions) header->*option = !(header->*option);
   const std::vector<BOOL> changed = HeaderOptions(header);
+  const std::vector<BOOL> fresh = HeaderOptions(Fresh()->GetReportHeader());
+  for (std::size_t i = 0; i < changed.size(); ++i) ASSERT_NE(fresh[i], changed[i]) << "option " << i;
 
   // Through the header alone: stored, then loaded into another header.
-  auto byHeader = Other({u"name", u"text", u"number"});
-  ASSERT_NE(HeaderOptions(byHeader->GetReportHeader()), changed);
+  auto byHeader = Fresh();
   const Bytes stored = StoreWith(38, [&](CTKPropExchange* px) { header->DoPropExchange(px); });
   LoadWith(38, stored, [&](CTKPropExchange* px) { byHeader->GetReportHeader()->DoPropExchange(px); });
   EXPECT_EQ(HeaderOptions(byHeader->GetReportHeader()), changed);
 
   // The control's "Header" section read by a header on its own.
-  pvtest::TempFolder dir("pv_reportheader");
-  const std::u16string path = Wide(dir.File("state.ini")).GetString();
-  WithIni(path, FALSE, [&](CTKPropExchange* px) { control->DoPropExchange(px); });
-  auto fromSection = Other({u"name", u"text", u"number"});
-  WithIni(path, TRUE, [&](CTKPropExchange* px) {
-    CTKPropExchangeSection section(px->GetSection(u"Header"));
-    fromSection->GetReportHeader()->DoPropExchange(section);
-  });
+  auto fromSection = ThroughIni([&](CTKPropExchange* px) { control->DoPropExchange(px); },
+                                [](CTKReportControl& loading, CTKPropExchange* px) {
+                                  CTKPropExchangeSection section(px->GetSection(u"Header"));
+                                  loading.GetReportHeader()->DoPropExchange(section);
+                                });
   EXPECT_EQ(HeaderOptions(fromSection->GetReportHeader()), changed);
 }
 
@@ -252,7 +263,7 @@ TEST_F(StateTest, DamagedStatesLeaveTheControlAsItWas) {
   Change(control.get());
   const Bytes good = Store(control.get());
   auto storedWithWidth = [&](int width) {
-    auto source = Other({u"name", u"text", u"number"});
+    auto source = Fresh();
     source->GetColumns()->GetAt(1)->m_nColumnStaticWidth = width;  // as a damaged file would hold it
     return Store(source.get());
   };
@@ -284,7 +295,7 @@ TEST_F(StateTest, DamagedStatesLeaveTheControlAsItWas) {
   for (std::size_t length = 1; length < good.size(); ++length)
     cases.push_back({"cut short", Bytes(good.begin(), good.begin() + static_cast<long>(length)), "not loaded"});
 
-  auto other = Other({u"name", u"text", u"number"});
+  auto other = Fresh();
   other->GetColumns()->GetAt(0)->SetWidth(77);
   other->m_nHScrollStep = 3;
   other->SetFreezeColumnsCount(2, FALSE);
@@ -322,7 +333,7 @@ TEST_F(StateTest, WidthsAreHeldWithinTheirBoundsAndLoadAgain) {
     control->GetColumns()->GetAt(1)->SetWidth(c.given);
     EXPECT_EQ(control->GetColumns()->GetAt(1)->GetStaticWidth(), c.kept) << c.given;
     EXPECT_EQ(CTKReportColumn(0, u"", c.given).GetStaticWidth(), c.kept) << c.given;
-    auto other = Other({u"name", u"text", u"number"});
+    auto other = Fresh();
     LoadWith(38, Store(control.get()), [&](CTKPropExchange* px) { other->DoPropExchange(px); });
     EXPECT_EQ(other->GetColumns()->FindByInternalName(u"text")->GetStaticWidth(), c.kept) << c.given;
   }
@@ -336,7 +347,7 @@ TEST_F(StateTest, IconViewIsLeftAsItWasWhenStoringAndFollowsTheStateWhenLoading)
   control->SetIconView(FALSE);
   Bytes without = Store(control.get());
 
-  auto other = Other({u"name", u"text", u"number"});
+  auto other = Fresh();
   ASSERT_TRUE(other->SetIconViewColumn(0));
   LoadWith(38, withIconView, [&](CTKPropExchange* px) { other->DoPropExchange(px); });
   EXPECT_TRUE(other->IsIconView());

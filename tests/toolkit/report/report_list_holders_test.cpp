@@ -1,7 +1,8 @@
 // The report's lists hold their elements: an element leaving a list (one
 // removal, the bulk removals, RemoveAll, a shorter size) loses the list's
 // reference only, so a holder outside keeps it alive, and it is freed when
-// that last holder lets go. Each list kind and way out, one table.
+// that last holder lets go. Each list kind and way out, one table; an
+// element set over itself keeps the list's one reference.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,55 +32,80 @@ class Counted : public T {
 };
 
 // One list with three counted elements a, b, c in it, and what the case
-// does to it: `remove` takes b (and maybe more) out, `left` answers the
-// elements the list still has, in order, `end` lets the list go.
+// does to it: `remove` takes b (and maybe more) out, `count` and `at` read
+// the list as it is, `end` lets the list go.
 struct Trio {
   std::vector<CCmdTarget*> elements;  // a, b, c
   std::function<void()> remove;
-  std::function<std::vector<CCmdTarget*>()> left;
+  std::function<INT_PTR()> count;
+  std::function<CCmdTarget*(INT_PTR)> at;
   std::function<void()> end;
 };
+
+// The elements the list still has, in order.
+std::vector<CCmdTarget*> ElementsLeft(const Trio& t) {
+  std::vector<CCmdTarget*> out;
+  for (INT_PTR i = 0; i < t.count(); ++i) out.push_back(t.at(i));
+  return out;
+}
+
+// A list made for the case and held by it alone, until `end`.
+template <class List>
+std::shared_ptr<CTKRefPtr<List>> Hold(Trio& t, List* made) {
+  auto list = std::make_shared<CTKRefPtr<List>>(CTKRefPtr<List>::Adopt(made));
+  t.end = [list] { list->Reset(); };
+  return list;
+}
 
 struct ListCase {
   const char* what;
   std::function<Trio()> make;
-  std::vector<int> left;  // which of a, b, c stay, in order
+  std::vector<int> left;  // which of a, b, c stay, in order; -1 for the one put in b's place
 };
 
 // An owning record collection of three records.
 Trio Records(std::function<void(CTKReportRecords&, std::vector<CCmdTarget*>&)> remove) {
-  auto list = std::make_shared<CTKRefPtr<CTKReportRecords>>(CTKRefPtr<CTKReportRecords>::Adopt(new CTKReportRecords));
   Trio t;
+  auto list = Hold(t, new CTKReportRecords);
   for (int i = 0; i < 3; ++i) t.elements.push_back((*list)->Add(new Counted<CTKReportRecord>));
   t.remove = [list, remove, e = t.elements]() mutable { remove(**list, e); };
-  t.left = [list] {
-    std::vector<CCmdTarget*> out;
-    for (int i = 0; i < (*list)->GetCount(); ++i) {
-      out.push_back((*list)->GetAt(i));
-      EXPECT_EQ((*list)->GetAt(i)->GetIndex(), i) << "renumbered";
-    }
-    return out;
+  t.count = [list] { return (*list)->GetCount(); };
+  t.at = [list](INT_PTR i) {
+    CTKReportRecord* record = (*list)->GetAt(static_cast<int>(i));
+    EXPECT_EQ(record->GetIndex(), i) << "renumbered";
+    return record;
   };
-  t.end = [list] { list->Reset(); };
   return t;
 }
 
 // The rows list of three rows.
 Trio Rows(std::function<void(CTKReportRows&, std::vector<CCmdTarget*>&)> remove) {
-  auto list = std::make_shared<CTKRefPtr<CTKReportRows>>(CTKRefPtr<CTKReportRows>::Adopt(new CTKReportRows));
   Trio t;
+  auto list = Hold(t, new CTKReportRows);
   for (int i = 0; i < 3; ++i) {
     auto* row = new Counted<CTKReportRow>;
     (*list)->Add(row);
     t.elements.push_back(row);
   }
   t.remove = [list, remove, e = t.elements]() mutable { remove(**list, e); };
-  t.left = [list] {
-    std::vector<CCmdTarget*> out;
-    for (int i = 0; i < (*list)->GetCount(); ++i) out.push_back((*list)->GetAt(i));
-    return out;
-  };
-  t.end = [list] { list->Reset(); };
+  t.count = [list] { return (*list)->GetCount(); };
+  t.at = [list](INT_PTR i) { return (*list)->GetAt(static_cast<int>(i)); };
+  return t;
+}
+
+// A hyperlink list of three links, each put in by `add`.
+Trio Links(std::function<void(CTKReportHyperlinks&, CTKReportHyperlink*, int)> add,
+           std::function<void(CTKReportHyperlinks&, std::vector<CCmdTarget*>&)> remove) {
+  Trio t;
+  auto list = Hold(t, new CTKReportHyperlinks);
+  for (int i = 0; i < 3; ++i) {
+    auto* link = new Counted<CTKReportHyperlink>;
+    add(**list, link, i);
+    t.elements.push_back(link);
+  }
+  t.remove = [list, remove, e = t.elements]() mutable { remove(**list, e); };
+  t.count = [list] { return (*list)->GetSize(); };
+  t.at = [list](INT_PTR i) { return (*list)->GetAt(i); };
   return t;
 }
 
@@ -129,16 +155,12 @@ const ListCase kCases[] = {
      {0, 2}},
     {"items: the record's RemoveAll",
      [] {
-       auto record = std::make_shared<CTKRefPtr<CTKReportRecord>>(CTKRefPtr<CTKReportRecord>::Adopt(new CTKReportRecord));
        Trio t;
+       auto record = Hold(t, new CTKReportRecord);
        for (int i = 0; i < 3; ++i) t.elements.push_back((*record)->AddItem(new Counted<CTKReportRecordItem>));
        t.remove = [record] { (*record)->RemoveAll(); };
-       t.left = [record] {
-         std::vector<CCmdTarget*> out;
-         for (int i = 0; i < (*record)->GetItemCount(); ++i) out.push_back((*record)->GetItem(i));
-         return out;
-       };
-       t.end = [record] { record->Reset(); };
+       t.count = [record] { return (*record)->GetItemCount(); };
+       t.at = [record](INT_PTR i) { return (*record)->GetItem(static_cast<int>(i)); };
        return t;
      },
      {}},
@@ -152,53 +174,24 @@ const ListCase kCases[] = {
     {"rows: Clear", [] { return Rows([](CTKReportRows& l, auto&) { l.Clear(); }); }, {}},
     {"links: RemoveLinkAt",
      [] {
-       auto list =
-           std::make_shared<CTKRefPtr<CTKReportHyperlinks>>(CTKRefPtr<CTKReportHyperlinks>::Adopt(new CTKReportHyperlinks));
-       Trio t;
-       for (int i = 0; i < 3; ++i) {
-         auto* link = new Counted<CTKReportHyperlink>;
-         (*list)->Add(link);
-         t.elements.push_back(link);
-       }
-       t.remove = [list] { (*list)->RemoveLinkAt(1); };
-       t.left = [list] {
-         std::vector<CCmdTarget*> out;
-         for (INT_PTR i = 0; i < (*list)->GetSize(); ++i) out.push_back((*list)->GetAt(i));
-         return out;
-       };
-       t.end = [list] { list->Reset(); };
-       return t;
+       return Links([](CTKReportHyperlinks& l, CTKReportHyperlink* link, int) { l.Add(link); },
+                    [](CTKReportHyperlinks& l, auto&) { l.RemoveLinkAt(1); });
      },
      {0, 2}},
     {"links: RemoveItem, then Remove and RemoveAll",
      [] {
-       auto list =
-           std::make_shared<CTKRefPtr<CTKReportHyperlinks>>(CTKRefPtr<CTKReportHyperlinks>::Adopt(new CTKReportHyperlinks));
-       Trio t;
-       for (int i = 0; i < 3; ++i) {
-         auto* link = new Counted<CTKReportHyperlink>;
-         EXPECT_EQ((*list)->AddItem(link), i);
-         t.elements.push_back(link);
-       }
-       t.remove = [list, e = t.elements] {
-         EXPECT_EQ((*list)->RemoveItem(1), S_OK);
-         EXPECT_TRUE((*list)->Remove(static_cast<CTKReportHyperlink*>(e[2])));
-         (*list)->RemoveAll();
-       };
-       t.left = [list] {
-         std::vector<CCmdTarget*> out;
-         for (INT_PTR i = 0; i < (*list)->GetSize(); ++i) out.push_back((*list)->GetAt(i));
-         return out;
-       };
-       t.end = [list] { list->Reset(); };
-       return t;
+       return Links([](CTKReportHyperlinks& l, CTKReportHyperlink* link, int i) { EXPECT_EQ(l.AddItem(link), i); },
+                    [](CTKReportHyperlinks& l, auto& e) {
+                      EXPECT_EQ(l.RemoveItem(1), S_OK);
+                      EXPECT_TRUE(l.Remove(static_cast<CTKReportHyperlink*>(e[2])));
+                      l.RemoveAll();
+                    });
      },
      {}},
     {"in-cell controls: RemoveControl, then RemoveAll",
      [] {
-       auto item =
-           std::make_shared<CTKRefPtr<CTKReportRecordItem>>(CTKRefPtr<CTKReportRecordItem>::Adopt(new CTKReportRecordItem));
        Trio t;
+       auto item = Hold(t, new CTKReportRecordItem);
        for (int i = 0; i < 3; ++i)
          t.elements.push_back((*item)->GetItemControls()->InsertControl(new Counted<CTKReportRecordItemControl>));
        t.remove = [item, e = t.elements] {
@@ -208,19 +201,22 @@ const ListCase kCases[] = {
          EXPECT_EQ((*item)->GetHotControl(), nullptr) << "the item forgets a hot control that left";
          EXPECT_EQ(controls->GetAt(1)->m_nIndex, 1) << "renumbered";
        };
-       t.left = [item] {
-         std::vector<CCmdTarget*> out;
-         CTKReportRecordItemControls* controls = (*item)->GetItemControls();
-         for (INT_PTR i = 0; i < controls->GetSize(); ++i) out.push_back(controls->GetAt(i));
-         return out;
-       };
-       t.end = [item] { item->Reset(); };
+       t.count = [item] { return (*item)->GetItemControls()->GetSize(); };
+       t.at = [item](INT_PTR i) { return (*item)->GetItemControls()->GetAt(i); };
        return t;
      },
      {0, 2}},
 };
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
+
+// The elements the case says the list keeps, given those it has (-1 names
+// the one now in b's place).
+std::vector<CCmdTarget*> ExpectedLeft(const ListCase& c, const Trio& t, const std::vector<CCmdTarget*>& left) {
+  std::vector<CCmdTarget*> expected;
+  for (int i : c.left) expected.push_back(i >= 0 ? t.elements[static_cast<std::size_t>(i)] : left.at(1));
+  return expected;
+}
 
 class ListHolderTest : public ::testing::TestWithParam<ListCase> {};
 
@@ -236,9 +232,8 @@ TEST_P(ListHolderTest, AnElementLeavingItsListLivesAsLongAsItsHolderOutside) {
     EXPECT_EQ(b->m_dwRef, 1) << c.what << ": the list's reference only";
     auto outside = CTKRefPtr(b);
     t.remove();
-    std::vector<CCmdTarget*> expected;
-    for (int i : c.left) expected.push_back(i >= 0 ? t.elements[static_cast<std::size_t>(i)] : t.left()[1]);
-    EXPECT_EQ(t.left(), expected) << c.what << ": the elements kept, in their order";
+    const std::vector<CCmdTarget*> left = ElementsLeft(t);
+    EXPECT_EQ(left, ExpectedLeft(c, t, left)) << c.what << ": the elements kept, in their order";
     EXPECT_EQ(b->m_dwRef, 1) << c.what << ": b lost the list's reference and keeps the outside one";
     const int aliveWithB = g_alive;
     outside.Reset();
@@ -249,6 +244,48 @@ TEST_P(ListHolderTest, AnElementLeavingItsListLivesAsLongAsItsHolderOutside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ListHolderTest, ::testing::ValuesIn(kCases));
+
+namespace {
+
+// An element set over itself, with a reference handed in as SetAt takes
+// one: the list keeps its one reference and lets the handed one go. Each
+// case's `remove` sets b over itself.
+const ListCase kSameElementCases[] = {
+    {"records",
+     [] { return Records([](CTKReportRecords& l, auto& e) { l.SetAt(1, CTKRefPtr(AsRecord(e[1])).Detach()); }); },
+     {0, 1, 2}},
+    {"rows", [] { return Rows([](CTKReportRows& l, auto& e) { l.SetAt(1, CTKRefPtr(AsRow(e[1])).Detach()); }); },
+     {0, 1, 2}},
+    {"links",
+     [] {
+       return Links([](CTKReportHyperlinks& l, CTKReportHyperlink* link, int) { l.Add(link); },
+                    [](CTKReportHyperlinks& l, auto& e) {
+                      l.SetAt(1, CTKRefPtr(static_cast<CTKReportHyperlink*>(e[1])).Detach());
+                    });
+     },
+     {0, 1, 2}},
+};
+
+class SameElementTest : public ::testing::TestWithParam<ListCase> {};
+
+}  // namespace
+
+TEST_P(SameElementTest, AnElementSetOverItselfKeepsTheListsOneReference) {
+  const ListCase& c = GetParam();
+  g_alive = 0;
+  {
+    Trio t = c.make();
+    CCmdTarget* b = t.elements[1];
+    t.remove();
+    const std::vector<CCmdTarget*> left = ElementsLeft(t);
+    EXPECT_EQ(left, ExpectedLeft(c, t, left)) << c.what << ": the elements kept, in their order";
+    EXPECT_EQ(b->m_dwRef, 1) << c.what << ": the handed reference was kept beside the list's";
+    t.end();
+  }
+  EXPECT_EQ(g_alive, 0) << c.what << ": the list let every element go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, SameElementTest, ::testing::ValuesIn(kSameElementCases));
 
 namespace {
 class HeldRecordTest : public rptest::ControlTest {};
