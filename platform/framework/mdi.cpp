@@ -589,6 +589,11 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
   if (!(GetStyle() & FWS_ADDTOTITLE)) return;
   BOOL maximized = FALSE;
   CMDIChildWnd* child = MDIGetActive(&maximized);
+  // A child being made (its view made, none active yet) is named by its
+  // initial update, straight after: the title goes there directly, not
+  // through the bare name on the way.
+  if (bAddToTitle && child && !child->GetActiveView() && child->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE))
+    return;
   CDocument* doc = child ? child->GetActiveDocument() : nullptr;
   if (bAddToTitle && child && doc) {
     CString name = doc->GetTitle();

@@ -344,6 +344,11 @@ void CTKCommandBarsFrameHook::RecalcFrameLayout() {
   m_bDelayReloadFrame = FALSE;
   if (!::IsWindow(m_hwndSite)) return;
   FrameRefresh();
+  RecalcSiteLayout();
+}
+
+void CTKCommandBarsFrameHook::RecalcSiteLayout() {
+  if (!::IsWindow(m_hwndSite)) return;
   if (auto* pFrame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(m_hwndSite))) {
     pFrame->RecalcLayout(FALSE);
   } else {
@@ -696,9 +701,11 @@ int CTKCommandBarsFrameHook::HandleHookedMessage(HWND hWnd, UINT nMessage, WPARA
       return 1;
     case WM_SETTEXT:
       lResult = pManager->CallOriginalProc();
-      // The ribbon gives the title its room only while it lays out.
+      // The ribbon gives the title its room only while it lays out. The
+      // frame's edges around the ribbon's caption show no title: its
+      // shape and edges stay as they are.
       if (IsCaptionVisible()) RedrawFrame();
-      else if (GetRibbonBar()) RecalcFrameLayout();
+      else if (GetRibbonBar()) RecalcSiteLayout();
       return 1;
     case WM_NCACTIVATE:
       if (m_bDwmEnabled) return 0;

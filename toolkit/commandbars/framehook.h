@@ -111,6 +111,9 @@ class CTKCommandBarsFrameHook : public CTKHookManagerHookAble {
   // band when the frame's own caption is hidden).
   CTKCommandBar* GetRibbonBar() const;
   void RedrawRibbon();
+  // Lays the frame's bars out again and redraws the ribbon, the frame's
+  // edges and region left as they are.
+  void RecalcSiteLayout();
   // The frame is going: the hook lets go of it without touching it again,
   // so its handle cannot reach a later window.
   void ForgetFrame();

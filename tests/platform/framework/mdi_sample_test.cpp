@@ -109,6 +109,12 @@ class CMainFrame : public CMDIFrameWnd {
  public:
   CStateBar bar;
   CStateBar status;
+  std::vector<CString> titles;  // every title given, in order
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SETTEXT && lParam) titles.emplace_back(reinterpret_cast<LPCTSTR>(lParam));
+    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+  }
 
  protected:
   int OnCreate(LPCREATESTRUCT cs) {
@@ -260,6 +266,20 @@ TEST_F(MdiSampleTest, TwoDocumentsGetChildFramesTitlesAndTheWindowList) {
   second->SendMessage(WM_CLOSE);
   EXPECT_EQ(app_->GetOpenDocumentCount(), 1);
   EXPECT_EQ(main_->MDIGetActive(), childA);
+}
+
+// Opening a document over another takes the frame's title from the one
+// document's name straight to the other's (each title change lays a
+// ribbon frame out again), and closing it takes it straight back.
+TEST_F(MdiSampleTest, OpeningADocumentOverAnotherChangesTheFramesTitleOnce) {
+  ASSERT_NE(NewNote(), nullptr);
+  ASSERT_EQ(fwtest::TextOf(main_->m_hWnd), CString(u"Sample - Note1"));
+  main_->titles.clear();
+  ASSERT_NE(NewNote(), nullptr);
+  EXPECT_EQ(main_->titles, std::vector<CString>{CString(u"Sample - Note2")});
+  main_->titles.clear();
+  main_->MDIGetActive()->SendMessage(WM_CLOSE);
+  EXPECT_EQ(main_->titles, std::vector<CString>{CString(u"Sample - Note1")});
 }
 
 // In a form inside a frame, Alt with a letter no field uses opens the

@@ -314,6 +314,30 @@ TEST_F(RibbonFrameTest, ANewTitleShowsWholeAtOnce) {
   }
 }
 
+// The frame's edges around the ribbon's caption show no title: a new
+// title lays the bars out once, and neither reshapes nor redraws the
+// frame's edges (no frame-changed pass, no non-client paint).
+TEST_F(RibbonFrameTest, ANewTitleLaysTheBarsOutOnceAndLeavesTheFramesEdges) {
+  ::SetWindowText(FrameHwnd(), u"Pravenor");
+  EnableFrame();
+  ASSERT_FALSE(m_pRibbon->GetFrameHook()->IsCaptionVisible());
+  const int nLayouts = m_pRibbon->GetLayoutCount();
+  m_pFrame->m_messages.clear();
+  ::SetWindowText(FrameHwnd(), u"Pravenor - Task 1");
+  EXPECT_EQ(m_pRibbon->GetLayoutCount(), nLayouts + 1) << "laid out with the new title";
+  EXPECT_EQ(m_pFrame->Count(WM_NCCALCSIZE), 0);
+  EXPECT_EQ(m_pFrame->Count(WM_WINDOWPOSCHANGING), 0);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(m_pFrame->Count(WM_NCPAINT), 0);
+  const std::pair<int, int> shown = TitleInk();
+  EXPECT_GE(shown.first, 0) << "the new title shows";
+  // As wide as when the frame is laid out with it from the start.
+  m_pRibbon->EnableFrameTheme(FALSE);
+  Idle();
+  EnableFrame();
+  EXPECT_EQ(TitleInk(), shown);
+}
+
 // Another window taking the activation turns the whole caption band
 // inactive (the frame's top picture in its inactive state), and taking it
 // back turns it active again.
