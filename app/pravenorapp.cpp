@@ -17,12 +17,37 @@ namespace {
 // A work that still bears this name must be named before tasks are added.
 constexpr const char16_t* kWorkPlaceholder = u"Enter work name";
 
-// Tells the user once when the settings file was damaged: the settings
-// that could be read were kept, the rest start from their defaults, and a
-// copy of the file as it was is kept for whoever wants to mend it.
+// Tells the user once when the settings file was damaged, could not be
+// read, or had no folder to go in: the settings that could be read were
+// kept, the rest start from their defaults, and a copy of the file as it
+// was (or the file itself, moved aside) is kept for whoever wants to mend it.
 void TellDamagedSettings(CWnd* owner) {
   pv::RegistryDamage damage;
   if (!pv::TakeRegistryDamage(&damage)) return;
+  if (damage.trouble != pv::RegistryTrouble::kDamaged) {
+    // Nothing stored was used: say what stood in the way, where, and where
+    // it went, so the user can mend or fetch it.
+    const bool unreadable = damage.trouble == pv::RegistryTrouble::kUnreadable;
+    CString text = unreadable ? u"The settings file " : u"The settings folder could not be used: ";
+    text += damage.file.c_str();
+    if (unreadable) {
+      text += u" could not be read (";
+      text += damage.reason.c_str();
+      text += u").";
+    } else {
+      text += u" is a file, not a folder.";
+    }
+    text += u"\nThe settings start from their defaults.\n";
+    if (!damage.copy.empty()) {
+      text += u"It was moved aside unchanged as ";
+      text += damage.copy.c_str();
+      text += u"; settings are saved again.";
+    } else {
+      text += u"It could not be moved aside; it is kept as it is and settings are not saved.";
+    }
+    ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   CString text = u"Some settings could not be read: the settings file is damaged (";
   text += damage.reason.c_str();
   if (damage.wholeFile) {

@@ -132,4 +132,49 @@ TEST(AppSettings, ADamagedLineCostsOnlyItselfAndTheUserIsToldOnce) {
   AfxDeleteTempMaps();
 }
 
+// A file standing where the settings folder belongs: the program starts on
+// its defaults, tells the user once under "Prompt" which file stood in the
+// way and where it was moved, and its settings are saved again in their
+// folder; the file itself is kept unchanged.
+TEST(AppSettings, AFileWhereTheSettingsFolderBelongsIsMovedAsideAndToldOnce) {
+  storetest::ProgramFolder folder;
+  pvtest::SettingsFolder registry(folder.Path());
+  const std::string blocker = std::filesystem::path(pv::RegistryFilePath()).parent_path().string();
+  const std::string kept = "notes of the user's, not settings\n";
+  {
+    std::ofstream out(blocker, std::ios::binary);
+    out << kept;
+  }
+  pv::MessageBoxRecorder boxes;
+  CPravenorApp app;
+  AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+  ASSERT_TRUE(app.InitApplication());
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(app.InitInstance());
+  testing::internal::GetCapturedStderr();
+
+  std::vector<std::filesystem::path> aside;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(blocker).parent_path()))
+    if (e.path().filename().string().starts_with("Pravenor.corrupt-")) aside.push_back(e.path());
+  ASSERT_EQ(1u, aside.size());
+  EXPECT_EQ(kept, ReadWholeText(aside[0].string()));
+  int told = 0;
+  for (const auto& box : boxes.Shown()) {
+    if (box.text.find(CString(blocker.c_str()).GetString()) == std::u16string::npos) continue;
+    ++told;
+    EXPECT_EQ(std::u16string(u"Prompt"), box.caption);
+    EXPECT_NE(std::u16string::npos, box.text.find(CString(aside[0].string().c_str()).GetString())) << "not told where";
+  }
+  EXPECT_EQ(1, told);
+
+  // Saved in the folder made again.
+  CTKRegistryManager writer(HKEY_CURRENT_USER);
+  EXPECT_TRUE(writer.WriteProfileString(u"Message", u"m_phoneNo", u"555-0104"));
+  ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+  EXPECT_NE(std::string::npos, ReadWholeText(pv::RegistryFilePath()).find("555-0104"));
+
+  if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
+  AfxDeleteTempMaps();
+}
+
 }  // namespace
