@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -185,8 +186,17 @@ bool XSession::Start(std::string* why) {
     }
   }
   // A display no one uses: no socket and no lock file; the server refuses
-  // one taken meanwhile and the next is tried.
-  for (int n = 40 + static_cast<int>(getpid() % 50); n < 400; n += 7) {
+  // one taken meanwhile and the next is tried. PRAVENOR_DESKTOP_DISPLAYS
+  // ("61-64") keeps a run on the displays its machine gave it.
+  int first = 40 + static_cast<int>(getpid() % 50), last = 399, step = 7;
+  int from = 0, to = 0;
+  if (const char* range = std::getenv("PRAVENOR_DESKTOP_DISPLAYS");
+      range && std::sscanf(range, "%d-%d", &from, &to) == 2 && from <= to) {
+    first = from;
+    last = to;
+    step = 1;
+  }
+  for (int n = first; n <= last; n += step) {
     const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
     struct stat st {};
