@@ -360,6 +360,48 @@ std::vector<std::array<int, 4>> XSession::SmallPopups(int maxWidth, int maxHeigh
   return out;
 }
 
+int XSession::RootWindowCount() {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n)) return -1;
+  if (children) XFree(children);
+  return static_cast<int>(n);
+}
+
+std::vector<unsigned long> XSession::PopupColormaps() {
+  std::vector<unsigned long> out;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(dpy_, children[i], &a) && a.map_state == IsViewable && a.override_redirect &&
+        a.colormap != None && a.colormap != DefaultColormap(dpy_, DefaultScreen(dpy_)))
+      out.push_back(a.colormap);
+  }
+  if (children) XFree(children);
+  return out;
+}
+
+namespace {
+int g_lastXError = 0;
+int NoteXError(Display*, XErrorEvent* e) {
+  g_lastXError = e->error_code;
+  return 0;
+}
+}  // namespace
+
+bool XSession::ColormapExists(unsigned long colormap) {
+  Sync();
+  g_lastXError = 0;
+  XErrorHandler before = XSetErrorHandler(NoteXError);
+  XColor colour{};
+  XQueryColor(dpy_, colormap, &colour);
+  Sync();
+  XSetErrorHandler(before);
+  return g_lastXError != BadColor;
+}
+
 namespace {
 // Whether most of a screen rectangle is black: a window mapped before it was
 // drawn shows black on Xvfb.

@@ -377,6 +377,43 @@ TEST_F(DesktopSession, KeyTipsOfGreyedCommandsShowTheirLettersInGrey) {
   ASSERT_TRUE(program.Alive());
 }
 
+// Key tips, the application menu and the quick access drop-down, shown and
+// closed round after round, leave nothing behind on the display: their
+// windows (tips, menus, shadows) go, and so do the colormaps they were made
+// with, which the display would otherwise keep until the program ends
+// (some 40 KB each: a megabyte for every look at the Pravenor tab's tips).
+TEST_F(DesktopSession, KeyTipsAndMenusLeaveNothingBehindOnTheDisplay) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  const int baseline = x.RootWindowCount();
+  struct Shown {
+    const char* what;
+    std::function<bool()> open;
+  };
+  const Shown shown[] = {
+      {"the Pravenor tab's key tips", [&] { return x.Xdo({"key", "--delay", "15", "alt", "p"}); }},
+      {"the application menu", [&] { return At(16, 16) && x.Xdo({"click", "1"}); }},
+      {"the quick access drop-down", [&] { return At(39, 14) && x.Xdo({"click", "1"}); }},
+  };
+  std::vector<unsigned long> seen;
+  for (int round = 0; round < 3; ++round)
+    for (const Shown& s : shown) {
+      SCOPED_TRACE(std::string(s.what) + ", round " + std::to_string(round));
+      ASSERT_TRUE(s.open());
+      ASSERT_TRUE(x.WaitFor([&] { return !x.PopupColormaps().empty(); }, 20)) << "nothing shown";
+      ASSERT_TRUE(program.WaitUntilIdle(120));
+      if (round == 0) Shot(std::string("left-behind-") + std::to_string(&s - shown));
+      for (unsigned long colormap : x.PopupColormaps()) seen.push_back(colormap);
+      Keys({"Escape", "Escape"});
+      ASSERT_TRUE(x.WaitFor([&] { return x.RootWindowCount() == baseline; }, 20))
+          << x.RootWindowCount() << " windows on the root, " << baseline << " before";
+    }
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  const auto kept = std::count_if(seen.begin(), seen.end(), [&](unsigned long c) { return x.ColormapExists(c); });
+  EXPECT_EQ(0, kept) << kept << " of the " << seen.size() << " colormaps of closed windows are still held";
+  ASSERT_TRUE(program.Alive());
+}
+
 // Key tips appear on the screen drawn: held at the very moment each tip is
 // mapped, the program shows no black tip, however far behind its paint
 // messages it is (the sanitizer build is slow at drawing twenty tips).
