@@ -17,6 +17,19 @@ namespace {
 // A work that still bears this name must be named before tasks are added.
 constexpr const char16_t* kWorkPlaceholder = u"Enter work name";
 
+// Says where what could not be used went: `movedAs` and the path, then
+// `after`; `kept` when it stayed where it was.
+void SayWhereItWent(CString& text, const std::string& copy, const char16_t* movedAs, const char16_t* after,
+                    const char16_t* kept) {
+  if (copy.empty()) {
+    text += kept;
+    return;
+  }
+  text += movedAs;
+  text += copy.c_str();
+  text += after;
+}
+
 // Tells the user once when the settings file was damaged, could not be
 // read, or had no folder to go in: the settings that could be read were
 // kept, the rest start from their defaults, and a copy of the file as it
@@ -38,13 +51,8 @@ void TellDamagedSettings(CWnd* owner) {
       text += u" is a file, not a folder.";
     }
     text += u"\nThe settings start from their defaults.\n";
-    if (!damage.copy.empty()) {
-      text += u"It was moved aside unchanged as ";
-      text += damage.copy.c_str();
-      text += u"; settings are saved again.";
-    } else {
-      text += u"It could not be moved aside; it is kept as it is and settings are not saved.";
-    }
+    SayWhereItWent(text, damage.copy, u"It was moved aside unchanged as ", u"; settings are saved again.",
+                   u"It could not be moved aside; it is kept as it is and settings are not saved.");
     ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
@@ -53,13 +61,8 @@ void TellDamagedSettings(CWnd* owner) {
   if (damage.wholeFile) {
     // Not a settings file at all: nothing of it was read.
     text += u").\nNone of it could be read; the settings start from their defaults.\n";
-    if (!damage.copy.empty()) {
-      text += u"The damaged file was moved aside as ";
-      text += damage.copy.c_str();
-      text += u".";
-    } else {
-      text += u"The damaged file could not be moved aside; it is kept as it is and settings are not saved.";
-    }
+    SayWhereItWent(text, damage.copy, u"The damaged file was moved aside as ", u".",
+                   u"The damaged file could not be moved aside; it is kept as it is and settings are not saved.");
   } else {
     text += u").\nThe settings that could be read are kept; ";
     if (damage.linesLeftOut == 1) {
@@ -70,13 +73,8 @@ void TellDamagedSettings(CWnd* owner) {
       text += count;
     }
     text += u" and what it held starts from its defaults.\n";
-    if (!damage.copy.empty()) {
-      text += u"A copy of the damaged file was saved as ";
-      text += damage.copy.c_str();
-      text += u".";
-    } else {
-      text += u"A copy of the damaged file could not be saved; it is kept as it is until a setting is changed.";
-    }
+    SayWhereItWent(text, damage.copy, u"A copy of the damaged file was saved as ", u".",
+                   u"A copy of the damaged file could not be saved; it is kept as it is until a setting is changed.");
   }
   ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
 }

@@ -377,13 +377,17 @@ TEST_F(DesktopSession, KeyTipsOfGreyedCommandsShowTheirLettersInGrey) {
   ASSERT_TRUE(program.Alive());
 }
 
-// Key tips, the application menu and the quick access drop-down, shown and
-// closed round after round, leave nothing behind on the display: their
-// windows (tips, menus, shadows) go, and so do the colormaps they were made
-// with, which the display would otherwise keep until the program ends
-// (some 40 KB each: a megabyte for every look at the Pravenor tab's tips).
+// Key tips, the application menu, the quick access drop-down and the tray
+// icon's menu, shown and closed round after round, leave nothing behind on
+// the display: their windows (tips, menus, shadows) go, and so do the
+// colormaps they were made with, which the display would otherwise keep
+// until the program ends (some 40 KB each: a megabyte for every look at the
+// Pravenor tab's tips).
 TEST_F(DesktopSession, KeyTipsAndMenusLeaveNothingBehindOnTheDisplay) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(watcher->WaitRegistered(1)) << "the tray icon never registered";
+  DBusConnection* panel = pvtest::Open(bus.address);
+  ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(program.WaitUntilIdle(120));
   const int baseline = x.RootWindowCount();
   struct Shown {
@@ -394,6 +398,8 @@ TEST_F(DesktopSession, KeyTipsAndMenusLeaveNothingBehindOnTheDisplay) {
       {"the Pravenor tab's key tips", [&] { return x.Xdo({"key", "--delay", "15", "alt", "p"}); }},
       {"the application menu", [&] { return At(16, 16) && x.Xdo({"click", "1"}); }},
       {"the quick access drop-down", [&] { return At(39, 14) && x.Xdo({"click", "1"}); }},
+      {"the tray icon's menu",
+       [&] { return pvtest::CallStatusItem(panel, watcher->Registered().back(), "ContextMenu", 1200, 790); }},
   };
   std::vector<unsigned long> seen;
   for (int round = 0; round < 3; ++round)
@@ -411,6 +417,8 @@ TEST_F(DesktopSession, KeyTipsAndMenusLeaveNothingBehindOnTheDisplay) {
   ASSERT_TRUE(program.WaitUntilIdle(120));
   const auto kept = std::count_if(seen.begin(), seen.end(), [&](unsigned long c) { return x.ColormapExists(c); });
   EXPECT_EQ(0, kept) << kept << " of the " << seen.size() << " colormaps of closed windows are still held";
+  dbus_connection_close(panel);
+  dbus_connection_unref(panel);
   ASSERT_TRUE(program.Alive());
 }
 
