@@ -390,6 +390,7 @@ TEST_F(DesktopSession, KeyTipsAndMenusLeaveNothingBehindOnTheDisplay) {
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(program.WaitUntilIdle(120));
   const int baseline = x.RootWindowCount();
+  int fx = 0, fy = 0, fcx = 0, fcy = 0;
   struct Shown {
     const char* what;
     std::function<bool()> open;
@@ -411,6 +412,10 @@ TEST_F(DesktopSession, KeyTipsAndMenusLeaveNothingBehindOnTheDisplay) {
       if (round == 0) Shot(std::string("left-behind-") + std::to_string(&s - shown));
       for (unsigned long colormap : x.PopupColormaps()) seen.push_back(colormap);
       Keys({"Escape", "Escape"});
+      // The pointer off the buttons: resting on one would show its tool tip.
+      // (Not waited for: it may be there already.)
+      ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
+      ASSERT_TRUE(x.Xdo({"mousemove", std::to_string(fx + 600), std::to_string(fy + 300)}));
       ASSERT_TRUE(x.WaitFor([&] { return x.RootWindowCount() == baseline; }, 20))
           << x.RootWindowCount() << " windows on the root, " << baseline << " before";
     }
