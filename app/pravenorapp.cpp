@@ -17,24 +17,52 @@ namespace {
 // A work that still bears this name must be named before tasks are added.
 constexpr const char16_t* kWorkPlaceholder = u"Enter work name";
 
-// Tells the user once when the settings file was damaged: the settings
-// that could be read were kept, the rest start from their defaults, and a
-// copy of the file as it was is kept for whoever wants to mend it.
+// Says where what could not be used went: `movedAs` and the path, then
+// `after`; `kept` when it stayed where it was.
+void SayWhereItWent(CString& text, const std::string& copy, const char16_t* movedAs, const char16_t* after,
+                    const char16_t* kept) {
+  if (copy.empty()) {
+    text += kept;
+    return;
+  }
+  text += movedAs;
+  text += copy.c_str();
+  text += after;
+}
+
+// Tells the user once when the settings file was damaged, could not be
+// read, or had no folder to go in: the settings that could be read were
+// kept, the rest start from their defaults, and a copy of the file as it
+// was (or the file itself, moved aside) is kept for whoever wants to mend it.
 void TellDamagedSettings(CWnd* owner) {
   pv::RegistryDamage damage;
   if (!pv::TakeRegistryDamage(&damage)) return;
+  if (damage.trouble != pv::RegistryTrouble::kDamaged) {
+    // Nothing stored was used: say what stood in the way, where, and where
+    // it went, so the user can mend or fetch it.
+    const bool unreadable = damage.trouble == pv::RegistryTrouble::kUnreadable;
+    CString text = unreadable ? u"The settings file " : u"The settings folder could not be used: ";
+    text += damage.file.c_str();
+    if (unreadable) {
+      text += u" could not be read (";
+      text += damage.reason.c_str();
+      text += u").";
+    } else {
+      text += u" is a file, not a folder.";
+    }
+    text += u"\nThe settings start from their defaults.\n";
+    SayWhereItWent(text, damage.copy, u"It was moved aside unchanged as ", u"; settings are saved again.",
+                   u"It could not be moved aside; it is kept as it is and settings are not saved.");
+    ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   CString text = u"Some settings could not be read: the settings file is damaged (";
   text += damage.reason.c_str();
   if (damage.wholeFile) {
     // Not a settings file at all: nothing of it was read.
     text += u").\nNone of it could be read; the settings start from their defaults.\n";
-    if (!damage.copy.empty()) {
-      text += u"The damaged file was moved aside as ";
-      text += damage.copy.c_str();
-      text += u".";
-    } else {
-      text += u"The damaged file could not be moved aside; it is kept as it is and settings are not saved.";
-    }
+    SayWhereItWent(text, damage.copy, u"The damaged file was moved aside as ", u".",
+                   u"The damaged file could not be moved aside; it is kept as it is and settings are not saved.");
   } else {
     text += u").\nThe settings that could be read are kept; ";
     if (damage.linesLeftOut == 1) {
@@ -45,13 +73,8 @@ void TellDamagedSettings(CWnd* owner) {
       text += count;
     }
     text += u" and what it held starts from its defaults.\n";
-    if (!damage.copy.empty()) {
-      text += u"A copy of the damaged file was saved as ";
-      text += damage.copy.c_str();
-      text += u".";
-    } else {
-      text += u"A copy of the damaged file could not be saved; it is kept as it is until a setting is changed.";
-    }
+    SayWhereItWent(text, damage.copy, u"A copy of the damaged file was saved as ", u".",
+                   u"A copy of the damaged file could not be saved; it is kept as it is until a setting is changed.");
   }
   ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
 }

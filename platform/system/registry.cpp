@@ -972,6 +972,34 @@ void KeepDamagedCopy(Store& s, const std::string& text, const ParseDamage& damag
   if (copied) QueueRewrite(s);
 }
 
+// A file (anything but a folder) standing where the settings folder or one
+// above it belongs: no setting could ever be saved. The program's own
+// folder name is moved aside whole (made again at the next save); a file
+// higher up is the user's to sort out, so it stays and nothing can be
+// saved. Either way the settings start from their defaults, told once.
+void ClearBlockedFolder(Store& s) {
+  const std::string folder = s.path.substr(0, s.path.rfind('/'));
+  std::string blocker;
+  for (std::string at = folder; at.size() > 1; at = at.substr(0, at.rfind('/'))) {
+    struct stat st {};
+    if (::stat(at.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) blocker = at;
+      break;
+    }
+    if (errno != ENOTDIR) break;  // missing (made at the first save) or out of reach
+  }
+  if (blocker.empty()) return;
+  const std::string aside = blocker == folder ? AsideName(folder) : std::string();
+  const bool moved = !aside.empty() && ::rename(folder.c_str(), aside.c_str()) == 0;
+  const std::string reason = "a file stands where the settings folder belongs";
+  pv::sys::ReportProblem("the settings folder " + folder + " cannot be made: " + blocker + " is not a folder; " +
+                         (moved ? "it was moved aside unchanged as " + aside + " and the settings start from their defaults."
+                                : "the settings read as their defaults and none can be saved."));
+  s.damage = pv::RegistryDamage{blocker, moved ? aside : std::string(), reason, 0, true,
+                                pv::RegistryTrouble::kFolderBlocked};
+  s.damageToTell = true;
+}
+
 // Lays the waiting changes over a tree read again, in the order they were
 // made: key operations run again, values take what `before` (memory before
 // the read) holds for them.
@@ -1012,6 +1040,7 @@ void Refresh(Store& s, DiskLook look) {
     s.tree.Clear();
     s.identity.exists = false;
     s.identity.ino = static_cast<ino_t>(-1);  // force the first read
+    ClearBlockedFolder(s);
     pv::sys::RemoveStaleTempFiles(s.path);
   }
   FileIdentity now = Identify(s.path);
@@ -1025,22 +1054,31 @@ void Refresh(Store& s, DiskLook look) {
     for (int r = 0; r < kRootCount; ++r) before.roots[r] = std::move(s.tree.roots[r]);
   s.tree.Clear();
   ++s.keyGeneration;
-  if (now.exists && !pv::sys::ReadWholeFile(s.path, &text) && (errno == EINVAL || errno == EFBIG)) {
+  bool read = !now.exists || pv::sys::ReadWholeFile(s.path, &text);
+  const int readError = read ? 0 : errno;
+  const bool forbidden = readError == EACCES || readError == EPERM;
+  if (!read && !s.unreadable && (readError == EINVAL || readError == EFBIG || forbidden)) {
     // No settings file (a pipe, a device, a folder, or larger than any
-    // the program writes): nothing of it is read. It is moved aside whole,
-    // told once, and the settings start from their defaults and are saved
-    // again; mending its permissions would not make it readable.
-    const std::string reason =
-        errno == EFBIG ? "larger than " + std::to_string(pv::sys::kMaxReadFileBytes >> 20) + " MiB" : "not a regular file";
+    // the program writes), or one this user may not read: nothing of it is
+    // read. It is moved aside whole, never overwritten, told once, and the
+    // settings start from their defaults and are saved again. Waiting for
+    // its permissions to be mended would leave every setting unsaved.
+    const std::string reason = forbidden            ? std::string(std::strerror(readError))
+                               : readError == EFBIG ? "larger than " +
+                                                          std::to_string(pv::sys::kMaxReadFileBytes >> 20) + " MiB"
+                                                    : "not a regular file";
     const std::string aside = AsideName(s.path);
     const bool moved = ::rename(s.path.c_str(), aside.c_str()) == 0;
-    pv::sys::ReportProblem("the registry file " + s.path + " is damaged (" + reason + "); the settings start from " +
-                           "their defaults" + (moved ? ", and the file was moved aside as " + aside + "." : "."));
-    s.damage = pv::RegistryDamage{s.path, moved ? aside : std::string(), reason, 0, true};
+    pv::sys::ReportProblem("the registry file " + s.path + (forbidden ? " could not be read (" : " is damaged (") +
+                           reason + "); the settings start from their defaults" +
+                           (moved ? ", and the file was moved aside unchanged as " + aside + "." : "."));
+    s.damage = pv::RegistryDamage{s.path, moved ? aside : std::string(), reason, 0, true,
+                                  forbidden ? pv::RegistryTrouble::kUnreadable : pv::RegistryTrouble::kDamaged};
     s.damageToTell = true;
     now = Identify(s.path);
+    read = !now.exists || pv::sys::ReadWholeFile(s.path, &text);
   }
-  if (now.exists && !pv::sys::ReadWholeFile(s.path, &text)) {
+  if (!read) {
     // Kept where it is and tried again on the next call (its permissions
     // may be mended meanwhile); reported once.
     if (!s.unreadable)

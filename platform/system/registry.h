@@ -16,7 +16,9 @@
 // so two processes never lose each other's values.
 // A damaged file loses only the lines that do not read; a copy of it is
 // kept beside it and pv::TakeRegistryDamage tells the program once.
-// A file that cannot be read is kept and every change refused
+// A file this user may not read, and a file standing where the settings
+// folder belongs, are moved aside whole and told once; a file that cannot
+// be read for another reason is kept and every change refused
 // (ERROR_CANTREAD) until it reads again; bytes that are not UTF-8 survive a
 // rewrite; keys nest at most 512 levels.
 //
@@ -161,15 +163,24 @@ LONG FlushRegistry();
 // The registry file in use.
 std::string RegistryFilePath();
 
+// What kept stored settings from being used.
+enum class RegistryTrouble {
+  kDamaged,        // lines that do not read, or no settings file at all (a pipe, a folder, too large)
+  kUnreadable,     // the file may not be read (its permissions)
+  kFolderBlocked,  // a file stands where the settings folder (or one above it) belongs
+};
+
 // A registry file that did not read whole: the lines that read are kept,
 // the others left out, and a copy of the file as it was is saved beside it
 // (the file itself is rewritten from what was read at the next flush).
+// What could not be used at all is moved aside whole where it can be.
 struct RegistryDamage {
-  std::string file;    // the registry file
-  std::string copy;    // the copy of the damaged file; empty when none could be saved
+  std::string file;    // the registry file; for kFolderBlocked, the file standing in the folder's way
+  std::string copy;    // the copy of the damaged file, or where it was moved; empty when none could be made
   std::string reason;  // the first problem, e.g. "line 3: bad value line"
   unsigned linesLeftOut = 0;
   bool wholeFile = false;  // none of it was read: no settings file (`copy` is the file moved aside)
+  RegistryTrouble trouble = RegistryTrouble::kDamaged;
 };
 // Reads the file when not read yet and answers, once, the damage found the
 // last time it was read (true), so the program tells the user once.

@@ -35,6 +35,19 @@ namespace pv::wm {
 
 namespace {
 
+// SDL makes each desktop window a colormap of its own and leaves it behind
+// when it destroys the window: the display keeps every one until the
+// program ends (some 40 KB each on Xvfb), so each menu, shadow and key tip
+// shown cost that much for good. It is freed once SDL is done with it.
+void DestroySdlWindow(SDL_Window* sw) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  const bool x11 = Sdl()->GetWindowWMInfo(sw, &info) && info.subsystem == SDL_SYSWM_X11;
+  const unsigned long colormap = x11 ? X11OwnColormap(info.info.x11.display, info.info.x11.window) : 0;
+  Sdl()->DestroyWindow(sw);
+  if (colormap) XFreeColormap(info.info.x11.display, colormap);
+}
+
 // The X display SDL talks to, when it talks to one (a probe window tells).
 Display* SdlX11Display() {
   SDL_Window* probe = Sdl()->CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
@@ -43,7 +56,7 @@ Display* SdlX11Display() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (Sdl()->GetWindowWMInfo(probe, &info) && info.subsystem == SDL_SYSWM_X11) dpy = info.info.x11.display;
-  Sdl()->DestroyWindow(probe);
+  DestroySdlWindow(probe);
   return dpy;
 }
 
@@ -246,7 +259,7 @@ class SdlBackend : public Backend {
     return true;
   }
   ~SdlBackend() override {
-    for (auto& [id, w] : windows_) Sdl()->DestroyWindow(w);
+    for (auto& [id, w] : windows_) DestroySdlWindow(w);
     for (auto& [k, c] : cursors_) Sdl()->FreeCursor(c);
     if (int fd = wakeFd_.exchange(-1); fd >= 0) close(fd);
   }
@@ -326,7 +339,7 @@ class SdlBackend : public Backend {
     if (!sw) return;
     ids_.erase(Sdl()->GetWindowID(sw));
     windows_.erase(w->hwnd);
-    Sdl()->DestroyWindow(sw);
+    DestroySdlWindow(sw);
     w->backendData = nullptr;
     GiveFocusToActive();
   }
@@ -615,7 +628,7 @@ class SdlBackend : public Backend {
       // Shaped only now: the desktop window is made again, shaped.
       ids_.erase(Sdl()->GetWindowID(sw));
       windows_.erase(w->hwnd);
-      Sdl()->DestroyWindow(sw);
+      DestroySdlWindow(sw);
       w->backendData = nullptr;
     }
     RECT r = w->rect;

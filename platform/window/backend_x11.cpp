@@ -112,6 +112,12 @@ X11ErrorRecord X11ErrorsSurvived() {
   return g_xErrors;
 }
 
+unsigned long X11OwnColormap(_XDisplay* display, unsigned long window) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(display, window, &a) || a.colormap == None || !a.screen) return 0;
+  return a.colormap == DefaultColormapOfScreen(a.screen) ? 0 : a.colormap;
+}
+
 bool X11HasCompositor(_XDisplay* display, int screen) {
   std::string name = "_NET_WM_CM_S" + std::to_string(screen);
   Atom selection = XInternAtom(display, name.c_str(), False);

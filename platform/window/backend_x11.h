@@ -43,6 +43,11 @@ bool X11HasTaskBar(_XDisplay* display);
 // lies below it.
 bool X11HasCompositor(_XDisplay* display, int screen);
 
+// The colormap a window was made with when it is not the screen's default
+// one (a window of ours made with a colormap of its own); 0 otherwise, or
+// when the window is gone.
+unsigned long X11OwnColormap(_XDisplay* display, unsigned long window);
+
 // The errors the display answered requests with since the handler was
 // installed. A request that names a window already destroyed (by this
 // thread, another one, or SDL behind our back) is an answer, not a reason to

@@ -54,6 +54,18 @@ std::string ReadWholeText(const std::string& path) {
   return all.str();
 }
 
+// The one file in `folder` whose name starts with `prefix` (what was moved
+// or copied aside), checked to hold `text`; empty when there is not one.
+std::string TheOneAside(const std::filesystem::path& folder, const std::string& prefix, const std::string& text) {
+  std::vector<std::string> aside;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename().string().starts_with(prefix)) aside.push_back(e.path().string());
+  EXPECT_EQ(1u, aside.size()) << "files named " << prefix << "...";
+  if (aside.size() != 1u) return {};
+  EXPECT_EQ(text, ReadWholeText(aside[0]));
+  return aside[0];
+}
+
 void SetText(HKEY root, const std::u16string& path, const char16_t* name, const std::u16string& text) {
   HKEY k = nullptr;
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr));
@@ -104,11 +116,8 @@ TEST(AppSettings, ADamagedLineCostsOnlyItselfAndTheUserIsToldOnce) {
   EXPECT_EQ(CString(u"15"), frame->PopupSettings().m_popTime);
 
   // Told once, in the program, with the copy named.
-  std::vector<std::filesystem::path> copies;
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
-    if (e.path().filename().string().starts_with("registry.txt.corrupt-")) copies.push_back(e.path());
-  ASSERT_EQ(1u, copies.size());
-  EXPECT_EQ(text, ReadWholeText(copies[0].string()));
+  const std::string copy = TheOneAside(std::filesystem::path(file).parent_path(), "registry.txt.corrupt-", text);
+  ASSERT_FALSE(copy.empty());
   int told = 0;
   for (const auto& box : boxes.Shown()) {
     const std::u16string& shown = box.text;
@@ -116,7 +125,7 @@ TEST(AppSettings, ADamagedLineCostsOnlyItselfAndTheUserIsToldOnce) {
     ++told;
     EXPECT_EQ(std::u16string(u"Prompt"), box.caption);
     EXPECT_NE(std::u16string::npos, shown.find(u"bad value line"));
-    EXPECT_NE(std::u16string::npos, shown.find(CString(copies[0].string().c_str()).GetString()));
+    EXPECT_NE(std::u16string::npos, shown.find(CString(copy.c_str()).GetString()));
   }
   EXPECT_EQ(1, told);
   EXPECT_NE(std::string::npos, err.find("damaged")) << err;
@@ -127,6 +136,48 @@ TEST(AppSettings, ADamagedLineCostsOnlyItselfAndTheUserIsToldOnce) {
   CTKRegistryManager reader(HKEY_CURRENT_USER);
   EXPECT_EQ(CString(u"account-7"), reader.GetProfileString(u"UserName", u"m_userName"));
   EXPECT_FALSE(pv::TakeRegistryDamage(nullptr));
+
+  if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
+  AfxDeleteTempMaps();
+}
+
+// A file standing where the settings folder belongs: the program starts on
+// its defaults, tells the user once under "Prompt" which file stood in the
+// way and where it was moved, and its settings are saved again in their
+// folder; the file itself is kept unchanged.
+TEST(AppSettings, AFileWhereTheSettingsFolderBelongsIsMovedAsideAndToldOnce) {
+  storetest::ProgramFolder folder;
+  pvtest::SettingsFolder registry(folder.Path());
+  const std::string blocker = std::filesystem::path(pv::RegistryFilePath()).parent_path().string();
+  const std::string kept = "notes of the user's, not settings\n";
+  {
+    std::ofstream out(blocker, std::ios::binary);
+    out << kept;
+  }
+  pv::MessageBoxRecorder boxes;
+  CPravenorApp app;
+  AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+  ASSERT_TRUE(app.InitApplication());
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(app.InitInstance());
+  testing::internal::GetCapturedStderr();
+
+  const std::string aside = TheOneAside(std::filesystem::path(blocker).parent_path(), "Pravenor.corrupt-", kept);
+  ASSERT_FALSE(aside.empty());
+  int told = 0;
+  for (const auto& box : boxes.Shown()) {
+    if (box.text.find(CString(blocker.c_str()).GetString()) == std::u16string::npos) continue;
+    ++told;
+    EXPECT_EQ(std::u16string(u"Prompt"), box.caption);
+    EXPECT_NE(std::u16string::npos, box.text.find(CString(aside.c_str()).GetString())) << "not told where";
+  }
+  EXPECT_EQ(1, told);
+
+  // Saved in the folder made again.
+  CTKRegistryManager writer(HKEY_CURRENT_USER);
+  EXPECT_TRUE(writer.WriteProfileString(u"Message", u"m_phoneNo", u"555-0104"));
+  ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+  EXPECT_NE(std::string::npos, ReadWholeText(pv::RegistryFilePath()).find("555-0104"));
 
   if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
   AfxDeleteTempMaps();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -185,8 +186,17 @@ bool XSession::Start(std::string* why) {
     }
   }
   // A display no one uses: no socket and no lock file; the server refuses
-  // one taken meanwhile and the next is tried.
-  for (int n = 40 + static_cast<int>(getpid() % 50); n < 400; n += 7) {
+  // one taken meanwhile and the next is tried. PRAVENOR_DESKTOP_DISPLAYS
+  // ("61-64") keeps a run on the displays its machine gave it.
+  int first = 40 + static_cast<int>(getpid() % 50), last = 399, step = 7;
+  int from = 0, to = 0;
+  if (const char* range = std::getenv("PRAVENOR_DESKTOP_DISPLAYS");
+      range && std::sscanf(range, "%d-%d", &from, &to) == 2 && from <= to) {
+    first = from;
+    last = to;
+    step = 1;
+  }
+  for (int n = first; n <= last; n += step) {
     const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
     struct stat st {};
@@ -348,6 +358,48 @@ std::vector<std::array<int, 4>> XSession::SmallPopups(int maxWidth, int maxHeigh
   }
   if (children) XFree(children);
   return out;
+}
+
+int XSession::RootWindowCount() {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n)) return -1;
+  if (children) XFree(children);
+  return static_cast<int>(n);
+}
+
+std::vector<unsigned long> XSession::PopupColormaps() {
+  std::vector<unsigned long> out;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(dpy_, children[i], &a) && a.map_state == IsViewable && a.override_redirect &&
+        a.colormap != None && a.colormap != DefaultColormap(dpy_, DefaultScreen(dpy_)))
+      out.push_back(a.colormap);
+  }
+  if (children) XFree(children);
+  return out;
+}
+
+namespace {
+int g_lastXError = 0;
+int NoteXError(Display*, XErrorEvent* e) {
+  g_lastXError = e->error_code;
+  return 0;
+}
+}  // namespace
+
+bool XSession::ColormapExists(unsigned long colormap) {
+  Sync();
+  g_lastXError = 0;
+  XErrorHandler before = XSetErrorHandler(NoteXError);
+  XColor colour{};
+  XQueryColor(dpy_, colormap, &colour);
+  Sync();
+  XSetErrorHandler(before);
+  return g_lastXError != BadColor;
 }
 
 namespace {

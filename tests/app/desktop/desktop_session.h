@@ -84,6 +84,14 @@ class XSession {
   // not manage (pop-ups, tips) and that are at most this large, as root
   // rectangles {x, y, width, height}.
   std::vector<std::array<int, 4>> SmallPopups(int maxWidth, int maxHeight);
+  // How many windows lie straight on the root (managed ones in their
+  // window manager's frames, pop-ups and tips on their own).
+  int RootWindowCount();
+  // The colormaps the viewable pop-ups straight on the root were made with,
+  // where not the screen's default one.
+  std::vector<unsigned long> PopupColormaps();
+  // Whether the display still holds a colormap.
+  bool ColormapExists(unsigned long colormap);
   // What a user sees of new pop-ups at the very moment they appear: runs
   // `act`, then at each map of a window straight on the root holds the
   // program (SIGSTOP) while every small unmanaged pop-up on the screen is

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -24,6 +25,9 @@ using namespace desktoptest;
 namespace {
 
 constexpr const char* kTitle = "Pravenor";
+// The user a case runs the program as when the tests run as root, whom no
+// permission stops from reading a file: "nobody".
+constexpr uid_t kNobody = 65534;
 
 int Rounds() {
   const char* v = std::getenv("PRAVENOR_DESKTOP_ROUNDS");
@@ -67,9 +71,13 @@ class DesktopSession : public ::testing::Test {
   }
 
   // Starts the program on the session, on `home`'s database and `config`'s
-  // settings.
-  void Launch() {
-    ASSERT_TRUE(program.Start({PRAVENOR_EXECUTABLE},
+  // settings; `asNobody` runs it as the user nobody (tests run as root).
+  void Launch(bool asNobody = false) {
+    std::vector<std::string> argv = {PRAVENOR_EXECUTABLE};
+    if (asNobody)
+      argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(kNobody),
+                                 "--regid=" + std::to_string(kNobody), "--clear-groups"});
+    ASSERT_TRUE(program.Start(argv,
                               {{"DISPLAY", x.display()},
                                {"PRAVENOR_HOME", home.path()},
                                {"XDG_CONFIG_HOME", config.path()},
@@ -149,6 +157,54 @@ class DesktopSession : public ::testing::Test {
     int fx = 0, fy = 0, fcx = 0, fcy = 0;
     if (!x.Geometry(frame, &fx, &fy, &fcx, &fcy)) return -1;
     return x.ColouredPixels(fx + cx, fy + cy, width, height);
+  }
+
+  // The program started twice on settings it cannot use (`blocked` stands
+  // where they belong): the first start tells once, under "Prompt", and
+  // shows its window with both trees; the next start, on the settings the
+  // first one saved, tells nothing. What could not be used is then found
+  // moved aside once (its name followed by ".corrupt-"), as `check` wants.
+  void StartTwiceOnUnusableSettings(const std::string& blocked, const std::string& shots, bool asNobody,
+                                    const std::function<void(const std::filesystem::path&)>& check) {
+    for (const bool first : {true, false}) {
+      SCOPED_TRACE(first ? "the first start" : "the next start");
+      ASSERT_NO_FATAL_FAILURE(Launch(asNobody));
+      // Every question answered until the program is idle with none shown.
+      int told = 0;
+      const auto answer = [&] {
+        if (x.Windows("Prompt").empty()) return false;
+        ++told;
+        Shot(shots + (first ? "-told" : "-told-again"));
+        const Window box = x.Windows("Prompt").front();
+        x.Xdo({"windowactivate", "--sync", std::to_string(box)});
+        x.Xdo({"key", "Return"});
+        return x.WaitFor([&] { return x.Windows("Prompt").empty(); }, 10);
+      };
+      ASSERT_TRUE(x.WaitFor([&] { return answer(), !x.Windows(kTitle).empty() || !program.Alive(); }, 60))
+          << "no main window: the start waits on the settings";
+      do {
+        ASSERT_TRUE(program.Alive());
+        ASSERT_TRUE(program.WaitUntilIdle(120));
+      } while (answer());
+      frame = x.Windows(kTitle).front();
+      EXPECT_EQ(first ? 1 : 0, told) << "told " << told << " times";
+      // Both trees' tabs at the foot of the pane.
+      EXPECT_TRUE(x.WaitFor([&] { return x.Painted(frame); }, 10));
+      Shot(shots + (first ? "-first-start" : "-next-start"));
+      AskClose();
+      AnswerClose(true);
+      ASSERT_TRUE(program.Wait(60)) << "the program did not end";
+    }
+    const std::filesystem::path where(blocked);
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(where.parent_path()))
+      if (entry.path().filename().string().starts_with(where.filename().string() + ".corrupt-")) {
+        ++aside;
+        check(entry.path());
+      }
+    EXPECT_EQ(1, aside) << blocked << " was not moved aside once";
+    EXPECT_NE(ReadAll(config.File("Pravenor/registry.txt")).find("NormalLayout"), std::string::npos)
+        << "the settings were not saved";
   }
 
   XSession x;
@@ -321,6 +377,56 @@ TEST_F(DesktopSession, KeyTipsOfGreyedCommandsShowTheirLettersInGrey) {
   ASSERT_TRUE(program.Alive());
 }
 
+// Key tips, the application menu, the quick access drop-down and the tray
+// icon's menu, shown and closed round after round, leave nothing behind on
+// the display: their windows (tips, menus, shadows) go, and so do the
+// colormaps they were made with, which the display would otherwise keep
+// until the program ends (some 40 KB each: a megabyte for every look at the
+// Pravenor tab's tips).
+TEST_F(DesktopSession, KeyTipsAndMenusLeaveNothingBehindOnTheDisplay) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_TRUE(watcher->WaitRegistered(1)) << "the tray icon never registered";
+  DBusConnection* panel = pvtest::Open(bus.address);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  const int baseline = x.RootWindowCount();
+  int fx = 0, fy = 0, fcx = 0, fcy = 0;
+  struct Shown {
+    const char* what;
+    std::function<bool()> open;
+  };
+  const Shown shown[] = {
+      {"the Pravenor tab's key tips", [&] { return x.Xdo({"key", "--delay", "15", "alt", "p"}); }},
+      {"the application menu", [&] { return At(16, 16) && x.Xdo({"click", "1"}); }},
+      {"the quick access drop-down", [&] { return At(39, 14) && x.Xdo({"click", "1"}); }},
+      {"the tray icon's menu",
+       [&] { return pvtest::CallStatusItem(panel, watcher->Registered().back(), "ContextMenu", 1200, 790); }},
+  };
+  std::vector<unsigned long> seen;
+  for (int round = 0; round < 3; ++round)
+    for (const Shown& s : shown) {
+      SCOPED_TRACE(std::string(s.what) + ", round " + std::to_string(round));
+      ASSERT_TRUE(s.open());
+      ASSERT_TRUE(x.WaitFor([&] { return !x.PopupColormaps().empty(); }, 20)) << "nothing shown";
+      ASSERT_TRUE(program.WaitUntilIdle(120));
+      if (round == 0) Shot(std::string("left-behind-") + std::to_string(&s - shown));
+      for (unsigned long colormap : x.PopupColormaps()) seen.push_back(colormap);
+      Keys({"Escape", "Escape"});
+      // The pointer off the buttons: resting on one would show its tool tip.
+      // (Not waited for: it may be there already.)
+      ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
+      ASSERT_TRUE(x.Xdo({"mousemove", std::to_string(fx + 600), std::to_string(fy + 300)}));
+      ASSERT_TRUE(x.WaitFor([&] { return x.RootWindowCount() == baseline; }, 20))
+          << x.RootWindowCount() << " windows on the root, " << baseline << " before";
+    }
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  const auto kept = std::count_if(seen.begin(), seen.end(), [&](unsigned long c) { return x.ColormapExists(c); });
+  EXPECT_EQ(0, kept) << kept << " of the " << seen.size() << " colormaps of closed windows are still held";
+  dbus_connection_close(panel);
+  dbus_connection_unref(panel);
+  ASSERT_TRUE(program.Alive());
+}
+
 // Key tips appear on the screen drawn: held at the very moment each tip is
 // mapped, the program shows no black tip, however far behind its paint
 // messages it is (the sanitizer build is slow at drawing twenty tips).
@@ -457,43 +563,48 @@ TEST_F(DesktopSession, ASettingsFileThatIsAPipeIsMovedAsideAndToldOnce) {
   const std::string folder = config.File("Pravenor");
   std::filesystem::create_directories(folder);
   ASSERT_EQ(0, ::mkfifo((folder + "/registry.txt").c_str(), 0600));
-  for (const bool first : {true, false}) {
-    SCOPED_TRACE(first ? "the first start" : "the next start");
-    ASSERT_NO_FATAL_FAILURE(Launch());
-    // Every question answered until the program is idle with none shown.
-    int told = 0;
-    const auto answer = [&] {
-      if (x.Windows("Prompt").empty()) return false;
-      ++told;
-      Shot(first ? "settings-pipe-told" : "settings-pipe-told-again");
-      const Window box = x.Windows("Prompt").front();
-      x.Xdo({"windowactivate", "--sync", std::to_string(box)});
-      x.Xdo({"key", "Return"});
-      return x.WaitFor([&] { return x.Windows("Prompt").empty(); }, 10);
-    };
-    ASSERT_TRUE(x.WaitFor([&] { return answer(), !x.Windows(kTitle).empty() || !program.Alive(); }, 60))
-        << "no main window: the start waits on the pipe";
-    do {
-      ASSERT_TRUE(program.Alive());
-      ASSERT_TRUE(program.WaitUntilIdle(120));
-    } while (answer());
-    frame = x.Windows(kTitle).front();
-    EXPECT_EQ(first ? 1 : 0, told) << "told " << told << " times";
-    // Both trees' tabs at the foot of the pane.
-    EXPECT_TRUE(x.WaitFor([&] { return x.Painted(frame); }, 10));
-    Shot(first ? "settings-pipe-first-start" : "settings-pipe-next-start");
-    AskClose();
-    AnswerClose(true);
-    ASSERT_TRUE(program.Wait(60)) << "the program did not end";
-  }
-  int aside = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().filename().string().starts_with("registry.txt.corrupt-")) {
-      ++aside;
-      EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(entry.path())));
+  StartTwiceOnUnusableSettings(folder + "/registry.txt", "settings-pipe", false, [](const std::filesystem::path& p) {
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(p)));
+  });
+}
+
+// Settings the program may not use: a settings file this user may not read,
+// and a file standing where the settings folder belongs. Each is moved aside
+// unchanged (never overwritten with defaults), the user is told once, and
+// the settings are saved again. As root, whom no permission stops, the
+// program runs as "nobody" and the unreadable file stays root's.
+TEST_F(DesktopSession, SettingsThatCannotBeReadOrHaveNoFolderAreMovedAsideAndToldOnce) {
+  const bool root = ::geteuid() == 0;
+  if (root && Which("setpriv").empty()) PV_MISSING_TOOL("setpriv is not installed (needed to run as nobody)");
+  const std::string text = "; Pravenor registry, format 1\n[HKEY_CURRENT_USER\\Software\\Kept]\n\"a\"=dword:00000007\n";
+  struct Case {
+    const char* what;
+    const char* shots;
+    std::string blocked;
+  };
+  for (const Case& c : {Case{"a settings file this user may not read", "settings-unreadable", "Pravenor/registry.txt"},
+                        Case{"a file where the settings folder belongs", "settings-folder-blocked", "Pravenor"}}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(config.File("Pravenor"));
+    const std::string blocked = config.File(c.blocked);
+    std::filesystem::create_directories(std::filesystem::path(blocked).parent_path());
+    std::ofstream(blocked, std::ios::binary) << text;
+    const bool unreadable = c.blocked != "Pravenor";
+    if (root) {
+      // The program's folders are nobody's; the unreadable file stays root's.
+      for (const std::string& folder : {home.path(), config.path()}) {
+        ASSERT_EQ(0, ::chown(folder.c_str(), kNobody, kNobody));
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+          ASSERT_EQ(0, ::lchown(e.path().c_str(), kNobody, kNobody));
+      }
+      if (unreadable) ASSERT_EQ(0, ::chown(blocked.c_str(), 0, 0));
     }
-  EXPECT_EQ(1, aside) << "the pipe was not moved aside once";
-  EXPECT_NE(ReadAll(folder + "/registry.txt").find("NormalLayout"), std::string::npos) << "the settings were not saved";
+    ASSERT_EQ(0, ::chmod(blocked.c_str(), unreadable ? (root ? 0600 : 0) : 0644));
+    StartTwiceOnUnusableSettings(blocked, c.shots, root, [&](const std::filesystem::path& p) {
+      if (!root) std::filesystem::permissions(p, std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
+      EXPECT_EQ(text, ReadAll(p.string())) << "what could not be used was changed";
+    });
+  }
 }
 
 // A bar floated beside the active frame (shown without activation,

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -1320,6 +1321,125 @@ TEST(Registry, NoSettingsFileIsMovedAsideWholeAndToldOnce) {
     if (aside.size() != 1u) { ADD_FAILURE() << aside.size() << " moved aside"; continue; }
     EXPECT_EQ(c.kind, fs::symlink_status(aside[0]).type());
     EXPECT_NE(std::string::npos, ReadFile(path).find("\"b\"=dword:00000008"));
+  }
+}
+
+namespace {
+
+// The user the children of the permission cases run as when the tests run
+// as root, whom no permission stops from reading: "nobody".
+constexpr uid_t kNobody = 65534;
+
+// Hands a folder and everything in it to `nobody` (tests run as root only).
+void GiveToNobody(const std::string& folder) {
+  ASSERT_EQ(0, ::chown(folder.c_str(), kNobody, kNobody));
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    ASSERT_EQ(0, ::lchown(e.path().c_str(), kNobody, kNobody));
+}
+
+}  // namespace
+
+// A settings file this user may not read, and a file standing where the
+// settings folder belongs, are what the program cannot use. A file of ours
+// is moved aside whole and unchanged (never overwritten with defaults), the
+// settings start from their defaults and are saved again, and the program is
+// told once, with where it went. What cannot be moved (the folder takes no
+// changes, the file is above the program's own folder) stays as it is, is
+// told once, and nothing is saved. As root, whom no permission stops, the
+// child reading the settings runs as "nobody" and the files it may not read
+// stay root's; otherwise the files lose their permissions.
+TEST(Registry, SettingsThatCannotBeUsedAreMovedAsideAndToldOnce) {
+  namespace fs = std::filesystem;
+  const bool root = ::geteuid() == 0;
+  const std::string kept = std::string(kHeaderLine) + "[HKEY_CURRENT_USER\\Software\\Kept]\n\"a\"=dword:00000007\n";
+  struct Case {
+    const char* what;
+    // Makes the case in a fresh home; answers the path of what cannot be used.
+    std::function<std::string(const TempHome&)> make;
+    pv::RegistryTrouble trouble;
+    bool movedAside;  // else kept where it is, and no setting is saved
+  };
+  // The registry file made unreadable; `lockFolder` also takes the right to
+  // move it.
+  const auto unreadable = [&](const TempHome& home, bool lockFolder) {
+    const std::string path = pv::RegistryFilePath();
+    fs::create_directories(home.ConfigDir());
+    WriteFile(path, kept);
+    if (root) {
+      GiveToNobody(home.path());
+      EXPECT_EQ(0, ::chown(path.c_str(), 0, 0));
+      EXPECT_EQ(0, ::chmod(path.c_str(), 0600));
+      if (lockFolder) EXPECT_EQ(0, ::chown(home.ConfigDir().c_str(), 0, 0));
+    } else {
+      EXPECT_EQ(0, ::chmod(path.c_str(), 0));
+      if (lockFolder) EXPECT_EQ(0, ::chmod(home.ConfigDir().c_str(), 0555));
+    }
+    return path;
+  };
+  const auto fileAsFolder = [&](const TempHome& home, const std::string& where) {
+    fs::create_directories(fs::path(where).parent_path());
+    WriteFile(where, kept);
+    if (root) GiveToNobody(home.path());
+    return where;
+  };
+  const Case cases[] = {
+      {"a settings file this user may not read", [&](const TempHome& h) { return unreadable(h, false); },
+       pv::RegistryTrouble::kUnreadable, true},
+      {"an unreadable file in a folder that takes no changes", [&](const TempHome& h) { return unreadable(h, true); },
+       pv::RegistryTrouble::kUnreadable, false},
+      {"a file where the settings folder belongs",
+       [&](const TempHome& h) { return fileAsFolder(h, h.ConfigDir()); }, pv::RegistryTrouble::kFolderBlocked, true},
+      {"a file where the configuration folder belongs",
+       [&](const TempHome& h) { return fileAsFolder(h, fs::path(h.ConfigDir()).parent_path().string()); },
+       pv::RegistryTrouble::kFolderBlocked, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    const std::string blocked = c.make(home);
+    const std::string path = pv::RegistryFilePath();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(64);
+      // Each answer a bit of the exit status: 0 when all hold.
+      int failed = 0;
+      HKEY k = nullptr;
+      if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kept", 0, KEY_READ, &k) != ERROR_FILE_NOT_FOUND) failed |= 1;
+      pv::RegistryDamage damage;
+      if (!pv::TakeRegistryDamage(&damage) || damage.trouble != c.trouble || !damage.wholeFile ||
+          damage.file != blocked || damage.copy.empty() == c.movedAside)
+        failed |= 2;
+      if (pv::TakeRegistryDamage(&damage)) failed |= 4;  // told once
+      HKEY after = nullptr;
+      const bool saved = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\After", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                         nullptr, &after, nullptr) == ERROR_SUCCESS &&
+                         RegSetValueExW(after, u"b", 0, REG_DWORD, Dword(8).data(), 4) == ERROR_SUCCESS &&
+                         pv::FlushRegistry() == ERROR_SUCCESS;
+      if (saved != c.movedAside) failed |= 8;
+      ::_exit(failed);
+    }
+    const std::optional<int> status = pvtest::WaitForChild(child, 30);
+    ASSERT_TRUE(status) << "reading the settings never ended";
+    EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
+    EXPECT_EQ(0, WEXITSTATUS(*status)) << "1: a setting was read, 2: not told what and where, 4: told twice, "
+                                         "8: saved when it could not be or not saved when it could, 64: no nobody";
+    // What could not be used, unchanged: moved aside once, or where it was.
+    const fs::path folder = fs::path(blocked).parent_path();
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().starts_with(fs::path(blocked).filename().string() + ".corrupt-"))
+        aside.push_back(e.path());
+    if (aside.size() != (c.movedAside ? 1u : 0u)) {
+      ADD_FAILURE() << aside.size() << " moved aside";
+      continue;
+    }
+    const std::string now = c.movedAside ? aside[0].string() : blocked;
+    if (!root) fs::permissions(now, fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(kept, ReadFile(now)) << "what could not be used was changed";
+    if (c.movedAside) {
+      EXPECT_NE(std::string::npos, ReadFile(path).find("\"b\"=dword:00000008")) << "the new setting was not saved";
+    }
   }
 }
 
