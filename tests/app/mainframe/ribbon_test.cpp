@@ -835,6 +835,40 @@ TEST_F(RibbonFrame, TheQuickAccessToolbarSurvivesARestart) {
   EXPECT_GT(InkIn(RibbonHwnd(), pLoaded->GetAt(0)->GetRect()), 10);
 }
 
+// A group put on the quick-access toolbar from its caption's menu is
+// stored at every close: it is there after each of three restarts, drawn.
+TEST_F(RibbonFrame, AGroupOnTheQuickAccessToolbarSurvivesEveryRestart) {
+  CTKRibbonGroup* pDisplay = Ribbon()->FindGroup(ID_GROUP_DISPLAY);
+  ASSERT_NE(pDisplay, nullptr);
+  const CPoint pt = ScreenCentre(RibbonHwnd(), pDisplay->GetCaptionRect());
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::Click(pt.x, pt.y, pv::test::Button::Right);
+  // "Add to Quick Access Toolbar" by its access key.
+  pv::test::KeyPress('A');
+  Loop();
+  ASSERT_EQ(Ribbon()->GetQuickAccessControls()->GetCount(), 1);
+  for (int nStart = 1; nStart <= 3; ++nStart) {
+    SCOPED_TRACE(nStart);
+    // Closed by the user with nothing touched since the start.
+    ::SendMessage(Hwnd(), WM_CLOSE, 0, 0);
+    pv::test::PumpUntilIdle();
+    ASSERT_EQ(Hwnd(), nullptr);
+    Stop();
+    Start(nullptr);
+    CTKRibbonQuickAccessControls* pQuick = Ribbon()->GetQuickAccessControls();
+    ASSERT_EQ(pQuick->GetCount(), 1);
+    CTKControl* pCopy = pQuick->GetAt(0);
+    EXPECT_TRUE(pCopy->IsKindOf(RUNTIME_CLASS(CTKRibbonGroupControlPopup)));
+    EXPECT_EQ(pCopy->GetID(), ID_GROUP_DISPLAY);
+    Ribbon()->OnRecalcLayout();
+    Idle();
+    Repaint();
+    ASSERT_TRUE(pCopy->IsVisible());
+    EXPECT_LE(pCopy->GetRect().bottom, Ribbon()->GetCaptionRect().bottom) << "on the toolbar in the caption";
+    EXPECT_GT(InkIn(RibbonHwnd(), pCopy->GetRect()), 10) << "its icon shows";
+  }
+}
+
 // The controls the frame answers for while the application menu's bars are
 // built from menus, by id and place.
 TEST_F(RibbonFrame, TheApplicationMenusItemsGetTheirOwnControls) {
