@@ -402,30 +402,100 @@ TEST_F(FrameStart, ARefusedStoreIsKeptAsideToldAndLeftUntilTheUserChangesIt) {
   }
 }
 
-// A store that leaves a tree's pane closed or out shows it all the same:
-// the trees are never closed, and no command opens them.
+// A store that leaves a tree's pane closed or out shows it all the same,
+// docked or floating, whatever holders it names: the trees are never
+// closed, and no command opens them. What the next close stores lists the
+// pane in a container again.
 TEST_F(FrameStart, BothTreesShowWhateverTheStoreSaysOfTheirPanes) {
-  Start();
-  Close();
-  constexpr const char16_t* kContainer = u"DockingPaneLayouts\\NormalLayout\\Pane-4";
-  constexpr const char16_t* kDate = u"DockingPaneLayouts\\NormalLayout\\Pane-2";
-  {
+  // The panes are stored first: the work tree's is number 1, the date
+  // tree's number 2.
+  constexpr int kWork = 1, kDate = 2;
+  struct Damage {
+    const char* what;
+    bool bFloated;              // both trees floated in their one container first
+    std::vector<const char16_t*> cleared;  // the date pane's holders the store loses
+  };
+  const Damage damages[] = {
+      {"docked, the date tree out of its container", false, {}},
+      {"docked, out, no last holder", false, {u"LastHolder"}},
+      {"floating, out, no last holder", true, {u"LastHolder"}},
+      {"floating, out, no last or docking holder", true, {u"LastHolder", u"DockingHolder"}},
+      {"floating, out, no holder at all", true, {u"LastHolder", u"DockingHolder", u"FloatingHolder"}},
+  };
+  const CString layout = u"DockingPaneLayouts\\NormalLayout";
+  auto node = [&layout](int n) {
+    CString name;
+    name.Format(u"%s\\Pane-%d", static_cast<LPCTSTR>(layout), n);
+    return name;
+  };
+  // The stored container that lists the date pane, 0 for none.
+  auto dateContainer = [&] {
     CTKRegistryManager registry(HKEY_CURRENT_USER);
-    ASSERT_EQ(registry.GetProfileInt(kDate, u"ID", 0), static_cast<UINT>(IDP_DATEVIEW_PANE));
-    ASSERT_EQ(registry.GetProfileInt(kContainer, u"Panes", 0), 2u);
-    // The container lists the work tree only: the date tree is closed, its
-    // holders kept.
-    ASSERT_TRUE(registry.WriteProfileInt(kContainer, u"Panes", 1));
-    ASSERT_TRUE(registry.WriteProfileInt(kContainer, u"Selected", 1));
-  }
-  Start();
-  EXPECT_FALSE(Frame().PaneManager().IsPaneClosed(Pane(IDP_WORKVIEW_PANE)));
-  EXPECT_FALSE(Frame().PaneManager().IsPaneClosed(Pane(IDP_DATEVIEW_PANE)));
-  EXPECT_EQ(Arrangement(), "docked 300");
+    const int nodes = registry.GetProfileInt(layout + u"\\Summary", u"Panes", 0);
+    for (int n = 1; n <= nodes; ++n) {
+      if (registry.GetProfileInt(node(n), u"Type", -1) != 1) continue;
+      const int panes = registry.GetProfileInt(node(n), u"Panes", 0);
+      for (int i = 1; i <= panes; ++i) {
+        CString entry;
+        entry.Format(u"Pane-%d", i);
+        if (registry.GetProfileInt(node(n), entry, 0) == kDate) return n;
+      }
+    }
+    return 0;
+  };
+  auto shown = [this](int nId) {
+    CTKDockingPane* pPane = Pane(nId);
+    if (!pPane || Frame().PaneManager().IsPaneClosed(pPane)) return false;
+    CTKDockingPaneTabbedContainer* pContainer = pPane->GetParentTabbedContainer();
+    return pContainer && pContainer->GetSafeHwnd() && ::IsWindowVisible(pContainer->GetSafeHwnd());
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    // The user's arrangement: the first start's, or both trees floated.
+    Start();
+    if (d.bFloated) {
+      CTKDockingPaneTabbedContainer* pContainer = Pane(IDP_WORKVIEW_PANE)->GetParentTabbedContainer();
+      ASSERT_NE(pContainer, nullptr);
+      CRect rc;
+      ::GetWindowRect(pContainer->GetSafeHwnd(), &rc);
+      pv::test::DoubleClick(rc.left + 40, rc.top + 6);
+      Idle();
+      ASSERT_TRUE(Pane(IDP_WORKVIEW_PANE)->IsFloating());
+      ASSERT_EQ(Pane(IDP_DATEVIEW_PANE)->GetParentTabbedContainer(), Pane(IDP_WORKVIEW_PANE)->GetParentTabbedContainer());
+    }
+    Close();
+    const int container = dateContainer();
+    {
+      CTKRegistryManager registry(HKEY_CURRENT_USER);
+      ASSERT_EQ(registry.GetProfileInt(node(kDate), u"ID", 0), IDP_DATEVIEW_PANE);
+      ASSERT_NE(container, 0);
+      ASSERT_EQ(registry.GetProfileInt(node(container), u"Panes", 0), 2);
+      ASSERT_EQ(registry.GetProfileInt(node(kDate), u"FloatingHolder", 0) != 0, d.bFloated);
+      // The container lists the work tree only: the date tree is out.
+      ASSERT_TRUE(registry.WriteProfileInt(node(container), u"Panes", 1));
+      ASSERT_TRUE(registry.WriteProfileInt(node(container), u"Pane-1", kWork));
+      ASSERT_TRUE(registry.WriteProfileInt(node(container), u"Selected", kWork));
+    }
+    for (const char16_t* holder : d.cleared) {
+      HKEY hKey = AfxGetApp()->GetSectionKey(node(kDate));
+      ASSERT_NE(hKey, nullptr);
+      ASSERT_EQ(::RegDeleteValueW(hKey, holder), ERROR_SUCCESS) << Narrow(holder) << " was stored";
+      ::RegCloseKey(hKey);
+    }
+    Start();
+    EXPECT_TRUE(shown(IDP_WORKVIEW_PANE));
+    EXPECT_TRUE(shown(IDP_DATEVIEW_PANE));
+    EXPECT_EQ(Pane(IDP_WORKVIEW_PANE)->IsFloating(), d.bFloated);
 #ifndef NDEBUG
-  EXPECT_EQ(Frame().PaneManager().GetCurrentLayout()->CheckInvariants(), "");
+    EXPECT_EQ(Frame().PaneManager().GetCurrentLayout()->CheckInvariants(), "");
 #endif
-  Close();
+    Close();
+    EXPECT_NE(dateContainer(), 0) << "stored shown";
+    // The next case starts from the first start's arrangement.
+    HKEY hApp = AfxGetApp()->GetAppRegistryKey();
+    ASSERT_EQ(::RegDeleteTreeW(hApp, u"DockingPaneLayouts"), ERROR_SUCCESS);
+    ::RegCloseKey(hApp);
+  }
 }
 
 TEST_F(FrameStart, TheRibbonsTipNamesTheCommandAndItsShortcutAfterAShortRest) {
