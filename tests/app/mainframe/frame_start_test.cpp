@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/ribbonids.h"
@@ -21,6 +22,7 @@
 #include "platform/shell/shellapi.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
+#include "platform/system/sysutil.h"
 #include "platform/window/test_input.h"
 #include "frame_fixture.h"
 #include "remind_fixture.h"
@@ -36,6 +38,7 @@
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbonquickaccess.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/themes/paintmanager.h"
 
@@ -128,6 +131,22 @@ class FrameStart : public frametest::ProgramFrameWithStyles {
     pv::test::MouseMove(pt.x, pt.y);
     pv::test::Click(pt.x, pt.y);
     Idle();
+  }
+
+  // ---- refused stores ----
+  // The copies kept beside the settings file whose names hold the tag.
+  std::vector<std::string> Copies(const char* tag) {
+    const std::string file = pv::RegistryFilePath();
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(file.substr(0, file.rfind('/'))))
+      if (entry.path().filename().string().find(tag) != std::string::npos) found.push_back(entry.path().string());
+    return found;
+  }
+  // What the status bar shows in place of "Ready".
+  std::string IdleText() {
+    CString text;
+    Frame().GetMessageString(AFX_IDS_IDLEMESSAGE, text);
+    return Narrow(text);
   }
 
   pv::MessageBoxRecorder m_boxes;
@@ -361,18 +380,8 @@ TEST_F(FrameStart, ARefusedStoreIsKeptAsideToldAndLeftUntilTheUserChangesIt) {
       {"a customisable ribbon without its system button", u"CommandBars\\Ribbon", u"Customizable", 1, "the ribbon",
        ".refused-ribbon-", [this] { Frame().GetRibbonBar()->SetQuickAccessBelow(TRUE); }},
   };
-  const std::string folder = pv::RegistryFilePath().substr(0, pv::RegistryFilePath().rfind('/'));
-  auto copies = [&folder](const char* tag) {
-    int n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      if (entry.path().filename().string().find(tag) != std::string::npos) ++n;
-    return n;
-  };
-  auto idleText = [this] {
-    CString text;
-    Frame().GetMessageString(AFX_IDS_IDLEMESSAGE, text);
-    return Narrow(text);
-  };
+  auto copies = [this](const char* tag) { return static_cast<int>(Copies(tag).size()); };
+  auto idleText = [this] { return IdleText(); };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
     // The user's own arrangement (a case before may have left it so).
@@ -399,6 +408,96 @@ TEST_F(FrameStart, ARefusedStoreIsKeptAsideToldAndLeftUntilTheUserChangesIt) {
     Start();
     EXPECT_EQ(idleText().find("Damaged"), std::string::npos) << idleText();
     Close();
+  }
+}
+
+// A part refused at every start with the same stored content is kept aside
+// once and told once: later starts find its copy and say nothing, and the
+// store stays as it was. The copy spells the values as the settings file
+// does, whatever their size. A quick-access entry of a class the program
+// does not make is refused so too, its neighbours kept.
+TEST_F(FrameStart, APartRefusedAtEveryStartIsKeptAsideAndToldOnce) {
+  constexpr const char16_t* kContainer = u"DockingPaneLayouts\\NormalLayout\\Pane-4";
+  constexpr const char16_t* kWorkPane = u"DockingPaneLayouts\\NormalLayout\\Pane-1";
+  constexpr const char16_t* kQuickAccess = u"CommandBars\\Ribbon\\QuickAccessControls\\Control0";
+  const CString longTitle(u'x', 2000000);
+  struct Damage {
+    const char* what;
+    std::function<void()> damage;   // after a start and close that stored the part
+    const char* told;               // what the status bar names
+    const char* tag;                // the copy's name
+    const char* kept;               // a line the copy holds
+    std::function<void()> check;    // what the program shows at each start
+  };
+  const Damage damages[] = {
+      {"a container selecting pane 99",
+       [] {
+         CTKRegistryManager registry(HKEY_CURRENT_USER);
+         ASSERT_EQ(registry.GetProfileInt(kContainer, u"Type", -1), 1);
+         ASSERT_TRUE(registry.WriteProfileInt(kContainer, u"Selected", 99));
+       },
+       "the panes' arrangement", ".refused-panes-", "\"Selected\"=dword:00000063", [] {}},
+      {"a pane's title of two million characters",
+       [&longTitle] {
+         CTKRegistryManager registry(HKEY_CURRENT_USER);
+         ASSERT_TRUE(registry.WriteProfileString(kWorkPane, u"Title", longTitle));
+       },
+       "the panes' arrangement", ".refused-panes-", "\"Title\"=sz:\"xxxxxxxxxxxxxxxx", [] {}},
+      {"a quick-access entry of an unknown class",
+       [] {
+         CTKRegistryManager registry(HKEY_CURRENT_USER);
+         ASSERT_EQ(registry.GetProfileString(kQuickAccess, u"Class"), CString(u"CTKControlButton"));
+         ASSERT_TRUE(registry.WriteProfileString(kQuickAccess, u"Class", u"CTKNoSuchControl"));
+       },
+       "the ribbon", ".refused-ribbon-", "\"Class\"=sz:\"CTKNoSuchControl\"",
+       [this] {
+         // Its neighbour is kept.
+         CTKRibbonQuickAccessControls* pQuick = Ribbon()->GetQuickAccessControls();
+         ASSERT_EQ(pQuick->GetCount(), 1);
+         EXPECT_EQ(pQuick->GetAt(0)->GetID(), ID_TASK_SAVE);
+       }},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    // The program's own store of the part: two controls on the quick access
+    // toolbar, the panes as the first start has them.
+    Start();
+    CTKRibbonQuickAccessControls* pQuick = Ribbon()->GetQuickAccessControls();
+    pQuick->RemoveAll();
+    pQuick->AddByType(TKControlType::Button, ID_OPEN_COUNT);
+    pQuick->AddByType(TKControlType::Button, ID_TASK_SAVE);
+    Close();
+    d.damage();
+    if (HasFatalFailure()) return;
+    pv::FlushRegistry();
+    for (const std::string& copy : Copies(".refused-")) std::filesystem::remove(copy);
+    std::string stored;
+    ASSERT_TRUE(pv::sys::ReadWholeFile(pv::RegistryFilePath(), &stored));
+    for (int start = 1; start <= 3; ++start) {
+      SCOPED_TRACE(start);
+      Start();
+      d.check();
+      if (start == 1) EXPECT_NE(IdleText().find(d.told), std::string::npos) << IdleText();
+      else EXPECT_EQ(IdleText().find("Damaged"), std::string::npos) << IdleText();
+      EXPECT_TRUE(m_boxes.Shown().empty()) << "the status bar tells, no box";
+      Close();
+      pv::FlushRegistry();
+      const std::vector<std::string> kept = Copies(".refused-");
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_NE(kept[0].find(d.tag), std::string::npos) << kept[0];
+      std::string copy;
+      ASSERT_TRUE(pv::sys::ReadWholeFile(kept[0], &copy));
+      EXPECT_NE(copy.find(d.kept), std::string::npos);
+      // As the settings file spells it, not four times larger.
+      EXPECT_LT(copy.size(), stored.size());
+      std::string now;
+      ASSERT_TRUE(pv::sys::ReadWholeFile(pv::RegistryFilePath(), &now));
+      EXPECT_NE(now.find(d.kept), std::string::npos) << "the refused part stays stored";
+    }
+    // The next case starts from the program's own arrangement and toolbar.
+    HKEY hApp = AfxGetApp()->GetAppRegistryKey();
+    ASSERT_EQ(::RegDeleteTreeW(hApp, u"DockingPaneLayouts"), ERROR_SUCCESS);
+    ::RegCloseKey(hApp);
   }
 }
 
