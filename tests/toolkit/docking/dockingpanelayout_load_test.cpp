@@ -27,6 +27,12 @@ class LayoutLoadTest : public DockingTest {
     // container, Pane-5 the client.
     m_stored = m_file.Read();
   }
+  // The edited store loaded into the live layout: the date tree's pane.
+  CTKDockingPane* LoadLive(const IniSections& edited, const char* what) {
+    m_file.Write(edited);
+    EXPECT_TRUE(m_file.Load(m_pManager->GetCurrentLayout())) << what;
+    return m_pManager->FindPane(4004);
+  }
   LayoutFile m_file;
   IniSections m_stored;
 };
@@ -303,9 +309,7 @@ TEST_F(LayoutLoadTest, AClosedPaneWithoutALastHolderToShowItInTakesItsOtherHolde
     edited["Pane-4"]["Selected"] = "1";
     edited["Pane-4"].erase("Pane-2");
     c.edit(edited);
-    m_file.Write(edited);
-    ASSERT_TRUE(m_file.Load(m_pManager->GetCurrentLayout())) << c.what;
-    CTKDockingPane* pDate = m_pManager->FindPane(4004);
+    CTKDockingPane* pDate = LoadLive(edited, c.what);
     ASSERT_NE(pDate, nullptr) << c.what;
     EXPECT_TRUE(m_pManager->IsPaneClosed(pDate)) << c.what;
     m_pManager->ShowPane(pDate, FALSE);
@@ -350,9 +354,7 @@ TEST_F(LayoutLoadTest, APaneTheLayoutLeavesWithNothingToReturnToDocksAgain) {
   for (const Refusal& c : cases) {
     IniSections edited = m_stored;
     c.edit(edited);
-    m_file.Write(edited);
-    ASSERT_TRUE(m_file.Load(m_pManager->GetCurrentLayout())) << c.what;
-    CTKDockingPane* pDate = m_pManager->FindPane(4004);
+    CTKDockingPane* pDate = LoadLive(edited, c.what);
     ASSERT_NE(pDate, nullptr) << c.what;
     EXPECT_FALSE(m_pManager->IsPaneClosed(pDate)) << c.what;
     EXPECT_EQ(Tree(), "H(T[4004*],T[4000*],C)") << c.what;
