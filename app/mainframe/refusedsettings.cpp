@@ -100,9 +100,3 @@ CString CRefusedSettings::Notice() const {
   text += bCopied ? u" (a copy was kept beside the settings file)." : u" (no copy could be kept).";
   return text;
 }
-
-std::string CRefusedSettings::CopyOf(RefusedPart part) const {
-  for (const Refusal& r : m_refused)
-    if (r.part == part) return r.copy;
-  return std::string();
-}

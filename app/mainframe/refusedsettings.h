@@ -26,8 +26,6 @@ class CRefusedSettings {
   // What the status bar says once the window is up (empty when nothing
   // new was refused): every part reset this time, and where the copies went.
   CString Notice() const;
-  // Where the part's copy is kept (empty when none could be written).
-  std::string CopyOf(RefusedPart part) const;
 
  private:
   struct Refusal {
