@@ -338,6 +338,10 @@ void CMainFrame::LoadCommandBars(LPCTSTR lpszProfileName, BOOL bSilent) {
   // leaves the program's ribbon as built.
   try {
     m_pRibbonBar->DoPropExchange(px);
+    // An entry left out with its neighbours kept is refused all the same:
+    // kept aside, told, and not erased by the next close.
+    if (!m_pRibbonBar->GetLoadProblem().IsEmpty())
+      NoteRefused(RefusedPart::Ribbon, CString(lpszProfileName) + u"\\" + kRibbonSection);
   } catch (CException* e) {
     e->Delete();
     OutputDebugStringW(u"The ribbon's stored state was not loaded: it is damaged.\n");

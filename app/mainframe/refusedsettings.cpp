@@ -1,9 +1,9 @@
 #include "app/mainframe/refusedsettings.h"
 
 #include <algorithm>
-#include <ctime>
+#include <cerrno>
+#include <cstdio>
 
-#include "platform/base/utf.h"
 #include "platform/framework/afxapp.h"
 #include "platform/system/registry.h"
 #include "platform/system/sysutil.h"
@@ -34,61 +34,44 @@ const char* FileTag(RefusedPart part) {
   return "settings";
 }
 
-std::string Hex(const BYTE* pData, DWORD nBytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(nBytes * 2);
-  for (DWORD i = 0; i < nBytes; ++i) {
-    text += kDigits[pData[i] >> 4];
-    text += kDigits[pData[i] & 15];
-  }
-  return text;
+// FNV-1a: the copy's name tells the contents apart, it guards nothing; a
+// file of that name holding other text is not taken for the same copy.
+std::string Digest(const std::string& text) {
+  unsigned long long h = 14695981039346656037ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", h);
+  return digits;
 }
+
+// Names beside the settings file for one content: the digest's, then a few
+// more should another text have taken it.
+constexpr int kCopyNames = 4;
 
 }  // namespace
 
-std::string CRefusedSettings::DumpKey(HKEY hKey, const std::u16string& path) {
-  std::string text = "[" + pv::Utf16ToUtf8(path) + "]\n";
-  for (DWORD i = 0;; ++i) {
-    char16_t name[256];
-    DWORD nChars = 256, nType = 0, nBytes = 0;
-    if (RegEnumValueW(hKey, i, name, &nChars, nullptr, &nType, nullptr, &nBytes) != ERROR_SUCCESS) break;
-    std::vector<BYTE> data(nBytes ? nBytes : 1);
-    nChars = 256;
-    if (RegEnumValueW(hKey, i, name, &nChars, nullptr, &nType, data.data(), &nBytes) != ERROR_SUCCESS) break;
-    text += pv::Utf16ToUtf8(std::u16string(name, nChars)) + "=" + std::to_string(nType) + ":" + Hex(data.data(), nBytes) +
-            "\n";
-  }
-  for (DWORD i = 0;; ++i) {
-    char16_t name[256];
-    DWORD nChars = 256;
-    if (RegEnumKeyExW(hKey, i, name, &nChars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    const std::u16string child(name, nChars);
-    HKEY hChild = nullptr;
-    if (RegOpenKeyExW(hKey, child.c_str(), 0, KEY_READ, &hChild) != ERROR_SUCCESS) continue;
-    text += DumpKey(hChild, path + u"\\" + child);
-    RegCloseKey(hChild);
-  }
-  return text;
-}
-
 void CRefusedSettings::Refuse(RefusedPart part, LPCTSTR lpszSection) {
   if (IsRefused(part)) return;
-  Refusal refusal{part, {}};
+  Refusal refusal{part, {}, false};
   HKEY hApp = AfxGetApp() ? AfxGetApp()->GetAppRegistryKey() : nullptr;
   HKEY hSection = nullptr;
   if (hApp && RegOpenKeyExW(hApp, lpszSection, 0, KEY_READ, &hSection) == ERROR_SUCCESS) {
-    const std::string text = DumpKey(hSection, lpszSection);
+    const std::string text = pv::RegistryKeyText(hSection);
     RegCloseKey(hSection);
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    ::gmtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     // Beside the settings file, owner only: the copy is the user's settings.
-    const std::string file = pv::RegistryFilePath();
-    const std::string base = file + ".refused-" + FileTag(part) + "-" + stamp;
-    if (pv::sys::WriteFileAtomically(base, text, nullptr, pv::sys::FileAccess::OwnerOnly)) refusal.copy = base;
+    const std::string base = pv::RegistryFilePath() + ".refused-" + FileTag(part) + "-" + Digest(text);
+    for (int n = 0; n < kCopyNames && refusal.copy.empty(); ++n) {
+      const std::string name = n ? base + "-" + std::to_string(n + 1) : base;
+      std::string kept;
+      if (pv::sys::ReadWholeFile(name, &kept)) {
+        // The same content kept at an earlier start, which told the user.
+        if (kept == text) refusal = {part, name, true};
+        continue;
+      }
+      if (errno != ENOENT) continue;
+      if (pv::sys::WriteFileAtomically(name, text, nullptr, pv::sys::FileAccess::OwnerOnly)) refusal.copy = name;
+      break;
+    }
   }
   if (hApp) RegCloseKey(hApp);
   m_refused.push_back(refusal);
@@ -104,14 +87,16 @@ void CRefusedSettings::Release(RefusedPart part) {
 }
 
 CString CRefusedSettings::Notice() const {
-  if (m_refused.empty()) return CString();
+  std::vector<const Refusal*> told;
+  for (const Refusal& r : m_refused)
+    if (!r.bToldBefore) told.push_back(&r);
+  if (told.empty()) return CString();
   CString text = u"Damaged settings were reset: ";
-  for (size_t i = 0; i < m_refused.size(); ++i) {
-    if (i) text += i + 1 == m_refused.size() ? u" and " : u", ";
-    text += PartName(m_refused[i].part);
+  for (size_t i = 0; i < told.size(); ++i) {
+    if (i) text += i + 1 == told.size() ? u" and " : u", ";
+    text += PartName(told[i]->part);
   }
-  const bool bCopied =
-      std::all_of(m_refused.begin(), m_refused.end(), [](const Refusal& r) { return !r.copy.empty(); });
+  const bool bCopied = std::all_of(told.begin(), told.end(), [](const Refusal* r) { return !r->copy.empty(); });
   text += bCopied ? u" (a copy was kept beside the settings file)." : u" (no copy could be kept).";
   return text;
 }

@@ -570,19 +570,16 @@ bool AppendPlainText(std::string& out, const Value& v) {
   return true;
 }
 
-// Depth first, keys in name order, without recursion.
-std::string Serialize(const Tree& t, std::size_t sizeHint = 0) {
-  std::string out;
-  out.reserve(sizeHint);
-  out = kHeader;
-  out += "\n; Written by Pravenor. Keys are [ROOT\\path] lines, each followed by its values.\n";
+// A key and everything below it as the file spells them: depth first,
+// keys in name order, without recursion. A root's own line is left out.
+void AppendKeyText(std::string& out, const Key& top, std::u16string topName, bool isRoot) {
   struct Pending {
     const Key* key;
     std::u16string fullName;
     bool isRoot;
   };
   std::vector<Pending> stack;
-  for (int r = kRootCount - 1; r >= 0; --r) stack.push_back({&t.roots[r], kRootNames[r], true});
+  stack.push_back({&top, std::move(topName), isRoot});
   while (!stack.empty()) {
     Pending p = std::move(stack.back());
     stack.pop_back();
@@ -599,6 +596,14 @@ std::string Serialize(const Tree& t, std::size_t sizeHint = 0) {
     for (auto it = k.subkeys.rbegin(); it != k.subkeys.rend(); ++it)
       stack.push_back({it->second.get(), p.fullName + u"\\" + EscapeKeyName(it->second->name), false});
   }
+}
+
+std::string Serialize(const Tree& t, std::size_t sizeHint = 0) {
+  std::string out;
+  out.reserve(sizeHint);
+  out = kHeader;
+  out += "\n; Written by Pravenor. Keys are [ROOT\\path] lines, each followed by its values.\n";
+  for (int r = 0; r < kRootCount; ++r) AppendKeyText(out, t.roots[r], kRootNames[r], true);
   return out;
 }
 
@@ -1678,6 +1683,26 @@ LONG FlushRegistry() {
 }
 
 std::string RegistryFilePath() { return sys::ConfigFolder() + "/registry.txt"; }
+
+std::string RegistryKeyText(HKEY key) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  Refresh(s, DiskLook::kSkip);
+  Key* k = nullptr;
+  const Handle* h = nullptr;
+  if (KeyOf(s, key, &k, &h) != ERROR_SUCCESS) return std::string();
+  // Named as the file names it: the keys' own spelling, from the root.
+  std::u16string name = kRootNames[h->root];
+  Key* walk = &s.tree.roots[h->root];
+  for (const std::u16string& part : h->path) {
+    walk = walk->FindSub(part);
+    if (!walk) return std::string();
+    name += u"\\" + EscapeKeyName(walk->name);
+  }
+  std::string out;
+  AppendKeyText(out, *k, std::move(name), h->path.empty());
+  return out;
+}
 
 bool TakeRegistryDamage(RegistryDamage* out) {
   Store& s = S();

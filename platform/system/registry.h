@@ -163,6 +163,12 @@ LONG FlushRegistry();
 // The registry file in use.
 std::string RegistryFilePath();
 
+// A key and everything below it in the registry file's own spelling (its
+// lines, under the key's full name): what a copy of stored settings keeps,
+// every value's type and bytes read back as they are. Empty for a key
+// that is not there.
+std::string RegistryKeyText(HKEY key);
+
 // What kept stored settings from being used.
 enum class RegistryTrouble {
   kDamaged,        // lines that do not read, or no settings file at all (a pipe, a folder, too large)

@@ -191,12 +191,17 @@ class LoadedControls {
       // program does not make is dropped and its neighbours kept. In an
       // archive the values run on unnamed, and nothing after it can be read.
       CTKControl* pControl = bKeyed ? CreateKeyedControl(section) : CreateControlFromSection(section);
-      if (!pControl) continue;
+      if (!pControl) {
+        ++m_nUnknown;
+        continue;
+      }
       m_controls.push_back(CTKRefPtr<CTKControl>::Adopt(pControl));
       section->m_pLoadParent = pTarget;
       pControl->DoPropExchange(section);
     }
   }
+  // Entries of a class this program does not make, left out.
+  int GetUnknown() const { return m_nUnknown; }
   // Hands every control over; the caller holds their references.
   std::vector<CTKControl*> Take() {
     std::vector<CTKControl*> taken;
@@ -208,6 +213,7 @@ class LoadedControls {
 
  private:
   std::vector<CTKRefPtr<CTKControl>> m_controls;
+  int m_nUnknown = 0;
 };
 
 void StoreControls(CTKPropExchange* pPX, CTKControls* pControls) {
@@ -326,6 +332,7 @@ void CTKControls::DoPropExchange(CTKPropExchange* pPX) {
   }
 
   // Everything read: the loaded controls replace the current ones.
+  m_nUnknownOnLoad = controls.GetUnknown() + original.GetUnknown();
   RemoveAll();
   AppendAll(this, controls.Take());
   if (bOriginal) {

@@ -124,6 +124,10 @@ class CTKControls : public CCmdTarget {
   // current ones (a bad store raises an archive exception and changes
   // nothing).
   virtual void DoPropExchange(CTKPropExchange* pPX);
+  // The entries of the last load left out, each of a class this program
+  // does not make (a keyed store's entries stand alone: their neighbours
+  // were loaded). The owner of the store decides what becomes of it.
+  int GetUnknownOnLoad() const { return m_nUnknownOnLoad; }
   virtual BOOL ShouldSerializeControl(CTKControl* pControl) const;
   virtual BOOL IsPermanentControl(CTKControl* /*pControl*/) const { return FALSE; }
 
@@ -152,6 +156,7 @@ class CTKControls : public CCmdTarget {
   BOOL m_bOriginalControls = FALSE;
 
  private:
+  int m_nUnknownOnLoad = 0;
   // One tool-bar layout (controlslayout.cpp).
   class CDynamicLayout;
   // The smart layout chooses styles without marking the bar's layout dirty.

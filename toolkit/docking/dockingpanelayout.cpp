@@ -60,6 +60,20 @@ TK_DOCKINGPANE_INFO* CTKDockingPaneLayout::FindPaneInfo(const CTKDockingPane* pP
   return nullptr;
 }
 
+BOOL CTKDockingPaneLayout::IsShownHolder(const CTKDockingPaneBase* pNode) const {
+  if (!pNode || !pNode->IsType(TKDockingPaneType::TabbedContainer)) return FALSE;
+  if (std::find(m_lstNodes.begin(), m_lstNodes.end(), pNode) == m_lstNodes.end()) return FALSE;
+  // Bounded walk upward: a chain longer than the node count loops.
+  const CTKDockingPaneBase* pRoot = pNode;
+  size_t nSteps = 0;
+  while (pRoot->GetContainer()) {
+    if (++nSteps > m_lstNodes.size()) return FALSE;
+    pRoot = pRoot->GetContainer();
+  }
+  return pRoot == m_pTopContainer || pRoot->IsType(TKDockingPaneType::MiniWnd) ||
+         pRoot->IsType(TKDockingPaneType::SidePanel) || pRoot->IsType(TKDockingPaneType::AutoHidePanel);
+}
+
 void CTKDockingPaneLayout::Copy(const CTKDockingPaneLayout* pSource) {
   Free();
   CTKDockingPaneBase::CNodeMap map;

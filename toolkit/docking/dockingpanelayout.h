@@ -71,6 +71,10 @@ class CTKDockingPaneLayout : public CCmdTarget {
   CTKDockingPaneBaseList& GetNodeList() { return m_lstNodes; }
   const CTKDockingPaneBaseList& GetNodeList() const { return m_lstNodes; }
   TK_DOCKINGPANE_INFO* FindPaneInfo(const CTKDockingPane* pPane);
+  // A tabbed container of this layout below a root the user sees (the
+  // docked tree, a floating frame, a side panel, an auto-hide strip): a
+  // pane added to it shows.
+  BOOL IsShownHolder(const CTKDockingPaneBase* pNode) const;
   CTKDockingPaneManager* GetDockingPaneManager() const { return m_pManager; }
   BOOL IsUserLayout() const { return m_bUserLayout; }
   void SetUserLayout(BOOL bUserLayout) { m_bUserLayout = bUserLayout; }

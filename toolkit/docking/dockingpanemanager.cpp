@@ -522,13 +522,18 @@ BOOL CTKDockingPaneManager::SetLayout(const CTKDockingPaneLayout* pLayout) {
 }
 
 void CTKDockingPaneManager::DockPanesWithoutHolder() {
-  // A pane the stored layout left out, or closed with nothing to return to,
+  // A closed pane is shown again in its last holder. A stored layout may
+  // leave it none, or one that hangs nowhere: the holder it docks back to
+  // takes that place, else the one it floats back to. With neither it
   // would be closed for good: it docks at the left of the frame, as a new
   // pane does.
   std::vector<CTKDockingPane*> lost;
-  for (const TK_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList())
-    if (!info.pPane->GetContainer() && !info.pLastHolder && !info.pDockingHolder && !info.pFloatingHolder)
-      lost.push_back(info.pPane);
+  for (TK_DOCKINGPANE_INFO& info : m_pLayout->GetPaneList()) {
+    if (info.pPane->GetContainer() || m_pLayout->IsShownHolder(info.pLastHolder)) continue;
+    if (m_pLayout->IsShownHolder(info.pDockingHolder)) info.pLastHolder = info.pDockingHolder;
+    else if (m_pLayout->IsShownHolder(info.pFloatingHolder)) info.pLastHolder = info.pFloatingHolder;
+    else lost.push_back(info.pPane);
+  }
   for (CTKDockingPane* pPane : lost) InsertNode(pPane, TKDockingDirection::Left, nullptr);
   if (!lost.empty()) UpdatePaneHolders();
 }

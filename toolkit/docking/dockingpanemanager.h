@@ -218,7 +218,8 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   // The tree surgery of docking: wraps a pane in a tabbed container and
   // puts the node beside the neighbour, making splitters where needed.
   void InsertNode(CTKDockingPaneBase* pNode, TKDockingDirection direction, CTKDockingPaneBase* pNeighbour);
-  // A loaded layout's panes that nothing could show again dock anew (SetLayout).
+  // A loaded layout's closed panes get a last holder that shows them again,
+  // or dock anew where nothing could (SetLayout).
   void DockPanesWithoutHolder();
   void AttachPaneNodes(CTKDockingPaneBase* pNode, CTKDockingPaneBase* pNeighbour);
   // Detaches a pane from its parent, or replaces a container by a fresh one

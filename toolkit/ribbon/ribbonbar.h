@@ -249,6 +249,10 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   // the class its list expects) before anything changes; a damaged store
   // raises the archive error and leaves the ribbon as it was.
   void DoPropExchange(CTKPropExchange* pPX) override;
+  // What the last load left out while it kept the rest (empty when it left
+  // nothing out): a quick-access entry of a class this program does not
+  // make goes, its neighbours stay. The ribbon's owner keeps the store.
+  const CString& GetLoadProblem() const { return m_strLoadProblem; }
   BOOL OnFrameMouseWheel(BOOL bForward) override;
 
   // ---- the scrollable part ----
@@ -315,6 +319,7 @@ class CTKRibbonBar : public CTKMenuBar, public CTKRibbonScrollableBar {
   BOOL m_bGroupsVisible = TRUE;
   BOOL m_bTabsVisible = TRUE;
   BOOL m_bShowQuickAccessBelow = FALSE;
+  CString m_strLoadProblem;
   BOOL m_bShowQuickAccess = TRUE;
   int m_nQuickAccessHeight = 0;
   BOOL m_bAllowMinimize = TRUE;

@@ -74,6 +74,8 @@ void CTKRibbonBar::LoadState(CTKPropExchange* pPX) {
     pQuickAccess->DoPropExchange(quickAccess);
   }
   stagedIcons.Commit();
+  m_strLoadProblem.Empty();
+  if (pQuickAccess->GetUnknownOnLoad() > 0) m_strLoadProblem = u"a quick access control of an unknown class";
   m_pQuickAccessControls->RemoveAll();
   for (int i = 0; i < pQuickAccess->GetCount(); ++i) m_pQuickAccessControls->AddClone(pQuickAccess->GetAt(i), -1, TRUE);
   // A store without the default controls keeps the program's.

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/ribbonids.h"
@@ -21,6 +22,7 @@
 #include "platform/shell/shellapi.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
+#include "platform/system/sysutil.h"
 #include "platform/window/test_input.h"
 #include "frame_fixture.h"
 #include "remind_fixture.h"
@@ -36,6 +38,7 @@
 #include "toolkit/docking/dockingpanelayout.h"
 #include "toolkit/docking/dockingpanetabbedcontainer.h"
 #include "toolkit/ribbon/ribbonbar.h"
+#include "toolkit/ribbon/ribbonquickaccess.h"
 #include "toolkit/ribbon/ribbontab.h"
 #include "toolkit/themes/paintmanager.h"
 
@@ -128,6 +131,22 @@ class FrameStart : public frametest::ProgramFrameWithStyles {
     pv::test::MouseMove(pt.x, pt.y);
     pv::test::Click(pt.x, pt.y);
     Idle();
+  }
+
+  // ---- refused stores ----
+  // The copies kept beside the settings file whose names hold the tag.
+  std::vector<std::string> Copies(const char* tag) {
+    const std::string file = pv::RegistryFilePath();
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(file.substr(0, file.rfind('/'))))
+      if (entry.path().filename().string().find(tag) != std::string::npos) found.push_back(entry.path().string());
+    return found;
+  }
+  // What the status bar shows in place of "Ready".
+  std::string IdleText() {
+    CString text;
+    Frame().GetMessageString(AFX_IDS_IDLEMESSAGE, text);
+    return Narrow(text);
   }
 
   pv::MessageBoxRecorder m_boxes;
@@ -361,18 +380,8 @@ TEST_F(FrameStart, ARefusedStoreIsKeptAsideToldAndLeftUntilTheUserChangesIt) {
       {"a customisable ribbon without its system button", u"CommandBars\\Ribbon", u"Customizable", 1, "the ribbon",
        ".refused-ribbon-", [this] { Frame().GetRibbonBar()->SetQuickAccessBelow(TRUE); }},
   };
-  const std::string folder = pv::RegistryFilePath().substr(0, pv::RegistryFilePath().rfind('/'));
-  auto copies = [&folder](const char* tag) {
-    int n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      if (entry.path().filename().string().find(tag) != std::string::npos) ++n;
-    return n;
-  };
-  auto idleText = [this] {
-    CString text;
-    Frame().GetMessageString(AFX_IDS_IDLEMESSAGE, text);
-    return Narrow(text);
-  };
+  auto copies = [this](const char* tag) { return static_cast<int>(Copies(tag).size()); };
+  auto idleText = [this] { return IdleText(); };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
     // The user's own arrangement (a case before may have left it so).
@@ -402,30 +411,190 @@ TEST_F(FrameStart, ARefusedStoreIsKeptAsideToldAndLeftUntilTheUserChangesIt) {
   }
 }
 
-// A store that leaves a tree's pane closed or out shows it all the same:
-// the trees are never closed, and no command opens them.
-TEST_F(FrameStart, BothTreesShowWhateverTheStoreSaysOfTheirPanes) {
-  Start();
-  Close();
+// A part refused at every start with the same stored content is kept aside
+// once and told once: later starts find its copy and say nothing, and the
+// store stays as it was. The copy spells the values as the settings file
+// does, whatever their size. A quick-access entry of a class the program
+// does not make is refused so too, its neighbours kept.
+TEST_F(FrameStart, APartRefusedAtEveryStartIsKeptAsideAndToldOnce) {
   constexpr const char16_t* kContainer = u"DockingPaneLayouts\\NormalLayout\\Pane-4";
-  constexpr const char16_t* kDate = u"DockingPaneLayouts\\NormalLayout\\Pane-2";
-  {
-    CTKRegistryManager registry(HKEY_CURRENT_USER);
-    ASSERT_EQ(registry.GetProfileInt(kDate, u"ID", 0), static_cast<UINT>(IDP_DATEVIEW_PANE));
-    ASSERT_EQ(registry.GetProfileInt(kContainer, u"Panes", 0), 2u);
-    // The container lists the work tree only: the date tree is closed, its
-    // holders kept.
-    ASSERT_TRUE(registry.WriteProfileInt(kContainer, u"Panes", 1));
-    ASSERT_TRUE(registry.WriteProfileInt(kContainer, u"Selected", 1));
+  constexpr const char16_t* kWorkPane = u"DockingPaneLayouts\\NormalLayout\\Pane-1";
+  constexpr const char16_t* kQuickAccess = u"CommandBars\\Ribbon\\QuickAccessControls\\Control0";
+  const CString longTitle(u'x', 2000000);
+  struct Damage {
+    const char* what;
+    std::function<void()> damage;   // after a start and close that stored the part
+    const char* told;               // what the status bar names
+    const char* tag;                // the copy's name
+    const char* kept;               // a line the copy holds
+    std::function<void()> check;    // what the program shows at each start
+  };
+  const Damage damages[] = {
+      {"a container selecting pane 99",
+       [] {
+         CTKRegistryManager registry(HKEY_CURRENT_USER);
+         ASSERT_EQ(registry.GetProfileInt(kContainer, u"Type", -1), 1);
+         ASSERT_TRUE(registry.WriteProfileInt(kContainer, u"Selected", 99));
+       },
+       "the panes' arrangement", ".refused-panes-", "\"Selected\"=dword:00000063", [] {}},
+      {"a pane's title of two million characters",
+       [&longTitle] {
+         CTKRegistryManager registry(HKEY_CURRENT_USER);
+         ASSERT_TRUE(registry.WriteProfileString(kWorkPane, u"Title", longTitle));
+       },
+       "the panes' arrangement", ".refused-panes-", "\"Title\"=sz:\"xxxxxxxxxxxxxxxx", [] {}},
+      {"a quick-access entry of an unknown class",
+       [] {
+         CTKRegistryManager registry(HKEY_CURRENT_USER);
+         ASSERT_EQ(registry.GetProfileString(kQuickAccess, u"Class"), CString(u"CTKControlButton"));
+         ASSERT_TRUE(registry.WriteProfileString(kQuickAccess, u"Class", u"CTKNoSuchControl"));
+       },
+       "the ribbon", ".refused-ribbon-", "\"Class\"=sz:\"CTKNoSuchControl\"",
+       [this] {
+         // Its neighbour is kept.
+         CTKRibbonQuickAccessControls* pQuick = Ribbon()->GetQuickAccessControls();
+         ASSERT_EQ(pQuick->GetCount(), 1);
+         EXPECT_EQ(pQuick->GetAt(0)->GetID(), ID_TASK_SAVE);
+       }},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    // The program's own store of the part: two controls on the quick access
+    // toolbar, the panes as the first start has them.
+    Start();
+    CTKRibbonQuickAccessControls* pQuick = Ribbon()->GetQuickAccessControls();
+    pQuick->RemoveAll();
+    pQuick->AddByType(TKControlType::Button, ID_OPEN_COUNT);
+    pQuick->AddByType(TKControlType::Button, ID_TASK_SAVE);
+    Close();
+    d.damage();
+    if (HasFatalFailure()) return;
+    pv::FlushRegistry();
+    for (const std::string& copy : Copies(".refused-")) std::filesystem::remove(copy);
+    std::string stored;
+    ASSERT_TRUE(pv::sys::ReadWholeFile(pv::RegistryFilePath(), &stored));
+    for (int start = 1; start <= 3; ++start) {
+      SCOPED_TRACE(start);
+      Start();
+      d.check();
+      if (start == 1) EXPECT_NE(IdleText().find(d.told), std::string::npos) << IdleText();
+      else EXPECT_EQ(IdleText().find("Damaged"), std::string::npos) << IdleText();
+      EXPECT_TRUE(m_boxes.Shown().empty()) << "the status bar tells, no box";
+      Close();
+      pv::FlushRegistry();
+      const std::vector<std::string> kept = Copies(".refused-");
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_NE(kept[0].find(d.tag), std::string::npos) << kept[0];
+      std::string copy;
+      ASSERT_TRUE(pv::sys::ReadWholeFile(kept[0], &copy));
+      EXPECT_NE(copy.find(d.kept), std::string::npos);
+      // As the settings file spells it, not four times larger.
+      EXPECT_LT(copy.size(), stored.size());
+      std::string now;
+      ASSERT_TRUE(pv::sys::ReadWholeFile(pv::RegistryFilePath(), &now));
+      EXPECT_NE(now.find(d.kept), std::string::npos) << "the refused part stays stored";
+    }
+    // The next case starts from the program's own arrangement and toolbar.
+    HKEY hApp = AfxGetApp()->GetAppRegistryKey();
+    ASSERT_EQ(::RegDeleteTreeW(hApp, u"DockingPaneLayouts"), ERROR_SUCCESS);
+    ::RegCloseKey(hApp);
   }
-  Start();
-  EXPECT_FALSE(Frame().PaneManager().IsPaneClosed(Pane(IDP_WORKVIEW_PANE)));
-  EXPECT_FALSE(Frame().PaneManager().IsPaneClosed(Pane(IDP_DATEVIEW_PANE)));
-  EXPECT_EQ(Arrangement(), "docked 300");
+}
+
+// A store that leaves a tree's pane closed or out shows it all the same,
+// docked or floating, whatever holders it names: the trees are never
+// closed, and no command opens them. What the next close stores lists the
+// pane in a container again.
+TEST_F(FrameStart, BothTreesShowWhateverTheStoreSaysOfTheirPanes) {
+  // The panes are stored first: the work tree's is number 1, the date
+  // tree's number 2.
+  constexpr int kWork = 1, kDate = 2;
+  struct Damage {
+    const char* what;
+    bool bFloated;              // both trees floated in their one container first
+    std::vector<const char16_t*> cleared;  // the date pane's holders the store loses
+  };
+  const Damage damages[] = {
+      {"docked, the date tree out of its container", false, {}},
+      {"docked, out, no last holder", false, {u"LastHolder"}},
+      {"floating, out, no last holder", true, {u"LastHolder"}},
+      {"floating, out, no last or docking holder", true, {u"LastHolder", u"DockingHolder"}},
+      {"floating, out, no holder at all", true, {u"LastHolder", u"DockingHolder", u"FloatingHolder"}},
+  };
+  const CString layout = u"DockingPaneLayouts\\NormalLayout";
+  auto node = [&layout](int n) {
+    CString name;
+    name.Format(u"%s\\Pane-%d", static_cast<LPCTSTR>(layout), n);
+    return name;
+  };
+  // The stored container that lists the date pane, 0 for none.
+  auto dateContainer = [&] {
+    CTKRegistryManager registry(HKEY_CURRENT_USER);
+    const int nodes = registry.GetProfileInt(layout + u"\\Summary", u"Panes", 0);
+    for (int n = 1; n <= nodes; ++n) {
+      if (registry.GetProfileInt(node(n), u"Type", -1) != 1) continue;
+      const int panes = registry.GetProfileInt(node(n), u"Panes", 0);
+      for (int i = 1; i <= panes; ++i) {
+        CString entry;
+        entry.Format(u"Pane-%d", i);
+        if (registry.GetProfileInt(node(n), entry, 0) == kDate) return n;
+      }
+    }
+    return 0;
+  };
+  auto shown = [this](int nId) {
+    CTKDockingPane* pPane = Pane(nId);
+    if (!pPane || Frame().PaneManager().IsPaneClosed(pPane)) return false;
+    CTKDockingPaneTabbedContainer* pContainer = pPane->GetParentTabbedContainer();
+    return pContainer && pContainer->GetSafeHwnd() && ::IsWindowVisible(pContainer->GetSafeHwnd());
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    // The user's arrangement: the first start's, or both trees floated.
+    Start();
+    if (d.bFloated) {
+      CTKDockingPaneTabbedContainer* pContainer = Pane(IDP_WORKVIEW_PANE)->GetParentTabbedContainer();
+      ASSERT_NE(pContainer, nullptr);
+      CRect rc;
+      ::GetWindowRect(pContainer->GetSafeHwnd(), &rc);
+      pv::test::DoubleClick(rc.left + 40, rc.top + 6);
+      Idle();
+      ASSERT_TRUE(Pane(IDP_WORKVIEW_PANE)->IsFloating());
+      ASSERT_EQ(Pane(IDP_DATEVIEW_PANE)->GetParentTabbedContainer(), Pane(IDP_WORKVIEW_PANE)->GetParentTabbedContainer());
+    }
+    Close();
+    const int container = dateContainer();
+    {
+      CTKRegistryManager registry(HKEY_CURRENT_USER);
+      ASSERT_EQ(registry.GetProfileInt(node(kDate), u"ID", 0), IDP_DATEVIEW_PANE);
+      ASSERT_NE(container, 0);
+      ASSERT_EQ(registry.GetProfileInt(node(container), u"Panes", 0), 2);
+      ASSERT_EQ(registry.GetProfileInt(node(kDate), u"FloatingHolder", 0) != 0, d.bFloated);
+      // The container lists the work tree only: the date tree is out.
+      ASSERT_TRUE(registry.WriteProfileInt(node(container), u"Panes", 1));
+      ASSERT_TRUE(registry.WriteProfileInt(node(container), u"Pane-1", kWork));
+      ASSERT_TRUE(registry.WriteProfileInt(node(container), u"Selected", kWork));
+    }
+    for (const char16_t* holder : d.cleared) {
+      HKEY hKey = AfxGetApp()->GetSectionKey(node(kDate));
+      ASSERT_NE(hKey, nullptr);
+      ASSERT_EQ(::RegDeleteValueW(hKey, holder), ERROR_SUCCESS) << Narrow(holder) << " was stored";
+      ::RegCloseKey(hKey);
+    }
+    Start();
+    EXPECT_TRUE(shown(IDP_WORKVIEW_PANE));
+    EXPECT_TRUE(shown(IDP_DATEVIEW_PANE));
+    EXPECT_EQ(Pane(IDP_WORKVIEW_PANE)->IsFloating(), d.bFloated);
 #ifndef NDEBUG
-  EXPECT_EQ(Frame().PaneManager().GetCurrentLayout()->CheckInvariants(), "");
+    EXPECT_EQ(Frame().PaneManager().GetCurrentLayout()->CheckInvariants(), "");
 #endif
-  Close();
+    Close();
+    EXPECT_NE(dateContainer(), 0) << "stored shown";
+    // The next case starts from the first start's arrangement.
+    HKEY hApp = AfxGetApp()->GetAppRegistryKey();
+    ASSERT_EQ(::RegDeleteTreeW(hApp, u"DockingPaneLayouts"), ERROR_SUCCESS);
+    ::RegCloseKey(hApp);
+  }
 }
 
 TEST_F(FrameStart, TheRibbonsTipNamesTheCommandAndItsShortcutAfterAShortRest) {

@@ -113,6 +113,20 @@ TEST(Registry, WritesTheDocumentedTextForm) {
       "\"v\"=sz:\"\"\n";
   EXPECT_EQ(expected, ReadFile(pv::RegistryFilePath()));
   EXPECT_EQ(home.ConfigDir() + "/registry.txt", pv::RegistryFilePath());
+
+  // A key's own text is the file's lines for it and what lies below it,
+  // named as the file names the keys whatever case opened them; a root's
+  // is everything under it, and a deleted key has none.
+  const std::string file = expected;
+  const size_t first = file.find("\n[HKEY_CURRENT_USER\\Software\\Pravenor\\Empty]");
+  const size_t machineAt = file.find("\n[HKEY_LOCAL_MACHINE");
+  HKEY pravenor = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\pravenor", 0, KEY_READ, &pravenor));
+  EXPECT_EQ(pv::RegistryKeyText(pravenor), file.substr(first, machineAt - first));
+  EXPECT_EQ(pv::RegistryKeyText(HKEY_LOCAL_MACHINE), file.substr(machineAt));
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Pravenor"));
+  EXPECT_EQ(pv::RegistryKeyText(pravenor), "");
+  RegCloseKey(pravenor);
 }
 
 // Every value reads back with its exact type and bytes after the file is

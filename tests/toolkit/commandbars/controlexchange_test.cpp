@@ -189,7 +189,8 @@ TEST_F(ControlExchangeTest, ADamagedStoreChangesNothing) {
 
 // A keyed store keeps each control in a section of its own: an entry of a
 // class the program does not make, or one the count names and the store
-// lacks, is dropped and its neighbours load.
+// lacks, is dropped and its neighbours load. The collection counts the
+// entries of a class it could not make, for its owner to keep the store.
 TEST_F(ControlExchangeTest, AKeyedStoreDropsTheEntriesItCannotReadAndKeepsTheOthers) {
   TempFolder folder("controls");
   const std::string path = folder.path() + "/controls.ini";
@@ -219,12 +220,13 @@ TEST_F(ControlExchangeTest, AKeyedStoreDropsTheEntriesItCannotReadAndKeepsTheOth
     const char* what;
     std::string text;
     std::vector<int> ids;
+    int nUnknown;
   } cases[] = {
-      {"as stored", stored, {500, 501, 502}},
-      {"a count of 10000", replaced("Count=3", "Count=10000"), {500, 501, 502}},
+      {"as stored", stored, {500, 501, 502}, 0},
+      {"a count of 10000", replaced("Count=3", "Count=10000"), {500, 501, 502}, 0},
       {"an entry of an unknown class", replaced("[Controls\\Control1]\n", "[Controls\\Control1]\nClass=CTKNoSuchControl\n"),
-       {500, 502}},
-      {"an entry missing in the middle", replaced("[Controls\\Control1]", "[Controls\\Elsewhere]"), {500, 502}},
+       {500, 502}, 1},
+      {"an entry missing in the middle", replaced("[Controls\\Control1]", "[Controls\\Elsewhere]"), {500, 502}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,6 +240,7 @@ TEST_F(ControlExchangeTest, AKeyedStoreDropsTheEntriesItCannotReadAndKeepsTheOth
     std::vector<int> ids;
     for (int i = 0; i < target.GetControls()->GetCount(); ++i) ids.push_back(target.GetControls()->GetAt(i)->GetID());
     EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(target.GetControls()->GetUnknownOnLoad(), c.nUnknown);
     ExpectSane(target);
   }
 }

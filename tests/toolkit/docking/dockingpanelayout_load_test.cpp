@@ -27,6 +27,12 @@ class LayoutLoadTest : public DockingTest {
     // container, Pane-5 the client.
     m_stored = m_file.Read();
   }
+  // The edited store loaded into the live layout: the date tree's pane.
+  CTKDockingPane* LoadLive(const IniSections& edited, const char* what) {
+    m_file.Write(edited);
+    EXPECT_TRUE(m_file.Load(m_pManager->GetCurrentLayout())) << what;
+    return m_pManager->FindPane(4004);
+  }
   LayoutFile m_file;
   IniSections m_stored;
 };
@@ -276,6 +282,43 @@ TEST_F(LayoutLoadTest, AContainerThatGoesLeavesItsClosedPaneTheHolderItDocksBack
   EXPECT_EQ(Sanity(), "");
 }
 
+// A closed pane is shown again in its last holder. A store that leaves it
+// none, or one outside every tree, gives it the holder it docks back to,
+// else the one it floats back to: it stays closed until shown, and then
+// comes back where the user sees it.
+TEST_F(LayoutLoadTest, AClosedPaneWithoutALastHolderToShowItInTakesItsOtherHolder) {
+  const Refusal cases[] = {
+      {"no last holder", [](IniSections& s) { s["Pane-2"].erase("LastHolder"); }},
+      {"a last holder outside every tree",
+       [](IniSections& s) {
+         s["Summary"]["Panes"] = "6";
+         s["Pane-6"] = {{"Type", "1"}, {"Panes", "0"}};
+         s["Pane-2"]["LastHolder"] = "6";
+       }},
+      {"a floating holder only",
+       [](IniSections& s) {
+         s["Pane-2"].erase("LastHolder");
+         s["Pane-2"].erase("DockingHolder");
+         s["Pane-2"]["FloatingHolder"] = "4";
+       }},
+  };
+  for (const Refusal& c : cases) {
+    IniSections edited = m_stored;
+    // 4004 out of the container, which holds 4000 alone.
+    edited["Pane-4"]["Panes"] = "1";
+    edited["Pane-4"]["Selected"] = "1";
+    edited["Pane-4"].erase("Pane-2");
+    c.edit(edited);
+    CTKDockingPane* pDate = LoadLive(edited, c.what);
+    ASSERT_NE(pDate, nullptr) << c.what;
+    EXPECT_TRUE(m_pManager->IsPaneClosed(pDate)) << c.what;
+    m_pManager->ShowPane(pDate, FALSE);
+    EXPECT_FALSE(m_pManager->IsPaneClosed(pDate)) << c.what;
+    EXPECT_EQ(Tree(), "H(T[4000,4004*],C)") << c.what;
+    EXPECT_EQ(Sanity(), "") << c.what;
+  }
+}
+
 TEST_F(LayoutLoadTest, APaneTheLayoutLeavesWithNothingToReturnToDocksAgain) {
   // Both stores name 4000 in its container and leave 4004 closed for good.
   const Refusal cases[] = {
@@ -311,9 +354,7 @@ TEST_F(LayoutLoadTest, APaneTheLayoutLeavesWithNothingToReturnToDocksAgain) {
   for (const Refusal& c : cases) {
     IniSections edited = m_stored;
     c.edit(edited);
-    m_file.Write(edited);
-    ASSERT_TRUE(m_file.Load(m_pManager->GetCurrentLayout())) << c.what;
-    CTKDockingPane* pDate = m_pManager->FindPane(4004);
+    CTKDockingPane* pDate = LoadLive(edited, c.what);
     ASSERT_NE(pDate, nullptr) << c.what;
     EXPECT_FALSE(m_pManager->IsPaneClosed(pDate)) << c.what;
     EXPECT_EQ(Tree(), "H(T[4004*],T[4000*],C)") << c.what;

@@ -72,7 +72,8 @@ TEST_F(RibbonQuickAccessStateTest, TheToolbarComesBackOntoANewRibbonAndIsDrawn) 
 }
 
 // In a keyed store each entry stands alone: one whose class this program
-// does not make as a control is dropped, and its neighbours come back.
+// does not make as a control is dropped, and its neighbours come back. The
+// ribbon says so, for its owner to keep the store; a whole one says nothing.
 TEST_F(RibbonQuickAccessStateTest, AnEntryOfAClassItCannotMakeIsDroppedAndItsNeighboursKept) {
   struct Case {
     const char* what;
@@ -98,7 +99,11 @@ TEST_F(RibbonQuickAccessStateTest, AnEntryOfAClassItCannotMakeIsDroppedAndItsNei
     const std::vector<int> kept = {static_cast<int>(ID_CUT), static_cast<int>(ID_FIND)};
     EXPECT_EQ(Ids(m_pRibbon->GetQuickAccessControls()), kept);
     EXPECT_EQ(m_pRibbon->GetControlCount(), nControls - 1);
+    EXPECT_FALSE(m_pRibbon->GetLoadProblem().IsEmpty());
     ExpectRibbonSane();
+    Store(m_pRibbon);
+    EXPECT_TRUE(Load(m_pRibbon));
+    EXPECT_TRUE(m_pRibbon->GetLoadProblem().IsEmpty());
   }
 }
 

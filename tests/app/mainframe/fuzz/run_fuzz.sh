@@ -17,12 +17,14 @@ pravenor_fuzz_build "$root" "$build" app_mainframe_fuzz
 
 # Seeds: the stored keys of a settings file a user left (the trees' pane
 # floated and the other pinned to a strip, a control added to the quick
-# access toolbar); the dictionary holds the value names and forms the
-# loaders read.
+# access toolbar), and the arrangement of both trees floated in one
+# container with the date tree's pane listed out of it and no last holder
+# (it stayed closed at every start); the dictionary holds the value names
+# and forms the loaders read.
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=$build/fuzz-corpus/app_mainframe
 mkdir -p "$corpus"
-cp "$here"/seeds/customised "$corpus"/
+cp "$here"/seeds/customised "$here"/seeds/floated-date-out "$corpus"/
 
 # The program reports refused stores on stderr by design: that stream is
 # closed for it (the fuzzer and the sanitizers keep theirs).
