@@ -28,9 +28,13 @@
 //   Search into an empty form ("x_first", goal at most 1.1).
 // - BM_CountClear: Clear with the rows listed against Search into an empty
 //   form ("x_first").
-// - BM_EnquiryTitles: the enquiry form opened on task titles matching
-//   "Task 1" (about a tenth of the tasks) against the same SELECT with the
-//   same pattern in raw SQLite ("x_select").
+// - BM_EnquiryTitles/tasks/every: the enquiry form opened on task titles
+//   matching "Task 1" (about a tenth of the tasks), or "Task" (every one),
+//   and closed, against the same SELECT with the same pattern in raw SQLite
+//   ("x_select"). Beside it the first enquiry of a session, each round in a
+//   fresh process, timed until its rows are listed, against the sqlite3
+//   shell's SELECT of the same rows ("first_x_shell", see
+//   FreshRoundsAgainstShell).
 // - BM_OpenTaskWith1000Items: the completed-task form opened on the task
 //   with 1,001 income/expenditure rows (and closed again), the task made
 //   current first (untimed) as the enquiry's double click makes it, against
@@ -335,18 +339,15 @@ void FirstSearchOfTheSession() {
   EndFreshRound(round);
 }
 
-// The first Search of a session, each in a fresh process, against the
-// sqlite3 shell running the same SELECT on the same file (its rows to
-// /dev/null), both on this processor, their order turning every round.
-// "first_ms" is the first Search's CPU time, "shell_ms" the shell's whole
-// process's (user + system), "first_x_shell" the median of the rounds'
-// ratios, "first_rss_per_row" the resident growth across the Search per
-// row listed.
-void FirstSearchesInFreshProcesses(benchmark::State& state, const CountSession& s, double rows) {
-  const std::string name = "BM_CountFirstSearch/" + std::to_string(state.range(0));
-  char period[128];
-  std::snprintf(period, sizeof period, " between %.17g and %.17g", g_period.first, g_period.last);
-  const std::string select = std::string(kCountSelect).substr(0, std::string(kCountSelect).find(" between")) + period;
+// Benchmark `name`'s first round (as "BM_Pair/10000"), each in a fresh
+// process on a copy of `s`'s database, against the sqlite3 shell running
+// `select` on the same file (its rows to /dev/null), both on this
+// processor, their order turning every round. "first_ms" is the first
+// round's CPU time, "shell_ms" the shell's whole process's (user +
+// system), "first_x_shell" the median of the rounds' ratios,
+// "first_rss_per_row" the resident growth across the round per row listed.
+void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, const CountSession& s,
+                             const std::string& select, double rows) {
   // A copy of the file in a folder of its own: a second session does not
   // start on a folder a running one holds.
   const std::string folder = CopyDatabaseFolder(s.folder, "-fresh");
@@ -369,7 +370,7 @@ void FirstSearchesInFreshProcesses(benchmark::State& state, const CountSession& 
     }
     if (!first.ok) {
       RemoveCopy(folder);
-      return state.SkipWithError("the first Search in a fresh process failed");
+      return state.SkipWithError("the first round in a fresh process failed");
     }
     ours.push_back(first.cpuSeconds);
     resident.push_back(rows > 0 ? first.residentBytes / rows : 0);
@@ -385,6 +386,15 @@ void FirstSearchesInFreshProcesses(benchmark::State& state, const CountSession& 
     state.counters["shell_ms"] = Median(shell) * 1e3;
     state.counters["first_x_shell"] = Median(ratios);
   }
+}
+
+// The first Search of a session, each in a fresh process, against the
+// shell's SELECT of the same rows.
+void FirstSearchesInFreshProcesses(benchmark::State& state, const CountSession& s, double rows) {
+  char period[128];
+  std::snprintf(period, sizeof period, " between %.17g and %.17g", g_period.first, g_period.last);
+  const std::string select = std::string(kCountSelect).substr(0, std::string(kCountSelect).find(" between")) + period;
+  FreshRoundsAgainstShell(state, "BM_CountFirstSearch/" + std::to_string(state.range(0)), s, select, rows);
 }
 
 void BM_CountFirstSearch(benchmark::State& state) {
@@ -495,33 +505,74 @@ BENCHMARK(BM_CountSearchAgain)->Apply(Sizes);
 void BM_CountClear(benchmark::State& state) { RunAgainstFirstSearch(state, false); }
 BENCHMARK(BM_CountClear)->Apply(Sizes);
 
+// The enquiry's keyword: a tenth of the task titles ("Task 1", "Task 10",
+// ...), or every one.
+const char16_t* EnquiryKeyword(const benchmark::State& state) { return state.range(1) ? u"Task" : u"Task 1"; }
+
+constexpr const char* kEnquirySelect =
+    "select taid,tid,tasktype,tasktitle,personnel,place,tasktime,brief from task where tasktitle like ";
+
+// Opens the enquiry on task titles matching the benchmark's keyword; the
+// rows it lists (the form stays open).
+double OpenEnquiry(CountSession& s, const benchmark::State& state) {
+  s.frame->SetEnquiryRange(u"tasktitle");
+  s.frame->SetEnquiryKeyword(EnquiryKeyword(state));
+  s.app.OpenEnquiryView();
+  CMDIChildWnd* child = s.frame->MDIGetActive();
+  auto* search = child ? dynamic_cast<CSearchView*>(child->GetActiveView()) : nullptr;
+  return search ? search->m_wndResults.GetBodyRows()->GetCount() : 0;
+}
+
+// In a fresh process started by FreshRoundsAgainstShell: the program started
+// on the parent's database, its first enquiry timed until the rows are
+// listed (what the user waits for), and the process ended.
+void FirstEnquiryOfTheSession(const benchmark::State& state) {
+  CountSession s(FreshRoundData());
+  FreshRound round;
+  if (s.ok) {
+    const double resident = ResidentBytes();
+    const double start = ThreadSeconds();
+    const double rows = OpenEnquiry(s, state);
+    round.cpuSeconds = ThreadSeconds() - start;
+    round.residentBytes = ResidentBytes() - resident;
+    round.ok = rows > 0;
+  }
+  EndFreshRound(round);
+}
+
 void BM_EnquiryTitles(benchmark::State& state) {
+  if (FreshRoundOut()) FirstEnquiryOfTheSession(state);
   CountSession s(static_cast<int>(state.range(0)));
   if (!s.ok) return state.SkipWithError("start-up failed");
+  const std::string pattern = "%" + pv::Utf16ToUtf8(EnquiryKeyword(state)) + "%";
   long long sink = 0;
   double rows = 0;
   RunSides(state, "x_select",
-           {[&] {
-              s.frame->SetEnquiryRange(u"tasktitle");
-              s.frame->SetEnquiryKeyword(u"Task 1");
-            },
+           {nullptr,
             [&] {
-              s.app.OpenEnquiryView();
-              CMDIChildWnd* child = s.frame->MDIGetActive();
-              if (auto* search = child ? dynamic_cast<CSearchView*>(child->GetActiveView()) : nullptr)
-                rows = search->m_wndResults.GetBodyRows()->GetCount();
-              if (child) child->DestroyWindow();
+              rows = OpenEnquiry(s, state);
+              if (CMDIChildWnd* child = s.frame->MDIGetActive()) child->DestroyWindow();
             }},
            {nullptr, [&] {
-              sink += RawRead(s.raw,
-                              "select taid,tid,tasktype,tasktitle,personnel,place,tasktime,brief from task where "
-                              "tasktitle like ?",
-                              [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "%Task 1%", -1, SQLITE_STATIC); });
+              sink += RawRead(s.raw, (std::string(kEnquirySelect) + "?").c_str(), [&](sqlite3_stmt* st) {
+                sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_STATIC);
+              });
             }});
   benchmark::DoNotOptimize(sink);
   state.counters["rows"] = rows;
+  FreshRoundsAgainstShell(state,
+                          "BM_EnquiryTitles/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1)),
+                          s, std::string(kEnquirySelect) + "'" + pattern + "'", rows);
 }
-BENCHMARK(BM_EnquiryTitles)->Apply(Sizes);
+// 10^4 and 10^5 tasks, a tenth of them listed and every one; the once-run
+// in CI takes the first only.
+void EnquirySizes(benchmark::internal::Benchmark* b) {
+  for (int tasks : {10000, 100000})
+    for (int every : {0, 1})
+      if (!BenchOnce() || (tasks == 10000 && every == 0)) b->Args({tasks, every});
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+}
+BENCHMARK(BM_EnquiryTitles)->Apply(EnquirySizes);
 
 void BM_OpenTaskWith1000Items(benchmark::State& state) {
   CountSession s(static_cast<int>(state.range(0)));
