@@ -264,13 +264,20 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 }
 
+// `folder` made the program's folder (PRAVENOR_HOME); `folder` itself.
+std::string ProgramFolderIs(std::string folder) {
+  setenv("PRAVENOR_HOME", folder.c_str(), 1);
+  return folder;
+}
+
 // The program started headless on a user-like database, with the count
 // form open on the whole period.
 struct CountSession {
   explicit CountSession(int tasks) : CountSession(MakeUserLikeDatabase(tasks)) {}
-  // On a database made before (by another process too).
-  explicit CountSession(std::string made) : folder(std::move(made)) {
-    setenv("PRAVENOR_HOME", folder.c_str(), 1);
+  // On a database made before (by another process too). The program's
+  // folder is named before the application object is made: its store takes
+  // the database's path from it then.
+  explicit CountSession(std::string made) : folder(ProgramFolderIs(std::move(made))) {
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     raw = RawOpen(folder + "/qty.tgd");
     g_period = TaskPeriod(raw);
