@@ -68,6 +68,7 @@
 #include "bench/bench_pairs.h"
 #include "bench/bench_process.h"
 #include "platform/base/clock.h"
+#include "platform/system/processmemory.h"
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecorditem.h"
@@ -534,6 +535,7 @@ double OpenEnquiry(CountSession& s, const benchmark::State& state) {
 // on the parent's database, its first enquiry timed until the rows are
 // listed (what the user waits for), and the process ended.
 void FirstEnquiryOfTheSession(const benchmark::State& state) {
+  pv::PrepareProcessHeap();  // as the program does first
   CountSession s(FreshRoundData());
   FreshRound round;
   if (s.ok) {
