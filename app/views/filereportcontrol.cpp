@@ -173,7 +173,7 @@ BOOL DeleteFocusedRecord(CTKReportControl* grid) {
   try {
     CTKReportDataManager* manager = grid->GetOrCreateDataManager();
     _RecordsetPtr source = manager->GetDataSource();
-    // Unbound rows and read-only results (the enquiry's join) have no row
+    // Unbound rows (the reminders, the enquiry) and read-only results (a join) have no row
     // of a table to delete: nothing to do and nothing to say.
     if (!source || source->GetState() == adStateClosed || !HasUpdatableField(source)) return FALSE;
     while (manager->GetLastComError().hResult != 0) {}  // only this delete's error is shown

@@ -1,5 +1,7 @@
 #include "app/views/search.h"
 
+#include <vector>
+
 #include "app/data/datastore.h"
 #include "app/resource.h"
 #include "app/views/captiontree.h"
@@ -12,7 +14,6 @@
 #include "platform/controls/afxcmn.h"
 #include "platform/framework/afxdlg.h"
 #include "toolkit/report/reportcolumn.h"
-#include "toolkit/report/reportdatamanager.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportrow.h"
@@ -127,7 +128,46 @@ BOOL CSearchView::BuildEnquirySql(const CString& range, const CString& keyword) 
     ::MessageBoxW(m_hWnd, EnquiryRefusal(range, keyword), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  return AppDataStore().OpenRecordset(st.sql, {st.value}, m_pRecordset) ? TRUE : FALSE;
+  // Read once, front to back, straight from the file (ListResults).
+  return AppDataStore().OpenForwardRecordset(st.sql, {st.value}, m_pRecordset) ? TRUE : FALSE;
+}
+
+void CSearchView::ListResults() {
+  try {
+    FieldsPtr fields = m_pRecordset->GetFields();
+    const long count = fields->GetCount();
+    // A field shows the current row's value: each is looked up once.
+    std::vector<FieldPtr> fieldList;
+    for (long i = 0; i < count; ++i) {
+      fieldList.push_back(fields->GetItem(_variant_t(i)));
+      const _bstr_t name = fieldList.back()->GetName();
+      const char16_t* caption = name;
+      // One column per field, captioned with its name. The ids and the task
+      // type stay in the records, out of sight.
+      m_wndResults.AddColumn(new CTKReportColumn(static_cast<int>(i), caption ? caption : u"", 100, TRUE, -1, TRUE,
+                                                 i >= kHiddenIds ? TRUE : FALSE));
+    }
+    for (; !m_pRecordset->GetadoEOF(); m_pRecordset->MoveNext()) {
+      auto record = CTKRefPtr<CTKReportRecord>::Adopt(new CTKReportRecord);
+      record->ReserveItems(static_cast<int>(count));
+      for (const FieldPtr& field : fieldList) {
+        auto item = CTKRefPtr<CTKReportRecordItemVariant>::Adopt(new CTKReportRecordItemVariant);
+        // Read straight into the item's value: no copy of the text.
+        const HRESULT hr = field->get_Value(&item->m_oleValue);
+        if (FAILED(hr)) _com_issue_error(hr);
+        record->AddItem(std::move(item));
+      }
+      m_wndResults.AddRecord(record.Detach());  // the grid takes the reference
+    }
+  } catch (const _com_error& e) {
+    // Said, and the rows read so far stay listed.
+    ShowTreeError(m_hWnd, e);
+  }
+  // The records are all the form needs from now on: a sort and the double
+  // click read them, and the results are never read again.
+  CloseIfOpen(m_pRecordset);
+  m_pRecordset = nullptr;
+  m_wndResults.RebuildRows();
 }
 
 void CSearchView::OnInitialUpdate() {
@@ -135,15 +175,7 @@ void CSearchView::OnInitialUpdate() {
   CFrameState* frame = MainFrameState();
   const CString range = frame ? frame->EnquiryRange() : CString();
   const CString keyword = frame ? frame->EnquiryKeyword() : CString();
-  if (BuildEnquirySql(range, keyword)) {
-    CTKReportDataManager* manager = m_wndResults.GetOrCreateDataManager();
-    manager->SetDataSource(m_pRecordset);
-    manager->DataBind();
-    // The ids and the task type stay in the records, out of sight.
-    for (int i = 0; i < 3; ++i)
-      if (CTKReportColumn* column = m_wndResults.GetColumns()->Find(i)) column->SetVisible(FALSE);
-    m_wndResults.RebuildRows();
-  }
+  if (BuildEnquirySql(range, keyword)) ListResults();
   SetDlgItemText(IDC_SEARCH_HEADING, CString(u"\u67e5\u8be2\u7ed3\u679c:") + keyword);
 }
 

@@ -33,13 +33,20 @@ class CSearchView : public CFormView {
 
   void OnInitialUpdate() override;
   // Makes the recordset and opens the range's statement for the keyword on
-  // it. FALSE when the range is unknown, the date keyword is no date
-  // (both said under "Prompt") or the store refused the query.
+  // it, forward only. FALSE when the range is unknown, the date keyword is
+  // no date (both said under "Prompt") or the store refused the query.
   BOOL BuildEnquirySql(const CString& range, const CString& keyword);
+  // Lists the open recordset's rows in the grid, one column per field (the
+  // first kHiddenIds hidden), then closes and releases the recordset: the
+  // rows are built once, and no copy of them is held beside the records.
+  void ListResults();
   void OnResultDblClk(NMHDR* pNMHDR, LRESULT* pResult);
 
+  // The task id, work id and task type lead every result row.
+  static constexpr int kHiddenIds = 3;
+
   CFileReportControl m_wndResults;
-  _RecordsetPtr m_pRecordset;
+  _RecordsetPtr m_pRecordset;  // open only while the results are listed
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -21,16 +21,29 @@
 //   asked for per row (arrays, which ask for their alignment, counted
 //   too). And "heap_x_text", the C library's whole
 //   heap after the Search over the text (SQLite's memory too; 0 or
-//   meaningless under a sanitizer).
-// - BM_CountTotals: the form's sums over the rows listed against the
-//   SELECT of SUM(income), SUM(expenditure) in raw SQLite ("x_sum").
+//   meaningless under a sanitizer); "rss_per_row", the process's resident
+//   growth across that Search (its free pages given back first) per row.
+//   Then the wait a user meets: the first Search of a session, each in a
+//   fresh process (this program run again on a copy of the database),
+//   against the sqlite3 shell running the same SELECT on the copy, both on
+//   this processor, taking turns at going first: "first_ms" its CPU time,
+//   "shell_ms" the shell process's (user + system), "first_x_shell" the
+//   median of the rounds' ratios, "first_rss_per_row" its resident growth
+//   per row.
+// - BM_CountTotals: the form's sums over the rows listed against the same
+//   sums over the same values held in memory as a plain program holds them,
+//   a heap block per row reached through an array of pointers ("x_held").
 // - BM_CountSearchAgain: Search with the rows of a Search listed against
 //   Search into an empty form ("x_first", goal at most 1.1).
 // - BM_CountClear: Clear with the rows listed against Search into an empty
 //   form ("x_first").
-// - BM_EnquiryTitles: the enquiry form opened on task titles matching
-//   "Task 1" (about a tenth of the tasks) against the same SELECT with the
-//   same pattern in raw SQLite ("x_select").
+// - BM_EnquiryTitles/tasks/every: the enquiry form opened on task titles
+//   matching "Task 1" (about a tenth of the tasks), or "Task" (every one),
+//   and closed, against the same SELECT with the same pattern in raw SQLite
+//   ("x_select"). Beside it the first enquiry of a session, each round in a
+//   fresh process, timed until its rows are listed, against the sqlite3
+//   shell's SELECT of the same rows ("first_x_shell", see
+//   FreshRoundsAgainstShell).
 // - BM_OpenTaskWith1000Items: the completed-task form opened on the task
 //   with 1,001 income/expenditure rows (and closed again), the task made
 //   current first (untimed) as the enquiry's double click makes it, against
@@ -43,9 +56,14 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/data/schema.h"
 #include "app/mainframe/mainframe.h"
@@ -57,8 +75,11 @@
 #include "bench/app/userlike_database.h"
 #include "bench/bench_once.h"
 #include "bench/bench_pairs.h"
+#include "bench/bench_process.h"
 #include "platform/base/clock.h"
+#include "platform/system/processmemory.h"
 #include "toolkit/report/reportrecord.h"
+#include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecorditem.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
@@ -174,9 +195,6 @@ Period g_period;
 constexpr const char* kCountSelect =
     "SELECT Item, income, expenditure, remarks, tasktime,task.taid FROM FINANCIAL INNER JOIN task ON "
     "FINANCIAL.taid=task.taid where tasktime between ? and ?";
-constexpr const char* kCountSum =
-    "SELECT SUM(income), SUM(expenditure) FROM FINANCIAL INNER JOIN task ON FINANCIAL.taid=task.taid where "
-    "tasktime between ? and ?";
 
 long long RawRead(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
   long long sink = 0;
@@ -256,10 +274,20 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 }
 
+// `folder` made the program's folder (PRAVENOR_HOME); `folder` itself.
+std::string ProgramFolderIs(std::string folder) {
+  setenv("PRAVENOR_HOME", folder.c_str(), 1);
+  return folder;
+}
+
 // The program started headless on a user-like database, with the count
 // form open on the whole period.
 struct CountSession {
-  explicit CountSession(int tasks) : folder(MakeUserLikeDatabase(tasks)) {
+  explicit CountSession(int tasks) : CountSession(MakeUserLikeDatabase(tasks)) {}
+  // On a database made before (by another process too). The program's
+  // folder is named before the application object is made: its store takes
+  // the database's path from it then.
+  explicit CountSession(std::string made) : folder(ProgramFolderIs(std::move(made))) {
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     raw = RawOpen(folder + "/qty.tgd");
     g_period = TaskPeriod(raw);
@@ -304,15 +332,102 @@ double RowsText(CFinancialView& view) {
   return units * 2;
 }
 
+// Removes a folder made by CopyDatabaseFolder; this process's own settings
+// stay as they are.
+void RemoveCopy(const std::string& folder) {
+  const std::string cmd = "rm -rf '" + folder + "'";
+  if (std::system(cmd.c_str()) != 0) std::abort();
+}
+
+// In a fresh process started by FirstSearchesInFreshProcesses: the program
+// started on the parent's database, its first Search timed, and the
+// process ended.
+void FirstSearchOfTheSession() {
+  pv::PrepareProcessHeap();  // as the program does first
+  CountSession s(FreshRoundData());
+  FreshRound round;
+  if (s.ok) {
+    const double resident = ResidentBytes();
+    const double start = ThreadSeconds();
+    s.view->OnSearch();
+    round.cpuSeconds = ThreadSeconds() - start;
+    round.residentBytes = ResidentBytes() - resident;
+    round.ok = s.Rows() > 0;
+  }
+  EndFreshRound(round);
+}
+
+// Benchmark `name`'s first round (as "BM_Pair/10000"), each in a fresh
+// process on a copy of `s`'s database, against the sqlite3 shell running
+// `select` on the same file (its rows to /dev/null), both on this
+// processor, their order turning every round. "first_ms" is the first
+// round's CPU time, "shell_ms" the shell's whole process's (user +
+// system), "first_x_shell" the median of the rounds' ratios,
+// "first_rss_per_row" the resident growth across the round per row listed.
+void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, const CountSession& s,
+                             const std::string& select, double rows) {
+  // A copy of the file in a folder of its own: a second session does not
+  // start on a folder a running one holds.
+  const std::string folder = CopyDatabaseFolder(s.folder, "-fresh");
+  if (folder.empty()) return state.SkipWithError("the database could not be copied");
+  std::vector<double> ours, shell, ratios, resident;
+  for (int round = 0; round < BenchIterations(5); ++round) {
+    const int cpu = RoundCpu();
+    FreshRound first;
+    Run base;
+    bool shellRan = false;
+    for (int side = 0; side < 2; ++side) {
+      if ((side == 0) == (round % 2 == 0)) {
+        first = RunFreshRound(name, folder, cpu);
+      } else {
+#ifdef SQLITE3_SHELL
+        base = RunProcess({SQLITE3_SHELL, folder + "/qty.tgd", select}, "", cpu);
+        shellRan = base.ok;
+#endif
+      }
+    }
+    if (!first.ok) {
+      RemoveCopy(folder);
+      return state.SkipWithError("the first round in a fresh process failed");
+    }
+    ours.push_back(first.cpuSeconds);
+    resident.push_back(rows > 0 ? first.residentBytes / rows : 0);
+    if (shellRan) {
+      shell.push_back(base.cpuSeconds);
+      ratios.push_back(first.cpuSeconds / base.cpuSeconds);
+    }
+  }
+  RemoveCopy(folder);
+  state.counters["first_ms"] = Median(ours) * 1e3;
+  state.counters["first_rss_per_row"] = Median(resident);
+  if (!ratios.empty()) {
+    state.counters["shell_ms"] = Median(shell) * 1e3;
+    state.counters["first_x_shell"] = Median(ratios);
+  }
+}
+
+// The first Search of a session, each in a fresh process, against the
+// shell's SELECT of the same rows.
+void FirstSearchesInFreshProcesses(benchmark::State& state, const CountSession& s, double rows) {
+  char period[128];
+  std::snprintf(period, sizeof period, " between %.17g and %.17g", g_period.first, g_period.last);
+  const std::string select = std::string(kCountSelect).substr(0, std::string(kCountSelect).find(" between")) + period;
+  FreshRoundsAgainstShell(state, "BM_CountFirstSearch/" + std::to_string(state.range(0)), s, select, rows);
+}
+
 void BM_CountFirstSearch(benchmark::State& state) {
+  if (FreshRoundOut()) FirstSearchOfTheSession();
   CountSession s(static_cast<int>(state.range(0)));
   if (!s.ok) return state.SkipWithError("start-up failed");
   long long sink = 0;
   RunSides(state, "x_select", {[&] { s.view->OnClear(); }, [&] { s.view->OnSearch(); }},
            {nullptr, [&] { sink += RawRead(s.raw, kCountSelect, BindPeriod); }});
   benchmark::DoNotOptimize(sink);
-  // One more Search into the cleared form, untimed, with the heap counted.
+  // One more Search into the cleared form, untimed, with the heap counted,
+  // on fresh pages: the free ones go back to the system first.
   s.view->OnClear();
+  ReleaseFreeHeap();
+  const double residentBefore = ResidentBytes();
   const double heapBefore = static_cast<double>(HeapInUse());
   g_counting.store(true);
   const double countedBefore = CountedLive();
@@ -324,6 +439,7 @@ void BM_CountFirstSearch(benchmark::State& state) {
   const double countedAfter = CountedLive();
   g_counting.store(false);
   const double heapAfter = static_cast<double>(HeapInUse());
+  const double residentAfter = ResidentBytes();
   const double rows = s.Rows();
   const double text = RowsText(*s.view);
   state.counters["rows"] = rows;
@@ -338,16 +454,46 @@ void BM_CountFirstSearch(benchmark::State& state) {
   // The C library's whole heap (SQLite's memory too; 0 or meaningless under
   // a sanitizer).
   state.counters["heap_x_text"] = text > 0 ? (heapAfter - heapBefore) / text : 0;
+  // What the pages the Search touched take, per row: the blocks' headers,
+  // the allocator's rounding and its bookkeeping beside what was counted.
+  state.counters["rss_per_row"] = rows > 0 ? (residentAfter - residentBefore) / rows : 0;
+  FirstSearchesInFreshProcesses(state, s, rows);
 }
 BENCHMARK(BM_CountFirstSearch)->Apply(Sizes);
+
+// A listed row as a plain program would hold it: its own heap block, reached
+// through an array of pointers, as the grid reaches its records.
+struct HeldRow {
+  double income = 0;
+  double expenditure = 0;
+  bool excluded = false;
+};
 
 void BM_CountTotals(benchmark::State& state) {
   CountSession s(static_cast<int>(state.range(0)));
   if (!s.ok) return state.SkipWithError("start-up failed");
   s.view->OnSearch();
-  long long sink = 0;
-  RunSides(state, "x_sum", {nullptr, [&] { s.view->RecalcTotals(); }},
-           {nullptr, [&] { sink += RawRead(s.raw, kCountSum, BindPeriod); }});
+  // The values the form lists, copied once, untimed, in the rows' order.
+  std::vector<std::unique_ptr<HeldRow>> held;
+  CTKReportRows* rows = s.view->m_wndItems.GetBodyRows();
+  for (int i = 0; i < rows->GetCount(); ++i) {
+    CTKReportRecord* record = rows->GetAt(i)->GetRecord();
+    auto row = std::make_unique<HeldRow>();
+    row->income = static_cast<CTKReportRecordItemNumber*>(record->GetItem(1))->GetValue();
+    row->expenditure = static_cast<CTKReportRecordItemNumber*>(record->GetItem(2))->GetValue();
+    row->excluded = record->GetItem(CFinancialView::kExcludeItem)->GetCheckedState() != 0;
+    held.push_back(std::move(row));
+  }
+  double sink = 0;
+  RunSides(state, "x_held", {nullptr, [&] { s.view->RecalcTotals(); }}, {nullptr, [&] {
+                                                                           double income = 0, spent = 0;
+                                                                           for (const auto& row : held) {
+                                                                             if (row->excluded) continue;
+                                                                             income += row->income;
+                                                                             spent += row->expenditure;
+                                                                           }
+                                                                           sink += income - spent;
+                                                                         }});
   benchmark::DoNotOptimize(sink);
   state.counters["rows"] = s.Rows();
 }
@@ -377,33 +523,75 @@ BENCHMARK(BM_CountSearchAgain)->Apply(Sizes);
 void BM_CountClear(benchmark::State& state) { RunAgainstFirstSearch(state, false); }
 BENCHMARK(BM_CountClear)->Apply(Sizes);
 
+// The enquiry's keyword: a tenth of the task titles ("Task 1", "Task 10",
+// ...), or every one.
+const char16_t* EnquiryKeyword(const benchmark::State& state) { return state.range(1) ? u"Task" : u"Task 1"; }
+
+constexpr const char* kEnquirySelect =
+    "select taid,tid,tasktype,tasktitle,personnel,place,tasktime,brief from task where tasktitle like ";
+
+// Opens the enquiry on task titles matching the benchmark's keyword; the
+// rows it lists (the form stays open).
+double OpenEnquiry(CountSession& s, const benchmark::State& state) {
+  s.frame->SetEnquiryRange(u"tasktitle");
+  s.frame->SetEnquiryKeyword(EnquiryKeyword(state));
+  s.app.OpenEnquiryView();
+  CMDIChildWnd* child = s.frame->MDIGetActive();
+  auto* search = child ? dynamic_cast<CSearchView*>(child->GetActiveView()) : nullptr;
+  return search ? search->m_wndResults.GetBodyRows()->GetCount() : 0;
+}
+
+// In a fresh process started by FreshRoundsAgainstShell: the program started
+// on the parent's database, its first enquiry timed until the rows are
+// listed (what the user waits for), and the process ended.
+void FirstEnquiryOfTheSession(const benchmark::State& state) {
+  pv::PrepareProcessHeap();  // as the program does first
+  CountSession s(FreshRoundData());
+  FreshRound round;
+  if (s.ok) {
+    const double resident = ResidentBytes();
+    const double start = ThreadSeconds();
+    const double rows = OpenEnquiry(s, state);
+    round.cpuSeconds = ThreadSeconds() - start;
+    round.residentBytes = ResidentBytes() - resident;
+    round.ok = rows > 0;
+  }
+  EndFreshRound(round);
+}
+
 void BM_EnquiryTitles(benchmark::State& state) {
+  if (FreshRoundOut()) FirstEnquiryOfTheSession(state);
   CountSession s(static_cast<int>(state.range(0)));
   if (!s.ok) return state.SkipWithError("start-up failed");
+  const std::string pattern = "%" + pv::Utf16ToUtf8(EnquiryKeyword(state)) + "%";
   long long sink = 0;
   double rows = 0;
   RunSides(state, "x_select",
-           {[&] {
-              s.frame->SetEnquiryRange(u"tasktitle");
-              s.frame->SetEnquiryKeyword(u"Task 1");
-            },
+           {nullptr,
             [&] {
-              s.app.OpenEnquiryView();
-              CMDIChildWnd* child = s.frame->MDIGetActive();
-              if (auto* search = child ? dynamic_cast<CSearchView*>(child->GetActiveView()) : nullptr)
-                rows = search->m_wndResults.GetBodyRows()->GetCount();
-              if (child) child->DestroyWindow();
+              rows = OpenEnquiry(s, state);
+              if (CMDIChildWnd* child = s.frame->MDIGetActive()) child->DestroyWindow();
             }},
            {nullptr, [&] {
-              sink += RawRead(s.raw,
-                              "select taid,tid,tasktype,tasktitle,personnel,place,tasktime,brief from task where "
-                              "tasktitle like ?",
-                              [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, "%Task 1%", -1, SQLITE_STATIC); });
+              sink += RawRead(s.raw, (std::string(kEnquirySelect) + "?").c_str(), [&](sqlite3_stmt* st) {
+                sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_STATIC);
+              });
             }});
   benchmark::DoNotOptimize(sink);
   state.counters["rows"] = rows;
+  FreshRoundsAgainstShell(state,
+                          "BM_EnquiryTitles/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1)),
+                          s, std::string(kEnquirySelect) + "'" + pattern + "'", rows);
 }
-BENCHMARK(BM_EnquiryTitles)->Apply(Sizes);
+// 10^4 and 10^5 tasks, a tenth of them listed and every one; the once-run
+// in CI takes the first only.
+void EnquirySizes(benchmark::internal::Benchmark* b) {
+  for (int tasks : {10000, 100000})
+    for (int every : {0, 1})
+      if (!BenchOnce() || (tasks == 10000 && every == 0)) b->Args({tasks, every});
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+}
+BENCHMARK(BM_EnquiryTitles)->Apply(EnquirySizes);
 
 void BM_OpenTaskWith1000Items(benchmark::State& state) {
   CountSession s(static_cast<int>(state.range(0)));

@@ -10,6 +10,7 @@
 #include "platform/window/test_input.h"
 #include "tests/toolkit/common/input_test_support.h"
 #include "toolkit/report/reportcolumn.h"
+#include "toolkit/report/reportheader.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportselectedrows.h"
 #include "toolkit/report/reportrecord.h"
@@ -102,6 +103,46 @@ TEST_F(SearchFormTest, EachRangeKindListsItsMatchesLiterally) {
   EXPECT_FALSE(view->m_wndResults.GetColumns()->Find(0)->IsVisible());
   EXPECT_FALSE(view->m_wndResults.GetColumns()->Find(2)->IsVisible());
   EXPECT_TRUE(view->m_wndResults.GetColumns()->Find(3)->IsVisible());
+}
+
+// Listed, the results stand on their own: the form keeps no recordset
+// open, a click on a caption sorts them, and Delete deletes nothing, a
+// single table's result (a task without its details, attachments, accounts
+// and reminders) no more than a join's.
+TEST_F(SearchFormTest, ListedResultsSortAndDeleteNothing) {
+  struct Case {
+    const char16_t* range;
+    const char16_t* keyword;
+    const char* table;
+  };
+  for (const Case& c : {Case{u"tasktitle", u"plan", "task"}, Case{u"filename", u"final", "files"},
+                        Case{u"content", u"100%", "remind"}}) {
+    CSearchView* view = Open(c.range, c.keyword);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(!view->m_pRecordset || view->m_pRecordset->GetState() == adStateClosed) << Narrow(c.range);
+    const std::string count = "select count(*) from " + std::string(c.table);
+    const auto before = RawDb(folder_.Database()).Rows(count);
+    CFileReportControl& grid = view->m_wndResults;
+    const int listed = grid.GetBodyRows()->GetCount();
+    ASSERT_GT(listed, 0);
+    grid.SetFocusedRow(grid.GetBodyRows()->GetAt(0), FALSE);
+    grid.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(RawDb(folder_.Database()).Rows(count), before) << Narrow(c.range);
+    EXPECT_EQ(grid.GetBodyRows()->GetCount(), listed) << Narrow(c.range);
+    EXPECT_TRUE(boxes_.Shown().empty()) << Narrow(c.range);
+  }
+  // A click on the title's caption sorts by title; a second click turns it.
+  CSearchView* view = Open(u"tasktitle", u"plan");
+  ASSERT_NE(view, nullptr);
+  CFileReportControl& grid = view->m_wndResults;
+  grid.RedrawControl();
+  grid.UpdateWindow();
+  const CPoint caption = CRect(grid.GetColumns()->Find(3)->m_rcColumn).CenterPoint();
+  for (const std::vector<int>& order : {std::vector<int>{plan_, other_}, std::vector<int>{other_, plan_}}) {
+    grid.GetReportHeader()->OnLButtonDown(caption);
+    grid.GetReportHeader()->OnLButtonUp(0, caption);
+    EXPECT_EQ(Listed(view), order);
+  }
 }
 
 TEST_F(SearchFormTest, ADateKeywordThatIsNoDayIsRefusedWithAMessage) {
