@@ -41,14 +41,16 @@ struct SubmissionLimits {
 };
 
 // One pass over the REMIND rows for the window (from, to), both ends
-// excluded. Nothing is sent unless messages and sending at exit are on and
-// an account is set. A pending row is marked submitted only when every
+// excluded. Nothing is sent unless messages are on and an account is set;
+// with sending at exit off only the texts the ticks owe (below) go. A
+// pending row is marked submitted only when every
 // request for it answered "0" and its series has no occurrence after the
 // window; a withdrawn row whose cancel answered "0" becomes a plain
 // reminder. The first request that gets no answer ends the pass: the rows
 // left stay as they are and are tried again at the next exit. Within
-// `limits` the withdrawals go first, then the pending occurrences soonest
-// first; a row some of whose occurrences were left out stays pending.
+// `limits` the owed texts go first, then the withdrawals, then the pending
+// occurrences soonest first; a row some of whose occurrences were left out
+// stays pending.
 //
 // `timerFiredThrough` is the moment up to which the minute timer of this
 // run fired every occurrence (none: no timer ran). It texted those of them
