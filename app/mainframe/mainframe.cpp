@@ -191,17 +191,23 @@ CMainFrame::CMainFrame() {
   m_reminders.SetMessenger(
       std::make_unique<CServiceMessenger>([this] { return m_messages.m_useMessage != 0; }, [this] { return m_hWnd; }));
 }
+CMainFrame::ExitDeadlines CMainFrame::ExitDeadlinesFrom(std::uint64_t closed, std::uint32_t limitMs) {
+  // A short limit (tests) keeps its parts in proportion.
+  const std::uint64_t teardown = std::min<std::uint64_t>(kExitTeardownMs, limitMs / 4);
+  const std::uint64_t waits = limitMs - teardown;
+  ExitDeadlines d;
+  d.submission = closed + waits;
+  d.queue = d.submission - std::min<std::uint64_t>(kStopLatencyMs, waits / 2);
+  return d;
+}
+
 CMainFrame::~CMainFrame() {
-  // One bound for all the service may hold the exit: libcurl looks at the
-  // stop flag about once a second, so the request in flight is stopped a
-  // second before the end.
-  constexpr std::uint64_t kStopLatencyMs = 1000;
-  const std::uint64_t started = pv::Clock::TickCount64();
-  const std::uint64_t deadline = started + m_exitTimeLimitMs;
+  // One bound for the whole exit, counted from the start of the window's
+  // destruction (its windows went before this); never made, from here.
+  const ExitDeadlines deadlines =
+      ExitDeadlinesFrom(m_destroyTick != 0 ? m_destroyTick : pv::Clock::TickCount64(), m_exitTimeLimitMs);
   SavePopupSettings();
-  if (CReminderMessenger* pMessenger = m_reminders.Messenger())
-    pMessenger->FinishQueued(deadline - std::min<std::uint64_t>(kStopLatencyMs, m_exitTimeLimitMs / 2));
-  SubmitPendingMessagesAtExit(deadline);
+  SubmitPendingMessagesAtExit(deadlines.submission, deadlines.queue);
   // The stopped request ends before the messenger goes.
   m_reminders.SetMessenger(nullptr);
 }
@@ -328,6 +334,8 @@ BOOL CMainFrame::CreateTreePanes() {
 }
 
 void CMainFrame::OnDestroy() {
+  // The exit begins: the close's questions are answered.
+  m_destroyTick = pv::Clock::TickCount64();
   // The ribbon's frame hook lets go of the frame while its handle is still
   // this window's.
   if (m_pRibbonBar) m_pRibbonBar->EnableFrameTheme(FALSE);

@@ -169,15 +169,28 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   const CMessageSettings& MessageSettings() const { return m_messages; }
   CMessageSettings& MessageSettings() { return m_messages; }
   // Text messages (mainframe_reminders.cpp): the submission of the coming
-  // days' messages at exit, and command 307, the settings dialog.
-  // Both end by `deadline` (a pv::Clock tick count; 0: no deadline).
-  void SubmitPendingMessages(const COleDateTime& from, const COleDateTime& to, std::uint64_t deadline = 0);
-  void SubmitPendingMessagesAtExit(std::uint64_t deadline);
-  // How long the destruction may wait for the service in all: the minute
-  // timer's request in flight, those still queued and the submission at
-  // exit (tests shorten it).
+  // days' messages at exit, and command 307, the settings dialog. The
+  // minute timer's requests get until `queueDeadline`, the submission until
+  // `deadline` (pv::Clock tick counts).
+  void SubmitPendingMessagesAtExit(std::uint64_t deadline, std::uint64_t queueDeadline);
+  // How long the exit may take in all, from the close going ahead to the
+  // program's end, however slowly the service answers (tests shorten it).
   static constexpr std::uint32_t kExitTimeLimitMs = 10000;
   void SetExitTimeLimit(std::uint32_t ms) { m_exitTimeLimitMs = ms; }
+  // Of the limit, what is kept for after the submission: libcurl ends a
+  // request somewhat after its time-out, and the frame and the application
+  // are torn down then.
+  static constexpr std::uint32_t kExitTeardownMs = 1500;
+  // libcurl looks at a stop flag about once a second: the minute timer's
+  // request in flight is stopped that long before the submission's end.
+  static constexpr std::uint32_t kStopLatencyMs = 1000;
+  // When the exit's waits end (pv::Clock tick counts), for a close at
+  // `closed` and a limit of `limitMs`: the timer's requests (`queue`), then
+  // the submission.
+  struct ExitDeadlines {
+    std::uint64_t queue = 0, submission = 0;
+  };
+  static ExitDeadlines ExitDeadlinesFrom(std::uint64_t closed, std::uint32_t limitMs);
   // The window shown while the exit's submission runs.
   static constexpr const char16_t* kExitProgressText = u"Submitting text messages: %d of %d...";
   void OnMessageSetup();
@@ -389,6 +402,10 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   BYTE m_bInTray = 0;
   // A close is waiting for the running tick or the modal window to end.
   bool m_bCloseWaiting = false;
+  // When the frame's destruction began, every question of the close
+  // answered (a pv::Clock tick count; 0: not yet): the exit's bound counts
+  // from there.
+  std::uint64_t m_destroyTick = 0;
   // Posts the waiting close once nothing holds it any more.
   void CloseWhenFree();
   // The layout held while the frame is made (LoadFrame), and asked for.

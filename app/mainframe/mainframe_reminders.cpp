@@ -5,8 +5,6 @@
 // the frame (a click on a reminder's text opens its task, a closed pop-up
 // is deleted, a dragged pop-up sets where the next ones open), and the
 // submission of the coming days' text messages at exit.
-#include <optional>
-
 #include "app/mainframe/httpurl.h"
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/phoneset.h"
@@ -145,23 +143,11 @@ class CSubmissionProgress {
 
 }  // namespace
 
-void CMainFrame::SubmitPendingMessages(const COleDateTime& from, const COleDateTime& to, std::uint64_t deadline) {
-  const CMessageSettings settings = m_messages;
+void CMainFrame::SubmitPendingMessagesAtExit(std::uint64_t deadline, std::uint64_t queueDeadline) {
   CFormsApp* app = FormsApp();
-  if (!app) return;
   CHttpUrl client;
   CSubmissionProgress progress;
   SubmissionLimits limits = SubmissionLimits::AtExit(deadline);
   limits.progress = [&](int made, int planned) { progress.Show(made, planned); };
-  const std::optional<COleDateTime> timerFiredThrough = m_reminders.FiredThrough();
-  ::SubmitPendingMessages(app->DataStore(), client, settings, from, to, limits, timerFiredThrough);
-}
-
-void CMainFrame::SubmitPendingMessagesAtExit(std::uint64_t deadline) {
-  // The days ahead as stored now. The minute timer fires a reminder when
-  // its minute begins, up to 59 s before it is due: what its ticks texted
-  // is not handed over again (the pass is told how far they went).
-  const CMessageSettings days = CMessageSettings::Load();
-  const COleDateTime now = COleDateTime::GetCurrentTime();
-  SubmitPendingMessages(now, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0), deadline);
+  m_reminders.SubmitAtExit(app ? &app->DataStore() : nullptr, client, limits, queueDeadline);
 }

@@ -77,7 +77,12 @@ void CPHONESET::QueryMessageBalance() {
   GetDlgItemText(IDC_PHONESET_PHONE, phone);
   CHttpUrl client;
   const CString reply = client.QueryBalance(userName, password, phone);
-  if (client.LastRequestFailed()) return;  // the label keeps its text
+  if (client.LastRequestFailed()) {
+    // No answer (refused, timed out, an error status): the label keeps its
+    // text, and the user is told once, as an empty test message is.
+    MessageBox(kServiceUnreachableText, AfxGetAppName(), MB_OK);
+    return;
+  }
   SetDlgItemText(IDC_PHONESET_BALANCETEXT, (CString(kBalanceCaption) + reply).GetString());
 }
 

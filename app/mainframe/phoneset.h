@@ -23,9 +23,11 @@ class CPHONESET : public CDialogEx {
   CString m_day;
   CString m_houZhui;
 
-  // The label before the balance, and the text of an empty test message.
+  // The label before the balance, the text of an empty test message, and
+  // what a balance query with no answer says.
   static constexpr const char16_t* kBalanceCaption = u"剩余message条数:";
   static constexpr const char16_t* kEmptyTestText = u"message内容不能为空";
+  static constexpr const char16_t* kServiceUnreachableText = u"无法连接message服务";
 
   // Button handlers (commands 1069, 1, 1070, 1076, 1090).
   void OnUseMessage();

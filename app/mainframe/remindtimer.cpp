@@ -62,8 +62,28 @@ void CReminderTimer::ApplyPopupSettings() {
 }
 
 std::optional<COleDateTime> CReminderTimer::FiredThrough() const {
-  if (m_remindTicked && m_remindFiredThrough.GetStatus() == COleDateTime::valid) return m_remindFiredThrough;
-  return std::nullopt;
+  if (m_remindTicked) {
+    if (m_remindFiredThrough.GetStatus() == COleDateTime::valid) return m_remindFiredThrough;
+    return std::nullopt;
+  }
+  // Before the first tick: everything before the start, where the first
+  // tick begins (an earlier run or its exit took those).
+  CReminderListOwner* app = ReminderListOwner();
+  if (!app || app->RemindListDate().GetStatus() != COleDateTime::valid) return std::nullopt;
+  return app->RemindListDate() - COleDateTimeSpan(0, 0, 0, 1);
+}
+
+SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& client, const SubmissionLimits& limits,
+                                              std::uint64_t queueDeadline) {
+  // The pass leaves what the ticks reached to their own sends: those must
+  // be made first.
+  if (m_reminderMessenger) m_reminderMessenger->FinishQueued(queueDeadline);
+  if (!store) return {};
+  // The days ahead as stored now.
+  const CMessageSettings days = CMessageSettings::Load();
+  const COleDateTime now = COleDateTime::GetCurrentTime();
+  return SubmitPendingMessages(*store, client, m_messages, now, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0),
+                               limits, FiredThrough());
 }
 
 void CReminderTimer::Tick(const COleDateTime& now) {

@@ -14,6 +14,7 @@
 #include "app/mainframe/mypopup.h"
 #include "app/mainframe/popupsettings.h"
 #include "app/mainframe/remindmessenger.h"
+#include "app/mainframe/submitpending.h"
 #include "app/reminders/remind.h"
 
 class CReminderTimer {
@@ -40,8 +41,18 @@ class CReminderTimer {
   void Tick(const COleDateTime& now);
   // True while a tick runs: the owner must outlive it.
   bool Ticking() const { return m_ticking; }
-  // Up to when the ticks fired every occurrence; none before the first.
+  // Up to when the ticks fired every occurrence; before the first tick, the
+  // second before the start (the first tick begins there); none without a
+  // list.
   std::optional<COleDateTime> FiredThrough() const;
+
+  // The exit's part of the timer: the requests still queued or being made
+  // get until `queueDeadline` (a pv::Clock tick count), then one pass over
+  // (now, now + the stored days ahead) hands the coming messages to the
+  // service and texts what the next tick would have (SubmitPendingMessages,
+  // told how far the ticks went). No store: the queue only.
+  SubmissionReport SubmitAtExit(CDataStore* store, CHttpUrl& client, const SubmissionLimits& limits,
+                                std::uint64_t queueDeadline);
 
   // Plays the settings' pop-up sound (a name without a folder is looked
   // for in the program's folder); a file that is missing or does not play

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -93,14 +94,16 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
                                        const std::optional<COleDateTime>& timerFiredThrough) {
   SubmissionReport report;
   // Switched off, or no account to send with: the password stays home.
-  if (!settings.m_useMessage || !settings.m_quitSend) return report;
+  // With sending at exit off, only what this run's ticks owed is texted.
+  const bool handOver = settings.m_quitSend != 0;
+  if (!settings.m_useMessage || (!handOver && !timerFiredThrough)) return report;
   if (settings.m_userName.IsEmpty() || settings.m_userPwd.IsEmpty()) return report;
   if (!store.IsOpen()) return report;
   std::vector<Row> rows;
   if (!ReadRows(store, rows)) return report;
 
-  // What there is to do: withdrawals, and each pending row's occurrences
-  // inside the window.
+  // What there is to do: the texts this run's ticks owe, withdrawals, and
+  // each pending row's occurrences inside the window.
   struct Plan {
     const Row* row = nullptr;
     std::vector<COleDateTime> candidates;
@@ -112,16 +115,48 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   // and a cancel could withdraw it or come too late.
   const COleDateTime minuteStart(from.GetYear(), from.GetMonth(), from.GetDay(), from.GetHour(), from.GetMinute(), 0);
   const COleDateTime minuteEnd = minuteStart + COleDateTimeSpan(0, 0, 0, 59);
+  // A tick comes a minute after the last, at the second the program
+  // started, and fires what its minute holds: the occurrences from where
+  // the ticks stopped to the end of the current minute are the exit's to
+  // text at once, as that tick would have. Later ones are handed over.
+  std::optional<COleDateTime> owedFrom, handOverAfter;
+  if (timerFiredThrough) {
+    owedFrom = *timerFiredThrough + COleDateTimeSpan(0, 0, 0, 1);
+    handOverAfter = minuteEnd < *timerFiredThrough ? *timerFiredThrough : minuteEnd;
+  }
+  struct Owed {
+    const Row* row = nullptr;
+    COleDateTime when;
+  };
+  std::vector<Owed> owed;
+  // Per row, the latest occurrence of this minute that has been texted
+  // (by a tick, ahead of its time, or at once below).
+  std::map<int, COleDateTime> texted;
   std::vector<const Row*> withdrawals;
   std::vector<Plan> plans;
   for (const Row& r : rows) {
     if (!r.message) {
-      withdrawals.push_back(&r);
+      if (handOver) withdrawals.push_back(&r);
       continue;
     }
     // Sends to an account the service cannot have would all be refused.
     if (!CHttpUrl::AccountLooksValid(settings.m_userName, settings.m_userPwd)) continue;
     if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid) continue;
+    // What the service holds (an earlier exit scheduled it) is its to send.
+    if (timerFiredThrough) {
+      // Texted by a tick ahead of its time, still to come in this minute.
+      ForEachRemindOccurrence(r.start, r.times, r.separation, from, minuteEnd, [&](long long, const COleDateTime& t) {
+        if (!CScheduledMessages::IsHeld(r.rid, t) && t < *owedFrom) texted[r.rid] = t;
+      });
+      // Owed: one text a row, for its latest occurrence, as a late tick sends.
+      std::optional<COleDateTime> latest;
+      ForEachRemindOccurrence(r.start, r.times, r.separation, *owedFrom, minuteEnd,
+                              [&](long long, const COleDateTime& t) {
+                                if (!CScheduledMessages::IsHeld(r.rid, t)) latest = t;
+                              });
+      if (latest) owed.push_back({&r, *latest});
+    }
+    if (!handOver) continue;
     Plan plan;
     plan.row = &r;
     // The row's scheduled messages are withdrawn and handed over again,
@@ -135,24 +170,27 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
       if (t == from || t == to) return;
       const bool held = CScheduledMessages::IsHeld(r.rid, t);
       if (plan.keepHeld && held) return;
-      // Fired by this run's timer: it texted those the service did not hold.
-      if (timerFiredThrough && !(*timerFiredThrough < t) && !held) return;
+      // Texted by this run's timer, or at once above.
+      if (handOverAfter && !(*handOverAfter < t) && !held) return;
       plan.candidates.push_back(t);
     });
     if (!plan.candidates.empty()) plans.push_back(std::move(plan));  // nothing in the window: still pending
   }
 
-  // Within the bound: the withdrawals, then the occurrences soonest first;
-  // a row's first send also costs the cancel that goes before it (unless
-  // the row keeps what the service holds).
+  // Within the bound: the texts owed now, the withdrawals, then the
+  // occurrences soonest first; a row's first send also costs the cancel that
+  // goes before it (unless the row keeps what the service holds).
   const int budget = limits.maxRequests > 0 ? limits.maxRequests : std::numeric_limits<int>::max();
   int planned = 0;
-  std::size_t withdrawing = withdrawals.size();
-  if (withdrawing > static_cast<std::size_t>(budget)) {
-    withdrawing = static_cast<std::size_t>(budget);
-    report.cutShort = true;
-  }
-  planned += static_cast<int>(withdrawing);
+  auto within = [&](std::size_t wanted) {
+    const std::size_t left = static_cast<std::size_t>(budget - planned);
+    if (wanted > left) report.cutShort = true;
+    const std::size_t taken = std::min(wanted, left);
+    planned += static_cast<int>(taken);
+    return taken;
+  };
+  const std::size_t texting = within(owed.size());
+  const std::size_t withdrawing = within(withdrawals.size());
   std::vector<std::pair<COleDateTime, std::size_t>> occurrences;
   for (std::size_t i = 0; i < plans.size(); ++i)
     for (const COleDateTime& t : plans[i].candidates) occurrences.emplace_back(t, i);
@@ -198,6 +236,21 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
         {_variant_t(static_cast<long>(rid))});
   };
 
+  // Due now: sent as a tick sends, without a moment or an identifier.
+  for (std::size_t i = 0; i < texting; ++i) {
+    const Owed& o = owed[i];
+    CString reply;
+    if (!ask(
+            [&] {
+              client.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
+                                     ReminderMessageText(o.row->content, settings.m_houZhui));
+              return CString();
+            },
+            reply))
+      break;
+    texted[o.row->rid] = o.when;
+  }
+
   for (std::size_t i = 0; i < withdrawing; ++i) {  // withdrawn: cancel at the service
     const Row& r = *withdrawals[i];
     CString reply;
@@ -241,5 +294,9 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     if (allAccepted && sent == plan.candidates.size() && !ContinuesAfter(r, to)) markSubmitted(r.rid, 1);
     if (stopped) break;
   }
+  // What this minute's ticks and the exit texted is done: a run started
+  // again within the minute must not text it again. Noted last, as a row's
+  // cancel above forgets the row.
+  for (const auto& [rid, when] : texted) CScheduledMessages::NoteHeld(rid, when);
   return report;
 }

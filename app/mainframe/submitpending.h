@@ -41,21 +41,28 @@ struct SubmissionLimits {
 };
 
 // One pass over the REMIND rows for the window (from, to), both ends
-// excluded. Nothing is sent unless messages and sending at exit are on and
-// an account is set. A pending row is marked submitted only when every
+// excluded. Nothing is sent unless messages are on and an account is set;
+// with sending at exit off only the texts the ticks owe (below) go. A
+// pending row is marked submitted only when every
 // request for it answered "0" and its series has no occurrence after the
 // window; a withdrawn row whose cancel answered "0" becomes a plain
 // reminder. The first request that gets no answer ends the pass: the rows
 // left stay as they are and are tried again at the next exit. Within
-// `limits` the withdrawals go first, then the pending occurrences soonest
-// first; a row some of whose occurrences were left out stays pending.
+// `limits` the owed texts go first, then the withdrawals, then the pending
+// occurrences soonest first; a row some of whose occurrences were left out
+// stays pending.
 //
 // `timerFiredThrough` is the moment up to which the minute timer of this
-// run fired every occurrence (none: it fired none). It texted those of
-// them the service did not hold, which are not handed over again; those
-// the service held (an earlier exit scheduled them) it left to the
-// service, and since a row's scheduled messages are withdrawn before it is
-// handed over again, the ones still ahead go again.
+// run fired every occurrence (none: no timer ran). It texted those of them
+// the service did not hold, which are not handed over again; those the
+// service held (an earlier exit scheduled them) it left to the service,
+// and since a row's scheduled messages are withdrawn before it is handed
+// over again, the ones still ahead go again. The occurrences after it up to
+// the end of `from`'s minute are what the next tick would have texted: the
+// pass texts them at once (the latest of each row that the service does
+// not hold, even with sending at exit off), first of all, and notes them as
+// the service's so that a run started within the minute does not text them
+// again. Occurrences after that minute are handed over.
 SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, const CMessageSettings& settings,
                                        const COleDateTime& from, const COleDateTime& to,
                                        const SubmissionLimits& limits = SubmissionLimits::Unbounded(),

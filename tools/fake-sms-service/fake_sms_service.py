@@ -11,7 +11,8 @@ It answers the three requests the program makes, as form-encoded POSTs:
 
 Each reply is a line of text; "0" means success (the balance query answers
 the number instead). Replies can be replaced per path (--reply), the server
-can hang without answering (--hang) or answer with an HTTP error (--status).
+can hang without answering (--hang), answer with an HTTP error (--status)
+or answer slowly, one byte at a time (--slow SECONDS between bytes).
 
 Every request is recorded byte for byte, as received, in
 <record-dir>/NNNN.req when --record-dir is given. On standard output the
@@ -27,6 +28,7 @@ import socket
 import socketserver
 import sys
 import threading
+import time
 import urllib.parse
 
 PATHS = ("/edeeserver/sendSMS.do", "/edeeserver/cancelSms.do", "/edeeserver/account.do")
@@ -168,7 +170,14 @@ class Handler(socketserver.BaseRequestHandler):
         header = ("HTTP/1.1 %d %s\r\nContent-Type: text/plain; charset=GBK\r\nContent-Length: %d\r\n"
                   "Connection: close\r\n\r\n" % (status, reason, len(reply))).encode("latin-1")
         try:
-            sock.sendall(header + reply)
+            if service.args.slow > 0:
+                # A byte at a time, until the answer is out or the client
+                # has gone.
+                for i in range(len(header + reply)):
+                    sock.sendall((header + reply)[i:i + 1])
+                    time.sleep(service.args.slow)
+            else:
+                sock.sendall(header + reply)
         except OSError:
             pass
 
@@ -190,6 +199,8 @@ def main():
                         help="PATH=TEXT: answer PATH (e.g. account.do) with TEXT; \\n and \\r escapes work")
     parser.add_argument("--status", type=int, default=200, help="HTTP status of every answer")
     parser.add_argument("--hang", action="store_true", help="read each request and never answer")
+    parser.add_argument("--slow", type=float, default=0,
+                        help="SECONDS: send each answer one byte at a time, SECONDS apart")
     parser.add_argument("--quiet", action="store_true", help="print only the request lines")
     args = parser.parse_args()
     if args.record_dir:

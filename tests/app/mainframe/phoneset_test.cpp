@@ -202,16 +202,40 @@ TEST_F(PhoneSetTest, BalanceQueryShowsTheReplysLastLine) {
   EXPECT_EQ(Text(dlg_.m_hWnd, IDC_PHONESET_BALANCETEXT), CString(u"剩余message条数:35"));
   ASSERT_EQ(fake.Requests().size(), 2u);
   EXPECT_EQ(fake.Requests()[1].body.rfind("UserName=qqq111&TimeStamp=", 0), 0u);
+  EXPECT_TRUE(boxes_.Shown().empty());  // an answer is no failure
 }
 
-TEST_F(PhoneSetTest, AFailedBalanceQueryKeepsTheLabel) {
+// A service that is not there, answers with an error or does not answer in
+// time: the label keeps its text and one box says so, as an empty test
+// message is told.
+TEST_F(PhoneSetTest, ABalanceQueryWithNoAnswerSaysSoOnceAndKeepsTheLabel) {
+  FakeSmsService failing({"--status", "500"});
+  FakeSmsService hanging({"--hang"});
+  SMS_REQUIRE_FAKE(failing);
+  SMS_REQUIRE_FAKE(hanging);
   SmsServiceSettings nowhere;
   nowhere.port = 1;
-  smstest::StoreServiceSettings(nowhere);
+  const struct {
+    const char* what;
+    SmsServiceSettings service;
+  } cases[] = {
+      {"nothing listens", nowhere},
+      {"an error status", failing.Settings()},
+      {"no answer in time", hanging.Settings(2000, 300)},
+  };
   Open();
-  ::SetDlgItemTextW(dlg_.m_hWnd, IDC_PHONESET_BALANCETEXT, u"before");
-  Click(IDC_PHONESET_BALANCE);
-  EXPECT_EQ(Text(dlg_.m_hWnd, IDC_PHONESET_BALANCETEXT), CString(u"before"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    smstest::StoreServiceSettings(c.service);
+    boxes_.Clear();
+    ::SetDlgItemTextW(dlg_.m_hWnd, IDC_PHONESET_BALANCETEXT, u"before");
+    Click(IDC_PHONESET_BALANCE);
+    EXPECT_EQ(Text(dlg_.m_hWnd, IDC_PHONESET_BALANCETEXT), CString(u"before"));
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Last().text, u"无法连接message服务");
+    EXPECT_EQ(boxes_.Last().caption, u"Pravenor");
+    EXPECT_EQ(boxes_.Last().Buttons(), static_cast<UINT>(MB_OK));
+  }
 }
 
 TEST_F(PhoneSetTest, TestSendPostsTheTextAsTypedOrAsksForOne) {

@@ -43,6 +43,7 @@ class RecordingMessenger : public CReminderMessenger {
     std::vector<std::string> sent;  // "user/password/phone/text"
     std::vector<int> cancelled;     // identifiers
     CString cancelReply = u"0";
+    std::vector<std::uint64_t> finishedBy;  // the exit's deadlines for the queue
   };
   explicit RecordingMessenger(Log& log) : log_(log) {}
   void SendTextMessage(const CString& user, const CString& password, const CString& phone,
@@ -53,6 +54,7 @@ class RecordingMessenger : public CReminderMessenger {
     log_.cancelled.push_back(identifier);
     if (done) done(log_.cancelReply);
   }
+  void FinishQueued(std::uint64_t deadline) override { log_.finishedBy.push_back(deadline); }
 
  private:
   Log& log_;
@@ -276,6 +278,51 @@ TEST_F(ReminderTimerTest, AReminderTheTimerTextedIsNotHandedOverAgainAtExit) {
   app_.m_pMainWnd = nullptr;
   EXPECT_EQ(ServiceRequests(service), (std::vector<std::string>{"cancel", "send 202603100831"}));
   EXPECT_EQ(messages_.sent.size(), 1u);
+}
+
+// The exit's bound holds for the whole exit: the service's waits end early
+// enough to leave the teardown that follows them its part, and they count
+// from the start of the window's destruction, what the frame's windows
+// take included.
+TEST(ExitBound, TheWaitsLeaveTheTeardownItsPartOfTheLimit) {
+  const std::uint64_t closed = 1000000;
+  const struct {
+    std::uint32_t limit;
+    std::uint64_t queue, submission;
+  } cases[] = {
+      {CMainFrame::kExitTimeLimitMs, closed + 7500, closed + 8500},
+      {2000, closed + 750, closed + 1500},  // a short limit keeps the proportions
+      {0, closed, closed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const CMainFrame::ExitDeadlines d = CMainFrame::ExitDeadlinesFrom(closed, c.limit);
+    EXPECT_EQ(d.queue, c.queue);
+    EXPECT_EQ(d.submission, c.submission);
+  }
+}
+
+// A child window whose destruction takes three seconds of the clock, as the
+// frame's forms and bars may on a busy machine.
+class SlowToDestroy : public CWnd {
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DESTROY) pv::Clock::AdvanceBy(3000);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(ReminderTimerTest, TheExitsWaitsCountFromTheStartOfTheWindowsDestruction) {
+  Start();
+  SlowToDestroy child;
+  ASSERT_TRUE(child.CreateEx(0, AfxRegisterWndClass(0), u"slow", WS_CHILD, 0, 0, 10, 10, Frame().m_hWnd, nullptr));
+  const std::uint64_t destroyed = pv::Clock::TickCount64();
+  Frame().DestroyWindow();
+  AfxDeleteTempMaps();
+  app_.m_pMainWnd = nullptr;
+  ASSERT_EQ(pv::Clock::TickCount64(), destroyed + 3000);
+  EXPECT_EQ(messages_.finishedBy,
+            std::vector<std::uint64_t>{CMainFrame::ExitDeadlinesFrom(destroyed, CMainFrame::kExitTimeLimitMs).queue});
 }
 
 TEST_F(ReminderTimerTest, SendsStillQueuedAtQuitAreMadeBeforeTheProgramEnds) {

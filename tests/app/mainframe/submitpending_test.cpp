@@ -436,8 +436,10 @@ TEST(SubmitAtExit, AFrequentSeriesOverAWeekEndsAfterABoundedNumberOfRequests) {
   AfxDeleteTempMaps();
   auto requests = fake.Requests();
   ASSERT_EQ(requests.size(), 100u);  // of 2,015 occurrences in the week
-  EXPECT_EQ(Summary(requests[0]), "cancel " + std::to_string(rid));
-  EXPECT_EQ(Summary(requests[1]), "send 202603102005 " + std::to_string(rid));
+  // 20:00 fell due at the start, before the first tick: texted at once.
+  EXPECT_EQ(Summary(requests[0]), "send  ?");
+  EXPECT_EQ(Summary(requests[1]), "cancel " + std::to_string(rid));
+  EXPECT_EQ(Summary(requests[2]), "send 202603102005 " + std::to_string(rid));
   EXPECT_EQ(pvtest::RawSqlite(home.Database()).One("select submitted from remind where rid=" + std::to_string(rid)),
             "0");
   pvtest::ResetDesktop();

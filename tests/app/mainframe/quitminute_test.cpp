@@ -1,0 +1,191 @@
+// Every occurrence of a flagged series reaches the fake service exactly
+// once, whatever second of its minute the user quits at and whenever the
+// program started. The minute timer ticks a minute after the start and
+// every minute after that, at the second the program started, and fires
+// what a minute holds when its tick comes; the exit texts what a tick would
+// have and hands the rest over as scheduled messages; a run started again
+// at once must text nothing a quit took care of.
+//
+// The timer runs with its own messenger on the fake clock's window timer,
+// over a list built as the program builds it at start; the exit is the
+// timer's (the frame's destructor calls the same).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/data/datastore.h"
+#include "app/mainframe/httpurl.h"
+#include "app/mainframe/mainframe.h"
+#include "app/mainframe/reminderlistowner.h"
+#include "app/mainframe/remindtimer.h"
+#include "app/mainframe/servicemessenger.h"
+#include "app/reminders/remindcalendar.h"
+#include "fake_sms_service.h"
+#include "platform/base/clock.h"
+#include "platform/window/test_input.h"
+#include "remind_fixture.h"
+#include "sms_fixture.h"
+#include "tests/support/fixture_reset.h"
+
+namespace {
+
+using remindtest::At;
+using remindtest::Moment;
+
+// The application's side of today's list, as the program keeps it.
+class ListApp : public CWinApp, public CReminderListOwner {
+ public:
+  ListApp() : CWinApp(u"Pravenor") {}
+  CArray<RemindSTR>& RemindList() override { return list_; }
+  COleDateTime& RemindListDate() override { return date_; }
+  bool& RemindDirty() override { return dirty_; }
+  void BuildTodayReminders(const COleDateTime& now) override { AppendTodayReminders(store_, now, list_); }
+  CDataStore& DataStore() override { return store_; }
+
+ private:
+  CArray<RemindSTR> list_;
+  COleDateTime date_;
+  bool dirty_ = false;
+  CDataStore store_;
+};
+
+// One run of the program's minute timer: the list built at the start, timer
+// 33 set then, each WM_TIMER a tick at the clock's time, the messenger's
+// replies delivered when it says so.
+class TimerRun : public CWnd {
+ public:
+  TimerRun(ListApp& app, const CMessageSettings& account) : timer_(*this, account, popups_) {
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    app.RemindList().SetSize(0);
+    app.RemindListDate() = now;
+    app.BuildTodayReminders(now);
+    EXPECT_TRUE(CreateEx(0, AfxRegisterWndClass(0), u"Run", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    timer_.ApplyPopupSettings();
+    timer_.SetMessenger(std::make_unique<CServiceMessenger>([] { return true; }, [this] { return m_hWnd; }));
+    SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
+  }
+  ~TimerRun() override {
+    timer_.SetMessenger(nullptr);
+    timer_.Popups().DeleteAllPopups();
+    if (m_hWnd) DestroyWindow();
+  }
+  // The quit: the timer's requests finish, then the exit's pass.
+  void Quit(CDataStore& store, const SmsServiceSettings& service) {
+    KillTimer(CMainFrame::kReminderTimerId);
+    CHttpUrl client(service);
+    const std::uint64_t deadline = pv::Clock::TickCount64() + CMainFrame::kExitTimeLimitMs;
+    timer_.SubmitAtExit(&store, client, SubmissionLimits::AtExit(deadline), deadline - 1000);
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_TIMER && wParam == CMainFrame::kReminderTimerId) timer_.Tick(COleDateTime::GetCurrentTime());
+    if (message == kTextMessageReplyMessage && timer_.Messenger()) timer_.Messenger()->DeliverReplies();
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  CPopupSettings popups_;
+  CReminderTimer timer_;
+};
+
+std::string Field(const std::string& body, const std::string& key) {
+  const size_t at = body.find(key + "=");
+  if (at == std::string::npos) return {};
+  const size_t from = at + key.size() + 1, end = body.find('&', from);
+  return body.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+COleDateTime FromStamp(const std::string& stamp, int second) {
+  return COleDateTime(std::stoi(stamp.substr(0, 4)), std::stoi(stamp.substr(4, 2)), std::stoi(stamp.substr(6, 2)),
+                      std::stoi(stamp.substr(8, 2)), std::stoi(stamp.substr(10, 2)), second);
+}
+
+TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQuits) {
+  smstest::FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  pvtest::ResetDesktop();
+  pv::test::SetScreen(1024, 768);
+  smstest::SettingsHome home;
+  pv::FakeClockScope clock;
+  pv::MessageBoxRecorder boxes;
+  ListApp app;
+  CDataStore& store = app.DataStore();
+  ASSERT_EQ(store.OpenDatabase(), 1);
+  smstest::StoreServiceSettings(fake.Settings());
+  CMessageSettings account;
+  account.m_userName = u"abc123";
+  account.m_userPwd = u"secret";
+  account.m_phoneNo = u"13800138000";
+  account.m_houZhui = u"Home";
+
+  // Two flagged reminders of one minute, at its first second and in its
+  // middle, and one of the next minute, which the quit hands over.
+  // Started so that the minute's tick comes at its 22nd second, at its last
+  // second, or at its first (the start itself at the minute's first second).
+  const Moment starts[] = {{2026, 3, 10, 8, 4, 22}, {2026, 3, 10, 8, 4, 59}, {2026, 3, 10, 8, 5, 0}};
+  for (const Moment& start : starts) {
+    for (int second = 0; second < 60; ++second) {
+      const COleDateTime quit = At({2026, 3, 10, 8, 5, second});
+      SCOPED_TRACE(::testing::Message() << "started at 08:0" << start.minute << ":" << start.second
+                                        << ", quit at 08:05:" << second);
+      ASSERT_TRUE(store.ExecuteSql(u"delete from remind"));
+      std::map<std::string, std::string> names;  // identifier -> content
+      for (const remindtest::Row& row : {remindtest::Row{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                                         remindtest::Row{u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
+                                         remindtest::Row{u"C", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}})
+        names[std::to_string(remindtest::Insert(store, row))] = Narrow(row.content);
+      const size_t before = fake.Requests().size();
+
+      // The run the user quits, and one started again at once that runs
+      // past the next minute and quits.
+      pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
+      {
+        TimerRun run(app, account);
+        pv::test::AdvanceAndPump(static_cast<unsigned>((quit - At(start)).GetTotalSeconds() * 1000));
+        run.Quit(store, fake.Settings());
+      }
+      const size_t firstRun = fake.Requests().size();
+      pv::test::AdvanceAndPump(1000);
+      {
+        TimerRun again(app, account);
+        pv::test::AdvanceAndPump(3 * 60000);
+        again.Quit(store, fake.Settings());
+      }
+
+      // A send without a moment is texted then (by a tick or the exit); a
+      // scheduled one the service sends in its stamp's minute unless a
+      // cancel of the reminder comes before that minute.
+      std::map<std::string, int> texted;
+      std::multimap<std::string, COleDateTime> held;  // reminder -> its stamp's minute
+      std::string made;  // for the message of a failure
+      const auto requests = fake.Requests();
+      const COleDateTime lastQuit = quit + COleDateTimeSpan(0, 0, 3, 1);
+      for (size_t i = before; i < requests.size(); ++i) {
+        const std::string& body = requests[i].body;
+        const std::string content = Field(body, "MsgContent").substr(0, 1);
+        const std::string stamp = Field(body, "TimeStamp"), id = Field(body, "MsgIdentify");
+        made += " " + requests[i].path.substr(12) + ":" + content + stamp + "#" + names[id];
+        if (requests[i].path != "/edeeserver/sendSMS.do") {
+          const COleDateTime madeAt = i < firstRun ? quit : lastQuit;
+          for (auto it = held.lower_bound(names[id]); it != held.upper_bound(names[id]);)
+            it = madeAt < it->second ? held.erase(it) : std::next(it);
+        } else if (stamp.empty()) {
+          ++texted[content];
+        } else {
+          held.emplace(names[id], FromStamp(stamp, 0));
+        }
+      }
+      for (const auto& [name, when] : held) ++texted[name];
+      SCOPED_TRACE(made);
+      EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}}));
+      ASSERT_FALSE(HasFailure());
+    }
+  }
+  EXPECT_TRUE(boxes.Shown().empty());
+}
+
+}  // namespace
