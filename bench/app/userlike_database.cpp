@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 #include "bench/app/bench_data.h"
 
 namespace appbench {
@@ -98,6 +100,24 @@ std::string MakeUserLikeDatabase(int tasks) {
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);
   return folder;
+}
+
+std::string CopyDatabaseFolder(const std::string& folder, const char* suffix) {
+  const std::string copy = folder + suffix;
+  const std::string cmd = "rm -rf '" + copy + "' && mkdir -p '" + copy + "'";
+  if (std::system(cmd.c_str()) != 0) return "";
+  sqlite3* from = RawOpen(folder + "/qty.tgd");
+  sqlite3* to = nullptr;
+  bool copied = sqlite3_open_v2((copy + "/qty.tgd").c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                nullptr) == SQLITE_OK;
+  if (copied) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    copied = sqlite3_backup_finish(backup) == SQLITE_OK && copied;
+  }
+  sqlite3_close_v2(to);
+  sqlite3_close_v2(from);
+  return copied ? copy : "";
 }
 
 }  // namespace appbench

@@ -17,6 +17,11 @@ namespace appbench {
 // tasks and a tenth as many works, and the rows above.
 std::string MakeUserLikeDatabase(int tasks);
 
+// A copy of the database of `folder` in a folder of its own, named after it
+// with `suffix` (emptied first), for another process to start on while this
+// one holds the first; "" when it could not be made.
+std::string CopyDatabaseFolder(const std::string& folder, const char* suffix);
+
 // The task that holds the 1,000 extra income/expenditure rows (completed).
 constexpr int kLongAccountTask = 2;
 

@@ -43,9 +43,14 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/data/schema.h"
 #include "app/mainframe/mainframe.h"
@@ -57,8 +62,10 @@
 #include "bench/app/userlike_database.h"
 #include "bench/bench_once.h"
 #include "bench/bench_pairs.h"
+#include "bench/bench_process.h"
 #include "platform/base/clock.h"
 #include "toolkit/report/reportrecord.h"
+#include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecorditem.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
@@ -174,9 +181,6 @@ Period g_period;
 constexpr const char* kCountSelect =
     "SELECT Item, income, expenditure, remarks, tasktime,task.taid FROM FINANCIAL INNER JOIN task ON "
     "FINANCIAL.taid=task.taid where tasktime between ? and ?";
-constexpr const char* kCountSum =
-    "SELECT SUM(income), SUM(expenditure) FROM FINANCIAL INNER JOIN task ON FINANCIAL.taid=task.taid where "
-    "tasktime between ? and ?";
 
 long long RawRead(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
   long long sink = 0;
@@ -259,7 +263,10 @@ void Sizes(benchmark::internal::Benchmark* b) {
 // The program started headless on a user-like database, with the count
 // form open on the whole period.
 struct CountSession {
-  explicit CountSession(int tasks) : folder(MakeUserLikeDatabase(tasks)) {
+  explicit CountSession(int tasks) : CountSession(MakeUserLikeDatabase(tasks)) {}
+  // On a database made before (by another process too).
+  explicit CountSession(std::string made) : folder(std::move(made)) {
+    setenv("PRAVENOR_HOME", folder.c_str(), 1);
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     raw = RawOpen(folder + "/qty.tgd");
     g_period = TaskPeriod(raw);
@@ -304,15 +311,95 @@ double RowsText(CFinancialView& view) {
   return units * 2;
 }
 
+// Removes a folder made by CopyDatabaseFolder; this process's own settings
+// stay as they are.
+void RemoveCopy(const std::string& folder) {
+  const std::string cmd = "rm -rf '" + folder + "'";
+  if (std::system(cmd.c_str()) != 0) std::abort();
+}
+
+// In a fresh process started by FirstSearchesInFreshProcesses: the program
+// started on the parent's database, its first Search timed, and the
+// process ended.
+void FirstSearchOfTheSession() {
+  CountSession s(FreshRoundData());
+  FreshRound round;
+  if (s.ok) {
+    const double resident = ResidentBytes();
+    const double start = ThreadSeconds();
+    s.view->OnSearch();
+    round.cpuSeconds = ThreadSeconds() - start;
+    round.residentBytes = ResidentBytes() - resident;
+    round.ok = s.Rows() > 0;
+  }
+  EndFreshRound(round);
+}
+
+// The first Search of a session, each in a fresh process, against the
+// sqlite3 shell running the same SELECT on the same file (its rows to
+// /dev/null), both on this processor, their order turning every round.
+// "first_ms" is the first Search's CPU time, "shell_ms" the shell's whole
+// process's (user + system), "first_x_shell" the median of the rounds'
+// ratios, "first_rss_per_row" the resident growth across the Search per
+// row listed.
+void FirstSearchesInFreshProcesses(benchmark::State& state, const CountSession& s, double rows) {
+  const std::string name = "BM_CountFirstSearch/" + std::to_string(state.range(0));
+  char period[128];
+  std::snprintf(period, sizeof period, " between %.17g and %.17g", g_period.first, g_period.last);
+  const std::string select = std::string(kCountSelect).substr(0, std::string(kCountSelect).find(" between")) + period;
+  // A copy of the file in a folder of its own: a second session does not
+  // start on a folder a running one holds.
+  const std::string folder = CopyDatabaseFolder(s.folder, "-fresh");
+  if (folder.empty()) return state.SkipWithError("the database could not be copied");
+  std::vector<double> ours, shell, ratios, resident;
+  for (int round = 0; round < BenchIterations(5); ++round) {
+    const int cpu = RoundCpu();
+    FreshRound first;
+    Run base;
+    bool shellRan = false;
+    for (int side = 0; side < 2; ++side) {
+      if ((side == 0) == (round % 2 == 0)) {
+        first = RunFreshRound(name, folder, cpu);
+      } else {
+#ifdef SQLITE3_SHELL
+        base = RunProcess({SQLITE3_SHELL, folder + "/qty.tgd", select}, "", cpu);
+        shellRan = base.ok;
+#endif
+      }
+    }
+    if (!first.ok) {
+      RemoveCopy(folder);
+      return state.SkipWithError("the first Search in a fresh process failed");
+    }
+    ours.push_back(first.cpuSeconds);
+    resident.push_back(rows > 0 ? first.residentBytes / rows : 0);
+    if (shellRan) {
+      shell.push_back(base.cpuSeconds);
+      ratios.push_back(first.cpuSeconds / base.cpuSeconds);
+    }
+  }
+  RemoveCopy(folder);
+  state.counters["first_ms"] = Median(ours) * 1e3;
+  state.counters["first_rss_per_row"] = Median(resident);
+  if (!ratios.empty()) {
+    state.counters["shell_ms"] = Median(shell) * 1e3;
+    state.counters["first_x_shell"] = Median(ratios);
+  }
+}
+
 void BM_CountFirstSearch(benchmark::State& state) {
+  if (FreshRoundOut()) FirstSearchOfTheSession();
   CountSession s(static_cast<int>(state.range(0)));
   if (!s.ok) return state.SkipWithError("start-up failed");
   long long sink = 0;
   RunSides(state, "x_select", {[&] { s.view->OnClear(); }, [&] { s.view->OnSearch(); }},
            {nullptr, [&] { sink += RawRead(s.raw, kCountSelect, BindPeriod); }});
   benchmark::DoNotOptimize(sink);
-  // One more Search into the cleared form, untimed, with the heap counted.
+  // One more Search into the cleared form, untimed, with the heap counted,
+  // on fresh pages: the free ones go back to the system first.
   s.view->OnClear();
+  ReleaseFreeHeap();
+  const double residentBefore = ResidentBytes();
   const double heapBefore = static_cast<double>(HeapInUse());
   g_counting.store(true);
   const double countedBefore = CountedLive();
@@ -324,6 +411,7 @@ void BM_CountFirstSearch(benchmark::State& state) {
   const double countedAfter = CountedLive();
   g_counting.store(false);
   const double heapAfter = static_cast<double>(HeapInUse());
+  const double residentAfter = ResidentBytes();
   const double rows = s.Rows();
   const double text = RowsText(*s.view);
   state.counters["rows"] = rows;
@@ -338,16 +426,46 @@ void BM_CountFirstSearch(benchmark::State& state) {
   // The C library's whole heap (SQLite's memory too; 0 or meaningless under
   // a sanitizer).
   state.counters["heap_x_text"] = text > 0 ? (heapAfter - heapBefore) / text : 0;
+  // What the pages the Search touched take, per row: the blocks' headers,
+  // the allocator's rounding and its bookkeeping beside what was counted.
+  state.counters["rss_per_row"] = rows > 0 ? (residentAfter - residentBefore) / rows : 0;
+  FirstSearchesInFreshProcesses(state, s, rows);
 }
 BENCHMARK(BM_CountFirstSearch)->Apply(Sizes);
+
+// A listed row as a plain program would hold it: its own heap block, reached
+// through an array of pointers, as the grid reaches its records.
+struct HeldRow {
+  double income = 0;
+  double expenditure = 0;
+  bool excluded = false;
+};
 
 void BM_CountTotals(benchmark::State& state) {
   CountSession s(static_cast<int>(state.range(0)));
   if (!s.ok) return state.SkipWithError("start-up failed");
   s.view->OnSearch();
-  long long sink = 0;
-  RunSides(state, "x_sum", {nullptr, [&] { s.view->RecalcTotals(); }},
-           {nullptr, [&] { sink += RawRead(s.raw, kCountSum, BindPeriod); }});
+  // The values the form lists, copied once, untimed, in the rows' order.
+  std::vector<std::unique_ptr<HeldRow>> held;
+  CTKReportRows* rows = s.view->m_wndItems.GetBodyRows();
+  for (int i = 0; i < rows->GetCount(); ++i) {
+    CTKReportRecord* record = rows->GetAt(i)->GetRecord();
+    auto row = std::make_unique<HeldRow>();
+    row->income = static_cast<CTKReportRecordItemNumber*>(record->GetItem(1))->GetValue();
+    row->expenditure = static_cast<CTKReportRecordItemNumber*>(record->GetItem(2))->GetValue();
+    row->excluded = record->GetItem(CFinancialView::kExcludeItem)->GetCheckedState() != 0;
+    held.push_back(std::move(row));
+  }
+  double sink = 0;
+  RunSides(state, "x_held", {nullptr, [&] { s.view->RecalcTotals(); }}, {nullptr, [&] {
+                                                                           double income = 0, spent = 0;
+                                                                           for (const auto& row : held) {
+                                                                             if (row->excluded) continue;
+                                                                             income += row->income;
+                                                                             spent += row->expenditure;
+                                                                           }
+                                                                           sink += income - spent;
+                                                                         }});
   benchmark::DoNotOptimize(sink);
   state.counters["rows"] = s.Rows();
 }

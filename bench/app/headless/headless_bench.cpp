@@ -21,15 +21,10 @@
 // The second pair starts both on an empty database: the program's
 // fixed cost.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -39,60 +34,11 @@
 #include "bench/app/userlike_database.h"
 #include "bench/bench_once.h"
 #include "bench/bench_pairs.h"
+#include "bench/bench_process.h"
 
 namespace {
 
 using namespace appbench;
-
-struct Run {
-  double cpuSeconds = 0;   // user + system
-  double wallSeconds = 0;
-  long maxRssKb = 0;
-  bool ok = false;
-};
-
-// The processor every process of a round runs on: the one this process is
-// on when the round starts. The virtual machines these run on have cores of
-// very different speeds (the shell alone takes 0.16 s on some and 0.30 s on
-// others), so the two sides of a pair must share one.
-int RoundCpu() {
-  const int cpu = sched_getcpu();
-  return cpu < 0 ? 0 : cpu;
-}
-
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
-
-// Runs `argv` on processor `cpu` with stdin from `input` (or /dev/null) and
-// stdout to /dev/null; its CPU and wall time and peak resident memory.
-Run RunProcess(const std::vector<std::string>& args, const std::string& input, int cpu) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t child = ::fork();
-  if (child == 0) {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    CPU_SET(cpu, &cpus);
-    sched_setaffinity(0, sizeof cpus, &cpus);
-    int in = ::open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
-    int out = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  Run run;
-  int status = 0;
-  struct rusage usage {};
-  if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
-    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    run.maxRssKb = usage.ru_maxrss;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  return run;
-}
 
 // The round's processes, each run once, in an order that turns from round
 // to round (round r starts with process r mod n): none always runs first,
