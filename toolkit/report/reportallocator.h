@@ -17,6 +17,7 @@
 
 #include "platform/base/exceptions.h"
 #include "platform/base/wintypes.h"
+#include "platform/system/processmemory.h"
 
 // A private arena: blocks handed out one by one and freed one by one, or
 // all at once when the arena is destroyed.
@@ -43,6 +44,10 @@ struct TK_HEAPALLOCATOR_STATE {
 template <class TState>
 class CTKHeapAllocatorT {
  public:
+  // Blocks handed out between two looks at the process heap's growth: about
+  // 20 KiB of the grid's objects.
+  static constexpr LONG kHeapLookEvery = 256;
+
   static TState& State() noexcept { return s_state; }
 
   static void* AllocObject(std::size_t bytes) {
@@ -54,7 +59,10 @@ class CTKHeapAllocatorT {
       }
       return ::operator new(bytes, std::nothrow);
     }
-    s_state.nCount.fetch_add(1);
+    // A grid filled with many rows grows the process heap by a hundred
+    // megabytes; every so often a look whether it has grown marks the new
+    // part for huge pages before most of it is touched.
+    if ((s_state.nCount.fetch_add(1) & (kHeapLookEvery - 1)) == 0) pv::MarkHeapGrowth();
     return ::operator new(bytes, std::nothrow);
   }
 
