@@ -21,9 +21,18 @@
 //   asked for per row (arrays, which ask for their alignment, counted
 //   too). And "heap_x_text", the C library's whole
 //   heap after the Search over the text (SQLite's memory too; 0 or
-//   meaningless under a sanitizer).
-// - BM_CountTotals: the form's sums over the rows listed against the
-//   SELECT of SUM(income), SUM(expenditure) in raw SQLite ("x_sum").
+//   meaningless under a sanitizer); "rss_per_row", the process's resident
+//   growth across that Search (its free pages given back first) per row.
+//   Then the wait a user meets: the first Search of a session, each in a
+//   fresh process (this program run again on a copy of the database),
+//   against the sqlite3 shell running the same SELECT on the copy, both on
+//   this processor, taking turns at going first: "first_ms" its CPU time,
+//   "shell_ms" the shell process's (user + system), "first_x_shell" the
+//   median of the rounds' ratios, "first_rss_per_row" its resident growth
+//   per row.
+// - BM_CountTotals: the form's sums over the rows listed against the same
+//   sums over the same values held in memory as a plain program holds them,
+//   a heap block per row reached through an array of pointers ("x_held").
 // - BM_CountSearchAgain: Search with the rows of a Search listed against
 //   Search into an empty form ("x_first", goal at most 1.1).
 // - BM_CountClear: Clear with the rows listed against Search into an empty
@@ -64,6 +73,7 @@
 #include "bench/bench_pairs.h"
 #include "bench/bench_process.h"
 #include "platform/base/clock.h"
+#include "platform/system/processmemory.h"
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecorditem.h"
@@ -322,6 +332,7 @@ void RemoveCopy(const std::string& folder) {
 // started on the parent's database, its first Search timed, and the
 // process ended.
 void FirstSearchOfTheSession() {
+  pv::PrepareProcessHeap();  // as the program does first
   CountSession s(FreshRoundData());
   FreshRound round;
   if (s.ok) {
