@@ -121,7 +121,7 @@ uintptr_t HeapEnd() { return reinterpret_cast<uintptr_t>(::sbrk(0)); }
 // Marks [from, to) of the heap for huge pages. Pages already touched stay as
 // they are; the rest is backed by huge pages where whole ones fit.
 void MarkForHugePages(uintptr_t from, uintptr_t to) {
-  const uintptr_t start = AlignUp(from, 4096);
+  const uintptr_t start = AlignUp(from, static_cast<size_t>(::sysconf(_SC_PAGESIZE)));
   if (to > start) ::madvise(reinterpret_cast<void*>(start), to - start, MADV_HUGEPAGE);
 }
 
