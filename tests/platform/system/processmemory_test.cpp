@@ -147,46 +147,28 @@ int BitmapSizedBlocksComeFromTheHeap() {
   return failures;
 }
 
+// Small blocks made in a row, each touched once.
+struct SmallBlocks {
+  size_t mebibytes;
+  bool pastReserve;  // made after the reserve and the growth step after it are used
+  long mostFaults;
+};
+
 // Thousands of small blocks, as the start makes, come from huge pages: a
 // few faults instead of one per 4 KiB; so do the 18 MiB a start filling its
-// trees with 10^5 tasks makes before its heap grows past the reserve.
-int SmallBlocksTouchFewFreshPages(size_t mebibytes) {
+// trees with 10^5 tasks makes. Past the reserve the heap grows in steps, and
+// marked as it grows (every 256 blocks, as the report grid looks), the blocks
+// of a grid of 10^5 rows (a hundred megabytes) come from huge pages too, but
+// for the few pages touched before each step is found and the partial huge
+// pages at each step's ends.
+int SmallBlocksTouchFewFreshPages(const SmallBlocks& c) {
   if (pv::PrepareProcessHeap() != pv::HeapSetUp::OnHugePages) return 0;
+  std::vector<void*> reserve;
+  if (c.pastReserve)
+    for (int i = 0; i < 64 * 16; ++i) reserve.push_back(std::malloc(64 * 1024));
   const unsigned long fallbacksBefore = ThpFallbacks();
   // A 100-byte block takes 112 bytes of the heap.
-  const size_t count = mebibytes * 1024 * 1024 / 112;
-  std::vector<char*> blocks;
-  blocks.reserve(count);
-  const long before = MinorFaults();
-  for (size_t i = 0; i < count; ++i) {
-    blocks.push_back(static_cast<char*>(std::malloc(100)));
-    std::memset(blocks.back(), static_cast<int>(i), 100);
-    Keep(blocks.back());
-  }
-  const long faults = MinorFaults() - before;
-  for (char* b : blocks) std::free(b);
-  // The kernel may have no huge page free at that moment (counted system
-  // wide, so another process's miss excuses us too): nothing to check then.
-  if (ThpFallbacks() != fallbacksBefore) return 0;
-  if (faults > 64) {
-    std::fprintf(stderr, "%zu MiB of small blocks: %ld faults\n", mebibytes, faults);
-    return 1;
-  }
-  return 0;
-}
-
-// Past the reserve the heap grows in steps; marked as it grows, the blocks of
-// a grid of 10^5 rows (a hundred megabytes in small pieces) come from huge
-// pages too, but for the few pages touched before each step is found and the
-// huge page each step ends in.
-int GrowthPastTheReserveTouchesFewFreshPages() {
-  if (pv::PrepareProcessHeap() != pv::HeapSetUp::OnHugePages) return 0;
-  // Past the reserve and the growth step after it first.
-  std::vector<void*> reserve;
-  for (int i = 0; i < 64 * 16; ++i) reserve.push_back(std::malloc(64 * 1024));
-  const unsigned long fallbacksBefore = ThpFallbacks();
-  constexpr size_t kMebibytes = 128;
-  const size_t count = kMebibytes * 1024 * 1024 / 112;
+  const size_t count = c.mebibytes * 1024 * 1024 / 112;
   std::vector<char*> blocks;
   blocks.reserve(count);
   const long before = MinorFaults();
@@ -199,10 +181,12 @@ int GrowthPastTheReserveTouchesFewFreshPages() {
   const long faults = MinorFaults() - before;
   for (char* b : blocks) std::free(b);
   for (void* b : reserve) std::free(b);
+  // The kernel may have no huge page free at that moment (counted system
+  // wide, so another process's miss excuses us too): nothing to check then.
   if (ThpFallbacks() != fallbacksBefore) return 0;
-  // In 4 KiB pages it would be 32,768 faults.
-  if (faults > 8192) {
-    std::fprintf(stderr, "%zu MiB of small blocks past the reserve: %ld faults\n", kMebibytes, faults);
+  if (faults > c.mostFaults) {
+    std::fprintf(stderr, "%zu MiB of small blocks%s: %ld faults\n", c.mebibytes,
+                 c.pastReserve ? " past the reserve" : "", faults);
     return 1;
   }
   return 0;
@@ -222,16 +206,11 @@ TEST(ProcessHeapDeathTest, BitmapSizedBlocksComeFromTheHeap) {
 TEST(ProcessHeapDeathTest, SmallBlocksTouchFewFreshPages) {
   if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizers' allocator is set up its own way";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (size_t mebibytes : {4, 18}) {
-    SCOPED_TRACE(mebibytes);
-    EXPECT_EXIT(std::_Exit(SmallBlocksTouchFewFreshPages(mebibytes)), ::testing::ExitedWithCode(0), "");
+  // 128 MiB in 4 KiB pages would be 32,768 faults.
+  for (const SmallBlocks& c : {SmallBlocks{4, false, 64}, SmallBlocks{18, false, 64}, SmallBlocks{128, true, 8192}}) {
+    SCOPED_TRACE(c.mebibytes);
+    EXPECT_EXIT(std::_Exit(SmallBlocksTouchFewFreshPages(c)), ::testing::ExitedWithCode(0), "");
   }
-}
-
-TEST(ProcessHeapDeathTest, GrowthPastTheReserveTouchesFewFreshPages) {
-  if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizers' allocator is set up its own way";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(GrowthPastTheReserveTouchesFewFreshPages()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
