@@ -79,6 +79,15 @@ void TellDamagedSettings(CWnd* owner) {
   ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Tells the user, before anything else is shown, that the data folder is in
+// use by a running session and that this start ends.
+void TellAlreadyRunning(const CString& databasePath) {
+  CString text = u"Pravenor is already running with the database ";
+  text += databasePath;
+  text += u".\nUse its window; this start ends.";
+  ::MessageBoxW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPravenorApp, CWinApp)
@@ -95,6 +104,17 @@ CPravenorApp::CPravenorApp() : CWinApp(nullptr) {}
 CPravenorApp::~CPravenorApp() = default;
 
 BOOL CPravenorApp::InitInstance() {
+  // One session per data folder: a second one would show the same data in
+  // two windows, each saving over the other, and send every text twice.
+  // The lock file stands beside the database; when no lock can be had at
+  // all (a read-only folder), nobody is known to hold it and the start
+  // goes on as it always did.
+  const CString lockPath = m_dataStore.m_databasePath + u".lock";
+  if (m_sessionLock.Take(lockPath.GetString()) == pv::SessionLockResult::kHeldElsewhere) {
+    TellAlreadyRunning(m_dataStore.m_databasePath);
+    return FALSE;
+  }
+
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(INITCOMMONCONTROLSEX);
   controls.dwICC = 0xFF;  // ICC_WIN95_CLASSES

@@ -10,6 +10,7 @@
 #include "platform/base/collections.h"
 #include "platform/base/oledatetime.h"
 #include "platform/framework/afxdoc.h"
+#include "platform/system/sessionlock.h"
 
 class CMainFrame;
 
@@ -40,6 +41,9 @@ class CPravenorApp : public CWinApp, public CFormsApp, public CReminderListOwner
   void OpenEnquiryView() override;
 
   CDataStore m_dataStore;
+  // Held from the start to the end of the session: a second start on the
+  // same data folder finds it taken, tells the user and ends.
+  pv::SessionLock m_sessionLock;
   // True while a caller opens an existing task: no work chooser then.
   bool m_openExistingTask = false;
 

@@ -76,6 +76,7 @@ ON_COMMAND(ID_TRAY_RESTORE, OnTrayRestore)
 // The ribbon (mainframe_ribbon.cpp).
 ON_MESSAGE(TK_CBM_CREATECONTROL, OnCreateControl)
 ON_MESSAGE(TK_CBM_CONTROLNOTIFY, OnControlNotify)
+ON_MESSAGE(kTKRibbonContextMenu, OnRibbonContextMenu)
 ON_COMMAND(ID_RIBBON_TOGGLE, OnToggleRibbon)
 ON_COMMAND(ID_RIBBON_MENU_MINIMIZE, OnToggleRibbon)
 ON_COMMAND(ID_RIBBON_MINIMIZE, OnToggleRibbon)

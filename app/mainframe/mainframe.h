@@ -295,6 +295,10 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   // The command bars' control notifications: a tab change of the ribbon
   // is allowed (0), and the newly shown groups are laid out and painted.
   LRESULT OnControlNotify(WPARAM wParam, LPARAM lParam);
+  // A menu the ribbon or the bars built, before it opens: the quick-access
+  // toolbar's customise command is left out (the program has no dialog
+  // for it).
+  LRESULT OnRibbonContextMenu(WPARAM wParam, LPARAM lParam);
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);

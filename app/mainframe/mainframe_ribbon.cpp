@@ -501,6 +501,16 @@ LRESULT CMainFrame::OnControlNotify(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+LRESULT CMainFrame::OnRibbonContextMenu(WPARAM, LPARAM lParam) {
+  // Offered, the command would do nothing: the customise dialog is not
+  // built. Add, Remove and the command list customise the toolbar.
+  auto* pMenu = reinterpret_cast<CTKPopupBar*>(lParam);
+  CTKControls* pItems = pMenu ? pMenu->GetControls() : nullptr;
+  for (int i = 0; pItems && i < pItems->GetCount(); ++i)
+    if (pItems->GetAt(i)->GetID() == static_cast<int>(TK_ID_RIBBONCUSTOMIZE_MORE)) pItems->GetAt(i)->SetVisible(FALSE);
+  return 0;
+}
+
 void CMainFrame::OnToggleRibbon() {
   if (m_pRibbonBar) m_pRibbonBar->SetMinimized(!m_pRibbonBar->IsMinimized());
 }

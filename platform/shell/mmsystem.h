@@ -1,7 +1,8 @@
 // Sound: PlaySound/sndPlaySound for WAV files and the system's named sounds,
-// played through SDL audio. Every request is recorded (what, how, when) so
-// tests can see it; a file that is missing or not a readable WAV fails
-// quietly (FALSE, nothing shown).
+// played through SDL audio; the output device is open only while a sound
+// plays. Every request is recorded (what, how, when) so tests can see it; a
+// file that is missing or not a readable WAV fails quietly (FALSE, nothing
+// shown).
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,15 @@ struct Request {
 
 std::vector<Request> Requests();
 void ClearRequests();
+
+// The output device as it stands (tests): whether one is open and how many
+// bytes of sound wait in its queue. A device is open while its sound plays
+// and is closed soon after it ended.
+struct Device {
+  bool open = false;
+  std::uint32_t queuedBytes = 0;
+};
+Device CurrentDevice();
 // Maps a system sound name ("MenuCommand", "MenuPopup", "SystemDefault" ...)
 // to a WAV file; an empty path removes it. None is mapped by default.
 void SetAliasFile(std::u16string_view alias, std::string_view path);

@@ -1,13 +1,21 @@
 // PlaySound over SDL audio: one output device at a time, opened for the
-// sound's own format and kept for the next sound of that format; a new
-// sound replaces the one playing.
+// sound's own format and kept for the next sound of that format while it
+// plays; a new sound replaces the one playing. Once its sound has played,
+// the device is closed: an open device plays silence for as long as it
+// stays open, so the desktop saw a stream that never ended and the sound
+// card never idled.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/base/clock.h"
 #include "platform/base/lasterror.h"
@@ -19,6 +27,13 @@ namespace {
 
 // No sound the program plays is larger; a larger file is no sound.
 constexpr off_t kMaxSoundFileBytes = 64 << 20;
+// How long after its sound's end an idle device is closed: the device's
+// own buffer and the sound server's latency still play after SDL's queue
+// is empty.
+constexpr std::uint64_t kReleaseAfterMs = 500;
+// The longest the releasing thread sleeps before it looks at the clock
+// again (a test's fake clock may have been put back to the real one).
+constexpr std::uint64_t kReleaseLookMs = 1000;
 
 using pv::Sdl;
 
@@ -31,6 +46,12 @@ struct State {
   bool missingLibraryReported = false;
   SDL_AudioDeviceID device = 0;
   SDL_AudioSpec deviceSpec{};  // what the open device plays
+  // The open device is closed once the clock reads `releaseAt` and nothing
+  // is queued on it; `armedAt` is when that was set.
+  std::uint64_t armedAt = 0;
+  std::uint64_t releaseAt = 0;
+  bool releaserRunning = false;
+  std::condition_variable releaseChanged;
 };
 
 // Never destroyed: a sound thread may still stop its sound while the
@@ -90,6 +111,79 @@ void StopDevice(State& s) {
 
 bool Busy(State& s) { return s.device && Sdl()->GetQueuedAudioSize(s.device) > 0; }
 
+// Milliseconds `bytes` of the open device's format take to play.
+std::uint64_t PlayingMs(const State& s, std::uint64_t bytes) {
+  const std::uint64_t frameBytes =
+      static_cast<std::uint64_t>(SDL_AUDIO_BITSIZE(s.deviceSpec.format) / 8) * std::max<int>(s.deviceSpec.channels, 1);
+  const std::uint64_t rate = static_cast<std::uint64_t>(std::max(s.deviceSpec.freq, 1));
+  return frameBytes ? bytes * 1000 / frameBytes / rate + 1 : 0;
+}
+
+// Closes the open device when its time has come and nothing is queued on
+// it; a device still playing (it started late) gets the time its queue
+// needs. True when no device is open any more.
+bool ReleaseWhenPlayed(State& s) {
+  if (!s.device) return true;
+  const std::uint64_t now = pv::Clock::TickCount64();
+  if (now < s.armedAt) {
+    // The clock was changed under us (a test's fake clock): count again
+    // from now.
+    s.releaseAt = now + (s.releaseAt - s.armedAt);
+    s.armedAt = now;
+  }
+  if (now < s.releaseAt) return false;
+  if (const Uint32 queued = Sdl()->GetQueuedAudioSize(s.device)) {
+    s.armedAt = now;
+    s.releaseAt = now + PlayingMs(s, queued) + kReleaseAfterMs;
+    return false;
+  }
+  StopDevice(s);
+  return true;
+}
+
+// The releasing thread: runs while a device is open, sleeping until its
+// time (or a new sound) and closing it then. Sounds may start from any
+// thread while it runs; both sides hold the state's lock.
+void ReleaserLoop() {
+  FreeSdlStateWithThread();
+  State& s = Sounds();
+  std::unique_lock<std::mutex> lock(s.mu);
+  while (!ReleaseWhenPlayed(s)) {
+    const std::uint64_t now = pv::Clock::TickCount64();
+    const std::uint64_t wait = std::min(s.releaseAt > now ? s.releaseAt - now : 1, kReleaseLookMs);
+    s.releaseChanged.wait_for(lock, std::chrono::milliseconds(wait));
+  }
+  s.releaserRunning = false;
+}
+
+// A fake clock moves only when a test moves it: the device is let go on
+// the moving thread, at once, so a test sees it closed when its step ends.
+void ReleaseWhenTheClockMoves() {
+  static const int listener = pv::Clock::AddListener([] {
+    State& s = Sounds();
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (!s.device) return;
+    ReleaseWhenPlayed(s);
+    s.releaseChanged.notify_all();
+  });
+  (void)listener;
+}
+
+// Sets the open device to be closed `bytes` of sound from now, and starts
+// the releasing thread when none runs. Without a thread the device stays
+// open until the next sound or stop, as before.
+void ReleaseAfter(State& s, std::uint64_t bytes) {
+  s.armedAt = pv::Clock::TickCount64();
+  s.releaseAt = s.armedAt + PlayingMs(s, bytes) + kReleaseAfterMs;
+  s.releaseChanged.notify_all();
+  if (s.releaserRunning) return;
+  try {
+    std::thread(ReleaserLoop).detach();
+    s.releaserRunning = true;
+  } catch (const std::system_error&) {
+  }
+}
+
 // Sync sounds wait for their end on a real device; in tests (the dummy
 // driver, or headless) nothing waits.
 bool ShouldWait() {
@@ -103,6 +197,7 @@ bool ShouldWait() {
 
 BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
   FreeSdlStateWithThread();
+  ReleaseWhenTheClockMoves();
   State& s = Sounds();
   std::unique_lock<std::mutex> lock(s.mu);
   pv::sound::Request r;
@@ -215,6 +310,7 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
     }
   }
   Sdl()->FreeWAV(data);
+  if (played) ReleaseAfter(s, len);
   if (played && !(flags & SND_ASYNC) && ShouldWait()) {
     SDL_AudioDeviceID dev = s.device;
     lock.unlock();
@@ -230,6 +326,15 @@ namespace pv::sound {
 std::vector<Request> Requests() {
   std::lock_guard<std::mutex> lock(Sounds().mu);
   return Sounds().requests;
+}
+
+Device CurrentDevice() {
+  State& s = Sounds();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Device d;
+  d.open = s.device != 0;
+  if (d.open) d.queuedBytes = Sdl()->GetQueuedAudioSize(s.device);
+  return d;
 }
 
 void ClearRequests() {

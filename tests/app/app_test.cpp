@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "platform/window/test_input.h"
 #include "store_fixture.h"
 #include "tests/support/fixture_reset.h"
+#include "tests/support/session_holder.h"
 #include "tests/support/temp_home.h"
 #include "toolkit/commandbars/commandbarsres.h"
 #include "toolkit/commandbars/controls.h"
@@ -152,7 +154,67 @@ TEST(ProgramRun, OnADisplayWithoutItsLibraryTheProgramSaysWhyAndStops) {
   }
 }
 
+// The program started headless on a folder a running session holds (a
+// process of this test's): it says so once on stderr and ends before it
+// makes the database; once the holder was killed (nothing of it cleaned
+// up), a start goes on as always.
+TEST(ProgramRun, ASecondStartOnAFolderInUseSaysSoOnceAndEnds) {
+  ProgramFolder folder;
+  pvtest::SessionHolder running(folder.Database() + ".lock");
+  ASSERT_TRUE(running.Holding());
+  const std::string log = folder.Path() + "/stderr.txt";
+  const std::string cmd = "PRAVENOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +
+                          folder.Path() + "' PRAVENOR_HOME='" + folder.Path() + "' '" + PRAVENOR_EXECUTABLE +
+                          "' --exit-after-start-up > /dev/null 2> '" + log + "'";
+  struct Case {
+    bool holderRuns;
+    int exitCode;
+    int toldTimes;
+    bool databaseMade;
+  };
+  for (const Case& c : {Case{true, 1, 1, false}, Case{false, 0, 0, true}}) {
+    SCOPED_TRACE(c.holderRuns ? "the holder runs" : "the holder was killed");
+    if (!c.holderRuns) running.End(SIGKILL);
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int told = 0;
+    for (std::size_t at = text.find("Pravenor is already running"); at != std::string::npos;
+         at = text.find("Pravenor is already running", at + 1))
+      ++told;
+    EXPECT_EQ(told, c.toldTimes) << text;
+    EXPECT_EQ(std::filesystem::exists(folder.Database()), c.databaseMade);
+  }
+}
+
 }  // namespace
+
+// In process: the start that finds the folder held shows one box, and
+// neither opens the database nor makes a main window. Once the holder is
+// gone the start goes on, and it holds the folder in its turn.
+TEST_F(AppTest, AStartOnAFolderARunningSessionHoldsShowsOneBoxAndNoWindow) {
+  const std::string lockPath = folder_.Database() + ".lock";
+  {
+    pvtest::SessionHolder running(lockPath);
+    ASSERT_TRUE(running.Holding());
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    const std::string text = pv::Utf16ToUtf8(boxes_.Last().text);
+    EXPECT_NE(text.find("Pravenor is already running"), std::string::npos) << text;
+    EXPECT_NE(text.find(folder_.Database()), std::string::npos) << text;
+    EXPECT_EQ(app_.m_pMainWnd, nullptr);
+    EXPECT_FALSE(app_.m_dataStore.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(folder_.Database()));
+  }
+  boxes_.Clear();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(boxes_.Shown().empty());
+  EXPECT_TRUE(app_.m_dataStore.IsOpen());
+  pvtest::SessionHolder next(lockPath);
+  EXPECT_FALSE(next.Holding()) << "another process could take the folder of a running session";
+}
 
 TEST_F(AppTest, FirstStartInAnEmptyFolder) {
   ASSERT_TRUE(Start());

@@ -45,10 +45,7 @@ CTKRibbonPaintManager* RibbonPaintManagerOf(const CTKControl* pControl) {
 
 // ---- option button ----
 
-CTKRibbonGroupOption::CTKRibbonGroupOption() {
-  m_dwFlags = kOptionButtonFlags;
-  m_bTemporary = TRUE;
-}
+CTKRibbonGroupOption::CTKRibbonGroupOption() { m_dwFlags = kOptionButtonFlags; }
 
 CSize CTKRibbonGroupOption::GetSize(CDC* pDC) {
   CTKRibbonPaintManager* pPaintManager = m_pRibbonGroup ? RibbonPaintManagerOf(this) : nullptr;
@@ -67,7 +64,6 @@ void CTKRibbonGroupOption::Draw(CDC* pDC) {
 CTKRibbonGroupControlPopup::CTKRibbonGroupControlPopup(CTKRibbonGroup* pGroup) : m_pGroup(pGroup) {
   m_controlType = TKControlType::ButtonPopup;
   m_dwFlags = kGroupPopupFlags;
-  m_bTemporary = TRUE;
   m_reducedStyle = TKButtonStyle::IconAboveCaption;
 }
 
@@ -131,7 +127,14 @@ void CTKRibbonGroupControlPopup::Copy(CTKControl* pSource, BOOL bRecursive) {
 
 CTKRibbonGroup::CTKRibbonGroup()
     : m_pControlGroupOption(CTKRefPtr<CTKRibbonGroupOption>::Adopt(new CTKRibbonGroupOption())),
-      m_pControlGroupPopup(CTKRefPtr<CTKRibbonGroupControlPopup>::Adopt(new CTKRibbonGroupControlPopup(this))) {}
+      m_pControlGroupPopup(CTKRefPtr<CTKRibbonGroupControlPopup>::Adopt(new CTKRibbonGroupControlPopup(this))) {
+  // The group's own two buttons are stored in its own sections, never
+  // with the bar's controls. A button of these classes made anywhere else
+  // (a copy on the quick-access toolbar, read back from a store) is an
+  // ordinary control, stored where it stands.
+  m_pControlGroupOption->SetTemporary(TRUE);
+  m_pControlGroupPopup->SetTemporary(TRUE);
+}
 
 CTKRibbonGroup::~CTKRibbonGroup() {
   ReleaseLoadedControls();

@@ -2,7 +2,8 @@
 // area on a private bus), driven as a user drives it: it survives rounds of
 // keyboard tips, pop-ups and the tray, ends through "Confirm Close" with its
 // state saved, keeps its lock and log on a new database while another
-// program reads it, and keeps its frame active when a bar floats.
+// program reads it, stays the one session on its folder when started again,
+// and keeps its frame active when a bar floats.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,14 +78,19 @@ class DesktopSession : public ::testing::Test {
     if (asNobody)
       argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(kNobody),
                                  "--regid=" + std::to_string(kNobody), "--clear-groups"});
-    ASSERT_TRUE(program.Start(argv,
-                              {{"DISPLAY", x.display()},
-                               {"PRAVENOR_HOME", home.path()},
-                               {"XDG_CONFIG_HOME", config.path()},
-                               {"DBUS_SESSION_BUS_ADDRESS", bus.address},
-                               {"SDL_VIDEODRIVER", "x11"},
-                               {"SDL_AUDIODRIVER", "dummy"},
-                               {"PRAVENOR_HEADLESS", std::nullopt}}));
+    ASSERT_TRUE(program.Start(argv, ProgramEnvironment()));
+  }
+
+  // What the program is started with: the session's display and bus,
+  // `home`'s database and `config`'s settings.
+  std::map<std::string, std::optional<std::string>> ProgramEnvironment() {
+    return {{"DISPLAY", x.display()},
+            {"PRAVENOR_HOME", home.path()},
+            {"XDG_CONFIG_HOME", config.path()},
+            {"DBUS_SESSION_BUS_ADDRESS", bus.address},
+            {"SDL_VIDEODRIVER", "x11"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"PRAVENOR_HEADLESS", std::nullopt}};
   }
 
   // Starts the program and waits for its main window to be shown and active.
@@ -284,6 +290,34 @@ TEST_F(DesktopSession, ANewDatabaseKeepsItsLockAndLogWhileAnotherProgramReadsIt)
   struct stat st {};
   EXPECT_EQ(stat((db + "-wal").c_str(), &st), 0) << "the other program removed the live log";
   EXPECT_TRUE(program.Alive());
+}
+
+// The program started again on the folder of a running session: one box
+// says so within seconds, and once it is answered that start ends without
+// a window of its own, while the running session and its window stay.
+TEST_F(DesktopSession, ASecondStartOnTheSameFolderSaysSoOnceAndEnds) {
+  StartProgram();
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  Shot("second-start-first-session");
+  Child second;
+  ASSERT_TRUE(second.Start({PRAVENOR_EXECUTABLE}, ProgramEnvironment()));
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Prompt").empty() || !second.Alive(); }, 10))
+      << "the second start said nothing within 10 s";
+  ASSERT_EQ(x.Windows("Prompt").size(), 1u) << "the second start ended without a word";
+  const Window box = x.Windows("Prompt").front();
+  EXPECT_TRUE(x.WaitFor([&] { return x.Painted(box); }, 10));
+  Shot("second-start-told");
+  EXPECT_EQ(x.Windows(kTitle), std::vector<Window>{frame}) << "a second main window";
+  ASSERT_TRUE(x.Xdo({"windowactivate", "--sync", std::to_string(box)}));
+  ASSERT_TRUE(x.Xdo({"key", "Return"}));
+  const std::optional<int> status = second.Wait(10);
+  ASSERT_TRUE(status) << "the second start did not end within 10 s of its answer";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+  EXPECT_TRUE(x.Windows("Prompt").empty()) << "told more than once";
+  EXPECT_TRUE(program.Alive()) << "the running session ended";
+  EXPECT_EQ(x.Windows(kTitle), std::vector<Window>{frame}) << "the running session's window went";
+  EXPECT_TRUE(x.WaitFor([&] { return x.Painted(frame); }, 10));
+  Shot("second-start-ended");
 }
 
 // The window manager's close of the main window (a panel's or the window

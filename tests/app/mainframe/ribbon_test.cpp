@@ -835,6 +835,89 @@ TEST_F(RibbonFrame, TheQuickAccessToolbarSurvivesARestart) {
   EXPECT_GT(InkIn(RibbonHwnd(), pLoaded->GetAt(0)->GetRect()), 10);
 }
 
+// A group put on the quick-access toolbar from its caption's menu is
+// stored at every close: it is there after each of three restarts, drawn.
+TEST_F(RibbonFrame, AGroupOnTheQuickAccessToolbarSurvivesEveryRestart) {
+  CTKRibbonGroup* pDisplay = Ribbon()->FindGroup(ID_GROUP_DISPLAY);
+  ASSERT_NE(pDisplay, nullptr);
+  const CPoint pt = ScreenCentre(RibbonHwnd(), pDisplay->GetCaptionRect());
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::Click(pt.x, pt.y, pv::test::Button::Right);
+  // "Add to Quick Access Toolbar" by its access key.
+  pv::test::KeyPress('A');
+  Loop();
+  ASSERT_EQ(Ribbon()->GetQuickAccessControls()->GetCount(), 1);
+  for (int nStart = 1; nStart <= 3; ++nStart) {
+    SCOPED_TRACE(nStart);
+    // Closed by the user with nothing touched since the start.
+    ::SendMessage(Hwnd(), WM_CLOSE, 0, 0);
+    pv::test::PumpUntilIdle();
+    ASSERT_EQ(Hwnd(), nullptr);
+    Stop();
+    Start(nullptr);
+    CTKRibbonQuickAccessControls* pQuick = Ribbon()->GetQuickAccessControls();
+    ASSERT_EQ(pQuick->GetCount(), 1);
+    CTKControl* pCopy = pQuick->GetAt(0);
+    EXPECT_TRUE(pCopy->IsKindOf(RUNTIME_CLASS(CTKRibbonGroupControlPopup)));
+    EXPECT_EQ(pCopy->GetID(), ID_GROUP_DISPLAY);
+    Ribbon()->OnRecalcLayout();
+    Idle();
+    Repaint();
+    ASSERT_TRUE(pCopy->IsVisible());
+    EXPECT_LE(pCopy->GetRect().bottom, Ribbon()->GetCaptionRect().bottom) << "on the toolbar in the caption";
+    EXPECT_GT(InkIn(RibbonHwnd(), pCopy->GetRect()), 10) << "its icon shows";
+  }
+}
+
+// The quick-access toolbar's customise dialog is not built: neither the
+// ribbon's right-click menu nor the customise button's menu offers it,
+// and the other items stay.
+TEST_F(RibbonFrame, TheQuickAccessMenusOfferNoCustomiseDialog) {
+  // What each menu shows as it opens: the captions of its visible items
+  // (the tool-bar list, without one, shows nothing).
+  static std::vector<std::string>* s_pShown = nullptr;
+  std::vector<std::string> shown;
+  s_pShown = &shown;
+  static HWND s_hwndFrame = nullptr;
+  s_hwndFrame = Hwnd();
+  HHOOK hook = ::SetWindowsHookExW(
+      WH_CALLWNDPROCRET,
+      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const auto* pMsg = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (code == HC_ACTION && pMsg->hwnd == s_hwndFrame && pMsg->message == kTKRibbonContextMenu && s_pShown) {
+          std::string items;
+          CTKControls* pItems = reinterpret_cast<CTKPopupBar*>(pMsg->lParam)->GetControls();
+          for (int i = 0; i < pItems->GetCount(); ++i)
+            if (pItems->GetAt(i)->IsVisible() && !pItems->GetAt(i)->GetCaption().IsEmpty())
+              items += Shown(pItems->GetAt(i)->GetCaption()) + "|";
+          s_pShown->push_back(items);
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+      },
+      nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  // The right click on a button, then a click on the customise button;
+  // each menu closed again by Escape.
+  const CPoint ptButton = ScreenCentre(RibbonHwnd(), RibbonControl(ID_OPEN_COUNT)->GetRect());
+  pv::test::MouseMove(ptButton.x, ptButton.y);
+  pv::test::Click(ptButton.x, ptButton.y, pv::test::Button::Right);
+  pv::test::KeyPress(VK_ESCAPE);
+  Loop();
+  CTKCommandBars::ClosePopups();
+  Loop();
+  ClickAt(ScreenCentre(RibbonHwnd(), Ribbon()->GetControlQuickAccess()->GetRect()));
+  pv::test::KeyPress(VK_ESCAPE);
+  Loop();
+  CTKCommandBars::ClosePopups();
+  Loop();
+  ::UnhookWindowsHookEx(hook);
+  s_pShown = nullptr;
+  const std::vector<std::string> expected = {
+      "Add to Quick Access Toolbar|Show Quick Access Toolbar Below the Ribbon|Minimize the Ribbon|",
+      "Show Quick Access Toolbar Below the Ribbon|Minimize the Ribbon|"};
+  EXPECT_EQ(shown, expected);
+}
+
 // The controls the frame answers for while the application menu's bars are
 // built from menus, by id and place.
 TEST_F(RibbonFrame, TheApplicationMenusItemsGetTheirOwnControls) {

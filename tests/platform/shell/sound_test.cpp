@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/clock.h"
 #include "platform/base/utf.h"
 #include "platform/base/lasterror.h"
 #include "platform/shell/mmsystem.h"
@@ -186,6 +189,87 @@ TEST(Sound, AliasesAndTheDefaultSound) {
   EXPECT_TRUE(PlaySoundW(nullptr, nullptr, 0));
 }
 
+// Waits until SDL has handed every queued byte to the device, as it does
+// in real time whatever the clock of the test says (at most a minute).
+bool QueueDrained() {
+  for (int i = 0; i < 6000; ++i) {
+    if (pv::sound::CurrentDevice().queuedBytes == 0) return true;
+    ::usleep(10 * 1000);
+  }
+  return false;
+}
+
+bool DeviceOpen() { return pv::sound::CurrentDevice().open; }
+
+// An open device plays silence for as long as it stays open: once its
+// sound has played it is closed, and not before the sound's time is over,
+// also when a new sound took the place of one playing.
+TEST(Sound, TheDeviceIsLetGoOnceItsSoundHasPlayed) {
+  pv::FakeClockScope clock;
+  PlaySoundW(nullptr, nullptr, SND_PURGE);
+  const std::u16string tenth = U(WriteFile("tenth.wav", Wav(48000, 4800)));  // 0.1 s
+  ASSERT_TRUE(sndPlaySoundW(tenth.c_str(), SND_ASYNC | SND_NODEFAULT));
+  EXPECT_TRUE(DeviceOpen());
+  pv::Clock::AdvanceBy(100);
+  EXPECT_TRUE(DeviceOpen()) << "closed while the end of its sound could still be playing";
+  ASSERT_TRUE(QueueDrained());
+  pv::Clock::AdvanceBy(1000);
+  EXPECT_FALSE(DeviceOpen()) << "the device stays open after its sound";
+
+  // The next sound opens it again; one played in the place of another gets
+  // its own time.
+  ASSERT_TRUE(sndPlaySoundW(tenth.c_str(), SND_ASYNC | SND_NODEFAULT));
+  EXPECT_TRUE(DeviceOpen());
+  pv::Clock::AdvanceBy(550);
+  ASSERT_TRUE(sndPlaySoundW(tenth.c_str(), SND_ASYNC | SND_NODEFAULT));
+  ASSERT_TRUE(QueueDrained());
+  pv::Clock::AdvanceBy(100);
+  EXPECT_TRUE(DeviceOpen()) << "closed at the time of the sound it replaced";
+  pv::Clock::AdvanceBy(1000);
+  EXPECT_FALSE(DeviceOpen()) << "the device stays open after the second sound";
+}
+
+// On the real clock nobody moves time: the device is let go by itself.
+TEST(Sound, OnTheRealClockTheDeviceIsLetGoByItself) {
+  PlaySoundW(nullptr, nullptr, SND_PURGE);
+  const std::u16string click = U(WriteFile("click-real.wav", Wav(48000, 480)));
+  ASSERT_TRUE(sndPlaySoundW(click.c_str(), SND_ASYNC | SND_NODEFAULT));
+  bool closed = false;
+  for (int i = 0; i < 6000 && !closed; ++i) {
+    closed = !DeviceOpen();
+    if (!closed) ::usleep(10 * 1000);
+  }
+  EXPECT_TRUE(closed) << "the device was still open a minute after a hundredth of a second of sound";
+}
+
+// Sounds asked from another thread (the menu sounds' worker) while the
+// device is being let go each play: none finds a closed device in its
+// hands, and the last one's device is let go too.
+TEST(Sound, SoundsStartedWhileTheDeviceIsLetGoPlay) {
+  pv::FakeClockScope clock;
+  PlaySoundW(nullptr, nullptr, SND_PURGE);
+  const std::u16string click = U(WriteFile("click-race.wav", Wav(48000, 240)));
+  constexpr int kSounds = 20;
+  std::atomic<int> played{0};
+  std::atomic<int> foundClosed{0};
+  std::atomic<bool> done{false};
+  std::thread player([&] {
+    for (int i = 0; i < kSounds; ++i) {
+      if (!DeviceOpen()) ++foundClosed;
+      if (PlaySoundW(click.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT)) ++played;
+      QueueDrained();
+    }
+    done = true;
+  });
+  while (!done) pv::Clock::AdvanceBy(700);
+  player.join();
+  EXPECT_EQ(played.load(), kSounds);
+  EXPECT_GT(foundClosed.load(), 1) << "the device was never let go between the sounds";
+  ASSERT_TRUE(QueueDrained());
+  pv::Clock::AdvanceBy(1000);
+  EXPECT_FALSE(DeviceOpen());
+}
+
 // 0 when SDL is opened by the first sound and not before it; another value
 // names what went wrong.
 int FirstSoundCheck() {
@@ -219,6 +303,34 @@ TEST(SoundDeathTest, TheLibraryIsOpenedByTheFirstSoundAndItsAbsenceIsAnError) {
   EXPECT_EXIT(std::_Exit(FirstSoundCheck()), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(std::_Exit(MissingLibraryCheck()), ::testing::ExitedWithCode(0),
               "no sound: cannot load libpravenor-no-such-library.so");
+}
+
+// 0 when SDL's disk driver, which writes what the device plays into a file
+// as fast as it would play, wrote the sound and not much more: the device
+// was let go once the sound had played. Another value names what went
+// wrong.
+int DiskDriverCheck(const std::string& wav, const std::string& written) {
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", written.c_str(), 1);
+  pv::FakeClockScope clock;
+  if (!sndPlaySoundW(U(wav).c_str(), SND_ASYNC | SND_NODEFAULT)) return 1;
+  if (!QueueDrained()) return 2;
+  pv::Clock::AdvanceBy(1000);
+  if (DeviceOpen()) return 3;
+  struct stat st {};
+  if (::stat(written.c_str(), &st) != 0) return 4;
+  constexpr off_t kSoundBytes = 48000 / 4 * 2;  // a quarter of a second
+  constexpr off_t kSecondBytes = 48000 * 2;
+  if (st.st_size < kSoundBytes) return 5;
+  return st.st_size <= kSoundBytes + kSecondBytes ? 0 : 6;
+}
+
+TEST(SoundDeathTest, TheDiskDriverWritesTheSoundAndLittleMore) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string wav = WriteFile("quarter.wav", Wav(48000, 12000));
+  const std::string written = TempFolder() + "/written.raw";
+  EXPECT_EXIT(std::_Exit(DiskDriverCheck(wav, written)), ::testing::ExitedWithCode(0), "")
+      << "2: the sound never played, 3: the device stayed open, 5: the sound was cut, 6: silence went on";
 }
 
 // A player made before the first sound (as the program's menu-sound player

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/toolkit/ribbon/ribbon_state_file.h"
 #include "tests/toolkit/ribbon/ribbon_support.h"
 #include "tests/toolkit/ribbon/ribbon_system_support.h"
 #include "toolkit/commandbars/commandbars.h"
@@ -396,6 +397,57 @@ TEST_F(RibbonQuickAccessTest, AGroupGoesOnTheToolbarFromItsCaptionAndOpensItsPop
   RightClick(pCopy);
   EXPECT_EQ(QuickAccess()->GetCount(), 0);
   ExpectRibbonSane();
+}
+
+// A group's button or option button put on the toolbar by a right click is
+// the toolbar's own: it is stored at every exit, not only at the first
+// after it was added, and comes back drawn at every start.
+TEST_F(RibbonQuickAccessTest, AGroupsCopyOnTheToolbarIsStoredAtEveryExit) {
+  struct Case {
+    const char* what;
+    bool option;  // the option button, else the group's caption
+  };
+  const Case cases[] = {{"the group's caption", false}, {"the group's option button", true}};
+  CTKRibbonGroup* pFont = m_pRibbon->FindGroup(IDG_FONT);
+  ASSERT_NE(pFont, nullptr);
+  pFont->ShowOptionButton(TRUE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QuickAccess()->RemoveAll();
+    Refresh();
+    ASSERT_TRUE(pFont->IsOptionButtonVisible());
+    m_userActs = [&]() {
+      if (CTKControl* pAdd = ShownItem(TK_ID_RIBBONCUSTOMIZE_ADD); ItemShows(pAdd) && pAdd->GetEnabled())
+        ClickItem(pAdd);
+      else CTKCommandBars::ClosePopups();
+    };
+    const CRect rcClicked =
+        c.option ? pFont->GetControlGroupOption()->GetRect() : pFont->GetCaptionRect();
+    const CPoint pt = ScreenPoint(m_pRibbon, rcClicked.CenterPoint());
+    pv::test::MouseMove(pt.x, pt.y);
+    pv::test::Click(pt.x, pt.y, pv::test::Button::Right);
+    pv::test::PumpUntilIdle();
+    ASSERT_EQ(QuickAccess()->GetCount(), 1) << "added";
+    CRuntimeClass* pClass = QuickAccess()->GetAt(0)->GetRuntimeClass();
+
+    // Three exits and starts in a row, nothing touched in between.
+    RibbonStateFile file(u"tkquickaccessgroup.ini");
+    for (int nStart = 1; nStart <= 3; ++nStart) {
+      file.Store(m_pRibbon, m_pCommandBars.get());
+      ASSERT_TRUE(file.Load(m_pRibbon, m_pCommandBars.get()));
+      ASSERT_EQ(QuickAccess()->GetCount(), 1) << "start " << nStart;
+      CTKControl* pCopy = QuickAccess()->GetAt(0);
+      EXPECT_EQ(pCopy->GetRuntimeClass(), pClass);
+      EXPECT_EQ(pCopy->GetID(), static_cast<int>(IDG_FONT));
+      Refresh();
+      ASSERT_TRUE(pCopy->IsVisible()) << "start " << nStart;
+      EXPECT_LE(pCopy->GetRect().bottom, m_pRibbon->GetCaptionRect().bottom);
+      const COLORREF face = Pixel(m_pRibbon, CPoint(pCopy->GetRect().right + 2, pCopy->GetRect().CenterPoint().y));
+      const CRect rc = pCopy->GetRect();
+      EXPECT_GT(rc.Width() * rc.Height() - cbtest::PixelsOfColour(m_pRibbon, rc, face), 16) << "drawn, start " << nStart;
+    }
+    ExpectRibbonSane();
+  }
 }
 
 // A reduced group whose icon has only its small size shows it on the look's
