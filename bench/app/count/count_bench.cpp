@@ -275,9 +275,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 struct CountSession {
   explicit CountSession(int tasks) : CountSession(MakeUserLikeDatabase(tasks)) {}
   // On a database made before (by another process too).
-  explicit CountSession(std::string made) : folder(std::move(made)) {
-    setenv("PRAVENOR_HOME", folder.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  explicit CountSession(std::string made) : folder(Home(std::move(made))) {
     raw = RawOpen(folder + "/qty.tgd");
     g_period = TaskPeriod(raw);
     AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
@@ -302,7 +300,15 @@ struct CountSession {
   }
   int Rows() const { return view->m_wndItems.GetBodyRows()->GetCount(); }
 
-  std::string folder;
+  // The program's folder and settings are `folder`'s from here on: the
+  // application object, made next, takes its database's path from them.
+  static std::string Home(std::string folder) {
+    setenv("PRAVENOR_HOME", folder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    return folder;
+  }
+
+  std::string folder;  // before `app`
   CPravenorApp app;
   CMainFrame* frame = nullptr;
   CFinancialView* view = nullptr;
