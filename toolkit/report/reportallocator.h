@@ -7,8 +7,10 @@
 // its live blocks (atomically). Each can place its blocks in a private arena
 // that is freed as a whole when its count falls to zero; rows can be carved
 // out of batches of 1024 slots. The switches for both are process-wide and
-// off: only the counting runs. A switch is set before the first object of
-// its classes exists and never changed while objects live.
+// off: only the counting runs, and every 256th block a look whether the
+// process heap has grown, so that its new part is marked for huge pages
+// (pv::MarkHeapGrowth). A switch is set before the first object of its
+// classes exists and never changed while objects live.
 #pragma once
 
 #include <atomic>
