@@ -6,6 +6,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,14 +24,18 @@ namespace {
 
 #ifndef PV_ALLOCATOR_REPLACED
 constexpr size_t kMiB = 1024 * 1024;
-// Each growth of the heap reserves this much more than was asked for.
-constexpr size_t kTopPad = 8 * kMiB;
-// The first reserve, marked for huge pages. An empty start touches the first
-// 6 MiB of it (only touched huge pages are backed); a start filling its trees
-// with 10^5 tasks uses the rest before its heap grows in 4 KiB pages.
+// Each growth of the heap reserves this much more than was asked for. Each
+// step is marked for huge pages as it comes (MarkHeapGrowth) but for the
+// partial huge pages at its two ends, about 2 MiB a step in 4 KiB pages: a
+// grid of 10^5 rows grows the heap by about 115 MiB in four steps.
+constexpr size_t kTopPad = 32 * kMiB;
+// The first reserve, marked for huge pages with the growth step after it. An
+// empty start touches the first 6 MiB of it (only touched huge pages are
+// backed); a start filling its trees with 10^5 tasks stays within the two.
 constexpr size_t kFirstReserve = 22 * kMiB;
-// Freed memory at the heap's end goes back to the system only past this.
-constexpr size_t kTrimThreshold = 32 * kMiB;
+// Freed memory at the heap's end goes back to the system only past this: at
+// most this much freed memory stays with the process, touched pages and all.
+constexpr size_t kTrimThreshold = 64 * kMiB;
 // Blocks up to this size come from the heap, and are reused from it once
 // freed: a large window's back-buffer (1920x1080 pixels is 8 MiB) made for
 // every paint. Any setting fixes the allocator's own threshold, which it
@@ -107,6 +112,19 @@ uintptr_t GrowReserveOnBoundary(size_t hugePage) {
   return boundary;  // `gap` stays allocated for the life of the process
 }
 
+// The heap's end when it was last marked for huge pages; 0 while the heap
+// is not on them.
+std::atomic<uintptr_t> g_markedEnd{0};
+
+uintptr_t HeapEnd() { return reinterpret_cast<uintptr_t>(::sbrk(0)); }
+
+// Marks [from, to) of the heap for huge pages. Pages already touched stay as
+// they are; the rest is backed by huge pages where whole ones fit.
+void MarkForHugePages(uintptr_t from, uintptr_t to) {
+  const uintptr_t start = AlignUp(from, static_cast<size_t>(::sysconf(_SC_PAGESIZE)));
+  if (to > start) ::madvise(reinterpret_cast<void*>(start), to - start, MADV_HUGEPAGE);
+}
+
 HeapSetUp SetUp() {
   if (!mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold)) ||
       !mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold)) || !mallopt(M_TOP_PAD, static_cast<int>(kTopPad)))
@@ -114,13 +132,26 @@ HeapSetUp SetUp() {
   const size_t hugePage = HugePageSizeOnRequest();
   if (!hugePage) return HeapSetUp::GrownInSteps;
   const uintptr_t start = GrowReserveOnBoundary(hugePage);
-  if (!start || ::madvise(reinterpret_cast<void*>(start), kFirstReserve, MADV_HUGEPAGE) != 0)
+  // The reserve and the growth step after it.
+  const uintptr_t end = HeapEnd();
+  if (!start || ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) != 0)
     return HeapSetUp::GrownInSteps;
+  g_markedEnd.store(end, std::memory_order_relaxed);
   return HeapSetUp::OnHugePages;
+}
+
+void MarkGrowth() {
+  uintptr_t marked = g_markedEnd.load(std::memory_order_relaxed);
+  if (!marked) return;
+  const uintptr_t end = HeapEnd();
+  if (end == marked || !g_markedEnd.compare_exchange_strong(marked, end, std::memory_order_relaxed)) return;
+  // A heap given back and grown again is marked from where it was given back.
+  if (end > marked) MarkForHugePages(marked, end);
 }
 #else
 // The sanitizers' allocator has its own heap and settings.
 HeapSetUp SetUp() { return HeapSetUp::Untouched; }
+void MarkGrowth() {}
 #endif
 
 }  // namespace
@@ -129,5 +160,7 @@ HeapSetUp PrepareProcessHeap() {
   static const HeapSetUp done = SetUp();
   return done;
 }
+
+void MarkHeapGrowth() { MarkGrowth(); }
 
 }  // namespace pv

@@ -17,9 +17,19 @@ enum class HeapSetUp {
 // Here the heap grows in large steps, bitmaps up to a window's size come from
 // it (and are reused once freed), and where the kernel offers transparent huge
 // pages on request the reserve is marked for them. Only address space is
-// reserved: pages are still backed when first touched. Does nothing when a
+// reserved: pages are still backed when first touched; the heap's later
+// growth is marked by MarkHeapGrowth. Does nothing when a
 // sanitizer replaces the allocator; asks for no huge pages when they are off
 // or the machine has little memory. Calling it again does nothing more.
 HeapSetUp PrepareProcessHeap();
+
+// Where the set-up put the heap on huge pages: marks what the heap has grown
+// by since the last look for them too, so that a heap growing far past the
+// reserve (a grid of 10^5 rows adds a hundred megabytes) is not faulted in
+// 4 KiB page by page. Only pages not yet touched gain. One look at the heap's
+// end when it has not grown, nothing at all without the set-up: call it now
+// and then from code that makes many small blocks in a row, often enough
+// that a growth step (8 MiB) is found before much of it is used.
+void MarkHeapGrowth();
 
 }  // namespace pv

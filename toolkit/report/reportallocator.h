@@ -7,8 +7,10 @@
 // its live blocks (atomically). Each can place its blocks in a private arena
 // that is freed as a whole when its count falls to zero; rows can be carved
 // out of batches of 1024 slots. The switches for both are process-wide and
-// off: only the counting runs. A switch is set before the first object of
-// its classes exists and never changed while objects live.
+// off: only the counting runs, and every 256th block a look whether the
+// process heap has grown, so that its new part is marked for huge pages
+// (pv::MarkHeapGrowth). A switch is set before the first object of its
+// classes exists and never changed while objects live.
 #pragma once
 
 #include <atomic>
@@ -17,6 +19,7 @@
 
 #include "platform/base/exceptions.h"
 #include "platform/base/wintypes.h"
+#include "platform/system/processmemory.h"
 
 // A private arena: blocks handed out one by one and freed one by one, or
 // all at once when the arena is destroyed.
@@ -43,6 +46,10 @@ struct TK_HEAPALLOCATOR_STATE {
 template <class TState>
 class CTKHeapAllocatorT {
  public:
+  // Blocks handed out between two looks at the process heap's growth: about
+  // 20 KiB of the grid's objects.
+  static constexpr LONG kHeapLookEvery = 256;
+
   static TState& State() noexcept { return s_state; }
 
   static void* AllocObject(std::size_t bytes) {
@@ -54,7 +61,10 @@ class CTKHeapAllocatorT {
       }
       return ::operator new(bytes, std::nothrow);
     }
-    s_state.nCount.fetch_add(1);
+    // A grid filled with many rows grows the process heap by a hundred
+    // megabytes; every so often a look whether it has grown marks the new
+    // part for huge pages before most of it is touched.
+    if ((s_state.nCount.fetch_add(1) & (kHeapLookEvery - 1)) == 0) pv::MarkHeapGrowth();
     return ::operator new(bytes, std::nothrow);
   }
 

@@ -56,6 +56,13 @@ bool KernelOffersHugePages() {
   return roomy && (mode.find("[always]") != std::string::npos || mode.find("[madvise]") != std::string::npos);
 }
 
+// Huge-page faults the kernel could not serve, system wide.
+unsigned long ThpFallbacks() {
+  const std::string s = ReadText("/proc/vmstat");
+  const size_t at = s.find("thp_fault_fallback ");
+  return at == std::string::npos ? 0ul : std::strtoul(s.c_str() + at + 19, nullptr, 10);
+}
+
 // The flags line of the mapping holding `address`, from /proc/self/smaps.
 std::string MappingFlags(const void* address, uintptr_t* start) {
   std::ifstream f("/proc/self/smaps");
@@ -131,43 +138,55 @@ int BitmapSizedBlocksComeFromTheHeap() {
     }
   };
   for (size_t size : {840u * 500u * 4u, 300u * 1024u, 3u * 1024u * 1024u}) useTwice(size, huge);
-  // Past the reserve, and a back-buffer larger than a growth step (a window
-  // over a whole 2560x1440 screen).
+  // Past the reserve and the growth step after it, and a back-buffer of a
+  // window over a whole 2560x1440 screen.
   std::vector<void*> kept;
-  for (int i = 0; i < 40 * 16; ++i) kept.push_back(std::malloc(64 * 1024));
+  for (int i = 0; i < 64 * 16; ++i) kept.push_back(std::malloc(64 * 1024));
   for (size_t size : {840u * 500u * 4u, 2560u * 1440u * 4u}) useTwice(size, false);
   for (void* p : kept) std::free(p);
   return failures;
 }
 
+// Small blocks made in a row, each touched once.
+struct SmallBlocks {
+  size_t mebibytes;
+  bool pastReserve;  // made after the reserve and the growth step after it are used
+  long mostFaults;
+};
+
 // Thousands of small blocks, as the start makes, come from huge pages: a
 // few faults instead of one per 4 KiB; so do the 18 MiB a start filling its
-// trees with 10^5 tasks makes before its heap grows past the reserve.
-int SmallBlocksTouchFewFreshPages(size_t mebibytes) {
+// trees with 10^5 tasks makes. Past the reserve the heap grows in steps, and
+// marked as it grows (every 256 blocks, as the report grid looks), the blocks
+// of a grid of 10^5 rows (a hundred megabytes) come from huge pages too, but
+// for the few pages touched before each step is found and the partial huge
+// pages at each step's ends.
+int SmallBlocksTouchFewFreshPages(const SmallBlocks& c) {
   if (pv::PrepareProcessHeap() != pv::HeapSetUp::OnHugePages) return 0;
-  const auto fallbacks = [] {
-    const std::string s = ReadText("/proc/vmstat");
-    const size_t at = s.find("thp_fault_fallback ");
-    return at == std::string::npos ? 0ul : std::strtoul(s.c_str() + at + 19, nullptr, 10);
-  };
-  const unsigned long fallbacksBefore = fallbacks();
+  std::vector<void*> reserve;
+  if (c.pastReserve)
+    for (int i = 0; i < 64 * 16; ++i) reserve.push_back(std::malloc(64 * 1024));
+  const unsigned long fallbacksBefore = ThpFallbacks();
   // A 100-byte block takes 112 bytes of the heap.
-  const size_t count = mebibytes * 1024 * 1024 / 112;
+  const size_t count = c.mebibytes * 1024 * 1024 / 112;
   std::vector<char*> blocks;
   blocks.reserve(count);
   const long before = MinorFaults();
   for (size_t i = 0; i < count; ++i) {
+    if (i % 256 == 0) pv::MarkHeapGrowth();
     blocks.push_back(static_cast<char*>(std::malloc(100)));
     std::memset(blocks.back(), static_cast<int>(i), 100);
     Keep(blocks.back());
   }
   const long faults = MinorFaults() - before;
   for (char* b : blocks) std::free(b);
+  for (void* b : reserve) std::free(b);
   // The kernel may have no huge page free at that moment (counted system
   // wide, so another process's miss excuses us too): nothing to check then.
-  if (fallbacks() != fallbacksBefore) return 0;
-  if (faults > 64) {
-    std::fprintf(stderr, "%zu MiB of small blocks: %ld faults\n", mebibytes, faults);
+  if (ThpFallbacks() != fallbacksBefore) return 0;
+  if (faults > c.mostFaults) {
+    std::fprintf(stderr, "%zu MiB of small blocks%s: %ld faults\n", c.mebibytes,
+                 c.pastReserve ? " past the reserve" : "", faults);
     return 1;
   }
   return 0;
@@ -187,9 +206,10 @@ TEST(ProcessHeapDeathTest, BitmapSizedBlocksComeFromTheHeap) {
 TEST(ProcessHeapDeathTest, SmallBlocksTouchFewFreshPages) {
   if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizers' allocator is set up its own way";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (size_t mebibytes : {4, 18}) {
-    SCOPED_TRACE(mebibytes);
-    EXPECT_EXIT(std::_Exit(SmallBlocksTouchFewFreshPages(mebibytes)), ::testing::ExitedWithCode(0), "");
+  // 128 MiB in 4 KiB pages would be 32,768 faults.
+  for (const SmallBlocks& c : {SmallBlocks{4, false, 64}, SmallBlocks{18, false, 64}, SmallBlocks{128, true, 8192}}) {
+    SCOPED_TRACE(c.mebibytes);
+    EXPECT_EXIT(std::_Exit(SmallBlocksTouchFewFreshPages(c)), ::testing::ExitedWithCode(0), "");
   }
 }
 

@@ -2,12 +2,20 @@
 // the behaviour settings.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/system/locale.h"
+#include "platform/system/processmemory.h"
 #include "toolkit/report/reportallocator.h"
 #include "toolkit/report/reportbehavior.h"
 #include "toolkit/report/reportitemtypes.h"
@@ -199,6 +207,51 @@ TEST(ReportAllocator, RowBatchesOf1024) {
 }
 
 // ---- behaviour ----------------------------------------------------------------------------------
+
+// In a process of its own, the heap set up as the program sets it: a grid's
+// items made past the heap's first reserve and its growth step (a hundred
+// megabytes, as 10^5 rows make) come from huge pages, because the
+// allocator marks the heap's growth as it comes. 0 when they did, or when
+// there are none to have (no huge pages on request, a sanitizer's heap, or
+// the kernel had none free).
+static int GridItemsPastTheReserveTouchFewFreshPages() {
+  if (pv::PrepareProcessHeap() != pv::HeapSetUp::OnHugePages) return 0;
+  std::vector<void*> reserve;
+  for (int i = 0; i < 64 * 16; ++i) reserve.push_back(std::malloc(64 * 1024));
+  const auto fallbacks = [] {
+    std::ifstream f("/proc/vmstat");
+    std::string name;
+    unsigned long value = 0;
+    while (f >> name >> value)
+      if (name == "thp_fault_fallback") return value;
+    return 0ul;
+  };
+  const auto minorFaults = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+  };
+  const unsigned long fallbacksBefore = fallbacks();
+  // A number item takes 80 bytes of the heap: 128 MiB.
+  constexpr int kItems = 128 * 1024 * 1024 / 80;
+  std::vector<CTKReportRecordItemNumber*> items;
+  items.reserve(kItems);
+  const long before = minorFaults();
+  for (int i = 0; i < kItems; ++i) items.push_back(new CTKReportRecordItemNumber(i));
+  const long faults = minorFaults() - before;
+  if (fallbacks() != fallbacksBefore) return 0;
+  // In 4 KiB pages it would be 32,768 faults.
+  if (faults > 8192) {
+    std::fprintf(stderr, "%d items: %ld faults\n", kItems, faults);
+    return 1;
+  }
+  return 0;
+}
+
+TEST(ReportAllocatorDeathTest, GridItemsPastTheHeapReserveComeFromHugePages) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(GridItemsPastTheReserveTouchFewFreshPages()), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(ReportBehavior, DefaultSchemeTable) {
   CTKReportBehavior behavior;
