@@ -292,9 +292,6 @@ BOOL CMainFrame::CreateTreePanes() {
       CTKPaintManager::GetCurrent()->GetThemeNumber() == TKPaintTheme::Ribbon &&
       FindSkinByName(m_popupSettings.m_skinStyle) != nullptr;
   m_paneManager.SetTheme(bSkinFollows ? kSkinDockingTheme : kDockingTheme);
-  // A floating pane's caption in the look's colours, like a docked one's:
-  // the desktop's caption gradient left its title unreadable at one end.
-  m_paneManager.SetThemedFloatingFrames(TRUE);
   // The trees float, dock and hide on the strips but are never closed.
   constexpr DWORD kTreePaneOptions = OptNoClose;
   const CRect rcPane(0, 0, 300, 120);

@@ -31,7 +31,6 @@
 #include "toolkit/commandbars/controlpopup.h"
 #include "toolkit/docking/dockingpanemanager.h"
 #include "toolkit/docking/dockingpaneminiwnd.h"
-#include "toolkit/docking/dockingpanepaintmanager.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
@@ -144,9 +143,8 @@ class LooksLegibility : public frametest::ProgramFrameWithStyles {
     return dynamic_cast<CTKTabClientWnd*>(CWnd::FromHandlePermanent(Frame().m_hWndMDIClient));
   }
 
-  // Everything a look shows, measured; the pairs below the goal. The
-  // program's own look (`bOwnLook`) also floats a tree pane: its caption is
-  // drawn in the docking look that goes with it.
+  // Everything a look shows, measured; the pairs below the goal. In the
+  // program's own look (`bOwnLook`) a tree pane is floated as well.
   std::vector<std::string> Survey(const std::string& look, bool bOwnLook = false) {
     Findings f(look);
     Repaint(Hwnd());
@@ -188,61 +186,64 @@ class LooksLegibility : public frametest::ProgramFrameWithStyles {
     }
   }
 
-  // The Work View floated, its tree holding the focus: the caption's title
-  // and its buttons, in each third of the caption's width.
+  // The Work View floated, its tree holding the focus and then not: the
+  // caption's title at its left, the title's colour on the caption's face
+  // at its right end (a longer title reaches there), and its buttons.
   void SurveyFloatingPane(Findings& f) {
     CTKDockingPaneManager& panes = Frame().PaneManager();
-    auto* pFloating = dynamic_cast<CTKDockingPaneMiniWnd*>(panes.FloatPane(Frame().WorkPane(), CRect(700, 250, 1000, 600)));
+    auto* pFloating =
+        dynamic_cast<CTKDockingPaneMiniWnd*>(panes.FloatPane(Frame().WorkPane(), CRect(700, 250, 1000, 600)));
     if (!pFloating) {
       f.Note("the Work View did not float");
       return;
     }
     Loop();
-    Frame().WorkTree().SetFocus();
-    panes.SyncActiveCaptions();
     const HWND hwnd = pFloating->GetSafeHwnd();
-    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    pv::test::PumpUntilIdle();
-    CTKDockingPanePaintManager* pLook = panes.GetPaintManager();
-    CRect rcWindow;
-    ::GetWindowRect(hwnd, &rcWindow);
-    // The caption strip inside the frame's border, in window coordinates.
-    const CRect rcStrip(4, 4, rcWindow.Width() - 4, 3 + pLook->GetCaptionHeight());
-    auto measureNc = [&](const CRect& rc) {
+    // A band of the caption against the caption's fill above it: the
+    // strip's first row holds no text nor button, and a gradient changes
+    // along the strip, so each pixel is read on the fill of its own column.
+    auto measureNc = [&](const CRect& rc, int yFill) {
       Patch p;
-      std::map<COLORREF, int> counts;
+      p.face = pv::test::WindowPixelNc(hwnd, rc.left, yFill) & 0xFFFFFF;
+      p.ink = p.face;
       for (int y = rc.top; y < rc.bottom; ++y)
         for (int x = rc.left; x < rc.right; ++x) {
+          const COLORREF fill = pv::test::WindowPixelNc(hwnd, x, yFill) & 0xFFFFFF;
           const COLORREF c = pv::test::WindowPixelNc(hwnd, x, y) & 0xFFFFFF;
-          p.pixels.push_back(c);
-          ++counts[c];
+          if (Contrast(c, fill) > p.contrast) p.contrast = Contrast(c, fill), p.ink = c, p.face = fill;
         }
-      int best = 0;
-      for (const auto& [c, n] : counts)
-        if (n > best) best = n, p.face = c;
-      p.ink = p.face;
-      for (COLORREF c : p.pixels)
-        if (Contrast(c, p.face) > p.contrast) p.contrast = Contrast(c, p.face), p.ink = c;
       return p;
     };
-    // The title: its text starts at the left; the face of each third is what
-    // the text would be read on there.
-    const int nThird = rcStrip.Width() / 3;
-    f.Check("floating pane caption, focused", measureNc(CRect(rcStrip.left, rcStrip.top, rcStrip.left + nThird,
-                                                                rcStrip.bottom)),
-            kTextGoal);
-    const COLORREF clrText = measureNc(CRect(rcStrip.left, rcStrip.top, rcStrip.left + nThird, rcStrip.bottom)).ink;
-    for (int i = 1; i < 3; ++i) {
-      Patch p = measureNc(CRect(rcStrip.left + i * nThird, rcStrip.top, rcStrip.left + (i + 1) * nThird - 24,
-                                rcStrip.bottom));
-      p.ink = clrText;
-      p.contrast = Contrast(clrText, p.face);
-      f.Check("floating pane caption's text colour on its face, focused, third " + std::to_string(i + 1), p,
-              kTextGoal);
+    for (const bool bFocused : {true, false}) {
+      const std::string state = bFocused ? ", focused" : ", not focused";
+      if (bFocused) Frame().WorkTree().SetFocus();
+      else Frame().SetFocus();
+      panes.SyncActiveCaptions();
+      ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      pv::test::PumpUntilIdle();
+      // The caption strip: between the frame's border and the client area,
+      // in window coordinates (the line above the client is the frame's).
+      CRect rcWindow;
+      ::GetWindowRect(hwnd, &rcWindow);
+      POINT client{0, 0};
+      ::ClientToScreen(hwnd, &client);
+      const int nBorder = client.x - rcWindow.left;
+      const CRect rcStrip(nBorder, nBorder, rcWindow.Width() - nBorder, client.y - rcWindow.top - 1);
+      if (rcStrip.Height() < 8) {
+        f.Note("the floating frame shows no caption");
+        return;
+      }
+      const Patch title = measureNc(CRect(rcStrip.left, rcStrip.top + 1, rcStrip.left + 70, rcStrip.bottom), rcStrip.top);
+      f.Check("floating pane caption" + state, title, kTextGoal);
+      Patch end;
+      end.ink = title.ink;
+      end.face = pv::test::WindowPixelNc(hwnd, rcStrip.right - 30, rcStrip.top) & 0xFFFFFF;
+      end.contrast = Contrast(end.ink, end.face);
+      f.Check("floating pane caption's text colour at its right end" + state, end, kTextGoal);
+      f.Check("floating pane caption button" + state,
+              measureNc(CRect(rcStrip.right - 20, rcStrip.top + 1, rcStrip.right, rcStrip.bottom), rcStrip.top),
+              kGlyphGoal);
     }
-    // The caption's buttons at its right end.
-    f.Check("floating pane caption button, focused",
-            measureNc(CRect(rcStrip.right - 20, rcStrip.top, rcStrip.right, rcStrip.bottom)), kGlyphGoal);
   }
 
   // A caption's band: below the icon of a large button, right of a small one's.
