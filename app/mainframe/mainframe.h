@@ -99,6 +99,8 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
   void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
   void OnUpdateWorkCommand(CCmdUI* pCmdUI);
+  // Whether the active window's form handles the task's delete command.
+  bool ActiveFormDeletesTask();
   // The tree's command flags for a selected item of this level (0: none).
   void SetTreeFlagsForLevel(Tree tree, int level);
   // The date tree filled again under its filter (after a work is gone).

@@ -127,7 +127,16 @@ void CMainFrame::OnUpdateWorkCommand(CCmdUI* pCmdUI) {
       {ID_WORK_NEW, kNewWork},           {ID_WORK_RENAME, kRenameWork},       {ID_WORK_DELETE, kDeleteWork},
       {ID_NEW_COMPLETED, kNewCompleted}, {ID_NEW_SCHEDULED, kNewScheduled}, {ID_TASK_DELETE, kDeleteTask}};
   for (const auto& [nId, flag] : kFlags)
-    if (pCmdUI->m_nID == nId) pCmdUI->Enable(ActiveTreeFlags()[flag]);
+    if (pCmdUI->m_nID == nId) pCmdUI->Enable(ActiveTreeFlags()[flag] && (nId != ID_TASK_DELETE || ActiveFormDeletesTask()));
+}
+
+bool CMainFrame::ActiveFormDeletesTask() {
+  // Only a task's own form deletes a task: with no window, or an enquiry or
+  // count window in front, the command would reach no one.
+  CMDIChildWnd* child = MDIGetActive();
+  CView* view = child ? child->GetActiveView() : nullptr;
+  AFX_CMDHANDLERINFO handler{};
+  return view && view->OnCmdMsg(ID_TASK_DELETE, CN_COMMAND, nullptr, &handler);
 }
 
 void CMainFrame::SetTreeFlagsForLevel(Tree tree, int level) {

@@ -117,6 +117,20 @@ bool FocusIn(const CWnd& grid) {
   return grid.m_hWnd && focus && (focus == grid.m_hWnd || ::IsChild(grid.m_hWnd, focus));
 }
 
+// Whether Tab (Shift+Tab: `back`) moves the grid's focus to another cell:
+// the grid's own step, next column or the next row's first, has a target.
+bool HasCellToTabTo(CFileReportControl& grid, bool back) {
+  CTKReportRow* focused = grid.GetFocusedRow();
+  if (!focused) return false;
+  const int step = back ? -1 : 1;
+  CTKReportColumn* column = grid.GetFocusedColumn();
+  const int start = column ? column->GetVisibleIndex() + step : (back ? -1 : 0);
+  if (start >= 0 && grid.GetNextFocusableColumn(focused, start, step)) return true;
+  CTKReportRows* rows = grid.GetBodyRows();
+  CTKReportRow* row = back ? rows->GetPrev(focused, FALSE) : rows->GetNext(focused, FALSE);
+  return row && row != focused;
+}
+
 }  // namespace
 
 CPravenorView::CPravenorView() : CTaskFormView(IDD_PRAVENOR_FORM) {
@@ -151,6 +165,9 @@ void CPravenorView::ExchangeFields(CDataExchange* pDX) {
 
 void CPravenorView::OnInitialUpdate() {
   CFormView::OnInitialUpdate();
+  // Tab and the arrow keys move from cell to cell of an item: item, income,
+  // expenditure, remarks.
+  m_incomeGrid.FocusSubItems(TRUE);
   ResizeParentToFit(TRUE);
   CFrameState* frame = Frame();
   m_bOpenExisting = frame && frame->OpeningTask() != 0;
@@ -217,6 +234,20 @@ void CPravenorView::LoadTask() {
   frame->SetCurrentWorkText(m_strWorkName);
   LocateTaskInWorkTree(m_nWorkId, m_nTaskId);
   LocateTaskInDateTree(m_nTaskId);
+}
+
+BOOL CPravenorView::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB && FocusIn(m_incomeGrid)) {
+    const bool back = ::GetKeyState(VK_SHIFT) < 0;
+    if (!HasCellToTabTo(m_incomeGrid, back)) {
+      // The grid wants every Tab; at its end the form's order takes over.
+      m_incomeGrid.EditItem(nullptr);
+      if (HWND next = ::GetNextDlgTabItem(m_hWnd, m_incomeGrid.m_hWnd, back ? TRUE : FALSE))
+        SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+      return TRUE;
+    }
+  }
+  return CTaskFormView::PreTranslateMessage(pMsg);
 }
 
 void CPravenorView::BindAttachments() {

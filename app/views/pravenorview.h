@@ -37,6 +37,9 @@ class CPravenorView : public CTaskFormView {
   ~CPravenorView() override;
 
   void OnInitialUpdate() override;
+  // Tab past the income grid's last cell (Shift+Tab before its first) goes
+  // on through the form.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // Command 11 and the main frame's Save all.
   void OnSaveTask();

@@ -2,6 +2,7 @@
 // (caption, borders, system buttons, scroll bars) and its moving and sizing
 // loops.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gdi/syscolors.h"
 #include "platform/window/captureloop.h"
@@ -36,6 +37,22 @@ HFONT CaptionFont(bool small) {
   }
   return f;
 }
+
+// How far apart two colours read (1 to 21): their relative luminances, each
+// lifted by the flare of a screen, divided.
+double ReadingContrast(COLORREF a, COLORREF b) {
+  auto luminance = [](COLORREF c) {
+    auto linear = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(c)) + 0.7152 * linear(GetGValue(c)) + 0.0722 * linear(GetBValue(c));
+  };
+  const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
+  return la > lb ? la / lb : lb / la;
+}
+// A caption's title is text: it keeps this contrast with the strip.
+constexpr double kCaptionTextContrast = 4.5;
 
 }  // namespace
 
@@ -73,6 +90,16 @@ void DrawNonClient(Wnd* w, HDC hdc) {
     RECT cap{r.left, r.top, r.right, r.top + ch - 1};
     COLORREF c1 = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
     COLORREF c2 = GetSysColor(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
+    COLORREF ink = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+    // The title must read along the whole strip: where the gradient's far
+    // end (or the strip itself) leaves it below 4.5:1, the strip keeps its
+    // first colour and the title takes black or white, whichever reads there.
+    if (std::min(ReadingContrast(ink, c1), ReadingContrast(ink, c2)) < kCaptionTextContrast) {
+      c2 = c1;
+      if (ReadingContrast(ink, c1) < kCaptionTextContrast)
+        ink = ReadingContrast(RGB(0, 0, 0), c1) >= ReadingContrast(RGB(255, 255, 255), c1) ? RGB(0, 0, 0)
+                                                                                           : RGB(255, 255, 255);
+    }
     TRIVERTEX v[2] = {{cap.left, cap.top, static_cast<COLOR16>(GetRValue(c1) << 8),
                        static_cast<COLOR16>(GetGValue(c1) << 8), static_cast<COLOR16>(GetBValue(c1) << 8), 0},
                       {cap.right, cap.bottom, static_cast<COLOR16>(GetRValue(c2) << 8),
@@ -122,7 +149,7 @@ void DrawNonClient(Wnd* w, HDC hdc) {
     if (!w->text.empty()) {
       HGDIOBJ oldFont = SelectObject(hdc, CaptionFont(tool));
       SetBkMode(hdc, TRANSPARENT);
-      SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+      SetTextColor(hdc, ink);
       DrawText(hdc, w->text.c_str(), static_cast<int>(w->text.size()), &text,
                DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
       SelectObject(hdc, oldFont);

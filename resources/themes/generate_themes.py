@@ -180,6 +180,10 @@ def key_colour(theme, key):
     k = key.lower()
     if key == 'ControlEditSelected':  # an edit being typed in is white in every package
         return (255, 255, 255)
+    if key == 'ControlEditNormal' and sum(p['face']) < 3 * 160:
+        # A field at rest on a dark face would read as greyed: it takes the
+        # light colour, where its text and hint can be read.
+        return p['light']
     if key == 'RibbonInactiveFace':
         return mix(p['face'], p['light'], 0.5)
     if key == 'TooltipDark':

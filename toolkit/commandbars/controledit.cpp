@@ -9,6 +9,7 @@
 #include "toolkit/commandbars/commandbars.h"
 #include "toolkit/commandbars/controls.h"
 #include "toolkit/commandbars/popupbar.h"
+#include "toolkit/common/colormanager.h"
 #include "toolkit/common/imagemanager.h"
 #include "toolkit/common/mousemanager.h"
 #include "toolkit/common/propexchange.h"
@@ -20,6 +21,9 @@ IMPLEMENT_SERIAL(CTKControlEdit, CTKControl, VERSIONABLE_SCHEMA | kTKSchemaCurre
 namespace {
 
 constexpr int kSpinWidth = 17;
+// A hint is text the user reads: it keeps 4.5:1 with the field, with room
+// for its antialiased strokes, which never reach the full colour.
+constexpr double kHintContrast = 5.0;
 constexpr int kBuddyWidth = 18;
 constexpr int kFieldInset = 3;
 constexpr int kLabelGap = 4;
@@ -202,8 +206,11 @@ void CTKControlEdit::OnEnabledChanged() {
 HBRUSH CTKControlEdit::GetFieldBrush(CDC* pDC) {
   CTKBarPaintManager* pPaintManager = GetPaintManager();
   const COLORREF clrBack = pPaintManager ? pPaintManager->GetControlEditBackColor(this) : ::GetSysColor(COLOR_WINDOW);
-  const bool bGrey = GetEnabled() == 0 || (m_bHintShown && !m_strEditHint.IsEmpty());
-  pDC->SetTextColor(::GetSysColor(bGrey ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+  COLORREF clrText = ::GetSysColor(COLOR_WINDOWTEXT);
+  if (GetEnabled() == 0) clrText = ::GetSysColor(COLOR_GRAYTEXT);
+  else if (m_bHintShown && !m_strEditHint.IsEmpty())
+    clrText = CTKColorManager::ReadableGrey(&clrBack, 1, ::GetSysColor(COLOR_GRAYTEXT), kHintContrast);
+  pDC->SetTextColor(clrText);
   pDC->SetBkColor(clrBack);
   return m_fieldBrush.Get(clrBack);
 }

@@ -179,6 +179,40 @@ COLORREF CTKColorManager::PullColorCloser(COLORREF reference, COLORREF color, fl
   return FromWeighted(Vec{b.r + (a.r - b.r) * f, b.g + (a.g - b.g) * f, b.b + (a.b - b.b) * f});
 }
 
+namespace {
+double RelativeLuminance(COLORREF clr) {
+  // Each channel's linear light, worked out once: the search for a readable
+  // grey asks for thousands of contrasts.
+  static const std::array<double, 256> kLinear = [] {
+    std::array<double, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+      const double s = v / 255.0;
+      table[static_cast<size_t>(v)] = s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    }
+    return table;
+  }();
+  return 0.2126 * kLinear[GetRValue(clr)] + 0.7152 * kLinear[GetGValue(clr)] + 0.0722 * kLinear[GetBValue(clr)];
+}
+}  // namespace
+
+double CTKColorManager::ContrastRatio(COLORREF a, COLORREF b) {
+  const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+COLORREF CTKColorManager::ReadableGrey(const COLORREF* faces, int count, COLORREF clrGrey, double goal) {
+  if (!faces || count <= 0) return clrGrey;
+  double fMean = 0;
+  for (int i = 0; i < count; ++i) fMean += RelativeLuminance(faces[i]) / count;
+  const bool bDarken = (fMean + 0.05) / 0.05 >= 1.05 / (fMean + 0.05);
+  auto readable = [&](int v) {
+    return std::all_of(faces, faces + count, [&](COLORREF clr) { return ContrastRatio(RGB(v, v, v), clr) >= goal; });
+  };
+  int v = GetRValue(clrGrey);
+  while (!readable(v) && v > 0 && v < 255) v += bDarken ? -1 : 1;
+  return RGB(v, v, v);
+}
+
 COLORREF CTKColorManager::MixColors(COLORREF a, COLORREF b, int weight) {
   const int d = weight < 100 ? 100 : 1000;
   auto mix = [&](int x, int y) { return (weight * x + (d - weight) * y + d / 2) / d; };

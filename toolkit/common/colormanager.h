@@ -124,6 +124,11 @@ class CTKColorManager : public CCmdTarget {
   void DisableLunaColors(BOOL bDisable);
 
   static COLORREF MixColors(COLORREF a, COLORREF b, int weight);
+  // The contrast ratio of two colours, 1 to 21, from their relative luminance.
+  static double ContrastRatio(COLORREF a, COLORREF b);
+  // The grey `clrGrey`, made darker (on light faces) or lighter (on dark
+  // ones) until it reaches `goal` against every one of the `count` faces.
+  static COLORREF ReadableGrey(const COLORREF* faces, int count, COLORREF clrGrey, double goal);
   // The DC (the desktop's for null) has 1 to 8 bits per pixel.
   static BOOL IsLowResolution(HDC hdc = nullptr);
 

@@ -201,7 +201,12 @@ void CTKReportInplaceEdit::OnEditChange() {
 }
 
 void CTKReportInplaceEdit::EndEditing() {
-  if (pControl) pControl->EditItem(nullptr);
+  if (!pControl) return;
+  CTKReportControl* control = pControl;
+  const bool bFocused = ::GetFocus() == m_hWnd;
+  control->EditItem(nullptr);
+  // The keys typed next go to the grid, not to the hidden edit or nowhere.
+  if (bFocused && control->GetSafeHwnd() && (!::GetFocus() || ::GetFocus() == m_hWnd)) control->SetFocus();
 }
 
 BOOL CTKReportInplaceEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

@@ -60,39 +60,10 @@ constexpr const char16_t* kGroupClientImage = u"RIBBONGROUPCLIENT";
 // The contrast greyed text keeps with the face it is drawn on.
 constexpr double kGreyedTextContrast = 3.0;
 
-double Luminance(COLORREF clr) {
-  // Each channel's linear light, worked out once: the search for a readable
-  // grey asks for thousands of contrasts.
-  static const std::array<double, 256> kLinear = [] {
-    std::array<double, 256> table{};
-    for (int v = 0; v < 256; ++v) {
-      const double s = v / 255.0;
-      table[static_cast<size_t>(v)] = s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    }
-    return table;
-  }();
-  return 0.2126 * kLinear[GetRValue(clr)] + 0.7152 * kLinear[GetGValue(clr)] + 0.0722 * kLinear[GetBValue(clr)];
-}
-
-double Contrast(COLORREF a, COLORREF b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The grey `clrGrey`, made darker (on light faces) or lighter (on dark
 // ones) until it can be read on every one of `faces`.
 COLORREF ReadableOn(const std::vector<COLORREF>& faces, COLORREF clrGrey) {
-  if (faces.empty()) return clrGrey;
-  double fMean = 0;
-  for (COLORREF clr : faces) fMean += Luminance(clr) / static_cast<double>(faces.size());
-  const bool bDarken = (fMean + 0.05) / 0.05 >= 1.05 / (fMean + 0.05);
-  auto readable = [&](int v) {
-    return std::all_of(faces.begin(), faces.end(),
-                       [&](COLORREF clr) { return Contrast(RGB(v, v, v), clr) >= kGreyedTextContrast; });
-  };
-  int v = GetRValue(clrGrey);
-  while (!readable(v) && v > 0 && v < 255) v += bDarken ? -1 : 1;
-  return RGB(v, v, v);
+  return CTKColorManager::ReadableGrey(faces.data(), static_cast<int>(faces.size()), clrGrey, kGreyedTextContrast);
 }
 constexpr COLORREF kGlassText = RGB(0, 0, 0);
 constexpr COLORREF kGlassTextDark = RGB(255, 255, 255);

@@ -123,10 +123,24 @@ trap cleanup EXIT
 mkdir -p "$work/home" "$work/config" "$work/wm"
 cp "$here/shots/small.tgd" "$work/home/qty.tgd"
 
-# A display of its own: Xvfb picks a free number and writes it.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+# A display of its own: Xvfb picks a free number and writes it, or, with
+# PRAVENOR_DESKTOP_DISPLAYS=first-last (a machine shared by several runs),
+# the first free number of that range is taken.
+if [ -n "${PRAVENOR_DESKTOP_DISPLAYS:-}" ]; then
+  for n in $(seq "${PRAVENOR_DESKTOP_DISPLAYS%-*}" "${PRAVENOR_DESKTOP_DISPLAYS#*-}"); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    echo "$n" >"$work/display"
+    break
+  done
+  [ -s "$work/display" ] || { echo "no free display in $PRAVENOR_DESKTOP_DISPLAYS" >&2; exit 2; }
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$(cat "$work/display")" ] && break; sleep 0.1; done
+else
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+fi
 export DISPLAY=:$(head -n1 "$work/display")
 XDG_CONFIG_HOME=$work/wm openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)

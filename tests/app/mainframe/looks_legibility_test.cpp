@@ -3,11 +3,15 @@
 // look, each skin package, the ribbon (tabs, group captions, captions of
 // idle, hot and greyed commands, greyed icons), a menu (its captions, a
 // checked item's mark, a sub-menu's arrow, a greyed item, a highlighted
-// item), the status bar and the forms' tab row with its buttons are painted
-// as the program paints them and measured from their pixels. Text needs
+// item), the status bar, the forms' tab row with its buttons, the enquiry
+// fields at rest (the range's text, the keyword's hint) and, in the
+// program's own look, a floating tree pane's caption while its tree has the
+// focus, are painted as the program paints them and measured from their
+// pixels. Text needs
 // 4.5:1 on its face, glyphs, marks and arrows 3:1; an enabled caption is
 // never weaker than a greyed one; a greyed icon keeps its drawing (two
-// tones apart). The test lists every pair below the goal.
+// tones apart). The test lists every pair below the goal. The tab row also
+// keeps the buttons its tab client gives each look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +26,11 @@
 #include "app/resource.h"
 #include "frame_fixture.h"
 #include "tests/support/contrast.h"
+#include "toolkit/commandbars/combobox.h"
+#include "toolkit/commandbars/controledit.h"
 #include "toolkit/commandbars/controlpopup.h"
+#include "toolkit/docking/dockingpanemanager.h"
+#include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/commandbars/popupbar.h"
 #include "toolkit/ribbon/ribbongroup.h"
 #include "toolkit/ribbon/ribbongroups.h"
@@ -135,15 +143,107 @@ class LooksLegibility : public frametest::ProgramFrameWithStyles {
     return dynamic_cast<CTKTabClientWnd*>(CWnd::FromHandlePermanent(Frame().m_hWndMDIClient));
   }
 
-  // Everything a look shows, measured; the pairs below the goal.
-  std::vector<std::string> Survey(const std::string& look) {
+  // Everything a look shows, measured; the pairs below the goal. In the
+  // program's own look (`bOwnLook`) a tree pane is floated as well.
+  std::vector<std::string> Survey(const std::string& look, bool bOwnLook = false) {
     Findings f(look);
     Repaint(Hwnd());
     SurveyRibbon(f);
     SurveyMenus(f);
     SurveyStatusBar(f);
     SurveyTabRow(f);
+    SurveyEnquiryFields(f);
+    if (bOwnLook) SurveyFloatingPane(f);
     return f.Below();
+  }
+
+  // The enquiry group's fields at rest, as their edit windows paint them:
+  // the range's chosen text and the keyword's hint.
+  void SurveyEnquiryFields(Findings& f) {
+    Unhover();
+    Repaint(RibbonHwnd());
+    auto* pRange = dynamic_cast<CTKControlComboBox*>(RibbonControl(IDC_ENQUIRY_RANGE));
+    auto* pKeyword = dynamic_cast<CTKControlEdit*>(RibbonControl(IDC_ENQUIRY_KEYWORD));
+    if (!pRange || !pKeyword || !pRange->GetEditCtrl() || !pKeyword->GetEditCtrl()) {
+      f.Note("the enquiry fields are not shown");
+      return;
+    }
+    const struct {
+      const char* what;
+      HWND hwnd;
+    } fields[] = {{"enquiry range text", pRange->GetEditCtrl()->GetSafeHwnd()},
+                  {"enquiry keyword hint", pKeyword->GetEditCtrl()->GetSafeHwnd()}};
+    for (const auto& field : fields) {
+      if (!::IsWindowVisible(field.hwnd)) {
+        f.Note(std::string(field.what) + " is not shown");
+        continue;
+      }
+      Repaint(field.hwnd);
+      CRect rc;
+      ::GetClientRect(field.hwnd, &rc);
+      rc.DeflateRect(1, 1);
+      f.Check(field.what, Measure(field.hwnd, rc), kTextGoal);
+    }
+  }
+
+  // The Work View floated, its tree holding the focus and then not: the
+  // caption's title at its left, the title's colour on the caption's face
+  // at its right end (a longer title reaches there), and its buttons.
+  void SurveyFloatingPane(Findings& f) {
+    CTKDockingPaneManager& panes = Frame().PaneManager();
+    auto* pFloating =
+        dynamic_cast<CTKDockingPaneMiniWnd*>(panes.FloatPane(Frame().WorkPane(), CRect(700, 250, 1000, 600)));
+    if (!pFloating) {
+      f.Note("the Work View did not float");
+      return;
+    }
+    Loop();
+    const HWND hwnd = pFloating->GetSafeHwnd();
+    // A band of the caption against the caption's fill above it: the
+    // strip's first row holds no text nor button, and a gradient changes
+    // along the strip, so each pixel is read on the fill of its own column.
+    auto measureNc = [&](const CRect& rc, int yFill) {
+      Patch p;
+      p.face = pv::test::WindowPixelNc(hwnd, rc.left, yFill) & 0xFFFFFF;
+      p.ink = p.face;
+      for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x) {
+          const COLORREF fill = pv::test::WindowPixelNc(hwnd, x, yFill) & 0xFFFFFF;
+          const COLORREF c = pv::test::WindowPixelNc(hwnd, x, y) & 0xFFFFFF;
+          if (Contrast(c, fill) > p.contrast) p.contrast = Contrast(c, fill), p.ink = c, p.face = fill;
+        }
+      return p;
+    };
+    for (const bool bFocused : {true, false}) {
+      const std::string state = bFocused ? ", focused" : ", not focused";
+      if (bFocused) Frame().WorkTree().SetFocus();
+      else Frame().SetFocus();
+      panes.SyncActiveCaptions();
+      ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      pv::test::PumpUntilIdle();
+      // The caption strip: between the frame's border and the client area,
+      // in window coordinates (the line above the client is the frame's).
+      CRect rcWindow;
+      ::GetWindowRect(hwnd, &rcWindow);
+      POINT client{0, 0};
+      ::ClientToScreen(hwnd, &client);
+      const int nBorder = client.x - rcWindow.left;
+      const CRect rcStrip(nBorder, nBorder, rcWindow.Width() - nBorder, client.y - rcWindow.top - 1);
+      if (rcStrip.Height() < 8) {
+        f.Note("the floating frame shows no caption");
+        return;
+      }
+      const Patch title = measureNc(CRect(rcStrip.left, rcStrip.top + 1, rcStrip.left + 70, rcStrip.bottom), rcStrip.top);
+      f.Check("floating pane caption" + state, title, kTextGoal);
+      Patch end;
+      end.ink = title.ink;
+      end.face = pv::test::WindowPixelNc(hwnd, rcStrip.right - 30, rcStrip.top) & 0xFFFFFF;
+      end.contrast = Contrast(end.ink, end.face);
+      f.Check("floating pane caption's text colour at its right end" + state, end, kTextGoal);
+      f.Check("floating pane caption button" + state,
+              measureNc(CRect(rcStrip.right - 20, rcStrip.top + 1, rcStrip.right, rcStrip.bottom), rcStrip.top),
+              kGlyphGoal);
+    }
   }
 
   // A caption's band: below the icon of a large button, right of a small one's.
@@ -431,11 +531,61 @@ TEST_F(LooksLegibility, EveryPackageCanBeReadInEveryState) {
     StartInTheme(6);
     if (HasFatalFailure()) return;
     Command(package.style);
-    const std::vector<std::string> found = Survey(std::string("theme 6, ") + package.name);
+    const std::vector<std::string> found = Survey(std::string("theme 6, ") + package.name, true);
     below.insert(below.end(), found.begin(), found.end());
     Stop();
   }
   EXPECT_TRUE(below.empty()) << "below the goal:" << Joined(below);
+}
+
+// The forms' tab row shows the buttons the tab client gives each look, not
+// ones the frame adds: with two forms open, the row's own buttons ("<" ">"
+// scroll, "x" close, "=" the list of windows) and the tabs that carry a
+// close button of their own, as laid out.
+TEST_F(LooksLegibility, TheTabRowShowsTheButtonsOfEachLook) {
+  struct Case {
+    int theme;
+    const char* row;
+    int tabsWithClose;
+  };
+  const Case cases[] = {{0, "<>x", 0}, {1, "<>x", 0}, {2, "<>x", 0}, {3, "<>x", 0}, {4, "<>x", 0},
+                        {5, "<>x", 0}, {6, "<>x", 0}, {7, "<>x", 0}, {8, "<>x", 0}, {9, "<>", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("theme " + std::to_string(c.theme));
+    StartInTheme(c.theme);
+    if (HasFatalFailure()) return;
+    Command(ID_OPEN_COUNT);
+    Command(ID_OPEN_COUNT);
+    Repaint(Frame().m_hWndMDIClient);
+    CTKTabClientWnd* pClient = TabClient();
+    ASSERT_NE(pClient, nullptr);
+    ASSERT_GT(pClient->GetWorkspaceCount(), 0);
+    CTKTabManager* pRow = pClient->GetWorkspace(0);
+    ASSERT_EQ(pRow->GetItemCount(), 2);
+    std::string row;
+    CTKTabManagerNavigateButtons& buttons = pRow->GetNavigateButtons();
+    for (INT_PTR i = 0; i < buttons.GetSize(); ++i) {
+      if (buttons[i]->GetRect().IsRectEmpty()) continue;
+      switch (buttons[i]->GetID()) {
+        case TKNavigateButtonId::Left: row += "<"; break;
+        case TKNavigateButtonId::Right: row += ">"; break;
+        case TKNavigateButtonId::Close: row += "x"; break;
+        case TKNavigateButtonId::ActiveFiles: row += "="; break;
+      }
+    }
+    int tabsWithClose = 0;
+    for (int i = 0; i < pRow->GetItemCount(); ++i) {
+      CTKTabManagerNavigateButtons& own = pRow->GetItem(i)->GetNavigateButtons();
+      for (INT_PTR b = 0; b < own.GetSize(); ++b)
+        if (!own[b]->GetRect().IsRectEmpty()) {
+          ++tabsWithClose;
+          break;
+        }
+    }
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(tabsWithClose, c.tabsWithClose);
+    Stop();
+  }
 }
 
 }  // namespace looks_legibility_test

@@ -4,6 +4,7 @@
 // clicks opening a task's window once, the filters and their checked
 // button, the search of the ribbon's enquiry fields, the manual and About.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -501,15 +502,35 @@ TEST_F(ViewCommandsTest, TheWorkAndTaskCommandsFollowTheActiveTreesSelection) {
     EXPECT_EQ(enabled(), c.enabled);
   }
 
-  // By the keys: from a work up to the root, where nothing is enabled.
-  ChooseTree(IDP_WORKVIEW_PANE);
-  ClickItem(works, Find(works, 3, "Garden"));
-  ASSERT_EQ(enabled(), "xx..xx");
-  pv::test::KeyPress(VK_HOME);
-  Idle();
-  EXPECT_EQ(works.GetSelectedItem(), works.GetRootItem());
-  EXPECT_EQ(enabled(), "......") << "the root reached by the keys";
+  // By the keys, in either tree: from the item clicked to the one a key
+  // moves to (null text: the root).
+  struct KeyCase {
+    const char* what;
+    CTKTreeCtrl& tree;
+    int level;
+    const char* text;
+    UINT key;
+    int toLevel;
+    const char* toText;
+    const char* enabled;
+  };
+  const KeyCase keys[] = {
+      {"the work tree's root", works, 3, "Garden", VK_HOME, 1, nullptr, "......"},
+      {"a day of the date tree", dates, 3, "2010.5", VK_DOWN, 4, "2010.5.14 Friday", "xx...."},
+      {"the date tree's root", dates, 4, "2010.5.15 Saturday", VK_HOME, 1, nullptr, "......"},
+  };
+  for (const KeyCase& c : keys) {
+    SCOPED_TRACE(std::string(c.what) + " reached by the keys");
+    ChooseTree(&c.tree == &dates ? IDP_DATEVIEW_PANE : IDP_WORKVIEW_PANE);
+    ClickItem(c.tree, Find(c.tree, c.level, c.text));
+    ASSERT_NE(enabled(), c.enabled) << "the click's commands differ";
+    pv::test::KeyPress(c.key);
+    Idle();
+    EXPECT_EQ(c.tree.GetSelectedItem(), c.toText ? Find(c.tree, c.toLevel, c.toText) : c.tree.GetRootItem());
+    EXPECT_EQ(enabled(), c.enabled);
+  }
   // A refill by the filter leaves nothing selected, and nothing enabled.
+  ChooseTree(IDP_WORKVIEW_PANE);
   ClickItem(works, Find(works, 3, "House"));
   ASSERT_EQ(enabled(), "xx..xx");
   ClickCommand(ID_TREE_FILTER_25);
@@ -662,6 +683,49 @@ TEST_F(EnquiryFieldsTest, TheCurrentWorkIsTheWorkTheTreeSelects) {
   ClickCommand(ID_NEW_COMPLETED);
   EXPECT_EQ(Documents(u"Completed"), forms);
   EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// Task > Delete with a task chosen in the tree is enabled only while the
+// window in front is a task's form, the one that deletes its task; with no
+// window, or an enquiry or count window in front, it is greyed.
+TEST_F(EnquiryFieldsTest, TaskDeleteIsEnabledOnlyWhereAFormDeletesItsTask) {
+  Run();
+  CCaptionTree& works = Frame().WorkTree();
+  ChooseRange("tasktitle");
+  struct Case {
+    const char* window;
+    std::function<void()> open;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"a completed task", [&] { ClickItem(works, Find(works, 4, "Dig")); }, true},
+      {"none", [&] { ClickCommand(ID_WINDOW_CLOSE_ALL); }, false},
+      {"an enquiry", [&] { TypeKeyword(20, u"Dig", true); }, false},
+      {"a scheduled task", [&] { ClickItem(works, Find(works, 4, "Plant")); }, true},
+      {"a count", [&] { ClickCommand(ID_OPEN_COUNT); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    c.open();
+    Idle();
+    // The tree still has a task chosen: its flag alone would enable Delete.
+    ASSERT_EQ(GetTreeItemLevel(works, works.GetSelectedItem()), 4);
+    CMDIChildWnd* child = Frame().MDIGetActive();
+    const char* kind = !child                                                      ? "none"
+                       : dynamic_cast<CSearchView*>(child->GetActiveView())        ? "an enquiry"
+                       : dynamic_cast<CFinancialView*>(child->GetActiveView())     ? "a count"
+                       : dynamic_cast<CPlanThingsView*>(child->GetActiveView())    ? "a scheduled task"
+                       : dynamic_cast<CPravenorView*>(child->GetActiveView())      ? "a completed task"
+                                                                                   : "another";
+    ASSERT_STREQ(kind, c.window);
+    EXPECT_EQ(RibbonControl(ID_TASK_DELETE)->GetEnabled() != FALSE, c.enabled);
+  }
+  // The greyed command does nothing when clicked, and asks nothing.
+  ClickCommand(ID_TASK_DELETE);
+  EXPECT_EQ(Documents(u"Count"), 1);
+  EXPECT_TRUE(boxes_.Shown().empty());
+  viewstest::RawDb raw(folder_.Database());
+  EXPECT_EQ(raw.One("select count(*) from task"), "3");
 }
 
 // A keyword a date range cannot take is refused before a window is made:

@@ -2,6 +2,7 @@
 // its first title, Save, Delete, attachments and income items, and an
 // existing task loaded again. Every database effect is read back through a
 // raw SQLite connection.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportpaintmanager.h"
 #include "toolkit/report/reportdatamanager.h"
+#include "toolkit/report/reportinplaceedit.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportselectedrows.h"
 #include "toolkit/report/reportrecord.h"
@@ -76,6 +78,17 @@ class CompletedFormTest : public viewstest::ViewsTest {
     }
   }
   Table Rows(const std::string& sql) { return RawDb(folder_.Database()).Rows(sql); }
+  // The program's loop runs dry, pre-translation included.
+  void Pump() {
+    MSG peek{};
+    for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
+      if (!app_.PumpMessage()) break;
+    pv::test::PumpUntilIdle();
+  }
+  void Key(UINT vk) {
+    pv::test::KeyPress(vk);
+    Pump();
+  }
   std::string Source(const std::string& name, const std::string& content = "data") {
     const fs::path dir = fs::path(folder_.Path()) / "sources";
     fs::create_directories(dir);
@@ -392,6 +405,71 @@ TEST_F(CompletedFormTest, AnExistingTasksGridsShowItsIncomeRowsAndAttachmentOnSc
   }
   // An empty remark shows nothing.
   EXPECT_EQ(CellInk(view.m_incomeGrid, 1, 3), 0);
+}
+
+// The income grid's keys, as the program's loop takes them (pre-translation
+// included): Tab goes from cell to cell of an item and on to the next row,
+// Shift+Tab back, each cell opening for typing while the grid is editable;
+// past the last cell (before the first) Tab goes on through the form. Enter
+// ends an edit and leaves the grid the keys; the arrows move between cells.
+// What is typed lands in the cell that shows open, and is stored.
+TEST_F(CompletedFormTest, TabInTheIncomeGridMovesFromCellToCellAndLeavesAtItsEnds) {
+  const int taid = AddTask(work_, u"Sale", 1);
+  RawExec("insert into financial (fiid,Item,income,expenditure,remarks,taid) values (1,'wages',250,0,'May'," +
+          std::to_string(taid) + ")");
+  Refill();
+  CPravenorView& view = OpenExisting(taid);
+  Frame().ShowWindow(SW_SHOW);
+  view.OnAddIncomeExpenditure();  // row 1, its Item open
+  Pump();
+  CFileReportControl& grid = view.m_incomeGrid;
+  // Where the keys go: "edit r:c" (the cell open for typing), "grid r:c"
+  // (the focused cell, none open) or the form's field that has the focus.
+  auto where = [&]() -> std::string {
+    const HWND focus = ::GetFocus();
+    auto cell = [&] {
+      CTKReportRow* row = grid.GetFocusedRow();
+      CTKReportColumn* column = grid.GetFocusedColumn();
+      return (row ? std::to_string(row->GetIndex()) : "-") + ":" +
+             (column ? std::to_string(column->GetItemIndex()) : "-");
+    };
+    CTKReportInplaceEdit* edit = grid.GetInplaceEdit();
+    if (edit && edit->m_hWnd && focus == edit->m_hWnd && edit->IsWindowVisible()) return "edit " + cell();
+    if (focus == grid.m_hWnd) return "grid " + cell();
+    return focus ? "field " + std::to_string(::GetDlgCtrlID(focus)) : "none";
+  };
+  ASSERT_EQ(where(), "edit 1:0");
+  const std::string attachments = "field " + std::to_string(IDC_TASK_ATTACHMENTS);
+  struct Step {
+    const char* keys;  // a text typed, a key's name, or "Shift+Tab"
+    std::string then;
+  } steps[] = {
+      {"Seed", "edit 1:0"},      {"Shift+Tab", "edit 0:3"}, {"Tab", "edit 1:0"},   {"Tab", "edit 1:1"},
+      {"12", "edit 1:1"},        {"Tab", "edit 1:2"},       {"Tab", "edit 1:3"},   {"x", "edit 1:3"},
+      {"Tab", attachments},      {"Shift+Tab", "grid 1:3"}, {"Shift+Tab", "edit 1:2"}, {"Enter", "grid 1:2"},
+      {"Tab", "edit 1:3"},       {"Enter", "grid 1:3"},     {"Left", "grid 1:2"},  {"Up", "grid 0:2"},
+      {"Right", "grid 0:3"},     {"Down", "grid 1:3"},      {"Tab", attachments},
+  };
+  for (const Step& step : steps) {
+    const std::string keys = step.keys;
+    const std::pair<const char*, UINT> named[] = {{"Tab", VK_TAB},   {"Enter", VK_RETURN}, {"Left", VK_LEFT},
+                                                  {"Right", VK_RIGHT}, {"Up", VK_UP},        {"Down", VK_DOWN}};
+    const auto key = std::find_if(std::begin(named), std::end(named), [&](const auto& n) { return keys == n.first; });
+    if (key != std::end(named)) {
+      Key(key->second);
+    } else if (keys == "Shift+Tab") {
+      pv::test::KeyDown(VK_SHIFT);
+      Key(VK_TAB);
+      pv::test::KeyUp(VK_SHIFT);
+      Pump();
+    } else {
+      pv::test::TypeText(std::u16string(keys.begin(), keys.end()));
+      Pump();
+    }
+    EXPECT_EQ(where(), step.then) << "after " << keys;
+  }
+  EXPECT_EQ(Rows("select Item,income,expenditure,remarks from financial order by fiid"),
+            (Table{{"wages", "250", "0", "May"}, {"Seed", "12", "0", "x"}}));
 }
 
 }  // namespace
