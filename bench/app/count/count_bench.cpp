@@ -339,22 +339,31 @@ void RemoveCopy(const std::string& folder) {
   if (std::system(cmd.c_str()) != 0) std::abort();
 }
 
-// In a fresh process started by FirstSearchesInFreshProcesses: the program
-// started on the parent's database, its first Search timed, and the
-// process ended.
-void FirstSearchOfTheSession() {
+// In a fresh process started by FreshRoundsAgainstShell: the program
+// started on its copy of the parent's database, `wait` (what the user waits
+// for, answering the rows it listed) timed, and the process ended.
+template <typename Wait>
+void FreshRoundOfTheSession(Wait wait) {
   pv::PrepareProcessHeap();  // as the program does first
   CountSession s(FreshRoundData());
   FreshRound round;
   if (s.ok) {
     const double resident = ResidentBytes();
     const double start = ThreadSeconds();
-    s.view->OnSearch();
+    const double rows = wait(s);
     round.cpuSeconds = ThreadSeconds() - start;
     round.residentBytes = ResidentBytes() - resident;
-    round.ok = s.Rows() > 0;
+    round.ok = rows > 0;
   }
   EndFreshRound(round);
+}
+
+// The first Search of a session.
+void FirstSearchOfTheSession() {
+  FreshRoundOfTheSession([](CountSession& s) {
+    s.view->OnSearch();
+    return static_cast<double>(s.Rows());
+  });
 }
 
 // Benchmark `name`'s first round (as "BM_Pair/10000"), each in a fresh
@@ -541,22 +550,9 @@ double OpenEnquiry(CountSession& s, const benchmark::State& state) {
   return search ? search->m_wndResults.GetBodyRows()->GetCount() : 0;
 }
 
-// In a fresh process started by FreshRoundsAgainstShell: the program started
-// on the parent's database, its first enquiry timed until the rows are
-// listed (what the user waits for), and the process ended.
+// The first enquiry of a session, timed until its rows are listed.
 void FirstEnquiryOfTheSession(const benchmark::State& state) {
-  pv::PrepareProcessHeap();  // as the program does first
-  CountSession s(FreshRoundData());
-  FreshRound round;
-  if (s.ok) {
-    const double resident = ResidentBytes();
-    const double start = ThreadSeconds();
-    const double rows = OpenEnquiry(s, state);
-    round.cpuSeconds = ThreadSeconds() - start;
-    round.residentBytes = ResidentBytes() - resident;
-    round.ok = rows > 0;
-  }
-  EndFreshRound(round);
+  FreshRoundOfTheSession([&](CountSession& s) { return OpenEnquiry(s, state); });
 }
 
 void BM_EnquiryTitles(benchmark::State& state) {
