@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/mainframe/popupthemes.h"
+#include "toolkit/common/multimonitor.h"
 #include "toolkit/controls/popupitem.h"
 
 // "我的提醒事务" ("my reminders"). Stored files of the past held it as GBK
@@ -286,23 +287,55 @@ void CMyPopupWnd::ApplyPopupStyle(CTKPopupControl* pPopup) {
 
 void CMyPopupWnd::PlacePopup(CTKPopupControl* pPopup, int nWidth, int nHeight) {
   if (m_nPosX != -1 || m_nPosY != -1) pPopup->SetPopupPos(CPoint(m_nPosX, m_nPosY));
-  CPoint anchor = pPopup->GetPopupPos();
+  const CRect work = GetMultiMonitor()->GetWorkAreaAtPoint(pPopup->GetPopupPos() - CSize(1, 1));
+  // A corner outside the work area (dragged there on a screen since gone
+  // or made smaller) is brought back inside it.
+  CPoint start = pPopup->GetPopupPos();
+  start.x = std::max(std::min<LONG>(start.x, work.right), std::min<LONG>(work.left + nWidth, work.right));
+  start.y = std::max(std::min<LONG>(start.y, work.bottom), std::min<LONG>(work.top + nHeight, work.bottom));
   auto rectAt = [&](CPoint a) { return CRect(a.x - nWidth, a.y - nHeight, a.x, a.y); };
+  auto openRect = [](CTKPopupControl* pOpen) {
+    const CPoint a = pOpen->GetPopupPos();
+    const CSize size = pOpen->GetPopupSize();
+    return CRect(a.x - size.cx, a.y - size.cy, a.x, a.y);
+  };
   // Each pass moves the anchor above every open pop-up the rectangle meets;
   // the anchor only moves up, so the passes end.
-  for (bool moved = true; moved;) {
-    moved = false;
-    for (POSITION pos = m_popups.GetHeadPosition(); pos;) {
-      CTKPopupControl* pOpen = m_popups.GetNext(pos);
-      CPoint openAnchor = pOpen->GetPopupPos();
-      CSize openSize = pOpen->GetPopupSize();
-      CRect rcOpen(openAnchor.x - openSize.cx, openAnchor.y - openSize.cy, openAnchor.x, openAnchor.y);
-      CRect rcMeet;
-      if (rcMeet.IntersectRect(rectAt(anchor), rcOpen)) {
-        anchor.y = rcOpen.top;
-        moved = true;
+  auto stackAbove = [&](CPoint anchor) {
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (POSITION pos = m_popups.GetHeadPosition(); pos;) {
+        const CRect rcOpen = openRect(m_popups.GetNext(pos));
+        CRect rcMeet;
+        if (rcMeet.IntersectRect(rectAt(anchor), rcOpen)) {
+          anchor.y = rcOpen.top;
+          moved = true;
+        }
       }
     }
+    return anchor;
+  };
+  // A pop-up above the work area is never seen, and one in its top strip
+  // (a caption with its frame) covers the caption buttons of a maximised
+  // window: a full column goes on in a new one to its left, from the same
+  // corner height. With no room for another column the pop-up opens at the
+  // corner, over the first.
+  const int captionStrip = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFRAME);
+  const int top = std::min<int>(work.top + captionStrip, start.y - nHeight);
+  int columnX = start.x;
+  CPoint anchor = stackAbove(start);
+  while (rectAt(anchor).top < top) {
+    int left = columnX - nWidth;
+    for (POSITION pos = m_popups.GetHeadPosition(); pos;) {
+      const CRect rcOpen = openRect(m_popups.GetNext(pos));
+      if (rcOpen.right > columnX - nWidth && rcOpen.left < columnX) left = std::min<int>(left, rcOpen.left);
+    }
+    columnX = left;
+    if (columnX - nWidth < work.left) {
+      anchor = start;
+      break;
+    }
+    anchor = stackAbove(CPoint(columnX, start.y));
   }
   pPopup->SetPopupPos(anchor);
 }

@@ -52,6 +52,9 @@ struct State {
   std::uint64_t releaseAt = 0;
   bool releaserRunning = false;
   std::condition_variable releaseChanged;
+  // Counts the sounds queued and the devices closed: a synchronous sound
+  // waits only while it is still the one playing.
+  std::uint64_t soundSerial = 0;
 };
 
 // Never destroyed: a sound thread may still stop its sound while the
@@ -106,6 +109,7 @@ void StopDevice(State& s) {
   if (s.device) {
     Sdl()->CloseAudioDevice(s.device);
     s.device = 0;
+    ++s.soundSerial;
   }
 }
 
@@ -310,13 +314,20 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
     }
   }
   Sdl()->FreeWAV(data);
-  if (played) ReleaseAfter(s, len);
-  if (played && !(flags & SND_ASYNC) && ShouldWait()) {
-    SDL_AudioDeviceID dev = s.device;
-    lock.unlock();
-    while (Sdl()->GetQueuedAudioSize(dev) > 0) Sdl()->Delay(10);
+  if (!played) return FALSE;
+  const std::uint64_t serial = ++s.soundSerial;
+  ReleaseAfter(s, len);
+  if (!(flags & SND_ASYNC) && ShouldWait()) {
+    // The device is looked at under the lock only: another thread may
+    // close it (its release, a stop, a sound of another format) or play a
+    // new sound on it while this one waits, and then this sound is over.
+    while (s.device && s.soundSerial == serial && Sdl()->GetQueuedAudioSize(s.device) > 0) {
+      lock.unlock();
+      Sdl()->Delay(10);
+      lock.lock();
+    }
   }
-  return played;
+  return TRUE;
 }
 
 BOOL sndPlaySoundW(LPCWSTR sound, UINT flags) { return PlaySoundW(sound, nullptr, flags); }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/mainframe/mainframe.h"
 #include "app/pravenorapp.h"
@@ -17,6 +19,7 @@
 #include "store_fixture.h"
 #include "tests/app/worktree_input.h"
 #include "tests/support/fixture_reset.h"
+#include "toolkit/report/reportinplaceedit.h"
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
@@ -63,6 +66,14 @@ class ProgramRun {
     CRect r;
     window.GetClientRect(&r);
     pv::test::ClickClient(window.m_hWnd, r.Width() / 2, r.Height() / 2);
+    pv::test::PumpUntilIdle();
+  }
+  // The program's own loop runs dry, its pre-translation included (the
+  // form takes Tab at the grid's ends there).
+  void Pump() {
+    MSG peek{};
+    for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
+      if (!app_.PumpMessage()) break;
     pv::test::PumpUntilIdle();
   }
   HTREEITEM FindText(CTKTreeCtrl& tree, const char* text) {
@@ -153,6 +164,81 @@ TEST(CompletedTaskEndToEnd, AWorkATaskItsAttachmentAndIncomeSurviveARestart) {
     EXPECT_EQ(form->m_incomeGrid.GetBodyRows()->GetCount(), 1);
   }
   EXPECT_TRUE(fs::exists(fs::path(folder.Path()) / "Attachment" / "minutes.final.txt"));
+}
+
+// A cell of the income grid entered by Tab or Shift+Tab opens with its
+// text selected: what is typed replaces the value, as in any grid. A click
+// into a cell still puts the caret where it was clicked.
+TEST(CompletedTaskEndToEnd, TypingIntoAnIncomeCellReachedByTabReplacesItsValue) {
+  ProgramFolder folder;
+  pvtest::SettingsFolder config(folder.Path());
+  pv::MessageBoxRecorder boxes;
+  pv::FakeClockScope clock(2026, 12, 10, 10, 0, 0);
+  ProgramRun run;
+  ASSERT_TRUE(run.ok());
+  ASSERT_NE(worktreetest::NewWorkInTree(run.Frame(), u"Shop", [&run] { run.Idle(); }), nullptr);
+  run.Command(ID_NEW_COMPLETED);
+  CPravenorView* form = run.Form();
+  ASSERT_NE(form, nullptr);
+  run.ClickCenter(*form->GetDlgItem(IDC_TASK_TITLE));
+  pv::test::TypeText(u"Sale");
+  pv::test::PumpUntilIdle();
+  ASSERT_TRUE(form->TaskExists());
+  run.Frame().ShowWindow(SW_MAXIMIZE);
+  run.Frame().MDIMaximize(form->GetParentFrame());
+  run.Command(ID_INCOME_ADD);  // the new item's first cell opens
+  run.Pump();
+
+  auto type = [&](const char* keys) {
+    const std::string k = keys;
+    if (k == "Tab" || k == "Shift+Tab") {
+      if (k == "Shift+Tab") pv::test::KeyDown(VK_SHIFT);
+      pv::test::KeyPress(VK_TAB);
+      if (k == "Shift+Tab") pv::test::KeyUp(VK_SHIFT);
+    } else if (k == "Enter") {
+      pv::test::KeyPress(VK_RETURN);
+    } else {
+      pv::test::TypeText(std::u16string(k.begin(), k.end()));
+    }
+    run.Pump();
+  };
+  RawDb raw(folder.Database());
+  const std::string stored = "select Item,income,expenditure from financial";
+  for (const char* keys : {"Seed", "Tab", "45.5", "Tab"}) type(keys);
+  ASSERT_EQ(raw.Rows(stored), (Table{{"Seed", "45.5", "0"}}));
+
+  struct Case {
+    std::vector<const char*> keys;  // from the expenditure cell, open
+    Table then;
+  } cases[] = {
+      {{"Shift+Tab", "7", "Tab"}, {{"Seed", "7", "0"}}},                     // back into 45.5
+      {{"Shift+Tab", "Shift+Tab", "Tab", "8", "Tab"}, {{"Seed", "8", "0"}}},  // on into 7
+      {{"3", "Shift+Tab", "Shift+Tab", "Bean", "Tab", "Tab"}, {{"Bean", "8", "3"}}},
+  };
+  for (const Case& c : cases) {
+    std::string said;
+    for (const char* keys : c.keys) {
+      type(keys);
+      said += std::string(keys) + " ";
+    }
+    EXPECT_EQ(raw.Rows(stored), c.then) << said;
+  }
+
+  // A click puts the caret where it is clicked: past the end of the text
+  // it goes to the end, and what is typed is added.
+  type("Enter");
+  CFileReportControl& grid = form->m_incomeGrid;
+  CTKReportRow* row = grid.GetBodyRows()->GetAt(0);
+  ASSERT_NE(row, nullptr);
+  const CRect cell = row->GetItemRect(row->GetRecord()->GetItem(1));
+  pv::test::ClickClient(grid.m_hWnd, cell.right - 3, cell.CenterPoint().y);
+  run.Pump();
+  ASSERT_NE(grid.GetInplaceEdit(), nullptr);
+  ASSERT_TRUE(grid.GetInplaceEdit()->m_hWnd && grid.GetInplaceEdit()->IsWindowVisible()) << "the click opened no cell";
+  type("1");
+  type("Enter");
+  EXPECT_EQ(raw.Rows(stored), (Table{{"Bean", "81", "3"}}));
+  EXPECT_TRUE(boxes.Shown().empty());
 }
 
 }  // namespace

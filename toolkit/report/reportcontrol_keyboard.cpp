@@ -9,6 +9,7 @@
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportcontrol.h"
 #include "toolkit/report/reportheader.h"
+#include "toolkit/report/reportinplaceedit.h"
 #include "toolkit/report/reportnavigator.h"
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportrecords.h"
@@ -177,7 +178,15 @@ void CTKReportControl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
       EditItem(nullptr);
       const BOOL back = ::GetKeyState(VK_SHIFT) < 0;
       if (m_pNavigator) m_pNavigator->MoveColumn(back);
-      if (IsAllowEdit() && m_bEditOnClick && !m_bNoEditAfterTab && m_pNavigator) m_pNavigator->BeginEdit();
+      if (IsAllowEdit() && m_bEditOnClick && !m_bNoEditAfterTab && m_pNavigator) {
+        m_pNavigator->BeginEdit();
+        // A cell reached by Tab opens with its text selected, so that what
+        // is typed replaces the value instead of adding to it; a click
+        // still puts the caret where it was clicked.
+        if (m_pInplaceEdit && m_pInplaceEdit->m_hWnd && IsEditMode() && m_pActiveItemArgs &&
+            m_pInplaceEdit->pItem == m_pActiveItemArgs->pItem)
+          m_pInplaceEdit->SendMessage(EM_SETSEL, 0, -1);
+      }
       return;
     }
   } else if (nChar != VK_RETURN && nChar != VK_ESCAPE && m_pFocusedColumn && focused && focused->GetRecord()) {

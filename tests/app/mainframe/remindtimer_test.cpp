@@ -670,6 +670,72 @@ TEST_F(ReminderTimerTest, SameMinutePopupsStackUpwardsFromTheCorner) {
   EXPECT_EQ(Frame().Reminders().Popups().m_popups.GetAt(next)->GetPopupPos(), CPoint(600, rcDragged.top));
 }
 
+// Pop-ups left open never leave the work area, whatever their number: a
+// column full up to the top (whose strip holds a maximised window's caption
+// buttons) goes on in a new one to its left, and with no room for another
+// column they open at the corner, over the first. A corner the user dragged
+// onto a screen since made smaller is brought back onto it.
+TEST_F(ReminderTimerTest, PopupsLeftOpenStayWhollyInTheWorkArea) {
+  Start();
+  CMyPopupWnd& owner = Frame().Reminders().Popups();
+  struct Case {
+    int cx, cy, taskBar;
+    CPoint dragged;     // the user's corner, (-1, -1) for none
+    bool allApart;      // twenty fit side by side
+  } cases[] = {
+      {1280, 800, 0, CPoint(-1, -1), true},
+      {1280, 1024, 40, CPoint(-1, -1), true},
+      {1280, 800, 0, CPoint(1900, 1400), true},
+      {1280, 800, 0, CPoint(700, 500), false},
+      {640, 480, 40, CPoint(-1, -1), false},
+  };
+  const int caption = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFRAME);
+  ASSERT_GT(caption, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cx) + "x" + std::to_string(c.cy) + " corner " + std::to_string(c.dragged.x) + "," +
+                 std::to_string(c.dragged.y));
+    owner.DeleteAllPopups();
+    pv::test::SetScreen(c.cx, c.cy, c.taskBar);
+    PumpUntilIdle();
+    owner.m_nPosX = c.dragged.x;
+    owner.m_nPosY = c.dragged.y;
+    CRect work;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    std::vector<CRect> shown;
+    for (int i = 0; i < 20; ++i) {
+      owner.m_strText = CString(std::to_string(i).c_str());
+      POSITION pos = owner.ShowReminderPopup(&Frame(), i + 1);
+      ASSERT_NE(pos, nullptr);
+      PumpUntilIdle();
+      CRect rc;
+      ::GetWindowRect(owner.m_popups.GetAt(pos)->GetSafeHwnd(), &rc);
+      shown.push_back(rc);
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const CRect& rc = shown[i];
+      CRect inside;
+      inside.IntersectRect(rc, work);
+      EXPECT_TRUE(inside == rc) << "pop-up " << i << " at " << rc.left << "," << rc.top << " leaves the work area";
+      if (rc != shown[0]) {
+        EXPECT_GE(rc.top, work.top + caption) << "pop-up " << i << " over the top strip";
+      }
+      for (std::size_t j = 0; j < i; ++j) {
+        CRect meet;
+        // Only with no room left does one open over another: at the corner.
+        if (meet.IntersectRect(rc, shown[j])) {
+          EXPECT_FALSE(c.allApart) << "pop-up " << i << " covers pop-up " << j;
+          EXPECT_TRUE(rc == shown[0]) << "pop-up " << i << " covers pop-up " << j << " away from the corner";
+        }
+      }
+    }
+    EXPECT_LT(std::min_element(shown.begin(), shown.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; })
+                  ->left,
+              shown[0].left)
+        << "no second column";
+  }
+  owner.DeleteAllPopups();
+}
+
 TEST_F(ReminderTimerTest, StylesSizesAndTransparency) {
   Start();
   CMyPopupWnd& owner = Frame().Reminders().Popups();

@@ -229,6 +229,40 @@ TEST(Sound, TheDeviceIsLetGoOnceItsSoundHasPlayed) {
   EXPECT_FALSE(DeviceOpen()) << "the device stays open after the second sound";
 }
 
+// The device's own buffer and the sound server still play for a while
+// after SDL's queue is empty: the device is kept half a second past its
+// sound's time, and closed once that is over.
+TEST(Sound, TheDeviceKeepsItsTailAfterTheSound) {
+  pv::FakeClockScope clock;
+  PlaySoundW(nullptr, nullptr, SND_PURGE);
+  const std::u16string tenth = U(WriteFile("tail.wav", Wav(48000, 4800)));  // 0.1 s
+  ASSERT_TRUE(sndPlaySoundW(tenth.c_str(), SND_ASYNC | SND_NODEFAULT));
+  ASSERT_TRUE(QueueDrained());
+  pv::Clock::AdvanceBy(100 + 350);
+  EXPECT_TRUE(DeviceOpen()) << "closed before the sound's tail had played";
+  pv::Clock::AdvanceBy(200);
+  EXPECT_FALSE(DeviceOpen()) << "the device stays open after its tail";
+}
+
+// A device that started late (a busy sound server) still holds sound when
+// the clock says it should be over: it is not closed under its sound, and
+// is closed once the sound has played.
+TEST(Sound, ADeviceThatStartedLateIsNotClosedWhileItPlays) {
+  pv::FakeClockScope clock;
+  PlaySoundW(nullptr, nullptr, SND_PURGE);
+  const std::u16string second = U(WriteFile("late.wav", Wav(48000, 48000)));  // 1 s
+  ASSERT_TRUE(sndPlaySoundW(second.c_str(), SND_ASYNC | SND_NODEFAULT));
+  // The test's clock runs far ahead of what the device has played.
+  pv::Clock::AdvanceBy(1000 + 500 + 100);
+  EXPECT_TRUE(DeviceOpen()) << "closed while its sound still played";
+  ASSERT_GT(pv::sound::CurrentDevice().queuedBytes, 0u) << "the whole second played at once";
+  ASSERT_TRUE(QueueDrained());
+  pv::Clock::AdvanceBy(100);
+  EXPECT_TRUE(DeviceOpen()) << "closed before the tail of the late sound";
+  pv::Clock::AdvanceBy(2000);
+  EXPECT_FALSE(DeviceOpen()) << "the device stays open after the late sound";
+}
+
 // On the real clock nobody moves time: the device is let go by itself.
 TEST(Sound, OnTheRealClockTheDeviceIsLetGoByItself) {
   PlaySoundW(nullptr, nullptr, SND_PURGE);
@@ -331,6 +365,46 @@ TEST(SoundDeathTest, TheDiskDriverWritesTheSoundAndLittleMore) {
   const std::string written = TempFolder() + "/written.raw";
   EXPECT_EXIT(std::_Exit(DiskDriverCheck(wav, written)), ::testing::ExitedWithCode(0), "")
       << "2: the sound never played, 3: the device stayed open, 5: the sound was cut, 6: silence went on";
+}
+
+// 0 when a synchronous sound whose device another thread takes over (a
+// sound of another format started meanwhile, which closes it and opens one
+// that SDL gives the same number) ends its wait then, instead of waiting
+// for the other sound: the other one still has sound queued when it
+// returns. SDL's disk driver plays in real time and is waited for.
+int SyncSoundTakenOverCheck(const std::string& own, const std::string& other, const std::string& written) {
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", written.c_str(), 1);
+  ::unsetenv("PRAVENOR_HEADLESS");
+  std::atomic<int> result{-1};
+  std::thread waiting([&] {
+    if (!sndPlaySoundW(U(own).c_str(), SND_SYNC | SND_NODEFAULT)) {
+      result = 1;
+      return;
+    }
+    const pv::sound::Device d = pv::sound::CurrentDevice();
+    result = d.open && d.queuedBytes > 0 ? 0 : 2;
+  });
+  bool playing = false;
+  for (int i = 0; i < 5000 && !playing; ++i) {
+    playing = pv::sound::CurrentDevice().queuedBytes > 0;
+    if (!playing) ::usleep(1000);
+  }
+  ::usleep(100 * 1000);
+  const bool started = playing && sndPlaySoundW(U(other).c_str(), SND_ASYNC | SND_NODEFAULT);
+  waiting.join();
+  PlaySoundW(nullptr, nullptr, SND_PURGE);
+  if (!started) return 3;
+  return result;
+}
+
+TEST(SoundDeathTest, ASyncSoundWhoseDeviceIsTakenOverStopsWaiting) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string own = WriteFile("sync-own.wav", Wav(8000, 8000));         // 1 s
+  const std::string other = WriteFile("sync-other.wav", Wav(11025, 33075));  // 3 s
+  const std::string written = TempFolder() + "/sync-written.raw";
+  EXPECT_EXIT(std::_Exit(SyncSoundTakenOverCheck(own, other, written)), ::testing::ExitedWithCode(0), "")
+      << "1: the sync sound did not play, 2: it waited for the other sound, 3: the other did not start";
 }
 
 // A player made before the first sound (as the program's menu-sound player
