@@ -33,12 +33,8 @@ std::vector<CTKDockingPaneMiniWnd*> CTKDockingPaneManager::GetFloatingFrames() c
 }
 
 void CTKDockingPaneManager::CreateFloatingFrames() {
-  // An empty frame (still some pane's holder) makes its window too and
-  // stays hidden, as a frame emptied in this session does: a pane floated
-  // or shown into it later needs a frame to show in, and its nodes must
-  // name the frame as their site, not the one they were loaded on.
   for (CTKDockingPaneMiniWnd* pFrame : GetFloatingFrames()) {
-    if (!pFrame->GetTopContainer()) continue;
+    if (!pFrame->GetTopContainer() || pFrame->GetTopContainer()->IsEmpty()) continue;
     pFrame->CreateContainer();
     pFrame->AttachContent();
   }

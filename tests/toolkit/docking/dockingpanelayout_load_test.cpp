@@ -441,13 +441,15 @@ TEST_F(LayoutLoadTest, ADockingHolderInAFloatingFrameIsMendedAtLoad) {
       if (pNode->IsType(TKDockingPaneType::MiniWnd)) live += " " + Describe(pNode);
     EXPECT_EQ(live, c.live) << c.what;
     EXPECT_EQ(Sanity(), "") << c.what;
+    // Each toggle moves it to the other side, its window with it (the
+    // frame's empty container names the frame as its site).
     const BOOL bFloating = Layout()->IsFloatingNode(pDate->GetContainer());
-    m_pManager->ToggleDocking(pDate);
-    EXPECT_NE(Layout()->IsFloatingNode(pDate->GetContainer()), bFloating) << c.what;
-    m_pManager->ToggleDocking(pDate);
-    EXPECT_EQ(Layout()->IsFloatingNode(pDate->GetContainer()), bFloating) << c.what;
-    m_pManager->ToggleDocking(pDate);
-    EXPECT_NE(Layout()->IsFloatingNode(pDate->GetContainer()), bFloating) << c.what;
+    for (int toggle = 1; toggle <= 3; ++toggle) {
+      m_pManager->ToggleDocking(pDate);
+      const BOOL bNowFloating = Layout()->IsFloatingNode(pDate->GetContainer());
+      EXPECT_EQ(bNowFloating, (toggle % 2) ? !bFloating : bFloating) << c.what << " toggle " << toggle;
+      EXPECT_EQ(pDate->IsFloating(), bNowFloating) << c.what << " toggle " << toggle;
+    }
     EXPECT_EQ(Sanity(), "") << c.what;
   }
 }
