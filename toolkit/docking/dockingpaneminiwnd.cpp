@@ -40,15 +40,13 @@ std::vector<CTKDockingPane*> PanesBelow(CTKDockingPaneBase* pNode) {
   return result;
 }
 
-// Every container of a type below a node, empty ones included (FindPane
-// passes over empty ones), in tree order.
-void ContainersOfTypeBelow(CTKDockingPaneBase* pNode, TKDockingPaneType type, CTKDockingPaneBaseList* pList) {
+// The node and every container below it of a type, empty ones included
+// (FindPane passes over empty ones), in tree order.
+void ContainersOfTypeFrom(CTKDockingPaneBase* pNode, TKDockingPaneType type, CTKDockingPaneBaseList* pList) {
+  if (pNode->IsType(type)) pList->push_back(pNode);
   const auto* pContainer = dynamic_cast<const CTKDockingPaneBaseContainer*>(pNode);
   if (!pContainer) return;
-  for (CTKDockingPaneBase* pChild : pContainer->GetChildren()) {
-    if (pChild->IsType(type)) pList->push_back(pChild);
-    ContainersOfTypeBelow(pChild, type, pList);
-  }
+  for (CTKDockingPaneBase* pChild : pContainer->GetChildren()) ContainersOfTypeFrom(pChild, type, pList);
 }
 
 }  // namespace
@@ -216,10 +214,10 @@ void CTKDockingPaneMiniWnd::AttachContent() {
   // added to one later makes its window in the site the container names.
   m_pTopContainer->SetDockingSite(this);
   CTKDockingPaneBaseList splitters;
-  ContainersOfTypeBelow(m_pTopContainer, TKDockingPaneType::SplitterContainer, &splitters);
+  ContainersOfTypeFrom(m_pTopContainer, TKDockingPaneType::SplitterContainer, &splitters);
   for (CTKDockingPaneBase* pNode : splitters) pNode->SetDockingSite(this);
   CTKDockingPaneBaseList tabbed;
-  ContainersOfTypeBelow(m_pTopContainer, TKDockingPaneType::TabbedContainer, &tabbed);
+  ContainersOfTypeFrom(m_pTopContainer, TKDockingPaneType::TabbedContainer, &tabbed);
   for (CTKDockingPaneBase* pNode : tabbed) {
     auto* pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(pNode);
     pTabbed->SetDockingSite(this);
