@@ -74,6 +74,17 @@ BOOL CTKDockingPaneLayout::IsShownHolder(const CTKDockingPaneBase* pNode) const 
          pRoot->IsType(TKDockingPaneType::SidePanel) || pRoot->IsType(TKDockingPaneType::AutoHidePanel);
 }
 
+BOOL CTKDockingPaneLayout::IsFloatingNode(const CTKDockingPaneBase* pNode) const {
+  if (!pNode) return FALSE;
+  const CTKDockingPaneBase* pRoot = pNode;
+  size_t nSteps = 0;
+  while (pRoot->GetContainer()) {
+    if (++nSteps > m_lstNodes.size()) return FALSE;
+    pRoot = pRoot->GetContainer();
+  }
+  return pRoot->IsType(TKDockingPaneType::MiniWnd);
+}
+
 void CTKDockingPaneLayout::Copy(const CTKDockingPaneLayout* pSource) {
   Free();
   CTKDockingPaneBase::CNodeMap map;

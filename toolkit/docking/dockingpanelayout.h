@@ -75,6 +75,9 @@ class CTKDockingPaneLayout : public CCmdTarget {
   // docked tree, a floating frame, a side panel, an auto-hide strip): a
   // pane added to it shows.
   BOOL IsShownHolder(const CTKDockingPaneBase* pNode) const;
+  // A node whose chain of parents ends at a floating frame: a pane in it
+  // floats, so it is never a place a pane docks back to.
+  BOOL IsFloatingNode(const CTKDockingPaneBase* pNode) const;
   CTKDockingPaneManager* GetDockingPaneManager() const { return m_pManager; }
   BOOL IsUserLayout() const { return m_bUserLayout; }
   void SetUserLayout(BOOL bUserLayout) { m_bUserLayout = bUserLayout; }

@@ -223,6 +223,16 @@ BOOL CTKDockingPaneLayout::LoadLayout(CTKPropExchange* pPX) {
     const CTKDockingPaneBase* pParent = pHolder ? context.GetClaimedParent(pHolder->GetSaveIndex()) : nullptr;
     if (pParent && pParent->IsType(TKDockingPaneType::SidePanel)) return FALSE;
   }
+  // A docking holder inside a floating frame is where the pane floats:
+  // docking "back" to it would leave the pane floating. Stores of a pane
+  // floated into a frame restored empty hold one; the rest of the layout is
+  // sound, so it is mended rather than refused: the container becomes the
+  // pane's floating holder when it has none, and the pane docks anew.
+  for (TK_DOCKINGPANE_INFO& info : pLoaded->GetPaneList()) {
+    if (!info.pDockingHolder || !IsInFloatingFrame(context, info.pDockingHolder->GetSaveIndex())) continue;
+    if (!info.pFloatingHolder) info.pFloatingHolder = info.pDockingHolder;
+    info.pDockingHolder = nullptr;
+  }
   pLoaded->m_pTopContainer = static_cast<CTKDockingPaneSplitterContainer*>(pTop);
   pLoaded->m_pClient = static_cast<CTKDockingPaneClientContainer*>(pClient);
   TakeNodes(pLoaded.Get());

@@ -142,6 +142,7 @@ std::string CTKDockingPaneLayout::CheckInvariants() const {
     const CTKDockingPaneBase* pFloating = info.pFloatingHolder;
     if (pFloating && pFloating->GetContainer() && pFloating->GetContainer()->IsType(TKDockingPaneType::SidePanel))
       return Name(info.pPane) + " floats back into a side panel";
+    if (IsFloatingNode(info.pDockingHolder)) return Name(info.pPane) + " docks back into a floating frame";
   }
   return std::string();
 }

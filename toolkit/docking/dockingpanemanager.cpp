@@ -312,7 +312,7 @@ void CTKDockingPaneManager::ToggleDocking(CTKDockingPaneBase* pNode) {
   const BOOL bFloat = !(pNode->IsHidden() || bFloating);
   if (IsPaneNode(pNode)) {
     auto* pPane = static_cast<CTKDockingPane*>(pNode);
-    TogglePaneDocking(pPane, GetPaneHolder(pPane, bFloat));
+    TogglePaneDocking(pPane, GetToggleHolder(pPane, bFloat));
     m_pLayout->RemoveEmptyNodes();
     m_hwndLastFocus = nullptr;
     return;
@@ -343,7 +343,7 @@ void CTKDockingPaneManager::ToggleDocking(CTKDockingPaneBase* pNode) {
   for (const int nID : ids) {
     CTKDockingPane* pPane = FindPane(nID);
     if (!pPane) continue;
-    CTKDockingPaneBase* pHolder = GetPaneHolder(pPane, bFloat);
+    CTKDockingPaneBase* pHolder = GetToggleHolder(pPane, bFloat);
     if (!pHolder && nPreviousId)
       if (CTKDockingPane* pPrevious = FindPane(nPreviousId)) pHolder = pPrevious->GetContainer();
     if (TogglePaneDocking(pPane, pHolder)) {
@@ -372,10 +372,12 @@ BOOL CTKDockingPaneManager::TogglePaneDocking(CTKDockingPane* pPane, CTKDockingP
     m_bAttachingPane = TRUE;
     AttachPane(pPane, pHolder);
     m_bAttachingPane = FALSE;
-  } else if (bHidden) {
+  } else if (bHidden || bFloating) {
     // Hidden with no container to go back to (a restored layout keeps no
-    // holders): docked at the side of its strip.
-    DockPane(pPane, GetPaneDirection(pPane));
+    // holders): docked at the side of its strip. Floating with none (it
+    // never docked, or its store named none that is docked): docked at the
+    // left, as a new pane; floating it again would leave it where it is.
+    DockPane(pPane, bHidden ? GetPaneDirection(pPane) : TKDockingDirection::Left);
     UpdatePaneHolders();
   } else if (!FloatPane(pPane, pPane->GetContainer() ? pPane->GetContainer()->GetScreenRect() : CRect())) {
     return FALSE;  // nowhere to go until floating frames exist
@@ -429,6 +431,14 @@ CTKDockingPaneBase* CTKDockingPaneManager::GetPaneHolder(const CTKDockingPane* p
   TK_DOCKINGPANE_INFO* pInfo = m_pLayout->FindPaneInfo(pPane);
   if (!pInfo) return nullptr;
   return bFloating ? pInfo->pFloatingHolder : pInfo->pDockingHolder;
+}
+
+CTKDockingPaneBase* CTKDockingPaneManager::GetToggleHolder(const CTKDockingPane* pPane, BOOL bFloating) const {
+  CTKDockingPaneBase* pHolder = GetPaneHolder(pPane, bFloating);
+  // Only a holder that lies where the toggle leads takes the pane: a pane
+  // attached to a container of the side it is on would stay there.
+  if (!m_pLayout->IsShownHolder(pHolder) || m_pLayout->IsFloatingNode(pHolder) != bFloating) return nullptr;
+  return pHolder;
 }
 
 TKDockingDirection CTKDockingPaneManager::GetPaneDirection(const CTKDockingPaneBase* pNode) const {
@@ -572,8 +582,10 @@ void CTKDockingPaneManager::UpdatePaneHolders() {
     if (!pParent || !info.pPane->GetDockingSite() || pParent->IsHidden()) continue;
     info.pLastHolder = pParent;
     // Floating means held by a floating frame; a side panel's container
-    // lies on the site and is where the pane docks back to.
-    if (dynamic_cast<CTKDockingPaneMiniWnd*>(pParent->GetDockingSite())) info.pFloatingHolder = pParent;
+    // lies on the site and is where the pane docks back to. The tree says
+    // which, not the site: the nodes of a frame whose content is not
+    // attached to its window yet still name the site they came from.
+    if (m_pLayout->IsFloatingNode(pParent)) info.pFloatingHolder = pParent;
     else info.pDockingHolder = pParent;
   }
 }

@@ -221,6 +221,10 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   // A loaded layout's closed panes get a last holder that shows them again,
   // or dock anew where nothing could (SetLayout).
   void DockPanesWithoutHolder();
+  // The holder a toggle takes the pane to: its floating holder when it
+  // floats, its docking holder when it docks, either only where it lies on
+  // that side (in a floating frame, or not); none otherwise.
+  CTKDockingPaneBase* GetToggleHolder(const CTKDockingPane* pPane, BOOL bFloating) const;
   void AttachPaneNodes(CTKDockingPaneBase* pNode, CTKDockingPaneBase* pNeighbour);
   // Detaches a pane from its parent, or replaces a container by a fresh one
   // holding its panes; answers the node to move.

@@ -40,6 +40,15 @@ std::vector<CTKDockingPane*> PanesBelow(CTKDockingPaneBase* pNode) {
   return result;
 }
 
+// The node and every container below it of a type, empty ones included
+// (FindPane passes over empty ones), in tree order.
+void ContainersOfTypeFrom(CTKDockingPaneBase* pNode, TKDockingPaneType type, CTKDockingPaneBaseList* pList) {
+  if (pNode->IsType(type)) pList->push_back(pNode);
+  const auto* pContainer = dynamic_cast<const CTKDockingPaneBaseContainer*>(pNode);
+  if (!pContainer) return;
+  for (CTKDockingPaneBase* pChild : pContainer->GetChildren()) ContainersOfTypeFrom(pChild, type, pList);
+}
+
 }  // namespace
 
 CTKDockingPaneMiniWnd::CTKDockingPaneMiniWnd(CTKDockingPaneLayout* pLayout)
@@ -201,12 +210,14 @@ void CTKDockingPaneMiniWnd::CreateContainer() {
 
 void CTKDockingPaneMiniWnd::AttachContent() {
   if (!m_hWnd || !m_pTopContainer) return;
+  // Empty containers too (a frame restored empty is all empty ones): a pane
+  // added to one later makes its window in the site the container names.
   m_pTopContainer->SetDockingSite(this);
   CTKDockingPaneBaseList splitters;
-  m_pTopContainer->FindPane(TKDockingPaneType::SplitterContainer, &splitters);
+  ContainersOfTypeFrom(m_pTopContainer, TKDockingPaneType::SplitterContainer, &splitters);
   for (CTKDockingPaneBase* pNode : splitters) pNode->SetDockingSite(this);
   CTKDockingPaneBaseList tabbed;
-  m_pTopContainer->FindPane(TKDockingPaneType::TabbedContainer, &tabbed);
+  ContainersOfTypeFrom(m_pTopContainer, TKDockingPaneType::TabbedContainer, &tabbed);
   for (CTKDockingPaneBase* pNode : tabbed) {
     auto* pTabbed = static_cast<CTKDockingPaneTabbedContainer*>(pNode);
     pTabbed->SetDockingSite(this);

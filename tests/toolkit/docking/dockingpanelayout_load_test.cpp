@@ -363,6 +363,97 @@ TEST_F(LayoutLoadTest, APaneTheLayoutLeavesWithNothingToReturnToDocksAgain) {
   }
 }
 
+// A docking holder inside a floating frame: the store of a pane floated
+// into a frame restored empty. The rest of the layout is sound, so the load
+// mends it: the container is where the pane floats, and the pane docks anew
+// (at the left) when it docks.
+TEST_F(LayoutLoadTest, ADockingHolderInAFloatingFrameIsMendedAtLoad) {
+  struct Mend {
+    const char* what;
+    std::function<void(IniSections&)> edit;
+    const char* live;  // the tree applied, the floating frame included
+  };
+  // Pane-6 a floating frame, Pane-7 its splitter, Pane-8 its container.
+  const auto addFrame = [](IniSections& s, bool bHoldsDate) {
+    s["Summary"]["Panes"] = "8";
+    s["Pane-6"] = {{"Type", "3"},
+                   {"WindowRectLeftPos", "900"},
+                   {"WindowRectTopPos", "200"},
+                   {"WindowRectRightPos", "1120"},
+                   {"WindowRectBottomPos", "400"},
+                   {"TopContaner", "7"}};
+    s["Pane-7"] = s["Pane-3"];
+    s["Pane-7"]["Panes"] = "1";
+    s["Pane-7"]["Pane-1"] = "8";
+    s["Pane-7"].erase("Pane-2");
+    s["Pane-8"] = s["Pane-4"];
+    s["Pane-8"]["Panes"] = bHoldsDate ? "1" : "0";
+    s["Pane-8"].erase("Pane-2");
+    if (bHoldsDate) {
+      s["Pane-8"]["Pane-1"] = "2";
+      s["Pane-8"]["Selected"] = "2";
+      s["Pane-4"]["Panes"] = "1";
+      s["Pane-4"]["Selected"] = "1";
+      s["Pane-4"].erase("Pane-2");
+    } else {
+      s["Pane-8"].erase("Pane-1");
+      s["Pane-8"].erase("Selected");
+    }
+  };
+  const Mend cases[] = {
+      {"floating, docking back into its own frame",
+       [&](IniSections& s) {
+         addFrame(s, true);
+         s["Pane-2"]["DockingHolder"] = "8";
+         s["Pane-2"]["FloatingHolder"] = "8";
+         s["Pane-2"]["LastHolder"] = "8";
+       },
+       "H(T[4000*],C) F(H(T[4004*]))"},
+      {"docked, docking back into an empty frame",
+       [&](IniSections& s) {
+         addFrame(s, false);
+         s["Pane-2"]["DockingHolder"] = "8";
+         s["Pane-2"].erase("FloatingHolder");
+       },
+       "H(T[4000,4004*],C) F(H(T[]))"},
+  };
+  for (const Mend& c : cases) {
+    IniSections edited = m_stored;
+    c.edit(edited);
+    m_file.Write(edited);
+    CTKDockingPaneLayout loaded(m_pManager.get());
+    ASSERT_TRUE(m_file.Load(&loaded)) << c.what;
+    EXPECT_EQ(LayoutInvariants(&loaded), "") << c.what;
+    const TK_DOCKINGPANE_INFO* pInfo = nullptr;
+    for (const TK_DOCKINGPANE_INFO& info : loaded.GetPaneList())
+      if (info.pPane->GetID() == 4004) pInfo = &info;
+    ASSERT_TRUE(pInfo) << c.what;
+    EXPECT_EQ(pInfo->pDockingHolder, nullptr) << c.what;
+    ASSERT_TRUE(pInfo->pFloatingHolder) << c.what;
+    EXPECT_TRUE(loaded.IsFloatingNode(pInfo->pFloatingHolder)) << c.what;
+
+    // Applied to the live panes: docked and floated by the toggle, and
+    // docked again.
+    CTKDockingPane* pDate = LoadLive(edited, c.what);
+    ASSERT_TRUE(pDate) << c.what;
+    std::string live = Tree();
+    for (CTKDockingPaneBase* pNode : Layout()->GetNodeList())
+      if (pNode->IsType(TKDockingPaneType::MiniWnd)) live += " " + Describe(pNode);
+    EXPECT_EQ(live, c.live) << c.what;
+    EXPECT_EQ(Sanity(), "") << c.what;
+    // Each toggle moves it to the other side, its window with it (the
+    // frame's empty container names the frame as its site).
+    const BOOL bFloating = Layout()->IsFloatingNode(pDate->GetContainer());
+    for (int toggle = 1; toggle <= 3; ++toggle) {
+      m_pManager->ToggleDocking(pDate);
+      const BOOL bNowFloating = Layout()->IsFloatingNode(pDate->GetContainer());
+      EXPECT_EQ(bNowFloating, (toggle % 2) ? !bFloating : bFloating) << c.what << " toggle " << toggle;
+      EXPECT_EQ(pDate->IsFloating(), bNowFloating) << c.what << " toggle " << toggle;
+    }
+    EXPECT_EQ(Sanity(), "") << c.what;
+  }
+}
+
 // Archive forms the stored-state fuzzing found: whatever loads is a sound
 // tree.
 TEST_F(DockingTest, ArchivedLayoutsThatLoadAreSound) {

@@ -5,6 +5,7 @@
 
 #include "platform/base/clock.h"
 #include "tests/toolkit/docking/docking_look_support.h"
+#include "tests/toolkit/docking/layout_ini_support.h"
 #include "tests/toolkit/docking/stayopen_support.h"
 #include "toolkit/docking/dockingpanecaptionbutton.h"
 #include "toolkit/docking/dockingpaneres.h"
@@ -481,6 +482,129 @@ TEST_F(FloatingTabsTest, AFrameMovedInTheOpenThenDockedShowsItsPane) {
   title.ReleaseBuffer();
   EXPECT_EQ(std::u16string(title), u"Date View");
   Shot("moved-then-docked");
+}
+
+}  // namespace
+}  // namespace docktest
+
+namespace docktest {
+namespace {
+
+// A session that floated its panes and docked them back stores the emptied
+// frames with the layout (they are still the panes' floating holders); the
+// next start restores them empty.
+class FloatingAfterRestoreTest : public FloatingTest {
+ protected:
+  // Each docked container's caption double-clicked in turn; each frame is
+  // moved out of the frame's way, as the user does, before the next one.
+  void FloatBothByCaption(int nRight) {
+    int y = 120;
+    for (int nID : {4000, 4004}) {
+      HWND hContainer = ContainerWindow(nID);
+      ASSERT_TRUE(hContainer) << nID;
+      ASSERT_EQ(::GetAncestor(hContainer, GA_ROOT), m_hwndFrame) << nID;
+      const POINT pt = pv::test::ClientPoint(hContainer, 20, 5);
+      pv::test::DoubleClick(pt.x, pt.y);
+      pv::test::PumpUntilIdle();
+      CTKDockingPaneMiniWnd* pFrame = FrameHolding(nID);
+      ASSERT_TRUE(pFrame && pFrame->GetSafeHwnd()) << nID;
+      ::SetWindowPos(pFrame->GetSafeHwnd(), HWND_TOP, nRight, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+      pv::test::PumpUntilIdle();
+      y += 300;
+    }
+    pv::test::AdvanceAndPump(1000);
+  }
+  // Each shown frame's caption double-clicked.
+  void DockShownFramesByCaption() {
+    for (int i = 0; i < 2; ++i) {
+      CTKDockingPaneMiniWnd* pFrame = ShownFrame();
+      if (!pFrame) return;
+      const POINT pt = CaptionPoint(pFrame->GetSafeHwnd());
+      pv::test::DoubleClick(pt.x, pt.y);
+      pv::test::PumpUntilIdle();
+    }
+    pv::test::AdvanceAndPump(1000);
+    RunLayout();
+  }
+  // The live layout stored as at the program's close and applied again as
+  // at its next start.
+  void StoreAndRestart() {
+    CTKDockingPaneLayout stored(m_pManager.get());
+    m_pManager->GetLayout(&stored);
+    ASSERT_TRUE(m_file.Store(&stored));
+    ASSERT_TRUE(m_file.Load(Layout()));
+    RunLayout();
+    pv::test::AdvanceAndPump(1000);
+  }
+  // The stored sections of one type ("3": floating frames).
+  int StoredOfType(const char* type) const {
+    int count = 0;
+    for (const auto& [name, keys] : m_file.Read()) {
+      auto it = keys.find("Type");
+      if (it != keys.end() && it->second == type) ++count;
+    }
+    return count;
+  }
+  LayoutFile m_file;
+};
+
+// Floated and docked back, stored, restarted: the panes float into the
+// restored frames and the frames' caption double-clicks dock them again,
+// for as many restarts as the user makes.
+TEST_F(FloatingAfterRestoreTest, PanesFloatedAfterARestartDockBackByTheFramesCaption) {
+  const std::string docked = Tree();
+  FloatBothByCaption(920);
+  ASSERT_EQ(Floating(), "F(H(T[4000*])) F(H(T[4004*]))");
+  DockShownFramesByCaption();
+  ASSERT_EQ(Floating(), "");
+  ASSERT_EQ(Tree(), docked);
+  for (int restart = 1; restart <= 2; ++restart) {
+    SCOPED_TRACE(restart);
+    StoreAndRestart();
+    ASSERT_EQ(StoredOfType("3"), 2) << "the emptied frames are stored";
+    EXPECT_EQ(Tree(), docked);
+    EXPECT_EQ(Floating(), "");
+    EXPECT_EQ(Sanity(), "");
+
+    FloatBothByCaption(920);
+    EXPECT_EQ(Floating(), "F(H(T[4000*])) F(H(T[4004*]))");
+    EXPECT_EQ(Sanity(), "");
+    for (int nID : {4000, 4004}) {
+      CTKDockingPane* pPane = m_pManager->FindPane(nID);
+      EXPECT_TRUE(pPane->IsFloating()) << nID;
+      CTKDockingPaneMiniWnd* pFrame = FrameHolding(nID);
+      ASSERT_TRUE(pFrame) << nID;
+      EXPECT_EQ(::GetAncestor(ContainerWindow(nID), GA_ROOT), pFrame->GetSafeHwnd()) << nID;
+      EXPECT_NE(m_pManager->GetPaneHolder(pPane, FALSE), m_pManager->GetPaneHolder(pPane, TRUE)) << nID;
+    }
+
+    DockShownFramesByCaption();
+    EXPECT_EQ(Floating(), "");
+    EXPECT_EQ(Tree(), docked);
+    EXPECT_EQ(Sanity(), "");
+    for (int nID : {4000, 4004}) {
+      CTKDockingPane* pPane = m_pManager->FindPane(nID);
+      EXPECT_FALSE(pPane->IsFloating()) << nID;
+      HWND hBack = ContainerWindow(nID);
+      ASSERT_TRUE(hBack) << nID;
+      EXPECT_EQ(::GetAncestor(hBack, GA_ROOT), m_hwndFrame) << nID;
+      EXPECT_EQ(::GetParent(pPane->GetChild()), hBack) << nID;
+      EXPECT_TRUE(::IsWindowVisible(pPane->GetChild())) << nID;
+    }
+  }
+  // What the last session stores names a docked container as each pane's
+  // docking holder, apart from the frame it floats into.
+  CTKDockingPaneLayout stored(m_pManager.get());
+  m_pManager->GetLayout(&stored);
+  ASSERT_TRUE(m_file.Store(&stored));
+  const IniSections sections = m_file.Read();
+  for (const char* pane : {"Pane-1", "Pane-2"}) {
+    const auto& keys = sections.at(pane);
+    ASSERT_TRUE(keys.count("DockingHolder")) << pane;
+    ASSERT_TRUE(keys.count("FloatingHolder")) << pane;
+    EXPECT_NE(keys.at("DockingHolder"), keys.at("FloatingHolder")) << pane;
+    EXPECT_EQ(sections.at("Pane-" + keys.at("DockingHolder")).at("Type"), "1") << pane;
+  }
 }
 
 }  // namespace

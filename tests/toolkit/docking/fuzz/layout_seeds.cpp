@@ -1,10 +1,13 @@
 // Writes seed stores for the layout fuzz target: a fresh layout, two panes
 // as tabs of one container, panes on three sides with one closed, two
-// panes hidden on the left auto-hide strip beside a docked one, and a pane
-// in a side panel.
+// panes hidden on the left auto-hide strip beside a docked one, a pane
+// in a side panel, and a pane floated and docked back (its emptied
+// floating frame stays as its floating holder), stored sound and with the
+// docking holder a load mends (one inside the frame).
 #include <string>
 
 #include "platform/base/archive.h"
+#include "platform/framework/afxframe.h"
 #include "tests/support/archive_seed.h"
 #include "toolkit/docking/dockingpane.h"
 #include "toolkit/docking/dockingpanelayout.h"
@@ -87,6 +90,25 @@ int main(int argc, char** argv) {
     pPanel->SetPanelRect(TKDockingDirection::Bottom, CRect(20, 0, 220, 120));
     pPanel->SetTabbedContainer(pTabbed);
     pvtest::WriteArchiveSeed(folder + "/side-panel", [&](CArchive& ar) { layout.Serialize(ar); });
+  }
+  {
+    // Floated and docked back by the toggle in a live frame.
+    auto* pFrame = new CFrameWnd();  // frees itself with its window
+    pFrame->Create(nullptr, u"seed", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600));
+    {
+      CTKDockingPaneManager live;
+      if (!live.InstallDockingPanes(pFrame)) return 1;
+      CTKDockingPane* pPane = live.CreatePane(4000, CRect(0, 0, 300, 120), TKDockingDirection::Left);
+      pFrame->RecalcLayout();
+      live.ToggleDocking(pPane);
+      live.ToggleDocking(pPane);
+      CTKDockingPaneLayout layout(&live);
+      live.GetLayout(&layout);
+      pvtest::WriteArchiveSeed(folder + "/emptied-frame", [&](CArchive& ar) { layout.Serialize(ar); });
+      for (TK_DOCKINGPANE_INFO& info : layout.GetPaneList()) info.pDockingHolder = info.pFloatingHolder;
+      pvtest::WriteArchiveSeed(folder + "/docks-into-frame", [&](CArchive& ar) { layout.Serialize(ar); });
+    }
+    pFrame->DestroyWindow();
   }
   return 0;
 }
