@@ -16,8 +16,9 @@
 namespace pv {
 namespace {
 
-// The lock files this process holds, by device and inode: a flock taken
-// through a second descriptor of the same file would wait on our own.
+// The lock files and folders this process holds, by device and inode: a
+// flock taken through a second descriptor of the same file would wait on
+// our own.
 struct HeldFile {
   int fd = -1;
   int holders = 0;

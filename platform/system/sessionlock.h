@@ -1,10 +1,11 @@
 // A lock a process holds on a file for as long as it runs, so that a second
 // process started on the same data can tell that the first one is there.
 //
-// It is the kernel's advisory lock (flock) on a lock file of its own, never
-// on the data file: the kernel lets it go when the holder ends, however it
-// ends (a killed holder leaves no stale lock), and it does not touch the
-// POSIX locks the database keeps on its file. Within one process the lock is
+// It is the kernel's advisory lock (flock) on a lock file of its own or on
+// the data folder itself, never on the data file: the kernel lets it go
+// when the holder ends, however it ends (a killed holder leaves no stale
+// lock), and it does not touch the POSIX locks the database keeps on its
+// file. Within one process the lock is
 // shared: taking it again where this process holds it already succeeds, and
 // it is let go when the last holder releases it. The descriptor is never
 // passed to programs this process starts: they would hold the lock after it
