@@ -164,10 +164,18 @@ TEST(SessionLock, AProgramTheSessionStartedDoesNotKeepItAfterTheSessionEnds) {
       const SessionLockResult result = c.isFolder ? lock.TakeFolder(U(c.path).c_str()) : lock.Take(U(c.path).c_str());
       pid_t started = -1;
       if (result == SessionLockResult::kTaken) {
+        // Until its exec the started program is a copy of the session with
+        // every descriptor: told only once it runs (the pipe closes then).
+        int execed[2];
+        if (::pipe2(execed, O_CLOEXEC) != 0) ::_exit(1);
         started = ::fork();
         if (started == 0) {
           ::execl("/bin/sleep", "sleep", "300", static_cast<char*>(nullptr));
           ::_exit(127);
+        }
+        ::close(execed[1]);
+        char ignored;
+        while (::read(execed[0], &ignored, 1) > 0) {
         }
       }
       (void)!::write(report[1], &started, sizeof started);
