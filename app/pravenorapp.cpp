@@ -1,5 +1,9 @@
 #include "app/pravenorapp.h"
 
+#include <errno.h>
+
+#include <cstring>
+
 #include "app/mainframe/mainframe.h"
 #include "app/resource.h"
 #include "app/views/forms.h"
@@ -8,6 +12,7 @@
 #include "app/views/search.h"
 #include "app/views/pravenorview.h"
 #include "app/views/thingname.h"
+#include "platform/base/utf.h"
 #include "platform/system/files.h"
 #include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
@@ -88,6 +93,18 @@ void TellAlreadyRunning(const CString& databasePath) {
   ::MessageBoxW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Tells the user once that this start could not make sure it is the only
+// one on its data folder, and why: the start goes on.
+void TellSessionGuardOff(const CString& lockPath, int folderError) {
+  CString text = u"Pravenor cannot make sure that it runs only once on this folder: neither the lock file ";
+  text += lockPath;
+  text += u" nor its folder can be locked (";
+  text += CString(pv::Utf8ToUtf16(std::strerror(folderError)).c_str());
+  text += u").\nThis start goes on. Do not start Pravenor again on this folder while it runs: two sessions would "
+          u"store over each other and send every reminder twice.";
+  ::MessageBoxW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPravenorApp, CWinApp)
@@ -106,14 +123,28 @@ CPravenorApp::~CPravenorApp() = default;
 BOOL CPravenorApp::InitInstance() {
   // One session per data folder: a second one would show the same data in
   // two windows, each saving over the other, and send every text twice.
-  // The lock file stands beside the database; when no lock can be had at
-  // all (a read-only folder), nobody is known to hold it and the start
-  // goes on as it always did.
+  // The lock file stands beside the database, and the folder itself is
+  // locked too: where the lock file cannot be used (a folder, a pipe, a
+  // device or a file this user may not open stands at its name) the folder
+  // still tells, also a start that cannot use the file about a session that
+  // could. Only when neither can be locked does the start go on unguarded,
+  // and it says so.
   const CString lockPath = m_dataStore.m_databasePath + u".lock";
-  if (m_sessionLock.Take(lockPath.GetString()) == pv::SessionLockResult::kHeldElsewhere) {
+  const int slash = m_dataStore.m_databasePath.ReverseFind(u'/');
+  const CString folder = slash > 0 ? m_dataStore.m_databasePath.Left(slash) : CString(u"/");
+  const pv::SessionLockResult byFile = m_sessionLock.Take(lockPath.GetString());
+  const pv::SessionLockResult byFolder = m_folderLock.TakeFolder(folder.GetString());
+  if (byFile == pv::SessionLockResult::kHeldElsewhere || byFolder == pv::SessionLockResult::kHeldElsewhere) {
+    m_sessionLock.Release();
+    m_folderLock.Release();
     TellAlreadyRunning(m_dataStore.m_databasePath);
     return FALSE;
   }
+  // A missing folder guards nothing: the database cannot be made, and the
+  // data store says so.
+  if (byFile != pv::SessionLockResult::kTaken && byFolder != pv::SessionLockResult::kTaken &&
+      m_folderLock.Error() != ENOENT)
+    TellSessionGuardOff(lockPath, m_folderLock.Error());
 
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(INITCOMMONCONTROLSEX);

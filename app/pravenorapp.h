@@ -44,6 +44,9 @@ class CPravenorApp : public CWinApp, public CFormsApp, public CReminderListOwner
   // Held from the start to the end of the session: a second start on the
   // same data folder finds it taken, tells the user and ends.
   pv::SessionLock m_sessionLock;
+  // The data folder's own lock, held with the one above: it tells where
+  // the lock file cannot be used.
+  pv::SessionLock m_folderLock;
   // True while a caller opens an existing task: no work chooser then.
   bool m_openExistingTask = false;
 

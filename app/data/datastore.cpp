@@ -115,8 +115,9 @@ void CDataStore::EnsureTaskIndexes() {
 }
 
 void CDataStore::ReportOpenWarning() {
-  // Opened read-only (the disk is full): the session can read, and the
-  // user must know that nothing will be saved.
+  // Opened read-only (the disk is full, the folder or the file is
+  // read-only): the session can read, and the user must know that nothing
+  // will be saved.
   ErrorsPtr errors = m_connection->GetErrors();
   for (long i = 0; i < errors->GetCount(); ++i) {
     _com_ptr_t<Error> warning = errors->GetItem(_variant_t(i));

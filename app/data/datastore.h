@@ -42,8 +42,9 @@ class CDataStore {
 
   // ---- opening and closing ------------------------------------------------------------------
   // 1: the file was missing and has just been created with its tables and
-  // opened; 2: the existing file was opened (when the disk is full, read-only,
-  // and the user is told so); 0: creating or opening failed (shown under
+  // opened; 2: the existing file was opened (when the disk is full or the
+  // folder or the file is read-only, read-only, and the user is told which);
+  // 0: creating or opening failed (shown under
   // "Prompt"). Another program's lock is waited for a few seconds.
   int OpenDatabase();
   // Builds the whole file with its eight tables beside the final name

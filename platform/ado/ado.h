@@ -537,10 +537,12 @@ namespace pv::ado {
 // connection's lock before failing as locked ("is locked by another process").
 constexpr int kLockWaitMs = 3000;
 
-// A file that cannot be opened for writing because the disk is full (its
-// shared-memory side file cannot be made) is opened read-only: Open
-// succeeds and leaves one warning in the connection's Errors, numbered
-// kWarnOpenedReadOnly, that says so; every change then fails saying why.
+// A file that cannot be opened for writing is opened read-only: the disk is
+// full (its shared-memory side file cannot be made), its folder may not be
+// written (its side files cannot be made there), or the file itself may not
+// be written. Open succeeds and leaves one warning in the connection's
+// Errors, numbered kWarnOpenedReadOnly, that says which; every change then
+// fails saying why and that it was not saved.
 constexpr HRESULT kWarnOpenedReadOnly = 0x00040E90;
 // Tests: the next Open finds the disk full as it makes the side file.
 void SimulateFullDiskAtNextOpenForTesting();

@@ -266,7 +266,8 @@ class Database final : public SchemaLookup {
   static void Create(const std::u16string& path);
   ~Database();
   // Why the file was opened read-only (the disk was full when its side file
-  // was to be made); empty when it is open for writing.
+  // was to be made, its folder or the file itself is read-only); empty when
+  // it is open for writing.
   const std::u16string& ReadOnlyReason() const;
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -301,6 +302,9 @@ class Database final : public SchemaLookup {
 
  private:
   explicit Database(std::u16string path);
+  // `systemError`: why the side file could not be made (ENOSPC: a full
+  // disk), or kReadOnlyFolder.
+  static constexpr int kReadOnlyFolder = -1;
   static std::unique_ptr<Database> OpenReadOnly(const std::u16string& path, int systemError);
   long ExecuteStatement(const Translation& t);
   std::u16string path_;

@@ -7,6 +7,7 @@
 // (docs/database.md).
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -298,8 +299,10 @@ struct Database::Impl {
   std::unordered_map<std::u16string, std::unique_ptr<TableInfo>> tables;  // key: upper-case name
   int schemaVersion = -1;
   sqlite3_stmt* versionStmt = nullptr;
-  // Set when the file could only be opened read-only: why, as the user is told.
+  // Set when the file could only be opened read-only: why, as the user is
+  // told at the start, and what a refused change says.
   std::u16string readOnlyReason;
+  std::u16string readOnlyRefusal;
 
   // The transaction statements and the look-up of a table's stored name,
   // prepared once for the connection's life instead of at every use.
@@ -668,10 +671,7 @@ void Database::Impl::Fail(int rc, const Translation* t, const std::u16string& pa
     throw Failure(kErrNotDatabase, u"The database file '" + path + u"' is damaged and cannot be read.");
   if (primary == SQLITE_FULL) throw Failure(kErrGeneric, u"The disk is full; the change was not saved.");
   if (primary == SQLITE_READONLY) {
-    if (!readOnlyReason.empty())
-      throw Failure(kErrGeneric, u"The database file '" + path +
-                                     u"' is open read-only (the disk was full when it was opened); the change was not "
-                                     u"saved. Free some space and start Pravenor again.");
+    if (!readOnlyRefusal.empty()) throw Failure(kErrGeneric, readOnlyRefusal);
     throw Failure(kErrGeneric, u"The database file '" + path + u"' is read-only.");
   }
   if (primary == SQLITE_IOERR)
@@ -742,6 +742,22 @@ bool SideFileFailed(int rc) {
          (rc & 0xFF) == SQLITE_FULL;
 }
 
+// The folder a file is in.
+std::string FolderOf(const std::string& path8) {
+  const std::size_t slash = path8.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path8.substr(0, slash);
+}
+
+// The first read of a file in write-ahead-log mode makes its side files
+// beside it: in a folder this user may not write (its mode, a read-only
+// mount, an immutable folder) that fails, though the file itself could be
+// written.
+bool FolderRefusedSideFiles(int rc, const std::string& path8) {
+  if (rc == SQLITE_READONLY_DIRECTORY) return true;
+  const int primary = rc & 0xFF;
+  return (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY) && ::access(FolderOf(path8).c_str(), W_OK) != 0;
+}
+
 // "file:" URI of a path, for opening with URI parameters.
 std::string FileUri(const std::string& path8) {
   std::string uri = "file:";
@@ -810,6 +826,7 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
     sqlite3_finalize(s);
   }
   if (rc != SQLITE_ROW && SideFileFailed(rc)) return OpenReadOnly(path, systemError);
+  if (rc != SQLITE_ROW && FolderRefusedSideFiles(rc, path8)) return OpenReadOnly(path, kReadOnlyFolder);
   if (rc != SQLITE_ROW) {
     int primary = rc & 0xFF;
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) NotADatabase(path, "damaged pages");
@@ -825,18 +842,30 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
   // cache, so the larger cache only added to the program's peak memory.
   d->ExecRaw("PRAGMA cache_size=-256");
   RegisterFunctions(im.db);
+  // A file this user may not write (its mode, an immutable file) in a
+  // folder that may be written: SQLite opened it read-only without a word.
+  if (sqlite3_db_readonly(im.db, "main") == 1) {
+    im.readOnlyReason = u"The database file '" + path +
+                        u"' is read-only: what it holds can be read, but nothing can be saved. Make the file "
+                        u"writable and start Pravenor again.";
+    im.readOnlyRefusal = u"The database file '" + path + u"' is read-only; the change was not saved.";
+  }
   return d;
 }
 
 std::unique_ptr<Database> Database::OpenReadOnly(const std::u16string& path, int systemError) {
   const std::string path8 = pv::Utf16ToUtf8(path);
-  const std::u16string why = systemError == ENOSPC ? u"The disk is full" : u"Its shared-memory file could not be made";
+  const bool folder = systemError == kReadOnlyFolder;
+  const std::u16string why = folder                  ? u"The folder '" + pv::Utf8ToUtf16(FolderOf(path8)) + u"' is read-only"
+                             : systemError == ENOSPC ? u"The disk is full"
+                                                     : u"Its shared-memory file could not be made";
+  const std::u16string remedy =
+      folder ? u"Make the folder writable and start Pravenor again." : u"Free some space and start Pravenor again.";
   // Committed changes still in the log can only be read through the side
   // file; without it the file alone would show an older state.
   if (HasLog(path8))
-    throw Failure(kErrGeneric, why + u", so the database file '" + path +
-                                   u"' cannot be opened, not even to read it. Free some space and start Pravenor "
-                                   u"again.");
+    throw Failure(kErrGeneric,
+                  why + u", so the database file '" + path + u"' cannot be opened, not even to read it. " + remedy);
   std::unique_ptr<Database> d(new Database(path));
   Impl& im = *d->impl_;
   // Immutable: read without the side file and without locks.
@@ -854,8 +883,12 @@ std::unique_ptr<Database> Database::OpenReadOnly(const std::u16string& path, int
   d->ExecRaw("PRAGMA cache_size=-256");
   RegisterFunctions(im.db);
   im.readOnlyReason = why + u", so the database file '" + path +
-                      u"' was opened read-only: what it holds can be read, but nothing can be saved. Free some space "
-                      u"and start Pravenor again.";
+                      u"' was opened read-only: what it holds can be read, but nothing can be saved. " + remedy;
+  im.readOnlyRefusal = folder ? why + u", so the database file '" + path + u"' is open read-only; the change was not "
+                                      u"saved."
+                              : u"The database file '" + path +
+                                    u"' is open read-only (the disk was full when it was opened); the change was not "
+                                    u"saved. Free some space and start Pravenor again.";
   return d;
 }
 

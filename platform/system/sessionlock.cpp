@@ -16,8 +16,9 @@
 namespace pv {
 namespace {
 
-// The lock files this process holds, by device and inode: a flock taken
-// through a second descriptor of the same file would wait on our own.
+// The lock files and folders this process holds, by device and inode: a
+// flock taken through a second descriptor of the same file would wait on
+// our own.
 struct HeldFile {
   int fd = -1;
   int holders = 0;
@@ -35,24 +36,37 @@ Table& Locks() {
   return *table;
 }
 
-// Read and write where allowed, else read only (flock needs no more); never
-// waits on a pipe, never becomes the terminal, not passed to programs
+// Never waits on a pipe, never becomes the terminal, not passed to programs
 // started later (they would hold the lock after this process ended).
+constexpr int kOpenCommon = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// Read and write where allowed, else read only (flock needs no more).
 int OpenLockFile(const std::string& path) {
-  constexpr int kCommon = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kCommon, 0644);
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | kCommon);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kOpenCommon, 0644);
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | kOpenCommon);
   return fd;
 }
 
+int OpenLockFolder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | kOpenCommon); }
+
 }  // namespace
 
-SessionLockResult SessionLock::Take(const char16_t* path) {
+SessionLockResult SessionLock::Take(const char16_t* path) { return TakeOn(path, false); }
+
+SessionLockResult SessionLock::TakeFolder(const char16_t* folder) { return TakeOn(folder, true); }
+
+SessionLockResult SessionLock::TakeOn(const char16_t* path, bool folder) {
   Release();
-  const int fd = OpenLockFile(sys::NativePath(path));
-  if (fd < 0) return SessionLockResult::kUnavailable;
+  error_ = 0;
+  const std::string native = sys::NativePath(path);
+  const int fd = folder ? OpenLockFolder(native) : OpenLockFile(native);
+  if (fd < 0) {
+    error_ = errno;
+    return SessionLockResult::kUnavailable;
+  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) {
+    error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     return SessionLockResult::kUnavailable;
   }
@@ -73,7 +87,9 @@ SessionLockResult SessionLock::Take(const char16_t* path) {
     if (rc != 0) {
       const int error = errno;
       ::close(fd);
-      return error == EWOULDBLOCK ? SessionLockResult::kHeldElsewhere : SessionLockResult::kUnavailable;
+      if (error == EWOULDBLOCK) return SessionLockResult::kHeldElsewhere;
+      error_ = error;
+      return SessionLockResult::kUnavailable;
     }
     table.files[key] = HeldFile{fd, 1};
   }

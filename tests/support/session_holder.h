@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -19,17 +20,27 @@ class SessionHolder {
  public:
   // A forked child shares its parent's locks: it takes the lock through a
   // descriptor of its own, as a new process does, so that a lock this
-  // process holds is seen held.
-  explicit SessionHolder(const std::string& lockPath) {
+  // process holds is seen held. With `dataFolder` it locks that folder too,
+  // as a session of the program does, and holds the lock file where it can
+  // be used: the result is the folder's.
+  explicit SessionHolder(const std::string& lockPath, const std::string& dataFolder = {}) {
     int ready[2];
     if (::pipe(ready) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(ready[0]);
       auto result = pv::SessionLockResult::kUnavailable;
-      const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0644);
+      int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK, 0644);
+      struct stat st {};
+      if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) fd = -1;  // a pipe, a device: not locked
       if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) result = pv::SessionLockResult::kTaken;
       else if (fd >= 0 && errno == EWOULDBLOCK) result = pv::SessionLockResult::kHeldElsewhere;
+      if (!dataFolder.empty() && result != pv::SessionLockResult::kHeldElsewhere) {
+        const int folder = ::open(dataFolder.c_str(), O_RDONLY | O_DIRECTORY);
+        result = pv::SessionLockResult::kUnavailable;
+        if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) == 0) result = pv::SessionLockResult::kTaken;
+        else if (folder >= 0 && errno == EWOULDBLOCK) result = pv::SessionLockResult::kHeldElsewhere;
+      }
       const char said = static_cast<char>(result);
       (void)!::write(ready[1], &said, 1);
       if (result != pv::SessionLockResult::kTaken) ::_exit(0);

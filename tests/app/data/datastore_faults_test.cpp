@@ -1,6 +1,14 @@
 // The data store under faults from outside: another program holding the
-// file's write lock, a full disk when the file is opened.
+// file's write lock, a full disk when the file is opened, a folder or a file
+// this user may not write.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "app/data/datastore.h"
 #include "store_fixture.h"
@@ -63,6 +71,98 @@ TEST(DataStoreFaults, AFullDiskOpensTheDatabaseReadOnlyAndSaysSo) {
   EXPECT_EQ(store.ExecuteSql(u"insert into details (no1,taid,detail) values (1,2,'lost')"), 0);
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_NE(pv::Utf16ToUtf8(boxes.Last().text).find("open read-only (the disk was full"), std::string::npos);
+}
+
+// Makes a folder or a file read-only for this process while it lives: by
+// its mode for a user, by the immutable attribute for root (whom no mode
+// stops), or not at all where the file system has no such attribute.
+class ReadOnlyForTest {
+ public:
+  explicit ReadOnlyForTest(const std::string& path) : path_(path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return;
+    mode_ = st.st_mode & 07777;
+    if (::geteuid() != 0) {
+      made_ = ::chmod(path.c_str(), mode_ & ~0222) == 0;
+      return;
+    }
+    immutable_ = made_ = SetImmutable(true);
+  }
+  ~ReadOnlyForTest() {
+    if (!made_) return;
+    if (immutable_) SetImmutable(false);
+    else ::chmod(path_.c_str(), mode_);
+  }
+  ReadOnlyForTest(const ReadOnlyForTest&) = delete;
+  ReadOnlyForTest& operator=(const ReadOnlyForTest&) = delete;
+  bool Made() const { return made_; }
+
+ private:
+  bool SetImmutable(bool on) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+
+  std::string path_;
+  mode_t mode_ = 0;
+  bool made_ = false;
+  bool immutable_ = false;
+};
+
+// A folder this user may not write (the file in it may be written) and a
+// file this user may not write (in a folder that may be written): the start
+// says which of the two is read-only, what is stored can be read, and a
+// change that cannot be stored says so at that moment.
+TEST(DataStoreFaults, AReadOnlyFolderOrFileIsToldAsWhatItIsAndEachRefusedChangeIsTold) {
+  struct Case {
+    const char* what;
+    bool folderReadOnly;
+  };
+  for (const Case& c : {Case{"a read-only folder", true}, Case{"a read-only file", false}}) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    {
+      pv::MessageBoxRecorder quiet;
+      CDataStore first;
+      ASSERT_EQ(first.OpenDatabase(), 1);
+      ASSERT_EQ(first.ExecuteSql(u"insert into details (no1,taid,detail) values (1,1,'kept')"), 1);
+    }
+    {
+      ReadOnlyForTest readOnly(c.folderReadOnly ? folder.Path() : folder.Database());
+      if (!readOnly.Made()) GTEST_SKIP() << "no way to make " << c.what << " here (no immutable attribute)";
+      pv::MessageBoxRecorder boxes;
+      CDataStore store;
+      EXPECT_EQ(store.OpenDatabase(), 2);
+      ASSERT_EQ(boxes.Shown().size(), 1u) << "the read-only start was not told";
+      const std::string told = pv::Utf16ToUtf8(boxes.Last().text);
+      const std::string fileTold = "The database file '" + folder.Database() + "' is read-only";
+      const std::string folderTold = "The folder '" + folder.Path() + "' is read-only";
+      EXPECT_NE(told.find(c.folderReadOnly ? folderTold : fileTold), std::string::npos) << told;
+      EXPECT_EQ(told.find(c.folderReadOnly ? fileTold : folderTold), std::string::npos) << told;
+      EXPECT_NE(told.find("nothing can be saved"), std::string::npos) << told;
+      bool read = false;
+      EXPECT_EQ(store.QueryScalarInt(u"select count(*) from details", &read), 1);
+      EXPECT_TRUE(read);
+      EXPECT_EQ(boxes.Shown().size(), 1u) << "a read was refused";
+      // Each change refused is told as it is refused, saying why.
+      for (const char16_t* change : {u"insert into details (no1,taid,detail) values (1,2,'lost')",
+                                     u"update details set detail='changed'"}) {
+        boxes.Clear();
+        EXPECT_EQ(store.ExecuteSql(change), 0);
+        ASSERT_EQ(boxes.Shown().size(), 1u) << "a change was lost without a word";
+        const std::string refused = pv::Utf16ToUtf8(boxes.Last().text);
+        EXPECT_NE(refused.find(c.folderReadOnly ? folderTold : fileTold), std::string::npos) << refused;
+        EXPECT_NE(refused.find("the change was not saved"), std::string::npos) << refused;
+      }
+    }
+    EXPECT_EQ(RawDb(folder.Database()).One("select group_concat(detail) from details"), "kept");
+  }
 }
 
 }  // namespace
