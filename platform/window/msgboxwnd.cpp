@@ -3,9 +3,11 @@
 #include "platform/window/msgboxwnd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "platform/window/sessionend.h"
 #include "platform/window/winuser.h"
 
 namespace pv::wm {
@@ -83,6 +85,41 @@ const char16_t* LabelOf(int answer) {
     default:
       return u"OK";
   }
+}
+
+// The letter a button answers to, from the keyboard with or without Alt
+// (0: none).
+UINT LetterOf(int answer) {
+  switch (answer) {
+    case IDOK:
+      return 'O';
+    case IDCANCEL:
+      return 'C';
+    case IDABORT:
+      return 'A';
+    case IDRETRY:
+      return 'R';
+    case IDIGNORE:
+      return 'I';
+    case IDYES:
+      return 'Y';
+    case IDNO:
+      return 'N';
+    default:
+      return 0;
+  }
+}
+
+// The button whose letter a key is (-1: none).
+int ButtonOfLetter(const std::vector<Button>& buttons, WPARAM vk) {
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (LetterOf(buttons[i].answer) != 0 && LetterOf(buttons[i].answer) == vk) return static_cast<int>(i);
+  return -1;
+}
+
+// The button a typed character names, in either case (-1: none).
+int ButtonOfChar(const std::vector<Button>& buttons, WPARAM ch) {
+  return ch < 0x80 ? ButtonOfLetter(buttons, static_cast<WPARAM>(std::toupper(static_cast<int>(ch)))) : -1;
 }
 
 BoxState* StateOf(HWND h) { return reinterpret_cast<BoxState*>(GetWindowLongPtr(h, GWLP_USERDATA)); }
@@ -177,7 +214,20 @@ LRESULT CALLBACK BoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           MoveFocus(h, s, -1);
           return 0;
       }
+      // A button's letter answers as the button does.
+      if (const int b = ButtonOfLetter(s->buttons, wParam); b >= 0) Answer(s, s->buttons[static_cast<size_t>(b)].answer);
       return 0;
+    case WM_SYSKEYDOWN:
+      // With Alt too, as on a dialog's buttons; other Alt keys go on as usual.
+      if (const int b = ButtonOfLetter(s->buttons, wParam); b >= 0) {
+        Answer(s, s->buttons[static_cast<size_t>(b)].answer);
+        return 0;
+      }
+      break;
+    case WM_SYSCHAR:
+      // The letter was a button's: no menu is looked for with it.
+      if (ButtonOfChar(s->buttons, wParam) >= 0) return 0;
+      break;
     case WM_LBUTTONDOWN: {
       POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       s->pressed = ButtonAt(s, pt);
@@ -245,6 +295,9 @@ int MessageBoxEscapeAnswer(UINT type) {
 
 int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   const int fallback = pv::MessageBoxDefaultAnswer(request.type);
+  // Nobody is there to answer once the session ends: the box is not shown
+  // and answers as cancelled.
+  if (pv::SessionEnding()) return MessageBoxEscapeAnswer(request.type) ? MessageBoxEscapeAnswer(request.type) : fallback;
   if (!RegisterBoxClass()) return fallback;
   BoxState state;
   state.text = request.text;
@@ -276,7 +329,10 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   }
 
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  const DWORD exStyle = WS_EX_DLGMODALFRAME;
+  // A box that must not be missed (one shown before any window of the
+  // program, which another program's window mapped later would cover)
+  // stays above the other programs' windows.
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | ((request.type & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
   RECT frame{0, 0, cx, cy};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
