@@ -489,6 +489,11 @@ class SdlBackend : public Backend {
     }
   }
 
+  std::vector<unsigned long> DesktopClientWindows() override {
+    return x11_ && managed_ ? X11ClientWindows(x11_) : std::vector<unsigned long>{};
+  }
+  unsigned long DesktopActiveClient() override { return x11_ && managed_ ? X11ActiveClient(x11_) : 0; }
+
   // Any thread: names no window, so it cannot fail whatever windows went.
   void WakeUp() override {
     if (int fd = wakeFd_.load(); fd >= 0) {

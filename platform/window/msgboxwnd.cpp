@@ -9,6 +9,7 @@
 
 #include "platform/window/sessionend.h"
 #include "platform/window/winuser.h"
+#include "platform/window/wm_internal.h"
 
 namespace pv::wm {
 
@@ -22,6 +23,9 @@ constexpr int kButtonGap = 8;
 constexpr int kMaxTextWidth = 460;
 constexpr int kIconSize = 32;
 constexpr int kIconGap = 12;  // between the icon and the text
+// How often a box that holds the foreground looks where the desktop's focus is.
+constexpr UINT_PTR kForegroundTimer = 1;
+constexpr UINT kForegroundCheckMs = 200;
 
 // The stock icon a box's style asks for (none for no icon style, or for a
 // caller's own icon, which the box does not carry).
@@ -57,6 +61,7 @@ struct BoxState {
   int pressed = -1;  // the button the left mouse button went down on
   int escape = 0;    // Escape's answer (0: none)
   int answer = 0;    // set once the box is answered
+  bool touched = false;  // a key or a button went to the box
   bool done = false;
 };
 
@@ -185,6 +190,7 @@ void MoveFocus(HWND h, BoxState* s, int step) {
 LRESULT CALLBACK BoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   BoxState* s = StateOf(h);
   if (!s) return DefWindowProc(h, msg, wParam, lParam);
+  if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) s->touched = true;
   switch (msg) {
     case WM_PAINT:
       Paint(h, s);
@@ -362,6 +368,23 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   SetFocus(box);
   UpdateWindow(box);
 
+  // A box that asks for the foreground keeps it against the windows of
+  // other programs that appear after it (one started at the same moment,
+  // which the desktop focuses as it maps), until the user touches the box;
+  // a window that was there before, which the user went to, keeps it.
+  const bool holdForeground = (request.type & MB_SETFOREGROUND) != 0;
+  std::vector<unsigned long> desktopBefore;
+  if (holdForeground) {
+    desktopBefore = ActiveBackend().DesktopClientWindows();
+    SetTimer(box, kForegroundTimer, kForegroundCheckMs, nullptr);
+  }
+  const auto takeForegroundBack = [&] {
+    if (!holdForeground || state.touched || state.done || !IsWindow(box) || GetActiveWindow()) return;
+    const unsigned long now = ActiveBackend().DesktopActiveClient();
+    if (now && std::find(desktopBefore.begin(), desktopBefore.end(), now) == desktopBefore.end())
+      SetForegroundWindow(box);
+  };
+
   bool quit = false;
   WPARAM quitCode = 0;
   while (!state.done && IsWindow(box)) {
@@ -382,7 +405,9 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
     if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST && m.hwnd != box && !IsChild(box, m.hwnd)) m.hwnd = box;
     TranslateMessage(&m);
     DispatchMessage(&m);
+    takeForegroundBack();
   }
+  if (holdForeground && IsWindow(box)) KillTimer(box, kForegroundTimer);
   const int answer = state.done ? state.answer : (state.escape ? state.escape : fallback);
   // The owner comes back first, so the activation goes back to it.
   if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
