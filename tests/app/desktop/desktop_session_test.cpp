@@ -406,7 +406,13 @@ TEST_F(DesktopSession, TheSessionsEndEndsTheProgramWithItsSettingsSavedWhateverI
     Shot(std::string("session-end-") + std::to_string(static_cast<int>(c.showing)) + "-" + std::to_string(c.signal));
     program.Kill(c.signal);
     const std::optional<int> status = program.Wait(10);
-    ASSERT_TRUE(status) << "still running 10 s after the signal";
+    if (!status) {
+      // The other states are still worth knowing about.
+      ADD_FAILURE() << "still running 10 s after the signal";
+      program.Kill(SIGKILL);
+      program.Wait(10);
+      continue;
+    }
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
     const std::string stored = ReadAll(config.File("Pravenor/registry.txt"));
     EXPECT_NE(stored.find("NormalLayout"), std::string::npos) << "the pane layout was not saved";
