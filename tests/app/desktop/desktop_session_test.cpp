@@ -352,6 +352,33 @@ TEST_F(DesktopSession, TwoStartsAtOnceShowTheBoxOnTopAndFocused) {
   }
 }
 
+// "Confirm Close" answered by its buttons' letters, as on any desktop:
+// Alt+N and N keep the program in the notification area, Y ends it.
+TEST_F(DesktopSession, TheCloseQuestionAnswersItsButtonsLetters) {
+  for (const char* key : {"alt+n", "n", "y"}) {
+    SCOPED_TRACE(key);
+    if (!program.Alive()) ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(program.WaitUntilIdle(120));
+    AskClose();
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 20)) << "no \"Confirm Close\"";
+    const Window box = x.Windows("Confirm Close").front();
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
+    Keys({key});
+    ASSERT_TRUE(x.WaitFor([&] { return x.Windows("Confirm Close").empty(); }, 10)) << "the question stayed";
+    if (std::string(key) == "y") {
+      const std::optional<int> status = program.Wait(60);
+      ASSERT_TRUE(status) << "Yes did not end the program";
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+      continue;
+    }
+    ASSERT_TRUE(x.WaitFor([&] { return !FrameShown(); }, 10)) << "No did not put the window in the tray";
+    EXPECT_TRUE(program.Alive());
+    // Back from the tray for the next answer: the session's end takes it.
+    program.Kill(SIGTERM);
+    ASSERT_TRUE(program.Wait(10)) << "the program in the tray did not end";
+  }
+}
+
 // The desktop session ends (log-out, shut-down: a signal) whatever the
 // program shows: it ends through its normal exit within the exit's bound,
 // with its settings saved, asking nothing.
