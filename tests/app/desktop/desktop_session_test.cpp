@@ -2,8 +2,10 @@
 // area on a private bus), driven as a user drives it: it survives rounds of
 // keyboard tips, pop-ups and the tray, ends through "Confirm Close" with its
 // state saved, keeps its lock and log on a new database while another
-// program reads it, stays the one session on its folder when started again,
-// and keeps its frame active when a bar floats.
+// program reads it, stays the one session on its folder when started again
+// (its box on top and focused when two start at once), ends through its
+// normal exit when the desktop session ends whatever is open, answers the
+// close question's letters, and keeps its frame active when a bar floats.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
