@@ -991,7 +991,7 @@ class SdlBackend : public Backend {
   std::map<int, SDL_Cursor*> cursors_;
   Uint32 wakeEvent_ = 0;
   std::atomic<int> wakeFd_{-1};  // on X: what other threads wake the window thread through
-  bool catchesHangUp_ = false;  // SIGHUP's handler is ours, to give back at the end
+  bool catchesHangUp_ = false;   // SIGHUP's handler is ours, to give back at the end
   bool focusLost_ = false;
   bool composing_ = false;         // the input method has a composition going
   bool managed_ = true;            // a window manager runs: it gives focus

@@ -57,10 +57,10 @@ struct BoxState {
   HICON icon = nullptr;  // shared stock icon, never destroyed
   POINT iconAt{};
   RECT textRect{};
-  size_t focus = 0;  // the button Enter and Space press
-  int pressed = -1;  // the button the left mouse button went down on
-  int escape = 0;    // Escape's answer (0: none)
-  int answer = 0;    // set once the box is answered
+  size_t focus = 0;      // the button Enter and Space press
+  int pressed = -1;      // the button the left mouse button went down on
+  int escape = 0;        // Escape's answer (0: none)
+  int answer = 0;        // set once the box is answered
   bool touched = false;  // a key or a button went to the box
   bool done = false;
 };
@@ -221,7 +221,8 @@ LRESULT CALLBACK BoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           return 0;
       }
       // A button's letter answers as the button does.
-      if (const int b = ButtonOfLetter(s->buttons, wParam); b >= 0) Answer(s, s->buttons[static_cast<size_t>(b)].answer);
+      if (const int b = ButtonOfLetter(s->buttons, wParam); b >= 0)
+        Answer(s, s->buttons[static_cast<size_t>(b)].answer);
       return 0;
     case WM_SYSKEYDOWN:
       // With Alt too, as on a dialog's buttons; other Alt keys go on as usual.
@@ -303,7 +304,10 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   const int fallback = pv::MessageBoxDefaultAnswer(request.type);
   // Nobody is there to answer once the session ends: the box is not shown
   // and answers as cancelled.
-  if (pv::SessionEnding()) return MessageBoxEscapeAnswer(request.type) ? MessageBoxEscapeAnswer(request.type) : fallback;
+  if (pv::SessionEnding()) {
+    const int escape = MessageBoxEscapeAnswer(request.type);
+    return escape ? escape : fallback;
+  }
   if (!RegisterBoxClass()) return fallback;
   BoxState state;
   state.text = request.text;

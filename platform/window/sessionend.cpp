@@ -21,8 +21,7 @@ void BeginSessionEnd() {
   // reaches it.
   std::vector<HWND> closing;
   for (pv::wm::Wnd* c : pv::wm::Desktop()->children)
-    if (IsWindowVisible(c->hwnd) && !GetWindow(c->hwnd, GW_OWNER))
-      closing.push_back(c->hwnd);
+    if (IsWindowVisible(c->hwnd) && !GetWindow(c->hwnd, GW_OWNER)) closing.push_back(c->hwnd);
   for (HWND h : closing) PostMessage(h, WM_CLOSE, 0, 0);
   // Taken only once the closes above (and what they post) are handled.
   PostQuitMessage(0);
