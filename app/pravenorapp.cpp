@@ -90,7 +90,10 @@ void TellAlreadyRunning(const CString& databasePath) {
   CString text = u"Pravenor is already running with the database ";
   text += databasePath;
   text += u".\nUse its window; this start ends.";
-  ::MessageBoxW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
+  // Above every window: the running session's may appear after it (two
+  // starts at once), and a box under it would leave this start waiting
+  // for an answer nobody sees.
+  ::MessageBoxW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
 // Tells the user once that this start could not make sure it is the only

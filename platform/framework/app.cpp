@@ -12,6 +12,7 @@
 #include "platform/system/modules.h"
 #include "platform/system/profile.h"
 #include "platform/system/registry.h"
+#include "platform/window/sessionend.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -224,6 +225,22 @@ BOOL CWinThread::OnIdle(LONG lCount) {
   return FALSE;
 }
 
+namespace {
+
+// The session ends while the main window is still there (hidden in the
+// notification area, or its close waited for a box the end cancelled): it
+// is closed now, as the session's end closes a shown one, so what it saves
+// on closing is saved. Closed it must be, even if it would not.
+void CloseMainWindowAsTheSessionEnds(CWinThread* thread) {
+  if (!pv::SessionEnding() || !thread->m_pMainWnd) return;
+  const HWND main = thread->m_pMainWnd->m_hWnd;
+  if (!main || !::IsWindow(main)) return;
+  ::SendMessage(main, WM_CLOSE, 0, 0);
+  if (::IsWindow(main)) ::DestroyWindow(main);
+}
+
+}  // namespace
+
 int CWinThread::Run() {
   bool idle = true;
   LONG idleCount = 0;
@@ -233,7 +250,10 @@ int CWinThread::Run() {
       if (!OnIdle(idleCount++)) idle = false;
     }
     do {
-      if (!PumpMessage()) return ExitInstance();
+      if (!PumpMessage()) {
+        CloseMainWindowAsTheSessionEnds(this);
+        return ExitInstance();
+      }
       if (IsIdleMessage(&m_msgCur)) {
         idle = true;
         idleCount = 0;

@@ -8,6 +8,7 @@
 #include "platform/base/oledatetime.h"
 #include "platform/framework/afxdlg.h"
 #include "platform/framework/afxstate.h"
+#include "platform/window/sessionend.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 IMPLEMENT_DYNAMIC(CDialogEx, CDialog)
@@ -498,6 +499,8 @@ BOOL CDialog::InitModalIndirect(const pv::DialogTemplate& tmpl, CWnd* pParentWnd
 }
 
 INT_PTR CDialog::DoModal() {
+  // Nobody is there to answer once the session ends: cancelled, unshown.
+  if (pv::SessionEnding()) return IDCANCEL;
   pv::DialogTemplate t;
   if (!LoadTemplate(&t)) return -1;
   CWnd* owner = GetSafeOwner(m_pParentWnd, &m_hWndTop);

@@ -5,6 +5,7 @@
 
 #include "platform/framework/afxapp.h"
 #include "platform/framework/afxstate.h"
+#include "platform/window/sessionend.h"
 #include "platform/window/toolinfo.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -669,6 +670,11 @@ void CWnd::EndModalLoop(int nResult) {
 }
 
 int CWnd::RunModalLoop(DWORD dwFlags) {
+  // Nobody is there to answer once the session ends: cancelled at once.
+  if (pv::SessionEnding()) {
+    if (m_nModalResult == -1) m_nModalResult = IDCANCEL;
+    return m_nModalResult;
+  }
   m_nFlags |= kModalLoop | kContinueModal;
   HWND hWnd = m_hWnd;
   MSG msg{};

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -29,11 +30,40 @@
 #include "platform/system/msgbox.h"
 #include "platform/window/display_library.h"
 #include "platform/window/sdl_library.h"
+#include "platform/window/sessionend.h"
 #include "platform/window/wm_internal.h"
 
 namespace pv::wm {
 
 namespace {
+
+// A hang-up (the terminal or the desktop session gone) ends the session as
+// SIGTERM does; SDL turns only SIGTERM and SIGINT into its quit event. The
+// handler only notes it and wakes the window thread (both safe in a signal
+// handler); the next pump begins the end.
+std::atomic<bool> g_sdlHangUpSeen{false};
+std::atomic<int> g_sdlHangUpWakeFd{-1};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+void OnSdlHangUp(int) {
+  g_sdlHangUpSeen.store(true);
+  if (const int fd = g_sdlHangUpWakeFd.load(); fd >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(fd, &one, sizeof one);
+  }
+}
+
+// Installs the hang-up handler, unless the signal is already taken or
+// ignored (a program started through nohup is to outlive the hang-up).
+bool CatchHangUp() {
+  struct sigaction now {};
+  if (sigaction(SIGHUP, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) return false;
+  struct sigaction act {};
+  act.sa_handler = OnSdlHangUp;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_RESTART;
+  return sigaction(SIGHUP, &act, nullptr) == 0;
+}
 
 // SDL makes each desktop window a colormap of its own and leaves it behind
 // when it destroys the window: the display keeps every one until the
@@ -248,11 +278,13 @@ class SdlBackend : public Backend {
       // wake-up sends an event to one of its windows, which this thread
       // may be destroying at that moment.
       wakeFd_.store(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+      g_sdlHangUpWakeFd.store(wakeFd_.load());
       screen_ = DefaultScreen(x11_);
       managed_ = X11HasWindowManager(x11_);
       IconifiesWindows();
       argbVisual_ = ChooseArgbVisual(X11ScreenVisuals(x11_, screen_));
     }
+    catchesHangUp_ = CatchHangUp();
     Sdl()->StartTextInput();
     // Boxes are windows of ours: captioned, owned, answered from the keyboard.
     pv::SetMessageBoxSink(ShowMessageBoxWindow);
@@ -261,6 +293,8 @@ class SdlBackend : public Backend {
   ~SdlBackend() override {
     for (auto& [id, w] : windows_) DestroySdlWindow(w);
     for (auto& [k, c] : cursors_) Sdl()->FreeCursor(c);
+    if (catchesHangUp_) signal(SIGHUP, SIG_DFL);
+    g_sdlHangUpWakeFd.store(-1);
     if (int fd = wakeFd_.exchange(-1); fd >= 0) close(fd);
   }
 
@@ -446,6 +480,7 @@ class SdlBackend : public Backend {
       Handle(e);
       got = Sdl()->PollEvent(&e) != 0;
     }
+    if (g_sdlHangUpSeen.exchange(false)) pv::BeginSessionEnd();
     // Focus that left our window and went to none of ours by the end of the
     // events at hand went to another program.
     if (focusLost_) {
@@ -453,6 +488,11 @@ class SdlBackend : public Backend {
       DesktopFocusLost();
     }
   }
+
+  std::vector<unsigned long> DesktopClientWindows() override {
+    return x11_ && managed_ ? X11ClientWindows(x11_) : std::vector<unsigned long>{};
+  }
+  unsigned long DesktopActiveClient() override { return x11_ && managed_ ? X11ActiveClient(x11_) : 0; }
 
   // Any thread: names no window, so it cannot fail whatever windows went.
   void WakeUp() override {
@@ -881,18 +921,12 @@ class SdlBackend : public Backend {
         dropped_.clear();
         break;
       }
-      case SDL_QUIT: {
+      case SDL_QUIT:
         // SIGTERM or SIGINT (SDL turns them into this event) or the session
-        // ending: the program's own windows are closed, so what they save on
-        // closing is saved. WM_CLOSE, not the close command: a window that
-        // asks before the user's close (the main frame's "Confirm Close")
-        // must not hold up the end of the session with its question.
-        std::vector<HWND> closing;
-        for (const auto& [h, window] : windows_)
-          if (IsWindow(h) && IsWindowVisible(h) && !GetWindow(h, GW_OWNER)) closing.push_back(h);
-        for (HWND h : closing) PostMessage(h, WM_CLOSE, 0, 0);
+        // ending: the program ends through its normal exit, saving what it
+        // saves, whatever box is open or wherever its window is.
+        pv::BeginSessionEnd();
         break;
-      }
       case SDL_WINDOWEVENT: {
         HWND h = FromId(e.window.windowID);
         if (!h || !IsWindow(h)) break;
@@ -957,6 +991,7 @@ class SdlBackend : public Backend {
   std::map<int, SDL_Cursor*> cursors_;
   Uint32 wakeEvent_ = 0;
   std::atomic<int> wakeFd_{-1};  // on X: what other threads wake the window thread through
+  bool catchesHangUp_ = false;   // SIGHUP's handler is ours, to give back at the end
   bool focusLost_ = false;
   bool composing_ = false;         // the input method has a composition going
   bool managed_ = true;            // a window manager runs: it gives focus

@@ -85,6 +85,19 @@ bool X11HasTaskBar(_XDisplay* display) {
   return false;
 }
 
+std::vector<unsigned long> X11ClientWindows(_XDisplay* display) {
+  Atom clients = XInternAtom(display, "_NET_CLIENT_LIST", True);
+  if (clients == None) return {};
+  return ListProperty(display, DefaultRootWindow(display), clients, XA_WINDOW);
+}
+
+unsigned long X11ActiveClient(_XDisplay* display) {
+  Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
+  if (active == None) return 0;
+  const std::vector<unsigned long> a = ListProperty(display, DefaultRootWindow(display), active, XA_WINDOW);
+  return a.empty() ? 0 : a.front();
+}
+
 namespace {
 std::mutex g_xErrorsMutex;
 X11ErrorRecord g_xErrors;

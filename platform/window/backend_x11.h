@@ -43,6 +43,11 @@ bool X11HasTaskBar(_XDisplay* display);
 // lies below it.
 bool X11HasCompositor(_XDisplay* display, int screen);
 
+// The top-level windows of every program the window manager lists, and
+// the one it has made active (0: none, or no window manager says).
+std::vector<unsigned long> X11ClientWindows(_XDisplay* display);
+unsigned long X11ActiveClient(_XDisplay* display);
+
 // The colormap a window was made with when it is not the screen's default
 // one (a window of ours made with a colormap of its own); 0 otherwise, or
 // when the window is gone.

@@ -3,10 +3,13 @@
 #include "platform/window/msgboxwnd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "platform/window/sessionend.h"
 #include "platform/window/winuser.h"
+#include "platform/window/wm_internal.h"
 
 namespace pv::wm {
 
@@ -20,6 +23,9 @@ constexpr int kButtonGap = 8;
 constexpr int kMaxTextWidth = 460;
 constexpr int kIconSize = 32;
 constexpr int kIconGap = 12;  // between the icon and the text
+// How often a box that holds the foreground looks where the desktop's focus is.
+constexpr UINT_PTR kForegroundTimer = 1;
+constexpr UINT kForegroundCheckMs = 200;
 
 // The stock icon a box's style asks for (none for no icon style, or for a
 // caller's own icon, which the box does not carry).
@@ -51,10 +57,11 @@ struct BoxState {
   HICON icon = nullptr;  // shared stock icon, never destroyed
   POINT iconAt{};
   RECT textRect{};
-  size_t focus = 0;  // the button Enter and Space press
-  int pressed = -1;  // the button the left mouse button went down on
-  int escape = 0;    // Escape's answer (0: none)
-  int answer = 0;    // set once the box is answered
+  size_t focus = 0;      // the button Enter and Space press
+  int pressed = -1;      // the button the left mouse button went down on
+  int escape = 0;        // Escape's answer (0: none)
+  int answer = 0;        // set once the box is answered
+  bool touched = false;  // a key or a button went to the box
   bool done = false;
 };
 
@@ -83,6 +90,41 @@ const char16_t* LabelOf(int answer) {
     default:
       return u"OK";
   }
+}
+
+// The letter a button answers to, from the keyboard with or without Alt
+// (0: none).
+UINT LetterOf(int answer) {
+  switch (answer) {
+    case IDOK:
+      return 'O';
+    case IDCANCEL:
+      return 'C';
+    case IDABORT:
+      return 'A';
+    case IDRETRY:
+      return 'R';
+    case IDIGNORE:
+      return 'I';
+    case IDYES:
+      return 'Y';
+    case IDNO:
+      return 'N';
+    default:
+      return 0;
+  }
+}
+
+// The button whose letter a key is (-1: none).
+int ButtonOfLetter(const std::vector<Button>& buttons, WPARAM vk) {
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (LetterOf(buttons[i].answer) != 0 && LetterOf(buttons[i].answer) == vk) return static_cast<int>(i);
+  return -1;
+}
+
+// The button a typed character names, in either case (-1: none).
+int ButtonOfChar(const std::vector<Button>& buttons, WPARAM ch) {
+  return ch < 0x80 ? ButtonOfLetter(buttons, static_cast<WPARAM>(std::toupper(static_cast<int>(ch)))) : -1;
 }
 
 BoxState* StateOf(HWND h) { return reinterpret_cast<BoxState*>(GetWindowLongPtr(h, GWLP_USERDATA)); }
@@ -148,6 +190,7 @@ void MoveFocus(HWND h, BoxState* s, int step) {
 LRESULT CALLBACK BoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   BoxState* s = StateOf(h);
   if (!s) return DefWindowProc(h, msg, wParam, lParam);
+  if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) s->touched = true;
   switch (msg) {
     case WM_PAINT:
       Paint(h, s);
@@ -177,7 +220,21 @@ LRESULT CALLBACK BoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           MoveFocus(h, s, -1);
           return 0;
       }
+      // A button's letter answers as the button does.
+      if (const int b = ButtonOfLetter(s->buttons, wParam); b >= 0)
+        Answer(s, s->buttons[static_cast<size_t>(b)].answer);
       return 0;
+    case WM_SYSKEYDOWN:
+      // With Alt too, as on a dialog's buttons; other Alt keys go on as usual.
+      if (const int b = ButtonOfLetter(s->buttons, wParam); b >= 0) {
+        Answer(s, s->buttons[static_cast<size_t>(b)].answer);
+        return 0;
+      }
+      break;
+    case WM_SYSCHAR:
+      // The letter was a button's: no menu is looked for with it.
+      if (ButtonOfChar(s->buttons, wParam) >= 0) return 0;
+      break;
     case WM_LBUTTONDOWN: {
       POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       s->pressed = ButtonAt(s, pt);
@@ -245,6 +302,12 @@ int MessageBoxEscapeAnswer(UINT type) {
 
 int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   const int fallback = pv::MessageBoxDefaultAnswer(request.type);
+  // Nobody is there to answer once the session ends: the box is not shown
+  // and answers as cancelled.
+  if (pv::SessionEnding()) {
+    const int escape = MessageBoxEscapeAnswer(request.type);
+    return escape ? escape : fallback;
+  }
   if (!RegisterBoxClass()) return fallback;
   BoxState state;
   state.text = request.text;
@@ -276,7 +339,10 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   }
 
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  const DWORD exStyle = WS_EX_DLGMODALFRAME;
+  // A box that must not be missed (one shown before any window of the
+  // program, which another program's window mapped later would cover)
+  // stays above the other programs' windows.
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | ((request.type & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
   RECT frame{0, 0, cx, cy};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
@@ -306,6 +372,23 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   SetFocus(box);
   UpdateWindow(box);
 
+  // A box that asks for the foreground keeps it against the windows of
+  // other programs that appear after it (one started at the same moment,
+  // which the desktop focuses as it maps), until the user touches the box;
+  // a window that was there before, which the user went to, keeps it.
+  const bool holdForeground = (request.type & MB_SETFOREGROUND) != 0;
+  std::vector<unsigned long> desktopBefore;
+  if (holdForeground) {
+    desktopBefore = ActiveBackend().DesktopClientWindows();
+    SetTimer(box, kForegroundTimer, kForegroundCheckMs, nullptr);
+  }
+  const auto takeForegroundBack = [&] {
+    if (!holdForeground || state.touched || state.done || !IsWindow(box) || GetActiveWindow()) return;
+    const unsigned long now = ActiveBackend().DesktopActiveClient();
+    if (now && std::find(desktopBefore.begin(), desktopBefore.end(), now) == desktopBefore.end())
+      SetForegroundWindow(box);
+  };
+
   bool quit = false;
   WPARAM quitCode = 0;
   while (!state.done && IsWindow(box)) {
@@ -326,7 +409,9 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
     if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST && m.hwnd != box && !IsChild(box, m.hwnd)) m.hwnd = box;
     TranslateMessage(&m);
     DispatchMessage(&m);
+    takeForegroundBack();
   }
+  if (holdForeground && IsWindow(box)) KillTimer(box, kForegroundTimer);
   const int answer = state.done ? state.answer : (state.escape ? state.escape : fallback);
   // The owner comes back first, so the activation goes back to it.
   if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);

@@ -2,8 +2,10 @@
 // owner (so the window manager keeps it above it), with a caption showing
 // the box's caption, the stock icon its style asks for beside its text,
 // and its buttons. Enter presses the focused button (the default one at
-// first), Escape and the close button answer Cancel, or No where there is
-// no Cancel, or the only button.
+// first), a button's letter (Y, N, C, O, R, A, I; with or without Alt)
+// presses that button, Escape and the close button answer Cancel, or No
+// where there is no Cancel, or the only button. Once the session ends it
+// is never shown and answers as Escape would.
 #pragma once
 
 #include "platform/system/msgbox.h"

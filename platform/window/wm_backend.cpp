@@ -8,6 +8,7 @@
 #include "platform/gdi/gdi_private.h"
 #include "platform/system/msgbox.h"
 #include "platform/window/desktopcaps.h"
+#include "platform/window/sessionend.h"
 #include "platform/window/test_input.h"
 #include "platform/window/wm_internal.h"
 
@@ -535,6 +536,7 @@ void UseHeadlessBackend() {
 }
 
 void ResetWindowManager() {
+  ForgetSessionEnd();
   if (GetCapture()) ReleaseCapture();
   std::vector<HWND> tops;
   for (Wnd* c : Desktop()->children)

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+#include <vector>
 
 #include "platform/base/lasterror.h"
 #include "platform/gdi/rectset.h"
@@ -587,6 +588,10 @@ class Backend {
   // up to that long for one to come (or for WakeUp).
   virtual void Pump(int timeoutMs) {}
   virtual void WakeUp() {}
+  // The desktop's top-level windows of every program (as the window manager
+  // lists them) and the one it has made active; none where nobody says.
+  virtual std::vector<unsigned long> DesktopClientWindows() { return {}; }
+  virtual unsigned long DesktopActiveClient() { return 0; }
   virtual bool GetClipboardText(std::u16string* text) { return false; }
   virtual void SetClipboardText(const std::u16string& text) {}
   // True once another program has put something on the system clipboard

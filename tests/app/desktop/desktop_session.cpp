@@ -107,7 +107,19 @@ bool Child::Start(const std::vector<std::string>& argv,
   envp.back() = nullptr;
   std::vector<char*> args = Argv(argv);
   status_.reset();
-  return posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), envp.data()) == 0;
+  // Started as a desktop starts a program: the signals a session ends it
+  // with at their defaults, whatever this process ignores (a run through
+  // nohup ignores SIGHUP).
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  const bool started = posix_spawnp(&pid_, args[0], nullptr, &attr, args.data(), envp.data()) == 0;
+  posix_spawnattr_destroy(&attr);
+  return started;
 }
 
 bool Child::Alive() {
@@ -358,6 +370,37 @@ std::vector<std::array<int, 4>> XSession::SmallPopups(int maxWidth, int maxHeigh
   }
   if (children) XFree(children);
   return out;
+}
+
+namespace {
+
+// The window straight on the root that holds `w` (its window manager's
+// frame, or `w` itself); 0 when there is none.
+Window TopOfRoot(Display* dpy, Window w) {
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return 0;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return w;
+    w = parent;
+  }
+}
+
+}  // namespace
+
+bool XSession::StackedAbove(Window upper, Window lower) {
+  const Window a = TopOfRoot(dpy_, upper), b = TopOfRoot(dpy_, lower);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!a || !b || a == b || !XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n)) return false;
+  int at = -1, bt = -1;  // bottom first
+  for (unsigned i = 0; i < n; ++i) {
+    if (children[i] == a) at = static_cast<int>(i);
+    if (children[i] == b) bt = static_cast<int>(i);
+  }
+  if (children) XFree(children);
+  return at >= 0 && bt >= 0 && at > bt;
 }
 
 int XSession::RootWindowCount() {

@@ -84,6 +84,9 @@ class XSession {
   // not manage (pop-ups, tips) and that are at most this large, as root
   // rectangles {x, y, width, height}.
   std::vector<std::array<int, 4>> SmallPopups(int maxWidth, int maxHeight);
+  // Whether the desktop stacks one top-level window (with its window
+  // manager's frame) above another.
+  bool StackedAbove(Window upper, Window lower);
   // How many windows lie straight on the root (managed ones in their
   // window manager's frames, pop-ups and tips on their own).
   int RootWindowCount();

@@ -2,15 +2,19 @@
 // area on a private bus), driven as a user drives it: it survives rounds of
 // keyboard tips, pop-ups and the tray, ends through "Confirm Close" with its
 // state saved, keeps its lock and log on a new database while another
-// program reads it, stays the one session on its folder when started again,
-// and keeps its frame active when a bar floats.
+// program reads it, stays the one session on its folder when started again
+// (its box on top and focused when two start at once), ends through its
+// normal exit when the desktop session ends whatever is open, answers the
+// close question's letters, and keeps its frame active when a bar floats.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -318,6 +322,132 @@ TEST_F(DesktopSession, ASecondStartOnTheSameFolderSaysSoOnceAndEnds) {
   EXPECT_EQ(x.Windows(kTitle), std::vector<Window>{frame}) << "the running session's window went";
   EXPECT_TRUE(x.WaitFor([&] { return x.Painted(frame); }, 10));
   Shot("second-start-ended");
+}
+
+// Two starts on one folder at (nearly) the same moment, as a double click
+// too many makes: whichever comes second tells so in a box that stays above
+// the running session's window, which maps later, and has the focus, so the
+// box is seen and answered; then that start ends.
+TEST_F(DesktopSession, TwoStartsAtOnceShowTheBoxOnTopAndFocused) {
+  for (const int apartMs : {0, 20, 50}) {
+    SCOPED_TRACE("started " + std::to_string(apartMs) + " ms apart");
+    Child first, second;
+    ASSERT_TRUE(first.Start({PRAVENOR_EXECUTABLE}, ProgramEnvironment()));
+    if (apartMs) SleepMs(apartMs);
+    ASSERT_TRUE(second.Start({PRAVENOR_EXECUTABLE}, ProgramEnvironment()));
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Prompt").empty() && !x.Windows(kTitle).empty(); }, 60))
+        << "no box and main window";
+    // Both done with their start: the main window mapped and drawn.
+    ASSERT_TRUE(first.WaitUntilIdle(120) && second.WaitUntilIdle(120));
+    const Window box = x.Windows("Prompt").front(), running = x.Windows(kTitle).front();
+    Shot("two-starts-" + std::to_string(apartMs));
+    EXPECT_TRUE(x.StackedAbove(box, running)) << "the box is under the running session's window";
+    EXPECT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 5)) << "the box has not the focus";
+    // Answered from the keyboard, where the focus is.
+    Keys({"Return"});
+    ASSERT_TRUE(x.WaitFor([&] { return !first.Alive() || !second.Alive(); }, 10)) << "the told start did not end";
+    Child& session = first.Alive() ? first : second;
+    EXPECT_TRUE(x.Windows("Prompt").empty()) << "the box stayed";
+    // The running session ends as the desktop session does.
+    session.Kill(SIGTERM);
+    ASSERT_TRUE(session.Wait(10)) << "the running session did not end";
+  }
+}
+
+// "Confirm Close" answered by its buttons' letters, as on any desktop:
+// Alt+N and N keep the program in the notification area, Y ends it.
+TEST_F(DesktopSession, TheCloseQuestionAnswersItsButtonsLetters) {
+  for (const char* key : {"alt+n", "n", "y"}) {
+    SCOPED_TRACE(key);
+    if (!program.Alive()) ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(program.WaitUntilIdle(120));
+    AskClose();
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 20)) << "no \"Confirm Close\"";
+    const Window box = x.Windows("Confirm Close").front();
+    ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10));
+    Keys({key});
+    ASSERT_TRUE(x.WaitFor([&] { return x.Windows("Confirm Close").empty(); }, 10)) << "the question stayed";
+    if (std::string(key) == "y") {
+      const std::optional<int> status = program.Wait(60);
+      ASSERT_TRUE(status) << "Yes did not end the program";
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+      continue;
+    }
+    ASSERT_TRUE(x.WaitFor([&] { return !FrameShown(); }, 10)) << "No did not put the window in the tray";
+    EXPECT_TRUE(program.Alive());
+    // Back from the tray for the next answer: the session's end takes it.
+    program.Kill(SIGTERM);
+    ASSERT_TRUE(program.Wait(10)) << "the program in the tray did not end";
+  }
+}
+
+// The desktop session ends (log-out, shut-down: a signal) whatever the
+// program shows: it ends through its normal exit within the exit's bound,
+// with its settings saved, asking nothing.
+TEST_F(DesktopSession, TheSessionsEndEndsTheProgramWithItsSettingsSavedWhateverIsOpen) {
+  enum class Showing { Window, CloseQuestion, AboutDialog, HelpMenu, NotificationArea };
+  struct Case {
+    const char* what;
+    Showing showing;
+    int signal;
+  };
+  const Case cases[] = {
+      {"the window, SIGTERM", Showing::Window, SIGTERM},
+      {"the close question, SIGTERM", Showing::CloseQuestion, SIGTERM},
+      {"the About dialog, SIGTERM", Showing::AboutDialog, SIGTERM},
+      {"the Help menu, SIGTERM", Showing::HelpMenu, SIGTERM},
+      {"in the notification area, SIGTERM", Showing::NotificationArea, SIGTERM},
+      {"the close question, SIGHUP", Showing::CloseQuestion, SIGHUP},
+      {"in the notification area, SIGINT", Showing::NotificationArea, SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(config.File("Pravenor"));
+    const size_t icons = watcher->Registered().size();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(program.WaitUntilIdle(120));
+    switch (c.showing) {
+      case Showing::Window:
+        break;
+      case Showing::CloseQuestion:
+        AskClose();
+        ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 20)) << "no \"Confirm Close\"";
+        break;
+      case Showing::AboutDialog:
+      case Showing::HelpMenu:
+        // The Help popup at the ribbon's right, then its About.
+        ASSERT_TRUE(At(815, 41) && x.Xdo({"click", "1"}));
+        ASSERT_TRUE(x.WaitFor([&] { return !x.SmallPopups(300, 200).empty(); }, 10)) << "no Help menu";
+        if (c.showing == Showing::HelpMenu) break;
+        ASSERT_TRUE(program.WaitUntilIdle(60));
+        ASSERT_TRUE(At(844, 86) && x.Xdo({"click", "1"}));
+        ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("About").empty(); }, 20)) << "no About dialog";
+        break;
+      case Showing::NotificationArea:
+        ASSERT_TRUE(watcher->WaitRegistered(icons + 1)) << "the tray icon never registered";
+        AskClose();
+        AnswerClose(false);
+        ASSERT_TRUE(x.WaitFor([&] { return !FrameShown(); }, 10)) << "the window did not go to the tray";
+        break;
+    }
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    ASSERT_TRUE(program.Alive());
+    Shot(std::string("session-end-") + std::to_string(static_cast<int>(c.showing)) + "-" + std::to_string(c.signal));
+    program.Kill(c.signal);
+    const std::optional<int> status = program.Wait(10);
+    if (!status) {
+      // The other states are still worth knowing about.
+      ADD_FAILURE() << "still running 10 s after the signal";
+      program.Kill(SIGKILL);
+      program.Wait(10);
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    const std::string stored = ReadAll(config.File("Pravenor/registry.txt"));
+    EXPECT_NE(stored.find("NormalLayout"), std::string::npos) << "the pane layout was not saved";
+    EXPECT_NE(stored.find("CommandBars"), std::string::npos) << "the command bars' state was not saved";
+    EXPECT_TRUE(x.WaitFor([&] { return x.Windows(kTitle).empty() && x.Windows("Confirm Close").empty(); }, 5));
+  }
 }
 
 // The window manager's close of the main window (a panel's or the window

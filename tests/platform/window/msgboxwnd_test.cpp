@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
+#include "platform/window/sessionend.h"
 #include "wm_test_util.h"
 
 using namespace wmtest;
@@ -277,4 +279,83 @@ TEST(MessageBoxEscape, IsCancelElseNoElseTheOnlyButton) {
   EXPECT_EQ(pv::wm::MessageBoxEscapeAnswer(MB_YESNO), IDNO);
   EXPECT_EQ(pv::wm::MessageBoxEscapeAnswer(MB_OK), IDOK);
   EXPECT_EQ(pv::wm::MessageBoxEscapeAnswer(MB_ABORTRETRYIGNORE), 0);
+}
+
+// Each button answers its letter, alone or with Alt, as a dialog's buttons
+// do; a letter no button has does nothing.
+TEST_F(WmTest, TheMessageBoxAnswersItsButtonsLetters) {
+  struct Key {
+    BYTE modifiers;
+    UINT vk;
+  };
+  struct Case {
+    const char* what;
+    UINT type;
+    std::vector<Key> keys;
+    int answer;
+  };
+  const Case cases[] = {
+      {"Y, Yes/No/Cancel", MB_YESNOCANCEL, {{0, 'Y'}}, IDYES},
+      {"N, Yes/No/Cancel", MB_YESNOCANCEL, {{0, 'N'}}, IDNO},
+      {"C, Yes/No/Cancel", MB_YESNOCANCEL, {{0, 'C'}}, IDCANCEL},
+      {"Alt+N, Yes/No/Cancel", MB_YESNOCANCEL, {{FALT, 'N'}}, IDNO},
+      {"Alt+Y, Yes/No", MB_YESNO, {{FALT, 'Y'}}, IDYES},
+      {"O, OK/Cancel", MB_OKCANCEL | MB_DEFBUTTON2, {{0, 'O'}}, IDOK},
+      {"C, OK/Cancel", MB_OKCANCEL, {{0, 'C'}}, IDCANCEL},
+      {"O, OK", MB_OK, {{0, 'O'}}, IDOK},
+      {"R, Retry/Cancel", MB_RETRYCANCEL | MB_DEFBUTTON2, {{0, 'R'}}, IDRETRY},
+      {"A, Abort/Retry/Ignore", MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {{0, 'A'}}, IDABORT},
+      {"R, Abort/Retry/Ignore", MB_ABORTRETRYIGNORE, {{0, 'R'}}, IDRETRY},
+      {"I, Abort/Retry/Ignore", MB_ABORTRETRYIGNORE, {{0, 'I'}}, IDIGNORE},
+      {"letters of no button, then N", MB_YESNO, {{0, 'C'}, {0, 'O'}, {0, 'N'}}, IDNO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND owner = Top(100, 100, 500, 400);
+    pv::test::PumpUntilIdle();
+    int answer = ShowBox(owner, c.type, [&](HWND) {
+      for (const Key& k : c.keys) {
+        if (k.modifiers) pv::test::Chord(k.modifiers, k.vk);
+        else pv::test::KeyPress(k.vk);
+      }
+      // A box still up after the keys (none answered) goes by its Escape.
+      pv::test::KeyPress(VK_ESCAPE);
+    });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_FALSE(IsWindow(g_box));
+    DestroyWindow(owner);
+  }
+}
+
+// The session's end cancels the box that is up (the quit that ends it goes
+// on to the program's loop), and a box asked for afterwards answers at once
+// as cancelled, never shown.
+TEST_F(WmTest, TheSessionsEndCancelsTheBoxUpAndAnswersLaterOnesUnshown) {
+  HWND owner = Top(100, 100, 500, 400);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(ShowBox(owner, MB_YESNOCANCEL, [](HWND) { pv::BeginSessionEnd(); }), IDCANCEL);
+  EXPECT_FALSE(IsWindow(g_box));
+  // The owner, a shown top-level window, was asked to close (and did, as
+  // a window without a handler for it does).
+  EXPECT_FALSE(IsWindow(owner));
+  MSG m{};
+  EXPECT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "the quit was not handed on";
+  struct Later {
+    UINT type;
+    int answer;
+  };
+  for (const Later& later : {Later{MB_YESNO, IDNO}, Later{MB_OKCANCEL, IDCANCEL}, Later{MB_OK, IDOK},
+                             Later{MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY}}) {
+    SCOPED_TRACE(later.type);
+    owner = Top(100, 100, 500, 400);
+    bool shown = false;
+    EXPECT_EQ(ShowBox(owner, later.type, [&](HWND) {
+                shown = true;
+                pv::test::KeyPress(VK_RETURN);
+              }),
+              later.answer);
+    EXPECT_FALSE(shown);
+    DestroyWindow(owner);
+  }
+  pv::test::ForgetSessionEnd();
 }

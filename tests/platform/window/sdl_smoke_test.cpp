@@ -11,6 +11,7 @@
 
 #include "platform/window/backend_x11.h"
 #include "platform/window/screenoutline.h"
+#include "platform/window/sessionend.h"
 #include "platform/window/test_input.h"
 #include "platform/window/winuser.h"
 
@@ -728,6 +729,8 @@ LRESULT KeepOpenProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 }  // namespace
 
+// A termination, interruption or hang-up signal ends the session: the shown
+// top-level windows are asked to close, and a quit follows for the loops.
 TEST(SdlSmoke, ATerminationSignalAsksTheTopLevelWindowsToClose) {
   REQUIRE_DISPLAY();
   HWND frame = SmokeTopLevel(u"PvSmokeKeepOpen", KeepOpenProc);
@@ -736,11 +739,21 @@ TEST(SdlSmoke, ATerminationSignalAsksTheTopLevelWindowsToClose) {
                               nullptr, nullptr);
   ASSERT_TRUE(IsWindow(owned));
   pv::test::PumpUntilIdle();
-  g_closeRequests = 0;
-  std::raise(SIGTERM);
-  pv::test::PumpUntilIdle();
-  EXPECT_EQ(g_closeRequests, 1);
-  EXPECT_TRUE(IsWindow(frame));
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    // A run that ignores hang-ups (nohup) keeps ignoring them.
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+    g_closeRequests = 0;
+    pv::test::TakeQuit();
+    std::raise(sig);
+    pv::test::PumpUntilIdle();
+    EXPECT_EQ(g_closeRequests, 1);
+    EXPECT_TRUE(pv::SessionEnding());
+    EXPECT_TRUE(pv::test::TakeQuit()) << "no quit for the loops";
+    EXPECT_TRUE(IsWindow(frame));
+    pv::test::ForgetSessionEnd();
+  }
   DestroyWindow(frame);
   pv::test::UseHeadlessBackend();
 }
