@@ -33,8 +33,8 @@ constexpr size_t kTopPad = 32 * kMiB;
 // empty start touches the first 6 MiB of it (only touched huge pages are
 // backed); a start filling its trees with 10^5 tasks stays within the two.
 constexpr size_t kFirstReserve = 22 * kMiB;
-// Freed memory at the heap's end goes back to the system only past this: at
-// most this much freed memory stays with the process, touched pages and all.
+// Freed memory at the heap's end goes back to the system only past this;
+// freed memory below the end stays until GiveBackFreedMemory.
 constexpr size_t kTrimThreshold = 64 * kMiB;
 // Blocks up to this size come from the heap, and are reused from it once
 // freed: a large window's back-buffer (1920x1080 pixels is 8 MiB) made for
@@ -148,11 +148,18 @@ void MarkGrowth() {
   // A heap given back and grown again is marked from where it was given back.
   if (end > marked) MarkForHugePages(marked, end);
 }
+
+// Keeps a growth step at the heap's end, so that the next form's rows do
+// not grow the heap again at once; everything else freed goes back.
+void GiveBack() { ::malloc_trim(kTopPad); }
 #else
 // The sanitizers' allocator has its own heap and settings.
 HeapSetUp SetUp() { return HeapSetUp::Untouched; }
 void MarkGrowth() {}
+void GiveBack() {}
 #endif
+
+std::atomic<long> g_giveBacks{0};
 
 }  // namespace
 
@@ -162,5 +169,12 @@ HeapSetUp PrepareProcessHeap() {
 }
 
 void MarkHeapGrowth() { MarkGrowth(); }
+
+void GiveBackFreedMemory() {
+  g_giveBacks.fetch_add(1, std::memory_order_relaxed);
+  GiveBack();
+}
+
+long FreedMemoryGiveBacks() { return g_giveBacks.load(std::memory_order_relaxed); }
 
 }  // namespace pv
