@@ -23,13 +23,17 @@
 //   heap after the Search over the text (SQLite's memory too; 0 or
 //   meaningless under a sanitizer); "rss_per_row", the process's resident
 //   growth across that Search (its free pages given back first) per row.
-//   Then the wait a user meets: the first Search of a session, each in a
-//   fresh process (this program run again on a copy of the database),
-//   against the sqlite3 shell running the same SELECT on the copy, both on
-//   this processor, taking turns at going first: "first_ms" its CPU time,
-//   "shell_ms" the shell process's (user + system), "first_x_shell" the
-//   median of the rounds' ratios, "first_rss_per_row" its resident growth
-//   per row.
+//   Then the wait a user meets: the first Search of a session, the count
+//   form the process's first form, each in a fresh process (this program
+//   run again on a copy of the database), against the sqlite3 shell
+//   running the same SELECT on the copy with the data layer's page cache,
+//   both on this processor, taking turns at going first: "first_ms" its CPU
+//   time, "shell_ms" the shell process's (user + system), "first_x_shell"
+//   the median of the rounds' ratios, "first_x_statement" the ratio to the
+//   shell's timer for the statement alone, "first_paint_ms" the form's
+//   first paint, "first_rss_per_row" its resident growth per row; the
+//   resident memory before, filled and after the form is closed, and the
+//   same wait again after the close (see FreshRoundsAgainstShell).
 // - BM_CountTotals: the form's sums over the rows listed against the same
 //   sums over the same values held in memory as a plain program holds them,
 //   a heap block per row reached through an array of pointers ("x_held").
@@ -40,10 +44,10 @@
 // - BM_EnquiryTitles/tasks/every: the enquiry form opened on task titles
 //   matching "Task 1" (about a tenth of the tasks), or "Task" (every one),
 //   and closed, against the same SELECT with the same pattern in raw SQLite
-//   ("x_select"). Beside it the first enquiry of a session, each round in a
-//   fresh process, timed until its rows are listed, against the sqlite3
-//   shell's SELECT of the same rows ("first_x_shell", see
-//   FreshRoundsAgainstShell).
+//   ("x_select"). Beside it the first enquiry of a session, the process's
+//   first form, each round in a fresh process, timed until its rows are
+//   listed, against the sqlite3 shell's SELECT of the same rows
+//   ("first_x_shell", see FreshRoundsAgainstShell).
 // - BM_OpenTaskWith1000Items: the completed-task form opened on the task
 //   with 1,001 income/expenditure rows (and closed again), the task made
 //   current first (untimed) as the enquiry's double click makes it, against
