@@ -149,9 +149,16 @@ void MarkGrowth() {
   if (end > marked) MarkForHugePages(marked, end);
 }
 
-// Keeps a growth step at the heap's end, so that the next form's rows do
-// not grow the heap again at once; everything else freed goes back.
-void GiveBack() { ::malloc_trim(kTopPad); }
+// Past the trim threshold's worth of freed memory, keeps a growth step at
+// the heap's end, so that the next form's rows do not grow the heap again at
+// once, and gives everything else back. Below it nothing goes: the pages
+// given back are faulted in again by the next form (a closed enquiry of 10^4
+// rows opened again took four times as long), and what stays is no more
+// than the threshold lets stay at the heap's end.
+void GiveBack() {
+  if (mallinfo2().fordblks <= kTrimThreshold) return;
+  ::malloc_trim(kTopPad);
+}
 #else
 // The sanitizers' allocator has its own heap and settings.
 HeapSetUp SetUp() { return HeapSetUp::Untouched; }

@@ -220,11 +220,18 @@ TEST(ProcessHeapDeathTest, SmallBlocksTouchFewFreshPages) {
   if (!unmeasured.empty()) GTEST_SKIP() << unmeasured;
 }
 
-// What a heap grown by a form of 10^5 rows and freed again holds once the
-// form is gone: the rows lie below blocks made after them, where the
-// allocator's own trimming never reaches; given back, at most a growth step
-// of them stays resident.
-int FreedBlocksBelowLiveOnesGoBack() {
+// Rows of a closed form, freed below blocks made after them.
+struct FreedRows {
+  size_t mebibytes;
+  bool givenBack;  // expected: resident again within 64 MiB of before; else all of it kept
+};
+
+// What a heap grown by a form's rows and freed again holds once the form
+// is gone: the rows lie below blocks made after them, where the allocator's
+// own trimming never reaches. A form of 10^5 rows (128 MiB) is given back
+// but for a growth step; a small one (16 MiB) is kept for the next form,
+// which would otherwise fault every page in again.
+int FreedRowsGoBackPastTheThreshold(const FreedRows& c) {
   pv::PrepareProcessHeap();
   constexpr double kMiB = 1024.0 * 1024.0;
   const auto resident = [] {
@@ -233,9 +240,9 @@ int FreedBlocksBelowLiveOnesGoBack() {
     return static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
   };
   const double before = resident();
-  // 128 MiB of rows, then what the session makes after them, kept.
   std::vector<void*> rows;
-  for (size_t i = 0; i < 128 * 1024 * 1024 / 112; ++i) {
+  rows.reserve(c.mebibytes * 1024 * 1024 / 112);
+  for (size_t i = 0; i < c.mebibytes * 1024 * 1024 / 112; ++i) {
     rows.push_back(std::malloc(100));
     std::memset(rows.back(), 1, 100);
   }
@@ -246,22 +253,25 @@ int FreedBlocksBelowLiveOnesGoBack() {
   }
   const double filled = resident();
   for (void* r : rows) std::free(r);
-  rows = {};
   pv::GiveBackFreedMemory();
   const double after = resident();
   for (void* b : later) std::free(b);
-  if (after - before > 64 * kMiB) {
-    std::fprintf(stderr, "resident %.0f MiB before, %.0f MiB filled, %.0f MiB after the give-back\n", before / kMiB,
-                 filled / kMiB, after / kMiB);
+  const bool ok = c.givenBack ? after - before <= 64 * kMiB : after >= filled - 2 * kMiB;
+  if (!ok) {
+    std::fprintf(stderr, "%zu MiB freed: resident %.0f MiB before, %.0f MiB filled, %.0f MiB after the give-back\n",
+                 c.mebibytes, before / kMiB, filled / kMiB, after / kMiB);
     return 1;
   }
   return 0;
 }
 
-TEST(ProcessHeapDeathTest, FreedBlocksBelowLiveOnesGoBackToTheSystem) {
+TEST(ProcessHeapDeathTest, FreedRowsGoBackToTheSystemPastTheTrimThreshold) {
   if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizers' allocator keeps freed memory its own way";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(FreedBlocksBelowLiveOnesGoBack()), ::testing::ExitedWithCode(0), "");
+  for (const FreedRows& c : {FreedRows{128, true}, FreedRows{16, false}}) {
+    SCOPED_TRACE(c.mebibytes);
+    EXPECT_EXIT(std::_Exit(FreedRowsGoBackPastTheThreshold(c)), ::testing::ExitedWithCode(0), "");
+  }
 }
 
 // Each call is counted, also where the allocator is a sanitizer's.
