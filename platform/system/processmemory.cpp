@@ -60,6 +60,18 @@ size_t ReadSmallFile(const char* path, char* out, size_t capacity) {
   return len;
 }
 
+// The process's resident memory (/proc/self/statm), 0 when unreadable.
+size_t ProcessResidentBytes() {
+  char text[64];
+  if (!ReadSmallFile("/proc/self/statm", text, sizeof text)) return 0;
+  const char* pages = std::strchr(text, ' ');
+  return pages ? static_cast<size_t>(std::strtoull(pages + 1, nullptr, 10)) * static_cast<size_t>(::sysconf(_SC_PAGESIZE))
+               : 0;
+}
+
+// The resident memory when the heap was set up or last gave back.
+std::atomic<size_t> g_residentKept{0};
+
 // The huge page size when the kernel backs memory with huge pages on
 // request, else 0.
 size_t HugePageSizeOnRequest() {
@@ -126,6 +138,7 @@ void MarkForHugePages(uintptr_t from, uintptr_t to) {
 }
 
 HeapSetUp SetUp() {
+  g_residentKept.store(ProcessResidentBytes(), std::memory_order_relaxed);
   if (!mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold)) ||
       !mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold)) || !mallopt(M_TOP_PAD, static_cast<int>(kTopPad)))
     return HeapSetUp::Untouched;
@@ -149,15 +162,20 @@ void MarkGrowth() {
   if (end > marked) MarkForHugePages(marked, end);
 }
 
-// Past the trim threshold's worth of freed memory, keeps a growth step at
-// the heap's end, so that the next form's rows do not grow the heap again at
-// once, and gives everything else back. Below it nothing goes: the pages
-// given back are faulted in again by the next form (a closed enquiry of 10^4
-// rows opened again took four times as long), and what stays is no more
-// than the threshold lets stay at the heap's end.
+// Once the process holds more than the trim threshold beyond what it held
+// when it last gave back (or set its heap up), gives back everything freed
+// but a growth step at the heap's end, so that the next form's rows do not
+// grow the heap again at once. Below that nothing goes: pages given back
+// are faulted in again by the next form (a closed enquiry of 10^4 rows
+// opened again took four times as long), and what stays is no more than
+// the threshold lets stay at the heap's end. Measured by resident memory,
+// not by the allocator's free bytes: those count what was given back
+// before too.
 void GiveBack() {
-  if (mallinfo2().fordblks <= kTrimThreshold) return;
+  const size_t resident = ProcessResidentBytes();
+  if (resident <= g_residentKept.load(std::memory_order_relaxed) + kTrimThreshold) return;
   ::malloc_trim(kTopPad);
+  g_residentKept.store(ProcessResidentBytes(), std::memory_order_relaxed);
 }
 #else
 // The sanitizers' allocator has its own heap and settings.

@@ -33,8 +33,9 @@ HeapSetUp PrepareProcessHeap();
 void MarkHeapGrowth();
 
 // Gives the heap's freed memory back to the system, wherever it lies, but
-// for a growth step's worth at the heap's end, when more is free than the
-// trim threshold (64 MiB) keeps; below that it keeps it for the next form. The allocator gives back on
+// for a growth step's worth at the heap's end, once the process holds more
+// than the trim threshold (64 MiB) beyond what it held when it last gave
+// back (or set its heap up); below that it keeps it for the next form. The allocator gives back on
 // its own only what is freed at the heap's end, past the trim threshold: a
 // large form's rows, freed when it closes, lie below what was made after
 // them, and would stay with the process for the rest of the session. Call

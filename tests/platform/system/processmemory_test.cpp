@@ -220,18 +220,19 @@ TEST(ProcessHeapDeathTest, SmallBlocksTouchFewFreshPages) {
   if (!unmeasured.empty()) GTEST_SKIP() << unmeasured;
 }
 
-// Rows of a closed form, freed below blocks made after them.
+// A form's rows, filled, then freed below blocks made after them, and the
+// form's close giving back.
 struct FreedRows {
   size_t mebibytes;
   bool givenBack;  // expected: resident again within 64 MiB of before; else all of it kept
 };
 
-// What a heap grown by a form's rows and freed again holds once the form
-// is gone: the rows lie below blocks made after them, where the allocator's
-// own trimming never reaches. A form of 10^5 rows (128 MiB) is given back
-// but for a growth step; a small one (16 MiB) is kept for the next form,
-// which would otherwise fault every page in again.
-int FreedRowsGoBackPastTheThreshold(const FreedRows& c) {
+// Forms one after another in one process: the rows lie below blocks made
+// after them, where the allocator's own trimming never reaches. A form of
+// 10^5 rows (128 MiB) is given back but for a growth step; a small one
+// (16 MiB) is kept for the next form, which would otherwise fault every
+// page in again, also after a large one was given back.
+int FreedRowsGoBackPastTheThreshold(const std::vector<FreedRows>& forms) {
   pv::PrepareProcessHeap();
   constexpr double kMiB = 1024.0 * 1024.0;
   const auto resident = [] {
@@ -239,38 +240,43 @@ int FreedRowsGoBackPastTheThreshold(const FreedRows& c) {
     std::ifstream("/proc/self/statm") >> size >> pages;
     return static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
   };
-  const double before = resident();
-  std::vector<void*> rows;
-  rows.reserve(c.mebibytes * 1024 * 1024 / 112);
-  for (size_t i = 0; i < c.mebibytes * 1024 * 1024 / 112; ++i) {
-    rows.push_back(std::malloc(100));
-    std::memset(rows.back(), 1, 100);
-  }
   std::vector<void*> later;
-  for (int i = 0; i < 64; ++i) {
-    later.push_back(std::malloc(200));
-    std::memset(later.back(), 2, 200);
+  int failures = 0;
+  for (const FreedRows& c : forms) {
+    const double before = resident();
+    std::vector<void*> rows;
+    rows.reserve(c.mebibytes * 1024 * 1024 / 112);
+    for (size_t i = 0; i < c.mebibytes * 1024 * 1024 / 112; ++i) {
+      rows.push_back(std::malloc(100));
+      std::memset(rows.back(), 1, 100);
+    }
+    for (int i = 0; i < 64; ++i) {
+      later.push_back(std::malloc(200));
+      std::memset(later.back(), 2, 200);
+    }
+    const double filled = resident();
+    for (void* r : rows) std::free(r);
+    pv::GiveBackFreedMemory();
+    const double after = resident();
+    const bool ok = c.givenBack ? after - before <= 64 * kMiB : after >= filled - 2 * kMiB;
+    if (!ok) {
+      std::fprintf(stderr, "%zu MiB freed: resident %.0f MiB before, %.0f MiB filled, %.0f MiB after the give-back\n",
+                   c.mebibytes, before / kMiB, filled / kMiB, after / kMiB);
+      ++failures;
+    }
   }
-  const double filled = resident();
-  for (void* r : rows) std::free(r);
-  pv::GiveBackFreedMemory();
-  const double after = resident();
   for (void* b : later) std::free(b);
-  const bool ok = c.givenBack ? after - before <= 64 * kMiB : after >= filled - 2 * kMiB;
-  if (!ok) {
-    std::fprintf(stderr, "%zu MiB freed: resident %.0f MiB before, %.0f MiB filled, %.0f MiB after the give-back\n",
-                 c.mebibytes, before / kMiB, filled / kMiB, after / kMiB);
-    return 1;
-  }
-  return 0;
+  return failures;
 }
 
 TEST(ProcessHeapDeathTest, FreedRowsGoBackToTheSystemPastTheTrimThreshold) {
   if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizers' allocator keeps freed memory its own way";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const FreedRows& c : {FreedRows{128, true}, FreedRows{16, false}}) {
-    SCOPED_TRACE(c.mebibytes);
-    EXPECT_EXIT(std::_Exit(FreedRowsGoBackPastTheThreshold(c)), ::testing::ExitedWithCode(0), "");
+  const std::vector<FreedRows> small{{16, false}};
+  const std::vector<FreedRows> largeThenSmall{{128, true}, {16, false}, {16, false}, {128, true}};
+  for (const auto* forms : {&small, &largeThenSmall}) {
+    SCOPED_TRACE(forms->size());
+    EXPECT_EXIT(std::_Exit(FreedRowsGoBackPastTheThreshold(*forms)), ::testing::ExitedWithCode(0), "");
   }
 }
 
