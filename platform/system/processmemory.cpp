@@ -65,8 +65,8 @@ size_t ProcessResidentBytes() {
   char text[64];
   if (!ReadSmallFile("/proc/self/statm", text, sizeof text)) return 0;
   const char* pages = std::strchr(text, ' ');
-  return pages ? static_cast<size_t>(std::strtoull(pages + 1, nullptr, 10)) * static_cast<size_t>(::sysconf(_SC_PAGESIZE))
-               : 0;
+  if (!pages) return 0;
+  return static_cast<size_t>(std::strtoull(pages + 1, nullptr, 10)) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 // The resident memory when the heap was set up or last gave back.

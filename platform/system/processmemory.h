@@ -33,16 +33,17 @@ HeapSetUp PrepareProcessHeap();
 void MarkHeapGrowth();
 
 // Gives the heap's freed memory back to the system, wherever it lies, but
-// for a growth step's worth at the heap's end, once the process holds more
-// than the trim threshold (64 MiB) beyond what it held when it last gave
-// back (or set its heap up); below that it keeps it for the next form. The allocator gives back on
+// for a growth step's worth at the heap's end. The allocator gives back on
 // its own only what is freed at the heap's end, past the trim threshold: a
 // large form's rows, freed when it closes, lie below what was made after
 // them, and would stay with the process for the rest of the session. Call
-// it once such a form is gone. Walks the heap's free blocks (about 12 ms
-// after a grid of 10^5 rows); the huge-page marks stay, so a heap growing
-// again is backed as fast as before. Asks nothing of a sanitizer's
-// allocator, but is counted all the same.
+// it once such a form is gone. Gives back only once the process holds
+// more than the trim threshold (64 MiB) beyond what it held when it last
+// gave back (or set its heap up); below that the memory is kept for the
+// next form. Walks the heap's free blocks (9-21 ms after a grid of 10^5
+// rows); the huge-page marks stay, so a heap growing again is backed as
+// fast as before. Asks nothing of a sanitizer's allocator, but is counted
+// all the same.
 void GiveBackFreedMemory();
 // How many times GiveBackFreedMemory was called in this process.
 long FreedMemoryGiveBacks();

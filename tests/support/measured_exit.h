@@ -9,8 +9,8 @@ namespace pvtest {
 
 // The child's exit codes beside 0 (measured, within bounds) and 1 (out of bounds).
 enum class Unmeasured : int {
-  NoHugePages = 2,       // the heap is not on huge pages (off, a small machine, a sanitizer's heap)
-  KernelHadNoneFree = 3, // a huge-page fault fell back to small pages meanwhile (counted system wide)
+  NoHugePages = 2,        // the heap is not on huge pages (off, a small machine, a sanitizer's heap)
+  KernelHadNoneFree = 3,  // a huge-page fault fell back to small pages meanwhile (counted system wide)
 };
 
 inline int ExitCode(Unmeasured why) { return static_cast<int>(why); }

@@ -47,9 +47,8 @@ using namespace appbench;
 // to round (round r starts with process r mod n): none always runs first,
 // after the benchmark's own work or on a cache another side warmed.
 // Process i's output goes to outputs[i] where there is one.
-std::vector<Run> RunRound(const std::vector<std::vector<std::string>>& commands,
-                          const std::vector<std::string>& inputs, int round,
-                          const std::vector<std::string>& outputs = {}) {
+std::vector<Run> RunRound(const std::vector<std::vector<std::string>>& commands, const std::vector<std::string>& inputs,
+                          int round, const std::vector<std::string>& outputs = {}) {
   const int cpu = RoundCpu();
   const std::size_t n = commands.size();
   std::vector<Run> runs(n);
