@@ -38,10 +38,10 @@ inline double Seconds(const timeval& t) {
 }
 
 // Runs `args` on processor `cpu` with stdin from `input` (or /dev/null) and
-// stdout to /dev/null, its environment this process's with `env` ("NAME=value")
-// added; its CPU and wall time and peak resident memory.
+// stdout to `output` (or /dev/null), its environment this process's with
+// `env` ("NAME=value") added; its CPU and wall time and peak resident memory.
 inline Run RunProcess(const std::vector<std::string>& args, const std::string& input, int cpu,
-                      const std::vector<std::string>& env = {}) {
+                      const std::vector<std::string>& env = {}, const std::string& output = "") {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -57,7 +57,8 @@ inline Run RunProcess(const std::vector<std::string>& args, const std::string& i
     CPU_SET(cpu, &cpus);
     sched_setaffinity(0, sizeof cpus, &cpus);
     int in = ::open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
-    int out = ::open("/dev/null", O_WRONLY);
+    int out = output.empty() ? ::open("/dev/null", O_WRONLY)
+                             : ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::execve(argv[0], argv.data(), envp.data());
@@ -99,6 +100,15 @@ inline double ResidentBytes() {
 struct FreshRound {
   double cpuSeconds = 0;     // the timed round's, as the child measured it
   double residentBytes = 0;  // the process's resident growth across the round
+  // Optional figures of a round that shows a form: the form's first paint
+  // after the round (CPU), the process's resident memory before the round,
+  // once the form is filled and once it is closed, and the CPU time of the
+  // same round again after the close (the next form's first wait).
+  double paintSeconds = 0;
+  double residentBefore = 0;
+  double residentFilled = 0;
+  double residentClosed = 0;
+  double againSeconds = 0;
   bool ok = false;
 };
 
@@ -112,7 +122,8 @@ inline std::string FreshRoundData() {
 
 [[noreturn]] inline void EndFreshRound(const FreshRound& round) {
   if (FILE* f = std::fopen(FreshRoundOut(), "w")) {
-    std::fprintf(f, "%.9f %.0f\n", round.cpuSeconds, round.residentBytes);
+    std::fprintf(f, "%.9f %.0f %.9f %.0f %.0f %.0f %.9f\n", round.cpuSeconds, round.residentBytes, round.paintSeconds,
+                 round.residentBefore, round.residentFilled, round.residentClosed, round.againSeconds);
     std::fclose(f);
   }
   std::fflush(nullptr);
@@ -132,7 +143,9 @@ inline FreshRound RunFreshRound(const std::string& name, const std::string& data
                              {"PRAVENOR_BENCH_FRESH_OUT=" + out, "PRAVENOR_BENCH_FRESH_DATA=" + data});
   FreshRound round;
   if (FILE* f = std::fopen(out.c_str(), "r")) {
-    round.ok = run.ok && std::fscanf(f, "%lf %lf", &round.cpuSeconds, &round.residentBytes) == 2;
+    round.ok = run.ok && std::fscanf(f, "%lf %lf %lf %lf %lf %lf %lf", &round.cpuSeconds, &round.residentBytes,
+                                     &round.paintSeconds, &round.residentBefore, &round.residentFilled,
+                                     &round.residentClosed, &round.againSeconds) == 7;
     std::fclose(f);
   }
   std::remove(out.c_str());

@@ -12,6 +12,7 @@
 #include "app/views/framestate.h"
 #include "app/views/search.h"
 #include "app/views/treetasks.h"
+#include "platform/system/processmemory.h"
 #include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportitemcontrols.h"
@@ -46,6 +47,11 @@ int FieldInt(const _variant_t& v) {
 }  // namespace
 
 BOOL CFinancialDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+
+// The frame goes last, after its view and the view's grid with every row:
+// the rows lie below what the session made after them, where the heap
+// would keep them for the rest of it.
+CFinancialFrame::~CFinancialFrame() { pv::GiveBackFreedMemory(); }
 
 BOOL CFinancialFrame::Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
                              CCreateContext* context) {

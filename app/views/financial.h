@@ -25,6 +25,8 @@ class CFinancialFrame : public CMDIChildWnd {
   DECLARE_DYNCREATE(CFinancialFrame)
  public:
   CFinancialFrame() = default;
+  // Gives the memory the closed form's rows held back to the system.
+  ~CFinancialFrame() override;
   BOOL Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
               CCreateContext* context) override;
 };

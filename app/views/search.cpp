@@ -13,6 +13,7 @@
 #include "app/views/treetasks.h"
 #include "platform/controls/afxcmn.h"
 #include "platform/framework/afxdlg.h"
+#include "platform/system/processmemory.h"
 #include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecord.h"
@@ -99,6 +100,11 @@ BOOL CSearchDoc::OnNewDocument() {
   if (CFrameState* frame = MainFrameState()) SetTitle(frame->EnquiryKeyword());
   return TRUE;
 }
+
+// The frame goes last, after its view and the view's grid with every row:
+// the rows lie below what the session made after them, where the heap
+// would keep them for the rest of it.
+CSearchFrame::~CSearchFrame() { pv::GiveBackFreedMemory(); }
 
 BOOL CSearchFrame::Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
                           CCreateContext* context) {

@@ -20,6 +20,8 @@ class CSearchFrame : public CMDIChildWnd {
   DECLARE_DYNCREATE(CSearchFrame)
  public:
   CSearchFrame() = default;
+  // Gives the memory the closed form's rows held back to the system.
+  ~CSearchFrame() override;
   BOOL Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
               CCreateContext* context) override;
 };

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/bench_once.h"
 #include "app/data/datastore.h"
@@ -52,14 +53,46 @@ inline void RemoveFolder(const std::string& folder) {
   if (std::system(cmd.c_str()) != 0) std::abort();
 }
 
+// The data layer's page cache (platform/ado/jet_db.cpp): 256 KiB where
+// SQLite and its shell keep 2 MiB. Every baseline reads with it.
+constexpr const char* kDataLayerCacheSize = "PRAGMA cache_size=-256";
+
 // Opened as the data layer opens its connections: without SQLite's
-// per-call mutex, write-ahead log, synchronous=FULL, a 256 KiB page cache.
+// per-call mutex, write-ahead log, synchronous=FULL, its page cache.
 inline sqlite3* RawOpen(const std::string& path) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-256;", nullptr, nullptr,
-               nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, kDataLayerCacheSize, nullptr, nullptr, nullptr);
   return db;
+}
+
+// The sqlite3 shell's command line on `database`, its page cache the data
+// layer's; the statements come on its input.
+inline std::vector<std::string> ShellCommand(const char* shell, const std::string& database) {
+  return {shell, "-cmd", kDataLayerCacheSize, database};
+}
+
+// The shell's input for `statements` with its timer on and the rows to
+// /dev/null: its output is then the timer's lines alone (StatementSeconds).
+inline std::string TimedShellInput(const std::string& statements) {
+  return ".output /dev/null\n.timer on\n" + statements;
+}
+
+// The CPU time (user + system) the shell's timer gave its statements, read
+// from its output in `path`: the statements alone, without the shell's own
+// start and end. 0 when there was none.
+inline double StatementSeconds(const std::string& path) {
+  double total = 0;
+  if (FILE* f = std::fopen(path.c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      double real = 0, user = 0, sys = 0;
+      if (std::sscanf(line, "Run Time: real %lf user %lf sys %lf", &real, &user, &sys) == 3) total += user + sys;
+    }
+    std::fclose(f);
+  }
+  return total;
 }
 
 inline int RawScalar(sqlite3* db, const char* sql) {

@@ -33,8 +33,8 @@ constexpr size_t kTopPad = 32 * kMiB;
 // empty start touches the first 6 MiB of it (only touched huge pages are
 // backed); a start filling its trees with 10^5 tasks stays within the two.
 constexpr size_t kFirstReserve = 22 * kMiB;
-// Freed memory at the heap's end goes back to the system only past this: at
-// most this much freed memory stays with the process, touched pages and all.
+// Freed memory at the heap's end goes back to the system only past this;
+// freed memory below the end stays until GiveBackFreedMemory.
 constexpr size_t kTrimThreshold = 64 * kMiB;
 // Blocks up to this size come from the heap, and are reused from it once
 // freed: a large window's back-buffer (1920x1080 pixels is 8 MiB) made for
@@ -59,6 +59,18 @@ size_t ReadSmallFile(const char* path, char* out, size_t capacity) {
   out[len] = '\0';
   return len;
 }
+
+// The process's resident memory (/proc/self/statm), 0 when unreadable.
+size_t ProcessResidentBytes() {
+  char text[64];
+  if (!ReadSmallFile("/proc/self/statm", text, sizeof text)) return 0;
+  const char* pages = std::strchr(text, ' ');
+  if (!pages) return 0;
+  return static_cast<size_t>(std::strtoull(pages + 1, nullptr, 10)) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The resident memory when the heap was set up or last gave back.
+std::atomic<size_t> g_residentKept{0};
 
 // The huge page size when the kernel backs memory with huge pages on
 // request, else 0.
@@ -126,6 +138,7 @@ void MarkForHugePages(uintptr_t from, uintptr_t to) {
 }
 
 HeapSetUp SetUp() {
+  g_residentKept.store(ProcessResidentBytes(), std::memory_order_relaxed);
   if (!mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold)) ||
       !mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold)) || !mallopt(M_TOP_PAD, static_cast<int>(kTopPad)))
     return HeapSetUp::Untouched;
@@ -148,11 +161,30 @@ void MarkGrowth() {
   // A heap given back and grown again is marked from where it was given back.
   if (end > marked) MarkForHugePages(marked, end);
 }
+
+// Once the process holds more than the trim threshold beyond what it held
+// when it last gave back (or set its heap up), gives back everything freed
+// but a growth step at the heap's end, so that the next form's rows do not
+// grow the heap again at once. Below that nothing goes: pages given back
+// are faulted in again by the next form (a closed enquiry of 10^4 rows
+// opened again took four times as long), and what stays is no more than
+// the threshold lets stay at the heap's end. Measured by resident memory,
+// not by the allocator's free bytes: those count what was given back
+// before too.
+void GiveBack() {
+  const size_t resident = ProcessResidentBytes();
+  if (resident <= g_residentKept.load(std::memory_order_relaxed) + kTrimThreshold) return;
+  ::malloc_trim(kTopPad);
+  g_residentKept.store(ProcessResidentBytes(), std::memory_order_relaxed);
+}
 #else
 // The sanitizers' allocator has its own heap and settings.
 HeapSetUp SetUp() { return HeapSetUp::Untouched; }
 void MarkGrowth() {}
+void GiveBack() {}
 #endif
+
+std::atomic<long> g_giveBacks{0};
 
 }  // namespace
 
@@ -162,5 +194,12 @@ HeapSetUp PrepareProcessHeap() {
 }
 
 void MarkHeapGrowth() { MarkGrowth(); }
+
+void GiveBackFreedMemory() {
+  g_giveBacks.fetch_add(1, std::memory_order_relaxed);
+  GiveBack();
+}
+
+long FreedMemoryGiveBacks() { return g_giveBacks.load(std::memory_order_relaxed); }
 
 }  // namespace pv

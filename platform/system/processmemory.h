@@ -29,7 +29,23 @@ HeapSetUp PrepareProcessHeap();
 // 4 KiB page by page. Only pages not yet touched gain. One look at the heap's
 // end when it has not grown, nothing at all without the set-up: call it now
 // and then from code that makes many small blocks in a row, often enough
-// that a growth step (8 MiB) is found before much of it is used.
+// that a growth step (32 MiB) is found before much of it is used.
 void MarkHeapGrowth();
+
+// Gives the heap's freed memory back to the system, wherever it lies, but
+// for a growth step's worth at the heap's end. The allocator gives back on
+// its own only what is freed at the heap's end, past the trim threshold: a
+// large form's rows, freed when it closes, lie below what was made after
+// them, and would stay with the process for the rest of the session. Call
+// it once such a form is gone. Gives back only once the process holds
+// more than the trim threshold (64 MiB) beyond what it held when it last
+// gave back (or set its heap up); below that the memory is kept for the
+// next form. Walks the heap's free blocks (9-21 ms after a grid of 10^5
+// rows); the huge-page marks stay, so a heap growing again is backed as
+// fast as before. Asks nothing of a sanitizer's allocator, but is counted
+// all the same.
+void GiveBackFreedMemory();
+// How many times GiveBackFreedMemory was called in this process.
+long FreedMemoryGiveBacks();
 
 }  // namespace pv

@@ -23,13 +23,17 @@
 //   heap after the Search over the text (SQLite's memory too; 0 or
 //   meaningless under a sanitizer); "rss_per_row", the process's resident
 //   growth across that Search (its free pages given back first) per row.
-//   Then the wait a user meets: the first Search of a session, each in a
-//   fresh process (this program run again on a copy of the database),
-//   against the sqlite3 shell running the same SELECT on the copy, both on
-//   this processor, taking turns at going first: "first_ms" its CPU time,
-//   "shell_ms" the shell process's (user + system), "first_x_shell" the
-//   median of the rounds' ratios, "first_rss_per_row" its resident growth
-//   per row.
+//   Then the wait a user meets: the first Search of a session, the count
+//   form the process's first form, each in a fresh process (this program
+//   run again on a copy of the database), against the sqlite3 shell
+//   running the same SELECT on the copy with the data layer's page cache,
+//   both on this processor, taking turns at going first: "first_ms" its CPU
+//   time, "shell_ms" the shell process's (user + system), "first_x_shell"
+//   the median of the rounds' ratios, "first_x_statement" the ratio to the
+//   shell's timer for the statement alone, "first_paint_ms" the form's
+//   first paint, "first_rss_per_row" its resident growth per row; the
+//   resident memory before, filled and after the form is closed, and the
+//   same wait again after the close (see FreshRoundsAgainstShell).
 // - BM_CountTotals: the form's sums over the rows listed against the same
 //   sums over the same values held in memory as a plain program holds them,
 //   a heap block per row reached through an array of pointers ("x_held").
@@ -40,10 +44,10 @@
 // - BM_EnquiryTitles/tasks/every: the enquiry form opened on task titles
 //   matching "Task 1" (about a tenth of the tasks), or "Task" (every one),
 //   and closed, against the same SELECT with the same pattern in raw SQLite
-//   ("x_select"). Beside it the first enquiry of a session, each round in a
-//   fresh process, timed until its rows are listed, against the sqlite3
-//   shell's SELECT of the same rows ("first_x_shell", see
-//   FreshRoundsAgainstShell).
+//   ("x_select"). Beside it the first enquiry of a session, the process's
+//   first form, each round in a fresh process, timed until its rows are
+//   listed, against the sqlite3 shell's SELECT of the same rows
+//   ("first_x_shell", see FreshRoundsAgainstShell).
 // - BM_OpenTaskWith1000Items: the completed-task form opened on the task
 //   with 1,001 income/expenditure rows (and closed again), the task made
 //   current first (untimed) as the enquiry's double click makes it, against
@@ -280,14 +284,18 @@ std::string ProgramFolderIs(std::string folder) {
   return folder;
 }
 
+// Which form a session opens at its start.
+enum class FirstForm { Count, None };
+
 // The program started headless on a user-like database, with the count
-// form open on the whole period.
+// form open on the whole period (or no form open).
 struct CountSession {
   explicit CountSession(int tasks) : CountSession(MakeUserLikeDatabase(tasks)) {}
   // On a database made before (by another process too). The program's
   // folder is named before the application object is made: its store takes
   // the database's path from it then.
-  explicit CountSession(std::string made) : folder(ProgramFolderIs(std::move(made))) {
+  explicit CountSession(std::string made, FirstForm first = FirstForm::Count)
+      : folder(ProgramFolderIs(std::move(made))) {
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     raw = RawOpen(folder + "/qty.tgd");
     g_period = TaskPeriod(raw);
@@ -296,14 +304,32 @@ struct CountSession {
     ok = app.InitInstance();
     if (!ok) return;
     frame = static_cast<CMainFrame*>(app.m_pMainWnd);
+    if (first == FirstForm::Count) ok = OpenCountForm();
+  }
+  // Opens the count form on the whole period.
+  bool OpenCountForm() {
     app.OnOpenCount();
     CMDIChildWnd* child = frame->MDIGetActive();
     view = child ? dynamic_cast<CFinancialView*>(child->GetActiveView()) : nullptr;
-    ok = view != nullptr;
-    if (!ok) return;
+    if (!view) return false;
     view->m_start = COleDateTime(static_cast<DATE>(g_period.first));
     view->m_end = COleDateTime(static_cast<DATE>(g_period.last));
     view->UpdateData(FALSE);
+    return true;
+  }
+  // The CPU time of the active form's first paint, every part of it drawn.
+  double PaintActiveForm() {
+    CMDIChildWnd* child = frame->MDIGetActive();
+    if (!child) return 0;
+    const double start = ThreadSeconds();
+    child->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return ThreadSeconds() - start;
+  }
+  // Closes the active form as its close box does.
+  void CloseActiveForm() {
+    if (CMDIChildWnd* child = frame->MDIGetActive()) child->SendMessage(WM_CLOSE);
+    view = nullptr;
+    AfxDeleteTempMaps();
   }
   ~CountSession() {
     sqlite3_close_v2(raw);
@@ -340,46 +366,78 @@ void RemoveCopy(const std::string& folder) {
 }
 
 // In a fresh process started by FreshRoundsAgainstShell: the program
-// started on its copy of the parent's database, `wait` (what the user waits
-// for, answering the rows it listed) timed, and the process ended.
-template <typename Wait>
-void FreshRoundOfTheSession(Wait wait) {
+// started on its copy of the parent's database with `first` open, `wait`
+// (what the user waits for, answering the rows it listed) timed, the form's
+// first paint timed, the form closed, and the process's resident memory
+// taken before, filled and closed. Then the next form's first wait: `reopen`
+// (untimed) and `wait` again, timed. The process then ends.
+template <typename Reopen, typename Wait>
+void FreshRoundOfTheSession(FirstForm first, Reopen reopen, Wait wait) {
   pv::PrepareProcessHeap();  // as the program does first
-  CountSession s(FreshRoundData());
+  CountSession s(FreshRoundData(), first);
   FreshRound round;
   if (s.ok) {
-    const double resident = ResidentBytes();
+    round.residentBefore = ResidentBytes();
     const double start = ThreadSeconds();
     const double rows = wait(s);
     round.cpuSeconds = ThreadSeconds() - start;
-    round.residentBytes = ResidentBytes() - resident;
-    round.ok = rows > 0;
+    round.residentBytes = ResidentBytes() - round.residentBefore;
+    round.paintSeconds = s.PaintActiveForm();
+    round.residentFilled = ResidentBytes();
+    s.CloseActiveForm();
+    round.residentClosed = ResidentBytes();
+    const bool reopened = reopen(s);
+    const double again = ThreadSeconds();
+    const double rowsAgain = reopened ? wait(s) : 0;
+    round.againSeconds = ThreadSeconds() - again;
+    round.ok = rows > 0 && rowsAgain == rows;
   }
   EndFreshRound(round);
 }
 
-// The first Search of a session.
+// The first Search of a session, the count form the process's first form.
 void FirstSearchOfTheSession() {
-  FreshRoundOfTheSession([](CountSession& s) {
-    s.view->OnSearch();
-    return static_cast<double>(s.Rows());
-  });
+  FreshRoundOfTheSession(
+      FirstForm::Count, [](CountSession& s) { return s.OpenCountForm(); },
+      [](CountSession& s) {
+        s.view->OnSearch();
+        return static_cast<double>(s.Rows());
+      });
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  if (FILE* f = std::fopen(path.c_str(), "w")) {
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
 }
 
 // Benchmark `name`'s first round (as "BM_Pair/10000"), each in a fresh
 // process on a copy of `s`'s database, against the sqlite3 shell running
-// `select` on the same file (its rows to /dev/null), both on this
-// processor, their order turning every round. "first_ms" is the first
-// round's CPU time, "shell_ms" the shell's whole process's (user +
-// system), "first_x_shell" the median of the rounds' ratios,
-// "first_rss_per_row" the resident growth across the round per row listed.
+// `select` on the same file with the data layer's page cache (its rows to
+// /dev/null, its timer on), both on this processor, their order turning
+// every round. "first_ms" is the first round's CPU time, "shell_ms" the
+// shell's whole process's (user + system), "first_x_shell" the median of
+// the rounds' ratios; "statement_ms" the shell's timer's CPU time for the
+// statement alone and "first_x_statement" the first round over it;
+// "first_paint_ms" the form's first paint after the round;
+// "first_rss_per_row" the resident growth across the round per row listed;
+// "rss_before_mib", "rss_filled_mib", "rss_closed_mib" the process's
+// resident memory before the round, with the form filled and painted, and
+// once it is closed, "closed_over_before_mib" the last less the first;
+// "again_ms" and "again_x_shell" the same wait once more after the close
+// (the next large form's first wait).
 void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, const CountSession& s,
                              const std::string& select, double rows) {
   // A copy of the file in a folder of its own: a second session does not
   // start on a folder a running one holds.
   const std::string folder = CopyDatabaseFolder(s.folder, "-fresh");
   if (folder.empty()) return state.SkipWithError("the database could not be copied");
-  std::vector<double> ours, shell, ratios, resident;
+  std::vector<double> ours, shell, ratios, resident, statement, statementRatios, paint, before, filled, closed, kept,
+      again, againRatios;
+  const std::string shellInput = folder + "/shell.sql";
+  const std::string shellTimes = folder + "/shell-times.txt";
+  WriteText(shellInput, TimedShellInput(select + ";\n"));
   for (int round = 0; round < BenchIterations(5); ++round) {
     const int cpu = RoundCpu();
     FreshRound first;
@@ -390,7 +448,7 @@ void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, c
         first = RunFreshRound(name, folder, cpu);
       } else {
 #ifdef SQLITE3_SHELL
-        base = RunProcess({SQLITE3_SHELL, folder + "/qty.tgd", select}, "", cpu);
+        base = RunProcess(ShellCommand(SQLITE3_SHELL, folder + "/qty.tgd"), shellInput, cpu, {}, shellTimes);
         shellRan = base.ok;
 #endif
       }
@@ -399,19 +457,43 @@ void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, c
       RemoveCopy(folder);
       return state.SkipWithError("the first round in a fresh process failed");
     }
+    constexpr double kMiB = 1024.0 * 1024.0;
     ours.push_back(first.cpuSeconds);
     resident.push_back(rows > 0 ? first.residentBytes / rows : 0);
+    paint.push_back(first.paintSeconds);
+    before.push_back(first.residentBefore / kMiB);
+    filled.push_back(first.residentFilled / kMiB);
+    closed.push_back(first.residentClosed / kMiB);
+    kept.push_back((first.residentClosed - first.residentBefore) / kMiB);
+    again.push_back(first.againSeconds);
     if (shellRan) {
       shell.push_back(base.cpuSeconds);
       ratios.push_back(first.cpuSeconds / base.cpuSeconds);
+      againRatios.push_back(first.againSeconds / base.cpuSeconds);
+      const double alone = StatementSeconds(shellTimes);
+      if (alone > 0) {
+        statement.push_back(alone);
+        statementRatios.push_back(first.cpuSeconds / alone);
+      }
     }
   }
   RemoveCopy(folder);
   state.counters["first_ms"] = Median(ours) * 1e3;
+  state.counters["first_paint_ms"] = Median(paint) * 1e3;
   state.counters["first_rss_per_row"] = Median(resident);
+  state.counters["rss_before_mib"] = Median(before);
+  state.counters["rss_filled_mib"] = Median(filled);
+  state.counters["rss_closed_mib"] = Median(closed);
+  state.counters["closed_over_before_mib"] = Median(kept);
+  state.counters["again_ms"] = Median(again) * 1e3;
   if (!ratios.empty()) {
     state.counters["shell_ms"] = Median(shell) * 1e3;
     state.counters["first_x_shell"] = Median(ratios);
+    state.counters["again_x_shell"] = Median(againRatios);
+  }
+  if (!statementRatios.empty()) {
+    state.counters["statement_ms"] = Median(statement) * 1e3;
+    state.counters["first_x_statement"] = Median(statementRatios);
   }
 }
 
@@ -550,9 +632,11 @@ double OpenEnquiry(CountSession& s, const benchmark::State& state) {
   return search ? search->m_wndResults.GetBodyRows()->GetCount() : 0;
 }
 
-// The first enquiry of a session, timed until its rows are listed.
+// The first enquiry of a session, the process's first form, timed until
+// its rows are listed.
 void FirstEnquiryOfTheSession(const benchmark::State& state) {
-  FreshRoundOfTheSession([&](CountSession& s) { return OpenEnquiry(s, state); });
+  FreshRoundOfTheSession(
+      FirstForm::None, [](CountSession&) { return true; }, [&](CountSession& s) { return OpenEnquiry(s, state); });
 }
 
 void BM_EnquiryTitles(benchmark::State& state) {

@@ -17,7 +17,10 @@
 // "shell_rss_per_file" the shell's. "label_x_sqlite3" is the floor under
 // the pair at that size (see headless/library_floor.cpp): a program linked
 // with the same libraries that runs the shell's statements the shell's way
-// and draws one line of text.
+// and draws one line of text. The shell reads with the data layer's page
+// cache (256 KiB; its own default is 2 MiB), as the program and the floor
+// do, and its timer gives its statements' CPU time alone: "statements_ms",
+// and "x_statements" the program over it.
 // The second pair starts both on an empty database: the program's
 // fixed cost.
 #include <benchmark/benchmark.h>
@@ -43,14 +46,15 @@ using namespace appbench;
 // The round's processes, each run once, in an order that turns from round
 // to round (round r starts with process r mod n): none always runs first,
 // after the benchmark's own work or on a cache another side warmed.
-std::vector<Run> RunRound(const std::vector<std::vector<std::string>>& commands,
-                          const std::vector<std::string>& inputs, int round) {
+// Process i's output goes to outputs[i] where there is one.
+std::vector<Run> RunRound(const std::vector<std::vector<std::string>>& commands, const std::vector<std::string>& inputs,
+                          int round, const std::vector<std::string>& outputs = {}) {
   const int cpu = RoundCpu();
   const std::size_t n = commands.size();
   std::vector<Run> runs(n);
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t i = (static_cast<std::size_t>(round) + k) % n;
-    runs[i] = RunProcess(commands[i], inputs[i], cpu);
+    runs[i] = RunProcess(commands[i], inputs[i], cpu, {}, i < outputs.size() ? outputs[i] : "");
   }
   return runs;
 }
@@ -93,23 +97,29 @@ void BM_HeadlessStartUpVsSqliteShell(benchmark::State& state) {
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   const std::string queries = folder + "/startup.sql";
   WriteFile(queries, StartUpStatements());
+  // The shell's input: the same statements with its timer on.
+  const std::string timedQueries = folder + "/startup-timed.sql";
+  WriteFile(timedQueries, TimedShellInput(StartUpStatements()));
+  const std::string shellTimes = folder + "/shell-times.txt";
   struct stat st {};
   ::stat(database.c_str(), &st);
   const double fileKb = static_cast<double>(st.st_size) / 1024.0;
   enum { kProgram, kShell, kFloor };
   const std::vector<std::vector<std::string>> commands = {
       {PRAVENOR_BINARY, "--exit-after-start-up"},
-      {SQLITE3_SHELL, database},
+      ShellCommand(SQLITE3_SHELL, database),
       {PRAVENOR_LIBRARY_FLOOR, database, "--queries", queries}};
-  const std::vector<std::string> inputs = {"", queries, ""};
+  const std::vector<std::string> inputs = {"", timedQueries, ""};
+  const std::vector<std::string> outputs = {"", shellTimes, ""};
   if (!WarmUp(commands, inputs)) {
     state.SkipWithError("a process failed");
     return;
   }
-  std::vector<double> ratios, wallRatios, ours, oursWall, shell, shellWall, rss, shellRss, labelRatios;
+  std::vector<double> ratios, wallRatios, ours, oursWall, shell, shellWall, rss, shellRss, labelRatios, statements,
+      statementRatios;
   int round = 0;
   for (auto _ : state) {
-    const std::vector<Run> runs = RunRound(commands, inputs, round++);
+    const std::vector<Run> runs = RunRound(commands, inputs, round++, outputs);
     if (!AllRan(runs)) {
       state.SkipWithError("a process failed");
       break;
@@ -126,8 +136,16 @@ void BM_HeadlessStartUpVsSqliteShell(benchmark::State& state) {
     rss.push_back(app.maxRssKb / fileKb);
     shellRss.push_back(sqlite.maxRssKb / fileKb);
     labelRatios.push_back(runs[kFloor].cpuSeconds / sqlite.cpuSeconds);
+    if (const double alone = StatementSeconds(shellTimes); alone > 0) {
+      statements.push_back(alone);
+      statementRatios.push_back(app.cpuSeconds / alone);
+    }
   }
   state.counters["x_sqlite3"] = Median(ratios);
+  if (!statementRatios.empty()) {
+    state.counters["statements_ms"] = Median(statements) * 1e3;
+    state.counters["x_statements"] = Median(statementRatios);
+  }
   state.counters["x_sqlite3_wall"] = Median(wallRatios);
   state.counters["label_x_sqlite3"] = Median(labelRatios);
   state.counters["ours_ms"] = Median(ours) * 1e3;
@@ -167,7 +185,7 @@ void BM_HeadlessEmptyStartUpVsSqliteShell(benchmark::State& state) {
   WriteFile(queries, "select count(*) from sqlite_master;\n");
   enum { kProgram, kShell, kLoad, kLabel };
   const std::vector<std::vector<std::string>> commands = {{PRAVENOR_BINARY, "--exit-after-start-up"},
-                                                          {SQLITE3_SHELL, database},
+                                                          ShellCommand(SQLITE3_SHELL, database),
                                                           {PRAVENOR_LIBRARY_FLOOR, database, "--load-only"},
                                                           {PRAVENOR_LIBRARY_FLOOR, database}};
   const std::vector<std::string> inputs = {"", queries, "", ""};

@@ -3,7 +3,7 @@
 // libraries (so the loader maps the same set) and, unless given --load-only,
 // reads the empty database's schema as the shell does (or, given --queries,
 // runs the statements of a file as the shell does, every column of every row
-// read as text), then draws one line of text in the program's usual font
+// read as text, with the data layer's page cache), then draws one line of text in the program's usual font
 // into a bitmap of the main window's size through the same text layer (the
 // project's font configuration, Pango, cairo). Nothing else: no window, no
 // settings, no skin, no ribbon.
@@ -46,6 +46,8 @@ bool RunQueries(const char* path, const char* queryFile) {
     sqlite3_close(db);
     return false;
   }
+  // The data layer's page cache, as the program and the shell beside it read.
+  sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
   bool ok = true;
   size_t bytes = 0;
   for (const char* tail = sql.c_str(); ok && *tail;) {

@@ -10,6 +10,7 @@
 #include "app/views/financialrecord.h"
 #include "app/views/forms.h"
 #include "app/resource.h"
+#include "platform/system/processmemory.h"
 #include "platform/window/test_input.h"
 #include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
@@ -270,6 +271,21 @@ TEST_F(CountFormTest, RowsBelowTheScreenGetTheirDeleteButtonWhenScrolledTo) {
 // (the focus and the selection on the first row as after the first Search,
 // no tick, at the top), every row numbered at its place and the sums the
 // first Search showed; Clear empties the list.
+// Closing a form that listed rows gives their memory back to the system once
+// the form is gone: the heap would keep it for the rest of the session.
+TEST_F(CountFormTest, ClosingTheFormGivesItsRowsMemoryBack) {
+  Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
+  view_->OnSearch();
+  ASSERT_EQ(Rows(), 3);
+  const long before = pv::FreedMemoryGiveBacks();
+  CFrameWnd* form = view_->GetParentFrame();
+  ASSERT_NE(form, nullptr);
+  form->SendMessage(WM_CLOSE);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(Frame().MDIGetActive(), nullptr);
+  EXPECT_EQ(pv::FreedMemoryGiveBacks(), before + 1);
+}
+
 TEST_F(CountFormTest, SearchAgainAndClearLeaveNothingOfTheListBefore) {
   for (int i = 0; i < 60; ++i) {
     const std::u16string item = u"row " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));

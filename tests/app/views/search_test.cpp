@@ -7,6 +7,7 @@
 #include "app/views/planstore.h"
 #include "app/views/planthings.h"
 #include "app/resource.h"
+#include "platform/system/processmemory.h"
 #include "platform/window/test_input.h"
 #include "tests/toolkit/common/input_test_support.h"
 #include "toolkit/report/reportcolumn.h"
@@ -143,6 +144,21 @@ TEST_F(SearchFormTest, ListedResultsSortAndDeleteNothing) {
     grid.GetReportHeader()->OnLButtonUp(0, caption);
     EXPECT_EQ(Listed(view), order);
   }
+}
+
+// Closing an enquiry gives the memory its rows held back to the system once
+// the form is gone.
+TEST_F(SearchFormTest, ClosingTheFormGivesItsRowsMemoryBack) {
+  CSearchView* view = Open(u"tasktitle", u"plan");
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->m_wndResults.GetBodyRows()->GetCount(), 2);
+  const long before = pv::FreedMemoryGiveBacks();
+  CFrameWnd* form = view->GetParentFrame();
+  ASSERT_NE(form, nullptr);
+  form->SendMessage(WM_CLOSE);
+  pv::test::PumpUntilIdle();
+  EXPECT_EQ(EnquiryForms(), 0);
+  EXPECT_EQ(pv::FreedMemoryGiveBacks(), before + 1);
 }
 
 TEST_F(SearchFormTest, ADateKeywordThatIsNoDayIsRefusedWithAMessage) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/measured_exit.h"
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -162,7 +164,7 @@ struct SmallBlocks {
 // for the few pages touched before each step is found and the partial huge
 // pages at each step's ends.
 int SmallBlocksTouchFewFreshPages(const SmallBlocks& c) {
-  if (pv::PrepareProcessHeap() != pv::HeapSetUp::OnHugePages) return 0;
+  if (pv::PrepareProcessHeap() != pv::HeapSetUp::OnHugePages) return pvtest::ExitCode(pvtest::Unmeasured::NoHugePages);
   std::vector<void*> reserve;
   if (c.pastReserve)
     for (int i = 0; i < 64 * 16; ++i) reserve.push_back(std::malloc(64 * 1024));
@@ -183,7 +185,7 @@ int SmallBlocksTouchFewFreshPages(const SmallBlocks& c) {
   for (void* b : reserve) std::free(b);
   // The kernel may have no huge page free at that moment (counted system
   // wide, so another process's miss excuses us too): nothing to check then.
-  if (ThpFallbacks() != fallbacksBefore) return 0;
+  if (ThpFallbacks() != fallbacksBefore) return pvtest::ExitCode(pvtest::Unmeasured::KernelHadNoneFree);
   if (faults > c.mostFaults) {
     std::fprintf(stderr, "%zu MiB of small blocks%s: %ld faults\n", c.mebibytes,
                  c.pastReserve ? " past the reserve" : "", faults);
@@ -207,10 +209,83 @@ TEST(ProcessHeapDeathTest, SmallBlocksTouchFewFreshPages) {
   if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizers' allocator is set up its own way";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // 128 MiB in 4 KiB pages would be 32,768 faults.
+  std::string unmeasured;
   for (const SmallBlocks& c : {SmallBlocks{4, false, 64}, SmallBlocks{18, false, 64}, SmallBlocks{128, true, 8192}}) {
     SCOPED_TRACE(c.mebibytes);
-    EXPECT_EXIT(std::_Exit(SmallBlocksTouchFewFreshPages(c)), ::testing::ExitedWithCode(0), "");
+    int status = 0;
+    EXPECT_EXIT(std::_Exit(SmallBlocksTouchFewFreshPages(c)), pvtest::MeasuredOrUnmeasured{&status}, "");
+    if (const char* why = pvtest::UnmeasuredReason(status))
+      unmeasured += std::to_string(c.mebibytes) + " MiB: " + why + "; ";
   }
+  if (!unmeasured.empty()) GTEST_SKIP() << unmeasured;
+}
+
+// A form's rows, filled, then freed below blocks made after them, and the
+// form's close giving back.
+struct FreedRows {
+  size_t mebibytes;
+  bool givenBack;  // expected: resident again within 64 MiB of before; else all of it kept
+};
+
+// Forms one after another in one process: the rows lie below blocks made
+// after them, where the allocator's own trimming never reaches. A form of
+// 10^5 rows (128 MiB) is given back but for a growth step; a small one
+// (16 MiB) is kept for the next form, which would otherwise fault every
+// page in again, also after a large one was given back.
+int FreedRowsGoBackPastTheThreshold(const std::vector<FreedRows>& forms) {
+  pv::PrepareProcessHeap();
+  constexpr double kMiB = 1024.0 * 1024.0;
+  const auto resident = [] {
+    long size = 0, pages = 0;
+    std::ifstream("/proc/self/statm") >> size >> pages;
+    return static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
+  };
+  std::vector<void*> later;
+  int failures = 0;
+  for (const FreedRows& c : forms) {
+    const double before = resident();
+    std::vector<void*> rows;
+    rows.reserve(c.mebibytes * 1024 * 1024 / 112);
+    for (size_t i = 0; i < c.mebibytes * 1024 * 1024 / 112; ++i) {
+      rows.push_back(std::malloc(100));
+      std::memset(rows.back(), 1, 100);
+    }
+    for (int i = 0; i < 64; ++i) {
+      later.push_back(std::malloc(200));
+      std::memset(later.back(), 2, 200);
+    }
+    const double filled = resident();
+    for (void* r : rows) std::free(r);
+    pv::GiveBackFreedMemory();
+    const double after = resident();
+    const bool ok = c.givenBack ? after - before <= 64 * kMiB : after >= filled - 2 * kMiB;
+    if (!ok) {
+      std::fprintf(stderr, "%zu MiB freed: resident %.0f MiB before, %.0f MiB filled, %.0f MiB after the give-back\n",
+                   c.mebibytes, before / kMiB, filled / kMiB, after / kMiB);
+      ++failures;
+    }
+  }
+  for (void* b : later) std::free(b);
+  return failures;
+}
+
+TEST(ProcessHeapDeathTest, FreedRowsGoBackToTheSystemPastTheTrimThreshold) {
+  if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizers' allocator keeps freed memory its own way";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<FreedRows> small{{16, false}};
+  const std::vector<FreedRows> largeThenSmall{{128, true}, {16, false}, {16, false}, {128, true}};
+  for (const auto* forms : {&small, &largeThenSmall}) {
+    SCOPED_TRACE(forms->size());
+    EXPECT_EXIT(std::_Exit(FreedRowsGoBackPastTheThreshold(*forms)), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// Each call is counted, also where the allocator is a sanitizer's.
+TEST(ProcessHeapTest, GiveBacksAreCounted) {
+  const long before = pv::FreedMemoryGiveBacks();
+  pv::GiveBackFreedMemory();
+  pv::GiveBackFreedMemory();
+  EXPECT_EQ(pv::FreedMemoryGiveBacks(), before + 2);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "platform/system/locale.h"
 #include "platform/system/processmemory.h"
+#include "tests/support/measured_exit.h"
 #include "toolkit/report/reportallocator.h"
 #include "toolkit/report/reportbehavior.h"
 #include "toolkit/report/reportitemtypes.h"
@@ -211,11 +212,11 @@ TEST(ReportAllocator, RowBatchesOf1024) {
 // In a process of its own, the heap set up as the program sets it: a grid's
 // items made past the heap's first reserve and its growth step (a hundred
 // megabytes, as 10^5 rows make) come from huge pages, because the
-// allocator marks the heap's growth as it comes. 0 when they did, or when
-// there are none to have (no huge pages on request, a sanitizer's heap, or
-// the kernel had none free).
+// allocator marks the heap's growth as it comes. 0 when they did; an
+// Unmeasured code when there are none to have (no huge pages on request, a
+// sanitizer's heap, or the kernel had none free).
 static int GridItemsPastTheReserveTouchFewFreshPages() {
-  if (pv::PrepareProcessHeap() != pv::HeapSetUp::OnHugePages) return 0;
+  if (pv::PrepareProcessHeap() != pv::HeapSetUp::OnHugePages) return pvtest::ExitCode(pvtest::Unmeasured::NoHugePages);
   std::vector<void*> reserve;
   for (int i = 0; i < 64 * 16; ++i) reserve.push_back(std::malloc(64 * 1024));
   const auto fallbacks = [] {
@@ -239,7 +240,7 @@ static int GridItemsPastTheReserveTouchFewFreshPages() {
   const long before = minorFaults();
   for (int i = 0; i < kItems; ++i) items.push_back(new CTKReportRecordItemNumber(i));
   const long faults = minorFaults() - before;
-  if (fallbacks() != fallbacksBefore) return 0;
+  if (fallbacks() != fallbacksBefore) return pvtest::ExitCode(pvtest::Unmeasured::KernelHadNoneFree);
   // In 4 KiB pages it would be 32,768 faults.
   if (faults > 8192) {
     std::fprintf(stderr, "%d items: %ld faults\n", kItems, faults);
@@ -250,7 +251,9 @@ static int GridItemsPastTheReserveTouchFewFreshPages() {
 
 TEST(ReportAllocatorDeathTest, GridItemsPastTheHeapReserveComeFromHugePages) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(GridItemsPastTheReserveTouchFewFreshPages()), ::testing::ExitedWithCode(0), "");
+  int status = 0;
+  EXPECT_EXIT(std::_Exit(GridItemsPastTheReserveTouchFewFreshPages()), pvtest::MeasuredOrUnmeasured{&status}, "");
+  if (const char* why = pvtest::UnmeasuredReason(status)) GTEST_SKIP() << why;
 }
 
 TEST(ReportBehavior, DefaultSchemeTable) {
