@@ -102,10 +102,11 @@ bool SlotRunFull(const SlotRun* run) {
 
 SlotRun* NewSlotRun(SlotPool& pool, std::uint32_t slotBytes) {
   SlotRegion* region = pool.regions;
+  if (region && region->nUsedRuns == 0) --pool.stats.nEmptyRegions;  // a kept one in use again
   if (!region) {
     region = new (std::nothrow) SlotRegion;
     if (!region) return nullptr;
-    region->pMemory = std::aligned_alloc(kSlotRunBytes, kSlotRegionBytes);
+    region->pMemory = ::operator new(kSlotRegionBytes, std::align_val_t(kSlotRunBytes), std::nothrow);
     if (!region->pMemory) {
       delete region;
       return nullptr;
@@ -133,6 +134,14 @@ SlotRun* NewSlotRun(SlotPool& pool, std::uint32_t slotBytes) {
   return run;
 }
 
+void FreeSlotRegion(SlotPool& pool, SlotRegion* region) {
+  if (region->bListed) SlotUnlink(&pool.regions, region);
+  TK_SLOT_UNPOISON(region->pMemory, kSlotRegionBytes);
+  ::operator delete(region->pMemory, std::align_val_t(kSlotRunBytes));
+  delete region;
+  --pool.stats.nRegions;
+}
+
 void ReleaseSlotRun(SlotPool& pool, SlotRun* run) {
   SlotUnlink(&pool.runs[run->nSlotBytes / 8], run);
   --pool.stats.nRuns;
@@ -140,16 +149,10 @@ void ReleaseSlotRun(SlotPool& pool, SlotRun* run) {
   auto index = static_cast<int>((reinterpret_cast<char*>(run) - static_cast<char*>(region->pMemory)) / kSlotRunBytes);
   TK_SLOT_POISON(run, kSlotRunBytes);
   region->nFreeRuns |= 1u << index;
-  if (--region->nUsedRuns == 0) {
-    // The last run of the region: the heap gets the region back.
-    if (region->bListed) SlotUnlink(&pool.regions, region);
-    TK_SLOT_UNPOISON(region->pMemory, kSlotRegionBytes);
-    std::free(region->pMemory);
-    delete region;
-    --pool.stats.nRegions;
-    return;
-  }
   if (!region->bListed) SlotLink(&pool.regions, region);
+  // The last run of the region: the region stays for the next runs until
+  // the pool is told to give its empty regions back.
+  if (--region->nUsedRuns == 0) ++pool.stats.nEmptyRegions;
 }
 
 }  // namespace
@@ -193,6 +196,19 @@ void TKReportSlotFree(void* slot, std::size_t bytes) {
     return;
   }
   if (!run->bListed) SlotLink(&pool.runs[run->nSlotBytes / 8], run);
+}
+
+void TKReportSlotGiveBack() {
+  SlotPool& pool = Pool();
+  SlotLock hold(pool);
+  for (SlotRegion* region = pool.regions; region;) {
+    SlotRegion* next = region->pNext;
+    if (region->nUsedRuns == 0) {
+      FreeSlotRegion(pool, region);
+      --pool.stats.nEmptyRegions;
+    }
+    region = next;
+  }
 }
 
 TK_REPORTSLOT_STATS TKReportSlotStatistics() {

@@ -5,10 +5,13 @@
 // to 16 bytes, and the heap is asked a million times. Here each object
 // takes a slot of its own size (rounded to 8 bytes) in a 64 KiB run of
 // slots of that size; runs are carved from regions of 1 MiB taken from the
-// heap. A run goes back to its region when its last slot is freed, and a
-// region goes back to the heap when its last run does: a cleared or
-// destroyed grid leaves nothing kept here, so a heap trim after a form
-// closes finds the memory free.
+// heap. A run goes back to its region when its last slot is freed; an
+// empty region stays for the next runs (a grid cleared and filled again
+// finds its pages as it left them, and an object of a size that comes and
+// goes alone does not take a region from the heap and give it back each
+// time) until TKReportSlotGiveBack, which a report control's destructor
+// calls: a heap trim after a grid's form closes finds the rows' memory
+// free.
 //
 // Used from any thread (one lock). Under AddressSanitizer free slots are
 // poisoned, so a use after free is still reported.
@@ -26,10 +29,14 @@ void* TKReportSlotAlloc(std::size_t bytes);
 // Frees a slot of TKReportSlotAlloc(bytes), given the same bytes.
 void TKReportSlotFree(void* slot, std::size_t bytes);
 
+// Gives every empty region back to the heap.
+void TKReportSlotGiveBack();
+
 struct TK_REPORTSLOT_STATS {
   std::size_t nSlots = 0;    // slots handed out and not freed
   std::size_t nRuns = 0;     // runs holding them
   std::size_t nRegions = 0;  // heap blocks the pool holds
+  std::size_t nEmptyRegions = 0;  // of them, those with no slot in use
   std::size_t nRegionsMade = 0;  // heap blocks asked for since the start
 };
 TK_REPORTSLOT_STATS TKReportSlotStatistics();

@@ -1,13 +1,16 @@
-// The slot pool under the report allocators: slots of each size, runs and
-// regions given back as they empty, and a grid's records and items taking
-// slots instead of a heap block each.
+// The slot pool under the report allocators: slots of each size, runs
+// given back as they empty and empty regions when told, a grid's records
+// and items taking slots instead of a heap block each, and a destroyed
+// grid's memory given back to the heap.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "report_engine_support.h"
 #include "toolkit/report/reportallocator.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecord.h"
@@ -40,6 +43,7 @@ CTKReportRecord* MakeSlotTestRow(int i) {
 
 TEST(ReportSlotPool, SlotsOfEachSizeAreAlignedDistinctAndReused) {
   const SlotPoolSizeCase cases[] = {{1, 8}, {8, 8}, {9, 16}, {64, 64}, {72, 72}, {120, 120}, {136, 136}, {256, 256}};
+  TKReportSlotGiveBack();
   const TK_REPORTSLOT_STATS before = TKReportSlotStatistics();
   for (const SlotPoolSizeCase& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -74,10 +78,14 @@ TEST(ReportSlotPool, SlotsOfEachSizeAreAlignedDistinctAndReused) {
     EXPECT_EQ(slots[count / 2], freed);
 
     for (unsigned char* slot : slots) TKReportSlotFree(slot, c.bytes);
+    const TK_REPORTSLOT_STATS emptied = TKReportSlotStatistics();
+    EXPECT_EQ(emptied.nSlots, before.nSlots);
+    EXPECT_EQ(emptied.nRuns, before.nRuns) << "emptied runs go back to their regions";
+    EXPECT_EQ(emptied.nRegions - emptied.nEmptyRegions, before.nRegions) << "the regions left are empty";
+    TKReportSlotGiveBack();
     const TK_REPORTSLOT_STATS after = TKReportSlotStatistics();
-    EXPECT_EQ(after.nSlots, before.nSlots);
-    EXPECT_EQ(after.nRuns, before.nRuns) << "emptied runs go back";
-    EXPECT_EQ(after.nRegions, before.nRegions) << "emptied regions go back to the heap";
+    EXPECT_EQ(after.nRegions, before.nRegions) << "empty regions go back to the heap when told";
+    EXPECT_EQ(after.nEmptyRegions, 0u);
   }
 }
 
@@ -91,6 +99,7 @@ TEST(ReportSlotPool, LeavesWhatItCannotHoldToTheHeap) {
 // each, and a grid's worth of them given back leaves the pool as it was.
 TEST(ReportSlotPool, CountRowsTakeSlotsAndGiveTheirMemoryBack) {
   constexpr int kRows = 4000;
+  TKReportSlotGiveBack();
   const TK_REPORTSLOT_STATS before = TKReportSlotStatistics();
   const LONG objectsBefore = CTKReportDataAllocator::GetCount();
   {
@@ -99,7 +108,8 @@ TEST(ReportSlotPool, CountRowsTakeSlotsAndGiveTheirMemoryBack) {
     const LONG objects = CTKReportDataAllocator::GetCount() - objectsBefore;
     EXPECT_GE(objects, 9 * kRows) << "a record and eight items a row";
     const TK_REPORTSLOT_STATS filled = TKReportSlotStatistics();
-    EXPECT_EQ(filled.nSlots - before.nSlots, static_cast<std::size_t>(objects)) << "every record and item in a slot";
+    EXPECT_EQ(filled.nSlots - before.nSlots, static_cast<std::size_t>(objects + 2 * kRows))
+        << "every record and item in a slot, and each row's two texts";
     // What the heap was asked for: the regions, a few for thousands of rows.
     const std::size_t heapBlocks = filled.nRegionsMade - before.nRegionsMade;
     EXPECT_LE(heapBlocks * 100, static_cast<std::size_t>(kRows)) << heapBlocks << " heap blocks for the objects";
@@ -108,7 +118,38 @@ TEST(ReportSlotPool, CountRowsTakeSlotsAndGiveTheirMemoryBack) {
                      kRows - 1);
   }
   EXPECT_EQ(CTKReportDataAllocator::GetCount(), objectsBefore);
+  const TK_REPORTSLOT_STATS emptied = TKReportSlotStatistics();
+  EXPECT_EQ(emptied.nSlots, before.nSlots);
+  EXPECT_EQ(emptied.nRuns, before.nRuns);
+  // Filled again, the rows take the regions they left before any new one.
+  {
+    CTKRefPtr<CTKReportRecords> records = CTKRefPtr<CTKReportRecords>::Adopt(new CTKReportRecords);
+    for (int i = 0; i < kRows; ++i) records->Add(MakeSlotTestRow(i));
+    EXPECT_EQ(TKReportSlotStatistics().nRegionsMade, emptied.nRegionsMade);
+  }
+  TKReportSlotGiveBack();
+  EXPECT_EQ(TKReportSlotStatistics().nRegions, before.nRegions);
+}
+
+// A grid's form closing destroys the grid: its rows' memory goes back to
+// the heap whole, where a trim can give it to the system.
+class ReportSlotPoolGridTest : public rptest::ControlTest {};
+
+TEST_F(ReportSlotPoolGridTest, ADestroyedGridGivesItsRowsMemoryBack) {
+  TKReportSlotGiveBack();
+  const TK_REPORTSLOT_STATS before = TKReportSlotStatistics();
+  for (int i = 0; i < 12000; ++i) Add("row " + std::to_string(i), "some text of a row", i);
+  control->RebuildRows();
+  EXPECT_EQ(Rows()->GetCount(), 12000);
+  const TK_REPORTSLOT_STATS filled = TKReportSlotStatistics();
+  EXPECT_GT(filled.nRegions, before.nRegions);
+  control->ResetContent();
+  const TK_REPORTSLOT_STATS cleared = TKReportSlotStatistics();
+  EXPECT_LT(cleared.nSlots - before.nSlots, 100u) << "cleared: the records, items and rows freed";
+  EXPECT_GT(cleared.nEmptyRegions, 0u) << "kept for the next Search while the grid lives";
+  control.reset();
   const TK_REPORTSLOT_STATS after = TKReportSlotStatistics();
-  EXPECT_EQ(after.nSlots, before.nSlots);
-  EXPECT_EQ(after.nRegions, before.nRegions) << "a cleared grid keeps no memory in the pool";
+  EXPECT_LE(after.nSlots, before.nSlots);
+  EXPECT_LE(after.nRegions, before.nRegions) << "the pool keeps nothing once the grid is gone";
+  EXPECT_EQ(after.nEmptyRegions, 0u);
 }
