@@ -7,10 +7,14 @@
 // its live blocks (atomically). Each can place its blocks in a private arena
 // that is freed as a whole when its count falls to zero; rows can be carved
 // out of batches of 1024 slots. The switches for both are process-wide and
-// off: only the counting runs, and every 256th block a look whether the
-// process heap has grown, so that its new part is marked for huge pages
+// off. With them off, a block of up to kTKReportSlotMaxBytes takes a slot
+// of its size from the slot pool (reportslotpool.h: no heap header, no
+// rounding, one heap block per two megabytes of slots), a larger one comes
+// from the heap; every 256th block a look whether the process heap has
+// grown, so that its new part is marked for huge pages
 // (pv::MarkHeapGrowth). A switch is set before the first object of its
-// classes exists and never changed while objects live.
+// classes exists and never changed while objects live. A block is freed
+// with the size it was asked for (the objects' sized delete gives it).
 #pragma once
 
 #include <atomic>
@@ -20,6 +24,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/wintypes.h"
 #include "platform/system/processmemory.h"
+#include "toolkit/report/reportslotpool.h"
 
 // A private arena: blocks handed out one by one and freed one by one, or
 // all at once when the arena is destroyed.
@@ -65,17 +70,20 @@ class CTKHeapAllocatorT {
     // megabytes; every so often a look whether it has grown marks the new
     // part for huge pages before most of it is touched.
     if ((s_state.nCount.fetch_add(1) & (kHeapLookEvery - 1)) == 0) pv::MarkHeapGrowth();
+    if (void* slot = TKReportSlotAlloc(bytes)) return slot;
     return ::operator new(bytes, std::nothrow);
   }
 
-  static void FreeObject(void* block) {
+  // `bytes` as the block was asked for.
+  static void FreeObject(void* block, std::size_t bytes) {
     if (!block) return;
     if (s_state.bUseHeap) {
       FreeFromHeap(block);
       return;
     }
     s_state.nCount.fetch_sub(1);
-    ::operator delete(block);
+    if (bytes <= kTKReportSlotMaxBytes) TKReportSlotFree(block, bytes);
+    else ::operator delete(block);
   }
 
   static void FreeFromHeap(void* block) {
@@ -128,7 +136,8 @@ class CTKHeapObjectT : public TBase {
     if (!block) AfxThrowMemoryException();
     return block;
   }
-  static void operator delete(void* block) noexcept { TAllocator::FreeObject(block); }
+  // Sized: a virtual destructor passes the size of the object's own class.
+  static void operator delete(void* block, std::size_t bytes) noexcept { TAllocator::FreeObject(block, bytes); }
 };
 
 // ---- batches of row slots ----------------------------------------------------------------------
@@ -178,7 +187,7 @@ class CTKBatchAllocManagerT {
     if (s.nSlotSize == 0) s.nSlotSize = slot;
     if (slot > s.nSlotSize) return nullptr;
     if (!s.pFreeHead) {
-      void* block = TAllocator::AllocObject(sizeof(Batch) + s.nSlotSize * kTKReportBatchSize);
+      void* block = TAllocator::AllocObject(BatchBytes());
       if (!block) return nullptr;
       auto* batch = static_cast<TK_BATCH_HEADER*>(block);
       batch->nUsed = 0;
@@ -223,7 +232,7 @@ class CTKBatchAllocManagerT {
       BOOL onlyBatch = s.pFreeHead == batch && !batch->pNext;
       if (onlyBatch && !s.bReleaseLastBatch) return;
       Unlink(&s.pFreeHead, batch);
-      TAllocator::FreeObject(batch);
+      TAllocator::FreeObject(batch, BatchBytes());
     }
   }
 
@@ -235,7 +244,7 @@ class CTKBatchAllocManagerT {
       TK_BATCH_HEADER* next = batch->pNext;
       if (batch->nUsed == 0) {
         Unlink(&s.pFreeHead, batch);
-        TAllocator::FreeObject(batch);
+        TAllocator::FreeObject(batch, BatchBytes());
       }
       batch = next;
     }
@@ -250,6 +259,7 @@ class CTKBatchAllocManagerT {
   static LONG GetCount() noexcept { return s_state.nCount.load(); }
 
  private:
+  static std::size_t BatchBytes() noexcept { return sizeof(Batch) + s_state.nSlotSize * kTKReportBatchSize; }
   // The header padded so that slots start 16-byte aligned.
   struct alignas(16) Batch {
     TK_BATCH_HEADER header;
@@ -289,8 +299,8 @@ class CTKBatchAllocObjT : public TBase {
     if (!block) AfxThrowMemoryException();
     return block;
   }
-  static void operator delete(void* block) noexcept {
+  static void operator delete(void* block, std::size_t bytes) noexcept {
     if (Manager::State().bBatching) Manager::FreeBatchObject(block);
-    else TAllocator::FreeObject(block);
+    else TAllocator::FreeObject(block, bytes);
   }
 };

@@ -24,6 +24,7 @@
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportrecords.h"
 #include "toolkit/report/reportselectedrows.h"
+#include "toolkit/report/reportslotpool.h"
 
 namespace {
 constexpr char16_t kClassName[] = u"TKReport";
@@ -159,6 +160,9 @@ CTKReportControl::~CTKReportControl() {
   m_pPaintManager = nullptr;
   delete m_pTip;
   m_pTip = nullptr;
+  // The rows' memory goes back to the heap whole, the pool's spare region
+  // too, so a trim after the grid's form closes finds it free.
+  TKReportSlotGiveBack();
 }
 
 BOOL CTKReportControl::RegisterWindowClass(HINSTANCE hInstance) {

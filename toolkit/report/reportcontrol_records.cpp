@@ -73,14 +73,17 @@ BOOL CTKReportControl::IsRecordFilteredByText(CTKReportRecord* pRecord, CString 
     if (!column || !column->IsFiltrable() || (!column->IsVisible() && !m_bFilterHiddenColumns)) continue;
     CTKReportRecordItem* item = pRecord->GetItem(column);
     if (!item) continue;
-    const CString* caption = &scratch;
+    std::u16string_view caption;
     // A text item's caption is read in place where it holds it as it is.
-    if (typeid(*item) == typeid(CTKReportRecordItemText) && !item->GetStoredCaption().IsEmpty())
-      caption = &item->GetStoredCaption();
-    else if (typeid(*item) == typeid(CTKReportRecordItemText) && item->FormatString() == u"%s")
-      caption = &static_cast<CTKReportRecordItemText*>(item)->m_strText;
-    else scratch = item->GetCaption(column);
-    for (int k = 0; k < caption->GetLength(); ++k) text.push_back(pv::ToLower((*caption)[k]));
+    if (typeid(*item) == typeid(CTKReportRecordItemText) && !item->GetStoredCaption().IsEmpty()) {
+      caption = item->GetStoredCaption().View();
+    } else if (typeid(*item) == typeid(CTKReportRecordItemText) && item->FormatString() == u"%s") {
+      caption = static_cast<CTKReportRecordItemText*>(item)->m_strText.View();
+    } else {
+      scratch = item->GetCaption(column);
+      caption = scratch.View();
+    }
+    for (char16_t unit : caption) text.push_back(pv::ToLower(unit));
     text.push_back(u'\0');
   }
   bool previewRead = false;

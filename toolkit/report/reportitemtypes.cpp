@@ -34,10 +34,10 @@ IMPLEMENT_SERIAL(CTKReportRecordItemPreview, CTKReportRecordItem, VERSIONABLE_SC
 IMPLEMENT_SERIAL(CTKReportRecordItemIcon, CTKReportRecordItem, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 IMPLEMENT_SERIAL(CTKReportRecordItemVariant, CTKReportRecordItem, VERSIONABLE_SCHEMA | kTKSchemaCurrent)
 
-// A grid holds many items per row: their sizes decide the heap's size
-// classes (a plain item 64 bytes, a number 72, a text 96).
+// A grid holds many items per row, each in a slot of its size: a plain
+// item 64 bytes, a number 72, a text 72 (its text lies in a block of its own).
 static_assert(sizeof(void*) != 8 || (sizeof(CTKReportRecordItem) <= 64 && sizeof(CTKReportRecordItemNumber) <= 72 &&
-                                     sizeof(CTKReportRecordItemText) <= 96),
+                                     sizeof(CTKReportRecordItemText) <= 72),
               "a report item outgrew its size class");
 
 // ---- text -------------------------------------------------------------------------------------
@@ -48,8 +48,8 @@ CTKReportRecordItemText::CTKReportRecordItemText(CString text) { SetValue(std::m
 
 CString CTKReportRecordItemText::GetCaption(CTKReportColumn*) {
   if (!GetStoredCaption().IsEmpty()) return GetStoredCaption();
-  if (FormatString() == u"%s") return m_strText;
-  return TKFormatText(FormatString(), m_strText);
+  if (FormatString() == u"%s") return m_strText.Get();
+  return TKFormatText(FormatString(), m_strText.Get());
 }
 
 int CTKReportRecordItemText::Compare(CTKReportColumn* pColumn, CTKReportRecordItem* pItem) {
@@ -59,7 +59,12 @@ int CTKReportRecordItemText::Compare(CTKReportColumn* pColumn, CTKReportRecordIt
   if (other && typeid(*this) == typeid(CTKReportRecordItemText) && typeid(*other) == typeid(CTKReportRecordItemText) &&
       SortPriorityAsSet() == -1 && other->SortPriorityAsSet() == -1 && GetStoredCaption().IsEmpty() &&
       other->GetStoredCaption().IsEmpty() && FormatString() == u"%s" && other->FormatString() == u"%s") {
-    return CompareCaptions(m_strText, other->m_strText);
+    // The base collection compares as the sort keys do: no copies.
+    CTKReportRecords* records = m_pRecord ? m_pRecord->GetRecords() : nullptr;
+    if (!records || typeid(*records) == typeid(CTKReportRecords))
+      return CTKReportItemSortKeys::CompareCaptions(m_strText.View(), other->m_strText.View(),
+                                                    records && !records->IsCaseSensitive());
+    return CompareCaptions(m_strText.Get(), other->m_strText.Get());
   }
   return CTKReportRecordItem::Compare(pColumn, pItem);
 }
@@ -69,10 +74,10 @@ void CTKReportRecordItemText::SetValue(LPCTSTR szText) { SetValue(CString(szText
 void CTKReportRecordItemText::SetValue(CString text) {
   // A text without marks needs no link collection.
   if (text.Find(u"[url") < 0 && !Extra().pHyperlinks) {
-    m_strText = std::move(text);
+    m_strText.Assign(text.View());
     return;
   }
-  m_strText = TKParseHyperlinks(this, text);
+  m_strText.Assign(TKParseHyperlinks(this, text).View());
 }
 
 void CTKReportRecordItemText::OnEditChanged(TK_REPORTRECORDITEM_ARGS* pItemArgs, LPCTSTR szText) {
@@ -82,7 +87,9 @@ void CTKReportRecordItemText::OnEditChanged(TK_REPORTRECORDITEM_ARGS* pItemArgs,
 
 void CTKReportRecordItemText::DoPropExchange(CTKPropExchange* pPX) {
   CTKReportRecordItem::DoPropExchange(pPX);
-  PropExchangeStringDefault(pPX, u"Text", &m_strText, u"");
+  CString text = m_strText.Get();
+  PropExchangeStringDefault(pPX, u"Text", &text, u"");
+  if (pPX->IsLoading()) m_strText.Assign(text.View());
 }
 
 // ---- number -----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "platform/base/oledatetime.h"
 #include "platform/base/variant.h"
+#include "toolkit/report/reportpackedtext.h"
 #include "toolkit/report/reportrecorditem.h"
 
 class CTKReportRecordItemText : public CTKReportRecordItem {
@@ -24,9 +25,10 @@ class CTKReportRecordItemText : public CTKReportRecordItem {
   // Stores the text with its "[url" marks turned into hyperlinks.
   void SetValue(LPCTSTR szText);
   void SetValue(CString text);
-  CString GetValue() const { return m_strText; }
+  CString GetValue() const { return m_strText.Get(); }
 
-  CString m_strText;
+  // One block sized to the text (a grid holds one per text cell).
+  CTKReportPackedText m_strText;
 };
 
 class CTKReportRecordItemNumber : public CTKReportRecordItem {

@@ -121,11 +121,14 @@ void SetTreeLevels(CTKReportRows* rows, CTKReportRow* parent) {
 }
 
 // What GetCaption(column) answers, read in place where a text item holds
-// it as it is (its caption, or its text under "%s"); else a copy in scratch.
+// it as a CString (its caption); else a copy in scratch.
 const CString& CaptionOf(CTKReportRecordItem* item, CTKReportColumn* column, CString& scratch) {
   if (typeid(*item) == typeid(CTKReportRecordItemText)) {
     if (!item->GetStoredCaption().IsEmpty()) return item->GetStoredCaption();
-    if (item->FormatString() == u"%s") return static_cast<CTKReportRecordItemText*>(item)->m_strText;
+    if (item->FormatString() == u"%s") {
+      scratch = static_cast<CTKReportRecordItemText*>(item)->m_strText.Get();
+      return scratch;
+    }
   }
   scratch = item->GetCaption(column);
   return scratch;

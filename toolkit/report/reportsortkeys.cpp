@@ -187,7 +187,7 @@ void CTKReportItemSortKeys::AppendCaption(CTKReportRecordItem* item) {
   const std::type_info& type = typeid(*item);
   if (type == typeid(CTKReportRecordItemText)) {
     if (!item->GetStoredCaption().IsEmpty()) m_text += item->GetStoredCaption().Str();
-    else if (item->FormatString() == u"%s") m_text += static_cast<CTKReportRecordItemText*>(item)->m_strText.Str();
+    else if (item->FormatString() == u"%s") m_text += static_cast<CTKReportRecordItemText*>(item)->m_strText.View();
     else m_text += item->GetCaption(m_pColumn).Str();
   } else if (type == typeid(CTKReportRecordItem) || type == typeid(CTKReportRecordItemIcon)) {
     m_text += item->GetStoredCaption().Str();
@@ -458,8 +458,12 @@ bool CTKReportItemSortKeys::ReadCaptions(CTKReportRecordItem* const* items, std:
     // What GetCaption answers, as AppendCaption reads it.
     const CString* held = nullptr;
     if (type == typeid(CTKReportRecordItemText)) {
-      if (!item->GetStoredCaption().IsEmpty()) held = &item->GetStoredCaption();
-      else if (item->FormatString() == u"%s") held = &static_cast<CTKReportRecordItemText*>(item)->m_strText;
+      if (!item->GetStoredCaption().IsEmpty()) {
+        held = &item->GetStoredCaption();
+      } else if (item->FormatString() == u"%s") {
+        views[i] = static_cast<CTKReportRecordItemText*>(item)->m_strText.View();
+        continue;
+      }
     } else if (type == typeid(CTKReportRecordItem) || type == typeid(CTKReportRecordItemIcon)) {
       held = &item->GetStoredCaption();
     } else if (type == typeid(CTKReportRecordItemPreview)) {
