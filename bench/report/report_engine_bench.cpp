@@ -68,8 +68,8 @@ double BaselineRebuildSeconds(CTKReportRecords* records) {
   keys.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     CTKReportRecord* r = records->GetAt(i);
-    const CString& g = static_cast<CTKReportRecordItemText*>(r->GetItem(1))->m_strText;
-    keys.push_back({std::u16string(g.GetString(), static_cast<std::size_t>(g.GetLength())),
+    const std::u16string_view g = static_cast<CTKReportRecordItemText*>(r->GetItem(1))->m_strText.View();
+    keys.push_back({std::u16string(g),
                     static_cast<CTKReportRecordItemNumber*>(r->GetItem(2))->GetValue(), i});
   }
   std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
@@ -149,8 +149,7 @@ double BaselineSortSeconds(CTKReportRecords* records, int column) {
   switch (column) {
     case 0:
       return StableSortSeconds<std::u16string>(records, [](CTKReportRecord* r) {
-        const CString& text = static_cast<CTKReportRecordItemText*>(r->GetItem(0))->m_strText;
-        return std::u16string(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+        return std::u16string(static_cast<CTKReportRecordItemText*>(r->GetItem(0))->m_strText.View());
       });
     case 2:
       return StableSortSeconds<double>(
