@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app/mainframe/reminderlistowner.h"
-#include "app/mainframe/scheduledmessages.h"
+#include "app/messages/scheduledmessages.h"
 #include "app/reminders/remind.h"
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"

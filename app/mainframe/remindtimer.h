@@ -10,11 +10,11 @@
 #include <set>
 #include <vector>
 
-#include "app/mainframe/messagesettings.h"
+#include "app/messages/messagesettings.h"
 #include "app/mainframe/mypopup.h"
 #include "app/mainframe/popupsettings.h"
-#include "app/mainframe/remindmessenger.h"
-#include "app/mainframe/submitpending.h"
+#include "app/messages/remindmessenger.h"
+#include "app/messages/submitpending.h"
 #include "app/reminders/remind.h"
 
 class CReminderTimer {

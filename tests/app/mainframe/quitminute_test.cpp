@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "app/data/datastore.h"
-#include "app/mainframe/httpurl.h"
+#include "app/messages/httpurl.h"
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/reminderlistowner.h"
 #include "app/mainframe/remindtimer.h"
-#include "app/mainframe/servicemessenger.h"
+#include "app/messages/servicemessenger.h"
 #include "app/reminders/remindcalendar.h"
 #include "fake_sms_service.h"
 #include "platform/base/clock.h"

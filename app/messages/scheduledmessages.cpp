@@ -1,4 +1,4 @@
-#include "app/mainframe/scheduledmessages.h"
+#include "app/messages/scheduledmessages.h"
 
 #include "platform/system/registry.h"
 #include "toolkit/common/registrymanager.h"

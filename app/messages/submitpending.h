@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/mainframe/messagesettings.h"
+#include "app/messages/messagesettings.h"
 #include "platform/base/oledatetime.h"
 
 class CDataStore;

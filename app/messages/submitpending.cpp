@@ -1,4 +1,4 @@
-#include "app/mainframe/submitpending.h"
+#include "app/messages/submitpending.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "app/data/datastore.h"
-#include "app/mainframe/httpurl.h"
+#include "app/messages/httpurl.h"
 #include "app/reminders/remindcalendar.h"
 #include "platform/base/clock.h"
-#include "app/mainframe/remindmessenger.h"
-#include "app/mainframe/scheduledmessages.h"
-#include "app/views/formsapp.h"
+#include "app/messages/remindmessenger.h"
+#include "app/messages/scheduledmessages.h"
 #include "platform/system/msgbox.h"
 #include "platform/window/winctl.h"
 #include "platform/window/winuser.h"
