@@ -195,7 +195,8 @@ TEST(SubmitAtExit, EachFlaggedOccurrenceReachesTheServiceOnceWheneverTheUserQuit
       const auto requests = fake.Requests();
       auto sendsBy = [&](const std::string& stamp, const COleDateTime& when) {
         COleDateTime sent(std::stoi(stamp.substr(0, 4)), std::stoi(stamp.substr(4, 2)), std::stoi(stamp.substr(6, 2)),
-                          std::stoi(stamp.substr(8, 2)), std::stoi(stamp.substr(10, 2)), sendsWhenTheMinuteEnds ? 59 : 0);
+                          std::stoi(stamp.substr(8, 2)), std::stoi(stamp.substr(10, 2)),
+                          sendsWhenTheMinuteEnds ? 59 : 0);
         return sent < when || sent == when;
       };
       for (size_t i = 0; i < requests.size(); ++i) {
@@ -241,14 +242,21 @@ TEST(SubmitAtExit, AServiceThatNeverAnswersHoldsTheExitNoLongerThanItsBound) {
     ASSERT_EQ(store.OpenDatabase(), 1);
     // Due at the tick below (a reminder of the past would be expired at the
     // start), and one the exit hands over.
-    ASSERT_GT(remindtest::Insert(store, {u"Now", {due.GetYear(), due.GetMonth(), due.GetDay(), due.GetHour(),
-                                                  due.GetMinute(), due.GetSecond()},
-                                         kRemindOnce, 0, 1, true}),
+    ASSERT_GT(remindtest::Insert(store, {u"Now",
+                                         {due.GetYear(), due.GetMonth(), due.GetDay(), due.GetHour(), due.GetMinute(),
+                                          due.GetSecond()},
+                                         kRemindOnce,
+                                         0,
+                                         1,
+                                         true}),
               0);
     const COleDateTime tomorrow = COleDateTime::GetCurrentTime() + COleDateTimeSpan(1, 0, 0, 0);
     ASSERT_GT(remindtest::Insert(store, {u"Tomorrow",
                                          {tomorrow.GetYear(), tomorrow.GetMonth(), tomorrow.GetDay(), 9, 0, 0},
-                                         kRemindOnce, 0, 1, true}),
+                                         kRemindOnce,
+                                         0,
+                                         1,
+                                         true}),
               0);
   }
   CPravenorApp app;
