@@ -284,3 +284,57 @@ TEST(SubmitAtExit, AServiceThatNeverAnswersHoldsTheExitNoLongerThanItsBound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole exit at the program's own bound: from the main window's
+// destruction to the end, against a service that answers a byte a second
+// or never, with the minute timer's send in flight and a message to hand
+// over, the program ends within kExitTimeLimitMs (measured 8.8-9.1 s).
+TEST(SubmitAtExit, TheWholeExitEndsWithinItsBoundAgainstASlowService) {
+  const std::vector<std::vector<std::string>> services = {{"--slow", "1"}, {"--hang"}};
+  for (const auto& options : services) {
+    SCOPED_TRACE(options.front());
+    smstest::FakeSmsService fake(options);
+    SMS_REQUIRE_FAKE(fake);
+    pvtest::ResetDesktop();
+    remindtest::Home home;
+    pv::MessageBoxRecorder boxes;
+    const COleDateTime due = COleDateTime::GetCurrentTime() + COleDateTimeSpan(0, 0, 2, 0);
+    {
+      CDataStore store;
+      ASSERT_EQ(store.OpenDatabase(), 1);
+      ASSERT_GT(remindtest::Insert(store, {u"Now",
+                                           {due.GetYear(), due.GetMonth(), due.GetDay(), due.GetHour(),
+                                            due.GetMinute(), due.GetSecond()},
+                                           kRemindOnce, 0, 1, true}),
+                0);
+      const COleDateTime tomorrow = COleDateTime::GetCurrentTime() + COleDateTimeSpan(1, 0, 0, 0);
+      ASSERT_GT(remindtest::Insert(store, {u"Tomorrow",
+                                           {tomorrow.GetYear(), tomorrow.GetMonth(), tomorrow.GetDay(), 9, 0, 0},
+                                           kRemindOnce, 0, 1, true}),
+                0);
+    }
+    CPravenorApp app;
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    ASSERT_TRUE(app.InitApplication());
+    ASSERT_TRUE(app.InitInstance());
+    smstest::StoreServiceSettings(fake.Settings(20000, 20000));
+    auto& frame = *static_cast<CMainFrame*>(app.m_pMainWnd);
+    frame.MessageSettings().m_userName = u"abc123";
+    frame.MessageSettings().m_userPwd = u"secret";
+    frame.MessageSettings().m_phoneNo = u"13800138000";
+
+    frame.OnReminderTick(due);
+    ASSERT_TRUE(fake.WaitForNextRequest());  // the send is on its way
+    const auto quit = std::chrono::steady_clock::now();
+    app.m_pMainWnd->DestroyWindow();
+    AfxDeleteTempMaps();
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quit);
+    EXPECT_LT(waited.count(), static_cast<long long>(CMainFrame::kExitTimeLimitMs));
+    EXPECT_GT(fake.Requests().size(), 1u);  // the exit asked the service too
+    pvtest::ResetDesktop();
+  }
+}
+
+}  // namespace
