@@ -219,6 +219,7 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 TEST_F(HttpUrlTest, ASilentServiceEndsAtTheTimeOutWithTheWindowAnswering) {
   FakeSmsService fake({"--hang"});
   SMS_REQUIRE_FAKE(fake);
+  g_answeredDuringRequest = 0;  // counted afresh when the test is repeated
   WNDCLASSW wc{};
   wc.lpfnWndProc = &ProbeProc;
   wc.lpszClassName = u"PvSmsProbe";
