@@ -68,10 +68,14 @@ void CReminderTimer::ApplyPopupSettings() {
   m_popupWnd.m_strText.Empty();
 }
 
+bool CReminderTimer::TextsGo() const {
+  return m_messages.m_useMessage != 0 && !m_messages.m_userName.IsEmpty() && !m_messages.m_userPwd.IsEmpty();
+}
+
 void CReminderTimer::SetMessenger(std::unique_ptr<CReminderMessenger> messenger) {
   m_reminderMessenger = std::move(messenger);
   CReminderListOwner* owner = ReminderListOwner();
-  if (!m_reminderMessenger || m_remindTicked || !owner || m_messages.m_useMessage == 0) return;
+  if (!m_reminderMessenger || m_remindTicked || !owner || !TextsGo()) return;
   const CScheduledMessages notes(owner->DataStore().m_databasePath);
   const COleDateTime now = COleDateTime::GetCurrentTime();
   // A session of this database that never reached its exit: what its next
@@ -190,7 +194,7 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
   m_remindTicked = true;
   // Noted now, not at exit: a session killed after this tick leaves the
   // next one to begin after it.
-  if (m_reminderMessenger && m_messages.m_useMessage != 0)
+  if (m_reminderMessenger && TextsGo())
     if (const std::optional<CScheduledMessages> notes = RunningDatabaseNotes()) notes->NoteTicksFiredThrough(through);
 }
 

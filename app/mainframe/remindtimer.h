@@ -77,6 +77,9 @@ class CReminderTimer {
 
  private:
   void TickOnce(const COleDateTime& now);
+  // Messages on and an account to send with: only then is there anything
+  // to note of the ticks for a session after a kill.
+  bool TextsGo() const;
   void FireDueReminders(const std::vector<RemindSTR>& due);
   void FireReminder(const RemindSTR& reminder, int occurrences);
 
