@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "app/data/datastore.h"
-#include "app/mainframe/messageids.h"
+#include "app/messages/messageids.h"
 #include "app/mainframe/ribbonids.h"
-#include "app/mainframe/servicemessenger.h"
+#include "app/messages/servicemessenger.h"
 #include "app/resource.h"
 #include "app/views/forms.h"
 #include "app/views/formsapp.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/mainframe/framegalleries.h"
-#include "app/mainframe/messagesettings.h"
+#include "app/messages/messagesettings.h"
 #include "app/mainframe/popupsettings.h"
 #include "app/mainframe/refusedsettings.h"
 #include "app/mainframe/frameskins.h"

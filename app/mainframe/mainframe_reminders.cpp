@@ -5,10 +5,10 @@
 // the frame (a click on a reminder's text opens its task, a closed pop-up
 // is deleted, a dragged pop-up sets where the next ones open), and the
 // submission of the coming days' text messages at exit.
-#include "app/mainframe/httpurl.h"
+#include "app/messages/httpurl.h"
 #include "app/mainframe/mainframe.h"
-#include "app/mainframe/phoneset.h"
-#include "app/mainframe/submitpending.h"
+#include "app/messages/phoneset.h"
+#include "app/messages/submitpending.h"
 #include "app/views/formsapp.h"
 #include "platform/window/winctl.h"
 #include "platform/window/winuser.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/mainframe/mainframe.h"
-#include "app/mainframe/messageids.h"
+#include "app/messages/messageids.h"
 #include "app/mainframe/ribbongalleryitems.h"
 #include "app/mainframe/ribbonids.h"
 #include "platform/framework/afxapp.h"

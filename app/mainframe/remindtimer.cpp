@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app/mainframe/reminderlistowner.h"
-#include "app/mainframe/scheduledmessages.h"
+#include "app/messages/scheduledmessages.h"
 #include "app/reminders/remind.h"
 #include "platform/shell/mmsystem.h"
 #include "platform/system/files.h"
@@ -37,6 +37,13 @@ bool SameDate(const COleDateTime& a, const COleDateTime& b) {
 }
 
 bool SameHour(const COleDateTime& a, const COleDateTime& b) { return SameDate(a, b) && a.GetHour() == b.GetHour(); }
+
+// The text-message notes of the running program's database; none without one.
+std::optional<CScheduledMessages> RunningDatabaseNotes() {
+  CReminderListOwner* owner = ReminderListOwner();
+  if (!owner) return std::nullopt;
+  return CScheduledMessages(owner->DataStore().m_databasePath);
+}
 
 // The reminder sound built into the program (resources/app/2.wav).
 constexpr const char16_t* kBuiltInSoundName = u"DEFAULTSOUND";
@@ -61,6 +68,27 @@ void CReminderTimer::ApplyPopupSettings() {
   m_popupWnd.m_strText.Empty();
 }
 
+bool CReminderTimer::TextsGo() const {
+  return m_messages.m_useMessage != 0 && !m_messages.m_userName.IsEmpty() && !m_messages.m_userPwd.IsEmpty();
+}
+
+void CReminderTimer::SetMessenger(std::unique_ptr<CReminderMessenger> messenger) {
+  m_reminderMessenger = std::move(messenger);
+  CReminderListOwner* owner = ReminderListOwner();
+  if (!m_reminderMessenger || m_remindTicked || !owner || !TextsGo()) return;
+  const CScheduledMessages notes(owner->DataStore().m_databasePath);
+  const COleDateTime now = COleDateTime::GetCurrentTime();
+  // A session of this database that never reached its exit: what its next
+  // tick would have texted up to now goes at once, as an exit sends it.
+  // Its texts were noted as they went, and are not sent again.
+  if (const std::optional<COleDateTime> killed = notes.TicksFiredThrough())
+    if (*killed < now && (now - *killed).GetTotalMinutes() <= kResumeMinutes)
+      TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, *killed, now);
+  // This session runs from here on; a kill before its first tick leaves
+  // the next one what came since.
+  notes.NoteTicksFiredThrough(now - COleDateTimeSpan(0, 0, 0, 1));
+}
+
 std::optional<COleDateTime> CReminderTimer::FiredThrough() const {
   if (m_remindTicked) {
     if (m_remindFiredThrough.GetStatus() == COleDateTime::valid) return m_remindFiredThrough;
@@ -82,8 +110,11 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
   // The days ahead as stored now.
   const CMessageSettings days = CMessageSettings::Load();
   const COleDateTime now = COleDateTime::GetCurrentTime();
-  return SubmitPendingMessages(*store, client, m_messages, now, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0),
-                               limits, FiredThrough());
+  const SubmissionReport report = SubmitPendingMessages(
+      *store, client, m_messages, now, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0), limits, FiredThrough());
+  // The exit took what the ticks owed: the next session starts afresh.
+  CScheduledMessages(store->m_databasePath).ForgetTicks();
+  return report;
 }
 
 void CReminderTimer::Tick(const COleDateTime& now) {
@@ -147,9 +178,8 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
           m_messages.m_userName, m_messages.m_userPwd, rid, [this, rid](const CString& reply) {
             m_withdrawing.erase(rid);
             CReminderListOwner* owner = ReminderListOwner();
-            if (reply != u"0") return;
-            CScheduledMessages::Forget(rid);
-            if (!owner) return;
+            if (reply != u"0" || !owner) return;
+            CScheduledMessages(owner->DataStore().m_databasePath).Forget(rid);
             if (!owner->DataStore().ExecuteUpdate(u"update remind set submitted=0 where rid=?",
                                                   {_variant_t(static_cast<long>(rid))}))
               return;
@@ -162,6 +192,10 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
 
   m_remindFiredThrough = through;
   m_remindTicked = true;
+  // Noted now, not at exit: a session killed after this tick leaves the
+  // next one to begin after it.
+  if (m_reminderMessenger && TextsGo())
+    if (const std::optional<CScheduledMessages> notes = RunningDatabaseNotes()) notes->NoteTicksFiredThrough(through);
 }
 
 void CReminderTimer::FireDueReminders(const std::vector<RemindSTR>& due) {
@@ -197,10 +231,14 @@ void CReminderTimer::FireReminder(const RemindSTR& reminder, int occurrences) {
   // The user's flag and the message switch decide; the messenger checks the
   // switch when it queues. An occurrence an exit handed over as a scheduled
   // message is the service's to send.
-  if (reminder.message && !reminder.submitted && m_messages.m_useMessage != 0 && m_reminderMessenger &&
-      !CScheduledMessages::IsHeld(reminder.rid, reminder.occurrence))
-    m_reminderMessenger->SendTextMessage(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,
-                                         ReminderMessageText(reminder.content, m_messages.m_houZhui));
+  if (!reminder.message || reminder.submitted || m_messages.m_useMessage == 0 || !m_reminderMessenger) return;
+  const std::optional<CScheduledMessages> notes = RunningDatabaseNotes();
+  if (notes && notes->IsHeld(reminder.rid, reminder.occurrence)) return;
+  m_reminderMessenger->SendTextMessage(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,
+                                       ReminderMessageText(reminder.content, m_messages.m_houZhui));
+  // Noted as it goes, not at exit: a session started after a kill must not
+  // text it again.
+  if (notes) notes->NoteHeld(reminder.rid, reminder.occurrence);
 }
 
 void CReminderTimer::PlayPopSound() const {

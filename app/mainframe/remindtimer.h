@@ -10,11 +10,11 @@
 #include <set>
 #include <vector>
 
-#include "app/mainframe/messagesettings.h"
+#include "app/messages/messagesettings.h"
 #include "app/mainframe/mypopup.h"
 #include "app/mainframe/popupsettings.h"
-#include "app/mainframe/remindmessenger.h"
-#include "app/mainframe/submitpending.h"
+#include "app/messages/remindmessenger.h"
+#include "app/messages/submitpending.h"
 #include "app/reminders/remind.h"
 
 class CReminderTimer {
@@ -45,6 +45,9 @@ class CReminderTimer {
   // second before the start (the first tick begins there); none without a
   // list.
   std::optional<COleDateTime> FiredThrough() const;
+  // How long after a killed session's last tick a new one still takes over
+  // what that one owed.
+  static constexpr int kResumeMinutes = 5;
 
   // The exit's part of the timer: the requests still queued or being made
   // get until `queueDeadline` (a pv::Clock tick count), then one pass over
@@ -63,12 +66,20 @@ class CReminderTimer {
   CMyPopupWnd& Popups() { return m_popupWnd; }
   // Sends and withdraws text messages; none: nothing is sent.
   CReminderMessenger* Messenger() const { return m_reminderMessenger.get(); }
-  void SetMessenger(std::unique_ptr<CReminderMessenger> messenger) { m_reminderMessenger = std::move(messenger); }
+  // Setting one (the frame does as it is made, before today's list) also
+  // looks for a session of the same database that never reached its exit
+  // (killed, a crash, power lost) less than kResumeMinutes ago and texts at
+  // once what that one's ticks owed, and notes that this one runs, so that
+  // a session started after it does the same.
+  void SetMessenger(std::unique_ptr<CReminderMessenger> messenger);
   // Forms opened from pop-ups, by task id.
   std::map<int, HWND>& PopupTaskForms() { return m_popupTaskForms; }
 
  private:
   void TickOnce(const COleDateTime& now);
+  // Messages on and an account to send with: only then is there anything
+  // to note of the ticks for a session after a kill.
+  bool TextsGo() const;
   void FireDueReminders(const std::vector<RemindSTR>& due);
   void FireReminder(const RemindSTR& reminder, int occurrences);
 

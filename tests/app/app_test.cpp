@@ -13,7 +13,7 @@
 #include "app/data/des.h"
 #include "platform/base/clock.h"
 #include "app/mainframe/mainframe.h"
-#include "app/mainframe/messageids.h"
+#include "app/messages/messageids.h"
 #include "app/mainframe/ribbonids.h"
 #include "app/pravenorapp.h"
 #include "app/views/forms.h"

@@ -1,7 +1,8 @@
 # Fails when a library of the organiser includes a header of a library above
 # it. The layers, lowest first: app_data; app_reminders on the data;
-# app_views on the data; app_mainframe on the views and the reminders;
-# app_core (app/ itself) on all of them. resource.h, the resource ids, holds
+# app_views on the data; app_messages (the text-message client) on the data
+# and the reminders; app_mainframe on the views, the reminders and the
+# messages; app_core (app/ itself) on all of them. resource.h, the resource ids, holds
 # no code and is read by every layer.
 #
 #   cmake -DAPP_DIR=<source>/app -P layers_check.cmake
@@ -10,10 +11,11 @@ cmake_minimum_required(VERSION 3.25)
 set(allowed_data "data")
 set(allowed_reminders "data;reminders")
 set(allowed_views "data;views")
-set(allowed_mainframe "data;reminders;views;mainframe")
+set(allowed_messages "data;reminders;messages")
+set(allowed_mainframe "data;reminders;views;messages;mainframe")
 
 set(failures "")
-foreach(layer data reminders views mainframe)
+foreach(layer data reminders views messages mainframe)
   file(GLOB sources "${APP_DIR}/${layer}/*.h" "${APP_DIR}/${layer}/*.cpp")
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"app/")

@@ -1,7 +1,7 @@
 // The text-message settings in the settings file: the password goes in
 // obscured, and the file is private to its owner afterwards, whatever mode
 // it had before.
-#include "app/mainframe/messagesettings.h"
+#include "app/messages/messagesettings.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 // The text-message settings dialog: what it shows, its enabling rules, OK
 // and Cancel, and its three actions against the fake service.
-#include "app/mainframe/phoneset.h"
+#include "app/messages/phoneset.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "app/mainframe/mainframe.h"
-#include "app/mainframe/messageids.h"
+#include "app/messages/messageids.h"
 #include "app/pravenorapp.h"
 #include "fake_sms_service.h"
 #include "platform/base/clock.h"

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "app/data/datastore.h"
-#include "app/mainframe/httpurl.h"
+#include "app/messages/httpurl.h"
 #include "app/mainframe/mainframe.h"
 #include "app/mainframe/reminderlistowner.h"
 #include "app/mainframe/remindtimer.h"
-#include "app/mainframe/servicemessenger.h"
+#include "app/messages/servicemessenger.h"
 #include "app/reminders/remindcalendar.h"
 #include "fake_sms_service.h"
 #include "platform/base/clock.h"
@@ -58,13 +58,14 @@ class ListApp : public CWinApp, public CReminderListOwner {
 class TimerRun : public CWnd {
  public:
   TimerRun(ListApp& app, const CMessageSettings& account) : timer_(*this, account, popups_) {
+    // The messenger as the frame is made, then the list.
+    timer_.SetMessenger(std::make_unique<CServiceMessenger>([] { return true; }, [this] { return m_hWnd; }));
     const COleDateTime now = COleDateTime::GetCurrentTime();
     app.RemindList().SetSize(0);
     app.RemindListDate() = now;
     app.BuildTodayReminders(now);
     EXPECT_TRUE(CreateEx(0, AfxRegisterWndClass(0), u"Run", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     timer_.ApplyPopupSettings();
-    timer_.SetMessenger(std::make_unique<CServiceMessenger>([] { return true; }, [this] { return m_hWnd; }));
     SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
   }
   ~TimerRun() override {
@@ -78,6 +79,14 @@ class TimerRun : public CWnd {
     CHttpUrl client(service);
     const std::uint64_t deadline = pv::Clock::TickCount64() + CMainFrame::kExitTimeLimitMs;
     timer_.SubmitAtExit(&store, client, SubmissionLimits::AtExit(deadline), deadline - 1000);
+  }
+
+  // A kill (kill -9, a crash, power lost) a few seconds after the last
+  // tick: the requests on their way have reached the service, and nothing
+  // of the exit runs.
+  void Kill() {
+    KillTimer(CMainFrame::kReminderTimerId);
+    if (timer_.Messenger()) timer_.Messenger()->FinishQueued(pv::Clock::TickCount64() + 5000);
   }
 
  protected:
@@ -104,6 +113,37 @@ COleDateTime FromStamp(const std::string& stamp, int second) {
                       std::stoi(stamp.substr(8, 2)), std::stoi(stamp.substr(10, 2)), second);
 }
 
+// How many times each reminder's occurrence reached the phone, from the
+// requests of two runs (`before` on; the second run's from `firstRun` on,
+// each run's requests made by its quit at `firstQuit` or `lastQuit`). A send
+// without a moment is texted then (by a tick or the exit); a scheduled one
+// the service sends in its stamp's minute unless a cancel of the reminder
+// comes before that minute.
+std::map<std::string, int> TextsPerReminder(const std::vector<smstest::RecordedRequest>& requests, size_t before,
+                                            size_t firstRun, std::map<std::string, std::string>& names,
+                                            const COleDateTime& firstQuit, const COleDateTime& lastQuit,
+                                            std::string& made) {
+  std::map<std::string, int> texted;
+  std::multimap<std::string, COleDateTime> held;  // reminder -> its stamp's minute
+  for (size_t i = before; i < requests.size(); ++i) {
+    const std::string& body = requests[i].body;
+    const std::string content = Field(body, "MsgContent").substr(0, 1);
+    const std::string stamp = Field(body, "TimeStamp"), id = Field(body, "MsgIdentify");
+    made += " " + requests[i].path.substr(12) + ":" + content + stamp + "#" + names[id];
+    if (requests[i].path != "/edeeserver/sendSMS.do") {
+      const COleDateTime madeAt = i < firstRun ? firstQuit : lastQuit;
+      for (auto it = held.lower_bound(names[id]); it != held.upper_bound(names[id]);)
+        it = madeAt < it->second ? held.erase(it) : std::next(it);
+    } else if (stamp.empty()) {
+      ++texted[content];
+    } else {
+      held.emplace(names[id], FromStamp(stamp, 0));
+    }
+  }
+  for (const auto& [name, when] : held) ++texted[name];
+  return texted;
+}
+
 TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQuits) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
@@ -126,65 +166,157 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
   // middle, and one of the next minute, which the quit hands over.
   // Started so that the minute's tick comes at its 22nd second, at its last
   // second, or at its first (the start itself at the minute's first second).
+  // With sending at exit off the quit still texts what its minute's tick
+  // owed; the next run's ticks text the next minute's.
   const Moment starts[] = {{2026, 3, 10, 8, 4, 22}, {2026, 3, 10, 8, 4, 59}, {2026, 3, 10, 8, 5, 0}};
-  for (const Moment& start : starts) {
-    for (int second = 0; second < 60; ++second) {
-      const COleDateTime quit = At({2026, 3, 10, 8, 5, second});
-      SCOPED_TRACE(::testing::Message() << "started at 08:0" << start.minute << ":" << start.second
-                                        << ", quit at 08:05:" << second);
-      ASSERT_TRUE(store.ExecuteSql(u"delete from remind"));
-      std::map<std::string, std::string> names;  // identifier -> content
-      for (const remindtest::Row& row : {remindtest::Row{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
-                                         remindtest::Row{u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
-                                         remindtest::Row{u"C", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}})
-        names[std::to_string(remindtest::Insert(store, row))] = Narrow(row.content);
-      const size_t before = fake.Requests().size();
+  for (const int quitSend : {1, 0}) {
+    account.m_quitSend = quitSend;
+    for (const Moment& start : starts) {
+      for (int second = 0; second < 60; ++second) {
+        const COleDateTime quit = At({2026, 3, 10, 8, 5, second});
+        SCOPED_TRACE(::testing::Message() << "sending at exit " << quitSend << ", started at 08:0" << start.minute
+                                          << ":" << start.second << ", quit at 08:05:" << second);
+        ASSERT_TRUE(store.ExecuteSql(u"delete from remind"));
+        std::map<std::string, std::string> names;  // identifier -> content
+        for (const remindtest::Row& row : {remindtest::Row{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                                           remindtest::Row{u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
+                                           remindtest::Row{u"C", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}})
+          names[std::to_string(remindtest::Insert(store, row))] = Narrow(row.content);
+        const size_t before = fake.Requests().size();
 
-      // The run the user quits, and one started again at once that runs
-      // past the next minute and quits.
-      pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
-      {
-        TimerRun run(app, account);
-        pv::test::AdvanceAndPump(static_cast<unsigned>((quit - At(start)).GetTotalSeconds() * 1000));
-        run.Quit(store, fake.Settings());
-      }
-      const size_t firstRun = fake.Requests().size();
-      pv::test::AdvanceAndPump(1000);
-      {
-        TimerRun again(app, account);
-        pv::test::AdvanceAndPump(3 * 60000);
-        again.Quit(store, fake.Settings());
-      }
-
-      // A send without a moment is texted then (by a tick or the exit); a
-      // scheduled one the service sends in its stamp's minute unless a
-      // cancel of the reminder comes before that minute.
-      std::map<std::string, int> texted;
-      std::multimap<std::string, COleDateTime> held;  // reminder -> its stamp's minute
-      std::string made;  // for the message of a failure
-      const auto requests = fake.Requests();
-      const COleDateTime lastQuit = quit + COleDateTimeSpan(0, 0, 3, 1);
-      for (size_t i = before; i < requests.size(); ++i) {
-        const std::string& body = requests[i].body;
-        const std::string content = Field(body, "MsgContent").substr(0, 1);
-        const std::string stamp = Field(body, "TimeStamp"), id = Field(body, "MsgIdentify");
-        made += " " + requests[i].path.substr(12) + ":" + content + stamp + "#" + names[id];
-        if (requests[i].path != "/edeeserver/sendSMS.do") {
-          const COleDateTime madeAt = i < firstRun ? quit : lastQuit;
-          for (auto it = held.lower_bound(names[id]); it != held.upper_bound(names[id]);)
-            it = madeAt < it->second ? held.erase(it) : std::next(it);
-        } else if (stamp.empty()) {
-          ++texted[content];
-        } else {
-          held.emplace(names[id], FromStamp(stamp, 0));
+        // The run the user quits, and one started again at once that runs
+        // past the next minute and quits.
+        pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
+        {
+          TimerRun run(app, account);
+          pv::test::AdvanceAndPump(static_cast<unsigned>((quit - At(start)).GetTotalSeconds() * 1000));
+          run.Quit(store, fake.Settings());
         }
+        const size_t firstRun = fake.Requests().size();
+        pv::test::AdvanceAndPump(1000);
+        {
+          TimerRun again(app, account);
+          pv::test::AdvanceAndPump(3 * 60000);
+          again.Quit(store, fake.Settings());
+        }
+
+        std::string made;  // for the message of a failure
+        const auto texted =
+            TextsPerReminder(fake.Requests(), before, firstRun, names, quit, quit + COleDateTimeSpan(0, 0, 3, 1), made);
+        SCOPED_TRACE(made);
+        EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}}));
+        ASSERT_FALSE(HasFailure());
       }
-      for (const auto& [name, when] : held) ++texted[name];
-      SCOPED_TRACE(made);
-      EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}}));
-      ASSERT_FALSE(HasFailure());
     }
   }
+  EXPECT_TRUE(boxes.Shown().empty());
+}
+
+CMessageSettings QuitMinuteAccount() {
+  CMessageSettings account;
+  account.m_userName = u"abc123";
+  account.m_userPwd = u"secret";
+  account.m_phoneNo = u"13800138000";
+  account.m_houZhui = u"Home";
+  return account;
+}
+
+// A run killed (no exit at all) at any second of a minute and started again
+// at once texts no occurrence twice and loses none: its ticks note what
+// they texted and how far they fired as they go, and the next run begins
+// where they stopped. Ticks come at the 31st second; occurrences at the
+// minute's first second, before the tick, after it and at its last second,
+// and one of the next minute.
+TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
+  smstest::FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  pvtest::ResetDesktop();
+  pv::test::SetScreen(1024, 768);
+  smstest::SettingsHome home;
+  pv::FakeClockScope clock;
+  pv::MessageBoxRecorder boxes;
+  ListApp app;
+  CDataStore& store = app.DataStore();
+  ASSERT_EQ(store.OpenDatabase(), 1);
+  smstest::StoreServiceSettings(fake.Settings());
+  const CMessageSettings account = QuitMinuteAccount();
+
+  const Moment start{2026, 3, 10, 8, 4, 31};
+  for (int second = 0; second < 60; ++second) {
+    const COleDateTime kill = At({2026, 3, 10, 8, 5, second});
+    SCOPED_TRACE(::testing::Message() << "killed at 08:05:" << second);
+    ASSERT_TRUE(store.ExecuteSql(u"delete from remind"));
+    std::map<std::string, std::string> names;  // identifier -> content
+    for (const remindtest::Row& row : {remindtest::Row{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                                       remindtest::Row{u"B", {2026, 3, 10, 8, 5, 10}, kRemindOnce, 0, 1, true},
+                                       remindtest::Row{u"C", {2026, 3, 10, 8, 5, 40}, kRemindOnce, 0, 1, true},
+                                       remindtest::Row{u"D", {2026, 3, 10, 8, 5, 59}, kRemindOnce, 0, 1, true},
+                                       remindtest::Row{u"E", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}})
+      names[std::to_string(remindtest::Insert(store, row))] = Narrow(row.content);
+    const size_t before = fake.Requests().size();
+
+    pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
+    {
+      TimerRun run(app, account);
+      pv::test::AdvanceAndPump(static_cast<unsigned>((kill - At(start)).GetTotalSeconds() * 1000));
+      run.Kill();
+    }
+    const size_t firstRun = fake.Requests().size();
+    {
+      TimerRun again(app, account);
+      pv::test::AdvanceAndPump(3 * 60000);
+      again.Quit(store, fake.Settings());
+    }
+
+    std::string made;  // for the message of a failure
+    const auto texted =
+        TextsPerReminder(fake.Requests(), before, firstRun, names, kill, kill + COleDateTimeSpan(0, 0, 3, 0), made);
+    SCOPED_TRACE(made);
+    EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}}));
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// Two data folders used one after the other under one settings folder: the
+// first hands its flagged reminder over at exit, and the second's own
+// reminder of the same id, falling due while it runs, is texted all the same.
+TEST(TwoDataFolders, EachFoldersReminderIsTextedThoughTheirIdsAreAlike) {
+  smstest::FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  pvtest::ResetDesktop();
+  pv::test::SetScreen(1024, 768);
+  smstest::SettingsHome home;
+  pv::FakeClockScope clock;
+  pv::MessageBoxRecorder boxes;
+  smstest::StoreServiceSettings(fake.Settings());
+  const CMessageSettings account = QuitMinuteAccount();
+  pvtest::TempFolder first("pv-folder-a"), second("pv-folder-b");
+  struct Folder {
+    const pvtest::TempFolder& folder;
+    const char16_t* content;
+    Moment due;
+  };
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 0, 30);
+  std::map<std::string, int> texted;
+  for (const Folder& f : {Folder{first, u"A", {2026, 3, 10, 9, 0, 0}}, Folder{second, u"B", {2026, 3, 10, 8, 8, 0}}}) {
+    pvtest::EnvScope dataFolder("PRAVENOR_HOME", f.folder.path());
+    ListApp app;
+    CDataStore& store = app.DataStore();
+    ASSERT_EQ(store.OpenDatabase(), 1);
+    ASSERT_EQ(remindtest::Insert(store, remindtest::Row{f.content, f.due, kRemindOnce, 0, 1, true}), 1);
+    const size_t before = fake.Requests().size();
+    {
+      TimerRun run(app, account);
+      pv::test::AdvanceAndPump(5 * 60000);
+      run.Quit(store, fake.Settings());
+    }
+    const auto requests = fake.Requests();
+    for (size_t i = before; i < requests.size(); ++i)
+      if (requests[i].path == "/edeeserver/sendSMS.do") ++texted[Field(requests[i].body, "MsgContent").substr(0, 1)];
+  }
+  // A is handed over as a scheduled message, B texted by a tick.
+  EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}}));
   EXPECT_TRUE(boxes.Shown().empty());
 }
 

@@ -13,8 +13,8 @@
 
 #include "app/data/des.h"
 #include "app/mainframe/mainframe.h"
-#include "app/mainframe/servicemessenger.h"
-#include "app/mainframe/submitpending.h"
+#include "app/messages/servicemessenger.h"
+#include "app/messages/submitpending.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/pravenorapp.h"
 #include "platform/shell/mmsystem.h"

@@ -1,7 +1,7 @@
-#include "app/mainframe/phoneset.h"
+#include "app/messages/phoneset.h"
 
-#include "app/mainframe/httpurl.h"
-#include "app/mainframe/messageids.h"
+#include "app/messages/httpurl.h"
+#include "app/messages/messageids.h"
 #include "platform/framework/afxapp.h"
 #include "platform/shell/shellapi.h"
 

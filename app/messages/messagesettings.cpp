@@ -1,4 +1,4 @@
-#include "app/mainframe/messagesettings.h"
+#include "app/messages/messagesettings.h"
 
 #include <string>
 

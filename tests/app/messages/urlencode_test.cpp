@@ -1,5 +1,5 @@
 // The percent-encoder: GBK bytes, the reserved set and the byte ranges.
-#include "app/mainframe/urlencode.h"
+#include "app/messages/urlencode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/mainframe/urlencode.h"
+#include "app/messages/urlencode.h"
 
 #include "platform/base/codepage.h"
 

@@ -1,4 +1,4 @@
-#include "app/mainframe/submitpending.h"
+#include "app/messages/submitpending.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "app/data/datastore.h"
-#include "app/mainframe/httpurl.h"
+#include "app/messages/httpurl.h"
 #include "app/reminders/remindcalendar.h"
 #include "platform/base/clock.h"
-#include "app/mainframe/remindmessenger.h"
-#include "app/mainframe/scheduledmessages.h"
-#include "app/views/formsapp.h"
+#include "app/messages/remindmessenger.h"
+#include "app/messages/scheduledmessages.h"
 #include "platform/system/msgbox.h"
 #include "platform/window/winctl.h"
 #include "platform/window/winuser.h"
@@ -89,8 +88,7 @@ SubmissionLimits SubmissionLimits::AtExit(std::uint64_t deadline) {
 }
 
 SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, const CMessageSettings& settings,
-                                       const COleDateTime& from, const COleDateTime& to,
-                                       const SubmissionLimits& limits,
+                                       const COleDateTime& from, const COleDateTime& to, const SubmissionLimits& limits,
                                        const std::optional<COleDateTime>& timerFiredThrough) {
   SubmissionReport report;
   // Switched off, or no account to send with: the password stays home.
@@ -101,6 +99,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   if (!store.IsOpen()) return report;
   std::vector<Row> rows;
   if (!ReadRows(store, rows)) return report;
+  const CScheduledMessages notes(store.m_databasePath);
 
   // What there is to do: the texts this run's ticks owe, withdrawals, and
   // each pending row's occurrences inside the window.
@@ -146,13 +145,13 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     if (timerFiredThrough) {
       // Texted by a tick ahead of its time, still to come in this minute.
       ForEachRemindOccurrence(r.start, r.times, r.separation, from, minuteEnd, [&](long long, const COleDateTime& t) {
-        if (!CScheduledMessages::IsHeld(r.rid, t) && t < *owedFrom) texted[r.rid] = t;
+        if (!notes.IsHeld(r.rid, t) && t < *owedFrom) texted[r.rid] = t;
       });
       // Owed: one text a row, for its latest occurrence, as a late tick sends.
       std::optional<COleDateTime> latest;
       ForEachRemindOccurrence(r.start, r.times, r.separation, *owedFrom, minuteEnd,
                               [&](long long, const COleDateTime& t) {
-                                if (!CScheduledMessages::IsHeld(r.rid, t)) latest = t;
+                                if (!notes.IsHeld(r.rid, t)) latest = t;
                               });
       if (latest) owed.push_back({&r, *latest});
     }
@@ -164,11 +163,11 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     // what it holds and gets only what comes after.
     ForEachRemindOccurrence(r.start, r.times, r.separation, minuteStart, minuteEnd,
                             [&](long long, const COleDateTime& t) {
-                              if (CScheduledMessages::IsHeld(r.rid, t)) plan.keepHeld = true;
+                              if (notes.IsHeld(r.rid, t)) plan.keepHeld = true;
                             });
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, to, [&](long long, const COleDateTime& t) {
       if (t == from || t == to) return;
-      const bool held = CScheduledMessages::IsHeld(r.rid, t);
+      const bool held = notes.IsHeld(r.rid, t);
       if (plan.keepHeld && held) return;
       // Texted by this run's timer, or at once above.
       if (handOverAfter && !(*handOverAfter < t) && !held) return;
@@ -257,7 +256,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) break;
     if (reply == u"0") {
       markSubmitted(r.rid, 0);
-      CScheduledMessages::Forget(r.rid);
+      notes.Forget(r.rid);
     }
   }
 
@@ -271,7 +270,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     CString reply;
     if (!plan.keepHeld) {
       if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) break;
-      if (reply == u"0") CScheduledMessages::Forget(r.rid);
+      if (reply == u"0") notes.Forget(r.rid);
     }
     const CString text = ReminderMessageText(r.content, suffix);
     bool allAccepted = true;
@@ -286,7 +285,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
               reply))
         break;
       // The service sends it now: the minute timer of a later run must not.
-      if (reply == u"0") CScheduledMessages::NoteHeld(r.rid, when);
+      if (reply == u"0") notes.NoteHeld(r.rid, when);
       else allAccepted = false;
     }
     // Done only when every occurrence went and was accepted, and later ones
@@ -297,6 +296,31 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   // What this minute's ticks and the exit texted is done: a run started
   // again within the minute must not text it again. Noted last, as a row's
   // cancel above forgets the row.
-  for (const auto& [rid, when] : texted) CScheduledMessages::NoteHeld(rid, when);
+  for (const auto& [rid, when] : texted) notes.NoteHeld(rid, when);
   return report;
+}
+
+int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
+                      const COleDateTime& firedThrough, const COleDateTime& now) {
+  if (!settings.m_useMessage || !store.IsOpen()) return 0;
+  std::vector<Row> rows;
+  if (!ReadRows(store, rows)) return 0;
+  const CScheduledMessages notes(store.m_databasePath);
+  const COleDateTime from = firedThrough + COleDateTimeSpan(0, 0, 0, 1);
+  int texts = 0;
+  messenger.BeginBatch();
+  for (const Row& r : rows) {
+    if (!r.message || r.submitted) continue;
+    if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid) continue;
+    std::optional<COleDateTime> latest;
+    ForEachRemindOccurrence(r.start, r.times, r.separation, from, now, [&](long long, const COleDateTime& t) {
+      if (t < now && !notes.IsHeld(r.rid, t)) latest = t;
+    });
+    if (!latest) continue;
+    messenger.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
+                              ReminderMessageText(r.content, settings.m_houZhui));
+    notes.NoteHeld(r.rid, *latest);
+    ++texts;
+  }
+  return texts;
 }

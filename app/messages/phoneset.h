@@ -4,7 +4,7 @@
 // typed test message and open the page where an account is requested.
 #pragma once
 
-#include "app/mainframe/messagesettings.h"
+#include "app/messages/messagesettings.h"
 #include "platform/framework/afxdlg.h"
 
 class CPHONESET : public CDialogEx {

@@ -1,7 +1,7 @@
 // The text-message client against the repository's fake service: the exact
 // bodies, paths and headers it posts, the account check, the reply rule and
 // a service that never answers.
-#include "app/mainframe/httpurl.h"
+#include "app/messages/httpurl.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/mainframe/remindmessenger.h"
-#include "app/mainframe/servicemessenger.h"
+#include "app/messages/remindmessenger.h"
+#include "app/messages/servicemessenger.h"
 #include "fake_sms_service.h"
 #include "platform/base/clock.h"
 #include "platform/window/winuser.h"
@@ -219,6 +219,7 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 TEST_F(HttpUrlTest, ASilentServiceEndsAtTheTimeOutWithTheWindowAnswering) {
   FakeSmsService fake({"--hang"});
   SMS_REQUIRE_FAKE(fake);
+  g_answeredDuringRequest = 0;  // counted afresh when the test is repeated
   WNDCLASSW wc{};
   wc.lpfnWndProc = &ProbeProc;
   wc.lpszClassName = u"PvSmsProbe";

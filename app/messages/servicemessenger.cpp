@@ -1,4 +1,4 @@
-#include "app/mainframe/servicemessenger.h"
+#include "app/messages/servicemessenger.h"
 
 #include <chrono>
 #include <utility>

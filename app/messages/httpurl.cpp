@@ -1,4 +1,4 @@
-#include "app/mainframe/httpurl.h"
+#include "app/messages/httpurl.h"
 
 #include <algorithm>
 #include <chrono>

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/mainframe/httpurl.h"
-#include "app/mainframe/remindmessenger.h"
+#include "app/messages/httpurl.h"
+#include "app/messages/remindmessenger.h"
 #include "platform/base/wintypes.h"
 #include "platform/window/winuser.h"
 

@@ -9,11 +9,12 @@
 #include <functional>
 #include <optional>
 
-#include "app/mainframe/messagesettings.h"
+#include "app/messages/messagesettings.h"
 #include "platform/base/oledatetime.h"
 
 class CDataStore;
 class CHttpUrl;
+class CReminderMessenger;
 
 // What one pass did.
 struct SubmissionReport {
@@ -67,3 +68,12 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
                                        const COleDateTime& from, const COleDateTime& to,
                                        const SubmissionLimits& limits = SubmissionLimits::Unbounded(),
                                        const std::optional<COleDateTime>& timerFiredThrough = std::nullopt);
+
+// What the next tick of a session that ended without its exit (killed, a
+// crash, power lost) would have texted: for each flagged pending row, its
+// latest occurrence after `firedThrough` (how far that session's ticks
+// fired) and before `now` that is not noted as held or texted, handed to
+// `messenger` at once, one text a row as a tick sends, and noted. Returns
+// the number of texts.
+int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
+                      const COleDateTime& firedThrough, const COleDateTime& now);

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/mainframe/urlencode.h"
+#include "app/messages/urlencode.h"
 #include "platform/base/cstring.h"
 #include "platform/base/oledatetime.h"
 #include "platform/base/wintypes.h"

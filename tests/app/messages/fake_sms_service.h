@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/mainframe/httpurl.h"
+#include "app/messages/httpurl.h"
+#include "app/messages/messagesettings.h"
 #include "tests/support/temp_home.h"
 
 extern char** environ;
@@ -150,5 +151,28 @@ class FakeSmsService {
   FILE* output_ = nullptr;
   int port_ = 0;
 };
+
+// Each recorded request as "send <TimeStamp> <MsgIdentify>" or "cancel <MsgIdentify>".
+inline std::string Summary(const smstest::RecordedRequest& r) {
+  auto field = [&](const std::string& key) {
+    const std::string k = key + "=";
+    size_t at = r.body.find(k);
+    if (at == std::string::npos) return std::string("?");
+    size_t end = r.body.find('&', at);
+    return r.body.substr(at + k.size(), end == std::string::npos ? std::string::npos : end - at - k.size());
+  };
+  if (r.path == "/edeeserver/cancelSms.do") return "cancel " + field("MsgIdentify");
+  return "send " + field("TimeStamp") + " " + field("MsgIdentify");
+}
+
+// A 6-and-6 account the service takes, with a phone and a suffix.
+inline CMessageSettings Account() {
+  CMessageSettings s;
+  s.m_userName = u"abc123";
+  s.m_userPwd = u"secret";
+  s.m_phoneNo = u"13800138000";
+  s.m_houZhui = u"Home";
+  return s;
+}
 
 }  // namespace smstest
