@@ -156,11 +156,7 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
   CDataStore& store = app.DataStore();
   ASSERT_EQ(store.OpenDatabase(), 1);
   smstest::StoreServiceSettings(fake.Settings());
-  CMessageSettings account;
-  account.m_userName = u"abc123";
-  account.m_userPwd = u"secret";
-  account.m_phoneNo = u"13800138000";
-  account.m_houZhui = u"Home";
+  CMessageSettings account = smstest::Account();
 
   // Two flagged reminders of one minute, at its first second and in its
   // middle, and one of the next minute, which the quit hands over.
@@ -212,15 +208,6 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
   EXPECT_TRUE(boxes.Shown().empty());
 }
 
-CMessageSettings QuitMinuteAccount() {
-  CMessageSettings account;
-  account.m_userName = u"abc123";
-  account.m_userPwd = u"secret";
-  account.m_phoneNo = u"13800138000";
-  account.m_houZhui = u"Home";
-  return account;
-}
-
 // A run killed (no exit at all) at any second of a minute and started again
 // at once texts no occurrence twice and loses none: its ticks note what
 // they texted and how far they fired as they go, and the next run begins
@@ -239,7 +226,7 @@ TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
   CDataStore& store = app.DataStore();
   ASSERT_EQ(store.OpenDatabase(), 1);
   smstest::StoreServiceSettings(fake.Settings());
-  const CMessageSettings account = QuitMinuteAccount();
+  const CMessageSettings account = smstest::Account();
 
   const Moment start{2026, 3, 10, 8, 4, 31};
   for (int second = 0; second < 60; ++second) {
@@ -290,7 +277,7 @@ TEST(TwoDataFolders, EachFoldersReminderIsTextedThoughTheirIdsAreAlike) {
   pv::FakeClockScope clock;
   pv::MessageBoxRecorder boxes;
   smstest::StoreServiceSettings(fake.Settings());
-  const CMessageSettings account = QuitMinuteAccount();
+  const CMessageSettings account = smstest::Account();
   pvtest::TempFolder first("pv-folder-a"), second("pv-folder-b");
   struct Folder {
     const pvtest::TempFolder& folder;

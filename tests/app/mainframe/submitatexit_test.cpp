@@ -9,17 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/mainframe/mainframe.h"
 #include "app/messages/httpurl.h"
 #include "app/messages/submitpending.h"
-#include "app/pravenorapp.h"
 #include "app/reminders/remindcalendar.h"
-#include "fake_sms_service.h"
 #include "platform/window/test_input.h"
-#include "remind_fixture.h"
-#include "sms_fixture.h"
+#include "sms_program.h"
 #include "tests/platform/shell/http_server.h"
-#include "tests/support/fixture_reset.h"
 
 namespace {
 
@@ -28,42 +23,41 @@ using remindtest::Moment;
 using remindtest::Row;
 using smstest::Account;
 using smstest::FakeSmsService;
+using smstest::SmsProgram;
 using smstest::Summary;
+
+// A flagged reminder due at `due`, and one flagged for 09:00 tomorrow, on
+// the real clock.
+Row DueNowRow(const COleDateTime& due) {
+  return {u"Now",
+          {due.GetYear(), due.GetMonth(), due.GetDay(), due.GetHour(), due.GetMinute(), due.GetSecond()},
+          kRemindOnce,
+          0,
+          1,
+          true};
+}
+Row DueTomorrowRow() {
+  const COleDateTime tomorrow = COleDateTime::GetCurrentTime() + COleDateTimeSpan(1, 0, 0, 0);
+  return {u"Tomorrow", {tomorrow.GetYear(), tomorrow.GetMonth(), tomorrow.GetDay(), 9, 0, 0}, kRemindOnce, 0, 1, true};
+}
 
 // The whole road: the program runs, the user leaves at 20:00, and the frame
 // hands tomorrow's message over on its way out.
 TEST(SubmitAtExit, TheFramesDestructorSubmitsTheComingDays) {
   FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
-  pvtest::ResetDesktop();
-  remindtest::Home home;
-  pv::MessageBoxRecorder boxes;
-  pv::FakeClockScope clock;
-  pv::Clock::SetFakeLocal(2026, 3, 10, 20, 0, 0);
-  int rid = 0;
-  {
-    CDataStore store;
-    ASSERT_EQ(store.OpenDatabase(), 1);
-    rid = remindtest::Insert(store, {u"Water", {2026, 3, 10, 9, 0, 0}, kRemindThrice, 8, 1, true});
-  }
-  CPravenorApp app;
-  AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-  ASSERT_TRUE(app.InitApplication());
-  ASSERT_TRUE(app.InitInstance());
-  smstest::StoreServiceSettings(fake.Settings());
-  auto& frame = *static_cast<CMainFrame*>(app.m_pMainWnd);
-  frame.MessageSettings().m_userName = u"abc123";
-  frame.MessageSettings().m_userPwd = u"secret";
-  frame.MessageSettings().m_phoneNo = u"13800138000";
+  SmsProgram program(Moment{2026, 3, 10, 20, 0, 0});
+  std::vector<int> rids;
+  ASSERT_NO_FATAL_FAILURE(program.Store({{u"Water", {2026, 3, 10, 9, 0, 0}, kRemindThrice, 8, 1, true}}, &rids));
+  const int rid = rids.front();
+  ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings()));
   EXPECT_TRUE(fake.Requests().empty());
 
-  app.m_pMainWnd->DestroyWindow();  // the frame deletes itself
-  AfxDeleteTempMaps();
+  program.Quit();
   auto requests = fake.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(Summary(requests[0]), "cancel " + std::to_string(rid));
   EXPECT_EQ(Summary(requests[1]), "send 202603110900 " + std::to_string(rid));
-  pvtest::ResetDesktop();
 }
 
 }  // namespace
@@ -75,39 +69,23 @@ namespace {
 TEST(SubmitAtExit, AFrequentSeriesOverAWeekEndsAfterABoundedNumberOfRequests) {
   FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
-  pvtest::ResetDesktop();
-  remindtest::Home home;
-  pv::MessageBoxRecorder boxes;
-  pv::FakeClockScope clock;
-  pv::Clock::SetFakeLocal(2026, 3, 10, 20, 0, 0);
-  int rid = 0;
-  {
-    CDataStore store;
-    ASSERT_EQ(store.OpenDatabase(), 1);
-    rid = remindtest::Insert(store, {u"Water", {2026, 3, 10, 9, 0, 0}, kRemindCountless, 0, 1, true});
-  }
-  CPravenorApp app;
-  AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-  ASSERT_TRUE(app.InitApplication());
-  ASSERT_TRUE(app.InitInstance());
-  smstest::StoreServiceSettings(fake.Settings());
+  SmsProgram program(Moment{2026, 3, 10, 20, 0, 0});
+  std::vector<int> rids;
+  ASSERT_NO_FATAL_FAILURE(program.Store({{u"Water", {2026, 3, 10, 9, 0, 0}, kRemindCountless, 0, 1, true}}, &rids));
+  const int rid = rids.front();
+  ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings()));
   CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(u"day", u"m_day", u"7");
-  auto& frame = *static_cast<CMainFrame*>(app.m_pMainWnd);
-  frame.MessageSettings().m_userName = u"abc123";
-  frame.MessageSettings().m_userPwd = u"secret";
-  frame.MessageSettings().m_phoneNo = u"13800138000";
 
-  app.m_pMainWnd->DestroyWindow();
-  AfxDeleteTempMaps();
+  program.Quit();
   auto requests = fake.Requests();
   ASSERT_EQ(requests.size(), 100u);  // of 2,015 occurrences in the week
   // 20:00 fell due at the start, before the first tick: texted at once.
   EXPECT_EQ(Summary(requests[0]), "send  ?");
   EXPECT_EQ(Summary(requests[1]), "cancel " + std::to_string(rid));
   EXPECT_EQ(Summary(requests[2]), "send 202603102005 " + std::to_string(rid));
-  EXPECT_EQ(pvtest::RawSqlite(home.Database()).One("select submitted from remind where rid=" + std::to_string(rid)),
-            "0");
-  pvtest::ResetDesktop();
+  EXPECT_EQ(
+      pvtest::RawSqlite(program.home.Database()).One("select submitted from remind where rid=" + std::to_string(rid)),
+      "0");
 }
 
 }  // namespace
@@ -143,21 +121,9 @@ TEST(SubmitAtExit, EachFlaggedOccurrenceReachesTheServiceOnceWheneverTheUserQuit
     SCOPED_TRACE(std::string(c.what) + (scheduledLastNight ? ", scheduled last night" : ", nothing scheduled"));
     FakeSmsService fake;
     SMS_REQUIRE_FAKE(fake);
-    pvtest::ResetDesktop();
-    remindtest::Home home;
-    pv::MessageBoxRecorder boxes;
-    pv::FakeClockScope clock;
-    pv::Clock::SetFakeLocal(2026, 3, 9, 20, 0, 0);
-    {
-      CDataStore store;
-      ASSERT_EQ(store.OpenDatabase(), 1);
-      ASSERT_GT(remindtest::Insert(store, {u"Water", {2026, 3, 9, 9, 0, 40}, kRemindCountless, 8, 1, true}), 0);
-    }
-    CPravenorApp app;
-    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-    ASSERT_TRUE(app.InitApplication());
-    ASSERT_TRUE(app.InitInstance());
-    smstest::StoreServiceSettings(fake.Settings());
+    SmsProgram program(Moment{2026, 3, 9, 20, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(program.Store({{u"Water", {2026, 3, 9, 9, 0, 40}, kRemindCountless, 8, 1, true}}));
+    ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings()));
     CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(u"day", u"m_day", u"2");
     if (scheduledLastNight) {
       // Last night's exit, over the program's own settings.
@@ -169,22 +135,17 @@ TEST(SubmitAtExit, EachFlaggedOccurrenceReachesTheServiceOnceWheneverTheUserQuit
       ASSERT_EQ(fake.Requests().size(), 2u);  // its cancel, and this morning's occurrence
     }
     const size_t lastNight = fake.Requests().size();
-    auto& frame = *static_cast<CMainFrame*>(app.m_pMainWnd);
-    frame.MessageSettings().m_userName = u"abc123";
-    frame.MessageSettings().m_userPwd = u"secret";
-    frame.MessageSettings().m_phoneNo = u"13800138000";
     // This morning's run: a tick a minute up to the quit.
     const COleDateTime quit = At(c.quit);
     for (COleDateTime tick = At({2026, 3, 10, 8, 57, 5}); tick < quit || tick == quit;
          tick += COleDateTimeSpan(0, 0, 1, 0)) {
       pv::Clock::SetFakeLocal(tick.GetYear(), tick.GetMonth(), tick.GetDay(), tick.GetHour(), tick.GetMinute(),
                               tick.GetSecond());
-      frame.OnReminderTick(tick);
+      program.Frame().OnReminderTick(tick);
       pv::test::PumpUntilIdle();
     }
     pv::Clock::SetFakeLocal(c.quit.year, c.quit.month, c.quit.day, c.quit.hour, c.quit.minute, c.quit.second);
-    app.m_pMainWnd->DestroyWindow();
-    AfxDeleteTempMaps();
+    program.Quit();
 
     // Who texts each occurrence: the timer's sends (no time stamp) are this
     // morning's; the service sends what it holds in the stamp's minute.
@@ -218,7 +179,6 @@ TEST(SubmitAtExit, EachFlaggedOccurrenceReachesTheServiceOnceWheneverTheUserQuit
       EXPECT_EQ(texted["202603110900"], 1) << "tomorrow's";
       for (auto& [stamp, times] : texted) EXPECT_LE(times, 1) << stamp;
     }
-    pvtest::ResetDesktop();
   }
 }
 
@@ -233,54 +193,23 @@ namespace {
 TEST(SubmitAtExit, AServiceThatNeverAnswersHoldsTheExitNoLongerThanItsBound) {
   smstest::FakeSmsService fake({"--hang"});
   SMS_REQUIRE_FAKE(fake);
-  pvtest::ResetDesktop();
-  remindtest::Home home;
-  pv::MessageBoxRecorder boxes;
+  SmsProgram program;
   const COleDateTime due = COleDateTime::GetCurrentTime() + COleDateTimeSpan(0, 0, 2, 0);
-  {
-    CDataStore store;
-    ASSERT_EQ(store.OpenDatabase(), 1);
-    // Due at the tick below (a reminder of the past would be expired at the
-    // start), and one the exit hands over.
-    ASSERT_GT(remindtest::Insert(store, {u"Now",
-                                         {due.GetYear(), due.GetMonth(), due.GetDay(), due.GetHour(), due.GetMinute(),
-                                          due.GetSecond()},
-                                         kRemindOnce,
-                                         0,
-                                         1,
-                                         true}),
-              0);
-    const COleDateTime tomorrow = COleDateTime::GetCurrentTime() + COleDateTimeSpan(1, 0, 0, 0);
-    ASSERT_GT(remindtest::Insert(store, {u"Tomorrow",
-                                         {tomorrow.GetYear(), tomorrow.GetMonth(), tomorrow.GetDay(), 9, 0, 0},
-                                         kRemindOnce,
-                                         0,
-                                         1,
-                                         true}),
-              0);
-  }
-  CPravenorApp app;
-  AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-  ASSERT_TRUE(app.InitApplication());
-  ASSERT_TRUE(app.InitInstance());
-  smstest::StoreServiceSettings(fake.Settings(20000, 20000));
-  auto& frame = *static_cast<CMainFrame*>(app.m_pMainWnd);
-  frame.MessageSettings().m_userName = u"abc123";
-  frame.MessageSettings().m_userPwd = u"secret";
-  frame.MessageSettings().m_phoneNo = u"13800138000";
-  frame.SetExitTimeLimit(2000);
+  // Due at the tick below (a reminder of the past would be expired at the
+  // start), and one the exit hands over.
+  ASSERT_NO_FATAL_FAILURE(program.Store({DueNowRow(due), DueTomorrowRow()}));
+  ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings(20000, 20000)));
+  program.Frame().SetExitTimeLimit(2000);
 
-  frame.OnReminderTick(due);
+  program.Frame().OnReminderTick(due);
   ASSERT_TRUE(fake.WaitForNextRequest());  // the send is held
   const auto quit = std::chrono::steady_clock::now();
-  app.m_pMainWnd->DestroyWindow();
-  AfxDeleteTempMaps();
+  program.Quit();
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quit);
   // The bound, the second libcurl may take to see the stop and the frame's
   // own teardown on a busy machine: far below the forty seconds the two
   // requests' own time-outs would take.
   EXPECT_LT(waited.count(), 15000);
-  pvtest::ResetDesktop();
 }
 
 }  // namespace
@@ -297,43 +226,18 @@ TEST(SubmitAtExit, TheWholeExitEndsWithinItsBoundAgainstASlowService) {
     SCOPED_TRACE(options.front());
     smstest::FakeSmsService fake(options);
     SMS_REQUIRE_FAKE(fake);
-    pvtest::ResetDesktop();
-    remindtest::Home home;
-    pv::MessageBoxRecorder boxes;
+    SmsProgram program;
     const COleDateTime due = COleDateTime::GetCurrentTime() + COleDateTimeSpan(0, 0, 2, 0);
-    {
-      CDataStore store;
-      ASSERT_EQ(store.OpenDatabase(), 1);
-      ASSERT_GT(remindtest::Insert(store, {u"Now",
-                                           {due.GetYear(), due.GetMonth(), due.GetDay(), due.GetHour(),
-                                            due.GetMinute(), due.GetSecond()},
-                                           kRemindOnce, 0, 1, true}),
-                0);
-      const COleDateTime tomorrow = COleDateTime::GetCurrentTime() + COleDateTimeSpan(1, 0, 0, 0);
-      ASSERT_GT(remindtest::Insert(store, {u"Tomorrow",
-                                           {tomorrow.GetYear(), tomorrow.GetMonth(), tomorrow.GetDay(), 9, 0, 0},
-                                           kRemindOnce, 0, 1, true}),
-                0);
-    }
-    CPravenorApp app;
-    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-    ASSERT_TRUE(app.InitApplication());
-    ASSERT_TRUE(app.InitInstance());
-    smstest::StoreServiceSettings(fake.Settings(20000, 20000));
-    auto& frame = *static_cast<CMainFrame*>(app.m_pMainWnd);
-    frame.MessageSettings().m_userName = u"abc123";
-    frame.MessageSettings().m_userPwd = u"secret";
-    frame.MessageSettings().m_phoneNo = u"13800138000";
+    ASSERT_NO_FATAL_FAILURE(program.Store({DueNowRow(due), DueTomorrowRow()}));
+    ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings(20000, 20000)));
 
-    frame.OnReminderTick(due);
+    program.Frame().OnReminderTick(due);
     ASSERT_TRUE(fake.WaitForNextRequest());  // the send is on its way
     const auto quit = std::chrono::steady_clock::now();
-    app.m_pMainWnd->DestroyWindow();
-    AfxDeleteTempMaps();
+    program.Quit();
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quit);
     EXPECT_LT(waited.count(), static_cast<long long>(CMainFrame::kExitTimeLimitMs));
     EXPECT_GT(fake.Requests().size(), 1u);  // the exit asked the service too
-    pvtest::ResetDesktop();
   }
 }
 
