@@ -96,6 +96,12 @@
 // timed rounds: its atomics and size look-ups would be charged to our side
 // alone, and the program has none of them.
 namespace {
+// The warm rounds run in this process: its heap is set up as the program
+// sets up its own at its start, so a closed form's memory given back and
+// faulted in again costs here what it costs the program (both sides of a
+// pair share the set-up).
+[[maybe_unused]] const pv::HeapSetUp kBenchHeapAsTheProgram = pv::PrepareProcessHeap();
+
 std::atomic<bool> g_counting{false};
 std::atomic<long long> g_heapLive{0};
 std::atomic<long long> g_heapPeak{0};
