@@ -135,8 +135,15 @@ BOOL CPravenorApp::InitInstance() {
   const CString lockPath = m_dataStore.m_databasePath + u".lock";
   const int slash = m_dataStore.m_databasePath.ReverseFind(u'/');
   const CString folder = slash > 0 ? m_dataStore.m_databasePath.Left(slash) : CString(u"/");
+  // Always the file first, and the folder only when the file is not held
+  // elsewhere: two starts at the same moment then take the two in one order,
+  // so one of them goes on. (A start that took the folder after failing on
+  // the file would hold it while the other, holding the file, failed on it:
+  // both would end.)
   const pv::SessionLockResult byFile = m_sessionLock.Take(lockPath.GetString());
-  const pv::SessionLockResult byFolder = m_folderLock.TakeFolder(folder.GetString());
+  const pv::SessionLockResult byFolder = byFile == pv::SessionLockResult::kHeldElsewhere
+                                             ? pv::SessionLockResult::kHeldElsewhere
+                                             : m_folderLock.TakeFolder(folder.GetString());
   if (byFile == pv::SessionLockResult::kHeldElsewhere || byFolder == pv::SessionLockResult::kHeldElsewhere) {
     m_sessionLock.Release();
     m_folderLock.Release();
