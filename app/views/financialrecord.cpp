@@ -1,6 +1,5 @@
 #include "app/views/financialrecord.h"
 
-#include <new>
 #include <typeinfo>
 #include <utility>
 
@@ -40,33 +39,73 @@ CTKReportRecordItemControls* CFinancialDeleteItem::FindItemControls() {
 CFinancialRecord::CFinancialRecord() = default;
 
 namespace {
-// The item classes of a count row by index, as MakeItems makes them.
+// The item classes of a count row by index, as MakeItem makes them.
 const std::type_info* const kItemKinds[] = {&typeid(CTKReportRecordItemText),    &typeid(CTKReportRecordItemNumber),
                                             &typeid(CTKReportRecordItemNumber),  &typeid(CTKReportRecordItemText),
                                             &typeid(CFinancialExcludeItemCheck), &typeid(CFinancialDeleteItem),
                                             &typeid(CTKReportRecordItemNumber),  &typeid(CTKReportRecordItemNumber)};
 constexpr int kItemCount = static_cast<int>(sizeof(kItemKinds) / sizeof(kItemKinds[0]));
-}  // namespace
 
-template <class Make>
-void CFinancialRecord::MakeItems(Make&& make, CString& item, double income, double expenditure, CString& remarks,
-                                 BOOL exclude, int itemId, int taskId) {
-  make.template operator()<CTKReportRecordItemText>(0, std::move(item));
-  make.template operator()<CTKReportRecordItemNumber>(1, income)->SetFormatString(u"%0.f");
-  make.template operator()<CTKReportRecordItemNumber>(2, expenditure)->SetFormatString(u"%0.f");
-  make.template operator()<CTKReportRecordItemText>(3, std::move(remarks));
-  make.template operator()<CFinancialExcludeItemCheck>(4, exclude);
-  make.template operator()<CFinancialDeleteItem>(5);
-  make.template operator()<CTKReportRecordItemNumber>(6, static_cast<double>(taskId));
-  make.template operator()<CTKReportRecordItemNumber>(7, static_cast<double>(itemId));
+CTKReportRecordItemNumber* ShownWhole(double value) {
+  auto* number = new CTKReportRecordItemNumber(value);
+  number->SetFormatString(u"%0.f");
+  return number;
 }
+}  // namespace
 
 CFinancialRecord::CFinancialRecord(CString item, double income, double expenditure, CString remarks, BOOL exclude,
                                    int itemId, int taskId) {
-  ReserveItems(kItemCount);
-  MakeItems([this]<class T, class... Args>(
-                int, Args&&... args) { return static_cast<T*>(AddItem(new T(std::forward<Args>(args)...))); },
-            item, income, expenditure, remarks, exclude, itemId, taskId);
+  Keep(item, income, expenditure, remarks, exclude, itemId, taskId);
+}
+
+void CFinancialRecord::Keep(const CString& item, double income, double expenditure, const CString& remarks,
+                            BOOL exclude, int itemId, int taskId) {
+  // Both texts are made before anything changes.
+  CTKReportPackedText itemText(item.View()), remarksText(remarks.View());
+  DeferItems(kItemCount);
+  m_itemText = std::move(itemText);
+  m_remarksText = std::move(remarksText);
+  m_income = income;
+  m_expenditure = expenditure;
+  m_exclude = exclude != FALSE;
+  m_itemId = itemId;
+  m_taskId = taskId;
+}
+
+CTKReportRecordItem* CFinancialRecord::MakeItem(int nIndex) {
+  // A text's value moves into its item.
+  auto text = [](CTKReportPackedText& kept) {
+    auto* made = new CTKReportRecordItemText(CString(kept.View()));
+    kept = CTKReportPackedText();
+    return made;
+  };
+  switch (nIndex) {
+    case 0: return text(m_itemText);
+    case 1: return ShownWhole(m_income);
+    case 2: return ShownWhole(m_expenditure);
+    case 3: return text(m_remarksText);
+    case 4: return new CFinancialExcludeItemCheck(m_exclude ? TRUE : FALSE);
+    case 5: return new CFinancialDeleteItem;
+    case 6: return new CTKReportRecordItemNumber(static_cast<double>(m_taskId));
+    case 7: return new CTKReportRecordItemNumber(static_cast<double>(m_itemId));
+    default: return nullptr;
+  }
+}
+
+double CFinancialRecord::NumberOr(int nIndex, double value) const {
+  CTKReportRecordItem* made = MadeItem(nIndex);
+  if (!made) return value;
+  auto* number = dynamic_cast<CTKReportRecordItemNumber*>(made);
+  return number ? number->GetValue() : 0;
+}
+
+double CFinancialRecord::Income() const { return NumberOr(1, m_income); }
+
+double CFinancialRecord::Expenditure() const { return NumberOr(2, m_expenditure); }
+
+int CFinancialRecord::ExcludeState() const {
+  CTKReportRecordItem* made = MadeItem(4);
+  return made ? made->GetCheckedState() : m_exclude ? 1 : 0;
 }
 
 bool CFinancialRecord::CanRefill() const {
@@ -74,38 +113,20 @@ bool CFinancialRecord::CanRefill() const {
   // What the count form never gives a record: refilling would have to undo it.
   if (m_pPreviewItem || m_pChildren || IsAutomationEnabled()) return false;
   for (int i = 0; i < kItemCount; ++i) {
-    const CTKReportRecordItem* held = m_arrItems[i].Get();
-    if (!held || typeid(*held) != *kItemKinds[i] || held->m_dwRef != 1 || held->m_pRecord != this ||
-        held->IsAutomationEnabled())
+    const CTKReportRecordItem* held = MadeItem(i);
+    if (held && (typeid(*held) != *kItemKinds[i] || held->m_dwRef != 1 || held->m_pRecord != this ||
+                 held->IsAutomationEnabled()))
       return false;
   }
   return true;
 }
 
-bool CFinancialRecord::Refill(CString& item, double income, double expenditure, CString& remarks, BOOL exclude,
-                              int itemId, int taskId) {
+bool CFinancialRecord::Refill(const CString& item, double income, double expenditure, const CString& remarks,
+                              BOOL exclude, int itemId, int taskId) {
   if (!CanRefill()) return false;
-  // Each item is ended and made again where it lies: whatever was edited,
-  // ticked, drawn or pressed in it goes with the old one, and nothing is
-  // freed or asked of the heap but the texts.
-  MakeItems(
-      [this]<class T, class... Args>(int index, Args&&... args) {
-        void* place = m_arrItems[index].Get();
-        static_cast<T*>(place)->~T();
-        T* made = nullptr;
-        try {
-          made = ::new (place) T(std::forward<Args>(args)...);
-        } catch (...) {
-          // Only a text with links asks for memory: the record keeps a
-          // live, empty item there.
-          ::new (place) T();
-          static_cast<T*>(place)->m_pRecord = this;
-          throw;
-        }
-        made->m_pRecord = this;
-        return made;
-      },
-      item, income, expenditure, remarks, exclude, itemId, taskId);
+  // The items made go with whatever was edited, ticked, drawn or pressed in
+  // them; the new values make new ones when asked for.
+  Keep(item, income, expenditure, remarks, exclude, itemId, taskId);
   // The record's own state as a new one has it: out of any collection and
   // any control, as its constructor leaves it.
   static const CTKReportRecord made;
@@ -128,6 +149,13 @@ FinancialSums SumFinancialRecords(CTKReportControl& grid) {
   for (int i = 0; rows && i < rows->GetCount(); ++i) {
     CTKReportRecord* record = rows->GetAt(i)->GetRecord();
     if (!record || record->GetItemCount() < 5) continue;
+    // A count row is read without making its items.
+    if (auto* row = dynamic_cast<CFinancialRecord*>(record)) {
+      if (row->ExcludeState() != 0) continue;
+      sums.income += row->Income();
+      sums.expenditure += row->Expenditure();
+      continue;
+    }
     // Any state but unchecked leaves the row out.
     if (record->GetItem(4)->GetCheckedState() != 0) continue;
     if (auto* income = dynamic_cast<CTKReportRecordItemNumber*>(record->GetItem(1))) sums.income += income->GetValue();

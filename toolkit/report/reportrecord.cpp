@@ -30,6 +30,8 @@ CTKReportRecordItem* CTKReportRecord::AddItem(CTKReportRecordItem* pItem) {
 CTKReportRecordItem* CTKReportRecord::AddItem(CTKRefPtr<CTKReportRecordItem> item) {
   CTKReportRecordItem* pItem = item.Get();
   if (!pItem) return nullptr;
+  // An item added goes after every item the record has, made or not.
+  MakeAllDeferredItems();
   m_arrItems.Add(std::move(item));
   pItem->m_pRecord = this;
   pItem->m_pControl = m_pControl;
@@ -41,8 +43,38 @@ CTKReportRecordItem* CTKReportRecord::GetItem(CTKReportColumn* pColumn) const {
 }
 
 CTKReportRecordItem* CTKReportRecord::GetItem(int nIndex) const {
-  if (nIndex < 0 || nIndex >= m_arrItems.GetSize()) return nullptr;
-  return m_arrItems[nIndex].Get();
+  if (CTKReportRecordItem* made = MadeItem(nIndex)) return made;
+  if (nIndex < 0 || nIndex >= m_nDeferredItems) return nullptr;
+  // Asking for an item is what makes a deferred one: the record looks the
+  // same from outside whether it was made before or now.
+  return const_cast<CTKReportRecord*>(this)->MakeDeferredItem(nIndex);
+}
+
+void CTKReportRecord::DeferItems(int count) {
+  RemoveAll();
+  m_nDeferredItems = static_cast<std::uint8_t>(count < 0 ? 0 : count > 255 ? 255 : count);
+}
+
+CTKReportRecordItem* CTKReportRecord::MakeItem(int) { return nullptr; }
+
+CTKReportRecordItem* CTKReportRecord::MakeDeferredItem(int nIndex) {
+  // The places are made all at once, empty, in one block of their size.
+  if (m_arrItems.GetSize() < m_nDeferredItems) m_arrItems.SetSize(m_nDeferredItems, m_nDeferredItems);
+  auto item = CTKRefPtr<CTKReportRecordItem>::Adopt(MakeItem(nIndex));
+  CTKReportRecordItem* pItem = item.Get();
+  if (!pItem) return nullptr;
+  pItem->m_pRecord = this;
+  pItem->m_pControl = m_pControl;
+  m_arrItems[nIndex] = std::move(item);
+  return pItem;
+}
+
+void CTKReportRecord::MakeAllDeferredItems() {
+  for (int i = 0; i < m_nDeferredItems; ++i)
+    if (!MadeItem(i)) MakeDeferredItem(i);
+  // From here the record holds its items as one that added them.
+  if (m_arrItems.GetSize() < m_nDeferredItems) m_arrItems.SetSize(m_nDeferredItems);
+  m_nDeferredItems = 0;
 }
 
 int CTKReportRecord::IndexOf(const CTKReportRecordItem* pItem) const {
@@ -54,6 +86,7 @@ int CTKReportRecord::IndexOf(const CTKReportRecordItem* pItem) const {
 void CTKReportRecord::RemoveAll() {
   // The record's references go, last first.
   TKReportReleaseFrom(m_arrItems);
+  m_nDeferredItems = 0;
   m_pPreviewItem.Reset();
 }
 
@@ -136,6 +169,8 @@ void CTKReportRecord::DoPropExchange(CTKPropExchange* pPX) {
   {
     CTKPropExchangeEnumeratorHolder enumerator(pPX->GetEnumerator(u"Item"));
     if (pPX->IsStoring()) {
+      // What is stored is every item the record has.
+      MakeAllDeferredItems();
       POSITION pos = enumerator->GetPosition(static_cast<DWORD>(m_arrItems.GetSize()));
       for (INT_PTR i = 0; pos; ++i) {
         CTKPropExchangeSection section(enumerator->GetNext(pos));

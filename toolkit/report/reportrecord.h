@@ -3,6 +3,7 @@
 // a tree.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/base/cmdtarget.h"
@@ -39,10 +40,17 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
   CTKReportRecordItem* AddItem(CTKRefPtr<CTKReportRecordItem> item);
   // The item at the column's item index, null outside the items.
   CTKReportRecordItem* GetItem(CTKReportColumn* pColumn) const;
+  // A deferred item is made here, when first asked for.
   CTKReportRecordItem* GetItem(int nIndex) const;
-  int GetItemCount() const { return static_cast<int>(m_arrItems.GetSize()); }
+  int GetItemCount() const {
+    const int held = static_cast<int>(m_arrItems.GetSize());
+    return held > m_nDeferredItems ? held : m_nDeferredItems;
+  }
+  // Looks at the items made so far: one not made yet is held by nobody, so
+  // nobody can ask for its index.
   int IndexOf(const CTKReportRecordItem* pItem) const;
-  // Releases the items (last first) and the preview item.
+  // Releases the items (last first) and the preview item; the record then
+  // has no items, deferred ones included.
   void RemoveAll();
 
   CTKReportRecordItemPreview* GetItemPreview() const { return m_pPreviewItem.Get(); }
@@ -78,13 +86,35 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
   const VARIANT& GetBookmark() const { return m_pBookmark ? *m_pBookmark : NoBookmark(); }
   void SetBookmark(const VARIANT& vtBookmark);
 
+ protected:
+  // A record of a long list whose items are rarely all looked at (most of
+  // its rows are never drawn) keeps the values its items are made from and
+  // says here how many items it has: each is made by MakeItem when first
+  // asked for (GetItem, storing, an item added after them). It behaves as a
+  // record that added them all at once, but a grid of 10^5 such rows holds
+  // items only for the rows drawn, sorted by or edited. Releases the items
+  // the record had.
+  void DeferItems(int count);
+  // The deferred item at `nIndex` with one reference, which the record
+  // takes over; null leaves the place empty. Called once per place.
+  virtual CTKReportRecordItem* MakeItem(int nIndex);
+  // The item at `nIndex` when it has been made, else null; makes nothing.
+  CTKReportRecordItem* MadeItem(int nIndex) const {
+    return nIndex >= 0 && nIndex < m_arrItems.GetSize() ? m_arrItems[nIndex].Get() : nullptr;
+  }
+
  private:
   static const VARIANT& NoBookmark();
+  // Makes the deferred item at `nIndex` (in range, not made yet).
+  CTKReportRecordItem* MakeDeferredItem(int nIndex);
+  // Makes every deferred item not made yet; the record then holds them all.
+  void MakeAllDeferredItems();
 
  public:
   // The layout keeps a record at 120 bytes: the index first fills the
-  // padding after the command target's count, the flags take a byte each,
-  // and the bookmark, which only a bound grid sets, lies aside.
+  // padding after the command target's count, the flags and the deferred
+  // count take a byte each, and the bookmark, which only a bound grid sets,
+  // lies aside.
   int m_nIndex = -1;
   CTKRefArray<CTKReportRecordItem> m_arrItems;  // one reference each
   CTKRefPtr<CTKReportRecordItemPreview> m_pPreviewItem;
@@ -96,6 +126,9 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
   bool m_bVisible = true;
   bool m_bLocked = false;
   bool m_bSelected = false;
+  // How many items the record has though some may not be made yet
+  // (DeferItems); 0 when it defers none.
+  std::uint8_t m_nDeferredItems = 0;
   int m_nRowHeight = 0;
   std::unique_ptr<COleVariant> m_pBookmark;
 };

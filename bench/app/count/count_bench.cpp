@@ -59,6 +59,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,7 @@
 #include "toolkit/report/reportrecorditem.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
+#include "toolkit/report/reportslotpool.h"
 
 // The benchmark's own count of the C++ heap: while counting is on, every
 // operator new and delete of the process adds and takes off the usable size
@@ -424,7 +426,8 @@ void WriteText(const std::string& path, const std::string& text) {
 // /dev/null, its timer on), both on this processor, their order turning
 // every round. "first_ms" is the first round's CPU time, "shell_ms" the
 // shell's whole process's (user + system), "first_x_shell" the median of
-// the rounds' ratios; "statement_ms" the shell's timer's CPU time for the
+// the rounds' ratios, "first_x_shell_max" the largest and
+// "first_x_shell_over_3" how many were above 3; "statement_ms" the shell's timer's CPU time for the
 // statement alone and "first_x_statement" the first round over it;
 // "first_paint_ms" the form's first paint after the round;
 // "first_rss_per_row" the resident growth across the round per row listed;
@@ -495,6 +498,10 @@ void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, c
   if (!ratios.empty()) {
     state.counters["shell_ms"] = Median(shell) * 1e3;
     state.counters["first_x_shell"] = Median(ratios);
+    // Every round, not only the median: the slowest, and how many went past 3.
+    state.counters["first_x_shell_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["first_x_shell_over_3"] =
+        static_cast<double>(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 3; }));
     state.counters["again_x_shell"] = Median(againRatios);
   }
   if (!statementRatios.empty()) {
@@ -523,6 +530,9 @@ void BM_CountFirstSearch(benchmark::State& state) {
   // One more Search into the cleared form, untimed, with the heap counted,
   // on fresh pages: the free ones go back to the system first.
   s.view->OnClear();
+  // The grid's slot pool keeps its empty regions for the next list: given
+  // back, the counted Search makes its own, and they are counted.
+  TKReportSlotGiveBack();
   ReleaseFreeHeap();
   const double residentBefore = ResidentBytes();
   const double heapBefore = static_cast<double>(HeapInUse());

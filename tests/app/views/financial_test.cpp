@@ -17,6 +17,7 @@
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportitemcontrols.h"
 #include "toolkit/report/reportselectedrows.h"
+#include "toolkit/report/reportslotpool.h"
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportrecords.h"
 #include "toolkit/report/reportrow.h"
@@ -263,6 +264,31 @@ TEST_F(CountFormTest, RowsBelowTheScreenGetTheirDeleteButtonWhenScrolledTo) {
   ClickDeleteButton(last->m_pExtra->pItemControls->GetAt(0));
   ASSERT_EQ(Rows(), 82);
   EXPECT_DOUBLE_EQ(view_->m_dIncome - view_->m_dExpenditure, total - income);
+}
+
+// A long list holds items only for the rows drawn: a row never shown holds
+// its record, its row and its two texts, and the sums are read without
+// making the items. Slots of the grid's pool are what the objects take.
+TEST_F(CountFormTest, ALongListHoldsItemsOnlyForTheRowsDrawn) {
+  constexpr int kExtra = 600;
+  for (int i = 0; i < kExtra; ++i) Row(100 + i, u"extra item", i, 1, day_);
+  Period(COleDateTime(2012, 3, 5, 0, 0, 0), COleDateTime(2012, 3, 7, 0, 0, 0), u"");
+  ShowGridWhole();
+  const std::size_t before = TKReportSlotStatistics().nSlots;
+  view_->OnSearch();
+  ShowGridWhole();
+  ASSERT_EQ(Rows(), kExtra + 3);
+  const double slotsPerRow = static_cast<double>(TKReportSlotStatistics().nSlots - before) / Rows();
+  // A row, its record and two texts: 4; every item made would add 8.
+  EXPECT_LT(slotsPerRow, 5.0);
+  EXPECT_DOUBLE_EQ(view_->m_dIncome, 120.75 + (kExtra - 1) * kExtra / 2.0);
+  EXPECT_DOUBLE_EQ(view_->m_dExpenditure, 30.5 + 2 + kExtra);
+  // Asked for, a row's items are there as the form made them.
+  CTKReportRecord* last = RecordAt(Rows() - 1);
+  ASSERT_EQ(last->GetItemCount(), 8);
+  EXPECT_EQ(Narrow(last->GetItem(0)->GetCaption(nullptr)), "extra item");
+  EXPECT_EQ(Narrow(last->GetItem(2)->GetCaption(nullptr)), "1");
+  EXPECT_EQ(static_cast<CTKReportRecordItemNumber*>(last->GetItem(7))->GetValue(), 0) << "Search reads no item id";
 }
 
 // Search again and Clear as a user uses them on a long list scrolled down,
