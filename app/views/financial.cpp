@@ -110,16 +110,16 @@ void CFinancialView::OnInitialUpdate() {
 void CFinancialView::RemoveAllRows(std::vector<CTKRefPtr<CTKReportRecord>>* kept) {
   CTKReportRecords* records = m_wndItems.GetRecords();
   if (!records || records->GetCount() == 0) return;
-  if (kept) {
-    // In the order the records were listed: a Search fills them again in
-    // the order it reads its rows.
-    kept->reserve(static_cast<std::size_t>(records->GetCount()));
-    for (int i = 0; i < records->GetCount(); ++i) kept->emplace_back(records->GetAt(i));
-  }
   // Every row goes: the records leave their collection at once, and the
   // rebuild releases the rows (and with them what nothing else holds) in
   // the order they lie in memory. One at a time, each removal would
   // renumber all the rows after it.
+  if (kept) {
+    // The collection's references move to `kept`, in the order the records
+    // were listed: a Search fills them again in the order it reads its rows.
+    kept->reserve(static_cast<std::size_t>(records->GetCount()));
+    records->TakeFlagged(std::vector<char>(static_cast<std::size_t>(records->GetCount()), 1), *kept);
+  }
   records->RemoveAll();
   m_wndItems.RebuildRows();
 }

@@ -60,11 +60,18 @@ CFinancialRecord::CFinancialRecord(CString item, double income, double expenditu
 
 void CFinancialRecord::Keep(const CString& item, double income, double expenditure, const CString& remarks,
                             BOOL exclude, int itemId, int taskId) {
-  // Both texts are made before anything changes.
-  CTKReportPackedText itemText(item.View()), remarksText(remarks.View());
-  DeferItems(kItemCount);
-  m_itemText = std::move(itemText);
-  m_remarksText = std::move(remarksText);
+  // A record filled again writes over its texts' blocks where they fit;
+  // otherwise both texts are made before anything changes.
+  if (m_itemText.Fits(item.View()) && m_remarksText.Fits(remarks.View())) {
+    DeferItems(kItemCount);
+    m_itemText.Overwrite(item.View());
+    m_remarksText.Overwrite(remarks.View());
+  } else {
+    CTKReportPackedText itemText(item.View()), remarksText(remarks.View());
+    DeferItems(kItemCount);
+    m_itemText = std::move(itemText);
+    m_remarksText = std::move(remarksText);
+  }
   m_income = income;
   m_expenditure = expenditure;
   m_exclude = exclude != FALSE;

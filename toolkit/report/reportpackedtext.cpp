@@ -35,6 +35,20 @@ void CTKReportPackedText::Assign(std::u16string_view text) {
   m_pBlock = made;
 }
 
+bool CTKReportPackedText::Fits(std::u16string_view text) const noexcept {
+  if (!m_pBlock || text.empty()) return !m_pBlock && text.empty();
+  const std::size_t held = PackedTextBytes(*m_pBlock), wanted = PackedTextBytes(text.size());
+  // Slots come in sizes of 8 bytes; a heap block is reused only when exact.
+  if (held > kTKReportSlotMaxBytes || wanted > kTKReportSlotMaxBytes) return held == wanted;
+  return (held + 7) / 8 == (wanted + 7) / 8;
+}
+
+void CTKReportPackedText::Overwrite(std::u16string_view text) noexcept {
+  if (!m_pBlock) return;
+  *m_pBlock = static_cast<std::uint32_t>(text.size());
+  std::memcpy(m_pBlock + 1, text.data(), text.size() * sizeof(char16_t));
+}
+
 void CTKReportPackedText::Release() noexcept {
   if (m_pBlock) FreePackedTextBlock(m_pBlock);
   m_pBlock = nullptr;

@@ -36,6 +36,12 @@ class CTKReportPackedText {
 
   // The old block is freed only once the new one is made.
   void Assign(std::u16string_view text);
+  // Whether the text fits the block as a new one would (a slot of the same
+  // size; both texts empty): a list filled again with texts of the lengths
+  // it held writes over its blocks rather than freeing and taking them.
+  bool Fits(std::u16string_view text) const noexcept;
+  // Writes a text that Fits over the block.
+  void Overwrite(std::u16string_view text) noexcept;
   std::u16string_view View() const noexcept {
     return m_pBlock ? std::u16string_view(Units(), static_cast<std::size_t>(*m_pBlock)) : std::u16string_view();
   }
