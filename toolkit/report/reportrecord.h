@@ -93,10 +93,11 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
   // asked for (GetItem, storing, an item added after them). It behaves as a
   // record that added them all at once, but a grid of 10^5 such rows holds
   // items only for the rows drawn, sorted by or edited. Releases the items
-  // the record had.
+  // the record had; `count` is at most 255.
   void DeferItems(int count);
   // The deferred item at `nIndex` with one reference, which the record
-  // takes over; null leaves the place empty. Called once per place.
+  // takes over. Called once per place, unless it answers null: the place
+  // then stays empty and is asked for again.
   virtual CTKReportRecordItem* MakeItem(int nIndex);
   // The item at `nIndex` when it has been made, else null; makes nothing.
   CTKReportRecordItem* MadeItem(int nIndex) const {
