@@ -3,6 +3,11 @@
 // Runs the application object's start-up and message loop. With
 // --exit-after-start-up the main window is closed as soon as start-up is
 // done, so that a headless run checks the whole start and a clean exit.
+// With --exit-after-first-paint=FILE it is closed once the main window has
+// first been painted, and the process's CPU time at both ends of that paint
+// goes to FILE (the start-up benchmark's figures).
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -15,12 +20,57 @@
 
 CPravenorApp theApp;
 
+namespace {
+
+constexpr const char kFirstPaintFlag[] = "--exit-after-first-paint=";
+
+// The process's CPU time (user + system), counted as the benchmark counts
+// the whole process's.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Start-up leaves the main window's paints pending (the trees are filled
+// and the bars' stored state is loaded after the window is first shown),
+// and a close posted at once would come before them, though a user waits
+// for them. So the message loop runs as it does up to its first idle time,
+// until the queue is dry (what was painted is put on the screen then), and
+// the main window's paints are counted. Writes
+// "<CPU at start-up's end> <CPU once painted> <paints>" to `path`;
+// answers whether the main window was painted and the figures written.
+bool TimeFirstPaint(const char* path) {
+  const double started = ProcessCpuSeconds();
+  const HWND main = theApp.m_pMainWnd->m_hWnd;
+  int paints = 0;
+  MSG next{};
+  while (::PeekMessage(&next, nullptr, 0, 0, PM_NOREMOVE) && next.message != WM_QUIT) {
+    if (next.message == WM_PAINT && (next.hwnd == main || ::IsChild(main, next.hwnd))) ++paints;
+    theApp.PumpMessage();
+  }
+  const double painted = ProcessCpuSeconds();
+  if (paints == 0) std::fputs("pravenor: the main window was not painted\n", stderr);
+  FILE* f = std::fopen(path, "w");
+  bool written = f && std::fprintf(f, "%.6f %.6f %d\n", started, painted, paints) > 0;
+  if (f && std::fclose(f) != 0) written = false;
+  if (!written) std::fprintf(stderr, "pravenor: the first paint's figures could not be written to %s\n", path);
+  return written && paints > 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // Before anything allocates much: the start's memory comes in large steps.
   pv::PrepareProcessHeap();
   bool exitAfterStartUp = false;
-  for (int i = 1; i < argc; ++i)
+  const char* firstPaintTimes = nullptr;  // the file for the first paint's figures, if asked
+  for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--exit-after-start-up") == 0) exitAfterStartUp = true;
+    if (std::strncmp(argv[i], kFirstPaintFlag, sizeof kFirstPaintFlag - 1) == 0)
+      firstPaintTimes = argv[i] + sizeof kFirstPaintFlag - 1;
+  }
 
   // GDI, the shell, sound, rich-text and accessibility services are found by
   // module name; registering them also links them into the program.
@@ -42,6 +92,9 @@ int main(int argc, char** argv) {
     theApp.ExitInstance();
     return 1;
   }
-  if (exitAfterStartUp) theApp.m_pMainWnd->PostMessage(WM_CLOSE);
-  return theApp.Run();
+  const bool painted = !firstPaintTimes || TimeFirstPaint(firstPaintTimes);
+  if ((exitAfterStartUp || firstPaintTimes) && theApp.m_pMainWnd && ::IsWindow(theApp.m_pMainWnd->m_hWnd))
+    theApp.m_pMainWnd->PostMessage(WM_CLOSE);
+  const int code = theApp.Run();
+  return painted ? code : 1;
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "app/views/forms.h"
 #include "platform/window/test_input.h"
 #include "store_fixture.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/fixture_reset.h"
 #include "tests/support/session_holder.h"
 #include "tests/support/temp_home.h"
@@ -452,4 +455,60 @@ TEST(ProgramRun, HeadlessStartUpAndCleanExit) {
   RawDb raw(folder.Database());
   EXPECT_EQ(raw.One("select count(*) from sqlite_master where type='table' and name not like 'sqlite%'"), "8");
   EXPECT_EQ(raw.One("PRAGMA integrity_check"), "ok");
+}
+
+// Asked to end after its main window's first paint, the program goes on
+// past its start-up until the window is painted, then closes as after
+// --exit-after-start-up (the close saves the panes' layout) and ends; the
+// file named holds its CPU time at the end of start-up and once painted,
+// and how many of the main window's paints came between. Where the file
+// cannot be written it says so and ends with an error, closed all the same.
+TEST(ProgramRun, AskedToEndAfterItsFirstPaintTheProgramIsPaintedClosesAndWritesItsFigures) {
+  struct Case {
+    const char* what;
+    const char* file;  // in the data folder
+    int exitCode;
+    const char* said;  // on stderr ("" for nothing in particular)
+  };
+  const Case cases[] = {
+      {"a file in the data folder", "first-paint.txt", 0, ""},
+      {"a file in a missing folder", "missing/first-paint.txt", 1, "could not be written to"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    const std::string figures = folder.Path() + "/" + c.file;
+    const std::string log = folder.Path() + "/stderr.txt";
+    const std::string cmd = "PRAVENOR_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME='" +
+                            folder.Path() + "' PRAVENOR_HOME='" + folder.Path() + "' exec '" + PRAVENOR_EXECUTABLE +
+                            "' '--exit-after-first-paint=" + figures + "' > /dev/null 2> '" + log + "'";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const std::optional<int> status = pvtest::WaitForChild(child, 300);
+    std::ifstream err(log);
+    const std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(status) << "the program did not end by itself: " << said;
+    ASSERT_TRUE(WIFEXITED(*status)) << said;
+    EXPECT_EQ(WEXITSTATUS(*status), c.exitCode) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    std::ifstream registry(folder.Path() + "/Pravenor/registry.txt");
+    const std::string settings((std::istreambuf_iterator<char>(registry)), std::istreambuf_iterator<char>());
+    EXPECT_NE(settings.find("DockingPaneLayouts\\NormalLayout\\Summary]"), std::string::npos)
+        << "the close saved no layout";
+    std::ifstream in(figures);
+    double startUp = -1, painted = -1;
+    int paints = -1;
+    in >> startUp >> painted >> paints;
+    if (c.exitCode != 0) {
+      EXPECT_FALSE(in) << "figures written where they cannot be";
+      continue;
+    }
+    ASSERT_TRUE(in) << "no figures";
+    EXPECT_GT(startUp, 0);
+    EXPECT_GT(painted, startUp) << "the paint took no time";
+    EXPECT_GE(paints, 1) << "the main window was not painted";
+  }
 }

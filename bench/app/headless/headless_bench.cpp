@@ -23,6 +23,16 @@
 // and "x_statements" the program over it.
 // The second pair starts both on an empty database: the program's
 // fixed cost.
+//
+// The program closed right after start-up ends before its main window is
+// first painted, though a user waits for that too. So each round of both
+// pairs also runs the program with --exit-after-first-paint, which goes on
+// through the message loop until the main window is painted and writes the
+// process's CPU time at the end of start-up and once painted: "first_paint_ms"
+// is the paint's own CPU time (the difference), "to_first_paint_ms" the
+// start through the paint and "to_first_paint_x_sqlite3" that over the
+// whole shell process. The program's other figures stay those of the run
+// closed right after start-up.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +101,51 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::fclose(f);
 }
 
+// What the program run with --exit-after-first-paint=<path> wrote: its
+// CPU time at the end of start-up and once its main window was painted,
+// and how many of the main window's paints came between.
+struct FirstPaint {
+  double startUpSeconds = 0;
+  double paintedSeconds = 0;
+  int paints = 0;
+  bool ok = false;
+};
+
+std::string FirstPaintArgument(const std::string& path) { return "--exit-after-first-paint=" + path; }
+
+// Reads and removes the figures, so that a later round never reads a stale
+// file.
+FirstPaint ReadFirstPaint(const std::string& path) {
+  FirstPaint paint;
+  if (FILE* f = std::fopen(path.c_str(), "r")) {
+    paint.ok = std::fscanf(f, "%lf %lf %d", &paint.startUpSeconds, &paint.paintedSeconds, &paint.paints) == 3 &&
+               paint.paints > 0 && paint.paintedSeconds >= paint.startUpSeconds;
+    std::fclose(f);
+  }
+  std::remove(path.c_str());
+  return paint;
+}
+
+// The first paint's figures of the rounds, against each round's shell.
+struct FirstPaintFigures {
+  std::vector<double> paint, through, ratios;
+  // False when the program did not write them (it was not painted).
+  bool Add(const std::string& path, const Run& shell) {
+    const FirstPaint p = ReadFirstPaint(path);
+    if (!p.ok) return false;
+    paint.push_back(p.paintedSeconds - p.startUpSeconds);
+    through.push_back(p.paintedSeconds);
+    ratios.push_back(p.paintedSeconds / shell.cpuSeconds);
+    return true;
+  }
+  void Report(benchmark::State& state) const {
+    if (paint.empty()) return;
+    state.counters["first_paint_ms"] = Median(paint) * 1e3;
+    state.counters["to_first_paint_ms"] = Median(through) * 1e3;
+    state.counters["to_first_paint_x_sqlite3"] = Median(ratios);
+  }
+};
+
 void BM_HeadlessStartUpVsSqliteShell(benchmark::State& state) {
   const std::string folder = MakeUserLikeDatabase(static_cast<int>(state.range(0)));
   const std::string database = folder + "/qty.tgd";
@@ -104,19 +159,23 @@ void BM_HeadlessStartUpVsSqliteShell(benchmark::State& state) {
   struct stat st {};
   ::stat(database.c_str(), &st);
   const double fileKb = static_cast<double>(st.st_size) / 1024.0;
-  enum { kProgram, kShell, kFloor };
+  const std::string paintTimes = folder + "/first-paint.txt";
+  enum { kProgram, kShell, kFloor, kPainted };
   const std::vector<std::vector<std::string>> commands = {
       {PRAVENOR_BINARY, "--exit-after-start-up"},
       ShellCommand(SQLITE3_SHELL, database),
-      {PRAVENOR_LIBRARY_FLOOR, database, "--queries", queries}};
-  const std::vector<std::string> inputs = {"", timedQueries, ""};
+      {PRAVENOR_LIBRARY_FLOOR, database, "--queries", queries},
+      {PRAVENOR_BINARY, FirstPaintArgument(paintTimes)}};
+  const std::vector<std::string> inputs = {"", timedQueries, "", ""};
   const std::vector<std::string> outputs = {"", shellTimes, ""};
   if (!WarmUp(commands, inputs)) {
     state.SkipWithError("a process failed");
     return;
   }
+  std::remove(paintTimes.c_str());
   std::vector<double> ratios, wallRatios, ours, oursWall, shell, shellWall, rss, shellRss, labelRatios, statements,
       statementRatios;
+  FirstPaintFigures painted;
   int round = 0;
   for (auto _ : state) {
     const std::vector<Run> runs = RunRound(commands, inputs, round++, outputs);
@@ -140,7 +199,12 @@ void BM_HeadlessStartUpVsSqliteShell(benchmark::State& state) {
       statements.push_back(alone);
       statementRatios.push_back(app.cpuSeconds / alone);
     }
+    if (!painted.Add(paintTimes, sqlite)) {
+      state.SkipWithError("the program wrote no first paint");
+      break;
+    }
   }
+  painted.Report(state);
   state.counters["x_sqlite3"] = Median(ratios);
   if (!statementRatios.empty()) {
     state.counters["statements_ms"] = Median(statements) * 1e3;
@@ -183,17 +247,21 @@ void BM_HeadlessEmptyStartUpVsSqliteShell(benchmark::State& state) {
   const std::string database = folder + "/qty.tgd";
   const std::string queries = folder + "/schema.sql";
   WriteFile(queries, "select count(*) from sqlite_master;\n");
-  enum { kProgram, kShell, kLoad, kLabel };
+  const std::string paintTimes = folder + "/first-paint.txt";
+  enum { kProgram, kShell, kLoad, kLabel, kPainted };
   const std::vector<std::vector<std::string>> commands = {{PRAVENOR_BINARY, "--exit-after-start-up"},
                                                           ShellCommand(SQLITE3_SHELL, database),
                                                           {PRAVENOR_LIBRARY_FLOOR, database, "--load-only"},
-                                                          {PRAVENOR_LIBRARY_FLOOR, database}};
-  const std::vector<std::string> inputs = {"", queries, "", ""};
+                                                          {PRAVENOR_LIBRARY_FLOOR, database},
+                                                          {PRAVENOR_BINARY, FirstPaintArgument(paintTimes)}};
+  const std::vector<std::string> inputs = {"", queries, "", "", ""};
   if (!WarmUp(commands, inputs)) {
     state.SkipWithError("a process failed");
     return;
   }
+  std::remove(paintTimes.c_str());
   std::vector<double> ratios, wallRatios, ours, oursWall, rss, loadRatios, labelRatios, overLabel;
+  FirstPaintFigures painted;
   int round = 0;
   for (auto _ : state) {
     const std::vector<Run> runs = RunRound(commands, inputs, round++);
@@ -212,7 +280,12 @@ void BM_HeadlessEmptyStartUpVsSqliteShell(benchmark::State& state) {
     loadRatios.push_back(runs[kLoad].cpuSeconds / sqlite.cpuSeconds);
     labelRatios.push_back(runs[kLabel].cpuSeconds / sqlite.cpuSeconds);
     overLabel.push_back(app.cpuSeconds / runs[kLabel].cpuSeconds);
+    if (!painted.Add(paintTimes, sqlite)) {
+      state.SkipWithError("the program wrote no first paint");
+      break;
+    }
   }
+  painted.Report(state);
   state.counters["x_sqlite3"] = Median(ratios);
   state.counters["x_sqlite3_wall"] = Median(wallRatios);
   state.counters["ours_ms"] = Median(ours) * 1e3;
