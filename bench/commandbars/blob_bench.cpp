@@ -16,6 +16,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "platform/base/file.h"
 #include "platform/base/utf.h"
 #include "platform/framework/afxframe.h"
+#include "platform/system/profile.h"
+#include "platform/system/registry.h"
 #include "platform/window/test_input.h"
 #include "tests/toolkit/commandbars/testpaintmanager.h"
 #include "toolkit/commandbars/commandbarlist.h"
@@ -82,6 +85,14 @@ class Bench {
     m_pFrame->DestroyWindow();
     TKSetAppProfileNamesProvider(nullptr);
     std::remove(m_strFile.c_str());
+    // The folder goes with what the profile wrote into it; settings still
+    // waiting are written first and then forgotten, so that the flush at
+    // exit does not make it again.
+    pv::FlushRegistry();
+    pv::ResetRegistryForTests();
+    pv::ResetProfilesForTests();
+    std::error_code ignored;
+    if (m_folder != "/tmp") std::filesystem::remove_all(m_folder, ignored);
   }
   Bench(const Bench&) = delete;
   Bench& operator=(const Bench&) = delete;
