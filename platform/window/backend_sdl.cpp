@@ -493,6 +493,18 @@ class SdlBackend : public Backend {
     return x11_ && managed_ ? X11ClientWindows(x11_) : std::vector<unsigned long>{};
   }
   unsigned long DesktopActiveClient() override { return x11_ && managed_ ? X11ActiveClient(x11_) : 0; }
+  unsigned long DesktopWindowOf(Wnd* w) override {
+    SDL_Window* sw = x11_ && managed_ ? Find(w) : nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return sw && Sdl()->GetWindowWMInfo(sw, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
+  }
+  void AskDesktopFocus(Wnd* w) override {
+    SDL_Window* sw = Find(w);
+    if (!sw || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) return;
+    Sdl()->RaiseWindow(sw);
+    Sdl()->SetWindowInputFocus(sw);
+  }
 
   // Any thread: names no window, so it cannot fail whatever windows went.
   void WakeUp() override {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@ constexpr int kIconGap = 12;  // between the icon and the text
 // How often a box that holds the foreground looks where the desktop's focus is.
 constexpr UINT_PTR kForegroundTimer = 1;
 constexpr UINT kForegroundCheckMs = 200;
+// How long after the box first shows active a window that was there before
+// it still has the focus taken back from it.
+constexpr std::chrono::seconds kForegroundGrace{3};
 
 // The stock icon a box's style asks for (none for no icon style, or for a
 // caller's own icon, which the box does not carry).
@@ -375,18 +380,47 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   // A box that asks for the foreground keeps it against the windows of
   // other programs that appear after it (one started at the same moment,
   // which the desktop focuses as it maps), until the user touches the box;
-  // a window that was there before, which the user went to, keeps it.
+  // a window that was there before, which the user went to a few seconds
+  // after the box showed active, keeps it. What the desktop says is active
+  // decides:
+  // a request for the focus the desktop passed over, or a window it
+  // focused before telling us the box lost the focus, leaves the box
+  // active in our own books but not on the screen.
   const bool holdForeground = (request.type & MB_SETFOREGROUND) != 0;
   std::vector<unsigned long> desktopBefore;
   if (holdForeground) {
     desktopBefore = ActiveBackend().DesktopClientWindows();
     SetTimer(box, kForegroundTimer, kForegroundCheckMs, nullptr);
   }
+  // When the desktop first showed the box active; unset until then.
+  std::optional<std::chrono::steady_clock::time_point> hadForegroundAt;
+  std::chrono::steady_clock::time_point lastAsked{};
   const auto takeForegroundBack = [&] {
-    if (!holdForeground || state.touched || state.done || !IsWindow(box) || GetActiveWindow()) return;
+    if (!holdForeground || state.touched || state.done || !IsWindow(box)) return;
+    Wnd* w = FromHandleQuiet(box);
+    const unsigned long mine = w ? ActiveBackend().DesktopWindowOf(w) : 0;
     const unsigned long now = ActiveBackend().DesktopActiveClient();
-    if (now && std::find(desktopBefore.begin(), desktopBefore.end(), now) == desktopBefore.end())
-      SetForegroundWindow(box);
+    const bool before = std::find(desktopBefore.begin(), desktopBefore.end(), now) != desktopBefore.end();
+    if (!mine) {
+      // A desktop that does not name our windows: our own books decide.
+      if (!GetActiveWindow() && now && !before) SetForegroundWindow(box);
+      return;
+    }
+    const auto tick = std::chrono::steady_clock::now();
+    if (now == mine) {
+      if (!hadForegroundAt) hadForegroundAt = tick;
+      return;
+    }
+    // A window that was there before the box and takes the focus in the
+    // box's first seconds is taken for its program's activation coming
+    // late behind its mapping (a start at the same moment); later, for the
+    // user's choice, which stands.
+    if (before && hadForegroundAt && tick - *hadForegroundAt >= kForegroundGrace) return;
+    // Asked again at most once a check: the desktop answers in its own time.
+    if (tick - lastAsked < std::chrono::milliseconds(kForegroundCheckMs)) return;
+    lastAsked = tick;
+    SetForegroundWindow(box);
+    ActiveBackend().AskDesktopFocus(w);
   };
 
   bool quit = false;

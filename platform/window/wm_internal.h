@@ -592,6 +592,12 @@ class Backend {
   // lists them) and the one it has made active; none where nobody says.
   virtual std::vector<unsigned long> DesktopClientWindows() { return {}; }
   virtual unsigned long DesktopActiveClient() { return 0; }
+  // The desktop's name for a top-level window of ours (what
+  // DesktopActiveClient answers while it is active); 0 where nobody says.
+  virtual unsigned long DesktopWindowOf(Wnd* w) { return 0; }
+  // Asks the desktop again to raise the window and give it the keyboard,
+  // whatever we last heard of where the keyboard is.
+  virtual void AskDesktopFocus(Wnd* w) {}
   virtual bool GetClipboardText(std::u16string* text) { return false; }
   virtual void SetClipboardText(const std::u16string& text) {}
   // True once another program has put something on the system clipboard
