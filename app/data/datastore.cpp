@@ -79,9 +79,15 @@ bool CDataStore::IsOpen() const {
 void CDataStore::OpenConnection() {
   // Any previous connection is released first.
   m_connection.CreateInstance(__uuidof(Connection));
+  m_readOnly = false;
   m_connection->Open(FullBstr(m_connectionString), _bstr_t(u""), _bstr_t(u""), 0);
   m_recordset.CreateInstance(u"ADODB.Recordset");
+  ErrorsPtr errors = m_connection->GetErrors();
+  for (long i = 0; i < errors->GetCount(); ++i)
+    if (errors->GetItem(_variant_t(i))->GetNumber() == pv::ado::kWarnOpenedReadOnly) m_readOnly = true;
 }
+
+bool CDataStore::IsReadOnly() const { return m_readOnly && IsOpen(); }
 
 int CDataStore::OpenDatabase() {
   if (!FileExists(m_databasePath)) {

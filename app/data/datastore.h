@@ -60,6 +60,9 @@ class CDataStore {
   int CloseDatabase();
   // Whether the connection is open.
   bool IsOpen() const;
+  // Whether the open connection is read-only for the rest of the session
+  // (the start said why): every change will be refused alike.
+  bool IsReadOnly() const;
   // While on, a failure already shown is not shown again (the start-up's
   // reads: with the file held by another program each fails alike, and the
   // user is told once). Switching it off forgets what was shown.
@@ -162,6 +165,7 @@ class CDataStore {
   void ShowFailure(const _com_error& e);
 
   bool m_openFailureShown = false;
+  bool m_readOnly = false;
   bool m_eachFailureOnce = false;
   std::vector<CString> m_failuresShown;
 };

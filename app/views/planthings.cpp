@@ -262,11 +262,15 @@ void CPlanThingsView::OnTitleChange() {
   // Filling the controls changes the title too: the other fields are not
   // shown yet and must not be read back over their members.
   if (!NoteTyping() || !UpdateData(TRUE)) return;
-  if (m_bTaskExists || m_strTitle.IsEmpty()) return;
+  if (m_bTaskExists || m_bNewTaskRefused || m_strTitle.IsEmpty()) return;
   const int taid = InsertScheduledTask(AppDataStore(), m_strTitle, m_nWorkId, m_taskDate);
-  // A refused insert (shown by the store) leaves the form without a task;
-  // the next keystroke tries again.
-  if (taid <= 0) return;
+  // A refused insert (shown by the store) leaves the form without a task.
+  // A refusal that may pass (another program's lock) is tried again on the
+  // next keystroke; a read-only file would refuse each one alike.
+  if (taid <= 0) {
+    m_bNewTaskRefused = AppDataStore().IsReadOnly();
+    return;
+  }
   m_nTaskId = taid;
   if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle);
   CFrameState* frame = Frame();

@@ -270,14 +270,20 @@ void CPravenorView::BindIncome() {
 
 void CPravenorView::OnTitleChange() {
   if (!NoteTyping() || !UpdateData(TRUE)) return;
-  if (m_bTaskExists || m_strTitle.IsEmpty()) return;
+  if (m_bTaskExists || m_bNewTaskRefused || m_strTitle.IsEmpty()) return;
   // TASK and DETAILS go in together: a task never lacks its detail row.
   const int id = AppDataStore().InsertWithDependents(
       CDataStore::Statement(u"insert into task (tasktitle,tid,tasktype,tasktime) values (?,?,1,?)",
                             {CDataStore::TextValue(m_strTitle), Long(m_nWorkId), TaskDateValue(m_taskDate)}),
       u"select max(taid) from task",
       {CDataStore::Statement(u"insert into details (detail,taid) values (?,?)", {CDataStore::TextValue(m_strDetail)})});
-  if (id == 0) return;  // shown by the store; nothing stored, nothing adopted
+  if (id == 0) {
+    // Shown by the store; nothing stored, nothing adopted. A refusal that
+    // may pass (another program's lock) is tried again on the next
+    // keystroke; a read-only file would refuse each one alike.
+    m_bNewTaskRefused = AppDataStore().IsReadOnly();
+    return;
+  }
   m_nTaskId = id;
   m_bTaskExists = true;
   if (CDocument* doc = GetDocument()) doc->SetTitle(m_strTitle.GetString());

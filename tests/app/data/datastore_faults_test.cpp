@@ -28,6 +28,7 @@ TEST(DataStoreFaults, StartUpAndSavesWaitForAnotherProgramsShortLock) {
   LockingProcess atStart(folder.Database(), 300);
   CDataStore store;
   EXPECT_EQ(store.OpenDatabase(), 2);
+  EXPECT_FALSE(store.IsReadOnly());
   EXPECT_EQ(store.ExecuteSql(u"insert into details (no1,taid,detail) values (1,1,'mine')"), 1);
   EXPECT_EQ(atStart.Wait(), 0);
   LockingProcess whileSaving(folder.Database(), 300);
@@ -63,6 +64,7 @@ TEST(DataStoreFaults, AFullDiskOpensTheDatabaseReadOnlyAndSaysSo) {
   EXPECT_NE(told.find("The disk is full"), std::string::npos) << told;
   EXPECT_NE(told.find("opened read-only"), std::string::npos) << told;
   EXPECT_EQ(pv::Utf16ToUtf8(boxes.Last().caption), "Prompt");
+  EXPECT_TRUE(store.IsReadOnly());
   // What is stored can be read; a save fails saying why.
   bool read = false;
   EXPECT_EQ(store.QueryScalarInt(u"select count(*) from details", &read), 1);
@@ -146,6 +148,7 @@ TEST(DataStoreFaults, AReadOnlyFolderOrFileIsToldAsWhatItIsAndEachRefusedChangeI
       EXPECT_NE(told.find(c.folderReadOnly ? folderTold : fileTold), std::string::npos) << told;
       EXPECT_EQ(told.find(c.folderReadOnly ? fileTold : folderTold), std::string::npos) << told;
       EXPECT_NE(told.find("nothing can be saved"), std::string::npos) << told;
+      EXPECT_TRUE(store.IsReadOnly());
       bool read = false;
       EXPECT_EQ(store.QueryScalarInt(u"select count(*) from details", &read), 1);
       EXPECT_TRUE(read);

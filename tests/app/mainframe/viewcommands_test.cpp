@@ -898,8 +898,11 @@ TEST_F(ViewCommandsTest, TheShownOnlyTogglesCheckAndUncheck) {
     EXPECT_EQ(checked(id), 0);
     Frame().SendMessage(WM_COMMAND, id);
     EXPECT_EQ(checked(id), 1);
-    for (UINT other : ids)
-      if (other != id) EXPECT_EQ(checked(other), 0) << other;
+    for (UINT other : ids) {
+      if (other != id) {
+        EXPECT_EQ(checked(other), 0) << other;
+      }
+    }
     Frame().SendMessage(WM_COMMAND, id);
     EXPECT_EQ(checked(id), 0);
   }

@@ -214,6 +214,25 @@ TEST_F(PlanFormTest, AttachmentsRenameWithTheDatabaseAndDeleteTheirRows) {
 
 namespace {
 
+// A read-only database refuses the new task once: the box comes with the
+// first keystroke of the title and the ones after it are not tried.
+TEST_F(PlanFormTest, AReadOnlyDatabaseRefusesTheNewTaskWithOneBoxNotOnePerKeystroke) {
+  // Opened again as a full disk opens it: read-only, the log written into
+  // the file first (a read-only open cannot read a log).
+  Store().CloseDatabase();
+  RawExec("PRAGMA wal_checkpoint(TRUNCATE)");
+  pv::ado::SimulateFullDiskAtNextOpenForTesting();
+  ASSERT_EQ(Store().OpenDatabase(), 2);
+  CPlanThingsView* view = OpenForm();
+  ASSERT_NE(view, nullptr);
+  boxes_.Clear();
+  for (const char16_t* typed : {u"W", u"Wa", u"Wat", u"Wate", u"Water"}) Type(view, 1049, typed);
+  ASSERT_EQ(boxes_.Shown().size(), 1u) << "one box a keystroke";
+  EXPECT_NE(Narrow(CString(boxes_.Last().text.c_str())).find("the change was not saved"), std::string::npos);
+  EXPECT_FALSE(view->m_bTaskExists);
+  EXPECT_EQ(Raw().One("select count(*) from task"), "0");
+}
+
 TEST_F(PlanFormTest, ARefusedSaveKeepsTheStoredTaskAndTheTreeLabels) {
   CPlanThingsView* view = OpenForm();
   ASSERT_NE(view, nullptr);

@@ -25,6 +25,7 @@
 namespace {
 
 using viewstest::Narrow;
+using storetest::LockingProcess;
 using viewstest::RawDb;
 using Table = std::vector<std::vector<std::string>>;
 namespace fs = std::filesystem;
@@ -85,6 +86,11 @@ class CompletedFormTest : public viewstest::ViewsTest {
       if (!app_.PumpMessage()) break;
     pv::test::PumpUntilIdle();
   }
+  // Characters typed on the keyboard into the focused control.
+  void TypeKeys(std::u16string_view text) {
+    pv::test::TypeText(text);
+    Pump();
+  }
   void Key(UINT vk) {
     pv::test::KeyPress(vk);
     Pump();
@@ -129,6 +135,47 @@ TEST_F(CompletedFormTest, FirstTitleCreatesTheTaskOnceWithItsItemsInBothTrees) {
   EXPECT_NE(days.find("2010.5.14 Friday E\n        Plans.M=" + taid + " #0383FB\n      2010.5.17 Monday"),
             std::string::npos)
       << days;
+}
+
+// A new task refused by the database, typed into the title as a user
+// types. A read-only file refuses every keystroke alike: the user is told
+// once and the keystrokes after it are not tried. Another program's lock
+// may pass: the next keystroke tries again and makes the task.
+TEST_F(CompletedFormTest, AReadOnlyDatabaseRefusesTheNewTaskWithOneBoxNotOnePerKeystroke) {
+  // Opened again as a full disk opens it: read-only, the log written into
+  // the file first (a read-only open cannot read a log).
+  Store().CloseDatabase();
+  RawExec("PRAGMA wal_checkpoint(TRUNCATE)");
+  pv::ado::SimulateFullDiskAtNextOpenForTesting();
+  ASSERT_EQ(Store().OpenDatabase(), 2);
+  ASSERT_TRUE(Store().IsReadOnly());
+  CPravenorView& view = OpenNew();
+  view.GetDlgItem(IDC_TASK_TITLE)->SetFocus();
+  boxes_.Clear();
+  TypeKeys(u"Meeting");
+  ASSERT_EQ(boxes_.Shown().size(), 1u) << "one box a keystroke";
+  const std::string told = pv::Utf16ToUtf8(boxes_.Last().text);
+  EXPECT_NE(told.find("the change was not saved"), std::string::npos) << told;
+  EXPECT_EQ(Narrow(view.m_strTitle), "Meeting");
+  EXPECT_FALSE(view.TaskExists());
+  EXPECT_EQ(Rows("select count(*) from task"), (Table{{"1"}}));
+}
+
+TEST_F(CompletedFormTest, ANewTaskRefusedByAnotherProgramsLockIsTriedAgainOnTheNextKeystroke) {
+  CPravenorView& view = OpenNew();
+  view.GetDlgItem(IDC_TASK_TITLE)->SetFocus();
+  LockingProcess other(folder_.Database(), 60000);
+  boxes_.Clear();
+  TypeKeys(u"M");
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  const std::string told = pv::Utf16ToUtf8(boxes_.Last().text);
+  EXPECT_NE(told.find("is locked by another process"), std::string::npos) << told;
+  EXPECT_FALSE(view.TaskExists());
+  other.End();
+  TypeKeys(u"e");
+  EXPECT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_TRUE(view.TaskExists());
+  EXPECT_EQ(Rows("select tasktitle from task where taid<>" + std::to_string(other_)), (Table{{"Me"}}));
 }
 
 TEST_F(CompletedFormTest, SaveStoresEveryFieldWithQuotesAndRelabelsBothItems) {
