@@ -79,15 +79,20 @@ bool CDataStore::IsOpen() const {
 void CDataStore::OpenConnection() {
   // Any previous connection is released first.
   m_connection.CreateInstance(__uuidof(Connection));
-  m_readOnly = false;
+  m_readOnlyReason.Empty();
   m_connection->Open(FullBstr(m_connectionString), _bstr_t(u""), _bstr_t(u""), 0);
   m_recordset.CreateInstance(u"ADODB.Recordset");
+  // Opened read-only (the disk is full, the folder or the file is
+  // read-only): the connection's warning says why.
   ErrorsPtr errors = m_connection->GetErrors();
-  for (long i = 0; i < errors->GetCount(); ++i)
-    if (errors->GetItem(_variant_t(i))->GetNumber() == pv::ado::kWarnOpenedReadOnly) m_readOnly = true;
+  for (long i = 0; i < errors->GetCount(); ++i) {
+    _com_ptr_t<Error> warning = errors->GetItem(_variant_t(i));
+    if (warning->GetNumber() == pv::ado::kWarnOpenedReadOnly)
+      m_readOnlyReason = static_cast<const char16_t*>(warning->GetDescription());
+  }
 }
 
-bool CDataStore::IsReadOnly() const { return m_readOnly && IsOpen(); }
+bool CDataStore::IsReadOnly() const { return !m_readOnlyReason.IsEmpty() && IsOpen(); }
 
 int CDataStore::OpenDatabase() {
   if (!FileExists(m_databasePath)) {
@@ -121,17 +126,9 @@ void CDataStore::EnsureTaskIndexes() {
 }
 
 void CDataStore::ReportOpenWarning() {
-  // Opened read-only (the disk is full, the folder or the file is
-  // read-only): the session can read, and the user must know that nothing
-  // will be saved.
-  ErrorsPtr errors = m_connection->GetErrors();
-  for (long i = 0; i < errors->GetCount(); ++i) {
-    _com_ptr_t<Error> warning = errors->GetItem(_variant_t(i));
-    if (warning->GetNumber() != pv::ado::kWarnOpenedReadOnly) continue;
-    _bstr_t text = warning->GetDescription();
-    MessageBoxExW(nullptr, static_cast<const char16_t*>(text), kPromptCaption, MB_OK | MB_ICONEXCLAMATION,
-                  kButtonLanguage);
-  }
+  // The session can read, and the user must know that nothing will be saved.
+  if (m_readOnlyReason.IsEmpty()) return;
+  MessageBoxExW(nullptr, m_readOnlyReason.GetString(), kPromptCaption, MB_OK | MB_ICONEXCLAMATION, kButtonLanguage);
 }
 
 CString CDataStore::BuildingPath() const { return m_databasePath + u".new"; }

@@ -154,7 +154,7 @@ class CDataStore {
   int QueryScalarIntWith(const CString& sql, const _variant_t* values, long count, bool* succeeded);
   // Refusal without a connection: tells the user once.
   void ReportNotOpen();
-  // A connection opened read-only says why; the user is told.
+  // A connection opened read-only says why (m_readOnlyReason); the user is told.
   void ReportOpenWarning();
   // A failure to create or open the file: the first one of a row is shown,
   // the ones that follow from it are not.
@@ -165,7 +165,8 @@ class CDataStore {
   void ShowFailure(const _com_error& e);
 
   bool m_openFailureShown = false;
-  bool m_readOnly = false;
+  // Why the open connection is read-only; empty when it may be written.
+  CString m_readOnlyReason;
   bool m_eachFailureOnce = false;
   std::vector<CString> m_failuresShown;
 };

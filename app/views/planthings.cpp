@@ -262,13 +262,11 @@ void CPlanThingsView::OnTitleChange() {
   // Filling the controls changes the title too: the other fields are not
   // shown yet and must not be read back over their members.
   if (!NoteTyping() || !UpdateData(TRUE)) return;
-  if (m_bTaskExists || m_bNewTaskRefused || m_strTitle.IsEmpty()) return;
+  if (m_bTaskExists || !MayTryNewTask() || m_strTitle.IsEmpty()) return;
   const int taid = InsertScheduledTask(AppDataStore(), m_strTitle, m_nWorkId, m_taskDate);
   // A refused insert (shown by the store) leaves the form without a task.
-  // A refusal that may pass (another program's lock) is tried again on the
-  // next keystroke; a read-only file would refuse each one alike.
   if (taid <= 0) {
-    m_bNewTaskRefused = AppDataStore().IsReadOnly();
+    NoteNewTaskRefused();
     return;
   }
   m_nTaskId = taid;

@@ -73,9 +73,6 @@ class CPlanThingsView : public CTaskFormView {
   BOOL m_bOpenExistingTask = FALSE;
   int m_nTaskId = 0;
   BOOL m_bTaskExists = FALSE;
-  // The new task's insert was refused by a read-only database: the
-  // keystrokes that follow are not tried again (the user was told once).
-  bool m_bNewTaskRefused = false;
   CString m_strAttachmentName;
   CString m_strAttachmentExtension;
   int m_nWorkId = 0;

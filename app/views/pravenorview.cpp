@@ -270,18 +270,15 @@ void CPravenorView::BindIncome() {
 
 void CPravenorView::OnTitleChange() {
   if (!NoteTyping() || !UpdateData(TRUE)) return;
-  if (m_bTaskExists || m_bNewTaskRefused || m_strTitle.IsEmpty()) return;
+  if (m_bTaskExists || !MayTryNewTask() || m_strTitle.IsEmpty()) return;
   // TASK and DETAILS go in together: a task never lacks its detail row.
   const int id = AppDataStore().InsertWithDependents(
       CDataStore::Statement(u"insert into task (tasktitle,tid,tasktype,tasktime) values (?,?,1,?)",
                             {CDataStore::TextValue(m_strTitle), Long(m_nWorkId), TaskDateValue(m_taskDate)}),
       u"select max(taid) from task",
       {CDataStore::Statement(u"insert into details (detail,taid) values (?,?)", {CDataStore::TextValue(m_strDetail)})});
-  if (id == 0) {
-    // Shown by the store; nothing stored, nothing adopted. A refusal that
-    // may pass (another program's lock) is tried again on the next
-    // keystroke; a read-only file would refuse each one alike.
-    m_bNewTaskRefused = AppDataStore().IsReadOnly();
+  if (id == 0) {  // shown by the store; nothing stored, nothing adopted
+    NoteNewTaskRefused();
     return;
   }
   m_nTaskId = id;

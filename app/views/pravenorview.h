@@ -86,9 +86,6 @@ class CPravenorView : public CTaskFormView {
   bool m_bOpenExisting = false;
   int m_nTaskId = 0;
   bool m_bTaskExists = false;
-  // The new task's insert was refused by a read-only database: the
-  // keystrokes that follow are not tried again (the user was told once).
-  bool m_bNewTaskRefused = false;
   CString m_strRenameName;
   CString m_strRenameExtension;
   int m_nWorkId = 0;

@@ -1,5 +1,7 @@
 #include "app/views/taskform.h"
 
+#include "app/views/captiontree.h"
+
 #include "platform/framework/afxdlg.h"
 
 IMPLEMENT_DYNAMIC(CTaskFormView, CFormView)
@@ -20,6 +22,8 @@ void CTaskFormView::DoDataExchange(CDataExchange* pDX) {
   m_bExchanging = true;
   ExchangeFields(pDX);
 }
+
+void CTaskFormView::NoteNewTaskRefused() { m_bNewTaskRefused = AppDataStore().IsReadOnly(); }
 
 bool CTaskFormView::NoteTyping() {
   if (m_bFilling) return false;

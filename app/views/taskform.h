@@ -36,6 +36,13 @@ class CTaskFormView : public CFormView {
 
   // A field was typed in; false while the controls are being filled.
   bool NoteTyping();
+  // Whether a keystroke of the title may try to make the new task: not
+  // after a read-only database refused it, as each try would be refused
+  // alike and the user was told once. A refusal that may pass (another
+  // program's lock) is tried again on the next keystroke.
+  bool MayTryNewTask() const { return !m_bNewTaskRefused; }
+  // The new task's insert was refused (the store showed why).
+  void NoteNewTaskRefused();
   // StoreTask, after which nothing typed is left to store.
   BOOL StoreFields(bool relabel);
   bool Filling() const { return m_bFilling; }
@@ -48,6 +55,7 @@ class CTaskFormView : public CFormView {
   bool m_bExchanging = false;
   // Typed since the task was last stored.
   bool m_bEdited = false;
+  bool m_bNewTaskRefused = false;
 };
 
 // A task's day as stored: midnight of the date, NULL without a date.
