@@ -621,7 +621,8 @@ class Backend {
 Backend& ActiveBackend();
 bool TestMode();  // a dry modal loop ends as a cancel instead of blocking
 void SetBackend(std::unique_ptr<Backend> backend);
-std::unique_ptr<Backend> MakeSdlBackend();  // null when no display can be opened
+// Null when no display can be opened, and why in `whyNot` (when given).
+std::unique_ptr<Backend> MakeSdlBackend(std::string* whyNot);
 
 // Text from the system clipboard: UTF-8, else legacy 8-bit (GBK, else
 // Windows-1252).

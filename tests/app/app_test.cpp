@@ -157,6 +157,53 @@ TEST(ProgramRun, OnADisplayWithoutItsLibraryTheProgramSaysWhyAndStops) {
   }
 }
 
+// A display number nothing serves here: no X socket nor lock of it.
+std::string UnservedDisplay() {
+  for (int n = 55; n < 200; ++n) {
+    const std::string number = std::to_string(n);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) && !std::filesystem::exists("/tmp/.X" + number + "-lock"))
+      return ":" + number;
+  }
+  return "";
+}
+
+TEST(ProgramRun, WhereNoWindowCanBeShownTheProgramSaysWhyAndEndsBeforeMakingAnything) {
+  // Over a connection without a display, or with one that is not there: no
+  // headless run was asked for, so the program must not run unseen, nor
+  // leave a database or settings behind as if it had.
+  const std::string display = UnservedDisplay();
+  ASSERT_FALSE(display.empty());
+  struct Case {
+    std::string environment;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"-u DISPLAY -u WAYLAND_DISPLAY", "no display is set"},
+      {"-u WAYLAND_DISPLAY DISPLAY=" + display, "the display " + display + " could not be opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    pvtest::TempFolder folder("pv_no_display");
+    const std::string data = folder.File("data");
+    const std::string config = folder.File("config");
+    const std::string log = folder.File("stderr.txt");
+    ASSERT_TRUE(std::filesystem::create_directory(data));
+    // The display's libraries keep a few allocations for the process's life.
+    const std::string cmd = "env -u PRAVENOR_HEADLESS -u SDL_VIDEODRIVER " + c.environment + " LSAN_OPTIONS=suppressions='" +
+                            PRAVENOR_DESKTOP_LSAN_SUPPRESSIONS + "' XDG_CONFIG_HOME='" + config + "' PRAVENOR_HOME='" +
+                            data + "' '" + PRAVENOR_EXECUTABLE + "' > /dev/null 2> '" + log + "'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("pravenor: " + c.said), std::string::npos) << text;
+    EXPECT_NE(text.find("the main window cannot be shown"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::is_empty(data));
+    EXPECT_FALSE(std::filesystem::exists(config));
+  }
+}
+
 // The program started headless on a folder a running session holds (a
 // process of this test's): it says so once on stderr and ends before it
 // makes the database; once the holder was killed (nothing of it cleaned
