@@ -3,6 +3,7 @@
 // presented from its backing bitmap; SDL input becomes queue input; the
 // system clipboard carries text; message boxes become real modal boxes.
 // Ours first: Xlib's headers define names such as KeyPress as macros.
+#include "platform/window/activationwatch_x11.h"
 #include "platform/window/backend_x11.h"
 #include "platform/window/msgboxwnd.h"
 #include "platform/window/test_input.h"
@@ -513,6 +514,10 @@ class SdlBackend : public Backend {
     if (!sw || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) return;
     Sdl()->RaiseWindow(sw);
     Sdl()->SetWindowInputFocus(sw);
+  }
+  std::unique_ptr<DesktopActivationWatch> WatchDesktopActivations() override {
+    if (!x11_ || !managed_) return nullptr;
+    return X11ActivationWatch::Open(XDisplayString(x11_));
   }
 
   // Any thread: names no window, so it cannot fail whatever windows went.

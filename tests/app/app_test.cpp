@@ -254,6 +254,8 @@ TEST_F(AppTest, AStartOnAFolderARunningSessionHoldsShowsOneBoxAndNoWindow) {
     const std::string text = pv::Utf16ToUtf8(boxes_.Last().text);
     EXPECT_NE(text.find("Pravenor is already running"), std::string::npos) << text;
     EXPECT_NE(text.find(folder_.Database()), std::string::npos) << text;
+    // The running session's window may be hidden: the box says where.
+    EXPECT_NE(text.find("its icon in the notification area shows it"), std::string::npos) << text;
     EXPECT_EQ(app_.m_pMainWnd, nullptr);
     EXPECT_FALSE(app_.m_dataStore.IsOpen());
     EXPECT_FALSE(std::filesystem::exists(folder_.Database()));
