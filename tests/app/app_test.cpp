@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -266,6 +267,59 @@ TEST_F(AppTest, AStartOnAFolderARunningSessionHoldsShowsOneBoxAndNoWindow) {
   EXPECT_TRUE(app_.m_dataStore.IsOpen());
   pvtest::SessionHolder next(lockPath);
   EXPECT_FALSE(next.Holding()) << "another process could take the folder of a running session";
+}
+
+// Counts the opens of a folder itself (not of what is in it) from its
+// making on.
+class FolderOpens {
+ public:
+  explicit FolderOpens(const std::string& folder)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+        watch_(fd_ >= 0 ? ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN) : -1) {}
+  ~FolderOpens() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Watching() const { return watch_ >= 0; }
+  int Count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(at);
+        if (e->wd == watch_ && (e->mask & IN_OPEN) && e->len == 0) ++opens_;
+        at += sizeof(inotify_event) + e->len;
+      }
+    return opens_;
+  }
+
+ private:
+  int fd_;
+  int watch_;
+  int opens_ = 0;
+};
+
+// Two starts at the same moment each take the lock file first and the
+// folder only after it: one that finds the file held by the other never
+// touches the folder, which the other is about to lock (had it taken the
+// folder meanwhile, the other would fail on it and both would end). The
+// other start is a process holding the lock file alone.
+TEST_F(AppTest, AStartThatFindsTheLockFileHeldLeavesTheFolderToTheStartHoldingIt) {
+  struct Case {
+    bool fileHeld;
+    bool starts;
+    bool folderOpened;
+  };
+  for (const Case& c : {Case{true, false, false}, Case{false, true, true}}) {
+    SCOPED_TRACE(c.fileHeld ? "the lock file held by another start" : "nothing held");
+    std::optional<pvtest::SessionHolder> other;
+    if (c.fileHeld) {
+      other.emplace(folder_.Database() + ".lock");
+      ASSERT_TRUE(other->Holding());
+    }
+    FolderOpens opens(folder_.Path());
+    ASSERT_TRUE(opens.Watching());
+    EXPECT_EQ(Start(), c.starts ? TRUE : FALSE);
+    EXPECT_EQ(opens.Count() > 0, c.folderOpened) << opens.Count() << " opens of the folder";
+  }
 }
 
 TEST_F(AppTest, FirstStartInAnEmptyFolder) {
