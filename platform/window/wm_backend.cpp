@@ -105,14 +105,14 @@ bool EnvSet(const char* name) {
   return v && *v;
 }
 
-}  // namespace
-
 // Why the back end picked is the headless one though nobody asked for it
 // (empty when it was asked for, or a display is used).
 std::string& WhyNoDisplayText() {
   static auto* why = new std::string;
   return *why;
 }
+
+}  // namespace
 
 Backend& ActiveBackend() {
   auto& b = InstalledBackend();
