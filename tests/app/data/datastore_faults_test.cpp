@@ -231,7 +231,9 @@ TEST(DataStoreFaults, WhatCannotBeWrittenIsNamedAndLeftAsItWasAndMadeWritableItS
       ASSERT_EQ(first.OpenDatabase(), 1);
       ASSERT_EQ(first.ExecuteSql(u"insert into details (no1,taid,detail) values (1,1,'kept')"), 1);
     }
-    if (c.leftBy) ASSERT_NO_FATAL_FAILURE(DiesWithTheFileOpen(database, c.leftBy));
+    if (c.leftBy) {
+      ASSERT_NO_FATAL_FAILURE(DiesWithTheFileOpen(database, c.leftBy));
+    }
     const std::vector<long long> sidesBefore = SideFileSizes(database);
     {
       std::vector<std::unique_ptr<ReadOnlyForTest>> readOnly;
