@@ -448,8 +448,8 @@ TEST_F(FirstTasks, TheFirstTaskOfANewDayShowsInTheDateTreeAtOnce) {
 
 // How the user stops while a grid cell is still being typed in: the focus
 // moved out of the cell (a click into a field), Ctrl+F4, the tab's close
-// button, the ribbon's Save, the session's end (as SIGTERM ends it).
-enum class CellEnding { FocusMoved, CtrlF4, TabClosed, RibbonSave, SessionEnded };
+// button, the ribbon's Save, Exit, the session's end (as SIGTERM ends it).
+enum class CellEnding { FocusMoved, CtrlF4, TabClosed, RibbonSave, Exited, SessionEnded };
 
 // A grid cell whose editor is open with text typed into it.
 enum class OpenCell { NewItemIncome, IncomeOverAnAmount, ReminderText };
@@ -483,7 +483,9 @@ TEST_F(FirstTasks, AGridCellBeingTypedInIsStoredByEveryCloseSaveAndEndAsByLeavin
   };
   const Cell cells[] = {
       {"a new item's income", OpenCell::NewItemIncome, "select Item,income from financial", {{"", "7.25"}}},
-      {"income typed over 120.75", OpenCell::IncomeOverAnAmount, "select Item,income from financial",
+      {"income typed over 120.75",
+       OpenCell::IncomeOverAnAmount,
+       "select Item,income from financial",
        {{"Gift", "7.25"}}},
       {"a new reminder's text", OpenCell::ReminderText, "select content from remind", {{"Call Bob"}}},
   };
@@ -491,8 +493,11 @@ TEST_F(FirstTasks, AGridCellBeingTypedInIsStoredByEveryCloseSaveAndEndAsByLeavin
     const char* what;
     CellEnding ending;
   } endings[] = {
-      {"focus moved out", CellEnding::FocusMoved}, {"Ctrl+F4", CellEnding::CtrlF4},
-      {"tab's close button", CellEnding::TabClosed}, {"ribbon's Save", CellEnding::RibbonSave},
+      {"focus moved out", CellEnding::FocusMoved},
+      {"Ctrl+F4", CellEnding::CtrlF4},
+      {"tab's close button", CellEnding::TabClosed},
+      {"ribbon's Save", CellEnding::RibbonSave},
+      {"Exit", CellEnding::Exited},
       {"session ended", CellEnding::SessionEnded},
   };
   for (const Cell& c : cells)
@@ -554,6 +559,10 @@ TEST_F(FirstTasks, AGridCellBeingTypedInIsStoredByEveryCloseSaveAndEndAsByLeavin
             // The form stays, the keys going on to the grid.
             EXPECT_EQ(run.FormView(), form);
             EXPECT_EQ(::GetFocus(), grid->GetSafeHwnd());
+            break;
+          case CellEnding::Exited:
+            run.Command(ID_APP_EXIT);
+            EXPECT_FALSE(run.Running());
             break;
           case CellEnding::SessionEnded:
             run.EndSession();
