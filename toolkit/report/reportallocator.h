@@ -9,7 +9,7 @@
 // out of batches of 1024 slots. The switches for both are process-wide and
 // off. With them off, a block of up to kTKReportSlotMaxBytes takes a slot
 // of its size from the slot pool (reportslotpool.h: no heap header, no
-// rounding, one heap block per two megabytes of slots), a larger one comes
+// rounding, a mapped region per two megabytes of slots), a larger one comes
 // from the heap; every 256th block a look whether the process heap has
 // grown, so that its new part is marked for huge pages
 // (pv::MarkHeapGrowth). A switch is set before the first object of its

@@ -256,7 +256,7 @@ int FreedRowsGoBackPastTheThreshold(const std::vector<FreedRows>& forms) {
     }
     const double filled = resident();
     for (void* r : rows) std::free(r);
-    pv::GiveBackFreedMemory();
+    pv::GiveBackFreedMemory(static_cast<size_t>(before));
     const double after = resident();
     const bool ok = c.givenBack ? after - before <= 64 * kMiB : after >= filled - 2 * kMiB;
     if (!ok) {
@@ -283,8 +283,8 @@ TEST(ProcessHeapDeathTest, FreedRowsGoBackToTheSystemPastTheTrimThreshold) {
 // Each call is counted, also where the allocator is a sanitizer's.
 TEST(ProcessHeapTest, GiveBacksAreCounted) {
   const long before = pv::FreedMemoryGiveBacks();
-  pv::GiveBackFreedMemory();
-  pv::GiveBackFreedMemory();
+  pv::GiveBackFreedMemory(pv::ProcessResidentMemory());
+  pv::GiveBackFreedMemory(0);
   EXPECT_EQ(pv::FreedMemoryGiveBacks(), before + 2);
 }
 
