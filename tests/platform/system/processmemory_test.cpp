@@ -280,6 +280,41 @@ TEST(ProcessHeapDeathTest, FreedRowsGoBackToTheSystemPastTheTrimThreshold) {
   }
 }
 
+struct RegionCase {
+  size_t bytes;
+  bool mapped;  // else refused: not a power of two of at least a page
+};
+
+double ResidentNow() { return static_cast<double>(pv::ProcessResidentMemory()); }
+
+// A region lies on its size, is backed as it is written, and unmapping it
+// gives every page back to the system at once, wherever the heap lies.
+TEST(MemoryRegionTest, ARegionLiesOnItsSizeAndGoesBackWhole) {
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const RegionCase cases[] = {{64 * 1024, true}, {2 * 1024 * 1024, true},  {16 * 1024 * 1024, true},
+                              {0, false},        {page / 2, false},        {3 * 1024 * 1024, false}};
+  for (const RegionCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    void* region = pv::MapMemoryRegion(c.bytes);
+    if (!c.mapped) {
+      EXPECT_EQ(region, nullptr);
+      continue;
+    }
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(region) % c.bytes, 0u);
+    const double before = ResidentNow();
+    std::memset(region, 0x5A, c.bytes);
+    Keep(region);
+    const double filled = ResidentNow();
+    EXPECT_GE(filled - before, 0.75 * static_cast<double>(c.bytes)) << "written pages are backed";
+    EXPECT_EQ(static_cast<unsigned char*>(region)[c.bytes - 1], 0x5A);
+    pv::UnmapMemoryRegion(region, c.bytes);
+    const double after = ResidentNow();
+    EXPECT_GE(filled - after, 0.75 * static_cast<double>(c.bytes)) << "unmapped, the pages leave the process";
+  }
+  pv::UnmapMemoryRegion(nullptr, 4096);  // nothing to give back
+}
+
 // Each call is counted, also where the allocator is a sanitizer's.
 TEST(ProcessHeapTest, GiveBacksAreCounted) {
   const long before = pv::FreedMemoryGiveBacks();
