@@ -84,8 +84,8 @@ uintptr_t AlignUp(uintptr_t v, size_t a) { return (v + a - 1) & ~static_cast<uin
 #ifndef PV_ALLOCATOR_REPLACED
 // Each growth of the heap reserves this much more than was asked for. Each
 // step is marked for huge pages as it comes (MarkHeapGrowth) but for the
-// partial huge pages at its two ends, about 2 MiB a step in 4 KiB pages: a
-// grid of 10^5 rows grows the heap by about 115 MiB in four steps.
+// partial huge pages at its two ends, about 2 MiB a step in 4 KiB pages:
+// an enquiry of 10^5 rows grows the heap by about 21 MiB beside its regions.
 constexpr size_t kTopPad = 32 * kMiB;
 // The first reserve, marked for huge pages with the growth step after it. An
 // empty start touches the first 6 MiB of it (only touched huge pages are

@@ -66,8 +66,8 @@ class CTKHeapAllocatorT {
       }
       return ::operator new(bytes, std::nothrow);
     }
-    // A grid filled with many rows grows the process heap by a hundred
-    // megabytes; every so often a look whether it has grown marks the new
+    // A grid filled with many rows grows the process heap too (its texts and
+    // arrays); every so often a look whether it has grown marks the new
     // part for huge pages before most of it is touched.
     if ((s_state.nCount.fetch_add(1) & (kHeapLookEvery - 1)) == 0) pv::MarkHeapGrowth();
     if (void* slot = TKReportSlotAlloc(bytes)) return slot;

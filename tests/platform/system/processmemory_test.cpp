@@ -225,13 +225,16 @@ TEST(ProcessHeapDeathTest, SmallBlocksTouchFewFreshPages) {
 struct FreedRows {
   size_t mebibytes;
   bool givenBack;  // expected: resident again within 64 MiB of before; else all of it kept
+  bool staysOpen = false;  // the form is not closed: its rows stay
 };
 
 // Forms one after another in one process: the rows lie below blocks made
 // after them, where the allocator's own trimming never reaches. A form of
 // 10^5 rows (128 MiB) is given back but for a growth step; a small one
 // (16 MiB) is kept for the next form, which would otherwise fault every
-// page in again, also after a large one was given back.
+// page in again, also after a large one was given back, and also when the
+// process holds far more than it did at its start (a large form open): a
+// form is measured against what the process held before it.
 int FreedRowsGoBackPastTheThreshold(const std::vector<FreedRows>& forms) {
   pv::PrepareProcessHeap();
   constexpr double kMiB = 1024.0 * 1024.0;
@@ -240,7 +243,7 @@ int FreedRowsGoBackPastTheThreshold(const std::vector<FreedRows>& forms) {
     std::ifstream("/proc/self/statm") >> size >> pages;
     return static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
   };
-  std::vector<void*> later;
+  std::vector<void*> later, open;
   int failures = 0;
   for (const FreedRows& c : forms) {
     const double before = resident();
@@ -255,6 +258,10 @@ int FreedRowsGoBackPastTheThreshold(const std::vector<FreedRows>& forms) {
       std::memset(later.back(), 2, 200);
     }
     const double filled = resident();
+    if (c.staysOpen) {
+      open.insert(open.end(), rows.begin(), rows.end());
+      continue;
+    }
     for (void* r : rows) std::free(r);
     pv::GiveBackFreedMemory(static_cast<size_t>(before));
     const double after = resident();
@@ -266,6 +273,7 @@ int FreedRowsGoBackPastTheThreshold(const std::vector<FreedRows>& forms) {
     }
   }
   for (void* b : later) std::free(b);
+  for (void* b : open) std::free(b);
   return failures;
 }
 
@@ -274,7 +282,8 @@ TEST(ProcessHeapDeathTest, FreedRowsGoBackToTheSystemPastTheTrimThreshold) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::vector<FreedRows> small{{16, false}};
   const std::vector<FreedRows> largeThenSmall{{128, true}, {16, false}, {16, false}, {128, true}};
-  for (const auto* forms : {&small, &largeThenSmall}) {
+  const std::vector<FreedRows> smallBesideALargeOpenOne{{96, false, true}, {16, false}, {16, false}};
+  for (const auto* forms : {&small, &largeThenSmall, &smallBesideALargeOpenOne}) {
     SCOPED_TRACE(forms->size());
     EXPECT_EXIT(std::_Exit(FreedRowsGoBackPastTheThreshold(*forms)), ::testing::ExitedWithCode(0), "");
   }
