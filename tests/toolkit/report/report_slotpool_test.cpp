@@ -17,6 +17,7 @@
 
 #include "platform/system/processmemory.h"
 #include "report_engine_support.h"
+#include "tests/support/measured_exit.h"
 #include "toolkit/report/reportallocator.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecord.h"
@@ -44,18 +45,6 @@ CTKReportRecord* MakeSlotTestRow(int i) {
   record->AddItem(new CTKReportRecordItemNumber(i));
   return record;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedAllocator = true;
-#else
-constexpr bool kSanitizedAllocator = false;
-#endif
-#else
-constexpr bool kSanitizedAllocator = false;
-#endif
 
 // Whether the page holding `address` is mapped in this process.
 bool PageMapped(std::uintptr_t address) {
@@ -95,7 +84,7 @@ int GivenBackRowsLeaveTheProcess() {
     for (std::uintptr_t record : records) stillMapped += PageMapped(record) ? 1 : 0;
     const double added = residentFilled - static_cast<double>(residentBefore);
     const double kept = static_cast<double>(pv::ProcessResidentMemory()) - residentBefore;
-    if (made == 0 || stillMapped > 0 || (!kSanitizedAllocator && kept > added / 4)) {
+    if (made == 0 || stillMapped > 0 || (!pvtest::kSanitizedAllocator && kept > added / 4)) {
       std::fprintf(stderr, "pass %d: %zu regions mapped, %d of %zu rows' pages still mapped, %.1f of %.1f MiB kept\n",
                    pass, made, stillMapped, records.size(), kept / 1048576.0, added / 1048576.0);
       ++failures;
@@ -133,7 +122,9 @@ TEST(ReportSlotPool, SlotsOfEachSizeAreAlignedDistinctAndReused) {
     // Neighbours lie at least a slot apart, and each kept what was written.
     std::uintptr_t last = 0;
     for (std::uintptr_t start : starts) {
-      if (last) EXPECT_GE(start - last, c.slotBytes);
+      if (last) {
+        EXPECT_GE(start - last, c.slotBytes);
+      }
       last = start;
     }
     for (std::size_t i = 0; i < count; ++i)
