@@ -148,10 +148,10 @@ inline FreshRound RunFreshRound(const std::string& name, const std::string& data
                              {"PRAVENOR_BENCH_FRESH_OUT=" + out, "PRAVENOR_BENCH_FRESH_DATA=" + data});
   FreshRound round;
   if (FILE* f = std::fopen(out.c_str(), "r")) {
-    round.ok = run.ok && std::fscanf(f, "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &round.cpuSeconds, &round.residentBytes,
-                                     &round.paintSeconds, &round.residentBefore, &round.residentFilled,
-                                     &round.residentClosed, &round.againSeconds, &round.thirdSeconds,
-                                     &round.closedOverBeforeMost) == 9;
+    round.ok =
+        run.ok && std::fscanf(f, "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &round.cpuSeconds, &round.residentBytes,
+                              &round.paintSeconds, &round.residentBefore, &round.residentFilled, &round.residentClosed,
+                              &round.againSeconds, &round.thirdSeconds, &round.closedOverBeforeMost) == 9;
     std::fclose(f);
   }
   std::remove(out.c_str());

@@ -27,7 +27,7 @@ HeapSetUp PrepareProcessHeap();
 
 // Where the set-up put the heap on huge pages: marks what the heap has grown
 // by since the last look for them too, so that a heap growing past the
-// reserve (an enquiry of 10^5 rows adds 21 MiB of texts) is not faulted in
+// reserve (10^5 enquiry rows add 21 MiB of texts, arrays) is not faulted in
 // 4 KiB page by page. Only pages not yet touched gain. One look at the heap's
 // end when it has not grown, nothing at all without the set-up: call it now
 // and then from code that makes many small blocks in a row, often enough

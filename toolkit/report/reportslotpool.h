@@ -40,6 +40,6 @@ struct TK_REPORTSLOT_STATS {
   std::size_t nRuns = 0;     // runs holding them
   std::size_t nRegions = 0;  // regions the pool holds
   std::size_t nEmptyRegions = 0;  // of them, those with no slot in use
-  std::size_t nRegionsMade = 0;  // regions mapped since the start
+  std::size_t nRegionsMade = 0;   // regions mapped since the start
 };
 TK_REPORTSLOT_STATS TKReportSlotStatistics();

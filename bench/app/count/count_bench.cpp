@@ -692,7 +692,8 @@ double OpenEnquiry(CountSession& s, const char16_t* keyword) {
 // its rows are listed.
 void FirstEnquiryOfTheSession(const benchmark::State& state) {
   FreshRoundOfTheSession(
-      FirstForm::None, [](CountSession&) { return true; }, [&](CountSession& s) { return OpenEnquiry(s, EnquiryKeyword(state)); });
+      FirstForm::None, [](CountSession&) { return true; },
+      [&](CountSession& s) { return OpenEnquiry(s, EnquiryKeyword(state)); });
 }
 
 void BM_EnquiryTitles(benchmark::State& state) {
@@ -781,12 +782,14 @@ void BM_CountSearchAfterEnquiry(benchmark::State& state) {
   for (auto _ : state) {
     const int cpu = RoundCpu();
     const bool afterFirst = after.size() % 2 == 0;
-    const FreshRound one = RunFreshRound(afterFirst ? "BM_CountSearchAfterEnquiry/" + size : "BM_CountFirstSearch/" + size, folder, cpu);
+    const FreshRound one =
+        RunFreshRound(afterFirst ? "BM_CountSearchAfterEnquiry/" + size : "BM_CountFirstSearch/" + size, folder, cpu);
     Run base;
 #ifdef SQLITE3_SHELL
     base = RunProcess(ShellCommand(SQLITE3_SHELL, folder + "/qty.tgd"), shellInput, cpu, {}, shellTimes);
 #endif
-    const FreshRound two = RunFreshRound(afterFirst ? "BM_CountFirstSearch/" + size : "BM_CountSearchAfterEnquiry/" + size, folder, cpu);
+    const FreshRound two =
+        RunFreshRound(afterFirst ? "BM_CountFirstSearch/" + size : "BM_CountSearchAfterEnquiry/" + size, folder, cpu);
     if (!one.ok || !two.ok) {
       RemoveCopy(folder);
       return state.SkipWithError("a round in a fresh process failed");

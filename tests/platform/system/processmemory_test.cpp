@@ -290,8 +290,8 @@ double ResidentNow() { return static_cast<double>(pv::ProcessResidentMemory()); 
 // gives every page back to the system at once, wherever the heap lies.
 TEST(MemoryRegionTest, ARegionLiesOnItsSizeAndGoesBackWhole) {
   const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const RegionCase cases[] = {{64 * 1024, true}, {2 * 1024 * 1024, true},  {16 * 1024 * 1024, true},
-                              {0, false},        {page / 2, false},        {3 * 1024 * 1024, false}};
+  const RegionCase cases[] = {{64 * 1024, true}, {2 * 1024 * 1024, true}, {16 * 1024 * 1024, true},
+                              {0, false},        {page / 2, false},       {3 * 1024 * 1024, false}};
   for (const RegionCase& c : cases) {
     SCOPED_TRACE(c.bytes);
     void* region = pv::MapMemoryRegion(c.bytes);
