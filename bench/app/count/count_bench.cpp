@@ -454,7 +454,8 @@ void WriteText(const std::string& path, const std::string& text) {
 // (the next large form's first wait), "third_ms" once more after that one
 // closed, "again_x_first" and "third_x_first" their medians over the first
 // wait's, "later_x_shell_max" the slowest of them against the shell in any
-// round, and "closed_over_before_most_mib" the most any of a round's three
+// round and "later_x_shell_over_3" in how many rounds one of them was above
+// 3, and "closed_over_before_most_mib" the most any of a round's three
 // closes left above what the process held before its form.
 void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, const CountSession& s,
                              const std::string& select, double rows) {
@@ -535,6 +536,8 @@ void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, c
         static_cast<double>(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 3; }));
     state.counters["again_x_shell"] = Median(againRatios);
     state.counters["later_x_shell_max"] = *std::max_element(laterRatios.begin(), laterRatios.end());
+    state.counters["later_x_shell_over_3"] =
+        static_cast<double>(std::count_if(laterRatios.begin(), laterRatios.end(), [](double r) { return r > 3; }));
   }
   if (!statementRatios.empty()) {
     state.counters["statement_ms"] = Median(statement) * 1e3;
@@ -764,7 +767,9 @@ void CountSearchAfterAClosedEnquiry() {
 // "first_ms" the medians of the two Searches' CPU times,
 // "after_enquiry_x_first" the first over the second; "after_enquiry_x_shell"
 // the median of the rounds' ratios to the shell's whole process and
-// "x_shell_max" the slowest of either Search against it in any round;
+// "x_shell_max" the slowest of either Search against it in any round,
+// "after_enquiry_over_3" in how many rounds the Search after the enquiry
+// was above 3 times it;
 // "enquiry_closed_over_before_mib" the most the enquiry's close left above
 // what the process held before it.
 void BM_CountSearchAfterEnquiry(benchmark::State& state) {
@@ -779,6 +784,7 @@ void BM_CountSearchAfterEnquiry(benchmark::State& state) {
   const std::string size = std::to_string(state.range(0));
   std::vector<double> after, first, ratios;
   double slowest = 0, keptMost = 0;
+  int lateOver3 = 0;
   for (auto _ : state) {
     const int cpu = RoundCpu();
     const bool afterFirst = after.size() % 2 == 0;
@@ -802,6 +808,7 @@ void BM_CountSearchAfterEnquiry(benchmark::State& state) {
     if (base.ok && base.cpuSeconds > 0) {
       ratios.push_back(late.cpuSeconds / base.cpuSeconds);
       slowest = std::max({slowest, late.cpuSeconds / base.cpuSeconds, early.cpuSeconds / base.cpuSeconds});
+      if (late.cpuSeconds > 3 * base.cpuSeconds) ++lateOver3;
     }
     state.SetIterationTime(late.cpuSeconds);
   }
@@ -813,6 +820,7 @@ void BM_CountSearchAfterEnquiry(benchmark::State& state) {
   if (!ratios.empty()) {
     state.counters["after_enquiry_x_shell"] = Median(ratios);
     state.counters["x_shell_max"] = slowest;
+    state.counters["after_enquiry_over_3"] = lateOver3;
   }
 }
 // 10^5 tasks; the once-run in CI takes 10^4 (a hundredth of it).
