@@ -11,6 +11,7 @@
 // timer's (the frame's destructor calls the same).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -146,6 +147,23 @@ std::map<std::string, int> TextsPerReminder(const std::vector<smstest::RecordedR
   return texted;
 }
 
+// Puts the rows in place of every reminder stored; answers each one's
+// identifier with its content.
+std::map<std::string, std::string> StoreOnly(CDataStore& store, std::initializer_list<remindtest::Row> rows) {
+  std::map<std::string, std::string> names;
+  EXPECT_TRUE(store.ExecuteSql(u"delete from remind"));
+  for (const remindtest::Row& row : rows) names[std::to_string(remindtest::Insert(store, row))] = Narrow(row.content);
+  return names;
+}
+
+// A run started again at once that runs past the next minute and quits.
+void RunAgainAndQuit(ListApp& app, const CMessageSettings& account, CDataStore& store,
+                     const SmsServiceSettings& service) {
+  TimerRun again(app, account);
+  pv::test::AdvanceAndPump(3 * 60000);
+  again.Quit(store, service);
+}
+
 TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQuits) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
@@ -174,12 +192,10 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
         const COleDateTime quit = At({2026, 3, 10, 8, 5, second});
         SCOPED_TRACE(::testing::Message() << "sending at exit " << quitSend << ", started at 08:0" << start.minute
                                           << ":" << start.second << ", quit at 08:05:" << second);
-        ASSERT_TRUE(store.ExecuteSql(u"delete from remind"));
-        std::map<std::string, std::string> names;  // identifier -> content
-        for (const remindtest::Row& row : {remindtest::Row{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
-                                           remindtest::Row{u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
-                                           remindtest::Row{u"C", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}})
-          names[std::to_string(remindtest::Insert(store, row))] = Narrow(row.content);
+        std::map<std::string, std::string> names =
+            StoreOnly(store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                              {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
+                              {u"C", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}});
         const size_t before = fake.Requests().size();
 
         // The run the user quits, and one started again at once that runs
@@ -192,11 +208,7 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
         }
         const size_t firstRun = fake.Requests().size();
         pv::test::AdvanceAndPump(1000);
-        {
-          TimerRun again(app, account);
-          pv::test::AdvanceAndPump(3 * 60000);
-          again.Quit(store, fake.Settings());
-        }
+        RunAgainAndQuit(app, account, store, fake.Settings());
 
         std::string made;  // for the message of a failure
         const auto texted =
@@ -243,14 +255,12 @@ TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
     for (int second = 0; second < 60; ++second) {
       const COleDateTime kill = At({2026, 3, 10, 8, 5, second});
       SCOPED_TRACE(::testing::Message() << "started at " << name << ", killed at 08:05:" << second);
-      ASSERT_TRUE(store.ExecuteSql(u"delete from remind"));
-      std::map<std::string, std::string> names;  // identifier -> content
-      for (const remindtest::Row& row : {remindtest::Row{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
-                                         remindtest::Row{u"B", {2026, 3, 10, 8, 5, 10}, kRemindOnce, 0, 1, true},
-                                         remindtest::Row{u"C", {2026, 3, 10, 8, 5, 40}, kRemindOnce, 0, 1, true},
-                                         remindtest::Row{u"D", {2026, 3, 10, 8, 5, 59}, kRemindOnce, 0, 1, true},
-                                         remindtest::Row{u"E", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}})
-        names[std::to_string(remindtest::Insert(store, row))] = Narrow(row.content);
+      std::map<std::string, std::string> names =
+          StoreOnly(store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                            {u"B", {2026, 3, 10, 8, 5, 10}, kRemindOnce, 0, 1, true},
+                            {u"C", {2026, 3, 10, 8, 5, 40}, kRemindOnce, 0, 1, true},
+                            {u"D", {2026, 3, 10, 8, 5, 59}, kRemindOnce, 0, 1, true},
+                            {u"E", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}});
       const size_t before = fake.Requests().size();
 
       pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
@@ -260,11 +270,7 @@ TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
         run.Kill();
       }
       const size_t firstRun = fake.Requests().size();
-      {
-        TimerRun again(app, account);
-        pv::test::AdvanceAndPump(3 * 60000);
-        again.Quit(store, fake.Settings());
-      }
+      RunAgainAndQuit(app, account, store, fake.Settings());
 
       std::string made;  // for the message of a failure
       const auto texted =
