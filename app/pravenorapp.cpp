@@ -211,12 +211,18 @@ BOOL CPravenorApp::InitInstance() {
     AddDocTemplate(docTemplate);
   }
 
+  // The session's moment, taken before anything of the window: what a
+  // killed session owed ends here and today's list begins here, however
+  // long the start-up takes in between (a box may wait for the user). An
+  // occurrence between two moments would be neither texted nor shown.
+  m_remindListDate = COleDateTime::GetCurrentTime();
   auto* mainFrame = new CMainFrame;
   if (!mainFrame->LoadFrame(IDR_PRAVENORFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
     delete mainFrame;
     return FALSE;
   }
   m_pMainWnd = mainFrame;
+  mainFrame->Reminders().BeginSession(m_remindListDate);
   mainFrame->ShowWindow(m_nCmdShow);
   mainFrame->UpdateWindow();
   // The frame has read its settings by now (size, pop-up and message settings).
@@ -225,7 +231,6 @@ BOOL CPravenorApp::InitInstance() {
   mainFrame->WorkTree().FillCategoryTree();
   mainFrame->DateTree().FillDateTree();
 
-  m_remindListDate = COleDateTime::GetCurrentTime();
   BuildTodayReminders(m_remindListDate);
   mainFrame->SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
   return TRUE;

@@ -74,19 +74,22 @@ bool CReminderTimer::TextsGo() const {
 
 void CReminderTimer::SetMessenger(std::unique_ptr<CReminderMessenger> messenger) {
   m_reminderMessenger = std::move(messenger);
+}
+
+void CReminderTimer::BeginSession(const COleDateTime& start) {
   CReminderListOwner* owner = ReminderListOwner();
-  if (!m_reminderMessenger || m_remindTicked || !owner || !TextsGo()) return;
+  if (!m_reminderMessenger || m_remindTicked || !owner || !TextsGo() || start.GetStatus() != COleDateTime::valid)
+    return;
   const CScheduledMessages notes(owner->DataStore().m_databasePath);
-  const COleDateTime now = COleDateTime::GetCurrentTime();
   // A session of this database that never reached its exit: what its next
-  // tick would have texted up to now goes at once, as an exit sends it.
-  // Its texts were noted as they went, and are not sent again.
+  // tick would have texted up to the start goes at once, as an exit sends
+  // it. Its texts were noted as they went, and are not sent again.
   if (const std::optional<COleDateTime> killed = notes.TicksFiredThrough())
-    if (*killed < now && (now - *killed).GetTotalMinutes() <= kResumeMinutes)
-      TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, *killed, now);
+    if (*killed < start && (start - *killed).GetTotalMinutes() <= kResumeMinutes)
+      TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, *killed, start);
   // This session runs from here on; a kill before its first tick leaves
   // the next one what came since.
-  notes.NoteTicksFiredThrough(now - COleDateTimeSpan(0, 0, 0, 1));
+  notes.NoteTicksFiredThrough(start - COleDateTimeSpan(0, 0, 0, 1));
 }
 
 std::optional<COleDateTime> CReminderTimer::FiredThrough() const {

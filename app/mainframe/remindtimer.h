@@ -66,12 +66,15 @@ class CReminderTimer {
   CMyPopupWnd& Popups() { return m_popupWnd; }
   // Sends and withdraws text messages; none: nothing is sent.
   CReminderMessenger* Messenger() const { return m_reminderMessenger.get(); }
-  // Setting one (the frame does as it is made, before today's list) also
-  // looks for a session of the same database that never reached its exit
-  // (killed, a crash, power lost) less than kResumeMinutes ago and texts at
-  // once what that one's ticks owed, and notes that this one runs, so that
-  // a session started after it does the same.
   void SetMessenger(std::unique_ptr<CReminderMessenger> messenger);
+  // The session begins at `start`, the moment today's list is built for
+  // (the application calls it once the frame is made): what a session of
+  // the same database that never reached its exit (killed, a crash, power
+  // lost) less than kResumeMinutes before owed up to `start` is texted at
+  // once, and this one is noted as running from there, so that a session
+  // started after it does the same. One moment ends what is owed and begins
+  // the list: an occurrence between two would belong to neither.
+  void BeginSession(const COleDateTime& start);
   // Forms opened from pop-ups, by task id.
   std::map<int, HWND>& PopupTaskForms() { return m_popupTaskForms; }
 

@@ -11,6 +11,7 @@
 // timer's (the frame's destructor calls the same).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,9 +59,11 @@ class ListApp : public CWinApp, public CReminderListOwner {
 class TimerRun : public CWnd {
  public:
   TimerRun(ListApp& app, const CMessageSettings& account) : timer_(*this, account, popups_) {
-    // The messenger as the frame is made, then the list.
-    timer_.SetMessenger(std::make_unique<CServiceMessenger>([] { return true; }, [this] { return m_hWnd; }));
+    // The messenger as the frame is made, the session begun at the start's
+    // moment, then the list for the same moment.
     const COleDateTime now = COleDateTime::GetCurrentTime();
+    timer_.SetMessenger(std::make_unique<CServiceMessenger>([] { return true; }, [this] { return m_hWnd; }));
+    timer_.BeginSession(now);
     app.RemindList().SetSize(0);
     app.RemindListDate() = now;
     app.BuildTodayReminders(now);
@@ -144,6 +147,23 @@ std::map<std::string, int> TextsPerReminder(const std::vector<smstest::RecordedR
   return texted;
 }
 
+// Puts the rows in place of every reminder stored; answers each one's
+// identifier with its content.
+std::map<std::string, std::string> StoreOnly(CDataStore& store, std::initializer_list<remindtest::Row> rows) {
+  std::map<std::string, std::string> names;
+  EXPECT_TRUE(store.ExecuteSql(u"delete from remind"));
+  for (const remindtest::Row& row : rows) names[std::to_string(remindtest::Insert(store, row))] = Narrow(row.content);
+  return names;
+}
+
+// A run started again at once that runs past the next minute and quits.
+void RunAgainAndQuit(ListApp& app, const CMessageSettings& account, CDataStore& store,
+                     const SmsServiceSettings& service) {
+  TimerRun again(app, account);
+  pv::test::AdvanceAndPump(3 * 60000);
+  again.Quit(store, service);
+}
+
 TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQuits) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
@@ -172,12 +192,10 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
         const COleDateTime quit = At({2026, 3, 10, 8, 5, second});
         SCOPED_TRACE(::testing::Message() << "sending at exit " << quitSend << ", started at 08:0" << start.minute
                                           << ":" << start.second << ", quit at 08:05:" << second);
-        ASSERT_TRUE(store.ExecuteSql(u"delete from remind"));
-        std::map<std::string, std::string> names;  // identifier -> content
-        for (const remindtest::Row& row : {remindtest::Row{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
-                                           remindtest::Row{u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
-                                           remindtest::Row{u"C", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}})
-          names[std::to_string(remindtest::Insert(store, row))] = Narrow(row.content);
+        std::map<std::string, std::string> names =
+            StoreOnly(store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                              {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
+                              {u"C", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}});
         const size_t before = fake.Requests().size();
 
         // The run the user quits, and one started again at once that runs
@@ -190,11 +208,7 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
         }
         const size_t firstRun = fake.Requests().size();
         pv::test::AdvanceAndPump(1000);
-        {
-          TimerRun again(app, account);
-          pv::test::AdvanceAndPump(3 * 60000);
-          again.Quit(store, fake.Settings());
-        }
+        RunAgainAndQuit(app, account, store, fake.Settings());
 
         std::string made;  // for the message of a failure
         const auto texted =
@@ -213,7 +227,9 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
 // they texted and how far they fired as they go, and the next run begins
 // where they stopped. Ticks come at the 31st second; occurrences at the
 // minute's first second, before the tick, after it and at its last second,
-// and one of the next minute.
+// and one of the next minute. A run killed soon after its start, and one
+// that ran for longer than a start's note is taken over: only its last
+// tick's note says what it owed.
 TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
@@ -228,39 +244,41 @@ TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
   smstest::StoreServiceSettings(fake.Settings());
   const CMessageSettings account = smstest::Account();
 
-  const Moment start{2026, 3, 10, 8, 4, 31};
-  for (int second = 0; second < 60; ++second) {
-    const COleDateTime kill = At({2026, 3, 10, 8, 5, second});
-    SCOPED_TRACE(::testing::Message() << "killed at 08:05:" << second);
-    ASSERT_TRUE(store.ExecuteSql(u"delete from remind"));
-    std::map<std::string, std::string> names;  // identifier -> content
-    for (const remindtest::Row& row : {remindtest::Row{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
-                                       remindtest::Row{u"B", {2026, 3, 10, 8, 5, 10}, kRemindOnce, 0, 1, true},
-                                       remindtest::Row{u"C", {2026, 3, 10, 8, 5, 40}, kRemindOnce, 0, 1, true},
-                                       remindtest::Row{u"D", {2026, 3, 10, 8, 5, 59}, kRemindOnce, 0, 1, true},
-                                       remindtest::Row{u"E", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}})
-      names[std::to_string(remindtest::Insert(store, row))] = Narrow(row.content);
-    const size_t before = fake.Requests().size();
+  // The long run's start is 9.5 minutes or more before the restart: too
+  // long ago for its note to be taken over.
+  static_assert(CReminderTimer::kResumeMinutes < 9);
+  const struct {
+    Moment start;
+    const char* name;
+  } runs[] = {{{2026, 3, 10, 8, 4, 31}, "08:04:31"}, {{2026, 3, 10, 7, 55, 31}, "07:55:31"}};
+  for (const auto& [start, name] : runs) {
+    for (int second = 0; second < 60; ++second) {
+      const COleDateTime kill = At({2026, 3, 10, 8, 5, second});
+      SCOPED_TRACE(::testing::Message() << "started at " << name << ", killed at 08:05:" << second);
+      std::map<std::string, std::string> names =
+          StoreOnly(store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                            {u"B", {2026, 3, 10, 8, 5, 10}, kRemindOnce, 0, 1, true},
+                            {u"C", {2026, 3, 10, 8, 5, 40}, kRemindOnce, 0, 1, true},
+                            {u"D", {2026, 3, 10, 8, 5, 59}, kRemindOnce, 0, 1, true},
+                            {u"E", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}});
+      const size_t before = fake.Requests().size();
 
-    pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
-    {
-      TimerRun run(app, account);
-      pv::test::AdvanceAndPump(static_cast<unsigned>((kill - At(start)).GetTotalSeconds() * 1000));
-      run.Kill();
-    }
-    const size_t firstRun = fake.Requests().size();
-    {
-      TimerRun again(app, account);
-      pv::test::AdvanceAndPump(3 * 60000);
-      again.Quit(store, fake.Settings());
-    }
+      pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
+      {
+        TimerRun run(app, account);
+        pv::test::AdvanceAndPump(static_cast<unsigned>((kill - At(start)).GetTotalSeconds() * 1000));
+        run.Kill();
+      }
+      const size_t firstRun = fake.Requests().size();
+      RunAgainAndQuit(app, account, store, fake.Settings());
 
-    std::string made;  // for the message of a failure
-    const auto texted =
-        TextsPerReminder(fake.Requests(), before, firstRun, names, kill, kill + COleDateTimeSpan(0, 0, 3, 0), made);
-    SCOPED_TRACE(made);
-    EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}}));
-    ASSERT_FALSE(HasFailure());
+      std::string made;  // for the message of a failure
+      const auto texted =
+          TextsPerReminder(fake.Requests(), before, firstRun, names, kill, kill + COleDateTimeSpan(0, 0, 3, 0), made);
+      SCOPED_TRACE(made);
+      EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}}));
+      ASSERT_FALSE(HasFailure());
+    }
   }
   EXPECT_TRUE(boxes.Shown().empty());
 }

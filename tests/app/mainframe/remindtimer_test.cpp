@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,12 +15,15 @@
 
 #include "app/data/des.h"
 #include "app/mainframe/mainframe.h"
+#include "app/messages/scheduledmessages.h"
 #include "app/messages/servicemessenger.h"
 #include "app/messages/submitpending.h"
 #include "app/reminders/remindcalendar.h"
 #include "app/pravenorapp.h"
 #include "platform/shell/mmsystem.h"
 #include "platform/shell/shellapi.h"
+#include "platform/system/msgbox.h"
+#include "platform/system/registry.h"
 #include "platform/window/test_input.h"
 #include "fake_sms_service.h"
 #include "frame_fixture.h"
@@ -246,6 +251,63 @@ TEST_F(ReminderTimerTest, WithTheDefaultSettingsEachDueFlaggedReminderReachesThe
   EXPECT_EQ(contents().back(), "later%A1%BEHome%A1%BF");
 }
 
+// A session killed at 08:30, its ticks having fired through 08:29:59, is
+// started again at 08:30:12, and its start-up waits a minute for the user
+// (the box about a damaged settings file) before the window is shown and
+// the trees filled. What the killed session owed before the start is
+// texted at once; what falls due while the start-up waits is shown and
+// texted by the first tick. Each goes once.
+TEST_F(ReminderTimerTest, AnOccurrenceWhileTheStartUpWaitsIsShownOrTextedOnce) {
+  smstest::FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 30, 12);
+  const int owed = Put({u"owed", {2026, 3, 10, 8, 30, 5}, 0, 0, 1, true});
+  const int starting = Put({u"starting", {2026, 3, 10, 8, 31, 0}, 0, 0, 1, true});
+  {
+    // What the killed session left in the settings, under the program's
+    // own names; then one line damaged by hand.
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    ASSERT_TRUE(app_.InitApplication());
+    app_.SetRegistryKey(u"Pravenor");
+    smstest::StoreServiceSettings(fake.Settings());
+    smstest::Account().Save();
+    CScheduledMessages(CDataStore().m_databasePath).NoteTicksFiredThrough(At({2026, 3, 10, 8, 29, 59}));
+    ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
+    std::ofstream(pv::RegistryFilePath(), std::ios::app) << "\"damaged\"=dword:12\n";
+    pv::ResetRegistryForTests();
+  }
+  // The box stays up for a minute.
+  pv::MessageBoxSink recorder;
+  recorder = pv::SetMessageBoxSink([&recorder](const pv::MessageBoxRequest& box) {
+    pv::Clock::AdvanceBy(60000);
+    return recorder(box);
+  });
+  keepServiceMessenger_ = true;
+  Start();
+  pv::SetMessageBoxSink(recorder);
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  ASSERT_NE(boxes_.Shown()[0].text.find(u"damaged"), std::u16string::npos);
+  ASSERT_EQ(COleDateTime::GetCurrentTime(), At({2026, 3, 10, 8, 31, 12}));
+
+  pv::test::AdvanceAndPump(60000);  // the first tick
+  WaitForReplies();
+  EXPECT_EQ(PopupTexts(), std::vector<std::string>{"starting"});
+  Frame().DestroyWindow();
+  AfxDeleteTempMaps();
+  app_.m_pMainWnd = nullptr;
+  // Texted at once (no moment to send it at), by its text.
+  std::map<std::string, int> texted;
+  for (const auto& r : fake.Requests()) {
+    EXPECT_EQ(r.path, "/edeeserver/sendSMS.do");
+    EXPECT_NE(r.body.find("TimeStamp=&"), std::string::npos) << "handed over: " << r.body;
+    const size_t at = r.body.find("MsgContent=") + 11;
+    ++texted[r.body.substr(at, r.body.find('%', at) - at)];
+  }
+  EXPECT_EQ(texted, (std::map<std::string, int>{{"owed", 1}, {"starting", 1}}));
+  EXPECT_TRUE(CScheduledMessages(CDataStore().m_databasePath).IsHeld(owed, At({2026, 3, 10, 8, 30, 5})));
+  EXPECT_TRUE(CScheduledMessages(CDataStore().m_databasePath).IsHeld(starting, At({2026, 3, 10, 8, 31, 0})));
+}
+
 // "send <TimeStamp>" or "cancel" for each request the service got.
 std::vector<std::string> ServiceRequests(pvtest::HttpTestServer& service) {
   std::vector<std::string> out;
@@ -461,9 +523,10 @@ void RefuseReminderUpdates(const std::string& database) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, "create trigger refuse before update on remind begin select raise(abort, 'read only'); end",
-                         nullptr, nullptr, &error),
-            SQLITE_OK)
+  EXPECT_EQ(
+      sqlite3_exec(db, "create trigger refuse before update on remind begin select raise(abort, 'read only'); end",
+                   nullptr, nullptr, &error),
+      SQLITE_OK)
       << (error ? error : "");
   sqlite3_free(error);
   sqlite3_close_v2(db);
@@ -611,6 +674,40 @@ TEST_F(ReminderTimerTest, TextMessagesOnlyWhenTheUserAskedForThem) {
   EXPECT_EQ(PopupTexts().size(), 5u);  // every one shows
 }
 
+// How far the ticks fired is noted for a session started after a kill, to
+// text what this one owed: only with texts to send is there anything to
+// note. Without an account (the default: messages on, no account) or with
+// messages off, the ticks leave the settings file alone; with both, each
+// tick rewrites it.
+TEST_F(ReminderTimerTest, TicksRewriteTheSettingsFileOnlyWhenTextsCanGo) {
+  Start();
+  const struct {
+    const char* name;
+    int useMessage;
+    const char16_t *user, *password;
+    unsigned long writes;
+  } cases[] = {
+      {"no account", 1, u"", u"", 0},
+      {"no password", 1, u"abc123", u"", 0},
+      {"messages off", 0, u"abc123", u"secret", 0},
+      {"texts go", 1, u"abc123", u"secret", 3},
+  };
+  int minute = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame().MessageSettings().m_useMessage = c.useMessage;
+    Frame().MessageSettings().m_userName = c.user;
+    Frame().MessageSettings().m_userPwd = c.password;
+    ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
+    const unsigned long before = pv::RegistryFileWritesForTests();
+    for (int tick = 0; tick < 3; ++tick) {
+      Tick({2026, 3, 10, 8, minute++, 30});
+      ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(pv::RegistryFileWritesForTests() - before, c.writes);
+  }
+}
+
 TEST_F(ReminderTimerTest, AnUnflaggedSubmittedReminderIsWithdrawnAheadOfItsTime) {
   int withdrawn = Put({u"withdrawn", {2026, 3, 10, 10, 30, 0}, 0, 0, 1, false, true});
   Start();
@@ -680,13 +777,11 @@ TEST_F(ReminderTimerTest, PopupsLeftOpenStayWhollyInTheWorkArea) {
   CMyPopupWnd& owner = Frame().Reminders().Popups();
   struct Case {
     int cx, cy, taskBar;
-    CPoint dragged;     // the user's corner, (-1, -1) for none
-    bool allApart;      // twenty fit side by side
+    CPoint dragged;  // the user's corner, (-1, -1) for none
+    bool allApart;   // twenty fit side by side
   } cases[] = {
-      {1280, 800, 0, CPoint(-1, -1), true},
-      {1280, 1024, 40, CPoint(-1, -1), true},
-      {1280, 800, 0, CPoint(1900, 1400), true},
-      {1280, 800, 0, CPoint(700, 500), false},
+      {1280, 800, 0, CPoint(-1, -1), true},     {1280, 1024, 40, CPoint(-1, -1), true},
+      {1280, 800, 0, CPoint(1900, 1400), true}, {1280, 800, 0, CPoint(700, 500), false},
       {640, 480, 40, CPoint(-1, -1), false},
   };
   const int caption = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFRAME);
@@ -728,9 +823,10 @@ TEST_F(ReminderTimerTest, PopupsLeftOpenStayWhollyInTheWorkArea) {
         }
       }
     }
-    EXPECT_LT(std::min_element(shown.begin(), shown.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; })
-                  ->left,
-              shown[0].left)
+    EXPECT_LT(
+        std::min_element(shown.begin(), shown.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; })
+            ->left,
+        shown[0].left)
         << "no second column";
   }
   owner.DeleteAllPopups();
@@ -745,11 +841,16 @@ TEST_F(ReminderTimerTest, StylesSizesAndTransparency) {
     int width, height;
   };
   const Case cases[] = {
-      {u"office 2000", PopupStyle::Office2000, 170, 130}, {u"office xp", PopupStyle::OfficeXP, 170, 130},
-      {u"office 2003", PopupStyle::Office2003, 329, 74},  {u"office 2007", PopupStyle::Office2003, 329, 74},
-      {u"MSN Style", PopupStyle::MSN, 170, 130},          {u"Blue", PopupStyle::Blue, 170, 130},
-      {u"Black", PopupStyle::Black, 170, 130},            {u"Green", PopupStyle::Green, 170, 130},
-      {u"Red", PopupStyle::Red, 170, 130},                {u"Simple", PopupStyle::Simple, 220, 90},
+      {u"office 2000", PopupStyle::Office2000, 170, 130},
+      {u"office xp", PopupStyle::OfficeXP, 170, 130},
+      {u"office 2003", PopupStyle::Office2003, 329, 74},
+      {u"office 2007", PopupStyle::Office2003, 329, 74},
+      {u"MSN Style", PopupStyle::MSN, 170, 130},
+      {u"Blue", PopupStyle::Blue, 170, 130},
+      {u"Black", PopupStyle::Black, 170, 130},
+      {u"Green", PopupStyle::Green, 170, 130},
+      {u"Red", PopupStyle::Red, 170, 130},
+      {u"Simple", PopupStyle::Simple, 220, 90},
       {u"Silvery", PopupStyle::Silvery, 250, 200},
   };
   for (const Case& c : cases) {
@@ -872,7 +973,7 @@ TEST_F(ReminderTimerTest, SettingsHaveTheirDefaultsAndAreReadAndWritten) {
   EXPECT_EQ(f.Reminders().Popups().m_nAnimation, 0);
   EXPECT_EQ(f.Reminders().Popups().m_nAnimationDelay, 100);
   EXPECT_EQ(f.Reminders().Popups().m_nShowTime, 24 * 60 * 60000);  // set by the fixture; the stored 60 gave an hour
-  EXPECT_TRUE(f.SendsMessagesWhileRunning());            // the message switch alone decides
+  EXPECT_TRUE(f.SendsMessagesWhileRunning());                      // the message switch alone decides
 
   // The destructor writes the pop-up settings; the dialog the text-message ones.
   f.PopupSettings().m_popStyle = u"Blue";

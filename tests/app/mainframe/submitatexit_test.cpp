@@ -219,8 +219,12 @@ namespace {
 // The whole exit at the program's own bound: from the main window's
 // destruction to the end, against a service that answers a byte a second
 // or never, with the minute timer's send in flight and a message to hand
-// over, the program ends within kExitTimeLimitMs (measured 8.8-9.1 s).
+// over, the program ends within the ten seconds the user is promised
+// (docs/text-messages.md; measured 8.8-9.1 s), whatever the program's
+// constant says.
 TEST(SubmitAtExit, TheWholeExitEndsWithinItsBoundAgainstASlowService) {
+  constexpr long long kPromisedExitMs = 10000;
+  EXPECT_LE(static_cast<long long>(CMainFrame::kExitTimeLimitMs), kPromisedExitMs);
   const std::vector<std::vector<std::string>> services = {{"--slow", "1"}, {"--hang"}};
   for (const auto& options : services) {
     SCOPED_TRACE(options.front());
@@ -236,7 +240,7 @@ TEST(SubmitAtExit, TheWholeExitEndsWithinItsBoundAgainstASlowService) {
     const auto quit = std::chrono::steady_clock::now();
     program.Quit();
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quit);
-    EXPECT_LT(waited.count(), static_cast<long long>(CMainFrame::kExitTimeLimitMs));
+    EXPECT_LT(waited.count(), kPromisedExitMs);
     EXPECT_GT(fake.Requests().size(), 1u);  // the exit asked the service too
   }
 }
