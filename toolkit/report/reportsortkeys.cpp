@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/base/localedata.h"
 #include "platform/base/systime.h"
 #include "platform/system/locale.h"
 #include "platform/base/wstr.h"
@@ -61,8 +62,12 @@ bool IntegerOf(const VARIANT& value, std::int64_t* out) {
 
 CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, std::size_t count,
                                              CTKReportColumn* pColumn)
-    : m_pColumn(pColumn), m_lcid(CTKReportControlLocale::GetActiveCompareLCID()), m_keys(count) {
+    : m_pColumn(pColumn),
+      // The user's default locale is looked up once for the pass.
+      m_lcid(pv::ResolveLcid(CTKReportControlLocale::GetActiveCompareLCID())),
+      m_keys(count) {
   bool anyCaption = false, anyNoCase = false;
+  bool stringFlags[2] = {false, false};  // some variant string compares with case, without
   // A column's items are mostly of one class in one collection: the class
   // and the collection are looked at again only when they change.
   const std::type_info* lastType = nullptr;
@@ -115,6 +120,7 @@ CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, 
             break;
           case VT_BSTR:
             key.value = Value::kString;
+            stringFlags[key.noCase ? 1 : 0] = true;
             break;
           case VT_NULL:
             key.value = Value::kNull;
@@ -133,6 +139,7 @@ CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, 
       key.kind = Kind::kCall;
     }
   }
+  ReadStrings(stringFlags);
   if (!anyCaption) return;
   // A caption item compares its caption with the other item's, whatever
   // that item's kind. The captions are copied one after another into one
@@ -156,6 +163,23 @@ CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, 
     m_captions[i] = std::u16string_view(m_text).substr(starts[i], starts[i + 1] - starts[i]);
     if (anyNoCase)
       m_lowered[i] = std::u16string_view(m_text).substr(starts[count] + starts[i], starts[i + 1] - starts[i]);
+  }
+}
+
+void CTKReportItemSortKeys::ReadStrings(const bool flags[2]) {
+  if (!flags[0] && !flags[1]) return;
+  // A string compares with another under its own item's flags: each
+  // collation made takes every string, numbered alike in both.
+  for (int noCase = 0; noCase < 2; ++noCase)
+    if (flags[noCase])
+      m_strings[noCase] = std::make_unique<pv::CollatedTexts>(m_lcid, noCase ? NORM_IGNORECASE : 0);
+  for (Key& key : m_keys) {
+    if (key.kind != Kind::kVariant || key.value != Value::kString) continue;
+    const BSTR text = static_cast<CTKReportRecordItemVariant*>(key.item)->m_oleValue.bstrVal;
+    // As VarBstrCmp reads it: the length the string holds, zeros and all.
+    const std::u16string_view view(text ? text : u"", SysStringLen(text));
+    for (const auto& strings : m_strings)
+      if (strings) key.text = strings->Add(view);
   }
 }
 
@@ -231,8 +255,7 @@ int CTKReportItemSortKeys::CompareVariants(const Key& x, const Key& y) const {
     return FAILED(result) ? 0 : static_cast<int>(result) - 1;
   }
   if (x.value == Value::kNull || y.value == Value::kNull) return VARCMP_NULL - 1;
-  if (x.value == Value::kString && y.value == Value::kString)
-    return static_cast<int>(VarBstrCmp(left.bstrVal, right.bstrVal, m_lcid, flags)) - 1;
+  if (x.value == Value::kString && y.value == Value::kString) return m_strings[x.noCase ? 1 : 0]->Compare(x.text, y.text);
   // A number is less than a string.
   if (x.value == Value::kString) return 1;
   if (y.value == Value::kString) return -1;

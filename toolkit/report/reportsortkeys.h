@@ -15,11 +15,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
 
+#include "platform/base/collate.h"
 #include "platform/base/wintypes.h"
 
 class CTKReportColumn;
@@ -122,6 +124,7 @@ class CTKReportItemSortKeys {
     std::int64_t integer = 0;  // variant integers
     int priority = -1;         // the sort priority
     int status = 0;            // date-time status
+    std::uint32_t text = 0;    // variant strings: the number of the text in m_strings
     Kind kind = Kind::kNull;
     Value value = Value::kOther;
     bool noCase = false;  // captions and variant strings: the item's collection ignores case
@@ -135,9 +138,16 @@ class CTKReportItemSortKeys {
   static bool IsPlainCollection(CTKReportRecords* records, CTKReportRecords*& last, bool& lastPlain);
   // Adds what GetCaption of the column answers to m_text.
   void AppendCaption(CTKReportRecordItem* item);
+  // Adds the variant strings to the collations their flags (with case,
+  // without) call for.
+  void ReadStrings(const bool flags[2]);
 
   CTKReportColumn* m_pColumn;
-  LCID m_lcid = 0;  // the report locale's comparison LCID
+  LCID m_lcid = 0;  // the report locale's comparison LCID, the user's default resolved
+  // The variant strings, collated as VarBstrCmp collates them, with case
+  // ([1]: the item's collection ignores case) and without; made when some
+  // string compares so.
+  std::unique_ptr<pv::CollatedTexts> m_strings[2];
   std::vector<Key> m_keys;
   // Captions (GetCaption of the column), and lowered for collections that
   // ignore case, held in m_text; filled only when a caption comparison can

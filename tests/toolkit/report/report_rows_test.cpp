@@ -11,6 +11,7 @@
 #include <random>
 
 #include "report_engine_support.h"
+#include "tests/support/locale_env.h"
 #include "toolkit/report/reportsort.h"
 
 using namespace rptest;
@@ -211,6 +212,81 @@ TEST_F(RowsTest, EachTypedColumnSortsAsCompareRowsOrders) {
       TKReportSortRowsKeyed(keyed.data(), static_cast<int>(keyed.size()));
       EXPECT_EQ(keyed, byCompareRows(reversed)) << c.what << " from the reversed order";
     }
+  }
+}
+
+// A column of variants as a database gives them, texts mostly, sorted
+// under each locale, with and without case: the rebuild and the keyed sort
+// give the order of the merge sort calling CompareRows, both ways, equal
+// values keeping their record order. A change of the user's locale holds
+// for the next sort.
+TEST_F(RowsTest, VariantTextsSortAsCompareRowsOrdersUnderEachLocale) {
+  ASSERT_TRUE(pvtest::Installed("en_US.UTF-8") && pvtest::Installed("zh_CN.UTF-8"));
+  CTKReportColumn* typed = control->AddColumn(new CTKReportColumn(3, u"Typed", 100));
+  const std::u16string texts[] = {u"Task 1",     u"Task 10",     u"Task 2",        u"task 2",   u"TASK 2",
+                                  u"Task  2",    u"Task-2",      u"Task2",         u"",         u"a b",
+                                  u"ab",         u"a-b",         u"10",            u"9",        u"09",
+                                  u"1.5",        u"-1",          u"\u00e4pfel",    u"Apfel",    u"\u00c4pfel",
+                                  u"c\u00f4te",  u"cote",        u"cot\u00e9",     u"\u963f",   u"\u5f20\u4e09",
+                                  u"Zhang",      u"stra\u00dfe", u"strasse",       u"[",        u"_",
+                                  std::u16string(u"x\0y", 3), std::u16string(u"x", 1)};
+  auto value = [&](int i) {
+    COleVariant v;
+    switch (i % 40) {
+      case 32: v.vt = VT_EMPTY; break;
+      case 33: v.vt = VT_NULL; break;
+      case 34: v = COleVariant(5L); break;
+      case 35: v = COleVariant(-1L); break;
+      case 36: v = COleVariant(1.5); break;
+      case 37: v.vt = VT_DATE; v.date = 45000; break;
+      case 38: v.vt = VT_BOOL; v.boolVal = VARIANT_TRUE; break;
+      case 39: v.vt = VT_I8; v.llVal = 1LL << 40; break;
+      default:
+        v.vt = VT_BSTR;
+        v.bstrVal = ::SysAllocStringLen(texts[i % 40].data(), static_cast<UINT>(texts[i % 40].size()));
+    }
+    return v;
+  };
+  auto byCompareRows = [](std::vector<CTKReportRow*> v) {
+    TKReportMergeSort(v.data(), v.size(),
+                      [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
+    return v;
+  };
+  control->GetColumns()->GetSortOrder()->Add(typed);
+  // Installed or not (then from our tables, or as en-US): Swiss German.
+  const char* locales[] = {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8", "de_CH.UTF-8", "C"};
+  for (BOOL caseSensitive : {TRUE, FALSE}) {
+    control->GetRecords()->RemoveAll();
+    control->GetRecords()->SetCaseSensitive(caseSensitive);
+    std::mt19937 rng(13);
+    for (int i = 0; i < 150; ++i) {  // every value three or four times over
+      CTKReportRecord* record = Add("r" + std::to_string(i), "t", 0);
+      record->AddItem(new CTKReportRecordItemVariant(value(static_cast<int>(rng() % 40))));
+    }
+    std::vector<CTKReportRow*> english, chinese;
+    for (const char* locale : locales) {
+      pvtest::UserLocaleScope user(locale);
+      for (BOOL increasing : {TRUE, FALSE}) {
+        typed->SetSortIncreasing(increasing);
+        control->RebuildRows();
+        std::vector<CTKReportRow*> rows, collection;
+        for (int i = 0; i < Rows()->GetCount(); ++i) rows.push_back(Rows()->GetAt(i));
+        collection = rows;
+        std::sort(collection.begin(), collection.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
+          return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
+        });
+        const std::string what = std::string(locale) + (caseSensitive ? "" : ", ignoring case") +
+                                 (increasing ? ", increasing" : ", decreasing");
+        EXPECT_EQ(rows, byCompareRows(collection)) << what;
+        std::vector<CTKReportRow*> reversed(collection.rbegin(), collection.rend());
+        std::vector<CTKReportRow*> keyed = reversed;
+        TKReportSortRowsKeyed(keyed.data(), static_cast<int>(keyed.size()));
+        EXPECT_EQ(keyed, byCompareRows(reversed)) << what << " from the reversed order";
+        if (increasing && std::string(locale) == "en_US.UTF-8") english = rows;
+        if (increasing && std::string(locale) == "zh_CN.UTF-8") chinese = rows;
+      }
+    }
+    EXPECT_NE(english, chinese) << "Han characters go first in Chinese only";
   }
 }
 
