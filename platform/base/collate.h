@@ -59,7 +59,7 @@ class CollatedTexts {
   locale_t m_cLocale = nullptr;
   const struct CollationFirstLevel* m_firstLevel = nullptr;
   std::vector<Text> m_texts;
-  std::wstring m_wide;                  // the prepared texts, each followed by a 0
+  std::wstring m_wide;                 // the prepared texts, each followed by a 0
   std::vector<std::uint32_t> m_level;  // first-level weights of the texts that have them
   std::unique_ptr<TableKeys> m_tableKeys;
 };

@@ -171,8 +171,7 @@ void CTKReportItemSortKeys::ReadStrings(const bool flags[2]) {
   // A string compares with another under its own item's flags: each
   // collation made takes every string, numbered alike in both.
   for (int noCase = 0; noCase < 2; ++noCase)
-    if (flags[noCase])
-      m_strings[noCase] = std::make_unique<pv::CollatedTexts>(m_lcid, noCase ? NORM_IGNORECASE : 0);
+    if (flags[noCase]) m_strings[noCase] = std::make_unique<pv::CollatedTexts>(m_lcid, noCase ? NORM_IGNORECASE : 0);
   for (Key& key : m_keys) {
     if (key.kind != Kind::kVariant || key.value != Value::kString) continue;
     const BSTR text = static_cast<CTKReportRecordItemVariant*>(key.item)->m_oleValue.bstrVal;
@@ -255,7 +254,8 @@ int CTKReportItemSortKeys::CompareVariants(const Key& x, const Key& y) const {
     return FAILED(result) ? 0 : static_cast<int>(result) - 1;
   }
   if (x.value == Value::kNull || y.value == Value::kNull) return VARCMP_NULL - 1;
-  if (x.value == Value::kString && y.value == Value::kString) return m_strings[x.noCase ? 1 : 0]->Compare(x.text, y.text);
+  if (x.value == Value::kString && y.value == Value::kString)
+    return m_strings[x.noCase ? 1 : 0]->Compare(x.text, y.text);
   // A number is less than a string.
   if (x.value == Value::kString) return 1;
   if (y.value == Value::kString) return -1;

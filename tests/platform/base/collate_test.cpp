@@ -15,14 +15,14 @@
 
 namespace {
 
-const std::u16string kTricky[] = {
-    u"Task 1",  u"Task 10", u"Task 2",  u"task 2",  u"TASK 2",  u"Task  2", u"Task-2",     u"Task2",
-    u"",        u" ",       u"a",       u"A",       u"b",       u"ab",      u"a b",        u"a-b",
-    u"Ab",      u"aB",      u"10",      u"9",       u"09",      u"1.5",     u"-1",         u"[",
-    u"_",       u"~",       u"a'b",     u"ab'",     u"co-op",   u"coop",    u"\u00e4pfel", u"Apfel",
-    u"apfel",   u"\u00c4pfel", u"c\u00f4te", u"cote", u"cot\u00e9", u"stra\u00dfe", u"strasse", u"\u963f",
-    u"\u5f20\u4e09", u"\u674e\u56db", u"Zhang", u"a\u0301", u"\U0001F600", std::u16string(u"x\0y", 3),
-    std::u16string(u"x\0z", 3), std::u16string(u"x", 1), u"ch", u"cz", u"aa", u"dz", u"ll"};
+// clang-format off
+const char16_t* const kTricky[] = {
+    u"Task 1", u"Task 10", u"Task 2", u"task 2", u"TASK 2", u"Task  2", u"Task-2", u"Task2", u"", u" ", u"a", u"A",
+    u"b", u"ab", u"a b", u"a-b", u"Ab", u"aB", u"10", u"9", u"09", u"1.5", u"-1", u"[", u"_", u"~", u"a'b", u"ab'",
+    u"co-op", u"coop", u"\u00e4pfel", u"Apfel", u"apfel", u"\u00c4pfel", u"c\u00f4te", u"cote", u"cot\u00e9",
+    u"stra\u00dfe", u"strasse", u"\u963f", u"\u5f20\u4e09", u"\u674e\u56db", u"Zhang", u"a\u0301", u"\U0001F600",
+    u"ch", u"cz", u"aa", u"dz", u"ll"};
+// clang-format on
 
 // Random texts of letters of both cases, digits, spaces and punctuation.
 std::vector<std::u16string> RandomAscii(unsigned seed, int count) {
@@ -42,6 +42,9 @@ std::vector<std::u16string> RandomAscii(unsigned seed, int count) {
 
 TEST(CollatedTexts, EveryPairComparesAsCompareLocaleStrings) {
   std::vector<std::u16string> texts(std::begin(kTricky), std::end(kTricky));
+  // Zeros inside: the C library compares the pieces between them in turn.
+  for (const std::u16string& t : {std::u16string(u"x\0y", 3), std::u16string(u"x\0z", 3), std::u16string(u"x")})
+    texts.push_back(t);
   for (const std::u16string& t : RandomAscii(3, 70)) texts.push_back(t);
   // en-US, de-DE, fr-FR, zh-CN from the C library; Czech (its "ch") and
   // Swiss German from the library when installed, else from our tables or
@@ -62,8 +65,8 @@ TEST(CollatedTexts, EveryPairComparesAsCompareLocaleStrings) {
             pv::CompareLocaleStrings(0x0409, flags, texts[a], texts[b], &expected);
           const int got = collated.Compare(a, b);
           if (got != expected && wrong++ == 0)
-            first = ToUtf8(texts[a]) + " / " + ToUtf8(texts[b]) + ": " + std::to_string(got) +
-                    " instead of " + std::to_string(expected);
+            first = ToUtf8(texts[a]) + " / " + ToUtf8(texts[b]) + ": " + std::to_string(got) + " instead of " +
+                    std::to_string(expected);
         }
       }
       EXPECT_EQ(wrong, 0) << "locale " << std::hex << lcid << ", flags " << flags << ": " << first;

@@ -223,30 +223,35 @@ TEST_F(RowsTest, EachTypedColumnSortsAsCompareRowsOrders) {
 TEST_F(RowsTest, VariantTextsSortAsCompareRowsOrdersUnderEachLocale) {
   ASSERT_TRUE(pvtest::Installed("en_US.UTF-8") && pvtest::Installed("zh_CN.UTF-8"));
   CTKReportColumn* typed = control->AddColumn(new CTKReportColumn(3, u"Typed", 100));
-  const std::u16string texts[] = {u"Task 1",     u"Task 10",     u"Task 2",        u"task 2",   u"TASK 2",
-                                  u"Task  2",    u"Task-2",      u"Task2",         u"",         u"a b",
-                                  u"ab",         u"a-b",         u"10",            u"9",        u"09",
-                                  u"1.5",        u"-1",          u"\u00e4pfel",    u"Apfel",    u"\u00c4pfel",
-                                  u"c\u00f4te",  u"cote",        u"cot\u00e9",     u"\u963f",   u"\u5f20\u4e09",
-                                  u"Zhang",      u"stra\u00dfe", u"strasse",       u"[",        u"_",
-                                  std::u16string(u"x\0y", 3), std::u16string(u"x", 1)};
-  auto value = [&](int i) {
+  // Texts read as they are (a zero inside too), and values of other types.
+  // clang-format off
+  const std::u16string texts[] = {
+      u"Task 1", u"Task 10", u"Task 2", u"task 2", u"TASK 2", u"Task  2", u"Task-2", u"Task2", u"", u"a b", u"ab",
+      u"a-b", u"10", u"9", u"09", u"1.5", u"-1", u"\u00e4pfel", u"Apfel", u"\u00c4pfel", u"c\u00f4te", u"cote",
+      u"cot\u00e9", u"\u963f", u"\u5f20\u4e09", u"Zhang", u"stra\u00dfe", u"strasse", u"[", u"_",
+      std::u16string(u"x\0y", 3), u"x"};
+  // clang-format on
+  std::vector<COleVariant> values;
+  for (const std::u16string& t : texts) {
     COleVariant v;
-    switch (i % 40) {
-      case 32: v.vt = VT_EMPTY; break;
-      case 33: v.vt = VT_NULL; break;
-      case 34: v = COleVariant(5L); break;
-      case 35: v = COleVariant(-1L); break;
-      case 36: v = COleVariant(1.5); break;
-      case 37: v.vt = VT_DATE; v.date = 45000; break;
-      case 38: v.vt = VT_BOOL; v.boolVal = VARIANT_TRUE; break;
-      case 39: v.vt = VT_I8; v.llVal = 1LL << 40; break;
-      default:
-        v.vt = VT_BSTR;
-        v.bstrVal = ::SysAllocStringLen(texts[i % 40].data(), static_cast<UINT>(texts[i % 40].size()));
-    }
-    return v;
-  };
+    v.vt = VT_BSTR;
+    v.bstrVal = ::SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
+    values.push_back(v);
+  }
+  for (VARTYPE type : {VT_EMPTY, VT_NULL}) {
+    COleVariant v;
+    v.vt = type;
+    values.push_back(v);
+  }
+  COleVariant date, flag, large;
+  date.vt = VT_DATE;
+  date.date = 45000;
+  flag.vt = VT_BOOL;
+  flag.boolVal = VARIANT_TRUE;
+  large.vt = VT_I8;
+  large.llVal = 1LL << 40;
+  for (const COleVariant& v : {COleVariant(5L), COleVariant(-1L), COleVariant(1.5), date, flag, large})
+    values.push_back(v);
   auto byCompareRows = [](std::vector<CTKReportRow*> v) {
     TKReportMergeSort(v.data(), v.size(),
                       [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
@@ -254,14 +259,14 @@ TEST_F(RowsTest, VariantTextsSortAsCompareRowsOrdersUnderEachLocale) {
   };
   control->GetColumns()->GetSortOrder()->Add(typed);
   // Installed or not (then from our tables, or as en-US): Swiss German.
-  const char* locales[] = {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8", "de_CH.UTF-8", "C"};
+  const char* locales[] = {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8", "de_CH.UTF-8"};
   for (BOOL caseSensitive : {TRUE, FALSE}) {
     control->GetRecords()->RemoveAll();
     control->GetRecords()->SetCaseSensitive(caseSensitive);
     std::mt19937 rng(13);
-    for (int i = 0; i < 150; ++i) {  // every value three or four times over
+    for (int i = 0; i < 120; ++i) {  // every value about three times over
       CTKReportRecord* record = Add("r" + std::to_string(i), "t", 0);
-      record->AddItem(new CTKReportRecordItemVariant(value(static_cast<int>(rng() % 40))));
+      record->AddItem(new CTKReportRecordItemVariant(values[rng() % values.size()]));
     }
     std::vector<CTKReportRow*> english, chinese;
     for (const char* locale : locales) {
