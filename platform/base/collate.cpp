@@ -150,25 +150,25 @@ int CompareByTable(const Keys& ka, const Keys& kb, DWORD flags) {
 struct CollationFirstLevel {
   static constexpr char32_t kFirst = 0x20, kEnd = 0x7F;
   bool plain[kEnd - kFirst] = {};
-  std::vector<std::uint32_t> weights[kEnd - kFirst];
+  std::vector<std::uint16_t> weights[kEnd - kFirst];
 
   bool Has(char32_t c) const { return c >= kFirst && c < kEnd && plain[c - kFirst]; }
-  const std::vector<std::uint32_t>& Of(char32_t c) const { return weights[c - kFirst]; }
+  const std::vector<std::uint16_t>& Of(char32_t c) const { return weights[c - kFirst]; }
 };
 
 namespace {
 
 // The first-level weights of a text under `loc`; false when the transform
-// has none apart (a weight of 0 or 1, or no level end).
-bool ReadFirstLevel(const wchar_t* text, locale_t loc, std::vector<std::uint32_t>& out) {
+// has none apart (a weight of 0 or 1, or no level end) or one above 16 bits.
+bool ReadFirstLevel(const wchar_t* text, locale_t loc, std::vector<std::uint16_t>& out) {
   out.clear();
   wchar_t buffer[64];
   const std::size_t n = wcsxfrm_l(buffer, text, sizeof buffer / sizeof buffer[0], loc);
   if (n >= sizeof buffer / sizeof buffer[0]) return false;
   for (std::size_t i = 0; i < n; ++i) {
     if (buffer[i] == 1) return true;
-    if (buffer[i] == 0) return false;
-    out.push_back(static_cast<std::uint32_t>(buffer[i]));
+    if (buffer[i] == 0 || static_cast<std::uint32_t>(buffer[i]) > 0xFFFF) return false;
+    out.push_back(static_cast<std::uint16_t>(buffer[i]));
   }
   return false;
 }
@@ -180,7 +180,7 @@ std::unique_ptr<CollationFirstLevel> ReadFirstLevelTable(locale_t loc) {
     const wchar_t text[2] = {static_cast<wchar_t>(c), 0};
     table->plain[c - Level::kFirst] = ReadFirstLevel(text, loc, table->weights[c - Level::kFirst]);
   }
-  std::vector<std::uint32_t> pair, expected;
+  std::vector<std::uint16_t> pair, expected;
   for (char32_t c = Level::kFirst; c < Level::kEnd; ++c) {
     for (char32_t d = Level::kFirst; d < Level::kEnd; ++d) {
       if (!table->Has(c) || !table->Has(d)) continue;
@@ -207,10 +207,12 @@ const CollationFirstLevel& FirstLevelOf(locale_t loc) {
 }  // namespace
 
 struct CollatedTexts::Text {
-  std::uint32_t wide = 0;  // where its prepared form starts in m_wide
-  std::uint32_t wideLength = 0;
-  std::uint32_t level = 0;  // where its first-level weights start in m_level
-  std::uint32_t levelLength = 0;
+  const char16_t* text = nullptr;  // the caller's
+  std::uint32_t length = 0;
+  // Where its first-level weights are in m_level, or else its prepared
+  // form in m_wide, and their length.
+  std::uint32_t at = 0;
+  std::uint32_t count = 0;
   bool levelRead = false;  // every character has its weights in the table
 };
 
@@ -229,30 +231,45 @@ CollatedTexts::CollatedTexts(LCID lcid, DWORD flags) : m_flags(flags) {
 
 CollatedTexts::~CollatedTexts() = default;
 
+void CollatedTexts::Reserve(std::size_t texts, std::size_t units) {
+  m_texts.reserve(texts);
+  if (m_cLocale) m_level.reserve(units);
+  else m_tableKeys->keys.reserve(texts);
+}
+
 std::uint32_t CollatedTexts::Add(std::u16string_view text) {
   const auto number = static_cast<std::uint32_t>(m_texts.size());
   Text t;
+  t.text = text.data();
+  t.length = static_cast<std::uint32_t>(text.size());
   if (!m_cLocale) {
     m_tableKeys->keys.push_back(MakeKeys(text, m_flags));
     m_texts.push_back(t);
     return number;
   }
-  t.wide = static_cast<std::uint32_t>(m_wide.size());
-  Prepare(text, m_flags, m_cLocale, m_wide);
-  t.wideLength = static_cast<std::uint32_t>(m_wide.size() - t.wide);
-  m_wide.push_back(L'\0');
-  t.level = static_cast<std::uint32_t>(m_level.size());
+  // The flags applied, then the weights read when every character has them.
+  m_scratch[0].clear();
+  Prepare(text, m_flags, m_cLocale, m_scratch[0]);
+  t.at = static_cast<std::uint32_t>(m_level.size());
   t.levelRead = true;
-  for (std::size_t i = t.wide; i < t.wide + t.wideLength; ++i) {
-    const auto c = static_cast<char32_t>(m_wide[i]);
-    if (!m_firstLevel->Has(c)) {
+  for (const wchar_t c : m_scratch[0]) {
+    if (!m_firstLevel->Has(static_cast<char32_t>(c))) {
       t.levelRead = false;
       break;
     }
-    m_level.insert(m_level.end(), m_firstLevel->Of(c).begin(), m_firstLevel->Of(c).end());
+    const std::vector<std::uint16_t>& weights = m_firstLevel->Of(static_cast<char32_t>(c));
+    m_level.insert(m_level.end(), weights.begin(), weights.end());
   }
-  if (!t.levelRead) m_level.resize(t.level);
-  t.levelLength = static_cast<std::uint32_t>(m_level.size() - t.level);
+  if (t.levelRead) {
+    t.count = static_cast<std::uint32_t>(m_level.size() - t.at);
+  } else {
+    // Compared by the C library at every turn: prepared once, kept.
+    m_level.resize(t.at);
+    t.at = static_cast<std::uint32_t>(m_wide.size());
+    t.count = static_cast<std::uint32_t>(m_scratch[0].size());
+    m_wide.append(m_scratch[0]);
+    m_wide.push_back(L'\0');
+  }
   m_texts.push_back(t);
   return number;
 }
@@ -262,16 +279,29 @@ int CollatedTexts::Compare(std::uint32_t a, std::uint32_t b) const {
   const Text& x = m_texts[a];
   const Text& y = m_texts[b];
   if (x.levelRead && y.levelRead) {
-    const std::uint32_t* p = m_level.data() + x.level;
-    const std::uint32_t* q = m_level.data() + y.level;
-    const std::uint32_t n = x.levelLength < y.levelLength ? x.levelLength : y.levelLength;
+    const std::uint16_t* p = m_level.data() + x.at;
+    const std::uint16_t* q = m_level.data() + y.at;
+    const std::uint32_t n = x.count < y.count ? x.count : y.count;
     for (std::uint32_t i = 0; i < n; ++i)
       if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
     // A text whose weights end first transforms to a level end (1) where
     // the other goes on with a weight above it.
-    if (x.levelLength != y.levelLength) return x.levelLength < y.levelLength ? -1 : 1;
+    if (x.count != y.count) return x.count < y.count ? -1 : 1;
+    // The same text collates equal to itself.
+    if (std::u16string_view(x.text, x.length) == std::u16string_view(y.text, y.length)) return 0;
   }
-  return Collate(m_wide.data() + x.wide, x.wideLength, m_wide.data() + y.wide, y.wideLength, m_cLocale);
+  // A text of its first-level weights alone is prepared for the turn.
+  auto wide = [this](const Text& t, std::wstring& scratch) -> const wchar_t* {
+    if (!t.levelRead) return m_wide.data() + t.at;
+    scratch.clear();
+    Prepare(std::u16string_view(t.text, t.length), m_flags, m_cLocale, scratch);
+    return scratch.c_str();
+  };
+  const wchar_t* p = wide(x, m_scratch[0]);
+  const wchar_t* q = wide(y, m_scratch[1]);
+  const std::size_t np = x.levelRead ? m_scratch[0].size() : x.count;
+  const std::size_t nq = y.levelRead ? m_scratch[1].size() : y.count;
+  return Collate(p, np, q, nq, m_cLocale);
 }
 
 bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u16string_view b, int* result) {

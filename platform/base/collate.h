@@ -34,11 +34,11 @@ bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u1
 // Many texts compared under one locale and one set of flags, each pair as
 // CompareLocaleStrings compares it (a locale that cannot be served as en-US,
 // as VarBstrCmp takes it). For a sort: the locale is looked up once, when
-// made (a later change of the user's locale is for the next one), and each
-// text is prepared once, when added. Texts of printable ASCII characters
-// keep the first-level weights of the C library's collation beside them:
-// where those differ they decide at once, as they decide in the library's
-// own comparison, which is called otherwise, on the texts in place.
+// made (a later change of the user's locale is for the next one). Texts of
+// printable ASCII characters keep the first-level weights of the C
+// library's collation: where those differ they decide at once, as they
+// decide in the library's own comparison, which is called otherwise. Other
+// texts are prepared for it once, when added.
 class CollatedTexts {
  public:
   CollatedTexts(LCID lcid, DWORD flags);
@@ -46,7 +46,10 @@ class CollatedTexts {
   CollatedTexts(const CollatedTexts&) = delete;
   CollatedTexts& operator=(const CollatedTexts&) = delete;
 
-  // Adds a text (a copy is kept); the number Compare knows it by.
+  // Room for `texts` texts of `units` code units in all.
+  void Reserve(std::size_t texts, std::size_t units);
+  // Adds a text, which must stay as it is while this is in use; the number
+  // Compare knows it by.
   std::uint32_t Add(std::u16string_view text);
   // -1, 0 or 1 as text a sorts before, with or after text b.
   int Compare(std::uint32_t a, std::uint32_t b) const;
@@ -59,8 +62,9 @@ class CollatedTexts {
   locale_t m_cLocale = nullptr;
   const struct CollationFirstLevel* m_firstLevel = nullptr;
   std::vector<Text> m_texts;
-  std::wstring m_wide;                 // the prepared texts, each followed by a 0
-  std::vector<std::uint32_t> m_level;  // first-level weights of the texts that have them
+  std::vector<std::uint16_t> m_level;  // first-level weights of the texts that have them
+  std::wstring m_wide;                 // the prepared other texts, each followed by a 0
+  mutable std::wstring m_scratch[2];   // texts prepared for one comparison (one at a time)
   std::unique_ptr<TableKeys> m_tableKeys;
 };
 

@@ -116,7 +116,6 @@ CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, 
           case VT_DATE:
             key.value = Value::kDate;
             key.number = value.date;
-            key.linear = pv::DateToLinear(value.date);
             break;
           case VT_BSTR:
             key.value = Value::kString;
@@ -168,17 +167,29 @@ CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, 
 
 void CTKReportItemSortKeys::ReadStrings(const bool flags[2]) {
   if (!flags[0] && !flags[1]) return;
+  // As VarBstrCmp reads a string: the length it holds, zeros and all.
+  auto textOf = [](const Key& key) {
+    const BSTR text = static_cast<CTKReportRecordItemVariant*>(key.item)->m_oleValue.bstrVal;
+    return std::u16string_view(text ? text : u"", SysStringLen(text));
+  };
+  auto isString = [](const Key& key) { return key.kind == Kind::kVariant && key.value == Value::kString; };
+  std::size_t texts = 0, units = 0;
+  for (const Key& key : m_keys) {
+    if (!isString(key)) continue;
+    ++texts;
+    units += textOf(key).size();
+  }
   // A string compares with another under its own item's flags: each
   // collation made takes every string, numbered alike in both.
-  for (int noCase = 0; noCase < 2; ++noCase)
-    if (flags[noCase]) m_strings[noCase] = std::make_unique<pv::CollatedTexts>(m_lcid, noCase ? NORM_IGNORECASE : 0);
+  for (int noCase = 0; noCase < 2; ++noCase) {
+    if (!flags[noCase]) continue;
+    m_strings[noCase] = std::make_unique<pv::CollatedTexts>(m_lcid, noCase ? NORM_IGNORECASE : 0);
+    m_strings[noCase]->Reserve(texts, units);
+  }
   for (Key& key : m_keys) {
-    if (key.kind != Kind::kVariant || key.value != Value::kString) continue;
-    const BSTR text = static_cast<CTKReportRecordItemVariant*>(key.item)->m_oleValue.bstrVal;
-    // As VarBstrCmp reads it: the length the string holds, zeros and all.
-    const std::u16string_view view(text ? text : u"", SysStringLen(text));
+    if (!isString(key)) continue;
     for (const auto& strings : m_strings)
-      if (strings) key.text = strings->Add(view);
+      if (strings) key.text = strings->Add(textOf(key));
   }
 }
 
@@ -261,7 +272,8 @@ int CTKReportItemSortKeys::CompareVariants(const Key& x, const Key& y) const {
   if (y.value == Value::kString) return -1;
   if (x.value == Value::kInteger && y.value == Value::kInteger)
     return x.integer < y.integer ? -1 : x.integer > y.integer ? 1 : 0;
-  if (x.value == Value::kDate && y.value == Value::kDate) return TKReportCompareNumbers(x.linear, y.linear);
+  if (x.value == Value::kDate && y.value == Value::kDate)
+    return TKReportCompareNumbers(pv::DateToLinear(x.number), pv::DateToLinear(y.number));
   return TKReportCompareNumbers(x.number, y.number);
 }
 

@@ -120,7 +120,6 @@ class CTKReportItemSortKeys {
   struct Key {
     CTKReportRecordItem* item = nullptr;
     double number = 0;         // number value, date day number, variant as a double
-    double linear = 0;         // variant dates: the linear day count
     std::int64_t integer = 0;  // variant integers
     int priority = -1;         // the sort priority
     int status = 0;            // date-time status

@@ -92,6 +92,7 @@
 #include "bench/bench_process.h"
 #include "platform/base/clock.h"
 #include "platform/system/processmemory.h"
+#include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecorditem.h"
