@@ -65,7 +65,9 @@ CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, 
     : m_pColumn(pColumn),
       // The user's default locale is looked up once for the pass.
       m_lcid(pv::ResolveLcid(CTKReportControlLocale::GetActiveCompareLCID())),
-      m_keys(count) {
+      m_count(count) {
+  if (ReadOnlyStrings(items, count)) return;
+  m_keys.resize(count);
   bool anyCaption = false, anyNoCase = false;
   bool stringFlags[2] = {false, false};  // some variant string compares with case, without
   // A column's items are mostly of one class in one collection: the class
@@ -193,6 +195,38 @@ void CTKReportItemSortKeys::ReadStrings(const bool flags[2]) {
   }
 }
 
+bool CTKReportItemSortKeys::ReadOnlyStrings(CTKReportRecordItem* const* items, std::size_t count) {
+  if (count == 0) return false;
+  // Every item a variant item holding a string, none with a sort priority,
+  // all under one case rule: each comparison is one of the strings'.
+  int noCase = -1;
+  std::size_t units = 0;
+  CTKReportRecords* lastRecords = nullptr;
+  for (std::size_t i = 0; i < count; ++i) {
+    CTKReportRecordItem* item = items[i];
+    if (!item || typeid(*item) != typeid(CTKReportRecordItemVariant) || item->SortPriorityAsSet() != -1) return false;
+    const VARIANT& value = static_cast<CTKReportRecordItemVariant*>(item)->m_oleValue;
+    if (value.vt != VT_BSTR) return false;
+    units += SysStringLen(value.bstrVal);
+    CTKReportRecords* records = item->m_pRecord ? item->m_pRecord->GetRecords() : nullptr;
+    if (i > 0 && records == lastRecords) continue;
+    lastRecords = records;
+    const int itemNoCase = records && !records->IsCaseSensitive() ? 1 : 0;
+    if (noCase >= 0 && itemNoCase != noCase) return false;
+    noCase = itemNoCase;
+  }
+  m_onlyStrings = true;
+  m_onlyStringsNoCase = noCase == 1;
+  auto& strings = m_strings[noCase];
+  strings = std::make_unique<pv::CollatedTexts>(m_lcid, noCase ? NORM_IGNORECASE : 0);
+  strings->Reserve(count, units);
+  for (std::size_t i = 0; i < count; ++i) {
+    const BSTR text = static_cast<CTKReportRecordItemVariant*>(items[i])->m_oleValue.bstrVal;
+    strings->Add(std::u16string_view(text ? text : u"", SysStringLen(text)));
+  }
+  return true;
+}
+
 CTKReportItemSortKeys::Kind CTKReportItemSortKeys::KindOf(const std::type_info& type) {
   if (type == typeid(CTKReportRecordItemText) || type == typeid(CTKReportRecordItem) ||
       type == typeid(CTKReportRecordItemPreview) || type == typeid(CTKReportRecordItemIcon))
@@ -233,6 +267,7 @@ void CTKReportItemSortKeys::AppendCaption(CTKReportRecordItem* item) {
 }
 
 int CTKReportItemSortKeys::Compare(std::size_t a, std::size_t b) const {
+  if (m_onlyStrings) return m_strings[m_onlyStringsNoCase ? 1 : 0]->Compare(a, b);
   const Key& x = m_keys[a];
   const Key& y = m_keys[b];
   if (x.kind == Kind::kNull) return 0;
@@ -308,7 +343,7 @@ CTKReportItemSortKeys::Uniform CTKReportItemSortKeys::FindUniform() const {
 }
 
 std::vector<std::uint32_t> CTKReportItemSortKeys::Sort() const {
-  const std::size_t count = m_keys.size();
+  const std::size_t count = m_count;
   std::vector<std::uint32_t> order(count);
   // Where every item is of one kind the comparison reduces to comparing
   // plain values: sort those by value beside their positions.

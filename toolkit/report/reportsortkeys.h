@@ -7,7 +7,8 @@
 // items[a]->Compare(column, items[b]) answers it, sign for sign. Items of
 // kinds without a key form (classes derived beyond the typed items, a
 // collection that compares strings its own way, variants of rare types)
-// are compared by calling Compare. Since the answers are the same, the
+// are compared by calling Compare. A column of variant strings alone keeps
+// only the strings, collated. Since the answers are the same, the
 // merge sort over the keys performs the same steps as over the items and
 // gives the same order, even where the comparison is not consistent.
 #pragma once
@@ -61,7 +62,7 @@ class CTKReportItemSortKeys {
   CTKReportItemSortKeys(const CTKReportItemSortKeys&) = delete;
   CTKReportItemSortKeys& operator=(const CTKReportItemSortKeys&) = delete;
 
-  std::size_t GetCount() const { return m_keys.size(); }
+  std::size_t GetCount() const { return m_count; }
 
   // What items[a]->Compare(column, items[b]) answers; 0 when items[a] is
   // null (where calling Compare would fail).
@@ -140,6 +141,10 @@ class CTKReportItemSortKeys {
   // Adds the variant strings to the collations their flags (with case,
   // without) call for.
   void ReadStrings(const bool flags[2]);
+  // When every item is a plain variant string under one case rule: the
+  // strings collated, numbered as the items are, and no keys. False, and
+  // nothing read, otherwise.
+  bool ReadOnlyStrings(CTKReportRecordItem* const* items, std::size_t count);
 
   CTKReportColumn* m_pColumn;
   LCID m_lcid = 0;  // the report locale's comparison LCID, the user's default resolved
@@ -147,7 +152,10 @@ class CTKReportItemSortKeys {
   // ([1]: the item's collection ignores case) and without; made when some
   // string compares so.
   std::unique_ptr<pv::CollatedTexts> m_strings[2];
-  std::vector<Key> m_keys;
+  std::size_t m_count;
+  std::vector<Key> m_keys;  // empty when the items are only strings
+  bool m_onlyStrings = false;
+  bool m_onlyStringsNoCase = false;
   // Captions (GetCaption of the column), and lowered for collections that
   // ignore case, held in m_text; filled only when a caption comparison can
   // occur.

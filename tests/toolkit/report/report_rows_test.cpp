@@ -260,13 +260,19 @@ TEST_F(RowsTest, VariantTextsSortAsCompareRowsOrdersUnderEachLocale) {
   control->GetColumns()->GetSortOrder()->Add(typed);
   // Installed or not (then from our tables, or as en-US): Swiss German.
   const char* locales[] = {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8", "de_CH.UTF-8"};
-  for (BOOL caseSensitive : {TRUE, FALSE}) {
+  // Texts alone, with and without case, and texts among the other types.
+  const struct {
+    std::size_t values;
+    BOOL caseSensitive;
+  } sets[] = {{std::size(texts), TRUE}, {std::size(texts), FALSE}, {values.size(), TRUE}, {values.size(), FALSE}};
+  for (const auto& set : sets) {
+    const BOOL caseSensitive = set.caseSensitive;
     control->GetRecords()->RemoveAll();
     control->GetRecords()->SetCaseSensitive(caseSensitive);
     std::mt19937 rng(13);
-    for (int i = 0; i < 120; ++i) {  // every value about three times over
+    for (int i = 0; i < 100; ++i) {  // every value about three times over
       CTKReportRecord* record = Add("r" + std::to_string(i), "t", 0);
-      record->AddItem(new CTKReportRecordItemVariant(values[rng() % values.size()]));
+      record->AddItem(new CTKReportRecordItemVariant(values[rng() % set.values]));
     }
     std::vector<CTKReportRow*> english, chinese;
     for (const char* locale : locales) {
@@ -280,7 +286,8 @@ TEST_F(RowsTest, VariantTextsSortAsCompareRowsOrdersUnderEachLocale) {
         std::sort(collection.begin(), collection.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
           return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
         });
-        const std::string what = std::string(locale) + (caseSensitive ? "" : ", ignoring case") +
+        const std::string what = std::string(locale) + (set.values == values.size() ? ", mixed" : ", texts") +
+                                 (caseSensitive ? "" : ", ignoring case") +
                                  (increasing ? ", increasing" : ", decreasing");
         EXPECT_EQ(rows, byCompareRows(collection)) << what;
         std::vector<CTKReportRow*> reversed(collection.rbegin(), collection.rend());
