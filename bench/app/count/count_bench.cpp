@@ -919,14 +919,8 @@ void BM_EnquirySortByTitle(benchmark::State& state) {
   state.counters["sorter_ms"] = Median(sorterCpu) * 1e3;
   FreshSortRounds(state, s);
 }
-// Every task listed (10^4 and 10^5), sorted increasing and decreasing; the
-// once-run in CI takes the first only.
-void SortSizes(benchmark::internal::Benchmark* b) {
-  for (int tasks : {10000, 100000})
-    for (int decreasing : {0, 1})
-      if (!BenchOnce() || (tasks == 10000 && decreasing == 0)) b->Args({tasks, decreasing});
-  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
-}
-BENCHMARK(BM_EnquirySortByTitle)->Apply(SortSizes);
+// Every task listed (10^4 and 10^5), sorted increasing (0) and decreasing
+// (1): the enquiry's sizes; the once-run in CI takes the first only.
+BENCHMARK(BM_EnquirySortByTitle)->Apply(EnquirySizes);
 
 }  // namespace
