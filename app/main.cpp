@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/pravenorapp.h"
 #include "platform/controls/commctrl.h"
@@ -79,12 +80,12 @@ int main(int argc, char** argv) {
   pv::controls::RegisterStandardControls();
   AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
   // Asking picks the display back end now, before the first window, so the
-  // main window's default size follows the real screen. The window is shown
-  // through SDL2, opened on first use: on a display without it the program
-  // would run unseen, so it stops instead, as it did when the library was
-  // linked into it (the reason is on stderr already).
-  if (!pv::WindowsOnDisplay() && pv::DisplayLibraryMissing()) {
-    std::fputs("pravenor: the main window cannot be shown\n", stderr);
+  // main window's default size follows the real screen. Where no window can
+  // be shown (no display set, one that cannot be opened, SDL2 missing) and
+  // no headless run was asked for, the program would run unseen and end at
+  // once: it says why and stops, before it makes any file.
+  if (const std::string why = pv::WhyNoDisplay(); !why.empty()) {
+    std::fprintf(stderr, "pravenor: %s: the main window cannot be shown\n", why.c_str());
     return 1;
   }
   if (!theApp.InitApplication() || !theApp.InitInstance()) {

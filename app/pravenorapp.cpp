@@ -89,7 +89,10 @@ void TellDamagedSettings(CWnd* owner) {
 void TellAlreadyRunning(const CString& databasePath) {
   CString text = u"Pravenor is already running with the database ";
   text += databasePath;
-  text += u".\nUse its window; this start ends.";
+  // Its window may be hidden in the notification area, where the box
+  // would otherwise send the user looking for nothing.
+  text += u".\nUse its window (when it is not on the screen, its icon in the notification area shows it); this "
+          u"start ends.";
   // Above every window: the running session's may appear after it (two
   // starts at once), and a box under it would leave this start waiting
   // for an answer nobody sees.

@@ -102,13 +102,17 @@ struct FreshRound {
   double residentBytes = 0;  // the process's resident growth across the round
   // Optional figures of a round that shows a form: the form's first paint
   // after the round (CPU), the process's resident memory before the round,
-  // once the form is filled and once it is closed, and the CPU time of the
-  // same round again after the close (the next form's first wait).
+  // once the form is filled and once it is closed, the CPU time of the
+  // same round again after the close (the next form's first wait) and a
+  // third time after that one's close, and the most any of the closes left
+  // above what the process held before its form.
   double paintSeconds = 0;
   double residentBefore = 0;
   double residentFilled = 0;
   double residentClosed = 0;
   double againSeconds = 0;
+  double thirdSeconds = 0;
+  double closedOverBeforeMost = 0;
   bool ok = false;
 };
 
@@ -122,8 +126,9 @@ inline std::string FreshRoundData() {
 
 [[noreturn]] inline void EndFreshRound(const FreshRound& round) {
   if (FILE* f = std::fopen(FreshRoundOut(), "w")) {
-    std::fprintf(f, "%.9f %.0f %.9f %.0f %.0f %.0f %.9f\n", round.cpuSeconds, round.residentBytes, round.paintSeconds,
-                 round.residentBefore, round.residentFilled, round.residentClosed, round.againSeconds);
+    std::fprintf(f, "%.9f %.0f %.9f %.0f %.0f %.0f %.9f %.9f %.0f\n", round.cpuSeconds, round.residentBytes,
+                 round.paintSeconds, round.residentBefore, round.residentFilled, round.residentClosed,
+                 round.againSeconds, round.thirdSeconds, round.closedOverBeforeMost);
     std::fclose(f);
   }
   std::fflush(nullptr);
@@ -143,9 +148,10 @@ inline FreshRound RunFreshRound(const std::string& name, const std::string& data
                              {"PRAVENOR_BENCH_FRESH_OUT=" + out, "PRAVENOR_BENCH_FRESH_DATA=" + data});
   FreshRound round;
   if (FILE* f = std::fopen(out.c_str(), "r")) {
-    round.ok = run.ok && std::fscanf(f, "%lf %lf %lf %lf %lf %lf %lf", &round.cpuSeconds, &round.residentBytes,
-                                     &round.paintSeconds, &round.residentBefore, &round.residentFilled,
-                                     &round.residentClosed, &round.againSeconds) == 7;
+    round.ok =
+        run.ok && std::fscanf(f, "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &round.cpuSeconds, &round.residentBytes,
+                              &round.paintSeconds, &round.residentBefore, &round.residentFilled, &round.residentClosed,
+                              &round.againSeconds, &round.thirdSeconds, &round.closedOverBeforeMost) == 9;
     std::fclose(f);
   }
   std::remove(out.c_str());

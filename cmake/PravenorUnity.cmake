@@ -36,6 +36,7 @@ set(PRAVENOR_LIB_ALONE
   platform/system/files.cpp
   platform/system/profile.cpp
   platform/system/registry.cpp
+  platform/window/activationwatch_x11.cpp
   platform/window/backend_sdl.cpp
   platform/window/backend_x11.cpp
   platform/window/sdl_library.cpp

@@ -43,7 +43,8 @@ class CDataStore {
   // ---- opening and closing ------------------------------------------------------------------
   // 1: the file was missing and has just been created with its tables and
   // opened; 2: the existing file was opened (when the disk is full or the
-  // folder or the file is read-only, read-only, and the user is told which);
+  // folder, the file or a side file of it is read-only, read-only, and the
+  // user is told which);
   // 0: creating or opening failed (shown under
   // "Prompt"). Another program's lock is waited for a few seconds.
   int OpenDatabase();

@@ -71,6 +71,7 @@ ON_NOTIFY(TVN_ENDLABELEDIT, IDC_WORKTREE, OnEndLabelEdit)
 // Closing, the notification area, the frame's size.
 ON_WM_SYSCOMMAND()
 ON_WM_SIZE()
+ON_WM_WINDOWPOSCHANGED()
 ON_WM_GETMINMAXINFO()
 ON_COMMAND(ID_TRAY_RESTORE, OnTrayRestore)
 // The ribbon (mainframe_ribbon.cpp).
@@ -490,6 +491,12 @@ void CMainFrame::RecalcLayout(BOOL bNotify) {
     return;
   }
   CTKMDIFrameWnd::RecalcLayout(bNotify);
+}
+
+void CMainFrame::OnWindowPosChanged(WINDOWPOS* pPos) {
+  CTKMDIFrameWnd::OnWindowPosChanged(pPos);
+  if (pPos->flags & SWP_HIDEWINDOW) m_paneManager.HideFloatingFramesWithSite();
+  else if (pPos->flags & SWP_SHOWWINDOW) m_paneManager.ShowFloatingFramesWithSite();
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy) {

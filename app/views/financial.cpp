@@ -48,10 +48,13 @@ int FieldInt(const _variant_t& v) {
 
 BOOL CFinancialDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
 
+CFinancialFrame::CFinancialFrame() : m_nResidentBefore(pv::ProcessResidentMemory()) {}
+
 // The frame goes last, after its view and the view's grid with every row:
-// the rows lie below what the session made after them, where the heap
-// would keep them for the rest of it.
-CFinancialFrame::~CFinancialFrame() { pv::GiveBackFreedMemory(); }
+// the rows' regions are gone with the grid; what the form left in the heap
+// lies below what the session made after it, where the heap would keep it
+// for the rest of the session.
+CFinancialFrame::~CFinancialFrame() { pv::GiveBackFreedMemory(m_nResidentBefore); }
 
 BOOL CFinancialFrame::Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
                              CCreateContext* context) {

@@ -3,6 +3,7 @@
 // only reads the database.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "app/views/filereportcontrol.h"
@@ -24,11 +25,14 @@ class CFinancialDoc : public CDocument {
 class CFinancialFrame : public CMDIChildWnd {
   DECLARE_DYNCREATE(CFinancialFrame)
  public:
-  CFinancialFrame() = default;
+  CFinancialFrame();
   // Gives the memory the closed form's rows held back to the system.
   ~CFinancialFrame() override;
   BOOL Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
               CCreateContext* context) override;
+
+ private:
+  std::size_t m_nResidentBefore;  // the process's resident memory when the form opened
 };
 
 class CFinancialView : public CFormView {

@@ -285,6 +285,7 @@ void CPlanThingsView::OnTitleChange() {
 }
 
 void CPlanThingsView::OnSaveTask() {
+  CommitGridEdits();
   // A field over its length has been refused with a message: nothing is stored.
   if (!UpdateData(TRUE)) return;
   if (!m_bTaskExists) return;

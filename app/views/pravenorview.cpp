@@ -296,6 +296,7 @@ void CPravenorView::OnTitleChange() {
 }
 
 void CPravenorView::OnSaveTask() {
+  CommitGridEdits();
   if (!UpdateData(TRUE)) return;
   if (!m_bTaskExists) return;
   if (m_strTitle.IsEmpty()) {

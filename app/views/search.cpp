@@ -101,10 +101,13 @@ BOOL CSearchDoc::OnNewDocument() {
   return TRUE;
 }
 
+CSearchFrame::CSearchFrame() : m_nResidentBefore(pv::ProcessResidentMemory()) {}
+
 // The frame goes last, after its view and the view's grid with every row:
-// the rows lie below what the session made after them, where the heap
-// would keep them for the rest of it.
-CSearchFrame::~CSearchFrame() { pv::GiveBackFreedMemory(); }
+// the rows' regions are gone with the grid; what the form left in the heap
+// lies below what the session made after it, where the heap would keep it
+// for the rest of the session.
+CSearchFrame::~CSearchFrame() { pv::GiveBackFreedMemory(m_nResidentBefore); }
 
 BOOL CSearchFrame::Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
                           CCreateContext* context) {

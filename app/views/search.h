@@ -3,6 +3,8 @@
 // is first shown; a double click opens the result's task.
 #pragma once
 
+#include <cstddef>
+
 #include "app/views/filereportcontrol.h"
 #include "platform/ado/ado.h"
 #include "platform/framework/afxdoc.h"
@@ -19,11 +21,14 @@ class CSearchDoc : public CDocument {
 class CSearchFrame : public CMDIChildWnd {
   DECLARE_DYNCREATE(CSearchFrame)
  public:
-  CSearchFrame() = default;
+  CSearchFrame();
   // Gives the memory the closed form's rows held back to the system.
   ~CSearchFrame() override;
   BOOL Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
               CCreateContext* context) override;
+
+ private:
+  std::size_t m_nResidentBefore;  // the process's resident memory when the form opened
 };
 
 class CSearchView : public CFormView {

@@ -2,7 +2,10 @@
 
 #include "app/views/captiontree.h"
 
+#include <vector>
+
 #include "platform/framework/afxdlg.h"
+#include "toolkit/report/reportcontrol.h"
 
 IMPLEMENT_DYNAMIC(CTaskFormView, CFormView)
 
@@ -37,6 +40,15 @@ BOOL CTaskFormView::StoreFields(bool relabel) {
   return TRUE;
 }
 
+void CTaskFormView::CommitGridEdits() {
+  // Gathered first: what an applied cell sets off may change the children.
+  std::vector<HWND> grids;
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (dynamic_cast<CTKReportControl*>(CWnd::FromHandlePermanent(child))) grids.push_back(child);
+  for (HWND grid : grids)
+    if (auto* control = dynamic_cast<CTKReportControl*>(CWnd::FromHandlePermanent(grid))) control->CommitEdit();
+}
+
 void CTaskFormView::StoreTypedText(bool relabel) {
   // A refused field takes the focus back while the fields are read: that
   // leave is part of the same reading.
@@ -57,6 +69,8 @@ void CTaskFormView::OnDateChange(NMHDR*, LRESULT* pResult) {
 }
 
 void CTaskFormView::OnDestroy() {
+  // The grids are still whole here; their cells' owner is this form.
+  CommitGridEdits();
   // The trees may be going too (at exit): their labels are left as they are.
   StoreTypedText(false);
   CFormView::OnDestroy();

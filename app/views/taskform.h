@@ -1,8 +1,9 @@
 // What the two task forms (completed and scheduled) share: what the user
 // types is stored as a field is left, as the date changes and when the form
 // closes (also at exit), so nothing typed is lost to a close and at most
-// the field being typed in to a kill. Each form names its own fields in its
-// message map and says how its task is stored.
+// the field being typed in to a kill. A grid cell being typed in is kept
+// by Save and by the close as by leaving the cell. Each form names its own
+// fields in its message map and says how its task is stored.
 #pragma once
 
 #include "app/data/datastore.h"
@@ -45,6 +46,9 @@ class CTaskFormView : public CFormView {
   void NoteNewTaskRefused();
   // StoreTask, after which nothing typed is left to store.
   BOOL StoreFields(bool relabel);
+  // The cell being typed in, in any of the form's grids, is applied as
+  // leaving it would: neither Save nor the close moves the focus out of it.
+  void CommitGridEdits();
   bool Filling() const { return m_bFilling; }
 
   DECLARE_MESSAGE_MAP()

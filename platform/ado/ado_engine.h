@@ -266,8 +266,8 @@ class Database final : public SchemaLookup {
   static void Create(const std::u16string& path);
   ~Database();
   // Why the file was opened read-only (the disk was full when its side file
-  // was to be made, its folder or the file itself is read-only); empty when
-  // it is open for writing.
+  // was to be made, its folder, the file itself or a side file of it is
+  // read-only); empty when it is open for writing.
   const std::u16string& ReadOnlyReason() const;
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -299,13 +299,15 @@ class Database final : public SchemaLookup {
   bool InTransaction() const { return inTransaction_; }
 
   struct Impl;
+  // What a read-only open tells: its warning, each refused change, and why
+  // the open fails when a log with committed pages lies beside the file.
+  struct ReadOnlyTexts;
 
  private:
   explicit Database(std::u16string path);
-  // `systemError`: why the side file could not be made (ENOSPC: a full
-  // disk), or kReadOnlyFolder.
-  static constexpr int kReadOnlyFolder = -1;
-  static std::unique_ptr<Database> OpenReadOnly(const std::u16string& path, int systemError);
+  // Reads the file without side files and without locks: nothing is made
+  // beside it.
+  static std::unique_ptr<Database> OpenReadOnly(const std::u16string& path, const ReadOnlyTexts& texts);
   long ExecuteStatement(const Translation& t);
   std::u16string path_;
   std::unique_ptr<Impl> impl_;

@@ -5,6 +5,7 @@
 // in write-ahead-log mode with synchronous=FULL so that a committed
 // transaction survives a crash of the process or the machine
 // (docs/database.md).
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +19,9 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ado/ado.h"
 #include "platform/ado/ado_engine.h"
@@ -758,6 +761,19 @@ bool FolderRefusedSideFiles(int rc, const std::string& path8) {
   return (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY) && ::access(FolderOf(path8).c_str(), W_OK) != 0;
 }
 
+// The side files beside a file in write-ahead-log mode that this user may
+// not write (their mode, another owner, the immutable attribute). With any
+// of them SQLite opens the file read-only without a word, however often it
+// is opened again.
+std::vector<std::string> UnwritableSideFiles(const std::string& path8) {
+  std::vector<std::string> found;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string side = path8 + suffix;
+    if (::faccessat(AT_FDCWD, side.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) found.push_back(side);
+  }
+  return found;
+}
+
 // "file:" URI of a path, for opening with URI parameters.
 std::string FileUri(const std::string& path8) {
   std::string uri = "file:";
@@ -771,6 +787,76 @@ std::string FileUri(const std::string& path8) {
     }
   }
   return uri;
+}
+
+}  // namespace
+
+struct Database::ReadOnlyTexts {
+  std::u16string opened;
+  std::u16string refused;
+  std::u16string unreadable;
+};
+
+namespace {
+
+// What is read-only (`why`) and what makes it writable again, told alike at
+// the open and, when the file cannot even be read, at its refusal.
+Database::ReadOnlyTexts ReadOnlyBecause(const std::u16string& path, const std::u16string& why,
+                                        const std::u16string& remedy) {
+  Database::ReadOnlyTexts t;
+  t.opened = why + u", so the database file '" + path +
+             u"' was opened read-only: what it holds can be read, but nothing can be saved. " + remedy;
+  t.refused = why + u", so the database file '" + path + u"' is open read-only; the change was not saved.";
+  t.unreadable = why + u", so the database file '" + path + u"' cannot be opened, not even to read it. " + remedy;
+  return t;
+}
+
+// The side file could not be made: the disk is full (ENOSPC) or another
+// system error.
+Database::ReadOnlyTexts FullDiskTexts(const std::u16string& path, int systemError) {
+  Database::ReadOnlyTexts t =
+      ReadOnlyBecause(path, systemError == ENOSPC ? u"The disk is full" : u"Its shared-memory file could not be made",
+                      u"Free some space and start Pravenor again.");
+  t.refused = u"The database file '" + path +
+              u"' is open read-only (the disk was full when it was opened); the change was not saved. Free some "
+              u"space and start Pravenor again.";
+  return t;
+}
+
+Database::ReadOnlyTexts FolderTexts(const std::u16string& path, const std::string& path8) {
+  return ReadOnlyBecause(path, u"The folder '" + pv::Utf8ToUtf16(FolderOf(path8)) + u"' is read-only",
+                         u"Make the folder writable and start Pravenor again.");
+}
+
+// The file itself and its side files this user may not write, each named.
+Database::ReadOnlyTexts FileTexts(const std::u16string& path, bool fileReadOnly,
+                                  const std::vector<std::string>& sides) {
+  const std::u16string file = u"The database file '" + path + u"'";
+  Database::ReadOnlyTexts t;
+  if (sides.empty()) {
+    t.opened = file + u" is read-only: what it holds can be read, but nothing can be saved. Make the file writable "
+                      u"and start Pravenor again.";
+    t.refused = file + u" is read-only; the change was not saved.";
+    t.unreadable = file + u" is read-only and its log '" + path +
+                   u"-wal' holds changes not yet written into it, so it cannot be opened, not even to read it. Make "
+                   u"the file writable and start Pravenor again.";
+    return t;
+  }
+  const bool several = sides.size() > 1;
+  std::u16string names;
+  for (std::size_t i = 0; i < sides.size(); ++i) names += (i ? u" and '" : u"'") + pv::Utf8ToUtf16(sides[i]) + u"'";
+  const std::u16string sideFiles = (several ? u"side files " : u"side file ") + names;
+  if (!fileReadOnly)
+    return ReadOnlyBecause(path, u"The database's " + sideFiles + (several ? u" are read-only" : u" is read-only"),
+                           several ? u"Make those files writable and start Pravenor again."
+                                   : u"Make that file writable and start Pravenor again.");
+  const std::u16string why = file + u" and its " + sideFiles + u" are read-only";
+  t.opened = why + u": what the database holds can be read, but nothing can be saved. Make them writable and start "
+                   u"Pravenor again.";
+  t.refused = why + u"; the change was not saved.";
+  t.unreadable = why + u", and its log holds changes not yet written into the file, so it cannot be opened, not even "
+                       u"to read it. Make them writable and start Pravenor again.";
+  return t;
 }
 
 }  // namespace
@@ -811,6 +897,22 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
   // it now).
   long long journalSize = 0;
   const bool uncleanShutdown = HasLog(path8) || (FileExists(path8 + "-journal", &journalSize) && journalSize > 0);
+  // A file or a side file this user may not write: SQLite would open the
+  // file read-only without a word, and side files made by its first read
+  // would take the file's read-only mode, keeping every later session
+  // read-only after the file is made writable again. The file is read as in
+  // a read-only folder, making nothing beside it, unless committed pages in
+  // its log must be read through the side files; a side file is then never
+  // made for a read-only file.
+  const bool fileReadOnly = sqlite3_db_readonly(im.db, "main") == 1;
+  const std::vector<std::string> unwritableSides = UnwritableSideFiles(path8);
+  std::optional<ReadOnlyTexts> readOnly;
+  if (fileReadOnly || !unwritableSides.empty()) {
+    readOnly = FileTexts(path, fileReadOnly, unwritableSides);
+    if (!uncleanShutdown) return OpenReadOnly(path, *readOnly);
+    if (fileReadOnly && HasLog(path8) && !FileExists(path8 + "-shm", nullptr))
+      throw Failure(kErrGeneric, readOnly->unreadable);
+  }
   sqlite3_stmt* s = nullptr;
   std::string verdict;
   int systemError = 0;
@@ -825,8 +927,8 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
     systemError = sqlite3_system_errno(im.db);
     sqlite3_finalize(s);
   }
-  if (rc != SQLITE_ROW && SideFileFailed(rc)) return OpenReadOnly(path, systemError);
-  if (rc != SQLITE_ROW && FolderRefusedSideFiles(rc, path8)) return OpenReadOnly(path, kReadOnlyFolder);
+  if (rc != SQLITE_ROW && SideFileFailed(rc)) return OpenReadOnly(path, FullDiskTexts(path, systemError));
+  if (rc != SQLITE_ROW && FolderRefusedSideFiles(rc, path8)) return OpenReadOnly(path, FolderTexts(path, path8));
   if (rc != SQLITE_ROW) {
     int primary = rc & 0xFF;
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) NotADatabase(path, "damaged pages");
@@ -842,30 +944,18 @@ std::unique_ptr<Database> Database::Open(const std::u16string& path) {
   // cache, so the larger cache only added to the program's peak memory.
   d->ExecRaw("PRAGMA cache_size=-256");
   RegisterFunctions(im.db);
-  // A file this user may not write (its mode, an immutable file) in a
-  // folder that may be written: SQLite opened it read-only without a word.
-  if (sqlite3_db_readonly(im.db, "main") == 1) {
-    im.readOnlyReason = u"The database file '" + path +
-                        u"' is read-only: what it holds can be read, but nothing can be saved. Make the file "
-                        u"writable and start Pravenor again.";
-    im.readOnlyRefusal = u"The database file '" + path + u"' is read-only; the change was not saved.";
+  if (readOnly) {
+    im.readOnlyReason = readOnly->opened;
+    im.readOnlyRefusal = readOnly->refused;
   }
   return d;
 }
 
-std::unique_ptr<Database> Database::OpenReadOnly(const std::u16string& path, int systemError) {
+std::unique_ptr<Database> Database::OpenReadOnly(const std::u16string& path, const ReadOnlyTexts& texts) {
   const std::string path8 = pv::Utf16ToUtf8(path);
-  const bool folder = systemError == kReadOnlyFolder;
-  const std::u16string why = folder                  ? u"The folder '" + pv::Utf8ToUtf16(FolderOf(path8)) + u"' is read-only"
-                             : systemError == ENOSPC ? u"The disk is full"
-                                                     : u"Its shared-memory file could not be made";
-  const std::u16string remedy =
-      folder ? u"Make the folder writable and start Pravenor again." : u"Free some space and start Pravenor again.";
   // Committed changes still in the log can only be read through the side
   // file; without it the file alone would show an older state.
-  if (HasLog(path8))
-    throw Failure(kErrGeneric,
-                  why + u", so the database file '" + path + u"' cannot be opened, not even to read it. " + remedy);
+  if (HasLog(path8)) throw Failure(kErrGeneric, texts.unreadable);
   std::unique_ptr<Database> d(new Database(path));
   Impl& im = *d->impl_;
   // Immutable: read without the side file and without locks.
@@ -882,13 +972,8 @@ std::unique_ptr<Database> Database::OpenReadOnly(const std::u16string& path, int
   if (rc != SQLITE_ROW) im.Fail(rc, nullptr, path);
   d->ExecRaw("PRAGMA cache_size=-256");
   RegisterFunctions(im.db);
-  im.readOnlyReason = why + u", so the database file '" + path +
-                      u"' was opened read-only: what it holds can be read, but nothing can be saved. " + remedy;
-  im.readOnlyRefusal = folder ? why + u", so the database file '" + path + u"' is open read-only; the change was not "
-                                      u"saved."
-                              : u"The database file '" + path +
-                                    u"' is open read-only (the disk was full when it was opened); the change was not "
-                                    u"saved. Free some space and start Pravenor again.";
+  im.readOnlyReason = texts.opened;
+  im.readOnlyRefusal = texts.refused;
   return d;
 }
 

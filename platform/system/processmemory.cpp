@@ -18,36 +18,24 @@
 #define PV_ALLOCATOR_REPLACED 1
 #endif
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PV_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PV_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef PV_LEAKS_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace pv {
 namespace {
 
-#ifndef PV_ALLOCATOR_REPLACED
 constexpr size_t kMiB = 1024 * 1024;
-// Each growth of the heap reserves this much more than was asked for. Each
-// step is marked for huge pages as it comes (MarkHeapGrowth) but for the
-// partial huge pages at its two ends, about 2 MiB a step in 4 KiB pages: a
-// grid of 10^5 rows grows the heap by about 115 MiB in four steps.
-constexpr size_t kTopPad = 32 * kMiB;
-// The first reserve, marked for huge pages with the growth step after it. An
-// empty start touches the first 6 MiB of it (only touched huge pages are
-// backed); a start filling its trees with 10^5 tasks stays within the two.
-constexpr size_t kFirstReserve = 22 * kMiB;
-// Freed memory at the heap's end goes back to the system only past this;
-// freed memory below the end stays until GiveBackFreedMemory.
-constexpr size_t kTrimThreshold = 64 * kMiB;
-// Blocks up to this size come from the heap, and are reused from it once
-// freed: a large window's back-buffer (1920x1080 pixels is 8 MiB) made for
-// every paint. Any setting fixes the allocator's own threshold, which it
-// would raise this far for blocks freed again.
-constexpr size_t kMmapThreshold = 32 * kMiB;
 // Below this much memory every huge page is precious: none are asked for.
 constexpr unsigned long long kSmallMachine = 2048ull * kMiB;
 constexpr size_t kDefaultHugePage = 2 * kMiB;
-// Freeing the reserve's block leaves it, the growth's pad and the gap before
-// the boundary at the heap's end: were that past the trim threshold, the
-// reserve would be given back at once, huge-page marks and all.
-static_assert(kFirstReserve + kTopPad + kDefaultHugePage <= kTrimThreshold);
 
 // Reads a small system file into `out` (NUL-ended); its length, 0 when unreadable.
 size_t ReadSmallFile(const char* path, char* out, size_t capacity) {
@@ -60,21 +48,9 @@ size_t ReadSmallFile(const char* path, char* out, size_t capacity) {
   return len;
 }
 
-// The process's resident memory (/proc/self/statm), 0 when unreadable.
-size_t ProcessResidentBytes() {
-  char text[64];
-  if (!ReadSmallFile("/proc/self/statm", text, sizeof text)) return 0;
-  const char* pages = std::strchr(text, ' ');
-  if (!pages) return 0;
-  return static_cast<size_t>(std::strtoull(pages + 1, nullptr, 10)) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-// The resident memory when the heap was set up or last gave back.
-std::atomic<size_t> g_residentKept{0};
-
 // The huge page size when the kernel backs memory with huge pages on
 // request, else 0.
-size_t HugePageSizeOnRequest() {
+size_t ReadHugePageSizeOnRequest() {
   char text[128];
   if (!ReadSmallFile("/sys/kernel/mm/transparent_hugepage/enabled", text, sizeof text)) return 0;
   if (!std::strstr(text, "[always]") && !std::strstr(text, "[madvise]")) return 0;
@@ -89,7 +65,44 @@ size_t HugePageSizeOnRequest() {
   return size;
 }
 
+size_t HugePageSizeOnRequest() {
+  static const size_t size = ReadHugePageSizeOnRequest();
+  return size;
+}
+
+// The process's resident memory (/proc/self/statm), 0 when unreadable.
+size_t ProcessResidentBytes() {
+  char text[64];
+  if (!ReadSmallFile("/proc/self/statm", text, sizeof text)) return 0;
+  const char* pages = std::strchr(text, ' ');
+  if (!pages) return 0;
+  return static_cast<size_t>(std::strtoull(pages + 1, nullptr, 10)) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
 uintptr_t AlignUp(uintptr_t v, size_t a) { return (v + a - 1) & ~static_cast<uintptr_t>(a - 1); }
+
+#ifndef PV_ALLOCATOR_REPLACED
+// Each growth of the heap reserves this much more than was asked for. Each
+// step is marked for huge pages as it comes (MarkHeapGrowth) but for the
+// partial huge pages at its two ends, about 2 MiB a step in 4 KiB pages:
+// an enquiry of 10^5 rows grows the heap by about 21 MiB beside its regions.
+constexpr size_t kTopPad = 32 * kMiB;
+// The first reserve, marked for huge pages with the growth step after it. An
+// empty start touches the first 6 MiB of it (only touched huge pages are
+// backed); a start filling its trees with 10^5 tasks stays within the two.
+constexpr size_t kFirstReserve = 22 * kMiB;
+// Freed memory at the heap's end goes back to the system only past this;
+// freed memory below the end stays until GiveBackFreedMemory.
+constexpr size_t kTrimThreshold = 64 * kMiB;
+// Blocks up to this size come from the heap, and are reused from it once
+// freed: a large window's back-buffer (1920x1080 pixels is 8 MiB) made for
+// every paint. Any setting fixes the allocator's own threshold, which it
+// would raise this far for blocks freed again.
+constexpr size_t kMmapThreshold = 32 * kMiB;
+// Freeing the reserve's block leaves it, the growth's pad and the gap before
+// the boundary at the heap's end: were that past the trim threshold, the
+// reserve would be given back at once, huge-page marks and all.
+static_assert(kFirstReserve + kTopPad + kDefaultHugePage <= kTrimThreshold);
 
 // The address where a heap block's successor's memory starts.
 uintptr_t AfterBlock(void* p) { return reinterpret_cast<uintptr_t>(p) + malloc_usable_size(p) + sizeof(size_t); }
@@ -138,7 +151,6 @@ void MarkForHugePages(uintptr_t from, uintptr_t to) {
 }
 
 HeapSetUp SetUp() {
-  g_residentKept.store(ProcessResidentBytes(), std::memory_order_relaxed);
   if (!mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold)) ||
       !mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold)) || !mallopt(M_TOP_PAD, static_cast<int>(kTopPad)))
     return HeapSetUp::Untouched;
@@ -163,25 +175,21 @@ void MarkGrowth() {
 }
 
 // Once the process holds more than the trim threshold beyond what it held
-// when it last gave back (or set its heap up), gives back everything freed
-// but a growth step at the heap's end, so that the next form's rows do not
-// grow the heap again at once. Below that nothing goes: pages given back
-// are faulted in again by the next form (a closed enquiry of 10^4 rows
-// opened again took four times as long), and what stays is no more than
-// the threshold lets stay at the heap's end. Measured by resident memory,
-// not by the allocator's free bytes: those count what was given back
-// before too.
-void GiveBack() {
-  const size_t resident = ProcessResidentBytes();
-  if (resident <= g_residentKept.load(std::memory_order_relaxed) + kTrimThreshold) return;
+// before the form, gives back everything freed but a growth step at the
+// heap's end, so that the next form's rows do not grow the heap again at
+// once. Below that nothing goes: the allocator gives back free memory below
+// the heap's end page by page, splitting the huge pages around it, and the
+// next form faults those pages in again 4 KiB at a time (a second enquiry
+// of 10^5 rows took 3.4 times as long as with the heap untrimmed).
+void GiveBack(size_t residentBefore) {
+  if (ProcessResidentBytes() <= residentBefore + kTrimThreshold) return;
   ::malloc_trim(kTopPad);
-  g_residentKept.store(ProcessResidentBytes(), std::memory_order_relaxed);
 }
 #else
 // The sanitizers' allocator has its own heap and settings.
 HeapSetUp SetUp() { return HeapSetUp::Untouched; }
 void MarkGrowth() {}
-void GiveBack() {}
+void GiveBack(size_t) {}
 #endif
 
 std::atomic<long> g_giveBacks{0};
@@ -195,11 +203,52 @@ HeapSetUp PrepareProcessHeap() {
 
 void MarkHeapGrowth() { MarkGrowth(); }
 
-void GiveBackFreedMemory() {
+size_t ProcessResidentMemory() { return ProcessResidentBytes(); }
+
+void GiveBackFreedMemory(size_t residentBefore) {
   g_giveBacks.fetch_add(1, std::memory_order_relaxed);
-  GiveBack();
+  GiveBack(residentBefore);
 }
 
 long FreedMemoryGiveBacks() { return g_giveBacks.load(std::memory_order_relaxed); }
+
+void* MapMemoryRegion(size_t bytes) {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  if (bytes < page || (bytes & (bytes - 1)) != 0) return nullptr;
+  constexpr int kProtection = PROT_READ | PROT_WRITE;
+  constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+  // The system places a new mapping below the last one: after one region
+  // on its size, the next one mostly lands on its size too.
+  void* mapped = ::mmap(nullptr, bytes, kProtection, kFlags, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  auto start = reinterpret_cast<uintptr_t>(mapped);
+  if (start % bytes != 0) {
+    // Twice the size, less what lies either side of the aligned region.
+    ::munmap(mapped, bytes);
+    mapped = ::mmap(nullptr, 2 * bytes, kProtection, kFlags, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto from = reinterpret_cast<uintptr_t>(mapped);
+    start = AlignUp(from, bytes);
+    if (start > from) ::munmap(mapped, start - from);
+    const uintptr_t end = from + 2 * bytes;
+    if (end > start + bytes) ::munmap(reinterpret_cast<void*>(start + bytes), end - (start + bytes));
+  }
+  void* region = reinterpret_cast<void*>(start);
+  const size_t hugePage = HugePageSizeOnRequest();
+  if (hugePage && bytes >= hugePage) ::madvise(region, bytes, MADV_HUGEPAGE);
+#ifdef PV_LEAKS_CHECKED
+  // Blocks reached only from a region are not leaks.
+  __lsan_register_root_region(region, bytes);
+#endif
+  return region;
+}
+
+void UnmapMemoryRegion(void* region, size_t bytes) {
+  if (!region) return;
+#ifdef PV_LEAKS_CHECKED
+  __lsan_unregister_root_region(region, bytes);
+#endif
+  ::munmap(region, bytes);
+}
 
 }  // namespace pv

@@ -1,5 +1,7 @@
-// The process heap's set-up for a program's start.
+// The process heap's set-up for a program's start, and regions of memory apart from it.
 #pragma once
+
+#include <cstddef>
 
 namespace pv {
 
@@ -24,28 +26,46 @@ enum class HeapSetUp {
 HeapSetUp PrepareProcessHeap();
 
 // Where the set-up put the heap on huge pages: marks what the heap has grown
-// by since the last look for them too, so that a heap growing far past the
-// reserve (a grid of 10^5 rows adds a hundred megabytes) is not faulted in
+// by since the last look for them too, so that a heap growing past the
+// reserve (10^5 enquiry rows add 21 MiB of texts, arrays) is not faulted in
 // 4 KiB page by page. Only pages not yet touched gain. One look at the heap's
 // end when it has not grown, nothing at all without the set-up: call it now
 // and then from code that makes many small blocks in a row, often enough
 // that a growth step (32 MiB) is found before much of it is used.
 void MarkHeapGrowth();
 
+// The process's resident memory now, in bytes; 0 when it cannot be read.
+std::size_t ProcessResidentMemory();
+
 // Gives the heap's freed memory back to the system, wherever it lies, but
-// for a growth step's worth at the heap's end. The allocator gives back on
-// its own only what is freed at the heap's end, past the trim threshold: a
-// large form's rows, freed when it closes, lie below what was made after
-// them, and would stay with the process for the rest of the session. Call
-// it once such a form is gone. Gives back only once the process holds
-// more than the trim threshold (64 MiB) beyond what it held when it last
-// gave back (or set its heap up); below that the memory is kept for the
-// next form. Walks the heap's free blocks (9-21 ms after a grid of 10^5
-// rows); the huge-page marks stay, so a heap growing again is backed as
-// fast as before. Asks nothing of a sanitizer's allocator, but is counted
-// all the same.
-void GiveBackFreedMemory();
+// for a growth step's worth at the heap's end, once the process holds more
+// than the trim threshold (64 MiB) beyond `residentBefore`: what it held
+// before a large form opened (ProcessResidentMemory then). Call it once the
+// form is gone. The allocator gives back on its own only what is freed at
+// the heap's end, past the trim threshold: blocks a form freed below what
+// was made after them would stay with the process for the rest of the
+// session. A form's rows, records and items lie in regions of their own
+// (MapMemoryRegion), given back whole when the form closes, so what is
+// left here is its smaller part (texts, arrays): kept for the next form
+// below the threshold. A trim gives back free memory amid blocks still in
+// use page by page, breaking the huge pages around it, and the next form
+// then faults its memory in 4 KiB at a time. Asks nothing of a
+// sanitizer's allocator, but is counted all the same.
+void GiveBackFreedMemory(std::size_t residentBefore);
 // How many times GiveBackFreedMemory was called in this process.
 long FreedMemoryGiveBacks();
+
+// A region of memory of its own, apart from the heap: `bytes` (a power of
+// two, at least a page) starting on a multiple of `bytes`, null when the
+// system refuses it or `bytes` is not such a size. Only address space is
+// taken: pages are backed when first touched, by huge pages where the
+// kernel offers them on request and the region holds one. Made for many
+// small objects that come and go together (a grid's rows), so that their
+// memory goes back to the system whole once they are gone, however the
+// heap lies around them.
+void* MapMemoryRegion(std::size_t bytes);
+// Gives a region of MapMemoryRegion(bytes) back to the system, every page
+// of it at once.
+void UnmapMemoryRegion(void* region, std::size_t bytes);
 
 }  // namespace pv

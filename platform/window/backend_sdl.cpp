@@ -3,6 +3,7 @@
 // presented from its backing bitmap; SDL input becomes queue input; the
 // system clipboard carries text; message boxes become real modal boxes.
 // Ours first: Xlib's headers define names such as KeyPress as macros.
+#include "platform/window/activationwatch_x11.h"
 #include "platform/window/backend_x11.h"
 #include "platform/window/msgboxwnd.h"
 #include "platform/window/test_input.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -232,7 +234,8 @@ SDL_SystemCursor SdlCursorFor(HCURSOR c) {
 
 class SdlBackend : public Backend {
  public:
-  bool Init() {
+  // False, and why in `whyNot`, when the display cannot be used.
+  bool Init(std::string* whyNot) {
     // Window surfaces in memory: an accelerated one makes SDL recreate the
     // window behind a renderer, which loses the shape of shaped windows.
     Sdl()->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -246,9 +249,16 @@ class SdlBackend : public Backend {
     // command, asked as the window asks it; SDL would add its quit event,
     // which closes every window as the session's end does, unasked.
     Sdl()->SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (Sdl()->Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    if (Sdl()->Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      *whyNot = Sdl()->GetError();
+      return false;
+    }
     const char* driver = Sdl()->GetCurrentVideoDriver();
     if (!driver || std::string(driver) == "dummy" || std::string(driver) == "offscreen") {
+      // SDL falls back to these when the display cannot be opened; asked
+      // for by name, they are what stands in the way.
+      const char* asked = std::getenv("SDL_VIDEODRIVER");
+      if (asked && *asked) *whyNot = std::string("SDL_VIDEODRIVER=") + asked + " shows no window";
       Sdl()->QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
@@ -504,6 +514,10 @@ class SdlBackend : public Backend {
     if (!sw || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) return;
     Sdl()->RaiseWindow(sw);
     Sdl()->SetWindowInputFocus(sw);
+  }
+  std::unique_ptr<DesktopActivationWatch> WatchDesktopActivations() override {
+    if (!x11_ || !managed_) return nullptr;
+    return X11ActivationWatch::Open(XDisplayString(x11_));
   }
 
   // Any thread: names no window, so it cannot fail whatever windows went.
@@ -1023,15 +1037,25 @@ namespace {
 std::atomic<bool> g_displayLibraryMissing{false};  // a display was there, SDL2 was not
 }  // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend() {
+std::unique_ptr<Backend> MakeSdlBackend(std::string* whyNot) {
+  std::string why;
+  if (!whyNot) whyNot = &why;
   if (!Sdl()) {
     // Windows stay off the display; the program decides whether to go on.
     g_displayLibraryMissing = true;
     std::fprintf(stderr, "no display: %s\n", SdlLoadError().c_str());
+    *whyNot = "the display's library could not be loaded";
     return nullptr;
   }
   auto b = std::make_unique<SdlBackend>();
-  if (!b->Init()) return nullptr;
+  std::string reason;
+  if (!b->Init(&reason)) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) display = std::getenv("WAYLAND_DISPLAY");
+    *whyNot = std::string("the display ") + (display ? display : "") + " could not be opened";
+    if (!reason.empty()) *whyNot += " (" + reason + ")";
+    return nullptr;
+  }
   return b;
 }
 
@@ -1042,7 +1066,7 @@ bool pv::DisplayLibraryMissing() { return pv::wm::g_displayLibraryMissing; }
 namespace pv::test {
 
 bool UseDesktopBackend() {
-  auto b = pv::wm::MakeSdlBackend();
+  auto b = pv::wm::MakeSdlBackend(nullptr);
   if (!b) return false;
   pv::wm::SetBackend(std::move(b));
   return true;

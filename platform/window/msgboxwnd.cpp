@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -378,25 +379,30 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
   UpdateWindow(box);
 
   // A box that asks for the foreground keeps it against the windows of
-  // other programs that appear after it (one started at the same moment,
-  // which the desktop focuses as it maps), until the user touches the box;
-  // a window that was there before, which the user went to a few seconds
+  // other programs that take the focus unasked (one started at the same
+  // moment, which the desktop focuses as it maps, or whose activation comes
+  // late behind its mapping), until the user touches the box or goes to
+  // another window: one the user clicks or types into keeps the focus.
+  // Where the desktop does not tell what made its active window change, a
+  // window that was there before, which the user went to a few seconds
   // after the box showed active, keeps it. What the desktop says is active
-  // decides:
-  // a request for the focus the desktop passed over, or a window it
-  // focused before telling us the box lost the focus, leaves the box
+  // decides: a request for the focus the desktop passed over, or a window
+  // it focused before telling us the box lost the focus, leaves the box
   // active in our own books but not on the screen.
   const bool holdForeground = (request.type & MB_SETFOREGROUND) != 0;
   std::vector<unsigned long> desktopBefore;
+  std::unique_ptr<DesktopActivationWatch> activations;
   if (holdForeground) {
     desktopBefore = ActiveBackend().DesktopClientWindows();
+    activations = ActiveBackend().WatchDesktopActivations();
     SetTimer(box, kForegroundTimer, kForegroundCheckMs, nullptr);
   }
   // When the desktop first showed the box active; unset until then.
   std::optional<std::chrono::steady_clock::time_point> hadForegroundAt;
   std::chrono::steady_clock::time_point lastAsked{};
+  bool userWentElsewhere = false;
   const auto takeForegroundBack = [&] {
-    if (!holdForeground || state.touched || state.done || !IsWindow(box)) return;
+    if (!holdForeground || state.touched || state.done || userWentElsewhere || !IsWindow(box)) return;
     Wnd* w = FromHandleQuiet(box);
     const unsigned long mine = w ? ActiveBackend().DesktopWindowOf(w) : 0;
     const unsigned long now = ActiveBackend().DesktopActiveClient();
@@ -411,11 +417,19 @@ int ShowMessageBoxWindow(const pv::MessageBoxRequest& request) {
       if (!hadForegroundAt) hadForegroundAt = tick;
       return;
     }
-    // A window that was there before the box and takes the focus in the
-    // box's first seconds is taken for its program's activation coming
-    // late behind its mapping (a start at the same moment); later, for the
-    // user's choice, which stands.
-    if (before && hadForegroundAt && tick - *hadForegroundAt >= kForegroundGrace) return;
+    if (activations) {
+      // The user's choice stands, for as long as the box is up.
+      if (activations->LatestByUser()) {
+        userWentElsewhere = true;
+        return;
+      }
+    } else if (before && hadForegroundAt && tick - *hadForegroundAt >= kForegroundGrace) {
+      // A window that was there before the box and takes the focus in the
+      // box's first seconds is taken for its program's activation coming
+      // late behind its mapping (a start at the same moment); later, for
+      // the user's choice, which stands.
+      return;
+    }
     // Asked again at most once a check: the desktop answers in its own time.
     if (tick - lastAsked < std::chrono::milliseconds(kForegroundCheckMs)) return;
     lastAsked = tick;

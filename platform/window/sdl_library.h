@@ -22,6 +22,7 @@ namespace pv {
   X(InitSubSystem)                  \
   X(QuitSubSystem)                  \
   X(GetCurrentVideoDriver)          \
+  X(GetError)                       \
   X(GetCurrentAudioDriver)          \
   X(SetHint)                        \
   X(GetHint)                        \

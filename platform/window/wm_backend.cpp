@@ -8,6 +8,7 @@
 #include "platform/gdi/gdi_private.h"
 #include "platform/system/msgbox.h"
 #include "platform/window/desktopcaps.h"
+#include "platform/window/display_library.h"
 #include "platform/window/sessionend.h"
 #include "platform/window/test_input.h"
 #include "platform/window/wm_internal.h"
@@ -99,14 +100,27 @@ bool EnvOn(const char* name) {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
+bool EnvSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// Why the back end picked is the headless one though nobody asked for it
+// (empty when it was asked for, or a display is used).
+std::string& WhyNoDisplayText() {
+  static auto* why = new std::string;
+  return *why;
+}
+
 }  // namespace
 
 Backend& ActiveBackend() {
   auto& b = InstalledBackend();
   if (!b) {
-    bool headless = EnvOn("PRAVENOR_HEADLESS");
-    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (!headless && display) b = MakeSdlBackend();
+    const bool headless = EnvOn("PRAVENOR_HEADLESS");
+    const bool display = EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+    if (!headless && !display) WhyNoDisplayText() = "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)";
+    if (!headless && display) b = MakeSdlBackend(&WhyNoDisplayText());
     if (!b) b = std::make_unique<HeadlessBackend>();
   }
   return *b;
@@ -606,6 +620,10 @@ bool pv::wm::TestMode() {
 }
 
 bool pv::WindowsOnDisplay() { return !pv::wm::ActiveBackend().Headless(); }
+
+std::string pv::WhyNoDisplay() {
+  return pv::wm::ActiveBackend().Headless() ? pv::wm::WhyNoDisplayText() : std::string();
+}
 
 std::u16string pv::WindowText(HWND hwnd) {
   int n = ::GetWindowTextLength(hwnd);

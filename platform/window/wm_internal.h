@@ -572,6 +572,17 @@ int TrackMenuBar(HWND hwnd, int startItem, bool keyboard);
 // maximised, sizable ...).
 void UpdateSystemMenuStates(HWND hwnd);
 
+// What made the desktop's active window change, for a box that keeps the
+// foreground against programs but leaves it to the user.
+class DesktopActivationWatch {
+ public:
+  virtual ~DesktopActivationWatch() = default;
+  // Whether the latest change of the desktop's active window so far came
+  // after a key or button the user pressed (in any program), with no window
+  // appearing between: the user's choice, not a program's.
+  virtual bool LatestByUser() = 0;
+};
+
 // Back end.
 class Backend {
  public:
@@ -598,6 +609,9 @@ class Backend {
   // Asks the desktop again to raise the window and give it the keyboard,
   // whatever we last heard of where the keyboard is.
   virtual void AskDesktopFocus(Wnd* w) {}
+  // From now on, what makes the desktop's active window change; null where
+  // nobody says.
+  virtual std::unique_ptr<DesktopActivationWatch> WatchDesktopActivations() { return nullptr; }
   virtual bool GetClipboardText(std::u16string* text) { return false; }
   virtual void SetClipboardText(const std::u16string& text) {}
   // True once another program has put something on the system clipboard
@@ -621,7 +635,8 @@ class Backend {
 Backend& ActiveBackend();
 bool TestMode();  // a dry modal loop ends as a cancel instead of blocking
 void SetBackend(std::unique_ptr<Backend> backend);
-std::unique_ptr<Backend> MakeSdlBackend();  // null when no display can be opened
+// Null when no display can be opened, and why in `whyNot` (when given).
+std::unique_ptr<Backend> MakeSdlBackend(std::string* whyNot);
 
 // Text from the system clipboard: UTF-8, else legacy 8-bit (GBK, else
 // Windows-1252).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,6 +158,53 @@ TEST(ProgramRun, OnADisplayWithoutItsLibraryTheProgramSaysWhyAndStops) {
   }
 }
 
+// A display number nothing serves here: no X socket nor lock of it.
+std::string UnservedDisplay() {
+  for (int n = 55; n < 200; ++n) {
+    const std::string number = std::to_string(n);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) && !std::filesystem::exists("/tmp/.X" + number + "-lock"))
+      return ":" + number;
+  }
+  return "";
+}
+
+TEST(ProgramRun, WhereNoWindowCanBeShownTheProgramSaysWhyAndEndsBeforeMakingAnything) {
+  // Over a connection without a display, or with one that is not there: no
+  // headless run was asked for, so the program must not run unseen, nor
+  // leave a database or settings behind as if it had.
+  const std::string display = UnservedDisplay();
+  ASSERT_FALSE(display.empty());
+  struct Case {
+    std::string environment;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"-u DISPLAY -u WAYLAND_DISPLAY", "no display is set"},
+      {"-u WAYLAND_DISPLAY DISPLAY=" + display, "the display " + display + " could not be opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    pvtest::TempFolder folder("pv_no_display");
+    const std::string data = folder.File("data");
+    const std::string config = folder.File("config");
+    const std::string log = folder.File("stderr.txt");
+    ASSERT_TRUE(std::filesystem::create_directory(data));
+    // The display's libraries keep a few allocations for the process's life.
+    const std::string cmd = "env -u PRAVENOR_HEADLESS -u SDL_VIDEODRIVER " + c.environment + " LSAN_OPTIONS=suppressions='" +
+                            PRAVENOR_DESKTOP_LSAN_SUPPRESSIONS + "' XDG_CONFIG_HOME='" + config + "' PRAVENOR_HOME='" +
+                            data + "' '" + PRAVENOR_EXECUTABLE + "' > /dev/null 2> '" + log + "'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("pravenor: " + c.said), std::string::npos) << text;
+    EXPECT_NE(text.find("the main window cannot be shown"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::is_empty(data));
+    EXPECT_FALSE(std::filesystem::exists(config));
+  }
+}
+
 // The program started headless on a folder a running session holds (a
 // process of this test's): it says so once on stderr and ends before it
 // makes the database; once the holder was killed (nothing of it cleaned
@@ -207,6 +255,8 @@ TEST_F(AppTest, AStartOnAFolderARunningSessionHoldsShowsOneBoxAndNoWindow) {
     const std::string text = pv::Utf16ToUtf8(boxes_.Last().text);
     EXPECT_NE(text.find("Pravenor is already running"), std::string::npos) << text;
     EXPECT_NE(text.find(folder_.Database()), std::string::npos) << text;
+    // The running session's window may be hidden: the box says where.
+    EXPECT_NE(text.find("its icon in the notification area shows it"), std::string::npos) << text;
     EXPECT_EQ(app_.m_pMainWnd, nullptr);
     EXPECT_FALSE(app_.m_dataStore.IsOpen());
     EXPECT_FALSE(std::filesystem::exists(folder_.Database()));
@@ -217,6 +267,59 @@ TEST_F(AppTest, AStartOnAFolderARunningSessionHoldsShowsOneBoxAndNoWindow) {
   EXPECT_TRUE(app_.m_dataStore.IsOpen());
   pvtest::SessionHolder next(lockPath);
   EXPECT_FALSE(next.Holding()) << "another process could take the folder of a running session";
+}
+
+// Counts the opens of a folder itself (not of what is in it) from its
+// making on.
+class FolderOpens {
+ public:
+  explicit FolderOpens(const std::string& folder)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+        watch_(fd_ >= 0 ? ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN) : -1) {}
+  ~FolderOpens() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Watching() const { return watch_ >= 0; }
+  int Count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(at);
+        if (e->wd == watch_ && (e->mask & IN_OPEN) && e->len == 0) ++opens_;
+        at += sizeof(inotify_event) + e->len;
+      }
+    return opens_;
+  }
+
+ private:
+  int fd_;
+  int watch_;
+  int opens_ = 0;
+};
+
+// Two starts at the same moment each take the lock file first and the
+// folder only after it: one that finds the file held by the other never
+// touches the folder, which the other is about to lock (had it taken the
+// folder meanwhile, the other would fail on it and both would end). The
+// other start is a process holding the lock file alone.
+TEST_F(AppTest, AStartThatFindsTheLockFileHeldLeavesTheFolderToTheStartHoldingIt) {
+  struct Case {
+    bool fileHeld;
+    bool starts;
+    bool folderOpened;
+  };
+  for (const Case& c : {Case{true, false, false}, Case{false, true, true}}) {
+    SCOPED_TRACE(c.fileHeld ? "the lock file held by another start" : "nothing held");
+    std::optional<pvtest::SessionHolder> other;
+    if (c.fileHeld) {
+      other.emplace(folder_.Database() + ".lock");
+      ASSERT_TRUE(other->Holding());
+    }
+    FolderOpens opens(folder_.Path());
+    ASSERT_TRUE(opens.Watching());
+    EXPECT_EQ(Start(), c.starts ? TRUE : FALSE);
+    EXPECT_EQ(opens.Count() > 0, c.folderOpened) << opens.Count() << " opens of the folder";
+  }
 }
 
 TEST_F(AppTest, FirstStartInAnEmptyFolder) {

@@ -2,8 +2,9 @@
 // a new task is for the work chosen in the work tree (from the date tree
 // the work is asked for, in a dialog whose caption says so), what is
 // typed into either task form reaches the database when the user leaves a
-// field, changes the date, closes the form or exits, and the first task of
-// a new day shows in the date tree at once.
+// field, changes the date, closes the form or exits (a grid cell being
+// typed in too, when the form saves), and the first task of a new day
+// shows in the date tree at once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,12 +15,16 @@
 #include "app/data/des.h"
 #include "app/views/captiontree.h"
 #include "app/views/datetree.h"
+#include "app/views/planthings.h"
 #include "app/views/pravenorview.h"
 #include "platform/base/clock.h"
+#include "platform/window/sessionend.h"
 #include "platform/window/test_input.h"
 #include "store_fixture.h"
 #include "tests/app/worktree_input.h"
 #include "tests/support/fixture_reset.h"
+#include "toolkit/report/reportinplaceedit.h"
+#include "toolkit/tabmanager/tabclientwnd.h"
 
 using storetest::Narrow;
 using storetest::ProgramFolder;
@@ -45,6 +50,13 @@ class ProgramRun {
     AfxDeleteTempMaps();
   }
   bool ok() const { return ok_; }
+  // The desktop session ends (as SIGTERM ends it): the program's own loop
+  // runs to its exit.
+  void EndSession() {
+    pv::BeginSessionEnd();
+    app_.Run();
+    pv::test::ForgetSessionEnd();
+  }
   CMainFrame& Frame() { return *static_cast<CMainFrame*>(app_.m_pMainWnd); }
   bool Running() const { return app_.m_pMainWnd && app_.m_pMainWnd->m_hWnd; }
   void Command(UINT id) {
@@ -71,8 +83,10 @@ class ProgramRun {
   }
   // A key pressed and taken as the program's loop takes it, pre-translation
   // included (Tab moves between a form's fields there).
-  void Key(UINT vk) {
+  void Key(UINT vk, UINT modifier = 0) {
+    if (modifier) pv::test::KeyDown(modifier);
     pv::test::KeyPress(vk);
+    if (modifier) pv::test::KeyUp(modifier);
     MSG peek{};
     for (int guard = 0; guard < 10000 && ::PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard)
       if (!app_.PumpMessage()) break;
@@ -430,6 +444,137 @@ TEST_F(FirstTasks, TheFirstTaskOfANewDayShowsInTheDateTreeAtOnce) {
     EXPECT_TRUE(CRect().IntersectRect(row, client));
     EXPECT_TRUE(ShowsTaskBlue(tree.m_hWnd, row));
   }
+}
+
+// How the user stops while a grid cell is still being typed in: the focus
+// moved out of the cell (a click into a field), Ctrl+F4, the tab's close
+// button, the ribbon's Save, Exit, the session's end (as SIGTERM ends it).
+enum class CellEnding { FocusMoved, CtrlF4, TabClosed, RibbonSave, Exited, SessionEnded };
+
+// A grid cell whose editor is open with text typed into it.
+enum class OpenCell { NewItemIncome, IncomeOverAnAmount, ReminderText };
+
+// The active form's tab's close button, clicked (the tab row's own when
+// the tab has none).
+void ClickActiveTabsClose(CMainFrame& frame) {
+  auto* client = dynamic_cast<CTKTabClientWnd*>(CWnd::FromHandlePermanent(frame.m_hWndMDIClient));
+  ASSERT_NE(client, nullptr);
+  CTKTabManagerItem* tab = client->FindItem(frame.MDIGetActive()->GetSafeHwnd());
+  ASSERT_NE(tab, nullptr);
+  auto* row = static_cast<CTKTabClientWnd::CWorkspace*>(tab->GetTabManager());
+  CRect button;
+  for (CTKTabManagerNavigateButtons* buttons : {&tab->GetNavigateButtons(), &row->GetNavigateButtons()})
+    for (INT_PTR i = 0; i < buttons->GetSize() && button.IsRectEmpty(); ++i)
+      if ((*buttons)[i]->GetID() == TKNavigateButtonId::Close) button = (*buttons)[i]->GetRect();
+  ASSERT_FALSE(button.IsRectEmpty()) << "no close button on the tab";
+  POINT pt{button.CenterPoint().x, button.CenterPoint().y};
+  ::ClientToScreen(row->GetWindow(), &pt);
+  pv::test::MouseMove(pt.x, pt.y);
+  pv::test::Click(pt.x, pt.y);
+  pv::test::PumpUntilIdle();
+}
+
+TEST_F(FirstTasks, AGridCellBeingTypedInIsStoredByEveryCloseSaveAndEndAsByLeavingIt) {
+  struct Cell {
+    const char* what;
+    OpenCell cell;
+    const char* stored;  // the statement reading what the cell stores
+    Table then;
+  };
+  const Cell cells[] = {
+      {"a new item's income", OpenCell::NewItemIncome, "select Item,income from financial", {{"", "7.25"}}},
+      {"income typed over 120.75",
+       OpenCell::IncomeOverAnAmount,
+       "select Item,income from financial",
+       {{"Gift", "7.25"}}},
+      {"a new reminder's text", OpenCell::ReminderText, "select content from remind", {{"Call Bob"}}},
+  };
+  const struct {
+    const char* what;
+    CellEnding ending;
+  } endings[] = {
+      {"focus moved out", CellEnding::FocusMoved},
+      {"Ctrl+F4", CellEnding::CtrlF4},
+      {"tab's close button", CellEnding::TabClosed},
+      {"ribbon's Save", CellEnding::RibbonSave},
+      {"Exit", CellEnding::Exited},
+      {"session ended", CellEnding::SessionEnded},
+  };
+  for (const Cell& c : cells)
+    for (const auto& e : endings) {
+      SCOPED_TRACE(std::string(c.what) + ", " + e.what);
+      ProgramFolder folder;
+      pvtest::SettingsFolder config(folder.Path());
+      const TaskForm& kind = c.cell == OpenCell::ReminderText ? kTaskForms[1] : kTaskForms[0];
+      {
+        ProgramRun run;
+        ASSERT_TRUE(run.ok());
+        CFormView* form = NewTaskTitled(run, kind, u"Fair");
+        ASSERT_NE(form, nullptr);
+        // Room for the whole form, its grids included.
+        run.Frame().ShowWindow(SW_MAXIMIZE);
+        pv::test::PumpUntilIdle();
+        CTKReportControl* grid = nullptr;
+        RawDb raw(folder.Database());
+        switch (c.cell) {
+          case OpenCell::NewItemIncome:
+            grid = &static_cast<CPravenorView*>(form)->m_incomeGrid;
+            run.Command(ID_INCOME_ADD);  // its item cell opens
+            run.Key(VK_TAB);
+            run.Type(u"7.25");
+            break;
+          case OpenCell::IncomeOverAnAmount:
+            grid = &static_cast<CPravenorView*>(form)->m_incomeGrid;
+            run.Command(ID_INCOME_ADD);
+            run.Type(u"Gift");
+            run.Key(VK_TAB);
+            run.Type(u"120.75");
+            run.Key(VK_TAB);
+            ASSERT_EQ(raw.Rows(c.stored), (Table{{"Gift", "120.75"}}));
+            run.Key(VK_TAB, VK_SHIFT);  // back into the amount, its text selected
+            run.Type(u"7.25");
+            break;
+          case OpenCell::ReminderText:
+            grid = &static_cast<CPlanThingsView*>(form)->m_wndReminders;
+            run.Command(ID_REMINDER_ADD);  // its text cell opens
+            run.Type(u"Call Bob");
+            break;
+        }
+        CTKReportInplaceEdit* editor = grid->GetInplaceEdit();
+        ASSERT_TRUE(editor && editor->m_hWnd && ::GetFocus() == editor->m_hWnd) << "the cell is not being typed in";
+        switch (e.ending) {
+          case CellEnding::FocusMoved:
+            run.ClickField(*form, kind.place);
+            break;
+          case CellEnding::CtrlF4:
+            run.Key(VK_F4, VK_CONTROL);
+            EXPECT_EQ(run.FormView(), nullptr) << "the form stayed";
+            break;
+          case CellEnding::TabClosed:
+            ClickActiveTabsClose(run.Frame());
+            EXPECT_EQ(run.FormView(), nullptr) << "the form stayed";
+            break;
+          case CellEnding::RibbonSave:
+            worktreetest::ClickRibbonCommand(run.Frame(), ID_TASK_SAVE, [&run] { run.Idle(); });
+            // The form stays, the keys going on to the grid.
+            EXPECT_EQ(run.FormView(), form);
+            EXPECT_EQ(::GetFocus(), grid->GetSafeHwnd());
+            break;
+          case CellEnding::Exited:
+            run.Command(ID_APP_EXIT);
+            EXPECT_FALSE(run.Running());
+            break;
+          case CellEnding::SessionEnded:
+            run.EndSession();
+            EXPECT_FALSE(run.Running());
+            break;
+        }
+        EXPECT_EQ(raw.Rows(c.stored), c.then);
+      }
+      RawDb raw(folder.Database());
+      EXPECT_EQ(raw.Rows(c.stored), c.then) << "after the program ended";
+    }
+  EXPECT_TRUE(boxes_.Shown().empty());
 }
 
 }  // namespace

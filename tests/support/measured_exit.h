@@ -1,11 +1,26 @@
 // A death test's child that may find nothing to measure (no huge pages, or
 // the kernel had none free while it measured) says so by its exit code, and
-// the parent skips with the reason instead of passing on nothing.
+// the parent skips with the reason instead of passing on nothing; whether
+// the allocator is a sanitizer's.
 #pragma once
 
 #include <sys/wait.h>
 
 namespace pvtest {
+
+// Whether a sanitizer replaced the C library's allocator: its heap keeps
+// freed memory its own way, so the process's resident memory says little.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizedAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+inline constexpr bool kSanitizedAllocator = true;
+#else
+inline constexpr bool kSanitizedAllocator = false;
+#endif
+#else
+inline constexpr bool kSanitizedAllocator = false;
+#endif
 
 // The child's exit codes beside 0 (measured, within bounds) and 1 (out of bounds).
 enum class Unmeasured : int {

@@ -4,7 +4,11 @@
 // the program folder) into one fresh folder.
 #pragma once
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +19,7 @@ namespace pvtest {
 
 // A fresh folder under the system's temporary folder, named after `prefix`;
 // removed with everything in it (read-only parts too) when the scope ends.
+// Nothing a link in it points to is followed or changed.
 class TempFolder {
  public:
   explicit TempFolder(const char* prefix = "pv-test") {
@@ -25,13 +30,9 @@ class TempFolder {
   }
   ~TempFolder() {
     if (path_.empty()) return;
+    OpenFolders(AT_FDCWD, path_.c_str());
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                   ec);
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(path_, ec);  // removes links, never what they point to
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -41,6 +42,28 @@ class TempFolder {
   std::string File(const std::string& name) const { return path_ + "/" + name; }
 
  private:
+  // Gives the owner every right on the folder `name` in `parent` and on each
+  // folder below it, so that their entries can be removed. Only folders need
+  // it, and a link is neither followed nor changed: it may point anywhere
+  // (a test puts one to a device at a lock file's name).
+  static void OpenFolders(int parent, const char* name) {
+    struct stat st {};
+    if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return;
+    if ((st.st_mode & S_IRWXU) != S_IRWXU) ::fchmodat(parent, name, (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+      ::close(fd);
+      return;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string entry = e->d_name;
+      if (entry != "." && entry != "..") OpenFolders(::dirfd(dir), entry.c_str());
+    }
+    ::closedir(dir);
+  }
+
   std::string path_;
 };
 

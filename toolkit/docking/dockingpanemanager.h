@@ -138,6 +138,13 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   CTKDockingPaneBase* DockSidePanel(CTKDockingPaneBase* pNode, TKDockingDirection direction, CRect rc);
   // The floating frames of the live layout.
   std::vector<CTKDockingPaneMiniWnd*> GetFloatingFrames() const;
+  // The floating frames go out of sight with the site (hidden, as into the
+  // notification area: its owned frames would stay on the desktop by
+  // themselves) and come back with it; while the site is away no frame
+  // shows itself.
+  void HideFloatingFramesWithSite();
+  void ShowFloatingFramesWithSite();
+  BOOL IsSiteHidden() const { return m_bSiteHidden; }
   // The drag-and-dock context (made at first use) and a drag through it
   // from the screen point ((-1, -1) for the keyboard).
   CTKDockingPaneContext* GetDockingContext();
@@ -242,6 +249,7 @@ class CTKDockingPaneManager : public CWnd, public CTKAccessible {
   HWND m_hwndLastFocus = nullptr;
   CString m_strMove;
   BOOL m_bLayoutCreated = FALSE;
+  BOOL m_bSiteHidden = FALSE;  // the floating frames went out of sight with the site
   BOOL m_bInitialUpdateCalled = FALSE;
   BOOL m_bAttachingPane = FALSE;
   CTKDockingPaneContext* m_pDockingContext = nullptr;  // owned

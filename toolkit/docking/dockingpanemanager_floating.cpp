@@ -32,6 +32,17 @@ std::vector<CTKDockingPaneMiniWnd*> CTKDockingPaneManager::GetFloatingFrames() c
   return frames;
 }
 
+void CTKDockingPaneManager::HideFloatingFramesWithSite() {
+  m_bSiteHidden = TRUE;
+  for (CTKDockingPaneMiniWnd* pFrame : GetFloatingFrames()) pFrame->FollowSite(FALSE);
+}
+
+void CTKDockingPaneManager::ShowFloatingFramesWithSite() {
+  if (!m_bSiteHidden) return;
+  m_bSiteHidden = FALSE;
+  for (CTKDockingPaneMiniWnd* pFrame : GetFloatingFrames()) pFrame->FollowSite(TRUE);
+}
+
 void CTKDockingPaneManager::CreateFloatingFrames() {
   for (CTKDockingPaneMiniWnd* pFrame : GetFloatingFrames()) {
     if (!pFrame->GetTopContainer() || pFrame->GetTopContainer()->IsEmpty()) continue;

@@ -127,12 +127,20 @@ void CTKDockingPaneMiniWnd::OnChildContentChanged(BOOL) {
       if (cx != rc.Width() || cy != rc.Height())
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (!::IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_SHOWNA);
+    // Away with the site, the frame comes back with it.
+    const CTKDockingPaneManager* pManager = GetDockingPaneManager();
+    if (!::IsWindowVisible(m_hWnd) && !(pManager && pManager->IsSiteHidden())) ::ShowWindow(m_hWnd, SW_SHOWNA);
   }
   UpdateCaptionButtons();
   RecalcLayout(FALSE);
   ::SendMessage(m_hWnd, WM_NCPAINT, 0, 0);
   OnFocusChanged();
+}
+
+void CTKDockingPaneMiniWnd::FollowSite(BOOL bSiteShown) {
+  if (!m_hWnd) return;
+  if (!bSiteShown) ::ShowWindow(m_hWnd, SW_HIDE);
+  else if (!TabbedBelow(m_pTopContainer).empty()) ::ShowWindow(m_hWnd, SW_SHOWNA);
 }
 
 void CTKDockingPaneMiniWnd::OnFocusChanged() {

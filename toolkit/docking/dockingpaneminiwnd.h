@@ -56,6 +56,9 @@ class CTKDockingPaneMiniWnd : public CMiniFrameWnd,
   void RefreshStyle();
   void ToggleRollUp() override;
   void Expand();
+  // Out of sight with the manager's site, or back with it when the frame
+  // has panes to show.
+  void FollowSite(BOOL bSiteShown);
   // The manager's action for every pane; TRUE when one refuses.
   BOOL NotifyActionForPanes(TKDockingPaneAction action);
   // Moves the frame (or the stored rectangle) into the nearest work area

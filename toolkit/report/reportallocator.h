@@ -9,7 +9,7 @@
 // out of batches of 1024 slots. The switches for both are process-wide and
 // off. With them off, a block of up to kTKReportSlotMaxBytes takes a slot
 // of its size from the slot pool (reportslotpool.h: no heap header, no
-// rounding, one heap block per two megabytes of slots), a larger one comes
+// rounding, a mapped region per two megabytes of slots), a larger one comes
 // from the heap; every 256th block a look whether the process heap has
 // grown, so that its new part is marked for huge pages
 // (pv::MarkHeapGrowth). A switch is set before the first object of its
@@ -66,8 +66,8 @@ class CTKHeapAllocatorT {
       }
       return ::operator new(bytes, std::nothrow);
     }
-    // A grid filled with many rows grows the process heap by a hundred
-    // megabytes; every so often a look whether it has grown marks the new
+    // A grid filled with many rows grows the process heap too (its texts and
+    // arrays); every so often a look whether it has grown marks the new
     // part for huge pages before most of it is touched.
     if ((s_state.nCount.fetch_add(1) & (kHeapLookEvery - 1)) == 0) pv::MarkHeapGrowth();
     if (void* slot = TKReportSlotAlloc(bytes)) return slot;

@@ -160,8 +160,8 @@ CTKReportControl::~CTKReportControl() {
   m_pPaintManager = nullptr;
   delete m_pTip;
   m_pTip = nullptr;
-  // The rows' memory goes back to the heap whole, the pool's spare region
-  // too, so a trim after the grid's form closes finds it free.
+  // The rows' memory goes back to the system whole, the pool's spare
+  // regions too.
   TKReportSlotGiveBack();
 }
 

@@ -322,6 +322,11 @@ class CTKReportControl : public CWnd, public CTKAccessible {
   BOOL SetFocusedRowCore(CTKReportRow* pRow);
   BOOL IsFocusInside() const;
   BOOL EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs);
+  // Ends the edit in progress as the editor's losing the focus would: the
+  // typed text is validated and applied (the owner told), then the editor
+  // closes. For an owner about to store or close, which moves no focus.
+  // A focus that was in the editor returns to the grid.
+  void CommitEdit();
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   // Fills hwndFrom, idFrom and code and sends WM_NOTIFY to the owner, else
   // the parent; 0 without a window.

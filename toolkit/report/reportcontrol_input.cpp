@@ -198,6 +198,14 @@ BOOL CTKReportControl::EditItem(TK_REPORTRECORDITEM_ARGS* pItemArgs) {
   return TRUE;
 }
 
+void CTKReportControl::CommitEdit() {
+  const HWND editor = m_pInplaceEdit ? m_pInplaceEdit->GetSafeHwnd() : nullptr;
+  const bool focused = editor && ::GetFocus() == editor;
+  EditItem(nullptr);
+  // The keys typed next go to the grid, not to the hidden editor or nowhere.
+  if (focused && m_hWnd && (!::GetFocus() || ::GetFocus() == editor)) SetFocus();
+}
+
 // ---- timers -----------------------------------------------------------------------------------------
 
 void CTKReportControl::StartDelayEditTimer() {

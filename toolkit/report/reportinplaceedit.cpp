@@ -201,12 +201,7 @@ void CTKReportInplaceEdit::OnEditChange() {
 }
 
 void CTKReportInplaceEdit::EndEditing() {
-  if (!pControl) return;
-  CTKReportControl* control = pControl;
-  const bool bFocused = ::GetFocus() == m_hWnd;
-  control->EditItem(nullptr);
-  // The keys typed next go to the grid, not to the hidden edit or nowhere.
-  if (bFocused && control->GetSafeHwnd() && (!::GetFocus() || ::GetFocus() == m_hWnd)) control->SetFocus();
+  if (pControl) pControl->CommitEdit();
 }
 
 BOOL CTKReportInplaceEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/system/processmemory.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define TK_SLOTPOOL_ASAN 1
 #elif defined(__has_feature)
@@ -24,10 +26,11 @@
 namespace {
 
 // A run is found from any of its slots by masking the address, so runs lie
-// on their size.
+// on their size (regions lie on theirs).
 constexpr std::uintptr_t kSlotRunBytes = 64 * 1024;
-constexpr int kSlotRunsPerRegion = 32;  // a region of 2 MiB
+constexpr int kSlotRunsPerRegion = 32;  // a region of 2 MiB: one huge page
 constexpr std::size_t kSlotRegionBytes = kSlotRunBytes * kSlotRunsPerRegion;
+static_assert(kSlotRegionBytes == kTKReportSlotRegionBytes);
 constexpr std::size_t kSlotClasses = kTKReportSlotMaxBytes / 8 + 1;
 
 struct SlotRegion {
@@ -106,7 +109,7 @@ SlotRun* NewSlotRun(SlotPool& pool, std::uint32_t slotBytes) {
   if (!region) {
     region = new (std::nothrow) SlotRegion;
     if (!region) return nullptr;
-    region->pMemory = ::operator new(kSlotRegionBytes, std::align_val_t(kSlotRunBytes), std::nothrow);
+    region->pMemory = pv::MapMemoryRegion(kSlotRegionBytes);
     if (!region->pMemory) {
       delete region;
       return nullptr;
@@ -137,7 +140,7 @@ SlotRun* NewSlotRun(SlotPool& pool, std::uint32_t slotBytes) {
 void FreeSlotRegion(SlotPool& pool, SlotRegion* region) {
   if (region->bListed) SlotUnlink(&pool.regions, region);
   TK_SLOT_UNPOISON(region->pMemory, kSlotRegionBytes);
-  ::operator delete(region->pMemory, std::align_val_t(kSlotRunBytes));
+  pv::UnmapMemoryRegion(region->pMemory, kSlotRegionBytes);
   delete region;
   --pool.stats.nRegions;
 }

@@ -48,6 +48,13 @@
 //   first form, each round in a fresh process, timed until its rows are
 //   listed, against the sqlite3 shell's SELECT of the same rows
 //   ("first_x_shell", see FreshRoundsAgainstShell).
+//   The fresh rounds also open the form twice more after closing it: the
+//   next large forms' waits against the session's first ("again_x_first",
+//   "third_x_first") and the resident memory each close leaves.
+// - BM_CountSearchAfterEnquiry: the count form's Search after an enquiry of
+//   every task was closed, in a fresh process, against the same Search as
+//   its session's first form ("after_enquiry_x_first") and against the
+//   sqlite3 shell, each round all three on one processor.
 // - BM_OpenTaskWith1000Items: the completed-task form opened on the task
 //   with 1,001 income/expenditure rows (and closed again), the task made
 //   current first (untimed) as the enquiry's double click makes it, against
@@ -387,8 +394,10 @@ void RemoveCopy(const std::string& folder) {
 // started on its copy of the parent's database with `first` open, `wait`
 // (what the user waits for, answering the rows it listed) timed, the form's
 // first paint timed, the form closed, and the process's resident memory
-// taken before, filled and closed. Then the next form's first wait: `reopen`
-// (untimed) and `wait` again, timed. The process then ends.
+// taken before, filled and closed. Then the next large forms' first waits,
+// twice: `reopen` (untimed) and `wait` again, timed, the form closed again,
+// what each close left above what the process held before its form taken.
+// The process then ends.
 template <typename Reopen, typename Wait>
 void FreshRoundOfTheSession(FirstForm first, Reopen reopen, Wait wait) {
   pv::PrepareProcessHeap();  // as the program does first
@@ -404,11 +413,18 @@ void FreshRoundOfTheSession(FirstForm first, Reopen reopen, Wait wait) {
     round.residentFilled = ResidentBytes();
     s.CloseActiveForm();
     round.residentClosed = ResidentBytes();
-    const bool reopened = reopen(s);
-    const double again = ThreadSeconds();
-    const double rowsAgain = reopened ? wait(s) : 0;
-    round.againSeconds = ThreadSeconds() - again;
-    round.ok = rows > 0 && rowsAgain == rows;
+    round.closedOverBeforeMost = round.residentClosed - round.residentBefore;
+    round.ok = rows > 0;
+    for (double* seconds : {&round.againSeconds, &round.thirdSeconds}) {
+      const double before = ResidentBytes();
+      const bool reopened = reopen(s);
+      const double again = ThreadSeconds();
+      const double rowsAgain = reopened ? wait(s) : 0;
+      *seconds = ThreadSeconds() - again;
+      s.CloseActiveForm();
+      round.closedOverBeforeMost = std::max(round.closedOverBeforeMost, ResidentBytes() - before);
+      round.ok = round.ok && rowsAgain == rows;
+    }
   }
   EndFreshRound(round);
 }
@@ -434,7 +450,7 @@ void WriteText(const std::string& path, const std::string& text) {
 // process on a copy of `s`'s database, against the sqlite3 shell running
 // `select` on the same file with the data layer's page cache (its rows to
 // /dev/null, its timer on), both on this processor, their order turning
-// every round. "first_ms" is the first round's CPU time, "shell_ms" the
+// every round, ten rounds. "first_ms" is the first round's CPU time, "shell_ms" the
 // shell's whole process's (user + system), "first_x_shell" the median of
 // the rounds' ratios, "first_x_shell_max" the largest and
 // "first_x_shell_over_3" how many were above 3; "statement_ms" the shell's timer's CPU time for the
@@ -445,7 +461,12 @@ void WriteText(const std::string& path, const std::string& text) {
 // resident memory before the round, with the form filled and painted, and
 // once it is closed, "closed_over_before_mib" the last less the first;
 // "again_ms" and "again_x_shell" the same wait once more after the close
-// (the next large form's first wait).
+// (the next large form's first wait), "third_ms" once more after that one
+// closed, "again_x_first" and "third_x_first" their medians over the first
+// wait's, "later_x_shell_max" the slowest of them against the shell in any
+// round and "later_x_shell_over_3" in how many rounds one of them was above
+// 3, and "closed_over_before_most_mib" the most any of a round's three
+// closes left above what the process held before its form.
 void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, const CountSession& s,
                              const std::string& select, double rows) {
   // A copy of the file in a folder of its own: a second session does not
@@ -453,11 +474,12 @@ void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, c
   const std::string folder = CopyDatabaseFolder(s.folder, "-fresh");
   if (folder.empty()) return state.SkipWithError("the database could not be copied");
   std::vector<double> ours, shell, ratios, resident, statement, statementRatios, paint, before, filled, closed, kept,
-      again, againRatios;
+      again, againRatios, third, laterRatios;
+  double keptMost = 0;
   const std::string shellInput = folder + "/shell.sql";
   const std::string shellTimes = folder + "/shell-times.txt";
   WriteText(shellInput, TimedShellInput(select + ";\n"));
-  for (int round = 0; round < BenchIterations(5); ++round) {
+  for (int round = 0; round < BenchIterations(10); ++round) {
     const int cpu = RoundCpu();
     FreshRound first;
     Run base;
@@ -484,11 +506,14 @@ void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, c
     filled.push_back(first.residentFilled / kMiB);
     closed.push_back(first.residentClosed / kMiB);
     kept.push_back((first.residentClosed - first.residentBefore) / kMiB);
+    keptMost = std::max(keptMost, first.closedOverBeforeMost / kMiB);
     again.push_back(first.againSeconds);
+    third.push_back(first.thirdSeconds);
     if (shellRan) {
       shell.push_back(base.cpuSeconds);
       ratios.push_back(first.cpuSeconds / base.cpuSeconds);
       againRatios.push_back(first.againSeconds / base.cpuSeconds);
+      laterRatios.push_back(std::max(first.againSeconds, first.thirdSeconds) / base.cpuSeconds);
       const double alone = StatementSeconds(shellTimes);
       if (alone > 0) {
         statement.push_back(alone);
@@ -504,7 +529,14 @@ void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, c
   state.counters["rss_filled_mib"] = Median(filled);
   state.counters["rss_closed_mib"] = Median(closed);
   state.counters["closed_over_before_mib"] = Median(kept);
+  state.counters["closed_over_before_most_mib"] = keptMost;
   state.counters["again_ms"] = Median(again) * 1e3;
+  state.counters["third_ms"] = Median(third) * 1e3;
+  // The next large forms against the session's first, medians of the rounds.
+  if (Median(ours) > 0) {
+    state.counters["again_x_first"] = Median(again) / Median(ours);
+    state.counters["third_x_first"] = Median(third) / Median(ours);
+  }
   if (!ratios.empty()) {
     state.counters["shell_ms"] = Median(shell) * 1e3;
     state.counters["first_x_shell"] = Median(ratios);
@@ -513,6 +545,9 @@ void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, c
     state.counters["first_x_shell_over_3"] =
         static_cast<double>(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 3; }));
     state.counters["again_x_shell"] = Median(againRatios);
+    state.counters["later_x_shell_max"] = *std::max_element(laterRatios.begin(), laterRatios.end());
+    state.counters["later_x_shell_over_3"] =
+        static_cast<double>(std::count_if(laterRatios.begin(), laterRatios.end(), [](double r) { return r > 3; }));
   }
   if (!statementRatios.empty()) {
     state.counters["statement_ms"] = Median(statement) * 1e3;
@@ -520,13 +555,17 @@ void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, c
   }
 }
 
+// The count form's statement over the whole period, as the shell runs it.
+std::string CountSelectText() {
+  char period[128];
+  std::snprintf(period, sizeof period, " between %.17g and %.17g", g_period.first, g_period.last);
+  return std::string(kCountSelect).substr(0, std::string(kCountSelect).find(" between")) + period;
+}
+
 // The first Search of a session, each in a fresh process, against the
 // shell's SELECT of the same rows.
 void FirstSearchesInFreshProcesses(benchmark::State& state, const CountSession& s, double rows) {
-  char period[128];
-  std::snprintf(period, sizeof period, " between %.17g and %.17g", g_period.first, g_period.last);
-  const std::string select = std::string(kCountSelect).substr(0, std::string(kCountSelect).find(" between")) + period;
-  FreshRoundsAgainstShell(state, "BM_CountFirstSearch/" + std::to_string(state.range(0)), s, select, rows);
+  FreshRoundsAgainstShell(state, "BM_CountFirstSearch/" + std::to_string(state.range(0)), s, CountSelectText(), rows);
 }
 
 void BM_CountFirstSearch(benchmark::State& state) {
@@ -541,8 +580,10 @@ void BM_CountFirstSearch(benchmark::State& state) {
   // on fresh pages: the free ones go back to the system first.
   s.view->OnClear();
   // The grid's slot pool keeps its empty regions for the next list: given
-  // back, the counted Search makes its own, and they are counted.
+  // back, the counted Search maps its own, and they are counted whole (they
+  // are no heap blocks: the pool's statistics count them).
   TKReportSlotGiveBack();
+  const std::size_t regionsBefore = TKReportSlotStatistics().nRegions;
   ReleaseFreeHeap();
   const double residentBefore = ResidentBytes();
   const double heapBefore = static_cast<double>(HeapInUse());
@@ -555,6 +596,8 @@ void BM_CountFirstSearch(benchmark::State& state) {
   const double blocksAfter = CountedBlocks();
   const double countedAfter = CountedLive();
   g_counting.store(false);
+  const double regionBytes =
+      static_cast<double>(TKReportSlotStatistics().nRegions - regionsBefore) * kTKReportSlotRegionBytes;
   const double heapAfter = static_cast<double>(HeapInUse());
   const double residentAfter = ResidentBytes();
   const double rows = s.Rows();
@@ -563,8 +606,8 @@ void BM_CountFirstSearch(benchmark::State& state) {
   state.counters["text_per_row"] = rows > 0 ? text / rows : 0;
   // Counted: what the form's rows hold beyond their text, per row, and the
   // Search's peak over the text.
-  state.counters["bytes_per_row"] = rows > 0 ? (countedAfter - countedBefore - text) / rows : 0;
-  state.counters["peak_x_text"] = text > 0 ? (countedPeak - countedBefore) / text : 0;
+  state.counters["bytes_per_row"] = rows > 0 ? (countedAfter + regionBytes - countedBefore - text) / rows : 0;
+  state.counters["peak_x_text"] = text > 0 ? (countedPeak + regionBytes - countedBefore) / text : 0;
   // The blocks the Search asked the heap for, per row (those freed again
   // during it too): the allocator's work and the first writes they bring.
   state.counters["blocks_per_row"] = rows > 0 ? (blocksAfter - blocksBefore) / rows : 0;
@@ -699,6 +742,103 @@ void EnquirySizes(benchmark::internal::Benchmark* b) {
   b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 }
 BENCHMARK(BM_EnquiryTitles)->Apply(EnquirySizes);
+
+// In a fresh process: the program started with no form open, the enquiry
+// listing every task opened and closed (untimed), then the count form's
+// Search over the whole period timed: the next large form after a large
+// one closed. Resident memory before the enquiry, with it listed and once
+// it is closed.
+void CountSearchAfterAClosedEnquiry() {
+  pv::PrepareProcessHeap();  // as the program does first
+  CountSession s(FreshRoundData(), FirstForm::None);
+  FreshRound round;
+  if (s.ok) {
+    round.residentBefore = ResidentBytes();
+    const double listed = OpenEnquiry(s, u"Task");
+    round.residentFilled = ResidentBytes();
+    s.CloseActiveForm();
+    round.residentClosed = ResidentBytes();
+    round.closedOverBeforeMost = round.residentClosed - round.residentBefore;
+    if (listed > 0 && s.OpenCountForm()) {
+      const double start = ThreadSeconds();
+      s.view->OnSearch();
+      round.cpuSeconds = ThreadSeconds() - start;
+      round.ok = s.Rows() > 0;
+    }
+  }
+  EndFreshRound(round);
+}
+
+// The count form's Search after a closed enquiry of every task, against the
+// same Search as its session's first form (BM_CountFirstSearch's fresh
+// round) and the shell's SELECT of the same rows: each round the three
+// processes on this processor, the two sessions taking turns at going
+// first, the shell between them, ten rounds. "after_enquiry_ms" and
+// "first_ms" the medians of the two Searches' CPU times,
+// "after_enquiry_x_first" the first over the second; "after_enquiry_x_shell"
+// the median of the rounds' ratios to the shell's whole process and
+// "x_shell_max" the slowest of either Search against it in any round,
+// "after_enquiry_over_3" in how many rounds the Search after the enquiry
+// was above 3 times it;
+// "enquiry_closed_over_before_mib" the most the enquiry's close left above
+// what the process held before it.
+void BM_CountSearchAfterEnquiry(benchmark::State& state) {
+  if (FreshRoundOut()) CountSearchAfterAClosedEnquiry();
+  CountSession s(static_cast<int>(state.range(0)));
+  if (!s.ok) return state.SkipWithError("start-up failed");
+  const std::string folder = CopyDatabaseFolder(s.folder, "-fresh");
+  if (folder.empty()) return state.SkipWithError("the database could not be copied");
+  const std::string shellInput = folder + "/shell.sql";
+  const std::string shellTimes = folder + "/shell-times.txt";
+  WriteText(shellInput, TimedShellInput(CountSelectText() + ";\n"));
+  const std::string size = std::to_string(state.range(0));
+  std::vector<double> after, first, ratios;
+  double slowest = 0, keptMost = 0;
+  int lateOver3 = 0;
+  for (auto _ : state) {
+    const int cpu = RoundCpu();
+    const bool afterFirst = after.size() % 2 == 0;
+    const FreshRound one =
+        RunFreshRound(afterFirst ? "BM_CountSearchAfterEnquiry/" + size : "BM_CountFirstSearch/" + size, folder, cpu);
+    Run base;
+#ifdef SQLITE3_SHELL
+    base = RunProcess(ShellCommand(SQLITE3_SHELL, folder + "/qty.tgd"), shellInput, cpu, {}, shellTimes);
+#endif
+    const FreshRound two =
+        RunFreshRound(afterFirst ? "BM_CountFirstSearch/" + size : "BM_CountSearchAfterEnquiry/" + size, folder, cpu);
+    if (!one.ok || !two.ok) {
+      RemoveCopy(folder);
+      return state.SkipWithError("a round in a fresh process failed");
+    }
+    const FreshRound& late = afterFirst ? one : two;
+    const FreshRound& early = afterFirst ? two : one;
+    after.push_back(late.cpuSeconds);
+    first.push_back(early.cpuSeconds);
+    keptMost = std::max(keptMost, late.closedOverBeforeMost / (1024.0 * 1024.0));
+    if (base.ok && base.cpuSeconds > 0) {
+      ratios.push_back(late.cpuSeconds / base.cpuSeconds);
+      slowest = std::max({slowest, late.cpuSeconds / base.cpuSeconds, early.cpuSeconds / base.cpuSeconds});
+      if (late.cpuSeconds > 3 * base.cpuSeconds) ++lateOver3;
+    }
+    state.SetIterationTime(late.cpuSeconds);
+  }
+  RemoveCopy(folder);
+  state.counters["after_enquiry_ms"] = Median(after) * 1e3;
+  state.counters["first_ms"] = Median(first) * 1e3;
+  if (Median(first) > 0) state.counters["after_enquiry_x_first"] = Median(after) / Median(first);
+  state.counters["enquiry_closed_over_before_mib"] = keptMost;
+  if (!ratios.empty()) {
+    state.counters["after_enquiry_x_shell"] = Median(ratios);
+    state.counters["x_shell_max"] = slowest;
+    state.counters["after_enquiry_over_3"] = lateOver3;
+  }
+}
+// 10^5 tasks; the once-run in CI takes 10^4 (a hundredth of it).
+BENCHMARK(BM_CountSearchAfterEnquiry)
+    ->Arg(BenchOnce() ? 10000 : 100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(10));
 
 void BM_OpenTaskWith1000Items(benchmark::State& state) {
   CountSession s(static_cast<int>(state.range(0)));

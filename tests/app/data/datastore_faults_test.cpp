@@ -1,14 +1,20 @@
 // The data store under faults from outside: another program holding the
-// file's write lock, a full disk when the file is opened, a folder or a file
-// this user may not write.
+// file's write lock, a full disk when the file is opened, a folder, a file
+// or a side file of it this user may not write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sqlite3.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/data/datastore.h"
 #include "store_fixture.h"
@@ -165,6 +171,113 @@ TEST(DataStoreFaults, AReadOnlyFolderOrFileIsToldAsWhatItIsAndEachRefusedChangeI
       }
     }
     EXPECT_EQ(RawDb(folder.Database()).One("select group_concat(detail) from details"), "kept");
+  }
+}
+
+// Another program that uses the file and dies with it open, its side files
+// left beside it: with `sql` a change, committed and still in the log.
+void DiesWithTheFileOpen(const std::string& path, const char* sql) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) ::_exit(2);
+    ::_exit(sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 3);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// The size of each side file, -1 where there is none.
+std::vector<long long> SideFileSizes(const std::string& database) {
+  std::vector<long long> sizes;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(database + suffix, ec);
+    sizes.push_back(ec ? -1 : static_cast<long long>(size));
+  }
+  return sizes;
+}
+
+// A file, or a side file beside it, this user may not write: the start
+// names each one and nothing else, what is stored can be read (what
+// another program committed to the log too), each change is refused naming
+// them, and the session neither makes nor removes anything beside the file.
+// Once they are writable again the next start is told nothing and saves.
+TEST(DataStoreFaults, WhatCannotBeWrittenIsNamedAndLeftAsItWasAndMadeWritableItSavesAgain) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> readOnly;  // endings of the database's path made read-only
+    // What another program did before it died with the file open.
+    const char* leftBy;
+    std::string stored;  // the details' texts
+  };
+  const char* commitToLog = "INSERT INTO DETAILS (no1,taid,detail) VALUES (1,999,'other')";
+  const Case cases[] = {
+      {"the database file", {""}, nullptr, "kept"},
+      {"a log holding committed rows", {"-wal"}, commitToLog, "kept,other"},
+      {"a shared-memory file beside a log holding committed rows", {"-shm"}, commitToLog, "kept,other"},
+      {"both side files, as a read-only session left them", {"-wal", "-shm"}, "SELECT count(*) FROM DETAILS",
+       "kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    const std::string database = folder.Database();
+    {
+      pv::MessageBoxRecorder quiet;
+      CDataStore first;
+      ASSERT_EQ(first.OpenDatabase(), 1);
+      ASSERT_EQ(first.ExecuteSql(u"insert into details (no1,taid,detail) values (1,1,'kept')"), 1);
+    }
+    if (c.leftBy) {
+      ASSERT_NO_FATAL_FAILURE(DiesWithTheFileOpen(database, c.leftBy));
+    }
+    const std::vector<long long> sidesBefore = SideFileSizes(database);
+    {
+      std::vector<std::unique_ptr<ReadOnlyForTest>> readOnly;
+      for (const std::string& ending : c.readOnly) {
+        readOnly.push_back(std::make_unique<ReadOnlyForTest>(database + ending));
+        if (!readOnly.back()->Made()) GTEST_SKIP() << "no way to make " << c.what << " read-only here";
+      }
+      {
+        pv::MessageBoxRecorder boxes;
+        CDataStore store;
+        EXPECT_EQ(store.OpenDatabase(), 2);
+        EXPECT_EQ(boxes.Shown().size(), 1u) << "the read-only start was not told once";
+        const std::string told = boxes.Shown().empty() ? "" : pv::Utf16ToUtf8(boxes.Last().text);
+        EXPECT_NE(told.find("nothing can be saved"), std::string::npos) << told;
+        for (const std::string ending : {"-wal", "-shm"}) {
+          const bool named = told.find("'" + database + ending + "'") != std::string::npos;
+          EXPECT_EQ(named, std::find(c.readOnly.begin(), c.readOnly.end(), ending) != c.readOnly.end())
+              << ending << ": " << told;
+        }
+        EXPECT_TRUE(store.IsReadOnly());
+        bool read = false;
+        EXPECT_EQ(store.QueryScalarInt(u"select count(*) from details", &read),
+                  static_cast<int>(std::count(c.stored.begin(), c.stored.end(), ',')) + 1);
+        EXPECT_TRUE(read);
+        boxes.Clear();
+        EXPECT_EQ(store.ExecuteSql(u"insert into details (no1,taid,detail) values (1,2,'lost')"), 0);
+        EXPECT_EQ(boxes.Shown().size(), 1u) << "a change was lost without a word";
+        const std::string refused = boxes.Shown().empty() ? "" : pv::Utf16ToUtf8(boxes.Last().text);
+        EXPECT_NE(refused.find("the change was not saved"), std::string::npos) << refused;
+        for (const std::string& ending : c.readOnly)
+          EXPECT_NE(refused.find("'" + database + ending + "'"), std::string::npos) << refused;
+      }
+      EXPECT_EQ(SideFileSizes(database), sidesBefore) << "the session changed what lies beside the file";
+    }
+    pv::MessageBoxRecorder boxes;
+    {
+      CDataStore store;
+      EXPECT_EQ(store.OpenDatabase(), 2);
+      EXPECT_FALSE(store.IsReadOnly());
+      EXPECT_EQ(store.ExecuteSql(u"insert into details (no1,taid,detail) values (1,3,'after')"), 1);
+    }
+    EXPECT_TRUE(boxes.Shown().empty()) << "the start after was told: " << pv::Utf16ToUtf8(boxes.Shown()[0].text);
+    EXPECT_EQ(RawDb(database).One("select group_concat(detail) from (select detail from details order by did)"),
+              c.stored + ",after");
   }
 }
 

@@ -324,6 +324,40 @@ TEST_F(DesktopSession, ASecondStartOnTheSameFolderSaysSoOnceAndEnds) {
   Shot("second-start-ended");
 }
 
+// While a second start's box is up, the user clicks into the running
+// session's window, as the box tells them to, and types there: the window
+// keeps the focus and the keys (the box's own letter among them), though
+// the box would take the focus back from a window that took it unasked.
+TEST_F(DesktopSession, AWindowClickedWhileTheAlreadyRunningBoxIsUpKeepsTheFocusAndTheKeys) {
+  StartProgram();
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  Child second;
+  ASSERT_TRUE(second.Start({PRAVENOR_EXECUTABLE}, ProgramEnvironment()));
+  ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Prompt").empty() || !second.Alive(); }, 60)) << "no box";
+  ASSERT_EQ(x.Windows("Prompt").size(), 1u) << "the second start ended without a word";
+  const Window box = x.Windows("Prompt").front();
+  ASSERT_TRUE(x.WaitFor([&] { return x.Active() == box; }, 10)) << "the box never had the focus";
+  // The work tree, left of the box.
+  ASSERT_TRUE(At(60, 300) && x.Xdo({"click", "1"}));
+  // Several of the box's checks later, the focus is where the user put it.
+  SleepMs(1000);
+  EXPECT_EQ(x.Active(), frame) << "the box took the focus back from the window clicked";
+  // Typed into the window: "o" would answer the box.
+  Keys({"o", "o"});
+  ASSERT_TRUE(program.WaitUntilIdle(120));
+  SleepMs(1000);
+  EXPECT_TRUE(second.Alive()) << "the keys typed into the window answered the box";
+  EXPECT_EQ(x.Windows("Prompt"), std::vector<Window>{box});
+  EXPECT_EQ(x.Active(), frame);
+  Shot("second-start-window-clicked");
+  // Answered after all, by the user going back to it.
+  ASSERT_TRUE(x.Xdo({"windowactivate", "--sync", std::to_string(box)}));
+  ASSERT_TRUE(x.Xdo({"key", "Return"}));
+  const std::optional<int> status = second.Wait(10);
+  ASSERT_TRUE(status) << "the second start did not end once answered";
+  EXPECT_TRUE(program.Alive());
+}
+
 // Two starts on one folder at (nearly) the same moment, as a double click
 // too many makes: whichever comes second tells so in a box that stays above
 // the running session's window, which maps later, and has the focus, so the

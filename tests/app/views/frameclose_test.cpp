@@ -1,7 +1,8 @@
 // Closing and minimising the main window: the "Confirm Close" question by
 // scripted answers (Yes saves the bars and panes and exits, No hides the
 // window in the notification area and saves nothing, Cancel does nothing),
-// the way back from the notification area and its Exit, a desktop without a
+// the way back from the notification area and its Exit, a floating pane
+// going there and back with the window, a desktop without a
 // notification area (the window minimises as any other), the size stored
 // when it changes but never a minimised one, and the smallest size while
 // the ribbon's backstage view is open.
@@ -14,6 +15,9 @@
 #include "platform/shell/shellapi.h"
 #include "platform/system/registry.h"
 #include "toolkit/common/registrymanager.h"
+#include "toolkit/docking/dockingpane.h"
+#include "toolkit/docking/dockingpanemanager.h"
+#include "toolkit/docking/dockingpaneminiwnd.h"
 #include "toolkit/ribbon/ribbonbackstageview.h"
 #include "toolkit/ribbon/ribbonbar.h"
 #include "toolkit/ribbon/ribbonsystembutton.h"
@@ -118,6 +122,53 @@ TEST_F(FrameCloseTest, TheCloseQuestionAndItsAnswers) {
   EXPECT_EQ(FrameHwnd(), nullptr);
   EXPECT_TRUE(BarsAndPanesSaved());
   EXPECT_FALSE(TrayIconShown()) << "the icon leaves with the program";
+}
+
+// A floating tree goes out of sight with the window, into the notification
+// area by No to the close question or by the minimise box, stays out of
+// sight while its content changes there, and comes back with the window
+// from the icon, where it was.
+TEST_F(FrameCloseTest, AFloatingPaneGoesToTheNotificationAreaAndBackWithTheWindow) {
+  Run();
+  ASSERT_TRUE(TrayIconShown());
+  CTKDockingPaneManager& panes = Frame().PaneManager();
+  ASSERT_NE(panes.FloatPane(Frame().WorkPane(), CRect(420, 200, 700, 500)), nullptr);
+  Idle();
+  const std::vector<CTKDockingPaneMiniWnd*> frames = panes.GetFloatingFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  const HWND floating = frames[0]->GetSafeHwnd();
+  ASSERT_TRUE(::IsWindowVisible(floating));
+  const auto place = [&] {
+    RECT rc{};
+    ::GetWindowRect(floating, &rc);
+    return std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.right - rc.left) + "x" +
+           std::to_string(rc.bottom - rc.top);
+  };
+  const std::string where = place();
+  struct Case {
+    const char* how;
+    UINT command;
+    int answer;
+  };
+  for (const Case& c : {Case{"No to the close question", SC_CLOSE, IDNO}, Case{"the minimise box", SC_MINIMIZE, 0}}) {
+    SCOPED_TRACE(c.how);
+    if (c.answer) boxes_.Answer(c.answer);
+    ::SendMessage(FrameHwnd(), WM_SYSCOMMAND, c.command, 0);
+    Idle();
+    ASSERT_EQ(Frame().InTray(), 1);
+    EXPECT_FALSE(::IsWindowVisible(floating)) << "the floating pane stayed on the screen";
+    frames[0]->OnChildContainerChanged(nullptr);
+    Idle();
+    EXPECT_FALSE(::IsWindowVisible(floating)) << "the floating pane came back by itself";
+    EXPECT_TRUE(Frame().WorkPane()->IsFloating());
+
+    ASSERT_TRUE(pv::shell::NotifyTrayIcon(Frame().TrayIcon().m_hWnd, IDR_TRAY_MENU, WM_LBUTTONDBLCLK));
+    Idle();
+    ASSERT_EQ(Frame().InTray(), 0);
+    EXPECT_TRUE(::IsWindowVisible(floating)) << "the floating pane did not come back";
+    EXPECT_EQ(place(), where);
+    EXPECT_TRUE(Frame().WorkPane()->IsFloating());
+  }
 }
 
 TEST_F(FrameCloseTest, ExitFromTheNotificationAreaMenuAfterNoSavesOnceAndEnds) {

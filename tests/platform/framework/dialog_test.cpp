@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fw_fixture.h"
+#include "platform/window/sessionend.h"
 
 namespace {
 
@@ -111,6 +112,26 @@ TEST_F(DialogTest, ModalDialogDisablesItsOwnerAndMissingTemplatesFail) {
   CDialog missing(9999);
   EXPECT_EQ(missing.DoModal(), -1);
   owner.DestroyWindow();
+}
+
+// A dialog asked once the program's loop has taken the session's quit (an
+// exit step that asks, with nobody left to answer) is never made and
+// answers at once as cancelled: no quit stands in the queue to end it.
+TEST_F(DialogTest, ADialogAskedAfterTheLoopTookTheSessionsQuitIsCancelledUnshown) {
+  struct SessionGoesOnAfter {
+    ~SessionGoesOnAfter() { pv::test::ForgetSessionEnd(); }
+  } goesOn;
+  pv::BeginSessionEnd();
+  MSG m{};
+  while (::GetMessage(&m, nullptr, 0, 0)) ::DispatchMessage(&m);
+  struct Answers : CAskDlg {
+    BOOL OnInitDialog() override {
+      EndDialog(IDOK);  // what a user there would have answered
+      return CAskDlg::OnInitDialog();
+    }
+  } dlg;
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.inits, 0) << "the dialog was made";
 }
 
 // The window inside the owner that had the focus has it again once the

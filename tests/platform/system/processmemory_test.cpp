@@ -22,17 +22,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizedAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kSanitizedAllocator = true;
-#else
-constexpr bool kSanitizedAllocator = false;
-#endif
-#else
-constexpr bool kSanitizedAllocator = false;
-#endif
+using pvtest::kSanitizedAllocator;
 
 // Keeps the compiler from leaving out an allocation whose memory is unread.
 void Keep(void* p) { asm volatile("" : : "r"(p) : "memory"); }
@@ -225,13 +215,16 @@ TEST(ProcessHeapDeathTest, SmallBlocksTouchFewFreshPages) {
 struct FreedRows {
   size_t mebibytes;
   bool givenBack;  // expected: resident again within 64 MiB of before; else all of it kept
+  bool staysOpen = false;  // the form is not closed: its rows stay
 };
 
 // Forms one after another in one process: the rows lie below blocks made
 // after them, where the allocator's own trimming never reaches. A form of
 // 10^5 rows (128 MiB) is given back but for a growth step; a small one
 // (16 MiB) is kept for the next form, which would otherwise fault every
-// page in again, also after a large one was given back.
+// page in again, also after a large one was given back, and also when the
+// process holds far more than it did at its start (a large form open): a
+// form is measured against what the process held before it.
 int FreedRowsGoBackPastTheThreshold(const std::vector<FreedRows>& forms) {
   pv::PrepareProcessHeap();
   constexpr double kMiB = 1024.0 * 1024.0;
@@ -240,7 +233,7 @@ int FreedRowsGoBackPastTheThreshold(const std::vector<FreedRows>& forms) {
     std::ifstream("/proc/self/statm") >> size >> pages;
     return static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE));
   };
-  std::vector<void*> later;
+  std::vector<void*> later, open;
   int failures = 0;
   for (const FreedRows& c : forms) {
     const double before = resident();
@@ -255,8 +248,12 @@ int FreedRowsGoBackPastTheThreshold(const std::vector<FreedRows>& forms) {
       std::memset(later.back(), 2, 200);
     }
     const double filled = resident();
+    if (c.staysOpen) {
+      open.insert(open.end(), rows.begin(), rows.end());
+      continue;
+    }
     for (void* r : rows) std::free(r);
-    pv::GiveBackFreedMemory();
+    pv::GiveBackFreedMemory(static_cast<size_t>(before));
     const double after = resident();
     const bool ok = c.givenBack ? after - before <= 64 * kMiB : after >= filled - 2 * kMiB;
     if (!ok) {
@@ -266,6 +263,7 @@ int FreedRowsGoBackPastTheThreshold(const std::vector<FreedRows>& forms) {
     }
   }
   for (void* b : later) std::free(b);
+  for (void* b : open) std::free(b);
   return failures;
 }
 
@@ -274,17 +272,53 @@ TEST(ProcessHeapDeathTest, FreedRowsGoBackToTheSystemPastTheTrimThreshold) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::vector<FreedRows> small{{16, false}};
   const std::vector<FreedRows> largeThenSmall{{128, true}, {16, false}, {16, false}, {128, true}};
-  for (const auto* forms : {&small, &largeThenSmall}) {
+  const std::vector<FreedRows> smallBesideALargeOpenOne{{96, false, true}, {16, false}, {16, false}};
+  for (const auto* forms : {&small, &largeThenSmall, &smallBesideALargeOpenOne}) {
     SCOPED_TRACE(forms->size());
     EXPECT_EXIT(std::_Exit(FreedRowsGoBackPastTheThreshold(*forms)), ::testing::ExitedWithCode(0), "");
   }
 }
 
+struct RegionCase {
+  size_t bytes;
+  bool mapped;  // else refused: not a power of two of at least a page
+};
+
+double ResidentNow() { return static_cast<double>(pv::ProcessResidentMemory()); }
+
+// A region lies on its size, is backed as it is written, and unmapping it
+// gives every page back to the system at once, wherever the heap lies.
+TEST(MemoryRegionTest, ARegionLiesOnItsSizeAndGoesBackWhole) {
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const RegionCase cases[] = {{64 * 1024, true}, {2 * 1024 * 1024, true}, {16 * 1024 * 1024, true},
+                              {0, false},        {page / 2, false},       {3 * 1024 * 1024, false}};
+  for (const RegionCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    void* region = pv::MapMemoryRegion(c.bytes);
+    if (!c.mapped) {
+      EXPECT_EQ(region, nullptr);
+      continue;
+    }
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(region) % c.bytes, 0u);
+    const double before = ResidentNow();
+    std::memset(region, 0x5A, c.bytes);
+    Keep(region);
+    const double filled = ResidentNow();
+    EXPECT_GE(filled - before, 0.75 * static_cast<double>(c.bytes)) << "written pages are backed";
+    EXPECT_EQ(static_cast<unsigned char*>(region)[c.bytes - 1], 0x5A);
+    pv::UnmapMemoryRegion(region, c.bytes);
+    const double after = ResidentNow();
+    EXPECT_GE(filled - after, 0.75 * static_cast<double>(c.bytes)) << "unmapped, the pages leave the process";
+  }
+  pv::UnmapMemoryRegion(nullptr, 4096);  // nothing to give back
+}
+
 // Each call is counted, also where the allocator is a sanitizer's.
 TEST(ProcessHeapTest, GiveBacksAreCounted) {
   const long before = pv::FreedMemoryGiveBacks();
-  pv::GiveBackFreedMemory();
-  pv::GiveBackFreedMemory();
+  pv::GiveBackFreedMemory(pv::ProcessResidentMemory());
+  pv::GiveBackFreedMemory(0);
   EXPECT_EQ(pv::FreedMemoryGiveBacks(), before + 2);
 }
 

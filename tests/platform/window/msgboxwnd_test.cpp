@@ -359,3 +359,30 @@ TEST_F(WmTest, TheSessionsEndCancelsTheBoxUpAndAnswersLaterOnesUnshown) {
   }
   pv::test::ForgetSessionEnd();
 }
+
+// A box asked once the program's loop has taken the session's quit (an exit
+// step that asks, with nobody left to answer) is not shown and answers at
+// once as cancelled: no quit stands in the queue any more to end it.
+TEST_F(WmTest, ABoxAskedAfterTheLoopTookTheSessionsQuitAnswersAtOnceUnshown) {
+  // Whatever fails below, the next test starts with the session going on.
+  struct SessionGoesOnAfter {
+    ~SessionGoesOnAfter() { pv::test::ForgetSessionEnd(); }
+  } goesOn;
+  HWND owner = Top(100, 100, 500, 400);
+  pv::test::PumpUntilIdle();
+  pv::BeginSessionEnd();
+  // The program's loop: the close it was posted, then the quit.
+  MSG m{};
+  while (GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+  EXPECT_FALSE(IsWindow(owner));
+  ASSERT_FALSE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "the quit is still queued";
+  owner = Top(100, 100, 500, 400);
+  bool shown = false;
+  EXPECT_EQ(ShowBox(owner, MB_YESNO, [&](HWND) {
+              shown = true;
+              pv::test::KeyPress(VK_RETURN);
+            }),
+            IDNO);
+  EXPECT_FALSE(shown) << "the box waited for an answer";
+  DestroyWindow(owner);
+}

@@ -1,16 +1,23 @@
 // The slot pool under the report allocators: slots of each size, runs
 // given back as they empty and empty regions when told, a grid's records
 // and items taking slots instead of a heap block each, and a destroyed
-// grid's memory given back to the heap.
+// grid's memory given back to the system.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/system/processmemory.h"
 #include "report_engine_support.h"
+#include "tests/support/measured_exit.h"
 #include "toolkit/report/reportallocator.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecord.h"
@@ -39,7 +46,59 @@ CTKReportRecord* MakeSlotTestRow(int i) {
   return record;
 }
 
+// Whether the page holding `address` is mapped in this process.
+bool PageMapped(std::uintptr_t address) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  unsigned char resident = 0;
+  return mincore(reinterpret_cast<void*>(address & ~(page - 1)), page, &resident) == 0 || errno != ENOMEM;
+}
+
+// In a process of its own, the heap set up as the program sets it: a large
+// list's rows filled, freed and their regions given back, twice. Each time
+// the rows' pages leave the process (unmapped; and, where the heap is the C
+// library's, the resident memory falls back to within a quarter of what
+// the rows added: the rest is the records' item arrays, kept by the heap
+// for the next list), and the second list maps regions afresh. The number
+// of faults found, printed to stderr.
+int GivenBackRowsLeaveTheProcess() {
+  pv::PrepareProcessHeap();
+  constexpr int kRows = 40000;
+  int failures = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    TKReportSlotGiveBack();
+    const TK_REPORTSLOT_STATS before = TKReportSlotStatistics();
+    const double residentBefore = static_cast<double>(pv::ProcessResidentMemory());
+    std::vector<std::uintptr_t> records;
+    double residentFilled = 0;
+    {
+      CTKRefPtr<CTKReportRecords> list = CTKRefPtr<CTKReportRecords>::Adopt(new CTKReportRecords);
+      for (int i = 0; i < kRows; ++i) {
+        list->Add(MakeSlotTestRow(i));
+        if (i % 1000 == 0) records.push_back(reinterpret_cast<std::uintptr_t>(list->GetAt(i)));
+      }
+      residentFilled = static_cast<double>(pv::ProcessResidentMemory());
+    }
+    const std::size_t made = TKReportSlotStatistics().nRegionsMade - before.nRegionsMade;
+    TKReportSlotGiveBack();
+    int stillMapped = 0;
+    for (std::uintptr_t record : records) stillMapped += PageMapped(record) ? 1 : 0;
+    const double added = residentFilled - static_cast<double>(residentBefore);
+    const double kept = static_cast<double>(pv::ProcessResidentMemory()) - residentBefore;
+    if (made == 0 || stillMapped > 0 || (!pvtest::kSanitizedAllocator && kept > added / 4)) {
+      std::fprintf(stderr, "pass %d: %zu regions mapped, %d of %zu rows' pages still mapped, %.1f of %.1f MiB kept\n",
+                   pass, made, stillMapped, records.size(), kept / 1048576.0, added / 1048576.0);
+      ++failures;
+    }
+  }
+  return failures;
+}
+
 }  // namespace
+
+TEST(ReportSlotPoolDeathTest, GivenBackRowsLeaveTheProcessAndTheNextListMapsItsOwn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(GivenBackRowsLeaveTheProcess()), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(ReportSlotPool, SlotsOfEachSizeAreAlignedDistinctAndReused) {
   const SlotPoolSizeCase cases[] = {{1, 8}, {8, 8}, {9, 16}, {64, 64}, {72, 72}, {120, 120}, {136, 136}, {256, 256}};
@@ -63,7 +122,9 @@ TEST(ReportSlotPool, SlotsOfEachSizeAreAlignedDistinctAndReused) {
     // Neighbours lie at least a slot apart, and each kept what was written.
     std::uintptr_t last = 0;
     for (std::uintptr_t start : starts) {
-      if (last) EXPECT_GE(start - last, c.slotBytes);
+      if (last) {
+        EXPECT_GE(start - last, c.slotBytes);
+      }
       last = start;
     }
     for (std::size_t i = 0; i < count; ++i)
@@ -84,7 +145,7 @@ TEST(ReportSlotPool, SlotsOfEachSizeAreAlignedDistinctAndReused) {
     EXPECT_EQ(emptied.nRegions - emptied.nEmptyRegions, before.nRegions) << "the regions left are empty";
     TKReportSlotGiveBack();
     const TK_REPORTSLOT_STATS after = TKReportSlotStatistics();
-    EXPECT_EQ(after.nRegions, before.nRegions) << "empty regions go back to the heap when told";
+    EXPECT_EQ(after.nRegions, before.nRegions) << "empty regions go back to the system when told";
     EXPECT_EQ(after.nEmptyRegions, 0u);
   }
 }
@@ -110,9 +171,9 @@ TEST(ReportSlotPool, CountRowsTakeSlotsAndGiveTheirMemoryBack) {
     const TK_REPORTSLOT_STATS filled = TKReportSlotStatistics();
     EXPECT_EQ(filled.nSlots - before.nSlots, static_cast<std::size_t>(objects + 2 * kRows))
         << "every record and item in a slot, and each row's two texts";
-    // What the heap was asked for: the regions, a few for thousands of rows.
-    const std::size_t heapBlocks = filled.nRegionsMade - before.nRegionsMade;
-    EXPECT_LE(heapBlocks * 100, static_cast<std::size_t>(kRows)) << heapBlocks << " heap blocks for the objects";
+    // What the system was asked for: regions, a few for thousands of rows.
+    const std::size_t regions = filled.nRegionsMade - before.nRegionsMade;
+    EXPECT_LE(regions * 100, static_cast<std::size_t>(kRows)) << regions << " regions for the objects";
     EXPECT_EQ(records->GetCount(), kRows);
     EXPECT_DOUBLE_EQ(static_cast<CTKReportRecordItemNumber*>(records->GetAt(kRows - 1)->GetItem(7))->GetValue(),
                      kRows - 1);
@@ -132,7 +193,7 @@ TEST(ReportSlotPool, CountRowsTakeSlotsAndGiveTheirMemoryBack) {
 }
 
 // A grid's form closing destroys the grid: its rows' memory goes back to
-// the heap whole, where a trim can give it to the system.
+// the system whole.
 class ReportSlotPoolGridTest : public rptest::ControlTest {};
 
 TEST_F(ReportSlotPoolGridTest, ADestroyedGridGivesItsRowsMemoryBack) {

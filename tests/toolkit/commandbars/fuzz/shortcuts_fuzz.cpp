@@ -5,6 +5,7 @@
 // stored and read back unchanged.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,19 @@ constexpr UINT kShortcutsResource = 7220;
 
 std::vector<BYTE> Records(CTKShortcutManager* pManager) { return pManager->GetAccelTable()->ExportRecords(); }
 
-// The registry of the profile path lives in a folder of its own.
+// The registry of the profile path lives in a folder of its own, removed
+// when the run ends.
+char g_settingsFolder[] = "/tmp/pv-shortcuts-fuzz-XXXXXX";
+
 CWinApp& App() {
   static CWinApp* pApp = [] {
-    static char dir[] = "/tmp/pv-shortcuts-fuzz-XXXXXX";
-    if (mkdtemp(dir)) setenv("XDG_CONFIG_HOME", dir, 1);
+    if (mkdtemp(g_settingsFolder)) {
+      setenv("XDG_CONFIG_HOME", g_settingsFolder, 1);
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_settingsFolder, ignored);
+      });
+    }
     auto* app = new CWinApp(u"ShortcutsFuzz");
     app->InitApplication();
     app->SetRegistryKey(u"Fuzz");
