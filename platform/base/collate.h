@@ -10,7 +10,13 @@
 // first); digits before letters and punctuation before both.
 #pragma once
 
+#include <locale.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/wintypes.h"
 
@@ -24,5 +30,42 @@ constexpr DWORD kLinguisticIgnoreCase = 0x00000010;
 
 // -1, 0 or 1 in *result; false when the locale cannot be served.
 bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u16string_view b, int* result);
+
+// Many texts compared under one locale and one set of flags, each pair as
+// CompareLocaleStrings compares it (a locale that cannot be served as en-US,
+// as VarBstrCmp takes it). For a sort: the locale is looked up once, when
+// made (a later change of the user's locale is for the next one). Texts of
+// printable ASCII characters keep the first-level weights of the C
+// library's collation: where those differ they decide at once, as they
+// decide in the library's own comparison, which is called otherwise. Other
+// texts are prepared for it once, when added.
+class CollatedTexts {
+ public:
+  CollatedTexts(LCID lcid, DWORD flags);
+  ~CollatedTexts();
+  CollatedTexts(const CollatedTexts&) = delete;
+  CollatedTexts& operator=(const CollatedTexts&) = delete;
+
+  // Room for `texts` texts of `units` code units in all.
+  void Reserve(std::size_t texts, std::size_t units);
+  // Adds a text, which must stay as it is while this is in use; the number
+  // Compare knows it by.
+  std::uint32_t Add(std::u16string_view text);
+  // -1, 0 or 1 as text a sorts before, with or after text b.
+  int Compare(std::uint32_t a, std::uint32_t b) const;
+
+ private:
+  struct Text;
+  struct TableKeys;  // a locale of our own tables: each text's keys
+
+  DWORD m_flags;
+  locale_t m_cLocale = nullptr;
+  const struct CollationFirstLevel* m_firstLevel = nullptr;
+  std::vector<Text> m_texts;
+  std::vector<std::uint16_t> m_level;  // first-level weights of the texts that have them
+  std::wstring m_wide;                 // the prepared other texts, each followed by a 0
+  mutable std::wstring m_scratch[2];   // texts prepared for one comparison (one at a time)
+  std::unique_ptr<TableKeys> m_tableKeys;
+};
 
 }  // namespace pv

@@ -376,6 +376,19 @@ template <class Row>
 bool SortByOrderKeys(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
   using Entry = TK_REPORTSORTROOM::Entry;
   const std::size_t n = static_cast<std::size_t>(count);
+  {
+    // A first item that either reading refuses makes it refuse the whole
+    // column: tried on that item alone first, a column neither reads takes
+    // no room here.
+    CTKReportRecordItem* first = rows[0]->GetRecord()->GetItem(column);
+    std::uint64_t key = 0;
+    std::u16string_view view;
+    std::u16string text;
+    bool dates = false, noCase = false;
+    if (!CTKReportItemSortKeys::ReadOrderKeys(&first, 1, &key, &dates) &&
+        !CTKReportItemSortKeys::ReadCaptions(&first, 1, column, &view, text, &noCase))
+      return false;
+  }
   CTKReportRecordItem** items = Room(room.items, n);
   Entry* entries = Room(room.entries, n);
   bool inRecordOrder = true;

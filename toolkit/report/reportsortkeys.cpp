@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/base/localedata.h"
 #include "platform/base/systime.h"
 #include "platform/system/locale.h"
 #include "platform/base/wstr.h"
@@ -61,8 +62,14 @@ bool IntegerOf(const VARIANT& value, std::int64_t* out) {
 
 CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, std::size_t count,
                                              CTKReportColumn* pColumn)
-    : m_pColumn(pColumn), m_lcid(CTKReportControlLocale::GetActiveCompareLCID()), m_keys(count) {
+    : m_pColumn(pColumn),
+      // The user's default locale is looked up once for the pass.
+      m_lcid(pv::ResolveLcid(CTKReportControlLocale::GetActiveCompareLCID())),
+      m_count(count) {
+  if (ReadOnlyStrings(items, count)) return;
+  m_keys.resize(count);
   bool anyCaption = false, anyNoCase = false;
+  bool stringFlags[2] = {false, false};  // some variant string compares with case, without
   // A column's items are mostly of one class in one collection: the class
   // and the collection are looked at again only when they change.
   const std::type_info* lastType = nullptr;
@@ -111,10 +118,10 @@ CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, 
           case VT_DATE:
             key.value = Value::kDate;
             key.number = value.date;
-            key.linear = pv::DateToLinear(value.date);
             break;
           case VT_BSTR:
             key.value = Value::kString;
+            stringFlags[key.noCase ? 1 : 0] = true;
             break;
           case VT_NULL:
             key.value = Value::kNull;
@@ -133,6 +140,7 @@ CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, 
       key.kind = Kind::kCall;
     }
   }
+  ReadStrings(stringFlags);
   if (!anyCaption) return;
   // A caption item compares its caption with the other item's, whatever
   // that item's kind. The captions are copied one after another into one
@@ -157,6 +165,66 @@ CTKReportItemSortKeys::CTKReportItemSortKeys(CTKReportRecordItem* const* items, 
     if (anyNoCase)
       m_lowered[i] = std::u16string_view(m_text).substr(starts[count] + starts[i], starts[i + 1] - starts[i]);
   }
+}
+
+void CTKReportItemSortKeys::ReadStrings(const bool flags[2]) {
+  if (!flags[0] && !flags[1]) return;
+  // As VarBstrCmp reads a string: the length it holds, zeros and all.
+  auto textOf = [](const Key& key) {
+    const BSTR text = static_cast<CTKReportRecordItemVariant*>(key.item)->m_oleValue.bstrVal;
+    return std::u16string_view(text ? text : u"", SysStringLen(text));
+  };
+  auto isString = [](const Key& key) { return key.kind == Kind::kVariant && key.value == Value::kString; };
+  std::size_t texts = 0, units = 0;
+  for (const Key& key : m_keys) {
+    if (!isString(key)) continue;
+    ++texts;
+    units += textOf(key).size();
+  }
+  // A string compares with another under its own item's flags: each
+  // collation made takes every string, numbered alike in both.
+  for (int noCase = 0; noCase < 2; ++noCase) {
+    if (!flags[noCase]) continue;
+    m_strings[noCase] = std::make_unique<pv::CollatedTexts>(m_lcid, noCase ? NORM_IGNORECASE : 0);
+    m_strings[noCase]->Reserve(texts, units);
+  }
+  for (Key& key : m_keys) {
+    if (!isString(key)) continue;
+    for (const auto& strings : m_strings)
+      if (strings) key.text = strings->Add(textOf(key));
+  }
+}
+
+bool CTKReportItemSortKeys::ReadOnlyStrings(CTKReportRecordItem* const* items, std::size_t count) {
+  if (count == 0) return false;
+  // Every item a variant item holding a string, none with a sort priority,
+  // all under one case rule: each comparison is one of the strings'.
+  int noCase = -1;
+  std::size_t units = 0;
+  CTKReportRecords* lastRecords = nullptr;
+  for (std::size_t i = 0; i < count; ++i) {
+    CTKReportRecordItem* item = items[i];
+    if (!item || typeid(*item) != typeid(CTKReportRecordItemVariant) || item->SortPriorityAsSet() != -1) return false;
+    const VARIANT& value = static_cast<CTKReportRecordItemVariant*>(item)->m_oleValue;
+    if (value.vt != VT_BSTR) return false;
+    units += SysStringLen(value.bstrVal);
+    CTKReportRecords* records = item->m_pRecord ? item->m_pRecord->GetRecords() : nullptr;
+    if (i > 0 && records == lastRecords) continue;
+    lastRecords = records;
+    const int itemNoCase = records && !records->IsCaseSensitive() ? 1 : 0;
+    if (noCase >= 0 && itemNoCase != noCase) return false;
+    noCase = itemNoCase;
+  }
+  m_onlyStrings = true;
+  m_onlyStringsNoCase = noCase == 1;
+  auto& strings = m_strings[noCase];
+  strings = std::make_unique<pv::CollatedTexts>(m_lcid, noCase ? NORM_IGNORECASE : 0);
+  strings->Reserve(count, units);
+  for (std::size_t i = 0; i < count; ++i) {
+    const BSTR text = static_cast<CTKReportRecordItemVariant*>(items[i])->m_oleValue.bstrVal;
+    strings->Add(std::u16string_view(text ? text : u"", SysStringLen(text)));
+  }
+  return true;
 }
 
 CTKReportItemSortKeys::Kind CTKReportItemSortKeys::KindOf(const std::type_info& type) {
@@ -199,6 +267,7 @@ void CTKReportItemSortKeys::AppendCaption(CTKReportRecordItem* item) {
 }
 
 int CTKReportItemSortKeys::Compare(std::size_t a, std::size_t b) const {
+  if (m_onlyStrings) return m_strings[m_onlyStringsNoCase ? 1 : 0]->Compare(a, b);
   const Key& x = m_keys[a];
   const Key& y = m_keys[b];
   if (x.kind == Kind::kNull) return 0;
@@ -232,13 +301,14 @@ int CTKReportItemSortKeys::CompareVariants(const Key& x, const Key& y) const {
   }
   if (x.value == Value::kNull || y.value == Value::kNull) return VARCMP_NULL - 1;
   if (x.value == Value::kString && y.value == Value::kString)
-    return static_cast<int>(VarBstrCmp(left.bstrVal, right.bstrVal, m_lcid, flags)) - 1;
+    return m_strings[x.noCase ? 1 : 0]->Compare(x.text, y.text);
   // A number is less than a string.
   if (x.value == Value::kString) return 1;
   if (y.value == Value::kString) return -1;
   if (x.value == Value::kInteger && y.value == Value::kInteger)
     return x.integer < y.integer ? -1 : x.integer > y.integer ? 1 : 0;
-  if (x.value == Value::kDate && y.value == Value::kDate) return TKReportCompareNumbers(x.linear, y.linear);
+  if (x.value == Value::kDate && y.value == Value::kDate)
+    return TKReportCompareNumbers(pv::DateToLinear(x.number), pv::DateToLinear(y.number));
   return TKReportCompareNumbers(x.number, y.number);
 }
 
@@ -273,7 +343,7 @@ CTKReportItemSortKeys::Uniform CTKReportItemSortKeys::FindUniform() const {
 }
 
 std::vector<std::uint32_t> CTKReportItemSortKeys::Sort() const {
-  const std::size_t count = m_keys.size();
+  const std::size_t count = m_count;
   std::vector<std::uint32_t> order(count);
   // Where every item is of one kind the comparison reduces to comparing
   // plain values: sort those by value beside their positions.

@@ -7,7 +7,8 @@
 // items[a]->Compare(column, items[b]) answers it, sign for sign. Items of
 // kinds without a key form (classes derived beyond the typed items, a
 // collection that compares strings its own way, variants of rare types)
-// are compared by calling Compare. Since the answers are the same, the
+// are compared by calling Compare. A column of variant strings alone keeps
+// only the strings, collated. Since the answers are the same, the
 // merge sort over the keys performs the same steps as over the items and
 // gives the same order, even where the comparison is not consistent.
 #pragma once
@@ -15,11 +16,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
 
+#include "platform/base/collate.h"
 #include "platform/base/wintypes.h"
 
 class CTKReportColumn;
@@ -59,7 +62,7 @@ class CTKReportItemSortKeys {
   CTKReportItemSortKeys(const CTKReportItemSortKeys&) = delete;
   CTKReportItemSortKeys& operator=(const CTKReportItemSortKeys&) = delete;
 
-  std::size_t GetCount() const { return m_keys.size(); }
+  std::size_t GetCount() const { return m_count; }
 
   // What items[a]->Compare(column, items[b]) answers; 0 when items[a] is
   // null (where calling Compare would fail).
@@ -118,10 +121,10 @@ class CTKReportItemSortKeys {
   struct Key {
     CTKReportRecordItem* item = nullptr;
     double number = 0;         // number value, date day number, variant as a double
-    double linear = 0;         // variant dates: the linear day count
     std::int64_t integer = 0;  // variant integers
     int priority = -1;         // the sort priority
     int status = 0;            // date-time status
+    std::uint32_t text = 0;    // variant strings: the number of the text in m_strings
     Kind kind = Kind::kNull;
     Value value = Value::kOther;
     bool noCase = false;  // captions and variant strings: the item's collection ignores case
@@ -135,10 +138,24 @@ class CTKReportItemSortKeys {
   static bool IsPlainCollection(CTKReportRecords* records, CTKReportRecords*& last, bool& lastPlain);
   // Adds what GetCaption of the column answers to m_text.
   void AppendCaption(CTKReportRecordItem* item);
+  // Adds the variant strings to the collations their flags (with case,
+  // without) call for.
+  void ReadStrings(const bool flags[2]);
+  // When every item is a plain variant string under one case rule: the
+  // strings collated, numbered as the items are, and no keys. False, and
+  // nothing read, otherwise.
+  bool ReadOnlyStrings(CTKReportRecordItem* const* items, std::size_t count);
 
   CTKReportColumn* m_pColumn;
-  LCID m_lcid = 0;  // the report locale's comparison LCID
-  std::vector<Key> m_keys;
+  LCID m_lcid = 0;  // the report locale's comparison LCID, the user's default resolved
+  // The variant strings, collated as VarBstrCmp collates them, with case
+  // ([1]: the item's collection ignores case) and without; made when some
+  // string compares so.
+  std::unique_ptr<pv::CollatedTexts> m_strings[2];
+  std::size_t m_count;
+  std::vector<Key> m_keys;  // empty when the items are only strings
+  bool m_onlyStrings = false;
+  bool m_onlyStringsNoCase = false;
   // Captions (GetCaption of the column), and lowered for collections that
   // ignore case, held in m_text; filled only when a caption comparison can
   // occur.

@@ -63,6 +63,15 @@
 //   it grows with the tables; "income_rows" what the form listed (the run
 //   fails below the 1,000 the database put on the task, a hundredth of it
 //   in a single run).
+// - BM_EnquirySortByTitle/tasks/decreasing: a click on the title header of
+//   the enquiry listing every task (the sort order set, the rows sorted:
+//   the first click increasing, the second decreasing) against the same
+//   click on the count form's item column (text items, as many rows:
+//   "x_count") and against what SQLite's sorter adds to the enquiry's
+//   SELECT (ORDER BY tasktitle COLLATE NOCASE, read whole, less the plain
+//   SELECT: "x_sorter"), the three turning order each round. Then each in
+//   a fresh process, the session's first sort ("first_x_count",
+//   "first_x_sorter", see FreshSortRounds).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -90,6 +99,7 @@
 #include "bench/bench_process.h"
 #include "platform/base/clock.h"
 #include "platform/system/processmemory.h"
+#include "toolkit/report/reportcolumn.h"
 #include "toolkit/report/reportrecord.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecorditem.h"
@@ -862,5 +872,195 @@ void BM_OpenTaskWith1000Items(benchmark::State& state) {
   else if (incomeRows < BenchSize(1000)) state.SkipWithError("the form did not list the task's income rows");
 }
 BENCHMARK(BM_OpenTaskWith1000Items)->Apply(Sizes);
+
+// ---- a header click on a large list ------------------------------------------------------------
+
+// Which side a fresh round of BM_EnquirySortByTitle times (set by the
+// parent for its child).
+constexpr const char* kSortSideVariable = "PRAVENOR_BENCH_SORT_SIDE";
+enum class SortSide { Enquiry, Count, Sqlite };
+
+// The enquiry's title column and the count form's item column (text).
+constexpr int kEnquiryTitleItem = 3;
+constexpr int kCountItemItem = 0;
+
+// What a click on the header of the grid's column showing `item` does:
+// the first click sorts by it increasing, the next one turns the order.
+void ClickHeader(CTKReportControl& grid, int item) {
+  CTKReportColumn* column = grid.GetColumns()->Find(item);
+  CTKReportColumnOrder* sorts = grid.GetColumns()->GetSortOrder();
+  const bool listed = sorts->IndexOf(column) >= 0;
+  sorts->Clear();
+  sorts->Add(column);
+  if (listed) column->SetSortIncreasing(!column->IsSortedIncreasing());
+  grid.ReSortRows();
+}
+
+// The grid back in the order it was listed in, sorted by nothing, then
+// clicked once when the click to time is the second (decreasing).
+void UnsortThenClickBefore(CTKReportControl& grid, int item, bool decreasing) {
+  grid.GetColumns()->GetSortOrder()->Clear();
+  grid.GetColumns()->Find(item)->SetSortIncreasing(TRUE);
+  grid.RebuildRows();
+  if (decreasing) ClickHeader(grid, item);
+}
+
+CTKReportControl* EnquiryGrid(CountSession& s) {
+  CMDIChildWnd* child = s.frame->MDIGetActive();
+  auto* search = child ? dynamic_cast<CSearchView*>(child->GetActiveView()) : nullptr;
+  return search ? &search->m_wndResults : nullptr;
+}
+
+// The enquiry's SELECT of every task, and the same sorted by SQLite.
+std::string EveryTaskSelect() { return std::string(kEnquirySelect) + "'%Task%'"; }
+std::string EveryTaskSelectSorted(bool decreasing) {
+  return EveryTaskSelect() + " order by tasktitle collate nocase" + (decreasing ? " desc" : "");
+}
+
+// The CPU time SQLite's sorter adds to the enquiry's SELECT: the sorted
+// SELECT less the plain one, both read whole, the file's pages warm.
+double SqliteSorterSeconds(sqlite3* db, bool decreasing) {
+  auto none = [](sqlite3_stmt*) {};
+  long long sink = RawRead(db, EveryTaskSelect().c_str(), none);
+  double start = ThreadSeconds();
+  sink += RawRead(db, EveryTaskSelect().c_str(), none);
+  const double plain = ThreadSeconds() - start;
+  start = ThreadSeconds();
+  sink += RawRead(db, EveryTaskSelectSorted(decreasing).c_str(), none);
+  const double sorted = ThreadSeconds() - start;
+  benchmark::DoNotOptimize(sink);
+  return sorted - plain;
+}
+
+// In a fresh process: the side the parent named, on its copy of the
+// database, the click (or SQLite's sorter) timed once; the process then ends.
+[[noreturn]] void SortRoundOfTheSession(const benchmark::State& state) {
+  pv::PrepareProcessHeap();  // as the program does first
+  const char* named = std::getenv(kSortSideVariable);
+  const auto side = static_cast<SortSide>(named ? std::atoi(named) : 0);
+  const bool decreasing = state.range(1) != 0;
+  FreshRound round;
+  if (side == SortSide::Sqlite) {
+    sqlite3* db = RawOpen(FreshRoundData() + "/qty.tgd");
+    round.cpuSeconds = SqliteSorterSeconds(db, decreasing);
+    sqlite3_close_v2(db);
+    round.ok = true;
+    EndFreshRound(round);
+  }
+  CountSession s(FreshRoundData(), side == SortSide::Count ? FirstForm::Count : FirstForm::None);
+  CTKReportControl* grid = nullptr;
+  int item = kCountItemItem;
+  if (s.ok && side == SortSide::Count) {
+    s.view->OnSearch();
+    grid = &s.view->m_wndItems;
+  } else if (s.ok && OpenEnquiry(s, u"Task") > 0) {
+    grid = EnquiryGrid(s);
+    item = kEnquiryTitleItem;
+  }
+  if (grid) {
+    if (decreasing) ClickHeader(*grid, item);
+    const double start = ThreadSeconds();
+    ClickHeader(*grid, item);
+    round.cpuSeconds = ThreadSeconds() - start;
+    round.ok = true;
+  }
+  EndFreshRound(round);
+}
+
+// The three sides each in a fresh process on one processor, their order
+// turning each round: "first_ms", "first_count_ms", "first_sorter_ms" the
+// medians, "first_x_count" and "first_x_sorter" those of the rounds'
+// ratios, "first_x_count_max" and "first_x_sorter_max" the largest.
+void FreshSortRounds(benchmark::State& state, const CountSession& s) {
+  const std::string folder = CopyDatabaseFolder(s.folder, "-fresh");
+  if (folder.empty()) return state.SkipWithError("the database could not be copied");
+  const std::string name =
+      "BM_EnquirySortByTitle/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1));
+  std::vector<double> ours, count, sorter, countRatios, sorterRatios;
+  for (int round = 0; round < BenchIterations(5); ++round) {
+    const int cpu = RoundCpu();
+    double seconds[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      const int side = (round + k) % 3;
+      setenv(kSortSideVariable, std::to_string(side).c_str(), 1);
+      const FreshRound r = RunFreshRound(name, folder, cpu);
+      if (!r.ok) {
+        unsetenv(kSortSideVariable);
+        RemoveCopy(folder);
+        return state.SkipWithError("a sort round in a fresh process failed");
+      }
+      seconds[side] = r.cpuSeconds;
+    }
+    ours.push_back(seconds[0]);
+    count.push_back(seconds[1]);
+    sorter.push_back(seconds[2]);
+    if (seconds[1] > 0) countRatios.push_back(seconds[0] / seconds[1]);
+    if (seconds[2] > 0) sorterRatios.push_back(seconds[0] / seconds[2]);
+  }
+  unsetenv(kSortSideVariable);
+  RemoveCopy(folder);
+  state.counters["first_ms"] = Median(ours) * 1e3;
+  state.counters["first_count_ms"] = Median(count) * 1e3;
+  state.counters["first_sorter_ms"] = Median(sorter) * 1e3;
+  if (!countRatios.empty()) {
+    state.counters["first_x_count"] = Median(countRatios);
+    state.counters["first_x_count_max"] = *std::max_element(countRatios.begin(), countRatios.end());
+  }
+  if (!sorterRatios.empty()) {
+    state.counters["first_x_sorter"] = Median(sorterRatios);
+    state.counters["first_x_sorter_max"] = *std::max_element(sorterRatios.begin(), sorterRatios.end());
+  }
+}
+
+void BM_EnquirySortByTitle(benchmark::State& state) {
+  if (FreshRoundOut()) SortRoundOfTheSession(state);
+  CountSession s(static_cast<int>(state.range(0)));
+  if (!s.ok) return state.SkipWithError("start-up failed");
+  const bool decreasing = state.range(1) != 0;
+  s.view->OnSearch();
+  CTKReportControl& countGrid = s.view->m_wndItems;
+  CTKReportControl* enquiry = OpenEnquiry(s, u"Task") > 0 ? EnquiryGrid(s) : nullptr;
+  if (!enquiry) return state.SkipWithError("the enquiry did not open");
+  std::vector<double> countRatios, sorterRatios, countCpu, sorterCpu;
+  int turn = 0;
+  for (auto _ : state) {
+    double ours = 0, count = 0, sorter = 0;
+    auto click = [&](CTKReportControl& grid, int item, double& seconds) {
+      UnsortThenClickBefore(grid, item, decreasing);
+      const double start = ThreadSeconds();
+      ClickHeader(grid, item);
+      seconds = ThreadSeconds() - start;
+    };
+    for (int k = 0; k < 3; ++k) {
+      switch ((turn + k) % 3) {
+        case 0:
+          click(*enquiry, kEnquiryTitleItem, ours);
+          break;
+        case 1:
+          click(countGrid, kCountItemItem, count);
+          break;
+        default:
+          sorter = SqliteSorterSeconds(s.raw, decreasing);
+          break;
+      }
+    }
+    ++turn;
+    if (count > 0) countRatios.push_back(ours / count);
+    if (sorter > 0) sorterRatios.push_back(ours / sorter);
+    countCpu.push_back(count);
+    sorterCpu.push_back(sorter);
+    state.SetIterationTime(ours);
+  }
+  state.counters["rows"] = enquiry->GetRows()->GetCount();
+  state.counters["count_rows"] = countGrid.GetRows()->GetCount();
+  state.counters["x_count"] = Median(countRatios);
+  state.counters["x_sorter"] = Median(sorterRatios);
+  state.counters["count_ms"] = Median(countCpu) * 1e3;
+  state.counters["sorter_ms"] = Median(sorterCpu) * 1e3;
+  FreshSortRounds(state, s);
+}
+// Every task listed (10^4 and 10^5), sorted increasing (0) and decreasing
+// (1): the enquiry's sizes; the once-run in CI takes the first only.
+BENCHMARK(BM_EnquirySortByTitle)->Apply(EnquirySizes);
 
 }  // namespace

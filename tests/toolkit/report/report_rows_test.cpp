@@ -11,6 +11,7 @@
 #include <random>
 
 #include "report_engine_support.h"
+#include "tests/support/locale_env.h"
 #include "toolkit/report/reportsort.h"
 
 using namespace rptest;
@@ -211,6 +212,93 @@ TEST_F(RowsTest, EachTypedColumnSortsAsCompareRowsOrders) {
       TKReportSortRowsKeyed(keyed.data(), static_cast<int>(keyed.size()));
       EXPECT_EQ(keyed, byCompareRows(reversed)) << c.what << " from the reversed order";
     }
+  }
+}
+
+// A column of variants as a database gives them, texts mostly, sorted
+// under each locale, with and without case: the rebuild and the keyed sort
+// give the order of the merge sort calling CompareRows, both ways, equal
+// values keeping their record order. A change of the user's locale holds
+// for the next sort.
+TEST_F(RowsTest, VariantTextsSortAsCompareRowsOrdersUnderEachLocale) {
+  ASSERT_TRUE(pvtest::Installed("en_US.UTF-8") && pvtest::Installed("zh_CN.UTF-8"));
+  CTKReportColumn* typed = control->AddColumn(new CTKReportColumn(3, u"Typed", 100));
+  // Texts read as they are (a zero inside too), and values of other types.
+  // clang-format off
+  const std::u16string texts[] = {
+      u"Task 1", u"Task 10", u"Task 2", u"task 2", u"TASK 2", u"Task  2", u"Task-2", u"Task2", u"", u"a b", u"ab",
+      u"a-b", u"10", u"9", u"09", u"1.5", u"-1", u"\u00e4pfel", u"Apfel", u"\u00c4pfel", u"c\u00f4te", u"cote",
+      u"cot\u00e9", u"\u963f", u"\u5f20\u4e09", u"Zhang", u"stra\u00dfe", u"strasse", u"[", u"_",
+      std::u16string(u"x\0y", 3), u"x"};
+  // clang-format on
+  std::vector<COleVariant> values;
+  for (const std::u16string& t : texts) {
+    COleVariant v;
+    v.vt = VT_BSTR;
+    v.bstrVal = ::SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
+    values.push_back(v);
+  }
+  for (VARTYPE type : {VT_EMPTY, VT_NULL}) {
+    COleVariant v;
+    v.vt = type;
+    values.push_back(v);
+  }
+  COleVariant date, flag, large;
+  date.vt = VT_DATE;
+  date.date = 45000;
+  flag.vt = VT_BOOL;
+  flag.boolVal = VARIANT_TRUE;
+  large.vt = VT_I8;
+  large.llVal = 1LL << 40;
+  for (const COleVariant& v : {COleVariant(5L), COleVariant(-1L), COleVariant(1.5), date, flag, large})
+    values.push_back(v);
+  auto byCompareRows = [](std::vector<CTKReportRow*> v) {
+    TKReportMergeSort(v.data(), v.size(),
+                      [](const CTKReportRow* a, const CTKReportRow* b) { return CTKReportRows::CompareRows(a, b); });
+    return v;
+  };
+  control->GetColumns()->GetSortOrder()->Add(typed);
+  // Installed or not (then from our tables, or as en-US): Swiss German.
+  const char* locales[] = {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8", "de_CH.UTF-8"};
+  // Texts alone, with and without case, and texts among the other types.
+  const struct {
+    std::size_t values;
+    BOOL caseSensitive;
+  } sets[] = {{std::size(texts), TRUE}, {std::size(texts), FALSE}, {values.size(), TRUE}, {values.size(), FALSE}};
+  for (const auto& set : sets) {
+    const BOOL caseSensitive = set.caseSensitive;
+    control->GetRecords()->RemoveAll();
+    control->GetRecords()->SetCaseSensitive(caseSensitive);
+    std::mt19937 rng(13);
+    for (int i = 0; i < 100; ++i) {  // every value about three times over
+      CTKReportRecord* record = Add("r" + std::to_string(i), "t", 0);
+      record->AddItem(new CTKReportRecordItemVariant(values[rng() % set.values]));
+    }
+    std::vector<CTKReportRow*> english, chinese;
+    for (const char* locale : locales) {
+      pvtest::UserLocaleScope user(locale);
+      for (BOOL increasing : {TRUE, FALSE}) {
+        typed->SetSortIncreasing(increasing);
+        control->RebuildRows();
+        std::vector<CTKReportRow*> rows, collection;
+        for (int i = 0; i < Rows()->GetCount(); ++i) rows.push_back(Rows()->GetAt(i));
+        collection = rows;
+        std::sort(collection.begin(), collection.end(), [](const CTKReportRow* a, const CTKReportRow* b) {
+          return a->GetRecord()->GetIndex() < b->GetRecord()->GetIndex();
+        });
+        const std::string what = std::string(locale) + (set.values == values.size() ? ", mixed" : ", texts") +
+                                 (caseSensitive ? "" : ", ignoring case") +
+                                 (increasing ? ", increasing" : ", decreasing");
+        EXPECT_EQ(rows, byCompareRows(collection)) << what;
+        std::vector<CTKReportRow*> reversed(collection.rbegin(), collection.rend());
+        std::vector<CTKReportRow*> keyed = reversed;
+        TKReportSortRowsKeyed(keyed.data(), static_cast<int>(keyed.size()));
+        EXPECT_EQ(keyed, byCompareRows(reversed)) << what << " from the reversed order";
+        if (increasing && std::string(locale) == "en_US.UTF-8") english = rows;
+        if (increasing && std::string(locale) == "zh_CN.UTF-8") chinese = rows;
+      }
+    }
+    EXPECT_NE(english, chinese) << "Han characters go first in Chinese only";
   }
 }
 
