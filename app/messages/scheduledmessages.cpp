@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
+#include "app/data/datastore.h"
 #include "platform/base/utf.h"
 #include "platform/system/registry.h"
 #include "toolkit/common/registrymanager.h"
@@ -65,20 +68,74 @@ CString CScheduledMessages::SectionFor(const CString& databasePath) {
   return CString(kSection) + u"\\" + FromUtf8(PathDigest(full.string()));
 }
 
-CScheduledMessages::CScheduledMessages(const CString& databasePath) : m_section(SectionFor(databasePath)) {}
+CString CScheduledMessages::SectionFor(std::uint32_t identity) {
+  CString section;
+  section.Format(u"%s\\id-%08x", kSection, static_cast<unsigned>(identity));
+  return section;
+}
+
+CScheduledMessages::CScheduledMessages(const CDataStore& store)
+    : CScheduledMessages(store.m_databasePath, store.Identity()) {}
+
+CScheduledMessages::CScheduledMessages(const CString& databasePath, std::uint32_t identity)
+    : m_section(identity ? SectionFor(identity) : SectionFor(databasePath)), m_pathSection(SectionFor(databasePath)) {
+  if (m_pathSection != m_section) TakeOverPathNotes();
+}
+
+bool CScheduledMessages::CanKeep() { return pv::RegistryCanSave(); }
+
+void CScheduledMessages::TakeOverPathNotes() const {
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  HKEY app = registry.OpenAppKey(KEY_READ);
+  if (!app) return;
+  std::vector<std::pair<CString, CString>> notes;
+  HKEY section = nullptr;
+  if (RegOpenKeyExW(app, m_pathSection.GetString(), 0, KEY_READ, &section) == ERROR_SUCCESS) {
+    for (DWORD i = 0;; ++i) {
+      WCHAR name[64];
+      DWORD nameChars = 64, type = 0;
+      BYTE data[64] = {};
+      DWORD bytes = sizeof data - sizeof(WCHAR);
+      const LONG status = RegEnumValueW(section, i, name, &nameChars, nullptr, &type, data, &bytes);
+      if (status == ERROR_NO_MORE_ITEMS) break;
+      if (status != ERROR_SUCCESS || type != REG_SZ) continue;  // no note of ours
+      notes.emplace_back(CString(name), CString(reinterpret_cast<const char16_t*>(data)));
+    }
+    RegCloseKey(section);
+  }
+  RegCloseKey(app);
+  if (notes.empty()) return;
+  // The later of the two moments of each value; the path's key goes only
+  // when every note reached the identity's.
+  bool moved = true;
+  for (const auto& [name, text] : notes) {
+    const COleDateTime older = MomentOf(text);
+    const COleDateTime own = MomentOf(registry.GetProfileString(m_section.GetString(), name.GetString(), u""));
+    if (older.GetStatus() != COleDateTime::valid || (own.GetStatus() == COleDateTime::valid && !(own < older)))
+      continue;
+    moved = registry.WriteProfileString(m_section.GetString(), name.GetString(), text.GetString()) && moved;
+  }
+  if (moved) registry.WriteProfileString(m_pathSection.GetString(), nullptr, nullptr);
+}
 
 COleDateTime CScheduledMessages::HeldThrough(int rid) const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   const CString name = Entry(rid);
-  const COleDateTime held = MomentOf(registry.GetProfileString(m_section.GetString(), name.GetString(), u""));
-  // A note of an older version, per reminder only: this database takes it.
-  const CString unkeyed = registry.GetProfileString(kSection, name.GetString(), u"");
-  if (unkeyed.IsEmpty()) return held;
-  registry.WriteProfileString(kSection, name.GetString(), nullptr);
-  const COleDateTime old = MomentOf(unkeyed);
-  if (old.GetStatus() != COleDateTime::valid || (held.GetStatus() == COleDateTime::valid && !(held < old))) return held;
-  registry.WriteProfileString(m_section.GetString(), name.GetString(), unkeyed.GetString());
-  return old;
+  COleDateTime held = MomentOf(registry.GetProfileString(m_section.GetString(), name.GetString(), u""));
+  // A note left under the database's path (it could not be moved), and one
+  // of an older version, per reminder only: this database takes them.
+  for (const CString& older : {m_pathSection, CString(kSection)}) {
+    if (older == m_section) continue;
+    const CString text = registry.GetProfileString(older.GetString(), name.GetString(), u"");
+    if (text.IsEmpty()) continue;
+    const COleDateTime moment = MomentOf(text);
+    if (moment.GetStatus() == COleDateTime::valid && (held.GetStatus() != COleDateTime::valid || held < moment)) {
+      held = moment;
+      registry.WriteProfileString(m_section.GetString(), name.GetString(), text.GetString());
+    }
+    registry.WriteProfileString(older.GetString(), name.GetString(), nullptr);
+  }
+  return held;
 }
 
 void CScheduledMessages::NoteHeld(int rid, const COleDateTime& when) const {
@@ -92,10 +149,9 @@ void CScheduledMessages::NoteHeld(int rid, const COleDateTime& when) const {
 void CScheduledMessages::Forget(int rid) const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   const CString name = Entry(rid);
-  if (!registry.GetProfileString(m_section.GetString(), name.GetString(), u"").IsEmpty())
-    registry.WriteProfileString(m_section.GetString(), name.GetString(), nullptr);
-  if (!registry.GetProfileString(kSection, name.GetString(), u"").IsEmpty())
-    registry.WriteProfileString(kSection, name.GetString(), nullptr);
+  for (const CString& section : {m_section, m_pathSection, CString(kSection)})
+    if (!registry.GetProfileString(section.GetString(), name.GetString(), u"").IsEmpty())
+      registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
 }
 
 bool CScheduledMessages::IsHeld(int rid, const COleDateTime& when) const {
@@ -105,10 +161,14 @@ bool CScheduledMessages::IsHeld(int rid, const COleDateTime& when) const {
 }
 
 std::optional<COleDateTime> CScheduledMessages::TicksFiredThrough() const {
-  const COleDateTime through =
-      MomentOf(CTKRegistryManager(HKEY_CURRENT_USER).GetProfileString(m_section.GetString(), kFiredThrough, u""));
-  if (through.GetStatus() != COleDateTime::valid) return std::nullopt;
-  return through;
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  std::optional<COleDateTime> latest;
+  // Left under the path when it could not be moved.
+  for (const CString& section : {m_section, m_pathSection}) {
+    const COleDateTime through = MomentOf(registry.GetProfileString(section.GetString(), kFiredThrough, u""));
+    if (through.GetStatus() == COleDateTime::valid && (!latest || *latest < through)) latest = through;
+  }
+  return latest;
 }
 
 void CScheduledMessages::NoteTicksFiredThrough(const COleDateTime& through) const {
@@ -119,6 +179,7 @@ void CScheduledMessages::NoteTicksFiredThrough(const COleDateTime& through) cons
 
 void CScheduledMessages::ForgetTicks() const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
-  if (!registry.GetProfileString(m_section.GetString(), kFiredThrough, u"").IsEmpty())
-    registry.WriteProfileString(m_section.GetString(), kFiredThrough, nullptr);
+  for (const CString& section : {m_section, m_pathSection})
+    if (!registry.GetProfileString(section.GetString(), kFiredThrough, u"").IsEmpty())
+      registry.WriteProfileString(section.GetString(), kFiredThrough, nullptr);
 }
