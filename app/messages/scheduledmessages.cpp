@@ -56,6 +56,30 @@ std::string PathDigest(const std::string& text) {
   return digits;
 }
 
+// The section's key when it is there; reading through the registry
+// manager would make it, and every database asks about the older places.
+HKEY OpenExisting(const CString& section) {
+  HKEY app = CTKRegistryManager(HKEY_CURRENT_USER).OpenAppKey(KEY_READ);
+  if (!app) return nullptr;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(app, section.GetString(), 0, KEY_READ, &key) != ERROR_SUCCESS) key = nullptr;
+  RegCloseKey(app);
+  return key;
+}
+
+// A note's text; empty when it is not there.
+CString Stored(const CString& section, const CString& name) {
+  HKEY key = OpenExisting(section);
+  if (!key) return CString();
+  char16_t text[32] = {};
+  DWORD type = 0, bytes = sizeof text - sizeof(char16_t);
+  const bool read = RegQueryValueExW(key, name.GetString(), nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes) ==
+                        ERROR_SUCCESS &&
+                    type == REG_SZ;
+  RegCloseKey(key);
+  return read ? CString(text) : CString();
+}
+
 }  // namespace
 
 CString CScheduledMessages::SectionFor(const CString& databasePath) {
@@ -85,12 +109,8 @@ CScheduledMessages::CScheduledMessages(const CString& databasePath, std::uint32_
 bool CScheduledMessages::CanKeep() { return pv::RegistryCanSave(); }
 
 void CScheduledMessages::TakeOverPathNotes() const {
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
-  HKEY app = registry.OpenAppKey(KEY_READ);
-  if (!app) return;
   std::vector<std::pair<CString, CString>> notes;
-  HKEY section = nullptr;
-  if (RegOpenKeyExW(app, m_pathSection.GetString(), 0, KEY_READ, &section) == ERROR_SUCCESS) {
+  if (HKEY section = OpenExisting(m_pathSection)) {
     for (DWORD i = 0;; ++i) {
       WCHAR name[64];
       DWORD nameChars = 64, type = 0;
@@ -103,14 +123,14 @@ void CScheduledMessages::TakeOverPathNotes() const {
     }
     RegCloseKey(section);
   }
-  RegCloseKey(app);
   if (notes.empty()) return;
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
   // The later of the two moments of each value; the path's key goes only
   // when every note reached the identity's.
   bool moved = true;
   for (const auto& [name, text] : notes) {
     const COleDateTime older = MomentOf(text);
-    const COleDateTime own = MomentOf(registry.GetProfileString(m_section.GetString(), name.GetString(), u""));
+    const COleDateTime own = MomentOf(Stored(m_section, name));
     if (older.GetStatus() != COleDateTime::valid || (own.GetStatus() == COleDateTime::valid && !(own < older)))
       continue;
     moved = registry.WriteProfileString(m_section.GetString(), name.GetString(), text.GetString()) && moved;
@@ -121,12 +141,12 @@ void CScheduledMessages::TakeOverPathNotes() const {
 COleDateTime CScheduledMessages::HeldThrough(int rid) const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   const CString name = Entry(rid);
-  COleDateTime held = MomentOf(registry.GetProfileString(m_section.GetString(), name.GetString(), u""));
+  COleDateTime held = MomentOf(Stored(m_section, name));
   // A note left under the database's path (it could not be moved), and one
   // of an older version, per reminder only: this database takes them.
   for (const CString& older : {m_pathSection, CString(kSection)}) {
     if (older == m_section) continue;
-    const CString text = registry.GetProfileString(older.GetString(), name.GetString(), u"");
+    const CString text = Stored(older, name);
     if (text.IsEmpty()) continue;
     const COleDateTime moment = MomentOf(text);
     if (moment.GetStatus() == COleDateTime::valid && (held.GetStatus() != COleDateTime::valid || held < moment)) {
@@ -150,7 +170,7 @@ void CScheduledMessages::Forget(int rid) const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   const CString name = Entry(rid);
   for (const CString& section : {m_section, m_pathSection, CString(kSection)})
-    if (!registry.GetProfileString(section.GetString(), name.GetString(), u"").IsEmpty())
+    if (!Stored(section, name).IsEmpty())
       registry.WriteProfileString(section.GetString(), name.GetString(), nullptr);
 }
 
@@ -161,11 +181,10 @@ bool CScheduledMessages::IsHeld(int rid, const COleDateTime& when) const {
 }
 
 std::optional<COleDateTime> CScheduledMessages::TicksFiredThrough() const {
-  CTKRegistryManager registry(HKEY_CURRENT_USER);
   std::optional<COleDateTime> latest;
   // Left under the path when it could not be moved.
   for (const CString& section : {m_section, m_pathSection}) {
-    const COleDateTime through = MomentOf(registry.GetProfileString(section.GetString(), kFiredThrough, u""));
+    const COleDateTime through = MomentOf(Stored(section, kFiredThrough));
     if (through.GetStatus() == COleDateTime::valid && (!latest || *latest < through)) latest = through;
   }
   return latest;
@@ -180,6 +199,6 @@ void CScheduledMessages::NoteTicksFiredThrough(const COleDateTime& through) cons
 void CScheduledMessages::ForgetTicks() const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);
   for (const CString& section : {m_section, m_pathSection})
-    if (!registry.GetProfileString(section.GetString(), kFiredThrough, u"").IsEmpty())
+    if (!Stored(section, kFiredThrough).IsEmpty())
       registry.WriteProfileString(section.GetString(), kFiredThrough, nullptr);
 }
