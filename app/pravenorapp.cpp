@@ -98,7 +98,9 @@ void TellSettingsNotSaved(CWnd* owner) {
   text += u").\nSettings changed in this session are lost when it ends, and reminders' text messages that could "
           u"not be noted there are not sent, so that none is sent twice. Make the folder writable (or free some "
           u"space) and start Pravenor again.";
-  ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
+  // Owned by the window only where it is shown (not in the notification area).
+  const HWND hOwner = owner && owner->IsWindowVisible() ? owner->GetSafeHwnd() : nullptr;
+  ::MessageBoxW(hOwner, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Tells the user, before anything else is shown, that the data folder is in
@@ -238,9 +240,9 @@ BOOL CPravenorApp::InitInstance() {
   mainFrame->UpdateWindow();
   // The frame has read its settings by now (size, pop-up and message settings).
   TellDamagedSettings(mainFrame);
-  // Settings that cannot be saved are told now, not at the first change.
+  // Settings that cannot be saved are found now, not at the first change,
+  // and told when the program first goes idle, the reminders running.
   pv::RegistryCanSave();
-  TellSettingsNotSaved(mainFrame);
 
   mainFrame->WorkTree().FillCategoryTree();
   mainFrame->DateTree().FillDateTree();
@@ -253,8 +255,9 @@ BOOL CPravenorApp::InitInstance() {
 
 BOOL CPravenorApp::OnIdle(LONG lCount) {
   const BOOL more = CWinApp::OnIdle(lCount);
-  // The settings were written just now; a write that failed (a full disk)
-  // or a change refused since the start is told once.
+  // The settings were written just now: settings found unsaveable at the
+  // start, a write that failed (a full disk) or a change refused are told
+  // once.
   if (lCount == 1 && m_pMainWnd) TellSettingsNotSaved(m_pMainWnd);
   return more;
 }

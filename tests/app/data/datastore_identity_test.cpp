@@ -29,7 +29,9 @@ void ForgetIdentity(const std::string& path) {
 std::uint32_t IdentityAtOpen(std::optional<int> expectedOpen = 2) {
   CDataStore store;
   const int opened = store.OpenDatabase();
-  if (expectedOpen) EXPECT_EQ(opened, *expectedOpen);
+  if (expectedOpen) {
+    EXPECT_EQ(opened, *expectedOpen);
+  }
   return store.Identity();
 }
 

@@ -234,7 +234,9 @@ TEST(TextNotes, AMovedDatabaseKeepsItsNotesAndAnotherDatabaseIsNotSilencedByThem
           break;
       }
       dataFolder.emplace("PRAVENOR_HOME", second);
-      if (c.between == Between::kAnotherDatabase) ASSERT_NO_FATAL_FAILURE(program.Store({Series(u"B")}));
+      if (c.between == Between::kAnotherDatabase) {
+        ASSERT_NO_FATAL_FAILURE(program.Store({Series(u"B")}));
+      }
       ASSERT_TRUE(std::filesystem::exists(second + "/qty.tgd"));
     }));
     EXPECT_EQ(texts.Count(At({2026, 3, 10, 8, 16, 0})), c.texted);

@@ -801,7 +801,9 @@ TEST(Registry, SettingsThatCannotBeSavedAreAnsweredOnceWithTheirPlaceAndReason) 
     pv::RegistryWriteTrouble trouble;
     ASSERT_TRUE(pv::TakeRegistryWriteTrouble(&trouble));
     EXPECT_EQ(trouble.file, c.readOnlyFolder ? home.ConfigDir() : pv::RegistryFilePath());
-    if (c.reason) EXPECT_EQ(trouble.reason, c.reason);
+    if (c.reason) {
+      EXPECT_EQ(trouble.reason, c.reason);
+    }
     EXPECT_FALSE(trouble.reason.empty());
     // Once: a change refused or a write that fails again is not told again.
     const std::vector<BYTE> two = Dword(2);
