@@ -84,6 +84,25 @@ void TellDamagedSettings(CWnd* owner) {
   ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Tells the user once a session that the settings cannot be saved, where
+// and why (the settings folder takes no files, the disk is full): what is
+// changed is lost at the end, and text messages whose note could not be
+// kept are held back, so none goes twice.
+void TellSettingsNotSaved(CWnd* owner) {
+  pv::RegistryWriteTrouble trouble;
+  if (!pv::TakeRegistryWriteTrouble(&trouble)) return;
+  CString text = u"Pravenor cannot save its settings: ";
+  text += CString(pv::Utf8ToUtf16(trouble.file).c_str());
+  text += u" could not be written (";
+  text += CString(pv::Utf8ToUtf16(trouble.reason).c_str());
+  text += u").\nSettings changed in this session are lost when it ends, and reminders' text messages that could "
+          u"not be noted there are not sent, so that none is sent twice. Make the folder writable (or free some "
+          u"space) and start Pravenor again.";
+  // Owned by the window only where it is shown (not in the notification area).
+  const HWND hOwner = owner && owner->IsWindowVisible() ? owner->GetSafeHwnd() : nullptr;
+  ::MessageBoxW(hOwner, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
+}
+
 // Tells the user, before anything else is shown, that the data folder is in
 // use by a running session and that this start ends.
 void TellAlreadyRunning(const CString& databasePath) {
@@ -227,6 +246,9 @@ BOOL CPravenorApp::InitInstance() {
   mainFrame->UpdateWindow();
   // The frame has read its settings by now (size, pop-up and message settings).
   TellDamagedSettings(mainFrame);
+  // Settings that cannot be saved are found now, not at the first change,
+  // and told when the program first goes idle, the reminders running.
+  pv::RegistryCanSave();
 
   mainFrame->WorkTree().FillCategoryTree();
   mainFrame->DateTree().FillDateTree();
@@ -234,6 +256,15 @@ BOOL CPravenorApp::InitInstance() {
   BuildTodayReminders(m_remindListDate);
   mainFrame->SetTimer(CMainFrame::kReminderTimerId, CMainFrame::kReminderTimerPeriod, nullptr);
   return TRUE;
+}
+
+BOOL CPravenorApp::OnIdle(LONG lCount) {
+  const BOOL more = CWinApp::OnIdle(lCount);
+  // The settings were written just now: settings found unsaveable at the
+  // start, a write that failed (a full disk) or a change refused are told
+  // once.
+  if (lCount == 1 && m_pMainWnd) TellSettingsNotSaved(m_pMainWnd);
+  return more;
 }
 
 void CPravenorApp::OnAppAbout() {

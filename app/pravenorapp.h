@@ -20,6 +20,8 @@ class CPravenorApp : public CWinApp, public CFormsApp, public CReminderListOwner
   ~CPravenorApp() override;
 
   BOOL InitInstance() override;
+  // Tells the user once when the settings could not be written.
+  BOOL OnIdle(LONG lCount) override;
 
   // What the views and the main frame ask of the application (CFormsApp,
   // CReminderListOwner).

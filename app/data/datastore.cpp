@@ -90,6 +90,7 @@ void CDataStore::OpenConnection() {
     if (warning->GetNumber() == pv::ado::kWarnOpenedReadOnly)
       m_readOnlyReason = static_cast<const char16_t*>(warning->GetDescription());
   }
+  m_identity = pv::ado::DatabaseIdentity(m_connection, m_readOnlyReason.IsEmpty());
 }
 
 bool CDataStore::IsReadOnly() const { return !m_readOnlyReason.IsEmpty() && IsOpen(); }

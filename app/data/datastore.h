@@ -64,6 +64,12 @@ class CDataStore {
   // Whether the open connection is read-only for the rest of the session
   // (the start said why): every change will be refused alike.
   bool IsReadOnly() const;
+  // The number kept inside the database file that names it wherever its
+  // folder is moved or renamed (made at the first open that may write it);
+  // 0 when the file has none (opened read-only) or is not open. What is
+  // kept about the database outside it (the text-message notes) is keyed
+  // by it.
+  std::uint32_t Identity() const { return IsOpen() ? m_identity : 0; }
   // While on, a failure already shown is not shown again (the start-up's
   // reads: with the file held by another program each fails alike, and the
   // user is told once). Switching it off forgets what was shown.
@@ -168,6 +174,7 @@ class CDataStore {
   bool m_openFailureShown = false;
   // Why the open connection is read-only; empty when it may be written.
   CString m_readOnlyReason;
+  std::uint32_t m_identity = 0;
   bool m_eachFailureOnce = false;
   std::vector<CString> m_failuresShown;
 };

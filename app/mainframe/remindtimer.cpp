@@ -42,7 +42,7 @@ bool SameHour(const COleDateTime& a, const COleDateTime& b) { return SameDate(a,
 std::optional<CScheduledMessages> RunningDatabaseNotes() {
   CReminderListOwner* owner = ReminderListOwner();
   if (!owner) return std::nullopt;
-  return CScheduledMessages(owner->DataStore().m_databasePath);
+  return CScheduledMessages(owner->DataStore());
 }
 
 // The reminder sound built into the program (resources/app/2.wav).
@@ -80,7 +80,7 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
   CReminderListOwner* owner = ReminderListOwner();
   if (!m_reminderMessenger || m_remindTicked || !owner || !TextsGo() || start.GetStatus() != COleDateTime::valid)
     return;
-  const CScheduledMessages notes(owner->DataStore().m_databasePath);
+  const CScheduledMessages notes(owner->DataStore());
   // A session of this database that never reached its exit: what its next
   // tick would have texted up to the start goes at once, as an exit sends
   // it. Its texts were noted as they went, and are not sent again.
@@ -116,7 +116,7 @@ SubmissionReport CReminderTimer::SubmitAtExit(CDataStore* store, CHttpUrl& clien
   const SubmissionReport report = SubmitPendingMessages(
       *store, client, m_messages, now, now + COleDateTimeSpan(days.DaysAhead(), 0, 0, 0), limits, FiredThrough());
   // The exit took what the ticks owed: the next session starts afresh.
-  CScheduledMessages(store->m_databasePath).ForgetTicks();
+  CScheduledMessages(*store).ForgetTicks();
   return report;
 }
 
@@ -182,7 +182,7 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
             m_withdrawing.erase(rid);
             CReminderListOwner* owner = ReminderListOwner();
             if (reply != u"0" || !owner) return;
-            CScheduledMessages(owner->DataStore().m_databasePath).Forget(rid);
+            CScheduledMessages(owner->DataStore()).Forget(rid);
             if (!owner->DataStore().ExecuteUpdate(u"update remind set submitted=0 where rid=?",
                                                   {_variant_t(static_cast<long>(rid))}))
               return;

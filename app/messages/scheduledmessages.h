@@ -6,32 +6,41 @@
 // service will send itself, and a run started after a crash which ones
 // the crashed run texted: it texts none up to that moment.
 //
-// Kept in the registry profile, one key per database
-// ("ScheduledMessages\<digest of the database's path>"), one value per
+// Kept in the registry profile, one key per database, one value per
 // reminder ("rid<N>", the moment as "YYYYMMDDHHMMSS"): reminder ids are the
 // database's own, and two data folders used under one settings folder
-// number theirs alike. A cancel of the reminder's messages that the service
-// accepted forgets it.
+// number theirs alike. The key is named by the identity kept inside the
+// database file ("ScheduledMessages\id-<8 hex digits>"), so the notes
+// follow the file when its folder is moved or renamed; a file without one
+// (opened read-only before it ever got one) is named by a digest of its
+// path ("ScheduledMessages\<16 hex digits>"), as all were before. A cancel
+// of the reminder's messages that the service accepted forgets it.
 //
-// Notes of older versions, kept per reminder only ("ScheduledMessages",
-// "rid<N>"), are taken by the first database that asks about that
-// reminder: a user of one database keeps them, and no other database is
-// silenced by them afterwards.
+// Older notes are taken over: those under the database's path when it has
+// an identity now (all of them, as the notes are first used), and those of
+// older versions kept per reminder only ("ScheduledMessages", "rid<N>"),
+// by the first database that asks about that reminder. A note that cannot
+// be moved (the settings cannot be saved) is still read where it is.
 //
 // The same key holds how far the minute timer of the running session has
 // fired ("FiredThrough"), written at each tick and removed by the exit: a
 // run that finds it was preceded by one that never reached its exit.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/base/cstring.h"
 #include "platform/base/oledatetime.h"
 
+class CDataStore;
+
 class CScheduledMessages {
  public:
-  // The notes of the database at `databasePath`.
-  explicit CScheduledMessages(const CString& databasePath);
+  // The notes of the open database of `store`.
+  explicit CScheduledMessages(const CDataStore& store);
+  // The notes of the database at `databasePath` with `identity` (0: none).
+  explicit CScheduledMessages(const CString& databasePath, std::uint32_t identity = 0);
 
   // The latest occurrence the service holds for `rid`, or that was texted;
   // invalid when none.
@@ -50,9 +59,20 @@ class CScheduledMessages {
   // The exit took what the ticks owed.
   void ForgetTicks() const;
 
-  // The key of the notes of the database at `databasePath`.
+  // Whether a note made now would be kept for later runs: the settings can
+  // be saved (RegistryCanSave). A text or a hand-over whose note could not
+  // be kept would go again from a later run.
+  static bool CanKeep();
+
+  // The key of the notes of the database at `databasePath` without an
+  // identity, and of one with `identity`.
   static CString SectionFor(const CString& databasePath);
+  static CString SectionFor(std::uint32_t identity);
 
  private:
+  // The notes under the database's path go to its identity's key.
+  void TakeOverPathNotes() const;
+
   CString m_section;
+  CString m_pathSection;  // where the notes were before the identity; m_section when none
 };

@@ -99,7 +99,14 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   if (!store.IsOpen()) return report;
   std::vector<Row> rows;
   if (!ReadRows(store, rows)) return report;
-  const CScheduledMessages notes(store.m_databasePath);
+  const CScheduledMessages notes(store);
+  // Where the settings cannot be saved, no note of this pass would reach a
+  // later run, which would then text again what the service holds or what
+  // went ahead of its time: nothing goes that needs one. What has come
+  // already is texted (no later run texts it), and a row is handed over
+  // only whole, when the database can mark it submitted.
+  const bool notesKept = CScheduledMessages::CanKeep();
+  const bool marksKept = !store.IsReadOnly();
 
   // What there is to do: the texts this run's ticks owe, withdrawals, and
   // each pending row's occurrences inside the window.
@@ -149,13 +156,13 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
       });
       // Owed: one text a row, for its latest occurrence, as a late tick sends.
       std::optional<COleDateTime> latest;
-      ForEachRemindOccurrence(r.start, r.times, r.separation, *owedFrom, minuteEnd,
+      ForEachRemindOccurrence(r.start, r.times, r.separation, *owedFrom, notesKept ? minuteEnd : from,
                               [&](long long, const COleDateTime& t) {
                                 if (!notes.IsHeld(r.rid, t)) latest = t;
                               });
       if (latest) owed.push_back({&r, *latest});
     }
-    if (!handOver) continue;
+    if (!handOver || (!notesKept && (!marksKept || ContinuesAfter(r, to)))) continue;
     Plan plan;
     plan.row = &r;
     // The row's scheduled messages are withdrawn and handed over again,
@@ -204,6 +211,10 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     ++plans[i].chosen;
     planned += cost;
   }
+  // Without notes a row left pending in part would be texted again.
+  if (!notesKept)
+    for (Plan& plan : plans)
+      if (plan.chosen < plan.candidates.size()) plan.chosen = 0;
 
   const std::uint64_t started = pv::Clock::TickCount64();
   if (limits.deadline != 0) client.SetDeadline(limits.deadline);
@@ -305,7 +316,7 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
   if (!ReadRows(store, rows)) return 0;
-  const CScheduledMessages notes(store.m_databasePath);
+  const CScheduledMessages notes(store);
   const COleDateTime from = firedThrough + COleDateTimeSpan(0, 0, 0, 1);
   int texts = 0;
   messenger.BeginBatch();

@@ -45,6 +45,7 @@
 // then fails with adErrOperationCancelled.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -546,6 +547,13 @@ constexpr int kLockWaitMs = 3000;
 constexpr HRESULT kWarnOpenedReadOnly = 0x00040E90;
 // Tests: the next Open finds the disk full as it makes the side file.
 void SimulateFullDiskAtNextOpenForTesting();
+
+// A number kept inside the database file that tells it from other database
+// files wherever it goes (moved, renamed, copied): made once, at random and
+// never 0, by the first open connection that asks with `make` on a file it
+// may write. 0 when the file has none and cannot take one now (opened
+// read-only, locked by another program), or the connection is not open.
+std::uint32_t DatabaseIdentity(_Connection* connection, bool make);
 
 // Registers the three classes with the COM registry. Done automatically when
 // pv_ado is linked in through any of the functions below; calling it again

@@ -137,6 +137,12 @@ void RegisterAdoClasses() {
   });
 }
 
+std::uint32_t DatabaseIdentity(_Connection* connection, bool make) {
+  objects::ConnectionImpl* impl = objects::AsConnection(connection);
+  if (!impl || !impl->IsOpen()) return 0;
+  return impl->Db().Identity(make);
+}
+
 std::u16string QuoteText16(std::u16string_view text) { return QuoteJetText(text); }
 
 CString QuoteText(const CString& text) {

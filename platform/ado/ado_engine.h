@@ -292,6 +292,10 @@ class Database final : public SchemaLookup {
   int64_t LastInsertRowid();
   // The file's application id; kApplicationId for files Create made.
   int32_t ApplicationId();
+  // The identity kept in the file's header (its user version); with `make`,
+  // a file that has none and may be written gets one now, at random and
+  // never 0. 0 when it has none.
+  uint32_t Identity(bool make);
 
   void BeginTransaction();
   void CommitTransaction();

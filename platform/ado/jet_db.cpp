@@ -20,6 +20,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -1072,6 +1073,28 @@ int32_t Database::ApplicationId() {
     id = sqlite3_column_int(s, 0);
   sqlite3_finalize(s);
   return id;
+}
+
+uint32_t Database::Identity(bool make) {
+  auto read = [&] {
+    sqlite3_stmt* s = nullptr;
+    uint32_t id = 0;
+    if (sqlite3_prepare_v2(impl_->db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      id = static_cast<uint32_t>(sqlite3_column_int(s, 0));
+    sqlite3_finalize(s);
+    return id;
+  };
+  const uint32_t kept = read();
+  if (kept != 0 || !make || !impl_->readOnlyReason.empty() || inTransaction_) return kept;
+  std::random_device random;
+  uint32_t made = 0;
+  while (made == 0) made = random();
+  char sql[48];
+  std::snprintf(sql, sizeof sql, "PRAGMA user_version=%d", static_cast<int32_t>(made));
+  // Another program's lock or a file that refuses the write: none for now.
+  if (sqlite3_exec(impl_->db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return 0;
+  return read();
 }
 
 long Database::Execute(const Translation& t) {

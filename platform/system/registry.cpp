@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -259,6 +260,16 @@ struct Store {
   // The last damaged file read, until the program has told the user.
   pv::RegistryDamage damage;
   bool damageToTell = false;
+  // The first time the settings could not be saved (a change refused, a
+  // write that failed), until the program has told the user; once told,
+  // never again in this process.
+  pv::RegistryWriteTrouble writeTrouble;
+  bool writeTroubleToTell = false;
+  bool writeTroubleTold = false;
+  // The last write of the file failed (a full disk): what this process
+  // changed since is not on disk.
+  bool lastSaveFailed = false;
+  bool fullDiskForTests = false;
   // Where the last subkey enumeration answered: the next index is one step
   // on, so enumerating a key of n subkeys costs n steps, not n * n / 2.
   // Valid while no key was freed (`generation`) or made (`count`).
@@ -1109,6 +1120,17 @@ void Refresh(Store& s, DiskLook look) {
 // Writes the tree unless the file (as `s.identity` found it just now)
 // already holds exactly its bytes and is private: changes that came back
 // to what is stored cost no durable rewrite.
+// Keeps the first trouble of the process for the program to tell.
+void NoteWriteTrouble(Store& s, const std::string& file, const std::string& reason) {
+  if (s.writeTroubleTold || s.writeTroubleToTell) return;
+  // A file where the settings folder belongs, not moved aside, is told as
+  // such, with the settings not saved.
+  if (s.damage.trouble == pv::RegistryTrouble::kFolderBlocked && s.damage.copy.empty() && !s.damage.file.empty())
+    return;
+  s.writeTrouble = pv::RegistryWriteTrouble{file, reason};
+  s.writeTroubleToTell = true;
+}
+
 LONG Save(Store& s) {
   std::string text = Serialize(s.tree, static_cast<std::size_t>(s.identity.size) + 4096);
   if (s.diskBytesKnown && s.identity.exists && (s.identity.mode & 077) == 0 && text == s.diskBytes)
@@ -1116,12 +1138,20 @@ LONG Save(Store& s) {
   std::string error;
   pv::sys::MakeDirectories(s.path.substr(0, s.path.rfind('/')));
   // Private whatever its mode was: the settings hold passwords.
-  if (!pv::sys::WriteFileAtomically(s.path, text, &error, pv::sys::FileAccess::OwnerOnly)) {
+  const bool written = s.fullDiskForTests
+                           ? (error = "cannot write " + s.path + ": " + std::strerror(ENOSPC), false)
+                           : pv::sys::WriteFileAtomically(s.path, text, &error, pv::sys::FileAccess::OwnerOnly);
+  if (!written) {
     pv::sys::ReportProblem("could not save the registry: " + error);
+    // The system's reason, without the temporary file's name.
+    const std::size_t colon = error.rfind(": ");
+    NoteWriteTrouble(s, s.path, colon == std::string::npos ? error : error.substr(colon + 2));
+    s.lastSaveFailed = true;
     s.identity.ino = static_cast<ino_t>(-1);  // re-read what is really on disk
     s.diskBytesKnown = false;
     return static_cast<LONG>(ERROR_CANTWRITE);
   }
+  s.lastSaveFailed = false;
   s.identity = Identify(s.path);
   s.diskBytes = std::move(text);
   s.diskBytesKnown = s.identity.exists;
@@ -1133,9 +1163,12 @@ LONG Save(Store& s) {
 // and takes new files. A batch checks this before it accepts a change, so a
 // change that could never reach the disk is refused at once instead of
 // being answered as stored.
-bool CanSave(const Store& s) {
+// A folder that does not take files is kept for the program to tell.
+bool CanSave(Store& s) {
   std::string folder = s.path.substr(0, s.path.rfind('/'));
-  return pv::sys::MakeDirectories(folder) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+  if (pv::sys::MakeDirectories(folder) && ::access(folder.c_str(), W_OK | X_OK) == 0) return true;
+  NoteWriteTrouble(s, folder, std::strerror(errno));
+  return false;
 }
 
 // Which waiting changes a flush writes.
@@ -1704,6 +1737,65 @@ std::string RegistryKeyText(HKEY key) {
   return out;
 }
 
+// Whether the settings folder takes a file as large as the settings now
+// (a full disk does not): one is written beside them, flushed and removed.
+bool TakesAFileOfTheirSize(Store& s) {
+  const std::string probe = s.path + ".probe-" + std::to_string(::getpid());
+  const std::string bytes(Serialize(s.tree, static_cast<std::size_t>(s.identity.size) + 4096).size(), ';');
+  int error = s.fullDiskForTests ? ENOSPC : 0;
+  if (!error) {
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      error = errno;
+    } else {
+      std::size_t done = 0;
+      while (!error && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR) error = errno;
+        if (n > 0) done += static_cast<std::size_t>(n);
+      }
+      if (!error && ::fsync(fd) != 0) error = errno;
+      ::close(fd);
+      ::unlink(probe.c_str());
+    }
+  }
+  if (error) NoteWriteTrouble(s, s.path, std::strerror(error));
+  return !error;
+}
+
+bool RegistryCanSave() {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  Refresh(s, DiskLook::kNow);
+  if (s.unreadable || !CanSave(s)) return false;
+  // What waits goes now; a write of the file answers for the disk.
+  const unsigned long written = s.fileWrites;
+  if (!s.pending.empty() && FlushPending(s, FlushWhat::kEverything) != ERROR_SUCCESS) return false;
+  if (s.fileWrites != written) return true;
+  if (!TakesAFileOfTheirSize(s)) return false;
+  if (!s.lastSaveFailed) return true;
+  // The disk takes files again: what the failed write lost is written.
+  FileLock lock(LockPath(s));
+  Refresh(s, DiskLook::kNow);
+  return !s.unreadable && Save(s) == ERROR_SUCCESS;
+}
+
+bool TakeRegistryWriteTrouble(RegistryWriteTrouble* out) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  if (!s.writeTroubleToTell) return false;
+  s.writeTroubleToTell = false;
+  s.writeTroubleTold = true;
+  if (out) *out = s.writeTrouble;
+  return true;
+}
+
+void SimulateRegistryFullDiskForTesting(bool full) {
+  Store& s = S();
+  std::lock_guard<std::recursive_mutex> guard(s.mutex);
+  s.fullDiskForTests = full;
+}
+
 bool TakeRegistryDamage(RegistryDamage* out) {
   Store& s = S();
   std::lock_guard<std::recursive_mutex> guard(s.mutex);
@@ -1734,6 +1826,11 @@ void ResetRegistryForTests() {
   s.unreadable = false;
   s.damage = RegistryDamage{};
   s.damageToTell = false;
+  s.writeTrouble = RegistryWriteTrouble{};
+  s.writeTroubleToTell = false;
+  s.writeTroubleTold = false;
+  s.lastSaveFailed = false;
+  s.fullDiskForTests = false;
   s.identity = FileIdentity{};
   s.diskBytes.clear();
   s.diskBytesKnown = false;

@@ -191,6 +191,26 @@ struct RegistryDamage {
 // Reads the file when not read yet and answers, once, the damage found the
 // last time it was read (true), so the program tells the user once.
 bool TakeRegistryDamage(RegistryDamage* out);
+// Settings that could not be saved: a change refused because the settings
+// folder takes no files (read-only, its permissions), or a write of the
+// file that failed (a full disk). The folder or the file, and the system's
+// reason.
+struct RegistryWriteTrouble {
+  std::string file;
+  std::string reason;  // e.g. "Permission denied", "No space left on device"
+};
+// Whether settings can be saved now: the folder takes files, what waits is
+// written now, and when that wrote nothing a file of the settings' size is
+// written beside them (flushed, then removed), so a full disk answers too;
+// after a write that failed, the file is written again. When not, the
+// trouble is kept for TakeRegistryWriteTrouble.
+bool RegistryCanSave();
+// The first trouble met in saving the settings (true), answered once per
+// process, so the program tells the user once a session.
+bool TakeRegistryWriteTrouble(RegistryWriteTrouble* out);
+// Tests: every write of the file fails as on a full disk while on.
+void SimulateRegistryFullDiskForTesting(bool full);
+
 // Forgets the in-memory registry and the open handles so that the next call
 // reads the file again from the (possibly changed) XDG_CONFIG_HOME. Tests
 // call it after pointing XDG_CONFIG_HOME at a fresh folder.

@@ -1,11 +1,8 @@
 // The data store under faults from outside: another program holding the
 // file's write lock, a full disk when the file is opened, a folder, a file
 // or a side file of it this user may not write.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,10 +15,12 @@
 
 #include "app/data/datastore.h"
 #include "store_fixture.h"
+#include "tests/support/read_only_path.h"
 
 using storetest::LockingProcess;
 using storetest::ProgramFolder;
 using storetest::RawDb;
+using pvtest::ReadOnlyForTest;
 
 namespace {
 
@@ -80,48 +79,6 @@ TEST(DataStoreFaults, AFullDiskOpensTheDatabaseReadOnlyAndSaysSo) {
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_NE(pv::Utf16ToUtf8(boxes.Last().text).find("open read-only (the disk was full"), std::string::npos);
 }
-
-// Makes a folder or a file read-only for this process while it lives: by
-// its mode for a user, by the immutable attribute for root (whom no mode
-// stops), or not at all where the file system has no such attribute.
-class ReadOnlyForTest {
- public:
-  explicit ReadOnlyForTest(const std::string& path) : path_(path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return;
-    mode_ = st.st_mode & 07777;
-    if (::geteuid() != 0) {
-      made_ = ::chmod(path.c_str(), mode_ & ~0222) == 0;
-      return;
-    }
-    immutable_ = made_ = SetImmutable(true);
-  }
-  ~ReadOnlyForTest() {
-    if (!made_) return;
-    if (immutable_) SetImmutable(false);
-    else ::chmod(path_.c_str(), mode_);
-  }
-  ReadOnlyForTest(const ReadOnlyForTest&) = delete;
-  ReadOnlyForTest& operator=(const ReadOnlyForTest&) = delete;
-  bool Made() const { return made_; }
-
- private:
-  bool SetImmutable(bool on) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-  }
-
-  std::string path_;
-  mode_t mode_ = 0;
-  bool made_ = false;
-  bool immutable_ = false;
-};
 
 // A folder this user may not write (the file in it may be written) and a
 // file this user may not write (in a folder that may be written): the start

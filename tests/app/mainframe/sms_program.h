@@ -61,6 +61,14 @@ class SmsProgram {
     Frame().MessageSettings().m_phoneNo = account.m_phoneNo;
   }
 
+  // After Quit: the program ends as its process would (the database
+  // closed, the settings' last write); a Start after it reads the settings
+  // again from the file, without what could not be written.
+  void End() {
+    m_app.reset();
+    pvtest::ResetSettings();
+  }
+
   CPravenorApp& App() { return *m_app; }
   CMainFrame& Frame() { return *static_cast<CMainFrame*>(m_app->m_pMainWnd); }
   // The user quits: the frame deletes itself on its way out.

@@ -13,11 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "tests/platform/system/test_support.h"
 #include "tests/support/child_deadline.h"
+#include "tests/support/read_only_path.h"
 
 namespace {
 
@@ -764,6 +766,59 @@ TEST(Registry, BatchedChangeThatCannotBeSavedFails) {
             RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Lost", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr));
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Lost", 0, KEY_READ, &k));
+}
+
+// Settings that cannot be saved (a folder that takes no files, a full
+// disk): RegistryCanSave says so before anything depends on a write, and
+// the first trouble, with its place and the system's reason, is answered
+// once, however often it comes back. Where they can be saved, asking writes
+// nothing to the file.
+TEST(Registry, SettingsThatCannotBeSavedAreAnsweredOnceWithTheirPlaceAndReason) {
+  struct Case {
+    const char* what;
+    bool readOnlyFolder;
+    const char* reason;  // for the full disk
+  };
+  for (const Case& c : {Case{"a read-only folder", true, nullptr}, Case{"a full disk", false, "No space left on device"}}) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    HKEY k = Create(HKEY_CURRENT_USER, u"Software\\Kept");
+    Set(k, u"v", REG_DWORD, Dword(1));
+    ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+    const unsigned long writes = pv::RegistryFileWritesForTests();
+    EXPECT_TRUE(pv::RegistryCanSave());
+    EXPECT_EQ(writes, pv::RegistryFileWritesForTests());
+    EXPECT_FALSE(pv::TakeRegistryWriteTrouble(nullptr));
+
+    std::optional<pvtest::ReadOnlyForTest> readOnly;
+    if (c.readOnlyFolder) {
+      readOnly.emplace(home.ConfigDir());
+      if (!readOnly->Made()) GTEST_SKIP() << "no way to make a folder read-only here";
+    }
+    pv::SimulateRegistryFullDiskForTesting(!c.readOnlyFolder);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(pv::RegistryCanSave());
+    pv::RegistryWriteTrouble trouble;
+    ASSERT_TRUE(pv::TakeRegistryWriteTrouble(&trouble));
+    EXPECT_EQ(trouble.file, c.readOnlyFolder ? home.ConfigDir() : pv::RegistryFilePath());
+    if (c.reason) {
+      EXPECT_EQ(trouble.reason, c.reason);
+    }
+    EXPECT_FALSE(trouble.reason.empty());
+    // Once: a change refused or a write that fails again is not told again.
+    const std::vector<BYTE> two = Dword(2);
+    EXPECT_EQ(RegSetValueExW(k, u"v", 0, REG_DWORD, two.data(), 4),
+              c.readOnlyFolder ? static_cast<LONG>(ERROR_CANTWRITE) : static_cast<LONG>(ERROR_SUCCESS));
+    pv::FlushRegistry();
+    EXPECT_FALSE(pv::RegistryCanSave());
+    EXPECT_FALSE(pv::TakeRegistryWriteTrouble(nullptr));
+    testing::internal::GetCapturedStderr();
+    pv::SimulateRegistryFullDiskForTesting(false);
+    readOnly.reset();
+    // The disk takes files again: what is held is written.
+    EXPECT_TRUE(pv::RegistryCanSave());
+    RegCloseKey(k);
+  }
 }
 
 // Changes wait in memory (reads see them) and are written together, one

@@ -1,0 +1,247 @@
+// What the program notes of the texts it sent or handed to the service must
+// reach the next session, or nothing may go that needs it: a 5-minute
+// series flagged for text messages, one session that quits before its
+// first occurrence (handing the coming day over) and one started after it
+// that runs past three occurrences, counted at the fake service. Each
+// occurrence reaches the phone once when the settings cannot be saved (the
+// user is told once a session) and when the database's folder was moved or
+// renamed in between; another database's reminder of the same id is still
+// texted.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/reminders/remindcalendar.h"
+#include "platform/base/utf.h"
+#include "platform/system/registry.h"
+#include "platform/window/test_input.h"
+#include "sms_program.h"
+#include "tests/support/read_only_path.h"
+
+namespace {
+
+using remindtest::At;
+using remindtest::Moment;
+using smstest::FakeSmsService;
+using smstest::SmsProgram;
+
+// Every five minutes from 08:05 on, without end.
+remindtest::Row Series(const char16_t* content) { return {content, {2026, 3, 10, 8, 5, 0}, kRemindCountless, 0, 1, true}; }
+
+std::string NoteField(const std::string& body, const std::string& key) {
+  const size_t at = body.find(key + "=");
+  if (at == std::string::npos) return {};
+  const size_t from = at + key.size() + 1, end = body.find('&', from);
+  return body.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// The requests of the sessions, each with the moment it was made: a send
+// without a moment is texted then (by a tick, for the occurrence of its
+// minute); a scheduled one the service sends in its stamp's minute unless a
+// cancel of its reminder comes before that minute.
+class Texts {
+ public:
+  explicit Texts(FakeSmsService& fake) : fake_(fake) {}
+  // The requests made since the last call were made at `when`.
+  void MadeAt(const COleDateTime& when) {
+    const std::vector<smstest::RecordedRequest> requests = fake_.Requests();
+    for (size_t i = made_.size(); i < requests.size(); ++i) made_.push_back({requests[i], when});
+  }
+  // Times each reminder's occurrence reached the phone ("A 0805"), up to
+  // `through`.
+  std::map<std::string, int> Count(const COleDateTime& through) const {
+    std::map<std::string, int> texted;
+    std::multimap<std::string, COleDateTime> held;  // content -> stamp's minute
+    for (const auto& [r, when] : made_) {
+      const std::string content = NoteField(r.body, "MsgContent").substr(0, 1), stamp = NoteField(r.body, "TimeStamp");
+      if (r.path != "/edeeserver/sendSMS.do") {
+        // Withdrawn by id: what the service holds of every database's reminder of that id.
+        for (auto it = held.begin(); it != held.end();) it = when < it->second ? held.erase(it) : std::next(it);
+      } else if (stamp.empty()) {
+        ++texted[content + " " + Minute(when)];
+      } else {
+        held.emplace(content, At({std::stoi(stamp.substr(0, 4)), std::stoi(stamp.substr(4, 2)),
+                                  std::stoi(stamp.substr(6, 2)), std::stoi(stamp.substr(8, 2)),
+                                  std::stoi(stamp.substr(10, 2)), 0}));
+      }
+    }
+    for (const auto& [content, when] : held)
+      if (!(through < when)) ++texted[content + " " + Minute(when)];
+    return texted;
+  }
+
+ private:
+  static std::string Minute(const COleDateTime& t) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d%02d", t.GetHour(), t.GetMinute());
+    return text;
+  }
+  FakeSmsService& fake_;
+  std::vector<std::pair<smstest::RecordedRequest, COleDateTime>> made_;
+};
+
+void SetNotesClock(const COleDateTime& t) {
+  pv::Clock::SetFakeLocal(t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(), t.GetSecond());
+}
+
+// The first session, started at 08:00:30, quits at 08:01:00; the second,
+// started at 08:02:00, ticks each minute from 08:03:00 to 08:16:00 and
+// quits at 08:16:30. `between` runs after the first has ended.
+template <class Between>
+void TwoSessions(SmsProgram& program, FakeSmsService& fake, Texts& texts, Between&& between) {
+  ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings()));
+  AfxIdleOnce();
+  SetNotesClock(At({2026, 3, 10, 8, 1, 0}));
+  program.Quit();
+  texts.MadeAt(At({2026, 3, 10, 8, 1, 0}));
+  program.End();
+  ASSERT_NO_FATAL_FAILURE(between());
+  SetNotesClock(At({2026, 3, 10, 8, 2, 0}));
+  ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings()));
+  AfxIdleOnce();
+  for (COleDateTime tick = At({2026, 3, 10, 8, 3, 0}); !(At({2026, 3, 10, 8, 16, 0}) < tick);
+       tick += COleDateTimeSpan(0, 0, 1, 0)) {
+    SetNotesClock(tick);
+    program.Frame().OnReminderTick(tick);
+    // The tick's texts reach the service before the next minute.
+    if (CReminderMessenger* messenger = program.Frame().Reminders().Messenger())
+      messenger->FinishQueued(pv::Clock::TickCount64() + 10000);
+    pv::test::PumpUntilIdle();
+    AfxIdleOnce();
+    texts.MadeAt(tick);
+  }
+  SetNotesClock(At({2026, 3, 10, 8, 16, 30}));
+  program.Quit();
+  texts.MadeAt(At({2026, 3, 10, 8, 16, 30}));
+}
+
+std::vector<std::string> SettingsNotSavedBoxes(const pv::MessageBoxRecorder& boxes) {
+  std::vector<std::string> told;
+  for (const auto& box : boxes.Shown()) {
+    const std::string text = pv::Utf16ToUtf8(box.text);
+    if (text.find("cannot save its settings") != std::string::npos) told.push_back(text);
+  }
+  return told;
+}
+
+// With the settings folder read-only, or its disk full, nothing noted
+// reaches the next session: the first one hands over nothing that needs a
+// note, and the second's ticks text each occurrence once. Each session
+// tells the user once, naming the place and the system's reason.
+TEST(TextNotes, SettingsThatCannotBeSavedAreToldOnceAndNoOccurrenceIsTextedTwice) {
+  enum class Trouble { kReadOnlyFolder, kFullDisk };
+  struct Case {
+    const char* what;
+    Trouble trouble;
+  };
+  for (const Case& c : {Case{"a read-only settings folder", Trouble::kReadOnlyFolder},
+                        Case{"a full disk", Trouble::kFullDisk}}) {
+    SCOPED_TRACE(c.what);
+    FakeSmsService fake;
+    SMS_REQUIRE_FAKE(fake);
+    SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
+    // An earlier session, before the series, stored the service's place.
+    ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings()));
+    program.Quit();
+    program.End();
+    {
+      CDataStore store;
+      ASSERT_EQ(store.OpenDatabase(), 2);
+      ASSERT_GT(remindtest::Insert(store, Series(u"A")), 0);
+    }
+    const std::string folder = program.home.Database().substr(0, program.home.Database().rfind('/')) +
+                               "/config/Pravenor";
+    ASSERT_TRUE(std::filesystem::exists(folder + "/registry.txt"));
+    std::optional<pvtest::ReadOnlyForTest> readOnly;
+    if (c.trouble == Trouble::kReadOnlyFolder) {
+      readOnly.emplace(folder);
+      if (!readOnly->Made()) GTEST_SKIP() << "no way to make a folder read-only here";
+    }
+    auto fullDisk = [&] { pv::SimulateRegistryFullDiskForTesting(c.trouble == Trouble::kFullDisk); };
+    fullDisk();
+    Texts texts(fake);
+    std::vector<std::string> told;
+    ASSERT_NO_FATAL_FAILURE(TwoSessions(program, fake, texts, [&] {
+      told = SettingsNotSavedBoxes(program.boxes);
+      program.boxes.Clear();
+      fullDisk();  // still full for the next session
+    }));
+    told.push_back("second session:");
+    for (const std::string& box : SettingsNotSavedBoxes(program.boxes)) told.push_back(box);
+    pv::SimulateRegistryFullDiskForTesting(false);
+
+    EXPECT_EQ(texts.Count(At({2026, 3, 10, 8, 16, 0})),
+              (std::map<std::string, int>{{"A 0805", 1}, {"A 0810", 1}, {"A 0815", 1}}));
+    // Once a session, where the settings go and why not.
+    ASSERT_EQ(told.size(), 3u) << ::testing::PrintToString(told);
+    for (const std::string& box : {told[0], told[2]}) {
+      EXPECT_NE(box.find(c.trouble == Trouble::kFullDisk ? folder + "/registry.txt" : folder), std::string::npos)
+          << box;
+      EXPECT_NE(box.find(c.trouble == Trouble::kFullDisk ? "(No space left on device)" : "could not be written ("),
+                std::string::npos)
+          << box;
+    }
+  }
+}
+
+// The database's folder renamed or moved between the sessions keeps the
+// notes of what the first session handed over; another database in the
+// new place, whose reminder has the same id, is not silenced by them.
+TEST(TextNotes, AMovedDatabaseKeepsItsNotesAndAnotherDatabaseIsNotSilencedByThem) {
+  enum class Between { kFolderRenamed, kMovedToAnotherFolder, kAnotherDatabase };
+  struct Case {
+    const char* what;
+    Between between;
+    std::map<std::string, int> texted;
+  };
+  const std::map<std::string, int> once{{"A 0805", 1}, {"A 0810", 1}, {"A 0815", 1}};
+  std::map<std::string, int> both = once;
+  both.insert({{"B 0805", 1}, {"B 0810", 1}, {"B 0815", 1}});
+  for (const Case& c : {Case{"the folder renamed", Between::kFolderRenamed, once},
+                        Case{"moved to another folder", Between::kMovedToAnotherFolder, once},
+                        Case{"another database there", Between::kAnotherDatabase, both}}) {
+    SCOPED_TRACE(c.what);
+    FakeSmsService fake;
+    SMS_REQUIRE_FAKE(fake);
+    pvtest::TempFolder data("pv-notes-data"), elsewhere("pv-notes-elsewhere");
+    SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
+    const std::string first = data.File("Pravenor");
+    std::filesystem::create_directory(first);
+    std::optional<pvtest::EnvScope> dataFolder(std::in_place, "PRAVENOR_HOME", first);
+    ASSERT_NO_FATAL_FAILURE(program.Store({Series(u"A")}));
+    Texts texts(fake);
+    ASSERT_NO_FATAL_FAILURE(TwoSessions(program, fake, texts, [&] {
+      std::string second;
+      switch (c.between) {
+        case Between::kFolderRenamed:
+          second = data.File("Pravenor renamed");
+          std::filesystem::rename(first, second);
+          break;
+        case Between::kMovedToAnotherFolder:
+          // Copied and the original removed, as a move to another disk does.
+          second = elsewhere.File("Pravenor");
+          std::filesystem::copy(first, second, std::filesystem::copy_options::recursive);
+          std::filesystem::remove_all(first);
+          break;
+        case Between::kAnotherDatabase:
+          second = elsewhere.path();
+          break;
+      }
+      dataFolder.emplace("PRAVENOR_HOME", second);
+      if (c.between == Between::kAnotherDatabase) {
+        ASSERT_NO_FATAL_FAILURE(program.Store({Series(u"B")}));
+      }
+      ASSERT_TRUE(std::filesystem::exists(second + "/qty.tgd"));
+    }));
+    EXPECT_EQ(texts.Count(At({2026, 3, 10, 8, 16, 0})), c.texted);
+    EXPECT_TRUE(SettingsNotSavedBoxes(program.boxes).empty());
+  }
+}
+
+}  // namespace
