@@ -304,8 +304,11 @@ TEST_F(ReminderTimerTest, AnOccurrenceWhileTheStartUpWaitsIsShownOrTextedOnce) {
     ++texted[r.body.substr(at, r.body.find('%', at) - at)];
   }
   EXPECT_EQ(texted, (std::map<std::string, int>{{"owed", 1}, {"starting", 1}}));
-  EXPECT_TRUE(CScheduledMessages(CDataStore().m_databasePath).IsHeld(owed, At({2026, 3, 10, 8, 30, 5})));
-  EXPECT_TRUE(CScheduledMessages(CDataStore().m_databasePath).IsHeld(starting, At({2026, 3, 10, 8, 31, 0})));
+  // The notes as the program reads them: under the database's identity.
+  CDataStore store;
+  ASSERT_GE(store.OpenDatabase(), 1);
+  EXPECT_TRUE(CScheduledMessages(store).IsHeld(owed, At({2026, 3, 10, 8, 30, 5})));
+  EXPECT_TRUE(CScheduledMessages(store).IsHeld(starting, At({2026, 3, 10, 8, 31, 0})));
 }
 
 // "send <TimeStamp>" or "cancel" for each request the service got.
