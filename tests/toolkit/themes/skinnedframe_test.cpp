@@ -476,7 +476,9 @@ TEST_F(SkinnedFrameTest, AFrameNamedAfterItsDocumentDrawsTheDocumentsTitleApart)
       }
     EXPECT_GT(nLastDark, rcTitle.left);
     EXPECT_EQ(nFirstYellow >= 0, c.bApart);
-    if (c.bApart) EXPECT_GT(nFirstYellow, nLastDark);
+    if (c.bApart) {
+      EXPECT_GT(nFirstYellow, nLastDark);
+    }
     Close();
   }
 }
