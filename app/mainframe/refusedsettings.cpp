@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/framework/afxapp.h"
 #include "platform/system/registry.h"
@@ -34,16 +33,6 @@ const char* FileTag(RefusedPart part) {
   return "settings";
 }
 
-// FNV-1a: the copy's name tells the contents apart, it guards nothing; a
-// file of that name holding other text is not taken for the same copy.
-std::string Digest(const std::string& text) {
-  unsigned long long h = 14695981039346656037ull;
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", h);
-  return digits;
-}
-
 // Names beside the settings file for one content: the digest's, then a few
 // more should another text have taken it.
 constexpr int kCopyNames = 4;
@@ -59,7 +48,7 @@ void CRefusedSettings::Refuse(RefusedPart part, LPCTSTR lpszSection) {
     const std::string text = pv::RegistryKeyText(hSection);
     RegCloseKey(hSection);
     // Beside the settings file, owner only: the copy is the user's settings.
-    const std::string base = pv::RegistryFilePath() + ".refused-" + FileTag(part) + "-" + Digest(text);
+    const std::string base = pv::RegistryFilePath() + ".refused-" + FileTag(part) + "-" + pv::sys::TextDigest(text);
     for (int n = 0; n < kCopyNames && refusal.copy.empty(); ++n) {
       const std::string name = n ? base + "-" + std::to_string(n + 1) : base;
       std::string kept;

@@ -1,6 +1,5 @@
 #include "app/messages/scheduledmessages.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,6 +9,7 @@
 #include "app/data/datastore.h"
 #include "platform/base/utf.h"
 #include "platform/system/registry.h"
+#include "platform/system/sysutil.h"
 #include "toolkit/common/registrymanager.h"
 
 namespace {
@@ -46,16 +46,6 @@ COleDateTime MomentOf(const CString& text) {
   return COleDateTime(part[0], part[1], part[2], part[3], part[4], part[5]);
 }
 
-// FNV-1a of the database's full path: tells the databases apart, guards
-// nothing.
-std::string PathDigest(const std::string& text) {
-  unsigned long long h = 14695981039346656037ull;
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", h);
-  return digits;
-}
-
 // The section's key when it is there; reading through the registry
 // manager would make it, and every database asks about the older places.
 HKEY OpenExisting(const CString& section) {
@@ -89,7 +79,7 @@ CString CScheduledMessages::SectionFor(const CString& databasePath) {
   std::filesystem::path path(ToUtf8(databasePath));
   std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
   if (error) full = std::filesystem::absolute(path, error).lexically_normal();
-  return CString(kSection) + u"\\" + FromUtf8(PathDigest(full.string()));
+  return CString(kSection) + u"\\" + FromUtf8(pv::sys::TextDigest(full.string()));
 }
 
 CString CScheduledMessages::SectionFor(std::uint32_t identity) {

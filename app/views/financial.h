@@ -28,6 +28,7 @@ class CFinancialFrame : public CMDIChildWnd {
   CFinancialFrame();
   // Gives the memory the closed form's rows held back to the system.
   ~CFinancialFrame() override;
+  using CMDIChildWnd::Create;
   BOOL Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
               CCreateContext* context) override;
 

@@ -31,7 +31,6 @@ IMPLEMENT_DYNCREATE(CPlanThingsView, CTaskFormView)
 
 namespace {
 
-constexpr COLORREF kScheduledColor = RGB(252, 2, 137);
 // The reminder grid's message column: its item and the width it is shown at.
 constexpr int kReminderMessageItem = 5;
 constexpr int kReminderMessageWidth = 70;

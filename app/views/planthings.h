@@ -23,6 +23,7 @@ class CPlanThingsFrame : public CMDIChildWnd {
   DECLARE_DYNCREATE(CPlanThingsFrame)
  public:
   CPlanThingsFrame() = default;
+  using CMDIChildWnd::Create;
   BOOL Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
               CCreateContext* context) override;
 };

@@ -26,6 +26,7 @@ class CChildFrame : public CMDIChildWnd {
   DECLARE_DYNCREATE(CChildFrame)
  public:
   CChildFrame() = default;
+  using CMDIChildWnd::Create;
   BOOL Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
               CCreateContext* context) override;
 };

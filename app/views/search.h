@@ -24,6 +24,7 @@ class CSearchFrame : public CMDIChildWnd {
   CSearchFrame();
   // Gives the memory the closed form's rows held back to the system.
   ~CSearchFrame() override;
+  using CMDIChildWnd::Create;
   BOOL Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
               CCreateContext* context) override;
 

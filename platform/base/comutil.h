@@ -232,6 +232,9 @@ class _variant_t : public VARIANT {
   bool operator!=(const VARIANT& other) const { return !(*this == other); }
   bool operator==(const VARIANT* other) const { return other && *this == *other; }
   bool operator!=(const VARIANT* other) const { return !(*this == other); }
+  // Two _variant_ts compare through this one, so C++20's reversed candidate
+  // is never an equal match.
+  bool operator==(const _variant_t& other) const { return *this == static_cast<const VARIANT&>(other); }
 
   void Clear();
   void Attach(VARIANT& src);  // takes the value over; src becomes VT_EMPTY

@@ -50,6 +50,9 @@ class CPoint : public POINT {
 
   bool operator==(POINT pt) const noexcept { return x == pt.x && y == pt.y; }
   bool operator!=(POINT pt) const noexcept { return !(*this == pt); }
+  // Two CPoints compare through this one, so C++20's reversed candidate is
+  // never an equal match.
+  bool operator==(const CPoint& pt) const noexcept { return *this == static_cast<POINT>(pt); }
   void operator+=(SIZE size) noexcept { Offset(size); }
   void operator-=(SIZE size) noexcept { Offset(-size.cx, -size.cy); }
   void operator+=(POINT pt) noexcept { Offset(pt); }
@@ -75,6 +78,9 @@ class CSize : public SIZE {
 
   bool operator==(SIZE size) const noexcept { return cx == size.cx && cy == size.cy; }
   bool operator!=(SIZE size) const noexcept { return !(*this == size); }
+  // Two CSizes compare through this one, so C++20's reversed candidate is
+  // never an equal match.
+  bool operator==(const CSize& size) const noexcept { return *this == static_cast<SIZE>(size); }
   void operator+=(SIZE size) noexcept {
     cx += size.cx;
     cy += size.cy;

@@ -56,7 +56,10 @@ void AppendPadded(std::basic_string<C>& out, const Spec& spec, const C* body, st
   }
 }
 
+// Without a precision (limit SIZE_MAX) the text ends at its terminator and
+// nothing else bounds it: memchr is never given a size past any object.
 std::size_t BoundedLength(const char* s, std::size_t limit) {
+  if (limit == SIZE_MAX) return std::strlen(s);
   const void* z = std::memchr(s, 0, limit);
   return z ? static_cast<std::size_t>(static_cast<const char*>(z) - s) : limit;
 }

@@ -15,6 +15,7 @@ BOOL CreateControl(CWnd* self, LPCWSTR cls, DWORD style, const RECT& rect, CWnd*
 class CStatic : public CWnd {
   DECLARE_DYNAMIC(CStatic)
  public:
+  using CWnd::Create;
   BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xFFFF) {
     return pv::controls::CreateControl(this, WC_STATIC, dwStyle, rect, pParentWnd, nID, lpszText);
   }
@@ -31,6 +32,7 @@ class CStatic : public CWnd {
 class CButton : public CWnd {
   DECLARE_DYNAMIC(CButton)
  public:
+  using CWnd::Create;
   BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return pv::controls::CreateControl(this, WC_BUTTON, dwStyle, rect, pParentWnd, nID, lpszCaption);
   }
@@ -56,6 +58,7 @@ class CButton : public CWnd {
 class CEdit : public CWnd {
   DECLARE_DYNAMIC(CEdit)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return pv::controls::CreateControl(this, WC_EDIT, dwStyle, rect, pParentWnd, nID);
   }
@@ -130,6 +133,7 @@ class CEdit : public CWnd {
 class CTreeCtrl : public CWnd {
   DECLARE_DYNAMIC(CTreeCtrl)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return pv::controls::CreateControl(this, WC_TREEVIEW, dwStyle, rect, pParentWnd, nID);
   }
@@ -317,6 +321,7 @@ class CTreeCtrl : public CWnd {
 class CListBox : public CWnd {
   DECLARE_DYNAMIC(CListBox)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return pv::controls::CreateControl(this, WC_LISTBOX, dwStyle, rect, pParentWnd, nID);
   }
@@ -399,6 +404,7 @@ class CListBox : public CWnd {
 class CComboBox : public CWnd {
   DECLARE_DYNAMIC(CComboBox)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return pv::controls::CreateControl(this, WC_COMBOBOX, dwStyle, rect, pParentWnd, nID);
   }
@@ -470,6 +476,7 @@ class CComboBox : public CWnd {
 class CScrollBar : public CWnd {
   DECLARE_DYNAMIC(CScrollBar)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return pv::controls::CreateControl(this, WC_SCROLLBAR, dwStyle, rect, pParentWnd, nID);
   }
@@ -493,6 +500,7 @@ class CScrollBar : public CWnd {
 class CToolTipCtrl : public CWnd {
   DECLARE_DYNAMIC(CToolTipCtrl)
  public:
+  using CWnd::Create;
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
   BOOL AddTool(CWnd* pWnd, LPCTSTR lpszText = LPSTR_TEXTCALLBACK, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
   BOOL AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
@@ -528,6 +536,7 @@ class CToolTipCtrl : public CWnd {
 class CMonthCalCtrl : public CWnd {
   DECLARE_DYNAMIC(CMonthCalCtrl)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return pv::controls::CreateControl(this, MONTHCAL_CLASS, dwStyle, rect, pParentWnd, nID);
   }
@@ -551,6 +560,7 @@ class CMonthCalCtrl : public CWnd {
 class CDateTimeCtrl : public CWnd {
   DECLARE_DYNAMIC(CDateTimeCtrl)
  public:
+  using CWnd::Create;
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return pv::controls::CreateControl(this, DATETIMEPICK_CLASS, dwStyle, rect, pParentWnd, nID);
   }

@@ -63,6 +63,7 @@ class CDialog : public CWnd {
   explicit CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
   ~CDialog() override;
 
+  using CWnd::Create;
   // Modeless.
   virtual BOOL Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
   virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);

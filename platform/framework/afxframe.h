@@ -146,6 +146,7 @@ class CFrameWnd : public CWnd {
   BOOL m_bInRecalcLayout = FALSE;
   CRect m_rectBorder;
 
+  using CWnd::Create;
   BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
               const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCTSTR lpszMenuName = nullptr,
               DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
@@ -313,6 +314,7 @@ class CMDIChildWnd : public CFrameWnd {
   CMDIChildWnd() = default;
   HMENU m_hMenuShared = nullptr;
 
+  using CFrameWnd::Create;
   virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName,
                       DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, const RECT& rect = rectDefault,
                       CMDIFrameWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
@@ -357,9 +359,10 @@ class CMiniFrameWnd : public CFrameWnd {
  public:
   CMiniFrameWnd() = default;
   BOOL Create(LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd = nullptr,
-              UINT nID = 0);
+              UINT nID = 0, CCreateContext* pContext = nullptr) override;
+  using CFrameWnd::CreateEx;
   BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect,
-                CWnd* pParentWnd = nullptr, UINT nID = 0);
+                CWnd* pParentWnd = nullptr, UINT nID = 0, LPVOID lpParam = nullptr) override;
   BOOL IsSysMenuBlocked() const { return m_bBlockSysMenu; }
   // The caption state an MFS_SYNCACTIVE frame shows (its owner's).
   BOOL IsCaptionActive() const { return m_bActive; }

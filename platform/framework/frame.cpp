@@ -632,12 +632,12 @@ ON_MESSAGE(WM_POPUPSYSTEMMENU, OnPopupSystemMenu)
 END_MESSAGE_MAP()
 
 BOOL CMiniFrameWnd::Create(LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-                           UINT nID) {
+                           UINT nID, CCreateContext*) {
   return CreateEx(0, lpClassName, lpWindowName, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CMiniFrameWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle,
-                             const RECT& rect, CWnd* pParentWnd, UINT nID) {
+                             const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
   m_strTitle = lpWindowName;
   // MFS_BLOCKSYSMENU shares its bit with WS_MAXIMIZEBOX: it is kept here, not
   // in the window style.
@@ -647,7 +647,7 @@ BOOL CMiniFrameWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWin
   HMENU idOrMenu = (dwStyle & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)) : nullptr;
   if (!CWnd::CreateEx(dwExStyle | WS_EX_TOOLWINDOW, lpClassName ? lpClassName : AfxFrameOrViewClass(), lpWindowName,
                       dwStyle, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, HwndOf(pParentWnd),
-                      idOrMenu, nullptr))
+                      idOrMenu, lpParam))
     return FALSE;
   // A synchronised caption starts as its owner's looks.
   if (GetStyle() & MFS_SYNCACTIVE) {

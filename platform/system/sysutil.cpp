@@ -264,4 +264,12 @@ void ReportProblem(const std::string& message) {
   ::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+std::string TextDigest(std::string_view text) {
+  unsigned long long h = 14695981039346656037ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", h);
+  return digits;
+}
+
 }  // namespace pv::sys

@@ -78,4 +78,8 @@ void SetReadFailureHookForTests(ReadFailureHook hook);
 // stderr, prefixed with "Pravenor: ".
 void ReportProblem(const std::string& message);
 
+// 16 hex digits of the text's FNV-1a (64 bits), for names of settings keys
+// and files that tell texts apart; it guards nothing.
+std::string TextDigest(std::string_view text);
+
 }  // namespace pv::sys

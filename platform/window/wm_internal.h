@@ -12,7 +12,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-#include <vector>
 
 #include "platform/base/lasterror.h"
 #include "platform/gdi/rectset.h"

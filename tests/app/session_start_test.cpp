@@ -111,7 +111,9 @@ TEST(SessionStart, ASecondStartIsRefusedWhateverStandsAtTheLockFilesName) {
     if (root) {
       ASSERT_NO_FATAL_FAILURE(GiveToNobody(folder.path()));
       // The file nobody may open stays root's.
-      if (c.secondAsNobody) ASSERT_EQ(::lchown(lock.c_str(), 0, 0), 0);
+      if (c.secondAsNobody) {
+        ASSERT_EQ(::lchown(lock.c_str(), 0, 0), 0);
+      }
     }
     // The first session, as root where root may use the lock file.
     pvtest::SessionHolder first(lock, folder.path());
@@ -137,7 +139,9 @@ TEST(SessionStart, WhereNothingCanBeLockedTheStartSaysSoOnceAndGoesOn) {
   const std::string data = folder.File("data");
   ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
   ASSERT_EQ(::mkdir((data + "/qty.tgd.lock").c_str(), 0755), 0);
-  if (root) ASSERT_NO_FATAL_FAILURE(GiveToNobody(folder.path()));
+  if (root) {
+    ASSERT_NO_FATAL_FAILURE(GiveToNobody(folder.path()));
+  }
   ASSERT_EQ(::chmod(data.c_str(), 0333), 0);
   const std::string log = folder.File("log.txt");
   const std::optional<int> status = RunToItsEnd(SessionStartCommand(data, root, log));

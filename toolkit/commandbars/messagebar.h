@@ -51,6 +51,7 @@ class CTKMessageBar : public CControlBar {
   CTKMessageBar(const CTKMessageBar&) = delete;
   CTKMessageBar& operator=(const CTKMessageBar&) = delete;
 
+  using CControlBar::Create;
   // A child of the frame along its top; the command bars give the look and
   // the site that hears the buttons.
   BOOL Create(CFrameWnd* pParent, CTKCommandBars* pCommandBars, UINT nId = AFX_IDW_CONTROLBAR_FIRST + 0x20,

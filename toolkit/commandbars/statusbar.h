@@ -36,6 +36,7 @@ class CTKStatusBar : public CControlBar {
   CTKStatusBar();
   ~CTKStatusBar() override;
 
+  using CControlBar::Create;
   // The style's control-bar bits become the bar style; the size gripper
   // is on when the parent has a sizing frame.
   virtual BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,

@@ -22,6 +22,7 @@ class CTKShadowManager : public CCmdTarget {
     explicit CShadowWnd(CTKShadowManager* pManager);
     ~CShadowWnd() override;
 
+    using CWnd::Create;
     // Creates the window on first use, then places it beside the owner's
     // rectangle by type.
     BOOL Create(int nType, const CRect& rcOwner);

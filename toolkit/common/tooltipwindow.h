@@ -50,6 +50,7 @@ class CTKToolTipContextToolTip : public CWnd {
   explicit CTKToolTipContextToolTip(CTKToolTipContext* pContext);
   ~CTKToolTipContextToolTip() override;
 
+  using CWnd::Create;
   BOOL Create(CWnd* pOwner, DWORD dwStyle);
   int GetMaxTipWidth() const;
   CTKToolTipContext* GetContext() const { return m_pContext; }

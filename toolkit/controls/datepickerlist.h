@@ -15,6 +15,7 @@ class CTKDatePickerList : public CWnd {
   CTKDatePickerList(CTKDatePickerControl* control, const COleDateTime& month);
   ~CTKDatePickerList() override;
 
+  using CWnd::Create;
   // Opens over the header rectangle (the control's client coordinates).
   BOOL Create(CRect headerRect);
   void ScrollBack(int months);

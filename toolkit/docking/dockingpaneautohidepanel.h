@@ -70,6 +70,7 @@ class CTKDockingPaneAutoHidePanel : public CWnd, public CTKDockingPaneBaseContai
   void Invalidate() override;
 
   // ---- own operations ----
+  using CWnd::Create;
   BOOL Create(CWnd* pParent);
   // Takes the strip of the panel's side off the frame rectangle; with
   // bApply the window moves there. An empty panel takes no room.

@@ -25,6 +25,7 @@ class CTKDockingPaneContextStickerWnd : public CWnd {
 
   // The size of a guide window of the parts in the style.
   static CSize GetStickerSize(TKDockingStickerStyle style, int nParts);
+  using CWnd::Create;
   // Makes the window at the screen rectangle, owned by the window, shaped
   // by a copy of the region, and shows it without activating it.
   BOOL Create(const CRect& rcScreen, CWnd* pOwner, HRGN hRgn);

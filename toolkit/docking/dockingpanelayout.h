@@ -59,7 +59,7 @@ class CTKDockingPaneLayout : public CCmdTarget {
   // Stores, or loads: a load reads and checks everything first and only
   // then replaces this layout's tree; a refused load leaves it as it was.
   BOOL DoPropExchange(CTKPropExchange* pPX);
-  void Serialize(CArchive& ar);
+  void Serialize(CArchive& ar) override;
   // Stores into the application profile: "DockingPaneLayouts\<name>".
   BOOL Save(LPCTSTR lpszName);
   BOOL Load(LPCTSTR lpszName);

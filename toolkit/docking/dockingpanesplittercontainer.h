@@ -22,6 +22,7 @@ class CTKDockingPaneSplitterWnd : public CWnd {
   CTKDockingPaneSplitterWnd();
   ~CTKDockingPaneSplitterWnd() override;
 
+  using CWnd::Create;
   BOOL Create(CTKDockingPaneManager* pManager, BOOL bHorizontal, CWnd* pParent);
   void Init(CTKDockingPaneSplitterContainer* pContainer, CTKDockingPaneBase* pFirst, CTKDockingPaneBase* pSecond);
   // A bar lying between containers stacked vertically.

@@ -24,12 +24,6 @@ bool PtInRect(const RECT& rc, int x, int y) { return x >= rc.left && x < rc.righ
 bool IntersectsRect(const RECT& a, const RECT& b) {
   return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
-void OffsetRect(RECT* pRect, int dx, int dy) {
-  pRect->left += dx;
-  pRect->right += dx;
-  pRect->top += dy;
-  pRect->bottom += dy;
-}
 RECT UnionRect(const RECT& a, const RECT& b) {
   if (a.left >= a.right || a.top >= a.bottom) return b;
   if (b.left >= b.right || b.top >= b.bottom) return a;

@@ -238,7 +238,7 @@ class CTKMarkupInputElement : public CTKMarkupInlineStoreObject {
 class CTKMarkupKeyboardNavigation : public CTKMarkupObject {
   TK_DECLARE_MARKUPCLASS(CTKMarkupKeyboardNavigation)
  public:
-  explicit CTKMarkupKeyboardNavigation(CTKMarkupContext* pContext = nullptr) : m_pContext(pContext) {}
+  explicit CTKMarkupKeyboardNavigation(CTKMarkupContext* = nullptr) {}
   ~CTKMarkupKeyboardNavigation() override;
   static void RegisterMarkupDependencyProperties();
   // Keyboard focus moves are not performed: every message is left unhandled.
@@ -252,5 +252,4 @@ class CTKMarkupKeyboardNavigation : public CTKMarkupObject {
  private:
   CTKMarkupObject* m_pFocused = nullptr;
   CTKMarkupObject* m_pLastFocused = nullptr;
-  CTKMarkupContext* m_pContext;
 };

@@ -26,6 +26,7 @@ class CTKReportHeaderDragWnd : public CWnd {
  public:
   CTKReportHeaderDragWnd() = default;
 
+  using CWnd::Create;
   // A popup tool window at the screen rectangle; a rectangle without height
   // takes the paint manager's header height. Starts the auto-scroll timer
   // when the control scrolls sideways. FALSE when no window was made.
@@ -57,6 +58,7 @@ class CTKReportHeaderDropWnd : public CWnd {
  public:
   explicit CTKReportHeaderDropWnd(COLORREF color) : m_clr(color) {}
 
+  using CWnd::Create;
   // A 12-pixel-wide marker reaching 10 pixels above and below a header row
   // of height nHeaderHeight, shaped as two arrows.
   virtual BOOL Create(CWnd* pControl, int nHeaderHeight);

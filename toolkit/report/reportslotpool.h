@@ -4,7 +4,7 @@
 // one heap block each, every object pays the heap's header and its rounding
 // to 16 bytes, and the heap is asked a million times. Here each object
 // takes a slot of its own size (rounded to 8 bytes) in a 64 KiB run of
-// slots of that size; runs are carved from regions of 1 MiB taken from the
+// slots of that size; runs are carved from regions of 2 MiB taken from the
 // system, each a mapping of its own (pv::MapMemoryRegion) apart
 // from the heap. A run goes back to its region when its last slot is
 // freed; an empty region stays for the next runs (a grid cleared and filled

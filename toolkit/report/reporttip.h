@@ -18,6 +18,7 @@ class CTKReportTip : public CWnd {
   CTKReportTip() = default;
   ~CTKReportTip() override;
 
+  using CWnd::Create;
   // TRUE at once when the window exists.
   virtual BOOL Create(CWnd* pParentWnd);
 

@@ -220,6 +220,8 @@ std::unique_ptr<CTKTabPaintManagerAppearanceSet> TKCreateTabAppearanceSet(TKTabA
     case TKTabAppearance::VisualStudio2005: return std::make_unique<CTKTabAppearanceVisualStudio2005>();
     case TKTabAppearance::PropertyPage2007: return std::make_unique<CTKTabAppearancePropertyPage2007>();
     case TKTabAppearance::PropertyPageAccess2007: return std::make_unique<CTKTabAppearancePropertyPageAccess2007>();
-    default: return std::make_unique<CTKTabPaintManagerAppearanceSet>(appearance);
   }
+  // A number no style has (TKTabAppearanceFromNumber refuses it) has no
+  // row of metrics: it gets the first style's.
+  return std::make_unique<CTKTabAppearancePropertyPage>(TKTabAppearance::PropertyPage);
 }

@@ -44,7 +44,6 @@ void CTKTabClientWnd::CWorkspace::MoveItemTo(CTKTabManagerItem* pItem, int nInde
   while (Contains(pItem) && pItem->GetIndex() != nIndex) {
     const int nFrom = pItem->GetIndex();
     const int nTo = nFrom < nIndex ? nFrom + 1 : nFrom - 1;
-    CTKTabManagerItem* pOther = m_arrItems[static_cast<size_t>(nTo)].Get();
     m_arrItems[static_cast<size_t>(nTo)].Swap(m_arrItems[static_cast<size_t>(nFrom)]);
     OnItemsChanged();
   }

@@ -237,7 +237,9 @@ TEST_F(DesktopSession, SurvivesRoundsOfTipsPopupsAndTheTrayThenSavesThroughConfi
     // Keyboard tips: shown, a tab's tips, gone again; then a menu key.
     Keys({"alt", "p", "Escape", "Escape", "alt+s", "Escape", "Escape"});
     // The tray: the host's Activate on a shown window, as a panel click.
-    if (round % 10 == 5) ASSERT_TRUE(pvtest::CallStatusItem(panel, watcher->Registered().back(), "Activate", 640, 790));
+    if (round % 10 == 5) {
+      ASSERT_TRUE(pvtest::CallStatusItem(panel, watcher->Registered().back(), "Activate", 640, 790));
+    }
     if (round % 50 == 49) {
       ASSERT_TRUE(program.Alive()) << "the program ended";
       Shot("rounds-" + std::to_string(round + 1));
@@ -393,7 +395,9 @@ TEST_F(DesktopSession, TwoStartsAtOnceShowTheBoxOnTopAndFocused) {
 TEST_F(DesktopSession, TheCloseQuestionAnswersItsButtonsLetters) {
   for (const char* key : {"alt+n", "n", "y"}) {
     SCOPED_TRACE(key);
-    if (!program.Alive()) ASSERT_NO_FATAL_FAILURE(StartProgram());
+    if (!program.Alive()) {
+      ASSERT_NO_FATAL_FAILURE(StartProgram());
+    }
     ASSERT_TRUE(program.WaitUntilIdle(120));
     AskClose();
     ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Confirm Close").empty(); }, 20)) << "no \"Confirm Close\"";
@@ -795,7 +799,9 @@ TEST_F(DesktopSession, SettingsThatCannotBeReadOrHaveNoFolderAreMovedAsideAndTol
         for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
           ASSERT_EQ(0, ::lchown(e.path().c_str(), kNobody, kNobody));
       }
-      if (unreadable) ASSERT_EQ(0, ::chown(blocked.c_str(), 0, 0));
+      if (unreadable) {
+        ASSERT_EQ(0, ::chown(blocked.c_str(), 0, 0));
+      }
     }
     ASSERT_EQ(0, ::chmod(blocked.c_str(), unreadable ? (root ? 0600 : 0) : 0644));
     StartTwiceOnUnusableSettings(blocked, c.shots, root, [&](const std::filesystem::path& p) {

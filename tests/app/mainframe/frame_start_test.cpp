@@ -231,8 +231,11 @@ TEST_F(FrameStart, AFirstStartOnAnEmptyProfileTakesEveryDefault) {
   Close();
   for (const Setting& s : settings) {
     SCOPED_TRACE(Narrow(CString(s.entry)));
-    if (s.writtenAtExit) EXPECT_EQ(Stored(s.section, s.entry), s.value);
-    else if (!s.size) EXPECT_EQ(Stored(s.section, s.entry), "<none>");
+    if (s.writtenAtExit) {
+      EXPECT_EQ(Stored(s.section, s.entry), s.value);
+    } else if (!s.size) {
+      EXPECT_EQ(Stored(s.section, s.entry), "<none>");
+    }
   }
   EXPECT_EQ(StoredInt(u"width", u"m_windowWidth"), 840);
   EXPECT_EQ(StoredInt(u"height", u"m_windowHeight"), 500);

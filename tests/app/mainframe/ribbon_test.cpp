@@ -132,7 +132,9 @@ TEST_F(RibbonFrame, TheRibbonStandsWhereTheMenusWereWithItsTabsAndGroups) {
     CTKControl* pControl = RibbonControl(k.nId);
     ASSERT_NE(pControl, nullptr);
     EXPECT_EQ(pControl->GetType(), k.type);
-    if (k.nWidth) EXPECT_EQ(pControl->GetWidth(), k.nWidth);
+    if (k.nWidth) {
+      EXPECT_EQ(pControl->GetWidth(), k.nWidth);
+    }
   }
   EXPECT_EQ(RibbonControl(ID_TASK_SAVE)->GetStyle(), TKButtonStyle::IconAboveCaption);
   // The Save button's drop-down holds Save and Save all.
@@ -583,9 +585,11 @@ TEST_F(RibbonFrame, TheFontColourGridFollowsTheThemeChosenInTheColoursGallery) {
   for (int i = 1; i <= 60; ++i) {
     const std::string tip = Narrow(pGrid->GetItem(i)->GetToolTip());
     const int nColumn = (i - 1) % 10;
-    if (nColumn >= 2) EXPECT_EQ(tip.find(','), tip.find(", Lighter") == std::string::npos ? tip.find(", Darker")
-                                                                                           : tip.find(", Lighter"))
-        << tip;
+    if (nColumn >= 2) {
+      EXPECT_EQ(tip.find(','),
+                tip.find(", Lighter") == std::string::npos ? tip.find(", Darker") : tip.find(", Lighter"))
+          << tip;
+    }
   }
 }
 

@@ -209,8 +209,9 @@ TEST_F(ViewCommandsTest, TreesAnswerFromWhereverTheirPanesAre) {
     Idle();
     int shown = 0;
     for (const Tree& t : trees) shown += t.tree->IsWindowVisible() ? 1 : 0;
-    if (shown == 1)
+    if (shown == 1) {
       EXPECT_EQ(DisplayLabels(), works.IsWindowVisible() ? trees[0].labels : trees[1].labels) << "the shown tree's";
+    }
     for (const Tree& t : trees) {
       if (!t.tree->IsWindowVisible()) continue;
       SCOPED_TRACE(t.labels);
@@ -272,8 +273,10 @@ TEST_F(ViewCommandsTest, ExpandFoldAndFoldOtherActOnTheActiveTreeAndItsPaintedRo
     int items = 0;
     for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextItem(item)) {
       ++items;
-      if (tree.GetChildItem(item))
-        EXPECT_NE(tree.CTreeCtrl::GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << Narrow(tree.GetItemText(item));
+      if (tree.GetChildItem(item)) {
+        EXPECT_NE(tree.CTreeCtrl::GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED, 0u)
+            << Narrow(tree.GetItemText(item));
+      }
     }
     EXPECT_EQ(all, c.expanded);
     EXPECT_EQ(Shows(all), items);
@@ -845,7 +848,9 @@ TEST_F(HelpMenuTest, TheManualBesideTheProgramOpensAndAMissingOneIsSaid) {
     EXPECT_EQ(calls[0].show, SW_SHOW);
     EXPECT_EQ(calls[0].result > 32, c.present);
     ASSERT_EQ(boxes_.Shown().size(), c.boxes);
-    if (c.boxes) EXPECT_NE(boxes_.Last().text.find(manual), std::u16string::npos);
+    if (c.boxes) {
+      EXPECT_NE(boxes_.Last().text.find(manual), std::u16string::npos);
+    }
   }
 }
 

@@ -278,7 +278,9 @@ TEST_F(AttachmentCopyTest, ALargeCopyShowsItsProgressAndEndingItEarlyLeavesNothi
     int code = 0;
     pv::test::PumpUntilIdle();
     EXPECT_EQ(pv::test::TakeQuit(&code), end == End::Quit);
-    if (end == End::Quit) EXPECT_EQ(code, 7);
+    if (end == End::Quit) {
+      EXPECT_EQ(code, 7);
+    }
   }
 
   // Let through, the same copy completes and is stored.

@@ -200,7 +200,9 @@ TEST(WorkNames, KeptNamesAreFoundByStoredTextAndStartTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(pv::Utf16ToUtf8(c.stored));
     ASSERT_EQ(found(c.stored, c.start, out), c.kept);
-    if (c.kept) ASSERT_EQ(out, u"before:" + c.name);
+    if (c.kept) {
+      ASSERT_EQ(out, u"before:" + c.name);
+    }
   }
   EXPECT_FALSE(found(u"abcd", 3.0, out));
   EXPECT_FALSE(found(u"abce", 1.0, out));

@@ -318,7 +318,9 @@ TEST_F(FrameCloseTest, TheBackstageViewKeepsTheWindowAtLeast500By400) {
   ASSERT_NE(ribbon, nullptr);
   // A system button whose drop-down is a backstage view (the program's
   // ribbon may have none yet).
-  if (!ribbon->GetSystemButton()) ASSERT_TRUE(ribbon->LoadMenuBar(IDR_TRAY_MENU));
+  if (!ribbon->GetSystemButton()) {
+    ASSERT_TRUE(ribbon->LoadMenuBar(IDR_TRAY_MENU));
+  }
   Idle();
   CTKRibbonControlSystemButton* button = ribbon->GetSystemButton();
   ASSERT_NE(button, nullptr);

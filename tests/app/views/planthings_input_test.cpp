@@ -340,7 +340,9 @@ TEST_F(PlanInputTest, ReminderEditorsOpenInsideTheGridAndAClickEditsAgainAfterEn
     ASSERT_TRUE(grid.EditItem(&args));
     pv::test::PumpUntilIdle();
     CTKReportInplaceEdit* edit = grid.GetInplaceEdit();
-    if (edit->m_hWnd && edit->IsWindowVisible()) EXPECT_TRUE(inside(edit->m_hWnd)) << "editor";
+    if (edit->m_hWnd && edit->IsWindowVisible()) {
+      EXPECT_TRUE(inside(edit->m_hWnd)) << "editor";
+    }
     CTKReportInplaceButton* button = grid.GetColumns()->Find(itemIndex)->GetEditOptions()->GetButton(0);
     if (itemIndex < 3) {
       grid.EditItem(nullptr);

@@ -48,7 +48,7 @@ class CProbeWnd : public CWnd {
     Calls().push_back("range");
   }
   void OnUpdateRange(CCmdUI* ui) { ui->Enable(!disableCmd); }
-  void OnChildNotify(NMHDR* nm, LRESULT* result) {
+  void OnNotifyFromChild(NMHDR* nm, LRESULT* result) {
     Calls().push_back("parent-notify");
     *result = static_cast<LRESULT>(nm->idFrom);
   }
@@ -65,7 +65,7 @@ ON_MESSAGE_VOID(WM_USER + 3, OnUserThree)
 ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
 ON_COMMAND_RANGE(kCmdFirst, kCmdFirst + 9, OnRange)
 ON_UPDATE_COMMAND_UI_RANGE(kCmdFirst, kCmdFirst + 9, OnUpdateRange)
-ON_NOTIFY(kNotifyCode, 7, OnChildNotify)
+ON_NOTIFY(kNotifyCode, 7, OnNotifyFromChild)
 ON_EN_CHANGE(7, OnChildChange)
 END_MESSAGE_MAP()
 

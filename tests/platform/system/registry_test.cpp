@@ -1438,10 +1438,14 @@ TEST(Registry, SettingsThatCannotBeUsedAreMovedAsideAndToldOnce) {
       GiveToNobody(home.path());
       EXPECT_EQ(0, ::chown(path.c_str(), 0, 0));
       EXPECT_EQ(0, ::chmod(path.c_str(), 0600));
-      if (lockFolder) EXPECT_EQ(0, ::chown(home.ConfigDir().c_str(), 0, 0));
+      if (lockFolder) {
+        EXPECT_EQ(0, ::chown(home.ConfigDir().c_str(), 0, 0));
+      }
     } else {
       EXPECT_EQ(0, ::chmod(path.c_str(), 0));
-      if (lockFolder) EXPECT_EQ(0, ::chmod(home.ConfigDir().c_str(), 0555));
+      if (lockFolder) {
+        EXPECT_EQ(0, ::chmod(home.ConfigDir().c_str(), 0555));
+      }
     }
     return path;
   };

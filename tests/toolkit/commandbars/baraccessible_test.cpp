@@ -273,7 +273,9 @@ TEST_F(BarAccessibleTest, GetObjectAnswersByObjectId) {
     EXPECT_EQ(acc.get() != nullptr, row.bAnswered);
     if (!acc.get()) continue;
     EXPECT_EQ(Role(acc.get(), CHILDID_SELF), row.nRole);
-    if (!row.name.empty()) EXPECT_EQ(Name(acc.get(), CHILDID_SELF), row.name);
+    if (!row.name.empty()) {
+      EXPECT_EQ(Name(acc.get(), CHILDID_SELF), row.name);
+    }
   }
   (void)pFar;
 }

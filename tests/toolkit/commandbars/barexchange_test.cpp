@@ -255,7 +255,9 @@ TEST_F(BarExchangeTest, APopupBarStoresItsOwnKeysAfterTheBars) {
     EXPECT_EQ(pBar->m_bDoubleGripper != FALSE, c.nSchema > 8);
     EXPECT_EQ(pBar->m_bContextMenu != FALSE, c.nSchema > 18);
     EXPECT_EQ(pBar->GetShowGripper() != FALSE, c.nSchema < 20) << "older popups showed their gripper";
-    if (c.nSchema == 38) EXPECT_EQ(Store(*pBar), bytes.b);
+    if (c.nSchema == 38) {
+      EXPECT_EQ(Store(*pBar), bytes.b);
+    }
     pBar->InternalRelease();
   }
 }
@@ -337,7 +339,9 @@ TEST_F(BarExchangeTest, ButtonsAndPopupsOfOlderStoresKeepTheirStyleAfterTheirVal
     }
     EXPECT_EQ(in.GetPosition(), in.GetLength()) << "every stored value read";
     EXPECT_EQ(pLoaded->GetStyle() == TKButtonStyle::Icon, c.bStyleStored);
-    if (c.bPopup) EXPECT_EQ(static_cast<CTKControlPopup*>(pLoaded)->GetLoadedBarId(), 0x1000005);
+    if (c.bPopup) {
+      EXPECT_EQ(static_cast<CTKControlPopup*>(pLoaded)->GetLoadedBarId(), 0x1000005);
+    }
     pLoaded->InternalRelease();
   }
 }

@@ -171,7 +171,9 @@ class BarStateTest : public OwnerTest {
       }
       for (int d = 0; d < 4; ++d) {
         const CTKDockBar* pDock = Dock(static_cast<TKBarPosition>(d));
-        if (pDock != pBar->GetDockBar()) EXPECT_EQ(pDock->FindBar(pBar), -1) << Narrow(pBar->GetTitle()) << " " << d;
+        if (pDock != pBar->GetDockBar()) {
+          EXPECT_EQ(pDock->FindBar(pBar), -1) << Narrow(pBar->GetTitle()) << " " << d;
+        }
       }
     }
   }
@@ -289,15 +291,25 @@ TEST_F(BarStateTest, EachBarSectionHoldsItsKeysInTheRegistry) {
       EXPECT_EQ(values.count(key), 1u) << key;
     EXPECT_EQ(values.count("DialogBarDockingClientCx"), 0u);
     EXPECT_EQ(values.at("BarID"), 101u);
-    if (values.count("Visible")) EXPECT_EQ(values.at("Visible"), 0u);
-    if (values.count("Floating")) EXPECT_EQ(values.at("Floating"), 1u);
-    if (values.count("MRUWidth")) EXPECT_EQ(values.at("MRUWidth"), 180u);
+    if (values.count("Visible")) {
+      EXPECT_EQ(values.at("Visible"), 0u);
+    }
+    if (values.count("Floating")) {
+      EXPECT_EQ(values.at("Floating"), 1u);
+    }
+    if (values.count("MRUWidth")) {
+      EXPECT_EQ(values.at("MRUWidth"), 180u);
+    }
     // The position is the window's corner: in the dock bar, or on screen.
     CRect rc = ScreenRect(pBar);
     if (pBar->GetPosition() != TKBarPosition::Floating)
       ::MapWindowPoints(nullptr, ::GetParent(pBar->GetSafeHwnd()), reinterpret_cast<POINT*>(&rc), 2);
-    if (values.count("YPos")) EXPECT_EQ(static_cast<int>(values.at("YPos")), rc.top);
-    if (values.count("XPos")) EXPECT_EQ(static_cast<int>(values.at("XPos")), rc.left);
+    if (values.count("YPos")) {
+      EXPECT_EQ(static_cast<int>(values.at("YPos")), rc.top);
+    }
+    if (values.count("XPos")) {
+      EXPECT_EQ(static_cast<int>(values.at("XPos")), rc.left);
+    }
     const CTKDockContext* pContext = pBar->GetDockContext();
     EXPECT_EQ(static_cast<int>(values.at("MRUDockID")), static_cast<int>(pContext->m_uMRUDockPosition));
     EXPECT_EQ(static_cast<int>(values.at("MRUFloatXPos")), pContext->m_ptMRUFloatPos.x);

@@ -412,7 +412,9 @@ TEST_F(ComboBoxTest, ADropDownListShowsTheHintGreyWithoutTheInputAndItsSelection
     EXPECT_EQ(PixelsOfColour(&bar, rc, clrGrey) > 10, c.bGrey);
     EXPECT_EQ(PixelsOfColour(&bar, rc, clrHighlight) > 50, c.bHighlight);
     EXPECT_EQ(PixelsOfColour(&bar, rc, clrInk) > 10, c.bInk);
-    if (c.bInput && c.nSel >= 0) EXPECT_GT(PixelsOfColour(&bar, rc, clrHighlightText), 10);
+    if (c.bInput && c.nSel >= 0) {
+      EXPECT_GT(PixelsOfColour(&bar, rc, clrHighlightText), 10);
+    }
     pList->SetFocused(FALSE);
   }
 }
@@ -503,7 +505,9 @@ TEST_F(ComboBoxTest, AFocusedComboRemovedWithItsBarLeavesHoverOpeningMenus) {
         ASSERT_TRUE(::IsWindowVisible(List(pCombo)->GetListBox()));
       }
       c.remove(bar, pCombo);
-      if (c.bEdit) EXPECT_EQ(pCombo->GetEditCtrl()->GetSafeHwnd(), nullptr);
+      if (c.bEdit) {
+        EXPECT_EQ(pCombo->GetEditCtrl()->GetSafeHwnd(), nullptr);
+      }
       EXPECT_FALSE(pCombo->IsFocused());
       EXPECT_FALSE(List(pCombo)->IsTrackingMode());
     }

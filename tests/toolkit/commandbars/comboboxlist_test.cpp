@@ -83,7 +83,9 @@ TEST_F(ComboBoxListTest, TheListPaintsEveryRowAndTheHotRowFollowsTheMouse) {
     for (int i = 0; i < 4; ++i) {
       const PaintedListRow row = Row(i);
       EXPECT_EQ(row.Pixels(clrHighlight) > row.Area() / 2, i == nHot) << i;
-      if (i != nHot) EXPECT_GT(row.Pixels(clrInk), 5) << i;
+      if (i != nHot) {
+        EXPECT_GT(row.Pixels(clrInk), 5) << i;
+      }
     }
   }
   // The edit keeps what it had: only a click chooses.
@@ -259,7 +261,9 @@ TEST_F(ComboBoxListTest, DamagedItemsInAKeyedStoreEndAtTheFirstMissingItem) {
       }
       damaged += line + "\n";
     }
-    if (c.count) ASSERT_EQ(nCountLines, 1) << text.str();
+    if (c.count) {
+      ASSERT_EQ(nCountLines, 1) << text.str();
+    }
     std::ofstream(path) << damaged;
 
     CTKControlComboBoxList* pLoaded = CTKControlComboBoxList::CreateComboBoxList(nullptr);

@@ -136,7 +136,9 @@ TEST_F(CustomControlTest, AVerticalBarHidesTheControlKeepsItOrShowsTheFaceInstea
     EXPECT_EQ(pCustom->IsVisible() != FALSE, c.bControlShown);
     EXPECT_EQ((pCustom->GetHideFlags() & kTKHideVertical) != 0, !c.bControlShown);
     EXPECT_EQ(::IsWindowVisible(m_hwnd) != FALSE, c.bWindowShown);
-    if (c.bControlShown) EXPECT_EQ(FacePixels(pBar, pCustom) > 0, c.bFace);
+    if (c.bControlShown) {
+      EXPECT_EQ(FacePixels(pBar, pCustom) > 0, c.bFace);
+    }
     // Docked along the top everything shows as on any bar.
     m_pCommandBars->DockCommandBar(pBar, TKBarPosition::Top);
     Layout();

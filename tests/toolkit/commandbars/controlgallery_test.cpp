@@ -226,7 +226,9 @@ TEST_F(GalleryTest, ItemsFillRowsWrapAndLabelsTakeTheirRowWithABlankPixelBelow) 
       EXPECT_EQ(Relative(pGallery, static_cast<int>(i)), c.expected[i]);
       const CRect rcShown = pGallery->GetItemDrawRect(static_cast<int>(i));
       // Every item that shows is inked with its caption where it lies.
-      if (!rcShown.IsRectEmpty()) EXPECT_TRUE(HasInk(Hwnd(), rcShown));
+      if (!rcShown.IsRectEmpty()) {
+        EXPECT_TRUE(HasInk(Hwnd(), rcShown));
+      }
     }
     for (size_t i = 0; i < c.items.size(); ++i) {
       if (!c.items[i].bLabel || !c.bShowLabels) continue;
@@ -1216,7 +1218,9 @@ TEST_F(GalleryExchangeTest, KeyedStoreBordersDefaultToShownAndBadValuesAreRefuse
       }
       damaged += line + "\n";
     }
-    if (c.drop || c.replace) ASSERT_EQ(nTouched, 1) << text.str();
+    if (c.drop || c.replace) {
+      ASSERT_EQ(nTouched, 1) << text.str();
+    }
     std::ofstream(path) << damaged;
 
     CTKControlGallery loaded;

@@ -208,7 +208,9 @@ TEST_F(ListBoxTest, EachLayoutClearsTheSelectionAndSaysSo) {
       const int nCleared = CodeCount(CTKControlListBox::kNotifySelCleared);
       m_menu->OnRecalcLayout();
       EXPECT_TRUE(Selected(pList).empty()) << "layout " << nLayout;
-      if (!bMultipleSel) EXPECT_EQ(pList->GetListCtrl()->GetCurSel(), -1);
+      if (!bMultipleSel) {
+        EXPECT_EQ(pList->GetListCtrl()->GetCurSel(), -1);
+      }
       EXPECT_EQ(CodeCount(CTKControlListBox::kNotifySelCleared), nCleared + 1);
     }
     m_menu->SetTrackingMode(TKTrackingMode::Off);
@@ -527,7 +529,9 @@ TEST_F(ListBoxExchangeTest, DamagedItemsInAKeyedStoreEndAtTheFirstMissingItem) {
       }
       damaged += line + "\n";
     }
-    if (c.count) ASSERT_EQ(nCountLines, 1) << text.str();
+    if (c.count) {
+      ASSERT_EQ(nCountLines, 1) << text.str();
+    }
     std::ofstream(path) << damaged;
 
     CTKControlListBox loaded;

@@ -496,7 +496,9 @@ TEST_F(ControlsBlobTest, AContextMenuTakesTheUsersItems) {
     auto* pMenu = dynamic_cast<CTKPopupBar*>(program->GetContextMenus()->FindBar(5));
     ASSERT_NE(pMenu, nullptr);
     EXPECT_EQ(program->GetContextMenus()->GetCount(), 1);
-    if (pLive) EXPECT_EQ(pMenu, pLive);
+    if (pLive) {
+      EXPECT_EQ(pMenu, pLive);
+    }
     EXPECT_TRUE(pMenu->m_bContextMenu);
     EXPECT_EQ(pMenu->GetCommandBars(), program.operator->());
     Ids originals;

@@ -290,7 +290,9 @@ TEST_F(CustomizeDragTest, DragTable) {
     EXPECT_EQ(Captions(pSource), c.source);
     EXPECT_EQ(Captions(pTarget), c.target);
     EXPECT_EQ(quits.nCount, c.ending == Ending::Quit ? 1 : 0);
-    if (c.ending == Ending::Quit) EXPECT_EQ(quits.nCode, 9u);
+    if (c.ending == Ending::Quit) {
+      EXPECT_EQ(quits.nCode, 9u);
+    }
     EXPECT_FALSE(pv::test::TakeQuit());
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));
@@ -590,7 +592,9 @@ TEST_F(CustomizeDragTest, TheMarkerIsPaintedWhereTheDropWouldLand) {
     ::UpdateWindow(pBar->GetSafeHwnd());
     const CPoint ptStem = bAlong ? CPoint(rcExpected.left + L / 2, rcExpected.top + 2)
                                  : CPoint(rcExpected.left + 2, rcExpected.top + L / 2);
-    if (bEmpty) EXPECT_EQ(pv::test::WindowPixel(pBar->GetSafeHwnd(), ptStem.x, ptStem.y), kBarFace);
+    if (bEmpty) {
+      EXPECT_EQ(pv::test::WindowPixel(pBar->GetSafeHwnd(), ptStem.x, ptStem.y), kBarFace);
+    }
     m_pCommandBars->RemoveAll();
     Layout();
   }
@@ -647,7 +651,9 @@ TEST_F(CustomizeDragTest, ResizeTable) {
     // A quit the drag met reaches the program's loop, once.
     int nCode = 0;
     EXPECT_EQ(pv::test::TakeQuit(&nCode), c.cut == Cut::Quit);
-    if (c.cut == Cut::Quit) EXPECT_EQ(nCode, 4);
+    if (c.cut == Cut::Quit) {
+      EXPECT_EQ(nCode, 4);
+    }
     EXPECT_FALSE(pv::test::TakeQuit());
     m_onLook = nullptr;
     Layout();

@@ -404,7 +404,9 @@ TEST(FontListStyleFromNumber, KnowsTheTwoStylesAndRefusesTheRest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nNumber);
     EXPECT_EQ(TKFontListStyleFromNumber(c.nNumber), c.style);
-    if (c.style) EXPECT_EQ(TKFontListStyleNumber(*c.style), c.nNumber);
+    if (c.style) {
+      EXPECT_EQ(TKFontListStyleNumber(*c.style), c.nNumber);
+    }
   }
 }
 

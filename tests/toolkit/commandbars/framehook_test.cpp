@@ -216,7 +216,9 @@ TEST_F(FrameHookTest, CaptionButtonsShowAndWorkByTheFramesStyles) {
       EXPECT_LE(rc.right, WindowRect().Width() - 4);
     }
     // The rightmost shown button ends 4 pixels from the frame's edge.
-    if (c.bClose) EXPECT_EQ(Button(SC_CLOSE)->GetRect().right, WindowRect().Width() - 4);
+    if (c.bClose) {
+      EXPECT_EQ(Button(SC_CLOSE)->GetRect().right, WindowRect().Width() - 4);
+    }
   }
 }
 
@@ -266,7 +268,9 @@ TEST_F(FrameHookTest, ARightClickOnTheCaptionOpensTheWindowMenuAtThePoint) {
   pv::test::PumpUntilIdle();
   ASSERT_EQ(Sent(WM_POPUPSYSTEMMENU, reinterpret_cast<WPARAM>(FrameHwnd())), 1);
   for (const auto& m : m_pFrame->m_messages)
-    if (m.message == WM_POPUPSYSTEMMENU) EXPECT_EQ(m.lParam, MAKELPARAM(ptCaption.x, ptCaption.y));
+    if (m.message == WM_POPUPSYSTEMMENU) {
+      EXPECT_EQ(m.lParam, MAKELPARAM(ptCaption.x, ptCaption.y));
+    }
 }
 
 TEST_F(FrameHookTest, TheClientAreaLiesInsideTheBorderUnderTheCaptionAndLeavesARowForAnAutoHiddenTaskBar) {
@@ -348,7 +352,9 @@ TEST_F(FrameHookTest, AStatusBarTheLookDrawsInTheFrameReachesIntoTheBottomBorder
     // A maximised frame still has it, without the border to reach into.
     int nHeight = 0;
     EXPECT_EQ(m_pHook->HasStatusBar(&nHeight) != FALSE, c.bIntoBorder || c.bMaximised);
-    if (c.bIntoBorder) EXPECT_EQ(nHeight, 20);
+    if (c.bIntoBorder) {
+      EXPECT_EQ(nHeight, 20);
+    }
     const CRect rcWindow = WindowRect();
     CRect rcClient;
     ::GetClientRect(FrameHwnd(), &rcClient);
@@ -497,7 +503,9 @@ TEST_F(FrameHookTest, AFrameChangedWhileHiddenShowsTheHooksFrameOnceShownAndActi
     if (c.bWhileHidden) ::ShowWindow(FrameHwnd(), SW_HIDE);
     const int nFrames = Painter().m_nFrames;
     if (c.bActivate >= 0) ::SendMessageW(FrameHwnd(), WM_NCACTIVATE, c.bActivate, 0);
-    if (!c.bWhileHidden && c.bActivate >= 0) EXPECT_EQ(Painter().m_nFrames - nFrames, 1);
+    if (!c.bWhileHidden && c.bActivate >= 0) {
+      EXPECT_EQ(Painter().m_nFrames - nFrames, 1);
+    }
     if (c.bWhileHidden) {
       EXPECT_EQ(Painter().m_nFrames, nFrames);
       ::ShowWindow(FrameHwnd(), SW_SHOWNOACTIVATE);

@@ -546,7 +546,9 @@ TEST_F(MenuBarTest, AltAloneActivatesTheBarUnlessShiftIsDownOrALoopRuns) {
       PumpWithPreTranslation();
     }
     EXPECT_EQ(Bar()->IsTrackingMode() != FALSE, c.bActivates);
-    if (c.bActivates) EXPECT_EQ(Bar()->GetSelected(), 0);
+    if (c.bActivates) {
+      EXPECT_EQ(Bar()->GetSelected(), 0);
+    }
     // Taken by the bar, or passed on to the frame.
     EXPECT_EQ(frame.Count(WM_SYSCOMMAND, SC_KEYMENU), c.bActivates ? 0 : 1);
     Bar()->SetTrackingMode(TKTrackingMode::Off);

@@ -200,7 +200,9 @@ TEST_F(MessageBarTest, NarrowBarsHideButtonsFromTheRightAndCutTheMessageWithAnEl
       EXPECT_LE(rc.right, c.cx - 8);
       nRight = rc.right;
     }
-    if (c.bWide) EXPECT_GT(ButtonRect(kWide).Width(), 150);
+    if (c.bWide) {
+      EXPECT_GT(ButtonRect(kWide).Width(), 150);
+    }
 
     // The message: whole and tall at the end, or ending in dots before
     // the first shown button.

@@ -302,7 +302,9 @@ TEST_F(MiniToolBarTest, TheContextMenusChoiceIsReturnedAndAClickOnTheBarKeepsOnl
     EXPECT_EQ(m_pBar->TrackMiniBarWithContextMenu(pMenu, TPM_RETURNCMD, 300, 400), c.nExpected);
     pv::test::PumpUntilIdle();
     EXPECT_TRUE(m_commands.empty()) << "the id is returned, not sent";
-    if (what == "click the bar, then type") EXPECT_TRUE(bMenuClosedBarShown);
+    if (what == "click the bar, then type") {
+      EXPECT_TRUE(bMenuClosedBarShown);
+    }
     EXPECT_FALSE(::IsWindow(m_hwndBar));
     EXPECT_FALSE(pMenu->IsTrackingMode());
     m_pMenu->InternalRelease();

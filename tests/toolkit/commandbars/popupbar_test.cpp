@@ -407,7 +407,8 @@ TEST_F(PopupBarTest, CloneKeepsClassControlsAndSettings) {
   menu->m_bContextMenu = TRUE;
   menu->m_bDoubleGripper = TRUE;
   PopupPtr copy(menu->Clone());
-  EXPECT_EQ(typeid(*copy), typeid(CTKPopupBar));
+  const CTKPopupBar& copied = *copy;
+  EXPECT_EQ(typeid(copied), typeid(CTKPopupBar));
   ASSERT_EQ(copy->GetControlCount(), 3);
   EXPECT_EQ(Narrow(copy->GetControl(2)->GetCaption()), "Cmd002");
   EXPECT_EQ(copy->GetControl(2)->GetParent(), copy.get());
@@ -423,7 +424,8 @@ TEST_F(PopupBarTest, CloneKeepsClassControlsAndSettings) {
 
   std::unique_ptr<CTKPopupToolBar, ReleaseBar> bar(CTKPopupToolBar::CreatePopupToolBar(&m_commandBars));
   PopupPtr barCopy(bar->Clone());
-  EXPECT_EQ(typeid(*barCopy), typeid(CTKPopupToolBar));
+  const CTKPopupBar& barCopied = *barCopy;
+  EXPECT_EQ(typeid(barCopied), typeid(CTKPopupToolBar));
 }
 
 TEST_F(PopupBarTest, DefaultItemIsTheFirstVisibleMarkedOne) {

@@ -104,7 +104,9 @@ TEST_F(StatusBarTest, ANarrowBarHidesTheFirstPaneThatDoesNotFitAndEveryPaneAfter
       EXPECT_EQ(pPane->IsVisible(), bShown ? TRUE : FALSE) << i;
       EXPECT_EQ((pPane->GetHideFlags() & kTKStatusPaneHideNoFit) != 0, !bShown) << i;
       EXPECT_EQ(PaneRect(i).IsRectEmpty(), !bShown) << i;
-      if (bShown) EXPECT_EQ(PaneRect(i).Width(), w[i - 1]) << i;
+      if (bShown) {
+        EXPECT_EQ(PaneRect(i).Width(), w[i - 1]) << i;
+      }
     }
   }
   // A narrower pane after one that does not fit stays hidden with it,

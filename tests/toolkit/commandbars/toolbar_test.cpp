@@ -199,7 +199,9 @@ TEST_F(ToolBarTest, AFloatingBarsCaptionHoldsTheCloseButtonAndTheChevron) {
     CTKControl* pChevron = Find(pBar, TK_ID_TOOLBAR_EXPAND);
     ASSERT_NE(pChevron, nullptr);
     EXPECT_EQ(pChevron->IsVisible() != FALSE, bAlways != FALSE);
-    if (bAlways) EXPECT_EQ(pChevron->GetRect(), CRect(nRight - 2 * kCaption, 3, nRight - kCaption, 3 + kCaption));
+    if (bAlways) {
+      EXPECT_EQ(pChevron->GetRect(), CRect(nRight - 2 * kCaption, 3, nRight - kCaption, 3 + kCaption));
+    }
     // The bar's buttons lie below the caption.
     EXPECT_GE(Find(pBar, kFirstButtonId)->GetRect().top, 3 + kCaption + 1);
 
@@ -546,13 +548,17 @@ TEST_F(ToolBarTest, TheMouseOffTheControlsGoesToTheDockContext) {
     }
     pv::test::PumpUntilIdle();
     EXPECT_EQ(pNoted->m_drags.size(), c.nDrags);
-    if (!pNoted->m_drags.empty()) EXPECT_EQ(pNoted->m_drags[0], c.pt) << "from the screen point pressed";
+    if (!pNoted->m_drags.empty()) {
+      EXPECT_EQ(pNoted->m_drags[0], c.pt) << "from the screen point pressed";
+    }
     EXPECT_EQ(pNoted->m_nToggles, c.nToggles);
     EXPECT_EQ(pNoted->m_resizes, c.resizes);
     // The bar never takes the activation; a press on its edge activates
     // the frame.
     EXPECT_NE(::GetActiveWindow(), c.pBar->GetSafeHwnd());
-    if (!c.resizes.empty()) EXPECT_EQ(::GetActiveWindow(), FrameHwnd());
+    if (!c.resizes.empty()) {
+      EXPECT_EQ(::GetActiveWindow(), FrameHwnd());
+    }
   }
 
   // A bar that may neither dock nor float does not move; a press off its

@@ -173,10 +173,11 @@ TEST(ResourceImagesIni, SectionsKeysAndCommentsInATable) {
     EXPECT_EQ(images.GetIniString(c.section, c.key), CString(c.value ? c.value : u"")) << c.what;
     // The values that are colours ("r g b", one digit each) read as colours.
     const bool colour = c.value && std::u16string_view(c.value).size() == 5 && c.value[0] >= u'0' && c.value[0] <= u'9';
-    if (colour || !c.value)
+    if (colour || !c.value) {
       EXPECT_EQ(images.GetIniColor(c.section, c.key, kDefault),
                 colour ? RGB(c.value[0] - u'0', c.value[2] - u'0', c.value[4] - u'0') : kDefault)
           << c.what;
+    }
   }
 }
 

@@ -100,9 +100,10 @@ TEST_P(EveryPackage, StacksTheStatesOfAnImageInTheRowsTheLooksCut) {
     EXPECT_GT(image->GetExtent().cy, 0) << pv::sys::ToUtf8(r.name);
     EXPECT_EQ(image->GetExtent().cy % r.nRows, 0) << pv::sys::ToUtf8(r.name) << " is " << image->GetExtent().cy
                                                  << " high, cut into " << r.nRows;
-    if (r.nRowHeight)
-      EXPECT_EQ(image->GetExtent().cy, r.nRows * r.nRowHeight) << pv::sys::ToUtf8(r.name) << ": " << r.nRows
-                                                               << " rows of " << r.nRowHeight;
+    if (r.nRowHeight) {
+      EXPECT_EQ(image->GetExtent().cy, r.nRows * r.nRowHeight)
+          << pv::sys::ToUtf8(r.name) << ": " << r.nRows << " rows of " << r.nRowHeight;
+    }
   }
 }
 

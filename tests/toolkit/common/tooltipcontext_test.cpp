@@ -346,7 +346,9 @@ TEST(ToolTipStyleFromNumber, KnowsTheKindsAndRefusesOtherNumbers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nNumber);
     EXPECT_EQ(TKToolTipStyleFromNumber(c.nNumber), c.style);
-    if (c.style) EXPECT_EQ(TKToolTipStyleNumber(*c.style), c.nNumber);
+    if (c.style) {
+      EXPECT_EQ(TKToolTipStyleNumber(*c.style), c.nNumber);
+    }
   }
 }
 

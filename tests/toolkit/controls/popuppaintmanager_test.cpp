@@ -222,7 +222,8 @@ TEST_F(PopupThemeTest, SetThemeGivesTheLookAndKeepsIt) {
     popup.SetTheme(c.theme);
     EXPECT_EQ(popup.GetTheme(), c.theme);
     ASSERT_TRUE(popup.GetPaintManager());
-    EXPECT_TRUE(typeid(*popup.GetPaintManager()) == c.type);
+    const auto& manager = *popup.GetPaintManager();
+    EXPECT_TRUE(typeid(manager) == c.type);
   }
 }
 

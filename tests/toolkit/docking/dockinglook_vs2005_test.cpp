@@ -128,17 +128,21 @@ TEST_P(NestedColourSetTest, TabsInTheNestedColourSet) {
 INSTANTIATE_TEST_SUITE_P(Looks, NestedColourSetTest, ::testing::Values(9, 15));
 
 TEST_F(LookTest, FactoryMakesTheLaterVisualStudioLooks) {
+  auto lookType = [this]() -> const std::type_info& {
+    const auto& look = *m_pManager->GetPaintManager();
+    return typeid(look);
+  };
   m_pManager->SetTheme(TKDockingPaneTheme::VisualStudio2005Beta2);
-  EXPECT_EQ(typeid(*m_pManager->GetPaintManager()), typeid(CTKDockingPaneVisualStudio2005Beta2Theme));
+  EXPECT_EQ(lookType(), typeid(CTKDockingPaneVisualStudio2005Beta2Theme));
   m_pManager->SetTheme(TKDockingPaneTheme::VisualStudio2005);
-  EXPECT_EQ(typeid(*m_pManager->GetPaintManager()), typeid(CTKDockingPaneVisualStudio2005Theme));
+  EXPECT_EQ(lookType(), typeid(CTKDockingPaneVisualStudio2005Theme));
   m_pManager->SetTheme(TKDockingPaneTheme::VisualStudio2008);
-  EXPECT_EQ(typeid(*m_pManager->GetPaintManager()), typeid(CTKDockingPaneVisualStudio2008Theme));
+  EXPECT_EQ(lookType(), typeid(CTKDockingPaneVisualStudio2008Theme));
   EXPECT_NE(dynamic_cast<CTKDockingPaneVisualStudio2005Theme*>(m_pManager->GetPaintManager()), nullptr);
   EXPECT_NE(dynamic_cast<CTKDockingPaneVisualStudio2005Beta1Theme*>(m_pManager->GetPaintManager()), nullptr);
   // No rebar visual style here: the Visual Studio 2005 tabs stay.
-  EXPECT_EQ(typeid(*m_pManager->GetPaintManager()->GetTabPaintManager()->GetAppearanceSet()),
-            typeid(CTKTabAppearancePropertyPageFlat));
+  const auto& tabLook = *m_pManager->GetPaintManager()->GetTabPaintManager()->GetAppearanceSet();
+  EXPECT_EQ(typeid(tabLook), typeid(CTKTabAppearancePropertyPageFlat));
 }
 
 }  // namespace vs2005_looks

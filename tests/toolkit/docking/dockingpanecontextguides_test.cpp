@@ -209,7 +209,9 @@ TEST(DockingStickerStyleTest, FromNumberKnowsOnlyTheTwoStyles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     EXPECT_EQ(TKDockingStickerStyleFromNumber(c.number), c.style);
-    if (c.style) EXPECT_EQ(TKDockingStickerStyleNumber(*c.style), c.number);
+    if (c.style) {
+      EXPECT_EQ(TKDockingStickerStyleNumber(*c.style), c.number);
+    }
   }
 }
 

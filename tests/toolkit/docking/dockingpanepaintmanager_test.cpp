@@ -82,7 +82,8 @@ TEST_F(PaintManagerTest, ManagerLookIsTheDefaultUntilOneIsSet) {
   {
     CTKDockingPaneManager manager;
     manager.SetTheme(TKDockingPaneTheme::Grippered);
-    EXPECT_EQ(typeid(*manager.GetPaintManager()), typeid(CTKDockingPaneGripperedTheme));
+    const auto& look = *manager.GetPaintManager();
+    EXPECT_EQ(typeid(look), typeid(CTKDockingPaneGripperedTheme));
     EXPECT_EQ(TKDockingPaneThemeNumber(manager.GetCurrentTheme()), 4);
   }
 }

@@ -408,13 +408,21 @@ TEST_F(Storage, ChainsOfStoresAndCollectionsOfAnyLengthAreReleased) {
       CTKMarkupObject* link;
       if (kind == 'c') {
         CountedCollection* c = new CountedCollection();
-        if (head) ASSERT_TRUE(c->Add(head));
-        if (pattern.find('x') != std::string::npos) ASSERT_TRUE(c->Add(new CountedValue(i)));
+        if (head) {
+          ASSERT_TRUE(c->Add(head));
+        }
+        if (pattern.find('x') != std::string::npos) {
+          ASSERT_TRUE(c->Add(new CountedValue(i)));
+        }
         link = c;
       } else {
         link = new CountedObject();
-        if (head) ASSERT_TRUE(link->SetValue(next, head));
-        if (kind == 'x') ASSERT_TRUE(link->SetValue(Probes()[1], new CountedValue(i)));
+        if (head) {
+          ASSERT_TRUE(link->SetValue(next, head));
+        }
+        if (kind == 'x') {
+          ASSERT_TRUE(link->SetValue(Probes()[1], new CountedValue(i)));
+        }
       }
       head = link;
     }
@@ -454,7 +462,9 @@ TEST_F(Storage, ReleasesOfShallowTreesRunInOrder) {
         Labelled* link = new Labelled();
         link->label = i;
         link->pOrder = &order;
-        if (below) ASSERT_TRUE(link->Add(below));
+        if (below) {
+          ASSERT_TRUE(link->Add(below));
+        }
         below = link;
       }
       ASSERT_TRUE(outer->Add(below));

@@ -279,8 +279,10 @@ TEST(ReportSortKeys, EveryComparisonAnswersAsCompare) {
           int expected = items[a] ? items[a]->Compare(column, items[b]) : 0;
           int got = keys.Compare(a, b);
           if (got != expected && wrong++ < 5) {
-            first << "\n  " << (items[a] ? typeid(*items[a]).name() : "null") << " #" << a << " vs "
-                  << (items[b] ? typeid(*items[b]).name() : "null") << " #" << b << ": " << got << " instead of "
+            const CTKReportRecordItem* itemA = items[a];
+            const CTKReportRecordItem* itemB = items[b];
+            first << "\n  " << (itemA ? typeid(*itemA).name() : "null") << " #" << a << " vs "
+                  << (itemB ? typeid(*itemB).name() : "null") << " #" << b << ": " << got << " instead of "
                   << expected;
           }
         }

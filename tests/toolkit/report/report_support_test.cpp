@@ -317,6 +317,8 @@ TEST(ReportBehavior, SchemeFromNumberKnowsTwoAndRefusesTheRest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nNumber);
     EXPECT_EQ(TKReportBehaviorSchemeFromNumber(c.nNumber), c.scheme);
-    if (c.scheme) EXPECT_EQ(TKReportBehaviorSchemeNumber(*c.scheme), c.nNumber);
+    if (c.scheme) {
+      EXPECT_EQ(TKReportBehaviorSchemeNumber(*c.scheme), c.nNumber);
+    }
   }
 }

@@ -443,7 +443,9 @@ TEST_F(RibbonFrameTest, ARightClickOnTheCaptionOpensTheSystemMenuWhereTheButtonC
   const CPoint pt = rightClick(CPoint((m_pRibbon->GetFreeCaptionRect().left + rcHeader.left) / 2, yMid));
   ASSERT_EQ(m_pFrame->Count(0x313), 1);
   for (const auto& m : m_pFrame->m_messages)
-    if (m.message == 0x313) EXPECT_EQ(m.lParam, MAKELPARAM(pt.x, pt.y));
+    if (m.message == 0x313) {
+      EXPECT_EQ(m.lParam, MAKELPARAM(pt.x, pt.y));
+    }
   rightClick(CPoint(3, yMid));
   EXPECT_EQ(m_pFrame->Count(0x313), 2) << "by the icon too";
   rightClick(CPoint(rcHeader.CenterPoint().x, yMid));

@@ -61,8 +61,9 @@ class RibbonQuickAccessShotTest : public RibbonTest {
     if (!hwnd) hwnd = FrameHwnd();
     ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     pv::test::PumpUntilIdle();
-    if (const char* folder = std::getenv("PRAVENOR_RIBBON_SHOTS"))
+    if (const char* folder = std::getenv("PRAVENOR_RIBBON_SHOTS")) {
       EXPECT_TRUE(pv::test::SaveWindowPng(hwnd, (std::string(folder) + "/" + name + ".png").c_str()));
+    }
   }
   // The menu shows, each visible item with text drawn over its face.
   void ExpectItemsDrawn(CTKPopupBar* pMenu) {

@@ -33,8 +33,9 @@ class RibbonShotTest : public RibbonTest {
     if (!hwnd) hwnd = FrameHwnd();
     ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     pv::test::PumpUntilIdle();
-    if (const char* folder = std::getenv("PRAVENOR_RIBBON_SHOTS"))
+    if (const char* folder = std::getenv("PRAVENOR_RIBBON_SHOTS")) {
       EXPECT_TRUE(pv::test::SaveWindowPng(hwnd, (std::string(folder) + "/" + name + ".png").c_str()));
+    }
   }
 };
 

@@ -59,8 +59,9 @@ class RibbonSystemCaptionTest : public RibbonTest {
     return nearest;
   }
   void Shot(const char* name) {
-    if (const char* folder = std::getenv("PRAVENOR_RIBBON_SHOTS"))
+    if (const char* folder = std::getenv("PRAVENOR_RIBBON_SHOTS")) {
       EXPECT_TRUE(pv::test::SaveWindowPng(FrameHwnd(), (std::string(folder) + "/" + name + ".png").c_str()));
+    }
   }
 };
 

@@ -94,8 +94,9 @@ class RibbonSystemPartsTest : public RibbonTest {
   }
   // With PRAVENOR_RIBBON_SHOTS naming a folder the window is saved there.
   static void Shot(const CWnd* pWnd, const char* name) {
-    if (const char* folder = std::getenv("PRAVENOR_RIBBON_SHOTS"))
+    if (const char* folder = std::getenv("PRAVENOR_RIBBON_SHOTS")) {
       EXPECT_TRUE(pv::test::SaveWindowPng(pWnd->GetSafeHwnd(), (std::string(folder) + "/" + name + ".png").c_str()));
+    }
   }
   // The plate's middle column, 60% of the way down its disc: below the
   // gloss, beside no icon (the test frame has none).

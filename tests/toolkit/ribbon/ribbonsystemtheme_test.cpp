@@ -268,8 +268,9 @@ class RibbonSystemThemeShotTest : public RibbonTest {
   void Shot(const char* name) {
     ::RedrawWindow(FrameHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     pv::test::PumpUntilIdle();
-    if (const char* folder = std::getenv("PRAVENOR_RIBBON_SHOTS"))
+    if (const char* folder = std::getenv("PRAVENOR_RIBBON_SHOTS")) {
       EXPECT_TRUE(pv::test::SaveWindowPng(FrameHwnd(), (std::string(folder) + "/" + name + ".png").c_str()));
+    }
   }
 };
 

@@ -126,7 +126,9 @@ TEST_F(TabTest, AQuitOrALostCaptureEndsAHeldArrow) {
     }
     int code = 0;
     EXPECT_EQ(pv::test::TakeQuit(&code), ending == Ending::Quit);
-    if (ending == Ending::Quit) EXPECT_EQ(code, 3);
+    if (ending == Ending::Quit) {
+      EXPECT_EQ(code, 3);
+    }
     EXPECT_EQ(row.owner.GetScrollOffset(), -3 * 20);
     EXPECT_EQ(pv::Clock::TickCount64() - start, 60u);
     EXPECT_FALSE(row.Right()->IsPressed());

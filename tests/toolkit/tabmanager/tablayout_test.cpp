@@ -207,7 +207,9 @@ TEST_F(TabTest, MultiRowRowsPartitionTheItemsAndNeverOverflow) {
         sum += owner.GetItem(i)->GetNaturalLength();
         if (owner.GetItem(i)->GetNaturalLength() > 0) ++n;
       }
-      if (n > 1) EXPECT_LE(sum, avail) << "round " << round << " row " << r;
+      if (n > 1) {
+        EXPECT_LE(sum, avail) << "round " << round << " row " << r;
+      }
     }
     for (int i = 0; i < count; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], 1) << "round " << round << " item " << i;
 

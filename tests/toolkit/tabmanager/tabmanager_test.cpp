@@ -242,7 +242,9 @@ TEST_F(TabTest, ItemTipsFollowTheModeAndShowForTruncatedItemsByDefault) {
     ti.cbSize = sizeof(ti);
     const INT_PTR hit = owner.PerformToolHitTest(owner.hwnd(), pt, &ti);
     EXPECT_EQ(hit, c.expectTip ? 0 : -1) << static_cast<int>(c.mode) << " truncated " << c.truncated;
-    if (hit == 0) EXPECT_EQ(CString(ti.lpszText), CString(u"First tab"));
+    if (hit == 0) {
+      EXPECT_EQ(CString(ti.lpszText), CString(u"First tab"));
+    }
     ::free(ti.lpszText);
     // An item without a tip has no tool.
     TOOLINFOW t2 = {};

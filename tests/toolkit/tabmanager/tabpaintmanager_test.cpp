@@ -2,6 +2,7 @@
 // captions shortened in the middle, checked by the pixels they draw.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "platform/gdi/syscolors.h"
@@ -70,6 +71,19 @@ TEST_F(TabPaintManagerTest, AppearanceNumbersGiveTheirSetAndDefaultColours) {
   }
   // A stored number no style has is refused.
   for (const int nUnknown : {99, 13, -1}) EXPECT_FALSE(TKTabAppearanceFromNumber(nUnknown).has_value()) << nUnknown;
+}
+
+// A value no style has gets the first style's set; the table of the styles'
+// metrics is never read past its end.
+TEST_F(TabPaintManagerTest, AValueNoStyleHasGetsTheFirstStylesSet) {
+  for (const int nUnknown : {13, 99, -1}) {
+    SCOPED_TRACE(nUnknown);
+    std::unique_ptr<CTKTabPaintManagerAppearanceSet> pSet =
+        TKCreateTabAppearanceSet(static_cast<TKTabAppearance>(nUnknown));
+    ASSERT_TRUE(pSet);
+    EXPECT_EQ(pSet->GetAppearance(), TKTabAppearance::PropertyPage);
+    EXPECT_EQ(pSet->GetSupportedColorSets(), 13);
+  }
 }
 
 // The flat family shares its fills: the property-page flat and sheet tabs

@@ -171,7 +171,9 @@ TEST_F(GradientLooksTest, VisualStudio2010UsesGradientsFromVistaOnAndPlainColour
     EXPECT_EQ(canvas.At(3, 3), pLook->GetColor(32));
     EXPECT_EQ(canvas.At(2, 2), kBackground);
     EXPECT_EQ(canvas.At(20, 3) == canvas.At(20, 20), !c.bScheme);
-    if (!c.bScheme) EXPECT_EQ(canvas.At(20, 12), RGB(255, 243, 206));
+    if (!c.bScheme) {
+      EXPECT_EQ(canvas.At(20, 12), RGB(255, 243, 206));
+    }
   }
 }
 

@@ -195,7 +195,9 @@ TEST_F(ResourceThemeDrawTest, MessageBarButtonsFollowTheTable) {
     // The glyph's state 0 centred (9 x 9 at 10, 10), magenta left out.
     const bool bClose = c.nId == kTKMessageBarCloseId;
     EXPECT_EQ(canvas.At(14, 14) == kCloseGlyph, bClose) << what;
-    if (bClose) EXPECT_EQ(canvas.At(10, 10), c.clrFill) << what;
+    if (bClose) {
+      EXPECT_EQ(canvas.At(10, 10), c.clrFill) << what;
+    }
   }
 }
 

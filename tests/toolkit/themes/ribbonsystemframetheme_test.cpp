@@ -419,8 +419,12 @@ TEST_F(SystemFrameTest, EachGlyphIsDrawnAtElevenOrNinePixelsByTheButtonsWidth) {
       for (int x = 0; x < c.nSize + 2; ++x) {
         const char cell = c.rows[y][x];
         const COLORREF clr = Pixel(x0 + x, y0 + y);
-        if (cell == '#') EXPECT_LE(Distance(clr, kCaptionText), 24) << x << "," << y;
-        if (cell == '.') EXPECT_LE(Distance(clr, Pixel(w / 2, y0 + y)), 8) << x << "," << y;
+        if (cell == '#') {
+          EXPECT_LE(Distance(clr, kCaptionText), 24) << x << "," << y;
+        }
+        if (cell == '.') {
+          EXPECT_LE(Distance(clr, Pixel(w / 2, y0 + y)), 8) << x << "," << y;
+        }
       }
     Close();
   }
@@ -494,8 +498,9 @@ TEST_F(SystemFrameTest, WithAThemePackageLoadedTheFrameStaysInTheSystemColoursWi
   // colour, the rows above it in the inner one.
   for (int x : {0, 1, 2, 3, 4, 5, 6, w - 7, w - 6, w - 5, w - 4, w - 3, w - 2, w - 1}) {
     EXPECT_EQ(Pixel(x, h - 1), kCaption) << x;
-    if (x > 0 && x < w - 1)
+    if (x > 0 && x < w - 1) {
       for (int y = h - 4; y < h - 1; ++y) EXPECT_EQ(Pixel(x, y), kCaptionGradient) << x << "," << y;
+    }
   }
 }
 
@@ -575,7 +580,9 @@ TEST_F(SystemFrameTest, AFrameNamedAfterItsDocumentDrawsTheDocumentsTitleApart) 
     }
     EXPECT_GT(nLastLead, rcTitle.left);
     EXPECT_EQ(nFirstDocument >= 0, c.bApart);
-    if (c.bApart) EXPECT_GT(nFirstDocument, nLastLead);
+    if (c.bApart) {
+      EXPECT_GT(nFirstDocument, nLastLead);
+    }
     Close();
   }
 }

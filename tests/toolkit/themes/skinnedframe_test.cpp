@@ -476,7 +476,9 @@ TEST_F(SkinnedFrameTest, AFrameNamedAfterItsDocumentDrawsTheDocumentsTitleApart)
       }
     EXPECT_GT(nLastDark, rcTitle.left);
     EXPECT_EQ(nFirstYellow >= 0, c.bApart);
-    if (c.bApart) EXPECT_GT(nFirstYellow, nLastDark);
+    if (c.bApart) {
+      EXPECT_GT(nFirstYellow, nLastDark);
+    }
     Close();
   }
 }
@@ -511,7 +513,6 @@ TEST_F(SkinnedFrameTest, AStatusBarInTheFrameGetsItsSideImagesAndRoundedCorners)
   SkinStatusBarStandIn statusBars;
   Open();
   CTKResourceImages* pImages = GetResourceImages();
-  const int y = m_pHook->GetCaptionHeight() + 20;
   // Without a status bar the bottom corners stay square and unpainted by
   // the corner image; the borders run to the bottom.
   const int w0 = WindowRect().Width(), h0 = WindowRect().Height();
