@@ -1,6 +1,8 @@
 #include "app/data/datastore.h"
 
 #include <algorithm>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,7 +92,35 @@ void CDataStore::OpenConnection() {
     if (warning->GetNumber() == pv::ado::kWarnOpenedReadOnly)
       m_readOnlyReason = static_cast<const char16_t*>(warning->GetDescription());
   }
-  m_identity = pv::ado::DatabaseIdentity(m_connection, m_readOnlyReason.IsEmpty());
+  TakeIdentity();
+}
+
+void CDataStore::TakeIdentity() {
+  m_identityConfirmed = false;
+  m_identity = 0;
+  const std::optional<pv::ado::HeaderFields> header = pv::ado::ReadHeaderFields(m_connection);
+  // Another program's database: its header is its own, and its user
+  // version means whatever that program made it mean.
+  m_ownFile = header && header->applicationId == pv::ado::kOwnApplicationId;
+  if (!m_ownFile) return;
+  m_identity = static_cast<std::uint32_t>(header->userVersion);
+  // A file made before identities, or given 0 by another tool.
+  if (m_identity == 0) m_identity = StampNewIdentity();
+}
+
+std::uint32_t CDataStore::StampNewIdentity() {
+  if (!m_ownFile || !m_readOnlyReason.IsEmpty()) return 0;
+  std::random_device random;
+  std::uint32_t made = 0;
+  while (made == 0 || made == m_identity) made = random();
+  // Another program's lock or a file that refuses the write: none for now.
+  return pv::ado::WriteUserVersion(m_connection, static_cast<std::int32_t>(made)) ? made : 0;
+}
+
+std::uint32_t CDataStore::TakeIdentityOfItsOwn() {
+  if (!IsOpen()) return 0;
+  m_identity = StampNewIdentity();
+  return m_identity;
 }
 
 bool CDataStore::IsReadOnly() const { return !m_readOnlyReason.IsEmpty() && IsOpen(); }
@@ -116,6 +146,8 @@ int CDataStore::OpenDatabase() {
 }
 
 void CDataStore::EnsureTaskIndexes() {
+  // Another program's database is left byte for byte as it is.
+  if (!m_ownFile) return;
   for (const char16_t* statement : kSchemaIndexes) {
     try {
       Execute(statement, nullptr, 0);

@@ -23,6 +23,7 @@
 // message, that message was the one.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -64,12 +65,26 @@ class CDataStore {
   // Whether the open connection is read-only for the rest of the session
   // (the start said why): every change will be refused alike.
   bool IsReadOnly() const;
-  // The number kept inside the database file that names it wherever its
-  // folder is moved or renamed (made at the first open that may write it);
-  // 0 when the file has none (opened read-only) or is not open. What is
-  // kept about the database outside it (the text-message notes) is keyed
-  // by it.
+  // Whether the file carries Pravenor's application id: a file this program
+  // made. Another program's database is never written unless the user
+  // changes what it holds: not its header, not an index.
+  bool IsOwnFile() const { return IsOpen() && m_ownFile; }
+  // The number an own file keeps in its header's user version that names
+  // it wherever its folder is moved or renamed: made at random, never 0,
+  // at the first open that may write it. 0 for another program's file
+  // (whatever its user version), for an own file without one that cannot
+  // take one now (read-only), and when not open. What is kept about the
+  // database outside it (the text-message notes) is keyed by it.
   std::uint32_t Identity() const { return IsOpen() ? m_identity : 0; }
+  // A copy of a database that lives on elsewhere, used apart from it from
+  // now on: an own file that may be written gets a new identity of its
+  // own, returned; otherwise 0, and Identity() answers 0 for the rest of
+  // the session (what is kept about it is then keyed by its path).
+  std::uint32_t TakeIdentityOfItsOwn();
+  // Whether the identity of this open was checked against what is kept
+  // about databases outside them (the notes' first use does it, once).
+  bool IdentityConfirmed() const { return IsOpen() && m_identityConfirmed; }
+  void ConfirmIdentity() { m_identityConfirmed = true; }
   // While on, a failure already shown is not shown again (the start-up's
   // reads: with the file held by another program each fails alike, and the
   // user is told once). Switching it off forgets what was shown.
@@ -147,6 +162,12 @@ class CDataStore {
   int RunInTransaction(Body&& body);
   // Opens m_connection on the file and makes a new m_recordset.
   void OpenConnection();
+  // Reads the header of the file just opened: whether it is ours, and its
+  // identity (an own file that may be written and has none is given one).
+  void TakeIdentity();
+  // Writes a new random identity into an own file that may be written; 0
+  // when it cannot.
+  std::uint32_t StampNewIdentity();
   // Makes the indexes of kSchemaIndexes that are missing. A file opened
   // read-only or lacking a table keeps what it has, without a word: the
   // indexes only make reads faster.
@@ -175,6 +196,8 @@ class CDataStore {
   // Why the open connection is read-only; empty when it may be written.
   CString m_readOnlyReason;
   std::uint32_t m_identity = 0;
+  bool m_ownFile = false;
+  bool m_identityConfirmed = false;
   bool m_eachFailureOnce = false;
   std::vector<CString> m_failuresShown;
 };

@@ -1,12 +1,16 @@
 #include "app/messages/scheduledmessages.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "app/data/datastore.h"
+#include "platform/ado/ado.h"
 #include "platform/base/utf.h"
 #include "platform/system/registry.h"
 #include "platform/system/sysutil.h"
@@ -16,6 +20,10 @@ namespace {
 
 constexpr const char16_t* kSection = u"ScheduledMessages";
 constexpr const char16_t* kFiredThrough = u"FiredThrough";
+// Under an identity's key: the database file its notes were last used from.
+constexpr const char16_t* kUsedFrom = u"UsedFrom";
+// Under a path's key: the identity last seen in the file there.
+constexpr const char16_t* kLastIdentity = u"LastIdentity";
 
 CString Entry(int rid) {
   CString name;
@@ -57,17 +65,109 @@ HKEY OpenExisting(const CString& section) {
   return key;
 }
 
-// A note's text; empty when it is not there.
+// A value's text (a note, or a path); empty when it is not there.
 CString Stored(const CString& section, const CString& name) {
   HKEY key = OpenExisting(section);
   if (!key) return CString();
-  char16_t text[32] = {};
-  DWORD type = 0, bytes = sizeof text - sizeof(char16_t);
-  const bool read = RegQueryValueExW(key, name.GetString(), nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes) ==
-                        ERROR_SUCCESS &&
-                    type == REG_SZ;
+  DWORD type = 0, bytes = 0;
+  std::u16string text;
+  bool read = RegQueryValueExW(key, name.GetString(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
+              type == REG_SZ;
+  if (read) {
+    text.assign(bytes / sizeof(char16_t) + 1, u'\0');
+    bytes = static_cast<DWORD>(text.size() * sizeof(char16_t));
+    read = RegQueryValueExW(key, name.GetString(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes) ==
+               ERROR_SUCCESS &&
+           type == REG_SZ;
+  }
   RegCloseKey(key);
-  return read ? CString(text) : CString();
+  if (!read) return CString();
+  text.resize(std::char_traits<char16_t>::length(text.c_str()));
+  return CString(std::move(text));
+}
+
+// A note, not a record of where a database was: "rid<N>" or FiredThrough.
+bool IsNote(const CString& name) {
+  return name == kFiredThrough || (name.GetLength() > 3 && name.Left(3) == u"rid");
+}
+
+// The notes kept in `section`, by name.
+std::vector<std::pair<CString, CString>> NotesIn(const CString& section) {
+  std::vector<std::pair<CString, CString>> notes;
+  HKEY key = OpenExisting(section);
+  if (!key) return notes;
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[64];
+    DWORD nameChars = 64, type = 0;
+    BYTE data[64] = {};
+    DWORD bytes = sizeof data - sizeof(WCHAR);
+    const LONG status = RegEnumValueW(key, i, name, &nameChars, nullptr, &type, data, &bytes);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS || type != REG_SZ || !IsNote(CString(name))) continue;
+    notes.emplace_back(CString(name), CString(reinterpret_cast<const char16_t*>(data)));
+  }
+  RegCloseKey(key);
+  return notes;
+}
+
+// The notes of `from` go to `to`, the later of two moments counting; each
+// note leaves `from` once it is kept in `to`. Whether all of them went.
+bool MoveNotes(const CString& from, const CString& to) {
+  CTKRegistryManager registry(HKEY_CURRENT_USER);
+  bool moved = true;
+  for (const auto& [name, text] : NotesIn(from)) {
+    const COleDateTime older = MomentOf(text);
+    const COleDateTime own = MomentOf(Stored(to, name));
+    const bool needed =
+        older.GetStatus() == COleDateTime::valid && (own.GetStatus() != COleDateTime::valid || own < older);
+    if (needed && !registry.WriteProfileString(to.GetString(), name.GetString(), text.GetString())) {
+      moved = false;
+      continue;
+    }
+    registry.WriteProfileString(from.GetString(), name.GetString(), nullptr);
+  }
+  return moved;
+}
+
+// The database file's full path, one spelling for one place (links and
+// ".." resolved).
+std::string FullPath(const CString& databasePath) {
+  std::error_code error;
+  std::filesystem::path path(ToUtf8(databasePath));
+  std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+  if (error) full = std::filesystem::absolute(path, error).lexically_normal();
+  return full.string();
+}
+
+bool SamePlace(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// Whether the file at `path` is an own database with `identity` now.
+bool CarriesIdentity(const std::string& path, std::uint32_t identity) {
+  const std::optional<pv::ado::HeaderFields> header = pv::ado::ReadFileHeaderFields(FromUtf8(path).GetString());
+  return header && header->applicationId == pv::ado::kOwnApplicationId &&
+         static_cast<std::uint32_t>(header->userVersion) == identity;
+}
+
+std::uint32_t IdentityIn(const CString& text) {
+  if (text.GetLength() != 8) return 0;
+  std::uint32_t identity = 0;
+  for (int i = 0; i < 8; ++i) {
+    const char16_t c = text[i];
+    const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
+    if (digit < 0) return 0;
+    identity = identity << 4 | static_cast<std::uint32_t>(digit);
+  }
+  return identity;
+}
+
+CString IdentityText(std::uint32_t identity) {
+  CString text;
+  text.Format(u"%08x", static_cast<unsigned>(identity));
+  return text;
 }
 
 }  // namespace
@@ -75,11 +175,7 @@ CString Stored(const CString& section, const CString& name) {
 CString CScheduledMessages::SectionFor(const CString& databasePath) {
   // One database reached by two spellings of its path (a link, "..") is
   // one database.
-  std::error_code error;
-  std::filesystem::path path(ToUtf8(databasePath));
-  std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
-  if (error) full = std::filesystem::absolute(path, error).lexically_normal();
-  return CString(kSection) + u"\\" + FromUtf8(pv::sys::TextDigest(full.string()));
+  return CString(kSection) + u"\\" + FromUtf8(pv::sys::TextDigest(FullPath(databasePath)));
 }
 
 CString CScheduledMessages::SectionFor(std::uint32_t identity) {
@@ -88,45 +184,66 @@ CString CScheduledMessages::SectionFor(std::uint32_t identity) {
   return section;
 }
 
-CScheduledMessages::CScheduledMessages(const CDataStore& store)
-    : CScheduledMessages(store.m_databasePath, store.Identity()) {}
+CScheduledMessages::CScheduledMessages(CDataStore& store) {
+  ConfirmIdentity(store);
+  KeyNotes(store.m_databasePath, store.Identity());
+}
 
-CScheduledMessages::CScheduledMessages(const CString& databasePath, std::uint32_t identity)
-    : m_section(identity ? SectionFor(identity) : SectionFor(databasePath)), m_pathSection(SectionFor(databasePath)) {
+CScheduledMessages::CScheduledMessages(const CString& databasePath, std::uint32_t identity) {
+  KeyNotes(databasePath, identity);
+}
+
+void CScheduledMessages::KeyNotes(const CString& databasePath, std::uint32_t identity) {
+  m_section = identity ? SectionFor(identity) : SectionFor(databasePath);
+  m_pathSection = SectionFor(databasePath);
   if (m_pathSection != m_section) TakeOverPathNotes();
 }
 
 bool CScheduledMessages::CanKeep() { return pv::RegistryCanSave(); }
 
-void CScheduledMessages::TakeOverPathNotes() const {
-  std::vector<std::pair<CString, CString>> notes;
-  if (HKEY section = OpenExisting(m_pathSection)) {
-    for (DWORD i = 0;; ++i) {
-      WCHAR name[64];
-      DWORD nameChars = 64, type = 0;
-      BYTE data[64] = {};
-      DWORD bytes = sizeof data - sizeof(WCHAR);
-      const LONG status = RegEnumValueW(section, i, name, &nameChars, nullptr, &type, data, &bytes);
-      if (status == ERROR_NO_MORE_ITEMS) break;
-      if (status != ERROR_SUCCESS || type != REG_SZ) continue;  // no note of ours
-      notes.emplace_back(CString(name), CString(reinterpret_cast<const char16_t*>(data)));
+void CScheduledMessages::ConfirmIdentity(CDataStore& store) {
+  if (!store.IsOpen() || store.IdentityConfirmed()) return;
+  // Before the program named its settings nothing can be looked up: the
+  // next use settles it.
+  if (HKEY app = CTKRegistryManager(HKEY_CURRENT_USER).OpenAppKey(KEY_READ)) RegCloseKey(app);
+  else return;
+  store.ConfirmIdentity();
+  std::uint32_t identity = store.Identity();
+  // Another program's file, or one of ours that has none: keyed by its path.
+  if (!identity) return;
+  const std::string here = FullPath(store.m_databasePath);
+  const std::string usedFrom = ToUtf8(Stored(SectionFor(identity), kUsedFrom));
+  // The notes were used from another file that still carries this identity:
+  // this file is a copy of that database (or another tool gave it the same
+  // number). From now on it is a database of its own, with notes of its own.
+  const bool copy = !usedFrom.empty() && !SamePlace(usedFrom, here) && CarriesIdentity(usedFrom, identity);
+  const CString pathSection = SectionFor(store.m_databasePath);
+  if (copy) {
+    identity = store.TakeIdentityOfItsOwn();
+    if (!identity) return;  // it cannot take one now: keyed by its path
+  } else {
+    // Moved here (the notes follow it), used here before, or first used.
+    // The file here had another identity when last seen, and that one's
+    // notes were last used here: the same database re-stamped by another
+    // tool or restored from a backup taken before it had one. Its notes
+    // are this one's, or what the service holds would be texted again.
+    const std::uint32_t seenHere = IdentityIn(Stored(pathSection, kLastIdentity));
+    if (seenHere && seenHere != identity) {
+      const CString older = SectionFor(seenHere);
+      const std::string olderUsedFrom = ToUtf8(Stored(older, kUsedFrom));
+      if (!olderUsedFrom.empty() && SamePlace(olderUsedFrom, here) && MoveNotes(older, SectionFor(identity)))
+        CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(older.GetString(), nullptr, nullptr);
     }
-    RegCloseKey(section);
   }
-  if (notes.empty()) return;
   CTKRegistryManager registry(HKEY_CURRENT_USER);
-  // The later of the two moments of each value; the path's key goes only
-  // when every note reached the identity's.
-  bool moved = true;
-  for (const auto& [name, text] : notes) {
-    const COleDateTime older = MomentOf(text);
-    const COleDateTime own = MomentOf(Stored(m_section, name));
-    if (older.GetStatus() != COleDateTime::valid || (own.GetStatus() == COleDateTime::valid && !(own < older)))
-      continue;
-    moved = registry.WriteProfileString(m_section.GetString(), name.GetString(), text.GetString()) && moved;
-  }
-  if (moved) registry.WriteProfileString(m_pathSection.GetString(), nullptr, nullptr);
+  const CString section = SectionFor(identity), hereText = FromUtf8(here), identityText = IdentityText(identity);
+  if (Stored(section, kUsedFrom) != hereText)
+    registry.WriteProfileString(section.GetString(), kUsedFrom, hereText.GetString());
+  if (Stored(pathSection, kLastIdentity) != identityText)
+    registry.WriteProfileString(pathSection.GetString(), kLastIdentity, identityText.GetString());
 }
+
+void CScheduledMessages::TakeOverPathNotes() const { MoveNotes(m_pathSection, m_section); }
 
 COleDateTime CScheduledMessages::HeldThrough(int rid) const {
   CTKRegistryManager registry(HKEY_CURRENT_USER);

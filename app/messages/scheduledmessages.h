@@ -9,12 +9,24 @@
 // Kept in the registry profile, one key per database, one value per
 // reminder ("rid<N>", the moment as "YYYYMMDDHHMMSS"): reminder ids are the
 // database's own, and two data folders used under one settings folder
-// number theirs alike. The key is named by the identity kept inside the
-// database file ("ScheduledMessages\id-<8 hex digits>"), so the notes
-// follow the file when its folder is moved or renamed; a file without one
-// (opened read-only before it ever got one) is named by a digest of its
-// path ("ScheduledMessages\<16 hex digits>"), as all were before. A cancel
-// of the reminder's messages that the service accepted forgets it.
+// number theirs alike. The key is named by the identity an own database
+// file keeps (CDataStore::Identity, "ScheduledMessages\id-<8 hex digits>"),
+// so the notes follow the file when its folder is moved or renamed; another
+// program's file, and one of ours without an identity (opened read-only),
+// is named by a digest of its path ("ScheduledMessages\<16 hex digits>").
+// A cancel of the reminder's messages that the service accepted forgets it.
+//
+// Whose notes they are is settled at their first use after the database
+// was opened (ConfirmIdentity): an identity's key records the file its
+// notes were last used from ("UsedFrom"), a path's key the identity last
+// seen there ("LastIdentity"). A file whose identity's notes were used from
+// another file that still carries it is a copy of that database: it takes
+// an identity of its own with notes of its own (keyed by its path while it
+// cannot be written). One whose notes' file is gone or carries another
+// identity now was moved: the notes follow it. A file at a place that last
+// held another identity whose notes were last used there (re-stamped by
+// another tool, or restored from a backup made before it had one) takes
+// those notes over.
 //
 // Older notes are taken over: those under the database's path when it has
 // an identity now (all of them, as the notes are first used), and those of
@@ -37,8 +49,10 @@ class CDataStore;
 
 class CScheduledMessages {
  public:
-  // The notes of the open database of `store`.
-  explicit CScheduledMessages(const CDataStore& store);
+  // The notes of the open database of `store`; the first use after it was
+  // opened settles whose notes they are (a copy takes an identity of its
+  // own).
+  explicit CScheduledMessages(CDataStore& store);
   // The notes of the database at `databasePath` with `identity` (0: none).
   explicit CScheduledMessages(const CString& databasePath, std::uint32_t identity = 0);
 
@@ -70,6 +84,12 @@ class CScheduledMessages {
   static CString SectionFor(std::uint32_t identity);
 
  private:
+  // Whose notes the open database's are: a copy of a database that lives
+  // on takes an identity of its own; a moved one keeps its notes; one
+  // re-stamped or restored in its place takes its earlier identity's
+  // notes. Records where each was used. Once per open.
+  static void ConfirmIdentity(CDataStore& store);
+  void KeyNotes(const CString& databasePath, std::uint32_t identity);
   // The notes under the database's path go to its identity's key.
   void TakeOverPathNotes() const;
 

@@ -47,6 +47,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "platform/ado/connpoint.h"
@@ -548,12 +549,29 @@ constexpr HRESULT kWarnOpenedReadOnly = 0x00040E90;
 // Tests: the next Open finds the disk full as it makes the side file.
 void SimulateFullDiskAtNextOpenForTesting();
 
-// A number kept inside the database file that tells it from other database
-// files wherever it goes (moved, renamed, copied): made once, at random and
-// never 0, by the first open connection that asks with `make` on a file it
-// may write. 0 when the file has none and cannot take one now (opened
-// read-only, locked by another program), or the connection is not open.
-std::uint32_t DatabaseIdentity(_Connection* connection, bool make);
+// The two fields of a database file's header that an application sets for
+// itself. The layer reads and writes them only when asked; what they mean
+// is the caller's to decide.
+struct HeaderFields {
+  std::int32_t applicationId = 0;  // kOwnApplicationId in files Catalog.Create made
+  std::int32_t userVersion = 0;
+};
+// The application id Catalog.Create writes into the files it makes ('PVNR');
+// only such files are switched to the write-ahead log on opening.
+constexpr std::int32_t kOwnApplicationId = 1347833426;
+// The header fields of the open connection's file; none when it is not open
+// or the header cannot be read.
+std::optional<HeaderFields> ReadHeaderFields(_Connection* connection);
+// Writes the user version of the open connection's file, in a transaction
+// of its own, and checkpoints the write-ahead log so that the file itself
+// carries it. False when it cannot now (the connection is not open, read-only
+// or inside a transaction, or another program holds the file).
+bool WriteUserVersion(_Connection* connection, std::int32_t userVersion);
+// The header fields of the file at `path`, read from its first bytes
+// without opening it as a database: nothing is made, locked or changed
+// beside it. None when it is missing or no database file. A change still
+// in its write-ahead log is not seen.
+std::optional<HeaderFields> ReadFileHeaderFields(const std::u16string& path);
 
 // Registers the three classes with the COM registry. Done automatically when
 // pv_ado is linked in through any of the functions below; calling it again

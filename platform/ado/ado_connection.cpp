@@ -137,10 +137,18 @@ void RegisterAdoClasses() {
   });
 }
 
-std::uint32_t DatabaseIdentity(_Connection* connection, bool make) {
+std::optional<HeaderFields> ReadHeaderFields(_Connection* connection) {
   objects::ConnectionImpl* impl = objects::AsConnection(connection);
-  if (!impl || !impl->IsOpen()) return 0;
-  return impl->Db().Identity(make);
+  if (!impl || !impl->IsOpen()) return std::nullopt;
+  HeaderFields fields;
+  fields.applicationId = impl->Db().ApplicationId();
+  fields.userVersion = impl->Db().UserVersion();
+  return fields;
+}
+
+bool WriteUserVersion(_Connection* connection, std::int32_t userVersion) {
+  objects::ConnectionImpl* impl = objects::AsConnection(connection);
+  return impl && impl->IsOpen() && impl->Db().SetUserVersion(userVersion);
 }
 
 std::u16string QuoteText16(std::u16string_view text) { return QuoteJetText(text); }

@@ -55,7 +55,7 @@ Failure NamingTable(const Failure& failure, std::u16string_view table);
 
 // The application id the layer writes into the files it creates ('PVNR'):
 // only such files are ever switched to the write-ahead log on opening.
-constexpr int32_t kApplicationId = 1347833426;
+constexpr int32_t kApplicationId = 1347833426;  // pv::ado::kOwnApplicationId
 
 // Column types as the Jet dialect declares them.
 enum class JetType : int {
@@ -292,10 +292,12 @@ class Database final : public SchemaLookup {
   int64_t LastInsertRowid();
   // The file's application id; kApplicationId for files Create made.
   int32_t ApplicationId();
-  // The identity kept in the file's header (its user version); with `make`,
-  // a file that has none and may be written gets one now, at random and
-  // never 0. 0 when it has none.
-  uint32_t Identity(bool make);
+  // The header's user version, which the layer itself never sets.
+  int32_t UserVersion();
+  // Sets it and checkpoints the log so that the file itself carries it.
+  // False when the file refuses the write (read-only, locked, inside a
+  // transaction); nothing changed then.
+  bool SetUserVersion(int32_t value);
 
   void BeginTransaction();
   void CommitTransaction();

@@ -20,7 +20,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +31,8 @@
 #include "platform/base/utf.h"
 
 namespace pv::ado {
+
+static_assert(kApplicationId == kOwnApplicationId);
 
 namespace {
 
@@ -1075,26 +1076,50 @@ int32_t Database::ApplicationId() {
   return id;
 }
 
-uint32_t Database::Identity(bool make) {
-  auto read = [&] {
-    sqlite3_stmt* s = nullptr;
-    uint32_t id = 0;
-    if (sqlite3_prepare_v2(impl_->db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-      id = static_cast<uint32_t>(sqlite3_column_int(s, 0));
-    sqlite3_finalize(s);
-    return id;
+std::optional<HeaderFields> ReadFileHeaderFields(const std::u16string& path) {
+  // The header's first 100 bytes: the format's name, then big-endian
+  // fields, the user version at 60 and the application id at 68.
+  const int fd = ::open(pv::Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  unsigned char header[100] = {};
+  size_t got = 0;
+  while (got < sizeof header) {
+    const ssize_t n = ::read(fd, header + got, sizeof header - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (got < sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;
+  auto field = [&](size_t at) {
+    return static_cast<int32_t>((uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) |
+                                (uint32_t{header[at + 2]} << 8) | uint32_t{header[at + 3]});
   };
-  const uint32_t kept = read();
-  if (kept != 0 || !make || !impl_->readOnlyReason.empty() || inTransaction_) return kept;
-  std::random_device random;
-  uint32_t made = 0;
-  while (made == 0) made = random();
+  HeaderFields fields;
+  fields.userVersion = field(60);
+  fields.applicationId = field(68);
+  return fields;
+}
+
+int32_t Database::UserVersion() {
+  sqlite3_stmt* s = nullptr;
+  int32_t version = 0;
+  if (sqlite3_prepare_v2(impl_->db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
+      sqlite3_step(s) == SQLITE_ROW)
+    version = sqlite3_column_int(s, 0);
+  sqlite3_finalize(s);
+  return version;
+}
+
+bool Database::SetUserVersion(int32_t value) {
+  if (!impl_->readOnlyReason.empty() || inTransaction_) return false;
   char sql[48];
-  std::snprintf(sql, sizeof sql, "PRAGMA user_version=%d", static_cast<int32_t>(made));
-  // Another program's lock or a file that refuses the write: none for now.
-  if (sqlite3_exec(impl_->db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return 0;
-  return read();
+  std::snprintf(sql, sizeof sql, "PRAGMA user_version=%d", static_cast<int>(value));
+  if (sqlite3_exec(impl_->db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  // Into the file itself at once: a reader of the file alone (another
+  // session asking whose file this is) sees it, not only readers of the log.
+  sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return true;
 }
 
 long Database::Execute(const Translation& t) {

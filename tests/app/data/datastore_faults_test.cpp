@@ -238,4 +238,61 @@ TEST(DataStoreFaults, WhatCannotBeWrittenIsNamedAndLeftAsItWasAndMadeWritableItS
   }
 }
 
+// A read-only file whose log holds committed pages, with no shared-memory
+// file beside it: the log cannot be read without making one, which would
+// keep the file read-only for later sessions, and the file alone would show
+// an older state. The open is refused, saying which files and why, and
+// nothing beside the file is made or changed.
+TEST(DataStoreFaults, AReadOnlyFileWithCommittedPagesInItsLogAndNoSharedMemoryIsRefusedSayingSo) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> readOnly;  // endings of the database's path made read-only
+    const char* told;
+  };
+  const Case cases[] = {
+      {"the file", {""}, "' is read-only and its log '"},
+      {"the file and its log", {"", "-wal"}, "-wal' are read-only, and its log holds changes not yet written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    const std::string database = folder.Database();
+    {
+      pv::MessageBoxRecorder quiet;
+      CDataStore first;
+      ASSERT_EQ(first.OpenDatabase(), 1);
+      ASSERT_EQ(first.ExecuteSql(u"insert into details (no1,taid,detail) values (1,1,'kept')"), 1);
+    }
+    ASSERT_NO_FATAL_FAILURE(DiesWithTheFileOpen(database, "INSERT INTO DETAILS (no1,taid,detail) VALUES (1,9,'other')"));
+    std::filesystem::remove(database + "-shm");
+    const std::vector<long long> sidesBefore = SideFileSizes(database);
+    ASSERT_GT(sidesBefore[0], 0) << "no committed pages in the log";
+    const auto fileBefore = std::filesystem::file_size(database);
+    {
+      std::vector<std::unique_ptr<ReadOnlyForTest>> readOnly;
+      for (const std::string& ending : c.readOnly) {
+        readOnly.push_back(std::make_unique<ReadOnlyForTest>(database + ending));
+        if (!readOnly.back()->Made()) GTEST_SKIP() << "no way to make " << c.what << " read-only here";
+      }
+      pv::MessageBoxRecorder boxes;
+      CDataStore store;
+      EXPECT_EQ(store.OpenDatabase(), 0);
+      EXPECT_FALSE(store.IsOpen());
+      ASSERT_EQ(boxes.Shown().size(), 1u) << "the refusal was not told once";
+      const std::string told = pv::Utf16ToUtf8(boxes.Last().text);
+      EXPECT_NE(told.find("The database file '" + database + "'"), std::string::npos) << told;
+      EXPECT_NE(told.find(c.told), std::string::npos) << told;
+      EXPECT_NE(told.find("cannot be opened, not even to read it"), std::string::npos) << told;
+      EXPECT_EQ(SideFileSizes(database), sidesBefore) << "something was made or changed beside the file";
+    }
+    EXPECT_EQ(std::filesystem::file_size(database), fileBefore);
+    // Made writable again, what the log holds is there.
+    pv::MessageBoxRecorder boxes;
+    CDataStore store;
+    EXPECT_EQ(store.OpenDatabase(), 2);
+    EXPECT_EQ(store.QueryScalarInt(u"select count(*) from details"), 2);
+    EXPECT_TRUE(boxes.Shown().empty());
+  }
+}
+
 }  // namespace

@@ -8,9 +8,11 @@
 // renamed in between; another database's reminder of the same id is still
 // texted.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -85,6 +87,19 @@ class Texts {
   FakeSmsService& fake_;
   std::vector<std::pair<smstest::RecordedRequest, COleDateTime>> made_;
 };
+
+// What another tool does to a database file's header.
+void SetHeader(const std::string& path, const char* pragmas) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, pragmas, nullptr, nullptr, nullptr), SQLITE_OK) << pragmas;
+  sqlite3_close_v2(db);
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 void SetNotesClock(const COleDateTime& t) {
   pv::Clock::SetFakeLocal(t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(), t.GetSecond());
@@ -194,7 +209,7 @@ TEST(TextNotes, SettingsThatCannotBeSavedAreToldOnceAndNoOccurrenceIsTextedTwice
 // notes of what the first session handed over; another database in the
 // new place, whose reminder has the same id, is not silenced by them.
 TEST(TextNotes, AMovedDatabaseKeepsItsNotesAndAnotherDatabaseIsNotSilencedByThem) {
-  enum class Between { kFolderRenamed, kMovedToAnotherFolder, kAnotherDatabase };
+  enum class Between { kFolderRenamed, kMovedToAnotherFolder, kAnotherDatabase, kRestamped, kRestored };
   struct Case {
     const char* what;
     Between between;
@@ -205,7 +220,9 @@ TEST(TextNotes, AMovedDatabaseKeepsItsNotesAndAnotherDatabaseIsNotSilencedByThem
   both.insert({{"B 0805", 1}, {"B 0810", 1}, {"B 0815", 1}});
   for (const Case& c : {Case{"the folder renamed", Between::kFolderRenamed, once},
                         Case{"moved to another folder", Between::kMovedToAnotherFolder, once},
-                        Case{"another database there", Between::kAnotherDatabase, both}}) {
+                        Case{"another database there", Between::kAnotherDatabase, both},
+                        Case{"re-stamped by another tool", Between::kRestamped, once},
+                        Case{"restored from a backup made before identities", Between::kRestored, once}}) {
     SCOPED_TRACE(c.what);
     FakeSmsService fake;
     SMS_REQUIRE_FAKE(fake);
@@ -215,9 +232,13 @@ TEST(TextNotes, AMovedDatabaseKeepsItsNotesAndAnotherDatabaseIsNotSilencedByThem
     std::filesystem::create_directory(first);
     std::optional<pvtest::EnvScope> dataFolder(std::in_place, "PRAVENOR_HOME", first);
     ASSERT_NO_FATAL_FAILURE(program.Store({Series(u"A")}));
+    // What a backup taken by an older version holds: the same rows, no identity.
+    const std::string backup = elsewhere.File("qty.tgd.backup");
+    std::filesystem::copy_file(first + "/qty.tgd", backup);
+    ASSERT_NO_FATAL_FAILURE(SetHeader(backup, "PRAGMA user_version=0"));
     Texts texts(fake);
     ASSERT_NO_FATAL_FAILURE(TwoSessions(program, fake, texts, [&] {
-      std::string second;
+      std::string second = first;
       switch (c.between) {
         case Between::kFolderRenamed:
           second = data.File("Pravenor renamed");
@@ -232,6 +253,12 @@ TEST(TextNotes, AMovedDatabaseKeepsItsNotesAndAnotherDatabaseIsNotSilencedByThem
         case Between::kAnotherDatabase:
           second = elsewhere.path();
           break;
+        case Between::kRestamped:
+          ASSERT_NO_FATAL_FAILURE(SetHeader(first + "/qty.tgd", "PRAGMA user_version=7"));
+          break;
+        case Between::kRestored:
+          std::filesystem::copy_file(backup, first + "/qty.tgd", std::filesystem::copy_options::overwrite_existing);
+          break;
       }
       dataFolder.emplace("PRAVENOR_HOME", second);
       if (c.between == Between::kAnotherDatabase) {
@@ -241,6 +268,87 @@ TEST(TextNotes, AMovedDatabaseKeepsItsNotesAndAnotherDatabaseIsNotSilencedByThem
     }));
     EXPECT_EQ(texts.Count(At({2026, 3, 10, 8, 16, 0})), c.texted);
     EXPECT_TRUE(SettingsNotSavedBoxes(program.boxes).empty());
+  }
+}
+
+// A data folder P copied to Q, each then given a reminder of its own that
+// takes the same id (2); or two unrelated databases to which another tool
+// gave the same user version. P's exit hands its series over; Q's session
+// still texts Q's reminder: each texts its own occurrences once.
+TEST(TextNotes, ACopyUsedApartAndAFileOfTheSameNumberTextTheirOwnReminders) {
+  enum class Made { kCopied, kSameNumber };
+  struct Case {
+    const char* what;
+    Made made;
+  };
+  for (const Case& c : {Case{"Q a copy of P", Made::kCopied}, Case{"both given user version 7", Made::kSameNumber}}) {
+    SCOPED_TRACE(c.what);
+    FakeSmsService fake;
+    SMS_REQUIRE_FAKE(fake);
+    pvtest::TempFolder data("pv-notes-copy");
+    SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
+    const std::string p = data.File("P"), q = data.File("Q");
+    std::filesystem::create_directory(p);
+    const remindtest::Row quiet{u"Z", {2026, 3, 10, 7, 0, 0}, kRemindOnce, 0, 1, false};
+    std::optional<pvtest::EnvScope> dataFolder(std::in_place, "PRAVENOR_HOME", p);
+    ASSERT_NO_FATAL_FAILURE(program.Store({quiet}));
+    if (c.made == Made::kCopied) {
+      std::filesystem::copy(p, q, std::filesystem::copy_options::recursive);
+    } else {
+      std::filesystem::create_directory(q);
+      dataFolder.emplace("PRAVENOR_HOME", q);
+      ASSERT_NO_FATAL_FAILURE(program.Store({quiet}));
+      for (const std::string& folder : {p, q}) {
+        ASSERT_NO_FATAL_FAILURE(SetHeader(folder + "/qty.tgd", "PRAGMA user_version=7"));
+      }
+    }
+    for (const auto& [folder, row] : {std::pair{p, Series(u"A")},
+                                      std::pair{q, remindtest::Row{u"Q7", {2026, 3, 10, 8, 10, 0}, kRemindOnce, 0, 1,
+                                                                   true}}}) {
+      dataFolder.emplace("PRAVENOR_HOME", folder);
+      CDataStore store;
+      ASSERT_EQ(store.OpenDatabase(), 2);
+      ASSERT_EQ(remindtest::Insert(store, row), 2);
+    }
+    dataFolder.emplace("PRAVENOR_HOME", p);
+    Texts texts(fake);
+    ASSERT_NO_FATAL_FAILURE(TwoSessions(program, fake, texts, [&] { dataFolder.emplace("PRAVENOR_HOME", q); }));
+    EXPECT_EQ(texts.Count(At({2026, 3, 10, 8, 16, 0})),
+              (std::map<std::string, int>{{"A 0805", 1}, {"A 0810", 1}, {"A 0815", 1}, {"Q 0810", 1}}));
+  }
+}
+
+// Another program's SQLite file in the database's place, without
+// Pravenor's application id, in its rollback-journal mode: a session with
+// texts on, its start and its exit, leave it byte for byte as it was, and
+// its user version (0, or the other program's own number) is never taken
+// for Pravenor's.
+TEST(TextNotes, AnotherProgramsDatabaseIsLeftByteForByte) {
+  for (const int userVersion : {0, 7}) {
+    SCOPED_TRACE(userVersion);
+    FakeSmsService fake;
+    SMS_REQUIRE_FAKE(fake);
+    SmsProgram program(Moment{2026, 3, 10, 8, 0, 30});
+    ASSERT_NO_FATAL_FAILURE(program.Store({}));
+    const std::string database = program.home.Database();
+    // The tables without the program's indexes, as another program made them.
+    std::string pragmas = "PRAGMA journal_mode=DELETE; PRAGMA application_id=0; PRAGMA user_version=" +
+                          std::to_string(userVersion) + ";";
+    for (const auto& row : pvtest::RawSqlite(database).Rows(
+             "SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'"))
+      pragmas += "DROP INDEX \"" + row[0] + "\";";
+    ASSERT_NO_FATAL_FAILURE(SetHeader(database, pragmas.c_str()));
+    const std::string before = FileBytes(database);
+    ASSERT_FALSE(before.empty());
+
+    ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings()));
+    AfxIdleOnce();
+    EXPECT_EQ(program.App().DataStore().Identity(), 0u);
+    program.Quit();
+    program.End();
+    EXPECT_TRUE(FileBytes(database) == before) << "the file was changed";
+    for (const char* side : {"-wal", "-shm", "-journal"})
+      EXPECT_FALSE(std::filesystem::exists(database + side)) << side;
   }
 }
 

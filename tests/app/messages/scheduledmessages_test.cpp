@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "app/data/datastore.h"
 #include "platform/base/utf.h"
+#include "platform/system/msgbox.h"
 #include "platform/system/registry.h"
 #include "sms_fixture.h"
+#include "tests/support/raw_sqlite.h"
 #include "tests/support/read_only_path.h"
 #include "tests/support/temp_home.h"
 #include "toolkit/common/registrymanager.h"
@@ -120,21 +127,159 @@ TEST(ScheduledMessageNotes, NotesUnderTheDatabasesPathGoWithItsIdentity) {
 }
 
 // Where the settings cannot be saved, a note under the path cannot be
-// moved: it is read where it is.
+// moved: it is read where it is, a reminder's and how far a session that
+// never reached its exit fired alike.
 TEST(ScheduledMessageNotes, ANoteThatCannotBeMovedIsReadWhereItIs) {
-  smstest::SettingsHome settings;
-  pvtest::TempFolder folder("pv-notes-a");
-  const CString pathSection = CScheduledMessages::SectionFor(DatabaseIn(folder));
-  CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(pathSection.GetString(), u"rid7", u"20260310093000");
-  ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
-  pvtest::ReadOnlyForTest readOnly(settings.home().ConfigDir());
-  if (!readOnly.Made()) GTEST_SKIP() << "no way to make a folder read-only here";
-  pv::ResetRegistryForTests();
+  for (const char16_t* name : {u"rid7", u"FiredThrough"}) {
+    SCOPED_TRACE(pv::Utf16ToUtf8(name));
+    smstest::SettingsHome settings;
+    pvtest::TempFolder folder("pv-notes-a");
+    const CString pathSection = CScheduledMessages::SectionFor(DatabaseIn(folder));
+    CTKRegistryManager(HKEY_CURRENT_USER).WriteProfileString(pathSection.GetString(), name, u"20260310093000");
+    ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
+    pvtest::ReadOnlyForTest readOnly(settings.home().ConfigDir());
+    if (!readOnly.Made()) GTEST_SKIP() << "no way to make a folder read-only here";
+    pv::ResetRegistryForTests();
 
-  const CScheduledMessages notes(DatabaseIn(folder), 0x5eed1234);
-  EXPECT_FALSE(CScheduledMessages::CanKeep());
-  EXPECT_TRUE(notes.IsHeld(7, COleDateTime(2026, 3, 10, 9, 0, 0)));
-  EXPECT_FALSE(CTKRegistryManager(HKEY_CURRENT_USER).GetProfileString(pathSection.GetString(), u"rid7", u"").IsEmpty());
+    const CScheduledMessages notes(DatabaseIn(folder), 0x5eed1234);
+    EXPECT_FALSE(CScheduledMessages::CanKeep());
+    if (CString(name) == u"rid7") {
+      EXPECT_TRUE(notes.IsHeld(7, COleDateTime(2026, 3, 10, 9, 0, 0)));
+    } else {
+      const std::optional<COleDateTime> fired = notes.TicksFiredThrough();
+      ASSERT_TRUE(fired) << "a session's run left under the path was not found";
+      EXPECT_EQ(*fired, COleDateTime(2026, 3, 10, 9, 30, 0));
+    }
+    EXPECT_FALSE(
+        CTKRegistryManager(HKEY_CURRENT_USER).GetProfileString(pathSection.GetString(), name, u"").IsEmpty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void SetHeader(const std::string& path, const char* pragma) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, pragma, nullptr, nullptr, nullptr), SQLITE_OK) << pragma;
+  sqlite3_close_v2(db);
+}
+
+// A data folder's database opened as the program opens it.
+class OpenedIn {
+ public:
+  explicit OpenedIn(const std::string& folder) : home_("PRAVENOR_HOME", folder) {
+    pv::MessageBoxRecorder quiet;  // a read-only file is told
+    opened_ = store_.OpenDatabase();
+  }
+  CDataStore& store() { return store_; }
+  int opened() const { return opened_; }
+
+ private:
+  pvtest::EnvScope home_;
+  CDataStore store_;
+  int opened_ = 0;
+};
+
+// A database whose notes were used in folder P, and then a file at P or
+// at Q: a copy used apart gets an identity and notes of its own (keyed by
+// its path while it cannot be written), and the original keeps its own; a
+// moved file, and one re-stamped or restored in its place, keeps them;
+// another program's file never takes them and is never written.
+TEST(ScheduledMessageNotes, AFileGetsTheNotesOfItsOwnDatabaseOnly) {
+  enum class Then { kCopied, kCopiedReadOnly, kMoved, kCopiedOriginalRestamped, kRestamped, kRestored, kOtherProgram };
+  enum class Identity { kTheSame, kNew, kNone, kSeven };
+  struct Case {
+    const char* what;
+    Then then;
+    Identity identity;  // of the file opened after
+    bool held;          // the first database's note is its
+  };
+  const Case cases[] = {
+      {"copied to Q, P kept", Then::kCopied, Identity::kNew, false},
+      {"copied to a read-only Q, P kept", Then::kCopiedReadOnly, Identity::kNone, false},
+      {"moved to Q", Then::kMoved, Identity::kTheSame, true},
+      {"copied to Q, then P re-stamped", Then::kCopiedOriginalRestamped, Identity::kTheSame, true},
+      {"re-stamped 7 by another tool at P", Then::kRestamped, Identity::kSeven, true},
+      {"restored at P from a backup before identities", Then::kRestored, Identity::kNew, true},
+      {"another program's file at P", Then::kOtherProgram, Identity::kNone, false},
+  };
+  const COleDateTime nine(2026, 3, 10, 9, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    smstest::SettingsHome settings;
+    pvtest::TempFolder data("pv-notes-data");
+    const std::string p = data.File("P"), q = data.File("Q");
+    std::filesystem::create_directory(p);
+    std::uint32_t first = 0;
+    {
+      OpenedIn opened(p);
+      ASSERT_EQ(opened.opened(), 1);
+      first = opened.store().Identity();
+      ASSERT_NE(first, 0u);
+      CScheduledMessages(opened.store()).NoteHeld(2, nine);
+    }
+    std::string after = p;
+    std::optional<pvtest::ReadOnlyForTest> readOnly;
+    switch (c.then) {
+      case Then::kCopied:
+      case Then::kCopiedReadOnly:
+      case Then::kCopiedOriginalRestamped:
+        std::filesystem::copy(p, q, std::filesystem::copy_options::recursive);
+        after = q;
+        if (c.then == Then::kCopiedReadOnly) {
+          readOnly.emplace(q + "/qty.tgd");
+          if (!readOnly->Made()) GTEST_SKIP() << "no way to make a file read-only here";
+        }
+        if (c.then == Then::kCopiedOriginalRestamped) {
+          ASSERT_NO_FATAL_FAILURE(SetHeader(p + "/qty.tgd", "PRAGMA user_version=7"));
+        }
+        break;
+      case Then::kMoved:
+        std::filesystem::rename(p, q);
+        after = q;
+        break;
+      case Then::kRestamped:
+        ASSERT_NO_FATAL_FAILURE(SetHeader(p + "/qty.tgd", "PRAGMA user_version=7"));
+        break;
+      case Then::kRestored:
+        ASSERT_NO_FATAL_FAILURE(SetHeader(p + "/qty.tgd", "PRAGMA user_version=0"));
+        break;
+      case Then::kOtherProgram:
+        ASSERT_NO_FATAL_FAILURE(SetHeader(p + "/qty.tgd", "PRAGMA journal_mode=DELETE; PRAGMA application_id=0"));
+        break;
+    }
+    {
+      OpenedIn opened(after);
+      ASSERT_EQ(opened.opened(), 2);
+      const CScheduledMessages notes(opened.store());
+      const std::uint32_t now = opened.store().Identity();
+      switch (c.identity) {
+        case Identity::kTheSame: EXPECT_EQ(now, first); break;
+        case Identity::kNew: EXPECT_TRUE(now != 0 && now != first) << now; break;
+        case Identity::kNone: EXPECT_EQ(now, 0u); break;
+        case Identity::kSeven: EXPECT_EQ(now, 7u); break;
+      }
+      EXPECT_EQ(notes.IsHeld(2, nine), c.held);
+      // Its own notes from now on.
+      notes.NoteHeld(3, nine);
+    }
+    if (c.then == Then::kCopiedReadOnly || c.then == Then::kOtherProgram) {
+      // Neither is written.
+      EXPECT_EQ(pvtest::RawSqlite(after + "/qty.tgd").One("PRAGMA user_version"),
+                std::to_string(static_cast<std::int32_t>(first)));
+    }
+    if (c.then == Then::kCopied || c.then == Then::kCopiedReadOnly) {
+      // The original, opened again, keeps its identity and its notes, and
+      // is not silenced by the copy's.
+      OpenedIn original(p);
+      const CScheduledMessages notes(original.store());
+      EXPECT_EQ(original.store().Identity(), first);
+      EXPECT_TRUE(notes.IsHeld(2, nine));
+      EXPECT_FALSE(notes.IsHeld(3, nine));
+    }
+  }
 }
 
 }  // namespace
