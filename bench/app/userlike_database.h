@@ -8,7 +8,7 @@
 // remark of a few words each), and 1,000 such rows on one task. Every
 // task has people, a place and a brief as users write them (UserTexts), and
 // titles in the language asked for (TitleLanguage). At 10^5 tasks the file
-// is about 70 MiB with realistic texts.
+// is about 88 MiB with realistic texts.
 #pragma once
 
 #include <string>

@@ -41,16 +41,24 @@
 //   Search into an empty form ("x_first", goal at most 1.1).
 // - BM_CountClear: Clear with the rows listed against Search into an empty
 //   form ("x_first").
-// - BM_EnquiryTitles/tasks/every: the enquiry form opened on task titles
-//   matching "Task 1" (about a tenth of the tasks), or "Task" (every one),
-//   and closed, against the same SELECT with the same pattern in raw SQLite
-//   ("x_select"). Beside it the first enquiry of a session, the process's
+// - BM_EnquiryTitles/tasks/every/full: the enquiry form opened on task
+//   titles matching "Task 1" (about a tenth of the tasks), or "Task" (every
+//   one), and closed, against the same SELECT with the same pattern in raw
+//   SQLite ("x_select"), on the database with realistic texts (full 0) or
+//   with people, place and brief near their columns' limits (full 1, every
+//   task only). Beside it the first enquiry of a session, the process's
 //   first form, each round in a fresh process, timed until its rows are
 //   listed, against the sqlite3 shell's SELECT of the same rows
-//   ("first_x_shell", see FreshRoundsAgainstShell).
+//   ("first_x_shell", goal 2 at the median, "first_x_shell_over_3" at most
+//   one round in seven; see FreshRoundsAgainstShell), and its resident
+//   growth a row ("first_rss_per_row", goal 600 bytes with realistic texts,
+//   900 with full ones).
 //   The fresh rounds also open the form twice more after closing it: the
 //   next large forms' waits against the session's first ("again_x_first",
-//   "third_x_first") and the resident memory each close leaves.
+//   "third_x_first", goal 1.2) and the resident memory each close leaves
+//   ("closed_over_before_most_mib", goal 64). Listing every task, each
+//   round also runs a session whose heap is never trimmed, and the next
+//   waits are set against its ("again_x_kept", "third_x_kept", goal 1.2).
 // - BM_CountSearchAfterEnquiry: the count form's Search after an enquiry of
 //   every task was closed, in a fresh process, against the same Search as
 //   its session's first form ("after_enquiry_x_first") and against the
