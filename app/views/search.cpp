@@ -10,6 +10,7 @@
 #include "app/views/formsapp.h"
 #include "app/views/framestate.h"
 #include "app/views/planthings.h"
+#include "app/views/searchrecord.h"
 #include "app/views/treetasks.h"
 #include "platform/controls/afxcmn.h"
 #include "platform/framework/afxdlg.h"
@@ -156,14 +157,37 @@ void CSearchView::ListResults() {
       m_wndResults.AddColumn(new CTKReportColumn(static_cast<int>(i), caption ? caption : u"", 100, TRUE, -1, TRUE,
                                                  i >= kHiddenIds ? TRUE : FALSE));
     }
+    // The row's values, read into variants kept from row to row; a search
+    // record keeps them compactly and makes its items when they are first
+    // asked for (a screenful is drawn of up to every task listed).
+    std::vector<VARIANT> values(static_cast<std::size_t>(count));
+    for (VARIANT& value : values) VariantInit(&value);
+    struct Cleared {
+      std::vector<VARIANT>& values;
+      ~Cleared() {
+        for (VARIANT& value : values) VariantClear(&value);
+      }
+    } cleared{values};
     for (; !m_pRecordset->GetadoEOF(); m_pRecordset->MoveNext()) {
+      bool kept = true;
+      for (long i = 0; i < count; ++i) {
+        VARIANT& value = values[static_cast<std::size_t>(i)];
+        VariantClear(&value);
+        const HRESULT hr = fieldList[static_cast<std::size_t>(i)]->get_Value(&value);
+        if (FAILED(hr)) _com_issue_error(hr);
+        kept = kept && CSearchRecord::Keeps(value);
+      }
+      if (kept) {
+        m_wndResults.AddRecord(new CSearchRecord(values.data(), static_cast<int>(count)));
+        continue;
+      }
+      // A value of a rare kind: the row's items are made now, each taking
+      // its value over.
       auto record = CTKRefPtr<CTKReportRecord>::Adopt(new CTKReportRecord);
       record->ReserveItems(static_cast<int>(count));
-      for (const FieldPtr& field : fieldList) {
+      for (VARIANT& value : values) {
         auto item = CTKRefPtr<CTKReportRecordItemVariant>::Adopt(new CTKReportRecordItemVariant);
-        // Read straight into the item's value: no copy of the text.
-        const HRESULT hr = field->get_Value(&item->m_oleValue);
-        if (FAILED(hr)) _com_issue_error(hr);
+        item->m_oleValue.Attach(value);
         record->AddItem(std::move(item));
       }
       m_wndResults.AddRecord(record.Detach());  // the grid takes the reference

@@ -47,6 +47,8 @@ class CSearchView : public CFormView {
   // Lists the open recordset's rows in the grid, one column per field (the
   // first kHiddenIds hidden), then closes and releases the recordset: the
   // rows are built once, and no copy of them is held beside the records.
+  // Each row is a CSearchRecord: its values kept once, its items made when
+  // first asked for.
   void ListResults();
   void OnResultDblClk(NMHDR* pNMHDR, LRESULT* pResult);
 

@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "bench/app/bench_data.h"
+#include "platform/base/utf.h"
 
 namespace appbench {
 
@@ -46,9 +48,77 @@ std::string DetailText(int task) {
   return text;
 }
 
+// What users write in a task's people (at most 30 characters), place (20)
+// and brief (255): the realistic texts vary from task to task; the full
+// ones are cut to each column's limit, the brief 250-255 characters.
+const char* const kPeople[] = {"Anna Weber",         "Tom Baker, Li Wei", "Jürgen Groß",
+                               "Maria Rossi",        "Sophie Martin",     "Ahmed Khan, Eva Berg",
+                               "Jan Novák, Tom Baker", "Li Wei"};
+const char* const kPlaces[] = {"Office", "Room 3.12", "Client site, Berlin", "Home", "Town hall", "Café am Markt"};
+const char* const kBriefs[] = {
+    "Bring the signed contract and last year's figures.",
+    "Call before ten; the invoice is still open.",
+    "Check the draft with the team, then send it to the client by Friday.",
+    "Order paper and toner for the printer.",
+    "Meet at the entrance; parking is behind the building, ask for the key.",
+    "Agenda: budget, schedule, open questions from the last meeting.",
+};
+
+template <std::size_t N>
+const char* Pick(const char* const (&texts)[N], int taid) {
+  return texts[static_cast<std::size_t>(taid) % N];
+}
+
+// `text` cut to `units` UTF-16 code units (the column's size), never inside
+// a UTF-8 sequence; every text here is within the basic plane.
+std::string CutToUnits(const std::string& text, std::size_t units) {
+  std::size_t bytes = 0, counted = 0;
+  while (bytes < text.size() && counted < units) {
+    const auto lead = static_cast<unsigned char>(text[bytes]);
+    bytes += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    ++counted;
+  }
+  return text.substr(0, bytes);
+}
+
+// Texts repeated until `units` long, then cut there.
+std::string Filled(std::string text, const std::string& more, std::size_t units) {
+  while (pv::Utf8ToUtf16(text).size() < units) text += more;
+  return CutToUnits(text, units);
+}
+
+struct TaskTexts {
+  std::string people, place, brief;
+};
+
+TaskTexts TextsOf(int taid, UserTexts kind) {
+  const std::string n = std::to_string(taid);
+  TaskTexts t{Pick(kPeople, taid), Pick(kPlaces, taid), Pick(kBriefs, taid)};
+  t.brief.append(" (").append(n).append(")");
+  if (kind == UserTexts::Full) {
+    std::string people(", "), place(" "), brief(" ");
+    people += Pick(kPeople, taid + 1);
+    place += n;
+    brief += Pick(kBriefs, taid + 1);
+    t.people = Filled(t.people, people, 30);
+    t.place = Filled(t.place, place, 20);
+    t.brief = Filled(t.brief, brief, static_cast<std::size_t>(250 + taid % 6));
+  }
+  return t;
+}
+
 }  // namespace
 
-std::string MakeUserLikeDatabase(int tasks) {
+std::string UserLikeTitle(int taid, TitleLanguage language) {
+  const std::string title = "Task " + std::to_string(taid);
+  switch (language) {
+    case TitleLanguage::German: return title + " mit Müller";
+    case TitleLanguage::Chinese: return "会议 " + title;
+    default: return title;
+  }
+}
+
+std::string MakeUserLikeDatabase(int tasks, UserLikeOptions options) {
   // Tasks dated over eight years before the file's "now" and a little after.
   const double today = static_cast<DATE>(COleDateTime::GetCurrentTime());
   const double firstDay = today - 8 * 365;
@@ -63,9 +133,13 @@ std::string MakeUserLikeDatabase(int tasks) {
                   "insert into REMIND (content,RemindDate,RemindTime,NumberOfTimes,separation,taid,executenumber,"
                   "message,sendnumber,effect,submitted) values (?,?,?,?,?,?,-1,0,0,?,0)");
     Insert money(db, "insert into FINANCIAL (fiid,Item,income,expenditure,remarks,taid) values (?,?,?,?,?,?)");
+    Insert texts(db, "update task set tasktitle=?,personnel=?,place=?,brief=? where taid=?");
     int fiid = 0;
     const int count = BenchSize(tasks);
     for (int taid = 1; taid <= count; ++taid) {
+      const TaskTexts t = TextsOf(taid, options.texts);
+      texts.Text(1, UserLikeTitle(taid, options.titles)).Text(2, t.people).Text(3, t.place).Text(4, t.brief);
+      texts.Int(5, taid).Step();
       const bool completed = taid % 2 == 0;  // as MakeWorksAndTasks types them
       if (completed) {
         detail.Int(1, taid).Text(2, DetailText(taid)).Step();

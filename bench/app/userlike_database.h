@@ -5,17 +5,41 @@
 // task, a reminder per scheduled task (most of them long past and switched
 // off, the rest today's and future ones, some of them daily or weekly
 // series), two income/expenditure rows per completed task (an item and a
-// remark of a few words each), and 1,000 such rows on one task. At 10^5
-// tasks the file is about 61 MiB.
+// remark of a few words each), and 1,000 such rows on one task. Every
+// task has people, a place and a brief as users write them (UserTexts), and
+// titles in the language asked for (TitleLanguage). At 10^5 tasks the file
+// is about 88 MiB with realistic texts.
 #pragma once
 
 #include <string>
 
 namespace appbench {
 
+// How long the tasks' people, place and brief are.
+enum class UserTexts {
+  Realistic,  // a name or two, a room or a town, a brief of one sentence (30-90 characters)
+  Full,       // each near its column's limit: people 30, place 20, brief 250-255 of 255
+};
+
+// The language of the tasks' titles; each keeps "Task N" in it, so an
+// enquiry of "Task" lists every task and "Task 1" a tenth of them.
+enum class TitleLanguage {
+  English,  // "Task N"
+  German,   // "Task N mit Müller": letters outside ASCII at the end
+  Chinese,  // "会议 Task N": CJK letters first
+};
+
+struct UserLikeOptions {
+  UserTexts texts = UserTexts::Realistic;
+  TitleLanguage titles = TitleLanguage::English;
+};
+
 // A fresh program folder (see FreshFolder) whose database holds `tasks`
 // tasks and a tenth as many works, and the rows above.
-std::string MakeUserLikeDatabase(int tasks);
+std::string MakeUserLikeDatabase(int tasks, UserLikeOptions options = {});
+
+// Task `taid`'s title in `language`, as the database holds it (UTF-8).
+std::string UserLikeTitle(int taid, TitleLanguage language);
 
 // A copy of the database of `folder` in a folder of its own, named after it
 // with `suffix` (emptied first), for another process to start on while this

@@ -27,8 +27,9 @@ HeapSetUp PrepareProcessHeap();
 
 // Where the set-up put the heap on huge pages: marks what the heap has grown
 // by since the last look for them too, so that a heap growing past the
-// reserve (10^5 enquiry rows add 21 MiB of texts, arrays) is not faulted in
-// 4 KiB page by page. Only pages not yet touched gain. One look at the heap's
+// reserve (what a large list makes beside its rows: the texts the data
+// layer reads, the item arrays of the rows drawn) is not faulted in 4 KiB
+// page by page. Only pages not yet touched gain. One look at the heap's
 // end when it has not grown, nothing at all without the set-up: call it now
 // and then from code that makes many small blocks in a row, often enough
 // that a growth step (32 MiB) is found before much of it is used.
@@ -44,13 +45,19 @@ std::size_t ProcessResidentMemory();
 // form is gone. The allocator gives back on its own only what is freed at
 // the heap's end, past the trim threshold: blocks a form freed below what
 // was made after them would stay with the process for the rest of the
-// session. A form's rows, records and items lie in regions of their own
+// session. A form's rows, records, items and the values they keep (texts
+// up to a column's limit too) lie in regions of their own
 // (MapMemoryRegion), given back whole when the form closes, so what is
-// left here is its smaller part (texts, arrays): kept for the next form
-// below the threshold. A trim gives back free memory amid blocks still in
-// use page by page, breaking the huge pages around it, and the next form
-// then faults its memory in 4 KiB at a time. Asks nothing of a
-// sanitizer's allocator, but is counted all the same.
+// left here is its smaller part: kept for the next form below the
+// threshold. Measured at 10^5 tasks (load average 12-20, one processor):
+// an enquiry of every task, with people, place and brief near their
+// columns' limits or not, leaves about 9 MiB above what the process held
+// before it, and no close trims; when its texts lay in this heap (77 MiB
+// of them with full briefs), every close trimmed and the next enquiry took
+// 2.3 times what it took with the heap kept. A trim gives back free memory
+// amid blocks still in use page by page, breaking the huge pages around
+// it, and the next form then faults its memory in 4 KiB at a time. Asks
+// nothing of a sanitizer's allocator, but is counted all the same.
 void GiveBackFreedMemory(std::size_t residentBefore);
 // How many times GiveBackFreedMemory was called in this process.
 long FreedMemoryGiveBacks();

@@ -20,8 +20,9 @@
 
 #include <cstddef>
 
-// Objects above this size are left to the heap.
-constexpr std::size_t kTKReportSlotMaxBytes = 256;
+// Objects above this size are left to the heap. A text of a column's
+// limit (255 UTF-16 code units with its length) still takes a slot.
+constexpr std::size_t kTKReportSlotMaxBytes = 512;
 // What one region of the pool maps.
 constexpr std::size_t kTKReportSlotRegionBytes = 2 * 1024 * 1024;
 

@@ -41,16 +41,24 @@
 //   Search into an empty form ("x_first", goal at most 1.1).
 // - BM_CountClear: Clear with the rows listed against Search into an empty
 //   form ("x_first").
-// - BM_EnquiryTitles/tasks/every: the enquiry form opened on task titles
-//   matching "Task 1" (about a tenth of the tasks), or "Task" (every one),
-//   and closed, against the same SELECT with the same pattern in raw SQLite
-//   ("x_select"). Beside it the first enquiry of a session, the process's
+// - BM_EnquiryTitles/tasks/every/full: the enquiry form opened on task
+//   titles matching "Task 1" (about a tenth of the tasks), or "Task" (every
+//   one), and closed, against the same SELECT with the same pattern in raw
+//   SQLite ("x_select"), on the database with realistic texts (full 0) or
+//   with people, place and brief near their columns' limits (full 1, every
+//   task only). Beside it the first enquiry of a session, the process's
 //   first form, each round in a fresh process, timed until its rows are
 //   listed, against the sqlite3 shell's SELECT of the same rows
-//   ("first_x_shell", see FreshRoundsAgainstShell).
+//   ("first_x_shell", goal 2 at the median, "first_x_shell_over_3" at most
+//   one round in seven; see FreshRoundsAgainstShell), and its resident
+//   growth a row ("first_rss_per_row", goal 600 bytes with realistic texts,
+//   900 with full ones).
 //   The fresh rounds also open the form twice more after closing it: the
 //   next large forms' waits against the session's first ("again_x_first",
-//   "third_x_first") and the resident memory each close leaves.
+//   "third_x_first", goal 1.2) and the resident memory each close leaves
+//   ("closed_over_before_most_mib", goal 64). Listing every task, each
+//   round also runs a session whose heap is never trimmed, and the next
+//   waits are set against its ("again_x_kept", "third_x_kept", goal 1.2).
 // - BM_CountSearchAfterEnquiry: the count form's Search after an enquiry of
 //   every task was closed, in a fresh process, against the same Search as
 //   its session's first form ("after_enquiry_x_first") and against the
@@ -73,6 +81,7 @@
 //   a fresh process, the session's first sort ("first_x_count",
 //   "first_x_sorter", see FreshSortRounds).
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -80,6 +89,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -194,6 +204,38 @@ void operator delete(void* block, std::size_t, std::align_val_t) noexcept { Coun
 void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { CountedFree(block); }
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(block); }
 void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(block); }
+
+// A session whose heap is never trimmed, for the next enquiries to be set
+// against (FreshRoundsAgainstShell): in a fresh round's child started with
+// kKeepHeapVariable set, the allocator keeps what is freed at the heap's end
+// and the program's give-back trims nothing. Every other process trims as
+// the program does. Not under a sanitizer, whose allocator has no heap to
+// trim (those rounds are then left out).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PV_COUNT_BENCH_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PV_COUNT_BENCH_SANITIZED 1
+#endif
+namespace {
+constexpr const char* kKeepHeapVariable = "PRAVENOR_BENCH_KEEP_HEAP";
+bool g_keepHeap = false;
+#ifndef PV_COUNT_BENCH_SANITIZED
+constexpr bool kHeapCanBeKept = true;
+#else
+constexpr bool kHeapCanBeKept = false;
+#endif
+}  // namespace
+#ifndef PV_COUNT_BENCH_SANITIZED
+extern "C" int malloc_trim(size_t pad) noexcept {
+  if (g_keepHeap) return 0;
+  using Trim = int (*)(size_t);
+  static const auto trim = reinterpret_cast<Trim>(dlsym(RTLD_NEXT, "malloc_trim"));
+  return trim ? trim(pad) : 0;
+}
+#endif
 
 namespace {
 
@@ -315,7 +357,8 @@ enum class FirstForm { Count, None };
 // The program started headless on a user-like database, with the count
 // form open on the whole period (or no form open).
 struct CountSession {
-  explicit CountSession(int tasks) : CountSession(MakeUserLikeDatabase(tasks)) {}
+  explicit CountSession(int tasks, UserLikeOptions options = {})
+      : CountSession(MakeUserLikeDatabase(tasks, options)) {}
   // On a database made before (by another process too). The program's
   // folder is named before the application object is made: its store takes
   // the database's path from it then.
@@ -401,6 +444,10 @@ void RemoveCopy(const std::string& folder) {
 template <typename Reopen, typename Wait>
 void FreshRoundOfTheSession(FirstForm first, Reopen reopen, Wait wait) {
   pv::PrepareProcessHeap();  // as the program does first
+  if (kHeapCanBeKept && std::getenv(kKeepHeapVariable)) {
+    g_keepHeap = true;
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+  }
   CountSession s(FreshRoundData(), first);
   FreshRound round;
   if (s.ok) {
@@ -466,33 +513,49 @@ void WriteText(const std::string& path, const std::string& text) {
 // wait's, "later_x_shell_max" the slowest of them against the shell in any
 // round and "later_x_shell_over_3" in how many rounds one of them was above
 // 3, and "closed_over_before_most_mib" the most any of a round's three
-// closes left above what the process held before its form.
+// closes left above what the process held before its form. With
+// `keptHeapSide`, each round also runs the same session with a heap that
+// is never trimmed (kKeepHeapVariable), the three processes taking turns:
+// "kept_again_ms", "kept_third_ms" its next waits, "again_x_kept" and
+// "third_x_kept" ours over them (medians), "kept_closed_over_before_most_mib"
+// the most its closes left.
 void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, const CountSession& s,
-                             const std::string& select, double rows) {
+                             const std::string& select, double rows, bool keptHeapSide = false) {
   // A copy of the file in a folder of its own: a second session does not
   // start on a folder a running one holds.
   const std::string folder = CopyDatabaseFolder(s.folder, "-fresh");
   if (folder.empty()) return state.SkipWithError("the database could not be copied");
   std::vector<double> ours, shell, ratios, resident, statement, statementRatios, paint, before, filled, closed, kept,
-      again, againRatios, third, laterRatios;
-  double keptMost = 0;
+      again, againRatios, third, laterRatios, keptAgain, keptThird;
+  double keptMost = 0, keptHeapMost = 0;
+  const int sides = keptHeapSide && kHeapCanBeKept ? 3 : 2;
   const std::string shellInput = folder + "/shell.sql";
   const std::string shellTimes = folder + "/shell-times.txt";
   WriteText(shellInput, TimedShellInput(select + ";\n"));
   for (int round = 0; round < BenchIterations(10); ++round) {
     const int cpu = RoundCpu();
-    FreshRound first;
+    FreshRound first, keptHeap;
     Run base;
     bool shellRan = false;
-    for (int side = 0; side < 2; ++side) {
-      if ((side == 0) == (round % 2 == 0)) {
+    for (int k = 0; k < sides; ++k) {
+      const int side = (round + k) % sides;
+      if (side == 0) {
         first = RunFreshRound(name, folder, cpu);
+      } else if (side == 2) {
+        setenv(kKeepHeapVariable, "1", 1);
+        keptHeap = RunFreshRound(name, folder, cpu);
+        unsetenv(kKeepHeapVariable);
       } else {
 #ifdef SQLITE3_SHELL
         base = RunProcess(ShellCommand(SQLITE3_SHELL, folder + "/qty.tgd"), shellInput, cpu, {}, shellTimes);
         shellRan = base.ok;
 #endif
       }
+    }
+    if (sides == 3 && keptHeap.ok) {
+      keptAgain.push_back(keptHeap.againSeconds);
+      keptThird.push_back(keptHeap.thirdSeconds);
+      keptHeapMost = std::max(keptHeapMost, keptHeap.closedOverBeforeMost / (1024.0 * 1024.0));
     }
     if (!first.ok) {
       RemoveCopy(folder);
@@ -536,6 +599,13 @@ void FreshRoundsAgainstShell(benchmark::State& state, const std::string& name, c
   if (Median(ours) > 0) {
     state.counters["again_x_first"] = Median(again) / Median(ours);
     state.counters["third_x_first"] = Median(third) / Median(ours);
+  }
+  if (!keptAgain.empty() && Median(keptAgain) > 0 && Median(keptThird) > 0) {
+    state.counters["kept_again_ms"] = Median(keptAgain) * 1e3;
+    state.counters["kept_third_ms"] = Median(keptThird) * 1e3;
+    state.counters["again_x_kept"] = Median(again) / Median(keptAgain);
+    state.counters["third_x_kept"] = Median(third) / Median(keptThird);
+    state.counters["kept_closed_over_before_most_mib"] = keptHeapMost;
   }
   if (!ratios.empty()) {
     state.counters["shell_ms"] = Median(shell) * 1e3;
@@ -683,6 +753,14 @@ BENCHMARK(BM_CountSearchAgain)->Apply(Sizes);
 void BM_CountClear(benchmark::State& state) { RunAgainstFirstSearch(state, false); }
 BENCHMARK(BM_CountClear)->Apply(Sizes);
 
+// The enquiry's database: realistic texts (0), or people, place and brief
+// near their columns' limits (1).
+UserLikeOptions EnquiryTexts(const benchmark::State& state) {
+  UserLikeOptions options;
+  if (state.range(2) != 0) options.texts = UserTexts::Full;
+  return options;
+}
+
 // The enquiry's keyword: a tenth of the task titles ("Task 1", "Task 10",
 // ...), or every one.
 const char16_t* EnquiryKeyword(const benchmark::State& state) { return state.range(1) ? u"Task" : u"Task 1"; }
@@ -711,7 +789,7 @@ void FirstEnquiryOfTheSession(const benchmark::State& state) {
 
 void BM_EnquiryTitles(benchmark::State& state) {
   if (FreshRoundOut()) FirstEnquiryOfTheSession(state);
-  CountSession s(static_cast<int>(state.range(0)));
+  CountSession s(static_cast<int>(state.range(0)), EnquiryTexts(state));
   if (!s.ok) return state.SkipWithError("start-up failed");
   const std::string pattern = "%" + pv::Utf16ToUtf8(EnquiryKeyword(state)) + "%";
   long long sink = 0;
@@ -729,9 +807,11 @@ void BM_EnquiryTitles(benchmark::State& state) {
             }});
   benchmark::DoNotOptimize(sink);
   state.counters["rows"] = rows;
+  const bool every = state.range(1) != 0;
   FreshRoundsAgainstShell(state,
-                          "BM_EnquiryTitles/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1)),
-                          s, std::string(kEnquirySelect) + "'" + pattern + "'", rows);
+                          "BM_EnquiryTitles/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1)) +
+                              "/" + std::to_string(state.range(2)),
+                          s, std::string(kEnquirySelect) + "'" + pattern + "'", rows, every);
 }
 // 10^4 and 10^5 tasks, a tenth of them listed and every one; the once-run
 // in CI takes the first only.
@@ -741,7 +821,16 @@ void EnquirySizes(benchmark::internal::Benchmark* b) {
       if (!BenchOnce() || (tasks == 10000 && every == 0)) b->Args({tasks, every});
   b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 }
-BENCHMARK(BM_EnquiryTitles)->Apply(EnquirySizes);
+// The same, with realistic texts; every one with full texts too. The once-run in CI takes the first
+// only.
+void EnquiryTitleSizes(benchmark::internal::Benchmark* b) {
+  for (int tasks : {10000, 100000})
+    for (int every : {0, 1})
+      for (int full : {0, 1})
+        if ((every || !full) && (!BenchOnce() || (tasks == 10000 && every == 0))) b->Args({tasks, every, full});
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+}
+BENCHMARK(BM_EnquiryTitles)->Apply(EnquiryTitleSizes);
 
 // In a fresh process: the program started with no form open, the enquiry
 // listing every task opened and closed (untimed), then the count form's

@@ -6,6 +6,7 @@
 #include "app/views/enquirysql.h"
 #include "app/views/planstore.h"
 #include "app/views/planthings.h"
+#include "app/views/searchrecord.h"
 #include "app/resource.h"
 #include "platform/system/processmemory.h"
 #include "platform/window/test_input.h"
@@ -15,8 +16,10 @@
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportselectedrows.h"
 #include "toolkit/report/reportrecord.h"
+#include "toolkit/report/reportrecords.h"
 #include "toolkit/report/reportrow.h"
 #include "toolkit/report/reportrows.h"
+#include "toolkit/report/reportslotpool.h"
 #include "views_fixture.h"
 
 namespace {
@@ -206,3 +209,118 @@ TEST_F(SearchFormTest, DoubleClickOpensTheResultsTaskOrActivatesItsForm) {
 }
 
 }  // namespace
+
+// A search record keeps what the data layer read in one block and makes
+// items equal to the variant items the rows had: every kind it keeps, texts
+// narrow and wide, empty and at a column's limit, each item once.
+TEST(SearchRecordTest, MakesItemsEqualToTheValuesItKept) {
+  const std::u16string limit(255, u'w');
+  struct Case {
+    const char* name;
+    COleVariant value;
+  };
+  COleVariant null, money, withNul;
+  null.vt = VT_NULL;
+  money.vt = VT_CY;
+  money.cyVal.int64 = 123456789;
+  withNul.vt = VT_BSTR;
+  withNul.bstrVal = SysAllocStringLen(u"a\0b", 3);
+  const std::vector<Case> cases = {
+      {"empty", COleVariant()},
+      {"null", null},
+      {"short", COleVariant(static_cast<short>(-3), VT_I2)},
+      {"long", COleVariant(123456L, VT_I4)},
+      {"byte", COleVariant(static_cast<BYTE>(7))},
+      {"boolean", COleVariant(static_cast<short>(VARIANT_TRUE), VT_BOOL)},
+      {"real", COleVariant(2.5)},
+      {"date", COleVariant(COleDateTime(2012, 2, 5, 9, 30, 0))},
+      {"currency", money},
+      {"no text", COleVariant(u"")},
+      {"narrow text", COleVariant(u"Task 7 mit M\u00fcller")},
+      {"wide text", COleVariant(u"\u4f1a\u8bae Task 7")},
+      {"text at the limit", COleVariant(limit.c_str())},
+      {"text with a nul", withNul},
+  };
+  std::vector<VARIANT> values;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(CSearchRecord::Keeps(c.value)) << c.name;
+    values.push_back(c.value);
+  }
+  // The record and one block for all its values: no item, no text of its own.
+  const std::size_t slotsBefore = TKReportSlotStatistics().nSlots;
+  auto record = CTKRefPtr<CSearchRecord>::Adopt(new CSearchRecord(values.data(), static_cast<int>(values.size())));
+  EXPECT_EQ(TKReportSlotStatistics().nSlots, slotsBefore + 2);
+  ASSERT_EQ(record->GetItemCount(), static_cast<int>(cases.size()));
+  EXPECT_EQ(record->m_arrItems.GetSize(), 0);  // nothing made yet
+  for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
+    const VARIANT& want = cases[static_cast<std::size_t>(i)].value;
+    const char* name = cases[static_cast<std::size_t>(i)].name;
+    EXPECT_TRUE(record->HoldsValue(i)) << name;
+    auto* item = dynamic_cast<CTKReportRecordItemVariant*>(record->GetItem(i));
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_FALSE(record->HoldsValue(i)) << name;
+    EXPECT_EQ(record->GetItem(i), item) << name;  // made once
+    const VARIANT& got = item->m_oleValue;
+    ASSERT_EQ(got.vt, want.vt) << name;
+    if (want.vt == VT_BSTR) {
+      ASSERT_NE(got.bstrVal, nullptr) << name;
+      EXPECT_EQ(std::u16string_view(got.bstrVal, SysStringLen(got.bstrVal)),
+                std::u16string_view(want.bstrVal, SysStringLen(want.bstrVal)))
+          << name;
+    } else if (want.vt == VT_I2 || want.vt == VT_BOOL) {
+      EXPECT_EQ(got.iVal, want.iVal) << name;
+    } else if (want.vt == VT_UI1) {
+      EXPECT_EQ(got.bVal, want.bVal) << name;
+    } else {
+      EXPECT_EQ(got.llVal, want.llVal) << name;
+    }
+    EXPECT_EQ(item->GetCaption(nullptr), CTKReportRecordItemVariant(want).GetCaption(nullptr)) << name;
+  }
+  // What it cannot keep is listed as before, with its items made at once.
+  COleVariant nullText;
+  nullText.vt = VT_BSTR;
+  nullText.bstrVal = nullptr;
+  VARIANT decimal;
+  VariantInit(&decimal);
+  decimal.vt = VT_DECIMAL;
+  EXPECT_FALSE(CSearchRecord::Keeps(nullText));
+  EXPECT_FALSE(CSearchRecord::Keeps(decimal));
+}
+
+// An enquiry of many tasks holds each row's values once, in its record,
+// and makes items only for the rows drawn. Items made for every row (a
+// copy of each text beside the record's) fail here.
+TEST_F(SearchFormTest, RowsKeepTheirTextsOnceAndMakeItemsWhenDrawn) {
+  for (int i = 0; i < 200; ++i) AddTask(work_, CString(u"Survey ") + CString(std::to_string(i).c_str()), 1,
+                                        COleDateTime(2013, 1, 1 + i % 28, 0, 0, 0));
+  RawExec("update task set personnel='J\xc3\xbcrgen Gro\xc3\x9f', place='Room 3', brief='Bring the plans' where "
+          "tasktitle like 'Survey%'");
+  CSearchView* view = Open(u"tasktitle", u"Survey");
+  ASSERT_NE(view, nullptr);
+  CFileReportControl& grid = view->m_wndResults;
+  CTKReportRecords* records = grid.GetRecords();
+  ASSERT_EQ(records->GetCount(), 200);
+  for (int i = 0; i < records->GetCount(); ++i) {
+    auto* record = dynamic_cast<CSearchRecord*>(records->GetAt(i));
+    ASSERT_NE(record, nullptr) << i;
+    EXPECT_EQ(record->GetItemCount(), 8) << i;
+    EXPECT_EQ(record->m_arrItems.GetSize(), 0) << i;
+    for (int k = 0; k < 8; ++k) EXPECT_TRUE(record->HoldsValue(k)) << i << "/" << k;
+  }
+  grid.RedrawControl();
+  grid.UpdateWindow();
+  int drawn = 0;
+  for (int i = 0; i < records->GetCount(); ++i) {
+    auto* record = static_cast<CSearchRecord*>(records->GetAt(i));
+    if (record->m_arrItems.GetSize() == 0) continue;
+    ++drawn;
+    // The title, people, place, time and brief shown: made from the record.
+    for (int k = 3; k < 8; ++k) EXPECT_FALSE(record->HoldsValue(k)) << i << "/" << k;
+  }
+  EXPECT_GT(drawn, 0);
+  EXPECT_LT(drawn, 100);
+  // What the rows show is what the task holds.
+  CTKReportRecord* first = grid.GetBodyRows()->GetAt(0)->GetRecord();
+  EXPECT_EQ(Narrow(first->GetItem(4)->GetCaption(nullptr)), "J\xc3\xbcrgen Gro\xc3\x9f");
+  EXPECT_EQ(Narrow(first->GetItem(7)->GetCaption(nullptr)), "Bring the plans");
+}

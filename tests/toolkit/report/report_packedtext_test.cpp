@@ -9,7 +9,8 @@
 #include "toolkit/report/reportslotpool.h"
 
 TEST(ReportPackedText, ATextFitsOnlyABlockOfTheSizeItWouldTake) {
-  const std::u16string longText(200, u'x');  // past a slot: a heap block
+  constexpr std::size_t kLong = kTKReportSlotMaxBytes / 2;  // with its length, past a slot: a heap block
+  const std::u16string longText(kLong, u'x');
   struct {
     std::u16string held;
     std::u16string next;
@@ -22,8 +23,8 @@ TEST(ReportPackedText, ATextFitsOnlyABlockOfTheSizeItWouldTake) {
       {u"abc", u"abcde", true},     // 10 and 14 bytes: both a 16-byte slot
       {u"abc", u"abcdefg", false},  // 18 bytes: a 24-byte slot
       {u"abcdefg", u"abc", false},
-      {longText, std::u16string(200, u'y'), true},
-      {longText, std::u16string(199, u'y'), false},
+      {longText, std::u16string(kLong, u'y'), true},
+      {longText, std::u16string(kLong - 1, u'y'), false},
   };
   for (const auto& c : table) {
     CTKReportPackedText text(c.held);
