@@ -495,8 +495,10 @@ void CMainFrame::RecalcLayout(BOOL bNotify) {
 
 void CMainFrame::OnWindowPosChanged(WINDOWPOS* pPos) {
   CTKMDIFrameWnd::OnWindowPosChanged(pPos);
-  if (pPos->flags & SWP_HIDEWINDOW) m_paneManager.HideFloatingFramesWithSite();
-  else if (pPos->flags & SWP_SHOWWINDOW) m_paneManager.ShowFloatingFramesWithSite();
+  // Minimised (to the task bar or a caption strip) as when hidden in the
+  // notification area: its floating panes go with it.
+  if ((pPos->flags & SWP_HIDEWINDOW) || IsIconic()) m_paneManager.HideFloatingFramesWithSite();
+  else if (IsWindowVisible()) m_paneManager.ShowFloatingFramesWithSite();
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy) {

@@ -140,7 +140,7 @@ class CMainFrame : public CTKMDIFrameWnd, public CFrameState {
   void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
   void OnTrayRestore();
   // The floating panes go out of sight with the frame (into the
-  // notification area) and come back with it.
+  // notification area, or minimised) and come back with it.
   void OnWindowPosChanged(WINDOWPOS* pPos);
 
   // The filter commands' labels for the active tree: 25, 23, 24.

@@ -349,7 +349,35 @@ class SdlBackend : public Backend {
   void WindowHidden(Wnd* w) override {
     if (SDL_Window* sw = Find(w)) {
       Sdl()->HideWindow(sw);
+      WithdrawIconified(sw);
       GiveFocusToActive();  // the display does not hand it back by itself
+    }
+  }
+  // A window the desktop iconified is unmapped already, and SDL's hide then
+  // leaves it to the window manager: its task-bar entry would stay and bring
+  // back a window the program has hidden (one that went to the notification
+  // area when the desktop minimised it). Withdrawn, it is off the desktop.
+  void WithdrawIconified(SDL_Window* sw) {
+    if (!x11_ || !managed_) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!Sdl()->GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    const Atom wmState = XInternAtom(x11_, "WM_STATE", True);
+    if (wmState == None) return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool iconic = false;
+    if (XGetWindowProperty(x11_, info.info.x11.window, wmState, 0, 2, False, wmState, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      iconic = format == 32 && count >= 1 && reinterpret_cast<unsigned long*>(data)[0] == IconicState;
+      XFree(data);
+    }
+    if (iconic) {
+      XWithdrawWindow(x11_, info.info.x11.window, screen_);
+      XFlush(x11_);
     }
   }
   void WindowMoved(Wnd* w) override {

@@ -131,6 +131,13 @@ void SetBackend(std::unique_ptr<Backend> backend) { InstalledBackend() = std::mo
 void DesktopIconicChanged(HWND hwnd, bool iconic) {
   Wnd* w = FromHandleQuiet(hwnd);
   if (!w || !IsTopLevel(w) || !(w->style & WS_VISIBLE)) return;
+  // An owned window (a floating pane, a bar, a box) is minimised and
+  // restored only with the window that owns it: the desktop iconifies owned
+  // windows together with their owner, and may hear of them first; a
+  // request that names one of them is its owner's.
+  while (w->owner) w = w->owner;
+  hwnd = w->hwnd;
+  if (!(w->style & WS_VISIBLE)) return;
   // Only a real change: our own minimise comes back from the desktop as an echo.
   if (((w->style & WS_MINIMIZE) != 0) == iconic) return;
   if (iconic) {

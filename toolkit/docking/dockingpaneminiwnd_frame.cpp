@@ -70,6 +70,12 @@ LRESULT CTKDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case WM_NCLBUTTONDBLCLK:
       if (wParam == HTCAPTION && OnCaptionDblClk()) return 0;
       break;
+    case WM_SYSCOMMAND:
+      // Its system menu has no minimise or maximise: a frame minimised on
+      // its own would hide its panes where no command reaches them (the
+      // window manager's minimise goes to the main window).
+      if ((wParam & 0xFFF0) == SC_MINIMIZE || (wParam & 0xFFF0) == SC_MAXIMIZE) return 0;
+      break;
     case WM_CONTEXTMENU:
       OnFrameContextMenu(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       return 0;

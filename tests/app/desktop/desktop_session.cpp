@@ -291,6 +291,11 @@ std::vector<Window> XSession::Windows(const std::string& part) {
   return out;
 }
 
+bool XSession::Listed(Window w) {
+  const std::vector<unsigned long> clients = WindowList(dpy_, DefaultRootWindow(dpy_), "_NET_CLIENT_LIST", XA_WINDOW);
+  return std::find(clients.begin(), clients.end(), w) != clients.end();
+}
+
 Window XSession::Active() {
   std::vector<unsigned long> a = WindowList(dpy_, DefaultRootWindow(dpy_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
   return a.empty() ? 0 : a[0];

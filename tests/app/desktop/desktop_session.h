@@ -61,6 +61,9 @@ class XSession {
 
   // The managed, viewable top-level windows whose title holds `part`.
   std::vector<Window> Windows(const std::string& part);
+  // Whether the window manager lists a window among its clients, shown or
+  // iconified: a task bar has an entry for it.
+  bool Listed(Window w);
   // The window manager's active window (0 for none) and a window's title.
   Window Active();
   std::string Title(Window w);

@@ -5,7 +5,9 @@
 // program reads it, stays the one session on its folder when started again
 // (its box on top and focused when two start at once), ends through its
 // normal exit when the desktop session ends whatever is open, answers the
-// close question's letters, and keeps its frame active when a bar floats.
+// close question's letters, keeps its frame active when a bar floats, and
+// takes its floating trees along when the window manager minimises it.
+#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -215,6 +217,114 @@ class DesktopSession : public ::testing::Test {
     EXPECT_EQ(1, aside) << blocked << " was not moved aside once";
     EXPECT_NE(ReadAll(config.File("Pravenor/registry.txt")).find("NormalLayout"), std::string::npos)
         << "the settings were not saved";
+  }
+
+  // The share of a rectangle of the screen that shows white (a tree's
+  // background); -1 when it cannot be read.
+  double WhiteShare(int left, int top, int width, int height) {
+    const std::vector<int> levels = x.GreyLevels(left, top, width, height);
+    if (levels.empty()) return -1;
+    return static_cast<double>(std::count_if(levels.begin(), levels.end(), [](int v) { return v >= 250; })) /
+           static_cast<double>(levels.size());
+  }
+
+  // Both trees floated by a double-click on "Work View"'s caption, then
+  // minimised by the window manager (as a task bar asks, naming the main
+  // window or, as the desktop's active window, the floating frame) and
+  // brought back, twice: the floating frame goes out of sight with the main
+  // window and comes back with it where it was, never a window minimised on
+  // its own; then a double-click on its caption docks the trees back into
+  // the window. `tray`: the desktop has a notification area (the window
+  // goes there and its icon brings it back), else only a task bar (a dock
+  // window stands for it: the window is iconified, and the task bar's
+  // activation brings it back).
+  void MinimiseByTheWindowManagerWithTheTreesFloating(bool tray, const std::string& shots) {
+    if (!tray) watcher.reset();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Window taskBar = 0;
+    if (!tray) {
+      // A window of another program's along the screen's foot, typed as a
+      // dock: what the program asks of a desktop, at each minimise, to know
+      // it has a task bar.
+      const int height = DisplayHeight(x.dpy(), DefaultScreen(x.dpy()));
+      taskBar = x.PlainWindow("Task bar", 0, height - 30, DisplayWidth(x.dpy(), DefaultScreen(x.dpy())), 30);
+      ASSERT_NE(taskBar, 0u);
+      const Atom dock = XInternAtom(x.dpy(), "_NET_WM_WINDOW_TYPE_DOCK", False);
+      XChangeProperty(x.dpy(), taskBar, XInternAtom(x.dpy(), "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+      XFlush(x.dpy());
+      ASSERT_TRUE(x.WaitFor([&] { return x.Listed(taskBar); }, 10)) << "the window manager took no task bar";
+    }
+    DBusConnection* panel = nullptr;
+    if (tray) {
+      ASSERT_TRUE(watcher->WaitRegistered(1)) << "the tray icon never registered";
+      panel = pvtest::Open(bus.address);
+      ASSERT_NE(panel, nullptr);
+    }
+    int fx = 0, fy = 0, fcx = 0, fcy = 0;
+    ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(fx + 40), std::to_string(fy + 158)}));
+    ASSERT_TRUE(x.Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+    ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Work View").empty(); }, 20)) << "the trees did not float";
+    const Window pane = x.Windows("Work View").front();
+    int px = 0, py = 0, pcx = 0, pcy = 0;
+    ASSERT_TRUE(x.Geometry(pane, &px, &py, &pcx, &pcy));
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    Shot(shots + "-floating");
+    for (const Window named : {frame, pane}) {
+      SCOPED_TRACE(named == frame ? "the main window minimised" : "the floating frame minimised");
+      ASSERT_TRUE(x.Xdo({"windowminimize", std::to_string(named)}));
+      EXPECT_TRUE(x.WaitFor([&] { return x.Windows("Work View").empty(); }, 20))
+          << "the floating frame stayed on the screen";
+      EXPECT_TRUE(x.WaitFor([&] { return !FrameShown(); }, 20)) << "the main window is still on the screen";
+      ASSERT_TRUE(program.WaitUntilIdle(60));
+      Shot(shots + "-minimised");
+      EXPECT_TRUE(x.Windows("Work View").empty()) << "the floating frame came back by itself";
+      // Out of sight is off the desktop: no task-bar entry brings back a
+      // window the program has hidden.
+      EXPECT_FALSE(x.Listed(pane)) << "the window manager still lists the hidden floating frame";
+      EXPECT_EQ(x.Listed(frame), !tray) << (tray ? "the window manager still lists the main window in the tray"
+                                                 : "the main window has no task-bar entry");
+      ASSERT_TRUE(program.Alive());
+
+      if (tray) {
+        ASSERT_TRUE(pvtest::CallStatusItem(panel, watcher->Registered().back(), "Activate", 640, 790));
+      } else {
+        ASSERT_TRUE(x.Xdo({"windowactivate", std::to_string(frame)}));  // its task-bar entry clicked
+      }
+      int cx = 0, cy = 0, ccx = 0, ccy = 0;
+      ASSERT_TRUE(x.WaitFor([&] { return FrameShown() && x.Geometry(frame, &cx, &cy, &ccx, &ccy) && ccy > 300; }, 20))
+          << "the main window did not come back";
+      ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Work View").empty(); }, 20))
+          << "the floating frame did not come back";
+      const Window back = x.Windows("Work View").front();
+      int bx = 0, by = 0, bcx = 0, bcy = 0;
+      EXPECT_TRUE(x.WaitFor([&] { return x.Geometry(back, &bx, &by, &bcx, &bcy) && bx == px && by == py; }, 10))
+          << "the floating frame came back at " << bx << "," << by << " " << bcx << "x" << bcy << ", not at " << px
+          << "," << py;
+      EXPECT_EQ(bcx, pcx);
+      EXPECT_EQ(bcy, pcy);
+      ASSERT_TRUE(program.WaitUntilIdle(60));
+      EXPECT_GT(WhiteShare(bx + 10, by + 60, bcx - 20, bcy / 2), 0.8) << "the floating tree is not drawn";
+      Shot(shots + "-back");
+    }
+
+    // The floating frame's caption double-clicked: the trees dock again.
+    ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(px + pcx / 3), std::to_string(py + 8)}));
+    ASSERT_TRUE(x.Xdo({"click", "--repeat", "2", "--delay", "80", "1"}));
+    EXPECT_TRUE(x.WaitFor([&] { return x.Windows("Work View").empty(); }, 20)) << "the trees did not dock";
+    ASSERT_TRUE(program.WaitUntilIdle(60));
+    ASSERT_TRUE(x.Geometry(frame, &fx, &fy, &fcx, &fcy));
+    EXPECT_GT(WhiteShare(fx + 10, fy + 180, 200, 200), 0.8) << "no tree in the window";
+    Shot(shots + "-docked");
+    if (panel) {
+      dbus_connection_close(panel);
+      dbus_connection_unref(panel);
+    }
+    AskClose();
+    AnswerClose(true);
+    EXPECT_TRUE(program.Wait(60)) << "the program did not end";
+    if (taskBar) x.DestroyPlainWindow(taskBar);
   }
 
   XSession x;
@@ -755,6 +865,14 @@ TEST_F(DesktopSession, AFloatingPaneStoredTallerThanTheScreenComesBackInsideIt) 
   AskClose();
   AnswerClose(true);
   EXPECT_TRUE(program.Wait(60));
+}
+
+TEST_F(DesktopSession, AWindowManagersMinimiseTakesTheFloatingTreesToTheTrayAndBack) {
+  MinimiseByTheWindowManagerWithTheTreesFloating(true, "wm-minimise-tray");
+}
+
+TEST_F(DesktopSession, WithoutANotificationAreaAWindowManagersMinimiseTakesTheFloatingTreesToTheTaskBarAndBack) {
+  MinimiseByTheWindowManagerWithTheTreesFloating(false, "wm-minimise-task-bar");
 }
 
 // A named pipe where the settings file belongs (no program writes into

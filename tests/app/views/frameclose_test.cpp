@@ -2,8 +2,9 @@
 // scripted answers (Yes saves the bars and panes and exits, No hides the
 // window in the notification area and saves nothing, Cancel does nothing),
 // the way back from the notification area and its Exit, a floating pane
-// going there and back with the window, a desktop without a
-// notification area (the window minimises as any other), the size stored
+// going there (or minimised, however asked) and back with the window, a
+// desktop without a notification area (the window minimises as any
+// other), the size stored
 // when it changes but never a minimised one, and the smallest size while
 // the ribbon's backstage view is open.
 #include <fstream>
@@ -170,6 +171,78 @@ TEST_F(FrameCloseTest, AFloatingPaneGoesToTheNotificationAreaAndBackWithTheWindo
     EXPECT_TRUE(Frame().WorkPane()->IsFloating());
   }
 }
+
+// However the window is minimised (its minimise box, the desktop
+// minimising it, or the desktop minimising it through the floating pane it
+// owns, as a window manager that iconifies owned windows with their owner
+// may report it first or alone), a floating tree goes out of sight with
+// it, is never
+// minimised on its own, and comes back with the window where it was; with a
+// notification area the window goes there, without one it is minimised.
+// The floating frame takes no minimise of its own.
+class FloatingPaneMinimiseTest : public FrameCloseTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FloatingPaneMinimiseTest, AFloatingPaneGoesWithTheWindowHoweverItIsMinimised) {
+  const bool tray = GetParam();
+  pv::shell::SetTrayRefusesAdd(!tray);
+  Run();
+  ASSERT_EQ(TrayIconShown(), tray);
+  CTKDockingPaneManager& panes = Frame().PaneManager();
+  ASSERT_NE(panes.FloatPane(Frame().WorkPane(), CRect(420, 200, 700, 500)), nullptr);
+  Idle();
+  const std::vector<CTKDockingPaneMiniWnd*> frames = panes.GetFloatingFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  const HWND floating = frames[0]->GetSafeHwnd();
+  ASSERT_TRUE(::IsWindowVisible(floating));
+  RECT before{};
+  ::GetWindowRect(floating, &before);
+  enum class How { MinimiseBox, Desktop, DesktopThroughPane };
+  const struct {
+    const char* name;
+    How how;
+  } cases[] = {{"minimise box", How::MinimiseBox},
+               {"the desktop", How::Desktop},
+               {"the desktop through the floating pane", How::DesktopThroughPane}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    switch (c.how) {
+      case How::MinimiseBox:
+        ::SendMessage(FrameHwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        break;
+      case How::Desktop:
+        pv::test::DesktopMinimizes(FrameHwnd());
+        break;
+      case How::DesktopThroughPane:
+        pv::test::DesktopMinimizes(floating);
+        break;
+    }
+    Idle();
+    EXPECT_EQ(Frame().InTray(), tray ? 1 : 0);
+    EXPECT_EQ(::IsIconic(FrameHwnd()) != FALSE, !tray);
+    EXPECT_FALSE(::IsIconic(floating)) << "the floating pane was minimised on its own";
+    EXPECT_FALSE(::IsWindowVisible(floating)) << "the floating pane stayed on the screen";
+
+    if (tray) ASSERT_TRUE(pv::shell::NotifyTrayIcon(Frame().TrayIcon().m_hWnd, IDR_TRAY_MENU, WM_LBUTTONDBLCLK));
+    else pv::test::DesktopRestores(FrameHwnd());
+    Idle();
+    EXPECT_FALSE(::IsIconic(FrameHwnd()));
+    EXPECT_TRUE(::IsWindowVisible(FrameHwnd()));
+    EXPECT_TRUE(::IsWindowVisible(floating)) << "the floating pane did not come back";
+    RECT after{};
+    ::GetWindowRect(floating, &after);
+    EXPECT_TRUE(::EqualRect(&before, &after));
+    EXPECT_TRUE(Frame().WorkPane()->IsFloating());
+  }
+  ::SendMessage(floating, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Idle();
+  EXPECT_FALSE(::IsIconic(floating)) << "the floating frame minimised on its own";
+  EXPECT_TRUE(::IsWindowVisible(floating));
+}
+
+INSTANTIATE_TEST_SUITE_P(NotificationArea, FloatingPaneMinimiseTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithOne" : "WithoutOne";
+                         });
 
 TEST_F(FrameCloseTest, ExitFromTheNotificationAreaMenuAfterNoSavesOnceAndEnds) {
   Run();

@@ -434,6 +434,31 @@ TEST_F(FrameTest, MiniFrameStylesAndTheSystemMenu) {
   owner->DestroyWindow();
 }
 
+// A view of nothing, for a frame to make from its create context.
+class CBlankView : public CView {
+  DECLARE_DYNCREATE(CBlankView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CBlankView, CView)
+
+// The create parameter a mini frame is made with reaches its creation: a
+// context naming a view class gives the frame that view.
+TEST_F(FrameTest, AMiniFrameMadeWithAContextMakesItsView) {
+  auto* owner = new CFrameWnd;
+  ASSERT_TRUE(owner->Create(nullptr, u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300)));
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CBlankView);
+  auto* mini = new CMiniFrameWnd;
+  ASSERT_TRUE(mini->CreateEx(0, nullptr, u"mini", WS_POPUP | WS_CAPTION | WS_VISIBLE, CRect(500, 0, 700, 150), owner, 0,
+                             &context));
+  CWnd* view = mini->GetDlgItem(AFX_IDW_PANE_FIRST);
+  ASSERT_NE(view, nullptr) << "the frame made no view";
+  EXPECT_TRUE(view->IsKindOf(RUNTIME_CLASS(CBlankView)));
+  mini->DestroyWindow();
+  owner->DestroyWindow();
+}
+
 TEST_F(FrameTest, ASynchronisedMiniFrameCaptionFollowsItsOwner) {
   auto* owner = new CFrameWnd;
   ASSERT_TRUE(owner->Create(nullptr, u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300)));

@@ -76,6 +76,51 @@ TEST_F(WmTest, MinimisedWindowsAreIconifiedByTheDesktopAndFollowIt) {
   EXPECT_EQ(CountMessages(w, WM_SYSCOMMAND, SC_MINIMIZE), 0);
 }
 
+// The desktop iconifies an owned window (a floating pane, a tool window)
+// together with its owner, and may report it first or alone: the owner is
+// minimised and the owned window never becomes a minimised window of its
+// own; the desktop restoring the owned window restores the owner.
+TEST_F(WmTest, TheDesktopMinimisingAnOwnedWindowMinimisesItsOwner) {
+  struct Case {
+    const char* what;
+    bool iconifies;  // a desktop with a task bar, else a bare one
+  };
+  const Case cases[] = {{"task bar", true}, {"bare desktop", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pv::test::SetDesktopIconifies(c.iconifies);
+    HWND owner = Top(100, 100, 300, 200);
+    HWND owned = CreateWindowEx(WS_EX_TOOLWINDOW, kClass, u"Owned", WS_POPUP | WS_CAPTION | WS_VISIBLE, 450, 100, 200,
+                                150, owner, nullptr, nullptr, nullptr);
+    HWND nested = CreateWindowEx(WS_EX_TOOLWINDOW, kClass, u"Nested", WS_POPUP | WS_CAPTION | WS_VISIBLE, 450, 300,
+                                 100, 100, owned, nullptr, nullptr, nullptr);
+    pv::test::PumpUntilIdle();
+    Log().clear();
+    pv::test::DesktopMinimizes(nested);
+    pv::test::DesktopMinimizes(owned);
+    pv::test::DesktopMinimizes(owner);
+    pv::test::PumpUntilIdle();
+    EXPECT_TRUE(IsIconic(owner));
+    EXPECT_FALSE(IsIconic(owned));
+    EXPECT_FALSE(IsIconic(nested));
+    EXPECT_EQ(CountMessages(owned, WM_SYSCOMMAND, SC_MINIMIZE), 0);
+    EXPECT_EQ(CountMessages(nested, WM_SYSCOMMAND, SC_MINIMIZE), 0);
+    EXPECT_GE(CountMessages(owner, WM_SYSCOMMAND, SC_MINIMIZE), 1);
+    RECT r;
+    GetWindowRect(owned, &r);
+    EXPECT_EQ(r.left, 450);
+    EXPECT_EQ(r.right, 650);
+
+    Log().clear();
+    pv::test::DesktopRestores(owned);
+    pv::test::PumpUntilIdle();
+    EXPECT_FALSE(IsIconic(owner));
+    EXPECT_EQ(CountMessages(owner, WM_SYSCOMMAND, SC_RESTORE), 1);
+    EXPECT_EQ(CountMessages(owned, WM_SYSCOMMAND, SC_RESTORE), 0);
+    DestroyWindow(owner);
+  }
+}
+
 // A window manager asked to activate a minimised window (a task bar,
 // `xdotool windowactivate`) shows it and then focuses it; the window is
 // restored, active, and not put back to the task bar by its activation. A

@@ -2,6 +2,7 @@
 // ranges, Shift from the anchor, whole weeks, the maximum), the keyboard,
 // and GoModal's outcomes.
 #include "datepicker_test_support.h"
+#include "platform/window/sessionend.h"
 
 namespace {
 
@@ -546,6 +547,25 @@ TEST_F(DatePickerModalTest, RunsAgainAndGivesTheFocusBack) {
   EXPECT_EQ(::GetFocus(), edit.m_hWnd);
   EXPECT_TRUE(RunModal(c, [this](CTKDatePickerControl& ctl) { QueueDayClick(ctl, Date(2024, 3, 6)); }));
   EXPECT_EQ(Selected(*c.GetSelectedDays()), std::set<int>{DayNumber(2024, 3, 6)});
+}
+
+// A pop-up asked once the program's loop has taken the session's quit (an
+// exit step that asks, with nobody left to answer) answers at once as
+// cancelled: input still queued is not taken as the user's choice.
+TEST_F(DatePickerModalTest, AskedAfterTheLoopTookTheSessionsQuitItIsCancelledAndTakesNoInput) {
+  struct SessionGoesOnAfter {
+    ~SessionGoesOnAfter() { pv::test::ForgetSessionEnd(); }
+  } goesOn;
+  host->ShowWindow(SW_HIDE);  // kept from the closes the session's end asks for
+  pv::BeginSessionEnd();
+  MSG m{};
+  while (::GetMessage(&m, nullptr, 0, 0)) ::DispatchMessage(&m);
+  host->ShowWindow(SW_SHOWNA);
+  CTKDatePickerControl c;
+  c.GetSelectedDays()->SelectDay(Date(2024, 3, 14));
+  c.EnsureVisible(Date(2024, 3, 14));
+  EXPECT_FALSE(RunModal(c, [this](CTKDatePickerControl& ctl) { QueueDayClick(ctl, Date(2024, 3, 20)); }));
+  EXPECT_EQ(Selected(*c.GetSelectedDays()), std::set<int>{DayNumber(2024, 3, 14)});
 }
 
 TEST_F(DatePickerTest, EnterAndEscapeOutsideGoModalOnlyTakeTheDefault) {
