@@ -46,7 +46,8 @@ class CDataStore {
   // folder, the file or a side file of it is read-only, read-only, and the
   // user is told which);
   // 0: creating or opening failed (shown under
-  // "Prompt"). Another program's lock is waited for a few seconds.
+  // "Prompt"). Another program's lock is waited for a few seconds; one held
+  // longer is not shown here: HeldByAnotherProgram() tells the caller.
   int OpenDatabase();
   // Builds the whole file with its eight tables beside the final name
   // ("qty.tgd.new") and renames it into place, so that a start killed on the
@@ -64,6 +65,11 @@ class CDataStore {
   // Whether the open connection is read-only for the rest of the session
   // (the start said why): every change will be refused alike.
   bool IsReadOnly() const;
+  // Whether another program holds the file locked past the lock wait: the
+  // last OpenDatabase failed for it, or the open connection cannot begin a
+  // transaction (every read and save would fail alike) until it lets go.
+  // Shows nothing.
+  bool HeldByAnotherProgram();
   // The number kept inside the database file that names it wherever its
   // folder is moved or renamed (made at the first open that may write it);
   // 0 when the file has none (opened read-only) or is not open. What is
@@ -172,6 +178,8 @@ class CDataStore {
   void ShowFailure(const _com_error& e);
 
   bool m_openFailureShown = false;
+  // The last open failed because another program held the file.
+  bool m_openHeldElsewhere = false;
   // Why the open connection is read-only; empty when it may be written.
   CString m_readOnlyReason;
   std::uint32_t m_identity = 0;
