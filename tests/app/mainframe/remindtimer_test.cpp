@@ -331,6 +331,8 @@ struct StartUpBoxCase {
   const char16_t* says;  // part of the text of the box that waits
 };
 
+void PrintTo(const StartUpBoxCase& c, std::ostream* out) { *out << c.name; }
+
 class ReminderTimerStartUpBoxTest : public ReminderTimerTest, public ::testing::WithParamInterface<StartUpBoxCase> {
 };
 
