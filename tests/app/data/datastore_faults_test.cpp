@@ -90,7 +90,9 @@ TEST(DataStoreFaults, ALockHeldAtTheOpenIsToldToTheCallerNotShown) {
     EXPECT_TRUE(store.HeldByAnotherProgram());
     EXPECT_TRUE(store.HeldByAnotherProgram());  // asked again: still held
     other.End();
-    if (!store.IsOpen()) EXPECT_EQ(store.OpenDatabase(), 2);
+    if (!store.IsOpen()) {
+      EXPECT_EQ(store.OpenDatabase(), 2);
+    }
     EXPECT_FALSE(store.HeldByAnotherProgram());
     bool read = false;
     EXPECT_EQ(store.QueryScalarInt(u"select count(*) from details", &read), 0);  // the other's row was not committed
