@@ -130,6 +130,18 @@ void TellSessionGuardOff(const CString& lockPath, int folderError) {
   ::MessageBoxW(nullptr, text.GetString(), u"Prompt", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Asks the user, while another program holds the database locked, to let
+// it finish (Retry) or to end this start (Cancel, the default: where nobody
+// can answer, the start ends rather than waits). True for Retry.
+bool AskToWaitForDatabase(const CString& databasePath) {
+  CString text = u"The database ";
+  text += databasePath;
+  text += u" is locked by another program. Pravenor cannot run without it: nothing could be read or saved, and no "
+          u"reminder would come.\nChoose Retry once that program has let it go, or Cancel to end this start.";
+  return ::MessageBoxW(nullptr, text.GetString(), u"Prompt", MB_RETRYCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) ==
+         IDRETRY;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPravenorApp, CWinApp)
@@ -146,6 +158,12 @@ CPravenorApp::CPravenorApp() : CWinApp(nullptr) {}
 CPravenorApp::~CPravenorApp() = default;
 
 BOOL CPravenorApp::InitInstance() {
+  // The session's moment, taken before anything can wait for the user (a
+  // box about the lock, the database or the settings): what a killed
+  // session owed ends here and today's list begins here, however long the
+  // start-up takes. An occurrence between two moments would be neither
+  // texted nor shown.
+  m_remindListDate = COleDateTime::GetCurrentTime();
   // One session per data folder: a second one would show the same data in
   // two windows, each saving over the other, and send every text twice.
   // The lock file stands beside the database, and the folder itself is
@@ -208,6 +226,12 @@ BOOL CPravenorApp::InitInstance() {
     m_dataStore.CreateMissingTables();
   }
   m_dataStore.OpenDatabase();
+  // A file another program holds would leave a session that reads and
+  // saves nothing and shows no reminder: the start waits for it, or ends.
+  while (m_dataStore.HeldByAnotherProgram()) {
+    if (!AskToWaitForDatabase(m_dataStore.m_databasePath)) return FALSE;
+    if (!m_dataStore.IsOpen()) m_dataStore.OpenDatabase();
+  }
 
   SetRegistryKey(u"Pravenor");
   LoadStdProfileSettings(4);
@@ -230,11 +254,6 @@ BOOL CPravenorApp::InitInstance() {
     AddDocTemplate(docTemplate);
   }
 
-  // The session's moment, taken before anything of the window: what a
-  // killed session owed ends here and today's list begins here, however
-  // long the start-up takes in between (a box may wait for the user). An
-  // occurrence between two moments would be neither texted nor shown.
-  m_remindListDate = COleDateTime::GetCurrentTime();
   auto* mainFrame = new CMainFrame;
   if (!mainFrame->LoadFrame(IDR_PRAVENORFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
     delete mainFrame;

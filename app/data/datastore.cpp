@@ -125,6 +125,21 @@ std::uint32_t CDataStore::TakeIdentityOfItsOwn() {
 
 bool CDataStore::IsReadOnly() const { return !m_readOnlyReason.IsEmpty() && IsOpen(); }
 
+bool CDataStore::HeldByAnotherProgram() {
+  if (!IsOpen()) return m_openHeldElsewhere;
+  // A file opened read-only is read without locks.
+  if (IsReadOnly()) return false;
+  // Every operation begins by taking the write lock, waiting as long as
+  // they do.
+  try {
+    m_connection->BeginTrans();
+  } catch (const _com_error& e) {
+    return e.Error() == pv::ado::kErrLockedByAnotherProcess;
+  }
+  m_connection.GetInterfacePtr()->raw_RollbackTrans();
+  return false;
+}
+
 int CDataStore::OpenDatabase() {
   if (!FileExists(m_databasePath)) {
     // "Created" only when the file and its tables exist and are open.
@@ -133,10 +148,13 @@ int CDataStore::OpenDatabase() {
     if (IsOpen()) EnsureTaskIndexes();
     return created == 1 && tables == 1 && IsOpen() ? 1 : 0;
   }
+  m_openHeldElsewhere = false;
   try {
     OpenConnection();
   } catch (const _com_error& e) {
-    ReportOpenFailure(DescriptionOf(e), kPromptCaption, MB_OK | MB_ICONEXCLAMATION);
+    // The caller asks the user to wait for the other program instead.
+    m_openHeldElsewhere = e.Error() == pv::ado::kErrLockedByAnotherProcess;
+    if (!m_openHeldElsewhere) ReportOpenFailure(DescriptionOf(e), kPromptCaption, MB_OK | MB_ICONEXCLAMATION);
     return 0;
   }
   m_openFailureShown = false;

@@ -47,7 +47,8 @@ class CDataStore {
   // folder, the file or a side file of it is read-only, read-only, and the
   // user is told which);
   // 0: creating or opening failed (shown under
-  // "Prompt"). Another program's lock is waited for a few seconds.
+  // "Prompt"). Another program's lock is waited for a few seconds; one held
+  // longer is not shown here: HeldByAnotherProgram() tells the caller.
   int OpenDatabase();
   // Builds the whole file with its eight tables beside the final name
   // ("qty.tgd.new") and renames it into place, so that a start killed on the
@@ -65,6 +66,11 @@ class CDataStore {
   // Whether the open connection is read-only for the rest of the session
   // (the start said why): every change will be refused alike.
   bool IsReadOnly() const;
+  // Whether another program holds the file locked past the lock wait: the
+  // last OpenDatabase failed for it, or the open connection cannot begin a
+  // transaction (every read and save would fail alike) until it lets go.
+  // Shows nothing.
+  bool HeldByAnotherProgram();
   // Whether the file carries Pravenor's application id: a file this program
   // made. Another program's database is never written unless the user
   // changes what it holds: not its header, not an index.
@@ -193,6 +199,8 @@ class CDataStore {
   void ShowFailure(const _com_error& e);
 
   bool m_openFailureShown = false;
+  // The last open failed because another program held the file.
+  bool m_openHeldElsewhere = false;
   // Why the open connection is read-only; empty when it may be written.
   CString m_readOnlyReason;
   std::uint32_t m_identity = 0;

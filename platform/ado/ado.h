@@ -538,6 +538,10 @@ namespace pv::ado {
 // How long opening the file and every statement wait for another
 // connection's lock before failing as locked ("is locked by another process").
 constexpr int kLockWaitMs = 3000;
+// The code of that failure (a lock violation), the one callers can tell
+// from the others: the file is well, and once the other program lets it go
+// the same call succeeds.
+constexpr HRESULT kErrLockedByAnotherProcess = static_cast<HRESULT>(0x80070021u);
 
 // A file that cannot be opened for writing is opened read-only: the disk is
 // full (its shared-memory side file cannot be made), its folder may not be

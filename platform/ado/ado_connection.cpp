@@ -127,6 +127,9 @@ pv::ComFactory ConnectionFactory() { return Factory<ConnectionImpl, _Connection>
 
 namespace pv::ado {
 
+// The engine's lock failure is the one the public interface names.
+static_assert(kErrBusy == kErrLockedByAnotherProcess);
+
 void RegisterAdoClasses() {
   static std::once_flag once;
   std::call_once(once, [] {

@@ -48,7 +48,7 @@ constexpr HRESULT kErrGeneric = static_cast<HRESULT>(0x80004005u);       // E_FA
 constexpr HRESULT kErrFileNotFound = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT kErrNotDatabase = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT kErrAlreadyExists = static_cast<HRESULT>(0x80040E17u);
-constexpr HRESULT kErrBusy = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT kErrBusy = static_cast<HRESULT>(0x80070021u);  // kErrLockedByAnotherProcess (ado.h)
 
 // A failure of creating `table`, its description naming the table.
 Failure NamingTable(const Failure& failure, std::u16string_view table);

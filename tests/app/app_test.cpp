@@ -416,25 +416,65 @@ TEST(AppStartUp, WithoutADatabaseOneMessageAndTheWindowStillOpens) {
   AfxDeleteTempMaps();
 }
 
-// Another program holds the file's write lock through the whole start: each
-// read of the start waits for it and fails alike, and the user is told once.
-TEST(AppStartUp, ADatabaseAnotherProgramHoldsIsSaidOnce) {
-  ProgramFolder folder;
-  ConfigFolder config(folder.Path());
-  pv::MessageBoxRecorder boxes;
-  { CDataStore first; ASSERT_EQ(first.OpenDatabase(), 1); }
-  storetest::LockingProcess other(folder.Database(), 120000);
-  CPravenorApp app;
-  AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-  ASSERT_TRUE(app.InitApplication());
-  ASSERT_TRUE(app.InitInstance());
-  ASSERT_EQ(boxes.Shown().size(), 1u);
-  EXPECT_NE(pv::Utf16ToUtf8(boxes.Last().text).find("is locked by another process"), std::string::npos)
-      << pv::Utf16ToUtf8(boxes.Last().text);
-  EXPECT_TRUE(app.m_pMainWnd->IsWindowVisible());
-  other.End();
-  app.m_pMainWnd->DestroyWindow();
-  AfxDeleteTempMaps();
+// Another program holds the file's write lock at the start: a session
+// that went on would read and save nothing and show no reminder, even once
+// the lock is gone. The start asks the user to wait for the other program
+// (Retry, asked again while it still holds the file) or to end (Cancel,
+// the default), and runs with its data once the file is free.
+TEST(AppStartUp, ADatabaseAnotherProgramHoldsIsWaitedForOrTheStartEnds) {
+  struct Case {
+    const char* name;
+    std::vector<int> answers;  // the answers to the boxes, in order; the file is let go before the last
+    bool runs;
+  };
+  const Case cases[] = {
+      {"retried while held, then once let go", {IDRETRY, IDRETRY}, true},
+      {"cancelled", {IDCANCEL}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pv::FakeClockScope clock(2026, 3, 10, 12, 0, 0);
+    ProgramFolder folder;
+    ConfigFolder config(folder.Path());
+    Prefill();
+    const std::string before = RawDb(folder.Database()).One("select group_concat(rid) from remind");
+    storetest::LockingProcess other(folder.Database(), 120000);
+    std::vector<pv::MessageBoxRequest> shown;
+    pv::MessageBoxSink previous = pv::SetMessageBoxSink([&](const pv::MessageBoxRequest& box) {
+      shown.push_back(box);
+      if (shown.size() == c.answers.size()) other.End();
+      return shown.size() <= c.answers.size() ? c.answers[shown.size() - 1] : IDCANCEL;
+    });
+    CPravenorApp app;
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    ASSERT_TRUE(app.InitApplication());
+    const BOOL started = app.InitInstance();
+    pv::SetMessageBoxSink(std::move(previous));
+    ASSERT_EQ(shown.size(), c.answers.size());
+    for (const auto& box : shown) {
+      EXPECT_NE(pv::Utf16ToUtf8(box.text).find("is locked by another program"), std::string::npos)
+          << pv::Utf16ToUtf8(box.text);
+      EXPECT_EQ(box.Buttons(), static_cast<UINT>(MB_RETRYCANCEL));
+      EXPECT_EQ(pv::MessageBoxDefaultAnswer(box.type), IDCANCEL);
+    }
+    EXPECT_EQ(started, c.runs ? TRUE : FALSE);
+    if (c.runs) {
+      ASSERT_NE(app.m_pMainWnd, nullptr);
+      EXPECT_TRUE(app.m_pMainWnd->IsWindowVisible());
+      CCaptionTree& works = static_cast<CMainFrame*>(app.m_pMainWnd)->WorkTree();
+      HTREEITEM life = works.GetNextSiblingItem(works.GetChildItem(works.GetRootItem()));
+      ASSERT_NE(life, nullptr);
+      ASSERT_NE(works.GetChildItem(life), nullptr);
+      EXPECT_EQ(Narrow(works.GetItemText(works.GetChildItem(life))), "Kitchen garden");
+      ASSERT_EQ(app.m_remindList.GetSize(), 1);
+      EXPECT_EQ(Narrow(app.m_remindList[0].content), "Water them");
+      app.m_pMainWnd->DestroyWindow();
+      AfxDeleteTempMaps();
+    } else {
+      EXPECT_EQ(app.m_pMainWnd, nullptr);
+    }
+    EXPECT_EQ(RawDb(folder.Database()).One("select group_concat(rid) from remind"), before);
+  }
 }
 
 TEST_F(AppTest, TaskCommandsRefusePlaceholderAndAskForAWorkFromTheDateTreeOrWithoutACurrentWork) {

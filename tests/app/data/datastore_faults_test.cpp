@@ -53,6 +53,54 @@ TEST(DataStoreFaults, StartUpAndSavesWaitForAnotherProgramsShortLock) {
   EXPECT_EQ(RawDb(folder.Database()).One("select group_concat(taid) from (select taid from details order by did)"), "999,1,999,2,999");
 }
 
+// A lock another program holds past the wait, when the file is opened:
+// the open itself fails (a file without the write-ahead log, readers kept
+// out) or the first transaction would. Neither is shown: the caller asks
+// the user to wait. Once the lock is gone the file opens and is free.
+TEST(DataStoreFaults, ALockHeldAtTheOpenIsToldToTheCallerNotShown) {
+  struct Case {
+    const char* name;
+    bool ours;  // made by the store (write-ahead log), or another program's file
+    int opened;  // OpenDatabase's result while it is held
+  };
+  const Case cases[] = {{"our file, written by the other", true, 2}, {"another program's file, held whole", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramFolder folder;
+    pv::MessageBoxRecorder boxes;
+    if (c.ours) {
+      CDataStore first;
+      ASSERT_EQ(first.OpenDatabase(), 1);
+    } else {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(folder.Database().c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE DETAILS (did INTEGER PRIMARY KEY, no1 INTEGER, taid INTEGER, detail TEXT)",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+    }
+    {
+      CDataStore free;
+      EXPECT_EQ(free.OpenDatabase(), 2);
+      EXPECT_FALSE(free.HeldByAnotherProgram());
+    }
+    LockingProcess other(folder.Database(), 120000, "BEGIN EXCLUSIVE");
+    CDataStore store;
+    EXPECT_EQ(store.OpenDatabase(), c.opened);
+    EXPECT_TRUE(store.HeldByAnotherProgram());
+    EXPECT_TRUE(store.HeldByAnotherProgram());  // asked again: still held
+    other.End();
+    if (!store.IsOpen()) {
+      EXPECT_EQ(store.OpenDatabase(), 2);
+    }
+    EXPECT_FALSE(store.HeldByAnotherProgram());
+    bool read = false;
+    EXPECT_EQ(store.QueryScalarInt(u"select count(*) from details", &read), 0);  // the other's row was not committed
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(boxes.Shown().empty()) << pv::Utf16ToUtf8(boxes.Last().text);
+  }
+}
+
 TEST(DataStoreFaults, AFullDiskOpensTheDatabaseReadOnlyAndSaysSo) {
   ProgramFolder folder;
   pv::MessageBoxRecorder boxes;

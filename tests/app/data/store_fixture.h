@@ -47,10 +47,11 @@ inline std::vector<std::string> Captions(const pv::MessageBoxRecorder& boxes) {
 }
 
 // Another process that takes the file's write lock, says so through a pipe,
-// holds it for `holdMs` and commits a row of its own.
+// holds it for `holdMs` and commits a row of its own. `begin` "BEGIN
+// EXCLUSIVE" keeps readers out too where the file has no write-ahead log.
 class LockingProcess {
  public:
-  LockingProcess(const std::string& path, int holdMs) {
+  LockingProcess(const std::string& path, int holdMs, const char* begin = "BEGIN IMMEDIATE") {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
     pid_ = fork();
@@ -58,8 +59,9 @@ class LockingProcess {
       close(ready[0]);
       sqlite3* db = nullptr;
       if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) _exit(2);
-      if (sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO DETAILS (no1,taid,detail) VALUES (1,999,'other');", nullptr,
-                       nullptr, nullptr) != SQLITE_OK)
+      if (sqlite3_exec(db, begin, nullptr, nullptr, nullptr) != SQLITE_OK ||
+          sqlite3_exec(db, "INSERT INTO DETAILS (no1,taid,detail) VALUES (1,999,'other');", nullptr, nullptr,
+                       nullptr) != SQLITE_OK)
         _exit(3);
       char c = 1;
       if (write(ready[1], &c, 1) != 1) _exit(4);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "platform/system/registry.h"
 #include "platform/window/test_input.h"
 #include "fake_sms_service.h"
+#include "store_fixture.h"
+#include "tests/support/read_only_path.h"
 #include "frame_fixture.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
@@ -165,6 +168,20 @@ class ReminderTimerTest : public ::testing::Test {
               1);
   }
 
+  // What a session killed after its tick through `firedThrough` left in
+  // the settings, under the program's own names: the service, the account
+  // and the note of its ticks.
+  void LeaveKilledSession(const smstest::FakeSmsService& fake, const Moment& firedThrough) {
+    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    ASSERT_TRUE(app_.InitApplication());
+    app_.SetRegistryKey(u"Pravenor");
+    smstest::StoreServiceSettings(fake.Settings());
+    smstest::Account().Save();
+    CScheduledMessages(CDataStore().m_databasePath).NoteTicksFiredThrough(At(firedThrough));
+    ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
+    pv::ResetRegistryForTests();
+  }
+
   bool keepServiceMessenger_ = false;
   pv::FakeClockScope clock_{2026, 3, 10, 8, 0, 0};
   Home home_;
@@ -263,19 +280,10 @@ TEST_F(ReminderTimerTest, AnOccurrenceWhileTheStartUpWaitsIsShownOrTextedOnce) {
   pv::Clock::SetFakeLocal(2026, 3, 10, 8, 30, 12);
   const int owed = Put({u"owed", {2026, 3, 10, 8, 30, 5}, 0, 0, 1, true});
   const int starting = Put({u"starting", {2026, 3, 10, 8, 31, 0}, 0, 0, 1, true});
-  {
-    // What the killed session left in the settings, under the program's
-    // own names; then one line damaged by hand.
-    AfxWinInit(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
-    ASSERT_TRUE(app_.InitApplication());
-    app_.SetRegistryKey(u"Pravenor");
-    smstest::StoreServiceSettings(fake.Settings());
-    smstest::Account().Save();
-    CScheduledMessages(CDataStore().m_databasePath).NoteTicksFiredThrough(At({2026, 3, 10, 8, 29, 59}));
-    ASSERT_EQ(pv::FlushRegistry(), ERROR_SUCCESS);
-    std::ofstream(pv::RegistryFilePath(), std::ios::app) << "\"damaged\"=dword:12\n";
-    pv::ResetRegistryForTests();
-  }
+  LeaveKilledSession(fake, {2026, 3, 10, 8, 29, 59});
+  // Then one line damaged by hand.
+  std::ofstream(pv::RegistryFilePath(), std::ios::app) << "\"damaged\"=dword:12\n";
+  pv::ResetRegistryForTests();
   // The box stays up for a minute.
   pv::MessageBoxSink recorder;
   recorder = pv::SetMessageBoxSink([&recorder](const pv::MessageBoxRequest& box) {
@@ -310,6 +318,103 @@ TEST_F(ReminderTimerTest, AnOccurrenceWhileTheStartUpWaitsIsShownOrTextedOnce) {
   EXPECT_TRUE(CScheduledMessages(store).IsHeld(owed, At({2026, 3, 10, 8, 30, 5})));
   EXPECT_TRUE(CScheduledMessages(store).IsHeld(starting, At({2026, 3, 10, 8, 31, 0})));
 }
+
+// The same with each box the start-up can wait on, from the lock check
+// to the first list: the database opened read-only (its file, its folder,
+// a full disk), held by another program until the user retries, a change
+// of the list's build refused, the settings damaged.
+enum class StartUpBox { kReadOnlyFile, kReadOnlyFolder, kLockedFile, kFullDisk, kListChangeRefused, kDamagedSettings };
+
+struct StartUpBoxCase {
+  StartUpBox box;
+  const char* name;
+  const char16_t* says;  // part of the text of the box that waits
+};
+
+void PrintTo(const StartUpBoxCase& c, std::ostream* out) { *out << c.name; }
+
+class ReminderTimerStartUpBoxTest : public ReminderTimerTest, public ::testing::WithParamInterface<StartUpBoxCase> {
+};
+
+TEST_P(ReminderTimerStartUpBoxTest, AnOccurrenceWhileTheBoxWaitsIsShownAndTextedOnce) {
+  const StartUpBoxCase& c = GetParam();
+  smstest::FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 30, 12);
+  const int owed = Put({u"owed", {2026, 3, 10, 8, 30, 5}, 0, 0, 1, true});
+  const int starting = Put({u"starting", {2026, 3, 10, 8, 31, 0}, 0, 0, 1, true});
+  // Its last occurrence is past: the list's build switches it off (so
+  // does "owed"'s), which a file opened read-only refuses.
+  Put({u"over", {2026, 3, 7, 9, 0, 0}, 1, 8});
+  LeaveKilledSession(fake, {2026, 3, 10, 8, 29, 59});
+  if (c.box == StartUpBox::kDamagedSettings) {
+    std::ofstream(pv::RegistryFilePath(), std::ios::app) << "\"damaged\"=dword:12\n";
+    pv::ResetRegistryForTests();
+  }
+  const std::string database = home_.Database();
+  std::optional<pvtest::ReadOnlyForTest> readOnly;
+  if (c.box == StartUpBox::kReadOnlyFile || c.box == StartUpBox::kListChangeRefused) readOnly.emplace(database);
+  if (c.box == StartUpBox::kReadOnlyFolder) readOnly.emplace(database.substr(0, database.rfind('/')));
+  if (readOnly && !readOnly->Made()) GTEST_SKIP() << "this file system cannot make a file read-only for root";
+  std::optional<storetest::LockingProcess> other;
+  if (c.box == StartUpBox::kLockedFile) other.emplace(database, 120000);
+  if (c.box == StartUpBox::kFullDisk) pv::ado::SimulateFullDiskAtNextOpenForTesting();
+
+  // The box stays up for a minute; the other program lets the file go
+  // meanwhile and the user retries.
+  int waited = 0;
+  pv::MessageBoxSink recorder;
+  recorder = pv::SetMessageBoxSink([&](const pv::MessageBoxRequest& box) {
+    if (box.text.find(c.says) == std::u16string::npos) return recorder(box);
+    ++waited;
+    pv::Clock::AdvanceBy(60000);
+    if (other) {
+      other->End();
+      recorder(box);
+      return IDRETRY;
+    }
+    return recorder(box);
+  });
+  keepServiceMessenger_ = true;
+  Start();
+  pv::SetMessageBoxSink(recorder);
+  ASSERT_EQ(waited, 1) << [&] {
+    std::string all;
+    for (const auto& box : boxes_.Shown()) all += pv::Utf16ToUtf8(box.text) + "\n";
+    return all;
+  }();
+  ASSERT_EQ(COleDateTime::GetCurrentTime(), At({2026, 3, 10, 8, 31, 12}));
+
+  pv::test::AdvanceAndPump(60000);  // the first tick
+  WaitForReplies();
+  EXPECT_EQ(PopupTexts(), std::vector<std::string>{"starting"});
+  Frame().DestroyWindow();
+  AfxDeleteTempMaps();
+  app_.m_pMainWnd = nullptr;
+  std::map<std::string, int> texted;
+  for (const auto& r : fake.Requests()) {
+    EXPECT_EQ(r.path, "/edeeserver/sendSMS.do");
+    EXPECT_NE(r.body.find("TimeStamp=&"), std::string::npos) << "handed over: " << r.body;
+    const size_t at = r.body.find("MsgContent=") + 11;
+    ++texted[r.body.substr(at, r.body.find('%', at) - at)];
+  }
+  EXPECT_EQ(texted, (std::map<std::string, int>{{"owed", 1}, {"starting", 1}}));
+  readOnly.reset();
+  CDataStore store;
+  ASSERT_GE(store.OpenDatabase(), 1);
+  EXPECT_TRUE(CScheduledMessages(store).IsHeld(owed, At({2026, 3, 10, 8, 30, 5})));
+  EXPECT_TRUE(CScheduledMessages(store).IsHeld(starting, At({2026, 3, 10, 8, 31, 0})));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachBox, ReminderTimerStartUpBoxTest,
+    ::testing::Values(StartUpBoxCase{StartUpBox::kReadOnlyFile, "ReadOnlyFile", u"is read-only: what"},
+                      StartUpBoxCase{StartUpBox::kReadOnlyFolder, "ReadOnlyFolder", u"was opened read-only"},
+                      StartUpBoxCase{StartUpBox::kLockedFile, "LockedFile", u"locked by another program"},
+                      StartUpBoxCase{StartUpBox::kFullDisk, "FullDisk", u"disk is full"},
+                      StartUpBoxCase{StartUpBox::kListChangeRefused, "ListChangeRefused", u"the change was not saved"},
+                      StartUpBoxCase{StartUpBox::kDamagedSettings, "DamagedSettings", u"damaged"}),
+    [](const ::testing::TestParamInfo<StartUpBoxCase>& info) { return std::string(info.param.name); });
 
 // "send <TimeStamp>" or "cancel" for each request the service got.
 std::vector<std::string> ServiceRequests(pvtest::HttpTestServer& service) {
