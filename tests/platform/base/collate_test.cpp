@@ -18,6 +18,17 @@
 #include "tests/support/locale_env.h"
 #include "tests/support/required_tool.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PV_COLLATE_TEST_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PV_COLLATE_TEST_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef PV_COLLATE_TEST_LEAKS_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // clang-format off
@@ -287,7 +298,13 @@ TEST(CollatedTexts, LettersThatCollateAsOneAreLeftToTheLibrary) {
     const char* old = std::getenv("LOCPATH");
     const std::string saved = old ? old : "";
     setenv("LOCPATH", folder, 1);
+#ifdef PV_COLLATE_TEST_LEAKS_CHECKED
+    __lsan_disable();  // the library keeps its copy of the path list
+#endif
     loc = newlocale(LC_ALL_MASK, "cs_CZ.UTF-8", static_cast<locale_t>(nullptr));
+#ifdef PV_COLLATE_TEST_LEAKS_CHECKED
+    __lsan_enable();
+#endif
     if (old) setenv("LOCPATH", saved.c_str(), 1);
     else unsetenv("LOCPATH");
   }
