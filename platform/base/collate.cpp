@@ -355,6 +355,92 @@ CollatedTexts::~CollatedTexts() = default;
 
 bool CollatedTexts::HasFirstLevel(std::uint32_t text) const { return m_texts[text].levelRead; }
 
+namespace {
+
+// Texts' first-level weights, for sorting them: text i's are
+// units[at[i] .. at[i] + count[i]).
+struct WeightRows {
+  const std::uint16_t* units;
+  const std::uint32_t* at;
+  const std::uint32_t* count;
+
+  // The weight at `depth`, -1 past the end.
+  std::int32_t Unit(std::uint32_t i, std::size_t depth) const {
+    return depth < count[i] ? units[at[i] + depth] : -1;
+  }
+  bool Less(std::uint32_t a, std::uint32_t b, std::size_t depth) const {
+    const std::uint16_t* p = units + at[a];
+    const std::uint16_t* q = units + at[b];
+    return std::lexicographical_compare(p + std::min<std::size_t>(depth, count[a]), p + count[a],
+                                        q + std::min<std::size_t>(depth, count[b]), q + count[b]);
+  }
+};
+
+// Sorts `n` texts whose weights before `depth` are the same by the rest of
+// their weights, a weight at a time (three-way partitions): texts that
+// share long beginnings ("Task ...") are not compared from the start over
+// and over. Deep partitions go to a comparison sort.
+void SortByWeights(std::uint32_t* a, std::size_t n, std::size_t depth, const WeightRows& rows, int budget) {
+  while (n > 1) {
+    if (n < 16 || budget-- <= 0) {
+      std::sort(a, a + n, [&](std::uint32_t x, std::uint32_t y) { return rows.Less(x, y, depth); });
+      return;
+    }
+    const std::int32_t u0 = rows.Unit(a[0], depth), u1 = rows.Unit(a[n / 2], depth), u2 = rows.Unit(a[n - 1], depth);
+    const std::int32_t pivot = std::max(std::min(u0, u1), std::min(std::max(u0, u1), u2));
+    std::size_t lt = 0, i = 0, gt = n;
+    while (i < gt) {
+      const std::int32_t u = rows.Unit(a[i], depth);
+      if (u < pivot) std::swap(a[lt++], a[i++]);
+      else if (u > pivot) std::swap(a[i], a[--gt]);
+      else ++i;
+    }
+    SortByWeights(a, lt, depth, rows, budget);
+    SortByWeights(a + gt, n - gt, depth, rows, budget);
+    if (pivot < 0) return;  // these texts' weights ended: the same
+    a += lt;
+    n = gt - lt;
+    ++depth;
+  }
+}
+
+}  // namespace
+
+bool CollatedTexts::Ranks(std::vector<std::uint32_t>& ranks) const {
+  if (!m_cLocale) return false;
+  const std::size_t n = m_texts.size();
+  std::vector<std::uint32_t> at(n), count(n), order(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (!m_texts[i].levelRead) return false;
+    at[i] = m_texts[i].at;
+    count[i] = m_texts[i].count;
+    order[i] = i;
+  }
+  // The weights alone order the texts strictly where they differ; runs of
+  // texts with the same weights are then put in order by Compare.
+  const WeightRows rows{m_level.data(), at.data(), count.data()};
+  SortByWeights(order.data(), n, 0, rows, 4 * 64);
+  auto same = [&](std::uint32_t a, std::uint32_t b) {
+    return std::equal(rows.units + at[a], rows.units + at[a] + count[a], rows.units + at[b],
+                      rows.units + at[b] + count[b]);
+  };
+  ranks.assign(n, 0);
+  std::uint32_t rank = 0;
+  for (std::size_t begin = 0; begin < n;) {
+    std::size_t end = begin + 1;
+    while (end < n && same(order[end], order[begin])) ++end;
+    if (end - begin > 1)
+      std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(begin), order.begin() + static_cast<std::ptrdiff_t>(end),
+                       [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; });
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i > 0 && (i == begin || Compare(order[i - 1], order[i]) != 0)) ++rank;
+      ranks[order[i]] = rank;
+    }
+    begin = end;
+  }
+  return true;
+}
+
 void CollatedTexts::Reserve(std::size_t texts, std::size_t units) {
   m_texts.reserve(texts);
   if (m_cLocale) m_level.reserve(units);

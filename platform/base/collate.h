@@ -58,6 +58,11 @@ class CollatedTexts {
   std::uint32_t Add(std::u16string_view text);
   // -1, 0 or 1 as text a sorts before, with or after text b.
   int Compare(std::uint32_t a, std::uint32_t b) const;
+  // Dense ranks of the texts (equal texts share one, a text's rank below
+  // those of the texts after it), when every text has its first-level
+  // weights: sorted by those, the library called only between texts whose
+  // weights are the same. False, and `ranks` untouched, otherwise.
+  bool Ranks(std::vector<std::uint32_t>& ranks) const;
   // Whether the text's first-level weights were read, so that the library
   // is called only where another text's are the same.
   bool HasFirstLevel(std::uint32_t text) const;

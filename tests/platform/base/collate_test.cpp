@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -327,4 +328,46 @@ TEST(CollatedTexts, LettersThatCollateAsOneAreLeftToTheLibrary) {
   std::string first;
   EXPECT_EQ(CountWrongPairs(*collated, texts, loc, &first), 0) << first;
   freelocale(loc);
+}
+
+// Ranks order the texts as Compare does, equal texts sharing one, where
+// every text has its first-level weights; with a text that has none there
+// are no ranks (the sort compares).
+TEST(CollatedTexts, RanksOrderTheTitlesAsCompare) {
+  std::vector<std::u16string> titles;
+  for (const std::u16string& t : Titles(19, 900))
+    if (t.find(u"\u0306") == std::u16string::npos && t.find(u"\u0653") == std::u16string::npos &&
+        t.find(u"\u0f80") == std::u16string::npos)
+      titles.push_back(t);
+  for (int i = 0; i < 200; ++i) titles.push_back(u"Task " + pv::Utf8ToUtf16(std::to_string(i * 7 % 200)));
+  for (const CLocale& l : kSortLocales) {
+    for (DWORD flags : {DWORD{0}, pv::kNormIgnoreCaseFlag}) {
+      pv::CollatedTexts collated(l.lcid, flags);
+      for (const std::u16string& t : titles) collated.Add(t);
+      std::vector<std::uint32_t> ranks;
+      ASSERT_TRUE(collated.Ranks(ranks)) << l.name;
+      ASSERT_EQ(ranks.size(), titles.size());
+      int wrong = 0;
+      std::string first;
+      for (std::uint32_t a = 0; a < titles.size(); ++a) {
+        for (std::uint32_t b = 0; b < titles.size(); ++b) {
+          const int byRank = ranks[a] < ranks[b] ? -1 : ranks[a] > ranks[b] ? 1 : 0;
+          if (byRank != collated.Compare(a, b) && wrong++ == 0)
+            first = ToUtf8(titles[a]) + " / " + ToUtf8(titles[b]);
+        }
+      }
+      EXPECT_EQ(wrong, 0) << l.name << ", flags " << flags << ": " << first;
+      // Dense: every rank up to the largest is someone's.
+      std::vector<bool> held(titles.size(), false);
+      for (std::uint32_t r : ranks) held[r] = true;
+      const std::uint32_t largest = *std::max_element(ranks.begin(), ranks.end());
+      EXPECT_EQ(std::count(held.begin(), held.begin() + largest + 1, true), largest + 1) << l.name;
+    }
+  }
+  pv::CollatedTexts withZero(0x0409, 0);
+  withZero.Add(u"a");
+  withZero.Add(std::u16string(u"a\0b", 3));
+  std::vector<std::uint32_t> none;
+  EXPECT_FALSE(withZero.Ranks(none));
+  EXPECT_TRUE(none.empty());
 }
