@@ -243,9 +243,15 @@ void BM_TitleSortClick(benchmark::State& state) {
     double seconds[3] = {0, 0, 0};
     for (int s = 0; s < 3; ++s) {
       switch ((turn + s) % 3) {
-        case kOurs: seconds[kOurs] = ClickSeconds(*grid, kVariantColumn); break;
-        case kCount: seconds[kCount] = ClickSeconds(*grid, kTextColumn); break;
-        default: seconds[kLibc] = libc.Seconds(); break;
+        case kOurs:
+          seconds[kOurs] = ClickSeconds(*grid, kVariantColumn);
+          break;
+        case kCount:
+          seconds[kCount] = ClickSeconds(*grid, kTextColumn);
+          break;
+        default:
+          seconds[kLibc] = libc.Seconds();
+          break;
       }
     }
     ++turn;

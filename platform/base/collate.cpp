@@ -200,8 +200,8 @@ bool ReadFirstLevel(const wchar_t* text, locale_t loc, std::vector<std::uint16_t
 }
 
 // Whether the text of `c` and `d` weighs as `c` then `d` at the first level.
-bool PairIsPlain(wchar_t c, wchar_t d, const std::uint16_t* wc, std::size_t nc, const std::uint16_t* wd,
-                 std::size_t nd, locale_t loc, std::vector<std::uint16_t>& scratch) {
+bool PairIsPlain(wchar_t c, wchar_t d, const std::uint16_t* wc, std::size_t nc, const std::uint16_t* wd, std::size_t nd,
+                 locale_t loc, std::vector<std::uint16_t>& scratch) {
   const wchar_t text[3] = {c, d, 0};
   if (!ReadFirstLevel(text, loc, scratch) || scratch.size() != nc + nd) return false;
   return std::equal(wc, wc + nc, scratch.begin()) && std::equal(wd, wd + nd, scratch.begin() + nc);
@@ -365,9 +365,7 @@ struct WeightRows {
   const std::uint32_t* count;
 
   // The weight at `depth`, -1 past the end.
-  std::int32_t Unit(std::uint32_t i, std::size_t depth) const {
-    return depth < count[i] ? units[at[i] + depth] : -1;
-  }
+  std::int32_t Unit(std::uint32_t i, std::size_t depth) const { return depth < count[i] ? units[at[i] + depth] : -1; }
   bool Less(std::uint32_t a, std::uint32_t b, std::size_t depth) const {
     const std::uint16_t* p = units + at[a];
     const std::uint16_t* q = units + at[b];
@@ -430,7 +428,8 @@ bool CollatedTexts::Ranks(std::vector<std::uint32_t>& ranks) const {
     std::size_t end = begin + 1;
     while (end < n && same(order[end], order[begin])) ++end;
     if (end - begin > 1)
-      std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(begin), order.begin() + static_cast<std::ptrdiff_t>(end),
+      std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                       order.begin() + static_cast<std::ptrdiff_t>(end),
                        [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; });
     for (std::size_t i = begin; i < end; ++i) {
       if (i > 0 && (i == begin || Compare(order[i - 1], order[i]) != 0)) ++rank;

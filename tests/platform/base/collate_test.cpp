@@ -253,12 +253,14 @@ int ComparePieces(const std::u16string& a, const std::u16string& b, locale_t loc
 // after piece, in the one-off comparison and in a sort's.
 TEST(CollatedTexts, TextsWithZerosInsideCompareTheirPiecesInTurn) {
   using namespace std::string_literals;
+  // clang-format off
   const std::vector<std::u16string> texts = {
       u""s,        u"\0"s,         u"\0\0"s,     u"a"s,          u"a\0"s,        u"a\0\0"s,         u"\0a"s,
       u"\0b"s,     u"a\0b"s,       u"a\0B"s,     u"A\0b"s,       u"a\0a"s,       u"ab"s,            u"a\0b\0c"s,
       u"a\0b\0"s,  u"a\0b\0b"s,    u"b\0a"s,     u"x\0y"s,       u"x\0z"s,       u"x"s,             u"\u00e4\0x"s,
       u"a\0x"s,    u"\u4f1a\0\u8bae"s, u"\u4f1a\0\u963f"s, u"Task 1\0M\u00fcller"s, u"Task 1\0Muller"s,
       u"Task 1\0Task 2"s, u"Task 1\0\0Task 2"s};
+  // clang-format on
   for (const CLocale& l : kSortLocales) {
     ASSERT_TRUE(pvtest::Installed(l.name)) << l.name << " (scripts/setup generates it)";
     locale_t loc = newlocale(LC_ALL_MASK, l.name, static_cast<locale_t>(nullptr));
@@ -311,11 +313,13 @@ TEST(CollatedTexts, LettersThatCollateAsOneAreLeftToTheLibrary) {
   }
   std::filesystem::remove_all(folder);
   if (!loc) PV_MISSING_TOOL("localedef could not build cs_CZ.UTF-8 (the locale sources are missing)");
+  // clang-format off
   std::vector<std::u16string> texts = {
       u"ch",     u"c",       u"h",      u"i",      u"hi",      u"ci",       u"chata",   u"Chata", u"CHATA",
       u"cHata",  u"hata",    u"hrad",   u"Chrudim", u"cihla",   u"czech",    u"c h",     u"c-h",   u"ich",
       u"ih",     u"\u010daj", u"\u010cech", u"caj",  u"\u0159eka", u"reka",   u"\u0161\u00e1lek", u"salek",
       u"Task 1 chata", u"Task 1 hrad", u"Task 1 \u010daj", u"Task 1 i"};
+  // clang-format on
   std::mt19937 random(11);
   static const char16_t alphabet[] = u"cChHiId -";
   for (int i = 0; i < 320; ++i) {
@@ -352,8 +356,7 @@ TEST(CollatedTexts, RanksOrderTheTitlesAsCompare) {
       for (std::uint32_t a = 0; a < titles.size(); ++a) {
         for (std::uint32_t b = 0; b < titles.size(); ++b) {
           const int byRank = ranks[a] < ranks[b] ? -1 : ranks[a] > ranks[b] ? 1 : 0;
-          if (byRank != collated.Compare(a, b) && wrong++ == 0)
-            first = ToUtf8(titles[a]) + " / " + ToUtf8(titles[b]);
+          if (byRank != collated.Compare(a, b) && wrong++ == 0) first = ToUtf8(titles[a]) + " / " + ToUtf8(titles[b]);
         }
       }
       EXPECT_EQ(wrong, 0) << l.name << ", flags " << flags << ": " << first;

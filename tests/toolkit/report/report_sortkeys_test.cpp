@@ -337,7 +337,7 @@ TEST(ReportSortKeys, StringsAloneDecideOnlyUnderOneCaseRuleWithoutPriorities) {
       {"items in collections with different case rules", true, false},
       {"an item with a sort priority", false, true},
   };
-  const char16_t* const texts[] = {u"a",      u"A",      u"b",     u"B",       u"ab",      u"aB",
+  const char16_t* const texts[] = {u"a",      u"A",      u"b",      u"B",      u"ab",      u"aB",
                                    u"\u00e4", u"\u00c4", u"Task 2", u"task 2", u"TASK 10", u"M\u00fcller"};
   for (const Case& c : cases) {
     CTKReportRecords* withCase = new CTKReportRecords;
@@ -367,9 +367,9 @@ TEST(ReportSortKeys, StringsAloneDecideOnlyUnderOneCaseRuleWithoutPriorities) {
 // A column of variant strings alone under one case rule ranks its items
 // at once: every rank answers as the items' Compare.
 TEST(ReportSortKeys, StringsAloneRankAsCompare) {
-  const char16_t* const texts[] = {u"Task 2",      u"task 2",      u"Task 10",  u"M\u00fcller 3", u"Mueller 3",
-                                   u"\u00e4pfel",  u"Apfel",       u"c\u00f4te", u"cote",         u"\u4f1a\u8bae 1",
-                                   u"\u963f 2",    u"Zhang",       u"",         u"TASK 2",       u"\u00dcber 7"};
+  const char16_t* const texts[] = {u"Task 2",     u"task 2", u"Task 10",   u"M\u00fcller 3", u"Mueller 3",
+                                   u"\u00e4pfel", u"Apfel",  u"c\u00f4te", u"cote",          u"\u4f1a\u8bae 1",
+                                   u"\u963f 2",   u"Zhang",  u"",          u"TASK 2",        u"\u00dcber 7"};
   for (BOOL caseSensitive : {TRUE, FALSE}) {
     CTKReportRecords* records = new CTKReportRecords;
     records->SetCaseSensitive(caseSensitive);
