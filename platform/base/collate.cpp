@@ -2,11 +2,14 @@
 
 #include <wctype.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -141,11 +144,21 @@ int CompareByTable(const Keys& ka, const Keys& kb, DWORD flags) {
 // level, each level ended by a 1, and two transforms compare as the texts
 // collate. Where the first-level weights of two texts differ, they alone
 // decide. For a character that forms no collating element with its
-// neighbours, those weights are its own, in text order: they are read once
+// neighbours, those weights are its own, in text order. They are read once
 // per locale for the printable ASCII characters, each checked beside every
 // other (a pair that is one element, or weighs otherwise than its two
-// characters, leaves both out; a longer element is taken to begin with a
-// pair that is one).
+// characters, leaves both out; an element of ASCII characters alone is
+// taken to begin with a pair that is one). Other characters are read by
+// each collation as it meets them, and the stretch of text around them
+// checked whole, once (a text with a stretch that fails is left to the
+// library; see OtherLetters).
+//
+// Weights are kept as 16-bit units: one below kWideWeight is one unit, a
+// larger one two (kWideWeight plus its high part, then its low part), so
+// that sequences of units compare as the sequences of weights.
+
+constexpr std::uint32_t kWideWeight = 0xF000;
+constexpr std::uint32_t kMostWeight = kWideWeight + (std::uint32_t{0x10000 - kWideWeight} << 16) - 1;
 
 struct CollationFirstLevel {
   static constexpr char32_t kFirst = 0x20, kEnd = 0x7F;
@@ -158,19 +171,40 @@ struct CollationFirstLevel {
 
 namespace {
 
-// The first-level weights of a text under `loc`; false when the transform
-// has none apart (a weight of 0 or 1, or no level end) or one above 16 bits.
+// The first-level weights of a transform of `n` units, as units; false
+// when it has none apart (a weight of 0 or 1, or no level end) or one too
+// large to keep.
+bool ReadLevelOfTransform(const wchar_t* transform, std::size_t n, std::vector<std::uint16_t>& out) {
+  out.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto weight = static_cast<std::uint32_t>(transform[i]);
+    if (weight == 1) return true;
+    if (weight == 0 || weight > kMostWeight) return false;
+    if (weight < kWideWeight) {
+      out.push_back(static_cast<std::uint16_t>(weight));
+    } else {
+      out.push_back(static_cast<std::uint16_t>(kWideWeight + ((weight - kWideWeight) >> 16)));
+      out.push_back(static_cast<std::uint16_t>((weight - kWideWeight) & 0xFFFF));
+    }
+  }
+  return false;
+}
+
+// The first-level weights of a short text under `loc`, as units.
 bool ReadFirstLevel(const wchar_t* text, locale_t loc, std::vector<std::uint16_t>& out) {
   out.clear();
   wchar_t buffer[64];
   const std::size_t n = wcsxfrm_l(buffer, text, sizeof buffer / sizeof buffer[0], loc);
   if (n >= sizeof buffer / sizeof buffer[0]) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (buffer[i] == 1) return true;
-    if (buffer[i] == 0 || static_cast<std::uint32_t>(buffer[i]) > 0xFFFF) return false;
-    out.push_back(static_cast<std::uint16_t>(buffer[i]));
-  }
-  return false;
+  return ReadLevelOfTransform(buffer, n, out);
+}
+
+// Whether the text of `c` and `d` weighs as `c` then `d` at the first level.
+bool PairIsPlain(wchar_t c, wchar_t d, const std::uint16_t* wc, std::size_t nc, const std::uint16_t* wd, std::size_t nd,
+                 locale_t loc, std::vector<std::uint16_t>& scratch) {
+  const wchar_t text[3] = {c, d, 0};
+  if (!ReadFirstLevel(text, loc, scratch) || scratch.size() != nc + nd) return false;
+  return std::equal(wc, wc + nc, scratch.begin()) && std::equal(wd, wd + nd, scratch.begin() + nc);
 }
 
 std::unique_ptr<CollationFirstLevel> ReadFirstLevelTable(locale_t loc) {
@@ -180,14 +214,14 @@ std::unique_ptr<CollationFirstLevel> ReadFirstLevelTable(locale_t loc) {
     const wchar_t text[2] = {static_cast<wchar_t>(c), 0};
     table->plain[c - Level::kFirst] = ReadFirstLevel(text, loc, table->weights[c - Level::kFirst]);
   }
-  std::vector<std::uint16_t> pair, expected;
+  std::vector<std::uint16_t> pair;
   for (char32_t c = Level::kFirst; c < Level::kEnd; ++c) {
     for (char32_t d = Level::kFirst; d < Level::kEnd; ++d) {
       if (!table->Has(c) || !table->Has(d)) continue;
-      const wchar_t text[3] = {static_cast<wchar_t>(c), static_cast<wchar_t>(d), 0};
-      expected = table->Of(c);
-      expected.insert(expected.end(), table->Of(d).begin(), table->Of(d).end());
-      if (!ReadFirstLevel(text, loc, pair) || pair != expected)
+      const std::vector<std::uint16_t>& wc = table->Of(c);
+      const std::vector<std::uint16_t>& wd = table->Of(d);
+      if (!PairIsPlain(static_cast<wchar_t>(c), static_cast<wchar_t>(d), wc.data(), wc.size(), wd.data(), wd.size(),
+                       loc, pair))
         table->plain[c - Level::kFirst] = table->plain[d - Level::kFirst] = false;
     }
   }
@@ -206,6 +240,83 @@ const CollationFirstLevel& FirstLevelOf(locale_t loc) {
 
 }  // namespace
 
+// The characters beyond ASCII one collation has met, with their first-level
+// weights, and the stretches of text around them it has checked. A
+// stretch is a run of such characters with the ASCII letters either side
+// and one character more each way: every collating element known to hold
+// one of them lies within it (a letter and its mark, "l·", a vowel sign of
+// three characters), and where the stretch's own weights are its
+// characters', none of them is one there.
+struct CollatedTexts::OtherLetters {
+  enum class State : std::uint8_t { kUnread, kPlain, kLeft };
+  struct Letter {
+    std::uint32_t at = 0;  // in `weights`
+    std::uint8_t count = 0;
+    State state = State::kUnread;
+  };
+  static constexpr std::size_t kPageBits = 8;
+  static constexpr std::size_t kPages = (0x110000 >> kPageBits);
+
+  struct ViewHash {
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
+  };
+
+  explicit OtherLetters(locale_t locale) : loc(locale), pages(kPages) {}
+
+  // The letter's entry, its weights read when first met.
+  const Letter& Of(char32_t c) {
+    std::unique_ptr<Letter[]>& page = pages[c >> kPageBits];
+    if (!page) page = std::make_unique<Letter[]>(std::size_t{1} << kPageBits);
+    Letter& letter = page[c & ((1u << kPageBits) - 1)];
+    if (letter.state != State::kUnread) return letter;
+    const wchar_t text[2] = {static_cast<wchar_t>(c), 0};
+    letter.state = State::kLeft;
+    if (ReadFirstLevel(text, loc, scratch) && scratch.size() <= 0xFF) {
+      letter.at = static_cast<std::uint32_t>(weights.size());
+      letter.count = static_cast<std::uint8_t>(scratch.size());
+      letter.state = State::kPlain;
+      weights.insert(weights.end(), scratch.begin(), scratch.end());
+    }
+    return letter;
+  }
+
+  // Whether the stretch weighs as its characters, each of which has its
+  // weights (`table` for ASCII), checked when first met.
+  bool StretchPlain(std::wstring_view stretch, const CollationFirstLevel& table) {
+    const auto known = stretches.find(stretch);
+    if (known != stretches.end()) return known->second;
+    expected.clear();
+    for (const wchar_t c : stretch) {
+      const auto code = static_cast<char32_t>(c);
+      if (code < 0x80) {
+        expected.insert(expected.end(), table.Of(code).begin(), table.Of(code).end());
+      } else {
+        const Letter& letter = Of(code);
+        expected.insert(expected.end(), weights.begin() + letter.at, weights.begin() + letter.at + letter.count);
+      }
+    }
+    // The transform takes a few units a character and level.
+    wide.assign(stretch);
+    std::vector<wchar_t> buffer(stretch.size() * 8 + 16);
+    std::size_t n = wcsxfrm_l(buffer.data(), wide.c_str(), buffer.size(), loc);
+    if (n >= buffer.size()) {
+      buffer.resize(n + 1);
+      n = wcsxfrm_l(buffer.data(), wide.c_str(), buffer.size(), loc);
+    }
+    bool plain = n < buffer.size() && ReadLevelOfTransform(buffer.data(), n, scratch) && scratch == expected;
+    stretches.emplace(std::wstring(stretch), plain);
+    return plain;
+  }
+
+  locale_t loc;
+  std::vector<std::unique_ptr<Letter[]>> pages;
+  std::vector<std::uint16_t> weights;
+  std::unordered_map<std::wstring, bool, ViewHash, std::equal_to<>> stretches;
+  std::vector<std::uint16_t> scratch, expected;
+  std::wstring wide;
+};
+
 struct CollatedTexts::Text {
   const char16_t* text = nullptr;  // the caller's
   std::uint32_t length = 0;
@@ -213,7 +324,7 @@ struct CollatedTexts::Text {
   // form in m_wide, and their length.
   std::uint32_t at = 0;
   std::uint32_t count = 0;
-  bool levelRead = false;  // every character has its weights in the table
+  bool levelRead = false;  // every character has its weights, every pair weighs as its two
 };
 
 struct CollatedTexts::TableKeys {
@@ -229,12 +340,151 @@ CollatedTexts::CollatedTexts(LCID lcid, DWORD flags) : m_flags(flags) {
   else m_tableKeys = std::make_unique<TableKeys>();
 }
 
+std::unique_ptr<CollatedTexts> CollatedTexts::Under(locale_t cLocale, DWORD flags) {
+  // A made locale may be freed and its address given to another: its
+  // table is not kept beside the program's locales.
+  auto collated = std::make_unique<CollatedTexts>(LCID{0x0409}, flags);
+  collated->m_cLocale = cLocale;
+  collated->m_tableKeys.reset();
+  collated->m_ownFirstLevel = ReadFirstLevelTable(cLocale);
+  collated->m_firstLevel = collated->m_ownFirstLevel.get();
+  return collated;
+}
+
 CollatedTexts::~CollatedTexts() = default;
+
+bool CollatedTexts::HasFirstLevel(std::uint32_t text) const { return m_texts[text].levelRead; }
+
+namespace {
+
+// Texts' first-level weights, for sorting them: text i's are
+// units[at[i] .. at[i] + count[i]).
+struct WeightRows {
+  const std::uint16_t* units;
+  const std::uint32_t* at;
+  const std::uint32_t* count;
+
+  // The weight at `depth`, -1 past the end.
+  std::int32_t Unit(std::uint32_t i, std::size_t depth) const { return depth < count[i] ? units[at[i] + depth] : -1; }
+  bool Less(std::uint32_t a, std::uint32_t b, std::size_t depth) const {
+    const std::uint16_t* p = units + at[a];
+    const std::uint16_t* q = units + at[b];
+    return std::lexicographical_compare(p + std::min<std::size_t>(depth, count[a]), p + count[a],
+                                        q + std::min<std::size_t>(depth, count[b]), q + count[b]);
+  }
+};
+
+// Sorts `n` texts whose weights before `depth` are the same by the rest of
+// their weights, a weight at a time (three-way partitions): texts that
+// share long beginnings ("Task ...") are not compared from the start over
+// and over. Deep partitions go to a comparison sort.
+void SortByWeights(std::uint32_t* a, std::size_t n, std::size_t depth, const WeightRows& rows, int budget) {
+  while (n > 1) {
+    if (n < 16 || budget-- <= 0) {
+      std::sort(a, a + n, [&](std::uint32_t x, std::uint32_t y) { return rows.Less(x, y, depth); });
+      return;
+    }
+    const std::int32_t u0 = rows.Unit(a[0], depth), u1 = rows.Unit(a[n / 2], depth), u2 = rows.Unit(a[n - 1], depth);
+    const std::int32_t pivot = std::max(std::min(u0, u1), std::min(std::max(u0, u1), u2));
+    std::size_t lt = 0, i = 0, gt = n;
+    while (i < gt) {
+      const std::int32_t u = rows.Unit(a[i], depth);
+      if (u < pivot) std::swap(a[lt++], a[i++]);
+      else if (u > pivot) std::swap(a[i], a[--gt]);
+      else ++i;
+    }
+    SortByWeights(a, lt, depth, rows, budget);
+    SortByWeights(a + gt, n - gt, depth, rows, budget);
+    if (pivot < 0) return;  // these texts' weights ended: the same
+    a += lt;
+    n = gt - lt;
+    ++depth;
+  }
+}
+
+}  // namespace
+
+bool CollatedTexts::Ranks(std::vector<std::uint32_t>& ranks) const {
+  if (!m_cLocale) return false;
+  const std::size_t n = m_texts.size();
+  std::vector<std::uint32_t> at(n), count(n), order(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (!m_texts[i].levelRead) return false;
+    at[i] = m_texts[i].at;
+    count[i] = m_texts[i].count;
+    order[i] = i;
+  }
+  // The weights alone order the texts strictly where they differ; runs of
+  // texts with the same weights are then put in order by Compare.
+  const WeightRows rows{m_level.data(), at.data(), count.data()};
+  SortByWeights(order.data(), n, 0, rows, 4 * 64);
+  auto same = [&](std::uint32_t a, std::uint32_t b) {
+    return std::equal(rows.units + at[a], rows.units + at[a] + count[a], rows.units + at[b],
+                      rows.units + at[b] + count[b]);
+  };
+  ranks.assign(n, 0);
+  std::uint32_t rank = 0;
+  for (std::size_t begin = 0; begin < n;) {
+    std::size_t end = begin + 1;
+    while (end < n && same(order[end], order[begin])) ++end;
+    if (end - begin > 1)
+      std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                       order.begin() + static_cast<std::ptrdiff_t>(end),
+                       [this](std::uint32_t a, std::uint32_t b) { return Compare(a, b) < 0; });
+    for (std::size_t i = begin; i < end; ++i) {
+      if (i > 0 && (i == begin || Compare(order[i - 1], order[i]) != 0)) ++rank;
+      ranks[order[i]] = rank;
+    }
+    begin = end;
+  }
+  return true;
+}
 
 void CollatedTexts::Reserve(std::size_t texts, std::size_t units) {
   m_texts.reserve(texts);
   if (m_cLocale) m_level.reserve(units);
   else m_tableKeys->keys.reserve(texts);
+}
+
+bool CollatedTexts::ReadLevel(const std::wstring& prepared) {
+  bool others = false;
+  for (const wchar_t c : prepared) {
+    const auto code = static_cast<char32_t>(c);
+    if (code < 0x80) {
+      if (!m_firstLevel->Has(code)) return false;
+      const std::vector<std::uint16_t>& weights = m_firstLevel->Of(code);
+      m_level.insert(m_level.end(), weights.begin(), weights.end());
+      continue;
+    }
+    // Lone surrogates are left to the library.
+    if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+    if (!m_otherLetters) m_otherLetters = std::make_unique<OtherLetters>(m_cLocale);
+    const OtherLetters::Letter& letter = m_otherLetters->Of(code);
+    if (letter.state != OtherLetters::State::kPlain) return false;
+    const std::uint16_t* weights = m_otherLetters->weights.data() + letter.at;
+    m_level.insert(m_level.end(), weights, weights + letter.count);
+    others = true;
+  }
+  if (!others) return true;
+  // Each stretch around the other letters must weigh as its characters.
+  auto asciiLetter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); };
+  const std::size_t n = prepared.size();
+  for (std::size_t i = 0; i < n;) {
+    if (static_cast<char32_t>(prepared[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t begin = i, end = i;
+    while (end < n && static_cast<char32_t>(prepared[end]) >= 0x80) ++end;
+    i = end;
+    while (begin > 0 && asciiLetter(prepared[begin - 1])) --begin;
+    while (end < n && asciiLetter(prepared[end])) ++end;
+    if (begin > 0) --begin;
+    if (end < n) ++end;
+    if (!m_otherLetters->StretchPlain(std::wstring_view(prepared).substr(begin, end - begin), *m_firstLevel))
+      return false;
+  }
+  return true;
 }
 
 std::uint32_t CollatedTexts::Add(std::u16string_view text) {
@@ -251,15 +501,7 @@ std::uint32_t CollatedTexts::Add(std::u16string_view text) {
   m_scratch[0].clear();
   Prepare(text, m_flags, m_cLocale, m_scratch[0]);
   t.at = static_cast<std::uint32_t>(m_level.size());
-  t.levelRead = true;
-  for (const wchar_t c : m_scratch[0]) {
-    if (!m_firstLevel->Has(static_cast<char32_t>(c))) {
-      t.levelRead = false;
-      break;
-    }
-    const std::vector<std::uint16_t>& weights = m_firstLevel->Of(static_cast<char32_t>(c));
-    m_level.insert(m_level.end(), weights.begin(), weights.end());
-  }
+  t.levelRead = ReadLevel(m_scratch[0]);
   if (t.levelRead) {
     t.count = static_cast<std::uint32_t>(m_level.size() - t.at);
   } else {

@@ -34,14 +34,19 @@ bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u1
 // Many texts compared under one locale and one set of flags, each pair as
 // CompareLocaleStrings compares it (a locale that cannot be served as en-US,
 // as VarBstrCmp takes it). For a sort: the locale is looked up once, when
-// made (a later change of the user's locale is for the next one). Texts of
-// printable ASCII characters keep the first-level weights of the C
-// library's collation: where those differ they decide at once, as they
-// decide in the library's own comparison, which is called otherwise. Other
-// texts are prepared for it once, when added.
+// made (a later change of the user's locale is for the next one). Texts
+// keep the first-level weights of the C library's collation, read per
+// character (printable ASCII once per locale, other letters as they are
+// met): where those differ they decide at once, as they decide in the
+// library's own comparison, which is called otherwise. Texts whose
+// characters do not weigh on their own (control characters, zeros, letters
+// that collate as one) are prepared for it once, when added.
 class CollatedTexts {
  public:
   CollatedTexts(LCID lcid, DWORD flags);
+  // Under a C library locale the caller made (newlocale) and keeps while
+  // this is in use, its first-level table read for this collation alone.
+  static std::unique_ptr<CollatedTexts> Under(locale_t cLocale, DWORD flags);
   ~CollatedTexts();
   CollatedTexts(const CollatedTexts&) = delete;
   CollatedTexts& operator=(const CollatedTexts&) = delete;
@@ -53,19 +58,34 @@ class CollatedTexts {
   std::uint32_t Add(std::u16string_view text);
   // -1, 0 or 1 as text a sorts before, with or after text b.
   int Compare(std::uint32_t a, std::uint32_t b) const;
+  // Dense ranks of the texts (equal texts share one, a text's rank below
+  // those of the texts after it), when every text has its first-level
+  // weights: sorted by those, the library called only between texts whose
+  // weights are the same. False, and `ranks` untouched, otherwise.
+  bool Ranks(std::vector<std::uint32_t>& ranks) const;
+  // Whether the text's first-level weights were read, so that the library
+  // is called only where another text's are the same.
+  bool HasFirstLevel(std::uint32_t text) const;
 
  private:
   struct Text;
-  struct TableKeys;  // a locale of our own tables: each text's keys
+  struct TableKeys;     // a locale of our own tables: each text's keys
+  struct OtherLetters;  // the characters beyond ASCII met, with their weights
+
+  // Appends the first-level weights of a prepared text to m_level; false
+  // when some character or pair of neighbours has none of its own.
+  bool ReadLevel(const std::wstring& prepared);
 
   DWORD m_flags;
   locale_t m_cLocale = nullptr;
   const struct CollationFirstLevel* m_firstLevel = nullptr;
+  std::unique_ptr<const CollationFirstLevel> m_ownFirstLevel;  // a caller's locale: read for this one
   std::vector<Text> m_texts;
   std::vector<std::uint16_t> m_level;  // first-level weights of the texts that have them
   std::wstring m_wide;                 // the prepared other texts, each followed by a 0
   mutable std::wstring m_scratch[2];   // texts prepared for one comparison (one at a time)
   std::unique_ptr<TableKeys> m_tableKeys;
+  std::unique_ptr<OtherLetters> m_otherLetters;
 };
 
 }  // namespace pv

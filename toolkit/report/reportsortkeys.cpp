@@ -384,6 +384,12 @@ std::vector<std::uint32_t> CTKReportItemSortKeys::Sort() const {
 }
 
 std::vector<std::uint32_t> CTKReportItemSortKeys::Ranks() const {
+  if (m_onlyStrings) {
+    // Collated texts rank at once where each has its first-level weights.
+    std::vector<std::uint32_t> ranks;
+    m_strings[m_onlyStringsNoCase ? 1 : 0]->Ranks(ranks);
+    return ranks;
+  }
   const Uniform uniform = FindUniform();
   std::vector<std::uint32_t> ranks(m_keys.size());
   // Distinct values are few beside the items: rank the distinct ones and

@@ -74,7 +74,8 @@ class CTKReportItemSortKeys {
 
   // Dense ranks (equal items share one) that order the items as Compare
   // does, when Compare is a total preorder over this pass: numbers without
-  // NaN, integer variants, or captions under one case rule. Empty
+  // NaN, integer variants, captions under one case rule, or variant
+  // strings alone whose collated texts all have first-level weights. Empty
   // otherwise (the comparison must then be called).
   std::vector<std::uint32_t> Ranks() const;
 

@@ -4,6 +4,11 @@
 // Chinese, zeros inside) and a locale served from our own tables.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +17,18 @@
 #include "platform/base/localedata.h"
 #include "platform/base/utf.h"
 #include "tests/support/locale_env.h"
+#include "tests/support/required_tool.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PV_COLLATE_TEST_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PV_COLLATE_TEST_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef PV_COLLATE_TEST_LEAKS_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -93,4 +110,267 @@ TEST(CollatedTexts, TheUsersLocaleIsReadWhenMade) {
     pvtest::UserLocaleScope chinese("zh_CN.UTF-8");
     EXPECT_EQ(order(), -1) << "Han characters first";
   }
+}
+
+namespace {
+
+// The text as the C library takes it: one wide character a code point
+// (the oracle below makes no other use of the code under test).
+std::wstring Wide(const std::u16string& s) {
+  std::wstring out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    out += static_cast<wchar_t>(c);
+  }
+  return out;
+}
+
+int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+// Titles as users write them: words with accents, Han characters, case
+// variants and numbers in any position, some of them twice. A few hold
+// characters that form one collating element with their neighbour (a
+// Cyrillic letter and its breve written apart, Arabic and Tibetan vowel
+// signs, "l·").
+std::vector<std::u16string> Titles(unsigned seed, int count) {
+  // clang-format off
+  static const char16_t* const words[] = {
+      u"Task", u"task", u"TASK", u"mit", u"und", u"review", u"Review", u"co-op", u"l'\u00e9t\u00e9",
+      u"M\u00fcller", u"m\u00fcller", u"M\u00dcLLER", u"Mueller", u"\u00dcber", u"\u00fcber", u"Stra\u00dfe", u"Strasse",
+      u"\u00c4rger", u"Arger", u"\u00d6l", u"\u00f6l", u"Gr\u00fc\u00dfe", u"f\u00fcr",
+      u"caf\u00e9", u"Caf\u00e9", u"CAF\u00c9", u"cafe", u"\u00e9l\u00e8ve", u"\u00c9l\u00e8ve", u"eleve", u"No\u00ebl",
+      u"gar\u00e7on", u"\u00e0", u"\u0152uvre", u"\u0153uvre", u"na\u00efve", u"c\u00f4te", u"cote", u"cot\u00e9",
+      u"c\u00f4t\u00e9", u"e\u0301te\u0301",
+      u"\u4f1a\u8bae", u"\u9879\u76ee", u"\u5f20\u4e09", u"\u674e\u56db", u"\u963f", u"\u5317\u4eac", u"\u4e2d\u6587",
+      u"\u6703\u8b70", u"\u65e5\u672c\u8a9e", u"\U00020000", u"\u4f1a",
+      u"\u0438\u0306\u043e\u0434", u"\u0439\u043e\u0434", u"\u0438\u043e\u0434", u"\u0438\u044f", u"\u043a\u043e\u0442",
+      u"\u0627\u0653", u"\u0622", u"\u0627", u"\u0fb2\u0f71\u0f80", u"\u0fb2\u0f71", u"col\u00b7lecci\u00f3", u"Paral\u00b7lel"};
+  static const char16_t* const gaps[] = {u" ", u" ", u" ", u"-", u": ", u", ", u"  ", u"", u".", u" (", u"'"};
+  // clang-format on
+  std::mt19937 random(seed);
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::vector<std::u16string> titles;
+  while (static_cast<int>(titles.size()) < count) {
+    if (!titles.empty() && pick(12) == 0) {  // the same title again
+      titles.push_back(titles[pick(titles.size())]);
+      continue;
+    }
+    std::u16string t;
+    const std::size_t pieces = 1 + pick(4);
+    const std::size_t number = pick(pieces + 1);
+    for (std::size_t k = 0; k <= pieces; ++k) {
+      if (k == number) {
+        t += pv::Utf8ToUtf16(std::to_string(pick(3) ? pick(120) : pick(12000)));
+      } else {
+        t += words[pick(sizeof words / sizeof words[0])];
+      }
+      if (k < pieces) t += gaps[pick(sizeof gaps / sizeof gaps[0])];
+    }
+    titles.push_back(t);
+  }
+  return titles;
+}
+
+struct CLocale {
+  LCID lcid;
+  const char* name;
+};
+const CLocale kSortLocales[] = {
+    {0x0409, "en_US.UTF-8"}, {0x0407, "de_DE.UTF-8"}, {0x040C, "fr_FR.UTF-8"}, {0x0804, "zh_CN.UTF-8"}};
+
+// Every pair of `texts` as `collated` compares them against wcscoll_l under
+// `loc`; the number wrong and the first of them.
+int CountWrongPairs(const pv::CollatedTexts& collated, const std::vector<std::u16string>& texts, locale_t loc,
+                    std::string* first) {
+  std::vector<std::wstring> wide;
+  for (const std::u16string& t : texts) wide.push_back(Wide(t));
+  int wrong = 0;
+  for (std::uint32_t a = 0; a < texts.size(); ++a) {
+    for (std::uint32_t b = 0; b < texts.size(); ++b) {
+      const int expected = Sign(wcscoll_l(wide[a].c_str(), wide[b].c_str(), loc));
+      const int got = collated.Compare(a, b);
+      if (got != expected && wrong++ == 0)
+        *first = ToUtf8(texts[a]) + " / " + ToUtf8(texts[b]) + ": " + std::to_string(got) + " instead of " +
+                 std::to_string(expected);
+    }
+  }
+  return wrong;
+}
+
+}  // namespace
+
+// Titles with accented letters and Han characters anywhere in them compare
+// as the C library compares them, in each of the four locales the program
+// is tried in, and have their first-level weights read (the library is
+// called only where those tie), but for those whose letters collate as one.
+TEST(CollatedTexts, TitlesCompareAsTheCLibraryInEachLocale) {
+  const std::vector<std::u16string> titles = Titles(7, 900);
+  const std::u16string joined[] = {u"\u0438\u0306", u"\u0627\u0653", u"\u0f71\u0f80"};
+  for (const CLocale& l : kSortLocales) {
+    ASSERT_TRUE(pvtest::Installed(l.name)) << l.name << " (scripts/setup generates it)";
+    locale_t loc = newlocale(LC_ALL_MASK, l.name, static_cast<locale_t>(nullptr));
+    pv::CollatedTexts collated(l.lcid, 0);
+    for (const std::u16string& t : titles) collated.Add(t);
+    std::string first;
+    EXPECT_EQ(CountWrongPairs(collated, titles, loc, &first), 0) << l.name << ": " << first;
+    int slow = 0;
+    for (std::uint32_t i = 0; i < titles.size(); ++i) {
+      bool hasJoined = false;
+      for (const std::u16string& j : joined) hasJoined = hasJoined || titles[i].find(j) != std::u16string::npos;
+      if (!hasJoined && !collated.HasFirstLevel(i) && slow++ == 0) first = ToUtf8(titles[i]);
+    }
+    EXPECT_EQ(slow, 0) << l.name << ": titles left to the library, the first \"" << first << "\"";
+    freelocale(loc);
+  }
+}
+
+namespace {
+
+// The texts' pieces between zeros, each compared by wcscoll_l in turn; where
+// all the pieces both have are equal, the text with more pieces is greater.
+int ComparePieces(const std::u16string& a, const std::u16string& b, locale_t loc) {
+  auto pieces = [](const std::u16string& s) {
+    std::vector<std::wstring> out(1);
+    for (const wchar_t c : Wide(s)) {
+      if (c == 0) out.emplace_back();
+      else out.back() += c;
+    }
+    return out;
+  };
+  const std::vector<std::wstring> pa = pieces(a), pb = pieces(b);
+  for (std::size_t i = 0; i < pa.size() && i < pb.size(); ++i)
+    if (const int r = Sign(wcscoll_l(pa[i].c_str(), pb[i].c_str(), loc))) return r;
+  return pa.size() == pb.size() ? 0 : pa.size() < pb.size() ? -1 : 1;
+}
+
+}  // namespace
+
+// A zero inside a text does not end it: what follows still counts, piece
+// after piece, in the one-off comparison and in a sort's.
+TEST(CollatedTexts, TextsWithZerosInsideCompareTheirPiecesInTurn) {
+  using namespace std::string_literals;
+  // clang-format off
+  const std::vector<std::u16string> texts = {
+      u""s,        u"\0"s,         u"\0\0"s,     u"a"s,          u"a\0"s,        u"a\0\0"s,         u"\0a"s,
+      u"\0b"s,     u"a\0b"s,       u"a\0B"s,     u"A\0b"s,       u"a\0a"s,       u"ab"s,            u"a\0b\0c"s,
+      u"a\0b\0"s,  u"a\0b\0b"s,    u"b\0a"s,     u"x\0y"s,       u"x\0z"s,       u"x"s,             u"\u00e4\0x"s,
+      u"a\0x"s,    u"\u4f1a\0\u8bae"s, u"\u4f1a\0\u963f"s, u"Task 1\0M\u00fcller"s, u"Task 1\0Muller"s,
+      u"Task 1\0Task 2"s, u"Task 1\0\0Task 2"s};
+  // clang-format on
+  for (const CLocale& l : kSortLocales) {
+    ASSERT_TRUE(pvtest::Installed(l.name)) << l.name << " (scripts/setup generates it)";
+    locale_t loc = newlocale(LC_ALL_MASK, l.name, static_cast<locale_t>(nullptr));
+    pv::CollatedTexts collated(l.lcid, 0);
+    for (const std::u16string& t : texts) collated.Add(t);
+    int wrong = 0;
+    std::string first;
+    for (std::uint32_t a = 0; a < texts.size(); ++a) {
+      for (std::uint32_t b = 0; b < texts.size(); ++b) {
+        const int expected = ComparePieces(texts[a], texts[b], loc);
+        int once = 2;
+        ASSERT_TRUE(pv::CompareLocaleStrings(l.lcid, 0, texts[a], texts[b], &once));
+        const int sorted = collated.Compare(a, b);
+        if ((once != expected || sorted != expected) && wrong++ == 0)
+          first = "pair " + std::to_string(a) + "/" + std::to_string(b) + ": " + std::to_string(once) + " once, " +
+                  std::to_string(sorted) + " in the sort, instead of " + std::to_string(expected);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << l.name << ", " << first;
+    freelocale(loc);
+  }
+}
+
+// Czech sorts "ch" as one letter, after "h". No locale the set-up installs
+// has such a pair, so one is built for the test: texts with it must be left
+// to the library, and texts with Czech accents still compare as it says.
+TEST(CollatedTexts, LettersThatCollateAsOneAreLeftToTheLibrary) {
+  if (std::system("command -v localedef >/dev/null 2>&1") != 0)
+    PV_MISSING_TOOL("localedef is not installed: no locale with letters that collate as one can be built");
+  char folder[] = "/tmp/pv-collate-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string built = std::string(folder) + "/cs_CZ.UTF-8";
+  const std::string command = "localedef -i cs_CZ -f UTF-8 '" + built + "' >/dev/null 2>&1";
+  [[maybe_unused]] const int status = std::system(command.c_str());  // warnings give 1
+  locale_t loc = nullptr;
+  if (std::filesystem::exists(built + "/LC_COLLATE")) {
+    // The C library looks in LOCPATH while the locale is made.
+    const char* old = std::getenv("LOCPATH");
+    const std::string saved = old ? old : "";
+    setenv("LOCPATH", folder, 1);
+#ifdef PV_COLLATE_TEST_LEAKS_CHECKED
+    __lsan_disable();  // the library keeps its copy of the path list
+#endif
+    loc = newlocale(LC_ALL_MASK, "cs_CZ.UTF-8", static_cast<locale_t>(nullptr));
+#ifdef PV_COLLATE_TEST_LEAKS_CHECKED
+    __lsan_enable();
+#endif
+    if (old) setenv("LOCPATH", saved.c_str(), 1);
+    else unsetenv("LOCPATH");
+  }
+  std::filesystem::remove_all(folder);
+  if (!loc) PV_MISSING_TOOL("localedef could not build cs_CZ.UTF-8 (the locale sources are missing)");
+  // clang-format off
+  std::vector<std::u16string> texts = {
+      u"ch",     u"c",       u"h",      u"i",      u"hi",      u"ci",       u"chata",   u"Chata", u"CHATA",
+      u"cHata",  u"hata",    u"hrad",   u"Chrudim", u"cihla",   u"czech",    u"c h",     u"c-h",   u"ich",
+      u"ih",     u"\u010daj", u"\u010cech", u"caj",  u"\u0159eka", u"reka",   u"\u0161\u00e1lek", u"salek",
+      u"Task 1 chata", u"Task 1 hrad", u"Task 1 \u010daj", u"Task 1 i"};
+  // clang-format on
+  std::mt19937 random(11);
+  static const char16_t alphabet[] = u"cChHiId -";
+  for (int i = 0; i < 320; ++i) {
+    std::u16string t;
+    for (std::size_t k = random() % 6; k > 0; --k) t += alphabet[random() % (sizeof alphabet / sizeof alphabet[0] - 1)];
+    texts.push_back(t);
+  }
+  const std::unique_ptr<pv::CollatedTexts> collated = pv::CollatedTexts::Under(loc, 0);
+  for (const std::u16string& t : texts) collated->Add(t);
+  std::string first;
+  EXPECT_EQ(CountWrongPairs(*collated, texts, loc, &first), 0) << first;
+  freelocale(loc);
+}
+
+// Ranks order the texts as Compare does, equal texts sharing one, where
+// every text has its first-level weights; with a text that has none there
+// are no ranks (the sort compares).
+TEST(CollatedTexts, RanksOrderTheTitlesAsCompare) {
+  std::vector<std::u16string> titles;
+  for (const std::u16string& t : Titles(19, 900))
+    if (t.find(u"\u0306") == std::u16string::npos && t.find(u"\u0653") == std::u16string::npos &&
+        t.find(u"\u0f80") == std::u16string::npos)
+      titles.push_back(t);
+  for (int i = 0; i < 200; ++i) titles.push_back(u"Task " + pv::Utf8ToUtf16(std::to_string(i * 7 % 200)));
+  for (const CLocale& l : kSortLocales) {
+    for (DWORD flags : {DWORD{0}, pv::kNormIgnoreCaseFlag}) {
+      pv::CollatedTexts collated(l.lcid, flags);
+      for (const std::u16string& t : titles) collated.Add(t);
+      std::vector<std::uint32_t> ranks;
+      ASSERT_TRUE(collated.Ranks(ranks)) << l.name;
+      ASSERT_EQ(ranks.size(), titles.size());
+      int wrong = 0;
+      std::string first;
+      for (std::uint32_t a = 0; a < titles.size(); ++a) {
+        for (std::uint32_t b = 0; b < titles.size(); ++b) {
+          const int byRank = ranks[a] < ranks[b] ? -1 : ranks[a] > ranks[b] ? 1 : 0;
+          if (byRank != collated.Compare(a, b) && wrong++ == 0) first = ToUtf8(titles[a]) + " / " + ToUtf8(titles[b]);
+        }
+      }
+      EXPECT_EQ(wrong, 0) << l.name << ", flags " << flags << ": " << first;
+      // Dense: every rank up to the largest is someone's.
+      std::vector<bool> held(titles.size(), false);
+      for (std::uint32_t r : ranks) held[r] = true;
+      const std::uint32_t largest = *std::max_element(ranks.begin(), ranks.end());
+      EXPECT_EQ(std::count(held.begin(), held.begin() + largest + 1, true), largest + 1) << l.name;
+    }
+  }
+  pv::CollatedTexts withZero(0x0409, 0);
+  withZero.Add(u"a");
+  withZero.Add(std::u16string(u"a\0b", 3));
+  std::vector<std::uint32_t> none;
+  EXPECT_FALSE(withZero.Ranks(none));
+  EXPECT_TRUE(none.empty());
 }

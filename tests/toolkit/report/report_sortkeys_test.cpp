@@ -323,3 +323,72 @@ TEST(ReportSortKeys, KeyedSortGivesThePlainSortOrder) {
   }
   constrained->InternalRelease();
 }
+
+// A column of variant strings alone is sorted through the strings collated
+// under one case rule. Where its items' collections have different case
+// rules, or an item has a sort priority, the strings alone do not decide:
+// every answer and the order are still each item's own.
+TEST(ReportSortKeys, StringsAloneDecideOnlyUnderOneCaseRuleWithoutPriorities) {
+  struct Case {
+    const char* what;
+    bool mixedCaseRules;
+    bool priority;
+  } const cases[] = {
+      {"items in collections with different case rules", true, false},
+      {"an item with a sort priority", false, true},
+  };
+  const char16_t* const texts[] = {u"a",      u"A",      u"b",      u"B",      u"ab",      u"aB",
+                                   u"\u00e4", u"\u00c4", u"Task 2", u"task 2", u"TASK 10", u"M\u00fcller"};
+  for (const Case& c : cases) {
+    CTKReportRecords* withCase = new CTKReportRecords;
+    CTKReportRecords* withoutCase = new CTKReportRecords;
+    withoutCase->SetCaseSensitive(FALSE);
+    std::vector<CTKReportRecordItem*> items;
+    for (int i = 0; i < 48; ++i) {
+      auto* item = new CTKReportRecordItemVariant(COleVariant(texts[(i * 5) % 12]));
+      if (c.priority && i == 7) item->SetSortPriority(3);
+      auto* record = new CTKReportRecord;
+      record->AddItem(item);
+      (c.mixedCaseRules && i % 3 == 0 ? withoutCase : withCase)->Add(record);
+      items.push_back(item);
+    }
+    CTKReportItemSortKeys keys(items.data(), items.size(), nullptr);
+    int wrong = 0;
+    for (std::size_t a = 0; a < items.size(); ++a)
+      for (std::size_t b = 0; b < items.size(); ++b)
+        if (keys.Compare(a, b) != items[a]->Compare(nullptr, items[b])) ++wrong;
+    EXPECT_EQ(wrong, 0) << c.what;
+    EXPECT_EQ(keys.Sort(), PlainOrder(items, nullptr)) << c.what;
+    withCase->InternalRelease();
+    withoutCase->InternalRelease();
+  }
+}
+
+// A column of variant strings alone under one case rule ranks its items
+// at once: every rank answers as the items' Compare.
+TEST(ReportSortKeys, StringsAloneRankAsCompare) {
+  const char16_t* const texts[] = {u"Task 2",     u"task 2", u"Task 10",   u"M\u00fcller 3", u"Mueller 3",
+                                   u"\u00e4pfel", u"Apfel",  u"c\u00f4te", u"cote",          u"\u4f1a\u8bae 1",
+                                   u"\u963f 2",   u"Zhang",  u"",          u"TASK 2",        u"\u00dcber 7"};
+  for (BOOL caseSensitive : {TRUE, FALSE}) {
+    CTKReportRecords* records = new CTKReportRecords;
+    records->SetCaseSensitive(caseSensitive);
+    std::vector<CTKReportRecordItem*> items;
+    for (int i = 0; i < 60; ++i) {
+      auto* item = new CTKReportRecordItemVariant(COleVariant(texts[(i * 7) % 15]));
+      auto* record = new CTKReportRecord;
+      record->AddItem(item);
+      records->Add(record);
+      items.push_back(item);
+    }
+    CTKReportItemSortKeys keys(items.data(), items.size(), nullptr);
+    const std::vector<std::uint32_t> ranks = keys.Ranks();
+    ASSERT_EQ(ranks.size(), items.size()) << (caseSensitive ? "with case" : "without case");
+    int wrong = 0;
+    for (std::size_t a = 0; a < items.size(); ++a)
+      for (std::size_t b = 0; b < items.size(); ++b)
+        if ((ranks[a] < ranks[b] ? -1 : ranks[a] > ranks[b] ? 1 : 0) != items[a]->Compare(nullptr, items[b])) ++wrong;
+    EXPECT_EQ(wrong, 0) << (caseSensitive ? "with case" : "without case");
+    records->InternalRelease();
+  }
+}
