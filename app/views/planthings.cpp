@@ -25,7 +25,7 @@
 #include "toolkit/report/reportrows.h"
 #include "toolkit/report/reportselectedrows.h"
 
-IMPLEMENT_DYNCREATE(CPlanThingsDoc, CDocument)
+IMPLEMENT_DYNCREATE(CPlanThingsDoc, CTaskFormDoc)
 IMPLEMENT_DYNCREATE(CPlanThingsFrame, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CPlanThingsView, CTaskFormView)
 
@@ -370,8 +370,9 @@ void CPlanThingsView::OnRenameAttachment() {
 
 void CPlanThingsView::OnAttachmentValueChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   if (pResult) *pResult = 0;
-  FinishAttachmentRename(&m_wndAttachments, pNMHDR, m_strAttachmentName, m_strAttachmentExtension, m_hWnd,
-                         kScheduledNameExists);
+  if (FinishAttachmentRename(&m_wndAttachments, pNMHDR, m_strAttachmentName, m_strAttachmentExtension, m_hWnd,
+                             kScheduledNameExists))
+    NoteCellRefused(m_wndAttachments);
 }
 
 void CPlanThingsView::OnAttachmentDblClk(NMHDR*, LRESULT* pResult) {
@@ -449,7 +450,10 @@ void CPlanThingsView::OnReminderEdited(NMHDR* pNMHDR, LRESULT* pResult) {
   m_nLastReminderId = v.rid;
   // Refused (shown by the store): the grid shows what is stored, not the
   // text that was not saved.
-  if (!UpdateReminder(AppDataStore(), v)) ReloadReminderRows();
+  if (!UpdateReminder(AppDataStore(), v)) {
+    NoteCellRefused(m_wndReminders);
+    ReloadReminderRows();
+  }
 }
 
 void CPlanThingsView::OnReminderMessageCheck(NMHDR* pNMHDR, LRESULT* pResult) {

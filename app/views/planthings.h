@@ -12,7 +12,7 @@
 
 class CFrameState;
 
-class CPlanThingsDoc : public CDocument {
+class CPlanThingsDoc : public CTaskFormDoc {
   DECLARE_DYNCREATE(CPlanThingsDoc)
  public:
   CPlanThingsDoc() = default;
