@@ -651,8 +651,11 @@ class WriteLockHolder {
  public:
   explicit WriteLockHolder(const std::string& path) {
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Taken however long the program's own write (if any) takes to end.
+    sqlite3_busy_timeout(db_, 60000);
+    held_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
+  bool Held() const { return held_; }
   ~WriteLockHolder() { Release(); }
   WriteLockHolder(const WriteLockHolder&) = delete;
   WriteLockHolder& operator=(const WriteLockHolder&) = delete;
@@ -664,6 +667,7 @@ class WriteLockHolder {
 
  private:
   sqlite3* db_ = nullptr;
+  bool held_ = false;
 };
 
 // The texts of the boxes shown.
@@ -895,47 +899,78 @@ TEST_F(FirstTasks, ACellRefusedAsTheFormClosesKeepsTheFormOpenOnIt) {
     }
 }
 
-// Another program holds the database's write lock while an amount is
-// typed: the refusal is told once (not by the store and again by the
-// form), whether the cell is left or the form closed; the cell shows again
-// what is stored.
+// Another program holds the database's write lock while a cell is typed
+// in: the refusal is told once (not by the store and again by the form,
+// nor by a second reading of the refused rows), whether the cell is left
+// or the form closed; the cell shows again what is stored. The lock is
+// held on this thread until the key is taken, so the store's wait for it
+// always runs out.
 TEST_F(FirstTasks, AChangeRefusedByAnotherProgramsLockIsToldOnce) {
+  enum class Cell { IncomeAmount, ReminderText };
+  const struct {
+    const char* what;
+    Cell cell;
+    const char* box;  // how the box's text begins
+    const char* stored;
+    Table kept;
+  } cells[] = {
+      {"an amount", Cell::IncomeAmount, "The change could not be stored: The database file '",
+       "select Item,income from financial", {{"Gift", "0"}}},
+      {"a reminder's text", Cell::ReminderText, "The database file '", "select content from remind", {{""}}},
+  };
   const struct {
     const char* what;
     bool close;
-  } endings[] = {{"the cell left by Tab", false}, {"Ctrl+F4", true}};
-  for (const auto& e : endings) {
-    SCOPED_TRACE(e.what);
-    ProgramFolder folder;
-    pvtest::SettingsFolder config(folder.Path());
-    ProgramRun run;
-    ASSERT_TRUE(run.ok());
-    auto* form = dynamic_cast<CPravenorView*>(NewTaskTitled(run, kTaskForms[0], u"Fair"));
-    ASSERT_NE(form, nullptr);
-    run.Frame().ShowWindow(SW_MAXIMIZE);
-    pv::test::PumpUntilIdle();
-    run.Command(ID_INCOME_ADD);
-    run.Type(u"Gift");
-    run.Key(VK_TAB);
-    run.Type(u"120.75");
-    boxes_.Clear();
-    {
-      WriteLockHolder other(folder.Database());
-      if (e.close) run.Key(VK_F4, VK_CONTROL);
-      else run.Key(VK_TAB);
+  } endings[] = {{"the cell left", false}, {"Ctrl+F4", true}};
+  for (const auto& c : cells)
+    for (const auto& e : endings) {
+      SCOPED_TRACE(std::string(c.what) + ", " + e.what);
+      ProgramFolder folder;
+      pvtest::SettingsFolder config(folder.Path());
+      const TaskForm& kind = c.cell == Cell::ReminderText ? kTaskForms[1] : kTaskForms[0];
+      ProgramRun run;
+      ASSERT_TRUE(run.ok());
+      CFormView* form = NewTaskTitled(run, kind, u"Fair");
+      ASSERT_NE(form, nullptr);
+      run.Frame().ShowWindow(SW_MAXIMIZE);
+      pv::test::PumpUntilIdle();
+      CTKReportControl* grid = nullptr;
+      if (c.cell == Cell::IncomeAmount) {
+        grid = &static_cast<CPravenorView*>(form)->m_incomeGrid;
+        run.Command(ID_INCOME_ADD);
+        run.Type(u"Gift");
+        run.Key(VK_TAB);
+        run.Type(u"120.75");
+      } else {
+        grid = &static_cast<CPlanThingsView*>(form)->m_wndReminders;
+        run.Command(ID_REMINDER_ADD);
+        run.Type(u"Call Bob");
+      }
+      CTKReportInplaceEdit* editor = grid->GetInplaceEdit();
+      ASSERT_TRUE(editor && editor->m_hWnd && ::GetFocus() == editor->m_hWnd);
+      boxes_.Clear();
+      {
+        WriteLockHolder other(folder.Database());
+        ASSERT_TRUE(other.Held());
+        if (e.close) run.Key(VK_F4, VK_CONTROL);
+        else if (c.cell == Cell::IncomeAmount) run.Key(VK_TAB);
+        else run.ClickField(*form, kind.place);
+      }
+      ASSERT_EQ(boxes_.Shown().size(), 1u) << testing::PrintToString(BoxTexts(boxes_));
+      const std::string text = pv::Utf16ToUtf8(boxes_.Last().text);
+      EXPECT_EQ(text.rfind(c.box, 0), 0u) << text;
+      EXPECT_NE(text.find("locked by another process"), std::string::npos) << text;
+      // The form is still there, its row as stored.
+      ASSERT_EQ(run.FormView(), form);
+      ASSERT_GT(grid->GetBodyRows()->GetCount(), 0);
+      CTKReportRecord* record = grid->GetBodyRows()->GetAt(0)->GetRecord();
+      RawDb raw(folder.Database());
+      const Table stored = raw.Rows(c.stored);
+      EXPECT_EQ(stored, c.kept);
+      ASSERT_EQ(stored.size(), 1u);
+      for (size_t i = 0; i < stored[0].size(); ++i)
+        EXPECT_EQ(Narrow(record->GetItem(static_cast<int>(i))->GetCaption(nullptr)), stored[0][i]) << i;
     }
-    ASSERT_EQ(boxes_.Shown().size(), 1u) << testing::PrintToString(BoxTexts(boxes_));
-    const std::string text = pv::Utf16ToUtf8(boxes_.Last().text);
-    EXPECT_EQ(text.rfind("The change could not be stored: The database file '", 0), 0u) << text;
-    EXPECT_NE(text.find("locked by another process"), std::string::npos) << text;
-    // The form is still there, its row as stored.
-    ASSERT_EQ(run.FormView(), form);
-    CTKReportRecord* record = form->m_incomeGrid.GetBodyRows()->GetAt(0)->GetRecord();
-    EXPECT_EQ(Narrow(record->GetItem(0)->GetCaption(nullptr)), "Gift");
-    EXPECT_EQ(Narrow(record->GetItem(1)->GetCaption(nullptr)), "0");
-    RawDb raw(folder.Database());
-    EXPECT_EQ(raw.Rows("select Item,income from financial"), (Table{{"Gift", "0"}}));
-  }
 }
 
 }  // namespace
