@@ -79,7 +79,9 @@ void CMainFrame::OnTreeItemDeleted(NMHDR* pNMHDR, LRESULT* pResult) {
 // ---- the task windows ----
 
 void CMainFrame::OnCloseAll() {
-  if (CWinApp* app = AfxGetApp()) app->CloseAllDocuments(FALSE);
+  // Each form is asked first, as the program's close asks it: a refused
+  // cell keeps its form (and the others) open.
+  if (CWinApp* app = AfxGetApp(); app && app->SaveAllModified()) app->CloseAllDocuments(FALSE);
 }
 
 void CMainFrame::OnCloseOther() {

@@ -192,8 +192,9 @@ void OpenAttachment(CTKReportRecord* record, HWND owner) {
                                                               u"opens it (xdg-open).");
 }
 
-void FinishAttachmentRename(CTKReportControl* grid, NMHDR* pNMHDR, const CString& oldName, const CString& extension,
+bool FinishAttachmentRename(CTKReportControl* grid, NMHDR* pNMHDR, const CString& oldName, const CString& extension,
                             HWND owner, const CString& nameExists) {
+  bool refused = false;
   auto* notify = reinterpret_cast<ReportItemNotify*>(pNMHDR);
   CTKReportRecord* record = notify && notify->pItem ? notify->pItem->GetRecord() : nullptr;
   if (record && HoldsText(record->GetItem(0))) {
@@ -203,6 +204,7 @@ void FinishAttachmentRename(CTKReportControl* grid, NMHDR* pNMHDR, const CString
     const CString newPath = AttachmentPath(newName, extension);
     const CString refusal = CheckAttachmentName(newName, extension);
     auto restore = [&](const CString& text) {
+      refused = true;
       ShowAttachmentPrompt(owner, text);
       SetCellText(nameItem, oldName);
       grid->RebuildRows();
@@ -222,4 +224,5 @@ void FinishAttachmentRename(CTKReportControl* grid, NMHDR* pNMHDR, const CString
     }
   }
   grid->SetAllowEdit(FALSE);
+  return refused;
 }

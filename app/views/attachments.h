@@ -57,7 +57,7 @@ void OpenAttachment(CTKReportRecord* record, HWND owner);
 // copy from oldName to the new name and stores the new name. A bad or taken
 // name, a copy that cannot be moved, or a name the database refuses puts
 // oldName back in the cell (and on the copy) with a message. Editing is
-// switched off afterwards.
+// switched off afterwards; true when the new name was refused.
 // `nameExists` is the form's message for a name already in the folder.
-void FinishAttachmentRename(CTKReportControl* grid, NMHDR* pNMHDR, const CString& oldName, const CString& extension,
+bool FinishAttachmentRename(CTKReportControl* grid, NMHDR* pNMHDR, const CString& oldName, const CString& extension,
                             HWND owner, const CString& nameExists = u"file name is exist ,change name");

@@ -62,6 +62,8 @@ int CFileReportControl::OnGetItemMetrics(TK_REPORTRECORDITEM_DRAWARGS* pDrawArgs
 
 namespace {
 
+constexpr int kReminderContentLength = 60;  // REMIND.content TEXT(60)
+
 CTKReportColumn* AddChoiceColumn(CTKReportControl* grid, int index, LPCTSTR caption, int width) {
   CTKReportColumn* column = grid->AddColumn(new CTKReportColumn(index, caption, width, TRUE, -1, TRUE, TRUE));
   column->SetEditable(TRUE);
@@ -114,7 +116,10 @@ bool HasUpdatableField(const _RecordsetPtr& recordset) {
 }  // namespace
 
 void AddReminderColumns(CTKReportControl* grid) {
-  grid->AddColumn(new CTKReportColumn(0, u"content", 190, TRUE, -1, TRUE, TRUE));
+  // No more text than REMIND.content holds: the rest would be refused only
+  // as the cell is left.
+  grid->AddColumn(new CTKReportColumn(0, u"content", 190, TRUE, -1, TRUE, TRUE))->GetEditOptions()->m_nMaxLength =
+      kReminderContentLength;
   // The date is chosen in the popup calendar, never typed.
   AddChoiceColumn(grid, 1, u"RemindDate", 160);
   grid->AddColumn(new CTKReportColumn(2, u"RemindTime", 100, TRUE, -1, TRUE, TRUE));

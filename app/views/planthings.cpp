@@ -25,7 +25,7 @@
 #include "toolkit/report/reportrows.h"
 #include "toolkit/report/reportselectedrows.h"
 
-IMPLEMENT_DYNCREATE(CPlanThingsDoc, CDocument)
+IMPLEMENT_DYNCREATE(CPlanThingsDoc, CTaskFormDoc)
 IMPLEMENT_DYNCREATE(CPlanThingsFrame, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CPlanThingsView, CTaskFormView)
 
@@ -215,11 +215,11 @@ void CPlanThingsView::BindAttachments() {
   m_wndAttachments.DragAcceptFiles(TRUE);
 }
 
-void CPlanThingsView::ShowReminderRow(int rid, const CString& content, const COleDateTime& date,
-                                      const COleDateTime& time, int number, int separation, bool message) {
-  m_wndReminders.AddRecord(new CRemindRecord(content, date, time, CaptionAt(ReminderNumberCaptions(), number),
-                                             CaptionAt(ReminderSeparationCaptions(), separation), rid,
-                                             message ? TRUE : FALSE));
+void CPlanThingsView::ShowReminderRow(const ReminderValues& stored) {
+  m_storedReminders[stored.rid] = stored;
+  m_wndReminders.AddRecord(new CRemindRecord(
+      stored.content, stored.date, stored.time, CaptionAt(ReminderNumberCaptions(), stored.numberOfTimes),
+      CaptionAt(ReminderSeparationCaptions(), stored.separation), stored.rid, stored.message ? TRUE : FALSE));
 }
 
 void CPlanThingsView::AddReminderGridColumns() {
@@ -241,20 +241,27 @@ void CPlanThingsView::LoadReminderRows() {
   // A failed read has been shown; the rows read before it are listed.
   LoadReminders(AppDataStore(), m_nTaskId, rows, m_hWnd);
   for (const ReminderValues& r : rows) {
-    ShowReminderRow(r.rid, r.content, r.date, r.time, r.numberOfTimes, r.separation, r.message);
+    ShowReminderRow(r);
     m_nLastReminderId = r.rid;
   }
   m_wndReminders.m_nTaskId = m_nTaskId;
   m_wndReminders.RebuildRows();
 }
 
-void CPlanThingsView::ReloadReminderRows() {
-  std::vector<ReminderValues> rows;
-  if (!LoadReminders(AppDataStore(), m_nTaskId, rows, m_hWnd)) return;
-  m_wndReminders.ResetContent(FALSE);
-  for (const ReminderValues& r : rows)
-    ShowReminderRow(r.rid, r.content, r.date, r.time, r.numberOfTimes, r.separation, r.message);
-  m_wndReminders.RebuildRows();
+void CPlanThingsView::RestoreReminderRow(CTKReportRecord* record) {
+  const auto stored = m_storedReminders.find(ItemNumber(record, 6));
+  if (stored == m_storedReminders.end()) return;
+  const ReminderValues& v = stored->second;
+  static_cast<CTKReportRecordItemText*>(record->GetItem(0))->SetValue(v.content);
+  static_cast<CTKReportRecordItemDateTime*>(record->GetItem(1))->SetValue(v.date);
+  static_cast<CTKReportRecordItemDateTime*>(record->GetItem(2))->SetValue(v.time);
+  static_cast<CTKReportRecordItemText*>(record->GetItem(3))
+      ->SetValue(CaptionAt(ReminderNumberCaptions(), v.numberOfTimes));
+  static_cast<CTKReportRecordItemText*>(record->GetItem(4))
+      ->SetValue(CaptionAt(ReminderSeparationCaptions(), v.separation));
+  record->GetItem(kReminderMessageItem)->SetChecked(v.message ? TRUE : FALSE);
+  // The same rows: rebuilding them would apply an editor still open.
+  m_wndReminders.RedrawControl();
 }
 
 void CPlanThingsView::OnTitleChange() {
@@ -370,8 +377,9 @@ void CPlanThingsView::OnRenameAttachment() {
 
 void CPlanThingsView::OnAttachmentValueChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   if (pResult) *pResult = 0;
-  FinishAttachmentRename(&m_wndAttachments, pNMHDR, m_strAttachmentName, m_strAttachmentExtension, m_hWnd,
-                         kScheduledNameExists);
+  if (FinishAttachmentRename(&m_wndAttachments, pNMHDR, m_strAttachmentName, m_strAttachmentExtension, m_hWnd,
+                             kScheduledNameExists))
+    NoteCellRefused(m_wndAttachments);
 }
 
 void CPlanThingsView::OnAttachmentDblClk(NMHDR*, LRESULT* pResult) {
@@ -396,8 +404,11 @@ void CPlanThingsView::OnAddReminder() {
   const int rid = InsertReminder(AppDataStore(), m_nTaskId, due);
   if (rid <= 0) return;  // shown by the store; no row for a reminder that is not there
   m_nLastReminderId = rid;
-  ShowReminderRow(rid, CString(), COleDateTime(due.GetYear(), due.GetMonth(), due.GetDay(), 0, 0, 0),
-                  COleDateTime(1899, 12, 30, due.GetHour(), due.GetMinute(), due.GetSecond()), 0, 0, false);
+  ReminderValues added;
+  added.rid = rid;
+  added.date = COleDateTime(due.GetYear(), due.GetMonth(), due.GetDay(), 0, 0, 0);
+  added.time = COleDateTime(1899, 12, 30, due.GetHour(), due.GetMinute(), due.GetSecond());
+  ShowReminderRow(added);
   m_wndReminders.RebuildRows();
   CTKReportRows* rows = m_wndReminders.GetBodyRows();
   if (rows && rows->GetCount() > 0) m_wndReminders.SetFocusedRow(rows->GetAt(rows->GetCount() - 1), FALSE);
@@ -421,6 +432,7 @@ void CPlanThingsView::OnDeleteReminder() {
   MarkRemindersChanged();
   const int rid = ItemNumber(row->GetRecord(), 6);
   if (!DeleteReminder(AppDataStore(), rid)) return;  // the row stays while its reminder does
+  m_storedReminders.erase(rid);
   m_wndReminders.RemoveRow(row);
   m_wndReminders.RebuildRows();
 }
@@ -449,7 +461,12 @@ void CPlanThingsView::OnReminderEdited(NMHDR* pNMHDR, LRESULT* pResult) {
   m_nLastReminderId = v.rid;
   // Refused (shown by the store): the grid shows what is stored, not the
   // text that was not saved.
-  if (!UpdateReminder(AppDataStore(), v)) ReloadReminderRows();
+  if (!UpdateReminder(AppDataStore(), v)) {
+    NoteCellRefused(m_wndReminders);
+    RestoreReminderRow(record);
+    return;
+  }
+  m_storedReminders[v.rid] = v;
 }
 
 void CPlanThingsView::OnReminderMessageCheck(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -458,8 +475,14 @@ void CPlanThingsView::OnReminderMessageCheck(NMHDR* pNMHDR, LRESULT* pResult) {
   CTKReportRecordItem* item = NotifiedItem(pNMHDR);
   if (!item || item->GetRecord()->GetItemCount() < 7) return;
   CTKReportRecord* record = item->GetRecord();
-  if (!UpdateReminderMessage(AppDataStore(), ItemNumber(record, 6), record->GetItem(5)->GetCheckedState() != 0))
-    ReloadReminderRows();
+  const int rid = ItemNumber(record, 6);
+  const bool message = record->GetItem(kReminderMessageItem)->GetCheckedState() != 0;
+  if (!UpdateReminderMessage(AppDataStore(), rid, message)) {
+    RestoreReminderRow(record);
+    return;
+  }
+  if (const auto stored = m_storedReminders.find(rid); stored != m_storedReminders.end())
+    stored->second.message = message;
 }
 
 void CPlanThingsView::OnReminderButton(NMHDR* pNMHDR, LRESULT* pResult) {

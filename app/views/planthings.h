@@ -3,7 +3,10 @@
 // title typed; an existing one (opened from a tree or a result) loads it.
 #pragma once
 
+#include <map>
+
 #include "app/views/filereportcontrol.h"
+#include "app/views/planstore.h"
 #include "app/views/taskform.h"
 #include "platform/ado/ado.h"
 #include "platform/base/oledatetime.h"
@@ -11,8 +14,9 @@
 #include "platform/framework/afxframe.h"
 
 class CFrameState;
+class CTKReportRecord;
 
-class CPlanThingsDoc : public CDocument {
+class CPlanThingsDoc : public CTaskFormDoc {
   DECLARE_DYNCREATE(CPlanThingsDoc)
  public:
   CPlanThingsDoc() = default;
@@ -97,14 +101,19 @@ class CPlanThingsView : public CTaskFormView {
   void BindAttachments();
   // The reminder columns, then the task's rows.
   void LoadReminderRows();
-  // The grid's rows read again from the database (after a refused edit).
-  void ReloadReminderRows();
+  // A refused edit's row shows again what the form last stored for it. The
+  // database is not read again: the refusal (another program's lock) would
+  // meet the read too and be told twice.
+  void RestoreReminderRow(CTKReportRecord* record);
   // The reminder columns, with the message column shown: it is where a
   // reminder is flagged for a text message.
   void AddReminderGridColumns();
-  void ShowReminderRow(int rid, const CString& content, const COleDateTime& date, const COleDateTime& time, int number,
-                       int separation, bool message);
+  // A row for the reminder as stored.
+  void ShowReminderRow(const ReminderValues& stored);
   bool GridHasFocus(const CWnd& grid) const;
+
+  // Each reminder row's values as last stored, by rid.
+  std::map<int, ReminderValues> m_storedReminders;
 };
 
 // The application's reminder-rebuild flag, raised whenever a reminder is

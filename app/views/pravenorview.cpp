@@ -22,7 +22,7 @@
 #include "toolkit/report/reportrows.h"
 #include "toolkit/report/reportselectedrows.h"
 
-IMPLEMENT_DYNCREATE(CPravenorDoc, CDocument)
+IMPLEMENT_DYNCREATE(CPravenorDoc, CTaskFormDoc)
 IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
 IMPLEMENT_DYNCREATE(CPravenorView, CTaskFormView)
 
@@ -405,7 +405,8 @@ void CPravenorView::OnRenameAttachment() {
 
 void CPravenorView::OnAttachmentValueChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   *pResult = 0;
-  FinishAttachmentRename(&m_attachmentGrid, pNMHDR, m_strRenameName, m_strRenameExtension, m_hWnd);
+  if (FinishAttachmentRename(&m_attachmentGrid, pNMHDR, m_strRenameName, m_strRenameExtension, m_hWnd))
+    NoteCellRefused(m_attachmentGrid);
 }
 
 void CPravenorView::OnAttachmentDblClk(NMHDR*, LRESULT* pResult) {
@@ -457,8 +458,15 @@ void CPravenorView::OnIncomeExpenditureValueChanged(NMHDR* pNMHDR, LRESULT* pRes
   CTKReportDataManager* manager = m_incomeGrid.GetOrCreateDataManager();
   if (SUCCEEDED(manager->UpdateField(notify->pItem))) return;
   const TK_REPORTDATAMANAGER_COM_ERROR error = manager->GetLastComError();
-  // The cell shows again what the database holds.
-  BindIncome();
+  // The cell shows again what its row holds, taken from the recordset: a
+  // fresh query would meet the same refusal (another program's lock) and
+  // tell it a second time.
+  CTKReportRecord* record = notify->pItem->GetRecord();
+  manager->UpdateReportRecords(manager->GetDataSource());
+  // Still on the refused cell, for the correction.
+  if (CTKReportRow* row = m_incomeGrid.GetRows()->FindRow(record)) m_incomeGrid.SetFocusedRow(row);
+  if (notify->pColumn) m_incomeGrid.SetFocusedColumn(notify->pColumn);
+  NoteCellRefused(m_incomeGrid);
   Prompt(m_hWnd, u"The change could not be stored" +
                      (error.strDescription.IsEmpty() ? CString(u".") : u": " + error.strDescription));
 }

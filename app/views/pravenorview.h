@@ -15,7 +15,7 @@
 
 class CFrameState;
 
-class CPravenorDoc : public CDocument {
+class CPravenorDoc : public CTaskFormDoc {
   DECLARE_DYNCREATE(CPravenorDoc)
  public:
   CPravenorDoc() = default;

@@ -2,12 +2,16 @@
 
 #include "app/views/captiontree.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/framework/afxdlg.h"
+#include "platform/framework/afxframe.h"
+#include "platform/window/sessionend.h"
 #include "toolkit/report/reportcontrol.h"
 
 IMPLEMENT_DYNAMIC(CTaskFormView, CFormView)
+IMPLEMENT_DYNAMIC(CTaskFormDoc, CDocument)
 
 BEGIN_MESSAGE_MAP(CTaskFormView, CFormView)
 ON_WM_DESTROY()
@@ -47,6 +51,17 @@ void CTaskFormView::CommitGridEdits() {
     if (dynamic_cast<CTKReportControl*>(CWnd::FromHandlePermanent(child))) grids.push_back(child);
   for (HWND grid : grids)
     if (auto* control = dynamic_cast<CTKReportControl*>(CWnd::FromHandlePermanent(grid))) control->CommitEdit();
+}
+
+bool CTaskFormView::MayClose() {
+  m_refusedGrid = nullptr;
+  CommitGridEdits();
+  const HWND refused = std::exchange(m_refusedGrid, nullptr);
+  if (!refused || !::IsWindow(refused) || pv::SessionEnding()) return true;
+  // Shown among the other forms (Close All, Exit), its grid on the cell.
+  if (CFrameWnd* frame = GetParentFrame()) frame->ActivateFrame();
+  ::SetFocus(refused);
+  return false;
 }
 
 void CTaskFormView::StoreTypedText(bool relabel) {
@@ -97,4 +112,12 @@ CDataStore::Statement TaskFieldsUpdate(int taskId, const CString& title, const C
                               CDataStore::TextValue(brief), _variant_t(static_cast<long>(taskId))})
     update.values.push_back(v);
   return update;
+}
+
+BOOL CTaskFormDoc::SaveModified() {
+  POSITION pos = GetFirstViewPosition();
+  while (pos)
+    if (auto* form = dynamic_cast<CTaskFormView*>(GetNextView(pos)); form && form->m_hWnd && !form->MayClose())
+      return FALSE;
+  return CDocument::SaveModified();
 }

@@ -2,8 +2,9 @@
 // types is stored as a field is left, as the date changes and when the form
 // closes (also at exit), so nothing typed is lost to a close and at most
 // the field being typed in to a kill. A grid cell being typed in is kept
-// by Save and by the close as by leaving the cell. Each form names its own
-// fields in its message map and says how its task is stored.
+// by Save and by the close as by leaving the cell; a cell refused as the
+// form is asked to close keeps it open on that cell. Each form names its
+// own fields in its message map and says how its task is stored.
 #pragma once
 
 #include "app/data/datastore.h"
@@ -22,6 +23,11 @@ class CTaskFormView : public CFormView {
   // DTN_DATETIMECHANGE of the date picker.
   void OnDateChange(NMHDR* pNMHDR, LRESULT* pResult);
   void OnDestroy();
+  // Asked before the form closes, while it is whole: the cell being typed
+  // in is applied. A refused cell (the refusal was shown) keeps the form
+  // open on its grid for the correction: false then. As the session ends
+  // nobody is there to correct it, and the form closes all the same.
+  bool MayClose();
 
  protected:
   // The form's own fields, exchanged with their controls. Writing them to
@@ -49,6 +55,8 @@ class CTaskFormView : public CFormView {
   // The cell being typed in, in any of the form's grids, is applied as
   // leaving it would: neither Save nor the close moves the focus out of it.
   void CommitGridEdits();
+  // A cell of the grid was refused, and the user told why.
+  void NoteCellRefused(const CWnd& grid) { m_refusedGrid = grid.GetSafeHwnd(); }
   bool Filling() const { return m_bFilling; }
 
   DECLARE_MESSAGE_MAP()
@@ -60,6 +68,14 @@ class CTaskFormView : public CFormView {
   // Typed since the task was last stored.
   bool m_bEdited = false;
   bool m_bNewTaskRefused = false;
+  HWND m_refusedGrid = nullptr;
+};
+
+// A task form's document: closed only when its form may close.
+class CTaskFormDoc : public CDocument {
+  DECLARE_DYNAMIC(CTaskFormDoc)
+ public:
+  BOOL SaveModified() override;
 };
 
 // A task's day as stored: midnight of the date, NULL without a date.

@@ -7,7 +7,9 @@
 // shows in the date tree at once.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/mainframe/mainframe.h"
@@ -18,12 +20,17 @@
 #include "app/views/planthings.h"
 #include "app/views/pravenorview.h"
 #include "platform/base/clock.h"
+#include "platform/base/utf.h"
 #include "platform/window/sessionend.h"
 #include "platform/window/test_input.h"
 #include "store_fixture.h"
 #include "tests/app/worktree_input.h"
 #include "tests/support/fixture_reset.h"
 #include "toolkit/report/reportinplaceedit.h"
+#include "toolkit/report/reportrecord.h"
+#include "toolkit/report/reportrecorditem.h"
+#include "toolkit/report/reportrow.h"
+#include "toolkit/report/reportrows.h"
 #include "toolkit/tabmanager/tabclientwnd.h"
 
 using storetest::Narrow;
@@ -452,7 +459,44 @@ TEST_F(FirstTasks, TheFirstTaskOfANewDayShowsInTheDateTreeAtOnce) {
 enum class CellEnding { FocusMoved, CtrlF4, TabClosed, RibbonSave, Exited, SessionEnded };
 
 // A grid cell whose editor is open with text typed into it.
-enum class OpenCell { NewItemIncome, IncomeOverAnAmount, ReminderText };
+enum class OpenCell { NewItemIncome, IncomeOverAnAmount, ReminderText, AttachmentName, PlanAttachmentName };
+
+// A file of the name, with its name as its text, in a folder of its own
+// under the program folder; its path.
+std::string SourceFile(const ProgramFolder& folder, const std::string& name) {
+  const std::string path = folder.Path() + "/source/" + name;
+  CreateDirectoryW(std::u16string(pv::Utf8ToUtf16(folder.Path() + "/source")).c_str(), nullptr);
+  FILE* f = fopen(path.c_str(), "w");
+  if (f) {
+    fputs(name.c_str(), f);
+    fclose(f);
+  }
+  return path;
+}
+
+// The file dragged from the desktop and dropped on the grid.
+void DropOn(CWnd& grid, const std::string& path) {
+  CRect r;
+  grid.GetWindowRect(&r);
+  ASSERT_TRUE(pv::test::DropFiles({pv::Utf8ToUtf16(path)}, r.left + 20, r.top + 30));
+  pv::test::PumpUntilIdle();
+}
+
+// The attachment's name cell clicked and Rename chosen: its editor opens on
+// the name, which is rubbed out and `name` typed in its place.
+void StartRenaming(ProgramRun& run, CTKReportControl& grid, int row, std::u16string_view name) {
+  CTKReportRow* r = grid.GetBodyRows()->GetAt(row);
+  ASSERT_NE(r, nullptr);
+  CPoint at = CRect(r->GetItemRect(r->GetRecord()->GetItem(0))).CenterPoint();
+  grid.ClientToScreen(&at);
+  pv::test::MouseMove(at.x, at.y);
+  pv::test::Click(at.x, at.y);
+  pv::test::PumpUntilIdle();
+  run.Command(ID_ATTACHMENT_RENAME);
+  run.Key(VK_END);
+  for (int i = 0; i < 60; ++i) run.Key(VK_BACK);
+  run.Type(name);
+}
 
 // The active form's tab's close button, clicked (the tab row's own when
 // the tab has none).
@@ -488,6 +532,11 @@ TEST_F(FirstTasks, AGridCellBeingTypedInIsStoredByEveryCloseSaveAndEndAsByLeavin
        "select Item,income from financial",
        {{"Gift", "7.25"}}},
       {"a new reminder's text", OpenCell::ReminderText, "select content from remind", {{"Call Bob"}}},
+      {"an attachment's new name", OpenCell::AttachmentName, "select filename from files", {{"budget"}}},
+      {"a scheduled task's attachment's new name",
+       OpenCell::PlanAttachmentName,
+       "select filename from files",
+       {{"budget"}}},
   };
   const struct {
     const char* what;
@@ -505,7 +554,8 @@ TEST_F(FirstTasks, AGridCellBeingTypedInIsStoredByEveryCloseSaveAndEndAsByLeavin
       SCOPED_TRACE(std::string(c.what) + ", " + e.what);
       ProgramFolder folder;
       pvtest::SettingsFolder config(folder.Path());
-      const TaskForm& kind = c.cell == OpenCell::ReminderText ? kTaskForms[1] : kTaskForms[0];
+      const bool scheduled = c.cell == OpenCell::ReminderText || c.cell == OpenCell::PlanAttachmentName;
+      const TaskForm& kind = scheduled ? kTaskForms[1] : kTaskForms[0];
       {
         ProgramRun run;
         ASSERT_TRUE(run.ok());
@@ -538,6 +588,14 @@ TEST_F(FirstTasks, AGridCellBeingTypedInIsStoredByEveryCloseSaveAndEndAsByLeavin
             grid = &static_cast<CPlanThingsView*>(form)->m_wndReminders;
             run.Command(ID_REMINDER_ADD);  // its text cell opens
             run.Type(u"Call Bob");
+            break;
+          case OpenCell::AttachmentName:
+          case OpenCell::PlanAttachmentName:
+            grid = c.cell == OpenCell::AttachmentName ? &static_cast<CPravenorView*>(form)->m_attachmentGrid
+                                                      : &static_cast<CPlanThingsView*>(form)->m_wndAttachments;
+            DropOn(*grid, SourceFile(folder, "plan.doc"));
+            ASSERT_EQ(raw.Rows(c.stored), (Table{{"plan"}}));
+            StartRenaming(run, *grid, 0, u"budget");
             break;
         }
         CTKReportInplaceEdit* editor = grid->GetInplaceEdit();
@@ -575,6 +633,344 @@ TEST_F(FirstTasks, AGridCellBeingTypedInIsStoredByEveryCloseSaveAndEndAsByLeavin
       EXPECT_EQ(raw.Rows(c.stored), c.then) << "after the program ended";
     }
   EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+
+// What another program does to the database file while the user types.
+void RawExecute(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close_v2(db);
+}
+
+// Another program holding the database's write lock until Release.
+class WriteLockHolder {
+ public:
+  explicit WriteLockHolder(const std::string& path) {
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    // Taken however long the program's own write (if any) takes to end.
+    sqlite3_busy_timeout(db_, 60000);
+    held_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  bool Held() const { return held_; }
+  ~WriteLockHolder() { Release(); }
+  WriteLockHolder(const WriteLockHolder&) = delete;
+  WriteLockHolder& operator=(const WriteLockHolder&) = delete;
+  void Release() {
+    if (!db_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(std::exchange(db_, nullptr));
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool held_ = false;
+};
+
+// The texts of the boxes shown.
+std::vector<std::string> BoxTexts(const pv::MessageBoxRecorder& boxes) {
+  std::vector<std::string> out;
+  for (const auto& b : boxes.Shown()) out.push_back(pv::Utf16ToUtf8(b.text));
+  return out;
+}
+
+// The tab row: one tab for each form open, each tab a form's.
+void ExpectATabForEachForm(CMainFrame& frame) {
+  auto* client = dynamic_cast<CTKTabClientWnd*>(CWnd::FromHandlePermanent(frame.m_hWndMDIClient));
+  ASSERT_NE(client, nullptr);
+  int forms = 0;
+  for (HWND child = ::GetWindow(frame.m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    ++forms;
+    EXPECT_NE(client->FindItem(child), nullptr) << "a form without its tab";
+  }
+  EXPECT_EQ(client->GetItemCount(), forms) << "a tab without its form";
+}
+
+// How the user closes the form (or the program) while a cell is being
+// typed in.
+enum class Closing { CtrlF4, TabClosed, CloseAll, Exited, SessionEnded };
+
+void Close(ProgramRun& run, Closing closing) {
+  switch (closing) {
+    case Closing::CtrlF4:
+      run.Key(VK_F4, VK_CONTROL);
+      break;
+    case Closing::TabClosed:
+      ClickActiveTabsClose(run.Frame());
+      break;
+    case Closing::CloseAll:
+      run.Command(ID_WINDOW_CLOSE_ALL);
+      break;
+    case Closing::Exited:
+      run.Command(ID_APP_EXIT);
+      break;
+    case Closing::SessionEnded:
+      run.EndSession();
+      break;
+  }
+}
+
+TEST_F(FirstTasks, ATextCellTakesNoMoreCharactersThanItsColumnHolds) {
+  // Typed on past the column's size, then on through the row as a user goes.
+  const std::u16string item36 = u"Stall rent, table and two chairs!!!!";  // 36
+  const std::u16string remarks45 = u"Paid in cash at the gate, receipt in the tin.";
+  const std::u16string content66 = u"Call Bob about the stall, the table, the chairs and the awning, 66";
+  const std::u16string name45 = u"A budget for the fair with the stall and more";
+  ASSERT_EQ(item36.size(), 36u);
+  ASSERT_EQ(remarks45.size(), 45u);
+  ASSERT_EQ(content66.size(), 66u);
+  ASSERT_EQ(name45.size(), 45u);
+  struct Case {
+    const char* what;
+    OpenCell cell;
+    const char* held;  // what its editor holds
+    const char* stored;
+    Table then;
+  };
+  const Case cases[] = {
+      {"an item (30), then its amounts and remarks",
+       OpenCell::NewItemIncome,
+       "Stall rent, table and two chai",
+       "select Item,income,expenditure,remarks from financial",
+       {{"Stall rent, table and two chai", "50", "5", "fair"}}},
+      {"remarks (40)",
+       OpenCell::IncomeOverAnAmount,
+       "Paid in cash at the gate, receipt in the",
+       "select Item,remarks from financial",
+       {{"Gift", "Paid in cash at the gate, receipt in the"}}},
+      {"a reminder's content (60)",
+       OpenCell::ReminderText,
+       "Call Bob about the stall, the table, the chairs and the awni",
+       "select content from remind",
+       {{"Call Bob about the stall, the table, the chairs and the awni"}}},
+      {"an attachment's name (40)",
+       OpenCell::AttachmentName,
+       "A budget for the fair with the stall and",
+       "select filename from files",
+       {{"A budget for the fair with the stall and"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    pvtest::SettingsFolder config(folder.Path());
+    boxes_.Clear();
+    const TaskForm& kind = c.cell == OpenCell::ReminderText ? kTaskForms[1] : kTaskForms[0];
+    ProgramRun run;
+    ASSERT_TRUE(run.ok());
+    CFormView* form = NewTaskTitled(run, kind, u"Fair");
+    ASSERT_NE(form, nullptr);
+    run.Frame().ShowWindow(SW_MAXIMIZE);
+    pv::test::PumpUntilIdle();
+    CTKReportControl* grid = nullptr;
+    switch (c.cell) {
+      case OpenCell::NewItemIncome:
+        grid = &static_cast<CPravenorView*>(form)->m_incomeGrid;
+        run.Command(ID_INCOME_ADD);
+        run.Type(item36);
+        break;
+      case OpenCell::IncomeOverAnAmount:
+        grid = &static_cast<CPravenorView*>(form)->m_incomeGrid;
+        run.Command(ID_INCOME_ADD);
+        run.Type(u"Gift");
+        for (int i = 0; i < 3; ++i) run.Key(VK_TAB);
+        run.Type(remarks45);
+        break;
+      case OpenCell::ReminderText:
+        grid = &static_cast<CPlanThingsView*>(form)->m_wndReminders;
+        run.Command(ID_REMINDER_ADD);
+        run.Type(content66);
+        break;
+      default:
+        grid = &static_cast<CPravenorView*>(form)->m_attachmentGrid;
+        DropOn(*grid, SourceFile(folder, "plan.doc"));
+        StartRenaming(run, *grid, 0, name45);
+        break;
+    }
+    // The editor holds what the column holds, and no more.
+    CTKReportInplaceEdit* editor = grid->GetInplaceEdit();
+    ASSERT_TRUE(editor && editor->m_hWnd && ::GetFocus() == editor->m_hWnd);
+    CString shown;
+    editor->GetWindowText(shown);
+    EXPECT_EQ(Narrow(shown), c.held);
+    if (c.cell == OpenCell::NewItemIncome) {
+      // On through the row: each key reaches its cell.
+      run.Key(VK_TAB);
+      run.Type(u"50");
+      run.Key(VK_TAB);
+      run.Type(u"5");
+      run.Key(VK_TAB);
+      run.Type(u"fair");
+    }
+    run.ClickField(*form, kind.place);
+    RawDb raw(folder.Database());
+    EXPECT_EQ(raw.Rows(c.stored), c.then);
+    EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+  }
+}
+
+// A cell the database or the form refuses while the user closes: one box
+// says why, and the form stays whole and open on that cell, its tab with
+// it; closed again, it goes. As the session ends nobody is there to
+// correct it: the form closes whole, the refused text not stored.
+TEST_F(FirstTasks, ACellRefusedAsTheFormClosesKeepsTheFormOpenOnIt) {
+  enum class Refused { IncomeItem, AttachmentName, PlanAttachmentName };
+  struct Cell {
+    const char* what;
+    Refused cell;
+    const char* box;  // how the box's text begins
+    const char* stored;
+    Table kept;
+  };
+  const Cell cells[] = {
+      {"an item the database refuses",
+       Refused::IncomeItem,
+       "The change could not be stored: ",
+       "select Item from financial",
+       {{""}}},
+      {"an attachment renamed a/b", Refused::AttachmentName, "The file name may not contain '/'",
+       "select filename from files", {{"plan"}}},
+      {"a scheduled task's attachment renamed a/b", Refused::PlanAttachmentName,
+       "The file name may not contain '/'", "select filename from files", {{"plan"}}},
+  };
+  const struct {
+    const char* what;
+    Closing closing;
+  } closings[] = {
+      {"Ctrl+F4", Closing::CtrlF4},         {"tab's close button", Closing::TabClosed},
+      {"Close All", Closing::CloseAll},     {"Exit", Closing::Exited},
+      {"session ended", Closing::SessionEnded},
+  };
+  for (const Cell& c : cells)
+    for (const auto& k : closings) {
+      SCOPED_TRACE(std::string(c.what) + ", " + k.what);
+      ProgramFolder folder;
+      pvtest::SettingsFolder config(folder.Path());
+      const TaskForm& kind = c.cell == Refused::PlanAttachmentName ? kTaskForms[1] : kTaskForms[0];
+      ProgramRun run;
+      ASSERT_TRUE(run.ok());
+      CFormView* form = NewTaskTitled(run, kind, u"Fair");
+      ASSERT_NE(form, nullptr);
+      run.Frame().ShowWindow(SW_MAXIMIZE);
+      pv::test::PumpUntilIdle();
+      CTKReportControl* grid = nullptr;
+      if (c.cell == Refused::IncomeItem) {
+        grid = &static_cast<CPravenorView*>(form)->m_incomeGrid;
+        run.Command(ID_INCOME_ADD);
+        RawExecute(folder.Database(),
+                   "create trigger refuse before update on financial begin select raise(abort, 'held'); end");
+        run.Type(u"Gift");
+      } else {
+        grid = c.cell == Refused::AttachmentName ? &static_cast<CPravenorView*>(form)->m_attachmentGrid
+                                                 : &static_cast<CPlanThingsView*>(form)->m_wndAttachments;
+        DropOn(*grid, SourceFile(folder, "plan.doc"));
+        StartRenaming(run, *grid, 0, u"a/b");
+      }
+      CTKReportInplaceEdit* editor = grid->GetInplaceEdit();
+      ASSERT_TRUE(editor && editor->m_hWnd && ::GetFocus() == editor->m_hWnd);
+      boxes_.Clear();
+      Close(run, k.closing);
+      RawDb raw(folder.Database());
+      EXPECT_EQ(raw.Rows(c.stored), c.kept);
+      if (k.closing == Closing::SessionEnded) {
+        EXPECT_FALSE(run.Running());
+        continue;
+      }
+      // Told once; the form whole, on the refused cell.
+      ASSERT_EQ(boxes_.Shown().size(), 1u) << testing::PrintToString(BoxTexts(boxes_));
+      EXPECT_EQ(pv::Utf16ToUtf8(boxes_.Last().text).rfind(c.box, 0), 0u) << pv::Utf16ToUtf8(boxes_.Last().text);
+      ASSERT_TRUE(run.Running());
+      ASSERT_EQ(run.FormView(), form) << "the form went";
+      EXPECT_EQ(::GetFocus(), grid->GetSafeHwnd());
+      EXPECT_EQ(grid->GetFocusedRow(), grid->GetBodyRows()->GetAt(0));
+      ExpectATabForEachForm(run.Frame());
+      // Closed again, it goes, with nothing more to say.
+      boxes_.Clear();
+      Close(run, k.closing);
+      EXPECT_EQ(BoxTexts(boxes_), std::vector<std::string>{});
+      if (k.closing == Closing::Exited) {
+        EXPECT_FALSE(run.Running());
+      } else {
+        EXPECT_EQ(run.FormView(), nullptr);
+        ExpectATabForEachForm(run.Frame());
+      }
+    }
+}
+
+// Another program holds the database's write lock while a cell is typed
+// in: the refusal is told once (not by the store and again by the form,
+// nor by a second reading of the refused rows), whether the cell is left
+// or the form closed; the cell shows again what is stored. The lock is
+// held on this thread until the key is taken, so the store's wait for it
+// always runs out.
+TEST_F(FirstTasks, AChangeRefusedByAnotherProgramsLockIsToldOnce) {
+  enum class Cell { IncomeAmount, ReminderText };
+  const struct {
+    const char* what;
+    Cell cell;
+    const char* box;  // how the box's text begins
+    const char* stored;
+    Table kept;
+  } cells[] = {
+      {"an amount", Cell::IncomeAmount, "The change could not be stored: The database file '",
+       "select Item,income from financial", {{"Gift", "0"}}},
+      {"a reminder's text", Cell::ReminderText, "The database file '", "select content from remind", {{""}}},
+  };
+  const struct {
+    const char* what;
+    bool close;
+  } endings[] = {{"the cell left", false}, {"Ctrl+F4", true}};
+  for (const auto& c : cells)
+    for (const auto& e : endings) {
+      SCOPED_TRACE(std::string(c.what) + ", " + e.what);
+      ProgramFolder folder;
+      pvtest::SettingsFolder config(folder.Path());
+      const TaskForm& kind = c.cell == Cell::ReminderText ? kTaskForms[1] : kTaskForms[0];
+      ProgramRun run;
+      ASSERT_TRUE(run.ok());
+      CFormView* form = NewTaskTitled(run, kind, u"Fair");
+      ASSERT_NE(form, nullptr);
+      run.Frame().ShowWindow(SW_MAXIMIZE);
+      pv::test::PumpUntilIdle();
+      CTKReportControl* grid = nullptr;
+      if (c.cell == Cell::IncomeAmount) {
+        grid = &static_cast<CPravenorView*>(form)->m_incomeGrid;
+        run.Command(ID_INCOME_ADD);
+        run.Type(u"Gift");
+        run.Key(VK_TAB);
+        run.Type(u"120.75");
+      } else {
+        grid = &static_cast<CPlanThingsView*>(form)->m_wndReminders;
+        run.Command(ID_REMINDER_ADD);
+        run.Type(u"Call Bob");
+      }
+      CTKReportInplaceEdit* editor = grid->GetInplaceEdit();
+      ASSERT_TRUE(editor && editor->m_hWnd && ::GetFocus() == editor->m_hWnd);
+      boxes_.Clear();
+      {
+        WriteLockHolder other(folder.Database());
+        ASSERT_TRUE(other.Held());
+        if (e.close) run.Key(VK_F4, VK_CONTROL);
+        else if (c.cell == Cell::IncomeAmount) run.Key(VK_TAB);
+        else run.ClickField(*form, kind.place);
+      }
+      ASSERT_EQ(boxes_.Shown().size(), 1u) << testing::PrintToString(BoxTexts(boxes_));
+      const std::string text = pv::Utf16ToUtf8(boxes_.Last().text);
+      EXPECT_EQ(text.rfind(c.box, 0), 0u) << text;
+      EXPECT_NE(text.find("locked by another process"), std::string::npos) << text;
+      // The form is still there, its row as stored.
+      ASSERT_EQ(run.FormView(), form);
+      ASSERT_GT(grid->GetBodyRows()->GetCount(), 0);
+      CTKReportRecord* record = grid->GetBodyRows()->GetAt(0)->GetRecord();
+      RawDb raw(folder.Database());
+      const Table stored = raw.Rows(c.stored);
+      EXPECT_EQ(stored, c.kept);
+      ASSERT_EQ(stored.size(), 1u);
+      for (size_t i = 0; i < stored[0].size(); ++i)
+        EXPECT_EQ(Narrow(record->GetItem(static_cast<int>(i))->GetCaption(nullptr)), stored[0][i]) << i;
+    }
 }
 
 }  // namespace

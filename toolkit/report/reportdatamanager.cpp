@@ -5,6 +5,7 @@
 
 #include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
+#include "toolkit/report/reportitemeditoptions.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecords.h"
 
@@ -21,6 +22,12 @@ class LocalUpdateScope {
  private:
   BOOL& m_flag;
 };
+
+// Text fields of a declared size (a memo's size is no limit a user meets).
+constexpr long kLongestSizedText = 255;
+bool IsSizedText(DataTypeEnum type) {
+  return type == adVarWChar || type == adWChar || type == adVarChar || type == adChar;
+}
 
 HRESULT GetFields(_Recordset* pRecordset, FieldsPtr& fields, long& count) {
   count = 0;
@@ -367,6 +374,13 @@ HRESULT CTKReportDataManager::CreateColumns() {
       const char16_t* text = caption;
       auto column = CTKRefPtr<CTKReportColumn>::Adopt(
           new CTKReportColumn(static_cast<int>(i), text ? text : u"", 100, TRUE, -1, TRUE, TRUE));
+      // A text cell takes no more than its field holds: the database would
+      // refuse the rest only when the cell is left, and the typing with it.
+      DataTypeEnum type = adEmpty;
+      long size = 0;
+      if (SUCCEEDED(field->get_Type(&type)) && IsSizedText(type) && SUCCEEDED(field->get_DefinedSize(&size)) &&
+          size > 0 && size <= kLongestSizedText)
+        column->GetEditOptions()->m_nMaxLength = static_cast<int>(size);
       if (m_pTarget) m_pTarget->AddColumn(column.Detach());  // the grid takes the new column's reference
     }
   } catch (const _com_error& e) {

@@ -69,6 +69,8 @@ class CTKReportDataManager : public CCmdTarget {
   // Fills the grid from the recordset and attaches the event sink; TRUE
   // when every step succeeded.
   virtual BOOL DataBind();
+  // A column per field; a text field's column edits at most the field's
+  // defined size.
   virtual HRESULT CreateColumns();
   virtual HRESULT UpdateReportRecords(_RecordsetPtr pRecordset);
   virtual HRESULT CreateReportRecords(_RecordsetPtr pRecordset, BOOL bAddNow = FALSE);

@@ -129,6 +129,99 @@ TEST_F(PlanFormTest, AddAtFiveToMidnightAndEditsReachTheDatabase) {
   EXPECT_EQ(view->m_wndReminders.GetBodyRows()->GetCount(), 0);
 }
 
+// Another program holds the database's write lock as a reminder's cell is
+// changed: the store's one box says so, the database is not read again
+// (the read would meet the lock and tell it a second time), and the row
+// shows what is stored. Once the lock goes, the same change is stored.
+TEST_F(PlanFormTest, AReminderChangeRefusedByAnotherProgramsLockIsToldOnce) {
+  pv::FakeClockScope clock;
+  pv::Clock::SetFakeLocal(2012, 5, 17, 9, 30, 0);
+  enum class Change { Content, Repeats, Message };
+  const struct {
+    const char* what;
+    Change change;
+    const char* stored;
+    const char* before;
+    const char* after;
+  } changes[] = {
+      {"its text", Change::Content, "select content from remind", "Call Bob", "Call Ann"},
+      {"its repeats", Change::Repeats, "select NumberOfTimes from remind", "0", "3"},
+      {"its message check", Change::Message, "select message from remind", "0", "-1"},
+  };
+  CPlanThingsView* view = OpenForm();
+  ASSERT_NE(view, nullptr);
+  Type(view, 1049, u"Fair");
+  view->OnAddReminder();
+  view->m_wndReminders.EditItem(nullptr);  // its text cell, opened by Add, left empty
+  CTKReportRows* rows = view->m_wndReminders.GetBodyRows();
+  ASSERT_EQ(rows->GetCount(), 1);
+  auto change = [&](Change c) {
+    CTKReportRecord* record = rows->GetAt(0)->GetRecord();
+    ReportItemNotify notify{};
+    notify.pRow = rows->GetAt(0);
+    LRESULT result = 0;
+    switch (c) {
+      case Change::Content:
+        static_cast<CTKReportRecordItemText*>(record->GetItem(0))->SetValue(u"Call Ann");
+        notify.pItem = record->GetItem(0);
+        view->OnReminderEdited(&notify.hdr, &result);
+        break;
+      case Change::Repeats:
+        static_cast<CTKReportRecordItemText*>(record->GetItem(3))->SetValue(u"Countless");
+        notify.pItem = record->GetItem(3);
+        view->OnReminderEdited(&notify.hdr, &result);
+        break;
+      case Change::Message:
+        record->GetItem(5)->SetChecked(TRUE);
+        notify.pItem = record->GetItem(5);
+        view->OnReminderMessageCheck(&notify.hdr, &result);
+        break;
+    }
+  };
+  // What the row shows of the change's column.
+  auto shown = [&](Change c) {
+    CTKReportRecord* record = rows->GetAt(0)->GetRecord();
+    switch (c) {
+      case Change::Content:
+        return Narrow(record->GetItem(0)->GetCaption(nullptr));
+      case Change::Repeats:
+        return Narrow(record->GetItem(3)->GetCaption(nullptr));
+      case Change::Message:
+        return std::string(record->GetItem(5)->IsChecked() ? "checked" : "unchecked");
+    }
+    return std::string();
+  };
+  static_cast<CTKReportRecordItemText*>(rows->GetAt(0)->GetRecord()->GetItem(0))->SetValue(u"Call Bob");
+  ReportItemNotify first{};
+  first.pRow = rows->GetAt(0);
+  first.pItem = rows->GetAt(0)->GetRecord()->GetItem(0);
+  LRESULT result = 0;
+  view->OnReminderEdited(&first.hdr, &result);
+  ASSERT_EQ(Raw().One("select content from remind"), "Call Bob");
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    const std::string before = shown(c.change);
+    {
+      storetest::LockingProcess other(folder_.Database(), 60000);
+      boxes_.Clear();
+      change(c.change);
+      ASSERT_EQ(boxes_.Shown().size(), 1u);
+      const std::string told = Narrow(CString(boxes_.Last().text.c_str()));
+      EXPECT_NE(told.find("is locked by another process"), std::string::npos) << told;
+      ASSERT_EQ(rows->GetCount(), 1);
+      EXPECT_EQ(shown(c.change), before);
+      other.End();
+    }
+    EXPECT_EQ(Raw().One(c.stored), c.before);
+    EXPECT_EQ(Narrow(rows->GetAt(0)->GetRecord()->GetItem(0)->GetCaption(nullptr)),
+              Raw().One("select content from remind"));
+    boxes_.Clear();
+    change(c.change);
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_EQ(Raw().One(c.stored), c.after);
+  }
+}
+
 TEST_F(PlanFormTest, ReopeningListsActiveRemindersAndDeleteYesRemovesEverything) {
   const int taid = InsertScheduledTask(Store(), u"Water", work_, COleDateTime(2012, 6, 1, 0, 0, 0));
   const int live = InsertReminder(Store(), taid, COleDateTime(2012, 6, 1, 8, 0, 0));
