@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,8 @@ class SdlBackend : public Backend {
   // leaves it to the window manager: its task-bar entry would stay and bring
   // back a window the program has hidden (one that went to the notification
   // area when the desktop minimised it). Withdrawn, it is off the desktop.
+  // So is one the desktop mapped again behind SDL's back meanwhile (an
+  // owned window de-iconified with its owner's caption strip).
   void WithdrawIconified(SDL_Window* sw) {
     if (!x11_ || !managed_) return;
     SDL_SysWMinfo info;
@@ -368,14 +371,15 @@ class SdlBackend : public Backend {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool iconic = false;
+    bool managed = false;  // iconified or shown by the window manager
     if (XGetWindowProperty(x11_, info.info.x11.window, wmState, 0, 2, False, wmState, &type, &format, &count, &after,
                            &data) == Success &&
         data) {
-      iconic = format == 32 && count >= 1 && reinterpret_cast<unsigned long*>(data)[0] == IconicState;
+      const unsigned long state = format == 32 && count >= 1 ? reinterpret_cast<unsigned long*>(data)[0] : 0;
+      managed = state == IconicState || state == NormalState;
       XFree(data);
     }
-    if (iconic) {
+    if (managed) {
       XWithdrawWindow(x11_, info.info.x11.window, screen_);
       XFlush(x11_);
     }
@@ -388,7 +392,13 @@ class SdlBackend : public Backend {
       if (!(Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED)) Sdl()->MinimizeWindow(sw);
       return;
     }
-    if (Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) Sdl()->RestoreWindow(sw);
+    if (Sdl()->GetWindowFlags(sw) & SDL_WINDOW_MINIMIZED) {
+      // Iconified by a desktop with no task bar to bring it back: shown again
+      // as the caption strip the window now is. The desktop's word that it is
+      // restored is the echo of this, not the user's restore.
+      if (w->style & WS_MINIMIZE) ownRestores_.insert(w->hwnd);
+      Sdl()->RestoreWindow(sw);
+    }
     if (((Sdl()->GetWindowFlags(sw) & SDL_WINDOW_RESIZABLE) != 0) != Sizable(w))
       Sdl()->SetWindowResizable(sw, Sizable(w) ? SDL_TRUE : SDL_FALSE);
     RECT r = w->rect;
@@ -407,6 +417,7 @@ class SdlBackend : public Backend {
   }
   void WindowDestroyed(Wnd* w) override {
     shapes_.erase(w->hwnd);
+    ownRestores_.erase(w->hwnd);
     SDL_Window* sw = Find(w);
     if (!sw) return;
     ids_.erase(Sdl()->GetWindowID(sw));
@@ -992,6 +1003,7 @@ class SdlBackend : public Backend {
             DesktopIconicChanged(h, true);
             break;
           case SDL_WINDOWEVENT_RESTORED:
+            if (ownRestores_.erase(h) && IsIconic(h)) break;
             DesktopIconicChanged(h, false);
             break;
           case SDL_WINDOWEVENT_EXPOSED:
@@ -1050,6 +1062,7 @@ class SdlBackend : public Backend {
   bool composing_ = false;         // the input method has a composition going
   bool managed_ = true;            // a window manager runs: it gives focus
   mutable bool iconifies_ = true;  // the desktop iconifies minimised windows (a task bar brings them back)
+  std::set<HWND> ownRestores_;     // caption strips we un-iconified, the desktop's echo still to come
   Display* x11_ = nullptr;         // SDL's connection, on an X display
   int screen_ = 0;
   unsigned long argbVisual_ = 0;  // the screen's visual with alpha (0: none)

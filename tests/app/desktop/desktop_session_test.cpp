@@ -234,15 +234,18 @@ class DesktopSession : public ::testing::Test {
   // brought back, twice: the floating frame goes out of sight with the main
   // window and comes back with it where it was, never a window minimised on
   // its own; then a double-click on its caption docks the trees back into
-  // the window. `tray`: the desktop has a notification area (the window
-  // goes there and its icon brings it back), else only a task bar (a dock
-  // window stands for it: the window is iconified, and the task bar's
-  // activation brings it back).
-  void MinimiseByTheWindowManagerWithTheTreesFloating(bool tray, const std::string& shots) {
+  // the window. `desktop`: a notification area (the window goes there and
+  // its icon brings it back), only a task bar (a dock window stands for it:
+  // the window is iconified, and the task bar's activation brings it back),
+  // or neither (the window stays as a caption strip at the screen's foot,
+  // and a click on it brings it back).
+  enum class Desktop { kTray, kTaskBar, kBare };
+  void MinimiseByTheWindowManagerWithTheTreesFloating(Desktop desktop, const std::string& shots) {
+    const bool tray = desktop == Desktop::kTray;
     if (!tray) watcher.reset();
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     Window taskBar = 0;
-    if (!tray) {
+    if (desktop == Desktop::kTaskBar) {
       // A window of another program's along the screen's foot, typed as a
       // dock: what the program asks of a desktop, at each minimise, to know
       // it has a task bar.
@@ -276,7 +279,17 @@ class DesktopSession : public ::testing::Test {
       ASSERT_TRUE(x.Xdo({"windowminimize", std::to_string(named)}));
       EXPECT_TRUE(x.WaitFor([&] { return x.Windows("Work View").empty(); }, 20))
           << "the floating frame stayed on the screen";
-      EXPECT_TRUE(x.WaitFor([&] { return !FrameShown(); }, 20)) << "the main window is still on the screen";
+      int sx = 0, sy = 0, scx = 0, scy = 0;
+      if (desktop == Desktop::kBare) {
+        EXPECT_TRUE(x.WaitFor([&] { return x.Geometry(frame, &sx, &sy, &scx, &scy) && scy < 60; }, 20))
+            << "no caption strip: the main window is at " << sx << "," << sy << " " << scx << "x" << scy;
+        ASSERT_TRUE(program.WaitUntilIdle(60));
+        EXPECT_TRUE(FrameShown() && x.Geometry(frame, &sx, &sy, &scx, &scy) && scy < 60)
+            << "the caption strip did not stay: the main window is at " << sx << "," << sy << " " << scx << "x" << scy;
+        EXPECT_GE(sy + scy, DisplayHeight(x.dpy(), DefaultScreen(x.dpy())) - 60) << "the strip is not at the foot";
+      } else {
+        EXPECT_TRUE(x.WaitFor([&] { return !FrameShown(); }, 20)) << "the main window is still on the screen";
+      }
       ASSERT_TRUE(program.WaitUntilIdle(60));
       Shot(shots + "-minimised");
       EXPECT_TRUE(x.Windows("Work View").empty()) << "the floating frame came back by itself";
@@ -289,12 +302,19 @@ class DesktopSession : public ::testing::Test {
 
       if (tray) {
         ASSERT_TRUE(pvtest::CallStatusItem(panel, watcher->Registered().back(), "Activate", 640, 790));
+      } else if (desktop == Desktop::kBare) {
+        ASSERT_TRUE(x.Xdo({"mousemove", "--sync", std::to_string(sx + scx / 2), std::to_string(sy + scy / 2)}));
+        ASSERT_TRUE(x.Xdo({"click", "1"}));
       } else {
         ASSERT_TRUE(x.Xdo({"windowactivate", std::to_string(frame)}));  // its task-bar entry clicked
       }
       int cx = 0, cy = 0, ccx = 0, ccy = 0;
       ASSERT_TRUE(x.WaitFor([&] { return FrameShown() && x.Geometry(frame, &cx, &cy, &ccx, &ccy) && ccy > 300; }, 20))
           << "the main window did not come back";
+      EXPECT_TRUE(x.WaitFor([&] { return x.Geometry(frame, &cx, &cy, &ccx, &ccy) && cx == fx && cy == fy; }, 10))
+          << "the main window came back at " << cx << "," << cy << ", not at " << fx << "," << fy;
+      EXPECT_EQ(ccx, fcx);
+      EXPECT_EQ(ccy, fcy);
       ASSERT_TRUE(x.WaitFor([&] { return !x.Windows("Work View").empty(); }, 20))
           << "the floating frame did not come back";
       const Window back = x.Windows("Work View").front();
@@ -868,11 +888,15 @@ TEST_F(DesktopSession, AFloatingPaneStoredTallerThanTheScreenComesBackInsideIt) 
 }
 
 TEST_F(DesktopSession, AWindowManagersMinimiseTakesTheFloatingTreesToTheTrayAndBack) {
-  MinimiseByTheWindowManagerWithTheTreesFloating(true, "wm-minimise-tray");
+  MinimiseByTheWindowManagerWithTheTreesFloating(Desktop::kTray, "wm-minimise-tray");
 }
 
 TEST_F(DesktopSession, WithoutANotificationAreaAWindowManagersMinimiseTakesTheFloatingTreesToTheTaskBarAndBack) {
-  MinimiseByTheWindowManagerWithTheTreesFloating(false, "wm-minimise-task-bar");
+  MinimiseByTheWindowManagerWithTheTreesFloating(Desktop::kTaskBar, "wm-minimise-task-bar");
+}
+
+TEST_F(DesktopSession, OnABareDesktopAWindowManagersMinimiseLeavesACaptionStripThatBringsEverythingBack) {
+  MinimiseByTheWindowManagerWithTheTreesFloating(Desktop::kBare, "wm-minimise-bare");
 }
 
 // A named pipe where the settings file belongs (no program writes into
