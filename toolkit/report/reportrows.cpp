@@ -378,8 +378,6 @@ template <class Row>
 std::unique_ptr<CTKReportItemSortKeys> ReadHeldTexts(Row* rows, int count, CTKReportColumn* column) {
   const int index = column->GetItemIndex();
   std::u16string texts;
-  // Room for titles of a few words: pages not written are not touched.
-  texts.reserve(static_cast<std::size_t>(count) * 32);
   std::vector<std::uint32_t> ends(static_cast<std::size_t>(count));
   int noCase = -1;
   CTKReportRecords* lastRecords = nullptr;
