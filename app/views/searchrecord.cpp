@@ -169,6 +169,25 @@ bool CSearchRecord::HoldsValue(int nIndex) const {
   return FindValue(nIndex, &tag) && !(*tag & kMade);
 }
 
+bool CSearchRecord::AppendHeldText(int nIndex, std::u16string& text) const {
+  std::uint8_t* tag = nullptr;
+  const std::uint8_t* at = FindValue(nIndex, &tag);
+  if (!at || (*tag & kMade) || static_cast<VARTYPE>(*tag & kTypeBits) != VT_BSTR) return false;
+  std::uint32_t length = *at++;
+  if (length == kLongLength) {
+    std::memcpy(&length, at, sizeof length);
+    at += sizeof length;
+  }
+  const std::size_t start = text.size();
+  text.resize(start + length);
+  if (*tag & kNarrow) {
+    for (std::uint32_t k = 0; k < length; ++k) text[start + k] = at[k];
+  } else if (length) {
+    std::memcpy(text.data() + start, at, length * sizeof(char16_t));
+  }
+  return true;
+}
+
 CTKReportRecordItem* CSearchRecord::MakeItem(int nIndex) {
   std::uint8_t* tag = nullptr;
   const std::uint8_t* at = FindValue(nIndex, &tag);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/base/variant.h"
 #include "toolkit/report/reportrecord.h"
@@ -28,6 +29,8 @@ class CSearchRecord : public CTKReportRecord {
   // Whether the value at `nIndex` is still only in the record's block, its
   // item not made.
   bool HoldsValue(int nIndex) const;
+  // A text still only in the block is appended as its item would hold it.
+  bool AppendHeldText(int nIndex, std::u16string& text) const override;
 
  protected:
   CTKReportRecordItem* MakeItem(int nIndex) override;

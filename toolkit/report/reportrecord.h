@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/base/cmdtarget.h"
 #include "platform/base/collections.h"
@@ -52,6 +53,12 @@ class CTKReportRecord : public CTKHeapObjectT<CCmdTarget, CTKReportDataAllocator
   // Releases the items (last first) and the preview item; the record then
   // has no items, deferred ones included.
   void RemoveAll();
+  // When the item at `nIndex` is not made yet and would be a variant item
+  // holding a text, with nothing else set on it: appends that text to
+  // `text` and answers true, making nothing (a sort reads a long list's
+  // texts so). False otherwise, `text` untouched; a record of made items
+  // answers false.
+  virtual bool AppendHeldText(int nIndex, std::u16string& text) const;
 
   CTKReportRecordItemPreview* GetItemPreview() const { return m_pPreviewItem.Get(); }
   CTKReportRecordItemPreview* GetPreviewItem() const { return m_pPreviewItem.Get(); }

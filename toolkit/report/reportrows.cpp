@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
 
@@ -297,6 +299,7 @@ struct SortColumn {
   bool group = false;
   bool callGroup = false;  // call CompareGroupCaption instead of the keys
   int level = -1;          // the position in the group order of a group column
+  bool heldTexts = false;  // the keys read texts the records hold: no items made, every row has one
   std::vector<CTKReportRecordItem*> items;
   std::unique_ptr<CTKReportItemSortKeys> keys;
 };
@@ -365,6 +368,48 @@ void ReadCaptionKeys(const std::u16string_view* captions, std::size_t n, bool no
   }
 }
 
+// The texts a sort column's variant string items hold, read without
+// making the items the records have not made yet (a long list's records
+// make few), with the case rule of their collections: keys comparing as
+// the items would, or null when some row has another value, an item of
+// another kind or with a sort priority, or the rows' collections differ
+// in case.
+template <class Row>
+std::unique_ptr<CTKReportItemSortKeys> ReadHeldTexts(Row* rows, int count, CTKReportColumn* column) {
+  const int index = column->GetItemIndex();
+  std::u16string texts;
+  std::vector<std::uint32_t> ends(static_cast<std::size_t>(count));
+  int noCase = -1;
+  CTKReportRecords* lastRecords = nullptr;
+  bool anyHeld = false;
+  for (int r = 0; r < count; ++r) {
+    CTKReportRecord* record = rows[r]->GetRecord();
+    CTKReportRecords* records = record->GetRecords();
+    if (record->AppendHeldText(index, texts)) {
+      anyHeld = true;
+    } else {
+      // A made item is read as ReadOnlyStrings reads it.
+      CTKReportRecordItem* item = record->GetItem(index);
+      if (!item || typeid(*item) != typeid(CTKReportRecordItemVariant) || item->SortPriorityAsSet() != -1)
+        return nullptr;
+      const VARIANT& value = static_cast<CTKReportRecordItemVariant*>(item)->m_oleValue;
+      if (value.vt != VT_BSTR) return nullptr;
+      if (value.bstrVal) texts.append(value.bstrVal, SysStringLen(value.bstrVal));
+      records = item->m_pRecord ? item->m_pRecord->GetRecords() : nullptr;
+    }
+    if (texts.size() > std::numeric_limits<std::uint32_t>::max()) return nullptr;
+    ends[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(texts.size());
+    if (r > 0 && records == lastRecords) continue;
+    lastRecords = records;
+    const int rowNoCase = records && !records->IsCaseSensitive() ? 1 : 0;
+    if (noCase >= 0 && rowNoCase != noCase) return nullptr;
+    noCase = rowNoCase;
+  }
+  // Items all made: the plain pass reads them.
+  if (!anyHeld) return nullptr;
+  return std::make_unique<CTKReportItemSortKeys>(std::move(texts), ends.data(), ends.size(), noCase == 1, column);
+}
+
 // Sorts the rows by one column whose items order totally by a plain key
 // (CTKReportItemSortKeys::ReadOrderKeys) or by their captions alone
 // (ReadCaptions): ties go by record index, so the one order the merge
@@ -379,7 +424,10 @@ bool SortByOrderKeys(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
   {
     // A first item that either reading refuses makes it refuse the whole
     // column: tried on that item alone first, a column neither reads takes
-    // no room here.
+    // no room here. A text the record holds unmade is a variant string,
+    // which neither reads.
+    std::u16string held;
+    if (rows[0]->GetRecord()->AppendHeldText(column->GetItemIndex(), held)) return false;
     CTKReportRecordItem* first = rows[0]->GetRecord()->GetItem(column);
     std::uint64_t key = 0;
     std::u16string_view view;
@@ -476,6 +524,14 @@ void SortRowsKeyed(Row* rows, int count, std::vector<std::vector<std::uint32_t>>
       pass.increasing = column->IsSortedIncreasing() != FALSE;
       pass.group = group;
       pass.items.resize(static_cast<std::size_t>(count));
+      if (!group && !anyNullRecord) {
+        pass.keys = ReadHeldTexts(rows, count, column);
+        if (pass.keys) {
+          pass.heldTexts = true;
+          passes.push_back(std::move(pass));
+          return;
+        }
+      }
       for (int r = 0; r < count; ++r) {
         CTKReportRecord* record = rows[r] ? rows[r]->GetRecord() : nullptr;
         CTKReportRecordItem* item = record ? record->GetItem(column) : nullptr;
@@ -582,7 +638,7 @@ void SortRowsKeyed(Row* rows, int count, std::vector<std::vector<std::uint32_t>>
       for (const SortColumn& pass : passes) {
         CTKReportRecordItem* a = pass.items[x];
         CTKReportRecordItem* b = pass.items[y];
-        if (!a || !b) continue;
+        if (!pass.heldTexts && (!a || !b)) continue;
         int r = pass.callGroup ? a->CompareGroupCaption(pass.column, b) : pass.keys->Compare(x, y);
         if (r) return pass.increasing ? r : -r;
       }

@@ -195,6 +195,25 @@ void CTKReportItemSortKeys::ReadStrings(const bool flags[2]) {
   }
 }
 
+CTKReportItemSortKeys::CTKReportItemSortKeys(std::u16string texts, const std::uint32_t* ends, std::size_t count,
+                                             bool noCase, CTKReportColumn* pColumn)
+    : m_pColumn(pColumn),
+      m_lcid(pv::ResolveLcid(CTKReportControlLocale::GetActiveCompareLCID())),
+      m_count(count),
+      m_onlyStrings(true),
+      m_onlyStringsNoCase(noCase),
+      m_text(std::move(texts)) {
+  // As ReadOnlyStrings reads the items' strings; the texts stay in m_text.
+  auto& strings = m_strings[noCase ? 1 : 0];
+  strings = std::make_unique<pv::CollatedTexts>(m_lcid, noCase ? NORM_IGNORECASE : 0);
+  strings->Reserve(count, m_text.size());
+  std::uint32_t start = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    strings->Add(std::u16string_view(m_text).substr(start, ends[i] - start));
+    start = ends[i];
+  }
+}
+
 bool CTKReportItemSortKeys::ReadOnlyStrings(CTKReportRecordItem* const* items, std::size_t count) {
   if (count == 0) return false;
   // Every item a variant item holding a string, none with a sort priority,

@@ -58,6 +58,12 @@ class CTKReportItemSortKeys {
   // Reads the keys of `count` items (null entries allowed) for sorting by
   // `pColumn`. The items must not change while the keys are in use.
   CTKReportItemSortKeys(CTKReportRecordItem* const* items, std::size_t count, CTKReportColumn* pColumn);
+  // The keys of `count` variant strings not made into items yet: text
+  // number i is texts[ends[i-1], ends[i]) (from 0 for the first), each
+  // compared as a variant item holding it in a collection of that case
+  // rule compares it (`noCase`: the collection ignores case).
+  CTKReportItemSortKeys(std::u16string texts, const std::uint32_t* ends, std::size_t count, bool noCase,
+                        CTKReportColumn* pColumn);
   // The captions view text held here.
   CTKReportItemSortKeys(const CTKReportItemSortKeys&) = delete;
   CTKReportItemSortKeys& operator=(const CTKReportItemSortKeys&) = delete;

@@ -101,6 +101,7 @@
 #include "app/pravenorapp.h"
 #include "app/views/financial.h"
 #include "app/views/search.h"
+#include "app/views/searchrecord.h"
 #include "app/views/pravenorview.h"
 #include "bench/app/bench_data.h"
 #include "bench/app/userlike_database.h"
@@ -110,7 +111,9 @@
 #include "platform/base/clock.h"
 #include "platform/system/processmemory.h"
 #include "toolkit/report/reportcolumn.h"
+#include "toolkit/report/reportcontrol.h"
 #include "toolkit/report/reportrecord.h"
+#include "toolkit/report/reportrecords.h"
 #include "toolkit/report/reportitemtypes.h"
 #include "toolkit/report/reportrecorditem.h"
 #include "toolkit/report/reportrow.h"
@@ -1151,5 +1154,171 @@ void BM_EnquirySortByTitle(benchmark::State& state) {
 // Every task listed (10^4 and 10^5), sorted increasing (0) and decreasing
 // (1): the enquiry's sizes; the once-run in CI takes the first only.
 BENCHMARK(BM_EnquirySortByTitle)->Apply(EnquirySizes);
+
+// ---- the title header click on titles users write ----------------------------------------------
+
+// The enquiry's titles in a language, sorted under the user's locale.
+struct TitleLocale {
+  TitleLanguage titles;
+  const char* locale;
+};
+constexpr TitleLocale kTitleLocales[] = {
+    {TitleLanguage::English, "en_US.UTF-8"},
+    {TitleLanguage::German, "de_DE.UTF-8"},
+    {TitleLanguage::Chinese, "zh_CN.UTF-8"},
+    {TitleLanguage::German, "fr_FR.UTF-8"},
+};
+
+// The user's locale for the program's collation (and the rest of it).
+void UserLocaleIs(const char* name) {
+  for (const char* v : {"LC_ALL", "LC_TIME", "LC_MESSAGES", "PRAVENOR_LOCALE"}) unsetenv(v);
+  setenv("LANG", name, 1);
+}
+
+// The count form's text sort on the enquiry's titles: a grid of text
+// items (compared code unit by code unit, as the count form's item column
+// sorts) holding every task's title, read from the file with raw SQLite in
+// the enquiry's order.
+std::unique_ptr<CTKReportControl> TitlesAsTextItems(const std::string& folder) {
+  sqlite3* db = RawOpen(folder + "/qty.tgd");
+  auto grid = std::make_unique<CTKReportControl>();
+  grid->AddColumn(new CTKReportColumn(kCountItemItem, u"Item", 100));
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, (EveryTaskSelect()).c_str(), -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st, 3));
+    auto* record = new CTKReportRecord();
+    record->AddItem(new CTKReportRecordItemText(CString(text ? text : u"")));
+    grid->AddRecord(record);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close_v2(db);
+  grid->RebuildRows();
+  return grid;
+}
+
+// In a fresh process: the enquiry of every task opened (untimed) and the
+// first click on its title header timed (side 0), or the same titles as a
+// grid of text items made (untimed) and its first click timed (side 1).
+[[noreturn]] void TitleSortRoundOfTheSession(const benchmark::State& state) {
+  pv::PrepareProcessHeap();  // as the program does first
+  UserLocaleIs(kTitleLocales[state.range(1)].locale);
+  const char* named = std::getenv(kSortSideVariable);
+  const auto side = static_cast<SortSide>(named ? std::atoi(named) : 0);
+  FreshRound round;
+  CountSession s(FreshRoundData(), FirstForm::None);
+  std::unique_ptr<CTKReportControl> count;
+  CTKReportControl* grid = nullptr;
+  int item = kEnquiryTitleItem;
+  if (s.ok && side == SortSide::Count) {
+    count = TitlesAsTextItems(FreshRoundData());
+    grid = count.get();
+    item = kCountItemItem;
+  } else if (s.ok && OpenEnquiry(s, u"Task") > 0) {
+    grid = EnquiryGrid(s);
+  }
+  if (grid) {
+    const double start = ThreadSeconds();
+    ClickHeader(*grid, item);
+    round.cpuSeconds = ThreadSeconds() - start;
+    round.ok = grid->GetRows()->GetCount() > 0;
+  }
+  EndFreshRound(round);
+}
+
+// BM_EnquirySortTitles/tasks/k: the user-like database with titles in
+// the language of kTitleLocales[k] (0 English under en_US, 1 German under
+// de_DE, 2 Chinese under zh_CN, 3 German under fr_FR), the user's locale
+// set. Ours: the first click on the enquiry's title header (every task
+// listed, its rows' items not made before), the rows unsorted again
+// between rounds; against the first click on a grid of text items holding
+// the same titles, the count form's text sort ("x_count", goal at most 2;
+// "ms", "count_ms" the medians), the two taking turns. Then each in a
+// fresh process, the session's first sort, the two on one processor
+// taking turns ("first_x_count", "first_x_count_max", "first_ms",
+// "first_count_ms"). "title_items_per_row": the title items the warm
+// clicks made, a share of the rows.
+void BM_EnquirySortTitles(benchmark::State& state) {
+  if (FreshRoundOut()) TitleSortRoundOfTheSession(state);
+  UserLocaleIs(kTitleLocales[state.range(1)].locale);
+  UserLikeOptions options;
+  options.titles = kTitleLocales[state.range(1)].titles;
+  CountSession s(static_cast<int>(state.range(0)), options);
+  if (!s.ok) return state.SkipWithError("start-up failed");
+  CTKReportControl* enquiry = OpenEnquiry(s, u"Task") > 0 ? EnquiryGrid(s) : nullptr;
+  if (!enquiry) return state.SkipWithError("the enquiry did not open");
+  const std::unique_ptr<CTKReportControl> count = TitlesAsTextItems(s.folder);
+  std::vector<double> ratios, oursCpu, countCpu;
+  int turn = 0;
+  for (auto _ : state) {
+    double ours = 0, theirs = 0;
+    auto click = [&](CTKReportControl& grid, int item, double& seconds) {
+      UnsortThenClickBefore(grid, item, false);
+      const double start = ThreadSeconds();
+      ClickHeader(grid, item);
+      seconds = ThreadSeconds() - start;
+    };
+    for (int k = 0; k < 2; ++k) {
+      if ((turn + k) % 2 == 0) click(*enquiry, kEnquiryTitleItem, ours);
+      else click(*count, kCountItemItem, theirs);
+    }
+    ++turn;
+    if (theirs > 0) ratios.push_back(ours / theirs);
+    oursCpu.push_back(ours);
+    countCpu.push_back(theirs);
+    state.SetIterationTime(ours);
+  }
+  state.counters["rows"] = enquiry->GetRows()->GetCount();
+  // The title items the clicks made, a share of the rows (a row drawn makes its own).
+  double titleItems = 0;
+  CTKReportRecords* records = enquiry->GetRecords();
+  for (int i = 0; i < records->GetCount(); ++i) {
+    auto* record = dynamic_cast<CSearchRecord*>(records->GetAt(i));
+    if (!record || !record->HoldsValue(kEnquiryTitleItem)) ++titleItems;
+  }
+  state.counters["title_items_per_row"] = records->GetCount() ? titleItems / records->GetCount() : 0;
+  state.counters["x_count"] = Median(ratios);
+  state.counters["ms"] = Median(oursCpu) * 1e3;
+  state.counters["count_ms"] = Median(countCpu) * 1e3;
+  const std::string folder = CopyDatabaseFolder(s.folder, "-fresh");
+  if (folder.empty()) return state.SkipWithError("the database could not be copied");
+  const std::string name =
+      "BM_EnquirySortTitles/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1));
+  std::vector<double> first, firstCount, firstRatios;
+  for (int round = 0; round < BenchIterations(7); ++round) {
+    const int cpu = RoundCpu();
+    double seconds[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const int side = (round + k) % 2;
+      setenv(kSortSideVariable, std::to_string(side).c_str(), 1);
+      const FreshRound r = RunFreshRound(name, folder, cpu);
+      if (!r.ok) {
+        unsetenv(kSortSideVariable);
+        RemoveCopy(folder);
+        return state.SkipWithError("a sort round in a fresh process failed");
+      }
+      seconds[side] = r.cpuSeconds;
+    }
+    first.push_back(seconds[0]);
+    firstCount.push_back(seconds[1]);
+    if (seconds[1] > 0) firstRatios.push_back(seconds[0] / seconds[1]);
+  }
+  unsetenv(kSortSideVariable);
+  RemoveCopy(folder);
+  state.counters["first_ms"] = Median(first) * 1e3;
+  state.counters["first_count_ms"] = Median(firstCount) * 1e3;
+  if (!firstRatios.empty()) {
+    state.counters["first_x_count"] = Median(firstRatios);
+    state.counters["first_x_count_max"] = *std::max_element(firstRatios.begin(), firstRatios.end());
+  }
+}
+// 10^5 tasks in each language and locale; the once-run in CI takes 10^3
+// German titles under de_DE.
+void EnquirySortTitleSizes(benchmark::internal::Benchmark* b) {
+  for (int k = 0; k < 4; ++k)
+    if (!BenchOnce() || k == 1) b->Args({BenchOnce() ? 1000 : 100000, k});
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(7));
+}
+BENCHMARK(BM_EnquirySortTitles)->Apply(EnquirySortTitleSizes);
 
 }  // namespace

@@ -256,9 +256,15 @@ TEST(SearchRecordTest, MakesItemsEqualToTheValuesItKept) {
     const VARIANT& want = cases[static_cast<std::size_t>(i)].value;
     const char* name = cases[static_cast<std::size_t>(i)].name;
     EXPECT_TRUE(record->HoldsValue(i)) << name;
+    // A text is read unmade (for a sort) as its item will hold it.
+    std::u16string held = u"x";
+    ASSERT_EQ(record->AppendHeldText(i, held), want.vt == VT_BSTR) << name;
+    if (want.vt == VT_BSTR) EXPECT_EQ(held, u"x" + std::u16string(want.bstrVal, SysStringLen(want.bstrVal))) << name;
+    else EXPECT_EQ(held, u"x") << name;
     auto* item = dynamic_cast<CTKReportRecordItemVariant*>(record->GetItem(i));
     ASSERT_NE(item, nullptr) << name;
     EXPECT_FALSE(record->HoldsValue(i)) << name;
+    EXPECT_FALSE(record->AppendHeldText(i, held)) << name << ": made, the item is the value";
     EXPECT_EQ(record->GetItem(i), item) << name;  // made once
     const VARIANT& got = item->m_oleValue;
     ASSERT_EQ(got.vt, want.vt) << name;
@@ -323,4 +329,28 @@ TEST_F(SearchFormTest, RowsKeepTheirTextsOnceAndMakeItemsWhenDrawn) {
   CTKReportRecord* first = grid.GetBodyRows()->GetAt(0)->GetRecord();
   EXPECT_EQ(Narrow(first->GetItem(4)->GetCaption(nullptr)), "J\xc3\xbcrgen Gro\xc3\x9f");
   EXPECT_EQ(Narrow(first->GetItem(7)->GetCaption(nullptr)), "Bring the plans");
+  // A click on the title header sorts by the titles the records hold,
+  // making no title item for the rows not drawn; the order is the one the
+  // title items give once made.
+  std::vector<CTKReportRecord*> undrawn;
+  for (int i = 0; i < records->GetCount(); ++i)
+    if (static_cast<CSearchRecord*>(records->GetAt(i))->HoldsValue(3)) undrawn.push_back(records->GetAt(i));
+  ASSERT_FALSE(undrawn.empty());
+  CTKReportColumn* title = grid.GetColumns()->Find(3);
+  ASSERT_NE(title, nullptr);
+  grid.GetColumns()->GetSortOrder()->Clear();
+  grid.GetColumns()->GetSortOrder()->Add(title);
+  title->SetSortIncreasing(FALSE);
+  grid.ReSortRows();
+  for (CTKReportRecord* record : undrawn) EXPECT_TRUE(static_cast<CSearchRecord*>(record)->HoldsValue(3));
+  auto listed = [&] {
+    std::vector<CTKReportRecord*> order;
+    for (int i = 0; i < grid.GetBodyRows()->GetCount(); ++i) order.push_back(grid.GetBodyRows()->GetAt(i)->GetRecord());
+    return order;
+  };
+  const std::vector<CTKReportRecord*> byHeld = listed();
+  for (int i = 0; i < records->GetCount(); ++i) records->GetAt(i)->GetItem(3);
+  grid.ReSortRows();
+  EXPECT_EQ(listed(), byHeld);
+  EXPECT_EQ(Narrow(byHeld.front()->GetItem(3)->GetCaption(nullptr)), "Survey 99");
 }

@@ -302,6 +302,100 @@ TEST_F(RowsTest, VariantTextsSortAsCompareRowsOrdersUnderEachLocale) {
   }
 }
 
+// A record of a long list: one value, its variant item made when first
+// asked for, its text answered unmade.
+class HeldValueRecord : public CTKReportRecord {
+ public:
+  explicit HeldValueRecord(const COleVariant& value) : value_(value) { DeferItems(1); }
+  bool AppendHeldText(int nIndex, std::u16string& text) const override {
+    if (nIndex != 0 || MadeItem(0) || value_.vt != VT_BSTR) return false;
+    text.append(value_.bstrVal, SysStringLen(value_.bstrVal));
+    return true;
+  }
+  using CTKReportRecord::MadeItem;
+
+ protected:
+  CTKReportRecordItem* MakeItem(int) override { return new CTKReportRecordItemVariant(value_); }
+
+ private:
+  COleVariant value_;
+};
+
+// A header click on a column of texts the records hold unmade sorts the
+// rows as the same texts in variant items sort (every locale, case rule
+// and direction), and makes no item; rows drawn before (items made) sort
+// among them. A value of another kind, or an item with a sort priority,
+// leaves the items to be made and compared.
+TEST_F(RowsTest, TextsHeldUnmadeSortAsTheirItemsAndStayUnmade) {
+  // clang-format off
+  const std::u16string texts[] = {
+      u"Task 7 mit M\u00fcller", u"Task 7 mit m\u00fcller", u"TASK 7 MIT M\u00dcLLER", u"\u00dcbergabe", u"Ubergabe",
+      u"Stra\u00dfe", u"strasse", u"\u4f1a\u8bae Task 3", u"\u5f20\u4e09", u"Zhang", u"r\u00e9union", u"reunion",
+      u"c\u00f4te", u"cote", u"", u"Task 10", u"Task 9", std::u16string(u"x\0y", 3), u"x"};
+  // clang-format on
+  enum class Mix { Held, SomeDrawn, ANumber, APriority };
+  const struct {
+    Mix mix;
+    const char* what;
+  } mixes[] = {{Mix::Held, "all held"},
+               {Mix::SomeDrawn, "every third drawn"},
+               {Mix::ANumber, "a number among them"},
+               {Mix::APriority, "a priority set"}};
+  for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8"}) {
+    pvtest::UserLocaleScope user(locale);
+    for (const auto& m : mixes) {
+      for (BOOL caseSensitive : {TRUE, FALSE}) {
+        for (BOOL increasing : {TRUE, FALSE}) {
+          const std::string what = std::string(locale) + ", " + m.what + (caseSensitive ? "" : ", ignoring case") +
+                                   (increasing ? ", increasing" : ", decreasing");
+          CTKReportControl held, made;
+          std::mt19937 rng(5);
+          for (CTKReportControl* grid : {&held, &made}) {
+            grid->AddColumn(new CTKReportColumn(0, u"Title", 100))->SetSortIncreasing(increasing);
+            grid->GetRecords()->SetCaseSensitive(caseSensitive);
+          }
+          int drawn = 0;
+          for (int i = 0; i < 90; ++i) {
+            COleVariant value;
+            const std::u16string& t = texts[rng() % std::size(texts)];
+            value.vt = VT_BSTR;
+            value.bstrVal = ::SysAllocStringLen(t.data(), static_cast<UINT>(t.size()));
+            if (m.mix == Mix::ANumber && i == 40) value = COleVariant(7L);
+            auto* record = new HeldValueRecord(value);
+            held.AddRecord(record);
+            CTKReportRecordItem* item =
+                made.AddRecord(new CTKReportRecord)->AddItem(new CTKReportRecordItemVariant(value));
+            if ((m.mix == Mix::SomeDrawn && i % 3 == 0) || (m.mix == Mix::APriority && i == 40)) {
+              record->GetItem(0);
+              ++drawn;
+            }
+            if (m.mix == Mix::APriority && i == 40) {
+              record->GetItem(0)->SetSortPriority(1);
+              item->SetSortPriority(1);
+            }
+          }
+          std::vector<std::vector<int>> orders;
+          for (CTKReportControl* grid : {&held, &made}) {
+            grid->RebuildRows();
+            grid->GetColumns()->GetSortOrder()->Add(grid->GetColumns()->Find(0));
+            grid->ReSortRows();
+            std::vector<int> order;
+            for (int i = 0; i < grid->GetRows()->GetCount(); ++i)
+              order.push_back(grid->GetRows()->GetAt(i)->GetRecord()->GetIndex());
+            orders.push_back(order);
+          }
+          EXPECT_EQ(orders[0], orders[1]) << what;
+          int madeAfter = 0;
+          for (int i = 0; i < held.GetRecords()->GetCount(); ++i)
+            if (static_cast<HeldValueRecord*>(held.GetRecords()->GetAt(i))->MadeItem(0)) ++madeAfter;
+          if (m.mix == Mix::Held || m.mix == Mix::SomeDrawn) EXPECT_EQ(madeAfter, drawn) << what;
+          else EXPECT_EQ(madeAfter, 90) << what;
+        }
+      }
+    }
+  }
+}
+
 // The room a sort keeps for the next rebuild holds what the last one
 // left: rebuilds of many, then few, then many records (numbers, then
 // captions) each sort as CompareRows orders them.
