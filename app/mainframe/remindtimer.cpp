@@ -40,7 +40,7 @@ bool SameHour(const COleDateTime& a, const COleDateTime& b) { return SameDate(a,
 
 // The text-message notes of the running program's database; none without
 // one. Shared with the messenger's thread, which notes each text as the
-// service accepts it.
+// service answers it.
 std::shared_ptr<const CScheduledMessages> RunningDatabaseNotes() {
   CReminderListOwner* owner = ReminderListOwner();
   if (!owner) return nullptr;
@@ -213,7 +213,7 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
   // Noted as the tick's texts have gone, not at exit: a session killed
   // after them leaves the next one to begin after this tick, and one
   // killed before leaves it what is still queued (a text noted as
-  // accepted is not sent again).
+  // answered is not sent again).
   if (m_reminderMessenger && TextsGo())
     if (std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes())
       m_reminderMessenger->AfterQueued([notes, through] {
@@ -270,7 +270,7 @@ void CReminderTimer::TextReminder(const RemindSTR& reminder) {
   if (!m_reminderMessenger) return;
   std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes();
   if (notes && notes->IsHeld(reminder.rid, reminder.occurrence)) return;
-  // Noted as the service accepts it, before the next text: a session
+  // Noted as the service answers it, before the next text: a session
   // started after a kill must not text it again, and one killed before it
   // went leaves it owed.
   m_reminderMessenger->SendTextMessage(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,

@@ -59,7 +59,7 @@ void CServiceMessenger::Queue(Job job) {
   job.replyWindow = m_replyWindow ? m_replyWindow() : nullptr;
   {
     std::lock_guard<std::mutex> hold(m_lock);
-    ++m_outstanding;
+    if (job.request) ++m_outstanding;  // what runs after the requests is none
     if (job.batch != 0 && job.batch == m_failedBatch) {
       // An earlier request of this batch got no answer: this one is not made.
       const HWND window = job.replyWindow;
@@ -89,7 +89,7 @@ void CServiceMessenger::Work() {
       job.reply = job.request(client);
       failedBatch = client.LastRequestFailed() ? job.batch : 0;
       // Noted before the next request is made.
-      if (job.accepted && job.reply == u"0") job.accepted();
+      if (job.accepted && !client.LastRequestFailed()) job.accepted();
     }
     if (job.then) job.then();
     const HWND window = job.replyWindow;
@@ -140,7 +140,8 @@ void CServiceMessenger::DeliverReplies() {
   {
     std::lock_guard<std::mutex> hold(m_lock);
     answered.swap(m_answered);
-    m_outstanding -= static_cast<int>(answered.size());
+    for (const Job& job : answered)
+      if (job.request) --m_outstanding;
   }
   for (Job& job : answered)
     if (job.done) job.done(job.reply);

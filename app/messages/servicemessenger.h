@@ -49,7 +49,7 @@ class CServiceMessenger : public CReminderMessenger {
  private:
   struct Job {
     std::function<CString(CHttpUrl&)> request;  // runs on the worker; none: only `then`
-    Accepted accepted;                          // runs on the worker after a "0"
+    Accepted accepted;                          // runs on the worker after an answer
     std::function<void()> then;                 // runs on the worker, after the requests before it
     SmsServiceSettings service;
     HWND replyWindow = nullptr;

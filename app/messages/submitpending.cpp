@@ -266,7 +266,6 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
             },
             reply))
       break;
-    if (reply != u"0") continue;
     texted[o.row->rid] = o.when;
     notes.NoteHeld(o.row->rid, o.when);
     KeepNotesNow();

@@ -66,7 +66,7 @@ struct SubmissionLimits {
 // again. Occurrences after that minute are handed over.
 //
 // Each note is written to the settings file as the request it follows is
-// accepted, before the next request: a kill at any moment of the pass
+// answered, before the next request: a kill at any moment of the pass
 // costs at most the request in flight once more.
 SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, const CMessageSettings& settings,
                                        const COleDateTime& from, const COleDateTime& to,
@@ -84,6 +84,6 @@ void KeepNotesNow();
 // latest occurrence after `firedThrough` (how far that session's ticks
 // fired) and before `now` that is not noted as held or texted, handed to
 // `messenger` at once, one text a row as a tick sends, and noted as each
-// is accepted. Returns the number of texts.
+// is answered. Returns the number of texts.
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
                       const COleDateTime& firedThrough, const COleDateTime& now);
