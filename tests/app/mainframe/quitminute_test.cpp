@@ -316,9 +316,10 @@ TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedARunStartedAgainTextsNothingT
     pv::ResetRegistryForTests();
     pv::SimulateRegistryFullDiskForTesting(true);
   };
-  // Started so that the minute's tick comes at its 22nd second.
+  // Started so that the minute's tick comes at its 22nd second; quit
+  // before the tick, at it, around each occurrence and at the minute's end.
   const Moment start{2026, 3, 10, 8, 4, 22};
-  for (int second = 0; second < 60; ++second) {
+  for (const int second : {0, 1, 10, 21, 22, 23, 29, 30, 31, 40, 49, 50, 51, 58, 59}) {
     const COleDateTime quit = At({2026, 3, 10, 8, 5, second});
     SCOPED_TRACE(::testing::Message() << "quit at 08:05:" << second);
     std::map<std::string, std::string> names =
@@ -348,15 +349,13 @@ TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedARunStartedAgainTextsNothingT
   }
 }
 
-// Whether the fake has recorded `count` requests, looked at until `child`
-// ends or a minute has passed (the child runs on its own, outside the
-// fake clock).
-bool WaitForRequests(const smstest::FakeSmsService& fake, size_t count, pid_t child) {
+// Whether the fake has recorded `count` requests, looked at for up to a
+// minute (the killed run is a process of its own, outside the fake clock;
+// it waits to be killed, whatever happens).
+bool WaitForRequests(const smstest::FakeSmsService& fake, size_t count) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < end) {
     if (fake.Requests().size() >= count) return true;
-    int status = 0;
-    if (::waitpid(child, &status, WNOHANG) == child) return fake.Requests().size() >= count;
     ::usleep(2000);
   }
   return false;
@@ -429,7 +428,7 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
         pv::FlushRegistry();
         run.Quit(store, fake.Settings());
       }
-      ::_exit(0);  // not reached: killed in the exit
+      for (;;) ::pause();  // killed in the exit, or here when it ended first
     }
     ::close(idle[1]);
     if (inFlight <= kTickTexts) {
@@ -437,7 +436,7 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
       EXPECT_EQ(1, ::read(idle[0], &went, 1)) << "the run did not tick";
     }
     ::close(idle[0]);
-    const bool reached = WaitForRequests(fake, static_cast<size_t>(inFlight), child);
+    const bool reached = WaitForRequests(fake, static_cast<size_t>(inFlight));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(child, ::waitpid(child, &status, 0));
