@@ -38,11 +38,13 @@ bool SameDate(const COleDateTime& a, const COleDateTime& b) {
 
 bool SameHour(const COleDateTime& a, const COleDateTime& b) { return SameDate(a, b) && a.GetHour() == b.GetHour(); }
 
-// The text-message notes of the running program's database; none without one.
-std::optional<CScheduledMessages> RunningDatabaseNotes() {
+// The text-message notes of the running program's database; none without
+// one. Shared with the messenger's thread, which notes each text as the
+// service answers it.
+std::shared_ptr<const CScheduledMessages> RunningDatabaseNotes() {
   CReminderListOwner* owner = ReminderListOwner();
-  if (!owner) return std::nullopt;
-  return CScheduledMessages(owner->DataStore());
+  if (!owner) return nullptr;
+  return std::make_shared<const CScheduledMessages>(owner->DataStore());
 }
 
 // The reminder sound built into the program (resources/app/2.wav).
@@ -94,8 +96,13 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
 
 std::optional<COleDateTime> CReminderTimer::FiredThrough() const {
   if (m_remindTicked) {
-    if (m_remindFiredThrough.GetStatus() == COleDateTime::valid) return m_remindFiredThrough;
-    return std::nullopt;
+    if (m_remindFiredThrough.GetStatus() != COleDateTime::valid) return std::nullopt;
+    // Texts held back are not texted yet: the exit texts those that have come.
+    if (!m_textsToCome.empty()) {
+      const COleDateTime first = m_textsToCome.front().occurrence - COleDateTimeSpan(0, 0, 0, 1);
+      return first < m_remindFiredThrough ? first : m_remindFiredThrough;
+    }
+    return m_remindFiredThrough;
   }
   // Before the first tick: everything before the start, where the first
   // tick begins (an earlier run or its exit took those).
@@ -137,6 +144,14 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
   // This tick's requests stop together at the first that gets no answer.
   if (m_reminderMessenger) m_reminderMessenger->BeginBatch();
 
+  // What an earlier tick held back goes once it has come.
+  std::vector<RemindSTR> toCome;
+  toCome.swap(m_textsToCome);
+  for (const RemindSTR& r : toCome) {
+    if (now < r.occurrence) m_textsToCome.push_back(r);
+    else TextReminder(r);
+  }
+
   // Occurrences from `from` on have not had their tick yet.
   COleDateTime from = m_remindTicked ? m_remindFiredThrough + COleDateTimeSpan(0, 0, 0, 1) : app->RemindListDate();
   if (from.GetStatus() != COleDateTime::valid || from > now) from = now;  // the clock went back
@@ -166,7 +181,7 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
     from = buildFrom;
   }
   collectDue();
-  FireDueReminders(due);
+  FireDueReminders(due, now);
 
   // Withdrawal: the first occurrence after the current minute, when it lies
   // in the current hour at least five minutes ahead, is un-flagged and was
@@ -195,13 +210,19 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
 
   m_remindFiredThrough = through;
   m_remindTicked = true;
-  // Noted now, not at exit: a session killed after this tick leaves the
-  // next one to begin after it.
+  // Noted as the tick's texts have gone, not at exit: a session killed
+  // after them leaves the next one to begin after this tick, and one
+  // killed before leaves it what is still queued (a text noted as
+  // answered is not sent again).
   if (m_reminderMessenger && TextsGo())
-    if (const std::optional<CScheduledMessages> notes = RunningDatabaseNotes()) notes->NoteTicksFiredThrough(through);
+    if (std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes())
+      m_reminderMessenger->AfterQueued([notes, through] {
+        notes->NoteTicksFiredThrough(through);
+        KeepNotesNow();
+      });
 }
 
-void CReminderTimer::FireDueReminders(const std::vector<RemindSTR>& due) {
+void CReminderTimer::FireDueReminders(const std::vector<RemindSTR>& due, const COleDateTime& now) {
   // One pop-up per reminder, for its latest occurrence, in the order of
   // those occurrences.
   struct Group {
@@ -219,10 +240,10 @@ void CReminderTimer::FireDueReminders(const std::vector<RemindSTR>& due) {
   }
   std::stable_sort(groups.begin(), groups.end(),
                    [](const Group& a, const Group& b) { return a.latest.occurrence < b.latest.occurrence; });
-  for (const Group& g : groups) FireReminder(g.latest, g.count);
+  for (const Group& g : groups) FireReminder(g.latest, g.count, now);
 }
 
-void CReminderTimer::FireReminder(const RemindSTR& reminder, int occurrences) {
+void CReminderTimer::FireReminder(const RemindSTR& reminder, int occurrences, const COleDateTime& now) {
   m_popupWnd.m_strText = reminder.content;
   if (occurrences > 1) {
     CString missed;
@@ -235,13 +256,30 @@ void CReminderTimer::FireReminder(const RemindSTR& reminder, int occurrences) {
   // switch when it queues. An occurrence an exit handed over as a scheduled
   // message is the service's to send.
   if (!reminder.message || reminder.submitted || m_messages.m_useMessage == 0 || !m_reminderMessenger) return;
-  const std::optional<CScheduledMessages> notes = RunningDatabaseNotes();
+  // A text ahead of its time needs its note: a session started again
+  // within the minute would text it too. Without one it waits until it has
+  // come, for the next tick (or the exit).
+  if (now < reminder.occurrence && !CScheduledMessages::CanKeep()) {
+    m_textsToCome.push_back(reminder);
+    return;
+  }
+  TextReminder(reminder);
+}
+
+void CReminderTimer::TextReminder(const RemindSTR& reminder) {
+  if (!m_reminderMessenger) return;
+  std::shared_ptr<const CScheduledMessages> notes = RunningDatabaseNotes();
   if (notes && notes->IsHeld(reminder.rid, reminder.occurrence)) return;
+  // Noted as the service answers it, before the next text: a session
+  // started after a kill must not text it again, and one killed before it
+  // went leaves it owed.
   m_reminderMessenger->SendTextMessage(m_messages.m_userName, m_messages.m_userPwd, m_messages.m_phoneNo,
-                                       ReminderMessageText(reminder.content, m_messages.m_houZhui));
-  // Noted as it goes, not at exit: a session started after a kill must not
-  // text it again.
-  if (notes) notes->NoteHeld(reminder.rid, reminder.occurrence);
+                                       ReminderMessageText(reminder.content, m_messages.m_houZhui),
+                                       [notes, rid = reminder.rid, when = reminder.occurrence] {
+                                         if (!notes) return;
+                                         notes->NoteHeld(rid, when);
+                                         KeepNotesNow();
+                                       });
 }
 
 void CReminderTimer::PlayPopSound() const {

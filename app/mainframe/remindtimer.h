@@ -83,8 +83,11 @@ class CReminderTimer {
   // Messages on and an account to send with: only then is there anything
   // to note of the ticks for a session after a kill.
   bool TextsGo() const;
-  void FireDueReminders(const std::vector<RemindSTR>& due);
-  void FireReminder(const RemindSTR& reminder, int occurrences);
+  void FireDueReminders(const std::vector<RemindSTR>& due, const COleDateTime& now);
+  void FireReminder(const RemindSTR& reminder, int occurrences, const COleDateTime& now);
+  // The reminder's text, unless the service holds it; noted as the service
+  // takes it.
+  void TextReminder(const RemindSTR& reminder);
 
   CWnd& m_owner;
   const CMessageSettings& m_messages;
@@ -97,6 +100,11 @@ class CReminderTimer {
   // the first tick the list's start-up moment stands for it.
   COleDateTime m_remindFiredThrough;
   bool m_remindTicked = false;
+  // Texts a tick held back because they were still to come in its minute
+  // and no note of them could be saved (a session started again within
+  // the minute would text them too): the next tick or the exit texts each
+  // once it has come.
+  std::vector<RemindSTR> m_textsToCome;
   bool m_ticking = false;
   std::map<int, HWND> m_popupTaskForms;
 };

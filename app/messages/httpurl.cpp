@@ -144,12 +144,12 @@ bool CHttpUrl::AccountLooksValid(const CString& userName, const CString& passwor
   return userName.GetLength() == 6 && password.GetLength() == 6;
 }
 
-void CHttpUrl::SendTextMessage(const CString& userName, const CString& password, const CString& phone,
-                               const CString& text) {
+CString CHttpUrl::SendTextMessage(const CString& userName, const CString& password, const CString& phone,
+                                  const CString& text) {
   m_failed = false;
-  if (!AccountLooksValid(userName, password)) return;
+  if (!AccountLooksValid(userName, password)) return {};
   m_strUrl = m_service.BaseUrl() + kSendPath;
-  Post(u"UserName=" + m_encode.PercentEncode(userName) + u"&TimeStamp=" + u"&Password=" +
+  return Post(u"UserName=" + m_encode.PercentEncode(userName) + u"&TimeStamp=" + u"&Password=" +
        m_encode.PercentEncode(password) + u"&MobileNumber=" + m_encode.PercentEncode(phone) + u"&MsgContent=" +
        m_encode.PercentEncode(text));
 }

@@ -51,8 +51,9 @@ class CHttpUrl {
   explicit CHttpUrl(const SmsServiceSettings& service, Waiting waiting = Waiting::PaintingWindows);
 
   // Sends `text` now. Nothing is sent unless the user name and the password
-  // are both 6 characters long.
-  void SendTextMessage(const CString& userName, const CString& password, const CString& phone, const CString& text);
+  // are both 6 characters long. Returns the reply; empty when nothing was
+  // sent or no answer came.
+  CString SendTextMessage(const CString& userName, const CString& password, const CString& phone, const CString& text);
   // Hands `text` to the service to be sent at `when` (local time), marked
   // with `id`. Returns the reply; empty when nothing was sent or no answer
   // came. The same account check as SendTextMessage.

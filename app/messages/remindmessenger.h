@@ -23,9 +23,21 @@ class CReminderMessenger {
   // the rest of them are dropped, each handler getting an empty reply, so
   // a service that hangs costs a tick one time-out, not one per reminder.
   virtual void BeginBatch() {}
+  // Runs once the service answered a text (whatever the answer: it has
+  // the text), on the thread that made the request and before the next
+  // request is made: the note of what was texted, so that a kill a moment
+  // later texts it again at most once. A request that got no answer is
+  // not noted: a session after a kill texts it again.
+  using Accepted = std::function<void()>;
   // An immediate message; its reply is not looked at.
   virtual void SendTextMessage(const CString& userName, const CString& password, const CString& phone,
-                               const CString& text) = 0;
+                               const CString& text, Accepted accepted) = 0;
+  // Runs `then` once every request queued before it has ended (answered,
+  // unanswered or left out with its tick's batch), on the thread that makes
+  // them and before the next one is made. A messenger that makes its
+  // requests at once runs it at once. Not run when the requests before it
+  // are dropped (the exit's time is up, the messenger goes away).
+  virtual void AfterQueued(std::function<void()> then) { then(); }
   // Withdraws the scheduled messages that carry `identifier` (a reminder
   // id); `done` gets the reply.
   virtual void CancelTextMessage(const CString& userName, const CString& password, int identifier,

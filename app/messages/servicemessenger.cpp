@@ -19,13 +19,19 @@ CServiceMessenger::~CServiceMessenger() {
 }
 
 void CServiceMessenger::SendTextMessage(const CString& userName, const CString& password, const CString& phone,
-                                        const CString& text) {
+                                        const CString& text, Accepted accepted) {
   if (!m_enabled || !m_enabled()) return;
   Job job;
   job.request = [userName, password, phone, text](CHttpUrl& client) {
-    client.SendTextMessage(userName, password, phone, text);
-    return CString();
+    return client.SendTextMessage(userName, password, phone, text);
   };
+  job.accepted = std::move(accepted);
+  Queue(std::move(job));
+}
+
+void CServiceMessenger::AfterQueued(std::function<void()> then) {
+  Job job;
+  job.then = std::move(then);
   Queue(std::move(job));
 }
 
@@ -47,11 +53,13 @@ void CServiceMessenger::BeginBatch() {
 void CServiceMessenger::Queue(Job job) {
   // The registry belongs to this thread: where the service is is read here.
   job.service = SmsServiceSettings::Load();
-  job.batch = m_batch;
+  // What runs after the requests is no request of a batch: a batch that
+  // stops leaves it in its place.
+  job.batch = job.request ? m_batch : 0;
   job.replyWindow = m_replyWindow ? m_replyWindow() : nullptr;
   {
     std::lock_guard<std::mutex> hold(m_lock);
-    ++m_outstanding;
+    if (job.request) ++m_outstanding;  // what runs after the requests is none
     if (job.batch != 0 && job.batch == m_failedBatch) {
       // An earlier request of this batch got no answer: this one is not made.
       const HWND window = job.replyWindow;
@@ -74,11 +82,17 @@ void CServiceMessenger::Work() {
     m_waiting.pop_front();
     m_making = true;
     hold.unlock();
-    CHttpUrl client(job.service, CHttpUrl::Waiting::OnCallingThread);
-    client.SetStopFlag(m_stop);
-    job.reply = job.request(client);
+    unsigned failedBatch = 0;
+    if (job.request) {
+      CHttpUrl client(job.service, CHttpUrl::Waiting::OnCallingThread);
+      client.SetStopFlag(m_stop);
+      job.reply = job.request(client);
+      failedBatch = client.LastRequestFailed() ? job.batch : 0;
+      // Noted before the next request is made.
+      if (job.accepted && !client.LastRequestFailed()) job.accepted();
+    }
+    if (job.then) job.then();
     const HWND window = job.replyWindow;
-    const unsigned failedBatch = client.LastRequestFailed() ? job.batch : 0;
     hold.lock();
     m_answered.push_back(std::move(job));
     // The service did not answer: the rest of the batch would wait for the
@@ -126,7 +140,8 @@ void CServiceMessenger::DeliverReplies() {
   {
     std::lock_guard<std::mutex> hold(m_lock);
     answered.swap(m_answered);
-    m_outstanding -= static_cast<int>(answered.size());
+    for (const Job& job : answered)
+      if (job.request) --m_outstanding;
   }
   for (Job& job : answered)
     if (job.done) job.done(job.reply);

@@ -35,8 +35,9 @@ class CServiceMessenger : public CReminderMessenger {
   // at once after FinishQueued stopped it); queued ones are dropped.
   ~CServiceMessenger() override;
 
-  void SendTextMessage(const CString& userName, const CString& password, const CString& phone,
-                       const CString& text) override;
+  void SendTextMessage(const CString& userName, const CString& password, const CString& phone, const CString& text,
+                       Accepted accepted) override;
+  void AfterQueued(std::function<void()> then) override;
   void CancelTextMessage(const CString& userName, const CString& password, int identifier, ReplyHandler done) override;
   void BeginBatch() override;
   void DeliverReplies() override;
@@ -47,7 +48,9 @@ class CServiceMessenger : public CReminderMessenger {
 
  private:
   struct Job {
-    std::function<CString(CHttpUrl&)> request;  // runs on the worker
+    std::function<CString(CHttpUrl&)> request;  // runs on the worker; none: only `then`
+    Accepted accepted;                          // runs on the worker after an answer
+    std::function<void()> then;                 // runs on the worker, after the requests before it
     SmsServiceSettings service;
     HWND replyWindow = nullptr;
     ReplyHandler done;  // runs on the window thread

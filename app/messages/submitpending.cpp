@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/messages/remindmessenger.h"
 #include "app/messages/scheduledmessages.h"
 #include "platform/system/msgbox.h"
+#include "platform/system/registry.h"
 #include "platform/window/winctl.h"
 #include "platform/window/winuser.h"
 #include "toolkit/common/registrymanager.h"
@@ -246,19 +248,27 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
         {_variant_t(static_cast<long>(rid))});
   };
 
+  // Every note reaches the settings file before the next request: a kill
+  // of the exit at any moment texts again at most the request in flight.
+  // What this minute's ticks texted is done: a run started again within
+  // the minute must not text it again.
+  for (const auto& [rid, when] : texted) notes.NoteHeld(rid, when);
+  if (!texted.empty()) KeepNotesNow();
+
   // Due now: sent as a tick sends, without a moment or an identifier.
   for (std::size_t i = 0; i < texting; ++i) {
     const Owed& o = owed[i];
     CString reply;
     if (!ask(
             [&] {
-              client.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
-                                     ReminderMessageText(o.row->content, settings.m_houZhui));
-              return CString();
+              return client.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
+                                            ReminderMessageText(o.row->content, settings.m_houZhui));
             },
             reply))
       break;
     texted[o.row->rid] = o.when;
+    notes.NoteHeld(o.row->rid, o.when);
+    KeepNotesNow();
   }
 
   for (std::size_t i = 0; i < withdrawing; ++i) {  // withdrawn: cancel at the service
@@ -268,6 +278,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     if (reply == u"0") {
       markSubmitted(r.rid, 0);
       notes.Forget(r.rid);
+      KeepNotesNow();
     }
   }
 
@@ -281,7 +292,12 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     CString reply;
     if (!plan.keepHeld) {
       if (!ask([&] { return client.CancelTextMessage(settings.m_userName, settings.m_userPwd, r.rid); }, reply)) break;
-      if (reply == u"0") notes.Forget(r.rid);
+      if (reply == u"0") {
+        // What was texted of this minute stays done; one write for both.
+        notes.Forget(r.rid);
+        if (const auto done = texted.find(r.rid); done != texted.end()) notes.NoteHeld(r.rid, done->second);
+        KeepNotesNow();
+      }
     }
     const CString text = ReminderMessageText(r.content, suffix);
     bool allAccepted = true;
@@ -296,27 +312,29 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
               reply))
         break;
       // The service sends it now: the minute timer of a later run must not.
-      if (reply == u"0") notes.NoteHeld(r.rid, when);
-      else allAccepted = false;
+      if (reply == u"0") {
+        notes.NoteHeld(r.rid, when);
+        KeepNotesNow();
+      } else {
+        allAccepted = false;
+      }
     }
     // Done only when every occurrence went and was accepted, and later ones
     // (the window's end included) do not need the timer or a later exit.
     if (allAccepted && sent == plan.candidates.size() && !ContinuesAfter(r, to)) markSubmitted(r.rid, 1);
     if (stopped) break;
   }
-  // What this minute's ticks and the exit texted is done: a run started
-  // again within the minute must not text it again. Noted last, as a row's
-  // cancel above forgets the row.
-  for (const auto& [rid, when] : texted) notes.NoteHeld(rid, when);
   return report;
 }
+
+void KeepNotesNow() { RegFlushKey(HKEY_CURRENT_USER); }
 
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
                       const COleDateTime& firedThrough, const COleDateTime& now) {
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
   if (!ReadRows(store, rows)) return 0;
-  const CScheduledMessages notes(store);
+  const auto notes = std::make_shared<const CScheduledMessages>(store);
   const COleDateTime from = firedThrough + COleDateTimeSpan(0, 0, 0, 1);
   int texts = 0;
   messenger.BeginBatch();
@@ -325,12 +343,15 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
     if (!IsRemindSeries(r.times, r.separation) || r.start.GetStatus() != COleDateTime::valid) continue;
     std::optional<COleDateTime> latest;
     ForEachRemindOccurrence(r.start, r.times, r.separation, from, now, [&](long long, const COleDateTime& t) {
-      if (t < now && !notes.IsHeld(r.rid, t)) latest = t;
+      if (t < now && !notes->IsHeld(r.rid, t)) latest = t;
     });
     if (!latest) continue;
     messenger.SendTextMessage(settings.m_userName, settings.m_userPwd, settings.m_phoneNo,
-                              ReminderMessageText(r.content, settings.m_houZhui));
-    notes.NoteHeld(r.rid, *latest);
+                              ReminderMessageText(r.content, settings.m_houZhui),
+                              [notes, rid = r.rid, when = *latest] {
+                                notes->NoteHeld(rid, when);
+                                KeepNotesNow();
+                              });
     ++texts;
   }
   return texts;

@@ -64,16 +64,26 @@ struct SubmissionLimits {
 // not hold, even with sending at exit off), first of all, and notes them as
 // the service's so that a run started within the minute does not text them
 // again. Occurrences after that minute are handed over.
+//
+// Each note is written to the settings file as the request it follows is
+// answered, before the next request: a kill at any moment of the pass
+// costs at most the request in flight once more.
 SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, const CMessageSettings& settings,
                                        const COleDateTime& from, const COleDateTime& to,
                                        const SubmissionLimits& limits = SubmissionLimits::Unbounded(),
                                        const std::optional<COleDateTime>& timerFiredThrough = std::nullopt);
 
+// Writes the settings file now, with the notes of what was just texted or
+// handed over (CScheduledMessages) and how far the ticks went: a kill at
+// any later moment keeps them. The file is rewritten atomically, so a kill
+// during the write keeps the notes before it.
+void KeepNotesNow();
+
 // What the next tick of a session that ended without its exit (killed, a
 // crash, power lost) would have texted: for each flagged pending row, its
 // latest occurrence after `firedThrough` (how far that session's ticks
 // fired) and before `now` that is not noted as held or texted, handed to
-// `messenger` at once, one text a row as a tick sends, and noted. Returns
-// the number of texts.
+// `messenger` at once, one text a row as a tick sends, and noted as each
+// is answered. Returns the number of texts.
 int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CMessageSettings& settings,
                       const COleDateTime& firedThrough, const COleDateTime& now);

@@ -303,6 +303,8 @@ FileIdentity Identify(const std::string& path) {
 // ---- text form ------------------------------------------------------------------------
 
 constexpr char kHeader[] = "; Pravenor registry, format 1";
+// "registry.txt.probe-<pid>": whether the disk takes a file of the settings' size.
+constexpr char kProbeKind[] = ".probe-";
 
 // Bytes that are not UTF-8 are kept: each becomes the unit U+DC00 + byte
 // (U+DC80-U+DCFF, never produced by decoding) and is written back as the
@@ -1058,6 +1060,9 @@ void Refresh(Store& s, DiskLook look) {
     s.identity.ino = static_cast<ino_t>(-1);  // force the first read
     ClearBlockedFolder(s);
     pv::sys::RemoveStaleTempFiles(s.path);
+    // A probe of a process killed while it asked whether the disk takes
+    // the settings (TakesAFileOfTheirSize).
+    pv::sys::RemoveStaleTempFiles(s.path, kProbeKind);
   }
   FileIdentity now = Identify(s.path);
   s.diskLookDue = false;
@@ -1740,7 +1745,7 @@ std::string RegistryKeyText(HKEY key) {
 // Whether the settings folder takes a file as large as the settings now
 // (a full disk does not): one is written beside them, flushed and removed.
 bool TakesAFileOfTheirSize(Store& s) {
-  const std::string probe = s.path + ".probe-" + std::to_string(::getpid());
+  const std::string probe = s.path + kProbeKind + std::to_string(::getpid());
   const std::string bytes(Serialize(s.tree, static_cast<std::size_t>(s.identity.size) + 4096).size(), ';');
   int error = s.fullDiskForTests ? ENOSPC : 0;
   if (!error) {

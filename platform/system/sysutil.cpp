@@ -170,9 +170,9 @@ bool WriteFileAtomically(const std::string& target, std::string_view data, std::
   return true;
 }
 
-void RemoveStaleTempFiles(const std::string& path) {
+void RemoveStaleTempFiles(const std::string& path, const std::string& kind) {
   std::string dir = DirOf(path);
-  std::string prefix = path.substr(path.rfind('/') + 1) + ".tmp-";
+  std::string prefix = path.substr(path.rfind('/') + 1) + kind;
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
   std::vector<std::string> stale;

@@ -49,7 +49,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
                          FileAccess access = FileAccess::KeepExisting);
 // Removes temporary files WriteFileAtomically left beside `path` when a
 // writer died before its rename (those whose process no longer runs).
-void RemoveStaleTempFiles(const std::string& path);
+// `kind` names them after `path`'s name: "<name><kind><pid>...".
+void RemoveStaleTempFiles(const std::string& path, const std::string& kind = ".tmp-");
 // Reads a whole regular file of at most kMaxReadFileBytes. False when it
 // cannot be opened or read, errno EINVAL when it is no regular file (a pipe,
 // a device, a folder) and EFBIG when it is larger: neither is waited on or

@@ -11,8 +11,9 @@ It answers the three requests the program makes, as form-encoded POSTs:
 
 Each reply is a line of text; "0" means success (the balance query answers
 the number instead). Replies can be replaced per path (--reply), the server
-can hang without answering (--hang), answer with an HTTP error (--status)
-or answer slowly, one byte at a time (--slow SECONDS between bytes).
+can hang without answering (--hang, or only the N-th request: --hang-at N),
+answer with an HTTP error (--status) or answer slowly, one byte at a time
+(--slow SECONDS between bytes).
 
 Every request is recorded byte for byte, as received, in
 <record-dir>/NNNN.req when --record-dir is given. On standard output the
@@ -153,8 +154,8 @@ class Handler(socketserver.BaseRequestHandler):
         method = method.decode("latin-1")
         path = path.decode("latin-1")
         fields = decode_fields(body)
-        service.record(raw, method, path, fields)
-        if service.args.hang:
+        n = service.record(raw, method, path, fields)
+        if service.args.hang or n in service.args.hang_at:
             # Never answer; wait until the client gives up.
             try:
                 while sock.recv(65536):
@@ -199,6 +200,8 @@ def main():
                         help="PATH=TEXT: answer PATH (e.g. account.do) with TEXT; \\n and \\r escapes work")
     parser.add_argument("--status", type=int, default=200, help="HTTP status of every answer")
     parser.add_argument("--hang", action="store_true", help="read each request and never answer")
+    parser.add_argument("--hang-at", type=int, action="append", default=[],
+                        help="N: read the N-th request and never answer it (the others are answered)")
     parser.add_argument("--slow", type=float, default=0,
                         help="SECONDS: send each answer one byte at a time, SECONDS apart")
     parser.add_argument("--quiet", action="store_true", help="print only the request lines")

@@ -10,7 +10,11 @@
 // over a list built as the program builds it at start; the exit is the
 // timer's (the frame's destructor calls the same).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -26,6 +30,7 @@
 #include "app/reminders/remindcalendar.h"
 #include "fake_sms_service.h"
 #include "platform/base/clock.h"
+#include "platform/system/registry.h"
 #include "platform/window/test_input.h"
 #include "remind_fixture.h"
 #include "sms_fixture.h"
@@ -279,6 +284,188 @@ TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
       EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}}));
       ASSERT_FALSE(HasFailure());
     }
+  }
+  EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// With settings that cannot be saved no note reaches the next run: a run
+// quit at any second of a minute and started again a second later (the
+// settings read again from the file) texts each occurrence of that minute
+// once. A tick texts only what has come; what is still to come in its
+// minute goes at the next tick, or at the exit once it has come.
+TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedARunStartedAgainTextsNothingTwice) {
+  smstest::FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  pvtest::ResetDesktop();
+  pv::test::SetScreen(1024, 768);
+  smstest::SettingsHome home;
+  pv::FakeClockScope clock;
+  pv::MessageBoxRecorder boxes;
+  ListApp app;
+  CDataStore& store = app.DataStore();
+  ASSERT_EQ(store.OpenDatabase(), 1);
+  smstest::StoreServiceSettings(fake.Settings());
+  ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+  const CMessageSettings account = smstest::Account();
+  struct FullDisk {
+    FullDisk() { pv::SimulateRegistryFullDiskForTesting(true); }
+    ~FullDisk() { pv::SimulateRegistryFullDiskForTesting(false); }
+  };
+  // A new process: what memory held of the settings is gone.
+  auto restartProcess = [] {
+    pv::ResetRegistryForTests();
+    pv::SimulateRegistryFullDiskForTesting(true);
+  };
+  // Started so that the minute's tick comes at its 22nd second; quit
+  // before the tick, at it, around each occurrence and at the minute's end.
+  const Moment start{2026, 3, 10, 8, 4, 22};
+  for (const int second : {0, 1, 10, 21, 22, 23, 29, 30, 31, 40, 49, 50, 51, 58, 59}) {
+    const COleDateTime quit = At({2026, 3, 10, 8, 5, second});
+    SCOPED_TRACE(::testing::Message() << "quit at 08:05:" << second);
+    std::map<std::string, std::string> names =
+        StoreOnly(store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                          {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
+                          {u"C", {2026, 3, 10, 8, 5, 50}, kRemindOnce, 0, 1, true}});
+    const size_t before = fake.Requests().size();
+    FullDisk full;
+    restartProcess();
+    pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
+    {
+      TimerRun run(app, account);
+      pv::test::AdvanceAndPump(static_cast<unsigned>((quit - At(start)).GetTotalSeconds() * 1000));
+      run.Quit(store, fake.Settings());
+    }
+    const size_t firstRun = fake.Requests().size();
+    pv::test::AdvanceAndPump(1000);
+    restartProcess();
+    RunAgainAndQuit(app, account, store, fake.Settings());
+
+    std::string made;  // for the message of a failure
+    const auto texted =
+        TextsPerReminder(fake.Requests(), before, firstRun, names, quit, quit + COleDateTimeSpan(0, 0, 3, 1), made);
+    SCOPED_TRACE(made);
+    EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}}));
+    ASSERT_FALSE(HasFailure());
+  }
+}
+
+// Whether the fake has recorded `count` requests, looked at for up to a
+// minute (the killed run is a process of its own, outside the fake clock;
+// it waits to be killed, whatever happens).
+bool WaitForRequests(const smstest::FakeSmsService& fake, size_t count) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < end) {
+    if (fake.Requests().size() >= count) return true;
+    ::usleep(2000);
+  }
+  return false;
+}
+
+// A run killed (kill -9) at any request of a tick's texts or of its exit's
+// pass, and started again at once: the killed run noted each text as the
+// service took it, and how far its ticks went only once their texts had
+// gone, so every occurrence reaches the phone once, except the one text in
+// flight at the kill, which may go twice. The service takes each request
+// up to the kill point's and holds that one unanswered; the run is killed
+// once it is made (for a tick's text, with the program gone idle after the
+// tick).
+TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
+  pvtest::ResetDesktop();
+  pv::test::SetScreen(1024, 768);
+  smstest::SettingsHome home;
+  pv::FakeClockScope clock;
+  pv::MessageBoxRecorder boxes;
+  ListApp app;
+  CDataStore& store = app.DataStore();
+  ASSERT_EQ(store.OpenDatabase(), 1);
+  const CMessageSettings account = smstest::Account();
+  // The run starts at 08:04:31 and ticks at 08:05:31, texting the six of
+  // that minute (requests 1-6); the user quits at 08:06:20, before the next
+  // tick: the exit texts the three of 08:06 at once (7-9), then hands J and
+  // K over (a cancel and a send each, 10-13).
+  constexpr int kTickTexts = 6, kRequests = 13;
+  const COleDateTime killedInTick = At({2026, 3, 10, 8, 5, 31}), quit = At({2026, 3, 10, 8, 6, 20});
+  for (int inFlight = 1; inFlight <= kRequests; ++inFlight) {
+    SCOPED_TRACE(::testing::Message() << "killed at request " << inFlight);
+    smstest::FakeSmsService fake({"--hang-at", std::to_string(inFlight)});
+    SMS_REQUIRE_FAKE(fake);
+    smstest::StoreServiceSettings(fake.Settings());
+    std::map<std::string, std::string> names =
+        StoreOnly(store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                          {u"B", {2026, 3, 10, 8, 5, 10}, kRemindOnce, 0, 1, true},
+                          {u"C", {2026, 3, 10, 8, 5, 20}, kRemindOnce, 0, 1, true},
+                          {u"D", {2026, 3, 10, 8, 5, 40}, kRemindOnce, 0, 1, true},
+                          {u"E", {2026, 3, 10, 8, 5, 50}, kRemindOnce, 0, 1, true},
+                          {u"F", {2026, 3, 10, 8, 5, 59}, kRemindOnce, 0, 1, true},
+                          {u"G", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true},
+                          {u"H", {2026, 3, 10, 8, 6, 10}, kRemindOnce, 0, 1, true},
+                          {u"I", {2026, 3, 10, 8, 6, 45}, kRemindOnce, 0, 1, true},
+                          {u"J", {2026, 3, 10, 8, 30, 0}, kRemindOnce, 0, 1, true},
+                          {u"K", {2026, 3, 10, 9, 0, 0}, kRemindOnce, 0, 1, true}});
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
+    // The killed run is a process of its own: what it noted is what reached
+    // the settings file, and the database is its while it runs.
+    ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
+    store.CloseDatabase();
+    int idle[2];
+    ASSERT_EQ(0, ::pipe(idle));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(idle[0]);
+      store.OpenDatabase();
+      {
+        TimerRun run(app, account);
+        pv::FlushRegistry();  // the program goes idle after its start
+        pv::test::AdvanceAndPump(60000);
+        pv::FlushRegistry();  // and after the tick
+        if (inFlight <= kTickTexts) {
+          const char went = 1;
+          if (::write(idle[1], &went, 1) != 1) ::_exit(2);
+          for (;;) ::pause();
+        }
+        pv::test::AdvanceAndPump(static_cast<unsigned>((quit - killedInTick).GetTotalSeconds() * 1000));
+        pv::FlushRegistry();
+        run.Quit(store, fake.Settings());
+      }
+      for (;;) ::pause();  // killed in the exit, or here when it ended first
+    }
+    ::close(idle[1]);
+    if (inFlight <= kTickTexts) {
+      char went = 0;
+      EXPECT_EQ(1, ::read(idle[0], &went, 1)) << "the run did not tick";
+    }
+    ::close(idle[0]);
+    const bool reached = WaitForRequests(fake, static_cast<size_t>(inFlight));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(reached) << "the killed run made " << fake.Requests().size() << " requests";
+    const size_t firstRun = fake.Requests().size();
+
+    // Started again a second after the kill, with what reached the disk.
+    const COleDateTime killed = inFlight <= kTickTexts ? killedInTick : quit;
+    const COleDateTime restart = killed + COleDateTimeSpan(0, 0, 0, 1);
+    pv::ResetRegistryForTests();
+    ASSERT_EQ(store.OpenDatabase(), 2);
+    pv::Clock::SetFakeLocal(restart.GetYear(), restart.GetMonth(), restart.GetDay(), restart.GetHour(),
+                            restart.GetMinute(), restart.GetSecond());
+    RunAgainAndQuit(app, account, store, fake.Settings());
+
+    std::string made;  // for the message of a failure
+    const std::vector<smstest::RecordedRequest> requests = fake.Requests();
+    const auto texted =
+        TextsPerReminder(requests, 0, firstRun, names, killed, restart + COleDateTimeSpan(0, 0, 3, 0), made);
+    SCOPED_TRACE(made);
+    // The text in flight: the service took it, the run never heard so.
+    const std::string& flight = requests[static_cast<size_t>(inFlight) - 1].body;
+    const std::string inFlightName =
+        Field(flight, "TimeStamp").empty() ? Field(flight, "MsgContent").substr(0, 1) : std::string();
+    std::map<std::string, int> expected;
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"})
+      expected[name] = name == inFlightName && texted.count(name) && texted.at(name) == 2 ? 2 : 1;
+    EXPECT_EQ(texted, expected);
+    ASSERT_FALSE(HasFailure());
   }
   EXPECT_TRUE(boxes.Shown().empty());
 }

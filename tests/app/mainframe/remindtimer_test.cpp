@@ -54,9 +54,10 @@ class RecordingMessenger : public CReminderMessenger {
     std::vector<std::uint64_t> finishedBy;  // the exit's deadlines for the queue
   };
   explicit RecordingMessenger(Log& log) : log_(log) {}
-  void SendTextMessage(const CString& user, const CString& password, const CString& phone,
-                       const CString& text) override {
+  void SendTextMessage(const CString& user, const CString& password, const CString& phone, const CString& text,
+                       Accepted accepted) override {
     log_.sent.push_back(Narrow(user) + "/" + Narrow(password) + "/" + Narrow(phone) + "/" + Narrow(text));
+    if (accepted) accepted();  // the service took it at once
   }
   void CancelTextMessage(const CString&, const CString&, int identifier, ReplyHandler done) override {
     log_.cancelled.push_back(identifier);

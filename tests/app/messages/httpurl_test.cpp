@@ -190,13 +190,13 @@ TEST_F(HttpUrlTest, TheTimersMessagesGoOutOnlyWithMessagesOn) {
     }
   };
   auto keep = [&](const CString& reply) { replies.push_back(reply); };
-  messenger.SendTextMessage(u"abc123", u"secret", u"1", u"x");
+  messenger.SendTextMessage(u"abc123", u"secret", u"1", u"x", {});
   messenger.CancelTextMessage(u"abc123", u"secret", 4, keep);
   settle();
   EXPECT_TRUE(replies.empty());
   EXPECT_TRUE(fake.Requests().empty());
   on = true;
-  messenger.SendTextMessage(u"abc123", u"secret", u"1", u"x");
+  messenger.SendTextMessage(u"abc123", u"secret", u"1", u"x", {});
   messenger.CancelTextMessage(u"abc123", u"secret", 4, keep);
   settle();
   EXPECT_EQ(replies, std::vector<CString>{CString(u"0")});

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "remind_fixture.h"
 #include "sms_fixture.h"
 #include "tests/platform/shell/http_server.h"
+#include "platform/ado/ado.h"
+#include "platform/system/registry.h"
 #include "tests/support/fixture_reset.h"
 
 namespace {
@@ -341,6 +344,62 @@ TEST_F(SubmitTest, APassStopsAtItsTimeLimitAndLeavesTheRestPending) {
   EXPECT_EQ(Submitted(a), "1");
   EXPECT_EQ(Submitted(b), "0");  // its cancel went, its send did not
   EXPECT_EQ(Summary(fake.Requests().back()), "cancel " + std::to_string(b));
+}
+
+// With settings that cannot be saved no note of a hand-over reaches the
+// next session, so a row goes only when the database marks it done: not
+// while the database is read-only, and never in part, when the pass's
+// bound leaves some of its occurrences out (a later session would text
+// those the service holds). Otherwise the same row goes whole.
+TEST_F(SubmitTest, WithSettingsThatCannotBeSavedARowIsHandedOverOnlyWholeAndMarkedDone) {
+  FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  // Three days from tomorrow at 09:00: the whole series is in a week.
+  const int rid = remindtest::Insert(store_, {u"r", {2026, 3, 11, 9, 0, 0}, kRemindThrice, 8, 1, true});
+  const std::string id = std::to_string(rid);
+  struct Case {
+    const char* what;
+    bool databaseReadOnly;
+    int maxRequests;
+    V requests;
+    const char* submitted;
+  };
+  const Case cases[] = {
+      {"the database writable, room for all", false, 0,
+       {"cancel " + id, "send 202603110900 " + id, "send 202603120900 " + id, "send 202603130900 " + id}, "1"},
+      {"room for a part of the row", false, 3, {}, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Opened read-only as a full disk opens it, by a store of its own.
+    std::optional<CDataStore> readOnly;
+    if (c.databaseReadOnly) {
+      ASSERT_TRUE(store_.CloseDatabase());
+      pv::ado::SimulateFullDiskAtNextOpenForTesting();
+      readOnly.emplace();
+      ASSERT_EQ(readOnly->OpenDatabase(), 2);
+      ASSERT_TRUE(readOnly->IsReadOnly());
+    }
+    CDataStore& store = readOnly ? *readOnly : store_;
+    pv::SimulateRegistryFullDiskForTesting(true);
+    SubmissionLimits limits;
+    limits.maxRequests = c.maxRequests;
+    const size_t before = fake.Requests().size();
+    CHttpUrl client(fake.Settings());
+    const COleDateTime from = At({2026, 3, 10, 20, 0, 0});
+    SubmitPendingMessages(store, client, Account(), from, from + COleDateTimeSpan(7, 0, 0, 0), limits);
+    pv::SimulateRegistryFullDiskForTesting(false);
+    V got;
+    const auto all = fake.Requests();
+    for (size_t i = before; i < all.size(); ++i) got.push_back(Summary(all[i]));
+    EXPECT_EQ(got, c.requests);
+    EXPECT_EQ(Submitted(rid), c.submitted);
+    if (readOnly) {
+      readOnly.reset();
+      ASSERT_EQ(store_.OpenDatabase(), 2);
+    }
+    ASSERT_TRUE(store_.ExecuteSql(u"update remind set submitted=0"));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,10 +26,20 @@
 
 namespace {
 
-// One folder for the program's sound files, removed when it ends.
+// One folder for the program's sound files, removed when the test program
+// ends. A death test's child (the test program run again) ends without
+// removing anything: it uses its parent's folder, named in the environment.
+constexpr const char* kSoundFolderVariable = "PV_SOUND_TEST_FOLDER";
+
 std::string TempFolder() {
-  static pvtest::TempFolder folder("pv-sound");
-  return folder.path();
+  static const std::string path = [] {
+    if (const char* parents = std::getenv(kSoundFolderVariable); parents && std::filesystem::is_directory(parents))
+      return std::string(parents);
+    static pvtest::TempFolder folder("pv-sound");
+    ::setenv(kSoundFolderVariable, folder.path().c_str(), 1);
+    return folder.path();
+  }();
+  return path;
 }
 
 void Put16(std::string& s, uint16_t v) {
@@ -334,6 +345,7 @@ int MissingLibraryCheck() {
 TEST(SoundDeathTest, TheLibraryIsOpenedByTheFirstSoundAndItsAbsenceIsAnError) {
   // Fresh processes: no other test has played a sound there.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempFolder();  // the children's folder, made here
   EXPECT_EXIT(std::_Exit(FirstSoundCheck()), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(std::_Exit(MissingLibraryCheck()), ::testing::ExitedWithCode(0),
               "no sound: cannot load libpravenor-no-such-library.so");
@@ -361,6 +373,7 @@ int DiskDriverCheck(const std::string& wav, const std::string& written) {
 
 TEST(SoundDeathTest, TheDiskDriverWritesTheSoundAndLittleMore) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempFolder();  // the children's folder, made here
   const std::string wav = WriteFile("quarter.wav", Wav(48000, 12000));
   const std::string written = TempFolder() + "/written.raw";
   EXPECT_EXIT(std::_Exit(DiskDriverCheck(wav, written)), ::testing::ExitedWithCode(0), "")
@@ -400,6 +413,7 @@ int SyncSoundTakenOverCheck(const std::string& own, const std::string& other, co
 
 TEST(SoundDeathTest, ASyncSoundWhoseDeviceIsTakenOverStopsWaiting) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempFolder();  // the children's folder, made here
   const std::string own = WriteFile("sync-own.wav", Wav(8000, 8000));         // 1 s
   const std::string other = WriteFile("sync-other.wav", Wav(11025, 33075));  // 3 s
   const std::string written = TempFolder() + "/sync-written.raw";
@@ -422,6 +436,7 @@ struct StopsAtExit {
 
 TEST(SoundDeathTest, ASoundMayBeStoppedWhileTheProcessExits) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempFolder();  // the children's folder, made here
   const std::string wav = WriteFile("exit.wav", Wav(8000, 400));
   EXPECT_EXIT(PlayThenExit(wav), ::testing::ExitedWithCode(0), "");
 }

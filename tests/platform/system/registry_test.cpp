@@ -304,6 +304,52 @@ TEST(Registry, WriterKilledBeforeRenameLeavesTheOldFile) {
   RegCloseKey(k);
 }
 
+// A process killed while it asked whether the disk takes the settings
+// leaves its probe file beside them; the next read of the settings removes
+// it, and leaves the probe of a process still running (it is in use).
+TEST(Registry, AProbeOfAKilledProcessIsRemovedWhenTheSettingsAreReadAgain) {
+  TempHome home;
+  HKEY k = Create(HKEY_CURRENT_USER, u"Software\\Probe");
+  Set(k, u"v", REG_DWORD, Dword(1));
+  ASSERT_EQ(ERROR_SUCCESS, RegFlushKey(k));
+  RegCloseKey(k);
+
+  // One process killed in its probe, one still running.
+  const pid_t killed = ::fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(killed, ::waitpid(killed, &status, 0));
+  int hold[2];
+  ASSERT_EQ(0, ::pipe(hold));
+  const pid_t running = ::fork();
+  ASSERT_GE(running, 0);
+  if (running == 0) {
+    ::close(hold[1]);
+    char c;
+    while (::read(hold[0], &c, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(hold[0]);
+  const std::string dead = pv::RegistryFilePath() + ".probe-" + std::to_string(killed);
+  const std::string live = pv::RegistryFilePath() + ".probe-" + std::to_string(running);
+  for (const std::string& probe : {dead, live}) ASSERT_EQ(0, ::close(::open(probe.c_str(), O_CREAT | O_WRONLY, 0600)));
+
+  pv::ResetRegistryForTests();
+  HKEY again = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Probe", 0, KEY_READ, &again));
+  RegCloseKey(again);
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(live));
+
+  ::close(hold[1]);
+  ASSERT_EQ(running, ::waitpid(running, &status, 0));
+}
+
 // A damaged file loses only the lines that do not read: every value that
 // reads is kept, a copy of the file as it was is saved beside it, one
 // message goes to stderr and the program is told once. The next flush
