@@ -10,11 +10,15 @@
 // over a list built as the program builds it at start; the exit is the
 // timer's (the frame's destructor calls the same).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -349,9 +353,50 @@ TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedARunStartedAgainTextsNothingT
   }
 }
 
+// The killed run below is the test program started again (a process of
+// its own, with no thread of the parent's tests): it is told the request
+// at which it is killed and where to say that it ticked.
+constexpr const char* kKilledRunVariable = "PV_KILLED_RUN";
+constexpr int kKilledRunTickTexts = 6;
+const Moment kKilledRunStart{2026, 3, 10, 8, 4, 31};
+const Moment kKilledRunTick{2026, 3, 10, 8, 5, 31};
+const Moment kKilledRunQuit{2026, 3, 10, 8, 6, 20};
+
+// The run to be killed, on the settings and the database its parent
+// stored: it ticks at 08:05:31, goes idle, and (for a kill in the exit)
+// quits at 08:06:20. It waits to be killed, whatever happens.
+[[noreturn]] void RunToBeKilled(int inFlight, int idle) {
+  pvtest::ResetDesktop();
+  pv::test::SetScreen(1024, 768);
+  TKSetAppProfileNamesProvider(&smstest::ProgramProfileNames);
+  pv::FakeClockScope clock;
+  pv::MessageBoxRecorder boxes;
+  ListApp app;
+  CDataStore& store = app.DataStore();
+  store.OpenDatabase();
+  pv::Clock::SetFakeLocal(kKilledRunStart.year, kKilledRunStart.month, kKilledRunStart.day, kKilledRunStart.hour,
+                          kKilledRunStart.minute, kKilledRunStart.second);
+  const CMessageSettings account = smstest::Account();
+  {
+    TimerRun run(app, account);
+    pv::FlushRegistry();  // the program goes idle after its start
+    pv::test::AdvanceAndPump(60000);
+    pv::FlushRegistry();  // and after the tick
+    if (inFlight <= kKilledRunTickTexts) {
+      const char went = 1;
+      if (::write(idle, &went, 1) != 1) ::_exit(2);
+      for (;;) ::pause();
+    }
+    pv::test::AdvanceAndPump(
+        static_cast<unsigned>((At(kKilledRunQuit) - At(kKilledRunTick)).GetTotalSeconds() * 1000));
+    pv::FlushRegistry();
+    run.Quit(store, SmsServiceSettings::Load());
+  }
+  for (;;) ::pause();  // killed in the exit, or here when it ended first
+}
+
 // Whether the fake has recorded `count` requests, looked at for up to a
-// minute (the killed run is a process of its own, outside the fake clock;
-// it waits to be killed, whatever happens).
+// minute (the killed run runs outside the fake clock).
 bool WaitForRequests(const smstest::FakeSmsService& fake, size_t count) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < end) {
@@ -361,15 +406,42 @@ bool WaitForRequests(const smstest::FakeSmsService& fake, size_t count) {
   return false;
 }
 
+// Starts the test program again as the run to be killed at request
+// `inFlight`, its output dropped; it says on `idle` that it ticked.
+pid_t StartRunToBeKilled(int inFlight, int idle) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  env.push_back(std::string(kKilledRunVariable) + "=" + std::to_string(inFlight) + " " + std::to_string(idle));
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = "/proc/self/exe", filter = "--gtest_filter=KilledWhileTexting.*";
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int none = ::open("/dev/null", O_WRONLY);
+    ::dup2(none, 1);
+    ::dup2(none, 2);
+    ::execve(program.c_str(), argv, envp.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
 // A run killed (kill -9) at any request of a tick's texts or of its exit's
 // pass, and started again at once: the killed run noted each text as the
-// service took it, and how far its ticks went only once their texts had
-// gone, so every occurrence reaches the phone once, except the one text in
-// flight at the kill, which may go twice. The service takes each request
-// up to the kill point's and holds that one unanswered; the run is killed
+// service answered it, and how far its ticks went only once their texts
+// had gone, so every occurrence reaches the phone once, except the one
+// text in flight at the kill, which may go twice. The service answers each
+// request up to the kill point's and holds that one; the run is killed
 // once it is made (for a tick's text, with the program gone idle after the
 // tick).
 TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
+  if (const char* run = std::getenv(kKilledRunVariable)) {
+    int inFlight = 0, idle = -1;
+    if (std::sscanf(run, "%d %d", &inFlight, &idle) != 2) ::_exit(3);
+    RunToBeKilled(inFlight, idle);
+  }
   pvtest::ResetDesktop();
   pv::test::SetScreen(1024, 768);
   smstest::SettingsHome home;
@@ -379,12 +451,11 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
   CDataStore& store = app.DataStore();
   ASSERT_EQ(store.OpenDatabase(), 1);
   const CMessageSettings account = smstest::Account();
-  // The run starts at 08:04:31 and ticks at 08:05:31, texting the six of
-  // that minute (requests 1-6); the user quits at 08:06:20, before the next
-  // tick: the exit texts the three of 08:06 at once (7-9), then hands J and
-  // K over (a cancel and a send each, 10-13).
-  constexpr int kTickTexts = 6, kRequests = 13;
-  const COleDateTime killedInTick = At({2026, 3, 10, 8, 5, 31}), quit = At({2026, 3, 10, 8, 6, 20});
+  // The run ticks at 08:05:31, texting the six of that minute (requests
+  // 1-6); the user quits at 08:06:20, before the next tick: the exit texts
+  // the three of 08:06 at once (7-9), then hands J and K over (a cancel and
+  // a send each, 10-13).
+  constexpr int kRequests = 13;
   for (int inFlight = 1; inFlight <= kRequests; ++inFlight) {
     SCOPED_TRACE(::testing::Message() << "killed at request " << inFlight);
     smstest::FakeSmsService fake({"--hang-at", std::to_string(inFlight)});
@@ -402,38 +473,21 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
                           {u"I", {2026, 3, 10, 8, 6, 45}, kRemindOnce, 0, 1, true},
                           {u"J", {2026, 3, 10, 8, 30, 0}, kRemindOnce, 0, 1, true},
                           {u"K", {2026, 3, 10, 9, 0, 0}, kRemindOnce, 0, 1, true}});
-    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 4, 31);
-    // The killed run is a process of its own: what it noted is what reached
-    // the settings file, and the database is its while it runs.
+    // What the killed run noted is what reached the settings file, and the
+    // database is its while it runs.
     ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
     store.CloseDatabase();
     int idle[2];
     ASSERT_EQ(0, ::pipe(idle));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(idle[0]);
-      store.OpenDatabase();
-      {
-        TimerRun run(app, account);
-        pv::FlushRegistry();  // the program goes idle after its start
-        pv::test::AdvanceAndPump(60000);
-        pv::FlushRegistry();  // and after the tick
-        if (inFlight <= kTickTexts) {
-          const char went = 1;
-          if (::write(idle[1], &went, 1) != 1) ::_exit(2);
-          for (;;) ::pause();
-        }
-        pv::test::AdvanceAndPump(static_cast<unsigned>((quit - killedInTick).GetTotalSeconds() * 1000));
-        pv::FlushRegistry();
-        run.Quit(store, fake.Settings());
-      }
-      for (;;) ::pause();  // killed in the exit, or here when it ended first
-    }
+    const pid_t child = StartRunToBeKilled(inFlight, idle[1]);
+    ASSERT_GT(child, 0);
     ::close(idle[1]);
-    if (inFlight <= kTickTexts) {
+    if (inFlight <= kKilledRunTickTexts) {
       char went = 0;
-      EXPECT_EQ(1, ::read(idle[0], &went, 1)) << "the run did not tick";
+      ssize_t got = -1;
+      do got = ::read(idle[0], &went, 1);
+      while (got < 0 && errno == EINTR);
+      EXPECT_EQ(1, got) << "the run did not tick";
     }
     ::close(idle[0]);
     const bool reached = WaitForRequests(fake, static_cast<size_t>(inFlight));
@@ -444,7 +498,7 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
     const size_t firstRun = fake.Requests().size();
 
     // Started again a second after the kill, with what reached the disk.
-    const COleDateTime killed = inFlight <= kTickTexts ? killedInTick : quit;
+    const COleDateTime killed = At(inFlight <= kKilledRunTickTexts ? kKilledRunTick : kKilledRunQuit);
     const COleDateTime restart = killed + COleDateTimeSpan(0, 0, 0, 1);
     pv::ResetRegistryForTests();
     ASSERT_EQ(store.OpenDatabase(), 2);
@@ -457,7 +511,7 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
     const auto texted =
         TextsPerReminder(requests, 0, firstRun, names, killed, restart + COleDateTimeSpan(0, 0, 3, 0), made);
     SCOPED_TRACE(made);
-    // The text in flight: the service took it, the run never heard so.
+    // The text in flight: the service has it, the run never heard so.
     const std::string& flight = requests[static_cast<size_t>(inFlight) - 1].body;
     const std::string inFlightName =
         Field(flight, "TimeStamp").empty() ? Field(flight, "MsgContent").substr(0, 1) : std::string();
