@@ -243,6 +243,10 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
     return true;
   };
   auto markSubmitted = [&](int rid, int value) {
+    // A read-only database refuses it with a box, which at exit would wait
+    // for the user past the exit's bound; the start said nothing is saved.
+    // The row stays as it was and is taken again by the next session.
+    if (!marksKept) return;
     store.ExecuteUpdate(
         value ? u"update remind set submitted=1 where rid=?" : u"update remind set submitted=0 where rid=?",
         {_variant_t(static_cast<long>(rid))});

@@ -21,33 +21,7 @@ constexpr std::uint8_t kMade = 0x80;
 constexpr std::size_t kHead = sizeof(std::uint32_t) + 1;
 constexpr std::uint8_t kLongLength = 0xFF;
 
-// The bytes of a scalar of this type; 0 for no value.
-std::size_t ScalarBytes(VARTYPE vt) {
-  switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-      return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-      return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-      return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_DATE:
-    case VT_CY:
-      return 8;
-    default:
-      return 0;
-  }
-}
+using pv::ScalarBytes;  // a scalar's bytes as the variant holds them
 
 bool IsNarrow(BSTR text, UINT length) {
   for (UINT k = 0; k < length; ++k)

@@ -1066,15 +1066,21 @@ void Database::ExecRaw(const char* sql) {
 
 int64_t Database::LastInsertRowid() { return sqlite3_last_insert_rowid(impl_->db); }
 
-int32_t Database::ApplicationId() {
+namespace {
+
+// A header field read through its pragma; 0 when it cannot be read.
+int32_t IntPragma(sqlite3* db, const char* pragma) {
   sqlite3_stmt* s = nullptr;
-  int32_t id = 0;
-  if (sqlite3_prepare_v2(impl_->db, "PRAGMA application_id", -1, &s, nullptr) == SQLITE_OK &&
-      sqlite3_step(s) == SQLITE_ROW)
-    id = sqlite3_column_int(s, 0);
+  int32_t value = 0;
+  if (sqlite3_prepare_v2(db, pragma, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    value = sqlite3_column_int(s, 0);
   sqlite3_finalize(s);
-  return id;
+  return value;
 }
+
+}  // namespace
+
+int32_t Database::ApplicationId() { return IntPragma(impl_->db, "PRAGMA application_id"); }
 
 std::optional<HeaderFields> ReadFileHeaderFields(const std::u16string& path) {
   // The header's first 100 bytes: the format's name, then big-endian
@@ -1101,15 +1107,7 @@ std::optional<HeaderFields> ReadFileHeaderFields(const std::u16string& path) {
   return fields;
 }
 
-int32_t Database::UserVersion() {
-  sqlite3_stmt* s = nullptr;
-  int32_t version = 0;
-  if (sqlite3_prepare_v2(impl_->db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
-      sqlite3_step(s) == SQLITE_ROW)
-    version = sqlite3_column_int(s, 0);
-  sqlite3_finalize(s);
-  return version;
-}
+int32_t Database::UserVersion() { return IntPragma(impl_->db, "PRAGMA user_version"); }
 
 bool Database::SetUserVersion(int32_t value) {
   if (!impl_->readOnlyReason.empty() || inTransaction_) return false;

@@ -8,9 +8,8 @@
 #include "platform/base/variant.h"
 
 namespace pv {
-namespace {
 
-ULONG ElementSize(VARTYPE vt) {
+ULONG ScalarBytes(VARTYPE vt) {
   switch (vt) {
     case VT_I1:
     case VT_UI1:
@@ -32,6 +31,16 @@ ULONG ElementSize(VARTYPE vt) {
     case VT_I8:
     case VT_UI8:
       return 8;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+ULONG ElementSize(VARTYPE vt) {
+  if (const ULONG scalar = ScalarBytes(vt)) return scalar;
+  switch (vt) {
     case VT_BSTR:
     case VT_UNKNOWN:
     case VT_DISPATCH:

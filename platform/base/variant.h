@@ -309,6 +309,9 @@ HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** out);
 HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* bound);
 
 namespace pv {
+// The bytes a value of a fixed-size scalar type takes (integers, booleans,
+// reals, errors, currency, dates: 1, 2, 4 or 8); 0 for every other type.
+ULONG ScalarBytes(VARTYPE vt);
 // Same type and value (strings by text, interfaces and references by address).
 bool VariantEquals(const VARIANT& a, const VARIANT& b);
 // Date text as the Automation conversions produce and read it under a

@@ -264,6 +264,21 @@ CFormView* NewTaskTitled(ProgramRun& run, const TaskForm& kind, std::u16string_v
   return form;
 }
 
+// The new task of `kind` titled "Fair" open in its form, the window
+// maximised: room for the whole form, its grids included. Null (a failure
+// told) when the program did not start, or no form opened.
+CFormView* OpenFairTaskForm(ProgramRun& run, const TaskForm& kind) {
+  if (!run.ok()) {
+    ADD_FAILURE() << "the program did not start";
+    return nullptr;
+  }
+  CFormView* form = NewTaskTitled(run, kind, u"Fair");
+  if (!form) return nullptr;
+  run.Frame().ShowWindow(SW_MAXIMIZE);
+  pv::test::PumpUntilIdle();
+  return form;
+}
+
 // The day the date picker shows.
 std::string PickedDay(CWnd& form, int id) {
   SYSTEMTIME st{};
@@ -558,12 +573,8 @@ TEST_F(FirstTasks, AGridCellBeingTypedInIsStoredByEveryCloseSaveAndEndAsByLeavin
       const TaskForm& kind = scheduled ? kTaskForms[1] : kTaskForms[0];
       {
         ProgramRun run;
-        ASSERT_TRUE(run.ok());
-        CFormView* form = NewTaskTitled(run, kind, u"Fair");
+        CFormView* form = OpenFairTaskForm(run, kind);
         ASSERT_NE(form, nullptr);
-        // Room for the whole form, its grids included.
-        run.Frame().ShowWindow(SW_MAXIMIZE);
-        pv::test::PumpUntilIdle();
         CTKReportControl* grid = nullptr;
         RawDb raw(folder.Database());
         switch (c.cell) {
@@ -759,11 +770,8 @@ TEST_F(FirstTasks, ATextCellTakesNoMoreCharactersThanItsColumnHolds) {
     boxes_.Clear();
     const TaskForm& kind = c.cell == OpenCell::ReminderText ? kTaskForms[1] : kTaskForms[0];
     ProgramRun run;
-    ASSERT_TRUE(run.ok());
-    CFormView* form = NewTaskTitled(run, kind, u"Fair");
+    CFormView* form = OpenFairTaskForm(run, kind);
     ASSERT_NE(form, nullptr);
-    run.Frame().ShowWindow(SW_MAXIMIZE);
-    pv::test::PumpUntilIdle();
     CTKReportControl* grid = nullptr;
     switch (c.cell) {
       case OpenCell::NewItemIncome:
@@ -850,11 +858,8 @@ TEST_F(FirstTasks, ACellRefusedAsTheFormClosesKeepsTheFormOpenOnIt) {
       pvtest::SettingsFolder config(folder.Path());
       const TaskForm& kind = c.cell == Refused::PlanAttachmentName ? kTaskForms[1] : kTaskForms[0];
       ProgramRun run;
-      ASSERT_TRUE(run.ok());
-      CFormView* form = NewTaskTitled(run, kind, u"Fair");
+      CFormView* form = OpenFairTaskForm(run, kind);
       ASSERT_NE(form, nullptr);
-      run.Frame().ShowWindow(SW_MAXIMIZE);
-      pv::test::PumpUntilIdle();
       CTKReportControl* grid = nullptr;
       if (c.cell == Refused::IncomeItem) {
         grid = &static_cast<CPravenorView*>(form)->m_incomeGrid;
@@ -929,11 +934,8 @@ TEST_F(FirstTasks, AChangeRefusedByAnotherProgramsLockIsToldOnce) {
       pvtest::SettingsFolder config(folder.Path());
       const TaskForm& kind = c.cell == Cell::ReminderText ? kTaskForms[1] : kTaskForms[0];
       ProgramRun run;
-      ASSERT_TRUE(run.ok());
-      CFormView* form = NewTaskTitled(run, kind, u"Fair");
+      CFormView* form = OpenFairTaskForm(run, kind);
       ASSERT_NE(form, nullptr);
-      run.Frame().ShowWindow(SW_MAXIMIZE);
-      pv::test::PumpUntilIdle();
       CTKReportControl* grid = nullptr;
       if (c.cell == Cell::IncomeAmount) {
         grid = &static_cast<CPravenorView*>(form)->m_incomeGrid;

@@ -24,6 +24,18 @@ using pvtest::ReadOnlyForTest;
 
 namespace {
 
+// The database as the store makes it, holding one detail, "kept"; nothing
+// is told on the way.
+void MakeDatabaseHoldingKept() {
+  pv::MessageBoxRecorder boxes;
+  {
+    CDataStore first;
+    ASSERT_EQ(first.OpenDatabase(), 1);
+    ASSERT_EQ(first.ExecuteSql(u"insert into details (no1,taid,detail) values (1,1,'kept')"), 1);
+  }
+  EXPECT_TRUE(boxes.Shown().empty()) << pv::Utf16ToUtf8(boxes.Last().text);
+}
+
 TEST(DataStoreFaults, StartUpAndSavesWaitForAnotherProgramsShortLock) {
   ProgramFolder folder;
   pv::MessageBoxRecorder boxes;
@@ -103,12 +115,8 @@ TEST(DataStoreFaults, ALockHeldAtTheOpenIsToldToTheCallerNotShown) {
 
 TEST(DataStoreFaults, AFullDiskOpensTheDatabaseReadOnlyAndSaysSo) {
   ProgramFolder folder;
+  ASSERT_NO_FATAL_FAILURE(MakeDatabaseHoldingKept());
   pv::MessageBoxRecorder boxes;
-  {
-    CDataStore first;
-    ASSERT_EQ(first.OpenDatabase(), 1);
-    ASSERT_EQ(first.ExecuteSql(u"insert into details (no1,taid,detail) values (1,1,'kept')"), 1);
-  }
   pv::ado::SimulateFullDiskAtNextOpenForTesting();
   CDataStore store;
   EXPECT_EQ(store.OpenDatabase(), 2);
@@ -140,12 +148,7 @@ TEST(DataStoreFaults, AReadOnlyFolderOrFileIsToldAsWhatItIsAndEachRefusedChangeI
   for (const Case& c : {Case{"a read-only folder", true}, Case{"a read-only file", false}}) {
     SCOPED_TRACE(c.what);
     ProgramFolder folder;
-    {
-      pv::MessageBoxRecorder quiet;
-      CDataStore first;
-      ASSERT_EQ(first.OpenDatabase(), 1);
-      ASSERT_EQ(first.ExecuteSql(u"insert into details (no1,taid,detail) values (1,1,'kept')"), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeDatabaseHoldingKept());
     {
       ReadOnlyForTest readOnly(c.folderReadOnly ? folder.Path() : folder.Database());
       if (!readOnly.Made()) GTEST_SKIP() << "no way to make " << c.what << " here (no immutable attribute)";
@@ -230,12 +233,7 @@ TEST(DataStoreFaults, WhatCannotBeWrittenIsNamedAndLeftAsItWasAndMadeWritableItS
     SCOPED_TRACE(c.what);
     ProgramFolder folder;
     const std::string database = folder.Database();
-    {
-      pv::MessageBoxRecorder quiet;
-      CDataStore first;
-      ASSERT_EQ(first.OpenDatabase(), 1);
-      ASSERT_EQ(first.ExecuteSql(u"insert into details (no1,taid,detail) values (1,1,'kept')"), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeDatabaseHoldingKept());
     if (c.leftBy) {
       ASSERT_NO_FATAL_FAILURE(DiesWithTheFileOpen(database, c.leftBy));
     }
@@ -305,12 +303,7 @@ TEST(DataStoreFaults, AReadOnlyFileWithCommittedPagesInItsLogAndNoSharedMemoryIs
     SCOPED_TRACE(c.what);
     ProgramFolder folder;
     const std::string database = folder.Database();
-    {
-      pv::MessageBoxRecorder quiet;
-      CDataStore first;
-      ASSERT_EQ(first.OpenDatabase(), 1);
-      ASSERT_EQ(first.ExecuteSql(u"insert into details (no1,taid,detail) values (1,1,'kept')"), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeDatabaseHoldingKept());
     ASSERT_NO_FATAL_FAILURE(DiesWithTheFileOpen(database, "INSERT INTO DETAILS (no1,taid,detail) VALUES (1,9,'other')"));
     std::filesystem::remove(database + "-shm");
     const std::vector<long long> sidesBefore = SideFileSizes(database);

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -183,6 +185,49 @@ class ReminderTimerTest : public ::testing::Test {
     pv::ResetRegistryForTests();
   }
 
+  // A start at 08:30:12 after a session killed with its ticks through
+  // 08:29:59: "owed" (08:30:05) is what its next tick would have texted,
+  // "starting" (08:31:00) falls due while the start-up waits. `others` go in
+  // with them.
+  struct AroundTheStart {
+    int owed = 0, starting = 0;
+  };
+  AroundTheStart PutAroundAKilledSession(const smstest::FakeSmsService& fake, std::initializer_list<Row> others = {}) {
+    pv::Clock::SetFakeLocal(2026, 3, 10, 8, 30, 12);
+    AroundTheStart rows;
+    rows.owed = Put({u"owed", {2026, 3, 10, 8, 30, 5}, 0, 0, 1, true});
+    rows.starting = Put({u"starting", {2026, 3, 10, 8, 31, 0}, 0, 0, 1, true});
+    for (const Row& row : others) Put(row);
+    LeaveKilledSession(fake, {2026, 3, 10, 8, 29, 59});
+    return rows;
+  }
+  // The first tick, then the exit: "starting" pops up, each of the two is
+  // texted once, at once (no moment to send it at), and noted as held under
+  // the database's identity, read as the program reads it after
+  // `beforeReading`.
+  void ExpectFirstTickAndExitTextEachOnce(const smstest::FakeSmsService& fake, const AroundTheStart& rows,
+                                          const std::function<void()>& beforeReading = {}) {
+    pv::test::AdvanceAndPump(60000);
+    WaitForReplies();
+    EXPECT_EQ(PopupTexts(), std::vector<std::string>{"starting"});
+    Frame().DestroyWindow();
+    AfxDeleteTempMaps();
+    app_.m_pMainWnd = nullptr;
+    std::map<std::string, int> texted;
+    for (const auto& r : fake.Requests()) {
+      EXPECT_EQ(r.path, "/edeeserver/sendSMS.do");
+      EXPECT_NE(r.body.find("TimeStamp=&"), std::string::npos) << "handed over: " << r.body;
+      const size_t at = r.body.find("MsgContent=") + 11;
+      ++texted[r.body.substr(at, r.body.find('%', at) - at)];
+    }
+    EXPECT_EQ(texted, (std::map<std::string, int>{{"owed", 1}, {"starting", 1}}));
+    if (beforeReading) beforeReading();
+    CDataStore store;
+    ASSERT_GE(store.OpenDatabase(), 1);
+    EXPECT_TRUE(CScheduledMessages(store).IsHeld(rows.owed, At({2026, 3, 10, 8, 30, 5})));
+    EXPECT_TRUE(CScheduledMessages(store).IsHeld(rows.starting, At({2026, 3, 10, 8, 31, 0})));
+  }
+
   bool keepServiceMessenger_ = false;
   pv::FakeClockScope clock_{2026, 3, 10, 8, 0, 0};
   Home home_;
@@ -278,10 +323,7 @@ TEST_F(ReminderTimerTest, WithTheDefaultSettingsEachDueFlaggedReminderReachesThe
 TEST_F(ReminderTimerTest, AnOccurrenceWhileTheStartUpWaitsIsShownOrTextedOnce) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
-  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 30, 12);
-  const int owed = Put({u"owed", {2026, 3, 10, 8, 30, 5}, 0, 0, 1, true});
-  const int starting = Put({u"starting", {2026, 3, 10, 8, 31, 0}, 0, 0, 1, true});
-  LeaveKilledSession(fake, {2026, 3, 10, 8, 29, 59});
+  const AroundTheStart rows = PutAroundAKilledSession(fake);
   // Then one line damaged by hand.
   std::ofstream(pv::RegistryFilePath(), std::ios::app) << "\"damaged\"=dword:12\n";
   pv::ResetRegistryForTests();
@@ -298,26 +340,7 @@ TEST_F(ReminderTimerTest, AnOccurrenceWhileTheStartUpWaitsIsShownOrTextedOnce) {
   ASSERT_NE(boxes_.Shown()[0].text.find(u"damaged"), std::u16string::npos);
   ASSERT_EQ(COleDateTime::GetCurrentTime(), At({2026, 3, 10, 8, 31, 12}));
 
-  pv::test::AdvanceAndPump(60000);  // the first tick
-  WaitForReplies();
-  EXPECT_EQ(PopupTexts(), std::vector<std::string>{"starting"});
-  Frame().DestroyWindow();
-  AfxDeleteTempMaps();
-  app_.m_pMainWnd = nullptr;
-  // Texted at once (no moment to send it at), by its text.
-  std::map<std::string, int> texted;
-  for (const auto& r : fake.Requests()) {
-    EXPECT_EQ(r.path, "/edeeserver/sendSMS.do");
-    EXPECT_NE(r.body.find("TimeStamp=&"), std::string::npos) << "handed over: " << r.body;
-    const size_t at = r.body.find("MsgContent=") + 11;
-    ++texted[r.body.substr(at, r.body.find('%', at) - at)];
-  }
-  EXPECT_EQ(texted, (std::map<std::string, int>{{"owed", 1}, {"starting", 1}}));
-  // The notes as the program reads them: under the database's identity.
-  CDataStore store;
-  ASSERT_GE(store.OpenDatabase(), 1);
-  EXPECT_TRUE(CScheduledMessages(store).IsHeld(owed, At({2026, 3, 10, 8, 30, 5})));
-  EXPECT_TRUE(CScheduledMessages(store).IsHeld(starting, At({2026, 3, 10, 8, 31, 0})));
+  ExpectFirstTickAndExitTextEachOnce(fake, rows);
 }
 
 // The same with each box the start-up can wait on, from the lock check
@@ -341,13 +364,9 @@ TEST_P(ReminderTimerStartUpBoxTest, AnOccurrenceWhileTheBoxWaitsIsShownAndTexted
   const StartUpBoxCase& c = GetParam();
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
-  pv::Clock::SetFakeLocal(2026, 3, 10, 8, 30, 12);
-  const int owed = Put({u"owed", {2026, 3, 10, 8, 30, 5}, 0, 0, 1, true});
-  const int starting = Put({u"starting", {2026, 3, 10, 8, 31, 0}, 0, 0, 1, true});
-  // Its last occurrence is past: the list's build switches it off (so
+  // "over"'s last occurrence is past: the list's build switches it off (so
   // does "owed"'s), which a file opened read-only refuses.
-  Put({u"over", {2026, 3, 7, 9, 0, 0}, 1, 8});
-  LeaveKilledSession(fake, {2026, 3, 10, 8, 29, 59});
+  const AroundTheStart rows = PutAroundAKilledSession(fake, {{u"over", {2026, 3, 7, 9, 0, 0}, 1, 8}});
   if (c.box == StartUpBox::kDamagedSettings) {
     std::ofstream(pv::RegistryFilePath(), std::ios::app) << "\"damaged\"=dword:12\n";
     pv::ResetRegistryForTests();
@@ -386,25 +405,7 @@ TEST_P(ReminderTimerStartUpBoxTest, AnOccurrenceWhileTheBoxWaitsIsShownAndTexted
   }();
   ASSERT_EQ(COleDateTime::GetCurrentTime(), At({2026, 3, 10, 8, 31, 12}));
 
-  pv::test::AdvanceAndPump(60000);  // the first tick
-  WaitForReplies();
-  EXPECT_EQ(PopupTexts(), std::vector<std::string>{"starting"});
-  Frame().DestroyWindow();
-  AfxDeleteTempMaps();
-  app_.m_pMainWnd = nullptr;
-  std::map<std::string, int> texted;
-  for (const auto& r : fake.Requests()) {
-    EXPECT_EQ(r.path, "/edeeserver/sendSMS.do");
-    EXPECT_NE(r.body.find("TimeStamp=&"), std::string::npos) << "handed over: " << r.body;
-    const size_t at = r.body.find("MsgContent=") + 11;
-    ++texted[r.body.substr(at, r.body.find('%', at) - at)];
-  }
-  EXPECT_EQ(texted, (std::map<std::string, int>{{"owed", 1}, {"starting", 1}}));
-  readOnly.reset();
-  CDataStore store;
-  ASSERT_GE(store.OpenDatabase(), 1);
-  EXPECT_TRUE(CScheduledMessages(store).IsHeld(owed, At({2026, 3, 10, 8, 30, 5})));
-  EXPECT_TRUE(CScheduledMessages(store).IsHeld(starting, At({2026, 3, 10, 8, 31, 0})));
+  ExpectFirstTickAndExitTextEachOnce(fake, rows, [&] { readOnly.reset(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -36,9 +36,16 @@ Row DueNowRow(const COleDateTime& due) {
           1,
           true};
 }
-Row DueTomorrowRow() {
-  const COleDateTime tomorrow = COleDateTime::GetCurrentTime() + COleDateTimeSpan(1, 0, 0, 0);
-  return {u"Tomorrow", {tomorrow.GetYear(), tomorrow.GetMonth(), tomorrow.GetDay(), 9, 0, 0}, kRemindOnce, 0, 1, true};
+// Inside the exit's one day ahead whatever the hour of the run (tomorrow
+// at 09:00 is not, before 09:00).
+Row DueLaterTodayOrTomorrowRow() {
+  const COleDateTime later = COleDateTime::GetCurrentTime() + COleDateTimeSpan(0, 12, 0, 0);
+  return {u"Later",
+          {later.GetYear(), later.GetMonth(), later.GetDay(), later.GetHour(), later.GetMinute(), 0},
+          kRemindOnce,
+          0,
+          1,
+          true};
 }
 
 // The whole road: the program runs, the user leaves at 20:00, and the frame
@@ -197,7 +204,7 @@ TEST(SubmitAtExit, AServiceThatNeverAnswersHoldsTheExitNoLongerThanItsBound) {
   const COleDateTime due = COleDateTime::GetCurrentTime() + COleDateTimeSpan(0, 0, 2, 0);
   // Due at the tick below (a reminder of the past would be expired at the
   // start), and one the exit hands over.
-  ASSERT_NO_FATAL_FAILURE(program.Store({DueNowRow(due), DueTomorrowRow()}));
+  ASSERT_NO_FATAL_FAILURE(program.Store({DueNowRow(due), DueLaterTodayOrTomorrowRow()}));
   ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings(20000, 20000)));
   program.Frame().SetExitTimeLimit(2000);
 
@@ -232,7 +239,7 @@ TEST(SubmitAtExit, TheWholeExitEndsWithinItsBoundAgainstASlowService) {
     SMS_REQUIRE_FAKE(fake);
     SmsProgram program;
     const COleDateTime due = COleDateTime::GetCurrentTime() + COleDateTimeSpan(0, 0, 2, 0);
-    ASSERT_NO_FATAL_FAILURE(program.Store({DueNowRow(due), DueTomorrowRow()}));
+    ASSERT_NO_FATAL_FAILURE(program.Store({DueNowRow(due), DueLaterTodayOrTomorrowRow()}));
     ASSERT_NO_FATAL_FAILURE(program.Start(fake.Settings(20000, 20000)));
 
     program.Frame().OnReminderTick(due);

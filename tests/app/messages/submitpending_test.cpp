@@ -34,7 +34,13 @@ using smstest::Summary;
 
 class SubmitTest : public ::testing::Test {
  protected:
-  SubmitTest() { EXPECT_EQ(store_.OpenDatabase(), 1); }
+  // The file is made by a store of its own: the maker keeps a second
+  // connection to it until it goes, and store_, closed, must leave the file
+  // to a read-only open.
+  SubmitTest() {
+    EXPECT_EQ(CDataStore().OpenDatabase(), 1);
+    EXPECT_EQ(store_.OpenDatabase(), 2);
+  }
 
   // Runs one pass over (from, from + days) and answers the requests it made.
   std::vector<std::string> Submit(FakeSmsService& fake, const Moment& from, int days,
@@ -368,6 +374,7 @@ TEST_F(SubmitTest, WithSettingsThatCannotBeSavedARowIsHandedOverOnlyWholeAndMark
       {"the database writable, room for all", false, 0,
        {"cancel " + id, "send 202603110900 " + id, "send 202603120900 " + id, "send 202603130900 " + id}, "1"},
       {"room for a part of the row", false, 3, {}, "0"},
+      {"the database read-only", true, 0, {}, "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -400,6 +407,44 @@ TEST_F(SubmitTest, WithSettingsThatCannotBeSavedARowIsHandedOverOnlyWholeAndMark
     }
     ASSERT_TRUE(store_.ExecuteSql(u"update remind set submitted=0"));
   }
+}
+
+// With settings that cannot be saved and the database read-only neither
+// the notes nor the row's mark reach the next session, whose ticks would
+// text again whatever the service holds: the row waits, and what is still
+// to come goes once, from the next session.
+TEST_F(SubmitTest, WithSettingsThatCannotBeSavedAndTheDatabaseReadOnlyARowWaitsForTheNextSession) {
+  FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  const int rid = remindtest::Insert(store_, {u"r", {2026, 3, 11, 9, 0, 0}, kRemindThrice, 8, 1, true});
+  const int withdrawn = remindtest::Insert(store_, {u"w", {2026, 3, 11, 9, 0, 0}, kRemindOnce, 0, 1, false, true});
+  const std::string id = std::to_string(rid), gone = std::to_string(withdrawn);
+  ASSERT_TRUE(store_.CloseDatabase());
+  pv::ado::SimulateFullDiskAtNextOpenForTesting();
+  {
+    CDataStore readOnly;
+    ASSERT_EQ(readOnly.OpenDatabase(), 2);
+    ASSERT_TRUE(readOnly.IsReadOnly());
+    boxes_.Clear();
+    pv::SimulateRegistryFullDiskForTesting(true);
+    CHttpUrl client(fake.Settings());
+    const COleDateTime from = At({2026, 3, 10, 20, 0, 0});
+    SubmitPendingMessages(readOnly, client, Account(), from, from + COleDateTimeSpan(7, 0, 0, 0));
+    pv::SimulateRegistryFullDiskForTesting(false);
+  }
+  V first;
+  for (const auto& r : fake.Requests()) first.push_back(Summary(r));
+  EXPECT_EQ(first, V{"cancel " + gone});  // a cancel needs no mark to be sound: it is made again
+  EXPECT_EQ(Submitted(rid), "0");
+  EXPECT_EQ(Submitted(withdrawn), "1");
+  for (const auto& box : boxes_.Shown()) ADD_FAILURE() << "told at exit: " << pv::Utf16ToUtf8(box.text);
+
+  // The next session's exit, with both writable: each occurrence once.
+  ASSERT_EQ(store_.OpenDatabase(), 2);
+  EXPECT_EQ(Submit(fake, {2026, 3, 10, 21, 0, 0}, 7), (V{"cancel " + gone, "cancel " + id, "send 202603110900 " + id,
+                                                         "send 202603120900 " + id, "send 202603130900 " + id}));
+  EXPECT_EQ(Submitted(rid), "1");
+  EXPECT_EQ(Submitted(withdrawn), "0");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/mainframe/mainframe.h"
 
@@ -38,6 +39,22 @@ class FrameCloseTest : public viewstest::ViewsTest {
     Start();
     Frame().ShowWindow(SW_RESTORE);
     Idle();  // the stored bars are loaded once the frame is on the screen
+  }
+  // The work tree floated in a frame of its own, on the screen; null (a
+  // failure told) when it is not.
+  CTKDockingPaneMiniWnd* FloatWorkTree() {
+    CTKDockingPaneManager& panes = Frame().PaneManager();
+    if (!panes.FloatPane(Frame().WorkPane(), CRect(420, 200, 700, 500))) {
+      ADD_FAILURE() << "the work tree did not float";
+      return nullptr;
+    }
+    Idle();
+    const std::vector<CTKDockingPaneMiniWnd*> frames = panes.GetFloatingFrames();
+    if (frames.size() != 1u || !::IsWindowVisible(frames[0]->GetSafeHwnd())) {
+      ADD_FAILURE() << frames.size() << " floating frames, the first not on the screen";
+      return nullptr;
+    }
+    return frames[0];
   }
   HWND FrameHwnd() { return app_.m_pMainWnd ? app_.m_pMainWnd->m_hWnd : nullptr; }
   // What the settings file holds once every change is written.
@@ -132,13 +149,9 @@ TEST_F(FrameCloseTest, TheCloseQuestionAndItsAnswers) {
 TEST_F(FrameCloseTest, AFloatingPaneGoesToTheNotificationAreaAndBackWithTheWindow) {
   Run();
   ASSERT_TRUE(TrayIconShown());
-  CTKDockingPaneManager& panes = Frame().PaneManager();
-  ASSERT_NE(panes.FloatPane(Frame().WorkPane(), CRect(420, 200, 700, 500)), nullptr);
-  Idle();
-  const std::vector<CTKDockingPaneMiniWnd*> frames = panes.GetFloatingFrames();
-  ASSERT_EQ(frames.size(), 1u);
-  const HWND floating = frames[0]->GetSafeHwnd();
-  ASSERT_TRUE(::IsWindowVisible(floating));
+  CTKDockingPaneMiniWnd* const frame = FloatWorkTree();
+  ASSERT_NE(frame, nullptr);
+  const HWND floating = frame->GetSafeHwnd();
   const auto place = [&] {
     RECT rc{};
     ::GetWindowRect(floating, &rc);
@@ -158,7 +171,7 @@ TEST_F(FrameCloseTest, AFloatingPaneGoesToTheNotificationAreaAndBackWithTheWindo
     Idle();
     ASSERT_EQ(Frame().InTray(), 1);
     EXPECT_FALSE(::IsWindowVisible(floating)) << "the floating pane stayed on the screen";
-    frames[0]->OnChildContainerChanged(nullptr);
+    frame->OnChildContainerChanged(nullptr);
     Idle();
     EXPECT_FALSE(::IsWindowVisible(floating)) << "the floating pane came back by itself";
     EXPECT_TRUE(Frame().WorkPane()->IsFloating());
@@ -187,13 +200,9 @@ TEST_P(FloatingPaneMinimiseTest, AFloatingPaneGoesWithTheWindowHoweverItIsMinimi
   pv::shell::SetTrayRefusesAdd(!tray);
   Run();
   ASSERT_EQ(TrayIconShown(), tray);
-  CTKDockingPaneManager& panes = Frame().PaneManager();
-  ASSERT_NE(panes.FloatPane(Frame().WorkPane(), CRect(420, 200, 700, 500)), nullptr);
-  Idle();
-  const std::vector<CTKDockingPaneMiniWnd*> frames = panes.GetFloatingFrames();
-  ASSERT_EQ(frames.size(), 1u);
-  const HWND floating = frames[0]->GetSafeHwnd();
-  ASSERT_TRUE(::IsWindowVisible(floating));
+  CTKDockingPaneMiniWnd* const frame = FloatWorkTree();
+  ASSERT_NE(frame, nullptr);
+  const HWND floating = frame->GetSafeHwnd();
   RECT before{};
   ::GetWindowRect(floating, &before);
   enum class How { MinimiseBox, Desktop, DesktopThroughPane };
