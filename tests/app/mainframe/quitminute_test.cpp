@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -395,6 +396,35 @@ const Moment kKilledRunQuit{2026, 3, 10, 8, 6, 20};
   for (;;) ::pause();  // killed in the exit, or here when it ended first
 }
 
+// When the run killed at request `inFlight` was killed, and when the next
+// one starts: a second later.
+COleDateTime KilledAt(int inFlight) {
+  return At(inFlight <= kKilledRunTickTexts ? kKilledRunTick : kKilledRunQuit);
+}
+COleDateTime StartedAgainAt(int inFlight) { return KilledAt(inFlight) + COleDateTimeSpan(0, 0, 0, 1); }
+
+// The run started again after the kill at request `inFlight`, killed in
+// its turn while it texts what the killed run owed: it starts a second
+// after that kill, goes idle and waits.
+[[noreturn]] void RunStartedAgainToBeKilled(int inFlight, int idle) {
+  pvtest::ResetDesktop();
+  pv::test::SetScreen(1024, 768);
+  TKSetAppProfileNamesProvider(&smstest::ProgramProfileNames);
+  pv::FakeClockScope clock;
+  pv::MessageBoxRecorder boxes;
+  ListApp app;
+  app.DataStore().OpenDatabase();
+  const COleDateTime start = StartedAgainAt(inFlight);
+  pv::Clock::SetFakeLocal(start.GetYear(), start.GetMonth(), start.GetDay(), start.GetHour(), start.GetMinute(),
+                          start.GetSecond());
+  const CMessageSettings account = smstest::Account();
+  TimerRun run(app, account);
+  pv::FlushRegistry();  // the program goes idle after its start
+  const char went = 1;
+  if (::write(idle, &went, 1) != 1) ::_exit(2);
+  for (;;) ::pause();
+}
+
 // Whether the fake has recorded `count` requests, looked at for up to a
 // minute (the killed run runs outside the fake clock).
 bool WaitForRequests(const smstest::FakeSmsService& fake, size_t count) {
@@ -407,11 +437,14 @@ bool WaitForRequests(const smstest::FakeSmsService& fake, size_t count) {
 }
 
 // Starts the test program again as the run to be killed at request
-// `inFlight`, its output dropped; it says on `idle` that it ticked.
-pid_t StartRunToBeKilled(int inFlight, int idle) {
+// `inFlight`, its output dropped; it says on `idle` that it ticked. Started
+// `again`, it is the run started after that kill instead, which says on
+// `idle` that it started.
+pid_t StartRunToBeKilled(int inFlight, int idle, bool again = false) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.push_back(std::string(kKilledRunVariable) + "=" + std::to_string(inFlight) + " " + std::to_string(idle));
+  env.push_back(std::string(kKilledRunVariable) + "=" + std::to_string(inFlight) + " " + std::to_string(idle) + " " +
+                (again ? "1" : "0"));
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -435,11 +468,14 @@ pid_t StartRunToBeKilled(int inFlight, int idle) {
 // text in flight at the kill, which may go twice. The service answers each
 // request up to the kill point's and holds that one; the run is killed
 // once it is made (for a tick's text, with the program gone idle after the
-// tick).
+// tick). The run started again texts what the killed one owed at once; it
+// is killed too, at some points, while those texts go (one in flight, the
+// rest queued), and a third is started: what the second owed is owed still.
 TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
   if (const char* run = std::getenv(kKilledRunVariable)) {
-    int inFlight = 0, idle = -1;
-    if (std::sscanf(run, "%d %d", &inFlight, &idle) != 2) ::_exit(3);
+    int inFlight = 0, idle = -1, again = 0;
+    if (std::sscanf(run, "%d %d %d", &inFlight, &idle, &again) != 3) ::_exit(3);
+    if (again) RunStartedAgainToBeKilled(inFlight, idle);
     RunToBeKilled(inFlight, idle);
   }
   pvtest::ResetDesktop();
@@ -454,11 +490,26 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
   // The run ticks at 08:05:31, texting the six of that minute (requests
   // 1-6); the user quits at 08:06:20, before the next tick: the exit texts
   // the three of 08:06 at once (7-9), then hands J and K over (a cancel and
-  // a send each, 10-13).
+  // a send each, 10-13). Killed at the tick's first text, the run started
+  // again at 08:05:32 owes A, B and C (it texts them as requests 2-4);
+  // killed at the exit's first, the one at 08:06:21 owes G and H (8-9).
   constexpr int kRequests = 13;
-  for (int inFlight = 1; inFlight <= kRequests; ++inFlight) {
-    SCOPED_TRACE(::testing::Message() << "killed at request " << inFlight);
-    smstest::FakeSmsService fake({"--hang-at", std::to_string(inFlight)});
+  struct KillPoint {
+    int inFlight;
+    int againInFlight;  // the run started again is killed at its n-th request; 0: not killed
+  };
+  std::vector<KillPoint> points;
+  for (int inFlight = 1; inFlight <= kRequests; ++inFlight) points.push_back({inFlight, 0});
+  for (const KillPoint again : {KillPoint{1, 1}, KillPoint{1, 2}, KillPoint{1, 3}, KillPoint{7, 1}, KillPoint{7, 2}})
+    points.push_back(again);
+  for (const KillPoint& point : points) {
+    const int inFlight = point.inFlight, againInFlight = point.againInFlight;
+    SCOPED_TRACE(::testing::Message() << "killed at request " << inFlight << ", started again and killed at its "
+                                      << againInFlight);
+    const int againKill = againInFlight ? inFlight + againInFlight : 0;
+    std::vector<std::string> hang = {"--hang-at", std::to_string(inFlight)};
+    if (againKill) hang.insert(hang.end(), {"--hang-at", std::to_string(againKill)});
+    smstest::FakeSmsService fake(hang);
     SMS_REQUIRE_FAKE(fake);
     smstest::StoreServiceSettings(fake.Settings());
     std::map<std::string, std::string> names =
@@ -477,29 +528,39 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
     // database is its while it runs.
     ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
     store.CloseDatabase();
-    int idle[2];
-    ASSERT_EQ(0, ::pipe(idle));
-    const pid_t child = StartRunToBeKilled(inFlight, idle[1]);
-    ASSERT_GT(child, 0);
-    ::close(idle[1]);
-    if (inFlight <= kKilledRunTickTexts) {
-      char went = 0;
-      ssize_t got = -1;
-      do got = ::read(idle[0], &went, 1);
-      while (got < 0 && errno == EINTR);
-      EXPECT_EQ(1, got) << "the run did not tick";
-    }
-    ::close(idle[0]);
-    const bool reached = WaitForRequests(fake, static_cast<size_t>(inFlight));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(reached) << "the killed run made " << fake.Requests().size() << " requests";
+    // The run is killed once the service holds its request `held`, and once
+    // it went idle when it says so.
+    auto killAt = [&](int held, bool again, bool saysIdle) {
+      int idle[2];
+      ASSERT_EQ(0, ::pipe(idle));
+      const pid_t child = StartRunToBeKilled(inFlight, idle[1], again);
+      ASSERT_GT(child, 0);
+      ::close(idle[1]);
+      if (saysIdle) {
+        char went = 0;
+        ssize_t got = -1;
+        do got = ::read(idle[0], &went, 1);
+        while (got < 0 && errno == EINTR);
+        EXPECT_EQ(1, got) << "the run did not go idle";
+      }
+      ::close(idle[0]);
+      const bool reached = WaitForRequests(fake, static_cast<size_t>(held));
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(child, ::waitpid(child, &status, 0));
+      ASSERT_TRUE(reached) << "the killed run made " << fake.Requests().size() << " requests";
+    };
+    killAt(inFlight, false, inFlight <= kKilledRunTickTexts);
+    ASSERT_FALSE(HasFatalFailure());
     const size_t firstRun = fake.Requests().size();
+    if (againKill) {
+      killAt(againKill, true, true);
+      ASSERT_FALSE(HasFatalFailure());
+    }
 
-    // Started again a second after the kill, with what reached the disk.
-    const COleDateTime killed = At(inFlight <= kKilledRunTickTexts ? kKilledRunTick : kKilledRunQuit);
-    const COleDateTime restart = killed + COleDateTimeSpan(0, 0, 0, 1);
+    // Started again a second after the (last) kill, with what reached the disk.
+    const COleDateTime killed = KilledAt(inFlight);
+    const COleDateTime restart = StartedAgainAt(inFlight) + COleDateTimeSpan(0, 0, 0, againKill ? 1 : 0);
     pv::ResetRegistryForTests();
     ASSERT_EQ(store.OpenDatabase(), 2);
     pv::Clock::SetFakeLocal(restart.GetYear(), restart.GetMonth(), restart.GetDay(), restart.GetHour(),
@@ -511,13 +572,19 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
     const auto texted =
         TextsPerReminder(requests, 0, firstRun, names, killed, restart + COleDateTimeSpan(0, 0, 3, 0), made);
     SCOPED_TRACE(made);
-    // The text in flight: the service has it, the run never heard so.
-    const std::string& flight = requests[static_cast<size_t>(inFlight) - 1].body;
-    const std::string inFlightName =
-        Field(flight, "TimeStamp").empty() ? Field(flight, "MsgContent").substr(0, 1) : std::string();
+    // A text in flight at a kill: the service has it, the run never heard
+    // so; it may go once more for each kill that found it in flight.
+    std::map<std::string, int> inFlightAtKills;
+    for (const int held : {inFlight, againKill}) {
+      if (held == 0) continue;
+      const std::string& flight = requests[static_cast<size_t>(held) - 1].body;
+      if (Field(flight, "TimeStamp").empty()) ++inFlightAtKills[Field(flight, "MsgContent").substr(0, 1)];
+    }
     std::map<std::string, int> expected;
-    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"})
-      expected[name] = name == inFlightName && texted.count(name) && texted.at(name) == 2 ? 2 : 1;
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"}) {
+      const int got = texted.count(name) ? texted.at(name) : 0;
+      expected[name] = std::clamp(got, 1, 1 + inFlightAtKills[name]);
+    }
     EXPECT_EQ(texted, expected);
     ASSERT_FALSE(HasFailure());
   }
