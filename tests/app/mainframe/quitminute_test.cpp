@@ -20,9 +20,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,19 +176,82 @@ void RunAgainAndQuit(ListApp& app, const CMessageSettings& account, CDataStore& 
   again.Quit(store, service);
 }
 
-TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQuits) {
-  smstest::FakeSmsService fake;
-  SMS_REQUIRE_FAKE(fake);
-  pvtest::ResetDesktop();
-  pv::test::SetScreen(1024, 768);
-  smstest::SettingsHome home;
-  pv::FakeClockScope clock;
+// What every run here stands on, made in this order: an empty desktop of a
+// fixed size, the program's settings (in a folder of the test's own, or in
+// that of the test that started this process), the fake clock, the message
+// boxes recorded and today's list's application with its database open
+// (`opened` says how). The account is one the fake takes.
+class TimerBench {
+ public:
+  enum class Settings { OwnFolder, StartersFolder };
+  explicit TimerBench(Settings settings = Settings::OwnFolder) : settings_(settings) {}
+
+ private:
+  struct Desktop {
+    Desktop() {
+      pvtest::ResetDesktop();
+      pv::test::SetScreen(1024, 768);
+    }
+  } desktop_;
+  struct SettingsPlace {
+    explicit SettingsPlace(Settings settings) {
+      if (settings == Settings::OwnFolder) home.emplace();
+      else TKSetAppProfileNamesProvider(&smstest::ProgramProfileNames);
+    }
+    std::optional<smstest::SettingsHome> home;
+  } settings_;
+  pv::FakeClockScope clock_;
+
+ public:
   pv::MessageBoxRecorder boxes;
   ListApp app;
   CDataStore& store = app.DataStore();
-  ASSERT_EQ(store.OpenDatabase(), 1);
-  smstest::StoreServiceSettings(fake.Settings());
+  const int opened = store.OpenDatabase();
   CMessageSettings account = smstest::Account();
+};
+
+// How the first of two runs ends.
+enum class RunEnd { Quit, Kill };
+
+// Two runs against `fake` over `rows` alone: one started at `start` that
+// ends at `end`, and one started `gapMs` later that runs past the next
+// minute and quits. Every occurrence reaches the phone once.
+// `beforeEachRun` (when given) runs before each: a new process.
+void ExpectEachOccurrenceOnce(TimerBench& bench, const smstest::FakeSmsService& fake,
+                              std::initializer_list<remindtest::Row> rows, const Moment& start,
+                              const COleDateTime& end, RunEnd how, unsigned gapMs,
+                              const std::function<void()>& beforeEachRun = {}) {
+  const std::map<std::string, std::string> names = StoreOnly(bench.store, rows);
+  const size_t before = fake.Requests().size();
+  if (beforeEachRun) beforeEachRun();
+  pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
+  {
+    TimerRun run(bench.app, bench.account);
+    pv::test::AdvanceAndPump(static_cast<unsigned>((end - At(start)).GetTotalSeconds() * 1000));
+    if (how == RunEnd::Quit) run.Quit(bench.store, fake.Settings());
+    else run.Kill();
+  }
+  const size_t firstRun = fake.Requests().size();
+  if (gapMs) pv::test::AdvanceAndPump(gapMs);
+  if (beforeEachRun) beforeEachRun();
+  RunAgainAndQuit(bench.app, bench.account, bench.store, fake.Settings());
+
+  std::string made;  // for the message of a failure
+  std::map<std::string, std::string> named = names;
+  const COleDateTime lastQuit = end + COleDateTimeSpan(0, 0, 3, static_cast<int>(gapMs / 1000));
+  const auto texted = TextsPerReminder(fake.Requests(), before, firstRun, named, end, lastQuit, made);
+  SCOPED_TRACE(made);
+  std::map<std::string, int> once;
+  for (const auto& [id, name] : names) once[name] = 1;
+  EXPECT_EQ(texted, once);
+}
+
+TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQuits) {
+  smstest::FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
+  smstest::StoreServiceSettings(fake.Settings());
 
   // Two flagged reminders of one minute, at its first second and in its
   // middle, and one of the next minute, which the quit hands over.
@@ -196,40 +261,22 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
   // owed; the next run's ticks text the next minute's.
   const Moment starts[] = {{2026, 3, 10, 8, 4, 22}, {2026, 3, 10, 8, 4, 59}, {2026, 3, 10, 8, 5, 0}};
   for (const int quitSend : {1, 0}) {
-    account.m_quitSend = quitSend;
+    bench.account.m_quitSend = quitSend;
     for (const Moment& start : starts) {
       for (int second = 0; second < 60; ++second) {
-        const COleDateTime quit = At({2026, 3, 10, 8, 5, second});
         SCOPED_TRACE(::testing::Message() << "sending at exit " << quitSend << ", started at 08:0" << start.minute
                                           << ":" << start.second << ", quit at 08:05:" << second);
-        std::map<std::string, std::string> names =
-            StoreOnly(store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
-                              {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
-                              {u"C", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}});
-        const size_t before = fake.Requests().size();
-
-        // The run the user quits, and one started again at once that runs
-        // past the next minute and quits.
-        pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
-        {
-          TimerRun run(app, account);
-          pv::test::AdvanceAndPump(static_cast<unsigned>((quit - At(start)).GetTotalSeconds() * 1000));
-          run.Quit(store, fake.Settings());
-        }
-        const size_t firstRun = fake.Requests().size();
-        pv::test::AdvanceAndPump(1000);
-        RunAgainAndQuit(app, account, store, fake.Settings());
-
-        std::string made;  // for the message of a failure
-        const auto texted =
-            TextsPerReminder(fake.Requests(), before, firstRun, names, quit, quit + COleDateTimeSpan(0, 0, 3, 1), made);
-        SCOPED_TRACE(made);
-        EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}}));
+        // The run the user quits, and one started again a second later.
+        ExpectEachOccurrenceOnce(bench, fake,
+                                 {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                                  {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
+                                  {u"C", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}},
+                                 start, At({2026, 3, 10, 8, 5, second}), RunEnd::Quit, 1000);
         ASSERT_FALSE(HasFailure());
       }
     }
   }
-  EXPECT_TRUE(boxes.Shown().empty());
+  EXPECT_TRUE(bench.boxes.Shown().empty());
 }
 
 // A run killed (no exit at all) at any second of a minute and started again
@@ -243,16 +290,9 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
 TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
-  pvtest::ResetDesktop();
-  pv::test::SetScreen(1024, 768);
-  smstest::SettingsHome home;
-  pv::FakeClockScope clock;
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  CDataStore& store = app.DataStore();
-  ASSERT_EQ(store.OpenDatabase(), 1);
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
   smstest::StoreServiceSettings(fake.Settings());
-  const CMessageSettings account = smstest::Account();
 
   // The long run's start is 9.5 minutes or more before the restart: too
   // long ago for its note to be taken over.
@@ -263,34 +303,19 @@ TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
   } runs[] = {{{2026, 3, 10, 8, 4, 31}, "08:04:31"}, {{2026, 3, 10, 7, 55, 31}, "07:55:31"}};
   for (const auto& [start, name] : runs) {
     for (int second = 0; second < 60; ++second) {
-      const COleDateTime kill = At({2026, 3, 10, 8, 5, second});
       SCOPED_TRACE(::testing::Message() << "started at " << name << ", killed at 08:05:" << second);
-      std::map<std::string, std::string> names =
-          StoreOnly(store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
-                            {u"B", {2026, 3, 10, 8, 5, 10}, kRemindOnce, 0, 1, true},
-                            {u"C", {2026, 3, 10, 8, 5, 40}, kRemindOnce, 0, 1, true},
-                            {u"D", {2026, 3, 10, 8, 5, 59}, kRemindOnce, 0, 1, true},
-                            {u"E", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}});
-      const size_t before = fake.Requests().size();
-
-      pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
-      {
-        TimerRun run(app, account);
-        pv::test::AdvanceAndPump(static_cast<unsigned>((kill - At(start)).GetTotalSeconds() * 1000));
-        run.Kill();
-      }
-      const size_t firstRun = fake.Requests().size();
-      RunAgainAndQuit(app, account, store, fake.Settings());
-
-      std::string made;  // for the message of a failure
-      const auto texted =
-          TextsPerReminder(fake.Requests(), before, firstRun, names, kill, kill + COleDateTimeSpan(0, 0, 3, 0), made);
-      SCOPED_TRACE(made);
-      EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}}));
+      // The run killed, and one started again at once.
+      ExpectEachOccurrenceOnce(bench, fake,
+                               {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                                {u"B", {2026, 3, 10, 8, 5, 10}, kRemindOnce, 0, 1, true},
+                                {u"C", {2026, 3, 10, 8, 5, 40}, kRemindOnce, 0, 1, true},
+                                {u"D", {2026, 3, 10, 8, 5, 59}, kRemindOnce, 0, 1, true},
+                                {u"E", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}},
+                               start, At({2026, 3, 10, 8, 5, second}), RunEnd::Kill, 0);
       ASSERT_FALSE(HasFailure());
     }
   }
-  EXPECT_TRUE(boxes.Shown().empty());
+  EXPECT_TRUE(bench.boxes.Shown().empty());
 }
 
 // With settings that cannot be saved no note reaches the next run: a run
@@ -301,17 +326,10 @@ TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
 TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedARunStartedAgainTextsNothingTwice) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
-  pvtest::ResetDesktop();
-  pv::test::SetScreen(1024, 768);
-  smstest::SettingsHome home;
-  pv::FakeClockScope clock;
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  CDataStore& store = app.DataStore();
-  ASSERT_EQ(store.OpenDatabase(), 1);
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
   smstest::StoreServiceSettings(fake.Settings());
   ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
-  const CMessageSettings account = smstest::Account();
   struct FullDisk {
     FullDisk() { pv::SimulateRegistryFullDiskForTesting(true); }
     ~FullDisk() { pv::SimulateRegistryFullDiskForTesting(false); }
@@ -325,31 +343,13 @@ TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedARunStartedAgainTextsNothingT
   // before the tick, at it, around each occurrence and at the minute's end.
   const Moment start{2026, 3, 10, 8, 4, 22};
   for (const int second : {0, 1, 10, 21, 22, 23, 29, 30, 31, 40, 49, 50, 51, 58, 59}) {
-    const COleDateTime quit = At({2026, 3, 10, 8, 5, second});
     SCOPED_TRACE(::testing::Message() << "quit at 08:05:" << second);
-    std::map<std::string, std::string> names =
-        StoreOnly(store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
-                          {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
-                          {u"C", {2026, 3, 10, 8, 5, 50}, kRemindOnce, 0, 1, true}});
-    const size_t before = fake.Requests().size();
     FullDisk full;
-    restartProcess();
-    pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
-    {
-      TimerRun run(app, account);
-      pv::test::AdvanceAndPump(static_cast<unsigned>((quit - At(start)).GetTotalSeconds() * 1000));
-      run.Quit(store, fake.Settings());
-    }
-    const size_t firstRun = fake.Requests().size();
-    pv::test::AdvanceAndPump(1000);
-    restartProcess();
-    RunAgainAndQuit(app, account, store, fake.Settings());
-
-    std::string made;  // for the message of a failure
-    const auto texted =
-        TextsPerReminder(fake.Requests(), before, firstRun, names, quit, quit + COleDateTimeSpan(0, 0, 3, 1), made);
-    SCOPED_TRACE(made);
-    EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}}));
+    ExpectEachOccurrenceOnce(bench, fake,
+                             {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                              {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
+                              {u"C", {2026, 3, 10, 8, 5, 50}, kRemindOnce, 0, 1, true}},
+                             start, At({2026, 3, 10, 8, 5, second}), RunEnd::Quit, 1000, restartProcess);
     ASSERT_FALSE(HasFailure());
   }
 }
@@ -363,39 +363,6 @@ const Moment kKilledRunStart{2026, 3, 10, 8, 4, 31};
 const Moment kKilledRunTick{2026, 3, 10, 8, 5, 31};
 const Moment kKilledRunQuit{2026, 3, 10, 8, 6, 20};
 
-// The run to be killed, on the settings and the database its parent
-// stored: it ticks at 08:05:31, goes idle, and (for a kill in the exit)
-// quits at 08:06:20. It waits to be killed, whatever happens.
-[[noreturn]] void RunToBeKilled(int inFlight, int idle) {
-  pvtest::ResetDesktop();
-  pv::test::SetScreen(1024, 768);
-  TKSetAppProfileNamesProvider(&smstest::ProgramProfileNames);
-  pv::FakeClockScope clock;
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  CDataStore& store = app.DataStore();
-  store.OpenDatabase();
-  pv::Clock::SetFakeLocal(kKilledRunStart.year, kKilledRunStart.month, kKilledRunStart.day, kKilledRunStart.hour,
-                          kKilledRunStart.minute, kKilledRunStart.second);
-  const CMessageSettings account = smstest::Account();
-  {
-    TimerRun run(app, account);
-    pv::FlushRegistry();  // the program goes idle after its start
-    pv::test::AdvanceAndPump(60000);
-    pv::FlushRegistry();  // and after the tick
-    if (inFlight <= kKilledRunTickTexts) {
-      const char went = 1;
-      if (::write(idle, &went, 1) != 1) ::_exit(2);
-      for (;;) ::pause();
-    }
-    pv::test::AdvanceAndPump(
-        static_cast<unsigned>((At(kKilledRunQuit) - At(kKilledRunTick)).GetTotalSeconds() * 1000));
-    pv::FlushRegistry();
-    run.Quit(store, SmsServiceSettings::Load());
-  }
-  for (;;) ::pause();  // killed in the exit, or here when it ended first
-}
-
 // When the run killed at request `inFlight` was killed, and when the next
 // one starts: a second later.
 COleDateTime KilledAt(int inFlight) {
@@ -403,26 +370,43 @@ COleDateTime KilledAt(int inFlight) {
 }
 COleDateTime StartedAgainAt(int inFlight) { return KilledAt(inFlight) + COleDateTimeSpan(0, 0, 0, 1); }
 
-// The run started again after the kill at request `inFlight`, killed in
-// its turn while it texts what the killed run owed: it starts a second
-// after that kill, goes idle and waits.
-[[noreturn]] void RunStartedAgainToBeKilled(int inFlight, int idle) {
-  pvtest::ResetDesktop();
-  pv::test::SetScreen(1024, 768);
-  TKSetAppProfileNamesProvider(&smstest::ProgramProfileNames);
-  pv::FakeClockScope clock;
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  app.DataStore().OpenDatabase();
-  const COleDateTime start = StartedAgainAt(inFlight);
-  pv::Clock::SetFakeLocal(start.GetYear(), start.GetMonth(), start.GetDay(), start.GetHour(), start.GetMinute(),
-                          start.GetSecond());
-  const CMessageSettings account = smstest::Account();
-  TimerRun run(app, account);
-  pv::FlushRegistry();  // the program goes idle after its start
-  const char went = 1;
-  if (::write(idle, &went, 1) != 1) ::_exit(2);
-  for (;;) ::pause();
+void SetClockTo(const COleDateTime& t) {
+  pv::Clock::SetFakeLocal(t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(), t.GetSecond());
+}
+
+// The run to be killed, on the settings and the database its parent
+// stored: it ticks at 08:05:31, goes idle, and (for a kill in the exit)
+// quits at 08:06:20. Started `again`, it is the run started a second after
+// the kill at request `inFlight`, killed in its turn while it texts what
+// the killed run owed: it starts and goes idle. It waits to be killed,
+// whatever happens, and says on `idle` that it went idle (for a kill in
+// the exit, never).
+[[noreturn]] void RunToBeKilled(int inFlight, int idle, bool again) {
+  TimerBench bench(TimerBench::Settings::StartersFolder);
+  auto sayIdle = [idle] {
+    const char went = 1;
+    if (::write(idle, &went, 1) != 1) ::_exit(2);
+  };
+  SetClockTo(again ? StartedAgainAt(inFlight) : At(kKilledRunStart));
+  {
+    TimerRun run(bench.app, bench.account);
+    pv::FlushRegistry();  // the program goes idle after its start
+    if (again) {
+      sayIdle();
+      for (;;) ::pause();
+    }
+    pv::test::AdvanceAndPump(60000);
+    pv::FlushRegistry();  // and after the tick
+    if (inFlight <= kKilledRunTickTexts) {
+      sayIdle();
+      for (;;) ::pause();
+    }
+    pv::test::AdvanceAndPump(
+        static_cast<unsigned>((At(kKilledRunQuit) - At(kKilledRunTick)).GetTotalSeconds() * 1000));
+    pv::FlushRegistry();
+    run.Quit(bench.store, SmsServiceSettings::Load());
+  }
+  for (;;) ::pause();  // killed in the exit, or here when it ended first
 }
 
 // Whether the fake has recorded `count` requests, looked at for up to a
@@ -475,18 +459,11 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
   if (const char* run = std::getenv(kKilledRunVariable)) {
     int inFlight = 0, idle = -1, again = 0;
     if (std::sscanf(run, "%d %d %d", &inFlight, &idle, &again) != 3) ::_exit(3);
-    if (again) RunStartedAgainToBeKilled(inFlight, idle);
-    RunToBeKilled(inFlight, idle);
+    RunToBeKilled(inFlight, idle, again != 0);
   }
-  pvtest::ResetDesktop();
-  pv::test::SetScreen(1024, 768);
-  smstest::SettingsHome home;
-  pv::FakeClockScope clock;
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  CDataStore& store = app.DataStore();
-  ASSERT_EQ(store.OpenDatabase(), 1);
-  const CMessageSettings account = smstest::Account();
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
+  CDataStore& store = bench.store;
   // The run ticks at 08:05:31, texting the six of that minute (requests
   // 1-6); the user quits at 08:06:20, before the next tick: the exit texts
   // the three of 08:06 at once (7-9), then hands J and K over (a cancel and
@@ -563,9 +540,8 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
     const COleDateTime restart = StartedAgainAt(inFlight) + COleDateTimeSpan(0, 0, 0, againKill ? 1 : 0);
     pv::ResetRegistryForTests();
     ASSERT_EQ(store.OpenDatabase(), 2);
-    pv::Clock::SetFakeLocal(restart.GetYear(), restart.GetMonth(), restart.GetDay(), restart.GetHour(),
-                            restart.GetMinute(), restart.GetSecond());
-    RunAgainAndQuit(app, account, store, fake.Settings());
+    SetClockTo(restart);
+    RunAgainAndQuit(bench.app, bench.account, store, fake.Settings());
 
     std::string made;  // for the message of a failure
     const std::vector<smstest::RecordedRequest> requests = fake.Requests();
@@ -588,7 +564,7 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
     EXPECT_EQ(texted, expected);
     ASSERT_FALSE(HasFailure());
   }
-  EXPECT_TRUE(boxes.Shown().empty());
+  EXPECT_TRUE(bench.boxes.Shown().empty());
 }
 
 // Two data folders used one after the other under one settings folder: the
