@@ -10,6 +10,7 @@
 // minutes' timer comes.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/data/datastore.h"
@@ -82,16 +83,28 @@ void CReminderTimer::BeginSession(const COleDateTime& start) {
   CReminderListOwner* owner = ReminderListOwner();
   if (!m_reminderMessenger || m_remindTicked || !owner || !TextsGo() || start.GetStatus() != COleDateTime::valid)
     return;
-  const CScheduledMessages notes(owner->DataStore());
+  const auto notes = std::make_shared<const CScheduledMessages>(owner->DataStore());
   // A session of this database that never reached its exit: what its next
   // tick would have texted up to the start goes at once, as an exit sends
   // it. Its texts were noted as they went, and are not sent again.
-  if (const std::optional<COleDateTime> killed = notes.TicksFiredThrough())
+  int owed = 0;
+  if (const std::optional<COleDateTime> killed = notes->TicksFiredThrough())
     if (*killed < start && (start - *killed).GetTotalMinutes() <= kResumeMinutes)
-      TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, *killed, start);
+      owed = TextOwedAfterKill(owner->DataStore(), *m_reminderMessenger, m_messages, *killed, start);
   // This session runs from here on; a kill before its first tick leaves
-  // the next one what came since.
-  notes.NoteTicksFiredThrough(start - COleDateTimeSpan(0, 0, 0, 1));
+  // the next one what came since. With texts owed, only once they have
+  // been made, as a tick notes its own: until then the killed session's
+  // note stands, and a kill in the meantime leaves the next start what
+  // both owed (those already answered are noted and do not go again).
+  const COleDateTime before = start - COleDateTimeSpan(0, 0, 0, 1);
+  if (owed == 0) {
+    notes->NoteTicksFiredThrough(before);
+    return;
+  }
+  m_reminderMessenger->AfterQueued([notes, before] {
+    notes->NoteTicksFiredThrough(before);
+    KeepNotesNow();
+  });
 }
 
 std::optional<COleDateTime> CReminderTimer::FiredThrough() const {

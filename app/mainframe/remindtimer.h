@@ -71,9 +71,10 @@ class CReminderTimer {
   // (the application calls it once the frame is made): what a session of
   // the same database that never reached its exit (killed, a crash, power
   // lost) less than kResumeMinutes before owed up to `start` is texted at
-  // once, and this one is noted as running from there, so that a session
-  // started after it does the same. One moment ends what is owed and begins
-  // the list: an occurrence between two would belong to neither.
+  // once, and this one is noted as running from there (once those texts
+  // have been made), so that a session started after it does the same. One
+  // moment ends what is owed and begins the list: an occurrence between two
+  // would belong to neither.
   void BeginSession(const COleDateTime& start);
   // Forms opened from pop-ups, by task id.
   std::map<int, HWND>& PopupTaskForms() { return m_popupTaskForms; }

@@ -32,15 +32,25 @@ struct Row {
 
 bool IsNull(const _variant_t& v) { return v.vt == VT_NULL || v.vt == VT_EMPTY; }
 
+// The rows the exit acts on: pending and withdrawn.
+constexpr const char16_t* kExitRows =
+    u"select content,RemindDate,RemindTime,NumberOfTimes,separation,rid,message,submitted "
+    u"from remind where (message<>0 and submitted=0 and effect<>0) or "
+    u"(effect<>0 and message=0 and submitted<>0)";
+// The rows whose texts a killed session may have owed: pending, whatever
+// `effect` says. The list build at a start (the one after the kill, or one
+// killed in its turn) switches a finite series off as soon as its last
+// occurrence is past, which an owed occurrence just is; the window owed
+// holds no occurrence of a series that ended before it.
+constexpr const char16_t* kOwedRows =
+    u"select content,RemindDate,RemindTime,NumberOfTimes,separation,rid,message,submitted "
+    u"from remind where message<>0 and submitted=0";
+
 // The rows to act on, read whole before any request is made. False after a
 // database error (shown).
-bool ReadRows(CDataStore& store, std::vector<Row>& rows) {
+bool ReadRows(CDataStore& store, const char16_t* select, std::vector<Row>& rows) {
   _RecordsetPtr rs(u"ADODB.Recordset");
-  if (!store.OpenRecordset(u"select content,RemindDate,RemindTime,NumberOfTimes,separation,rid,message,submitted "
-                           u"from remind where (message<>0 and submitted=0 and effect<>0) or "
-                           u"(effect<>0 and message=0 and submitted<>0)",
-                           rs))
-    return false;
+  if (!store.OpenRecordset(select, rs)) return false;
   try {
     for (; !rs->GetadoEOF(); rs->MoveNext()) {
       _variant_t v[8];
@@ -100,7 +110,7 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
   if (settings.m_userName.IsEmpty() || settings.m_userPwd.IsEmpty()) return report;
   if (!store.IsOpen()) return report;
   std::vector<Row> rows;
-  if (!ReadRows(store, rows)) return report;
+  if (!ReadRows(store, kExitRows, rows)) return report;
   const CScheduledMessages notes(store);
   // Where the settings cannot be saved, no note of this pass would reach a
   // later run, which would then text again what the service holds or what
@@ -337,7 +347,7 @@ int TextOwedAfterKill(CDataStore& store, CReminderMessenger& messenger, const CM
                       const COleDateTime& firedThrough, const COleDateTime& now) {
   if (!settings.m_useMessage || !store.IsOpen()) return 0;
   std::vector<Row> rows;
-  if (!ReadRows(store, rows)) return 0;
+  if (!ReadRows(store, kOwedRows, rows)) return 0;
   const auto notes = std::make_shared<const CScheduledMessages>(store);
   const COleDateTime from = firedThrough + COleDateTimeSpan(0, 0, 0, 1);
   int texts = 0;

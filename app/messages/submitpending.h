@@ -80,7 +80,8 @@ SubmissionReport SubmitPendingMessages(CDataStore& store, CHttpUrl& client, cons
 void KeepNotesNow();
 
 // What the next tick of a session that ended without its exit (killed, a
-// crash, power lost) would have texted: for each flagged pending row, its
+// crash, power lost) would have texted: for each flagged pending row (also
+// one a list build switched off since, its last occurrence past), its
 // latest occurrence after `firedThrough` (how far that session's ticks
 // fired) and before `now` that is not noted as held or texted, handed to
 // `messenger` at once, one text a row as a tick sends, and noted as each

@@ -15,13 +15,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,19 +176,82 @@ void RunAgainAndQuit(ListApp& app, const CMessageSettings& account, CDataStore& 
   again.Quit(store, service);
 }
 
-TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQuits) {
-  smstest::FakeSmsService fake;
-  SMS_REQUIRE_FAKE(fake);
-  pvtest::ResetDesktop();
-  pv::test::SetScreen(1024, 768);
-  smstest::SettingsHome home;
-  pv::FakeClockScope clock;
+// What every run here stands on, made in this order: an empty desktop of a
+// fixed size, the program's settings (in a folder of the test's own, or in
+// that of the test that started this process), the fake clock, the message
+// boxes recorded and today's list's application with its database open
+// (`opened` says how). The account is one the fake takes.
+class TimerBench {
+ public:
+  enum class Settings { OwnFolder, StartersFolder };
+  explicit TimerBench(Settings settings = Settings::OwnFolder) : settings_(settings) {}
+
+ private:
+  struct Desktop {
+    Desktop() {
+      pvtest::ResetDesktop();
+      pv::test::SetScreen(1024, 768);
+    }
+  } desktop_;
+  struct SettingsPlace {
+    explicit SettingsPlace(Settings settings) {
+      if (settings == Settings::OwnFolder) home.emplace();
+      else TKSetAppProfileNamesProvider(&smstest::ProgramProfileNames);
+    }
+    std::optional<smstest::SettingsHome> home;
+  } settings_;
+  pv::FakeClockScope clock_;
+
+ public:
   pv::MessageBoxRecorder boxes;
   ListApp app;
   CDataStore& store = app.DataStore();
-  ASSERT_EQ(store.OpenDatabase(), 1);
-  smstest::StoreServiceSettings(fake.Settings());
+  const int opened = store.OpenDatabase();
   CMessageSettings account = smstest::Account();
+};
+
+// How the first of two runs ends.
+enum class RunEnd { Quit, Kill };
+
+// Two runs against `fake` over `rows` alone: one started at `start` that
+// ends at `end`, and one started `gapMs` later that runs past the next
+// minute and quits. Every occurrence reaches the phone once.
+// `beforeEachRun` (when given) runs before each: a new process.
+void ExpectEachOccurrenceOnce(TimerBench& bench, const smstest::FakeSmsService& fake,
+                              std::initializer_list<remindtest::Row> rows, const Moment& start,
+                              const COleDateTime& end, RunEnd how, unsigned gapMs,
+                              const std::function<void()>& beforeEachRun = {}) {
+  const std::map<std::string, std::string> names = StoreOnly(bench.store, rows);
+  const size_t before = fake.Requests().size();
+  if (beforeEachRun) beforeEachRun();
+  pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
+  {
+    TimerRun run(bench.app, bench.account);
+    pv::test::AdvanceAndPump(static_cast<unsigned>((end - At(start)).GetTotalSeconds() * 1000));
+    if (how == RunEnd::Quit) run.Quit(bench.store, fake.Settings());
+    else run.Kill();
+  }
+  const size_t firstRun = fake.Requests().size();
+  if (gapMs) pv::test::AdvanceAndPump(gapMs);
+  if (beforeEachRun) beforeEachRun();
+  RunAgainAndQuit(bench.app, bench.account, bench.store, fake.Settings());
+
+  std::string made;  // for the message of a failure
+  std::map<std::string, std::string> named = names;
+  const COleDateTime lastQuit = end + COleDateTimeSpan(0, 0, 3, static_cast<int>(gapMs / 1000));
+  const auto texted = TextsPerReminder(fake.Requests(), before, firstRun, named, end, lastQuit, made);
+  SCOPED_TRACE(made);
+  std::map<std::string, int> once;
+  for (const auto& [id, name] : names) once[name] = 1;
+  EXPECT_EQ(texted, once);
+}
+
+TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQuits) {
+  smstest::FakeSmsService fake;
+  SMS_REQUIRE_FAKE(fake);
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
+  smstest::StoreServiceSettings(fake.Settings());
 
   // Two flagged reminders of one minute, at its first second and in its
   // middle, and one of the next minute, which the quit hands over.
@@ -195,40 +261,22 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
   // owed; the next run's ticks text the next minute's.
   const Moment starts[] = {{2026, 3, 10, 8, 4, 22}, {2026, 3, 10, 8, 4, 59}, {2026, 3, 10, 8, 5, 0}};
   for (const int quitSend : {1, 0}) {
-    account.m_quitSend = quitSend;
+    bench.account.m_quitSend = quitSend;
     for (const Moment& start : starts) {
       for (int second = 0; second < 60; ++second) {
-        const COleDateTime quit = At({2026, 3, 10, 8, 5, second});
         SCOPED_TRACE(::testing::Message() << "sending at exit " << quitSend << ", started at 08:0" << start.minute
                                           << ":" << start.second << ", quit at 08:05:" << second);
-        std::map<std::string, std::string> names =
-            StoreOnly(store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
-                              {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
-                              {u"C", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}});
-        const size_t before = fake.Requests().size();
-
-        // The run the user quits, and one started again at once that runs
-        // past the next minute and quits.
-        pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
-        {
-          TimerRun run(app, account);
-          pv::test::AdvanceAndPump(static_cast<unsigned>((quit - At(start)).GetTotalSeconds() * 1000));
-          run.Quit(store, fake.Settings());
-        }
-        const size_t firstRun = fake.Requests().size();
-        pv::test::AdvanceAndPump(1000);
-        RunAgainAndQuit(app, account, store, fake.Settings());
-
-        std::string made;  // for the message of a failure
-        const auto texted =
-            TextsPerReminder(fake.Requests(), before, firstRun, names, quit, quit + COleDateTimeSpan(0, 0, 3, 1), made);
-        SCOPED_TRACE(made);
-        EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}}));
+        // The run the user quits, and one started again a second later.
+        ExpectEachOccurrenceOnce(bench, fake,
+                                 {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                                  {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
+                                  {u"C", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}},
+                                 start, At({2026, 3, 10, 8, 5, second}), RunEnd::Quit, 1000);
         ASSERT_FALSE(HasFailure());
       }
     }
   }
-  EXPECT_TRUE(boxes.Shown().empty());
+  EXPECT_TRUE(bench.boxes.Shown().empty());
 }
 
 // A run killed (no exit at all) at any second of a minute and started again
@@ -242,16 +290,9 @@ TEST(QuitInTheMinute, EveryFlaggedOccurrenceIsTextedOnceWhateverSecondTheUserQui
 TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
-  pvtest::ResetDesktop();
-  pv::test::SetScreen(1024, 768);
-  smstest::SettingsHome home;
-  pv::FakeClockScope clock;
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  CDataStore& store = app.DataStore();
-  ASSERT_EQ(store.OpenDatabase(), 1);
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
   smstest::StoreServiceSettings(fake.Settings());
-  const CMessageSettings account = smstest::Account();
 
   // The long run's start is 9.5 minutes or more before the restart: too
   // long ago for its note to be taken over.
@@ -262,34 +303,19 @@ TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
   } runs[] = {{{2026, 3, 10, 8, 4, 31}, "08:04:31"}, {{2026, 3, 10, 7, 55, 31}, "07:55:31"}};
   for (const auto& [start, name] : runs) {
     for (int second = 0; second < 60; ++second) {
-      const COleDateTime kill = At({2026, 3, 10, 8, 5, second});
       SCOPED_TRACE(::testing::Message() << "started at " << name << ", killed at 08:05:" << second);
-      std::map<std::string, std::string> names =
-          StoreOnly(store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
-                            {u"B", {2026, 3, 10, 8, 5, 10}, kRemindOnce, 0, 1, true},
-                            {u"C", {2026, 3, 10, 8, 5, 40}, kRemindOnce, 0, 1, true},
-                            {u"D", {2026, 3, 10, 8, 5, 59}, kRemindOnce, 0, 1, true},
-                            {u"E", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}});
-      const size_t before = fake.Requests().size();
-
-      pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
-      {
-        TimerRun run(app, account);
-        pv::test::AdvanceAndPump(static_cast<unsigned>((kill - At(start)).GetTotalSeconds() * 1000));
-        run.Kill();
-      }
-      const size_t firstRun = fake.Requests().size();
-      RunAgainAndQuit(app, account, store, fake.Settings());
-
-      std::string made;  // for the message of a failure
-      const auto texted =
-          TextsPerReminder(fake.Requests(), before, firstRun, names, kill, kill + COleDateTimeSpan(0, 0, 3, 0), made);
-      SCOPED_TRACE(made);
-      EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}}));
+      // The run killed, and one started again at once.
+      ExpectEachOccurrenceOnce(bench, fake,
+                               {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                                {u"B", {2026, 3, 10, 8, 5, 10}, kRemindOnce, 0, 1, true},
+                                {u"C", {2026, 3, 10, 8, 5, 40}, kRemindOnce, 0, 1, true},
+                                {u"D", {2026, 3, 10, 8, 5, 59}, kRemindOnce, 0, 1, true},
+                                {u"E", {2026, 3, 10, 8, 6, 0}, kRemindOnce, 0, 1, true}},
+                               start, At({2026, 3, 10, 8, 5, second}), RunEnd::Kill, 0);
       ASSERT_FALSE(HasFailure());
     }
   }
-  EXPECT_TRUE(boxes.Shown().empty());
+  EXPECT_TRUE(bench.boxes.Shown().empty());
 }
 
 // With settings that cannot be saved no note reaches the next run: a run
@@ -300,17 +326,10 @@ TEST(KilledInTheMinute, ARunStartedAgainAfterAKillTextsEachOccurrenceOnce) {
 TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedARunStartedAgainTextsNothingTwice) {
   smstest::FakeSmsService fake;
   SMS_REQUIRE_FAKE(fake);
-  pvtest::ResetDesktop();
-  pv::test::SetScreen(1024, 768);
-  smstest::SettingsHome home;
-  pv::FakeClockScope clock;
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  CDataStore& store = app.DataStore();
-  ASSERT_EQ(store.OpenDatabase(), 1);
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
   smstest::StoreServiceSettings(fake.Settings());
   ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
-  const CMessageSettings account = smstest::Account();
   struct FullDisk {
     FullDisk() { pv::SimulateRegistryFullDiskForTesting(true); }
     ~FullDisk() { pv::SimulateRegistryFullDiskForTesting(false); }
@@ -324,31 +343,13 @@ TEST(QuitInTheMinute, WithSettingsThatCannotBeSavedARunStartedAgainTextsNothingT
   // before the tick, at it, around each occurrence and at the minute's end.
   const Moment start{2026, 3, 10, 8, 4, 22};
   for (const int second : {0, 1, 10, 21, 22, 23, 29, 30, 31, 40, 49, 50, 51, 58, 59}) {
-    const COleDateTime quit = At({2026, 3, 10, 8, 5, second});
     SCOPED_TRACE(::testing::Message() << "quit at 08:05:" << second);
-    std::map<std::string, std::string> names =
-        StoreOnly(store, {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
-                          {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
-                          {u"C", {2026, 3, 10, 8, 5, 50}, kRemindOnce, 0, 1, true}});
-    const size_t before = fake.Requests().size();
     FullDisk full;
-    restartProcess();
-    pv::Clock::SetFakeLocal(start.year, start.month, start.day, start.hour, start.minute, start.second);
-    {
-      TimerRun run(app, account);
-      pv::test::AdvanceAndPump(static_cast<unsigned>((quit - At(start)).GetTotalSeconds() * 1000));
-      run.Quit(store, fake.Settings());
-    }
-    const size_t firstRun = fake.Requests().size();
-    pv::test::AdvanceAndPump(1000);
-    restartProcess();
-    RunAgainAndQuit(app, account, store, fake.Settings());
-
-    std::string made;  // for the message of a failure
-    const auto texted =
-        TextsPerReminder(fake.Requests(), before, firstRun, names, quit, quit + COleDateTimeSpan(0, 0, 3, 1), made);
-    SCOPED_TRACE(made);
-    EXPECT_EQ(texted, (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}}));
+    ExpectEachOccurrenceOnce(bench, fake,
+                             {{u"A", {2026, 3, 10, 8, 5, 0}, kRemindOnce, 0, 1, true},
+                              {u"B", {2026, 3, 10, 8, 5, 30}, kRemindOnce, 0, 1, true},
+                              {u"C", {2026, 3, 10, 8, 5, 50}, kRemindOnce, 0, 1, true}},
+                             start, At({2026, 3, 10, 8, 5, second}), RunEnd::Quit, 1000, restartProcess);
     ASSERT_FALSE(HasFailure());
   }
 }
@@ -362,35 +363,48 @@ const Moment kKilledRunStart{2026, 3, 10, 8, 4, 31};
 const Moment kKilledRunTick{2026, 3, 10, 8, 5, 31};
 const Moment kKilledRunQuit{2026, 3, 10, 8, 6, 20};
 
+// When the run killed at request `inFlight` was killed, and when the next
+// one starts: a second later.
+COleDateTime KilledAt(int inFlight) {
+  return At(inFlight <= kKilledRunTickTexts ? kKilledRunTick : kKilledRunQuit);
+}
+COleDateTime StartedAgainAt(int inFlight) { return KilledAt(inFlight) + COleDateTimeSpan(0, 0, 0, 1); }
+
+void SetClockTo(const COleDateTime& t) {
+  pv::Clock::SetFakeLocal(t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(), t.GetSecond());
+}
+
 // The run to be killed, on the settings and the database its parent
 // stored: it ticks at 08:05:31, goes idle, and (for a kill in the exit)
-// quits at 08:06:20. It waits to be killed, whatever happens.
-[[noreturn]] void RunToBeKilled(int inFlight, int idle) {
-  pvtest::ResetDesktop();
-  pv::test::SetScreen(1024, 768);
-  TKSetAppProfileNamesProvider(&smstest::ProgramProfileNames);
-  pv::FakeClockScope clock;
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  CDataStore& store = app.DataStore();
-  store.OpenDatabase();
-  pv::Clock::SetFakeLocal(kKilledRunStart.year, kKilledRunStart.month, kKilledRunStart.day, kKilledRunStart.hour,
-                          kKilledRunStart.minute, kKilledRunStart.second);
-  const CMessageSettings account = smstest::Account();
+// quits at 08:06:20. Started `again`, it is the run started a second after
+// the kill at request `inFlight`, killed in its turn while it texts what
+// the killed run owed: it starts and goes idle. It waits to be killed,
+// whatever happens, and says on `idle` that it went idle (for a kill in
+// the exit, never).
+[[noreturn]] void RunToBeKilled(int inFlight, int idle, bool again) {
+  TimerBench bench(TimerBench::Settings::StartersFolder);
+  auto sayIdle = [idle] {
+    const char went = 1;
+    if (::write(idle, &went, 1) != 1) ::_exit(2);
+  };
+  SetClockTo(again ? StartedAgainAt(inFlight) : At(kKilledRunStart));
   {
-    TimerRun run(app, account);
+    TimerRun run(bench.app, bench.account);
     pv::FlushRegistry();  // the program goes idle after its start
+    if (again) {
+      sayIdle();
+      for (;;) ::pause();
+    }
     pv::test::AdvanceAndPump(60000);
     pv::FlushRegistry();  // and after the tick
     if (inFlight <= kKilledRunTickTexts) {
-      const char went = 1;
-      if (::write(idle, &went, 1) != 1) ::_exit(2);
+      sayIdle();
       for (;;) ::pause();
     }
     pv::test::AdvanceAndPump(
         static_cast<unsigned>((At(kKilledRunQuit) - At(kKilledRunTick)).GetTotalSeconds() * 1000));
     pv::FlushRegistry();
-    run.Quit(store, SmsServiceSettings::Load());
+    run.Quit(bench.store, SmsServiceSettings::Load());
   }
   for (;;) ::pause();  // killed in the exit, or here when it ended first
 }
@@ -407,11 +421,14 @@ bool WaitForRequests(const smstest::FakeSmsService& fake, size_t count) {
 }
 
 // Starts the test program again as the run to be killed at request
-// `inFlight`, its output dropped; it says on `idle` that it ticked.
-pid_t StartRunToBeKilled(int inFlight, int idle) {
+// `inFlight`, its output dropped; it says on `idle` that it ticked. Started
+// `again`, it is the run started after that kill instead, which says on
+// `idle` that it started.
+pid_t StartRunToBeKilled(int inFlight, int idle, bool again = false) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.push_back(std::string(kKilledRunVariable) + "=" + std::to_string(inFlight) + " " + std::to_string(idle));
+  env.push_back(std::string(kKilledRunVariable) + "=" + std::to_string(inFlight) + " " + std::to_string(idle) + " " +
+                (again ? "1" : "0"));
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -435,30 +452,41 @@ pid_t StartRunToBeKilled(int inFlight, int idle) {
 // text in flight at the kill, which may go twice. The service answers each
 // request up to the kill point's and holds that one; the run is killed
 // once it is made (for a tick's text, with the program gone idle after the
-// tick).
+// tick). The run started again texts what the killed one owed at once; it
+// is killed too, at some points, while those texts go (one in flight, the
+// rest queued), and a third is started: what the second owed is owed still.
 TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
   if (const char* run = std::getenv(kKilledRunVariable)) {
-    int inFlight = 0, idle = -1;
-    if (std::sscanf(run, "%d %d", &inFlight, &idle) != 2) ::_exit(3);
-    RunToBeKilled(inFlight, idle);
+    int inFlight = 0, idle = -1, again = 0;
+    if (std::sscanf(run, "%d %d %d", &inFlight, &idle, &again) != 3) ::_exit(3);
+    RunToBeKilled(inFlight, idle, again != 0);
   }
-  pvtest::ResetDesktop();
-  pv::test::SetScreen(1024, 768);
-  smstest::SettingsHome home;
-  pv::FakeClockScope clock;
-  pv::MessageBoxRecorder boxes;
-  ListApp app;
-  CDataStore& store = app.DataStore();
-  ASSERT_EQ(store.OpenDatabase(), 1);
-  const CMessageSettings account = smstest::Account();
+  TimerBench bench;
+  ASSERT_EQ(bench.opened, 1);
+  CDataStore& store = bench.store;
   // The run ticks at 08:05:31, texting the six of that minute (requests
   // 1-6); the user quits at 08:06:20, before the next tick: the exit texts
   // the three of 08:06 at once (7-9), then hands J and K over (a cancel and
-  // a send each, 10-13).
+  // a send each, 10-13). Killed at the tick's first text, the run started
+  // again at 08:05:32 owes A, B and C (it texts them as requests 2-4);
+  // killed at the exit's first, the one at 08:06:21 owes G and H (8-9).
   constexpr int kRequests = 13;
-  for (int inFlight = 1; inFlight <= kRequests; ++inFlight) {
-    SCOPED_TRACE(::testing::Message() << "killed at request " << inFlight);
-    smstest::FakeSmsService fake({"--hang-at", std::to_string(inFlight)});
+  struct KillPoint {
+    int inFlight;
+    int againInFlight;  // the run started again is killed at its n-th request; 0: not killed
+  };
+  std::vector<KillPoint> points;
+  for (int inFlight = 1; inFlight <= kRequests; ++inFlight) points.push_back({inFlight, 0});
+  for (const KillPoint again : {KillPoint{1, 1}, KillPoint{1, 2}, KillPoint{1, 3}, KillPoint{7, 1}, KillPoint{7, 2}})
+    points.push_back(again);
+  for (const KillPoint& point : points) {
+    const int inFlight = point.inFlight, againInFlight = point.againInFlight;
+    SCOPED_TRACE(::testing::Message() << "killed at request " << inFlight << ", started again and killed at its "
+                                      << againInFlight);
+    const int againKill = againInFlight ? inFlight + againInFlight : 0;
+    std::vector<std::string> hang = {"--hang-at", std::to_string(inFlight)};
+    if (againKill) hang.insert(hang.end(), {"--hang-at", std::to_string(againKill)});
+    smstest::FakeSmsService fake(hang);
     SMS_REQUIRE_FAKE(fake);
     smstest::StoreServiceSettings(fake.Settings());
     std::map<std::string, std::string> names =
@@ -477,51 +505,66 @@ TEST(KilledWhileTexting, EachOccurrenceGoesOnceButTheOneInFlightAtMostTwice) {
     // database is its while it runs.
     ASSERT_EQ(ERROR_SUCCESS, pv::FlushRegistry());
     store.CloseDatabase();
-    int idle[2];
-    ASSERT_EQ(0, ::pipe(idle));
-    const pid_t child = StartRunToBeKilled(inFlight, idle[1]);
-    ASSERT_GT(child, 0);
-    ::close(idle[1]);
-    if (inFlight <= kKilledRunTickTexts) {
-      char went = 0;
-      ssize_t got = -1;
-      do got = ::read(idle[0], &went, 1);
-      while (got < 0 && errno == EINTR);
-      EXPECT_EQ(1, got) << "the run did not tick";
-    }
-    ::close(idle[0]);
-    const bool reached = WaitForRequests(fake, static_cast<size_t>(inFlight));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(reached) << "the killed run made " << fake.Requests().size() << " requests";
+    // The run is killed once the service holds its request `held`, and once
+    // it went idle when it says so.
+    auto killAt = [&](int held, bool again, bool saysIdle) {
+      int idle[2];
+      ASSERT_EQ(0, ::pipe(idle));
+      const pid_t child = StartRunToBeKilled(inFlight, idle[1], again);
+      ASSERT_GT(child, 0);
+      ::close(idle[1]);
+      if (saysIdle) {
+        char went = 0;
+        ssize_t got = -1;
+        do got = ::read(idle[0], &went, 1);
+        while (got < 0 && errno == EINTR);
+        EXPECT_EQ(1, got) << "the run did not go idle";
+      }
+      ::close(idle[0]);
+      const bool reached = WaitForRequests(fake, static_cast<size_t>(held));
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(child, ::waitpid(child, &status, 0));
+      ASSERT_TRUE(reached) << "the killed run made " << fake.Requests().size() << " requests";
+    };
+    killAt(inFlight, false, inFlight <= kKilledRunTickTexts);
+    ASSERT_FALSE(HasFatalFailure());
     const size_t firstRun = fake.Requests().size();
+    if (againKill) {
+      killAt(againKill, true, true);
+      ASSERT_FALSE(HasFatalFailure());
+    }
 
-    // Started again a second after the kill, with what reached the disk.
-    const COleDateTime killed = At(inFlight <= kKilledRunTickTexts ? kKilledRunTick : kKilledRunQuit);
-    const COleDateTime restart = killed + COleDateTimeSpan(0, 0, 0, 1);
+    // Started again a second after the (last) kill, with what reached the disk.
+    const COleDateTime killed = KilledAt(inFlight);
+    const COleDateTime restart = StartedAgainAt(inFlight) + COleDateTimeSpan(0, 0, 0, againKill ? 1 : 0);
     pv::ResetRegistryForTests();
     ASSERT_EQ(store.OpenDatabase(), 2);
-    pv::Clock::SetFakeLocal(restart.GetYear(), restart.GetMonth(), restart.GetDay(), restart.GetHour(),
-                            restart.GetMinute(), restart.GetSecond());
-    RunAgainAndQuit(app, account, store, fake.Settings());
+    SetClockTo(restart);
+    RunAgainAndQuit(bench.app, bench.account, store, fake.Settings());
 
     std::string made;  // for the message of a failure
     const std::vector<smstest::RecordedRequest> requests = fake.Requests();
     const auto texted =
         TextsPerReminder(requests, 0, firstRun, names, killed, restart + COleDateTimeSpan(0, 0, 3, 0), made);
     SCOPED_TRACE(made);
-    // The text in flight: the service has it, the run never heard so.
-    const std::string& flight = requests[static_cast<size_t>(inFlight) - 1].body;
-    const std::string inFlightName =
-        Field(flight, "TimeStamp").empty() ? Field(flight, "MsgContent").substr(0, 1) : std::string();
+    // A text in flight at a kill: the service has it, the run never heard
+    // so; it may go once more for each kill that found it in flight.
+    std::map<std::string, int> inFlightAtKills;
+    for (const int held : {inFlight, againKill}) {
+      if (held == 0) continue;
+      const std::string& flight = requests[static_cast<size_t>(held) - 1].body;
+      if (Field(flight, "TimeStamp").empty()) ++inFlightAtKills[Field(flight, "MsgContent").substr(0, 1)];
+    }
     std::map<std::string, int> expected;
-    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"})
-      expected[name] = name == inFlightName && texted.count(name) && texted.at(name) == 2 ? 2 : 1;
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"}) {
+      const int got = texted.count(name) ? texted.at(name) : 0;
+      expected[name] = std::clamp(got, 1, 1 + inFlightAtKills[name]);
+    }
     EXPECT_EQ(texted, expected);
     ASSERT_FALSE(HasFailure());
   }
-  EXPECT_TRUE(boxes.Shown().empty());
+  EXPECT_TRUE(bench.boxes.Shown().empty());
 }
 
 // Two data folders used one after the other under one settings folder: the
