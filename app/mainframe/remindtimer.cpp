@@ -211,9 +211,14 @@ void CReminderTimer::TickOnce(const COleDateTime& now) {
             CReminderListOwner* owner = ReminderListOwner();
             if (reply != u"0" || !owner) return;
             CScheduledMessages(owner->DataStore()).Forget(rid);
-            if (!owner->DataStore().ExecuteUpdate(u"update remind set submitted=0 where rid=?",
-                                                  {_variant_t(static_cast<long>(rid))}))
-              return;
+            // The service holds it no more, whether or not the row can say
+            // so: a refusal (its box shown once) or a read-only database
+            // (told at the start) leaves the row submitted, and the next
+            // session withdraws it again, which does no harm. This session
+            // does not ask again every minute.
+            if (!owner->DataStore().IsReadOnly())
+              owner->DataStore().ExecuteUpdate(u"update remind set submitted=0 where rid=?",
+                                               {_variant_t(static_cast<long>(rid))});
             for (INT_PTR k = 0; k < owner->RemindList().GetSize(); ++k)
               if (owner->RemindList()[k].rid == rid) owner->RemindList()[k].submitted = false;
           });

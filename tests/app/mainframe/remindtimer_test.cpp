@@ -838,6 +838,40 @@ TEST_F(ReminderTimerTest, AnUnflaggedSubmittedReminderIsWithdrawnAheadOfItsTime)
   EXPECT_EQ(messages_.cancelled.size(), 2u);
 }
 
+// The service took the withdrawal but the database cannot record it: a
+// change it refuses (told once, in its box) or a file opened read-only
+// (told at the start). The reminder is not withdrawn again minute after
+// minute, each time with a box; the row still says submitted, so the next
+// session withdraws it again, which the service answers harmlessly.
+class ReminderTimerUnrecordedWithdrawalTest : public ReminderTimerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReminderTimerUnrecordedWithdrawalTest, IsToldAtMostOnceAndNotRepeated) {
+  const bool readOnlyFile = GetParam();
+  const int withdrawn = Put({u"withdrawn", {2026, 3, 10, 10, 30, 0}, 0, 0, 1, false, true});
+  std::optional<pvtest::ReadOnlyForTest> readOnly;
+  if (readOnlyFile) {
+    readOnly.emplace(home_.Database());
+    if (!readOnly->Made()) GTEST_SKIP() << "this file system cannot make a file read-only for root";
+  }
+  Start();
+  if (!readOnlyFile) RefuseReminderUpdates(home_.Database());
+  boxes_.Clear();
+  for (int minute = 20; minute <= 23; ++minute) Tick({2026, 3, 10, 10, minute, 0});
+  EXPECT_EQ(messages_.cancelled, std::vector<int>{withdrawn});
+  std::string told;
+  for (const auto& box : boxes_.Shown()) told += pv::Utf16ToUtf8(box.text) + "\n";
+  EXPECT_EQ(boxes_.Shown().size(), readOnlyFile ? 0u : 1u) << told;
+  readOnly.reset();
+  EXPECT_EQ(pvtest::RawSqlite(home_.Database())
+                .One("select submitted<>0 from remind where rid=" + std::to_string(withdrawn)),
+            "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, ReminderTimerUnrecordedWithdrawalTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ReadOnlyFile" : "ChangeRefused";
+                         });
+
 TEST_F(ReminderTimerTest, WithdrawalWaitsWhileAnotherReminderComesFirstOrLessThanFiveMinutesRemain) {
   Put({u"withdrawn", {2026, 3, 10, 10, 30, 0}, 0, 0, 1, false, true});
   Put({u"before", {2026, 3, 10, 10, 28, 0}});
