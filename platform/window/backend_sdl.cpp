@@ -336,6 +336,7 @@ class SdlBackend : public Backend {
     SDL_Window* sw = Ensure(w);
     if (!sw) return;
     WindowIconChanged(w);
+    StatesBeforeMap(sw);
     Sdl()->ShowWindow(sw);
     if (iconifies_ && (w->style & WS_MINIMIZE)) Sdl()->MinimizeWindow(sw);
     Present(w);
@@ -383,6 +384,48 @@ class SdlBackend : public Backend {
       XWithdrawWindow(x11_, info.info.x11.window, screen_);
       XFlush(x11_);
     }
+  }
+  // The window manager drops a window's states when it is withdrawn (every
+  // hide, and a window the desktop iconified), and SDL names them only when
+  // it makes the window: a floating frame hidden with its minimised owner
+  // came back with a task-bar entry of its own. They are named again before
+  // each map, as a client must.
+  void StatesBeforeMap(SDL_Window* sw) {
+    if (!x11_) return;
+    const Uint32 flags = Sdl()->GetWindowFlags(sw);
+    std::vector<const char*> names;
+    if (flags & SDL_WINDOW_SKIP_TASKBAR) names = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    if (flags & SDL_WINDOW_ALWAYS_ON_TOP) names.push_back("_NET_WM_STATE_ABOVE");
+    if (names.empty()) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!Sdl()->GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    const ::Window xw = info.info.x11.window;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x11_, xw, &attributes) || attributes.map_state != IsUnmapped) return;
+    const Atom netState = XInternAtom(x11_, "_NET_WM_STATE", False);
+    std::vector<Atom> states;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x11_, xw, netState, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+      if (type == XA_ATOM && format == 32) {
+        const auto* held = reinterpret_cast<const unsigned long*>(data);
+        states.assign(held, held + count);
+      }
+      XFree(data);
+    }
+    const size_t before = states.size();
+    for (const char* name : names) {
+      const Atom state = XInternAtom(x11_, name, False);
+      if (std::find(states.begin(), states.end(), state) == states.end()) states.push_back(state);
+    }
+    if (states.size() == before) return;
+    XChangeProperty(x11_, xw, netState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
   }
   void WindowMoved(Wnd* w) override {
     SDL_Window* sw = Find(w);
@@ -1216,6 +1259,49 @@ HWND DisplayOwner(HWND hwnd) {
       return h;
   }
   return nullptr;
+}
+
+namespace {
+::Window DisplayWindowOf(HWND hwnd) {
+  pv::wm::Wnd* w = pv::wm::FromHandleQuiet(hwnd);
+  if (!w || !w->backendData) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!Sdl()->GetWindowWMInfo(static_cast<SDL_Window*>(w->backendData), &info) || info.subsystem != SDL_SYSWM_X11)
+    return 0;
+  return info.info.x11.window;
+}
+}  // namespace
+
+std::vector<std::string> DisplayStates(HWND hwnd) {
+  std::vector<std::string> names;
+  Display* dpy = pv::wm::SdlX11Display();
+  const ::Window xw = dpy ? DisplayWindowOf(hwnd) : 0;
+  if (!xw) return names;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, xw, XInternAtom(dpy, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type, &format,
+                         &count, &after, &data) == Success &&
+      data) {
+    const auto* states = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; format == 32 && i < count; ++i)
+      if (char* name = XGetAtomName(dpy, states[i])) {
+        names.emplace_back(name);
+        XFree(name);
+      }
+    XFree(data);
+  }
+  return names;
+}
+
+void DisplayDropsStates(HWND hwnd) {
+  Display* dpy = pv::wm::SdlX11Display();
+  if (const ::Window xw = dpy ? DisplayWindowOf(hwnd) : 0) {
+    XDeleteProperty(dpy, xw, XInternAtom(dpy, "_NET_WM_STATE", False));
+    XSync(dpy, False);
+  }
 }
 
 int PresentedShape(HWND hwnd, int x, int y) {

@@ -157,6 +157,11 @@ std::vector<HWND> DisplayStacking();
 // The window the display's window manager is told owns the top-level window
 // (the one it keeps it above); null for none.
 HWND DisplayOwner(HWND hwnd);
+// The states the display's window manager is told a top-level window holds
+// (_NET_WM_STATE), by name; and those states dropped, as a window manager
+// drops them when the window is withdrawn (hidden).
+std::vector<std::string> DisplayStates(HWND hwnd);
+void DisplayDropsStates(HWND hwnd);
 // Whether the desktop window shows a pixel of a top-level window (1) or has
 // it cut out of its shape (0); -1 when the window is not shaped.
 int PresentedShape(HWND hwnd, int x, int y);

@@ -296,6 +296,17 @@ bool XSession::Listed(Window w) {
   return std::find(clients.begin(), clients.end(), w) != clients.end();
 }
 
+std::vector<std::string> XSession::States(Window w) {
+  std::vector<std::string> names;
+  for (unsigned long state : WindowList(dpy_, w, "_NET_WM_STATE", XA_ATOM)) {
+    char* name = XGetAtomName(dpy_, state);
+    if (!name) continue;
+    names.emplace_back(name);
+    XFree(name);
+  }
+  return names;
+}
+
 Window XSession::Active() {
   std::vector<unsigned long> a = WindowList(dpy_, DefaultRootWindow(dpy_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
   return a.empty() ? 0 : a[0];

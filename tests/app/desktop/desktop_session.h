@@ -64,6 +64,9 @@ class XSession {
   // Whether the window manager lists a window among its clients, shown or
   // iconified: a task bar has an entry for it.
   bool Listed(Window w);
+  // The states a window holds for the window manager (_NET_WM_STATE), by
+  // name: "_NET_WM_STATE_SKIP_TASKBAR" keeps it off the task bar.
+  std::vector<std::string> States(Window w);
   // The window manager's active window (0 for none) and a window's title.
   Window Active();
   std::string Title(Window w);

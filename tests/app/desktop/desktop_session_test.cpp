@@ -228,12 +228,20 @@ class DesktopSession : public ::testing::Test {
            static_cast<double>(levels.size());
   }
 
+  // Whether a window keeps out of the task bar and the pager, as a window
+  // belonging to another one (a floating frame) does.
+  bool OffTheTaskBar(Window w) {
+    const std::vector<std::string> states = x.States(w);
+    const auto holds = [&](const char* state) { return std::find(states.begin(), states.end(), state) != states.end(); };
+    return holds("_NET_WM_STATE_SKIP_TASKBAR") && holds("_NET_WM_STATE_SKIP_PAGER");
+  }
+
   // Both trees floated by a double-click on "Work View"'s caption, then
   // minimised by the window manager (as a task bar asks, naming the main
   // window or, as the desktop's active window, the floating frame) and
   // brought back, twice: the floating frame goes out of sight with the main
-  // window and comes back with it where it was, never a window minimised on
-  // its own; then a double-click on its caption docks the trees back into
+  // window and comes back with it where it was, off the task bar as before,
+  // never a window minimised on its own; then a double-click on its caption docks the trees back into
   // the window. `desktop`: a notification area (the window goes there and
   // its icon brings it back), only a task bar (a dock window stands for it:
   // the window is iconified, and the task bar's activation brings it back),
@@ -274,6 +282,7 @@ class DesktopSession : public ::testing::Test {
     ASSERT_TRUE(x.Geometry(pane, &px, &py, &pcx, &pcy));
     ASSERT_TRUE(program.WaitUntilIdle(60));
     Shot(shots + "-floating");
+    EXPECT_TRUE(OffTheTaskBar(pane)) << "the floating frame has a task-bar entry of its own";
     for (const Window named : {frame, pane}) {
       SCOPED_TRACE(named == frame ? "the main window minimised" : "the floating frame minimised");
       ASSERT_TRUE(x.Xdo({"windowminimize", std::to_string(named)}));
@@ -326,6 +335,8 @@ class DesktopSession : public ::testing::Test {
       EXPECT_EQ(bcy, pcy);
       ASSERT_TRUE(program.WaitUntilIdle(60));
       EXPECT_GT(WhiteShare(bx + 10, by + 60, bcx - 20, bcy / 2), 0.8) << "the floating tree is not drawn";
+      // Mapped again, it is still part of the main window to the desktop.
+      EXPECT_TRUE(OffTheTaskBar(back)) << "the floating frame came back with a task-bar entry of its own";
       Shot(shots + "-back");
     }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/window/backend_x11.h"
@@ -680,6 +681,40 @@ TEST(SdlSmoke, TheDisplayKnowsTheOwnerOfAWindowShownBeforeItsOwner) {
     EXPECT_GT(at(owned), at(owner)) << (ownerFirst ? "owner shown first" : "owned shown first");
     DestroyWindow(owned);
     DestroyWindow(owner);
+  }
+  pv::test::UseHeadlessBackend();
+}
+
+// A window manager drops a window's states when the window is withdrawn, as
+// every hide withdraws it; shown again, the window names them again before
+// it is mapped: a tool window (a floating frame) stays off the task bar and
+// the pager, a topmost window above the others.
+TEST(SdlSmoke, AWindowShownAgainNamesItsStatesAgain) {
+  REQUIRE_DISPLAY();
+  struct Case {
+    const char* what;
+    DWORD style, ex;
+    std::vector<std::string> states;
+  } cases[] = {
+      {"a tool window", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW,
+       {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}},
+      {"a topmost window", WS_OVERLAPPEDWINDOW, WS_EX_TOPMOST, {"_NET_WM_STATE_ABOVE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND w = SmokeWindow(c.style | WS_VISIBLE, c.ex, 60, 60, 200, 120);
+    pv::test::PumpUntilIdle();
+    for (const char* when : {"first shown", "shown again"}) {
+      const std::vector<std::string> held = pv::test::DisplayStates(w);
+      for (const std::string& state : c.states)
+        EXPECT_NE(std::find(held.begin(), held.end(), state), held.end()) << state << " missing when " << when;
+      ShowWindow(w, SW_HIDE);
+      pv::test::PumpUntilIdle();
+      pv::test::DisplayDropsStates(w);
+      ShowWindow(w, SW_SHOWNA);
+      pv::test::PumpUntilIdle();
+    }
+    DestroyWindow(w);
   }
   pv::test::UseHeadlessBackend();
 }
