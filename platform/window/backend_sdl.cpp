@@ -404,20 +404,7 @@ class SdlBackend : public Backend {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(x11_, xw, &attributes) || attributes.map_state != IsUnmapped) return;
     const Atom netState = XInternAtom(x11_, "_NET_WM_STATE", False);
-    std::vector<Atom> states;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x11_, xw, netState, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
-        data) {
-      if (type == XA_ATOM && format == 32) {
-        const auto* held = reinterpret_cast<const unsigned long*>(data);
-        states.assign(held, held + count);
-      }
-      XFree(data);
-    }
+    std::vector<Atom> states = X11ListProperty(x11_, xw, netState, XA_ATOM);
     const size_t before = states.size();
     for (const char* name : names) {
       const Atom state = XInternAtom(x11_, name, False);

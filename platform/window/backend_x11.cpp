@@ -55,9 +55,8 @@ bool X11HasWindowManager(_XDisplay* display) {
   return managed;
 }
 
-namespace {
-// The atoms of a list property of a window (XA_ATOM or XA_WINDOW items).
-std::vector<unsigned long> ListProperty(_XDisplay* display, ::Window window, Atom property, Atom itemType) {
+std::vector<unsigned long> X11ListProperty(_XDisplay* display, unsigned long window, unsigned long property,
+                                           unsigned long itemType) {
   std::vector<unsigned long> out;
   Atom type = None;
   int format = 0;
@@ -72,15 +71,14 @@ std::vector<unsigned long> ListProperty(_XDisplay* display, ::Window window, Ato
   if (data) XFree(data);
   return out;
 }
-}  // namespace
 
 bool X11HasTaskBar(_XDisplay* display) {
   Atom clients = XInternAtom(display, "_NET_CLIENT_LIST", True);
   Atom windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", True);
   Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", True);
   if (clients == None || windowType == None || dock == None) return false;
-  for (unsigned long client : ListProperty(display, DefaultRootWindow(display), clients, XA_WINDOW))
-    for (unsigned long type : ListProperty(display, client, windowType, XA_ATOM))
+  for (unsigned long client : X11ListProperty(display, DefaultRootWindow(display), clients, XA_WINDOW))
+    for (unsigned long type : X11ListProperty(display, client, windowType, XA_ATOM))
       if (type == dock) return true;
   return false;
 }
@@ -88,13 +86,13 @@ bool X11HasTaskBar(_XDisplay* display) {
 std::vector<unsigned long> X11ClientWindows(_XDisplay* display) {
   Atom clients = XInternAtom(display, "_NET_CLIENT_LIST", True);
   if (clients == None) return {};
-  return ListProperty(display, DefaultRootWindow(display), clients, XA_WINDOW);
+  return X11ListProperty(display, DefaultRootWindow(display), clients, XA_WINDOW);
 }
 
 unsigned long X11ActiveClient(_XDisplay* display) {
   Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
   if (active == None) return 0;
-  const std::vector<unsigned long> a = ListProperty(display, DefaultRootWindow(display), active, XA_WINDOW);
+  const std::vector<unsigned long> a = X11ListProperty(display, DefaultRootWindow(display), active, XA_WINDOW);
   return a.empty() ? 0 : a.front();
 }
 

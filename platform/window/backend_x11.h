@@ -43,6 +43,11 @@ bool X11HasTaskBar(_XDisplay* display);
 // lies below it.
 bool X11HasCompositor(_XDisplay* display, int screen);
 
+// The items of a window's list property of atoms (XA_ATOM) or of windows
+// (XA_WINDOW); empty when it has none of that type.
+std::vector<unsigned long> X11ListProperty(_XDisplay* display, unsigned long window, unsigned long property,
+                                           unsigned long itemType);
+
 // The top-level windows of every program the window manager lists, and
 // the one it has made active (0: none, or no window manager says).
 std::vector<unsigned long> X11ClientWindows(_XDisplay* display);
