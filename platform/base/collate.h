@@ -67,16 +67,39 @@ class CollatedTexts {
   // is called only where another text's are the same.
   bool HasFirstLevel(std::uint32_t text) const;
 
+  // For a caller that keeps the texts itself (a sort reading them where
+  // they lie): appends a text's first-level weights, as Add reads them, to
+  // `out`; false, `out` as it was, when it has none of its own (a locale of
+  // our tables, or a text that Compare leaves to the library whole). Two
+  // texts whose weights differ order as those do, shorter first.
+  bool AppendFirstLevel(std::u16string_view text, std::vector<std::uint16_t>& out);
+  // -1, 0 or 1 as Compare answers for the two texts once added.
+  int CompareTexts(std::u16string_view a, std::u16string_view b) const;
+  // Whether this collates as one made now for `lcid` and `flags` would.
+  bool Serves(LCID lcid, DWORD flags) const;
+
  private:
   struct Text;
   struct TableKeys;     // a locale of our own tables: each text's keys
   struct OtherLetters;  // the characters beyond ASCII met, with their weights
+  struct UnitLevels;    // code units as AppendFirstLevel reads them, once each
 
-  // Appends the first-level weights of a prepared text to m_level; false
-  // when some character or pair of neighbours has none of its own.
-  bool ReadLevel(const std::wstring& prepared);
+  // Appends the first-level weights of a prepared text to `out`; false
+  // when some character or pair of neighbours has none of its own (`out`
+  // then holds part of them).
+  bool ReadLevel(const std::wstring& prepared, std::vector<std::uint16_t>& out);
+  // AppendFirstLevel of a text whose code units each prepare to one
+  // character with its weights (a unit once read, kept): 1 read, 0 none,
+  // -1 not such a text (read it whole).
+  int AppendUnitLevels(std::u16string_view text, std::vector<std::uint16_t>& out);
+  // Whether the stretch around other letters weighs as its characters.
+  bool StretchPlain(std::wstring_view stretch);
+  // Whether two printable ASCII characters with weights of their own weigh
+  // as the two together, read once.
+  bool PairPlain(char32_t c, char32_t d);
 
   DWORD m_flags;
+  LCID m_lcid = 0;  // as asked for; 0 for a caller's locale
   locale_t m_cLocale = nullptr;
   const struct CollationFirstLevel* m_firstLevel = nullptr;
   std::unique_ptr<const CollationFirstLevel> m_ownFirstLevel;  // a caller's locale: read for this one
@@ -84,8 +107,11 @@ class CollatedTexts {
   std::vector<std::uint16_t> m_level;  // first-level weights of the texts that have them
   std::wstring m_wide;                 // the prepared other texts, each followed by a 0
   mutable std::wstring m_scratch[2];   // texts prepared for one comparison (one at a time)
+  std::wstring m_plainStretch;         // the last stretch around other letters found to weigh as its characters
   std::unique_ptr<TableKeys> m_tableKeys;
   std::unique_ptr<OtherLetters> m_otherLetters;
+  std::unique_ptr<UnitLevels> m_unitLevels;
+  std::unique_ptr<std::uint8_t[]> m_pairs;  // printable ASCII pairs: 0 unread, 1 plain, 2 one element
 };
 
 }  // namespace pv

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "platform/base/collate.h"
+#include "platform/base/localedata.h"
 #include "platform/base/wstr.h"
 #include "platform/framework/afx.h"
 #include "toolkit/common/refptr.h"
@@ -410,6 +412,139 @@ std::unique_ptr<CTKReportItemSortKeys> ReadHeldTexts(Row* rows, int count, CTKRe
   return std::make_unique<CTKReportItemSortKeys>(std::move(texts), ends.data(), ends.size(), noCase == 1, column);
 }
 
+// The text a sort column's row answers as a variant string: held by its
+// record unmade, or its made variant item's (no sort priority). False for
+// any other value or item. `records`: the collection whose case rule the
+// comparison takes.
+bool ReadRowText(CTKReportRecord* record, int index, std::u16string& text, CTKReportRecords** records, bool* held) {
+  text.clear();
+  if (record->AppendHeldText(index, text)) {
+    *records = record->GetRecords();
+    *held = true;
+    return true;
+  }
+  *held = false;
+  CTKReportRecordItem* item = record->GetItem(index);
+  if (!item || typeid(*item) != typeid(CTKReportRecordItemVariant) || item->SortPriorityAsSet() != -1) return false;
+  const VARIANT& value = static_cast<CTKReportRecordItemVariant*>(item)->m_oleValue;
+  if (value.vt != VT_BSTR) return false;
+  if (value.bstrVal) text.append(value.bstrVal, SysStringLen(value.bstrVal));
+  *records = item->m_pRecord ? item->m_pRecord->GetRecords() : nullptr;
+  return true;
+}
+
+// Sorts the rows by one column of texts the records hold unmade (some
+// rows' items made, holding strings), in the order ranking them gives
+// (CTKReportItemSortKeys over ReadHeldTexts): each text's first-level
+// weights read once into the room, the rows put in order by the four
+// weights after those every text shares, runs of the same four then by
+// the rest of their weights, texts of the same weights by the C library,
+// equal texts in record order. No text is copied beyond the one read, no
+// item made. False, the rows untouched, when some row holds no such text,
+// none is held unmade, their collections differ in case, or some text has
+// no weights of its own.
+template <class Row>
+bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSORTROOM& room) {
+  using Entry = TK_REPORTSORTROOM::Entry;
+  const std::size_t n = static_cast<std::size_t>(count);
+  const int index = column->GetItemIndex();
+  std::u16string& text = room.text;
+  CTKReportRecords* records = nullptr;
+  bool held = false;
+  if (!ReadRowText(rows[0]->GetRecord(), index, text, &records, &held)) return false;
+  const bool noCase = records && !records->IsCaseSensitive();
+  const LCID lcid = pv::ResolveLcid(CTKReportControlLocale::GetActiveCompareLCID());
+  const DWORD flags = noCase ? NORM_IGNORECASE : 0;
+  // The collation reads the letters beyond ASCII once for the sorts after.
+  if (!room.collation || !room.collation->Serves(lcid, flags))
+    room.collation = std::make_unique<pv::CollatedTexts>(lcid, flags);
+  pv::CollatedTexts& collation = *room.collation;
+  // Room for titles of a few words at once: grown a step at a time, the
+  // weights would be copied and fresh pages touched at each step.
+  std::vector<std::uint16_t>& weights = room.weights;
+  weights.clear();
+  weights.reserve(n * 24);
+  std::uint32_t* starts = Room(room.weightStarts, n + 1);
+  Entry* entries = Room(room.entries, n);
+  bool anyHeld = false, inRecordOrder = true;
+  CTKReportRecords* lastRecords = records;
+  for (std::size_t r = 0; r < n; ++r) {
+    CTKReportRecord* record = rows[r]->GetRecord();
+    const int recordIndex = record->GetIndex();
+    if (recordIndex < 0 || !ReadRowText(record, index, text, &records, &held)) return false;
+    anyHeld = anyHeld || held;
+    if (records != lastRecords) {
+      if ((records && !records->IsCaseSensitive()) != noCase) return false;
+      lastRecords = records;
+    }
+    starts[r] = static_cast<std::uint32_t>(weights.size());
+    if (!collation.AppendFirstLevel(text, weights) || weights.size() > std::numeric_limits<std::uint32_t>::max())
+      return false;
+    entries[r] = {0, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(recordIndex)};
+    if (r > 0 && entries[r - 1].index >= entries[r].index) inRecordOrder = false;
+  }
+  // Items all made: the items' own pass reads them.
+  if (!anyHeld) return false;
+  starts[n] = static_cast<std::uint32_t>(weights.size());
+  const std::uint16_t* w = weights.data();
+  auto length = [starts](std::size_t r) { return static_cast<std::size_t>(starts[r + 1] - starts[r]); };
+  std::size_t shared = length(0);
+  for (std::size_t r = 1; r < n && shared > 0; ++r) {
+    const std::uint16_t* p = w + starts[r];
+    const std::size_t limit = std::min(shared, length(r));
+    std::size_t k = 0;
+    while (k < limit && p[k] == w[k]) ++k;
+    shared = k;
+  }
+  // The four weights after the shared ones, a missing one as 0 (below
+  // every weight: a text that ends sorts first, as it does by its weights).
+  const bool increasing = column->IsSortedIncreasing() != FALSE;
+  for (std::size_t r = 0; r < n; ++r) {
+    const std::uint16_t* p = w + starts[r];
+    const std::size_t len = length(r);
+    std::uint64_t key = 0;
+    for (std::size_t k = shared; k < shared + 4; ++k) key = (key << 16) | (k < len ? p[k] : 0u);
+    entries[r].key = increasing ? key : ~key;
+  }
+  if (!inRecordOrder) std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
+  TKReportRadixSort(entries, Room(room.spare, n), n, [](const Entry& e) { return e.key; });
+  // Runs of the same key: the rest of the weights, then the texts.
+  std::u16string a, b;
+  auto compare = [&](const Entry& x, const Entry& y) {
+    const std::uint16_t* p = w + starts[x.position];
+    const std::uint16_t* q = w + starts[y.position];
+    const std::size_t np = length(x.position), nq = length(y.position);
+    for (std::size_t k = shared, end = std::min(np, nq); k < end; ++k)
+      if (p[k] != q[k]) return p[k] < q[k] ? -1 : 1;
+    if (np != nq) return np < nq ? -1 : 1;
+    CTKReportRecords* ignored = nullptr;
+    bool unused = false;
+    ReadRowText(rows[x.position]->GetRecord(), index, a, &ignored, &unused);
+    ReadRowText(rows[y.position]->GetRecord(), index, b, &ignored, &unused);
+    return collation.CompareTexts(a, b);
+  };
+  for (std::size_t start = 0; start < n;) {
+    std::size_t end = start + 1;
+    bool same = true;
+    while (end < n && entries[end].key == entries[start].key) {
+      same = same && compare(entries[start], entries[end]) == 0;
+      ++end;
+    }
+    if (!same)
+      std::stable_sort(entries + start, entries + end, [&](const Entry& x, const Entry& y) {
+        const int c = compare(x, y);
+        return increasing ? c < 0 : c > 0;
+      });
+    start = end;
+  }
+  std::vector<Row> local;
+  Permute(rows, n, SpareRows(room, local), [entries](std::size_t r) { return entries[r].position; });
+  room.sortedIndexes.resize(n);
+  for (std::size_t r = 0; r < n; ++r) room.sortedIndexes[r] = entries[r].index;
+  room.indexesRead = true;
+  return true;
+}
+
 // Sorts the rows by one column whose items order totally by a plain key
 // (CTKReportItemSortKeys::ReadOrderKeys) or by their captions alone
 // (ReadCaptions): ties go by record index, so the one order the merge
@@ -513,7 +648,10 @@ void SortRowsKeyed(Row* rows, int count, std::vector<std::vector<std::uint32_t>>
     for (int i = 0; i < groups->GetCount(); ++i)
       if (groups->GetAt(i) && groups->GetAt(i)->m_bAutoSortWhenGrouped) grouped = true;
     TK_REPORTSORTROOM local;
-    if (!grouped && SortByOrderKeys(rows, count, columns->GetSortOrder()->GetAt(0), room ? *room : local)) return;
+    CTKReportColumn* column = columns->GetSortOrder()->GetAt(0);
+    if (!grouped && (SortByOrderKeys(rows, count, column, room ? *room : local) ||
+                     SortByHeldTexts(rows, count, column, room ? *room : local)))
+      return;
     if (room) room->indexesRead = false;
   }
   if (columns) {
@@ -660,6 +798,9 @@ void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vect
                            TK_REPORTSORTROOM* room) {
   SortRowsKeyed(rows, count, groupRanks, room);
 }
+
+TK_REPORTSORTROOM::TK_REPORTSORTROOM() = default;
+TK_REPORTSORTROOM::~TK_REPORTSORTROOM() = default;
 
 // ---- insertion ---------------------------------------------------------------------------------
 
