@@ -36,8 +36,8 @@ bool CompareLocaleStrings(LCID lcid, DWORD flags, std::u16string_view a, std::u1
 // as VarBstrCmp takes it). For a sort: the locale is looked up once, when
 // made (a later change of the user's locale is for the next one). Texts
 // keep the first-level weights of the C library's collation, read per
-// character (printable ASCII once per locale, other letters as they are
-// met): where those differ they decide at once, as they decide in the
+// character (printable ASCII once per locale; its pairs and other letters
+// as they are met): where those differ they decide at once, as they decide in the
 // library's own comparison, which is called otherwise. Texts whose
 // characters do not weigh on their own (control characters, zeros, letters
 // that collate as one) are prepared for it once, when added.
