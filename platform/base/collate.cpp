@@ -529,20 +529,18 @@ bool CollatedTexts::StretchPlain(std::wstring_view stretch) {
   return true;
 }
 
-int CollatedTexts::AppendUnitLevels(std::u16string_view text, std::vector<std::uint16_t>& out) {
+int CollatedTexts::AppendUnitLevels(std::u16string_view text, std::uint16_t* out, std::size_t* count) {
   using Levels = UnitLevels;
+  using Level = CollationFirstLevel;
+  constexpr std::size_t kSide = Level::kEnd - Level::kFirst;
   if (m_flags & ~Levels::kUnitFlags) return -1;
   if (!m_unitLevels) m_unitLevels = std::make_unique<Levels>();
-  const std::size_t start = out.size();
-  out.resize(start + text.size() * 3);
-  std::uint16_t* at = out.data() + start;
+  if (!m_pairs) m_pairs = std::make_unique<std::uint8_t[]>(kSide * kSide);
+  std::uint16_t* at = out;
   bool others = false;
   char32_t before = 0;  // as ReadLevel
   for (const char16_t c : text) {
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      out.resize(start);
-      return -1;
-    }
+    if (c >= 0xD800 && c <= 0xDFFF) return -1;
     std::unique_ptr<Levels::Unit[]>& page = m_unitLevels->pages[c >> 8];
     if (!page) page = std::make_unique<Levels::Unit[]>(256);
     Levels::Unit& unit = page[c & 0xFF];
@@ -574,15 +572,13 @@ int CollatedTexts::AppendUnitLevels(std::u16string_view text, std::vector<std::u
         unit.count = static_cast<std::uint8_t>(count);
       }
     }
-    if (unit.state != Levels::State::kPlain) {
-      out.resize(start);
-      return unit.state == Levels::State::kNone ? 0 : -1;
-    }
+    if (unit.state != Levels::State::kPlain) return unit.state == Levels::State::kNone ? 0 : -1;
     const auto code = static_cast<char32_t>(unit.prepared);
     if (code < 0x80) {
-      if (before && !PairPlain(before, code)) {
-        out.resize(start);
-        return 0;
+      // The pair's answer read in line once known (PairPlain reads it).
+      if (before) {
+        const std::uint8_t known = m_pairs[(before - Level::kFirst) * kSide + (code - Level::kFirst)];
+        if (known == 2 || (!known && !PairPlain(before, code))) return 0;
       }
       before = code;
     } else {
@@ -591,7 +587,7 @@ int CollatedTexts::AppendUnitLevels(std::u16string_view text, std::vector<std::u
     }
     for (std::uint8_t k = 0; k < unit.count; ++k) *at++ = unit.weights[k];
   }
-  out.resize(static_cast<std::size_t>(at - out.data()));
+  *count = static_cast<std::size_t>(at - out);
   if (!others) return 1;
   // Each stretch around the other letters must weigh as its characters,
   // as ReadLevel checks it.
@@ -618,10 +614,7 @@ int CollatedTexts::AppendUnitLevels(std::u16string_view text, std::vector<std::u
     std::wstring& stretch = m_scratch[1];
     stretch.clear();
     for (std::size_t k = begin; k < end; ++k) stretch.push_back(prepared(text[k]));
-    if (!StretchPlain(stretch)) {
-      out.resize(start);
-      return 0;
-    }
+    if (!StretchPlain(stretch)) return 0;
   }
   return 1;
 }
@@ -685,16 +678,26 @@ int CollatedTexts::Compare(std::uint32_t a, std::uint32_t b) const {
   return Collate(p, np, q, nq, m_cLocale);
 }
 
-bool CollatedTexts::AppendFirstLevel(std::u16string_view text, std::vector<std::uint16_t>& out) {
-  if (!m_cLocale) return false;
-  const int read = AppendUnitLevels(text, out);
-  if (read >= 0) return read == 1;
+std::size_t CollatedTexts::AppendFirstLevel(std::u16string_view text, std::uint16_t* out, std::size_t room) {
+  if (!m_cLocale) return kNoFirstLevel;
+  std::size_t count = 0;
+  int read = -1;
+  if (room >= 3 * text.size()) {
+    read = AppendUnitLevels(text, out, &count);
+  } else {
+    m_spareLevel.resize(3 * text.size());
+    read = AppendUnitLevels(text, m_spareLevel.data(), &count);
+    if (read == 1 && count > room) return kShortOfRoom;
+    if (read == 1) std::copy(m_spareLevel.begin(), m_spareLevel.begin() + static_cast<std::ptrdiff_t>(count), out);
+  }
+  if (read >= 0) return read == 1 ? count : kNoFirstLevel;
   m_scratch[0].clear();
   Prepare(text, m_flags, m_cLocale, m_scratch[0]);
-  const std::size_t start = out.size();
-  if (ReadLevel(m_scratch[0], out)) return true;
-  out.resize(start);
-  return false;
+  m_spareLevel.clear();
+  if (!ReadLevel(m_scratch[0], m_spareLevel)) return kNoFirstLevel;
+  if (m_spareLevel.size() > room) return kShortOfRoom;
+  std::copy(m_spareLevel.begin(), m_spareLevel.end(), out);
+  return m_spareLevel.size();
 }
 
 int CollatedTexts::CompareTexts(std::u16string_view a, std::u16string_view b) const {

@@ -68,11 +68,15 @@ class CollatedTexts {
   bool HasFirstLevel(std::uint32_t text) const;
 
   // For a caller that keeps the texts itself (a sort reading them where
-  // they lie): appends a text's first-level weights, as Add reads them, to
-  // `out`; false, `out` as it was, when it has none of its own (a locale of
-  // our tables, or a text that Compare leaves to the library whole). Two
-  // texts whose weights differ order as those do, shorter first.
-  bool AppendFirstLevel(std::u16string_view text, std::vector<std::uint16_t>& out);
+  // they lie): writes a text's first-level weights, as Add reads them, from
+  // `out` on, at most `room` of them, and answers how many; kNoFirstLevel
+  // when it has none of its own (a locale of our tables, or a text that
+  // Compare leaves to the library whole), kShortOfRoom when they need more
+  // room (three a code unit always do). Two texts whose weights differ
+  // order as those do, shorter first.
+  static constexpr std::size_t kNoFirstLevel = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kShortOfRoom = static_cast<std::size_t>(-2);
+  std::size_t AppendFirstLevel(std::u16string_view text, std::uint16_t* out, std::size_t room);
   // -1, 0 or 1 as Compare answers for the two texts once added.
   int CompareTexts(std::u16string_view a, std::u16string_view b) const;
   // Whether this collates as one made now for `lcid` and `flags` would.
@@ -91,7 +95,7 @@ class CollatedTexts {
   // AppendFirstLevel of a text whose code units each prepare to one
   // character with its weights (a unit once read, kept): 1 read, 0 none,
   // -1 not such a text (read it whole).
-  int AppendUnitLevels(std::u16string_view text, std::vector<std::uint16_t>& out);
+  int AppendUnitLevels(std::u16string_view text, std::uint16_t* out, std::size_t* count);
   // Whether the stretch around other letters weighs as its characters.
   bool StretchPlain(std::wstring_view stretch);
   // Whether two printable ASCII characters with weights of their own weigh
@@ -105,6 +109,7 @@ class CollatedTexts {
   std::unique_ptr<const CollationFirstLevel> m_ownFirstLevel;  // a caller's locale: read for this one
   std::vector<Text> m_texts;
   std::vector<std::uint16_t> m_level;  // first-level weights of the texts that have them
+  std::vector<std::uint16_t> m_spareLevel;  // a caller's text read whole (AppendFirstLevel)
   std::wstring m_wide;                 // the prepared other texts, each followed by a 0
   mutable std::wstring m_scratch[2];   // texts prepared for one comparison (one at a time)
   std::wstring m_plainStretch;         // the last stretch around other letters found to weigh as its characters

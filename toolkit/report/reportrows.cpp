@@ -11,6 +11,7 @@
 #include "platform/base/collate.h"
 #include "platform/base/localedata.h"
 #include "platform/base/wstr.h"
+#include "platform/system/processmemory.h"
 #include "platform/framework/afx.h"
 #include "toolkit/common/refptr.h"
 #include "toolkit/report/reportcolumn.h"
@@ -459,11 +460,13 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
   if (!room.collation || !room.collation->Serves(lcid, flags))
     room.collation = std::make_unique<pv::CollatedTexts>(lcid, flags);
   pv::CollatedTexts& collation = *room.collation;
-  // Room for titles of a few words at once: grown a step at a time, the
-  // weights would be copied and fresh pages touched at each step.
-  std::vector<std::uint16_t>& weights = room.weights;
-  weights.clear();
-  weights.reserve(n * 24);
+  // Room for titles of a few words at once, and for the radix sort's
+  // spare entries after them.
+  TK_REPORTSORTROOM::Weights& weights = room.weights;
+  constexpr std::size_t kEntryWeights = sizeof(Entry) / sizeof(std::uint16_t);
+  static_assert(sizeof(Entry) % sizeof(std::uint16_t) == 0 && alignof(Entry) % sizeof(std::uint16_t) == 0);
+  if (!weights.Reserve(n * (24 + kEntryWeights), 0)) return false;
+  std::size_t used = 0;
   std::uint32_t* starts = Room(room.weightStarts, n + 1);
   Entry* entries = Room(room.entries, n);
   bool anyHeld = false, inRecordOrder = true;
@@ -477,16 +480,24 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
       if ((records && !records->IsCaseSensitive()) != noCase) return false;
       lastRecords = records;
     }
-    starts[r] = static_cast<std::uint32_t>(weights.size());
-    if (!collation.AppendFirstLevel(text, weights) || weights.size() > std::numeric_limits<std::uint32_t>::max())
-      return false;
+    starts[r] = static_cast<std::uint32_t>(used);
+    for (;;) {
+      const std::size_t read = collation.AppendFirstLevel(text, weights.data + used, weights.capacity - used);
+      if (read == pv::CollatedTexts::kNoFirstLevel) return false;
+      if (read != pv::CollatedTexts::kShortOfRoom) {
+        used += read;
+        break;
+      }
+      if (!weights.Reserve(2 * weights.capacity + 3 * text.size(), used)) return false;
+    }
+    if (used > std::numeric_limits<std::uint32_t>::max()) return false;
     entries[r] = {0, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(recordIndex)};
     if (r > 0 && entries[r - 1].index >= entries[r].index) inRecordOrder = false;
   }
   // Items all made: the items' own pass reads them.
   if (!anyHeld) return false;
-  starts[n] = static_cast<std::uint32_t>(weights.size());
-  const std::uint16_t* w = weights.data();
+  starts[n] = static_cast<std::uint32_t>(used);
+  const std::uint16_t* w = weights.data;
   auto length = [starts](std::size_t r) { return static_cast<std::size_t>(starts[r + 1] - starts[r]); };
   std::size_t shared = length(0);
   for (std::size_t r = 1; r < n && shared > 0; ++r) {
@@ -507,7 +518,15 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
     entries[r].key = increasing ? key : ~key;
   }
   if (!inRecordOrder) std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.index < b.index; });
-  TKReportRadixSort(entries, Room(room.spare, n), n, [](const Entry& e) { return e.key; });
+  // The spare entries in the region after the weights where they fit:
+  // backed there in huge pages, not faulted in 4 KiB at a time.
+  Entry* spare = nullptr;
+  {
+    const std::size_t at = (used + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
+    if (at + n * kEntryWeights <= weights.capacity) spare = reinterpret_cast<Entry*>(weights.data + at);
+    else spare = Room(room.spare, n);
+  }
+  TKReportRadixSort(entries, spare, n, [](const Entry& e) { return e.key; });
   // Runs of the same key: the rest of the weights, then the texts.
   std::u16string a, b;
   auto compare = [&](const Entry& x, const Entry& y) {
@@ -537,10 +556,25 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
       });
     start = end;
   }
-  std::vector<Row> local;
-  Permute(rows, n, SpareRows(room, local), [entries](std::size_t r) { return entries[r].position; });
   room.sortedIndexes.resize(n);
   for (std::size_t r = 0; r < n; ++r) room.sortedIndexes[r] = entries[r].index;
+  // The rows put in place cycle by cycle: no spare row holders to fault in.
+  constexpr std::uint32_t kPlaced = std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t s = 0; s < n; ++s) {
+    if (entries[s].position == kPlaced || entries[s].position == s) continue;
+    Row held = std::move(rows[s]);
+    std::size_t j = s;
+    for (;;) {
+      const std::size_t from = entries[j].position;
+      entries[j].position = kPlaced;
+      if (from == s) {
+        rows[j] = std::move(held);
+        break;
+      }
+      rows[j] = std::move(rows[from]);
+      j = from;
+    }
+  }
   room.indexesRead = true;
   return true;
 }
@@ -801,6 +835,33 @@ void TKReportSortRowsKeyed(CTKReportRow** rows, int count, std::vector<std::vect
 
 TK_REPORTSORTROOM::TK_REPORTSORTROOM() = default;
 TK_REPORTSORTROOM::~TK_REPORTSORTROOM() = default;
+
+namespace {
+// The region's size for `weights` of them: a power of two of at least a
+// huge page.
+std::size_t WeightRegionBytes(std::size_t weights) {
+  std::size_t bytes = std::size_t{2} << 20;
+  while (bytes < weights * sizeof(std::uint16_t)) bytes *= 2;
+  return bytes;
+}
+}  // namespace
+
+TK_REPORTSORTROOM::Weights::~Weights() {
+  if (data) pv::UnmapMemoryRegion(data, WeightRegionBytes(capacity));
+}
+
+bool TK_REPORTSORTROOM::Weights::Reserve(std::size_t n, std::size_t kept) {
+  // Kept while a sort of about this size needs it, let go when far larger.
+  if (capacity >= n && capacity <= 4 * n + (std::size_t{1} << 20)) return true;
+  const std::size_t bytes = WeightRegionBytes(n);
+  auto* region = static_cast<std::uint16_t*>(pv::MapMemoryRegion(bytes));
+  if (!region) return false;
+  if (kept) std::copy(data, data + kept, region);
+  if (data) pv::UnmapMemoryRegion(data, WeightRegionBytes(capacity));
+  data = region;
+  capacity = bytes / sizeof(std::uint16_t);
+  return true;
+}
 
 // ---- insertion ---------------------------------------------------------------------------------
 

@@ -156,8 +156,21 @@ struct TK_REPORTSORTROOM {
   std::vector<CTKRefPtr<CTKReportRow>> rows;
   // A column of texts the records hold: the texts' first-level weights one
   // after another, where each row's begin (and the end), and the collation
-  // that read them, kept while the locale and the case rule stay.
-  std::vector<std::uint16_t> weights;
+  // that read them, kept while the locale and the case rule stay. The
+  // weights lie in a region of their own, backed by huge pages where the
+  // system offers them: a session's first sort would otherwise fault them
+  // in a page at a time, several times the sort's own work.
+  struct Weights {
+    std::uint16_t* data = nullptr;
+    std::size_t capacity = 0;  // weights
+    Weights() = default;
+    Weights(const Weights&) = delete;
+    Weights& operator=(const Weights&) = delete;
+    ~Weights();
+    // Room for `n` weights, the first `kept` kept; false, all as it was,
+    // when the system refuses it.
+    bool Reserve(std::size_t n, std::size_t kept);
+  } weights;
   std::vector<std::uint32_t> weightStarts;
   std::unique_ptr<pv::CollatedTexts> collation;
   // The record index of each row in sorted order; valid when
