@@ -538,8 +538,10 @@ int CollatedTexts::AppendUnitLevels(std::u16string_view text, std::uint16_t* out
   if (!m_pairs) m_pairs = std::make_unique<std::uint8_t[]>(kSide * kSide);
   std::uint16_t* at = out;
   bool others = false;
+  std::size_t firstOther = 0, pastOthers = 0;  // where the units beyond ASCII lie
   char32_t before = 0;  // as ReadLevel
-  for (const char16_t c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
     if (c >= 0xD800 && c <= 0xDFFF) return -1;
     std::unique_ptr<Levels::Unit[]>& page = m_unitLevels->pages[c >> 8];
     if (!page) page = std::make_unique<Levels::Unit[]>(256);
@@ -583,9 +585,16 @@ int CollatedTexts::AppendUnitLevels(std::u16string_view text, std::uint16_t* out
       before = code;
     } else {
       before = 0;
+      if (!others) firstOther = i;
+      pastOthers = i + 1;
       others = true;
     }
-    for (std::uint8_t k = 0; k < unit.count; ++k) *at++ = unit.weights[k];
+    // All three copied, the unused ones overwritten next: `out` has room
+    // for three a unit.
+    at[0] = unit.weights[0];
+    at[1] = unit.weights[1];
+    at[2] = unit.weights[2];
+    at += unit.count;
   }
   *count = static_cast<std::size_t>(at - out);
   if (!others) return 1;
@@ -596,7 +605,7 @@ int CollatedTexts::AppendUnitLevels(std::u16string_view text, std::uint16_t* out
   };
   auto asciiLetter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); };
   const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
+  for (std::size_t i = firstOther; i < pastOthers;) {
     if (static_cast<char32_t>(prepared(text[i])) < 0x80) {
       ++i;
       continue;

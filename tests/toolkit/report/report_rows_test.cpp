@@ -456,6 +456,21 @@ TEST_F(RowsTest, HeldTitlesLeaveTheirSortedIndexesInTheRoom) {
     EXPECT_FALSE(static_cast<HeldValueRecord*>(grids.held.GetRecords()->GetAt(i))->MadeItem(0)) << i;
 }
 
+// Titles whose weights outgrow the room's first region (a megaweight):
+// the region grows mid-sort, keeping the weights read before, and the
+// order is still the made items'.
+TEST_F(RowsTest, HeldTitlesBeyondTheRoomsFirstRegionSortAsTheirItems) {
+  const std::u16string tail(350000, u'a');
+  const std::vector<std::u16string> titles = {u"c" + tail, u"b" + tail, u"a" + tail, u"d" + tail, u"b" + tail + u"b"};
+  pvtest::UserLocaleScope user("en_US.UTF-8");
+  HeldAndMade grids(titles);
+  TK_REPORTSORTROOM room;
+  const std::vector<int> held = HeldAndMade::Sorted(grids.held, TRUE, &room);
+  EXPECT_EQ(held, HeldAndMade::Sorted(grids.made, TRUE, nullptr));
+  EXPECT_EQ(held, (std::vector<int>{2, 1, 4, 0, 3}));
+  ASSERT_TRUE(room.indexesRead);
+}
+
 // The room keeps the collation that read the last sort's texts for the
 // next one, under the same locale only: a change of the user's locale
 // between two sorts in one room sorts by the new one.
