@@ -460,15 +460,19 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
   if (!room.collation || !room.collation->Serves(lcid, flags))
     room.collation = std::make_unique<pv::CollatedTexts>(lcid, flags);
   pv::CollatedTexts& collation = *room.collation;
-  // Room for titles of a few words at once, and for the radix sort's
-  // spare entries after them.
+  // One region for the rows' entries, where each row's weights begin,
+  // titles of a few words at once and the radix sort's spare entries
+  // after them: a session's first sort faults none of it in 4 KiB at a
+  // time.
   TK_REPORTSORTROOM::Weights& weights = room.weights;
   constexpr std::size_t kEntryWeights = sizeof(Entry) / sizeof(std::uint16_t);
-  static_assert(sizeof(Entry) % sizeof(std::uint16_t) == 0 && alignof(Entry) % sizeof(std::uint16_t) == 0);
-  if (!weights.Reserve(n * (24 + kEntryWeights), 0)) return false;
-  std::size_t used = 0;
-  std::uint32_t* starts = Room(room.weightStarts, n + 1);
-  Entry* entries = Room(room.entries, n);
+  static_assert(sizeof(Entry) % alignof(Entry) == 0 && alignof(Entry) % alignof(std::uint32_t) == 0);
+  const std::size_t startsAt = n * kEntryWeights;
+  const std::size_t weightsAt = startsAt + ((n + 1) * 2 + kEntryWeights - 1) / kEntryWeights * kEntryWeights;
+  if (!weights.Reserve(weightsAt + n * (24 + kEntryWeights), 0)) return false;
+  std::size_t used = weightsAt;
+  auto* entries = reinterpret_cast<Entry*>(weights.data);
+  auto* starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);
   bool anyHeld = false, inRecordOrder = true;
   CTKReportRecords* lastRecords = records;
   for (std::size_t r = 0; r < n; ++r) {
@@ -489,6 +493,8 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
         break;
       }
       if (!weights.Reserve(2 * weights.capacity + 3 * text.size(), used)) return false;
+      entries = reinterpret_cast<Entry*>(weights.data);
+      starts = reinterpret_cast<std::uint32_t*>(weights.data + startsAt);
     }
     if (used > std::numeric_limits<std::uint32_t>::max()) return false;
     entries[r] = {0, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(recordIndex)};
@@ -502,9 +508,10 @@ bool SortByHeldTexts(Row* rows, int count, CTKReportColumn* column, TK_REPORTSOR
   std::size_t shared = length(0);
   for (std::size_t r = 1; r < n && shared > 0; ++r) {
     const std::uint16_t* p = w + starts[r];
+    const std::uint16_t* first = w + starts[0];
     const std::size_t limit = std::min(shared, length(r));
     std::size_t k = 0;
-    while (k < limit && p[k] == w[k]) ++k;
+    while (k < limit && p[k] == first[k]) ++k;
     shared = k;
   }
   // The four weights after the shared ones, a missing one as 0 (below

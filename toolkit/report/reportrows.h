@@ -154,12 +154,13 @@ struct TK_REPORTSORTROOM {
   std::u16string text;
   std::vector<std::uint32_t> order;
   std::vector<CTKRefPtr<CTKReportRow>> rows;
-  // A column of texts the records hold: the texts' first-level weights one
-  // after another, where each row's begin (and the end), and the collation
-  // that read them, kept while the locale and the case rule stay. The
-  // weights lie in a region of their own, backed by huge pages where the
-  // system offers them: a session's first sort would otherwise fault them
-  // in a page at a time, several times the sort's own work.
+  // A column of texts the records hold: the rows' entries, where each
+  // row's weights begin (and the end), the texts' first-level weights one
+  // after another and the radix sort's spare entries, in a region of their
+  // own, backed by huge pages where the system offers them (a session's
+  // first sort would otherwise fault them in a page at a time, several
+  // times the sort's own work); and the collation that read them, kept
+  // while the locale and the case rule stay.
   struct Weights {
     std::uint16_t* data = nullptr;
     std::size_t capacity = 0;  // weights
@@ -171,7 +172,6 @@ struct TK_REPORTSORTROOM {
     // when the system refuses it.
     bool Reserve(std::size_t n, std::size_t kept);
   } weights;
-  std::vector<std::uint32_t> weightStarts;
   std::unique_ptr<pv::CollatedTexts> collation;
   // The record index of each row in sorted order; valid when
   // indexesRead (the sort read them all, none negative).
